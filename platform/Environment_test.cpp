@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <cstring>
+#include "platform/testing/SuiteTest.h"
 
 TEST(Environment, AnsiCodePageIsShiftJis) {
   EXPECT_EQ(GetACP(), 932u);
@@ -48,4 +49,18 @@ TEST(Environment, WindowsCanBeCreated) {
   GetWindowTextA(w, buf, sizeof buf);
   EXPECT_STREQ(buf, "表示");
   DestroyWindow(w);
+}
+
+TEST(Environment, ScratchFoldersTakeJapaneseNames) {
+  std::string path;
+  {
+    suitetest::TempFolder folder("表ソ");
+    path = folder.Path();
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(suitetest::WriteAll(folder.File("能.txt"), "abc", 3));
+    EXPECT_EQ(suitetest::ReadAll(folder.File("能.txt")).size(), 3u);
+  }
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesA(suitetest::SourcePath("README.md").c_str()),
+            INVALID_FILE_ATTRIBUTES);
 }

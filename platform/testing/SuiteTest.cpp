@@ -1,0 +1,92 @@
+#include "platform/testing/SuiteTest.h"
+
+#include <windows.h>
+#include <cstdio>
+
+namespace suitetest {
+
+std::string SourcePath(const std::string& relative) {
+  char buf[MAX_PATH] = {};
+  DWORD n = GetEnvironmentVariableA("SUITE_SOURCE_DIR", buf, sizeof buf);
+  std::string root = (n > 0 && n < sizeof buf) ? std::string(buf, n) : std::string(".");
+  std::string rel = relative;
+  for (char& c : rel) {
+    if (c == '/') c = '\\';
+  }
+  return root + "\\" + rel;
+}
+
+std::string ProgramFolder() {
+  char buf[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, buf, sizeof buf);
+  std::string path(buf);
+  // The program path comes from the system and is walked lead-byte aware.
+  size_t cut = std::string::npos;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (IsDBCSLeadByte((BYTE)path[i])) {
+      ++i;
+    } else if (path[i] == '\\') {
+      cut = i;
+    }
+  }
+  return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+}
+
+std::vector<unsigned char> ReadAll(const std::string& path) {
+  std::vector<unsigned char> data;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return data;
+  unsigned char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+  std::fclose(f);
+  return data;
+}
+
+bool WriteAll(const std::string& path, const void* data, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+static void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string full = dir + "\\" + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(full);
+      } else {
+        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(full.c_str());
+      }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+TempFolder::TempFolder(const std::string& tag) {
+  char base[MAX_PATH] = {};
+  GetTempPathA(sizeof base, base);
+  std::string root(base);
+  if (!root.empty() && root.back() == '\\') root.pop_back();
+  for (unsigned n = GetCurrentProcessId() * 1000 + GetTickCount() % 1000;; ++n) {
+    std::string candidate = root + "\\suite_" + tag + "_" + std::to_string(n);
+    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+      path_ = candidate;
+      break;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+}
+
+TempFolder::~TempFolder() {
+  if (!path_.empty()) RemoveTree(path_);
+}
+
+}  // namespace suitetest

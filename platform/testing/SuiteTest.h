@@ -1,0 +1,34 @@
+// Small helpers shared by the suite's tests: fixtures in the source tree and scratch
+// folders that are removed again. Tests run under Wine with the program folder as the
+// working directory.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace suitetest {
+
+// A file of the source tree as a Windows path (the test command sets SUITE_SOURCE_DIR).
+std::string SourcePath(const std::string& relative);
+
+// The program folder (the folder of the running test program), ending without '\'.
+std::string ProgramFolder();
+
+std::vector<unsigned char> ReadAll(const std::string& path);
+bool WriteAll(const std::string& path, const void* data, size_t size);
+
+// A new empty folder under the system's temporary folder, removed with its contents when
+// the object ends. The name may carry Shift-JIS text (e.g. "表ソ") to exercise paths.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& tag = "t");
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace suitetest
