@@ -1,0 +1,56 @@
+// ifile: the album program's buffered input stream over a run-time library file handle.
+// Records are built from raw bytes, 32-bit little-endian integers and strings stored as a
+// 32-bit length and that many bytes. Every failure throws PhxException with a message of
+// the program: 12008 access denied, 12007 no such file or path, 12001 anything else
+// (including reading past the end and a length or count larger than the file can hold).
+//
+// The 1024-byte buffer makes the record code's many small reads cheap; when it cannot be
+// allocated the stream works through an 8-byte reserve inside the object.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class ifile {
+ public:
+  static constexpr int kBufferSize = 1024;
+  static constexpr int kReserveSize = 8;
+
+  explicit ifile(const char* path);
+  ~ifile();
+  ifile(const ifile&) = delete;
+  ifile& operator=(const ifile&) = delete;
+
+  // origin 0: from the start, 1: from the logical read position, other: from the end.
+  int64_t Seek(int64_t offset, int origin);
+  int64_t Tell() { return Seek(0, 1); }
+  void Read(void* destination, size_t n);
+  int32_t ReadInt();
+  uint32_t ReadUInt();
+  // Clears s, then reads a length and that many bytes; s is cleared again on failure.
+  void ReadString(std::string& s);
+  // The same into a fixed buffer of `capacity` bytes (with terminator); longer fails 12001.
+  void ReadString(char* out, size_t capacity);
+  // A 32-bit count of records of at least minBytesEach bytes each; a negative count or one
+  // that the rest of the file cannot hold fails 12001 before anything is allocated.
+  int32_t ReadCount(uint32_t minBytesEach);
+  // Bytes between the logical read position and the end of the file.
+  int64_t Remaining();
+
+  bool UsesReserve() const { return buffer_ == reserve_; }
+
+ private:
+  void Refill();
+
+  int32_t handle_ = -1;
+  char reserve_[kReserveSize];
+  char* buffer_ = reserve_;
+  int32_t bufferSize_ = kReserveSize;
+  char* readPos_ = reserve_;
+  int32_t left_ = 0;
+};
+
+// Makes the streams' buffer allocation fail (so they use their reserve), for tests.
+void SetStreamBufferAllocationFails(bool fails);
+// The 1024-byte buffer or none (the streams then use their reserve).
+char* AllocateStreamBuffer();
