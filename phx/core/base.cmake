@@ -23,6 +23,10 @@ add_library(phxbase STATIC
   ${PHXBASE_DIR}/PhxFileHead.cpp
   ${PHXBASE_DIR}/PhxEnvironment.cpp
   ${PHXBASE_DIR}/PhxFolderSettings.cpp
+  ${PHXBASE_DIR}/PhxMessages.cpp
+  ${PHXBASE_DIR}/PhxText.cpp
+  ${PHXBASE_DIR}/PhxWindowServices.cpp
+  ${PHXBASE_DIR}/PhxRetouchLink.cpp
 )
 target_include_directories(phxbase PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(phxbase PUBLIC shlwapi shell32 ole32 comctl32 imm32 mpr user32 gdi32)
@@ -44,3 +48,11 @@ suite_test(phxbase_paths_test
 suite_test(phxbase_environment_test
   SOURCES ${PHXBASE_DIR}/PhxFileHead_test.cpp ${PHXBASE_DIR}/PhxEnvironment_test.cpp
   LIBS phxbase suite_testing)
+suite_test(phxbase_messages_test
+  SOURCES ${PHXBASE_DIR}/PhxMessages_test.cpp ${PHXBASE_DIR}/PhxText_test.cpp
+          ${PHXBASE_DIR}/PhxWindowServices_test.cpp ${PHXBASE_DIR}/PhxRetouchLink_test.cpp
+  LIBS phxbase suite_testing WINDOWS)
+
+# A stand-in for the retouch program that records how it was started (tests copy it).
+add_executable(phxbase_retouch_standin WIN32 ${PHXBASE_DIR}/RetouchStandIn_test_main.cpp)
+add_dependencies(phxbase_messages_test phxbase_retouch_standin)
