@@ -27,6 +27,7 @@ add_library(phxbase STATIC
   ${PHXBASE_DIR}/PhxText.cpp
   ${PHXBASE_DIR}/PhxWindowServices.cpp
   ${PHXBASE_DIR}/PhxRetouchLink.cpp
+  ${PHXBASE_DIR}/PhxLocks.cpp
 )
 target_include_directories(phxbase PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(phxbase PUBLIC shlwapi shell32 ole32 comctl32 imm32 mpr user32 gdi32)
@@ -56,3 +57,6 @@ suite_test(phxbase_messages_test
 # A stand-in for the retouch program that records how it was started (tests copy it).
 add_executable(phxbase_retouch_standin WIN32 ${PHXBASE_DIR}/RetouchStandIn_test_main.cpp)
 add_dependencies(phxbase_messages_test phxbase_retouch_standin)
+suite_test(phxbase_locks_test
+  SOURCES ${PHXBASE_DIR}/PhxLocks_test.cpp
+  LIBS phxbase suite_testing WINDOWS)
