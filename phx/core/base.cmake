@@ -28,6 +28,10 @@ add_library(phxbase STATIC
   ${PHXBASE_DIR}/PhxWindowServices.cpp
   ${PHXBASE_DIR}/PhxRetouchLink.cpp
   ${PHXBASE_DIR}/PhxLocks.cpp
+  ${PHXBASE_DIR}/PathInfo.cpp
+  ${PHXBASE_DIR}/LocateDialogs.cpp
+  ${PHXBASE_DIR}/FolderWatch.cpp
+  ${PHXBASE_DIR}/RecentPaths.cpp
 )
 target_include_directories(phxbase PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(phxbase PUBLIC shlwapi shell32 ole32 comctl32 imm32 mpr user32 gdi32)
@@ -60,3 +64,7 @@ add_dependencies(phxbase_messages_test phxbase_retouch_standin)
 suite_test(phxbase_locks_test
   SOURCES ${PHXBASE_DIR}/PhxLocks_test.cpp
   LIBS phxbase suite_testing WINDOWS)
+suite_test(phxbase_locations_test
+  SOURCES ${PHXBASE_DIR}/PathInfo_test.cpp ${PHXBASE_DIR}/FolderWatch_test.cpp
+          ${PHXBASE_DIR}/RecentPaths_test.cpp
+  LIBS phxbase suite_testing)
