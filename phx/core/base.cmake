@@ -35,6 +35,7 @@ add_library(phxbase STATIC
   ${PHXBASE_DIR}/CancelKeyWatch.cpp
   ${PHXBASE_DIR}/PhxTempFile.cpp
   ${PHXBASE_DIR}/ScrImeStatus.cpp
+  ${PHXBASE_DIR}/PhxShell.cpp
 )
 target_include_directories(phxbase PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(phxbase PUBLIC shlwapi shell32 ole32 comctl32 imm32 mpr user32 gdi32)
@@ -52,7 +53,9 @@ suite_test(phxbase_streams_test
 suite_test(phxbase_paths_test
   SOURCES ${PHXBASE_DIR}/PhxPath_test.cpp ${PHXBASE_DIR}/PhxFileSystem_test.cpp
           ${PHXBASE_DIR}/FindFile_test.cpp ${PHXBASE_DIR}/BackupFile_test.cpp
+          ${PHXBASE_DIR}/PhxShell_test.cpp
   LIBS phxbase suite_testing)
+add_dependencies(phxbase_paths_test phxbase_retouch_standin)
 suite_test(phxbase_environment_test
   SOURCES ${PHXBASE_DIR}/PhxFileHead_test.cpp ${PHXBASE_DIR}/PhxEnvironment_test.cpp
   LIBS phxbase suite_testing)
