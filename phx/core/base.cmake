@@ -36,6 +36,9 @@ add_library(phxbase STATIC
   ${PHXBASE_DIR}/PhxTempFile.cpp
   ${PHXBASE_DIR}/ScrImeStatus.cpp
   ${PHXBASE_DIR}/PhxShell.cpp
+  ${PHXBASE_DIR}/HelpContext.cpp
+  ${PHXBASE_DIR}/PhxLogo.cpp
+  ${PHXBASE_DIR}/ProgramCursors.cpp
 )
 target_include_directories(phxbase PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(phxbase PUBLIC shlwapi shell32 ole32 comctl32 imm32 mpr user32 gdi32)
@@ -75,7 +78,8 @@ suite_test(phxbase_locations_test
           ${PHXBASE_DIR}/RecentPaths_test.cpp
   LIBS phxbase suite_testing)
 suite_test(phxbase_services_test
-  SOURCES ${PHXBASE_DIR}/SmallServices_test.cpp
+  SOURCES ${PHXBASE_DIR}/SmallServices_test.cpp ${PHXBASE_DIR}/HelpAndSplash_test.cpp
+          ${PHXBASE_DIR}/HelpTable_test.rc
   LIBS phxbase suite_testing WINDOWS SERIAL)
 
 # A stand-in for the outside input-method library, kept out of the program folder (tests
