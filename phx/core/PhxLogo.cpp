@@ -4,6 +4,7 @@
 
 #include "phx/core/PhxAppLink.h"
 #include "phx/core/PhxEnvironment.h"
+#include "phx/core/PhxFileHead.h"
 #include "phx/core/PhxPath.h"
 
 namespace {
@@ -40,15 +41,6 @@ bool IsUsableBitmap(const std::vector<unsigned char>& f) {
          ih.biSize >= sizeof(BITMAPINFOHEADER);
 }
 
-ULONGLONG Value(const FILETIME& ft) { return (ULONGLONG)ft.dwHighDateTime << 32 | ft.dwLowDateTime; }
-
-FILETIME LocalNow() {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
-  FILETIME ft;
-  SystemTimeToFileTime(&st, &ft);
-  return ft;
-}
 
 }  // namespace
 
@@ -70,7 +62,7 @@ bool PhxLogoWindow::Create(HWND owner) {
   window_ = CreateWindowExA(WS_EX_TOPMOST, kClassName, "", WS_POPUP | WS_VISIBLE, x, y, width,
                             height, owner, nullptr, wc.hInstance, this);
   if (!window_) return false;
-  shownAt_ = LocalNow();
+  shownAt_ = LocalFileTimeNow();
   HDC dc = GetDC(window_);
   palette_ = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) || GetDeviceCaps(dc, BITSPIXEL) <= 8;
   ReleaseDC(window_, dc);
@@ -83,9 +75,9 @@ void PhxLogoWindow::Destroy() {
 }
 
 bool PhxLogoWindow::MayClose() const {
-  FILETIME now = LocalNow();
+  FILETIME now = LocalFileTimeNow();
   return palette_ && (now.dwHighDateTime != shownAt_.dwHighDateTime ||
-                      Value(now) - Value(shownAt_) > kMinimumShown - 1);
+                      FileTimeValue(now) - FileTimeValue(shownAt_) > kMinimumShown - 1);
 }
 
 LRESULT CALLBACK PhxLogoWindow::Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
