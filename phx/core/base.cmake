@@ -39,12 +39,15 @@ add_library(phxbase STATIC
   ${PHXBASE_DIR}/HelpContext.cpp
   ${PHXBASE_DIR}/PhxLogo.cpp
   ${PHXBASE_DIR}/ProgramCursors.cpp
+  ${PHXBASE_DIR}/HoldPaneFocus.cpp
+  ${PHXBASE_DIR}/SearchSettingsDefaults.cpp
+  ${PHXBASE_DIR}/PhxAboutBox.cpp
 )
 target_include_directories(phxbase PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(phxbase PUBLIC shlwapi shell32 ole32 comctl32 imm32 mpr user32 gdi32)
 # The library's message texts are string resources of the program that links it: each
 # program (and test) compiles them into its own module, where LoadStringA finds them.
-target_sources(phxbase INTERFACE ${PHXBASE_DIR}/PhxBaseStrings.rc)
+target_sources(phxbase INTERFACE ${PHXBASE_DIR}/PhxBaseStrings.rc ${PHXBASE_DIR}/PhxAboutBox.rc)
 
 suite_test(phxbase_containers_test
   SOURCES ${PHXBASE_DIR}/ptr_array_test.cpp ${PHXBASE_DIR}/obj_list_test.cpp
@@ -79,6 +82,7 @@ suite_test(phxbase_locations_test
   LIBS phxbase suite_testing)
 suite_test(phxbase_services_test
   SOURCES ${PHXBASE_DIR}/SmallServices_test.cpp ${PHXBASE_DIR}/HelpAndSplash_test.cpp
+          ${PHXBASE_DIR}/SmallServices2_test.cpp
           ${PHXBASE_DIR}/HelpTable_test.rc
   LIBS phxbase suite_testing WINDOWS SERIAL)
 
