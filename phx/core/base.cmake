@@ -65,6 +65,14 @@ add_dependencies(phxbase_paths_test phxbase_retouch_standin)
 suite_test(phxbase_environment_test
   SOURCES ${PHXBASE_DIR}/PhxFileHead_test.cpp ${PHXBASE_DIR}/PhxEnvironment_test.cpp
   LIBS phxbase suite_testing)
+
+# A stand-in for the online-disk client library, kept out of the program folder.
+suite_dll(phxbase_mirror_standin ovivltcn.dll
+  SOURCES ${PHXBASE_DIR}/MirrorClientStandIn_test_dll.cpp
+  DEF ${PHXBASE_DIR}/MirrorClientStandIn_test.def)
+set_target_properties(phxbase_mirror_standin PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdata/mirror)
+add_dependencies(phxbase_environment_test phxbase_mirror_standin)
 suite_test(phxbase_messages_test
   SOURCES ${PHXBASE_DIR}/PhxMessages_test.cpp ${PHXBASE_DIR}/PhxText_test.cpp
           ${PHXBASE_DIR}/PhxWindowServices_test.cpp ${PHXBASE_DIR}/PhxRetouchLink_test.cpp
