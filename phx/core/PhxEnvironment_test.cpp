@@ -66,8 +66,9 @@ TEST(PhxEnvironment, SuiteProgramsAreLookedForUntilFound) {
 TEST(PhxEnvironment, SharedFoldersFromTheRegistry) {
   ProgramAt program("C:\\APP\\PHX.EXE");
   HKEY key;
+  DWORD disposition = 0;
   LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedFolderKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr);
+                            nullptr, &key, &disposition);
   ASSERT_EQ(rc, ERROR_SUCCESS);
   std::string older;
   RegDeleteValueA(key, "Ovlib32User");
@@ -83,6 +84,12 @@ TEST(PhxEnvironment, SharedFoldersFromTheRegistry) {
   RegDeleteValueA(key, "Ovlib32User");
   RegDeleteValueA(key, "Ovlib32UserTintora");
   RegCloseKey(key);
+  if (disposition == REG_CREATED_NEW_KEY) {
+    // Made by this test: remove it and the parents it made (a key with others stays).
+    for (const char* k : {"SOFTWARE\\Orvanta\\Common\\SETUP\\Folder", "SOFTWARE\\Orvanta\\Common\\SETUP",
+                          "SOFTWARE\\Orvanta\\Common", "SOFTWARE\\Orvanta"})
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, k);
+  }
 }
 
 TEST(PhxEnvironment, MissingOnlineDiskClientIsSilent) {
