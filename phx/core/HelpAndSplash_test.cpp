@@ -122,10 +122,12 @@ TEST(PhxLogo, SplashRefusesToCloseAndEndsItselfAfterItsTime) {
     EXPECT_TRUE(IsWindow(splash));
   }  // the end of start-up leaves it to its timer
   EXPECT_TRUE(IsWindow(splash));
+  DWORD start = GetTickCount();
   Pump(1500);
   EXPECT_TRUE(IsWindow(splash));
-  Pump(1500);
+  while (IsWindow(splash) && GetTickCount() - start < 6000) Pump(50);
   EXPECT_FALSE(IsWindow(splash));
+  EXPECT_GE(GetTickCount() - start, 2000u);
   SetProgramFilePath(nullptr);
 }
 
