@@ -83,7 +83,7 @@ add_executable(phxbase_retouch_standin WIN32 ${PHXBASE_DIR}/RetouchStandIn_test_
 add_dependencies(phxbase_messages_test phxbase_retouch_standin)
 suite_test(phxbase_locks_test
   SOURCES ${PHXBASE_DIR}/PhxLocks_test.cpp
-  LIBS phxbase suite_testing WINDOWS)
+  LIBS phxbase suite_testing WINDOWS SERIAL)
 suite_test(phxbase_locations_test
   SOURCES ${PHXBASE_DIR}/PathInfo_test.cpp ${PHXBASE_DIR}/FolderWatch_test.cpp
           ${PHXBASE_DIR}/RecentPaths_test.cpp
