@@ -64,7 +64,7 @@ TEST_F(Bitmapconv, ReadFillsTheRecordAndLeavesTheErrorWordOnSuccess) {
   char name[80];
   std::memset(name, 'x', sizeof name);
   uint32_t options = 0;
-  const std::string path = Fixture("p200_rle.bmp");
+  const std::string path = Fixture("rle8.bmp");
   ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_READ, 0x77), path.c_str(), name, &picture.record, &options, 0,
                             (HWND) nullptr, (XTNDProgressProc) nullptr));
   EXPECT_EQ(0x77, request.error);
