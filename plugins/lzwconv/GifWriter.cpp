@@ -151,7 +151,11 @@ bool MakeTable(const XtdImage& pic, const GifWriteChoice& c, Table& t, ColorRect
         const uint8_t v = (uint8_t)(entries == 16 ? 17 * i : i);
         t.rgb[i][0] = t.rgb[i][1] = t.rgb[i][2] = v;
       }
-      t.background = hasKey ? (int)((pic.key & 0xFF) / (c.codeSize == 4 ? 16 : 1)) : 0;
+      if (hasKey) {
+        // The key is an index; a 4-bit picture's index stands for the level index × 17.
+        const int level = (int)(pic.key & (pic.bits == 4 ? 0x0F : 0xFF)) * (pic.bits == 4 ? 17 : 1);
+        t.background = c.codeSize == 4 ? level / 16 : level;
+      }
       return true;
     case xtd::kIndexed:
       if (c.compressTable && pic.bits == 8 && Renumber(pic, entries, t)) return true;
