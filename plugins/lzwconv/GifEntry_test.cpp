@@ -16,17 +16,9 @@ using xtdtest::PluginHost;
 
 std::string Fixture(const std::string& name) { return suitetest::SourcePath("plugins/lzwconv/testdata/" + name); }
 
-class Lzwconv : public ::testing::Test {
+class Lzwconv : public xtdtest::PluginTest {
  protected:
-  PluginHost host{"LZWCONV.XTD"};
-  XTNDRequest request = {};
-
-  XTNDRequest& Request(uint16_t command, uint16_t error = 0) {
-    request.instance = 0;
-    request.command = command;
-    request.error = error;
-    return request;
-  }
+  Lzwconv() : PluginTest("LZWCONV.XTD") {}
 };
 
 TEST_F(Lzwconv, FormatRecord) {
