@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "GifReader.h"
+#include "common/ColorRect.h"
 #include "GifTestFiles.h"
 #include "common/Dither.h"
 #include "common/testing/XtdTesting.h"
@@ -279,6 +280,23 @@ TEST(GifWriter, FailedWriteLeavesTheOldFile) {
   CloseHandle(held);
   EXPECT_FALSE(w.ok);
   EXPECT_EQ(xtd::kErrWrite, w.error);
+  EXPECT_EQ((Bytes{'o', 'l', 'd'}), suitetest::ReadAll(path));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GifWriter, FailureInTheMiddleOfASaveKeepsTheOldFile) {
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("old.gif");
+  ASSERT_TRUE(suitetest::WriteAll(path, "old", 3));
+  auto p = std::make_unique<OwnedImage>(13, 7, xtd::kFullColour, 24, 1 << 24);
+  ASSERT_TRUE(xtd::CreateColorRect());  // taken: the median cut cannot run
+  const Written w = WriteFile(p->image, gif::GifWriteChoice(), path);
+  xtd::DeleteColorRect();
+  EXPECT_FALSE(w.ok);
+  EXPECT_EQ(xtd::kErrMemory, w.error);
   EXPECT_EQ((Bytes{'o', 'l', 'd'}), suitetest::ReadAll(path));
 }
 
