@@ -154,6 +154,25 @@ TEST(GifReader, InterlacedRowsGoToTheirPasses) {
   EXPECT_EQ(2, r.image.Row(1)[0]);
 }
 
+TEST(GifReader, LocalTableReplacesTheGlobalOne) {
+  giftest::CodeWriter w(3);
+  for (int code : {8, 5, 6, 7, 1, 9}) w.Code(code);
+  giftest::GifSpec spec;
+  spec.width = 4;
+  spec.height = 1;
+  spec.localSizeField = 2;  // 8 entries
+  spec.minCodeSize = 3;
+  spec.data = w.SubBlocks();
+  suitetest::TempFolder dir;
+  ReadResult r;
+  ReadFile(Write(dir, giftest::MakeGif(spec)), r);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(16, r.image.colours);
+  EXPECT_EQ((Bytes{5, 6, 7, 1}), Bytes(r.image.Row(0), r.image.Row(0) + 4));
+  EXPECT_EQ((Bytes{151, 7, 15, 0}), Bytes(r.palette + 20, r.palette + 24));
+  EXPECT_EQ(0, r.palette[8 * 4]) << "entries past the local table are clear";
+}
+
 TEST(GifReader, BlocksWithoutPictureReadAsEmpty) {
   Bytes f = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, '!', 0xFE, 2, 'h', 'i', 0, ';'};
   suitetest::TempFolder dir;

@@ -84,7 +84,12 @@ Bytes MakeGif(const GifSpec& s) {
   for (int i = 0; i < (2 << s.sizeField); ++i) f.insert(f.end(), {(uint8_t)(i * 60), (uint8_t)(i * 20), (uint8_t)(255 - i)});
   f.insert(f.end(), s.extensions.begin(), s.extensions.end());
   f.insert(f.end(), {',', 0, 0, 0, 0, (uint8_t)s.width, (uint8_t)(s.width >> 8), (uint8_t)s.height,
-                     (uint8_t)(s.height >> 8), (uint8_t)(s.interlaced ? 0x40 : 0), (uint8_t)s.minCodeSize});
+                     (uint8_t)(s.height >> 8),
+                     (uint8_t)((s.interlaced ? 0x40 : 0) | (s.localSizeField >= 0 ? 0x80 | s.localSizeField : 0))});
+  if (s.localSizeField >= 0) {
+    for (int i = 0; i < (2 << s.localSizeField); ++i) f.insert(f.end(), {(uint8_t)(i * 30 + 1), 7, (uint8_t)(i * 3)});
+  }
+  f.push_back((uint8_t)s.minCodeSize);
   f.insert(f.end(), s.data.begin(), s.data.end());
   f.insert(f.end(), s.tail.begin(), s.tail.end());
   return f;

@@ -37,6 +37,7 @@ struct GifSpec {
   uint8_t background = 0;
   Bytes extensions;
   bool interlaced = false;
+  int localSizeField = -1;  // a local table of 2 << localSizeField entries, or none
   int minCodeSize = 2;
   Bytes data;  // sub-blocks with terminator
   Bytes tail = {';'};
