@@ -128,11 +128,11 @@ TEST(GifReader, OtherSignatureFailsToReadButScans) {
 TEST(GifReader, TruncatedCodeStreamRepeatsTheRowBuffer) {
   giftest::CodeWriter w(2);
   for (int code : {4, 1, 2, 3}) w.Code(code);  // 3 of 16 pixels, then the data end
-  giftest::GifSpec spec;
-  spec.data = w.SubBlocks();
+  giftest::GifRecipe recipe;
+  recipe.data = w.SubBlocks();
   suitetest::TempFolder dir;
   ReadResult r;
-  ReadFile(Write(dir, giftest::MakeGif(spec)), r);
+  ReadFile(Write(dir, giftest::MakeGif(recipe)), r);
   ASSERT_TRUE(r.ok) << r.error;
   for (int y = 0; y < 4; ++y) EXPECT_EQ((Bytes{1, 2, 3, 0}), Bytes(r.image.Row(y), r.image.Row(y) + 4)) << y;
 }
@@ -140,14 +140,14 @@ TEST(GifReader, TruncatedCodeStreamRepeatsTheRowBuffer) {
 TEST(GifReader, InterlacedRowsGoToTheirPasses) {
   giftest::CodeWriter w(2);
   for (int code : {4, 0, 1, 2, 5}) w.Code(code);
-  giftest::GifSpec spec;
-  spec.width = 1;
-  spec.height = 3;
-  spec.interlaced = true;
-  spec.data = w.SubBlocks();
+  giftest::GifRecipe recipe;
+  recipe.width = 1;
+  recipe.height = 3;
+  recipe.interlaced = true;
+  recipe.data = w.SubBlocks();
   suitetest::TempFolder dir;
   ReadResult r;
-  ReadFile(Write(dir, giftest::MakeGif(spec)), r);
+  ReadFile(Write(dir, giftest::MakeGif(recipe)), r);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(0, r.image.Row(0)[0]);
   EXPECT_EQ(1, r.image.Row(2)[0]);
@@ -157,15 +157,15 @@ TEST(GifReader, InterlacedRowsGoToTheirPasses) {
 TEST(GifReader, LocalTableReplacesTheGlobalOne) {
   giftest::CodeWriter w(3);
   for (int code : {8, 5, 6, 7, 1, 9}) w.Code(code);
-  giftest::GifSpec spec;
-  spec.width = 4;
-  spec.height = 1;
-  spec.localSizeField = 2;  // 8 entries
-  spec.minCodeSize = 3;
-  spec.data = w.SubBlocks();
+  giftest::GifRecipe recipe;
+  recipe.width = 4;
+  recipe.height = 1;
+  recipe.localSizeField = 2;  // 8 entries
+  recipe.minCodeSize = 3;
+  recipe.data = w.SubBlocks();
   suitetest::TempFolder dir;
   ReadResult r;
-  ReadFile(Write(dir, giftest::MakeGif(spec)), r);
+  ReadFile(Write(dir, giftest::MakeGif(recipe)), r);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(16, r.image.colours);
   EXPECT_EQ((Bytes{5, 6, 7, 1}), Bytes(r.image.Row(0), r.image.Row(0) + 4));
@@ -202,12 +202,12 @@ TEST(GifReader, BlockErrors) {
   suitetest::TempFolder dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    giftest::GifSpec spec;
-    spec.data = w.SubBlocks();
-    spec.extensions = c.extensions;
-    spec.tail = c.tail;
+    giftest::GifRecipe recipe;
+    recipe.data = w.SubBlocks();
+    recipe.extensions = c.extensions;
+    recipe.tail = c.tail;
     ReadResult r;
-    ReadFile(Write(dir, giftest::MakeGif(spec)), r);
+    ReadFile(Write(dir, giftest::MakeGif(recipe)), r);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(c.error, r.error);
     EXPECT_EQ(c.allocated ? 1 : 0, r.sink.allocations);
@@ -226,12 +226,12 @@ TEST(GifReader, BadCodesFailAndFreeThePicture) {
   for (const Case& c : cases) {
     giftest::CodeWriter w(2);
     for (int code : c.codes) w.Code(code);
-    giftest::GifSpec spec;
-    spec.width = 5000;
-    spec.height = 1;
-    spec.data = w.SubBlocks();
+    giftest::GifRecipe recipe;
+    recipe.width = 5000;
+    recipe.height = 1;
+    recipe.data = w.SubBlocks();
     ReadResult r;
-    ReadFile(Write(dir, giftest::MakeGif(spec)), r);
+    ReadFile(Write(dir, giftest::MakeGif(recipe)), r);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(c.error, r.error);
     EXPECT_EQ(1, r.sink.releases);
@@ -239,13 +239,13 @@ TEST(GifReader, BadCodesFailAndFreeThePicture) {
 }
 
 TEST(GifReader, HugePictureInASmallFileAllocatesNothing) {
-  giftest::GifSpec spec;
-  spec.width = 65535;
-  spec.height = 65535;
-  spec.data = {2, 0x44, 0x01, 0};
+  giftest::GifRecipe recipe;
+  recipe.width = 65535;
+  recipe.height = 65535;
+  recipe.data = {2, 0x44, 0x01, 0};
   suitetest::TempFolder dir;
   ReadResult r;
-  ReadFile(Write(dir, giftest::MakeGif(spec)), r);
+  ReadFile(Write(dir, giftest::MakeGif(recipe)), r);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(xtd::kErrRead, r.error);
   EXPECT_EQ(0, r.sink.allocations);

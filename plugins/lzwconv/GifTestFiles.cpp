@@ -77,7 +77,7 @@ std::vector<int> ReadCodes(const Bytes& blocks, int minCodeSize) {
   return codes;
 }
 
-Bytes MakeGif(const GifSpec& s) {
+Bytes MakeGif(const GifRecipe& s) {
   Bytes f(s.signature.begin(), s.signature.end());
   f.insert(f.end(), {(uint8_t)s.width, (uint8_t)(s.width >> 8), (uint8_t)s.height, (uint8_t)(s.height >> 8),
                      (uint8_t)(0x80 | (s.sizeField << 4) | s.sizeField), s.background, 0});

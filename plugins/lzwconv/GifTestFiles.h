@@ -30,7 +30,7 @@ std::vector<int> ReadCodes(const Bytes& subBlocks, int minCodeSize);
 
 // A whole file: header, screen, global table (entries = 2 << sizeField), optional
 // extensions, one picture and the trailer.
-struct GifSpec {
+struct GifRecipe {
   std::string signature = "GIF89a";
   uint16_t width = 4, height = 4;
   int sizeField = 1;  // 4 entries
@@ -42,6 +42,6 @@ struct GifSpec {
   Bytes data;  // sub-blocks with terminator
   Bytes tail = {';'};
 };
-Bytes MakeGif(const GifSpec& spec);
+Bytes MakeGif(const GifRecipe& recipe);
 
 }  // namespace giftest
