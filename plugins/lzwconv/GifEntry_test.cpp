@@ -66,6 +66,34 @@ TEST_F(Lzwconv, ReadGivesMaskKeyCommentAndClearsTheErrorWord) {
   EXPECT_EQ(0u, second.record.background) << "the screen's background index";
 }
 
+std::vector<std::pair<int32_t, int32_t>> gProgress;
+void XTND_CALL RecordProgress(int32_t position, int32_t range) { gProgress.emplace_back(position, range); }
+
+TEST_F(Lzwconv, PreviewIsTheWholePictureAndReadsReportRows) {
+  ASSERT_TRUE(host.Loaded());
+  HostPicture preview;
+  const std::string path = Fixture("transparent.gif");
+  ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_INFORMATION), path.c_str(), (char*)nullptr, (XTNDPicture*)nullptr,
+                            &preview.record));
+  EXPECT_EQ(13u, preview.record.width);
+  EXPECT_EQ(XTND_MASK_1BIT, preview.record.maskKind);
+  EXPECT_FALSE(preview.mask.empty());
+  HostPicture picture;
+  gProgress.clear();
+  uint32_t options = 0;
+  ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_READ), path.c_str(), (char*)nullptr, &picture.record, &options, 0,
+                            (HWND) nullptr, &RecordProgress));
+  ASSERT_EQ(8u, gProgress.size());
+  EXPECT_EQ(std::make_pair(0, 7), gProgress.front());
+  EXPECT_EQ(std::make_pair(7, 7), gProgress.back());
+  // A failed preview is reported in the error word without failing the command by itself.
+  const std::string broken = Fixture("missing.gif");
+  HostPicture none;
+  EXPECT_EQ(1, host.Entry()(&Request(XTND_CMD_INFORMATION), broken.c_str(), (char*)nullptr, (XTNDPicture*)nullptr,
+                            &none.record));
+  EXPECT_EQ(XTND_ERR_READ, request.error);
+}
+
 TEST_F(Lzwconv, InformationAndFileType) {
   ASSERT_TRUE(host.Loaded());
   XTNDPicture info;
