@@ -79,13 +79,11 @@ int32_t Write(XTNDRequest* request, const xtd::PictureArgs& a) {
   return ok ? 1 : Fail(request, error);
 }
 
-int32_t OptionsDialog(XTNDRequest* request, HWND owner, uint32_t* options) {
+int32_t OptionsDialog(XTNDRequest* /*request*/, HWND owner, uint32_t* options) {
   const uint32_t word = options ? *options : 0;
   uint32_t depth = word ? (word & 15) : 1, compression = word ? ((word >> 4) & 15) : 1;
-  if (!bmp::RunBmpSaveDialog(gModule, owner, depth, compression)) {
-    request->error = xtd::kErrCancelled;
-    return 0;
-  }
+  // A cancel leaves the error word as the host sent it (0), which the host takes as a cancel.
+  if (!bmp::RunBmpSaveDialog(gModule, owner, depth, compression)) return 0;
   if (options) *options = (depth & 15) | ((compression & 15) << 4);
   return 1;
 }
