@@ -270,7 +270,7 @@ bool WriteBmp(const char* path, const XtdImage& pic, const BmpWriteChoice& choic
   error = xtd::kErrWrite;
   Plan plan;
   if (!pic.pixels || pic.width <= 0 || pic.height <= 0 || (pic.bits != 24 && !pic.palette) ||
-      !MakePlan(pic, choice, plan)) {
+      (int64_t)pic.rowBytes < ((int64_t)pic.width * pic.bits + 7) / 8 || !MakePlan(pic, choice, plan)) {
     return false;
   }
   const bool rle = choice.compression > 1 && (plan.outBits == 8 || plan.outBits == 4);

@@ -245,8 +245,15 @@ bool WriteGif(const char* path, const XtdImage& pic, const GifWriteChoice& c, xt
               bool& tableWhole, uint8_t& transparentIndex, XtdError& error) {
   error = xtd::kErrWrite;
   if (!pic.pixels || pic.width <= 0 || pic.height <= 0 || pic.width > 0xFFFF || pic.height > 0xFFFF) return false;
-  if (pic.bits != 24 && pic.colourType == xtd::kFullColour) return false;
-  if (pic.colourType != xtd::kMono && pic.colourType != xtd::kFullColour && pic.bits != 4 && pic.bits != 8) return false;
+  // Each colour type has its row layouts; anything else is not read at all.
+  switch (pic.colourType) {
+    case xtd::kMono: if (pic.bits != 1) return false; break;
+    case xtd::kGrey:
+    case xtd::kIndexed: if (pic.bits != 4 && pic.bits != 8) return false; break;
+    case xtd::kFullColour: if (pic.bits != 24) return false; break;
+    default: return false;
+  }
+  if ((int64_t)pic.rowBytes < ((int64_t)pic.width * pic.bits + 7) / 8) return false;
 
   xtd::SafeSave out;
   if (!out.Begin(path)) return false;

@@ -301,3 +301,31 @@ TEST(GifWriter, FailureInTheMiddleOfASaveKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GifWriter, PicturesWithoutAKnownLayoutAreRefused) {
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("bad.gif");
+  struct Case {
+    const char* name;
+    int colourType, bits, rowBytes;
+  };
+  const Case cases[] = {{"unknown colour type", 5, 8, 16},
+                        {"full colour of 8 bits", xtd::kFullColour, 8, 16},
+                        {"rows shorter than the width", xtd::kIndexed, 8, 4},
+                        {"monochrome of 8 bits", xtd::kMono, 8, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnedImage p(13, 7, xtd::kIndexed, 8, 256);
+    p.image.colourType = c.colourType;
+    p.image.bits = c.bits;
+    p.image.rowBytes = c.rowBytes;
+    const Written w = WriteFile(p.image, gif::GifWriteChoice(), path);
+    EXPECT_FALSE(w.ok);
+    EXPECT_EQ(xtd::kErrWrite, w.error);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+  }
+}
+
+}  // namespace
