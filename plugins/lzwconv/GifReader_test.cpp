@@ -181,6 +181,15 @@ TEST(GifReader, BlocksWithoutPictureReadAsEmpty) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(0, r.sink.allocations);
   EXPECT_STREQ("hi", r.name);
+  // A second control block before any picture ends the walk as well.
+  giftest::GifRecipe recipe;
+  recipe.extensions = {'!', 0xF9, 4, 1, 0, 0, 2, 0, '!', 0xF9, 4, 0, 0, 0, 0, 0};
+  recipe.data = {1, 0, 0};
+  ReadResult second;
+  ReadFile(Write(dir, giftest::MakeGif(recipe)), second);
+  EXPECT_TRUE(second.ok);
+  EXPECT_EQ(0, second.sink.allocations);
+  EXPECT_EQ(gif::kTransparent | 0x200u, second.options);
 }
 
 TEST(GifReader, BlockErrors) {
