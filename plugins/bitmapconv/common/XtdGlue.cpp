@@ -1,6 +1,7 @@
 #include "XtdGlue.h"
 
 #include <cstring>
+#include <new>
 
 namespace xtd {
 
@@ -83,8 +84,9 @@ PictureArgs TakePictureArgs(uint16_t command, va_list args) {
   return a;
 }
 
-int32_t RunRequest(const FormatCommands& commands, XTNDRequest* request, va_list args) {
-  if (!request) return 0;
+namespace {
+
+int32_t Dispatch(const FormatCommands& commands, XTNDRequest* request, va_list args) {
   switch (request->command) {
     case XTND_CMD_OPEN:
     case XTND_CMD_CLOSE:
@@ -125,6 +127,21 @@ int32_t RunRequest(const FormatCommands& commands, XTNDRequest* request, va_list
     }
   }
   return 1;  // commands the plug-ins do not implement do nothing
+}
+
+}  // namespace
+
+int32_t RunRequest(const FormatCommands& commands, XTNDRequest* request, va_list args) {
+  if (!request) return 0;
+  // Row buffers and tables come from the standard containers; running out of memory for
+  // one of them is the only exception the codecs can raise, and it must not leave the
+  // library. Every file and palette builder is released by its owner on the way out.
+  try {
+    return Dispatch(commands, request, args);
+  } catch (const std::bad_alloc&) {
+    request->error = kErrMemory;
+    return 0;
+  }
 }
 
 void SetName(char* buffer, const char* text) {
