@@ -1,0 +1,139 @@
+// Lzwconv's exports and request entry: the plug-in contract's commands turned into calls
+// of the GIF reader, writer and save-options dialog.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstring>
+
+#include "GifReader.h"
+#include "GifSaveDialog.h"
+#include "GifWriter.h"
+#include "common/XtdGlue.h"
+
+namespace {
+
+HINSTANCE gModule = nullptr;
+
+using xtd::XtdError;
+
+int32_t Done(XTNDRequest* request, bool ok, XtdError error) {
+  request->error = ok ? (uint16_t)0 : (uint16_t)error;
+  return ok ? 1 : 0;
+}
+
+bool ReadInto(const char* path, char* name, XTNDPicture* picture, uint32_t* options,
+              XTNDProgressProc progress, XtdError& error) {
+  xtd::XtdImage image = xtd::ImageFromRecord(*picture);
+  xtd::HostPictureSink sink(picture);
+  const bool ok = gif::ReadGif(path, image, sink, options, name, (xtd::XtdProgress)progress, error);
+  if (ok) picture->background = image.key;
+  return ok;
+}
+
+int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
+  xtd::SetName(a.name, "");
+  if (!a.picture) return Done(request, true, xtd::kErrCancelled);
+  XtdError error = xtd::kErrRead;
+  return Done(request, ReadInto(a.path, a.name, a.picture, a.options, a.progress, error), error);
+}
+
+int32_t Information(XTNDRequest* request, const char* path, char* name, XTNDPicture* info, XTNDPicture* preview) {
+  xtd::SetName(name, "");
+  request->error = 0;
+  if (preview) {
+    uint32_t options = 0;
+    XtdError error = xtd::kErrRead;
+    if (!ReadInto(path, nullptr, preview, &options, nullptr, error)) request->error = (uint16_t)error;
+  }
+  if (!info && !name) return 1;
+  xtd::XtdImage image;
+  uint32_t options = 0;
+  XtdError error = xtd::kErrRead;
+  if (!gif::ScanGif(path, image, options, name, error)) {
+    request->error = (uint16_t)error;
+    return 0;
+  }
+  if (info) xtd::InfoToRecord(image, info);
+  return 1;
+}
+
+int32_t Write(XTNDRequest* request, const xtd::PictureArgs& a) {
+  if (!a.picture) return Done(request, false, xtd::kErrWrite);
+  const xtd::XtdImage image = xtd::ImageFromRecord(*a.picture);
+  const uint32_t word = a.command == XTND_CMD_WRITE_WITH_OPTION ? a.optionValue : (a.options ? *a.options : 0);
+  gif::GifWriteChoice choice = gif::ChoiceFromWord(word, &image);
+  if (a.command == XTND_CMD_WRITE && a.dialog == 1 &&
+      !gif::RunGifSaveDialog(gModule, a.owner, image.colourType, image.colours, choice)) {
+    return Done(request, false, xtd::kErrCancelled);
+  }
+  bool tableWhole = true;
+  uint8_t transparentIndex = 0;
+  XtdError error = xtd::kErrWrite;
+  const bool ok = gif::WriteGif(a.path, image, choice, (xtd::XtdProgress)a.progress, tableWhole,
+                                transparentIndex, error);
+  if (ok && a.options) *a.options = gif::WordAfterWrite(*a.options, choice, tableWhole, transparentIndex);
+  return Done(request, ok, error);
+}
+
+int32_t OptionsDialog(XTNDRequest* request, HWND owner, uint32_t* options) {
+  const uint32_t word = options ? *options : 0;
+  gif::GifWriteChoice choice = gif::ChoiceFromWord(word, nullptr);
+  if (!gif::RunGifSaveDialog(gModule, owner, xtd::kFullColour, 1 << 24, choice)) {
+    request->error = xtd::kErrCancelled;
+    return 0;
+  }
+  if (options) *options = gif::WordAfterWrite(word, choice, !choice.compressTable, 0);
+  return 1;
+}
+
+XTNDInfo MakeRecord();
+
+}  // namespace
+
+extern "C" {
+
+int32_t LzwconvEntry(XTNDRequest* request, ...) {
+  static const xtd::FormatCommands kCommands = {&Read, &Write, &Information, &gif::GifFileTypeFlags,
+                                                &OptionsDialog};
+  va_list args;
+  va_start(args, request);
+  const int32_t result = xtd::RunRequest(kCommands, request, args);
+  va_end(args);
+  return result;
+}
+
+int32_t _CountXTND(void) { return 1; }
+
+// The plug-in keeps its format records in a table and hands out a copy of entry `index`.
+void _GetXTNDInfo(int32_t index, XTNDInfo* info) {
+  static const XTNDInfo kRecords[] = {MakeRecord()};
+  if (!info) return;
+  std::memset(info, 0, sizeof *info);
+  if (index >= 0 && index < (int32_t)(sizeof kRecords / sizeof kRecords[0])) *info = kRecords[index];
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    gModule = instance;
+    DisableThreadLibraryCalls(instance);
+  }
+  return TRUE;
+}
+
+}  // extern "C"
+
+namespace {
+
+XTNDInfo MakeRecord() {
+  XTNDInfo record;
+  std::memset(&record, 0, sizeof record);
+  std::strcpy(record.description, "GIF ﾌｧｲﾙ");
+  std::strcpy(record.formatName, "GIF");
+  record.entry = &LzwconvEntry;
+  record.versionMajor = 2;
+  record.versionMinor = 1;
+  record.flags = XTND_KIND_BITMAP | XTND_FLAG_256_COLORS | XTND_FLAG_16_COLORS;
+  return record;
+}
+
+}  // namespace
