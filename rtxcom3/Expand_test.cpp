@@ -9,18 +9,7 @@
 
 namespace {
 
-class ExptoMEMTest : public ::testing::Test {
- protected:
-  ~ExptoMEMTest() override {
-    for (Colorpctldef* p : made_) testhost::Free(p);
-  }
-  Colorpctldef* Make(int w, int h, int arg) {
-    Colorpctldef* p = AllocPicMem(nullptr, w, h, arg);
-    made_.push_back(p);
-    return p;
-  }
-  std::vector<Colorpctldef*> made_;
-};
+using ExptoMEMTest = testhost::PictureTest;
 
 TEST_F(ExptoMEMTest, EnlargingTwoToFiveRepeatsTwoThenThree) {
   Colorpctldef* s = Make(2, 1, 8);

@@ -307,6 +307,12 @@ TEST_F(ImageFile, RefusesWhatItCannotReadSafely) {
     SetU32(b, 256 + 32, 2);
     cases.push_back({"compression 2", b});
   }
+  {
+    // 36 MB of rows from 16 bytes of codes: more than those codes can expand to.
+    Bytes c = RawChunk(4000, 3000, 2, 24, 12000, Bytes(16, 0));
+    SetU32(c, 32, 1);
+    cases.push_back({"plane beyond what its codes can hold", HandFile({{"PMAP", c}}).bytes});
+  }
   for (const Refusal& c : cases) {
     suitetest::WriteAll(Path(), c.file.data(), c.file.size());
     testhost::Reset();

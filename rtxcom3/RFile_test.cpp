@@ -90,11 +90,19 @@ TEST(RFile, ModeAndSlots) {
   for (rFILE* f : open) rclose(f);
 }
 
-TEST(RFile, ReadItemsAndSeek) {
-  suitetest::TempFolder tmp("rf");
-  const std::string path = tmp.File("f.bin");
-  ASSERT_TRUE(suitetest::WriteAll(path, "0123456789", 10));
-  rFILE* f = ropen(path.c_str(), "r");
+// A scratch file holding the given bytes, opened for reading.
+class ReadFile : public ::testing::Test {
+ protected:
+  rFILE* OpenWith(const char* bytes, size_t n) {
+    const std::string path = tmp_.File("r.bin");
+    if (!suitetest::WriteAll(path, bytes, n)) return nullptr;
+    return ropen(path.c_str(), "r");
+  }
+  suitetest::TempFolder tmp_{"rf"};
+};
+
+TEST_F(ReadFile, ReadItemsAndSeek) {
+  rFILE* f = OpenWith("0123456789", 10);
   ASSERT_NE(nullptr, f);
   char items[12] = {};
   EXPECT_EQ(2u, rread(items, 4, 3, f));
@@ -128,11 +136,8 @@ TEST(RFile, WritesThroughTheBufferAndSeeks) {
   EXPECT_EQ(expect, suitetest::ReadAll(path));
 }
 
-TEST(RFile, RgetbReadsMostSignificantBitFirst) {
-  suitetest::TempFolder tmp("rf");
-  const std::string path = tmp.File("b.bin");
-  ASSERT_TRUE(suitetest::WriteAll(path, "\xAB\xCD", 2));
-  rFILE* f = ropen(path.c_str(), "r");
+TEST_F(ReadFile, RgetbReadsMostSignificantBitFirst) {
+  rFILE* f = OpenWith("\xAB\xCD", 2);
   ASSERT_NE(nullptr, f);
   // _lzinit resets the bit state; its 9-bit code is 0xAB << 1 | 1.
   EXPECT_EQ(0x157, _lzinit(f));

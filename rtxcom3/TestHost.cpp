@@ -62,4 +62,14 @@ void FailAfter(long n) { gFailAfter = n; }
 long RangeCalls() { return gRanges; }
 long PositionCalls() { return gPositions; }
 
+PictureTest::~PictureTest() {
+  for (Colorpctldef* p : made_) Free(p);
+}
+
+Colorpctldef* PictureTest::Make(int width, int height, int bitsAndFlags) {
+  Colorpctldef* p = AllocPicMem(nullptr, width, height, bitsAndFlags);
+  if (p) made_.push_back(p);
+  return p;
+}
+
 }  // namespace testhost

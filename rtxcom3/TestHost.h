@@ -4,6 +4,10 @@
 #pragma once
 #include <stdint.h>
 
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "rtxcom3/rtxcom3.h"
 
 namespace testhost {
@@ -21,5 +25,16 @@ void Free(void* block);   // what a host does with a block the library gave it
 void FailAfter(long n);
 long RangeCalls();
 long PositionCalls();
+
+// A test that makes pictures with AllocPicMem (one host block each) and gives them back
+// when it ends.
+class PictureTest : public ::testing::Test {
+ protected:
+  ~PictureTest() override;
+  Colorpctldef* Make(int width, int height, int bitsAndFlags);
+
+ private:
+  std::vector<Colorpctldef*> made_;
+};
 
 }  // namespace testhost

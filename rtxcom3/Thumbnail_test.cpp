@@ -7,25 +7,13 @@
 
 namespace {
 
-// Pictures made through the host allocator and given back at the end of each test.
-class Pictures : public ::testing::Test {
+class CreateThumbnailTest : public testhost::PictureTest {
  protected:
-  ~Pictures() override {
-    for (Colorpctldef* p : made_) testhost::Free(p);
-  }
-  Colorpctldef* Make(int w, int h, int arg) {
-    Colorpctldef* p = AllocPicMem(nullptr, w, h, arg);
-    made_.push_back(p);
-    return p;
-  }
   static void SetRow(Colorpctldef* p, int y, std::initializer_list<int> values) {
     int x = 0;
     for (int v : values) p->pixels[(size_t)y * p->rowBytes + x++] = (unsigned char)v;
   }
-  std::vector<Colorpctldef*> made_;
 };
-
-using CreateThumbnailTest = Pictures;
 
 TEST_F(CreateThumbnailTest, GreyBlocksAreAveraged) {
   Colorpctldef* s = Make(4, 4, 8);
