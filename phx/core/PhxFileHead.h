@@ -6,30 +6,11 @@
 #include <windows.h>
 #include <cstdint>
 
-#if __has_include("rtxcom3/rtxcom3.h")
 #include "rtxcom3/rtxcom3.h"
-#else
-// The suite's own-file head (little-endian, 128 bytes).
-#pragma pack(push, 1)
-struct common_file_head {
-  char kind[8];           // 0: kind tag, blank-padded
-  char product[6];        // 8: writer's product word
-  uint8_t reserved1[4];   // 14
-  uint16_t version;       // 18
-  uint8_t version2;       // 20: second version number or file type
-  uint8_t reserved2[23];  // 21
-  uint8_t stamp1[6];      // 44: year, month, day, hour, minute, second
-  uint8_t reserved3[4];   // 50
-  uint8_t stamp2[6];      // 54
-  uint32_t check;         // 60: the suite's check value
-  char title[64];         // 64
-};
-#pragma pack(pop)
-#endif
 static_assert(sizeof(common_file_head) == 128, "the file head is 128 bytes");
 
 // The suite's check value that marks a file as its own (one constant for every writer).
-constexpr uint32_t kPhxHeadCheckValue = 0x3130564F;
+constexpr uint32_t kPhxHeadCheckValue = COMHEAD_CHECK;
 
 // Kind tags of the album program's files.
 constexpr const char* kTagCatalog = "PHXCTLG ";
