@@ -320,3 +320,78 @@ TEST_F(JpegXtdTest, ExifItemsOfCameraPhotos) {
   list.ReadExifInfo(Fixture("colour.jpg").c_str(), info);  // no Exif segment
   EXPECT_EQ(info.text, nullptr);
 }
+
+namespace {
+
+void WritePnm(const std::string& path, const ImageRecord& r) {
+  const bool colour = r.bits == 24 || (r.bits <= 8 && !(r.flags & kImageGrey));
+  std::string data = std::string(colour ? "P6\n" : "P5\n") + std::to_string(r.width) + " " +
+                     std::to_string(r.height) + "\n255\n";
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) {
+      const unsigned char* row = r.pixels + size_t(y) * r.rowBytes;
+      if (r.bits == 24) {
+        data += char(row[x * 3 + 2]);
+        data += char(row[x * 3 + 1]);
+        data += char(row[x * 3]);
+      } else {
+        const int i = r.bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
+        if (colour) {
+          data += char(r.palette[i].red);
+          data += char(r.palette[i].green);
+          data += char(r.palette[i].blue);
+        } else {
+          data += char(i);
+        }
+      }
+    }
+  suitetest::WriteAll(path, data.data(), data.size());
+}
+
+}  // namespace
+
+// Writes a picture of each depth through the plug-in, with the picture itself beside it.
+// A check outside Wine (check-written-files.sh) opens them with ImageMagick; here they are
+// read back through the plug-in.
+TEST_F(JpegXtdTest, WritesEveryDepth) {
+  const char* folderEnv = std::getenv("JPEGXTD_SAMPLES");
+  const std::string folder = folderEnv ? folderEnv : temp.Path();
+  struct Case {
+    const char* name;
+    int bits;
+    uint32_t flags;
+    int colours;
+  } cases[] = {{"full", 24, 0, 0}, {"grey", 8, kImageGrey, 256}, {"palette", 8, 0, 16},
+               {"mono", 1, 0, 2}};
+  for (const Case& c : cases) {
+    ImageRecord r;
+    ClearImage(r);
+    r.width = 48;
+    r.height = 32;
+    r.bits = uint16_t(c.bits);
+    r.flags = c.flags;
+    r.paletteCount = c.colours;
+    AllocImage(r);
+    for (int i = 0; i < PaletteSize(r) && r.bits <= 8; ++i)
+      r.palette[i] = c.flags ? PaletteEntry{uint8_t(i), uint8_t(i), uint8_t(i), uint8_t(i)}
+                             : PaletteEntry{uint8_t(i), uint8_t(i * 17), uint8_t(255 - i * 13),
+                                            uint8_t(i * 40)};
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.rowBytes; ++x) {
+        uint8_t v = uint8_t(x / 4 + y * 3);
+        if (c.bits == 1) v = (y / 8) % 2 ? 0xF0 : 0x0F;  // blocks of 4 x 8 pixels
+        if (c.colours == 16) v = uint8_t((x / 8 + y / 8) % 16);
+        r.pixels[size_t(y) * r.rowBytes + x] = v;
+      }
+    const std::string jpeg = folder + "\\" + c.name + ".jpg";
+    uint32_t quality = 95;
+    WriteImageFileEx(list, jpeg.c_str(), nullptr, r, &quality, 0, nullptr, nullptr);
+    WritePnm(folder + "\\" + c.name + (c.flags ? ".pgm" : ".ppm"), r);
+    ImageRecord back;
+    ReadImageFile(list, jpeg.c_str(), nullptr, back, 0, nullptr, nullptr);
+    EXPECT_EQ(back.width, 48);
+    EXPECT_EQ(back.bits, c.flags ? 8 : 24) << c.name;
+    FreeImage(back);
+    FreeImage(r);
+  }
+}
