@@ -395,3 +395,84 @@ TEST_F(JpegXtdTest, WritesEveryDepth) {
     FreeImage(r);
   }
 }
+
+namespace {
+
+// Answers the plug-in's quality dialog from another thread: types each text in turn and
+// presses the button, polling for the dialog (and for its staying open after a refusal).
+class QualityDialogDriver {
+ public:
+  struct Step {
+    const char* text;
+    int button;
+  };
+  explicit QualityDialogDriver(std::vector<Step> steps) : steps_(std::move(steps)) {
+    thread_ = CreateThread(nullptr, 0, &Run, this, 0, nullptr);
+  }
+  ~QualityDialogDriver() {
+    WaitForSingleObject(thread_, 10000);
+    CloseHandle(thread_);
+  }
+  int Answered() const { return answered_; }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto* d = static_cast<QualityDialogDriver*>(self);
+    for (const Step& step : d->steps_) {
+      HWND dialog = nullptr;
+      for (int i = 0; i < 500 && !dialog; ++i) {
+        dialog = FindWindowA("#32770", "JPEG 保存オプション");
+        if (!dialog) Sleep(10);
+      }
+      if (!dialog) return 1;
+      SetDlgItemTextA(dialog, 1000, step.text);
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(step.button, BN_CLICKED), 0);
+      ++d->answered_;
+    }
+    return 0;
+  }
+  std::vector<Step> steps_;
+  HANDLE thread_;
+  volatile int answered_ = 0;
+};
+
+}  // namespace
+
+TEST_F(JpegXtdTest, QualityDialog) {
+  const int jpg = list.IndexOfFile("a.jpg");
+  ASSERT_GE(jpg, 0);
+  uint32_t options = 0;
+  {
+    // 0 is refused and the dialog stays; 33 is taken.
+    QualityDialogDriver driver({{"0", IDOK}, {"33", IDOK}});
+    EXPECT_TRUE(list.WriteOptionsDialog(jpg, &options, nullptr));
+  }
+  EXPECT_EQ(options, 33u);
+  {
+    QualityDialogDriver driver({{"70", IDCANCEL}});
+    EXPECT_FALSE(list.WriteOptionsDialog(jpg, &options, nullptr));
+  }
+  EXPECT_EQ(options, 33u);
+  // Writing with option 1 asks first; a cancellation writes nothing and shows nothing.
+  ImageRecord r;
+  ClearImage(r);
+  r.width = r.height = 8;
+  r.bits = 24;
+  AllocImage(r);
+  std::memset(r.pixels, 100, size_t(r.pixelBytes));
+  const std::string path = temp.File("asked.jpg");
+  {
+    QualityDialogDriver driver({{"40", IDOK}});
+    options = 0;
+    WriteImageFileEx(list, path.c_str(), nullptr, r, &options, 1, nullptr, nullptr);
+  }
+  EXPECT_EQ(options, 40u);
+  const std::string cancelled = temp.File("cancelled.jpg");
+  {
+    QualityDialogDriver driver({{"40", IDCANCEL}});
+    EXPECT_THROW(WriteImageFileEx(list, cancelled.c_str(), nullptr, r, &options, 1, nullptr, nullptr),
+                 ImagingCancel);
+  }
+  EXPECT_EQ(GetFileAttributesA(cancelled.c_str()), INVALID_FILE_ATTRIBUTES);
+  FreeImage(r);
+}
