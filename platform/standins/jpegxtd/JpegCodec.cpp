@@ -90,6 +90,16 @@ uint16_t TakeHeader(const jpeg_decompress_struct& cinfo, JpegHeader& h) {
   return kJpegOk;
 }
 
+// Reads the markers up to the first scan, keeping the Exif and comment segments. Called
+// after the caller's setjmp: failures jump back there.
+void ReadHeaderOf(jpeg_decompress_struct& cinfo, FILE* file) {
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
+  jpeg_read_header(&cinfo, TRUE);
+}
+
 void Report(XTNDProgressProc progress, uint32_t done, uint32_t total) {
   if (progress && total) progress(int32_t(uint64_t(done) * 100 / total), 100);
 }
@@ -105,11 +115,7 @@ uint16_t ReadJpegHeader(FILE* file, JpegHeader& header) {
     jpeg_destroy_decompress(&cinfo);
     return err.code;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-  jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
-  jpeg_read_header(&cinfo, TRUE);
+  ReadHeaderOf(cinfo, file);
   const uint16_t code = TakeHeader(cinfo, header);
   jpeg_destroy_decompress(&cinfo);
   return code;
@@ -127,11 +133,7 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
     if (allocated) p.release(&p);
     return err.code;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-  jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
-  jpeg_read_header(&cinfo, TRUE);
+  ReadHeaderOf(cinfo, file);
   const uint16_t refused = TakeHeader(cinfo, header);
   if (refused != kJpegOk) {
     jpeg_destroy_decompress(&cinfo);
