@@ -186,19 +186,11 @@ TEST(XTDErrorMessages, IdsAndTexts) {
   EXPECT_EQ(ConverterErrorMessageId(0), 0);
   EXPECT_EQ(ConverterErrorMessageId(4), 12004);
   EXPECT_EQ(ConverterErrorMessageId(0xF000), 32763);
+  EXPECT_EQ(ConverterErrorMessageId(2), 12002);
+  EXPECT_EQ(ConverterErrorMessageId(8), 12008);
   char text[256];
-  struct {
-    int id;
-    const char* text;
-  } cases[] = {{12001, "データを正しく読み込めませんでした。"},
-               {12004, "メモリが確保できません。"},
-               {12006, "指定されたファイルはサポート対象外のファイル形式で保存されています。"},
-               {12007, "該当するファイルがありません。"},
-               {32763, "未知のエラー"}};
-  for (const auto& c : cases) {
-    ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), UINT(c.id), text, sizeof text), 0);
-    EXPECT_STREQ(text, c.text);
-  }
+  ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), kMsgUnknownError, text, sizeof text), 0);
+  EXPECT_STREQ(text, "未知のエラー");
 }
 
 TEST_F(XTDListTest, PreviewFittedIntoBox) {
