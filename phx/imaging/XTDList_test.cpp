@@ -108,7 +108,6 @@ TEST_F(XTDListTest, ExtensionsMatchFilesWithoutRegardToCase) {
   EXPECT_TRUE(list.CanRead("x.nsx"));
   EXPECT_FALSE(list.CanRead("x.bmp"));
   EXPECT_FALSE(list.CanRead("noextension"));
-  EXPECT_FALSE(list.CanReadMetafile("x.tst"));
   EXPECT_EQ(list.FormatTextOfFile("x.TST"), "TEST file");
   EXPECT_EQ(list.FileTypeFlags("x.bmp"), 0u);
   EXPECT_EQ(list.FileTypeFlags("x.tst"), XTND_KIND_BITMAP | XTND_FLAG_FULL_COLOR);
@@ -256,4 +255,38 @@ TEST_F(XTDListTest, ExifTextIsBoundedByWhatWasAllocated) {
   EXPECT_STREQ(info.text, "A\tB\rC");
   EXPECT_EQ(info.textLength, 6u);  // not the 1000 the plug-in claimed afterwards
   EXPECT_EQ(MessageOf([&] { list.ReadExifInfo("x.bmp", info); }), 12006);
+}
+
+TEST_F(XTDListTest, MetafilesAndReadsWithAnOption) {
+  EXPECT_TRUE(list.CanReadMetafile("x.tst"));
+  EXPECT_FALSE(list.CanReadMetafile("x.nsx"));
+  uint32_t options = 0;
+  HENHMETAFILE metafile = list.ReadMetafile("x.tst", nullptr, &options, 0, nullptr, nullptr);
+  ASSERT_NE(metafile, nullptr);
+  DeleteEnhMetaFile(metafile);
+  char title[64] = {};
+  ImageRecord r;
+  ReadImageWithOption(list, Script("o.tst", "2 2 8 ok").c_str(), title, r, 3, nullptr);
+  EXPECT_STREQ(title, "option 3");
+  FreeImage(r);
+}
+
+TEST(XTDListFullImage, PhotoCdAndFlashPixReadThroughCommand12) {
+  XTDList list(ListSetup(PluginFolder() + "\\full"));
+  ASSERT_EQ(list.Count(), 2);
+  suitetest::TempFolder temp("full");
+  struct Case {
+    const char* file;
+    const char* title;
+  } cases[] = {{"a.pcd", "option 5"}, {"a.fpx", "option 0"}};
+  for (const Case& c : cases) {
+    const std::string path = temp.File(c.file);
+    suitetest::WriteAll(path, "3 2 24 ok", 9);
+    char title[64] = {};
+    ImageRecord r;
+    ReadFullImageFile(list, path.c_str(), title, r, nullptr);
+    EXPECT_STREQ(title, c.title);
+    EXPECT_EQ(r.width, 3);
+    FreeImage(r);
+  }
 }

@@ -166,6 +166,12 @@ TEST_F(JpegXtdTest, RefusedAndDamagedFilesGiveMessages) {
   EXPECT_TRUE(scrambledResult == 0 || scrambledResult == 12001) << scrambledResult;
   XTNDPicture info = {};
   EXPECT_THROW(list.ReadInfo(Fixture("cmyk.jpg").c_str(), &info), ImagingError);
+  // Only the end marker missing: the picture is whole.
+  std::vector<unsigned char> noEnd(good.begin(), good.end() - 2);
+  ImageRecord r;
+  ReadImageFile(list, write("noend.jpg", noEnd).c_str(), nullptr, r, 0, nullptr, nullptr);
+  EXPECT_LE(MaxDifference(r, ReadPnm("colour.ppm")), 2);
+  FreeImage(r);
 }
 
 TEST_F(JpegXtdTest, WritesWithQualityAndReadsBack) {
@@ -362,8 +368,10 @@ class QualityDialogDriver {
     auto* d = static_cast<QualityDialogDriver*>(self);
     for (const Step& step : d->steps_) {
       HWND dialog = nullptr;
+      // Visible only once the dialog has set its fields up.
       for (int i = 0; i < 500 && !dialog; ++i) {
         dialog = FindWindowA("#32770", "JPEG 保存オプション");
+        if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
         if (!dialog) Sleep(10);
       }
       if (!dialog) return 1;
