@@ -47,6 +47,7 @@ TEST_F(JpegDecoderTest, StreamsAtAnOffsetMatchTheReferenceDecoder) {
     int bits;
   } cases[] = {{"colour.jpg", "colour.ppm", 24}, {"progressive.jpg", "progressive.ppm", 24},
                {"restart.jpg", "restart.ppm", 24}, {"separate.jpg", "separate.ppm", 24},
+               {"twoscans.jpg", "twoscans.ppm", 24},
                {"grey.jpg", "grey.pgm", 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jpeg);
@@ -149,6 +150,17 @@ TEST_F(JpegDecoderTest, BadFilesAndOffsets) {
     EXPECT_EQ(LoadJpegAt(c.path.c_str(), r, c.offset), c.result) << c.path << " @" << c.offset;
     EXPECT_EQ(r.pixels, nullptr);
   }
+  // Components in separate scans, the stream ended after the first one.
+  std::vector<unsigned char> separate = FixtureBytes("separate.jpg");
+  size_t second = 0;
+  for (size_t i = 0, seen = 0; i + 1 < separate.size(); ++i)
+    if (separate[i] == 0xFF && separate[i + 1] == 0xDA && ++seen == 2) second = i;
+  ASSERT_GT(second, 0u);
+  std::vector<unsigned char> oneScan(separate.begin(), separate.begin() + second);
+  oneScan.insert(oneScan.end(), {0xFF, 0xD9});
+  ImageRecord partial;
+  EXPECT_EQ(LoadJpegAt(Embedded("onescan", oneScan).c_str(), partial, kOffset), 6);
+  EXPECT_EQ(partial.pixels, nullptr);
   // Every truncation of a progressive stream fails cleanly.
   std::vector<unsigned char> progressive = FixtureBytes("progressive.jpg");
   for (size_t n = 0; n < progressive.size(); n += 37) {
