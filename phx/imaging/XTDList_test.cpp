@@ -209,6 +209,9 @@ TEST_F(XTDListTest, PreviewFittedIntoBox) {
     EXPECT_NE(r.pixels, nullptr);
     FreeImage(r);
   }
+  XTDImage image;
+  list.ReadPreview(Script("p.tst", "4 4 8 ok").c_str(), image);
+  EXPECT_EQ(image.Picture().palette, image.PaletteArray());  // the host's own again
   std::string empty = Script("n.tst", "3 3 8 nopixels");
   ImageRecord r;
   EXPECT_EQ(MessageOf([&] { ReadImageFitted(list, empty.c_str(), r, 10, 10); }), -1);
@@ -289,4 +292,11 @@ TEST(XTDListFullImage, PhotoCdAndFlashPixReadThroughCommand12) {
     EXPECT_EQ(r.width, 3);
     FreeImage(r);
   }
+}
+
+TEST(XTDListOpen, ALibraryWhoseFormatFailsToOpenIsLeftOut) {
+  XTDList list(ListSetup(PluginFolder() + "\\openfail"));
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.LibraryCount(), 0);
+  EXPECT_EQ(list.OpenFilter(), "");
 }

@@ -30,6 +30,9 @@
 #ifndef TEST_HAS_GET_INFO
 #define TEST_HAS_GET_INFO 1
 #endif
+#ifndef TEST_OPEN_FAILS
+#define TEST_OPEN_FAILS 0
+#endif
 #ifndef TEST_HAS_METAFILE
 #define TEST_HAS_METAFILE 1
 #endif
@@ -108,7 +111,10 @@ static int32_t XTND_CALL Entry(XTNDRequest *rq, ...) {
   int32_t result = 1;
   va_start(ap, rq);
   switch (rq->command) {
-    case XTND_CMD_OPEN: rq->instance = 0x5A5A; break;
+    case XTND_CMD_OPEN:
+      if (TEST_OPEN_FAILS) { rq->error = XTND_ERR_READ; result = 0; break; }
+      rq->instance = 0x5A5A;
+      break;
     case XTND_CMD_CLOSE: break;
     case XTND_CMD_SUPPORTS: result = Supported(va_arg(ap, uint32_t)); break;
     case XTND_CMD_READ: case XTND_CMD_READ_WITH_OPTION: {
@@ -145,7 +151,12 @@ static int32_t XTND_CALL Entry(XTNDRequest *rq, ...) {
         info->yResolution = s.code * 2;
         info->bitsPerPixel = s.bits;
       }
-      if (preview) result = ReadPicture(rq, path, NULL, preview);
+      if (preview) {
+        /* A converter may point the palette elsewhere for the call; the host restores it. */
+        static uint32_t ownPalette[256];
+        preview->palette = ownPalette;
+        result = ReadPicture(rq, path, NULL, preview);
+      }
       break;
     }
     case XTND_CMD_ERROR_TEXT: {
