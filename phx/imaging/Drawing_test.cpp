@@ -145,6 +145,15 @@ TEST_F(DrawingTest, FewColoursDrawDirectlyEvenOnPaletteScreens) {
   ASSERT_TRUE(DrawImageOnPaletteScreen(c3.dc(), RECT{0, 0, 4, 4}, q, true));
   EXPECT_EQ(c3.At(1, 1), ScreenColour(DitherIndex(1, 1, 7, 8, 9)));
   FreeImage(q);
+  // Indices beyond a 20-entry palette show its first colour.
+  ImageRecord few = MakeImage(2, 1, 8, 20);
+  for (int i = 0; i < 20; ++i) few.palette[i] = {uint8_t(i), 255, 255, 255};
+  few.palette[0] = {0, 0, 0, 0};
+  few.pixels[0] = 200;
+  Canvas c4(2, 1);
+  ASSERT_TRUE(DrawImage(c4.dc(), RECT{0, 0, 2, 1}, few));
+  EXPECT_EQ(c4.At(0, 0), RGB(0, 0, 0));
+  FreeImage(few);
 }
 
 TEST_F(DrawingTest, BandsRestartTheDitherRowOnPaletteScreens) {
