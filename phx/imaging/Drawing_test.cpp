@@ -204,6 +204,30 @@ TEST_F(DrawingTest, DibPartsAreClippedInProportion) {
   EXPECT_EQ(t.At(6, 1), RGB(0, 0, 255));
 }
 
+TEST_F(DrawingTest, DibRowsAreRepeatedOrSkipped) {
+  // 1 x 4 top-down 8-bit: rows of entries 0, 1, 2, 3.
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD c[4];
+  } dib = {};
+  dib.h.biSize = sizeof dib.h;
+  dib.h.biWidth = 1;
+  dib.h.biHeight = -4;
+  dib.h.biPlanes = 1;
+  dib.h.biBitCount = 8;
+  dib.h.biClrUsed = 4;
+  for (int i = 0; i < 4; ++i) dib.c[i] = RGBQUAD{0, 0, BYTE(10 * (i + 1)), 0};
+  const uint8_t bits[4][4] = {{0}, {1}, {2}, {3}};
+  Canvas tall(1, 8), low(1, 2);
+  ASSERT_TRUE(DrawDibRop(tall.dc(), RECT{0, 0, 1, 8}, RECT{0, 0, 1, 8},
+                         reinterpret_cast<BITMAPINFO*>(&dib), bits, RECT{0, 0, 1, 4}, SRCCOPY));
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(tall.At(0, y), RGB(10 * (y / 2 + 1), 0, 0)) << y;
+  ASSERT_TRUE(DrawDibRop(low.dc(), RECT{0, 0, 1, 2}, RECT{0, 0, 1, 2},
+                         reinterpret_cast<BITMAPINFO*>(&dib), bits, RECT{0, 0, 1, 4}, SRCCOPY));
+  EXPECT_EQ(low.At(0, 0), RGB(10, 0, 0));  // the first source row of each destination row
+  EXPECT_EQ(low.At(0, 1), RGB(30, 0, 0));
+}
+
 TEST_F(DrawingTest, BitmapsOfPicturesAndMaskedCopies) {
   ImageRecord p = MakeImage(4, 1, 24);
   SetRgb(p, 0, 0, 10, 20, 30);
