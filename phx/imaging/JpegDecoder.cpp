@@ -189,7 +189,8 @@ void YccRowToBgr(const JSAMPLE* __restrict in, uint8_t* __restrict out, uint32_t
   }
 }
 
-inline int ShiftKeepSign(int64_t v, int bits) { return int(v >= 0 ? v >> bits : -((-v) >> bits)); }
+// A right shift that keeps the sign: the sign bit shifts in, so negative values round down.
+inline int ShiftKeepSign(int64_t v, int bits) { return int(v >> bits); }
 
 inline uint8_t G4jpChannel(double v) {
   const int shifted = ShiftKeepSign(int64_t(v), 10);

@@ -68,6 +68,10 @@ TEST_F(JpegDecoderTest, ColourRules) {
     int result;
     int red, green, blue;  // of every pixel, when decoded
   } cases[] = {{"g4jp.jpg", 0, 136, 126, 124},
+               // L 100, A 20, B 128: X = -12167000 >> 17 = -93 (the sign bit shifts in).
+               {"g4jp-dark.jpg", 0, 0, 140, 58},
+               {"g4jp-white.jpg", 0, 255, 255, 255},
+               {"g4jp-black.jpg", 0, 0, 0, 0},
                {"yiq-jfif.jpg", 0, 128, 128, 128},
                {"yiq.jpg", 6, 0, 0, 0},
                {"cmyk.jpg", 6, 0, 0, 0},
