@@ -212,6 +212,17 @@ TEST_F(XTDListTest, PreviewFittedIntoBox) {
   XTDImage image;
   list.ReadPreview(Script("p.tst", "4 4 8 ok").c_str(), image);
   EXPECT_EQ(image.Picture().palette, image.PaletteArray());  // the host's own again
+  // The test plug-in answers previews with a palette of its own (black, white): a mono
+  // preview keeps those colours.
+  ImageRecord mono;
+  ReadImageFitted(list, Script("m.tst", "16 2 1 ok").c_str(), mono, 100, 100);
+  ASSERT_NE(mono.palette, nullptr);
+  EXPECT_EQ(mono.bits, 1);
+  EXPECT_EQ(mono.palette[0].red, 0);
+  EXPECT_EQ(mono.palette[1].red, 255);
+  EXPECT_EQ(mono.palette[1].green, 255);
+  EXPECT_EQ(mono.palette[1].blue, 255);
+  FreeImage(mono);
   std::string empty = Script("n.tst", "3 3 8 nopixels");
   ImageRecord r;
   EXPECT_EQ(MessageOf([&] { ReadImageFitted(list, empty.c_str(), r, 10, 10); }), -1);
