@@ -286,8 +286,10 @@ void FillTransparentPixels(ImageRecord& r, uint32_t value) {
 
 uint32_t NearestPaletteIndex(const ImageRecord& r, int red, int green, int blue) {
   if (r.bits == 24) return uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
-  int n = (r.bits == 8 && r.paletteCount > 0) ? r.paletteCount : (1 << r.bits);
-  if (!r.palette || n <= 0) return 0;
+  if (r.bits > 8 || !r.palette) return 0;
+  // A count beyond what the depth can index is no palette this record can have.
+  const int n = (r.bits == 8 && r.paletteCount > 0 && r.paletteCount <= 256) ? r.paletteCount
+                                                                             : (1 << r.bits);
   uint32_t best = 0;
   int bestDistance = 0x7FFFFFFF;
   for (int i = 0; i < n; ++i) {
