@@ -309,7 +309,9 @@ void CompositeImageOver(ImageRecord& dst, const ImageRecord& src) {
   const int h = std::min(dst.height, src.height);
   if (w < 1 || h < 1) return;
   const bool srcGrey = src.bits == 8 && (src.flags & kImageGrey);
-  const bool srcMask8 = src.bits == 24 || srcGrey;
+  // The source mask is read by its own kind: masks from plug-ins come in either kind
+  // whatever the depth, and the other kind's row width would run past the mask.
+  const bool srcMask8 = (src.flags & kImageMask8) != 0;
   const bool srcHasMask = (src.flags & kImageHasMask) && src.mask;
   const bool dstMask8 = (dst.flags & kImageHasMask) && (dst.flags & kImageMask8) && dst.mask;
   const int n = src.bits <= 8 ? PaletteSize(src) : 0;
