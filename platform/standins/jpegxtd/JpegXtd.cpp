@@ -1,6 +1,9 @@
 // The JPEG format plug-in: one format "JPG" offered through the plug-in contract. This
 // file is the glue (exports, commands, files, options); the codec is JpegCodec.cpp and the
 // Exif reading ExifParser.cpp.
+//
+// The options word is the quality, 1..100: writing with 0 uses 85 and returns the quality
+// used; reading returns the quality the file was written with.
 #include <windows.h>
 
 #include <cerrno>
