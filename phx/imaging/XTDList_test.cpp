@@ -85,6 +85,29 @@ TEST(XTDListFileTime, EqualVersionsKeepTheNewerFile) {
   }
 }
 
+// The newer version stays whichever library is found first; a library whose only format
+// was replaced later stays loaded, one whose format was refused is unloaded at once.
+TEST(XTDListVersions, TheNewerVersionWinsInEitherOrder) {
+  const std::string a = PluginFolder() + "\\TSTA.XTD", b = PluginFolder() + "\\TSTB.XTD";
+  struct Case {
+    const std::string* first;
+    const std::string* second;
+    int libraries;
+  } cases[] = {{&b, &a, 2}, {&a, &b, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.first);
+    XTDList list(XTDListSetup{});
+    list.AddFile(*c.first, 1);
+    list.AddFile(*c.second, 1);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->Info().versionMajor, 2u);
+    EXPECT_EQ(list.At(0)->Info().versionMinor, 1u);
+    EXPECT_EQ(list.LibraryCount(), c.libraries);
+    // The converter that stays still answers.
+    EXPECT_TRUE(list.At(0)->Supports(XTND_CMD_READ));
+  }
+}
+
 TEST(XTDListSetupRun, LoadsNothing) {
   XTDListSetup s = ListSetup(PluginFolder());
   s.setupRun = true;
