@@ -78,3 +78,17 @@ TEST(CurrentDir, SwitchesForTheScopeAlsoOnException) {
   }
   EXPECT_EQ(Current(), before);
 }
+
+TEST(FindFile, PatternInAMissingFolderFindsNothing) {
+  suitetest::TempFolder dir("表");
+  Touch(dir.File("here.jpg"));
+  // The current folder holds a matching file; the pattern's own folder does not exist.
+  current_dir cd(dir.Path().c_str());
+  std::string pattern = dir.File("missing\\*.jpg");
+  {
+    FindFile f(pattern.c_str(), FindFile::kPlainFiles);
+    EXPECT_FALSE(f.IsValid());
+    EXPECT_FALSE(f.Next());
+  }
+  EXPECT_EQ(Current(), dir.Path());
+}
