@@ -124,6 +124,18 @@ TEST(FileStreams, MessagesCarryTheProgramTexts) {
   }
 }
 
+TEST(FileStreams, EveryStreamMessageHasItsText) {
+  struct Case { unsigned id; const char* text; };
+  const Case cases[] = {
+      {12001, "データを正しく読み込めませんでした。"},
+      {12002, "データを正しく書き込めませんでした。"},
+      {12003, "ディスクの空き領域が足りません。"},
+      {12007, "該当するファイルがありません。"},
+      {12008, "読み込みが禁止されています。"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(PhxException(c.id).what(), c.text) << c.id;
+}
+
 TEST(FileStreams, OfileDoesNotFlushInItsDestructor) {
   suitetest::TempFolder dir;
   std::string path = dir.File("ten.dat");
