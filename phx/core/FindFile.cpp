@@ -50,6 +50,7 @@ void FindFile::SkipDisallowed() {
 void FindFile::TakeCurrent() {
   std::string full = GetFolderOf(pattern_) + data_.cFileName;
   CopyPath(path_, full);
+  CopyPath(name_, data_.cFileName);
   attributes_ = data_.dwFileAttributes;
   writeTime_ = data_.ftLastWriteTime;
   size_ = data_.nFileSizeLow;

@@ -33,6 +33,7 @@ TEST(FindFile, VisitsEveryAllowedEntryPastADisallowedOne) {
   for (FindFile f(pattern.c_str(), FindFile::kPlainFiles); f.Next();) {
     seen.insert(f.Path());
     EXPECT_EQ(f.Size(), 3u);
+    EXPECT_EQ(dir.File(f.Name()), f.Path());  // the name of the entry in hand, not the next
   }
   EXPECT_EQ(seen, (std::set<std::string>{dir.File("a.jpg"), dir.File("c.jpg"), dir.File("ソ.jpg")}));
   SetFileAttributesA(dir.File("ソ.jpg").c_str(), FILE_ATTRIBUTE_NORMAL);
