@@ -85,6 +85,12 @@ TEST(FileStreams, TellCountsWhatWasReadNotWhatWasBuffered) {
   ifile in(path.c_str());
   char b[3];
   in.Read(b, 3);
+  EXPECT_EQ(in.Remaining(), 2997);
+  std::string across(1500, 0);
+  in.Read(&across[0], across.size());  // refills the buffer on the way
+  EXPECT_EQ(in.Remaining(), 1497);
+  EXPECT_EQ(in.Seek(3, 0), 3);
+  EXPECT_EQ(in.Remaining(), 2997);
   EXPECT_EQ(in.Tell(), 3);
   EXPECT_EQ(in.Seek(-10, 2), 2990);
   EXPECT_EQ(in.Seek(5, 1), 2995);
