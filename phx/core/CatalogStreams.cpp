@@ -1,0 +1,16 @@
+#include "phx/core/CatalogStreams.h"
+
+#include "phx/core/PhxException.h"
+#include "phx/core/PhxStrings.h"
+#include "phx/core/ifile.h"
+
+void ThrowReadError() { ThrowMessage(kMsgReadFailed); }
+
+int64_t FileLength(ifile& file) { return file.Tell() + file.Remaining(); }
+
+int64_t ReadOffset(ifile& file, int64_t fileLength, size_t minBytes) {
+  const int64_t offset = file.ReadInt();
+  if (offset < 0 || offset > fileLength || fileLength - offset < static_cast<int64_t>(minBytes))
+    ThrowReadError();
+  return offset;
+}
