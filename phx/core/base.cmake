@@ -14,6 +14,15 @@ add_library(phxbase STATIC
   ${PHXBASE_DIR}/string_list.cpp
   ${PHXBASE_DIR}/ifile.cpp
   ${PHXBASE_DIR}/ofile.cpp
+  ${PHXBASE_DIR}/DriveQueries.cpp
+  ${PHXBASE_DIR}/PhxPath.cpp
+  ${PHXBASE_DIR}/PhxFileSystem.cpp
+  ${PHXBASE_DIR}/FindFile.cpp
+  ${PHXBASE_DIR}/current_dir.cpp
+  ${PHXBASE_DIR}/BackupFile.cpp
+  ${PHXBASE_DIR}/PhxFileHead.cpp
+  ${PHXBASE_DIR}/PhxEnvironment.cpp
+  ${PHXBASE_DIR}/PhxFolderSettings.cpp
 )
 target_include_directories(phxbase PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(phxbase PUBLIC shlwapi shell32 ole32 comctl32 imm32 mpr user32 gdi32)
@@ -27,4 +36,11 @@ suite_test(phxbase_containers_test
   LIBS phxbase suite_testing)
 suite_test(phxbase_streams_test
   SOURCES ${PHXBASE_DIR}/filestream_test.cpp
+  LIBS phxbase suite_testing)
+suite_test(phxbase_paths_test
+  SOURCES ${PHXBASE_DIR}/PhxPath_test.cpp ${PHXBASE_DIR}/PhxFileSystem_test.cpp
+          ${PHXBASE_DIR}/FindFile_test.cpp ${PHXBASE_DIR}/BackupFile_test.cpp
+  LIBS phxbase suite_testing)
+suite_test(phxbase_environment_test
+  SOURCES ${PHXBASE_DIR}/PhxFileHead_test.cpp ${PHXBASE_DIR}/PhxEnvironment_test.cpp
   LIBS phxbase suite_testing)

@@ -1,0 +1,28 @@
+// BackupFile: the safe-rewrite guard. Made for an existing file, it moves the file aside
+// to a backup name (extension QAN -> $AN; a short extension or exactly ".TXT" -> .BAK);
+// the writer then makes the new file, flushes it and calls Commit, which deletes the
+// backup. When writing fails the handler calls Restore, which puts the old file back.
+// When no file exists nothing is backed up and Restore leaves the partial file.
+#pragma once
+#include <string>
+
+class BackupFile {
+ public:
+  // Throws message 12002 when the existing file cannot be moved aside; the old file is
+  // then untouched and the writer must not start.
+  explicit BackupFile(const char* path);
+  BackupFile(const BackupFile&) = delete;
+  BackupFile& operator=(const BackupFile&) = delete;
+
+  void Commit();
+  void Restore();
+  const std::string& Path() const { return path_; }
+  const std::string& BackupPath() const { return backup_; }
+
+  // The backup name for a path, by the rule above.
+  static std::string BackupNameFor(const char* path);
+
+ private:
+  std::string path_;
+  std::string backup_;
+};
