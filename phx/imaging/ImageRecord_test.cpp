@@ -1,0 +1,214 @@
+#include "phx/imaging/ImageRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "phx/imaging/XTDImage.h"
+
+namespace {
+
+ImageRecord Make(int w, int h, int bits, uint32_t flags = 0, int paletteCount = 0) {
+  ImageRecord r;
+  ClearImage(r);
+  r.width = w;
+  r.height = h;
+  r.bits = uint16_t(bits);
+  r.flags = flags;
+  r.paletteCount = paletteCount;
+  AllocImage(r);
+  std::memset(r.pixels, 0, size_t(r.pixelBytes));
+  if (r.mask) std::memset(r.mask, 0, size_t(r.maskRowBytes) * h);
+  return r;
+}
+
+uint8_t* Px(ImageRecord& r, int x, int y) { return r.pixels + size_t(y) * r.rowBytes + x * 3; }
+
+}  // namespace
+
+TEST(ImageRecordTest, RowBytes) {
+  struct {
+    uint32_t w;
+    int bits;
+    int32_t expected;
+  } cases[] = {{1, 1, 4}, {3, 24, 12}, {5, 4, 4}, {10, 2, 0}, {33, 24, 100}, {33, 8, 36},
+               {9, 1, 4}, {2, 16, 4}, {3, 32, 12}, {0x7FFFFFFF, 24, 0}};
+  for (auto& c : cases) EXPECT_EQ(RowBytes(c.w, c.bits), c.expected) << c.w << "x" << c.bits;
+}
+
+TEST(ImageRecordTest, AllocFailureThrowsNoMemoryAndKeepsNothing) {
+  ImageRecord r;
+  ClearImage(r);
+  r.width = 0x7FFFFFF;
+  r.height = 0x7FFFFFF;
+  r.bits = 24;
+  try {
+    AllocImage(r);
+    FAIL();
+  } catch (const ImagingError& e) {
+    EXPECT_EQ(e.MessageId(), kMsgNoMemory);
+  }
+  EXPECT_EQ(r.pixels, nullptr);
+  EXPECT_EQ(r.palette, nullptr);
+}
+
+TEST(ImageRecordTest, StretchNearestRules) {
+  // 2 -> 3 repeats; 3 -> 2 keeps the first for 24-bit and the last for 8-bit pixels.
+  ImageRecord s24 = Make(3, 1, 24), s8 = Make(3, 1, 8), s2 = Make(2, 1, 8);
+  for (int x = 0; x < 3; ++x) {
+    Px(s24, x, 0)[0] = uint8_t(x);
+    s8.pixels[x] = uint8_t(x);
+  }
+  s2.pixels[0] = 0;
+  s2.pixels[1] = 1;
+  ImageRecord d24 = Make(2, 1, 24), d8 = Make(2, 1, 8), d3 = Make(3, 1, 8);
+  StretchImageNearest(d24, s24);
+  StretchImageNearest(d8, s8);
+  StretchImageNearest(d3, s2);
+  EXPECT_EQ(Px(d24, 0, 0)[0], 0);
+  EXPECT_EQ(Px(d24, 1, 0)[0], 2);
+  EXPECT_EQ(d8.pixels[0], 1);
+  EXPECT_EQ(d8.pixels[1], 2);
+  EXPECT_EQ(d3.pixels[0], 0);
+  EXPECT_EQ(d3.pixels[1], 1);
+  EXPECT_EQ(d3.pixels[2], 1);
+  for (ImageRecord* r : {&s24, &s8, &s2, &d24, &d8, &d3}) FreeImage(*r);
+}
+
+TEST(ImageRecordTest, StretchAveragesAndSharpensWithKeyAtBorder) {
+  ImageRecord s = Make(4, 4, 24);
+  s.keyColour = 0x102030;  // red 0x10, green 0x20, blue 0x30
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      uint8_t* p = Px(s, x, y);
+      p[0] = p[1] = p[2] = uint8_t(x < 2 ? 100 : 200);
+    }
+  Px(s, 0, 0)[2] = 104;  // block (0,0) red averages to 101
+  ImageRecord d = Make(2, 2, 24);
+  d.keyColour = s.keyColour;
+  StretchImage(d, s);
+  // Red of (0,0): the block averages to 101; 5 neighbours lie outside and count as the
+  // key's red 0x10, the others are 200, 100, 200.
+  EXPECT_EQ(Px(d, 0, 0)[2], std::min(255, (25 * 101 - (5 * 16 + 200 + 100 + 200)) / 17));
+  // Blue of (1,1): 5 outside neighbours take the key's blue 0x30.
+  EXPECT_EQ(Px(d, 1, 1)[0], std::min(255, (25 * 200 - (5 * 0x30 + 100 + 200 + 100)) / 17));
+  // Reduced in width only: nearest neighbour.
+  ImageRecord n = Make(2, 4, 24);
+  StretchImage(n, s);
+  EXPECT_EQ(Px(n, 0, 0)[2], 104);
+  for (ImageRecord* r : {&s, &d, &n}) FreeImage(*r);
+}
+
+TEST(ImageRecordTest, MonoBackgroundBecomesKeyAndMask) {
+  XTDImage image;
+  XTNDPicture& p = image.Picture();
+  p.width = 9;
+  p.height = 1;
+  p.bitsPerPixel = 1;
+  p.colorType = XTND_COLOR_MONO;
+  ASSERT_NE(p.allocate(&p), nullptr);
+  EXPECT_EQ(p.rowBytes, 4u);
+  static_cast<uint8_t*>(p.pixels)[0] = 0xA0;  // pixels 0 and 2 set
+  static_cast<uint8_t*>(p.pixels)[1] = 0x00;
+  p.palette[1] = 0xFFFFFF;
+  p.background = 1;
+  ImageRecord r;
+  EXPECT_EQ(image.ToImageRecord(r), 1u);
+  EXPECT_EQ(p.pixels, nullptr);  // taken over
+  EXPECT_EQ(r.paletteCount, 2);
+  EXPECT_EQ(r.palette[1].red, 255);
+  MaskKeyColour(r);
+  EXPECT_EQ(r.flags & (kImageHasMask | kImageMask8), kImageHasMask);
+  EXPECT_EQ(r.mask[0] & 0xE0, 0x40);  // set bits transparent
+  FreeImage(r);
+}
+
+TEST(ImageRecordTest, PaletteBackgroundColourMatchesNearestEntry) {
+  XTDImage image;
+  XTNDPicture& p = image.Picture();
+  p.width = 2;
+  p.height = 2;
+  p.bitsPerPixel = 8;
+  p.colorType = XTND_COLOR_PALETTE;
+  p.paletteEntries = 3;
+  ASSERT_NE(p.allocate(&p), nullptr);
+  p.palette[0] = 0x0000FF;  // red
+  p.palette[1] = 0x00F000;  // nearly green
+  p.palette[2] = 0xFF0000;  // blue
+  p.background = 0x0100FF00;  // a colour: pure green
+  ImageRecord r;
+  EXPECT_EQ(image.ToImageRecord(r), 1u);
+  EXPECT_EQ(r.paletteCount, 3);
+  EXPECT_EQ(r.palette[2].blue, 255);
+  FreeImage(r);
+}
+
+TEST(ImageRecordTest, CropAndCopy) {
+  ImageRecord r = Make(4, 3, 8, kImageHasMask | kImageMask8, 16);
+  for (int i = 0; i < r.pixelBytes; ++i) r.pixels[i] = uint8_t(i);
+  ImageRecord untouched = r;
+  CropImage(r, {0, 0, 4, 3});
+  CropImage(r, {10, 10, 20, 20});
+  EXPECT_EQ(r.pixels, untouched.pixels);
+  CropImage(r, {1, 1, 3, 9});
+  EXPECT_EQ(r.width, 2);
+  EXPECT_EQ(r.height, 2);
+  EXPECT_EQ(r.pixels[0], 4 + 1);
+  EXPECT_EQ(r.paletteCount, 16);
+  ImageRecord c;
+  CopyImage(c, r);
+  EXPECT_NE(c.pixels, r.pixels);
+  EXPECT_EQ(std::memcmp(c.pixels, r.pixels, size_t(r.pixelBytes)), 0);
+  FreeImage(c);
+  FreeImage(r);
+}
+
+TEST(ImageRecordTest, FillTransparentAndNearestAndComposite) {
+  ImageRecord r = Make(2, 1, 24, kImageHasMask);
+  r.mask[0] = 0x40;  // pixel 0 transparent, pixel 1 opaque
+  FillTransparentPixels(r, 0x112233);
+  EXPECT_EQ(Px(r, 0, 0)[0], 0x33);
+  EXPECT_EQ(Px(r, 0, 0)[1], 0x22);
+  EXPECT_EQ(Px(r, 0, 0)[2], 0x11);
+  EXPECT_EQ(Px(r, 1, 0)[0], 0);
+  ImageRecord p = Make(1, 1, 8, 0, 3);
+  p.palette[0] = {0, 0, 0, 0};
+  p.palette[1] = {1, 10, 0, 0};
+  p.palette[2] = {2, 0, 10, 0};
+  EXPECT_EQ(NearestPaletteIndex(p, 5, 5, 0), 0u);  // 0 is 10 away like 1 and 2: lowest wins
+  EXPECT_EQ(NearestPaletteIndex(p, 9, 0, 0), 1u);
+  EXPECT_EQ(NearestPaletteIndex(r, 1, 2, 3), 0x010203u);
+  // Half-transparent grey over a 24-bit picture.
+  ImageRecord g = Make(1, 1, 8, kImageGrey | kImageHasMask | kImageMask8);
+  g.pixels[0] = 200;
+  g.mask[0] = 128;
+  ImageRecord d = Make(1, 1, 24);
+  Px(d, 0, 0)[0] = 0;
+  CompositeImageOver(d, g);
+  const int a = 128, b = 255, h = a + b - a * b / 255;
+  EXPECT_EQ(Px(d, 0, 0)[0], (255 - a) * b * 0 / (255 * h) + a * 200 / h);
+  char text[32];
+  EXPECT_STREQ(ColourModeText(2, 256, text), "256色");
+  EXPECT_STREQ(ColourModeText(7, 0, text), "");
+  EXPECT_STREQ(ColourModeText(3, 0, text), "ﾌﾙｶﾗｰ");
+  for (ImageRecord* x : {&r, &p, &g, &d}) FreeImage(*x);
+}
+
+TEST(ImageRecordTest, ConvertTo24AndResize) {
+  ImageRecord m = Make(9, 2, 1, kImageHasMask);
+  m.palette[0] = {0, 0, 0, 0};
+  m.palette[1] = {1, 255, 128, 0};
+  m.pixels[0] = 0x80;
+  m.mask[0] = 0x80;
+  ConvertImageTo24Bit(m);
+  EXPECT_EQ(m.bits, 24);
+  EXPECT_EQ(m.flags, kImageHasMask | kImageMask8);
+  EXPECT_EQ(Px(m, 0, 0)[2], 255);
+  EXPECT_EQ(Px(m, 0, 0)[1], 128);
+  EXPECT_EQ(m.mask[0], 255);
+  EXPECT_EQ(m.mask[1], 0);
+  ResizeImage(m, 3, 1);
+  EXPECT_EQ(m.width, 3);
+  EXPECT_EQ(m.rowBytes, 12);
+  FreeImage(m);
+}

@@ -1,0 +1,170 @@
+// Resizing of ImageRecord: nearest-neighbour mapping, and area averaging with sharpening
+// for reductions of grey and full-colour pictures.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "phx/imaging/ImageRecord.h"
+
+namespace {
+
+enum class Pick { kFirst, kLast };
+
+// Source index for each destination index when n source indices map onto m.
+std::vector<int32_t> IndexMap(int32_t n, int32_t m, Pick pick) {
+  std::vector<int32_t> map(size_t(std::max(m, 0)));
+  for (int64_t i = 0; i < m; ++i) {
+    int64_t k;
+    if (m == n) k = i;
+    else if (m > n || pick == Pick::kLast) k = ((i + 1) * n - 1) / m;  // largest k mapping to i
+    else k = (i * n + m - 1) / m;                                       // smallest k mapping to i
+    map[size_t(i)] = int32_t(std::min<int64_t>(k, n - 1));
+  }
+  return map;
+}
+
+inline int GetBit(const uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
+inline void PutBit(uint8_t* row, int x, int v) {
+  uint8_t m = uint8_t(0x80 >> (x & 7));
+  if (v) row[x >> 3] |= m; else row[x >> 3] &= uint8_t(~m);
+}
+
+void MapRow(uint8_t* __restrict d, const uint8_t* __restrict s, const std::vector<int32_t>& cols,
+            int bits) {
+  const size_t w = cols.size();
+  if (bits == 1) {
+    for (size_t x = 0; x < w; ++x) PutBit(d, int(x), GetBit(s, cols[x]));
+  } else if (bits == 8) {
+    for (size_t x = 0; x < w; ++x) d[x] = s[cols[x]];
+  } else {
+    for (size_t x = 0; x < w; ++x) std::memcpy(d + x * 3, s + size_t(cols[x]) * 3, 3);
+  }
+}
+
+void MapPixels(ImageRecord& dst, const ImageRecord& src) {
+  const Pick colPick = src.bits == 24 ? Pick::kFirst : Pick::kLast;
+  auto cols = IndexMap(src.width, dst.width, colPick);
+  auto rows = IndexMap(src.height, dst.height, Pick::kFirst);
+  const int bits = src.bits == 1 ? 1 : src.bits == 8 ? 8 : 24;
+  for (int32_t y = 0; y < dst.height; ++y)
+    MapRow(dst.pixels + size_t(y) * dst.rowBytes, src.pixels + size_t(rows[y]) * src.rowBytes,
+           cols, bits);
+}
+
+void MapMask(ImageRecord& dst, const ImageRecord& src) {
+  auto cols = IndexMap(src.width, dst.width, Pick::kLast);
+  auto rows = IndexMap(src.height, dst.height, Pick::kLast);
+  const int bits = (src.flags & kImageMask8) ? 8 : 1;
+  for (int32_t y = 0; y < dst.height; ++y)
+    MapRow(dst.mask + size_t(y) * dst.maskRowBytes, src.mask + size_t(rows[y]) * src.maskRowBytes,
+           cols, bits);
+}
+
+// Sum of each covered block divided by its pixel count, per channel.
+void AreaAverage(ImageRecord& dst, const ImageRecord& src, int channels) {
+  const int64_t n = src.height, m = dst.height, nw = src.width, mw = dst.width;
+  std::vector<int32_t> colFirst(size_t(mw) + 1);
+  for (int64_t j = 0; j <= mw; ++j) colFirst[size_t(j)] = int32_t((j * nw + mw - 1) / mw);
+  std::vector<uint32_t> sums(size_t(mw) * channels);
+  for (int64_t i = 0; i < m; ++i) {
+    const int64_t r0 = (i * n + m - 1) / m, r1 = ((i + 1) * n + m - 1) / m;
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int64_t r = r0; r < r1; ++r) {
+      const uint8_t* s = src.pixels + size_t(r) * src.rowBytes;
+      for (int64_t j = 0; j < mw; ++j) {
+        uint32_t* acc = &sums[size_t(j) * channels];
+        for (int32_t x = colFirst[size_t(j)]; x < colFirst[size_t(j) + 1]; ++x)
+          for (int c = 0; c < channels; ++c) acc[c] += s[size_t(x) * channels + c];
+      }
+    }
+    uint8_t* d = dst.pixels + size_t(i) * dst.rowBytes;
+    for (int64_t j = 0; j < mw; ++j) {
+      const uint32_t count = uint32_t((r1 - r0) * (colFirst[size_t(j) + 1] - colFirst[size_t(j)]));
+      for (int c = 0; c < channels; ++c)
+        d[j * channels + c] = uint8_t(count ? sums[size_t(j) * channels + c] / count : 0);
+    }
+  }
+}
+
+// (25 * centre - the 8 neighbours) / 17 from a copy; outside the picture the key colour
+// stands in. Without memory for the copy the averaged picture stays.
+void Sharpen(ImageRecord& img, int channels) {
+  const size_t bytes = size_t(img.rowBytes) * img.height;
+  uint8_t* copy = static_cast<uint8_t*>(ImageAlloc(bytes));
+  if (!copy) return;
+  std::memcpy(copy, img.pixels, bytes);
+  int key[3];
+  if (channels == 1) {
+    key[0] = int(img.keyColour & 0xFF);
+  } else {
+    key[0] = int(img.keyColour & 0xFF);          // blue
+    key[1] = int((img.keyColour >> 8) & 0xFF);   // green
+    key[2] = int((img.keyColour >> 16) & 0xFF);  // red
+  }
+  const int w = img.width, h = img.height;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* d = img.pixels + size_t(y) * img.rowBytes;
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < channels; ++c) {
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            if (!dx && !dy) continue;
+            const int yy = y + dy, xx = x + dx;
+            sum += (yy < 0 || yy >= h || xx < 0 || xx >= w)
+                       ? key[c]
+                       : copy[size_t(yy) * img.rowBytes + size_t(xx) * channels + c];
+          }
+        const int centre = copy[size_t(y) * img.rowBytes + size_t(x) * channels + c];
+        d[x * channels + c] = uint8_t(std::clamp((25 * centre - sum) / 17, 0, 255));
+      }
+    }
+  }
+  ImageFree(copy);
+}
+
+}  // namespace
+
+void StretchImageNearest(ImageRecord& dst, const ImageRecord& src) {
+  if (dst.pixels && src.pixels && dst.width > 0 && dst.height > 0 && src.width > 0 &&
+      src.height > 0)
+    MapPixels(dst, src);
+  if (dst.mask && src.mask && dst.width > 0 && dst.height > 0 && src.width > 0 && src.height > 0)
+    MapMask(dst, src);
+  CopyImagePalette(dst, src);
+}
+
+void StretchImage(ImageRecord& dst, const ImageRecord& src) {
+  const bool greyOrFull = src.bits == 24 || (src.bits == 8 && (src.flags & kImageGrey));
+  if (dst.pixels && src.pixels && greyOrFull && dst.width < src.width &&
+      dst.height < src.height && dst.width > 0 && dst.height > 0) {
+    const int channels = src.bits == 24 ? 3 : 1;
+    AreaAverage(dst, src, channels);
+    Sharpen(dst, channels);
+    if (dst.mask && src.mask) MapMask(dst, src);
+    CopyImagePalette(dst, src);
+    return;
+  }
+  StretchImageNearest(dst, src);
+}
+
+void ResizeImage(ImageRecord& record, int32_t width, int32_t height) {
+  if (record.width == width && record.height == height) return;
+  ImageRecord r;
+  ClearImage(r);
+  r.flags = record.flags;
+  r.width = width;
+  r.height = height;
+  r.bits = record.bits;
+  r.keyColour = record.keyColour;
+  r.paletteCount = record.paletteCount;
+  try {
+    AllocImage(r);
+    StretchImage(r, record);
+  } catch (...) {
+    FreeImage(r);
+    throw;
+  }
+  FreeImage(record);
+  record = r;
+}

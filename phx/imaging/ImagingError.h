@@ -1,0 +1,46 @@
+// Failures of the album program's imaging, as the commands that call it see them.
+//
+// The routines here throw; the command that called them catches at its top and shows the
+// one message (the album program's message functions load the text by its string id). A
+// cancellation is thrown as ImagingCancel and shows nothing. Texts with these ids live in
+// imaging.rc, which the album program links.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+// String ids of the messages the imaging code raises.
+enum ImagingMessage : int {
+  kMsgConverterBase = 12000,      // + a converter's error code below 0xF000
+  kMsgReadFailed = 12001,
+  kMsgWriteFailed = 12002,
+  kMsgDiskFull = 12003,
+  kMsgNoMemory = 12004,           // "メモリが確保できません。"
+  kMsgUnsupportedFile = 12006,    // no converter handles the file
+  kMsgUnknownError = 32763,       // "未知のエラー"
+};
+
+// An error shown to the user: by string id, or by a text a plug-in gave.
+class ImagingError : public std::exception {
+ public:
+  explicit ImagingError(int messageId) : messageId_(messageId) {}
+  explicit ImagingError(std::string text) : messageId_(0), text_(std::move(text)) {}
+  int MessageId() const { return messageId_; }    // 0 when the error carries its own text
+  const std::string& Text() const { return text_; }
+  const char* what() const noexcept override {
+    return text_.empty() ? "imaging error" : text_.c_str();
+  }
+
+ private:
+  int messageId_;
+  std::string text_;
+};
+
+// The user (or a converter on the user's behalf) cancelled: the caller stops silently.
+class ImagingCancel : public std::exception {
+ public:
+  const char* what() const noexcept override { return "cancelled"; }
+};
+
+[[noreturn]] inline void ThrowNoMemory() { throw ImagingError(kMsgNoMemory); }

@@ -1,0 +1,267 @@
+// The converter list against the test plug-ins in the "xtdtest" folder of the program
+// folder: TSTA (format TST 2.1), TSTB (TST 2.0), NSX (no extension or error-text command)
+// and COUNTONLY (exports only _CountXTND).
+#include "phx/imaging/XTDList.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "phx/imaging/ExifInfo.h"
+#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/XTDImage.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+std::string PluginFolder() { return suitetest::ProgramFolder() + "\\xtdtest"; }
+
+XTDListSetup ListSetup(const std::string& folder) {
+  XTDListSetup s;
+  s.programFolder = folder;
+  return s;
+}
+
+class XTDListTest : public ::testing::Test {
+ protected:
+  XTDListTest() : list(ListSetup(PluginFolder())) {}
+  // A script file for the test plug-in.
+  std::string Script(const char* name, const char* text) {
+    std::string path = temp.File(name);
+    suitetest::WriteAll(path, text, std::strlen(text));
+    return path;
+  }
+  suitetest::TempFolder temp{"表ソ"};
+  XTDList list;
+};
+
+int MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ImagingError& e) {
+    return e.MessageId();
+  } catch (const ImagingCancel&) {
+    return -1;
+  }
+  return -2;
+}
+
+}  // namespace
+
+TEST_F(XTDListTest, KeepsNewestVersionAndSkipsLibrariesWithoutExports) {
+  ASSERT_EQ(list.Count(), 2);
+  XTDProc* tst = list.FindByName("tst");
+  ASSERT_NE(tst, nullptr);
+  EXPECT_EQ(tst->Info().versionMajor, 2u);
+  EXPECT_EQ(tst->Info().versionMinor, 1u);
+  EXPECT_EQ(tst->Instance(), 0x5A5Au);
+  EXPECT_EQ(tst->Info().flags, XTND_DEFAULT_FLAGS);  // 0 is read as the default word
+  EXPECT_NE(list.FindByName("NSX"), nullptr);
+  EXPECT_EQ(list.FindByName("CNT"), nullptr);
+  EXPECT_EQ(list.LibraryCount(), 2);  // TSTB lost its only format and was unloaded
+}
+
+TEST(XTDListFileTime, EqualVersionsKeepTheNewerFile) {
+  suitetest::TempFolder folder("ver");
+  const std::string b = PluginFolder() + "\\TSTB.XTD";
+  ASSERT_TRUE(CopyFileA(b.c_str(), folder.File("OLD.XTD").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(b.c_str(), folder.File("NEW.XTD").c_str(), FALSE));
+  auto setTime = [](const std::string& path, DWORD high) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME t{0, high};
+    SetFileTime(h, nullptr, nullptr, &t);
+    CloseHandle(h);
+  };
+  setTime(folder.File("OLD.XTD"), 0x01D00000);
+  setTime(folder.File("NEW.XTD"), 0x01D10000);
+  {
+    XTDList list(ListSetup(folder.Path()));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->FileTime() >> 32, 0x01D10000u);
+    EXPECT_EQ(list.LibraryCount(), 1);
+  }
+}
+
+TEST(XTDListSetupRun, LoadsNothing) {
+  XTDListSetup s = ListSetup(PluginFolder());
+  s.setupRun = true;
+  XTDList list(s);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_FALSE(list.CanRead("a.tst"));
+  EXPECT_EQ(list.FormatTextOfFile("a.tst"), "（不明）");
+  EXPECT_EQ(list.OpenFilter(), "");
+  char title[64];
+  XTDImage image;
+  EXPECT_EQ(MessageOf([&] { list.Read("a.tst", title, image, 0, nullptr, nullptr); }), 12006);
+}
+
+TEST_F(XTDListTest, ExtensionsMatchFilesWithoutRegardToCase) {
+  XTDProc* nsx = list.FindByName("NSX");
+  std::string ext;
+  ASSERT_TRUE(nsx->Extension(0, ext));
+  EXPECT_EQ(ext, ".NSX");
+  EXPECT_FALSE(nsx->Extension(1, ext));
+  EXPECT_TRUE(list.CanRead("C:\\表\\photo.Tsx"));
+  EXPECT_TRUE(list.CanRead("x.nsx"));
+  EXPECT_FALSE(list.CanRead("x.bmp"));
+  EXPECT_FALSE(list.CanRead("noextension"));
+  EXPECT_FALSE(list.CanReadMetafile("x.tst"));
+  EXPECT_EQ(list.FormatTextOfFile("x.TST"), "TEST file");
+  EXPECT_EQ(list.FileTypeFlags("x.bmp"), 0u);
+  EXPECT_EQ(list.FileTypeFlags("x.tst"), XTND_KIND_BITMAP | XTND_FLAG_FULL_COLOR);
+}
+
+TEST_F(XTDListTest, Filters) {
+  const int t = list.IndexOfFile("a.tst");
+  ASSERT_GE(t, 0);
+  EXPECT_EQ(list.FilterEntry(t), "TEST file (*.tst;*.TSX)|*.tst;*.TSX|");
+  EXPECT_EQ(list.FilterEntry(5), "");
+  std::string names[2] = {list.At(0)->FormatName(), list.At(1)->FormatName()};
+  EXPECT_EQ(list.OpenFilter(), "全種類|*." + names[0] + ";*." + names[1] + "|TEST file (*." +
+                                   names[0] + ")|*." + names[0] + "|TEST file (*." + names[1] +
+                                   ")|*." + names[1] + "|");
+  EXPECT_EQ(list.SaveFilter(), "TEST file (*." + names[0] + ")|*." + names[0] +
+                                   "|TEST file (*." + names[1] + ")|*." + names[1] + "|");
+  const std::string all = list.AllFormatsFilter();
+  EXPECT_NE(all.find("*.tst;*.TSX"), std::string::npos);
+  EXPECT_NE(all.find("*.NSX"), std::string::npos);
+}
+
+TEST_F(XTDListTest, ReadsPictureIntoRecord) {
+  std::string path = Script("p.tst", "5 3 24 ok");
+  char title[64] = {};
+  ImageRecord r;
+  ReadImageFile(list, path.c_str(), title, r, 0, nullptr, nullptr);
+  EXPECT_STREQ(title, "title");
+  EXPECT_EQ(r.width, 5);
+  EXPECT_EQ(r.height, 3);
+  EXPECT_EQ(r.bits, 24);
+  EXPECT_EQ(r.rowBytes, 16);
+  EXPECT_EQ(r.pixels[2 * 16 + 7], 9);  // the plug-in's pattern: column + row
+  FreeImage(r);
+}
+
+TEST_F(XTDListTest, ErrorCodesBecomeMessages) {
+  struct Case {
+    const char* script;
+    const char* file;
+    int message;  // -1 cancel
+    const char* text;
+  } cases[] = {
+      {"1 1 24 fail 2", "e.tst", 12002, nullptr},
+      {"1 1 24 fail 7", "e.tst", 12007, nullptr},
+      {"1 1 24 fail 0", "e.tst", -1, nullptr},
+      {"1 1 24 fail F001", "e.tst", 0, "own error F001"},
+      {"1 1 24 fail F001", "e.nsx", 32763, nullptr},         // no error-text command
+      {"2147483647 2 24 alloc", "e.tst", 12004, nullptr},    // the host refuses the buffers
+      {"4 2 24 grow", "e.tst", 12001, nullptr},              // claims more than it was given
+      {"4 2 24 foreign", "e.tst", 12001, nullptr},           // a buffer the host never gave
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string path = Script(c.file, c.script);
+    ImageRecord r;
+    std::string text;
+    int message = -2;
+    try {
+      ReadImageFile(list, path.c_str(), nullptr, r, 0, nullptr, nullptr);
+    } catch (const ImagingError& e) {
+      message = e.MessageId();
+      text = e.Text();
+    } catch (const ImagingCancel&) {
+      message = -1;
+    }
+    EXPECT_EQ(message, c.message);
+    if (c.text) {
+      EXPECT_EQ(text, c.text);
+    }
+    EXPECT_EQ(r.pixels, nullptr);
+  }
+}
+
+TEST(XTDErrorMessages, IdsAndTexts) {
+  EXPECT_EQ(ConverterErrorMessageId(0), 0);
+  EXPECT_EQ(ConverterErrorMessageId(4), 12004);
+  EXPECT_EQ(ConverterErrorMessageId(0xF000), 32763);
+  char text[256];
+  struct {
+    int id;
+    const char* text;
+  } cases[] = {{12001, "データを正しく読み込めませんでした。"},
+               {12004, "メモリが確保できません。"},
+               {12006, "指定されたファイルはサポート対象外のファイル形式で保存されています。"},
+               {12007, "該当するファイルがありません。"},
+               {32763, "未知のエラー"}};
+  for (const auto& c : cases) {
+    ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), UINT(c.id), text, sizeof text), 0);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
+TEST_F(XTDListTest, PreviewFittedIntoBox) {
+  struct Case {
+    const char* script;
+    uint32_t maxW, maxH;
+    int w, h;
+  } cases[] = {{"1000 500 8 ok", 100, 100, 100, 50},
+               {"3 3 8 ok", 0, 0, 1, 1},
+               {"30 20 24 ok", 30, 20, 30, 20}};
+  for (const Case& c : cases) {
+    std::string path = Script("f.tst", c.script);
+    ImageRecord r;
+    ReadImageFitted(list, path.c_str(), r, c.maxW, c.maxH);
+    EXPECT_EQ(r.width, c.w);
+    EXPECT_EQ(r.height, c.h);
+    EXPECT_NE(r.pixels, nullptr);
+    FreeImage(r);
+  }
+  std::string empty = Script("n.tst", "3 3 8 nopixels");
+  ImageRecord r;
+  EXPECT_EQ(MessageOf([&] { ReadImageFitted(list, empty.c_str(), r, 10, 10); }), -1);
+}
+
+TEST_F(XTDListTest, InformationResolutionRule) {
+  struct Case {
+    const char* script;
+    uint32_t x, y;
+  } cases[] = {{"8 8 24 info 0", 180, 180}, {"8 8 24 info 5", 10, 10},
+               {"8 8 24 info 2EE0", 9999, 9999}, {"8 8 24 info 12C", 300, 600}};
+  for (const Case& c : cases) {
+    std::string path = Script("i.tst", c.script);
+    XTNDPicture info = {};
+    list.ReadInfo(path.c_str(), &info);
+    EXPECT_EQ(info.xResolution, c.x) << c.script;
+    EXPECT_EQ(info.yResolution, c.y) << c.script;
+  }
+  char title[256];
+  list.ReadInfoRaw(Script("t.tst", "1 1 8 ok").c_str(), title);
+  EXPECT_STREQ(title, "info title");
+}
+
+TEST_F(XTDListTest, OptionsDialogs) {
+  const int t = list.IndexOfFile("a.tst");
+  uint32_t options = 0;
+  EXPECT_TRUE(list.WriteOptionsDialog(t, &options, nullptr));
+  EXPECT_EQ(options, 42u);
+  options = 7;  // the plug-in cancels
+  EXPECT_FALSE(list.WriteOptionsDialog(t, &options, nullptr));
+  options = 8;  // the plug-in fails with code 2
+  EXPECT_EQ(MessageOf([&] { list.WriteOptionsDialog(t, &options, nullptr); }), 12002);
+  options = 5;  // no read-options dialog: options 0
+  EXPECT_TRUE(list.ReadOptionsDialog(t, &options, nullptr));
+  EXPECT_EQ(options, 0u);
+  EXPECT_FALSE(list.ReadOptionsDialog(9, &options, nullptr));
+}
+
+TEST_F(XTDListTest, ExifTextIsBoundedByWhatWasAllocated) {
+  ExifInfo info;
+  list.ReadExifInfo(Script("x.tst", "1 1 24 ok").c_str(), info);
+  EXPECT_EQ(info.date, uint32_t(2001 << 16 | 2 << 8 | 3));
+  ASSERT_NE(info.text, nullptr);
+  EXPECT_STREQ(info.text, "A\tB\rC");
+  EXPECT_EQ(info.textLength, 6u);  // not the 1000 the plug-in claimed afterwards
+  EXPECT_EQ(MessageOf([&] { list.ReadExifInfo("x.bmp", info); }), 12006);
+}

@@ -1,0 +1,221 @@
+// One converter: the commands of the plug-in contract and their error rule.
+#include "phx/imaging/XTDProc.h"
+
+#include <shlwapi.h>
+
+#include <cstring>
+
+#include "phx/imaging/ExifInfo.h"
+#include "phx/imaging/ImagingError.h"
+#include "phx/imaging/XTDImage.h"
+
+namespace {
+
+HWND gConverterOwner = nullptr;
+
+HWND OwnerOrMain(HWND owner) { return owner ? owner : ConverterOwnerWindow(); }
+
+// Extensions compared without regard to case; CharUpperBuffA leaves double-byte
+// characters whole under the ANSI code page.
+std::string UpperCase(const std::string& text) {
+  std::string upper = text;
+  if (!upper.empty()) CharUpperBuffA(&upper[0], DWORD(upper.size()));
+  return upper;
+}
+
+// The most extensions a converter is asked for: a plug-in that never says "no more"
+// must not hang the host.
+constexpr int kMaxExtensions = 64;
+
+}  // namespace
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+}
+
+HWND ConverterOwnerWindow() { return gConverterOwner; }
+void SetConverterOwnerWindow(HWND window) { gConverterOwner = window; }
+
+int ConverterErrorMessageId(uint16_t code) {
+  if (code == XTND_ERR_CANCELLED) return 0;
+  if (code >= XTND_ERR_OWN_FIRST) return kMsgUnknownError;
+  return kMsgConverterBase + code;
+}
+
+XTDProc::XTDProc(XTDList* list, const XTNDInfo& info, uint64_t fileTime)
+    : list_(list), info_(info), fileTime_(fileTime), entry_(info.entry) {
+  info_.description[sizeof info_.description - 1] = 0;
+  std::memcpy(formatName_, info_.formatName, 3);
+  formatName_[3] = 0;
+  if (info_.flags == 0) info_.flags = XTND_DEFAULT_FLAGS;
+  XTNDRequest request;
+  request = XTNDRequest{0, XTND_CMD_OPEN, 0};
+  if (!entry_(&request)) RaiseError(request.error);
+  instance_ = request.instance;
+  open_ = true;
+}
+
+XTDProc::~XTDProc() {
+  if (open_) {
+    XTNDRequest request;
+    Send(XTND_CMD_CLOSE, request);
+  }
+}
+
+void XTDProc::RaiseError(uint16_t code) {
+  if (code == XTND_ERR_CANCELLED) throw ImagingCancel();
+  if (code >= XTND_ERR_OWN_FIRST) {
+    if (Supports(XTND_CMD_ERROR_TEXT)) {
+      char text[256] = {};
+      XTNDRequest request{instance_, XTND_CMD_ERROR_TEXT, code};
+      if (entry_(&request, text)) {
+        text[sizeof text - 1] = 0;
+        throw ImagingError(std::string(text));
+      }
+    }
+    throw ImagingError(kMsgUnknownError);
+  }
+  throw ImagingError(kMsgConverterBase + code);
+}
+
+bool XTDProc::Supports(uint16_t command) {
+  if (command <= XTND_CMD_SUPPORTS) return true;
+  XTNDRequest request;
+  return Send(XTND_CMD_SUPPORTS, request, uint32_t(command)) != 0;
+}
+
+bool XTDProc::Extension(int index, std::string& extension) {
+  if (Supports(XTND_CMD_EXTENSION)) {
+    char text[256] = {};
+    XTNDRequest request;
+    if (!Send(XTND_CMD_EXTENSION, request, int32_t(index), text)) return false;
+    text[sizeof text - 1] = 0;
+    extension = text;
+    return true;
+  }
+  if (index != 0) return false;
+  extension = std::string(".") + formatName_;
+  return true;
+}
+
+std::vector<std::string> XTDProc::Extensions() {
+  std::vector<std::string> list;
+  std::string ext;
+  for (int i = 0; i < kMaxExtensions && Extension(i, ext); ++i) list.push_back(ext);
+  return list;
+}
+
+bool XTDProc::HandlesFile(const char* path) {
+  const char* ext = PathFindExtensionA(path);
+  if (!ext || !*ext) return false;
+  for (const std::string& e : Extensions())
+    if (EqualIgnoringCase(e, ext)) return true;
+  return false;
+}
+
+std::string XTDProc::FilterText() {
+  std::string list;
+  for (const std::string& e : Extensions()) {
+    if (!list.empty()) list += ";";
+    list += "*" + e;
+  }
+  return std::string(info_.description) + " (" + list + ")|" + list + "|";
+}
+
+void XTDProc::Read(const char* path, char* title, XTDImage& image, uint32_t* options,
+                   int32_t option, HWND owner, XTNDProgressProc progress) {
+  SendOrRaise(XTND_CMD_READ, path, title, &image.Picture(), options, option, OwnerOrMain(owner),
+              progress);
+}
+
+void XTDProc::Write(const char* path, char* title, XTDImage& image, uint32_t* options,
+                    int32_t option, HWND owner, XTNDProgressProc progress) {
+  SendOrRaise(XTND_CMD_WRITE, path, title, &image.Picture(), options, option,
+              OwnerOrMain(owner), progress);
+}
+
+void XTDProc::ReadInfoRaw(const char* path, char* title256) {
+  SendOrRaise(XTND_CMD_INFORMATION, path, title256, static_cast<XTNDPicture*>(nullptr),
+              static_cast<XTNDPicture*>(nullptr));
+  if (title256) title256[255] = 0;
+}
+
+void XTDProc::ReadInfo(const char* path, XTNDPicture* info) {
+  SendOrRaise(XTND_CMD_INFORMATION, path, static_cast<char*>(nullptr), info,
+              static_cast<XTNDPicture*>(nullptr));
+  auto rule = [](uint32_t& dpi) {
+    if (dpi == 0) dpi = 180;
+    else if (dpi < 10) dpi = 10;
+    else if (dpi > 9999) dpi = 9999;
+  };
+  rule(info->xResolution);
+  rule(info->yResolution);
+}
+
+void XTDProc::ReadPreview(const char* path, XTDImage& image) {
+  XTNDPicture& p = image.Picture();
+  uint32_t* const palette = p.palette;
+  try {
+    SendOrRaise(XTND_CMD_INFORMATION, path, static_cast<char*>(nullptr),
+                static_cast<XTNDPicture*>(nullptr), &p);
+  } catch (...) {
+    p.palette = palette;
+    throw;
+  }
+  p.palette = palette;
+  if (!p.pixels) RaiseError(XTND_ERR_CANCELLED);
+}
+
+HENHMETAFILE XTDProc::ReadMetafile(const char* path, char* title, uint32_t* options,
+                                   int32_t option, HWND owner, XTNDProgressProc progress) {
+  HENHMETAFILE metafile = nullptr;
+  SendOrRaise(XTND_CMD_READ_METAFILE, path, title, &metafile, options, option,
+              OwnerOrMain(owner), progress);
+  return metafile;
+}
+
+uint32_t XTDProc::FileTypeFlags(const char* path) {
+  if (!Supports(XTND_CMD_FILE_TYPE)) return 0;
+  uint32_t flags = 0;
+  SendOrRaise(XTND_CMD_FILE_TYPE, path, &flags);
+  return flags;
+}
+
+bool XTDProc::OptionsDialog(uint16_t command, uint32_t* options, HWND owner) {
+  if (!Supports(command)) {
+    *options = 0;
+    return true;
+  }
+  XTNDRequest request;
+  if (Send(command, request, OwnerOrMain(owner), options)) return true;
+  if (request.error == XTND_ERR_CANCELLED) return false;
+  RaiseError(request.error);
+}
+
+bool XTDProc::ReadOptionsDialog(uint32_t* options, HWND owner) {
+  return OptionsDialog(XTND_CMD_READ_OPTIONS_DIALOG, options, owner);
+}
+
+bool XTDProc::WriteOptionsDialog(uint32_t* options, HWND owner) {
+  return OptionsDialog(XTND_CMD_WRITE_OPTIONS_DIALOG, options, owner);
+}
+
+void XTDProc::ReadWithOption(const char* path, char* title, XTDImage& image, uint32_t option,
+                             XTNDProgressProc progress) {
+  SendOrRaise(XTND_CMD_READ_WITH_OPTION, path, title, &image.Picture(), option, progress);
+}
+
+void XTDProc::WriteWithOption(const char* path, char* title, XTDImage& image, uint32_t option,
+                              XTNDProgressProc progress) {
+  SendOrRaise(XTND_CMD_WRITE_WITH_OPTION, path, title, &image.Picture(), option, progress);
+}
+
+void XTDProc::ReadExifInfo(const char* path, ExifInfo& info) {
+  try {
+    SendOrRaise(XTND_CMD_EXIF, path, static_cast<ExifInfoRecord*>(&info));
+  } catch (...) {
+    info.SealText();
+    throw;
+  }
+  info.SealText();
+}
