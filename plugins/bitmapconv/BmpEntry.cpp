@@ -1,0 +1,175 @@
+// Bitmapconv's exports and request entry: the plug-in contract's commands turned into
+// calls of the BMP reader, writer and save-options dialog.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstring>
+
+#include "BmpReader.h"
+#include "BmpSaveDialog.h"
+#include "BmpWriter.h"
+#include "common/XtdGlue.h"
+
+namespace {
+
+HINSTANCE gModule = nullptr;
+
+using xtd::XtdError;
+
+int32_t Fail(XTNDRequest* request, XtdError error) {
+  if (error != xtd::kErrCancelled) request->error = (uint16_t)error;
+  return 0;
+}
+
+bool Supported(uint32_t command) {
+  switch (command) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 11: case 13: return true;
+  }
+  return false;
+}
+
+int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
+  xtd::SetName(a.name, "");
+  if (!a.picture) return 1;
+  xtd::XtdImage image = xtd::ImageFromRecord(*a.picture);
+  xtd::HostPictureSink sink(a.picture);
+  XtdError error;
+  if (!bmp::ReadBmp(a.path, image, sink, a.options, (xtd::XtdProgress)a.progress, error)) {
+    return Fail(request, error);
+  }
+  return 1;
+}
+
+int32_t Information(XTNDRequest* request, va_list args) {
+  const char* path = va_arg(args, const char*);
+  char* name = va_arg(args, char*);
+  XTNDPicture* info = va_arg(args, XTNDPicture*);
+  XTNDPicture* preview = va_arg(args, XTNDPicture*);
+  xtd::SetName(name, "");
+  if (!path) return 1;
+  if (info) {
+    xtd::XtdImage image;
+    XtdError error;
+    if (!bmp::ReadBmpInfo(path, image, error)) return Fail(request, error);
+    xtd::InfoToRecord(image, info);
+  }
+  if (preview) {
+    uint32_t options = 0;
+    xtd::PictureArgs a;
+    a.path = path;
+    a.picture = preview;
+    a.options = &options;
+    return Read(request, a);
+  }
+  return 1;
+}
+
+int32_t Write(XTNDRequest* request, uint16_t command, const xtd::PictureArgs& a) {
+  if (!a.picture) return Fail(request, xtd::kErrWrite);
+  const xtd::XtdImage image = xtd::ImageFromRecord(*a.picture);
+  bmp::BmpWriteChoice choice;
+  if (command == XTND_CMD_WRITE_WITH_OPTION) {
+    choice = bmp::ChooseForWriteWithOptions(a.optionValue);
+  } else {
+    choice = bmp::ChooseForWrite(image, a.options ? *a.options : 0);
+    if (a.dialog == 1) {
+      uint32_t depth = choice.depth, compression = choice.compression;
+      if (!bmp::RunBmpSaveDialog(gModule, a.owner, depth, compression)) {
+        request->error = xtd::kErrCancelled;
+        return 0;
+      }
+      choice.depth = depth;
+      choice.compression = compression;
+      choice.chosen = true;
+    }
+  }
+  XtdError error;
+  const bool ok = bmp::WriteBmp(a.path, image, choice, (xtd::XtdProgress)a.progress, error);
+  if (a.options) *a.options = choice.Word();
+  return ok ? 1 : Fail(request, error);
+}
+
+int32_t OptionsDialog(XTNDRequest* request, va_list args) {
+  HWND owner = va_arg(args, HWND);
+  uint32_t* options = va_arg(args, uint32_t*);
+  const uint32_t word = options ? *options : 0;
+  uint32_t depth = word ? (word & 15) : 1, compression = word ? ((word >> 4) & 15) : 1;
+  if (!bmp::RunBmpSaveDialog(gModule, owner, depth, compression)) {
+    request->error = xtd::kErrCancelled;
+    return 0;
+  }
+  if (options) *options = (depth & 15) | ((compression & 15) << 4);
+  return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t BitmapconvEntry(XTNDRequest* request, ...) {
+  if (!request) return 0;
+  va_list args;
+  va_start(args, request);
+  int32_t result = 1;
+  switch (request->command) {
+    case XTND_CMD_OPEN:
+    case XTND_CMD_CLOSE:
+      break;
+    case XTND_CMD_SUPPORTS:
+      result = Supported(va_arg(args, uint32_t) & 0xFFFF) ? 1 : 0;
+      break;
+    case XTND_CMD_READ:
+      result = Read(request, xtd::TakePictureArgs(request->command, args));
+      break;
+    case XTND_CMD_WRITE:
+    case XTND_CMD_WRITE_WITH_OPTION:
+      result = Write(request, request->command, xtd::TakePictureArgs(request->command, args));
+      break;
+    case XTND_CMD_INFORMATION:
+      result = Information(request, args);
+      break;
+    case XTND_CMD_FILE_TYPE: {
+      const char* path = va_arg(args, const char*);
+      uint32_t* flags = va_arg(args, uint32_t*);
+      uint32_t value = 0;
+      XtdError error;
+      if (!bmp::BmpFileTypeFlags(path, value, error)) {
+        result = Fail(request, error);
+      } else if (flags) {
+        *flags = value;
+      }
+      break;
+    }
+    case XTND_CMD_WRITE_OPTIONS_DIALOG:
+      result = OptionsDialog(request, args);
+      break;
+    default:
+      break;  // unsupported commands do nothing
+  }
+  va_end(args);
+  return result;
+}
+
+int32_t _CountXTND(void) { return 1; }
+
+void _GetXTNDInfo(int32_t /*index*/, XTNDInfo* info) {
+  if (!info) return;
+  std::memset(info, 0, sizeof *info);
+  std::strcpy(info->description, "BMPﾌｧｲﾙ");
+  std::strcpy(info->formatName, "BMP");
+  info->entry = &BitmapconvEntry;
+  info->versionMajor = 1;
+  info->versionMinor = 1;
+  info->flags = XTND_KIND_BITMAP | XTND_FLAG_FULL_COLOR | XTND_FLAG_256_COLORS |
+                XTND_FLAG_16_COLORS | XTND_FLAG_2_COLORS;
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    gModule = instance;
+    DisableThreadLibraryCalls(instance);
+  }
+  return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,49 @@
+// What both plug-ins' request entries share: the picture exchange record of the plug-in
+// contract seen as the codecs' XtdImage, the host's allocation callback as a sink, and
+// the request entry's argument lists.
+#pragma once
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdint>
+
+#include "XtdImage.h"
+#include "phx/imaging/XtndInterface.h"
+
+namespace xtd {
+
+// The host's allocation and free callbacks behind the codecs' sink interface.
+class HostPictureSink : public XtdImageSink {
+ public:
+  explicit HostPictureSink(XTNDPicture* record) : record_(record) {}
+  bool Allocate(XtdImage& image) override;
+  void Release(XtdImage& image) override;
+
+ private:
+  XTNDPicture* record_;
+};
+
+// A picture record as the codecs see it (for reading: the palette only; for writing:
+// every field and plane).
+XtdImage ImageFromRecord(const XTNDPicture& record);
+// Writes the header fields of `image` into the record (the first 44 bytes).
+void InfoToRecord(const XtdImage& image, XTNDPicture* record);
+
+// The arguments of the read and write commands (3, 4) and of the "with options" ones
+// (12, 13), taken from the request entry's variable list.
+struct PictureArgs {
+  const char* path = nullptr;
+  char* name = nullptr;
+  XTNDPicture* picture = nullptr;
+  uint32_t* options = nullptr;  // commands 3 and 4
+  uint32_t optionValue = 0;     // commands 12 and 13
+  int32_t dialog = 0;
+  HWND owner = nullptr;
+  XTNDProgressProc progress = nullptr;
+};
+PictureArgs TakePictureArgs(uint16_t command, va_list args);
+
+// Writes `text` into a name buffer that holds at least 61 bytes, when there is one.
+void SetName(char* buffer, const char* text);
+
+}  // namespace xtd

@@ -1,0 +1,187 @@
+// Lzwconv's exports and request entry: the plug-in contract's commands turned into calls
+// of the GIF reader, writer and save-options dialog.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstring>
+
+#include "GifReader.h"
+#include "GifSaveDialog.h"
+#include "GifWriter.h"
+#include "common/XtdGlue.h"
+
+namespace {
+
+HINSTANCE gModule = nullptr;
+
+using xtd::XtdError;
+
+int32_t Done(XTNDRequest* request, bool ok, XtdError error) {
+  request->error = ok ? (uint16_t)0 : (uint16_t)error;
+  return ok ? 1 : 0;
+}
+
+bool Supported(uint32_t command) {
+  switch (command) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 11: case 13: return true;
+  }
+  return false;
+}
+
+bool ReadInto(const char* path, char* name, XTNDPicture* picture, uint32_t* options,
+              XTNDProgressProc progress, XtdError& error) {
+  xtd::XtdImage image = xtd::ImageFromRecord(*picture);
+  xtd::HostPictureSink sink(picture);
+  const bool ok = gif::ReadGif(path, image, sink, options, name, (xtd::XtdProgress)progress, error);
+  if (ok) picture->background = image.key;
+  return ok;
+}
+
+int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
+  xtd::SetName(a.name, "");
+  if (!a.picture) return Done(request, true, xtd::kErrCancelled);
+  XtdError error = xtd::kErrRead;
+  return Done(request, ReadInto(a.path, a.name, a.picture, a.options, a.progress, error), error);
+}
+
+int32_t Information(XTNDRequest* request, va_list args) {
+  const char* path = va_arg(args, const char*);
+  char* name = va_arg(args, char*);
+  XTNDPicture* info = va_arg(args, XTNDPicture*);
+  XTNDPicture* preview = va_arg(args, XTNDPicture*);
+  xtd::SetName(name, "");
+  request->error = 0;
+  if (preview) {
+    uint32_t options = 0;
+    XtdError error = xtd::kErrRead;
+    if (!ReadInto(path, nullptr, preview, &options, nullptr, error)) request->error = (uint16_t)error;
+  }
+  if (!info && !name) return 1;
+  xtd::XtdImage image;
+  uint32_t options = 0;
+  XtdError error = xtd::kErrRead;
+  if (!gif::ScanGif(path, image, options, name, error)) {
+    request->error = (uint16_t)error;
+    return 0;
+  }
+  if (info) xtd::InfoToRecord(image, info);
+  return 1;
+}
+
+int32_t Write(XTNDRequest* request, uint16_t command, const xtd::PictureArgs& a) {
+  if (!a.picture) return Done(request, false, xtd::kErrWrite);
+  const xtd::XtdImage image = xtd::ImageFromRecord(*a.picture);
+  const uint32_t word = command == XTND_CMD_WRITE_WITH_OPTION ? a.optionValue : (a.options ? *a.options : 0);
+  gif::GifWriteChoice choice = gif::ChoiceFromWord(word, &image);
+  if (command == XTND_CMD_WRITE && a.dialog == 1 &&
+      !gif::RunGifSaveDialog(gModule, a.owner, image.colourType, image.colours, choice)) {
+    return Done(request, false, xtd::kErrCancelled);
+  }
+  bool tableWhole = true;
+  uint8_t transparentIndex = 0;
+  XtdError error = xtd::kErrWrite;
+  const bool ok = gif::WriteGif(a.path, image, choice, (xtd::XtdProgress)a.progress, tableWhole,
+                                transparentIndex, error);
+  if (ok && a.options) *a.options = gif::WordAfterWrite(*a.options, choice, tableWhole, transparentIndex);
+  return Done(request, ok, error);
+}
+
+int32_t OptionsDialog(XTNDRequest* request, va_list args) {
+  HWND owner = va_arg(args, HWND);
+  uint32_t* options = va_arg(args, uint32_t*);
+  const uint32_t word = options ? *options : 0;
+  gif::GifWriteChoice choice = gif::ChoiceFromWord(word, nullptr);
+  if (!gif::RunGifSaveDialog(gModule, owner, xtd::kFullColour, 1 << 24, choice)) {
+    request->error = xtd::kErrCancelled;
+    return 0;
+  }
+  if (options) *options = gif::WordAfterWrite(word, choice, !choice.compressTable, 0);
+  return 1;
+}
+
+XTNDInfo MakeRecord();
+
+}  // namespace
+
+extern "C" {
+
+int32_t LzwconvEntry(XTNDRequest* request, ...) {
+  if (!request) return 0;
+  va_list args;
+  va_start(args, request);
+  int32_t result = 1;
+  switch (request->command) {
+    case XTND_CMD_OPEN:
+    case XTND_CMD_CLOSE:
+      break;
+    case XTND_CMD_SUPPORTS:
+      result = Supported(va_arg(args, uint32_t) & 0xFFFF) ? 1 : 0;
+      break;
+    case XTND_CMD_READ:
+      result = Read(request, xtd::TakePictureArgs(request->command, args));
+      break;
+    case XTND_CMD_WRITE:
+    case XTND_CMD_WRITE_WITH_OPTION:
+      result = Write(request, request->command, xtd::TakePictureArgs(request->command, args));
+      break;
+    case XTND_CMD_INFORMATION:
+      result = Information(request, args);
+      break;
+    case XTND_CMD_FILE_TYPE: {
+      const char* path = va_arg(args, const char*);
+      uint32_t* flags = va_arg(args, uint32_t*);
+      uint32_t value = 0;
+      XtdError error = xtd::kErrRead;
+      if (!gif::GifFileTypeFlags(path, value, error)) {
+        request->error = (uint16_t)error;
+        result = 0;
+      } else if (flags) {
+        *flags = value;
+      }
+      break;
+    }
+    case XTND_CMD_WRITE_OPTIONS_DIALOG:
+      result = OptionsDialog(request, args);
+      break;
+    default:
+      break;  // unsupported commands do nothing
+  }
+  va_end(args);
+  return result;
+}
+
+int32_t _CountXTND(void) { return 1; }
+
+// The plug-in keeps its format records in a table and hands out a copy of entry `index`.
+void _GetXTNDInfo(int32_t index, XTNDInfo* info) {
+  static const XTNDInfo kRecords[] = {MakeRecord()};
+  if (!info) return;
+  std::memset(info, 0, sizeof *info);
+  if (index >= 0 && index < (int32_t)(sizeof kRecords / sizeof kRecords[0])) *info = kRecords[index];
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    gModule = instance;
+    DisableThreadLibraryCalls(instance);
+  }
+  return TRUE;
+}
+
+}  // extern "C"
+
+namespace {
+
+XTNDInfo MakeRecord() {
+  XTNDInfo record;
+  std::memset(&record, 0, sizeof record);
+  std::strcpy(record.description, "GIF ﾌｧｲﾙ");
+  std::strcpy(record.formatName, "GIF");
+  record.entry = &LzwconvEntry;
+  record.versionMajor = 2;
+  record.versionMinor = 1;
+  record.flags = XTND_KIND_BITMAP | XTND_FLAG_256_COLORS | XTND_FLAG_16_COLORS;
+  return record;
+}
+
+}  // namespace
