@@ -118,6 +118,7 @@ void PhxCategory::WriteIndexFile(const std::string& path) {
     for (PhxItemInfo* item = items_.First(); item; item = static_cast<PhxItemInfo*>(item->Next()), ++i) {
       const int64_t pos = out.Tell();
       item->Write(out);
+      ProbeCatalogWrite(i);
       out.Seek(static_cast<int64_t>(kIndexHeadSize) + 4 * i, 0);
       out.WriteInt(static_cast<int32_t>(pos));
       out.Seek(0, 2);
@@ -175,7 +176,7 @@ void PhxCategory::AddFolderFiles(AlbumErrorList* errors) {
   std::vector<FoundFile> found;
   for (FindFile f(pattern.c_str(), FindFile::kPlainFiles); f.Next();) {
     if (f.IsFolder() || !formats->CanRead(f.Path())) continue;
-    found.push_back(FoundFileOf(f.Name(), f.LastWriteTime(), f.Size()));
+    found.push_back(FoundFileOf(GetFileNameOf(f.Path()).c_str(), f.LastWriteTime(), f.Size()));
   }
   for (const FoundFile& file : found) {
     try {

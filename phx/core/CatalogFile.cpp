@@ -214,6 +214,7 @@ void PhxData::WriteCatalogFile() {
     for (PhxCategory* a = albums_.First(); a; a = static_cast<PhxCategory*>(a->Next()), ++i) {
       const int64_t pos = out.Tell();
       a->WriteRecord(out);
+      ProbeCatalogWrite(i);
       out.Seek(table + 4 * i, 0);
       out.WriteInt(static_cast<int32_t>(pos));
       out.Seek(0, 2);

@@ -14,3 +14,13 @@ int64_t ReadOffset(ifile& file, int64_t fileLength, size_t minBytes) {
     ThrowReadError();
   return offset;
 }
+
+namespace {
+CatalogWriteProbe gProbe = nullptr;
+}
+
+void SetCatalogWriteProbe(CatalogWriteProbe probe) { gProbe = probe; }
+
+void ProbeCatalogWrite(int recordIndex) {
+  if (gProbe) gProbe(recordIndex);
+}

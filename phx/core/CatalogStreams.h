@@ -16,3 +16,10 @@ int64_t FileLength(ifile& file);
 // Reads a 32-bit file offset at which at least minBytes lie inside a file of fileLength
 // bytes; anything else fails with 12001.
 int64_t ReadOffset(ifile& file, int64_t fileLength, size_t minBytes);
+
+// A probe that the catalog and index-file writers call after each record written; a test
+// puts one in place that throws to play a failure part-way through writing (a full disk, a
+// lost network share). None is in place in the program.
+using CatalogWriteProbe = void (*)(int recordIndex);
+void SetCatalogWriteProbe(CatalogWriteProbe probe);
+void ProbeCatalogWrite(int recordIndex);

@@ -22,3 +22,9 @@ target_sources(phxcatalog INTERFACE ${PHXCATALOG_DIR}/CatalogStrings.rc)
 suite_test(phxcatalog_records_test
   SOURCES ${PHXCATALOG_DIR}/PackedBytes_test.cpp
   LIBS phxcatalog suite_testing)
+
+suite_test(phxcatalog_test
+  SOURCES ${PHXCATALOG_DIR}/PhxGroup_test.cpp ${PHXCATALOG_DIR}/PhxData_test.cpp
+          ${PHXCATALOG_DIR}/CatalogFile_test.cpp ${PHXCATALOG_DIR}/AlbumIndexFile_test.cpp
+          ${PHXCATALOG_DIR}/PhxItemInfo_test.cpp
+  LIBS phxcatalog suite_testing)

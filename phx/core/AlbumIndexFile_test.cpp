@@ -1,0 +1,210 @@
+// Album index files: exact bytes, lazy thumbnails, safe rewriting and hostile files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "phx/core/BackupFile.h"
+#include "phx/core/CatalogReport.h"
+#include "phx/core/CatalogStreams.h"
+#include "phx/core/CatalogTestSupport.h"
+#include "phx/core/PhxCategory.h"
+#include "phx/core/PhxData.h"
+#include "phx/core/PhxException.h"
+#include "phx/core/PhxItemInfo.h"
+#include "phx/imaging/ImageRecord.h"
+
+using catalogtest::Bytes;
+using catalogtest::Get;
+using catalogtest::Put;
+using catalogtest::Save;
+
+namespace {
+
+class IndexFileTest : public ::testing::Test {
+ protected:
+  IndexFileTest() : formats(catalogtest::ProgramFormats()) { ClearCatalogReport(); }
+  ~IndexFileTest() override { SetCatalogWriteProbe(nullptr); }
+  // A folder of pictures registered as an album of a new catalog.
+  PhxCategory* Register(PhxData& catalog, const char* folderName, int pictures) {
+    const std::string folder = place.Folder(folderName);
+    for (int i = 0; i < pictures; ++i)
+      catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + "表.bmp", 200, 100,
+                              [i](int x, int y) { return (x < 100 ? 0xFF0000u : 0x0000FFu) + (y > 50 ? i : 0); });
+    return catalog.NewFolderAlbum(folderName, folder.c_str(), nullptr);
+  }
+  catalogtest::CatalogPlace place;
+  std::unique_ptr<XTDList> formats;
+};
+
+}  // namespace
+
+TEST_F(IndexFileTest, EmptyChangedAlbumIsHeadAndCount) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewReferenceAlbum();
+  const std::string path = album->GetItemFilePath();
+  EXPECT_EQ(path, place.Folders().indexFolder + "PHX00000.QAN");
+  EXPECT_FALSE(album->SaveItems());  // unchanged: nothing written
+  EXPECT_TRUE(Bytes(path).empty());
+  album->SetChanged();
+  EXPECT_TRUE(album->SaveItems());
+  const auto b = Bytes(path);
+  ASSERT_EQ(b.size(), 132u);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 14), "PHXICON PHX   ");
+  EXPECT_EQ(Get(b, 128), 0);
+  EXPECT_FALSE(album->IsChanged());
+}
+
+TEST_F(IndexFileTest, EntryBlockBytes) {
+  PhxData catalog(place.Folders(), formats.get());
+  ASSERT_TRUE(formats->CanRead("x.bmp")) << "the BMP plug-in is in the program folder";
+  PhxCategory* album = Register(catalog, "one", 1);
+  ASSERT_EQ(album->Items().Count(), 1);
+  PhxItemInfo* item = album->Items().First();
+  const auto b = Bytes(album->GetItemFilePath());
+  ASSERT_GT(b.size(), 600u);
+  EXPECT_EQ(Get(b, 128), 1);
+  EXPECT_EQ(Get(b, 132), 136);
+  const size_t r = 136;
+  EXPECT_EQ(Get(b, r) & ~0x18, 0);                      // flags: a file with a thumbnail
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[r + 4])), "0表.bmp");
+  EXPECT_EQ(Get(b, r + 260), 54 + 600 * 100);           // file size
+  EXPECT_EQ(Get(b, r + 268), 200);
+  EXPECT_EQ(Get(b, r + 272), 100);
+  EXPECT_EQ(Get(b, r + 288), 24);
+  EXPECT_EQ(0, std::memcmp(&b[r], &item->Record(), 384));
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesExA(item->FullPath().c_str(), GetFileExInfoStandard, &data));
+  FILETIME local;
+  WORD date, time;
+  FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+  FileTimeToDosDateTime(&local, &date, &time);
+  EXPECT_EQ(b[r + 264] | b[r + 265] << 8, date);
+  EXPECT_EQ(b[r + 266] | b[r + 267] << 8, time);
+  // Thumbnail header: 96 x 48 in the 96-pixel box, packing 1.
+  const size_t t = r + 384;
+  EXPECT_EQ(Get(b, t), 0);
+  EXPECT_EQ(Get(b, t + 4), 96);
+  EXPECT_EQ(Get(b, t + 8), 48);
+  const int32_t bits = Get(b, t + 12);
+  EXPECT_TRUE(bits == 8 || bits == 24);
+  EXPECT_EQ(Get(b, t + 20), RowBytes(96, bits));
+  EXPECT_EQ(Get(b, t + 24), 1);
+  const int32_t palette = bits == 8 ? 4 * Get(b, t + 16) : 0;
+  const int32_t packed = Get(b, t + 28);
+  const size_t memo = t + 64 + palette + packed;
+  const int32_t memoLength = Get(b, memo);
+  // Memo, an empty keyword set (count 0, reserved empty text) and no Exif text.
+  ASSERT_EQ(b.size(), memo + 4 + memoLength + 8);
+  EXPECT_EQ(Get(b, memo + 4 + memoLength), 0);
+  EXPECT_EQ(Get(b, memo + 8 + memoLength), 0);
+}
+
+TEST_F(IndexFileTest, ThumbnailsAreReadLazilyFromTheIndexFile) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = Register(catalog, "lazy", 2);
+  PhxItemInfo* first = album->Items().First();
+  const std::vector<uint8_t> pixels(first->Thumbnail().pixels,
+                                    first->Thumbnail().pixels + first->Thumbnail().pixelBytes);
+  album->LoadItems();
+  ASSERT_EQ(album->Items().Count(), 2);
+  PhxItemInfo* item = album->Items().First();
+  EXPECT_EQ(item->ThumbnailOffset(), 128 + 4 + 8 + 384);
+  EXPECT_EQ(item->Thumbnail().pixels, nullptr);
+  item->EnsureThumbnail();
+  EXPECT_EQ(item->ThumbnailOffset(), -1);
+  ASSERT_NE(item->Thumbnail().pixels, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(item->Thumbnail().pixels, item->Thumbnail().pixels + item->Thumbnail().pixelBytes),
+            pixels);
+  EXPECT_FALSE(album->IsChanged());
+}
+
+TEST_F(IndexFileTest, FailedWriteLeavesTheOldFileWhole) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = Register(catalog, "safe", 3);
+  const std::string path = album->GetItemFilePath();
+  const auto before = Bytes(path);
+  album->Items().First()->SetMemo("新しいメモ");
+  SetCatalogWriteProbe([](int index) {
+    if (index == 1) ThrowMessage(12003);
+  });
+  EXPECT_FALSE(album->SaveItems());
+  SetCatalogWriteProbe(nullptr);
+  EXPECT_EQ(LastCatalogReportId(), 12003u);
+  EXPECT_TRUE(album->IsChanged());
+  EXPECT_EQ(Bytes(path), before);
+  EXPECT_TRUE(Bytes(BackupFile::BackupNameFor(path.c_str())).empty());
+  album->LoadItems();
+  EXPECT_EQ(album->Items().Count(), 3);
+  EXPECT_EQ(album->Items().First()->Memo(), "");
+}
+
+TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
+  std::vector<unsigned char> good;
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    good = Bytes(Register(catalog, "bad", 1)->GetItemFilePath());
+  }
+  const size_t r = 136;
+  const size_t t = r + 384;
+  const size_t memo = t + 64 + Get(good, t + 28) + (Get(good, t + 12) == 8 ? 4 * Get(good, t + 16) : 0);
+  auto with = [&](size_t at, int32_t v) {
+    auto b = good;
+    Put(b, at, v);
+    return b;
+  };
+  auto named = [&](const char* name) {
+    auto b = good;
+    std::memset(&b[r + 4], 0, 256);
+    std::memcpy(&b[r + 4], name, std::strlen(name));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"truncated in the record", std::vector<unsigned char>(good.begin(), good.begin() + 300)},
+      {"huge entry count", with(128, 0x7FFFFFFF)},
+      {"negative entry count", with(128, -5)},
+      {"entry offset beyond the file", with(132, 0x7FFFFFF0)},
+      {"negative entry offset", with(132, -1)},
+      {"name leaves the folder", named("..\\..\\x.bmp")},
+      {"name with a drive", named("C:x.bmp")},
+      {"name with a separator", named("sub\\x.bmp")},
+      {"name with a slash", named("sub/x.bmp")},
+      {"thumbnail packed size beyond the file", with(t + 28, 0x7FFFFFF0)},
+      {"thumbnail palette count huge", with(t + 16, 0x10000)},
+      {"memo length huge", with(memo, 0x7FFFFFF0)},
+      {"keyword count huge", with(memo + 4 + Get(good, memo), 0x7FFFFFF0)},
+  };
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewReferenceAlbum();
+  PhxCategory* folder = catalog.NewAlbumAt("bad", PathInfo(place.File("bad").c_str(), true), nullptr);
+  (void)album;
+  for (const Case& c : cases) {
+    Save(folder->GetItemFilePath(), c.bytes);
+    ClearCatalogReport();
+    folder->LoadItems();
+    EXPECT_EQ(LastCatalogReportId(), 12001u) << c.what;
+    EXPECT_EQ(folder->Items().Count(), 0) << c.what;
+    EXPECT_FALSE(folder->IsChanged()) << c.what;
+  }
+  // A name with trail bytes equal to '\' is a name like any other.
+  Save(folder->GetItemFilePath(), named("表ソ能.bmp"));
+  ClearCatalogReport();
+  folder->LoadItems();
+  EXPECT_EQ(LastCatalogReportId(), 0u);
+  EXPECT_EQ(folder->Items().Count(), 1);
+  // A damaged thumbnail block is no failure: the thumbnail is made again from the picture.
+  auto thumb = good;
+  Put(thumb, t + 12, 7);
+  Save(folder->GetItemFilePath(), thumb);
+  folder->LoadItems();
+  ASSERT_EQ(folder->Items().Count(), 1);
+  PhxItemInfo* item = folder->Items().First();
+  item->EnsureThumbnail();
+  EXPECT_EQ(item->Thumbnail().width, 96);
+  EXPECT_TRUE(folder->IsChanged());
+}

@@ -1,0 +1,173 @@
+// Photo entries made from picture files through the format plug-ins, their records, memos,
+// keywords, Exif texts, rotation and thumbnails.
+#include "phx/core/PhxItemInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "phx/core/CatalogReport.h"
+#include "phx/core/CatalogTestSupport.h"
+#include "phx/core/PhxCategory.h"
+#include "phx/core/PhxData.h"
+#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/ImageRecord.h"
+
+namespace {
+
+class EntryTest : public ::testing::Test {
+ protected:
+  EntryTest() : formats(catalogtest::ProgramFormats()) {}
+  std::string Picture(const std::string& folder, const char* name, int w, int h) {
+    const std::string path = folder + "\\" + name;
+    catalogtest::WriteBmp24(path, w, h, [](int x, int y) { return ((x / 8 + y / 8) & 1) ? 0xFFFFFFu : 0x102030u; });
+    return path;
+  }
+  PhxItemInfo* Find(PhxCategory* album, const char* name) {
+    for (PhxItemInfo* i = album->Items().First(); i; i = static_cast<PhxItemInfo*>(i->Next()))
+      if (std::string(i->Record().name) == name) return i;
+    return nullptr;
+  }
+  catalogtest::CatalogPlace place;
+  std::unique_ptr<XTDList> formats;
+};
+
+}  // namespace
+
+TEST(ExifRotation, OrientationLines) {
+  struct Case {
+    const char* text;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"機種\tX\r向き\t右90度回転", 0x08},
+      {"向き\t左90度回転\r", 0x10},
+      {"向き\t180度回転", 0x18},
+      {"向き\t標準\r向き\t左90度回転", 0x10},
+      {"向き 右90度回転", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExifRotationCode(c.text), c.code) << c.text;
+}
+
+TEST(EntryNames, OnlyNamesThatStayInTheFolder) {
+  EXPECT_TRUE(IsSafeEntryName("表ソ能.jpg"));
+  EXPECT_TRUE(IsSafeEntryName("a.b.jpg"));
+  EXPECT_FALSE(IsSafeEntryName(""));
+  EXPECT_FALSE(IsSafeEntryName(".."));
+  EXPECT_FALSE(IsSafeEntryName("a\\b.jpg"));
+  EXPECT_FALSE(IsSafeEntryName("c:b.jpg"));
+  EXPECT_FALSE(IsSafeEntryName("x..y"));
+}
+
+TEST_F(EntryTest, FolderOfPicturesGivesEntriesWithRecordsAndThumbnails) {
+  const std::string folder = place.Folder("写真");
+  Picture(folder, "wide.bmp", 400, 300);
+  Picture(folder, "small.bmp", 50, 40);
+  catalogtest::Save(folder + "\\notes.txt", {'x'});
+  // A GIF written through its plug-in, when the suite has one.
+  const bool gif = formats->CanWrite("x.gif");
+  if (gif) {
+    ImageRecord pic;
+    ClearImage(pic);
+    pic.bits = 8;
+    pic.width = 30;
+    pic.height = 300;
+    pic.rowBytes = RowBytes(30, 8);
+    pic.pixelBytes = pic.rowBytes * pic.height;
+    pic.paletteCount = 256;
+    AllocImage(pic);
+    for (int i = 0; i < 256; ++i) pic.palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0, 0};
+    for (int i = 0; i < pic.pixelBytes; ++i) pic.pixels[i] = static_cast<uint8_t>(i % 7);
+    WriteImageFile(*formats, (folder + "\\tall.gif").c_str(), nullptr, pic, 0, nullptr, nullptr);
+    FreeImage(pic);
+  }
+  PhxData catalog(place.Folders(), formats.get());
+  AlbumErrorList errors;
+  PhxCategory* album = catalog.NewFolderAlbum("写真", folder.c_str(), &errors);
+  EXPECT_TRUE(errors.Lines().empty());
+  ASSERT_EQ(album->Items().Count(), gif ? 3 : 2);
+  PhxItemInfo* wide = Find(album, "wide.bmp");
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->Record().width, 400);
+  EXPECT_EQ(wide->Record().height, 300);
+  EXPECT_EQ(wide->Record().bitsPerPixel, 24);
+  EXPECT_EQ(wide->Record().xResolution, 72);
+  EXPECT_EQ(wide->Record().fileSize, 54u + 1200 * 300);
+  EXPECT_EQ(wide->Thumbnail().width, 96);
+  EXPECT_EQ(wide->Thumbnail().height, 72);
+  EXPECT_EQ(wide->Header().width, 96);
+  PhxItemInfo* small = Find(album, "small.bmp");
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->Thumbnail().width, 50);
+  EXPECT_EQ(small->Thumbnail().height, 40);
+  if (gif) {
+    PhxItemInfo* tall = Find(album, "tall.gif");
+    ASSERT_NE(tall, nullptr);
+    EXPECT_EQ(tall->Record().width, 30);
+    EXPECT_EQ(tall->Thumbnail().height, 96);
+    EXPECT_EQ(tall->Thumbnail().width, 9);
+  }
+  // Large thumbnails, and the quality path that reads the whole picture.
+  catalog.Info().thumbnailOptions = kAlbumLargeThumbnails | kAlbumQualityThumbnails;
+  PhxCategory* large = catalog.NewFolderAlbum("大", folder.c_str(), nullptr);
+  PhxItemInfo* wideLarge = Find(large, "wide.bmp");
+  ASSERT_NE(wideLarge, nullptr);
+  EXPECT_EQ(wideLarge->Thumbnail().width, 144);
+  EXPECT_EQ(wideLarge->Thumbnail().height, 108);
+}
+
+TEST_F(EntryTest, MemoKeywordsAndRotationSurviveTheIndexFile) {
+  const std::string folder = place.Folder("m");
+  Picture(folder, "p.bmp", 160, 80);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("m", folder.c_str(), nullptr);
+  PhxItemInfo* item = album->Items().First();
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(album->IsChanged());
+  item->SetMemo("海辺で");
+  EXPECT_TRUE(album->IsChanged());
+  item->AddKeyword("夏");
+  item->AddKeyword("海");
+  item->AddKeyword("夏");
+  item->SetRotation(0x08);
+  EXPECT_EQ(item->Record().width, 80);
+  EXPECT_EQ(item->Record().height, 160);
+  EXPECT_EQ(item->Thumbnail().width, 48);
+  EXPECT_EQ(item->Thumbnail().height, 96);
+  EXPECT_DOUBLE_EQ(item->GetRotationDegrees(), 270.0);
+  ASSERT_TRUE(album->SaveItems());
+  album->LoadItems();
+  item = album->Items().First();
+  EXPECT_EQ(item->Memo(), "海辺で");
+  ASSERT_EQ(item->Keywords().Count(), 2);
+  EXPECT_EQ(item->Keywords().At(0), "海");
+  EXPECT_EQ(item->Record().flags & 0x18, 0x08u);
+  item->EnsureThumbnail();
+  EXPECT_EQ(item->Thumbnail().width, 48);
+  // Back to no rotation: a quarter turn the other way.
+  item->SetRotation(0);
+  EXPECT_EQ(item->Record().width, 160);
+  EXPECT_EQ(item->Thumbnail().width, 96);
+}
+
+TEST_F(EntryTest, CopiesIntoAReferenceAlbumCarryTheirLocation) {
+  const std::string folder = place.Folder("c");
+  Picture(folder, "p.bmp", 64, 64);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("c", folder.c_str(), nullptr);
+  PhxCategory* ref = catalog.NewReferenceAlbum();
+  PhxItemInfo* copy = new PhxItemInfo(ref, *album->Items().First());
+  ASSERT_NE(copy->OwnLocation(), nullptr);
+  EXPECT_EQ(copy->FullPath(), folder + "\\p.bmp");
+  EXPECT_EQ(copy->Thumbnail().width, 64);
+  ref->SetChanged();
+  ASSERT_TRUE(ref->SaveItems());
+  ref->LoadItems();
+  ASSERT_EQ(ref->Items().Count(), 1);
+  EXPECT_EQ(ref->Items().First()->FullPath(), folder + "\\p.bmp");
+  // An entry registered by its path.
+  PhxItemInfo* byPath = new PhxItemInfo(ref, (folder + "\\p.bmp").c_str());
+  EXPECT_STREQ(byPath->Record().name, "p.bmp");
+  EXPECT_THROW(new PhxItemInfo(ref, (folder + "\\missing.bmp").c_str()), std::exception);
+}
