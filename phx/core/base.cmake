@@ -23,6 +23,18 @@ add_library(phxbase STATIC
   ${PHXBASE_DIR}/PhxFileHead.cpp
   ${PHXBASE_DIR}/PhxEnvironment.cpp
   ${PHXBASE_DIR}/PhxFolderSettings.cpp
+  ${PHXBASE_DIR}/PhxMessages.cpp
+  ${PHXBASE_DIR}/PhxText.cpp
+  ${PHXBASE_DIR}/PhxWindowServices.cpp
+  ${PHXBASE_DIR}/PhxRetouchLink.cpp
+  ${PHXBASE_DIR}/PhxLocks.cpp
+  ${PHXBASE_DIR}/PathInfo.cpp
+  ${PHXBASE_DIR}/LocateDialogs.cpp
+  ${PHXBASE_DIR}/FolderWatch.cpp
+  ${PHXBASE_DIR}/RecentPaths.cpp
+  ${PHXBASE_DIR}/CancelKeyWatch.cpp
+  ${PHXBASE_DIR}/PhxTempFile.cpp
+  ${PHXBASE_DIR}/ScrImeStatus.cpp
 )
 target_include_directories(phxbase PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(phxbase PUBLIC shlwapi shell32 ole32 comctl32 imm32 mpr user32 gdi32)
@@ -44,3 +56,30 @@ suite_test(phxbase_paths_test
 suite_test(phxbase_environment_test
   SOURCES ${PHXBASE_DIR}/PhxFileHead_test.cpp ${PHXBASE_DIR}/PhxEnvironment_test.cpp
   LIBS phxbase suite_testing)
+suite_test(phxbase_messages_test
+  SOURCES ${PHXBASE_DIR}/PhxMessages_test.cpp ${PHXBASE_DIR}/PhxText_test.cpp
+          ${PHXBASE_DIR}/PhxWindowServices_test.cpp ${PHXBASE_DIR}/PhxRetouchLink_test.cpp
+  LIBS phxbase suite_testing WINDOWS)
+
+# A stand-in for the retouch program that records how it was started (tests copy it).
+add_executable(phxbase_retouch_standin WIN32 ${PHXBASE_DIR}/RetouchStandIn_test_main.cpp)
+add_dependencies(phxbase_messages_test phxbase_retouch_standin)
+suite_test(phxbase_locks_test
+  SOURCES ${PHXBASE_DIR}/PhxLocks_test.cpp
+  LIBS phxbase suite_testing WINDOWS)
+suite_test(phxbase_locations_test
+  SOURCES ${PHXBASE_DIR}/PathInfo_test.cpp ${PHXBASE_DIR}/FolderWatch_test.cpp
+          ${PHXBASE_DIR}/RecentPaths_test.cpp
+  LIBS phxbase suite_testing)
+suite_test(phxbase_services_test
+  SOURCES ${PHXBASE_DIR}/SmallServices_test.cpp
+  LIBS phxbase suite_testing WINDOWS SERIAL)
+
+# A stand-in for the outside input-method library, kept out of the program folder (tests
+# copy it where they need it).
+suite_dll(phxbase_ime_standin QWIMELIB.DLL
+  SOURCES ${PHXBASE_DIR}/ImeLibraryStandIn_test_dll.cpp
+  DEF ${PHXBASE_DIR}/ImeLibraryStandIn_test.def)
+set_target_properties(phxbase_ime_standin PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdata/ime)
+add_dependencies(phxbase_services_test phxbase_ime_standin)

@@ -1,0 +1,28 @@
+// The album program's message boxes: every box is captioned with the program title and
+// owned by the given window, else the main window, else none. Texts are formatted into
+// 1024 bytes; string resources come from the application's module. Without an
+// application (no link with a title) nothing is shown and questions answer false.
+#pragma once
+#include <windows.h>
+
+#include <exception>
+
+class PhxException;
+
+void ShowMessage(const char* text, HWND owner = nullptr);
+// An empty or missing string shows nothing.
+void ShowMessageRes(unsigned id, HWND owner = nullptr);
+void ShowMessageResFormat(unsigned id, ...);
+void ShowExceptionMessage(const std::exception& e, HWND owner = nullptr);
+void ShowInternalError(HWND owner = nullptr);  // 32767
+
+// Yes/No with the caller's icon style bits; owner none means no owner. True on Yes.
+bool AskYesNoFor(HWND owner, UINT style, const char* format, ...);
+bool AskYesNoResFor(HWND owner, UINT style, unsigned id, ...);
+bool AskYesNoResFormat(UINT style, unsigned id, ...);
+// Yes/No with the exclamation icon on the main window.
+bool AskYesNoRes(unsigned id, ...);
+
+// The box function in use (the platform's MessageBoxA unless a test puts its own).
+using MessageBoxFunction = int (*)(HWND owner, const char* text, const char* caption, UINT style);
+void SetMessageBoxFunction(MessageBoxFunction fn);
