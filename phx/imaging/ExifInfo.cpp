@@ -8,11 +8,6 @@
 
 #include "phx/imaging/ImagingError.h"
 
-const char* const kExifItemNames[kExifKnownItems] = {
-    "向き", "撮影日", "機種", "圧縮モード", "露出時間", "Ｆ", "露出", "ＩＳＯスピードレート",
-    "シャッタースピード", "絞り値", "露光補正", "レンズ最小Ｆ値", "距離", "測光", "光源",
-    "フラッシュ", "レンズ焦点距離"};
-
 namespace {
 uint32_t gExifHiddenItems = 0;
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "phx/imaging/ExifItemNames.h"
 #include "phx/imaging/XtndInterface.h"
 
 class ExifInfo : public ExifInfoRecord {
@@ -38,9 +39,6 @@ class ExifInfo : public ExifInfoRecord {
   friend uint32_t& ExifAllocatedBytes(ExifInfoRecord* record);
 };
 
-// The known items in their order; item i owns bit 1 << i.
-constexpr int kExifKnownItems = 17;
-extern const char* const kExifItemNames[kExifKnownItems];
 
 // Program-wide word of hidden items (bit i set: known item i is not shown); kept by the
 // preferences.

@@ -11,9 +11,15 @@ namespace {
 template <typename ReadFn>
 void ReadInto(ImageRecord& record, ReadFn read) {
   ClearImage(record);
-  XTDImage image;
-  read(image);
-  image.ToImageRecord(record);
+  try {
+    XTDImage image;
+    read(image);
+    image.ToImageRecord(record);
+  } catch (...) {
+    FreeImage(record);
+    ClearImage(record);
+    throw;
+  }
 }
 
 }  // namespace
@@ -79,7 +85,12 @@ void ReadFullImageFile(XTDList& list, const char* path, char* title, ImageRecord
 void ReadImageFitted(XTDList& list, const char* path, ImageRecord& record, uint32_t maxWidth,
                      uint32_t maxHeight) {
   ScopedImage preview;
-  ReadInto(*preview, [&](XTDImage& image) { list.ReadPreview(path, image); });
+  ReadInto(*preview, [&](XTDImage& image) {
+    // The box lets a converter decode a smaller picture where it can.
+    image.Picture().width = maxWidth;
+    image.Picture().height = maxHeight;
+    list.ReadPreview(path, image);
+  });
   const uint32_t w = uint32_t(preview->width), h = uint32_t(preview->height);
   if (w <= maxWidth && h <= maxHeight) {
     record = preview.Release();

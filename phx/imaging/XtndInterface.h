@@ -42,7 +42,11 @@ enum XTNDCommand {
   XTND_CMD_WRITE = 4,                /* same arguments as XTND_CMD_READ */
   XTND_CMD_INFORMATION = 5,          /* (path, title[256] or NULL, XTNDPicture *info or NULL
                                           (first XTND_PICTURE_INFO_SIZE bytes used),
-                                          XTNDPicture *preview or NULL) */
+                                          XTNDPicture *preview or NULL). A host may put the
+                                          box it will fit the preview into in the preview's
+                                          width and height (0 = none); a converter that can
+                                          decode smaller pictures quickly may use it and
+                                          must overwrite both with the preview's size. */
   XTND_CMD_ERROR_TEXT = 6,           /* (char buffer[256]); the code is in the request */
   XTND_CMD_READ_METAFILE = 7,        /* (path, title, HENHMETAFILE *out, uint32_t *options,
                                           int32_t showDialog, HWND owner, XTNDProgressProc) */

@@ -1,0 +1,235 @@
+// libjpeg behind plain return codes: a replaced error exit that jumps back, warnings that
+// become an error when the data end early or when too many of them pile up, and between
+// setjmp and the library calls only plain data.
+#include "JpegCodec.h"
+
+#include <csetjmp>
+#include <cstring>
+
+// libjpeg's headers need FILE and size_t first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+// Corrupt data make libjpeg warn and go on; this many warnings mean the file is broken.
+constexpr int kMaxWarnings = 100;
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+  int warnings;
+  uint16_t fallbackCode;  // for failures without a more specific code
+  uint16_t code;
+};
+
+uint16_t CodeForMessage(int message, uint16_t fallback) {
+  switch (message) {
+    case JERR_NO_SOI:
+    case JERR_INPUT_EMPTY:
+      return XTND_ERR_NOT_THIS_FORMAT;
+    case JERR_OUT_OF_MEMORY:
+      return XTND_ERR_NO_MEMORY;
+    case JERR_BAD_PRECISION:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_SOF_UNSUPPORTED:
+      return XTND_ERR_UNSUPPORTED;
+    case JERR_FILE_WRITE:
+      return XTND_ERR_WRITE;
+    default:
+      return fallback;
+  }
+}
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+  ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  err->code = CodeForMessage(err->pub.msg_code, err->fallbackCode);
+  std::longjmp(err->jump, 1);
+}
+
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace messages
+  ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  // Data that end before the picture does are a read failure, not a grey lower half.
+  if (err->pub.msg_code == JWRN_JPEG_EOF || ++err->warnings >= kMaxWarnings) {
+    err->code = XTND_ERR_READ;
+    std::longjmp(err->jump, 1);
+  }
+}
+
+void InstallErrors(ErrorManager& err, uint16_t fallback) {
+  jpeg_std_error(&err.pub);
+  err.pub.error_exit = ErrorExit;
+  err.pub.emit_message = EmitMessage;
+  err.warnings = 0;
+  err.fallbackCode = fallback;
+  err.code = fallback;
+}
+
+// Copies what the header tells into plain fields; refuses what the plug-in cannot give.
+uint16_t TakeHeader(const jpeg_decompress_struct& cinfo, JpegHeader& h) {
+  h.width = cinfo.image_width;
+  h.height = cinfo.image_height;
+  h.components = cinfo.num_components;
+  h.progressive = cinfo.progressive_mode != 0;
+  h.jfif = cinfo.saw_JFIF_marker != 0;
+  h.densityUnit = cinfo.density_unit;
+  h.xDensity = cinfo.X_density;
+  h.yDensity = cinfo.Y_density;
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && h.exif.empty() && m->data_length >= 6 &&
+        std::memcmp(m->data, "Exif\0\0", 6) == 0)
+      h.exif.assign(m->data + 6, m->data + m->data_length);
+    else if (m->marker == JPEG_COM && h.comment.empty())
+      h.comment.assign(reinterpret_cast<const char*>(m->data), m->data_length);
+  }
+  if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
+    return XTND_ERR_UNSUPPORTED;
+  if (h.components != 1 && h.components != 3) return XTND_ERR_UNSUPPORTED;
+  return kJpegOk;
+}
+
+void Report(XTNDProgressProc progress, uint32_t done, uint32_t total) {
+  if (progress && total) progress(int32_t(uint64_t(done) * 100 / total), 100);
+}
+
+}  // namespace
+
+uint16_t ReadJpegHeader(FILE* file, JpegHeader& header) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  InstallErrors(err, XTND_ERR_READ);
+  cinfo.err = &err.pub;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return err.code;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
+  jpeg_read_header(&cinfo, TRUE);
+  const uint16_t code = TakeHeader(cinfo, header);
+  jpeg_destroy_decompress(&cinfo);
+  return code;
+}
+
+uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader& header,
+                    XTNDProgressProc progress) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  InstallErrors(err, XTND_ERR_READ);
+  cinfo.err = &err.pub;
+  volatile bool allocated = false;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    if (allocated) p.release(&p);
+    return err.code;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
+  jpeg_read_header(&cinfo, TRUE);
+  const uint16_t refused = TakeHeader(cinfo, header);
+  if (refused != kJpegOk) {
+    jpeg_destroy_decompress(&cinfo);
+    return refused;
+  }
+  const bool grey = cinfo.num_components == 1;
+  cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = unsigned(scaleDenominator);
+  jpeg_start_decompress(&cinfo);
+  p.width = cinfo.output_width;
+  p.height = cinfo.output_height;
+  p.colorType = grey ? XTND_COLOR_GREY : XTND_COLOR_FULL;
+  p.bitsPerPixel = grey ? 8 : 24;
+  p.paletteEntries = 0;
+  p.maskKind = XTND_MASK_NONE;
+  p.maskBits = 0;
+  if (!p.allocate(&p)) {
+    jpeg_destroy_decompress(&cinfo);
+    return XTND_ERR_NO_MEMORY;
+  }
+  allocated = true;
+  if (!p.pixels || p.rowBytes < p.width * (grey ? 1u : 3u)) {
+    // The host answered with a buffer the rows do not fit into.
+    jpeg_destroy_decompress(&cinfo);
+    p.release(&p);
+    return XTND_ERR_NO_MEMORY;
+  }
+  uint8_t* const pixels = static_cast<uint8_t*>(p.pixels);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = pixels + size_t(cinfo.output_scanline) * p.rowBytes;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+    if ((cinfo.output_scanline & 63) == 0) Report(progress, cinfo.output_scanline, p.height);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  Report(progress, 1, 1);
+  return kJpegOk;
+}
+
+uint16_t EncodeJpeg(FILE* file, const XTNDPicture& p, int quality, XTNDProgressProc progress) {
+  const bool grey = p.colorType == XTND_COLOR_GREY && p.bitsPerPixel == 8;
+  if (!p.pixels || p.width == 0 || p.height == 0 || p.width > JPEG_MAX_DIMENSION ||
+      p.height > JPEG_MAX_DIMENSION ||
+      (p.bitsPerPixel != 1 && p.bitsPerPixel != 8 && p.bitsPerPixel != 24) ||
+      p.rowBytes < (p.bitsPerPixel == 1 ? (p.width + 7) / 8 : p.width * (p.bitsPerPixel / 8)) ||
+      (p.bitsPerPixel != 24 && !grey && !p.palette))
+    return XTND_ERR_WRITE;
+  // Palette and 1-bit rows are expanded into this row before they are handed over.
+  std::vector<uint8_t> expanded(size_t(p.width) * 3);
+  uint8_t* const rowBuffer = expanded.data();
+  jpeg_compress_struct cinfo;
+  ErrorManager err;
+  InstallErrors(err, XTND_ERR_WRITE);
+  cinfo.err = &err.pub;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return err.code;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = p.width;
+  cinfo.image_height = p.height;
+  cinfo.input_components = grey ? 1 : 3;
+  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  if (p.xResolution && p.yResolution) {
+    cinfo.write_JFIF_header = TRUE;
+    cinfo.density_unit = 1;
+    cinfo.X_density = UINT16(p.xResolution > 65535 ? 65535 : p.xResolution);
+    cinfo.Y_density = UINT16(p.yResolution > 65535 ? 65535 : p.yResolution);
+  }
+  jpeg_start_compress(&cinfo, TRUE);
+  const uint8_t* const pixels = static_cast<const uint8_t*>(p.pixels);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const uint8_t* src = pixels + size_t(cinfo.next_scanline) * p.rowBytes;
+    JSAMPROW row;
+    if (p.bitsPerPixel == 24 || grey) {
+      row = const_cast<JSAMPROW>(src);
+    } else {
+      const uint32_t* pal = p.palette;
+      uint8_t* d = rowBuffer;
+      for (uint32_t x = 0; x < p.width; ++x, d += 3) {
+        const uint32_t index = p.bitsPerPixel == 1 ? (src[x >> 3] >> (7 - (x & 7))) & 1 : src[x];
+        const uint32_t v = pal[index];
+        d[0] = uint8_t(v >> 16);
+        d[1] = uint8_t(v >> 8);
+        d[2] = uint8_t(v);
+      }
+      row = rowBuffer;
+    }
+    jpeg_write_scanlines(&cinfo, &row, 1);
+    if ((cinfo.next_scanline & 63) == 0) Report(progress, cinfo.next_scanline, p.height);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  if (std::fflush(file) != 0 || std::ferror(file)) return XTND_ERR_WRITE;
+  Report(progress, 1, 1);
+  return kJpegOk;
+}

@@ -1,0 +1,397 @@
+// The JPEG plug-in through the album program's host: pictures against djpeg's output,
+// resolutions, information, previews, Exif, writing, and damaged files.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "phx/imaging/ExifInfo.h"
+#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/XTDImage.h"
+#include "phx/imaging/XTDList.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+std::string Fixture(const char* name) {
+  return suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + name);
+}
+
+// A binary PNM (P5 grey or P6 colour) as djpeg writes it.
+struct Pnm {
+  int width = 0, height = 0, channels = 0;
+  std::vector<unsigned char> data;
+};
+
+Pnm ReadPnm(const std::string& path) {
+  std::vector<unsigned char> bytes = suitetest::ReadAll(path);
+  Pnm p;
+  std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64));
+  int maxval = 0, used = 0;
+  char magic[3] = {};
+  if (std::sscanf(head.c_str(), "%2s %d %d %d%n", magic, &p.width, &p.height, &maxval, &used) != 4)
+    return p;
+  p.channels = magic[1] == '6' ? 3 : 1;
+  p.data.assign(bytes.begin() + used + 1, bytes.end());
+  return p;
+}
+
+// Largest channel difference between the record and the reference picture.
+int MaxDifference(const ImageRecord& r, const Pnm& ref) {
+  int worst = 0;
+  for (int y = 0; y < ref.height; ++y)
+    for (int x = 0; x < ref.width; ++x)
+      for (int c = 0; c < ref.channels; ++c) {
+        const unsigned char* row = r.pixels + size_t(y) * r.rowBytes;
+        // The record holds blue, green, red; the reference red, green, blue.
+        const int mine = ref.channels == 3 ? row[x * 3 + 2 - c] : row[x];
+        const int theirs = ref.data[(size_t(y) * ref.width + x) * ref.channels + c];
+        worst = std::max(worst, std::abs(mine - theirs));
+      }
+  return worst;
+}
+
+class JpegXtdTest : public ::testing::Test {
+ protected:
+  static XTDListSetup ListSetup() {
+    XTDListSetup s;
+    s.programFolder = suitetest::ProgramFolder();
+    return s;
+  }
+  JpegXtdTest() : list(ListSetup()) {}
+  int MessageOfRead(const std::string& path) {
+    ImageRecord r;
+    try {
+      ReadImageFile(list, path.c_str(), nullptr, r, 0, nullptr, nullptr);
+      FreeImage(r);
+    } catch (const ImagingError& e) {
+      EXPECT_EQ(r.pixels, nullptr);
+      return e.MessageId();
+    } catch (const ImagingCancel&) {
+      return -1;
+    }
+    return 0;
+  }
+  suitetest::TempFolder temp{"表ソ"};
+  XTDList list;
+};
+
+}  // namespace
+
+TEST_F(JpegXtdTest, OffersOneFormatWithItsExtensions) {
+  XTDProc* jpg = list.FindByName("JPG");
+  ASSERT_NE(jpg, nullptr);
+  EXPECT_EQ(jpg->Extensions(), (std::vector<std::string>{".JPG", ".JPEG", ".JPE"}));
+  EXPECT_TRUE(list.CanRead("photo.jpeg"));
+  EXPECT_TRUE(list.CanWrite("C:\\表\\photo.JPG"));
+  EXPECT_EQ(list.FormatTextOfFile("a.jpg"), "JPEGﾌｧｲﾙ");
+  EXPECT_EQ(jpg->Info().flags, XTND_FLAG_GREY | XTND_FLAG_FULL_COLOR | XTND_FLAG_EXIF |
+                                   XTND_KIND_BITMAP);
+}
+
+TEST_F(JpegXtdTest, PicturesMatchTheReferenceDecoder) {
+  struct Case {
+    const char* jpeg;
+    const char* reference;
+    int bits;
+    uint32_t dpi;
+  } cases[] = {{"colour.jpg", "colour.ppm", 24, 300},
+               {"progressive.jpg", "progressive.ppm", 24, 0},
+               {"restart.jpg", "restart.ppm", 24, 0},
+               {"separate.jpg", "separate.ppm", 24, 0},
+               {"grey.jpg", "grey.pgm", 8, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jpeg);
+    Pnm ref = ReadPnm(Fixture(c.reference));
+    ASSERT_GT(ref.width, 0);
+    uint32_t options = 99;
+    ImageRecord r;
+    ReadImageFileEx(list, Fixture(c.jpeg).c_str(), nullptr, r, &options, 0, nullptr, nullptr);
+    EXPECT_EQ(r.width, ref.width);
+    EXPECT_EQ(r.height, ref.height);
+    EXPECT_EQ(r.bits, c.bits);
+    EXPECT_EQ(r.rowBytes, c.bits == 24 ? 100 : 36);
+    if (c.bits == 8) {
+      EXPECT_TRUE(r.flags & kImageGrey);
+      EXPECT_EQ(r.palette[200].green, 200);
+    }
+    EXPECT_LE(MaxDifference(r, ref), 2);
+    EXPECT_EQ(options, 0u);
+    FreeImage(r);
+    XTNDPicture info = {};
+    list.ReadInfo(Fixture(c.jpeg).c_str(), &info);
+    EXPECT_EQ(info.xResolution, c.dpi ? c.dpi : 180u);  // 0 reads as 180
+  }
+}
+
+TEST_F(JpegXtdTest, ResolutionFromJfifOrExifAndTitleFromComment) {
+  struct Case {
+    const char* jpeg;
+    uint32_t dpi;
+  } cases[] = {{"colour.jpg", 300}, {"grey.jpg", 300}, {"camera6.jpg", 72}, {"camera8.jpg", 254}};
+  for (const Case& c : cases) {
+    XTNDPicture info = {};
+    list.ReadInfo(Fixture(c.jpeg).c_str(), &info);
+    EXPECT_EQ(info.xResolution, c.dpi) << c.jpeg;
+    EXPECT_EQ(info.yResolution, c.dpi) << c.jpeg;
+  }
+  char title[64] = {};
+  ImageRecord r;
+  ReadImageFile(list, Fixture("colour.jpg").c_str(), title, r, 0, nullptr, nullptr);
+  EXPECT_STREQ(title, "PHX test photo");
+  FreeImage(r);
+}
+
+TEST_F(JpegXtdTest, InformationAndFileType) {
+  XTNDPicture info = {};
+  list.ReadInfo(Fixture("colour.jpg").c_str(), &info);
+  EXPECT_EQ(info.width, 33u);
+  EXPECT_EQ(info.height, 20u);
+  EXPECT_EQ(info.colorType, XTND_COLOR_FULL);
+  EXPECT_EQ(info.bitsPerPixel, 24u);
+  EXPECT_EQ(info.paletteEntries, 0x1000000u);
+  EXPECT_EQ(info.rowBytes, 100u);
+  list.ReadInfo(Fixture("grey.jpg").c_str(), &info);
+  EXPECT_EQ(info.colorType, XTND_COLOR_GREY);
+  EXPECT_EQ(info.paletteEntries, 256u);
+  EXPECT_EQ(list.FileTypeFlags(Fixture("camera6.jpg").c_str()),
+            XTND_KIND_BITMAP | XTND_FLAG_FULL_COLOR | XTND_FLAG_EXIF);
+  EXPECT_EQ(list.FileTypeFlags(Fixture("grey.jpg").c_str()), XTND_KIND_BITMAP | XTND_FLAG_GREY);
+}
+
+TEST_F(JpegXtdTest, RefusedAndDamagedFilesGiveMessages) {
+  std::vector<unsigned char> good = suitetest::ReadAll(Fixture("colour.jpg"));
+  ASSERT_GT(good.size(), 400u);
+  auto write = [&](const char* name, std::vector<unsigned char> bytes) {
+    std::string path = temp.File(name);
+    suitetest::WriteAll(path, bytes.data(), bytes.size());
+    return path;
+  };
+  std::vector<unsigned char> half(good.begin(), good.begin() + good.size() / 2);
+  std::vector<unsigned char> headerOnly(good.begin(), good.begin() + 20);
+  std::vector<unsigned char> garbage(500, 0x5A);
+  std::vector<unsigned char> badSof = good;
+  // A frame header that claims a picture of 65280 x 65280.
+  for (size_t i = 0; i + 9 < badSof.size(); ++i)
+    if (badSof[i] == 0xFF && badSof[i + 1] == 0xC0) {
+      badSof[i + 5] = badSof[i + 7] = 0xFF;
+      badSof[i + 6] = badSof[i + 8] = 0x00;
+      break;
+    }
+  std::vector<unsigned char> scrambled = good;
+  for (size_t i = good.size() / 2; i < good.size() - 2; i += 3) scrambled[i] ^= 0xA5;
+  struct Case {
+    std::string path;
+    int message;
+  } cases[] = {
+      {Fixture("cmyk.jpg"), 12005},           // unsupported kind of JPEG
+      {write("half.jpg", half), 12001},       // data end early
+      {write("head.jpg", headerOnly), 12001},
+      {write("empty.jpg", {}), 12006},        // not a JPEG file
+      {write("garbage.jpg", garbage), 12006},
+      {write("huge.jpg", badSof), 12004},     // more than memory allows
+      {temp.File("missing.jpg"), 12007},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MessageOfRead(c.path), c.message) << c.path;
+  // Scrambled data: an error or a picture, never a crash.
+  const int scrambledResult = MessageOfRead(write("scrambled.jpg", scrambled));
+  EXPECT_TRUE(scrambledResult == 0 || scrambledResult == 12001) << scrambledResult;
+  XTNDPicture info = {};
+  EXPECT_THROW(list.ReadInfo(Fixture("cmyk.jpg").c_str(), &info), ImagingError);
+}
+
+TEST_F(JpegXtdTest, WritesWithQualityAndReadsBack) {
+  ImageRecord src;
+  ClearImage(src);
+  src.width = 64;
+  src.height = 48;
+  src.bits = 24;
+  AllocImage(src);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      unsigned char* p = src.pixels + size_t(y) * src.rowBytes + x * 3;
+      p[0] = uint8_t(x * 4);
+      p[1] = uint8_t(y * 5);
+      p[2] = uint8_t(255 - x * 2);
+    }
+  const std::string low = temp.File("low.jpg"), high = temp.File("写真.jpg");
+  uint32_t options = 20;
+  WriteImageFileEx(list, low.c_str(), nullptr, src, &options, 0, nullptr, nullptr);
+  EXPECT_EQ(options, 20u);
+  options = 0;  // the format's default
+  WriteImageFileEx(list, high.c_str(), nullptr, src, &options, 0, nullptr, nullptr);
+  EXPECT_EQ(options, 85u);
+  const uint32_t dpi[2] = {200, 200};
+  const std::string withDpi = temp.File("dpi.jpg");
+  WriteImageWithOptionEx(list, withDpi.c_str(), nullptr, src, dpi, 95, nullptr);
+  EXPECT_LT(suitetest::ReadAll(low).size(), suitetest::ReadAll(high).size());
+  XTNDPicture info = {};
+  list.ReadInfo(withDpi.c_str(), &info);
+  EXPECT_EQ(info.xResolution, 200u);
+  ImageRecord back;
+  ReadImageFile(list, high.c_str(), nullptr, back, 0, nullptr, nullptr);
+  ASSERT_EQ(back.width, 64);
+  long total = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int i = 0; i < 64 * 3; ++i)
+      total += std::abs(back.pixels[size_t(y) * back.rowBytes + i] -
+                        src.pixels[size_t(y) * src.rowBytes + i]);
+  EXPECT_LT(total / (64 * 48 * 3), 4);
+  FreeImage(back);
+  // Grey pictures stay grey.
+  ImageRecord grey;
+  ClearImage(grey);
+  grey.width = 10;
+  grey.height = 10;
+  grey.bits = 8;
+  grey.flags = kImageGrey;
+  AllocImage(grey);
+  std::memset(grey.pixels, 77, size_t(grey.pixelBytes));
+  const std::string greyPath = temp.File("g.jpg");
+  WriteImageFile(list, greyPath.c_str(), nullptr, grey, 0, nullptr, nullptr);
+  ReadImageFile(list, greyPath.c_str(), nullptr, back, 0, nullptr, nullptr);
+  EXPECT_EQ(back.bits, 8);
+  EXPECT_NEAR(back.pixels[5 * back.rowBytes + 5], 77, 1);
+  FreeImage(back);
+  FreeImage(grey);
+  FreeImage(src);
+}
+
+TEST_F(JpegXtdTest, PreviewDecodesAtReducedScaleForSmallBoxes) {
+  ImageRecord big;
+  ClearImage(big);
+  big.width = 400;
+  big.height = 300;
+  big.bits = 24;
+  AllocImage(big);
+  std::memset(big.pixels, 128, size_t(big.pixelBytes));
+  const std::string path = temp.File("big.jpg");
+  WriteImageFile(list, path.c_str(), nullptr, big, 0, nullptr, nullptr);
+  FreeImage(big);
+  struct Case {
+    uint32_t box;
+    uint32_t decodedWidth;  // what the plug-in hands over
+    int fittedWidth, fittedHeight;
+  } cases[] = {{40, 50, 40, 30}, {144, 200, 144, 108}, {300, 400, 300, 225}, {0, 400, 4, 3}};
+  for (const Case& c : cases) {
+    XTDImage image;
+    image.Picture().width = c.box;
+    image.Picture().height = c.box;
+    list.ReadPreview(path.c_str(), image);
+    EXPECT_EQ(image.Picture().width, c.decodedWidth) << c.box;
+    ImageRecord r;
+    ReadImageFitted(list, path.c_str(), r, c.box, c.box);
+    EXPECT_EQ(r.width, c.fittedWidth) << c.box;
+    EXPECT_EQ(r.height, c.fittedHeight) << c.box;
+    FreeImage(r);
+  }
+}
+
+TEST_F(JpegXtdTest, ExifItemsOfCameraPhotos) {
+  ExifInfo info;
+  list.ReadExifInfo(Fixture("camera6.jpg").c_str(), info);
+  EXPECT_EQ(info.date, 2001u << 16 | 2u << 8 | 3u);
+  EXPECT_EQ(info.time, 4u << 24 | 5u << 16 | 6u << 8);
+  ASSERT_NE(info.text, nullptr);
+  EXPECT_STREQ(info.text,
+               "向き\t右90度回転\r撮影日\t2001/02/03 04:05:06\r機種\tPHX Camera 1\r"
+               "露出時間\t1/125 秒\rＦ\tF2.8\r露出\tノーマルプログラム\r"
+               "ＩＳＯスピードレート\t200\rシャッタースピード\t1/125 秒\r絞り値\tF2.8\r"
+               "露光補正\t-0.3 EV\rレンズ最小Ｆ値\tF2.0\r距離\t1.50 m\r測光\t分割測光\r"
+               "光源\t昼光\rフラッシュ\t発光\rレンズ焦点距離\t6.3 mm");
+  PhxExifItems items(info.text);
+  ASSERT_EQ(items.Count(), 16);  // every known item but the compression mode
+  for (int i = 0; i < items.Count(); ++i) EXPECT_NE(items.At(i).flag, 0u) << i;
+  struct Case {
+    const char* jpeg;
+    const char* orientation;
+  } cases[] = {{"camera3.jpg", "向き\t180度回転"}, {"camera8.jpg", "向き\t左90度回転"}};
+  for (const Case& c : cases) {
+    info.Reset();
+    list.ReadExifInfo(Fixture(c.jpeg).c_str(), info);
+    ASSERT_NE(info.text, nullptr);
+    EXPECT_STREQ(info.text, c.orientation);
+    EXPECT_EQ(info.date, 0u);
+  }
+  info.Reset();
+  list.ReadExifInfo(Fixture("colour.jpg").c_str(), info);  // no Exif segment
+  EXPECT_EQ(info.text, nullptr);
+}
+
+namespace {
+
+void WritePnm(const std::string& path, const ImageRecord& r) {
+  const bool colour = r.bits == 24 || (r.bits <= 8 && !(r.flags & kImageGrey));
+  std::string data = std::string(colour ? "P6\n" : "P5\n") + std::to_string(r.width) + " " +
+                     std::to_string(r.height) + "\n255\n";
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) {
+      const unsigned char* row = r.pixels + size_t(y) * r.rowBytes;
+      if (r.bits == 24) {
+        data += char(row[x * 3 + 2]);
+        data += char(row[x * 3 + 1]);
+        data += char(row[x * 3]);
+      } else {
+        const int i = r.bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
+        if (colour) {
+          data += char(r.palette[i].red);
+          data += char(r.palette[i].green);
+          data += char(r.palette[i].blue);
+        } else {
+          data += char(i);
+        }
+      }
+    }
+  suitetest::WriteAll(path, data.data(), data.size());
+}
+
+}  // namespace
+
+// Writes a picture of each depth through the plug-in, with the picture itself beside it.
+// A check outside Wine (check-written-files.sh) opens them with ImageMagick; here they are
+// read back through the plug-in.
+TEST_F(JpegXtdTest, WritesEveryDepth) {
+  const char* folderEnv = std::getenv("JPEGXTD_SAMPLES");
+  const std::string folder = folderEnv ? folderEnv : temp.Path();
+  struct Case {
+    const char* name;
+    int bits;
+    uint32_t flags;
+    int colours;
+  } cases[] = {{"full", 24, 0, 0}, {"grey", 8, kImageGrey, 256}, {"palette", 8, 0, 16},
+               {"mono", 1, 0, 2}};
+  for (const Case& c : cases) {
+    ImageRecord r;
+    ClearImage(r);
+    r.width = 48;
+    r.height = 32;
+    r.bits = uint16_t(c.bits);
+    r.flags = c.flags;
+    r.paletteCount = c.colours;
+    AllocImage(r);
+    for (int i = 0; i < PaletteSize(r) && r.bits <= 8; ++i)
+      r.palette[i] = c.flags ? PaletteEntry{uint8_t(i), uint8_t(i), uint8_t(i), uint8_t(i)}
+                             : PaletteEntry{uint8_t(i), uint8_t(i * 17), uint8_t(255 - i * 13),
+                                            uint8_t(i * 40)};
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.rowBytes; ++x) {
+        uint8_t v = uint8_t(x / 4 + y * 3);
+        if (c.bits == 1) v = (y / 8) % 2 ? 0xF0 : 0x0F;  // blocks of 4 x 8 pixels
+        if (c.colours == 16) v = uint8_t((x / 8 + y / 8) % 16);
+        r.pixels[size_t(y) * r.rowBytes + x] = v;
+      }
+    const std::string jpeg = folder + "\\" + c.name + ".jpg";
+    uint32_t quality = 95;
+    WriteImageFileEx(list, jpeg.c_str(), nullptr, r, &quality, 0, nullptr, nullptr);
+    WritePnm(folder + "\\" + c.name + (c.flags ? ".pgm" : ".ppm"), r);
+    ImageRecord back;
+    ReadImageFile(list, jpeg.c_str(), nullptr, back, 0, nullptr, nullptr);
+    EXPECT_EQ(back.width, 48);
+    EXPECT_EQ(back.bits, c.flags ? 8 : 24) << c.name;
+    FreeImage(back);
+    FreeImage(r);
+  }
+}
