@@ -1,0 +1,96 @@
+#include "PluginHost.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "platform/testing/SuiteTest.h"
+
+namespace xtdtest {
+
+PluginHost::PluginHost(const char* fileName) {
+  const std::string path = suitetest::ProgramFolder() + "\\" + fileName;
+  module_ = LoadLibraryA(path.c_str());
+  if (!module_) return;
+  auto count = (XTNDCountProc)(void*)GetProcAddress(module_, XTND_EXPORT_COUNT);
+  auto getInfo = (XTNDGetInfoProc)(void*)GetProcAddress(module_, XTND_EXPORT_GET_INFO);
+  if (!count || !getInfo) return;
+  count_ = count();
+  std::memset(&info_, 0xCD, sizeof info_);  // the plug-in must clear it
+  getInfo(0, &info_);
+  entry_ = info_.entry;
+}
+
+PluginHost::~PluginHost() {
+  if (module_) FreeLibrary(module_);
+}
+
+namespace {
+
+XTNDPicture* XTND_CALL Allocate(XTNDPicture* record) {
+  HostPicture* host = reinterpret_cast<HostPicture*>(reinterpret_cast<char*>(record) - offsetof(HostPicture, record));
+  ++host->allocations;
+  if (host->failAllocation) return nullptr;
+  record->rowBytes = XTND_ROW_BYTES(record->width, record->bitsPerPixel);
+  host->pixels.assign((size_t)record->rowBytes * record->height, 0xEE);
+  record->pixels = host->pixels.data();
+  if (record->maskKind) {
+    record->maskRowBytes = XTND_ROW_BYTES(record->width, record->maskKind == 1 ? 1 : 8);
+    host->mask.assign((size_t)record->maskRowBytes * record->height, 0xEE);
+    record->mask = host->mask.data();
+  }
+  return record;
+}
+
+void XTND_CALL Release(XTNDPicture* record) {
+  HostPicture* host = reinterpret_cast<HostPicture*>(reinterpret_cast<char*>(record) - offsetof(HostPicture, record));
+  ++host->releases;
+  host->pixels.clear();
+  host->mask.clear();
+  record->pixels = record->mask = nullptr;
+}
+
+}  // namespace
+
+HostPicture::HostPicture() {
+  record.palette = palette;
+  record.allocate = &Allocate;
+  record.release = &Release;
+  record.background = XTND_NO_BACKGROUND;
+}
+
+void HostPicture::Describe(uint32_t width, uint32_t height, uint32_t colourType, uint32_t bits, uint32_t colours) {
+  record.width = width;
+  record.height = height;
+  record.colorType = colourType;
+  record.bitsPerPixel = bits;
+  record.paletteEntries = colours;
+  record.rowBytes = XTND_ROW_BYTES(width, bits);
+  pixels.assign((size_t)record.rowBytes * height, 0);
+  record.pixels = pixels.data();
+}
+
+bool WithDialog(const char* caption, const std::function<void(HWND)>& drive,
+                const std::function<void()>& action) {
+  std::atomic<bool> found{false}, stop{false};
+  const DWORD process = GetCurrentProcessId();
+  std::thread driver([&] {
+    for (int i = 0; i < 1000 && !stop; ++i) {
+      HWND dialog = FindWindowA("#32770", caption);
+      DWORD owner = 0;
+      if (dialog) GetWindowThreadProcessId(dialog, &owner);
+      if (dialog && owner == process && IsWindowVisible(dialog)) {
+        found = true;
+        drive(dialog);
+        return;
+      }
+      Sleep(10);
+    }
+  });
+  action();
+  stop = true;
+  driver.join();
+  return found;
+}
+
+}  // namespace xtdtest

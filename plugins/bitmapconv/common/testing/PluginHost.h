@@ -1,0 +1,55 @@
+// A minimal host of the plug-in contract for tests: loads a plug-in from the program
+// folder, keeps its format record, owns the picture records it passes, and drives the
+// plug-ins' modal dialogs from a second thread through window messages.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "phx/imaging/XtndInterface.h"
+
+namespace xtdtest {
+
+class PluginHost {
+ public:
+  explicit PluginHost(const char* fileName);
+  ~PluginHost();
+  PluginHost(const PluginHost&) = delete;
+  PluginHost& operator=(const PluginHost&) = delete;
+
+  bool Loaded() const { return entry_ != nullptr; }
+  const XTNDInfo& Info() const { return info_; }
+  int32_t Count() const { return count_; }
+  XTNDEntry Entry() const { return entry_; }
+
+ private:
+  HMODULE module_ = nullptr;
+  XTNDInfo info_ = {};
+  int32_t count_ = 0;
+  XTNDEntry entry_ = nullptr;
+};
+
+// A picture record with host-owned palette and planes (allocated by the callback).
+struct HostPicture {
+  XTNDPicture record = {};
+  uint32_t palette[256] = {};
+  std::vector<uint8_t> pixels, mask;
+  bool failAllocation = false;
+  int allocations = 0;
+  int releases = 0;
+
+  HostPicture();
+  // For writing: planes laid out by the row rule, filled by the caller.
+  void Describe(uint32_t width, uint32_t height, uint32_t colourType, uint32_t bits, uint32_t colours);
+  uint8_t* Row(uint32_t y) { return pixels.data() + (size_t)y * record.rowBytes; }
+};
+
+// Runs `action` while a second thread waits for a top-level dialog with `caption` of
+// this process, calls `drive` with it and returns whether the dialog was found.
+bool WithDialog(const char* caption, const std::function<void(HWND)>& drive,
+                const std::function<void()>& action);
+
+}  // namespace xtdtest
