@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "phx/core/PhxAppLink.h"
 #include "phx/core/PhxException.h"
+#include "phx/core/PhxMessages.h"
 #include "phx/imaging/ImagingError.h"
 
 namespace {
@@ -18,10 +18,7 @@ unsigned gLastId = 0;
 void Show(unsigned id, const std::string& text) {
   gLastId = id;
   gLastText = text;
-  const PhxAppLink* link = GetAppLink();
-  if (!link || text.empty()) return;
-  MessageBoxA(GetMainWindowHandle(), text.c_str(), link->title ? link->title : "",
-              MB_OK | MB_ICONEXCLAMATION);
+  if (!text.empty()) ShowMessage(text.c_str());
 }
 
 }  // namespace
@@ -59,10 +56,7 @@ void ReportCatalogText(const std::string& text, unsigned messageId) { Show(messa
 bool AskCatalogQuestion(unsigned messageId) {
   gLastId = messageId;
   gLastText = LoadMessageText(messageId);
-  const PhxAppLink* link = GetAppLink();
-  if (!link) return false;
-  return MessageBoxA(GetMainWindowHandle(), gLastText.c_str(), link->title ? link->title : "",
-                     MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+  return AskYesNoResFormat(MB_ICONEXCLAMATION | MB_DEFBUTTON2, messageId);
 }
 
 const std::string& LastCatalogReport() { return gLastText; }

@@ -1,8 +1,8 @@
 // How the catalog tells the user about a failure it absorbs (reading the catalog file,
 // writing it at exit, reading and writing index files): one message box with the failure's
-// text, captioned with the program title and owned by the main window. Before the
-// application exists nothing is shown, as for every message of the album program. The last
-// text reported is kept so that callers and tests can tell what was said.
+// text, through the program's message boxes. Before the application exists nothing is
+// shown, as for every message of the album program. The last text reported is kept so that
+// callers and tests can tell what was said.
 #pragma once
 #include <exception>
 #include <string>

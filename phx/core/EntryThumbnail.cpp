@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/core/CatalogLocation.h"
+#include "phx/core/PathInfo.h"
 #include "phx/core/PackedBytes.h"
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxData.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "phx/core/CatalogRecords.h"
-#include "phx/core/CatalogLocation.h"
+#include "phx/core/PathInfo.h"
 #include "phx/core/hash_table.h"
 #include "phx/core/obj_list.h"
 #include "phx/slideoutput/SlideSettings.h"

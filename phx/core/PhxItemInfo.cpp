@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "phx/core/CatalogLocation.h"
+#include "phx/core/PathInfo.h"
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxData.h"
 #include "phx/core/PhxException.h"
