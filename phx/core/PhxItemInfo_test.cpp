@@ -171,3 +171,47 @@ TEST_F(EntryTest, CopiesIntoAReferenceAlbumCarryTheirLocation) {
   EXPECT_STREQ(byPath->Record().name, "p.bmp");
   EXPECT_THROW(new PhxItemInfo(ref, (folder + "\\missing.bmp").c_str()), std::exception);
 }
+
+TEST_F(EntryTest, JpegPhotosTakeRotationAndExifFromTheCamera) {
+  if (!formats->CanRead("x.jpg")) GTEST_SKIP() << "no JPEG plug-in in the program folder";
+  const std::string folder = place.Folder("カメラ");
+  for (const char* name : {"camera3.jpg", "camera6.jpg", "camera8.jpg", "colour.jpg"}) {
+    const auto bytes = suitetest::ReadAll(suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + name));
+    ASSERT_FALSE(bytes.empty()) << name;
+    suitetest::WriteAll(folder + "\\" + name, bytes.data(), bytes.size());
+  }
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("カメラ", folder.c_str(), nullptr);
+  ASSERT_EQ(album->Items().Count(), 4);
+  struct Case {
+    const char* name;
+    uint32_t rotation;
+    int width, height;
+  };
+  const Case cases[] = {{"camera3.jpg", 0x18, 33, 20}, {"camera6.jpg", 0x08, 20, 33},
+                        {"camera8.jpg", 0x10, 20, 33}, {"colour.jpg", 0, 33, 20}};
+  for (const Case& c : cases) {
+    PhxItemInfo* item = Find(album, c.name);
+    ASSERT_NE(item, nullptr) << c.name;
+    EXPECT_EQ(item->Record().flags & 0x18, c.rotation) << c.name;
+    EXPECT_EQ(item->Record().width, c.width) << c.name;
+    EXPECT_EQ(item->Record().height, c.height) << c.name;
+    EXPECT_EQ(item->Thumbnail().width, c.width) << c.name;
+    EXPECT_EQ(item->Thumbnail().height, c.height) << c.name;
+    EXPECT_EQ((item->Record().flags & 0x100) != 0, c.rotation != 0) << c.name;
+  }
+  PhxItemInfo* six = Find(album, "camera6.jpg");
+  EXPECT_EQ(six->Record().shotDate, 2001u << 16 | 2u << 8 | 3u);
+  EXPECT_EQ(six->Record().shotTime, 4u << 24 | 5u << 16 | 6u << 8);
+  EXPECT_EQ(six->Record().fileTypeFlags & kFileTypeExif, kFileTypeExif);
+  EXPECT_NE(six->ExifText().find("機種\tPHX Camera 1"), std::string::npos);
+  EXPECT_FALSE(six->GetExifText().empty());
+  // Exif text survives the index file.
+  album->SetChanged();
+  ASSERT_TRUE(album->SaveItems());
+  album->LoadItems();
+  six = Find(album, "camera6.jpg");
+  ASSERT_NE(six, nullptr);
+  EXPECT_EQ(six->Record().flags & 0x100, 0x100u);
+  EXPECT_NE(six->ExifText().find("PHX Camera 1"), std::string::npos);
+}
