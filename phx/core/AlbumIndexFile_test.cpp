@@ -146,6 +146,7 @@ TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
     PhxData catalog(place.Folders(), formats.get());
     good = Bytes(Register(catalog, "bad", 1)->GetItemFilePath());
   }
+  ASSERT_GT(good.size(), 600u);
   const size_t r = 136;
   const size_t t = r + 384;
   const size_t memo = t + 64 + Get(good, t + 28) + (Get(good, t + 12) == 8 ? 4 * Get(good, t + 16) : 0);
@@ -156,8 +157,7 @@ TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
   };
   auto named = [&](const char* name) {
     auto b = good;
-    std::memset(&b[r + 4], 0, 256);
-    std::memcpy(&b[r + 4], name, std::strlen(name));
+    for (size_t i = 0; i < 256; ++i) b.at(r + 4 + i) = i < std::strlen(name) ? static_cast<unsigned char>(name[i]) : 0;
     return b;
   };
   struct Case {

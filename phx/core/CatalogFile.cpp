@@ -25,6 +25,7 @@
 #include "phx/core/PhxException.h"
 #include "phx/core/PhxFileHead.h"
 #include "phx/core/PhxFileSystem.h"
+#include "phx/core/PhxFolderSettings.h"
 #include "phx/core/ifile.h"
 #include "phx/core/ofile.h"
 
@@ -64,6 +65,14 @@ void PhxData::OpenCatalogFile() {
   if (!exists) {
     // Without a catalog file in a folder the user chose, starting empty is the user's call.
     if (!folders_.defaultFolder && !AskCatalogQuestion(kMsgNoCatalogFile)) throw xcancel();
+    if (folders_.fromPreferences) {
+      GeneralSettingsB& settings = GetGeneralSettingsB();
+      settings.catalogInDoc = settings.indexInDoc = 1;
+      settings.catalogFolder[0] = settings.indexFolder[0] = 0;
+      const bool keep = folders_.keepFileAtExit;
+      folders_ = CatalogFolders::ForProgram();
+      folders_.keepFileAtExit = keep;
+    }
     return;
   }
   try {

@@ -12,7 +12,9 @@
 #include "phx/core/CatalogTestSupport.h"
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxData.h"
+#include "phx/core/PhxAppLink.h"
 #include "phx/core/PhxException.h"
+#include "phx/core/PhxMessages.h"
 
 using catalogtest::Bytes;
 using catalogtest::Get;
@@ -316,4 +318,22 @@ TEST_F(CatalogFileTest, FailedWriteLeavesTheOldCatalog) {
   // The destructor wrote it afterwards; the failed attempt had left the old file whole.
   PhxData catalog(place.Folders());
   EXPECT_EQ(catalog.Albums().Count(), 3);
+}
+
+TEST_F(CatalogFileTest, MissingCatalogInAChosenFolderAsksAndDeclineEndsStartUp) {
+  CatalogFolders folders = place.Folders();
+  folders.defaultFolder = false;
+  SetMessageBoxFunction([](HWND, const char*, const char*, UINT style) {
+    return (style & MB_DEFBUTTON2) ? IDNO : IDOK;
+  });
+  PhxAppLink link;
+  link.title = "PHX";
+  SetAppLink(&link);
+  EXPECT_THROW(PhxData catalog(folders), xcancel);
+  EXPECT_EQ(LastCatalogReportId(), static_cast<unsigned>(kMsgNoCatalogFile));
+  SetMessageBoxFunction([](HWND, const char*, const char*, UINT) { return IDYES; });
+  { PhxData catalog(folders); EXPECT_EQ(catalog.Albums().Count(), 0); }
+  SetAppLink(nullptr);
+  SetMessageBoxFunction(nullptr);
+  EXPECT_FALSE(Bytes(Path()).empty());
 }

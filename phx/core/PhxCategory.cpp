@@ -7,6 +7,7 @@
 
 #include "phx/core/CatalogStrings.h"
 #include "phx/core/PhxData.h"
+#include "phx/core/PhxEnvironment.h"
 #include "phx/core/PhxException.h"
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxGroup.h"
@@ -62,11 +63,7 @@ void ApplyGroupStyle(AlbumRecord& r, const PhxGroup* group) {
 
 }  // namespace
 
-std::string ProgramIndexFileName() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return SplitPath(path).name + ".QAN";
-}
+std::string ProgramIndexFileName() { return SplitPath(GetProgramFilePath().c_str()).name + ".QAN"; }
 
 void PhxCategory::CommonHead(PhxData* catalog) {
   catalog_ = catalog;

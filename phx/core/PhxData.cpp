@@ -10,6 +10,7 @@
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxException.h"
 #include "phx/core/PhxFileSystem.h"
+#include "phx/core/PhxFolderSettings.h"
 #include "phx/core/PhxPath.h"
 #include "phx/imaging/ImageRecord.h"
 
@@ -35,21 +36,14 @@ const FixedGroup* FixedGroupOf(uint32_t id) {
   return nullptr;
 }
 
-std::string ProgramFileBase(std::string& folder) {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  folder = GetFolderOf(path);
-  return SplitPath(path).name;
-}
-
 }  // namespace
 
 CatalogFolders CatalogFolders::ForProgram() {
-  std::string folder;
-  const std::string base = ProgramFileBase(folder);
   CatalogFolders f;
-  f.indexFolder = folder + "DOC\\";
-  f.catalogPath = f.indexFolder + base + ".QAK";
+  f.catalogPath = MakeCatalogPath();
+  f.indexFolder = GetIconFolder();
+  f.defaultFolder = GetGeneralSettingsB().catalogInDoc != 0;
+  f.fromPreferences = true;
   return f;
 }
 

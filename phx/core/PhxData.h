@@ -30,6 +30,9 @@ struct CatalogFolders {
   bool defaultFolder = true;
   // The set-up run with its own index files ("setup" and "mi") keeps the catalog file.
   bool keepFileAtExit = false;
+  // The folders come from the preferences' folder settings (which a missing catalog file
+  // sets back to their defaults).
+  bool fromPreferences = false;
   // The program's own: "<DOC folder>\<program base name>.QAK" and the DOC folder.
   static CatalogFolders ForProgram();
 };
