@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "phx/core/BackupFile.h"
 #include "phx/core/CatalogReport.h"
@@ -27,6 +28,7 @@
 
 namespace {
 constexpr unsigned kUnsupportedFile = 12005;
+constexpr unsigned kMsgReadFailed = 12001;
 constexpr size_t kIndexHeadSize = 128 + 4;
 
 bool EntryExists(const std::string& path) {
@@ -79,13 +81,14 @@ void PhxCategory::ReadIndexFile(const std::string& path) {
   common_file_head head;
   file.Read(&head, sizeof head);
   if (!IsOwnFileHeader(&head, kTagIndex)) ThrowMessage(kUnsupportedFile);
+  // The offset table is taken in one read, so that each entry costs one seek.
   const int32_t count = file.ReadCount(4 + sizeof(ItemRecord));
-  for (int32_t i = 0; i < count; ++i) {
-    const int64_t offset = ReadOffset(file, length, sizeof(ItemRecord));
-    const int64_t back = file.Tell();
+  std::vector<int32_t> offsets(static_cast<size_t>(count));
+  if (count) file.Read(offsets.data(), 4 * offsets.size());
+  for (int32_t offset : offsets) {
+    if (offset < 0 || length - offset < static_cast<int64_t>(sizeof(ItemRecord))) ThrowMessage(kMsgReadFailed);
     file.Seek(offset, 0);
-    new PhxItemInfo(this, file, length);
-    file.Seek(back, 0);
+    new PhxItemInfo(this, file, length, offset);
   }
   changed_ = false;
 }

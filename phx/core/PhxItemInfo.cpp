@@ -97,7 +97,8 @@ void PhxItemInfo::MarkChanged() { album_->SetChanged(true); }
 
 // Reading skips the thumbnail block after checking that it lies inside the file; the
 // thumbnail itself is read when it is first needed.
-PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength) : obj_list_item(nullptr) {
+PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset)
+    : obj_list_item(nullptr) {
   Init(album);
   file.Read(&record_, sizeof record_);
   record_.name[255] = 0;
@@ -108,7 +109,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength) : 
     location_->Read(file);
   }
   if (!(record_.flags & kItemNoThumbnail)) {
-    thumbnailOffset_ = file.Tell();
+    thumbnailOffset_ = location_ ? file.Tell() : offset + static_cast<int64_t>(sizeof record_);
     file.Read(&header_, sizeof header_);
     int64_t paletteBytes = 0;
     if (header_.bitsPerPixel == 1)

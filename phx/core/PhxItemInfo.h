@@ -34,8 +34,9 @@ FoundFile FoundFileOf(const char* name, const FILETIME& lastWrite, uint32_t size
 
 class PhxItemInfo : public obj_list_item {
  public:
-  // Reads an entry block from an album's index file of fileLength bytes.
-  PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength);
+  // Reads the entry block at `offset` (where the stream stands) of an album's index file of
+  // fileLength bytes.
+  PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset);
   // A picture file found in the album's folder, or registered with a ready thumbnail.
   PhxItemInfo(PhxCategory* album, const FoundFile& found, const ImageRecord* thumbnail, uint32_t rotation);
   // A picture file registered by its full path (reference albums).
