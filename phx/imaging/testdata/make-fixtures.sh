@@ -30,6 +30,9 @@ djpeg -pnm restart.jpg > restart.ppm
 printf '0;\n1;\n2;\n' > "$tmp/scans"
 cjpeg -quality 90 -sample 1x1 -scans "$tmp/scans" "$tmp/src.ppm" > separate.jpg
 djpeg -pnm separate.jpg > separate.ppm
+# A tall picture for the progress steps (500 rows).
+convert -size 8x500 gradient:white-navy "$tmp/tall.ppm"
+cjpeg -quality 50 "$tmp/tall.ppm" > tall.jpg
 # Arithmetic coding.
 cjpeg -quality 90 -arithmetic "$tmp/src.ppm" > arithmetic.jpg
 # CMYK.

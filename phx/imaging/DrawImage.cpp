@@ -1,0 +1,244 @@
+// Drawing ImageRecords: directly where the screen can show the picture's colours, else
+// ordered-dithered into the 216-colour screen palette through the drawing buffer.
+#include <cstdlib>
+#include <cstring>
+
+#include "phx/imaging/Drawing.h"
+
+namespace {
+
+uint8_t* gBlock = nullptr;
+uint32_t gSize = 0;
+bool gPaletteScreen = false;
+
+const uint8_t kThreshold[8][8] = {
+    {0, 33, 8, 41, 2, 35, 10, 43},  {49, 16, 57, 24, 51, 18, 59, 26},
+    {12, 45, 4, 37, 14, 47, 6, 39}, {61, 28, 53, 20, 63, 30, 55, 22},
+    {3, 34, 11, 42, 1, 32, 9, 40},  {50, 19, 58, 27, 48, 17, 56, 25},
+    {15, 46, 7, 38, 13, 44, 5, 36}, {62, 31, 54, 23, 60, 29, 52, 21}};
+
+// Per channel value: lower level, remainder and upper level; per position the threshold.
+struct DitherTables {
+  uint8_t lower[256], remainder[256], upper[256];
+  uint8_t threshold[8][8];
+  DitherTables() {
+    for (int v = 0; v < 256; ++v) {
+      lower[v] = uint8_t(v / 51 < 5 ? v / 51 : 5);
+      remainder[v] = uint8_t(v - 51 * lower[v]);
+      upper[v] = uint8_t(lower[v] + 1 < 5 ? lower[v] + 1 : 5);
+    }
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) threshold[y][x] = uint8_t(kThreshold[y][x] * 50 / 64);
+  }
+};
+const DitherTables kDither;
+
+inline uint8_t Dither(int x, int y, int r, int g, int b) {
+  const int t = kDither.threshold[y & 7][x & 7];
+  const int lr = t < kDither.remainder[r] ? kDither.upper[r] : kDither.lower[r];
+  const int lg = t < kDither.remainder[g] ? kDither.upper[g] : kDither.lower[g];
+  const int lb = t < kDither.remainder[b] ? kDither.upper[b] : kDither.lower[b];
+  return uint8_t(36 * lr + 6 * lg + lb);
+}
+
+int ColourCount(const ImageRecord& image) {
+  if (image.bits == 8 && image.paletteCount == 0) return 256;
+  return image.paletteCount;
+}
+
+// A header with room for a 256-entry colour table.
+struct DibHeader {
+  BITMAPINFOHEADER h;
+  RGBQUAD colours[256];
+};
+
+void FillHeader(DibHeader& d, int width, int height, int bits, int colours) {
+  std::memset(&d.h, 0, sizeof d.h);
+  d.h.biSize = sizeof(BITMAPINFOHEADER);
+  d.h.biWidth = width;
+  d.h.biHeight = height;
+  d.h.biPlanes = 1;
+  d.h.biBitCount = WORD(bits);
+  d.h.biCompression = BI_RGB;
+  d.h.biClrUsed = DWORD(colours);
+}
+
+void PictureTable(DibHeader& d, const ImageRecord& image, int count) {
+  for (int i = 0; i < count && i < 256; ++i)
+    d.colours[i] = image.palette ? RGBQUAD{image.palette[i].blue, image.palette[i].green,
+                                           image.palette[i].red, 0}
+                                 : RGBQUAD{0, 0, 0, 0};
+}
+
+void ScreenTable(DibHeader& d) {
+  for (int i = 0; i < 216; ++i)
+    d.colours[i] = RGBQUAD{BYTE(51 * (i % 6)), BYTE(51 * (i / 6 % 6)), BYTE(51 * (i / 36)), 0};
+}
+
+void SetColourOnColour(HDC dc) { SetStretchBltMode(dc, COLORONCOLOR); }
+
+bool DrawDirect(HDC dc, const RECT& r, const ImageRecord& image) {
+  DibHeader d;
+  const int colours = image.bits <= 8 ? ColourCount(image) : 0;
+  FillHeader(d, image.width, -image.height, image.bits, colours);
+  PictureTable(d, image, colours);
+  SetColourOnColour(dc);
+  return StretchDIBits(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, image.width,
+                       image.height, image.pixels, reinterpret_cast<BITMAPINFO*>(&d),
+                       DIB_RGB_COLORS, SRCCOPY) != 0;
+}
+
+// The colour of source pixel x of a row, as red, green, blue.
+inline void SourceColour(const ImageRecord& image, const uint8_t* row, int x, int& r, int& g,
+                         int& b) {
+  if (image.bits == 24) {
+    b = row[x * 3];
+    g = row[x * 3 + 1];
+    r = row[x * 3 + 2];
+    return;
+  }
+  const int i = image.bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
+  const PaletteEntry& e = image.palette[i];
+  r = e.red;
+  g = e.green;
+  b = e.blue;
+}
+
+// Dithers destination rows [top, top + rows) of a W x H rendering of the picture into the
+// drawing buffer as a bottom-up 8-bit bitmap and draws it at (x, y). Each destination pixel
+// shows the last source pixel that maps onto it; where none does (enlarging), the one
+// nearest before it. ditherTop is the dither row of the first band row.
+bool DitherBand(HDC dc, const ImageRecord& image, int W, int H, int top, int rows, int x, int y,
+                int ditherLeft, int ditherTop) {
+  const int32_t stride = RowBytes(uint32_t(W), 8);
+  uint8_t* block = DrawingBuffer::Block();
+  for (int j = 0; j < rows; ++j) {
+    const int destRow = top + j;
+    int64_t srcRow = (int64_t(destRow + 1) * image.height - 1) / H;
+    if (srcRow >= image.height) srcRow = image.height - 1;
+    const uint8_t* src = image.pixels + size_t(srcRow) * image.rowBytes;
+    uint8_t* out = block + size_t(rows - 1 - j) * stride;
+    for (int col = 0; col < W; ++col) {
+      int64_t srcCol = (int64_t(col + 1) * image.width - 1) / W;
+      if (srcCol >= image.width) srcCol = image.width - 1;
+      int r, g, b;
+      SourceColour(image, src, int(srcCol), r, g, b);
+      out[col] = Dither(ditherLeft + col, ditherTop + j, r, g, b);
+    }
+  }
+  DibHeader d;
+  FillHeader(d, W, rows, 8, 216);
+  ScreenTable(d);
+  return StretchDIBits(dc, x, y, W, rows, 0, 0, W, rows, block, reinterpret_cast<BITMAPINFO*>(&d),
+                       DIB_RGB_COLORS, SRCCOPY) != 0;
+}
+
+int BandRows(int width) {
+  const int32_t stride = RowBytes(uint32_t(width), 8);
+  if (stride <= 0) return 0;
+  return int(DrawingBuffer::Size() / uint32_t(stride));
+}
+
+// Makes sure there is a drawing buffer (the application normally made one at start-up).
+void RequireBuffer() {
+  if (!DrawingBuffer::Block()) {
+    static DrawingBuffer fallback(0);
+  }
+}
+
+}  // namespace
+
+DrawingBuffer::DrawingBuffer(uint32_t requested) {
+  const uint32_t size = requested > kMinDrawingBuffer ? requested : kMinDrawingBuffer;
+  if (gSize >= size && gBlock) return;
+  uint8_t* block = static_cast<uint8_t*>(ImageAlloc(size));
+  if (!block) ThrowNoMemory();
+  if (gBlock) ImageFree(gBlock);
+  else creator_ = true;
+  gBlock = block;
+  gSize = size;
+}
+
+DrawingBuffer::~DrawingBuffer() {
+  if (!creator_) return;
+  ImageFree(gBlock);
+  gBlock = nullptr;
+  gSize = 0;
+}
+
+uint8_t* DrawingBuffer::Block() { return gBlock; }
+uint32_t DrawingBuffer::Size() { return gSize; }
+
+void DetectPaletteScreen() {
+  HDC screen = GetDC(nullptr);
+  gPaletteScreen = GetDeviceCaps(screen, NUMCOLORS) != -1;
+  ReleaseDC(nullptr, screen);
+}
+
+bool IsPaletteScreen() { return gPaletteScreen; }
+void ForcePaletteScreen(bool paletteScreen) { gPaletteScreen = paletteScreen; }
+
+HPALETTE NewScreenPalette() {
+  struct {
+    WORD version, count;
+    PALETTEENTRY entries[216];
+  } log;
+  log.version = 0x300;
+  log.count = 216;
+  for (int i = 0; i < 216; ++i)
+    log.entries[i] = PALETTEENTRY{BYTE(51 * (i / 36)), BYTE(51 * (i / 6 % 6)), BYTE(51 * (i % 6)), 0};
+  return CreatePalette(reinterpret_cast<LOGPALETTE*>(&log));
+}
+
+uint8_t DitherIndex(int x, int y, int red, int green, int blue) { return Dither(x, y, red, green, blue); }
+
+bool DrawImage(HDC dc, const RECT& r, const ImageRecord& image) {
+  if (!image.pixels || image.width <= 0 || image.height <= 0) return false;
+  if (!gPaletteScreen || (image.bits <= 8 && ColourCount(image) <= 16)) return DrawDirect(dc, r, image);
+  const int W = r.right - r.left, H = r.bottom - r.top;
+  if (W <= 0 || H <= 0) return true;
+  RequireBuffer();
+  const int band = BandRows(W);
+  if (band <= 0) ThrowNoMemory();
+  for (int top = 0; top < H; top += band) {
+    const int rows = H - top < band ? H - top : band;
+    if (!DitherBand(dc, image, W, H, top, rows, r.left, r.top + top, r.left, r.top + top)) return false;
+  }
+  return true;
+}
+
+bool DrawImageOnPaletteScreen(HDC dc, const RECT& r, const ImageRecord& image, bool sixteen) {
+  if (!image.pixels || image.width <= 0 || image.height <= 0) return false;
+  const int W = r.right - r.left, H = r.bottom - r.top;
+  const bool direct = !gPaletteScreen || (image.bits <= 8 && ColourCount(image) <= (sixteen ? 16 : 256));
+  if (direct) {
+    if (W != image.width || H != image.height) return DrawDirect(dc, r, image);
+    // Unstretched, in bands of whole rows that fit the drawing buffer.
+    RequireBuffer();
+    const int band = int(DrawingBuffer::Size() / uint32_t(image.rowBytes));
+    if (band <= 0) ThrowNoMemory();
+    DibHeader d;
+    const int colours = image.bits <= 8 ? ColourCount(image) : 0;
+    PictureTable(d, image, colours);
+    for (int top = 0; top < H; top += band) {
+      const int rows = H - top < band ? H - top : band;
+      uint8_t* block = DrawingBuffer::Block();
+      std::memcpy(block, image.pixels + size_t(top) * image.rowBytes, size_t(rows) * image.rowBytes);
+      FillHeader(d, image.width, -rows, image.bits, colours);
+      if (!StretchDIBits(dc, r.left, r.top + top, W, rows, 0, 0, W, rows, block,
+                         reinterpret_cast<BITMAPINFO*>(&d), DIB_RGB_COLORS, SRCCOPY))
+        return false;
+    }
+    return true;
+  }
+  // Dithered at the picture's own size; the dither row starts again with every band.
+  RequireBuffer();
+  const int band = BandRows(image.width);
+  if (band <= 0) ThrowNoMemory();
+  for (int top = 0; top < image.height; top += band) {
+    const int rows = image.height - top < band ? image.height - top : band;
+    if (!DitherBand(dc, image, image.width, image.height, top, rows, r.left, r.top + top, r.left, r.top))
+      return false;
+  }
+  return true;
+}

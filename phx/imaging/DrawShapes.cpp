@@ -1,0 +1,150 @@
+// Text fitted into rectangles, fills, frames, pattern fills and fitted sizes.
+#include <cstring>
+#include <string>
+
+#include "phx/imaging/Drawing.h"
+
+namespace {
+
+// Width of a text measured with its terminating zero, as the album program measures.
+int TextWidth(HDC dc, const std::string& text) {
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, text.c_str(), int(text.size() + 1), &size);
+  return size.cx;
+}
+
+size_t CharBytes(const char* p) { return IsDBCSLeadByte(BYTE(*p)) && p[1] ? 2 : 1; }
+
+// Brush of an 8 x 8 pattern, one byte a row.
+HBRUSH PatternBrush(const uint8_t pattern[8]) {
+  WORD rows[8];
+  for (int i = 0; i < 8; ++i) rows[i] = pattern[i];
+  HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH brush = CreatePatternBrush(bitmap);
+  DeleteObject(bitmap);
+  return brush;
+}
+
+}  // namespace
+
+int TextFitLength(HDC dc, const RECT& rect, const char* text) {
+  const int width = rect.right - rect.left;
+  if (width >= TextWidth(dc, text)) return -1;
+  std::string copy;
+  for (const char* p = text; *p;) {
+    const size_t n = CharBytes(p);
+    copy.append(p, n);
+    if (TextWidth(dc, copy) > width) return int(copy.size() - n);
+    p += n;
+  }
+  return int(copy.size());
+}
+
+void DrawTextEllipsis(HDC dc, const RECT& rect, const char* text, UINT format, bool centre) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  std::string shown = text;
+  const int width = rect.right - rect.left;
+  if (TextWidth(dc, shown) > width && shown.size() < 1021) {
+    std::string taken;
+    for (const char* p = text; *p;) {
+      const size_t n = CharBytes(p);
+      if (TextWidth(dc, taken + std::string(p, n) + "...") > width) break;
+      taken.append(p, n);
+      p += n;
+    }
+    shown = taken + "...";
+  }
+  RECT r = rect;
+  DrawTextA(dc, shown.c_str(), int(shown.size()), &r,
+            format | DT_SINGLELINE | DT_NOPREFIX | (centre ? DT_VCENTER : 0));
+}
+
+void FillRectRop(HDC dc, int x, int y, int width, int height, COLORREF colour, DWORD rop) {
+  if (width <= 0 || height <= 0) return;
+  HBRUSH brush = CreateSolidBrush(colour);
+  HGDIOBJ previous = SelectObject(dc, brush);
+  PatBlt(dc, x, y, width, height, rop);
+  SelectObject(dc, previous);
+  DeleteObject(brush);
+}
+
+void FillRectRop(HDC dc, const RECT& r, COLORREF colour, DWORD rop) {
+  FillRectRop(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, colour, rop);
+}
+
+void DrawFrameRect(HDC dc, int x, int y, int w, int h, COLORREF colour, int t) {
+  if (w <= 0 || h <= 0 || t <= 0) return;
+  HBRUSH brush = CreateSolidBrush(colour);
+  HGDIOBJ previous = SelectObject(dc, brush);
+  PatBlt(dc, x, y, w, t, PATCOPY);
+  PatBlt(dc, x, y + t, t, h - t, PATCOPY);
+  PatBlt(dc, x + t, y + h - t, w - t, t, PATCOPY);
+  PatBlt(dc, x + w - t, y + t, t, h - 2 * t, PATCOPY);
+  SelectObject(dc, previous);
+  DeleteObject(brush);
+}
+
+void FillPatternRect(HDC dc, int x, int y, int w, int h, const uint8_t pattern[8],
+                     COLORREF colour) {
+  if (w < 1 || h < 1) return;
+  HBRUSH brush = PatternBrush(pattern);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP area = CreateCompatibleBitmap(dc, w, h);
+  HGDIOBJ oldBitmap = SelectObject(memory, area);
+  // The area as it is, cleared where the pattern bit is 0 (pattern bits: 0 black, 1 white).
+  BitBlt(memory, 0, 0, w, h, dc, x, y, SRCCOPY);
+  SetBrushOrgEx(memory, ((-x) % 8 + 8) % 8, ((-y) % 8 + 8) % 8, nullptr);
+  SetTextColor(memory, RGB(0, 0, 0));
+  SetBkColor(memory, RGB(255, 255, 255));
+  HGDIOBJ oldBrush = SelectObject(memory, brush);
+  PatBlt(memory, 0, 0, w, h, 0x00A000C9);  // destination AND pattern
+  SelectObject(memory, oldBrush);
+  // The colour where the bit is 0, black elsewhere; then the kept area ORed over it.
+  const COLORREF oldText = SetTextColor(dc, colour);
+  const COLORREF oldBack = SetBkColor(dc, RGB(0, 0, 0));
+  const int oldMode = SetBkMode(dc, OPAQUE);
+  oldBrush = SelectObject(dc, brush);
+  PatBlt(dc, x, y, w, h, PATCOPY);
+  BitBlt(dc, x, y, w, h, memory, 0, 0, SRCPAINT);
+  SelectObject(dc, oldBrush);
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBack);
+  SetBkMode(dc, oldMode);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(area);
+  DeleteDC(memory);
+  DeleteObject(brush);
+}
+
+void FillPatternRect(HDC dc, const RECT& r, const uint8_t pattern[8], COLORREF colour) {
+  FillPatternRect(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, pattern, colour);
+}
+
+void FitSizeStep1000(int W, int H, int& width, int& height, bool fit) {
+  const int w = width, h = height;
+  if (W < 0 || H < 0 || w < 0 || h < 0 || (w == W && h == H)) return;
+  // Growing stops here at the latest: sizes beyond it are not drawable anyway.
+  constexpr int kMaxStep = 1000 * 65536;
+  auto sw = [&](int k) { return MulDiv(w, k, 1000); };
+  auto sh = [&](int k) { return MulDiv(h, k, 1000); };
+  int k;
+  if (fit) {
+    if (w < W && h < H) {
+      for (k = 1000; k < kMaxStep && sw(k + 1) <= W && sh(k + 1) <= H; ++k) {
+      }
+    } else {
+      for (k = 999; k > 0 && !(sw(k) <= W && sh(k) <= H); --k) {
+      }
+    }
+  } else {
+    if (w < W || h < H) {
+      for (k = 1001; k < kMaxStep && !(sw(k) >= W && sh(k) >= H); ++k) {
+      }
+    } else {
+      for (k = 1000; k > 1 && sw(k - 1) >= W && sh(k - 1) >= H; --k) {
+      }
+    }
+  }
+  width = sw(k);
+  height = sh(k);
+}

@@ -1,0 +1,225 @@
+#include "phx/imaging/JpegDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "phx/imaging/XTDImage.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+std::vector<unsigned char> FixtureBytes(const char* name) {
+  return suitetest::ReadAll(suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + name));
+}
+
+struct Pnm {
+  int width = 0, height = 0, channels = 0;
+  std::vector<unsigned char> data;
+};
+
+Pnm ReadPnm(const char* name) {
+  std::vector<unsigned char> bytes = FixtureBytes(name);
+  Pnm p;
+  std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64));
+  int maxval = 0, used = 0;
+  char magic[3] = {};
+  if (std::sscanf(head.c_str(), "%2s %d %d %d%n", magic, &p.width, &p.height, &maxval, &used) == 4) {
+    p.channels = magic[1] == '6' ? 3 : 1;
+    p.data.assign(bytes.begin() + used + 1, bytes.end());
+  }
+  return p;
+}
+
+int MaxDifference(const ImageRecord& r, const Pnm& ref) {
+  int worst = 0;
+  for (int y = 0; y < ref.height; ++y)
+    for (int x = 0; x < ref.width; ++x)
+      for (int c = 0; c < ref.channels; ++c) {
+        const unsigned char* row = r.pixels + size_t(y) * r.rowBytes;
+        const int mine = ref.channels == 3 ? row[x * 3 + 2 - c] : row[x];
+        worst = std::max(worst, std::abs(mine - ref.data[(size_t(y) * ref.width + x) * ref.channels + c]));
+      }
+  return worst;
+}
+
+class JpegDecoderTest : public ::testing::Test {
+ protected:
+  // A data file with the stream of a fixture behind 1000 bytes of something else.
+  std::string Embedded(const char* name, std::vector<unsigned char> bytes = {}) {
+    if (bytes.empty()) bytes = FixtureBytes(name);
+    std::vector<unsigned char> file(kOffset, 0xEE);
+    file.insert(file.end(), bytes.begin(), bytes.end());
+    std::string path = temp.File(std::string(name) + ".dat");
+    suitetest::WriteAll(path, file.data(), file.size());
+    return path;
+  }
+  static constexpr int64_t kOffset = 1000;
+  suitetest::TempFolder temp{"表"};
+};
+
+std::vector<int> gProgress;
+void RecordProgress(int32_t position, int32_t range) {
+  gProgress.push_back(position);
+  gProgress.push_back(range);
+}
+
+XTNDPicture* XTND_CALL RefuseAllocation(XTNDPicture*) { return nullptr; }
+
+}  // namespace
+
+TEST_F(JpegDecoderTest, StreamsAtAnOffsetMatchTheReferenceDecoder) {
+  struct Case {
+    const char* jpeg;
+    const char* reference;
+    int bits;
+  } cases[] = {{"colour.jpg", "colour.ppm", 24}, {"progressive.jpg", "progressive.ppm", 24},
+               {"restart.jpg", "restart.ppm", 24}, {"separate.jpg", "separate.ppm", 24},
+               {"grey.jpg", "grey.pgm", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jpeg);
+    Pnm ref = ReadPnm(c.reference);
+    ImageRecord r;
+    ASSERT_EQ(LoadJpegAt(Embedded(c.jpeg).c_str(), r, kOffset), kJpegDecodeOk);
+    EXPECT_EQ(r.width, 33);
+    EXPECT_EQ(r.bits, c.bits);
+    EXPECT_EQ(r.rowBytes, c.bits == 24 ? 100 : 36);
+    EXPECT_LE(MaxDifference(r, ref), 2);
+    FreeImage(r);
+  }
+}
+
+TEST_F(JpegDecoderTest, ColourRules) {
+  struct Case {
+    const char* jpeg;
+    int result;
+    int red, green, blue;  // of every pixel, when decoded
+  } cases[] = {{"g4jp.jpg", 0, 136, 126, 124},
+               {"yiq-jfif.jpg", 0, 128, 128, 128},
+               {"yiq.jpg", 6, 0, 0, 0},
+               {"cmyk.jpg", 6, 0, 0, 0},
+               {"arithmetic.jpg", 6, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jpeg);
+    const std::string path = Embedded(c.jpeg);
+    ImageRecord r;
+    ASSERT_EQ(LoadJpegAt(path.c_str(), r, kOffset), c.result);
+    XTNDPicture info = {};
+    EXPECT_EQ(ReadJpegInfoAt(path.c_str(), &info, kOffset), c.result);
+    if (c.result) {
+      EXPECT_EQ(r.pixels, nullptr);
+      continue;
+    }
+    for (int i = 0; i < r.width * r.height; ++i) {
+      const unsigned char* p = r.pixels + size_t(i / r.width) * r.rowBytes + (i % r.width) * 3;
+      ASSERT_EQ(p[2], c.red);
+      ASSERT_EQ(p[1], c.green);
+      ASSERT_EQ(p[0], c.blue);
+    }
+    FreeImage(r);
+  }
+}
+
+TEST_F(JpegDecoderTest, HeaderOnlyAllocatesNothing) {
+  XTNDPicture info = {};
+  ASSERT_EQ(ReadJpegInfoAt(Embedded("colour.jpg").c_str(), &info, kOffset), 0);
+  EXPECT_EQ(info.width, 33u);
+  EXPECT_EQ(info.height, 20u);
+  EXPECT_EQ(info.colorType, XTND_COLOR_FULL);
+  EXPECT_EQ(info.bitsPerPixel, 24u);
+  EXPECT_EQ(info.rowBytes, 100u);
+  ASSERT_EQ(ReadJpegInfoAt(Embedded("grey.jpg").c_str(), &info, kOffset), 0);
+  EXPECT_EQ(info.colorType, XTND_COLOR_GREY);
+  EXPECT_EQ(info.rowBytes, 36u);
+  XTNDPicture p = {};
+  p.allocate = RefuseAllocation;  // would fail the call if it were used
+  EXPECT_EQ(DecodeJpegFileAt(Embedded("colour.jpg").c_str(), kOffset, &p, kJpegHeaderOnly), 0);
+  EXPECT_EQ(p.pixels, nullptr);
+}
+
+TEST_F(JpegDecoderTest, FailedAllocationIsAFailure) {
+  XTNDPicture p = {};
+  p.allocate = RefuseAllocation;
+  EXPECT_EQ(DecodeJpegFileAt(Embedded("colour.jpg").c_str(), kOffset, &p, kJpegDecodePicture),
+            kJpegDecodeNoMemory);
+  // A frame header claiming 65280 x 65280 pixels: more than a picture may take.
+  std::vector<unsigned char> huge = FixtureBytes("colour.jpg");
+  for (size_t i = 0; i + 9 < huge.size(); ++i)
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+      huge[i + 5] = huge[i + 7] = 0xFF;
+      huge[i + 6] = huge[i + 8] = 0;
+      break;
+    }
+  ImageRecord r;
+  EXPECT_EQ(LoadJpegAt(Embedded("huge", huge).c_str(), r, kOffset), kJpegDecodeNoMemory);
+  EXPECT_EQ(r.pixels, nullptr);
+}
+
+TEST_F(JpegDecoderTest, BadFilesAndOffsets) {
+  std::vector<unsigned char> good = FixtureBytes("colour.jpg");
+  std::vector<unsigned char> half(good.begin(), good.begin() + good.size() / 2);
+  std::vector<unsigned char> notJpeg(300, 0x42);
+  std::vector<unsigned char> onlyEoi = {0xFF, 0xD8, 0xFF, 0xD9};
+  const std::string whole = Embedded("colour.jpg");
+  struct Case {
+    std::string path;
+    int64_t offset;
+    int result;
+  } cases[] = {{whole, 100000, 1},                       // beyond the end of the file
+               {whole, 0, 6},                            // not where the stream starts
+               {Embedded("half", half), kOffset, 1},     // data stop early
+               {Embedded("not", notJpeg), kOffset, 6},
+               {Embedded("eoi", onlyEoi), kOffset, 6},   // empty JPEG file
+               {temp.File("missing.dat"), 0, 1},
+               {whole, -5, 1}};
+  for (const Case& c : cases) {
+    ImageRecord r;
+    EXPECT_EQ(LoadJpegAt(c.path.c_str(), r, c.offset), c.result) << c.path << " @" << c.offset;
+    EXPECT_EQ(r.pixels, nullptr);
+  }
+  // Every truncation of a progressive stream fails cleanly.
+  std::vector<unsigned char> progressive = FixtureBytes("progressive.jpg");
+  for (size_t n = 0; n < progressive.size(); n += 37) {
+    std::vector<unsigned char> cut(progressive.begin(), progressive.begin() + n);
+    ImageRecord r;
+    EXPECT_NE(LoadJpegAt(Embedded("cut", cut).c_str(), r, kOffset), 0) << n;
+    EXPECT_EQ(r.pixels, nullptr);
+  }
+}
+
+TEST_F(JpegDecoderTest, ApplicationSegmentsArePassedOver) {
+  std::vector<unsigned char> good = FixtureBytes("colour.jpg");
+  // SOI, an APP1 with a 2-byte payload, an APP12, then the rest of the stream.
+  std::vector<unsigned char> bytes = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x04, 'E', 'x',
+                                      0xFF, 0xEC, 0x00, 0x03, 0x00};
+  bytes.insert(bytes.end(), good.begin() + 2, good.end());
+  ImageRecord r;
+  ASSERT_EQ(LoadJpegAt(Embedded("app", bytes).c_str(), r, kOffset), 0);
+  EXPECT_LE(MaxDifference(r, ReadPnm("colour.ppm")), 2);
+  FreeImage(r);
+}
+
+TEST_F(JpegDecoderTest, ProgressSteps) {
+  struct Case {
+    const char* jpeg;
+    size_t reports;  // the first (0, height) included
+  } cases[] = {{"colour.jpg", 1 + 20}, {"tall.jpg", 1 + 50}, {"grey.jpg", 1 + 20}};
+  for (const Case& c : cases) {
+    gProgress.clear();
+    XTDImage image;
+    ASSERT_EQ(DecodeJpegFileAt(Embedded(c.jpeg).c_str(), kOffset, &image.Picture(),
+                               kJpegDecodePicture, RecordProgress),
+              0);
+    EXPECT_EQ(gProgress.size() / 2, c.reports) << c.jpeg;
+    EXPECT_EQ(gProgress[0], 0);
+    EXPECT_EQ(gProgress.back(), int(image.Picture().height));
+  }
+  gProgress.clear();
+  XTDImage image;
+  DecodeJpegFileAt(Embedded("tall.jpg").c_str(), kOffset, &image.Picture(), kJpegDecodePicture,
+                   RecordProgress);
+  EXPECT_EQ(gProgress[2], 10);  // every 10th of 500 rows
+}
