@@ -199,7 +199,7 @@ TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
   EXPECT_EQ(folder->Items().Count(), 1);
   // A damaged thumbnail block is no failure: the thumbnail is made again from the picture.
   auto thumb = good;
-  Put(thumb, t + 12, 7);
+  Put(thumb, t + 20, 12345);  // row bytes that do not fit the width
   Save(folder->GetItemFilePath(), thumb);
   folder->LoadItems();
   ASSERT_EQ(folder->Items().Count(), 1);

@@ -13,6 +13,7 @@
 #include "phx/core/PhxItemInfo.h"
 #include "phx/core/ifile.h"
 #include "phx/core/ofile.h"
+#include "phx/imaging/Drawing.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/XTDList.h"
@@ -27,20 +28,6 @@ int32_t BoxOf(const PhxCategory& album) {
   return (album.Record().flags & kAlbumLargeThumbnails) ? 144 : 96;
 }
 
-// Fits w x h inside box x box in steps of 1/1000, for a size that does not fit yet.
-void FitInside(int32_t box, int32_t& w, int32_t& h) {
-  for (int k = 999; k > 0; --k) {
-    const int32_t fw = MulDiv(w, k, 1000), fh = MulDiv(h, k, 1000);
-    if (fw <= box && fh <= box) {
-      w = std::max(1, fw);
-      h = std::max(1, fh);
-      return;
-    }
-  }
-  w = std::max(1, MulDiv(w, 1, 1000));
-  h = std::max(1, MulDiv(h, 1, 1000));
-}
-
 }  // namespace
 
 void MakeThumbnail(const char* path, ImageRecord& picture, const PhxCategory& album) {
@@ -50,9 +37,9 @@ void MakeThumbnail(const char* path, ImageRecord& picture, const PhxCategory& al
   if (album.Record().flags & kAlbumQualityThumbnails) {
     ReadImageFile(*formats, path, nullptr, picture, 0, nullptr, nullptr);
     if (picture.width > box || picture.height > box) {
-      int32_t w = picture.width, h = picture.height;
-      FitInside(box, w, h);
-      ResizeImage(picture, w, h);
+      int w = picture.width, h = picture.height;
+      FitSizeStep1000(box, box, w, h, true);
+      ResizeImage(picture, std::max(1, w), std::max(1, h));
     }
   } else {
     ReadImageFitted(*formats, path, picture, static_cast<uint32_t>(box), static_cast<uint32_t>(box));

@@ -1,15 +1,13 @@
 // Fewer colours for thumbnails: a 24-bit thumbnail with at most 256 colours is stored as an
 // 8-bit palette picture mapped colour by colour; one with more colours is reduced (with
 // error diffusion) only when the album asks for fewer colours.
+#include <algorithm>
 #include <cstring>
-
-#include "phx/core/PhxItemInfo.h"
-#include "phx/imaging/ImageRecord.h"
-
-#if __has_include("phx/imaging/ColorReducer.h")
 #include <memory>
 
+#include "phx/core/PhxItemInfo.h"
 #include "phx/imaging/ColorReducer.h"
+#include "phx/imaging/ImageRecord.h"
 
 void ReduceThumbnailColours(ImageRecord& picture, bool always) {
   if (picture.bits != 24 || !picture.pixels) return;
@@ -19,13 +17,16 @@ void ReduceThumbnailColours(ImageRecord& picture, bool always) {
     const uint8_t* row = picture.pixels + static_cast<size_t>(y) * picture.rowBytes;
     for (int32_t x = 0; x < picture.width; ++x) reducer->AddColor(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
   }
-  const bool fits = !reducer->IsFolded() && reducer->DistinctColors() <= 256;
+  const bool fits = !reducer->Folded() && reducer->DistinctColours() <= 256;
   if (!always && !fits) return;
   ImageRecord reduced;
   ClearImage(reduced);
   try {
     uint8_t rgb[3 * 256] = {};
-    const int colours = reducer->MakePalette(rgb, 256);
+    reducer->MakePalette(rgb, 256);
+    // Every distinct colour has its own entry when they fit; otherwise the median cut fills
+    // the 256 entries.
+    const int colours = static_cast<int>(std::min<uint32_t>(256, reducer->DistinctColours()));
     reduced.bits = 8;
     reduced.width = picture.width;
     reduced.height = picture.height;
@@ -53,7 +54,3 @@ void ReduceThumbnailColours(ImageRecord& picture, bool always) {
   FreeImage(picture);
   picture = reduced;
 }
-#else
-// The album imaging's colour reduction is not in this build yet: thumbnails stay as made.
-void ReduceThumbnailColours(ImageRecord&, bool) {}
-#endif
