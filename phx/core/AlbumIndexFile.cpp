@@ -56,22 +56,12 @@ void PhxCategory::LoadItems() {
     changed_ = false;
     return;
   }
-  try {
-    ReadIndexFile(path);
-  } catch (const std::exception& e) {
-    ReportCatalogFailure(e);
-  } catch (...) {
-    ReportCatalogFailure();
-  }
+  RunReportingFailure([&] { ReadIndexFile(path); });
   // What could be read is shown; the file itself stays until the album really changes.
   changed_ = false;
   const int32_t drive = location_.DriveType();
   if (IsIndexInFolder() && record_.kind != kReferenceAlbum && (drive == DRIVE_REMOVABLE || drive == DRIVE_CDROM)) {
-    try {
-      EnsureAllThumbnails();
-    } catch (const std::exception& e) {
-      ReportCatalogFailure(e);
-    }
+    RunReportingFailure([&] { EnsureAllThumbnails(); });
   }
 }
 
@@ -95,16 +85,10 @@ void PhxCategory::ReadIndexFile(const std::string& path) {
 
 bool PhxCategory::SaveItems(const char* path) {
   if (!changed_) return false;
-  try {
+  return RunReportingFailure([&] {
     EnsureAllThumbnails();
     WriteIndexFile(path ? std::string(path) : GetItemFilePath());
-    return true;
-  } catch (const std::exception& e) {
-    ReportCatalogFailure(e);
-  } catch (...) {
-    ReportCatalogFailure();
-  }
-  return false;
+  });
 }
 
 void PhxCategory::WriteIndexFile(const std::string& path) {

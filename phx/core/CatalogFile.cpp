@@ -194,15 +194,7 @@ bool PhxData::SaveCatalog() {
     ReportCatalogMessage(kMsgCatalogKept, path_.empty() ? folders_.catalogPath : path_);
     return false;
   }
-  try {
-    WriteCatalogFile();
-    return true;
-  } catch (const std::exception& e) {
-    ReportCatalogFailure(e);
-  } catch (...) {
-    ReportCatalogFailure();
-  }
-  return false;
+  return RunReportingFailure([&] { WriteCatalogFile(); });
 }
 
 void PhxData::WriteCatalogFile() {

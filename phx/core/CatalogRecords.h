@@ -18,6 +18,10 @@ constexpr uint32_t kAlbumTreeRootId = 0x100005;    // root of the album tree
 constexpr uint32_t kFirstUserGroupId = 0x200000;
 constexpr uint32_t kLastUserGroupId = 0x2FFFFF;
 
+// Copies at most 255 bytes of a name into a record's 256-byte name field, cut on a
+// character boundary and padded with zeros.
+void CopyRecordName(char (&out)[256], const char* name);
+
 inline bool IsUserGroupId(uint32_t id) { return id >= kFirstUserGroupId && id <= kLastUserGroupId; }
 inline bool IsFixedGroupId(uint32_t id) { return id >= kRootGroupId && id <= kAlbumTreeRootId; }
 

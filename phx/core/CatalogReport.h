@@ -22,6 +22,20 @@ bool AskCatalogQuestion(unsigned messageId);
 unsigned FailureMessageId(const std::exception& failure);
 std::string FailureText(const std::exception& failure);
 
+// Runs an operation whose failure is told to the user and absorbed; true when it ran through.
+template <class F>
+bool RunReportingFailure(F&& operation) {
+  try {
+    operation();
+    return true;
+  } catch (const std::exception& e) {
+    ReportCatalogFailure(e);
+  } catch (...) {
+    ReportCatalogFailure();
+  }
+  return false;
+}
+
 const std::string& LastCatalogReport();
 unsigned LastCatalogReportId();
 void ClearCatalogReport();

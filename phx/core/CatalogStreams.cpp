@@ -1,5 +1,10 @@
 #include "phx/core/CatalogStreams.h"
 
+#include <cstring>
+
+#include "phx/core/CatalogRecords.h"
+#include "phx/core/PhxSjis.h"
+
 #include "phx/core/PhxException.h"
 #include "phx/core/PhxStrings.h"
 #include "phx/core/ifile.h"
@@ -23,4 +28,12 @@ void SetCatalogWriteProbe(CatalogWriteProbe probe) { gProbe = probe; }
 
 void ProbeCatalogWrite(int recordIndex) {
   if (gProbe) gProbe(recordIndex);
+}
+
+void CopyRecordName(char (&out)[256], const char* name) {
+  std::memset(out, 0, sizeof out);
+  if (!name) return;
+  size_t len = std::strlen(name);
+  if (len > 255) len = sjis::CharStart(name, 255);
+  std::memcpy(out, name, len);
 }

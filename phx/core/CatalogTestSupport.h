@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "phx/core/PhxData.h"
+#include "phx/core/PhxException.h"
 #include "phx/imaging/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -45,11 +46,22 @@ inline std::unique_ptr<XTDList> ProgramFormats() {
   return std::make_unique<XTDList>(setup);
 }
 
+// The message id a call throws, or 0 when it throws nothing.
+template <class F>
+unsigned IdOf(F f) {
+  try {
+    f();
+  } catch (const PhxException& e) {
+    return e.Id();
+  }
+  return 0;
+}
+
 inline std::vector<unsigned char> Bytes(const std::string& path) { return suitetest::ReadAll(path); }
 
 inline void Put(std::vector<unsigned char>& bytes, size_t at, int32_t value) {
   if (bytes.size() < at + 4) bytes.resize(at + 4);
-  std::memcpy(bytes.data() + at, &value, 4);
+  for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * i));
 }
 
 inline int32_t Get(const std::vector<unsigned char>& bytes, size_t at) {

@@ -13,7 +13,6 @@
 #include "phx/core/PhxGroup.h"
 #include "phx/core/PhxItemInfo.h"
 #include "phx/core/PhxPath.h"
-#include "phx/core/PhxSjis.h"
 #include "phx/core/ifile.h"
 #include "phx/core/ofile.h"
 
@@ -23,13 +22,6 @@ constexpr unsigned kReadFailed = 12001;
 constexpr int32_t kNetworkDrive = DRIVE_REMOTE;
 constexpr int32_t kNoDriveLetter = -1;
 
-void CopyName(char (&out)[256], const char* name) {
-  std::memset(out, 0, sizeof out);
-  if (!name) return;
-  size_t len = std::strlen(name);
-  if (len > 255) len = sjis::CharStart(name, 255);
-  std::memcpy(out, name, len);
-}
 
 bool IsValidGroupStyle(const GroupRecord& g) {
   return g.viewMode >= kViewList && g.viewMode <= kViewWallpaper && g.smallCells <= 1 &&
@@ -123,7 +115,7 @@ PhxCategory::PhxCategory(PhxData* catalog, int32_t id, const char* name, const c
   CommonHead(catalog);
   NewAlbumSettings(id);
   record_.kind = kFolderAlbum;
-  CopyName(record_.name, name);
+  CopyRecordName(record_.name, name);
   pathText_ = WithoutBackslash(folder ? folder : "");
   location_.SetFolder(true);
   location_.SetPath(pathText_.c_str());
@@ -148,7 +140,7 @@ PhxCategory::PhxCategory(PhxData* catalog, int32_t id, const char* name, const P
   CommonHead(catalog);
   NewAlbumSettings(id);
   record_.kind = kFolderAlbum;
-  CopyName(record_.name, name);
+  CopyRecordName(record_.name, name);
   location_ = location;
   pathText_ = WithoutBackslash(location_.Path());
   RemoveStaleIndexFile();
@@ -166,7 +158,7 @@ PhxCategory::PhxCategory(PhxData* catalog, int32_t id, const PhxCategory& source
   std::memcpy(titles_, source.titles_, sizeof titles_);
   sortDirection_ = source.sortDirection_;
   record_.flags &= ~kAlbumMonitoring;
-  CopyName(record_.name, name);
+  CopyRecordName(record_.name, name);
   record_.id = id;
   record_.orderKey = 0;
   pathText_ = WithoutBackslash(path ? path : "");
@@ -214,7 +206,7 @@ void PhxCategory::SetGroupId(uint32_t id) {
   changed_ = true;
 }
 
-void PhxCategory::SetName(const char* name) { CopyName(record_.name, name); }
+void PhxCategory::SetName(const char* name) { CopyRecordName(record_.name, name); }
 
 bool PhxCategory::IsShown() const {
   if (!shown_) return false;

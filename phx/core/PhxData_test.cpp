@@ -7,17 +7,9 @@
 #include "phx/core/PhxException.h"
 #include "phx/imaging/ImageRecord.h"
 
-namespace {
+using catalogtest::IdOf;
 
-template <class F>
-unsigned IdOf(F f) {
-  try {
-    f();
-  } catch (const PhxException& e) {
-    return e.Id();
-  }
-  return 0;
-}
+namespace {
 
 class CatalogTest : public ::testing::Test {
  protected:

@@ -21,14 +21,6 @@ thread_local int gReadDepth = 0;
 
 constexpr size_t kStoredGroupMin = sizeof(GroupRecord) + 4;
 
-// Copies at most 255 bytes of name, cut on a character boundary.
-void CopyName(char (&out)[256], const char* name) {
-  std::memset(out, 0, sizeof out);
-  if (!name) return;
-  size_t len = std::strlen(name);
-  if (len > 255) len = sjis::CharStart(name, 255);
-  std::memcpy(out, name, len);
-}
 
 bool HasBackslash(const char* text) {
   for (const char* p = text; *p; p = sjis::Next(p))
@@ -81,7 +73,7 @@ int32_t PhxGroupHash::NewKey() {
 void PhxGroup::InitRecord(uint32_t id, const char* name) {
   std::memset(&record_, 0, sizeof record_);
   record_.id = id;
-  CopyName(record_.name, name);
+  CopyRecordName(record_.name, name);
 }
 
 void PhxGroup::TakeStyleOf(const PhxGroup* parent) {
@@ -124,14 +116,14 @@ PhxGroup::PhxGroup(PhxData* catalog, PhxGroup* parent, const char* name)
   std::memset(&record_, 0, sizeof record_);
   record_.id = static_cast<uint32_t>(Key());
   if (name && *name) {
-    CopyName(record_.name, name);
+    CopyRecordName(record_.name, name);
   } else {
     char text[32];
     for (int n = 1;; ++n) {
       std::snprintf(text, sizeof text, "ｸﾞﾙｰﾌﾟ%d", n);
       if (!parent || !parent->FindChild(text)) break;
     }
-    CopyName(record_.name, text);
+    CopyRecordName(record_.name, text);
   }
   if (parent) {
     record_.flags |= parent->record_.flags & kGroupAlbumTree;
@@ -201,7 +193,7 @@ void PhxGroup::Rename(const char* name) {
     PhxGroup* same = parent->FindChild(name);
     if (same && same != this) ThrowMessage(kMsgGroupNameTaken);
   }
-  CopyName(record_.name, name);
+  CopyRecordName(record_.name, name);
 }
 
 void PhxGroup::RemoveFromParent(PhxGroup* parent) {

@@ -8,17 +8,9 @@
 #include "phx/core/CatalogTestSupport.h"
 #include "phx/core/PhxException.h"
 
-namespace {
+using catalogtest::IdOf;
 
-template <class F>
-unsigned IdOf(F f) {
-  try {
-    f();
-  } catch (const PhxException& e) {
-    return e.Id();
-  }
-  return 0;
-}
+namespace {
 
 class GroupTest : public ::testing::Test {
  protected:

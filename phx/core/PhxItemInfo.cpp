@@ -20,12 +20,6 @@ constexpr unsigned kMsgRead = 12001;
 constexpr unsigned kMsgNoConverter = 12006;
 constexpr unsigned kMsgMissingFile = 12007;
 
-void CopyName(char (&out)[256], const char* name) {
-  std::memset(out, 0, sizeof out);
-  size_t len = std::strlen(name);
-  if (len > 255) len = sjis::CharStart(name, 255);
-  std::memcpy(out, name, len);
-}
 
 template <class T>
 void Swap(T& a, T& b) {
@@ -180,7 +174,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const FoundFile& found, const Image
     : obj_list_item(nullptr) {
   Init(album);
   try {
-    CopyName(record_.name, found.name.c_str());
+    CopyRecordName(record_.name, found.name.c_str());
     record_.fileSize = found.size;
     record_.date = found.date;
     record_.time = found.time;
@@ -227,7 +221,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const char* path) : obj_list_item(n
     location_ = std::make_unique<PathInfo>();
     location_->SetFolder(false);
     location_->SetPath(path);
-    CopyName(record_.name, GetFileNameOf(path).c_str());
+    CopyRecordName(record_.name, GetFileNameOf(path).c_str());
     uint32_t rotation = 0;
     ReadPictureInformation(path, false, rotation);
     MakeThumbnail(path, *thumbnail_, *album);
