@@ -47,4 +47,6 @@ void BackupFile::Restore() {
   if (path_.empty() || backup_.empty()) return;
   DeleteFileA(path_.c_str());
   MoveFileA(backup_.c_str(), path_.c_str());
+  path_.clear();
+  backup_.clear();
 }

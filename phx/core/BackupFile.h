@@ -2,7 +2,9 @@
 // to a backup name (extension QAN -> $AN; a short extension or exactly ".TXT" -> .BAK);
 // the writer then makes the new file, flushes it and calls Commit, which deletes the
 // backup. When writing fails the handler calls Restore, which puts the old file back.
-// When no file exists nothing is backed up and Restore leaves the partial file.
+// When no file exists nothing is backed up and Restore leaves the partial file. A guard
+// that ends neither committed nor restored (an exception passed the writer) restores, so
+// declare the guard before the output stream: the stream is closed first.
 #pragma once
 #include <string>
 
@@ -11,6 +13,7 @@ class BackupFile {
   // Throws message 12002 when the existing file cannot be moved aside; the old file is
   // then untouched and the writer must not start.
   explicit BackupFile(const char* path);
+  ~BackupFile() { Restore(); }
   BackupFile(const BackupFile&) = delete;
   BackupFile& operator=(const BackupFile&) = delete;
 

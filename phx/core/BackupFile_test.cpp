@@ -46,6 +46,23 @@ TEST(BackupFile, FailedWriteLeavesTheOldContentIntact) {
   EXPECT_EQ(GetFileAttributesA(dir.File("能.$AN").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST(BackupFile, AnExceptionPassingTheGuardRestoresTheOldFile) {
+  suitetest::TempFolder dir("表");
+  std::string path = dir.File("PHX00012.QAN");
+  suitetest::WriteAll(path, "old", 3);
+  try {
+    BackupFile guard(path.c_str());
+    ofile out(path.c_str());
+    out.Write("partial", 7);
+    out.Flush();
+    throw PhxException(12002u);
+  } catch (const PhxException&) {
+  }
+  auto bytes = suitetest::ReadAll(path);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old");
+  EXPECT_EQ(GetFileAttributesA(dir.File("PHX00012.$AN").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(BackupFile, CommitKeepsTheNewFileAndDropsTheBackup) {
   suitetest::TempFolder dir;
   std::string path = dir.File("PHX.QAK");

@@ -13,6 +13,9 @@ struct PhxAppLink {
   // Id of the current target of the album tree (selected node, else active album, else
   // the root group); isRoot tells whether it is the root group.
   uint32_t (*currentNodeId)(bool* isRoot) = nullptr;
+  // The client layout's current album window and that window's pane (0 when none).
+  HWND (*currentAlbumWindow)() = nullptr;
+  HWND (*currentAlbumPane)() = nullptr;
 };
 
 // The application's link, or none. The pointer is kept: the record must outlive its use.

@@ -13,9 +13,6 @@ std::string gProgramFile;
 std::string gRetouchPath, gRetouchExtPath, gCompositionPath;
 std::string gStartDirectory;
 
-// The class id under which the online-disk client registers its in-process server.
-constexpr const char* kOnlineDiskClientClsid = "{5B1F40C2-63A8-4D57-9E0B-1C7A3A2D6F10}";
-
 bool ReadSharedFolderValue(const char* name, std::string& out) {
   HKEY key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedFolderKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)

@@ -40,6 +40,8 @@ void ForgetProgramPaths();
 void RememberStartDirectory();
 bool GetStartDirectory(std::string& out);
 
+// The class id under which the online-disk client registers its in-process server.
+constexpr const char* kOnlineDiskClientClsid = "{5B1F40C2-63A8-4D57-9E0B-1C7A3A2D6F10}";
 // The local folder that mirrors the user's online disk, from the maker's online-disk client
 // when it is installed; false (silently) when it is not.
 bool GetMirrorFolderPath(std::string& out);

@@ -66,8 +66,9 @@ TEST(PhxEnvironment, SuiteProgramsAreLookedForUntilFound) {
 TEST(PhxEnvironment, SharedFoldersFromTheRegistry) {
   ProgramAt program("C:\\APP\\PHX.EXE");
   HKEY key;
+  DWORD disposition = 0;
   LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedFolderKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr);
+                            nullptr, &key, &disposition);
   ASSERT_EQ(rc, ERROR_SUCCESS);
   std::string older;
   RegDeleteValueA(key, "Ovlib32User");
@@ -83,6 +84,12 @@ TEST(PhxEnvironment, SharedFoldersFromTheRegistry) {
   RegDeleteValueA(key, "Ovlib32User");
   RegDeleteValueA(key, "Ovlib32UserTintora");
   RegCloseKey(key);
+  if (disposition == REG_CREATED_NEW_KEY) {
+    // Made by this test: remove it and the parents it made (a key with others stays).
+    for (const char* k : {"SOFTWARE\\Orvanta\\Common\\SETUP\\Folder", "SOFTWARE\\Orvanta\\Common\\SETUP",
+                          "SOFTWARE\\Orvanta\\Common", "SOFTWARE\\Orvanta"})
+      RegDeleteKeyA(HKEY_LOCAL_MACHINE, k);
+  }
 }
 
 TEST(PhxEnvironment, MissingOnlineDiskClientIsSilent) {
@@ -98,4 +105,48 @@ TEST(PhxEnvironment, StartDirectory) {
   char cur[MAX_PATH];
   GetCurrentDirectoryA(sizeof cur, cur);
   EXPECT_EQ(dir, cur);
+}
+
+namespace {
+// Registers the online-disk client's in-process server for one test.
+class ClientRegistration {
+ public:
+  explicit ClientRegistration(const std::string& server) {
+    key_ = std::string("CLSID\\") + kOnlineDiskClientClsid;
+    RegSetValueA(HKEY_CLASSES_ROOT, (key_ + "\\InprocServer32").c_str(), REG_SZ, server.c_str(),
+                 (DWORD)server.size());
+  }
+  ~ClientRegistration() {
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, (key_ + "\\InprocServer32").c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, key_.c_str());
+  }
+
+ private:
+  std::string key_;
+};
+
+std::string MirrorStandIn() {
+  return suitetest::ProgramFolder() + "\\..\\testdata\\mirror\\ovivltcn.dll";
+}
+}  // namespace
+
+TEST(PhxEnvironment, MirrorFolderFromTheOnlineDiskClient) {
+  suitetest::TempFolder client("client");
+  ASSERT_TRUE(CopyFileA(MirrorStandIn().c_str(), client.File("ovivltcn.dll").c_str(), FALSE));
+  ClientRegistration reg(client.File("vltshell.dll"));
+  std::string out;
+  ASSERT_TRUE(GetMirrorFolderPath(out));
+  EXPECT_EQ(out, "C:\\ミラー\\表\\");
+}
+
+TEST(PhxEnvironment, MirrorClientLibraryIsNeverTakenFromTheCurrentFolder) {
+  suitetest::TempFolder photos("写真");
+  ASSERT_TRUE(CopyFileA(MirrorStandIn().c_str(), photos.File("ovivltcn.dll").c_str(), FALSE));
+  ClientRegistration reg("vltshell.dll");  // a bare server name
+  char before[MAX_PATH];
+  GetCurrentDirectoryA(sizeof before, before);
+  SetCurrentDirectoryA(photos.Path().c_str());
+  std::string out;
+  EXPECT_FALSE(GetMirrorFolderPath(out));
+  SetCurrentDirectoryA(before);
 }

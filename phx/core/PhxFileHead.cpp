@@ -118,3 +118,11 @@ void SplitPackedTime(uint32_t time, int& hour, int& minute, int& second) {
   minute = (int)(time >> 16 & 0xFF);
   second = (int)(time >> 8 & 0xFF);
 }
+
+FILETIME LocalFileTimeNow() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  FILETIME ft;
+  if (!SystemTimeToFileTime(&st, &ft)) ft = FILETIME{};
+  return ft;
+}

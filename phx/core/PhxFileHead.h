@@ -51,3 +51,9 @@ void PackDosDateTime(uint16_t dosDate, uint16_t dosTime, uint32_t& date, uint32_
 void UnpackToFileTime(uint32_t date, uint32_t time, FILETIME& ft);
 void SplitPackedDate(uint32_t date, int& year, int& month, int& day);
 void SplitPackedTime(uint32_t time, int& hour, int& minute, int& second);
+
+// The current local time as a file time, and a file time as one 64-bit count of 100 ns.
+FILETIME LocalFileTimeNow();
+inline unsigned long long FileTimeValue(const FILETIME& ft) {
+  return (unsigned long long)ft.dwHighDateTime << 32 | ft.dwLowDateTime;
+}

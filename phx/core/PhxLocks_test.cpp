@@ -129,15 +129,19 @@ TEST(PhxLocks, BeforeTheMainWindowExistsLocksOnlyCount) {
   DestroyWindow(bystander);
 }
 
+namespace {
+int keys = 0, commands = 0, others = 0;
+LRESULT CALLBACK CountingTarget(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_KEYDOWN) ++keys;
+  if (m == WM_COMMAND) ++commands;
+  if (m == WM_USER + 1) ++others;
+  return DefWindowProcA(w, m, wp, lp);
+}
+}  // namespace
+
 TEST(PhxLocks, InputBlockSwallowsUserInputInTheMessageLoop) {
-  static int keys = 0, commands = 0, others = 0;
   WNDCLASSA wc = {};
-  wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m == WM_KEYDOWN) ++keys;
-    if (m == WM_COMMAND) ++commands;
-    if (m == WM_USER + 1) ++others;
-    return DefWindowProcA(w, m, wp, lp);
-  };
+  wc.lpfnWndProc = CountingTarget;
   wc.lpszClassName = "PhxLocksTarget";
   RegisterClassA(&wc);
   HWND w = CreateWindowA("PhxLocksTarget", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);

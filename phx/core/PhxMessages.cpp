@@ -29,6 +29,12 @@ std::string Format(const char* format, va_list args) {
   return text;
 }
 
+// String id formatted with the arguments ("" for a missing string).
+std::string FormatRes(unsigned id, va_list args) {
+  std::string format = LoadMessageText(id);
+  return format.empty() ? std::string() : Format(format.c_str(), args);
+}
+
 HWND OwnerOrMain(HWND owner) { return owner ? owner : GetMainWindowHandle(); }
 
 }  // namespace
@@ -45,13 +51,11 @@ void ShowMessageRes(unsigned id, HWND owner) {
 }
 
 void ShowMessageResFormat(unsigned id, ...) {
-  std::string format = LoadMessageText(id);
-  if (format.empty()) return;
   va_list args;
   va_start(args, id);
-  std::string text = Format(format.c_str(), args);
+  std::string text = FormatRes(id, args);
   va_end(args);
-  ShowMessage(text.c_str(), nullptr);
+  if (!text.empty()) ShowMessage(text.c_str(), nullptr);
 }
 
 void ShowExceptionMessage(const std::exception& e, HWND owner) { ShowMessage(e.what(), owner); }
@@ -67,28 +71,25 @@ bool AskYesNoFor(HWND owner, UINT style, const char* format, ...) {
 }
 
 bool AskYesNoResFor(HWND owner, UINT style, unsigned id, ...) {
-  std::string format = LoadMessageText(id);
   va_list args;
   va_start(args, id);
-  std::string text = Format(format.c_str(), args);
+  std::string text = FormatRes(id, args);
   va_end(args);
   return Box(owner, text.c_str(), MB_YESNO | style) == IDYES;
 }
 
 bool AskYesNoResFormat(UINT style, unsigned id, ...) {
-  std::string format = LoadMessageText(id);
   va_list args;
   va_start(args, id);
-  std::string text = Format(format.c_str(), args);
+  std::string text = FormatRes(id, args);
   va_end(args);
   return Box(GetMainWindowHandle(), text.c_str(), MB_YESNO | style) == IDYES;
 }
 
 bool AskYesNoRes(unsigned id, ...) {
-  std::string format = LoadMessageText(id);
   va_list args;
   va_start(args, id);
-  std::string text = Format(format.c_str(), args);
+  std::string text = FormatRes(id, args);
   va_end(args);
   return Box(GetMainWindowHandle(), text.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "phx/core/FindFile.h"
+#include "phx/core/PhxFileHead.h"
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxPath.h"
 
@@ -12,15 +13,8 @@ constexpr ULONGLONG kNotSet = ~0ull;
 constexpr ULONGLONG kOneHour = 36000000000ull;  // 100-ns units
 ULONGLONG gReference = kNotSet;
 
-ULONGLONG Value(const FILETIME& ft) { return (ULONGLONG)ft.dwHighDateTime << 32 | ft.dwLowDateTime; }
-
-ULONGLONG LocalNow() {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
-  FILETIME ft;
-  SystemTimeToFileTime(&st, &ft);
-  return Value(ft);
-}
+ULONGLONG Value(const FILETIME& ft) { return FileTimeValue(ft); }
+ULONGLONG LocalNow() { return FileTimeValue(LocalFileTimeNow()); }
 
 // Last-write times are kept in UTC; the threshold is local time.
 ULONGLONG LocalValue(const FILETIME& utc) {

@@ -19,9 +19,18 @@ void CopyInto(char* out, const char* path) {
   if (path) std::strncpy(out, path, kPathSize - 1);
 }
 
-void ReadPath(ifile& file, char* out) {
-  file.Read(out, kPathSize);
-  out[kPathSize - 1] = 0;
+// A 32-bit count, then that many 260-byte paths of which at most maxPaths are kept; a
+// negative count or paths the file cannot hold fail 12001. Gives the number kept.
+int ReadPathBlocks(ifile& file, char (*paths)[kPathSize], int maxPaths) {
+  int32_t count = file.ReadInt();
+  if (count < 0) throw PhxException(12001u);
+  int32_t taken = count < maxPaths ? count : maxPaths;
+  if ((int64_t)taken * (int64_t)kPathSize > file.Remaining()) throw PhxException(12001u);
+  for (int i = 0; i < taken; ++i) {
+    file.Read(paths[i], kPathSize);
+    paths[i][kPathSize - 1] = 0;
+  }
+  return taken;
 }
 
 }  // namespace
@@ -55,12 +64,7 @@ void RecentPathList::Read(ifile& file, int blockVersion) {
   if (blockVersion <= 1) return;
   try {
     Clear();
-    int32_t count = file.ReadInt();
-    if (count < 0) throw PhxException(12001u);
-    int32_t taken = count < kMaxPaths ? count : kMaxPaths;
-    if ((int64_t)taken * (int64_t)kPathSize > file.Remaining()) throw PhxException(12001u);
-    for (int i = 0; i < taken; ++i) ReadPath(file, paths_[i]);
-    count_ = taken;
+    count_ = ReadPathBlocks(file, paths_, kMaxPaths);
   } catch (...) {
     Clear();
     throw;
@@ -82,11 +86,7 @@ void RememberedPaths::Read(ifile& file, int blockVersion) {
   if (blockVersion <= 2) return;
   try {
     Clear();
-    int32_t count = file.ReadInt();
-    if (count < 0) throw PhxException(12001u);
-    int32_t taken = count < kSlots ? count : kSlots;
-    if ((int64_t)taken * (int64_t)kPathSize > file.Remaining()) throw PhxException(12001u);
-    for (int i = 0; i < taken; ++i) ReadPath(file, paths_[i]);
+    ReadPathBlocks(file, paths_, kSlots);
   } catch (...) {
     Clear();
     throw;

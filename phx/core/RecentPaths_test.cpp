@@ -21,11 +21,11 @@ std::vector<std::string> Items(const RecentPathList& l) {
 
 TEST(RecentPaths, AddMovesAnExistingPathToTheTop) {
   RecentPathList list;
-  list.Add("C:\\a");
   list.Add("C:\\表");
-  list.Add("C:\\c");
-  list.Add("c:\\表\\");  // the same place: moves, keeping its stored text
-  EXPECT_EQ(Items(list), (std::vector<std::string>{"C:\\表", "C:\\c", "C:\\a"}));
+  list.Add("C:\\b");
+  list.Add("C:\\c");  // 表 is now third
+  list.Add("c:\\表\\");  // the same place: moves to the top, keeping its stored text
+  EXPECT_EQ(Items(list), (std::vector<std::string>{"C:\\表", "C:\\c", "C:\\b"}));
 }
 
 TEST(RecentPaths, TenthNewPathDropsTheOldest) {

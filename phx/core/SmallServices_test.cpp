@@ -5,6 +5,7 @@
 
 #include "phx/core/CancelKeyWatch.h"
 #include "phx/core/PhxEnvironment.h"
+#include "phx/core/PhxFileHead.h"
 #include "phx/core/PhxTempFile.h"
 #include "phx/core/ScrImeStatus.h"
 #include "phx/core/current_dir.h"
@@ -43,13 +44,6 @@ FILETIME Shift(const FILETIME& base, long long units) {
   return FILETIME{(DWORD)v, (DWORD)(v >> 32)};
 }
 
-FILETIME LocalNow() {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
-  FILETIME ft;
-  SystemTimeToFileTime(&st, &ft);
-  return ft;
-}
 
 // Writes a file whose last-write time is the given local time.
 void WriteAt(const std::string& path, const FILETIME& local) {
@@ -119,7 +113,7 @@ TEST(CancelKeyWatch, SecondStartKeepsTheFirstKeyAndFlagIsSettable) {
 
 TEST(PhxTempFile, OldFilesGoFilesOfThisRunStay) {
   suitetest::TempFolder dir("表");
-  FILETIME now = LocalNow();
+  FILETIME now = LocalFileTimeNow();
   WriteAt(dir.File("two_hours.jpg"), Shift(now, -120 * kMinute));
   WriteAt(dir.File("half_hour.jpg"), Shift(now, -30 * kMinute));
   WriteAt(dir.File("hidden.jpg"), Shift(now, -120 * kMinute));

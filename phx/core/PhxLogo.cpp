@@ -1,0 +1,132 @@
+#include "phx/core/PhxLogo.h"
+
+#include <string>
+
+#include "phx/core/PhxAppLink.h"
+#include "phx/core/PhxEnvironment.h"
+#include "phx/core/PhxFileHead.h"
+#include "phx/core/PhxPath.h"
+
+namespace {
+
+constexpr const char* kClassName = "PhxLogoWindow";
+constexpr ULONGLONG kMinimumShown = 17600000;  // 1.76 s in 100-ns units
+
+bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD size = GetFileSize(h, nullptr), got = 0;
+  bool ok = size != INVALID_FILE_SIZE && size < (64u << 20);
+  if (ok) {
+    out.resize(size);
+    ok = size == 0 || (::ReadFile(h, out.data(), size, &got, nullptr) && got == size);
+  }
+  CloseHandle(h);
+  return ok;
+}
+
+const BITMAPFILEHEADER* FileHeader(const std::vector<unsigned char>& f) {
+  return reinterpret_cast<const BITMAPFILEHEADER*>(f.data());
+}
+const BITMAPINFO* Info(const std::vector<unsigned char>& f) {
+  return reinterpret_cast<const BITMAPINFO*>(f.data() + sizeof(BITMAPFILEHEADER));
+}
+
+// A bitmap file whose headers and pixel offset lie inside the file.
+bool IsUsableBitmap(const std::vector<unsigned char>& f) {
+  if (f.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return false;
+  const BITMAPFILEHEADER* fh = FileHeader(f);
+  const BITMAPINFOHEADER& ih = Info(f)->bmiHeader;
+  return fh->bfType == 0x4D42 && fh->bfOffBits < f.size() && ih.biWidth > 0 && ih.biHeight != 0 &&
+         ih.biSize >= sizeof(BITMAPINFOHEADER);
+}
+
+
+}  // namespace
+
+bool PhxLogoWindow::Create(HWND owner) {
+  PathParts program = SplitPath(GetProgramFilePath().c_str());
+  std::string picture = program.drive + program.folder + program.name + ".TBL";
+  if (!ReadFile(picture, file_) || !IsUsableBitmap(file_)) return false;
+  const BITMAPINFOHEADER& ih = Info(file_)->bmiHeader;
+  int width = ih.biWidth, height = ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
+
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpszClassName = kClassName;
+  RegisterClassA(&wc);  // a second registration fails harmlessly
+  int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  window_ = CreateWindowExA(WS_EX_TOPMOST, kClassName, "", WS_POPUP | WS_VISIBLE, x, y, width,
+                            height, owner, nullptr, wc.hInstance, this);
+  if (!window_) return false;
+  shownAt_ = LocalFileTimeNow();
+  HDC dc = GetDC(window_);
+  palette_ = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) || GetDeviceCaps(dc, BITSPIXEL) <= 8;
+  ReleaseDC(window_, dc);
+  if (!palette_) SetTimer(window_, kTimerId, kShowMs, nullptr);
+  return true;
+}
+
+void PhxLogoWindow::Destroy() {
+  if (window_) DestroyWindow(window_);
+}
+
+bool PhxLogoWindow::MayClose() const {
+  FILETIME now = LocalFileTimeNow();
+  return palette_ && (now.dwHighDateTime != shownAt_.dwHighDateTime ||
+                      FileTimeValue(now) - FileTimeValue(shownAt_) > kMinimumShown - 1);
+}
+
+LRESULT CALLBACK PhxLogoWindow::Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  auto* self = reinterpret_cast<PhxLogoWindow*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+  switch (m) {
+    case WM_NCCREATE:
+      SetWindowLongPtrA(w, GWLP_USERDATA,
+                        (LONG_PTR)reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
+      break;
+    case WM_ERASEBKGND:
+      if (self) {
+        const BITMAPINFO* info = Info(self->file_);
+        const BITMAPINFOHEADER& ih = info->bmiHeader;
+        int height = ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
+        SetDIBitsToDevice((HDC)wp, 0, 0, ih.biWidth, height, 0, 0, 0, height,
+                          self->file_.data() + FileHeader(self->file_)->bfOffBits, info,
+                          DIB_RGB_COLORS);
+      }
+      return 1;
+    case WM_TIMER:
+      if (self && wp == kTimerId && !self->palette_) DestroyWindow(w);
+      return 0;
+    case WM_CLOSE:
+      if (self && self->MayClose()) DestroyWindow(w);
+      return 0;
+    case WM_NCDESTROY:
+      if (self) {
+        self->window_ = nullptr;
+        SetWindowLongPtrA(w, GWLP_USERDATA, 0);
+        if (self->ownedByWindow_) delete self;
+      }
+      break;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+PhxLogo::PhxLogo(bool show) {
+  if (!show) return;
+  window_ = new PhxLogoWindow;
+  if (!window_->Create(GetMainWindowHandle())) {
+    delete window_;
+    window_ = nullptr;
+  }
+}
+
+PhxLogo::~PhxLogo() {
+  if (!window_) return;
+  // On a palette display the splash ends with the start-up; otherwise its timer ends it.
+  if (window_->UsesPalette()) window_->Destroy();
+  if (window_->Handle()) window_->ownedByWindow_ = 1;  // its timer ends it and the object
+  else delete window_;
+}
