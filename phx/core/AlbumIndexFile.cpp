@@ -174,3 +174,10 @@ void PhxCategory::AddFolderFiles(AlbumErrorList* errors) {
     }
   }
 }
+
+void AlbumErrorList::Report() const {
+  if (lines_.empty()) return;
+  std::string text = title_;
+  for (const std::string& line : lines_) text += (text.empty() ? "" : "\n") + line;
+  ReportCatalogText(text, 0);
+}

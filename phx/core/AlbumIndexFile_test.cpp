@@ -208,3 +208,112 @@ TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
   EXPECT_EQ(item->Thumbnail().width, 96);
   EXPECT_TRUE(folder->IsChanged());
 }
+
+TEST_F(IndexFileTest, FolderHoldingItsIndexFileIsTakenOverWithoutScanning) {
+  std::string kept;
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    kept = Register(catalog, "travel", 2)->GetItemFilePath();
+  }
+  const std::string folder = place.File("travel");
+  const std::string inFolder = folder + "\\" + ProgramIndexFileName();
+  ASSERT_TRUE(CopyFileA(kept.c_str(), inFolder.c_str(), FALSE));
+  SetFileAttributesA(inFolder.c_str(), FILE_ATTRIBUTE_HIDDEN);  // a hidden one counts too
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("travel", folder.c_str(), nullptr);
+  EXPECT_TRUE(album->IsIndexInFolder());
+  EXPECT_EQ(album->Items().Count(), 0);
+  EXPECT_EQ(album->GetItemFilePath(), inFolder);
+  EXPECT_TRUE(album->IsIndexFile(inFolder.c_str()));
+  EXPECT_EQ(catalog.FindAlbumByIndexFile(inFolder.c_str()), album);
+  // Reading needs a plain file.
+  album->LoadItems();
+  EXPECT_EQ(album->Items().Count(), 0);
+  SetFileAttributesA(inFolder.c_str(), FILE_ATTRIBUTE_NORMAL);
+  album->LoadItems();
+  EXPECT_EQ(album->Items().Count(), 2);
+  // Removing the album keeps the folder's own index file.
+  catalog.RemoveAlbum(album);
+  EXPECT_FALSE(Bytes(inFolder).empty());
+}
+
+TEST_F(IndexFileTest, MovingTheIndexFileBetweenFolders) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = Register(catalog, "move", 1);
+  const std::string inIndexFolder = album->GetItemFilePath();
+  const auto bytes = Bytes(inIndexFolder);
+  album->SetItemFileInFolder(true);
+  EXPECT_TRUE(album->IsIndexInFolder());
+  const std::string inFolder = album->GetItemFilePath();
+  EXPECT_EQ(inFolder, place.File("move") + "\\" + ProgramIndexFileName());
+  EXPECT_EQ(Bytes(inFolder), bytes);
+  EXPECT_TRUE(Bytes(inIndexFolder).empty());
+  // The same request again copies nothing.
+  catalogtest::Save(inIndexFolder, {1});
+  album->SetItemFileInFolder(true);
+  EXPECT_EQ(Bytes(inIndexFolder), (std::vector<unsigned char>{1}));
+  DeleteFileA(inIndexFolder.c_str());
+  album->DeleteIndexFile();
+  EXPECT_EQ(Bytes(inFolder), bytes);
+  album->SetItemFileInFolder(false);
+  EXPECT_EQ(Bytes(inIndexFolder), bytes);
+  EXPECT_TRUE(Bytes(inFolder).empty());
+}
+
+TEST_F(IndexFileTest, NewAlbumNeverTakesAnOldIndexFileOfItsId) {
+  PhxData catalog(place.Folders(), formats.get());
+  const std::string stale = place.Folders().indexFolder + "PHX00000.QAN";
+  catalogtest::Save(stale, {1, 2, 3});
+  PhxCategory* album = catalog.NewReferenceAlbum();
+  EXPECT_EQ(album->GetItemFilePath(), stale);
+  EXPECT_TRUE(Bytes(stale).empty());
+  // Ids differing by 0x400 share a hash bucket and are both found.
+  catalog.Info().nextAlbumId = 0x400;
+  PhxCategory* other = catalog.NewReferenceAlbum();
+  EXPECT_EQ(other->Id(), 0x400);
+  EXPECT_EQ(catalog.FindAlbum(0), album);
+  EXPECT_EQ(catalog.FindAlbum(0x400), other);
+  EXPECT_EQ(other->GetItemFilePath(), place.Folders().indexFolder + "PHX00400.QAN");
+}
+
+TEST_F(IndexFileTest, SetUpAlbumsTakeOverOrWriteTheirIndexFile) {
+  std::string given;
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    given = Register(catalog, "setup", 2)->GetItemFilePath();
+  }
+  const std::string copy = place.File("given.QAN");
+  ASSERT_TRUE(CopyFileA(given.c_str(), copy.c_str(), FALSE));
+  DeleteFileA(given.c_str());
+  SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_READONLY);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* taken = catalog.NewAlbumForSetup(kFolderAlbum, place.File("setup").c_str(), "setup", copy.c_str());
+  EXPECT_EQ(Bytes(taken->GetItemFilePath()), Bytes(copy));
+  EXPECT_EQ(GetFileAttributesA(taken->GetItemFilePath().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(taken->Record().cellSize, 96);
+  EXPECT_EQ(taken->Record().viewMode, 10322);
+  EXPECT_EQ(taken->Record().groupId, 0u);
+  SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+  PhxCategory* scanned = catalog.NewAlbumForSetup(kFolderAlbum, place.File("setup").c_str(), "setup2", nullptr);
+  EXPECT_EQ(scanned->Items().Count(), 0);  // written, then dropped
+  EXPECT_EQ(catalogtest::Get(Bytes(scanned->GetItemFilePath()), 128), 2);
+  EXPECT_EQ(catalogtest::IdOf([&] { catalog.NewAlbumForSetup(kPartsAlbum, copy.c_str(), "p", nullptr); }), 12300u);
+}
+
+TEST_F(IndexFileTest, AlbumMadeFromAnotherKeepsItsStoredValues) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* source = Register(catalog, "src", 1);
+  source->SetGroupId(catalog.GetOrAddGroupPath("G")->Id());
+  source->Record().orderKey = 6;
+  source->Record().flags |= kAlbumMonitoring | kAlbumLargeThumbnails;
+  source->Columns().columns[2].width = 99;
+  const std::string target = place.Folder("dst");
+  PhxCategory* made = catalog.NewAlbumFromRecord(*source, "dst", (target + "\\").c_str());
+  EXPECT_EQ(made->Kind(), source->Kind());
+  EXPECT_EQ(made->GetGroupId(), source->GetGroupId());
+  EXPECT_EQ(made->Record().flags, (source->Record().flags & ~kAlbumMonitoring));
+  EXPECT_EQ(made->Record().orderKey, 0);
+  EXPECT_EQ(made->Columns().columns[2].width, 99);
+  EXPECT_EQ(made->PathText(), target);
+  EXPECT_EQ(made->Items().Count(), 0);
+}

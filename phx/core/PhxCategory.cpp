@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "phx/core/CatalogReport.h"
 #include "phx/core/CatalogStrings.h"
 #include "phx/core/PhxData.h"
 #include "phx/core/PhxEnvironment.h"
@@ -145,6 +146,50 @@ PhxCategory::PhxCategory(PhxData* catalog, int32_t id, const char* name, const P
   pathText_ = WithoutBackslash(location_.Path());
   RemoveStaleIndexFile();
   FileInRememberedGroup(group);
+  CommonTail();
+}
+
+// The set-up run's album: fixed display values, no thumbnail options and no group. A named
+// index file is copied to the album's own index file and taken over; otherwise the folder's
+// pictures are added, the index file written and the entries dropped again.
+PhxCategory::PhxCategory(PhxData* catalog, int32_t id, uint16_t kind, const char* path, const char* name,
+                         const char* indexFile)
+    : obj_list_item(nullptr), hash_entry(&catalog->AlbumHash(), false) {
+  CommonHead(catalog);
+  // Parts albums need the parts-library access of the album imaging to read the library's
+  // kind and parts; until it is there they cannot be registered.
+  if (kind != kFolderAlbum) ThrowMessage(kMsgPartGone);
+  record_.kind = kind;
+  CopyRecordName(record_.name, name);
+  record_.id = id;
+  record_.cellSize = 96;
+  record_.displaySwitch1 = 1;
+  record_.cellFrameStyle = 2;
+  record_.displaySwitch2 = 1;
+  record_.viewMode = kViewDetails;
+  location_.SetFolder(true);
+  pathText_ = WithoutBackslash(path ? path : "");
+  location_.SetPath(pathText_.c_str());
+  const bool takeOver = indexFile && *indexFile && GetFileAttributesA(indexFile) != INVALID_FILE_ATTRIBUTES;
+  if (takeOver) {
+    const std::string target = GetItemFilePath();
+    if (!CopyFileA(indexFile, target.c_str(), FALSE)) {
+      const DWORD error = GetLastError();
+      ThrowMessage(error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? 12003 : 12002);
+    }
+    if (!SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+      DeleteFileA(target.c_str());
+      ThrowMessage(12002);
+    }
+  } else {
+    AlbumErrorList errors;
+    AddFolderFiles(&errors);
+    changed_ = true;
+    const bool ownIndexFile = catalog->Folders().keepFileAtExit && indexFile && *indexFile;
+    SaveItems(ownIndexFile ? indexFile : nullptr);
+    DeleteAllItems();
+    errors.Report();
+  }
   CommonTail();
 }
 

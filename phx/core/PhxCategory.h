@@ -37,6 +37,10 @@ class PhxCategory : public obj_list_item, public hash_entry {
   PhxCategory(PhxData* catalog, int32_t id, const char* name, const char* folder, AlbumErrorList* errors);
   // An empty folder album at a location, in the given group (none: the remembered one).
   PhxCategory(PhxData* catalog, int32_t id, const char* name, const PathInfo& location, PhxGroup* group);
+  // An album of the set-up run (kind 0 folder, kind 2 parts library), taking over an existing
+  // index file when one is named.
+  PhxCategory(PhxData* catalog, int32_t id, uint16_t kind, const char* path, const char* name,
+              const char* indexFile);
   // A folder album made from another album's stored values at a new folder; no entries.
   PhxCategory(PhxData* catalog, int32_t id, const PhxCategory& source, const char* name, const char* path);
   // An album read from its entry in the catalog file.
@@ -131,6 +135,8 @@ class AlbumErrorList {
   void Add(const std::string& item, const std::string& message) { lines_.push_back(item + " : " + message); }
   const std::string& Title() const { return title_; }
   const std::vector<std::string>& Lines() const { return lines_; }
+  // Shows the list, under its title, when it holds anything.
+  void Report() const;
 
  private:
   std::string title_;

@@ -12,6 +12,7 @@
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxFolderSettings.h"
 #include "phx/core/PhxPath.h"
+#include "phx/imaging/Drawing.h"
 #include "phx/imaging/ImageRecord.h"
 
 namespace {
@@ -67,6 +68,7 @@ PhxData::PhxData(const CatalogFolders& folders, XTDList* formats)
     root_ = new PhxGroup(this);
     albumRoot_ = FindGroup(kAlbumTreeRootId);
     if (!albumRoot_) ThrowMessage(kInternalError);
+    palette_ = NewScreenPalette();
     ImageRecord& b = *blank_;
     b.bits = 1;
     b.width = b.height = 96;
@@ -78,6 +80,7 @@ PhxData::PhxData(const CatalogFolders& folders, XTDList* formats)
     b.palette[1] = {1, 0, 0, 0};
     std::memset(b.pixels, 0, static_cast<size_t>(b.pixelBytes));
   } catch (...) {
+    if (palette_) DeleteObject(palette_);
     FreeImage(*blank_);
     delete root_;
     throw;
@@ -86,6 +89,7 @@ PhxData::PhxData(const CatalogFolders& folders, XTDList* formats)
     OpenCatalogFile();
   } catch (...) {
     while (PhxCategory* album = albums_.First()) delete album;
+    DeleteObject(palette_);
     FreeImage(*blank_);
     delete root_;
     throw;
@@ -93,6 +97,7 @@ PhxData::PhxData(const CatalogFolders& folders, XTDList* formats)
 }
 
 PhxData::~PhxData() {
+  if (palette_) DeleteObject(palette_);
   SaveCatalog();
   while (PhxCategory* album = albums_.First()) delete album;
   FreeImage(*blank_);
@@ -154,6 +159,11 @@ PhxCategory* PhxData::NewAlbumAt(const char* name, const PathInfo& location, Phx
 PhxCategory* PhxData::NewAlbumFromRecord(const PhxCategory& source, const char* name, const char* path) {
   CheckAlbumCount();
   return new PhxCategory(this, NextAlbumId(), source, name, path);
+}
+
+PhxCategory* PhxData::NewAlbumForSetup(uint16_t kind, const char* path, const char* name, const char* indexFile) {
+  CheckAlbumCount();
+  return new PhxCategory(this, NextAlbumId(), kind, path, name, indexFile);
 }
 
 void PhxData::RemoveAlbum(PhxCategory* album) {

@@ -6,6 +6,8 @@
 // The catalog keeps where its files are (the catalog file and the index-file folder); the
 // program takes both from its preferences, tests and tools may give their own.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +35,8 @@ struct CatalogFolders {
   // The folders come from the preferences' folder settings (which a missing catalog file
   // sets back to their defaults).
   bool fromPreferences = false;
+  // The set-up run registers without letting window messages through between pictures.
+  bool setupRun = false;
   // The program's own: "<DOC folder>\<program base name>.QAK" and the DOC folder.
   static CatalogFolders ForProgram();
 };
@@ -70,6 +74,8 @@ class PhxData {
   PhxGroup* Root() const { return root_; }
   PhxGroup* AlbumTreeRoot() const { return albumRoot_; }
   const ImageRecord& BlankThumbnail() const { return *blank_; }
+  // The program's 216-colour palette shared by every pane that draws thumbnails.
+  HPALETTE ScreenPalette() const { return palette_; }
 
   // Albums.
   PhxCategory* FindAlbum(int32_t id) const;
@@ -81,6 +87,9 @@ class PhxData {
   PhxCategory* NewFolderAlbum(const char* name, const char* folder, AlbumErrorList* errors);
   PhxCategory* NewAlbumAt(const char* name, const PathInfo& location, PhxGroup* group);
   PhxCategory* NewAlbumFromRecord(const PhxCategory& source, const char* name, const char* path);
+  // An album of the set-up run (kind 0 or 2) at path, taking over an existing index file
+  // when one is named.
+  PhxCategory* NewAlbumForSetup(uint16_t kind, const char* path, const char* name, const char* indexFile);
   void RemoveAlbum(PhxCategory* album);
   int32_t NextAlbumId();
   int NextDefaultAlbumNumber();
@@ -122,6 +131,7 @@ class PhxData {
   PhxGroup* albumRoot_ = nullptr;
   PhxCategory* active_ = nullptr;
   std::unique_ptr<ImageRecord> blank_;
+  HPALETTE palette_ = nullptr;
 };
 
 // The user declined to start without a catalog file: start-up ends.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "phx/core/PathInfo.h"
+#include "phx/core/PhxAppLink.h"
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxData.h"
 #include "phx/core/PhxException.h"
@@ -72,6 +73,20 @@ uint32_t ExifRotationCode(const char* text) {
       if (std::strncmp(value, t.text, std::strlen(t.text)) == 0) return t.code;
   }
   return 0;
+}
+
+// Keeps the windows alive while many pictures are added; the set-up run has none to keep.
+void PumpMessagesUnlessSetup(const PhxData& catalog) {
+  if (!GetAppLink() || catalog.Folders().setupRun) return;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
 }
 
 void PhxItemInfo::Init(PhxCategory* album) {
@@ -199,6 +214,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const FoundFile& found, const Image
         }
       }
     }
+    PumpMessagesUnlessSetup(*album->Catalog());
     FillHeader();
   } catch (...) {
     FreeThumbnail();
@@ -225,6 +241,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const char* path) : obj_list_item(n
     uint32_t rotation = 0;
     ReadPictureInformation(path, false, rotation);
     MakeThumbnail(path, *thumbnail_, *album);
+    PumpMessagesUnlessSetup(*album->Catalog());
     FillHeader();
   } catch (...) {
     FreeThumbnail();

@@ -18,6 +18,7 @@
 #include "phx/search/PhxKeyword.h"
 
 class PhxCategory;
+class PhxData;
 class PathInfo;
 class ifile;
 class ofile;
@@ -100,6 +101,9 @@ class PhxItemInfo : public obj_list_item {
 
 // The rotation code that an Exif text's orientation line asks for; 0 when none.
 uint32_t ExifRotationCode(const char* text);
+// Lets waiting messages of the window thread through while many pictures are added, unless
+// there is no application or the program runs its set-up.
+void PumpMessagesUnlessSetup(const PhxData& catalog);
 // Whether a stored entry name stays inside the album's folder when joined to it.
 bool IsSafeEntryName(const char* name);
 
