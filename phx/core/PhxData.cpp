@@ -175,9 +175,14 @@ void PhxData::RemoveAlbum(PhxCategory* album) {
 }
 
 // Ids are handed out in order and not reused while the counter lasts; past it, the
-// smallest id no album has.
+// smallest id no album has. An id that an album already holds is passed over: after a
+// catalog file that could not be read whole, the counter is a new catalog's while albums
+// read from the file hold their ids.
 int32_t PhxData::NextAlbumId() {
-  if (static_cast<uint32_t>(info_.nextAlbumId) <= kMaxAlbumId) return info_.nextAlbumId++;
+  while (static_cast<uint32_t>(info_.nextAlbumId) <= kMaxAlbumId) {
+    const int32_t id = info_.nextAlbumId++;
+    if (!FindAlbum(id)) return id;
+  }
   for (int32_t id = 0; id <= static_cast<int32_t>(kMaxAlbumId); ++id)
     if (!FindAlbum(id)) return id;
   ThrowMessage(kMsgTooManyAlbums);

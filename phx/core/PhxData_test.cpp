@@ -123,3 +123,20 @@ TEST_F(CatalogTest, NewAlbumCellSizeFollowsLargeThumbnailsAndGroupStyle) {
   EXPECT_EQ(a->Record().cellSize, 144);
   EXPECT_EQ(a->Record().viewMode, 10321);
 }
+
+TEST_F(CatalogTest, NewAlbumsPassOverIdsThatReadAlbumsHold) {
+  {
+    PhxData catalog(place.Folders());
+    catalog.NewReferenceAlbum();
+    catalog.NewReferenceAlbum();
+  }
+  // A catalog whose extension sections are damaged: its albums are read, its information
+  // block (with the id counter) is not taken over.
+  auto b = catalogtest::Bytes(place.Folders().catalogPath);
+  catalogtest::Put(b, catalogtest::Get(b, 264) + 512, 0x7FFFFFFF);
+  catalogtest::Save(place.Folders().catalogPath, b);
+  PhxData catalog(place.Folders());
+  ASSERT_TRUE(catalog.ReadFailed());
+  ASSERT_EQ(catalog.Albums().Count(), 2);
+  EXPECT_EQ(catalog.NewReferenceAlbum()->Id(), 2);
+}

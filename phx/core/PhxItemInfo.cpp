@@ -309,7 +309,7 @@ void PhxItemInfo::FillHeader() {
   header_.width = t.width;
   header_.height = t.height;
   header_.bitsPerPixel = t.bits;
-  header_.paletteEntries = t.bits == 24 ? 0 : t.paletteCount;
+  header_.paletteEntries = t.bits == 24 ? 0 : PaletteSize(t);
   header_.rowBytes = t.rowBytes;
   header_.keyColor = t.keyColour;
 }
