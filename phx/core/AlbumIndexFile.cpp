@@ -38,7 +38,7 @@ bool EntryExists(const std::string& path) {
 }  // namespace
 
 std::string PhxCategory::GetItemFilePath() const {
-  if (IsIndexInFolder()) return JoinWithBackslash(pathText_.c_str(), ProgramIndexFileName().c_str());
+  if (IsIndexInFolder()) return ItemFilePathInFolder((pathText_ + "\\").c_str());
   char name[32];
   std::snprintf(name, sizeof name, "PHX%05X.QAN", static_cast<unsigned>(record_.id));
   return catalog_->Folders().indexFolder + name;
@@ -135,14 +135,14 @@ void PhxCategory::SetItemFileInFolder(bool inFolder) {
   char name[32];
   std::snprintf(name, sizeof name, "PHX%05X.QAN", static_cast<unsigned>(record_.id));
   const std::string inIndexFolder = catalog_->Folders().indexFolder + name;
-  const std::string inPhotoFolder = JoinWithBackslash(pathText_.c_str(), ProgramIndexFileName().c_str());
+  const std::string inPhotoFolder = ItemFilePathInFolder((pathText_ + "\\").c_str());
   const std::string& from = inFolder ? inIndexFolder : inPhotoFolder;
   const std::string& to = inFolder ? inPhotoFolder : inIndexFolder;
+  if (!CopyFileIfPresent(from.c_str(), to.c_str())) {
+    ReportCatalogMessage(kMsgIndexFileNotMoved);
+    return;
+  }
   if (EntryExists(from)) {
-    if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) {
-      ReportCatalogMessage(kMsgIndexFileNotMoved);
-      return;
-    }
     SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(from.c_str());
   }

@@ -121,7 +121,7 @@ PhxCategory::PhxCategory(PhxData* catalog, int32_t id, const char* name, const c
   location_.SetFolder(true);
   location_.SetPath(pathText_.c_str());
   const int32_t drive = location_.DriveType();
-  const std::string inFolder = JoinWithBackslash(pathText_.c_str(), ProgramIndexFileName().c_str());
+  const std::string inFolder = ItemFilePathInFolder((pathText_ + "\\").c_str());
   const DWORD attributes = GetFileAttributesA(inFolder.c_str());
   if (drive != kNetworkDrive && drive != kNoDriveLetter && attributes != INVALID_FILE_ATTRIBUTES &&
       !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -252,6 +252,18 @@ void PhxCategory::SetGroupId(uint32_t id) {
 }
 
 void PhxCategory::SetName(const char* name) { CopyRecordName(record_.name, name); }
+
+void PhxCategory::SaveWindowPlacement(HWND window) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!window || !GetWindowPlacement(window, &placement)) return;
+  record_.showState = IsZoomed(window) ? 1 : IsIconic(window) ? 2 : 0;
+  const RECT& r = placement.rcNormalPosition;
+  record_.left = r.left;
+  record_.top = r.top;
+  record_.width = r.right - r.left;
+  record_.height = r.bottom - r.top;
+}
 
 bool PhxCategory::IsShown() const {
   if (!shown_) return false;

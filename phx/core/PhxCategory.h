@@ -5,6 +5,8 @@
 // album's index file otherwise), its detail-column layout and its slide-show settings. It is
 // at once an item of the catalog's album list and an entry of the catalog's album hash.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,6 +82,8 @@ class PhxCategory : public obj_list_item, public hash_entry {
   void SetReducedColorThumbnails(bool on) { SetFlag(kAlbumReducedColours, on); }
   void SetQualityThumbnails(bool on) { SetFlag(kAlbumQualityThumbnails, on); }
   void UpdateCapabilities();
+  // Keeps the album window's show state (1 maximised, 2 minimised, else 0) and its place.
+  void SaveWindowPlacement(HWND window);
 
   // Matches a folder path with the album's folder (a folder album's path text).
   bool IsAtPath(const char* path) const;

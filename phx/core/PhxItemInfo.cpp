@@ -75,6 +75,16 @@ uint32_t ExifRotationCode(const char* text) {
   return 0;
 }
 
+bool CopyFileIfPresent(const char* source, const char* target) {
+  const DWORD a = GetFileAttributesA(source);
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  return CopyFileA(source, target, FALSE) != 0;
+}
+
+std::string ItemFilePathInFolder(const char* path) {
+  return JoinPath(GetFolderOf(path).c_str(), ProgramIndexFileName().c_str());
+}
+
 // Keeps the windows alive while many pictures are added; the set-up run has none to keep.
 void PumpMessagesUnlessSetup(const PhxData& catalog) {
   if (!GetAppLink() || catalog.Folders().setupRun) return;

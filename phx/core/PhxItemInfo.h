@@ -104,6 +104,12 @@ uint32_t ExifRotationCode(const char* text);
 // Lets waiting messages of the window thread through while many pictures are added, unless
 // there is no application or the program runs its set-up.
 void PumpMessagesUnlessSetup(const PhxData& catalog);
+// Copies source over target when the source exists (also a hidden or system file); false
+// only when that copy fails.
+bool CopyFileIfPresent(const char* source, const char* target);
+// The index-file path kept inside a photo folder: the folder of path joined with the
+// program file's base name and ".QAN".
+std::string ItemFilePathInFolder(const char* path);
 // Whether a stored entry name stays inside the album's folder when joined to it.
 bool IsSafeEntryName(const char* name);
 

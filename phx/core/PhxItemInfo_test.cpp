@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "phx/core/CatalogReport.h"
@@ -265,4 +266,60 @@ TEST(ThumbnailColours, FewColoursMapExactlyManyStayUnlessAsked) {
   EXPECT_EQ(reduced.bits, 8);
   EXPECT_EQ(reduced.paletteCount, 256);
   FreeImage(reduced);
+}
+
+TEST_F(EntryTest, ReadyOneBitThumbnailsStoreTwoColoursAndSameRotationTurnsNothing) {
+  const std::string folder = place.Folder("one");
+  Picture(folder, "p.bmp", 40, 20);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewAlbumAt("one", PathInfo(folder.c_str(), true), nullptr);
+  ImageRecord mono;
+  ClearImage(mono);
+  mono.bits = 1;
+  mono.width = 40;
+  mono.height = 20;
+  mono.rowBytes = RowBytes(40, 1);
+  mono.pixelBytes = mono.rowBytes * mono.height;
+  mono.paletteCount = 2;
+  AllocImage(mono);
+  std::memset(mono.pixels, 0xF0, static_cast<size_t>(mono.pixelBytes));
+  mono.palette[0] = {0, 255, 255, 255};
+  mono.palette[1] = {1, 0, 0, 0};
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesExA((folder + "\\p.bmp").c_str(), GetFileExInfoStandard, &data));
+  PhxItemInfo* item = new PhxItemInfo(album, FoundFileOf("p.bmp", data.ftLastWriteTime, data.nFileSizeLow), &mono, 0);
+  FreeImage(mono);
+  album->SetChanged();
+  ASSERT_TRUE(album->SaveItems());
+  const auto b = catalogtest::Bytes(album->GetItemFilePath());
+  const size_t t = 136 + 384;
+  EXPECT_EQ(catalogtest::Get(b, t + 12), 1);
+  EXPECT_EQ(catalogtest::Get(b, t + 16), 2);
+  EXPECT_EQ(static_cast<uint32_t>(catalogtest::Get(b, t + 64)), 0xFFFFFFu);  // white
+  EXPECT_EQ(catalogtest::Get(b, t + 68), 0);                                // black
+  // 20 rows of 8 bytes, all F0: a repeat packet of 128 and one of 32.
+  EXPECT_EQ(catalogtest::Get(b, t + 28), 4);
+  EXPECT_EQ(b[t + 72], static_cast<unsigned char>(-127));
+  EXPECT_EQ(b[t + 73], 0xF0);
+  EXPECT_EQ(b[t + 74], static_cast<unsigned char>(-31));
+  // The same rotation again turns nothing and only marks the album changed.
+  item->SetRotation(0);
+  EXPECT_TRUE(album->IsChanged());
+  EXPECT_EQ(item->Thumbnail().width, 40);
+}
+
+TEST_F(EntryTest, CopyOfAnEntryWithoutThumbnailTakesTheBlankOne) {
+  const std::string folder = place.Folder("blank");
+  Picture(folder, "p.bmp", 40, 20);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("blank", folder.c_str(), nullptr);
+  PhxItemInfo* item = album->Items().First();
+  ASSERT_NE(item, nullptr);
+  item->Record().flags |= kItemNoThumbnail;  // as an entry whose thumbnail could not be had
+  DeleteFileA((folder + "\\p.bmp").c_str());  // and cannot be made again
+  PhxCategory* ref = catalog.NewReferenceAlbum();
+  PhxItemInfo* copy = new PhxItemInfo(ref, *item);
+  EXPECT_TRUE(copy->Record().flags & kItemNoThumbnail);
+  EXPECT_EQ(copy->Thumbnail().width, 96);
+  EXPECT_EQ(copy->Thumbnail().bits, 1);
 }
