@@ -2,22 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "phx/imaging/ImagingTestSupport.h"
+
 #include <cstring>
 #include <memory>
 
-namespace {
+using namespace imagingtest;
 
-ImageRecord Picture(int w, int h, int bits, int paletteCount = 0) {
-  ImageRecord r;
-  ClearImage(r);
-  r.width = w;
-  r.height = h;
-  r.bits = uint16_t(bits);
-  r.paletteCount = paletteCount;
-  AllocImage(r);
-  std::memset(r.pixels, 0, size_t(r.pixelBytes));
-  return r;
-}
+namespace {
 
 void SetGrey(ImageRecord& r, int x, int y, uint8_t v) {
   uint8_t* p = r.pixels + size_t(y) * r.rowBytes + x * 3;
@@ -74,9 +66,9 @@ TEST(ColorReducerTest, TheColourAfter4096FoldsIntoBuckets) {
 }
 
 TEST(DitherToPaletteTest, ErrorsCarryToTheNextPixels) {
-  ImageRecord src = Picture(3, 1, 24);
+  ImageRecord src = MakeImage(3, 1, 24);
   for (int x = 0; x < 3; ++x) SetGrey(src, x, 0, 130);
-  ImageRecord dst = Picture(3, 1, 8, 2);
+  ImageRecord dst = MakeImage(3, 1, 8, 2);
   dst.palette[0] = {0, 0, 0, 0};
   dst.palette[1] = {1, 255, 255, 255};
   // 130 -> white (error -32000); 130 - 4666/256 -> black; then 133 -> white.
@@ -89,10 +81,10 @@ TEST(DitherToPaletteTest, ErrorsCarryToTheNextPixels) {
 }
 
 TEST(DitherToPaletteTest, UniformColourOfThePaletteUsesTheCache) {
-  ImageRecord src = Picture(17, 9, 24);
+  ImageRecord src = MakeImage(17, 9, 24);
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 17; ++x) SetGrey(src, x, y, 128);
-  ImageRecord dst = Picture(17, 9, 8, 3);
+  ImageRecord dst = MakeImage(17, 9, 8, 3);
   dst.palette[0] = {0, 0, 0, 0};
   dst.palette[1] = {1, 128, 128, 128};
   dst.palette[2] = {2, 255, 255, 255};
@@ -104,9 +96,9 @@ TEST(DitherToPaletteTest, UniformColourOfThePaletteUsesTheCache) {
 }
 
 TEST(DitherToPaletteTest, OneColumnAndSaturatedPixels) {
-  ImageRecord src = Picture(1, 6, 24);
+  ImageRecord src = MakeImage(1, 6, 24);
   for (int y = 0; y < 6; ++y) SetGrey(src, 0, y, y % 2 ? 255 : 250);
-  ImageRecord dst = Picture(1, 6, 8, 2);
+  ImageRecord dst = MakeImage(1, 6, 8, 2);
   dst.palette[0] = {0, 0, 0, 0};
   dst.palette[1] = {1, 200, 200, 200};
   DitherToPalette(dst, src);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "phx/imaging/ImagingTestSupport.h"
+
 #include <cstring>
+
+using namespace imagingtest;
 
 namespace {
 
@@ -43,26 +47,6 @@ class Canvas {
   HGDIOBJ old_;
   uint8_t* bits_ = nullptr;
 };
-
-ImageRecord Picture(int w, int h, int bits, int paletteCount = 0, uint32_t flags = 0) {
-  ImageRecord r;
-  ClearImage(r);
-  r.width = w;
-  r.height = h;
-  r.bits = uint16_t(bits);
-  r.paletteCount = paletteCount;
-  r.flags = flags;
-  AllocImage(r);
-  std::memset(r.pixels, 0, size_t(r.pixelBytes));
-  return r;
-}
-
-void Set24(ImageRecord& r, int x, int y, int red, int green, int blue) {
-  uint8_t* p = r.pixels + size_t(y) * r.rowBytes + x * 3;
-  p[0] = uint8_t(blue);
-  p[1] = uint8_t(green);
-  p[2] = uint8_t(red);
-}
 
 COLORREF ScreenColour(uint8_t index) {
   return RGB(51 * (index / 36), 51 * (index / 6 % 6), 51 * (index % 6));
@@ -109,9 +93,9 @@ TEST(DitherTest, Levels) {
 }
 
 TEST_F(DrawingTest, TrueColourDrawsDirectlyStretched) {
-  ImageRecord p = Picture(2, 2, 24);
-  Set24(p, 0, 0, 255, 0, 0);
-  Set24(p, 1, 1, 0, 0, 255);
+  ImageRecord p = MakeImage(2, 2, 24);
+  SetRgb(p, 0, 0, 255, 0, 0);
+  SetRgb(p, 1, 1, 0, 0, 255);
   Canvas c(8, 8);
   ASSERT_TRUE(DrawImage(c.dc(), RECT{2, 2, 6, 6}, p));
   EXPECT_EQ(c.At(2, 2), RGB(255, 0, 0));
@@ -123,9 +107,9 @@ TEST_F(DrawingTest, TrueColourDrawsDirectlyStretched) {
 
 TEST_F(DrawingTest, PaletteScreenDithersFullColourAndGrey) {
   ForcePaletteScreen(true);
-  ImageRecord p = Picture(16, 8, 24);
+  ImageRecord p = MakeImage(16, 8, 24);
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 16; ++x) Set24(p, x, y, 60, 102, 153);
+    for (int x = 0; x < 16; ++x) SetRgb(p, x, y, 60, 102, 153);
   Canvas c(20, 10);
   ASSERT_TRUE(DrawImage(c.dc(), RECT{3, 1, 19, 9}, p));
   for (int y = 1; y < 9; ++y)
@@ -133,7 +117,7 @@ TEST_F(DrawingTest, PaletteScreenDithersFullColourAndGrey) {
       ASSERT_EQ(c.At(x, y), ScreenColour(DitherIndex(x, y, 60, 102, 153))) << x << "," << y;
   FreeImage(p);
   // A grey picture has 256 colours: dithered too.
-  ImageRecord g = Picture(4, 4, 8, 256, kImageGrey);
+  ImageRecord g = MakeImage(4, 4, 8, 256, kImageGrey);
   for (int i = 0; i < 256; ++i) g.palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i), uint8_t(i)};
   std::memset(g.pixels, 60, size_t(g.pixelBytes));
   Canvas c2(4, 4);
@@ -145,7 +129,7 @@ TEST_F(DrawingTest, PaletteScreenDithersFullColourAndGrey) {
 
 TEST_F(DrawingTest, FewColoursDrawDirectlyEvenOnPaletteScreens) {
   ForcePaletteScreen(true);
-  ImageRecord p = Picture(4, 4, 8, 16);
+  ImageRecord p = MakeImage(4, 4, 8, 16);
   for (int i = 0; i < 16; ++i) p.palette[i] = {uint8_t(i), uint8_t(i + 1), 2, 3};
   std::memset(p.pixels, 5, size_t(p.pixelBytes));
   Canvas c(4, 4);
@@ -153,7 +137,7 @@ TEST_F(DrawingTest, FewColoursDrawDirectlyEvenOnPaletteScreens) {
   EXPECT_EQ(c.At(2, 2), RGB(6, 2, 3));  // not a screen palette colour
   FreeImage(p);
   // 256 colours: dithered by DrawImage and with the 16-colour flag, direct without it.
-  ImageRecord q = Picture(4, 4, 8, 256);
+  ImageRecord q = MakeImage(4, 4, 8, 256);
   for (int i = 0; i < 256; ++i) q.palette[i] = {uint8_t(i), 7, 8, 9};
   Canvas c2(4, 4), c3(4, 4);
   ASSERT_TRUE(DrawImageOnPaletteScreen(c2.dc(), RECT{0, 0, 4, 4}, q, false));
@@ -166,9 +150,9 @@ TEST_F(DrawingTest, FewColoursDrawDirectlyEvenOnPaletteScreens) {
 TEST_F(DrawingTest, BandsRestartTheDitherRowOnPaletteScreens) {
   ForcePaletteScreen(true);
   // 1024 bytes a dithered row: 512 rows a band of the 512 KB buffer.
-  ImageRecord p = Picture(1024, 520, 24);
+  ImageRecord p = MakeImage(1024, 520, 24);
   for (int y = 0; y < 520; ++y)
-    for (int x = 0; x < 1024; x += 97) Set24(p, x, y, 60, 60, 60);
+    for (int x = 0; x < 1024; x += 97) SetRgb(p, x, y, 60, 60, 60);
   Canvas c(1024, 520);
   ASSERT_TRUE(DrawImageOnPaletteScreen(c.dc(), RECT{0, 0, 1024, 520}, p, true));
   EXPECT_EQ(c.At(97, 3), ScreenColour(DitherIndex(97, 3, 60, 60, 60)));
@@ -212,8 +196,8 @@ TEST_F(DrawingTest, DibPartsAreClippedInProportion) {
 }
 
 TEST_F(DrawingTest, BitmapsOfPicturesAndMaskedCopies) {
-  ImageRecord p = Picture(4, 1, 24);
-  Set24(p, 0, 0, 10, 20, 30);
+  ImageRecord p = MakeImage(4, 1, 24);
+  SetRgb(p, 0, 0, 10, 20, 30);
   BuildKeyColourMask(p, 0);  // black pixels transparent
   Canvas c(4, 1, RGB(200, 200, 200));
   HBITMAP picture = CreateImageBitmap(c.dc(), p);
@@ -227,7 +211,7 @@ TEST_F(DrawingTest, BitmapsOfPicturesAndMaskedCopies) {
   DeleteDC(memory);
   DeleteObject(picture);
   DeleteObject(mask);
-  ImageRecord odd = Picture(2, 2, 8);
+  ImageRecord odd = MakeImage(2, 2, 8);
   odd.bits = 4;
   EXPECT_EQ(CreateImageBitmap(c.dc(), odd), nullptr);
   odd.bits = 8;

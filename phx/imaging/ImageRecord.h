@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "phx/imaging/ImagingError.h"
+#include "rtxcom3/rtxcom3.h"
 
 // Flags of the record.
 constexpr uint32_t kImageHasMask = 0x1000;
@@ -52,6 +53,25 @@ static_assert(sizeof(ImageRecord) == 52, "the 32-bit record is 52 bytes");
 static_assert(offsetof(ImageRecord, pixels) == 36, "pixels follow the colour words");
 #endif
 static_assert(offsetof(ImageRecord, keyColour) == 32, "key colour is the second colour word");
+
+// The front of the record is the common library's picture record, field for field.
+static_assert(offsetof(ImageRecord, bits) == offsetof(Colorpctldef, bits), "bits");
+static_assert(offsetof(ImageRecord, width) == offsetof(Colorpctldef, width), "width");
+static_assert(offsetof(ImageRecord, pixelBytes) == offsetof(Colorpctldef, planeSize), "plane size");
+static_assert(offsetof(ImageRecord, colour1) == offsetof(Colorpctldef, color1), "first colour");
+static_assert(offsetof(ImageRecord, keyColour) == offsetof(Colorpctldef, color0), "second colour");
+static_assert(offsetof(ImageRecord, pixels) == offsetof(Colorpctldef, pixels), "pixels");
+static_assert(offsetof(ImageRecord, mask) == offsetof(Colorpctldef, mask), "mask");
+static_assert(offsetof(ImageRecord, paletteCount) == sizeof(Colorpctldef), "album fields follow");
+static_assert(sizeof(PaletteEntry) == sizeof(PalletDef) &&
+                  offsetof(PaletteEntry, red) == offsetof(PalletDef, red) &&
+                  offsetof(PaletteEntry, blue) == offsetof(PalletDef, blue),
+              "palette entries are the common library's");
+
+// The common library's view of the record's front.
+inline Colorpctldef* AsColorpctldef(ImageRecord& record) {
+  return reinterpret_cast<Colorpctldef*>(&record);
+}
 
 struct ImageRect {
   int32_t left, top, right, bottom;

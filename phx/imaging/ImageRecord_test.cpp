@@ -2,25 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "phx/imaging/ImagingTestSupport.h"
+
 #include <cstring>
 
 #include "phx/imaging/XTDImage.h"
 
-namespace {
+using namespace imagingtest;
 
-ImageRecord Make(int w, int h, int bits, uint32_t flags = 0, int paletteCount = 0) {
-  ImageRecord r;
-  ClearImage(r);
-  r.width = w;
-  r.height = h;
-  r.bits = uint16_t(bits);
-  r.flags = flags;
-  r.paletteCount = paletteCount;
-  AllocImage(r);
-  std::memset(r.pixels, 0, size_t(r.pixelBytes));
-  if (r.mask) std::memset(r.mask, 0, size_t(r.maskRowBytes) * h);
-  return r;
-}
+namespace {
 
 uint8_t* Px(ImageRecord& r, int x, int y) { return r.pixels + size_t(y) * r.rowBytes + x * 3; }
 
@@ -54,14 +44,14 @@ TEST(ImageRecordTest, AllocFailureThrowsNoMemoryAndKeepsNothing) {
 
 TEST(ImageRecordTest, StretchNearestRules) {
   // 2 -> 3 repeats; 3 -> 2 keeps the first for 24-bit and the last for 8-bit pixels.
-  ImageRecord s24 = Make(3, 1, 24), s8 = Make(3, 1, 8), s2 = Make(2, 1, 8);
+  ImageRecord s24 = MakeImage(3, 1, 24), s8 = MakeImage(3, 1, 8), s2 = MakeImage(2, 1, 8);
   for (int x = 0; x < 3; ++x) {
     Px(s24, x, 0)[0] = uint8_t(x);
     s8.pixels[x] = uint8_t(x);
   }
   s2.pixels[0] = 0;
   s2.pixels[1] = 1;
-  ImageRecord d24 = Make(2, 1, 24), d8 = Make(2, 1, 8), d3 = Make(3, 1, 8);
+  ImageRecord d24 = MakeImage(2, 1, 24), d8 = MakeImage(2, 1, 8), d3 = MakeImage(3, 1, 8);
   StretchImageNearest(d24, s24);
   StretchImageNearest(d8, s8);
   StretchImageNearest(d3, s2);
@@ -76,7 +66,7 @@ TEST(ImageRecordTest, StretchNearestRules) {
 }
 
 TEST(ImageRecordTest, StretchAveragesAndSharpensWithKeyAtBorder) {
-  ImageRecord s = Make(4, 4, 24);
+  ImageRecord s = MakeImage(4, 4, 24);
   s.keyColour = 0x102030;  // red 0x10, green 0x20, blue 0x30
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) {
@@ -84,7 +74,7 @@ TEST(ImageRecordTest, StretchAveragesAndSharpensWithKeyAtBorder) {
       p[0] = p[1] = p[2] = uint8_t(x < 2 ? 100 : 200);
     }
   Px(s, 0, 0)[2] = 104;  // block (0,0) red averages to 101
-  ImageRecord d = Make(2, 2, 24);
+  ImageRecord d = MakeImage(2, 2, 24);
   d.keyColour = s.keyColour;
   StretchImage(d, s);
   // Red of (0,0): the block averages to 101; 5 neighbours lie outside and count as the
@@ -93,7 +83,7 @@ TEST(ImageRecordTest, StretchAveragesAndSharpensWithKeyAtBorder) {
   // Blue of (1,1): 5 outside neighbours take the key's blue 0x30.
   EXPECT_EQ(Px(d, 1, 1)[0], std::min(255, (25 * 200 - (5 * 0x30 + 100 + 200 + 100)) / 17));
   // Reduced in width only: nearest neighbour.
-  ImageRecord n = Make(2, 4, 24);
+  ImageRecord n = MakeImage(2, 4, 24);
   StretchImage(n, s);
   EXPECT_EQ(Px(n, 0, 0)[2], 104);
   for (ImageRecord* r : {&s, &d, &n}) FreeImage(*r);
@@ -144,7 +134,7 @@ TEST(ImageRecordTest, PaletteBackgroundColourMatchesNearestEntry) {
 }
 
 TEST(ImageRecordTest, CropAndCopy) {
-  ImageRecord r = Make(4, 3, 8, kImageHasMask | kImageMask8, 16);
+  ImageRecord r = MakeImage(4, 3, 8, 16, kImageHasMask | kImageMask8);
   for (int i = 0; i < r.pixelBytes; ++i) r.pixels[i] = uint8_t(i);
   ImageRecord untouched = r;
   CropImage(r, {0, 0, 4, 3});
@@ -164,14 +154,14 @@ TEST(ImageRecordTest, CropAndCopy) {
 }
 
 TEST(ImageRecordTest, FillTransparentAndNearestAndComposite) {
-  ImageRecord r = Make(2, 1, 24, kImageHasMask);
+  ImageRecord r = MakeImage(2, 1, 24, 0, kImageHasMask);
   r.mask[0] = 0x40;  // pixel 0 transparent, pixel 1 opaque
   FillTransparentPixels(r, 0x112233);
   EXPECT_EQ(Px(r, 0, 0)[0], 0x33);
   EXPECT_EQ(Px(r, 0, 0)[1], 0x22);
   EXPECT_EQ(Px(r, 0, 0)[2], 0x11);
   EXPECT_EQ(Px(r, 1, 0)[0], 0);
-  ImageRecord p = Make(1, 1, 8, 0, 3);
+  ImageRecord p = MakeImage(1, 1, 8, 3);
   p.palette[0] = {0, 0, 0, 0};
   p.palette[1] = {1, 10, 0, 0};
   p.palette[2] = {2, 0, 10, 0};
@@ -179,10 +169,10 @@ TEST(ImageRecordTest, FillTransparentAndNearestAndComposite) {
   EXPECT_EQ(NearestPaletteIndex(p, 9, 0, 0), 1u);
   EXPECT_EQ(NearestPaletteIndex(r, 1, 2, 3), 0x010203u);
   // Half-transparent grey over a 24-bit picture.
-  ImageRecord g = Make(1, 1, 8, kImageGrey | kImageHasMask | kImageMask8);
+  ImageRecord g = MakeImage(1, 1, 8, 0, kImageGrey | kImageHasMask | kImageMask8);
   g.pixels[0] = 200;
   g.mask[0] = 128;
-  ImageRecord d = Make(1, 1, 24);
+  ImageRecord d = MakeImage(1, 1, 24);
   Px(d, 0, 0)[0] = 0;
   CompositeImageOver(d, g);
   const int a = 128, b = 255, h = a + b - a * b / 255;
@@ -195,7 +185,7 @@ TEST(ImageRecordTest, FillTransparentAndNearestAndComposite) {
 }
 
 TEST(ImageRecordTest, ConvertTo24AndResize) {
-  ImageRecord m = Make(9, 2, 1, kImageHasMask);
+  ImageRecord m = MakeImage(9, 2, 1, 0, kImageHasMask);
   m.palette[0] = {0, 0, 0, 0};
   m.palette[1] = {1, 255, 128, 0};
   m.pixels[0] = 0x80;

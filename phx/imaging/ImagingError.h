@@ -2,8 +2,8 @@
 //
 // The routines here throw; the command that called them catches at its top and shows the
 // one message (the album program's message functions load the text by its string id). A
-// cancellation is thrown as ImagingCancel and shows nothing. Texts with these ids live in
-// imaging.rc, which the album program links.
+// cancellation is thrown as ImagingCancel and shows nothing. The texts of the 12000 block
+// are the album base library's; 32763 is in imaging.rc, which the album program links.
 #pragma once
 
 #include <cstdint>

@@ -235,7 +235,18 @@ bool RunJpegDecode(JpegContext* ctx) {
   FillPictureRecord(ctx);
   if (ctx->mode == kJpegHeaderOnly) return true;
 
+  // Components coded in separate sequential scans: the scans are taken in one by one so
+  // that a picture ending before all its components were coded is refused.
+  const bool separateScans = jpeg_has_multiple_scans(&c) && !c.progressive_mode;
+  c.buffered_image = separateScans ? TRUE : FALSE;
   jpeg_start_decompress(&c);
+  if (separateScans) {
+    int coded = c.comps_in_scan;
+    for (int r = jpeg_consume_input(&c); r != JPEG_REACHED_EOI; r = jpeg_consume_input(&c))
+      if (r == JPEG_REACHED_SOS) coded += c.comps_in_scan;
+    if (coded < c.num_components) Raise(ctx, kClassData, JERR_NO_IMAGE);
+    jpeg_start_output(&c, c.input_scan_number);
+  }
   XTNDPicture* p = ctx->picture;
   const uint32_t height = p->height;
   ctx->progressStep = height / 50 ? height / 50 : 1;
@@ -249,7 +260,7 @@ bool RunJpegDecode(JpegContext* ctx) {
   const bool grey = c.num_components == 1;
   // Pictures whose components come in separate sequential scans are converted as YCbCr
   // whatever their colour space.
-  const bool g4jp = ctx->colourSpace == kSpaceG4jp && !(jpeg_has_multiple_scans(&c) && !c.progressive_mode);
+  const bool g4jp = ctx->colourSpace == kSpaceG4jp && !separateScans;
   JSAMPARRAY ycc = grey ? nullptr
                         : (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
                                                  c.output_width * 3, 1);
@@ -271,6 +282,7 @@ bool RunJpegDecode(JpegContext* ctx) {
       ctx->nextProgressRow += ctx->progressStep;
     }
   }
+  if (separateScans) jpeg_finish_output(&c);
   jpeg_finish_decompress(&c);
   return true;
 }

@@ -7,44 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "phx/imaging/ImagingTestSupport.h"
 #include "phx/imaging/XTDImage.h"
 #include "platform/testing/SuiteTest.h"
 
+using namespace imagingtest;
+
 namespace {
-
-std::vector<unsigned char> FixtureBytes(const char* name) {
-  return suitetest::ReadAll(suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + name));
-}
-
-struct Pnm {
-  int width = 0, height = 0, channels = 0;
-  std::vector<unsigned char> data;
-};
-
-Pnm ReadPnm(const char* name) {
-  std::vector<unsigned char> bytes = FixtureBytes(name);
-  Pnm p;
-  std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64));
-  int maxval = 0, used = 0;
-  char magic[3] = {};
-  if (std::sscanf(head.c_str(), "%2s %d %d %d%n", magic, &p.width, &p.height, &maxval, &used) == 4) {
-    p.channels = magic[1] == '6' ? 3 : 1;
-    p.data.assign(bytes.begin() + used + 1, bytes.end());
-  }
-  return p;
-}
-
-int MaxDifference(const ImageRecord& r, const Pnm& ref) {
-  int worst = 0;
-  for (int y = 0; y < ref.height; ++y)
-    for (int x = 0; x < ref.width; ++x)
-      for (int c = 0; c < ref.channels; ++c) {
-        const unsigned char* row = r.pixels + size_t(y) * r.rowBytes;
-        const int mine = ref.channels == 3 ? row[x * 3 + 2 - c] : row[x];
-        worst = std::max(worst, std::abs(mine - ref.data[(size_t(y) * ref.width + x) * ref.channels + c]));
-      }
-  return worst;
-}
 
 class JpegDecoderTest : public ::testing::Test {
  protected:
@@ -78,6 +47,7 @@ TEST_F(JpegDecoderTest, StreamsAtAnOffsetMatchTheReferenceDecoder) {
     int bits;
   } cases[] = {{"colour.jpg", "colour.ppm", 24}, {"progressive.jpg", "progressive.ppm", 24},
                {"restart.jpg", "restart.ppm", 24}, {"separate.jpg", "separate.ppm", 24},
+               {"twoscans.jpg", "twoscans.ppm", 24},
                {"grey.jpg", "grey.pgm", 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jpeg);
@@ -180,6 +150,17 @@ TEST_F(JpegDecoderTest, BadFilesAndOffsets) {
     EXPECT_EQ(LoadJpegAt(c.path.c_str(), r, c.offset), c.result) << c.path << " @" << c.offset;
     EXPECT_EQ(r.pixels, nullptr);
   }
+  // Components in separate scans, the stream ended after the first one.
+  std::vector<unsigned char> separate = FixtureBytes("separate.jpg");
+  size_t second = 0;
+  for (size_t i = 0, seen = 0; i + 1 < separate.size(); ++i)
+    if (separate[i] == 0xFF && separate[i + 1] == 0xDA && ++seen == 2) second = i;
+  ASSERT_GT(second, 0u);
+  std::vector<unsigned char> oneScan(separate.begin(), separate.begin() + second);
+  oneScan.insert(oneScan.end(), {0xFF, 0xD9});
+  ImageRecord partial;
+  EXPECT_EQ(LoadJpegAt(Embedded("onescan", oneScan).c_str(), partial, kOffset), 6);
+  EXPECT_EQ(partial.pixels, nullptr);
   // Every truncation of a progressive stream fails cleanly.
   std::vector<unsigned char> progressive = FixtureBytes("progressive.jpg");
   for (size_t n = 0; n < progressive.size(); n += 37) {

@@ -108,7 +108,6 @@ TEST_F(XTDListTest, ExtensionsMatchFilesWithoutRegardToCase) {
   EXPECT_TRUE(list.CanRead("x.nsx"));
   EXPECT_FALSE(list.CanRead("x.bmp"));
   EXPECT_FALSE(list.CanRead("noextension"));
-  EXPECT_FALSE(list.CanReadMetafile("x.tst"));
   EXPECT_EQ(list.FormatTextOfFile("x.TST"), "TEST file");
   EXPECT_EQ(list.FileTypeFlags("x.bmp"), 0u);
   EXPECT_EQ(list.FileTypeFlags("x.tst"), XTND_KIND_BITMAP | XTND_FLAG_FULL_COLOR);
@@ -186,19 +185,11 @@ TEST(XTDErrorMessages, IdsAndTexts) {
   EXPECT_EQ(ConverterErrorMessageId(0), 0);
   EXPECT_EQ(ConverterErrorMessageId(4), 12004);
   EXPECT_EQ(ConverterErrorMessageId(0xF000), 32763);
+  EXPECT_EQ(ConverterErrorMessageId(2), 12002);
+  EXPECT_EQ(ConverterErrorMessageId(8), 12008);
   char text[256];
-  struct {
-    int id;
-    const char* text;
-  } cases[] = {{12001, "データを正しく読み込めませんでした。"},
-               {12004, "メモリが確保できません。"},
-               {12006, "指定されたファイルはサポート対象外のファイル形式で保存されています。"},
-               {12007, "該当するファイルがありません。"},
-               {32763, "未知のエラー"}};
-  for (const auto& c : cases) {
-    ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), UINT(c.id), text, sizeof text), 0);
-    EXPECT_STREQ(text, c.text);
-  }
+  ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), kMsgUnknownError, text, sizeof text), 0);
+  EXPECT_STREQ(text, "未知のエラー");
 }
 
 TEST_F(XTDListTest, PreviewFittedIntoBox) {
@@ -218,6 +209,9 @@ TEST_F(XTDListTest, PreviewFittedIntoBox) {
     EXPECT_NE(r.pixels, nullptr);
     FreeImage(r);
   }
+  XTDImage image;
+  list.ReadPreview(Script("p.tst", "4 4 8 ok").c_str(), image);
+  EXPECT_EQ(image.Picture().palette, image.PaletteArray());  // the host's own again
   std::string empty = Script("n.tst", "3 3 8 nopixels");
   ImageRecord r;
   EXPECT_EQ(MessageOf([&] { ReadImageFitted(list, empty.c_str(), r, 10, 10); }), -1);
@@ -264,4 +258,45 @@ TEST_F(XTDListTest, ExifTextIsBoundedByWhatWasAllocated) {
   EXPECT_STREQ(info.text, "A\tB\rC");
   EXPECT_EQ(info.textLength, 6u);  // not the 1000 the plug-in claimed afterwards
   EXPECT_EQ(MessageOf([&] { list.ReadExifInfo("x.bmp", info); }), 12006);
+}
+
+TEST_F(XTDListTest, MetafilesAndReadsWithAnOption) {
+  EXPECT_TRUE(list.CanReadMetafile("x.tst"));
+  EXPECT_FALSE(list.CanReadMetafile("x.nsx"));
+  uint32_t options = 0;
+  HENHMETAFILE metafile = list.ReadMetafile("x.tst", nullptr, &options, 0, nullptr, nullptr);
+  ASSERT_NE(metafile, nullptr);
+  DeleteEnhMetaFile(metafile);
+  char title[64] = {};
+  ImageRecord r;
+  ReadImageWithOption(list, Script("o.tst", "2 2 8 ok").c_str(), title, r, 3, nullptr);
+  EXPECT_STREQ(title, "option 3");
+  FreeImage(r);
+}
+
+TEST(XTDListFullImage, PhotoCdAndFlashPixReadThroughCommand12) {
+  XTDList list(ListSetup(PluginFolder() + "\\full"));
+  ASSERT_EQ(list.Count(), 2);
+  suitetest::TempFolder temp("full");
+  struct Case {
+    const char* file;
+    const char* title;
+  } cases[] = {{"a.pcd", "option 5"}, {"a.fpx", "option 0"}};
+  for (const Case& c : cases) {
+    const std::string path = temp.File(c.file);
+    suitetest::WriteAll(path, "3 2 24 ok", 9);
+    char title[64] = {};
+    ImageRecord r;
+    ReadFullImageFile(list, path.c_str(), title, r, nullptr);
+    EXPECT_STREQ(title, c.title);
+    EXPECT_EQ(r.width, 3);
+    FreeImage(r);
+  }
+}
+
+TEST(XTDListOpen, ALibraryWhoseFormatFailsToOpenIsLeftOut) {
+  XTDList list(ListSetup(PluginFolder() + "\\openfail"));
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.LibraryCount(), 0);
+  EXPECT_EQ(list.OpenFilter(), "");
 }

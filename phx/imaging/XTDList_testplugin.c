@@ -7,6 +7,8 @@
  *   foreign  puts a pointer of its own into the record instead of allocating
  *   nopixels information succeeds without giving any preview pixels
  * Built several times with other format names, versions and commands (see CMakeLists). */
+#include <windows.h>
+
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -27,6 +29,12 @@
 #endif
 #ifndef TEST_HAS_GET_INFO
 #define TEST_HAS_GET_INFO 1
+#endif
+#ifndef TEST_OPEN_FAILS
+#define TEST_OPEN_FAILS 0
+#endif
+#ifndef TEST_HAS_METAFILE
+#define TEST_HAS_METAFILE 1
 #endif
 #ifndef TEST_HAS_EXTENSIONS
 #define TEST_HAS_EXTENSIONS 1
@@ -91,6 +99,7 @@ static int Supported(uint32_t command) {
     case XTND_CMD_READ: case XTND_CMD_WRITE: case XTND_CMD_INFORMATION: case XTND_CMD_FILE_TYPE:
     case XTND_CMD_READ_WITH_OPTION: case XTND_CMD_EXIF: case XTND_CMD_WRITE_OPTIONS_DIALOG:
       return 1;
+    case XTND_CMD_READ_METAFILE: return TEST_HAS_METAFILE;
     case XTND_CMD_ERROR_TEXT: return TEST_HAS_ERROR_TEXT;
     case XTND_CMD_EXTENSION: return TEST_HAS_EXTENSIONS;
     default: return 0;
@@ -102,7 +111,10 @@ static int32_t XTND_CALL Entry(XTNDRequest *rq, ...) {
   int32_t result = 1;
   va_start(ap, rq);
   switch (rq->command) {
-    case XTND_CMD_OPEN: rq->instance = 0x5A5A; break;
+    case XTND_CMD_OPEN:
+      if (TEST_OPEN_FAILS) { rq->error = XTND_ERR_READ; result = 0; break; }
+      rq->instance = 0x5A5A;
+      break;
     case XTND_CMD_CLOSE: break;
     case XTND_CMD_SUPPORTS: result = Supported(va_arg(ap, uint32_t)); break;
     case XTND_CMD_READ: case XTND_CMD_READ_WITH_OPTION: {
@@ -110,6 +122,18 @@ static int32_t XTND_CALL Entry(XTNDRequest *rq, ...) {
       char *title = va_arg(ap, char *);
       XTNDPicture *p = va_arg(ap, XTNDPicture *);
       result = ReadPicture(rq, path, title, p);
+      /* Command 12 tells which option value it was given. */
+      if (result && title && rq->command == XTND_CMD_READ_WITH_OPTION)
+        sprintf(title, "option %u", va_arg(ap, uint32_t));
+      break;
+    }
+    case XTND_CMD_READ_METAFILE: {
+      HDC dc;
+      va_arg(ap, const char *);
+      va_arg(ap, char *);
+      dc = CreateEnhMetaFileA(NULL, NULL, NULL, NULL);
+      Rectangle(dc, 0, 0, 10, 10);
+      *va_arg(ap, HENHMETAFILE *) = CloseEnhMetaFile(dc);
       break;
     }
     case XTND_CMD_INFORMATION: {
@@ -127,7 +151,12 @@ static int32_t XTND_CALL Entry(XTNDRequest *rq, ...) {
         info->yResolution = s.code * 2;
         info->bitsPerPixel = s.bits;
       }
-      if (preview) result = ReadPicture(rq, path, NULL, preview);
+      if (preview) {
+        /* A converter may point the palette elsewhere for the call; the host restores it. */
+        static uint32_t ownPalette[256];
+        preview->palette = ownPalette;
+        result = ReadPicture(rq, path, NULL, preview);
+      }
       break;
     }
     case XTND_CMD_ERROR_TEXT: {

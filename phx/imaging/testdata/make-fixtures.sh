@@ -30,6 +30,10 @@ djpeg -pnm restart.jpg > restart.ppm
 printf '0;\n1;\n2;\n' > "$tmp/scans"
 cjpeg -quality 90 -sample 1x1 -scans "$tmp/scans" "$tmp/src.ppm" > separate.jpg
 djpeg -pnm separate.jpg > separate.ppm
+# Luminance in one scan, both chroma components together in a second.
+printf '0;\n1 2;\n' > "$tmp/scans2"
+cjpeg -quality 90 -sample 1x1 -scans "$tmp/scans2" "$tmp/src.ppm" > twoscans.jpg
+djpeg -pnm twoscans.jpg > twoscans.ppm
 # A tall picture for the progress steps (500 rows).
 convert -size 8x500 gradient:white-navy "$tmp/tall.ppm"
 cjpeg -quality 50 "$tmp/tall.ppm" > tall.jpg

@@ -21,6 +21,9 @@ struct ErrorManager {
   int warnings;
   uint16_t fallbackCode;  // for failures without a more specific code
   uint16_t code;
+  // Data ending early fail the read, except when only the end marker is missing (cameras
+  // and editors leave such files).
+  bool endIsFatal;
 };
 
 uint16_t CodeForMessage(int message, uint16_t fallback) {
@@ -48,11 +51,21 @@ uint16_t CodeForMessage(int message, uint16_t fallback) {
   std::longjmp(err->jump, 1);
 }
 
+// A sequential picture whose data end in its last row of blocks: at most the end marker
+// is missing (a truncated file ends earlier).
+bool InLastRow(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return false;
+  const j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  return !d->progressive_mode && d->total_iMCU_rows > 0 &&
+         d->input_iMCU_row + 1 >= d->total_iMCU_rows;
+}
+
 void EmitMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace messages
   ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
   // Data that end before the picture does are a read failure, not a grey lower half.
-  if (err->pub.msg_code == JWRN_JPEG_EOF || ++err->warnings >= kMaxWarnings) {
+  if ((err->pub.msg_code == JWRN_JPEG_EOF && err->endIsFatal && !InLastRow(cinfo)) ||
+      ++err->warnings >= kMaxWarnings) {
     err->code = XTND_ERR_READ;
     std::longjmp(err->jump, 1);
   }
@@ -65,6 +78,7 @@ void InstallErrors(ErrorManager& err, uint16_t fallback) {
   err.warnings = 0;
   err.fallbackCode = fallback;
   err.code = fallback;
+  err.endIsFatal = true;
 }
 
 // Copies what the header tells into plain fields; refuses what the plug-in cannot give.
@@ -90,6 +104,16 @@ uint16_t TakeHeader(const jpeg_decompress_struct& cinfo, JpegHeader& h) {
   return kJpegOk;
 }
 
+// Reads the markers up to the first scan, keeping the Exif and comment segments. Called
+// after the caller's setjmp: failures jump back there.
+void ReadHeaderOf(jpeg_decompress_struct& cinfo, FILE* file) {
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
+  jpeg_read_header(&cinfo, TRUE);
+}
+
 void Report(XTNDProgressProc progress, uint32_t done, uint32_t total) {
   if (progress && total) progress(int32_t(uint64_t(done) * 100 / total), 100);
 }
@@ -105,11 +129,7 @@ uint16_t ReadJpegHeader(FILE* file, JpegHeader& header) {
     jpeg_destroy_decompress(&cinfo);
     return err.code;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-  jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
-  jpeg_read_header(&cinfo, TRUE);
+  ReadHeaderOf(cinfo, file);
   const uint16_t code = TakeHeader(cinfo, header);
   jpeg_destroy_decompress(&cinfo);
   return code;
@@ -127,11 +147,7 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
     if (allocated) p.release(&p);
     return err.code;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-  jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
-  jpeg_read_header(&cinfo, TRUE);
+  ReadHeaderOf(cinfo, file);
   const uint16_t refused = TakeHeader(cinfo, header);
   if (refused != kJpegOk) {
     jpeg_destroy_decompress(&cinfo);
@@ -166,6 +182,7 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
     jpeg_read_scanlines(&cinfo, &row, 1);
     if ((cinfo.output_scanline & 63) == 0) Report(progress, cinfo.output_scanline, p.height);
   }
+  err.endIsFatal = false;
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   Report(progress, 1, 1);

@@ -10,49 +10,14 @@
 
 #include "phx/imaging/ExifInfo.h"
 #include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/ImagingTestSupport.h"
 #include "phx/imaging/XTDImage.h"
 #include "phx/imaging/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
+using namespace imagingtest;
+
 namespace {
-
-std::string Fixture(const char* name) {
-  return suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + name);
-}
-
-// A binary PNM (P5 grey or P6 colour) as djpeg writes it.
-struct Pnm {
-  int width = 0, height = 0, channels = 0;
-  std::vector<unsigned char> data;
-};
-
-Pnm ReadPnm(const std::string& path) {
-  std::vector<unsigned char> bytes = suitetest::ReadAll(path);
-  Pnm p;
-  std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64));
-  int maxval = 0, used = 0;
-  char magic[3] = {};
-  if (std::sscanf(head.c_str(), "%2s %d %d %d%n", magic, &p.width, &p.height, &maxval, &used) != 4)
-    return p;
-  p.channels = magic[1] == '6' ? 3 : 1;
-  p.data.assign(bytes.begin() + used + 1, bytes.end());
-  return p;
-}
-
-// Largest channel difference between the record and the reference picture.
-int MaxDifference(const ImageRecord& r, const Pnm& ref) {
-  int worst = 0;
-  for (int y = 0; y < ref.height; ++y)
-    for (int x = 0; x < ref.width; ++x)
-      for (int c = 0; c < ref.channels; ++c) {
-        const unsigned char* row = r.pixels + size_t(y) * r.rowBytes;
-        // The record holds blue, green, red; the reference red, green, blue.
-        const int mine = ref.channels == 3 ? row[x * 3 + 2 - c] : row[x];
-        const int theirs = ref.data[(size_t(y) * ref.width + x) * ref.channels + c];
-        worst = std::max(worst, std::abs(mine - theirs));
-      }
-  return worst;
-}
 
 class JpegXtdTest : public ::testing::Test {
  protected:
@@ -105,7 +70,7 @@ TEST_F(JpegXtdTest, PicturesMatchTheReferenceDecoder) {
                {"grey.jpg", "grey.pgm", 8, 300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jpeg);
-    Pnm ref = ReadPnm(Fixture(c.reference));
+    Pnm ref = ReadPnm(c.reference);
     ASSERT_GT(ref.width, 0);
     uint32_t options = 99;
     ImageRecord r;
@@ -201,15 +166,16 @@ TEST_F(JpegXtdTest, RefusedAndDamagedFilesGiveMessages) {
   EXPECT_TRUE(scrambledResult == 0 || scrambledResult == 12001) << scrambledResult;
   XTNDPicture info = {};
   EXPECT_THROW(list.ReadInfo(Fixture("cmyk.jpg").c_str(), &info), ImagingError);
+  // Only the end marker missing: the picture is whole.
+  std::vector<unsigned char> noEnd(good.begin(), good.end() - 2);
+  ImageRecord r;
+  ReadImageFile(list, write("noend.jpg", noEnd).c_str(), nullptr, r, 0, nullptr, nullptr);
+  EXPECT_LE(MaxDifference(r, ReadPnm("colour.ppm")), 2);
+  FreeImage(r);
 }
 
 TEST_F(JpegXtdTest, WritesWithQualityAndReadsBack) {
-  ImageRecord src;
-  ClearImage(src);
-  src.width = 64;
-  src.height = 48;
-  src.bits = 24;
-  AllocImage(src);
+  ImageRecord src = MakeImage(64, 48, 24);
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
       unsigned char* p = src.pixels + size_t(y) * src.rowBytes + x * 3;
@@ -242,13 +208,7 @@ TEST_F(JpegXtdTest, WritesWithQualityAndReadsBack) {
   EXPECT_LT(total / (64 * 48 * 3), 4);
   FreeImage(back);
   // Grey pictures stay grey.
-  ImageRecord grey;
-  ClearImage(grey);
-  grey.width = 10;
-  grey.height = 10;
-  grey.bits = 8;
-  grey.flags = kImageGrey;
-  AllocImage(grey);
+  ImageRecord grey = MakeImage(10, 10, 8, 0, kImageGrey);
   std::memset(grey.pixels, 77, size_t(grey.pixelBytes));
   const std::string greyPath = temp.File("g.jpg");
   WriteImageFile(list, greyPath.c_str(), nullptr, grey, 0, nullptr, nullptr);
@@ -261,12 +221,7 @@ TEST_F(JpegXtdTest, WritesWithQualityAndReadsBack) {
 }
 
 TEST_F(JpegXtdTest, PreviewDecodesAtReducedScaleForSmallBoxes) {
-  ImageRecord big;
-  ClearImage(big);
-  big.width = 400;
-  big.height = 300;
-  big.bits = 24;
-  AllocImage(big);
+  ImageRecord big = MakeImage(400, 300, 24);
   std::memset(big.pixels, 128, size_t(big.pixelBytes));
   const std::string path = temp.File("big.jpg");
   WriteImageFile(list, path.c_str(), nullptr, big, 0, nullptr, nullptr);
@@ -364,14 +319,7 @@ TEST_F(JpegXtdTest, WritesEveryDepth) {
   } cases[] = {{"full", 24, 0, 0}, {"grey", 8, kImageGrey, 256}, {"palette", 8, 0, 16},
                {"mono", 1, 0, 2}};
   for (const Case& c : cases) {
-    ImageRecord r;
-    ClearImage(r);
-    r.width = 48;
-    r.height = 32;
-    r.bits = uint16_t(c.bits);
-    r.flags = c.flags;
-    r.paletteCount = c.colours;
-    AllocImage(r);
+    ImageRecord r = MakeImage(48, 32, c.bits, c.colours, c.flags);
     for (int i = 0; i < PaletteSize(r) && r.bits <= 8; ++i)
       r.palette[i] = c.flags ? PaletteEntry{uint8_t(i), uint8_t(i), uint8_t(i), uint8_t(i)}
                              : PaletteEntry{uint8_t(i), uint8_t(i * 17), uint8_t(255 - i * 13),
@@ -394,4 +342,83 @@ TEST_F(JpegXtdTest, WritesEveryDepth) {
     FreeImage(back);
     FreeImage(r);
   }
+}
+
+namespace {
+
+// Answers the plug-in's quality dialog from another thread: types each text in turn and
+// presses the button, polling for the dialog (and for its staying open after a refusal).
+class QualityDialogDriver {
+ public:
+  struct Step {
+    const char* text;
+    int button;
+  };
+  explicit QualityDialogDriver(std::vector<Step> steps) : steps_(std::move(steps)) {
+    thread_ = CreateThread(nullptr, 0, &Run, this, 0, nullptr);
+  }
+  ~QualityDialogDriver() {
+    WaitForSingleObject(thread_, 10000);
+    CloseHandle(thread_);
+  }
+  int Answered() const { return answered_; }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto* d = static_cast<QualityDialogDriver*>(self);
+    for (const Step& step : d->steps_) {
+      HWND dialog = nullptr;
+      // Visible only once the dialog has set its fields up.
+      for (int i = 0; i < 500 && !dialog; ++i) {
+        dialog = FindWindowA("#32770", "JPEG 保存オプション");
+        if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
+        if (!dialog) Sleep(10);
+      }
+      if (!dialog) return 1;
+      SetDlgItemTextA(dialog, 1000, step.text);
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(step.button, BN_CLICKED), 0);
+      ++d->answered_;
+    }
+    return 0;
+  }
+  std::vector<Step> steps_;
+  HANDLE thread_;
+  volatile int answered_ = 0;
+};
+
+}  // namespace
+
+TEST_F(JpegXtdTest, QualityDialog) {
+  const int jpg = list.IndexOfFile("a.jpg");
+  ASSERT_GE(jpg, 0);
+  uint32_t options = 0;
+  {
+    // 0 is refused and the dialog stays; 33 is taken.
+    QualityDialogDriver driver({{"0", IDOK}, {"33", IDOK}});
+    EXPECT_TRUE(list.WriteOptionsDialog(jpg, &options, nullptr));
+  }
+  EXPECT_EQ(options, 33u);
+  {
+    QualityDialogDriver driver({{"70", IDCANCEL}});
+    EXPECT_FALSE(list.WriteOptionsDialog(jpg, &options, nullptr));
+  }
+  EXPECT_EQ(options, 33u);
+  // Writing with option 1 asks first; a cancellation writes nothing and shows nothing.
+  ImageRecord r = MakeImage(8, 8, 24);
+  std::memset(r.pixels, 100, size_t(r.pixelBytes));
+  const std::string path = temp.File("asked.jpg");
+  {
+    QualityDialogDriver driver({{"40", IDOK}});
+    options = 0;
+    WriteImageFileEx(list, path.c_str(), nullptr, r, &options, 1, nullptr, nullptr);
+  }
+  EXPECT_EQ(options, 40u);
+  const std::string cancelled = temp.File("cancelled.jpg");
+  {
+    QualityDialogDriver driver({{"40", IDCANCEL}});
+    EXPECT_THROW(WriteImageFileEx(list, cancelled.c_str(), nullptr, r, &options, 1, nullptr, nullptr),
+                 ImagingCancel);
+  }
+  EXPECT_EQ(GetFileAttributesA(cancelled.c_str()), INVALID_FILE_ATTRIBUTES);
+  FreeImage(r);
 }

@@ -1,0 +1,25 @@
+// A host for the library's tests: counting allocate/free callbacks handed over with
+// InitComdll, so tests can check that every block the library gives back came from the
+// host and that nothing is left behind.
+#pragma once
+#include <stdint.h>
+
+#include "rtxcom3/rtxcom3.h"
+
+namespace testhost {
+
+// Installs the counting callbacks (done once for every test program by an environment).
+void Install();
+void Reset();             // forgets counts; the live set must be empty
+long Allocations();
+long Frees();
+long Live();              // blocks allocated and not yet freed
+uint64_t LargestRequest();  // the largest size asked for since Reset
+bool Owns(const void* block);
+void Free(void* block);   // what a host does with a block the library gave it
+// The next `n` allocations succeed, the ones after fail (-1: never fail).
+void FailAfter(long n);
+long RangeCalls();
+long PositionCalls();
+
+}  // namespace testhost
