@@ -21,13 +21,6 @@ int32_t Fail(XTNDRequest* request, XtdError error) {
   return 0;
 }
 
-bool Supported(uint32_t command) {
-  switch (command) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 11: case 13: return true;
-  }
-  return false;
-}
-
 int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
   xtd::SetName(a.name, "");
   if (!a.picture) return 1;
@@ -40,11 +33,7 @@ int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
   return 1;
 }
 
-int32_t Information(XTNDRequest* request, va_list args) {
-  const char* path = va_arg(args, const char*);
-  char* name = va_arg(args, char*);
-  XTNDPicture* info = va_arg(args, XTNDPicture*);
-  XTNDPicture* preview = va_arg(args, XTNDPicture*);
+int32_t Information(XTNDRequest* request, const char* path, char* name, XTNDPicture* info, XTNDPicture* preview) {
   xtd::SetName(name, "");
   if (!path) return 1;
   if (info) {
@@ -56,6 +45,7 @@ int32_t Information(XTNDRequest* request, va_list args) {
   if (preview) {
     uint32_t options = 0;
     xtd::PictureArgs a;
+    a.command = XTND_CMD_READ;
     a.path = path;
     a.picture = preview;
     a.options = &options;
@@ -64,11 +54,11 @@ int32_t Information(XTNDRequest* request, va_list args) {
   return 1;
 }
 
-int32_t Write(XTNDRequest* request, uint16_t command, const xtd::PictureArgs& a) {
+int32_t Write(XTNDRequest* request, const xtd::PictureArgs& a) {
   if (!a.picture) return Fail(request, xtd::kErrWrite);
   const xtd::XtdImage image = xtd::ImageFromRecord(*a.picture);
   bmp::BmpWriteChoice choice;
-  if (command == XTND_CMD_WRITE_WITH_OPTION) {
+  if (a.command == XTND_CMD_WRITE_WITH_OPTION) {
     choice = bmp::ChooseForWriteWithOptions(a.optionValue);
   } else {
     choice = bmp::ChooseForWrite(image, a.options ? *a.options : 0);
@@ -89,15 +79,11 @@ int32_t Write(XTNDRequest* request, uint16_t command, const xtd::PictureArgs& a)
   return ok ? 1 : Fail(request, error);
 }
 
-int32_t OptionsDialog(XTNDRequest* request, va_list args) {
-  HWND owner = va_arg(args, HWND);
-  uint32_t* options = va_arg(args, uint32_t*);
+int32_t OptionsDialog(XTNDRequest* /*request*/, HWND owner, uint32_t* options) {
   const uint32_t word = options ? *options : 0;
   uint32_t depth = word ? (word & 15) : 1, compression = word ? ((word >> 4) & 15) : 1;
-  if (!bmp::RunBmpSaveDialog(gModule, owner, depth, compression)) {
-    request->error = xtd::kErrCancelled;
-    return 0;
-  }
+  // A cancel leaves the error word as the host sent it (0), which the host takes as a cancel.
+  if (!bmp::RunBmpSaveDialog(gModule, owner, depth, compression)) return 0;
   if (options) *options = (depth & 15) | ((compression & 15) << 4);
   return 1;
 }
@@ -107,45 +93,11 @@ int32_t OptionsDialog(XTNDRequest* request, va_list args) {
 extern "C" {
 
 int32_t BitmapconvEntry(XTNDRequest* request, ...) {
-  if (!request) return 0;
+  static const xtd::FormatCommands kCommands = {&Read, &Write, &Information, &bmp::BmpFileTypeFlags,
+                                                &OptionsDialog};
   va_list args;
   va_start(args, request);
-  int32_t result = 1;
-  switch (request->command) {
-    case XTND_CMD_OPEN:
-    case XTND_CMD_CLOSE:
-      break;
-    case XTND_CMD_SUPPORTS:
-      result = Supported(va_arg(args, uint32_t) & 0xFFFF) ? 1 : 0;
-      break;
-    case XTND_CMD_READ:
-      result = Read(request, xtd::TakePictureArgs(request->command, args));
-      break;
-    case XTND_CMD_WRITE:
-    case XTND_CMD_WRITE_WITH_OPTION:
-      result = Write(request, request->command, xtd::TakePictureArgs(request->command, args));
-      break;
-    case XTND_CMD_INFORMATION:
-      result = Information(request, args);
-      break;
-    case XTND_CMD_FILE_TYPE: {
-      const char* path = va_arg(args, const char*);
-      uint32_t* flags = va_arg(args, uint32_t*);
-      uint32_t value = 0;
-      XtdError error;
-      if (!bmp::BmpFileTypeFlags(path, value, error)) {
-        result = Fail(request, error);
-      } else if (flags) {
-        *flags = value;
-      }
-      break;
-    }
-    case XTND_CMD_WRITE_OPTIONS_DIALOG:
-      result = OptionsDialog(request, args);
-      break;
-    default:
-      break;  // unsupported commands do nothing
-  }
+  const int32_t result = xtd::RunRequest(kCommands, request, args);
   va_end(args);
   return result;
 }

@@ -18,17 +18,9 @@ std::string Fixture(const std::string& name) {
   return suitetest::SourcePath("plugins/bitmapconv/testdata/" + name);
 }
 
-class Bitmapconv : public ::testing::Test {
+class Bitmapconv : public xtdtest::PluginTest {
  protected:
-  PluginHost host{"BITMAPCONV.XTD"};
-  XTNDRequest request = {};
-
-  XTNDRequest& Request(uint16_t command, uint16_t error = 0) {
-    request.instance = 0;
-    request.command = command;
-    request.error = error;
-    return request;
-  }
+  Bitmapconv() : PluginTest("BITMAPCONV.XTD") {}
 };
 
 TEST_F(Bitmapconv, FormatRecord) {

@@ -59,12 +59,10 @@ INT_PTR CALLBACK BmpSaveProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
           else if (IsDlgButtonChecked(dialog, IDC_BMP_256)) gDepth = 2;
           else gDepth = 1;
           gCompression = IsDlgButtonChecked(dialog, IDC_BMP_COMPRESS) ? 2 : 1;
-          help.Quit(dialog);
-          EndDialog(dialog, IDOK);
+          help.End(dialog, IDOK);
           return TRUE;
         case IDCANCEL:
-          help.Quit(dialog);
-          EndDialog(dialog, IDCANCEL);
+          help.End(dialog, IDCANCEL);
           return TRUE;
       }
       break;

@@ -155,22 +155,22 @@ inline uint8_t IndexAt(const uint8_t* row, int bits, int32_t x) {
   return (row[x >> 3] >> (7 - (x & 7))) & 1;
 }
 
-// The colour {red, green, blue} of pixel x.
-inline void ColourAt(const XtdImage& pic, const uint8_t* row, int32_t x, int& r, int& g, int& b) {
-  if (pic.bits == 24) {
-    b = row[3 * x];
-    g = row[3 * x + 1];
-    r = row[3 * x + 2];
-  } else {
+// The row's colours as blue, green, red: the row itself for 24 bits, else its palette
+// colours expanded into `scratch`.
+const uint8_t* BgrRow(const XtdImage& pic, const uint8_t* row, std::vector<uint8_t>& scratch) {
+  if (pic.bits == 24) return row;
+  uint8_t* __restrict out = scratch.data();
+  for (int32_t x = 0; x < pic.width; ++x, out += 3) {
     const uint8_t* e = pic.palette + 4 * IndexAt(row, pic.bits, x);
-    r = e[0];
-    g = e[1];
-    b = e[2];
+    out[0] = e[2];
+    out[1] = e[1];
+    out[2] = e[0];
   }
+  return scratch.data();
 }
 
 // Makes written row k (k = 0 is the bottom row) into `out` (zeroed, padded length).
-void MakeRow(const XtdImage& pic, const Plan& p, int32_t k, uint8_t* __restrict out) {
+void MakeRow(const XtdImage& pic, const Plan& p, int32_t k, std::vector<uint8_t>& scratch, uint8_t* __restrict out) {
   const int32_t w = pic.width;
   const uint8_t* __restrict src = pic.Row(pic.height - 1 - k);
   switch (p.kind) {
@@ -199,20 +199,16 @@ void MakeRow(const XtdImage& pic, const Plan& p, int32_t k, uint8_t* __restrict 
       break;
     case RowKind::kDither16: {
       const uint8_t* t = xtd::kBayer4 + (k % 4) * 4;
-      for (int32_t x = 0; x < w; ++x) {
-        int r, g, b;
-        ColourAt(pic, src, x, r, g, b);
-        out[x >> 1] |= (uint8_t)(xtd::Dither8((uint8_t)r, (uint8_t)g, (uint8_t)b, t[x & 3]) << ((x & 1) ? 0 : 4));
-      }
+      const uint8_t* __restrict bgr = BgrRow(pic, src, scratch);
+      for (int32_t x = 0; x < w; ++x, bgr += 3)
+        out[x >> 1] |= (uint8_t)(xtd::Dither8(bgr[2], bgr[1], bgr[0], t[x & 3]) << ((x & 1) ? 0 : 4));
       break;
     }
     case RowKind::kDitherMono: {
       const uint8_t* t = xtd::kBayer8 + ((pic.height - k) % 8) * 8;
-      for (int32_t x = 0; x < w; ++x) {
-        int r, g, b;
-        ColourAt(pic, src, x, r, g, b);
-        if (xtd::MonoLevel(r, g, b) >= t[x & 7]) out[x >> 3] |= (uint8_t)(0x80 >> (x & 7));
-      }
+      const uint8_t* __restrict bgr = BgrRow(pic, src, scratch);
+      for (int32_t x = 0; x < w; ++x, bgr += 3)
+        if (xtd::MonoLevel(bgr[2], bgr[1], bgr[0]) >= t[x & 7]) out[x >> 3] |= (uint8_t)(0x80 >> (x & 7));
       break;
     }
     case RowKind::kMedianCut:
@@ -270,7 +266,7 @@ bool WriteBmp(const char* path, const XtdImage& pic, const BmpWriteChoice& choic
   error = xtd::kErrWrite;
   Plan plan;
   if (!pic.pixels || pic.width <= 0 || pic.height <= 0 || (pic.bits != 24 && !pic.palette) ||
-      !MakePlan(pic, choice, plan)) {
+      (int64_t)pic.rowBytes < ((int64_t)pic.width * pic.bits + 7) / 8 || !MakePlan(pic, choice, plan)) {
     return false;
   }
   const bool rle = choice.compression > 1 && (plan.outBits == 8 || plan.outBits == 4);
@@ -302,13 +298,13 @@ bool WriteBmp(const char* path, const XtdImage& pic, const BmpWriteChoice& choic
   const uint32_t tableBytes = plan.outBits == 24 ? 0 : (4u << plan.outBits);
   if (tableBytes && !out.Write(plan.table, tableBytes)) return failWrite(true);
 
-  std::vector<uint8_t> row(padded), encoded;
+  std::vector<uint8_t> row(padded), encoded, scratch((size_t)w * 3);
   encoded.reserve(padded * 2 + 4);
   const bool fromOneBit = pic.bits == 1 && plan.outBits != 1;
   if (pic.bits == 1 && plan.outBits == 1) xtd::Report(progress, 10, 100);
   for (int32_t k = 0; k < h; ++k) {
     std::memset(row.data(), 0, padded);
-    MakeRow(pic, plan, k, row.data());
+    MakeRow(pic, plan, k, scratch, row.data());
     bool ok;
     if (rle) {
       encoded.clear();

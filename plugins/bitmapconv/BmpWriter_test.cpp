@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "BmpReader.h"
+#include "common/ColorRect.h"
 #include "common/Dither.h"
 #include "common/testing/XtdTesting.h"
 #include "platform/testing/SuiteTest.h"
@@ -244,7 +245,9 @@ TEST(BmpWriter, EveryConversionReadsBack) {
         EXPECT_EQ(rle, compression == 2 && (written == 4 || written == 8));
         const bool lossless = !((bits == 24 && depth != 1) || (bits != 1 && depth == 4) ||
                                 (bits == 8 && depth == 3));
-        if (lossless) EXPECT_EQ("", xtdtest::Difference(xtdtest::ToRgba(p->image), ReadBack(path)));
+        if (lossless) {
+          EXPECT_EQ("", xtdtest::Difference(xtdtest::ToRgba(p->image), ReadBack(path)));
+        }
       }
     }
   }
@@ -282,6 +285,21 @@ TEST(BmpWriter, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     FindClose(h);
   }
   EXPECT_EQ(1, files);
+}
+
+TEST(BmpWriter, FailureInTheMiddleOfASaveKeepsTheOldFile) {
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("old.bmp");
+  ASSERT_TRUE(suitetest::WriteAll(path, "old", 3));
+  auto p = MakeSource(24);
+  // The palette builder is taken: the median cut cannot run.
+  ASSERT_TRUE(xtd::CreateColorRect());
+  xtd::XtdError error = xtd::kErrCancelled;
+  const bool ok = bmp::WriteBmp(path.c_str(), p->image, bmp::ChooseForWriteWithOptions(0x12), nullptr, error);
+  xtd::DeleteColorRect();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(xtd::kErrMemory, error);
+  EXPECT_EQ((Bytes{'o', 'l', 'd'}), suitetest::ReadAll(path));
 }
 
 TEST(BmpWriter, ProgressCountsRows) {

@@ -21,13 +21,6 @@ int32_t Done(XTNDRequest* request, bool ok, XtdError error) {
   return ok ? 1 : 0;
 }
 
-bool Supported(uint32_t command) {
-  switch (command) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 11: case 13: return true;
-  }
-  return false;
-}
-
 bool ReadInto(const char* path, char* name, XTNDPicture* picture, uint32_t* options,
               XTNDProgressProc progress, XtdError& error) {
   xtd::XtdImage image = xtd::ImageFromRecord(*picture);
@@ -44,11 +37,7 @@ int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
   return Done(request, ReadInto(a.path, a.name, a.picture, a.options, a.progress, error), error);
 }
 
-int32_t Information(XTNDRequest* request, va_list args) {
-  const char* path = va_arg(args, const char*);
-  char* name = va_arg(args, char*);
-  XTNDPicture* info = va_arg(args, XTNDPicture*);
-  XTNDPicture* preview = va_arg(args, XTNDPicture*);
+int32_t Information(XTNDRequest* request, const char* path, char* name, XTNDPicture* info, XTNDPicture* preview) {
   xtd::SetName(name, "");
   request->error = 0;
   if (preview) {
@@ -68,12 +57,12 @@ int32_t Information(XTNDRequest* request, va_list args) {
   return 1;
 }
 
-int32_t Write(XTNDRequest* request, uint16_t command, const xtd::PictureArgs& a) {
+int32_t Write(XTNDRequest* request, const xtd::PictureArgs& a) {
   if (!a.picture) return Done(request, false, xtd::kErrWrite);
   const xtd::XtdImage image = xtd::ImageFromRecord(*a.picture);
-  const uint32_t word = command == XTND_CMD_WRITE_WITH_OPTION ? a.optionValue : (a.options ? *a.options : 0);
+  const uint32_t word = a.command == XTND_CMD_WRITE_WITH_OPTION ? a.optionValue : (a.options ? *a.options : 0);
   gif::GifWriteChoice choice = gif::ChoiceFromWord(word, &image);
-  if (command == XTND_CMD_WRITE && a.dialog == 1 &&
+  if (a.command == XTND_CMD_WRITE && a.dialog == 1 &&
       !gif::RunGifSaveDialog(gModule, a.owner, image.colourType, image.colours, choice)) {
     return Done(request, false, xtd::kErrCancelled);
   }
@@ -86,9 +75,7 @@ int32_t Write(XTNDRequest* request, uint16_t command, const xtd::PictureArgs& a)
   return Done(request, ok, error);
 }
 
-int32_t OptionsDialog(XTNDRequest* request, va_list args) {
-  HWND owner = va_arg(args, HWND);
-  uint32_t* options = va_arg(args, uint32_t*);
+int32_t OptionsDialog(XTNDRequest* request, HWND owner, uint32_t* options) {
   const uint32_t word = options ? *options : 0;
   gif::GifWriteChoice choice = gif::ChoiceFromWord(word, nullptr);
   if (!gif::RunGifSaveDialog(gModule, owner, xtd::kFullColour, 1 << 24, choice)) {
@@ -106,46 +93,11 @@ XTNDInfo MakeRecord();
 extern "C" {
 
 int32_t LzwconvEntry(XTNDRequest* request, ...) {
-  if (!request) return 0;
+  static const xtd::FormatCommands kCommands = {&Read, &Write, &Information, &gif::GifFileTypeFlags,
+                                                &OptionsDialog};
   va_list args;
   va_start(args, request);
-  int32_t result = 1;
-  switch (request->command) {
-    case XTND_CMD_OPEN:
-    case XTND_CMD_CLOSE:
-      break;
-    case XTND_CMD_SUPPORTS:
-      result = Supported(va_arg(args, uint32_t) & 0xFFFF) ? 1 : 0;
-      break;
-    case XTND_CMD_READ:
-      result = Read(request, xtd::TakePictureArgs(request->command, args));
-      break;
-    case XTND_CMD_WRITE:
-    case XTND_CMD_WRITE_WITH_OPTION:
-      result = Write(request, request->command, xtd::TakePictureArgs(request->command, args));
-      break;
-    case XTND_CMD_INFORMATION:
-      result = Information(request, args);
-      break;
-    case XTND_CMD_FILE_TYPE: {
-      const char* path = va_arg(args, const char*);
-      uint32_t* flags = va_arg(args, uint32_t*);
-      uint32_t value = 0;
-      XtdError error = xtd::kErrRead;
-      if (!gif::GifFileTypeFlags(path, value, error)) {
-        request->error = (uint16_t)error;
-        result = 0;
-      } else if (flags) {
-        *flags = value;
-      }
-      break;
-    }
-    case XTND_CMD_WRITE_OPTIONS_DIALOG:
-      result = OptionsDialog(request, args);
-      break;
-    default:
-      break;  // unsupported commands do nothing
-  }
+  const int32_t result = xtd::RunRequest(kCommands, request, args);
   va_end(args);
   return result;
 }

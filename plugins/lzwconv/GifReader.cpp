@@ -313,9 +313,14 @@ bool ReadGif(const char* path, XtdImage& image, xtd::XtdImageSink& sink, uint32_
   }
   BlockWalker walker(file, options, name);
   bool done = false;
+  int pending = -2;  // a block byte read after the picture
   while (!done) {
-    const int b = file.Byte();
-    if (b < 0) return false;
+    const int b = pending != -2 ? pending : file.Byte();
+    pending = -2;
+    if (b < 0) {
+      error = xtd::kErrRead;
+      break;
+    }
     if (b == '!') {
       const Step step = walker.Extension();
       if (step == Step::kFail) {
@@ -328,25 +333,12 @@ bool ReadGif(const char* path, XtdImage& image, xtd::XtdImageSink& sink, uint32_
       if (!picture.Read(screen, global, progress, error)) break;
       walker.pictureSeen = true;
       // The file must go on after the picture (a trailer at least).
-      const int next = file.Byte();
-      if (next < 0) {
+      pending = file.Byte();
+      if (pending < 0) {
         error = xtd::kErrRead;
         break;
       }
       if (options & kTransparent) BuildMask(image);
-      if (next == ';' || next == ',') {
-        done = true;
-      } else if (next == '!') {
-        const Step step = walker.Extension();
-        if (step == Step::kFail) {
-          error = walker.error;
-          break;
-        }
-        done = step == Step::kStop;
-      } else {
-        error = xtd::kErrNotFormat;
-        break;
-      }
     } else if (b == ';' || b == ',') {
       done = true;
     } else {

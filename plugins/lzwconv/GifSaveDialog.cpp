@@ -54,12 +54,10 @@ INT_PTR CALLBACK GifSaveProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
           gChoice.codeSize = IsDlgButtonChecked(dialog, IDC_GIF_16) == BST_CHECKED ? 4 : 8;
           gChoice.transparent = IsDlgButtonChecked(dialog, IDC_GIF_TRANSPARENT) == BST_CHECKED;
           gChoice.compressTable = IsDlgButtonChecked(dialog, IDC_GIF_COMPRESS) == BST_CHECKED;
-          help.Quit(dialog);
-          EndDialog(dialog, IDOK);
+          help.End(dialog, IDOK);
           return TRUE;
         case IDCANCEL:
-          help.Quit(dialog);
-          EndDialog(dialog, IDCANCEL);
+          help.End(dialog, IDCANCEL);
           return TRUE;
       }
       break;

@@ -151,7 +151,11 @@ bool MakeTable(const XtdImage& pic, const GifWriteChoice& c, Table& t, ColorRect
         const uint8_t v = (uint8_t)(entries == 16 ? 17 * i : i);
         t.rgb[i][0] = t.rgb[i][1] = t.rgb[i][2] = v;
       }
-      t.background = hasKey ? (int)((pic.key & 0xFF) / (c.codeSize == 4 ? 16 : 1)) : 0;
+      if (hasKey) {
+        // The key is an index; a 4-bit picture's index stands for the level index × 17.
+        const int level = (int)(pic.key & (pic.bits == 4 ? 0x0F : 0xFF)) * (pic.bits == 4 ? 17 : 1);
+        t.background = c.codeSize == 4 ? level / 16 : level;
+      }
       return true;
     case xtd::kIndexed:
       if (c.compressTable && pic.bits == 8 && Renumber(pic, entries, t)) return true;
@@ -241,8 +245,15 @@ bool WriteGif(const char* path, const XtdImage& pic, const GifWriteChoice& c, xt
               bool& tableWhole, uint8_t& transparentIndex, XtdError& error) {
   error = xtd::kErrWrite;
   if (!pic.pixels || pic.width <= 0 || pic.height <= 0 || pic.width > 0xFFFF || pic.height > 0xFFFF) return false;
-  if (pic.bits != 24 && pic.colourType == xtd::kFullColour) return false;
-  if (pic.colourType != xtd::kMono && pic.colourType != xtd::kFullColour && pic.bits != 4 && pic.bits != 8) return false;
+  // Each colour type has its row layouts; anything else is not read at all.
+  switch (pic.colourType) {
+    case xtd::kMono: if (pic.bits != 1) return false; break;
+    case xtd::kGrey:
+    case xtd::kIndexed: if (pic.bits != 4 && pic.bits != 8) return false; break;
+    case xtd::kFullColour: if (pic.bits != 24) return false; break;
+    default: return false;
+  }
+  if ((int64_t)pic.rowBytes < ((int64_t)pic.width * pic.bits + 7) / 8) return false;
 
   xtd::SafeSave out;
   if (!out.Begin(path)) return false;

@@ -64,9 +64,10 @@ bool OptionDialogHelp::HandleMessage(HWND dialog, UINT message, WPARAM wParam, L
   return false;
 }
 
-void OptionDialogHelp::Quit(HWND dialog) {
+void OptionDialogHelp::End(HWND dialog, INT_PTR result) {
   char target[MAX_PATH + 16];
   if (HelpTarget(target, sizeof target)) WinHelpA(dialog, target, HELP_QUIT, 0);
+  EndDialog(dialog, result);
 }
 
 }  // namespace xtd

@@ -23,8 +23,8 @@ class OptionDialogHelp {
   static void Place(HWND dialog);
   // Handles the help messages of a dialog procedure; true when the message was one.
   bool HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-  // Closes the help window before the dialog ends.
-  void Quit(HWND dialog);
+  // Closes the help window and ends the dialog with `result`.
+  void End(HWND dialog, INT_PTR result);
 
  private:
   // The help file with its window suffix; false when the file is not there (the help

@@ -1,6 +1,7 @@
 #include "XtdGlue.h"
 
 #include <cstring>
+#include <new>
 
 namespace xtd {
 
@@ -68,6 +69,7 @@ void InfoToRecord(const XtdImage& image, XTNDPicture* r) {
 
 PictureArgs TakePictureArgs(uint16_t command, va_list args) {
   PictureArgs a;
+  a.command = command;
   a.path = va_arg(args, const char*);
   a.name = va_arg(args, char*);
   a.picture = va_arg(args, XTNDPicture*);
@@ -80,6 +82,66 @@ PictureArgs TakePictureArgs(uint16_t command, va_list args) {
   }
   a.progress = va_arg(args, XTNDProgressProc);
   return a;
+}
+
+namespace {
+
+int32_t Dispatch(const FormatCommands& commands, XTNDRequest* request, va_list args) {
+  switch (request->command) {
+    case XTND_CMD_OPEN:
+    case XTND_CMD_CLOSE:
+      return 1;
+    case XTND_CMD_SUPPORTS:
+      switch (va_arg(args, uint32_t) & 0xFFFF) {
+        case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 11: case 13: return 1;
+      }
+      return 0;
+    case XTND_CMD_READ:
+      return commands.read(request, TakePictureArgs(request->command, args));
+    case XTND_CMD_WRITE:
+    case XTND_CMD_WRITE_WITH_OPTION:
+      return commands.write(request, TakePictureArgs(request->command, args));
+    case XTND_CMD_INFORMATION: {
+      const char* path = va_arg(args, const char*);
+      char* name = va_arg(args, char*);
+      XTNDPicture* info = va_arg(args, XTNDPicture*);
+      XTNDPicture* preview = va_arg(args, XTNDPicture*);
+      return commands.information(request, path, name, info, preview);
+    }
+    case XTND_CMD_FILE_TYPE: {
+      const char* path = va_arg(args, const char*);
+      uint32_t* flags = va_arg(args, uint32_t*);
+      uint32_t value = 0;
+      XtdError error = kErrRead;
+      if (!commands.fileType(path, value, error)) {
+        request->error = (uint16_t)error;
+        return 0;
+      }
+      if (flags) *flags = value;
+      return 1;
+    }
+    case XTND_CMD_WRITE_OPTIONS_DIALOG: {
+      HWND owner = va_arg(args, HWND);
+      uint32_t* options = va_arg(args, uint32_t*);
+      return commands.optionsDialog(request, owner, options);
+    }
+  }
+  return 1;  // commands the plug-ins do not implement do nothing
+}
+
+}  // namespace
+
+int32_t RunRequest(const FormatCommands& commands, XTNDRequest* request, va_list args) {
+  if (!request) return 0;
+  // Row buffers and tables come from the standard containers; running out of memory for
+  // one of them is the only exception the codecs can raise, and it must not leave the
+  // library. Every file and palette builder is released by its owner on the way out.
+  try {
+    return Dispatch(commands, request, args);
+  } catch (const std::bad_alloc&) {
+    request->error = kErrMemory;
+    return 0;
+  }
 }
 
 void SetName(char* buffer, const char* text) {

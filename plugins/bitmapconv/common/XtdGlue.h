@@ -32,6 +32,7 @@ void InfoToRecord(const XtdImage& image, XTNDPicture* record);
 // The arguments of the read and write commands (3, 4) and of the "with options" ones
 // (12, 13), taken from the request entry's variable list.
 struct PictureArgs {
+  uint16_t command = 0;
   const char* path = nullptr;
   char* name = nullptr;
   XTNDPicture* picture = nullptr;
@@ -42,6 +43,22 @@ struct PictureArgs {
   XTNDProgressProc progress = nullptr;
 };
 PictureArgs TakePictureArgs(uint16_t command, va_list args);
+
+// What a format plug-in does for each command it implements; the request entry itself is
+// the same for both plug-ins (RunRequest). Each returns the entry's result and leaves its
+// error code in the request block as its plug-in does.
+struct FormatCommands {
+  int32_t (*read)(XTNDRequest* request, const PictureArgs& args);
+  int32_t (*write)(XTNDRequest* request, const PictureArgs& args);
+  int32_t (*information)(XTNDRequest* request, const char* path, char* name, XTNDPicture* info,
+                         XTNDPicture* preview);
+  bool (*fileType)(const char* path, uint32_t& flags, XtdError& error);
+  int32_t (*optionsDialog)(XTNDRequest* request, HWND owner, uint32_t* options);
+};
+
+// Commands 0 to 5, 9, 11 and 13 are implemented; command 2 answers for them; every
+// other command returns 1 without doing anything.
+int32_t RunRequest(const FormatCommands& commands, XTNDRequest* request, va_list args);
 
 // Writes `text` into a name buffer that holds at least 61 bytes, when there is one.
 void SetName(char* buffer, const char* text);

@@ -70,16 +70,41 @@ void HostPicture::Describe(uint32_t width, uint32_t height, uint32_t colourType,
   record.pixels = pixels.data();
 }
 
+// A visible dialog of this process with the caption: tests of other processes may show
+// the same dialog on the shared desktop at the same time.
+static HWND OwnDialog(const char* caption, DWORD process) {
+  struct Search {
+    const char* caption;
+    DWORD process;
+    HWND found;
+  } search = {caption, process, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        Search* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        char text[64] = {}, cls[16] = {};
+        GetWindowTextA(window, text, sizeof text);
+        GetClassNameA(window, cls, sizeof cls);
+        if (owner == s->process && IsWindowVisible(window) && std::strcmp(text, s->caption) == 0 &&
+            std::strcmp(cls, "#32770") == 0) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 bool WithDialog(const char* caption, const std::function<void(HWND)>& drive,
                 const std::function<void()>& action) {
   std::atomic<bool> found{false}, stop{false};
   const DWORD process = GetCurrentProcessId();
   std::thread driver([&] {
     for (int i = 0; i < 1000 && !stop; ++i) {
-      HWND dialog = FindWindowA("#32770", caption);
-      DWORD owner = 0;
-      if (dialog) GetWindowThreadProcessId(dialog, &owner);
-      if (dialog && owner == process && IsWindowVisible(dialog)) {
+      HWND dialog = OwnDialog(caption, process);
+      if (dialog) {
         found = true;
         drive(dialog);
         return;

@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +32,21 @@ class PluginHost {
   XTNDInfo info_ = {};
   int32_t count_ = 0;
   XTNDEntry entry_ = nullptr;
+};
+
+// A test of one plug-in through its exports, with a request block to send.
+class PluginTest : public ::testing::Test {
+ protected:
+  explicit PluginTest(const char* fileName) : host(fileName) {}
+  XTNDRequest& Request(uint16_t command, uint16_t error = 0) {
+    request.instance = 0;
+    request.command = command;
+    request.error = error;
+    return request;
+  }
+
+  PluginHost host;
+  XTNDRequest request = {};
 };
 
 // A picture record with host-owned palette and planes (allocated by the callback).
