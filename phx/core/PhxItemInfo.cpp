@@ -198,7 +198,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const FoundFile& found, const Image
                          uint32_t rotation)
     : obj_list_item(nullptr) {
   Init(album);
-  try {
+  Build([&] {
     CopyRecordName(record_.name, found.name.c_str());
     record_.fileSize = found.size;
     record_.date = found.date;
@@ -217,25 +217,16 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const FoundFile& found, const Image
       CopyImage(*thumbnail_, *thumbnail);
     } else {
       MakeThumbnail(path.c_str(), *thumbnail_, *album);
-      if (rotation) {
-        try {
-          TurnPictureByCode(*thumbnail_, rotation);
-        } catch (const std::exception&) {
-        }
-      }
+      TurnNewThumbnail(rotation);
     }
     PumpMessagesUnlessSetup(*album->Catalog());
     FillHeader();
-  } catch (...) {
-    FreeThumbnail();
-    throw;
-  }
-  album->Items().Append(this);
+  });
 }
 
 PhxItemInfo::PhxItemInfo(PhxCategory* album, const char* path) : obj_list_item(nullptr) {
   Init(album);
-  try {
+  Build([&] {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -253,16 +244,12 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const char* path) : obj_list_item(n
     MakeThumbnail(path, *thumbnail_, *album);
     PumpMessagesUnlessSetup(*album->Catalog());
     FillHeader();
-  } catch (...) {
-    FreeThumbnail();
-    throw;
-  }
-  album->Items().Append(this);
+  });
 }
 
 PhxItemInfo::PhxItemInfo(PhxCategory* album, PhxItemInfo& source) : obj_list_item(nullptr) {
   Init(album);
-  try {
+  Build([&] {
     record_ = source.record_;
     memo_ = source.memo_;
     keywords_.Assign(source.keywords_);
@@ -282,12 +269,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, PhxItemInfo& source) : obj_list_ite
         GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
       MakeThumbnail(path.c_str(), *thumbnail_, *album);
       record_.flags &= ~kItemNoThumbnail;
-      if (const uint32_t rotation = record_.flags & kItemRotationMask) {
-        try {
-          TurnPictureByCode(*thumbnail_, rotation);
-        } catch (const std::exception&) {
-        }
-      }
+      TurnNewThumbnail(record_.flags & kItemRotationMask);
     } else {
       source.EnsureThumbnail();
       if (!(source.record_.flags & kItemNoThumbnail)) {
@@ -300,14 +282,18 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, PhxItemInfo& source) : obj_list_ite
     }
     FillHeader();
     record_.flags &= ~kItemFound;
-  } catch (...) {
-    FreeThumbnail();
-    throw;
-  }
-  album->Items().Append(this);
+  });
 }
 
 PhxItemInfo::~PhxItemInfo() { FreeThumbnail(); }
+
+// A failed turn of a new thumbnail leaves it as it was made.
+void PhxItemInfo::TurnNewThumbnail(uint32_t rotation) {
+  try {
+    TurnPictureByCode(*thumbnail_, rotation);
+  } catch (const std::exception&) {
+  }
+}
 
 std::string PhxItemInfo::FullPath() const {
   if (location_) return location_->Path();

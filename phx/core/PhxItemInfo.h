@@ -85,6 +85,19 @@ class PhxItemInfo : public obj_list_item {
   void MarkChanged();
   void ReadThumbnail();
   void MakeOwnThumbnail();
+  void TurnNewThumbnail(uint32_t rotation);
+  // Runs the making of a new entry; on failure frees what was made and passes the failure
+  // on without the entry joining its album, else appends the entry.
+  template <class F>
+  void Build(F&& make) {
+    try {
+      make();
+    } catch (...) {
+      FreeThumbnail();
+      throw;
+    }
+    album_->Items().Append(this);
+  }
 
   PhxCategory* album_ = nullptr;
   ItemRecord record_;
