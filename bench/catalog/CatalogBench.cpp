@@ -167,11 +167,10 @@ void BM_OpenCatalogAndReadAll100000Entries(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCatalogAndReadAll100000Entries)->Unit(benchmark::kMillisecond);
 
-std::string PhotoFolder() {
-  char env[MAX_PATH] = {};
-  if (GetEnvironmentVariableA("PHX_BENCH_PHOTOS", env, MAX_PATH)) return env;
-  static std::string made = [] {
-    const std::string dir = MakeScratch("photos");
+// Photos made here are removed when the program ends.
+struct MadePhotos {
+  std::string dir;
+  MadePhotos() : dir(MakeScratch("photos")) {
     ImageRecord pic;
     MakePicture(pic, 4000, 3000);
     const std::string first = dir + "\\P0000.JPG";
@@ -182,9 +181,15 @@ std::string PhotoFolder() {
       std::snprintf(name, sizeof name, "\\P%04d.JPG", i);
       CopyFileA(first.c_str(), (dir + name).c_str(), FALSE);
     }
-    return dir;
-  }();
-  return made;
+  }
+  ~MadePhotos() { RemoveTree(dir); }
+};
+
+std::string PhotoFolder() {
+  char env[MAX_PATH] = {};
+  if (GetEnvironmentVariableA("PHX_BENCH_PHOTOS", env, MAX_PATH)) return env;
+  static MadePhotos made;
+  return made.dir;
 }
 
 void BM_RegisterFolderOf200Photos(benchmark::State& state) {
