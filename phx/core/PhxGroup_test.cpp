@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "phx/core/CatalogTestSupport.h"
+#include "phx/core/PhxCategory.h"
 #include "phx/core/PhxException.h"
 
 using catalogtest::IdOf;
@@ -86,4 +87,35 @@ TEST_F(GroupTest, ExpandedStateOfFixedGroupsGoesToTheMask) {
   EXPECT_EQ(FixedGroupExpandedMask(), 0x02u);
   catalog.AlbumTreeRoot()->SetExpanded(false);
   EXPECT_EQ(FixedGroupExpandedMask(), 0u);
+}
+
+TEST_F(GroupTest, AlbumsOfAGroupAreFoundByWalkingTheCatalog) {
+  PhxGroup* a = catalog.Root()->GetOrAddChild("A");
+  PhxGroup* b = a->GetOrAddChild("B");
+  const std::string folder = place.Folder("f");
+  PhxCategory* inA = catalog.NewFolderAlbum("inA", folder.c_str(), nullptr);
+  inA->SetGroupId(a->Id());
+  PhxCategory* inB = catalog.NewFolderAlbum("inB", folder.c_str(), nullptr);
+  inB->SetGroupId(b->Id());
+  PhxCategory* refInB = catalog.NewReferenceAlbum();
+  refInB->SetGroupId(b->Id());
+  EXPECT_EQ(a->CountAlbums(false), 1);
+  EXPECT_EQ(a->CountAlbums(true), 3);
+  EXPECT_EQ(a->CountAlbumsOfKind(true), 2);
+  auto named = [](PhxGroup*, PhxCategory* album, void* name) {
+    return std::string(album->Name()) != static_cast<const char*>(name);
+  };
+  char wanted[] = "inB";
+  EXPECT_EQ(a->FindAlbumIf(named, wanted), nullptr);
+  EXPECT_EQ(a->FindAlbumIfDeep(named, true, wanted), inB);
+  auto notB = [](PhxGroup* g, void*) { return std::string(g->Name()) != "B"; };
+  EXPECT_EQ(catalog.Root()->FindGroupIf(notB, false, nullptr), nullptr);
+  EXPECT_EQ(catalog.Root()->FindGroupIf(notB, true, nullptr), b);
+  // A disabled group hides its albums and those below it.
+  EXPECT_TRUE(inB->IsShown());
+  a->SetEnabled(false);
+  EXPECT_FALSE(b->IsEnabledChain());
+  EXPECT_FALSE(inB->IsShown());
+  a->SetEnabled(true);
+  EXPECT_EQ(catalog.GetDefaultGroup(*refInB), catalog.AlbumTreeRoot());
 }
