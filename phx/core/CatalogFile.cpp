@@ -125,9 +125,10 @@ void PhxData::ReadSections(ifile& file, int64_t length) {
   const int32_t sections = file.ReadCount(8);
   for (int32_t s = 0; s < sections; ++s) {
     const int32_t kind = file.ReadInt();
-    const int64_t offset = ReadOffset(file, length, 4);
+    const int32_t offset = file.ReadInt();
     const int64_t back = file.Tell();
     if (kind == kSectionSlideShow || kind == kSectionColumns) {
+      if (offset < 0 || length - offset < 4) ThrowReadError();
       file.Seek(offset, 0);
       const int32_t version = file.ReadInt();
       const size_t partSize = MinPartSize(kind, version);

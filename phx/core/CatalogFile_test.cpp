@@ -337,3 +337,19 @@ TEST_F(CatalogFileTest, MissingCatalogInAChosenFolderAsksAndDeclineEndsStartUp) 
   SetMessageBoxFunction(nullptr);
   EXPECT_FALSE(Bytes(Path()).empty());
 }
+
+TEST_F(CatalogFileTest, SectionsOfUnknownKindAreSkipped) {
+  {
+    PhxData catalog(place.Folders());
+    catalog.NewReferenceAlbum()->Slide().intervalSeconds = 42;
+  }
+  auto b = Bytes(Path());
+  const int32_t table = Get(b, 260) + 512 + 4;  // after the one album: section count, table
+  ASSERT_EQ(Get(b, table - 4), 2);
+  Put(b, table, 9);               // the column section becomes a kind nobody knows
+  Put(b, table + 4, 0x7FFFFFF0);  // with an offset nobody follows
+  Save(Path(), b);
+  PhxData catalog(place.Folders());
+  EXPECT_FALSE(catalog.ReadFailed());
+  EXPECT_EQ(catalog.Albums().First()->Slide().intervalSeconds, 42);
+}
