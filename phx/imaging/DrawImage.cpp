@@ -89,15 +89,16 @@ bool DrawDirect(HDC dc, const RECT& r, const ImageRecord& image) {
 }
 
 // The colour of source pixel x of a row, as red, green, blue.
-inline void SourceColour(const ImageRecord& image, const uint8_t* row, int x, int& r, int& g,
-                         int& b) {
+inline void SourceColour(const ImageRecord& image, int paletteSize, const uint8_t* row, int x,
+                         int& r, int& g, int& b) {
   if (image.bits == 24) {
     b = row[x * 3];
     g = row[x * 3 + 1];
     r = row[x * 3 + 2];
     return;
   }
-  const int i = image.bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
+  int i = image.bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
+  if (i >= paletteSize) i = 0;  // an index beyond the palette shows its first colour
   const PaletteEntry& e = image.palette[i];
   r = e.red;
   g = e.green;
@@ -112,6 +113,8 @@ bool DitherBand(HDC dc, const ImageRecord& image, int W, int H, int top, int row
                 int ditherLeft, int ditherTop) {
   const int32_t stride = RowBytes(uint32_t(W), 8);
   uint8_t* block = DrawingBuffer::Block();
+  if (image.bits <= 8 && !image.palette) return false;
+  const int paletteSize = image.bits <= 8 ? PaletteSize(image) : 0;
   for (int j = 0; j < rows; ++j) {
     const int destRow = top + j;
     int64_t srcRow = (int64_t(destRow + 1) * image.height - 1) / H;
@@ -122,7 +125,7 @@ bool DitherBand(HDC dc, const ImageRecord& image, int W, int H, int top, int row
       int64_t srcCol = (int64_t(col + 1) * image.width - 1) / W;
       if (srcCol >= image.width) srcCol = image.width - 1;
       int r, g, b;
-      SourceColour(image, src, int(srcCol), r, g, b);
+      SourceColour(image, paletteSize, src, int(srcCol), r, g, b);
       out[col] = Dither(ditherLeft + col, ditherTop + j, r, g, b);
     }
   }

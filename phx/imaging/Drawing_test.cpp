@@ -145,6 +145,15 @@ TEST_F(DrawingTest, FewColoursDrawDirectlyEvenOnPaletteScreens) {
   ASSERT_TRUE(DrawImageOnPaletteScreen(c3.dc(), RECT{0, 0, 4, 4}, q, true));
   EXPECT_EQ(c3.At(1, 1), ScreenColour(DitherIndex(1, 1, 7, 8, 9)));
   FreeImage(q);
+  // Indices beyond a 20-entry palette show its first colour.
+  ImageRecord few = MakeImage(2, 1, 8, 20);
+  for (int i = 0; i < 20; ++i) few.palette[i] = {uint8_t(i), 255, 255, 255};
+  few.palette[0] = {0, 0, 0, 0};
+  few.pixels[0] = 200;
+  Canvas c4(2, 1);
+  ASSERT_TRUE(DrawImage(c4.dc(), RECT{0, 0, 2, 1}, few));
+  EXPECT_EQ(c4.At(0, 0), RGB(0, 0, 0));
+  FreeImage(few);
 }
 
 TEST_F(DrawingTest, BandsRestartTheDitherRowOnPaletteScreens) {
@@ -193,6 +202,30 @@ TEST_F(DrawingTest, DibPartsAreClippedInProportion) {
                                  0xFF0000));
   EXPECT_EQ(t.At(1, 0), RGB(9, 9, 9));
   EXPECT_EQ(t.At(6, 1), RGB(0, 0, 255));
+}
+
+TEST_F(DrawingTest, DibRowsAreRepeatedOrSkipped) {
+  // 1 x 4 top-down 8-bit: rows of entries 0, 1, 2, 3.
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD c[4];
+  } dib = {};
+  dib.h.biSize = sizeof dib.h;
+  dib.h.biWidth = 1;
+  dib.h.biHeight = -4;
+  dib.h.biPlanes = 1;
+  dib.h.biBitCount = 8;
+  dib.h.biClrUsed = 4;
+  for (int i = 0; i < 4; ++i) dib.c[i] = RGBQUAD{0, 0, BYTE(10 * (i + 1)), 0};
+  const uint8_t bits[4][4] = {{0}, {1}, {2}, {3}};
+  Canvas tall(1, 8), low(1, 2);
+  ASSERT_TRUE(DrawDibRop(tall.dc(), RECT{0, 0, 1, 8}, RECT{0, 0, 1, 8},
+                         reinterpret_cast<BITMAPINFO*>(&dib), bits, RECT{0, 0, 1, 4}, SRCCOPY));
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(tall.At(0, y), RGB(10 * (y / 2 + 1), 0, 0)) << y;
+  ASSERT_TRUE(DrawDibRop(low.dc(), RECT{0, 0, 1, 2}, RECT{0, 0, 1, 2},
+                         reinterpret_cast<BITMAPINFO*>(&dib), bits, RECT{0, 0, 1, 4}, SRCCOPY));
+  EXPECT_EQ(low.At(0, 0), RGB(10, 0, 0));  // the first source row of each destination row
+  EXPECT_EQ(low.At(0, 1), RGB(30, 0, 0));
 }
 
 TEST_F(DrawingTest, BitmapsOfPicturesAndMaskedCopies) {

@@ -138,7 +138,7 @@ void CropImageInto(ImageRecord& dst, const ImageRecord& src, const ImageRect& re
   r.mask = nullptr;
   r.palette = nullptr;
   AllocImage(r);
-  for (int y = 0; y < r.height; ++y) {
+  for (int y = 0; y < r.height && src.pixels; ++y) {
     const uint8_t* s = src.pixels + size_t(y + c.top) * src.rowBytes;
     uint8_t* d = r.pixels + size_t(y) * r.rowBytes;
     if (src.bits == 1) {
@@ -230,6 +230,7 @@ void MaskKeyColour(ImageRecord& record) { BuildKeyColourMask(record, record.keyC
 
 void BuildKeyColourMask(ImageRecord& r, uint32_t key) {
   DropImageMask(r);
+  if (!r.pixels) return;
   const bool grey8 = r.bits == 8 && (r.flags & kImageGrey);
   int maskBits;
   if (r.bits == 1 || (r.bits == 8 && !grey8)) maskBits = 1;

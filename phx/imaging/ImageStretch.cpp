@@ -87,37 +87,33 @@ void AreaAverage(ImageRecord& dst, const ImageRecord& src, int channels) {
 }
 
 // (25 * centre - the 8 neighbours) / 17 from a copy; outside the picture the key colour
-// stands in. Without memory for the copy the averaged picture stays.
+// stands in. The copy carries a one-pixel border of the key colour, so the loop needs no
+// edge tests. Without memory for the copy the averaged picture stays.
 void Sharpen(ImageRecord& img, int channels) {
-  const size_t bytes = size_t(img.rowBytes) * img.height;
-  uint8_t* copy = static_cast<uint8_t*>(ImageAlloc(bytes));
-  if (!copy) return;
-  std::memcpy(copy, img.pixels, bytes);
-  int key[3];
-  if (channels == 1) {
-    key[0] = int(img.keyColour & 0xFF);
-  } else {
-    key[0] = int(img.keyColour & 0xFF);          // blue
-    key[1] = int((img.keyColour >> 8) & 0xFF);   // green
-    key[2] = int((img.keyColour >> 16) & 0xFF);  // red
-  }
   const int w = img.width, h = img.height;
+  const size_t stride = size_t(w + 2) * channels;
+  uint8_t* copy = static_cast<uint8_t*>(ImageAlloc(stride * size_t(h + 2)));
+  if (!copy) return;
+  uint8_t key[3];
+  key[0] = uint8_t(img.keyColour);          // grey value, or blue
+  key[1] = uint8_t(img.keyColour >> 8);     // green
+  key[2] = uint8_t(img.keyColour >> 16);    // red
+  for (size_t i = 0; i < stride * size_t(h + 2); i += channels)
+    std::memcpy(copy + i, key, size_t(channels));
+  for (int y = 0; y < h; ++y)
+    std::memcpy(copy + size_t(y + 1) * stride + channels, img.pixels + size_t(y) * img.rowBytes,
+                size_t(w) * channels);
+  const int c = channels;
   for (int y = 0; y < h; ++y) {
-    uint8_t* d = img.pixels + size_t(y) * img.rowBytes;
-    for (int x = 0; x < w; ++x) {
-      for (int c = 0; c < channels; ++c) {
-        int sum = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            if (!dx && !dy) continue;
-            const int yy = y + dy, xx = x + dx;
-            sum += (yy < 0 || yy >= h || xx < 0 || xx >= w)
-                       ? key[c]
-                       : copy[size_t(yy) * img.rowBytes + size_t(xx) * channels + c];
-          }
-        const int centre = copy[size_t(y) * img.rowBytes + size_t(x) * channels + c];
-        d[x * channels + c] = uint8_t(std::clamp((25 * centre - sum) / 17, 0, 255));
-      }
+    const uint8_t* __restrict up = copy + size_t(y) * stride;
+    const uint8_t* __restrict mid = up + stride;
+    const uint8_t* __restrict down = mid + stride;
+    uint8_t* __restrict d = img.pixels + size_t(y) * img.rowBytes;
+    for (int i = 0; i < w * c; ++i) {
+      const int k = i + c;  // the pixel's value in the bordered rows
+      const int sum = up[k - c] + up[k] + up[k + c] + mid[k - c] + mid[k + c] + down[k - c] +
+                      down[k] + down[k + c];
+      d[i] = uint8_t(std::clamp((25 * mid[k] - sum) / 17, 0, 255));
     }
   }
   ImageFree(copy);

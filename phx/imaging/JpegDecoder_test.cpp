@@ -204,3 +204,20 @@ TEST_F(JpegDecoderTest, ProgressSteps) {
                    RecordProgress);
   EXPECT_EQ(gProgress[2], 10);  // every 10th of 500 rows
 }
+
+TEST_F(JpegDecoderTest, EveryDamagedByteIsSurvived) {
+  for (const char* name : {"colour.jpg", "progressive.jpg", "separate.jpg"}) {
+    const std::vector<unsigned char> good = FixtureBytes(name);
+    for (size_t i = 0; i < good.size(); i += 5) {
+      std::vector<unsigned char> bad = good;
+      bad[i] ^= 0xFF;
+      ImageRecord r;
+      const int result = LoadJpegAt(Embedded("damaged", bad).c_str(), r, kOffset);
+      ASSERT_TRUE(result == 0 || result == 1 || result == 4 || result == 6) << name << " @" << i;
+      if (result) {
+        ASSERT_EQ(r.pixels, nullptr);
+      }
+      FreeImage(r);
+    }
+  }
+}

@@ -422,3 +422,23 @@ TEST_F(JpegXtdTest, QualityDialog) {
   EXPECT_EQ(GetFileAttributesA(cancelled.c_str()), INVALID_FILE_ATTRIBUTES);
   FreeImage(r);
 }
+
+// Damage anywhere in a file ends in a picture or in a message, never in a crash.
+TEST_F(JpegXtdTest, EveryDamagedByteIsSurvived) {
+  for (const char* name : {"colour.jpg", "progressive.jpg", "camera6.jpg"}) {
+    const std::vector<unsigned char> good = FixtureBytes(name);
+    const std::string path = temp.File("damaged.jpg");
+    for (size_t i = 0; i < good.size(); i += 5) {
+      std::vector<unsigned char> bad = good;
+      bad[i] ^= 0xFF;
+      suitetest::WriteAll(path, bad.data(), bad.size());
+      const int message = MessageOfRead(path);
+      ASSERT_TRUE(message == 0 || (message >= 12001 && message <= 12008)) << name << " @" << i;
+      ExifInfo info;
+      try {
+        list.ReadExifInfo(path.c_str(), info);
+      } catch (const ImagingError&) {
+      }
+    }
+  }
+}
