@@ -77,7 +77,7 @@ void PhxData::OpenCatalogFile() {
   }
   try {
     ReadCatalogFile();
-  } catch (const xcatalog_too_old& e) {
+  } catch (const xcatalog_too_old&) {
     KeepOlderCatalogAside();
   } catch (const std::exception& e) {
     readFailed_ = true;

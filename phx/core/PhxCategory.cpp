@@ -23,7 +23,6 @@ constexpr unsigned kReadFailed = 12001;
 constexpr int32_t kNetworkDrive = DRIVE_REMOTE;
 constexpr int32_t kNoDriveLetter = -1;
 
-
 bool IsValidGroupStyle(const GroupRecord& g) {
   return g.viewMode >= kViewList && g.viewMode <= kViewWallpaper && g.smallCells <= 1 &&
          g.displaySwitch2 <= 2 && g.cellFrameStyle <= 2 && g.wallpaperSwitch <= 2 &&
@@ -37,9 +36,7 @@ void ApplyGroupStyle(AlbumRecord& r, const PhxGroup* group) {
   if (group && IsValidGroupStyle(group->Record())) {
     style = group->Record();
   } else {
-    style.viewMode = kViewList;
-    style.displaySwitch2 = style.cellFrameStyle = style.wallpaperSwitch = style.displaySwitch1 = 2;
-    style.backgroundColor = 0xFFFFFF;
+    SetDefaultDisplayStyle(style);
   }
   const bool large = (r.flags & kAlbumLargeThumbnails) != 0;
   r.viewMode = style.viewMode;

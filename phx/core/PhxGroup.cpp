@@ -28,21 +28,6 @@ bool HasBackslash(const char* text) {
   return false;
 }
 
-// The display-style defaults that a group gives new albums: list view, normal cells,
-// switches 2, no wallpaper, no frame, white background.
-void DefaultStyle(GroupRecord& r) {
-  r.viewMode = kViewList;
-  r.smallCells = 0;
-  r.displaySwitch2 = 2;
-  r.cellFrameStyle = 2;
-  r.wallpaperSwitch = 2;
-  r.displaySwitch1 = 2;
-  r.wallpaperIndex = 0;
-  r.frameIndex = 0;
-  r.backgroundColor = 0xFFFFFF;
-  r.textSetting = 0;
-}
-
 }  // namespace
 
 uint32_t& FixedGroupExpandedMask() {
@@ -61,8 +46,22 @@ uint32_t FixedGroupExpandedBit(uint32_t id) {
   }
 }
 
-void ApplyDefaultGroupStyle(PhxGroup& group) { DefaultStyle(group.Record()); }
-void ApplySecondDefaultGroupStyle(PhxGroup& group) { DefaultStyle(group.Record()); }
+// List view, normal cells, switches 2, no wallpaper, no frame, white background.
+void SetDefaultDisplayStyle(GroupRecord& r) {
+  r.viewMode = kViewList;
+  r.smallCells = 0;
+  r.displaySwitch2 = 2;
+  r.cellFrameStyle = 2;
+  r.wallpaperSwitch = 2;
+  r.displaySwitch1 = 2;
+  r.wallpaperIndex = 0;
+  r.frameIndex = 0;
+  r.backgroundColor = 0xFFFFFF;
+  r.textSetting = 0;
+}
+
+void ApplyDefaultGroupStyle(PhxGroup& group) { SetDefaultDisplayStyle(group.Record()); }
+void ApplySecondDefaultGroupStyle(PhxGroup& group) { SetDefaultDisplayStyle(group.Record()); }
 
 int32_t PhxGroupHash::NewKey() {
   for (uint32_t id = kFirstUserGroupId; id <= kLastUserGroupId; ++id)

@@ -98,6 +98,8 @@ class PhxGroup : public hash_entry, public tree_node {
 uint32_t& FixedGroupExpandedMask();
 uint32_t FixedGroupExpandedBit(uint32_t id);
 
+// The display style a group gives new albums by default.
+void SetDefaultDisplayStyle(GroupRecord& record);
 // The first and second default display styles given to the two tree roots.
 void ApplyDefaultGroupStyle(PhxGroup& group);
 void ApplySecondDefaultGroupStyle(PhxGroup& group);
