@@ -353,3 +353,25 @@ TEST_F(CatalogFileTest, SectionsOfUnknownKindAreSkipped) {
   EXPECT_FALSE(catalog.ReadFailed());
   EXPECT_EQ(catalog.Albums().First()->Slide().intervalSeconds, 42);
 }
+
+TEST_F(CatalogFileTest, GroupTreesNestedBeyondReasonAreRefused) {
+  { PhxData catalog(place.Folders()); }
+  auto b = Bytes(Path());
+  const int32_t folderTree = Get(b, 156);
+  b.resize(folderTree);
+  Put(b, folderTree, 1);
+  for (int level = 0; level < 2000; ++level) {
+    std::vector<unsigned char> record(512, 0);
+    Put(record, 0, 0x200000 + level);
+    record[8] = 'g';
+    Put(record, 512, 1);
+    b.insert(b.end(), record.begin(), record.end());
+  }
+  Put(b, b.size(), 0);
+  Put(b, 160, static_cast<int32_t>(b.size()));
+  Put(b, b.size(), 0);
+  Save(Path(), b);
+  PhxData catalog(place.Folders());
+  EXPECT_TRUE(catalog.ReadFailed());
+  EXPECT_EQ(catalog.Root()->ChildCount(), 1);  // only the album-tree root
+}
