@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "phx/core/CatalogTestSupport.h"
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxData.h"
 #include "phx/core/PhxItemInfo.h"
@@ -79,24 +80,15 @@ XTDList& Formats() {
 
 // A picture of w x h, 24 bits, with smooth gradients and some texture.
 void MakePicture(ImageRecord& pic, int w, int h) {
-  ClearImage(pic);
-  pic.bits = 24;
-  pic.width = w;
-  pic.height = h;
-  pic.rowBytes = RowBytes(static_cast<uint32_t>(w), 24);
-  pic.pixelBytes = pic.rowBytes * h;
-  AllocImage(pic);
   uint32_t noise = 12345;
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = pic.pixels + static_cast<size_t>(y) * pic.rowBytes;
-    for (int x = 0; x < w; ++x) {
-      noise = noise * 1103515245u + 12345u;
-      const int n = static_cast<int>((noise >> 16) & 15);
-      row[3 * x] = static_cast<uint8_t>(x * 255 / w);
-      row[3 * x + 1] = static_cast<uint8_t>((y * 255 / h + n) & 255);
-      row[3 * x + 2] = static_cast<uint8_t>(((x + y) / 16 * 37 + n) & 255);
-    }
-  }
+  catalogtest::MakePicture24(pic, w, h, [&](int x, int y) {
+    noise = noise * 1103515245u + 12345u;
+    const uint32_t n = (noise >> 16) & 15;
+    const uint32_t red = ((x + y) / 16 * 37 + n) & 255;
+    const uint32_t green = (y * 255 / h + n) & 255;
+    const uint32_t blue = x * 255 / w;
+    return red << 16 | green << 8 | blue;
+  });
 }
 
 // 1,000 albums of 100 entries each: one album registered from 100 small pictures, its index

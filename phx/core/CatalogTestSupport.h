@@ -11,6 +11,7 @@
 
 #include "phx/core/PhxData.h"
 #include "phx/core/PhxException.h"
+#include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -72,6 +73,27 @@ inline int32_t Get(const std::vector<unsigned char>& bytes, size_t at) {
 
 inline void Save(const std::string& path, const std::vector<unsigned char>& bytes) {
   suitetest::WriteAll(path, bytes.data(), bytes.size());
+}
+
+// A 24-bit picture of w x h whose pixel (x, y) is colour(x, y) = 0xRRGGBB.
+template <class F>
+void MakePicture24(ImageRecord& pic, int w, int h, F colour) {
+  ClearImage(pic);
+  pic.bits = 24;
+  pic.width = w;
+  pic.height = h;
+  pic.rowBytes = RowBytes(static_cast<uint32_t>(w), 24);
+  pic.pixelBytes = pic.rowBytes * h;
+  AllocImage(pic);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = pic.pixels + static_cast<size_t>(y) * pic.rowBytes;
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = colour(x, y);
+      row[3 * x] = c & 0xFF;
+      row[3 * x + 1] = (c >> 8) & 0xFF;
+      row[3 * x + 2] = (c >> 16) & 0xFF;
+    }
+  }
 }
 
 // A 24-bit BMP whose pixel (x, y) is colour(x, y) = 0xRRGGBB.

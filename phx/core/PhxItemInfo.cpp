@@ -99,6 +99,17 @@ void PumpMessagesUnlessSetup(const PhxData& catalog) {
   }
 }
 
+template <class F>
+void PhxItemInfo::Build(F&& make) {
+  try {
+    make();
+  } catch (...) {
+    FreeThumbnail();
+    throw;
+  }
+  album_->Items().Append(this);
+}
+
 void PhxItemInfo::Init(PhxCategory* album) {
   album_ = album;
   std::memset(&record_, 0, sizeof record_);

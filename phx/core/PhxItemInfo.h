@@ -89,15 +89,7 @@ class PhxItemInfo : public obj_list_item {
   // Runs the making of a new entry; on failure frees what was made and passes the failure
   // on without the entry joining its album, else appends the entry.
   template <class F>
-  void Build(F&& make) {
-    try {
-      make();
-    } catch (...) {
-      FreeThumbnail();
-      throw;
-    }
-    album_->Items().Append(this);
-  }
+  void Build(F&& make);
 
   PhxCategory* album_ = nullptr;
   ItemRecord record_;

@@ -217,33 +217,11 @@ TEST_F(EntryTest, JpegPhotosTakeRotationAndExifFromTheCamera) {
   EXPECT_NE(six->ExifText().find("PHX Camera 1"), std::string::npos);
 }
 
-namespace {
-
-// A 24-bit picture of w x h whose pixel (x, y) is colour(x, y) = 0xRRGGBB.
-template <class F>
-void Make24(ImageRecord& pic, int w, int h, F colour) {
-  ClearImage(pic);
-  pic.bits = 24;
-  pic.width = w;
-  pic.height = h;
-  pic.rowBytes = RowBytes(static_cast<uint32_t>(w), 24);
-  pic.pixelBytes = pic.rowBytes * h;
-  AllocImage(pic);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t c = colour(x, y);
-      uint8_t* p = pic.pixels + static_cast<size_t>(y) * pic.rowBytes + 3 * x;
-      p[0] = c & 0xFF;
-      p[1] = (c >> 8) & 0xFF;
-      p[2] = (c >> 16) & 0xFF;
-    }
-}
-
-}  // namespace
+using catalogtest::MakePicture24;
 
 TEST(ThumbnailColours, FewColoursMapExactlyManyStayUnlessAsked) {
   ImageRecord few;
-  Make24(few, 40, 30, [](int x, int y) { return x < 20 ? 0x000000u : (y < 15 ? 0xFF8000u : 0x0080FFu); });
+  MakePicture24(few, 40, 30, [](int x, int y) { return x < 20 ? 0x000000u : (y < 15 ? 0xFF8000u : 0x0080FFu); });
   ReduceThumbnailColours(few, false);
   ASSERT_EQ(few.bits, 8);
   EXPECT_EQ(few.paletteCount, 3);
@@ -256,12 +234,12 @@ TEST(ThumbnailColours, FewColoursMapExactlyManyStayUnlessAsked) {
   FreeImage(few);
   auto many = [](int x, int y) { return static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 4) << 8 | 0x40u; };
   ImageRecord kept;
-  Make24(kept, 60, 60, many);
+  MakePicture24(kept, 60, 60, many);
   ReduceThumbnailColours(kept, false);
   EXPECT_EQ(kept.bits, 24);
   FreeImage(kept);
   ImageRecord reduced;
-  Make24(reduced, 60, 60, many);
+  MakePicture24(reduced, 60, 60, many);
   ReduceThumbnailColours(reduced, true);
   EXPECT_EQ(reduced.bits, 8);
   EXPECT_EQ(reduced.paletteCount, 256);
