@@ -1,6 +1,7 @@
 // Album index files: exact bytes, lazy thumbnails, safe rewriting and hostile files.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "phx/core/CatalogReport.h"
 #include "phx/core/CatalogStreams.h"
 #include "phx/core/CatalogTestSupport.h"
+#include "phx/core/DriveQueriesFake.h"
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxData.h"
 #include "phx/core/PhxException.h"
@@ -316,4 +318,47 @@ TEST_F(IndexFileTest, AlbumMadeFromAnotherKeepsItsStoredValues) {
   EXPECT_EQ(made->Columns().columns[2].width, 99);
   EXPECT_EQ(made->PathText(), target);
   EXPECT_EQ(made->Items().Count(), 0);
+}
+
+TEST_F(IndexFileTest, IndexFileInAFolderOnACdBringsEveryThumbnailWhenOpened) {
+  std::string kept;
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    kept = Register(catalog, "cd", 2)->GetItemFilePath();
+  }
+  const std::string folder = place.File("cd");
+  ASSERT_TRUE(CopyFileA(kept.c_str(), (folder + "\\" + ProgramIndexFileName()).c_str(), FALSE));
+  FakeDrives fake;
+  FakeDrives::Drive& cd = fake.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])))];
+  cd.type = DRIVE_CDROM;
+  cd.label = "PHOTOS";
+  cd.serial = 0x1234;
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("cd", folder.c_str(), nullptr);
+  ASSERT_TRUE(album->IsIndexInFolder());
+  album->LoadItems();
+  ASSERT_EQ(album->Items().Count(), 2);
+  for (PhxItemInfo* item = album->Items().First(); item; item = static_cast<PhxItemInfo*>(item->Next())) {
+    EXPECT_EQ(item->ThumbnailOffset(), -1);
+    EXPECT_NE(item->Thumbnail().pixels, nullptr);
+  }
+  EXPECT_FALSE(album->IsChanged());
+}
+
+TEST_F(IndexFileTest, FolderOnANetworkDriveKeepsItsIndexFileInTheIndexFolder) {
+  const std::string folder = place.Folder("net");
+  catalogtest::WriteBmp24(folder + "\\a.bmp", 30, 20, [](int, int) { return 0x808080u; });
+  catalogtest::Save(folder + "\\" + ProgramIndexFileName(), {1, 2, 3});
+  FakeDrives fake;
+  FakeDrives::Drive& net = fake.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])))];
+  net.type = DRIVE_REMOTE;
+  net.connection = "\\\\server\\photos";
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("net", folder.c_str(), nullptr);
+  EXPECT_FALSE(album->IsIndexInFolder());
+  EXPECT_EQ(album->Items().Count(), 1);
+  EXPECT_EQ(album->GetItemFilePath(), place.Folders().indexFolder + "PHX00000.QAN");
+  EXPECT_EQ(catalogtest::Get(Bytes(album->GetItemFilePath()), 128), 1);
+  album->SetItemFileInFolder(true);  // nothing on a network drive
+  EXPECT_FALSE(album->IsIndexInFolder());
 }
