@@ -1,0 +1,197 @@
+// The application side of the OLE 1 server: registration under the program's OLE class,
+// the server callback table, blocking while the program is busy, and revocation.
+#include "framework/RDocAppl.h"
+#include "framework/RDocData.h"
+#include "rtx/core/OleRegistration.h"
+
+#include <cstring>
+
+namespace {
+
+UINT RegisterFormatOnce(UINT& slot, const char* name) {
+  if (!slot) slot = RegisterClipboardFormatA(name);
+  return slot;
+}
+
+}  // namespace
+
+UINT RDocAppl::NativeClipboardFormat() {
+  static UINT f = 0;
+  return RegisterFormatOnce(f, "Native");
+}
+UINT RDocAppl::OwnerLinkClipboardFormat() {
+  static UINT f = 0;
+  return RegisterFormatOnce(f, "OwnerLink");
+}
+UINT RDocAppl::ObjectLinkClipboardFormat() {
+  static UINT f = 0;
+  return RegisterFormatOnce(f, "ObjectLink");
+}
+
+// Equal paths ignoring case with double-byte awareness (CompareString under the ANSI code
+// page), or equal short forms.
+bool SamePath(const char* a, const char* b) {
+  if (!a || !b) return false;
+  if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL) return true;
+  char sa[MAX_PATH], sb[MAX_PATH];
+  DWORD na = GetShortPathNameA(a, sa, sizeof sa);
+  DWORD nb = GetShortPathNameA(b, sb, sizeof sb);
+  if (na == 0 || na >= sizeof sa || nb == 0 || nb >= sizeof sb) return false;
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, sa, -1, sb, -1) == CSTR_EQUAL;
+}
+
+LHSERVER RDocAppl::RegisterServer(const char* className) {
+  char server[MAX_PATH];
+  if (!ReadClassesRootValue(className, kServerSubKey, server, sizeof server)) return 0;
+  char self[MAX_PATH];
+  const char* program = (__argc > 0 && __argv && __argv[0]) ? __argv[0] : nullptr;
+  if (!program) {
+    DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (n == 0 || n >= sizeof self) return 0;
+    program = self;
+  }
+  if (!SamePath(server, program)) return 0;
+  LHSERVER handle = 0;
+  if (OleRegisterServer(className, ServerRecord(), &handle, GetInstance(),
+                        (OLE_SERVER_USE)1) != OLE_OK) {
+    return 0;
+  }
+  return handle;
+}
+
+void PumpUntilReleased(const bool& flag, LHSERVER server) {
+  while (!flag) {
+    BOOL more = TRUE;
+    while (server && more && OleUnblockServer(server, &more) == OLE_OK && more) {
+    }
+    if (flag) break;
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    } else {
+      WaitMessage();
+    }
+  }
+}
+
+void RDocAppl::RevokeServer() {
+  if (!server_) return;
+  LHSERVER handle = server_;
+  server_ = 0;
+  if (OleRevokeServer(handle) == OLE_WAIT_FOR_RELEASE) {
+    serverReleased_ = false;
+    PumpUntilReleased(serverReleased_, handle);
+  }
+}
+
+void RDocAppl::OleServerBlock() {
+  if (!server_) return;
+  if (blockCount_++ == 0) OleBlockServer(server_);
+}
+
+void RDocAppl::OleServerUnblock() {
+  if (!server_ || blockCount_ <= 0) return;
+  if (--blockCount_ != 0) return;
+  BOOL more = TRUE;
+  while (more && OleUnblockServer(server_, &more) == OLE_OK) {
+  }
+}
+
+// ---- server callbacks ---------------------------------------------------------------
+
+struct ROleServerCallbacks {
+  static RDocAppl* App(LPOLESERVER s) {
+    return s ? reinterpret_cast<ROleServerRecord*>(s)->owner : nullptr;
+  }
+
+  // A server started only for one request ends when that request fails.
+  static OLESTATUS AfterRequest(RDocAppl* app, OLESTATUS status, bool hadDocuments) {
+    if (status != OLE_OK && !hadDocuments && app->IsEmbedding()) PostQuitMessage(0);
+    return status;
+  }
+
+  static bool WrongClass(RDocAppl* app, OLE_LPCSTR cls) {
+    const char* mine = app->GetOleClassName();
+    return !mine || !cls || std::strcmp(mine, cls) != 0;
+  }
+
+  static OLESTATUS CALLBACK Open(LPOLESERVER s, LHSERVERDOC doc, OLE_LPCSTR path,
+                                 LPOLESERVERDOC* out) {
+    RDocAppl* app = App(s);
+    if (!app) return OLE_ERROR_GENERIC;
+    RDocAppl::BlockOle guard(app);
+    const bool had = app->DocumentsCreated() > 0;
+    return AfterRequest(app, app->ServerOpen(doc, path, out), had);
+  }
+
+  static OLESTATUS CALLBACK Create(LPOLESERVER s, LHSERVERDOC doc, OLE_LPCSTR cls,
+                                   OLE_LPCSTR name, LPOLESERVERDOC* out) {
+    RDocAppl* app = App(s);
+    if (!app || WrongClass(app, cls)) return OLE_ERROR_NEW;
+    RDocAppl::BlockOle guard(app);
+    const bool had = app->DocumentsCreated() > 0;
+    return AfterRequest(app, app->ServerCreate(doc, name, out), had);
+  }
+
+  static OLESTATUS CALLBACK CreateFromTemplate(LPOLESERVER s, LHSERVERDOC doc, OLE_LPCSTR cls,
+                                               OLE_LPCSTR name, OLE_LPCSTR templ,
+                                               LPOLESERVERDOC* out) {
+    RDocAppl* app = App(s);
+    if (!app || WrongClass(app, cls)) return OLE_ERROR_NEW;
+    RDocAppl::BlockOle guard(app);
+    const bool had = app->DocumentsCreated() > 0;
+    return AfterRequest(app, app->ServerCreateFromTemplate(doc, name, templ, out), had);
+  }
+
+  static OLESTATUS CALLBACK Edit(LPOLESERVER s, LHSERVERDOC doc, OLE_LPCSTR cls,
+                                 OLE_LPCSTR name, LPOLESERVERDOC* out) {
+    RDocAppl* app = App(s);
+    if (!app || WrongClass(app, cls)) return OLE_ERROR_NEW;
+    RDocAppl::BlockOle guard(app);
+    const bool had = app->DocumentsCreated() > 0;
+    return AfterRequest(app, app->ServerEdit(doc, name, out), had);
+  }
+
+  // Quit when the server has nothing left to serve: no document, or only the one served.
+  static void QuitWhenIdle(RDocAppl* app) {
+    const int n = app->CountDocuments();
+    if (n == 0 || (n == 1 && app->DocumentAt(0)->IsServed())) PostQuitMessage(0);
+  }
+
+  static OLESTATUS CALLBACK Exit(LPOLESERVER s) {
+    RDocAppl* app = App(s);
+    if (app && app->server_) QuitWhenIdle(app);
+    return OLE_OK;
+  }
+
+  static OLESTATUS CALLBACK Release(LPOLESERVER s) {
+    RDocAppl* app = App(s);
+    if (!app) return OLE_OK;
+    if (app->server_) {
+      QuitWhenIdle(app);
+    } else {
+      app->serverReleased_ = true;
+    }
+    return OLE_OK;
+  }
+
+  static OLESTATUS CALLBACK Execute(LPOLESERVER s, HGLOBAL commands) {
+    RDocAppl* app = App(s);
+    if (!app) return OLE_ERROR_COMMAND;
+    RDocAppl::BlockOle guard(app);
+    return app->ServerExecute(commands);
+  }
+};
+
+void FillServerRecord(ROleServerRecord& record, RDocAppl* owner) {
+  record.lpvtbl = &record.table;
+  record.table.Open = ROleServerCallbacks::Open;
+  record.table.Create = ROleServerCallbacks::Create;
+  record.table.CreateFromTemplate = ROleServerCallbacks::CreateFromTemplate;
+  record.table.Edit = ROleServerCallbacks::Edit;
+  record.table.Exit = ROleServerCallbacks::Exit;
+  record.table.Release = ROleServerCallbacks::Release;
+  record.table.Execute = ROleServerCallbacks::Execute;
+  record.owner = owner;
+}
