@@ -17,7 +17,9 @@ DEFINE_RESPONSE_TABLE1(RDocAppl, TApplication)
   EV_MESSAGE(kMsgDocumentReleased, EvDocumentReleased),
 END_RESPONSE_TABLE;
 
-RDocAppl* GetDocAppl() { return dynamic_cast<RDocAppl*>(GetApplicationObject()); }
+TFrameWindow* RDocAppl::MainFrame() const { return dynamic_cast<TFrameWindow*>(GetMainWindow()); }
+
+RDocAppl* GetDocAppl() { return dynamic_cast<RDocAppl*>(TApplication::Current()); }
 
 #ifdef FRAMEWORK_ALBUM_BUILD
 
@@ -37,7 +39,7 @@ void RDocAppl::SetViewMode(int mode) {
   if (mode == 0) mode = defaultViewMode_;
   if (mode == viewMode_) return;
   viewMode_ = mode;
-  if (TFrameWindow* main = GetMainWindow()) main->AssignMenu(mode);
+  if (TFrameWindow* main = MainFrame()) main->AssignMenu(mode);
 }
 
 #else
@@ -68,7 +70,7 @@ void RDocAppl::InitInstance() {
 
 int RDocAppl::TermInstance(int status) {
   for (RDocData* doc = documents_.First(); doc; doc = doc->listNext) {
-    doc->NotifyClient(OLE_CLOSED);
+    doc->NotifyClient(ole1::kNotifyClosed);
     doc->RevokeAndWait();
   }
   return TApplication::TermInstance(status);
@@ -82,18 +84,18 @@ int RDocAppl::CountFileDocuments() {
   return n;
 }
 
-OLESTATUS RDocAppl::ServerOpen(LHSERVERDOC, const char*, LPOLESERVERDOC*) { return OLE_ERROR_GENERIC; }
-OLESTATUS RDocAppl::ServerCreate(LHSERVERDOC, const char*, LPOLESERVERDOC*) { return OLE_ERROR_GENERIC; }
-OLESTATUS RDocAppl::ServerCreateFromTemplate(LHSERVERDOC, const char*, const char*, LPOLESERVERDOC*) {
-  return OLE_ERROR_GENERIC;
+ole1::Status RDocAppl::ServerOpen(ole1::LHServerDoc, const char*, ole1::ServerDoc**) { return ole1::kErrorGeneric; }
+ole1::Status RDocAppl::ServerCreate(ole1::LHServerDoc, const char*, ole1::ServerDoc**) { return ole1::kErrorGeneric; }
+ole1::Status RDocAppl::ServerCreateFromTemplate(ole1::LHServerDoc, const char*, const char*, ole1::ServerDoc**) {
+  return ole1::kErrorGeneric;
 }
-OLESTATUS RDocAppl::ServerEdit(LHSERVERDOC, const char*, LPOLESERVERDOC*) { return OLE_ERROR_GENERIC; }
-OLESTATUS RDocAppl::ServerExecute(HGLOBAL) { return OLE_ERROR_COMMAND; }
+ole1::Status RDocAppl::ServerEdit(ole1::LHServerDoc, const char*, ole1::ServerDoc**) { return ole1::kErrorGeneric; }
+ole1::Status RDocAppl::ServerExecute(HGLOBAL) { return ole1::kErrorCommand; }
 
 #endif
 
 bool RDocAppl::CanClose() {
-  TFrameWindow* main = GetMainWindow();
+  TFrameWindow* main = MainFrame();
   TWindow* client = main ? main->GetClientWindow() : nullptr;
   if (client && client->GetHandle()) {
     for (HWND h = ::GetWindow(client->GetHandle(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
@@ -103,6 +105,28 @@ bool RDocAppl::CanClose() {
     }
   }
   return TApplication::CanClose();
+}
+
+int RDocAppl::MessageLoop() {
+  running_ = true;
+  const int result = TApplication::MessageLoop();
+  running_ = false;
+  return result;
+}
+
+// The two posted messages are addressed to the main window but answered by the
+// application's response table; they are taken here, before the window sees them.
+void RDocAppl::ProcessMsg(MSG& msg) {
+  TWindow* main = GetMainWindow();
+  if ((msg.message == kMsgDocWindowClosing || msg.message == kMsgDocumentReleased) && main &&
+      msg.hwnd == main->GetHandle()) {
+    TEventInfo info(TResponseTableEntry::Message, msg.message);
+    if (Find(info)) {
+      Dispatch(info, msg.wParam, msg.lParam);
+      return;
+    }
+  }
+  TApplication::ProcessMsg(msg);
 }
 
 bool RDocAppl::IdleAction(long idleCount) {
@@ -124,6 +148,10 @@ void RDocAppl::RepaintOtherDocuments(RDocData* except) {
     if (doc != except) doc->RefreshWindows(nullptr);
   }
 }
+
+RDocData* RDocAppl::DocumentAt(int index) { return documents_.At(index); }
+bool RDocAppl::IsListed(const RDocData* document) const { return documents_.Contains(document); }
+bool RDocAppl::CursorValid() const { return documents_.CursorValid(); }
 
 void RDocAppl::AddDocument(RDocData* document) {
   documents_.Append(document);
@@ -155,7 +183,7 @@ bool RDocAppl::IsUnlisted(RDocData* document) {
 void RDocAppl::DeleteDocument(RDocData* document, bool wasServed) {
   if (IsListed(document)) delete document;
   if (wasServed && documents_.Count() == 0) {
-    if (TFrameWindow* main = GetMainWindow()) main->PostMessage(WM_COMMAND, kCmdExit, 0);
+    if (TWindow* main = GetMainWindow()) main->PostMessage(WM_COMMAND, kCmdExit, 0);
   }
 }
 
@@ -166,7 +194,7 @@ void RDocAppl::DocumentWindowClosing(RDocWind* window, int code) {
   if (doc && doc->CountWindows() <= 1) {
     if (!doc->CanClose(true)) return;
     const bool served = doc->IsServed();
-    doc->NotifyClient(OLE_CLOSED);
+    doc->NotifyClient(ole1::kNotifyClosed);
     doc->RevokeAndWait();
     DeleteDocument(doc, served);
     return;

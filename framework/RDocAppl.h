@@ -16,6 +16,7 @@
 
 class RDocData;
 class RDocWind;
+class TFrameWindow;
 
 class RDocAppl : public TApplication {
  public:
@@ -27,7 +28,9 @@ class RDocAppl : public TApplication {
   ~RDocAppl() override;
 
   bool CanClose() override;
+  int MessageLoop() override;
   bool IdleAction(long idleCount) override;
+  void ProcessMsg(MSG& msg) override;
 #ifndef FRAMEWORK_ALBUM_BUILD
   void InitInstance() override;
   int TermInstance(int status) override;
@@ -37,27 +40,30 @@ class RDocAppl : public TApplication {
 #endif
   virtual void RepaintOtherDocuments(RDocData* except);
 #ifndef FRAMEWORK_ALBUM_BUILD
-  virtual OLESTATUS ServerOpen(LHSERVERDOC doc, const char* path, LPOLESERVERDOC* out);
-  virtual OLESTATUS ServerCreate(LHSERVERDOC doc, const char* name, LPOLESERVERDOC* out);
-  virtual OLESTATUS ServerCreateFromTemplate(LHSERVERDOC doc, const char* name,
-                                             const char* templatePath, LPOLESERVERDOC* out);
-  virtual OLESTATUS ServerEdit(LHSERVERDOC doc, const char* name, LPOLESERVERDOC* out);
-  virtual OLESTATUS ServerExecute(HGLOBAL commands);
+  virtual ole1::Status ServerOpen(ole1::LHServerDoc doc, const char* path, ole1::ServerDoc** out);
+  virtual ole1::Status ServerCreate(ole1::LHServerDoc doc, const char* name, ole1::ServerDoc** out);
+  virtual ole1::Status ServerCreateFromTemplate(ole1::LHServerDoc doc, const char* name,
+                                             const char* templatePath, ole1::ServerDoc** out);
+  virtual ole1::Status ServerEdit(ole1::LHServerDoc doc, const char* name, ole1::ServerDoc** out);
+  virtual ole1::Status ServerExecute(HGLOBAL commands);
 #endif
   virtual void DocumentWindowClosing(RDocWind* window, int code);
   virtual void DocumentReleased(RDocData* document);
 
   // ---- the document list ----
-  RDocData* DocumentAt(int index) { return documents_.At(index); }
+  RDocData* DocumentAt(int index);
   int CountDocuments() const { return documents_.Count(); }
   void AddDocument(RDocData* document);
   void RemoveDocument(RDocData* document);
   void ActivateDocument(RDocData* document);
-  bool IsListed(const RDocData* document) const { return documents_.Contains(document); }
+  bool IsListed(const RDocData* document) const;
   bool IsUnlisted(RDocData* document);
   RDocData* ActiveDocument() const { return active_; }
   int DocumentsCreated() const { return created_; }
-  bool CursorValid() const { return documents_.CursorValid(); }
+  bool CursorValid() const;
+  bool IsRunning() const { return running_; }
+  // The main window as a frame (null when there is none or it is no frame).
+  TFrameWindow* MainFrame() const;
 
 #ifdef FRAMEWORK_ALBUM_BUILD
   bool HasSwitch(const char* name) const { return HasCommandSwitch(argc_, argv_, name); }
@@ -69,14 +75,14 @@ class RDocAppl : public TApplication {
   const char* EmbeddingFile() const { return embeddingFile_; }
 
   // ---- the OLE 1 server (ROleServer.cpp) ----
-  LHSERVER RegisterServer(const char* className);
+  ole1::LHServer RegisterServer(const char* className);
   void RevokeServer();
   void OleServerBlock();
   void OleServerUnblock();
-  LHSERVER ServerHandle() const { return server_; }
+  ole1::LHServer ServerHandle() const { return server_; }
   int BlockCount() const { return blockCount_; }
   bool ServerReleased() const { return serverReleased_; }
-  LPOLESERVER ServerRecord() { return reinterpret_cast<LPOLESERVER>(&serverRecord_); }
+  ole1::Server* ServerRecord() { return reinterpret_cast<ole1::Server*>(&serverRecord_); }
   static UINT NativeClipboardFormat();
   static UINT OwnerLinkClipboardFormat();
   static UINT ObjectLinkClipboardFormat();
@@ -110,6 +116,7 @@ class RDocAppl : public TApplication {
 
   RItemList<RDocData> documents_;
   RDocData* active_ = nullptr;
+  bool running_ = false;
   int created_ = 0;
 #ifdef FRAMEWORK_ALBUM_BUILD
   int argc_ = 0;
@@ -120,7 +127,7 @@ class RDocAppl : public TApplication {
   bool embedding_ = false;
   const char* embeddingFile_ = nullptr;
   ROleServerRecord serverRecord_;
-  LHSERVER server_ = 0;
+  ole1::LHServer server_ = 0;
   int blockCount_ = 0;
   bool serverReleased_ = false;
 
@@ -139,5 +146,5 @@ bool SamePath(const char* a, const char* b);
 #ifndef FRAMEWORK_ALBUM_BUILD
 // Until the flag is set: lets the OLE library handle what it queued, then handles one
 // message of the queue or waits for one. No time limit.
-void PumpUntilReleased(const bool& flag, LHSERVER server);
+void PumpUntilReleased(const bool& flag, ole1::LHServer server);
 #endif

@@ -28,6 +28,9 @@ RDocData::~RDocData() {
   if (application_) application_->RemoveDocument(this);
 }
 
+RDocWind* RDocData::WindowAt(int index) { return windows_.At(index); }
+bool RDocData::CursorValid() const { return windows_.CursorValid(); }
+
 bool RDocData::IsTitled() { return titled_; }
 bool RDocData::IsModified() { return modified_; }
 #ifdef FRAMEWORK_ALBUM_BUILD
@@ -161,14 +164,14 @@ void RDocData::ActivateWindow(RDocWind* window) {
 
 TWindow* RDocData::GetMdiClient() const {
   if (!application_) return nullptr;
-  TFrameWindow* main = application_->GetMainWindow();
+  TFrameWindow* main = application_->MainFrame();
   return main ? main->GetClientWindow() : nullptr;
 }
 
 #ifndef FRAMEWORK_ALBUM_BUILD
 void RDocData::UpdateFileMenu() {
   if (!application_ || !application_->GetMainWindow()) return;
-  HMENU bar = application_->GetMainWindow()->GetMenu();
+  HMENU bar = ::GetMenu(application_->GetMainWindow()->GetHandle());
   if (!bar) return;
   HMENU file = nullptr;
   for (int i = GetMenuItemCount(bar) - 1; i >= 0 && !file; --i) {

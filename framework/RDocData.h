@@ -13,6 +13,10 @@
 #include "framework/RItemList.h"
 #include "framework/ROleTypes.h"
 
+// The document's own window-making operation is called CreateWindow; the platform's
+// CreateWindow macro (CreateWindowExA is what the suite calls) would rename it.
+#undef CreateWindow
+
 class RDocAppl;
 class RDocWind;
 class RDocView;
@@ -37,19 +41,19 @@ class RDocData : public RListLinks<RDocData> {
   // false when the whole program asks.
   virtual bool CanClose(bool closing);
 #ifndef FRAMEWORK_ALBUM_BUILD
-  virtual OLESTATUS OleSave();
-  virtual OLESTATUS OleSetHostNames(const char* documentName);
-  virtual OLESTATUS OleGetObject(const char* item, LPOLEOBJECT* out, LPOLECLIENT client);
-  virtual OLESTATUS OleSetDocDimensions(const RECT* rect);
-  virtual OLESTATUS OleSetDocColorScheme(const LOGPALETTE* palette);
-  virtual OLESTATUS OleExecute(HGLOBAL commands);
-  virtual OLESTATUS Show(bool takeFocus);
-  virtual OLESTATUS DoVerb(UINT verb, bool show, bool takeFocus);
-  virtual OLESTATUS OleGetData(OLECLIPFORMAT format, HANDLE* out);
-  virtual OLESTATUS OleSetData(OLECLIPFORMAT format, HANDLE data);
-  virtual OLESTATUS OleSetTargetDevice(HGLOBAL device);
-  virtual OLECLIPFORMAT OleEnumFormats(OLECLIPFORMAT format);
-  virtual OLESTATUS OleSetObjectColorScheme(const LOGPALETTE* palette);
+  virtual ole1::Status OleSave();
+  virtual ole1::Status OleSetHostNames(const char* documentName);
+  virtual ole1::Status OleGetObject(const char* item, ole1::Object** out, ole1::Client* client);
+  virtual ole1::Status OleSetDocDimensions(const RECT* rect);
+  virtual ole1::Status OleSetDocColorScheme(const LOGPALETTE* palette);
+  virtual ole1::Status OleExecute(HGLOBAL commands);
+  virtual ole1::Status Show(bool takeFocus);
+  virtual ole1::Status DoVerb(UINT verb, bool show, bool takeFocus);
+  virtual ole1::Status OleGetData(ole1::ClipFormat format, HANDLE* out);
+  virtual ole1::Status OleSetData(ole1::ClipFormat format, HANDLE data);
+  virtual ole1::Status OleSetTargetDevice(HGLOBAL device);
+  virtual ole1::ClipFormat OleEnumFormats(ole1::ClipFormat format);
+  virtual ole1::Status OleSetObjectColorScheme(const LOGPALETTE* palette);
   // Makes and shows a window of the derived document's own class; none in the base.
   virtual RDocWind* CreateWindow();
 #endif
@@ -60,10 +64,10 @@ class RDocData : public RListLinks<RDocData> {
 #endif
 
   RDocAppl* GetApplication() const { return application_; }
-  RDocWind* WindowAt(int index) { return windows_.At(index); }
+  RDocWind* WindowAt(int index);
   int CountWindows() const { return windows_.Count(); }
   RDocWind* FirstWindow() const { return windows_.First(); }
-  bool CursorValid() const { return windows_.CursorValid(); }
+  bool CursorValid() const;
   const std::string& GetPath() const { return path_; }
   const std::string& CachedTitle() const { return title_; }
   const std::string& GetFormatName() const { return formatName_; }
@@ -86,21 +90,21 @@ class RDocData : public RListLinks<RDocData> {
 
 #ifndef FRAMEWORK_ALBUM_BUILD
   // ---- OLE 1 (see ROleServer.cpp) ----
-  OLESTATUS RegisterOleDocument(LHSERVERDOC handle, const char* servedName, bool linked);
+  ole1::Status RegisterOleDocument(ole1::LHServerDoc handle, const char* servedName, bool linked);
   void NotifyClient(int notification);
   void OleRename();
   void OleSaved();
-  OLESTATUS RevokeServerDocument();
+  ole1::Status RevokeServerDocument();
   void RevokeAndWait();
   bool IsServed() const { return served_; }
   bool IsLinked() const { return linked_; }
   bool IsReleased() const { return released_; }
   bool IsUntitled() const { return untitled_; }
-  LHSERVERDOC ServerDocHandle() const { return serverDoc_; }
-  LPOLESERVERDOC ServerDocRecord() { return reinterpret_cast<LPOLESERVERDOC>(&docRecord_); }
-  LPOLEOBJECT ObjectRecord() { return reinterpret_cast<LPOLEOBJECT>(&objectRecord_); }
+  ole1::LHServerDoc ServerDocHandle() const { return serverDoc_; }
+  ole1::ServerDoc* ServerDocRecord() { return reinterpret_cast<ole1::ServerDoc*>(&docRecord_); }
+  ole1::Object* ObjectRecord() { return reinterpret_cast<ole1::Object*>(&objectRecord_); }
   const std::string& HostTitle() const { return hostTitle_; }
-  LPOLECLIENT Client() const { return client_; }
+  ole1::Client* Client() const { return client_; }
 #endif
 
  protected:
@@ -116,12 +120,12 @@ class RDocData : public RListLinks<RDocData> {
   bool served_ = false;
   bool linked_ = false;
   ROleDocRecord docRecord_;
-  LHSERVERDOC serverDoc_ = 0;
+  ole1::LHServerDoc serverDoc_ = 0;
   std::string servedName_;
   ROleObjectRecord objectRecord_;
   std::string hostTitle_;
   bool released_ = false;
-  LPOLECLIENT client_ = nullptr;
+  ole1::Client* client_ = nullptr;
 
   friend struct ROleDocCallbacks;
 #endif

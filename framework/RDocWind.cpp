@@ -31,10 +31,7 @@ END_RESPONSE_TABLE;
 
 #ifdef FRAMEWORK_ALBUM_BUILD
 RDocWind::RDocWind(RDocData* document, int viewMode)
-    : TWindow(document && document->GetApplication() && document->GetApplication()->GetMainWindow()
-                  ? document->GetApplication()->GetMainWindow()->GetClientWindow()
-                  : nullptr,
-              nullptr),
+    : TWindow(document ? document->GetMdiClient() : nullptr, nullptr),
       document_(document),
       application_(document ? document->GetApplication() : nullptr),
       viewMode_(viewMode) {
@@ -60,7 +57,7 @@ RDocWind::~RDocWind() {
 }
 
 void RDocWind::CloseWindow(int retVal) {
-  TFrameWindow* main = application_ ? application_->GetMainWindow() : nullptr;
+  TWindow* main = application_ ? application_->GetMainWindow() : nullptr;
   if (main && main->GetHandle()) {
     ::PostMessageA(main->GetHandle(), kMsgDocWindowClosing, (WPARAM)retVal, (LPARAM)this);
   }

@@ -12,20 +12,20 @@
 
 // ---- registration -----------------------------------------------------------------
 
-OLESTATUS RDocData::RegisterOleDocument(LHSERVERDOC handle, const char* servedName, bool linked) {
+ole1::Status RDocData::RegisterOleDocument(ole1::LHServerDoc handle, const char* servedName, bool linked) {
   servedName_ = servedName ? servedName : "";
-  OLESTATUS status = OLE_OK;
+  ole1::Status status = ole1::kOk;
   if (!serverDoc_) {
     if (handle) {
       serverDoc_ = handle;
     } else {
-      LHSERVERDOC made = 0;
-      const LHSERVER server = application_ ? application_->ServerHandle() : 0;
+      ole1::LHServerDoc made = 0;
+      const ole1::LHServer server = application_ ? application_->ServerHandle() : 0;
       status = OleRegisterServerDoc(server, servedName_.c_str(), ServerDocRecord(), &made);
-      if (status == OLE_OK) serverDoc_ = made;
+      if (status == ole1::kOk) serverDoc_ = made;
     }
   }
-  if (status == OLE_OK) {
+  if (status == ole1::kOk) {
     served_ = true;
     linked_ = linked;
   }
@@ -46,16 +46,16 @@ void RDocData::OleSaved() {
   if (serverDoc_) OleSavedServerDoc(serverDoc_);
 }
 
-OLESTATUS RDocData::RevokeServerDocument() {
-  if (!serverDoc_) return OLE_OK;
-  const OLESTATUS status = OleRevokeServerDoc(serverDoc_);
+ole1::Status RDocData::RevokeServerDocument() {
+  if (!serverDoc_) return ole1::kOk;
+  const ole1::Status status = OleRevokeServerDoc(serverDoc_);
   serverDoc_ = 0;
   return status;
 }
 
 void RDocData::RevokeAndWait() {
   if (!serverDoc_) return;
-  if (OleRevokeServerDoc(serverDoc_) == OLE_WAIT_FOR_RELEASE) {
+  if (OleRevokeServerDoc(serverDoc_) == ole1::kWaitForRelease) {
     released_ = false;
     PumpUntilReleased(released_, application_ ? application_->ServerHandle() : 0);
   }
@@ -63,45 +63,45 @@ void RDocData::RevokeAndWait() {
 
 // ---- the document's OLE operations -------------------------------------------------
 
-OLESTATUS RDocData::OleSave() { return OLE_ERROR_GENERIC; }
-OLESTATUS RDocData::OleGetData(OLECLIPFORMAT, HANDLE*) { return OLE_ERROR_GENERIC; }
-OLESTATUS RDocData::OleSetData(OLECLIPFORMAT, HANDLE) { return OLE_ERROR_GENERIC; }
-OLESTATUS RDocData::OleSetDocDimensions(const RECT*) { return OLE_OK; }
-OLESTATUS RDocData::OleSetDocColorScheme(const LOGPALETTE*) { return OLE_OK; }
-OLESTATUS RDocData::OleExecute(HGLOBAL) { return OLE_OK; }
-OLECLIPFORMAT RDocData::OleEnumFormats(OLECLIPFORMAT) { return 0; }
-OLESTATUS RDocData::OleSetObjectColorScheme(const LOGPALETTE*) { return OLE_OK; }
+ole1::Status RDocData::OleSave() { return ole1::kErrorGeneric; }
+ole1::Status RDocData::OleGetData(ole1::ClipFormat, HANDLE*) { return ole1::kErrorGeneric; }
+ole1::Status RDocData::OleSetData(ole1::ClipFormat, HANDLE) { return ole1::kErrorGeneric; }
+ole1::Status RDocData::OleSetDocDimensions(const RECT*) { return ole1::kOk; }
+ole1::Status RDocData::OleSetDocColorScheme(const LOGPALETTE*) { return ole1::kOk; }
+ole1::Status RDocData::OleExecute(HGLOBAL) { return ole1::kOk; }
+ole1::ClipFormat RDocData::OleEnumFormats(ole1::ClipFormat) { return 0; }
+ole1::Status RDocData::OleSetObjectColorScheme(const LOGPALETTE*) { return ole1::kOk; }
 RDocWind* RDocData::CreateWindow() { return nullptr; }
 
-OLESTATUS RDocData::OleSetHostNames(const char* documentName) {
+ole1::Status RDocData::OleSetHostNames(const char* documentName) {
   char format[128];
   HINSTANCE inst = application_ ? application_->GetInstance() : GetModuleHandleA(nullptr);
   if (!documentName || LoadStringA(inst, IDS_HOST_TITLE, format, sizeof format) <= 0) {
     hostTitle_.clear();
-    return OLE_ERROR_GENERIC;
+    return ole1::kErrorGeneric;
   }
   char title[MAX_PATH];
   std::snprintf(title, sizeof title, format, documentName);
   hostTitle_ = title;
   RefreshTitle();
-  return OLE_OK;
+  return ole1::kOk;
 }
 
-OLESTATUS RDocData::OleGetObject(const char*, LPOLEOBJECT* out, LPOLECLIENT client) {
+ole1::Status RDocData::OleGetObject(const char*, ole1::Object** out, ole1::Client* client) {
   if (out) *out = ObjectRecord();
   client_ = client;
-  return OLE_OK;
+  return ole1::kOk;
 }
 
-OLESTATUS RDocData::OleSetTargetDevice(HGLOBAL device) {
+ole1::Status RDocData::OleSetTargetDevice(HGLOBAL device) {
   if (device) GlobalFree(device);
-  return OLE_OK;
+  return ole1::kOk;
 }
 
 namespace {
 
 void ShowMainWindowIfHidden(RDocAppl* app) {
-  TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+  TWindow* main = app ? app->GetMainWindow() : nullptr;
   if (main && main->GetHandle() && !::IsWindowVisible(main->GetHandle())) {
     ::ShowWindow(main->GetHandle(), FrameMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWDEFAULT);
   }
@@ -109,125 +109,125 @@ void ShowMainWindowIfHidden(RDocAppl* app) {
 
 }  // namespace
 
-OLESTATUS RDocData::Show(bool takeFocus) {
+ole1::Status RDocData::Show(bool takeFocus) {
   ShowMainWindowIfHidden(application_);
-  if (!FirstWindow() && !CreateWindow()) return OLE_ERROR_SHOW;
+  if (!FirstWindow() && !CreateWindow()) return ole1::kErrorShow;
   RefreshWindows(nullptr);
   if (takeFocus && FirstWindow() && FirstWindow()->GetHandle()) {
     ::SetFocus(FirstWindow()->GetHandle());
   }
-  return OLE_OK;
+  return ole1::kOk;
 }
 
-OLESTATUS RDocData::DoVerb(UINT verb, bool show, bool takeFocus) {
-  if (verb != 0) return OLE_ERROR_DOVERB;
+ole1::Status RDocData::DoVerb(UINT verb, bool show, bool takeFocus) {
+  if (verb != 0) return ole1::kErrorDoVerb;
   if (show) ShowMainWindowIfHidden(application_);
-  if (!FirstWindow() && !CreateWindow()) return OLE_ERROR_DOVERB;
+  if (!FirstWindow() && !CreateWindow()) return ole1::kErrorDoVerb;
   if (show) RefreshWindows(nullptr);
   if (takeFocus && FirstWindow() && FirstWindow()->GetHandle()) {
     ::SetFocus(FirstWindow()->GetHandle());
   }
-  return OLE_OK;
+  return ole1::kOk;
 }
 
 // ---- callback tables -------------------------------------------------------------
 
 struct ROleDocCallbacks {
-  static RDocData* Doc(LPOLESERVERDOC d) {
+  static RDocData* Doc(ole1::ServerDoc* d) {
     return d ? reinterpret_cast<ROleDocRecord*>(d)->owner : nullptr;
   }
-  static RDocData* Obj(LPOLEOBJECT o) {
+  static RDocData* Obj(ole1::Object* o) {
     return o ? reinterpret_cast<ROleObjectRecord*>(o)->owner : nullptr;
   }
 
-  static OLESTATUS CALLBACK Save(LPOLESERVERDOC d) {
+  static ole1::Status CALLBACK Save(ole1::ServerDoc* d) {
     RDocData* doc = Doc(d);
-    if (!doc) return OLE_ERROR_GENERIC;
+    if (!doc) return ole1::kErrorGeneric;
     RDocAppl::BlockOle guard(doc->application_);
     return doc->OleSave();
   }
-  static OLESTATUS CALLBACK Close(LPOLESERVERDOC d) {
+  static ole1::Status CALLBACK Close(ole1::ServerDoc* d) {
     RDocData* doc = Doc(d);
-    return doc ? doc->RevokeServerDocument() : OLE_OK;
+    return doc ? doc->RevokeServerDocument() : ole1::kOk;
   }
-  static OLESTATUS CALLBACK SetHostNames(LPOLESERVERDOC d, OLE_LPCSTR, OLE_LPCSTR docName) {
+  static ole1::Status CALLBACK SetHostNames(ole1::ServerDoc* d, LPCSTR, LPCSTR docName) {
     RDocData* doc = Doc(d);
-    return doc ? doc->OleSetHostNames(docName) : OLE_OK;
+    return doc ? doc->OleSetHostNames(docName) : ole1::kOk;
   }
-  static OLESTATUS CALLBACK SetDocDimensions(LPOLESERVERDOC d, OLE_CONST RECT* r) {
+  static ole1::Status CALLBACK SetDocDimensions(ole1::ServerDoc* d, RECT* r) {
     RDocData* doc = Doc(d);
-    return doc ? doc->OleSetDocDimensions(r) : OLE_OK;
+    return doc ? doc->OleSetDocDimensions(r) : ole1::kOk;
   }
-  static OLESTATUS CALLBACK GetObject(LPOLESERVERDOC d, OLE_LPCSTR item, LPOLEOBJECT* out,
-                                      LPOLECLIENT client) {
+  static ole1::Status CALLBACK GetObject(ole1::ServerDoc* d, LPCSTR item, ole1::Object** out,
+                                      ole1::Client* client) {
     RDocData* doc = Doc(d);
-    return doc ? doc->OleGetObject(item, out, client) : OLE_ERROR_NAME;
+    return doc ? doc->OleGetObject(item, out, client) : ole1::kErrorName;
   }
-  static OLESTATUS CALLBACK Release(LPOLESERVERDOC d) {
+  static ole1::Status CALLBACK Release(ole1::ServerDoc* d) {
     RDocData* doc = Doc(d);
-    if (!doc) return OLE_OK;
+    if (!doc) return ole1::kOk;
     doc->released_ = true;
     RDocAppl* app = doc->application_;
-    TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
+    TWindow* main = app ? app->GetMainWindow() : nullptr;
     if (app && app->IsRunning() && main && main->GetHandle()) {
       main->PostMessage(kMsgDocumentReleased, 0, (LPARAM)doc);
     }
     reinterpret_cast<ROleDocRecord*>(d)->owner = nullptr;
-    return OLE_OK;
+    return ole1::kOk;
   }
-  static OLESTATUS CALLBACK SetColorScheme(LPOLESERVERDOC d, OLE_CONST LOGPALETTE* pal) {
+  static ole1::Status CALLBACK SetColorScheme(ole1::ServerDoc* d, LOGPALETTE* pal) {
     RDocData* doc = Doc(d);
-    return doc ? doc->OleSetDocColorScheme(pal) : OLE_OK;
+    return doc ? doc->OleSetDocColorScheme(pal) : ole1::kOk;
   }
-  static OLESTATUS CALLBACK Execute(LPOLESERVERDOC d, HGLOBAL commands) {
+  static ole1::Status CALLBACK Execute(ole1::ServerDoc* d, HGLOBAL commands) {
     RDocData* doc = Doc(d);
-    return doc ? doc->OleExecute(commands) : OLE_OK;
+    return doc ? doc->OleExecute(commands) : ole1::kOk;
   }
 
-  static void* CALLBACK QueryProtocol(LPOLEOBJECT o, OLE_LPCSTR protocol) {
+  static void* CALLBACK QueryProtocol(ole1::Object* o, LPCSTR protocol) {
     RDocData* doc = Obj(o);
     if (!doc || !protocol || std::strcmp(protocol, "StdFileEditing") != 0) return nullptr;
     return o;
   }
-  static OLESTATUS CALLBACK ObjRelease(LPOLEOBJECT o) {
+  static ole1::Status CALLBACK ObjRelease(ole1::Object* o) {
     RDocData* doc = Obj(o);
-    if (!doc) return OLE_OK;
+    if (!doc) return ole1::kOk;
     doc->client_ = nullptr;
     reinterpret_cast<ROleObjectRecord*>(o)->owner = nullptr;
-    return OLE_OK;
+    return ole1::kOk;
   }
-  static OLESTATUS CALLBACK Show(LPOLEOBJECT o, BOOL takeFocus) {
+  static ole1::Status CALLBACK Show(ole1::Object* o, BOOL takeFocus) {
     RDocData* doc = Obj(o);
-    return doc ? doc->Show(takeFocus != FALSE) : OLE_ERROR_SHOW;
+    return doc ? doc->Show(takeFocus != FALSE) : ole1::kErrorShow;
   }
-  static OLESTATUS CALLBACK DoVerb(LPOLEOBJECT o, UINT verb, BOOL show, BOOL focus) {
+  static ole1::Status CALLBACK DoVerb(ole1::Object* o, UINT verb, BOOL show, BOOL focus) {
     RDocData* doc = Obj(o);
-    return doc ? doc->DoVerb(verb, show != FALSE, focus != FALSE) : OLE_ERROR_DOVERB;
+    return doc ? doc->DoVerb(verb, show != FALSE, focus != FALSE) : ole1::kErrorDoVerb;
   }
-  static OLESTATUS CALLBACK GetData(LPOLEOBJECT o, OLECLIPFORMAT format, HANDLE* out) {
+  static ole1::Status CALLBACK GetData(ole1::Object* o, ole1::ClipFormat format, HANDLE* out) {
     RDocData* doc = Obj(o);
-    if (!doc) return OLE_ERROR_GENERIC;
+    if (!doc) return ole1::kErrorGeneric;
     RDocAppl::BlockOle guard(doc->application_);
-    return doc->OleGetData((OLECLIPFORMAT)(format & 0xFFFF), out);
+    return doc->OleGetData((ole1::ClipFormat)(format & 0xFFFF), out);
   }
-  static OLESTATUS CALLBACK SetData(LPOLEOBJECT o, OLECLIPFORMAT format, HANDLE data) {
+  static ole1::Status CALLBACK SetData(ole1::Object* o, ole1::ClipFormat format, HANDLE data) {
     RDocData* doc = Obj(o);
-    if (!doc) return OLE_ERROR_GENERIC;
+    if (!doc) return ole1::kErrorGeneric;
     RDocAppl::BlockOle guard(doc->application_);
-    return doc->OleSetData((OLECLIPFORMAT)(format & 0xFFFF), data);
+    return doc->OleSetData((ole1::ClipFormat)(format & 0xFFFF), data);
   }
-  static OLESTATUS CALLBACK SetTargetDevice(LPOLEOBJECT o, HGLOBAL device) {
+  static ole1::Status CALLBACK SetTargetDevice(ole1::Object* o, HGLOBAL device) {
     RDocData* doc = Obj(o);
-    return doc ? doc->OleSetTargetDevice(device) : OLE_OK;
+    return doc ? doc->OleSetTargetDevice(device) : ole1::kOk;
   }
-  static OLESTATUS CALLBACK SetBounds(LPOLEOBJECT, OLE_CONST RECT*) { return OLE_OK; }
-  static OLECLIPFORMAT CALLBACK EnumFormats(LPOLEOBJECT o, OLECLIPFORMAT format) {
+  static ole1::Status CALLBACK SetBounds(ole1::Object*, RECT*) { return ole1::kOk; }
+  static ole1::ClipFormat CALLBACK EnumFormats(ole1::Object* o, ole1::ClipFormat format) {
     RDocData* doc = Obj(o);
-    return doc ? doc->OleEnumFormats((OLECLIPFORMAT)(format & 0xFFFF)) : 0;
+    return doc ? doc->OleEnumFormats((ole1::ClipFormat)(format & 0xFFFF)) : 0;
   }
-  static OLESTATUS CALLBACK ObjSetColorScheme(LPOLEOBJECT o, OLE_CONST LOGPALETTE* pal) {
+  static ole1::Status CALLBACK ObjSetColorScheme(ole1::Object* o, LOGPALETTE* pal) {
     RDocData* doc = Obj(o);
-    return doc ? doc->OleSetObjectColorScheme(pal) : OLE_OK;
+    return doc ? doc->OleSetObjectColorScheme(pal) : ole1::kOk;
   }
 };
 

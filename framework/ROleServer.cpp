@@ -40,35 +40,39 @@ bool SamePath(const char* a, const char* b) {
   return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, sa, -1, sb, -1) == CSTR_EQUAL;
 }
 
-LHSERVER RDocAppl::RegisterServer(const char* className) {
+ole1::LHServer RDocAppl::RegisterServer(const char* className) {
   char server[MAX_PATH];
   if (!ReadClassesRootValue(className, kServerSubKey, server, sizeof server)) return 0;
   char self[MAX_PATH];
   const char* program = (__argc > 0 && __argv && __argv[0]) ? __argv[0] : nullptr;
   if (!program) {
-    DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    DWORD n = ::GetModuleFileNameA(nullptr, self, sizeof self);
     if (n == 0 || n >= sizeof self) return 0;
     program = self;
   }
   if (!SamePath(server, program)) return 0;
-  LHSERVER handle = 0;
+  ole1::LHServer handle = 0;
   if (OleRegisterServer(className, ServerRecord(), &handle, GetInstance(),
-                        (OLE_SERVER_USE)1) != OLE_OK) {
+                        1) != ole1::kOk) {
     return 0;
   }
   return handle;
 }
 
-void PumpUntilReleased(const bool& flag, LHSERVER server) {
+void PumpUntilReleased(const bool& flag, ole1::LHServer server) {
   while (!flag) {
     BOOL more = TRUE;
-    while (server && more && OleUnblockServer(server, &more) == OLE_OK && more) {
+    while (server && more && OleUnblockServer(server, &more) == ole1::kOk && more) {
     }
     if (flag) break;
     MSG msg;
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      if (TApplication* app = TApplication::Current()) {
+        app->ProcessMsg(msg);
+      } else {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
     } else {
       WaitMessage();
     }
@@ -77,9 +81,9 @@ void PumpUntilReleased(const bool& flag, LHSERVER server) {
 
 void RDocAppl::RevokeServer() {
   if (!server_) return;
-  LHSERVER handle = server_;
+  ole1::LHServer handle = server_;
   server_ = 0;
-  if (OleRevokeServer(handle) == OLE_WAIT_FOR_RELEASE) {
+  if (OleRevokeServer(handle) == ole1::kWaitForRelease) {
     serverReleased_ = false;
     PumpUntilReleased(serverReleased_, handle);
   }
@@ -94,60 +98,60 @@ void RDocAppl::OleServerUnblock() {
   if (!server_ || blockCount_ <= 0) return;
   if (--blockCount_ != 0) return;
   BOOL more = TRUE;
-  while (more && OleUnblockServer(server_, &more) == OLE_OK) {
+  while (more && OleUnblockServer(server_, &more) == ole1::kOk) {
   }
 }
 
 // ---- server callbacks ---------------------------------------------------------------
 
 struct ROleServerCallbacks {
-  static RDocAppl* App(LPOLESERVER s) {
+  static RDocAppl* App(ole1::Server* s) {
     return s ? reinterpret_cast<ROleServerRecord*>(s)->owner : nullptr;
   }
 
   // A server started only for one request ends when that request fails.
-  static OLESTATUS AfterRequest(RDocAppl* app, OLESTATUS status, bool hadDocuments) {
-    if (status != OLE_OK && !hadDocuments && app->IsEmbedding()) PostQuitMessage(0);
+  static ole1::Status AfterRequest(RDocAppl* app, ole1::Status status, bool hadDocuments) {
+    if (status != ole1::kOk && !hadDocuments && app->IsEmbedding()) PostQuitMessage(0);
     return status;
   }
 
-  static bool WrongClass(RDocAppl* app, OLE_LPCSTR cls) {
+  static bool WrongClass(RDocAppl* app, LPCSTR cls) {
     const char* mine = app->GetOleClassName();
     return !mine || !cls || std::strcmp(mine, cls) != 0;
   }
 
-  static OLESTATUS CALLBACK Open(LPOLESERVER s, LHSERVERDOC doc, OLE_LPCSTR path,
-                                 LPOLESERVERDOC* out) {
+  static ole1::Status CALLBACK Open(ole1::Server* s, ole1::LHServerDoc doc, LPCSTR path,
+                                 ole1::ServerDoc** out) {
     RDocAppl* app = App(s);
-    if (!app) return OLE_ERROR_GENERIC;
+    if (!app) return ole1::kErrorGeneric;
     RDocAppl::BlockOle guard(app);
     const bool had = app->DocumentsCreated() > 0;
     return AfterRequest(app, app->ServerOpen(doc, path, out), had);
   }
 
-  static OLESTATUS CALLBACK Create(LPOLESERVER s, LHSERVERDOC doc, OLE_LPCSTR cls,
-                                   OLE_LPCSTR name, LPOLESERVERDOC* out) {
+  static ole1::Status CALLBACK Create(ole1::Server* s, ole1::LHServerDoc doc, LPCSTR cls,
+                                   LPCSTR name, ole1::ServerDoc** out) {
     RDocAppl* app = App(s);
-    if (!app || WrongClass(app, cls)) return OLE_ERROR_NEW;
+    if (!app || WrongClass(app, cls)) return ole1::kErrorNew;
     RDocAppl::BlockOle guard(app);
     const bool had = app->DocumentsCreated() > 0;
     return AfterRequest(app, app->ServerCreate(doc, name, out), had);
   }
 
-  static OLESTATUS CALLBACK CreateFromTemplate(LPOLESERVER s, LHSERVERDOC doc, OLE_LPCSTR cls,
-                                               OLE_LPCSTR name, OLE_LPCSTR templ,
-                                               LPOLESERVERDOC* out) {
+  static ole1::Status CALLBACK CreateFromTemplate(ole1::Server* s, ole1::LHServerDoc doc, LPCSTR cls,
+                                               LPCSTR name, LPCSTR templ,
+                                               ole1::ServerDoc** out) {
     RDocAppl* app = App(s);
-    if (!app || WrongClass(app, cls)) return OLE_ERROR_NEW;
+    if (!app || WrongClass(app, cls)) return ole1::kErrorNew;
     RDocAppl::BlockOle guard(app);
     const bool had = app->DocumentsCreated() > 0;
     return AfterRequest(app, app->ServerCreateFromTemplate(doc, name, templ, out), had);
   }
 
-  static OLESTATUS CALLBACK Edit(LPOLESERVER s, LHSERVERDOC doc, OLE_LPCSTR cls,
-                                 OLE_LPCSTR name, LPOLESERVERDOC* out) {
+  static ole1::Status CALLBACK Edit(ole1::Server* s, ole1::LHServerDoc doc, LPCSTR cls,
+                                 LPCSTR name, ole1::ServerDoc** out) {
     RDocAppl* app = App(s);
-    if (!app || WrongClass(app, cls)) return OLE_ERROR_NEW;
+    if (!app || WrongClass(app, cls)) return ole1::kErrorNew;
     RDocAppl::BlockOle guard(app);
     const bool had = app->DocumentsCreated() > 0;
     return AfterRequest(app, app->ServerEdit(doc, name, out), had);
@@ -159,26 +163,26 @@ struct ROleServerCallbacks {
     if (n == 0 || (n == 1 && app->DocumentAt(0)->IsServed())) PostQuitMessage(0);
   }
 
-  static OLESTATUS CALLBACK Exit(LPOLESERVER s) {
+  static ole1::Status CALLBACK Exit(ole1::Server* s) {
     RDocAppl* app = App(s);
     if (app && app->server_) QuitWhenIdle(app);
-    return OLE_OK;
+    return ole1::kOk;
   }
 
-  static OLESTATUS CALLBACK Release(LPOLESERVER s) {
+  static ole1::Status CALLBACK Release(ole1::Server* s) {
     RDocAppl* app = App(s);
-    if (!app) return OLE_OK;
+    if (!app) return ole1::kOk;
     if (app->server_) {
       QuitWhenIdle(app);
     } else {
       app->serverReleased_ = true;
     }
-    return OLE_OK;
+    return ole1::kOk;
   }
 
-  static OLESTATUS CALLBACK Execute(LPOLESERVER s, HGLOBAL commands) {
+  static ole1::Status CALLBACK Execute(ole1::Server* s, HGLOBAL commands) {
     RDocAppl* app = App(s);
-    if (!app) return OLE_ERROR_COMMAND;
+    if (!app) return ole1::kErrorCommand;
     RDocAppl::BlockOle guard(app);
     return app->ServerExecute(commands);
   }

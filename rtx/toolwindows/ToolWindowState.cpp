@@ -1,6 +1,7 @@
 #include "rtx/toolwindows/ToolWindowState.h"
 
 #include "framework/DialogGeometry.h"
+#include "framework/SharedFont.h"
 
 namespace {
 
@@ -8,29 +9,8 @@ constexpr int kMaxToolWindows = 11;
 HWND gToolWindows[kMaxToolWindows] = {};
 int gModalDepth = 0;
 
-// Owns a shared font for the life of the program.
-class SharedFont {
- public:
-  explicit SharedFont(int height) : height_(height) {}
-  ~SharedFont() {
-    if (font_) DeleteObject(font_);
-  }
-  HFONT Get() {
-    if (!font_) {
-      font_ = CreateFontA(-height_, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_SWISS, "ＭＳ Ｐゴシック");
-    }
-    return font_;
-  }
-
- private:
-  int height_;
-  HFONT font_ = nullptr;
-};
-
-SharedFont gDialogFont(15);
-SharedFont gWindowFont(12);
+SharedFont gDialogFont(15, "ＭＳ Ｐゴシック");
+SharedFont gWindowFont(12, "ＭＳ Ｐゴシック");
 
 }  // namespace
 
