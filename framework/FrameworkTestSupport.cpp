@@ -50,7 +50,7 @@ TestAppl::~TestAppl() = default;
 
 void TestAppl::InitMainWindow() {
 #ifdef FRAMEWORK_ALBUM_BUILD
-  TWindow* client = new TWindow(nullptr, nullptr);
+  TWindow* client = new TWindow((TWindow*)nullptr, nullptr);
   client->Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
   frame_ = new TestFrame(client);
 #else
