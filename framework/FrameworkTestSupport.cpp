@@ -3,8 +3,7 @@
 #include "framework/FrameworkIds.h"
 
 #ifndef FRAMEWORK_ALBUM_BUILD
-#include "platform/classlib/TMDIChild.h"
-#include "platform/classlib/TMDIFrame.h"
+#include "platform/classlib/TMDI.h"
 #endif
 
 namespace fwtest {
@@ -25,7 +24,7 @@ class TestFrame : public FrameBase {
 #ifdef FRAMEWORK_ALBUM_BUILD
   explicit TestFrame(TWindow* client) : TFrameWindow(nullptr, "FrameworkTest", client) {}
 #else
-  TestFrame() : TMDIFrame("FrameworkTest", TResId(1), *new TMDIClient) {}
+  TestFrame() : TMDIFrame("FrameworkTest", TResId(1), *new TMDIClient((TModule*)nullptr)) {}
 #endif
   LRESULT EvCommand(UINT id, HWND ctl, UINT code) override {
     if (id == kCmdExit && !ctl) {

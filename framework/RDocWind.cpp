@@ -7,6 +7,7 @@
 #include "framework/RDocData.h"
 #include "framework/RDocPane.h"
 #include "platform/classlib/TFrameWindow.h"
+#include "platform/classlib/TXOwl.h"
 
 std::string FormatDocCaption(const char* title, bool titled, bool modified, int windowCount,
                              int number) {
@@ -39,8 +40,19 @@ RDocWind::RDocWind(RDocData* document, int viewMode)
   if (document_) document_->AddWindow(this);
 }
 #else
+namespace {
+
+// Document windows of the retouch program live in the main window's MDI client.
+TMDIClient& MdiClientOf(RDocData* document) {
+  TMDIClient* client = document ? dynamic_cast<TMDIClient*>(document->GetMdiClient()) : nullptr;
+  if (!client) throw TXOwl("document window without an MDI client");
+  return *client;
+}
+
+}  // namespace
+
 RDocWind::RDocWind(RDocData* document)
-    : TMDIChild(*static_cast<TMDIClient*>(document->GetMdiClient()), nullptr),
+    : TMDIChild(MdiClientOf(document), nullptr),
       document_(document),
       application_(document->GetApplication()) {
   Attr.ExStyle |= WS_EX_CLIENTEDGE;
@@ -112,7 +124,7 @@ void RDocWind::DetachPane(RDocPane* pane) {
   if (GetClientWindow() == (TWindow*)pane) SetClientWindow(nullptr);
 }
 
-bool RDocWind::PerformCreate(int menuOrId) {
+bool RDocWind::PerformCreate(INT_PTR menuOrId) {
   maximised_ = (Attr.Style & WS_MAXIMIZE) ? 1 : 0;
   HWND client = Parent ? Parent->GetHandle() : nullptr;
   // The switch of the maximised child would flicker through the other windows.

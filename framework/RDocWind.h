@@ -9,7 +9,7 @@
 #include "framework/RItemList.h"
 #include "platform/classlib/TWindow.h"
 #ifndef FRAMEWORK_ALBUM_BUILD
-#include "platform/classlib/TMDIChild.h"
+#include "platform/classlib/TMDI.h"
 #endif
 
 class RDocAppl;
@@ -28,7 +28,7 @@ class RDocWind : public RDocWindBase, public RListLinks<RDocWind> {
   RDocWind(RDocData* document, int viewMode);
 #else
   explicit RDocWind(RDocData* document);
-  bool PerformCreate(int menuOrId) override;
+  bool PerformCreate(INT_PTR menuOrId) override;
 #endif
   ~RDocWind() override;
 

@@ -34,7 +34,7 @@ ole1::Status RDocData::RegisterOleDocument(ole1::LHServerDoc handle, const char*
 
 void RDocData::NotifyClient(int notification) {
   if (client_ && client_->lpvtbl && client_->lpvtbl->CallBack) {
-    client_->lpvtbl->CallBack(client_, (OLE_NOTIFICATION)notification, ObjectRecord());
+    client_->lpvtbl->CallBack(client_, notification, ObjectRecord());
   }
 }
 
@@ -154,7 +154,7 @@ struct ROleDocCallbacks {
     RDocData* doc = Doc(d);
     return doc ? doc->OleSetHostNames(docName) : ole1::kOk;
   }
-  static ole1::Status CALLBACK SetDocDimensions(ole1::ServerDoc* d, RECT* r) {
+  static ole1::Status CALLBACK SetDocDimensions(ole1::ServerDoc* d, const RECT* r) {
     RDocData* doc = Doc(d);
     return doc ? doc->OleSetDocDimensions(r) : ole1::kOk;
   }
@@ -175,7 +175,7 @@ struct ROleDocCallbacks {
     reinterpret_cast<ROleDocRecord*>(d)->owner = nullptr;
     return ole1::kOk;
   }
-  static ole1::Status CALLBACK SetColorScheme(ole1::ServerDoc* d, LOGPALETTE* pal) {
+  static ole1::Status CALLBACK SetColorScheme(ole1::ServerDoc* d, const LOGPALETTE* pal) {
     RDocData* doc = Doc(d);
     return doc ? doc->OleSetDocColorScheme(pal) : ole1::kOk;
   }
@@ -220,12 +220,12 @@ struct ROleDocCallbacks {
     RDocData* doc = Obj(o);
     return doc ? doc->OleSetTargetDevice(device) : ole1::kOk;
   }
-  static ole1::Status CALLBACK SetBounds(ole1::Object*, RECT*) { return ole1::kOk; }
+  static ole1::Status CALLBACK SetBounds(ole1::Object*, const RECT*) { return ole1::kOk; }
   static ole1::ClipFormat CALLBACK EnumFormats(ole1::Object* o, ole1::ClipFormat format) {
     RDocData* doc = Obj(o);
     return doc ? doc->OleEnumFormats((ole1::ClipFormat)(format & 0xFFFF)) : 0;
   }
-  static ole1::Status CALLBACK ObjSetColorScheme(ole1::Object* o, LOGPALETTE* pal) {
+  static ole1::Status CALLBACK ObjSetColorScheme(ole1::Object* o, const LOGPALETTE* pal) {
     RDocData* doc = Obj(o);
     return doc ? doc->OleSetObjectColorScheme(pal) : ole1::kOk;
   }
