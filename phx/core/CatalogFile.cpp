@@ -115,9 +115,9 @@ void PhxData::ReadCatalogFile() {
   MigrateFixedGroups();
 
   info_ = info;
-  path_ = folders_.catalogPath;
+  SetPath(folders_.catalogPath.c_str());
   head.title[sizeof head.title - 1] = 0;
-  title_ = head.title;
+  catalogTitle_ = head.title;
 }
 
 void PhxData::ReadSections(ifile& file, int64_t length) {
@@ -192,19 +192,20 @@ void PhxData::KeepOlderCatalogAside() {
 bool PhxData::SaveCatalog() {
   if (folders_.keepFileAtExit) return false;
   if (readFailed_) {
-    ReportCatalogMessage(kMsgCatalogKept, path_.empty() ? folders_.catalogPath : path_);
+    ReportCatalogMessage(kMsgCatalogKept, GetPath().empty() ? folders_.catalogPath : GetPath());
     return false;
   }
   return RunReportingFailure([&] { WriteCatalogFile(); });
 }
 
 void PhxData::WriteCatalogFile() {
-  if (path_.empty()) path_ = folders_.catalogPath;
-  BackupFile guard(path_.c_str());
+  if (GetPath().empty()) SetPath(folders_.catalogPath.c_str());
+  const std::string path = GetPath();
+  BackupFile guard(path.c_str());
   try {
-    ofile out(path_.c_str());
+    ofile out(path.c_str());
     common_file_head head;
-    MakeFileHeader(&head, kTagCatalog, title_.c_str());
+    MakeFileHeader(&head, kTagCatalog, catalogTitle_.c_str());
     info_.formatWord = 1;
     out.Write(&head, sizeof head);
     out.Write(&info_, sizeof info_);

@@ -7,6 +7,7 @@
 
 #include "phx/core/CatalogReport.h"
 #include "phx/core/CatalogStrings.h"
+#include "phx/core/PhxAppLink.h"
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxException.h"
 #include "phx/core/PhxFileSystem.h"
@@ -57,8 +58,8 @@ uint32_t PhxData::DefaultGroupIdOf(uint16_t kind, uint16_t subKind) {
 }
 
 // The blank thumbnail: 1 bit, 96 x 96, white (entry 0) and black (entry 1), all pixels 0.
-PhxData::PhxData(const CatalogFolders& folders, XTDList* formats)
-    : folders_(folders), formats_(formats), blank_(new ImageRecord) {
+PhxData::PhxData(const CatalogFolders& folders, XTDList* formats, RDocAppl* application)
+    : RDocData(application), folders_(folders), formats_(formats), blank_(new ImageRecord) {
   std::memset(&info_, 0, sizeof info_);
   info_.carried4 = 96;
   info_.carried8 = kViewList;
@@ -256,6 +257,21 @@ PhxGroup* PhxData::GetOrAddGroupPath(const char* text) {
 void PhxData::RemoveGroup(PhxGroup* group) {
   if (!group || !group->ParentGroup()) return;
   group->RemoveFromParent(group->ParentGroup());
+}
+
+void PhxData::RealizePalette(bool background) {
+  if (CountWindows() == 0 || !palette_) return;
+  const HWND main = GetMainWindowHandle();
+  HDC dc = GetDC(main);
+  if (!dc) return;
+  HPALETTE old = SelectPalette(dc, palette_, background ? TRUE : FALSE);
+  const UINT changed = ::RealizePalette(dc);
+  if (changed != GDI_ERROR && changed > 0) {
+    RefreshWindows(nullptr);
+    if (main) InvalidateRect(main, nullptr, TRUE);
+  }
+  SelectPalette(dc, old, TRUE);
+  ReleaseDC(main, dc);
 }
 
 const char* xcatalog_too_old::what() const noexcept { return kTextCatalogTooOld; }

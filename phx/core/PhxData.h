@@ -1,7 +1,8 @@
-// PhxData: the album program's catalog. It owns every album and both group trees, remembers
-// the active album and the groups where new albums go, and lives in one catalog file that
-// is read when the catalog is built and written when it ends. Photo entries are not in the
-// catalog: each album keeps them in its own index file.
+// PhxData: the album program's catalog, its one document. It owns every album and both
+// group trees, remembers the active album and the groups where new albums go, and lives in
+// one catalog file that is read when the catalog is built and written when it ends. Photo
+// entries are not in the catalog: each album keeps them in its own index file. As a
+// document it keeps the catalog file's path and the album windows.
 //
 // The catalog keeps where its files are (the catalog file and the index-file folder); the
 // program takes both from its preferences, tests and tools may give their own.
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/RDocData.h"
 #include "phx/core/CatalogRecords.h"
 #include "phx/core/PhxGroup.h"
 #include "phx/core/hash_table.h"
@@ -41,14 +43,15 @@ struct CatalogFolders {
   static CatalogFolders ForProgram();
 };
 
-class PhxData {
+class PhxData : public RDocData {
  public:
   using AlbumPredicate = bool (*)(PhxData* catalog, PhxCategory* album, void* context);
 
   // Builds the members and reads the catalog file; every failure of the file is reported
   // and leaves a usable catalog.
-  explicit PhxData(const CatalogFolders& folders = CatalogFolders::ForProgram(), XTDList* formats = nullptr);
-  ~PhxData();
+  explicit PhxData(const CatalogFolders& folders = CatalogFolders::ForProgram(), XTDList* formats = nullptr,
+                   RDocAppl* application = nullptr);
+  ~PhxData() override;
   PhxData(const PhxData&) = delete;
   PhxData& operator=(const PhxData&) = delete;
 
@@ -60,9 +63,9 @@ class PhxData {
 
   CatalogInfo& Info() { return info_; }
   const CatalogFolders& Folders() const { return folders_; }
-  const std::string& Path() const { return path_; }
-  const std::string& Title() const { return title_; }
-  void SetTitle(const std::string& title) { title_ = title; }
+  // The title kept in the catalog file's head.
+  const std::string& Title() const { return catalogTitle_; }
+  void SetTitle(const std::string& title) { catalogTitle_ = title; }
   // True when the catalog file could not be read whole: it is then kept, never overwritten.
   bool ReadFailed() const { return readFailed_; }
   XTDList* Formats() const { return formats_; }
@@ -76,6 +79,9 @@ class PhxData {
   const ImageRecord& BlankThumbnail() const { return *blank_; }
   // The program's 216-colour palette shared by every pane that draws thumbnails.
   HPALETTE ScreenPalette() const { return palette_; }
+  // Realises the screen palette in the main window when album windows are open and redraws
+  // them (and the frame's client area) when the system changed palette entries.
+  void RealizePalette(bool background);
 
   // Albums.
   PhxCategory* FindAlbum(int32_t id) const;
@@ -120,8 +126,7 @@ class PhxData {
 
   CatalogFolders folders_;
   XTDList* formats_ = nullptr;
-  std::string path_;
-  std::string title_;
+  std::string catalogTitle_;
   bool readFailed_ = false;
   CatalogInfo info_;
   obj_list<PhxCategory> albums_;

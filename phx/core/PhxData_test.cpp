@@ -140,3 +140,14 @@ TEST_F(CatalogTest, NewAlbumsPassOverIdsThatReadAlbumsHold) {
   ASSERT_EQ(catalog.Albums().Count(), 2);
   EXPECT_EQ(catalog.NewReferenceAlbum()->Id(), 2);
 }
+
+TEST_F(CatalogTest, TheCatalogIsADocumentOfTheCatalogFile) {
+  { PhxData catalog(place.Folders()); }
+  PhxData catalog(place.Folders());
+  RDocData& document = catalog;
+  EXPECT_EQ(document.GetPath(), place.Folders().catalogPath);
+  EXPECT_EQ(document.CountWindows(), 0);
+  EXPECT_NE(catalog.ScreenPalette(), nullptr);
+  EXPECT_EQ(GetPaletteEntries(catalog.ScreenPalette(), 0, 0, nullptr), 216u);
+  catalog.RealizePalette(false);  // no album window: nothing to do
+}
