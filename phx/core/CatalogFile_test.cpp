@@ -39,7 +39,7 @@ TEST_F(CatalogFileTest, EmptyCatalogBytes) {
   EXPECT_EQ(std::string(b.begin(), b.begin() + 14), "PHXCTLG PHX   ");
   EXPECT_EQ(b[18], 1);
   EXPECT_EQ(b[20], 1);
-  EXPECT_EQ(static_cast<uint32_t>(Get(b, 60)), 0x3130564Fu);
+  EXPECT_EQ(static_cast<uint32_t>(Get(b, 60)), COMHEAD_CHECK);
   // Information block.
   EXPECT_EQ(Get(b, 128), 0);
   EXPECT_EQ(Get(b, 132), 96);
