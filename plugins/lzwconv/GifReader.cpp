@@ -19,11 +19,12 @@ enum class Step { kGo, kStop, kFail };
 uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 
 // Walks the blocks of a file: extensions update the options word and the name; the first
-// picture is left to the caller.
+// picture is left to the caller. Only the information scan reports a second picture in the
+// options word: a read describes the one picture it delivers.
 class BlockWalker {
  public:
-  BlockWalker(xtd::FileReader& file, uint32_t& options, char* name)
-      : file_(file), options_(options), name_(name) {}
+  BlockWalker(xtd::FileReader& file, uint32_t& options, char* name, bool reportSeveral)
+      : file_(file), options_(options), name_(name), reportSeveral_(reportSeveral) {}
 
   XtdError error = xtd::kErrRead;
   bool pictureSeen = false;
@@ -49,7 +50,7 @@ class BlockWalker {
         break;
       case 0xF9: {
         if (controlSeen_) {
-          if (pictureSeen) options_ |= kSeveral;
+          if (pictureSeen && reportSeveral_) options_ |= kSeveral;
           return Step::kStop;
         }
         controlSeen_ = true;
@@ -104,6 +105,7 @@ class BlockWalker {
   xtd::FileReader& file_;
   uint32_t& options_;
   char* name_;
+  bool reportSeveral_;
   bool controlSeen_ = false;
 };
 
@@ -209,7 +211,7 @@ class PictureReader {
     }
     // Whatever data follow the last row, up to the block terminator.
     if (!decoder.TerminatorRead()) {
-      BlockWalker skipper(file_, options_, nullptr);
+      BlockWalker skipper(file_, options_, nullptr, false);
       if (!skipper.SkipSubBlocks()) return false;
     }
     return true;
@@ -245,7 +247,7 @@ bool ScanGif(const char* path, XtdImage& info, uint32_t& options, char* name, Xt
     globalEntries = TableEntries(screen[4]);
     if (!file.Skip((uint64_t)globalEntries * 3)) return false;
   }
-  BlockWalker walker(file, options, name);
+  BlockWalker walker(file, options, name, true);
   for (;;) {
     const int b = file.Byte();
     if (b < 0) return false;
@@ -311,7 +313,7 @@ bool ReadGif(const char* path, XtdImage& image, xtd::XtdImageSink& sink, uint32_
     global.resize((size_t)TableEntries(screen[4]) * 3);
     if (!file.Read(global.data(), global.size())) return false;
   }
-  BlockWalker walker(file, options, name);
+  BlockWalker walker(file, options, name, false);
   bool done = false;
   int pending = -2;  // a block byte read after the picture
   while (!done) {
