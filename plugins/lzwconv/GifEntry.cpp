@@ -47,11 +47,12 @@ int32_t Information(XTNDRequest* request, const char* path, char* name, XTNDPict
   xtd::XtdImage image;
   uint32_t options = 0;
   XtdError error = xtd::kErrRead;
-  if (!gif::ScanGif(path, image, options, name, error)) {
+  bool pictureSeen = false;
+  if (!gif::ScanGif(path, image, options, name, error, &pictureSeen)) {
     request->error = (uint16_t)error;
     return 0;
   }
-  if (info) xtd::InfoToRecord(image, info);
+  if (info && pictureSeen) xtd::InfoToRecord(image, info);
   return 1;
 }
 

@@ -115,6 +115,28 @@ TEST_F(Lzwconv, InformationAndFileType) {
   EXPECT_EQ(XTND_ERR_READ, request.error);
 }
 
+// The record is filled from a picture's descriptor; a file whose blocks reach the trailer
+// before any picture leaves it as the host gave it (and still gives its comment).
+TEST_F(Lzwconv, InformationWithoutAPictureLeavesTheRecord) {
+  ASSERT_TRUE(host.Loaded());
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("empty.gif");
+  const uint8_t file[] = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, '!', 0xFE, 2, 'h', 'i', 0, ';'};
+  ASSERT_TRUE(suitetest::WriteAll(path, file, sizeof file));
+  XTNDPicture info;
+  std::memset(&info, 0xCD, sizeof info);
+  char name[256] = "old";
+  ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_INFORMATION, 9), path.c_str(), name, &info, (XTNDPicture*)nullptr));
+  EXPECT_EQ(0, request.error);
+  EXPECT_STREQ("hi", name);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&info);
+  for (size_t i = 0; i < sizeof info; ++i) ASSERT_EQ(0xCD, bytes[i]) << i;
+  // No picture, so no colour bit either.
+  uint32_t flags = 0;
+  ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_FILE_TYPE), path.c_str(), &flags));
+  EXPECT_EQ(0x1000000u, flags);
+}
+
 void FillIndexed(HostPicture& picture, uint32_t colours) {
   picture.Describe(9, 5, XTND_COLOR_PALETTE, 8, colours);
   for (uint32_t i = 0; i < 256; ++i) picture.palette[i] = i * 0x010203;

@@ -237,8 +237,10 @@ void BuildMask(const XtdImage& image) {
 
 }  // namespace
 
-bool ScanGif(const char* path, XtdImage& info, uint32_t& options, char* name, XtdError& error) {
+bool ScanGif(const char* path, XtdImage& info, uint32_t& options, char* name, XtdError& error,
+             bool* pictureSeen) {
   error = xtd::kErrRead;
+  if (pictureSeen) *pictureSeen = false;
   xtd::FileReader file;
   uint8_t screen[7];
   if (!file.Open(path) || !ReadScreen(file, screen)) return false;
@@ -273,6 +275,7 @@ bool ScanGif(const char* path, XtdImage& info, uint32_t& options, char* name, Xt
         info.rowBytes = info.width;
         info.maskKind = info.maskBits = info.maskRowBytes = 0;
         walker.pictureSeen = true;
+        if (pictureSeen) *pictureSeen = true;
       }
       if ((d[8] & 0x80) && !file.Skip((uint64_t)TableEntries(d[8]) * 3)) return false;
       if (file.Byte() < 0 || !walker.SkipSubBlocks()) return false;
@@ -290,7 +293,8 @@ bool GifFileTypeFlags(const char* path, uint32_t& flags, XtdError& error) {
   uint32_t options = 0;
   if (!ScanGif(path, info, options, nullptr, error)) return false;
   flags = (options & kSeveral) ? 0x10000000u : 0x1000000u;
-  flags |= info.colours == 16 ? 0x02u : 0x04u;
+  if (info.colours == 16) flags |= 0x02u;
+  else if (info.colours == 256) flags |= 0x04u;  // no picture: no colour bit
   if (options & kTransparent) flags |= 0x40000;
   return true;
 }
