@@ -36,6 +36,18 @@ TEST_F(Bitmapconv, FormatRecord) {
   for (size_t i = std::strlen(info.description); i < sizeof info.description; ++i) EXPECT_EQ(0, info.description[i]);
 }
 
+// One format: the index is not looked at.
+TEST_F(Bitmapconv, EveryIndexGivesTheOneRecord) {
+  ASSERT_TRUE(host.Loaded());
+  using GetInfo = void (*)(int32_t, XTNDInfo*);
+  const GetInfo get = reinterpret_cast<GetInfo>(GetProcAddress(GetModuleHandleA("BITMAPCONV.XTD"), "_GetXTNDInfo"));
+  ASSERT_NE(nullptr, get);
+  XTNDInfo record;
+  std::memset(&record, 0xCD, sizeof record);
+  get(3, &record);
+  EXPECT_EQ(0, std::memcmp(&record, &host.Info(), sizeof record));
+}
+
 TEST_F(Bitmapconv, SupportedCommands) {
   ASSERT_TRUE(host.Loaded());
   for (uint32_t command = 0; command < 20; ++command) {

@@ -33,6 +33,22 @@ TEST_F(Lzwconv, FormatRecord) {
   for (uint8_t b : info.reserved) EXPECT_EQ(0, b);
 }
 
+// The plug-in hands out its one record for index 0; any other index gets a cleared record.
+TEST_F(Lzwconv, OnlyRecordZeroExists) {
+  ASSERT_TRUE(host.Loaded());
+  using GetInfo = void (*)(int32_t, XTNDInfo*);
+  const GetInfo get = reinterpret_cast<GetInfo>(GetProcAddress(GetModuleHandleA("LZWCONV.XTD"), "_GetXTNDInfo"));
+  ASSERT_NE(nullptr, get);
+  XTNDInfo record;
+  std::memset(&record, 0xCD, sizeof record);
+  get(1, &record);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
+  for (size_t i = 0; i < sizeof record; ++i) ASSERT_EQ(0, bytes[i]) << i;
+  get(0, &record);
+  EXPECT_STREQ("GIF", record.formatName);
+  EXPECT_EQ(host.Info().entry, record.entry);
+}
+
 TEST_F(Lzwconv, SupportedCommands) {
   ASSERT_TRUE(host.Loaded());
   for (uint32_t command = 0; command < 20; ++command) {
