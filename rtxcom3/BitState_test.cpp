@@ -1,5 +1,5 @@
-// The library's internal bit writer and reader, nearest palette entry and memory helpers,
-// tested on the library's objects directly.
+// The library's internal bit writer and reader, buffered files over a kept handle, nearest
+// palette entry and memory helpers, tested on the library's objects directly.
 #include <string.h>
 
 #include <gtest/gtest.h>
@@ -48,6 +48,29 @@ TEST(BitState, UnresetWriterStillTerminates) {
   RBitFinish(w);
   rclose(w);
   EXPECT_EQ((std::vector<unsigned char>{0xFF}), suitetest::ReadAll(path));
+}
+
+TEST(BufferedFile, AFailedWriteIsRefusedUntilClosed) {
+  suitetest::TempFolder tmp("bits");
+  const std::string path = tmp.File("ro.bin");
+  ASSERT_TRUE(suitetest::WriteAll(path, "0123456789", 10));
+  const int h = wlopen(path.c_str(), 0);  // read access only: every write fails
+  ASSERT_NE(-1, h);
+  rFILE* w = ROpenOnHandle(h, "w");
+  ASSERT_NE(nullptr, w);
+  for (int i = 0; i < 512; ++i) ASSERT_EQ('x', rputc('x', w)) << i;  // fills the buffer
+  wlSeterror(0);
+  EXPECT_EQ(-1, rputc('y', w));  // the full buffer cannot be written out
+  EXPECT_EQ(5, wlGeterror());    // access denied
+  EXPECT_EQ((uint32_t)kRfError, w->flags & (kRfError | kRfFull));
+  EXPECT_EQ(-1, rputc('y', w));  // refused from now on
+  EXPECT_EQ(0u, rwrite("abc", 1, 3, w));
+  EXPECT_EQ(-1, RBitPut(0xFF, 8, w));
+  EXPECT_EQ(-1, rseek(w, 0, 0));
+  EXPECT_EQ(-1, RCloseKeepHandle(w));
+  EXPECT_EQ(0u, w->flags);         // the slot is free again
+  EXPECT_EQ(0, wlclose(h));        // and the handle was left open
+  EXPECT_EQ(10u, suitetest::ReadAll(path).size());
 }
 
 TEST(NearestPalletEntry, FirstOfEqualsAndStopsAtExact) {

@@ -73,7 +73,6 @@ int BitsOfKind(uint32_t kind) {
 
 bool ReadMask(rFILE* f, const PmapHeader& h, uint64_t start, uint64_t length,
               Colorpctldef* pic) {
-  if (h.maskKind > 1 || h.maskBits != (h.maskKind ? 8u : 1u)) return false;
   const bool eight = h.maskKind == 1;
   uint64_t rowBytes;
   if (!PlaneFits(h.maskCompression, eight ? h.width : ((uint64_t)h.width + 7) / 8,
@@ -132,6 +131,11 @@ int ReadChunkedImage(rFILE* f, char* title, Colorpctldef* pic, PalletDef* palett
   if (rseek(f, (long)entry.offset, 0) != 0 || !Get(f, &h, sizeof h)) return 0;
   const int bits = BitsOfKind(h.colorKind);
   if (h.dataBytes != 0 && (h.compression > 1 || bits < 0 || h.bits != (uint32_t)bits)) return 0;
+  // The mask's description is checked with the picture's: a kind, depth or compression the
+  // reader does not know refuses the file. Only a mask whose data cannot be read is dropped.
+  if (h.maskBytes != 0 &&
+      (h.maskCompression > 1 || h.maskKind > 1 || h.maskBits != (h.maskKind ? 8u : 1u)))
+    return 0;
   if (h.dataBytes != 0 && (h.colorKind == kPalette || h.colorKind == kGrey) && !palette) return 0;
   // The palette table holds one entry per colour; a PalletDef holds 256.
   const bool hasPalette = h.dataBytes != 0 && h.colorKind == kPalette;

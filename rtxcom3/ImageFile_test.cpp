@@ -332,6 +332,53 @@ TEST_F(ImageFile, RefusesWhatItCannotReadSafely) {
   Keep(got);
 }
 
+// An uncompressed 2 x 2 24-bit chunk with a mask of the given description.
+Bytes MaskedChunk(uint32_t kind, uint32_t bits, uint32_t compression) {
+  Bytes c = RawChunk(2, 2, 2, 24, 8, Bytes(16, 9));
+  SetU32(c, 40, kind);
+  SetU32(c, 44, 4);
+  SetU32(c, 48, bits);
+  SetU32(c, 52, compression);
+  SetU32(c, 56, 8);
+  const Bytes mask = {0xC0, 0, 0, 0, 0x40, 0, 0, 0};
+  c.insert(c.end(), mask.begin(), mask.end());
+  return c;
+}
+
+TEST_F(ImageFile, MaskDescriptionTheReaderDoesNotKnowRefusesTheFile) {
+  const struct {
+    const char* name;
+    uint32_t kind, bits, compression;
+  } cases[] = {
+      {"mask kind 2", 2, 1, 0},
+      {"kind 0 with 8 bits", 0, 8, 0},
+      {"kind 1 with 1 bit", 1, 1, 0},
+      {"mask compression 2", 0, 1, 2},
+  };
+  for (const auto& c : cases) {
+    const Bytes file = HandFile({{"PMAP", MaskedChunk(c.kind, c.bits, c.compression)}}).bytes;
+    suitetest::WriteAll(Path(), file.data(), file.size());
+    testhost::Reset();
+    Colorpctldef got;
+    memset(&got, 0xCC, sizeof got);
+    EXPECT_EQ(0, LoadImageFile(Path().c_str(), nullptr, &got, nullptr)) << c.name;
+    EXPECT_EQ(nullptr, got.pixels) << c.name;
+    EXPECT_EQ(nullptr, got.mask) << c.name;
+    EXPECT_EQ(0, testhost::Live()) << c.name;
+  }
+  // The same chunk with a mask it knows reads with its mask.
+  const Bytes file = HandFile({{"PMAP", MaskedChunk(0, 1, 0)}}).bytes;
+  suitetest::WriteAll(Path(), file.data(), file.size());
+  Colorpctldef got = {};
+  ASSERT_EQ(1, LoadImageFile(Path().c_str(), nullptr, &got, nullptr));
+  Keep(got);
+  ASSERT_NE(nullptr, got.mask);
+  EXPECT_EQ((uint32_t)CPF_MASK, got.flags);
+  EXPECT_EQ(4, got.maskRowBytes);
+  EXPECT_EQ(0xC0, got.mask[0]);
+  EXPECT_EQ(0x40, got.mask[4]);
+}
+
 TEST_F(ImageFile, TruncatedAndCorruptedFilesFailCleanly) {
   Colorpctldef* pic = Picture(64, 48, 24 | 0x1000);
   ASSERT_EQ(1, SaveImageFile(Path().c_str(), "t", pic, nullptr));

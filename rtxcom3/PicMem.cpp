@@ -27,7 +27,10 @@ extern "C" Colorpctldef* AllocPicMem(Colorpctldef* record, int width, int height
       }
     }
   } else {
-    const uint64_t head = (sizeof(Colorpctldef) + 7) & ~size_t(7);
+    // The pixel plane starts right after the record (its size is a multiple of 4 in both
+    // builds, so rows stay aligned), the mask right after the pixel plane.
+    const uint64_t head = sizeof(Colorpctldef);
+    static_assert(sizeof(Colorpctldef) % 4 == 0, "rows start on a multiple of 4 bytes");
     unsigned char* block = static_cast<unsigned char*>(ComAllocChecked(head + planeSize + maskSize));
     if (!block) return nullptr;
     record = reinterpret_cast<Colorpctldef*>(block);

@@ -36,8 +36,9 @@ TEST(AllocPicMem, OneBlockWithoutARecord) {
     EXPECT_EQ((uint32_t)c.height, pic->height);
     // The pixel plane follows the record and the mask follows the pixel plane.
     const unsigned char* block = reinterpret_cast<unsigned char*>(pic);
-    EXPECT_GE(pic->pixels, block + sizeof(Colorpctldef));
-    EXPECT_LE(pic->pixels, block + sizeof(Colorpctldef) + 8);
+    EXPECT_EQ(block + sizeof(Colorpctldef), pic->pixels);
+    EXPECT_EQ(sizeof(Colorpctldef) + pic->planeSize + (uint64_t)pic->maskRowBytes * c.height,
+              testhost::LargestRequest());
     if (c.arg & 0x1000)
       EXPECT_EQ(pic->pixels + pic->planeSize, pic->mask);
     else

@@ -76,15 +76,23 @@ void BM_WriteBmp24(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 4000LL * 3000 * 3);
 }
 
+// One read into a fresh memory picture; `read` is (image, sink, options, error) → success.
+template <typename Read>
+void ReadOnce(benchmark::State& state, Read read) {
+  xtd::XtdImage image;
+  uint8_t palette[1024];
+  image.palette = palette;
+  xtdtest::MemorySink sink;
+  xtd::XtdError error;
+  uint32_t options;
+  if (!read(image, sink, options, error)) state.SkipWithError("read failed");
+}
+
 void BM_ReadBmp24(benchmark::State& state) {
   for (auto _ : state) {
-    xtd::XtdImage image;
-    uint8_t palette[1024];
-    image.palette = palette;
-    xtdtest::MemorySink sink;
-    xtd::XtdError error;
-    uint32_t options;
-    if (!bmp::ReadBmp(BmpPath().c_str(), image, sink, &options, nullptr, error)) state.SkipWithError("read failed");
+    ReadOnce(state, [](xtd::XtdImage& image, xtdtest::MemorySink& sink, uint32_t& options, xtd::XtdError& error) {
+      return bmp::ReadBmp(BmpPath().c_str(), image, sink, &options, nullptr, error);
+    });
   }
   state.SetBytesProcessed(state.iterations() * 4000LL * 3000 * 3);
 }
@@ -105,14 +113,9 @@ void BM_WriteGif256(benchmark::State& state) {
 
 void BM_ReadGif256(benchmark::State& state) {
   for (auto _ : state) {
-    xtd::XtdImage image;
-    uint8_t palette[1024];
-    image.palette = palette;
-    xtdtest::MemorySink sink;
-    xtd::XtdError error;
-    uint32_t options;
-    if (!gif::ReadGif(GifPath().c_str(), image, sink, &options, nullptr, nullptr, error))
-      state.SkipWithError("read failed");
+    ReadOnce(state, [](xtd::XtdImage& image, xtdtest::MemorySink& sink, uint32_t& options, xtd::XtdError& error) {
+      return gif::ReadGif(GifPath().c_str(), image, sink, &options, nullptr, nullptr, error);
+    });
   }
   state.SetItemsProcessed(state.iterations() * 2000LL * 2000);
 }

@@ -20,6 +20,9 @@ std::string BackupFile::BackupNameFor(const char* path) {
     // so that no stray trail byte (possibly '\') is left behind.
     size_t width = sjis::Next(ext.c_str() + 1) - (ext.c_str() + 1);
     ext.replace(1, width, "$");
+    // An extension that already starts with '$' would name the file itself: deleting the
+    // "older backup" would then delete the only copy. Such files are backed up as .BAK.
+    if (sjis::EqualsNoCase(ext.c_str(), p.ext.c_str())) ext = ".BAK";
   }
   return p.drive + p.folder + p.name + ext;
 }

@@ -3,9 +3,11 @@
 // the writer then makes the new file, flushes it and calls Commit, which deletes the
 // backup. When writing fails the handler calls Restore, which puts the old file back.
 // When no file exists nothing is backed up and Restore leaves the partial file. A guard
-// that ends neither committed nor restored (an exception passed the writer) restores, so
-// declare the guard before the output stream: the stream is closed first.
+// left by an exception (one that passes the writer uncommitted) restores, so declare the
+// guard before the output stream: the stream is closed first. A guard that ends normally
+// without Commit undoes nothing: the new file stays and so does the backup.
 #pragma once
+#include <exception>
 #include <string>
 
 class BackupFile {
@@ -13,7 +15,9 @@ class BackupFile {
   // Throws message 12002 when the existing file cannot be moved aside; the old file is
   // then untouched and the writer must not start.
   explicit BackupFile(const char* path);
-  ~BackupFile() { Restore(); }
+  ~BackupFile() {
+    if (std::uncaught_exceptions() > exceptionsAtStart_) Restore();
+  }
   BackupFile(const BackupFile&) = delete;
   BackupFile& operator=(const BackupFile&) = delete;
 
@@ -28,4 +32,5 @@ class BackupFile {
  private:
   std::string path_;
   std::string backup_;
+  int exceptionsAtStart_ = std::uncaught_exceptions();
 };

@@ -19,6 +19,8 @@ TEST(BackupFile, BackupNames) {
       {"C:\\a\\DOT.", "C:\\a\\DOT.BAK"},
       {"C:\\a\\ONE.Q", "C:\\a\\ONE.BAK"},
       {"C:\\a\\x.表ab", "C:\\a\\x.$ab"},  // no stray trail byte left
+      {"C:\\a\\PHX.$AN", "C:\\a\\PHX.BAK"},  // never the file's own name
+      {"C:\\a\\old.$ak", "C:\\a\\old.BAK"},
   };
   for (const Case& c : cases) EXPECT_EQ(BackupFile::BackupNameFor(c.path), c.backup) << c.path;
 }
@@ -108,4 +110,33 @@ TEST(BackupFile, OldFileThatCannotBeMovedThrows12002AndStaysIntact) {
   CloseHandle(h);
   EXPECT_EQ(id, 12002u);
   EXPECT_EQ(suitetest::ReadAll(path).size(), 3u);
+}
+
+TEST(BackupFile, FileWhoseExtensionStartsWithDollarKeepsItsContent) {
+  suitetest::TempFolder dir("表");
+  std::string path = dir.File("PHX.$AN");
+  suitetest::WriteAll(path, "old", 3);
+  {
+    BackupFile guard(path.c_str());
+    EXPECT_EQ(guard.BackupPath(), dir.File("PHX.BAK"));
+    EXPECT_EQ(suitetest::ReadAll(dir.File("PHX.BAK")).size(), 3u);
+    guard.Restore();
+  }
+  auto bytes = suitetest::ReadAll(path);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old");
+}
+
+TEST(BackupFile, NormalEndWithoutCommitKeepsTheNewFile) {
+  suitetest::TempFolder dir("ソ");
+  std::string path = dir.File("PHX00012.QAN");
+  suitetest::WriteAll(path, "old", 3);
+  {
+    BackupFile guard(path.c_str());
+    ofile out(path.c_str());
+    out.Write("new", 3);
+    out.Flush();
+  }  // no exception passed: nothing is undone
+  auto bytes = suitetest::ReadAll(path);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
+  EXPECT_EQ(suitetest::ReadAll(dir.File("PHX00012.$AN")).size(), 3u);
 }

@@ -21,7 +21,9 @@ FindFile::FindFile(const char* pattern, DWORD allowedAttributes)
     if (n == 0 || n >= sizeof savedDir_) savedDir_[0] = 0;
     // "C:" alone would mean the drive's current folder: switch to its root instead.
     std::string target = folder.size() == 2 && folder[1] == ':' ? folder + "\\" : folder;
-    SetCurrentDirectoryA(target.c_str());
+    // A folder that cannot be entered (missing, unreadable) has no entries: searching the
+    // name in whatever folder is current would report its files under the wrong folder.
+    if (!SetCurrentDirectoryA(target.c_str())) return;
   }
   handle_ = FindFirstFileA(name.c_str(), &data_);
   if (handle_ == INVALID_HANDLE_VALUE) return;
@@ -48,6 +50,7 @@ void FindFile::SkipDisallowed() {
 void FindFile::TakeCurrent() {
   std::string full = GetFolderOf(pattern_) + data_.cFileName;
   CopyPath(path_, full);
+  CopyPath(name_, data_.cFileName);
   attributes_ = data_.dwFileAttributes;
   writeTime_ = data_.ftLastWriteTime;
   size_ = data_.nFileSizeLow;

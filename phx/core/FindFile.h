@@ -28,7 +28,7 @@ class FindFile {
   bool Next();
 
   const char* Path() const { return path_; }
-  const char* Name() const { return data_.cFileName; }
+  const char* Name() const { return name_; }
   DWORD Attributes() const { return attributes_; }
   FILETIME LastWriteTime() const { return writeTime_; }
   uint32_t Size() const { return size_; }
@@ -47,6 +47,7 @@ class FindFile {
   int32_t valid_ = 0;
   WIN32_FIND_DATAA data_ = {};
   char path_[MAX_PATH] = {};
+  char name_[MAX_PATH] = {};  // the current entry's name (data_ runs one entry ahead)
   DWORD attributes_ = 0;
   FILETIME writeTime_ = {};
   uint32_t size_ = 0;

@@ -33,6 +33,7 @@ TEST(FindFile, VisitsEveryAllowedEntryPastADisallowedOne) {
   for (FindFile f(pattern.c_str(), FindFile::kPlainFiles); f.Next();) {
     seen.insert(f.Path());
     EXPECT_EQ(f.Size(), 3u);
+    EXPECT_EQ(dir.File(f.Name()), f.Path());  // the name of the entry in hand, not the next
   }
   EXPECT_EQ(seen, (std::set<std::string>{dir.File("a.jpg"), dir.File("c.jpg"), dir.File("ソ.jpg")}));
   SetFileAttributesA(dir.File("ソ.jpg").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -77,4 +78,18 @@ TEST(CurrentDir, SwitchesForTheScopeAlsoOnException) {
   } catch (int) {
   }
   EXPECT_EQ(Current(), before);
+}
+
+TEST(FindFile, PatternInAMissingFolderFindsNothing) {
+  suitetest::TempFolder dir("表");
+  Touch(dir.File("here.jpg"));
+  // The current folder holds a matching file; the pattern's own folder does not exist.
+  current_dir cd(dir.Path().c_str());
+  std::string pattern = dir.File("missing\\*.jpg");
+  {
+    FindFile f(pattern.c_str(), FindFile::kPlainFiles);
+    EXPECT_FALSE(f.IsValid());
+    EXPECT_FALSE(f.Next());
+  }
+  EXPECT_EQ(Current(), dir.Path());
 }

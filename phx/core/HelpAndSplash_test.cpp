@@ -32,8 +32,9 @@ void Pump(int ms) {
   }
 }
 
-// A 4x2 24-bit bitmap file.
-void WriteBitmap(const std::string& path) {
+// A 4x2 24-bit bitmap file; `damage` may spoil it before it is written.
+void WriteBitmap(const std::string& path,
+                 void (*damage)(std::vector<unsigned char>& file) = nullptr) {
   std::vector<unsigned char> f(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 2 * 12);
   auto* fh = reinterpret_cast<BITMAPFILEHEADER*>(f.data());
   auto* ih = reinterpret_cast<BITMAPINFOHEADER*>(f.data() + sizeof(BITMAPFILEHEADER));
@@ -45,6 +46,7 @@ void WriteBitmap(const std::string& path) {
   ih->biHeight = 2;
   ih->biPlanes = 1;
   ih->biBitCount = 24;
+  if (damage) damage(f);
   suitetest::WriteAll(path, f.data(), f.size());
 }
 
@@ -99,6 +101,30 @@ TEST(PhxLogo, NoPictureNoSplash) {
   EXPECT_EQ(logo.Window(), nullptr);
   PhxLogo off(false);
   EXPECT_EQ(off.Window(), nullptr);
+  SetProgramFilePath(nullptr);
+}
+
+BITMAPINFOHEADER& InfoOf(std::vector<unsigned char>& f) {
+  return *reinterpret_cast<BITMAPINFOHEADER*>(f.data() + sizeof(BITMAPFILEHEADER));
+}
+
+TEST(PhxLogo, DamagedPictureNoSplash) {
+  suitetest::TempFolder dir("表");
+  SetProgramFilePath(dir.File("PHX.EXE").c_str());
+  void (*const damages[])(std::vector<unsigned char>&) = {
+      [](std::vector<unsigned char>& f) { f.resize(f.size() - 1); },  // pixels cut short
+      [](std::vector<unsigned char>& f) { InfoOf(f).biHeight = 20000; },
+      [](std::vector<unsigned char>& f) {  // a colour table far larger than the file
+        InfoOf(f).biBitCount = 8;
+        InfoOf(f).biClrUsed = 0x10000000;
+      },
+      [](std::vector<unsigned char>& f) { InfoOf(f).biBitCount = 7; },
+  };
+  for (auto damage : damages) {
+    WriteBitmap(dir.File("PHX.TBL"), damage);
+    PhxLogo logo(true);
+    EXPECT_EQ(logo.Window(), nullptr);
+  }
   SetProgramFilePath(nullptr);
 }
 

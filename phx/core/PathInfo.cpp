@@ -134,6 +134,16 @@ void PathInfo::TellReadError(unsigned long error) const {
 }
 
 bool PathInfo::Relocate(bool ask, bool* changed) {
+  // A stored drive type is followed only on a path with a drive letter; a stored form whose
+  // path has none (damaged, or made elsewhere) is a network path whatever its type says.
+  if (!HasDriveLetter(path_)) {
+    std::string drivePath;
+    if (ToDrivePath(path_, drivePath)) {
+      SetPath(drivePath.c_str());
+      if (changed) *changed = true;
+    }
+    return true;
+  }
   if (driveType_ == DRIVE_CDROM) {
     std::string root = Root(), label;
     uint32_t serial = 0;
@@ -169,14 +179,6 @@ bool PathInfo::Relocate(bool ask, bool* changed) {
     SetPath(moved.c_str());
     if (driveType_ == kNoDriveLetter) medium_ = name;  // the network form keeps its share
     if (changed) *changed = true;
-    return true;
-  }
-  if (driveType_ == kNoDriveLetter) {
-    std::string drivePath;
-    if (ToDrivePath(path_, drivePath)) {
-      SetPath(drivePath.c_str());
-      if (changed) *changed = true;
-    }
     return true;
   }
   return true;

@@ -263,3 +263,44 @@ TEST(PathInfo, StoredForm) {
   EXPECT_TRUE(back.Equals(place));
   EXPECT_EQ(back.MediumName(), "表");
 }
+
+TEST(PathInfo, StoredTypeIsNotFollowedOnAPathWithoutDriveLetter) {
+  Application app;
+  FakeDrives fake;
+  fake.drives['F'] = Cd(0x1234);
+  fake.drives['N'] = Share("\\\\srv\\photos");
+  suitetest::TempFolder dir;
+  struct Case { const char* path; int32_t type; const char* medium; uint32_t serial; };
+  const Case cases[] = {
+      {"", DRIVE_CDROM, "PHOTO", 0x1234},
+      {"\\\\other\\cd\\表", DRIVE_CDROM, "PHOTO", 0x1234},
+      {"", DRIVE_REMOTE, "\\\\srv\\photos", 0},
+      {"X", DRIVE_REMOTE, "\\\\srv\\photos", 0},
+  };
+  for (const Case& c : cases) {
+    std::string file = dir.File("stored.bin");
+    {
+      ofile out(file.c_str());
+      out.WriteString(c.path);
+      out.WriteInt(c.type);
+      out.WriteString(c.medium);
+      out.WriteUInt(c.serial);
+      out.Flush();
+    }
+    ifile in(file.c_str());
+    PathInfo place;
+    place.SetFolder(true);
+    place.Read(in);
+    bool changed = false;
+    EXPECT_TRUE(place.Relocate(true, &changed)) << c.path;
+    EXPECT_FALSE(changed) << c.path;
+    EXPECT_EQ(place.Path(), c.path);
+  }
+  EXPECT_TRUE(gTexts.empty());
+  // A network path of a share that is mapped still takes the drive form.
+  PathInfo mapped("\\\\srv\\photos\\ソ", true);
+  bool changed = false;
+  EXPECT_TRUE(mapped.Relocate(false, &changed));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(mapped.Path(), "N:\\ソ");
+}

@@ -32,15 +32,46 @@ const BITMAPINFO* Info(const std::vector<unsigned char>& f) {
   return reinterpret_cast<const BITMAPINFO*>(f.data() + sizeof(BITMAPFILEHEADER));
 }
 
-// A bitmap file whose headers and pixel offset lie inside the file.
+// A bitmap file whose headers, colour table and pixels all lie inside the file, so that
+// drawing it never reads past the bytes read: a damaged picture means no splash.
 bool IsUsableBitmap(const std::vector<unsigned char>& f) {
   if (f.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return false;
   const BITMAPFILEHEADER* fh = FileHeader(f);
   const BITMAPINFOHEADER& ih = Info(f)->bmiHeader;
-  return fh->bfType == 0x4D42 && fh->bfOffBits < f.size() && ih.biWidth > 0 && ih.biHeight != 0 &&
-         ih.biSize >= sizeof(BITMAPINFOHEADER);
+  if (fh->bfType != 0x4D42 || ih.biSize < sizeof(BITMAPINFOHEADER) || ih.biWidth <= 0 ||
+      ih.biHeight == 0)
+    return false;
+  uint64_t width = (uint64_t)ih.biWidth;
+  uint64_t height = ih.biHeight < 0 ? (uint64_t)-(int64_t)ih.biHeight : (uint64_t)ih.biHeight;
+  uint64_t colours = ih.biClrUsed;
+  switch (ih.biBitCount) {
+    case 1: case 4: case 8:
+      if (colours == 0) colours = 1ull << ih.biBitCount;
+      break;
+    case 16: case 24: case 32:
+      break;
+    default:
+      return false;
+  }
+  uint64_t masks = ih.biCompression == BI_BITFIELDS && ih.biSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
+  uint64_t tableEnd = sizeof(BITMAPFILEHEADER) + (uint64_t)ih.biSize + masks + colours * 4;
+  if (tableEnd > fh->bfOffBits) return false;
+  uint64_t pixels;
+  switch (ih.biCompression) {
+    case BI_RGB:
+    case BI_BITFIELDS:
+      pixels = (width * ih.biBitCount + 31) / 32 * 4 * height;
+      break;
+    case BI_RLE8:
+    case BI_RLE4:
+      pixels = ih.biSizeImage;  // the run-length data the drawing may read
+      if (pixels == 0) return false;
+      break;
+    default:
+      return false;
+  }
+  return (uint64_t)fh->bfOffBits + pixels <= f.size();
 }
-
 
 }  // namespace
 

@@ -85,6 +85,12 @@ TEST(FileStreams, TellCountsWhatWasReadNotWhatWasBuffered) {
   ifile in(path.c_str());
   char b[3];
   in.Read(b, 3);
+  EXPECT_EQ(in.Remaining(), 2997);
+  std::string across(1500, 0);
+  in.Read(&across[0], across.size());  // refills the buffer on the way
+  EXPECT_EQ(in.Remaining(), 1497);
+  EXPECT_EQ(in.Seek(3, 0), 3);
+  EXPECT_EQ(in.Remaining(), 2997);
   EXPECT_EQ(in.Tell(), 3);
   EXPECT_EQ(in.Seek(-10, 2), 2990);
   EXPECT_EQ(in.Seek(5, 1), 2995);
@@ -122,6 +128,18 @@ TEST(FileStreams, MessagesCarryTheProgramTexts) {
   } catch (const PhxException& e) {
     EXPECT_STREQ(e.what(), "該当するファイルがありません。");
   }
+}
+
+TEST(FileStreams, EveryStreamMessageHasItsText) {
+  struct Case { unsigned id; const char* text; };
+  const Case cases[] = {
+      {12001, "データを正しく読み込めませんでした。"},
+      {12002, "データを正しく書き込めませんでした。"},
+      {12003, "ディスクの空き領域が足りません。"},
+      {12007, "該当するファイルがありません。"},
+      {12008, "読み込みが禁止されています。"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(PhxException(c.id).what(), c.text) << c.id;
 }
 
 TEST(FileStreams, OfileDoesNotFlushInItsDestructor) {

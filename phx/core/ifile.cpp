@@ -36,6 +36,7 @@ ifile::ifile(const char* path) {
   errno = 0;
   handle_ = path ? _open(path, _O_RDONLY | _O_BINARY) : -1;
   if (handle_ < 0) ThrowReadError(path ? errno : ENOENT);
+  size_ = _filelengthi64(handle_);
   if (char* b = AllocateStreamBuffer()) {
     buffer_ = b;
     bufferSize_ = kBufferSize;
@@ -56,6 +57,7 @@ int64_t ifile::Seek(int64_t offset, int origin) {
   errno = 0;
   int64_t pos = _lseeki64(handle_, offset, how);
   if (pos < 0) ThrowReadError(errno);
+  filePos_ = pos;
   return pos;
 }
 
@@ -65,6 +67,7 @@ void ifile::Refill() {
   if (n <= 0) ThrowReadError(n < 0 ? errno : 0);  // end of file: 12001
   readPos_ = buffer_;
   left_ = n;
+  filePos_ += n;
 }
 
 void ifile::Read(void* destination, size_t n) {
@@ -89,6 +92,7 @@ uint32_t ifile::ReadUInt() {
 int32_t ifile::ReadInt() { return (int32_t)ReadUInt(); }
 
 int64_t ifile::Remaining() {
+  if (size_ >= 0) return size_ - (filePos_ - left_);
   errno = 0;
   int64_t size = _filelengthi64(handle_);
   int64_t pos = _lseeki64(handle_, 0, SEEK_CUR);

@@ -48,6 +48,10 @@ class ifile {
   int32_t bufferSize_ = kReserveSize;
   char* readPos_ = reserve_;
   int32_t left_ = 0;
+  // The file's length at opening and the handle's position, so that bounding a length by
+  // the rest of the file costs no system call.
+  int64_t size_ = -1;
+  int64_t filePos_ = 0;
 };
 
 // Makes the streams' buffer allocation fail (so they use their reserve), for tests.

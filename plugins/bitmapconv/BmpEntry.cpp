@@ -1,18 +1,16 @@
-// Bitmapconv's exports and request entry: the plug-in contract's commands turned into
-// calls of the BMP reader, writer and save-options dialog.
+// Bitmapconv's commands and format record: the plug-in contract's commands turned into
+// calls of the BMP reader, writer and save-options dialog (exports and request entry are
+// the shared plug-in library side).
 #include <windows.h>
 
-#include <cstdarg>
 #include <cstring>
 
 #include "BmpReader.h"
 #include "BmpSaveDialog.h"
 #include "BmpWriter.h"
-#include "common/XtdGlue.h"
+#include "common/XtdPlugin.h"
 
 namespace {
-
-HINSTANCE gModule = nullptr;
 
 using xtd::XtdError;
 
@@ -64,7 +62,7 @@ int32_t Write(XTNDRequest* request, const xtd::PictureArgs& a) {
     choice = bmp::ChooseForWrite(image, a.options ? *a.options : 0);
     if (a.dialog == 1) {
       uint32_t depth = choice.depth, compression = choice.compression;
-      if (!bmp::RunBmpSaveDialog(gModule, a.owner, depth, compression)) {
+      if (!bmp::RunBmpSaveDialog(xtd::PluginModule(), a.owner, depth, compression)) {
         request->error = xtd::kErrCancelled;
         return 0;
       }
@@ -83,45 +81,26 @@ int32_t OptionsDialog(XTNDRequest* /*request*/, HWND owner, uint32_t* options) {
   const uint32_t word = options ? *options : 0;
   uint32_t depth = word ? (word & 15) : 1, compression = word ? ((word >> 4) & 15) : 1;
   // A cancel leaves the error word as the host sent it (0), which the host takes as a cancel.
-  if (!bmp::RunBmpSaveDialog(gModule, owner, depth, compression)) return 0;
+  if (!bmp::RunBmpSaveDialog(xtd::PluginModule(), owner, depth, compression)) return 0;
   if (options) *options = (depth & 15) | ((compression & 15) << 4);
   return 1;
 }
 
 }  // namespace
 
-extern "C" {
+namespace xtd {
 
-int32_t BitmapconvEntry(XTNDRequest* request, ...) {
-  static const xtd::FormatCommands kCommands = {&Read, &Write, &Information, &bmp::BmpFileTypeFlags,
-                                                &OptionsDialog};
-  va_list args;
-  va_start(args, request);
-  const int32_t result = xtd::RunRequest(kCommands, request, args);
-  va_end(args);
-  return result;
+const FormatCommands kPluginCommands = {&Read, &Write, &Information, &bmp::BmpFileTypeFlags, &OptionsDialog};
+
+// One format; the index is not looked at.
+bool DescribeFormat(int32_t /*index*/, XTNDInfo& record) {
+  std::strcpy(record.description, "BMPﾌｧｲﾙ");
+  std::strcpy(record.formatName, "BMP");
+  record.versionMajor = 1;
+  record.versionMinor = 1;
+  record.flags = XTND_KIND_BITMAP | XTND_FLAG_FULL_COLOR | XTND_FLAG_256_COLORS | XTND_FLAG_16_COLORS |
+                 XTND_FLAG_2_COLORS;
+  return true;
 }
 
-int32_t _CountXTND(void) { return 1; }
-
-void _GetXTNDInfo(int32_t /*index*/, XTNDInfo* info) {
-  if (!info) return;
-  std::memset(info, 0, sizeof *info);
-  std::strcpy(info->description, "BMPﾌｧｲﾙ");
-  std::strcpy(info->formatName, "BMP");
-  info->entry = &BitmapconvEntry;
-  info->versionMajor = 1;
-  info->versionMinor = 1;
-  info->flags = XTND_KIND_BITMAP | XTND_FLAG_FULL_COLOR | XTND_FLAG_256_COLORS |
-                XTND_FLAG_16_COLORS | XTND_FLAG_2_COLORS;
-}
-
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    gModule = instance;
-    DisableThreadLibraryCalls(instance);
-  }
-  return TRUE;
-}
-
-}  // extern "C"
+}  // namespace xtd

@@ -36,6 +36,18 @@ TEST_F(Bitmapconv, FormatRecord) {
   for (size_t i = std::strlen(info.description); i < sizeof info.description; ++i) EXPECT_EQ(0, info.description[i]);
 }
 
+// One format: the index is not looked at.
+TEST_F(Bitmapconv, EveryIndexGivesTheOneRecord) {
+  ASSERT_TRUE(host.Loaded());
+  using GetInfo = void (*)(int32_t, XTNDInfo*);
+  const GetInfo get = reinterpret_cast<GetInfo>(GetProcAddress(GetModuleHandleA("BITMAPCONV.XTD"), "_GetXTNDInfo"));
+  ASSERT_NE(nullptr, get);
+  XTNDInfo record;
+  std::memset(&record, 0xCD, sizeof record);
+  get(3, &record);
+  EXPECT_EQ(0, std::memcmp(&record, &host.Info(), sizeof record));
+}
+
 TEST_F(Bitmapconv, SupportedCommands) {
   ASSERT_TRUE(host.Loaded());
   for (uint32_t command = 0; command < 20; ++command) {
@@ -195,7 +207,7 @@ TEST_F(Bitmapconv, CancelWritesNothingAndReportsError0) {
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
       },
       [&] {
-        result = host.Entry()(&Request(XTND_CMD_WRITE, 0), path.c_str(), (char*)nullptr, &picture.record, &options, 1,
+        result = host.Entry()(&Request(XTND_CMD_WRITE, 0x55), path.c_str(), (char*)nullptr, &picture.record, &options, 1,
                               (HWND) nullptr, (XTNDProgressProc) nullptr);
       }));
   EXPECT_EQ(0, result);
@@ -204,6 +216,24 @@ TEST_F(Bitmapconv, CancelWritesNothingAndReportsError0) {
   EXPECT_TRUE(seen.checked[4]) << "full colour preset from the picture";
   EXPECT_FALSE(seen.compressEnabled);
   EXPECT_EQ(std::vector<uint8_t>({'k', 'e', 'e', 'p'}), suitetest::ReadAll(path));
+}
+
+// The dialog alone returns 0 after Cancel and leaves the error word and the options word as
+// they were sent.
+TEST_F(Bitmapconv, CancelledOptionsDialogLeavesBothWords) {
+  ASSERT_TRUE(host.Loaded());
+  uint32_t options = 0x23;
+  int32_t result = -1;
+  ASSERT_TRUE(xtdtest::WithDialog(
+      "BMP保存設定",
+      [&](HWND dialog) {
+        SendMessageA(GetDlgItem(dialog, 1001), BM_CLICK, 0, 0);
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      },
+      [&] { result = host.Entry()(&Request(XTND_CMD_WRITE_OPTIONS_DIALOG, 0x55), (HWND) nullptr, &options); }));
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(0x55, request.error);
+  EXPECT_EQ(0x23u, options);
 }
 
 TEST_F(Bitmapconv, DialogChoiceIsWritten) {

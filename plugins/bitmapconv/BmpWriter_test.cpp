@@ -319,6 +319,10 @@ TEST(BmpWriter, ProgressCountsRows) {
   ASSERT_TRUE(bmp::WriteBmp(dir.File("p.bmp").c_str(), mono->image, bmp::ChooseForWriteWithOptions(0x12), progress, error));
   ASSERT_EQ(8u, calls.size());
   EXPECT_EQ(std::make_pair(1, 7), calls[0]);
+  // A 1-bit picture kept at 1 bit is a plain row copy: (10, 100) once, then the end.
+  calls.clear();
+  ASSERT_TRUE(bmp::WriteBmp(dir.File("p.bmp").c_str(), mono->image, bmp::ChooseForWriteWithOptions(0x14), progress, error));
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{10, 100}, {100, 100}}), calls);
 }
 
 }  // namespace

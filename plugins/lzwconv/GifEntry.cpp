@@ -1,18 +1,16 @@
-// Lzwconv's exports and request entry: the plug-in contract's commands turned into calls
-// of the GIF reader, writer and save-options dialog.
+// Lzwconv's commands and format record: the plug-in contract's commands turned into calls
+// of the GIF reader, writer and save-options dialog (exports and request entry are the
+// shared plug-in library side).
 #include <windows.h>
 
-#include <cstdarg>
 #include <cstring>
 
 #include "GifReader.h"
 #include "GifSaveDialog.h"
 #include "GifWriter.h"
-#include "common/XtdGlue.h"
+#include "common/XtdPlugin.h"
 
 namespace {
-
-HINSTANCE gModule = nullptr;
 
 using xtd::XtdError;
 
@@ -49,11 +47,12 @@ int32_t Information(XTNDRequest* request, const char* path, char* name, XTNDPict
   xtd::XtdImage image;
   uint32_t options = 0;
   XtdError error = xtd::kErrRead;
-  if (!gif::ScanGif(path, image, options, name, error)) {
+  bool pictureSeen = false;
+  if (!gif::ScanGif(path, image, options, name, error, &pictureSeen)) {
     request->error = (uint16_t)error;
     return 0;
   }
-  if (info) xtd::InfoToRecord(image, info);
+  if (info && pictureSeen) xtd::InfoToRecord(image, info);
   return 1;
 }
 
@@ -63,7 +62,7 @@ int32_t Write(XTNDRequest* request, const xtd::PictureArgs& a) {
   const uint32_t word = a.command == XTND_CMD_WRITE_WITH_OPTION ? a.optionValue : (a.options ? *a.options : 0);
   gif::GifWriteChoice choice = gif::ChoiceFromWord(word, &image);
   if (a.command == XTND_CMD_WRITE && a.dialog == 1 &&
-      !gif::RunGifSaveDialog(gModule, a.owner, image.colourType, image.colours, choice)) {
+      !gif::RunGifSaveDialog(xtd::PluginModule(), a.owner, image.colourType, image.colours, choice)) {
     return Done(request, false, xtd::kErrCancelled);
   }
   bool tableWhole = true;
@@ -78,7 +77,7 @@ int32_t Write(XTNDRequest* request, const xtd::PictureArgs& a) {
 int32_t OptionsDialog(XTNDRequest* request, HWND owner, uint32_t* options) {
   const uint32_t word = options ? *options : 0;
   gif::GifWriteChoice choice = gif::ChoiceFromWord(word, nullptr);
-  if (!gif::RunGifSaveDialog(gModule, owner, xtd::kFullColour, 1 << 24, choice)) {
+  if (!gif::RunGifSaveDialog(xtd::PluginModule(), owner, xtd::kFullColour, 1 << 24, choice)) {
     request->error = xtd::kErrCancelled;
     return 0;
   }
@@ -86,54 +85,22 @@ int32_t OptionsDialog(XTNDRequest* request, HWND owner, uint32_t* options) {
   return 1;
 }
 
-XTNDInfo MakeRecord();
-
 }  // namespace
 
-extern "C" {
+namespace xtd {
 
-int32_t LzwconvEntry(XTNDRequest* request, ...) {
-  static const xtd::FormatCommands kCommands = {&Read, &Write, &Information, &gif::GifFileTypeFlags,
-                                                &OptionsDialog};
-  va_list args;
-  va_start(args, request);
-  const int32_t result = xtd::RunRequest(kCommands, request, args);
-  va_end(args);
-  return result;
-}
+const FormatCommands kPluginCommands = {&Read, &Write, &Information, &gif::GifFileTypeFlags, &OptionsDialog};
 
-int32_t _CountXTND(void) { return 1; }
-
-// The plug-in keeps its format records in a table and hands out a copy of entry `index`.
-void _GetXTNDInfo(int32_t index, XTNDInfo* info) {
-  static const XTNDInfo kRecords[] = {MakeRecord()};
-  if (!info) return;
-  std::memset(info, 0, sizeof *info);
-  if (index >= 0 && index < (int32_t)(sizeof kRecords / sizeof kRecords[0])) *info = kRecords[index];
-}
-
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    gModule = instance;
-    DisableThreadLibraryCalls(instance);
-  }
-  return TRUE;
-}
-
-}  // extern "C"
-
-namespace {
-
-XTNDInfo MakeRecord() {
-  XTNDInfo record;
-  std::memset(&record, 0, sizeof record);
+// The plug-in keeps its format records in a table and hands out a copy of entry `index`
+// (one entry; any other index leaves the record cleared).
+bool DescribeFormat(int32_t index, XTNDInfo& record) {
+  if (index != 0) return false;
   std::strcpy(record.description, "GIF ﾌｧｲﾙ");
   std::strcpy(record.formatName, "GIF");
-  record.entry = &LzwconvEntry;
   record.versionMajor = 2;
   record.versionMinor = 1;
   record.flags = XTND_KIND_BITMAP | XTND_FLAG_256_COLORS | XTND_FLAG_16_COLORS;
-  return record;
+  return true;
 }
 
-}  // namespace
+}  // namespace xtd

@@ -33,6 +33,22 @@ TEST_F(Lzwconv, FormatRecord) {
   for (uint8_t b : info.reserved) EXPECT_EQ(0, b);
 }
 
+// The plug-in hands out its one record for index 0; any other index gets a cleared record.
+TEST_F(Lzwconv, OnlyRecordZeroExists) {
+  ASSERT_TRUE(host.Loaded());
+  using GetInfo = void (*)(int32_t, XTNDInfo*);
+  const GetInfo get = reinterpret_cast<GetInfo>(GetProcAddress(GetModuleHandleA("LZWCONV.XTD"), "_GetXTNDInfo"));
+  ASSERT_NE(nullptr, get);
+  XTNDInfo record;
+  std::memset(&record, 0xCD, sizeof record);
+  get(1, &record);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
+  for (size_t i = 0; i < sizeof record; ++i) ASSERT_EQ(0, bytes[i]) << i;
+  get(0, &record);
+  EXPECT_STREQ("GIF", record.formatName);
+  EXPECT_EQ(host.Info().entry, record.entry);
+}
+
 TEST_F(Lzwconv, SupportedCommands) {
   ASSERT_TRUE(host.Loaded());
   for (uint32_t command = 0; command < 20; ++command) {
@@ -113,6 +129,28 @@ TEST_F(Lzwconv, InformationAndFileType) {
   const std::string missing = Fixture("missing.gif");
   EXPECT_EQ(0, host.Entry()(&Request(XTND_CMD_FILE_TYPE), missing.c_str(), &flags));
   EXPECT_EQ(XTND_ERR_READ, request.error);
+}
+
+// The record is filled from a picture's descriptor; a file whose blocks reach the trailer
+// before any picture leaves it as the host gave it (and still gives its comment).
+TEST_F(Lzwconv, InformationWithoutAPictureLeavesTheRecord) {
+  ASSERT_TRUE(host.Loaded());
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("empty.gif");
+  const uint8_t file[] = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0, 0, 0, '!', 0xFE, 2, 'h', 'i', 0, ';'};
+  ASSERT_TRUE(suitetest::WriteAll(path, file, sizeof file));
+  XTNDPicture info;
+  std::memset(&info, 0xCD, sizeof info);
+  char name[256] = "old";
+  ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_INFORMATION, 9), path.c_str(), name, &info, (XTNDPicture*)nullptr));
+  EXPECT_EQ(0, request.error);
+  EXPECT_STREQ("hi", name);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&info);
+  for (size_t i = 0; i < sizeof info; ++i) ASSERT_EQ(0xCD, bytes[i]) << i;
+  // No picture, so no colour bit either.
+  uint32_t flags = 0;
+  ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_FILE_TYPE), path.c_str(), &flags));
+  EXPECT_EQ(0x1000000u, flags);
 }
 
 void FillIndexed(HostPicture& picture, uint32_t colours) {

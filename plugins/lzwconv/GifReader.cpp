@@ -19,11 +19,12 @@ enum class Step { kGo, kStop, kFail };
 uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 
 // Walks the blocks of a file: extensions update the options word and the name; the first
-// picture is left to the caller.
+// picture is left to the caller. Only the information scan reports a second picture in the
+// options word: a read describes the one picture it delivers.
 class BlockWalker {
  public:
-  BlockWalker(xtd::FileReader& file, uint32_t& options, char* name)
-      : file_(file), options_(options), name_(name) {}
+  BlockWalker(xtd::FileReader& file, uint32_t& options, char* name, bool reportSeveral)
+      : file_(file), options_(options), name_(name), reportSeveral_(reportSeveral) {}
 
   XtdError error = xtd::kErrRead;
   bool pictureSeen = false;
@@ -49,7 +50,7 @@ class BlockWalker {
         break;
       case 0xF9: {
         if (controlSeen_) {
-          if (pictureSeen) options_ |= kSeveral;
+          if (pictureSeen && reportSeveral_) options_ |= kSeveral;
           return Step::kStop;
         }
         controlSeen_ = true;
@@ -104,6 +105,7 @@ class BlockWalker {
   xtd::FileReader& file_;
   uint32_t& options_;
   char* name_;
+  bool reportSeveral_;
   bool controlSeen_ = false;
 };
 
@@ -209,7 +211,7 @@ class PictureReader {
     }
     // Whatever data follow the last row, up to the block terminator.
     if (!decoder.TerminatorRead()) {
-      BlockWalker skipper(file_, options_, nullptr);
+      BlockWalker skipper(file_, options_, nullptr, false);
       if (!skipper.SkipSubBlocks()) return false;
     }
     return true;
@@ -235,8 +237,10 @@ void BuildMask(const XtdImage& image) {
 
 }  // namespace
 
-bool ScanGif(const char* path, XtdImage& info, uint32_t& options, char* name, XtdError& error) {
+bool ScanGif(const char* path, XtdImage& info, uint32_t& options, char* name, XtdError& error,
+             bool* pictureSeen) {
   error = xtd::kErrRead;
+  if (pictureSeen) *pictureSeen = false;
   xtd::FileReader file;
   uint8_t screen[7];
   if (!file.Open(path) || !ReadScreen(file, screen)) return false;
@@ -245,7 +249,7 @@ bool ScanGif(const char* path, XtdImage& info, uint32_t& options, char* name, Xt
     globalEntries = TableEntries(screen[4]);
     if (!file.Skip((uint64_t)globalEntries * 3)) return false;
   }
-  BlockWalker walker(file, options, name);
+  BlockWalker walker(file, options, name, true);
   for (;;) {
     const int b = file.Byte();
     if (b < 0) return false;
@@ -271,6 +275,7 @@ bool ScanGif(const char* path, XtdImage& info, uint32_t& options, char* name, Xt
         info.rowBytes = info.width;
         info.maskKind = info.maskBits = info.maskRowBytes = 0;
         walker.pictureSeen = true;
+        if (pictureSeen) *pictureSeen = true;
       }
       if ((d[8] & 0x80) && !file.Skip((uint64_t)TableEntries(d[8]) * 3)) return false;
       if (file.Byte() < 0 || !walker.SkipSubBlocks()) return false;
@@ -288,7 +293,8 @@ bool GifFileTypeFlags(const char* path, uint32_t& flags, XtdError& error) {
   uint32_t options = 0;
   if (!ScanGif(path, info, options, nullptr, error)) return false;
   flags = (options & kSeveral) ? 0x10000000u : 0x1000000u;
-  flags |= info.colours == 16 ? 0x02u : 0x04u;
+  if (info.colours == 16) flags |= 0x02u;
+  else if (info.colours == 256) flags |= 0x04u;  // no picture: no colour bit
   if (options & kTransparent) flags |= 0x40000;
   return true;
 }
@@ -311,7 +317,7 @@ bool ReadGif(const char* path, XtdImage& image, xtd::XtdImageSink& sink, uint32_
     global.resize((size_t)TableEntries(screen[4]) * 3);
     if (!file.Read(global.data(), global.size())) return false;
   }
-  BlockWalker walker(file, options, name);
+  BlockWalker walker(file, options, name, false);
   bool done = false;
   int pending = -2;  // a block byte read after the picture
   while (!done) {

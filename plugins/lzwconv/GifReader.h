@@ -15,9 +15,11 @@ constexpr uint32_t kTableWhole = 0x08;
 constexpr uint32_t kSeveral = 0x80;
 
 // Scans the blocks (the signature is not checked): fills `info` from the first picture
-// (header fields only), `options` and, when given, the comment into `name`.
+// (header fields only), `options` and, when given, the comment into `name`. `info` is
+// left alone when no picture comes before the scan ends; `pictureSeen` (may be null)
+// tells which.
 bool ScanGif(const char* path, xtd::XtdImage& info, uint32_t& options, char* name,
-             xtd::XtdError& error);
+             xtd::XtdError& error, bool* pictureSeen = nullptr);
 
 // File-type flags: 0x1000000 (or 0x10000000 with a second picture) plus the colour bit,
 // plus 0x40000 when the first picture is transparent.

@@ -109,6 +109,19 @@ TEST(GifReader, AnimationReadsItsFirstPictureAndScansAsAnimation) {
   EXPECT_EQ(0x1040002u, flags);
 }
 
+// "Several pictures" belongs to the information scan; a read reports only what describes
+// the picture it delivers (a later save takes the word as it is).
+TEST(GifReader, ReadOfAnAnimationDoesNotReportSeveralPictures) {
+  ReadResult r;
+  ReadFile(Fixture("anim.gif"), r);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(0u, r.options & gif::kSeveral);
+  xtd::XtdImage info;
+  uint32_t options = 0;
+  ASSERT_TRUE(gif::ScanGif(Fixture("anim.gif").c_str(), info, options, nullptr, r.error));
+  EXPECT_EQ(gif::kSeveral, options & gif::kSeveral);
+}
+
 TEST(GifReader, OtherSignatureFailsToReadButScans) {
   Bytes f = suitetest::ReadAll(Fixture("plain.gif"));
   f[4] = '8';  // "GIF88a"

@@ -52,6 +52,23 @@ TEST(LzwEncoder, OneColourRowIsClearGrowingRunsAndEnd) {
   EXPECT_EQ(expected, giftest::ReadCodes(blocks, 8));
 }
 
+// The code for the last string makes the decoder add a table entry, and when that entry
+// fills the code width the decoder reads the end code one bit wider: the encoder writes it
+// at that width too, so a reader that follows the width rule strictly finds the end code
+// whole, however long the picture is.
+TEST(LzwEncoder, EndCodeIsWrittenAtTheWidthTheDecoderReads) {
+  std::mt19937 random(11);
+  for (int minCodeSize : {2, 4, 8}) {
+    for (int length = 1; length <= 700; ++length) {
+      Bytes pixels((size_t)length);
+      for (uint8_t& p : pixels) p = (uint8_t)(random() % (1u << minCodeSize) % 5);
+      const std::vector<int> codes = giftest::ReadCodes(Encode(minCodeSize, pixels, length), minCodeSize);
+      ASSERT_FALSE(codes.empty());
+      ASSERT_EQ((1 << minCodeSize) + 1, codes.back()) << "code size " << minCodeSize << ", " << length << " pixels";
+    }
+  }
+}
+
 TEST(LzwEncoder, FullSubBlocksAre255Bytes) {
   std::mt19937 random(3);
   Bytes pixels(5000);

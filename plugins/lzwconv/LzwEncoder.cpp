@@ -84,7 +84,13 @@ bool LzwEncoder::Add(const uint8_t* indices, int32_t count) {
 }
 
 bool LzwEncoder::Finish() {
-  if (prefix_ >= 0 && !Put(prefix_)) return false;
+  if (prefix_ >= 0) {
+    if (!Put(prefix_)) return false;
+    // For this last code the decoder adds the table entry that the encoder never makes
+    // (unless it is the first code after a clear); when that entry fills the width, the
+    // decoder reads the end code one bit wider, so it is written that wide.
+    if (next_ > clear_ + 2 && next_ == maximum_ && width_ < 12) ++width_;
+  }
   if (!Put(clear_ + 1)) return false;
   if (accumulated_ > 0) {
     block_[blockSize_++] = (uint8_t)accumulator_;

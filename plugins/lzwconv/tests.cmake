@@ -5,8 +5,8 @@ suite_test(lzwconv_codec_test
   LIBS lzwconv_codec xtd_testing)
 
 suite_test(lzwconv_plugin_test
-  SOURCES GifEntry_test.cpp ${CMAKE_SOURCE_DIR}/plugins/bitmapconv/common/testing/PluginHost.cpp
-  LIBS xtd_testing user32
+  SOURCES GifEntry_test.cpp
+  LIBS xtd_plugin_testing
   WINDOWS)
 add_dependencies(lzwconv_plugin_test lzwconv)
 

@@ -1,0 +1,295 @@
+#include "framework/RDialog.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+#include "framework/DialogGeometry.h"
+#include "framework/FrameworkIds.h"
+#include "platform/classlib/TApplication.h"
+#ifdef FRAMEWORK_ALBUM_BUILD
+#include "framework/SharedFont.h"
+#else
+#include "framework/RDocAppl.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/ProgramHelp.h"
+#include "rtx/text/TextToolCaret.h"
+#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/toolwindows/WindowPlacement.h"
+#endif
+
+namespace {
+
+RDialog* gTopDialog = nullptr;
+int gOpenDialogs = 0;
+
+#ifdef FRAMEWORK_ALBUM_BUILD
+constexpr int kMaxNoted = 30;
+DialogHelpFunction gHelp = nullptr;
+#else
+constexpr int kMaxNoted = 20;
+#endif
+
+TWindow* MainWindowOf() {
+  TApplication* app = TApplication::Current();
+  return app ? app->GetMainWindow() : nullptr;
+}
+
+}  // namespace
+
+#ifdef FRAMEWORK_ALBUM_BUILD
+
+void SetDialogHelpFunction(DialogHelpFunction f) { gHelp = f; }
+
+HFONT FrameworkDialogFont() {
+  static SharedFont font(15, "ＭＳ Ｐゴシック");
+  return font.Get();
+}
+HFONT FrameworkWindowFont() {
+  static SharedFont font(12, "ＭＳ Ｐゴシック");
+  return font.Get();
+}
+
+void FrameworkWindowPlacement(int& x, int& y, int width, int height) {
+  RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  APPBARDATA bar{};
+  bar.cbSize = sizeof bar;
+  const bool haveBar = SHAppBarMessage(ABM_GETTASKBARPOS, &bar) != 0;
+  const RECT area = AlbumUsableArea(screen, haveBar ? &bar.rc : nullptr);
+  POINT cursor{};
+  const bool haveCursor = GetCursorPos(&cursor) != FALSE;
+  PlaceAlbumWindow(x, y, width, height, area, haveCursor ? &cursor : nullptr);
+}
+
+#else
+
+HFONT FrameworkDialogFont() { return DialogFont(); }
+HFONT FrameworkWindowFont() { return SmallWindowFont(); }
+void FrameworkWindowPlacement(int& x, int& y, int width, int height) {
+  ComputeWindowPlacement(x, y, width, height);
+}
+
+#endif
+
+DEFINE_RESPONSE_TABLE1(RDialog, TDialog)
+  EV_COMMAND(kCmdDialogHelp, CmHelpButton),
+  EV_COMMAND(IDCANCEL, CmCancel),
+  EV_WM_CONTEXTMENU,
+  EV_WM_HELP,
+  EV_WM_PARENTNOTIFY,
+  EV_WM_WINDOWPOSCHANGING,
+#ifndef FRAMEWORK_ALBUM_BUILD
+  EV_MESSAGE(WM_USER + 3, EvCancelMessage),
+  EV_WM_CTLCOLOR,
+#endif
+END_RESPONSE_TABLE;
+
+RDialog::RDialog(TWindow* parent, TResId resId, TModule* module)
+#ifdef FRAMEWORK_ALBUM_BUILD
+    : TDialog(parent, resId, module),
+#else
+    : TDialog(parent ? parent : MainWindowOf(), resId, module),
+#endif
+      previous_(gTopDialog),
+      flags_(kPlaceCursor << 24),
+      resId_(resId) {
+#ifndef FRAMEWORK_ALBUM_BUILD
+  SetToolWindowsModalState(false);
+  if (gOpenDialogs == 0) ShowTextToolCaret(0);
+#endif
+  ++gOpenDialogs;
+  gTopDialog = this;
+#ifndef FRAMEWORK_ALBUM_BUILD
+  if (OneShotMode) oneShotBrush_ = CreateSolidBrush(kOneShotBackground);
+  if (RDocAppl* app = GetDocAppl()) app->OleServerBlock();
+#endif
+}
+
+RDialog::~RDialog() {
+#ifndef FRAMEWORK_ALBUM_BUILD
+  if (RDocAppl* app = GetDocAppl()) app->OleServerUnblock();
+#endif
+  gTopDialog = previous_;
+  --gOpenDialogs;
+  if (gOpenDialogs <= 0) {
+    gOpenDialogs = 0;
+    gTopDialog = nullptr;
+#ifndef FRAMEWORK_ALBUM_BUILD
+    ShowTextToolCaret(1);
+#endif
+  }
+#ifndef FRAMEWORK_ALBUM_BUILD
+  SetToolWindowsModalState(true);
+#endif
+  if (helpShown_) ShowHelp(0, 0, nullptr);
+  if (oneShotBrush_) DeleteObject(oneShotBrush_);
+}
+
+RDialog* RDialog::TopDialog() { return gTopDialog; }
+int RDialog::OpenDialogCount() { return gOpenDialogs; }
+
+void RDialog::SetupWindow() {
+  HFONT font = FrameworkDialogFont();
+  const LONG units = GetDialogBaseUnits();
+  const int bx = LOWORD(units) ? LOWORD(units) : 8;
+  const int by = HIWORD(units) ? HIWORD(units) : 16;
+  const bool rescale = !(GetPlacement() & kFixedLayout);
+
+  TDialog::SetupWindow();
+
+  // Controls made by code already have the size they were given.
+  std::vector<HWND> noted;
+  if (rescale) {
+    for (TWindow* c = GetFirstChild(); c && (int)noted.size() < kMaxNoted; c = c->Next()) {
+      if (c->GetHandle() && !c->IsFlagSet(wfFromResource)) noted.push_back(c->GetHandle());
+      if (c == GetLastChild()) break;
+    }
+  }
+
+  for (HWND child = ::GetWindow(GetHandle(), GW_CHILD); child;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    ::SendMessageA(child, WM_SETFONT, (WPARAM)font, FALSE);
+    if (!rescale) continue;
+    bool skip = false;
+    for (HWND n : noted) skip = skip || n == child;
+    if (skip) continue;
+    RECT r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, GetHandle(), (POINT*)&r, 2);
+    const RECT s = ScaleTemplateRect(r, bx, by);
+    ::SetWindowPos(child, nullptr, s.left, s.top, s.right - s.left + 1, s.bottom - s.top + 1,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  }
+
+  RECT wr, cr;
+  ::GetWindowRect(GetHandle(), &wr);
+  ::GetClientRect(GetHandle(), &cr);
+  int width = wr.right - wr.left;
+  int height = wr.bottom - wr.top;
+  if (rescale) {
+    const SIZE s = ScaleDialogSize(width, height, cr, bx, by);
+    width = s.cx;
+    height = s.cy;
+  }
+  ::SetWindowPos(GetHandle(), nullptr, 0, 0, width, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  const unsigned p = GetPlacement();
+  if (p & kPlaceStored) {
+    MoveTo(Attr.X, Attr.Y);
+  } else if (p & kPlaceCentre) {
+    MoveTo(0x40000000, 0);
+  } else if (p & kPlaceCursor) {
+    MoveTo(0x20000000, 0);
+#ifndef FRAMEWORK_ALBUM_BUILD
+  } else if (p & kPlaceCorner) {
+    MoveTo(0x4000000, 0);
+#endif
+  }
+  AfterSetup();
+}
+
+void RDialog::SetPlacement(int x, int y) {
+  int w = Attr.W, h = Attr.H;
+  if (GetHandle()) {
+    RECT r;
+    ::GetWindowRect(GetHandle(), &r);
+    w = r.right - r.left;
+    h = r.bottom - r.top;
+  }
+  FrameworkWindowPlacement(x, y, w, h);
+  Attr.X = x;
+  Attr.Y = y;
+}
+
+void RDialog::MoveTo(int x, int y) {
+  SetPlacement(x, y);
+  if (GetHandle()) {
+    ::SetWindowPos(GetHandle(), nullptr, Attr.X, Attr.Y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void RDialog::FitComboLists() {
+  if ((GetPlacement() & kFixedLayout) || !GetHandle()) return;
+#ifdef FRAMEWORK_ALBUM_BUILD
+  RECT area{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) area.bottom = GetSystemMetrics(SM_CYSCREEN);
+  GrowComboLists(GetHandle(), 30, area.bottom - area.top);
+#else
+  FitDialogComboLists(GetHandle());
+#endif
+}
+
+bool RDialog::EnableItem(int id, bool enable) {
+  HWND item = ::GetDlgItem(GetHandle(), id);
+  if (!item) return false;
+  return ::EnableWindow(item, enable) != 0;  // non-zero: it was disabled before
+}
+
+void RDialog::CmCancel() { TDialog::CmCancel(); }
+
+void RDialog::ShowHelp(int key, int command, HWND owner) {
+#ifdef FRAMEWORK_ALBUM_BUILD
+  if (gHelp && gHelp(owner, key, command) && command == 2) helpShown_ = 1;
+#else
+  if (ShowProgramHelp(owner, key, command) && command == 2) helpShown_ = 1;
+#endif
+}
+
+void RDialog::CmHelpButton() {
+  TWindow* main = MainWindowOf();
+  HWND owner = main && main->GetHandle() ? main->GetHandle() : GetHandle();
+  ShowHelp((int)resId_.GetInt(), 2, owner);
+}
+
+void RDialog::EvHelp(HELPINFO& info) { ShowHelp(info.iCtrlId, 3, GetHandle()); }
+
+void RDialog::EvContextMenu(HWND child, int, int) {
+  ShowHelp(child ? ::GetDlgCtrlID(child) : 0, 3, GetHandle());
+}
+
+void RDialog::EvParentNotify(UINT event, UINT childId, LPARAM lp) {
+  if (event == WM_RBUTTONDOWN && (GetPlacement() & kCancelOnRightClick)) {
+    CmCancel();
+    return;
+  }
+  TDialog::EvParentNotify(event, childId, lp);
+}
+
+bool RDialog::EvWindowPosChanging(WINDOWPOS&) { return DefaultProcessing() != 0; }
+
+#ifndef FRAMEWORK_ALBUM_BUILD
+LRESULT RDialog::EvCancelMessage(WPARAM, LPARAM) {
+  if (GetPlacement() & kCancelOnRightClick) CmCancel();
+  return 0;
+}
+
+// In the one-shot mode the dialogs are dark grey with white text; edit fields and lists
+// keep the platform's colours so that what the user types stays readable.
+HBRUSH RDialog::EvCtlColor(HDC dc, HWND ctl, UINT ctlType) {
+  if (!OneShotMode || !oneShotBrush_ || ctlType == CTLCOLOR_EDIT || ctlType == CTLCOLOR_LISTBOX) {
+    return (HBRUSH)DefaultProcessing();
+  }
+  (void)ctl;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  return oneShotBrush_;
+}
+#endif
+
+RWindow::RWindow(TWindow* parent, const char* title, TModule* module)
+    : TWindow(parent, title, module) {
+#ifndef FRAMEWORK_ALBUM_BUILD
+  SetBkgndColor(ProgramWindowBackground());
+#endif
+}
+
+void RWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  if (!smallFont_) return;
+  HFONT font = FrameworkWindowFont();
+  for (HWND c = ::GetWindow(GetHandle(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    ::SendMessageA(c, WM_SETFONT, (WPARAM)font, TRUE);
+  }
+}

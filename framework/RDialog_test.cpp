@@ -1,0 +1,171 @@
+// Dialogs keep their designed pixel size and are placed by their placement byte;
+// resizable dialogs keep two thirds of their size as minimum.
+#include <gtest/gtest.h>
+
+#include "framework/DialogGeometry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/RDialog.h"
+#include "framework/SzDialog.h"
+
+namespace {
+
+constexpr int kDialogId = 100;
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = new fwtest::TestAppl;
+    app->Start();
+  }
+  void TearDown() override { delete app; }
+  fwtest::TestAppl* app = nullptr;
+};
+
+RECT ChildRect(HWND dialog, int id) {
+  RECT r;
+  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+  ::MapWindowPoints(nullptr, dialog, (POINT*)&r, 2);
+  return r;
+}
+
+TEST_F(Dialogs, TemplateIsRescaledByBaseUnits) {
+  RDialog fixed(app->GetMainWindow(), kDialogId);
+  fixed.SetPlacementByte(kFixedLayout);
+  fixed.Create();
+  RDialog scaled(app->GetMainWindow(), kDialogId);
+  scaled.Create();
+  const LONG units = GetDialogBaseUnits();
+  const int bx = LOWORD(units), by = HIWORD(units);
+  for (int id : {101, 102, 103, 2}) {
+    const RECT before = ChildRect(fixed.GetHandle(), id);
+    const RECT want = ScaleTemplateRect(before, bx, by);
+    const RECT got = ChildRect(scaled.GetHandle(), id);
+    EXPECT_EQ(want.left, got.left) << id;
+    EXPECT_EQ(want.top, got.top) << id;
+    EXPECT_EQ(want.right - want.left + 1, got.right - got.left) << id;
+    if (id != 103) EXPECT_EQ(want.bottom - want.top + 1, got.bottom - got.top) << id;
+  }
+  // The one-pixel line stays visible: exactly two pixels wide.
+  const RECT line = ChildRect(scaled.GetHandle(), 101);
+  EXPECT_EQ(2, line.right - line.left);
+  // Every child has the shared dialog font.
+  EXPECT_EQ((WPARAM)FrameworkDialogFont(),
+            (WPARAM)::SendDlgItemMessageA(scaled.GetHandle(), 102, WM_GETFONT, 0, 0));
+}
+
+TEST_F(Dialogs, DialogSizeRescaled) {
+  RDialog fixed(app->GetMainWindow(), kDialogId);
+  fixed.SetPlacementByte(kFixedLayout);
+  fixed.Create();
+  RDialog scaled(app->GetMainWindow(), kDialogId);
+  scaled.Create();
+  RECT wr, cr, sr;
+  ::GetWindowRect(fixed.GetHandle(), &wr);
+  ::GetClientRect(fixed.GetHandle(), &cr);
+  ::GetWindowRect(scaled.GetHandle(), &sr);
+  const LONG units = GetDialogBaseUnits();
+  const SIZE want = ScaleDialogSize(wr.right - wr.left, wr.bottom - wr.top, cr, LOWORD(units),
+                                    HIWORD(units));
+  EXPECT_EQ(want.cx, sr.right - sr.left);
+  EXPECT_EQ(want.cy, sr.bottom - sr.top);
+}
+
+TEST_F(Dialogs, PlacedByEachCode) {
+  SetCursorPos(400, 300);
+  struct Case { unsigned placement; int x; };
+  const Case kCases[] = {{kPlaceCursor, 0x20000000},
+                         {kPlaceCentre, 0x40000000},
+#ifndef FRAMEWORK_ALBUM_BUILD
+                         {kPlaceCorner, 0x4000000},
+#endif
+                         {kPlaceStored, 5000}};
+  for (const Case& c : kCases) {
+    RDialog d(app->GetMainWindow(), kDialogId);
+    d.SetPlacementByte(c.placement);
+    d.Attr.X = 5000;  // stored position: far right, pulled back inside
+    d.Attr.Y = 40;
+    d.Create();
+    RECT r;
+    ::GetWindowRect(d.GetHandle(), &r);
+    int x = c.x, y = 40;
+    FrameworkWindowPlacement(x, y, r.right - r.left, r.bottom - r.top);
+    EXPECT_EQ(x, r.left) << c.placement;
+    EXPECT_EQ(y, r.top) << c.placement;
+  }
+}
+
+TEST_F(Dialogs, OpenStackAndCount) {
+  EXPECT_EQ(0, RDialog::OpenDialogCount());
+  {
+    RDialog a(app->GetMainWindow(), kDialogId);
+    RDialog b(app->GetMainWindow(), kDialogId);
+    EXPECT_EQ(2, RDialog::OpenDialogCount());
+    EXPECT_EQ(&b, RDialog::TopDialog());
+  }
+  EXPECT_EQ(0, RDialog::OpenDialogCount());
+  EXPECT_EQ(nullptr, RDialog::TopDialog());
+}
+
+TEST_F(Dialogs, ComboListsGrow) {
+  RDialog d(app->GetMainWindow(), kDialogId);
+  d.Create();
+  HWND combo = ::GetDlgItem(d.GetHandle(), 103);
+  for (const char* s : {"一", "二", "三"}) ::SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)s);
+  RECT before;
+  ::GetWindowRect(combo, &before);
+  d.FitComboLists();
+  RECT after;
+  ::GetWindowRect(combo, &after);
+  EXPECT_EQ(before.right - before.left + 1, after.right - after.left);
+}
+
+class GrowDialog : public SzDialog {
+ public:
+  GrowDialog(TWindow* parent, bool bar) : SzDialog(kDialogId, parent, bar) {}
+  void OnResized(int dw, int dh) override {
+    ++calls;
+    lastW = dw;
+    lastH = dh;
+  }
+  int calls = 0, lastW = 0, lastH = 0;
+};
+
+TEST_F(Dialogs, ResizableKeepsTwoThirdsMinimum) {
+  GrowDialog d(app->GetMainWindow(), true);
+  d.Create();
+  RECT r;
+  ::GetWindowRect(d.GetHandle(), &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  EXPECT_EQ(w * 2 / 3, d.MinimumWidth());
+  EXPECT_EQ(h * 2 / 3, d.MinimumHeight());
+  MINMAXINFO mmi{};
+  ::SendMessageA(d.GetHandle(), WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+  EXPECT_EQ(w * 2 / 3, mmi.ptMinTrackSize.x);
+  EXPECT_EQ(h * 2 / 3, mmi.ptMinTrackSize.y);
+  // Two size changes, each measured against the one before.
+  ::SetWindowPos(d.GetHandle(), nullptr, 0, 0, w + 40, h + 10, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(40, d.lastW);
+  EXPECT_EQ(10, d.lastH);
+  ::SetWindowPos(d.GetHandle(), nullptr, 0, 0, w + 30, h + 30, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(-10, d.lastW);
+  EXPECT_EQ(20, d.lastH);
+  EXPECT_EQ(2, d.calls);
+  // The status bar lies along the bottom, as wide as the client area.
+  ASSERT_NE(nullptr, d.StatusBar());
+  RECT cr, br;
+  ::GetClientRect(d.GetHandle(), &cr);
+  ::GetWindowRect(d.StatusBar(), &br);
+  ::MapWindowPoints(nullptr, d.GetHandle(), (POINT*)&br, 2);
+  EXPECT_EQ(cr.bottom, br.bottom);
+  EXPECT_EQ(cr.right, br.right - br.left);
+}
+
+TEST_F(Dialogs, SizeBeforeSetupOnlyNoted) {
+  GrowDialog d(app->GetMainWindow(), false);
+  // Size messages during creation reach the dialog before its set-up ends.
+  d.Create();
+  EXPECT_EQ(0, d.calls);
+  EXPECT_EQ(nullptr, d.StatusBar());
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The retouch build's MDI host: documents in several windows with numbered captions,
+// closing only through the posted messages and the application's decision.
+#include <gtest/gtest.h>
+
+#include "framework/FrameworkIds.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/RDocPane.h"
+#include "framework/RDocWind.h"
+
+using fwtest::TestAppl;
+using fwtest::TestDoc;
+
+namespace {
+
+class MdiDocs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = new TestAppl;
+    app->Start();
+  }
+  void TearDown() override { delete app; }
+  RDocWind* Open(TestDoc* doc) {
+    RDocWind* w = new RDocWind(doc);
+    w->Create();
+    return w;
+  }
+  std::string Caption(RDocWind* w) { return w->GetWindowText(); }
+  TestAppl* app = nullptr;
+};
+
+TEST_F(MdiDocs, UntitledWindowsAreNumbered) {
+  TestDoc* doc = new TestDoc(app);
+  doc->titled = false;
+  RDocWind* w1 = Open(doc);
+  RDocWind* w2 = Open(doc);
+  EXPECT_EQ("画像<1>", Caption(w1));
+  EXPECT_EQ("画像<2>", Caption(w2));
+  EXPECT_TRUE(doc->IsUntitled());
+  w1->CloseWindow(0);
+  fwtest::PumpUntil(app, [&] { return doc->CountWindows() == 1; });
+  EXPECT_EQ(0, doc->asked);  // one of two windows: the document is not asked
+  RDocWind* w3 = Open(doc);
+  EXPECT_EQ("画像<3>", Caption(w3));
+  EXPECT_EQ("画像<2>", Caption(w2));
+}
+
+TEST_F(MdiDocs, TitledCaptionsAndModifiedMark) {
+  TestDoc* doc = new TestDoc(app);
+  doc->SetPath("C:\\作品\\title");
+  RDocWind* w1 = Open(doc);
+  EXPECT_EQ("title", Caption(w1));
+  RDocWind* w2 = Open(doc);
+  EXPECT_EQ("title:1", Caption(w1));
+  EXPECT_EQ("title:2", Caption(w2));
+  // A change of state is picked up at the next idle step of the active document.
+  app->ActivateDocument(doc);
+  doc->modified = true;
+  EXPECT_EQ("title:2", Caption(w2));
+  app->IdleAction(0);
+  EXPECT_EQ("title:1 *", Caption(w1));
+  EXPECT_EQ("title:2 *", Caption(w2));
+  EXPECT_FALSE(doc->UpdateTitleState());  // nothing changed since
+}
+
+TEST_F(MdiDocs, SamePathTwiceRecaptionsOnce) {
+  TestDoc* doc = new TestDoc(app);
+  RDocWind* w = Open(doc);
+  doc->SetPath("C:\\a\\x.qrp");
+  EXPECT_EQ("x.qrp", Caption(w));
+  w->SetCaption("changed by hand");
+  doc->SetPath("C:\\a\\x.qrp");
+  EXPECT_EQ("changed by hand", Caption(w));
+}
+
+TEST_F(MdiDocs, LastWindowAsksTheDocumentAndRefusalKeepsAll) {
+  TestDoc* doc = new TestDoc(app);
+  RDocWind* w = Open(doc);
+  doc->allowClose = false;
+  w->CloseWindow(0);
+  fwtest::PumpUntil(app, [&] { return doc->asked > 0; });
+  EXPECT_EQ(1, doc->asked);
+  EXPECT_TRUE(doc->lastClosing);
+  EXPECT_EQ(1, doc->CountWindows());
+  EXPECT_TRUE(::IsWindow(w->GetHandle()));
+  doc->allowClose = true;
+  w->CloseWindow(0);
+  fwtest::PumpUntil(app, [&] { return app->CountDocuments() == 0; });
+  EXPECT_EQ(0, app->CountDocuments());
+  EXPECT_EQ(0, app->ExitCommands());  // not a served document
+}
+
+TEST_F(MdiDocs, SystemCloseOnlyPosts) {
+  TestDoc* doc = new TestDoc(app);
+  RDocWind* w = Open(doc);
+  w->SendMessage(WM_CLOSE);
+  EXPECT_EQ(1, doc->CountWindows());
+  fwtest::PumpUntil(app, [&] { return app->CountDocuments() == 0; });
+  EXPECT_EQ(0, app->CountDocuments());
+}
+
+TEST_F(MdiDocs, ApplicationCanCloseAsksFirstWindows) {
+  TestDoc* a = new TestDoc(app);
+  TestDoc* b = new TestDoc(app);
+  Open(a);
+  Open(a);
+  Open(b);
+  EXPECT_TRUE(app->CanClose());
+  EXPECT_EQ(1, a->asked);
+  EXPECT_FALSE(a->lastClosing);
+  EXPECT_EQ(1, b->asked);
+  b->allowClose = false;
+  EXPECT_FALSE(app->CanClose());
+}
+
+TEST_F(MdiDocs, ActivationMovesDocumentToFront) {
+  TestDoc* a = new TestDoc(app);
+  TestDoc* b = new TestDoc(app);
+  RDocWind* wa = Open(a);
+  RDocWind* wb = Open(b);
+  (void)wa;
+  ::SendMessageA(app->Frame()->GetClientWindow()->GetHandle(), WM_MDIACTIVATE,
+                 (WPARAM)wb->GetHandle(), 0);
+  fwtest::Pump(app);
+  EXPECT_EQ(b, app->ActiveDocument());
+  EXPECT_EQ(b, app->DocumentAt(0));
+  EXPECT_EQ(nullptr, app->DocumentAt(5));
+  EXPECT_TRUE(app->CursorValid());
+  EXPECT_EQ(a, app->DocumentAt(1));
+}
+
+TEST_F(MdiDocs, MaximisedWindowDropsPaneEdge) {
+  TestDoc* doc = new TestDoc(app);
+  RDocWind* w = new RDocWind(doc);
+  RDocPane* pane = new RDocPane(w);
+  w->Create();
+  EXPECT_TRUE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
+  ::ShowWindow(w->GetHandle(), SW_MAXIMIZE);
+  EXPECT_FALSE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
+  ::ShowWindow(w->GetHandle(), SW_RESTORE);
+  EXPECT_TRUE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
+}
+
+TEST_F(MdiDocs, FileMenuFollowsEmbedding) {
+  TestDoc* doc = new TestDoc(app);
+  HMENU bar = ::GetMenu(app->GetMainWindow()->GetHandle());
+  ASSERT_NE(nullptr, bar);
+  HMENU file = ::GetSubMenu(bar, 0);
+  char text[64];
+  doc->RegisterOleDocument(3, "x", false);
+  doc->UpdateFileMenu();
+  EXPECT_EQ((UINT)-1, ::GetMenuState(file, kCmdFileSave, MF_BYCOMMAND));
+  ::GetMenuStringA(file, kCmdUpdateContainer, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ("更新(&U)", text);
+  ::GetMenuStringA(file, kCmdFileClose, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ("閉じて戻る(&C)\tCtrl+F4", text);
+  doc->RevokeServerDocument();
+  TestDoc* plain = new TestDoc(app);
+  plain->UpdateFileMenu();
+  ::GetMenuStringA(file, kCmdFileSave, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ("上書保存(&S)\tCtrl+S", text);
+  EXPECT_EQ((UINT)-1, ::GetMenuState(file, kCmdUpdateContainer, MF_BYCOMMAND));
+}
+
+}  // namespace

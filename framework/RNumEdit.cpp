@@ -1,0 +1,123 @@
+#include "framework/RNumEdit.h"
+
+#include <commctrl.h>
+#include <imm.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/FrameworkIds.h"
+#include "platform/classlib/TValidator.h"
+#ifndef FRAMEWORK_ALBUM_BUILD
+#include "rtx/controls/RSlider.h"
+#endif
+
+DEFINE_RESPONSE_TABLE1(RNumEdit, TEdit)
+  EV_WM_TIMER,
+  EV_NOTIFY_AT_CHILD(EN_CHANGE, EvChange),
+END_RESPONSE_TABLE;
+
+RNumEdit::RNumEdit(TWindow* parent, int resourceId, TModule* module)
+    : TEdit(parent, resourceId, 0, module), core_(*this) {}
+
+RNumEdit::RNumEdit(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
+    : TEdit(parent, id, "", x, y, w, h, 0, false, module), core_(*this) {}
+
+RNumEdit::~RNumEdit() {
+  core_.StopTimer();
+#ifndef FRAMEWORK_ALBUM_BUILD
+  if (slider_) slider_->ForgetNumEdit(this);
+#endif
+}
+
+#ifndef FRAMEWORK_ALBUM_BUILD
+// Numbers need no composition: the input method stays away from the field.
+void RNumEdit::SetupWindow() {
+  TEdit::SetupWindow();
+  ImmAssociateContext(GetHandle(), nullptr);
+}
+#endif
+
+std::string RNumEdit::FormatValue(int value) { return std::to_string(value); }
+
+int RNumEdit::ParseValue(const std::string& text) { return std::atoi(text.c_str()); }
+
+void RNumEdit::MakeValidator() {
+  SetValidator(new TRangeValidator(core_.Minimum(), core_.Maximum()));
+}
+
+void RNumEdit::AttachUpDown(TWindow* upDown) {
+  if (!upDown_) upDown_ = upDown;
+}
+
+#ifndef FRAMEWORK_ALBUM_BUILD
+void RNumEdit::AttachSlider(RSlider* slider) {
+  if (slider_ || !slider) return;
+  slider_ = slider;
+  slider->AttachNumEdit(this);
+}
+#endif
+
+void RNumEdit::EvTimer(UINT) { core_.OnTimer(); }
+void RNumEdit::EvChange() { core_.OnTextChanged(); }
+
+std::string RNumEdit::ReadText(int maxChars) {
+  if (!GetHandle()) return std::string();
+  char buf[32] = {};
+  ::GetWindowTextA(GetHandle(), buf, maxChars + 1 < (int)sizeof buf ? maxChars + 1 : (int)sizeof buf);
+  return buf;
+}
+
+void RNumEdit::WriteText(const std::string& text) {
+  if (GetHandle()) ::SetWindowTextA(GetHandle(), text.c_str());
+}
+
+void RNumEdit::ArmTimer(unsigned milliseconds) {
+  if (GetHandle()) ::SetTimer(GetHandle(), NumEditCore::kTimerId, milliseconds, nullptr);
+}
+
+void RNumEdit::KillTimer() {
+  if (GetHandle()) ::KillTimer(GetHandle(), NumEditCore::kTimerId);
+}
+
+void RNumEdit::ApplyValidatorRange(int, int) { MakeValidator(); }
+
+bool RNumEdit::HasSlider() {
+#ifdef FRAMEWORK_ALBUM_BUILD
+  return false;
+#else
+  return slider_ != nullptr;
+#endif
+}
+
+void RNumEdit::MoveLinked(int value) {
+#ifndef FRAMEWORK_ALBUM_BUILD
+  if (slider_) slider_->SetPosition(value, true);
+#endif
+  if (upDown_ && upDown_->GetHandle()) ::SendMessageA(upDown_->GetHandle(), UDM_SETPOS32, 0, value);
+}
+
+void RNumEdit::RangeLinked(int minimum, int maximum) {
+#ifndef FRAMEWORK_ALBUM_BUILD
+  if (slider_) slider_->SetRange(minimum, maximum, true);
+#endif
+  if (upDown_ && upDown_->GetHandle()) {
+    ::SendMessageA(upDown_->GetHandle(), UDM_SETRANGE32, minimum, maximum);
+  }
+}
+
+void RNumEdit::SliderReleasedAt(int value) {
+#ifndef FRAMEWORK_ALBUM_BUILD
+  if (slider_) slider_->ScrollAction(4, value);
+#else
+  (void)value;
+#endif
+}
+
+void RNumEdit::AnnounceCommand(int) {
+  HWND parent = GetHandle() ? ::GetParent(GetHandle()) : nullptr;
+  if (parent) {
+    ::SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetId(), kNumEditCommitted),
+                   (LPARAM)GetHandle());
+  }
+}

@@ -1,0 +1,68 @@
+// RNumEdit: the edit field for whole numbers used throughout the dialogs and option panels
+// of both programs. It holds a value and its range and shows the value as text; what the
+// user types becomes the value only after a pause (NumEditCore), and is then announced to
+// the parent with notification code 400, or to a linked slider. A linked up-down control
+// (and in the retouch program a slider) is kept in step.
+#pragma once
+#include <string>
+
+#include "framework/NumEditCore.h"
+#include "platform/classlib/TEdit.h"
+
+class RSlider;
+
+class RNumEdit : public TEdit, protected NumEditHost {
+ public:
+  RNumEdit(TWindow* parent, int resourceId, TModule* module = nullptr);
+  RNumEdit(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
+  ~RNumEdit() override;
+
+#ifndef FRAMEWORK_ALBUM_BUILD
+  void SetupWindow() override;
+#endif
+  virtual std::string FormatValue(int value) override;
+  virtual int ParseValue(const std::string& text) override;
+  virtual void MakeValidator();
+
+  void SetValue(int value) { core_.SetValue(value); }
+  int GetValue() const { return core_.Value(); }
+  void SetRange(int minimum, int maximum) { core_.SetRange(minimum, maximum); }
+  int GetMinimum() const { return core_.Minimum(); }
+  int GetMaximum() const { return core_.Maximum(); }
+  void SetClamp(bool on) { core_.SetClamp(on); }
+  void SetDelayedCommit(bool on) { core_.SetDelayedCommit(on); }
+  void CommitText(bool clamp) { core_.CommitText(clamp); }
+  void StopTimer() { core_.StopTimer(); }
+  bool IsBusy() const { return core_.Busy(); }
+  bool TimerRunning() const { return core_.TimerRunning(); }
+
+  void AttachUpDown(TWindow* upDown);
+#ifndef FRAMEWORK_ALBUM_BUILD
+  void AttachSlider(RSlider* slider);
+  void ForgetSlider() { slider_ = nullptr; }
+  RSlider* GetSlider() const { return slider_; }
+#endif
+
+  void EvTimer(UINT id);
+  void EvChange();
+
+ protected:
+  std::string ReadText(int maxChars) override;
+  void WriteText(const std::string& text) override;
+  void ArmTimer(unsigned milliseconds) override;
+  void KillTimer() override;
+  void ApplyValidatorRange(int minimum, int maximum) override;
+  bool HasSlider() override;
+  void MoveLinked(int value) override;
+  void RangeLinked(int minimum, int maximum) override;
+  void SliderReleasedAt(int value) override;
+  void AnnounceCommand(int value) override;
+
+  NumEditCore core_;
+  TWindow* upDown_ = nullptr;
+#ifndef FRAMEWORK_ALBUM_BUILD
+  RSlider* slider_ = nullptr;
+#endif
+
+  DECLARE_RESPONSE_TABLE(RNumEdit);
+};

@@ -1,0 +1,48 @@
+#include "framework/ROleDropTarget.h"
+
+#include "framework/RDocPane.h"
+
+HRESULT ROleDropTarget::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
+    *out = static_cast<IDropTarget*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG ROleDropTarget::AddRef() { return (ULONG)InterlockedIncrement(&refs_); }
+
+ULONG ROleDropTarget::Release() {
+  const LONG n = InterlockedDecrement(&refs_);
+  if (n == 0) delete this;
+  return (ULONG)n;
+}
+
+HRESULT ROleDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
+  if (!pane_) {
+    if (effect) *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+  return pane_->DragEnter(data, keyState, pt.x, pt.y, effect);
+}
+
+HRESULT ROleDropTarget::DragOver(DWORD keyState, POINTL pt, DWORD* effect) {
+  if (!pane_) {
+    if (effect) *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+  return pane_->DragOver(keyState, pt.x, pt.y, effect);
+}
+
+HRESULT ROleDropTarget::DragLeave() { return pane_ ? pane_->DragLeave() : S_OK; }
+
+HRESULT ROleDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
+  if (!pane_) {
+    if (effect) *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+  return pane_->Drop(data, keyState, pt.x, pt.y, effect);
+}

@@ -1,0 +1,53 @@
+#include "framework/StatusLayout.h"
+
+#include <algorithm>
+
+int StatusRoom(const StatusLayoutInput& in) {
+  int room = in.clientWidth - in.hBorder;
+  room -= in.frameMaximised ? in.hBorder : in.clientHeight;
+  return room;
+}
+
+namespace {
+
+// Right-aligns the parts from the last down to index `first` while room is left; answers
+// what remains for the part before them.
+int AlignFieldsRight(const StatusLayoutInput& in, std::vector<int>& edges, int first) {
+  int room = StatusRoom(in);
+  const int count = (int)in.widths.size();
+  for (int i = count - 1; i >= first && room > 0; --i) {
+    edges[i] = room;
+    room = std::max(0, room - (in.widths[i] + in.gap));
+  }
+  return room;
+}
+
+}  // namespace
+
+std::vector<int> LayoutStatusParts(const StatusLayoutInput& in) {
+  std::vector<int> edges(in.widths.size(), 0);
+  if (edges.empty()) return edges;
+  edges[0] = in.barWidth > 0 ? in.barWidth + in.gap : 0;
+  const int rest = AlignFieldsRight(in, edges, 2);
+  if (edges.size() > 1) edges[1] = rest;
+  return edges;
+}
+
+std::vector<int> LayoutAlbumStatusParts(const StatusLayoutInput& in) {
+  std::vector<int> edges(in.widths.size(), 0);
+  if (edges.size() > 2) edges[2] = in.barWidth > 0 ? in.barWidth + in.gap : 0;
+  const int rest = AlignFieldsRight(in, edges, 4);
+  if (edges.size() > 3) edges[3] = rest;
+  return edges;
+}
+
+std::vector<int> LayoutAlbumProgressParts(const StatusLayoutInput& in) {
+  std::vector<int> edges(in.widths.size(), 0);
+  if (edges.empty()) return edges;
+  const int room = std::max(0, StatusRoom(in));
+  int first = std::max(100, room / 5);
+  if (first >= room) first = room;  // no room left for the gauge
+  edges[0] = first;
+  for (size_t i = 1; i < edges.size(); ++i) edges[i] = room;
+  return edges;
+}

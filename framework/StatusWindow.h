@@ -1,0 +1,156 @@
+// StatusWindow: the main window's status bar, a platform status control divided into
+// parts (StatusGadget) with a small bar embedded at its left end. Part 1 carries the
+// guidance text (the help line of the command under the mouse, or a scoped Guidance text
+// of a running operation); the parts from index 2 on are fixed-width fields aligned to the
+// right. In the retouch program the embedded bar is the write-mode bar; the album
+// program's build keeps a selection-mode bar in part 2, its guidance in part 3, and a
+// progress mode (Indicator) with a gauge over part 1.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "platform/classlib/TControl.h"
+
+class StatusWindow;
+
+class StatusGadget {
+ public:
+  StatusGadget(StatusWindow* window, const char* text, int width, int style);
+  StatusGadget(StatusWindow* window, UINT stringId, int width, int style);
+  virtual ~StatusGadget();
+  StatusGadget(const StatusGadget&) = delete;
+  StatusGadget& operator=(const StatusGadget&) = delete;
+
+  virtual int GetWidth();
+  virtual void SetWidth(int width);
+
+  void SetText(const char* text);
+  void SetTextId(UINT stringId);
+  void SetStyle(int style);
+  const std::string& GetText() const { return text_; }
+  int GetStyle() const { return style_; }
+  int GetIndex() const { return index_; }
+  void SendText();
+
+ private:
+  friend class StatusWindow;
+  StatusWindow* window_;
+  std::string text_;
+  int width_;
+  int style_;
+  int index_ = -1;
+};
+
+class StatusWindow : public TControl {
+ public:
+  static constexpr int kMaxParts = 255;
+  static constexpr int kNoBorders = SBT_NOBORDERS;  // 256
+
+  StatusWindow(TWindow* parent, int id);
+  ~StatusWindow() override;
+
+  const char* GetClassName() override { return STATUSCLASSNAMEA; }
+  void SetupWindow() override;
+  void EvSize(UINT sizeType, const TSize& size);
+
+  int CountParts() const { return count_; }
+  StatusGadget* Part(int index) const { return index >= 0 && index < count_ ? parts_[index] : nullptr; }
+  const int* RightEdges() const { return edges_; }
+  void LayoutParts();
+
+  const char* GetGuidanceText() const;
+  void SetGuidanceText(const char* text);
+  void ShowHelpText(UINT commandId);
+
+  bool ShowIndicator();
+  void HideIndicator();
+  void RebuildIndicator();
+  TWindow* IndicatorBar() const { return bar_; }
+
+  static StatusWindow* Main() { return mainStatus_; }
+  static void ShowMainIndicator();
+  static void HideMainIndicator();
+
+#ifdef FRAMEWORK_ALBUM_BUILD
+  static constexpr int kGuidancePart = 3;
+  void SetSelectionMode(bool on, const char* caption, const char* defaultText);
+  bool InSelectionMode() const { return selectionMode_; }
+  const std::string& DefaultText() const { return defaultText_; }
+  bool InProgress() const { return progress_; }
+  void BeginProgress(const char* text);
+  void EndProgress();
+  void SetProgressText(const char* text);
+  void SetGauge(int done, int total);
+  TWindow* Gauge() const { return gauge_; }
+#else
+  static constexpr int kGuidancePart = 1;
+#endif
+
+ protected:
+  friend class StatusGadget;
+  int AddPart(StatusGadget* part);
+  void RemovePart(StatusGadget* part);
+  // The bar at the left end (retouch: write-mode bar) or in part 2 (album: selection mode).
+  virtual TWindow* MakeIndicatorBar();
+  void PlaceIndicatorBar(int minHeight);
+  bool FrameMaximised() const;
+
+  int count_ = 0;
+  StatusGadget* parts_[kMaxParts] = {};
+  int edges_[kMaxParts] = {};
+  TWindow* bar_ = nullptr;  // owned
+#ifdef FRAMEWORK_ALBUM_BUILD
+  virtual TWindow* MakeGauge();
+  int MeasuredWidth(StatusGadget* part);
+  std::string defaultText_;
+  bool progress_ = false;
+  bool selectionMode_ = false;
+  TWindow* gauge_ = nullptr;  // owned
+#endif
+
+  static StatusWindow* mainStatus_;
+
+  DECLARE_RESPONSE_TABLE(StatusWindow);
+};
+
+// Shows a text in the guidance part while it lives, then the text shown before it.
+class Guidance {
+ public:
+  explicit Guidance(const char* text, StatusWindow* window = nullptr);
+  explicit Guidance(UINT stringId, StatusWindow* window = nullptr);
+  ~Guidance();
+  Guidance(const Guidance&) = delete;
+  Guidance& operator=(const Guidance&) = delete;
+
+ private:
+  StatusWindow* window_;
+  std::string previous_;
+};
+
+#ifdef FRAMEWORK_ALBUM_BUILD
+// A scoped progress display in the status bar with a position inside a range (0 to 100
+// at the start). Nothing happens when progress is already shown.
+class Indicator {
+ public:
+  explicit Indicator(const char* text, StatusWindow* window = nullptr);
+  explicit Indicator(UINT stringId, StatusWindow* window = nullptr);
+  ~Indicator();
+  Indicator(const Indicator&) = delete;
+  Indicator& operator=(const Indicator&) = delete;
+
+  void SetText(const char* text);
+  void SetTextId(UINT stringId);
+  void SetPos(int position);
+  void SetRange(int minimum, int maximum);
+  int GetPos() const { return pos_; }
+
+ private:
+  void Start(const char* text);
+  void Show();
+  StatusWindow* window_;
+  bool owner_ = false;
+  int pos_ = 0, min_ = 0, max_ = 100;
+};
+#endif

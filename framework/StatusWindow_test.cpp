@@ -1,0 +1,161 @@
+// The status bar: right-aligned fields, guidance text, and the album build's progress mode.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/FrameworkTestSupport.h"
+#include "framework/StatusLayout.h"
+#include "framework/StatusWindow.h"
+#ifndef FRAMEWORK_ALBUM_BUILD
+#include "rtx/core/FrameworkSettings.h"
+#endif
+
+namespace {
+
+class StatusBars : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = new fwtest::TestAppl;
+    frame = new TFrameWindow(nullptr, "StatusTest");
+    frame->Attr.Style |= WS_VISIBLE;
+    frame->Attr.X = 0;
+    frame->Attr.Y = 0;
+    frame->Attr.W = 700;
+    frame->Attr.H = 300;
+    status = new StatusWindow(frame, 150);
+    frame->Create();
+  }
+  void TearDown() override {
+    delete frame;
+    delete app;
+  }
+  std::string PartText(int index) {
+    char buf[256] = {};
+    ::SendMessageA(status->GetHandle(), SB_GETTEXTA, index, (LPARAM)buf);
+    return buf;
+  }
+  std::vector<int> Edges() {
+    int edges[StatusWindow::kMaxParts] = {};
+    const int n = (int)::SendMessageA(status->GetHandle(), SB_GETPARTS, StatusWindow::kMaxParts, (LPARAM)edges);
+    return std::vector<int>(edges, edges + n);
+  }
+  StatusLayoutInput Input() {
+    StatusLayoutInput in;
+    int b[3] = {};
+    ::SendMessageA(status->GetHandle(), SB_GETBORDERS, 0, (LPARAM)b);
+    in.hBorder = b[0];
+    in.vBorder = b[1];
+    in.gap = b[2];
+    RECT cr;
+    ::GetClientRect(status->GetHandle(), &cr);
+    in.clientWidth = cr.right;
+    in.clientHeight = cr.bottom;
+    for (int i = 0; i < status->CountParts(); ++i) in.widths.push_back(status->Part(i)->GetWidth());
+    return in;
+  }
+  fwtest::TestAppl* app = nullptr;
+  TFrameWindow* frame = nullptr;
+  StatusWindow* status = nullptr;
+};
+
+TEST_F(StatusBars, FieldsAlignToTheRight) {
+  new StatusGadget(status, "ABC", 80, 0);
+  new StatusGadget(status, "表示", 50, 0);
+  StatusLayoutInput in = Input();
+#ifdef FRAMEWORK_ALBUM_BUILD
+  const std::vector<int> want = LayoutAlbumStatusParts(in);
+#else
+  const std::vector<int> want = LayoutStatusParts(in);
+#endif
+  EXPECT_EQ(want, Edges());
+  EXPECT_EQ(StatusRoom(in), Edges().back());
+  const int last = status->CountParts() - 1;
+  EXPECT_EQ("表示", PartText(last));
+  EXPECT_EQ("ABC", PartText(last - 1));
+}
+
+TEST_F(StatusBars, RemovingAPartRenumbers) {
+  StatusGadget* a = new StatusGadget(status, "A", 40, 0);
+  StatusGadget* b = new StatusGadget(status, "B", 40, 0);
+  const int indexB = b->GetIndex();
+  delete a;
+  EXPECT_EQ(indexB - 1, b->GetIndex());
+  EXPECT_EQ("B", PartText(b->GetIndex()));
+  EXPECT_EQ((size_t)status->CountParts(), Edges().size());
+}
+
+TEST_F(StatusBars, GuidanceNestsAndRestores) {
+  status->ShowHelpText(30001);
+  EXPECT_STREQ("ヘルプの一行", status->GetGuidanceText());
+  {
+    Guidance outer("外側", status);
+    EXPECT_EQ("外側", PartText(StatusWindow::kGuidancePart));
+    {
+      Guidance inner(30002u, status);
+      EXPECT_EQ("処理中です", PartText(StatusWindow::kGuidancePart));
+    }
+    EXPECT_EQ("外側", PartText(StatusWindow::kGuidancePart));
+  }
+  EXPECT_EQ("ヘルプの一行", PartText(StatusWindow::kGuidancePart));
+  status->ShowHelpText(0xFFFF);
+  EXPECT_EQ(nullptr, status->GetGuidanceText());
+  EXPECT_EQ(status, StatusWindow::Main());
+}
+
+#ifndef FRAMEWORK_ALBUM_BUILD
+TEST_F(StatusBars, WriteModeBarCountsInFullMenu) {
+  SetMenuMode(2);
+  status->RebuildIndicator();
+  ASSERT_NE(nullptr, status->IndicatorBar());
+  int b[3] = {};
+  ::SendMessageA(status->GetHandle(), SB_GETBORDERS, 0, (LPARAM)b);
+  EXPECT_EQ(status->IndicatorBar()->GetWindowRect().Width() + b[2], Edges()[0]);
+  SetMenuMode(1);
+  status->LayoutParts();
+  EXPECT_EQ(0, Edges()[0]);
+}
+#else
+TEST_F(StatusBars, ProgressModeShowsGauge) {
+  new StatusGadget(status, "件数", 60, 0);
+  {
+    Indicator progress("読み込み中", status);
+    EXPECT_TRUE(status->InProgress());
+    EXPECT_EQ("読み込み中", PartText(0));
+    progress.SetRange(0, 200);
+    progress.SetPos(50);
+    ASSERT_NE(nullptr, status->Gauge());
+    EXPECT_TRUE(::IsWindowVisible(status->Gauge()->GetHandle()));
+    EXPECT_EQ(50, (int)::SendMessageA(status->Gauge()->GetHandle(), PBM_GETPOS, 0, 0));
+    progress.SetPos(500);  // clamped into the range
+    EXPECT_EQ(200, progress.GetPos());
+    const std::vector<int> e = Edges();
+    const int room = StatusRoom(Input());
+    EXPECT_EQ(std::max(100, room / 5), e[0]);
+    EXPECT_EQ(room, e[1]);
+    {
+      Indicator nested("二重", status);  // already showing: nothing happens
+      EXPECT_EQ("読み込み中", PartText(0));
+    }
+    EXPECT_TRUE(status->InProgress());
+  }
+  EXPECT_FALSE(status->InProgress());
+  EXPECT_EQ("", PartText(0));
+  EXPECT_FALSE(::IsWindowVisible(status->Gauge()->GetHandle()));
+}
+
+TEST_F(StatusBars, SelectionModeDefaultText) {
+  status->SetSelectionMode(true, "選択", "既定の文");
+  EXPECT_EQ("既定の文", PartText(3));
+  status->SetGuidanceText("一時");
+  EXPECT_EQ("一時", PartText(3));
+  status->ShowHelpText(0);
+  EXPECT_EQ("既定の文", PartText(3));
+  EXPECT_GT(Edges()[2], 0);
+  status->SetSelectionMode(false, nullptr, nullptr);
+  EXPECT_EQ("", PartText(3));
+  EXPECT_EQ(0, Edges()[2]);
+}
+#endif
+
+}  // namespace

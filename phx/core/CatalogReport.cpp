@@ -1,0 +1,67 @@
+#include "phx/core/CatalogReport.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "phx/core/PhxException.h"
+#include "phx/core/PhxMessages.h"
+#include "phx/imaging/ImagingError.h"
+
+namespace {
+
+constexpr unsigned kInternalError = 32767;
+
+std::string gLastText;
+unsigned gLastId = 0;
+
+void Show(unsigned id, const std::string& text) {
+  gLastId = id;
+  gLastText = text;
+  if (!text.empty()) ShowMessage(text.c_str());
+}
+
+}  // namespace
+
+unsigned FailureMessageId(const std::exception& failure) {
+  if (auto* e = dynamic_cast<const PhxException*>(&failure)) return e->Id();
+  if (auto* e = dynamic_cast<const ImagingError*>(&failure)) return static_cast<unsigned>(e->MessageId());
+  return kInternalError;
+}
+
+std::string FailureText(const std::exception& failure) {
+  if (auto* e = dynamic_cast<const PhxException*>(&failure)) return e->Text();
+  if (auto* e = dynamic_cast<const ImagingError*>(&failure))
+    return e->MessageId() ? LoadMessageText(static_cast<unsigned>(e->MessageId())) : e->Text();
+  if (dynamic_cast<const ImagingCancel*>(&failure)) return std::string();
+  return LoadMessageText(kInternalError);
+}
+
+void ReportCatalogFailure(const std::exception& failure) {
+  if (dynamic_cast<const ImagingCancel*>(&failure)) return;
+  Show(FailureMessageId(failure), FailureText(failure));
+}
+
+void ReportCatalogFailure() { Show(kInternalError, LoadMessageText(kInternalError)); }
+
+void ReportCatalogMessage(unsigned messageId, const std::string& argument) {
+  const std::string format = LoadMessageText(messageId);
+  char text[1024];
+  std::snprintf(text, sizeof text, format.c_str(), argument.c_str());
+  Show(messageId, text);
+}
+
+void ReportCatalogText(const std::string& text, unsigned messageId) { Show(messageId, text); }
+
+bool AskCatalogQuestion(unsigned messageId) {
+  gLastId = messageId;
+  gLastText = LoadMessageText(messageId);
+  return AskYesNoResFormat(MB_ICONEXCLAMATION | MB_DEFBUTTON2, messageId);
+}
+
+const std::string& LastCatalogReport() { return gLastText; }
+unsigned LastCatalogReportId() { return gLastId; }
+void ClearCatalogReport() {
+  gLastText.clear();
+  gLastId = 0;
+}

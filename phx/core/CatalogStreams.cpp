@@ -1,0 +1,39 @@
+#include "phx/core/CatalogStreams.h"
+
+#include <cstring>
+
+#include "phx/core/CatalogRecords.h"
+#include "phx/core/PhxSjis.h"
+
+#include "phx/core/PhxException.h"
+#include "phx/core/PhxStrings.h"
+#include "phx/core/ifile.h"
+
+void ThrowReadError() { ThrowMessage(kMsgReadFailed); }
+
+int64_t FileLength(ifile& file) { return file.Tell() + file.Remaining(); }
+
+int64_t ReadOffset(ifile& file, int64_t fileLength, size_t minBytes) {
+  const int64_t offset = file.ReadInt();
+  if (offset < 0 || offset > fileLength || fileLength - offset < static_cast<int64_t>(minBytes))
+    ThrowReadError();
+  return offset;
+}
+
+namespace {
+CatalogWriteProbe gProbe = nullptr;
+}
+
+void SetCatalogWriteProbe(CatalogWriteProbe probe) { gProbe = probe; }
+
+void ProbeCatalogWrite(int recordIndex) {
+  if (gProbe) gProbe(recordIndex);
+}
+
+void CopyRecordName(char (&out)[256], const char* name) {
+  std::memset(out, 0, sizeof out);
+  if (!name) return;
+  size_t len = std::strlen(name);
+  if (len > 255) len = sjis::CharStart(name, 255);
+  std::memcpy(out, name, len);
+}

@@ -1,0 +1,19 @@
+// String resource ids of the album catalog (texts in CatalogStrings.rc, compiled into every
+// program and test that links phxcatalog).
+#pragma once
+
+enum CatalogStringId : unsigned {
+  kMsgPartGone = 12300,            // "部品へアクセスできませんでした。"
+  kMsgTooManyAlbums = 12800,       // "これ以上登録できません。"
+  kMsgTooManyGroups = 12820,       // "これ以上作成できません。"
+  kMsgNoGroupName = 12822,         // "グループ名がありません。"
+  kMsgGroupNameTaken = 12823,
+  kMsgGroupNameBackslash = 12824,
+  kMsgIndexFileNotMoved = 12827,
+  kMsgCatalogKept = 12860,         // a catalog that could not be read is not overwritten
+  kMsgOldCatalogRenamed = 12861,   // the older-format files were renamed aside
+  kMsgNoCatalogFile = 12923,
+};
+
+// The text of the exception that refuses a catalog of the older format.
+extern const char kTextCatalogTooOld[];

@@ -1,0 +1,232 @@
+// Thumbnails of photo entries: making them from the picture for the album's settings,
+// storing them packed in the index file, reading them back lazily, and turning them with
+// the entry's rotation.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "phx/core/PathInfo.h"
+#include "phx/core/PackedBytes.h"
+#include "phx/core/PhxCategory.h"
+#include "phx/core/PhxData.h"
+#include "phx/core/PhxException.h"
+#include "phx/core/PhxItemInfo.h"
+#include "phx/core/ifile.h"
+#include "phx/core/ofile.h"
+#include "phx/imaging/Drawing.h"
+#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/XTDList.h"
+
+namespace {
+
+constexpr unsigned kMsgRead = 12001;
+// A stored thumbnail is at most this big on a side; a larger one is a damaged block.
+constexpr int32_t kMaxStoredSide = 4096;
+
+int32_t BoxOf(const PhxCategory& album) {
+  return (album.Record().flags & kAlbumLargeThumbnails) ? 144 : 96;
+}
+
+}  // namespace
+
+void MakeThumbnail(const char* path, ImageRecord& picture, const PhxCategory& album) {
+  const int32_t box = BoxOf(album);
+  XTDList* formats = album.Catalog()->Formats();
+  if (!formats) ThrowMessage(12006);
+  if (album.Record().flags & kAlbumQualityThumbnails) {
+    ReadImageFile(*formats, path, nullptr, picture, 0, nullptr, nullptr);
+    if (picture.width > box || picture.height > box) {
+      int w = picture.width, h = picture.height;
+      FitSizeStep1000(box, box, w, h, true);
+      ResizeImage(picture, std::max(1, w), std::max(1, h));
+    }
+  } else {
+    ReadImageFitted(*formats, path, picture, static_cast<uint32_t>(box), static_cast<uint32_t>(box));
+  }
+  ReduceThumbnailColours(picture, (album.Record().flags & kAlbumReducedColours) != 0);
+}
+
+int32_t WritePackedBytes(ofile& file, const uint8_t* bytes, size_t count) {
+  std::vector<uint8_t> packed;
+  packed.reserve(count + count / 128 + 1);
+  PackBytes(bytes, count, packed);
+  file.Write(packed.data(), packed.size());
+  return static_cast<int32_t>(packed.size());
+}
+
+void ReadPackedBytes(ifile& file, uint8_t* out, size_t outSize, size_t packedSize) {
+  if (static_cast<int64_t>(packedSize) > file.Remaining()) ThrowMessage(kMsgRead);
+  std::vector<uint8_t> packed(packedSize);
+  file.Read(packed.data(), packedSize);
+  UnpackBytes(packed.data(), packedSize, out, outSize);
+}
+
+// The turn that leads from one rotation code to another, by clockwise quarter turns.
+uint32_t RotationBetweenCodes(uint32_t from, uint32_t to) {
+  auto quarters = [](uint32_t code) {
+    switch (code & kItemRotationMask) {
+      case kRotateClockwise: return 1;
+      case kRotateHalf: return 2;
+      case kRotateCounterClockwise: return 3;
+      default: return 0;
+    }
+  };
+  static const uint32_t kCodes[4] = {0, kRotateClockwise, kRotateHalf, kRotateCounterClockwise};
+  return kCodes[(quarters(to) - quarters(from) + 4) % 4];
+}
+
+namespace {
+
+// Turns one plane of w x h pixels of `bits` (1, 8 or 24) into a new plane.
+void TurnPlane(const uint8_t* src, int32_t srcRow, int32_t w, int32_t h, int bits, uint32_t code,
+               uint8_t* dst, int32_t dstRow) {
+  const bool quarter = code != kRotateHalf;
+  const int32_t dw = quarter ? h : w;
+  const int32_t dh = quarter ? w : h;
+  for (int32_t y = 0; y < dh; ++y) {
+    uint8_t* d = dst + static_cast<size_t>(y) * dstRow;
+    for (int32_t x = 0; x < dw; ++x) {
+      int32_t sx, sy;
+      if (code == kRotateClockwise) {
+        sx = y;
+        sy = h - 1 - x;
+      } else if (code == kRotateCounterClockwise) {
+        sx = w - 1 - y;
+        sy = x;
+      } else {
+        sx = w - 1 - x;
+        sy = h - 1 - y;
+      }
+      const uint8_t* s = src + static_cast<size_t>(sy) * srcRow;
+      if (bits == 24) {
+        std::memcpy(d + 3 * x, s + 3 * sx, 3);
+      } else if (bits == 8) {
+        d[x] = s[sx];
+      } else {
+        const int bit = (s[sx >> 3] >> (7 - (sx & 7))) & 1;
+        if (bit)
+          d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        else
+          d[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void TurnPictureByCode(ImageRecord& picture, uint32_t code) {
+  code &= kItemRotationMask;
+  if (!code || !picture.pixels) return;
+  const bool quarter = code != kRotateHalf;
+  ImageRecord turned = picture;
+  turned.pixels = nullptr;
+  turned.mask = nullptr;
+  turned.palette = nullptr;
+  turned.width = quarter ? picture.height : picture.width;
+  turned.height = quarter ? picture.width : picture.height;
+  turned.rowBytes = RowBytes(static_cast<uint32_t>(turned.width), picture.bits);
+  turned.pixelBytes = turned.rowBytes * turned.height;
+  const int maskBits = (picture.flags & kImageMask8) ? 8 : 1;
+  turned.maskRowBytes = (picture.flags & kImageHasMask) ? RowBytes(static_cast<uint32_t>(turned.width), maskBits) : 0;
+  AllocImage(turned);
+  std::memset(turned.pixels, 0, static_cast<size_t>(turned.pixelBytes));
+  TurnPlane(picture.pixels, picture.rowBytes, picture.width, picture.height, picture.bits, code, turned.pixels,
+            turned.rowBytes);
+  if (turned.mask && picture.mask) {
+    std::memset(turned.mask, 0, static_cast<size_t>(turned.maskRowBytes) * turned.height);
+    TurnPlane(picture.mask, picture.maskRowBytes, picture.width, picture.height, maskBits, code, turned.mask,
+              turned.maskRowBytes);
+  }
+  if (turned.palette && picture.palette)
+    std::memcpy(turned.palette, picture.palette, sizeof(PaletteEntry) * static_cast<size_t>(PaletteSize(picture)));
+  FreeImage(picture);
+  picture = turned;
+}
+
+// Reads the thumbnail block at the remembered offset of the album's index file. Every
+// value of the stored header is checked against the file and the picture it describes.
+void PhxItemInfo::ReadThumbnail() {
+  FreeThumbnail();
+  ifile file(album_->GetItemFilePath().c_str());
+  file.Seek(thumbnailOffset_, 0);
+  ThumbnailHeader h;
+  file.Read(&h, sizeof h);
+  const int32_t bits = h.bitsPerPixel;
+  if ((bits != 1 && bits != 8 && bits != 24) || h.width <= 0 || h.height <= 0 || h.width > kMaxStoredSide ||
+      h.height > kMaxStoredSide || h.rowBytes != RowBytes(static_cast<uint32_t>(h.width), bits) ||
+      (bits == 8 && (h.paletteEntries <= 0 || h.paletteEntries > 256)) || h.packedSize < 0)
+    ThrowMessage(kMsgRead);
+  ImageRecord& t = *thumbnail_;
+  t.bits = static_cast<uint16_t>(bits);
+  t.width = h.width;
+  t.height = h.height;
+  t.rowBytes = h.rowBytes;
+  t.pixelBytes = h.rowBytes * h.height;
+  t.keyColour = h.keyColor;
+  t.paletteCount = bits == 1 ? 2 : bits == 8 ? h.paletteEntries : 0;
+  AllocImage(t);
+  const int colours = t.paletteCount;
+  for (int i = 0; i < colours; ++i) {
+    const uint32_t v = file.ReadUInt();
+    t.palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                    static_cast<uint8_t>(v >> 16)};
+  }
+  std::memset(t.pixels, 0, static_cast<size_t>(t.pixelBytes));
+  if (h.packing == 1)
+    ReadPackedBytes(file, t.pixels, static_cast<size_t>(t.pixelBytes), static_cast<size_t>(h.packedSize));
+  header_ = h;
+}
+
+void PhxItemInfo::MakeOwnThumbnail() {
+  if (record_.flags & kItemPart) ThrowMessage(12300);
+  MakeThumbnail(FullPath().c_str(), *thumbnail_, *album_);
+  TurnPictureByCode(*thumbnail_, record_.flags & kItemRotationMask);
+}
+
+void PhxItemInfo::EnsureThumbnail() {
+  if (thumbnailOffset_ != -1 && !(record_.flags & kItemNoThumbnail)) {
+    try {
+      ReadThumbnail();
+    } catch (const std::exception&) {
+      FreeThumbnail();
+      record_.flags |= kItemNoThumbnail;
+    }
+    thumbnailOffset_ = -1;
+  }
+  if (!(record_.flags & kItemNoThumbnail)) return;
+  if (GetFileAttributesA(FullPath().c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  try {
+    FreeThumbnail();
+    MakeOwnThumbnail();
+    FillHeader();
+    record_.flags &= ~kItemNoThumbnail;
+    thumbnailOffset_ = -1;
+    MarkChanged();
+  } catch (const std::exception&) {
+    FreeThumbnail();
+    record_.flags |= kItemNoThumbnail;
+  }
+}
+
+void PhxItemInfo::SetRotation(uint32_t code) {
+  EnsureThumbnail();
+  if (record_.flags & kItemNoThumbnail) return;
+  code &= kItemRotationMask;
+  const uint32_t turn = RotationBetweenCodes(record_.flags & kItemRotationMask, code);
+  try {
+    TurnPictureByCode(*thumbnail_, turn);
+  } catch (const std::exception&) {
+    return;
+  }
+  record_.flags = (record_.flags & ~kItemRotationMask) | code;
+  MarkChanged();
+  if (turn == kRotateClockwise || turn == kRotateCounterClockwise) {
+    header_.rowBytes = thumbnail_->rowBytes;
+    header_.width = thumbnail_->width;
+    header_.height = thumbnail_->height;
+    std::swap(record_.width, record_.height);
+    std::swap(record_.xResolution, record_.yResolution);
+  }
+}

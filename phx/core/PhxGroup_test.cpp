@@ -1,0 +1,121 @@
+#include "phx/core/PhxGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "phx/core/CatalogTestSupport.h"
+#include "phx/core/PhxCategory.h"
+#include "phx/core/PhxException.h"
+
+using catalogtest::IdOf;
+
+namespace {
+
+class GroupTest : public ::testing::Test {
+ protected:
+  catalogtest::CatalogPlace place;
+  PhxData catalog{place.Folders()};
+};
+
+}  // namespace
+
+TEST_F(GroupTest, FixedRootsAndUserIds) {
+  PhxGroup* root = catalog.Root();
+  EXPECT_EQ(root->Id(), 0x100000u);
+  EXPECT_STREQ(root->Name(), "ﾌｫﾙﾀﾞ");
+  EXPECT_EQ(catalog.AlbumTreeRoot()->Id(), 0x100005u);
+  EXPECT_EQ(catalog.AlbumTreeRoot()->ParentGroup(), root);
+  EXPECT_EQ(catalog.AlbumTreeRoot()->Record().flags & kGroupAlbumTree, kGroupAlbumTree);
+  EXPECT_EQ(catalog.GroupHash().NewKey(), 0x200000);
+  PhxGroup* a = root->GetOrAddChild("A");
+  PhxGroup* b = root->GetOrAddChild("B");
+  EXPECT_EQ(a->Id(), 0x200000u);
+  EXPECT_EQ(b->Id(), 0x200001u);
+  EXPECT_EQ(root->GetOrAddChild("A"), a);
+  delete a;
+  EXPECT_EQ(catalog.GroupHash().NewKey(), 0x200000);
+  EXPECT_EQ(catalog.FindGroup(0x200001), b);
+  EXPECT_EQ(catalog.FindGroup(0x200000), nullptr);
+}
+
+TEST_F(GroupTest, DefaultNamesTakeTheFirstFreeNumber) {
+  PhxGroup* root = catalog.Root();
+  root->GetOrAddChild("ｸﾞﾙｰﾌﾟ1");
+  root->GetOrAddChild("ｸﾞﾙｰﾌﾟ3");
+  PhxGroup* g = new PhxGroup(&catalog, root, static_cast<const char*>(nullptr));
+  EXPECT_STREQ(g->Name(), "ｸﾞﾙｰﾌﾟ2");
+}
+
+TEST_F(GroupTest, PathsIdsAndInheritedTreeFlag) {
+  PhxGroup* a = catalog.Root()->GetOrAddChild("A");
+  PhxGroup* b = a->GetOrAddChild("表");
+  EXPECT_EQ(a->GetIdPath(), (std::vector<uint32_t>{1, a->Id()}));
+  EXPECT_EQ(b->GetIdPath(), (std::vector<uint32_t>{2, a->Id(), b->Id()}));
+  EXPECT_EQ(b->GetPathText(), "A\\表\\");
+  EXPECT_EQ(catalog.Root()->GetPathText(), "");
+  EXPECT_EQ(b->Record().flags & kGroupAlbumTree, 0u);
+  PhxGroup* r = catalog.AlbumTreeRoot()->GetOrAddChild("R");
+  EXPECT_EQ(r->Record().flags & kGroupAlbumTree, kGroupAlbumTree);
+}
+
+TEST_F(GroupTest, RenameRules) {
+  PhxGroup* a = catalog.Root()->GetOrAddChild("A");
+  catalog.Root()->GetOrAddChild("B");
+  EXPECT_EQ(IdOf([&] { a->Rename("x\\y"); }), 12824u);
+  EXPECT_EQ(IdOf([&] { a->Rename("B"); }), 12823u);
+  EXPECT_EQ(IdOf([&] { a->Rename("A"); }), 0u);
+  EXPECT_EQ(IdOf([&] { a->Rename("表ソ能"); }), 0u);  // trail bytes 0x5C are no separators
+  EXPECT_STREQ(a->Name(), "表ソ能");
+  a->Rename("");
+  EXPECT_STREQ(a->Name(), "表ソ能");
+}
+
+TEST_F(GroupTest, NameListSplitsOnSingleByteBackslashes) {
+  PhxGroup::NameList names("\\A\\\\表ソ\\B\\");
+  std::vector<std::string> got;
+  while (const char* n = names.Next()) got.push_back(n);
+  EXPECT_EQ(got, (std::vector<std::string>{"A", "表ソ", "B"}));
+  PhxGroup::NameList none(nullptr);
+  EXPECT_EQ(none.Next(), nullptr);
+}
+
+TEST_F(GroupTest, ExpandedStateOfFixedGroupsGoesToTheMask) {
+  FixedGroupExpandedMask() = 0;
+  catalog.AlbumTreeRoot()->SetExpanded(true);
+  EXPECT_EQ(FixedGroupExpandedMask(), 0x02u);
+  catalog.AlbumTreeRoot()->SetExpanded(false);
+  EXPECT_EQ(FixedGroupExpandedMask(), 0u);
+}
+
+TEST_F(GroupTest, AlbumsOfAGroupAreFoundByWalkingTheCatalog) {
+  PhxGroup* a = catalog.Root()->GetOrAddChild("A");
+  PhxGroup* b = a->GetOrAddChild("B");
+  const std::string folder = place.Folder("f");
+  PhxCategory* inA = catalog.NewFolderAlbum("inA", folder.c_str(), nullptr);
+  inA->SetGroupId(a->Id());
+  PhxCategory* inB = catalog.NewFolderAlbum("inB", folder.c_str(), nullptr);
+  inB->SetGroupId(b->Id());
+  PhxCategory* refInB = catalog.NewReferenceAlbum();
+  refInB->SetGroupId(b->Id());
+  EXPECT_EQ(a->CountAlbums(false), 1);
+  EXPECT_EQ(a->CountAlbums(true), 3);
+  EXPECT_EQ(a->CountAlbumsOfKind(true), 2);
+  auto named = [](PhxGroup*, PhxCategory* album, void* name) {
+    return std::string(album->Name()) != static_cast<const char*>(name);
+  };
+  char wanted[] = "inB";
+  EXPECT_EQ(a->FindAlbumIf(named, wanted), nullptr);
+  EXPECT_EQ(a->FindAlbumIfDeep(named, true, wanted), inB);
+  auto notB = [](PhxGroup* g, void*) { return std::string(g->Name()) != "B"; };
+  EXPECT_EQ(catalog.Root()->FindGroupIf(notB, false, nullptr), nullptr);
+  EXPECT_EQ(catalog.Root()->FindGroupIf(notB, true, nullptr), b);
+  // A disabled group hides its albums and those below it.
+  EXPECT_TRUE(inB->IsShown());
+  a->SetEnabled(false);
+  EXPECT_FALSE(b->IsEnabledChain());
+  EXPECT_FALSE(inB->IsShown());
+  a->SetEnabled(true);
+  EXPECT_EQ(catalog.GetDefaultGroup(*refInB), catalog.AlbumTreeRoot());
+}

@@ -1,0 +1,83 @@
+#include "phx/search/PhxKeyword.h"
+
+#include <windows.h>
+
+#include "phx/core/ifile.h"
+#include "phx/core/ofile.h"
+
+PhxKeyword::PhxKeyword() : list_(std::make_unique<string_list>()) {}
+PhxKeyword::~PhxKeyword() = default;
+
+int PhxKeyword::Count() const { return list_->Count(); }
+
+void PhxKeyword::Visit(void (*procedure)(const std::string&, void*), void* context) const {
+  list_->ForEach(procedure, context);
+}
+
+bool PhxKeyword::ForEach(bool (*predicate)(const std::string&, void*), void* context) const {
+  return list_->All(predicate, context);
+}
+
+bool PhxKeyword::Add(const std::string& text) {
+  if (!text.empty()) list_->Add(text);
+  return true;
+}
+
+void PhxKeyword::Remove(const std::string& text) {
+  bool present = false;
+  for (int i = 0; i < list_->Count() && !present; ++i) present = list_->At(i) == text;
+  if (!present) return;
+  auto kept = std::make_unique<string_list>();
+  for (int i = 0; i < list_->Count(); ++i)
+    if (list_->At(i) != text) kept->Add(list_->At(i));
+  list_ = std::move(kept);
+}
+
+PhxKeyword& PhxKeyword::Assign(const PhxKeyword& other) {
+  if (&other == this) return *this;
+  list_->Clear();
+  list_->AppendList(*other.list_);
+  return *this;
+}
+
+void PhxKeyword::Clear() { list_->Clear(); }
+
+// Keyword by keyword with the user locale's case-insensitive comparison; a set that runs
+// out first sorts before the other.
+bool PhxKeyword::IsGreater(const PhxKeyword& other) const {
+  if (!list_ || !other.list_) return false;
+  for (int i = 0;; ++i) {
+    if (i >= list_->Count()) return false;
+    if (i >= other.list_->Count()) return true;
+    const int cmp = lstrcmpiA(list_->At(i).c_str(), other.list_->At(i).c_str());
+    if (cmp < 0) return false;
+    if (cmp > 0) return true;
+  }
+}
+
+bool PhxKeyword::operator==(const PhxKeyword& other) const {
+  if (Count() != other.Count()) return false;
+  for (int i = 0; i < Count(); ++i)
+    if (At(i) != other.At(i)) return false;
+  return true;
+}
+
+// Each keyword read is added as Add does (a stored A, B, A gives B, A); the reserved text
+// after the list is read and dropped.
+ifile& ReadKeywords(ifile& file, PhxKeyword& keywords) {
+  const int32_t count = file.ReadCount(4);
+  std::string text;
+  for (int32_t i = 0; i < count; ++i) {
+    file.ReadString(text);
+    keywords.Add(text);
+  }
+  file.ReadString(text);
+  return file;
+}
+
+ofile& WriteKeywords(ofile& file, const PhxKeyword& keywords) {
+  file.WriteInt(keywords.Count());
+  for (int i = 0; i < keywords.Count(); ++i) file.WriteString(keywords.At(i));
+  file.WriteString(std::string());
+  return file;
+}

@@ -1,0 +1,153 @@
+// Dialogs from the Shift-JIS template: data transfer, validators, owner drawing, modeless.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/classlib/tests/SampleFixture.h"
+
+namespace {
+
+TSampleTransfer MakeTransfer(TListBoxData& list, TComboBoxData& combo) {
+  TSampleTransfer t = {};
+  std::strcpy(t.Name, "山田表ソ");
+  std::strcpy(t.Number, "42");
+  t.Check = BST_CHECKED;
+  t.Large = BST_CHECKED;
+  list.AddString("一番目");
+  list.AddString("二番目", true);
+  combo.AddString("赤");
+  combo.AddString("青", true);
+  t.List = &list;
+  t.Combo = &combo;
+  t.Scroll = {0, 50, 20};
+  return t;
+}
+
+TEST_F(SampleFixture, ModelessDialogIsFilledFromTheTransferBuffer) {
+  TListBoxData list;
+  TComboBoxData combo;
+  TSampleTransfer t = MakeTransfer(list, combo);
+  auto* dlg = new TSampleDialog(Frame(), &t, false);
+  dlg->Create();
+  EXPECT_EQ(dlg->Name->GetWindowText(), "山田表ソ");
+  EXPECT_EQ(dlg->Number->GetWindowText(), "42");
+  EXPECT_TRUE(dlg->Check->IsChecked());
+  EXPECT_FALSE(dlg->Small->IsChecked());
+  EXPECT_TRUE(dlg->Large->IsChecked());
+  EXPECT_EQ(dlg->List->GetCount(), 2);
+  EXPECT_EQ(dlg->List->GetSelIndex(), 1);
+  EXPECT_EQ(dlg->Combo->GetString(dlg->Combo->GetSelIndex()), "青");
+  EXPECT_EQ(dlg->Scroll->GetPosition(), 20);
+  EXPECT_EQ(dlg->GetWindowText(), "設定ダイアログ");
+
+  // The user's changes come back when OK closes the dialog.
+  dlg->Name->SetText("佐藤");
+  dlg->Number->SetText("7");
+  dlg->Check->Uncheck();
+  dlg->List->SetSelIndex(0);
+  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dlg->HWindow, IDOK));
+  EXPECT_EQ(dlg->HWindow, nullptr);
+  EXPECT_STREQ(t.Name, "佐藤");
+  EXPECT_STREQ(t.Number, "7");
+  EXPECT_EQ(t.Check, BST_UNCHECKED);
+  ASSERT_EQ(list.SelIndices.size(), 1u);
+  EXPECT_EQ(list.SelIndices[0], 0);
+  EXPECT_EQ(combo.Selection, "青");
+  delete dlg;
+}
+
+TEST_F(SampleFixture, ModalDialogTransfersBackOnOk) {
+  TListBoxData list;
+  TComboBoxData combo;
+  TSampleTransfer t = MakeTransfer(list, combo);
+  std::strcpy(t.Name, "変更なし");
+  TSampleDialog dlg(Frame(), &t, true);
+  EXPECT_EQ(dlg.Execute(), IDOK);
+  EXPECT_STREQ(t.Name, "変更なし");
+  EXPECT_EQ(t.Scroll.Position, 20);
+  EXPECT_EQ(t.Large, BST_CHECKED);
+}
+
+struct ValidCase {
+  const char* Text;
+  bool Closes;
+};
+
+class RangeValidation : public SampleFixture, public ::testing::WithParamInterface<ValidCase> {};
+
+TEST_P(RangeValidation, OkClosesOnlyWithAValidNumber) {
+  TListBoxData list;
+  TComboBoxData combo;
+  TSampleTransfer t = MakeTransfer(list, combo);
+  auto* dlg = new TSampleDialog(Frame(), &t, false);
+  dlg->Create();
+  dlg->Number->SetText(GetParam().Text);
+  dlg->SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(dlg->HWindow == nullptr, GetParam().Closes);
+  EXPECT_EQ(gShownBoxes.size(), GetParam().Closes ? 0u : 1u);
+  if (!GetParam().Closes) {
+    EXPECT_EQ(gShownBoxes[0].Text, "0 から 100 までの値を入力してください。");
+    EXPECT_EQ(::GetFocus(), dlg->Number->HWindow);
+    EXPECT_STREQ(t.Number, "42");  // nothing was taken back
+  } else {
+    EXPECT_STREQ(t.Number, GetParam().Text);
+  }
+  delete dlg;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RangeValidation,
+                         ::testing::Values(ValidCase{"0", true}, ValidCase{"100", true},
+                                           ValidCase{"101", false}, ValidCase{"", false},
+                                           ValidCase{"-1", false}, ValidCase{"5x", false}));
+
+TEST_F(SampleFixture, ValidatorRefusesKeystrokes) {
+  TListBoxData list;
+  TComboBoxData combo;
+  TSampleTransfer t = MakeTransfer(list, combo);
+  auto* dlg = new TSampleDialog(Frame(), &t, false);
+  dlg->Create();
+  TEdit* e = dlg->Number;
+  e->SetText("1");
+  e->SetSelection(1, 1);
+  e->SendMessage(WM_CHAR, 'a', 1);
+  e->SendMessage(WM_CHAR, 0x95, 1);  // 表: refused as a pair
+  e->SendMessage(WM_CHAR, 0x5C, 1);
+  EXPECT_EQ(e->GetWindowText(), "1");
+  e->SendMessage(WM_CHAR, '5', 1);
+  EXPECT_EQ(e->GetWindowText(), "15");
+  delete dlg;
+}
+
+TEST_F(SampleFixture, ChildNotificationsReachTheDialog) {
+  TListBoxData list;
+  TComboBoxData combo;
+  TSampleTransfer t = MakeTransfer(list, combo);
+  auto* dlg = new TSampleDialog(Frame(), &t, false);
+  dlg->Create();
+  gSampleLog.clear();
+  dlg->Name->SetText("x");
+  // A click on a radio button of the group is passed on as the group box's notification.
+  dlg->Small->SendMessage(BM_CLICK);
+  EXPECT_EQ(gSampleLog, (std::vector<std::string>{"dialog:namechange", "dialog:group"}));
+  delete dlg;
+}
+
+TEST_F(SampleFixture, OwnerDrawnControlDraws) {
+  TListBoxData list;
+  TComboBoxData combo;
+  TSampleTransfer t = MakeTransfer(list, combo);
+  auto* dlg = new TSampleDialog(Frame(), &t, false);
+  dlg->Create();
+  dlg->UpdateWindow();
+  dlg->OwnerDraw->Invalidate();
+  dlg->OwnerDraw->UpdateWindow();
+  EXPECT_GT(dlg->OwnerDraw->Entire, 0);
+  HDC dc = ::GetDC(dlg->OwnerDraw->HWindow);
+  EXPECT_EQ(::GetPixel(dc, 3, 3), RGB(255, 0, 0));
+  ::ReleaseDC(dlg->OwnerDraw->HWindow, dc);
+  dlg->OwnerDraw->SetFocus();
+  EXPECT_GT(dlg->OwnerDraw->Focus, 0);
+  delete dlg;
+}
+
+}  // namespace

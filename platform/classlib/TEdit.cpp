@@ -1,0 +1,135 @@
+#include "platform/classlib/TEdit.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/classlib/TValidator.h"
+
+DEFINE_RESPONSE_TABLE1(TEdit, TStatic)
+  EV_WM_CHAR,
+END_RESPONSE_TABLE;
+
+TEdit::TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
+             UINT textLimit, bool multiline, TModule* module)
+    : TWindow(parent, text, module), TStatic(parent, id, text, x, y, w, h, textLimit, module) {
+  Attr.Style = (Attr.Style & ~SS_LEFT) | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER;
+  Attr.ExStyle |= WS_EX_CLIENTEDGE;
+  if (multiline) Attr.Style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
+  if (textLimit) EnableTransfer();
+}
+
+TEdit::TEdit(TWindow* parent, int resourceId, UINT textLimit, TModule* module)
+    : TWindow(parent, nullptr, module), TStatic(parent, resourceId, textLimit, module) {}
+
+TEdit::~TEdit() { delete Validator; }
+
+void TEdit::SetupWindow() {
+  TStatic::SetupWindow();
+  if (TextLimit) LimitText(TextLimit - 1);
+}
+
+void TEdit::SetValidator(TValidator* validator) {
+  delete Validator;
+  Validator = validator;
+}
+
+bool TEdit::IsValid(bool reportError) {
+  if (!Validator || !HWindow) return true;
+  std::string text = GetWindowText();
+  if (reportError) return Validator->Valid(text.c_str(), this);
+  return Validator->IsValid(text.c_str());
+}
+
+bool TEdit::CanClose() {
+  if (!TStatic::CanClose()) return false;
+  if (IsValid(true)) return true;
+  SetFocus();
+  SetSelection(0, -1);
+  return false;
+}
+
+UINT TEdit::Transfer(void* buffer, TTransferDirection direction) {
+  if (Validator && Validator->HasOption(TValidator::voTransfer) && TextLimit) {
+    std::vector<char> text(TextLimit + 32, '\0');
+    if (direction == tdGetData) GetText(text.data(), (int)TextLimit);
+    UINT n = Validator->Transfer(text.data(), buffer, direction);
+    if (n) {
+      if (direction == tdSetData) SetText(text.data());
+      return n;
+    }
+  }
+  return TStatic::Transfer(buffer, direction);
+}
+
+int TEdit::GetLine(char* buf, int size, int line) const {
+  if (size < 2) return 0;
+  *(WORD*)buf = (WORD)(size - 1);
+  int n = (int)SendMessage(EM_GETLINE, line, (LPARAM)buf);
+  buf[n] = 0;
+  return n;
+}
+
+void TEdit::GetSelection(int& start, int& end) const {
+  DWORD s = 0, e = 0;
+  SendMessage(EM_GETSEL, (WPARAM)&s, (LPARAM)&e);
+  start = (int)s;
+  end = (int)e;
+}
+
+int TEdit::GetCurrentPosition() const {
+  int s, e;
+  GetSelection(s, e);
+  return s;
+}
+
+void TEdit::GetSubText(char* buf, int start, int end) const {
+  std::string text = GetWindowText();
+  if (end > (int)text.size()) end = (int)text.size();
+  if (start < 0 || start > end) start = end;
+  std::memcpy(buf, text.data() + start, end - start);
+  buf[end - start] = 0;
+}
+
+bool TEdit::KeyWouldBeValid(const char* typed) {
+  std::string text = GetWindowText();
+  int s, e;
+  GetSelection(s, e);
+  if (s > (int)text.size()) s = (int)text.size();
+  if (e > (int)text.size()) e = (int)text.size();
+  std::string result = text.substr(0, s) + typed + text.substr(e);
+  std::vector<char> buf(result.begin(), result.end());
+  buf.push_back('\0');
+  buf.resize(buf.size() + 64, '\0');  // room for a validator that fills in characters
+  return Validator->IsValidInput(buf.data(), false);
+}
+
+void TEdit::EvChar(UINT key, UINT repeat, UINT flags) {
+  (void)repeat;
+  (void)flags;
+  if (!Validator || key < 0x20 || key == 0x7F) {
+    DefaultProcessing();
+    return;
+  }
+  // A double-byte character arrives as two WM_CHAR messages: judge them together.
+  if (!pendingLead_ && ::IsDBCSLeadByte((BYTE)key)) {
+    pendingLead_ = (unsigned char)key;
+    return;
+  }
+  char typed[3] = {};
+  if (pendingLead_) {
+    typed[0] = (char)pendingLead_;
+    typed[1] = (char)key;
+  } else {
+    typed[0] = (char)key;
+  }
+  unsigned char lead = pendingLead_;
+  pendingLead_ = 0;
+  if (!KeyWouldBeValid(typed)) {
+    ::MessageBeep(0);
+    return;
+  }
+  if (lead)
+    Insert(typed);  // the pair as one character
+  else
+    DefaultProcessing();
+}

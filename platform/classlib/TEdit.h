@@ -1,0 +1,54 @@
+// TEdit: the platform's edit control, with an optional validator that refuses keystrokes
+// which would make the text invalid and keeps its dialog from closing (and takes the
+// focus) while the text is invalid. Transfers its text as a field of TextLimit bytes.
+#pragma once
+#include <string>
+
+#include "platform/classlib/TControl.h"
+
+class TValidator;
+
+class TEdit : public TStatic {
+ public:
+  TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
+        UINT textLimit = 0, bool multiline = false, TModule* module = nullptr);
+  TEdit(TWindow* parent, int resourceId, UINT textLimit = 0, TModule* module = nullptr);
+  ~TEdit() override;
+  const char* GetClassName() override { return "EDIT"; }
+  void SetupWindow() override;
+  bool CanClose() override;
+  UINT Transfer(void* buffer, TTransferDirection direction) override;
+
+  // Takes ownership of the validator (deletes the previous one).
+  void SetValidator(TValidator* validator);
+  TValidator* GetValidator() const { return Validator; }
+  bool IsValid(bool reportError = false);
+
+  virtual void Clear() { SetText(""); }
+  virtual int GetLine(char* buf, int size, int line) const;
+  int GetNumLines() const { return (int)SendMessage(EM_GETLINECOUNT); }
+  virtual void GetSelection(int& start, int& end) const;
+  virtual void SetSelection(int start, int end) { SendMessage(EM_SETSEL, start, end); }
+  virtual int GetCurrentPosition() const;
+  virtual void GetSubText(char* buf, int start, int end) const;
+  virtual void Paste() { SendMessage(WM_PASTE); }
+  void Insert(const char* text) { SendMessage(EM_REPLACESEL, TRUE, (LPARAM)text); }
+  void Cut() { SendMessage(WM_CUT); }
+  void Copy() { SendMessage(WM_COPY); }
+  void Undo() { SendMessage(EM_UNDO); }
+  bool IsModified() const { return SendMessage(EM_GETMODIFY) != 0; }
+  void ClearModify() { SendMessage(EM_SETMODIFY, FALSE); }
+  void SetReadOnly(bool ro) { SendMessage(EM_SETREADONLY, ro); }
+  void LimitText(UINT limit) { SendMessage(EM_LIMITTEXT, limit); }
+
+  void EvChar(UINT key, UINT repeat, UINT flags);
+
+ protected:
+  TValidator* Validator = nullptr;
+
+ private:
+  // Would the text with key typed over the selection be acceptable input?
+  bool KeyWouldBeValid(const char* typed);
+  unsigned char pendingLead_ = 0;
+  DECLARE_RESPONSE_TABLE(TEdit);
+};

@@ -1,0 +1,69 @@
+// TFrameWindow: a top-level (or MDI child) window with an optional client window that
+// fills its client area, a menu, an icon and accelerators. It is where commands are
+// routed: a command (or its enabler) goes first to the window with the keyboard focus and
+// up through its parents, then to the frame itself, then to the application. Pop-up menus
+// are brought up to date through the same enablers just before they open.
+#pragma once
+#include "platform/classlib/TWindow.h"
+
+class TFrameWindow : public virtual TWindow {
+ public:
+  TFrameWindow(TWindow* parent, const char* title = nullptr, TWindow* clientWnd = nullptr,
+               bool shrinkToClient = false, TModule* module = nullptr);
+  ~TFrameWindow() override;
+
+  TWindow* GetClientWindow() const { return ClientWnd; }
+  // Makes w the client window and answers the old one (not deleted).
+  virtual TWindow* SetClientWindow(TWindow* w);
+  bool AssignMenu(TResId menuResId);
+  bool SetIcon(TModule* module, TResId resId);
+  bool SetIconSm(TModule* module, TResId resId);
+  // The window where routing of menu and accelerator commands starts.
+  virtual HWND GetCommandTarget();
+
+  void SetupWindow() override;
+  void CleanupWindow() override;
+  bool PreProcessMsg(MSG& msg) override;
+  LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
+  void EvCommandEnable(TCommandEnabler& ce) override;
+  bool IdleAction(long idleCount) override;
+
+  // Routes a command or an enabler along the chain; true when some handler took it.
+  bool RouteCommand(UINT id, WPARAM wp, LPARAM lp);
+  bool RouteCommandEnable(HWND from, TCommandEnabler& ce);
+
+  void EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu);
+  void EvSize(UINT sizeType, const TSize& size);
+  void EvSetFocus(HWND lost);
+  void CmExit();
+
+  TResId MenuResId;
+
+ protected:
+  TFrameWindow() {}
+  void InitFrame(TWindow* clientWnd, bool shrinkToClient);
+  // Walks from hWnd up to this frame (not included), asking each window's table.
+  bool RouteFrom(HWND hWnd, TEventInfo& info, WPARAM wp, LPARAM lp);
+  TWindow* ClientWnd = nullptr;
+  HICON HIcon = nullptr;
+  HICON HIconSm = nullptr;
+  HMENU menu_ = nullptr;
+
+  DECLARE_RESPONSE_TABLE(TFrameWindow);
+};
+
+// The enabler of one menu item: greys it, ticks it or changes its text.
+class TMenuItemEnabler : public TCommandEnabler {
+ public:
+  TMenuItemEnabler(HMENU menu, UINT id, HWND receiver, int position)
+      : TCommandEnabler(id, receiver), Menu(menu), Position(position) {}
+  void Enable(bool enable) override;
+  void SetText(const char* text) override;
+  void SetCheck(int check) override;
+  HMENU GetMenu() const { return Menu; }
+  int GetPosition() const { return Position; }
+
+ protected:
+  HMENU Menu;
+  int Position;
+};

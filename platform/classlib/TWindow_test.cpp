@@ -1,0 +1,154 @@
+// Windows, response tables and command routing, driven through messages on the sample.
+#include <gtest/gtest.h>
+
+#include "platform/classlib/tests/SampleFixture.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct RouteCase {
+  UINT Command;
+  bool FocusOnClient;
+  Log Expected;
+};
+
+class CommandRouting : public SampleFixture, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(CommandRouting, ReachesTheFirstHandlerFromFocusToFrameToApplication) {
+  const RouteCase& c = GetParam();
+  TSampleFrame* frame = Frame();
+  ASSERT_NE(frame, nullptr);
+  ::SetActiveWindow(frame->HWindow);
+  if (c.FocusOnClient)
+    frame->GetClientWindow()->SetFocus();
+  else
+    frame->SetFocus(), ::SetFocus(nullptr);
+  frame->PostMessage(WM_COMMAND, c.Command, 0);
+  Pump();
+  EXPECT_EQ(gSampleLog, c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandRouting,
+    ::testing::Values(
+        RouteCase{CM_SAMPLE_OPEN, true, {"client:open"}},
+        RouteCase{CM_SAMPLE_CLIENTONLY, true, {"client:clientonly"}},
+        RouteCase{CM_SAMPLE_SAVE, true, {"frame:save"}},
+        RouteCase{CM_SAMPLE_APPONLY, true, {"app:apponly"}},
+        RouteCase{CM_SAMPLE_NOBODY, true, {}},
+        // Without the focus in the frame the client still is the command target.
+        RouteCase{CM_SAMPLE_OPEN, false, {"client:open"}}));
+
+TEST_F(SampleFixture, FocusOutsideTheClientSkipsTheClient) {
+  TSampleFrame* frame = Frame();
+  // A second child of the frame takes the focus: the client is not on the route.
+  auto* other = new TEdit(frame, 77, "", 0, 0, 10, 10);
+  other->Create();
+  other->SetFocus();
+  ASSERT_EQ(::GetFocus(), other->HWindow);
+  frame->PostMessage(WM_COMMAND, CM_SAMPLE_OPEN, 0);
+  Pump();
+  EXPECT_EQ(gSampleLog, Log{"frame:open"});
+}
+
+TEST_F(SampleFixture, AcceleratorReachesTheCommand) {
+  TSampleFrame* frame = Frame();
+  frame->GetClientWindow()->SetFocus();
+  MSG msg = {frame->GetClientWindow()->HWindow, WM_KEYDOWN, 'O', 0};
+  ::SetKeyboardState(nullptr);
+  BYTE keys[256] = {};
+  keys[VK_CONTROL] = 0x80;
+  ::SetKeyboardState(keys);
+  EXPECT_TRUE(app->ProcessAppMsg(msg));
+  Pump();
+  BYTE none[256] = {};
+  ::SetKeyboardState(none);
+  EXPECT_EQ(gSampleLog, Log{"client:open"});
+  // With the accelerators switched off the key goes on as a key.
+  gSampleLog.clear();
+  HACCEL saved = frame->HAccel;
+  frame->HAccel = nullptr;
+  ::SetKeyboardState(keys);
+  EXPECT_FALSE(app->ProcessAppMsg(msg));
+  ::SetKeyboardState(none);
+  frame->HAccel = saved;
+}
+
+TEST_F(SampleFixture, MenuEnablersGreyAndTickItems) {
+  TSampleFrame* frame = Frame();
+  frame->GetClientWindow()->SetFocus();
+  HMENU file = ::GetSubMenu(frame->GetMenu(), 0);
+  ASSERT_NE(file, nullptr);
+  frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)file, 0);
+  auto state = [&](UINT id) { return ::GetMenuState(file, id, MF_BYCOMMAND); };
+  EXPECT_EQ(state(CM_SAMPLE_OPEN) & MF_GRAYED, 0u);    // handled, no enabler
+  EXPECT_NE(state(CM_SAMPLE_SAVE) & MF_GRAYED, 0u);    // the frame's enabler refuses
+  EXPECT_NE(state(CM_SAMPLE_VIEW) & MF_CHECKED, 0u);   // the client's enabler ticks
+  EXPECT_EQ(state(CM_SAMPLE_VIEW) & MF_GRAYED, 0u);
+  EXPECT_NE(state(CM_SAMPLE_NOBODY) & MF_GRAYED, 0u);  // nobody handles it
+  EXPECT_EQ(state(CM_EXIT) & MF_GRAYED, 0u);           // the frame's own exit
+}
+
+TEST_F(SampleFixture, UserAndRegisteredMessagesReachTheirHandlers) {
+  TSampleFrame* frame = Frame();
+  EXPECT_EQ(frame->SendMessage(WM_SAMPLE_USER, 3, 4), 7);
+  UINT reg = ::RegisterWindowMessageA(kSampleRegisteredName);
+  EXPECT_EQ(frame->SendMessage(reg, 21, 0), 42);
+  EXPECT_EQ(gSampleLog, (Log{"frame:user", "frame:registered"}));
+  // The client has no such handlers: the messages take the platform's default.
+  EXPECT_EQ(frame->GetClientWindow()->SendMessage(WM_SAMPLE_USER, 3, 4), 0);
+}
+
+struct ThrowCase {
+  UINT Command;
+  const char* Text;
+};
+
+class ExceptionInHandler : public SampleFixture, public ::testing::WithParamInterface<ThrowCase> {};
+
+TEST_P(ExceptionInHandler, IsCaughtByTheLoopAndShownWithItsText) {
+  Frame()->PostMessage(WM_COMMAND, GetParam().Command, 0);
+  Frame()->PostMessage(WM_SAMPLE_USER, 1, 1);
+  RunLoop();
+  ASSERT_EQ(gShownBoxes.size(), 1u);
+  EXPECT_EQ(gShownBoxes[0].Text, GetParam().Text);
+  EXPECT_EQ(gShownBoxes[0].Caption, "サンプル");
+  EXPECT_TRUE(gShownBoxes[0].Type & MB_ICONSTOP);
+  // The loop went on after the box: the message posted after the command was handled.
+  EXPECT_EQ(gSampleLog, Log{"frame:user"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExceptionInHandler,
+                         ::testing::Values(ThrowCase{CM_SAMPLE_THROW, "メモリが確保できません。"},
+                                           ThrowCase{CM_SAMPLE_THROWTEXT, "処理できません"}));
+
+TEST(TXOwlText, OutOfMemoryComesFromStringResource32761) {
+  char buf[64] = {};
+  ASSERT_GT(::LoadStringA(::GetModuleHandleA(nullptr), 32761, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "メモリが確保できません。");
+  EXPECT_EQ(TXOutOfMemory().why(), buf);
+  EXPECT_EQ(TXOutOfMemory().GetResId(), 32761u);
+}
+
+TEST_F(SampleFixture, ClosingTheMainWindowEndsTheLoop) {
+  Frame()->PostMessage(WM_COMMAND, CM_EXIT, 0);
+  EXPECT_EQ(app->MessageLoop(), 0);
+  EXPECT_EQ(Frame()->HWindow, nullptr);
+}
+
+TEST_F(SampleFixture, ChildIterationAndIds) {
+  TSampleFrame* frame = Frame();
+  auto* a = new TStatic(frame, 11, "a", 0, 0, 5, 5);
+  auto* b = new TStatic(frame, 12, "b", 0, 0, 5, 5);
+  EXPECT_EQ(frame->ChildWithId(12), b);
+  EXPECT_EQ(a->Next(), b);
+  EXPECT_EQ(b->Next(), frame->GetFirstChild());
+  int count = 0;
+  frame->ForEach([](TWindow*, void* p) { ++*static_cast<int*>(p); }, &count);
+  EXPECT_EQ(count, 3);
+  delete a;
+  EXPECT_EQ(frame->NumChildren(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// Resource and command ids of the class library's sample program.
+#pragma once
+
+#define IDM_SAMPLE 100
+#define IDA_SAMPLE 101
+#define IDD_SAMPLE 200
+#define IDD_MODELESS 201
+#define IDB_OPEN 300
+#define IDB_SAVE 301
+#define IDB_VIEW 302
+
+#define CM_SAMPLE_OPEN 1001
+#define CM_SAMPLE_SAVE 1002
+#define CM_SAMPLE_VIEW 1003
+#define CM_SAMPLE_CLIENTONLY 1004
+#define CM_SAMPLE_APPONLY 1005
+#define CM_SAMPLE_NOBODY 1006
+#define CM_SAMPLE_THROW 1007
+#define CM_SAMPLE_THROWTEXT 1008
+#define CM_SAMPLE_DIALOG 1009
+
+#define IDC_NAME 2001
+#define IDC_NUMBER 2002
+#define IDC_CHECK 2003
+#define IDC_RADIO_SMALL 2004
+#define IDC_RADIO_LARGE 2005
+#define IDC_GROUP 2006
+#define IDC_LIST 2007
+#define IDC_COMBO 2008
+#define IDC_SCROLL 2009
+#define IDC_OWNERDRAW 2010
+#define IDC_LABEL 2011
+#define IDC_GLYPH 2012

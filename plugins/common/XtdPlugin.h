@@ -1,0 +1,31 @@
+// The library side that Bitmapconv and Lzwconv share: the module handle kept when the
+// library is attached, the two exports and the one request entry of the format record.
+// Each plug-in supplies only what is its own: the commands it implements and the values
+// of its format record.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "XtdGlue.h"
+
+namespace xtd {
+
+// Supplied by each plug-in.
+extern const FormatCommands kPluginCommands;
+// Fills format record `index` (cleared before, the request entry set after); false when
+// the plug-in has no such record, which then stays cleared.
+bool DescribeFormat(int32_t index, XTNDInfo& record);
+
+// The plug-in's own module: its resources and the folder of its help file.
+HINSTANCE PluginModule();
+
+}  // namespace xtd
+
+extern "C" {
+// The request entry of the plug-in's format record (commands through RunRequest).
+int32_t XtdRequestEntry(XTNDRequest* request, ...);
+// The exports: every plug-in offers one format.
+int32_t _CountXTND(void);
+void _GetXTNDInfo(int32_t index, XTNDInfo* info);
+}

@@ -1,0 +1,11 @@
+// RControl: the base of the retouch program's own controls: a platform control made from
+// a dialog control id or by position, painted on the program's background colour.
+#pragma once
+#include "platform/classlib/TControl.h"
+
+class RControl : public TControl {
+ public:
+  RControl(TWindow* parent, int resourceId, TModule* module = nullptr);
+  RControl(TWindow* parent, int id, const char* title, int x, int y, int w, int h,
+           TModule* module = nullptr);
+};

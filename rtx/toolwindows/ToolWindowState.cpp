@@ -1,0 +1,59 @@
+#include "rtx/toolwindows/ToolWindowState.h"
+
+#include "framework/DialogGeometry.h"
+#include "framework/SharedFont.h"
+
+namespace {
+
+constexpr int kMaxToolWindows = 11;
+HWND gToolWindows[kMaxToolWindows] = {};
+int gModalDepth = 0;
+
+SharedFont gDialogFont(15, "ＭＳ Ｐゴシック");
+SharedFont gWindowFont(12, "ＭＳ Ｐゴシック");
+
+}  // namespace
+
+bool RegisterToolWindow(HWND window) {
+  for (HWND& slot : gToolWindows) {
+    if (slot == window) return true;
+  }
+  for (HWND& slot : gToolWindows) {
+    if (!slot) {
+      slot = window;
+      if (gModalDepth > 0) EnableWindow(window, FALSE);
+      return true;
+    }
+  }
+  return false;
+}
+
+void UnregisterToolWindow(HWND window) {
+  for (HWND& slot : gToolWindows) {
+    if (slot == window) slot = nullptr;
+  }
+}
+
+void SetToolWindowsModalState(bool closing) {
+  if (!closing) {
+    if (gModalDepth++ != 0) return;
+  } else {
+    if (gModalDepth == 0 || --gModalDepth != 0) return;
+  }
+  for (HWND w : gToolWindows) {
+    if (w && IsWindow(w)) EnableWindow(w, closing ? TRUE : FALSE);
+  }
+}
+
+int ModalDialogDepth() { return gModalDepth; }
+
+HFONT DialogFont() { return gDialogFont.Get(); }
+HFONT SmallWindowFont() { return gWindowFont.Get(); }
+
+void FitDialogComboLists(HWND dialog) {
+  RECT area{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {
+    area.bottom = GetSystemMetrics(SM_CYSCREEN);
+  }
+  GrowComboLists(dialog, 20, area.bottom - area.top);
+}
