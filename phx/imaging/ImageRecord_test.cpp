@@ -211,6 +211,17 @@ TEST(ImageRecordTest, CompositeReadsTheSourceMaskByItsKind) {
   FreeImage(palette);
 }
 
+// Blocks of more than 2^32 / 255 pixels (a large picture reduced to a point) still average.
+TEST(ImageRecordTest, AveragesOfHugeBlocksDoNotOverflow) {
+  ImageRecord grey = MakeImage(4200, 4200, 8, 0, kImageGrey);
+  std::memset(grey.pixels, 255, size_t(grey.pixelBytes));
+  grey.keyColour = 255;  // the sharpening's border is white too
+  ResizeImage(grey, 1, 1);
+  ASSERT_EQ(grey.width, 1);
+  EXPECT_EQ(grey.pixels[0], 255);
+  FreeImage(grey);
+}
+
 TEST(ImageRecordTest, ConvertTo24AndResize) {
   ImageRecord m = MakeImage(9, 2, 1, 0, kImageHasMask);
   m.palette[0] = {0, 0, 0, 0};
