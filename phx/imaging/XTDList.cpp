@@ -220,7 +220,7 @@ void XTDList::BuildFilters() {
 
 XTDProc* XTDList::Require(const char* path, uint16_t command) const {
   XTDProc* p = FindForFile(path, command);
-  if (!p) throw ImagingError(kMsgUnsupportedFile);
+  if (!p) throw ImagingError(kMsgNotThisFormat);
   return p;
 }
 
