@@ -1,5 +1,5 @@
 // The palette builder: colour counting with folding, median cut and lookup.
-#include "phx/imaging/ColorReducer.h"
+#include "rtxcom3/PaletteBuilder.h"
 
 #include <cstring>
 
@@ -10,14 +10,14 @@ inline uint8_t Reduce(int c) { return uint8_t((c / 16) * 17); }
 
 }  // namespace
 
-void ColorReducer::Init() {
+void PaletteBuilder::Init() {
   std::memset(buckets_, 0, sizeof buckets_);
   std::memset(entries_, 0, sizeof entries_);
   std::memset(boxes_, 0, sizeof boxes_);
   used_ = distinct_ = folded_ = boxCount_ = 0;
 }
 
-void ColorReducer::AddColor(int red, int green, int blue) {
+void PaletteBuilder::AddColor(int red, int green, int blue) {
   if (folded_) {
     const uint8_t r = Reduce(red), g = Reduce(green), b = Reduce(blue);
     Entry*& bucket = buckets_[Key(r, g, b)];
@@ -48,7 +48,7 @@ void ColorReducer::AddColor(int red, int green, int blue) {
   distinct_ = used_;
 }
 
-void ColorReducer::Fold() {
+void PaletteBuilder::Fold() {
   for (Entry* head : buckets_) {
     if (!head) continue;
     for (Entry* e = head->next; e; e = e->next) {
@@ -79,7 +79,7 @@ void ColorReducer::Fold() {
   folded_ = 1;
 }
 
-void ColorReducer::MakeBox(Box& box, uint32_t first, uint32_t last) const {
+void PaletteBuilder::MakeBox(Box& box, uint32_t first, uint32_t last) const {
   box.first = first;
   box.last = last;
   box.count = 0;
@@ -100,7 +100,7 @@ void ColorReducer::MakeBox(Box& box, uint32_t first, uint32_t last) const {
   box.axis = (r >= g && r > b) ? 0 : (g > r && g > b) ? 1 : 2;
 }
 
-bool ColorReducer::SplitBox(int i) {
+bool PaletteBuilder::SplitBox(int i) {
   Box& box = boxes_[i];
   if (box.first == box.last) return false;
   const int axis = box.axis;
@@ -129,7 +129,7 @@ bool ColorReducer::SplitBox(int i) {
   return true;
 }
 
-void ColorReducer::MakePalette(uint8_t* out, int n) {
+void PaletteBuilder::MakePalette(uint8_t* out, int n) {
   if (used_ == 0 || n < 1) return;
   if (n > 256) n = 256;
   MakeBox(boxes_[0], 0, used_ - 1);
@@ -168,7 +168,7 @@ void ColorReducer::MakePalette(uint8_t* out, int n) {
   RebuildBuckets();
 }
 
-void ColorReducer::RebuildBuckets() {
+void PaletteBuilder::RebuildBuckets() {
   std::memset(buckets_, 0, sizeof buckets_);
   for (uint32_t i = 0; i < used_; ++i) {
     Entry& e = entries_[i];
@@ -178,7 +178,7 @@ void ColorReducer::RebuildBuckets() {
   }
 }
 
-int ColorReducer::Lookup(int red, int green, int blue) const {
+int PaletteBuilder::Lookup(int red, int green, int blue) const {
   if (folded_) {
     const Entry* e = buckets_[Key(Reduce(red), Reduce(green), Reduce(blue))];
     return e ? e->index : 0;
