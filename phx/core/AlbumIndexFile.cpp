@@ -75,10 +75,16 @@ void PhxCategory::ReadIndexFile(const std::string& path) {
   const int32_t count = file.ReadCount(4 + sizeof(ItemRecord));
   std::vector<int32_t> offsets(static_cast<size_t>(count));
   if (count) file.Read(offsets.data(), 4 * offsets.size());
+  // The blocks follow the table in album order. A block may not start inside the table or
+  // an earlier block: a table that names one block many times would otherwise make a
+  // small file hold memos and keywords many times its size.
+  int64_t firstFree = static_cast<int64_t>(kIndexHeadSize) + 4 * static_cast<int64_t>(count);
   for (int32_t offset : offsets) {
-    if (offset < 0 || length - offset < static_cast<int64_t>(sizeof(ItemRecord))) ThrowMessage(kMsgReadFailed);
+    if (offset < firstFree || length - offset < static_cast<int64_t>(sizeof(ItemRecord)))
+      ThrowMessage(kMsgReadFailed);
     file.Seek(offset, 0);
     new PhxItemInfo(this, file, length, offset);
+    firstFree = file.Tell();
   }
   changed_ = false;
 }

@@ -180,6 +180,13 @@ TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
       {"thumbnail palette count huge", with(t + 16, 0x10000)},
       {"memo length huge", with(memo, 0x7FFFFFF0)},
       {"keyword count huge", with(memo + 4 + Get(good, memo), 0x7FFFFFF0)},
+      {"entry offset inside the table", with(132, 132)},
+      {"entry offset inside the head", with(132, 0)},
+      {"a file entry marked as a part to pass its name", [&] {
+         auto b = named("..\\..\\x.bmp");
+         Put(b, r, Get(b, r) | 0x01);
+         return b;
+       }()},
   };
   PhxData catalog(place.Folders(), formats.get());
   PhxCategory* album = catalog.NewReferenceAlbum();
@@ -192,6 +199,30 @@ TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
     EXPECT_EQ(LastCatalogReportId(), 12001u) << c.what;
     EXPECT_EQ(folder->Items().Count(), 0) << c.what;
     EXPECT_FALSE(folder->IsChanged()) << c.what;
+  }
+  // The table names the first of two blocks twice: the second naming fails (it would read
+  // the same memo and keywords again), the first entry stays; named once each, both read.
+  {
+    std::vector<unsigned char> twice(good.begin(), good.begin() + 132);
+    Put(twice, 128, 2);
+    const int32_t first = 132 + 8;
+    const int32_t second = first + static_cast<int32_t>(good.size() - r);
+    twice.resize(twice.size() + 8);
+    Put(twice, 132, first);
+    Put(twice, 136, first);
+    twice.insert(twice.end(), good.begin() + r, good.end());
+    twice.insert(twice.end(), good.begin() + r, good.end());
+    Save(folder->GetItemFilePath(), twice);
+    ClearCatalogReport();
+    folder->LoadItems();
+    EXPECT_EQ(LastCatalogReportId(), 12001u);
+    EXPECT_EQ(folder->Items().Count(), 1);
+    Put(twice, 136, second);
+    Save(folder->GetItemFilePath(), twice);
+    ClearCatalogReport();
+    folder->LoadItems();
+    EXPECT_EQ(LastCatalogReportId(), 0u);
+    EXPECT_EQ(folder->Items().Count(), 2);
   }
   // A name with trail bytes equal to '\' is a name like any other.
   Save(folder->GetItemFilePath(), named("表ソ能.bmp"));

@@ -132,7 +132,10 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, in
   Init(album);
   file.Read(&record_, sizeof record_);
   record_.name[255] = 0;
-  if (!(record_.flags & kItemPart) && !IsSafeEntryName(record_.name)) ThrowMessage(kMsgRead);
+  // Only the parts of a parts album name no file; a part flag in any other album does not
+  // spare its name the check, since that name is joined to the album's folder.
+  const bool part = (record_.flags & kItemPart) && album->Kind() == kPartsAlbum;
+  if (!part && !IsSafeEntryName(record_.name)) ThrowMessage(kMsgRead);
   if (album->Kind() == kReferenceAlbum) {
     location_ = std::make_unique<PathInfo>();
     location_->SetFolder(false);
