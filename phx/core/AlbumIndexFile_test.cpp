@@ -231,15 +231,36 @@ TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
   EXPECT_EQ(LastCatalogReportId(), 0u);
   EXPECT_EQ(folder->Items().Count(), 1);
   // A damaged thumbnail block is no failure: the thumbnail is made again from the picture.
-  auto thumb = good;
-  Put(thumb, t + 20, 12345);  // row bytes that do not fit the width
-  Save(folder->GetItemFilePath(), thumb);
+  const int32_t bits = Get(good, t + 12);
+  auto sized = [&](int32_t width, int32_t height) {
+    auto b = good;
+    Put(b, t + 4, width);
+    Put(b, t + 8, height);
+    Put(b, t + 20, RowBytes(static_cast<uint32_t>(width), bits));
+    return b;
+  };
+  const std::vector<Case> damaged = {
+      {"row bytes that do not fit the width", with(t + 20, 12345)},
+      {"a side bigger than any thumbnail box", sized(4000, 3000)},
+      {"one pixel past the large box", sized(145, 48)},
+  };
+  for (const Case& c : damaged) {
+    Save(folder->GetItemFilePath(), c.bytes);
+    folder->LoadItems();
+    ASSERT_EQ(folder->Items().Count(), 1) << c.what;
+    PhxItemInfo* item = folder->Items().First();
+    item->EnsureThumbnail();
+    EXPECT_EQ(item->Thumbnail().width, 96) << c.what;
+    EXPECT_EQ(item->Thumbnail().height, 48) << c.what;
+    EXPECT_TRUE(folder->IsChanged()) << c.what;
+  }
+  // The large box itself is a thumbnail like any other.
+  Save(folder->GetItemFilePath(), sized(144, 48));
   folder->LoadItems();
   ASSERT_EQ(folder->Items().Count(), 1);
-  PhxItemInfo* item = folder->Items().First();
-  item->EnsureThumbnail();
-  EXPECT_EQ(item->Thumbnail().width, 96);
-  EXPECT_TRUE(folder->IsChanged());
+  folder->Items().First()->EnsureThumbnail();
+  EXPECT_EQ(folder->Items().First()->Thumbnail().width, 144);
+  EXPECT_FALSE(folder->IsChanged());
 }
 
 TEST_F(IndexFileTest, FolderHoldingItsIndexFileIsTakenOverWithoutScanning) {

@@ -21,11 +21,15 @@
 namespace {
 
 constexpr unsigned kMsgRead = 12001;
-// A stored thumbnail is at most this big on a side; a larger one is a damaged block.
-constexpr int32_t kMaxStoredSide = 4096;
+constexpr int32_t kSmallBox = 96;
+constexpr int32_t kLargeBox = 144;
+// Thumbnails are made to fit the large box at most, so a stored one that is bigger is a
+// damaged block (it is made again from the picture). A block with no pixel data would
+// otherwise make every entry of a small file take a plane of many megabytes.
+constexpr int32_t kMaxStoredSide = kLargeBox;
 
 int32_t BoxOf(const PhxCategory& album) {
-  return (album.Record().flags & kAlbumLargeThumbnails) ? 144 : 96;
+  return (album.Record().flags & kAlbumLargeThumbnails) ? kLargeBox : kSmallBox;
 }
 
 }  // namespace
