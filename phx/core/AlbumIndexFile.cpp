@@ -169,7 +169,7 @@ void PhxCategory::AddFolderFiles(AlbumErrorList* errors) {
   std::vector<FoundFile> found;
   for (FindFile f(pattern.c_str(), FindFile::kPlainFiles); f.Next();) {
     if (f.IsFolder() || !formats->CanRead(f.Path())) continue;
-    found.push_back(FoundFileOf(GetFileNameOf(f.Path()).c_str(), f.LastWriteTime(), f.Size()));
+    found.push_back(FoundFileOf(f.Name(), f.LastWriteTime(), f.Size()));
   }
   for (const FoundFile& file : found) {
     try {
