@@ -224,6 +224,22 @@ TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
     EXPECT_EQ(LastCatalogReportId(), 0u);
     EXPECT_EQ(folder->Items().Count(), 2);
   }
+  // An Exif text that cannot be read at the end of the block is no failure: the entry
+  // keeps no Exif text and loses its Exif flag.
+  for (int32_t length : {-1, 0x7FFFFFF0}) {
+    auto exif = with(r, Get(good, r) | 0x100);
+    if (length >= 0) {
+      exif.resize(exif.size() + 4);
+      Put(exif, exif.size() - 4, length);
+    }
+    Save(folder->GetItemFilePath(), exif);
+    ClearCatalogReport();
+    folder->LoadItems();
+    EXPECT_EQ(LastCatalogReportId(), 0u) << length;
+    ASSERT_EQ(folder->Items().Count(), 1) << length;
+    EXPECT_EQ(folder->Items().First()->Record().flags & 0x100, 0u) << length;
+    EXPECT_TRUE(folder->Items().First()->ExifText().empty()) << length;
+  }
   // A name with trail bytes equal to '\' is a name like any other.
   Save(folder->GetItemFilePath(), named("表ソ能.bmp"));
   ClearCatalogReport();
