@@ -113,7 +113,7 @@ void PhxCategory::WriteIndexFile(const std::string& path) {
       item->Write(out);
       ProbeCatalogWrite(i);
       out.Seek(static_cast<int64_t>(kIndexHeadSize) + 4 * i, 0);
-      out.WriteInt(static_cast<int32_t>(pos));
+      out.WriteInt(StoredOffset(pos));
       out.Seek(0, 2);
     }
     out.Flush();
