@@ -168,7 +168,7 @@ void PhxCategory::AddFolderFiles(AlbumErrorList* errors) {
   const std::string pattern = JoinWithBackslash(pathText_.c_str(), "*.*");
   std::vector<FoundFile> found;
   for (FindFile f(pattern.c_str(), FindFile::kPlainFiles); f.Next();) {
-    if (f.IsFolder() || !formats->CanRead(f.Path())) continue;
+    if (f.IsFolder() || !IsSafeEntryName(f.Name()) || !formats->CanRead(f.Path())) continue;
     found.push_back(FoundFileOf(f.Name(), f.LastWriteTime(), f.Size()));
   }
   for (const FoundFile& file : found) {

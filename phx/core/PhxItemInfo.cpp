@@ -44,15 +44,19 @@ FoundFile FoundFileOf(const char* name, const FILETIME& lastWrite, uint32_t size
 }
 
 // Names are joined to the album's folder: a separator, a drive colon or a parent step
-// would lead the entry out of it.
+// would lead the entry out of it. Without separators a parent step can only be the whole
+// name; the system drops trailing dots and spaces, so a name of nothing else names the
+// folder itself or its parent. Dots inside a name ("a..b.jpg") are a file name like any
+// other: the folder scan registers such files, and their album must read back.
 bool IsSafeEntryName(const char* name) {
   if (!name || !*name) return false;
-  if (std::strstr(name, "..")) return false;
+  bool onlyDotsAndSpaces = true;
   for (const char* p = name; *p; p = sjis::Next(p)) {
+    if (*p != '.' && *p != ' ') onlyDotsAndSpaces = false;
     if (sjis::IsLeadByte(static_cast<unsigned char>(*p))) continue;
     if (*p == '\\' || *p == '/' || *p == ':') return false;
   }
-  return true;
+  return !onlyDotsAndSpaces;
 }
 
 // The orientation line of an Exif text: "向き", a tab and the turn asked for.
