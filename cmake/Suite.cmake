@@ -79,3 +79,13 @@ function(suite_dll target outname)
   target_link_libraries(${target} PRIVATE ${D_LIBS})
   target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
 endfunction()
+
+# suite_add_subfolders(): adds every folder beside the calling CMakeLists that has its own.
+function(suite_add_subfolders)
+  file(GLOB parts LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(part IN LISTS parts)
+    if(IS_DIRECTORY ${part} AND EXISTS ${part}/CMakeLists.txt)
+      add_subdirectory(${part})
+    endif()
+  endforeach()
+endfunction()

@@ -5,6 +5,10 @@
 // One ColorReducer serves one reduction and belongs to its caller (it is large: allocate
 // it, do not put it on a small stack). Use: Init; AddColor for every pixel; MakePalette;
 // Lookup for every pixel, or DitherToPalette when the colours were folded or are too many.
+//
+// The builder is the common library's (CreateColorRect ... ColorToIndex) in instance form:
+// the library's exports keep one global builder, the album needs one per reduction; a test
+// holds the two to the same palettes and indices.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include "rtxcom3/rtxcom3.h"
 
 using namespace imagingtest;
 
@@ -106,4 +109,69 @@ TEST(DitherToPaletteTest, OneColumnAndSaturatedPixels) {
   for (int y = 0; y < 6; ++y) EXPECT_EQ(dst.pixels[size_t(y) * dst.rowBytes], 1) << y;
   FreeImage(src);
   FreeImage(dst);
+}
+
+namespace {
+
+// The library's single builder, fed and asked like a reducer.
+struct LibraryBuilder {
+  LibraryBuilder() { EXPECT_EQ(CreateColorRect(), 1); }
+  ~LibraryBuilder() { DeleteColorRect(); }
+  static void Add(int r, int g, int b) {
+    const unsigned char bgr[3] = {uint8_t(b), uint8_t(g), uint8_t(r)};
+    SetColorList(bgr);
+  }
+  static int Lookup(int r, int g, int b) {
+    const unsigned char bgr[3] = {uint8_t(b), uint8_t(g), uint8_t(r)};
+    return ColorToIndex(bgr);
+  }
+};
+
+}  // namespace
+
+// The album's reducers and the common library's builder are one algorithm: the same counts
+// give the same palettes and the same indices, exact and folded.
+TEST(ColorReducerTest, GivesTheCommonLibrarysPalettesAndIndices) {
+  struct Case {
+    const char* name;
+    int colours;   // distinct colours drawn from
+    int pixels;    // pixels counted
+    int size;      // palette size asked for
+    bool folded;   // more than 4096 distinct colours were met
+  } cases[] = {{"few", 40, 400, 256, false},
+               {"within a palette", 256, 3000, 256, false},
+               {"median cut", 3000, 20000, 256, false},
+               {"small palette", 3000, 20000, 16, false},
+               {"folded", 6000, 30000, 256, true},
+               {"folded, one colour", 6000, 30000, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    std::vector<uint32_t> colours(size_t(c.colours));
+    for (uint32_t& colour : colours) colour = next();
+    auto reducer = std::make_unique<ColorReducer>();
+    reducer->Init();
+    LibraryBuilder library;
+    for (int i = 0; i < c.pixels; ++i) {
+      // Skewed counts: early colours are met far more often.
+      const uint32_t pick = next() % uint32_t(c.colours);
+      const uint32_t colour = colours[(pick * pick) / uint32_t(c.colours)];
+      const int r = colour >> 16, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+      reducer->AddColor(r, g, b);
+      LibraryBuilder::Add(r, g, b);
+    }
+    EXPECT_EQ(reducer->Folded(), c.folded);
+    std::vector<uint8_t> ours(size_t(c.size) * 3, 0xAA), theirs(size_t(c.size) * 3, 0x55);
+    reducer->MakePalette(ours.data(), c.size);
+    BuildPalette(theirs.data(), c.size);
+    EXPECT_EQ(ours, theirs);
+    int differences = 0;
+    for (uint32_t colour : colours) {
+      const int r = colour >> 16, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+      if (reducer->Lookup(r, g, b) != LibraryBuilder::Lookup(r, g, b)) ++differences;
+      if (reducer->Lookup(b, r, g) != LibraryBuilder::Lookup(b, r, g)) ++differences;
+    }
+    EXPECT_EQ(differences, 0);
+  }
 }

@@ -17,20 +17,6 @@ struct CacheSlot {
   uint32_t age;  // odd: in use
 };
 
-uint32_t NearestEntry(const PaletteEntry* palette, int count, int r, int g, int b) {
-  uint32_t best = 0;
-  int bestDistance = 0x7FFFFFFF;
-  for (int i = 0; i < count; ++i) {
-    const int d = std::abs(r - palette[i].red) + std::abs(g - palette[i].green) +
-                  std::abs(b - palette[i].blue);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = uint32_t(i);
-    }
-  }
-  return best;
-}
-
 // The slot a new colour goes into: the first free one, ageing the used ones met before it;
 // with all in use, the youngest by age before the ageing (the first of equal ones).
 int ChooseSlot(CacheSlot* slots) {
@@ -64,7 +50,6 @@ uint32_t DitherToPalette(ImageRecord& dst, const ImageRecord& src) {
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) errors[c][r] = rows + (c * 3 + r) * rowValues;
   CacheSlot cache[kCacheSlots] = {};
-  const int count = dst.paletteCount > 0 && dst.paletteCount <= 256 ? dst.paletteCount : 256;
   const PaletteEntry* palette = dst.palette;
   uint32_t searches = 0;
 
@@ -94,7 +79,7 @@ uint32_t DitherToPalette(ImageRecord& dst, const ImageRecord& src) {
           break;
         }
       if (!hit) {
-        index = NearestEntry(palette, count, bytes[2], bytes[1], bytes[0]);
+        index = NearestPaletteIndex(dst, bytes[2], bytes[1], bytes[0]);
         ++searches;
         CacheSlot& slot = cache[ChooseSlot(cache)];
         slot = CacheSlot{colour, index, 257};

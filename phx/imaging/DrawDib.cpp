@@ -151,7 +151,10 @@ HBITMAP CreateMaskBitmap(HDC dc, const ImageRecord& image) {
   d.h.biWidth = image.width;
   d.h.biHeight = -image.height;
   d.h.biPlanes = 1;
-  if (image.bits == 24) {
+  // The header follows the mask's own kind, not the picture's depth: masks from plug-ins
+  // come in either kind whatever the depth, and rows read with the other kind's width
+  // would be wrong (or run past the mask).
+  if (image.flags & kImageMask8) {
     d.h.biBitCount = 8;
     for (int i = 0; i < 256; ++i) d.colours[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
   } else {

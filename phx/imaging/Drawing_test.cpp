@@ -7,6 +7,7 @@
 #include "phx/imaging/ImagingTestSupport.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace imagingtest;
 
@@ -250,6 +251,45 @@ TEST_F(DrawingTest, BitmapsOfPicturesAndMaskedCopies) {
   odd.bits = 8;
   FreeImage(odd);
   FreeImage(p);
+}
+
+// The colours of a device bitmap's first row, read back through a 24-bit DIB.
+std::vector<COLORREF> FirstRow(HDC dc, HBITMAP bitmap, int width, int height) {
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  std::vector<uint8_t> bits(size_t(RowBytes(uint32_t(width), 24)) * height);
+  EXPECT_EQ(GetDIBits(dc, bitmap, 0, UINT(height), bits.data(), &bi, DIB_RGB_COLORS), height);
+  std::vector<COLORREF> row;
+  for (int x = 0; x < width; ++x) row.push_back(RGB(bits[x * 3 + 2], bits[x * 3 + 1], bits[x * 3]));
+  return row;
+}
+
+// The mask bitmap follows the mask's own kind: a grey picture's 8-bit mask and a
+// full-colour picture's 1-bit mask (plug-ins deliver either) show their opacities.
+TEST_F(DrawingTest, MaskBitmapsFollowTheMaskKind) {
+  const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+  Canvas c(4, 1);
+  ImageRecord grey = MakeImage(4, 1, 8, 0, kImageGrey);
+  grey.pixels[1] = grey.pixels[2] = grey.pixels[3] = 200;
+  BuildKeyColourMask(grey, 0);  // 8-bit mask 0, 255, 255, 255
+  ASSERT_TRUE(grey.flags & kImageMask8);
+  HBITMAP mask = CreateMaskBitmap(c.dc(), grey);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(FirstRow(c.dc(), mask, 4, 1), (std::vector<COLORREF>{black, white, white, white}));
+  DeleteObject(mask);
+  FreeImage(grey);
+  ImageRecord full = MakeImage(4, 1, 24, 0, kImageHasMask);  // 1-bit mask
+  ASSERT_EQ(full.maskRowBytes, 4);
+  full.mask[0] = 0xA0;  // opaque, transparent, opaque, transparent
+  mask = CreateMaskBitmap(c.dc(), full);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(FirstRow(c.dc(), mask, 4, 1), (std::vector<COLORREF>{white, black, white, black}));
+  DeleteObject(mask);
+  FreeImage(full);
 }
 
 TEST_F(DrawingTest, FramesFillsAndPatterns) {

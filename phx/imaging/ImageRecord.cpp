@@ -286,8 +286,10 @@ void FillTransparentPixels(ImageRecord& r, uint32_t value) {
 
 uint32_t NearestPaletteIndex(const ImageRecord& r, int red, int green, int blue) {
   if (r.bits == 24) return uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
-  int n = (r.bits == 8 && r.paletteCount > 0) ? r.paletteCount : (1 << r.bits);
-  if (!r.palette || n <= 0) return 0;
+  if (r.bits > 8 || !r.palette) return 0;
+  // A count beyond what the depth can index is no palette this record can have.
+  const int n = (r.bits == 8 && r.paletteCount > 0 && r.paletteCount <= 256) ? r.paletteCount
+                                                                             : (1 << r.bits);
   uint32_t best = 0;
   int bestDistance = 0x7FFFFFFF;
   for (int i = 0; i < n; ++i) {
@@ -307,7 +309,9 @@ void CompositeImageOver(ImageRecord& dst, const ImageRecord& src) {
   const int h = std::min(dst.height, src.height);
   if (w < 1 || h < 1) return;
   const bool srcGrey = src.bits == 8 && (src.flags & kImageGrey);
-  const bool srcMask8 = src.bits == 24 || srcGrey;
+  // The source mask is read by its own kind: masks from plug-ins come in either kind
+  // whatever the depth, and the other kind's row width would run past the mask.
+  const bool srcMask8 = (src.flags & kImageMask8) != 0;
   const bool srcHasMask = (src.flags & kImageHasMask) && src.mask;
   const bool dstMask8 = (dst.flags & kImageHasMask) && (dst.flags & kImageMask8) && dst.mask;
   const int n = src.bits <= 8 ? PaletteSize(src) : 0;

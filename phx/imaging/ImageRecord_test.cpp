@@ -184,6 +184,44 @@ TEST(ImageRecordTest, FillTransparentAndNearestAndComposite) {
   for (ImageRecord* x : {&r, &p, &g, &d}) FreeImage(*x);
 }
 
+// Masks from plug-ins come in either kind whatever the depth: the source's opacity is read
+// by the mask's own kind.
+TEST(ImageRecordTest, CompositeReadsTheSourceMaskByItsKind) {
+  ImageRecord full = MakeImage(4, 1, 24, 0, kImageHasMask);  // 1-bit mask
+  for (int x = 0; x < 4; ++x) SetRgb(full, x, 0, 200, 100, 50);
+  full.mask[0] = 0xA0;  // opaque, transparent, opaque, transparent
+  ImageRecord palette = MakeImage(4, 1, 8, 2, kImageHasMask | kImageMask8);
+  palette.palette[1] = {1, 200, 100, 50};
+  std::memset(palette.pixels, 1, 4);
+  const uint8_t opacity[4] = {255, 0, 255, 0};
+  std::memcpy(palette.mask, opacity, 4);
+  for (ImageRecord* src : {&full, &palette}) {
+    SCOPED_TRACE(src->bits);
+    ImageRecord d = MakeImage(4, 1, 24);
+    for (int x = 0; x < 4; ++x) SetRgb(d, x, 0, 1, 2, 3);
+    CompositeImageOver(d, *src);
+    for (int x = 0; x < 4; ++x) {
+      const bool opaque = x % 2 == 0;
+      EXPECT_EQ(Px(d, x, 0)[2], opaque ? 200 : 1) << x;
+      EXPECT_EQ(Px(d, x, 0)[0], opaque ? 50 : 3) << x;
+    }
+    FreeImage(d);
+  }
+  FreeImage(full);
+  FreeImage(palette);
+}
+
+// Blocks of more than 2^32 / 255 pixels (a large picture reduced to a point) still average.
+TEST(ImageRecordTest, AveragesOfHugeBlocksDoNotOverflow) {
+  ImageRecord grey = MakeImage(4200, 4200, 8, 0, kImageGrey);
+  std::memset(grey.pixels, 255, size_t(grey.pixelBytes));
+  grey.keyColour = 255;  // the sharpening's border is white too
+  ResizeImage(grey, 1, 1);
+  ASSERT_EQ(grey.width, 1);
+  EXPECT_EQ(grey.pixels[0], 255);
+  FreeImage(grey);
+}
+
 TEST(ImageRecordTest, ConvertTo24AndResize) {
   ImageRecord m = MakeImage(9, 2, 1, 0, kImageHasMask);
   m.palette[0] = {0, 0, 0, 0};

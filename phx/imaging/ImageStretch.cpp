@@ -65,21 +65,23 @@ void AreaAverage(ImageRecord& dst, const ImageRecord& src, int channels) {
   const int64_t n = src.height, m = dst.height, nw = src.width, mw = dst.width;
   std::vector<int32_t> colFirst(size_t(mw) + 1);
   for (int64_t j = 0; j <= mw; ++j) colFirst[size_t(j)] = int32_t((j * nw + mw - 1) / mw);
-  std::vector<uint32_t> sums(size_t(mw) * channels);
+  // 64-bit sums: a block of more than 2^32 / 255 pixels would overflow 32 bits.
+  std::vector<uint64_t> sums(size_t(mw) * channels);
   for (int64_t i = 0; i < m; ++i) {
     const int64_t r0 = (i * n + m - 1) / m, r1 = ((i + 1) * n + m - 1) / m;
     std::fill(sums.begin(), sums.end(), 0);
     for (int64_t r = r0; r < r1; ++r) {
       const uint8_t* s = src.pixels + size_t(r) * src.rowBytes;
       for (int64_t j = 0; j < mw; ++j) {
-        uint32_t* acc = &sums[size_t(j) * channels];
+        uint64_t* acc = &sums[size_t(j) * channels];
         for (int32_t x = colFirst[size_t(j)]; x < colFirst[size_t(j) + 1]; ++x)
           for (int c = 0; c < channels; ++c) acc[c] += s[size_t(x) * channels + c];
       }
     }
     uint8_t* d = dst.pixels + size_t(i) * dst.rowBytes;
     for (int64_t j = 0; j < mw; ++j) {
-      const uint32_t count = uint32_t((r1 - r0) * (colFirst[size_t(j) + 1] - colFirst[size_t(j)]));
+      const uint64_t count =
+          uint64_t(r1 - r0) * uint64_t(colFirst[size_t(j) + 1] - colFirst[size_t(j)]);
       for (int c = 0; c < channels; ++c)
         d[j * channels + c] = uint8_t(count ? sums[size_t(j) * channels + c] / count : 0);
     }

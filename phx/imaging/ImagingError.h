@@ -10,14 +10,12 @@
 #include <exception>
 #include <string>
 
-// String ids of the messages the imaging code raises.
+#include "phx/core/PhxStrings.h"
+
+// String ids of the messages the imaging code raises: the 12000 block of the album base
+// library (read, write, disk-full, memory, not-this-format) and these two.
 enum ImagingMessage : int {
   kMsgConverterBase = 12000,      // + a converter's error code below 0xF000
-  kMsgReadFailed = 12001,
-  kMsgWriteFailed = 12002,
-  kMsgDiskFull = 12003,
-  kMsgNoMemory = 12004,           // "メモリが確保できません。"
-  kMsgUnsupportedFile = 12006,    // no converter handles the file
   kMsgUnknownError = 32763,       // "未知のエラー"
 };
 

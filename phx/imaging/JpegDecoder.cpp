@@ -189,7 +189,8 @@ void YccRowToBgr(const JSAMPLE* __restrict in, uint8_t* __restrict out, uint32_t
   }
 }
 
-inline int ShiftKeepSign(int64_t v, int bits) { return int(v >= 0 ? v >> bits : -((-v) >> bits)); }
+// A right shift that keeps the sign: the sign bit shifts in, so negative values round down.
+inline int ShiftKeepSign(int64_t v, int bits) { return int(v >> bits); }
 
 inline uint8_t G4jpChannel(double v) {
   const int shifted = ShiftKeepSign(int64_t(v), 10);
@@ -240,13 +241,6 @@ bool RunJpegDecode(JpegContext* ctx) {
   const bool separateScans = jpeg_has_multiple_scans(&c) && !c.progressive_mode;
   c.buffered_image = separateScans ? TRUE : FALSE;
   jpeg_start_decompress(&c);
-  if (separateScans) {
-    int coded = c.comps_in_scan;
-    for (int r = jpeg_consume_input(&c); r != JPEG_REACHED_EOI; r = jpeg_consume_input(&c))
-      if (r == JPEG_REACHED_SOS) coded += c.comps_in_scan;
-    if (coded < c.num_components) Raise(ctx, kClassData, JERR_NO_IMAGE);
-    jpeg_start_output(&c, c.input_scan_number);
-  }
   XTNDPicture* p = ctx->picture;
   const uint32_t height = p->height;
   ctx->progressStep = height / 50 ? height / 50 : 1;
@@ -256,6 +250,27 @@ bool RunJpegDecode(JpegContext* ctx) {
     return false;
   }
   ctx->progress(0, int32_t(height));
+  if (separateScans) {
+    // Each scan reports its rows as (first component × height + row, 3 × height), the
+    // first component of a scan following the components of the scans before it.
+    const int64_t total = 3 * int64_t(height);
+    const int64_t rowsPerIMcuRow = int64_t(c.max_v_samp_factor) * DCTSIZE;
+    int first = 0;
+    int coded = c.comps_in_scan;
+    for (int r = jpeg_consume_input(&c); r != JPEG_REACHED_EOI; r = jpeg_consume_input(&c)) {
+      if (r == JPEG_REACHED_SOS) {
+        first = coded;
+        coded += c.comps_in_scan;
+      } else if (r == JPEG_ROW_COMPLETED || r == JPEG_SCAN_COMPLETED) {
+        int64_t row = r == JPEG_SCAN_COMPLETED ? height : c.input_iMCU_row * rowsPerIMcuRow;
+        if (row > height) row = height;
+        const int64_t position = int64_t(first) * height + row;
+        ctx->progress(int32_t(position < total ? position : total), int32_t(total));
+      }
+    }
+    if (coded < c.num_components) Raise(ctx, kClassData, JERR_NO_IMAGE);
+    jpeg_start_output(&c, c.input_scan_number);
+  }
   uint8_t* const pixels = static_cast<uint8_t*>(p->pixels);
   const bool grey = c.num_components == 1;
   // Pictures whose components come in separate sequential scans are converted as YCbCr
@@ -277,7 +292,8 @@ bool RunJpegDecode(JpegContext* ctx) {
     if (g4jp) G4jpRowToBgr(ycc[0], row, c.output_width);
     else YccRowToBgr(ycc[0], row, c.output_width);
     ++ctx->rowsDone;
-    if (ctx->rowsDone >= ctx->nextProgressRow) {
+    // Separate scans reported their rows while they were read.
+    if (!separateScans && ctx->rowsDone >= ctx->nextProgressRow) {
       ctx->progress(int32_t(ctx->rowsDone), int32_t(height));
       ctx->nextProgressRow += ctx->progressStep;
     }

@@ -68,6 +68,10 @@ TEST_F(JpegDecoderTest, ColourRules) {
     int result;
     int red, green, blue;  // of every pixel, when decoded
   } cases[] = {{"g4jp.jpg", 0, 136, 126, 124},
+               // L 100, A 20, B 128: X = -12167000 >> 17 = -93 (the sign bit shifts in).
+               {"g4jp-dark.jpg", 0, 0, 140, 58},
+               {"g4jp-white.jpg", 0, 255, 255, 255},
+               {"g4jp-black.jpg", 0, 0, 0, 0},
                {"yiq-jfif.jpg", 0, 128, 128, 128},
                {"yiq.jpg", 6, 0, 0, 0},
                {"cmyk.jpg", 6, 0, 0, 0},
@@ -203,6 +207,26 @@ TEST_F(JpegDecoderTest, ProgressSteps) {
   DecodeJpegFileAt(Embedded("tall.jpg").c_str(), kOffset, &image.Picture(), kJpegDecodePicture,
                    RecordProgress);
   EXPECT_EQ(gProgress[2], 10);  // every 10th of 500 rows
+  // Components in three scans: (0, height) when the picture is allocated, then the rows of
+  // scan d as (d × height + row, 3 × height), reaching every third, and nothing after.
+  gProgress.clear();
+  XTDImage separate;
+  ASSERT_EQ(DecodeJpegFileAt(Embedded("separate.jpg").c_str(), kOffset, &separate.Picture(),
+                             kJpegDecodePicture, RecordProgress),
+            0);
+  ASSERT_GE(gProgress.size(), 8u);
+  EXPECT_EQ(gProgress[0], 0);
+  EXPECT_EQ(gProgress[1], 20);
+  int previous = 0;
+  bool thirds[3] = {};
+  for (size_t i = 2; i < gProgress.size(); i += 2) {
+    EXPECT_EQ(gProgress[i + 1], 60) << i;
+    EXPECT_GE(gProgress[i], previous) << i;
+    previous = gProgress[i];
+    thirds[(previous - 1) / 20] = true;
+  }
+  EXPECT_EQ(previous, 60);
+  EXPECT_TRUE(thirds[0] && thirds[1] && thirds[2]);
 }
 
 TEST_F(JpegDecoderTest, EveryDamagedByteIsSurvived) {

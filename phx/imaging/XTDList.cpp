@@ -96,14 +96,17 @@ void XTDList::AddFile(const std::string& path, uint64_t fileTime) {
   file->getInfo = reinterpret_cast<XTNDGetInfoProc>(
       reinterpret_cast<void*>(GetProcAddress(module, XTND_EXPORT_GET_INFO)));
   if (!file->count || !file->getInfo) return;
+  // The library joins the list before its formats do, so that it outlives every converter
+  // taken from it whatever goes wrong later.
+  files_.push_back(std::move(file));
   bool taken = false;
   try {
-    RegisterConverters(*file, taken);
-  } catch (const ImagingError&) {
-  } catch (const ImagingCancel&) {
+    RegisterConverters(*files_.back(), taken);
+  } catch (...) {
+    // Whatever fails while a library's formats are taken drops the rest of that library
+    // silently; converters taken before keep it loaded.
   }
-  // Converters taken before a later format failed keep their library loaded.
-  if (taken) files_.push_back(std::move(file));
+  if (!taken) files_.pop_back();
 }
 
 void XTDList::RegisterConverters(XTDFile& file, bool& taken) {
@@ -217,7 +220,7 @@ void XTDList::BuildFilters() {
 
 XTDProc* XTDList::Require(const char* path, uint16_t command) const {
   XTDProc* p = FindForFile(path, command);
-  if (!p) throw ImagingError(kMsgUnsupportedFile);
+  if (!p) throw ImagingError(kMsgNotThisFormat);
   return p;
 }
 

@@ -85,6 +85,29 @@ TEST(XTDListFileTime, EqualVersionsKeepTheNewerFile) {
   }
 }
 
+// The newer version stays whichever library is found first; a library whose only format
+// was replaced later stays loaded, one whose format was refused is unloaded at once.
+TEST(XTDListVersions, TheNewerVersionWinsInEitherOrder) {
+  const std::string a = PluginFolder() + "\\TSTA.XTD", b = PluginFolder() + "\\TSTB.XTD";
+  struct Case {
+    const std::string* first;
+    const std::string* second;
+    int libraries;
+  } cases[] = {{&b, &a, 2}, {&a, &b, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.first);
+    XTDList list(XTDListSetup{});
+    list.AddFile(*c.first, 1);
+    list.AddFile(*c.second, 1);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->Info().versionMajor, 2u);
+    EXPECT_EQ(list.At(0)->Info().versionMinor, 1u);
+    EXPECT_EQ(list.LibraryCount(), c.libraries);
+    // The converter that stays still answers.
+    EXPECT_TRUE(list.At(0)->Supports(XTND_CMD_READ));
+  }
+}
+
 TEST(XTDListSetupRun, LoadsNothing) {
   XTDListSetup s = ListSetup(PluginFolder());
   s.setupRun = true;
@@ -212,6 +235,17 @@ TEST_F(XTDListTest, PreviewFittedIntoBox) {
   XTDImage image;
   list.ReadPreview(Script("p.tst", "4 4 8 ok").c_str(), image);
   EXPECT_EQ(image.Picture().palette, image.PaletteArray());  // the host's own again
+  // The test plug-in answers previews with a palette of its own (black, white): a mono
+  // preview keeps those colours.
+  ImageRecord mono;
+  ReadImageFitted(list, Script("m.tst", "16 2 1 ok").c_str(), mono, 100, 100);
+  ASSERT_NE(mono.palette, nullptr);
+  EXPECT_EQ(mono.bits, 1);
+  EXPECT_EQ(mono.palette[0].red, 0);
+  EXPECT_EQ(mono.palette[1].red, 255);
+  EXPECT_EQ(mono.palette[1].green, 255);
+  EXPECT_EQ(mono.palette[1].blue, 255);
+  FreeImage(mono);
   std::string empty = Script("n.tst", "3 3 8 nopixels");
   ImageRecord r;
   EXPECT_EQ(MessageOf([&] { ReadImageFitted(list, empty.c_str(), r, 10, 10); }), -1);

@@ -162,6 +162,10 @@ void XTDProc::ReadPreview(const char* path, XTDImage& image) {
     p.palette = palette;
     throw;
   }
+  // A converter that answered with a palette of its own: its colours are the preview's,
+  // so they are taken into the host's array before the host's pointer goes back.
+  if (p.palette && p.palette != palette && palette)
+    std::memcpy(palette, p.palette, 256 * sizeof(uint32_t));
   p.palette = palette;
   if (!p.pixels) RaiseError(XTND_ERR_CANCELLED);
 }

@@ -94,5 +94,20 @@ open('g4jp.jpg', 'wb').write(d[:2] + g4jp + body)
 open('yiq.jpg', 'wb').write(d[:2] + with_ids(body, [1, 4, 5]))
 open('yiq-jfif.jpg', 'wb').write(d[:2] + jfif + with_ids(body, [1, 4, 5]))
 PY
+
+# "G4JP" pictures of one colour whose components are stored as they are (no conversion when
+# written, quality 100 keeps a flat picture exact): a dark one whose X term is negative,
+# white and black.
+for c in 'dark 100 20 128' 'white 255 128 128' 'black 0 128 128'; do
+  set -- $c
+  python3 -c "import sys; sys.stdout.buffer.write(b'P6\n16 16\n255\n' + bytes([$2, $3, $4]) * 256)" \
+    > "$tmp/lab.ppm"
+  cjpeg -rgb -quality 100 "$tmp/lab.ppm" > "$tmp/lab.jpg"
+  python3 - "$tmp/lab.jpg" "g4jp-$1.jpg" <<'PY'
+import sys
+d = open(sys.argv[1], 'rb').read()
+open(sys.argv[2], 'wb').write(d[:2] + b'\xff\xe0\x00\x10G4JP\x00' + bytes(9) + d[2:])
+PY
+done
 rm -f ./*_original
 ls -l

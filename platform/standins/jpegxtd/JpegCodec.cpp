@@ -4,6 +4,7 @@
 #include "JpegCodec.h"
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 // libjpeg's headers need FILE and size_t first.
@@ -81,6 +82,13 @@ void InstallErrors(ErrorManager& err, uint16_t fallback) {
   err.endIsFatal = true;
 }
 
+// The luminance table of the JPEG standard (natural order) that libjpeg scales by quality.
+const uint8_t kStandardLuminance[DCTSIZE2] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+
 // Copies what the header tells into plain fields; refuses what the plug-in cannot give.
 uint16_t TakeHeader(const jpeg_decompress_struct& cinfo, JpegHeader& h) {
   h.width = cinfo.image_width;
@@ -91,6 +99,7 @@ uint16_t TakeHeader(const jpeg_decompress_struct& cinfo, JpegHeader& h) {
   h.densityUnit = cinfo.density_unit;
   h.xDensity = cinfo.X_density;
   h.yDensity = cinfo.Y_density;
+  if (const JQUANT_TBL* table = cinfo.quant_tbl_ptrs[0]) h.quality = EstimateQuality(table->quantval);
   for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
     if (m->marker == JPEG_APP0 + 1 && h.exif.empty() && m->data_length >= 6 &&
         std::memcmp(m->data, "Exif\0\0", 6) == 0)
@@ -119,6 +128,27 @@ void Report(XTNDProgressProc progress, uint32_t done, uint32_t total) {
 }
 
 }  // namespace
+
+int EstimateQuality(const uint16_t* steps) {
+  if (!steps) return 0;
+  int best = 0;
+  long bestDistance = 0x7FFFFFFF;
+  // From the highest quality down: of equally near tables the finer one wins.
+  for (int quality = 100; quality >= 1; --quality) {
+    const long scale = jpeg_quality_scaling(quality);
+    long distance = 0;
+    for (int i = 0; i < DCTSIZE2; ++i) {
+      long step = (kStandardLuminance[i] * scale + 50) / 100;
+      step = step < 1 ? 1 : step > 255 ? 255 : step;
+      distance += std::labs(long(steps[i]) - step);
+    }
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = quality;
+    }
+  }
+  return best;
+}
 
 uint16_t ReadJpegHeader(FILE* file, JpegHeader& header) {
   jpeg_decompress_struct cinfo;

@@ -27,11 +27,18 @@ struct JpegHeader {
   uint32_t yDensity = 0;
   std::vector<uint8_t> exif;  // payload of the first "Exif" APP1 segment, after its 6-byte tag
   std::string comment;        // the first comment segment
+  // The quality (1..100) whose standard luminance table is nearest to the file's first
+  // quantisation table: what the options word of a write would need to match the file.
+  int quality = 0;
 };
 
 // Reads the markers up to the first scan. CMYK and other unsupported pictures are refused
 // here already.
 uint16_t ReadJpegHeader(FILE* file, JpegHeader& header);
+
+// The quality of the standard luminance table nearest to a table of 64 steps in natural
+// order (exact for files written with libjpeg's quality scaling); 0 without a table.
+int EstimateQuality(const uint16_t* steps);
 
 // Decodes the picture at 1/scaleDenominator of its size (1, 2, 4 or 8): grey pictures as
 // 8-bit grey, colour pictures as 24-bit blue-green-red. Fills the record's size, colour

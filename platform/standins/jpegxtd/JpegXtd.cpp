@@ -1,6 +1,9 @@
 // The JPEG format plug-in: one format "JPG" offered through the plug-in contract. This
 // file is the glue (exports, commands, files, options); the codec is JpegCodec.cpp and the
 // Exif reading ExifParser.cpp.
+//
+// The options word is the quality, 1..100: writing with 0 uses 85 and returns the quality
+// used; reading returns the quality the file was written with.
 #include <windows.h>
 
 #include <cerrno>
@@ -90,7 +93,7 @@ int ScaleForBox(uint32_t width, uint32_t height, uint32_t boxWidth, uint32_t box
 }
 
 uint16_t ReadPicture(const char* path, char* title, size_t titleSize, XTNDPicture* p,
-                     int scale, XTNDProgressProc progress) {
+                     int scale, XTNDProgressProc progress, uint32_t* quality) {
   File file(path, "rb");
   if (!file.get()) return OpenFailure();
   JpegHeader header;
@@ -98,6 +101,7 @@ uint16_t ReadPicture(const char* path, char* title, size_t titleSize, XTNDPictur
   if (code != kJpegOk) return code;
   Resolution(header, p->xResolution, p->yResolution);
   CopyTitle(title, titleSize, header.comment);
+  if (quality) *quality = uint32_t(header.quality);
   return kJpegOk;
 }
 
@@ -252,11 +256,14 @@ int32_t XTND_CALL Entry(XTNDRequest* request, ...) {
       char* title = va_arg(ap, char*);
       XTNDPicture* p = va_arg(ap, XTNDPicture*);
       uint32_t* options = va_arg(ap, uint32_t*);
-      va_arg(ap, int32_t);  // no read options: the dialog is never shown
+      // Nothing about reading a JPEG file can be chosen: there is no read-options dialog.
+      va_arg(ap, int32_t);
       va_arg(ap, HWND);
       XTNDProgressProc progress = va_arg(ap, XTNDProgressProc);
-      const uint16_t code = ReadPicture(path, title, 64, p, 1, progress);
-      if (code == kJpegOk && options) *options = 0;
+      // The options word returns the file's setting: the quality it was written with.
+      uint32_t quality = 0;
+      const uint16_t code = ReadPicture(path, title, 64, p, 1, progress, &quality);
+      if (code == kJpegOk && options) *options = quality;
       result = Finish(request, code);
       break;
     }

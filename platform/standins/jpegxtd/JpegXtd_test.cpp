@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "phx/imaging/ExifInfo.h"
@@ -63,11 +64,12 @@ TEST_F(JpegXtdTest, PicturesMatchTheReferenceDecoder) {
     const char* reference;
     int bits;
     uint32_t dpi;
-  } cases[] = {{"colour.jpg", "colour.ppm", 24, 300},
-               {"progressive.jpg", "progressive.ppm", 24, 0},
-               {"restart.jpg", "restart.ppm", 24, 0},
-               {"separate.jpg", "separate.ppm", 24, 0},
-               {"grey.jpg", "grey.pgm", 8, 300}};
+    uint32_t quality;  // what the fixture was written with
+  } cases[] = {{"colour.jpg", "colour.ppm", 24, 300, 90},
+               {"progressive.jpg", "progressive.ppm", 24, 0, 85},
+               {"restart.jpg", "restart.ppm", 24, 0, 90},
+               {"separate.jpg", "separate.ppm", 24, 0, 90},
+               {"grey.jpg", "grey.pgm", 8, 300, 90}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jpeg);
     Pnm ref = ReadPnm(c.reference);
@@ -84,7 +86,7 @@ TEST_F(JpegXtdTest, PicturesMatchTheReferenceDecoder) {
       EXPECT_EQ(r.palette[200].green, 200);
     }
     EXPECT_LE(MaxDifference(r, ref), 2);
-    EXPECT_EQ(options, 0u);
+    EXPECT_EQ(options, c.quality);  // the file's setting comes back in the options word
     FreeImage(r);
     XTNDPicture info = {};
     list.ReadInfo(Fixture(c.jpeg).c_str(), &info);
@@ -194,6 +196,17 @@ TEST_F(JpegXtdTest, WritesWithQualityAndReadsBack) {
   const std::string withDpi = temp.File("dpi.jpg");
   WriteImageWithOptionEx(list, withDpi.c_str(), nullptr, src, dpi, 95, nullptr);
   EXPECT_LT(suitetest::ReadAll(low).size(), suitetest::ReadAll(high).size());
+  // Reading gives back the quality each file was written with, so that saving the picture
+  // again with the options word read keeps it.
+  for (const auto& [path, quality] :
+       {std::pair<std::string, uint32_t>{low, 20}, {high, 85}, {withDpi, 95}}) {
+    SCOPED_TRACE(path);
+    uint32_t read = 0;
+    ImageRecord again;
+    ReadImageFileEx(list, path.c_str(), nullptr, again, &read, 0, nullptr, nullptr);
+    EXPECT_EQ(read, quality);
+    FreeImage(again);
+  }
   XTNDPicture info = {};
   list.ReadInfo(withDpi.c_str(), &info);
   EXPECT_EQ(info.xResolution, 200u);
