@@ -22,13 +22,12 @@
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxItemInfo.h"
 #include "phx/core/PhxPath.h"
+#include "phx/core/PhxStrings.h"
 #include "phx/core/ifile.h"
 #include "phx/core/ofile.h"
 #include "phx/imaging/XTDList.h"
 
 namespace {
-constexpr unsigned kUnsupportedFile = 12005;
-constexpr unsigned kMsgReadFailed = 12001;
 constexpr size_t kIndexHeadSize = 128 + 4;
 
 bool EntryExists(const std::string& path) {
@@ -70,7 +69,7 @@ void PhxCategory::ReadIndexFile(const std::string& path) {
   const int64_t length = FileLength(file);
   common_file_head head;
   file.Read(&head, sizeof head);
-  if (!IsOwnFileHeader(&head, kTagIndex)) ThrowMessage(kUnsupportedFile);
+  if (!IsOwnFileHeader(&head, kTagIndex)) ThrowMessage(kMsgUnsupportedFormat);
   // The offset table is taken in one read, so that each entry costs one seek.
   const int32_t count = file.ReadCount(4 + sizeof(ItemRecord));
   std::vector<int32_t> offsets(static_cast<size_t>(count));

@@ -23,6 +23,7 @@
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxData.h"
 #include "phx/core/PhxException.h"
+#include "phx/core/PhxStrings.h"
 #include "phx/core/PhxFileHead.h"
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxFolderSettings.h"
@@ -33,7 +34,6 @@ const char kTextCatalogTooOld[] = "現在のデータベースファイルは旧
 
 namespace {
 
-constexpr unsigned kUnsupportedFile = 12005;
 constexpr int32_t kSectionSlideShow = 0;
 constexpr int32_t kSectionColumns = 1;
 constexpr int32_t kColumnsVersion = 3;
@@ -95,7 +95,7 @@ void PhxData::ReadCatalogFile() {
   CatalogInfo info;
   file.Read(&head, sizeof head);
   file.Read(&info, sizeof info);
-  if (!IsOwnFileHeader(&head, kTagCatalog)) ThrowMessage(kUnsupportedFile);
+  if (!IsOwnFileHeader(&head, kTagCatalog)) ThrowMessage(kMsgUnsupportedFormat);
   if (info.formatWord == 0) throw xcatalog_too_old();
 
   const int32_t count = file.ReadCount(4 + sizeof(AlbumRecord));

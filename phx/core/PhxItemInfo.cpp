@@ -9,6 +9,7 @@
 #include "phx/core/PhxException.h"
 #include "phx/core/PhxPath.h"
 #include "phx/core/PhxSjis.h"
+#include "phx/core/PhxStrings.h"
 #include "phx/core/ifile.h"
 #include "phx/core/ofile.h"
 #include "phx/imaging/ExifInfo.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr unsigned kMsgRead = 12001;
-constexpr unsigned kMsgNoConverter = 12006;
-constexpr unsigned kMsgMissingFile = 12007;
 
 
 template <class T>
@@ -139,7 +137,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, in
   // Only the parts of a parts album name no file; a part flag in any other album does not
   // spare its name the check, since that name is joined to the album's folder.
   const bool part = (record_.flags & kItemPart) && album->Kind() == kPartsAlbum;
-  if (!part && !IsSafeEntryName(record_.name)) ThrowMessage(kMsgRead);
+  if (!part && !IsSafeEntryName(record_.name)) ThrowMessage(kMsgReadFailed);
   if (album->Kind() == kReferenceAlbum) {
     location_ = std::make_unique<PathInfo>();
     location_->SetFolder(false);
@@ -155,7 +153,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, in
       paletteBytes = 4 * static_cast<int64_t>(header_.paletteEntries);
     const int64_t end = thumbnailOffset_ + static_cast<int64_t>(sizeof header_) + paletteBytes + header_.packedSize;
     if (header_.paletteEntries < 0 || header_.paletteEntries > 256 || header_.packedSize < 0 || end > fileLength)
-      ThrowMessage(kMsgRead);
+      ThrowMessage(kMsgReadFailed);
     file.Seek(end, 0);
     std::memset(&header_, 0, sizeof header_);
   }
@@ -174,7 +172,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, in
 
 void PhxItemInfo::ReadPictureInformation(const std::string& path, bool rotateFromExif, uint32_t& rotation) {
   XTDList* formats = album_->Catalog()->Formats();
-  if (!formats || formats->IndexOfFile(path.c_str()) < 0) ThrowMessage(kMsgNoConverter);
+  if (!formats || formats->IndexOfFile(path.c_str()) < 0) ThrowMessage(kMsgNotThisFormat);
   XTNDPicture info;
   std::memset(&info, 0, sizeof info);
   formats->ReadInfo(path.c_str(), &info);
@@ -248,7 +246,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const char* path) : obj_list_item(n
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      ThrowMessage(kMsgMissingFile);
+      ThrowMessage(kMsgNoSuchFile);
     const FoundFile found = FoundFileOf("", data.ftLastWriteTime, data.nFileSizeLow);
     record_.fileSize = found.size;
     record_.date = found.date;
