@@ -22,13 +22,12 @@
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxItemInfo.h"
 #include "phx/core/PhxPath.h"
+#include "phx/core/PhxStrings.h"
 #include "phx/core/ifile.h"
 #include "phx/core/ofile.h"
 #include "phx/imaging/XTDList.h"
 
 namespace {
-constexpr unsigned kUnsupportedFile = 12005;
-constexpr unsigned kMsgReadFailed = 12001;
 constexpr size_t kIndexHeadSize = 128 + 4;
 
 bool EntryExists(const std::string& path) {
@@ -70,15 +69,21 @@ void PhxCategory::ReadIndexFile(const std::string& path) {
   const int64_t length = FileLength(file);
   common_file_head head;
   file.Read(&head, sizeof head);
-  if (!IsOwnFileHeader(&head, kTagIndex)) ThrowMessage(kUnsupportedFile);
+  if (!IsOwnFileHeader(&head, kTagIndex)) ThrowMessage(kMsgUnsupportedFormat);
   // The offset table is taken in one read, so that each entry costs one seek.
   const int32_t count = file.ReadCount(4 + sizeof(ItemRecord));
   std::vector<int32_t> offsets(static_cast<size_t>(count));
   if (count) file.Read(offsets.data(), 4 * offsets.size());
+  // The blocks follow the table in album order. A block may not start inside the table or
+  // an earlier block: a table that names one block many times would otherwise make a
+  // small file hold memos and keywords many times its size.
+  int64_t firstFree = static_cast<int64_t>(kIndexHeadSize) + 4 * static_cast<int64_t>(count);
   for (int32_t offset : offsets) {
-    if (offset < 0 || length - offset < static_cast<int64_t>(sizeof(ItemRecord))) ThrowMessage(kMsgReadFailed);
+    if (offset < firstFree || length - offset < static_cast<int64_t>(sizeof(ItemRecord)))
+      ThrowMessage(kMsgReadFailed);
     file.Seek(offset, 0);
     new PhxItemInfo(this, file, length, offset);
+    firstFree = file.Tell();
   }
   changed_ = false;
 }
@@ -107,7 +112,7 @@ void PhxCategory::WriteIndexFile(const std::string& path) {
       item->Write(out);
       ProbeCatalogWrite(i);
       out.Seek(static_cast<int64_t>(kIndexHeadSize) + 4 * i, 0);
-      out.WriteInt(static_cast<int32_t>(pos));
+      out.WriteInt(StoredOffset(pos));
       out.Seek(0, 2);
     }
     out.Flush();
@@ -162,8 +167,8 @@ void PhxCategory::AddFolderFiles(AlbumErrorList* errors) {
   const std::string pattern = JoinWithBackslash(pathText_.c_str(), "*.*");
   std::vector<FoundFile> found;
   for (FindFile f(pattern.c_str(), FindFile::kPlainFiles); f.Next();) {
-    if (f.IsFolder() || !formats->CanRead(f.Path())) continue;
-    found.push_back(FoundFileOf(GetFileNameOf(f.Path()).c_str(), f.LastWriteTime(), f.Size()));
+    if (f.IsFolder() || !IsSafeEntryName(f.Name()) || !formats->CanRead(f.Path())) continue;
+    found.push_back(FoundFileOf(f.Name(), f.LastWriteTime(), f.Size()));
   }
   for (const FoundFile& file : found) {
     try {

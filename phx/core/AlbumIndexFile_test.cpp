@@ -180,6 +180,13 @@ TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
       {"thumbnail palette count huge", with(t + 16, 0x10000)},
       {"memo length huge", with(memo, 0x7FFFFFF0)},
       {"keyword count huge", with(memo + 4 + Get(good, memo), 0x7FFFFFF0)},
+      {"entry offset inside the table", with(132, 132)},
+      {"entry offset inside the head", with(132, 0)},
+      {"a file entry marked as a part to pass its name", [&] {
+         auto b = named("..\\..\\x.bmp");
+         Put(b, r, Get(b, r) | 0x01);
+         return b;
+       }()},
   };
   PhxData catalog(place.Folders(), formats.get());
   PhxCategory* album = catalog.NewReferenceAlbum();
@@ -193,6 +200,46 @@ TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
     EXPECT_EQ(folder->Items().Count(), 0) << c.what;
     EXPECT_FALSE(folder->IsChanged()) << c.what;
   }
+  // The table names the first of two blocks twice: the second naming fails (it would read
+  // the same memo and keywords again), the first entry stays; named once each, both read.
+  {
+    std::vector<unsigned char> twice(good.begin(), good.begin() + 132);
+    Put(twice, 128, 2);
+    const int32_t first = 132 + 8;
+    const int32_t second = first + static_cast<int32_t>(good.size() - r);
+    twice.resize(twice.size() + 8);
+    Put(twice, 132, first);
+    Put(twice, 136, first);
+    twice.insert(twice.end(), good.begin() + r, good.end());
+    twice.insert(twice.end(), good.begin() + r, good.end());
+    Save(folder->GetItemFilePath(), twice);
+    ClearCatalogReport();
+    folder->LoadItems();
+    EXPECT_EQ(LastCatalogReportId(), 12001u);
+    EXPECT_EQ(folder->Items().Count(), 1);
+    Put(twice, 136, second);
+    Save(folder->GetItemFilePath(), twice);
+    ClearCatalogReport();
+    folder->LoadItems();
+    EXPECT_EQ(LastCatalogReportId(), 0u);
+    EXPECT_EQ(folder->Items().Count(), 2);
+  }
+  // An Exif text that cannot be read at the end of the block is no failure: the entry
+  // keeps no Exif text and loses its Exif flag.
+  for (int32_t length : {-1, 0x7FFFFFF0}) {
+    auto exif = with(r, Get(good, r) | 0x100);
+    if (length >= 0) {
+      exif.resize(exif.size() + 4);
+      Put(exif, exif.size() - 4, length);
+    }
+    Save(folder->GetItemFilePath(), exif);
+    ClearCatalogReport();
+    folder->LoadItems();
+    EXPECT_EQ(LastCatalogReportId(), 0u) << length;
+    ASSERT_EQ(folder->Items().Count(), 1) << length;
+    EXPECT_EQ(folder->Items().First()->Record().flags & 0x100, 0u) << length;
+    EXPECT_TRUE(folder->Items().First()->ExifText().empty()) << length;
+  }
   // A name with trail bytes equal to '\' is a name like any other.
   Save(folder->GetItemFilePath(), named("表ソ能.bmp"));
   ClearCatalogReport();
@@ -200,15 +247,36 @@ TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
   EXPECT_EQ(LastCatalogReportId(), 0u);
   EXPECT_EQ(folder->Items().Count(), 1);
   // A damaged thumbnail block is no failure: the thumbnail is made again from the picture.
-  auto thumb = good;
-  Put(thumb, t + 20, 12345);  // row bytes that do not fit the width
-  Save(folder->GetItemFilePath(), thumb);
+  const int32_t bits = Get(good, t + 12);
+  auto sized = [&](int32_t width, int32_t height) {
+    auto b = good;
+    Put(b, t + 4, width);
+    Put(b, t + 8, height);
+    Put(b, t + 20, RowBytes(static_cast<uint32_t>(width), bits));
+    return b;
+  };
+  const std::vector<Case> damaged = {
+      {"row bytes that do not fit the width", with(t + 20, 12345)},
+      {"a side bigger than any thumbnail box", sized(4000, 3000)},
+      {"one pixel past the large box", sized(145, 48)},
+  };
+  for (const Case& c : damaged) {
+    Save(folder->GetItemFilePath(), c.bytes);
+    folder->LoadItems();
+    ASSERT_EQ(folder->Items().Count(), 1) << c.what;
+    PhxItemInfo* item = folder->Items().First();
+    item->EnsureThumbnail();
+    EXPECT_EQ(item->Thumbnail().width, 96) << c.what;
+    EXPECT_EQ(item->Thumbnail().height, 48) << c.what;
+    EXPECT_TRUE(folder->IsChanged()) << c.what;
+  }
+  // The large box itself is a thumbnail like any other.
+  Save(folder->GetItemFilePath(), sized(144, 48));
   folder->LoadItems();
   ASSERT_EQ(folder->Items().Count(), 1);
-  PhxItemInfo* item = folder->Items().First();
-  item->EnsureThumbnail();
-  EXPECT_EQ(item->Thumbnail().width, 96);
-  EXPECT_TRUE(folder->IsChanged());
+  folder->Items().First()->EnsureThumbnail();
+  EXPECT_EQ(folder->Items().First()->Thumbnail().width, 144);
+  EXPECT_FALSE(folder->IsChanged());
 }
 
 TEST_F(IndexFileTest, FolderHoldingItsIndexFileIsTakenOverWithoutScanning) {

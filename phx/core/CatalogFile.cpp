@@ -23,6 +23,7 @@
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxData.h"
 #include "phx/core/PhxException.h"
+#include "phx/core/PhxStrings.h"
 #include "phx/core/PhxFileHead.h"
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxFolderSettings.h"
@@ -33,7 +34,6 @@ const char kTextCatalogTooOld[] = "現在のデータベースファイルは旧
 
 namespace {
 
-constexpr unsigned kUnsupportedFile = 12005;
 constexpr int32_t kSectionSlideShow = 0;
 constexpr int32_t kSectionColumns = 1;
 constexpr int32_t kColumnsVersion = 3;
@@ -95,7 +95,7 @@ void PhxData::ReadCatalogFile() {
   CatalogInfo info;
   file.Read(&head, sizeof head);
   file.Read(&info, sizeof info);
-  if (!IsOwnFileHeader(&head, kTagCatalog)) ThrowMessage(kUnsupportedFile);
+  if (!IsOwnFileHeader(&head, kTagCatalog)) ThrowMessage(kMsgUnsupportedFormat);
   if (info.formatWord == 0) throw xcatalog_too_old();
 
   const int32_t count = file.ReadCount(4 + sizeof(AlbumRecord));
@@ -219,13 +219,13 @@ void PhxData::WriteCatalogFile() {
       a->WriteRecord(out);
       ProbeCatalogWrite(i);
       out.Seek(table + 4 * i, 0);
-      out.WriteInt(static_cast<int32_t>(pos));
+      out.WriteInt(StoredOffset(pos));
       out.Seek(0, 2);
     }
     WriteSections(out);
-    info_.folderTreeOffset = static_cast<int32_t>(out.Seek(0, 2));
+    info_.folderTreeOffset = StoredOffset(out.Seek(0, 2));
     root_->WriteTree(out);
-    info_.albumTreeOffset = static_cast<int32_t>(out.Seek(0, 2));
+    info_.albumTreeOffset = StoredOffset(out.Seek(0, 2));
     albumRoot_->WriteTree(out);
     out.Seek(sizeof head, 0);
     out.Write(&info_, sizeof info_);
@@ -260,12 +260,12 @@ void PhxData::WriteSections(ofile& file) {
         WriteTitleRecords(file, a->Titles());
       }
       file.Seek(slots + 4 * i, 0);
-      file.WriteInt(static_cast<int32_t>(pos));
+      file.WriteInt(StoredOffset(pos));
       file.Seek(0, 2);
     }
     file.Seek(table + 8 * s, 0);
     file.WriteInt(sections[s].kind);
-    file.WriteInt(static_cast<int32_t>(start));
+    file.WriteInt(StoredOffset(start));
     file.Seek(0, 2);
   }
 }

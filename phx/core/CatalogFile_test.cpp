@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "phx/core/BackupFile.h"
@@ -166,6 +167,49 @@ TEST_F(CatalogFileTest, ColumnSectionOfVersionOneConvertsOnTheNextWrite) {
     EXPECT_EQ(c.ColumnAt(10323, 4)->width, 26 * h);
   }
   EXPECT_EQ(Get(Bytes(Path()), columns), 3);
+}
+
+// Older sections: column layouts of version 2 lack column 11, slide-show parts of version 1
+// the title records. What a version lacks takes its default; the next write is current.
+TEST_F(CatalogFileTest, OlderSectionVersionsTakeWhatTheyHold) {
+  {
+    PhxData catalog(place.Folders());
+    PhxCategory* a = catalog.NewReferenceAlbum();
+    PhxColumn* details = a->Columns().columns;
+    PhxColumn* memo = a->Columns().columns + PhxColumnHeader::kDetailsCount;
+    std::swap(details[2], details[6]);  // column 10 third
+    details[2].width = 123;
+    std::swap(memo[0], memo[2]);        // column 11 first
+    a->Slide().intervalSeconds = 33;
+    std::strcpy(a->Titles()[0].text, "旅の題");
+  }
+  auto b = Bytes(Path());
+  const int32_t sectionTable = 256 + 4 + 4 + 512 + 4;
+  ASSERT_EQ(Get(b, sectionTable), 1);
+  ASSERT_EQ(Get(b, sectionTable + 8), 0);
+  const int32_t columns = Get(b, sectionTable + 4);
+  const int32_t slide = Get(b, sectionTable + 12);
+  ASSERT_EQ(Get(b, columns), 3);
+  ASSERT_EQ(Get(b, slide), 2);
+  Put(b, columns, 2);
+  Put(b, slide, 1);
+  Save(Path(), b);
+  const int h = PhxColumnHeader::Unit();
+  {
+    PhxData catalog(place.Folders());
+    EXPECT_FALSE(catalog.ReadFailed());
+    PhxCategory* a = catalog.Albums().First();
+    EXPECT_EQ(a->Columns().ColumnAt(10322, 2)->id, 10);
+    EXPECT_EQ(a->Columns().ColumnAt(10322, 2)->width, 123);
+    EXPECT_EQ(a->Columns().ColumnAt(10323, 4)->id, 11);
+    EXPECT_EQ(a->Columns().ColumnAt(10323, 4)->width, 26 * h);
+    EXPECT_EQ(a->Slide().intervalSeconds, 33);
+    EXPECT_STREQ(a->Titles()[0].text, "");
+    EXPECT_EQ(a->Titles()[0].lineSpacing, 50);
+  }
+  const auto again = Bytes(Path());
+  EXPECT_EQ(Get(again, Get(again, sectionTable + 4)), 3);
+  EXPECT_EQ(Get(again, Get(again, sectionTable + 12)), 2);
 }
 
 TEST_F(CatalogFileTest, FileEndingAfterTheAlbumsGetsDefaultsAndBothSectionsLater) {

@@ -5,12 +5,11 @@
 #include <cstdio>
 
 #include "phx/core/PhxException.h"
+#include "phx/core/PhxStrings.h"
 #include "phx/core/PhxMessages.h"
 #include "phx/imaging/ImagingError.h"
 
 namespace {
-
-constexpr unsigned kInternalError = 32767;
 
 std::string gLastText;
 unsigned gLastId = 0;
@@ -26,7 +25,7 @@ void Show(unsigned id, const std::string& text) {
 unsigned FailureMessageId(const std::exception& failure) {
   if (auto* e = dynamic_cast<const PhxException*>(&failure)) return e->Id();
   if (auto* e = dynamic_cast<const ImagingError*>(&failure)) return static_cast<unsigned>(e->MessageId());
-  return kInternalError;
+  return kMsgInternalError;
 }
 
 std::string FailureText(const std::exception& failure) {
@@ -34,7 +33,7 @@ std::string FailureText(const std::exception& failure) {
   if (auto* e = dynamic_cast<const ImagingError*>(&failure))
     return e->MessageId() ? LoadMessageText(static_cast<unsigned>(e->MessageId())) : e->Text();
   if (dynamic_cast<const ImagingCancel*>(&failure)) return std::string();
-  return LoadMessageText(kInternalError);
+  return LoadMessageText(kMsgInternalError);
 }
 
 void ReportCatalogFailure(const std::exception& failure) {
@@ -42,7 +41,7 @@ void ReportCatalogFailure(const std::exception& failure) {
   Show(FailureMessageId(failure), FailureText(failure));
 }
 
-void ReportCatalogFailure() { Show(kInternalError, LoadMessageText(kInternalError)); }
+void ReportCatalogFailure() { Show(kMsgInternalError, LoadMessageText(kMsgInternalError)); }
 
 void ReportCatalogMessage(unsigned messageId, const std::string& argument) {
   const std::string format = LoadMessageText(messageId);

@@ -1,5 +1,6 @@
 #include "phx/core/CatalogStreams.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "phx/core/CatalogRecords.h"
@@ -18,6 +19,11 @@ int64_t ReadOffset(ifile& file, int64_t fileLength, size_t minBytes) {
   if (offset < 0 || offset > fileLength || fileLength - offset < static_cast<int64_t>(minBytes))
     ThrowReadError();
   return offset;
+}
+
+int32_t StoredOffset(int64_t position) {
+  if (position < 0 || position > INT32_MAX) ThrowMessage(kMsgWriteFailed);
+  return static_cast<int32_t>(position);
 }
 
 namespace {

@@ -17,6 +17,11 @@ int64_t FileLength(ifile& file);
 // bytes; anything else fails with 12001.
 int64_t ReadOffset(ifile& file, int64_t fileLength, size_t minBytes);
 
+// A file position as the signed 32-bit offset that the catalog file and the index files
+// store. A file grown past what such an offset can name cannot be written (12002): writing
+// on would leave a table whose offsets point elsewhere, and the old file would be gone.
+int32_t StoredOffset(int64_t position);
+
 // A probe that the catalog and index-file writers call after each record written; a test
 // puts one in place that throws to play a failure part-way through writing (a full disk, a
 // lost network share). None is in place in the program.

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "phx/core/PathInfo.h"
+#include "phx/core/CatalogStrings.h"
 #include "phx/core/PackedBytes.h"
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxData.h"
 #include "phx/core/PhxException.h"
+#include "phx/core/PhxStrings.h"
 #include "phx/core/PhxItemInfo.h"
 #include "phx/core/ifile.h"
 #include "phx/core/ofile.h"
@@ -20,12 +22,15 @@
 
 namespace {
 
-constexpr unsigned kMsgRead = 12001;
-// A stored thumbnail is at most this big on a side; a larger one is a damaged block.
-constexpr int32_t kMaxStoredSide = 4096;
+constexpr int32_t kSmallBox = 96;
+constexpr int32_t kLargeBox = 144;
+// Thumbnails are made to fit the large box at most, so a stored one that is bigger is a
+// damaged block (it is made again from the picture). A block with no pixel data would
+// otherwise make every entry of a small file take a plane of many megabytes.
+constexpr int32_t kMaxStoredSide = kLargeBox;
 
 int32_t BoxOf(const PhxCategory& album) {
-  return (album.Record().flags & kAlbumLargeThumbnails) ? 144 : 96;
+  return (album.Record().flags & kAlbumLargeThumbnails) ? kLargeBox : kSmallBox;
 }
 
 }  // namespace
@@ -33,7 +38,7 @@ int32_t BoxOf(const PhxCategory& album) {
 void MakeThumbnail(const char* path, ImageRecord& picture, const PhxCategory& album) {
   const int32_t box = BoxOf(album);
   XTDList* formats = album.Catalog()->Formats();
-  if (!formats) ThrowMessage(12006);
+  if (!formats) ThrowMessage(kMsgNotThisFormat);
   if (album.Record().flags & kAlbumQualityThumbnails) {
     ReadImageFile(*formats, path, nullptr, picture, 0, nullptr, nullptr);
     if (picture.width > box || picture.height > box) {
@@ -56,7 +61,7 @@ int32_t WritePackedBytes(ofile& file, const uint8_t* bytes, size_t count) {
 }
 
 void ReadPackedBytes(ifile& file, uint8_t* out, size_t outSize, size_t packedSize) {
-  if (static_cast<int64_t>(packedSize) > file.Remaining()) ThrowMessage(kMsgRead);
+  if (static_cast<int64_t>(packedSize) > file.Remaining()) ThrowMessage(kMsgReadFailed);
   std::vector<uint8_t> packed(packedSize);
   file.Read(packed.data(), packedSize);
   UnpackBytes(packed.data(), packedSize, out, outSize);
@@ -157,7 +162,7 @@ void PhxItemInfo::ReadThumbnail() {
   if ((bits != 1 && bits != 8 && bits != 24) || h.width <= 0 || h.height <= 0 || h.width > kMaxStoredSide ||
       h.height > kMaxStoredSide || h.rowBytes != RowBytes(static_cast<uint32_t>(h.width), bits) ||
       (bits == 8 && (h.paletteEntries <= 0 || h.paletteEntries > 256)) || h.packedSize < 0)
-    ThrowMessage(kMsgRead);
+    ThrowMessage(kMsgReadFailed);
   ImageRecord& t = *thumbnail_;
   t.bits = static_cast<uint16_t>(bits);
   t.width = h.width;
@@ -180,7 +185,7 @@ void PhxItemInfo::ReadThumbnail() {
 }
 
 void PhxItemInfo::MakeOwnThumbnail() {
-  if (record_.flags & kItemPart) ThrowMessage(12300);
+  if (record_.flags & kItemPart) ThrowMessage(kMsgPartGone);
   MakeThumbnail(FullPath().c_str(), *thumbnail_, *album_);
   TurnPictureByCode(*thumbnail_, record_.flags & kItemRotationMask);
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <vector>
 
+#include "phx/core/CatalogStreams.h"
 #include "phx/core/PackedBytes.h"
+#include "phx/core/PhxException.h"
 
 namespace {
 
@@ -60,4 +64,26 @@ TEST(PackedBytes, DamagedDataNeverWritesPastThePlane) {
   EXPECT_EQ(Unpack({0x80, 0xFE}, 10), (std::vector<uint8_t>{}));
   EXPECT_EQ(Unpack({0x81, 3}, 4), (std::vector<uint8_t>{3, 3, 3, 3}));
   EXPECT_EQ(Unpack({127, 1, 2, 3, 4, 5, 6}, 3), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// The catalog's files store 32-bit offsets: a position past them fails the write (12002)
+// rather than going into the table cut to 32 bits.
+TEST(StoredOffsets, PositionsPastThirtyTwoBitsFailTheWrite) {
+  struct Case {
+    int64_t position;
+    unsigned failure;
+  };
+  const Case cases[] = {{0, 0}, {132, 0}, {INT32_MAX, 0}, {int64_t{INT32_MAX} + 1, 12002},
+                        {int64_t{1} << 32, 12002}, {(int64_t{1} << 32) + 136, 12002}, {-1, 12002}};
+  for (const Case& c : cases) {
+    unsigned failure = 0;
+    int32_t stored = -1;
+    try {
+      stored = StoredOffset(c.position);
+    } catch (const PhxException& e) {
+      failure = e.Id();
+    }
+    EXPECT_EQ(failure, c.failure) << c.position;
+    if (!c.failure) EXPECT_EQ(stored, c.position);
+  }
 }

@@ -10,6 +10,7 @@
 #include "phx/core/PhxData.h"
 #include "phx/core/PhxEnvironment.h"
 #include "phx/core/PhxException.h"
+#include "phx/core/PhxStrings.h"
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxGroup.h"
 #include "phx/core/PhxItemInfo.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr unsigned kReadFailed = 12001;
 constexpr int32_t kNetworkDrive = DRIVE_REMOTE;
 constexpr int32_t kNoDriveLetter = -1;
 
@@ -172,11 +172,11 @@ PhxCategory::PhxCategory(PhxData* catalog, int32_t id, uint16_t kind, const char
     const std::string target = GetItemFilePath();
     if (!CopyFileA(indexFile, target.c_str(), FALSE)) {
       const DWORD error = GetLastError();
-      ThrowMessage(error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? 12003 : 12002);
+      ThrowMessage(error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? kMsgDiskFull : kMsgWriteFailed);
     }
     if (!SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL)) {
       DeleteFileA(target.c_str());
-      ThrowMessage(12002);
+      ThrowMessage(kMsgWriteFailed);
     }
   } else {
     AlbumErrorList errors;
@@ -218,7 +218,7 @@ PhxCategory::PhxCategory(PhxData* catalog, ifile& file)
   file.Read(&record_, sizeof record_);
   record_.name[255] = 0;
   if (record_.kind > kPartsAlbum || record_.id < 0 || static_cast<uint32_t>(record_.id) > kMaxAlbumId)
-    ThrowMessage(kReadFailed);
+    ThrowMessage(kMsgReadFailed);
   if (record_.kind == kReferenceAlbum) {
     record_.flags |= 0x300;
   } else {

@@ -10,6 +10,7 @@
 #include "phx/core/PhxAppLink.h"
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxException.h"
+#include "phx/core/PhxStrings.h"
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxFolderSettings.h"
 #include "phx/core/PhxPath.h"
@@ -17,8 +18,6 @@
 #include "phx/imaging/ImageRecord.h"
 
 namespace {
-
-constexpr unsigned kInternalError = 32767;
 
 struct FixedGroup {
   uint32_t id;
@@ -68,7 +67,7 @@ PhxData::PhxData(const CatalogFolders& folders, XTDList* formats, RDocAppl* appl
   try {
     root_ = new PhxGroup(this);
     albumRoot_ = FindGroup(kAlbumTreeRootId);
-    if (!albumRoot_) ThrowMessage(kInternalError);
+    if (!albumRoot_) ThrowMessage(kMsgInternalError);
     palette_ = NewScreenPalette();
     ImageRecord& b = *blank_;
     b.bits = 1;

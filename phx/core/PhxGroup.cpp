@@ -169,8 +169,12 @@ PhxGroup* PhxGroup::FindChild(const char* name) {
   return nullptr;
 }
 
+// Names are stored cut to 255 bytes, so a longer name is looked for as it would be stored:
+// asking twice for the same long name finds the group the first call made.
 PhxGroup* PhxGroup::GetOrAddChild(const char* name) {
-  if (PhxGroup* g = FindChild(name)) return g;
+  char stored[sizeof record_.name];
+  CopyRecordName(stored, name);
+  if (PhxGroup* g = FindChild(stored)) return g;
   return new PhxGroup(catalog_, this, name);
 }
 
@@ -189,7 +193,9 @@ void PhxGroup::Rename(const char* name) {
   if (!name || !*name) return;
   if (HasBackslash(name)) ThrowMessage(kMsgGroupNameBackslash);
   if (PhxGroup* parent = ParentGroup()) {
-    PhxGroup* same = parent->FindChild(name);
+    char stored[sizeof record_.name];
+    CopyRecordName(stored, name);
+    PhxGroup* same = parent->FindChild(stored);
     if (same && same != this) ThrowMessage(kMsgGroupNameTaken);
   }
   CopyRecordName(record_.name, name);

@@ -72,6 +72,21 @@ TEST_F(GroupTest, RenameRules) {
   EXPECT_STREQ(a->Name(), "表ソ能");
 }
 
+// Names are kept to 255 bytes: a longer one names the group that holds its first 255.
+TEST_F(GroupTest, LongNamesFindTheGroupTheyWereStoredAs) {
+  PhxGroup* root = catalog.Root();
+  const std::string longName = std::string(254, 'a') + "表表表";  // cut inside no character
+  PhxGroup* g = root->GetOrAddChild(longName.c_str());
+  EXPECT_EQ(std::string(g->Name()), std::string(254, 'a'));
+  EXPECT_EQ(root->GetOrAddChild(longName.c_str()), g);
+  EXPECT_EQ(catalog.GetOrAddGroupPath(longName.c_str()), g);
+  PhxGroup* other = root->GetOrAddChild("other");
+  EXPECT_EQ(IdOf([&] { other->Rename((std::string(254, 'a') + "b").c_str()); }), 0u);
+  EXPECT_STREQ(other->Name(), (std::string(254, 'a') + "b").c_str());
+  EXPECT_EQ(IdOf([&] { other->Rename(longName.c_str()); }), 12823u);
+  EXPECT_EQ(IdOf([&] { g->Rename(longName.c_str()); }), 0u);  // its own name
+}
+
 TEST_F(GroupTest, NameListSplitsOnSingleByteBackslashes) {
   PhxGroup::NameList names("\\A\\\\表ソ\\B\\");
   std::vector<std::string> got;

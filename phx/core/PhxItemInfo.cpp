@@ -9,6 +9,7 @@
 #include "phx/core/PhxException.h"
 #include "phx/core/PhxPath.h"
 #include "phx/core/PhxSjis.h"
+#include "phx/core/PhxStrings.h"
 #include "phx/core/ifile.h"
 #include "phx/core/ofile.h"
 #include "phx/imaging/ExifInfo.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr unsigned kMsgRead = 12001;
-constexpr unsigned kMsgNoConverter = 12006;
-constexpr unsigned kMsgMissingFile = 12007;
 
 
 template <class T>
@@ -44,15 +42,19 @@ FoundFile FoundFileOf(const char* name, const FILETIME& lastWrite, uint32_t size
 }
 
 // Names are joined to the album's folder: a separator, a drive colon or a parent step
-// would lead the entry out of it.
+// would lead the entry out of it. Without separators a parent step can only be the whole
+// name; the system drops trailing dots and spaces, so a name of nothing else names the
+// folder itself or its parent. Dots inside a name ("a..b.jpg") are a file name like any
+// other: the folder scan registers such files, and their album must read back.
 bool IsSafeEntryName(const char* name) {
   if (!name || !*name) return false;
-  if (std::strstr(name, "..")) return false;
+  bool onlyDotsAndSpaces = true;
   for (const char* p = name; *p; p = sjis::Next(p)) {
+    if (*p != '.' && *p != ' ') onlyDotsAndSpaces = false;
     if (sjis::IsLeadByte(static_cast<unsigned char>(*p))) continue;
     if (*p == '\\' || *p == '/' || *p == ':') return false;
   }
-  return true;
+  return !onlyDotsAndSpaces;
 }
 
 // The orientation line of an Exif text: "向き", a tab and the turn asked for.
@@ -132,7 +134,10 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, in
   Init(album);
   file.Read(&record_, sizeof record_);
   record_.name[255] = 0;
-  if (!(record_.flags & kItemPart) && !IsSafeEntryName(record_.name)) ThrowMessage(kMsgRead);
+  // Only the parts of a parts album name no file; a part flag in any other album does not
+  // spare its name the check, since that name is joined to the album's folder.
+  const bool part = (record_.flags & kItemPart) && album->Kind() == kPartsAlbum;
+  if (!part && !IsSafeEntryName(record_.name)) ThrowMessage(kMsgReadFailed);
   if (album->Kind() == kReferenceAlbum) {
     location_ = std::make_unique<PathInfo>();
     location_->SetFolder(false);
@@ -148,7 +153,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, in
       paletteBytes = 4 * static_cast<int64_t>(header_.paletteEntries);
     const int64_t end = thumbnailOffset_ + static_cast<int64_t>(sizeof header_) + paletteBytes + header_.packedSize;
     if (header_.paletteEntries < 0 || header_.paletteEntries > 256 || header_.packedSize < 0 || end > fileLength)
-      ThrowMessage(kMsgRead);
+      ThrowMessage(kMsgReadFailed);
     file.Seek(end, 0);
     std::memset(&header_, 0, sizeof header_);
   }
@@ -167,7 +172,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, in
 
 void PhxItemInfo::ReadPictureInformation(const std::string& path, bool rotateFromExif, uint32_t& rotation) {
   XTDList* formats = album_->Catalog()->Formats();
-  if (!formats || formats->IndexOfFile(path.c_str()) < 0) ThrowMessage(kMsgNoConverter);
+  if (!formats || formats->IndexOfFile(path.c_str()) < 0) ThrowMessage(kMsgNotThisFormat);
   XTNDPicture info;
   std::memset(&info, 0, sizeof info);
   formats->ReadInfo(path.c_str(), &info);
@@ -241,7 +246,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, const char* path) : obj_list_item(n
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      ThrowMessage(kMsgMissingFile);
+      ThrowMessage(kMsgNoSuchFile);
     const FoundFile found = FoundFileOf("", data.ftLastWriteTime, data.nFileSizeLow);
     record_.fileSize = found.size;
     record_.date = found.date;

@@ -52,13 +52,32 @@ TEST(ExifRotation, OrientationLines) {
 }
 
 TEST(EntryNames, OnlyNamesThatStayInTheFolder) {
-  EXPECT_TRUE(IsSafeEntryName("表ソ能.jpg"));
-  EXPECT_TRUE(IsSafeEntryName("a.b.jpg"));
-  EXPECT_FALSE(IsSafeEntryName(""));
-  EXPECT_FALSE(IsSafeEntryName(".."));
-  EXPECT_FALSE(IsSafeEntryName("a\\b.jpg"));
-  EXPECT_FALSE(IsSafeEntryName("c:b.jpg"));
-  EXPECT_FALSE(IsSafeEntryName("x..y"));
+  struct Case {
+    const char* name;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"表ソ能.jpg", true}, {"a.b.jpg", true}, {"x..y.jpg", true}, {"..a.jpg", true}, {".hidden", true},
+      {"", false}, {".", false}, {"..", false}, {"...", false}, {". .", false}, {" ", false},
+      {"a\\b.jpg", false}, {"..\\b.jpg", false}, {"a/b.jpg", false}, {"c:b.jpg", false},
+      {"x.jpg:stream", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
+}
+
+// A picture whose name holds two dots in a row is registered and read back like any other.
+TEST_F(EntryTest, NamesWithDotsInARowReadBack) {
+  const std::string folder = place.Folder("dots");
+  Picture(folder, "a..b.bmp", 40, 30);
+  Picture(folder, "z.bmp", 40, 30);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("dots", folder.c_str(), nullptr);
+  ASSERT_EQ(album->Items().Count(), 2);
+  ClearCatalogReport();
+  album->LoadItems();
+  EXPECT_EQ(LastCatalogReportId(), 0u);
+  EXPECT_EQ(album->Items().Count(), 2);
+  EXPECT_NE(Find(album, "a..b.bmp"), nullptr);
 }
 
 TEST_F(EntryTest, FolderOfPicturesGivesEntriesWithRecordsAndThumbnails) {
