@@ -1,6 +1,8 @@
 // string_list: an ordered list of texts held by value (keyword sets and the like). The
 // operations that add strings first remove equal ones, so a list filled through them
-// holds each text once. Equality is exact (case-sensitive); order ignores the case of
+// holds each text once. Lists read from files can be long and hostile: the bulk paths
+// (AddAll, AppendList, ReadStringList) find repeats by sorting, so their time grows with
+// n log n, never with n squared. Equality is exact (case-sensitive); order ignores the case of
 // single-byte letters, double-byte aware. Stored form: a 32-bit count, then each string
 // as a 32-bit length and its bytes.
 #pragma once
@@ -20,6 +22,8 @@ class string_list {
 
   // Removes every string equal to text, then appends text at the end.
   void Add(const xstring& text);
+  // Adds each text in order as Add does: the result is the same, in n log n time.
+  void AddAll(std::vector<xstring> texts);
   void ForEach(void (*function)(const xstring& s, void* context), void* context) const;
   // True when predicate holds for every string; stops at the first that fails.
   bool All(bool (*predicate)(const xstring& s, void* context), void* context) const;
@@ -33,6 +37,8 @@ class string_list {
   std::vector<xstring> items_;
 };
 
-// Throws the stream's exception; the strings read so far stay in the list.
-void ReadStringList(ifile& file, string_list& list);
+// Adds each stored string in order as Add does; empty ones are passed over when
+// skipEmpty is set. Throws the stream's exception; the strings read so far stay in the
+// list.
+void ReadStringList(ifile& file, string_list& list, bool skipEmpty = false);
 void WriteStringList(ofile& file, const string_list& list);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "phx/core/PhxException.h"
 #include "phx/core/ifile.h"
 #include "phx/core/ofile.h"
@@ -98,4 +103,156 @@ TEST(StringList, CountLargerThanTheFileFailsBeforeReading) {
     EXPECT_EQ(e.Id(), 12001u);
   }
   EXPECT_EQ(b.Count(), 0);
+}
+
+namespace {
+// The stored form of texts: a 32-bit count, then each as a 32-bit length and its bytes.
+std::vector<unsigned char> Stored(const std::vector<std::string>& texts, size_t count) {
+  std::vector<unsigned char> bytes;
+  auto put = [&bytes](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back((unsigned char)(v >> (8 * i)));
+  };
+  put((uint32_t)count);
+  for (const std::string& t : texts) {
+    put((uint32_t)t.size());
+    bytes.insert(bytes.end(), t.begin(), t.end());
+  }
+  return bytes;
+}
+std::vector<unsigned char> Stored(const std::vector<std::string>& texts) {
+  return Stored(texts, texts.size());
+}
+
+// What adding the texts one by one gives, computed the plain way.
+std::vector<std::string> AddedOneByOne(std::vector<std::string> list,
+                                       const std::vector<std::string>& texts) {
+  for (const std::string& t : texts) {
+    list.erase(std::remove(list.begin(), list.end(), t), list.end());
+    list.push_back(t);
+  }
+  return list;
+}
+
+string_list FromTexts(const std::vector<std::string>& texts) {
+  string_list l;
+  for (const std::string& t : texts) l.Add(t);
+  return l;
+}
+
+std::vector<std::string> Numbered(const char* prefix, int n) {
+  std::vector<std::string> v;
+  for (int i = 0; i < n; ++i) v.push_back(prefix + std::to_string(i));
+  return v;
+}
+
+double SecondsToRead(const std::vector<unsigned char>& bytes, string_list& list) {
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("long.bin");
+  suitetest::WriteAll(path, bytes.data(), bytes.size());
+  ifile in(path.c_str());
+  const auto start = std::chrono::steady_clock::now();
+  ReadStringList(in, list);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
+TEST(StringList, ReadingAddsEachStringAsAddDoes) {
+  struct Case {
+    std::vector<std::string> before, stored;
+  };
+  // "\x95\x5C" is a double-byte character whose trail byte is a backslash.
+  const Case cases[] = {
+      {{}, {"A", "B", "A"}},
+      {{"x", "y"}, {"y", "p", "x", "q"}},
+      {{"a"}, {"A", "a", "A", "\x95\x5C", "\x95\x5C"}},
+      {{}, {"", "k", "", ""}},
+      {{"Keyword", "keyword"}, {"KEYWORD", "keyword"}},
+      {{"z"}, {}},
+  };
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("list.bin");
+  for (const Case& c : cases) {
+    const auto bytes = Stored(c.stored);
+    suitetest::WriteAll(path, bytes.data(), bytes.size());
+    string_list list = FromTexts(c.before);
+    ifile in(path.c_str());
+    ReadStringList(in, list);
+    EXPECT_EQ(Texts(list), AddedOneByOne(c.before, c.stored));
+  }
+}
+
+TEST(StringList, LongMixedListsGiveWhatAddGives) {
+  // Enough texts that the reader drops repeats several times while it reads; texts that
+  // differ only in case stay apart.
+  std::vector<std::string> before = {"w7", "W7", "only", "w100"};
+  std::vector<std::string> stored;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 30000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned pick = (seed >> 8) % 500;
+    stored.push_back((pick & 1 ? "W" : "w") + std::to_string(pick / 2));
+  }
+  const auto expected = AddedOneByOne(before, stored);
+  string_list list = FromTexts(before);
+  SecondsToRead(Stored(stored), list);
+  EXPECT_EQ(Texts(list), expected);
+  string_list added = FromTexts(before);
+  added.AddAll(stored);
+  EXPECT_EQ(Texts(added), expected);
+  string_list appended = FromTexts(before);
+  appended.AppendList(FromTexts(stored));
+  EXPECT_EQ(Texts(appended), expected);
+}
+
+TEST(StringList, FailedReadKeepsWhatWasReadWithRepeatsDropped) {
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("cut.bin");
+  // Count 5, but the file ends inside the fourth string.
+  auto bytes = Stored({"a", "b", "a", "long"}, 5);
+  bytes.resize(bytes.size() - 2);
+  suitetest::WriteAll(path, bytes.data(), bytes.size());
+  string_list list = FromTexts({"b", "c"});
+  ifile in(path.c_str());
+  EXPECT_THROW(ReadStringList(in, list), PhxException);
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"c", "b", "a"}));
+}
+
+TEST(StringList, LongHostileListsReadInLinearTime) {
+  // Index files come with photo folders: a long stored list must not take time growing
+  // with its square. Each case would take many seconds if every string read were looked
+  // for in the whole list.
+  const std::vector<std::string> distinct = Numbered("keyword", 100000);
+  const std::vector<std::string> half = Numbered("k", 50000);
+  std::vector<std::string> twice = half;
+  twice.insert(twice.end(), half.begin(), half.end());
+  const std::vector<std::string> same(100000, "same");
+  struct Case {
+    const char* name;
+    const std::vector<std::string>& stored;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"distinct", distinct, distinct},
+      {"twice", twice, half},
+      {"same", same, {"same"}},
+  };
+  for (const Case& c : cases) {
+    string_list list;
+    const double seconds = SecondsToRead(Stored(c.stored), list);
+    EXPECT_LT(seconds, 1.0) << c.name;
+    EXPECT_EQ(Texts(list), c.expected) << c.name;
+  }
+}
+
+TEST(StringList, AppendingALongListTakesLinearTime) {
+  string_list a = FromTexts({});
+  a.AddAll(Numbered("a", 100000));
+  string_list b;
+  b.AddAll(Numbered("b", 100000));
+  const auto start = std::chrono::steady_clock::now();
+  a.AppendList(b);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  ASSERT_EQ(a.Count(), 200000);
+  EXPECT_EQ(a.At(99999), "a99999");
+  EXPECT_EQ(a.At(100000), "b0");
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "phx/core/ifile.h"
 #include "phx/core/ofile.h"
 
@@ -27,9 +29,12 @@ void PhxKeyword::Remove(const std::string& text) {
   bool present = false;
   for (int i = 0; i < list_->Count() && !present; ++i) present = list_->At(i) == text;
   if (!present) return;
-  auto kept = std::make_unique<string_list>();
+  std::vector<std::string> others;
+  others.reserve(list_->Count());
   for (int i = 0; i < list_->Count(); ++i)
-    if (list_->At(i) != text) kept->Add(list_->At(i));
+    if (list_->At(i) != text) others.push_back(list_->At(i));
+  auto kept = std::make_unique<string_list>();
+  kept->AddAll(std::move(others));
   list_ = std::move(kept);
 }
 
@@ -62,16 +67,14 @@ bool PhxKeyword::operator==(const PhxKeyword& other) const {
   return true;
 }
 
-// Each keyword read is added as Add does (a stored A, B, A gives B, A); the reserved text
-// after the list is read and dropped.
+// Each keyword read is added as Add does (a stored A, B, A gives B, A; empty texts are
+// passed over); the reserved text after the list is read and dropped. Index files travel
+// with photo folders, so the list is read in bulk: a long list of distinct keywords costs
+// n log n, not n squared.
 ifile& ReadKeywords(ifile& file, PhxKeyword& keywords) {
-  const int32_t count = file.ReadCount(4);
-  std::string text;
-  for (int32_t i = 0; i < count; ++i) {
-    file.ReadString(text);
-    keywords.Add(text);
-  }
-  file.ReadString(text);
+  ReadStringList(file, *keywords.list_, true);
+  std::string reserved;
+  file.ReadString(reserved);
   return file;
 }
 

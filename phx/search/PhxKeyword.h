@@ -33,6 +33,7 @@ class PhxKeyword {
   bool operator==(const PhxKeyword& other) const;
 
  private:
+  friend ifile& ReadKeywords(ifile& file, PhxKeyword& keywords);
   std::unique_ptr<string_list> list_;
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "phx/core/ifile.h"
 #include "phx/core/ofile.h"
@@ -79,4 +81,75 @@ TEST(PhxKeyword, HugeCountFailsBeforeAllocating) {
   ifile in(path.c_str());
   EXPECT_THROW(ReadKeywords(in, k), std::exception);
   EXPECT_EQ(k.Count(), 0);
+}
+
+TEST(PhxKeyword, StoredListKeepsOrderCaseAndDropsEmptyAndRepeats) {
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("k.bin");
+  // Count 6: "", "A", "b", "a", "", "A"; then the empty reserved text.
+  const unsigned char stored[] = {6, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'A', 1, 0, 0, 0, 'b',
+                                  1, 0, 0, 0, 'a', 0, 0, 0, 0, 1, 0, 0, 0, 'A', 0, 0, 0, 0};
+  suitetest::WriteAll(path, stored, sizeof stored);
+  PhxKeyword k;
+  k.Add("b");
+  k.Add("z");
+  ifile in(path.c_str());
+  ReadKeywords(in, k);
+  EXPECT_EQ(Joined(k), "z,b,a,A");
+  EXPECT_EQ(in.Remaining(), 0);
+}
+
+TEST(PhxKeyword, CutListKeepsTheKeywordsReadSoFar) {
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("k.bin");
+  // Count 4: "A", "B", "A", then the file ends inside the fourth keyword.
+  const unsigned char stored[] = {4, 0, 0, 0, 1, 0, 0, 0, 'A', 1, 0, 0, 0, 'B',
+                                  1, 0, 0, 0, 'A', 9, 0, 0, 0, 'x'};
+  suitetest::WriteAll(path, stored, sizeof stored);
+  PhxKeyword k;
+  ifile in(path.c_str());
+  EXPECT_THROW(ReadKeywords(in, k), std::exception);
+  EXPECT_EQ(Joined(k), "B,A");
+}
+
+TEST(PhxKeyword, LongKeywordListsTakeLinearTime) {
+  // An index file of 100,000 distinct keywords (about 1.6 MB) opens in well under a
+  // second, and so do removing one keyword and copying the set.
+  const int n = 100000;
+  std::vector<unsigned char> bytes;
+  auto put = [&bytes](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back((unsigned char)(v >> (8 * i)));
+  };
+  put(n);
+  for (int i = 0; i < n; ++i) {
+    const std::string keyword = "\x95\x5C" + std::to_string(i);  // "表" and a number
+    put((uint32_t)keyword.size());
+    bytes.insert(bytes.end(), keyword.begin(), keyword.end());
+  }
+  put(0);
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("k.bin");
+  suitetest::WriteAll(path, bytes.data(), bytes.size());
+
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  PhxKeyword k;
+  ifile in(path.c_str());
+  auto start = Clock::now();
+  ReadKeywords(in, k);
+  EXPECT_LT(seconds(start), 1.0);
+  ASSERT_EQ(k.Count(), n);
+  EXPECT_EQ(k.At(0), "\x95\x5C" "0");
+  EXPECT_EQ(k.At(n - 1), "\x95\x5C" + std::to_string(n - 1));
+
+  start = Clock::now();
+  k.Remove("\x95\x5C" "5");
+  PhxKeyword copy;
+  copy.Assign(k);
+  EXPECT_LT(seconds(start), 1.0);
+  ASSERT_EQ(copy.Count(), n - 1);
+  EXPECT_EQ(copy.At(5), "\x95\x5C" "6");
+  EXPECT_TRUE(copy == k);
 }
