@@ -34,9 +34,9 @@ void KeepLastOfEach(std::vector<std::string>& texts, std::vector<size_t>& order)
   texts.erase(texts.begin() + kept, texts.end());
 }
 
-// While a long list is read, repeats are dropped each time the texts held since the last
-// pass have doubled, so memory stays near twice the distinct texts and each pass is paid
-// for by the texts read since the one before.
+// While a long list is read, repeats are dropped whenever the texts held reach twice what
+// the last pass kept (and at least this many), so memory stays within twice the distinct
+// texts and each pass costs no more than the texts read since the one before.
 constexpr size_t kFirstPass = 4096;
 
 }  // namespace
