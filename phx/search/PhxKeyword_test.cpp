@@ -113,7 +113,7 @@ TEST(PhxKeyword, CutListKeepsTheKeywordsReadSoFar) {
 }
 
 TEST(PhxKeyword, LongKeywordListsTakeLinearTime) {
-  // An index file of 100,000 distinct keywords (about 1.6 MB) opens in well under a
+  // An index file of 100,000 distinct keywords (about 1.1 MB) opens in well under a
   // second, and so do removing one keyword and copying the set.
   const int n = 100000;
   std::vector<unsigned char> bytes;
