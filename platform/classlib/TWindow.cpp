@@ -113,6 +113,13 @@ void TWindow::SetParent(TWindow* newParent) {
   if (Parent) Parent->RemoveChild(this);
   Parent = newParent;
   if (Parent) Parent->AddChild(this);
+  // A window made without parent and given one before it exists becomes a child window.
+  if (Parent && !HWindow && !(Attr.Style & (WS_CHILD | WS_POPUP))) {
+    Attr.Style = (Attr.Style & ~WS_OVERLAPPEDWINDOW) | WS_CHILD | WS_VISIBLE;
+    if (Attr.X == CW_USEDEFAULT) Attr.X = Attr.Y = 0;
+    if (Attr.W == CW_USEDEFAULT) Attr.W = Attr.H = 0;
+    EnableAutoCreate();
+  }
   if (HWindow) ::SetParent(HWindow, Parent ? Parent->HWindow : nullptr);
 }
 

@@ -1,5 +1,9 @@
 #include "platform/classlib/tests/SampleFixture.h"
 
+#include <typeinfo>
+
+#include "platform/classlib/TWindow.h"
+
 std::vector<ShownBox> gShownBoxes;
 
 int RecordingMessageBox(HWND, const char* text, const char* caption, UINT type) {
@@ -13,7 +17,18 @@ void SampleFixture::SetUp() {
   SetClasslibMessageBoxHook(RecordingMessageBox);
   app.reset(new TSampleApp);
   app->nCmdShow = SW_SHOWNORMAL;
-  app->InitInstance();
+  try {
+    app->InitInstance();
+  } catch (TXWindow& x) {
+    ADD_FAILURE() << "window not made: " << (x.GetWindow() ? x.GetWindow()->GetClassName() : "?")
+                  << " " << (x.GetWindow() && x.GetWindow()->Title ? x.GetWindow()->Title : "-") << " parent " << (x.GetWindow() && x.GetWindow()->Parent ? x.GetWindow()->Parent->GetClassName() : "none") << " error " << ::GetLastError();
+    try {
+      app->ResumeThrow();
+    } catch (std::exception& e) {
+      ADD_FAILURE() << "held: " << typeid(e).name() << " " << e.what();
+    }
+    throw;
+  }
   Pump();
 }
 
