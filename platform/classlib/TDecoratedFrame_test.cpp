@@ -16,6 +16,8 @@ struct SizeCase {
   int W, H;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.W << "x" << c.H; }
+
 class DecorationLayout : public SampleFixture, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(DecorationLayout, DecorationsSurroundTheClientAfterAResize) {
@@ -182,6 +184,10 @@ TEST_F(SampleFixture, MdiChildrenAndArrangementCommands) {
 TEST_F(SampleFixture, FloatingPaletteShrinksToItsToolBox) {
   TSampleFrame* f = Frame();
   ASSERT_NE(f->Palette->HWindow, nullptr);
+  EXPECT_TRUE(f->Palette->IsWindowVisible());
+  EXPECT_EQ(::GetWindow(f->Palette->HWindow, GW_OWNER), f->HWindow);
+  TRect pr = f->Palette->GetWindowRect();
+  EXPECT_EQ(pr.TopLeft(), TPoint(560, 120));
   TRect box = f->PaletteBox->GetWindowRect();
   TRect client = f->Palette->GetClientRect();
   EXPECT_GE(client.Width(), box.Width());

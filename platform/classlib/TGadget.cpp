@@ -282,15 +282,37 @@ void TButtonGadget::Paint(TDC& dc) {
   if (Enabled) {
     Glyph->StretchBlt(dc, g);
   } else {
-    // The picture in a memory bitmap drawn embossed by the platform.
-    TMemoryDC mem(dc);
-    TBitmap bm(dc, Glyph->Width(), Glyph->Height());
-    mem.SelectObject(bm);
-    Glyph->StretchBlt(mem, TRect(0, 0, Glyph->Width(), Glyph->Height()));
-    mem.RestoreBitmap();
-    ::DrawStateA(dc, nullptr, nullptr, (LPARAM)(HBITMAP)bm, 0, g.left, g.top, g.Width(),
-                 g.Height(), DST_BITMAP | DSS_DISABLED);
+    PaintDisabledGlyph(dc, g);
   }
+}
+
+// The picture's outline, embossed: a mask of what is neither face nor highlight colour,
+// painted in the highlight colour one pixel down and right, then in the shadow colour.
+void TButtonGadget::PaintDisabledGlyph(TDC& dc, const TRect& g) {
+  int w = Glyph->Width(), h = Glyph->Height();
+  TMemoryDC color(dc);
+  TBitmap colorBm(dc, w, h);
+  color.SelectObject(colorBm);
+  Glyph->StretchBlt(color, TRect(0, 0, w, h));
+  TMemoryDC mono(dc);
+  TBitmap monoBm(w, h, 1, 1, nullptr);
+  mono.SelectObject(monoBm);
+  color.SetBkColor(TColor::Sys(COLOR_BTNFACE));
+  mono.BitBlt(0, 0, w, h, color, 0, 0, SRCCOPY);
+  color.SetBkColor(TColor::Sys(COLOR_BTNHIGHLIGHT));
+  mono.BitBlt(0, 0, w, h, color, 0, 0, SRCPAINT);
+  const DWORD kPaintWhereMaskIsBlack = 0x00B8074A;
+  COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
+  COLORREF oldBk = ::SetBkColor(dc, RGB(255, 255, 255));
+  TBrush hilite(TColor::Sys(COLOR_BTNHIGHLIGHT));
+  dc.SelectObject(hilite);
+  dc.BitBlt(g.left + 1, g.top + 1, w, h, mono, 0, 0, kPaintWhereMaskIsBlack);
+  TBrush shadow(TColor::Sys(COLOR_BTNSHADOW));
+  dc.SelectObject(shadow);
+  dc.BitBlt(g.left, g.top, w, h, mono, 0, 0, kPaintWhereMaskIsBlack);
+  dc.RestoreBrush();
+  ::SetTextColor(dc, oldText);
+  ::SetBkColor(dc, oldBk);
 }
 
 void TButtonGadget::CommandEnable() {

@@ -160,6 +160,7 @@ class TButtonGadget : public TGadget {
   // exclusive ones toggle, and the command is posted to the gadget window.
   virtual void Activate(const TPoint& p);
   void PopExclusiveNeighbours();
+  void PaintDisabledGlyph(TDC& dc, const TRect& g);
   TResId GlyphResId;
   std::unique_ptr<TDib> Glyph;
   TType Type;

@@ -13,6 +13,10 @@ struct RouteCase {
   Log Expected;
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) {
+  *os << "command" << c.Command << (c.FocusInFirstChild ? "_focus" : "_nofocus");
+}
+
 class CommandRouting : public SampleFixture, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(CommandRouting, ReachesTheFirstHandlerFromFocusToFrameToApplication) {
@@ -106,6 +110,8 @@ struct ThrowCase {
   UINT Command;
   const char* Text;
 };
+
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << "command" << c.Command; }
 
 class ExceptionInHandler : public SampleFixture, public ::testing::WithParamInterface<ThrowCase> {};
 
