@@ -28,7 +28,6 @@ DEFINE_RESPONSE_TABLE1(TGadgetWindow, TWindow)
   EV_WM_RBUTTONUP,
   EV_WM_SYSCOLORCHANGE,
   EV_MESSAGE(WM_MOUSELEAVE, EvMouseLeave),
-  EV_NOTIFY_ALL_CODES(0, EvNeedText),
 END_RESPONSE_TABLE;
 
 TGadgetWindow::TGadgetWindow(TWindow* parent, TTileDirection direction, TFont* font,
@@ -176,8 +175,17 @@ void TGadgetWindow::RegisterTools() {
   }
 }
 
+LRESULT TGadgetWindow::EvNotify(UINT id, NMHDR& nm) {
+  // Tip requests carry the gadget's id: any id, answered from the gadgets' strings.
+  if (nm.code == TTN_NEEDTEXTA && !(Tooltip && nm.hwndFrom != Tooltip->HWindow)) {
+    TEventInfo info(TResponseTableEntry::Notify, WM_NOTIFY, id, nm.code);
+    if (Find(info)) return Dispatch(info, CurrentEvent.WParam, (LPARAM)&nm);
+    return EvNeedText(nm);
+  }
+  return TWindow::EvNotify(id, nm);
+}
+
 LRESULT TGadgetWindow::EvNeedText(NMHDR& nm) {
-  if (nm.code != TTN_NEEDTEXTA) return DefaultProcessing();
   auto& tt = reinterpret_cast<NMTTDISPINFOA&>(nm);
   static std::string text;
   text = GetModule()->LoadString((UINT)nm.idFrom);

@@ -83,7 +83,9 @@ class TGadgetWindow : public virtual TWindow {
   void EvRButtonUp(UINT modKeys, const TPoint& p);
   void EvSysColorChange();
   LRESULT EvMouseLeave(WPARAM, LPARAM);
-  LRESULT EvNeedText(NMHDR& nm);
+  LRESULT EvNotify(UINT id, NMHDR& nm) override;
+  // The tip of a gadget: the part after '\n' of its id's string, or the whole string.
+  virtual LRESULT EvNeedText(NMHDR& nm);
 
  protected:
   TGadgetWindow() {}
