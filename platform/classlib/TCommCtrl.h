@@ -10,6 +10,13 @@
 
 void EnsureCommonControls(DWORD classes);
 
+// Orders two items of a list or tree window by their item data (for sorting).
+class TItemComparator {
+ public:
+  virtual ~TItemComparator() {}
+  virtual int Compare(LPARAM item1, LPARAM item2, LPARAM extra) const = 0;
+};
+
 class TTooltip : public TControl {
  public:
   explicit TTooltip(TWindow* parent, bool alwaysTip = true, TModule* module = nullptr);

@@ -8,7 +8,7 @@
 namespace {
 
 // Orders by item data, ascending or (extra != 0) descending.
-class ByData : public TLwComparator, public TTwComparator {
+class ByData : public TItemComparator {
  public:
   int Compare(LPARAM a, LPARAM b, LPARAM extra) const override {
     int r = a < b ? -1 : (a > b ? 1 : 0);

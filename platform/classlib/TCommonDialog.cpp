@@ -3,21 +3,12 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/classlib/ClasslibPrivate.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TPrinter.h"
 #include "platform/classlib/TXOwl.h"
 
-namespace {
-
-char* CopyOrNull(const char* s) {
-  if (!s) return nullptr;
-  size_t n = std::strlen(s) + 1;
-  char* p = new char[n];
-  std::memcpy(p, s, n);
-  return p;
-}
-
-}  // namespace
+using classlib_private::CopyText;
 
 // ---- TCommonDialog -------------------------------------------------------------------
 
@@ -67,7 +58,7 @@ TOpenSaveDialog::TData::TData(DWORD flags, const char* filter, char* customFilte
                               const char* initialDir, const char* defExt, int maxPath,
                               int filterIndex)
     : Flags(flags), Error(0), FileName(nullptr), Filter(nullptr), CustomFilter(customFilter),
-      FilterIndex(filterIndex), InitialDir(CopyOrNull(initialDir)), DefExt(CopyOrNull(defExt)),
+      FilterIndex(filterIndex), InitialDir(CopyText(initialDir)), DefExt(CopyText(defExt)),
       MaxPath(maxPath > 0 ? maxPath : MAX_PATH) {
   FileName = new char[MaxPath];
   std::memset(FileName, 0, MaxPath);
@@ -103,12 +94,12 @@ void TOpenSaveDialog::TData::SetFilter(const char* filter) {
 
 void TOpenSaveDialog::TData::SetInitialDir(const char* dir) {
   delete[] InitialDir;
-  InitialDir = CopyOrNull(dir);
+  InitialDir = CopyText(dir);
 }
 
 void TOpenSaveDialog::TData::SetDefExt(const char* ext) {
   delete[] DefExt;
-  DefExt = CopyOrNull(ext);
+  DefExt = CopyText(ext);
 }
 
 TOpenSaveDialog::TOpenSaveDialog(TWindow* parent, TData& data, TResId templateId,

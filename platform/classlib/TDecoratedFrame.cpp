@@ -58,12 +58,7 @@ TWindow* TDecoratedFrame::SetClientWindow(TWindow* w) {
   TWindow* old = ClientWnd;
   if (old) RemoveChildLayoutMetrics(*old);
   ClientWnd = w;
-  if (w) {
-    if (w->Parent != this) w->SetParent(this);
-    w->Attr.Style |= WS_CHILD | WS_VISIBLE;
-    w->EnableAutoCreate();
-    if (HWindow && !w->HWindow) w->Create();
-  }
+  if (w) AdoptClient(w);
   RebuildMetrics();
   if (HWindow) Layout();
   return old;

@@ -34,18 +34,19 @@ TFrameWindow::~TFrameWindow() {
   if (HIconSm) ::DestroyIcon(HIconSm);
 }
 
+void TFrameWindow::AdoptClient(TWindow* w) {
+  if (w->Parent != this) w->SetParent(this);
+  w->Attr.Style |= WS_CHILD | WS_VISIBLE;
+  w->EnableAutoCreate();
+  if (HWindow && !w->HWindow) w->Create();
+}
+
 TWindow* TFrameWindow::SetClientWindow(TWindow* w) {
   TWindow* old = ClientWnd;
   ClientWnd = w;
   if (w) {
-    if (w->Parent != this) w->SetParent(this);
-    w->Attr.Style |= WS_CHILD | WS_VISIBLE;
-    w->EnableAutoCreate();
-    if (HWindow && !w->HWindow) w->Create();
-    if (HWindow) {
-      TRect r = GetClientRect();
-      w->MoveWindow(r, true);
-    }
+    AdoptClient(w);
+    if (HWindow) w->MoveWindow(GetClientRect(), true);
   }
   return old;
 }

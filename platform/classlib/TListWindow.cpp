@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/classlib/ClasslibPrivate.h"
+
 TListWindow::TListWindow(TWindow* parent, int id, int x, int y, int w, int h, TModule* module)
     : TWindow(parent, nullptr, module), TControl(parent, id, nullptr, x, y, w, h, module) {
   EnsureCommonControls(ICC_LISTVIEW_CLASSES);
@@ -91,18 +93,7 @@ int TListWindow::HitTest(const TPoint& p) const {
   return (int)SendMessage(LVM_HITTEST, 0, (LPARAM)&hi);
 }
 
-namespace {
-struct SortContext {
-  const TLwComparator* comparator;
-  LPARAM extra;
-};
-int CALLBACK CompareListItems(LPARAM a, LPARAM b, LPARAM ctx) {
-  auto* c = reinterpret_cast<SortContext*>(ctx);
-  return c->comparator->Compare(a, b, c->extra);
-}
-}  // namespace
-
 bool TListWindow::SortItems(const TLwComparator& comparator, LPARAM extra) {
-  SortContext ctx = {&comparator, extra};
-  return SendMessage(LVM_SORTITEMS, (WPARAM)&ctx, (LPARAM)CompareListItems) != 0;
+  classlib_private::SortContext ctx = {&comparator, extra};
+  return SendMessage(LVM_SORTITEMS, (WPARAM)&ctx, (LPARAM)classlib_private::CompareByComparator) != 0;
 }

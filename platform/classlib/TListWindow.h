@@ -5,12 +5,7 @@
 
 #include "platform/classlib/TCommCtrl.h"
 
-// Orders two items by their item data; the list view sorts with it.
-class TLwComparator {
- public:
-  virtual ~TLwComparator() {}
-  virtual int Compare(LPARAM item1, LPARAM item2, LPARAM extra) const = 0;
-};
+using TLwComparator = TItemComparator;
 
 class TListWindow : public TControl {
  public:

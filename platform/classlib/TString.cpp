@@ -59,26 +59,25 @@ size_t TString::find(const TString& what, size_t from) const {
   return what.s_.empty() && from <= s_.size() ? from : npos;
 }
 
-TString& TString::to_upper() {
-  for (size_t i = 0; i < s_.size(); ++i) {
-    unsigned char c = (unsigned char)s_[i];
-    if (IsLead(c) && i + 1 < s_.size()) {
+// Changes the single-byte letters from..from+25 by delta, stepping over double-byte
+// characters.
+static void ShiftLetters(std::string& s, char from, int delta) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = (unsigned char)s[i];
+    if (IsLead(c) && i + 1 < s.size()) {
       ++i;
       continue;
     }
-    if (c >= 'a' && c <= 'z') s_[i] = (char)(c - 32);
+    if (c >= (unsigned char)from && c <= (unsigned char)(from + 25)) s[i] = (char)(c + delta);
   }
+}
+
+TString& TString::to_upper() {
+  ShiftLetters(s_, 'a', -32);
   return *this;
 }
 
 TString& TString::to_lower() {
-  for (size_t i = 0; i < s_.size(); ++i) {
-    unsigned char c = (unsigned char)s_[i];
-    if (IsLead(c) && i + 1 < s_.size()) {
-      ++i;
-      continue;
-    }
-    if (c >= 'A' && c <= 'Z') s_[i] = (char)(c + 32);
-  }
+  ShiftLetters(s_, 'A', 32);
   return *this;
 }

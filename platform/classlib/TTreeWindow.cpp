@@ -2,16 +2,8 @@
 
 #include <vector>
 
-namespace {
-struct SortContext {
-  const TTwComparator* comparator;
-  LPARAM extra;
-};
-int CALLBACK CompareTreeItems(LPARAM a, LPARAM b, LPARAM ctx) {
-  auto* c = reinterpret_cast<SortContext*>(ctx);
-  return c->comparator->Compare(a, b, c->extra);
-}
-}  // namespace
+#include "platform/classlib/ClasslibPrivate.h"
+
 
 TTreeNode TTreeNode::Next(UINT code) const {
   HTREEITEM from = item_ == TVI_ROOT ? nullptr : item_;
@@ -104,8 +96,8 @@ bool TTreeNode::EnsureVisible() const {
 }
 
 bool TTreeNode::SortChildren(const TTwComparator& comparator, LPARAM extra) const {
-  SortContext ctx = {&comparator, extra};
-  TVSORTCB sort = {item_, CompareTreeItems, (LPARAM)&ctx};
+  classlib_private::SortContext ctx = {&comparator, extra};
+  TVSORTCB sort = {item_, classlib_private::CompareByComparator, (LPARAM)&ctx};
   return ::SendMessageA(tree_, TVM_SORTCHILDRENCB, 0, (LPARAM)&sort) != 0;
 }
 

@@ -6,11 +6,7 @@
 
 #include "platform/classlib/TCommCtrl.h"
 
-class TTwComparator {
- public:
-  virtual ~TTwComparator() {}
-  virtual int Compare(LPARAM item1, LPARAM item2, LPARAM extra) const = 0;
-};
+using TTwComparator = TItemComparator;
 
 class TTreeNode {
  public:

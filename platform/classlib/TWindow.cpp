@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/classlib/ClasslibPrivate.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TDropInfo.h"
@@ -16,15 +17,9 @@ namespace {
 const char kObjectProp[] = "ClasslibWindowObject";
 thread_local TWindow* gCreationWindow = nullptr;
 
-char* CopyText(const char* s) {
-  if (!s) return nullptr;
-  size_t n = std::strlen(s) + 1;
-  char* p = new char[n];
-  std::memcpy(p, s, n);
-  return p;
-}
-
 }  // namespace
+
+using classlib_private::CopyText;
 
 void SetCreationWindow(TWindow* w) { gCreationWindow = w; }
 TWindow* GetCreationWindow() { return gCreationWindow; }

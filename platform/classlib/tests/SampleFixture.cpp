@@ -1,7 +1,5 @@
 #include "platform/classlib/tests/SampleFixture.h"
 
-#include <typeinfo>
-
 #include "platform/classlib/TWindow.h"
 
 std::vector<ShownBox> gShownBoxes;
@@ -20,13 +18,10 @@ void SampleFixture::SetUp() {
   try {
     app->InitInstance();
   } catch (TXWindow& x) {
-    ADD_FAILURE() << "window not made: " << (x.GetWindow() ? x.GetWindow()->GetClassName() : "?")
-                  << " " << (x.GetWindow() && x.GetWindow()->Title ? x.GetWindow()->Title : "-") << " parent " << (x.GetWindow() && x.GetWindow()->Parent ? x.GetWindow()->Parent->GetClassName() : "none") << " error " << ::GetLastError();
-    try {
-      app->ResumeThrow();
-    } catch (std::exception& e) {
-      ADD_FAILURE() << "held: " << typeid(e).name() << " " << e.what();
-    }
+    // Say which window could not be made (a display missing, a class not registered).
+    TWindow* w = x.GetWindow();
+    ADD_FAILURE() << "window not made: " << (w ? w->GetClassName() : "?") << " "
+                  << (w && w->Title ? w->Title : "-") << ", error " << ::GetLastError();
     throw;
   }
   Pump();
