@@ -73,6 +73,10 @@ struct ValidCase {
   bool Closes;
 };
 
+void PrintTo(const ValidCase& c, std::ostream* os) {
+  *os << "text_" << (*c.Text ? c.Text : "empty") << (c.Closes ? "_closes" : "_refused");
+}
+
 class RangeValidation : public SampleFixture, public ::testing::WithParamInterface<ValidCase> {};
 
 TEST_P(RangeValidation, OkClosesOnlyWithAValidNumber) {
@@ -148,6 +152,25 @@ TEST_F(SampleFixture, OwnerDrawnControlDraws) {
   dlg->OwnerDraw->SetFocus();
   EXPECT_GT(dlg->OwnerDraw->Focus, 0);
   delete dlg;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SampleFixture, EditSearchFindsTextOutsideDoubleByteCharacters) {
+  auto* e = new TEdit(Frame()->Client->First->View, 400, "", 0, 0, 200, 20);
+  e->Create();
+  e->SetText("表\\ABC abc 表");  // 95 5C then a real '\'
+  EXPECT_EQ(e->Search(0, "\\"), 2);  // not the second byte of 表
+  EXPECT_EQ(e->Search(0, "abc", false), 3);
+  EXPECT_EQ(e->Search(0, "abc", true), 7);
+  int s, t;
+  e->GetSelection(s, t);
+  EXPECT_EQ(s, 7);
+  EXPECT_EQ(t, 10);
+  EXPECT_EQ(e->Search(7, "abc", false, true), 3);  // backward from 7
+  EXPECT_EQ(e->Search(0, "xyz"), -1);
 }
 
 }  // namespace

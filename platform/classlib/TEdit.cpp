@@ -90,6 +90,32 @@ void TEdit::GetSubText(char* buf, int start, int end) const {
   buf[end - start] = 0;
 }
 
+int TEdit::Search(int startPos, const char* text, bool caseSensitive, bool up) {
+  std::string all = GetWindowText();
+  size_t n = std::strlen(text);
+  if (!n || n > all.size()) return -1;
+  if (startPos < 0) startPos = GetCurrentPosition();
+  auto fold = [caseSensitive](unsigned char c) {
+    return (!caseSensitive && c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : c;
+  };
+  auto matchesAt = [&](size_t i) {
+    for (size_t k = 0; k < n; ++k)
+      if (fold((unsigned char)all[i + k]) != fold((unsigned char)text[k])) return false;
+    return true;
+  };
+  int found = -1;
+  for (size_t i = 0; i + n <= all.size();) {
+    bool candidate = up ? (int)i < startPos : (int)i >= startPos;
+    if (candidate && matchesAt(i)) {
+      found = (int)i;
+      if (!up) break;  // the first after the start; going up, the last before it
+    }
+    i += (::IsDBCSLeadByte((BYTE)all[i]) && i + 1 < all.size()) ? 2 : 1;
+  }
+  if (found >= 0) SetSelection(found, found + (int)n);
+  return found;
+}
+
 bool TEdit::KeyWouldBeValid(const char* typed) {
   std::string text = GetWindowText();
   int s, e;

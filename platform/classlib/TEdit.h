@@ -32,6 +32,10 @@ class TEdit : public TStatic {
   virtual int GetCurrentPosition() const;
   virtual void GetSubText(char* buf, int start, int end) const;
   virtual void Paste() { SendMessage(WM_PASTE); }
+  // Finds text from startPos (-1: the caret) forward, or backward with up; selects and
+  // answers its position, or -1. Never matches inside a double-byte character.
+  virtual int Search(int startPos, const char* text, bool caseSensitive = false,
+                     bool up = false);
   void Insert(const char* text) { SendMessage(EM_REPLACESEL, TRUE, (LPARAM)text); }
   void Cut() { SendMessage(WM_CUT); }
   void Copy() { SendMessage(WM_COPY); }

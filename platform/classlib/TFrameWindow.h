@@ -18,6 +18,10 @@ class TFrameWindow : public virtual TWindow {
   bool AssignMenu(TResId menuResId);
   bool SetIcon(TModule* module, TResId resId);
   bool SetIconSm(TModule* module, TResId resId);
+  // Makes w a visible child made with this frame (created now when the frame exists).
+  void AdoptClient(TWindow* w);
+  // Fits the frame to its client (shrink-to-client frames) or the client to the frame.
+  virtual void ResizeClientWindow();
   // The window where routing of menu and accelerator commands starts.
   virtual HWND GetCommandTarget();
 
@@ -41,7 +45,10 @@ class TFrameWindow : public virtual TWindow {
 
  protected:
   TFrameWindow() {}
+  // The frame's own set-up; runs once, whichever constructor of a derived frame gets here
+  // first (TFrameWindow may be a virtual base, default-constructed by the most derived).
   void InitFrame(TWindow* clientWnd, bool shrinkToClient);
+  bool frameInitialised_ = false;
   // Walks from hWnd up to this frame (not included), asking each window's table.
   bool RouteFrom(HWND hWnd, TEventInfo& info, WPARAM wp, LPARAM lp);
   TWindow* ClientWnd = nullptr;
