@@ -26,7 +26,7 @@ class PaneFrame : public TWindow {
   explicit PaneFrame(TWindow* parent) : TWindow(parent, nullptr) {
     Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     Attr.Id = kPaneFrame;
-    SetBkgndColor(TColor::None);
+    SetBkgndColor(TColor(TColor::kNone));
   }
 };
 
@@ -63,7 +63,7 @@ RDocPane::RDocPane(RDocWind* window)
       vRuler_(this, false) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   if (!(window && window->CreatedMaximised())) Attr.ExStyle |= WS_EX_CLIENTEDGE;
-  SetBkgndColor(TColor::None);  // the paint handler fills the background
+  SetBkgndColor(TColor(TColor::kNone));  // the paint handler fills the background
   const int barHeight = ::GetSystemMetrics(SM_CYHSCROLL);
   itemFont_ = ::CreateFontA(-(barHeight - 5), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                             SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,

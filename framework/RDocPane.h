@@ -29,6 +29,8 @@ class RDocPane : public TWindow {
   ~RDocPane() override;
 
   RDocWind* GetDocWindow() const { return window_; }
+  // The window going first (it deletes the pane as its child) tells the pane to forget it.
+  void ForgetWindow() { window_ = nullptr; }
   RDocData* GetDocument() const { return document_; }
   RDocAppl* GetDocAppl() const { return application_; }
   void RefreshAll();

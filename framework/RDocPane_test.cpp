@@ -49,6 +49,8 @@ class Panes : public ::testing::Test {
     SetCenterPicture(false);
     app = new fwtest::TestAppl;
     app->Start();
+    // Room on the screen left of the view for the cursor.
+    ::MoveWindow(app->GetMainWindow()->GetHandle(), 100, 100, 800, 600, TRUE);
     doc = new fwtest::TestDoc(app);
   }
   void TearDown() override {
@@ -133,6 +135,9 @@ TEST_F(Panes, AutoScrollLeftOfFrame) {
   ::SetCursorPos(inside.x, inside.y);
   EXPECT_TRUE(pane->AutoScrollAtCursor());
   ::SetCursorPos(fr.left - 25, fr.top + 10);
+  POINT at;
+  ::GetCursorPos(&at);
+  ASSERT_EQ(fr.left - 25, at.x);
   EXPECT_FALSE(pane->AutoScrollAtCursor());
   EXPECT_EQ(280, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
 }
