@@ -42,6 +42,8 @@ class TDialog : public virtual TWindow {
  protected:
   TDialog() {}
   void InitDialog(TResId resId);
+  // Binds a dialog object to its window without subclassing (the dialog procedure calls it).
+  static void BindDialog(TWindow* w, HWND h) { w->Bind(h, false); }
 
  private:
   bool defaultCalled_ = false;

@@ -73,6 +73,10 @@ struct ValidCase {
   bool Closes;
 };
 
+void PrintTo(const ValidCase& c, std::ostream* os) {
+  *os << "text_" << (*c.Text ? c.Text : "empty") << (c.Closes ? "_closes" : "_refused");
+}
+
 class RangeValidation : public SampleFixture, public ::testing::WithParamInterface<ValidCase> {};
 
 TEST_P(RangeValidation, OkClosesOnlyWithAValidNumber) {

@@ -91,6 +91,24 @@ void TDib::MapUIColors(UINT mapColors, const TColor* bkColor) {
       {MapShadow, RGB(128, 128, 128), ::GetSysColor(COLOR_BTNSHADOW)},
       {MapHighlight, RGB(255, 255, 255), ::GetSysColor(COLOR_BTNHIGHLIGHT)},
   };
+  if (BitCount() == 24) {
+    // No colour table: the (small) picture's pixels themselves.
+    for (int y = 0; y < Height(); ++y) {
+      unsigned char* p = bits_.data() + (size_t)y * BytesPerLine();
+      for (int x = 0; x < Width(); ++x, p += 3) {
+        COLORREF c = RGB(p[2], p[1], p[0]);
+        for (const Rule& r : rules) {
+          if ((mapColors & r.flag) && c == r.from) {
+            p[0] = GetBValue(r.to);
+            p[1] = GetGValue(r.to);
+            p[2] = GetRValue(r.to);
+            break;
+          }
+        }
+      }
+    }
+    return;
+  }
   RGBQUAD* colors = GetColors();
   for (int i = 0; i < NumColors(); ++i) {
     RGBQUAD& q = colors[i];

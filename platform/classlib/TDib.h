@@ -2,7 +2,7 @@
 // (bottom-up, 4-byte aligned as the platform stores them). Made from a bitmap resource,
 // from a bitmap handle, or empty of a given size; owns its memory.
 // MapUIColors replaces the fixed grey, black and white of button pictures by the user's
-// current 3-D colours (in the colour table, so only for palette pictures).
+// current 3-D colours (in the colour table, or in the pixels of a 24-bit picture).
 #pragma once
 #include <windows.h>
 #include <cstdlib>

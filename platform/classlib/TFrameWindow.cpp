@@ -34,18 +34,19 @@ TFrameWindow::~TFrameWindow() {
   if (HIconSm) ::DestroyIcon(HIconSm);
 }
 
+void TFrameWindow::AdoptClient(TWindow* w) {
+  if (w->Parent != this) w->SetParent(this);
+  w->Attr.Style |= WS_CHILD | WS_VISIBLE;
+  w->EnableAutoCreate();
+  if (HWindow && !w->HWindow) w->Create();
+}
+
 TWindow* TFrameWindow::SetClientWindow(TWindow* w) {
   TWindow* old = ClientWnd;
   ClientWnd = w;
   if (w) {
-    if (w->Parent != this) w->SetParent(this);
-    w->Attr.Style |= WS_CHILD | WS_VISIBLE;
-    w->EnableAutoCreate();
-    if (HWindow && !w->HWindow) w->Create();
-    if (HWindow) {
-      TRect r = GetClientRect();
-      w->MoveWindow(r, true);
-    }
+    AdoptClient(w);
+    if (HWindow) w->MoveWindow(GetClientRect(), true);
   }
   return old;
 }
@@ -84,15 +85,19 @@ void TFrameWindow::SetupWindow() {
   TWindow::SetupWindow();
   if (HIcon) SendMessage(WM_SETICON, ICON_BIG, (LPARAM)HIcon);
   if (HIconSm) SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)HIconSm);
-  if (ClientWnd && ClientWnd->HWindow) {
-    if (IsFlagSet(wfShrinkToClient)) {
-      TRect c = ClientWnd->GetWindowRect();
-      TRect wr(0, 0, c.Width(), c.Height());
-      ::AdjustWindowRectEx(&wr, GetStyle(), GetMenu() != nullptr, GetExStyle());
-      SetWindowPos(nullptr, 0, 0, wr.Width(), wr.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    TRect r = GetClientRect();
-    ClientWnd->MoveWindow(r, true);
+  ResizeClientWindow();
+}
+
+void TFrameWindow::ResizeClientWindow() {
+  if (!HWindow || !ClientWnd || !ClientWnd->HWindow) return;
+  if (IsFlagSet(wfShrinkToClient)) {
+    TRect c = ClientWnd->GetWindowRect();
+    TRect wr(0, 0, c.Width(), c.Height());
+    ::AdjustWindowRectEx(&wr, GetStyle(), GetMenu() != nullptr, GetExStyle());
+    SetWindowPos(nullptr, 0, 0, wr.Width(), wr.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ClientWnd->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    ClientWnd->MoveWindow(GetClientRect(), true);
   }
 }
 
@@ -126,6 +131,12 @@ bool TFrameWindow::RouteCommand(UINT id, WPARAM wp, LPARAM lp) {
     Dispatch(info, wp, lp);
     return true;
   }
+  // A frame with a parent (a floating palette, an MDI child) hands the command on to it;
+  // its route ends at the application.
+  if (Parent && Parent->HWindow) {
+    Parent->HandleMessage(WM_COMMAND, wp, lp);
+    return true;
+  }
   TApplication* app = GetApplication();
   if (app && app->Find(info)) {
     app->Dispatch(info, wp, lp);
@@ -147,6 +158,10 @@ bool TFrameWindow::RouteCommandEnable(HWND from, TCommandEnabler& ce) {
   if (!found && Find(info)) {
     Dispatch(info, 0, lp);
     found = true;
+  }
+  if (!found && Parent && Parent->HWindow) {
+    Parent->EvCommandEnable(ce);
+    return ce.GetHandled();
   }
   TApplication* app = GetApplication();
   if (!found && app && app->Find(info)) {
@@ -196,7 +211,9 @@ void TFrameWindow::EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu) {
 
 void TFrameWindow::EvSize(UINT sizeType, const TSize& size) {
   TWindow::EvSize(sizeType, size);
-  if (ClientWnd && ClientWnd->HWindow && sizeType != SIZE_MINIMIZED) {
+  // A shrink-to-client frame follows its client, never the other way round (the platform
+  // may keep the frame wider than a small client: the client keeps its own size).
+  if (ClientWnd && ClientWnd->HWindow && sizeType != SIZE_MINIMIZED && !IsFlagSet(wfShrinkToClient)) {
     TRect r = GetClientRect();
     ClientWnd->MoveWindow(r, true);
   }

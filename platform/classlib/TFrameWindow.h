@@ -18,6 +18,10 @@ class TFrameWindow : public virtual TWindow {
   bool AssignMenu(TResId menuResId);
   bool SetIcon(TModule* module, TResId resId);
   bool SetIconSm(TModule* module, TResId resId);
+  // Makes w a visible child made with this frame (created now when the frame exists).
+  void AdoptClient(TWindow* w);
+  // Fits the frame to its client (shrink-to-client frames) or the client to the frame.
+  virtual void ResizeClientWindow();
   // The window where routing of menu and accelerator commands starts.
   virtual HWND GetCommandTarget();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/classlib/ClasslibPrivate.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TDropInfo.h"
@@ -16,15 +17,9 @@ namespace {
 const char kObjectProp[] = "ClasslibWindowObject";
 thread_local TWindow* gCreationWindow = nullptr;
 
-char* CopyText(const char* s) {
-  if (!s) return nullptr;
-  size_t n = std::strlen(s) + 1;
-  char* p = new char[n];
-  std::memcpy(p, s, n);
-  return p;
-}
-
 }  // namespace
+
+using classlib_private::CopyText;
 
 void SetCreationWindow(TWindow* w) { gCreationWindow = w; }
 TWindow* GetCreationWindow() { return gCreationWindow; }
@@ -113,6 +108,13 @@ void TWindow::SetParent(TWindow* newParent) {
   if (Parent) Parent->RemoveChild(this);
   Parent = newParent;
   if (Parent) Parent->AddChild(this);
+  // A window made without parent and given one before it exists becomes a child window.
+  if (Parent && !HWindow && !(Attr.Style & (WS_CHILD | WS_POPUP))) {
+    Attr.Style = (Attr.Style & ~WS_OVERLAPPEDWINDOW) | WS_CHILD | WS_VISIBLE;
+    if (Attr.X == CW_USEDEFAULT) Attr.X = Attr.Y = 0;
+    if (Attr.W == CW_USEDEFAULT) Attr.W = Attr.H = 0;
+    EnableAutoCreate();
+  }
   if (HWindow) ::SetParent(HWindow, Parent ? Parent->HWindow : nullptr);
 }
 

@@ -9,9 +9,13 @@ using Log = std::vector<std::string>;
 
 struct RouteCase {
   UINT Command;
-  bool FocusOnClient;
+  bool FocusInFirstChild;
   Log Expected;
 };
+
+void PrintTo(const RouteCase& c, std::ostream* os) {
+  *os << "command" << c.Command << (c.FocusInFirstChild ? "_focus" : "_nofocus");
+}
 
 class CommandRouting : public SampleFixture, public ::testing::WithParamInterface<RouteCase> {};
 
@@ -20,10 +24,10 @@ TEST_P(CommandRouting, ReachesTheFirstHandlerFromFocusToFrameToApplication) {
   TSampleFrame* frame = Frame();
   ASSERT_NE(frame, nullptr);
   ::SetActiveWindow(frame->HWindow);
-  if (c.FocusOnClient)
-    frame->GetClientWindow()->SetFocus();
+  if (c.FocusInFirstChild)
+    frame->Client->First->View->SetFocus();
   else
-    frame->SetFocus(), ::SetFocus(nullptr);
+    ::SetFocus(nullptr);
   frame->PostMessage(WM_COMMAND, c.Command, 0);
   Pump();
   EXPECT_EQ(gSampleLog, c.Expected);
@@ -32,13 +36,15 @@ TEST_P(CommandRouting, ReachesTheFirstHandlerFromFocusToFrameToApplication) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandRouting,
     ::testing::Values(
-        RouteCase{CM_SAMPLE_OPEN, true, {"client:open"}},
+        // The MDI child with the focus, its client, the frame, the application.
+        RouteCase{CM_SAMPLE_OPEN, true, {"child:open:写真一覧"}},
         RouteCase{CM_SAMPLE_CLIENTONLY, true, {"client:clientonly"}},
-        RouteCase{CM_SAMPLE_SAVE, true, {"frame:save"}},
+        RouteCase{CM_SAMPLE_SAVE, true, {"client:save"}},
+        RouteCase{CM_SAMPLE_VIEW, true, {"frame:view"}},
         RouteCase{CM_SAMPLE_APPONLY, true, {"app:apponly"}},
         RouteCase{CM_SAMPLE_NOBODY, true, {}},
-        // Without the focus in the frame the client still is the command target.
-        RouteCase{CM_SAMPLE_OPEN, false, {"client:open"}}));
+        // Without the focus in the frame the active MDI child is the command target.
+        RouteCase{CM_SAMPLE_OPEN, false, {"child:open:表示設定"}}));
 
 TEST_F(SampleFixture, FocusOutsideTheClientSkipsTheClient) {
   TSampleFrame* frame = Frame();
@@ -54,8 +60,8 @@ TEST_F(SampleFixture, FocusOutsideTheClientSkipsTheClient) {
 
 TEST_F(SampleFixture, AcceleratorReachesTheCommand) {
   TSampleFrame* frame = Frame();
-  frame->GetClientWindow()->SetFocus();
-  MSG msg = {frame->GetClientWindow()->HWindow, WM_KEYDOWN, 'O', 0};
+  frame->Client->First->View->SetFocus();
+  MSG msg = {frame->Client->First->View->HWindow, WM_KEYDOWN, 'O', 0};
   ::SetKeyboardState(nullptr);
   BYTE keys[256] = {};
   keys[VK_CONTROL] = 0x80;
@@ -64,7 +70,7 @@ TEST_F(SampleFixture, AcceleratorReachesTheCommand) {
   Pump();
   BYTE none[256] = {};
   ::SetKeyboardState(none);
-  EXPECT_EQ(gSampleLog, Log{"client:open"});
+  EXPECT_EQ(gSampleLog, Log{"child:open:写真一覧"});
   // With the accelerators switched off the key goes on as a key.
   gSampleLog.clear();
   HACCEL saved = frame->HAccel;
@@ -77,7 +83,7 @@ TEST_F(SampleFixture, AcceleratorReachesTheCommand) {
 
 TEST_F(SampleFixture, MenuEnablersGreyAndTickItems) {
   TSampleFrame* frame = Frame();
-  frame->GetClientWindow()->SetFocus();
+  frame->Client->First->View->SetFocus();
   HMENU file = ::GetSubMenu(frame->GetMenu(), 0);
   ASSERT_NE(file, nullptr);
   frame->SendMessage(WM_INITMENUPOPUP, (WPARAM)file, 0);
@@ -96,14 +102,16 @@ TEST_F(SampleFixture, UserAndRegisteredMessagesReachTheirHandlers) {
   UINT reg = ::RegisterWindowMessageA(kSampleRegisteredName);
   EXPECT_EQ(frame->SendMessage(reg, 21, 0), 42);
   EXPECT_EQ(gSampleLog, (Log{"frame:user", "frame:registered"}));
-  // The client has no such handlers: the messages take the platform's default.
-  EXPECT_EQ(frame->GetClientWindow()->SendMessage(WM_SAMPLE_USER, 3, 4), 0);
+  // The view has no such handlers: the messages take the platform's default.
+  EXPECT_EQ(frame->Client->First->View->SendMessage(WM_SAMPLE_USER, 3, 4), 0);
 }
 
 struct ThrowCase {
   UINT Command;
   const char* Text;
 };
+
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << "command" << c.Command; }
 
 class ExceptionInHandler : public SampleFixture, public ::testing::WithParamInterface<ThrowCase> {};
 
@@ -138,17 +146,17 @@ TEST_F(SampleFixture, ClosingTheMainWindowEndsTheLoop) {
 }
 
 TEST_F(SampleFixture, ChildIterationAndIds) {
-  TSampleFrame* frame = Frame();
-  auto* a = new TStatic(frame, 11, "a", 0, 0, 5, 5);
-  auto* b = new TStatic(frame, 12, "b", 0, 0, 5, 5);
-  EXPECT_EQ(frame->ChildWithId(12), b);
+  TWindow* view = Frame()->Client->First->View;
+  auto* a = new TStatic(view, 11, "a", 0, 0, 5, 5);
+  auto* b = new TStatic(view, 12, "b", 0, 0, 5, 5);
+  EXPECT_EQ(view->ChildWithId(12), b);
   EXPECT_EQ(a->Next(), b);
-  EXPECT_EQ(b->Next(), frame->GetFirstChild());
+  EXPECT_EQ(b->Next(), view->GetFirstChild());
   int count = 0;
-  frame->ForEach([](TWindow*, void* p) { ++*static_cast<int*>(p); }, &count);
-  EXPECT_EQ(count, 3);
+  view->ForEach([](TWindow*, void* p) { ++*static_cast<int*>(p); }, &count);
+  EXPECT_EQ(count, 2);
   delete a;
-  EXPECT_EQ(frame->NumChildren(), 2u);
+  EXPECT_EQ(view->NumChildren(), 1u);
 }
 
 }  // namespace

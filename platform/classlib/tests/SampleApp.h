@@ -1,5 +1,7 @@
-// The class library's sample program: a frame with a client window, a settings dialog
-// with one control of each kind from a Shift-JIS template, and a modeless search dialog.
+// The class library's sample program: a decorated MDI frame with a tool bar of button
+// gadgets, a tool box at the left, a status bar, two MDI children, a floating palette, a
+// settings dialog with one control of each kind from a Shift-JIS template, and a modeless
+// search dialog.
 // The tests drive it through messages; every handler writes what it saw into the log.
 #pragma once
 #include <cstdint>
@@ -10,8 +12,12 @@
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TDialog.h"
 #include "platform/classlib/TEdit.h"
+#include "platform/classlib/TFloatingFrame.h"
 #include "platform/classlib/TFrameWindow.h"
+#include "platform/classlib/TGadgetWindow.h"
 #include "platform/classlib/TListBox.h"
+#include "platform/classlib/TMDI.h"
+#include "platform/classlib/TStatusBar.h"
 #include "platform/classlib/TValidator.h"
 #include "platform/classlib/tests/sample_ids.h"
 
@@ -19,19 +25,47 @@ extern std::vector<std::string> gSampleLog;
 const UINT WM_SAMPLE_USER = WM_USER + 7;
 extern const char kSampleRegisteredName[];
 
-class TSampleClient : public TWindow {
+// The view inside an MDI child: paints a line of Japanese text.
+class TSampleView : public TWindow {
  public:
-  explicit TSampleClient(TWindow* parent);
+  TSampleView(TWindow* parent, const char* text);
   void Paint(TDC& dc, bool erase, TRect& rect) override;
-  void CmOpen() { gSampleLog.push_back("client:open"); }
+};
+
+class TSampleChild : public TMDIChild {
+ public:
+  TSampleChild(TMDIClient& client, const char* title);
+  void CmOpen() { gSampleLog.push_back(std::string("child:open:") + Title); }
+  TSampleView* View;
+  DECLARE_RESPONSE_TABLE(TSampleChild);
+};
+
+class TSampleClient : public TMDIClient {
+ public:
+  TSampleClient() : TWindow((TWindow*)nullptr), TMDIClient() {}
+  void SetupWindow() override;
   void CmClientOnly() { gSampleLog.push_back("client:clientonly"); }
-  void CeView(TCommandEnabler& ce) { ce.SetCheck(TCommandEnabler::Checked); }
+  void CmSave() { gSampleLog.push_back("client:save"); }
+  void CeView(TCommandEnabler& ce) {
+    ce.Enable(true);
+    ce.SetCheck(TCommandEnabler::Checked);
+  }
+  TSampleChild* First = nullptr;
+  TSampleChild* Second = nullptr;
   DECLARE_RESPONSE_TABLE(TSampleClient);
 };
 
-class TSampleFrame : public TFrameWindow {
+class TSampleFrame : public TDecoratedMDIFrame {
  public:
-  TSampleFrame(const char* title, TWindow* client);
+  TSampleFrame(const char* title, TSampleClient& client);
+  void SetupWindow() override;
+  TSampleClient* Client;
+  TControlBar* ToolBar;
+  TToolBox* ToolBox;
+  TStatusBar* StatusBar;
+  TTextGadget* CountField;
+  TFloatingFrame* Palette;
+  TToolBox* PaletteBox;
   void CmOpen() { gSampleLog.push_back("frame:open"); }
   void CmSave() { gSampleLog.push_back("frame:save"); }
   void CmView() { gSampleLog.push_back("frame:view"); }
@@ -46,6 +80,7 @@ class TSampleFrame : public TFrameWindow {
 class TSampleApp : public TApplication {
  public:
   TSampleApp() : TApplication("サンプル") {}
+  TSampleFrame* Frame() const { return dynamic_cast<TSampleFrame*>(MainWindow); }
   void InitMainWindow() override;
   void CmOpen() { gSampleLog.push_back("app:open"); }
   void CmAppOnly() { gSampleLog.push_back("app:apponly"); }
@@ -94,4 +129,12 @@ class TSampleDialog : public TDialog {
   void EvGroup() { gSampleLog.push_back("dialog:group"); }
   bool OkAtOnce;
   DECLARE_RESPONSE_TABLE(TSampleDialog);
+};
+
+// The modeless search dialog.
+class TSearchDialog : public TDialog {
+ public:
+  explicit TSearchDialog(TWindow* parent);
+  TEdit* Text;
+  char Buffer[40] = "ソ表能";
 };

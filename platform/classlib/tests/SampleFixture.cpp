@@ -1,5 +1,7 @@
 #include "platform/classlib/tests/SampleFixture.h"
 
+#include "platform/classlib/TWindow.h"
+
 std::vector<ShownBox> gShownBoxes;
 
 int RecordingMessageBox(HWND, const char* text, const char* caption, UINT type) {
@@ -13,7 +15,15 @@ void SampleFixture::SetUp() {
   SetClasslibMessageBoxHook(RecordingMessageBox);
   app.reset(new TSampleApp);
   app->nCmdShow = SW_SHOWNORMAL;
-  app->InitInstance();
+  try {
+    app->InitInstance();
+  } catch (TXWindow& x) {
+    // Say which window could not be made (a display missing, a class not registered).
+    TWindow* w = x.GetWindow();
+    ADD_FAILURE() << "window not made: " << (w ? w->GetClassName() : "?") << " "
+                  << (w && w->Title ? w->Title : "-") << ", error " << ::GetLastError();
+    throw;
+  }
   Pump();
 }
 
