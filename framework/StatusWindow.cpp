@@ -5,6 +5,7 @@
 
 #include "framework/StatusLayout.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TDecoratedFrame.h"
 #ifndef FRAMEWORK_ALBUM_BUILD
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/toolwindows/WriteModeTool.h"
@@ -246,6 +247,10 @@ void StatusWindow::PlaceIndicatorBar(int minHeight) {
 
 void StatusWindow::SetupWindow() {
   TControl::SetupWindow();
+  // In a decorated main window the status bar is the bottom decoration.
+  if (auto* frame = dynamic_cast<TDecoratedFrame*>(Parent)) {
+    if (frame->GetLocation(*this) != TDecoratedFrame::Bottom) frame->Insert(*this, TDecoratedFrame::Bottom);
+  }
   int borders[3] = {};
   ::SendMessageA(GetHandle(), SB_GETBORDERS, 0, (LPARAM)borders);
   const int barHeight = bar_ && bar_->GetHandle() ? bar_->GetWindowRect().Height() : 0;

@@ -7,6 +7,7 @@
 #include "framework/FrameworkTestSupport.h"
 #include "framework/StatusLayout.h"
 #include "framework/StatusWindow.h"
+#include "platform/classlib/TDecoratedFrame.h"
 #ifndef FRAMEWORK_ALBUM_BUILD
 #include "rtx/core/FrameworkSettings.h"
 #endif
@@ -101,6 +102,24 @@ TEST_F(StatusBars, GuidanceNestsAndRestores) {
   status->ShowHelpText(0xFFFF);
   EXPECT_EQ(nullptr, status->GetGuidanceText());
   EXPECT_EQ(status, StatusWindow::Main());
+}
+
+TEST(StatusBarFrames, BottomDecorationOfADecoratedFrame) {
+  fwtest::TestAppl app;
+  TDecoratedFrame* frame = new TDecoratedFrame(nullptr, "Decorated", new TWindow((TWindow*)nullptr, nullptr));
+  frame->Attr.Style |= WS_VISIBLE;
+  frame->Attr.W = 600;
+  frame->Attr.H = 400;
+  StatusWindow* status = new StatusWindow(frame, 150);
+  frame->Create();
+  EXPECT_EQ(TDecoratedFrame::Bottom, frame->GetLocation(*status));
+  RECT cr, sr;
+  ::GetClientRect(frame->GetHandle(), &cr);
+  ::GetWindowRect(status->GetHandle(), &sr);
+  ::MapWindowPoints(nullptr, frame->GetHandle(), (POINT*)&sr, 2);
+  EXPECT_EQ(cr.bottom, sr.bottom);
+  EXPECT_EQ(cr.right, sr.right - sr.left);
+  delete frame;
 }
 
 #ifndef FRAMEWORK_ALBUM_BUILD
