@@ -90,9 +90,16 @@ TEST_F(Pagers, ScrollsAWideBarByOneGadget) {
   other.code = NM_CLICK;
   EXPECT_FALSE(pager->HandleNotify(other));
 
-  // The pager itself asks its owner; the bar is wider than the pager: it scrolls.
+  // The parent's layout gives the pager less room than the bar needs; the pager asks its
+  // owner for the bar's extent and offers an arrow to scroll.
+  RECT pr;
+  ::GetWindowRect(pager->GetHandle(), &pr);
+  EXPECT_EQ(0, pr.right - pr.left);  // the extent along the bar is left to the layout
+  ::MoveWindow(pager->GetHandle(), 0, 0, 100, pr.bottom - pr.top, TRUE);
   ::SendMessageA(pager->GetHandle(), PGM_RECALCSIZE, 0, 0);
   EXPECT_GT(host->notifications, 0);
+  const LRESULT right = ::SendMessageA(pager->GetHandle(), PGM_GETBUTTONSTATE, 0, PGB_BOTTOMORRIGHT);
+  EXPECT_NE(PGF_INVISIBLE, right);
   pager->SetPagerPos(46);
   EXPECT_EQ(46, pager->GetPagerPos());
   RECT br;
