@@ -23,6 +23,7 @@ class TestView : public RDocView {
     Attr.H = h;
   }
   int GetZoom() override { return 16; }
+
   int GetResolution(bool) override { return 72; }
 };
 

@@ -187,6 +187,31 @@ TEST_F(ServedDocs, ObjectAndProtocol) {
   EXPECT_EQ(ole1::kErrorDoVerb, obj->lpvtbl->DoVerb(obj, 0, TRUE, TRUE));
 }
 
+// A document that makes its own window when the container asks to show it.
+class WindowedDoc : public fwtest::TestDoc {
+ public:
+  using TestDoc::TestDoc;
+  RDocWind* CreateWindow() override {
+    RDocWind* w = new RDocWind(this);
+    w->Create();
+    return w;
+  }
+};
+
+TEST_F(OleServer, DoVerbMakesAWindowForVerbZero) {
+  WindowedDoc* doc = new WindowedDoc(app);
+  ole1::Object* obj = doc->ObjectRecord();
+  EXPECT_EQ(ole1::kErrorDoVerb, obj->lpvtbl->DoVerb(obj, 1, TRUE, TRUE));
+  EXPECT_EQ(0, doc->CountWindows());
+  EXPECT_EQ(ole1::kOk, obj->lpvtbl->DoVerb(obj, 0, TRUE, TRUE));
+  EXPECT_EQ(1, doc->CountWindows());
+  EXPECT_EQ(ole1::kOk, obj->lpvtbl->Show(obj, FALSE));
+  EXPECT_EQ(1, doc->CountWindows());  // shown again, not made again
+  fwtest::TestDoc* plain = new fwtest::TestDoc(app);
+  ole1::Object* other = plain->ObjectRecord();
+  EXPECT_EQ(ole1::kErrorShow, other->lpvtbl->Show(other, TRUE));  // no window can be made
+}
+
 TEST_F(ServedDocs, DocumentCallbacksAfterReleaseAnswerDefaults) {
   EXPECT_EQ(ole1::kErrorGeneric, sd->lpvtbl->Save(sd));
   EXPECT_EQ(ole1::kOk, sd->lpvtbl->Release(sd));
