@@ -111,6 +111,20 @@ TEST_F(Panes, ViewAsLargeAsFrameDisablesBars) {
   EXPECT_FALSE(::IsWindowEnabled(pane->GetVScrollBar()->GetHandle()));
 }
 
+TEST_F(Panes, ViewThatFitsGoesBackToTheOrigin) {
+  Open(2000, 1500);
+  pane->ScrollTo(300, 200, true);
+  EXPECT_EQ(300, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
+  ::SetWindowPos(view->GetHandle(), nullptr, 0, 0, 120, 90, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(0, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
+  EXPECT_EQ(0, ::GetScrollPos(pane->GetVScrollBar()->GetHandle(), SB_CTL));
+  RECT v = ChildRect(view);
+  ::MapWindowPoints(pane->GetHandle(), pane->GetFrame()->GetHandle(), (POINT*)&v, 2);
+  EXPECT_EQ(0, v.left);
+  EXPECT_EQ(0, v.top);
+  EXPECT_TRUE(Same(Part(kPaneFrame), ChildRect(pane->GetFrame())));
+}
+
 TEST_F(Panes, ScrollToStopsAtTheEnd) {
   Open(2000, 1500);
   pane->ScrollTo(100000, 5, true);
