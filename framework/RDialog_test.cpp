@@ -76,7 +76,6 @@ TEST_F(Dialogs, DialogSizeRescaled) {
 }
 
 TEST_F(Dialogs, PlacedByEachCode) {
-  SetCursorPos(400, 300);
   struct Case { unsigned placement; int x; };
   const Case kCases[] = {{kPlaceCursor, 0x20000000},
                          {kPlaceCentre, 0x40000000},

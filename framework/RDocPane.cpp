@@ -291,9 +291,14 @@ TRect RDocPane::GetVisibleRect() {
 }
 
 bool RDocPane::AutoScrollAtCursor() {
-  if (!frame_ || !frame_->GetHandle()) return true;
-  POINT c;
+  TPoint c;
   ::GetCursorPos(&c);
+  return AutoScrollAt(c);
+}
+
+bool RDocPane::AutoScrollAt(const TPoint& screenPoint) {
+  if (!frame_ || !frame_->GetHandle()) return true;
+  POINT c = screenPoint;
   ::ScreenToClient(frame_->GetHandle(), &c);
   RECT fr;
   ::GetClientRect(frame_->GetHandle(), &fr);

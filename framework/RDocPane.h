@@ -66,6 +66,8 @@ class RDocPane : public TWindow {
   void AddItem(RDocItem* item, bool horizontal);
   TRect GetVisibleRect();
   bool AutoScrollAtCursor();
+  // The same for a given screen point (the cursor's position when dragging).
+  bool AutoScrollAt(const TPoint& screenPoint);
   void Refresh(bool full);
   void SetRulerMarks(int x, int y);
   bool ClickRulerUnit(const TPoint& point);

@@ -50,8 +50,6 @@ class Panes : public ::testing::Test {
     SetCenterPicture(false);
     app = new fwtest::TestAppl;
     app->Start();
-    // Room on the screen left of the view for the cursor.
-    ::MoveWindow(app->GetMainWindow()->GetHandle(), 100, 100, 800, 600, TRUE);
     doc = new fwtest::TestDoc(app);
   }
   void TearDown() override {
@@ -146,15 +144,12 @@ TEST_F(Panes, AutoScrollLeftOfFrame) {
   pane->ScrollTo(300, 0, true);
   RECT fr;
   ::GetWindowRect(pane->GetFrame()->GetHandle(), &fr);
-  POINT inside{fr.left + 10, fr.top + 10};
-  ::SetCursorPos(inside.x, inside.y);
-  EXPECT_TRUE(pane->AutoScrollAtCursor());
-  ::SetCursorPos(fr.left - 25, fr.top + 10);
-  POINT at;
-  ::GetCursorPos(&at);
-  ASSERT_EQ(fr.left - 25, at.x);
-  EXPECT_FALSE(pane->AutoScrollAtCursor());
+  EXPECT_TRUE(pane->AutoScrollAt(TPoint(fr.left + 10, fr.top + 10)));
+  EXPECT_EQ(300, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
+  EXPECT_FALSE(pane->AutoScrollAt(TPoint(fr.left - 25, fr.top + 10)));
   EXPECT_EQ(280, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
+  EXPECT_FALSE(pane->AutoScrollAt(TPoint(fr.left - 2000, fr.top + 10)));
+  EXPECT_EQ(180, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
 }
 
 TEST_F(Panes, RulersMeasureAndCycleTheirUnit) {
