@@ -146,6 +146,10 @@ TEST_F(Dialogs, ResizableKeepsTwoThirdsMinimum) {
   ::SendMessageA(d.GetHandle(), WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
   EXPECT_EQ(w * 2 / 3, mmi.ptMinTrackSize.x);
   EXPECT_EQ(h * 2 / 3, mmi.ptMinTrackSize.y);
+#ifdef FRAMEWORK_ALBUM_BUILD
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), mmi.ptMaxTrackSize.x);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), mmi.ptMaxTrackSize.y);
+#endif
   // Two size changes, each measured against the one before.
   ::SetWindowPos(d.GetHandle(), nullptr, 0, 0, w + 40, h + 10, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(40, d.lastW);

@@ -163,6 +163,23 @@ TEST_F(StatusBars, ProgressModeShowsGauge) {
   EXPECT_FALSE(::IsWindowVisible(status->Gauge()->GetHandle()));
 }
 
+// A field without a width of its own is as wide as its text.
+TEST_F(StatusBars, FieldFollowsItsText) {
+  StatusGadget* field = new StatusGadget(status, "", 0, 0);
+  ASSERT_EQ(4, field->GetIndex());
+  field->SetText("ABCDEFGH");
+  HDC dc = ::GetDC(status->GetHandle());
+  HGDIOBJ old = ::SelectObject(dc, (HFONT)status->SendMessage(WM_GETFONT));
+  SIZE s{};
+  ::GetTextExtentPoint32A(dc, "ABCDEFGH", 8, &s);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(status->GetHandle(), dc);
+  const std::vector<int> e = Edges();
+  int b[3] = {};
+  ::SendMessageA(status->GetHandle(), SB_GETBORDERS, 0, (LPARAM)b);
+  EXPECT_EQ(s.cx + 2 + b[2], e[4] - e[3]);
+}
+
 TEST_F(StatusBars, SelectionModeDefaultText) {
   status->SetSelectionMode(true, "選択", "既定の文");
   EXPECT_EQ("既定の文", PartText(3));
