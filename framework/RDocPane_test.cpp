@@ -185,6 +185,22 @@ TEST_F(Panes, RulersMeasureAndCycleTheirUnit) {
   EXPECT_TRUE(pane->GetRuler(true).GetRect().IsEmpty());
 }
 
+TEST_F(Panes, RulerMarksFollowViewPositions) {
+  SetRulersShown(true);
+  Open(2000, 1500);
+  pane->ScrollTo(40, 30, true);
+  const RECT frame = ChildRect(pane->GetFrame());
+  pane->SetRulerMarks(100, 60);
+  EXPECT_EQ(frame.left - 40 + 100, pane->GetRuler(true).Mark());
+  EXPECT_EQ(frame.top - 30 + 60, pane->GetRuler(false).Mark());
+  pane->SetRulerMarks(PaneRuler::kNoMark, PaneRuler::kNoMark);
+  EXPECT_EQ(PaneRuler::kNoMark, pane->GetRuler(true).Mark());
+  SetRulersShown(false);
+  pane->LayoutAll();
+  pane->SetRulerMarks(5, 5);  // rulers hidden: marks stay removed
+  EXPECT_EQ(PaneRuler::kNoMark, pane->GetRuler(true).Mark());
+}
+
 TEST_F(Panes, ItemsClickLikeButtons) {
   Open(2000, 1500);
   TGadgetWindow* bar = pane->GetItemBar(true);
