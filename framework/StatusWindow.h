@@ -1,5 +1,5 @@
 // StatusWindow: the main window's status bar, a platform status control divided into
-// parts (StatusGadget) with a small bar embedded at its left end. Part 1 carries the
+// parts (StatusGadget) with a small bar embedded at its left end. The part at index 1 carries the
 // guidance text (the help line of the command under the mouse, or a scoped Guidance text
 // of a running operation); the parts from index 2 on are fixed-width fields aligned to the
 // right. In the retouch program the embedded bar is the write-mode bar; the album
