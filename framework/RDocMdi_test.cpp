@@ -140,6 +140,23 @@ TEST_F(MdiDocs, MaximisedWindowDropsPaneEdge) {
   EXPECT_TRUE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
 }
 
+TEST_F(MdiDocs, RepaintOtherDocumentsSkipsTheOneGiven) {
+  TestDoc* a = new TestDoc(app);
+  TestDoc* b = new TestDoc(app);
+  RDocWind* wa = new RDocWind(a);
+  RDocPane* pa = new RDocPane(wa);
+  wa->Create();
+  RDocWind* wb = new RDocWind(b);
+  RDocPane* pb = new RDocPane(wb);
+  wb->Create();
+  ::ValidateRect(pa->GetHandle(), nullptr);
+  ::ValidateRect(pb->GetHandle(), nullptr);
+  app->RepaintOtherDocuments(a);
+  RECT r;
+  EXPECT_FALSE(::GetUpdateRect(pa->GetHandle(), &r, FALSE));
+  EXPECT_TRUE(::GetUpdateRect(pb->GetHandle(), &r, FALSE));
+}
+
 TEST_F(MdiDocs, FileMenuFollowsEmbedding) {
   TestDoc* doc = new TestDoc(app);
   HMENU bar = ::GetMenu(app->GetMainWindow()->GetHandle());

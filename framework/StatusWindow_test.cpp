@@ -130,6 +130,10 @@ TEST_F(StatusBars, WriteModeBarCountsInFullMenu) {
   int b[3] = {};
   ::SendMessageA(status->GetHandle(), SB_GETBORDERS, 0, (LPARAM)b);
   EXPECT_EQ(status->IndicatorBar()->GetWindowRect().Width() + b[2], Edges()[0]);
+  StatusWindow::HideMainIndicator();
+  EXPECT_FALSE(::IsWindowVisible(status->IndicatorBar()->GetHandle()));
+  EXPECT_TRUE(status->ShowIndicator());
+  EXPECT_TRUE(::IsWindowVisible(status->IndicatorBar()->GetHandle()));
   SetMenuMode(1);
   status->LayoutParts();
   EXPECT_EQ(0, Edges()[0]);
