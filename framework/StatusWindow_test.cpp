@@ -184,6 +184,28 @@ TEST_F(StatusBars, FieldFollowsItsText) {
   EXPECT_EQ(s.cx + 2 + b[2], e[4] - e[3]);
 }
 
+bool GreenDesign(StatusDesign& d) {
+  d.colour = RGB(10, 200, 30);
+  return true;
+}
+
+// With a window design the bar paints its background and part texts itself.
+TEST_F(StatusBars, DesignPaintsTheBar) {
+  new StatusGadget(status, "件数", 80, 0);
+  SetStatusDesignProvider(GreenDesign);
+  ::RedrawWindow(status->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(status->GetHandle());
+  RECT part;
+  ::SendMessageA(status->GetHandle(), SB_GETRECT, 3, (LPARAM)&part);
+  EXPECT_EQ(RGB(10, 200, 30), ::GetPixel(dc, (part.left + part.right) / 2, part.bottom - 2));
+  ::ReleaseDC(status->GetHandle(), dc);
+  SetStatusDesignProvider(nullptr);
+  ::RedrawWindow(status->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  dc = ::GetDC(status->GetHandle());
+  EXPECT_NE(RGB(10, 200, 30), ::GetPixel(dc, (part.left + part.right) / 2, part.bottom - 2));
+  ::ReleaseDC(status->GetHandle(), dc);
+}
+
 TEST_F(StatusBars, SelectionModeDefaultText) {
   status->SetSelectionMode(true, "選択", "既定の文");
   EXPECT_EQ("既定の文", PartText(3));
