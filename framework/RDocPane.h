@@ -106,7 +106,6 @@ class RDocPane : public TWindow {
   PaneRuler hRuler_;
   PaneRuler vRuler_;
   bool laidOut_ = false;
-  HFONT itemFont_ = nullptr;
 
  private:
   void ScrollNotify(TScrollBar* bar, UINT code);
