@@ -15,6 +15,7 @@
 #include "platform/classlib/TGadgetWindow.h"
 #include "platform/classlib/TGdiObject.h"
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/document/PictureSurround.h"
 
 namespace {
 
@@ -396,7 +397,7 @@ void RDocPane::ShowItemBars() {
 void RDocPane::Paint(TDC& dc, bool, TRect& rect) {
   COLORREF fill;
   if (OneShotMode) {
-    fill = GreyScheme() ? kGreySurround : RGB(0, 0, 0);
+    fill = PictureSurroundColour(true);
   } else if (GreyScheme()) {
     fill = kGreySurround;
   } else if (DarkScheme()) {
