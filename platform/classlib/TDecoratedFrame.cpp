@@ -14,6 +14,7 @@ TDecoratedFrame::TDecoratedFrame(TWindow* parent, const char* title, TWindow* cl
     : TWindow(parent, title, module),
       TFrameWindow(parent, title, nullptr, false, module),
       TLayoutWindow(parent, title, module) {
+  InitFrame(nullptr, false);
   InitDecorated(trackMenuSelection);
   if (clientWnd) SetClientWindow(clientWnd);
 }

@@ -216,3 +216,40 @@ TEST_F(SampleFixture, ModelessSearchDialogKeepsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames derived without naming their virtual bases (TWindow, TFrameWindow) in the
+// initialiser list still get a module, a title, a frame style and their client.
+class TPlainMdiFrame : public TMDIFrame {
+ public:
+  TPlainMdiFrame() : TMDIFrame("題名", IDM_SAMPLE, *new TMDIClient) {}
+};
+
+class TPlainDecoratedFrame : public TDecoratedFrame {
+ public:
+  explicit TPlainDecoratedFrame(TWindow* client) : TDecoratedFrame(nullptr, "飾り枠", client, true) {}
+};
+
+TEST(FrameConstruction, DerivedFramesNeedNotNameTheirVirtualBases) {
+  TApplication app("試験");
+  auto* mdi = new TPlainMdiFrame;
+  app.SetMainWindow(mdi);
+  ASSERT_TRUE(mdi->Create());
+  EXPECT_EQ(mdi->GetWindowText(), "題名");
+  EXPECT_TRUE(mdi->GetStyle() & WS_CLIPCHILDREN);
+  ASSERT_NE(mdi->GetClientWindow(), nullptr);
+  EXPECT_NE(mdi->GetClientWindow()->HWindow, nullptr);
+  EXPECT_NE(mdi->GetMenu(), nullptr);
+
+  auto* client = new TWindow((TWindow*)nullptr, "中身");
+  auto* deco = new TPlainDecoratedFrame(client);
+  deco->Create();
+  EXPECT_EQ(deco->GetWindowText(), "飾り枠");
+  EXPECT_TRUE(deco->TrackMenuSelection);
+  ASSERT_NE(client->HWindow, nullptr);
+  EXPECT_EQ(::GetParent(client->HWindow), deco->HWindow);
+  delete deco;
+}
+
+}  // namespace

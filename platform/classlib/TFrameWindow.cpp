@@ -19,17 +19,21 @@ TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* clientWn
 }
 
 void TFrameWindow::InitFrame(TWindow* clientWnd, bool shrinkToClient) {
-  if (Parent && !(Attr.Style & WS_CHILD)) {
-  } else if (Parent) {
-    Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW;
-  } else {
-    Attr.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  }
+  if (frameInitialised_) return;
+  frameInitialised_ = true;
+  if (!Parent) Attr.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   if (shrinkToClient) SetFlag(wfShrinkToClient);
   if (clientWnd) SetClientWindow(clientWnd);
 }
 
 TFrameWindow::~TFrameWindow() {
+  // The client goes first, while this is still a frame: a client that tells its frame
+  // it is leaving (detaching itself) then finds no client set instead of calling into a
+  // half-destroyed object from TWindow's destructor.
+  if (TWindow* client = ClientWnd) {
+    ClientWnd = nullptr;
+    if (client->Parent == this) delete client;
+  }
   if (HIcon) ::DestroyIcon(HIcon);
   if (HIconSm) ::DestroyIcon(HIconSm);
 }

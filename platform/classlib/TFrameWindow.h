@@ -45,7 +45,10 @@ class TFrameWindow : public virtual TWindow {
 
  protected:
   TFrameWindow() {}
+  // The frame's own set-up; runs once, whichever constructor of a derived frame gets here
+  // first (TFrameWindow may be a virtual base, default-constructed by the most derived).
   void InitFrame(TWindow* clientWnd, bool shrinkToClient);
+  bool frameInitialised_ = false;
   // Walks from hWnd up to this frame (not included), asking each window's table.
   bool RouteFrom(HWND hWnd, TEventInfo& info, WPARAM wp, LPARAM lp);
   TWindow* ClientWnd = nullptr;

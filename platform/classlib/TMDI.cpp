@@ -129,6 +129,8 @@ bool TMDIChild::PreProcessMsg(MSG& msg) { return TWindow::PreProcessMsg(msg); }
 
 TMDIFrame::TMDIFrame(const char* title, TResId menuResId, TMDIClient& clientWnd, TModule* module)
     : TWindow(nullptr, title, module), TFrameWindow(nullptr, title, &clientWnd, false, module) {
+  Init(nullptr, title, module);
+  InitFrame(&clientWnd, false);
   AssignMenu(menuResId);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classlib/TCollection.h"
+#include "platform/classlib/TColor.h"
 #include "platform/classlib/TMenu.h"
 #include "platform/classlib/TString.h"
 #include "platform/classlib/tests/sample_ids.h"
@@ -92,6 +93,18 @@ TEST(Menu, LoadsAndFindsItems) {
   popup.AppendMenu(MF_STRING, 5, "削除(&D)\tDel");
   EXPECT_EQ(popup.GetMenuItemCount(), 1);
   EXPECT_EQ(popup.GetMenuString(0, MF_BYPOSITION), "削除(&D)\tDel");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Colors, NamedColoursAndSystemColoursFollowTheScheme) {
+  EXPECT_EQ(TColor::LtGray.GetValue(), RGB(192, 192, 192));
+  EXPECT_TRUE(TColor::None.IsNone());
+  EXPECT_TRUE(TColor::Transparent.IsTransparent());
+  EXPECT_TRUE(TColor::Sys3dFace.IsSysColor());
+  EXPECT_EQ(TColor::Sys3dFace.GetValue(), ::GetSysColor(COLOR_BTNFACE));
 }
 
 }  // namespace

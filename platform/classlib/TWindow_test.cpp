@@ -160,3 +160,44 @@ TEST_F(SampleFixture, ChildIterationAndIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client that detaches itself from its frame when it goes.
+class TDetachingClient : public TWindow {
+ public:
+  TDetachingClient() : TWindow((TWindow*)nullptr, "client") {}
+  ~TDetachingClient() override {
+    if (frame && frame->GetClientWindow() == this) frame->SetClientWindow(nullptr);
+  }
+  TFrameWindow* frame = nullptr;
+};
+
+TEST(WindowLifetime, ClientLeavingItsFrameDuringTheFramesDestruction) {
+  TApplication app("試験");
+  auto* client = new TDetachingClient;
+  auto* frame = new TFrameWindow(nullptr, "枠", client);
+  client->frame = frame;
+  frame->Create();
+  ASSERT_NE(client->HWindow, nullptr);
+  delete frame;  // deletes the client while the frame is still a frame
+  SUCCEED();
+}
+
+TEST(WindowLifetime, ChildrenAreDeletedWithTheirParent) {
+  TApplication app("試験");
+  static int deleted;
+  deleted = 0;
+  struct TCounted : TWindow {
+    explicit TCounted(TWindow* p) : TWindow(p) {}
+    ~TCounted() override { ++deleted; }
+  };
+  auto* frame = new TFrameWindow(nullptr, "枠");
+  new TCounted(frame);
+  new TCounted(new TCounted(frame));
+  frame->Create();
+  delete frame;
+  EXPECT_EQ(deleted, 3);
+}
+
+}  // namespace
