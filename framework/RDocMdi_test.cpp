@@ -89,6 +89,25 @@ TEST_F(MdiDocs, LastWindowAsksTheDocumentAndRefusalKeepsAll) {
   EXPECT_EQ(0, app->ExitCommands());  // not a served document
 }
 
+// A loop of its own, as a message box or modal dialog runs, still delivers the request.
+TEST_F(MdiDocs, CloseRequestSurvivesAModalLoop) {
+  TestDoc* doc = new TestDoc(app);
+  RDocWind* first = Open(doc);
+  Open(doc);
+  first->CloseWindow(0);
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (doc->CountWindows() == 2 && GetTickCount() - start < 2000) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    } else {
+      Sleep(5);
+    }
+  }
+  EXPECT_EQ(1, doc->CountWindows());
+}
+
 TEST_F(MdiDocs, SystemCloseOnlyPosts) {
   TestDoc* doc = new TestDoc(app);
   RDocWind* w = Open(doc);
