@@ -48,7 +48,9 @@ TEST_F(Dialogs, TemplateIsRescaledByBaseUnits) {
     EXPECT_EQ(want.left, got.left) << id;
     EXPECT_EQ(want.top, got.top) << id;
     EXPECT_EQ(want.right - want.left + 1, got.right - got.left) << id;
-    if (id != 103) EXPECT_EQ(want.bottom - want.top + 1, got.bottom - got.top) << id;
+    if (id != 103) {
+      EXPECT_EQ(want.bottom - want.top + 1, got.bottom - got.top) << id;
+    }
   }
   // The one-pixel line stays visible: exactly two pixels wide.
   const RECT line = ChildRect(scaled.GetHandle(), 101);

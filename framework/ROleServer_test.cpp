@@ -174,7 +174,7 @@ TEST_F(ServedDocs, ObjectAndProtocol) {
   EXPECT_EQ((void*)obj, obj->lpvtbl->QueryProtocol(obj, "StdFileEditing"));
   EXPECT_EQ(nullptr, obj->lpvtbl->QueryProtocol(obj, "StdExecute"));
   EXPECT_EQ(ole1::kErrorDoVerb, obj->lpvtbl->DoVerb(obj, 1, TRUE, FALSE));
-  EXPECT_EQ(ole1::kErrorGeneric, obj->lpvtbl->GetData(obj, 0x10001, nullptr));
+  EXPECT_EQ(ole1::kErrorGeneric, obj->lpvtbl->GetData(obj, 1, nullptr));
   EXPECT_EQ(0, obj->lpvtbl->EnumFormats(obj, 0));
   doc->NotifyClient(ole1::kNotifyClosed);
   EXPECT_EQ(1, client.calls);
