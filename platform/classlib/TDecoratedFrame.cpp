@@ -7,6 +7,7 @@
 DEFINE_RESPONSE_TABLE2(TDecoratedFrame, TFrameWindow, TLayoutWindow)
   EV_WM_SIZE,
   EV_WM_MENUSELECT,
+  EV_WM_NCHITTEST,
 END_RESPONSE_TABLE;
 
 TDecoratedFrame::TDecoratedFrame(TWindow* parent, const char* title, TWindow* clientWnd,
@@ -131,6 +132,15 @@ void TDecoratedFrame::Layout() { TLayoutWindow::Layout(); }
 void TDecoratedFrame::EvSize(UINT sizeType, const TSize& size) {
   TWindow::EvSize(sizeType, size);
   if (sizeType != SIZE_MINIMIZED) Layout();
+}
+
+UINT TDecoratedFrame::EvNCHitTest(const TPoint& screen) {
+  UINT hit = TWindow::EvNCHitTest(screen);
+  if (hit != HTCLIENT || IsZoomed() || !(GetStyle() & WS_THICKFRAME)) return hit;
+  for (TWindow* w : Decorations[Bottom])
+    if (auto* bar = dynamic_cast<TStatusBar*>(w))
+      if (bar->IsOverSizeGrip(screen)) return HTBOTTOMRIGHT;
+  return hit;
 }
 
 void TDecoratedFrame::EvMenuSelect(UINT item, UINT flags, HMENU menu) {

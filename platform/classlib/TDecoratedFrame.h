@@ -29,6 +29,7 @@ class TDecoratedFrame : public virtual TFrameWindow, public TLayoutWindow {
 
   void EvSize(UINT sizeType, const TSize& size);
   void EvMenuSelect(UINT item, UINT flags, HMENU menu);
+  UINT EvNCHitTest(const TPoint& screen);
   bool TrackMenuSelection;
 
  protected:

@@ -253,3 +253,38 @@ TEST(FrameConstruction, DerivedFramesNeedNotNameTheirVirtualBases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SampleFixture, GadgetHintsShowWhileThePointerIsOverAButton) {
+  TSampleFrame* f = Frame();
+  app->IdleAction(0);
+  auto message = [&]() {
+    return std::string(dynamic_cast<TTextGadget*>(f->StatusBar->GadgetWithId(IDG_MESSAGE))->GetText());
+  };
+  TRect save = f->ToolBar->GadgetWithId(CM_SAMPLE_SAVE)->GetBounds();
+  TRect open = f->ToolBar->GadgetWithId(CM_SAMPLE_OPEN)->GetBounds();
+  f->ToolBar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(open.left + 3, open.top + 3));
+  EXPECT_EQ(message(), "ファイルを開きます");
+  // A disabled button gives no hint; leaving the buttons brings the message back.
+  f->ToolBar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(save.left + 3, save.top + 3));
+  EXPECT_EQ(message(), "準備完了");
+  f->ToolBar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(open.left + 3, open.top + 3));
+  f->ToolBar->SendMessage(WM_MOUSELEAVE);
+  EXPECT_EQ(message(), "準備完了");
+}
+
+TEST_F(SampleFixture, SizeGripSizesTheFrame) {
+  TSampleFrame* f = Frame();
+  TGadget* grip = f->StatusBar->FirstGadget();
+  while (grip->NextGadget()) grip = grip->NextGadget();
+  TPoint p(grip->GetBounds().left + 3, grip->GetBounds().top + 3);
+  f->StatusBar->ClientToScreen(p);
+  EXPECT_EQ(f->StatusBar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTTRANSPARENT);
+  EXPECT_EQ(f->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTBOTTOMRIGHT);
+  TPoint message(5, 5);
+  f->StatusBar->ClientToScreen(message);
+  EXPECT_EQ(f->StatusBar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(message.x, message.y)), HTCLIENT);
+}
+
+}  // namespace

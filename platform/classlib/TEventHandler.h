@@ -218,7 +218,7 @@ class TCommandEnabler {
 #define EV_WM_GETDLGCODE CLASSLIB_MSG(WM_GETDLGCODE, return self_.EvGetDlgCode((MSG*)lp_);)
 #define EV_WM_CAPTURECHANGED CLASSLIB_MSG(WM_CAPTURECHANGED, self_.EvCaptureChanged((HWND)lp_); return 0;)
 #define EV_WM_ENABLE CLASSLIB_MSG(WM_ENABLE, self_.EvEnable(wp_ != 0); return 0;)
-#define EV_WM_NCHITTEST CLASSLIB_MSG(WM_NCHITTEST, return self_.EvNCHitTest(CLASSLIB_PT_);)
+#define EV_WM_NCHITTEST CLASSLIB_MSG(WM_NCHITTEST, return (LRESULT)(int)self_.EvNCHitTest(CLASSLIB_PT_);)
 // HBRUSH EvCtlColor(HDC, HWND, UINT ctlType): every WM_CTLCOLOR* message
 #define EV_WM_CTLCOLOR                                                                      \
   CLASSLIB_MSG(WM_CTLCOLORBTN, return (LRESULT)self_.EvCtlColor((HDC)wp_, (HWND)lp_, CTLCOLOR_BTN);),        \

@@ -103,12 +103,16 @@ bool TStatusBar::IdleAction(long idleCount) {
   return TMessageBar::IdleAction(idleCount);
 }
 
+bool TStatusBar::IsOverSizeGrip(const TPoint& screen) const {
+  if (!grip_ || !HWindow) return false;
+  TPoint p(screen);
+  ScreenToClient(p);
+  return grip_->GetBounds().Contains(p);
+}
+
+// The size grip belongs to the frame: the point passes through to it, and a decorated
+// frame answers it as its bottom-right sizing corner.
 UINT TStatusBar::EvNCHitTest(const TPoint& screen) {
-  // The size grip sizes the frame: it answers as the frame's bottom-right corner.
-  if (grip_) {
-    TPoint p(screen);
-    ScreenToClient(p);
-    if (grip_->GetBounds().Contains(p)) return HTTRANSPARENT;
-  }
+  if (IsOverSizeGrip(screen)) return (UINT)HTTRANSPARENT;
   return TWindow::EvNCHitTest(screen);
 }

@@ -46,6 +46,8 @@ class TStatusBar : public TMessageBar {
   void SetModeIndicator(TModeIndicator indicator, bool on);
   bool GetModeIndicator(TModeIndicator indicator) const { return (modeOn_ & indicator) != 0; }
   UINT EvNCHitTest(const TPoint& p);
+  // Whether the screen point lies on the size grip.
+  bool IsOverSizeGrip(const TPoint& screen) const;
   TGadget::TBorderStyle BorderStyle;
   int Spacing = 2;
 

@@ -108,3 +108,16 @@ TEST(Colors, NamedColoursAndSystemColoursFollowTheScheme) {
 }
 
 }  // namespace
+
+#include "platform/classlib/TSystem.h"
+
+namespace {
+
+TEST(System, ThreeDimensionalInterfaceAndShell) {
+  EXPECT_GE(TSystem::GetMajorVersion(), 4u);
+  EXPECT_TRUE(TSystem::Has3dUI());
+  EXPECT_TRUE(TSystem::HasNewShell());
+  EXPECT_TRUE(TSystem::IsNT());
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Windows, response tables and command routing, driven through messages on the sample.
 #include <gtest/gtest.h>
 
+#include "platform/classlib/TDC.h"
 #include "platform/classlib/tests/SampleFixture.h"
 
 namespace {
@@ -198,6 +199,61 @@ TEST(WindowLifetime, ChildrenAreDeletedWithTheirParent) {
   frame->Create();
   delete frame;
   EXPECT_EQ(deleted, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame of its own window class, found by that name as other programs find it.
+class TNamedFrame : public TFrameWindow {
+ public:
+  TNamedFrame() : TFrameWindow(nullptr, "名前付き") {}
+  const char* GetClassName() override { return "ov:ClasslibTest表Class"; }
+  void GetWindowClass(WNDCLASSA& wc) override {
+    TFrameWindow::GetWindowClass(wc);
+    wc.style |= CS_HREDRAW;
+  }
+  void EvTimer(UINT id) { ticks.push_back(id); }
+  std::vector<UINT> ticks;
+  DECLARE_RESPONSE_TABLE(TNamedFrame);
+};
+
+DEFINE_RESPONSE_TABLE1(TNamedFrame, TFrameWindow)
+  EV_WM_TIMER,
+END_RESPONSE_TABLE;
+
+TEST(WindowClass, OwnClassNameTimersAndBackground) {
+  TApplication app("試験");
+  auto* frame = new TNamedFrame;
+  app.SetMainWindow(frame);
+  frame->Create();
+  EXPECT_EQ(::FindWindowA("ov:ClasslibTest表Class", nullptr), frame->HWindow);
+  EXPECT_TRUE(::GetClassLongPtrA(frame->HWindow, GCL_STYLE) & CS_HREDRAW);
+  EXPECT_EQ(TWindow::GetWindowPtr(frame->HWindow), frame);
+
+  frame->SetTimer(7, 10);
+  for (int i = 0; i < 100 && frame->ticks.empty(); ++i) {
+    ::Sleep(5);
+    app.PumpWaitingMessages();
+  }
+  frame->KillTimer(7);
+  ASSERT_FALSE(frame->ticks.empty());
+  EXPECT_EQ(frame->ticks[0], 7u);
+
+  // Background: a colour is filled in, none leaves the pixels alone.
+  TMemoryDC mem;
+  TBitmap bm(TScreenDC(), 8, 8);
+  mem.SelectObject(bm);
+  mem.FillSolidRect(TRect(0, 0, 8, 8), TColor::White);
+  frame->SetBkgndColor(TColor(255, 0, 0));
+  EXPECT_NE(frame->SendMessage(WM_ERASEBKGND, (WPARAM)mem.GetHDC()), 0);
+  EXPECT_EQ(mem.GetPixel(1, 1), TColor(255, 0, 0));
+  mem.FillSolidRect(TRect(0, 0, 8, 8), TColor::White);
+  frame->SetBkgndColor(TColor::None);
+  EXPECT_NE(frame->SendMessage(WM_ERASEBKGND, (WPARAM)mem.GetHDC()), 0);
+  EXPECT_EQ(mem.GetPixel(1, 1), TColor::White);
+  mem.RestoreBitmap();
 }
 
 }  // namespace
