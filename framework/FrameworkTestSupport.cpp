@@ -24,7 +24,12 @@ class TestFrame : public FrameBase {
 #ifdef FRAMEWORK_ALBUM_BUILD
   explicit TestFrame(TWindow* client) : TFrameWindow(nullptr, "FrameworkTest", client) {}
 #else
-  TestFrame() : TMDIFrame("FrameworkTest", TResId(1), *new TMDIClient((TModule*)nullptr)) {}
+  // The frame classes are virtual bases: the most derived class builds them.
+  TestFrame() : TestFrame(new TMDIClient((TModule*)nullptr)) {}
+  explicit TestFrame(TMDIClient* client)
+      : TWindow((TWindow*)nullptr, "FrameworkTest"),
+        TFrameWindow(nullptr, "FrameworkTest", client),
+        TMDIFrame("FrameworkTest", TResId(1), *client) {}
 #endif
   LRESULT EvCommand(UINT id, HWND ctl, UINT code) override {
     if (id == kCmdExit && !ctl) {

@@ -13,14 +13,14 @@ GadgetPager::GadgetPager(TWindow* parent, int id, const char* title, int x, int 
     : TControl(parent, id, title, x, y, w, h, module) {
   EnsurePagerClass();
   Attr.Style = WS_CHILD | WS_VISIBLE | PGS_HORZ;
-  SetBkgndColor(TColor::Sys3dFace);
+  SetBkgndColor(TColor::Sys(COLOR_BTNFACE));
 }
 
 GadgetPager::GadgetPager(TWindow* parent, int id, bool vertical)
     : TControl(parent, id, nullptr, 0, 0, 100, 30) {
   EnsurePagerClass();
   Attr.Style = WS_CHILD | WS_VISIBLE | (vertical ? 0 : PGS_HORZ);
-  SetBkgndColor(TColor::Sys3dFace);
+  SetBkgndColor(TColor::Sys(COLOR_BTNFACE));
 }
 
 void GadgetPager::SetChild(TGadgetWindow* child, bool takeStep) {

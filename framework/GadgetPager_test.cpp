@@ -5,6 +5,7 @@
 #include "framework/GadgetPager.h"
 #include "framework/Iconbitmap.h"
 #include "platform/classlib/TGadget.h"
+#include "platform/classlib/TDialog.h"
 #include "platform/classlib/TGadgetWindow.h"
 
 namespace {
@@ -90,15 +91,42 @@ TEST_F(Pagers, ScrollsAWideBarByOneGadget) {
   other.code = NM_CLICK;
   EXPECT_FALSE(pager->HandleNotify(other));
 
-  // The pager itself asks its owner; the bar is wider than the pager: it scrolls.
+  // The parent's layout gives the pager less room than the bar needs; the pager asks its
+  // owner for the bar's extent and offers an arrow to scroll.
+  RECT pr;
+  ::GetWindowRect(pager->GetHandle(), &pr);
+  EXPECT_EQ(0, pr.right - pr.left);  // the extent along the bar is left to the layout
+  ::MoveWindow(pager->GetHandle(), 0, 0, 100, pr.bottom - pr.top, TRUE);
   ::SendMessageA(pager->GetHandle(), PGM_RECALCSIZE, 0, 0);
   EXPECT_GT(host->notifications, 0);
+  const LRESULT right = ::SendMessageA(pager->GetHandle(), PGM_GETBUTTONSTATE, 0, PGB_BOTTOMORRIGHT);
+  EXPECT_NE(PGF_INVISIBLE, right);
   pager->SetPagerPos(46);
   EXPECT_EQ(46, pager->GetPagerPos());
   RECT br;
   ::GetWindowRect(bar->GetHandle(), &br);
   ::MapWindowPoints(nullptr, pager->GetHandle(), (POINT*)&br, 2);
   EXPECT_LT(br.left, 0);
+}
+
+// The bitmap at (1, 1); in the retouch build a sunken frame around it.
+TEST_F(Pagers, IconBitmapPaintsInADialog) {
+  TDialog* dialog = new TDialog(nullptr, 100);
+  Iconbitmap* icon = new Iconbitmap(dialog, 104, 200);
+  dialog->Create();
+  ::ShowWindow(dialog->GetHandle(), SW_SHOWNORMAL);
+  ::RedrawWindow(icon->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(icon->GetHandle());
+  EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(dc, 1, 1));
+  EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(dc, 16, 12));
+#ifndef FRAMEWORK_ALBUM_BUILD
+  EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 0, 0));
+  EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 0, 8));
+  EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 17, 5));
+  EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 8, 13));
+#endif
+  ::ReleaseDC(icon->GetHandle(), dc);
+  delete dialog;
 }
 
 TEST_F(Pagers, IconBitmapLoadsItsBitmap) {

@@ -6,6 +6,11 @@
 #include "framework/FrameworkTestSupport.h"
 #include "framework/RDialog.h"
 #include "framework/SzDialog.h"
+#ifndef FRAMEWORK_ALBUM_BUILD
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/text/TextToolCaret.h"
+#include "rtx/toolwindows/ToolWindowState.h"
+#endif
 
 namespace {
 
@@ -43,7 +48,9 @@ TEST_F(Dialogs, TemplateIsRescaledByBaseUnits) {
     EXPECT_EQ(want.left, got.left) << id;
     EXPECT_EQ(want.top, got.top) << id;
     EXPECT_EQ(want.right - want.left + 1, got.right - got.left) << id;
-    if (id != 103) EXPECT_EQ(want.bottom - want.top + 1, got.bottom - got.top) << id;
+    if (id != 103) {
+      EXPECT_EQ(want.bottom - want.top + 1, got.bottom - got.top) << id;
+    }
   }
   // The one-pixel line stays visible: exactly two pixels wide.
   const RECT line = ChildRect(scaled.GetHandle(), 101);
@@ -71,7 +78,6 @@ TEST_F(Dialogs, DialogSizeRescaled) {
 }
 
 TEST_F(Dialogs, PlacedByEachCode) {
-  SetCursorPos(400, 300);
   struct Case { unsigned placement; int x; };
   const Case kCases[] = {{kPlaceCursor, 0x20000000},
                          {kPlaceCentre, 0x40000000},
@@ -142,6 +148,10 @@ TEST_F(Dialogs, ResizableKeepsTwoThirdsMinimum) {
   ::SendMessageA(d.GetHandle(), WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
   EXPECT_EQ(w * 2 / 3, mmi.ptMinTrackSize.x);
   EXPECT_EQ(h * 2 / 3, mmi.ptMinTrackSize.y);
+#ifdef FRAMEWORK_ALBUM_BUILD
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), mmi.ptMaxTrackSize.x);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), mmi.ptMaxTrackSize.y);
+#endif
   // Two size changes, each measured against the one before.
   ::SetWindowPos(d.GetHandle(), nullptr, 0, 0, w + 40, h + 10, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(40, d.lastW);
@@ -167,5 +177,97 @@ TEST_F(Dialogs, SizeBeforeSetupOnlyNoted) {
   EXPECT_EQ(0, d.calls);
   EXPECT_EQ(nullptr, d.StatusBar());
 }
+
+#ifndef FRAMEWORK_ALBUM_BUILD
+int gCaretCalls = 0;
+int gCaretLast = -1;
+void RecordCaret(int show) {
+  ++gCaretCalls;
+  gCaretLast = show;
+}
+
+// The first dialog hides the text tool's editing state and disables the tool windows;
+// the last one to close brings both back.
+TEST_F(Dialogs, FirstAndLastDialogSwitchToolWindowsAndCaret) {
+  TWindow tool((TWindow*)nullptr, "tool");
+  tool.Attr.Style = WS_POPUP | WS_VISIBLE;
+  tool.Create();
+  ASSERT_TRUE(RegisterToolWindow(tool.GetHandle()));
+  SetTextToolCaretHandler(RecordCaret);
+  gCaretCalls = 0;
+  {
+    RDialog a(app->GetMainWindow(), kDialogId);
+    EXPECT_FALSE(::IsWindowEnabled(tool.GetHandle()));
+    EXPECT_EQ(1, gCaretCalls);
+    EXPECT_EQ(0, gCaretLast);
+    {
+      RDialog b(app->GetMainWindow(), kDialogId);
+      EXPECT_EQ(1, gCaretCalls);
+    }
+    EXPECT_FALSE(::IsWindowEnabled(tool.GetHandle()));
+  }
+  EXPECT_TRUE(::IsWindowEnabled(tool.GetHandle()));
+  EXPECT_EQ(2, gCaretCalls);
+  EXPECT_EQ(1, gCaretLast);
+  EXPECT_EQ(0, ModalDialogDepth());
+  SetTextToolCaretHandler(nullptr);
+  UnregisterToolWindow(tool.GetHandle());
+}
+
+// In the one-shot mode controls are white on dark grey; edit fields keep their colours.
+TEST_F(Dialogs, OneShotColours) {
+  OneShotMode = 1;
+  {
+    RDialog d(app->GetMainWindow(), kDialogId);
+    d.Create();
+    HDC dc = ::GetDC(d.GetHandle());
+    HWND text = ::GetDlgItem(d.GetHandle(), 101);
+    const LRESULT brush = ::SendMessageA(d.GetHandle(), WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)text);
+    EXPECT_NE(0, brush);
+    EXPECT_EQ(RGB(255, 255, 255), ::GetTextColor(dc));
+    LOGBRUSH lb{};
+    ::GetObjectA((HBRUSH)brush, sizeof lb, &lb);
+    EXPECT_EQ(kOneShotBackground, lb.lbColor);
+    const LRESULT edit = ::SendMessageA(d.GetHandle(), WM_CTLCOLOREDIT, (WPARAM)dc,
+                                        (LPARAM)::GetDlgItem(d.GetHandle(), 102));
+    EXPECT_NE(brush, edit);
+    EXPECT_NE(RGB(255, 255, 255), ::GetTextColor(dc));
+    ::ReleaseDC(d.GetHandle(), dc);
+  }
+  OneShotMode = 0;
+}
+
+// Every open dialog holds the OLE server blocked.
+class BlockingAppl : public fwtest::TestAppl {
+ public:
+  void FakeServer(ole1::LHServer h) { server_ = h; }
+};
+
+TEST(DialogOle, DialogBlocksTheServer) {
+  BlockingAppl app;
+  app.FakeServer(0x55);
+  {
+    RDialog d(nullptr, kDialogId);
+    EXPECT_EQ(1, app.BlockCount());
+  }
+  EXPECT_EQ(0, app.BlockCount());
+  app.FakeServer(0);
+}
+
+// A right-button press on a child cancels a dialog that asks for it.
+TEST_F(Dialogs, RightClickCancels) {
+  struct Cancelling : RDialog {
+    using RDialog::RDialog;
+    void CmCancel() override { ++cancels; }
+    int cancels = 0;
+  } d(app->GetMainWindow(), kDialogId);
+  d.SetPlacementByte(kPlaceCursor | kCancelOnRightClick);
+  d.Create();
+  ::SendMessageA(d.GetHandle(), WM_PARENTNOTIFY, WM_RBUTTONDOWN, MAKELPARAM(5, 5));
+  EXPECT_EQ(1, d.cancels);
+  ::SendMessageA(d.GetHandle(), WM_USER + 3, 0, 0);
+  EXPECT_EQ(2, d.cancels);
+}
+#endif
 
 }  // namespace

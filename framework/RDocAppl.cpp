@@ -114,21 +114,6 @@ int RDocAppl::MessageLoop() {
   return result;
 }
 
-// The two posted messages are addressed to the main window but answered by the
-// application's response table; they are taken here, before the window sees them.
-void RDocAppl::ProcessMsg(MSG& msg) {
-  TWindow* main = GetMainWindow();
-  if ((msg.message == kMsgDocWindowClosing || msg.message == kMsgDocumentReleased) && main &&
-      msg.hwnd == main->GetHandle()) {
-    TEventInfo info(TResponseTableEntry::Message, msg.message);
-    if (Find(info)) {
-      Dispatch(info, msg.wParam, msg.lParam);
-      return;
-    }
-  }
-  TApplication::ProcessMsg(msg);
-}
-
 bool RDocAppl::IdleAction(long idleCount) {
   bool more = TApplication::IdleAction(idleCount);
   if (active_) {

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "framework/CommandLineScan.h"
+#include "framework/RDocMessageRoute.h"
 #include "framework/RItemList.h"
 #include "framework/ROleTypes.h"
 #include "platform/classlib/TApplication.h"
@@ -30,7 +31,6 @@ class RDocAppl : public TApplication {
   bool CanClose() override;
   int MessageLoop() override;
   bool IdleAction(long idleCount) override;
-  void ProcessMsg(MSG& msg) override;
 #ifndef FRAMEWORK_ALBUM_BUILD
   void InitInstance() override;
   int TermInstance(int status) override;
@@ -117,6 +117,7 @@ class RDocAppl : public TApplication {
   RItemList<RDocData> documents_;
   RDocData* active_ = nullptr;
   bool running_ = false;
+  RDocMessageRoute route_{this};
   int created_ = 0;
 #ifdef FRAMEWORK_ALBUM_BUILD
   int argc_ = 0;

@@ -89,6 +89,25 @@ TEST_F(MdiDocs, LastWindowAsksTheDocumentAndRefusalKeepsAll) {
   EXPECT_EQ(0, app->ExitCommands());  // not a served document
 }
 
+// A loop of its own, as a message box or modal dialog runs, still delivers the request.
+TEST_F(MdiDocs, CloseRequestSurvivesAModalLoop) {
+  TestDoc* doc = new TestDoc(app);
+  RDocWind* first = Open(doc);
+  Open(doc);
+  first->CloseWindow(0);
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (doc->CountWindows() == 2 && GetTickCount() - start < 2000) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    } else {
+      Sleep(5);
+    }
+  }
+  EXPECT_EQ(1, doc->CountWindows());
+}
+
 TEST_F(MdiDocs, SystemCloseOnlyPosts) {
   TestDoc* doc = new TestDoc(app);
   RDocWind* w = Open(doc);
@@ -138,6 +157,23 @@ TEST_F(MdiDocs, MaximisedWindowDropsPaneEdge) {
   EXPECT_FALSE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
   ::ShowWindow(w->GetHandle(), SW_RESTORE);
   EXPECT_TRUE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
+}
+
+TEST_F(MdiDocs, RepaintOtherDocumentsSkipsTheOneGiven) {
+  TestDoc* a = new TestDoc(app);
+  TestDoc* b = new TestDoc(app);
+  RDocWind* wa = new RDocWind(a);
+  RDocPane* pa = new RDocPane(wa);
+  wa->Create();
+  RDocWind* wb = new RDocWind(b);
+  RDocPane* pb = new RDocPane(wb);
+  wb->Create();
+  ::ValidateRect(pa->GetHandle(), nullptr);
+  ::ValidateRect(pb->GetHandle(), nullptr);
+  app->RepaintOtherDocuments(a);
+  RECT r;
+  EXPECT_FALSE(::GetUpdateRect(pa->GetHandle(), &r, FALSE));
+  EXPECT_TRUE(::GetUpdateRect(pb->GetHandle(), &r, FALSE));
 }
 
 TEST_F(MdiDocs, FileMenuFollowsEmbedding) {

@@ -13,7 +13,9 @@
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TGadget.h"
 #include "platform/classlib/TGadgetWindow.h"
+#include "platform/classlib/TGdiObject.h"
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/document/PictureSurround.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ class PaneFrame : public TWindow {
   explicit PaneFrame(TWindow* parent) : TWindow(parent, nullptr) {
     Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     Attr.Id = kPaneFrame;
-    SetBkgndColor(TColor::None);
+    SetBkgndColor(TColor(TColor::kNone));
   }
 };
 
@@ -63,36 +65,34 @@ RDocPane::RDocPane(RDocWind* window)
       vRuler_(this, false) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   if (!(window && window->CreatedMaximised())) Attr.ExStyle |= WS_EX_CLIENTEDGE;
-  SetBkgndColor(TColor::None);  // the paint handler fills the background
+  SetBkgndColor(TColor(TColor::kNone));  // the paint handler fills the background
   const int barHeight = ::GetSystemMetrics(SM_CYHSCROLL);
-  itemFont_ = ::CreateFontA(-(barHeight - 5), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "ＭＳ Ｐゴシック");
-  // Children are owned by this window object: a failure part-way deletes those made.
-  try {
-    hBar_ = new TScrollBar(this, kPaneHScroll, 0, 0, 0, 0, true);
-    hBar_->LineMagnitude = kLineStep;
-    hBar_->PageMagnitude = kPageStep;
-    hItems_ = new TGadgetWindow(this, TGadgetWindow::Horizontal);
-    hItems_->Attr.Id = kPaneHItems;
-    hItems_->SetShrinkWrap(false, true);
-    vBar_ = new TScrollBar(this, kPaneVScroll, 0, 0, 0, 0, false);
-    vBar_->LineMagnitude = kLineStep;
-    vBar_->PageMagnitude = kPageStep;
-    vItems_ = new TGadgetWindow(this, TGadgetWindow::Vertical);
-    vItems_->Attr.Id = kPaneVItems;
-    vItems_->SetShrinkWrap(true, false);
-    frame_ = new PaneFrame(this);
-  } catch (...) {
-    if (itemFont_) ::DeleteObject(itemFont_);
-    throw;
-  }
+  const TGadget::TMargins none(TGadget::TMargins::Pixels, 0, 0, 0, 0);
+  // Children are owned by this window object and go with it, also when a later one fails.
+  hBar_ = new TScrollBar(this, kPaneHScroll, 0, 0, 0, 0, true);
+  hBar_->LineMagnitude = kLineStep;
+  hBar_->PageMagnitude = kPageStep;
+  hItems_ = new TGadgetWindow(this, TGadgetWindow::Horizontal,
+                              new TFont("ＭＳ Ｐゴシック", -(barHeight - 5), 0, 0, 0, FW_NORMAL,
+                                        DEFAULT_PITCH | FF_DONTCARE, 0, 0, 0, SHIFTJIS_CHARSET));
+  hItems_->Attr.Id = kPaneHItems;
+  hItems_->Attr.Style &= ~WS_BORDER;
+  hItems_->SetShrinkWrap(false, true);
+  hItems_->SetMargins(none);
+  vBar_ = new TScrollBar(this, kPaneVScroll, 0, 0, 0, 0, false);
+  vBar_->LineMagnitude = kLineStep;
+  vBar_->PageMagnitude = kPageStep;
+  vItems_ = new TGadgetWindow(this, TGadgetWindow::Vertical, new TGadgetWindowFont(10));
+  vItems_->Attr.Id = kPaneVItems;
+  vItems_->Attr.Style &= ~WS_BORDER;
+  vItems_->SetShrinkWrap(true, false);
+  vItems_->SetMargins(none);
+  frame_ = new PaneFrame(this);
   if (window_) window_->AttachPane(this);
 }
 
 RDocPane::~RDocPane() {
   if (window_) window_->DetachPane(this);
-  if (itemFont_) ::DeleteObject(itemFont_);
 }
 
 TWindow* RDocPane::GetViewWindow() const { return view_; }
@@ -105,7 +105,6 @@ void RDocPane::DetachView(RDocView* view) {
 
 void RDocPane::SetupWindow() {
   TWindow::SetupWindow();
-  if (hItems_ && hItems_->GetHandle()) hItems_->SetWindowFont(itemFont_, false);
   LayoutAll();
 }
 
@@ -291,9 +290,14 @@ TRect RDocPane::GetVisibleRect() {
 }
 
 bool RDocPane::AutoScrollAtCursor() {
-  if (!frame_ || !frame_->GetHandle()) return true;
-  POINT c;
+  TPoint c;
   ::GetCursorPos(&c);
+  return AutoScrollAt(c);
+}
+
+bool RDocPane::AutoScrollAt(const TPoint& screenPoint) {
+  if (!frame_ || !frame_->GetHandle()) return true;
+  POINT c = screenPoint;
   ::ScreenToClient(frame_->GetHandle(), &c);
   RECT fr;
   ::GetClientRect(frame_->GetHandle(), &fr);
@@ -393,7 +397,7 @@ void RDocPane::ShowItemBars() {
 void RDocPane::Paint(TDC& dc, bool, TRect& rect) {
   COLORREF fill;
   if (OneShotMode) {
-    fill = GreyScheme() ? kGreySurround : RGB(0, 0, 0);
+    fill = PictureSurroundColour(true);
   } else if (GreyScheme()) {
     fill = kGreySurround;
   } else if (DarkScheme()) {

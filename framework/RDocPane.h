@@ -29,6 +29,8 @@ class RDocPane : public TWindow {
   ~RDocPane() override;
 
   RDocWind* GetDocWindow() const { return window_; }
+  // The window going first (it deletes the pane as its child) tells the pane to forget it.
+  void ForgetWindow() { window_ = nullptr; }
   RDocData* GetDocument() const { return document_; }
   RDocAppl* GetDocAppl() const { return application_; }
   void RefreshAll();
@@ -64,6 +66,8 @@ class RDocPane : public TWindow {
   void AddItem(RDocItem* item, bool horizontal);
   TRect GetVisibleRect();
   bool AutoScrollAtCursor();
+  // The same for a given screen point (the cursor's position when dragging).
+  bool AutoScrollAt(const TPoint& screenPoint);
   void Refresh(bool full);
   void SetRulerMarks(int x, int y);
   bool ClickRulerUnit(const TPoint& point);
@@ -102,7 +106,6 @@ class RDocPane : public TWindow {
   PaneRuler hRuler_;
   PaneRuler vRuler_;
   bool laidOut_ = false;
-  HFONT itemFont_ = nullptr;
 
  private:
   void ScrollNotify(TScrollBar* bar, UINT code);

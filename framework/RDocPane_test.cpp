@@ -23,6 +23,7 @@ class TestView : public RDocView {
     Attr.H = h;
   }
   int GetZoom() override { return 16; }
+
   int GetResolution(bool) override { return 72; }
 };
 
@@ -108,6 +109,20 @@ TEST_F(Panes, ViewAsLargeAsFrameDisablesBars) {
   EXPECT_FALSE(::IsWindowEnabled(pane->GetVScrollBar()->GetHandle()));
 }
 
+TEST_F(Panes, ViewThatFitsGoesBackToTheOrigin) {
+  Open(2000, 1500);
+  pane->ScrollTo(300, 200, true);
+  EXPECT_EQ(300, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
+  ::SetWindowPos(view->GetHandle(), nullptr, 0, 0, 120, 90, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(0, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
+  EXPECT_EQ(0, ::GetScrollPos(pane->GetVScrollBar()->GetHandle(), SB_CTL));
+  RECT v = ChildRect(view);
+  ::MapWindowPoints(pane->GetHandle(), pane->GetFrame()->GetHandle(), (POINT*)&v, 2);
+  EXPECT_EQ(0, v.left);
+  EXPECT_EQ(0, v.top);
+  EXPECT_TRUE(Same(Part(kPaneFrame), ChildRect(pane->GetFrame())));
+}
+
 TEST_F(Panes, ScrollToStopsAtTheEnd) {
   Open(2000, 1500);
   pane->ScrollTo(100000, 5, true);
@@ -129,12 +144,12 @@ TEST_F(Panes, AutoScrollLeftOfFrame) {
   pane->ScrollTo(300, 0, true);
   RECT fr;
   ::GetWindowRect(pane->GetFrame()->GetHandle(), &fr);
-  POINT inside{fr.left + 10, fr.top + 10};
-  ::SetCursorPos(inside.x, inside.y);
-  EXPECT_TRUE(pane->AutoScrollAtCursor());
-  ::SetCursorPos(fr.left - 25, fr.top + 10);
-  EXPECT_FALSE(pane->AutoScrollAtCursor());
+  EXPECT_TRUE(pane->AutoScrollAt(TPoint(fr.left + 10, fr.top + 10)));
+  EXPECT_EQ(300, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
+  EXPECT_FALSE(pane->AutoScrollAt(TPoint(fr.left - 25, fr.top + 10)));
   EXPECT_EQ(280, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
+  EXPECT_FALSE(pane->AutoScrollAt(TPoint(fr.left - 2000, fr.top + 10)));
+  EXPECT_EQ(180, ::GetScrollPos(pane->GetHScrollBar()->GetHandle(), SB_CTL));
 }
 
 TEST_F(Panes, RulersMeasureAndCycleTheirUnit) {
@@ -168,6 +183,22 @@ TEST_F(Panes, RulersMeasureAndCycleTheirUnit) {
   SetRulersShown(false);
   pane->LayoutAll();
   EXPECT_TRUE(pane->GetRuler(true).GetRect().IsEmpty());
+}
+
+TEST_F(Panes, RulerMarksFollowViewPositions) {
+  SetRulersShown(true);
+  Open(2000, 1500);
+  pane->ScrollTo(40, 30, true);
+  const RECT frame = ChildRect(pane->GetFrame());
+  pane->SetRulerMarks(100, 60);
+  EXPECT_EQ(frame.left - 40 + 100, pane->GetRuler(true).Mark());
+  EXPECT_EQ(frame.top - 30 + 60, pane->GetRuler(false).Mark());
+  pane->SetRulerMarks(PaneRuler::kNoMark, PaneRuler::kNoMark);
+  EXPECT_EQ(PaneRuler::kNoMark, pane->GetRuler(true).Mark());
+  SetRulersShown(false);
+  pane->LayoutAll();
+  pane->SetRulerMarks(5, 5);  // rulers hidden: marks stay removed
+  EXPECT_EQ(PaneRuler::kNoMark, pane->GetRuler(true).Mark());
 }
 
 TEST_F(Panes, ItemsClickLikeButtons) {

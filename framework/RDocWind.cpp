@@ -61,6 +61,8 @@ RDocWind::RDocWind(RDocData* document)
 #endif
 
 RDocWind::~RDocWind() {
+  // The pane is deleted later, as a child, when this object is already partly gone.
+  if (pane_) pane_->ForgetWindow();
   RDocData* doc = document_;
   if (doc) doc->RemoveWindow(this);
 #ifdef FRAMEWORK_ALBUM_BUILD

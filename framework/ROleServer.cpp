@@ -67,12 +67,8 @@ void PumpUntilReleased(const bool& flag, ole1::LHServer server) {
     if (flag) break;
     MSG msg;
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (TApplication* app = TApplication::Current()) {
-        app->ProcessMsg(msg);
-      } else {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
     } else {
       WaitMessage();
     }

@@ -174,7 +174,7 @@ TEST_F(ServedDocs, ObjectAndProtocol) {
   EXPECT_EQ((void*)obj, obj->lpvtbl->QueryProtocol(obj, "StdFileEditing"));
   EXPECT_EQ(nullptr, obj->lpvtbl->QueryProtocol(obj, "StdExecute"));
   EXPECT_EQ(ole1::kErrorDoVerb, obj->lpvtbl->DoVerb(obj, 1, TRUE, FALSE));
-  EXPECT_EQ(ole1::kErrorGeneric, obj->lpvtbl->GetData(obj, 0x10001, nullptr));
+  EXPECT_EQ(ole1::kErrorGeneric, obj->lpvtbl->GetData(obj, 1, nullptr));
   EXPECT_EQ(0, obj->lpvtbl->EnumFormats(obj, 0));
   doc->NotifyClient(ole1::kNotifyClosed);
   EXPECT_EQ(1, client.calls);
@@ -185,6 +185,31 @@ TEST_F(ServedDocs, ObjectAndProtocol) {
   EXPECT_EQ(nullptr, obj->lpvtbl->QueryProtocol(obj, "StdFileEditing"));
   EXPECT_EQ(ole1::kErrorShow, obj->lpvtbl->Show(obj, TRUE));
   EXPECT_EQ(ole1::kErrorDoVerb, obj->lpvtbl->DoVerb(obj, 0, TRUE, TRUE));
+}
+
+// A document that makes its own window when the container asks to show it.
+class WindowedDoc : public fwtest::TestDoc {
+ public:
+  using TestDoc::TestDoc;
+  RDocWind* CreateWindow() override {
+    RDocWind* w = new RDocWind(this);
+    w->Create();
+    return w;
+  }
+};
+
+TEST_F(OleServer, DoVerbMakesAWindowForVerbZero) {
+  WindowedDoc* doc = new WindowedDoc(app);
+  ole1::Object* obj = doc->ObjectRecord();
+  EXPECT_EQ(ole1::kErrorDoVerb, obj->lpvtbl->DoVerb(obj, 1, TRUE, TRUE));
+  EXPECT_EQ(0, doc->CountWindows());
+  EXPECT_EQ(ole1::kOk, obj->lpvtbl->DoVerb(obj, 0, TRUE, TRUE));
+  EXPECT_EQ(1, doc->CountWindows());
+  EXPECT_EQ(ole1::kOk, obj->lpvtbl->Show(obj, FALSE));
+  EXPECT_EQ(1, doc->CountWindows());  // shown again, not made again
+  fwtest::TestDoc* plain = new fwtest::TestDoc(app);
+  ole1::Object* other = plain->ObjectRecord();
+  EXPECT_EQ(ole1::kErrorShow, other->lpvtbl->Show(other, TRUE));  // no window can be made
 }
 
 TEST_F(ServedDocs, DocumentCallbacksAfterReleaseAnswerDefaults) {
@@ -237,32 +262,49 @@ TEST_F(ServedDocs, ClosingLastWindowOfServedDocumentExits) {
   EXPECT_EQ(1, app->ExitCommands());
 }
 
-TEST(OleRegistration, ServesOnlyWhenTheKeyNamesThisProgram) {
-  HKEY key;
-  const std::string sub = std::string(kClass) + "\\Protocol\\StdFileEditing\\Server";
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CLASSES_ROOT, sub.c_str(), &key));
-  const char* other = "C:\\other\\RTX.EXE";
-  RegSetValueA(HKEY_CLASSES_ROOT, sub.c_str(), REG_SZ, other, lstrlenA(other));
-  OleAppl* app = new OleAppl;
-  EXPECT_EQ(0, app->RegisterServer(kClass));
+// The registry value that names the serving program, written and removed by the test.
+class ServerKey {
+ public:
+  explicit ServerKey(const char* program) {
+    RegSetValueA(HKEY_CLASSES_ROOT, Sub().c_str(), REG_SZ, program, lstrlenA(program));
+  }
+  ~ServerKey() {
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, Sub().c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(kClass) + "\\Protocol\\StdFileEditing").c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(kClass) + "\\Protocol").c_str());
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, kClass);
+  }
+  static std::string Sub() { return std::string(kClass) + "\\Protocol\\StdFileEditing\\Server"; }
+};
+
+std::string ThisProgram() {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, sizeof self);
-  RegSetValueA(HKEY_CLASSES_ROOT, sub.c_str(), REG_SZ, self, lstrlenA(self));
-  // The platform's server library decides from here; what it answers becomes the handle.
-  ole1::LHServer expected = 0;
-  ole1::Status status = OleRegisterServer(kClass, app->ServerRecord(), &expected,
-                                          GetModuleHandleA(nullptr), 1);
-  if (status == ole1::kOk && expected) OleRevokeServer(expected);
-  const ole1::LHServer got = app->RegisterServer(kClass);
-  EXPECT_EQ(status == ole1::kOk, got != 0 || expected == 0);
-  if (got) OleRevokeServer(got);
-  app->FakeServer(0);
-  delete app;
-  RegCloseKey(key);
-  RegDeleteKeyA(HKEY_CLASSES_ROOT, sub.c_str());
-  RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(kClass) + "\\Protocol\\StdFileEditing").c_str());
-  RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(kClass) + "\\Protocol").c_str());
-  RegDeleteKeyA(HKEY_CLASSES_ROOT, kClass);
+  return self;
+}
+
+TEST(OleRegistration, NoKeyOrOtherProgramMeansNoServer) {
+  OleAppl app;
+  EXPECT_EQ(0, app.RegisterServer(kClass));
+  ServerKey key("C:\\other\\RTX.EXE");
+  EXPECT_EQ(0, app.RegisterServer(kClass));
+}
+
+// The platform's server library answers the registration (here: success and a handle);
+// the application keeps that handle, blocks and unblocks through it and revokes it at the
+// end without waiting for a release that would never come.
+TEST(OleRegistration, KeyNamingThisProgramRegisters) {
+  ServerKey key(ThisProgram().c_str());
+  OleAppl* app = new OleAppl;
+  app->Start();
+  const ole1::LHServer handle = app->ServerHandle();
+  EXPECT_NE(0, handle);
+  {
+    RDocAppl::BlockOle guard(app);
+    EXPECT_EQ(1, app->BlockCount());
+  }
+  EXPECT_EQ(0, app->BlockCount());
+  delete app;  // revokes the server
 }
 
 TEST(OleRegistration, SamePathIgnoresCase) {

@@ -5,6 +5,7 @@
 
 #include "framework/StatusLayout.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TDecoratedFrame.h"
 #ifndef FRAMEWORK_ALBUM_BUILD
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/toolwindows/WriteModeTool.h"
@@ -82,6 +83,10 @@ void StatusGadget::SetStyle(int style) {
 
 DEFINE_RESPONSE_TABLE1(StatusWindow, TControl)
   EV_WM_SIZE,
+#ifdef FRAMEWORK_ALBUM_BUILD
+  EV_WM_PAINT,
+  EV_WM_ERASEBKGND,
+#endif
 END_RESPONSE_TABLE;
 
 StatusWindow::StatusWindow(TWindow* parent, int id)
@@ -246,6 +251,10 @@ void StatusWindow::PlaceIndicatorBar(int minHeight) {
 
 void StatusWindow::SetupWindow() {
   TControl::SetupWindow();
+  // In a decorated main window the status bar is the bottom decoration.
+  if (auto* frame = dynamic_cast<TDecoratedFrame*>(Parent)) {
+    if (frame->GetLocation(*this) != TDecoratedFrame::Bottom) frame->Insert(*this, TDecoratedFrame::Bottom);
+  }
   int borders[3] = {};
   ::SendMessageA(GetHandle(), SB_GETBORDERS, 0, (LPARAM)borders);
   const int barHeight = bar_ && bar_->GetHandle() ? bar_->GetWindowRect().Height() : 0;
@@ -380,6 +389,84 @@ void StatusWindow::SetGauge(int done, int total) {
   if (!gauge_ || !gauge_->GetHandle()) return;
   ::SendMessageA(gauge_->GetHandle(), PBM_SETRANGE32, 0, total > 0 ? total : 1);
   ::SendMessageA(gauge_->GetHandle(), PBM_SETPOS, done, 0);
+}
+
+// ---- painting with a window design ---------------------------------------------------
+
+namespace {
+StatusDesignProvider gDesign = nullptr;
+}
+
+void SetStatusDesignProvider(StatusDesignProvider provider) { gDesign = provider; }
+
+bool StatusWindow::EvEraseBkgnd(HDC dc) {
+  StatusDesign design;
+  if (gDesign && gDesign(design)) return true;  // the paint handler fills everything
+  return DefaultProcessing() != 0;
+}
+
+void StatusWindow::EvPaint() {
+  StatusDesign design;
+  if (!gDesign || !gDesign(design)) {
+    DefaultProcessing();
+    return;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(GetHandle(), &ps);
+  PaintWithDesign(dc, design);
+  ::EndPaint(GetHandle(), &ps);
+}
+
+void StatusWindow::PaintWithDesign(HDC dc, const StatusDesign& design) {
+  RECT cr;
+  ::GetClientRect(GetHandle(), &cr);
+  HBRUSH back;
+  if (design.background) {
+    back = ::CreatePatternBrush(design.background);
+    // The pattern continues the main window's: its origin is the main window's client.
+    POINT origin{0, 0};
+    TApplication* app = TApplication::Current();
+    TWindow* main = app ? app->GetMainWindow() : nullptr;
+    if (main && main->GetHandle()) ::MapWindowPoints(main->GetHandle(), GetHandle(), &origin, 1);
+    ::SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+  } else {
+    back = ::CreateSolidBrush(design.colour);
+  }
+  ::FillRect(dc, &cr, back);
+  ::DeleteObject(back);
+
+  HGDIOBJ oldFont = ::SelectObject(dc, (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+  for (int i = 0; i < count_; ++i) {
+    RECT r;
+    if (!::SendMessageA(GetHandle(), SB_GETRECT, i, (LPARAM)&r) || r.right <= r.left) continue;
+    if (parts_[i]->GetStyle() != kNoBorders) ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    RECT t = r;
+    ::InflateRect(&t, -2, -1);
+    const std::string& text = parts_[i]->GetText();
+    ::DrawTextA(dc, text.c_str(), (int)text.size(), &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  }
+  ::SelectObject(dc, oldFont);
+
+  if (FrameMaximised()) return;
+  // The size grip: three pairs of diagonal lines, 4 pixels apart, in the corner 13 x 12.
+  HPEN light = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  HPEN dark = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+  HGDIOBJ oldPen = ::SelectObject(dc, dark);
+  const int right = cr.right - 1, bottom = cr.bottom - 1;
+  for (int i = 0; i < 3; ++i) {
+    const int d = 4 * i + 2;
+    for (int k = 0; k < 2; ++k) {
+      ::SelectObject(dc, k == 0 ? light : dark);
+      const int e = d + k;
+      ::MoveToEx(dc, right - e, bottom, nullptr);
+      ::LineTo(dc, right + 1, bottom - e - 1);
+    }
+  }
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(light);
+  ::DeleteObject(dark);
 }
 
 // ---- Indicator -------------------------------------------------------------------

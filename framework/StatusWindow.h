@@ -1,5 +1,5 @@
 // StatusWindow: the main window's status bar, a platform status control divided into
-// parts (StatusGadget) with a small bar embedded at its left end. Part 1 carries the
+// parts (StatusGadget) with a small bar embedded at its left end. The part at index 1 carries the
 // guidance text (the help line of the command under the mouse, or a scoped Guidance text
 // of a running operation); the parts from index 2 on are fixed-width fields aligned to the
 // right. In the retouch program the embedded bar is the write-mode bar; the album
@@ -14,6 +14,19 @@
 #include "platform/classlib/TControl.h"
 
 class StatusWindow;
+
+#ifdef FRAMEWORK_ALBUM_BUILD
+// The current window design as the status bar paints it: a background bitmap (aligned
+// with the main window) or a colour. The album program's design code installs the
+// provider; without one, or while it answers false, the platform paints the bar.
+struct StatusDesign {
+  HBITMAP background = nullptr;  // not owned
+  COLORREF colour = 0;
+};
+using StatusDesignProvider = bool (*)(StatusDesign& design);
+void SetStatusDesignProvider(StatusDesignProvider provider);
+
+#endif
 
 class StatusGadget {
  public:
@@ -84,6 +97,8 @@ class StatusWindow : public TControl {
   void SetProgressText(const char* text);
   void SetGauge(int done, int total);
   TWindow* Gauge() const { return gauge_; }
+  void EvPaint();
+  bool EvEraseBkgnd(HDC dc);
 #else
   static constexpr int kGuidancePart = 1;
 #endif
@@ -104,6 +119,7 @@ class StatusWindow : public TControl {
 #ifdef FRAMEWORK_ALBUM_BUILD
   virtual TWindow* MakeGauge();
   int MeasuredWidth(StatusGadget* part);
+  void PaintWithDesign(HDC dc, const StatusDesign& design);
   std::string defaultText_;
   bool progress_ = false;
   bool selectionMode_ = false;

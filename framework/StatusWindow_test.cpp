@@ -7,6 +7,7 @@
 #include "framework/FrameworkTestSupport.h"
 #include "framework/StatusLayout.h"
 #include "framework/StatusWindow.h"
+#include "platform/classlib/TDecoratedFrame.h"
 #ifndef FRAMEWORK_ALBUM_BUILD
 #include "rtx/core/FrameworkSettings.h"
 #endif
@@ -103,6 +104,24 @@ TEST_F(StatusBars, GuidanceNestsAndRestores) {
   EXPECT_EQ(status, StatusWindow::Main());
 }
 
+TEST(StatusBarFrames, BottomDecorationOfADecoratedFrame) {
+  fwtest::TestAppl app;
+  TDecoratedFrame* frame = new TDecoratedFrame(nullptr, "Decorated", new TWindow((TWindow*)nullptr, nullptr));
+  frame->Attr.Style |= WS_VISIBLE;
+  frame->Attr.W = 600;
+  frame->Attr.H = 400;
+  StatusWindow* status = new StatusWindow(frame, 150);
+  frame->Create();
+  EXPECT_EQ(TDecoratedFrame::Bottom, frame->GetLocation(*status));
+  RECT cr, sr;
+  ::GetClientRect(frame->GetHandle(), &cr);
+  ::GetWindowRect(status->GetHandle(), &sr);
+  ::MapWindowPoints(nullptr, frame->GetHandle(), (POINT*)&sr, 2);
+  EXPECT_EQ(cr.bottom, sr.bottom);
+  EXPECT_EQ(cr.right, sr.right - sr.left);
+  delete frame;
+}
+
 #ifndef FRAMEWORK_ALBUM_BUILD
 TEST_F(StatusBars, WriteModeBarCountsInFullMenu) {
   SetMenuMode(2);
@@ -111,6 +130,10 @@ TEST_F(StatusBars, WriteModeBarCountsInFullMenu) {
   int b[3] = {};
   ::SendMessageA(status->GetHandle(), SB_GETBORDERS, 0, (LPARAM)b);
   EXPECT_EQ(status->IndicatorBar()->GetWindowRect().Width() + b[2], Edges()[0]);
+  StatusWindow::HideMainIndicator();
+  EXPECT_FALSE(::IsWindowVisible(status->IndicatorBar()->GetHandle()));
+  EXPECT_TRUE(status->ShowIndicator());
+  EXPECT_TRUE(::IsWindowVisible(status->IndicatorBar()->GetHandle()));
   SetMenuMode(1);
   status->LayoutParts();
   EXPECT_EQ(0, Edges()[0]);
@@ -142,6 +165,45 @@ TEST_F(StatusBars, ProgressModeShowsGauge) {
   EXPECT_FALSE(status->InProgress());
   EXPECT_EQ("", PartText(0));
   EXPECT_FALSE(::IsWindowVisible(status->Gauge()->GetHandle()));
+}
+
+// A field without a width of its own is as wide as its text.
+TEST_F(StatusBars, FieldFollowsItsText) {
+  StatusGadget* field = new StatusGadget(status, "", 0, 0);
+  ASSERT_EQ(4, field->GetIndex());
+  field->SetText("ABCDEFGH");
+  HDC dc = ::GetDC(status->GetHandle());
+  HGDIOBJ old = ::SelectObject(dc, (HFONT)status->SendMessage(WM_GETFONT));
+  SIZE s{};
+  ::GetTextExtentPoint32A(dc, "ABCDEFGH", 8, &s);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(status->GetHandle(), dc);
+  const std::vector<int> e = Edges();
+  int b[3] = {};
+  ::SendMessageA(status->GetHandle(), SB_GETBORDERS, 0, (LPARAM)b);
+  EXPECT_EQ(s.cx + 2 + b[2], e[4] - e[3]);
+}
+
+bool GreenDesign(StatusDesign& d) {
+  d.colour = RGB(10, 200, 30);
+  return true;
+}
+
+// With a window design the bar paints its background and part texts itself.
+TEST_F(StatusBars, DesignPaintsTheBar) {
+  new StatusGadget(status, "件数", 80, 0);
+  SetStatusDesignProvider(GreenDesign);
+  ::RedrawWindow(status->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(status->GetHandle());
+  RECT part;
+  ::SendMessageA(status->GetHandle(), SB_GETRECT, 3, (LPARAM)&part);
+  EXPECT_EQ(RGB(10, 200, 30), ::GetPixel(dc, (part.left + part.right) / 2, part.bottom - 2));
+  ::ReleaseDC(status->GetHandle(), dc);
+  SetStatusDesignProvider(nullptr);
+  ::RedrawWindow(status->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  dc = ::GetDC(status->GetHandle());
+  EXPECT_NE(RGB(10, 200, 30), ::GetPixel(dc, (part.left + part.right) / 2, part.bottom - 2));
+  ::ReleaseDC(status->GetHandle(), dc);
 }
 
 TEST_F(StatusBars, SelectionModeDefaultText) {

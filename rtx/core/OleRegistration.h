@@ -1,5 +1,5 @@
-// The OLE 1 server registration that the framework reads: HKEY_CLASSES_ROOT\<class>\
-// "Protocol\StdFileEditing\Server" names the program that serves the class.
+// The OLE 1 server registration that the framework reads: under HKEY_CLASSES_ROOT, the
+// class's key "Protocol\StdFileEditing\Server" names the program that serves the class.
 #pragma once
 
 // Reads the default value of HKEY_CLASSES_ROOT\<className>\<subKey> as text of at most
