@@ -1,6 +1,7 @@
 // TApplication: the program object. It owns the main window, runs the message loop with
 // its pre-translation (accelerators, dialog keys, MDI keys) and idle steps, takes commands
-// that no window handles (it is the last stop of command routing), deletes windows that
+// that no window handles (it is the last stop of command routing) and the messages that
+// its main window does not answer (also when a modal loop dispatches them), deletes windows that
 // were shut down once their messages are over, and carries exceptions that a handler threw
 // inside a window procedure across the platform's code to the loop, which shows a TXOwl
 // and goes on.

@@ -61,7 +61,16 @@ LRESULT TWindow::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     default: {
       TEventInfo info(K::Message, msg);
-      r = Find(info) ? Dispatch(info, wp, lp) : DefaultProcessing();
+      if (Find(info)) {
+        r = Dispatch(info, wp, lp);
+        break;
+      }
+      // The main window passes what it does not answer to the application's table
+      // (messages posted to the main window for the application). The window procedure
+      // runs in whichever loop took the message, a modal dialog's or a message box's too.
+      TApplication* app = IsFlagSet(wfMainWindow) ? GetApplication() : nullptr;
+      TEventInfo ai(K::Message, msg);
+      r = app && app->Find(ai) ? app->Dispatch(ai, wp, lp) : DefaultProcessing();
     }
   }
   CurrentEvent = saved;

@@ -1,6 +1,8 @@
 // Windows, response tables and command routing, driven through messages on the sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/tests/SampleFixture.h"
 
@@ -106,6 +108,62 @@ TEST_F(SampleFixture, UserAndRegisteredMessagesReachTheirHandlers) {
   // The view has no such handlers: the messages take the platform's default.
   EXPECT_EQ(frame->Client->First->View->SendMessage(WM_SAMPLE_USER, 3, 4), 0);
 }
+
+TEST_F(SampleFixture, MessagesTheMainWindowLeavesReachTheApplication) {
+  TSampleFrame* frame = Frame();
+  EXPECT_EQ(frame->SendMessage(WM_SAMPLE_APPMSG, 3, 4), 7);
+  // The frame's own handler comes first; the application sees only what it leaves.
+  frame->SendMessage(WM_SAMPLE_USER, 1, 1);
+  // Only the main window passes messages on: the view is no stop on the way.
+  EXPECT_EQ(frame->Client->First->View->SendMessage(WM_SAMPLE_APPMSG, 5, 6), 0);
+  EXPECT_EQ(gSampleLog, (Log{"app:appmsg:3", "frame:user"}));
+}
+
+// Closes the thread's message box from inside its own loop.
+void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM) -> BOOL {
+        char cls[16] = "";
+        ::GetClassNameA(h, cls, sizeof cls);
+        if (std::string(cls) == "#32770") ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+        return TRUE;
+      },
+      0);
+}
+
+enum class ModalLoop { Dialog, MessageBox };
+
+void PrintTo(ModalLoop l, std::ostream* os) { *os << (l == ModalLoop::Dialog ? "dialog" : "messagebox"); }
+
+class PostedForTheApplication : public SampleFixture,
+                                public ::testing::WithParamInterface<ModalLoop> {};
+
+// A message posted to the main window is taken by whatever loop runs; a modal loop must
+// deliver it to the application as the application's own loop does.
+TEST_P(PostedForTheApplication, ReachesItFromAModalLoop) {
+  TSampleFrame* frame = Frame();
+  frame->PostMessage(WM_SAMPLE_APPMSG, 9, 0);
+  if (GetParam() == ModalLoop::Dialog) {
+    TListBoxData list;
+    TComboBoxData combo;
+    TSampleTransfer t = {};
+    t.List = &list;
+    t.Combo = &combo;
+    t.Number[0] = '5';  // a number the validator takes
+    TSampleDialog dlg(frame, &t, true);  // posts its OK after the message
+    EXPECT_EQ(dlg.Execute(), IDOK);
+  } else {
+    ::SetTimer(nullptr, 0, 100, CloseMessageBox);
+    EXPECT_EQ(::MessageBoxA(frame->HWindow, "テスト", "サンプル", MB_OK), IDOK);
+  }
+  // (The dialog logs its own notifications too; only the application's entry counts.)
+  EXPECT_EQ(std::count(gSampleLog.begin(), gSampleLog.end(), "app:appmsg:9"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PostedForTheApplication,
+                         ::testing::Values(ModalLoop::Dialog, ModalLoop::MessageBox));
 
 struct ThrowCase {
   UINT Command;

@@ -118,7 +118,14 @@ LRESULT TSampleFrame::EvSampleRegistered(WPARAM wp, LPARAM) {
 DEFINE_RESPONSE_TABLE1(TSampleApp, TApplication)
   EV_COMMAND(CM_SAMPLE_OPEN, CmOpen),
   EV_COMMAND(CM_SAMPLE_APPONLY, CmAppOnly),
+  EV_MESSAGE(WM_SAMPLE_APPMSG, EvSampleAppMsg),
+  EV_MESSAGE(WM_SAMPLE_USER, EvSampleUser),
 END_RESPONSE_TABLE;
+
+LRESULT TSampleApp::EvSampleAppMsg(WPARAM wp, LPARAM lp) {
+  gSampleLog.push_back("app:appmsg:" + std::to_string(wp));
+  return wp + lp;
+}
 
 void TSampleApp::InitMainWindow() { SetMainWindow(new TSampleFrame("サンプル画面", *new TSampleClient)); }
 

@@ -23,6 +23,8 @@
 
 extern std::vector<std::string> gSampleLog;
 const UINT WM_SAMPLE_USER = WM_USER + 7;
+// Posted to the main window for the application (the frame has no handler for it).
+const UINT WM_SAMPLE_APPMSG = WM_USER + 8;
 extern const char kSampleRegisteredName[];
 
 // The view inside an MDI child: paints a line of Japanese text.
@@ -84,6 +86,11 @@ class TSampleApp : public TApplication {
   void InitMainWindow() override;
   void CmOpen() { gSampleLog.push_back("app:open"); }
   void CmAppOnly() { gSampleLog.push_back("app:apponly"); }
+  LRESULT EvSampleAppMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvSampleUser(WPARAM, LPARAM) {
+    gSampleLog.push_back("app:user");
+    return 0;
+  }
   DECLARE_RESPONSE_TABLE(TSampleApp);
 };
 
