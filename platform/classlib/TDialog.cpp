@@ -1,9 +1,16 @@
 #include "platform/classlib/TDialog.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TXOwl.h"
+
+namespace {
+// The modal dialogs whose loops run, innermost last (window thread only).
+std::vector<TDialog*> gModalDialogs;
+}  // namespace
 
 DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
   EV_COMMAND(IDOK, CmOk),
@@ -43,6 +50,7 @@ INT_PTR CALLBACK TDialog::StdDlgProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (TApplication* app = TApplication::Current())
       app->SuspendThrow(std::current_exception());
     r = msg == WM_INITDIALOG;
+    EndModalAfterThrow(h);
   }
   if (msg == WM_NCDESTROY && d->HWindow == h) d->Unbind();
   return r;
@@ -105,7 +113,9 @@ HWND TDialog::DoCreate() {
 
 int TDialog::Execute() {
   SetFlag(wfModalWindow);
+  gModalDialogs.push_back(this);
   int r = DoExecute();
+  gModalDialogs.erase(std::find(gModalDialogs.begin(), gModalDialogs.end(), this));
   ClearFlag(wfModalWindow);
   if (TApplication* app = GetApplication()) app->ResumeThrow();
   if (r == -1) throw TXWindow(this);
@@ -147,3 +157,17 @@ void TDialog::Destroy(int retVal) {
 void TDialog::CmOk() { CloseWindow(IDOK); }
 void TDialog::CmCancel() { Destroy(IDCANCEL); }
 void TDialog::EvClose() { CmCancel(); }
+
+void TDialog::EndModalAfterThrow(HWND where) {
+  if (gModalDialogs.empty()) return;
+  TDialog* d = gModalDialogs.back();
+  HWND h = d->HWindow;
+  if (!h || !where || (where != h && !::IsChild(h, where))) return;
+  // Left running, the dialog would hold the exception until the user closed it.
+  try {
+    d->Destroy(IDCANCEL);
+  } catch (...) {
+    // The first exception is the one reported; make sure the loop ends all the same.
+    ::EndDialog(h, IDCANCEL);
+  }
+}

@@ -28,6 +28,10 @@ class TDialog : public virtual TWindow {
   void EvClose();
 
   bool IsModal() const { return IsFlagSet(wfModalWindow); }
+  // After a handler of a window threw (the exception is kept by the application): when
+  // that window is the innermost running modal dialog or lies inside it, the dialog is
+  // cancelled, so that its Execute returns at once and throws the exception on.
+  static void EndModalAfterThrow(HWND where);
   TResId GetResId() const { return ResId; }
   // The standard dialog procedure of the class library: a dialog made by other means
   // (CreateDialogIndirectParam, DialogBoxIndirectParam) passes it with the dialog object

@@ -174,3 +174,81 @@ TEST_F(SampleFixture, EditSearchFindsTextOutsideDoubleByteCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A modal settings dialog whose set-up or command handler throws.
+class TThrowingDialog : public TSampleDialog {
+ public:
+  TThrowingDialog(TWindow* parent, TSampleTransfer* t, bool throwInSetup)
+      : TWindow(parent), TSampleDialog(parent, t, false), ThrowInSetup(throwInSetup) {}
+  void SetupWindow() override {
+    TSampleDialog::SetupWindow();
+    if (ThrowInSetup) throw TXOwl("設定できません");
+    PostMessage(WM_COMMAND, CM_SAMPLE_THROWTEXT);
+  }
+  void CleanupWindow() override {
+    ++Cleanups;
+    TSampleDialog::CleanupWindow();
+  }
+  void CmThrow() { throw TXOwl("処理できません"); }
+  bool ThrowInSetup;
+  int Cleanups = 0;
+  DECLARE_RESPONSE_TABLE(TThrowingDialog);
+};
+
+DEFINE_RESPONSE_TABLE1(TThrowingDialog, TSampleDialog)
+  EV_COMMAND(CM_SAMPLE_THROWTEXT, CmThrow),
+END_RESPONSE_TABLE;
+
+// Safety net: a dialog still open after a while is cancelled, and the test knows it.
+TDialog* gOpenDialog = nullptr;
+bool gTimedOut = false;
+void CALLBACK CancelOpenDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  if (gOpenDialog && gOpenDialog->HWindow) {
+    gTimedOut = true;
+    gOpenDialog->PostMessage(WM_COMMAND, IDCANCEL);
+  }
+}
+
+struct ModalThrowCase {
+  bool InSetup;
+  const char* Text;
+  int Cleanups;
+};
+
+void PrintTo(const ModalThrowCase& c, std::ostream* os) { *os << (c.InSetup ? "setup" : "command"); }
+
+class ModalDialogThrow : public SampleFixture,
+                         public ::testing::WithParamInterface<ModalThrowCase> {};
+
+// The exception ends the dialog at once and leaves Execute; the dialog does not wait
+// for the user to close it.
+TEST_P(ModalDialogThrow, EndsTheDialogAndLeavesExecute) {
+  TListBoxData list;
+  TComboBoxData combo;
+  TSampleTransfer t = MakeTransfer(list, combo);
+  TThrowingDialog dlg(Frame(), &t, GetParam().InSetup);
+  gOpenDialog = &dlg;
+  gTimedOut = false;
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 1500, CancelOpenDialog);
+  std::string caught;
+  try {
+    dlg.Execute();
+  } catch (TXOwl& x) {
+    caught = x.what();
+  }
+  ::KillTimer(nullptr, timer);
+  gOpenDialog = nullptr;
+  EXPECT_EQ(caught, GetParam().Text);
+  EXPECT_FALSE(gTimedOut);
+  EXPECT_EQ(dlg.HWindow, nullptr);
+  EXPECT_EQ(dlg.Cleanups, GetParam().Cleanups);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ModalDialogThrow,
+                         ::testing::Values(ModalThrowCase{true, "設定できません", 0},
+                                           ModalThrowCase{false, "処理できません", 1}));
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TDC.h"
+#include "platform/classlib/TDialog.h"
 #include "platform/classlib/TDropInfo.h"
 #include "platform/classlib/TWindow.h"
 
@@ -20,6 +21,7 @@ LRESULT ClasslibDispatch(TWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
     // exception; the application throws it again once DispatchMessage has returned.
     if (TApplication* app = TApplication::Current()) {
       app->SuspendThrow(std::current_exception());
+      TDialog::EndModalAfterThrow(w->HWindow);
       return 0;
     }
     throw;
