@@ -100,8 +100,15 @@ bool TApplication::PumpWaitingMessages() {
       MessageLoopResult = msg.wParam;
       break;
     }
-    ProcessMsg(msg);
-    DeleteCondemned();
+    ++pumpDepth_;
+    try {
+      ProcessMsg(msg);
+    } catch (...) {
+      --pumpDepth_;
+      throw;
+    }
+    --pumpDepth_;
+    if (pumpDepth_ == 0) DeleteCondemned();
     ResumeThrow();
   }
   return found;
@@ -124,7 +131,7 @@ bool TApplication::ProcessAppMsg(MSG& msg) {
 }
 
 bool TApplication::IdleAction(long idleCount) {
-  DeleteCondemned();
+  if (pumpDepth_ == 0) DeleteCondemned();
   bool more = false;
   if (MainWindow && MainWindow->GetHandle()) more = MainWindow->IdleAction(idleCount);
   return more;

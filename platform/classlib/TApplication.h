@@ -59,7 +59,9 @@ class TApplication : public TModule, public TEventHandler {
   void ResumeThrow();
   bool HasSuspendedThrow() const { return (bool)suspended_; }
 
-  // A window that was shut down; deleted when the current message is over.
+  // A window that was shut down; deleted when the current message is over (a message
+  // handled inside a long operation's pump does not count: the window whose handler
+  // pumps may be the one that was shut down).
   void Condemn(TWindow* w);
   void Uncondemn(TWindow* w);
   void DeleteCondemned();
@@ -76,6 +78,8 @@ class TApplication : public TModule, public TEventHandler {
  private:
   std::exception_ptr suspended_;
   std::vector<TWindow*> condemned_;
+  // Messages being handled by PumpWaitingMessages (more than one: a handler pumps).
+  int pumpDepth_ = 0;
 
   DECLARE_RESPONSE_TABLE(TApplication);
 };

@@ -243,6 +243,33 @@ TEST(WindowLifetime, ClientLeavingItsFrameDuringTheFramesDestruction) {
   SUCCEED();
 }
 
+// A window whose handler pumps the queue (a long operation) and is closed meanwhile.
+bool gPumperDeleted = false;
+struct TPumper : TWindow {
+  explicit TPumper(TWindow* p) : TWindow(p, "pumper") {}
+  ~TPumper() override { gPumperDeleted = true; }
+  LRESULT Work(WPARAM, LPARAM) {
+    PostMessage(WM_CLOSE);
+    GetApplication()->PumpWaitingMessages();
+    gSampleLog.push_back(gPumperDeleted ? "deleted during its handler" : "alive after the pump");
+    return 0;
+  }
+  DECLARE_RESPONSE_TABLE(TPumper);
+};
+DEFINE_RESPONSE_TABLE1(TPumper, TWindow)
+  EV_MESSAGE(WM_SAMPLE_USER, Work),
+END_RESPONSE_TABLE;
+
+TEST_F(SampleFixture, WindowShutDownInsideItsOwnPumpIsDeletedAfterTheHandler) {
+  gPumperDeleted = false;
+  auto* w = new TPumper(Frame()->Client->First->View);
+  w->Create();
+  w->PostMessage(WM_SAMPLE_USER);
+  Pump();
+  EXPECT_EQ(gSampleLog, Log{"alive after the pump"});
+  EXPECT_TRUE(gPumperDeleted);  // once the outer message was over
+}
+
 TEST(WindowLifetime, ChildrenAreDeletedWithTheirParent) {
   TApplication app("試験");
   static int deleted;
