@@ -119,18 +119,17 @@ TEST_F(SampleFixture, MessagesTheMainWindowLeavesReachTheApplication) {
   EXPECT_EQ(gSampleLog, (Log{"app:appmsg:3", "frame:user"}));
 }
 
+BOOL CALLBACK PressOkOfDialogBox(HWND h, LPARAM) {
+  char cls[16] = "";
+  ::GetClassNameA(h, cls, sizeof cls);
+  if (std::string(cls) == "#32770") ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
 // Closes the thread's message box from inside its own loop.
 void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
   ::KillTimer(nullptr, timer);
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND h, LPARAM) -> BOOL {
-        char cls[16] = "";
-        ::GetClassNameA(h, cls, sizeof cls);
-        if (std::string(cls) == "#32770") ::PostMessageA(h, WM_COMMAND, IDOK, 0);
-        return TRUE;
-      },
-      0);
+  ::EnumThreadWindows(::GetCurrentThreadId(), PressOkOfDialogBox, 0);
 }
 
 enum class ModalLoop { Dialog, MessageBox };
