@@ -218,7 +218,9 @@ struct ModalThrowCase {
   int Cleanups;
 };
 
-void PrintTo(const ModalThrowCase& c, std::ostream* os) { *os << (c.InSetup ? "setup" : "command"); }
+void PrintTo(const ModalThrowCase& c, std::ostream* os) {
+  *os << (c.InSetup ? "setup" : "command");
+}
 
 class ModalDialogThrow : public SampleFixture,
                          public ::testing::WithParamInterface<ModalThrowCase> {};

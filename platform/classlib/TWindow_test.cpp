@@ -134,7 +134,9 @@ void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
 
 enum class ModalLoop { Dialog, MessageBox };
 
-void PrintTo(ModalLoop l, std::ostream* os) { *os << (l == ModalLoop::Dialog ? "dialog" : "messagebox"); }
+void PrintTo(ModalLoop l, std::ostream* os) {
+  *os << (l == ModalLoop::Dialog ? "dialog" : "messagebox");
+}
 
 class PostedForTheApplication : public SampleFixture,
                                 public ::testing::WithParamInterface<ModalLoop> {};
