@@ -150,4 +150,39 @@ TEST_F(CommonControls, TooltipOfAGadgetWindow) {
   EXPECT_STREQ(nm.lpszText, "ファイルを上書き保存します");
 }
 
+// A window on the command route whose enabler gives the open command a text.
+struct TTipGiver : TWindow {
+  explicit TTipGiver(TWindow* p) : TWindow(p, "tip") {}
+  void CeOpen(TCommandEnabler& ce) {
+    ce.Enable(true);
+    ce.SetText("写真を開く");
+  }
+  DECLARE_RESPONSE_TABLE(TTipGiver);
+};
+DEFINE_RESPONSE_TABLE1(TTipGiver, TWindow)
+  EV_COMMAND_ENABLE(CM_SAMPLE_OPEN, CeOpen),
+END_RESPONSE_TABLE;
+
+TEST_F(CommonControls, TooltipTextFromTheEnablingHandlersFirst) {
+  TSampleFrame* f = Frame();
+  auto* giver = new TTipGiver(f->Client->First->View);
+  giver->Attr.Style = WS_CHILD | WS_VISIBLE;
+  giver->Create();
+  giver->SetFocus();
+  f->ToolBar->EnableTooltip(true);
+  struct Case {
+    UINT Id;
+    const char* Text;
+  };
+  for (Case c : {Case{CM_SAMPLE_OPEN, "写真を開く"}, Case{CM_SAMPLE_VIEW, "表示を切り替えます"}}) {
+    NMTTDISPINFOA nm = {};
+    nm.hdr.hwndFrom = f->ToolBar->GetTooltip()->HWindow;
+    nm.hdr.idFrom = c.Id;
+    nm.hdr.code = TTN_NEEDTEXTA;
+    f->ToolBar->SendMessage(WM_NOTIFY, 0, (LPARAM)&nm);
+    ASSERT_NE(nm.lpszText, nullptr);
+    EXPECT_STREQ(nm.lpszText, c.Text);
+  }
+}
+
 }  // namespace

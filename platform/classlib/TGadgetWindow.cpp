@@ -185,13 +185,39 @@ LRESULT TGadgetWindow::EvNotify(UINT id, NMHDR& nm) {
   return TWindow::EvNotify(id, nm);
 }
 
+namespace {
+
+// Takes the text an enabling handler gives a command; its other answers do not matter.
+class TTipTextEnabler : public TCommandEnabler {
+ public:
+  TTipTextEnabler(UINT id, HWND receiver) : TCommandEnabler(id, receiver) {}
+  void Enable(bool) override {}
+  void SetText(const char* text) override {
+    if (!text) return;
+    Text = text;
+    HasText = true;
+  }
+  void SetCheck(int) override {}
+  std::string Text;
+  bool HasText = false;
+};
+
+}  // namespace
+
 LRESULT TGadgetWindow::EvNeedText(NMHDR& nm) {
   auto& tt = reinterpret_cast<NMTTDISPINFOA&>(nm);
   static std::string text;
-  text = GetModule()->LoadString((UINT)nm.idFrom);
-  // The tip is the part of the help line after the line break, when there is one.
-  size_t nl = text.find('\n');
-  if (nl != std::string::npos) text = text.substr(nl + 1);
+  // The enabling handlers on the command's route (the frame's) may give the text; else
+  // the tip is the command's string, the part after the line break when there is one.
+  TTipTextEnabler ce((UINT)nm.idFrom, HWindow);
+  HandleMessage(WM_COMMAND_ENABLE, 0, (LPARAM)&ce);
+  if (ce.HasText) {
+    text = ce.Text;
+  } else {
+    text = GetModule()->LoadString((UINT)nm.idFrom);
+    size_t nl = text.find('\n');
+    if (nl != std::string::npos) text = text.substr(nl + 1);
+  }
   tt.lpszText = const_cast<char*>(text.c_str());
   return 0;
 }
