@@ -72,8 +72,9 @@ void TApplication::InitInstance() {
 
 int TApplication::MessageLoop() {
   long idleCount = 0;
-  MessageLoopResult = 0;
-  BreakMessageLoop = false;
+  // A quit that a long operation's pump took before the loop started (the main window
+  // closed during start-up) ends the loop at once; forgotten, it would leave the program
+  // running without a window.
   while (!BreakMessageLoop) {
     try {
       if (PumpWaitingMessages()) idleCount = 0;

@@ -205,6 +205,14 @@ TEST_F(SampleFixture, ClosingTheMainWindowEndsTheLoop) {
   EXPECT_EQ(Frame()->HWindow, nullptr);
 }
 
+TEST_F(SampleFixture, QuitTakenByAPumpBeforeTheLoopEndsTheLoop) {
+  ::PostQuitMessage(5);
+  app->PumpWaitingMessages();  // a long start-up operation keeps the windows alive
+  ::PostQuitMessage(7);        // only there so that a loop that forgot the first one ends
+  EXPECT_EQ(app->MessageLoop(), 5);
+  EXPECT_FALSE(app->BreakMessageLoop);
+}
+
 TEST_F(SampleFixture, ChildIterationAndIds) {
   TWindow* view = Frame()->Client->First->View;
   auto* a = new TStatic(view, 11, "a", 0, 0, 5, 5);
