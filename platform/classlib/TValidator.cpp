@@ -8,8 +8,8 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TXOwl.h"
 
-TCharSet::TCharSet(const char* spec) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(spec);
+TCharSet::TCharSet(const char* pattern) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(pattern);
   while (*p) {
     if (p[1] == '-' && p[2]) {
       for (unsigned c = p[0]; c <= p[2]; ++c) bits_[c] = true;

@@ -13,7 +13,7 @@
 class TCharSet {
  public:
   TCharSet() {}
-  explicit TCharSet(const char* spec);
+  explicit TCharSet(const char* pattern);
   bool Has(unsigned char c) const { return bits_[c]; }
   void Add(unsigned char c) { bits_[c] = true; }
 
