@@ -70,6 +70,13 @@ TEST_F(MdiDocs, SamePathTwiceRecaptionsOnce) {
   w->SetCaption("changed by hand");
   doc->SetPath("C:\\a\\x.qrp");
   EXPECT_EQ("changed by hand", Caption(w));
+  // A path given relative to the current folder is stored in full; given again it is
+  // still the same file.
+  doc->SetPath("y.qrp");
+  EXPECT_EQ("y.qrp", Caption(w));
+  w->SetCaption("changed by hand");
+  doc->SetPath("y.qrp");
+  EXPECT_EQ("changed by hand", Caption(w));
 }
 
 TEST_F(MdiDocs, LastWindowAsksTheDocumentAndRefusalKeepsAll) {
