@@ -166,6 +166,20 @@ TEST_F(MdiDocs, MaximisedWindowDropsPaneEdge) {
   EXPECT_TRUE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
 }
 
+// A window made maximised gives its pane no client edge from the start.
+TEST_F(MdiDocs, WindowCreatedMaximisedHasPaneWithoutEdge) {
+  TestDoc* doc = new TestDoc(app);
+  RDocWind* w = new RDocWind(doc);
+  w->Attr.Style |= WS_MAXIMIZE;
+  RDocPane* pane = new RDocPane(w);
+  w->Create();
+  ASSERT_TRUE(::IsZoomed(w->GetHandle()));
+  EXPECT_TRUE(w->CreatedMaximised());
+  EXPECT_FALSE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
+  ::ShowWindow(w->GetHandle(), SW_RESTORE);
+  EXPECT_TRUE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
+}
+
 TEST_F(MdiDocs, RepaintOtherDocumentsSkipsTheOneGiven) {
   TestDoc* a = new TestDoc(app);
   TestDoc* b = new TestDoc(app);
