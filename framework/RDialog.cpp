@@ -149,6 +149,12 @@ void RDialog::SetupWindow() {
   for (HWND child = ::GetWindow(GetHandle(), GW_CHILD); child;
        child = ::GetWindow(child, GW_HWNDNEXT)) {
     ::SendMessageA(child, WM_SETFONT, (WPARAM)font, FALSE);
+    // The dialog manager makes its controls without parent notification; a dialog that
+    // cancels on a right click needs to hear of the press on any of them.
+    if (GetPlacement() & kCancelOnRightClick) {
+      const LONG ex = ::GetWindowLongA(child, GWL_EXSTYLE);
+      if (ex & WS_EX_NOPARENTNOTIFY) ::SetWindowLongA(child, GWL_EXSTYLE, ex & ~WS_EX_NOPARENTNOTIFY);
+    }
     if (!rescale) continue;
     bool skip = false;
     for (HWND n : noted) skip = skip || n == child;

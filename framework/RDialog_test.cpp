@@ -268,6 +268,25 @@ TEST_F(Dialogs, RightClickCancels) {
   ::SendMessageA(d.GetHandle(), WM_USER + 3, 0, 0);
   EXPECT_EQ(2, d.cancels);
 }
+
 #endif
+
+// The dialog manager makes its controls without parent notification; a dialog that
+// cancels on a right click gives it back to them so that a press on any control reaches it.
+TEST_F(Dialogs, RightClickCancellingDialogHearsItsTemplateControls) {
+  const unsigned kPlacements[] = {kPlaceCentre | kCancelOnRightClick, kPlaceCentre};
+  for (unsigned placement : kPlacements) {
+    RDialog d(app->GetMainWindow(), kDialogId);
+    d.SetPlacementByte(placement);
+    d.Create();
+    const bool cancelling = (placement & kCancelOnRightClick) != 0;
+    for (int id : {101, 102, 103, 2}) {
+      HWND child = ::GetDlgItem(d.GetHandle(), id);
+      ASSERT_TRUE(child);
+      EXPECT_EQ(!cancelling, (::GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_NOPARENTNOTIFY) != 0)
+          << placement << " " << id;
+    }
+  }
+}
 
 }  // namespace

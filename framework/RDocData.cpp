@@ -47,7 +47,10 @@ void RDocData::SetPath(const char* path) {
     char full[MAX_PATH];
     char* filePart = nullptr;
     DWORD n = GetFullPathNameA(path, sizeof full, full, &filePart);
-    path_ = (n > 0 && n < sizeof full) ? full : path;
+    const char* stored = (n > 0 && n < sizeof full) ? full : path;
+    // A relative name given again is the same file as the full path stored from it.
+    if (path_ == stored) return;
+    path_ = stored;
   }
   RefreshTitle();
 }

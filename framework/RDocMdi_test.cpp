@@ -70,6 +70,13 @@ TEST_F(MdiDocs, SamePathTwiceRecaptionsOnce) {
   w->SetCaption("changed by hand");
   doc->SetPath("C:\\a\\x.qrp");
   EXPECT_EQ("changed by hand", Caption(w));
+  // A path given relative to the current folder is stored in full; given again it is
+  // still the same file.
+  doc->SetPath("y.qrp");
+  EXPECT_EQ("y.qrp", Caption(w));
+  w->SetCaption("changed by hand");
+  doc->SetPath("y.qrp");
+  EXPECT_EQ("changed by hand", Caption(w));
 }
 
 TEST_F(MdiDocs, LastWindowAsksTheDocumentAndRefusalKeepsAll) {
@@ -154,6 +161,20 @@ TEST_F(MdiDocs, MaximisedWindowDropsPaneEdge) {
   w->Create();
   EXPECT_TRUE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
   ::ShowWindow(w->GetHandle(), SW_MAXIMIZE);
+  EXPECT_FALSE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
+  ::ShowWindow(w->GetHandle(), SW_RESTORE);
+  EXPECT_TRUE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
+}
+
+// A window made maximised gives its pane no client edge from the start.
+TEST_F(MdiDocs, WindowCreatedMaximisedHasPaneWithoutEdge) {
+  TestDoc* doc = new TestDoc(app);
+  RDocWind* w = new RDocWind(doc);
+  w->Attr.Style |= WS_MAXIMIZE;
+  RDocPane* pane = new RDocPane(w);
+  w->Create();
+  ASSERT_TRUE(::IsZoomed(w->GetHandle()));
+  EXPECT_TRUE(w->CreatedMaximised());
   EXPECT_FALSE(pane->GetExStyle() & WS_EX_CLIENTEDGE);
   ::ShowWindow(w->GetHandle(), SW_RESTORE);
   EXPECT_TRUE(pane->GetExStyle() & WS_EX_CLIENTEDGE);

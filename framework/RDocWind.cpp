@@ -148,6 +148,8 @@ void RDocWind::SetupWindow() {
   UpdateCaption();
   TMDIChild::SetupWindow();
   if (pane_ && GetClientWindow() != (TWindow*)pane_) SetClientWindow(pane_);
+  // A window made maximised had no size change since its pane got a handle.
+  MatchPaneEdge(::IsZoomed(GetHandle()) != FALSE);
   if (pane_ && pane_->GetHandle()) pane_->LayoutAll();
 }
 
@@ -172,6 +174,12 @@ void RDocWind::EvSize(UINT sizeType, const TSize& size) {
   if (!pane_ || !pane_->GetHandle()) return;
   const bool maximised = sizeType == SIZE_MAXIMIZED;
   if (created_) maximised_ = maximised ? 1 : 0;
+  MatchPaneEdge(maximised);
+}
+
+// A maximised window shows its pane without a client edge, any other state with one.
+void RDocWind::MatchPaneEdge(bool maximised) {
+  if (!pane_ || !pane_->GetHandle()) return;
   const DWORD ex = pane_->GetExStyle();
   const DWORD wanted = maximised ? (ex & ~WS_EX_CLIENTEDGE) : (ex | WS_EX_CLIENTEDGE);
   if (wanted != ex) {

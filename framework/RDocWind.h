@@ -59,6 +59,7 @@ class RDocWind : public RDocWindBase, public RListLinks<RDocWind> {
 #ifndef FRAMEWORK_ALBUM_BUILD
   void EvMDIActivate(HWND activated, HWND deactivated);
   void EvSize(UINT sizeType, const TSize& size);
+  void MatchPaneEdge(bool maximised);
 #endif
 
  protected:

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <imm.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,7 +41,14 @@ void RNumEdit::SetupWindow() {
 
 std::string RNumEdit::FormatValue(int value) { return std::to_string(value); }
 
-int RNumEdit::ParseValue(const std::string& text) { return std::atoi(text.c_str()); }
+// More digits than a 32-bit value holds read as the nearest end of that range, so that a
+// clamping field shows its limit instead of a wrapped-around number.
+int RNumEdit::ParseValue(const std::string& text) {
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return (int)v;
+}
 
 void RNumEdit::MakeValidator() {
   SetValidator(new TRangeValidator(core_.Minimum(), core_.Maximum()));

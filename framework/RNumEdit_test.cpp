@@ -100,6 +100,24 @@ TEST_F(NumEdits, ClampOnCommitThroughTimerMessage) {
   EXPECT_FALSE(edit->TimerRunning());
 }
 
+// Digits beyond the range of a 32-bit value read as the nearest end of that range.
+TEST_F(NumEdits, NumberTooLargeForThirtyTwoBitsClampsToItsEnd) {
+  struct Case {
+    const char* text;
+    int shown;
+  };
+  const Case kCases[] = {{"99999999999", 100}, {"4294967346", 100}, {"-99999999999", 0}};
+  for (const Case& c : kCases) {
+    edit->SetRange(0, 100);
+    edit->SetValue(50);
+    edit->SetClamp(true);
+    edit->SetWindowText(c.text);
+    edit->SendMessage(WM_TIMER, 10, 0);
+    EXPECT_EQ(std::to_string(c.shown), edit->GetWindowText()) << c.text;
+    EXPECT_EQ(c.shown, edit->GetValue()) << c.text;
+  }
+}
+
 #ifndef FRAMEWORK_ALBUM_BUILD
 TEST_F(NumEdits, LinkedSliderIsMovedAndNotifies) {
   RSlider* slider = new RSlider(parent, 56, 10, 50, 150, 24);

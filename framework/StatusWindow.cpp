@@ -278,7 +278,13 @@ void StatusWindow::EvSize(UINT, const TSize&) {
 
 const char* StatusWindow::GetGuidanceText() const {
   StatusGadget* part = Part(kGuidancePart);
-  return part && !part->GetText().empty() ? part->GetText().c_str() : nullptr;
+  if (!part || part->GetText().empty()) return nullptr;
+#ifdef FRAMEWORK_ALBUM_BUILD
+  // The default text is what shows when there is no guidance; a guidance that covered it
+  // must give back the default current at its end, not this one.
+  if (part->GetText() == defaultText_) return nullptr;
+#endif
+  return part->GetText().c_str();
 }
 
 void StatusWindow::SetGuidanceText(const char* text) {

@@ -218,6 +218,24 @@ TEST_F(StatusBars, SelectionModeDefaultText) {
   EXPECT_EQ("", PartText(3));
   EXPECT_EQ(0, Edges()[2]);
 }
+
+// A guidance shown over the default text gives back whatever default is current at its end,
+// not the one it covered.
+TEST_F(StatusBars, GuidanceOverTheDefaultTextRestoresTheCurrentDefault) {
+  status->SetSelectionMode(true, "選択", "既定の文");
+  {
+    Guidance g("作業中", status);
+    EXPECT_EQ("作業中", PartText(3));
+    status->SetSelectionMode(false, nullptr, nullptr);
+  }
+  EXPECT_EQ("", PartText(3));
+  status->SetSelectionMode(true, "選択", "既定の文");
+  {
+    Guidance g("作業中", status);
+    status->SetSelectionMode(true, "選択", "別の既定");
+  }
+  EXPECT_EQ("別の既定", PartText(3));
+}
 #endif
 
 }  // namespace
