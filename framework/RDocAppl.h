@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include "framework/CommandLineScan.h"
-#include "framework/RDocMessageRoute.h"
 #include "framework/RItemList.h"
 #include "framework/ROleTypes.h"
 #include "platform/classlib/TApplication.h"
@@ -117,7 +116,6 @@ class RDocAppl : public TApplication {
   RItemList<RDocData> documents_;
   RDocData* active_ = nullptr;
   bool running_ = false;
-  RDocMessageRoute route_{this};
   int created_ = 0;
 #ifdef FRAMEWORK_ALBUM_BUILD
   int argc_ = 0;
