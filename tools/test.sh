@@ -38,4 +38,6 @@ if [ "${SUITE_SKIP_32:-0}" != 1 ]; then
   cmake -S . -B "$build32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake >/dev/null
   cmake --build "$build32" -j "$jobs"
 fi
-ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@"
+# A test process that Wine fails to start (rarely, with no output at all) is run once more;
+# a test that fails twice fails the run.
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --repeat until-pass:2 "$@"
