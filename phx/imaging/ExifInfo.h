@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "phx/imaging/ExifItemNames.h"
-#include "phx/imaging/XtndInterface.h"
+#include "plugins/contract/ExifItemNames.h"
+#include "plugins/contract/XtndInterface.h"
 
 class ExifInfo : public ExifInfoRecord {
  public:

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "phx/imaging/ImageRecord.h"
-#include "phx/imaging/XtndInterface.h"
+#include "plugins/contract/XtndInterface.h"
 
 enum JpegDecodeMode : int {
   kJpegDecodePicture = 0,

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "phx/imaging/ImageRecord.h"
-#include "phx/imaging/XtndInterface.h"
+#include "plugins/contract/XtndInterface.h"
 
 class XTDImage {
  public:

@@ -13,7 +13,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "phx/imaging/XtndInterface.h"
+#include "plugins/contract/XtndInterface.h"
 
 #ifndef TEST_FORMAT
 #define TEST_FORMAT "TST"

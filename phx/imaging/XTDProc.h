@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/imaging/XtndInterface.h"
+#include "plugins/contract/XtndInterface.h"
 
 class XTDList;
 class XTDImage;

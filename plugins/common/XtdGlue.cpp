@@ -94,6 +94,8 @@ int32_t Dispatch(const FormatCommands& commands, XTNDRequest* request, va_list a
     case XTND_CMD_SUPPORTS:
       switch (va_arg(args, uint32_t) & 0xFFFF) {
         case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 11: case 13: return 1;
+        case XTND_CMD_EXTENSION: return commands.extension ? 1 : 0;
+        case XTND_CMD_EXIF: return commands.exif ? 1 : 0;
       }
       return 0;
     case XTND_CMD_READ:
@@ -125,6 +127,20 @@ int32_t Dispatch(const FormatCommands& commands, XTNDRequest* request, va_list a
       uint32_t* options = va_arg(args, uint32_t*);
       return commands.optionsDialog(request, owner, options);
     }
+    case XTND_CMD_EXTENSION:
+      if (commands.extension) {
+        const int32_t index = va_arg(args, int32_t);
+        char* buffer = va_arg(args, char*);
+        return commands.extension(index, buffer) ? 1 : 0;
+      }
+      break;
+    case XTND_CMD_EXIF:
+      if (commands.exif) {
+        const char* path = va_arg(args, const char*);
+        ExifInfoRecord* info = va_arg(args, ExifInfoRecord*);
+        return commands.exif(request, path, info);
+      }
+      break;
   }
   return 1;  // commands the plug-ins do not implement do nothing
 }
@@ -133,15 +149,18 @@ int32_t Dispatch(const FormatCommands& commands, XTNDRequest* request, va_list a
 
 int32_t RunRequest(const FormatCommands& commands, XTNDRequest* request, va_list args) {
   if (!request) return 0;
-  // Row buffers and tables come from the standard containers; running out of memory for
-  // one of them is the only exception the codecs can raise, and it must not leave the
-  // library. Every file and palette builder is released by its owner on the way out.
+  // Nothing may leave the library as an exception: the hosts are C callers. Row buffers
+  // and tables come from the standard containers (out of memory), and a host's allocation
+  // callback written in C++ may throw through the codec. Every file and palette builder
+  // is released by its owner on the way out.
   try {
     return Dispatch(commands, request, args);
   } catch (const std::bad_alloc&) {
     request->error = kErrMemory;
-    return 0;
+  } catch (...) {
+    request->error = kErrRead;
   }
+  return 0;
 }
 
 void SetName(char* buffer, const char* text) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "XtdImage.h"
-#include "phx/imaging/XtndInterface.h"
+#include "plugins/contract/XtndInterface.h"
 
 namespace xtd {
 
@@ -45,8 +45,9 @@ struct PictureArgs {
 PictureArgs TakePictureArgs(uint16_t command, va_list args);
 
 // What a format plug-in does for each command it implements; the request entry itself is
-// the same for both plug-ins (RunRequest). Each returns the entry's result and leaves its
-// error code in the request block as its plug-in does.
+// the same for every plug-in (RunRequest). Each returns the entry's result and leaves its
+// error code in the request block as its plug-in does. The last two are optional (null
+// when the plug-in answers neither command 8 nor command 14).
 struct FormatCommands {
   int32_t (*read)(XTNDRequest* request, const PictureArgs& args);
   int32_t (*write)(XTNDRequest* request, const PictureArgs& args);
@@ -54,10 +55,15 @@ struct FormatCommands {
                          XTNDPicture* preview);
   bool (*fileType)(const char* path, uint32_t& flags, XtdError& error);
   int32_t (*optionsDialog)(XTNDRequest* request, HWND owner, uint32_t* options);
+  // Command 8: extension `index` with its dot into `buffer`; false past the last one.
+  bool (*extension)(int32_t index, char* buffer) = nullptr;
+  int32_t (*exif)(XTNDRequest* request, const char* path, ExifInfoRecord* info) = nullptr;
 };
 
-// Commands 0 to 5, 9, 11 and 13 are implemented; command 2 answers for them; every
-// other command returns 1 without doing anything.
+// Commands 0 to 5, 9, 11 and 13 are implemented, and 8 and 14 when the plug-in has them;
+// command 2 answers for them; every other command returns 1 without doing anything.
+// Nothing thrown inside a command leaves the entry: running out of memory fails the
+// command with error 4, anything else with error 1.
 int32_t RunRequest(const FormatCommands& commands, XTNDRequest* request, va_list args);
 
 // Writes `text` into a name buffer that holds at least 61 bytes, when there is one.

@@ -21,6 +21,7 @@ enum XtdError : uint16_t {
   kErrMemory = 4,     // no memory, or the host's allocation failed
   kErrVariant = 5,    // an unsupported variant of the format
   kErrNotFormat = 6,  // not a file of this format
+  kErrNoFile = 7,     // the file does not exist
 };
 
 enum ColourType : int32_t { kMono = 0, kGrey = 1, kIndexed = 2, kFullColour = 3 };

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/testing/SuiteTest.h"
@@ -31,6 +33,8 @@ XTNDPicture* XTND_CALL Allocate(XTNDPicture* record) {
   HostPicture* host = reinterpret_cast<HostPicture*>(reinterpret_cast<char*>(record) - offsetof(HostPicture, record));
   ++host->allocations;
   if (host->failAllocation) return nullptr;
+  if (host->throwOnAllocation == 1) throw std::bad_alloc();
+  if (host->throwOnAllocation == 2) throw std::runtime_error("host failure");
   record->rowBytes = XTND_ROW_BYTES(record->width, record->bitsPerPixel);
   host->pixels.assign((size_t)record->rowBytes * record->height, 0xEE);
   record->pixels = host->pixels.data();

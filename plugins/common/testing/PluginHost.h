@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/imaging/XtndInterface.h"
+#include "plugins/contract/XtndInterface.h"
 
 namespace xtdtest {
 
@@ -55,6 +55,9 @@ struct HostPicture {
   uint32_t palette[256] = {};
   std::vector<uint8_t> pixels, mask;
   bool failAllocation = false;
+  // A host whose allocation callback is C++ code that throws: 1 std::bad_alloc, 2 an
+  // exception of some other kind.
+  int throwOnAllocation = 0;
   int allocations = 0;
   int releases = 0;
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "phx/imaging/ExifItemNames.h"
+#include "plugins/contract/ExifItemNames.h"
 
 namespace {
 

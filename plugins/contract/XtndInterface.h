@@ -16,8 +16,8 @@
  * the 64-bit layouts differ (see the sizes at each record). Host and plug-in are always
  * built for the same target; these records are never stored in files.
  */
-#ifndef PHX_IMAGING_XTNDINTERFACE_H
-#define PHX_IMAGING_XTNDINTERFACE_H
+#ifndef PLUGINS_CONTRACT_XTNDINTERFACE_H
+#define PLUGINS_CONTRACT_XTNDINTERFACE_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -230,4 +230,4 @@ XTND_STATIC_ASSERT(offsetof(XTNDPicture, pixels) >= XTND_PICTURE_INFO_SIZE,
 }
 #endif
 
-#endif /* PHX_IMAGING_XTNDINTERFACE_H */
+#endif /* PLUGINS_CONTRACT_XTNDINTERFACE_H */

@@ -1,6 +1,7 @@
 // The JPEG format plug-in: one format "JPG" offered through the plug-in contract. This
-// file is the glue (exports, commands, files, options); the codec is JpegCodec.cpp and the
-// Exif reading ExifParser.cpp.
+// file holds its commands (files, options, Exif) and its format record; the exports and
+// the request entry are the plug-ins' shared library side, the codec is JpegCodec.cpp and
+// the Exif reading ExifParser.cpp.
 //
 // The options word is the quality, 1..100: writing with 0 uses 85 and returns the quality
 // used; reading returns the quality the file was written with.
@@ -14,12 +15,11 @@
 
 #include "ExifParser.h"
 #include "JpegCodec.h"
-#include "phx/imaging/XtndInterface.h"
+#include "common/XtdPlugin.h"
+#include "plugins/contract/XtndInterface.h"
 #include "resource.h"
 
 namespace {
-
-HINSTANCE gModule = nullptr;
 
 constexpr uint32_t kCapabilities =
     XTND_FLAG_GREY | XTND_FLAG_FULL_COLOR | XTND_FLAG_EXIF | XTND_KIND_BITMAP;
@@ -198,7 +198,7 @@ INT_PTR CALLBACK WriteOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 uint16_t WriteOptionsDialog(HWND owner, uint32_t* options) {
   uint32_t chosen = *options;
   const INT_PTR result =
-      DialogBoxParamA(gModule, MAKEINTRESOURCEA(IDD_JPEG_WRITE_OPTIONS), owner,
+      DialogBoxParamA(xtd::PluginModule(), MAKEINTRESOURCEA(IDD_JPEG_WRITE_OPTIONS), owner,
                       WriteOptionsProc, reinterpret_cast<LPARAM>(&chosen));
   if (result != IDOK) return XTND_ERR_CANCELLED;
   *options = chosen;
@@ -221,135 +221,81 @@ uint16_t WritePicture(const char* path, const XTNDPicture* p, uint32_t* options,
   return kJpegOk;
 }
 
-bool Supported(uint32_t command) {
-  switch (command) {
-    case XTND_CMD_READ: case XTND_CMD_WRITE: case XTND_CMD_INFORMATION:
-    case XTND_CMD_EXTENSION: case XTND_CMD_FILE_TYPE: case XTND_CMD_WRITE_OPTIONS_DIALOG:
-    case XTND_CMD_WRITE_WITH_OPTION: case XTND_CMD_EXIF:
-      return true;
-    default:
-      return false;
-  }
-}
-
 int32_t Finish(XTNDRequest* request, uint16_t code) {
   if (code == kJpegOk) return 1;
   request->error = code;
   return 0;
 }
 
-int32_t XTND_CALL Entry(XTNDRequest* request, ...) {
-  va_list ap;
-  va_start(ap, request);
-  int32_t result = 1;
-  switch (request->command) {
-    case XTND_CMD_OPEN:
-      request->instance = 1;
-      break;
-    case XTND_CMD_CLOSE:
-      break;
-    case XTND_CMD_SUPPORTS:
-      result = Supported(va_arg(ap, uint32_t)) ? 1 : 0;
-      break;
-    case XTND_CMD_READ: {
-      const char* path = va_arg(ap, const char*);
-      char* title = va_arg(ap, char*);
-      XTNDPicture* p = va_arg(ap, XTNDPicture*);
-      uint32_t* options = va_arg(ap, uint32_t*);
-      // Nothing about reading a JPEG file can be chosen: there is no read-options dialog.
-      va_arg(ap, int32_t);
-      va_arg(ap, HWND);
-      XTNDProgressProc progress = va_arg(ap, XTNDProgressProc);
-      // The options word returns the file's setting: the quality it was written with.
-      uint32_t quality = 0;
-      const uint16_t code = ReadPicture(path, title, 64, p, 1, progress, &quality);
-      if (code == kJpegOk && options) *options = quality;
-      result = Finish(request, code);
-      break;
-    }
-    case XTND_CMD_WRITE: {
-      const char* path = va_arg(ap, const char*);
-      va_arg(ap, char*);  // no title is stored
-      XTNDPicture* p = va_arg(ap, XTNDPicture*);
-      uint32_t* options = va_arg(ap, uint32_t*);
-      const int32_t option = va_arg(ap, int32_t);
-      HWND owner = va_arg(ap, HWND);
-      XTNDProgressProc progress = va_arg(ap, XTNDProgressProc);
-      uint32_t quality = options ? *options : 0;
-      uint16_t code = option == 1 ? WriteOptionsDialog(owner, &quality) : kJpegOk;
-      if (code == kJpegOk) code = WritePicture(path, p, &quality, progress);
-      if (code == kJpegOk && options) *options = quality;
-      result = Finish(request, code);
-      break;
-    }
-    case XTND_CMD_WRITE_WITH_OPTION: {
-      const char* path = va_arg(ap, const char*);
-      va_arg(ap, char*);
-      XTNDPicture* p = va_arg(ap, XTNDPicture*);
-      uint32_t quality = va_arg(ap, uint32_t);
-      XTNDProgressProc progress = va_arg(ap, XTNDProgressProc);
-      result = Finish(request, WritePicture(path, p, &quality, progress));
-      break;
-    }
-    case XTND_CMD_INFORMATION: {
-      const char* path = va_arg(ap, const char*);
-      char* title = va_arg(ap, char*);
-      XTNDPicture* info = va_arg(ap, XTNDPicture*);
-      XTNDPicture* preview = va_arg(ap, XTNDPicture*);
-      result = Finish(request, Information(path, title, info, preview));
-      break;
-    }
-    case XTND_CMD_EXTENSION: {
-      const int32_t i = va_arg(ap, int32_t);
-      char* buffer = va_arg(ap, char*);
-      if (i >= 0 && i < int32_t(sizeof kExtensions / sizeof kExtensions[0]) && buffer)
-        std::strcpy(buffer, kExtensions[i]);
-      else
-        result = 0;
-      break;
-    }
-    case XTND_CMD_FILE_TYPE: {
-      const char* path = va_arg(ap, const char*);
-      uint32_t* flags = va_arg(ap, uint32_t*);
-      result = Finish(request, FileType(path, flags));
-      break;
-    }
-    case XTND_CMD_WRITE_OPTIONS_DIALOG: {
-      HWND owner = va_arg(ap, HWND);
-      uint32_t* options = va_arg(ap, uint32_t*);
-      result = Finish(request, WriteOptionsDialog(owner, options));
-      break;
-    }
-    case XTND_CMD_EXIF: {
-      const char* path = va_arg(ap, const char*);
-      ExifInfoRecord* info = va_arg(ap, ExifInfoRecord*);
-      result = Finish(request, Exif(path, info));
-      break;
-    }
-    default:
-      result = Finish(request, XTND_ERR_UNSUPPORTED);
-      break;
+int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
+  // Nothing about reading a JPEG file can be chosen: there is no read-options dialog.
+  // The options word returns the file's setting: the quality it was written with.
+  if (!a.picture) return 1;
+  uint32_t quality = 0;
+  const uint16_t code = ReadPicture(a.path, a.name, 64, a.picture, 1, a.progress, &quality);
+  if (code == kJpegOk && a.options) *a.options = quality;
+  return Finish(request, code);
+}
+
+int32_t Write(XTNDRequest* request, const xtd::PictureArgs& a) {
+  // No title is stored.
+  if (!a.picture) return Finish(request, XTND_ERR_WRITE);
+  if (a.command == XTND_CMD_WRITE_WITH_OPTION) {
+    uint32_t quality = a.optionValue;
+    return Finish(request, WritePicture(a.path, a.picture, &quality, a.progress));
   }
-  va_end(ap);
-  return result;
+  uint32_t quality = a.options ? *a.options : 0;
+  uint16_t code = a.dialog == 1 ? WriteOptionsDialog(a.owner, &quality) : kJpegOk;
+  if (code == kJpegOk) code = WritePicture(a.path, a.picture, &quality, a.progress);
+  if (code == kJpegOk && a.options) *a.options = quality;
+  return Finish(request, code);
+}
+
+int32_t InformationCommand(XTNDRequest* request, const char* path, char* title, XTNDPicture* info,
+                           XTNDPicture* preview) {
+  return Finish(request, Information(path, title, info, preview));
+}
+
+bool FileTypeCommand(const char* path, uint32_t& flags, xtd::XtdError& error) {
+  const uint16_t code = FileType(path, &flags);
+  if (code == kJpegOk) return true;
+  error = (xtd::XtdError)code;
+  return false;
+}
+
+int32_t OptionsDialog(XTNDRequest* request, HWND owner, uint32_t* options) {
+  uint32_t quality = options ? *options : 0;
+  const uint16_t code = WriteOptionsDialog(owner, &quality);
+  if (code == kJpegOk && options) *options = quality;
+  return Finish(request, code);
+}
+
+bool Extension(int32_t i, char* buffer) {
+  if (i < 0 || i >= int32_t(sizeof kExtensions / sizeof kExtensions[0]) || !buffer) return false;
+  std::strcpy(buffer, kExtensions[i]);
+  return true;
+}
+
+int32_t ExifCommand(XTNDRequest* request, const char* path, ExifInfoRecord* info) {
+  return info ? Finish(request, Exif(path, info)) : 1;
 }
 
 }  // namespace
 
-extern "C" int32_t XTND_CALL CountXTND(void) { return 1; }
+namespace xtd {
 
-extern "C" void XTND_CALL GetXTNDInfo(int32_t index, XTNDInfo* info) {
-  std::memset(info, 0, sizeof *info);
-  if (index != 0) return;
-  std::strcpy(info->description, "JPEGﾌｧｲﾙ");
-  std::memcpy(info->formatName, "JPG", 4);
-  info->entry = Entry;
-  info->versionMajor = 1;
-  info->versionMinor = 0;
-  info->flags = kCapabilities;
+const FormatCommands kPluginCommands = {&Read,          &Write,     &InformationCommand,
+                                        &FileTypeCommand, &OptionsDialog, &Extension,
+                                        &ExifCommand};
+
+bool DescribeFormat(int32_t index, XTNDInfo& info) {
+  if (index != 0) return false;
+  std::strcpy(info.description, "JPEGﾌｧｲﾙ");
+  std::memcpy(info.formatName, "JPG", 4);
+  info.versionMajor = 1;
+  info.versionMinor = 0;
+  info.flags = kCapabilities;
+  return true;
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) gModule = instance;
-  return TRUE;
-}
+}  // namespace xtd

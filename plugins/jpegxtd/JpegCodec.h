@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/imaging/XtndInterface.h"
+#include "plugins/contract/XtndInterface.h"
 
 constexpr uint16_t kJpegOk = 0xFFFF;  // success (every other value is an XTNDError)
 
