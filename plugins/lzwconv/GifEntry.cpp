@@ -24,7 +24,11 @@ bool ReadInto(const char* path, char* name, XTNDPicture* picture, uint32_t* opti
   xtd::XtdImage image = xtd::ImageFromRecord(*picture);
   xtd::HostPictureSink sink(picture);
   const bool ok = gif::ReadGif(path, image, sink, options, name, (xtd::XtdProgress)progress, error);
-  if (ok) picture->background = image.key;
+  if (ok) {
+    // Settled from the colour tables after the allocation callback filled the record.
+    picture->paletteEntries = (uint32_t)image.colours;
+    picture->background = image.key;
+  }
   return ok;
 }
 
@@ -32,7 +36,9 @@ int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
   xtd::SetName(a.name, "");
   if (!a.picture) return Done(request, true, xtd::kErrCancelled);
   XtdError error = xtd::kErrRead;
-  return Done(request, ReadInto(a.path, a.name, a.picture, a.options, a.progress, error), error);
+  // The read must finish before its code is taken.
+  const bool ok = ReadInto(a.path, a.name, a.picture, a.options, a.progress, error);
+  return Done(request, ok, error);
 }
 
 int32_t Information(XTNDRequest* request, const char* path, char* name, XTNDPicture* info, XTNDPicture* preview) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "GifTestFiles.h"
 #include "common/testing/PluginHost.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -15,6 +16,25 @@ using xtdtest::HostPicture;
 using xtdtest::PluginHost;
 
 std::string Fixture(const std::string& name) { return suitetest::SourcePath("plugins/lzwconv/testdata/" + name); }
+
+std::string Write(const suitetest::TempFolder& dir, const std::string& name, const giftest::Bytes& bytes) {
+  const std::string path = dir.File(name);
+  EXPECT_TRUE(suitetest::WriteAll(path, bytes.data(), bytes.size()));
+  return path;
+}
+
+// A picture of `width` × 1 pixels whose code stream is `codes` (code size 2).
+giftest::Bytes GifWithCodes(const std::vector<int>& codes, uint16_t width = 4,
+                            const char* signature = "GIF89a") {
+  giftest::CodeWriter w(2);
+  for (int code : codes) w.Code(code);
+  giftest::GifRecipe recipe;
+  recipe.width = width;
+  recipe.height = 1;
+  recipe.data = w.SubBlocks();
+  recipe.signature = signature;
+  return giftest::MakeGif(recipe);
+}
 
 class Lzwconv : public xtdtest::PluginTest {
  protected:
@@ -271,6 +291,76 @@ TEST_F(Lzwconv, DialogChoiceIsWritten) {
   const std::vector<uint8_t> f = suitetest::ReadAll(path);
   ASSERT_GT(f.size(), 30u);
   EXPECT_EQ(0x80, f[10]);
+}
+
+}  // namespace
+
+namespace {
+
+// Every failed read reaches the host with the reader's own code, not a general one.
+TEST_F(Lzwconv, FailedReadsGiveTheReadersCode) {
+  ASSERT_TRUE(host.Loaded());
+  suitetest::TempFolder dir;
+  std::vector<int> full = {4};
+  for (int i = 0; i < 4092; ++i) full.push_back(i % 4);
+  const struct {
+    const char* what;
+    giftest::Bytes file;
+    bool refuseAllocation;
+    uint16_t error;
+  } cases[] = {
+      {"signature", GifWithCodes({4, 0, 0, 0, 0, 5}, 4, "GIF90a"), false, XTND_ERR_UNSUPPORTED},
+      {"allocation", GifWithCodes({4, 0, 0, 0, 0, 5}), true, XTND_ERR_NO_MEMORY},
+      {"full table", GifWithCodes(full, 5000), false, XTND_ERR_NO_MEMORY},
+      {"bad code", GifWithCodes({4, 1, 7}, 5000), false, XTND_ERR_READ},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write(dir, std::string(c.what) + ".gif", c.file);
+    HostPicture picture;
+    picture.failAllocation = c.refuseAllocation;
+    uint32_t options = 0;
+    EXPECT_EQ(0, host.Entry()(&Request(XTND_CMD_READ), path.c_str(), (char*)nullptr, &picture.record, &options, 0,
+                              (HWND) nullptr, (XTNDProgressProc) nullptr))
+        << c.what;
+    EXPECT_EQ(c.error, request.error) << c.what;
+  }
+}
+
+// As the album program reads a file: information first, then the picture into a record
+// of its own. The colour count settled from a small table reaches the host's record.
+TEST_F(Lzwconv, SmallColourTableReachesTheHostAs16Colours) {
+  ASSERT_TRUE(host.Loaded());
+  suitetest::TempFolder dir;
+  const std::string path = Write(dir, "four.gif", GifWithCodes({4, 0, 1, 2, 3, 5}));
+  XTNDPicture info = {};
+  char name[80] = "";
+  ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_INFORMATION), path.c_str(), name, &info, (XTNDPicture*)nullptr));
+  EXPECT_EQ(16u, info.paletteEntries);
+  HostPicture picture;
+  uint32_t options = 0;
+  ASSERT_EQ(1, host.Entry()(&Request(XTND_CMD_READ), path.c_str(), name, &picture.record, &options, 0,
+                            (HWND) nullptr, (XTNDProgressProc) nullptr));
+  EXPECT_EQ(16u, picture.record.paletteEntries);
+  EXPECT_EQ(1, picture.allocations);
+  EXPECT_EQ(std::vector<uint8_t>({0, 1, 2, 3}), std::vector<uint8_t>(picture.pixels.begin(), picture.pixels.begin() + 4));
+}
+
+TEST_F(Lzwconv, ThrowingAllocationFailsTheCommand) {
+  ASSERT_TRUE(host.Loaded());
+  const struct {
+    int thrown;
+    uint16_t error;
+  } cases[] = {{1, XTND_ERR_NO_MEMORY}, {2, XTND_ERR_READ}};
+  const std::string path = Fixture("plain.gif");
+  for (const auto& c : cases) {
+    HostPicture picture;
+    picture.throwOnAllocation = c.thrown;
+    uint32_t options = 0;
+    EXPECT_EQ(0, host.Entry()(&Request(XTND_CMD_READ), path.c_str(), (char*)nullptr, &picture.record, &options,
+                              0, (HWND) nullptr, (XTNDProgressProc) nullptr));
+    EXPECT_EQ(c.error, request.error) << c.thrown;
+    EXPECT_EQ(1, picture.allocations);
+  }
 }
 
 }  // namespace

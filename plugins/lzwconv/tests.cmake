@@ -5,7 +5,7 @@ suite_test(lzwconv_codec_test
   LIBS lzwconv_codec xtd_testing)
 
 suite_test(lzwconv_plugin_test
-  SOURCES GifEntry_test.cpp
+  SOURCES GifEntry_test.cpp GifTestFiles.cpp
   LIBS xtd_plugin_testing
   WINDOWS)
 add_dependencies(lzwconv_plugin_test lzwconv)
