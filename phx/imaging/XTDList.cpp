@@ -13,8 +13,6 @@ namespace {
 const char* const kNamedLibraries[] = {"Riffconv.DLL", "PHXMOVIE.DLL", "PHXVIDEO.DLL"};
 // A library that claims more formats than this is not answering sensibly.
 constexpr int32_t kMaxFormatsPerLibrary = 256;
-constexpr DWORD kAllowedAttributes =
-    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL;
 
 uint64_t ToUint64(const FILETIME& t) {
   return uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime;
@@ -82,7 +80,9 @@ void XTDList::AddFolder(const std::string& folder, const char* pattern) {
     ~FindCloser() { FindClose(h); }
   } closer{find};
   do {
-    if (data.dwFileAttributes & ~kAllowedAttributes) continue;
+    // Every file the search finds is a candidate, whatever else its attributes say
+    // (hidden, compressed, not indexed ...): only folders are left out.
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     AddFile(JoinPath(folder, data.cFileName), ToUint64(data.ftLastWriteTime));
   } while (FindNextFileA(find, &data));
 }

@@ -328,6 +328,27 @@ TEST(XTDListFullImage, PhotoCdAndFlashPixReadThroughCommand12) {
   }
 }
 
+// An installation whose plug-ins carry attributes besides read-only and archive (hidden,
+// system, not indexed, compressed ...) still offers their formats; a folder named like a
+// plug-in is passed over.
+TEST(XTDListAttributes, EveryFileButFoldersIsLoaded) {
+  suitetest::TempFolder temp("属性");
+  const std::string plugin = temp.File("TSTA.XTD");
+  ASSERT_TRUE(CopyFileA((PluginFolder() + "\\TSTA.XTD").c_str(), plugin.c_str(), FALSE));
+  const DWORD marked = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  ASSERT_TRUE(SetFileAttributesA(plugin.c_str(), marked));
+  const DWORD others = ~(DWORD)(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL);
+  ASSERT_NE(0u, GetFileAttributesA(plugin.c_str()) & others) << "the file keeps another attribute";
+  ASSERT_TRUE(CreateDirectoryA(temp.File("DIR.XTD").c_str(), nullptr));
+  {
+    XTDList list(ListSetup(temp.Path()));
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_NE(list.FindByName("TST"), nullptr);
+    EXPECT_EQ(list.LibraryCount(), 1);
+  }
+  SetFileAttributesA(plugin.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(XTDListOpen, ALibraryWhoseFormatFailsToOpenIsLeftOut) {
   XTDList list(ListSetup(PluginFolder() + "\\openfail"));
   EXPECT_EQ(list.Count(), 0);
