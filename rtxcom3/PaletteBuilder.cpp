@@ -129,8 +129,8 @@ bool PaletteBuilder::SplitBox(int i) {
   return true;
 }
 
-void PaletteBuilder::MakePalette(uint8_t* out, int n) {
-  if (used_ == 0 || n < 1) return;
+int PaletteBuilder::MakePalette(uint8_t* out, int n) {
+  if (used_ == 0 || n < 1) return 0;
   if (n > 256) n = 256;
   MakeBox(boxes_[0], 0, used_ - 1);
   boxCount_ = 1;
@@ -166,6 +166,7 @@ void PaletteBuilder::MakePalette(uint8_t* out, int n) {
     }
   }
   RebuildBuckets();
+  return int(boxCount_);
 }
 
 void PaletteBuilder::RebuildBuckets() {

@@ -7,6 +7,8 @@
 // do not put it on a small stack). Use: Init; AddColor for every pixel; MakePalette;
 // Lookup for every pixel. The library's exports (CreateColorRect ... ColorToIndex) keep
 // one builder for the whole process; the album program's reductions each take their own.
+// The format plug-ins carry a build of this same source (they load no library of the
+// suite), so that a picture saved through them gets the palette the album program makes.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +18,9 @@ class PaletteBuilder {
   void Init();
   void AddColor(int red, int green, int blue);
   // n (1..256) colours as red, green, blue triples into out (3 * n bytes); every counted
-  // colour gets its palette index. Nothing happens when no colour was counted.
-  void MakePalette(uint8_t* out, int n);
+  // colour gets its palette index. Returns the number of colours made; nothing happens
+  // (and 0 is returned) when no colour was counted.
+  int MakePalette(uint8_t* out, int n);
   // Palette index of a counted colour; 0 for a colour never counted.
   int Lookup(int red, int green, int blue) const;
 

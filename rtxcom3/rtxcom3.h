@@ -21,7 +21,9 @@
 extern "C" {
 #endif
 
-#if defined(RTXCOM3_BUILDING)
+/* RTXCOM3_STATIC: the caller links a build of the library's own sources instead of the
+ * DLL (the format plug-ins take the file calls and the palette builder that way). */
+#if defined(RTXCOM3_BUILDING) || defined(RTXCOM3_STATIC)
 #define RTXCOM3_API
 #else
 #define RTXCOM3_API __declspec(dllimport)

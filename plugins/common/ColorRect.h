@@ -1,11 +1,9 @@
-// The median-cut palette builder both writers carry for reducing full-colour pictures to
-// 256 colours. There is one builder per process, made and deleted within one write:
-// CreateColorRect, SetColorList for every pixel, BuildPalette, then ColorToIndex per pixel,
-// and DeleteColorRect at the end (also after a failure).
-//
-// Colours are counted in a 64 × 64 × 64 grid of cells; each cell keeps the exact sums of
-// the colours counted into it, so a palette entry is the count-weighted mean of the real
-// colours of its box, and a picture with few colours in distinct cells keeps them exactly.
+// The palette builder both writers use for reducing full-colour pictures to 256 colours:
+// the common library's median-cut builder (rtxcom3/PaletteBuilder), built into the
+// plug-in, so that a picture saved through a plug-in gets the palette the album program
+// makes for it. There is one builder per process, made and deleted within one write:
+// CreateColorRect, SetColorList for every pixel, BuildPalette, then ColorToIndex per
+// pixel, and DeleteColorRect at the end (also after a failure).
 #pragma once
 #include <cstdint>
 
@@ -20,8 +18,7 @@ void SetColorRow(const uint8_t* bgr, int32_t count);
 // Reduces the counted colours to at most `maxColours` (1..256); writes their means as
 // {red, green, blue} triples and returns their number.
 int BuildPalette(uint8_t (*rgb)[3], int maxColours);
-// The palette index of a colour after BuildPalette (any colour: uncounted ones map through
-// their cell's box, or to the nearest entry).
+// The palette index of a counted colour after BuildPalette (0 for one never counted).
 uint8_t ColorToIndex(uint8_t blue, uint8_t green, uint8_t red);
 void DeleteColorRect();
 

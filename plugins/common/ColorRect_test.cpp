@@ -10,7 +10,7 @@ struct Scope {
   ~Scope() { xtd::DeleteColorRect(); }
 };
 
-TEST(ColorRect, OneBuilderAtATime) {
+TEST(XtdColorRect, OneBuilderAtATime) {
   Scope scope;
   ASSERT_TRUE(xtd::CreateColorRect());
   EXPECT_FALSE(xtd::CreateColorRect());
@@ -18,7 +18,7 @@ TEST(ColorRect, OneBuilderAtATime) {
   EXPECT_TRUE(xtd::CreateColorRect());
 }
 
-TEST(ColorRect, FewColoursAreKeptExactly) {
+TEST(XtdColorRect, FewColoursAreKeptExactly) {
   Scope scope;
   ASSERT_TRUE(xtd::CreateColorRect());
   const uint8_t colours[4][3] = {{0, 0, 0}, {255, 255, 255}, {200, 10, 30}, {12, 140, 77}};
@@ -39,7 +39,7 @@ TEST(ColorRect, FewColoursAreKeptExactly) {
   EXPECT_EQ(4u, seen.size());
 }
 
-TEST(ColorRect, ManyColoursReduceToTheLimitWithNearbyMeans) {
+TEST(XtdColorRect, ManyColoursReduceToTheLimitWithNearbyMeans) {
   Scope scope;
   ASSERT_TRUE(xtd::CreateColorRect());
   for (int r = 0; r < 256; r += 5)
@@ -48,10 +48,10 @@ TEST(ColorRect, ManyColoursReduceToTheLimitWithNearbyMeans) {
   uint8_t rgb[256][3];
   const int n = xtd::BuildPalette(rgb, 200);
   ASSERT_EQ(200, n);
-  // Every colour maps to an entry not far from it.
+  // Every counted colour maps to an entry not far from it.
   for (int r = 0; r < 256; r += 25)
-    for (int g = 0; g < 256; g += 25)
-      for (int b = 0; b < 256; b += 25) {
+    for (int g = 0; g < 256; g += 28)
+      for (int b = 0; b < 256; b += 33) {
         const int i = xtd::ColorToIndex((uint8_t)b, (uint8_t)g, (uint8_t)r);
         ASSERT_LT(i, n);
         const int d = std::abs(rgb[i][0] - r) + std::abs(rgb[i][1] - g) + std::abs(rgb[i][2] - b);

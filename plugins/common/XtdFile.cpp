@@ -1,5 +1,7 @@
 #include "XtdFile.h"
 
+#include "rtxcom3/rtxcom3.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -9,46 +11,9 @@ namespace xtd {
 namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 
-HANDLE H(intptr_t handle) { return (HANDLE)handle; }
+// The library's calls carry a kernel handle as a 32-bit int (handles fit and sign-extend).
+HANDLE H(int handle) { return (HANDLE)(intptr_t)handle; }
 }  // namespace
-
-intptr_t wlopen(const char* path, int mode) {
-  HANDLE h;
-  if (mode == 2) {
-    h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  } else {
-    h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
-  return h == INVALID_HANDLE_VALUE ? -1 : (intptr_t)h;
-}
-
-int32_t wlread(intptr_t handle, void* buffer, int32_t count) {
-  DWORD done = 0;
-  if (count < 0 || !ReadFile(H(handle), buffer, (DWORD)count, &done, nullptr)) return -1;
-  return (int32_t)done;
-}
-
-int32_t wlwrite(intptr_t handle, const void* buffer, int32_t count) {
-  DWORD done = 0;
-  if (count < 0) return -1;
-  if (count == 0) return SetEndOfFile(H(handle)) ? 0 : -1;
-  if (!WriteFile(H(handle), buffer, (DWORD)count, &done, nullptr)) return -1;
-  return (int32_t)done;
-}
-
-int64_t wlseek(intptr_t handle, int64_t offset, int origin) {
-  LARGE_INTEGER to, now;
-  to.QuadPart = offset;
-  DWORD method = origin == 1 ? FILE_CURRENT : origin == 2 ? FILE_END : FILE_BEGIN;
-  if (!SetFilePointerEx(H(handle), to, &now, method)) return -1;
-  return now.QuadPart;
-}
-
-void wlclose(intptr_t handle) {
-  if (handle != -1) CloseHandle(H(handle));
-}
 
 // --- FileReader ---------------------------------------------------------------------
 
@@ -72,7 +37,7 @@ bool FileReader::Open(const char* path) {
 }
 
 void FileReader::Close() {
-  wlclose(handle_);
+  if (handle_ != -1) wlclose(handle_);
   handle_ = -1;
   size_ = 0;
 }
@@ -83,7 +48,8 @@ bool FileReader::Seek(uint64_t position) {
     cursor_ = (size_t)(position - bufferStart_);
     return true;
   }
-  if (wlseek(handle_, (int64_t)position, 0) < 0) return false;
+  // The library's seek reaches 2 GB; no file a plug-in reads comes near it.
+  if (position > 0x7FFFFFFF || wlseek(handle_, (long)position, 0) < 0) return false;
   bufferStart_ = position;
   cursor_ = filled_ = 0;
   return true;
@@ -192,7 +158,7 @@ bool SafeSave::Write(const void* data, size_t count) {
 
 bool SafeSave::Seek(uint64_t position) {
   if (handle_ == -1 || !Flush()) return false;
-  if (wlseek(handle_, (int64_t)position, 0) < 0) return false;
+  if (position > 0x7FFFFFFF || wlseek(handle_, (long)position, 0) < 0) return false;
   position_ = position;
   return true;
 }
@@ -211,7 +177,7 @@ bool SafeSave::Commit() {
 }
 
 void SafeSave::Abandon() {
-  wlclose(handle_);
+  if (handle_ != -1) wlclose(handle_);
   handle_ = -1;
   if (!temp_.empty()) DeleteFileA(temp_.c_str());
   temp_.clear();

@@ -1,4 +1,5 @@
-// Plain file calls of the plug-ins and the two file objects built on them: a buffered
+// The two file objects of the plug-ins, built on the common library's plain file calls
+// (wlopen ... wlclose, compiled into the plug-in from that library's source): a buffered
 // reader that knows the file's size (every count and offset read from a file is checked
 // against it) and a saver that writes a temporary file beside the target and puts it in
 // the target's place only when the whole file was written, so that a failed save leaves
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace xtd {
-
-// The plain (unbuffered) calls: mode 0 read with shared read, 2 create or truncate.
-// Handles are -1 when the call fails.
-intptr_t wlopen(const char* path, int mode);
-int32_t wlread(intptr_t handle, void* buffer, int32_t count);
-int32_t wlwrite(intptr_t handle, const void* buffer, int32_t count);
-int64_t wlseek(intptr_t handle, int64_t offset, int origin);
-void wlclose(intptr_t handle);
 
 class FileReader {
  public:
@@ -42,7 +35,7 @@ class FileReader {
  private:
   bool Fill();
 
-  intptr_t handle_ = -1;
+  int handle_ = -1;
   uint64_t size_ = 0;
   std::vector<uint8_t> buffer_;
   uint64_t bufferStart_ = 0;
@@ -73,7 +66,7 @@ class SafeSave {
  private:
   bool Flush();
 
-  intptr_t handle_ = -1;
+  int handle_ = -1;
   std::string target_;
   std::string temp_;
   std::vector<uint8_t> buffer_;
