@@ -31,10 +31,24 @@ extern "C" void InitComdll(const INITDEF_FC* callbacks) {
 
 const INITDEF_FC& ComCallbacks() { return gCallbacks; }
 
-void* ComAlloc(uint32_t size) { return gCallbacks.allocate(size); }
+// The host's callbacks are the only code behind the library's C entries that can throw
+// (a host written in C++ may allocate with new). Nothing thrown may pass through the
+// library to the C caller: an allocation that throws is an allocation that failed, which
+// every entry already reports as running out of memory.
+void* ComAlloc(uint32_t size) {
+  try {
+    return gCallbacks.allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 void ComFree(void* block) {
-  if (block) gCallbacks.free(block);
+  if (!block) return;
+  try {
+    gCallbacks.free(block);
+  } catch (...) {
+  }
 }
 
 void* ComAllocChecked(uint64_t size) {

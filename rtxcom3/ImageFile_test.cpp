@@ -443,3 +443,21 @@ TEST_F(ImageFile, FailedSaveLeavesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host whose allocate callback throws (a C++ host allocating with new) gets the
+// library's failure results, never the exception through the C entries.
+TEST_F(ImageFile, ThrowingHostAllocationIsAFailure) {
+  Colorpctldef* pic = Picture(6, 5, 24);
+  ASSERT_EQ(1, SaveImageFile(Path().c_str(), "t", pic, nullptr));
+  testhost::Reset();
+  testhost::ThrowOnAllocation();
+  Colorpctldef got = {};
+  EXPECT_EQ(0, LoadImageFile(Path().c_str(), nullptr, &got, nullptr));
+  EXPECT_EQ(nullptr, got.pixels);
+  EXPECT_EQ(nullptr, AllocPicMem(nullptr, 4, 4, 24));
+  testhost::Reset();  // the fixture finds nothing left behind
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <new>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -11,10 +12,12 @@ namespace {
 
 std::set<const void*> gLive;
 long gAllocations = 0, gFrees = 0, gFailAfter = -1, gRanges = 0, gPositions = 0;
+bool gThrow = false;
 uint64_t gLargest = 0;
 
 void* HostAlloc(uint32_t size) {
   if (size > gLargest) gLargest = size;
+  if (gThrow) throw std::bad_alloc();
   if (gFailAfter == 0) return nullptr;
   if (gFailAfter > 0) --gFailAfter;
   void* p = calloc(1, size ? size : 1);
@@ -50,6 +53,7 @@ void Install() {
 void Reset() {
   gAllocations = gFrees = gRanges = gPositions = 0;
   gFailAfter = -1;
+  gThrow = false;
   gLargest = 0;
 }
 long Allocations() { return gAllocations; }
@@ -59,6 +63,7 @@ uint64_t LargestRequest() { return gLargest; }
 bool Owns(const void* block) { return gLive.count(block) != 0; }
 void Free(void* block) { HostFree(block); }
 void FailAfter(long n) { gFailAfter = n; }
+void ThrowOnAllocation() { gThrow = true; }
 long RangeCalls() { return gRanges; }
 long PositionCalls() { return gPositions; }
 

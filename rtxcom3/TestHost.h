@@ -23,6 +23,8 @@ bool Owns(const void* block);
 void Free(void* block);   // what a host does with a block the library gave it
 // The next `n` allocations succeed, the ones after fail (-1: never fail).
 void FailAfter(long n);
+// Allocations throw std::bad_alloc, as a C++ host's operator new does (until Reset).
+void ThrowOnAllocation();
 long RangeCalls();
 long PositionCalls();
 
