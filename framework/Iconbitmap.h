@@ -1,14 +1,18 @@
 // Iconbitmap: a dialog control that shows a bitmap resource of the program, owned by the
-// control. The retouch program frames it with a sunken one-pixel edge.
+// control, on the host's window background. The retouch build frames it with a sunken
+// one-pixel edge (IconbitmapRetouch.cpp).
 #pragma once
 #include <windows.h>
 
-#ifdef FRAMEWORK_ALBUM_BUILD
 #include "platform/classlib/TControl.h"
+
+// The base differs between the builds and cannot move out of this header: in the album
+// build the control is a static control that takes part in its dialog's transfer buffer,
+// in the retouch build a plain control that does not.
+#ifdef FRAMEWORK_ALBUM_BUILD
 using IconbitmapBase = TStatic;
 #else
-#include "rtx/controls/RControl.h"
-using IconbitmapBase = RControl;
+using IconbitmapBase = TControl;
 #endif
 
 class Iconbitmap : public IconbitmapBase {
@@ -19,6 +23,9 @@ class Iconbitmap : public IconbitmapBase {
   HBITMAP GetBitmap() const { return bitmap_; }
 
  private:
+  // The edge around a bitmap of the given size drawn at (1, 1).
+  void PaintFrame(HDC dc, int width, int height);
+
   HBITMAP bitmap_ = nullptr;  // owned
   DECLARE_RESPONSE_TABLE(Iconbitmap);
 };

@@ -1,24 +1,5 @@
 #include "framework/NumEditCore.h"
 
-#ifdef FRAMEWORK_ALBUM_BUILD
-// The album program keeps busy and clamp in fields of their own and reads fewer digits.
-bool NumEditCore::Busy() const { return busy_; }
-bool NumEditCore::Clamping() const { return clamp_; }
-void NumEditCore::SetClamp(bool on) { clamp_ = on; }
-void NumEditCore::SetDelayedCommit(bool) {}
-void NumEditCore::SetBusy(bool on) { busy_ = on; }
-static constexpr int kChangeChars = 4;
-#else
-bool NumEditCore::Busy() const { return (state_ & kBusy) != 0; }
-bool NumEditCore::Clamping() const { return (state_ & kClamp) != 0; }
-void NumEditCore::SetClamp(bool on) { state_ = on ? (state_ | kClamp) : (state_ & ~kClamp); }
-void NumEditCore::SetDelayedCommit(bool on) {
-  state_ = on ? (state_ | kDelayedCommit) : (state_ & ~kDelayedCommit);
-}
-void NumEditCore::SetBusy(bool on) { state_ = on ? (state_ | kBusy) : (state_ & ~kBusy); }
-static constexpr int kChangeChars = 10;
-#endif
-
 void NumEditCore::Arm(unsigned milliseconds) {
   StopTimer();
   host_.ArmTimer(milliseconds);
@@ -58,41 +39,10 @@ void NumEditCore::OnTextChanged() {
   if (!text.empty()) {
     if (host_.ParseValue(text) == value_) return;
     SetBusy(true);
-#ifdef FRAMEWORK_ALBUM_BUILD
-    Arm(kCommitDelay);
-#else
-    Arm((state_ & kDelayedCommit) ? kCommitDelay : kQuickDelay);
-#endif
+    Arm(ChangeDelay());
     return;
   }
-#ifndef FRAMEWORK_ALBUM_BUILD
-  // An emptied field waits too, without blocking further typing.
-  Arm(kCommitDelay);
-#endif
-}
-
-void NumEditCore::OnTimer() {
-  StopTimer();
-#ifdef FRAMEWORK_ALBUM_BUILD
-  CommitText(clamp_);
-#else
-  const std::string text = host_.ReadText(10);
-  if (!text.empty()) {
-    CommitText(Clamping());
-    return;
-  }
-  if (!(state_ & kGraceUsed)) {
-    // The user emptied the field: 2.7 more seconds to type a new value.
-    SetBusy(true);
-    Arm(kGraceDelay);
-    state_ |= kGraceUsed;
-    return;
-  }
-  state_ &= ~kGraceUsed;
-  SetBusy(true);
-  host_.WriteText(host_.FormatValue(value_));
-  SetBusy(false);
-#endif
+  FieldEmptied();
 }
 
 void NumEditCore::CommitText(bool clamp) {

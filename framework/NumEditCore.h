@@ -62,14 +62,18 @@ class NumEditCore {
   void Arm(unsigned milliseconds);
   void SetBusy(bool on);
 
+  // The build's own steps (NumEditCoreRetouch.cpp, NumEditCoreAlbum.cpp).
+  static const int kChangeChars;  // digits read when the text changes
+  unsigned ChangeDelay() const;   // the pause after a change that differs from the value
+  void FieldEmptied();
+
   NumEditHost& host_;
   int maximum_ = 2147483647;
   int minimum_ = 0;
   unsigned timer_ = 0;
   int value_ = 0;
   unsigned state_ = kDelayedCommit | kConstructed;
-#ifdef FRAMEWORK_ALBUM_BUILD
+  // The album build keeps busy and clamp in fields of their own.
   bool busy_ = false;
   bool clamp_ = false;
-#endif
 };

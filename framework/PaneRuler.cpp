@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/FrameworkHost.h"
 #include "framework/RDocPane.h"
 #include "framework/RDocView.h"
 #include "framework/SharedFont.h"
-#include "rtx/core/FrameworkSettings.h"
 
 namespace {
 
@@ -14,20 +14,20 @@ SharedFont gRulerFont(10, "ＭＳ ゴシック");
 SharedFont gVerticalRulerFont(10, "ＭＳ ゴシック", 900);
 
 COLORREF SchemeBackground() {
-  if (GreyScheme()) return kGreySurround;
-  if (DarkScheme()) return RGB(0, 0, 0);
+  if (GetFrameworkHost().GreyScheme()) return kGreySurround;
+  if (GetFrameworkHost().DarkScheme()) return RGB(0, 0, 0);
   return GetSysColor(COLOR_BTNFACE);
 }
 
 COLORREF SchemeText() {
-  if (GreyScheme()) return RGB(0, 0, 0);
-  if (DarkScheme()) return RGB(0xC0, 0xC0, 0xC0);
+  if (GetFrameworkHost().GreyScheme()) return RGB(0, 0, 0);
+  if (GetFrameworkHost().DarkScheme()) return RGB(0xC0, 0xC0, 0xC0);
   return GetSysColor(COLOR_BTNTEXT);
 }
 
 COLORREF SchemePen() {
-  if (GreyScheme()) return RGB(0, 0, 0);
-  if (DarkScheme()) return RGB(0xC0, 0xC0, 0xC0);
+  if (GetFrameworkHost().GreyScheme()) return RGB(0, 0, 0);
+  if (GetFrameworkHost().DarkScheme()) return RGB(0xC0, 0xC0, 0xC0);
   return GetSysColor(COLOR_WINDOWFRAME);
 }
 
@@ -63,7 +63,7 @@ void PaneRuler::Measure() {
   originX_ = origin.x;
   originY_ = origin.y;
   if (zoom_ <= 0) return;
-  const int d = SmallestTickDistance(zoom_, RulerUnit(), resolution_);
+  const int d = SmallestTickDistance(zoom_, GetFrameworkHost().RulerUnit(), resolution_);
   steps_ = ChooseRulerSteps(d);
 }
 
@@ -83,9 +83,11 @@ TRect PaneRuler::UnitHitArea() const {
 
 void PaneRuler::Paint(HDC dc, const RECT& update) {
   if (zoom_ <= 0 || rect_.IsEmpty() || steps_.minor <= 0) return;
-  const int unit = RulerUnit();
-  HPEN pen = ::CreatePen(PS_SOLID, 1, DarkScheme() && !GreyScheme() ? RGB(0xC0, 0xC0, 0xC0)
-                                                                     : GetSysColor(COLOR_WINDOWFRAME));
+  FrameworkHost& host = GetFrameworkHost();
+  const int unit = host.RulerUnit();
+  HPEN pen = ::CreatePen(PS_SOLID, 1, host.DarkScheme() && !host.GreyScheme()
+                                          ? RGB(0xC0, 0xC0, 0xC0)
+                                          : GetSysColor(COLOR_WINDOWFRAME));
   HGDIOBJ oldPen = ::SelectObject(dc, pen);
   HGDIOBJ oldFont = ::SelectObject(dc, horizontal_ ? RulerFont() : VerticalRulerFont());
   ::SetBkMode(dc, TRANSPARENT);
@@ -126,7 +128,7 @@ void PaneRuler::Paint(HDC dc, const RECT& update) {
   }
   ::RestoreDC(dc, saved);
   if (horizontal_) PaintUnitBox(dc, unit);
-  if (!OneShotMode) DrawMark(dc);
+  if (!GetFrameworkHost().OneShotMode()) DrawMark(dc);
   ::SelectObject(dc, oldFont);
   ::SelectObject(dc, oldPen);
   ::DeleteObject(pen);
@@ -181,7 +183,7 @@ void PaneRuler::DrawMark(HDC dc) {
 
 void PaneRuler::MoveMark(int position) {
   HDC dc = pane_ && pane_->GetHandle() ? ::GetDC(pane_->GetHandle()) : nullptr;
-  const bool draw = dc && !OneShotMode && !rect_.IsEmpty();
+  const bool draw = dc && !GetFrameworkHost().OneShotMode() && !rect_.IsEmpty();
   if (draw) DrawMark(dc);  // inverting: drawing again erases
   const int origin = horizontal_ ? originX_ : originY_;
   mark_ = position == kNoMark ? kNoMark : position + origin;

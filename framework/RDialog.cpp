@@ -1,34 +1,16 @@
 #include "framework/RDialog.h"
 
-#include <shellapi.h>
-
 #include <vector>
 
 #include "framework/DialogGeometry.h"
+#include "framework/FrameworkHost.h"
 #include "framework/FrameworkIds.h"
 #include "platform/classlib/TApplication.h"
-#ifdef FRAMEWORK_ALBUM_BUILD
-#include "framework/SharedFont.h"
-#else
-#include "framework/RDocAppl.h"
-#include "rtx/core/FrameworkSettings.h"
-#include "rtx/core/ProgramHelp.h"
-#include "rtx/text/TextToolCaret.h"
-#include "rtx/toolwindows/ToolWindowState.h"
-#include "rtx/toolwindows/WindowPlacement.h"
-#endif
 
 namespace {
 
 RDialog* gTopDialog = nullptr;
 int gOpenDialogs = 0;
-
-#ifdef FRAMEWORK_ALBUM_BUILD
-constexpr int kMaxNoted = 30;
-DialogHelpFunction gHelp = nullptr;
-#else
-constexpr int kMaxNoted = 20;
-#endif
 
 TWindow* MainWindowOf() {
   TApplication* app = TApplication::Current();
@@ -37,40 +19,6 @@ TWindow* MainWindowOf() {
 
 }  // namespace
 
-#ifdef FRAMEWORK_ALBUM_BUILD
-
-void SetDialogHelpFunction(DialogHelpFunction f) { gHelp = f; }
-
-HFONT FrameworkDialogFont() {
-  static SharedFont font(15, "ＭＳ Ｐゴシック");
-  return font.Get();
-}
-HFONT FrameworkWindowFont() {
-  static SharedFont font(12, "ＭＳ Ｐゴシック");
-  return font.Get();
-}
-
-void FrameworkWindowPlacement(int& x, int& y, int width, int height) {
-  RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  APPBARDATA bar{};
-  bar.cbSize = sizeof bar;
-  const bool haveBar = SHAppBarMessage(ABM_GETTASKBARPOS, &bar) != 0;
-  const RECT area = AlbumUsableArea(screen, haveBar ? &bar.rc : nullptr);
-  POINT cursor{};
-  const bool haveCursor = GetCursorPos(&cursor) != FALSE;
-  PlaceAlbumWindow(x, y, width, height, area, haveCursor ? &cursor : nullptr);
-}
-
-#else
-
-HFONT FrameworkDialogFont() { return DialogFont(); }
-HFONT FrameworkWindowFont() { return SmallWindowFont(); }
-void FrameworkWindowPlacement(int& x, int& y, int width, int height) {
-  ComputeWindowPlacement(x, y, width, height);
-}
-
-#endif
-
 DEFINE_RESPONSE_TABLE1(RDialog, TDialog)
   EV_COMMAND(kCmdDialogHelp, CmHelpButton),
   EV_COMMAND(IDCANCEL, CmCancel),
@@ -78,49 +26,34 @@ DEFINE_RESPONSE_TABLE1(RDialog, TDialog)
   EV_WM_HELP,
   EV_WM_PARENTNOTIFY,
   EV_WM_WINDOWPOSCHANGING,
-#ifndef FRAMEWORK_ALBUM_BUILD
   EV_MESSAGE(WM_USER + 3, EvCancelMessage),
   EV_WM_CTLCOLOR,
-#endif
 END_RESPONSE_TABLE;
 
 RDialog::RDialog(TWindow* parent, TResId resId, TModule* module)
-#ifdef FRAMEWORK_ALBUM_BUILD
-    : TDialog(parent, resId, module),
-#else
-    : TDialog(parent ? parent : MainWindowOf(), resId, module),
-#endif
+    : TDialog(GetFrameworkHost().DialogParent(parent), resId, module),
       previous_(gTopDialog),
       flags_(kPlaceCursor << 24),
       resId_(resId) {
-#ifndef FRAMEWORK_ALBUM_BUILD
-  SetToolWindowsModalState(false);
-  if (gOpenDialogs == 0) ShowTextToolCaret(0);
-#endif
+  FrameworkHost& host = GetFrameworkHost();
+  host.ModalDialogOpening(gOpenDialogs == 0);
   ++gOpenDialogs;
   gTopDialog = this;
-#ifndef FRAMEWORK_ALBUM_BUILD
-  if (OneShotMode) oneShotBrush_ = CreateSolidBrush(kOneShotBackground);
-  if (RDocAppl* app = GetDocAppl()) app->OleServerBlock();
-#endif
+  if (host.OneShotMode()) oneShotBrush_ = CreateSolidBrush(host.OneShotBackground());
+  BlockOleServer(true);
 }
 
 RDialog::~RDialog() {
-#ifndef FRAMEWORK_ALBUM_BUILD
-  if (RDocAppl* app = GetDocAppl()) app->OleServerUnblock();
-#endif
+  BlockOleServer(false);
   gTopDialog = previous_;
   --gOpenDialogs;
+  bool last = false;
   if (gOpenDialogs <= 0) {
     gOpenDialogs = 0;
     gTopDialog = nullptr;
-#ifndef FRAMEWORK_ALBUM_BUILD
-    ShowTextToolCaret(1);
-#endif
+    last = true;
   }
-#ifndef FRAMEWORK_ALBUM_BUILD
-  SetToolWindowsModalState(true);
-#endif
+  GetFrameworkHost().ModalDialogClosed(last);
   if (helpShown_) ShowHelp(0, 0, nullptr);
   if (oneShotBrush_) DeleteObject(oneShotBrush_);
 }
@@ -129,7 +62,7 @@ RDialog* RDialog::TopDialog() { return gTopDialog; }
 int RDialog::OpenDialogCount() { return gOpenDialogs; }
 
 void RDialog::SetupWindow() {
-  HFONT font = FrameworkDialogFont();
+  HFONT font = GetFrameworkHost().DialogFont();
   const LONG units = GetDialogBaseUnits();
   const int bx = LOWORD(units) ? LOWORD(units) : 8;
   const int by = HIWORD(units) ? HIWORD(units) : 16;
@@ -140,7 +73,8 @@ void RDialog::SetupWindow() {
   // Controls made by code already have the size they were given.
   std::vector<HWND> noted;
   if (rescale) {
-    for (TWindow* c = GetFirstChild(); c && (int)noted.size() < kMaxNoted; c = c->Next()) {
+    for (TWindow* c = GetFirstChild(); c && (int)noted.size() < kMaxCodeMadeChildren;
+         c = c->Next()) {
       if (c->GetHandle() && !c->IsFlagSet(wfFromResource)) noted.push_back(c->GetHandle());
       if (c == GetLastChild()) break;
     }
@@ -187,10 +121,8 @@ void RDialog::SetupWindow() {
     MoveTo(0x40000000, 0);
   } else if (p & kPlaceCursor) {
     MoveTo(0x20000000, 0);
-#ifndef FRAMEWORK_ALBUM_BUILD
   } else if (p & kPlaceCorner) {
     MoveTo(0x4000000, 0);
-#endif
   }
   AfterSetup();
 }
@@ -203,7 +135,7 @@ void RDialog::SetPlacement(int x, int y) {
     w = r.right - r.left;
     h = r.bottom - r.top;
   }
-  FrameworkWindowPlacement(x, y, w, h);
+  GetFrameworkHost().PlaceWindow(x, y, w, h);
   Attr.X = x;
   Attr.Y = y;
 }
@@ -218,13 +150,7 @@ void RDialog::MoveTo(int x, int y) {
 
 void RDialog::FitComboLists() {
   if ((GetPlacement() & kFixedLayout) || !GetHandle()) return;
-#ifdef FRAMEWORK_ALBUM_BUILD
-  RECT area{};
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) area.bottom = GetSystemMetrics(SM_CYSCREEN);
-  GrowComboLists(GetHandle(), 30, area.bottom - area.top);
-#else
-  FitDialogComboLists(GetHandle());
-#endif
+  GetFrameworkHost().FitComboLists(GetHandle());
 }
 
 bool RDialog::EnableItem(int id, bool enable) {
@@ -236,11 +162,7 @@ bool RDialog::EnableItem(int id, bool enable) {
 void RDialog::CmCancel() { TDialog::CmCancel(); }
 
 void RDialog::ShowHelp(int key, int command, HWND owner) {
-#ifdef FRAMEWORK_ALBUM_BUILD
-  if (gHelp && gHelp(owner, key, command) && command == 2) helpShown_ = 1;
-#else
-  if (ShowProgramHelp(owner, key, command) && command == 2) helpShown_ = 1;
-#endif
+  if (GetFrameworkHost().ShowHelp(owner, key, command) && command == 2) helpShown_ = 1;
 }
 
 void RDialog::CmHelpButton() {
@@ -265,36 +187,17 @@ void RDialog::EvParentNotify(UINT event, UINT childId, LPARAM lp) {
 
 bool RDialog::EvWindowPosChanging(WINDOWPOS&) { return DefaultProcessing() != 0; }
 
-#ifndef FRAMEWORK_ALBUM_BUILD
-LRESULT RDialog::EvCancelMessage(WPARAM, LPARAM) {
-  if (GetPlacement() & kCancelOnRightClick) CmCancel();
-  return 0;
-}
-
-// In the one-shot mode the dialogs are dark grey with white text; edit fields and lists
-// keep the platform's colours so that what the user types stays readable.
-HBRUSH RDialog::EvCtlColor(HDC dc, HWND ctl, UINT ctlType) {
-  if (!OneShotMode || !oneShotBrush_ || ctlType == CTLCOLOR_EDIT || ctlType == CTLCOLOR_LISTBOX) {
-    return (HBRUSH)DefaultProcessing();
-  }
-  (void)ctl;
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(255, 255, 255));
-  return oneShotBrush_;
-}
-#endif
 
 RWindow::RWindow(TWindow* parent, const char* title, TModule* module)
     : TWindow(parent, title, module) {
-#ifndef FRAMEWORK_ALBUM_BUILD
-  SetBkgndColor(ProgramWindowBackground());
-#endif
+  const COLORREF background = GetFrameworkHost().WindowBackground();
+  if (background != CLR_INVALID) SetBkgndColor(background);
 }
 
 void RWindow::SetupWindow() {
   TWindow::SetupWindow();
   if (!smallFont_) return;
-  HFONT font = FrameworkWindowFont();
+  HFONT font = GetFrameworkHost().WindowFont();
   for (HWND c = ::GetWindow(GetHandle(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
     ::SendMessageA(c, WM_SETFONT, (WPARAM)font, TRUE);
   }

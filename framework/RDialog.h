@@ -1,12 +1,13 @@
 // RDialog: the base of every dialog of both programs; RWindow: the base of their plain
 // child windows.
 //
-// A dialog gives all its children one shared font, rescales its template so that it keeps
-// its designed pixel size whatever the system's dialog base units, places itself by its
-// placement byte (at the mouse cursor unless told otherwise), answers the help button, F1
-// and the context menu with help topics, and keeps count of the open dialogs: in the
-// retouch program the first one disables the floating tool windows and every one blocks the
-// OLE server while it lives.
+// A dialog gives all its children the host's dialog font, rescales its template so that it
+// keeps its designed pixel size whatever the system's dialog base units, places itself by
+// its placement byte (at the mouse cursor unless told otherwise) with the host's placement
+// rule, answers the help button, F1 and the context menu with the host's help topics, and
+// keeps count of the open dialogs: the host hears of the first opening and the last closing
+// (the retouch program disables its floating tool windows), and in the retouch build every
+// open dialog blocks the OLE server.
 #pragma once
 #include <windows.h>
 
@@ -49,13 +50,18 @@ class RDialog : public TDialog {
   void EvHelp(HELPINFO& info);
   void EvParentNotify(UINT event, UINT childId, LPARAM lp);
   bool EvWindowPosChanging(WINDOWPOS& pos);
-#ifndef FRAMEWORK_ALBUM_BUILD
+  // Retouch build: WM_USER + 3 cancels a dialog that cancels on a right click, and the
+  // one-shot mode colours the controls. The album build leaves both to the platform.
   LRESULT EvCancelMessage(WPARAM, LPARAM);
   HBRUSH EvCtlColor(HDC dc, HWND ctl, UINT ctlType);
-#endif
 
  protected:
   void ShowHelp(int key, int command, HWND owner);
+  // Every open dialog holds the OLE server blocked (retouch build; the album build serves
+  // nothing).
+  void BlockOleServer(bool block);
+  // How many controls made by code keep their given size when the template is rescaled.
+  static const int kMaxCodeMadeChildren;
 
   RDialog* previous_;
   unsigned flags_;
@@ -75,18 +81,3 @@ class RWindow : public TWindow {
  protected:
   bool smallFont_ = false;
 };
-
-// The dialog font ("ＭＳ Ｐゴシック", 15 pixels) and the small window font (12 pixels).
-HFONT FrameworkDialogFont();
-HFONT FrameworkWindowFont();
-
-// Places a window of the given size for (x, y) or a position code, as the program's
-// dialogs are placed.
-void FrameworkWindowPlacement(int& x, int& y, int width, int height);
-
-#ifdef FRAMEWORK_ALBUM_BUILD
-// The album program's help function (window, key, command; 0 closes, 2 a topic of the help
-// table, 3 a context pop-up), installed by the album windows.
-using DialogHelpFunction = int (*)(HWND window, int key, int command);
-void SetDialogHelpFunction(DialogHelpFunction f);
-#endif

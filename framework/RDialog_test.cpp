@@ -1,16 +1,17 @@
-// Dialogs keep their designed pixel size and are placed by their placement byte;
-// resizable dialogs keep two thirds of their size as minimum.
+// Dialogs keep their designed pixel size and are placed by their placement byte where the
+// host says; they tell the host of the first opening and the last closing; resizable
+// dialogs keep two thirds of their size as minimum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "framework/DialogGeometry.h"
+#include "framework/FrameworkIds.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/RDialog.h"
 #include "framework/SzDialog.h"
-#ifndef FRAMEWORK_ALBUM_BUILD
-#include "rtx/core/FrameworkSettings.h"
-#include "rtx/text/TextToolCaret.h"
-#include "rtx/toolwindows/ToolWindowState.h"
-#endif
 
 namespace {
 
@@ -55,9 +56,13 @@ TEST_F(Dialogs, TemplateIsRescaledByBaseUnits) {
   // The one-pixel line stays visible: exactly two pixels wide.
   const RECT line = ChildRect(scaled.GetHandle(), 101);
   EXPECT_EQ(2, line.right - line.left);
-  // Every child has the shared dialog font.
-  EXPECT_EQ((WPARAM)FrameworkDialogFont(),
-            (WPARAM)::SendDlgItemMessageA(scaled.GetHandle(), 102, WM_GETFONT, 0, 0));
+  // Every child has the host's dialog font.
+  ASSERT_NE(nullptr, fwtest::Host().dialogFont);
+  for (int id : {101, 102, 103, 2}) {
+    EXPECT_EQ((WPARAM)fwtest::Host().dialogFont,
+              (WPARAM)::SendDlgItemMessageA(scaled.GetHandle(), id, WM_GETFONT, 0, 0))
+        << id;
+  }
 }
 
 TEST_F(Dialogs, DialogSizeRescaled) {
@@ -77,26 +82,32 @@ TEST_F(Dialogs, DialogSizeRescaled) {
   EXPECT_EQ(want.cy, sr.bottom - sr.top);
 }
 
-TEST_F(Dialogs, PlacedByEachCode) {
-  struct Case { unsigned placement; int x; };
-  const Case kCases[] = {{kPlaceCursor, 0x20000000},
-                         {kPlaceCentre, 0x40000000},
-#ifndef FRAMEWORK_ALBUM_BUILD
-                         {kPlaceCorner, 0x4000000},
-#endif
-                         {kPlaceStored, 5000}};
+// Each placement byte hands its code (or the stored position) to the host, and the dialog
+// stands where the host puts it.
+TEST_F(Dialogs, PlacedWhereTheHostSaysForEachCode) {
+  struct Case {
+    unsigned placement;
+    int code;
+    POINT at;
+  };
+  const Case kCases[] = {{kPlaceCursor, 0x20000000, {11, 12}},
+                         {kPlaceCentre, 0x40000000, {21, 22}},
+                         {kPlaceCorner, 0x4000000, {31, 32}},
+                         {kPlaceStored, 5000, {600, 40}}};
   for (const Case& c : kCases) {
     RDialog d(app->GetMainWindow(), kDialogId);
     d.SetPlacementByte(c.placement);
     d.Attr.X = 5000;  // stored position: far right, pulled back inside
     d.Attr.Y = 40;
+    fwtest::Host().calls.clear();
     d.Create();
     RECT r;
     ::GetWindowRect(d.GetHandle(), &r);
-    int x = c.x, y = 40;
-    FrameworkWindowPlacement(x, y, r.right - r.left, r.bottom - r.top);
-    EXPECT_EQ(x, r.left) << c.placement;
-    EXPECT_EQ(y, r.top) << c.placement;
+    EXPECT_EQ(c.at.x, r.left) << c.placement;
+    EXPECT_EQ(c.at.y, r.top) << c.placement;
+    const std::string asked = "place " + std::to_string(c.code);
+    EXPECT_EQ(1, std::count(fwtest::Host().calls.begin(), fwtest::Host().calls.end(), asked))
+        << c.placement;
   }
 }
 
@@ -119,7 +130,9 @@ TEST_F(Dialogs, ComboListsGrow) {
   for (const char* s : {"一", "二", "三"}) ::SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)s);
   RECT before;
   ::GetWindowRect(combo, &before);
+  fwtest::Host().calls.clear();
   d.FitComboLists();
+  EXPECT_EQ(std::vector<std::string>{"fit combo lists"}, fwtest::Host().calls);
   RECT after;
   ::GetWindowRect(combo, &after);
   EXPECT_EQ(before.right - before.left + 1, after.right - after.left);
@@ -178,45 +191,44 @@ TEST_F(Dialogs, SizeBeforeSetupOnlyNoted) {
   EXPECT_EQ(nullptr, d.StatusBar());
 }
 
-#ifndef FRAMEWORK_ALBUM_BUILD
-int gCaretCalls = 0;
-int gCaretLast = -1;
-void RecordCaret(int show) {
-  ++gCaretCalls;
-  gCaretLast = show;
-}
-
-// The first dialog hides the text tool's editing state and disables the tool windows;
-// the last one to close brings both back.
-TEST_F(Dialogs, FirstAndLastDialogSwitchToolWindowsAndCaret) {
-  TWindow tool((TWindow*)nullptr, "tool");
-  tool.Attr.Style = WS_POPUP | WS_VISIBLE;
-  tool.Create();
-  ASSERT_TRUE(RegisterToolWindow(tool.GetHandle()));
-  SetTextToolCaretHandler(RecordCaret);
-  gCaretCalls = 0;
+// The host hears of the first dialog opening and of the last one closing, in pairs.
+TEST_F(Dialogs, HostHearsFirstOpeningAndLastClosing) {
+  fwtest::Host().calls.clear();
   {
     RDialog a(app->GetMainWindow(), kDialogId);
-    EXPECT_FALSE(::IsWindowEnabled(tool.GetHandle()));
-    EXPECT_EQ(1, gCaretCalls);
-    EXPECT_EQ(0, gCaretLast);
     {
       RDialog b(app->GetMainWindow(), kDialogId);
-      EXPECT_EQ(1, gCaretCalls);
     }
-    EXPECT_FALSE(::IsWindowEnabled(tool.GetHandle()));
   }
-  EXPECT_TRUE(::IsWindowEnabled(tool.GetHandle()));
-  EXPECT_EQ(2, gCaretCalls);
-  EXPECT_EQ(1, gCaretLast);
-  EXPECT_EQ(0, ModalDialogDepth());
-  SetTextToolCaretHandler(nullptr);
-  UnregisterToolWindow(tool.GetHandle());
+  const std::vector<std::string> want = {"opening 1", "opening 0", "closed 0", "closed 1"};
+  EXPECT_EQ(want, fwtest::Host().calls);
 }
 
+// The help button, F1 and the context menu ask the host's help; a topic shown by the button
+// is closed with the dialog.
+TEST_F(Dialogs, HelpGoesToTheHost) {
+  {
+    RDialog d(app->GetMainWindow(), kDialogId);
+    d.Create();
+    fwtest::Host().calls.clear();
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, kCmdDialogHelp, 0);
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = 102;
+    info.hItemHandle = ::GetDlgItem(d.GetHandle(), 102);
+    ::SendMessageA(d.GetHandle(), WM_HELP, 0, (LPARAM)&info);
+    const std::vector<std::string> want = {"help 100 2", "help 102 3"};
+    EXPECT_EQ(want, fwtest::Host().calls);
+    fwtest::Host().calls.clear();
+  }
+  EXPECT_EQ(std::vector<std::string>({"closed 1", "help 0 0"}), fwtest::Host().calls);
+}
+
+#ifndef FRAMEWORK_ALBUM_BUILD
 // In the one-shot mode controls are white on dark grey; edit fields keep their colours.
 TEST_F(Dialogs, OneShotColours) {
-  OneShotMode = 1;
+  fwtest::Host().oneShot = true;
   {
     RDialog d(app->GetMainWindow(), kDialogId);
     d.Create();
@@ -227,14 +239,14 @@ TEST_F(Dialogs, OneShotColours) {
     EXPECT_EQ(RGB(255, 255, 255), ::GetTextColor(dc));
     LOGBRUSH lb{};
     ::GetObjectA((HBRUSH)brush, sizeof lb, &lb);
-    EXPECT_EQ(kOneShotBackground, lb.lbColor);
+    EXPECT_EQ(fwtest::Host().OneShotBackground(), lb.lbColor);
     const LRESULT edit = ::SendMessageA(d.GetHandle(), WM_CTLCOLOREDIT, (WPARAM)dc,
                                         (LPARAM)::GetDlgItem(d.GetHandle(), 102));
     EXPECT_NE(brush, edit);
     EXPECT_NE(RGB(255, 255, 255), ::GetTextColor(dc));
     ::ReleaseDC(d.GetHandle(), dc);
   }
-  OneShotMode = 0;
+  fwtest::Host().oneShot = false;
 }
 
 // Every open dialog holds the OLE server blocked.

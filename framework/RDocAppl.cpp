@@ -8,8 +8,8 @@
 #include "framework/RDocWind.h"
 #include "platform/classlib/TFrameWindow.h"
 #ifndef FRAMEWORK_ALBUM_BUILD
+#include "framework/FrameworkHost.h"
 #include "framework/RDocView.h"
-#include "rtx/core/FrameworkSettings.h"
 #endif
 
 DEFINE_RESPONSE_TABLE1(RDocAppl, TApplication)
@@ -49,7 +49,7 @@ RDocAppl::RDocAppl(const char* title) : TApplication(title) {
   const CommandLineScan scan = ScanCommandLine(__argc, __argv);
   embedding_ = scan.embedding;
   embeddingFile_ = scan.embeddingFile;
-  if (scan.oneShot) OneShotMode = 1;
+  if (scan.oneShot) GetFrameworkHost().EnterOneShotMode();
 }
 
 RDocAppl::~RDocAppl() {

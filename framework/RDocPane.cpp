@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/FrameworkHost.h"
 #include "framework/PaneGeometry.h"
 #include "framework/RDocAppl.h"
 #include "framework/RDocData.h"
@@ -14,8 +15,6 @@
 #include "platform/classlib/TGadget.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "platform/classlib/TGdiObject.h"
-#include "rtx/core/FrameworkSettings.h"
-#include "rtx/document/PictureSurround.h"
 
 namespace {
 
@@ -126,8 +125,8 @@ void RDocPane::GetLayout(int part, HWND& insertAfter, TRect& rect, UINT& flags) 
   m.hArrowWidth = ::GetSystemMetrics(SM_CXHSCROLL);
   m.hItemsWidth = ItemsExtent(hItems_, true);
   m.vItemsHeight = ItemsExtent(vItems_, false);
-  m.rulers = RulersShown();
-  m.centring = CenterPicture();
+  m.rulers = GetFrameworkHost().RulersShown();
+  m.centring = GetFrameworkHost().CenterPicture();
   m.maximised = window_ && window_->IsZoomed();
   m.haveView = frame_ && view_ && view_->GetHandle();
   if (m.haveView) {
@@ -221,7 +220,7 @@ void RDocPane::ScrollTo(int x, int y, bool repaintNow) {
   if (vBar_ && vBar_->GetHandle()) ::SetScrollPos(vBar_->GetHandle(), SB_CTL, y, TRUE);
   if (repaintNow) {
     if (frame_ && frame_->GetHandle()) ::UpdateWindow(frame_->GetHandle());
-    if (RulersShown()) ::UpdateWindow(GetHandle());
+    if (GetFrameworkHost().RulersShown()) ::UpdateWindow(GetHandle());
   }
 }
 
@@ -314,7 +313,7 @@ bool RDocPane::AutoScrollAt(const TPoint& screenPoint) {
 
 void RDocPane::PlaceRulers() {
   if (!frame_ || !view_ || !frame_->GetHandle() || !view_->GetHandle()) return;
-  if (RulersShown()) {
+  if (GetFrameworkHost().RulersShown()) {
     RECT fr;
     ::GetWindowRect(frame_->GetHandle(), &fr);
     ::MapWindowPoints(nullptr, GetHandle(), (POINT*)&fr, 2);
@@ -339,7 +338,7 @@ void RDocPane::Refresh(bool full) {
   if (!frame_ || !view_) return;
   if (full) {
     PlaceRulers();
-  } else if (RulersShown()) {
+  } else if (GetFrameworkHost().RulersShown()) {
     hRuler_.Measure();
     vRuler_.Measure();
     ::InvalidateRect(GetHandle(), nullptr, FALSE);
@@ -352,16 +351,16 @@ void RDocPane::RefreshAll() {
 }
 
 void RDocPane::SetRulerMarks(int x, int y) {
-  if (!RulersShown()) return;
+  if (!GetFrameworkHost().RulersShown()) return;
   hRuler_.MoveMark(x);
   vRuler_.MoveMark(y);
 }
 
 bool RDocPane::ClickRulerUnit(const TPoint& point) {
-  if (!RulersShown() || hRuler_.GetRect().IsEmpty()) return false;
+  if (!GetFrameworkHost().RulersShown() || hRuler_.GetRect().IsEmpty()) return false;
   const TRect hit = hRuler_.UnitHitArea();
   if (!::PtInRect(&hit, point)) return false;
-  SetRulerUnit((RulerUnit() + 1) % 3);
+  GetFrameworkHost().SetRulerUnit((GetFrameworkHost().RulerUnit() + 1) % 3);
   // Every image window measures and redraws its rulers in the new unit.
   if (RDocAppl* app = application_) {
     for (int i = 0; RDocData* doc = app->DocumentAt(i); ++i) {
@@ -395,12 +394,13 @@ void RDocPane::ShowItemBars() {
 }
 
 void RDocPane::Paint(TDC& dc, bool, TRect& rect) {
+  FrameworkHost& host = GetFrameworkHost();
   COLORREF fill;
-  if (OneShotMode) {
-    fill = PictureSurroundColour(true);
-  } else if (GreyScheme()) {
+  if (host.OneShotMode()) {
+    fill = host.PictureSurround(true);
+  } else if (host.GreyScheme()) {
     fill = kGreySurround;
-  } else if (DarkScheme()) {
+  } else if (host.DarkScheme()) {
     fill = RGB(0, 0, 0);
   } else {
     fill = ::GetSysColor(COLOR_BTNFACE);
@@ -408,7 +408,7 @@ void RDocPane::Paint(TDC& dc, bool, TRect& rect) {
   HBRUSH brush = ::CreateSolidBrush(fill);
   ::FillRect(dc, &rect, brush);
   ::DeleteObject(brush);
-  if (OneShotMode || !RulersShown()) return;
+  if (host.OneShotMode() || !host.RulersShown()) return;
   hRuler_.Paint(dc, rect);
   vRuler_.Paint(dc, rect);
 }

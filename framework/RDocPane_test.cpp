@@ -12,7 +12,6 @@
 #include "framework/RDocWind.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TGadgetWindow.h"
-#include "rtx/core/FrameworkSettings.h"
 
 namespace {
 
@@ -45,17 +44,15 @@ class RightItem : public RDocItem {
 class Panes : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetRulersShown(false);
-    SetRulerUnit(0);
-    SetCenterPicture(false);
+    fwtest::Host().rulers = false;
+    fwtest::Host().rulerUnit = 0;
+    fwtest::Host().centre = false;
     app = new fwtest::TestAppl;
     app->Start();
     doc = new fwtest::TestDoc(app);
   }
   void TearDown() override {
     delete app;
-    SetRulersShown(false);
-    SetRulerUnit(0);
   }
   void Open(int viewW, int viewH) {
     win = new RDocWind(doc);
@@ -153,7 +150,7 @@ TEST_F(Panes, AutoScrollLeftOfFrame) {
 }
 
 TEST_F(Panes, RulersMeasureAndCycleTheirUnit) {
-  SetRulersShown(true);
+  fwtest::Host().rulers = true;
   Open(2000, 1500);
   const RECT frame = ChildRect(pane->GetFrame());
   const TRect h = pane->GetRuler(true).GetRect();
@@ -175,18 +172,18 @@ TEST_F(Panes, RulersMeasureAndCycleTheirUnit) {
     ASSERT_FALSE(pane->GetRuler(true).UnitBox().IsEmpty());
     const TPoint at((box.left + box.right) / 2, (box.top + box.bottom) / 2);
     EXPECT_TRUE(pane->ClickRulerUnit(at));
-    EXPECT_EQ((i + 1) % 3, RulerUnit());
+    EXPECT_EQ((i + 1) % 3, fwtest::Host().rulerUnit);
     EXPECT_EQ(expectMinor[i], pane->GetRuler(true).Steps().minor) << i;
     EXPECT_EQ(expectMajor[i], pane->GetRuler(true).Steps().Major()) << i;
   }
   EXPECT_FALSE(pane->ClickRulerUnit(TPoint(frame.left + 50, frame.top + 50)));
-  SetRulersShown(false);
+  fwtest::Host().rulers = false;
   pane->LayoutAll();
   EXPECT_TRUE(pane->GetRuler(true).GetRect().IsEmpty());
 }
 
 TEST_F(Panes, RulerMarksFollowViewPositions) {
-  SetRulersShown(true);
+  fwtest::Host().rulers = true;
   Open(2000, 1500);
   pane->ScrollTo(40, 30, true);
   const RECT frame = ChildRect(pane->GetFrame());
@@ -195,7 +192,7 @@ TEST_F(Panes, RulerMarksFollowViewPositions) {
   EXPECT_EQ(frame.top - 30 + 60, pane->GetRuler(false).Mark());
   pane->SetRulerMarks(PaneRuler::kNoMark, PaneRuler::kNoMark);
   EXPECT_EQ(PaneRuler::kNoMark, pane->GetRuler(true).Mark());
-  SetRulersShown(false);
+  fwtest::Host().rulers = false;
   pane->LayoutAll();
   pane->SetRulerMarks(5, 5);  // rulers hidden: marks stay removed
   EXPECT_EQ(PaneRuler::kNoMark, pane->GetRuler(true).Mark());

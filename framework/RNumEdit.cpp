@@ -1,7 +1,6 @@
 #include "framework/RNumEdit.h"
 
 #include <commctrl.h>
-#include <imm.h>
 
 #include <climits>
 #include <cstdio>
@@ -9,9 +8,6 @@
 
 #include "framework/FrameworkIds.h"
 #include "platform/classlib/TValidator.h"
-#ifndef FRAMEWORK_ALBUM_BUILD
-#include "rtx/controls/RSlider.h"
-#endif
 
 DEFINE_RESPONSE_TABLE1(RNumEdit, TEdit)
   EV_WM_TIMER,
@@ -26,18 +22,8 @@ RNumEdit::RNumEdit(TWindow* parent, int id, int x, int y, int w, int h, TModule*
 
 RNumEdit::~RNumEdit() {
   core_.StopTimer();
-#ifndef FRAMEWORK_ALBUM_BUILD
   if (slider_) slider_->ForgetNumEdit(this);
-#endif
 }
-
-#ifndef FRAMEWORK_ALBUM_BUILD
-// Numbers need no composition: the input method stays away from the field.
-void RNumEdit::SetupWindow() {
-  TEdit::SetupWindow();
-  ImmAssociateContext(GetHandle(), nullptr);
-}
-#endif
 
 std::string RNumEdit::FormatValue(int value) { return std::to_string(value); }
 
@@ -58,13 +44,11 @@ void RNumEdit::AttachUpDown(TWindow* upDown) {
   if (!upDown_) upDown_ = upDown;
 }
 
-#ifndef FRAMEWORK_ALBUM_BUILD
-void RNumEdit::AttachSlider(RSlider* slider) {
+void RNumEdit::AttachSlider(NumEditSlider* slider) {
   if (slider_ || !slider) return;
   slider_ = slider;
   slider->AttachNumEdit(this);
 }
-#endif
 
 void RNumEdit::EvTimer(UINT) { core_.OnTimer(); }
 void RNumEdit::EvChange() { core_.OnTextChanged(); }
@@ -91,35 +75,23 @@ void RNumEdit::KillTimer() {
 void RNumEdit::ApplyValidatorRange(int, int) { MakeValidator(); }
 
 bool RNumEdit::HasSlider() {
-#ifdef FRAMEWORK_ALBUM_BUILD
-  return false;
-#else
   return slider_ != nullptr;
-#endif
 }
 
 void RNumEdit::MoveLinked(int value) {
-#ifndef FRAMEWORK_ALBUM_BUILD
   if (slider_) slider_->SetPosition(value, true);
-#endif
   if (upDown_ && upDown_->GetHandle()) ::SendMessageA(upDown_->GetHandle(), UDM_SETPOS32, 0, value);
 }
 
 void RNumEdit::RangeLinked(int minimum, int maximum) {
-#ifndef FRAMEWORK_ALBUM_BUILD
   if (slider_) slider_->SetRange(minimum, maximum, true);
-#endif
   if (upDown_ && upDown_->GetHandle()) {
     ::SendMessageA(upDown_->GetHandle(), UDM_SETRANGE32, minimum, maximum);
   }
 }
 
 void RNumEdit::SliderReleasedAt(int value) {
-#ifndef FRAMEWORK_ALBUM_BUILD
   if (slider_) slider_->ScrollAction(4, value);
-#else
-  (void)value;
-#endif
 }
 
 void RNumEdit::AnnounceCommand(int) {

@@ -2,14 +2,29 @@
 // of both programs. It holds a value and its range and shows the value as text; what the
 // user types becomes the value only after a pause (NumEditCore), and is then announced to
 // the parent with notification code 400, or to a linked slider. A linked up-down control
-// (and in the retouch program a slider) is kept in step.
+// (and a slider, in the retouch program) is kept in step.
 #pragma once
 #include <string>
 
 #include "framework/NumEditCore.h"
 #include "platform/classlib/TEdit.h"
 
-class RSlider;
+class RNumEdit;
+
+// A slider a numeric edit keeps in step with its value (the retouch program's RSlider).
+// The slider and the edit link each other; whichever goes first tells the other.
+class NumEditSlider {
+ public:
+  virtual void SetRange(int minimum, int maximum, bool redraw) = 0;
+  virtual void SetPosition(int position, bool redraw) = 0;
+  // Notifies the slider's parent as if the thumb moved (code 4: released at position).
+  virtual void ScrollAction(int code, int position) = 0;
+  virtual void AttachNumEdit(RNumEdit* edit) = 0;
+  virtual void ForgetNumEdit(RNumEdit* edit) = 0;
+
+ protected:
+  ~NumEditSlider() = default;
+};
 
 class RNumEdit : public TEdit, protected NumEditHost {
  public:
@@ -17,9 +32,7 @@ class RNumEdit : public TEdit, protected NumEditHost {
   RNumEdit(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr);
   ~RNumEdit() override;
 
-#ifndef FRAMEWORK_ALBUM_BUILD
   void SetupWindow() override;
-#endif
   virtual std::string FormatValue(int value) override;
   virtual int ParseValue(const std::string& text) override;
   virtual void MakeValidator();
@@ -37,11 +50,9 @@ class RNumEdit : public TEdit, protected NumEditHost {
   bool TimerRunning() const { return core_.TimerRunning(); }
 
   void AttachUpDown(TWindow* upDown);
-#ifndef FRAMEWORK_ALBUM_BUILD
-  void AttachSlider(RSlider* slider);
+  void AttachSlider(NumEditSlider* slider);
   void ForgetSlider() { slider_ = nullptr; }
-  RSlider* GetSlider() const { return slider_; }
-#endif
+  NumEditSlider* GetSlider() const { return slider_; }
 
   void EvTimer(UINT id);
   void EvChange();
@@ -60,9 +71,7 @@ class RNumEdit : public TEdit, protected NumEditHost {
 
   NumEditCore core_;
   TWindow* upDown_ = nullptr;
-#ifndef FRAMEWORK_ALBUM_BUILD
-  RSlider* slider_ = nullptr;
-#endif
+  NumEditSlider* slider_ = nullptr;
 
   DECLARE_RESPONSE_TABLE(RNumEdit);
 };

@@ -2,14 +2,12 @@
 // the value is announced to the parent with notification code 400.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/FrameworkIds.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/RNumEdit.h"
-#ifndef FRAMEWORK_ALBUM_BUILD
-#include "rtx/controls/RSlider.h"
-#endif
 
 namespace {
 
@@ -118,25 +116,42 @@ TEST_F(NumEdits, NumberTooLargeForThirtyTwoBitsClampsToItsEnd) {
   }
 }
 
-#ifndef FRAMEWORK_ALBUM_BUILD
+// A linked slider as the edit sees it: every call written down.
+class TestSlider : public NumEditSlider {
+ public:
+  void SetRange(int minimum, int maximum, bool) override {
+    calls.push_back("range " + std::to_string(minimum) + " " + std::to_string(maximum));
+  }
+  void SetPosition(int position, bool) override {
+    calls.push_back("position " + std::to_string(position));
+  }
+  void ScrollAction(int code, int position) override {
+    calls.push_back("scroll " + std::to_string(code) + " " + std::to_string(position));
+  }
+  void AttachNumEdit(RNumEdit* e) override { edit = e; }
+  void ForgetNumEdit(RNumEdit* e) override {
+    if (edit == e) edit = nullptr;
+  }
+  RNumEdit* edit = nullptr;
+  std::vector<std::string> calls;
+};
+
+// A linked slider follows the range and the committed value, hears the release instead of
+// the parent, and is told when the edit goes.
 TEST_F(NumEdits, LinkedSliderIsMovedAndNotifies) {
-  RSlider* slider = new RSlider(parent, 56, 10, 50, 150, 24);
-  slider->Create();
-  edit->AttachSlider(slider);
-  EXPECT_EQ(edit, slider->GetNumEdit());
+  TestSlider slider;
+  edit->AttachSlider(&slider);
+  EXPECT_EQ(edit, slider.edit);
+  EXPECT_EQ(&slider, edit->GetSlider());
   edit->SetRange(0, 200);
-  EXPECT_EQ(200, slider->GetMaximum());
   edit->SetWindowText("77");
   edit->SendMessage(WM_TIMER, 10, 0);
-  EXPECT_EQ(77, slider->GetPosition());
-  EXPECT_EQ(1, parent->scrolls);
-  EXPECT_EQ(SB_THUMBPOSITION, parent->scrollCode);
-  EXPECT_EQ(77, parent->scrollPos);
+  const std::vector<std::string> want = {"range 0 200", "position 77", "scroll 4 77"};
+  EXPECT_EQ(want, slider.calls);
   EXPECT_TRUE(parent->announced.empty());
   delete edit;  // the slider forgets the edit
   parent->edit = nullptr;
-  EXPECT_EQ(nullptr, slider->GetNumEdit());
+  EXPECT_EQ(nullptr, slider.edit);
 }
-#endif
 
 }  // namespace

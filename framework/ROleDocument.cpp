@@ -1,11 +1,11 @@
 // The document side of the OLE 1 server: the server-document and object callback tables
 // and the document operations behind them.
+#include "framework/FrameworkHost.h"
 #include "framework/FrameworkIds.h"
 #include "framework/RDocAppl.h"
 #include "framework/RDocData.h"
 #include "framework/RDocWind.h"
 #include "platform/classlib/TFrameWindow.h"
-#include "rtx/core/FrameworkSettings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -103,7 +103,7 @@ namespace {
 void ShowMainWindowIfHidden(RDocAppl* app) {
   TWindow* main = app ? app->GetMainWindow() : nullptr;
   if (main && main->GetHandle() && !::IsWindowVisible(main->GetHandle())) {
-    ::ShowWindow(main->GetHandle(), FrameMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWDEFAULT);
+    ::ShowWindow(main->GetHandle(), GetFrameworkHost().FrameMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWDEFAULT);
   }
 }
 

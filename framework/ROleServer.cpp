@@ -2,7 +2,7 @@
 // the server callback table, blocking while the program is busy, and revocation.
 #include "framework/RDocAppl.h"
 #include "framework/RDocData.h"
-#include "rtx/core/OleRegistration.h"
+#include "framework/OleRegistration.h"
 
 #include <cstring>
 

@@ -8,7 +8,6 @@
 // declared here under their own names, with the layouts and calling conventions of the
 // server library (olesvr32).
 #pragma once
-#ifndef FRAMEWORK_ALBUM_BUILD
 #include <windows.h>
 
 namespace ole1 {
@@ -117,4 +116,3 @@ static_assert(sizeof(ole1::ObjectVtbl) == 10 * sizeof(void*), "object table has 
 
 void FillServerRecord(ROleServerRecord& record, RDocAppl* owner);
 void FillDocRecords(ROleDocRecord& doc, ROleObjectRecord& object, RDocData* owner);
-#endif

@@ -10,23 +10,27 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
+#include "framework/StatusLayout.h"
 #include "platform/classlib/TControl.h"
 
 class StatusWindow;
 
-#ifdef FRAMEWORK_ALBUM_BUILD
-// The current window design as the status bar paints it: a background bitmap (aligned
-// with the main window) or a colour. The album program's design code installs the
-// provider; without one, or while it answers false, the platform paints the bar.
+// What the two builds do differently lives in StatusWindowRetouch.cpp and
+// StatusWindowAlbum.cpp; the members marked "album build" below are defined by the album
+// build only (calling them in the retouch build fails to link).
+
+// The current window design as the status bar paints it (album build): a background
+// bitmap (aligned with the main window) or a colour. The album program's design code
+// installs the provider; without one, or while it answers false, the platform paints the
+// bar.
 struct StatusDesign {
   HBITMAP background = nullptr;  // not owned
   COLORREF colour = 0;
 };
 using StatusDesignProvider = bool (*)(StatusDesign& design);
 void SetStatusDesignProvider(StatusDesignProvider provider);
-
-#endif
 
 class StatusGadget {
  public:
@@ -82,12 +86,19 @@ class StatusWindow : public TControl {
   void RebuildIndicator();
   TWindow* IndicatorBar() const { return bar_; }
 
+  // A text of the program's string table; empty (and *ok false) when it has none.
+  static std::string LoadText(UINT id, bool* ok = nullptr);
+
   static StatusWindow* Main() { return mainStatus_; }
   static void ShowMainIndicator();
   static void HideMainIndicator();
 
-#ifdef FRAMEWORK_ALBUM_BUILD
-  static constexpr int kGuidancePart = 3;
+  // The part holding the guidance text: 1 in the retouch build, 3 in the album build.
+  static const int kGuidancePart;
+  void EvPaint();
+  bool EvEraseBkgnd(HDC dc);
+
+  // ---- album build: the selection mode and the progress mode ----
   void SetSelectionMode(bool on, const char* caption, const char* defaultText);
   bool InSelectionMode() const { return selectionMode_; }
   const std::string& DefaultText() const { return defaultText_; }
@@ -97,26 +108,30 @@ class StatusWindow : public TControl {
   void SetProgressText(const char* text);
   void SetGauge(int done, int total);
   TWindow* Gauge() const { return gauge_; }
-  void EvPaint();
-  bool EvEraseBkgnd(HDC dc);
-#else
-  static constexpr int kGuidancePart = 1;
-#endif
 
  protected:
   friend class StatusGadget;
   int AddPart(StatusGadget* part);
   void RemovePart(StatusGadget* part);
-  // The bar at the left end (retouch: write-mode bar) or in part 2 (album: selection mode).
+  // The bar at the left end (retouch build: the host's tool bar) or in part 2 (album build:
+  // the selection-mode bar).
   virtual TWindow* MakeIndicatorBar();
   void PlaceIndicatorBar(int minHeight);
   bool FrameMaximised() const;
+
+  // The build's own steps (StatusWindowRetouch.cpp, StatusWindowAlbum.cpp).
+  void MakeParts();
+  int LayoutWidth(int index);
+  std::vector<int> LayoutEdges(StatusLayoutInput& in);
+  void AfterLayout(const StatusLayoutInput& in, const RECT& client);
+  void ShowBarAtSetup();
+  void TextChanged(StatusGadget* part);
 
   int count_ = 0;
   StatusGadget* parts_[kMaxParts] = {};
   int edges_[kMaxParts] = {};
   TWindow* bar_ = nullptr;  // owned
-#ifdef FRAMEWORK_ALBUM_BUILD
+  // album build
   virtual TWindow* MakeGauge();
   int MeasuredWidth(StatusGadget* part);
   void PaintWithDesign(HDC dc, const StatusDesign& design);
@@ -124,7 +139,6 @@ class StatusWindow : public TControl {
   bool progress_ = false;
   bool selectionMode_ = false;
   TWindow* gauge_ = nullptr;  // owned
-#endif
 
   static StatusWindow* mainStatus_;
 
@@ -145,8 +159,7 @@ class Guidance {
   std::string previous_;
 };
 
-#ifdef FRAMEWORK_ALBUM_BUILD
-// A scoped progress display in the status bar with a position inside a range (0 to 100
+// A scoped progress display (album build) in the status bar with a position inside a range (0 to 100
 // at the start). Nothing happens when progress is already shown.
 class Indicator {
  public:
@@ -169,4 +182,3 @@ class Indicator {
   bool owner_ = false;
   int pos_ = 0, min_ = 0, max_ = 100;
 };
-#endif

@@ -8,9 +8,6 @@
 #include "framework/StatusLayout.h"
 #include "framework/StatusWindow.h"
 #include "platform/classlib/TDecoratedFrame.h"
-#ifndef FRAMEWORK_ALBUM_BUILD
-#include "rtx/core/FrameworkSettings.h"
-#endif
 
 namespace {
 
@@ -123,18 +120,20 @@ TEST(StatusBarFrames, BottomDecorationOfADecoratedFrame) {
 }
 
 #ifndef FRAMEWORK_ALBUM_BUILD
-TEST_F(StatusBars, WriteModeBarCountsInFullMenu) {
-  SetMenuMode(2);
+// The host's tool bar takes the left end while the host shows it.
+TEST_F(StatusBars, HostToolBarCountsWhileShown) {
+  fwtest::Host().statusToolShown = true;
   status->RebuildIndicator();
   ASSERT_NE(nullptr, status->IndicatorBar());
   int b[3] = {};
   ::SendMessageA(status->GetHandle(), SB_GETBORDERS, 0, (LPARAM)b);
-  EXPECT_EQ(status->IndicatorBar()->GetWindowRect().Width() + b[2], Edges()[0]);
+  EXPECT_EQ(94, status->IndicatorBar()->GetWindowRect().Width());
+  EXPECT_EQ(94 + b[2], Edges()[0]);
   StatusWindow::HideMainIndicator();
   EXPECT_FALSE(::IsWindowVisible(status->IndicatorBar()->GetHandle()));
   EXPECT_TRUE(status->ShowIndicator());
   EXPECT_TRUE(::IsWindowVisible(status->IndicatorBar()->GetHandle()));
-  SetMenuMode(1);
+  fwtest::Host().statusToolShown = false;
   status->LayoutParts();
   EXPECT_EQ(0, Edges()[0]);
 }

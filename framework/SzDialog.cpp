@@ -10,14 +10,9 @@ END_RESPONSE_TABLE;
 SzDialog::SzDialog(TResId resId, TWindow* parent, bool withStatusBar)
     : RDialog(parent, resId), wantStatusBar_(withStatusBar) {
   if (withStatusBar) {
-#ifdef FRAMEWORK_ALBUM_BUILD
-    const char* face = "ＭＳ Ｐゴシック";
-#else
-    const char* face = "ＭＳ ゴシック";
-#endif
     statusFont_ = CreateFontA(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                              DEFAULT_PITCH | FF_DONTCARE, face);
+                              DEFAULT_PITCH | FF_DONTCARE, kStatusFontFace);
     // Without its font the dialog goes on without a status bar.
     if (!statusFont_) wantStatusBar_ = false;
   }
@@ -45,10 +40,8 @@ void SzDialog::SetupWindow() {
   minHeight_ = (wr.bottom - wr.top) * 2 / 3;
   clientWidth_ = cr.right;
   clientHeight_ = cr.bottom;
-#ifdef FRAMEWORK_ALBUM_BUILD
   screenWidth_ = GetSystemMetrics(SM_CXSCREEN);
   screenHeight_ = GetSystemMetrics(SM_CYSCREEN);
-#endif
   laidOut_ = true;
   PlaceMessageBar();
 }
@@ -84,13 +77,9 @@ void SzDialog::EvGetMinMaxInfo(MINMAXINFO& info) {
   if (!laidOut_) return;
   info.ptMinTrackSize.x = minWidth_;
   info.ptMinTrackSize.y = minHeight_;
-#ifdef FRAMEWORK_ALBUM_BUILD
-  info.ptMaxTrackSize.x = screenWidth_;
-  info.ptMaxTrackSize.y = screenHeight_;
-#endif
+  LimitMaximumTrackSize(info);
 }
 
-#ifdef FRAMEWORK_ALBUM_BUILD
 void SzDialog::MoveControl(int id, int dx, int dy, int dWidth, int dHeight) {
   HWND item = ::GetDlgItem(GetHandle(), id);
   if (!item) return;
@@ -100,4 +89,3 @@ void SzDialog::MoveControl(int id, int dx, int dy, int dWidth, int dHeight) {
   ::MoveWindow(item, r.left + dx, r.top + dy, r.right - r.left + dWidth,
                r.bottom - r.top + dHeight, FALSE);
 }
-#endif

@@ -17,9 +17,7 @@ class SzDialog : public RDialog {
 
   void SetMessage(const char* text);
   void PlaceMessageBar();
-#ifdef FRAMEWORK_ALBUM_BUILD
   void MoveControl(int id, int dx, int dy, int dWidth, int dHeight);
-#endif
 
   int MinimumWidth() const { return minWidth_; }
   int MinimumHeight() const { return minHeight_; }
@@ -35,9 +33,12 @@ class SzDialog : public RDialog {
   bool wantStatusBar_;
   HWND statusBar_ = nullptr;  // a child of the dialog: destroyed with it
   HFONT statusFont_ = nullptr;
-#ifdef FRAMEWORK_ALBUM_BUILD
   int screenWidth_ = 0, screenHeight_ = 0;
-#endif
+
+  // The build's own parts (SzDialogRetouch.cpp, SzDialogAlbum.cpp): the face of the
+  // message bar's font, and the largest size the dialog may be dragged to.
+  static const char* const kStatusFontFace;
+  void LimitMaximumTrackSize(MINMAXINFO& info);
 
   DECLARE_RESPONSE_TABLE(SzDialog);
 };

@@ -31,6 +31,7 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
+bash tools/check-deps.sh
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake >/dev/null
 cmake --build "$build" -j "$jobs"

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "framework/FrameworkHost.h"  // kGreySurround, shared with the framework's panes
+
 // Set while an action-argument run lasts; never stored in the settings file.
 extern uint8_t OneShotMode;
 
@@ -31,4 +33,3 @@ void SetMenuMode(int mode);
 COLORREF ProgramWindowBackground();
 
 constexpr COLORREF kOneShotBackground = RGB(0x33, 0x33, 0x33);
-constexpr COLORREF kGreySurround = RGB(150, 150, 150);

@@ -1,4 +1,4 @@
-// The OLE 1 server registration that the framework reads: under HKEY_CLASSES_ROOT, the
+// The OLE 1 server registration that the framework's server reads: under HKEY_CLASSES_ROOT, the
 // class's key "Protocol\StdFileEditing\Server" names the program that serves the class.
 #pragma once
 

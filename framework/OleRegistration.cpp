@@ -1,4 +1,4 @@
-#include "rtx/core/OleRegistration.h"
+#include "framework/OleRegistration.h"
 
 #include <windows.h>
 

@@ -1,0 +1,244 @@
+// The album build's status bar: four parts with the selection-mode bar in part 2 and the
+// guidance in part 3, parts from index 4 that follow their text's width, a progress mode
+// with a gauge over part 1, and painting with the album's window design.
+#include <algorithm>
+
+#include "framework/StatusWindow.h"
+#include "platform/classlib/TApplication.h"
+
+const int StatusWindow::kGuidancePart = 3;
+
+void StatusWindow::MakeParts() {
+  new StatusGadget(this, "ｲﾝｼﾞｹｰﾀｰのﾃｽﾄ中...", 0, 0);
+  for (int i = 1; i < 4; ++i) new StatusGadget(this, "", 0, kNoBorders);
+  gauge_ = MakeGauge();
+}
+
+// The selection-mode bar: a caption shown in part 2 while the mode lasts.
+TWindow* StatusWindow::MakeIndicatorBar() {
+  TWindow* bar = new TStatic(this, 1, "", 0, 0, 80, 16);
+  bar->Attr.Style &= ~WS_VISIBLE;
+  return bar;
+}
+
+void StatusWindow::ShowBarAtSetup() {}
+
+// A part without a width of its own follows its text.
+void StatusWindow::TextChanged(StatusGadget* part) {
+  if (part->width_ == 0 && part->index_ >= 4) LayoutParts();
+}
+
+int StatusWindow::LayoutWidth(int index) {
+  return index >= 4 ? MeasuredWidth(parts_[index]) : parts_[index]->GetWidth();
+}
+
+std::vector<int> StatusWindow::LayoutEdges(StatusLayoutInput& in) {
+  if (progress_) return LayoutAlbumProgressParts(in);
+  if (selectionMode_ && bar_) in.barWidth = bar_->GetWindowRect().Width();
+  return LayoutAlbumStatusParts(in);
+}
+
+void StatusWindow::AfterLayout(const StatusLayoutInput& in, const RECT& client) {
+  if (gauge_ && gauge_->GetHandle()) {
+    if (progress_ && count_ > 1) {
+      const int x = edges_[0] + in.gap;
+      ::SetWindowPos(gauge_->GetHandle(), nullptr, x, in.vBorder, std::max(0, edges_[1] - x),
+                     std::max(0, (int)client.bottom - in.vBorder), SWP_NOZORDER | SWP_NOACTIVATE);
+      ::ShowWindow(gauge_->GetHandle(), SW_SHOWNA);
+    } else {
+      ::ShowWindow(gauge_->GetHandle(), SW_HIDE);
+    }
+  }
+  if (bar_ && bar_->GetHandle() && selectionMode_ && !progress_ && count_ > 2) {
+    ::SetWindowPos(bar_->GetHandle(), nullptr, edges_[1] + in.gap, in.vBorder, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ::InvalidateRect(GetHandle(), nullptr, TRUE);
+  ::UpdateWindow(GetHandle());
+}
+
+// The gauge shown over part 1 in the progress mode: the platform's progress bar.
+TWindow* StatusWindow::MakeGauge() {
+  class Gauge : public TControl {
+   public:
+    explicit Gauge(TWindow* parent) : TControl(parent, 2, nullptr, 0, 0, 0, 0) {
+      Attr.Style = WS_CHILD;
+    }
+    const char* GetClassName() override { return PROGRESS_CLASSA; }
+  };
+  return new Gauge(this);
+}
+
+int StatusWindow::MeasuredWidth(StatusGadget* part) {
+  if (part->GetWidth() != 0 || !GetHandle()) return part->GetWidth();
+  HDC dc = ::GetDC(GetHandle());
+  HGDIOBJ old = ::SelectObject(dc, (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
+  SIZE s{};
+  ::GetTextExtentPoint32A(dc, part->GetText().c_str(), (int)part->GetText().size(), &s);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(GetHandle(), dc);
+  return s.cx + (part->GetStyle() == kNoBorders ? 0 : 2);
+}
+
+void StatusWindow::SetSelectionMode(bool on, const char* caption, const char* defaultText) {
+  selectionMode_ = on;
+  if (on) {
+    if (bar_ && bar_->GetHandle()) {
+      ::SetWindowTextA(bar_->GetHandle(), caption ? caption : "");
+      if (!progress_) ::ShowWindow(bar_->GetHandle(), SW_SHOWNA);
+    }
+    defaultText_ = defaultText ? defaultText : "";
+  } else {
+    if (bar_ && bar_->GetHandle()) ::ShowWindow(bar_->GetHandle(), SW_HIDE);
+    defaultText_.clear();
+  }
+  if (StatusGadget* part = Part(kGuidancePart)) part->SetText(defaultText_.c_str());
+  LayoutParts();
+}
+
+void StatusWindow::BeginProgress(const char* text) {
+  progress_ = true;
+  if (StatusGadget* p0 = Part(0)) p0->SetText(text);
+  if (bar_ && bar_->GetHandle()) ::ShowWindow(bar_->GetHandle(), SW_HIDE);
+  LayoutParts();
+}
+
+void StatusWindow::EndProgress() {
+  progress_ = false;
+  if (StatusGadget* p0 = Part(0)) p0->SetText("");
+  if (selectionMode_ && bar_ && bar_->GetHandle()) ::ShowWindow(bar_->GetHandle(), SW_SHOWNA);
+  LayoutParts();
+}
+
+void StatusWindow::SetProgressText(const char* text) {
+  if (!progress_) return;
+  if (StatusGadget* p0 = Part(0)) p0->SetText(text);
+}
+
+void StatusWindow::SetGauge(int done, int total) {
+  if (!gauge_ || !gauge_->GetHandle()) return;
+  ::SendMessageA(gauge_->GetHandle(), PBM_SETRANGE32, 0, total > 0 ? total : 1);
+  ::SendMessageA(gauge_->GetHandle(), PBM_SETPOS, done, 0);
+}
+
+// ---- painting with a window design ---------------------------------------------------
+
+namespace {
+StatusDesignProvider gDesign = nullptr;
+}
+
+void SetStatusDesignProvider(StatusDesignProvider provider) { gDesign = provider; }
+
+bool StatusWindow::EvEraseBkgnd(HDC dc) {
+  StatusDesign design;
+  if (gDesign && gDesign(design)) return true;  // the paint handler fills everything
+  return DefaultProcessing() != 0;
+}
+
+void StatusWindow::EvPaint() {
+  StatusDesign design;
+  if (!gDesign || !gDesign(design)) {
+    DefaultProcessing();
+    return;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(GetHandle(), &ps);
+  PaintWithDesign(dc, design);
+  ::EndPaint(GetHandle(), &ps);
+}
+
+void StatusWindow::PaintWithDesign(HDC dc, const StatusDesign& design) {
+  RECT cr;
+  ::GetClientRect(GetHandle(), &cr);
+  HBRUSH back;
+  if (design.background) {
+    back = ::CreatePatternBrush(design.background);
+    // The pattern continues the main window's: its origin is the main window's client.
+    POINT origin{0, 0};
+    TApplication* app = TApplication::Current();
+    TWindow* main = app ? app->GetMainWindow() : nullptr;
+    if (main && main->GetHandle()) ::MapWindowPoints(main->GetHandle(), GetHandle(), &origin, 1);
+    ::SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+  } else {
+    back = ::CreateSolidBrush(design.colour);
+  }
+  ::FillRect(dc, &cr, back);
+  ::DeleteObject(back);
+
+  HGDIOBJ oldFont = ::SelectObject(dc, (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+  for (int i = 0; i < count_; ++i) {
+    RECT r;
+    if (!::SendMessageA(GetHandle(), SB_GETRECT, i, (LPARAM)&r) || r.right <= r.left) continue;
+    if (parts_[i]->GetStyle() != kNoBorders) ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    RECT t = r;
+    ::InflateRect(&t, -2, -1);
+    const std::string& text = parts_[i]->GetText();
+    ::DrawTextA(dc, text.c_str(), (int)text.size(), &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  }
+  ::SelectObject(dc, oldFont);
+
+  if (FrameMaximised()) return;
+  // The size grip: three pairs of diagonal lines, 4 pixels apart, in the corner 13 x 12.
+  HPEN light = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  HPEN dark = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+  HGDIOBJ oldPen = ::SelectObject(dc, dark);
+  const int right = cr.right - 1, bottom = cr.bottom - 1;
+  for (int i = 0; i < 3; ++i) {
+    const int d = 4 * i + 2;
+    for (int k = 0; k < 2; ++k) {
+      ::SelectObject(dc, k == 0 ? light : dark);
+      const int e = d + k;
+      ::MoveToEx(dc, right - e, bottom, nullptr);
+      ::LineTo(dc, right + 1, bottom - e - 1);
+    }
+  }
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(light);
+  ::DeleteObject(dark);
+}
+
+// ---- Indicator -------------------------------------------------------------------
+
+Indicator::Indicator(const char* text, StatusWindow* window)
+    : window_(window ? window : StatusWindow::Main()) {
+  Start(text);
+}
+
+Indicator::Indicator(UINT stringId, StatusWindow* window)
+    : window_(window ? window : StatusWindow::Main()) {
+  Start(StatusWindow::LoadText(stringId, nullptr).c_str());
+}
+
+void Indicator::Start(const char* text) {
+  if (!window_ || window_->InProgress()) return;
+  owner_ = true;
+  window_->BeginProgress(text);
+  Show();
+}
+
+Indicator::~Indicator() {
+  if (owner_ && window_) window_->EndProgress();
+}
+
+void Indicator::SetText(const char* text) {
+  if (owner_ && window_) window_->SetProgressText(text);
+}
+
+void Indicator::SetTextId(UINT stringId) { SetText(StatusWindow::LoadText(stringId, nullptr).c_str()); }
+
+void Indicator::SetPos(int position) {
+  pos_ = std::clamp(position, min_, std::max(min_, max_));
+  Show();
+}
+
+void Indicator::SetRange(int minimum, int maximum) {
+  min_ = minimum;
+  max_ = maximum;
+  SetPos(pos_);
+}
+
+void Indicator::Show() {
+  if (owner_ && window_) window_->SetGauge(pos_ - min_, max_ - min_);
+}

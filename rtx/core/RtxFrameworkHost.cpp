@@ -1,0 +1,67 @@
+#include "rtx/core/RtxFrameworkHost.h"
+
+#include "platform/classlib/TApplication.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/ProgramHelp.h"
+#include "rtx/document/PictureSurround.h"
+#include "rtx/text/TextToolCaret.h"
+#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/toolwindows/WindowPlacement.h"
+#include "rtx/toolwindows/WriteModeTool.h"
+
+RtxFrameworkHost& RtxFrameworkHost::Instance() {
+  static RtxFrameworkHost host;
+  return host;
+}
+
+HFONT RtxFrameworkHost::DialogFont() { return ::DialogFont(); }
+HFONT RtxFrameworkHost::WindowFont() { return SmallWindowFont(); }
+
+TWindow* RtxFrameworkHost::DialogParent(TWindow* given) {
+  if (given) return given;
+  TApplication* app = TApplication::Current();
+  return app ? app->GetMainWindow() : nullptr;
+}
+
+void RtxFrameworkHost::PlaceWindow(int& x, int& y, int width, int height) {
+  ComputeWindowPlacement(x, y, width, height);
+}
+
+void RtxFrameworkHost::FitComboLists(HWND dialog) { FitDialogComboLists(dialog); }
+
+int RtxFrameworkHost::ShowHelp(HWND window, int key, int command) {
+  return ShowProgramHelp(window, key, command);
+}
+
+void RtxFrameworkHost::ModalDialogOpening(bool first) {
+  SetToolWindowsModalState(false);
+  if (first) ShowTextToolCaret(0);
+}
+
+void RtxFrameworkHost::ModalDialogClosed(bool last) {
+  if (last) ShowTextToolCaret(1);
+  SetToolWindowsModalState(true);
+}
+
+bool RtxFrameworkHost::OneShotMode() { return ::OneShotMode != 0; }
+void RtxFrameworkHost::EnterOneShotMode() { ::OneShotMode = 1; }
+COLORREF RtxFrameworkHost::OneShotBackground() { return kOneShotBackground; }
+COLORREF RtxFrameworkHost::WindowBackground() { return ProgramWindowBackground(); }
+
+COLORREF RtxFrameworkHost::PictureSurround(bool activeWindow) {
+  return PictureSurroundColour(activeWindow);
+}
+
+bool RtxFrameworkHost::RulersShown() { return ::RulersShown(); }
+int RtxFrameworkHost::RulerUnit() { return ::RulerUnit(); }
+void RtxFrameworkHost::SetRulerUnit(int unit) { ::SetRulerUnit(unit); }
+bool RtxFrameworkHost::CenterPicture() { return ::CenterPicture(); }
+bool RtxFrameworkHost::DarkScheme() { return ::DarkScheme(); }
+bool RtxFrameworkHost::GreyScheme() { return ::GreyScheme(); }
+bool RtxFrameworkHost::FrameMaximized() { return ::FrameMaximized(); }
+
+TWindow* RtxFrameworkHost::MakeStatusBarTool(TWindow* statusWindow) {
+  return new WriteModeTool(statusWindow);
+}
+
+bool RtxFrameworkHost::StatusBarToolShown() { return MenuMode() == 2; }
