@@ -32,13 +32,15 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 140); do
+  for n in $(seq 200 260); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  # A Wine session of this prefix still open on another display cannot draw on this one.
+  WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
   shot="$build/phx-screenshot.png"
   echo "run: no display; started a virtual one (Xvfb $DISPLAY); a screenshot of the main window goes to $shot" >&2
   # The main window is up a few seconds after the start (the first run also makes the

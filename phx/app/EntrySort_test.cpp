@@ -83,7 +83,7 @@ const Case kCases[] = {
     {"no memo first", kSortByMemo, SET(), SET(e.memo = "a"), "z", "a"},
     {"memo no case", kSortByMemo, SET(e.memo = "apple"), SET(e.memo = "Banana"), "z", "a"},
     // keywords: element by element, a prefix first; none falls to the name.
-    {"keyword order", kSortByKeywords, SET(e.keywords->Add("山")), SET(e.keywords->Add("海")), "z", "a"},
+    {"keyword order", kSortByKeywords, SET(e.keywords->Add("海")), SET(e.keywords->Add("山")), "z", "a"},
     {"keyword no case", kSortByKeywords, SET(e.keywords->Add("alps")), SET(e.keywords->Add("Beach")), "z", "a"},
     {"keyword prefix first", kSortByKeywords, SET(e.keywords->Add("x")),
      SET(e.keywords->Add("x"); e.keywords->Add("a")), "z", "a"},

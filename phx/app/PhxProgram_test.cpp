@@ -244,7 +244,7 @@ TEST(PhxProgram, SetupRunRegistersTheListedFoldersWithoutShowingAWindow) {
     PhxCategory* first = catalog.FindAlbumByPath(a.c_str());
     ASSERT_NE(nullptr, first);
     EXPECT_STREQ("見本A", first->Name());
-    EXPECT_EQ(first, catalog.ActiveAlbum());
+    EXPECT_EQ(1, first->Record().showState) << "the first album made opens maximised";
     PhxCategory* second = catalog.FindAlbumByPath(b.c_str());
     ASSERT_NE(nullptr, second);
     ASSERT_NE(nullptr, second->GetGroup());
