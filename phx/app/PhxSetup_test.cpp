@@ -123,4 +123,27 @@ TEST_F(SetupRun, UniqueNameCutsLongNamesOnCharacterBoundaries) {
   EXPECT_EQ(longName, first->Name()) << "a unique name stays";
 }
 
+// "mi" writes the pre-made index file where the set-up file names it; a later run without
+// "mi" takes that file over as the album's own instead of reading the folder.
+TEST_F(SetupRun, PreMadeIndexFilesAreWrittenWithMiAndTakenOverWithout) {
+  const std::string icons = place.Folder("icons");
+  Put(ini, "General", "IconFilesFolder", icons);
+  Put(ini, "Folders", "Path0", a);
+  Put(ini, "Folders", "IconFile0", "SAMPLE1.QAN");
+  const std::string premade = icons + "\\SAMPLE1.QAN";
+  {
+    CatalogFolders folders = place.Folders();
+    folders.keepFileAtExit = true;  // the run with "mi"
+    PhxData catalog(folders);
+    ASSERT_EQ(1u, RegisterSetupEntries(catalog, ini.c_str(), true).size());
+  }
+  const std::vector<unsigned char> written = suitetest::ReadAll(premade);
+  ASSERT_GT(written.size(), 128u) << "the pre-made index file was written";
+  CatalogPlace other{"setup2"};
+  PhxData catalog(other.Folders());
+  const std::vector<PhxCategory*> made = RegisterSetupEntries(catalog, ini.c_str(), false);
+  ASSERT_EQ(1u, made.size());
+  EXPECT_TRUE(written == suitetest::ReadAll(made[0]->GetItemFilePath())) << "taken over as it is";
+}
+
 }  // namespace
