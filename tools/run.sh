@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite and starts the album program PHX from the
 # program folder under Wine. Arguments are passed on to the program.
+#
+# Without a display (DISPLAY unset) a virtual one (Xvfb) is started for the run, and once
+# the main window is up a screenshot of it is saved beside the build
+# (<build>/phx-screenshot.png). SUITE_PROGRAM=NAME.EXE starts another program of the
+# program folder instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -9,20 +14,43 @@ build=${SUITE_BUILD:-$root/build}
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake >/dev/null
 cmake --build "$build" -j "$(nproc)"
-# The album program is the suite's main program; until it is part of the build, the window
-# class library's sample program (frame, tool bar, status bar, MDI windows, dialogs) starts.
 program=${SUITE_PROGRAM:-PHX.EXE}
-if [ -z "${SUITE_PROGRAM:-}" ] && [ ! -f "$build/bin/$program" ]; then
-  program=classlib_sample.exe
-  echo "run: PHX.EXE is not part of the build yet; starting $program instead" >&2
-fi
 if [ ! -f "$build/bin/$program" ]; then
   echo "run: $program is not in the program folder $build/bin" >&2
   exit 1
 fi
+
+xvfb_pid=
+screenshot_pid=
+cleanup() {
+  [ -n "$screenshot_pid" ] && kill "$screenshot_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
 if [ -z "${DISPLAY:-}" ]; then
-  echo "run: no display; set DISPLAY (or start Xvfb and set DISPLAY to it)" >&2
-  exit 1
+  for n in $(seq 200 260); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  # A Wine session of this prefix still open on another display cannot draw on this one.
+  WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
+  shot="$build/phx-screenshot.png"
+  echo "run: no display; started a virtual one (Xvfb $DISPLAY); a screenshot of the main window goes to $shot" >&2
+  # The main window is up a few seconds after the start (the first run also makes the
+  # Wine prefix, which takes longer); then the screen is saved.
+  (
+    sleep "${SUITE_SCREENSHOT_DELAY:-12}"
+    import -window root "$shot" && echo "run: screenshot saved: $shot" >&2
+  ) &
+  screenshot_pid=$!
 fi
+
 cd "$build/bin"
-exec "$root/tools/wine-run.sh" "$build/wineprefix" "./$program" "$@"
+"$root/tools/wine-run.sh" "$build/wineprefix" "./$program" "$@"

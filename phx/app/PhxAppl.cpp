@@ -1,0 +1,421 @@
+#include "phx/app/PhxAppl.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "framework/RDocWind.h"
+#include "framework/StatusWindow.h"
+#include "phx/app/PhxFrame.h"
+#include "phx/app/PhxIds.h"
+#include "phx/app/PhxLock.h"
+#include "phx/app/PhxPreferences.h"
+#include "phx/app/PhxSetup.h"
+#include "phx/core/HelpContext.h"
+#include "phx/core/PhxAboutBox.h"
+#include "phx/core/PhxAppLink.h"
+#include "phx/core/PhxCategory.h"
+#include "phx/core/PhxData.h"
+#include "phx/core/PhxEnvironment.h"
+#include "phx/core/PhxException.h"
+#include "phx/core/PhxFileSystem.h"
+#include "phx/core/PhxGroup.h"
+#include "phx/core/PhxLocks.h"
+#include "phx/core/PhxLogo.h"
+#include "phx/core/PhxMessages.h"
+#include "phx/core/PhxPath.h"
+#include "phx/core/PhxRetouchLink.h"
+#include "phx/core/PhxShell.h"
+#include "phx/core/PhxSjis.h"
+#include "phx/core/PhxText.h"
+#include "phx/core/ProgramCursors.h"
+#include "phx/imaging/XTDList.h"
+#include "phx/slideoutput/SlideSettings.h"
+#include "platform/classlib/TWindow.h"
+
+namespace {
+
+PhxAppl* gAppl = nullptr;
+PhxAppLink gLink;
+
+constexpr size_t kAlbumNameLimit = 255;
+constexpr UINT kMsgNotFolderOrParts = 12805;
+
+HWND LinkMainWindow() {
+  if (!gAppl || !gAppl->GetMainWindow()) return nullptr;
+  return gAppl->GetMainWindow()->HWindow;
+}
+
+void LinkRestartMonitorTimer() {
+  if (gAppl && gAppl->Frame()) gAppl->Frame()->RestartMonitorTimer();
+}
+
+bool IsSwitch(const char* arg) { return arg && (arg[0] == '/' || arg[0] == '-'); }
+
+// The show command of the process's start-up information, maximised when the preferences
+// say the window was and the command is one of the plain ones.
+int InitialShowCommand() {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  GetStartupInfoA(&si);
+  int cmd = (si.dwFlags & STARTF_USESHOWWINDOW) ? si.wShowWindow : SW_SHOWNORMAL;
+  if ((cmd == SW_SHOWNORMAL || cmd == SW_SHOW || cmd == SW_RESTORE || cmd == SW_SHOWDEFAULT) &&
+      GetGeneralSettingsA().maximized)
+    cmd = SW_SHOWMAXIMIZED;
+  return cmd;
+}
+
+// Starts a program of the suite from its own folder, or brings its running window up.
+void StartOrActivate(HWND running, bool found, const std::string& program) {
+  if (running) {
+    if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+    SetForegroundWindow(running);
+    return;
+  }
+  if (!found) return;
+  const std::string folder = GetFolderOf(program.c_str());
+  std::string commandLine = "\"" + program + "\"";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                     folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+}
+
+bool HelpFilePresent() { return !HelpContext::HelpPath().empty() && FileExists(HelpContext::HelpPath().c_str()); }
+
+}  // namespace
+
+DEFINE_RESPONSE_TABLE1(PhxAppl, RDocAppl)
+  EV_REGISTERED(kPhxRemoteMessage, OnRemoteOpen),
+  EV_COMMAND(CM_OPEN_ARGUMENTS, CmOpenArguments),
+  EV_COMMAND(CM_SETUP_RUN, CmSetupRun),
+  EV_COMMAND(CM_TOOLBAR, CmToolBar),
+  EV_COMMAND_ENABLE(CM_TOOLBAR, CeToolBar),
+  EV_COMMAND(CM_COMMANDBAR, CmCommandBar),
+  EV_COMMAND_ENABLE(CM_COMMANDBAR, CeCommandBar),
+  EV_COMMAND(CM_INFOBAR, CmInfoBar),
+  EV_COMMAND_ENABLE(CM_INFOBAR, CeInfoBar),
+  EV_COMMAND_AND_ID(CM_TREE_LEFT, CmTreePosition),
+  EV_COMMAND_AND_ID(CM_TREE_RIGHT, CmTreePosition),
+  EV_COMMAND_AND_ID(CM_TREE_TOP, CmTreePosition),
+  EV_COMMAND_AND_ID(CM_TREE_BOTTOM, CmTreePosition),
+  EV_COMMAND_ENABLE(CM_TREE_LEFT, CeTreePosition),
+  EV_COMMAND_ENABLE(CM_TREE_RIGHT, CeTreePosition),
+  EV_COMMAND_ENABLE(CM_TREE_TOP, CeTreePosition),
+  EV_COMMAND_ENABLE(CM_TREE_BOTTOM, CeTreePosition),
+  EV_COMMAND(CM_CLOSE_ALBUM_WINDOWS, CmCloseAlbumWindows),
+  EV_COMMAND(CM_NOTHING_1, CmNothing),
+  EV_COMMAND(CM_NOTHING_2, CmNothing),
+  EV_COMMAND(CM_NOTHING_4, CmNothing),
+  EV_COMMAND(CM_START_RETOUCH, CmStartRetouch),
+  EV_COMMAND(CM_START_ASSOCIATION, CmStartAssociation),
+  EV_COMMAND(CM_ABOUT, CmAbout),
+  EV_COMMAND(CM_HELP_CONTENTS, CmHelpContents),
+  EV_COMMAND(CM_HELP_INDEX, CmHelpIndex),
+  EV_COMMAND(CM_HELP_KEYWORD, CmHelpKeyword),
+  EV_COMMAND_ENABLE(CM_HELP_CONTENTS, CeHelp),
+  EV_COMMAND_ENABLE(CM_HELP_INDEX, CeHelp),
+  EV_COMMAND_ENABLE(CM_HELP_KEYWORD, CeHelp),
+END_RESPONSE_TABLE;
+
+PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
+  gAppl = this;
+  gLink.title = kPhxTitle;
+  gLink.mainWindow = LinkMainWindow;
+  gLink.restartMonitorTimer = LinkRestartMonitorTimer;
+  SetAppLink(&gLink);
+  DetectPaletteScreen();
+  LoadProgramCursors();
+  // Every module's start values, then the preferences over them.
+  ResetPreferenceDefaults();
+  GetDefaultSlideSettings().showController = 1;
+  const bool setup = HasSwitch("setup");
+  const bool mi = setup && HasSwitch("mi");
+  try {
+    XTDListSetup formats;
+    formats.setupRun = setup && !mi;
+    formats.programFolder = GetProgramFolder();
+    formats.moduleFolder = GetProgramFolder();
+    formats_ = new XTDList(formats);
+    ReadPreferences(GetPreferencesPath().c_str());
+    CatalogFolders folders = CatalogFolders::ForProgram();
+    folders.setupRun = setup;
+    folders.keepFileAtExit = mi;
+    catalog_ = new PhxData(folders, formats_, this);
+  } catch (...) {
+    DeleteParts();
+    FreeProgramCursors();
+    SetAppLink(nullptr);
+    gAppl = nullptr;
+    throw;
+  }
+}
+
+PhxAppl::~PhxAppl() {
+  FreeProgramCursors();
+  WritePreferences(GetPreferencesPath().c_str());
+  DeleteParts();
+  SetAppLink(nullptr);
+  gAppl = nullptr;
+}
+
+void PhxAppl::DeleteParts() {
+  delete catalog_;
+  catalog_ = nullptr;
+  delete formats_;
+  formats_ = nullptr;
+}
+
+PhxFrame* PhxAppl::Frame() const { return dynamic_cast<PhxFrame*>(GetMainWindow()); }
+
+bool PhxAppl::ProcessAppMsg(MSG& msg) {
+  if (PhxSwallowInputMessage(msg)) return true;
+  return RDocAppl::ProcessAppMsg(msg);
+}
+
+void PhxAppl::InitMainWindow() {
+  // The album layout that holds the album windows; until those exist it is an empty area.
+  TWindow* client = new TWindow((TWindow*)nullptr, (const char*)nullptr);
+  PhxFrame* frame = nullptr;
+  try {
+    frame = new PhxFrame(kPhxTitle, GetViewMode(), client, catalog_);
+  } catch (...) {
+    delete client;
+    throw;
+  }
+  frame->SetIcon(this, IDI_PHX);
+  frame->SetIconSm(this, IDI_PHX);
+  frame->Attr.AccelTable = IDA_PHX;
+  SetMainWindow(frame);
+}
+
+void PhxAppl::InitInstance() {
+  nCmdShow = SW_HIDE;
+  RDocAppl::InitInstance();
+  HWND main = GetMainWindow() ? GetMainWindow()->HWindow : nullptr;
+  if (IsSetupRun()) {
+    if (main) PostMessageA(main, WM_COMMAND, CM_SETUP_RUN, 0);
+  } else {
+    PhxLogo logo(!HasSwitch("nologo"));
+    if (main) {
+      SetWindowTextA(main, kPhxTitle);
+      ShowWindow(main, InitialShowCommand());
+      UpdateWindow(main);
+      if (PhxFrame* frame = Frame()) frame->RestartMonitorTimer();
+      PostMessageA(main, WM_COMMAND, CM_OPEN_ARGUMENTS, 0);
+    }
+  }
+  if (PhxLock* lock = PhxLock::Current()) lock->ReleaseFlag();
+}
+
+bool PhxAppl::IdleAction(long idleCount) {
+  bool more = RDocAppl::IdleAction(idleCount);
+  // Folder monitoring: once the frame's one-shot timer has fired, the active album's folders
+  // are looked at under the outermost monitoring lock, whose end starts the timer again.
+  PhxFrame* frame = Frame();
+  if (frame && frame->MonitoringDue() && catalog_ && catalog_->ActiveAlbum() && !(StatusWindow::Main() && StatusWindow::Main()->InProgress())) {
+    PhxMonitoringLock lock;
+    (void)lock.IsOutermost();
+  }
+  return more;
+}
+
+// ---- paths -----------------------------------------------------------------------------
+
+namespace {
+
+bool IsIndexFileName(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  return dot && sjis::EqualsNoCase(dot, ".QAN");
+}
+
+}  // namespace
+
+PhxCategory* PhxAppl::FindReachableAlbum(const char* path) {
+  if (!catalog_) return nullptr;
+  PhxCategory* album = catalog_->FindAlbumByPath(path);
+  if (!album || !album->IsShown()) return nullptr;
+  PhxGroup* group = album->GetGroup();
+  if (group && !group->IsEnabledChain()) return nullptr;
+  return album;
+}
+
+void PhxAppl::OpenPath(const char* path) {
+  if (!catalog_ || !path || !*path) return;
+  std::string target = path;
+  if (!FolderExists(path)) {
+    if (!FileExists(path) || !IsIndexFileName(path)) return;
+    PhxCategory* album = catalog_->FindAlbumByIndexFile(path);
+    if (album && album->IsShown()) {
+      catalog_->SetActiveAlbum(album);
+      return;
+    }
+    target = GetFolderOf(path);
+    RemoveBackslash(&target[0]);
+    target = target.c_str();
+  }
+  if (PhxCategory* album = FindReachableAlbum(target.c_str())) {
+    catalog_->SetActiveAlbum(album);
+    return;
+  }
+  RegisterPath(target.c_str());
+}
+
+bool PhxAppl::RegisterPath(const char* path) {
+  if (!catalog_ || !FolderExists(path)) return false;
+  const std::string name = TruncateWithEllipsis(path, kAlbumNameLimit);
+  AlbumErrorList errors;
+  try {
+    PhxCategory* album = catalog_->NewFolderAlbum(name.c_str(), path, &errors);
+    catalog_->SetActiveAlbum(album);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+  errors.Report();
+  return true;
+}
+
+LRESULT PhxAppl::OnRemoteOpen(WPARAM wp, LPARAM) {
+  PhxFrame* frame = Frame();
+  if (!frame || !frame->HWindow || !IsWindowEnabled(frame->HWindow)) return 0;
+  if (wp == 0) {
+    if (PhxLock* lock = PhxLock::Current()) OpenPath(lock->HandedOverPath().c_str());
+  }
+  return 1;
+}
+
+void PhxAppl::EvDropFiles(HDROP drop) {
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  if (count > 0) {
+    HWND main = GetMainWindow() ? GetMainWindow()->HWindow : nullptr;
+    if (main && IsIconic(main)) ShowWindow(main, SW_RESTORE);
+    if (main) SetForegroundWindow(main);
+    PhxMonitoringLock lock;
+    AlbumErrorList errors;
+    for (UINT i = 0; i < count; ++i) {
+      char path[MAX_PATH] = {};
+      DragQueryFileA(drop, i, path, sizeof path);
+      if (!RegisterPath(path)) errors.Add(path, LoadMessageText(kMsgNotFolderOrParts));
+    }
+    errors.Report();
+  }
+  DragFinish(drop);
+}
+
+// ---- commands ----------------------------------------------------------------------------
+
+void PhxAppl::CmOpenArguments() {
+  std::string start;
+  GetStartDirectory(start);
+  for (int i = 1; i < argc_; ++i) {
+    if (!argv_[i] || IsSwitch(argv_[i])) continue;
+    std::string full;
+    if (GetShellPath(argv_[i], start.c_str(), full)) OpenPath(full.c_str());
+  }
+}
+
+void PhxAppl::CmSetupRun() {
+  if (!HasSwitch("setup")) return;
+  const char* file = nullptr;
+  for (int i = 1; i + 1 < argc_; ++i)
+    if (IsSwitch(argv_[i]) && std::strcmp(argv_[i] + 1, "setup") == 0) file = argv_[i + 1];
+  try {
+    if (catalog_) RegisterSetupEntries(*catalog_, file, HasSwitch("mi"));
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  } catch (...) {
+    ShowInternalError();
+  }
+  PostQuitMessage(0);
+}
+
+void PhxAppl::ToggleDisplayFlag(int32_t flag) {
+  GetGeneralSettingsA().displayFlags ^= flag;
+  if (PhxFrame* frame = Frame()) frame->RebuildDecorations();
+}
+
+// The bars can be switched once their modules make them.
+void PhxAppl::CmToolBar() { ToggleDisplayFlag(kShowToolBar); }
+void PhxAppl::CeToolBar(TCommandEnabler& ce) {
+  ce.Enable(GetDecorationMakers().toolBar != nullptr);
+  ce.SetCheck((GetGeneralSettingsA().displayFlags & kShowToolBar) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
+void PhxAppl::CmCommandBar() { ToggleDisplayFlag(kHideCommandBar); }
+void PhxAppl::CeCommandBar(TCommandEnabler& ce) {
+  ce.Enable(GetDecorationMakers().commandBar != nullptr);
+  ce.SetCheck((GetGeneralSettingsA().displayFlags & kHideCommandBar) ? TCommandEnabler::Unchecked : TCommandEnabler::Checked);
+}
+void PhxAppl::CmInfoBar() { ToggleDisplayFlag(kShowInfoBar); }
+void PhxAppl::CeInfoBar(TCommandEnabler& ce) {
+  ce.Enable(GetDecorationMakers().infoBar != nullptr);
+  ce.SetCheck((GetGeneralSettingsA().displayFlags & kShowInfoBar) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
+
+void PhxAppl::CmTreePosition(WPARAM id) {
+  const int position = (int)id - CM_TREE_LEFT;
+  if (position == GetGeneralSettingsA().treePosition) return;
+  if (PhxFrame* frame = Frame()) frame->SetTreePosition(position, true);
+}
+
+void PhxAppl::CeTreePosition(TCommandEnabler& ce) {
+  ce.Enable(GetDecorationMakers().treePane != nullptr);
+  ce.SetCheck((int)ce.GetId() - CM_TREE_LEFT == GetGeneralSettingsA().treePosition ? TCommandEnabler::Checked
+                                                                                    : TCommandEnabler::Unchecked);
+}
+
+// Closes every album window, the last first.
+void PhxAppl::CmCloseAlbumWindows() {
+  if (!catalog_) return;
+  for (int i = catalog_->CountWindows() - 1; i >= 0; --i)
+    if (RDocWind* window = catalog_->WindowAt(i)) window->CloseWindow();
+}
+
+void PhxAppl::CmStartRetouch() {
+  std::string program;
+  const bool found = GetRetouchProgramPath(program);
+  StartOrActivate(FindRetouchWindow(), found, program);
+}
+
+void PhxAppl::CmStartAssociation() {
+  std::string program;
+  const bool found = GetRetouchExtPath(program);
+  StartOrActivate(FindRetouchExtWindow(), found, program);
+}
+
+void PhxAppl::CmAbout() { ShowAboutBox(); }
+
+void PhxAppl::CmHelpContents() {
+  if (!HelpFilePresent()) return;
+  HWND main = GetMainWindowHandle();
+  WinHelpA(main, HelpContext::HelpPath().c_str(), HELP_COMMAND, (ULONG_PTR) "NS()");
+  WinHelpA(main, HelpContext::HelpPath().c_str(), HELP_CONTEXT, 5053);
+}
+
+void PhxAppl::CmHelpIndex() {
+  if (!HelpFilePresent()) return;
+  const std::string path = HelpContext::HelpPath() + ">PROC1";
+  WinHelpA(GetMainWindowHandle(), path.c_str(), HELP_CONTEXT, 9047);
+}
+
+void PhxAppl::CmHelpKeyword() {
+  if (!HelpFilePresent()) return;
+  WinHelpA(GetMainWindowHandle(), HelpContext::HelpPath().c_str(), HELP_PARTIALKEY, (ULONG_PTR) "");
+}
+
+void PhxAppl::CeHelp(TCommandEnabler& ce) { ce.Enable(HelpFilePresent()); }
+
+// ---- accessors -------------------------------------------------------------------------
+
+PhxAppl* GetAppl() { return gAppl; }
+PhxData* GetCatalog() { return gAppl ? gAppl->Catalog() : nullptr; }
+XTDList* GetFormatList() { return gAppl ? gAppl->Formats() : nullptr; }
+
+void SetStatusText(const char* text) {
+  if (PhxFrame* frame = gAppl ? gAppl->Frame() : nullptr) frame->SetStatusText(text);
+}
+
+void ClearStatusText() { SetStatusText(""); }

@@ -1,0 +1,82 @@
+// PhxAppl: the album program's application object, one per run. It owns the catalog and
+// the program-wide services every window reaches through it, reads the preferences while
+// it is built and writes them when it ends, builds the main frame, and answers the
+// application-level commands. Window thread only.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "framework/RDocAppl.h"
+#include "phx/imaging/Drawing.h"
+
+class PhxCategory;
+class PhxData;
+class PhxFrame;
+class XTDList;
+
+constexpr const char* kPhxTitle = "デジカメVelmora";
+
+class PhxAppl : public RDocAppl {
+ public:
+  // Builds every part and reads the preferences; a failure deletes what was made (without
+  // writing anything) and passes on.
+  PhxAppl();
+  ~PhxAppl() override;
+
+  bool ProcessAppMsg(MSG& msg) override;
+  void InitMainWindow() override;
+  void InitInstance() override;
+  bool IdleAction(long idleCount) override;
+
+  PhxData* Catalog() const { return catalog_; }
+  XTDList* Formats() const { return formats_; }
+  PhxFrame* Frame() const;
+  bool IsSetupRun() const { return HasSwitch("setup"); }
+
+  // Opens a path given on the command line or handed over by a second copy.
+  void OpenPath(const char* path);
+  // Registers an existing folder as a folder album; false for anything else.
+  bool RegisterPath(const char* path);
+  // The album the catalog has for the path, when it is shown.
+  PhxCategory* FindReachableAlbum(const char* path);
+
+  LRESULT OnRemoteOpen(WPARAM wp, LPARAM lp);
+  void EvDropFiles(HDROP drop);
+
+ private:
+  void CmOpenArguments();
+  void CmSetupRun();
+  void CmToolBar();
+  void CeToolBar(TCommandEnabler& ce);
+  void CmCommandBar();
+  void CeCommandBar(TCommandEnabler& ce);
+  void CmInfoBar();
+  void CeInfoBar(TCommandEnabler& ce);
+  void CmTreePosition(WPARAM id);
+  void CeTreePosition(TCommandEnabler& ce);
+  void CmCloseAlbumWindows();
+  void CmNothing() {}
+  void CmStartRetouch();
+  void CmStartAssociation();
+  void CmAbout();
+  void CmHelpContents();
+  void CmHelpIndex();
+  void CmHelpKeyword();
+  void CeHelp(TCommandEnabler& ce);
+  void ToggleDisplayFlag(int32_t flag);
+  void DeleteParts();
+
+  DrawingBuffer drawing_;
+  PhxData* catalog_ = nullptr;
+  XTDList* formats_ = nullptr;
+
+  DECLARE_RESPONSE_TABLE(PhxAppl);
+};
+
+// Program-wide accessors; all give none before the application exists and after it is gone.
+PhxAppl* GetAppl();
+PhxData* GetCatalog();
+XTDList* GetFormatList();
+void SetStatusText(const char* text);
+void ClearStatusText();

@@ -1,0 +1,242 @@
+// The application object and its main frame in the test's own process, with the program
+// file placed in a scratch folder: the frame, its menus and command states, the monitoring
+// timer, the placement kept in the preferences, the input filter and the hand-over message.
+#include "phx/app/PhxAppl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "phx/app/PhxFrame.h"
+#include "phx/app/PhxIds.h"
+#include "phx/app/PhxLock.h"
+#include "phx/app/PhxPreferences.h"
+#include "phx/core/PhxData.h"
+#include "phx/core/PhxEnvironment.h"
+#include "phx/core/PhxLocks.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+// The popup (at any depth) that holds the command.
+HMENU PopupHolding(HMENU menu, UINT id) {
+  const int n = GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      if (GetMenuState(sub, id, MF_BYCOMMAND) != (UINT)-1) {
+        // The deepest popup that holds it directly.
+        if (HMENU deeper = PopupHolding(sub, id)) return deeper;
+        return sub;
+      }
+    }
+  }
+  return nullptr;
+}
+
+struct MenuState {
+  bool present = false;
+  bool enabled = false;
+  bool checked = false;
+};
+
+MenuState StateOf(HWND frame, UINT id) {
+  MenuState s;
+  HMENU popup = PopupHolding(GetMenu(frame), id);
+  if (!popup) return s;
+  SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)popup, 0);
+  const UINT state = GetMenuState(popup, id, MF_BYCOMMAND);
+  s.present = true;
+  s.enabled = !(state & (MF_GRAYED | MF_DISABLED));
+  s.checked = (state & MF_CHECKED) != 0;
+  return s;
+}
+
+void Pump(DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  while ((LONG)(end - GetTickCount()) > 0) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(5);
+  }
+}
+
+std::string Text(HWND w) {
+  char buf[256] = {};
+  GetWindowTextA(w, buf, sizeof buf);
+  return buf;
+}
+
+class Application : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA(dir.File("DOC").c_str(), nullptr);
+    SetProgramFilePath(dir.File("PHX.EXE").c_str());
+  }
+  suitetest::TempFolder dir{"appl"};
+};
+
+TEST_F(Application, MainFrameMenusAndCommandStates) {
+  PhxLock lock;
+  {
+    PhxAppl app;
+    ASSERT_EQ(&app, GetAppl());
+    ASSERT_NE(nullptr, GetCatalog());
+    GetGeneralSettingsA().monitorInterval = 60;
+    app.InitInstance();
+    PhxFrame* frame = app.Frame();
+    ASSERT_NE(nullptr, frame);
+    HWND w = frame->HWindow;
+    ASSERT_NE(nullptr, w);
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    EXPECT_STREQ("ov:Phx32Class", cls);
+    EXPECT_EQ(w, FindMainWindowByClass());
+    EXPECT_EQ("デジカメVelmora", Text(w));
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_NE(nullptr, GetDlgItem(w, IDW_STATUSBAR)) << "status bar, child id 100";
+
+    // The short menu (no album window): its first popup is the File menu.
+    HMENU menu = GetMenu(w);
+    ASSERT_NE(nullptr, menu);
+    char title[64] = {};
+    GetMenuStringA(menu, 0, title, sizeof title, MF_BYPOSITION);
+    EXPECT_STREQ("ファイル(&F)", title);
+
+    struct Case {
+      UINT id;
+      bool enabled;
+      bool checked;
+    } cases[] = {
+        {CM_EXIT_PROGRAM, true, false},
+        {CM_ABOUT, true, false},
+        {CM_START_RETOUCH, true, false},
+        {CM_START_ASSOCIATION, true, false},
+        // Until the modules behind them exist.
+        {CM_TOOLBAR, false, true},       // bit 0x01 set by default
+        {CM_COMMANDBAR, false, true},    // bit 0x80 clear: shown
+        {CM_INFOBAR, false, false},
+        {CM_TREE_LEFT, false, true},
+        {CM_TREE_RIGHT, false, false},
+        {CM_NEW_ALBUM, false, false},
+        {CM_REGISTER_FOLDER, false, false},
+        {CM_OPTIONS, false, false},
+        {CM_DESIGN, false, false},
+        {CM_IMPORT_OLDER, false, false},
+        {CM_SAVE_CSV, false, false},
+        // The help file is not installed.
+        {CM_HELP_CONTENTS, false, false},
+        {CM_HELP_KEYWORD, false, false},
+    };
+    for (const Case& c : cases) {
+      const MenuState s = StateOf(w, c.id);
+      ASSERT_TRUE(s.present) << c.id;
+      EXPECT_EQ(c.enabled, s.enabled) << c.id;
+      EXPECT_EQ(c.checked, s.checked) << c.id;
+    }
+
+    // The one-shot monitoring timer: due once it fired, cleared when restarted.
+    EXPECT_EQ(PhxFrame::kMonitorTimerId, frame->RunningTimer());
+    EXPECT_FALSE(frame->MonitoringDue());
+    Pump(300);
+    EXPECT_TRUE(frame->MonitoringDue());
+    EXPECT_EQ(0u, frame->RunningTimer());
+    SendMessageA(w, WM_TIMER, 7, 0);  // another id changes nothing
+    EXPECT_TRUE(frame->MonitoringDue());
+    {
+      PhxMonitoringLock hold;  // its outermost end restarts the timer
+    }
+    EXPECT_FALSE(frame->MonitoringDue());
+    EXPECT_EQ(PhxFrame::kMonitorTimerId, frame->RunningTimer());
+
+    // The placement goes into general settings A; a maximised close keeps the restored one.
+    ShowWindow(w, SW_RESTORE);
+    MoveWindow(w, 30, 40, 600, 400, TRUE);
+    Pump(50);
+    EXPECT_EQ(30, GetGeneralSettingsA().left);
+    EXPECT_EQ(40, GetGeneralSettingsA().top);
+    EXPECT_EQ(600, GetGeneralSettingsA().width);
+    EXPECT_EQ(400, GetGeneralSettingsA().height);
+    ShowWindow(w, SW_MAXIMIZE);
+    Pump(50);
+    EXPECT_EQ(1, GetGeneralSettingsA().maximized);
+    SendMessageA(w, WM_COMMAND, CM_EXIT_PROGRAM, 0);
+    Pump(50);
+    EXPECT_FALSE(IsWindow(w));
+  }
+  EXPECT_EQ(nullptr, GetAppl());
+  // The preferences written when the application ended.
+  const std::vector<unsigned char> prefs = suitetest::ReadAll(dir.File("DOC\\PHX.PRF"));
+  ASSERT_GT(prefs.size(), 640u);
+  EXPECT_EQ(0, std::memcmp(&prefs[0], "PHXPREF ", 8));
+  int32_t v[5];
+  std::memcpy(v, &prefs[128], sizeof v);
+  EXPECT_EQ(1, v[0]);
+  EXPECT_EQ(30, v[1]);
+  EXPECT_EQ(40, v[2]);
+  EXPECT_EQ(600, v[3]);
+  EXPECT_EQ(400, v[4]);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("DOC\\PHX.QAK").c_str())) << "catalog written";
+}
+
+TEST_F(Application, InputIsSwallowedOnlyWhileBlocked) {
+  PhxAppl app;
+  struct Case {
+    UINT message;
+    bool input;
+  } cases[] = {{WM_KEYDOWN, true},     {WM_CHAR, true},       {WM_LBUTTONDOWN, true}, {WM_MOUSEMOVE, true},
+               {WM_NCLBUTTONDOWN, true}, {WM_COMMAND, true},   {WM_SYSCOMMAND, true},  {WM_TIMER, false},
+               {WM_PAINT, false},      {WM_USER + 5, false}};
+  for (const Case& c : cases) {
+    MSG msg{};
+    msg.message = c.message;
+    {
+      PhxCmdAndInputBlock block;
+      EXPECT_EQ(c.input, app.ProcessAppMsg(msg)) << std::hex << c.message;
+    }
+    EXPECT_FALSE(app.ProcessAppMsg(msg)) << std::hex << c.message;
+  }
+}
+
+TEST_F(Application, HandedOverFolderIsRegisteredUnlessTheFrameIsDisabled) {
+  CreateDirectoryA(dir.File("写真").c_str(), nullptr);
+  CreateDirectoryA(dir.File("旅行").c_str(), nullptr);
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  HWND w = app.Frame()->HWindow;
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, kPhxSharedRecord);
+  ASSERT_NE(nullptr, mapping);
+  char* record = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kPhxRecordSize));
+  ASSERT_NE(nullptr, record);
+
+  std::strcpy(record, dir.File("写真").c_str());
+  EXPECT_EQ(1, SendMessageA(w, lock.Message(), 0, 0));
+  EXPECT_NE(nullptr, GetCatalog()->FindAlbumByPath(dir.File("写真").c_str()));
+  EXPECT_EQ(1, SendMessageA(w, lock.Message(), 0, 0)) << "registered once";
+
+  EnableWindow(w, FALSE);
+  std::strcpy(record, dir.File("旅行").c_str());
+  EXPECT_EQ(0, SendMessageA(w, lock.Message(), 0, 0));
+  EXPECT_EQ(nullptr, GetCatalog()->FindAlbumByPath(dir.File("旅行").c_str()));
+  EnableWindow(w, TRUE);
+
+  // An index file that is no album's registers its folder.
+  suitetest::WriteAll(dir.File("旅行\\PHX.QAN"), "x", 1);
+  app.OpenPath(dir.File("旅行\\PHX.QAN").c_str());
+  EXPECT_NE(nullptr, GetCatalog()->FindAlbumByPath(dir.File("旅行").c_str()));
+  // Anything else is ignored.
+  const int before = GetCatalog()->Albums().Count();
+  app.OpenPath(dir.File("旅行\\PHX.QAN.txt").c_str());
+  app.OpenPath(dir.File("missing").c_str());
+  EXPECT_EQ(before, GetCatalog()->Albums().Count());
+
+  UnmapViewOfFile(record);
+  CloseHandle(mapping);
+  DestroyWindow(w);
+}
+
+}  // namespace

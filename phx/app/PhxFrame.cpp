@@ -1,0 +1,212 @@
+#include "phx/app/PhxFrame.h"
+
+#include <shellapi.h>
+
+#include "framework/StatusWindow.h"
+#include "phx/app/PhxAppl.h"
+#include "phx/app/PhxIds.h"
+#include "phx/app/PhxLock.h"
+#include "phx/app/PhxPreferences.h"
+#include "phx/core/PhxData.h"
+
+namespace {
+
+// The status bar's own fields after the framework's parts: free text, the active album's
+// medium and the active pane's item count.
+constexpr int kTextFieldWidth = 0;
+constexpr int kMediumFieldWidth = 160;
+constexpr int kCountFieldWidth = 90;
+
+}  // namespace
+
+PhxDecorationMakers& GetDecorationMakers() {
+  static PhxDecorationMakers makers;
+  return makers;
+}
+
+DEFINE_RESPONSE_TABLE1(PhxFrame, TDecoratedFrame)
+  EV_MESSAGE(WM_ACTIVATE, EvActivate),
+  EV_MESSAGE(WM_DROPFILES, EvDropFiles),
+  EV_WM_TIMER,
+  EV_WM_MOVE,
+  EV_WM_SIZE,
+  EV_WM_MENUSELECT,
+  EV_WM_SETCURSOR,
+  EV_WM_PALETTECHANGED,
+  EV_WM_QUERYNEWPALETTE,
+END_RESPONSE_TABLE;
+
+PhxFrame::PhxFrame(const char* title, int menuId, TWindow* client, PhxData* catalog)
+    : TWindow(nullptr, title), TFrameWindow(nullptr, title, client),
+      TDecoratedFrame(nullptr, title, client, false), catalog_(catalog) {
+  AssignMenu(menuId);
+  Attr.Style &= ~WS_VISIBLE;
+  Attr.Style |= WS_CLIPSIBLINGS;
+  const GeneralSettingsA& a = GetGeneralSettingsA();
+  Attr.X = a.left;
+  Attr.Y = a.top;
+  Attr.W = a.width;
+  Attr.H = a.height;
+  status_ = new StatusWindow(this, IDW_STATUSBAR);
+  Insert(*status_, Bottom);
+}
+
+PhxFrame::~PhxFrame() = default;
+
+const char* PhxFrame::GetClassName() { return kPhxWindowClass; }
+
+TDecoratedFrame::TLocation PhxFrame::TreeLocation() const {
+  switch (GetGeneralSettingsA().treePosition) {
+    case kTreeRight: return Right;
+    case kTreeTop: return Top;
+    case kTreeBottom: return Bottom;
+    default: return Left;
+  }
+}
+
+void PhxFrame::PlaceDecoration(TWindow*& window, DecorationMaker maker, TLocation location) {
+  if (!window && maker) window = maker(this, catalog_);
+  if (window) Insert(*window, location);
+}
+
+void PhxFrame::SetupWindow() {
+  TDecoratedFrame::SetupWindow();
+  ::DragAcceptFiles(HWindow, TRUE);
+  PhxDecorationMakers& makers = GetDecorationMakers();
+  const int32_t flags = GetGeneralSettingsA().displayFlags;
+  if (flags & kShowInfoBar) {
+    PlaceDecoration(infoBar_, makers.infoBar, Bottom);
+    if (!infoBar_) GetGeneralSettingsA().displayFlags &= ~kShowInfoBar;
+  }
+  if (!(flags & kHideCommandBar)) PlaceDecoration(commandBar_, makers.commandBar, Left);
+  PlaceDecoration(treePane_, makers.treePane, TreeLocation());
+  PlaceDecoration(viewer_, makers.viewer, Bottom);
+  if (flags & kShowToolBar) PlaceDecoration(toolBar_, makers.toolBar, Top);
+  Layout();
+  textField_ = new StatusGadget(status_, "", kTextFieldWidth, 0);
+  mediumField_ = new StatusGadget(status_, "", kMediumFieldWidth, 0);
+  countField_ = new StatusGadget(status_, "", kCountFieldWidth, 0);
+  status_->LayoutParts();
+}
+
+void PhxFrame::CleanupWindow() {
+  GeneralSettingsA& a = GetGeneralSettingsA();
+  a.maximized = IsZoomed() ? 1 : 0;
+  if (!IsZoomed() && !IsIconic()) {
+    RECT r;
+    ::GetWindowRect(HWindow, &r);
+    a.left = r.left;
+    a.top = r.top;
+    a.width = r.right - r.left;
+    a.height = r.bottom - r.top;
+  }
+  KillMonitorTimer();
+  TDecoratedFrame::CleanupWindow();
+}
+
+void PhxFrame::RestartMonitorTimer() {
+  monitoringDue_ = false;
+  if (!HWindow) return;
+  KillMonitorTimer();
+  int32_t interval = GetGeneralSettingsA().monitorInterval;
+  if (interval <= 0) interval = 3000;
+  timerId_ = ::SetTimer(HWindow, kMonitorTimerId, (UINT)interval, nullptr) ? kMonitorTimerId : 0;
+}
+
+void PhxFrame::KillMonitorTimer() {
+  if (timerId_ && HWindow) ::KillTimer(HWindow, timerId_);
+  timerId_ = 0;
+}
+
+void PhxFrame::EvTimer(UINT id) {
+  if (id != timerId_ || timerId_ == 0) return;
+  KillMonitorTimer();
+  monitoringDue_ = true;
+}
+
+void PhxFrame::EvMove(const TPoint& origin) {
+  TWindow::EvMove(origin);
+  if (IsZoomed() || IsIconic()) return;
+  GeneralSettingsA& a = GetGeneralSettingsA();
+  a.left = Attr.X;
+  a.top = Attr.Y;
+}
+
+void PhxFrame::EvSize(UINT sizeType, const TSize& size) {
+  TDecoratedFrame::EvSize(sizeType, size);
+  GeneralSettingsA& a = GetGeneralSettingsA();
+  a.maximized = sizeType == SIZE_MAXIMIZED ? 1 : 0;
+  if (sizeType == SIZE_RESTORED && HWindow) {
+    RECT r;
+    ::GetWindowRect(HWindow, &r);
+    a.width = r.right - r.left;
+    a.height = r.bottom - r.top;
+  }
+}
+
+void PhxFrame::EvMenuSelect(UINT item, UINT flags, HMENU menu) {
+  TDecoratedFrame::EvMenuSelect(item, flags, menu);
+  if ((flags == 0xFFFF && !menu) || (flags & MF_POPUP)) item = 0;
+  if (!status_ || !status_->HWindow) return;
+  if (item == 0)
+    status_->SetGuidanceText(status_->DefaultText().c_str());
+  else
+    status_->ShowHelpText(item);
+}
+
+bool PhxFrame::EvSetCursor(HWND, UINT, UINT) {
+  if (status_ && status_->InProgress()) {
+    ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+    return true;
+  }
+  return DefaultProcessing() != 0;
+}
+
+void PhxFrame::EvPaletteChanged(HWND changer) {
+  if (changer != HWindow && catalog_) catalog_->RealizePalette(true);
+}
+
+bool PhxFrame::EvQueryNewPalette() {
+  if (catalog_) catalog_->RealizePalette(false);
+  return true;
+}
+
+LRESULT PhxFrame::EvActivate(WPARAM wp, LPARAM lp) { return ::DefWindowProcA(HWindow, WM_ACTIVATE, wp, lp); }
+
+void PhxFrame::RebuildDecorations() {
+  if (!HWindow) return;
+  PhxDecorationMakers& makers = GetDecorationMakers();
+  const int32_t flags = GetGeneralSettingsA().displayFlags;
+  auto drop = [this](TWindow*& w) {
+    if (!w) return;
+    RemoveDecoration(*w);
+    w->Destroy();
+    delete w;
+    w = nullptr;
+  };
+  if (flags & kShowInfoBar) PlaceDecoration(infoBar_, makers.infoBar, Bottom); else drop(infoBar_);
+  if (!(flags & kHideCommandBar)) PlaceDecoration(commandBar_, makers.commandBar, Left); else drop(commandBar_);
+  if (treePane_) Insert(*treePane_, TreeLocation());
+  if (flags & kShowToolBar) PlaceDecoration(toolBar_, makers.toolBar, Top); else drop(toolBar_);
+  Layout();
+}
+
+void PhxFrame::SetTreePosition(int position, bool relayout) {
+  GetGeneralSettingsA().treePosition = (int16_t)position;
+  if (relayout) RebuildDecorations();
+}
+
+void PhxFrame::SetStatusText(const char* text) {
+  if (textField_) textField_->SetText(text ? text : "");
+}
+
+void PhxFrame::ClearStatusText() { SetStatusText(""); }
+
+// Dropped folders become albums; the application decides.
+LRESULT PhxFrame::EvDropFiles(WPARAM wp, LPARAM) {
+  if (PhxAppl* app = GetAppl())
+    app->EvDropFiles((HDROP)wp);
+  else
+    ::DragFinish((HDROP)wp);
+  return 0;
+}

@@ -1,0 +1,81 @@
+// PhxFrame: the album program's main window, a decorated frame of class "ov:Phx32Class"
+// (other copies of the program find it by that name). Its client is the album layout; its
+// decorations are the tool bar, the command bar, the album tree pane, the built-in viewer,
+// the information bar and the status bar. The frame keeps its own placement in general
+// settings A, owns the one-shot folder-monitoring timer and lays its decorations out.
+//
+// The bars and panes other than the status bar are made by their own modules; the frame
+// asks for each through a maker that those modules register (none yet: the bar stays away,
+// as one that could not be made).
+#pragma once
+#include <windows.h>
+
+#include "platform/classlib/TDecoratedFrame.h"
+
+class PhxData;
+class StatusWindow;
+class StatusGadget;
+
+// A maker of one decoration: creates the window as a child of the frame, or none.
+using DecorationMaker = TWindow* (*)(TWindow* frame, PhxData* catalog);
+struct PhxDecorationMakers {
+  DecorationMaker toolBar = nullptr;      // inside its pager, at the top
+  DecorationMaker commandBar = nullptr;   // at the left
+  DecorationMaker treePane = nullptr;     // by the tree position
+  DecorationMaker viewer = nullptr;       // at the bottom
+  DecorationMaker infoBar = nullptr;      // at the bottom
+};
+PhxDecorationMakers& GetDecorationMakers();
+
+class PhxFrame : public TDecoratedFrame {
+ public:
+  static constexpr UINT kMonitorTimerId = 1;
+
+  PhxFrame(const char* title, int menuId, TWindow* client, PhxData* catalog);
+  ~PhxFrame() override;
+
+  const char* GetClassName() override;
+  void SetupWindow() override;
+  void CleanupWindow() override;
+
+  PhxData* Catalog() const { return catalog_; }
+  StatusWindow* Status() const { return status_; }
+  bool MonitoringDue() const { return monitoringDue_; }
+  UINT RunningTimer() const { return timerId_; }
+
+  void RestartMonitorTimer();
+  void KillMonitorTimer();
+  void RebuildDecorations();
+  void SetTreePosition(int position, bool relayout);
+  void SetStatusText(const char* text);
+  void ClearStatusText();
+
+  void EvTimer(UINT id);
+  void EvMove(const TPoint& origin);
+  void EvSize(UINT sizeType, const TSize& size);
+  void EvMenuSelect(UINT item, UINT flags, HMENU menu);
+  bool EvSetCursor(HWND window, UINT hitTest, UINT mouseMsg);
+  void EvPaletteChanged(HWND changer);
+  bool EvQueryNewPalette();
+  LRESULT EvActivate(WPARAM wp, LPARAM lp);
+  LRESULT EvDropFiles(WPARAM wp, LPARAM lp);
+
+ private:
+  void PlaceDecoration(TWindow*& window, DecorationMaker maker, TLocation location);
+  TLocation TreeLocation() const;
+
+  PhxData* catalog_;
+  UINT timerId_ = 0;
+  bool monitoringDue_ = false;
+  TWindow* toolBar_ = nullptr;
+  TWindow* commandBar_ = nullptr;
+  TWindow* treePane_ = nullptr;
+  TWindow* viewer_ = nullptr;
+  TWindow* infoBar_ = nullptr;
+  StatusWindow* status_ = nullptr;
+  StatusGadget* textField_ = nullptr;
+  StatusGadget* mediumField_ = nullptr;
+  StatusGadget* countField_ = nullptr;
+
+  DECLARE_RESPONSE_TABLE(PhxFrame);
+};

@@ -1,0 +1,447 @@
+// The preferences file through its reader and writer: the written bytes block by block,
+// the values read back, the older layouts, damaged files and a failing write.
+#include "phx/app/PhxPreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "phx/core/PhxFolderSettings.h"
+#include "phx/core/RecentPaths.h"
+#include "phx/slideoutput/SlideSettings.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+int32_t Int(const Bytes& b, size_t at) {
+  int32_t v;
+  std::memcpy(&v, &b[at], 4);
+  return v;
+}
+int16_t Short(const Bytes& b, size_t at) {
+  int16_t v;
+  std::memcpy(&v, &b[at], 2);
+  return v;
+}
+
+// A byte builder for files of older layouts.
+struct Builder {
+  Bytes bytes;
+  void Raw(const void* p, size_t n) {
+    const unsigned char* c = static_cast<const unsigned char*>(p);
+    bytes.insert(bytes.end(), c, c + n);
+  }
+  void Zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
+  void I32(int32_t v) { Raw(&v, 4); }
+  void Head(int16_t major, uint8_t minor) {
+    Bytes h(128, 0);
+    std::memcpy(&h[0], "PHXPREF ", 8);
+    std::memcpy(&h[8], "PHX   ", 6);
+    std::memcpy(&h[18], &major, 2);
+    h[20] = minor;
+    const uint32_t check = COMHEAD_CHECK;
+    std::memcpy(&h[60], &check, 4);
+    Raw(h.data(), h.size());
+  }
+  void GeneralA(int32_t flags, int32_t mark1, int32_t mark2) {
+    Bytes a(512, 0);
+    std::memcpy(&a[24], &flags, 4);
+    std::memcpy(&a[178], &mark1, 4);
+    std::memcpy(&a[182], &mark2, 4);
+    Raw(a.data(), a.size());
+  }
+};
+
+class Preferences : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPreferenceDefaults();
+    SetPreferencesWriteFailureBefore(0);
+    path = folder.File("PHX.PRF");
+  }
+  void TearDown() override {
+    SetPreferencesWriteFailureBefore(0);
+    ResetPreferenceDefaults();
+  }
+  Bytes Written() {
+    EXPECT_TRUE(WritePreferences(path.c_str()));
+    return suitetest::ReadAll(path);
+  }
+  void Store(const Bytes& b) { ASSERT_TRUE(suitetest::WriteAll(path, b.data(), b.size())); }
+
+  suitetest::TempFolder folder{"prf"};
+  std::string path;
+};
+
+// Walks a current file block by block with the sizes the layout gives and answers the
+// offset of each block (index = block number); the walk must end exactly at the end.
+std::vector<size_t> WalkBlocks(const Bytes& b) {
+  std::vector<size_t> at(24, 0);
+  size_t p = 0;
+  auto texts = [&](int n) {
+    for (int i = 0; i < n; ++i) p += 4 + Int(b, p);
+  };
+  at[1] = p; p += 128;
+  at[2] = p; p += 512;
+  at[3] = p; p += 512;
+  at[4] = p; p += 64; texts(1);
+  at[5] = p; p += 128; texts(1);
+  at[6] = p; p += 64; texts(4);
+  at[7] = p; p += 64; texts(4);
+  at[8] = p; p += 64; texts(2);
+  at[9] = p; p += 68;
+  at[10] = p; p += 1024;
+  at[11] = p; p += 5424 + 1 + 8;
+  at[12] = p; p += 695;
+  at[13] = p; p += 256;
+  at[14] = p; p += 4 + 260 * (size_t)Int(b, p);
+  at[15] = p; p += 524;
+  at[16] = p; p += 28;
+  at[17] = p; p += 4 + Int(b, p + 4) + 0;  // kind, then the size counted from its own field
+  at[18] = p;
+  for (int i = 0; i < 5; ++i) {
+    p += 88;
+    p += 4 + Int(b, p);
+  }
+  at[19] = p; p += 4 + 260 * (size_t)Int(b, p);
+  at[20] = p; p += 288 + 64 + 64;
+  at[21] = p; p += 144;
+  at[22] = p; p += 108;
+  at[23] = p; p += 300;
+  EXPECT_EQ(b.size(), p) << "the blocks fill the file exactly";
+  return at;
+}
+
+TEST_F(Preferences, DefaultFileHasEveryBlockAtItsSizeWithItsStartValues) {
+  const Bytes b = Written();
+  ASSERT_GT(b.size(), 9000u);
+  const std::vector<size_t> at = WalkBlocks(b);
+  // Head.
+  EXPECT_EQ(0, std::memcmp(&b[0], "PHXPREF ", 8));
+  EXPECT_EQ(0, std::memcmp(&b[8], "PHX   ", 6));
+  EXPECT_EQ(3, Short(b, 18));
+  EXPECT_EQ(9, b[20]);
+  EXPECT_EQ((int32_t)COMHEAD_CHECK, Int(b, 60));
+  // General settings A.
+  const size_t a = at[2];
+  EXPECT_EQ(0, Int(b, a + 0));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ((int32_t)0x80000000u, Int(b, a + 4 + 4 * i));
+  EXPECT_EQ(1, Int(b, a + 24));
+  EXPECT_EQ(1, Int(b, a + 28));
+  EXPECT_EQ(3000, Int(b, a + 94));
+  EXPECT_EQ(180, Int(b, a + 98));
+  EXPECT_EQ(0, Short(b, a + 102));
+  EXPECT_EQ(0, Int(b, a + 142));
+  EXPECT_EQ(4, Int(b, a + 178));
+  EXPECT_EQ(1, Int(b, a + 182));
+  // Search settings: empty text, the two named options on.
+  EXPECT_EQ(0, b[at[3]]);
+  EXPECT_EQ(1, b[at[3] + 256]);
+  EXPECT_EQ(1, b[at[3] + 257]);
+  EXPECT_EQ(0, b[at[3] + 258]);
+  // Print blocks: zeros and empty texts.
+  EXPECT_EQ(0, Int(b, at[4] + 64));
+  EXPECT_EQ(0, Int(b, at[5] + 128));
+  // Folder settings: both in DOC.
+  EXPECT_EQ(1, Int(b, at[10]));
+  EXPECT_EQ(1, Int(b, at[10] + 264));
+  // Scanner save type.
+  EXPECT_STREQ("JPG", reinterpret_cast<const char*>(&b[at[13]]));
+  EXPECT_EQ(0, Int(b, at[14]));
+  // Display styles: kind 3, size 64, the first style's defaults.
+  EXPECT_EQ(3, Int(b, at[17]));
+  EXPECT_EQ(64, Int(b, at[17] + 4));
+  const size_t s = at[17] + 8;
+  const int16_t style[8] = {10321, 0, 2, 2, 2, 2, -1, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(style[i], Short(b, s + 2 * i)) << "style field " << i;
+  EXPECT_EQ(0xFFFFFF, Int(b, s + 16));
+  EXPECT_EQ(0, std::memcmp(&b[s], &b[s + 30], 30)) << "both default styles alike";
+  // Remembered paths: two slots.
+  EXPECT_EQ(2, Int(b, at[19]));
+  // Bar layout defaults.
+  EXPECT_EQ(21, Int(b, at[22]));
+  EXPECT_EQ(14, Int(b, at[22] + 4));
+  const unsigned char tool[] = {0, 1, 2, 3, 255, 4, 5, 255, 6, 7, 255, 8, 9, 255, 10, 11, 12, 13, 255, 14, 15};
+  EXPECT_EQ(0, std::memcmp(&b[at[22] + 8], tool, sizeof tool));
+  const unsigned char command[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 23};
+  EXPECT_EQ(0, std::memcmp(&b[at[22] + 78], command, sizeof command));
+  // The mobile-picture section: tag, version 1, the absolute end.
+  EXPECT_EQ(0, std::memcmp(&b[at[23]], "mobp", 4));
+  EXPECT_EQ(1, Int(b, at[23] + 4));
+  EXPECT_EQ((int32_t)b.size(), Int(b, at[23] + 8));
+}
+
+TEST_F(Preferences, EverySettingIsReadBackAndWrittenAgainByteForByte) {
+  GeneralSettingsA& a = GetGeneralSettingsA();
+  a.maximized = 1;
+  a.left = 10;
+  a.top = 20;
+  a.width = 640;
+  a.height = 480;
+  a.displayFlags = kShowToolBar | kShowInfoBar | kNoStartupGuide;
+  a.monitorInterval = 9000;
+  a.treePosition = kTreeBottom;
+  a.exifHidden = 0x1234;
+  a.carried36[5] = 0x77;
+  PreferenceBlocks& p = GetPreferenceBlocks();
+  std::strcpy(reinterpret_cast<char*>(p.search), "夕焼け");
+  p.tablePrint.fixed[63] = 9;
+  p.tablePrint.texts[0] = "一覧表";
+  p.labelPrint.texts[3] = "ラベル";
+  p.albumPrint.texts[1] = "アルバム";
+  p.printService[67] = 5;
+  std::strcpy(reinterpret_cast<char*>(p.html + 4), "index.htm");
+  p.htmlFlag = 1;
+  p.htmlValues[1] = -3;
+  std::strcpy(p.scannerSaveType, "BMP");
+  p.photoImport[0] = 2;
+  p.similarSearch[6] = 42;
+  p.paneStyles[1].viewMode = 10323;
+  p.renameTime[10] = 8;
+  p.viewer[60] = 3;
+  p.bars.toolCount = 2;
+  p.mobile.width = 120;
+  std::strcpy(p.mobile.outputFolder, "C:\\携帯");
+  GetGeneralSettingsB().catalogInDoc = 0;
+  std::strcpy(GetGeneralSettingsB().catalogFolder, "D:\\写真");
+  GetDefaultSlideSettings().intervalSeconds = 17;
+  GetRecentFolders().Add("C:\\表ソ");
+  GetRememberedPaths().Set(1, "C:\\出力");
+  const Bytes first = Written();
+
+  ResetPreferenceDefaults();
+  ReadPreferences(path.c_str());
+  EXPECT_EQ(1, GetGeneralSettingsA().maximized);
+  EXPECT_EQ(640, GetGeneralSettingsA().width);
+  EXPECT_EQ(kTreeBottom, GetGeneralSettingsA().treePosition);
+  EXPECT_EQ(0x1234, GetGeneralSettingsA().exifHidden);
+  EXPECT_EQ(0x77, GetGeneralSettingsA().carried36[5]);
+  EXPECT_STREQ("夕焼け", reinterpret_cast<const char*>(GetPreferenceBlocks().search));
+  EXPECT_EQ("一覧表", GetPreferenceBlocks().tablePrint.texts[0]);
+  EXPECT_EQ("ラベル", GetPreferenceBlocks().labelPrint.texts[3]);
+  EXPECT_EQ("アルバム", GetPreferenceBlocks().albumPrint.texts[1]);
+  EXPECT_EQ(1, GetPreferenceBlocks().htmlFlag);
+  EXPECT_EQ(-3, GetPreferenceBlocks().htmlValues[1]);
+  EXPECT_STREQ("BMP", GetPreferenceBlocks().scannerSaveType);
+  EXPECT_EQ(42, GetPreferenceBlocks().similarSearch[6]);
+  EXPECT_EQ(10323, GetPreferenceBlocks().paneStyles[1].viewMode);
+  EXPECT_EQ(2, GetPreferenceBlocks().bars.toolCount);
+  EXPECT_EQ(120, GetPreferenceBlocks().mobile.width);
+  EXPECT_STREQ("C:\\携帯", GetPreferenceBlocks().mobile.outputFolder);
+  EXPECT_STREQ("D:\\写真", GetGeneralSettingsB().catalogFolder);
+  EXPECT_EQ(17, GetDefaultSlideSettings().intervalSeconds);
+  ASSERT_EQ(1, GetRecentFolders().Count());
+  EXPECT_STREQ("C:\\表ソ", GetRecentFolders().At(0));
+  EXPECT_STREQ("C:\\出力", GetRememberedPaths().Get(1));
+
+  const Bytes second = Written();
+  ASSERT_EQ(first.size(), second.size());
+  Bytes a1 = first, a2 = second;
+  for (size_t i = 44; i < 60; ++i) a1[i] = a2[i] = 0;  // the time stamps
+  EXPECT_TRUE(a1 == a2);
+}
+
+TEST_F(Preferences, Version22FileFillsTheBlocksItHoldsAndLeavesTheRest) {
+  Builder f;
+  f.Head(2, 2);
+  f.GeneralA(0x21, 0, 0);
+  Bytes search(512, 0);
+  search[0] = 'x';
+  f.Raw(search.data(), search.size());
+  Bytes table(64, 0);
+  table[0] = 7;
+  f.Raw(table.data(), table.size());
+  GeneralSettingsB b{};
+  b.catalogInDoc = 0;
+  std::strcpy(b.catalogFolder, "E:\\CAT");
+  f.Raw(&b, sizeof b);
+  Bytes html(5424, 0);
+  html[4] = 'h';
+  f.Raw(html.data(), html.size());
+  SlideSettings slide;
+  BuiltInSlideSettings(slide);
+  slide.intervalSeconds = 11;
+  f.Raw(&slide, sizeof slide);
+  char save[256] = "TIF";
+  f.Raw(save, sizeof save);
+  f.I32(1);
+  char recent[260] = "C:\\最近";
+  f.Raw(recent, sizeof recent);
+  Bytes import(524, 0);
+  import[0] = 1;
+  f.Raw(import.data(), import.size());
+  const int32_t similar[7] = {1, 2, 3, 4, 5, 6, 7};
+  f.Raw(similar, sizeof similar);
+  Store(f.bytes);
+
+  GetPreferenceBlocks().bars.toolCount = 5;  // a start value that must stay
+  ReadPreferences(path.c_str());
+  EXPECT_EQ(0x21, GetGeneralSettingsA().displayFlags);
+  EXPECT_EQ('x', GetPreferenceBlocks().search[0]);
+  EXPECT_EQ(7, GetPreferenceBlocks().tablePrint.fixed[0]);
+  EXPECT_STREQ("E:\\CAT", GetGeneralSettingsB().catalogFolder);
+  EXPECT_EQ('h', GetPreferenceBlocks().html[4]);
+  EXPECT_EQ(11, GetDefaultSlideSettings().intervalSeconds);
+  EXPECT_STREQ("TIF", GetPreferenceBlocks().scannerSaveType);
+  ASSERT_EQ(1, GetRecentFolders().Count());
+  EXPECT_STREQ("C:\\最近", GetRecentFolders().At(0));
+  EXPECT_EQ(1, GetPreferenceBlocks().photoImport[0]);
+  EXPECT_EQ(7, GetPreferenceBlocks().similarSearch[6]);
+  EXPECT_EQ(5, GetPreferenceBlocks().bars.toolCount);
+  EXPECT_EQ(10321, GetPreferenceBlocks().paneStyles[0].viewMode);
+}
+
+TEST_F(Preferences, Version09FileReadsTheOlderSlideLayoutAndNothingOfLaterVersions) {
+  Builder f;
+  f.Head(0, 9);
+  f.GeneralA(0x01, 0, 0);
+  f.Zeros(512 + 64);
+  GeneralSettingsB b{};
+  b.catalogInDoc = 1;
+  b.indexInDoc = 1;
+  f.Raw(&b, sizeof b);
+  f.Zeros(5424);
+  SlideSettings slide;
+  BuiltInSlideSettings(slide);
+  slide.intervalSeconds = 23;
+  slide.fixedSize = 1;
+  f.Raw(&slide, 415);  // the older layout ends before fixedSize
+  char save[256] = "BMP";
+  f.Raw(save, sizeof save);  // a later block the version does not hold
+  Store(f.bytes);
+
+  ReadPreferences(path.c_str());
+  EXPECT_EQ(23, GetDefaultSlideSettings().intervalSeconds);
+  EXPECT_STREQ("JPG", GetPreferenceBlocks().scannerSaveType);
+}
+
+TEST_F(Preferences, LayoutMarksDecideHowMuchOfA39FileIsRead) {
+  GetPreferenceBlocks().mobile.width = 99;
+  GetPreferenceBlocks().bars.toolCount = 3;
+  GetGeneralSettingsA().treeWidth = 150;
+  const Bytes current = Written();
+  const size_t marks = 128 + 178;
+  struct Case {
+    int32_t mark1, mark2;
+    bool barsRead, mobileRead;
+  } cases[] = {
+      {4, 1, true, true},    // the current layout
+      {0, 0, true, false},   // no marks: all but the mobile section
+      {4, 0, true, false},
+      {5, 1, false, false},  // foreign marks: general settings A only
+  };
+  for (const Case& c : cases) {
+    Bytes b = current;
+    std::memcpy(&b[marks], &c.mark1, 4);
+    std::memcpy(&b[marks + 4], &c.mark2, 4);
+    Store(b);
+    ResetPreferenceDefaults();
+    ReadPreferences(path.c_str());
+    EXPECT_EQ(150, GetGeneralSettingsA().treeWidth) << c.mark1 << "," << c.mark2;
+    EXPECT_EQ(c.barsRead ? 3 : 21, GetPreferenceBlocks().bars.toolCount) << c.mark1 << "," << c.mark2;
+    EXPECT_EQ(c.mobileRead ? 99 : 0, GetPreferenceBlocks().mobile.width) << c.mark1 << "," << c.mark2;
+  }
+}
+
+TEST_F(Preferences, DisplayStyleSectionOfKind2ReadsOneStyleAndLandsAfterTheSection) {
+  GetPreferenceBlocks().paneStyles[0].viewMode = 10322;
+  GetPreferenceBlocks().paneStyles[1].viewMode = 10324;
+  GetPreferenceBlocks().viewer[0] = 1;
+  GetRememberedPaths().Set(0, "C:\\後");
+  Bytes b = Written();
+  const std::vector<size_t> at = WalkBlocks(b);
+  const int32_t kind2 = 2;
+  std::memcpy(&b[at[17]], &kind2, 4);
+  Store(b);
+  ResetPreferenceDefaults();
+  ReadPreferences(path.c_str());
+  EXPECT_EQ(10322, GetPreferenceBlocks().paneStyles[0].viewMode);
+  EXPECT_EQ(10321, GetPreferenceBlocks().paneStyles[1].viewMode);
+  EXPECT_STREQ("C:\\後", GetRememberedPaths().Get(0));
+  EXPECT_EQ(1, GetPreferenceBlocks().viewer[0]);
+}
+
+TEST_F(Preferences, DamagedFilesKeepWhatWasReadAndStartValuesForTheRest) {
+  GetGeneralSettingsA().treeWidth = 77;
+  std::strcpy(GetPreferenceBlocks().scannerSaveType, "PNG");
+  GetPreferenceBlocks().bars.toolCount = 4;
+  Bytes b = Written();
+  const std::vector<size_t> at = WalkBlocks(b);
+  b.resize(at[13] + 100);  // ends inside the scanner block
+  Store(b);
+  ResetPreferenceDefaults();
+  ReadPreferences(path.c_str());
+  EXPECT_EQ(77, GetGeneralSettingsA().treeWidth);
+  EXPECT_STREQ("JPG", GetPreferenceBlocks().scannerSaveType) << "a failed block restores its start value";
+  EXPECT_EQ(21, GetPreferenceBlocks().bars.toolCount);
+
+  // A foreign head: nothing is taken.
+  Bytes foreign = Written();
+  foreign[0] = 'X';
+  Store(foreign);
+  ResetPreferenceDefaults();
+  ReadPreferences(path.c_str());
+  EXPECT_EQ(0, GetGeneralSettingsA().treeWidth);
+}
+
+TEST_F(Preferences, LongerListsInADamagedFileDoNotShiftTheBlocksAfterThem) {
+  GetPreferenceBlocks().photoImport[3] = 9;
+  Bytes b = Written();
+  const std::vector<size_t> at = WalkBlocks(b);
+  // Twelve recent folders where at most nine are kept.
+  Bytes list(4 + 12 * 260, 0);
+  const int32_t twelve = 12;
+  std::memcpy(&list[0], &twelve, 4);
+  for (int i = 0; i < 12; ++i) std::snprintf(reinterpret_cast<char*>(&list[4 + i * 260]), 260, "C:\\F%d", i);
+  Bytes patched(b.begin(), b.begin() + at[14]);
+  patched.insert(patched.end(), list.begin(), list.end());
+  patched.insert(patched.end(), b.begin() + at[15], b.end());
+  Store(patched);
+  ResetPreferenceDefaults();
+  ReadPreferences(path.c_str());
+  EXPECT_EQ(9, GetRecentFolders().Count());
+  EXPECT_EQ(9, GetPreferenceBlocks().photoImport[3]);
+  EXPECT_EQ(21, GetPreferenceBlocks().bars.toolCount);
+}
+
+// Writing goes through a backup copy: a write that fails part-way leaves the file that was
+// there byte for byte, and a first write that fails leaves no half file behind.
+TEST_F(Preferences, FailedWriteKeepsTheEarlierFile) {
+  GetGeneralSettingsA().treeWidth = 123;
+  const Bytes before = Written();
+  GetGeneralSettingsA().treeWidth = 456;
+  for (int block : {2, 12, 23}) {
+    SetPreferencesWriteFailureBefore(block);
+    EXPECT_FALSE(WritePreferences(path.c_str())) << block;
+    EXPECT_TRUE(suitetest::ReadAll(path) == before) << "failure before block " << block;
+  }
+  SetPreferencesWriteFailureBefore(0);
+  ResetPreferenceDefaults();
+  ReadPreferences(path.c_str());
+  EXPECT_EQ(123, GetGeneralSettingsA().treeWidth);
+
+  const std::string fresh = folder.File("NEW.PRF");
+  SetPreferencesWriteFailureBefore(12);
+  EXPECT_FALSE(WritePreferences(fresh.c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(fresh.c_str()));
+}
+
+TEST(PreferencesVersionCode, FromTheHead) {
+  struct Case {
+    uint16_t major;
+    uint8_t minor;
+    int code;
+  } cases[] = {{0, 9, 1}, {2, 2, 2}, {3, 9, 3}, {3, 8, 0}, {1, 0, 0}, {4, 1, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    common_file_head h{};
+    h.version = c.major;
+    h.type = c.minor;
+    EXPECT_EQ(c.code, PreferencesVersion(h)) << c.major << "." << (int)c.minor;
+  }
+}
+
+}  // namespace

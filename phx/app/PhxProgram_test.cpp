@@ -1,0 +1,271 @@
+// PHX.EXE as a process, started from a scratch copy of the program folder: its main
+// window, the files it writes at exit, the hand-over from a second start, the start-up
+// failure when "DOC" cannot be made, and the set-up run.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "phx/core/PhxCategory.h"
+#include "phx/core/PhxData.h"
+#include "phx/core/PhxGroup.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+constexpr DWORD kWait = 20000;
+
+// A copy of the program and its library in a scratch folder.
+class ProgramCopy {
+ public:
+  ProgramCopy() : dir_("prog") {
+    for (const char* file : {"PHX.EXE", "RTXCOM3.DLL"}) {
+      const std::string from = suitetest::ProgramFolder() + "\\" + file;
+      EXPECT_TRUE(CopyFileA(from.c_str(), dir_.File(file).c_str(), FALSE)) << from;
+    }
+  }
+  std::string Exe() const { return dir_.File("PHX.EXE"); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  std::string Folder(const std::string& name) const {
+    CreateDirectoryA(dir_.File(name).c_str(), nullptr);
+    return dir_.File(name);
+  }
+  CatalogFolders Catalog() const {
+    CatalogFolders f;
+    f.indexFolder = dir_.File("DOC") + "\\";
+    f.catalogPath = f.indexFolder + "PHX.QAK";
+    f.keepFileAtExit = true;  // the test only looks
+    return f;
+  }
+
+ private:
+  suitetest::TempFolder dir_;
+};
+
+class Process {
+ public:
+  // commandLine holds everything after the program path (firstArg replaces the quoted path).
+  Process(const std::string& exe, const std::string& args, const std::string& folder = "",
+          const char* firstArg = nullptr) {
+    std::string line = firstArg ? std::string(firstArg) : "\"" + exe + "\"";
+    if (!args.empty()) line += " " + args;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    ok_ = CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                         folder.empty() ? nullptr : folder.c_str(), &si, &pi_) != 0;
+  }
+  ~Process() {
+    if (!ok_) return;
+    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+  }
+  bool Started() const { return ok_; }
+  DWORD Id() const { return pi_.dwProcessId; }
+  // The exit code, or STILL_ACTIVE when the process did not end in time.
+  DWORD Wait(DWORD ms = kWait) {
+    if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return code;
+  }
+  bool Running() { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool ok_ = false;
+};
+
+struct Search {
+  DWORD pid;
+  const char* cls;
+  bool visibleOnly;
+  HWND found;
+};
+
+BOOL CALLBACK FindProc(HWND w, LPARAM lp) {
+  Search* s = reinterpret_cast<Search*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != s->pid) return TRUE;
+  char cls[64] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::strcmp(cls, s->cls) != 0) return TRUE;
+  if (s->visibleOnly && !IsWindowVisible(w)) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+HWND FindWindowOf(DWORD pid, const char* cls, bool visibleOnly) {
+  Search s{pid, cls, visibleOnly, nullptr};
+  EnumWindows(FindProc, (LPARAM)&s);
+  return s.found;
+}
+
+HWND WaitForWindowOf(Process& p, const char* cls, DWORD ms = kWait) {
+  const DWORD end = GetTickCount() + ms;
+  do {
+    if (HWND w = FindWindowOf(p.Id(), cls, true)) return w;
+    Sleep(50);
+  } while ((LONG)(end - GetTickCount()) > 0 && p.Running());
+  return nullptr;
+}
+
+std::string Text(HWND w) {
+  char buf[512] = {};
+  GetWindowTextA(w, buf, sizeof buf);
+  return buf;
+}
+
+BOOL CALLBACK CollectTexts(HWND w, LPARAM lp) {
+  reinterpret_cast<std::string*>(lp)->append(Text(w)).append("|");
+  return TRUE;
+}
+
+std::string ChildTexts(HWND w) {
+  std::string all;
+  EnumChildWindows(w, CollectTexts, (LPARAM)&all);
+  return all;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST(PhxProgram, StartsShowsItsWindowAndKeepsItsPlacementAcrossRuns) {
+  ProgramCopy program;
+  ASSERT_FALSE(Exists(program.File("DOC")));
+  {
+    Process phx(program.Exe(), "/nologo");
+    ASSERT_TRUE(phx.Started());
+    HWND frame = WaitForWindowOf(phx, "ov:Phx32Class");
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ("デジカメVelmora", Text(frame));
+    EXPECT_TRUE(Exists(program.File("DOC"))) << "the database folder is made at start-up";
+    EXPECT_NE(nullptr, GetDlgItem(frame, 100)) << "status bar";
+    SetWindowPos(frame, nullptr, 40, 50, 640, 420, SWP_NOZORDER);
+    Sleep(200);
+    PostMessageA(frame, WM_COMMAND, 24310, 0);  // File > Exit
+    EXPECT_EQ(0u, phx.Wait());
+  }
+  const std::vector<unsigned char> prefs = suitetest::ReadAll(program.File("DOC\\PHX.PRF"));
+  ASSERT_GT(prefs.size(), 640u);
+  EXPECT_EQ(0, std::memcmp(&prefs[0], "PHXPREF PHX   ", 14));
+  int32_t placement[5];
+  std::memcpy(placement, &prefs[128], sizeof placement);
+  EXPECT_EQ(0, placement[0]);
+  EXPECT_EQ(40, placement[1]);
+  EXPECT_EQ(50, placement[2]);
+  EXPECT_EQ(640, placement[3]);
+  EXPECT_EQ(420, placement[4]);
+  EXPECT_TRUE(Exists(program.File("DOC\\PHX.QAK"))) << "catalog file written at exit";
+
+  // The next run opens where the last one closed.
+  Process again(program.Exe(), "/nologo");
+  HWND frame = WaitForWindowOf(again, "ov:Phx32Class");
+  ASSERT_NE(nullptr, frame);
+  RECT r;
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(40, r.left);
+  EXPECT_EQ(50, r.top);
+  EXPECT_EQ(640, r.right - r.left);
+  EXPECT_EQ(420, r.bottom - r.top);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0u, again.Wait());
+}
+
+TEST(PhxProgram, ASecondStartHandsItsPathsToTheRunningCopyAndEnds) {
+  ProgramCopy program;
+  const std::string photos = program.Folder("写真");
+  const std::string trip = program.Folder("旅行");
+  Process first(program.Exe(), "-nologo");
+  HWND frame = WaitForWindowOf(first, "ov:Phx32Class");
+  ASSERT_NE(nullptr, frame);
+  {
+    Process bare(program.Exe(), "");
+    EXPECT_EQ(0u, bare.Wait()) << "without paths it only brings the window up";
+    EXPECT_EQ(nullptr, FindWindowOf(bare.Id(), "ov:Phx32Class", false));
+  }
+  {
+    // An absolute path and one relative to the second copy's own start-up folder.
+    const std::string base = program.File("");
+    Process second(program.Exe(), "/nologo \"" + photos + "\" 旅行", base.substr(0, base.size() - 1));
+    EXPECT_EQ(0u, second.Wait());
+  }
+  EXPECT_TRUE(first.Running());
+  PostMessageA(frame, WM_COMMAND, 24310, 0);
+  ASSERT_EQ(0u, first.Wait());
+  PhxData catalog(program.Catalog());
+  EXPECT_NE(nullptr, catalog.FindAlbumByPath(photos.c_str()));
+  EXPECT_NE(nullptr, catalog.FindAlbumByPath(trip.c_str()));
+}
+
+TEST(PhxProgram, WithoutADatabaseFolderItTellsSoAndEnds) {
+  ProgramCopy program;
+  // A plain file where the folder should be; then an empty program path.
+  ASSERT_TRUE(suitetest::WriteAll(program.File("DOC"), "x", 1));
+  for (const char* first : {static_cast<const char*>(nullptr), "\"\""}) {
+    Process phx(program.Exe(), "/nologo", "", first);
+    ASSERT_TRUE(phx.Started());
+    HWND box = WaitForWindowOf(phx, "#32770");
+    ASSERT_NE(nullptr, box) << (first ? "empty path" : "file named DOC");
+    EXPECT_EQ("デジカメVelmora", Text(box));
+    EXPECT_NE(std::string::npos, ChildTexts(box).find("データベースを作成するフォルダが見つからないため起動できません。"));
+    EXPECT_EQ(nullptr, FindWindowOf(phx.Id(), "ov:Phx32Class", false));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(0u, phx.Wait());
+  }
+  EXPECT_FALSE(Exists(program.File("DOC\\PHX.PRF")));
+}
+
+TEST(PhxProgram, SetupRunRegistersTheListedFoldersWithoutShowingAWindow) {
+  ProgramCopy program;
+  const std::string a = program.Folder("見本A");
+  const std::string b = program.Folder("見本B");
+  const std::string c = program.Folder("見本C");
+  suitetest::TempFolder elsewhere("ini");
+  const std::string ini = elsewhere.File("SAMPLE.INI");
+  WritePrivateProfileStringA("Folders", "Path0", a.c_str(), ini.c_str());
+  WritePrivateProfileStringA("Folders", "Path1", b.c_str(), ini.c_str());
+  WritePrivateProfileStringA("Folders", "Group1", "見本集", ini.c_str());
+  {
+    Process phx(program.Exe(), "/setup \"" + ini + "\"");
+    bool seen = false;
+    while (phx.Running()) {
+      if (FindWindowOf(phx.Id(), "ov:Phx32Class", true)) seen = true;
+      Sleep(20);
+    }
+    EXPECT_EQ(0u, phx.Wait());
+    EXPECT_FALSE(seen) << "the main window stays hidden";
+  }
+  {
+    PhxData catalog(program.Catalog());
+    PhxCategory* first = catalog.FindAlbumByPath(a.c_str());
+    ASSERT_NE(nullptr, first);
+    EXPECT_STREQ("見本A", first->Name());
+    EXPECT_EQ(1, first->Record().showState) << "the first album made opens maximised";
+    PhxCategory* second = catalog.FindAlbumByPath(b.c_str());
+    ASSERT_NE(nullptr, second);
+    ASSERT_NE(nullptr, second->GetGroup());
+    EXPECT_STREQ("見本集", second->GetGroup()->Name());
+  }
+  // "mi": the run keeps the catalog file as it was.
+  const std::vector<unsigned char> before = suitetest::ReadAll(program.File("DOC\\PHX.QAK"));
+  WritePrivateProfileStringA("Folders", "Path0", c.c_str(), program.File("PHXSETUP.INI").c_str());
+  {
+    Process phx(program.Exe(), "-setup -mi");
+    EXPECT_EQ(0u, phx.Wait());
+  }
+  EXPECT_TRUE(before == suitetest::ReadAll(program.File("DOC\\PHX.QAK")));
+  // The program folder's own set-up file, without "mi".
+  {
+    Process phx(program.Exe(), "/setup");
+    EXPECT_EQ(0u, phx.Wait());
+  }
+  PhxData catalog(program.Catalog());
+  EXPECT_NE(nullptr, catalog.FindAlbumByPath(c.c_str()));
+  EXPECT_NE(nullptr, catalog.FindAlbumByPath(a.c_str()));
+}
+
+}  // namespace
