@@ -93,7 +93,8 @@ TEST(Qlas4System, ChoosesAlternativeSetModeOnlyForTheSixLooseOptions) {
       {L"國", kAlbumFuzzy, true},     {L"國\\|写真", kAlbumFuzzyAnyCase, true},
       {L"國\\|かめら", kAlbumFuzzy, false}, {L"國", 0, false},
       {L"國", 0x4, false},            {L"國\\?", 0x4000, false},
-      {L"國", 0x1000000, false},
+      {L"國", 0x1000000, false},      {L"ab", 0x8000, true},
+      {L" ab", 0x8000, false},        {L"ab・", 0x18000, false},
   };
   for (const Case& c : cases) {
     SystemPtr system = MakeSystem(c.expression);
@@ -129,6 +130,30 @@ TEST(Qlas4System, FindTermsKeepsTheMatcherOptions) {
   Qlas4SystemGetMatcherOptions(system.get(), &after);
   EXPECT_EQ(after.flags, before.flags);
   EXPECT_EQ(after.level, before.level);
+}
+
+TEST(Qlas4System, NormalizesWithTheRequestedOptionsAndSetsGroupStates) {
+  SystemPtr system = MakeSystem(L"a\\&\\{k\\:x\\&\\~y\\}");
+  SetOptionsAsAlbum(system.get(), kAlbumFuzzy);
+  AimaiOptions before, after;
+  Qlas4SystemGetMatcherOptions(system.get(), &before);
+  QlasChar text[] = L"ｶﾒﾗ と かめら";
+  Qlas4TextRecord record = {1, text, int32_t(wcslen(text)), nullptr, 0};
+  ASSERT_EQ(Qlas4SystemNormalize(system.get(), &record), 1);
+  EXPECT_EQ(std::wstring(record.normalized, record.normalized + record.normalizedLength), L"カメラトカメラ");
+  Qlas4SystemGetMatcherOptions(system.get(), &after);
+  EXPECT_EQ(after.flags, before.flags);
+  EXPECT_EQ(Qlas4SystemSetGroupState(system.get(), 2, 1), 1);
+  EXPECT_EQ(Result(system.get(), 1).state, 2);
+  EXPECT_EQ(Result(system.get(), 2).state, 1);
+  EXPECT_EQ(Result(system.get(), 3).state, 0);
+  EXPECT_EQ(Qlas4SystemSetGroupState(system.get(), 3, 1), 0);
+  EXPECT_EQ(Qlas4SystemGetError(system.get()), kQlas4ErrRange);
+  EXPECT_NE(Qlas4SystemGetExpressionClasses(system.get(), nullptr) & 0x8000, 0u);
+  ASSERT_NE(Qlas4SystemGetItems(system.get(), 2), nullptr);
+  EXPECT_EQ(Qlas4SystemGetItems(system.get(), 2)->count, 1);
+  EXPECT_EQ(Qlas4SystemGetTermTable(system.get())->count, 3);
+  EXPECT_EQ(Qlas4SystemGetGroupTable(system.get())->count, 2);
 }
 
 TEST(Qlas4System, SetResultsStopsAtTheFirstNumberOutOfRange) {
