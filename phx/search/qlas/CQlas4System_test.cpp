@@ -163,6 +163,7 @@ TEST(Qlas4System, SetResultsStopsAtTheFirstNumberOutOfRange) {
   Qlas4ResultTable table = {2, entries, 0, nullptr};
   EXPECT_EQ(Qlas4SystemSetResults(system.get(), &table), 0);
   EXPECT_EQ(Qlas4SystemGetError(system.get()), kQlas4ErrRange);
+  EXPECT_EQ(Qlas4GetErrorCode(system.get()), kQlas4ErrRange);
   EXPECT_EQ(Result(system.get(), 1).state, 1);
   EXPECT_EQ(Result(system.get(), 1).hitStart, 5);
   EXPECT_EQ(Result(system.get(), 1).hitEnd, 6);
