@@ -1,0 +1,325 @@
+// Matching a text (or one piece of a long text) against every taking-part term: the text
+// is folded once with the patterns' options, each term's pattern is searched in the folded
+// text, and hits are mapped back to the caller's characters through the folding's map.
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+#include "phx/search/qlas/CQlas4System.h"
+
+namespace {
+
+// Where folded positions came from: the folding's map over the covered source characters.
+struct TextMap {
+  const int32_t* map;  // null on the raw path (positions are text indices)
+  int32_t covered;
+
+  int32_t First(int32_t folded) const {
+    if (!map) return folded;
+    for (int32_t k = 0; k < covered; ++k)
+      if (map[k] >= folded) return k;
+    return covered - 1;
+  }
+  int32_t Last(int32_t folded) const {
+    if (!map) return folded;
+    int32_t best = -1;
+    for (int32_t k = 0; k < covered; ++k) {
+      if (map[k] > folded) break;
+      if (map[k] >= 0) best = k;
+    }
+    return best;
+  }
+};
+
+}  // namespace
+
+bool CQlas4System::TakesPart(const Qlas4MatchRequest& request, int32_t term) const {
+  if (records_[size_t(term)].flags & kTermHit) return false;
+  if (request.kindCount <= 0 || !request.kinds) return false;
+  const int32_t kind = parser_.Groups()[size_t(parser_.Terms()[size_t(term)].group)].kind;
+  for (int32_t i = 0; i < request.kindCount; ++i)
+    if (request.kinds[i] == 0 || request.kinds[i] == kind) return true;
+  return false;
+}
+
+void CQlas4System::RecordHit(int32_t term, int32_t index) {
+  hitList_[size_t(index)] = term + 1;
+  parser_.SetTermState(term + 1, kQlas4Present);
+  TermRecord& r = records_[size_t(term)];
+  ResetRecord(r, false);
+  r.flags |= kTermHit;
+  results_.hitCount = index + 1;
+}
+
+int32_t CQlas4System::Match(Qlas4MatchRequest* request) {
+  if (!request) return 0;
+  request->hits = hitList_.data();
+  if (request->matchKind < 0 || request->matchKind > 4) return 0;
+  // After a failed rebuild the term records are stale: refuse until options are set again.
+  if (!patternsValid_) return -1;
+  int32_t hits = 0;
+  try {
+    switch (request->matchKind) {
+      case 0: hits = MatchForward(*request); break;
+      case 1: hits = MatchBackward(*request); break;
+      default: hits = MatchAnchored(*request); break;
+    }
+  } catch (const std::bad_alloc&) {
+    error_ = kQlas4ErrMemory;
+    return -1;
+  }
+  if (hits > 0) RefreshResults();
+  return hits;
+}
+
+int32_t CQlas4System::MatchForward(Qlas4MatchRequest& q) {
+  const bool raw = current_.flags == 0 || alternativeMode_;
+  const QlasChar* text = q.text;
+  int32_t textLength = q.length;
+  TextMap tmap = {nullptr, q.length};
+  const int32_t* callerPositions = q.positionMap;
+  const int32_t* reinserted = nullptr;
+  int32_t reinsertedCount = 0;
+  if (!raw) {
+    NormalizeRequest n = {};
+    n.text = q.text;
+    n.length = q.length;
+    n.wantMap = 1;
+    n.lastPiece = q.lastPiece;
+    n.callerPositions = const_cast<int32_t*>(q.positionMap);
+    n.forward = 1;
+    if (!matcher_.Normalize(n)) {
+      // The outputs are not valid: end the call at once, hitting nothing.
+      error_ = kQlas4ErrMemory;
+      return -1;
+    }
+    text = n.outText;
+    textLength = n.outLength;
+    tmap = {n.outMap, n.covered};
+    callerPositions = n.outCallerPositions;
+    reinserted = n.reinsertedLengths;
+    reinsertedCount = n.reinsertedCount;
+  }
+  auto adjust = [&](int32_t k) {
+    for (int32_t a = 0; a < reinsertedCount && a < k; ++a)
+      if (reinserted[a] > 1) k += reinserted[a] - 1;
+    return k;
+  };
+  auto callerAt = [&](int32_t k, bool withAdjust) {
+    if (k < 0) return int32_t(-1);
+    if (callerPositions) return callerPositions[k];
+    return runningOffset_ + (withAdjust ? adjust(k) : k);
+  };
+  auto leadingMatches = [&](const TermRecord& r, int32_t first) {
+    const int32_t count = r.leadingDropped;
+    if (count == 0 || !tmap.map) return false;
+    for (int32_t k = 1; k <= count; ++k)
+      if (first - k < 0 || tmap.map[first - k] != r.map[size_t(count - k)]) return false;
+    return true;
+  };
+  auto trailingMatches = [&](const TermRecord& r, int32_t last) {
+    const int32_t count = r.trailingDropped;
+    if (count == 0 || !tmap.map) return false;
+    for (int32_t k = 1; k <= count; ++k)
+      if (last + k >= tmap.covered || tmap.map[last + k] != r.map[size_t(r.termLength - count + k - 1)])
+        return false;
+    return true;
+  };
+  int32_t hits = 0;
+  for (int32_t i = 0; i < int32_t(records_.size()); ++i) {
+    if (!TakesPart(q, i)) continue;
+    TermRecord& r = records_[size_t(i)];
+    SearchRecord s = {0, q.lastPiece, text, textLength, r.pattern.data(), r.codes.data(),
+                      r.patternLength, r.partial, r.hasShift ? r.forwardShift : nullptr, 0, 0, 0,
+                      r.wildcards.data(), &r.wildcardIndex, r.alternatives, 0, r.flags, r.wildcardCount};
+    int32_t result = SearchTerm(s);
+    if (result == 4) {
+      ResetRecord(r, true);
+      r.partial = 0;
+      s.partial = 0;
+      result = SearchTerm(s);
+    }
+    if (result <= 0) {
+      if (r.partial == 0 && r.leadingCount == 0) ResetRecord(r, true);
+      continue;
+    }
+    int32_t first = tmap.First(s.hitFirst);
+    int32_t last = tmap.Last(s.hitLast);
+    if (result == 1 && r.partial == 0) {
+      if (leadingMatches(r, first)) first -= r.leadingDropped;
+      if (trailingMatches(r, last)) last += r.trailingDropped;
+    } else if (result == 1) {
+      if (trailingMatches(r, last)) last += r.trailingDropped;
+    } else if (leadingMatches(r, first)) {
+      first -= r.leadingDropped;
+    }
+    if (r.partial == 0) r.hitStart = callerAt(first, true);
+    r.hitEnd = callerAt(last, true);
+    for (Qlas4WildcardRecord& w : r.wildcards) {
+      if (w.flags & kWildQuestionPending) w.start = w.end = callerAt(tmap.First(w.start), false);
+      if (w.flags & kWildStarStartPending) w.start = callerAt(tmap.First(w.start), false);
+      if (w.flags & kWildStarEndPending)
+        w.end = w.end < 0 ? callerAt(tmap.First(0) - 1, false) : callerAt(tmap.Last(w.end), false);
+      w.flags &= ~uint32_t(kWildQuestionPending | kWildStarStartPending | kWildStarEndPending);
+    }
+    if (result == 1) {
+      RecordHit(i, hits++);
+      for (Qlas4WildcardRecord& w : r.wildcards)
+        if (w.flags & kWildStarEmpty) w.start = w.end = -1;
+    } else if (!q.lastPiece) {
+      r.partial = s.matched;
+    }
+  }
+  if (q.lastPiece) {
+    runningOffset_ = 0;
+  } else {
+    runningOffset_ += adjust(tmap.covered);
+  }
+  return hits;
+}
+
+int32_t CQlas4System::MatchBackward(Qlas4MatchRequest& q) {
+  const bool raw = current_.flags == 0 || alternativeMode_;
+  const QlasChar* text = q.text;
+  int32_t textLength = q.length;
+  TextMap tmap = {nullptr, q.length};
+  std::vector<QlasChar> copy;
+  if (!raw) {
+    copy.assign(q.text, q.text + (q.length > 0 ? q.length : 0));
+    copy.push_back(0);
+    NormalizeRequest n = {};
+    n.text = copy.data();
+    n.length = q.length;
+    n.wantMap = 1;
+    n.lastPiece = q.lastPiece;
+    n.forward = 0;
+    if (!matcher_.Normalize(n)) {
+      error_ = kQlas4ErrMemory;
+      return -1;
+    }
+    text = n.outText;
+    textLength = n.outLength;
+    tmap = {n.outMap, n.covered};
+  }
+  auto callerAt = [&](int32_t k) {
+    if (k < 0) return int32_t(-1);
+    return q.positionMap ? q.positionMap[k] : k;
+  };
+  int32_t hits = 0;
+  for (int32_t i = 0; i < int32_t(records_.size()); ++i) {
+    if (!TakesPart(q, i)) continue;
+    TermRecord& r = records_[size_t(i)];
+    if (r.partial && !q.positionMap) r.hitStart += tmap.covered;
+    SearchRecord s = {1, q.lastPiece, text, textLength, r.pattern.data(), r.codes.data(),
+                      r.patternLength, r.partial, r.hasShift ? r.backwardShift : nullptr, 0, 0, 0,
+                      r.wildcards.data(), &r.wildcardIndex, r.alternatives, raw ? 0 : 1, r.flags,
+                      r.wildcardCount};
+    int32_t result = SearchTerm(s);
+    if (result == 4) {
+      ResetRecord(r, true);
+      s.partial = 0;
+      result = SearchTerm(s);
+    }
+    if (result <= 0) {
+      if (r.partial == 0) ResetRecord(r, true);
+      continue;
+    }
+    const int32_t lastChar = tmap.Last(s.hitFirst);
+    const int32_t firstChar = tmap.First(s.hitLast);
+    if (r.partial == 0) r.hitStart = callerAt(lastChar);
+    r.hitEnd = callerAt(firstChar);
+    for (Qlas4WildcardRecord& w : r.wildcards) {
+      if (w.flags & kWildQuestionPending) w.start = w.end = callerAt(tmap.First(w.start));
+      if (w.flags & kWildStarStartPending) w.start = callerAt(tmap.Last(w.start));
+      if (w.flags & kWildStarEndPending) w.end = w.end < 0 ? -1 : callerAt(tmap.First(w.end));
+      w.flags &= ~uint32_t(kWildQuestionPending | kWildStarStartPending | kWildStarEndPending);
+    }
+    if (result == 1) {
+      RecordHit(i, hits++);
+      for (Qlas4WildcardRecord& w : r.wildcards)
+        if (w.flags & kWildStarEmpty) w.start = w.end = -1;
+    } else if (!q.lastPiece) {
+      r.partial = s.matched;
+    }
+  }
+  runningOffset_ = q.lastPiece ? 0 : runningOffset_ + tmap.covered;
+  return hits;
+}
+
+// Kinds 2 (whole text), 3 (prefix) and 4 (suffix): the request is one whole text; a hit is
+// widened over every dropped character around it and must reach the anchored end(s).
+int32_t CQlas4System::MatchAnchored(Qlas4MatchRequest& q) {
+  const int32_t length = q.length > 0 ? q.length : 0;
+  std::vector<QlasChar> copy(q.text, q.text + length);
+  copy.push_back(0);
+  NormalizeRequest n = {};
+  n.text = copy.data();
+  n.length = length;
+  n.wantMap = 1;
+  n.lastPiece = 1;
+  n.forward = 1;
+  if (!matcher_.Normalize(n)) {
+    error_ = kQlas4ErrMemory;
+    return -1;
+  }
+  const TextMap tmap = {n.outMap, n.covered};
+  auto widenBack = [&](int32_t k) {
+    while (k > 0 && tmap.map[k - 1] < 0) --k;
+    return k;
+  };
+  auto widenForward = [&](int32_t k) {
+    while (k + 1 < tmap.covered && tmap.map[k + 1] < 0) ++k;
+    return k;
+  };
+  int32_t hits = 0;
+  for (int32_t i = 0; i < int32_t(records_.size()); ++i) {
+    if (!TakesPart(q, i)) continue;
+    TermRecord& r = records_[size_t(i)];
+    const bool starFirst = r.patternLength > 0 && r.codes[0] == kCodeStar;
+    const bool backward = q.matchKind == 4 || (q.matchKind == 2 && starFirst);
+    int32_t index = -1;
+    SearchRecord s = {backward ? 1 : 0, 1, n.outText, n.outLength, r.pattern.data(), r.codes.data(),
+                      r.patternLength, backward && q.matchKind == 4 ? r.partial : 0,
+                      r.hasShift ? (backward ? r.backwardShift : r.forwardShift) : nullptr, 0, 0, 0,
+                      r.wildcards.data(), &index, r.alternatives, 0, r.flags, r.wildcardCount};
+    const int32_t result = SearchTerm(s);
+    if (result != 1) continue;
+    int32_t first, last;
+    if (backward) {
+      last = tmap.Last(s.hitFirst);
+      first = tmap.First(s.hitLast);
+    } else {
+      first = tmap.First(s.hitFirst);
+      last = tmap.Last(s.hitLast);
+    }
+    first = widenBack(first);
+    last = widenForward(last);
+    bool accepted;
+    if (q.matchKind == 3) accepted = !backward && s.hitFirst == 0;
+    else if (q.matchKind == 4) accepted = last == tmap.covered - 1;
+    else accepted = first == 0 && last == tmap.covered - 1;
+    if (!accepted) continue;
+    for (Qlas4WildcardRecord& w : r.wildcards) {
+      if (w.flags & kWildQuestionPending) w.start = w.end = tmap.First(w.start);
+      if (w.flags & kWildStarStartPending) w.start = backward ? tmap.Last(w.start) : tmap.First(w.start);
+      if (w.flags & kWildStarEndPending)
+        w.end = w.end < 0 ? -1 : backward ? tmap.First(w.end) : tmap.Last(w.end);
+      w.flags &= ~uint32_t(kWildQuestionPending | kWildStarStartPending | kWildStarEndPending);
+    }
+    if (q.matchKind == 4) {
+      r.hitStart = last;
+      r.hitEnd = first;
+    } else {
+      // Whole-text hits found from the end are put back into text order.
+      r.hitStart = first;
+      r.hitEnd = last;
+      if (backward)
+        for (Qlas4WildcardRecord& w : r.wildcards)
+          if (w.start > w.end && w.end >= 0) std::swap(w.start, w.end);
+    }
+    RecordHit(i, hits++);
+    for (Qlas4WildcardRecord& w : r.wildcards)
+      if (w.flags & kWildStarEmpty) w.start = w.end = -1;
+  }
+  return hits;
+}
