@@ -1,21 +1,26 @@
 # Common settings and helper functions of the suite's build.
+#
+# The 64-bit build is the suite: every program, library, plug-in, test and benchmark.
+# The 32-bit build is a check that cannot run here; it builds only what a 32-bit build
+# proves something about (see "The 32-bit check" below).
 
+# The compiler cache. Precompiled headers are new files in every build folder: ccache
+# takes them only with this sloppiness (it then keys on their contents, not their times).
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(SUITE_COMPILER_LAUNCHER env
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${SUITE_COMPILER_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${SUITE_COMPILER_LAUNCHER})
 endif()
 
 # 32-bit builds are compiled for checking only: this machine cannot run them.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(SUITE_32BIT ON)
-else()
-  set(SUITE_32BIT OFF)
-endif()
-option(SUITE_RUN_TESTS "Register tests with CTest (they run under Wine)" ${SUITE_32BIT})
-if(SUITE_32BIT)
   set(SUITE_RUN_TESTS OFF)
 else()
+  set(SUITE_32BIT OFF)
   set(SUITE_RUN_TESTS ON)
 endif()
 
@@ -27,6 +32,13 @@ add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0600 STRIC
   NOMINMAX _CRT_SECURE_NO_WARNINGS)
 # Only system DLLs and our own at run time.
 add_link_options(-static -static-libgcc -static-libstdc++)
+
+# Unity builds: the files of a target are compiled in batches. A file that cannot share
+# a batch (a macro or file-local name that would meet another file's) is taken out in the
+# CMake line that lists it, with the reason:
+#   set_source_files_properties(X.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) # why
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 
 # The program folder: programs, libraries and plug-ins side by side with the data folders.
 set(SUITE_BIN ${CMAKE_BINARY_DIR}/bin)
@@ -41,32 +53,123 @@ set(SUITE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${SUITE_WINEPREFIX})
 
 enable_testing()
-include(GoogleTest)
 
-# suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS])
-# A GoogleTest program beside the code it tests; each test case runs as its own process
-# under Wine. WINDOWS marks tests that open windows (they share the one virtual desktop).
+# ---------------------------------------------------------------------------------------
+# The 32-bit check
+#
+# The 32-bit build proves two things: the stored and shared records keep their sizes, and
+# the DLLs whose exports other programs bind build for 32 bits. So it builds only
+#   - every suite_dll (RTXCOM3, the plug-ins, ...), with the static libraries they link;
+#   - one translation unit per library that includes the library's public headers with
+#     their layout assertions (suite_layout_check).
+# Tests, benchmarks and programs are configured but not built there: every folder joins
+# the 32-bit build EXCLUDE_FROM_ALL, and the target suite_check32 (built by default)
+# depends on the DLLs and layout checks. A new DLL joins by being made with suite_dll; a
+# new library with stored or shared records joins with one suite_layout_check line in
+# the top-level CMakeLists.txt.
+if(SUITE_32BIT)
+  add_custom_target(suite_check32 ALL)
+endif()
+
+# suite_layout_check(<library> [C] HEADERS <header> ...)
+# Compiles one translation unit that includes the headers (paths from the source root,
+# e.g. phx/core/CatalogRecords.h) with the library's include folders and definitions, on
+# every target; C compiles them as plain C as well (headers of a C interface). It does
+# not build the library itself, so the 32-bit check stays small.
+function(suite_layout_check lib)
+  cmake_parse_arguments(L "C" "" "HEADERS" ${ARGN})
+  if(NOT L_HEADERS)
+    message(FATAL_ERROR "suite_layout_check(${lib}): no HEADERS")
+  endif()
+  set(text "/* Generated: the layout assertions of ${lib}'s public headers. */\n")
+  foreach(h IN LISTS L_HEADERS)
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${h})
+      message(FATAL_ERROR "suite_layout_check(${lib}): ${h} does not exist")
+    endif()
+    string(APPEND text "#include \"${h}\"\n")
+  endforeach()
+  set(files ${CMAKE_BINARY_DIR}/layout/${lib}_layout.cpp)
+  if(L_C)
+    list(APPEND files ${CMAKE_BINARY_DIR}/layout/${lib}_layout.c)
+  endif()
+  foreach(f IN LISTS files)
+    file(CONFIGURE OUTPUT ${f} CONTENT "${text}")
+  endforeach()
+  add_library(${lib}_layout OBJECT ${files})
+  set_target_properties(${lib}_layout PROPERTIES UNITY_BUILD OFF)
+  target_include_directories(${lib}_layout PRIVATE ${CMAKE_SOURCE_DIR}
+    $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${lib}_layout PRIVATE
+    $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
+  if(SUITE_32BIT)
+    add_dependencies(suite_check32 ${lib}_layout)
+  endif()
+endfunction()
+
+# ---------------------------------------------------------------------------------------
+# Tests
+
+# Precompiled headers of the test programs: the platform headers and GoogleTest, built
+# once and reused by every test program.
+if(NOT SUITE_32BIT)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/suite_pch_test.cpp
+    CONTENT "// The precompiled headers of the test programs are built with this file.\n")
+  add_library(suite_pch_test STATIC ${CMAKE_BINARY_DIR}/pch/suite_pch_test.cpp)
+  set_target_properties(suite_pch_test PROPERTIES UNITY_BUILD OFF)
+  target_link_libraries(suite_pch_test PRIVATE GTest::gmock GTest::gtest)
+  target_precompile_headers(suite_pch_test PRIVATE
+    <windows.h> <commctrl.h> <gtest/gtest.h> <gmock/gmock.h>)
+endif()
+
+# Test programs run as a few shards each (GoogleTest's GTEST_TOTAL_SHARDS and
+# GTEST_SHARD_INDEX): one Wine process per shard instead of one per test case, and
+# enough shards to keep the cores busy. A failing shard's output (ctest
+# --output-on-failure) names each failed test ("[  FAILED  ] Suite.Name") with its message.
+set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
+
+# suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS] [SERIAL])
+# A GoogleTest program beside the code it tests, registered with CTest as
+# <name>.<i>of<N>. WINDOWS marks programs that open windows (they share the one virtual
+# desktop of the test run); SERIAL ones run alone, in one shard (shards of a program that
+# runs alone would only add Wine start-ups). In the 32-bit check the program is
+# configured but not built.
 function(suite_test name)
   cmake_parse_arguments(T "WINDOWS;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  if(SUITE_32BIT)
+    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
-  if(SUITE_RUN_TESTS)
-    # The source tree as Wine sees it, for fixtures: Z:\path\to\tree.
-    string(REPLACE "/" "\\" winsrc "Z:${CMAKE_SOURCE_DIR}")
-    set(props ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc}")
-    if(T_SERIAL)
-      list(APPEND props RUN_SERIAL TRUE)
-    endif()
-    gtest_discover_tests(${name}
-      WORKING_DIRECTORY ${SUITE_BIN}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 300
-      PROPERTIES ${props} TIMEOUT 300)
+  # Test files are compiled one by one: their headers come precompiled, and their
+  # file-local fixtures and helpers often share names.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_precompile_headers(${name} REUSE_FROM suite_pch_test)
+  if(NOT SUITE_RUN_TESTS)
+    return()
   endif()
+  # The source tree as Wine sees it, for fixtures: Z:\path\to\tree.
+  string(REPLACE "/" "\\" winsrc "Z:${CMAKE_SOURCE_DIR}")
+  set(shards ${SUITE_TEST_SHARDS})
+  set(props TIMEOUT 900)
+  if(T_SERIAL)
+    set(shards 1)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR n "${i} + 1")
+    add_test(NAME ${name}.${n}of${shards} COMMAND ${name} --gtest_color=no
+      WORKING_DIRECTORY ${SUITE_BIN})
+    set_tests_properties(${name}.${n}of${shards} PROPERTIES ${props}
+      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # suite_dll(<target> <output name> SOURCES ... [DEF file] [LIBS ...])
 # A DLL of the suite under its delivered file name (e.g. RTXCOM3.DLL, BITMAPCONV.XTD).
+# Every suite DLL is part of the 32-bit check.
 function(suite_dll target outname)
   cmake_parse_arguments(D "" "DEF" "SOURCES;LIBS" ${ARGN})
   add_library(${target} SHARED ${D_SOURCES})
@@ -78,6 +181,9 @@ function(suite_dll target outname)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${base} SUFFIX ${ext})
   target_link_libraries(${target} PRIVATE ${D_LIBS})
   target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
+  if(SUITE_32BIT)
+    add_dependencies(suite_check32 ${target})
+  endif()
 endfunction()
 
 # suite_add_subfolders(): adds every folder beside the calling CMakeLists that has its own.

@@ -12,9 +12,11 @@ libjpeg-turbo-progs libimage-exiftool-perl python3 flock util-linux"
 SUDO=""
 [ "$(id -u)" = 0 ] || SUDO="sudo"
 
+# One query for all packages (a query per package costs seconds on a busy machine).
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' $PKGS 2>/dev/null | awk '/install ok installed/ {print $1}')
 missing=""
 for p in $PKGS; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  grep -qx "$p" <<<"$installed" || missing="$missing $p"
 done
 # flock ships in util-linux; the name above is only a marker for the check.
 missing=$(echo "$missing" | sed 's/\bflock\b//')

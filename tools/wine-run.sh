@@ -4,6 +4,12 @@
 # The prefix is made once (guarded by a lock), the wineserver is kept alive between
 # runs and Wine's own service processes are detached from the caller's pipes, so that
 # CTest does not wait for them after every test.
+#
+# A process that Wine itself failed to start is run once more: it ended with a failure
+# status within a second or two and wrote nothing at all (a test program always writes
+# its first line before any test runs). Anything else - a failed assertion, a crash
+# after the first line of output - is the program's own result and is passed on as is.
+# With SUITE_WINE_LOG set, every Wine process started here is counted in that file.
 set -u
 prefix=$1; shift
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,11 +21,17 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 WINE=$(command -v wine64 || command -v wine)
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 
+counted() {
+  [ -n "${SUITE_WINE_LOG:-}" ] && echo "$(date +%T.%N) $*" >>"$SUITE_WINE_LOG"
+  return 0
+}
+
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock -o 9
 if [ ! -f "$prefix/.suite-ready" ]; then
   rm -rf "$prefix"
+  counted setup wineboot
   "$WINE" wineboot -i </dev/null >/dev/null 2>&1
   "$WINESERVER" -w
   fonts="$prefix/drive_c/windows/Fonts"
@@ -27,6 +39,7 @@ if [ ! -f "$prefix/.suite-ready" ]; then
   for f in /usr/share/wine/fonts/*.ttf; do [ -e "$f" ] && ln -sf "$f" "$fonts/"; done
   # regedit reads a version-5 file as UTF-16; the file in the tree is UTF-8.
   { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/wine-prefix.reg"; } >"$prefix/drive_c/suite.reg"
+  counted setup regedit
   "$WINE" regedit /S 'C:\suite.reg' </dev/null >/dev/null 2>&1
   "$WINESERVER" -w
   touch "$prefix/.suite-ready"
@@ -34,12 +47,35 @@ fi
 # Keep one wineserver and one desktop process for the whole test run.
 if [ ! -f "$prefix/.desktop.pid" ] || ! kill -0 "$(cat "$prefix/.desktop.pid")" 2>/dev/null; then
   setsid "$WINESERVER" -p60 </dev/null >/dev/null 2>&1
+  counted setup wineboot
   "$WINE" wineboot </dev/null >/dev/null 2>&1
   if [ -n "${DISPLAY:-}" ]; then
+    counted setup explorer
     setsid "$WINE" explorer.exe /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &
     echo $! >"$prefix/.desktop.pid"
   fi
 fi
 flock -u 9
 exec 9>&-
-exec "$WINE" "$@"
+
+# A terminal gets the program as it is (an interactive run).
+if [ -t 1 ]; then
+  counted run "$1"
+  exec "$WINE" "$@"
+fi
+
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$out"' EXIT
+for attempt in 1 2; do
+  counted run "$1"
+  started=$(date +%s%N)
+  "$WINE" "$@" 2>&1 | tee "$out"
+  status=${PIPESTATUS[0]}
+  elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+  if [ "$status" = 0 ] || [ -s "$out" ] || [ "$elapsed_ms" -gt 2000 ] || [ "$attempt" = 2 ]; then
+    break
+  fi
+  echo "wine-run: Wine did not start $1 (status $status after $elapsed_ms ms, no output); running it once more" >&2
+  counted retry "$1" "status $status" "$elapsed_ms ms"
+done
+exit "$status"

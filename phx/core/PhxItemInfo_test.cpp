@@ -193,7 +193,7 @@ TEST_F(EntryTest, CopiesIntoAReferenceAlbumCarryTheirLocation) {
 }
 
 TEST_F(EntryTest, JpegPhotosTakeRotationAndExifFromTheCamera) {
-  if (!formats->CanRead("x.jpg")) GTEST_SKIP() << "no JPEG plug-in in the program folder";
+  ASSERT_TRUE(formats->CanRead("x.jpg")) << "the JPEG plug-in is missing from the program folder";
   const std::string folder = place.Folder("カメラ");
   for (const char* name : {"camera3.jpg", "camera6.jpg", "camera8.jpg", "colour.jpg"}) {
     const auto bytes = suitetest::ReadAll(suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + name));

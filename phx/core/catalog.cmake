@@ -16,6 +16,8 @@ add_library(phxcatalog STATIC
   ${PHXCATALOG_DIR}/ThumbnailColours.cpp
 )
 target_include_directories(phxcatalog PUBLIC ${CMAKE_SOURCE_DIR})
+# Out of the unity batch: its file-local kStoredGroupMin has a twin in PhxGroup.cpp.
+set_source_files_properties(${PHXCATALOG_DIR}/CatalogFile.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_link_libraries(phxcatalog PUBLIC phxbase phximaging phxsearch phxslideoutput phxwindows framework_phx)
 target_sources(phxcatalog INTERFACE ${PHXCATALOG_DIR}/CatalogStrings.rc)
 
