@@ -11,6 +11,7 @@
 #include "phx/app/PhxLock.h"
 #include "phx/app/PhxPreferences.h"
 #include "phx/app/PhxSetup.h"
+#include "phx/app/PhxStartup.h"
 #include "phx/core/HelpContext.h"
 #include "phx/core/PhxAboutBox.h"
 #include "phx/core/PhxAppLink.h"
@@ -50,7 +51,6 @@ void LinkRestartMonitorTimer() {
   if (gAppl && gAppl->Frame()) gAppl->Frame()->RestartMonitorTimer();
 }
 
-bool IsSwitch(const char* arg) { return arg && (arg[0] == '/' || arg[0] == '-'); }
 
 // The show command of the process's start-up information, maximised when the preferences
 // say the window was and the command is one of the plain ones.

@@ -1,4 +1,5 @@
 #include "phx/app/PhxLock.h"
+#include "phx/app/PhxStartup.h"
 
 #include <cstring>
 
@@ -11,7 +12,6 @@ namespace {
 
 PhxLock* gCurrent = nullptr;
 
-bool IsSwitch(const char* arg) { return arg && (arg[0] == '/' || arg[0] == '-'); }
 
 // Holds a mutex while the scope lives (the wait has no time-out; an abandoned mutex counts
 // as acquired).

@@ -1,4 +1,5 @@
 #include "phx/app/PhxSetup.h"
+#include "phx/app/PhxStartup.h"
 
 #include <windows.h>
 
@@ -26,7 +27,6 @@ std::string Key(const char* key, int n) {
   return buf;
 }
 
-bool IsSwitch(const char* arg) { return arg && (arg[0] == '/' || arg[0] == '-'); }
 
 struct SameName {
   PhxCategory* self;

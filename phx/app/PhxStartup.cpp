@@ -48,3 +48,5 @@ bool EnsureDatabaseFolder() {
 }
 
 bool IsSetupMode(int argc, char** argv) { return HasCommandSwitch(argc, argv, "setup"); }
+
+bool IsSwitch(const char* arg) { return arg && (arg[0] == '/' || arg[0] == '-'); }

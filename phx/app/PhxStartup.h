@@ -25,3 +25,6 @@ constexpr const char* kOldCommonControlsText =
 constexpr const char* kNoDatabaseFolderText = "データベースを作成するフォルダが見つからないため起動できません。";
 
 bool IsSetupMode(int argc, char** argv);
+
+// A command-line word that is a switch: it starts with '/' or '-'.
+bool IsSwitch(const char* arg);
