@@ -108,6 +108,9 @@ class CQlas4System {
   static int32_t QuickSearch(SearchRecord& record, bool backward);
   static int32_t WildcardSearch(SearchRecord& record, bool backward);
   int32_t AlternativeSearch(SearchRecord& record, bool backward);
+  // False when a backward piece must be folded before it is searched (QlasMatch.cpp).
+  bool CheckBackwardStart(const QlasChar* text, int32_t length) const;
+  int32_t StateWord() const { return stateWord_; }
 
  private:
   void ResetRecord(TermRecord& record, bool full);

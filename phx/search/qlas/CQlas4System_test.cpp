@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,84 @@ TEST(Qlas4Match, CarriesPartialHitsAcrossPieces) {
     EXPECT_EQ(Result(system.get(), 1).hitStart, c.hitStart) << c.expression;
     EXPECT_EQ(Result(system.get(), 1).hitEnd, c.hitEnd) << c.expression;
   }
+}
+
+// Matches the pieces from the text's end towards its start (kind 1), each with room behind;
+// pieces are listed in text order.
+int32_t MatchPiecesBackward(CQlas4System* system, const std::vector<std::wstring>& pieces) {
+  int32_t total = 0;
+  const int32_t kinds[1] = {0};
+  for (size_t i = pieces.size(); i-- > 0;) {
+    std::vector<QlasChar> buffer(pieces[i].begin(), pieces[i].end());
+    buffer.resize(pieces[i].size() + 33, 0);
+    Qlas4MatchRequest request = {1, kinds, buffer.data(), int32_t(pieces[i].size()), i == 0 ? 1 : 0,
+                                 1, nullptr, nullptr};
+    total += Qlas4SystemMatch(system, &request);
+  }
+  return total;
+}
+
+TEST(Qlas4Match, SearchesBackwardsInPieces) {
+  struct Case {
+    const wchar_t* expression;
+    uint32_t flags;
+    std::vector<std::wstring> pieces;
+    int32_t hits;
+    int32_t hitStart, hitEnd;  // the hit's last and first character, from the last piece's start
+  } cases[] = {
+      {L"cd", 0, {L"abcd"}, 1, 3, 2},
+      {L"ab", 0, {L"xxa", L"bc"}, 1, 3, 2},
+      {L"ab", 0, {L"xa", L"yy", L"b"}, 0, -1, -1},
+      // Iteration marks repeat the characters before them, also when read from the end.
+      {L"時時", 0x20000, {L"x時々y"}, 1, 2, 1},
+      {L"ｶﾞｶﾞ", 0x20000, {L"aｶﾞヽ"}, 1, 3, 1},
+      {L"時時", 0x20000, {L"x時", L"々y"}, 0, -1, -1},
+      // A voiced mark after a piece boundary joins the kana before it.
+      {L"カギ", 0x820, {L"かき", L"゛"}, 1, 2, 0},
+      {L"ギ", 0x820, {L"xき", L"゛"}, 1, 2, 1},
+      // A blank run held behind a piece counts with all its characters.
+      {L"キャノン", kAlbumFuzzy, {L"xキ", L"ャ  ノン"}, 1, 6, 1},
+      {L"キヤノン", kAlbumFuzzy, {L"xキ", L"  ヤノン"}, 1, 6, 1},
+      {L"キヤ", kAlbumFuzzy, {L"xキ", L"  ヤz"}, 1, 4, 1},
+  };
+  for (const Case& c : cases) {
+    std::wstring whole;
+    for (const std::wstring& piece : c.pieces) whole += piece;
+    SystemPtr system = MakeSystem(c.expression);
+    SetOptionsAsAlbum(system.get(), c.flags);
+    Qlas4SystemReset(system.get());
+    EXPECT_EQ(MatchPiecesBackward(system.get(), c.pieces), c.hits) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitStart, c.hitStart) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitEnd, c.hitEnd) << whole;
+  }
+}
+
+TEST(Qlas4Match, BackwardPiecesStartingWithAMarkAreFolded) {
+  SystemPtr system = MakeSystem(L"時時");
+  ASSERT_EQ(SetOptionsAsAlbum(system.get(), 0x28000), 0x28000u);
+  ASSERT_TRUE(system->AlternativeMode());
+  struct Case {
+    const wchar_t* piece;
+    bool passes;
+  } cases[] = {
+      {L"々ab", false}, {L" 々ab", false}, {L"ﾞ", false},  {L" ﾞ ", true}, {L"ﾞ々x", false},
+      {L"ﾞ x", true},   {L"a々", true},    {L"ｶﾞ々", true}, {L"", true},    {L"  ", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(system->CheckBackwardStart(c.piece, int32_t(std::wcslen(c.piece))), c.passes) << c.piece;
+  // Without iteration marks every piece may be searched raw.
+  SystemPtr plain = MakeSystem(L"國");
+  SetOptionsAsAlbum(plain.get(), 0x4000);
+  EXPECT_TRUE(plain->CheckBackwardStart(L"々ab", 3));
+
+  // Once a piece needed folding, the rest of the text is folded too; a new text starts raw.
+  Qlas4SystemReset(system.get());
+  MatchPiecesBackward(system.get(), {L"ab", L"々c"});
+  EXPECT_EQ(system->StateWord() & 1, 1);
+  Qlas4SystemReset(system.get());
+  EXPECT_EQ(system->StateWord(), 0);
+  EXPECT_EQ(MatchPiecesBackward(system.get(), {L"ab時々c"}), 1);
+  EXPECT_EQ(system->StateWord(), 0);
 }
 
 TEST(Qlas4Match, AnchoredKinds) {

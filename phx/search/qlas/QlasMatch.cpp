@@ -178,20 +178,55 @@ int32_t CQlas4System::MatchForward(Qlas4MatchRequest& q) {
   return hits;
 }
 
+// A backward piece searched raw with alternative sets cannot see what an iteration mark at
+// its start repeats (that text comes in the next piece): such a piece needs the folded path.
+bool CQlas4System::CheckBackwardStart(const QlasChar* text, int32_t length) const {
+  if (!iterationMarks_) return true;
+  const QlasChar* skip = skipChars_ ? skipChars_ : L"";
+  auto isSkip = [&](QlasChar x) { return x && std::wcschr(skip, x) != nullptr; };
+  auto isMark = [&](QlasChar x) { return x && std::wcschr(iterationMarks_, x) != nullptr; };
+  int32_t c = 0;
+  while (c < length && isSkip(text[c])) ++c;
+  if (c >= length) return true;
+  int32_t d = c + 1;
+  while (d < length && isSkip(text[d])) ++d;
+  if (isMark(text[c])) return false;
+  const bool loneMark = CAimai4::CheckVoicedPair(0, text[c]) == -1;
+  if (loneMark && c == length - 1) return false;
+  if (loneMark && d < length && isMark(text[d])) return false;
+  return true;
+}
+
 int32_t CQlas4System::MatchBackward(Qlas4MatchRequest& q) {
-  const bool raw = current_.flags == 0 || alternativeMode_;
+  bool raw = current_.flags == 0;
+  if (!raw && alternativeMode_ && !(stateWord_ & 1)) {
+    raw = CheckBackwardStart(q.text, q.length);
+    if (!raw) stateWord_ |= 1;
+  }
   const QlasChar* text = q.text;
   int32_t textLength = q.length;
   TextMap tmap = {nullptr, q.length};
+  const int32_t* callerPositions = q.positionMap;
+  const int32_t* reinserted = nullptr;
+  int32_t reinsertedCount = 0;
+  int32_t headHeld = 0;  // characters at the piece's start held for the next piece
   std::vector<QlasChar> copy;
+  std::vector<int32_t> copyPositions;
   if (!raw) {
-    copy.assign(q.text, q.text + (q.length > 0 ? q.length : 0));
-    copy.push_back(0);
+    // Held characters are written behind the piece: fold a copy with room for them.
+    const int32_t length = q.length > 0 ? q.length : 0;
+    copy.assign(q.text, q.text + length);
+    copy.resize(size_t(length) + CAimai4::kMaxHeld + 1, 0);
+    if (q.positionMap) {
+      copyPositions.assign(q.positionMap, q.positionMap + length);
+      copyPositions.resize(size_t(length) + CAimai4::kMaxHeld + 1, -1);
+    }
     NormalizeRequest n = {};
     n.text = copy.data();
-    n.length = q.length;
+    n.length = length;
     n.wantMap = 1;
     n.lastPiece = q.lastPiece;
+    n.callerPositions = q.positionMap ? copyPositions.data() : nullptr;
     n.forward = 0;
     if (!matcher_.Normalize(n)) {
       error_ = kQlas4ErrMemory;
@@ -200,16 +235,31 @@ int32_t CQlas4System::MatchBackward(Qlas4MatchRequest& q) {
     text = n.outText;
     textLength = n.outLength;
     tmap = {n.outMap, n.covered};
+    callerPositions = n.outCallerPositions;
+    reinserted = n.reinsertedLengths;
+    reinsertedCount = n.reinsertedCount;
+    headHeld = int32_t(matcher_.SourceStart() - copy.data());
   }
+  // Held items stand at the end of the covered text; a blank item stands for its whole run.
+  auto adjust = [&](int32_t k) {
+    const int32_t firstItem = tmap.covered - reinsertedCount;
+    int32_t extra = 0;
+    for (int32_t a = 0; a < reinsertedCount; ++a)
+      if (reinserted[a] > 1 && k > firstItem + a) extra += reinserted[a] - 1;
+    return k + extra;
+  };
   auto callerAt = [&](int32_t k) {
     if (k < 0) return int32_t(-1);
-    return q.positionMap ? q.positionMap[k] : k;
+    if (callerPositions) return callerPositions[k];
+    return headHeld + adjust(k);
   };
   int32_t hits = 0;
   for (int32_t i = 0; i < int32_t(records_.size()); ++i) {
     if (!TakesPart(q, i)) continue;
     TermRecord& r = records_[size_t(i)];
-    if (r.partial && !q.positionMap) r.hitStart += tmap.covered;
+    // Offsets count from the first character of the piece given now, which lies before the
+    // piece where the partial hit began.
+    if (r.partial && !q.positionMap && r.hitStart >= 0) r.hitStart += q.length;
     SearchRecord s = {1, q.lastPiece, text, textLength, r.pattern.data(), r.codes.data(),
                       r.patternLength, r.partial, r.hasShift ? r.backwardShift : nullptr, 0, 0, 0,
                       r.wildcards.data(), &r.wildcardIndex, r.alternatives, raw ? 0 : 1, r.flags,
@@ -217,6 +267,7 @@ int32_t CQlas4System::MatchBackward(Qlas4MatchRequest& q) {
     int32_t result = SearchTerm(s);
     if (result == 4) {
       ResetRecord(r, true);
+      r.partial = 0;
       s.partial = 0;
       result = SearchTerm(s);
     }
@@ -242,7 +293,10 @@ int32_t CQlas4System::MatchBackward(Qlas4MatchRequest& q) {
       r.partial = s.matched;
     }
   }
-  runningOffset_ = q.lastPiece ? 0 : runningOffset_ + tmap.covered;
+  int32_t extra = 0;
+  for (int32_t a = 0; a < reinsertedCount; ++a)
+    if (reinserted[a] > 1) extra += reinserted[a] - 1;
+  runningOffset_ = q.lastPiece ? 0 : runningOffset_ + tmap.covered + extra;
   return hits;
 }
 
