@@ -51,7 +51,6 @@ struct TermRecord {
   int32_t wildcardCount = 0;
   int32_t wildcardIndex = -1;
   std::vector<Qlas4WildcardRecord> wildcards;
-  int32_t pendingEnd = -1;  // hit end waiting for a trailing edge across pieces
 };
 
 // The working record a match kind fills for one term and hands to the search.

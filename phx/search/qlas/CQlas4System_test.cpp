@@ -349,6 +349,51 @@ TEST(Qlas4Match, CarriesPartialHitsAcrossPieces) {
   }
 }
 
+TEST(Qlas4Match, CarriesDroppedEdgesAcrossPieces) {
+  struct Case {
+    const wchar_t* expression;
+    std::vector<std::wstring> pieces;
+    int32_t hitStart, hitEnd;
+  } cases[] = {
+      // A trailing edge met at a piece's end waits for the next piece.
+      {L"ab.", {L"xab", L".y"}, 1, 3},
+      {L"ab.", {L"xab", L"y."}, 1, 2},
+      {L"ab.", {L"xab"}, 1, 2},
+      {L"ab..", {L"xab", L".", L".z"}, 1, 4},
+      {L"ab..", {L"xab", L".", L"z."}, 1, 2},
+      {L"ab..", {L"xab", L"."}, 1, 2},
+      {L"ab.", {L"xab.", L"y"}, 1, 3},
+      // A leading edge at a piece's end is remembered for a hit at the next piece's start.
+      {L"/ab", {L"x/", L"ab"}, 1, 3},
+      {L"/ab", {L"/x", L"ab"}, 2, 3},
+      {L"//ab", {L"x/", L"/", L"ab"}, 1, 4},
+      {L"//ab", {L"x/", L"/ab"}, 1, 4},
+      {L"//ab", {L"/", L"x", L"/ab"}, 3, 4},
+      {L"/ab", {L"x/a", L"b"}, 1, 3},
+  };
+  for (const Case& c : cases) {
+    std::wstring whole;
+    for (const std::wstring& piece : c.pieces) whole += piece + L"|";
+    SystemPtr system = MakeSystem(c.expression);
+    ASSERT_EQ(SetOptionsAsAlbum(system.get(), 0x10000), 0x10000u);
+    Qlas4SystemReset(system.get());
+    EXPECT_EQ(MatchPieces(system.get(), c.pieces), 1) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitStart, c.hitStart) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitEnd, c.hitEnd) << whole;
+  }
+  // A hit waiting for its edge is not carried into the next text.
+  SystemPtr system = MakeSystem(L"ab.");
+  SetOptionsAsAlbum(system.get(), 0x10000);
+  Qlas4SystemReset(system.get());
+  const int32_t kinds[1] = {0};
+  std::vector<QlasChar> piece = {0, 0, 0, 0, L'x', L'a', L'b', 0};
+  Qlas4MatchRequest request = {1, kinds, piece.data() + 4, 3, 0, 0, nullptr, nullptr};
+  EXPECT_EQ(Qlas4SystemMatch(system.get(), &request), 0);
+  EXPECT_TRUE(system->Terms()[0].flags & kTermTrailingPending);
+  Qlas4SystemReset(system.get());
+  EXPECT_EQ(MatchWhole(system.get(), L".zz"), 0);
+}
+
 // Matches the pieces from the text's end towards its start (kind 1), each with room behind;
 // pieces are listed in text order.
 int32_t MatchPiecesBackward(CQlas4System* system, const std::vector<std::wstring>& pieces) {

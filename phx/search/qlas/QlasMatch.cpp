@@ -110,25 +110,67 @@ int32_t CQlas4System::MatchForward(Qlas4MatchRequest& q) {
     if (callerPositions) return callerPositions[k];
     return runningOffset_ + (withAdjust ? adjust(k) : k);
   };
-  auto leadingMatches = [&](const TermRecord& r, int32_t first) {
+  // Leading edge: the term's dropped characters before its first kept one. The text
+  // characters directly before a hit must carry the same drop codes; at the piece's start the
+  // comparison goes on with the ones matched at the end of earlier pieces. Returns the caller
+  // position the hit starts at, or -2 when the edge does not match.
+  auto leadingStart = [&](const TermRecord& r, int32_t first) {
     const int32_t count = r.leadingDropped;
-    if (count == 0 || !tmap.map) return false;
-    for (int32_t k = 1; k <= count; ++k)
-      if (first - k < 0 || tmap.map[first - k] != r.map[size_t(count - k)]) return false;
-    return true;
+    if (count == 0 || !tmap.map) return int32_t(-2);
+    int32_t k = 1;
+    for (; k <= count && first - k >= 0; ++k)
+      if (tmap.map[first - k] != r.map[size_t(count - k)]) return int32_t(-2);
+    if (k > count) return callerAt(first - count, true);
+    // The piece's start was reached after k - 1 characters: the rest lies in earlier pieces.
+    if (r.leadingCount != count - (k - 1)) return int32_t(-2);
+    const int32_t inPiece = callerAt(first - (k - 1), true);
+    return inPiece < 0 ? inPiece : inPiece - r.leadingCount;
   };
-  auto trailingMatches = [&](const TermRecord& r, int32_t last) {
+  // Trailing edge after the hit's last character: how many of its codes (from the from-th on)
+  // the text carries from index k on, stopping at the covered text's end.
+  auto trailingRun = [&](const TermRecord& r, int32_t from, int32_t k) {
     const int32_t count = r.trailingDropped;
-    if (count == 0 || !tmap.map) return false;
-    for (int32_t k = 1; k <= count; ++k)
-      if (last + k >= tmap.covered || tmap.map[last + k] != r.map[size_t(r.termLength - count + k - 1)])
-        return false;
-    return true;
+    int32_t m = 0;
+    while (from + m < count && k + m < tmap.covered &&
+           tmap.map[k + m] == r.map[size_t(r.termLength - count + from + m)])
+      ++m;
+    return m;
+  };
+  // Leading edge at a piece's end: the longest run of the last map entries (all dropped) that
+  // equals the part of the edge not yet matched.
+  auto leadingAtEnd = [&](const TermRecord& r) {
+    const int32_t done = r.leadingCount, count = r.leadingDropped;
+    int32_t best = 0;
+    for (int32_t m = 1; m <= count - done && m <= tmap.covered; ++m) {
+      bool same = true;
+      for (int32_t j = 0; j < m && same; ++j)
+        same = tmap.map[tmap.covered - m + j] == r.map[size_t(done + j)];
+      if (same) best = m;
+    }
+    return best;
+  };
+  auto forgetEmptyStars = [](TermRecord& r) {
+    for (Qlas4WildcardRecord& w : r.wildcards)
+      if (w.flags & kWildStarEmpty) w.start = w.end = -1;
   };
   int32_t hits = 0;
   for (int32_t i = 0; i < int32_t(records_.size()); ++i) {
     if (!TakesPart(q, i)) continue;
     TermRecord& r = records_[size_t(i)];
+    if (r.flags & kTermTrailingPending) {
+      // A hit waits for the rest of its trailing edge at the start of this piece.
+      const int32_t m = tmap.map ? trailingRun(r, r.trailingCount, 0) : 0;
+      if (r.trailingCount + m == r.trailingDropped) {
+        if (m > 0) r.hitEnd = callerAt(m - 1, true);
+      } else if (m == tmap.covered && !q.lastPiece) {
+        r.trailingCount += m;
+        continue;
+      }
+      r.flags &= ~uint32_t(kTermTrailingPending);
+      RecordHit(i, hits++);
+      forgetEmptyStars(r);
+      continue;
+    }
     SearchRecord s = {0, q.lastPiece, text, textLength, r.pattern.data(), r.codes.data(),
                       r.patternLength, r.partial, r.hasShift ? r.forwardShift : nullptr, 0, 0, 0,
                       r.wildcards.data(), &r.wildcardIndex, r.alternatives, 0, r.flags, r.wildcardCount};
@@ -141,19 +183,36 @@ int32_t CQlas4System::MatchForward(Qlas4MatchRequest& q) {
     }
     if (result <= 0) {
       if (r.partial == 0 && r.leadingCount == 0) ResetRecord(r, true);
+      if (tmap.map && r.leadingDropped > 0) {
+        const int32_t m = leadingAtEnd(r);
+        if (r.leadingCount == 0 || m == tmap.covered) {
+          r.leadingCount += m;
+        } else {
+          // Kept characters now stand between the edge's start and any later hit: start over.
+          r.leadingCount = 0;
+          r.leadingCount = leadingAtEnd(r);
+        }
+      }
       continue;
     }
     int32_t first = tmap.First(s.hitFirst);
     int32_t last = tmap.Last(s.hitLast);
-    if (result == 1 && r.partial == 0) {
-      if (leadingMatches(r, first)) first -= r.leadingDropped;
-      if (trailingMatches(r, last)) last += r.trailingDropped;
-    } else if (result == 1) {
-      if (trailingMatches(r, last)) last += r.trailingDropped;
-    } else if (leadingMatches(r, first)) {
-      first -= r.leadingDropped;
+    int32_t start = callerAt(first, true);
+    bool pending = false;
+    if ((result == 1 && r.partial == 0) || result == 2) {
+      const int32_t extended = leadingStart(r, first);
+      if (extended != -2) start = extended;
     }
-    if (r.partial == 0) r.hitStart = callerAt(first, true);
+    if (result == 1 && tmap.map && r.trailingDropped > 0) {
+      const int32_t m = trailingRun(r, 0, last + 1);
+      if (m == r.trailingDropped) {
+        last += m;
+      } else if (last + 1 + m >= tmap.covered && !q.lastPiece) {
+        pending = true;
+        r.trailingCount = m;
+      }
+    }
+    if (r.partial == 0) r.hitStart = start;
     r.hitEnd = callerAt(last, true);
     for (Qlas4WildcardRecord& w : r.wildcards) {
       if (w.flags & kWildQuestionPending) w.start = w.end = callerAt(tmap.First(w.start), false);
@@ -163,9 +222,12 @@ int32_t CQlas4System::MatchForward(Qlas4MatchRequest& q) {
       w.flags &= ~uint32_t(kWildQuestionPending | kWildStarStartPending | kWildStarEndPending);
     }
     if (result == 1) {
-      RecordHit(i, hits++);
-      for (Qlas4WildcardRecord& w : r.wildcards)
-        if (w.flags & kWildStarEmpty) w.start = w.end = -1;
+      if (pending) {
+        r.flags |= kTermTrailingPending;
+      } else {
+        RecordHit(i, hits++);
+      }
+      forgetEmptyStars(r);
     } else if (!q.lastPiece) {
       r.partial = s.matched;
     }
