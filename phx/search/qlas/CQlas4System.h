@@ -13,7 +13,7 @@
 // Term-record flags.
 enum : uint32_t {
   kTermHit = 0x1,
-  kTermTrailingPending = 0x40,
+  kTermTrailingPending = 0x40,  // backward: the leading edge (the one met last) is pending
   kTermHasQuestion = 0x2000,
   kTermHasStar = 0x4000,
 };

@@ -444,6 +444,37 @@ TEST(Qlas4Match, SearchesBackwardsInPieces) {
   }
 }
 
+TEST(Qlas4Match, CarriesDroppedEdgesAcrossBackwardPieces) {
+  struct Case {
+    const wchar_t* expression;
+    std::vector<std::wstring> pieces;  // in text order; searched from the last
+    int32_t hitStart, hitEnd;          // from the first piece's start
+  } cases[] = {
+      // The trailing edge lies in a piece searched earlier.
+      {L"ab.", {L"xab", L".y"}, 3, 1},
+      {L"ab.", {L"xab", L"y."}, 2, 1},
+      {L"ab.", {L"xab."}, 3, 1},
+      {L"ab..", {L"xab", L".", L".z"}, 4, 1},
+      {L"ab..", {L"xab", L".", L"z", L"."}, 2, 1},
+      {L"ab.", {L"xa", L"b.y"}, 3, 1},
+      // The leading edge lies in a piece still to come: the hit waits for it.
+      {L"/ab", {L"x/", L"ab"}, 3, 1},
+      {L"/ab", {L"/x", L"ab"}, 3, 2},
+      {L"//ab", {L"x/", L"/", L"ab"}, 4, 1},
+      {L"/ab", {L"ab"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    std::wstring whole;
+    for (const std::wstring& piece : c.pieces) whole += piece + L"|";
+    SystemPtr system = MakeSystem(c.expression);
+    ASSERT_EQ(SetOptionsAsAlbum(system.get(), 0x10000), 0x10000u);
+    Qlas4SystemReset(system.get());
+    EXPECT_EQ(MatchPiecesBackward(system.get(), c.pieces), 1) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitStart, c.hitStart) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitEnd, c.hitEnd) << whole;
+  }
+}
+
 TEST(Qlas4Match, BackwardPiecesStartingWithAMarkAreFolded) {
   SystemPtr system = MakeSystem(L"時時");
   ASSERT_EQ(SetOptionsAsAlbum(system.get(), 0x28000), 0x28000u);

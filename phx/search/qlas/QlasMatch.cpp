@@ -315,13 +315,66 @@ int32_t CQlas4System::MatchBackward(Qlas4MatchRequest& q) {
     if (callerPositions) return callerPositions[k];
     return headHeld + adjust(k);
   };
+  const int32_t* map = tmap.map;
+  // Edges mirrored: the text comes from its end, so a trailing edge may lie in the pieces
+  // already searched and a leading edge in the pieces still to come.
+  auto leadingRun = [&](const TermRecord& r, int32_t done, int32_t k) {
+    // How many codes of the leading edge, from its end less done, stand at k and before.
+    const int32_t count = r.leadingDropped;
+    int32_t m = 0;
+    while (done + m < count && k - m >= 0 && map[k - m] == r.map[size_t(count - 1 - done - m)]) ++m;
+    return m;
+  };
+  auto trailingAtStart = [&](const TermRecord& r) {
+    // The longest run of the first map entries equal to the end of the part not yet matched.
+    const int32_t count = r.trailingDropped, done = r.trailingCount;
+    int32_t best = 0;
+    for (int32_t m = 1; m <= count - done && m <= tmap.covered; ++m) {
+      bool same = true;
+      for (int32_t j = 0; j < m && same; ++j)
+        same = map[j] == r.map[size_t(r.termLength - done - m + j)];
+      if (same) best = m;
+    }
+    return best;
+  };
+  auto trailingEnd = [&](const TermRecord& r, int32_t last) {
+    // The caller position of the hit's last character with its trailing edge, or -2.
+    const int32_t count = r.trailingDropped;
+    int32_t k = 1;
+    for (; k <= count && last + k < tmap.covered; ++k)
+      if (map[last + k] != r.map[size_t(r.termLength - count + k - 1)]) return int32_t(-2);
+    if (k > count) return callerAt(last + count);
+    if (r.trailingCount != count - (k - 1)) return int32_t(-2);
+    const int32_t inPiece = callerAt(last + (k - 1));
+    return inPiece < 0 || q.positionMap ? inPiece : inPiece + r.trailingCount;
+  };
+  auto forgetEmptyStars = [](TermRecord& r) {
+    for (Qlas4WildcardRecord& w : r.wildcards)
+      if (w.flags & kWildStarEmpty) w.start = w.end = -1;
+  };
   int32_t hits = 0;
   for (int32_t i = 0; i < int32_t(records_.size()); ++i) {
     if (!TakesPart(q, i)) continue;
     TermRecord& r = records_[size_t(i)];
     // Offsets count from the first character of the piece given now, which lies before the
-    // piece where the partial hit began.
-    if (r.partial && !q.positionMap && r.hitStart >= 0) r.hitStart += q.length;
+    // pieces searched earlier.
+    const bool shift = !q.positionMap && (r.partial || (r.flags & kTermTrailingPending));
+    if (shift && r.hitStart >= 0) r.hitStart += q.length;
+    if (r.flags & kTermTrailingPending) {
+      // A hit waits for the rest of its leading edge at the end of this piece.
+      if (r.hitEnd >= 0 && !q.positionMap) r.hitEnd += q.length;
+      const int32_t m = map ? leadingRun(r, r.leadingCount, tmap.covered - 1) : 0;
+      if (r.leadingCount + m == r.leadingDropped) {
+        if (m > 0) r.hitEnd = callerAt(tmap.covered - m);
+      } else if (m == tmap.covered && !q.lastPiece) {
+        r.leadingCount += m;
+        continue;
+      }
+      r.flags &= ~uint32_t(kTermTrailingPending);
+      RecordHit(i, hits++);
+      forgetEmptyStars(r);
+      continue;
+    }
     SearchRecord s = {1, q.lastPiece, text, textLength, r.pattern.data(), r.codes.data(),
                       r.patternLength, r.partial, r.hasShift ? r.backwardShift : nullptr, 0, 0, 0,
                       r.wildcards.data(), &r.wildcardIndex, r.alternatives, raw ? 0 : 1, r.flags,
@@ -334,12 +387,36 @@ int32_t CQlas4System::MatchBackward(Qlas4MatchRequest& q) {
       result = SearchTerm(s);
     }
     if (result <= 0) {
-      if (r.partial == 0) ResetRecord(r, true);
+      if (r.partial == 0 && r.trailingCount == 0) ResetRecord(r, true);
+      if (map && r.trailingDropped > 0) {
+        const int32_t m = trailingAtStart(r);
+        if (r.trailingCount == 0 || m == tmap.covered) {
+          r.trailingCount += m;
+        } else {
+          r.trailingCount = 0;
+          r.trailingCount = trailingAtStart(r);
+        }
+      }
       continue;
     }
     const int32_t lastChar = tmap.Last(s.hitFirst);
-    const int32_t firstChar = tmap.First(s.hitLast);
-    if (r.partial == 0) r.hitStart = callerAt(lastChar);
+    int32_t firstChar = tmap.First(s.hitLast);
+    int32_t end = callerAt(lastChar);
+    bool pending = false;
+    if (map && ((result == 1 && r.partial == 0) || result == 2) && r.trailingDropped > 0) {
+      const int32_t extended = trailingEnd(r, lastChar);
+      if (extended != -2) end = extended;
+    }
+    if (map && result == 1 && r.leadingDropped > 0) {
+      const int32_t m = leadingRun(r, 0, firstChar - 1);
+      if (m == r.leadingDropped) {
+        firstChar -= m;
+      } else if (firstChar - 1 - m < 0 && !q.lastPiece) {
+        pending = true;
+        r.leadingCount = m;
+      }
+    }
+    if (r.partial == 0) r.hitStart = end;
     r.hitEnd = callerAt(firstChar);
     for (Qlas4WildcardRecord& w : r.wildcards) {
       if (w.flags & kWildQuestionPending) w.start = w.end = callerAt(tmap.First(w.start));
@@ -348,9 +425,12 @@ int32_t CQlas4System::MatchBackward(Qlas4MatchRequest& q) {
       w.flags &= ~uint32_t(kWildQuestionPending | kWildStarStartPending | kWildStarEndPending);
     }
     if (result == 1) {
-      RecordHit(i, hits++);
-      for (Qlas4WildcardRecord& w : r.wildcards)
-        if (w.flags & kWildStarEmpty) w.start = w.end = -1;
+      if (pending) {
+        r.flags |= kTermTrailingPending;
+      } else {
+        RecordHit(i, hits++);
+      }
+      forgetEmptyStars(r);
     } else if (!q.lastPiece) {
       r.partial = s.matched;
     }
