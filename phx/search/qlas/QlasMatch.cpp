@@ -346,7 +346,7 @@ int32_t CQlas4System::MatchBackward(Qlas4MatchRequest& q) {
     if (k > count) return callerAt(last + count);
     if (r.trailingCount != count - (k - 1)) return int32_t(-2);
     const int32_t inPiece = callerAt(last + (k - 1));
-    return inPiece < 0 || q.positionMap ? inPiece : inPiece + r.trailingCount;
+    return inPiece < 0 ? inPiece : inPiece + r.trailingCount;
   };
   auto forgetEmptyStars = [](TermRecord& r) {
     for (Qlas4WildcardRecord& w : r.wildcards)
