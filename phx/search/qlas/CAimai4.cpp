@@ -176,7 +176,7 @@ void CAimai4::AddItem(QlasChar c, int32_t length, int32_t position) {
 // Holds the tail of [begin, *end): voiced pairs repeatedly, else one starter. The store
 // never takes more than kMaxHeld items: what does not fit is folded in this piece, which
 // folds ordinary text exactly as holding would.
-void CAimai4::HoldTail(QlasChar* s, int32_t* pos, int32_t begin, int32_t* end) {
+void CAimai4::HoldTail(QlasChar* s, int32_t* pos, int32_t begin, int32_t* end, int32_t reserved) {
   struct Item { QlasChar c; int32_t length; int32_t position; };
   Item found[kMaxHeld];
   int32_t count = 0;
@@ -198,7 +198,7 @@ void CAimai4::HoldTail(QlasChar* s, int32_t* pos, int32_t begin, int32_t* end) {
     } else if (!In(kStarters, s[j])) {
       break;
     }
-    if (heldCount_ + count + n > kMaxHeld) break;
+    if (heldCount_ + reserved + count + n > kMaxHeld) break;
     for (int32_t k = 0; k < n; ++k) found[count++] = step[k];
     e = pair ? i : j;
     if (!pair) break;
@@ -237,6 +237,27 @@ int32_t CAimai4::TakeHead(QlasChar* s, int32_t* pos, int32_t n, int32_t* itemsOu
   return b;
 }
 
+void CAimai4::TakeStore(HeldItems* items) {
+  items->count = heldCount_;
+  std::memcpy(items->chars, heldChars_, sizeof(QlasChar) * size_t(heldCount_));
+  std::memcpy(items->lengths, heldLengths_, sizeof(int32_t) * size_t(heldCount_));
+  std::memcpy(items->positions, heldPositions_, sizeof(int32_t) * size_t(heldCount_));
+  heldCount_ = 0;
+  heldChars_[0] = 0;
+}
+
+// Writes the items into the caller's text (and positions) from index at on, and reports their
+// source lengths.
+void CAimai4::Reinsert(const HeldItems& items, QlasChar* s, int32_t* pos, int32_t at,
+                       NormalizeRequest& request) {
+  for (int32_t m = 0; m < items.count; ++m) {
+    s[at + m] = items.chars[m];
+    if (pos) pos[at + m] = items.positions[m];
+    reinserted_[m] = items.lengths[m];
+  }
+  request.reinsertedCount = items.count;
+}
+
 int32_t CAimai4::Normalize(NormalizeRequest& request) {
   request_ = &request;
   request.outText = out_;
@@ -257,32 +278,44 @@ int32_t CAimai4::Normalize(NormalizeRequest& request) {
   int32_t* pos = request.callerPositions;
   int32_t begin = 0;
   int32_t end = length;
-  const bool pieces = request.forward == 1 && (heldCount_ > 0 || !request.lastPiece);
-  if (pieces) {
+  const bool pieces = heldCount_ > 0 || !request.lastPiece;
+  if (pieces && request.forward == 1) {
     const int32_t previous = heldCount_;
     int32_t taken = 0;
     if (previous > 0) begin = TakeHead(s, pos, length, &taken);
     if (begin < length || request.lastPiece) {
       // Write every held item in front of the rest of the piece (the caller keeps room).
-      const int32_t k = heldCount_;
-      QlasChar items[kMaxHeld];
-      int32_t lengths[kMaxHeld], positions[kMaxHeld];
-      std::memcpy(items, heldChars_, sizeof(QlasChar) * size_t(k));
-      std::memcpy(lengths, heldLengths_, sizeof(int32_t) * size_t(k));
-      std::memcpy(positions, heldPositions_, sizeof(int32_t) * size_t(k));
-      heldCount_ = 0;
-      heldChars_[0] = 0;
+      HeldItems items;
+      TakeStore(&items);
       if (!request.lastPiece) HoldTail(s, pos, begin, &end);
-      const int32_t start = begin - k;
-      for (int32_t m = 0; m < k; ++m) {
-        s[start + m] = items[m];
-        if (pos) pos[start + m] = positions[m];
-        reinserted_[m] = lengths[m];
-      }
-      request.reinsertedCount = k;
-      begin = start;
+      begin -= items.count;
+      Reinsert(items, s, pos, begin, request);
     } else {
       end = begin;  // used up: the taken items stay held, nothing is folded
+    }
+  } else if (pieces) {
+    // Backward: this piece lies before the one folded last. Its tail may join the characters
+    // held from the start of that piece; they follow it in the text.
+    if (heldCount_ > 0) {
+      HeldItems later;
+      TakeStore(&later);
+      HoldTail(s, pos, 0, &end, later.count);
+      for (int32_t m = 0; m < later.count; ++m)
+        AddItem(later.chars[m], later.lengths[m], later.positions[m]);
+    }
+    if (end > 0 || request.lastPiece) {
+      // Write every held item directly behind the rest of the piece (the caller keeps room).
+      HeldItems items;
+      TakeStore(&items);
+      const int32_t rest = end;
+      if (!request.lastPiece) {
+        int32_t taken = 0;
+        begin = TakeHead(s, pos, rest, &taken);
+      }
+      Reinsert(items, s, pos, rest, request);
+      end = rest + items.count;
+    } else {
+      begin = end = 0;  // used up: the taken items stay held, nothing is folded
     }
   }
   sourceStart_ = s + begin;

@@ -103,7 +103,17 @@ class CAimai4 {
   bool IsBlank(QlasChar c) const;
   int32_t NextNonBlank(const QlasChar* s, int32_t n, int32_t i) const;
   int32_t PrevNonBlank(const QlasChar* s, int32_t i) const;
-  void HoldTail(QlasChar* s, int32_t* pos, int32_t begin, int32_t* end);
+  struct HeldItems {
+    QlasChar chars[kMaxHeld];
+    int32_t lengths[kMaxHeld];
+    int32_t positions[kMaxHeld];
+    int32_t count;
+  };
+  // Holds the tail of [begin, *end); reserved items of the store are spoken for already.
+  void HoldTail(QlasChar* s, int32_t* pos, int32_t begin, int32_t* end, int32_t reserved = 0);
+  void TakeStore(HeldItems* items);
+  void Reinsert(const HeldItems& items, QlasChar* s, int32_t* pos, int32_t at,
+                NormalizeRequest& request);
   int32_t TakeHead(QlasChar* s, int32_t* pos, int32_t n, int32_t* itemsOut);
   void AddItem(QlasChar c, int32_t length, int32_t position);
 

@@ -306,6 +306,79 @@ TEST(Aimai4, NeverHoldsMoreThanItsStoreAtAPieceEnd) {
   }
 }
 
+// Folds the pieces from the text's end towards its start, each in a buffer with room behind
+// it; returns the outputs put back into text order.
+std::wstring FoldPiecesBackward(CAimai4& matcher, const std::vector<std::wstring>& pieces) {
+  std::wstring all;
+  for (size_t i = pieces.size(); i-- > 0;) {
+    std::vector<QlasChar> buffer(pieces[i].size() + 64, L'#');
+    std::copy(pieces[i].begin(), pieces[i].end(), buffer.begin());
+    NormalizeRequest request = {buffer.data(), int32_t(pieces[i].size()), 1, i == 0 ? 1 : 0,
+                                nullptr, 0};
+    if (!matcher.Normalize(request)) return L"<failed>";
+    all.insert(0, std::wstring(request.outText, request.outText + request.outLength));
+    EXPECT_LE(matcher.HeldCount(), CAimai4::kMaxHeld);
+    for (size_t k = pieces[i].size() + 32; k < buffer.size(); ++k) EXPECT_EQ(buffer[k], L'#') << k;
+  }
+  return all;
+}
+
+TEST(Aimai4, HoldsCharactersAcrossBackwardPieces) {
+  // The piece after the boundary comes first: its head ゛ is held; the piece before gives up
+  // its tail き, and both are written behind the rest of that piece.
+  CAimai4 matcher(-1, 0x820, nullptr);
+  std::vector<QlasChar> later = {L'゛', L'x', 0};
+  NormalizeRequest a = {later.data(), 2, 1, 0, nullptr, 0};
+  ASSERT_EQ(matcher.Normalize(a), 1);
+  EXPECT_EQ(std::wstring(a.outText, a.outText + a.outLength), L"x");
+  EXPECT_EQ(a.covered, 1);
+  EXPECT_EQ(a.outMap[0], 0);
+  EXPECT_EQ(matcher.HeldCount(), 1);
+  std::vector<QlasChar> earlier = {L'か', L'き', 0, 0, 0};
+  int32_t positions[5] = {10, 11, 0, 0, 0};
+  NormalizeRequest b = {earlier.data(), 2, 1, 1, positions, 0};
+  ASSERT_EQ(matcher.Normalize(b), 1);
+  EXPECT_EQ(std::wstring(b.outText, b.outText + b.outLength), L"カギ");
+  EXPECT_EQ(b.covered, 3);
+  EXPECT_EQ(b.reinsertedCount, 2);
+  EXPECT_EQ(std::wstring(earlier.begin(), earlier.begin() + 3), L"かき゛");
+  EXPECT_EQ(positions[1], 11);
+  EXPECT_EQ(positions[2], 0);  // the held ゛ was the first character of the later piece
+  EXPECT_EQ(matcher.HeldCount(), 0);
+
+  struct Case {
+    uint32_t flags;
+    std::vector<std::wstring> pieces;
+  } cases[] = {
+      {0x820, {L"かき", L"゛"}},
+      {0x820, {L"き", L"゛か"}},
+      {0x820, {L"あき", L"゛", L"゛く"}},
+      {0x8820, {L"ab き", L" ゛ cd"}},
+      {0x1FFFFB4, {L"ﾃ", L"ﾞｨスク"}},
+      {0x1FFFFB4, {L"ヴ", L"ァイオリン"}},
+      {0x1FFFFB4, {L"ｳﾞ", L"ｧ"}},
+      {0x1FFFFB4, {L"ウ", L"゛", L"ォ"}},
+      {0x1FFFFB4, {L"シ", L"ェ"}},
+      {0x1FFFFB4, {L"abc", L"def"}},
+  };
+  for (const Case& c : cases) {
+    std::wstring whole;
+    for (const std::wstring& piece : c.pieces) whole += piece;
+    CAimai4 m(-1, c.flags, nullptr);
+    EXPECT_EQ(FoldPiecesBackward(m, c.pieces), FoldText(c.flags, whole).text) << whole;
+  }
+}
+
+TEST(Aimai4, NeverHoldsMoreThanItsStoreAtABackwardPiece) {
+  std::wstring pairs;
+  for (int i = 0; i < 40; ++i) pairs += L"う゛";
+  for (uint32_t flags : {0x820u, 0x1FFFFB4u}) {
+    CAimai4 matcher(-1, flags, nullptr);
+    EXPECT_EQ(FoldPiecesBackward(matcher, {L"x" + pairs, L"ぁ"}),
+              FoldText(flags, L"x" + pairs + L"ぁ").text);
+  }
+}
+
 TEST(Aimai4, ComparesThroughTheFlatFunctions) {
   int32_t error = -1;
   CAimai4* matcher = Qlas4AimaiCreate(0, -1, &error);

@@ -13,7 +13,7 @@
 // Term-record flags.
 enum : uint32_t {
   kTermHit = 0x1,
-  kTermTrailingPending = 0x40,
+  kTermTrailingPending = 0x40,  // backward: the leading edge (the one met last) is pending
   kTermHasQuestion = 0x2000,
   kTermHasStar = 0x4000,
 };
@@ -51,7 +51,6 @@ struct TermRecord {
   int32_t wildcardCount = 0;
   int32_t wildcardIndex = -1;
   std::vector<Qlas4WildcardRecord> wildcards;
-  int32_t pendingEnd = -1;  // hit end waiting for a trailing edge across pieces
 };
 
 // The working record a match kind fills for one term and hands to the search.
@@ -108,6 +107,9 @@ class CQlas4System {
   static int32_t QuickSearch(SearchRecord& record, bool backward);
   static int32_t WildcardSearch(SearchRecord& record, bool backward);
   int32_t AlternativeSearch(SearchRecord& record, bool backward);
+  // False when a backward piece must be folded before it is searched (QlasMatch.cpp).
+  bool CheckBackwardStart(const QlasChar* text, int32_t length) const;
+  int32_t StateWord() const { return stateWord_; }
 
  private:
   void ResetRecord(TermRecord& record, bool full);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,160 @@ TEST(Qlas4Match, CarriesPartialHitsAcrossPieces) {
     EXPECT_EQ(Result(system.get(), 1).hitStart, c.hitStart) << c.expression;
     EXPECT_EQ(Result(system.get(), 1).hitEnd, c.hitEnd) << c.expression;
   }
+}
+
+TEST(Qlas4Match, CarriesDroppedEdgesAcrossPieces) {
+  struct Case {
+    const wchar_t* expression;
+    std::vector<std::wstring> pieces;
+    int32_t hitStart, hitEnd;
+  } cases[] = {
+      // A trailing edge met at a piece's end waits for the next piece.
+      {L"ab.", {L"xab", L".y"}, 1, 3},
+      {L"ab.", {L"xab", L"y."}, 1, 2},
+      {L"ab.", {L"xab"}, 1, 2},
+      {L"ab..", {L"xab", L".", L".z"}, 1, 4},
+      {L"ab..", {L"xab", L".", L"z."}, 1, 2},
+      {L"ab..", {L"xab", L"."}, 1, 2},
+      {L"ab.", {L"xab.", L"y"}, 1, 3},
+      // A leading edge at a piece's end is remembered for a hit at the next piece's start.
+      {L"/ab", {L"x/", L"ab"}, 1, 3},
+      {L"/ab", {L"/x", L"ab"}, 2, 3},
+      {L"//ab", {L"x/", L"/", L"ab"}, 1, 4},
+      {L"//ab", {L"x/", L"/ab"}, 1, 4},
+      {L"//ab", {L"/", L"x", L"/ab"}, 3, 4},
+      {L"/ab", {L"x/a", L"b"}, 1, 3},
+  };
+  for (const Case& c : cases) {
+    std::wstring whole;
+    for (const std::wstring& piece : c.pieces) whole += piece + L"|";
+    SystemPtr system = MakeSystem(c.expression);
+    ASSERT_EQ(SetOptionsAsAlbum(system.get(), 0x10000), 0x10000u);
+    Qlas4SystemReset(system.get());
+    EXPECT_EQ(MatchPieces(system.get(), c.pieces), 1) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitStart, c.hitStart) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitEnd, c.hitEnd) << whole;
+  }
+  // A hit waiting for its edge is not carried into the next text.
+  SystemPtr system = MakeSystem(L"ab.");
+  SetOptionsAsAlbum(system.get(), 0x10000);
+  Qlas4SystemReset(system.get());
+  const int32_t kinds[1] = {0};
+  std::vector<QlasChar> piece = {0, 0, 0, 0, L'x', L'a', L'b', 0};
+  Qlas4MatchRequest request = {1, kinds, piece.data() + 4, 3, 0, 0, nullptr, nullptr};
+  EXPECT_EQ(Qlas4SystemMatch(system.get(), &request), 0);
+  EXPECT_TRUE(system->Terms()[0].flags & kTermTrailingPending);
+  Qlas4SystemReset(system.get());
+  EXPECT_EQ(MatchWhole(system.get(), L".zz"), 0);
+}
+
+// Matches the pieces from the text's end towards its start (kind 1), each with room behind;
+// pieces are listed in text order.
+int32_t MatchPiecesBackward(CQlas4System* system, const std::vector<std::wstring>& pieces) {
+  int32_t total = 0;
+  const int32_t kinds[1] = {0};
+  for (size_t i = pieces.size(); i-- > 0;) {
+    std::vector<QlasChar> buffer(pieces[i].begin(), pieces[i].end());
+    buffer.resize(pieces[i].size() + 33, 0);
+    Qlas4MatchRequest request = {1, kinds, buffer.data(), int32_t(pieces[i].size()), i == 0 ? 1 : 0,
+                                 1, nullptr, nullptr};
+    total += Qlas4SystemMatch(system, &request);
+  }
+  return total;
+}
+
+TEST(Qlas4Match, SearchesBackwardsInPieces) {
+  struct Case {
+    const wchar_t* expression;
+    uint32_t flags;
+    std::vector<std::wstring> pieces;
+    int32_t hits;
+    int32_t hitStart, hitEnd;  // the hit's last and first character, from the last piece's start
+  } cases[] = {
+      {L"cd", 0, {L"abcd"}, 1, 3, 2},
+      {L"ab", 0, {L"xxa", L"bc"}, 1, 3, 2},
+      {L"ab", 0, {L"xa", L"yy", L"b"}, 0, -1, -1},
+      // Iteration marks repeat the characters before them, also when read from the end.
+      {L"時時", 0x20000, {L"x時々y"}, 1, 2, 1},
+      {L"ｶﾞｶﾞ", 0x20000, {L"aｶﾞヽ"}, 1, 3, 1},
+      {L"時時", 0x20000, {L"x時", L"々y"}, 0, -1, -1},
+      // A voiced mark after a piece boundary joins the kana before it.
+      {L"カギ", 0x820, {L"かき", L"゛"}, 1, 2, 0},
+      {L"ギ", 0x820, {L"xき", L"゛"}, 1, 2, 1},
+      // A blank run held behind a piece counts with all its characters.
+      {L"キャノン", kAlbumFuzzy, {L"xキ", L"ャ  ノン"}, 1, 6, 1},
+      {L"キヤノン", kAlbumFuzzy, {L"xキ", L"  ヤノン"}, 1, 6, 1},
+      {L"キヤ", kAlbumFuzzy, {L"xキ", L"  ヤz"}, 1, 4, 1},
+  };
+  for (const Case& c : cases) {
+    std::wstring whole;
+    for (const std::wstring& piece : c.pieces) whole += piece;
+    SystemPtr system = MakeSystem(c.expression);
+    SetOptionsAsAlbum(system.get(), c.flags);
+    Qlas4SystemReset(system.get());
+    EXPECT_EQ(MatchPiecesBackward(system.get(), c.pieces), c.hits) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitStart, c.hitStart) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitEnd, c.hitEnd) << whole;
+  }
+}
+
+TEST(Qlas4Match, CarriesDroppedEdgesAcrossBackwardPieces) {
+  struct Case {
+    const wchar_t* expression;
+    std::vector<std::wstring> pieces;  // in text order; searched from the last
+    int32_t hitStart, hitEnd;          // from the first piece's start
+  } cases[] = {
+      // The trailing edge lies in a piece searched earlier.
+      {L"ab.", {L"xab", L".y"}, 3, 1},
+      {L"ab.", {L"xab", L"y."}, 2, 1},
+      {L"ab.", {L"xab."}, 3, 1},
+      {L"ab..", {L"xab", L".", L".z"}, 4, 1},
+      {L"ab..", {L"xab", L".", L"z", L"."}, 2, 1},
+      {L"ab.", {L"xa", L"b.y"}, 3, 1},
+      // The leading edge lies in a piece still to come: the hit waits for it.
+      {L"/ab", {L"x/", L"ab"}, 3, 1},
+      {L"/ab", {L"/x", L"ab"}, 3, 2},
+      {L"//ab", {L"x/", L"/", L"ab"}, 4, 1},
+      {L"/ab", {L"ab"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    std::wstring whole;
+    for (const std::wstring& piece : c.pieces) whole += piece + L"|";
+    SystemPtr system = MakeSystem(c.expression);
+    ASSERT_EQ(SetOptionsAsAlbum(system.get(), 0x10000), 0x10000u);
+    Qlas4SystemReset(system.get());
+    EXPECT_EQ(MatchPiecesBackward(system.get(), c.pieces), 1) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitStart, c.hitStart) << whole;
+    EXPECT_EQ(Result(system.get(), 1).hitEnd, c.hitEnd) << whole;
+  }
+}
+
+TEST(Qlas4Match, BackwardPiecesStartingWithAMarkAreFolded) {
+  SystemPtr system = MakeSystem(L"時時");
+  ASSERT_EQ(SetOptionsAsAlbum(system.get(), 0x28000), 0x28000u);
+  ASSERT_TRUE(system->AlternativeMode());
+  struct Case {
+    const wchar_t* piece;
+    bool passes;
+  } cases[] = {
+      {L"々ab", false}, {L" 々ab", false}, {L"ﾞ", false},  {L" ﾞ ", true}, {L"ﾞ々x", false},
+      {L"ﾞ x", true},   {L"a々", true},    {L"ｶﾞ々", true}, {L"", true},    {L"  ", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(system->CheckBackwardStart(c.piece, int32_t(std::wcslen(c.piece))), c.passes) << c.piece;
+  // Without iteration marks every piece may be searched raw.
+  SystemPtr plain = MakeSystem(L"國");
+  SetOptionsAsAlbum(plain.get(), 0x4000);
+  EXPECT_TRUE(plain->CheckBackwardStart(L"々ab", 3));
+
+  // Once a piece needed folding, the rest of the text is folded too; a new text starts raw.
+  Qlas4SystemReset(system.get());
+  MatchPiecesBackward(system.get(), {L"ab", L"々c"});
+  EXPECT_EQ(system->StateWord() & 1, 1);
+  Qlas4SystemReset(system.get());
+  EXPECT_EQ(system->StateWord(), 0);
+  EXPECT_EQ(MatchPiecesBackward(system.get(), {L"ab時々c"}), 1);
+  EXPECT_EQ(system->StateWord(), 0);
 }
 
 TEST(Qlas4Match, AnchoredKinds) {

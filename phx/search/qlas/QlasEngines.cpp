@@ -258,16 +258,37 @@ int32_t CQlas4System::AlternativeSearch(SearchRecord& r, bool backward) {
         ++p;
         continue;
       }
-      if (!backward && marks && InSet(marks, c) && lastChar_) {
+      if (marks && InSet(marks, c) && (backward || lastChar_)) {
         bool ok = false;
-        if (CAimai4::CheckVoicedPair(previousChar_, lastChar_) == 2) {
-          if (p + 1 < plen && InSet(set(p), previousChar_) && InSet(set(p + 1), lastChar_)) {
-            p += 2;
+        if (!backward) {
+          if (CAimai4::CheckVoicedPair(previousChar_, lastChar_) == 2) {
+            if (p + 1 < plen && InSet(set(p), previousChar_) && InSet(set(p + 1), lastChar_)) {
+              p += 2;
+              ok = true;
+            }
+          } else if (InSet(set(p), lastChar_)) {
+            ++p;
             ok = true;
           }
-        } else if (InSet(set(p), lastChar_)) {
-          ++p;
-          ok = true;
+        } else {
+          // The repeated characters lie before the mark in the text, not yet consumed: the
+          // two nearest that are neither skip characters nor marks.
+          QlasChar last = 0, previous = 0;
+          for (int32_t k = pos(t) - 1; k >= 0 && !previous; --k) {
+            const QlasChar x = r.text[k];
+            if (InSet(skip, x) || InSet(marks, x)) continue;
+            if (!last) last = x; else previous = x;
+          }
+          const int32_t pair = CAimai4::CheckVoicedPair(previous, last);
+          if (pair == 2) {
+            if (p + 1 < plen && InSet(set(p), last) && InSet(set(p + 1), previous)) {
+              p += 2;
+              ok = true;
+            }
+          } else if (pair == -1 || InSet(set(p), last)) {
+            ++p;
+            ok = true;
+          }
         }
         if (ok) {
           if (first < 0) first = t;
