@@ -42,6 +42,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${SUITE_
 
 enable_testing()
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/StringTableCheck.cmake)
 
 # suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS])
 # A GoogleTest program beside the code it tests; each test case runs as its own process
