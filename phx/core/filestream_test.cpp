@@ -249,3 +249,18 @@ TEST(FileStreams, SeeksInsideAndOutsideTheBufferReadTheFile) {
     }
   }
 }
+
+// Past the end the position is kept; reading there fails with the read message.
+TEST(FileStreams, SeekPastTheEndKeepsThePositionAndReadingFails) {
+  suitetest::TempFolder dir;
+  std::string path = Make(dir, "end", std::string(3000, 'e'));
+  ifile in(path.c_str());
+  EXPECT_EQ(in.Seek(6000, 0), 6000);
+  EXPECT_EQ(in.Tell(), 6000);
+  EXPECT_EQ(in.Remaining(), -3000);
+  char c;
+  EXPECT_EQ(IdOf([&] { in.Read(&c, 1); }), 12001u);
+  EXPECT_EQ(in.Seek(-2, 2), 2998);
+  EXPECT_EQ(IdOf([&] { in.ReadInt(); }), 12001u) << "two bytes short";
+  EXPECT_EQ(IdOf([&] { in.Seek(-1, 0); }), 12001u);
+}
