@@ -177,7 +177,8 @@ void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
   for (auto _ : state) {
     bytes = 0;
     for (const std::string& path : paths) {
-      HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      HANDLE file =
+          CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
       if (file == INVALID_HANDLE_VALUE) {
         state.SkipWithError("file missing");
         break;
