@@ -53,6 +53,7 @@ set(SUITE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${SUITE_WINEPREFIX})
 
 enable_testing()
+include(${CMAKE_CURRENT_LIST_DIR}/StringTableCheck.cmake)
 
 # ---------------------------------------------------------------------------------------
 # The 32-bit check

@@ -1,7 +1,8 @@
 // Benchmarks of the album catalog, run under Wine:
 //  - opening a catalog of 1,000 albums whose index files hold 100,000 entries: the catalog
 //    file alone, and the catalog with every album's entries read (records, memos, keywords,
-//    Exif texts; thumbnails stay in the files until drawn);
+//    Exif texts; thumbnails stay in the files until drawn), as a search does; beside them a
+//    plain read of the same files, the anchor of their ratio;
 //  - registering a folder of 200 camera-sized JPEG photos as a folder album: one entry per
 //    photo with its picture information, Exif text and thumbnail, and the album's index file.
 // The photos come from the folder named by PHX_BENCH_PHOTOS (a Windows path), so that other
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "phx/core/CatalogTestSupport.h"
 #include "phx/core/PhxCategory.h"
@@ -158,6 +160,40 @@ void BM_OpenCatalogAndReadAll100000Entries(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenCatalogAndReadAll100000Entries)->Unit(benchmark::kMillisecond);
+
+// The anchor of the two above: the same files (the catalog file and every index file) read
+// whole with the platform's plain calls, one read per file, nothing parsed.
+void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
+  CatalogFolders folders = Large().folders;
+  folders.keepFileAtExit = true;
+  std::vector<std::string> paths{folders.catalogPath};
+  {
+    PhxData catalog(folders, &Formats());
+    for (PhxCategory* a = catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
+      paths.push_back(a->GetItemFilePath());
+  }
+  std::vector<char> buffer;
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const std::string& path : paths) {
+      HANDLE file =
+          CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (file == INVALID_HANDLE_VALUE) {
+        state.SkipWithError("file missing");
+        break;
+      }
+      const DWORD size = GetFileSize(file, nullptr);
+      if (buffer.size() < size) buffer.resize(size);
+      DWORD got = 0;
+      ReadFile(file, buffer.data(), size, &got, nullptr);
+      CloseHandle(file);
+      bytes += got;
+    }
+  }
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_PlainReadOfTheSameFiles)->Unit(benchmark::kMillisecond);
 
 // Photos made here are removed when the program ends.
 struct MadePhotos {

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs the catalog benchmarks under Wine and times vipsthumbnail (natively) making 144-pixel
-# thumbnails of the same 200 photos. Usage: bench/catalog/run-bench.sh [build folder]
+# thumbnails of the same 200 photos, and prints the ratio of reading every entry of a large
+# catalog to a plain read of the same files.
+# Usage: bench/catalog/run-bench.sh [build folder [benchmark options]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
+shift $(( $# > 0 ? 1 : 0 ))
 photos=${PHX_BENCH_DIR:-/tmp/phxbench-photos}
 mkdir -p "$photos"
 if [ ! -f "$photos/P0199.JPG" ]; then
@@ -24,8 +27,22 @@ PY
   for i in $(seq 1 199); do cp "$photos/P0000.JPG" "$photos/$(printf 'P%04d.JPG' "$i")"; done
 fi
 winphotos="Z:$(echo "$photos" | tr '/' '\\')"
+results=$(mktemp)
 PHX_BENCH_PHOTOS="$winphotos" "$root/tools/wine-run.sh" "$build/wineprefix" "$build/bin/catalog_bench.exe" \
-  --benchmark_counters_tabular=true
+  --benchmark_counters_tabular=true --benchmark_out="Z:$(echo "$results" | tr '/' '\\')" \
+  --benchmark_out_format=json "$@"
+# Reading every entry against a plain read of the same files, from the same run.
+python3 - "$results" <<'PY'
+import json, sys
+runs = {b['name']: b for b in json.load(open(sys.argv[1]))['benchmarks']}
+def ms(name):
+    b = runs.get(name)
+    return b and b['real_time'] * {'ms': 1, 'us': 1e-3, 'ns': 1e-6, 's': 1e3}[b['time_unit']]
+full, plain = ms('BM_OpenCatalogAndReadAll100000Entries'), ms('BM_PlainReadOfTheSameFiles')
+if full and plain:
+    print(f"reading all 100,000 entries: {full:.0f} ms; plain read of the same files: {plain:.0f} ms; ratio {full / plain:.1f}")
+PY
+rm -f "$results"
 if command -v vipsthumbnail >/dev/null; then
   out=$(mktemp -d)
   start=$(date +%s.%N)

@@ -55,7 +55,8 @@ void PhxCategory::LoadItems() {
     changed_ = false;
     return;
   }
-  RunReportingFailure([&] { ReadIndexFile(path); });
+  damagedIndex_.clear();
+  if (!RunReportingFailure([&] { ReadIndexFile(path); })) damagedIndex_ = path;
   // What could be read is shown; the file itself stays until the album really changes.
   changed_ = false;
   const int32_t drive = location_.DriveType();
@@ -92,8 +93,27 @@ bool PhxCategory::SaveItems(const char* path) {
   if (!changed_) return false;
   return RunReportingFailure([&] {
     EnsureAllThumbnails();
-    WriteIndexFile(path ? std::string(path) : GetItemFilePath());
+    const std::string target = path ? std::string(path) : GetItemFilePath();
+    KeepDamagedIndexAside(target);
+    WriteIndexFile(target);
   });
+}
+
+// Before a file that was read only part-way is first written over, a copy of it is kept
+// beside it and the user told which album it belongs to; without the copy nothing is
+// written (12002) and the album stays changed.
+void PhxCategory::KeepDamagedIndexAside(const std::string& target) {
+  if (damagedIndex_.empty() || !SamePath(target.c_str(), damagedIndex_.c_str())) return;
+  if (!EntryExists(target)) {
+    damagedIndex_.clear();
+    return;
+  }
+  const std::string aside = FreeAsideName(target);
+  if (!CopyFileA(target.c_str(), aside.c_str(), TRUE)) ThrowMessage(kMsgWriteFailed);
+  damagedIndex_.clear();
+  char text[1024];
+  std::snprintf(text, sizeof text, LoadMessageText(kMsgDamagedIndexKept).c_str(), record_.name, aside.c_str());
+  ReportCatalogText(text, kMsgDamagedIndexKept);
 }
 
 void PhxCategory::WriteIndexFile(const std::string& path) {

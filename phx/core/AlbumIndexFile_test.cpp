@@ -430,3 +430,34 @@ TEST_F(IndexFileTest, FolderOnANetworkDriveKeepsItsIndexFileInTheIndexFolder) {
   album->SetItemFileInFolder(true);  // nothing on a network drive
   EXPECT_FALSE(album->IsIndexInFolder());
 }
+
+// An index file read part-way: before its first rewrite a copy of it is kept beside it and
+// the user told which album it was; later rewrites go on as usual.
+TEST_F(IndexFileTest, IndexFileReadPartWayIsKeptAsideBeforeItIsWrittenOver) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = Register(catalog, "旅行", 4);
+  const std::string path = album->GetItemFilePath();
+  auto damaged = Bytes(path);
+  Put(damaged, 132 + 4 * 2, 0x7FFFFFF0);  // the third entry's offset leaves the file
+  Save(path, damaged);
+  album->LoadItems();
+  EXPECT_EQ(LastCatalogReportId(), 12001u);
+  ASSERT_EQ(album->Items().Count(), 2);
+  album->Items().First()->SetMemo("メモ");
+  ClearCatalogReport();
+  ASSERT_TRUE(album->SaveItems());
+  EXPECT_EQ(LastCatalogReportId(), 12863u);
+  EXPECT_NE(LastCatalogReport().find("'旅行'"), std::string::npos) << LastCatalogReport();
+  EXPECT_NE(LastCatalogReport().find(path + ".OLD"), std::string::npos) << LastCatalogReport();
+  EXPECT_EQ(Bytes(path + ".OLD"), damaged);
+  EXPECT_EQ(Get(Bytes(path), 128), 2);
+  // The next change is written over the file the album wrote itself: no further copy.
+  album->Items().First()->SetMemo("二度目");
+  ClearCatalogReport();
+  ASSERT_TRUE(album->SaveItems());
+  EXPECT_EQ(LastCatalogReportId(), 0u);
+  EXPECT_TRUE(Bytes(path + ".OLD2").empty());
+  album->LoadItems();
+  EXPECT_EQ(LastCatalogReportId(), 0u);
+  EXPECT_EQ(album->Items().Count(), 2);
+}

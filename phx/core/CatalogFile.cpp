@@ -6,9 +6,11 @@
 // tree sections whose offsets the information block holds.
 //
 // The file is written through the safe-rewrite guard: a failure while writing puts the old
-// file back. A file that could not be read whole is never written over: the catalog keeps
-// what it read for this run and says at exit that the file was left as it was. An older
-// format's catalog and its per-album files are renamed aside, never deleted.
+// file back. A file that could not be read whole is copied aside first (".OLD", ".OLD2" ...)
+// and the user told once, together with the failure; the catalog then keeps what it read
+// and is written normally from then on. A group tree that cannot be read only puts its
+// albums back into their default groups, quietly. An older format's catalog and its
+// per-album files are renamed aside, never deleted.
 #include <windows.h>
 
 #include <cstdio>
@@ -46,14 +48,6 @@ size_t MinPartSize(int32_t kind, int32_t version) {
   return sizeof(SlideSettings) + (version >= 2 ? kSlideTitleCount * 92 : 0);
 }
 
-// A name beside `path` that no file has: path + ".OLD", then ".OLD2" ...
-std::string FreeAsideName(const std::string& path) {
-  std::string name = path + ".OLD";
-  for (int n = 2; GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES && n < 1000; ++n)
-    name = path + ".OLD" + std::to_string(n);
-  return name;
-}
-
 }  // namespace
 
 void PhxData::OpenCatalogFile() {
@@ -80,12 +74,27 @@ void PhxData::OpenCatalogFile() {
   } catch (const xcatalog_too_old&) {
     KeepOlderCatalogAside();
   } catch (const std::exception& e) {
-    readFailed_ = true;
-    ReportCatalogFailure(e);
+    KeepDamagedCatalogAside(FailureText(e), FailureMessageId(e));
   } catch (...) {
-    readFailed_ = true;
-    ReportCatalogFailure();
+    KeepDamagedCatalogAside(LoadMessageText(kMsgInternalError), kMsgInternalError);
   }
+}
+
+// The damaged file is copied, not moved: should this run end before the catalog is written,
+// the next start finds the file where it was. When no copy can be made, the file is left
+// alone for this run instead, and the changes of the run are not written.
+void PhxData::KeepDamagedCatalogAside(const std::string& failure, unsigned failureId) {
+  readFailed_ = true;
+  const std::string& path = folders_.catalogPath;
+  const std::string aside = FreeAsideName(path);
+  char note[1024];
+  if (CopyFileA(path.c_str(), aside.c_str(), TRUE)) {
+    std::snprintf(note, sizeof note, LoadMessageText(kMsgDamagedCatalogKept).c_str(), aside.c_str());
+  } else {
+    keepDamagedFile_ = true;
+    std::snprintf(note, sizeof note, LoadMessageText(kMsgCatalogKept).c_str(), path.c_str());
+  }
+  ReportCatalogText(failure.empty() ? std::string(note) : failure + "\n" + note, failureId);
 }
 
 void PhxData::ReadCatalogFile() {
@@ -150,7 +159,7 @@ void PhxData::ReadSections(ifile& file, int64_t length) {
 }
 
 // A tree that cannot be read leaves the albums that named a group of it in their default
-// groups; the catalog file is then not written over either, so that its groups survive.
+// groups, without a word: the albums themselves are whole.
 void PhxData::ReadTree(ifile& file, int64_t length, int32_t offset, PhxGroup* parent,
                        bool referenceAlbums) {
   auto ofTree = [referenceAlbums](PhxCategory* a) { return (a->Kind() == kReferenceAlbum) == referenceAlbums; };
@@ -165,7 +174,6 @@ void PhxData::ReadTree(ifile& file, int64_t length, int32_t offset, PhxGroup* pa
     const int32_t count = file.ReadCount(kStoredGroupMin);
     for (int32_t i = 0; i < count; ++i) new PhxGroup(this, parent, file);
   } catch (...) {
-    readFailed_ = true;
     for (PhxCategory* a = albums_.First(); a; a = static_cast<PhxCategory*>(a->Next()))
       if (ofTree(a) && !FindGroup(a->GetGroupId())) a->Record().groupId = 0;
   }
@@ -191,10 +199,7 @@ void PhxData::KeepOlderCatalogAside() {
 
 bool PhxData::SaveCatalog() {
   if (folders_.keepFileAtExit) return false;
-  if (readFailed_) {
-    ReportCatalogMessage(kMsgCatalogKept, GetPath().empty() ? folders_.catalogPath : GetPath());
-    return false;
-  }
+  if (keepDamagedFile_) return false;  // the user was told when it was read
   return RunReportingFailure([&] { WriteCatalogFile(); });
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "phx/core/PhxAppLink.h"
 #include "phx/core/PhxException.h"
 #include "phx/core/PhxMessages.h"
+#include "phx/imaging/ImagingError.h"
 
 using catalogtest::Bytes;
 using catalogtest::Get;
@@ -279,7 +282,9 @@ std::vector<unsigned char> SampleCatalog(catalogtest::CatalogPlace& place) {
 
 }  // namespace
 
-TEST_F(CatalogFileTest, HostileFilesGiveTheReadMessageAndAreKept) {
+// A catalog read part-way: the user is told once, with the failure, that a copy of the file
+// is kept beside it; the albums read are written normally at exit and read back cleanly.
+TEST_F(CatalogFileTest, DamagedFilesAreKeptAsideAndTheCatalogWrittenAgain) {
   const auto good = SampleCatalog(place);
   const int32_t firstAlbum = Get(good, 260);
   const int32_t folderTree = Get(good, 156);
@@ -309,18 +314,38 @@ TEST_F(CatalogFileTest, HostileFilesGiveTheReadMessageAndAreKept) {
       {"section offset beyond the file", with(Get(good, 264) + 512 + 8, 0x7FFFFFF0), 12001},
       {"wrong kind tag", with(0, 0x41414141), 12005},
   };
+  const std::string aside = Path() + ".OLD";
   for (const Case& c : cases) {
     Save(Path(), c.bytes);
+    DeleteFileA(aside.c_str());
     ClearCatalogReport();
+    int read = 0;
     {
       PhxData catalog(place.Folders());
       EXPECT_TRUE(catalog.ReadFailed()) << c.what;
       EXPECT_EQ(LastCatalogReportId(), c.id) << c.what;
+      EXPECT_NE(LastCatalogReport().find("PHX.QAK.OLD"), std::string::npos) << c.what;
+      read = catalog.Albums().Count();
+      ClearCatalogReport();
+      catalog.NewReferenceAlbum();  // a change of this run
     }
-    EXPECT_EQ(LastCatalogReportId(), static_cast<unsigned>(kMsgCatalogKept)) << c.what;
-    EXPECT_EQ(Bytes(Path()), c.bytes) << c.what << ": a catalog that failed to read is kept";
+    EXPECT_EQ(LastCatalogReportId(), 0u) << c.what << ": told once, when it was read";
+    EXPECT_EQ(Bytes(aside), c.bytes) << c.what << ": the damaged file is kept aside";
+    PhxData again(place.Folders());
+    EXPECT_FALSE(again.ReadFailed()) << c.what;
+    EXPECT_EQ(again.Albums().Count(), read + 1) << c.what << ": the run's change was written";
+    EXPECT_EQ(LastCatalogReportId(), 0u) << c.what;
   }
-  // Group trees: a huge child count, a stored id that is no user id, a duplicate id.
+  // A second damage keeps its own copy beside the first.
+  Save(Path(), cut(100));
+  { PhxData catalog(place.Folders()); }
+  EXPECT_EQ(Bytes(Path() + ".OLD2"), cut(100));
+  EXPECT_EQ(Bytes(aside), cases.back().bytes);
+  DeleteFileA((Path() + ".OLD2").c_str());
+  DeleteFileA(aside.c_str());
+
+  // Group trees: a huge child count, a stored id that is no user id, a duplicate id. The
+  // albums fall back to their default groups without a word, and the catalog is written.
   std::vector<Case> trees = {
       {"tree count huge", with(folderTree, 0x7FFFFFFF), 0},
       {"group id not a user id", with(folderTree + 4, 5), 0},
@@ -332,14 +357,20 @@ TEST_F(CatalogFileTest, HostileFilesGiveTheReadMessageAndAreKept) {
   trees.push_back({"duplicate group id", dup, 0});
   for (const Case& c : trees) {
     Save(Path(), c.bytes);
+    ClearCatalogReport();
+    const bool dupCase = std::string(c.what) == "duplicate group id";
     {
       PhxData catalog(place.Folders());
-      EXPECT_TRUE(catalog.ReadFailed()) << c.what;
+      EXPECT_FALSE(catalog.ReadFailed()) << c.what;
+      EXPECT_EQ(LastCatalogReportId(), 0u) << c.what;
       ASSERT_EQ(catalog.Albums().Count(), 2) << c.what;
-      const bool dupCase = std::string(c.what) == "duplicate group id";
       EXPECT_STREQ(catalog.Albums().First()->GetGroup()->Name(), dupCase ? "G" : "ﾌｫﾙﾀﾞ") << c.what;
     }
-    EXPECT_EQ(Bytes(Path()), c.bytes) << c.what;
+    EXPECT_TRUE(Bytes(aside).empty()) << c.what;
+    EXPECT_NE(Bytes(Path()), c.bytes) << c.what << ": written again";
+    PhxData again(place.Folders());
+    EXPECT_EQ(LastCatalogReportId(), 0u) << c.what;
+    EXPECT_STREQ(again.Albums().First()->GetGroup()->Name(), dupCase ? "G" : "ﾌｫﾙﾀﾞ") << c.what;
   }
 }
 
@@ -416,6 +447,61 @@ TEST_F(CatalogFileTest, GroupTreesNestedBeyondReasonAreRefused) {
   Put(b, b.size(), 0);
   Save(Path(), b);
   PhxData catalog(place.Folders());
-  EXPECT_TRUE(catalog.ReadFailed());
+  EXPECT_FALSE(catalog.ReadFailed());  // a group tree falls back quietly
   EXPECT_EQ(catalog.Root()->ChildCount(), 1);  // only the album-tree root
+}
+
+// Slide-show texts taken from a file end within their fields, whatever bytes the file had.
+TEST_F(CatalogFileTest, SlideShowTextsEndWithinTheirFields) {
+  { PhxData catalog(place.Folders()); catalog.NewReferenceAlbum(); }
+  auto b = Bytes(Path());
+  const int32_t table = Get(b, 260) + 512 + 4;  // after the one album: section count, table
+  ASSERT_EQ(Get(b, table + 8), 0);              // the slide-show section
+  const int32_t part = Get(b, Get(b, table + 12) + 4);
+  struct Field {
+    size_t at, size;
+  };
+  const Field fields[] = {{87, 260}, {355 + 28, 32}, {428, 260}};  // frame, caption face, sound
+  for (const Field& f : fields) std::memset(b.data() + part + f.at, 'A', f.size);
+  for (int t = 0, at = part + 695; t < kSlideTitleCount; ++t) {
+    std::memset(b.data() + at + 28, 'B', 32);  // each title's face name
+    at += 88 + 4 + Get(b, at + 88);
+  }
+  Save(Path(), b);
+  PhxData catalog(place.Folders());
+  ASSERT_FALSE(catalog.ReadFailed());
+  PhxCategory* a = catalog.Albums().First();
+  EXPECT_EQ(std::string(a->Slide().frameName), std::string(259, 'A'));
+  EXPECT_EQ(std::string(a->Slide().captionFont.lfFaceName), std::string(31, 'A'));
+  EXPECT_EQ(std::string(a->Slide().soundFile), std::string(259, 'A'));
+  for (int t = 0; t < kSlideTitleCount; ++t)
+    EXPECT_EQ(std::string(a->Titles()[t].font.lfFaceName), std::string(31, 'B')) << t;
+}
+
+// Imaging failures reach the user with their message text, as every other failure does.
+TEST(FailureTexts, ImagingErrorsShowTheirMessage) {
+  static std::string shown;
+  SetMessageBoxFunction([](HWND, const char* text, const char*, UINT) {
+    shown = text;
+    return IDOK;
+  });
+  PhxAppLink link;
+  link.title = "PHX";
+  SetAppLink(&link);
+  struct Case {
+    std::function<void()> show;
+    const char* text;
+  } cases[] = {
+      {[] { ShowExceptionMessage(ImagingError(kMsgNoMemory)); }, "メモリが確保できません。"},
+      {[] { ShowExceptionMessage(ImagingError(std::string("変換できません"))); }, "変換できません"},
+      {[] { ShowExceptionMessage(std::runtime_error("x")); }, "アプリケーション内部のエラーです。"},
+      {[] { ReportCatalogFailure(ImagingError(kMsgReadFailed)); }, "データを正しく読み込めませんでした。"},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    c.show();
+    EXPECT_EQ(shown, c.text);
+  }
+  SetAppLink(nullptr);
+  SetMessageBoxFunction(nullptr);
 }

@@ -22,18 +22,11 @@ void Show(unsigned id, const std::string& text) {
 
 }  // namespace
 
-unsigned FailureMessageId(const std::exception& failure) {
-  if (auto* e = dynamic_cast<const PhxException*>(&failure)) return e->Id();
-  if (auto* e = dynamic_cast<const ImagingError*>(&failure)) return static_cast<unsigned>(e->MessageId());
-  return kMsgInternalError;
-}
+unsigned FailureMessageId(const std::exception& failure) { return ExceptionMessageId(failure); }
 
 std::string FailureText(const std::exception& failure) {
-  if (auto* e = dynamic_cast<const PhxException*>(&failure)) return e->Text();
-  if (auto* e = dynamic_cast<const ImagingError*>(&failure))
-    return e->MessageId() ? LoadMessageText(static_cast<unsigned>(e->MessageId())) : e->Text();
   if (dynamic_cast<const ImagingCancel*>(&failure)) return std::string();
-  return LoadMessageText(kMsgInternalError);
+  return ExceptionText(failure);
 }
 
 void ReportCatalogFailure(const std::exception& failure) {

@@ -1,5 +1,7 @@
 #include "phx/core/CatalogStreams.h"
 
+#include <windows.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -42,4 +44,11 @@ void CopyRecordName(char (&out)[256], const char* name) {
   size_t len = std::strlen(name);
   if (len > 255) len = sjis::CharStart(name, 255);
   std::memcpy(out, name, len);
+}
+
+std::string FreeAsideName(const std::string& path) {
+  std::string name = path + ".OLD";
+  for (int n = 2; GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES && n < 1000; ++n)
+    name = path + ".OLD" + std::to_string(n);
+  return name;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class ifile;
 
@@ -28,3 +29,7 @@ int32_t StoredOffset(int64_t position);
 using CatalogWriteProbe = void (*)(int recordIndex);
 void SetCatalogWriteProbe(CatalogWriteProbe probe);
 void ProbeCatalogWrite(int recordIndex);
+
+// A name beside path that no file has yet: path + ".OLD", then ".OLD2" ... A damaged or
+// older-format file is kept under it before the catalog writes its own in its place.
+std::string FreeAsideName(const std::string& path);

@@ -10,8 +10,12 @@ enum CatalogStringId : unsigned {
   kMsgGroupNameTaken = 12823,
   kMsgGroupNameBackslash = 12824,
   kMsgIndexFileNotMoved = 12827,
-  kMsgCatalogKept = 12860,         // a catalog that could not be read is not overwritten
+  kMsgCatalogKept = 12860,         // a damaged catalog that could not be copied aside is kept
   kMsgOldCatalogRenamed = 12861,   // the older-format files were renamed aside
+  kMsgDamagedCatalogKept = 12862,  // a copy of a damaged catalog was kept aside
+  kMsgDamagedIndexKept = 12863,    // a copy of an album's damaged index file was kept aside
+  kMsgGroupTooDeep = 12864,        // a new group would nest deeper than a catalog holds
+  kMsgGroupMoveTooDeep = 12865,    // a moved group would nest deeper than a catalog holds
   kMsgNoCatalogFile = 12923,
 };
 

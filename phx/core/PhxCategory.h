@@ -117,6 +117,7 @@ class PhxCategory : public obj_list_item, public hash_entry {
   void RemoveStaleIndexFile();
   void FileInRememberedGroup(PhxGroup* group);
   void SetFlag(uint32_t flag, bool on);
+  void KeepDamagedIndexAside(const std::string& target);
 
   PhxData* catalog_ = nullptr;
   AlbumRecord record_;
@@ -125,6 +126,9 @@ class PhxCategory : public obj_list_item, public hash_entry {
   obj_list<PhxItemInfo> items_;
   bool shown_ = true;
   bool changed_ = false;
+  // The index file last read when it could not be read whole: a copy of it is kept before
+  // it is first written over, since its unread entries would otherwise be gone.
+  std::string damagedIndex_;
   uint32_t capabilities_ = 0;
   PhxColumnHeader columns_;
   SlideSettings slide_;

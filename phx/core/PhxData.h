@@ -66,7 +66,8 @@ class PhxData : public RDocData {
   // The title kept in the catalog file's head.
   const std::string& Title() const { return catalogTitle_; }
   void SetTitle(const std::string& title) { catalogTitle_ = title; }
-  // True when the catalog file could not be read whole: it is then kept, never overwritten.
+  // True when the catalog file could not be read whole (a group tree aside): a copy of it
+  // was then kept beside it.
   bool ReadFailed() const { return readFailed_; }
   XTDList* Formats() const { return formats_; }
   void SetFormats(XTDList* formats) { formats_ = formats; }
@@ -121,6 +122,7 @@ class PhxData : public RDocData {
   void ReadSections(ifile& file, int64_t length);
   void ReadTree(ifile& file, int64_t length, int32_t offset, PhxGroup* parent, bool referenceAlbums);
   void KeepOlderCatalogAside();
+  void KeepDamagedCatalogAside(const std::string& failure, unsigned failureId);
   void MigrateFixedGroups();
   void WriteSections(ofile& file);
 
@@ -128,6 +130,7 @@ class PhxData : public RDocData {
   XTDList* formats_ = nullptr;
   std::string catalogTitle_;
   bool readFailed_ = false;
+  bool keepDamagedFile_ = false;  // read part-way and no copy could be kept
   CatalogInfo info_;
   obj_list<PhxCategory> albums_;
   hash_table<PhxCategory> albumHash_;

@@ -1,5 +1,6 @@
 #include "phx/core/PhxGroup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,9 +15,9 @@
 
 namespace {
 
-// A group subtree in a file nests no deeper than this; a deeper one is a damaged file and
-// would otherwise run the reader (and later the destructor) out of stack.
-constexpr int kMaxReadDepth = 512;
+// A group subtree in a file nests no deeper than the groups that can be made; a deeper one
+// is a damaged file and would otherwise run the reader (and later the destructor) out of
+// stack.
 thread_local int gReadDepth = 0;
 
 constexpr size_t kStoredGroupMin = sizeof(GroupRecord) + 4;
@@ -112,6 +113,7 @@ PhxGroup::PhxGroup(PhxData* catalog, PhxGroup* parent, uint32_t fixedId, const c
 PhxGroup::PhxGroup(PhxData* catalog, PhxGroup* parent, const char* name)
     : hash_entry(&catalog->GroupHash(), true), tree_node(nullptr), catalog_(catalog) {
   if (Key() == kNoKey) ThrowMessage(kMsgTooManyGroups);
+  if (parent && parent->Depth() + 1 > kMaxDepth) ThrowMessage(kMsgGroupTooDeep);
   std::memset(&record_, 0, sizeof record_);
   record_.id = static_cast<uint32_t>(Key());
   if (name && *name) {
@@ -138,7 +140,7 @@ PhxGroup::PhxGroup(PhxData* catalog, PhxGroup* parent, ifile& file)
     DepthGuard() { ++gReadDepth; }
     ~DepthGuard() { --gReadDepth; }
   } depth;
-  if (gReadDepth > kMaxReadDepth) ThrowMessage(kMsgReadFailed);
+  if (gReadDepth > kMaxDepth) ThrowMessage(kMsgReadFailed);
   file.Read(&record_, sizeof record_);
   record_.name[255] = 0;
   if (!IsUserGroupId(record_.id) || !SetKey(static_cast<int32_t>(record_.id)))
@@ -152,6 +154,27 @@ PhxGroup::PhxGroup(PhxData* catalog, PhxGroup* parent, ifile& file)
     SetParent(nullptr);
     throw;
   }
+}
+
+int PhxGroup::Depth() const {
+  int depth = 0;
+  for (const PhxGroup* g = this; g && IsUserGroupId(g->record_.id); g = g->ParentGroup()) ++depth;
+  return depth;
+}
+
+int PhxGroup::SubtreeDepth() const {
+  int below = 0;
+  for (tree_node* c = FirstChild(); c; c = c->NextSibling())
+    below = std::max(below, static_cast<PhxGroup*>(c)->SubtreeDepth());
+  return below + 1;
+}
+
+void PhxGroup::MoveTo(PhxGroup* parent) {
+  if (!parent || parent == ParentGroup()) return;
+  for (const PhxGroup* g = parent; g; g = g->ParentGroup())
+    if (g == this) ThrowMessage(kMsgInternalError);  // into its own subtree
+  if (parent->Depth() + SubtreeDepth() > kMaxDepth) ThrowMessage(kMsgGroupMoveTooDeep);
+  SetParent(parent);
 }
 
 void PhxGroup::DeleteChildren() {

@@ -70,6 +70,16 @@ class PhxGroup : public hash_entry, public tree_node {
 
   void WriteTree(ofile& file) const;
 
+  // User groups nest at most this deep below a tree root; a catalog file holds no deeper
+  // tree, so no deeper group is made (12864) or moved there (12865).
+  static constexpr int kMaxDepth = 512;
+  // The levels of user groups from the tree root down to this group (0 for a root).
+  int Depth() const;
+  // The levels of this group's subtree, itself included.
+  int SubtreeDepth() const;
+  // Attaches the group with its subtree as the last child of another parent.
+  void MoveTo(PhxGroup* parent);
+
   // Walks the names of a group path text split at '\' (double-byte aware), skipping
   // empty ones.
   class NameList {

@@ -134,3 +134,43 @@ TEST_F(GroupTest, AlbumsOfAGroupAreFoundByWalkingTheCatalog) {
   a->SetEnabled(true);
   EXPECT_EQ(catalog.GetDefaultGroup(*refInB), catalog.AlbumTreeRoot());
 }
+
+// Groups nest no deeper than a catalog file can hold: making or moving one deeper is
+// refused, and the deepest tree that can be made is read back whole.
+TEST_F(GroupTest, GroupsNestNoDeeperThanTheCatalogFileHolds) {
+  struct Tree {
+    const char* what;
+    PhxGroup* root;
+  } trees[] = {{"folder tree", catalog.Root()}, {"album tree", catalog.AlbumTreeRoot()}};
+  std::vector<uint32_t> deepest;
+  for (const Tree& t : trees) {
+    PhxGroup* g = t.root;
+    for (int level = 1; level <= PhxGroup::kMaxDepth; ++level) g = g->GetOrAddChild("g");
+    EXPECT_EQ(g->Depth(), PhxGroup::kMaxDepth) << t.what;
+    const int32_t freeKey = catalog.GroupHash().NewKey();
+    EXPECT_EQ(IdOf([&] { g->GetOrAddChild("too deep"); }), 12864u) << t.what;
+    EXPECT_EQ(IdOf([&] { new PhxGroup(&catalog, g, nullptr); }), 12864u) << t.what;
+    EXPECT_EQ(g->ChildCount(), 0) << t.what;
+    EXPECT_EQ(catalog.GroupHash().NewKey(), freeKey) << t.what;  // the id taken is given back
+    deepest.push_back(g->Id());
+    // Moving: a group with one child fits under level 510, not under level 511.
+    PhxGroup* moved = t.root->GetOrAddChild("moved");
+    moved->GetOrAddChild("child");
+    PhxGroup* level511 = g->ParentGroup();
+    PhxGroup* level510 = level511->ParentGroup();
+    EXPECT_EQ(IdOf([&] { moved->MoveTo(level511); }), 12865u) << t.what;
+    EXPECT_EQ(moved->ParentGroup(), t.root) << t.what;
+    EXPECT_EQ(IdOf([&] { moved->MoveTo(level510); }), 0u) << t.what;
+    EXPECT_EQ(moved->ParentGroup(), level510) << t.what;
+    EXPECT_EQ(moved->ChildGroup(0)->Depth(), PhxGroup::kMaxDepth) << t.what;
+    // Never into its own subtree.
+    EXPECT_EQ(IdOf([&] { moved->MoveTo(moved->ChildGroup(0)); }), 32767u) << t.what;
+  }
+  catalog.SaveCatalog();
+  PhxData back(place.Folders());
+  EXPECT_FALSE(back.ReadFailed());
+  for (uint32_t id : deepest) {
+    ASSERT_NE(back.FindGroup(id), nullptr);
+    EXPECT_EQ(back.FindGroup(id)->Depth(), PhxGroup::kMaxDepth);
+  }
+}

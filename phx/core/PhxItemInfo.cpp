@@ -405,3 +405,13 @@ void PhxItemInfo::SetFoundFlag(bool on) {
   else
     record_.flags &= ~kItemFound;
 }
+
+// Sized once and filled by index: the entries of a list are distinct, so the one-of-each
+// test of Add, a walk of the array per entry, would only cost time.
+PhxItemInfoPtrArray::PhxItemInfoPtrArray(PhxCategory* album)
+    : ptr_array<PhxItemInfo>(album ? album->Items().Count() : 0) {
+  if (!album) return;
+  int i = 0;
+  for (PhxItemInfo* item = album->Items().First(); item; item = static_cast<PhxItemInfo*>(item->Next()))
+    SetAt(i++, item);
+}

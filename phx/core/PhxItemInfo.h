@@ -15,6 +15,7 @@
 
 #include "phx/core/CatalogRecords.h"
 #include "phx/core/obj_list.h"
+#include "phx/core/ptr_array.h"
 #include "phx/search/PhxKeyword.h"
 
 class PhxCategory;
@@ -130,3 +131,10 @@ void ReadPackedBytes(ifile& file, uint8_t* out, size_t outSize, size_t packedSiz
 void TurnPictureByCode(ImageRecord& picture, uint32_t code);
 // The turn that leads from one rotation code to another.
 uint32_t RotationBetweenCodes(uint32_t from, uint32_t to);
+
+// All entries of an album in list order, as a pointer array (empty with no album). The
+// array holds pointers only: the entries stay the album's.
+class PhxItemInfoPtrArray : public ptr_array<PhxItemInfo> {
+ public:
+  explicit PhxItemInfoPtrArray(PhxCategory* album);
+};

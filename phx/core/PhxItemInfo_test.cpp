@@ -320,3 +320,23 @@ TEST_F(EntryTest, CopyOfAnEntryWithoutThumbnailTakesTheBlankOne) {
   EXPECT_EQ(copy->Thumbnail().width, 96);
   EXPECT_EQ(copy->Thumbnail().bits, 1);
 }
+
+TEST_F(EntryTest, PointerArrayOfAnAlbumsEntries) {
+  const std::string folder = place.Folder("列");
+  for (const char* name : {"c.bmp", "a.bmp", "b.bmp"}) Picture(folder, name, 16, 16);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("列", folder.c_str(), nullptr);
+  ASSERT_EQ(album->Items().Count(), 3);
+  {
+    PhxItemInfoPtrArray entries(album);
+    ASSERT_EQ(entries.Count(), 3);
+    int i = 0;
+    for (PhxItemInfo* item = album->Items().First(); item; item = static_cast<PhxItemInfo*>(item->Next()), ++i)
+      EXPECT_EQ(entries[i], item) << i;
+    EXPECT_EQ(entries[3], nullptr);
+  }
+  EXPECT_EQ(album->Items().Count(), 3);  // the array owned none of them
+  EXPECT_EQ(PhxItemInfoPtrArray(nullptr).Count(), 0);
+  album->DeleteAllItems();
+  EXPECT_EQ(PhxItemInfoPtrArray(album).Count(), 0);
+}

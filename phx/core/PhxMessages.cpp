@@ -58,7 +58,20 @@ void ShowMessageResFormat(unsigned id, ...) {
   if (!text.empty()) ShowMessage(text.c_str(), nullptr);
 }
 
-void ShowExceptionMessage(const std::exception& e, HWND owner) { ShowMessage(e.what(), owner); }
+std::string ExceptionText(const std::exception& e) {
+  if (auto* own = dynamic_cast<const PhxException*>(&e)) return own->Text();
+  return LoadMessageText(kMsgInternalError);
+}
+
+unsigned ExceptionMessageId(const std::exception& e) {
+  if (auto* own = dynamic_cast<const PhxException*>(&e)) return own->Id();
+  return kMsgInternalError;
+}
+
+void ShowExceptionMessage(const std::exception& e, HWND owner) {
+  const std::string text = ExceptionText(e);
+  if (!text.empty()) ShowMessage(text.c_str(), owner);
+}
 
 void ShowInternalError(HWND owner) { ShowMessageRes(kMsgInternalError, owner); }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <string>
 
 class PhxException;
 
@@ -13,6 +14,11 @@ void ShowMessage(const char* text, HWND owner = nullptr);
 // An empty or missing string shows nothing.
 void ShowMessageRes(unsigned id, HWND owner = nullptr);
 void ShowMessageResFormat(unsigned id, ...);
+// A failure's text: the message of the program's own exceptions (the imaging errors are
+// among them), the internal-error text for anything else. Every place that tells the user
+// of a failure takes its text from here.
+std::string ExceptionText(const std::exception& e);
+unsigned ExceptionMessageId(const std::exception& e);  // 0 for a ready text of its own
 void ShowExceptionMessage(const std::exception& e, HWND owner = nullptr);
 void ShowInternalError(HWND owner = nullptr);  // 32767
 

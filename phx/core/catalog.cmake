@@ -30,3 +30,9 @@ suite_test(phxcatalog_test
           ${PHXCATALOG_DIR}/CatalogFile_test.cpp ${PHXCATALOG_DIR}/AlbumIndexFile_test.cpp
           ${PHXCATALOG_DIR}/PhxItemInfo_test.cpp
   LIBS phxcatalog suite_testing)
+
+# The album program's texts beside the class library's: every id has one text.
+suite_string_table_test(phx_string_tables
+  SCRIPTS ${CMAKE_SOURCE_DIR}/platform/classlib/ClasslibStrings.rc ${PHXBASE_DIR}/PhxBaseStrings.rc
+          ${PHXCATALOG_DIR}/CatalogStrings.rc ${CMAKE_SOURCE_DIR}/framework/FrameworkStrings.rc
+          ${CMAKE_SOURCE_DIR}/phx/imaging/imaging.rc)

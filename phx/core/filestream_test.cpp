@@ -1,7 +1,9 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "phx/core/PhxException.h"
 #include "phx/core/ifile.h"
@@ -218,4 +220,47 @@ TEST(FileStreams, LengthsAndCountsAreBoundedByTheFile) {
   std::string negative = Make(dir, "neg", std::string("\xFF\xFF\xFF\xFF", 4));
   ifile in(negative.c_str());
   EXPECT_EQ(IdOf([&] { in.ReadCount(0); }), 12001u);
+}
+
+// Seeks inside the buffered bytes and outside them read the same bytes of the file.
+TEST(FileStreams, SeeksInsideAndOutsideTheBufferReadTheFile) {
+  suitetest::TempFolder dir;
+  std::string content;
+  for (int i = 0; i < 5000; ++i) content += static_cast<char>('A' + i % 23);
+  std::string path = Make(dir, "seek", content);
+  for (bool reserve : {false, true}) {
+    SetStreamBufferAllocationFails(reserve);
+    ifile in(path.c_str());
+    SetStreamBufferAllocationFails(false);
+    const struct {
+      int64_t offset;
+      int origin;
+      int64_t at;
+    } steps[] = {{10, 0, 10}, {2, 0, 2}, {1020, 0, 1020}, {-5, 1, 1022}, {3, 1, 1032},
+                 {0, 1, 1039}, {-1, 2, 4999}, {4000, 0, 4000}, {3990, 0, 3990}, {0, 0, 0}};
+    for (const auto& s : steps) {
+      EXPECT_EQ(in.Seek(s.offset, s.origin), s.at) << s.offset << " " << reserve;
+      EXPECT_EQ(in.Tell(), s.at);
+      const size_t n = std::min<size_t>(7, content.size() - s.at);
+      std::string got(n, 0);
+      in.Read(&got[0], n);
+      EXPECT_EQ(got, content.substr(s.at, n)) << s.offset << " " << reserve;
+      EXPECT_EQ(in.Remaining(), static_cast<int64_t>(content.size() - s.at - n));
+    }
+  }
+}
+
+// Past the end the position is kept; reading there fails with the read message.
+TEST(FileStreams, SeekPastTheEndKeepsThePositionAndReadingFails) {
+  suitetest::TempFolder dir;
+  std::string path = Make(dir, "end", std::string(3000, 'e'));
+  ifile in(path.c_str());
+  EXPECT_EQ(in.Seek(6000, 0), 6000);
+  EXPECT_EQ(in.Tell(), 6000);
+  EXPECT_EQ(in.Remaining(), -3000);
+  char c;
+  EXPECT_EQ(IdOf([&] { in.Read(&c, 1); }), 12001u);
+  EXPECT_EQ(in.Seek(-2, 2), 2998);
+  EXPECT_EQ(IdOf([&] { in.ReadInt(); }), 12001u) << "two bytes short";
+  EXPECT_EQ(IdOf([&] { in.Seek(-1, 0); }), 12001u);
 }

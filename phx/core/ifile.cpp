@@ -49,7 +49,24 @@ ifile::~ifile() {
   if (handle_ >= 0) _close(handle_);
 }
 
+// A target inside the bytes the buffer holds moves the read position only: the record
+// readers seek to each record and Tell after it, and under the emulation layer every call
+// to the run-time library costs more than a record's worth of copying.
 int64_t ifile::Seek(int64_t offset, int origin) {
+  const int64_t held = (readPos_ - buffer_) + left_;  // bytes in the buffer, all from the file
+  const int64_t windowStart = filePos_ - held;
+  int64_t target = -1;
+  if (origin == 0)
+    target = offset;
+  else if (origin == 1)
+    target = filePos_ - left_ + offset;
+  else if (size_ >= 0)
+    target = size_ + offset;
+  if (target >= windowStart && target <= filePos_ && (origin != 2 || size_ >= 0)) {
+    readPos_ = buffer_ + (target - windowStart);
+    left_ = static_cast<int32_t>(filePos_ - target);
+    return target;
+  }
   int how = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
   if (origin == 1) offset -= left_;  // the file position runs ahead by the buffered bytes
   left_ = 0;

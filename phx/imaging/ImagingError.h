@@ -1,15 +1,18 @@
 // Failures of the album program's imaging, as the commands that call it see them.
 //
 // The routines here throw; the command that called them catches at its top and shows the
-// one message (the album program's message functions load the text by its string id). A
-// cancellation is thrown as ImagingCancel and shows nothing. The texts of the 12000 block
-// are the album base library's; 32763 is in imaging.rc, which the album program links.
+// one message. An imaging error is one of the album program's own exceptions: its text is
+// the message string, loaded when it is made, so every place that shows an exception shows
+// it the same way. A cancellation is thrown as ImagingCancel and shows nothing. The texts
+// of the 12000 block are the album base library's; 32763 is in imaging.rc, which the album
+// program links.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <string>
 
+#include "phx/core/PhxException.h"
 #include "phx/core/PhxStrings.h"
 
 // String ids of the messages the imaging code raises: the 12000 block of the album base
@@ -20,19 +23,11 @@ enum ImagingMessage : int {
 };
 
 // An error shown to the user: by string id, or by a text a plug-in gave.
-class ImagingError : public std::exception {
+class ImagingError : public PhxException {
  public:
-  explicit ImagingError(int messageId) : messageId_(messageId) {}
-  explicit ImagingError(std::string text) : messageId_(0), text_(std::move(text)) {}
-  int MessageId() const { return messageId_; }    // 0 when the error carries its own text
-  const std::string& Text() const { return text_; }
-  const char* what() const noexcept override {
-    return text_.empty() ? "imaging error" : text_.c_str();
-  }
-
- private:
-  int messageId_;
-  std::string text_;
+  explicit ImagingError(int messageId) : PhxException(static_cast<unsigned>(messageId)) {}
+  explicit ImagingError(std::string text) : PhxException(std::move(text)) {}
+  int MessageId() const { return static_cast<int>(Id()); }  // 0 when the error carries its own text
 };
 
 // The user (or a converter on the user's behalf) cancelled: the caller stops silently.

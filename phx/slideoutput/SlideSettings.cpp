@@ -39,6 +39,19 @@ const size_t kBoolOffsets[] = {8, 9, 86, 415, 688, 689, 690};
 constexpr size_t kVersion1Size = 415;
 constexpr size_t kTitleFixedSize = offsetof(SlideTitleRecord, text);
 
+// The texts of a record that came from a file end within their fields whatever the file
+// held: records also arrive in exchanged slide-show data files.
+template <size_t N>
+void EndWithin(char (&text)[N]) {
+  text[N - 1] = 0;
+}
+
+void EndTextsWithin(SlideSettings& s) {
+  EndWithin(s.frameName);
+  EndWithin(s.captionFont.lfFaceName);
+  EndWithin(s.soundFile);
+}
+
 }  // namespace
 
 void BuiltInSlideSettings(SlideSettings& s) {
@@ -104,6 +117,7 @@ ifile& ReadSlideSettingsFields(ifile& file, SlideSettings& settings) {
   file.Read(&settings, sizeof settings);
   uint8_t* raw = reinterpret_cast<uint8_t*>(&settings);
   for (size_t off : kBoolOffsets) raw[off] = raw[off] ? 1 : 0;
+  EndTextsWithin(settings);
   return file;
 }
 
@@ -122,6 +136,7 @@ void ReadSlideSettings(SlideSettings& settings, ifile& file, int version) {
   const size_t allEnd = allFirst + sizeof(int32_t);
   std::memcpy(dst, raw, allFirst);
   std::memcpy(dst + allEnd, raw + allEnd, kVersion1Size - allEnd);
+  EndTextsWithin(settings);
 }
 
 ofile& WriteTitleRecord(ofile& file, const SlideTitleRecord& title) {
@@ -136,6 +151,7 @@ ofile& WriteTitleRecord(ofile& file, const SlideTitleRecord& title) {
 ifile& ReadTitleRecord(ifile& file, SlideTitleRecord& title) {
   SlideTitleRecord read = title;
   file.Read(&read, kTitleFixedSize);
+  EndWithin(read.font.lfFaceName);
   const int32_t len = file.ReadInt();
   if (len < 0 || len > file.Remaining()) ThrowMessage(kMsgReadFailed);
   const size_t take = std::min<size_t>(static_cast<size_t>(len), sizeof read.text - 1);

@@ -1,0 +1,1 @@
+#define IDS_SECOND 0x65
