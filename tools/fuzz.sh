@@ -7,7 +7,8 @@
 # default; give another to run beside the test command, which stops its wineserver),
 # FUZZ_LIMIT_MS (time limit per input, 5000),
 # FUZZ_FIRST_SEED (0). A crash or hang prints its seed; the same input is made again by
-# `fuzz_readers <reader> <seed> 1`.
+# `fuzz_readers <reader> <seed> 1`. `tools/fuzz.sh 9 selftest-crash selftest-hang selftest-alloc`
+# shows that faults, hangs and allocations past the bound are caught and counted.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -92,6 +92,8 @@ Outcome RunOne(const Reader& reader, const std::string& path) {
 
 }  // namespace
 
+uint64_t CurrentSeed() { return gSeed.load(); }
+
 bool AllocationWithinBound(uint64_t bytes) {
   if (bytes <= kAllocationBound) return true;
   gOverBound = true;
@@ -171,7 +173,8 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 int main(int argc, char** argv) {
   using namespace fuzz;
   if (argc >= 2 && std::string(argv[1]) == "list") {
-    for (const Reader& r : Readers()) std::printf("%s\n", r.name);
+    for (const Reader& r : Readers())
+      if (!r.selfTest) std::printf("%s\n", r.name);
     return 0;
   }
   if (argc < 3 || (argc < 4 && std::string(argv[2]) != "check")) {

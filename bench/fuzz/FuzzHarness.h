@@ -37,6 +37,8 @@ struct Reader {
   std::string (*prepare)(std::vector<Bytes>& fixtures);
   // Reads the input at path. Exceptions the reader throws are refusals of their own.
   Outcome (*read)(const std::string& path);
+  // The harness's own checks (a reader that faults or stops on purpose): not listed.
+  bool selfTest = false;
 };
 
 const std::vector<Reader>& Readers();
@@ -49,6 +51,9 @@ Bytes Mutate(const std::vector<Bytes>& fixtures, uint64_t seed);
 constexpr uint64_t kAllocationBound = 256ull << 20;
 // Called by a reader's allocation callbacks; false when the request passes the bound.
 bool AllocationWithinBound(uint64_t bytes);
+
+// The seed of the input being read.
+uint64_t CurrentSeed();
 
 // A scratch folder of the harness (removed again at the end).
 const std::string& WorkFolder();

@@ -314,6 +314,26 @@ std::string PrepareJpg(std::vector<Bytes>& f) { return PreparePlugin(f, "phx\\im
 std::string PrepareBmp(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\bitmapconv\\testdata", ".bmp"); }
 std::string PrepareGif(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\lzwconv\\testdata", ".gif"); }
 
+// Readers that fault, stop or over-allocate on every third input, to see the harness and
+// the script catch them: `tools/fuzz.sh 9 selftest-crash selftest-hang selftest-alloc`
+// gives 3 crashes, 3 hangs and 3 allocations beyond the bound.
+std::string PrepareSelfTest(std::vector<Bytes>& fixtures) {
+  fixtures.push_back(Bytes{1, 2, 3, 4});
+  return WorkFolder() + "input.bin";
+}
+Outcome FaultEveryThird(const std::string&) {
+  if (CurrentSeed() % 3 == 1) *static_cast<volatile int*>(nullptr) = 1;
+  return Outcome::Read();
+}
+Outcome StopEveryThird(const std::string&) {
+  if (CurrentSeed() % 3 == 1) Sleep(INFINITE);
+  return Outcome::Read();
+}
+Outcome OverAllocateEveryThird(const std::string&) {
+  if (CurrentSeed() % 3 == 1) std::vector<uint8_t> big(size_t(kAllocationBound) + 1);
+  return Outcome::Read();
+}
+
 }  // namespace
 
 const std::vector<Reader>& Readers() {
@@ -328,6 +348,9 @@ const std::vector<Reader>& Readers() {
       {"plugin-jpg", PrepareJpg, ReadThroughHost},
       {"plugin-bmp", PrepareBmp, ReadThroughHost},
       {"plugin-gif", PrepareGif, ReadThroughHost},
+      {"selftest-crash", PrepareSelfTest, FaultEveryThird, true},
+      {"selftest-hang", PrepareSelfTest, StopEveryThird, true},
+      {"selftest-alloc", PrepareSelfTest, OverAllocateEveryThird, true},
   };
   return readers;
 }
