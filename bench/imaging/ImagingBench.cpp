@@ -97,9 +97,11 @@ BENCHMARK(BM_AlbumDecoderFullSize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 namespace {
 
-// What a fresh full-size picture costs before any decoding: the host's allocation of
-// 4000 x 3000 x 3 bytes and the first write of every page.
-void BM_FreshPictureBuffer(benchmark::State& state) {
+// What the plane of a full-size picture costs before any decoding: the host's allocation
+// of 4000 x 3000 x 3 bytes and a write to every page. The plane given back is kept for the
+// next one, so only the first of a run faults its pages in (on some hosts that alone takes
+// several times as long as decoding the photo; see the first iteration's time).
+void BM_PictureBufferOfAPhoto(benchmark::State& state) {
   for (auto _ : state) {
     ImageRecord r;
     ClearImage(r);
@@ -112,6 +114,6 @@ void BM_FreshPictureBuffer(benchmark::State& state) {
     FreeImage(r);
   }
 }
-BENCHMARK(BM_FreshPictureBuffer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PictureBufferOfAPhoto)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
