@@ -100,7 +100,7 @@ namespace {
 // What the plane of a full-size picture costs before any decoding: the host's allocation
 // of 4000 x 3000 x 3 bytes and a write to every page. The plane given back is kept for the
 // next one, so only the first of a run faults its pages in (on some hosts that alone takes
-// several times as long as decoding the photo; see the first iteration's time).
+// several times as long as decoding the photo).
 void BM_PictureBufferOfAPhoto(benchmark::State& state) {
   for (auto _ : state) {
     ImageRecord r;
