@@ -72,24 +72,26 @@ struct Eight {
   __m128i blue, green, red;
 };
 
+// Sums to results: one half added, shifted down 10 bits, packed to 16 bits with saturation.
+__attribute__((target("ssse3"))) inline __m128i Finish(__m128i lo, __m128i hi) {
+  const __m128i half = _mm_set1_epi32(kHalf);
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, half), 10),
+                         _mm_srai_epi32(_mm_add_epi32(hi, half), 10));
+}
+
 __attribute__((target("ssse3"))) inline Eight Convert8(__m128i y, __m128i cb, __m128i cr) {
   const __m128i redK = _mm_set1_epi32((1024 << 16) | (kRed & 0xFFFF));
   const __m128i blueK = _mm_set1_epi32((1024 << 16) | (kBlue & 0xFFFF));
   const __m128i greenK = _mm_set1_epi32(int((uint32_t(kGreenCr) << 16) | (kGreenCb & 0xFFFF)));
-  const __m128i half = _mm_set1_epi32(kHalf);
   const __m128i zero = _mm_setzero_si128();
-  auto finish = [&](__m128i lo, __m128i hi) {
-    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, half), 10),
-                           _mm_srai_epi32(_mm_add_epi32(hi, half), 10));
-  };
   Eight e;
-  e.red = finish(_mm_madd_epi16(_mm_unpacklo_epi16(cr, y), redK),
+  e.red = Finish(_mm_madd_epi16(_mm_unpacklo_epi16(cr, y), redK),
                  _mm_madd_epi16(_mm_unpackhi_epi16(cr, y), redK));
-  e.blue = finish(_mm_madd_epi16(_mm_unpacklo_epi16(cb, y), blueK),
+  e.blue = Finish(_mm_madd_epi16(_mm_unpacklo_epi16(cb, y), blueK),
                   _mm_madd_epi16(_mm_unpackhi_epi16(cb, y), blueK));
   const __m128i yLo = _mm_slli_epi32(_mm_unpacklo_epi16(y, zero), 10);
   const __m128i yHi = _mm_slli_epi32(_mm_unpackhi_epi16(y, zero), 10);
-  e.green = finish(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), greenK), yLo),
+  e.green = Finish(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), greenK), yLo),
                    _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), greenK), yHi));
   return e;
 }
