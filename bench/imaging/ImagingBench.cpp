@@ -94,3 +94,26 @@ void BM_AlbumDecoderFullSize(benchmark::State& state) {
 BENCHMARK(BM_AlbumDecoderFullSize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
+
+namespace {
+
+// What the plane of a full-size picture costs before any decoding: the host's allocation
+// of 4000 x 3000 x 3 bytes and a write to every page. The plane given back is kept for the
+// next one, so only the first of a run faults its pages in (on some hosts that alone takes
+// several times as long as decoding the photo).
+void BM_PictureBufferOfAPhoto(benchmark::State& state) {
+  for (auto _ : state) {
+    ImageRecord r;
+    ClearImage(r);
+    r.width = 4000;
+    r.height = 3000;
+    r.bits = 24;
+    AllocImage(r);
+    for (int32_t i = 0; i < r.pixelBytes; i += 4096) r.pixels[i] = 1;
+    benchmark::DoNotOptimize(r.pixels);
+    FreeImage(r);
+  }
+}
+BENCHMARK(BM_PictureBufferOfAPhoto)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace

@@ -5,9 +5,46 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <mutex>
+#include <utility>
 
-void* ImageAlloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
-void ImageFree(void* block) { std::free(block); }
+namespace {
+
+// Pictures come and go at the same few sizes (one photo after another), and the first
+// write to a fresh page is costly: on some hosts faulting in a 12-megapixel picture takes
+// longer than decoding into it. So the last large plane given back is kept and handed out
+// again for the next one of about its size.
+constexpr size_t kKeepFrom = size_t(1) << 20;
+std::mutex gKeptLock;
+void* gKept = nullptr;
+size_t gKeptBytes = 0;
+
+}  // namespace
+
+void* ImageAlloc(size_t bytes) {
+  if (bytes >= kKeepFrom) {
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    if (gKept && gKeptBytes >= bytes && gKeptBytes - bytes <= gKeptBytes / 4) {
+      void* block = gKept;
+      gKept = nullptr;
+      gKeptBytes = 0;
+      return block;
+    }
+  }
+  return std::malloc(bytes ? bytes : 1);
+}
+
+void ImageFree(void* block) {
+  if (!block) return;
+  const size_t bytes = _msize(block);
+  if (bytes >= kKeepFrom && bytes != size_t(-1)) {
+    std::lock_guard<std::mutex> lock(gKeptLock);
+    std::swap(block, gKept);
+    gKeptBytes = bytes;
+  }
+  std::free(block);
+}
 
 int32_t RowBytes(uint32_t width, int32_t bits) {
   uint64_t bytes;

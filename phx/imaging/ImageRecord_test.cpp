@@ -240,3 +240,25 @@ TEST(ImageRecordTest, ConvertTo24AndResize) {
   EXPECT_EQ(m.rowBytes, 12);
   FreeImage(m);
 }
+
+// A large plane given back is handed out again for the next one of about its size (its
+// pages are already in), but not for a much smaller one, and only once.
+TEST(ImageAllocTest, LastLargePlaneIsTakenAgain) {
+  const size_t big = 12u << 20;
+  uint8_t* a = static_cast<uint8_t*>(ImageAlloc(big));
+  ASSERT_NE(a, nullptr);
+  for (size_t i = 0; i < big; i += 4096) a[i] = 0x5A;
+  ImageFree(a);
+  uint8_t* b = static_cast<uint8_t*>(ImageAlloc(big - 1000));
+  ASSERT_NE(b, nullptr);
+  size_t kept = 0;
+  for (size_t i = 0; i < big - 1000; i += 4096) kept += b[i] == 0x5A;
+  EXPECT_EQ(kept, (big - 1000 + 4095) / 4096);  // the same pages, still written
+  uint8_t* c = static_cast<uint8_t*>(ImageAlloc(big));
+  EXPECT_NE(c, b);
+  ImageFree(c);
+  uint8_t* d = static_cast<uint8_t*>(ImageAlloc(big / 2));  // far smaller: a block of its own
+  EXPECT_NE(d, c);
+  ImageFree(d);
+  ImageFree(b);
+}

@@ -14,10 +14,15 @@
 #include <jpeglib.h>
 
 #include "phx/imaging/XTDImage.h"
+#include "phx/imaging/YccToBgr.h"
 
 namespace {
 
-constexpr size_t kInputBufferBytes = 256;
+// Large reads: each read through the C runtime costs a system call under some hosts, and a
+// 12-megapixel photo is several megabytes.
+constexpr size_t kInputBufferBytes = 64 * 1024;
+// Rows asked of the library at once (it hands out at most one row group per call).
+constexpr int kRowsPerRead = 16;
 
 enum ErrorClass { kClassOther = 0, kClassRead = 1, kClassData = 6 };
 enum ColourSpace { kSpaceNone = 0, kSpaceYCbCr, kSpaceG4jp };
@@ -164,31 +169,6 @@ void ChooseColour(JpegContext* ctx) {
   c.out_color_space = JCS_YCbCr;
 }
 
-// 10-bit fixed-point YCbCr, a negative sum giving 0.
-struct YccTables {
-  int red[256], greenCb[256], greenCr[256], blue[256];
-  YccTables() {
-    for (int i = 0; i < 256; ++i) {
-      red[i] = 1436 * (i - 128);
-      greenCb[i] = -352 * (i - 128);
-      greenCr[i] = -731 * (i - 128);
-      blue[i] = 1815 * (i - 128);
-    }
-  }
-};
-const YccTables kYcc;
-
-inline uint8_t Fixed10(int sum) { return sum < 0 ? 0 : sum >= 256 * 1024 ? 255 : uint8_t(sum >> 10); }
-
-void YccRowToBgr(const JSAMPLE* __restrict in, uint8_t* __restrict out, uint32_t width) {
-  for (uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
-    const int y = in[0] << 10;
-    out[0] = Fixed10(y + kYcc.blue[in[1]] + 512);
-    out[1] = Fixed10(y + kYcc.greenCb[in[1]] + kYcc.greenCr[in[2]] + 512);
-    out[2] = Fixed10(y + kYcc.red[in[2]] + 512);
-  }
-}
-
 // A right shift that keeps the sign: the sign bit shifts in, so negative values round down.
 inline int ShiftKeepSign(int64_t v, int bits) { return int(v >> bits); }
 
@@ -276,26 +256,35 @@ bool RunJpegDecode(JpegContext* ctx) {
   // Pictures whose components come in separate sequential scans are converted as YCbCr
   // whatever their colour space.
   const bool g4jp = ctx->colourSpace == kSpaceG4jp && !separateScans;
+  // Rows come a row group at a time: grey rows straight into the picture, colour rows
+  // through a buffer of the same height and the program's conversion.
   JSAMPARRAY ycc = grey ? nullptr
                         : (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
-                                                 c.output_width * 3, 1);
+                                                 c.output_width * 3, kRowsPerRead);
+  JSAMPROW targets[kRowsPerRead];
   while (c.output_scanline < c.output_height && ctx->rowsDone < height) {
-    uint8_t* row = pixels + size_t(ctx->rowsDone) * p->rowBytes;
+    const uint32_t wanted = height - ctx->rowsDone < uint32_t(kRowsPerRead)
+                                ? height - ctx->rowsDone
+                                : uint32_t(kRowsPerRead);
     if (grey) {
-      JSAMPROW target = row;
-      jpeg_read_scanlines(&c, &target, 1);
-      ++ctx->rowsDone;
-      ctx->progress(int32_t(ctx->rowsDone), int32_t(height));
-      continue;
+      for (uint32_t i = 0; i < wanted; ++i)
+        targets[i] = pixels + size_t(ctx->rowsDone + i) * p->rowBytes;
     }
-    jpeg_read_scanlines(&c, ycc, 1);
-    if (g4jp) G4jpRowToBgr(ycc[0], row, c.output_width);
-    else YccRowToBgr(ycc[0], row, c.output_width);
-    ++ctx->rowsDone;
-    // Separate scans reported their rows while they were read.
-    if (!separateScans && ctx->rowsDone >= ctx->nextProgressRow) {
-      ctx->progress(int32_t(ctx->rowsDone), int32_t(height));
-      ctx->nextProgressRow += ctx->progressStep;
+    const JDIMENSION got = jpeg_read_scanlines(&c, grey ? targets : ycc, wanted);
+    for (JDIMENSION i = 0; i < got; ++i) {
+      if (!grey) {
+        uint8_t* row = pixels + size_t(ctx->rowsDone) * p->rowBytes;
+        if (g4jp) G4jpRowToBgr(ycc[i], row, c.output_width);
+        else YccRowToBgr(ycc[i], row, c.output_width);
+      }
+      ++ctx->rowsDone;
+      if (grey) {
+        ctx->progress(int32_t(ctx->rowsDone), int32_t(height));
+      } else if (!separateScans && ctx->rowsDone >= ctx->nextProgressRow) {
+        // Separate scans reported their rows while they were read.
+        ctx->progress(int32_t(ctx->rowsDone), int32_t(height));
+        ctx->nextProgressRow += ctx->progressStep;
+      }
     }
   }
   if (separateScans) jpeg_finish_output(&c);
@@ -309,6 +298,8 @@ int DecodeJpegFileAt(const char* path, int64_t offset, XTNDPicture* picture, int
                      JpegProgressProc progress) {
   FILE* file = path ? std::fopen(path, "rb") : nullptr;
   if (!file) return kJpegDecodeReadError;
+  // The data source reads in large blocks of its own: a second buffer would only copy.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   if (offset < 0 || _fseeki64(file, offset, SEEK_SET) != 0) {
     std::fclose(file);
     return kJpegDecodeReadError;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "phx/imaging/ImagingTestSupport.h"
 #include "phx/imaging/XTDImage.h"
+#include "phx/imaging/YccToBgr.h"
 #include "platform/testing/SuiteTest.h"
 
 using namespace imagingtest;
@@ -244,4 +246,34 @@ TEST_F(JpegDecoderTest, EveryDamagedByteIsSurvived) {
       FreeImage(r);
     }
   }
+}
+
+// The row conversion gives the rule's bytes for every (Y, Cb, Cr), whichever path it takes
+// and wherever a pixel falls in a row (rows of every length up to two vector steps).
+TEST(YccToBgrTest, EveryColourByTheRule) {
+  auto fixed10 = [](int sum) { return sum < 0 ? 0 : sum >= 256 * 1024 ? 255 : sum >> 10; };
+  std::vector<uint8_t> in(3 * 256 * 256), vector(in.size()), plain(in.size());
+  for (int y = 0; y < 256; ++y) {
+    for (size_t i = 0; i < 256 * 256; ++i) {
+      in[3 * i] = uint8_t(y);
+      in[3 * i + 1] = uint8_t(i >> 8);
+      in[3 * i + 2] = uint8_t(i);
+    }
+    YccRowToBgr(in.data(), vector.data(), 256 * 256);
+    YccRowToBgrPlain(in.data(), plain.data(), 256 * 256);
+    ASSERT_EQ(vector, plain) << "Y " << y;
+    for (size_t i = 0; i < 256 * 256; i += 257) {
+      const int cb = int(i >> 8) - 128, cr = int(i & 255) - 128, l = y << 10;
+      ASSERT_EQ(plain[3 * i], fixed10(l + 1815 * cb + 512));
+      ASSERT_EQ(plain[3 * i + 1], fixed10(l - 352 * cb - 731 * cr + 512));
+      ASSERT_EQ(plain[3 * i + 2], fixed10(l + 1436 * cr + 512));
+    }
+  }
+  for (uint32_t width = 0; width <= 33; ++width) {
+    std::vector<uint8_t> a(3 * width + 1, 0xEE), b(3 * width + 1, 0xEE);
+    YccRowToBgr(in.data() + 999, a.data(), width);
+    YccRowToBgrPlain(in.data() + 999, b.data(), width);
+    ASSERT_EQ(a, b) << width;  // nothing written past the row either
+  }
+  std::printf("vector path: %s\n", YccRowHasVectorPath() ? "yes" : "no");
 }

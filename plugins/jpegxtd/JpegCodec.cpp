@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 // libjpeg's headers need FILE and size_t first.
@@ -113,11 +114,74 @@ uint16_t TakeHeader(const jpeg_decompress_struct& cinfo, JpegHeader& h) {
   return kJpegOk;
 }
 
+// The data source: the file read in large blocks (the library's own source reads 4 KB at
+// a time, and every read through the run-time library is a system call on some hosts).
+constexpr size_t kSourceBlock = 64 * 1024;
+
+struct FileSource {
+  jpeg_source_mgr pub;
+  FILE* file;
+  JOCTET* buffer;
+  bool started;  // some data was read: an empty read then means a truncated stream
+};
+
+void SourceInit(j_decompress_ptr cinfo) {
+  reinterpret_cast<FileSource*>(cinfo->src)->started = false;
+}
+
+boolean SourceFill(j_decompress_ptr cinfo) {
+  FileSource* src = reinterpret_cast<FileSource*>(cinfo->src);
+  size_t n = std::fread(src->buffer, 1, kSourceBlock, src->file);
+  if (n == 0) {
+    if (!src->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    // Data ending early: warn, and hand out an end marker so that decoding can finish.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    n = 2;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = n;
+  src->started = true;
+  return TRUE;
+}
+
+void SourceSkip(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  if (count <= 0) return;
+  while (count > long(src->bytes_in_buffer)) {
+    count -= long(src->bytes_in_buffer);
+    src->fill_input_buffer(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= size_t(count);
+}
+
+void SourceTerm(j_decompress_ptr) {}
+
+void UseFileSource(jpeg_decompress_struct& cinfo, FILE* file) {
+  j_common_ptr common = reinterpret_cast<j_common_ptr>(&cinfo);
+  FileSource* src = static_cast<FileSource*>(
+      (*cinfo.mem->alloc_small)(common, JPOOL_PERMANENT, sizeof(FileSource)));
+  src->buffer = static_cast<JOCTET*>(
+      (*cinfo.mem->alloc_small)(common, JPOOL_PERMANENT, kSourceBlock));
+  src->file = file;
+  src->started = false;
+  src->pub.init_source = SourceInit;
+  src->pub.fill_input_buffer = SourceFill;
+  src->pub.skip_input_data = SourceSkip;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = SourceTerm;
+  src->pub.bytes_in_buffer = 0;
+  src->pub.next_input_byte = nullptr;
+  cinfo.src = &src->pub;
+}
+
 // Reads the markers up to the first scan, keeping the Exif and comment segments. Called
 // after the caller's setjmp: failures jump back there.
 void ReadHeaderOf(jpeg_decompress_struct& cinfo, FILE* file) {
   jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);
+  UseFileSource(cinfo, file);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_save_markers(&cinfo, JPEG_COM, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
@@ -206,11 +270,20 @@ uint16_t DecodeJpeg(FILE* file, int scaleDenominator, XTNDPicture& p, JpegHeader
     p.release(&p);
     return XTND_ERR_NO_MEMORY;
   }
+  // The rows go straight into the picture, as many as the library hands out at once.
   uint8_t* const pixels = static_cast<uint8_t*>(p.pixels);
+  constexpr int kRowsPerRead = 16;
+  JSAMPROW rows[kRowsPerRead];
+  uint32_t reported = 0;
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = pixels + size_t(cinfo.output_scanline) * p.rowBytes;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-    if ((cinfo.output_scanline & 63) == 0) Report(progress, cinfo.output_scanline, p.height);
+    const JDIMENSION first = cinfo.output_scanline;
+    const JDIMENSION wanted = std::min<JDIMENSION>(kRowsPerRead, cinfo.output_height - first);
+    for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = pixels + size_t(first + i) * p.rowBytes;
+    jpeg_read_scanlines(&cinfo, rows, wanted);
+    if (cinfo.output_scanline - reported >= 64) {
+      reported = cinfo.output_scanline & ~63u;
+      Report(progress, reported, p.height);
+    }
   }
   err.endIsFatal = false;
   jpeg_finish_decompress(&cinfo);

@@ -1,0 +1,358 @@
+// The readers of outside files under the mutation run, each called as its program calls
+// it, with fixtures written by the program's own writers or taken from the source tree.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/fuzz/FuzzHarness.h"
+#include "phx/core/CatalogReport.h"
+#include "phx/core/CatalogTestSupport.h"
+#include "phx/core/PhxCategory.h"
+#include "phx/core/PhxData.h"
+#include "phx/core/PhxItemInfo.h"
+#include "phx/core/ifile.h"
+#include "phx/core/ofile.h"
+#include "phx/imaging/ExifInfo.h"
+#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/JpegDecoder.h"
+#include "phx/imaging/XTDList.h"
+#include "phx/search/PhxKeyword.h"
+#include "phx/slideoutput/SlideSettings.h"
+#include "phx/windows/PhxColumnHeader.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtxcom3/rtxcom3.h"
+
+namespace fuzz {
+namespace {
+
+// Fixture files of the source tree whose names end with the extension given.
+void SourceFixtures(const char* folder, const char* extension, std::vector<Bytes>& out) {
+  const std::string dir = suitetest::SourcePath(folder);
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((dir + "\\*" + extension).c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    out.push_back(suitetest::ReadAll(dir + "\\" + found.cFileName));
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+}
+
+Bytes FileBytes(const std::string& path) { return suitetest::ReadAll(path); }
+
+// Removes every file of a folder (what a reader kept aside of an earlier input).
+void EmptyFolder(const std::string& dir) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + found.cFileName).c_str());
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+}
+
+XTDList& Formats() {
+  static std::unique_ptr<XTDList> list = catalogtest::ProgramFormats();
+  return *list;
+}
+
+// ---- Catalog file -----------------------------------------------------------------------
+
+std::unique_ptr<catalogtest::CatalogPlace> gPlace;
+
+std::string PrepareCatalog(std::vector<Bytes>& fixtures) {
+  gPlace = std::make_unique<catalogtest::CatalogPlace>("fuzzcat");
+  { PhxData empty(gPlace->Folders()); }
+  fixtures.push_back(FileBytes(gPlace->Folders().catalogPath));
+  {
+    PhxData catalog(gPlace->Folders());
+    catalog.SetTitle("私のアルバム");
+    catalog.GetOrAddGroupPath("家族\\表ソ\\2024")->Record().iconNumber = 5;
+    catalog.GetOrAddGroupPath("旅行");
+    catalog.NewReferenceAlbum();
+    catalog.NewReferenceAlbum();
+    catalog.NewFolderAlbum("写真", gPlace->Folder("写真").c_str(), nullptr);
+    catalog.SaveCatalog();
+  }
+  fixtures.push_back(FileBytes(gPlace->Folders().catalogPath));
+  EmptyFolder(gPlace->Folders().indexFolder);
+  return gPlace->Folders().catalogPath;
+}
+
+Outcome ReadCatalog(const std::string& path) {
+  ClearCatalogReport();
+  // The input is written again for every seed; whatever the reader kept aside goes.
+  const Bytes input = FileBytes(path);
+  EmptyFolder(gPlace->Folders().indexFolder);
+  suitetest::WriteAll(path, input.data(), input.size());
+  bool failed;
+  {
+    PhxData catalog(gPlace->Folders());
+    failed = catalog.ReadFailed();
+    for (PhxCategory* a = catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
+      a->GetItemFilePath();
+  }
+  if (failed || LastCatalogReportId()) return Outcome::Refused(LastCatalogReportId());
+  return Outcome::Read();
+}
+
+// ---- Index file -------------------------------------------------------------------------
+
+std::unique_ptr<PhxData> gIndexCatalog;
+PhxCategory* gIndexAlbum = nullptr;
+
+std::string PrepareIndex(std::vector<Bytes>& fixtures) {
+  gPlace = std::make_unique<catalogtest::CatalogPlace>("fuzzidx");
+  const std::string folder = gPlace->Folder("one");
+  for (int i = 0; i < 2; ++i)
+    catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + "表.bmp", 40, 20,
+                            [i](int x, int y) { return (x < 20 ? 0xFF0000u : 0x0000FFu) + (y > 10 ? i : 0); });
+  gIndexCatalog = std::make_unique<PhxData>(gPlace->Folders(), &Formats());
+  gIndexAlbum = gIndexCatalog->NewFolderAlbum("one", folder.c_str(), nullptr);
+  fixtures.push_back(FileBytes(gIndexAlbum->GetItemFilePath()));
+  PhxItemInfo* item = gIndexAlbum->Items().First();
+  PhxKeyword keywords;
+  keywords.Add("山");
+  keywords.Add("表ソ");
+  item->SetKeywords(keywords);
+  item->SetMemo("メモの文");
+  gIndexAlbum->SetChanged();
+  gIndexAlbum->SaveItems();
+  fixtures.push_back(FileBytes(gIndexAlbum->GetItemFilePath()));
+  return gIndexAlbum->GetItemFilePath();
+}
+
+Outcome ReadIndex(const std::string&) {
+  ClearCatalogReport();
+  gIndexAlbum->LoadItems();
+  if (LastCatalogReportId()) return Outcome::Refused(LastCatalogReportId());
+  for (PhxItemInfo* i = gIndexAlbum->Items().First(); i; i = static_cast<PhxItemInfo*>(i->Next())) {
+    if (!RunReportingFailure([&] { i->EnsureThumbnail(); }))
+      return Outcome::Refused("thumbnail:" + std::to_string(LastCatalogReportId()));
+  }
+  return Outcome::Read();
+}
+
+// ---- Records inside the catalog and index files -----------------------------------------
+
+template <class W>
+Bytes Written(W write) {
+  const std::string path = WorkFolder() + "fixture.bin";
+  {
+    ofile f(path.c_str());
+    write(f);
+    f.Flush();
+  }
+  return FileBytes(path);
+}
+
+std::string PrepareKeywords(std::vector<Bytes>& fixtures) {
+  for (int n : {0, 1, 4}) {
+    PhxKeyword k;
+    static const char* const kWords[] = {"山", "表ソ", "Sea", "二〇二四年の夏"};
+    for (int i = 0; i < n; ++i) k.Add(kWords[i]);
+    fixtures.push_back(Written([&](ofile& f) { WriteKeywords(f, k); }));
+  }
+  return WorkFolder() + "input.bin";
+}
+
+Outcome ReadKeywordsFile(const std::string& path) {
+  ifile f(path.c_str());
+  PhxKeyword k;
+  ReadKeywords(f, k);
+  return Outcome::Read();
+}
+
+std::string PrepareColumns(std::vector<Bytes>& fixtures) {
+  PhxColumnHeader layout;
+  fixtures.push_back(Written([&](ofile& f) { WriteColumnLayout(layout, f); }));
+  return WorkFolder() + "input.bin";
+}
+
+Outcome ReadColumns(const std::string& path) {
+  // The layout versions the catalog file has held, all from the same bytes.
+  for (int version = 1; version <= 3; ++version) {
+    ifile f(path.c_str());
+    PhxColumnHeader layout;
+    ReadColumnLayout(layout, f, version);
+  }
+  return Outcome::Read();
+}
+
+std::string PrepareSlide(std::vector<Bytes>& fixtures) {
+  SlideSettings s;
+  BuiltInSlideSettings(s);
+  SlideTitleRecord titles[kSlideTitleCount];
+  BuiltInTitleRecords(titles);
+  std::strcpy(titles[0].text, "表紙のタイトル");
+  fixtures.push_back(Written([&](ofile& f) {
+    WriteSlideSettings(s, f);
+    WriteTitleRecords(f, titles);
+  }));
+  return WorkFolder() + "input.bin";
+}
+
+Outcome ReadSlide(const std::string& path) {
+  ifile f(path.c_str());
+  SlideSettings s;
+  ReadSlideSettings(s, f, 2);
+  SlideTitleRecord titles[kSlideTitleCount];
+  ReadTitleRecords(f, titles);
+  return Outcome::Read();
+}
+
+// ---- The chunked image file of the common library ---------------------------------------
+
+void* ComAllocate(uint32_t size) {
+  if (!AllocationWithinBound(size)) return nullptr;
+  return std::calloc(1, size ? size : 1);
+}
+void ComFree(void* block) { std::free(block); }
+void ComRange(int32_t, int32_t) {}
+void ComPosition(int32_t) {}
+
+std::string PrepareChunked(std::vector<Bytes>& fixtures) {
+  static const INITDEF_FC callbacks = {ComAllocate, ComFree, ComRange, ComPosition};
+  InitComdll(&callbacks);
+  PalletDef palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)};
+  const std::string path = WorkFolder() + "fixture.img";
+  for (int arg : {24, 24 | int(CPF_MASK), 8, 8 | int(CPF_MASK | CPF_MASK8), 1}) {
+    Colorpctldef* pic = AllocPicMem(nullptr, 23, 9, arg);
+    for (uint32_t i = 0; i < pic->planeSize; ++i) pic->pixels[i] = uint8_t(i * 13 + i / 7);
+    if (pic->mask)
+      for (int i = 0; i < pic->maskRowBytes * 9; ++i) pic->mask[i] = uint8_t(i * 5);
+    if (SaveImageFile(path.c_str(), "題名", pic, (arg & 0xFF) == 8 ? palette : nullptr) == 1)
+      fixtures.push_back(FileBytes(path));
+    ComFree(pic->pixels);
+    ComFree(pic->mask);
+    ComFree(pic);
+  }
+  return WorkFolder() + "input.img";
+}
+
+Outcome ReadChunked(const std::string& path) {
+  char title[256] = {};
+  Colorpctldef pic = {};
+  PalletDef palette[256];
+  const int result = LoadImageFile(path.c_str(), title, &pic, palette);
+  ComFree(pic.pixels);
+  ComFree(pic.mask);
+  return result == 1 ? Outcome::Read() : Outcome::Refused(wlGeterror());
+}
+
+// ---- The album program's own JPEG decoder -----------------------------------------------
+
+std::string PrepareJpegDecoder(std::vector<Bytes>& fixtures) {
+  SourceFixtures("phx\\imaging\\testdata", ".jpg", fixtures);
+  return WorkFolder() + "input.dat";
+}
+
+Outcome ReadJpegDecoder(const std::string& path) {
+  ImageRecord r;
+  const int result = LoadJpegAt(path.c_str(), r, 0);
+  FreeImage(r);
+  return result == 0 ? Outcome::Read() : Outcome::Refused(result);
+}
+
+// ---- Format plug-ins, through the album program's host ----------------------------------
+
+// Information with a fitted preview, the full read, the file type and the Exif text, each
+// as the host calls it; the first refusal is the input's.
+Outcome ReadThroughHost(const std::string& path) {
+  XTDList& list = Formats();
+  const char* p = path.c_str();
+  Outcome first = Outcome::Read();
+  auto step = [&](const char* name, auto call) {
+    try {
+      call();
+    } catch (const ImagingError& e) {
+      if (first.read) first = Outcome::Refused(e.MessageId() ? std::to_string(e.MessageId()) : "text");
+    } catch (const ImagingCancel&) {
+      if (first.read) first = Outcome::Refused(std::string("cancelled-") + name);
+    }
+  };
+  // Only the commands the plug-in offers, as the host asks them.
+  auto offers = [&](uint16_t command) { return list.FindForFile(p, command) != nullptr; };
+  if (offers(XTND_CMD_INFORMATION)) step("information", [&] {
+    XTNDPicture info = {};
+    list.ReadInfo(path.c_str(), &info);
+  });
+  step("preview", [&] {
+    ImageRecord r;
+    ClearImage(r);
+    ReadImageFitted(list, path.c_str(), r, 144, 144);
+    FreeImage(r);
+  });
+  step("read", [&] {
+    ImageRecord r;
+    ClearImage(r);
+    ReadImageFile(list, path.c_str(), nullptr, r, 0, nullptr, nullptr);
+    FreeImage(r);
+  });
+  if (offers(XTND_CMD_FILE_TYPE)) step("file-type", [&] { list.FileTypeFlags(p); });
+  if (offers(XTND_CMD_EXIF)) {
+    step("exif", [&] {
+      ExifInfo exif;
+      list.ReadExifInfo(p, exif);
+    });
+  }
+  return first;
+}
+
+std::string PreparePlugin(std::vector<Bytes>& fixtures, const char* folder, const char* extension) {
+  SourceFixtures(folder, extension, fixtures);
+  if (!Formats().CanRead((std::string("x") + extension).c_str())) fixtures.clear();
+  return WorkFolder() + "input" + extension;
+}
+
+std::string PrepareJpg(std::vector<Bytes>& f) { return PreparePlugin(f, "phx\\imaging\\testdata", ".jpg"); }
+std::string PrepareBmp(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\bitmapconv\\testdata", ".bmp"); }
+std::string PrepareGif(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\lzwconv\\testdata", ".gif"); }
+
+// Readers that fault, stop or over-allocate on every third input, to see the harness and
+// the script catch them: `tools/fuzz.sh 9 selftest-crash selftest-hang selftest-alloc`
+// gives 3 crashes, 3 hangs and 3 allocations beyond the bound.
+std::string PrepareSelfTest(std::vector<Bytes>& fixtures) {
+  fixtures.push_back(Bytes{1, 2, 3, 4});
+  return WorkFolder() + "input.bin";
+}
+Outcome FaultEveryThird(const std::string&) {
+  if (CurrentSeed() % 3 == 1) *static_cast<volatile int*>(nullptr) = 1;
+  return Outcome::Read();
+}
+Outcome StopEveryThird(const std::string&) {
+  if (CurrentSeed() % 3 == 1) Sleep(INFINITE);
+  return Outcome::Read();
+}
+Outcome OverAllocateEveryThird(const std::string&) {
+  if (CurrentSeed() % 3 == 1) std::vector<uint8_t> big(size_t(kAllocationBound) + 1);
+  return Outcome::Read();
+}
+
+}  // namespace
+
+const std::vector<Reader>& Readers() {
+  static const std::vector<Reader> readers = {
+      {"catalog", PrepareCatalog, ReadCatalog},
+      {"index", PrepareIndex, ReadIndex},
+      {"keywords", PrepareKeywords, ReadKeywordsFile},
+      {"columns", PrepareColumns, ReadColumns},
+      {"slideshow", PrepareSlide, ReadSlide},
+      {"chunked-image", PrepareChunked, ReadChunked},
+      {"album-jpeg", PrepareJpegDecoder, ReadJpegDecoder},
+      {"plugin-jpg", PrepareJpg, ReadThroughHost},
+      {"plugin-bmp", PrepareBmp, ReadThroughHost},
+      {"plugin-gif", PrepareGif, ReadThroughHost},
+      {"selftest-crash", PrepareSelfTest, FaultEveryThird, true},
+      {"selftest-hang", PrepareSelfTest, StopEveryThird, true},
+      {"selftest-alloc", PrepareSelfTest, OverAllocateEveryThird, true},
+  };
+  return readers;
+}
+
+}  // namespace fuzz
