@@ -17,6 +17,8 @@
 #include "phx/core/CatalogTestSupport.h"
 #include "phx/core/PhxCategory.h"
 #include "phx/core/PhxData.h"
+#include "phx/core/PhxFileSystem.h"
+#include "phx/core/PhxPath.h"
 #include "phx/core/PhxItemInfo.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
@@ -31,8 +33,7 @@ constexpr int kPhotos = 200;
 std::string ProgramFolder() {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string p(path);
-  return p.substr(0, p.find_last_of('\\'));
+  return WithoutBackslash(GetFolderOf(path));
 }
 
 std::string MakeScratch(const char* tag) {
@@ -44,23 +45,7 @@ std::string MakeScratch(const char* tag) {
   return dir;
 }
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA d;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &d);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = d.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = dir + "\\" + name;
-      if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path);
-      else
-        DeleteFileA(path.c_str());
-    } while (FindNextFileA(h, &d));
-    FindClose(h);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
+void RemoveTree(const std::string& dir) { DeleteFolderTree(dir.c_str()); }
 
 CatalogFolders FoldersIn(const std::string& dir) {
   CatalogFolders f;

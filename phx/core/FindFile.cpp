@@ -25,15 +25,15 @@ FindFile::FindFile(const char* pattern, DWORD allowedAttributes)
     // name in whatever folder is current would report its files under the wrong folder.
     if (!SetCurrentDirectoryA(target.c_str())) return;
   }
-  handle_ = FindFirstFileA(name.c_str(), &data_);
-  if (handle_ == INVALID_HANDLE_VALUE) return;
+  handle_.Reset(FindFirstFileA(name.c_str(), &data_));
+  if (!handle_) return;
   valid_ = 1;
   SkipDisallowed();
   if (valid_) TakeCurrent();
 }
 
 FindFile::~FindFile() {
-  if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+  handle_.Reset();
   if (savedDir_[0]) SetCurrentDirectoryA(savedDir_);
 }
 
@@ -44,7 +44,7 @@ bool FindFile::Allowed(const WIN32_FIND_DATAA& d) const {
 void FindFile::SkipDisallowed() {
   // An entry outside the allowed set is passed over; later entries are still visited.
   while (valid_ && !Allowed(data_))
-    if (!FindNextFileA(handle_, &data_)) valid_ = 0;
+    if (!FindNextFileA(handle_.Get(), &data_)) valid_ = 0;
 }
 
 void FindFile::TakeCurrent() {
@@ -59,7 +59,7 @@ void FindFile::TakeCurrent() {
 bool FindFile::Next() {
   if (!valid_) return false;
   TakeCurrent();
-  if (!FindNextFileA(handle_, &data_)) valid_ = 0;
+  if (!FindNextFileA(handle_.Get(), &data_)) valid_ = 0;
   else SkipDisallowed();
   return true;
 }

@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "platform/Scoped.h"
+
 class FindFile {
  public:
   // Allowed sets the program uses.
@@ -41,7 +43,7 @@ class FindFile {
   void TakeCurrent();
 
   char savedDir_[MAX_PATH] = {};
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  ScopedFindHandle handle_;
   const char* pattern_;
   DWORD excluded_;
   int32_t valid_ = 0;

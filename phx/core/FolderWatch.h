@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "platform/Scoped.h"
+
 class FolderWatch {
  public:
   FolderWatch() = default;
-  ~FolderWatch() { Watch(nullptr); }
+  ~FolderWatch() = default;
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;
 
@@ -17,9 +19,9 @@ class FolderWatch {
   void Watch(const char* folder);
   // True (once) when a change is pending or the notification fired; never waits.
   bool Poll();
-  bool IsWatching() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool IsWatching() const { return handle_.IsValid(); }
 
  private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  ScopedChangeNotification handle_;
   uint8_t pending_ = 0;
 };

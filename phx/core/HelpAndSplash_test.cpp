@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "phx/core/PhxEnvironment.h"
 #include "phx/core/PhxLogo.h"
 #include "phx/core/ProgramCursors.h"
+#include "platform/testing/FailingAllocation.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -125,6 +127,32 @@ TEST(PhxLogo, DamagedPictureNoSplash) {
     PhxLogo logo(true);
     EXPECT_EQ(logo.Window(), nullptr);
   }
+  SetProgramFilePath(nullptr);
+}
+
+// A failed allocation while the splash picture is read leaves the picture file closed.
+TEST(PhxLogo, AFailureWhileReadingLeavesThePictureClosed) {
+  suitetest::TempFolder dir("能");
+  SetProgramFilePath(dir.File("PHX.EXE").c_str());
+  const std::string picture = dir.File("PHX.TBL");
+  WriteBitmap(picture);
+  int failures = 0;
+  for (long n = 0; n < 1000; ++n) {
+    bool threw = false;
+    suitetest::FailAllocationAfter(n);
+    try {
+      PhxLogo logo(true);
+      suitetest::StopFailingAllocations();
+      if (logo.Window() && logo.Window()->Handle()) DestroyWindow(logo.Window()->Handle());
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    suitetest::StopFailingAllocations();
+    EXPECT_TRUE(suitetest::CanOpenExclusively(picture)) << "failure after " << n;
+    if (!threw) break;
+    ++failures;
+  }
+  EXPECT_GT(failures, 0);
   SetProgramFilePath(nullptr);
 }
 

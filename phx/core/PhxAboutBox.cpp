@@ -2,6 +2,7 @@
 
 #include "phx/core/PhxAppLink.h"
 #include "phx/core/PhxWindowServices.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wp, LPARAM) {
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
         HWND picture = GetDlgItem(dialog, kAboutBitmapControl);
-        HBITMAP bitmap = picture ? (HBITMAP)SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0) : nullptr;
+        ScopedGdiObject<HBITMAP> bitmap(
+            picture ? (HBITMAP)SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0) : nullptr);
         EndDialog(dialog, LOWORD(wp));
-        if (bitmap) DeleteObject(bitmap);
         return TRUE;
       }
       break;

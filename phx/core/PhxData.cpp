@@ -16,6 +16,7 @@
 #include "phx/core/PhxPath.h"
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/ImageRecord.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -261,16 +262,14 @@ void PhxData::RemoveGroup(PhxGroup* group) {
 void PhxData::RealizePalette(bool background) {
   if (CountWindows() == 0 || !palette_) return;
   const HWND main = GetMainWindowHandle();
-  HDC dc = GetDC(main);
+  ScopedGetDC dc(main);
   if (!dc) return;
-  HPALETTE old = SelectPalette(dc, palette_, background ? TRUE : FALSE);
-  const UINT changed = ::RealizePalette(dc);
+  ScopedSelectPalette select(dc.Get(), palette_, background);
+  const UINT changed = ::RealizePalette(dc.Get());
   if (changed != GDI_ERROR && changed > 0) {
     RefreshWindows(nullptr);
     if (main) InvalidateRect(main, nullptr, TRUE);
   }
-  SelectPalette(dc, old, TRUE);
-  ReleaseDC(main, dc);
 }
 
 const char* xcatalog_too_old::what() const noexcept { return kTextCatalogTooOld; }

@@ -6,6 +6,7 @@
 
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxPath.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -14,13 +15,13 @@ std::string gRetouchPath, gRetouchExtPath, gCompositionPath;
 std::string gStartDirectory;
 
 bool ReadSharedFolderValue(const char* name, std::string& out) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedFolderKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedFolderKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
     return false;
+  ScopedRegKey key(opened);
   char value[kPathSize] = {};
   DWORD type = 0, size = sizeof value - 1;
-  LONG rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
+  LONG rc = RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
   if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
   value[sizeof value - 1] = 0;
   AddBackslash(value);
@@ -110,13 +111,13 @@ bool GetMirrorFolderPath(std::string& out) {
                   (folder.size() >= 2 && folder[0] == '\\' && folder[1] == '\\');
   if (!absolute) return false;
   std::string library = folder + "ovivltcn.dll";
-  HMODULE module = LoadLibraryExA(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ScopedModule module(LoadLibraryExA(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!module) return false;
   using MirrorFn = BOOL(WINAPI*)(char*);
-  auto fn = reinterpret_cast<MirrorFn>(GetProcAddress(module, "iVltGetMirrorFolderPath"));
+  auto fn = reinterpret_cast<MirrorFn>(GetProcAddress(module.Get(), "iVltGetMirrorFolderPath"));
   char path[kPathSize] = {};
   bool ok = fn && fn(path);
-  FreeLibrary(module);
+  module.Reset();
   if (!ok) return false;
   path[kPathSize - 2] = 0;
   AddBackslash(path);

@@ -6,6 +6,7 @@
 #include "phx/core/DriveQueries.h"
 #include "phx/core/PhxPath.h"
 #include "phx/core/PhxSjis.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -45,13 +46,12 @@ bool ToDosDateTime(const FILETIME& utc, uint16_t& date, uint16_t& time) {
 bool FileExists(const char* path) {
   if (!path || !*path) return false;
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(path, &fd);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  ScopedFindHandle find(FindFirstFileA(path, &fd));
+  if (!find) return false;
   bool found = false;
   do {
     if (IsPlainFile(fd.dwFileAttributes)) found = true;
-  } while (!found && FindNextFileA(h, &fd));
-  FindClose(h);
+  } while (!found && FindNextFileA(find.Get(), &fd));
   return found;
 }
 
@@ -86,10 +86,7 @@ bool PathExists(const char* path) {
   if (FolderExists(p.c_str())) return true;
   if (p.size() > 2 && p[0] == '\\' && p[1] == '\\') {
     WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((p + "\\*.*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    FindClose(h);
-    return true;
+    return ScopedFindHandle(FindFirstFileA((p + "\\*.*").c_str(), &fd)).IsValid();
   }
   return false;
 }
@@ -109,11 +106,9 @@ bool CanWrite(const char* path) {
   DWORD a = Attributes(path);
   if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_READONLY)) return false;
   if (a & FILE_ATTRIBUTE_DIRECTORY) return true;
-  HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
+  return ScopedHandle(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr))
+      .IsValid();
 }
 
 bool SamePath(const char* a, const char* b) {
@@ -164,8 +159,8 @@ bool DeleteFolderTree(const char* path) {
   std::string folder = WithoutBackslash(path);
   bool all = true;
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
+  ScopedFindHandle find(FindFirstFileA((folder + "\\*.*").c_str(), &fd));
+  if (find) {
     do {
       if (IsDots(fd.cFileName)) continue;
       std::string entry = folder + "\\" + fd.cFileName;
@@ -176,8 +171,8 @@ bool DeleteFolderTree(const char* path) {
           SetFileAttributesA(entry.c_str(), fd.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
         if (!DeleteFileA(entry.c_str())) all = false;
       }
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
+    } while (FindNextFileA(find.Get(), &fd));
+    find.Reset();  // the folder is removed below, and a search open on it would keep it
   }
   if (!all || IsDriveRoot(path)) return all;
   return RemoveDirectoryA(folder.c_str()) != 0;
@@ -186,9 +181,7 @@ bool DeleteFolderTree(const char* path) {
 bool GetFolderDateTime(const char* path, uint16_t& date, uint16_t& time) {
   date = time = 0;
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(WithoutBackslash(path).c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  FindClose(h);
+  if (!ScopedFindHandle(FindFirstFileA(WithoutBackslash(path).c_str(), &fd))) return false;
   return ToDosDateTime(fd.ftLastWriteTime, date, time);
 }
 
@@ -196,13 +189,12 @@ bool GetFileDateTimeSize(const char* path, uint16_t& date, uint16_t& time, uint3
   date = time = 0;
   size = 0;
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(path, &fd);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  ScopedFindHandle find(FindFirstFileA(path, &fd));
+  if (!find) return false;
   bool found = false;
   do {
     found = IsPlainFile(fd.dwFileAttributes);
-  } while (!found && FindNextFileA(h, &fd));
-  FindClose(h);
+  } while (!found && FindNextFileA(find.Get(), &fd));
   if (!found || !ToDosDateTime(fd.ftLastWriteTime, date, time)) return false;
   size = fd.nFileSizeLow;
   return true;

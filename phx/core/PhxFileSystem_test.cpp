@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "phx/core/DriveQueriesFake.h"
+#include "platform/testing/FailingAllocation.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -95,4 +98,40 @@ TEST(PhxFileSystem, DriveRootsByTheirDriveType) {
   EXPECT_FALSE(EnsureFolder("S:\\"));
   EXPECT_FALSE(EnsureFolder("Q:\\"));
   EXPECT_TRUE(EnsureFolder("R:"));
+}
+
+// A failed allocation in the middle of a deletion (the path of an entry, several folders
+// down) leaves no search open on any folder of the tree, so the user can still remove or
+// rename them; after every failure the deletion is tried again until it runs through.
+TEST(PhxFileSystem, DeleteFolderTreeLeavesNoSearchOpenWhenItThrows) {
+  suitetest::TempFolder dir("表");
+  const std::string top = dir.File("ソ"), mid = top + "\\能の写真のフォルダー", low = mid + "\\表の下のフォルダー";
+  auto make = [&] {
+    EnsureFolder(top.c_str());
+    EnsureFolder(mid.c_str());
+    EnsureFolder(low.c_str());
+    Touch(top + "\\一番上の写真ファイル.jpg");
+    Touch(low + "\\一番下の写真ファイル.jpg");
+  };
+  int failures = 0;
+  for (long n = 0; n < 1000; ++n) {
+    make();
+    bool threw = false;
+    suitetest::FailAllocationAfter(n);
+    try {
+      DeleteFolderTree(top.c_str());
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    suitetest::StopFailingAllocations();
+    for (const std::string& folder : {top, mid, low}) {
+      if (FolderExists(folder.c_str())) {
+        EXPECT_TRUE(suitetest::CanOpenExclusively(folder)) << "failure after " << n << " in " << folder;
+      }
+    }
+    if (!threw) break;
+    ++failures;
+  }
+  EXPECT_GT(failures, 3);  // the failures reached the nested folders
+  EXPECT_FALSE(FolderExists(top.c_str()));
 }

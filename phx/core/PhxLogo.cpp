@@ -1,11 +1,13 @@
 #include "phx/core/PhxLogo.h"
 
+#include <memory>
 #include <string>
 
 #include "phx/core/PhxAppLink.h"
 #include "phx/core/PhxEnvironment.h"
 #include "phx/core/PhxFileHead.h"
 #include "phx/core/PhxPath.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -13,16 +15,13 @@ constexpr const char* kClassName = "PhxLogoWindow";
 constexpr ULONGLONG kMinimumShown = 17600000;  // 1.76 s in 100-ns units
 
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD size = GetFileSize(h, nullptr), got = 0;
-  bool ok = size != INVALID_FILE_SIZE && size < (64u << 20);
-  if (ok) {
-    out.resize(size);
-    ok = size == 0 || (::ReadFile(h, out.data(), size, &got, nullptr) && got == size);
-  }
-  CloseHandle(h);
-  return ok;
+  ScopedHandle file(
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return false;
+  DWORD size = GetFileSize(file.Get(), nullptr), got = 0;
+  if (size == INVALID_FILE_SIZE || size >= (64u << 20)) return false;
+  out.resize(size);
+  return size == 0 || (::ReadFile(file.Get(), out.data(), size, &got, nullptr) && got == size);
 }
 
 const BITMAPFILEHEADER* FileHeader(const std::vector<unsigned char>& f) {
@@ -94,9 +93,10 @@ bool PhxLogoWindow::Create(HWND owner) {
                             height, owner, nullptr, wc.hInstance, this);
   if (!window_) return false;
   shownAt_ = LocalFileTimeNow();
-  HDC dc = GetDC(window_);
-  palette_ = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) || GetDeviceCaps(dc, BITSPIXEL) <= 8;
-  ReleaseDC(window_, dc);
+  {
+    ScopedGetDC dc(window_);
+    palette_ = (GetDeviceCaps(dc.Get(), RASTERCAPS) & RC_PALETTE) || GetDeviceCaps(dc.Get(), BITSPIXEL) <= 8;
+  }
   if (!palette_) SetTimer(window_, kTimerId, kShowMs, nullptr);
   return true;
 }
@@ -147,11 +147,8 @@ LRESULT CALLBACK PhxLogoWindow::Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 PhxLogo::PhxLogo(bool show) {
   if (!show) return;
-  window_ = new PhxLogoWindow;
-  if (!window_->Create(GetMainWindowHandle())) {
-    delete window_;
-    window_ = nullptr;
-  }
+  auto window = std::make_unique<PhxLogoWindow>();
+  if (window->Create(GetMainWindowHandle())) window_ = window.release();
 }
 
 PhxLogo::~PhxLogo() {

@@ -65,9 +65,7 @@ PathParts SplitPath(const char* path) {
     p += 2;
   }
   // The folder part runs to the last single-byte separator.
-  const char* nameStart = p;
-  for (const char* q = p; *q; q = sjis::Next(q))
-    if ((*q == '\\' || *q == '/') && !sjis::IsLeadByte((unsigned char)*q)) nameStart = q + 1;
+  const char* nameStart = sjis::FileNamePart(path);
   parts.folder.assign(p, nameStart - p);
   // The extension starts at the last dot of the name.
   const char* dot = nullptr;

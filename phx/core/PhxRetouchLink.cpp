@@ -7,6 +7,7 @@
 #include "phx/core/PhxEnvironment.h"
 #include "phx/core/PhxException.h"
 #include "phx/core/PhxMessages.h"
+#include "platform/Scoped.h"
 
 namespace {
 const char kActionLetters[8] = {'A', 'S', 'C', 'L', 'T', 'V', 'H', 'W'};
@@ -106,11 +107,10 @@ bool LaunchRetouchProgram(const char* option, const char* argument, int waitMode
   if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &si, &pi))
     return false;
+  ScopedHandle process(pi.hProcess), thread(pi.hThread);
   DWORD wait = timeoutMs == (DWORD)-1 ? INFINITE : timeoutMs;
-  if (waitMode == kWaitInputIdle) WaitForInputIdle(pi.hProcess, wait);
-  else if (waitMode == kWaitExit) WaitForSingleObject(pi.hProcess, wait);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  if (waitMode == kWaitInputIdle) WaitForInputIdle(process.Get(), wait);
+  else if (waitMode == kWaitExit) WaitForSingleObject(process.Get(), wait);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxPath.h"
 #include "phx/core/current_dir.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -137,10 +138,9 @@ FileTypeInfo::FileTypeInfo(const char* extension) {
     std::snprintf(name, sizeof name, "PHXREF%02d", i);
     std::string candidate = folder + name + ext;
     if (FileExists(candidate.c_str())) continue;
-    HANDLE h = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) continue;
-    CloseHandle(h);
+    if (!ScopedHandle(CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr)))
+      continue;
     path_ = candidate;
     return;
   }

@@ -1,23 +1,6 @@
 #include "phx/core/PhxSjis.h"
 
-#include <windows.h>
-
 namespace sjis {
-
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByteEx(kCodePage, c) != 0; }
-
-const char* Next(const char* p) {
-  if (!*p) return p;
-  if (IsLeadByte((unsigned char)*p) && p[1]) return p + 2;
-  return p + 1;
-}
-
-const char* LastChar(const char* text) {
-  if (!text || !*text) return nullptr;
-  const char* last = text;
-  for (const char* p = text; *p; p = Next(p)) last = p;
-  return last;
-}
 
 size_t CharStart(const char* text, size_t at) {
   const char* p = text;

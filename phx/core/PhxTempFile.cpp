@@ -6,6 +6,7 @@
 #include "phx/core/PhxFileHead.h"
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxPath.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ void PhxTempFile::CleanUp(const char* path, const FILETIME* now) {
     return;
   }
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(path, &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  FindClose(h);
+  if (!ScopedFindHandle(FindFirstFileA(path, &fd))) return;
   constexpr DWORD kLeftAlone = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
   if (!(fd.dwFileAttributes & kLeftAlone) && LocalValue(fd.ftLastWriteTime) < threshold)

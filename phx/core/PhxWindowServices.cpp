@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "phx/core/PhxAppLink.h"
+#include "phx/core/PhxPath.h"
+#include "platform/Scoped.h"
 
 void PostMainCommand(UINT id) {
   if (HWND w = GetMainWindowHandle()) PostMessageA(w, WM_COMMAND, id, 0);
@@ -98,15 +100,15 @@ std::string SystemLibraryPath(const char* fileName) {
   char folder[MAX_PATH] = {};
   UINT n = GetSystemDirectoryA(folder, sizeof folder);
   if (n == 0 || n >= sizeof folder) return std::string();
-  return std::string(folder) + "\\" + fileName;
+  return JoinPath(folder, fileName);
 }
 
 bool ReadLibraryVersion(const char* libraryPath, int& major, int& minor) {
   major = 4;
   minor = 0;
-  HMODULE module = LoadLibraryExA(libraryPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ScopedModule module(LoadLibraryExA(libraryPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!module) return false;
-  auto fn = reinterpret_cast<DLLGETVERSIONPROC>(GetProcAddress(module, "DllGetVersion"));
+  auto fn = reinterpret_cast<DLLGETVERSIONPROC>(GetProcAddress(module.Get(), "DllGetVersion"));
   bool ok = false;
   if (fn) {
     DLLVERSIONINFO info = {};
@@ -117,7 +119,6 @@ bool ReadLibraryVersion(const char* libraryPath, int& major, int& minor) {
       ok = true;
     }
   }
-  FreeLibrary(module);
   return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "phx/core/PhxEnvironment.h"
 #include "phx/core/PhxFileSystem.h"
 #include "phx/core/PhxWindowServices.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -18,14 +19,11 @@ class ImeLibrary {
  public:
   ImeLibrary() {
     std::string path = FindImeLibrary();
-    if (!path.empty()) module_ = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!path.empty()) module_.Reset(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (module_) {
-      isModeOn_ = reinterpret_cast<IsModeOnFn>(GetProcAddress(module_, MAKEINTRESOURCEA(kOrdinalIsModeOn)));
-      setMode_ = reinterpret_cast<SetModeFn>(GetProcAddress(module_, MAKEINTRESOURCEA(kOrdinalSetMode)));
+      isModeOn_ = reinterpret_cast<IsModeOnFn>(GetProcAddress(module_.Get(), MAKEINTRESOURCEA(kOrdinalIsModeOn)));
+      setMode_ = reinterpret_cast<SetModeFn>(GetProcAddress(module_.Get(), MAKEINTRESOURCEA(kOrdinalSetMode)));
     }
-  }
-  ~ImeLibrary() {
-    if (module_) FreeLibrary(module_);
   }
   ImeLibrary(const ImeLibrary&) = delete;
   ImeLibrary& operator=(const ImeLibrary&) = delete;
@@ -34,7 +32,7 @@ class ImeLibrary {
   void SetMode(HIMC c, bool on) const { setMode_(c, on ? 1 : 0); }
 
  private:
-  HMODULE module_ = nullptr;
+  ScopedModule module_;
   IsModeOnFn isModeOn_ = nullptr;
   SetModeFn setMode_ = nullptr;
 };

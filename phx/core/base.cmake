@@ -60,7 +60,7 @@ suite_test(phxbase_paths_test
   SOURCES ${PHXBASE_DIR}/PhxPath_test.cpp ${PHXBASE_DIR}/PhxFileSystem_test.cpp
           ${PHXBASE_DIR}/FindFile_test.cpp ${PHXBASE_DIR}/BackupFile_test.cpp
           ${PHXBASE_DIR}/PhxShell_test.cpp
-  LIBS phxbase suite_testing)
+  LIBS phxbase suite_testing suite_failing_allocation)
 add_dependencies(phxbase_paths_test phxbase_retouch_standin)
 suite_test(phxbase_environment_test
   SOURCES ${PHXBASE_DIR}/PhxFileHead_test.cpp ${PHXBASE_DIR}/PhxEnvironment_test.cpp
@@ -92,7 +92,7 @@ suite_test(phxbase_services_test
   SOURCES ${PHXBASE_DIR}/SmallServices_test.cpp ${PHXBASE_DIR}/HelpAndSplash_test.cpp
           ${PHXBASE_DIR}/SmallServices2_test.cpp
           ${PHXBASE_DIR}/HelpTable_test.rc
-  LIBS phxbase suite_testing WINDOWS SERIAL)
+  LIBS phxbase suite_testing suite_failing_allocation WINDOWS SERIAL)
 
 # A stand-in for the outside input-method library, kept out of the program folder (tests
 # copy it where they need it).
