@@ -18,6 +18,7 @@
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/ThumbnailPixels.h"
 #include "phx/imaging/XTDList.h"
 
 namespace {
@@ -81,73 +82,14 @@ uint32_t RotationBetweenCodes(uint32_t from, uint32_t to) {
   return kCodes[(quarters(to) - quarters(from) + 4) % 4];
 }
 
-namespace {
-
-// Turns one plane of w x h pixels of `bits` (1, 8 or 24) into a new plane.
-void TurnPlane(const uint8_t* src, int32_t srcRow, int32_t w, int32_t h, int bits, uint32_t code,
-               uint8_t* dst, int32_t dstRow) {
-  const bool quarter = code != kRotateHalf;
-  const int32_t dw = quarter ? h : w;
-  const int32_t dh = quarter ? w : h;
-  for (int32_t y = 0; y < dh; ++y) {
-    uint8_t* d = dst + static_cast<size_t>(y) * dstRow;
-    for (int32_t x = 0; x < dw; ++x) {
-      int32_t sx, sy;
-      if (code == kRotateClockwise) {
-        sx = y;
-        sy = h - 1 - x;
-      } else if (code == kRotateCounterClockwise) {
-        sx = w - 1 - y;
-        sy = x;
-      } else {
-        sx = w - 1 - x;
-        sy = h - 1 - y;
-      }
-      const uint8_t* s = src + static_cast<size_t>(sy) * srcRow;
-      if (bits == 24) {
-        std::memcpy(d + 3 * x, s + 3 * sx, 3);
-      } else if (bits == 8) {
-        d[x] = s[sx];
-      } else {
-        const int bit = (s[sx >> 3] >> (7 - (sx & 7))) & 1;
-        if (bit)
-          d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-        else
-          d[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
-      }
-    }
-  }
-}
-
-}  // namespace
-
+// The catalog's rotation codes as clockwise quarter turns of the thumbnail.
 void TurnPictureByCode(ImageRecord& picture, uint32_t code) {
-  code &= kItemRotationMask;
-  if (!code || !picture.pixels) return;
-  const bool quarter = code != kRotateHalf;
-  ImageRecord turned = picture;
-  turned.pixels = nullptr;
-  turned.mask = nullptr;
-  turned.palette = nullptr;
-  turned.width = quarter ? picture.height : picture.width;
-  turned.height = quarter ? picture.width : picture.height;
-  turned.rowBytes = RowBytes(static_cast<uint32_t>(turned.width), picture.bits);
-  turned.pixelBytes = turned.rowBytes * turned.height;
-  const int maskBits = (picture.flags & kImageMask8) ? 8 : 1;
-  turned.maskRowBytes = (picture.flags & kImageHasMask) ? RowBytes(static_cast<uint32_t>(turned.width), maskBits) : 0;
-  AllocImage(turned);
-  std::memset(turned.pixels, 0, static_cast<size_t>(turned.pixelBytes));
-  TurnPlane(picture.pixels, picture.rowBytes, picture.width, picture.height, picture.bits, code, turned.pixels,
-            turned.rowBytes);
-  if (turned.mask && picture.mask) {
-    std::memset(turned.mask, 0, static_cast<size_t>(turned.maskRowBytes) * turned.height);
-    TurnPlane(picture.mask, picture.maskRowBytes, picture.width, picture.height, maskBits, code, turned.mask,
-              turned.maskRowBytes);
+  switch (code & kItemRotationMask) {
+    case kRotateClockwise: TurnPicture(picture, 1); break;
+    case kRotateHalf: TurnPicture(picture, 2); break;
+    case kRotateCounterClockwise: TurnPicture(picture, 3); break;
+    default: break;
   }
-  if (turned.palette && picture.palette)
-    std::memcpy(turned.palette, picture.palette, sizeof(PaletteEntry) * static_cast<size_t>(PaletteSize(picture)));
-  FreeImage(picture);
-  picture = turned;
 }
 
 // Reads the thumbnail block at the remembered offset of the album's index file. Every

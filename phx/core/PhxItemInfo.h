@@ -120,13 +120,11 @@ bool IsSafeEntryName(const char* name);
 
 // Thumbnails of entries.
 void MakeThumbnail(const char* path, ImageRecord& picture, const PhxCategory& album);
-void ReduceThumbnailColours(ImageRecord& picture, bool always);
 // Packs a plane and writes it; returns the packed size.
 int32_t WritePackedBytes(ofile& file, const uint8_t* bytes, size_t count);
 // Reads packedSize bytes and unpacks them into out (never beyond outSize).
 void ReadPackedBytes(ifile& file, uint8_t* out, size_t outSize, size_t packedSize);
-// Turns a thumbnail by a rotation code (0x08 clockwise, 0x10 counter-clockwise, 0x18 half);
-// the album imaging's rotation takes its place once it exists.
+// Turns a thumbnail by a rotation code (0x08 clockwise, 0x10 counter-clockwise, 0x18 half).
 void TurnPictureByCode(ImageRecord& picture, uint32_t code);
 // The turn that leads from one rotation code to another.
 uint32_t RotationBetweenCodes(uint32_t from, uint32_t to);

@@ -236,34 +236,6 @@ TEST_F(EntryTest, JpegPhotosTakeRotationAndExifFromTheCamera) {
   EXPECT_NE(six->ExifText().find("PHX Camera 1"), std::string::npos);
 }
 
-using catalogtest::MakePicture24;
-
-TEST(ThumbnailColours, FewColoursMapExactlyManyStayUnlessAsked) {
-  ImageRecord few;
-  MakePicture24(few, 40, 30, [](int x, int y) { return x < 20 ? 0x000000u : (y < 15 ? 0xFF8000u : 0x0080FFu); });
-  ReduceThumbnailColours(few, false);
-  ASSERT_EQ(few.bits, 8);
-  EXPECT_EQ(few.paletteCount, 3);
-  const PaletteEntry& black = few.palette[few.keyColour];
-  EXPECT_EQ(black.red + black.green + black.blue, 0);
-  const PaletteEntry& orange = few.palette[few.pixels[5 * few.rowBytes + 30]];
-  EXPECT_EQ(orange.red, 0xFF);
-  EXPECT_EQ(orange.green, 0x80);
-  EXPECT_EQ(orange.blue, 0x00);
-  FreeImage(few);
-  auto many = [](int x, int y) { return static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 4) << 8 | 0x40u; };
-  ImageRecord kept;
-  MakePicture24(kept, 60, 60, many);
-  ReduceThumbnailColours(kept, false);
-  EXPECT_EQ(kept.bits, 24);
-  FreeImage(kept);
-  ImageRecord reduced;
-  MakePicture24(reduced, 60, 60, many);
-  ReduceThumbnailColours(reduced, true);
-  EXPECT_EQ(reduced.bits, 8);
-  EXPECT_EQ(reduced.paletteCount, 256);
-  FreeImage(reduced);
-}
 
 TEST_F(EntryTest, ReadyOneBitThumbnailsStoreTwoColoursAndSameRotationTurnsNothing) {
   const std::string folder = place.Folder("one");

@@ -13,7 +13,6 @@ add_library(phxcatalog STATIC
   ${PHXCATALOG_DIR}/AlbumIndexFile.cpp
   ${PHXCATALOG_DIR}/PhxItemInfo.cpp
   ${PHXCATALOG_DIR}/EntryThumbnail.cpp
-  ${PHXCATALOG_DIR}/ThumbnailColours.cpp
 )
 target_include_directories(phxcatalog PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(phxcatalog PUBLIC phxbase phximaging phxsearch phxslideoutput phxwindows framework_phx)
