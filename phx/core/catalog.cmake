@@ -15,7 +15,7 @@ add_library(phxcatalog STATIC
   ${PHXCATALOG_DIR}/EntryThumbnail.cpp
 )
 target_include_directories(phxcatalog PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(phxcatalog PUBLIC phxbase phximaging phxsearch phxslideoutput phxwindows framework_phx)
+target_link_libraries(phxcatalog PUBLIC phxbase phximaging phxsearch phxslideoutput phxcolumns framework_phx)
 target_sources(phxcatalog INTERFACE ${PHXCATALOG_DIR}/CatalogStrings.rc)
 
 suite_test(phxcatalog_records_test
