@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
-#include "phx/core/CatalogTestSupport.h"
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxFileSystem.h"
-#include "phx/core/PhxPath.h"
-#include "phx/core/PhxItemInfo.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/XTDList.h"

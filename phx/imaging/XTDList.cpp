@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "phx/core/PhxPath.h"
+#include "phx/core/base/PhxPath.h"
 #include "phx/imaging/ImagingError.h"
 #include "phx/imaging/XTDImage.h"
 

@@ -1,12 +1,12 @@
-#include "phx/core/BackupFile.h"
+#include "phx/core/base/BackupFile.h"
 
 #include <windows.h>
 
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxFileSystem.h"
-#include "phx/core/PhxPath.h"
-#include "phx/core/PhxSjis.h"
-#include "phx/core/PhxStrings.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/PhxStrings.h"
 
 std::string BackupFile::BackupNameFor(const char* path) {
   PathParts p = SplitPath(path);

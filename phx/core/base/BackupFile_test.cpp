@@ -1,11 +1,11 @@
-#include "phx/core/BackupFile.h"
+#include "phx/core/base/BackupFile.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "phx/core/PhxException.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/ofile.h"
 #include "platform/testing/SuiteTest.h"
 
 TEST(BackupFile, BackupNames) {

@@ -1,6 +1,6 @@
-#include "phx/core/CancelKeyWatch.h"
+#include "phx/core/base/CancelKeyWatch.h"
 
-#include "phx/core/PhxAppLink.h"
+#include "phx/core/base/PhxAppLink.h"
 
 namespace {
 

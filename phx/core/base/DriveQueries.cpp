@@ -1,8 +1,8 @@
-#include "phx/core/DriveQueries.h"
+#include "phx/core/base/DriveQueries.h"
 
 #include <winnetwk.h>
 
-#include "phx/core/PhxPath.h"
+#include "phx/core/base/PhxPath.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "phx/core/FindFile.h"
+#include "phx/core/base/FindFile.h"
 
 #include <cstring>
 #include <string>
 
-#include "phx/core/PhxPath.h"
+#include "phx/core/base/PhxPath.h"
 
 namespace {
 constexpr DWORD kJudged = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |

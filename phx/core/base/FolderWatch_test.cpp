@@ -1,4 +1,4 @@
-#include "phx/core/FolderWatch.h"
+#include "phx/core/base/FolderWatch.h"
 
 #include <gtest/gtest.h>
 

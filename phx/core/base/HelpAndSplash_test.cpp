@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/HelpContext.h"
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxLogo.h"
-#include "phx/core/ProgramCursors.h"
+#include "phx/core/base/HelpContext.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxLogo.h"
+#include "phx/core/base/ProgramCursors.h"
 #include "platform/testing/FailingAllocation.h"
 #include "platform/testing/SuiteTest.h"
 

@@ -1,9 +1,9 @@
-#include "phx/core/HelpContext.h"
+#include "phx/core/base/HelpContext.h"
 
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxFileSystem.h"
-#include "phx/core/PhxStrings.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxStrings.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "phx/core/PathInfo.h"
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/PhxPath.h"
+#include "phx/core/base/PathInfo.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxPath.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "phx/core/PathInfo.h"
+#include "phx/core/base/PathInfo.h"
 
 #include <windows.h>
 
-#include "phx/core/DriveQueries.h"
-#include "phx/core/PhxFileSystem.h"
-#include "phx/core/PhxMessages.h"
-#include "phx/core/PhxPath.h"
-#include "phx/core/PhxSjis.h"
-#include "phx/core/PhxStrings.h"
-#include "phx/core/PhxText.h"
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/DriveQueries.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/PhxText.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 
 namespace {
 

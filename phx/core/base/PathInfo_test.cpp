@@ -1,14 +1,14 @@
-#include "phx/core/PathInfo.h"
+#include "phx/core/base/PathInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "phx/core/DriveQueriesFake.h"
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/PhxMessages.h"
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/DriveQueriesFake.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "phx/core/PhxAboutBox.h"
+#include "phx/core/base/PhxAboutBox.h"
 
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/PhxWindowServices.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxWindowServices.h"
 #include "platform/Scoped.h"
 
 namespace {

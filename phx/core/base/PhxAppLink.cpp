@@ -1,4 +1,4 @@
-#include "phx/core/PhxAppLink.h"
+#include "phx/core/base/PhxAppLink.h"
 
 namespace {
 const PhxAppLink* gLink = nullptr;

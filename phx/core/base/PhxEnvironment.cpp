@@ -1,11 +1,11 @@
-#include "phx/core/PhxEnvironment.h"
+#include "phx/core/base/PhxEnvironment.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "phx/core/PhxFileSystem.h"
-#include "phx/core/PhxPath.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxPath.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxFolderSettings.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxFolderSettings.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>

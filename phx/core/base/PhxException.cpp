@@ -1,4 +1,4 @@
-#include "phx/core/PhxException.h"
+#include "phx/core/base/PhxException.h"
 
 #include <windows.h>
 

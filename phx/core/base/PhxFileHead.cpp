@@ -1,4 +1,4 @@
-#include "phx/core/PhxFileHead.h"
+#include "phx/core/base/PhxFileHead.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "phx/core/PhxFileSystem.h"
+#include "phx/core/base/PhxFileSystem.h"
 
 #include <cstring>
 #include <string>
 
-#include "phx/core/DriveQueries.h"
-#include "phx/core/PhxPath.h"
-#include "phx/core/PhxSjis.h"
+#include "phx/core/base/DriveQueries.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/PhxSjis.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "phx/core/PhxFileSystem.h"
+#include "phx/core/base/PhxFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
 
-#include "phx/core/DriveQueriesFake.h"
+#include "phx/core/base/DriveQueriesFake.h"
 #include "platform/testing/FailingAllocation.h"
 #include "platform/testing/SuiteTest.h"
 

@@ -1,10 +1,10 @@
-#include "phx/core/PhxFolderSettings.h"
+#include "phx/core/base/PhxFolderSettings.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxPath.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxPath.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "phx/core/PhxLocks.h"
+#include "phx/core/base/PhxLocks.h"
 
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/PhxWindowServices.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxWindowServices.h"
 
 namespace {
 // Program-wide counters, touched only on the window thread.

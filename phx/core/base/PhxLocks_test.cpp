@@ -1,10 +1,10 @@
-#include "phx/core/PhxLocks.h"
+#include "phx/core/base/PhxLocks.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "phx/core/PhxAppLink.h"
+#include "phx/core/base/PhxAppLink.h"
 
 namespace {
 

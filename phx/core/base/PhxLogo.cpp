@@ -1,12 +1,12 @@
-#include "phx/core/PhxLogo.h"
+#include "phx/core/base/PhxLogo.h"
 
 #include <memory>
 #include <string>
 
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxFileHead.h"
-#include "phx/core/PhxPath.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxFileHead.h"
+#include "phx/core/base/PhxPath.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "phx/core/PhxMessages.h"
+#include "phx/core/base/PhxMessages.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxStrings.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "phx/core/PhxMessages.h"
+#include "phx/core/base/PhxMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/PhxException.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxException.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "phx/core/PhxPath.h"
+#include "phx/core/base/PhxPath.h"
 
 #include <cstring>
 
-#include "phx/core/PhxSjis.h"
+#include "phx/core/base/PhxSjis.h"
 
 bool EndsWithBackslash(const char* path) {
   const char* last = sjis::LastChar(path);

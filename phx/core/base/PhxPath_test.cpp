@@ -1,4 +1,4 @@
-#include "phx/core/PhxPath.h"
+#include "phx/core/base/PhxPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "phx/core/PhxRetouchLink.h"
+#include "phx/core/base/PhxRetouchLink.h"
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxMessages.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxMessages.h"
 #include "platform/Scoped.h"
 
 namespace {

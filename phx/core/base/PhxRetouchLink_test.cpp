@@ -1,9 +1,9 @@
-#include "phx/core/PhxRetouchLink.h"
+#include "phx/core/base/PhxRetouchLink.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include "phx/core/PhxEnvironment.h"
+#include "phx/core/base/PhxEnvironment.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -1,16 +1,16 @@
-#include "phx/core/PhxShell.h"
+#include "phx/core/base/PhxShell.h"
 
 #include <shellapi.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "phx/core/DriveQueries.h"
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxFileSystem.h"
-#include "phx/core/PhxPath.h"
-#include "phx/core/current_dir.h"
+#include "phx/core/base/DriveQueries.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/current_dir.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "phx/core/PhxShell.h"
+#include "phx/core/base/PhxShell.h"
 
 #include <gtest/gtest.h>
 
-#include "phx/core/PhxEnvironment.h"
+#include "phx/core/base/PhxEnvironment.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

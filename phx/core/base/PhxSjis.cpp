@@ -1,4 +1,4 @@
-#include "phx/core/PhxSjis.h"
+#include "phx/core/base/PhxSjis.h"
 
 namespace sjis {
 

@@ -1,11 +1,11 @@
-#include "phx/core/PhxTempFile.h"
+#include "phx/core/base/PhxTempFile.h"
 
 #include <string>
 
-#include "phx/core/FindFile.h"
-#include "phx/core/PhxFileHead.h"
-#include "phx/core/PhxFileSystem.h"
-#include "phx/core/PhxPath.h"
+#include "phx/core/base/FindFile.h"
+#include "phx/core/base/PhxFileHead.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxPath.h"
 #include "platform/Scoped.h"
 
 namespace {

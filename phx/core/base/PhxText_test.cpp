@@ -1,4 +1,4 @@
-#include "phx/core/PhxText.h"
+#include "phx/core/base/PhxText.h"
 
 #include <gtest/gtest.h>
 

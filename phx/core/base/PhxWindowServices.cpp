@@ -1,12 +1,12 @@
-#include "phx/core/PhxWindowServices.h"
+#include "phx/core/base/PhxWindowServices.h"
 
 #include <shlwapi.h>
 #include <stdlib.h>
 
 #include <cstring>
 
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/PhxPath.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxPath.h"
 #include "platform/Scoped.h"
 
 void PostMainCommand(UINT id) {

@@ -1,4 +1,4 @@
-#include "phx/core/ProgramCursors.h"
+#include "phx/core/base/ProgramCursors.h"
 
 namespace {
 HCURSOR gCursors[kProgramCursorCount] = {};

@@ -1,12 +1,12 @@
-#include "phx/core/RecentPaths.h"
+#include "phx/core/base/RecentPaths.h"
 
 #include <cstring>
 #include <string>
 
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxSjis.h"
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "phx/core/PhxPath.h"
-#include "phx/core/ptr_array.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/ptr_array.h"
 
 class ifile;
 class ofile;

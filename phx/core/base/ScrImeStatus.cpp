@@ -1,8 +1,8 @@
-#include "phx/core/ScrImeStatus.h"
+#include "phx/core/base/ScrImeStatus.h"
 
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxFileSystem.h"
-#include "phx/core/PhxWindowServices.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxWindowServices.h"
 #include "platform/Scoped.h"
 
 namespace {

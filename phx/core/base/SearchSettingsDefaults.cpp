@@ -1,4 +1,4 @@
-#include "phx/core/SearchSettingsDefaults.h"
+#include "phx/core/base/SearchSettingsDefaults.h"
 
 #include <cstring>
 

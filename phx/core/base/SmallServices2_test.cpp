@@ -4,10 +4,10 @@
 #include <cstring>
 #include <thread>
 
-#include "phx/core/HoldPaneFocus.h"
-#include "phx/core/PhxAboutBox.h"
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/SearchSettingsDefaults.h"
+#include "phx/core/base/HoldPaneFocus.h"
+#include "phx/core/base/PhxAboutBox.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/SearchSettingsDefaults.h"
 
 namespace {
 HWND gMain, gAlbum, gPane;

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "phx/core/CancelKeyWatch.h"
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxFileHead.h"
-#include "phx/core/PhxTempFile.h"
-#include "phx/core/ScrImeStatus.h"
-#include "phx/core/current_dir.h"
+#include "phx/core/base/CancelKeyWatch.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxFileHead.h"
+#include "phx/core/base/PhxTempFile.h"
+#include "phx/core/base/ScrImeStatus.h"
+#include "phx/core/base/current_dir.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "phx/core/PhxException.h"
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "phx/core/hash_table.h"
+#include "phx/core/base/hash_table.h"
 
 hash_table_base::hash_table_base() {
   for (hash_entry*& head : buckets_) head = nullptr;

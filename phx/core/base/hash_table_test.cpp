@@ -1,4 +1,4 @@
-#include "phx/core/hash_table.h"
+#include "phx/core/base/hash_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "phx/core/ifile.h"
+#include "phx/core/base/ifile.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxStrings.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "phx/core/obj_list.h"
+#include "phx/core/base/obj_list.h"
 
 obj_list_item::obj_list_item(obj_list_base* list) {
   if (list) {

@@ -1,5 +1,5 @@
-#include "phx/core/obj_list.h"
-#include "phx/core/tree_node.h"
+#include "phx/core/base/obj_list.h"
+#include "phx/core/base/tree_node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "phx/core/ofile.h"
+#include "phx/core/base/ofile.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxStrings.h"
-#include "phx/core/ifile.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/ifile.h"
 
 namespace {
 

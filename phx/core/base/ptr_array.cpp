@@ -1,10 +1,10 @@
-#include "phx/core/ptr_array.h"
+#include "phx/core/base/ptr_array.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxStrings.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
 
 ptr_array_base::ptr_array_base(int initialCount, uint32_t granularity)
     : granularity_(granularity ? granularity : 1) {

@@ -1,4 +1,4 @@
-#include "phx/core/ptr_array.h"
+#include "phx/core/base/ptr_array.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "phx/core/string_list.h"
+#include "phx/core/base/string_list.h"
 
 #include <algorithm>
 #include <iterator>
 #include <numeric>
 
-#include "phx/core/PhxSjis.h"
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 
 namespace {
 

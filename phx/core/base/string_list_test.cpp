@@ -1,4 +1,4 @@
-#include "phx/core/string_list.h"
+#include "phx/core/base/string_list.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/PhxException.h"
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

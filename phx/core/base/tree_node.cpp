@@ -1,4 +1,4 @@
-#include "phx/core/tree_node.h"
+#include "phx/core/base/tree_node.h"
 
 tree_node::tree_node(tree_node* parent) { SetParent(parent); }
 

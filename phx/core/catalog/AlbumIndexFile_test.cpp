@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/BackupFile.h"
-#include "phx/core/CatalogReport.h"
-#include "phx/core/CatalogStreams.h"
-#include "phx/core/CatalogTestSupport.h"
-#include "phx/core/DriveQueriesFake.h"
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxItemInfo.h"
+#include "phx/core/base/BackupFile.h"
+#include "phx/core/catalog/CatalogReport.h"
+#include "phx/core/catalog/CatalogStreams.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/base/DriveQueriesFake.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/ImageRecord.h"
 
 using catalogtest::Bytes;

@@ -14,21 +14,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "phx/core/BackupFile.h"
-#include "phx/core/CatalogReport.h"
-#include "phx/core/CatalogStreams.h"
-#include "phx/core/CatalogStrings.h"
-#include "phx/core/DriveQueries.h"
-#include "phx/core/FindFile.h"
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxStrings.h"
-#include "phx/core/PhxFileHead.h"
-#include "phx/core/PhxFileSystem.h"
-#include "phx/core/PhxFolderSettings.h"
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/BackupFile.h"
+#include "phx/core/catalog/CatalogReport.h"
+#include "phx/core/catalog/CatalogStreams.h"
+#include "phx/core/catalog/CatalogStrings.h"
+#include "phx/core/base/DriveQueries.h"
+#include "phx/core/base/FindFile.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/PhxFileHead.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxFolderSettings.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 
 const char kTextCatalogTooOld[] = "現在のデータベースファイルは旧形式のため使用できません。";
 

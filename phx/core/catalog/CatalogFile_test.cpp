@@ -6,16 +6,16 @@
 #include <utility>
 #include <vector>
 
-#include "phx/core/BackupFile.h"
-#include "phx/core/CatalogReport.h"
-#include "phx/core/CatalogStrings.h"
-#include "phx/core/CatalogStreams.h"
-#include "phx/core/CatalogTestSupport.h"
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxMessages.h"
+#include "phx/core/base/BackupFile.h"
+#include "phx/core/catalog/CatalogReport.h"
+#include "phx/core/catalog/CatalogStrings.h"
+#include "phx/core/catalog/CatalogStreams.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxMessages.h"
 
 using catalogtest::Bytes;
 using catalogtest::Get;

@@ -1,12 +1,12 @@
-#include "phx/core/CatalogReport.h"
+#include "phx/core/catalog/CatalogReport.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxStrings.h"
-#include "phx/core/PhxMessages.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/PhxMessages.h"
 #include "phx/imaging/ImagingError.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include "phx/core/CatalogStreams.h"
+#include "phx/core/catalog/CatalogStreams.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "phx/core/CatalogRecords.h"
-#include "phx/core/PhxSjis.h"
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/base/PhxSjis.h"
 
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxStrings.h"
-#include "phx/core/ifile.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/ifile.h"
 
 void ThrowReadError() { ThrowMessage(kMsgReadFailed); }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxException.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxException.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/XTDList.h"
 #include "platform/testing/SuiteTest.h"

@@ -1,4 +1,4 @@
-#include "phx/core/PackedBytes.h"
+#include "phx/core/catalog/PackedBytes.h"
 
 #include <algorithm>
 #include <cstring>

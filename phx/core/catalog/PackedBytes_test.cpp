@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "phx/core/CatalogStreams.h"
-#include "phx/core/PackedBytes.h"
-#include "phx/core/PhxException.h"
+#include "phx/core/catalog/CatalogStreams.h"
+#include "phx/core/catalog/PackedBytes.h"
+#include "phx/core/base/PhxException.h"
 
 namespace {
 

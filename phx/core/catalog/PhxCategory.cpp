@@ -1,22 +1,22 @@
-#include "phx/core/PhxCategory.h"
+#include "phx/core/catalog/PhxCategory.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "phx/core/CatalogReport.h"
-#include "phx/core/CatalogStrings.h"
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxStrings.h"
-#include "phx/core/PhxFileSystem.h"
-#include "phx/core/PhxGroup.h"
-#include "phx/core/PhxItemInfo.h"
-#include "phx/core/PhxPath.h"
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/catalog/CatalogReport.h"
+#include "phx/core/catalog/CatalogStrings.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 
 namespace {
 

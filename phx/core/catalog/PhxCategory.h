@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/CatalogRecords.h"
-#include "phx/core/PathInfo.h"
-#include "phx/core/hash_table.h"
-#include "phx/core/obj_list.h"
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/base/PathInfo.h"
+#include "phx/core/base/hash_table.h"
+#include "phx/core/base/obj_list.h"
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/PhxColumnHeader.h"
 

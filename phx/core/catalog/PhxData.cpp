@@ -1,19 +1,19 @@
-#include "phx/core/PhxData.h"
+#include "phx/core/catalog/PhxData.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "phx/core/CatalogReport.h"
-#include "phx/core/CatalogStrings.h"
-#include "phx/core/PhxAppLink.h"
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxStrings.h"
-#include "phx/core/PhxFileSystem.h"
-#include "phx/core/PhxFolderSettings.h"
-#include "phx/core/PhxPath.h"
+#include "phx/core/catalog/CatalogReport.h"
+#include "phx/core/catalog/CatalogStrings.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxFolderSettings.h"
+#include "phx/core/base/PhxPath.h"
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/ImageRecord.h"
 #include "platform/Scoped.h"

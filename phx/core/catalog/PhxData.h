@@ -14,10 +14,10 @@
 #include <string>
 
 #include "framework/RDocData.h"
-#include "phx/core/CatalogRecords.h"
-#include "phx/core/PhxGroup.h"
-#include "phx/core/hash_table.h"
-#include "phx/core/obj_list.h"
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/base/hash_table.h"
+#include "phx/core/base/obj_list.h"
 
 class PhxCategory;
 class PathInfo;

@@ -1,10 +1,10 @@
-#include "phx/core/PhxData.h"
+#include "phx/core/catalog/PhxData.h"
 
 #include <gtest/gtest.h>
 
-#include "phx/core/CatalogTestSupport.h"
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxException.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/base/PhxException.h"
 #include "phx/imaging/ImageRecord.h"
 
 using catalogtest::IdOf;

@@ -1,16 +1,16 @@
-#include "phx/core/PhxGroup.h"
+#include "phx/core/catalog/PhxGroup.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "phx/core/CatalogStrings.h"
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxSjis.h"
-#include "phx/core/PhxStrings.h"
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/catalog/CatalogStrings.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 
 namespace {
 

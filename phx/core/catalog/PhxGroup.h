@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/CatalogRecords.h"
-#include "phx/core/hash_table.h"
-#include "phx/core/tree_node.h"
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/base/hash_table.h"
+#include "phx/core/base/tree_node.h"
 
 class PhxData;
 class PhxCategory;

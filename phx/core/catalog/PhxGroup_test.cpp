@@ -1,13 +1,13 @@
-#include "phx/core/PhxGroup.h"
+#include "phx/core/catalog/PhxGroup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "phx/core/CatalogTestSupport.h"
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxException.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/base/PhxException.h"
 
 using catalogtest::IdOf;
 

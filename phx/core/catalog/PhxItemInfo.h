@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "phx/core/CatalogRecords.h"
-#include "phx/core/obj_list.h"
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/base/obj_list.h"
 #include "phx/search/PhxKeyword.h"
 
 class PhxCategory;

@@ -1,16 +1,16 @@
 // Photo entries made from picture files through the format plug-ins, their records, memos,
 // keywords, Exif texts, rotation and thumbnails.
-#include "phx/core/PhxItemInfo.h"
+#include "phx/core/catalog/PhxItemInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "phx/core/CatalogReport.h"
-#include "phx/core/CatalogTestSupport.h"
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxData.h"
+#include "phx/core/catalog/CatalogReport.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
 
