@@ -74,7 +74,7 @@ endif()
 
 # suite_layout_check(<library> [C] HEADERS <header> ...)
 # Compiles one translation unit that includes the headers (paths from the source root,
-# e.g. phx/core/CatalogRecords.h) with the library's include folders and definitions, on
+# e.g. phx/core/catalog/CatalogRecords.h) with the library's include folders and definitions, on
 # every target; C compiles them as plain C as well (headers of a C interface). It does
 # not build the library itself, so the 32-bit check stays small.
 function(suite_layout_check lib)

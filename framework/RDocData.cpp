@@ -7,6 +7,7 @@
 #include "framework/RDocPane.h"
 #include "framework/RDocWind.h"
 #include "platform/classlib/TFrameWindow.h"
+#include "platform/Sjis.h"
 
 RDocData::RDocData(RDocAppl* application) : application_(application) {
 #ifndef FRAMEWORK_ALBUM_BUILD
@@ -66,13 +67,7 @@ void RDocData::SetFormatName(const char* name) {
 namespace {
 
 // The file name with its extension, walking the path lead-byte aware.
-const char* FileNamePart(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; p = CharNextA(p)) {
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  }
-  return name;
-}
+const char* FileNamePart(const char* path) { return sjis::FileNamePart(path); }
 
 void LoadText(RDocAppl* app, UINT id, char* out, int size) {
   HINSTANCE inst = app ? app->GetInstance() : GetModuleHandleA(nullptr);

@@ -3,11 +3,13 @@
 // a look-up of one path.
 #include <windows.h>
 
+#include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "rtxcom3/ComInternal.h"
 
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+using sjis::IsLeadByte;
 
 // The character at *p as one value (lead * 256 + trail for a double-byte character),
 // moving p past it. A lead byte right before the end counts as a single byte.
@@ -67,8 +69,6 @@ extern "C" char* cnvDecimalString(int value) {
 extern "C" int find_file(const char* path) {
   if (!path) return -1;
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(path, &found);
-  if (search == INVALID_HANDLE_VALUE) return -1;
-  FindClose(search);
+  if (!ScopedFindHandle(FindFirstFileA(path, &found))) return -1;
   return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
 }

@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/CatalogTestSupport.h"
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxItemInfo.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/XTDList.h"
@@ -33,8 +35,7 @@ constexpr int kPhotos = 200;
 std::string ProgramFolder() {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string p(path);
-  return p.substr(0, p.find_last_of('\\'));
+  return WithoutBackslash(GetFolderOf(path));
 }
 
 std::string MakeScratch(const char* tag) {
@@ -46,23 +47,7 @@ std::string MakeScratch(const char* tag) {
   return dir;
 }
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA d;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &d);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = d.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = dir + "\\" + name;
-      if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path);
-      else
-        DeleteFileA(path.c_str());
-    } while (FindNextFileA(h, &d));
-    FindClose(h);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
+void RemoveTree(const std::string& dir) { DeleteFolderTree(dir.c_str()); }
 
 CatalogFolders FoldersIn(const std::string& dir) {
   CatalogFolders f;

@@ -16,7 +16,7 @@
 #include <map>
 #include <new>
 
-#include "phx/core/PhxException.h"
+#include "phx/core/base/PhxException.h"
 #include "phx/imaging/ImagingError.h"
 #include "platform/testing/SuiteTest.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "phx/core/PathInfo.h"
-#include "phx/core/PhxItemInfo.h"
-#include "phx/core/PhxSjis.h"
+#include "phx/core/base/PathInfo.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/base/PhxSjis.h"
 #include "phx/search/PhxKeyword.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/CatalogRecords.h"
+#include "phx/core/catalog/CatalogRecords.h"
 
 class PhxItemInfo;
 class PhxKeyword;

@@ -12,9 +12,9 @@
 #include "phx/app/PhxIds.h"
 #include "phx/app/PhxLock.h"
 #include "phx/app/PhxPreferences.h"
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxLocks.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxLocks.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

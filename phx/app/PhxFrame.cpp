@@ -7,7 +7,7 @@
 #include "phx/app/PhxIds.h"
 #include "phx/app/PhxLock.h"
 #include "phx/app/PhxPreferences.h"
-#include "phx/core/PhxData.h"
+#include "phx/core/catalog/PhxData.h"
 
 namespace {
 

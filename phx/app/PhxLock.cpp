@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "framework/CommandLineScan.h"
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxShell.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxShell.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {

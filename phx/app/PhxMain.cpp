@@ -9,8 +9,8 @@
 #include "phx/app/PhxAppl.h"
 #include "phx/app/PhxLock.h"
 #include "phx/app/PhxStartup.h"
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxEnvironment.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxEnvironment.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtxcom3/rtxcom3.h"
 

@@ -4,16 +4,16 @@
 
 #include <cstring>
 
-#include "phx/core/BackupFile.h"
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxFileHead.h"
-#include "phx/core/PhxFolderSettings.h"
-#include "phx/core/PhxPath.h"
-#include "phx/core/RecentPaths.h"
-#include "phx/core/SearchSettingsDefaults.h"
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/BackupFile.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxFileHead.h"
+#include "phx/core/base/PhxFolderSettings.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/RecentPaths.h"
+#include "phx/core/base/SearchSettingsDefaults.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 #include "phx/slideoutput/SlideSettings.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/PhxFolderSettings.h"
-#include "phx/core/RecentPaths.h"
+#include "phx/core/base/PhxFolderSettings.h"
+#include "phx/core/base/RecentPaths.h"
 #include "phx/slideoutput/SlideSettings.h"
 #include "platform/testing/SuiteTest.h"
 

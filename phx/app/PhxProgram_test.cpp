@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxGroup.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxGroup.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

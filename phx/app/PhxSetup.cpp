@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "phx/core/PhxCategory.h"
-#include "phx/core/PhxData.h"
-#include "phx/core/PhxEnvironment.h"
-#include "phx/core/PhxException.h"
-#include "phx/core/PhxGroup.h"
-#include "phx/core/PhxLocks.h"
-#include "phx/core/PhxMessages.h"
-#include "phx/core/PhxPath.h"
-#include "phx/core/PhxSjis.h"
-#include "phx/core/PhxText.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/base/PhxLocks.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/PhxText.h"
 
 namespace {
 

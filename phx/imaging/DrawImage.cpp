@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "phx/imaging/Drawing.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -173,9 +174,8 @@ uint8_t* DrawingBuffer::Block() { return gBlock; }
 uint32_t DrawingBuffer::Size() { return gSize; }
 
 void DetectPaletteScreen() {
-  HDC screen = GetDC(nullptr);
-  gPaletteScreen = GetDeviceCaps(screen, NUMCOLORS) != -1;
-  ReleaseDC(nullptr, screen);
+  ScopedGetDC screen(nullptr);
+  gPaletteScreen = GetDeviceCaps(screen.Get(), NUMCOLORS) != -1;
 }
 
 bool IsPaletteScreen() { return gPaletteScreen; }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "phx/imaging/Drawing.h"
+#include "platform/Scoped.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -13,16 +15,14 @@ int TextWidth(HDC dc, const std::string& text) {
   return size.cx;
 }
 
-size_t CharBytes(const char* p) { return IsDBCSLeadByte(BYTE(*p)) && p[1] ? 2 : 1; }
+size_t CharBytes(const char* p) { return size_t(sjis::Next(p) - p); }
 
 // Brush of an 8 x 8 pattern, one byte a row.
 HBRUSH PatternBrush(const uint8_t pattern[8]) {
   WORD rows[8];
   for (int i = 0; i < 8; ++i) rows[i] = pattern[i];
-  HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, rows);
-  HBRUSH brush = CreatePatternBrush(bitmap);
-  DeleteObject(bitmap);
-  return brush;
+  ScopedGdiObject<HBITMAP> bitmap(CreateBitmap(8, 8, 1, 1, rows));
+  return CreatePatternBrush(bitmap.Get());
 }
 
 }  // namespace
@@ -61,11 +61,9 @@ void DrawTextEllipsis(HDC dc, const RECT& rect, const char* text, UINT format, b
 
 void FillRectRop(HDC dc, int x, int y, int width, int height, COLORREF colour, DWORD rop) {
   if (width <= 0 || height <= 0) return;
-  HBRUSH brush = CreateSolidBrush(colour);
-  HGDIOBJ previous = SelectObject(dc, brush);
+  ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+  ScopedSelectObject select(dc, brush.Get());
   PatBlt(dc, x, y, width, height, rop);
-  SelectObject(dc, previous);
-  DeleteObject(brush);
 }
 
 void FillRectRop(HDC dc, const RECT& r, COLORREF colour, DWORD rop) {
@@ -74,46 +72,42 @@ void FillRectRop(HDC dc, const RECT& r, COLORREF colour, DWORD rop) {
 
 void DrawFrameRect(HDC dc, int x, int y, int w, int h, COLORREF colour, int t) {
   if (w <= 0 || h <= 0 || t <= 0) return;
-  HBRUSH brush = CreateSolidBrush(colour);
-  HGDIOBJ previous = SelectObject(dc, brush);
+  ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+  ScopedSelectObject select(dc, brush.Get());
   PatBlt(dc, x, y, w, t, PATCOPY);
   PatBlt(dc, x, y + t, t, h - t, PATCOPY);
   PatBlt(dc, x + t, y + h - t, w - t, t, PATCOPY);
   PatBlt(dc, x + w - t, y + t, t, h - 2 * t, PATCOPY);
-  SelectObject(dc, previous);
-  DeleteObject(brush);
 }
 
 void FillPatternRect(HDC dc, int x, int y, int w, int h, const uint8_t pattern[8],
                      COLORREF colour) {
   if (w < 1 || h < 1) return;
-  HBRUSH brush = PatternBrush(pattern);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP area = CreateCompatibleBitmap(dc, w, h);
-  HGDIOBJ oldBitmap = SelectObject(memory, area);
+  ScopedGdiObject<HBRUSH> brush(PatternBrush(pattern));
+  ScopedCreateDC memory(CreateCompatibleDC(dc));
+  ScopedGdiObject<HBITMAP> area(CreateCompatibleBitmap(dc, w, h));
+  ScopedSelectObject selectArea(memory.Get(), area.Get());
   // The area as it is, cleared where the pattern bit is 0 (pattern bits: 0 black, 1 white).
-  BitBlt(memory, 0, 0, w, h, dc, x, y, SRCCOPY);
-  SetBrushOrgEx(memory, ((-x) % 8 + 8) % 8, ((-y) % 8 + 8) % 8, nullptr);
-  SetTextColor(memory, RGB(0, 0, 0));
-  SetBkColor(memory, RGB(255, 255, 255));
-  HGDIOBJ oldBrush = SelectObject(memory, brush);
-  PatBlt(memory, 0, 0, w, h, 0x00A000C9);  // destination AND pattern
-  SelectObject(memory, oldBrush);
+  BitBlt(memory.Get(), 0, 0, w, h, dc, x, y, SRCCOPY);
+  SetBrushOrgEx(memory.Get(), ((-x) % 8 + 8) % 8, ((-y) % 8 + 8) % 8, nullptr);
+  SetTextColor(memory.Get(), RGB(0, 0, 0));
+  SetBkColor(memory.Get(), RGB(255, 255, 255));
+  {
+    ScopedSelectObject selectBrush(memory.Get(), brush.Get());
+    PatBlt(memory.Get(), 0, 0, w, h, 0x00A000C9);  // destination AND pattern
+  }
   // The colour where the bit is 0, black elsewhere; then the kept area ORed over it.
   const COLORREF oldText = SetTextColor(dc, colour);
   const COLORREF oldBack = SetBkColor(dc, RGB(0, 0, 0));
   const int oldMode = SetBkMode(dc, OPAQUE);
-  oldBrush = SelectObject(dc, brush);
-  PatBlt(dc, x, y, w, h, PATCOPY);
-  BitBlt(dc, x, y, w, h, memory, 0, 0, SRCPAINT);
-  SelectObject(dc, oldBrush);
+  {
+    ScopedSelectObject selectBrush(dc, brush.Get());
+    PatBlt(dc, x, y, w, h, PATCOPY);
+    BitBlt(dc, x, y, w, h, memory.Get(), 0, 0, SRCPAINT);
+  }
   SetTextColor(dc, oldText);
   SetBkColor(dc, oldBack);
   SetBkMode(dc, oldMode);
-  SelectObject(memory, oldBitmap);
-  DeleteObject(area);
-  DeleteDC(memory);
-  DeleteObject(brush);
 }
 
 void FillPatternRect(HDC dc, const RECT& r, const uint8_t pattern[8], COLORREF colour) {

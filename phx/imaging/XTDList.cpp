@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "phx/core/base/PhxPath.h"
 #include "phx/imaging/ImagingError.h"
 #include "phx/imaging/XTDImage.h"
 
@@ -18,25 +19,10 @@ uint64_t ToUint64(const FILETIME& t) {
   return uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime;
 }
 
-std::string JoinPath(const std::string& folder, const char* name) {
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  // A folder name ending in a trail byte 0x5C is not ended by a separator: only a
-  // separator added by the caller (or a root) ends with one that CharPrevA agrees on.
-  const char* prev = CharPrevA(folder.c_str(), folder.c_str() + folder.size());
-  const bool endsWithSeparator = (last == '\\' || last == '/') &&
-                                 prev == folder.c_str() + folder.size() - 1;
-  return endsWithSeparator ? folder + name : folder + "\\" + name;
-}
-
 }  // namespace
 
-XTDFile::XTDFile(HMODULE module, std::string path, uint64_t fileTime)
-    : module_(module), path_(std::move(path)), fileTime_(fileTime) {}
-
-XTDFile::~XTDFile() {
-  if (module_) FreeLibrary(module_);
-}
+XTDFile::XTDFile(ScopedModule module, std::string path, uint64_t fileTime)
+    : module_(std::move(module)), path_(std::move(path)), fileTime_(fileTime) {}
 
 int CompareConverterVersion(const XTDProc& existing, const XTNDInfo& info, uint64_t fileTime) {
   const XTNDInfo& old = existing.Info();
@@ -73,28 +59,27 @@ void XTDList::Clear() {
 
 void XTDList::AddFolder(const std::string& folder, const char* pattern) {
   WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA(JoinPath(folder, pattern).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
-  struct FindCloser {
-    HANDLE h;
-    ~FindCloser() { FindClose(h); }
-  } closer{find};
+  ScopedFindHandle find(FindFirstFileA(JoinPath(folder.c_str(), pattern).c_str(), &data));
+  if (!find) return;
   do {
     // Every file the search finds is a candidate, whatever else its attributes say
     // (hidden, compressed, not indexed ...): only folders are left out.
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    AddFile(JoinPath(folder, data.cFileName), ToUint64(data.ftLastWriteTime));
-  } while (FindNextFileA(find, &data));
+    AddFile(JoinPath(folder.c_str(), data.cFileName), ToUint64(data.ftLastWriteTime));
+  } while (FindNextFileA(find.Get(), &data));
 }
 
 void XTDList::AddFile(const std::string& path, uint64_t fileTime) {
-  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  // The library is owned from the moment it is loaded: a failure while its record is made
+  // unloads it again.
+  ScopedModule module(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!module) return;
-  auto file = std::make_unique<XTDFile>(module, path, fileTime);
+  const HMODULE loaded = module.Get();
+  auto file = std::make_unique<XTDFile>(std::move(module), path, fileTime);
   file->count = reinterpret_cast<XTNDCountProc>(
-      reinterpret_cast<void*>(GetProcAddress(module, XTND_EXPORT_COUNT)));
+      reinterpret_cast<void*>(GetProcAddress(loaded, XTND_EXPORT_COUNT)));
   file->getInfo = reinterpret_cast<XTNDGetInfoProc>(
-      reinterpret_cast<void*>(GetProcAddress(module, XTND_EXPORT_GET_INFO)));
+      reinterpret_cast<void*>(GetProcAddress(loaded, XTND_EXPORT_GET_INFO)));
   if (!file->count || !file->getInfo) return;
   // The library joins the list before its formats do, so that it outlives every converter
   // taken from it whatever goes wrong later.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "phx/imaging/XTDProc.h"
+#include "platform/Scoped.h"
 
 class XTDImage;
 class ExifInfo;
@@ -30,18 +31,17 @@ struct XTDListSetup {
 // One loaded plug-in library; unloaded when destroyed.
 class XTDFile {
  public:
-  XTDFile(HMODULE module, std::string path, uint64_t fileTime);
-  ~XTDFile();
+  XTDFile(ScopedModule module, std::string path, uint64_t fileTime);
   XTDFile(const XTDFile&) = delete;
   XTDFile& operator=(const XTDFile&) = delete;
-  HMODULE Module() const { return module_; }
+  HMODULE Module() const { return module_.Get(); }
   const std::string& Path() const { return path_; }
   uint64_t FileTime() const { return fileTime_; }
   XTNDCountProc count = nullptr;
   XTNDGetInfoProc getInfo = nullptr;
 
  private:
-  HMODULE module_;
+  ScopedModule module_;
   std::string path_;
   uint64_t fileTime_;
 };

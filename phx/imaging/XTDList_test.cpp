@@ -8,11 +8,13 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "phx/imaging/ExifInfo.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/XTDImage.h"
+#include "platform/testing/FailingAllocation.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -354,4 +356,31 @@ TEST(XTDListOpen, ALibraryWhoseFormatFailsToOpenIsLeftOut) {
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.LibraryCount(), 0);
   EXPECT_EQ(list.OpenFilter(), "");
+}
+
+// A failed allocation anywhere while the list loads its plug-ins leaves no plug-in library
+// loaded and no search open on the folder once the list is gone. A failure inside one
+// library's formats drops that library quietly (the list is then shorter); one elsewhere
+// ends the list. After every failure the list is made again until it loads completely.
+TEST(XTDListLoading, AFailureWhileLoadingLeavesNoLibraryLoaded) {
+  const char* const kLibraries[] = {"TSTA.XTD", "TSTB.XTD", "NSX.XTD", "COUNTONLY.XTD"};
+  for (const char* name : kLibraries) ASSERT_EQ(GetModuleHandleA(name), nullptr) << name;
+  int thrown = 0;
+  bool complete = false;
+  for (long n = 0; n < 5000 && !complete; ++n) {
+    suitetest::FailAllocationAfter(n);
+    try {
+      XTDList list(ListSetup(PluginFolder()));
+      suitetest::StopFailingAllocations();
+      complete = list.Count() == 2;
+    } catch (const std::bad_alloc&) {
+      ++thrown;
+    }
+    suitetest::StopFailingAllocations();
+    for (const char* name : kLibraries)
+      EXPECT_EQ(GetModuleHandleA(name), nullptr) << name << " after failure " << n;
+    EXPECT_TRUE(suitetest::CanOpenExclusively(PluginFolder())) << "failure after " << n;
+  }
+  EXPECT_TRUE(complete);
+  EXPECT_GT(thrown, 3);
 }

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 
 PhxKeyword::PhxKeyword() : list_(std::make_unique<string_list>()) {}
 PhxKeyword::~PhxKeyword() = default;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "phx/core/string_list.h"
+#include "phx/core/base/string_list.h"
 
 class ifile;
 class ofile;

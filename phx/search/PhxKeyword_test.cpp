@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 #include "phx/search/PhxKeyword.h"
 #include "platform/testing/SuiteTest.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 #include "phx/slideoutput/SlideSettings.h"
 #include "platform/testing/SuiteTest.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 
 namespace {
 

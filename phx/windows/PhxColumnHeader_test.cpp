@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "phx/core/ifile.h"
-#include "phx/core/ofile.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
 #include "phx/windows/PhxColumnHeader.h"
 #include "platform/testing/SuiteTest.h"
 

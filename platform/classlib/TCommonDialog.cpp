@@ -7,6 +7,7 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TPrinter.h"
 #include "platform/classlib/TXOwl.h"
+#include "platform/Sjis.h"
 
 using classlib_private::CopyText;
 
@@ -84,7 +85,7 @@ void TOpenSaveDialog::TData::SetFilter(const char* filter) {
   if (!bars) return;
   // '|' separates the entries; a double-byte character's second byte is never one.
   for (size_t i = 0; i < n; ++i) {
-    if (::IsDBCSLeadByte((BYTE)Filter[i]) && i + 1 < n) {
+    if (sjis::IsLeadByte((BYTE)Filter[i]) && i + 1 < n) {
       ++i;
       continue;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/classlib/TValidator.h"
+#include "platform/Sjis.h"
 
 DEFINE_RESPONSE_TABLE1(TEdit, TStatic)
   EV_WM_CHAR,
@@ -110,7 +111,7 @@ int TEdit::Search(int startPos, const char* text, bool caseSensitive, bool up) {
       found = (int)i;
       if (!up) break;  // the first after the start; going up, the last before it
     }
-    i += (::IsDBCSLeadByte((BYTE)all[i]) && i + 1 < all.size()) ? 2 : 1;
+    i += (sjis::IsLeadByte((BYTE)all[i]) && i + 1 < all.size()) ? 2 : 1;
   }
   if (found >= 0) SetSelection(found, found + (int)n);
   return found;
@@ -137,7 +138,7 @@ void TEdit::EvChar(UINT key, UINT repeat, UINT flags) {
     return;
   }
   // A double-byte character arrives as two WM_CHAR messages: judge them together.
-  if (!pendingLead_ && ::IsDBCSLeadByte((BYTE)key)) {
+  if (!pendingLead_ && sjis::IsLeadByte((BYTE)key)) {
     pendingLead_ = (unsigned char)key;
     return;
   }

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include "platform/Sjis.h"
+
 bool TString::caseSensitive_ = true;
 
 namespace {
 
-inline bool IsLead(unsigned char c) { return ::IsDBCSLeadByteEx(932, c) != 0; }
+inline bool IsLead(unsigned char c) { return sjis::IsLeadByte(c); }
 
 inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <cstdio>
 
+#include "platform/Scoped.h"
+#include "platform/Sjis.h"
+
 namespace suitetest {
 
 std::string SourcePath(const std::string& relative) {
@@ -19,17 +22,9 @@ std::string SourcePath(const std::string& relative) {
 std::string ProgramFolder() {
   char buf[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, buf, sizeof buf);
-  std::string path(buf);
-  // The program path comes from the system and is walked lead-byte aware.
-  size_t cut = std::string::npos;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (IsDBCSLeadByte((BYTE)path[i])) {
-      ++i;
-    } else if (path[i] == '\\') {
-      cut = i;
-    }
-  }
-  return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+  const char* name = sjis::FileNamePart(buf);
+  if (name == buf) return std::string(".");
+  return std::string(buf, size_t(name - buf) - 1);
 }
 
 std::vector<unsigned char> ReadAll(const std::string& path) {
@@ -50,10 +45,16 @@ bool WriteAll(const std::string& path, const void* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
+bool CanOpenExclusively(const std::string& path) {
+  return ScopedHandle(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr))
+      .IsValid();
+}
+
 static void RemoveTree(const std::string& dir) {
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
+  ScopedFindHandle find(FindFirstFileA((dir + "\\*").c_str(), &fd));
+  if (find) {
     do {
       std::string name = fd.cFileName;
       if (name == "." || name == "..") continue;
@@ -64,8 +65,8 @@ static void RemoveTree(const std::string& dir) {
         SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(full.c_str());
       }
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
+    } while (FindNextFileA(find.Get(), &fd));
+    find.Reset();
   }
   RemoveDirectoryA(dir.c_str());
 }

@@ -15,6 +15,9 @@ std::string ProgramFolder();
 
 std::vector<unsigned char> ReadAll(const std::string& path);
 bool WriteAll(const std::string& path, const void* data, size_t size);
+// Whether a file or folder can be opened with no sharing at all: false while any handle
+// (an open file, a search in a folder) is still open on it.
+bool CanOpenExclusively(const std::string& path);
 
 // A new empty folder under the system's temporary folder, removed with its contents when
 // the object ends. The name may carry Shift-JIS text (e.g. "表ソ") to exercise paths.

@@ -1,5 +1,7 @@
 #include "rtx/core/ProgramHelp.h"
 
+#include "platform/Sjis.h"
+
 namespace {
 
 const HelpTopic* gTables[3] = {nullptr, nullptr, nullptr};
@@ -18,7 +20,7 @@ bool HelpFile(char* path, DWORD size) {
   DWORD n = GetModuleFileNameA(nullptr, path, size);
   if (n == 0 || n >= size) return false;
   char* dot = nullptr;
-  for (char* p = path; *p; p = CharNextA(p)) {
+  for (char* p = path; *p; p = const_cast<char*>(sjis::Next(p))) {
     if (*p == '.') dot = p;
     if (*p == '\\') dot = nullptr;
   }

@@ -1,0 +1,140 @@
+#include "phx/core/base/PhxMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxException.h"
+
+namespace {
+
+struct Shown {
+  HWND owner;
+  std::string text, caption;
+  UINT style;
+  int count = 0;
+};
+Shown gShown;
+int gAnswer = IDYES;
+
+int Capture(HWND owner, const char* text, const char* caption, UINT style) {
+  gShown.owner = owner;
+  gShown.text = text;
+  gShown.caption = caption;
+  gShown.style = style;
+  ++gShown.count;
+  return gAnswer;
+}
+
+HWND gMain = nullptr;
+HWND MainWindow() { return gMain; }
+
+class Application {
+ public:
+  Application() {
+    gMain = CreateWindowA("STATIC", "main", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                          nullptr, nullptr);
+    link_.title = "デジカメアルバム";
+    link_.mainWindow = MainWindow;
+    SetAppLink(&link_);
+    SetMessageBoxFunction(Capture);
+    gShown = Shown{};
+    gAnswer = IDYES;
+  }
+  ~Application() {
+    SetAppLink(nullptr);
+    SetMessageBoxFunction(nullptr);
+    DestroyWindow(gMain);
+    gMain = nullptr;
+  }
+
+ private:
+  PhxAppLink link_;
+};
+
+}  // namespace
+
+TEST(PhxMessages, BoxesCarryTheTitleAndBelongToTheMainWindow) {
+  Application app;
+  ShowMessageRes(12007);
+  EXPECT_EQ(gShown.text, "該当するファイルがありません。");
+  EXPECT_EQ(gShown.caption, "デジカメアルバム");
+  EXPECT_EQ(gShown.owner, gMain);
+  EXPECT_EQ(gShown.style, (UINT)(MB_OK | MB_ICONEXCLAMATION));
+  HWND other = CreateWindowA("STATIC", "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ShowMessage("表示", other);
+  EXPECT_EQ(gShown.owner, other);
+  DestroyWindow(other);
+}
+
+TEST(PhxMessages, FormattingIntoTheMessageText) {
+  Application app;
+  ShowMessageResFormat(12103, "写真ディスク");
+  EXPECT_EQ(gShown.text, "'写真ディスク' のディスクをセットしてください。");
+  EXPECT_EQ(gShown.owner, gMain);
+  std::string longArg(3000, 'x');
+  ShowMessageResFormat(12103, longArg.c_str());
+  EXPECT_EQ(gShown.text.size(), 1023u);  // formatted into 1024 bytes
+}
+
+TEST(PhxMessages, MissingStringShowsNothing) {
+  Application app;
+  ShowMessageRes(4242);
+  ShowMessageResFormat(4242, 1);
+  EXPECT_EQ(gShown.count, 0);
+}
+
+TEST(PhxMessages, ExceptionsAndInternalErrors) {
+  Application app;
+  ShowExceptionMessage(PhxException(12002u));
+  EXPECT_EQ(gShown.text, "データを正しく書き込めませんでした。");
+  ShowInternalError();
+  EXPECT_EQ(gShown.text, "アプリケーション内部のエラーです。");
+}
+
+TEST(PhxMessages, QuestionsAnswerTrueOnYes) {
+  Application app;
+  EXPECT_TRUE(AskYesNoRes(12907, "C:\\表"));
+  EXPECT_EQ(gShown.text, "'C:\\表' が見つかりません。このフォルダを自分で探しますか？");
+  EXPECT_EQ(gShown.style, (UINT)(MB_YESNO | MB_ICONEXCLAMATION));
+  gAnswer = IDNO;
+  EXPECT_FALSE(AskYesNoResFor(nullptr, MB_ICONQUESTION, 12908, "a.jpg"));
+  EXPECT_EQ(gShown.owner, nullptr);  // no owner given: none
+  EXPECT_EQ(gShown.style, (UINT)(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_FALSE(AskYesNoFor(gMain, MB_ICONQUESTION, "%d件", 3));
+  EXPECT_EQ(gShown.text, "3件");
+  gAnswer = IDYES;
+  EXPECT_TRUE(AskYesNoResFormat(MB_ICONQUESTION, 12907, "x"));
+  EXPECT_EQ(gShown.owner, gMain);
+}
+
+TEST(PhxMessages, WithoutApplicationNothingIsShown) {
+  SetMessageBoxFunction(Capture);
+  gShown = Shown{};
+  ShowMessage("x");
+  EXPECT_FALSE(AskYesNoRes(12907, "x"));
+  EXPECT_EQ(gShown.count, 0);
+  SetMessageBoxFunction(nullptr);
+}
+
+TEST(PhxMessages, RealBoxIsAnsweredThroughItsWindow) {
+  Application app;
+  SetMessageBoxFunction(nullptr);  // the platform's box
+  std::thread answer([] {
+    for (int i = 0; i < 500; ++i) {
+      HWND box = FindWindowA("#32770", "デジカメアルバム");
+      if (box) {
+        char text[256] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        PostMessageA(box, WM_COMMAND, IDYES, 0);
+        return;
+      }
+      Sleep(20);
+    }
+  });
+  bool yes = AskYesNoRes(12907, "C:\\ソ");
+  answer.join();
+  EXPECT_TRUE(yes);
+}

@@ -1,0 +1,22 @@
+#include "phx/core/base/ProgramCursors.h"
+
+namespace {
+HCURSOR gCursors[kProgramCursorCount] = {};
+}
+
+void LoadProgramCursors() {
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  for (int i = 0; i < kProgramCursorCount; ++i)
+    if (!gCursors[i]) gCursors[i] = LoadCursorA(module, MAKEINTRESOURCEA(kFirstProgramCursorId + i));
+}
+
+void FreeProgramCursors() {
+  for (HCURSOR& c : gCursors) {
+    if (c) DestroyCursor(c);
+    c = nullptr;
+  }
+}
+
+HCURSOR GetProgramCursor(int index) {
+  return index >= 0 && index < kProgramCursorCount ? gCursors[index] : nullptr;
+}

@@ -1,0 +1,202 @@
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "phx/core/base/CancelKeyWatch.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxFileHead.h"
+#include "phx/core/base/PhxTempFile.h"
+#include "phx/core/base/ScrImeStatus.h"
+#include "phx/core/base/current_dir.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+void Pump() {
+  MSG msg;
+  for (int i = 0; i < 20; ++i) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+void PressEsc() {
+  keybd_event(VK_ESCAPE, 0, 0, 0);
+  keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+  Pump();
+}
+
+HWND FocusedWindow() {
+  HWND w = CreateWindowA("EDIT", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 80, nullptr,
+                         nullptr, nullptr, nullptr);
+  SetForegroundWindow(w);
+  SetFocus(w);
+  Pump();
+  return w;
+}
+
+FILETIME Shift(const FILETIME& base, long long units) {
+  ULONGLONG v = ((ULONGLONG)base.dwHighDateTime << 32 | base.dwLowDateTime) + units;
+  return FILETIME{(DWORD)v, (DWORD)(v >> 32)};
+}
+
+
+// Writes a file whose last-write time is the given local time.
+void WriteAt(const std::string& path, const FILETIME& local) {
+  suitetest::WriteAll(path, "t", 1);
+  FILETIME utc;
+  LocalFileTimeToFileTime(&local, &utc);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetFileTime(h, nullptr, nullptr, &utc);
+  CloseHandle(h);
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+constexpr long long kMinute = 600000000LL;
+
+std::string ImeCalls() {
+  char buf[512] = {};
+  GetEnvironmentVariableA("PHX_IME_CALLS", buf, sizeof buf);
+  return buf;
+}
+
+std::string ImeStandIn() {
+  return suitetest::ProgramFolder() + "\\..\\testdata\\ime\\QWIMELIB.DLL";
+}
+
+}  // namespace
+
+TEST(CancelKeyWatch, EscDuringTheWatchSetsTheFlagUntilTheNextStart) {
+  HWND w = FocusedWindow();
+  PressEsc();  // before the watch: not counted
+  StartCancelKeyWatch(VK_ESCAPE);
+  ASSERT_TRUE(IsCancelKeyWatched());
+  EXPECT_FALSE(CancelKeyPressed());
+  keybd_event('A', 0, 0, 0);
+  keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
+  Pump();
+  EXPECT_FALSE(CancelKeyPressed());
+  PressEsc();
+  EXPECT_TRUE(CancelKeyPressed());
+  Pump();
+  EXPECT_TRUE(CancelKeyPressed());  // stays set for the rest of the watch
+  StopCancelKeyWatch();
+  EXPECT_FALSE(IsCancelKeyWatched());
+  EXPECT_TRUE(CancelKeyPressed());
+  StartCancelKeyWatch();
+  EXPECT_FALSE(CancelKeyPressed());
+  StopCancelKeyWatch();
+  DestroyWindow(w);
+}
+
+TEST(CancelKeyWatch, SecondStartKeepsTheFirstKeyAndFlagIsSettable) {
+  HWND w = FocusedWindow();
+  StartCancelKeyWatch(VK_ESCAPE);
+  StartCancelKeyWatch('Q');
+  PressEsc();
+  EXPECT_TRUE(CancelKeyPressed());
+  StopCancelKeyWatch();
+  StopCancelKeyWatch();  // nothing when none
+  SetCancelKeyPressed(false);
+  EXPECT_FALSE(CancelKeyPressed());
+  SetCancelKeyPressed(true);
+  EXPECT_TRUE(CancelKeyPressed());
+  DestroyWindow(w);
+}
+
+TEST(PhxTempFile, OldFilesGoFilesOfThisRunStay) {
+  suitetest::TempFolder dir("表");
+  FILETIME now = LocalFileTimeNow();
+  WriteAt(dir.File("two_hours.jpg"), Shift(now, -120 * kMinute));
+  WriteAt(dir.File("half_hour.jpg"), Shift(now, -30 * kMinute));
+  WriteAt(dir.File("hidden.jpg"), Shift(now, -120 * kMinute));
+  SetFileAttributesA(dir.File("hidden.jpg").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  CreateDirectoryA(dir.File("sub").c_str(), nullptr);
+  WriteAt(dir.File("sub\\deep.jpg"), Shift(now, -120 * kMinute));
+  PhxTempFile::MarkFirstUse();
+  PhxTempFile::CleanUp(dir.Path().c_str());
+  EXPECT_FALSE(Exists(dir.File("two_hours.jpg")));
+  EXPECT_TRUE(Exists(dir.File("half_hour.jpg")));
+  EXPECT_TRUE(Exists(dir.File("hidden.jpg")));
+  EXPECT_TRUE(Exists(dir.File("sub\\deep.jpg")));  // not in subfolders
+  SetFileAttributesA(dir.File("hidden.jpg").c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  // Five hours later in the same run: a file written after the first use stays.
+  WriteAt(dir.File("this_run.jpg"), Shift(now, 10 * kMinute));
+  WriteAt(dir.File("before_use.jpg"), Shift(now, -1 * kMinute));
+  FILETIME later = Shift(now, 300 * kMinute);
+  PhxTempFile::MarkFirstUse();  // the reference is set once
+  PhxTempFile::CleanUp(dir.Path().c_str(), &later);
+  EXPECT_TRUE(Exists(dir.File("this_run.jpg")));
+  EXPECT_FALSE(Exists(dir.File("before_use.jpg")));
+  EXPECT_FALSE(Exists(dir.File("half_hour.jpg")));
+  // A single file by its name.
+  WriteAt(dir.File("one.jpg"), Shift(now, -120 * kMinute));
+  PhxTempFile::CleanUp(dir.File("one.jpg").c_str());
+  EXPECT_FALSE(Exists(dir.File("one.jpg")));
+}
+
+TEST(ScrImeStatus, AttachTwiceSavesOnceAndRestoreTwiceRestoresOnce) {
+  HWND w = FocusedWindow();
+  HIMC before = ImmGetContext(w);
+  if (before) ImmReleaseContext(w, before);
+  ScrImeStatus ime;
+  ime.Attach(w);
+  EXPECT_EQ(ime.Window(), w);
+  EXPECT_EQ(ImmGetContext(w), nullptr);  // no input method can open in the window
+  ime.Attach(w);  // the same window: nothing
+  ime.Restore();
+  HIMC after = ImmGetContext(w);
+  EXPECT_EQ(after, before);
+  if (after) ImmReleaseContext(w, after);
+  ime.Restore();  // detached: nothing
+  EXPECT_EQ(ime.Window(), nullptr);
+  DestroyWindow(w);
+}
+
+TEST(ScrImeStatus, InputMethodLibraryInTheCurrentFolderIsNeverLoaded) {
+  suitetest::TempFolder photos("写真");
+  ASSERT_TRUE(CopyFileA(ImeStandIn().c_str(), photos.File("QWIMELIB.DLL").c_str(), FALSE));
+  suitetest::TempFolder program("prog");
+  SetProgramFilePath(program.File("PHX.EXE").c_str());
+  SetEnvironmentVariableA("PHX_IME_CALLS", "");
+  HWND w = FocusedWindow();
+  {
+    current_dir cd(photos.Path().c_str());
+    EXPECT_EQ(FindImeLibrary(), "");
+    ScrImeStatus ime;
+    ime.Attach(w);
+    ime.Restore();
+  }
+  EXPECT_EQ(ImeCalls(), "");
+  EXPECT_EQ(GetModuleHandleA("QWIMELIB.DLL"), nullptr);
+  DestroyWindow(w);
+  SetProgramFilePath(nullptr);
+}
+
+TEST(ScrImeStatus, InputMethodLibraryModeIsSwitchedOffAndBack) {
+  suitetest::TempFolder program("prog");
+  ASSERT_TRUE(CopyFileA(ImeStandIn().c_str(), program.File("QWIMELIB.DLL").c_str(), FALSE));
+  SetProgramFilePath(program.File("PHX.EXE").c_str());
+  SetEnvironmentVariableA("PHX_IME_CALLS", "");
+  HWND w = FocusedWindow();
+  HIMC context = ImmGetContext(w);
+  if (!context) GTEST_SKIP() << "no input context in this window";
+  ImmReleaseContext(w, context);
+  {
+    ScrImeStatus ime;
+    ime.Attach(w);
+    EXPECT_EQ(ImeCalls(), "238;237:0;");
+  }  // the destructor restores
+  EXPECT_EQ(ImeCalls(), "238;237:0;237:1;");
+  EXPECT_EQ(GetModuleHandleA(program.File("QWIMELIB.DLL").c_str()), nullptr);  // released
+  DestroyWindow(w);
+  SetProgramFilePath(nullptr);
+}

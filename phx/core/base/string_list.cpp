@@ -1,0 +1,128 @@
+#include "phx/core/base/string_list.h"
+
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+
+#include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
+
+namespace {
+
+// Keeps only the last occurrence of each text, in their order; the result is what adding
+// the texts one by one to an empty list gives. The positions are sorted by text (equal
+// texts by position, so the last one ends its run), which costs n log n comparisons
+// whatever the texts are; a hash set would be quicker on average, but a crafted file can
+// make all its keys collide. order is scratch space: once it holds texts.size() elements,
+// nothing here allocates or throws.
+void KeepLastOfEach(std::vector<std::string>& texts, std::vector<size_t>& order) {
+  const size_t n = texts.size();
+  order.resize(n);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&texts](size_t a, size_t b) {
+    const int c = texts[a].compare(texts[b]);
+    return c != 0 ? c < 0 : a < b;
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (i + 1 == n || texts[order[i + 1]] != texts[order[i]]) order[kept++] = order[i];
+  std::sort(order.begin(), order.begin() + kept);
+  // order[i] >= i, so each text moves towards the front over one already moved or dropped.
+  for (size_t i = 0; i < kept; ++i)
+    if (order[i] != i) texts[i] = std::move(texts[order[i]]);
+  texts.erase(texts.begin() + kept, texts.end());
+}
+
+// While a long list is read, repeats are dropped whenever the texts held reach twice what
+// the last pass kept (and at least this many), so memory stays within twice the distinct
+// texts and each pass costs no more than the texts read since the one before.
+constexpr size_t kFirstPass = 4096;
+
+}  // namespace
+
+void string_list::RemoveEqual(const xstring& text) {
+  items_.erase(std::remove(items_.begin(), items_.end(), text), items_.end());
+}
+
+void string_list::Add(const xstring& text) {
+  RemoveEqual(text);
+  items_.push_back(text);
+}
+
+void string_list::AddAll(std::vector<xstring> texts) {
+  if (texts.empty()) return;
+  // The list holds each text once, so it followed by the new texts, with all but the last
+  // occurrence of each text dropped, is what Add gives text by text. Everything is
+  // allocated before the list is touched: when memory runs out the list stays as it was.
+  const size_t n = items_.size() + texts.size();
+  std::vector<size_t> order;
+  order.reserve(n);
+  std::vector<xstring> all;
+  all.reserve(n);
+  std::move(items_.begin(), items_.end(), std::back_inserter(all));
+  std::move(texts.begin(), texts.end(), std::back_inserter(all));
+  KeepLastOfEach(all, order);
+  items_.swap(all);
+}
+
+void string_list::ForEach(void (*function)(const xstring&, void*), void* context) const {
+  for (const xstring& s : items_) function(s, context);
+}
+
+bool string_list::All(bool (*predicate)(const xstring&, void*), void* context) const {
+  for (const xstring& s : items_)
+    if (!predicate(s, context)) return false;
+  return true;
+}
+
+void string_list::AppendList(const string_list& other) {
+  if (&other == this) return;  // every text is already present once
+  AddAll(other.items_);
+}
+
+void string_list::RemoveLast() {
+  if (items_.empty()) return;
+  xstring last = items_.back();
+  RemoveEqual(last);
+}
+
+bool string_list::IsGreater(const string_list& other) const {
+  size_t n = std::max(items_.size(), other.items_.size());
+  for (size_t i = 0; i < n; ++i) {
+    // An absent string sorts before any other, even an empty one.
+    if (i >= items_.size()) return false;
+    if (i >= other.items_.size()) return true;
+    int c = sjis::CompareNoCase(items_[i].c_str(), other.items_[i].c_str());
+    if (c != 0) return c > 0;
+  }
+  return false;
+}
+
+void ReadStringList(ifile& file, string_list& list, bool skipEmpty) {
+  const int32_t count = file.ReadCount(4);
+  std::vector<std::string> read;
+  std::vector<size_t> order;
+  size_t nextPass = kFirstPass;
+  try {
+    std::string s;
+    for (int32_t i = 0; i < count; ++i) {
+      file.ReadString(s);
+      if (skipEmpty && s.empty()) continue;
+      read.push_back(std::move(s));
+      if (read.size() >= nextPass) {
+        KeepLastOfEach(read, order);
+        nextPass = std::max(kFirstPass, 2 * read.size());
+      }
+    }
+  } catch (...) {
+    list.AddAll(std::move(read));
+    throw;
+  }
+  list.AddAll(std::move(read));
+}
+
+void WriteStringList(ofile& file, const string_list& list) {
+  file.WriteInt(list.Count());
+  for (int i = 0; i < list.Count(); ++i) file.WriteString(list.At(i));
+}

@@ -1,0 +1,208 @@
+// An album's index file: its photo entries with their thumbnails, memos, keywords and Exif
+// texts. Layout: file head (128), entry count, entry offset table, the entry blocks.
+//
+// The file travels with photo folders, so nothing in it is trusted: counts, offsets and
+// lengths are bounded by the file (12001) and entry names that would leave the album's
+// folder are refused. It is written through the safe-rewrite guard, so a failure part-way
+// leaves the old file whole under its own name.
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "phx/core/base/BackupFile.h"
+#include "phx/core/catalog/CatalogReport.h"
+#include "phx/core/catalog/CatalogStreams.h"
+#include "phx/core/catalog/CatalogStrings.h"
+#include "phx/core/base/FindFile.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxFileHead.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
+#include "phx/imaging/XTDList.h"
+
+namespace {
+constexpr size_t kIndexHeadSize = 128 + 4;
+
+bool EntryExists(const std::string& path) {
+  const DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+}  // namespace
+
+std::string PhxCategory::GetItemFilePath() const {
+  if (IsIndexInFolder()) return ItemFilePathInFolder((pathText_ + "\\").c_str());
+  char name[32];
+  std::snprintf(name, sizeof name, "PHX%05X.QAN", static_cast<unsigned>(record_.id));
+  return catalog_->Folders().indexFolder + name;
+}
+
+bool PhxCategory::IsIndexFile(const char* path) const {
+  if (!path || !SamePath(path, GetItemFilePath().c_str())) return false;
+  return !IsIndexInFolder() || IsAtPath(WithoutBackslash(GetFolderOf(path)).c_str());
+}
+
+void PhxCategory::LoadItems() {
+  DeleteAllItems();
+  const std::string path = GetItemFilePath();
+  if (!FileExists(path.c_str())) {
+    changed_ = false;
+    return;
+  }
+  damagedIndex_.clear();
+  if (!RunReportingFailure([&] { ReadIndexFile(path); })) damagedIndex_ = path;
+  // What could be read is shown; the file itself stays until the album really changes.
+  changed_ = false;
+  const int32_t drive = location_.DriveType();
+  if (IsIndexInFolder() && record_.kind != kReferenceAlbum && (drive == DRIVE_REMOVABLE || drive == DRIVE_CDROM)) {
+    RunReportingFailure([&] { EnsureAllThumbnails(); });
+  }
+}
+
+void PhxCategory::ReadIndexFile(const std::string& path) {
+  ifile file(path.c_str());
+  const int64_t length = FileLength(file);
+  common_file_head head;
+  file.Read(&head, sizeof head);
+  if (!IsOwnFileHeader(&head, kTagIndex)) ThrowMessage(kMsgUnsupportedFormat);
+  // The offset table is taken in one read, so that each entry costs one seek.
+  const int32_t count = file.ReadCount(4 + sizeof(ItemRecord));
+  std::vector<int32_t> offsets(static_cast<size_t>(count));
+  if (count) file.Read(offsets.data(), 4 * offsets.size());
+  // The blocks follow the table in album order. A block may not start inside the table or
+  // an earlier block: a table that names one block many times would otherwise make a
+  // small file hold memos and keywords many times its size.
+  int64_t firstFree = static_cast<int64_t>(kIndexHeadSize) + 4 * static_cast<int64_t>(count);
+  for (int32_t offset : offsets) {
+    if (offset < firstFree || length - offset < static_cast<int64_t>(sizeof(ItemRecord)))
+      ThrowMessage(kMsgReadFailed);
+    file.Seek(offset, 0);
+    new PhxItemInfo(this, file, length, offset);
+    firstFree = file.Tell();
+  }
+  changed_ = false;
+}
+
+bool PhxCategory::SaveItems(const char* path) {
+  if (!changed_) return false;
+  return RunReportingFailure([&] {
+    EnsureAllThumbnails();
+    const std::string target = path ? std::string(path) : GetItemFilePath();
+    KeepDamagedIndexAside(target);
+    WriteIndexFile(target);
+  });
+}
+
+// Before a file that was read only part-way is first written over, a copy of it is kept
+// beside it and the user told which album it belongs to; without the copy nothing is
+// written (12002) and the album stays changed.
+void PhxCategory::KeepDamagedIndexAside(const std::string& target) {
+  if (damagedIndex_.empty() || !SamePath(target.c_str(), damagedIndex_.c_str())) return;
+  if (!EntryExists(target)) {
+    damagedIndex_.clear();
+    return;
+  }
+  const std::string aside = FreeAsideName(target);
+  if (!CopyFileA(target.c_str(), aside.c_str(), TRUE)) ThrowMessage(kMsgWriteFailed);
+  damagedIndex_.clear();
+  char text[1024];
+  std::snprintf(text, sizeof text, LoadMessageText(kMsgDamagedIndexKept).c_str(), record_.name, aside.c_str());
+  ReportCatalogText(text, kMsgDamagedIndexKept);
+}
+
+void PhxCategory::WriteIndexFile(const std::string& path) {
+  BackupFile guard(path.c_str());
+  try {
+    ofile out(path.c_str());
+    common_file_head head;
+    MakeFileHeader(&head, kTagIndex, nullptr);
+    out.Write(&head, sizeof head);
+    const int32_t count = items_.Count();
+    out.WriteInt(count);
+    for (int32_t i = 0; i < count; ++i) out.WriteInt(0);
+    int32_t i = 0;
+    for (PhxItemInfo* item = items_.First(); item; item = static_cast<PhxItemInfo*>(item->Next()), ++i) {
+      const int64_t pos = out.Tell();
+      item->Write(out);
+      ProbeCatalogWrite(i);
+      out.Seek(static_cast<int64_t>(kIndexHeadSize) + 4 * i, 0);
+      out.WriteInt(StoredOffset(pos));
+      out.Seek(0, 2);
+    }
+    out.Flush();
+  } catch (...) {
+    guard.Restore();
+    throw;
+  }
+  guard.Commit();
+  changed_ = false;
+}
+
+void PhxCategory::DeleteIndexFile() {
+  if (IsIndexInFolder()) return;
+  const std::string path = GetItemFilePath();
+  if (!EntryExists(path)) return;
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(path.c_str());
+}
+
+void PhxCategory::SetItemFileInFolder(bool inFolder) {
+  if (record_.kind != kFolderAlbum) return;
+  const int32_t drive = location_.DriveType();
+  if (drive == DRIVE_REMOTE || drive == -1) return;
+  if (IsIndexInFolder() == inFolder) return;
+  char name[32];
+  std::snprintf(name, sizeof name, "PHX%05X.QAN", static_cast<unsigned>(record_.id));
+  const std::string inIndexFolder = catalog_->Folders().indexFolder + name;
+  const std::string inPhotoFolder = ItemFilePathInFolder((pathText_ + "\\").c_str());
+  const std::string& from = inFolder ? inIndexFolder : inPhotoFolder;
+  const std::string& to = inFolder ? inPhotoFolder : inIndexFolder;
+  if (!CopyFileIfPresent(from.c_str(), to.c_str())) {
+    ReportCatalogMessage(kMsgIndexFileNotMoved);
+    return;
+  }
+  if (EntryExists(from)) {
+    SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(from.c_str());
+  }
+  SetFlag(kAlbumIndexInFolder, inFolder);
+}
+
+void PhxCategory::EnsureAllThumbnails() {
+  for (PhxItemInfo* item = items_.First(); item; item = static_cast<PhxItemInfo*>(item->Next()))
+    item->EnsureThumbnail();
+}
+
+// Every plain file of the folder that a converter reads becomes an entry; a file that fails
+// goes to the error list with its message and the others go on.
+void PhxCategory::AddFolderFiles(AlbumErrorList* errors) {
+  XTDList* formats = catalog_->Formats();
+  if (!formats) return;
+  const std::string pattern = JoinWithBackslash(pathText_.c_str(), "*.*");
+  std::vector<FoundFile> found;
+  for (FindFile f(pattern.c_str(), FindFile::kPlainFiles); f.Next();) {
+    if (f.IsFolder() || !IsSafeEntryName(f.Name()) || !formats->CanRead(f.Path())) continue;
+    found.push_back(FoundFileOf(f.Name(), f.LastWriteTime(), f.Size()));
+  }
+  for (const FoundFile& file : found) {
+    try {
+      new PhxItemInfo(this, file, nullptr, 0);
+      changed_ = true;
+    } catch (const std::exception& e) {
+      if (errors) errors->Add(file.name, FailureText(e));
+    }
+  }
+}
+
+void AlbumErrorList::Report() const {
+  if (lines_.empty()) return;
+  std::string text = title_;
+  for (const std::string& line : lines_) text += (text.empty() ? "" : "\n") + line;
+  ReportCatalogText(text, 0);
+}

@@ -1,0 +1,463 @@
+// Album index files: exact bytes, lazy thumbnails, safe rewriting and hostile files.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "phx/core/base/BackupFile.h"
+#include "phx/core/catalog/CatalogReport.h"
+#include "phx/core/catalog/CatalogStreams.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/base/DriveQueriesFake.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/ImageRecord.h"
+
+using catalogtest::Bytes;
+using catalogtest::Get;
+using catalogtest::Put;
+using catalogtest::Save;
+
+namespace {
+
+class IndexFileTest : public ::testing::Test {
+ protected:
+  IndexFileTest() : formats(catalogtest::ProgramFormats()) { ClearCatalogReport(); }
+  ~IndexFileTest() override { SetCatalogWriteProbe(nullptr); }
+  // A folder of pictures registered as an album of a new catalog.
+  PhxCategory* Register(PhxData& catalog, const char* folderName, int pictures) {
+    const std::string folder = place.Folder(folderName);
+    for (int i = 0; i < pictures; ++i)
+      catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + "表.bmp", 200, 100,
+                              [i](int x, int y) { return (x < 100 ? 0xFF0000u : 0x0000FFu) + (y > 50 ? i : 0); });
+    return catalog.NewFolderAlbum(folderName, folder.c_str(), nullptr);
+  }
+  catalogtest::CatalogPlace place;
+  std::unique_ptr<XTDList> formats;
+};
+
+}  // namespace
+
+TEST_F(IndexFileTest, EmptyChangedAlbumIsHeadAndCount) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewReferenceAlbum();
+  const std::string path = album->GetItemFilePath();
+  EXPECT_EQ(path, place.Folders().indexFolder + "PHX00000.QAN");
+  EXPECT_FALSE(album->SaveItems());  // unchanged: nothing written
+  EXPECT_TRUE(Bytes(path).empty());
+  album->SetChanged();
+  EXPECT_TRUE(album->SaveItems());
+  const auto b = Bytes(path);
+  ASSERT_EQ(b.size(), 132u);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 14), "PHXICON PHX   ");
+  EXPECT_EQ(Get(b, 128), 0);
+  EXPECT_FALSE(album->IsChanged());
+}
+
+TEST_F(IndexFileTest, EntryBlockBytes) {
+  PhxData catalog(place.Folders(), formats.get());
+  ASSERT_TRUE(formats->CanRead("x.bmp")) << "the BMP plug-in is in the program folder";
+  PhxCategory* album = Register(catalog, "one", 1);
+  ASSERT_EQ(album->Items().Count(), 1);
+  PhxItemInfo* item = album->Items().First();
+  const auto b = Bytes(album->GetItemFilePath());
+  ASSERT_GT(b.size(), 600u);
+  EXPECT_EQ(Get(b, 128), 1);
+  EXPECT_EQ(Get(b, 132), 136);
+  const size_t r = 136;
+  EXPECT_EQ(Get(b, r) & ~0x18, 0);                      // flags: a file with a thumbnail
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[r + 4])), "0表.bmp");
+  EXPECT_EQ(Get(b, r + 260), 54 + 600 * 100);           // file size
+  EXPECT_EQ(Get(b, r + 268), 200);
+  EXPECT_EQ(Get(b, r + 272), 100);
+  EXPECT_EQ(Get(b, r + 288), 24);
+  EXPECT_EQ(0, std::memcmp(&b[r], &item->Record(), 384));
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesExA(item->FullPath().c_str(), GetFileExInfoStandard, &data));
+  FILETIME local;
+  WORD date, time;
+  FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+  FileTimeToDosDateTime(&local, &date, &time);
+  EXPECT_EQ(b[r + 264] | b[r + 265] << 8, date);
+  EXPECT_EQ(b[r + 266] | b[r + 267] << 8, time);
+  // Thumbnail header: 96 x 48 in the 96-pixel box, packing 1.
+  const size_t t = r + 384;
+  EXPECT_EQ(Get(b, t), 0);
+  EXPECT_EQ(Get(b, t + 4), 96);
+  EXPECT_EQ(Get(b, t + 8), 48);
+  const int32_t bits = Get(b, t + 12);
+  EXPECT_TRUE(bits == 8 || bits == 24);
+  EXPECT_EQ(Get(b, t + 20), RowBytes(96, bits));
+  EXPECT_EQ(Get(b, t + 24), 1);
+  const int32_t palette = bits == 8 ? 4 * Get(b, t + 16) : 0;
+  const int32_t packed = Get(b, t + 28);
+  const size_t memo = t + 64 + palette + packed;
+  const int32_t memoLength = Get(b, memo);
+  // Memo, an empty keyword set (count 0, reserved empty text) and no Exif text.
+  ASSERT_EQ(b.size(), memo + 4 + memoLength + 8);
+  EXPECT_EQ(Get(b, memo + 4 + memoLength), 0);
+  EXPECT_EQ(Get(b, memo + 8 + memoLength), 0);
+}
+
+TEST_F(IndexFileTest, ThumbnailsAreReadLazilyFromTheIndexFile) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = Register(catalog, "lazy", 2);
+  PhxItemInfo* first = album->Items().First();
+  const std::vector<uint8_t> pixels(first->Thumbnail().pixels,
+                                    first->Thumbnail().pixels + first->Thumbnail().pixelBytes);
+  album->LoadItems();
+  ASSERT_EQ(album->Items().Count(), 2);
+  PhxItemInfo* item = album->Items().First();
+  EXPECT_EQ(item->ThumbnailOffset(), 128 + 4 + 8 + 384);
+  EXPECT_EQ(item->Thumbnail().pixels, nullptr);
+  item->EnsureThumbnail();
+  EXPECT_EQ(item->ThumbnailOffset(), -1);
+  ASSERT_NE(item->Thumbnail().pixels, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(item->Thumbnail().pixels, item->Thumbnail().pixels + item->Thumbnail().pixelBytes),
+            pixels);
+  EXPECT_FALSE(album->IsChanged());
+}
+
+TEST_F(IndexFileTest, FailedWriteLeavesTheOldFileWhole) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = Register(catalog, "safe", 3);
+  const std::string path = album->GetItemFilePath();
+  const auto before = Bytes(path);
+  album->Items().First()->SetMemo("新しいメモ");
+  SetCatalogWriteProbe([](int index) {
+    if (index == 1) ThrowMessage(12003);
+  });
+  EXPECT_FALSE(album->SaveItems());
+  SetCatalogWriteProbe(nullptr);
+  EXPECT_EQ(LastCatalogReportId(), 12003u);
+  EXPECT_TRUE(album->IsChanged());
+  EXPECT_EQ(Bytes(path), before);
+  EXPECT_TRUE(Bytes(BackupFile::BackupNameFor(path.c_str())).empty());
+  album->LoadItems();
+  EXPECT_EQ(album->Items().Count(), 3);
+  EXPECT_EQ(album->Items().First()->Memo(), "");
+}
+
+TEST_F(IndexFileTest, HostileIndexFilesGiveTheReadMessage) {
+  std::vector<unsigned char> good;
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    good = Bytes(Register(catalog, "bad", 1)->GetItemFilePath());
+  }
+  ASSERT_GT(good.size(), 600u);
+  const size_t r = 136;
+  const size_t t = r + 384;
+  const size_t memo = t + 64 + Get(good, t + 28) + (Get(good, t + 12) == 8 ? 4 * Get(good, t + 16) : 0);
+  auto with = [&](size_t at, int32_t v) {
+    auto b = good;
+    Put(b, at, v);
+    return b;
+  };
+  auto named = [&](const char* name) {
+    auto b = good;
+    for (size_t i = 0; i < 256; ++i) b.at(r + 4 + i) = i < std::strlen(name) ? static_cast<unsigned char>(name[i]) : 0;
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"truncated in the record", std::vector<unsigned char>(good.begin(), good.begin() + 300)},
+      {"huge entry count", with(128, 0x7FFFFFFF)},
+      {"negative entry count", with(128, -5)},
+      {"entry offset beyond the file", with(132, 0x7FFFFFF0)},
+      {"negative entry offset", with(132, -1)},
+      {"name leaves the folder", named("..\\..\\x.bmp")},
+      {"name with a drive", named("C:x.bmp")},
+      {"name with a separator", named("sub\\x.bmp")},
+      {"name with a slash", named("sub/x.bmp")},
+      {"thumbnail packed size beyond the file", with(t + 28, 0x7FFFFFF0)},
+      {"thumbnail palette count huge", with(t + 16, 0x10000)},
+      {"memo length huge", with(memo, 0x7FFFFFF0)},
+      {"keyword count huge", with(memo + 4 + Get(good, memo), 0x7FFFFFF0)},
+      {"entry offset inside the table", with(132, 132)},
+      {"entry offset inside the head", with(132, 0)},
+      {"a file entry marked as a part to pass its name", [&] {
+         auto b = named("..\\..\\x.bmp");
+         Put(b, r, Get(b, r) | 0x01);
+         return b;
+       }()},
+  };
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewReferenceAlbum();
+  PhxCategory* folder = catalog.NewAlbumAt("bad", PathInfo(place.File("bad").c_str(), true), nullptr);
+  (void)album;
+  for (const Case& c : cases) {
+    Save(folder->GetItemFilePath(), c.bytes);
+    ClearCatalogReport();
+    folder->LoadItems();
+    EXPECT_EQ(LastCatalogReportId(), 12001u) << c.what;
+    EXPECT_EQ(folder->Items().Count(), 0) << c.what;
+    EXPECT_FALSE(folder->IsChanged()) << c.what;
+  }
+  // The table names the first of two blocks twice: the second naming fails (it would read
+  // the same memo and keywords again), the first entry stays; named once each, both read.
+  {
+    std::vector<unsigned char> twice(good.begin(), good.begin() + 132);
+    Put(twice, 128, 2);
+    const int32_t first = 132 + 8;
+    const int32_t second = first + static_cast<int32_t>(good.size() - r);
+    twice.resize(twice.size() + 8);
+    Put(twice, 132, first);
+    Put(twice, 136, first);
+    twice.insert(twice.end(), good.begin() + r, good.end());
+    twice.insert(twice.end(), good.begin() + r, good.end());
+    Save(folder->GetItemFilePath(), twice);
+    ClearCatalogReport();
+    folder->LoadItems();
+    EXPECT_EQ(LastCatalogReportId(), 12001u);
+    EXPECT_EQ(folder->Items().Count(), 1);
+    Put(twice, 136, second);
+    Save(folder->GetItemFilePath(), twice);
+    ClearCatalogReport();
+    folder->LoadItems();
+    EXPECT_EQ(LastCatalogReportId(), 0u);
+    EXPECT_EQ(folder->Items().Count(), 2);
+  }
+  // An Exif text that cannot be read at the end of the block is no failure: the entry
+  // keeps no Exif text and loses its Exif flag.
+  for (int32_t length : {-1, 0x7FFFFFF0}) {
+    auto exif = with(r, Get(good, r) | 0x100);
+    if (length >= 0) {
+      exif.resize(exif.size() + 4);
+      Put(exif, exif.size() - 4, length);
+    }
+    Save(folder->GetItemFilePath(), exif);
+    ClearCatalogReport();
+    folder->LoadItems();
+    EXPECT_EQ(LastCatalogReportId(), 0u) << length;
+    ASSERT_EQ(folder->Items().Count(), 1) << length;
+    EXPECT_EQ(folder->Items().First()->Record().flags & 0x100, 0u) << length;
+    EXPECT_TRUE(folder->Items().First()->ExifText().empty()) << length;
+  }
+  // A name with trail bytes equal to '\' is a name like any other.
+  Save(folder->GetItemFilePath(), named("表ソ能.bmp"));
+  ClearCatalogReport();
+  folder->LoadItems();
+  EXPECT_EQ(LastCatalogReportId(), 0u);
+  EXPECT_EQ(folder->Items().Count(), 1);
+  // A damaged thumbnail block is no failure: the thumbnail is made again from the picture.
+  const int32_t bits = Get(good, t + 12);
+  auto sized = [&](int32_t width, int32_t height) {
+    auto b = good;
+    Put(b, t + 4, width);
+    Put(b, t + 8, height);
+    Put(b, t + 20, RowBytes(static_cast<uint32_t>(width), bits));
+    return b;
+  };
+  const std::vector<Case> damaged = {
+      {"row bytes that do not fit the width", with(t + 20, 12345)},
+      {"a side bigger than any thumbnail box", sized(4000, 3000)},
+      {"one pixel past the large box", sized(145, 48)},
+  };
+  for (const Case& c : damaged) {
+    Save(folder->GetItemFilePath(), c.bytes);
+    folder->LoadItems();
+    ASSERT_EQ(folder->Items().Count(), 1) << c.what;
+    PhxItemInfo* item = folder->Items().First();
+    item->EnsureThumbnail();
+    EXPECT_EQ(item->Thumbnail().width, 96) << c.what;
+    EXPECT_EQ(item->Thumbnail().height, 48) << c.what;
+    EXPECT_TRUE(folder->IsChanged()) << c.what;
+  }
+  // The large box itself is a thumbnail like any other.
+  Save(folder->GetItemFilePath(), sized(144, 48));
+  folder->LoadItems();
+  ASSERT_EQ(folder->Items().Count(), 1);
+  folder->Items().First()->EnsureThumbnail();
+  EXPECT_EQ(folder->Items().First()->Thumbnail().width, 144);
+  EXPECT_FALSE(folder->IsChanged());
+}
+
+TEST_F(IndexFileTest, FolderHoldingItsIndexFileIsTakenOverWithoutScanning) {
+  std::string kept;
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    kept = Register(catalog, "travel", 2)->GetItemFilePath();
+  }
+  const std::string folder = place.File("travel");
+  const std::string inFolder = folder + "\\" + ProgramIndexFileName();
+  ASSERT_TRUE(CopyFileA(kept.c_str(), inFolder.c_str(), FALSE));
+  SetFileAttributesA(inFolder.c_str(), FILE_ATTRIBUTE_HIDDEN);  // a hidden one counts too
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("travel", folder.c_str(), nullptr);
+  EXPECT_TRUE(album->IsIndexInFolder());
+  EXPECT_EQ(album->Items().Count(), 0);
+  EXPECT_EQ(album->GetItemFilePath(), inFolder);
+  EXPECT_TRUE(album->IsIndexFile(inFolder.c_str()));
+  EXPECT_EQ(catalog.FindAlbumByIndexFile(inFolder.c_str()), album);
+  // Reading needs a plain file.
+  album->LoadItems();
+  EXPECT_EQ(album->Items().Count(), 0);
+  SetFileAttributesA(inFolder.c_str(), FILE_ATTRIBUTE_NORMAL);
+  album->LoadItems();
+  EXPECT_EQ(album->Items().Count(), 2);
+  // Removing the album keeps the folder's own index file.
+  catalog.RemoveAlbum(album);
+  EXPECT_FALSE(Bytes(inFolder).empty());
+}
+
+TEST_F(IndexFileTest, MovingTheIndexFileBetweenFolders) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = Register(catalog, "move", 1);
+  const std::string inIndexFolder = album->GetItemFilePath();
+  const auto bytes = Bytes(inIndexFolder);
+  album->SetItemFileInFolder(true);
+  EXPECT_TRUE(album->IsIndexInFolder());
+  const std::string inFolder = album->GetItemFilePath();
+  EXPECT_EQ(inFolder, place.File("move") + "\\" + ProgramIndexFileName());
+  EXPECT_EQ(Bytes(inFolder), bytes);
+  EXPECT_TRUE(Bytes(inIndexFolder).empty());
+  // The same request again copies nothing.
+  catalogtest::Save(inIndexFolder, {1});
+  album->SetItemFileInFolder(true);
+  EXPECT_EQ(Bytes(inIndexFolder), (std::vector<unsigned char>{1}));
+  DeleteFileA(inIndexFolder.c_str());
+  album->DeleteIndexFile();
+  EXPECT_EQ(Bytes(inFolder), bytes);
+  album->SetItemFileInFolder(false);
+  EXPECT_EQ(Bytes(inIndexFolder), bytes);
+  EXPECT_TRUE(Bytes(inFolder).empty());
+}
+
+TEST_F(IndexFileTest, NewAlbumNeverTakesAnOldIndexFileOfItsId) {
+  PhxData catalog(place.Folders(), formats.get());
+  const std::string stale = place.Folders().indexFolder + "PHX00000.QAN";
+  catalogtest::Save(stale, {1, 2, 3});
+  PhxCategory* album = catalog.NewReferenceAlbum();
+  EXPECT_EQ(album->GetItemFilePath(), stale);
+  EXPECT_TRUE(Bytes(stale).empty());
+  // Ids differing by 0x400 share a hash bucket and are both found.
+  catalog.Info().nextAlbumId = 0x400;
+  PhxCategory* other = catalog.NewReferenceAlbum();
+  EXPECT_EQ(other->Id(), 0x400);
+  EXPECT_EQ(catalog.FindAlbum(0), album);
+  EXPECT_EQ(catalog.FindAlbum(0x400), other);
+  EXPECT_EQ(other->GetItemFilePath(), place.Folders().indexFolder + "PHX00400.QAN");
+}
+
+TEST_F(IndexFileTest, SetUpAlbumsTakeOverOrWriteTheirIndexFile) {
+  std::string given;
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    given = Register(catalog, "setup", 2)->GetItemFilePath();
+  }
+  const std::string copy = place.File("given.QAN");
+  ASSERT_TRUE(CopyFileA(given.c_str(), copy.c_str(), FALSE));
+  DeleteFileA(given.c_str());
+  SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_READONLY);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* taken = catalog.NewAlbumForSetup(kFolderAlbum, place.File("setup").c_str(), "setup", copy.c_str());
+  EXPECT_EQ(Bytes(taken->GetItemFilePath()), Bytes(copy));
+  EXPECT_EQ(GetFileAttributesA(taken->GetItemFilePath().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(taken->Record().cellSize, 96);
+  EXPECT_EQ(taken->Record().viewMode, 10322);
+  EXPECT_EQ(taken->Record().groupId, 0u);
+  SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+  PhxCategory* scanned = catalog.NewAlbumForSetup(kFolderAlbum, place.File("setup").c_str(), "setup2", nullptr);
+  EXPECT_EQ(scanned->Items().Count(), 0);  // written, then dropped
+  EXPECT_EQ(catalogtest::Get(Bytes(scanned->GetItemFilePath()), 128), 2);
+  EXPECT_EQ(catalogtest::IdOf([&] { catalog.NewAlbumForSetup(kPartsAlbum, copy.c_str(), "p", nullptr); }), 12300u);
+}
+
+TEST_F(IndexFileTest, AlbumMadeFromAnotherKeepsItsStoredValues) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* source = Register(catalog, "src", 1);
+  source->SetGroupId(catalog.GetOrAddGroupPath("G")->Id());
+  source->Record().orderKey = 6;
+  source->Record().flags |= kAlbumMonitoring | kAlbumLargeThumbnails;
+  source->Columns().columns[2].width = 99;
+  const std::string target = place.Folder("dst");
+  PhxCategory* made = catalog.NewAlbumFromRecord(*source, "dst", (target + "\\").c_str());
+  EXPECT_EQ(made->Kind(), source->Kind());
+  EXPECT_EQ(made->GetGroupId(), source->GetGroupId());
+  EXPECT_EQ(made->Record().flags, (source->Record().flags & ~kAlbumMonitoring));
+  EXPECT_EQ(made->Record().orderKey, 0);
+  EXPECT_EQ(made->Columns().columns[2].width, 99);
+  EXPECT_EQ(made->PathText(), target);
+  EXPECT_EQ(made->Items().Count(), 0);
+}
+
+TEST_F(IndexFileTest, IndexFileInAFolderOnACdBringsEveryThumbnailWhenOpened) {
+  std::string kept;
+  {
+    PhxData catalog(place.Folders(), formats.get());
+    kept = Register(catalog, "cd", 2)->GetItemFilePath();
+  }
+  const std::string folder = place.File("cd");
+  ASSERT_TRUE(CopyFileA(kept.c_str(), (folder + "\\" + ProgramIndexFileName()).c_str(), FALSE));
+  FakeDrives fake;
+  FakeDrives::Drive& cd = fake.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])))];
+  cd.type = DRIVE_CDROM;
+  cd.label = "PHOTOS";
+  cd.serial = 0x1234;
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("cd", folder.c_str(), nullptr);
+  ASSERT_TRUE(album->IsIndexInFolder());
+  album->LoadItems();
+  ASSERT_EQ(album->Items().Count(), 2);
+  for (PhxItemInfo* item = album->Items().First(); item; item = static_cast<PhxItemInfo*>(item->Next())) {
+    EXPECT_EQ(item->ThumbnailOffset(), -1);
+    EXPECT_NE(item->Thumbnail().pixels, nullptr);
+  }
+  EXPECT_FALSE(album->IsChanged());
+}
+
+TEST_F(IndexFileTest, FolderOnANetworkDriveKeepsItsIndexFileInTheIndexFolder) {
+  const std::string folder = place.Folder("net");
+  catalogtest::WriteBmp24(folder + "\\a.bmp", 30, 20, [](int, int) { return 0x808080u; });
+  catalogtest::Save(folder + "\\" + ProgramIndexFileName(), {1, 2, 3});
+  FakeDrives fake;
+  FakeDrives::Drive& net = fake.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])))];
+  net.type = DRIVE_REMOTE;
+  net.connection = "\\\\server\\photos";
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("net", folder.c_str(), nullptr);
+  EXPECT_FALSE(album->IsIndexInFolder());
+  EXPECT_EQ(album->Items().Count(), 1);
+  EXPECT_EQ(album->GetItemFilePath(), place.Folders().indexFolder + "PHX00000.QAN");
+  EXPECT_EQ(catalogtest::Get(Bytes(album->GetItemFilePath()), 128), 1);
+  album->SetItemFileInFolder(true);  // nothing on a network drive
+  EXPECT_FALSE(album->IsIndexInFolder());
+}
+
+// An index file read part-way: before its first rewrite a copy of it is kept beside it and
+// the user told which album it was; later rewrites go on as usual.
+TEST_F(IndexFileTest, IndexFileReadPartWayIsKeptAsideBeforeItIsWrittenOver) {
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = Register(catalog, "旅行", 4);
+  const std::string path = album->GetItemFilePath();
+  auto damaged = Bytes(path);
+  Put(damaged, 132 + 4 * 2, 0x7FFFFFF0);  // the third entry's offset leaves the file
+  Save(path, damaged);
+  album->LoadItems();
+  EXPECT_EQ(LastCatalogReportId(), 12001u);
+  ASSERT_EQ(album->Items().Count(), 2);
+  album->Items().First()->SetMemo("メモ");
+  ClearCatalogReport();
+  ASSERT_TRUE(album->SaveItems());
+  EXPECT_EQ(LastCatalogReportId(), 12863u);
+  EXPECT_NE(LastCatalogReport().find("'旅行'"), std::string::npos) << LastCatalogReport();
+  EXPECT_NE(LastCatalogReport().find(path + ".OLD"), std::string::npos) << LastCatalogReport();
+  EXPECT_EQ(Bytes(path + ".OLD"), damaged);
+  EXPECT_EQ(Get(Bytes(path), 128), 2);
+  // The next change is written over the file the album wrote itself: no further copy.
+  album->Items().First()->SetMemo("二度目");
+  ClearCatalogReport();
+  ASSERT_TRUE(album->SaveItems());
+  EXPECT_EQ(LastCatalogReportId(), 0u);
+  EXPECT_TRUE(Bytes(path + ".OLD2").empty());
+  album->LoadItems();
+  EXPECT_EQ(LastCatalogReportId(), 0u);
+  EXPECT_EQ(album->Items().Count(), 2);
+}

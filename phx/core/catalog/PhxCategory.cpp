@@ -1,0 +1,298 @@
+#include "phx/core/catalog/PhxCategory.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "phx/core/catalog/CatalogReport.h"
+#include "phx/core/catalog/CatalogStrings.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
+
+namespace {
+
+constexpr int32_t kNetworkDrive = DRIVE_REMOTE;
+constexpr int32_t kNoDriveLetter = -1;
+
+bool IsValidGroupStyle(const GroupRecord& g) {
+  return g.viewMode >= kViewList && g.viewMode <= kViewWallpaper && g.smallCells <= 1 &&
+         g.displaySwitch2 <= 2 && g.cellFrameStyle <= 2 && g.wallpaperSwitch <= 2 &&
+         g.displaySwitch1 <= 2 && g.frameIndex <= 2;
+}
+
+// A new album takes the display style its group keeps for new albums (the defaults when
+// the group's is not valid).
+void ApplyGroupStyle(AlbumRecord& r, const PhxGroup* group) {
+  GroupRecord style{};
+  if (group && IsValidGroupStyle(group->Record())) {
+    style = group->Record();
+  } else {
+    SetDefaultDisplayStyle(style);
+  }
+  const bool large = (r.flags & kAlbumLargeThumbnails) != 0;
+  r.viewMode = style.viewMode;
+  r.cellSize = style.smallCells ? (large ? 96 : 64) : (large ? 144 : 96);
+  r.displaySwitch2 = style.displaySwitch2;
+  r.cellFrameStyle = style.cellFrameStyle;
+  r.wallpaperSwitch = style.wallpaperSwitch;
+  r.displaySwitch1 = style.displaySwitch1;
+  r.wallpaperIndex = style.wallpaperIndex;
+  r.frameIndex = style.frameIndex;
+  r.backgroundColor = style.backgroundColor;
+  r.textSetting = style.textSetting;
+}
+
+}  // namespace
+
+std::string ProgramIndexFileName() { return SplitPath(GetProgramFilePath().c_str()).name + ".QAN"; }
+
+void PhxCategory::CommonHead(PhxData* catalog) {
+  catalog_ = catalog;
+  std::memset(&record_, 0, sizeof record_);
+  location_.SetFolder(true);
+  LoadDefaultSlideSettings(slide_);
+  LoadDefaultTitleRecords(titles_);
+}
+
+void PhxCategory::CommonTail() {
+  UpdateCapabilities();
+  if (!SetKey(record_.id)) ThrowMessage(kMsgTooManyAlbums);
+  catalog_->Albums().Append(this);
+}
+
+void PhxCategory::NewAlbumSettings(int32_t id) {
+  std::memset(&record_, 0, sizeof record_);
+  record_.id = id;
+  record_.flags |= catalog_->Info().thumbnailOptions & kAlbumThumbnailFlags;
+  record_.cellSize = (record_.flags & kAlbumLargeThumbnails) ? 96 : 64;
+}
+
+void PhxCategory::RemoveStaleIndexFile() {
+  const std::string path = GetItemFilePath();
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(path.c_str());
+}
+
+void PhxCategory::FileInRememberedGroup(PhxGroup* group) {
+  const bool reference = record_.kind == kReferenceAlbum;
+  if (!group) {
+    const CatalogInfo& info = catalog_->Info();
+    group = catalog_->FindGroup(reference ? info.albumTreeGroup : info.folderTreeGroup);
+    if (!group) group = reference ? catalog_->AlbumTreeRoot() : catalog_->Root();
+  }
+  record_.groupId = group->Id();
+  if (reference && !(group->Record().flags & kGroupAlbumTree)) record_.groupId = 0;
+  ApplyGroupStyle(record_, group);
+}
+
+PhxCategory::PhxCategory(PhxData* catalog, int32_t id, int number)
+    : obj_list_item(nullptr), hash_entry(&catalog->AlbumHash(), false) {
+  CommonHead(catalog);
+  NewAlbumSettings(id);
+  record_.kind = kReferenceAlbum;
+  std::snprintf(record_.name, sizeof record_.name, "ｱﾙﾊﾞﾑ%d", number);
+  RemoveStaleIndexFile();
+  record_.flags |= 0x300;
+  FileInRememberedGroup(nullptr);
+  CommonTail();
+}
+
+PhxCategory::PhxCategory(PhxData* catalog, int32_t id, const char* name, const char* folder,
+                         AlbumErrorList* errors)
+    : obj_list_item(nullptr), hash_entry(&catalog->AlbumHash(), false) {
+  CommonHead(catalog);
+  NewAlbumSettings(id);
+  record_.kind = kFolderAlbum;
+  CopyRecordName(record_.name, name);
+  pathText_ = WithoutBackslash(folder ? folder : "");
+  location_.SetFolder(true);
+  location_.SetPath(pathText_.c_str());
+  const int32_t drive = location_.DriveType();
+  const std::string inFolder = ItemFilePathInFolder((pathText_ + "\\").c_str());
+  const DWORD attributes = GetFileAttributesA(inFolder.c_str());
+  if (drive != kNetworkDrive && drive != kNoDriveLetter && attributes != INVALID_FILE_ATTRIBUTES &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    record_.flags |= kAlbumIndexInFolder;
+  } else {
+    RemoveStaleIndexFile();
+    AddFolderFiles(errors);
+    SaveItems();
+  }
+  FileInRememberedGroup(nullptr);
+  CommonTail();
+}
+
+PhxCategory::PhxCategory(PhxData* catalog, int32_t id, const char* name, const PathInfo& location,
+                         PhxGroup* group)
+    : obj_list_item(nullptr), hash_entry(&catalog->AlbumHash(), false) {
+  CommonHead(catalog);
+  NewAlbumSettings(id);
+  record_.kind = kFolderAlbum;
+  CopyRecordName(record_.name, name);
+  location_ = location;
+  pathText_ = WithoutBackslash(location_.Path());
+  RemoveStaleIndexFile();
+  FileInRememberedGroup(group);
+  CommonTail();
+}
+
+// The set-up run's album: fixed display values, no thumbnail options and no group. A named
+// index file is copied to the album's own index file and taken over; otherwise the folder's
+// pictures are added, the index file written and the entries dropped again.
+PhxCategory::PhxCategory(PhxData* catalog, int32_t id, uint16_t kind, const char* path, const char* name,
+                         const char* indexFile)
+    : obj_list_item(nullptr), hash_entry(&catalog->AlbumHash(), false) {
+  CommonHead(catalog);
+  // Parts albums need the parts-library access of the album imaging to read the library's
+  // kind and parts; until it is there they cannot be registered.
+  if (kind != kFolderAlbum) ThrowMessage(kMsgPartGone);
+  record_.kind = kind;
+  CopyRecordName(record_.name, name);
+  record_.id = id;
+  record_.cellSize = 96;
+  record_.displaySwitch1 = 1;
+  record_.cellFrameStyle = 2;
+  record_.displaySwitch2 = 1;
+  record_.viewMode = kViewDetails;
+  location_.SetFolder(true);
+  pathText_ = WithoutBackslash(path ? path : "");
+  location_.SetPath(pathText_.c_str());
+  const bool takeOver = indexFile && *indexFile && GetFileAttributesA(indexFile) != INVALID_FILE_ATTRIBUTES;
+  if (takeOver) {
+    const std::string target = GetItemFilePath();
+    if (!CopyFileA(indexFile, target.c_str(), FALSE)) {
+      const DWORD error = GetLastError();
+      ThrowMessage(error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? kMsgDiskFull : kMsgWriteFailed);
+    }
+    if (!SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+      DeleteFileA(target.c_str());
+      ThrowMessage(kMsgWriteFailed);
+    }
+  } else {
+    AlbumErrorList errors;
+    AddFolderFiles(&errors);
+    changed_ = true;
+    const bool ownIndexFile = catalog->Folders().keepFileAtExit && indexFile && *indexFile;
+    SaveItems(ownIndexFile ? indexFile : nullptr);
+    DeleteAllItems();
+    errors.Report();
+  }
+  CommonTail();
+}
+
+PhxCategory::PhxCategory(PhxData* catalog, int32_t id, const PhxCategory& source, const char* name,
+                         const char* path)
+    : obj_list_item(nullptr), hash_entry(&catalog->AlbumHash(), false) {
+  CommonHead(catalog);
+  record_ = source.record_;
+  columns_ = source.columns_;
+  slide_ = source.slide_;
+  std::memcpy(titles_, source.titles_, sizeof titles_);
+  sortDirection_ = source.sortDirection_;
+  record_.flags &= ~kAlbumMonitoring;
+  CopyRecordName(record_.name, name);
+  record_.id = id;
+  record_.orderKey = 0;
+  pathText_ = WithoutBackslash(path ? path : "");
+  location_.SetFolder(true);
+  location_.SetPath(pathText_.c_str());
+  RemoveStaleIndexFile();
+  CommonTail();
+}
+
+// A stored record is checked before it is used: a kind or id out of range is a damaged
+// catalog (12001); the name always ends inside its field.
+PhxCategory::PhxCategory(PhxData* catalog, ifile& file)
+    : obj_list_item(nullptr), hash_entry(&catalog->AlbumHash(), false) {
+  CommonHead(catalog);
+  file.Read(&record_, sizeof record_);
+  record_.name[255] = 0;
+  if (record_.kind > kPartsAlbum || record_.id < 0 || static_cast<uint32_t>(record_.id) > kMaxAlbumId)
+    ThrowMessage(kMsgReadFailed);
+  if (record_.kind == kReferenceAlbum) {
+    record_.flags |= 0x300;
+  } else {
+    location_.SetFolder(record_.kind == kFolderAlbum);
+    location_.Read(file);
+    pathText_ = record_.kind == kFolderAlbum ? WithoutBackslash(location_.Path())
+                                             : WithoutBackslash(GetFolderOf(location_.Path().c_str()));
+  }
+  CommonTail();
+}
+
+PhxCategory::~PhxCategory() { DeleteAllItems(); }
+
+void PhxCategory::DeleteAllItems() {
+  while (PhxItemInfo* item = items_.First()) delete item;
+}
+
+uint32_t PhxCategory::GetGroupId() const {
+  return record_.groupId ? record_.groupId : PhxData::DefaultGroupIdOf(record_.kind, record_.subKind);
+}
+
+PhxGroup* PhxCategory::GetGroup() const { return catalog_->FindGroup(GetGroupId()); }
+
+void PhxCategory::SetGroupId(uint32_t id) {
+  if (record_.groupId == id) return;
+  record_.groupId = id;
+  changed_ = true;
+}
+
+void PhxCategory::SetName(const char* name) { CopyRecordName(record_.name, name); }
+
+void PhxCategory::SaveWindowPlacement(HWND window) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!window || !GetWindowPlacement(window, &placement)) return;
+  record_.showState = IsZoomed(window) ? 1 : IsIconic(window) ? 2 : 0;
+  const RECT& r = placement.rcNormalPosition;
+  record_.left = r.left;
+  record_.top = r.top;
+  record_.width = r.right - r.left;
+  record_.height = r.bottom - r.top;
+}
+
+bool PhxCategory::IsShown() const {
+  if (!shown_) return false;
+  const PhxGroup* group = GetGroup();
+  return !group || group->IsEnabledChain();
+}
+
+void PhxCategory::SetFlag(uint32_t flag, bool on) {
+  if (on)
+    record_.flags |= flag;
+  else
+    record_.flags &= ~flag;
+}
+
+void PhxCategory::UpdateCapabilities() {
+  switch (record_.kind) {
+    case kFolderAlbum: capabilities_ = 0x700; break;
+    case kReferenceAlbum: capabilities_ = 0x300; break;
+    default: capabilities_ = record_.subKind == 0 ? 0x700 : 0; break;
+  }
+}
+
+bool PhxCategory::IsAtPath(const char* path) const {
+  return record_.kind != kReferenceAlbum && path && SamePath(pathText_.c_str(), path);
+}
+
+bool PhxCategory::IsAtLocation(const PathInfo& location) const {
+  return record_.kind != kReferenceAlbum && location_.Equals(location);
+}
+
+void PhxCategory::WriteRecord(ofile& file) const {
+  file.Write(&record_, sizeof record_);
+  if (record_.kind != kReferenceAlbum) location_.Write(file);
+  file.Flush();
+}

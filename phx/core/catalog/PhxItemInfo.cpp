@@ -1,0 +1,417 @@
+#include "phx/core/catalog/PhxItemInfo.h"
+
+#include <cstring>
+
+#include "phx/core/base/PathInfo.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/ifile.h"
+#include "phx/core/base/ofile.h"
+#include "phx/imaging/ExifInfo.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/XTDList.h"
+
+namespace {
+
+
+
+template <class T>
+void Swap(T& a, T& b) {
+  T t = a;
+  a = b;
+  b = t;
+}
+
+}  // namespace
+
+FoundFile FoundFileOf(const char* name, const FILETIME& lastWrite, uint32_t size) {
+  FoundFile f;
+  f.name = name;
+  f.size = size;
+  FILETIME local;
+  WORD date = 0, time = 0;
+  if (FileTimeToLocalFileTime(&lastWrite, &local)) FileTimeToDosDateTime(&local, &date, &time);
+  f.date = date;
+  f.time = time;
+  return f;
+}
+
+// Names are joined to the album's folder: a separator, a drive colon or a parent step
+// would lead the entry out of it. Without separators a parent step can only be the whole
+// name; the system drops trailing dots and spaces, so a name of nothing else names the
+// folder itself or its parent. Dots inside a name ("a..b.jpg") are a file name like any
+// other: the folder scan registers such files, and their album must read back.
+bool IsSafeEntryName(const char* name) {
+  if (!name || !*name) return false;
+  bool onlyDotsAndSpaces = true;
+  for (const char* p = name; *p; p = sjis::Next(p)) {
+    if (*p != '.' && *p != ' ') onlyDotsAndSpaces = false;
+    if (sjis::IsLeadByte(static_cast<unsigned char>(*p))) continue;
+    if (*p == '\\' || *p == '/' || *p == ':') return false;
+  }
+  return !onlyDotsAndSpaces;
+}
+
+// The orientation line of an Exif text: "向き", a tab and the turn asked for.
+uint32_t ExifRotationCode(const char* text) {
+  if (!text) return 0;
+  static const char kKey[] = "向き\t";
+  struct Turn {
+    const char* text;
+    uint32_t code;
+  };
+  static const Turn kTurns[] = {{"右90度回転", kRotateClockwise}, {"180度回転", kRotateHalf},
+                                {"左90度回転", kRotateCounterClockwise}};
+  const size_t keyLen = std::strlen(kKey);
+  for (const char* p = text; *p; p = sjis::Next(p)) {
+    if (std::strncmp(p, kKey, keyLen) != 0) continue;
+    const char* value = p + keyLen;
+    for (const Turn& t : kTurns)
+      if (std::strncmp(value, t.text, std::strlen(t.text)) == 0) return t.code;
+  }
+  return 0;
+}
+
+bool CopyFileIfPresent(const char* source, const char* target) {
+  const DWORD a = GetFileAttributesA(source);
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  return CopyFileA(source, target, FALSE) != 0;
+}
+
+std::string ItemFilePathInFolder(const char* path) {
+  return JoinPath(GetFolderOf(path).c_str(), ProgramIndexFileName().c_str());
+}
+
+// Keeps the windows alive while many pictures are added; the set-up run has none to keep.
+void PumpMessagesUnlessSetup(const PhxData& catalog) {
+  if (!GetAppLink() || catalog.Folders().setupRun) return;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+template <class F>
+void PhxItemInfo::Build(F&& make) {
+  try {
+    make();
+  } catch (...) {
+    FreeThumbnail();
+    throw;
+  }
+  album_->Items().Append(this);
+}
+
+void PhxItemInfo::Init(PhxCategory* album) {
+  album_ = album;
+  std::memset(&record_, 0, sizeof record_);
+  std::memset(&header_, 0, sizeof header_);
+  thumbnail_.reset(new ImageRecord);
+  ClearImage(*thumbnail_);
+}
+
+void PhxItemInfo::FreeThumbnail() {
+  if (thumbnail_) FreeImage(*thumbnail_);
+  std::memset(&header_, 0, sizeof header_);
+}
+
+void PhxItemInfo::MarkChanged() { album_->SetChanged(true); }
+
+// Reading skips the thumbnail block after checking that it lies inside the file; the
+// thumbnail itself is read when it is first needed.
+PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset)
+    : obj_list_item(nullptr) {
+  Init(album);
+  file.Read(&record_, sizeof record_);
+  record_.name[255] = 0;
+  // Only the parts of a parts album name no file; a part flag in any other album does not
+  // spare its name the check, since that name is joined to the album's folder.
+  const bool part = (record_.flags & kItemPart) && album->Kind() == kPartsAlbum;
+  if (!part && !IsSafeEntryName(record_.name)) ThrowMessage(kMsgReadFailed);
+  if (album->Kind() == kReferenceAlbum) {
+    location_ = std::make_unique<PathInfo>();
+    location_->SetFolder(false);
+    location_->Read(file);
+  }
+  if (!(record_.flags & kItemNoThumbnail)) {
+    thumbnailOffset_ = location_ ? file.Tell() : offset + static_cast<int64_t>(sizeof record_);
+    file.Read(&header_, sizeof header_);
+    int64_t paletteBytes = 0;
+    if (header_.bitsPerPixel == 1)
+      paletteBytes = 8;
+    else if (header_.bitsPerPixel == 8)
+      paletteBytes = 4 * static_cast<int64_t>(header_.paletteEntries);
+    const int64_t end = thumbnailOffset_ + static_cast<int64_t>(sizeof header_) + paletteBytes + header_.packedSize;
+    if (header_.paletteEntries < 0 || header_.paletteEntries > 256 || header_.packedSize < 0 || end > fileLength)
+      ThrowMessage(kMsgReadFailed);
+    file.Seek(end, 0);
+    std::memset(&header_, 0, sizeof header_);
+  }
+  file.ReadString(memo_);
+  ReadKeywords(file, keywords_);
+  if (record_.flags & kItemHasExif) {
+    try {
+      file.ReadString(exif_);
+    } catch (const std::exception&) {
+      exif_.clear();
+      record_.flags &= ~kItemHasExif;
+    }
+  }
+  album->Items().Append(this);
+}
+
+void PhxItemInfo::ReadPictureInformation(const std::string& path, bool rotateFromExif, uint32_t& rotation) {
+  XTDList* formats = album_->Catalog()->Formats();
+  if (!formats || formats->IndexOfFile(path.c_str()) < 0) ThrowMessage(kMsgNotThisFormat);
+  XTNDPicture info;
+  std::memset(&info, 0, sizeof info);
+  formats->ReadInfo(path.c_str(), &info);
+  record_.width = static_cast<int32_t>(info.width);
+  record_.height = static_cast<int32_t>(info.height);
+  record_.xResolution = static_cast<int32_t>(info.xResolution);
+  record_.yResolution = static_cast<int32_t>(info.yResolution);
+  record_.colorType = static_cast<int32_t>(info.colorType);
+  record_.bitsPerPixel = static_cast<int32_t>(info.bitsPerPixel);
+  record_.colors = static_cast<int32_t>(info.paletteEntries);
+  uint32_t typeFlags = formats->FileTypeFlags(path.c_str());
+  ExifInfo exif;
+  if (typeFlags & kFileTypeExif) {
+    try {
+      formats->ReadExifInfo(path.c_str(), exif);
+    } catch (const std::exception&) {
+      exif.Reset();
+      typeFlags &= ~kFileTypeExif;
+    }
+  }
+  record_.fileTypeFlags = typeFlags;
+  record_.shotDate = exif.date;
+  record_.shotTime = exif.time;
+  if (exif.text && *exif.text) {
+    exif_ = exif.text;
+    record_.flags |= kItemHasExif;
+    if (rotateFromExif) rotation = ExifRotationCode(exif_.c_str());
+  } else {
+    exif_.clear();
+    record_.flags &= ~kItemHasExif;
+  }
+  char title[256] = {};
+  formats->ReadInfoRaw(path.c_str(), title);
+  title[255] = 0;
+  memo_ = title;
+}
+
+PhxItemInfo::PhxItemInfo(PhxCategory* album, const FoundFile& found, const ImageRecord* thumbnail,
+                         uint32_t rotation)
+    : obj_list_item(nullptr) {
+  Init(album);
+  Build([&] {
+    CopyRecordName(record_.name, found.name.c_str());
+    record_.fileSize = found.size;
+    record_.date = found.date;
+    record_.time = found.time;
+    const std::string path = JoinWithBackslash(album->PathText().c_str(), found.name.c_str());
+    ReadPictureInformation(path, thumbnail == nullptr, rotation);
+    rotation &= kItemRotationMask;
+    if (rotation) {
+      record_.flags = (record_.flags & ~kItemRotationMask) | rotation;
+      if (rotation == kRotateClockwise || rotation == kRotateCounterClockwise) {
+        Swap(record_.width, record_.height);
+        Swap(record_.xResolution, record_.yResolution);
+      }
+    }
+    if (thumbnail) {
+      CopyImage(*thumbnail_, *thumbnail);
+    } else {
+      MakeThumbnail(path.c_str(), *thumbnail_, *album);
+      TurnNewThumbnail(rotation);
+    }
+    PumpMessagesUnlessSetup(*album->Catalog());
+    FillHeader();
+  });
+}
+
+PhxItemInfo::PhxItemInfo(PhxCategory* album, const char* path) : obj_list_item(nullptr) {
+  Init(album);
+  Build([&] {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      ThrowMessage(kMsgNoSuchFile);
+    const FoundFile found = FoundFileOf("", data.ftLastWriteTime, data.nFileSizeLow);
+    record_.fileSize = found.size;
+    record_.date = found.date;
+    record_.time = found.time;
+    location_ = std::make_unique<PathInfo>();
+    location_->SetFolder(false);
+    location_->SetPath(path);
+    CopyRecordName(record_.name, GetFileNameOf(path).c_str());
+    uint32_t rotation = 0;
+    ReadPictureInformation(path, false, rotation);
+    MakeThumbnail(path, *thumbnail_, *album);
+    PumpMessagesUnlessSetup(*album->Catalog());
+    FillHeader();
+  });
+}
+
+PhxItemInfo::PhxItemInfo(PhxCategory* album, PhxItemInfo& source) : obj_list_item(nullptr) {
+  Init(album);
+  Build([&] {
+    record_ = source.record_;
+    memo_ = source.memo_;
+    keywords_.Assign(source.keywords_);
+    if ((source.record_.flags & kItemHasExif) && !source.exif_.empty()) {
+      exif_ = source.exif_;
+    } else {
+      exif_.clear();
+      record_.flags &= ~kItemHasExif;
+    }
+    location_ = std::make_unique<PathInfo>();
+    location_->SetFolder(false);
+    location_->SetPath(source.FullPath().c_str());
+    const uint32_t settings = album->Record().flags & kAlbumThumbnailFlags;
+    const uint32_t sourceSettings = source.album_->Record().flags & kAlbumThumbnailFlags;
+    const std::string path = source.FullPath();
+    if (settings != sourceSettings && !(record_.flags & kItemPart) &&
+        GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      MakeThumbnail(path.c_str(), *thumbnail_, *album);
+      record_.flags &= ~kItemNoThumbnail;
+      TurnNewThumbnail(record_.flags & kItemRotationMask);
+    } else {
+      source.EnsureThumbnail();
+      if (!(source.record_.flags & kItemNoThumbnail)) {
+        CopyImage(*thumbnail_, *source.thumbnail_);
+        record_.flags &= ~kItemNoThumbnail;
+      } else {
+        CopyImage(*thumbnail_, album->Catalog()->BlankThumbnail());
+        record_.flags |= kItemNoThumbnail;
+      }
+    }
+    FillHeader();
+    record_.flags &= ~kItemFound;
+  });
+}
+
+PhxItemInfo::~PhxItemInfo() { FreeThumbnail(); }
+
+// A failed turn of a new thumbnail leaves it as it was made.
+void PhxItemInfo::TurnNewThumbnail(uint32_t rotation) {
+  try {
+    TurnPictureByCode(*thumbnail_, rotation);
+  } catch (const std::exception&) {
+  }
+}
+
+std::string PhxItemInfo::FullPath() const {
+  if (location_) return location_->Path();
+  return JoinWithBackslash(album_->PathText().c_str(), record_.name);
+}
+
+void PhxItemInfo::FillHeader() {
+  const ImageRecord& t = *thumbnail_;
+  header_.width = t.width;
+  header_.height = t.height;
+  header_.bitsPerPixel = t.bits;
+  header_.paletteEntries = t.bits == 24 ? 0 : PaletteSize(t);
+  header_.rowBytes = t.rowBytes;
+  header_.keyColor = t.keyColour;
+}
+
+// The reader reads a location for every entry of a reference album and for no other, so
+// the writer follows the album's kind: an entry of a reference album always carries one.
+void PhxItemInfo::Write(ofile& file) {
+  file.Write(&record_, sizeof record_);
+  if (album_->Kind() == kReferenceAlbum) {
+    if (!location_) {
+      location_ = std::make_unique<PathInfo>();
+      location_->SetFolder(false);
+      location_->SetPath(FullPath().c_str());
+    }
+    location_->Write(file);
+  }
+  if (!(record_.flags & kItemNoThumbnail)) {
+    const ImageRecord& t = *thumbnail_;
+    const int64_t start = file.Tell();
+    file.Write(&header_, sizeof header_);
+    const int colours = t.bits == 1 ? 2 : t.bits == 8 ? header_.paletteEntries : 0;
+    for (int i = 0; i < colours; ++i) {
+      const PaletteEntry& e = t.palette[i];
+      file.WriteUInt(e.red | (e.green << 8) | (e.blue << 16));
+    }
+    const int32_t packed = WritePackedBytes(file, t.pixels, static_cast<size_t>(t.rowBytes) * t.height);
+    header_.packing = 1;
+    header_.packedSize = packed;
+    file.Seek(start, 0);
+    file.Write(&header_, sizeof header_);
+    file.Seek(0, 2);
+  }
+  file.WriteString(memo_);
+  WriteKeywords(file, keywords_);
+  if (record_.flags & kItemHasExif) file.WriteString(exif_);
+  file.Flush();
+}
+
+void PhxItemInfo::SetMemo(const std::string& text) {
+  if (text == memo_) return;
+  memo_ = text;
+  MarkChanged();
+}
+
+void PhxItemInfo::AddKeyword(const std::string& text) {
+  if (keywords_.Add(text)) MarkChanged();
+}
+
+void PhxItemInfo::RemoveKeyword(const std::string& text) {
+  keywords_.Remove(text);
+  MarkChanged();
+}
+
+void PhxItemInfo::SetKeywords(const PhxKeyword& keywords) {
+  keywords_.Assign(keywords);
+  MarkChanged();
+}
+
+std::string PhxItemInfo::GetExifText() const {
+  if (!(record_.flags & kItemHasExif) || exif_.empty()) return std::string();
+  try {
+    PhxExifItems items(exif_.c_str());
+    return items.DisplayText();
+  } catch (const std::exception&) {
+    return std::string();
+  }
+}
+
+double PhxItemInfo::GetRotationDegrees() const {
+  switch (record_.flags & kItemRotationMask) {
+    case kRotateCounterClockwise: return 90.0;
+    case kRotateHalf: return 180.0;
+    case kRotateClockwise: return 270.0;
+    default: return 0.0;
+  }
+}
+
+void PhxItemInfo::SetFoundFlag(bool on) {
+  if (on)
+    record_.flags |= kItemFound;
+  else
+    record_.flags &= ~kItemFound;
+}
+
+// Sized once and filled by index: the entries of a list are distinct, so the one-of-each
+// test of Add, a walk of the array per entry, would only cost time.
+PhxItemInfoPtrArray::PhxItemInfoPtrArray(PhxCategory* album)
+    : ptr_array<PhxItemInfo>(album ? album->Items().Count() : 0) {
+  if (!album) return;
+  int i = 0;
+  for (PhxItemInfo* item = album->Items().First(); item; item = static_cast<PhxItemInfo*>(item->Next()))
+    SetAt(i++, item);
+}

@@ -1,0 +1,138 @@
+// PhxItemInfo: one picture of an album: a photo file, or a part of a parts library. The
+// album owns its entries in list order; its index file stores one entry block per entry:
+// the 384-byte record, a reference album's own location, the thumbnail block unless the
+// entry has none, the memo, the keyword set and, with flag 0x100, the Exif text.
+//
+// The thumbnail is read lazily: reading a block remembers where its thumbnail lies in the
+// index file and skips it; EnsureThumbnail fetches it on first use, or makes it again from
+// the picture when it cannot be had.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/base/obj_list.h"
+#include "phx/core/base/ptr_array.h"
+#include "phx/search/PhxKeyword.h"
+
+class PhxCategory;
+class PhxData;
+class PathInfo;
+class ifile;
+class ofile;
+struct ImageRecord;
+
+// A file as a folder search reports it.
+struct FoundFile {
+  std::string name;     // name and extension
+  uint32_t size = 0;
+  uint16_t date = 0;    // packed file date and time, local time
+  uint16_t time = 0;
+};
+FoundFile FoundFileOf(const char* name, const FILETIME& lastWrite, uint32_t size);
+
+class PhxItemInfo : public obj_list_item {
+ public:
+  // Reads the entry block at `offset` (where the stream stands) of an album's index file of
+  // fileLength bytes.
+  PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset);
+  // A picture file found in the album's folder, or registered with a ready thumbnail.
+  PhxItemInfo(PhxCategory* album, const FoundFile& found, const ImageRecord* thumbnail, uint32_t rotation);
+  // A picture file registered by its full path (reference albums).
+  PhxItemInfo(PhxCategory* album, const char* path);
+  // A copy of another album's entry.
+  PhxItemInfo(PhxCategory* album, PhxItemInfo& source);
+  ~PhxItemInfo() override;
+
+  PhxCategory* Album() const { return album_; }
+  ItemRecord& Record() { return record_; }
+  const ItemRecord& Record() const { return record_; }
+  const PathInfo* OwnLocation() const { return location_.get(); }
+  const ThumbnailHeader& Header() const { return header_; }
+  const ImageRecord& Thumbnail() const { return *thumbnail_; }
+  int64_t ThumbnailOffset() const { return thumbnailOffset_; }
+  const std::string& Memo() const { return memo_; }
+  const PhxKeyword& Keywords() const { return keywords_; }
+  const std::string& ExifText() const { return exif_; }
+  bool IsShown() const { return shown_; }
+  void SetShown(bool on) { shown_ = on; }
+  bool IsMarked() const { return marked_; }
+  void SetMarked(bool on) { marked_ = on; }
+  // The picture file: the album's folder joined with the name, or the own location.
+  std::string FullPath() const;
+
+  void Write(ofile& file);
+  void SetMemo(const std::string& text);
+  void AddKeyword(const std::string& text);
+  void RemoveKeyword(const std::string& text);
+  void SetKeywords(const PhxKeyword& keywords);
+  std::string GetExifText() const;
+  double GetRotationDegrees() const;
+  uint32_t GetEditorFlags() const { return 0; }
+  void SetFoundFlag(bool on);
+
+  // Thumbnails.
+  void EnsureThumbnail();
+  void SetRotation(uint32_t code);
+
+ private:
+  void Init(PhxCategory* album);
+  void ReadPictureInformation(const std::string& path, bool rotateFromExif, uint32_t& rotation);
+  void FillHeader();
+  void FreeThumbnail();
+  void MarkChanged();
+  void ReadThumbnail();
+  void MakeOwnThumbnail();
+  void TurnNewThumbnail(uint32_t rotation);
+  // Runs the making of a new entry; on failure frees what was made and passes the failure
+  // on without the entry joining its album, else appends the entry.
+  template <class F>
+  void Build(F&& make);
+
+  PhxCategory* album_ = nullptr;
+  ItemRecord record_;
+  std::unique_ptr<PathInfo> location_;
+  ThumbnailHeader header_;
+  std::unique_ptr<ImageRecord> thumbnail_;
+  std::string memo_;
+  bool shown_ = true;
+  bool marked_ = false;
+  PhxKeyword keywords_;
+  int64_t thumbnailOffset_ = -1;
+  std::string exif_;
+};
+
+// The rotation code that an Exif text's orientation line asks for; 0 when none.
+uint32_t ExifRotationCode(const char* text);
+// Lets waiting messages of the window thread through while many pictures are added, unless
+// there is no application or the program runs its set-up.
+void PumpMessagesUnlessSetup(const PhxData& catalog);
+// Copies source over target when the source exists (also a hidden or system file); false
+// only when that copy fails.
+bool CopyFileIfPresent(const char* source, const char* target);
+// The index-file path kept inside a photo folder: the folder of path joined with the
+// program file's base name and ".QAN".
+std::string ItemFilePathInFolder(const char* path);
+// Whether a stored entry name stays inside the album's folder when joined to it.
+bool IsSafeEntryName(const char* name);
+
+// Thumbnails of entries.
+void MakeThumbnail(const char* path, ImageRecord& picture, const PhxCategory& album);
+// Packs a plane and writes it; returns the packed size.
+int32_t WritePackedBytes(ofile& file, const uint8_t* bytes, size_t count);
+// Reads packedSize bytes and unpacks them into out (never beyond outSize).
+void ReadPackedBytes(ifile& file, uint8_t* out, size_t outSize, size_t packedSize);
+// Turns a thumbnail by a rotation code (0x08 clockwise, 0x10 counter-clockwise, 0x18 half).
+void TurnPictureByCode(ImageRecord& picture, uint32_t code);
+// The turn that leads from one rotation code to another.
+uint32_t RotationBetweenCodes(uint32_t from, uint32_t to);
+
+// All entries of an album in list order, as a pointer array (empty with no album). The
+// array holds pointers only: the entries stay the album's.
+class PhxItemInfoPtrArray : public ptr_array<PhxItemInfo> {
+ public:
+  explicit PhxItemInfoPtrArray(PhxCategory* album);
+};

@@ -1,0 +1,154 @@
+// Owners of Win32 handles. Each wrapper closes, releases or frees what it holds when it goes
+// out of scope, so an early return or a throw between opening and closing leaves nothing
+// open. Copying is deleted (two owners would close one handle twice); moving hands the
+// handle over and leaves the source empty. Get() lends the handle and the owner keeps it;
+// Release() gives it up without closing; Reset() closes the held one and takes another.
+//
+// Kernel and find handles treat both null and INVALID_HANDLE_VALUE as "none", since the
+// calls that make them disagree on which one means failure.
+//
+// A selection guard restores the DC's previous object when it ends: declare it after the
+// owner of the selected object, so the object is deselected before it is deleted.
+#pragma once
+
+#include <windows.h>
+
+namespace scoped_detail {
+
+template <typename H, typename Traits>
+class Owner {
+ public:
+  Owner() noexcept = default;
+  explicit Owner(H h) noexcept : h_(h) {}
+  ~Owner() { Reset(); }
+  Owner(const Owner&) = delete;
+  Owner& operator=(const Owner&) = delete;
+  Owner(Owner&& other) noexcept : h_(other.Release()) {}
+  Owner& operator=(Owner&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+
+  H Get() const noexcept { return h_; }
+  bool IsValid() const noexcept { return Traits::IsValid(h_); }
+  explicit operator bool() const noexcept { return IsValid(); }
+  H Release() noexcept {
+    H h = h_;
+    h_ = Traits::None();
+    return h;
+  }
+  void Reset(H h = Traits::None()) noexcept {
+    if (Traits::IsValid(h_)) Traits::Close(h_);
+    h_ = h;
+  }
+
+ private:
+  H h_ = Traits::None();
+};
+
+inline bool IsKernelHandle(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+
+struct KernelTraits {
+  static HANDLE None() { return nullptr; }
+  static bool IsValid(HANDLE h) { return IsKernelHandle(h); }
+  static void Close(HANDLE h) { ::CloseHandle(h); }
+};
+struct FindTraits {
+  static HANDLE None() { return INVALID_HANDLE_VALUE; }
+  static bool IsValid(HANDLE h) { return IsKernelHandle(h); }
+  static void Close(HANDLE h) { ::FindClose(h); }
+};
+struct ChangeNotificationTraits {
+  static HANDLE None() { return INVALID_HANDLE_VALUE; }
+  static bool IsValid(HANDLE h) { return IsKernelHandle(h); }
+  static void Close(HANDLE h) { ::FindCloseChangeNotification(h); }
+};
+struct ModuleTraits {
+  static HMODULE None() { return nullptr; }
+  static bool IsValid(HMODULE h) { return h != nullptr; }
+  static void Close(HMODULE h) { ::FreeLibrary(h); }
+};
+struct RegKeyTraits {
+  static HKEY None() { return nullptr; }
+  static bool IsValid(HKEY h) { return h != nullptr; }
+  static void Close(HKEY h) { ::RegCloseKey(h); }
+};
+struct MemoryDCTraits {
+  static HDC None() { return nullptr; }
+  static bool IsValid(HDC h) { return h != nullptr; }
+  static void Close(HDC h) { ::DeleteDC(h); }
+};
+template <typename T>
+struct GdiTraits {
+  static T None() { return nullptr; }
+  static bool IsValid(T h) { return h != nullptr; }
+  static void Close(T h) { ::DeleteObject(h); }
+};
+
+}  // namespace scoped_detail
+
+// A kernel handle (file, process, thread, event, mapping ...): CloseHandle.
+using ScopedHandle = scoped_detail::Owner<HANDLE, scoped_detail::KernelTraits>;
+// A FindFirstFile search: FindClose.
+using ScopedFindHandle = scoped_detail::Owner<HANDLE, scoped_detail::FindTraits>;
+// A FindFirstChangeNotification watch: FindCloseChangeNotification.
+using ScopedChangeNotification = scoped_detail::Owner<HANDLE, scoped_detail::ChangeNotificationTraits>;
+// A library loaded with LoadLibrary(Ex): FreeLibrary.
+using ScopedModule = scoped_detail::Owner<HMODULE, scoped_detail::ModuleTraits>;
+// An opened or created registry key: RegCloseKey.
+using ScopedRegKey = scoped_detail::Owner<HKEY, scoped_detail::RegKeyTraits>;
+// A DC made by CreateCompatibleDC or CreateDC: DeleteDC.
+using ScopedCreateDC = scoped_detail::Owner<HDC, scoped_detail::MemoryDCTraits>;
+// A GDI object (bitmap, brush, pen, font, palette, region): DeleteObject.
+template <typename T>
+using ScopedGdiObject = scoped_detail::Owner<T, scoped_detail::GdiTraits<T>>;
+
+// A window's (or with no window the screen's) DC from GetDC: ReleaseDC to the same window.
+class ScopedGetDC {
+ public:
+  explicit ScopedGetDC(HWND window) noexcept : window_(window), dc_(::GetDC(window)) {}
+  ~ScopedGetDC() {
+    if (dc_) ::ReleaseDC(window_, dc_);
+  }
+  ScopedGetDC(const ScopedGetDC&) = delete;
+  ScopedGetDC& operator=(const ScopedGetDC&) = delete;
+  HDC Get() const noexcept { return dc_; }
+  explicit operator bool() const noexcept { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// Selects an object into a DC and selects the previous one back when it ends.
+class ScopedSelectObject {
+ public:
+  ScopedSelectObject(HDC dc, HGDIOBJ object) noexcept
+      : dc_(dc), previous_(dc && object ? ::SelectObject(dc, object) : nullptr) {}
+  ~ScopedSelectObject() {
+    if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
+  }
+  ScopedSelectObject(const ScopedSelectObject&) = delete;
+  ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// Selects a palette into a DC and selects the previous one back (as a background palette)
+// when it ends.
+class ScopedSelectPalette {
+ public:
+  ScopedSelectPalette(HDC dc, HPALETTE palette, bool background) noexcept
+      : dc_(dc), previous_(dc && palette ? ::SelectPalette(dc, palette, background ? TRUE : FALSE) : nullptr) {}
+  ~ScopedSelectPalette() {
+    if (previous_) ::SelectPalette(dc_, previous_, TRUE);
+  }
+  ScopedSelectPalette(const ScopedSelectPalette&) = delete;
+  ScopedSelectPalette& operator=(const ScopedSelectPalette&) = delete;
+
+ private:
+  HDC dc_;
+  HPALETTE previous_;
+};

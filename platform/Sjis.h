@@ -1,0 +1,59 @@
+// The one Shift-JIS (code page 932) lead-byte rule of the suite, and the character step and
+// path-name split built on it, for code that does not belong to the album program (the class
+// library, the common library, the shared framework, the retouch program, test support).
+// The album program's own texts and paths go through phx/core's PhxSjis.h and PhxPath.h,
+// which step with these same functions.
+//
+// A double-byte character is a lead byte and a trail byte; the trail byte may equal '\'
+// (表 95 5C, ソ 83 5C, 能 94 5C), so every scan steps over whole characters and only a
+// single-byte '\' is a separator. The rule is the code page's, not the running system's:
+// the lead bytes of 932 are 81-9F and E0-FC whatever the ANSI code page is.
+#pragma once
+
+#include <cstddef>
+
+namespace sjis {
+
+constexpr unsigned kCodePage = 932;
+
+constexpr bool IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// The next character after p (never past the terminator); a lead byte right before the
+// terminator counts as one byte.
+inline const char* Next(const char* p) {
+  if (!*p) return p;
+  if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1]) return p + 2;
+  return p + 1;
+}
+
+// The start of the last character of text, or null for an empty text.
+inline const char* LastChar(const char* text) {
+  if (!text || !*text) return nullptr;
+  const char* last = text;
+  for (const char* p = text; *p; p = Next(p)) last = p;
+  return last;
+}
+
+// Whether p (a character start) is a single-byte path separator.
+inline bool IsSeparator(const char* p) { return *p == '\\' || *p == '/'; }
+
+// The file-name part of a path: what follows its last single-byte '\' or '/', or a leading
+// drive "X:"; the whole path when it has neither.
+inline const char* FileNamePart(const char* path) {
+  const char* p = path;
+  if (p[0] && p[1] == ':' && !IsLeadByte(static_cast<unsigned char>(p[0]))) p += 2;
+  const char* name = p;
+  for (const char* q = p; *q; q = Next(q))
+    if (IsSeparator(q)) name = q + 1;
+  return name;
+}
+
+// Whether a path ends in a single-byte '\' or '/' (a trail byte 0x5C does not count).
+inline bool EndsWithSeparator(const char* path) {
+  const char* last = LastChar(path);
+  return last && IsSeparator(last);
+}
+
+}  // namespace sjis

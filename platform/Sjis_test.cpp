@@ -1,0 +1,56 @@
+// The one lead-byte rule and the name split on it, with the characters whose trail byte
+// is '\' (表 95 5C, ソ 83 5C, 能 94 5C).
+#include "platform/Sjis.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+TEST(Sjis, LeadBytesAreThoseOfCodePage932) {
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(sjis::IsLeadByte(static_cast<unsigned char>(c)),
+              IsDBCSLeadByteEx(sjis::kCodePage, static_cast<BYTE>(c)) != 0)
+        << c;
+  static_assert(sjis::IsLeadByte(0x95) && !sjis::IsLeadByte(0x5C) && !sjis::IsLeadByte(0xA0));
+}
+
+TEST(Sjis, StepsOverWholeCharacters) {
+  const char* text = "表a";
+  ASSERT_EQ(static_cast<unsigned char>(text[1]), 0x5C);
+  EXPECT_EQ(sjis::Next(text), text + 2);
+  EXPECT_EQ(sjis::Next(text + 2), text + 3);
+  EXPECT_EQ(sjis::Next(text + 3), text + 3);  // never past the end
+  const char cut[] = {'\x95', 0};             // a lead byte right before the end
+  EXPECT_EQ(sjis::Next(cut), cut + 1);
+}
+
+TEST(Sjis, LastCharacterStartsAtItsLeadByte) {
+  const std::string s = "aソ";
+  EXPECT_EQ(sjis::LastChar(s.c_str()), s.c_str() + 1);
+  EXPECT_EQ(sjis::LastChar(""), nullptr);
+  EXPECT_EQ(sjis::LastChar(nullptr), nullptr);
+}
+
+TEST(Sjis, FileNamePartAndEndingSeparator) {
+  struct Case {
+    const char* path;
+    const char* name;
+    bool endsWithSeparator;
+  };
+  const Case cases[] = {
+      {"C:\\表\\ソ能.txt", "ソ能.txt", false},
+      {"C:\\表", "表", false},
+      {"C:\\表\\", "", true},
+      {"表", "表", false},
+      {"C:表", "表", false},
+      {"a/b", "b", false},
+      {"\\\\srv\\share\\能", "能", false},
+      {"能\\", "", true},
+      {"", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(sjis::FileNamePart(c.path), c.name) << c.path;
+    EXPECT_EQ(sjis::EndsWithSeparator(c.path), c.endsWithSeparator) << c.path;
+  }
+}
