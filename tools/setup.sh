@@ -13,7 +13,9 @@ SUDO=""
 [ "$(id -u)" = 0 ] || SUDO="sudo"
 
 # One query for all packages (a query per package costs seconds on a busy machine).
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' $PKGS 2>/dev/null | awk '/install ok installed/ {print $1}')
+# dpkg-query fails when any name is unknown to it (the flock marker, a package never
+# installed): the list of what is installed is all that counts here.
+installed=$({ dpkg-query -W -f='${Package} ${Status}\n' $PKGS 2>/dev/null || true; } | awk '/install ok installed/ {print $1}')
 missing=""
 for p in $PKGS; do
   grep -qx "$p" <<<"$installed" || missing="$missing $p"
