@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "framework/FrameworkIds.h"
 #include "framework/RDocAppl.h"
 #include "framework/RDocText.h"
 #include "framework/RDocWind.h"

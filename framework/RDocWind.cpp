@@ -6,7 +6,6 @@
 #include "framework/RDocAppl.h"
 #include "framework/RDocData.h"
 #include "framework/RDocPane.h"
-#include "platform/classlib/TFrameWindow.h"
 
 std::string FormatDocCaption(const char* title, bool titled, bool modified, int windowCount,
                              int number) {
