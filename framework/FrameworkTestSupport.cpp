@@ -7,10 +7,6 @@
 #include "framework/SharedFont.h"
 #include "platform/classlib/TApplication.h"
 
-#ifndef FRAMEWORK_ALBUM_BUILD
-#include "platform/classlib/TMDI.h"
-#endif
-
 namespace fwtest {
 
 namespace {
@@ -37,34 +33,6 @@ void Note(std::vector<std::string>& calls, const char* format, int a, int b = 0)
   std::snprintf(line, sizeof line, format, a, b);
   calls.push_back(line);
 }
-
-#ifdef FRAMEWORK_ALBUM_BUILD
-using FrameBase = TFrameWindow;
-#else
-using FrameBase = TMDIFrame;
-#endif
-
-// The main window of the tests: the exit command is counted instead of closing it.
-class TestFrame : public FrameBase {
- public:
-#ifdef FRAMEWORK_ALBUM_BUILD
-  explicit TestFrame(TWindow* client) : TFrameWindow(nullptr, "FrameworkTest", client) {}
-#else
-  // The frame classes are virtual bases: the most derived class builds them.
-  TestFrame() : TestFrame(new TMDIClient((TModule*)nullptr)) {}
-  explicit TestFrame(TMDIClient* client)
-      : TWindow((TWindow*)nullptr, "FrameworkTest"),
-        TFrameWindow(nullptr, "FrameworkTest", client),
-        TMDIFrame("FrameworkTest", TResId(1), *client) {}
-#endif
-  LRESULT EvCommand(UINT id, HWND ctl, UINT code) override {
-    if (id == kCmdExit && !ctl) {
-      ++gExitCommands;
-      return 0;
-    }
-    return FrameBase::EvCommand(id, ctl, code);
-  }
-};
 
 }  // namespace
 
@@ -117,23 +85,12 @@ TWindow* TestHost::MakeStatusBarTool(TWindow* statusWindow) {
 }
 
 int TestAppl::ExitCommands() const { return gExitCommands; }
-
-#ifdef FRAMEWORK_ALBUM_BUILD
-TestAppl::TestAppl() : RDocAppl("FrameworkTest", 2) {}
-#else
-TestAppl::TestAppl() : RDocAppl("FrameworkTest") {}
-#endif
+void CountExitCommand() { ++gExitCommands; }
 
 TestAppl::~TestAppl() = default;
 
 void TestAppl::InitMainWindow() {
-#ifdef FRAMEWORK_ALBUM_BUILD
-  TWindow* client = new TWindow((TWindow*)nullptr, nullptr);
-  client->Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
-  frame_ = new TestFrame(client);
-#else
-  frame_ = new TestFrame;
-#endif
+  frame_ = MakeTestFrame();
   gExitCommands = 0;
   frame_->Attr.X = 0;
   frame_->Attr.Y = 0;

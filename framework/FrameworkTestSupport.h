@@ -101,6 +101,11 @@ class TestDoc : public RDocData {
   bool lastClosing = false;
 };
 
+// The per-build part (FrameworkTestSupportAlbum.cpp, FrameworkTestSupportRetouch.cpp): the
+// main frame of the build's kind, whose exit command is counted instead of carried out.
+TFrameWindow* MakeTestFrame();
+void CountExitCommand();
+
 // Runs the application's message work until done() or the time is up; answers done().
 bool PumpUntil(TApplication* app, const std::function<bool()>& done, DWORD milliseconds = 3000);
 // Runs every waiting message once.

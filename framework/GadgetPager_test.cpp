@@ -8,6 +8,10 @@
 #include "platform/classlib/TDialog.h"
 #include "platform/classlib/TGadgetWindow.h"
 
+// What the build under test does where the builds differ (framework/album or
+// framework/retouch).
+#include "FrameworkTestBuild.h"
+
 namespace {
 
 constexpr int kPagerId = 77;
@@ -119,12 +123,12 @@ TEST_F(Pagers, IconBitmapPaintsInADialog) {
   HDC dc = ::GetDC(icon->GetHandle());
   EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(dc, 1, 1));
   EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(dc, 16, 12));
-#ifndef FRAMEWORK_ALBUM_BUILD
-  EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 0, 0));
-  EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 0, 8));
-  EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 17, 5));
-  EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 8, 13));
-#endif
+  if (fwtest::build::kIconbitmapFramed) {
+    EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 0, 0));
+    EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, 0, 8));
+    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 17, 5));
+    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 8, 13));
+  }
   ::ReleaseDC(icon->GetHandle(), dc);
   delete dialog;
 }

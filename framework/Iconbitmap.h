@@ -6,14 +6,10 @@
 
 #include "platform/classlib/TControl.h"
 
-// The base differs between the builds and cannot move out of this header: in the album
-// build the control is a static control that takes part in its dialog's transfer buffer,
-// in the retouch build a plain control that does not.
-#ifdef FRAMEWORK_ALBUM_BUILD
-using IconbitmapBase = TStatic;
-#else
-using IconbitmapBase = TControl;
-#endif
+// The base differs between the builds (a static control in the album program, a plain
+// control in the retouch program); the build's own header, found on that build's include
+// path (framework/album or framework/retouch), names it IconbitmapBase.
+#include "IconbitmapBase.h"
 
 class Iconbitmap : public IconbitmapBase {
  public:

@@ -11,21 +11,14 @@
 #include "framework/FrameworkIds.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/RDialog.h"
+#include "framework/RDialogTestFixture.h"
 #include "framework/SzDialog.h"
 
+// What the build under test does where the builds differ (framework/album or
+// framework/retouch).
+#include "FrameworkTestBuild.h"
+
 namespace {
-
-constexpr int kDialogId = 100;
-
-class Dialogs : public ::testing::Test {
- protected:
-  void SetUp() override {
-    app = new fwtest::TestAppl;
-    app->Start();
-  }
-  void TearDown() override { delete app; }
-  fwtest::TestAppl* app = nullptr;
-};
 
 RECT ChildRect(HWND dialog, int id) {
   RECT r;
@@ -161,10 +154,10 @@ TEST_F(Dialogs, ResizableKeepsTwoThirdsMinimum) {
   ::SendMessageA(d.GetHandle(), WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
   EXPECT_EQ(w * 2 / 3, mmi.ptMinTrackSize.x);
   EXPECT_EQ(h * 2 / 3, mmi.ptMinTrackSize.y);
-#ifdef FRAMEWORK_ALBUM_BUILD
-  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), mmi.ptMaxTrackSize.x);
-  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), mmi.ptMaxTrackSize.y);
-#endif
+  if (fwtest::build::kDialogTracksToScreen) {
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), mmi.ptMaxTrackSize.x);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), mmi.ptMaxTrackSize.y);
+  }
   // Two size changes, each measured against the one before.
   ::SetWindowPos(d.GetHandle(), nullptr, 0, 0, w + 40, h + 10, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(40, d.lastW);
@@ -224,64 +217,6 @@ TEST_F(Dialogs, HelpGoesToTheHost) {
   }
   EXPECT_EQ(std::vector<std::string>({"closed 1", "help 0 0"}), fwtest::Host().calls);
 }
-
-#ifndef FRAMEWORK_ALBUM_BUILD
-// In the one-shot mode controls are white on dark grey; edit fields keep their colours.
-TEST_F(Dialogs, OneShotColours) {
-  fwtest::Host().oneShot = true;
-  {
-    RDialog d(app->GetMainWindow(), kDialogId);
-    d.Create();
-    HDC dc = ::GetDC(d.GetHandle());
-    HWND text = ::GetDlgItem(d.GetHandle(), 101);
-    const LRESULT brush = ::SendMessageA(d.GetHandle(), WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)text);
-    EXPECT_NE(0, brush);
-    EXPECT_EQ(RGB(255, 255, 255), ::GetTextColor(dc));
-    LOGBRUSH lb{};
-    ::GetObjectA((HBRUSH)brush, sizeof lb, &lb);
-    EXPECT_EQ(fwtest::Host().OneShotBackground(), lb.lbColor);
-    const LRESULT edit = ::SendMessageA(d.GetHandle(), WM_CTLCOLOREDIT, (WPARAM)dc,
-                                        (LPARAM)::GetDlgItem(d.GetHandle(), 102));
-    EXPECT_NE(brush, edit);
-    EXPECT_NE(RGB(255, 255, 255), ::GetTextColor(dc));
-    ::ReleaseDC(d.GetHandle(), dc);
-  }
-  fwtest::Host().oneShot = false;
-}
-
-// Every open dialog holds the OLE server blocked.
-class BlockingAppl : public fwtest::TestAppl {
- public:
-  void FakeServer(ole1::LHServer h) { server_ = h; }
-};
-
-TEST(DialogOle, DialogBlocksTheServer) {
-  BlockingAppl app;
-  app.FakeServer(0x55);
-  {
-    RDialog d(nullptr, kDialogId);
-    EXPECT_EQ(1, app.BlockCount());
-  }
-  EXPECT_EQ(0, app.BlockCount());
-  app.FakeServer(0);
-}
-
-// A right-button press on a child cancels a dialog that asks for it.
-TEST_F(Dialogs, RightClickCancels) {
-  struct Cancelling : RDialog {
-    using RDialog::RDialog;
-    void CmCancel() override { ++cancels; }
-    int cancels = 0;
-  } d(app->GetMainWindow(), kDialogId);
-  d.SetPlacementByte(kPlaceCursor | kCancelOnRightClick);
-  d.Create();
-  ::SendMessageA(d.GetHandle(), WM_PARENTNOTIFY, WM_RBUTTONDOWN, MAKELPARAM(5, 5));
-  EXPECT_EQ(1, d.cancels);
-  ::SendMessageA(d.GetHandle(), WM_USER + 3, 0, 0);
-  EXPECT_EQ(2, d.cancels);
-}
-
-#endif
 
 // The dialog manager makes its controls without parent notification; a dialog that
 // cancels on a right click gives it back to them so that a press on any control reaches it.

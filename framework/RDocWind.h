@@ -8,42 +8,24 @@
 #pragma once
 #include "framework/RItemList.h"
 #include "platform/classlib/TWindow.h"
-#ifndef FRAMEWORK_ALBUM_BUILD
-#include "platform/classlib/TMDI.h"
-#endif
+
+// The base class differs between the builds (a plain child window in the album program, an
+// MDI child in the retouch program); the build's own header, found on that build's include
+// path (framework/album or framework/retouch), names it RDocWindBase.
+#include "RDocWindBase.h"
 
 class RDocAppl;
 class RDocData;
 class RDocPane;
 
-#ifdef FRAMEWORK_ALBUM_BUILD
-using RDocWindBase = TWindow;
-#else
-using RDocWindBase = TMDIChild;
-#endif
-
 class RDocWind : public RDocWindBase, public RListLinks<RDocWind> {
  public:
-#ifdef FRAMEWORK_ALBUM_BUILD
-  RDocWind(RDocData* document, int viewMode);
-#else
-  explicit RDocWind(RDocData* document);
-  bool PerformCreate(INT_PTR menuOrId) override;
-#endif
   ~RDocWind() override;
 
   void CloseWindow(int retVal = 0) override;
   virtual void OnActivated() {}
   virtual void OnDeactivated() {}
   void SetupWindow() override;
-#ifdef FRAMEWORK_ALBUM_BUILD
-  virtual void UpdateCaption();
-  int GetViewMode() const { return viewMode_; }
-#else
-  void UpdateCaption();
-  bool CreatedMaximised() const { return maximised_ != 0; }
-  bool IsCreated() const { return created_ != 0; }
-#endif
 
   void RefreshPane();
   void AttachPane(RDocPane* pane);
@@ -56,23 +38,16 @@ class RDocWind : public RDocWindBase, public RListLinks<RDocWind> {
   void SetNumber(int n) { number_ = n; }
 
   void EvSetFocus(HWND lost);
-#ifndef FRAMEWORK_ALBUM_BUILD
-  void EvMDIActivate(HWND activated, HWND deactivated);
-  void EvSize(UINT sizeType, const TSize& size);
-  void MatchPaneEdge(bool maximised);
-#endif
 
  protected:
   RDocData* document_;
   RDocAppl* application_;
   RDocPane* pane_ = nullptr;
   int number_ = 0;
-#ifdef FRAMEWORK_ALBUM_BUILD
-  int viewMode_;
-#else
-  int maximised_ = 0;
-  int created_ = 0;
-#endif
+
+  // The constructor, the caption's update (virtual in the album program) and what only one
+  // build has come from the build's own header (see RDocWindBase.h above).
+#include "RDocWindMembers.h"
 
   DECLARE_RESPONSE_TABLE(RDocWind);
 };

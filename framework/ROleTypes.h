@@ -116,3 +116,7 @@ static_assert(sizeof(ole1::ObjectVtbl) == 10 * sizeof(void*), "object table has 
 
 void FillServerRecord(ROleServerRecord& record, RDocAppl* owner);
 void FillDocRecords(ROleDocRecord& doc, ROleObjectRecord& object, RDocData* owner);
+
+// Until the flag is set: lets the OLE library handle what it queued, then handles one
+// message of the queue or waits for one. No time limit.
+void PumpUntilReleased(const bool& flag, ole1::LHServer server);

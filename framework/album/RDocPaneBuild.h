@@ -1,0 +1,2 @@
+// The album program's pane needs no header beyond the shared one.
+#pragma once

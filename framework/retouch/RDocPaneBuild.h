@@ -1,0 +1,3 @@
+// The retouch program's pane holds its two rulers by value.
+#pragma once
+#include "framework/PaneRuler.h"
