@@ -64,3 +64,18 @@ TEST(Environment, ScratchFoldersTakeJapaneseNames) {
   EXPECT_NE(GetFileAttributesA(suitetest::SourcePath("README.md").c_str()),
             INVALID_FILE_ATTRIBUTES);
 }
+
+TEST(Environment, ThreadProcessorTimeCountsWorkNotWaiting) {
+  // The tests that bound how an operation grows read this clock; it must see work done
+  // and not count time spent waiting.
+  const double start = suitetest::ThreadCpuSeconds();
+  Sleep(300);
+  const double afterSleep = suitetest::ThreadCpuSeconds();
+  EXPECT_LT(afterSleep - start, 0.2);
+  volatile unsigned long long sum = 0;
+  const DWORD wallStart = GetTickCount();
+  while (suitetest::ThreadCpuSeconds() - afterSleep < 0.2 && GetTickCount() - wallStart < 5000) {
+    for (int i = 0; i < 100000; ++i) sum = sum + i;
+  }
+  EXPECT_GE(suitetest::ThreadCpuSeconds() - afterSleep, 0.2);
+}

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -131,20 +130,18 @@ TEST(PhxKeyword, LongKeywordListsTakeLinearTime) {
   const std::string path = dir.File("k.bin");
   suitetest::WriteAll(path, bytes.data(), bytes.size());
 
-  using Clock = std::chrono::steady_clock;
-  auto seconds = [](Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
+  // Processor time of this thread: a busy machine stretches the wall clock, not this.
+  auto seconds = [](double start) { return suitetest::ThreadCpuSeconds() - start; };
   PhxKeyword k;
   ifile in(path.c_str());
-  auto start = Clock::now();
+  double start = suitetest::ThreadCpuSeconds();
   ReadKeywords(in, k);
   EXPECT_LT(seconds(start), 1.0);
   ASSERT_EQ(k.Count(), n);
   EXPECT_EQ(k.At(0), "\x95\x5C" "0");
   EXPECT_EQ(k.At(n - 1), "\x95\x5C" + std::to_string(n - 1));
 
-  start = Clock::now();
+  start = suitetest::ThreadCpuSeconds();
   k.Remove("\x95\x5C" "5");
   PhxKeyword copy;
   copy.Assign(k);

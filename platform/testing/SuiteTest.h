@@ -19,6 +19,11 @@ bool WriteAll(const std::string& path, const void* data, size_t size);
 // (an open file, a search in a folder) is still open on it.
 bool CanOpenExclusively(const std::string& path);
 
+// Processor time the calling thread has used so far, in seconds (user and kernel). Tests
+// that bound how an operation grows measure this rather than the wall clock, which a busy
+// machine stretches many times over.
+double ThreadCpuSeconds();
+
 // A new empty folder under the system's temporary folder, removed with its contents when
 // the object ends. The name may carry Shift-JIS text (e.g. "表ソ") to exercise paths.
 class TempFolder {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -150,9 +149,9 @@ double SecondsToRead(const std::vector<unsigned char>& bytes, string_list& list)
   const std::string path = dir.File("long.bin");
   suitetest::WriteAll(path, bytes.data(), bytes.size());
   ifile in(path.c_str());
-  const auto start = std::chrono::steady_clock::now();
+  const double start = suitetest::ThreadCpuSeconds();
   ReadStringList(in, list);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return suitetest::ThreadCpuSeconds() - start;
 }
 }  // namespace
 
@@ -249,9 +248,9 @@ TEST(StringList, AppendingALongListTakesLinearTime) {
   a.AddAll(Numbered("a", 100000));
   string_list b;
   b.AddAll(Numbered("b", 100000));
-  const auto start = std::chrono::steady_clock::now();
+  const double start = suitetest::ThreadCpuSeconds();
   a.AppendList(b);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_LT(suitetest::ThreadCpuSeconds() - start, 1.0);
   ASSERT_EQ(a.Count(), 200000);
   EXPECT_EQ(a.At(99999), "a99999");
   EXPECT_EQ(a.At(100000), "b0");
