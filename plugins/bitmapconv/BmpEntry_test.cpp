@@ -104,21 +104,7 @@ TEST_F(Bitmapconv, ReadErrorsGoToTheErrorWord) {
 // A host whose allocation callback throws gets a failed command with the memory or read
 // code, never the exception back through the C entry.
 TEST_F(Bitmapconv, ThrowingAllocationFailsTheCommand) {
-  ASSERT_TRUE(host.Loaded());
-  const struct {
-    int thrown;
-    uint16_t error;
-  } cases[] = {{1, XTND_ERR_NO_MEMORY}, {2, XTND_ERR_READ}};
-  const std::string path = Fixture("p16.bmp");
-  for (const auto& c : cases) {
-    HostPicture picture;
-    picture.throwOnAllocation = c.thrown;
-    uint32_t options = 0;
-    EXPECT_EQ(0, host.Entry()(&Request(XTND_CMD_READ), path.c_str(), (char*)nullptr, &picture.record, &options,
-                              0, (HWND) nullptr, (XTNDProgressProc) nullptr));
-    EXPECT_EQ(c.error, request.error) << c.thrown;
-    EXPECT_EQ(1, picture.allocations);
-  }
+  ExpectThrowingAllocationFailsRead(Fixture("p16.bmp"));
 }
 
 TEST_F(Bitmapconv, InformationAndFileType) {

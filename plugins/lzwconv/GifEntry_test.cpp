@@ -346,21 +346,7 @@ TEST_F(Lzwconv, SmallColourTableReachesTheHostAs16Colours) {
 }
 
 TEST_F(Lzwconv, ThrowingAllocationFailsTheCommand) {
-  ASSERT_TRUE(host.Loaded());
-  const struct {
-    int thrown;
-    uint16_t error;
-  } cases[] = {{1, XTND_ERR_NO_MEMORY}, {2, XTND_ERR_READ}};
-  const std::string path = Fixture("plain.gif");
-  for (const auto& c : cases) {
-    HostPicture picture;
-    picture.throwOnAllocation = c.thrown;
-    uint32_t options = 0;
-    EXPECT_EQ(0, host.Entry()(&Request(XTND_CMD_READ), path.c_str(), (char*)nullptr, &picture.record, &options,
-                              0, (HWND) nullptr, (XTNDProgressProc) nullptr));
-    EXPECT_EQ(c.error, request.error) << c.thrown;
-    EXPECT_EQ(1, picture.allocations);
-  }
+  ExpectThrowingAllocationFailsRead(Fixture("plain.gif"));
 }
 
 }  // namespace

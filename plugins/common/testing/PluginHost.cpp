@@ -122,4 +122,21 @@ bool WithDialog(const char* caption, const std::function<void(HWND)>& drive,
   return found;
 }
 
+void PluginTest::ExpectThrowingAllocationFailsRead(const std::string& path) {
+  ASSERT_TRUE(host.Loaded());
+  const struct {
+    int thrown;
+    uint16_t error;
+  } cases[] = {{1, XTND_ERR_NO_MEMORY}, {2, XTND_ERR_READ}};
+  for (const auto& c : cases) {
+    HostPicture picture;
+    picture.throwOnAllocation = c.thrown;
+    uint32_t options = 0;
+    EXPECT_EQ(0, host.Entry()(&Request(XTND_CMD_READ), path.c_str(), (char*)nullptr, &picture.record, &options,
+                              0, (HWND) nullptr, (XTNDProgressProc) nullptr));
+    EXPECT_EQ(c.error, request.error) << c.thrown;
+    EXPECT_EQ(1, picture.allocations);
+  }
+}
+
 }  // namespace xtdtest

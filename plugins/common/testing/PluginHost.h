@@ -45,6 +45,11 @@ class PluginTest : public ::testing::Test {
     return request;
   }
 
+  // Reads `path` once with a host whose allocation callback throws std::bad_alloc and once
+  // with one that throws something else: each read fails with the memory or read code,
+  // and the exception never comes back through the C entry.
+  void ExpectThrowingAllocationFailsRead(const std::string& path);
+
   PluginHost host;
   XTNDRequest request = {};
 };
