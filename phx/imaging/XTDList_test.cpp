@@ -248,9 +248,13 @@ TEST_F(XTDListTest, PreviewFittedIntoBox) {
   EXPECT_EQ(mono.palette[1].green, 255);
   EXPECT_EQ(mono.palette[1].blue, 255);
   FreeImage(mono);
-  std::string empty = Script("n.tst", "3 3 8 nopixels");
+  // No pixels and no error: the converter cancelled, silently. No pixels with an error in
+  // the request (a damaged file whose information still read) is that error, not a cancel.
   ImageRecord r;
-  EXPECT_EQ(MessageOf([&] { ReadImageFitted(list, empty.c_str(), r, 10, 10); }), -1);
+  EXPECT_EQ(MessageOf([&] { ReadImageFitted(list, Script("n.tst", "3 3 8 nopixels").c_str(), r, 10, 10); }), -1);
+  EXPECT_EQ(MessageOf([&] { ReadImageFitted(list, Script("d.tst", "3 3 8 nopixels 1").c_str(), r, 10, 10); }),
+            12001);
+  EXPECT_EQ(r.pixels, nullptr);
 }
 
 TEST_F(XTDListTest, InformationResolutionRule) {

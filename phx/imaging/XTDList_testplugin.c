@@ -75,7 +75,9 @@ static int32_t ReadPicture(XTNDRequest *rq, const char *path, char *title, XTNDP
   if (!ReadScript(path, &s)) { rq->error = XTND_ERR_NO_FILE; return 0; }
   if (title) strcpy(title, "title");
   if (strcmp(s.mode, "fail") == 0) { rq->error = (uint16_t)s.code; return 0; }
-  if (strcmp(s.mode, "nopixels") == 0) return 1;
+  /* Success without pixels; a code is kept in the error word (a converter whose preview
+     failed while its information succeeded). */
+  if (strcmp(s.mode, "nopixels") == 0) { rq->error = (uint16_t)s.code; return 1; }
   p->width = s.width;
   p->height = s.height;
   p->bitsPerPixel = s.bits;

@@ -155,19 +155,28 @@ void XTDProc::ReadInfo(const char* path, XTNDPicture* info) {
 void XTDProc::ReadPreview(const char* path, XTDImage& image) {
   XTNDPicture& p = image.Picture();
   uint32_t* const palette = p.palette;
+  XTNDRequest request;
+  int32_t done;
   try {
-    SendOrRaise(XTND_CMD_INFORMATION, path, static_cast<char*>(nullptr),
+    done = Send(XTND_CMD_INFORMATION, request, path, static_cast<char*>(nullptr),
                 static_cast<XTNDPicture*>(nullptr), &p);
   } catch (...) {
     p.palette = palette;
     throw;
+  }
+  if (!done) {
+    p.palette = palette;
+    RaiseError(request.error);
   }
   // A converter that answered with a palette of its own: its colours are the preview's,
   // so they are taken into the host's array before the host's pointer goes back.
   if (p.palette && p.palette != palette && palette)
     std::memcpy(palette, p.palette, 256 * sizeof(uint32_t));
   p.palette = palette;
-  if (!p.pixels) RaiseError(XTND_ERR_CANCELLED);
+  // No pixels: the converter cancelled (error 0, silent), or its information read while
+  // the preview failed, and then the error it left in the request is the user's answer
+  // (a damaged GIF otherwise looked like a cancel and said nothing).
+  if (!p.pixels) RaiseError(request.error);
 }
 
 HENHMETAFILE XTDProc::ReadMetafile(const char* path, char* title, uint32_t* options,
