@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/fuzz/FuzzHarness.h"
+#include "phx/app/PhxPreferences.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -24,6 +25,7 @@
 #include "phx/search/PhxKeyword.h"
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/PhxColumnHeader.h"
+#include "platform/Scoped.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtxcom3/rtxcom3.h"
 
@@ -34,12 +36,11 @@ namespace {
 void SourceFixtures(const char* folder, const char* extension, std::vector<Bytes>& out) {
   const std::string dir = suitetest::SourcePath(folder);
   WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((dir + "\\*" + extension).c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return;
+  ScopedFindHandle find(FindFirstFileA((dir + "\\*" + extension).c_str(), &found));
+  if (!find) return;
   do {
     out.push_back(suitetest::ReadAll(dir + "\\" + found.cFileName));
-  } while (FindNextFileA(h, &found));
-  FindClose(h);
+  } while (FindNextFileA(find.Get(), &found));
 }
 
 Bytes FileBytes(const std::string& path) { return suitetest::ReadAll(path); }
@@ -47,12 +48,11 @@ Bytes FileBytes(const std::string& path) { return suitetest::ReadAll(path); }
 // Removes every file of a folder (what a reader kept aside of an earlier input).
 void EmptyFolder(const std::string& dir) {
   WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return;
+  ScopedFindHandle find(FindFirstFileA((dir + "\\*").c_str(), &found));
+  if (!find) return;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + found.cFileName).c_str());
-  } while (FindNextFileA(h, &found));
-  FindClose(h);
+  } while (FindNextFileA(find.Get(), &found));
 }
 
 XTDList& Formats() {
@@ -148,6 +148,23 @@ Bytes Written(W write) {
     f.Flush();
   }
   return FileBytes(path);
+}
+
+// ---- The album program's preferences file -----------------------------------------------
+
+std::string PreparePreferences(std::vector<Bytes>& fixtures) {
+  const std::string path = WorkFolder() + "fixture.prf";
+  ResetPreferenceDefaults();
+  if (WritePreferences(path.c_str())) fixtures.push_back(FileBytes(path));
+  ResetPreferenceDefaults();
+  return WorkFolder() + "input.prf";
+}
+
+Outcome ReadPreferencesFile(const std::string& path) {
+  // The reader never throws: a damaged file keeps the blocks read before the damage.
+  ReadPreferences(path.c_str());
+  ResetPreferenceDefaults();
+  return Outcome::Read();
 }
 
 std::string PrepareKeywords(std::vector<Bytes>& fixtures) {
@@ -340,6 +357,7 @@ const std::vector<Reader>& Readers() {
   static const std::vector<Reader> readers = {
       {"catalog", PrepareCatalog, ReadCatalog},
       {"index", PrepareIndex, ReadIndex},
+      {"preferences", PreparePreferences, ReadPreferencesFile},
       {"keywords", PrepareKeywords, ReadKeywordsFile},
       {"columns", PrepareColumns, ReadColumns},
       {"slideshow", PrepareSlide, ReadSlide},
