@@ -110,6 +110,12 @@ endfunction()
 # ---------------------------------------------------------------------------------------
 # Tests
 
+# The test programs' own files are compiled with light optimisation and no debug
+# information: that takes well under half the time of the libraries' -O2 -g (the test
+# files are most of the build), and the code under test keeps its own flags in its
+# libraries. The precompiled headers are made with the same options, so that they apply.
+set(SUITE_TEST_COMPILE_OPTIONS -O1 -g0)
+
 # Precompiled headers of the test programs: the platform headers and GoogleTest, built
 # once and reused by every test program.
 if(NOT SUITE_32BIT)
@@ -117,6 +123,7 @@ if(NOT SUITE_32BIT)
     CONTENT "// The precompiled headers of the test programs are built with this file.\n")
   add_library(suite_pch_test STATIC ${CMAKE_BINARY_DIR}/pch/suite_pch_test.cpp)
   set_target_properties(suite_pch_test PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(suite_pch_test PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
   target_link_libraries(suite_pch_test PRIVATE GTest::gmock GTest::gtest)
   target_precompile_headers(suite_pch_test PRIVATE
     <windows.h> <commctrl.h> <gtest/gtest.h> <gmock/gmock.h>)
@@ -146,6 +153,7 @@ function(suite_test name)
   # Test files are compiled one by one: their headers come precompiled, and their
   # file-local fixtures and helpers often share names.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${name} PRIVATE ${SUITE_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM suite_pch_test)
   if(NOT SUITE_RUN_TESTS)
     return()
