@@ -13,11 +13,7 @@ Iconbitmap::Iconbitmap(TWindow* parent, int controlId, int bitmapId)
   if (background != CLR_INVALID) SetBkgndColor(background);
   TApplication* app = TApplication::Current();
   HINSTANCE inst = app ? app->GetInstance() : GetModuleHandleA(nullptr);
-  bitmap_ = ::LoadBitmapA(inst, MAKEINTRESOURCEA(bitmapId));
-}
-
-Iconbitmap::~Iconbitmap() {
-  if (bitmap_) DeleteObject(bitmap_);
+  bitmap_.Reset(::LoadBitmapA(inst, MAKEINTRESOURCEA(bitmapId)));
 }
 
 void Iconbitmap::EvPaint() {
@@ -25,12 +21,12 @@ void Iconbitmap::EvPaint() {
   HDC dc = ::BeginPaint(GetHandle(), &ps);
   if (bitmap_) {
     BITMAP bm{};
-    ::GetObjectA(bitmap_, sizeof bm, &bm);
-    HDC mem = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(mem, bitmap_);
-    ::BitBlt(dc, 1, 1, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-    ::SelectObject(mem, old);
-    ::DeleteDC(mem);
+    ::GetObjectA(bitmap_.Get(), sizeof bm, &bm);
+    {
+      ScopedCreateDC mem(::CreateCompatibleDC(dc));
+      ScopedSelectObject select(mem.Get(), bitmap_.Get());
+      ::BitBlt(dc, 1, 1, bm.bmWidth, bm.bmHeight, mem.Get(), 0, 0, SRCCOPY);
+    }
     PaintFrame(dc, bm.bmWidth, bm.bmHeight);
   }
   ::EndPaint(GetHandle(), &ps);

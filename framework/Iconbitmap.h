@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 
 // The base differs between the builds (a static control in the album program, a plain
@@ -14,14 +15,13 @@
 class Iconbitmap : public IconbitmapBase {
  public:
   Iconbitmap(TWindow* parent, int controlId, int bitmapId);
-  ~Iconbitmap() override;
   void EvPaint();
-  HBITMAP GetBitmap() const { return bitmap_; }
+  HBITMAP GetBitmap() const { return bitmap_.Get(); }
 
  private:
   // The edge around a bitmap of the given size drawn at (1, 1).
   void PaintFrame(HDC dc, int width, int height);
 
-  HBITMAP bitmap_ = nullptr;  // owned
+  ScopedGdiObject<HBITMAP> bitmap_;
   DECLARE_RESPONSE_TABLE(Iconbitmap);
 };

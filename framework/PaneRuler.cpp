@@ -7,6 +7,7 @@
 #include "framework/RDocPane.h"
 #include "framework/RDocView.h"
 #include "framework/SharedFont.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -85,11 +86,11 @@ void PaneRuler::Paint(HDC dc, const RECT& update) {
   if (zoom_ <= 0 || rect_.IsEmpty() || steps_.minor <= 0) return;
   FrameworkHost& host = GetFrameworkHost();
   const int unit = host.RulerUnit();
-  HPEN pen = ::CreatePen(PS_SOLID, 1, host.DarkScheme() && !host.GreyScheme()
-                                          ? RGB(0xC0, 0xC0, 0xC0)
-                                          : GetSysColor(COLOR_WINDOWFRAME));
-  HGDIOBJ oldPen = ::SelectObject(dc, pen);
-  HGDIOBJ oldFont = ::SelectObject(dc, horizontal_ ? RulerFont() : VerticalRulerFont());
+  ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, host.DarkScheme() && !host.GreyScheme()
+                                                        ? RGB(0xC0, 0xC0, 0xC0)
+                                                        : GetSysColor(COLOR_WINDOWFRAME)));
+  ScopedSelectObject selectPen(dc, pen.Get());
+  ScopedSelectObject selectFont(dc, horizontal_ ? RulerFont() : VerticalRulerFont());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, SchemeText());
   const int saved = ::SaveDC(dc);
@@ -129,9 +130,6 @@ void PaneRuler::Paint(HDC dc, const RECT& update) {
   ::RestoreDC(dc, saved);
   if (horizontal_) PaintUnitBox(dc, unit);
   if (!GetFrameworkHost().OneShotMode()) DrawMark(dc);
-  ::SelectObject(dc, oldFont);
-  ::SelectObject(dc, oldPen);
-  ::DeleteObject(pen);
 }
 
 void PaneRuler::PaintUnitBox(HDC dc, int unit) {
@@ -150,16 +148,17 @@ void PaneRuler::PaintUnitBox(HDC dc, int unit) {
   unitBox_ = TRect(right - labelSize_.cx, top, right, bottom);
   const TRect hit = UnitHitArea();
   RECT band{hit.left - 1, hit.top, rect_.right + 50, hit.bottom};
-  HBRUSH back = ::CreateSolidBrush(SchemeBackground());
-  ::FillRect(dc, &band, back);
-  ::DeleteObject(back);
-  HPEN pen = ::CreatePen(PS_SOLID, 1, SchemePen());
-  HGDIOBJ old = ::SelectObject(dc, pen);
-  ::MoveToEx(dc, hit.right - 1, hit.top, nullptr);
-  ::LineTo(dc, hit.right - 1, hit.bottom - 1);
-  ::LineTo(dc, hit.left - 1, hit.bottom - 1);
-  ::SelectObject(dc, old);
-  ::DeleteObject(pen);
+  {
+    ScopedGdiObject<HBRUSH> back(::CreateSolidBrush(SchemeBackground()));
+    ::FillRect(dc, &band, back.Get());
+  }
+  {
+    ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, SchemePen()));
+    ScopedSelectObject select(dc, pen.Get());
+    ::MoveToEx(dc, hit.right - 1, hit.top, nullptr);
+    ::LineTo(dc, hit.right - 1, hit.bottom - 1);
+    ::LineTo(dc, hit.left - 1, hit.bottom - 1);
+  }
   ::SetTextAlign(dc, TA_LEFT | TA_TOP);
   ::ExtTextOutA(dc, unitBox_.left, unitBox_.top, ETO_CLIPPED, &unitBox_, name, len, nullptr);
 }
@@ -167,26 +166,30 @@ void PaneRuler::PaintUnitBox(HDC dc, int unit) {
 void PaneRuler::DrawMark(HDC dc) {
   if (mark_ == kNoMark || rect_.IsEmpty()) return;
   const int oldRop = ::SetROP2(dc, R2_NOT);
-  HPEN pen = ::CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
-  HGDIOBJ old = ::SelectObject(dc, pen);
-  if (horizontal_) {
-    ::MoveToEx(dc, mark_, rect_.top, nullptr);
-    ::LineTo(dc, mark_, rect_.bottom);
-  } else {
-    ::MoveToEx(dc, rect_.left, mark_, nullptr);
-    ::LineTo(dc, rect_.right, mark_);
+  {
+    ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME)));
+    ScopedSelectObject select(dc, pen.Get());
+    if (horizontal_) {
+      ::MoveToEx(dc, mark_, rect_.top, nullptr);
+      ::LineTo(dc, mark_, rect_.bottom);
+    } else {
+      ::MoveToEx(dc, rect_.left, mark_, nullptr);
+      ::LineTo(dc, rect_.right, mark_);
+    }
   }
-  ::SelectObject(dc, old);
-  ::DeleteObject(pen);
   ::SetROP2(dc, oldRop);
 }
 
 void PaneRuler::MoveMark(int position) {
-  HDC dc = pane_ && pane_->GetHandle() ? ::GetDC(pane_->GetHandle()) : nullptr;
-  const bool draw = dc && !GetFrameworkHost().OneShotMode() && !rect_.IsEmpty();
-  if (draw) DrawMark(dc);  // inverting: drawing again erases
   const int origin = horizontal_ ? originX_ : originY_;
-  mark_ = position == kNoMark ? kNoMark : position + origin;
-  if (draw) DrawMark(dc);
-  if (dc) ::ReleaseDC(pane_->GetHandle(), dc);
+  const int mark = position == kNoMark ? kNoMark : position + origin;
+  if (!pane_ || !pane_->GetHandle()) {
+    mark_ = mark;
+    return;
+  }
+  ScopedGetDC dc(pane_->GetHandle());
+  const bool draw = dc && !GetFrameworkHost().OneShotMode() && !rect_.IsEmpty();
+  if (draw) DrawMark(dc.Get());  // inverting: drawing again erases
+  mark_ = mark;
+  if (draw) DrawMark(dc.Get());
 }

@@ -39,7 +39,7 @@ RDialog::RDialog(TWindow* parent, TResId resId, TModule* module)
   host.ModalDialogOpening(gOpenDialogs == 0);
   ++gOpenDialogs;
   gTopDialog = this;
-  if (host.OneShotMode()) oneShotBrush_ = CreateSolidBrush(host.OneShotBackground());
+  if (host.OneShotMode()) oneShotBrush_.Reset(CreateSolidBrush(host.OneShotBackground()));
   BlockOleServer(true);
 }
 
@@ -55,7 +55,6 @@ RDialog::~RDialog() {
   }
   GetFrameworkHost().ModalDialogClosed(last);
   if (helpShown_) ShowHelp(0, 0, nullptr);
-  if (oneShotBrush_) DeleteObject(oneShotBrush_);
 }
 
 RDialog* RDialog::TopDialog() { return gTopDialog; }

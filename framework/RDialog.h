@@ -11,6 +11,7 @@
 #pragma once
 #include <windows.h>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TDialog.h"
 #include "platform/classlib/TWindow.h"
 
@@ -65,7 +66,7 @@ class RDialog : public TDialog {
 
   RDialog* previous_;
   unsigned flags_;
-  HBRUSH oneShotBrush_ = nullptr;
+  ScopedGdiObject<HBRUSH> oneShotBrush_;
   int helpShown_ = 0;
   TResId resId_;
 

@@ -30,5 +30,5 @@ HBRUSH RDialog::EvCtlColor(HDC dc, HWND, UINT ctlType) {
   }
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
-  return oneShotBrush_;
+  return oneShotBrush_.Get();
 }

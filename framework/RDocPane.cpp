@@ -10,6 +10,7 @@
 #include "framework/RDocItem.h"
 #include "framework/RDocView.h"
 #include "framework/RDocWind.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TGadget.h"
@@ -405,9 +406,10 @@ void RDocPane::Paint(TDC& dc, bool, TRect& rect) {
   } else {
     fill = ::GetSysColor(COLOR_BTNFACE);
   }
-  HBRUSH brush = ::CreateSolidBrush(fill);
-  ::FillRect(dc, &rect, brush);
-  ::DeleteObject(brush);
+  {
+    ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(fill));
+    ::FillRect(dc, &rect, brush.Get());
+  }
   if (host.OneShotMode() || !host.RulersShown()) return;
   hRuler_.Paint(dc, rect);
   vRuler_.Paint(dc, rect);

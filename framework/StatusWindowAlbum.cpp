@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/StatusWindow.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 
 const int StatusWindow::kGuidancePart = 3;
@@ -71,12 +72,12 @@ TWindow* StatusWindow::MakeGauge() {
 
 int StatusWindow::MeasuredWidth(StatusGadget* part) {
   if (part->GetWidth() != 0 || !GetHandle()) return part->GetWidth();
-  HDC dc = ::GetDC(GetHandle());
-  HGDIOBJ old = ::SelectObject(dc, (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
   SIZE s{};
-  ::GetTextExtentPoint32A(dc, part->GetText().c_str(), (int)part->GetText().size(), &s);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(GetHandle(), dc);
+  {
+    ScopedGetDC dc(GetHandle());
+    ScopedSelectObject select(dc.Get(), (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
+    ::GetTextExtentPoint32A(dc.Get(), part->GetText().c_str(), (int)part->GetText().size(), &s);
+  }
   return s.cx + (part->GetStyle() == kNoBorders ? 0 : 2);
 }
 
@@ -150,9 +151,9 @@ void StatusWindow::EvPaint() {
 void StatusWindow::PaintWithDesign(HDC dc, const StatusDesign& design) {
   RECT cr;
   ::GetClientRect(GetHandle(), &cr);
-  HBRUSH back;
+  ScopedGdiObject<HBRUSH> back;
   if (design.background) {
-    back = ::CreatePatternBrush(design.background);
+    back.Reset(::CreatePatternBrush(design.background));
     // The pattern continues the main window's: its origin is the main window's client.
     POINT origin{0, 0};
     TApplication* app = TApplication::Current();
@@ -160,43 +161,41 @@ void StatusWindow::PaintWithDesign(HDC dc, const StatusDesign& design) {
     if (main && main->GetHandle()) ::MapWindowPoints(main->GetHandle(), GetHandle(), &origin, 1);
     ::SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
   } else {
-    back = ::CreateSolidBrush(design.colour);
+    back.Reset(::CreateSolidBrush(design.colour));
   }
-  ::FillRect(dc, &cr, back);
-  ::DeleteObject(back);
+  ::FillRect(dc, &cr, back.Get());
+  back.Reset();
 
-  HGDIOBJ oldFont = ::SelectObject(dc, (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
-  for (int i = 0; i < count_; ++i) {
-    RECT r;
-    if (!::SendMessageA(GetHandle(), SB_GETRECT, i, (LPARAM)&r) || r.right <= r.left) continue;
-    if (parts_[i]->GetStyle() != kNoBorders) ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-    RECT t = r;
-    ::InflateRect(&t, -2, -1);
-    const std::string& text = parts_[i]->GetText();
-    ::DrawTextA(dc, text.c_str(), (int)text.size(), &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  {
+    ScopedSelectObject selectFont(dc, (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+    for (int i = 0; i < count_; ++i) {
+      RECT r;
+      if (!::SendMessageA(GetHandle(), SB_GETRECT, i, (LPARAM)&r) || r.right <= r.left) continue;
+      if (parts_[i]->GetStyle() != kNoBorders) ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+      RECT t = r;
+      ::InflateRect(&t, -2, -1);
+      const std::string& text = parts_[i]->GetText();
+      ::DrawTextA(dc, text.c_str(), (int)text.size(), &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    }
   }
-  ::SelectObject(dc, oldFont);
 
   if (FrameMaximised()) return;
   // The size grip: three pairs of diagonal lines, 4 pixels apart, in the corner 13 x 12.
-  HPEN light = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
-  HPEN dark = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
-  HGDIOBJ oldPen = ::SelectObject(dc, dark);
+  ScopedGdiObject<HPEN> light(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)));
+  ScopedGdiObject<HPEN> dark(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
+  ScopedSelectObject selectPen(dc, dark.Get());
   const int right = cr.right - 1, bottom = cr.bottom - 1;
   for (int i = 0; i < 3; ++i) {
     const int d = 4 * i + 2;
     for (int k = 0; k < 2; ++k) {
-      ::SelectObject(dc, k == 0 ? light : dark);
+      ::SelectObject(dc, k == 0 ? light.Get() : dark.Get());
       const int e = d + k;
       ::MoveToEx(dc, right - e, bottom, nullptr);
       ::LineTo(dc, right + 1, bottom - e - 1);
     }
   }
-  ::SelectObject(dc, oldPen);
-  ::DeleteObject(light);
-  ::DeleteObject(dark);
 }
 
 // ---- Indicator -------------------------------------------------------------------

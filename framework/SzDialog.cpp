@@ -10,16 +10,12 @@ END_RESPONSE_TABLE;
 SzDialog::SzDialog(TResId resId, TWindow* parent, bool withStatusBar)
     : RDialog(parent, resId), wantStatusBar_(withStatusBar) {
   if (withStatusBar) {
-    statusFont_ = CreateFontA(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                              DEFAULT_PITCH | FF_DONTCARE, kStatusFontFace);
+    statusFont_.Reset(CreateFontA(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_DONTCARE, kStatusFontFace));
     // Without its font the dialog goes on without a status bar.
     if (!statusFont_) wantStatusBar_ = false;
   }
-}
-
-SzDialog::~SzDialog() {
-  if (statusFont_) DeleteObject(statusFont_);
 }
 
 void SzDialog::SetupWindow() {
@@ -31,7 +27,7 @@ void SzDialog::SetupWindow() {
                                    WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NOPARENTALIGN |
                                        CCS_NORESIZE,
                                    0, 0, 10, 10, GetHandle(), nullptr, *GetModule(), nullptr);
-    if (statusBar_) ::SendMessageA(statusBar_, WM_SETFONT, (WPARAM)statusFont_, FALSE);
+    if (statusBar_) ::SendMessageA(statusBar_, WM_SETFONT, (WPARAM)statusFont_.Get(), FALSE);
   }
   RECT wr, cr;
   ::GetWindowRect(GetHandle(), &wr);

@@ -10,7 +10,6 @@
 class SzDialog : public RDialog {
  public:
   SzDialog(TResId resId, TWindow* parent, bool withStatusBar);
-  ~SzDialog() override;
 
   void SetupWindow() override;
   virtual void OnResized(int dWidth, int dHeight) = 0;
@@ -32,7 +31,7 @@ class SzDialog : public RDialog {
   bool laidOut_ = false;
   bool wantStatusBar_;
   HWND statusBar_ = nullptr;  // a child of the dialog: destroyed with it
-  HFONT statusFont_ = nullptr;
+  ScopedGdiObject<HFONT> statusFont_;
   int screenWidth_ = 0, screenHeight_ = 0;
 
   // The build's own parts (SzDialogRetouch.cpp, SzDialogAlbum.cpp): the face of the
