@@ -250,7 +250,7 @@ TEST_F(XTDListTest, PreviewFittedIntoBox) {
   FreeImage(mono);
   // No pixels and no error: the converter cancelled, silently. No pixels with an error in
   // the request (a damaged file whose information still read) is that error, not a cancel.
-  ImageRecord r;
+  ImageRecord r = {};
   EXPECT_EQ(MessageOf([&] { ReadImageFitted(list, Script("n.tst", "3 3 8 nopixels").c_str(), r, 10, 10); }), -1);
   EXPECT_EQ(MessageOf([&] { ReadImageFitted(list, Script("d.tst", "3 3 8 nopixels 1").c_str(), r, 10, 10); }),
             12001);
