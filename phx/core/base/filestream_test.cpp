@@ -6,22 +6,12 @@
 #include <string>
 
 #include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxExceptionTesting.h"
 #include "phx/core/base/ifile.h"
 #include "phx/core/base/ofile.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
-
-// The message id a call throws, or 0 when it throws nothing.
-template <class F>
-unsigned IdOf(F f) {
-  try {
-    f();
-  } catch (const PhxException& e) {
-    return e.Id();
-  }
-  return 0;
-}
 
 std::string Make(const suitetest::TempFolder& dir, const char* name, const std::string& bytes) {
   std::string p = dir.File(name);

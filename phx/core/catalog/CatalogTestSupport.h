@@ -11,11 +11,14 @@
 
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxExceptionTesting.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/XTDList.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace catalogtest {
+
+using ::IdOf;
 
 // A scratch folder with a "DOC" folder for the catalog file and the index files.
 class CatalogPlace {
@@ -45,17 +48,6 @@ inline std::unique_ptr<XTDList> ProgramFormats() {
   XTDListSetup setup;
   setup.programFolder = suitetest::ProgramFolder();
   return std::make_unique<XTDList>(setup);
-}
-
-// The message id a call throws, or 0 when it throws nothing.
-template <class F>
-unsigned IdOf(F f) {
-  try {
-    f();
-  } catch (const PhxException& e) {
-    return e.Id();
-  }
-  return 0;
 }
 
 inline std::vector<unsigned char> Bytes(const std::string& path) { return suitetest::ReadAll(path); }
