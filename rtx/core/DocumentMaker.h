@@ -3,7 +3,15 @@
 // the requests that would make a document do nothing.
 #pragma once
 
+#include <exception>
+
 class RDocData;
+
+// Thrown by a maker when the user cancelled: the document is removed without a message.
+class DocumentCancel : public std::exception {
+ public:
+  const char* what() const noexcept override { return "cancelled"; }
+};
 
 struct OpenFileRequest {
   const char* path = nullptr;
@@ -15,8 +23,8 @@ struct OpenFileRequest {
 class DocumentMaker {
  public:
   virtual ~DocumentMaker() = default;
-  // Each makes the document and its window, or throws (the class library's cancel, a
-  // message exception, or anything else) after removing what it made.
+  // Each makes the document and its window, or throws (DocumentCancel, a message
+  // exception, or anything else) after removing what it made.
   virtual RDocData* OpenFile(const OpenFileRequest& request) = 0;
   virtual RDocData* NewBlank() = 0;
   // A document whose only copy is in memory (one recovered from a backup) is marked
