@@ -190,7 +190,17 @@ void QuorAppl::SetMenuMode(int mode) {
   ::SetMenuMode(mode);
   frame_->SetCaption(caption.c_str());
   recentFiles_->RebuildFileMenu();
+  RefreshWindowMenu();
   if (frame_->HWindow) DrawMenuBar(frame_->HWindow);
+}
+
+void QuorAppl::RefreshWindowMenu() {
+  if (!frame_ || !frame_->HWindow || !TheClient || !TheClient->HWindow) return;
+  HMENU menu = GetMenu(frame_->HWindow);
+  const int count = menu ? GetMenuItemCount(menu) : 0;
+  // The Window menu is the pop-up just before Help.
+  HMENU windowMenu = count >= 2 ? GetSubMenu(menu, count - 2) : nullptr;
+  SendMessageA(TheClient->HWindow, WM_MDISETMENU, (WPARAM)menu, (LPARAM)windowMenu);
 }
 
 void QuorAppl::InitInstance() {

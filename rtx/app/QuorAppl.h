@@ -62,6 +62,9 @@ class QuorAppl : public RDocAppl {
   bool RunAlbumProgram();
 
   void SetAppActive(bool active);
+  LRESULT EvDropFiles(WPARAM drop, LPARAM);
+  // Hands the frame's Window menu to the client, which lists the document windows in it.
+  void RefreshWindowMenu();
 
  private:
   struct PendingRequest {
@@ -75,7 +78,6 @@ class QuorAppl : public RDocAppl {
   void CmAlbum();
   void CmRecentFile(WPARAM id);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
-  LRESULT EvDropFiles(WPARAM drop, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
 
   int commandWords_ = 0;

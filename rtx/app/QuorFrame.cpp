@@ -22,7 +22,15 @@ constexpr int kStatusWindowId = 100;
 // ---- QuorWind ----
 
 DEFINE_RESPONSE_TABLE1(QuorWind, TMDIClient)
+  EV_MESSAGE(WM_DROPFILES, EvDropFiles),
 END_RESPONSE_TABLE;
+
+// Files dropped on the client open as documents, as those dropped on the frame do.
+LRESULT QuorWind::EvDropFiles(WPARAM drop, LPARAM lp) {
+  if (TheApp) return TheApp->EvDropFiles(drop, lp);
+  DragFinish((HDROP)drop);
+  return 0;
+}
 
 QuorWind::QuorWind() : TWindow((TWindow*)nullptr, (const char*)nullptr) {
   Attr.X = Attr.Y = 0;

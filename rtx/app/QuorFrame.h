@@ -17,6 +17,7 @@ class QuorWind : public TMDIClient {
   ~QuorWind() override;
   void SetupWindow() override;
   bool CanClose() override;
+  LRESULT EvDropFiles(WPARAM drop, LPARAM lp);
 
   DECLARE_RESPONSE_TABLE(QuorWind);
 };

@@ -1,6 +1,7 @@
 #include "rtx/core/DocumentRegistration.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Scoped.h"
 

@@ -1,6 +1,8 @@
 #include "rtx/core/RecentLists.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Sjis.h"
 #include "platform/classlib/TXOwl.h"
