@@ -71,7 +71,7 @@ int InitialShowState() {
   GetStartupInfoA(&si);
   if (si.dwFlags & STARTF_USESHOWWINDOW) {
     const int state = si.wShowWindow;
-    if ((state == SW_SHOWNORMAL || state == SW_SHOW || state == SW_SHOWDEFAULT) && FrameMaximized())
+    if ((state == SW_SHOWNORMAL || state == SW_SHOW || state == SW_RESTORE) && FrameMaximized())
       return SW_SHOWMAXIMIZED;
     return state;
   }

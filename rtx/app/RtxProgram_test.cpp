@@ -84,6 +84,10 @@ TEST(RtxProgram, RunsWithItsFrameAndWritesItsSettingsWhenClosed) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < kWait && expected != title; Sleep(20))
     GetWindowTextA(frame, title, sizeof title);
   EXPECT_EQ(expected, title);
+  EXPECT_TRUE(IsZoomed(frame));  // the factory settings keep the frame maximised
+  HWND status = FindWindowExA(frame, nullptr, "msctls_statusbar32", nullptr);
+  ASSERT_NE(nullptr, status);
+  EXPECT_TRUE(IsWindowVisible(status));
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(0u, rtx.Wait());
   const auto prf = suitetest::ReadAll(copy.File("DOC\\RTX.PRF"));
