@@ -92,6 +92,8 @@ TEST_F(Application, PlainStartMakesTheFrameAndABlankDocumentAndWritesSettingsAtC
     EXPECT_EQ("Corvinaフォトレタッチ (簡易レタッチ)", Text(frame->HWindow));
     EXPECT_EQ(6, GetMenuItemCount(GetMenu(frame->HWindow)));
     EXPECT_EQ(1, maker.blanks);
+    app.AddRecentFile("C:\\表\\a.jpg");
+    EXPECT_EQ("C:\\表\\", app.DefaultFolder());
     app.SetMenuMode(2);
     EXPECT_EQ(8, GetMenuItemCount(GetMenu(frame->HWindow)));
     EXPECT_EQ("Corvinaフォトレタッチ", Text(frame->HWindow));
@@ -102,7 +104,51 @@ TEST_F(Application, PlainStartMakesTheFrameAndABlankDocumentAndWritesSettingsAtC
   EXPECT_EQ(2, prf[kPrfProgramOffset + 236]);  // the menu mode chosen during the run
   char folder[300] = {};
   GetPrivateProfileStringA("General", "DefaultFolder", "", folder, sizeof folder, iniPath.c_str());
-  EXPECT_EQ(dir.File("DOC\\"), folder);
+  EXPECT_EQ("C:\\表\\", std::string(folder));
+  char recent[300] = {};
+  GetPrivateProfileStringA("Recent File List", "File1", "", recent, sizeof recent, iniPath.c_str());
+  EXPECT_STREQ("C:\\表\\a.jpg", recent);
+  GetPrivateProfileStringA("Recent Folder List", "Folder1", "", recent, sizeof recent, iniPath.c_str());
+  EXPECT_STREQ("C:\\表\\", recent);
+}
+
+class ChangedDocument : public BackupDocument {
+ public:
+  bool ChangedSinceBackup() override { return changed; }
+  void ClearChangedSinceBackup() override { changed = false; }
+  std::string BackupBaseName() override { return "無題"; }
+  bool WriteBackupTo(const char* path) override { return suitetest::WriteAll(path, "qrp", 3); }
+  bool changed = true;
+};
+
+uint32_t gClock = 0;
+uint32_t TestClock() { return gClock; }
+
+// Backups are written from the application's idle time once they are due, never while the
+// program is inactive.
+TEST_F(Application, BackupsAreWrittenInIdleTime) {
+  gClock = 0;
+  SetBackupClock(TestClock);
+  RemoteQuor remote;
+  {
+    QuorAppl app;
+    app.InitInstance();
+    ChangedDocument document;
+    AutoBackupFile file(&document);
+    app.IdleAction(0);
+    EXPECT_TRUE(file.Path().empty());
+    gClock = 3 * 60 * 1000;
+    app.SetAppActive(false);
+    app.IdleAction(0);
+    EXPECT_TRUE(file.Path().empty());
+    app.SetAppActive(true);
+    gClock += 30 * 1000;
+    EXPECT_TRUE(app.IdleAction(0));
+    EXPECT_EQ(dir.File("TMP\\無題.@01"), file.Path());
+    EXPECT_EQ(3u, suitetest::ReadAll(file.Path()).size());
+    EXPECT_FALSE(document.changed);
+  }
+  SetBackupClock(nullptr);
 }
 
 TEST_F(Application, SecondCopyRequestsWaitWhileAModalDialogIsUp) {
