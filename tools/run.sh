@@ -4,8 +4,9 @@
 #
 # Without a display (DISPLAY unset) a virtual one (Xvfb) is started for the run, and once
 # the main window is up a screenshot of it is saved beside the build
-# (<build>/phx-screenshot.png). SUITE_PROGRAM=NAME.EXE starts another program of the
-# program folder instead.
+# (<build>/<program>-screenshot.png, e.g. phx-screenshot.png). SUITE_PROGRAM=NAME.EXE
+# starts another program of the program folder instead (SUITE_PROGRAM=RTX.EXE the retouch
+# program, whose screenshot is rtx-screenshot.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -41,7 +42,8 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   # A Wine session of this prefix still open on another display cannot draw on this one.
   WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
-  shot="$build/phx-screenshot.png"
+  name=${program%.*}
+  shot="$build/${name,,}-screenshot.png"
   echo "run: no display; started a virtual one (Xvfb $DISPLAY); a screenshot of the main window goes to $shot" >&2
   # The main window is up a few seconds after the start (the first run also makes the
   # Wine prefix, which takes longer); then the screen is saved.

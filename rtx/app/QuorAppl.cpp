@@ -1,0 +1,459 @@
+#include "rtx/app/QuorAppl.h"
+
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/RDocData.h"
+#include "framework/RDocWind.h"
+#include "framework/StatusWindow.h"
+#include "platform/classlib/TXOwl.h"
+#include "rtx/app/QuorFrame.h"
+#include "rtx/app/RtxIds.h"
+#include "rtx/core/AutoBackup.h"
+#include "rtx/core/DocumentMaker.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RecentLists.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/RtxSettingsFile.h"
+
+QuorAppl* TheApp = nullptr;
+void* RasterWorkBuffer = nullptr;
+int32_t RememberedToolCommand = 0;
+
+namespace {
+
+constexpr int32_t kScrollToolCommand = 10;
+constexpr int32_t kBrushToolCommand = 67;
+
+std::string LoadProgramText(UINT id) {
+  char text[512] = {};
+  LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text);
+  return text;
+}
+
+int DefaultMessageShower(const char* text, UINT flags) {
+  HWND owner = TheApp && TheApp->GetMainWindow() ? TheApp->GetMainWindow()->HWindow : nullptr;
+  return MessageBoxA(owner, text, kRtxTitle, flags);
+}
+ProgramMessageShower gShower = DefaultMessageShower;
+
+int AskYesNo(UINT id) { return ShowProgramMessage(LoadProgramText(id).c_str(), MB_YESNO | MB_ICONQUESTION); }
+
+HWND AppMenuWindow(void* owner) {
+  QuorAppl* app = static_cast<QuorAppl*>(owner);
+  return app && app->GetMainWindow() ? app->GetMainWindow()->HWindow : nullptr;
+}
+
+// 0 keeps the program title, 1 gives the first alternative title, anything else the second.
+int EditionKindFromIni() {
+  const int kind = ReadIniInt("AppName", "kind", 0);
+  return kind == 0 ? 0 : (kind == 1 ? 1 : 2);
+}
+
+bool AskBackupFirst() { return AskYesNo(IDS_RTX_ASK_BACKUP) == IDYES; }
+void ShowBackupStatus(const char* text) {
+  if (StatusWindow* status = StatusWindow::Main()) status->SetGuidanceText(text ? text : "");
+}
+
+bool AskRecover(void*) { return AskYesNo(IDS_RTX_ASK_RECOVER) == IDYES; }
+bool OpenRecovered(void* context, const char* path) {
+  QuorAppl* app = static_cast<QuorAppl*>(context);
+  return app->OpenDocumentFile(path, false, nullptr, nullptr, true) != nullptr;
+}
+
+// The start-up information's show state, maximised when the frame was.
+int InitialShowState() {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  GetStartupInfoA(&si);
+  if (si.dwFlags & STARTF_USESHOWWINDOW) {
+    const int state = si.wShowWindow;
+    if ((state == SW_SHOWNORMAL || state == SW_SHOW || state == SW_RESTORE) && FrameMaximized())
+      return SW_SHOWMAXIMIZED;
+    return state;
+  }
+  return FrameMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+}
+
+}  // namespace
+
+DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
+  EV_MESSAGE(WM_ACTIVATEAPP, EvActivateApp),
+  EV_MESSAGE(WM_DROPFILES, EvDropFiles),
+  EV_MESSAGE(WM_USER + 7, RemoteRequestHandler),
+  EV_REGISTERED(kRtxPasteMessage, PasteLibMessageHandler),
+  EV_COMMAND(CM_RTX_NEW, CmNew),
+  EV_COMMAND(CM_RTX_ALBUM, CmAlbum),
+  EV_COMMAND_AND_ID(10010, CmRecentFile),
+  EV_COMMAND_AND_ID(10011, CmRecentFile),
+  EV_COMMAND_AND_ID(10012, CmRecentFile),
+  EV_COMMAND_AND_ID(10013, CmRecentFile),
+  EV_COMMAND_AND_ID(10014, CmRecentFile),
+  EV_COMMAND_AND_ID(10015, CmRecentFile),
+  EV_COMMAND_AND_ID(10016, CmRecentFile),
+  EV_COMMAND_AND_ID(10017, CmRecentFile),
+  EV_COMMAND_AND_ID(10018, CmRecentFile),
+END_RESPONSE_TABLE;
+
+QuorAppl::QuorAppl() : RDocAppl(kRtxTitle) {
+  commandWords_ = ParseCommandWords(__argc, __argv);
+  pasteMessage_ = RegisterWindowMessageA(kRtxPasteMessage);
+  action_.Clear();
+  TheApp = this;
+  RasterWorkBuffer = std::calloc(1, kRasterWorkBufferSize);
+  if (!RasterWorkBuffer) {
+    TheApp = nullptr;
+    throw TXOutOfMemory();
+  }
+  backups_ = new AutoBackupList;
+  recentFiles_ = new RecentFileList;
+  recentFolders_ = new RecentFolderList;
+  char folder[MAX_PATH] = {};
+  ReadIniString("General", "DefaultFolder", folder, 260);
+  defaultFolder_ = folder[0] ? folder : DocFolderPath();
+  GetAutoBackupHooks().askBeforeBackup = AskBackupFirst;
+  GetAutoBackupHooks().showStatus = ShowBackupStatus;
+  SetRecentListMenuWindow(AppMenuWindow);
+}
+
+QuorAppl::~QuorAppl() {
+  TheApp = nullptr;
+  WriteIniString("General", "DefaultFolder", defaultFolder_.c_str());
+  delete recentFolders_;
+  delete recentFiles_;
+  delete backupLock_;
+  delete backups_;
+  std::free(RasterWorkBuffer);
+  RasterWorkBuffer = nullptr;
+  FreeProgramFolder();
+}
+
+const char* QuorAppl::GetOleClassName() { return "RTX.Document.1"; }
+
+void QuorAppl::SetDefaultFolder(const char* text) { defaultFolder_ = text ? text : ""; }
+
+void QuorAppl::AddRecentFile(const char* path) {
+  if (!path || !*path || IsBackupFileName(path)) return;
+  recentFiles_->Add(path);
+  std::string folder = FolderOfPath(path);
+  recentFolders_->Add(folder.c_str());
+  SetDefaultFolder(folder.c_str());
+}
+
+void QuorAppl::InitMainWindow() {
+  SmallToolButtons.Set(GetSystemMetrics(SM_CXSCREEN) <= 800 ? 1 : 0);
+  QuorWind* client = new QuorWind;
+  frame_ = new QuorFrame(kRtxTitle, OneShotMode ? IDM_RTX_ONESHOT : IDM_RTX_FULL, *client);
+  frame_->SetIcon(this, IDI_RTX);
+  frame_->SetIconSm(this, IDI_RTX);
+
+  const uint8_t oneShot = OneShotMode;
+  ReadSettingsFile();
+  PanelFlags.Set(PanelFlags.Get() & ~0x8000u);
+  OneShotMode = oneShot;
+
+  const int w = FrameWidth.Get(), h = FrameHeight.Get();
+  if (w > 10 && w < 10000 && h > 10 && h < 10000) {
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    int x = FrameX.Get(), y = FrameY.Get(), fw = w, fh = h;
+    if (x >= screenW - 20) x = 0;
+    if (y >= screenH - 20) y = 0;
+    if (fw >= screenW) fw = screenW;
+    if (fh >= screenH) fh = screenH;
+    if (x + fw < 50) x = 0;
+    if (y + fh < 50) y = 0;
+    frame_->Attr.X = x;
+    frame_->Attr.Y = y;
+    frame_->Attr.W = fw;
+    frame_->Attr.H = fh;
+  }
+  if (IsEmbedding()) nCmdShow = SW_HIDE;
+  else if (!OneShotMode) nCmdShow = InitialShowState();
+  else nCmdShow = SW_SHOWMAXIMIZED;
+  SetMainWindow(frame_);
+  if (OneShotMode) RememberedToolCommand = kScrollToolCommand;
+}
+
+void QuorAppl::SetMenuMode(int mode) {
+  if (!frame_) return;
+  std::string caption = kRtxTitle;
+  if (mode == 2) {
+    if (!frame_->AssignMenu(IDM_RTX_FULL)) return;
+  } else {
+    if (!frame_->AssignMenu(IDM_RTX_SIMPLE)) return;
+    caption += mode == 0 ? kRtxSimplePaintSuffix : kRtxSimpleRetouchSuffix;
+    PanelFlags.Set(PanelFlags.Get() & ~0x80u);
+  }
+  ::SetMenuMode(mode);
+  frame_->SetCaption(caption.c_str());
+  recentFiles_->RebuildFileMenu();
+  RefreshWindowMenu();
+  if (frame_->HWindow) DrawMenuBar(frame_->HWindow);
+}
+
+void QuorAppl::RefreshWindowMenu() {
+  if (!frame_ || !frame_->HWindow || !TheClient || !TheClient->HWindow) return;
+  HMENU menu = GetMenu(frame_->HWindow);
+  const int count = menu ? GetMenuItemCount(menu) : 0;
+  // The Window menu is the pop-up just before Help.
+  HMENU windowMenu = count >= 2 ? GetSubMenu(menu, count - 2) : nullptr;
+  SendMessageA(TheClient->HWindow, WM_MDISETMENU, (WPARAM)menu, (LPARAM)windowMenu);
+}
+
+void QuorAppl::InitInstance() {
+  RDocAppl::InitInstance();
+  HWND main = frame_ ? frame_->HWindow : nullptr;
+  if (main) DragAcceptFiles(main, TRUE);
+  backups_->owner = this;
+  recentFiles_->SetOwner(this);
+  if (!OneShotMode) SetMenuMode(MenuMode());
+  if (main) {
+    const int kind = (commandWords_ & kCmdGoodName) ? 1 : (commandWords_ & kCmdProjName) ? 2 : EditionKindFromIni();
+    if (kind == 1) frame_->SetCaption(kRtxFirstAltTitle);
+    else if (kind == 2) frame_->SetCaption(kRtxSecondAltTitle);
+  }
+
+  if (!IsEmbedding()) {
+    bool print = false, edit = false;
+    int opened = 0, printed = 0, others = 0;
+    for (int i = 1; i < __argc; ++i) {
+      ActionArgs args;
+      const char* path = ParseActionArgs(__argv[i], args);
+      if (path) {
+        action_ = args;
+        std::string full;
+        if (ResolveArgumentPath(path, full)) {
+          ++opened;
+          if (print) {
+            ++printed;
+            OpenAndPrintFile(full.c_str(), &action_);
+          } else {
+            ++others;
+            const char* second = (edit && i + 1 < __argc) ? __argv[++i] : nullptr;
+            OpenDocumentFile(full.c_str(), edit, second, &action_);
+          }
+        }
+        print = edit = false;
+        continue;
+      }
+      print = IsSwitchWord(__argv[i], "p");
+      edit = IsSwitchWord(__argv[i], "OvImageEdit");
+      if (IsSwitchWord(__argv[i], "OpenClipI")) {
+        if (main) SendMessageA(main, WM_COMMAND, CM_RTX_OPEN_CLIPBOARD, 0);
+        ++opened;
+      }
+    }
+    if (printed == 0) opened += RecoverBackupFiles(AskRecover, OpenRecovered, this);
+    if (opened == 0) {
+      RememberedToolCommand = kBrushToolCommand;
+      NewBlankDocument();
+    } else if (printed > 0 && others == 0) {
+      PostQuitMessage(0);
+    }
+    if (main && CountDocuments() == 0) PostMessageA(main, WM_USER + 10, 1, 0);
+  }
+  if (TheRemoteQuor) TheRemoteQuor->ReleaseFlag();
+}
+
+bool QuorAppl::IdleAction(long idleCount) {
+  bool more = RDocAppl::IdleAction(idleCount);
+  RunPendingRequests();
+  if (backups_ && backups_->Tick()) more = true;
+  return more;
+}
+
+void QuorAppl::ShowFailure(UINT id) {
+  ShowProgramMessage(LoadProgramText(id).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+int ShowProgramMessage(const char* text, UINT flags) { return gShower(text, flags); }
+void SetProgramMessageShower(ProgramMessageShower shower) {
+  gShower = shower ? shower : DefaultMessageShower;
+}
+
+RDocData* QuorAppl::OpenDocumentFile(const char* path, bool albumEdit, const char* secondArgument,
+                                     const ActionArgs* run, bool recovered) {
+  DocumentMaker* maker = GetDocumentMaker();
+  if (!maker || !path) return nullptr;
+  RDocAppl::BlockOle block(this);
+  AutoBackupLock lock(backups_);
+  RDocData* document = nullptr;
+  try {
+    OpenFileRequest request;
+    request.path = path;
+    request.albumEdit = albumEdit;
+    request.secondArgument = secondArgument;
+    document = maker->OpenFile(request);
+  } catch (const DocumentCancel&) {
+    return nullptr;
+  } catch (const xmsg& x) {
+    ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return nullptr;
+  } catch (...) {
+    ShowFailure(IDS_RTX_UNKNOWN_EXCEPTION);
+    return nullptr;
+  }
+  if (document && recovered) maker->MarkModified(document);
+  if (document && run && run->Any()) RunActionArgs(document, *run);
+  return document;
+}
+
+RDocData* QuorAppl::OpenAndPrintFile(const char* path, const ActionArgs* run) {
+  RDocData* document = OpenDocumentFile(path, false, nullptr, run);
+  if (!document) return nullptr;
+  try {
+    GetDocumentMaker()->Print(document);
+  } catch (const xmsg& x) {
+    ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
+  }
+  // The printed document closes again.
+  if (RDocWind* window = document->FirstWindow())
+    if (window->HWindow) PostMessageA(window->HWindow, WM_CLOSE, 0, 0);
+  return document;
+}
+
+RDocData* QuorAppl::NewBlankDocument() {
+  DocumentMaker* maker = GetDocumentMaker();
+  if (!maker) return nullptr;
+  RDocAppl::BlockOle block(this);
+  AutoBackupLock lock(backups_);
+  try {
+    return maker->NewBlank();
+  } catch (const DocumentCancel&) {
+  } catch (const xmsg& x) {
+    ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
+  } catch (...) {
+    ShowFailure(IDS_RTX_UNKNOWN_EXCEPTION);
+  }
+  return nullptr;
+}
+
+// The actions belong to the filters and dialogs; until they are there the letters are
+// kept with the application and nothing runs.
+void QuorAppl::RunActionArgs(RDocData*, const ActionArgs& run) { action_ = run; }
+
+void QuorAppl::CarryOut(WPARAM code, const ReceivedRequest& request) {
+  switch (code) {
+    case kRemoteNew:
+      NewBlankDocument();
+      break;
+    case kRemoteOpen:
+      action_ = request.args;
+      OpenDocumentFile(request.path.c_str(), request.albumEdit,
+                       request.secondArgument.empty() ? nullptr : request.secondArgument.c_str(), &action_);
+      break;
+    case kRemotePrint:
+      action_ = request.args;
+      OpenAndPrintFile(request.path.c_str(), &action_);
+      break;
+    case kRemoteClipboard:
+      if (frame_ && frame_->HWindow) SendMessageA(frame_->HWindow, WM_COMMAND, CM_RTX_OPEN_CLIPBOARD, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT QuorAppl::RemoteRequestHandler(WPARAM code, LPARAM) {
+  if (code == kRemoteCanPaste) return IsReadyForPaste() ? 1 : 0;
+  ReceivedRequest request;
+  if ((code == kRemoteOpen || code == kRemotePrint) && TheRemoteQuor) request = TheRemoteQuor->ReadRequest();
+  HWND main = frame_ ? frame_->HWindow : nullptr;
+  if (!main || !IsWindowEnabled(main)) {
+    // A modal dialog is up: the request is carried out once it has closed. The record is
+    // copied now, because the next copy may write its own request into it.
+    if (code <= kRemoteClipboard) pending_.push_back(PendingRequest{code, request});
+    return 1;
+  }
+  CarryOut(code, request);
+  return 1;
+}
+
+void QuorAppl::RunPendingRequests() {
+  HWND main = frame_ ? frame_->HWindow : nullptr;
+  while (!pending_.empty() && main && IsWindowEnabled(main)) {
+    PendingRequest next = pending_.front();
+    pending_.pop_front();
+    CarryOut(next.code, next.request);
+  }
+}
+
+bool QuorAppl::IsReadyForPaste() {
+  HWND main = frame_ ? frame_->HWindow : nullptr;
+  return IsRunning() && main && IsWindowEnabled(main) && CountDocuments() > 0;
+}
+
+LRESULT QuorAppl::PasteLibMessageHandler(WPARAM wp, LPARAM) {
+  if (wp == 0) return IsReadyForPaste() ? 1 : 0;
+  if (wp == 1 && frame_ && frame_->HWindow) SendMessageA(frame_->HWindow, WM_COMMAND, CM_RTX_PASTE, 0);
+  return 0;
+}
+
+bool QuorAppl::RunAlbumProgram() {
+  // The album program is started from this program's own folder by its full path: a bare
+  // name would be looked for in the current folder and along the search path first.
+  const std::string folder = ProgramFolderPath();
+  const std::string program = folder + kAlbumProgramFile;
+  bool started = false;
+  if (ProgramFolder && GetFileAttributesA(program.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    std::string commandLine = "\"" + program + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOWDEFAULT;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       folder.c_str(), &si, &pi)) {
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+      started = true;
+    }
+  }
+  if (!started) ShowFailure(IDS_RTX_NO_ALBUM_PROGRAM);
+  return started;
+}
+
+void QuorAppl::CmAlbum() { RunAlbumProgram(); }
+
+void QuorAppl::CmNew() { NewBlankDocument(); }
+
+void QuorAppl::CmRecentFile(WPARAM id) {
+  const char* path = recentFiles_->Get((int)id - CM_RTX_RECENT_FIRST);
+  if (path) {
+    const std::string copy = path;  // the list changes when the file opens
+    OpenDocumentFile(copy.c_str(), false, nullptr, nullptr);
+  }
+}
+
+void QuorAppl::SetAppActive(bool active) {
+  if (active) {
+    delete backupLock_;
+    backupLock_ = nullptr;
+  } else if (!backupLock_) {
+    backupLock_ = new AutoBackupLock(backups_);
+  }
+}
+
+LRESULT QuorAppl::EvActivateApp(WPARAM active, LPARAM) {
+  SetAppActive(active != 0);
+  return 0;
+}
+
+LRESULT QuorAppl::EvDropFiles(WPARAM wp, LPARAM) {
+  HDROP drop = (HDROP)wp;
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  HWND main = frame_ ? frame_->HWindow : nullptr;
+  if (count > 0 && main) {
+    if (IsIconic(main)) ShowWindow(main, SW_RESTORE);
+    SetForegroundWindow(main);
+  }
+  for (UINT i = 0; i < count; ++i) {
+    char path[MAX_PATH] = {};
+    if (DragQueryFileA(drop, i, path, sizeof path)) OpenDocumentFile(path, false, nullptr, nullptr);
+  }
+  DragFinish(drop);
+  return 0;
+}

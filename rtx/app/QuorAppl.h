@@ -1,0 +1,105 @@
+// QuorAppl: the retouch program's one application object. It reads the command line, owns
+// the program-wide services that live as long as the program (automatic backups, recent
+// lists, the default folder, the raster work buffer), creates the main frame and MDI
+// client, and opens documents for every route by which they arrive: the command line, the
+// New and recent-file commands, dropped files, a second program copy, crash recovery.
+// Window thread only.
+#pragma once
+#include <windows.h>
+
+#include <deque>
+#include <string>
+
+#include "framework/RDocAppl.h"
+#include "rtx/core/CommandLine.h"
+#include "rtx/core/RemoteQuor.h"
+
+class AutoBackupList;
+class AutoBackupLock;
+class RecentFileList;
+class RecentFolderList;
+class QuorFrame;
+class RDocData;
+
+class QuorAppl : public RDocAppl {
+ public:
+  QuorAppl();
+  ~QuorAppl() override;
+
+  void InitMainWindow() override;
+  void InitInstance() override;
+  bool IdleAction(long idleCount) override;
+  const char* GetOleClassName() override;
+
+  int CommandWords() const { return commandWords_; }
+  QuorFrame* Frame() const { return frame_; }
+  AutoBackupList* Backups() const { return backups_; }
+  RecentFileList* RecentFiles() const { return recentFiles_; }
+  RecentFolderList* RecentFolders() const { return recentFolders_; }
+  const std::string& DefaultFolder() const { return defaultFolder_; }
+  void SetDefaultFolder(const char* text);
+  void AddRecentFile(const char* path);
+
+  // Documents. Each answers the document made, or null (a failure was reported).
+  RDocData* OpenDocumentFile(const char* path, bool albumEdit, const char* secondArgument,
+                             const ActionArgs* run, bool recovered = false);
+  RDocData* OpenAndPrintFile(const char* path, const ActionArgs* run);
+  RDocData* NewBlankDocument();
+
+  // The menu mode: 0 simple paint, 1 simple retouch, 2 the full menu.
+  void SetMenuMode(int mode);
+
+  // WM_USER+7 from a second copy. A request that arrives while a modal dialog is up (the
+  // frame disabled) is kept and carried out once the dialog has closed.
+  LRESULT RemoteRequestHandler(WPARAM code, LPARAM);
+  // Requests kept while the frame was disabled.
+  int PendingRemoteRequests() const { return (int)pending_.size(); }
+  LRESULT PasteLibMessageHandler(WPARAM wp, LPARAM);
+  bool IsReadyForPaste();
+
+  // Starts the album program from the program folder; false (after message 10218) when it
+  // is not there or does not start.
+  bool RunAlbumProgram();
+
+  void SetAppActive(bool active);
+  LRESULT EvDropFiles(WPARAM drop, LPARAM);
+  // Hands the frame's Window menu to the client, which lists the document windows in it.
+  void RefreshWindowMenu();
+
+ private:
+  struct PendingRequest {
+    WPARAM code;
+    ReceivedRequest request;
+  };
+  void CarryOut(WPARAM code, const ReceivedRequest& request);
+  void RunPendingRequests();
+  void ShowFailure(UINT id);
+  void CmNew();
+  void CmAlbum();
+  void CmRecentFile(WPARAM id);
+  LRESULT EvActivateApp(WPARAM active, LPARAM);
+  void RunActionArgs(RDocData* document, const ActionArgs& run);
+
+  int commandWords_ = 0;
+  std::string defaultFolder_;
+  AutoBackupList* backups_ = nullptr;
+  AutoBackupLock* backupLock_ = nullptr;
+  RecentFileList* recentFiles_ = nullptr;
+  RecentFolderList* recentFolders_ = nullptr;
+  ActionArgs action_;
+  QuorFrame* frame_ = nullptr;
+  std::deque<PendingRequest> pending_;
+  UINT pasteMessage_ = 0;
+
+  DECLARE_RESPONSE_TABLE(QuorAppl);
+};
+
+extern QuorAppl* TheApp;
+// Every message box of the application goes through one shower (tests replace it); the
+// answer is the box's.
+using ProgramMessageShower = int (*)(const char* text, UINT flags);
+int ShowProgramMessage(const char* text, UINT flags);
+void SetProgramMessageShower(ProgramMessageShower shower);
+extern void* RasterWorkBuffer;
+extern int32_t RememberedToolCommand;
+constexpr uint32_t kRasterWorkBufferSize = 0xC0000;

@@ -1,0 +1,51 @@
+// QuorFrame: the retouch program's main window, a decorated MDI frame of class
+// "ov:QuorTry2PP32Class" (the album program and second copies find it by that name) around
+// the MDI client QuorWind, with the status bar and the menu greying that follows the
+// program's state. QuorWind: the MDI client, which stores the frame's placement and writes
+// the settings file when the program closes.
+#pragma once
+#include <windows.h>
+
+#include "platform/classlib/TMDI.h"
+
+class StatusWindow;
+class StatusGadget;
+
+class QuorWind : public TMDIClient {
+ public:
+  QuorWind();
+  ~QuorWind() override;
+  void SetupWindow() override;
+  bool CanClose() override;
+  LRESULT EvDropFiles(WPARAM drop, LPARAM lp);
+
+  DECLARE_RESPONSE_TABLE(QuorWind);
+};
+
+class QuorFrame : public TDecoratedMDIFrame {
+ public:
+  QuorFrame(const char* title, int menuId, QuorWind& client);
+  ~QuorFrame() override;
+
+  const char* GetClassName() override;
+  void SetupWindow() override;
+
+  StatusWindow* Status() const { return status_; }
+  // Greys (or enables) the pop-ups after File: 7 in the full menu, 5 in a simple one.
+  LRESULT GrayTopMenus(WPARAM grey, LPARAM);
+  LRESULT GrayTopMenuItem(WPARAM position, LPARAM enable);
+  void SetStatusTexts(const char* text1, const char* text2, const char* text3);
+  // 1 when the active MDI child is maximised (its system menu then takes position 0).
+  int IsActiveChildMaximized();
+
+ private:
+  StatusWindow* status_ = nullptr;
+  StatusGadget* part1_ = nullptr;
+  StatusGadget* part2_ = nullptr;
+  StatusGadget* part3_ = nullptr;
+  int partWidth_ = 124;
+
+  DECLARE_RESPONSE_TABLE(QuorFrame);
+};
+
+extern QuorWind* TheClient;

@@ -1,0 +1,56 @@
+// Resource, command and message ids of RTX.EXE, and its fixed texts.
+#pragma once
+
+#define IDI_RTX 1
+#define IDM_RTX_FULL 1
+#define IDM_RTX_SIMPLE 2
+#define IDM_RTX_ONESHOT 3
+
+// Commands (the numbers other programs and the tool windows send).
+#define CM_RTX_UNDO 1
+#define CM_RTX_COPY 2
+#define CM_RTX_CUT 3
+#define CM_RTX_PASTE 4
+#define CM_RTX_END_TOOL 14
+#define CM_RTX_REDO 16
+#define CM_RTX_ALBUM 10009
+#define CM_RTX_RECENT_FIRST 10010
+#define CM_RTX_RECENT_LAST 10018
+#define CM_RTX_NEW 10020
+#define CM_RTX_OPEN 10021
+#define CM_RTX_NEW_WINDOW 10023
+#define CM_RTX_OPEN_CLIPBOARD 10024
+#define CM_RTX_TOOLBAR 10036
+#define CM_RTX_MENU_SWITCH 10037
+#define CM_RTX_HELP_CONTENTS 10065
+#define CM_RTX_ABOUT 10069
+#define CM_RTX_EXIT 24310
+#define CM_RTX_SAVE 24333
+#define CM_RTX_SAVE_AS 24334
+#define CM_RTX_PAGE_SETUP 24336
+#define CM_RTX_PRINT 24337
+#define CM_RTX_CLOSE 24339
+#define CM_RTX_CASCADE 24361
+#define CM_RTX_TILE_HORIZ 24363
+#define CM_RTX_TILE 24367
+
+// Messages.
+#define IDS_RTX_WRITE_FAILED 6132
+#define IDS_RTX_HELP_FILE 6153
+#define IDS_RTX_NO_ALBUM_PROGRAM 10218
+#define IDS_RTX_ASK_BACKUP 10259
+#define IDS_RTX_ASK_RECOVER 10264
+#define IDS_RTX_HAS_LAYERS 10265
+#define IDS_RTX_UNKNOWN_ERROR 32763
+#define IDS_RTX_UNKNOWN_EXCEPTION 32767
+
+#ifdef __cplusplus
+constexpr const char* kRtxTitle = "Corvinaフォトレタッチ";
+constexpr const char* kRtxFirstAltTitle = "Corvinaフォトレタッチ Pro";
+constexpr const char* kRtxSecondAltTitle = "Corvinaフォトレタッチ Studio";
+constexpr const char* kRtxNoFolderText = "必要なフォルダがないため起動できません。";
+constexpr const char* kRtxSimplePaintSuffix = " (簡易ペイント)";
+constexpr const char* kRtxSimpleRetouchSuffix = " (簡易レタッチ)";
+constexpr const char* kRtxPasteMessage = "OvMsgPhxPasteLib";
+constexpr const char* kAlbumProgramFile = "PHX.EXE";
+#endif

@@ -1,0 +1,69 @@
+// The retouch program's entry: the single running copy and its hand-over, the program
+// folder and its DOC folder, the common image library, then the application object and its
+// run (or only the document-type registration); everything ends in reverse order.
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/RtxIds.h"
+#include "rtx/core/CommandLine.h"
+#include "rtx/core/DocumentRegistration.h"
+#include "rtx/core/RemoteQuor.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxFrameworkHost.h"
+#include "rtxcom3/rtxcom3.h"
+
+namespace {
+
+void* AllocZeroed(uint32_t size) { return std::calloc(1, size ? size : 1); }
+void FreeBlock(void* block) { std::free(block); }
+void SetProgressRange(int32_t, int32_t) {}
+void SetProgressPosition(int32_t) {}
+
+// The program's own path as a full path (the folder every data path is built from).
+std::string FullProgramPath(const char* argument) {
+  char full[MAX_PATH] = {};
+  if (argument && *argument && GetFullPathNameA(argument, sizeof full, full, nullptr) > 0) return full;
+  GetModuleFileNameA(nullptr, full, sizeof full);
+  return full;
+}
+
+}  // namespace
+
+int OwlMain(int argc, char* argv[]) {
+  RemoteQuor remote;
+  if (remote.IsSecondCopy()) {
+    remote.WaitForFirst(argc, argv);
+    if (HWND frame = FindMainFrame()) {
+      BringWindowToTop(frame);
+      if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
+      SetForegroundWindow(frame);
+      remote.SendCommandLine(argc, argv);
+    }
+    return 0;
+  }
+  if (argc > 0) SetProgramFolderFromPath(FullProgramPath(argv[0]).c_str());
+  if (!EnsureDocFolder()) {
+    MessageBoxA(nullptr, kRtxNoFolderText, kRtxTitle, MB_OK | MB_ICONEXCLAMATION);
+    FreeProgramFolder();
+    return 0;
+  }
+  static const INITDEF_FC callbacks = {AllocZeroed, FreeBlock, SetProgressRange, SetProgressPosition};
+  InitComdll(&callbacks);
+  SetFrameworkHost(&RtxFrameworkHost::Instance());
+
+  int result = 0;
+  QuorAppl* app = new QuorAppl;
+  try {
+    const int words = app->CommandWords();
+    if (words & kCmdReg) RegisterDocumentType();
+    else if (words & kCmdUnreg) UnregisterDocumentType();
+    else result = app->Run();
+  } catch (...) {
+    delete app;
+    throw;
+  }
+  delete app;
+  return result;
+}

@@ -1,0 +1,188 @@
+// The retouch program's lasting settings: four packed blocks of fixed size and layout that
+// every part of the program reads and writes in place through the named fields below, the
+// automatic-backup values and the pen option sets. The blocks start with the factory values
+// and are replaced by RTX.PRF's image of them (RtxSettingsFile.cpp).
+//
+// A block is a plain byte array: fields sit at any byte offset, little-endian, so a field
+// is read and written through its offset, never through a C++ struct with padding.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+constexpr int kDrawSettingsSize = 247;
+constexpr int kProgramSettingsSize = 868;
+constexpr int kPenSettingsSize = 3200;
+constexpr int kFilterSettingsSize = 267;
+constexpr int kPenRecordSize = 40;
+constexpr int kPenListLength = 40;
+constexpr int kPenOptionSetSize = 60;
+
+extern uint8_t DrawSettings[kDrawSettingsSize];
+extern uint8_t ProgramSettings[kProgramSettingsSize];
+extern uint8_t PenSettings[kPenSettingsSize];
+extern uint8_t FilterSettings[kFilterSettingsSize];
+
+// The automatic-backup values as they are stored (enabled, ask first, interval in minutes,
+// quiet time in seconds); the backup scheduler takes them over.
+struct BackupSettings {
+  int32_t enabled = 1;
+  int32_t askFirst = 0;
+  int32_t interval = 3;
+  int32_t quietTime = 30;
+};
+static_assert(sizeof(BackupSettings) == 16, "four 32-bit values");
+
+// The stored pen option sets in list order (front first): 60 bytes each, the last four
+// carrying no data.
+using PenOptionSet = std::vector<uint8_t>;
+std::vector<PenOptionSet>& PenOptionSets();
+
+// Puts every block back to the factory values (and empties the pen option sets).
+void ResetSettingsToFactory();
+// The factory image of one block, for tests and for resetting a field.
+const uint8_t* FactoryDrawSettings();
+const uint8_t* FactoryProgramSettings();
+const uint8_t* FactoryPenSettings();
+const uint8_t* FactoryFilterSettings();
+
+// A named field of a block: its block and byte offset.
+template <typename T>
+struct SettingsField {
+  uint8_t* block;
+  int offset;
+  T Get() const {
+    T v;
+    std::memcpy(&v, block + offset, sizeof v);
+    return v;
+  }
+  void Set(T v) const { std::memcpy(block + offset, &v, sizeof v); }
+};
+
+// A bit (or bits) of a byte of a block.
+struct SettingsBits {
+  uint8_t* block;
+  int offset;
+  uint8_t mask;
+  bool Get() const { return (block[offset] & mask) != 0; }
+  void Set(bool on) const {
+    block[offset] = (uint8_t)(on ? (block[offset] | mask) : (block[offset] & ~mask));
+  }
+};
+
+// ---- DrawSettings ----
+inline constexpr SettingsField<uint32_t> DrawSettingsSize{DrawSettings, 0};
+inline constexpr SettingsField<uint8_t> ShapeMode{DrawSettings, 4};
+inline constexpr SettingsField<char> WriteModeKey{DrawSettings, 11};
+inline constexpr SettingsField<uint8_t> DrawFlags{DrawSettings, 15};
+inline constexpr SettingsField<uint8_t> ColourModel{DrawSettings, 16};
+inline constexpr SettingsField<uint8_t> AntiAliasQuality{DrawSettings, 17};
+inline constexpr SettingsField<uint8_t> FillGradationShape{DrawSettings, 20};
+inline constexpr SettingsField<uint8_t> GradationRampKind{DrawSettings, 21};
+inline constexpr SettingsField<uint8_t> DrawOptionByte{DrawSettings, 30};
+inline constexpr SettingsField<uint8_t> DrawModeByte{DrawSettings, 31};
+inline constexpr SettingsField<uint8_t> EdgeSmoothing{DrawSettings, 32};
+inline constexpr SettingsField<uint8_t> FillOpacity{DrawSettings, 34};
+inline constexpr SettingsField<uint16_t> PenOptionWord{DrawSettings, 35};
+inline constexpr SettingsField<int16_t> GradationStartX{DrawSettings, 43};
+inline constexpr SettingsField<int16_t> GradationStartY{DrawSettings, 45};
+inline constexpr SettingsField<int16_t> GradationAngle{DrawSettings, 47};
+inline constexpr SettingsField<int32_t> GridStepX{DrawSettings, 51};
+inline constexpr SettingsField<int32_t> GridStepY{DrawSettings, 55};
+inline constexpr SettingsField<int32_t> ArcStep{DrawSettings, 63};
+inline constexpr SettingsField<uint8_t> TransparencyMethod{DrawSettings, 81};
+inline constexpr SettingsField<int32_t> PartsSizeLimit{DrawSettings, 87};
+inline constexpr SettingsField<int32_t> BackgroundIndexCopy{DrawSettings, 103};
+inline constexpr SettingsField<uint32_t> PenTipPicture{DrawSettings, 107};
+inline constexpr SettingsField<uint32_t> FillPatternPicture1{DrawSettings, 111};
+inline constexpr SettingsField<uint32_t> FillPatternPicture2{DrawSettings, 115};
+inline constexpr SettingsField<uint32_t> PenPanelPicture{DrawSettings, 119};
+inline constexpr SettingsField<uint8_t> GridFlags{DrawSettings, 142};
+inline constexpr SettingsBits GridHorizontal{DrawSettings, 142, 0x10};
+inline constexpr SettingsBits GridVertical{DrawSettings, 142, 0x20};
+inline constexpr SettingsBits GridSnap{DrawSettings, 142, 0x40};
+inline constexpr SettingsBits GridShown{DrawSettings, 142, 0x80};
+inline constexpr SettingsField<int16_t> ArrowAngle{DrawSettings, 151};
+inline constexpr SettingsField<uint16_t> ArrowLength{DrawSettings, 153};
+inline constexpr SettingsField<uint32_t> DrawingColour{DrawSettings, 155};
+inline constexpr SettingsField<uint32_t> GroundColour{DrawSettings, 159};
+inline constexpr SettingsField<uint32_t> GridColour{DrawSettings, 163};
+// Byte 171: bit 7 rulers shown; bits 0-1 the ruler unit the panes cycle through.
+inline constexpr SettingsBits RulersShownBit{DrawSettings, 171, 0x80};
+int GridUnit();
+
+// ---- ProgramSettings ----
+inline constexpr SettingsField<uint32_t> ProgramSettingsSize{ProgramSettings, 0};
+inline constexpr SettingsBits FrameMaximizedBit{ProgramSettings, 4, 0x01};
+inline constexpr SettingsBits PalettesOffScreen{ProgramSettings, 4, 0x02};
+inline constexpr SettingsField<uint8_t> NewImageColourKind{ProgramSettings, 5};
+inline constexpr SettingsField<int32_t> NewImageResolutionX{ProgramSettings, 6};
+inline constexpr SettingsField<int32_t> NewImageResolutionY{ProgramSettings, 10};
+inline constexpr SettingsField<int32_t> NewImageWidth{ProgramSettings, 14};
+inline constexpr SettingsField<int32_t> NewImageHeight{ProgramSettings, 18};
+inline constexpr SettingsField<uint32_t> NewImageBackground{ProgramSettings, 22};
+constexpr int kSizeHistoryOffset = 26;
+constexpr int kResolutionHistoryOffset = 66;
+inline constexpr SettingsField<uint16_t> RememberedResolutionX{ProgramSettings, 106};
+inline constexpr SettingsField<uint16_t> RememberedResolutionY{ProgramSettings, 108};
+inline constexpr SettingsField<uint16_t> RememberedWidth{ProgramSettings, 110};
+inline constexpr SettingsField<uint16_t> RememberedHeight{ProgramSettings, 112};
+inline constexpr SettingsField<uint32_t> RememberedBackground{ProgramSettings, 114};
+inline constexpr SettingsField<uint8_t> RememberedColourKind{ProgramSettings, 118};
+inline constexpr SettingsField<uint8_t> CenterPictureByte{ProgramSettings, 119};
+inline constexpr SettingsField<uint8_t> OneShotModeByte{ProgramSettings, 120};
+inline constexpr SettingsField<uint16_t> FrameX{ProgramSettings, 126};
+inline constexpr SettingsField<uint16_t> FrameY{ProgramSettings, 128};
+inline constexpr SettingsField<uint16_t> FrameWidth{ProgramSettings, 130};
+inline constexpr SettingsField<uint16_t> FrameHeight{ProgramSettings, 132};
+constexpr int kToolWindowPositionTableOffset = 134;
+inline constexpr SettingsField<int32_t> FixedRotationAngle{ProgramSettings, 182};
+inline constexpr SettingsField<uint32_t> MaskDisplayColor{ProgramSettings, 186};
+inline constexpr SettingsField<uint16_t> ColourRangeWidth{ProgramSettings, 190};
+inline constexpr SettingsField<uint8_t> ColourRangeKind{ProgramSettings, 192};
+inline constexpr SettingsField<uint8_t> ColourSelectFlags{ProgramSettings, 193};
+inline constexpr SettingsField<uint16_t> UndoCount{ProgramSettings, 196};
+inline constexpr SettingsField<uint8_t> GradationRampOffset{ProgramSettings, 203};
+inline constexpr SettingsField<uint8_t> SuppressMessages{ProgramSettings, 204};
+inline constexpr SettingsField<uint8_t> SelectionMoveMode{ProgramSettings, 210};
+inline constexpr SettingsField<uint8_t> ResampleQuality{ProgramSettings, 212};
+inline constexpr SettingsField<uint8_t> SizeDialogUnit{ProgramSettings, 213};
+inline constexpr SettingsField<uint8_t> MaskThreshold{ProgramSettings, 215};
+inline constexpr SettingsField<uint8_t> KeepOldVersions{ProgramSettings, 218};
+inline constexpr SettingsField<uint8_t> NoEditAfterDrawing{ProgramSettings, 221};
+inline constexpr SettingsField<uint8_t> PointerFlags{ProgramSettings, 229};
+inline constexpr SettingsField<uint8_t> ToolBarButtonCount{ProgramSettings, 230};
+inline constexpr SettingsField<uint8_t> ToolBarPosition{ProgramSettings, 231};
+inline constexpr SettingsField<uint8_t> ClearClipboardAtExit{ProgramSettings, 232};
+inline constexpr SettingsField<uint8_t> FileOpenFlags{ProgramSettings, 233};
+inline constexpr SettingsBits ShowRecentFiles{ProgramSettings, 233, 0x01};
+inline constexpr SettingsField<uint8_t> RecentFilesShown{ProgramSettings, 234};
+inline constexpr SettingsField<uint8_t> SmallToolButtons{ProgramSettings, 235};
+inline constexpr SettingsField<uint8_t> MenuModeByte{ProgramSettings, 236};
+constexpr int kToolBarButtonsOffset = 237;
+constexpr int kToolBarButtonsLength = 74;
+constexpr int kNewImagePaletteNameOffset = 311;
+constexpr int kRememberedPaletteNameOffset = 335;
+constexpr int kPaletteNameLength = 24;
+constexpr int kScaleHistoryOffset = 461;
+constexpr int kGridHistoryOffset = 501;
+constexpr int kGradationSettingsOffset = 541;
+inline constexpr SettingsField<uint8_t> PluginFolderEnable{ProgramSettings, 685};
+inline constexpr SettingsField<uint8_t> PluginMaskEffect{ProgramSettings, 686};
+inline constexpr SettingsField<uint8_t> FitToPaper{ProgramSettings, 687};
+inline constexpr SettingsField<uint8_t> MmxFlags{ProgramSettings, 688};
+inline constexpr SettingsBits SelectVisibleImage{ProgramSettings, 696, 0x01};
+inline constexpr SettingsField<int32_t> SelectionMoveSize{ProgramSettings, 701};
+inline constexpr SettingsField<uint32_t> PanelFlags{ProgramSettings, 705};
+constexpr int kPercentHistoryOffset = 762;
+constexpr int kToolPaletteOrderOffset = 802;
+constexpr int kToolPaletteOrderLength = 26;
+
+// ---- FilterSettings ----
+inline constexpr SettingsField<uint32_t> FilterSettingsSize{FilterSettings, 0};
+
+// The palette names as texts of the program block.
+char* NewImagePaletteName();
+char* RememberedPaletteName();
+// "基本ﾊﾟﾚｯﾄ", the palette of a new image until the user keeps another.
+extern const char kDefaultPaletteName[];
