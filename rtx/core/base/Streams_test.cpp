@@ -119,4 +119,21 @@ TEST_F(Streams, FinalFlushFailureIsPassedOnByTheDestructor) {
   wlclose(h);
 }
 
+// A stream that ends while another exception passes must not throw a second one (which
+// would end the program): the first exception goes on.
+TEST_F(Streams, DestructorsStayQuietWhileAnotherExceptionPasses) {
+  const int h = wlopen(path_.c_str(), 0);
+  ASSERT_NE(h, -1);
+  bool caught = false;
+  try {
+    ofile o(h);
+    o.Write(data_.data(), 10);  // its final flush will fail
+    throw 5;
+  } catch (int) {
+    caught = true;
+  }
+  EXPECT_TRUE(caught);
+  wlclose(h);
+}
+
 }  // namespace

@@ -16,6 +16,7 @@ LongPoint gCurrentPoint = {0, 0};
 LongPoint gRawPoint = {0, 0};
 LongPoint gViewPointerPoint = {0, 0};
 bool gShiftDown = false;
+const Colorpctldef* gPenTipPicture = nullptr;
 
 namespace {
 
@@ -25,6 +26,22 @@ int32_t gCellSize = 1;
 enum : uint8_t { kCrossHair = 0x01, kGhost = 0x02, kTracking = 0x40, kDrawn = 0x80 };
 uint8_t gTrack = 0;
 LongPoint gTrackAt = {-1, -1};
+GhostImage* gGhost = nullptr;
+int32_t gCursorMode = 0;
+
+// Draws the parts that are on at the position (cross-hair first, then the ghost).
+void DrawTrackParts(int32_t x, int32_t y) {
+  if (gTrack & kGhost) {
+    gGhost->x = x - gGhost->hotX;
+    gGhost->y = y - gGhost->hotY;
+    DrawGhost();
+    gTrack |= kDrawn;
+  }
+  if (gTrack & kCrossHair) {
+    DrawCrossHair(x, y);
+    gTrack |= kDrawn;
+  }
+}
 
 int32_t Scaled(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) * gViewScale / 16); }
 
@@ -123,7 +140,86 @@ void DrawMonoPicture(const Colorpctldef* picture, int32_t x, int32_t y) {
 
 void SetViewCursorCode(int32_t code) { SetWindowCursorByCode(gViewWindow, code); }
 
-void EnableTrackCursor() { gTrack |= kTracking; }
+const GhostImage* CurrentGhost() { return gGhost; }
+
+// An 8-bit pen tip needs its outline made through the colour tools first; only a 1-bit tip
+// gives a ghost here.
+void BuildGhostImage() {
+  if (!gGhost || !gPenTipPicture || gPenTipPicture->bits != 1) return;
+  const Colorpctldef* tip = gPenTipPicture;
+  gGhost->stretched = gViewScale != 16;
+  gGhost->width = static_cast<int32_t>(tip->width);
+  gGhost->height = static_cast<int32_t>(tip->height);
+  if (gGhost->stretched) {
+    gGhost->hotX = Scaled(gGhost->width) / 2;
+    gGhost->hotY = Scaled(gGhost->height) / 2;
+  } else {
+    gGhost->hotX = gGhost->width / 2;
+    gGhost->hotY = gGhost->height / 2;
+  }
+  if (gGhost->bitmap) DeleteObject(gGhost->bitmap);
+  gGhost->bitmap = MakeMonoBitmap(0x80000000u | tip->width, gGhost->height, tip->pixels);
+}
+
+// Set bits invert the view, clear bits leave it.
+void DrawGhost() {
+  if (!gViewDC || !gGhost || !gGhost->bitmap) return;
+  ScopedCreateDC memory(CreateCompatibleDC(gViewDC));
+  if (!memory) return;
+  ScopedSelectObject select(memory.Get(), gGhost->bitmap);
+  const COLORREF text = SetTextColor(gViewDC, RGB(0, 0, 0));
+  const COLORREF back = SetBkColor(gViewDC, RGB(255, 255, 255));
+  if (gGhost->stretched)
+    StretchBlt(gViewDC, gGhost->x, gGhost->y, Scaled(gGhost->width), Scaled(gGhost->height),
+               memory.Get(), 0, 0, gGhost->width, gGhost->height, SRCINVERT);
+  else
+    BitBlt(gViewDC, gGhost->x, gGhost->y, gGhost->width, gGhost->height, memory.Get(), 0, 0,
+           SRCINVERT);
+  SetTextColor(gViewDC, text);
+  SetBkColor(gViewDC, back);
+}
+
+void DestroyGhostImage() {
+  gTrack &= static_cast<uint8_t>(~kGhost);
+  if (!gGhost) return;
+  if (gGhost->bitmap) DeleteObject(gGhost->bitmap);
+  FreeBlock(gGhost);
+  gGhost = nullptr;
+}
+
+int32_t SetViewCursor(int32_t mode) {
+  const int32_t previous = gCursorMode;
+  gCursorMode = mode;
+  int32_t code;
+  if (mode & 0x80) {
+    if (!gGhost) {
+      gGhost = static_cast<GhostImage*>(AllocZeroed(sizeof(GhostImage)));
+      if (gGhost) {
+        const bool drawn = (gTrack & kDrawn) != 0;
+        if (drawn) {
+          XorTrackCursor();
+          gTrack &= static_cast<uint8_t>(~kDrawn);
+        }
+        BuildGhostImage();
+        if (gGhost->bitmap) gTrack |= kGhost;
+        if (drawn) DrawTrackParts(gTrackAt.x, gTrackAt.y);
+      }
+    }
+    code = (mode & 0x7F) ? (mode & 0x7F) : 60;
+    if (gGhost && gGhost->bitmap) gTrack |= kGhost;
+  } else {
+    if (gTrack & kGhost) EraseTrackCursor();
+    DestroyGhostImage();
+    code = mode;
+  }
+  SetViewCursorCode(code);
+  return previous;
+}
+
+void EnableTrackCursor() {
+  gTrack |= kTracking;
+  if (gGhost && gGhost->bitmap) gTrack |= kGhost;
+}
 
 void ShowTrackCursor() {
   int32_t vx, vy;
@@ -146,6 +242,7 @@ void EraseTrackCursor() {
 void XorTrackCursor() {
   if (!(gTrack & kDrawn)) return;
   if (gTrack & kCrossHair) DrawCrossHair(gTrackAt.x, gTrackAt.y);
+  if ((gTrack & kGhost) && gGhost) DrawGhost();
 }
 
 void MoveTrackCursor(int32_t x, int32_t y) {
@@ -154,10 +251,7 @@ void MoveTrackCursor(int32_t x, int32_t y) {
     XorTrackCursor();
     gTrack &= static_cast<uint8_t>(~kDrawn);
   }
-  if (x != -1 && y != -1 && (gTrack & kCrossHair)) {
-    DrawCrossHair(x, y);
-    gTrack |= kDrawn;
-  }
+  if (x != -1 && y != -1) DrawTrackParts(x, y);
   gTrackAt = LongPoint{x, y};
 }
 

@@ -48,6 +48,35 @@ void DrawMonoPicture(const Colorpctldef* picture, int32_t x, int32_t y);
 // SetWindowCursorByCode on the view window.
 void SetViewCursorCode(int32_t code);
 
+// The pen-tip (or stamp) picture of the pen engine, whose ghost follows the pointer while
+// the view cursor carries it; null when there is none.
+extern const Colorpctldef* gPenTipPicture;
+
+// The ghost of the pen tip: where it is drawn (view coordinates of its top-left corner),
+// its hot spot, its size and monochrome bitmap, and whether the bitmap is at picture size
+// and stretched by the view scale when drawn.
+struct GhostImage {
+  int32_t x;
+  int32_t y;
+  int32_t hotX;
+  int32_t hotY;
+  int32_t width;
+  int32_t height;
+  HBITMAP bitmap;
+  uint8_t stretched;
+};
+// The ghost while the view cursor carries one, else null.
+const GhostImage* CurrentGhost();
+// Builds the ghost bitmap of a 1-bit pen tip; nothing without a ghost or a pen tip.
+void BuildGhostImage();
+// Inverts the ghost at its position on the view dc.
+void DrawGhost();
+void DestroyGhostImage();
+// Records the cursor mode and returns the previous one. Bit 7 carries the ghost (built
+// once); the cursor code is then the low 7 bits, or the arrow for 0. Without bit 7 the
+// ghost is erased and destroyed and the code is the mode itself.
+int32_t SetViewCursor(int32_t mode);
+
 // Track cursor.
 void EnableTrackCursor();
 void ShowTrackCursor();

@@ -101,6 +101,45 @@ TEST_F(CurrentView, ShowTrackCursorAtTheCurrentPointInViewCoordinates) {
   EXPECT_EQ(elsewhere, 0);
 }
 
+TEST_F(CurrentView, GhostOfThePenTipFollowsThePointer) {
+  unsigned char tipBits[16] = {0xF0, 0, 0, 0, 0xF0, 0, 0, 0, 0xF0, 0, 0, 0, 0xF0, 0, 0, 0};
+  Colorpctldef tip{};
+  tip.bits = 1;
+  tip.width = 4;
+  tip.height = 4;
+  tip.rowBytes = 4;
+  tip.pixels = tipBits;
+  auto_store<const Colorpctldef*> keepTip(&gPenTipPicture, &tip);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "RtxBaseViewTest";
+  RegisterClassA(&wc);
+  HWND view = CreateWindowA("RtxBaseViewTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                            nullptr, nullptr);
+  auto_store<HWND> keepView(&gViewWindow, view);
+
+  const auto before = Snapshot();
+  EnableTrackCursor();
+  EXPECT_EQ(SetViewCursor(0x80), 0);  // carries the ghost from now on
+  ASSERT_NE(CurrentGhost(), nullptr);
+  EXPECT_EQ(Snapshot(), before);      // nothing was drawn yet
+  MoveTrackCursor(10, 10);
+  EXPECT_EQ(CurrentGhost()->hotX, 2);
+  EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrA(view, GCLP_HCURSOR)),
+            LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_EQ(At(8, 8), 0xBFBFBFu);  // inverted under the tip, the hot spot at its centre
+  EXPECT_EQ(At(11, 11), 0xBFBFBFu);
+  EXPECT_EQ(At(12, 12), 0x404040u);
+  MoveTrackCursor(20, 20);
+  EXPECT_EQ(At(8, 8), 0x404040u);
+  EXPECT_EQ(At(18, 18), 0xBFBFBFu);
+  EXPECT_EQ(SetViewCursor(5), 0x80);  // the ghost goes, erased first
+  EXPECT_EQ(CurrentGhost(), nullptr);
+  EXPECT_EQ(Snapshot(), before);
+  DestroyWindow(view);
+  UnregisterClassA("RtxBaseViewTest", nullptr);
+}
+
 TEST_F(CurrentView, GridSnappingByUnit) {
   struct Case {
     uint32_t unit;
