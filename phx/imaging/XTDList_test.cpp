@@ -369,12 +369,17 @@ TEST(XTDListOpen, ALibraryWhoseFormatFailsToOpenIsLeftOut) {
 TEST(XTDListLoading, AFailureWhileLoadingLeavesNoLibraryLoaded) {
   const char* const kLibraries[] = {"TSTA.XTD", "TSTB.XTD", "NSX.XTD", "COUNTONLY.XTD"};
   for (const char* name : kLibraries) ASSERT_EQ(GetModuleHandleA(name), nullptr) << name;
+  // A folder of its own: the other shards of this program list the shared one meanwhile,
+  // and an exclusive open of it would then fail for them, not for a search left open here.
+  suitetest::TempFolder folder("読込");
+  for (const char* name : kLibraries)
+    ASSERT_TRUE(CopyFileA((PluginFolder() + "\\" + name).c_str(), folder.File(name).c_str(), FALSE)) << name;
   int thrown = 0;
   bool complete = false;
   for (long n = 0; n < 5000 && !complete; ++n) {
     suitetest::FailAllocationAfter(n);
     try {
-      XTDList list(ListSetup(PluginFolder()));
+      XTDList list(ListSetup(folder.Path()));
       suitetest::StopFailingAllocations();
       complete = list.Count() == 2;
     } catch (const std::bad_alloc&) {
@@ -383,7 +388,7 @@ TEST(XTDListLoading, AFailureWhileLoadingLeavesNoLibraryLoaded) {
     suitetest::StopFailingAllocations();
     for (const char* name : kLibraries)
       EXPECT_EQ(GetModuleHandleA(name), nullptr) << name << " after failure " << n;
-    EXPECT_TRUE(suitetest::CanOpenExclusively(PluginFolder())) << "failure after " << n;
+    EXPECT_TRUE(suitetest::CanOpenExclusively(folder.Path())) << "failure after " << n;
   }
   EXPECT_TRUE(complete);
   EXPECT_GT(thrown, 3);
