@@ -8,7 +8,17 @@
 
 #include <commctrl.h>
 
+#include <cstddef>
+
 #include "platform/classlib/TControl.h"
+
+// The common control reads the button table with the record size it is given: 20 bytes on
+// 32-bit Windows, where the table layout is fixed.
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(TBBUTTON) == 20, "a tool-bar button record is 20 bytes");
+static_assert(offsetof(TOOLINFOA, lpszText) + sizeof(char*) == 40,
+              "the first tool-tip record is 40 bytes");
+#endif
 
 class ExToolBar : public TControl {
  public:
