@@ -27,14 +27,14 @@ RNumEdit::~RNumEdit() {
 
 std::string RNumEdit::FormatValue(int value) { return std::to_string(value); }
 
-// More digits than a 32-bit value holds read as the nearest end of that range, so that a
-// clamping field shows its limit instead of a wrapped-around number.
-int RNumEdit::ParseValue(const std::string& text) {
-  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+int ParseWholeNumber(const char* text) {
+  const long long v = std::strtoll(text, nullptr, 10);
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return (int)v;
 }
+
+int RNumEdit::ParseValue(const std::string& text) { return ParseWholeNumber(text.c_str()); }
 
 void RNumEdit::MakeValidator() {
   SetValidator(new TRangeValidator(core_.Minimum(), core_.Maximum()));

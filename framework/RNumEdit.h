@@ -11,6 +11,11 @@
 
 class RNumEdit;
 
+// A typed whole number: decimal digits after an optional sign, read up to the first other
+// character (none: 0). More digits than a 32-bit value holds read as the nearest end of
+// that range, so that a clamping field shows its limit instead of a wrapped-around number.
+int ParseWholeNumber(const char* text);
+
 // A slider a numeric edit keeps in step with its value (the retouch program's RSlider).
 // The slider and the edit link each other; whichever goes first tells the other.
 class NumEditSlider {

@@ -3,8 +3,4 @@
 #include "framework/SzDialog.h"
 
 const char* const SzDialog::kStatusFontFace = "ＭＳ Ｐゴシック";
-
-void SzDialog::LimitMaximumTrackSize(MINMAXINFO& info) {
-  info.ptMaxTrackSize.x = screenWidth_;
-  info.ptMaxTrackSize.y = screenHeight_;
-}
+const bool SzDialog::kLimitToScreen = true;

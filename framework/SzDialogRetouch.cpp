@@ -3,5 +3,4 @@
 #include "framework/SzDialog.h"
 
 const char* const SzDialog::kStatusFontFace = "ＭＳ ゴシック";
-
-void SzDialog::LimitMaximumTrackSize(MINMAXINFO&) {}
+const bool SzDialog::kLimitToScreen = false;

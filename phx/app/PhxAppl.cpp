@@ -15,6 +15,7 @@
 #include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxAboutBox.h"
 #include "phx/core/base/PhxAppLink.h"
+#include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
@@ -32,6 +33,7 @@
 #include "phx/core/base/ProgramCursors.h"
 #include "phx/imaging/XTDList.h"
 #include "phx/slideoutput/SlideSettings.h"
+#include "phx/windows/GroupTreeIndex.h"
 #include "platform/classlib/TWindow.h"
 
 namespace {
@@ -145,8 +147,10 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     CatalogFolders folders = CatalogFolders::ForProgram();
     folders.setupRun = setup;
     folders.keepFileAtExit = mi;
+    ConnectGroupTreeIndex();
     catalog_ = new PhxData(folders, formats_, this);
   } catch (...) {
+    ConnectGroupTreeMirror(nullptr);
     DeleteParts();
     FreeProgramCursors();
     SetAppLink(nullptr);
@@ -159,6 +163,7 @@ PhxAppl::~PhxAppl() {
   FreeProgramCursors();
   WritePreferences(GetPreferencesPath().c_str());
   DeleteParts();
+  ConnectGroupTreeMirror(nullptr);
   SetAppLink(nullptr);
   gAppl = nullptr;
 }

@@ -66,5 +66,8 @@ void DrawFrameRect(HDC dc, int x, int y, int width, int height, COLORREF colour,
 void FillPatternRect(HDC dc, int x, int y, int width, int height, const uint8_t pattern[8],
                      COLORREF colour);
 void FillPatternRect(HDC dc, const RECT& rect, const uint8_t pattern[8], COLORREF colour);
+// The picture's rectangle at the largest whole percentage up to 100 that fits the box (at
+// least 1 pixel each way), centred in the box.
+RECT FitImageRect(const ImageRecord& image, const RECT& box);
 // Scales width x height in steps of 1/1000 to fit into (fit) or to cover (!fit) the box.
 void FitSizeStep1000(int boxWidth, int boxHeight, int& width, int& height, bool fit);

@@ -336,3 +336,22 @@ TEST(FitSizeTest, StepsOfAThousandth) {
     EXPECT_EQ(h, c.outH);
   }
 }
+
+TEST(FitImageRect, WholePercentCentred) {
+  const struct { int w, h; RECT box; RECT want; } cases[] = {
+      {50, 40, {0, 0, 96, 96}, {23, 28, 73, 68}},        // fits: 100 %, centred
+      {200, 100, {0, 0, 96, 96}, {0, 24, 96, 72}},       // 48 %
+      {300, 100, {10, 10, 110, 60}, {10, 18, 109, 51}},  // 33 %: 99 x 33
+      {10000, 10, {0, 0, 50, 50}, {-25, 24, 75, 25}},    // 1 % at least, 1 pixel high
+  };
+  for (const auto& c : cases) {
+    ImageRecord image{};
+    image.width = c.w;
+    image.height = c.h;
+    const RECT r = FitImageRect(image, c.box);
+    EXPECT_EQ(r.left, c.want.left) << c.w << "x" << c.h;
+    EXPECT_EQ(r.top, c.want.top) << c.w << "x" << c.h;
+    EXPECT_EQ(r.right, c.want.right) << c.w << "x" << c.h;
+    EXPECT_EQ(r.bottom, c.want.bottom) << c.w << "x" << c.h;
+  }
+}

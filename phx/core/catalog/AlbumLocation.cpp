@@ -13,6 +13,7 @@
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogStrings.h"
+#include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxData.h"
@@ -60,7 +61,7 @@ void PhxCategory::FollowedMove(const std::string& oldPath, bool refreshFrame) {
   RebuildPathText();
   ViewHooks().RefreshAlbumCaption(*this);
   if (refreshFrame) ViewHooks().RefreshFrame();
-  ViewHooks().RegisterAlbumFolder(*this, oldPath);
+  MirrorRegisterAlbum(this, oldPath.c_str());
 }
 
 std::string PhxCategory::NotedPath() const {
@@ -113,7 +114,7 @@ bool PhxCategory::CheckReachable(bool allowSearch) {
     noted = NotedPath();
   }
   if (!reachable && allowSearch && Relocate()) {
-    ViewHooks().RegisterAlbumFolder(*this, noted);
+    MirrorRegisterAlbum(this, noted.c_str());
     reachable = true;
   }
   return reachable;

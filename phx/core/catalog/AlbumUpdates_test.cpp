@@ -15,6 +15,7 @@
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -63,17 +64,29 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 
 PhxItemInfo* Entry(PhxCategory* album, const char* name) { return album->FindEntryByName(name); }
 
-// What the window layer was told.
+// What the window layer and the group-tree mirror were told.
 struct RecordingHooks : CatalogViewHooks {
-  RecordingHooks() { SetViewHooks(this); }
-  ~RecordingHooks() override { SetViewHooks(nullptr); }
-  void RefreshAlbumCaption(PhxCategory&) override { ++captions; }
-  void RegisterAlbumFolder(PhxCategory& album, const std::string& oldPath) override {
-    registered.push_back(oldPath + " -> " + album.PathText());
+  RecordingHooks() {
+    current = this;
+    SetViewHooks(this);
+    ConnectGroupTreeMirror(&mirror);
   }
+  ~RecordingHooks() override {
+    SetViewHooks(nullptr);
+    ConnectGroupTreeMirror(nullptr);
+    current = nullptr;
+  }
+  void RefreshAlbumCaption(PhxCategory&) override { ++captions; }
+  static bool Register(PhxCategory* album, const char* oldPath) {
+    current->registered.push_back(std::string(oldPath ? oldPath : "") + " -> " + album->PathText());
+    return true;
+  }
+  static RecordingHooks* current;
+  GroupTreeMirror mirror{nullptr, Register};
   int captions = 0;
   std::vector<std::string> registered;
 };
+RecordingHooks* RecordingHooks::current = nullptr;
 
 struct PaneLog {
   int added = 0, changed = 0, removed = 0, before = 0;

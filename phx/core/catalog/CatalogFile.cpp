@@ -28,6 +28,7 @@
 #include "phx/core/base/PhxStrings.h"
 #include "phx/core/base/PhxFileHead.h"
 #include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/core/base/PhxFolderSettings.h"
 #include "phx/core/base/ifile.h"
 #include "phx/core/base/ofile.h"
@@ -67,10 +68,12 @@ void PhxData::OpenCatalogFile() {
       folders_ = CatalogFolders::ForProgram();
       folders_.keepFileAtExit = keep;
     }
+    MirrorCheckGroupTree(nullptr);
     return;
   }
   try {
     ReadCatalogFile();
+    MirrorCheckGroupTree(root_);
   } catch (const xcatalog_too_old&) {
     KeepOlderCatalogAside();
   } catch (const std::exception& e) {

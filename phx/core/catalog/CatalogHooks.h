@@ -1,5 +1,5 @@
-// What the catalog asks of the window layer above it: album captions, the main frame, the
-// group-tree index file and the monitoring preference belong to the album windows and the
+// What the catalog asks of the window layer above it: album captions, the main frame and the
+// monitoring preference belong to the album windows and the
 // program, which put their answers in place; until they do, nothing is refreshed and only
 // fixed drives are watched.
 #pragma once
@@ -13,9 +13,6 @@ class CatalogViewHooks {
   // The album's window shows its name and place in its caption.
   virtual void RefreshAlbumCaption(PhxCategory& /*album*/) {}
   virtual void RefreshFrame() {}
-  // The album moved: its entry in the group-tree index file is made again under the new
-  // place, replacing the one under oldPath.
-  virtual void RegisterAlbumFolder(PhxCategory& /*album*/, const std::string& /*oldPath*/) {}
   // Folders on network drives are watched too.
   virtual bool MonitorNetworkDrives() { return false; }
 };

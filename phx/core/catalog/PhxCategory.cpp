@@ -7,6 +7,7 @@
 
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogStrings.h"
+#include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxException.h"
@@ -248,7 +249,11 @@ void PhxCategory::SetGroupId(uint32_t id) {
   changed_ = true;
 }
 
-void PhxCategory::SetName(const char* name) { CopyRecordName(record_.name, name); }
+// The name is not marked as a change of the album; the group-tree mirror takes it at once.
+void PhxCategory::SetName(const char* name) {
+  CopyRecordName(record_.name, name);
+  MirrorRegisterAlbum(this, nullptr);
+}
 
 void PhxCategory::SaveWindowPlacement(HWND window) {
   WINDOWPLACEMENT placement{};

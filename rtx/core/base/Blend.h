@@ -1,0 +1,29 @@
+// The 24-bit row blend kernels of the compositing engine. Coverage and protection are
+// bytes: coverage 0 leaves a pixel, 255 replaces it; protection 0 paints fully, 255 leaves
+// the pixel alone.
+#pragma once
+
+#include <cstdint>
+
+// One row of compositing work, filled by the compositing engine. Each plane gives one byte
+// a pixel and advances by planeStep; the destination is 3 bytes a pixel.
+struct BlendRowContext {
+  const unsigned char* source;
+  int32_t sourceStep;                 // bytes from one source pixel to the next
+  unsigned char* destination;
+  const unsigned char* protection;    // optional
+  const unsigned char* opacity;
+  const unsigned char* coverage;      // optional: coverage plane, or the selection gate
+  int32_t planeStep;
+  int32_t count;                      // pixels; 0 does nothing
+};
+
+// d = (d * (255 - c) + s * c) / 255 per byte; c = 0 unchanged, c = 255 copied.
+void BlendPixel24(unsigned char* destination, const unsigned char* source, uint32_t coverage);
+// With w = (255 - p) * c: d = (d * (65025 - w) + s * w) / 65025 per byte.
+void BlendPixel24Protected(unsigned char* destination, const unsigned char* source,
+                           uint32_t protection, uint32_t coverage);
+// Coverage from the coverage plane (or a plain copy / full coverage without one).
+void BlendRow24(const BlendRowContext& row);
+// Coverage from the opacity plane, 0 where a selection plane is given and its byte is 0.
+void BlendRow24Gated(const BlendRowContext& row);

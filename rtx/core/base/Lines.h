@@ -1,0 +1,38 @@
+// The line stepper, the polygon self-crossing splitter and picture row sizes.
+#pragma once
+
+#include <cstdint>
+
+#include "rtx/core/base/Angles.h"
+
+// Endpoints as InitLineStepper takes them: {x1, x2, y1, y2}.
+struct LineEnds {
+  int32_t x1;
+  int32_t x2;
+  int32_t y1;
+  int32_t y2;
+};
+
+// Bresenham stepping state. x and y are the caller's current position.
+struct LineStepper {
+  int32_t x;
+  int32_t y;
+  int32_t error;
+  int32_t minorStepChange;  // 2 * minor - 2 * major
+  int32_t plainChange;      // 2 * minor
+  int32_t minorStep;        // +1 or -1
+  int32_t majorStep;        // +1 or -1
+};
+static_assert(sizeof(LineStepper) == 28, "seven 32-bit words");
+
+// Prepares stepping along the major axis; true when the line is steep (dy >= dx) and the
+// endpoints' x and y were exchanged.
+bool InitLineStepper(LineEnds* ends, LineStepper* stepper);
+
+// Inserts the crossing points of the polygon's non-adjacent edges as new vertices, each
+// after the start point of both edges it lies on (at most 50 crossings). The array holds
+// room for n + 2 * 50 points. Returns the new count.
+int32_t InsertPolygonCrossings(int32_t n, ShortPoint* points);
+
+// Bytes of one picture row padded to 4: 1, 4, 8 or 24 bits; 0 for other depths.
+uint32_t PictureRowBytes(int32_t width, int32_t bits);

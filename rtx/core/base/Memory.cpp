@@ -1,0 +1,90 @@
+#include "rtx/core/base/Memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// The 4 spare bytes let row walkers read one word past a plane's last byte without
+// leaving the block; they are zero like the rest.
+void* AllocZeroed(uint32_t n) {
+  if (n > UINT32_MAX - 4) return nullptr;
+  return std::calloc(static_cast<size_t>(n) + 4, 1);
+}
+
+int32_t FreeBlock(void* block) {
+  std::free(block);
+  return 0;
+}
+
+void MemMove(void* destination, const void* source, uint32_t n) {
+  if (n) std::memmove(destination, source, n);
+}
+
+int32_t MemSet(void* block, int32_t value, uint32_t n) {
+  if (n) std::memset(block, value & 0xFF, n);
+  return value;
+}
+
+int32_t MemZero(void* block, uint32_t n) {
+  if (n) std::memset(block, 0, n);
+  return 0;
+}
+
+void SwapMemory(void* a, void* b, uint32_t n) {
+  auto* pa = static_cast<unsigned char*>(a);
+  auto* pb = static_cast<unsigned char*>(b);
+  uint32_t words = n / 4;
+  for (uint32_t i = 0; i < words; ++i, pa += 4, pb += 4) {
+    uint32_t wa, wb;
+    std::memcpy(&wa, pa, 4);
+    std::memcpy(&wb, pb, 4);
+    std::memcpy(pa, &wb, 4);
+    std::memcpy(pb, &wa, 4);
+  }
+  for (uint32_t i = 0; i < n % 4; ++i) {
+    unsigned char t = pa[i];
+    pa[i] = pb[i];
+    pb[i] = t;
+  }
+}
+
+void SwapInts(int32_t* a, int32_t* b) {
+  int32_t t = *a;
+  *a = *b;
+  *b = t;
+}
+
+namespace {
+
+template <typename Op>
+void ByteLogic(const void* source, void* destination, uint32_t n, Op op) {
+  const auto* __restrict s = static_cast<const unsigned char*>(source);
+  auto* __restrict d = static_cast<unsigned char*>(destination);
+  for (uint32_t i = 0; i < n; ++i) d[i] = op(d[i], s[i]);
+}
+
+}  // namespace
+
+void InvertBytes(void* block, uint32_t n) {
+  auto* d = static_cast<unsigned char*>(block);
+  for (uint32_t i = 0; i < n; ++i) d[i] = static_cast<unsigned char>(~d[i]);
+}
+
+void AndNotBytes(const void* source, void* destination, uint32_t n) {
+  ByteLogic(source, destination, n,
+            [](unsigned char d, unsigned char s) { return static_cast<unsigned char>(d & ~s); });
+}
+
+void AndBytes(const void* source, void* destination, uint32_t n) {
+  ByteLogic(source, destination, n,
+            [](unsigned char d, unsigned char s) { return static_cast<unsigned char>(d & s); });
+}
+
+void XorBytes(const void* source, void* destination, uint32_t n) {
+  ByteLogic(source, destination, n,
+            [](unsigned char d, unsigned char s) { return static_cast<unsigned char>(d ^ s); });
+}
+
+void OrBytes(const void* source, void* destination, uint32_t n) {
+  ByteLogic(source, destination, n,
+            [](unsigned char d, unsigned char s) { return static_cast<unsigned char>(d | s); });
+}
