@@ -281,9 +281,10 @@ bool PhxCategory::Rescan(void* pane, UpdateCallback update, BeforeCallback befor
 }
 
 bool PhxCategory::RemoveMissingEntries(void* pane, UpdateCallback update, BeforeCallback before) {
+  const int held = items_.Count();
   catalog_->DropCommandHolding(this);
   PhxItemInfoPtrArray snapshot(this);
-  bool any = false;
+  bool any = items_.Count() != held;
   for (int i = 0; i < snapshot.Count(); ++i) {
     PhxItemInfo* e = snapshot[i];
     if (e->FileExists()) continue;

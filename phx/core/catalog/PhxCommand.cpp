@@ -321,7 +321,13 @@ ItemInfoMovePos::ItemInfoMovePos(EntryPane* pane, int position) : ItemInfoMovePo
     rest.insert(rest.end(), marked.begin(), marked.end());
   order_.SetCount(count);
   for (int i = 0; i < count; ++i) order_.SetAt(i, rest[static_cast<size_t>(i)]);
-  if (Exchange()) SetApplied();
+  if (Exchange()) Applied();
+}
+
+void ItemInfoMovePos::Applied() {
+  SetApplied();
+  result_.clear();
+  for (int i = 0; i < pane_->Count(); ++i) result_.push_back(pane_->At(i));
 }
 
 bool ItemInfoMovePos::Exchange() {
@@ -353,12 +359,13 @@ void ItemInfoMovePos::Redo() {
 
 bool ItemInfoMovePos::Holds(const PhxCategory* album) const { return pane_ && pane_->Album() == album; }
 
-// The pane's order reaches the album's stored order only now.
+// The order reaches the album's stored order only now: the order this command made, not
+// whatever the pane shows by now. A newer reorder is already in the pane when this one is
+// dropped for it; storing the pane would store the newer one, which is kept only when it
+// is dropped in its turn, and never when it was undone.
 ItemInfoMovePos::~ItemInfoMovePos() {
   if (!IsApplied() || !pane_) return;
-  std::vector<PhxItemInfo*> order;
-  for (int i = 0; i < pane_->Count(); ++i) order.push_back(pane_->At(i));
-  pane_->Album()->ApplyOrder(order.data(), static_cast<int>(order.size()));
+  pane_->Album()->ApplyOrder(result_.data(), static_cast<int>(result_.size()));
 }
 
 // Shell sort with gaps halved from half the count; a pair is exchanged only while the
@@ -378,7 +385,7 @@ ItemInfoSort::ItemInfoSort(EntryPane* pane, Comparator compare) : ItemInfoMovePo
         order_.SetAt(j, b);
         order_.SetAt(j + gap, a);
       }
-  if (Exchange()) SetApplied();
+  if (Exchange()) Applied();
 }
 
 ItemInfoRemove::ItemInfoRemove(EntryPane* pane) : PhxCommand(pane ? pane->Window() : nullptr), pane_(pane) {

@@ -192,8 +192,11 @@ class ItemInfoMovePos : public PhxCommand {
   explicit ItemInfoMovePos(EntryPane* pane);
   // Exchanges the pane's order with the array; true when they differed.
   bool Exchange();
+  // Applied: remembers the order the command gave the pane.
+  void Applied();
   EntryPane* pane_;
   EntryArray order_;
+  std::vector<PhxItemInfo*> result_;
 };
 
 class ItemInfoSort : public ItemInfoMovePos {
