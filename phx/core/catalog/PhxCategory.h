@@ -205,14 +205,16 @@ class PhxCategory : public obj_list_item, public hash_entry {
   FolderWatch watch_;
 };
 
-// Per-file failures of a long operation, collected to be shown as one list at the end.
+// Per-file failures of a long operation, collected to be shown as one list at the end. The
+// program hands in its error list dialog through a subclass (AlbumErrorLog); on its own the
+// list shows itself as one message.
 // The title is a format with the item word of the album kind, which also names the first
 // column ("ファイル"/"ﾌｧｲﾙ名" folder, "画像"/"画像名" reference and -1, "部品"/"部品名" parts).
 class AlbumErrorList {
  public:
   virtual ~AlbumErrorList() = default;
   void SetTitle(const std::string& title) { title_ = title; }
-  void SetTitle(const char* format, int kind);
+  virtual void SetTitle(const char* format, int kind);
   virtual void Add(const std::string& item, const std::string& message) {
     items_.push_back(item);
     lines_.push_back(item + " : " + message);
