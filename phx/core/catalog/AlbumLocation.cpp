@@ -125,7 +125,7 @@ bool PhxCategory::CheckReachable(bool allowSearch) {
 // finished, which removes the hidden album for good.
 bool PhxCategory::DropHiddenHolder(PhxCategory* other, unsigned shownMessage) {
   if (!other) return true;
-  if (other->IsShownFlag()) {
+  if (other->IsShown()) {
     ReportCatalogMessage(shownMessage);
     return false;
   }

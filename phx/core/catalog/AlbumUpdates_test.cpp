@@ -210,6 +210,9 @@ TEST_F(AlbumUpdates, SameStampKeepsTheEntryAndForcedRefreshRereads) {
   p->LoadPictureQuiet(pic, 0);
   EXPECT_EQ(pic.width, 21);
   EXPECT_EQ(pic.height, 33);
+  p->LoadPreview(pic);
+  EXPECT_EQ(pic.width, 21);
+  EXPECT_EQ(pic.height, 33);
   p->LoadPictureSized(pic, 7, 5, 0);
   EXPECT_EQ(pic.width, 7);
   EXPECT_EQ(pic.height, 5);

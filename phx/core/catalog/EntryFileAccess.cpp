@@ -379,6 +379,24 @@ void PhxItemInfo::LoadPictureSized(ImageRecord& image, int width, int height, in
   image = sized.Release();
 }
 
+void PhxItemInfo::LoadPreview(ImageRecord& image, XTNDProgressProc progress) {
+  if (IsPart()) {
+    LoadPicture(image, 0, nullptr, progress);
+    return;
+  }
+  FreeImage(image);
+  ClearImage(image);
+  XTDList* formats = album_->Catalog()->Formats();
+  if (!formats) ThrowMessage(kMsgNotThisFormat);
+  ReadFullImageFile(*formats, FullPath().c_str(), nullptr, image, progress);
+  try {
+    TurnPictureByCode(image, record_.flags & kItemRotationMask);
+  } catch (...) {
+    FreeImage(image);
+    throw;
+  }
+}
+
 // The new name must be free in the folder: the file never takes the place of another.
 void PhxItemInfo::Rename(const char* newName, bool onlyWhenDifferent) {
   if (!newName || !(album_->Capabilities() & kCanRenamePictures)) return;

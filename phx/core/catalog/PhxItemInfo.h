@@ -119,6 +119,8 @@ class PhxItemInfo : public obj_list_item {
                    XTNDProgressProc progress = nullptr);
   void LoadPictureQuiet(ImageRecord& image, int32_t option) { LoadPicture(image, option); }
   void LoadPictureSized(ImageRecord& image, int width, int height, int32_t option);
+  // The picture for display (Photo CD and FlashPix files at their display level).
+  void LoadPreview(ImageRecord& image, XTNDProgressProc progress = nullptr);
   // Renames the picture file (or the part in its library); the album must allow it.
   void Rename(const char* newName, bool onlyWhenDifferent);
 
