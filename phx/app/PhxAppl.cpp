@@ -15,6 +15,7 @@
 #include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxAboutBox.h"
 #include "phx/core/base/PhxAppLink.h"
+#include "phx/app/AlbumErrorLog.h"
 #include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
@@ -273,14 +274,17 @@ void PhxAppl::OpenPath(const char* path) {
 bool PhxAppl::RegisterPath(const char* path) {
   if (!catalog_ || !FolderExists(path)) return false;
   const std::string name = TruncateWithEllipsis(path, kAlbumNameLimit);
-  AlbumErrorList errors;
+  // The pictures that could not be registered are listed together once the album is made.
+  PhxErrorLog log(true, false);
+  AlbumErrorLog errors(log);
+  errors.SetTitle("以下の%sが登録できませんでした。", kFolderAlbum);
   try {
     PhxCategory* album = catalog_->NewFolderAlbum(name.c_str(), path, &errors);
     catalog_->SetActiveAlbum(album);
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
   }
-  errors.Report();
+  if (!errors.Empty()) errors.Report();
   return true;
 }
 

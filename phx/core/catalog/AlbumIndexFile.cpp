@@ -45,7 +45,7 @@ std::string PhxCategory::GetItemFilePath() const {
 
 bool PhxCategory::IsIndexFile(const char* path) const {
   if (!path || !SamePath(path, GetItemFilePath().c_str())) return false;
-  return !IsIndexInFolder() || IsAtPath(WithoutBackslash(GetFolderOf(path)).c_str());
+  return !IsIndexInFolder() || SamePath(pathText_.c_str(), WithoutBackslash(GetFolderOf(path)).c_str());
 }
 
 void PhxCategory::LoadItems() {
@@ -180,8 +180,9 @@ void PhxCategory::EnsureAllThumbnails() {
 }
 
 // Every plain file of the folder that a converter reads becomes an entry; a file that fails
-// goes to the error list with its message and the others go on.
-void PhxCategory::AddFolderFiles(AlbumErrorList* errors) {
+// goes to the error list with its message and the others go on. The progress counts the
+// readable files only.
+void PhxCategory::AddFolderFiles(AlbumErrorList* errors, ProgressCallback progress, void* progressContext) {
   XTDList* formats = catalog_->Formats();
   if (!formats) return;
   const std::string pattern = JoinWithBackslash(pathText_.c_str(), "*.*");
@@ -190,13 +191,17 @@ void PhxCategory::AddFolderFiles(AlbumErrorList* errors) {
     if (f.IsFolder() || !IsSafeEntryName(f.Name()) || !formats->CanRead(f.Path())) continue;
     found.push_back(FoundFileOf(f.Name(), f.LastWriteTime(), f.Size()));
   }
+  const int total = static_cast<int>(found.size());
+  if (progress) progress(progressContext, 0, total);
+  int done = 0;
   for (const FoundFile& file : found) {
     try {
       new PhxItemInfo(this, file, nullptr, 0);
       changed_ = true;
     } catch (const std::exception& e) {
-      if (errors) errors->Add(file.name, FailureText(e));
+      if (errors) errors->AddException(file.name, e);
     }
+    if (progress) progress(progressContext, ++done, total);
   }
 }
 

@@ -5,6 +5,9 @@
 enum CatalogStringId : unsigned {
   kMsgPartGone = 12300,            // "部品へアクセスできませんでした。"
   kMsgTooManyAlbums = 12800,       // "これ以上登録できません。"
+  kMsgFolderRegistered = 12801,    // "このフォルダは登録済みです。"
+  kMsgPartRegistered = 12803,      // "この部品は登録済みです。"
+  kMsgFileRegistered = 12804,      // "このファイルは登録済みです。"
   kMsgTooManyGroups = 12820,       // "これ以上作成できません。"
   kMsgNoGroupName = 12822,         // "グループ名がありません。"
   kMsgGroupNameTaken = 12823,

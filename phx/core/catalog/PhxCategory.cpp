@@ -288,14 +288,6 @@ void PhxCategory::UpdateCapabilities() {
   }
 }
 
-bool PhxCategory::IsAtPath(const char* path) const {
-  return record_.kind != kReferenceAlbum && path && SamePath(pathText_.c_str(), path);
-}
-
-bool PhxCategory::IsAtLocation(const PathInfo& location) const {
-  return record_.kind != kReferenceAlbum && location_.Equals(location);
-}
-
 void PhxCategory::WriteRecord(ofile& file) const {
   file.Write(&record_, sizeof record_);
   if (record_.kind != kReferenceAlbum) location_.Write(file);

@@ -11,18 +11,24 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <exception>
 
 #include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/base/FolderWatch.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/base/hash_table.h"
 #include "phx/core/base/obj_list.h"
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/PhxColumnHeader.h"
+#include "phx/search/PhxKeyword.h"
 
 class PhxData;
 class PhxGroup;
 class PhxItemInfo;
 class AlbumErrorList;
+class PartsLibrary;
+class ZkbItemInfo;
+struct FoundFile;
 class ifile;
 class ofile;
 
@@ -85,9 +91,66 @@ class PhxCategory : public obj_list_item, public hash_entry {
   // Keeps the album window's show state (1 maximised, 2 minimised, else 0) and its place.
   void SaveWindowPlacement(HWND window);
 
-  // Matches a folder path with the album's folder (a folder album's path text).
-  bool IsAtPath(const char* path) const;
-  bool IsAtLocation(const PathInfo& location) const;
+  // Where the album is: the folder of a folder album, the library file of a parts album.
+  // Each check follows a medium that moved to another drive letter or network mapping and
+  // keeps the path text, the window caption and the group-tree index in step.
+  bool IsAtPath(const char* path);
+  bool IsAtLocation(const PathInfo& location);
+  bool GetLibraryPath(std::string& out) const;
+  bool GetLibraryFileName(std::string& out) const;
+  PhxCategory* FindOtherAlbumAt(const PathInfo& location);
+  bool CheckAccessible(bool report);
+  bool CheckReachable(bool allowSearch);
+  bool Relocate();
+  bool LocateItems(bool allowAsking);
+  bool CheckEntriesReachable(bool allowSearch);
+  bool MoveLocation(const char* path);
+  void RebuildPathText();
+  void RefreshLibraryStamp();
+  bool IsAvailable(bool report);
+  void SetMonitoring(bool on);
+  bool IsMonitored() const { return (record_.flags & kAlbumMonitoring) != 0; }
+  FolderWatch& Watch() { return watch_; }
+  // Takes a location found elsewhere (it must not be another album's).
+  void TakeLocation(const PathInfo& location);
+
+  // Entries coming and going.
+  using UpdateCallback = void (*)(void* pane, PhxItemInfo* entry);
+  using BeforeCallback = void (*)(void* pane, PhxItemInfo* entry);
+  using ProgressCallback = void (*)(void* context, int done, int total);
+  using ItemPredicate = bool (*)(PhxCategory* album, PhxItemInfo* entry, void* context);
+
+  PhxItemInfo* AddPicture(const char* path);
+  PhxItemInfo* AddPictureWithInfo(const char* path, const std::string& memo, const PhxKeyword& keywords,
+                                  uint32_t rotation);
+  PhxItemInfo* NewItem(PartsLibrary& parts, int index, const std::string& memo, const PhxKeyword& keywords,
+                       uint32_t rotation);
+  PhxItemInfo* CopyItemFrom(PhxItemInfo& source);
+  PhxItemInfo* NewItemFromRecord(ZkbItemInfo& older);
+  PhxItemInfo* FindSameItem(PhxItemInfo& entry, bool locateFirst);
+  PhxItemInfo* FindItemByPath(const char* path);
+  PhxItemInfo* FindItem(const char* path, int partIndex);
+  PhxItemInfo* FindEntryByName(const char* name);
+  PhxItemInfo* FindEntryByPartIndex(int index);
+  PhxItemInfo* FindItemIf(ItemPredicate predicate, AlbumErrorList* errors, void* context);
+  void DeleteItem(PhxItemInfo* entry);
+  void ApplyOrder(PhxItemInfo* const* entries, int count);
+  void AddLibraryParts(PartsLibrary& parts, AlbumErrorList* errors);
+
+  struct RescanHooks {
+    void* pane = nullptr;
+    UpdateCallback update = nullptr;
+    BeforeCallback before = nullptr;
+    ProgressCallback progress = nullptr;
+    void* progressContext = nullptr;
+  };
+  bool Rescan(void* pane, UpdateCallback update, BeforeCallback before);
+  bool UpdateEntries(void* pane, UpdateCallback update, AlbumErrorList* errors,
+                     ProgressCallback progress = nullptr, void* progressContext = nullptr);
+  bool NeedsRescan();
+  bool RescanFolder(const RescanHooks& hooks, AlbumErrorList* errors);
+  bool RescanLibrary(const RescanHooks& hooks, AlbumErrorList* errors);
+  bool RemoveMissingEntries(void* pane, UpdateCallback update, BeforeCallback before);
 
   // The index file (album program's ".QAN").
   std::string GetItemFilePath() const;
@@ -108,7 +171,7 @@ class PhxCategory : public obj_list_item, public hash_entry {
   void WriteRecord(ofile& file) const;
 
   // Adds the folder's picture files (those a converter reads) as entries.
-  void AddFolderFiles(AlbumErrorList* errors);
+  void AddFolderFiles(AlbumErrorList* errors, ProgressCallback progress = nullptr, void* progressContext = nullptr);
 
  private:
   void CommonHead(PhxData* catalog);
@@ -118,6 +181,11 @@ class PhxCategory : public obj_list_item, public hash_entry {
   void FileInRememberedGroup(PhxGroup* group);
   void SetFlag(uint32_t flag, bool on);
   void KeepDamagedIndexAside(const std::string& target);
+  bool IsWatchedDrive() const;
+  // The path the group-tree index knows the album by (a parts album's library file).
+  std::string NotedPath() const;
+  void FollowedMove(const std::string& oldPath, bool refreshFrame);
+  bool DropHiddenHolder(PhxCategory* other, unsigned shownMessage);
 
   PhxData* catalog_ = nullptr;
   AlbumRecord record_;
@@ -134,22 +202,45 @@ class PhxCategory : public obj_list_item, public hash_entry {
   SlideSettings slide_;
   SlideTitleRecord titles_[kSlideTitleCount];
   int sortDirection_ = 1;
+  FolderWatch watch_;
 };
 
-// Per-file failures of a long operation, collected to be shown as one list at the end.
+// Per-file failures of a long operation, collected to be shown as one list at the end. The
+// program hands in its error list dialog through a subclass (AlbumErrorLog); on its own the
+// list shows itself as one message.
+// The title is a format with the item word of the album kind, which also names the first
+// column ("ファイル"/"ﾌｧｲﾙ名" folder, "画像"/"画像名" reference and -1, "部品"/"部品名" parts).
 class AlbumErrorList {
  public:
+  virtual ~AlbumErrorList() = default;
   void SetTitle(const std::string& title) { title_ = title; }
-  void Add(const std::string& item, const std::string& message) { lines_.push_back(item + " : " + message); }
+  virtual void SetTitle(const char* format, int kind);
+  virtual void Add(const std::string& item, const std::string& message) {
+    items_.push_back(item);
+    lines_.push_back(item + " : " + message);
+  }
+  void AddException(const std::string& item, const std::exception& failure);
+  void AddInternalError(const std::string& item);
+  // Adds the failure now being handled (inside a catch block).
+  void AddCurrent(const std::string& item);
   const std::string& Title() const { return title_; }
+  const std::string& ColumnHeading() const { return heading_; }
   const std::vector<std::string>& Lines() const { return lines_; }
+  const std::vector<std::string>& Items() const { return items_; }
+  bool Empty() const { return lines_.empty(); }
   // Shows the list, under its title, when it holds anything.
-  void Report() const;
+  virtual void Report() const;
 
  private:
   std::string title_;
+  std::string heading_;
+  std::vector<std::string> items_;
   std::vector<std::string> lines_;
 };
+
+// The item word and column heading of an album kind (-1 as a reference album).
+const char* AlbumItemWord(int kind);
+const char* AlbumItemHeading(int kind);
 
 // The name of an index file kept in a photo folder: the program file's base name + ".QAN".
 std::string ProgramIndexFileName();

@@ -9,6 +9,7 @@
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxStrings.h"
 #include "phx/core/base/PhxFileSystem.h"
@@ -98,6 +99,7 @@ PhxData::PhxData(const CatalogFolders& folders, XTDList* formats, RDocAppl* appl
 }
 
 PhxData::~PhxData() {
+  SetLastCommand(nullptr);
   if (palette_) DeleteObject(palette_);
   SaveCatalog();
   while (PhxCategory* album = albums_.First()) delete album;
@@ -107,12 +109,13 @@ PhxData::~PhxData() {
 
 PhxCategory* PhxData::FindAlbum(int32_t id) const { return albumHash_.Find(id); }
 
+// Albums hidden by an edit that can still be undone are not walked.
 PhxCategory* PhxData::FindAlbumIf(AlbumPredicate predicate, void* context) {
   obj_list_cursor cursor = albums_.Begin();
   while (obj_list_item* item = cursor.current) {
     cursor.StepNext();
     PhxCategory* album = static_cast<PhxCategory*>(item);
-    if (!predicate(this, album, context)) return album;
+    if (album->IsShownFlag() && !predicate(this, album, context)) return album;
   }
   return nullptr;
 }
@@ -205,11 +208,11 @@ int PhxData::NextDefaultAlbumNumber() {
 
 PhxCategory* PhxData::SetActiveAlbum(PhxCategory* album) {
   if (album == active_) return active_;
-  if (active_) active_->Record().flags &= ~kAlbumMonitoring;
+  if (active_) active_->SetMonitoring(false);
   active_ = nullptr;
   if (!album) return nullptr;
   active_ = album;
-  album->Record().flags |= kAlbumMonitoring;
+  album->SetMonitoring(true);
   PhxGroup* group = album->GetGroup();
   if (group && (group->Record().flags & kGroupAlbumTree))
     info_.albumTreeGroup = group->Id();
@@ -288,4 +291,27 @@ void PhxData::MigrateFixedGroups() {
       a->SetGroupId(group->Id());
     }
   }
+}
+
+// The kept command is taken out of the catalog before it is deleted: its destructor may
+// remove albums and groups, and nothing may find it half gone meanwhile.
+void PhxData::SetLastCommand(PhxCommand* command) {
+  PhxCommand* old = lastCommand_;
+  lastCommand_ = command;
+  if (old != command) delete old;
+}
+
+bool PhxData::CanUndo() const { return lastCommand_ && lastCommand_->IsUndoable(); }
+bool PhxData::CanRedo() const { return lastCommand_ && lastCommand_->IsRedoable(); }
+
+void PhxData::Undo() {
+  if (CanUndo()) lastCommand_->Undo();
+}
+
+void PhxData::Redo() {
+  if (CanRedo()) lastCommand_->Redo();
+}
+
+void PhxData::DropCommandHolding(const PhxCategory* album) {
+  if (lastCommand_ && lastCommand_->Holds(album)) SetLastCommand(nullptr);
 }

@@ -20,6 +20,7 @@
 #include "phx/core/base/obj_list.h"
 
 class PhxCategory;
+class PhxCommand;
 class PathInfo;
 class AlbumErrorList;
 class XTDList;
@@ -104,6 +105,18 @@ class PhxData : public RDocData {
   PhxCategory* SetActiveAlbum(PhxCategory* album);
   PhxCategory* ActiveAlbum() const { return active_; }
 
+  // The last undoable edit. Keeping a new one (or none) drops the one kept before, which
+  // finishes its edit.
+  void SetLastCommand(PhxCommand* command);
+  PhxCommand* LastCommand() const { return lastCommand_; }
+  bool CanUndo() const;
+  bool CanRedo() const;
+  void Undo();
+  void Redo();
+  // Drops the kept edit when it holds entries of the album or the album itself, before
+  // the album deletes entries on its own.
+  void DropCommandHolding(const PhxCategory* album);
+
   // Groups.
   PhxGroup* FindGroup(uint32_t id) const;
   PhxGroup* GetDefaultGroup(const PhxCategory& album);
@@ -138,6 +151,7 @@ class PhxData : public RDocData {
   PhxGroup* root_ = nullptr;
   PhxGroup* albumRoot_ = nullptr;
   PhxCategory* active_ = nullptr;
+  PhxCommand* lastCommand_ = nullptr;
   std::unique_ptr<ImageRecord> blank_;
   HPALETTE palette_ = nullptr;
 };

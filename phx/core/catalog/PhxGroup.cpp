@@ -250,7 +250,7 @@ PhxCategory* PhxGroup::FindAlbumIf(AlbumPredicate predicate, void* context) {
   while (obj_list_item* item = cursor.current) {
     cursor.StepNext();
     PhxCategory* album = static_cast<PhxCategory*>(item);
-    if (album->GetGroupId() == record_.id && !predicate(this, album, context)) return album;
+    if (album->GetGroupId() == record_.id && album->IsShownFlag() && !predicate(this, album, context)) return album;
   }
   return nullptr;
 }
@@ -259,8 +259,9 @@ PhxCategory* PhxGroup::FindAlbumIfDeep(AlbumPredicate predicate, bool deep, void
   if (PhxCategory* album = FindAlbumIf(predicate, context)) return album;
   if (!deep) return nullptr;
   for (tree_node* c = FirstChild(); c; c = c->NextSibling())
-    if (PhxCategory* album = static_cast<PhxGroup*>(c)->FindAlbumIfDeep(predicate, true, context))
-      return album;
+    if (static_cast<PhxGroup*>(c)->IsEnabled())
+      if (PhxCategory* album = static_cast<PhxGroup*>(c)->FindAlbumIfDeep(predicate, true, context))
+        return album;
   return nullptr;
 }
 
@@ -269,11 +270,12 @@ int CountIn(PhxGroup* group, bool deep, bool foldersOnly) {
   int n = 0;
   for (obj_list_item* item = group->Catalog()->Albums().First(); item; item = item->Next()) {
     PhxCategory* album = static_cast<PhxCategory*>(item);
-    if (album->GetGroupId() == group->Id() && (!foldersOnly || album->Kind() == kFolderAlbum)) ++n;
+    if (album->GetGroupId() == group->Id() && album->IsShownFlag() && (!foldersOnly || album->Kind() == kFolderAlbum))
+      ++n;
   }
   if (deep)
     for (tree_node* c = group->FirstChild(); c; c = c->NextSibling())
-      n += CountIn(static_cast<PhxGroup*>(c), true, foldersOnly);
+      if (static_cast<PhxGroup*>(c)->IsEnabled()) n += CountIn(static_cast<PhxGroup*>(c), true, foldersOnly);
   return n;
 }
 }  // namespace

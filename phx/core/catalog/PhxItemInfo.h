@@ -17,10 +17,14 @@
 #include "phx/core/base/obj_list.h"
 #include "phx/core/base/ptr_array.h"
 #include "phx/search/PhxKeyword.h"
+#include "plugins/contract/XtndInterface.h"
 
 class PhxCategory;
 class PhxData;
 class PathInfo;
+class PartsLibrary;
+class AlbumErrorList;
+class ZkbItemInfo;
 class ifile;
 class ofile;
 struct ImageRecord;
@@ -45,6 +49,10 @@ class PhxItemInfo : public obj_list_item {
   PhxItemInfo(PhxCategory* album, const char* path);
   // A copy of another album's entry.
   PhxItemInfo(PhxCategory* album, PhxItemInfo& source);
+  // A part of an open parts library, stamped with the library file's date and time.
+  PhxItemInfo(PhxCategory* album, PartsLibrary& parts, int index, uint16_t date, uint16_t time, uint32_t rotation);
+  // An entry of the older catalog being taken over.
+  PhxItemInfo(PhxCategory* album, ZkbItemInfo& older);
   ~PhxItemInfo() override;
 
   PhxCategory* Album() const { return album_; }
@@ -78,6 +86,44 @@ class PhxItemInfo : public obj_list_item {
   void EnsureThumbnail();
   void SetRotation(uint32_t code);
 
+  // The picture behind the entry: a file in the album's folder, a file at the entry's own
+  // location, or a part of a parts library found again by its slot.
+  bool IsPart() const { return (record_.flags & kItemPart) != 0; }
+  std::string GetFullPath() const { return FullPath(); }
+  void GetLocation(PathInfo& out, bool locate) const;
+  int GetPartIndex() const;
+  bool FileExists() const;
+  bool IsFileChanged() const;
+  bool IsSameFile(PhxItemInfo& other, bool locateFirst);
+  bool IsAtPath(const char* path, bool locateFirst);
+  bool IsAtLocation(const PathInfo& location) const;
+  PhxItemInfo* FindSameLocation(const PathInfo& location);
+  bool LocateOwnPath(bool ask);
+  bool CheckReachable(bool ask);
+  bool FindMovedFile();
+  void SetOwnPath(const char* path);
+
+  // Rebuilding the entry from its picture when the picture's stamp changed (or a refresh
+  // is forced by flag 0x04). The callback hears of the entry before it is rebuilt. A
+  // failure leaves the entry as it was and goes into the error list.
+  using RefreshCallback = void (*)(void* context, PhxItemInfo* entry);
+  bool RefreshFromFile(AlbumErrorList* errors, RefreshCallback callback = nullptr, void* context = nullptr);
+  bool RefreshFromFoundFile(const FoundFile& found, AlbumErrorList* errors, RefreshCallback callback = nullptr,
+                            void* context = nullptr);
+  bool RefreshFromPart(PartsLibrary& parts, uint16_t date, uint16_t time, AlbumErrorList* errors,
+                       RefreshCallback callback = nullptr, void* context = nullptr);
+
+  // The whole picture, turned by the entry's rotation. The options word is the format's,
+  // which the converter may change.
+  void LoadPicture(ImageRecord& image, int32_t option, uint32_t* options = nullptr,
+                   XTNDProgressProc progress = nullptr);
+  void LoadPictureQuiet(ImageRecord& image, int32_t option) { LoadPicture(image, option); }
+  void LoadPictureSized(ImageRecord& image, int width, int height, int32_t option);
+  // The picture for display (Photo CD and FlashPix files at their display level).
+  void LoadPreview(ImageRecord& image, XTNDProgressProc progress = nullptr);
+  // Renames the picture file (or the part in its library); the album must allow it.
+  void Rename(const char* newName, bool onlyWhenDifferent);
+
  private:
   void Init(PhxCategory* album);
   void ReadPictureInformation(const std::string& path, bool rotateFromExif, uint32_t& rotation);
@@ -87,6 +133,8 @@ class PhxItemInfo : public obj_list_item {
   void ReadThumbnail();
   void MakeOwnThumbnail();
   void TurnNewThumbnail(uint32_t rotation);
+  void CommitRefresh(const ItemRecord& record, ImageRecord& thumbnail);
+  std::string LibraryPath() const;
   // Runs the making of a new entry; on failure frees what was made and passes the failure
   // on without the entry joining its album, else appends the entry.
   template <class F>

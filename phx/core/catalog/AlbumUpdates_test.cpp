@@ -1,0 +1,448 @@
+// Albums that follow their pictures: folder albums rescanned when files come, change and
+// go (through the folder watch and the idle check), media followed to another drive
+// letter, entries refreshed from changed pictures, per-file failures collected in one
+// list, and rescans that stop part-way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "phx/core/base/DriveQueriesFake.h"
+#include "phx/core/catalog/CatalogHooks.h"
+#include "phx/core/catalog/CatalogReport.h"
+#include "phx/core/catalog/CatalogStrings.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/GroupTreeMirror.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/ImageRecord.h"
+
+namespace {
+
+using catalogtest::WriteBmp24;
+
+uint32_t Checker(int x, int y) { return ((x / 8 + y / 8) & 1) ? 0xFFFFFFu : 0x102030u; }
+
+// Gives a file a last-write time some minutes from a fixed day, so that stamps differ in
+// the packed two-second form whatever the clock does.
+void Stamp(const std::string& path, int minutes) {
+  SYSTEMTIME st = {};
+  st.wYear = 2024;
+  st.wMonth = 5;
+  st.wDay = 10;
+  st.wHour = 9;
+  st.wMinute = static_cast<WORD>(minutes);
+  FILETIME ft;
+  SystemTimeToFileTime(&st, &ft);
+  HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  SetFileTime(h, nullptr, nullptr, &ft);
+  CloseHandle(h);
+}
+
+void Picture(const std::string& path, int w, int h, int minutes) {
+  WriteBmp24(path, w, h, Checker);
+  Stamp(path, minutes);
+}
+
+std::vector<std::string> Names(PhxCategory* album) {
+  std::vector<std::string> names;
+  for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+    names.push_back(e->Record().name);
+  return names;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+PhxItemInfo* Entry(PhxCategory* album, const char* name) { return album->FindEntryByName(name); }
+
+// What the window layer and the group-tree mirror were told.
+struct RecordingHooks : CatalogViewHooks {
+  RecordingHooks() {
+    current = this;
+    SetViewHooks(this);
+    ConnectGroupTreeMirror(&mirror);
+  }
+  ~RecordingHooks() override {
+    SetViewHooks(nullptr);
+    ConnectGroupTreeMirror(nullptr);
+    current = nullptr;
+  }
+  void RefreshAlbumCaption(PhxCategory&) override { ++captions; }
+  static bool Register(PhxCategory* album, const char* oldPath) {
+    current->registered.push_back(std::string(oldPath ? oldPath : "") + " -> " + album->PathText());
+    return true;
+  }
+  static RecordingHooks* current;
+  GroupTreeMirror mirror{nullptr, Register};
+  int captions = 0;
+  std::vector<std::string> registered;
+};
+RecordingHooks* RecordingHooks::current = nullptr;
+
+struct PaneLog {
+  int added = 0, changed = 0, removed = 0, before = 0;
+  static void Update(void* pane, PhxItemInfo* entry) {
+    PaneLog* log = static_cast<PaneLog*>(pane);
+    if (entry) ++log->changed;
+    else ++log->added;  // additions and removals both report none; told apart by before
+  }
+  static void Before(void* pane, PhxItemInfo* entry) {
+    PaneLog* log = static_cast<PaneLog*>(pane);
+    ++log->before;
+    if (entry) ++log->removed;
+  }
+};
+
+class AlbumUpdates : public ::testing::Test {
+ protected:
+  AlbumUpdates() : formats(catalogtest::ProgramFormats()) { ClearCatalogReport(); }
+  catalogtest::CatalogPlace place;
+  std::unique_ptr<XTDList> formats;
+};
+
+// Polls the album's idle check for a while: the folder watch reports through the system.
+bool WaitForRescanNeed(PhxCategory* album) {
+  for (int i = 0; i < 100; ++i) {
+    if (album->NeedsRescan()) return true;
+    Sleep(30);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(AlbumUpdates, FolderWatchAndIdleCheckBringTheAlbumUpToDate) {
+  const std::string folder = place.Folder("見張り");
+  Picture(folder + "\\a.bmp", 40, 30, 1);
+  Picture(folder + "\\b.bmp", 40, 30, 2);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("見張り", folder.c_str(), nullptr);
+  ASSERT_EQ(album->Items().Count(), 2);
+  Entry(album, "b.bmp")->SetMemo("残るメモ");
+
+  catalog.SetActiveAlbum(album);
+  ASSERT_TRUE(album->Watch().IsWatching());
+  // A new watch reports once, and a rescan of an unchanged folder changes nothing.
+  EXPECT_TRUE(album->NeedsRescan());
+  EXPECT_FALSE(album->Rescan(nullptr, nullptr, nullptr));
+  EXPECT_FALSE(album->NeedsRescan());
+
+  DeleteFileA((folder + "\\a.bmp").c_str());
+  Picture(folder + "\\b.bmp", 64, 20, 5);
+  Picture(folder + "\\c.bmp", 10, 12, 6);
+  catalogtest::Save(folder + "\\readme.txt", {'x'});
+  ASSERT_TRUE(WaitForRescanNeed(album));
+
+  album->SetChanged(false);
+  PaneLog log;
+  EXPECT_TRUE(album->Rescan(&log, PaneLog::Update, PaneLog::Before));
+  EXPECT_TRUE(album->IsChanged());
+  EXPECT_EQ(Names(album), (std::vector<std::string>{"b.bmp", "c.bmp"}));
+  EXPECT_EQ(log.removed, 2);  // told before the removal and before the rebuild
+  EXPECT_EQ(log.changed, 1);
+  EXPECT_EQ(log.added, 2);  // the removal and the new file
+  PhxItemInfo* b = Entry(album, "b.bmp");
+  EXPECT_EQ(b->Record().width, 64);
+  EXPECT_EQ(b->Record().height, 20);
+  EXPECT_EQ(b->Memo(), "残るメモ");
+
+  // The index file holds what the album holds.
+  ASSERT_TRUE(album->SaveItems());
+  album->LoadItems();
+  EXPECT_EQ(Names(album), (std::vector<std::string>{"b.bmp", "c.bmp"}));
+  EXPECT_EQ(Entry(album, "b.bmp")->Record().width, 64);
+
+  // Drained: the change was reported once.
+  for (int i = 0; i < 5 && album->NeedsRescan(); ++i) album->Rescan(nullptr, nullptr, nullptr);
+  EXPECT_FALSE(album->NeedsRescan());
+
+  // Monitoring off for another album ends the watch.
+  catalog.SetActiveAlbum(nullptr);
+  EXPECT_FALSE(album->Watch().IsWatching());
+  EXPECT_FALSE(album->NeedsRescan());
+}
+
+TEST_F(AlbumUpdates, SameStampKeepsTheEntryAndForcedRefreshRereads) {
+  const std::string folder = place.Folder("更新");
+  Picture(folder + "\\p.bmp", 40, 30, 1);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("更新", folder.c_str(), nullptr);
+  PhxItemInfo* p = Entry(album, "p.bmp");
+  ASSERT_NE(p, nullptr);
+  p->SetMemo("メモ");
+
+  // Another picture with the same stamp: not re-read (the size alone is not compared).
+  Picture(folder + "\\p.bmp", 80, 10, 1);
+  EXPECT_FALSE(p->RefreshFromFile(nullptr));
+  EXPECT_EQ(p->Record().width, 40);
+  // Forced by flag 0x04: re-read, flag cleared, memo kept.
+  p->Record().flags |= kItemForceRefresh;
+  int told = 0;
+  EXPECT_TRUE(p->RefreshFromFile(nullptr, [](void* c, PhxItemInfo*) { ++*static_cast<int*>(c); }, &told));
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(p->Record().width, 80);
+  EXPECT_EQ(p->Record().flags & kItemForceRefresh, 0u);
+  EXPECT_EQ(p->Memo(), "メモ");
+  EXPECT_EQ(p->Thumbnail().width, 80);
+  EXPECT_EQ(p->Thumbnail().height, 10);
+
+  // A new stamp: re-read, and the loaded picture is the new one.
+  Picture(folder + "\\p.bmp", 33, 21, 9);
+  EXPECT_TRUE(p->IsFileChanged());
+  EXPECT_TRUE(p->RefreshFromFile(nullptr));
+  EXPECT_FALSE(p->IsFileChanged());
+  ImageRecord pic;
+  ClearImage(pic);
+  p->LoadPicture(pic, 0);
+  EXPECT_EQ(pic.width, 33);
+  EXPECT_EQ(pic.height, 21);
+  // Turned by the entry's rotation.
+  p->SetRotation(kRotateClockwise);
+  p->LoadPictureQuiet(pic, 0);
+  EXPECT_EQ(pic.width, 21);
+  EXPECT_EQ(pic.height, 33);
+  p->LoadPreview(pic);
+  EXPECT_EQ(pic.width, 21);
+  EXPECT_EQ(pic.height, 33);
+  p->LoadPictureSized(pic, 7, 5, 0);
+  EXPECT_EQ(pic.width, 7);
+  EXPECT_EQ(pic.height, 5);
+  FreeImage(pic);
+}
+
+TEST_F(AlbumUpdates, FailedRefreshLeavesTheEntryAndListsTheFileOnce) {
+  const std::string folder = place.Folder("壊れ");
+  Picture(folder + "\\ok.bmp", 40, 30, 1);
+  Picture(folder + "\\bad.bmp", 40, 30, 1);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("壊れ", folder.c_str(), nullptr);
+  ASSERT_EQ(album->Items().Count(), 2);
+  const ItemRecord before = Entry(album, "bad.bmp")->Record();
+  // A damaged picture with a new stamp, and a damaged new one.
+  catalogtest::Save(folder + "\\bad.bmp", {'B', 'M', 1, 2, 3});
+  Stamp(folder + "\\bad.bmp", 20);
+  catalogtest::Save(folder + "\\new.bmp", {'B', 'M', 9, 9});
+  Picture(folder + "\\ok.bmp", 12, 34, 30);
+
+  AlbumErrorList errors;
+  EXPECT_TRUE(album->UpdateEntries(nullptr, nullptr, &errors));
+  EXPECT_EQ(errors.Title(), "以下のファイルが更新できませんでした。");
+  EXPECT_EQ(errors.ColumnHeading(), "ﾌｧｲﾙ名");
+  EXPECT_EQ(errors.Items(), (std::vector<std::string>{"bad.bmp", "new.bmp"}));
+  EXPECT_EQ(Sorted(Names(album)), (std::vector<std::string>{"bad.bmp", "ok.bmp"}));
+  EXPECT_EQ(std::memcmp(&Entry(album, "bad.bmp")->Record(), &before, sizeof before), 0);
+  EXPECT_EQ(Entry(album, "ok.bmp")->Record().height, 34);
+  // One list, shown at the end.
+  errors.Report();
+  EXPECT_NE(LastCatalogReport().find("以下のファイルが更新できませんでした。"), std::string::npos);
+  EXPECT_NE(LastCatalogReport().find("new.bmp"), std::string::npos);
+}
+
+TEST(AlbumErrorListTitles, ItemWordsOfEveryKind) {
+  struct Case {
+    int kind;
+    const char* title;
+    const char* heading;
+  };
+  const Case cases[] = {{0, "以下のファイルが登録できませんでした。", "ﾌｧｲﾙ名"},
+                        {1, "以下の画像が登録できませんでした。", "画像名"},
+                        {-1, "以下の画像が登録できませんでした。", "画像名"},
+                        {2, "以下の部品が登録できませんでした。", "部品名"}};
+  for (const Case& c : cases) {
+    AlbumErrorList list;
+    list.SetTitle("以下の%sが登録できませんでした。", c.kind);
+    EXPECT_EQ(list.Title(), c.title) << c.kind;
+    EXPECT_EQ(list.ColumnHeading(), c.heading) << c.kind;
+  }
+}
+
+// A rescan stopped part-way (here by its progress) has marked the album for everything it
+// did, so the index file written at close lists exactly what the album holds.
+TEST_F(AlbumUpdates, RescanStoppedPartWayKeepsTheIndexFileInStep) {
+  const std::string folder = place.Folder("途中");
+  Picture(folder + "\\a.bmp", 40, 30, 1);
+  Picture(folder + "\\gone.bmp", 40, 30, 1);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("途中", folder.c_str(), nullptr);
+  ASSERT_FALSE(album->IsChanged());
+  DeleteFileA((folder + "\\gone.bmp").c_str());
+  Picture(folder + "\\b.bmp", 20, 20, 3);
+  Picture(folder + "\\c.bmp", 20, 20, 3);
+
+  struct Stop {
+    static void After(void* context, int done, int) {
+      if (done >= *static_cast<int*>(context)) throw std::runtime_error("cancelled");
+    }
+  };
+  int stopAt = 2;  // a.bmp and b.bmp handled, c.bmp never reached
+  PhxCategory::RescanHooks hooks;
+  hooks.progress = Stop::After;
+  hooks.progressContext = &stopAt;
+  album->SetChanged(false);
+  EXPECT_THROW(album->RescanFolder(hooks, nullptr), std::runtime_error);
+  EXPECT_TRUE(album->IsChanged());
+  const std::vector<std::string> held = Names(album);
+  EXPECT_EQ(held, (std::vector<std::string>{"a.bmp", "b.bmp"}));
+  ASSERT_TRUE(album->SaveItems());
+  album->LoadItems();
+  EXPECT_EQ(Names(album), held);
+  // The next rescan finishes the work, listing nothing twice.
+  EXPECT_TRUE(album->Rescan(nullptr, nullptr, nullptr));
+  EXPECT_EQ(Names(album), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+}
+
+TEST_F(AlbumUpdates, ReferenceEntryFollowsItsDiscToAnotherDriveLetter) {
+  const std::string folder = place.Folder("円盤");
+  const std::string file = folder + "\\cd.bmp";
+  Picture(file, 40, 30, 1);
+  ASSERT_EQ(file[1], ':');
+  const char real = file[0];
+  FakeDrives fake;
+  fake.drives['Q'] = FakeDrives::Drive();
+  fake.drives['Q'].type = DRIVE_CDROM;
+  fake.drives['Q'].serial = 0xC0DE;
+  fake.drives['Q'].label = "PHOTO";
+  RecordingHooks hooks;
+
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewReferenceAlbum();
+  PhxItemInfo* e = album->AddPicture(file.c_str());
+  ASSERT_NE(e, nullptr);
+  // The entry was registered from the disc while it sat in Q:.
+  e->SetOwnPath((std::string("Q") + file.substr(1)).c_str());
+  EXPECT_EQ(e->OwnLocation()->DriveType(), DRIVE_CDROM);
+  album->SetChanged(false);
+
+  // The disc now sits in the drive that holds the file.
+  fake.drives['Q'].mounted = false;
+  fake.drives[real] = fake.drives['Q'];
+  fake.drives[real].mounted = true;
+  ClearCatalogReport();
+  EXPECT_TRUE(e->CheckReachable(false));
+  EXPECT_EQ(e->GetFullPath(), file);
+  EXPECT_TRUE(album->IsChanged());
+  EXPECT_EQ(LastCatalogReportId(), 0u);
+  ImageRecord pic;
+  ClearImage(pic);
+  e->LoadPicture(pic, 0);
+  EXPECT_EQ(pic.width, 40);
+  FreeImage(pic);
+  // Found again by identity: the album finds the same picture by its path.
+  EXPECT_EQ(album->FindItemByPath(file.c_str()), e);
+}
+
+TEST_F(AlbumUpdates, FolderAlbumOnADiscFollowsItSilently) {
+  const std::string folder = place.Folder("ディスク");
+  Picture(folder + "\\x.bmp", 40, 30, 1);
+  const char real = folder[0];
+  FakeDrives fake;
+  FakeDrives::Drive cd;
+  cd.type = DRIVE_CDROM;
+  cd.serial = 0xBEEF;
+  fake.drives['Q'] = cd;
+  RecordingHooks hooks;
+
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("ディスク", folder.c_str(), nullptr);
+  const std::string onQ = "Q" + folder.substr(1);
+  album->TakeLocation(PathInfo(onQ.c_str(), true));
+  EXPECT_EQ(album->PathText(), onQ);
+  EXPECT_EQ(album->Location().DriveType(), DRIVE_CDROM);
+  hooks.registered.clear();
+  hooks.captions = 0;
+
+  fake.drives['Q'].mounted = false;
+  fake.drives[real] = cd;
+  EXPECT_FALSE(album->CheckReachable(false) == false);
+  EXPECT_EQ(album->PathText(), folder);
+  ASSERT_EQ(hooks.registered.size(), 1u);
+  EXPECT_EQ(hooks.registered[0], onQ + " -> " + folder);
+  EXPECT_EQ(hooks.captions, 1);
+  EXPECT_TRUE(Entry(album, "x.bmp")->FileExists());
+  // A reference album has no place of its own.
+  PhxCategory* reference = catalog.NewReferenceAlbum();
+  EXPECT_FALSE(reference->CheckReachable(false));
+  EXPECT_TRUE(reference->CheckAccessible(false));
+}
+
+TEST_F(AlbumUpdates, MovingAFolderAlbumTakesItsIndexFileAlong) {
+  const std::string one = place.Folder("一");
+  const std::string two = place.Folder("二");
+  Picture(one + "\\x.bmp", 40, 30, 1);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("一", one.c_str(), nullptr);
+  album->SetItemFileInFolder(true);
+  ASSERT_TRUE(album->IsIndexInFolder());
+  const std::string oldIndex = album->GetItemFilePath();
+  ASSERT_NE(GetFileAttributesA(oldIndex.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  EXPECT_TRUE(album->MoveLocation(one.c_str()));  // where it is: nothing changes
+  EXPECT_EQ(album->GetItemFilePath(), oldIndex);
+  EXPECT_TRUE(album->MoveLocation(two.c_str()));
+  EXPECT_EQ(album->PathText(), two);
+  EXPECT_EQ(GetFileAttributesA(oldIndex.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesA(album->GetItemFilePath().c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(album->IsIndexInFolder());
+  // Another shown album at a folder keeps it.
+  PhxCategory* other = catalog.NewFolderAlbum("一'", one.c_str(), nullptr);
+  ClearCatalogReport();
+  EXPECT_FALSE(other->MoveLocation(two.c_str()));
+  EXPECT_EQ(LastCatalogReportId(), static_cast<unsigned>(kMsgFolderRegistered));
+  EXPECT_FALSE(album->MoveLocation((two + "\\無い").c_str()));
+  EXPECT_EQ(LastCatalogReportId(), static_cast<unsigned>(kMsgNoSuchFolder));
+}
+
+TEST_F(AlbumUpdates, ContentsFindOrderAndRemove) {
+  const std::string folder = place.Folder("中身");
+  for (const char* n : {"a.bmp", "B.bmp", "c.bmp", "d.bmp"}) Picture(folder + "\\" + n, 20, 20, 1);
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("中身", folder.c_str(), nullptr);
+  ASSERT_EQ(album->Items().Count(), 4);
+  EXPECT_EQ(album->FindEntryByName("b.BMP"), Entry(album, "B.bmp"));
+  EXPECT_EQ(album->FindItemByPath((folder + "\\C.BMP").c_str()), Entry(album, "c.bmp"));
+  EXPECT_EQ(album->FindItemByPath((place.Folder("他") + "\\c.bmp").c_str()), nullptr);
+
+  album->SetChanged(false);
+  album->ApplyOrder(nullptr, 0);
+  EXPECT_FALSE(album->IsChanged());
+  PhxItemInfo* order[] = {Entry(album, "d.bmp"), Entry(album, "B.bmp")};
+  album->ApplyOrder(order, 2);
+  EXPECT_EQ(Names(album), (std::vector<std::string>{"d.bmp", "B.bmp", "a.bmp", "c.bmp"}));
+  EXPECT_TRUE(album->IsChanged());
+  PhxItemInfo* all[] = {Entry(album, "c.bmp"), Entry(album, "a.bmp"), Entry(album, "B.bmp"), Entry(album, "d.bmp")};
+  album->ApplyOrder(all, 99);
+  EXPECT_EQ(Names(album), (std::vector<std::string>{"c.bmp", "a.bmp", "B.bmp", "d.bmp"}));
+
+  // A folder album adds a file of its folder and refuses a missing one.
+  Picture(folder + "\\e.bmp", 20, 20, 1);
+  ASSERT_NE(album->AddPicture((folder + "\\e.bmp").c_str()), nullptr);
+  EXPECT_EQ(IdOf([&] { album->AddPicture((folder + "\\none.bmp").c_str()); }),
+            static_cast<unsigned>(kMsgNoSuchFile));
+  // The walk skips hidden entries and may delete the one it is at.
+  Entry(album, "a.bmp")->SetShown(false);
+  struct Walk {
+    static bool Visit(PhxCategory* a, PhxItemInfo* e, void* context) {
+      static_cast<std::vector<std::string>*>(context)->push_back(e->Record().name);
+      if (std::string(e->Record().name) == "B.bmp") a->DeleteItem(e);
+      return true;
+    }
+  };
+  std::vector<std::string> seen;
+  EXPECT_EQ(album->FindItemIf(Walk::Visit, nullptr, &seen), nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"c.bmp", "B.bmp", "d.bmp", "e.bmp"}));
+  EXPECT_EQ(album->Items().Count(), 4);
+  // A file taken away is removed by the check for missing files.
+  DeleteFileA((folder + "\\d.bmp").c_str());
+  EXPECT_TRUE(album->RemoveMissingEntries(nullptr, nullptr, nullptr));
+  EXPECT_EQ(album->FindEntryByName("d.bmp"), nullptr);
+  EXPECT_FALSE(album->RemoveMissingEntries(nullptr, nullptr, nullptr));
+}
