@@ -159,6 +159,7 @@ extern "C" LibraryAccess* OpenPartsLibrary(const char* path, int mode) {
   LibraryAccess* lib = new (std::nothrow) QuorLibAccess(path, mode);
   if (IsOpen(lib)) return lib;
   delete lib;
+  const int ownError = wlGeterror();
   // A library in use by another process, or one that must be written, is the own kind
   // or nothing: the other kinds are read only.
   if (wlGeterror() == ERROR_SHARING_VIOLATION_CODE || (mode & 1)) return nullptr;
@@ -170,6 +171,8 @@ extern "C" LibraryAccess* OpenPartsLibrary(const char* path, int mode) {
   lib = OpenFamilyLibrary(path, mode);
   if (IsOpen(lib)) return lib;
   delete lib;
+  // Only the own class reads a DLB path: its failure is the one the caller asks about.
+  if (PartsExtnameChk(path) == kPartsOwn) wlSeterror(ownError);
   return nullptr;
 }
 
