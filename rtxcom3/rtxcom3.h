@@ -109,6 +109,38 @@ typedef struct common_file_head {
 
 typedef struct rFILE rFILE;
 
+/* ---- TIFF examination ------------------------------------------------------------- */
+
+/* What TIFreadFInfo reports of a TIFF file's first image directory. */
+typedef struct tagXIMAGEINFO {
+  int32_t width;
+  int32_t height;
+  int32_t xdpi;       /* 0 unless the resolution unit is the inch */
+  int32_t field12;    /* left as it was */
+  int32_t colorKind;  /* 0 black and white, 1 grey levels, 2 palette, 3 full colour */
+  int32_t bits;       /* samples per pixel * bits per sample */
+  int32_t colors;     /* 1, 16, 256 or 16777215 */
+  int32_t rowBytes;   /* of one decoded row */
+  int32_t zero32;
+  int32_t zero36;
+  int32_t zero40;
+} tagXIMAGEINFO;
+
+/* A caller's picture data record; only the three fields at 44 are touched (cleared). */
+typedef struct tagXIMAGEDATA {
+  uint8_t reserved[44];
+  int32_t zero44;
+  int32_t zero48;
+  int32_t zero52;
+} tagXIMAGEDATA;
+
+/* A caller's record; only the upper end of the progress range at 8 is read. */
+typedef struct vdatadef {
+  int32_t reserved0;
+  int32_t reserved4;
+  int32_t high;
+} vdatadef;
+
 /* ---- Exports ----------------------------------------------------------------------- */
 
 RTXCOM3_API void InitComdll(const INITDEF_FC* callbacks);
@@ -161,6 +193,12 @@ RTXCOM3_API int LoadImageFile(const char* path, char* title, Colorpctldef* pictu
 RTXCOM3_API int SaveImageFile(const char* path, const char* title,
                               const Colorpctldef* picture, const PalletDef* palette);
 
+/* 0 supported (info filled), 1 the file cannot be opened or read, 6 not a TIFF file the
+ * library supports. */
+RTXCOM3_API int TIFreadFInfo(const char* path, char* text, tagXIMAGEINFO* info,
+                             tagXIMAGEDATA* data);
+RTXCOM3_API int TIFopenImage(const char* path, char* text, vdatadef* record);
+
 RTXCOM3_API void CreateThumbnail(const Colorpctldef* source, Colorpctldef* thumbnail);
 RTXCOM3_API int ExptoMEM(const Colorpctldef* source, int width, int height, char* pixels,
                          char* mask);
@@ -172,6 +210,9 @@ RTXCOM3_API int ExptoMEM(const Colorpctldef* source, int width, int height, char
 #ifdef __cplusplus
 static_assert(sizeof(common_file_head) == 128, "common_file_head is 128 bytes");
 static_assert(sizeof(PalletDef) == 4, "a palette entry is 4 bytes");
+static_assert(sizeof(tagXIMAGEINFO) == 44 && offsetof(tagXIMAGEDATA, zero44) == 44 &&
+                  offsetof(vdatadef, high) == 8,
+              "TIFF information records");
 static_assert(offsetof(common_file_head, version) == 18 && offsetof(common_file_head, type) == 20 &&
                   offsetof(common_file_head, stamp1) == 44 && offsetof(common_file_head, stamp2) == 54 &&
                   offsetof(common_file_head, check) == 60 && offsetof(common_file_head, title) == 64,

@@ -21,12 +21,16 @@
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/JpegDecoder.h"
+#include "phx/imaging/QrpConverter.h"
+#include "phx/imaging/XTDImage.h"
+#include "phx/core/base/PhxException.h"
 #include "phx/imaging/XTDList.h"
 #include "phx/search/PhxKeyword.h"
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/PhxColumnHeader.h"
 #include "platform/Scoped.h"
 #include "platform/testing/SuiteTest.h"
+#include "rtxcom3/LibraryAccess.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace fuzz {
@@ -262,6 +266,158 @@ Outcome ReadChunked(const std::string& path) {
   return result == 1 ? Outcome::Read() : Outcome::Refused(wlGeterror());
 }
 
+
+// ---- Parts libraries, TIFF examination, the retouch image file --------------------------
+
+std::string PrepareDlb(std::vector<Bytes>& fixtures) {
+  PrepareChunked(fixtures);  // the library's callbacks
+  fixtures.clear();
+  const std::string path = WorkFolder() + "fixture.dlb";
+  DeleteFileA(path.c_str());
+  CreateQuorLibraryFile(path.c_str(), "部品", 0);
+  std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(path.c_str(), 1));
+  PalletDef palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)};
+  const int args[][3] = {{24 | int(CPF_MASK), 30, 20}, {8, 17, 9}, {1, 33, 5}, {24, 120, 120}};
+  for (const auto& a : args) {
+    Colorpctldef* pic = AllocPicMem(nullptr, a[1], a[2], a[0]);
+    for (uint32_t i = 0; i < pic->planeSize; ++i) pic->pixels[i] = uint8_t(i * 13 + i / 7);
+    if (pic->mask)
+      for (int i = 0; i < pic->maskRowBytes * a[2]; ++i) pic->mask[i] = uint8_t(i * 5);
+    int n;
+    if (lib) lib->AddImage("part", pic, palette, &n);
+    ComFree(pic);
+  }
+  lib.reset();
+  fixtures.push_back(FileBytes(path));
+  return WorkFolder() + "input.dlb";
+}
+
+Outcome ReadPartsLibrary(const std::string& path) {
+  std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(path.c_str(), 0));
+  if (!lib) return Outcome::Refused("open-" + std::to_string(GetLastError_Libfile()));
+  const int n = lib->MakeNameList();
+  int refused = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!lib->LoadSmall(i)) refused = lib->status;
+    if (!lib->LoadImageA(i)) refused = lib->status;
+  }
+  return refused ? Outcome::Refused(refused) : Outcome::Read();
+}
+
+// A silhouette parts file of one black-and-white and one eight-colour record.
+std::string PreparePst(std::vector<Bytes>& fixtures) {
+  PrepareChunked(fixtures);
+  fixtures.clear();
+  auto put16 = [](Bytes& b, size_t at, uint32_t v) {
+    if (b.size() < at + 2) b.resize(at + 2);
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+  };
+  auto block = [&](uint32_t w, uint32_t h, int planes) {
+    Bytes b(40, 0);
+    put16(b, 2, 21);
+    b[19] = planes == 3 ? 1 : 0;
+    put16(b, 26, w);
+    put16(b, 28, h);
+    for (uint32_t i = 0; i < (w + 7) / 8 * h * planes; ++i) b.push_back(uint8_t(i * 37));
+    if (b.size() % 2) b.push_back(0);
+    return b;
+  };
+  std::vector<Bytes> records;
+  for (int planes : {1, 3}) {
+    Bytes r(30, 0);
+    r[2] = 11;
+    put16(r, 6, 1);
+    put16(r, 28, 15);
+    const Bytes bl = block(13, 6, planes);
+    r.insert(r.end(), bl.begin(), bl.end());
+    records.push_back(r);
+  }
+  Bytes f(128, 0);
+  f[2] = 1;
+  f[3] = 0x80;
+  put16(f, 32, 32000);
+  put16(f, 34, 4096);
+  put16(f, 38, 4096);
+  put16(f, 42, 2);
+  put16(f, 44, 1);
+  f[46] = 4;
+  f[99] = 8;
+  f[100] = 12;
+  put16(f, 108, 128);
+  put16(f, 112, 188);
+  put16(f, 116, 220);
+  f.resize(268, 0);
+  for (size_t i = 0; i < records.size(); ++i) {
+    put16(f, 188 + 8 * i + 2, uint32_t(records[i].size()));
+    put16(f, 188 + 8 * i + 4, uint32_t(f.size()));
+    f.insert(f.end(), records[i].begin(), records[i].end());
+  }
+  fixtures.push_back(f);
+  return WorkFolder() + "input.pst";
+}
+
+std::string PrepareTiff(std::vector<Bytes>& fixtures) {
+  SourceFixtures("rtxcom3\\testdata", ".tif", fixtures);
+  return WorkFolder() + "input.tif";
+}
+
+Outcome ReadTiff(const std::string& path) {
+  tagXIMAGEINFO info = {};
+  const int result = TIFreadFInfo(path.c_str(), nullptr, &info, nullptr);
+  return result == 0 ? Outcome::Read() : Outcome::Refused(result);
+}
+
+XTDList& QrpFormats() {
+  static std::unique_ptr<XTDList> list = [] {
+    XTDListSetup setup;
+    setup.builtIn = PhxQrpInfo();
+    return std::make_unique<XTDList>(setup);
+  }();
+  return *list;
+}
+
+std::string PrepareQrp(std::vector<Bytes>& fixtures) {
+  const std::string path = WorkFolder() + "fixture.qrp";
+  const struct { int bits; uint32_t flags; int entries; } kinds[] = {
+      {24, 0, 0}, {8, kImageGrey | kImageHasMask | kImageMask8, 256}, {8, kImageHasMask, 40}, {1, 0, 2}};
+  for (const auto& k : kinds) {
+    ScopedImage r;
+    r->width = 37;
+    r->height = 11;
+    r->bits = uint16_t(k.bits);
+    r->flags = k.flags;
+    r->paletteCount = k.entries;
+    AllocImage(*r);
+    for (int32_t i = 0; i < r->pixelBytes; ++i) r->pixels[i] = uint8_t(i * 7 + i / 11);
+    if (r->mask) std::memset(r->mask, 0x5A, size_t(r->maskRowBytes) * 11);
+    for (int i = 0; r->palette && i < PaletteSize(*r); ++i) r->palette[i] = {0, uint8_t(i), uint8_t(i * 3), 9};
+    char title[64] = "題名";
+    WriteImageFile(QrpFormats(), path.c_str(), title, *r, 0, nullptr, nullptr);
+    fixtures.push_back(FileBytes(path));
+  }
+  return WorkFolder() + "input.qrp";
+}
+
+Outcome ReadQrp(const std::string& path) {
+  XTDList& list = QrpFormats();
+  try {
+    XTNDPicture info = {};
+    list.ReadInfo(path.c_str(), &info);
+    list.FileTypeFlags(path.c_str());
+    XTDImage preview;
+    list.ReadPreview(path.c_str(), preview);
+    ImageRecord r;
+    ClearImage(r);
+    ReadImageFile(list, path.c_str(), nullptr, r, 0, nullptr, nullptr);
+    FreeImage(r);
+  } catch (const PhxException& e) {
+    return Outcome::Refused(e.Id());
+  }
+  return Outcome::Read();
+}
+
 // ---- The album program's own JPEG decoder -----------------------------------------------
 
 std::string PrepareJpegDecoder(std::vector<Bytes>& fixtures) {
@@ -362,6 +518,10 @@ const std::vector<Reader>& Readers() {
       {"columns", PrepareColumns, ReadColumns},
       {"slideshow", PrepareSlide, ReadSlide},
       {"chunked-image", PrepareChunked, ReadChunked},
+      {"parts-dlb", PrepareDlb, ReadPartsLibrary},
+      {"parts-pst", PreparePst, ReadPartsLibrary},
+      {"tiff-info", PrepareTiff, ReadTiff},
+      {"qrp-image", PrepareQrp, ReadQrp},
       {"album-jpeg", PrepareJpegDecoder, ReadJpegDecoder},
       {"plugin-jpg", PrepareJpg, ReadThroughHost},
       {"plugin-bmp", PrepareBmp, ReadThroughHost},

@@ -32,6 +32,7 @@
 #include "phx/core/base/PhxSjis.h"
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/ProgramCursors.h"
+#include "phx/imaging/QrpConverter.h"
 #include "phx/imaging/XTDList.h"
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/GroupTreeIndex.h"
@@ -143,6 +144,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     formats.setupRun = setup && !mi;
     formats.programFolder = GetProgramFolder();
     formats.moduleFolder = GetProgramFolder();
+    formats.builtIn = PhxQrpInfo();  // the retouch image file, first of the list
     formats_ = new XTDList(formats);
     ReadPreferences(GetPreferencesPath().c_str());
     CatalogFolders folders = CatalogFolders::ForProgram();
