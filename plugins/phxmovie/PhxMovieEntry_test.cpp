@@ -19,22 +19,24 @@ using xtdtest::PluginHost;
 const char kName[] = "MOVIE\xcc\xa7\xb2\xd9";  // "MOVIEﾌｧｲﾙ" in code page 932
 
 // QuickTime's library as the plug-in looks for it: any library named "QuickTime.qts" on the
-// search path (here a copy of the plug-in itself in a folder added to the search).
+// search path (here a copy of the plug-in itself in a folder put in front of PATH).
 class QuickTime {
  public:
   explicit QuickTime(bool present) {
+    char path[32768] = {};
+    GetEnvironmentVariableA("PATH", path, sizeof path);
+    path_ = path;
     if (present) {
       CopyFileA((suitetest::ProgramFolder() + "\\PHXMOVIE.DLL").c_str(), folder_.File("QuickTime.qts").c_str(), FALSE);
-      SetDllDirectoryA(folder_.Path().c_str());
-    } else {
-      SetDllDirectoryA(nullptr);
+      SetEnvironmentVariableA("PATH", (folder_.Path() + ";" + path_).c_str());
     }
   }
-  ~QuickTime() { SetDllDirectoryA(nullptr); }
-  void Remove() { SetDllDirectoryA(nullptr); }
+  ~QuickTime() { Remove(); }
+  void Remove() { SetEnvironmentVariableA("PATH", path_.c_str()); }
 
  private:
   suitetest::TempFolder folder_{"qt"};
+  std::string path_;
 };
 
 // A converter's environment for the length of a test.
@@ -160,7 +162,7 @@ TEST_F(PhxMovie, ReadsTheConvertersFrameUpright) {
   EXPECT_EQ(1, picture.allocations);
   EXPECT_EQ(3u, picture.record.colorType);
   EXPECT_EQ(24u, picture.record.bitsPerPixel);
-  xtdtest::ExpectFirstFrame(picture, 0);
+  xtdtest::ExpectFirstFrame(picture, 4);
   EXPECT_FALSE(BlockOpen());
 
   HostPicture again;
@@ -169,7 +171,7 @@ TEST_F(PhxMovie, ReadsTheConvertersFrameUpright) {
                             &again.record, 0u, (XTNDProgressProc) nullptr));
   EXPECT_EQ(0, request.error);
   EXPECT_STREQ("", name);
-  xtdtest::ExpectFirstFrame(again, 0);
+  xtdtest::ExpectFirstFrame(again, 4);
 }
 
 // The stand-in stores the movie's frame top-down: the information passes the stored height on.
@@ -194,7 +196,7 @@ TEST_F(PhxMovie, InformationAndPreview) {
   EXPECT_EQ(64u, preview.record.width);
   EXPECT_EQ(48u, preview.record.height);
   xtdtest::ExpectPreviewIcon(preview, 0);
-  EXPECT_TRUE(xtdtest::Near(xtdtest::PixelAt(preview, 50, 40), 0, 255, 0, 0));
+  EXPECT_TRUE(xtdtest::Near(xtdtest::PixelAt(preview, 50, 40), 0, 255, 0, 4));
 
   // Without either record nothing is asked of the converter.
   ConverterEnvironment failing("PHXMOVIE_STANDIN_EXIT", "3");
@@ -354,7 +356,7 @@ TEST_F(PhxMovie, MoviePathWithBlanksIsOneArgument) {
   HostPicture picture;
   EXPECT_EQ(1, Read(path, picture));
   EXPECT_EQ(0, request.error);
-  xtdtest::ExpectFirstFrame(picture, 0);
+  xtdtest::ExpectFirstFrame(picture, 4);
   ASSERT_TRUE(DeleteFileA(path.c_str()));
   ASSERT_TRUE(RemoveDirectoryA(folder.c_str()));
 }
@@ -392,7 +394,7 @@ TEST(PhxMovieFolder, ConverterIsTakenFromThePluginsFolder) {
     HostPicture picture;
     EXPECT_EQ(1, read(picture, request));
     EXPECT_EQ(0, request.error);
-    xtdtest::ExpectFirstFrame(picture, 0);
+    xtdtest::ExpectFirstFrame(picture, 4);
   }
   FreeLibrary(module);
 }

@@ -1,6 +1,7 @@
 // PhxVideo as a host sees it: PHXVIDEO.DLL loaded from the program folder, grabbing frames
 // through Wine's media framework, with its extension list taken from the registry.
 #include <windows.h>
+#include <errors.h>
 
 #include <gtest/gtest.h>
 
@@ -142,22 +143,45 @@ TEST(PhxVideoExtensions, FromTheRegistry) {
   EXPECT_LE(bytes + 3, 2048u);
 }
 
-// A file the framework cannot render fails with its code, and command 6 gives the
-// framework's text for that failure.
+// A file the framework cannot render fails with its code, and command 6 then gives the
+// framework's text for that failure (the last one of this instance).
 TEST_F(PhxVideo, UnrenderableFileGivesTheFrameworksText) {
   ASSERT_TRUE(host.Loaded());
-  const std::string path = temp.File("noise.mpg");
-  const std::vector<uint8_t> noise(4000, 0x5A);
-  ASSERT_TRUE(suitetest::WriteAll(path, noise.data(), noise.size()));
-  for (const std::string& p : {path, temp.File("missing.mpg")}) {
+  const std::string noise = temp.File("noise.mpg");
+  const std::vector<uint8_t> bytes(4000, 0x5A);
+  ASSERT_TRUE(suitetest::WriteAll(noise, bytes.data(), bytes.size()));
+  HostPicture picture;
+  EXPECT_EQ(0, Read(noise, picture));
+  EXPECT_EQ(kMediaError, request.error);
+  EXPECT_EQ(0, picture.allocations);
+  const std::string unrenderable = ErrorText();
+  EXPECT_FALSE(unrenderable.empty());
+
+  char expected[256] = {};
+  ASSERT_NE(0u, AMGetErrorTextA(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), expected, sizeof expected));
+  XTNDPicture info = {};
+  EXPECT_EQ(0, host.Entry()(&Request(XTND_CMD_INFORMATION), temp.File("missing.mpg").c_str(), (char*)nullptr, &info,
+                            (XTNDPicture*)nullptr));
+  EXPECT_EQ(kMediaError, request.error);
+  EXPECT_EQ(expected, ErrorText());
+  EXPECT_NE(unrenderable, ErrorText());
+}
+
+// A command may arrive on another thread than the one that counted the formats: COM is made
+// ready there for the command, so the framework's own failure comes back, not COM's.
+TEST_F(PhxVideo, CommandsOnAnotherThread) {
+  ASSERT_TRUE(host.Loaded());
+  char expected[256] = {};
+  ASSERT_NE(0u, AMGetErrorTextA(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), expected, sizeof expected));
+  int32_t result = -1;
+  std::thread other([&] {
     HostPicture picture;
-    EXPECT_EQ(0, Read(p, picture)) << p;
-    EXPECT_EQ(kMediaError, request.error);
-    EXPECT_EQ(0, picture.allocations);
-    const std::string text = ErrorText();
-    EXPECT_FALSE(text.empty());
-    std::printf("%s: %s\n", p.c_str(), text.c_str());
-  }
+    result = Read(temp.File("missing.mpg"), picture);
+  });
+  other.join();
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(kMediaError, request.error);
+  EXPECT_EQ(expected, ErrorText());
 }
 
 // What Wine's framework makes of the fixtures here: the frame at 0.2 s (blue), or its own
@@ -176,12 +200,10 @@ TEST_F(PhxVideo, FrameAtTwoTenthsOrTheFrameworksFailure) {
       EXPECT_EQ(64u, picture.record.width);
       EXPECT_EQ(48u, picture.record.height);
       EXPECT_TRUE(xtdtest::Near(xtdtest::PixelAt(picture, 10, 10), 0, 0, 255, 40));
-      std::printf("%s: frame\n", file);
     } else {
       EXPECT_EQ(kMediaError, request.error);
       const std::string text = ErrorText();
       EXPECT_FALSE(text.empty());
-      std::printf("%s: %s\n", file, text.c_str());
     }
   }
 }

@@ -2,6 +2,6 @@
 
 suite_test(phxvideo_plugin_test
   SOURCES PhxVideoEntry_test.cpp
-  LIBS xtd_movie_testing phxvideo_grab
+  LIBS xtd_movie_testing phxvideo_grab quartz
   WINDOWS)
 add_dependencies(phxvideo_plugin_test phxvideo)

@@ -81,6 +81,13 @@ xtd::XtdError ErrorFromResult(HRESULT result) {
   return xtd::kErrRead;
 }
 
+bool CanOpenAvi(const char* path, xtd::XtdError& error) {
+  AviStream avi;
+  const HRESULT result = avi.Open(path);
+  if (FAILED(result)) error = ErrorFromOpen(result);
+  return SUCCEEDED(result);
+}
+
 bool ReadAviFormat(const char* path, xtd::FrameFormat& format, xtd::XtdError& error) {
   AviStream avi;
   HRESULT result = avi.Open(path);

@@ -15,6 +15,9 @@ xtd::XtdError ErrorFromResult(HRESULT result);
 // The code of a failure to open the first video stream: a file without one gives 1.
 xtd::XtdError ErrorFromOpen(HRESULT result);
 
+// Whether the file's first video stream opens.
+bool CanOpenAvi(const char* path, xtd::XtdError& error);
+
 // Reads the format of the first video stream at its start (header and colour entries).
 bool ReadAviFormat(const char* path, xtd::FrameFormat& format, xtd::XtdError& error);
 

@@ -26,13 +26,16 @@ int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
 }
 
 int32_t Information(XTNDRequest* request, const char* path, char* name, XTNDPicture* info, XTNDPicture* preview) {
-  xtd::FrameFormat format;
+  // The stream must open before anything is written; then the name, the preview and the
+  // information from the stream's format, in this order.
   XtdError error = xtd::kErrRead;
-  if (!riff::ReadAviFormat(path, format, error)) return Done(request, false, error);
+  if (!riff::CanOpenAvi(path, error)) return Done(request, false, error);
   xtd::SetName(name, kName);
   if (preview && !riff::ReadAviFrame(path, true, xtd::PluginModule(), preview, error)) {
     return Done(request, false, error);
   }
+  xtd::FrameFormat format;
+  if (!riff::ReadAviFormat(path, format, error)) return Done(request, false, error);
   xtd::DescribeFrame(format, info);
   return Done(request, true, error);
 }

@@ -257,9 +257,8 @@ TEST_F(Riffconv, FailuresGiveTheirCodes) {
     char name[64] = "?";
     EXPECT_EQ(c.info ? 0 : 1, Information(c.path, &info, nullptr, name));
     EXPECT_EQ(c.info, request.error);
-    if (c.info) {
-      EXPECT_STREQ("?", name);  // the name is written only for an opened stream
-    }
+    // The name is written once the stream has opened, whatever fails later.
+    EXPECT_STREQ(c.info == 1 ? "?" : "AVI\xcc\xa7\xb2\xd9", name);
     uint32_t flags = 0;
     EXPECT_EQ(c.info ? 0 : 1, FileType(c.path, flags));
     EXPECT_EQ(c.info, request.error);

@@ -74,7 +74,7 @@ bool FirstRawFrame(const std::vector<uint8_t>& file, std::vector<uint8_t>& dib) 
   if (wide) offsets = Path(stbl, {"co64"});
   // Sample description: version and count, then the entry (size, format, ..., width at
   // 32, height at 34, depth at 82 of the entry).
-  if (!stsd.data || stsd.size < 8 + 86 || !stsz.data || stsz.size < 12 || !offsets.data || offsets.size < 16) return false;
+  if (!stsd.data || stsd.size < 8 + 86 || !stsz.data || stsz.size < 12 || !offsets.data || offsets.size < (wide ? 16u : 12u)) return false;
   const uint8_t* entry = stsd.data + 8;
   if (std::memcmp(entry + 4, "raw ", 4) != 0 || Be16(entry + 82) != 24) return false;
   const uint32_t width = Be16(entry + 32), height = Be16(entry + 34);
