@@ -59,8 +59,23 @@ void EmptyFolder(const std::string& dir) {
   } while (FindNextFileA(find.Get(), &found));
 }
 
+// The plug-ins of the program folder and, by name in the module's folder, the movie
+// plug-ins; the QuickTime one offers its format only while QuickTime's library is on the
+// search path (a copy of any library serves).
 XTDList& Formats() {
-  static std::unique_ptr<XTDList> list = catalogtest::ProgramFormats();
+  static std::unique_ptr<XTDList> list = [] {
+    const std::string quickTime = WorkFolder() + "qt";
+    CreateDirectoryA(quickTime.c_str(), nullptr);
+    CopyFileA((suitetest::ProgramFolder() + "\\PHXMOVIE.DLL").c_str(), (quickTime + "\\QuickTime.qts").c_str(),
+              FALSE);
+    char path[32768] = {};
+    GetEnvironmentVariableA("PATH", path, sizeof path);
+    SetEnvironmentVariableA("PATH", (quickTime + ";" + path).c_str());
+    XTDListSetup setup;
+    setup.programFolder = suitetest::ProgramFolder();
+    setup.moduleFolder = setup.programFolder;
+    return std::make_unique<XTDList>(setup);
+  }();
   return *list;
 }
 
@@ -487,6 +502,17 @@ std::string PrepareJpg(std::vector<Bytes>& f) { return PreparePlugin(f, "phx\\im
 std::string PrepareBmp(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\bitmapconv\\testdata", ".bmp"); }
 std::string PrepareGif(std::vector<Bytes>& f) { return PreparePlugin(f, "plugins\\lzwconv\\testdata", ".gif"); }
 
+// The movie plug-ins: AVI files through Riffconv, the same files as an MPEG name through the
+// media framework, QuickTime movies through the converter.
+const char kMovies[] = "plugins\\common\\testing\\movies";
+std::string PrepareAvi(std::vector<Bytes>& f) { return PreparePlugin(f, kMovies, ".avi"); }
+std::string PrepareMov(std::vector<Bytes>& f) { return PreparePlugin(f, kMovies, ".mov"); }
+std::string PrepareVideo(std::vector<Bytes>& fixtures) {
+  SourceFixtures(kMovies, ".avi", fixtures);
+  if (!Formats().CanRead("x.mpg")) fixtures.clear();
+  return WorkFolder() + "input.mpg";
+}
+
 // Readers that fault, stop or over-allocate on every third input, to see the harness and
 // the script catch them: `tools/fuzz.sh 9 selftest-crash selftest-hang selftest-alloc`
 // gives 3 crashes, 3 hangs and 3 allocations beyond the bound.
@@ -526,6 +552,9 @@ const std::vector<Reader>& Readers() {
       {"plugin-jpg", PrepareJpg, ReadThroughHost},
       {"plugin-bmp", PrepareBmp, ReadThroughHost},
       {"plugin-gif", PrepareGif, ReadThroughHost},
+      {"plugin-avi", PrepareAvi, ReadThroughHost},
+      {"plugin-video", PrepareVideo, ReadThroughHost},
+      {"plugin-mov", PrepareMov, ReadThroughHost},
       {"selftest-crash", PrepareSelfTest, FaultEveryThird, true},
       {"selftest-hang", PrepareSelfTest, StopEveryThird, true},
       {"selftest-alloc", PrepareSelfTest, OverAllocateEveryThird, true},

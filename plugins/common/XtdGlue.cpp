@@ -86,24 +86,38 @@ PictureArgs TakePictureArgs(uint16_t command, va_list args) {
 
 namespace {
 
+bool DefaultSupports(const FormatCommands& commands, uint32_t command) {
+  switch (command) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 11: case 13: return true;
+    case XTND_CMD_EXTENSION: return commands.extension != nullptr;
+    case XTND_CMD_EXIF: return commands.exif != nullptr;
+  }
+  return false;
+}
+
 int32_t Dispatch(const FormatCommands& commands, XTNDRequest* request, va_list args) {
   switch (request->command) {
     case XTND_CMD_OPEN:
+      return commands.open ? commands.open(request) : 1;
     case XTND_CMD_CLOSE:
-      return 1;
-    case XTND_CMD_SUPPORTS:
-      switch (va_arg(args, uint32_t) & 0xFFFF) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 11: case 13: return 1;
-        case XTND_CMD_EXTENSION: return commands.extension ? 1 : 0;
-        case XTND_CMD_EXIF: return commands.exif ? 1 : 0;
-      }
-      return 0;
+      return commands.close ? commands.close(request) : 1;
+    case XTND_CMD_SUPPORTS: {
+      const uint32_t command = va_arg(args, uint32_t) & 0xFFFF;
+      if (commands.supports) return commands.supports(command) ? 1 : 0;
+      return DefaultSupports(commands, command) ? 1 : 0;
+    }
     case XTND_CMD_READ:
+      if (!commands.read) break;
+      return commands.read(request, TakePictureArgs(request->command, args));
+    case XTND_CMD_READ_WITH_OPTION:
+      if (!commands.read || !commands.readWithOption) break;
       return commands.read(request, TakePictureArgs(request->command, args));
     case XTND_CMD_WRITE:
     case XTND_CMD_WRITE_WITH_OPTION:
+      if (!commands.write) break;
       return commands.write(request, TakePictureArgs(request->command, args));
     case XTND_CMD_INFORMATION: {
+      if (!commands.information) break;
       const char* path = va_arg(args, const char*);
       char* name = va_arg(args, char*);
       XTNDPicture* info = va_arg(args, XTNDPicture*);
@@ -111,6 +125,7 @@ int32_t Dispatch(const FormatCommands& commands, XTNDRequest* request, va_list a
       return commands.information(request, path, name, info, preview);
     }
     case XTND_CMD_FILE_TYPE: {
+      if (!commands.fileType) break;
       const char* path = va_arg(args, const char*);
       uint32_t* flags = va_arg(args, uint32_t*);
       uint32_t value = 0;
@@ -120,9 +135,14 @@ int32_t Dispatch(const FormatCommands& commands, XTNDRequest* request, va_list a
         return 0;
       }
       if (flags) *flags = value;
+      if (commands.supports) request->error = 0;  // the movie plug-ins clear the word
       return 1;
     }
+    case XTND_CMD_ERROR_TEXT:
+      if (commands.errorText) return commands.errorText(request, va_arg(args, char*));
+      break;
     case XTND_CMD_WRITE_OPTIONS_DIALOG: {
+      if (!commands.optionsDialog) break;
       HWND owner = va_arg(args, HWND);
       uint32_t* options = va_arg(args, uint32_t*);
       return commands.optionsDialog(request, owner, options);

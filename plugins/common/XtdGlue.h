@@ -58,10 +58,25 @@ struct FormatCommands {
   // Command 8: extension `index` with its dot into `buffer`; false past the last one.
   bool (*extension)(int32_t index, char* buffer) = nullptr;
   int32_t (*exif)(XTNDRequest* request, const char* path, ExifInfoRecord* info) = nullptr;
+  // The movie plug-ins read only and answer their own command set. When `supports` is set it
+  // is command 2's answer; a null handler above means the command does nothing, and
+  // `readWithOption` sends command 12 to `read`.
+  bool (*supports)(uint32_t command) = nullptr;
+  bool readWithOption = false;
+  // Commands 0, 1 and 6 when the plug-in keeps per-open state (null: 0 and 1 return 1, and
+  // 6 does nothing).
+  int32_t (*open)(XTNDRequest* request) = nullptr;
+  int32_t (*close)(XTNDRequest* request) = nullptr;
+  int32_t (*errorText)(XTNDRequest* request, char* buffer) = nullptr;
+  // `_CountXTND`: null answers 1.
+  int32_t (*count)() = nullptr;
+  // Called once when the library is attached to a process.
+  void (*attach)() = nullptr;
 };
 
 // Commands 0 to 5, 9, 11 and 13 are implemented, and 8 and 14 when the plug-in has them;
-// command 2 answers for them; every other command returns 1 without doing anything.
+// command 2 answers for them (or `supports` does); every other command returns 1 without
+// doing anything.
 // Nothing thrown inside a command leaves the entry: running out of memory fails the
 // command with error 4, anything else with error 1.
 int32_t RunRequest(const FormatCommands& commands, XTNDRequest* request, va_list args);

@@ -23,7 +23,7 @@ int32_t XtdRequestEntry(XTNDRequest* request, ...) {
   return result;
 }
 
-int32_t _CountXTND(void) { return 1; }
+int32_t _CountXTND(void) { return xtd::kPluginCommands.count ? xtd::kPluginCommands.count() : 1; }
 
 void _GetXTNDInfo(int32_t index, XTNDInfo* info) {
   if (!info) return;
@@ -35,6 +35,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     gModule = instance;
     DisableThreadLibraryCalls(instance);
+    if (xtd::kPluginCommands.attach) xtd::kPluginCommands.attach();
   }
   return TRUE;
 }

@@ -1,4 +1,4 @@
-// The library side that Bitmapconv and Lzwconv share: the module handle kept when the
+// The library side that every format plug-in shares: the module handle kept when the
 // library is attached, the two exports and the one request entry of the format record.
 // Each plug-in supplies only what is its own: the commands it implements and the values
 // of its format record.

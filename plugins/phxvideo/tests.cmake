@@ -1,0 +1,7 @@
+# Tests of PhxVideo. Included from CMakeLists.txt when tests run.
+
+suite_test(phxvideo_plugin_test
+  SOURCES PhxVideoEntry_test.cpp
+  LIBS xtd_movie_testing phxvideo_grab quartz
+  WINDOWS)
+add_dependencies(phxvideo_plugin_test phxvideo)

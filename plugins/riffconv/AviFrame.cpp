@@ -1,0 +1,171 @@
+#include "AviFrame.h"
+
+#include <vfw.h>
+
+#include <cstring>
+
+namespace riff {
+
+namespace {
+
+// One AVIFile session and the file's first video stream, both ended on every path.
+class AviStream {
+ public:
+  AviStream() { AVIFileInit(); }
+  ~AviStream() {
+    if (stream_) AVIStreamRelease(stream_);
+    AVIFileExit();
+  }
+  AviStream(const AviStream&) = delete;
+  AviStream& operator=(const AviStream&) = delete;
+
+  HRESULT Open(const char* path) {
+    if (!path) return AVIERR_FILEOPEN;
+    const HRESULT result = AVIStreamOpenFromFileA(&stream_, path, streamtypeVIDEO, 0, OF_SHARE_DENY_READ, nullptr);
+    if (FAILED(result)) {
+      stream_ = nullptr;
+      return result;
+    }
+    start_ = AVIStreamStart(stream_);
+    return S_OK;
+  }
+  PAVISTREAM Get() const { return stream_; }
+  LONG Start() const { return start_; }
+
+ private:
+  PAVISTREAM stream_ = nullptr;
+  LONG start_ = 0;
+};
+
+class FrameGetter {
+ public:
+  explicit FrameGetter(PAVISTREAM stream) : getter_(AVIStreamGetFrameOpen(stream, nullptr)) {}
+  ~FrameGetter() {
+    if (getter_) AVIStreamGetFrameClose(getter_);
+  }
+  FrameGetter(const FrameGetter&) = delete;
+  FrameGetter& operator=(const FrameGetter&) = delete;
+  PGETFRAME Get() const { return getter_; }
+
+ private:
+  PGETFRAME getter_;
+};
+
+class DrawDib {
+ public:
+  DrawDib() : dib_(DrawDibOpen()) {}
+  ~DrawDib() {
+    if (dib_) DrawDibClose(dib_);
+  }
+  DrawDib(const DrawDib&) = delete;
+  DrawDib& operator=(const DrawDib&) = delete;
+  HDRAWDIB Get() const { return dib_; }
+
+ private:
+  HDRAWDIB dib_;
+};
+
+}  // namespace
+
+// A file without a video stream is a failure to open, not a stream without data.
+xtd::XtdError ErrorFromOpen(HRESULT result) {
+  return result == AVIERR_NODATA ? xtd::kErrRead : ErrorFromResult(result);
+}
+
+xtd::XtdError ErrorFromResult(HRESULT result) {
+  switch ((uint32_t)result) {
+    case (uint32_t)AVIERR_BADFORMAT: return xtd::kErrNotFormat;
+    case (uint32_t)AVIERR_MEMORY: return xtd::kErrMemory;
+    case (uint32_t)AVIERR_NODATA: return xtd::kErrVariant;
+  }
+  return xtd::kErrRead;
+}
+
+bool CanOpenAvi(const char* path, xtd::XtdError& error) {
+  AviStream avi;
+  const HRESULT result = avi.Open(path);
+  if (FAILED(result)) error = ErrorFromOpen(result);
+  return SUCCEEDED(result);
+}
+
+bool ReadAviFormat(const char* path, xtd::FrameFormat& format, xtd::XtdError& error) {
+  AviStream avi;
+  HRESULT result = avi.Open(path);
+  if (FAILED(result)) {
+    error = ErrorFromOpen(result);
+    return false;
+  }
+  LONG size = 0;
+  result = AVIStreamReadFormat(avi.Get(), avi.Start(), nullptr, &size);
+  if (FAILED(result)) {
+    error = ErrorFromResult(result);
+    return false;
+  }
+  if (size < 0 || size > (LONG)sizeof(xtd::FrameFormat)) {
+    error = ErrorFromResult(AVIERR_BADFORMAT);
+    return false;
+  }
+  std::memset(&format, 0, sizeof format);
+  LONG got = size;
+  result = AVIStreamReadFormat(avi.Get(), avi.Start(), &format, &got);
+  if (FAILED(result) || got != size) {
+    error = FAILED(result) ? ErrorFromResult(result) : xtd::kErrRead;
+    return false;
+  }
+  return true;
+}
+
+bool ReadAviFrame(const char* path, bool preview, HINSTANCE module, XTNDPicture* record, xtd::XtdError& error) {
+  AviStream avi;
+  const HRESULT result = avi.Open(path);
+  if (FAILED(result)) {
+    error = ErrorFromOpen(result);
+    return false;
+  }
+  FrameGetter getter(avi.Get());
+  if (!getter.Get()) {
+    error = ErrorFromResult(AVIERR_UNSUPPORTED);
+    return false;
+  }
+  const auto* packed = static_cast<const uint8_t*>(AVIStreamGetFrame(getter.Get(), avi.Start()));
+  if (!packed || reinterpret_cast<const BITMAPINFOHEADER*>(packed)->biSize != sizeof(BITMAPINFOHEADER)) {
+    error = xtd::kErrRead;
+    return false;
+  }
+  // The frame's header and its colours (or masks), within what the block can hold.
+  xtd::FrameFormat frame;
+  std::memset(&frame, 0, sizeof frame);
+  std::memcpy(&frame.header, packed, sizeof frame.header);
+  const uint32_t table = xtd::TableBytes(frame.header);
+  std::memcpy(frame.colours, packed + sizeof frame.header, table);
+  BITMAPINFOHEADER source = frame.header;
+  if (source.biCompression != BI_BITFIELDS) source.biClrUsed = table / 4;
+  if (frame.header.biHeight < 0) frame.header.biHeight = -frame.header.biHeight;
+  const uint8_t* pixels = packed + sizeof(BITMAPINFOHEADER) + table;
+
+  const xtd::FrameFormat target = xtd::TargetFormat(frame, preview);
+  xtd::FrameCanvas canvas;
+  DrawDib dib;
+  if (!dib.Get() || !canvas.Create(target)) {
+    error = xtd::kErrMemory;
+    return false;
+  }
+  // DrawDib takes a packed header: the frame's header followed by its table.
+  xtd::FrameFormat drawn;
+  std::memcpy(&drawn.header, &source, sizeof source);
+  std::memcpy(drawn.colours, packed + sizeof(BITMAPINFOHEADER), table);
+  const xtd::UprightRows rows(drawn.header, pixels);
+  if (!DrawDibDraw(dib.Get(), canvas.Dc(), 0, 0, target.header.biWidth, target.header.biHeight, &drawn.header,
+                   const_cast<uint8_t*>(rows.Pixels()), 0, 0, drawn.header.biWidth, drawn.header.biHeight, 0)) {
+    error = xtd::kErrRead;
+    return false;
+  }
+  if (preview) xtd::DrawPreviewIcon(canvas.Dc(), module);
+  if (!xtd::DeliverFrame(frame, target, canvas, record)) {
+    error = xtd::kErrMemory;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace riff
