@@ -228,13 +228,19 @@ extern "C" int TIFreadFInfo(const char* path, char* text, tagXIMAGEINFO* info, t
   return Examine(path, info);
 }
 
+static int32_t ProgressHigh(const vdatadef* record) {
+  int32_t high;
+  memcpy(&high, reinterpret_cast<const unsigned char*>(record) + VDATADEF_PROGRESS_HIGH_OFFSET, sizeof high);
+  return high;
+}
+
 extern "C" int TIFopenImage(const char* path, char* text, vdatadef* record) {
   if (text) text[0] = 0;
   tagXIMAGEINFO info = {};
   const int result = Examine(path, &info);
   if (result == kTiffOk) {
     const INITDEF_FC& host = ComCallbacks();
-    if (host.progressRange) host.progressRange(0, record ? record->high : 0);
+    if (host.progressRange) host.progressRange(0, record ? ProgressHigh(record) : 0);
     if (host.progressPosition) host.progressPosition(0);
   }
   return result;

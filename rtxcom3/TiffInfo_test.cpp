@@ -80,13 +80,15 @@ TEST(TiffInfo, DamagedFilesAndNullInfo) {
 
 TEST(TiffInfo, OpenImageSetsTheProgressRange) {
   const long ranges = testhost::RangeCalls(), positions = testhost::PositionCalls();
-  vdatadef record = {0, 0, 77};
+  // The caller's record as far as the library reads it.
+  const int32_t head[3] = {0, 0, 77};
+  vdatadef* record = reinterpret_cast<vdatadef*>(const_cast<int32_t*>(head));
   char text[4] = "x";
-  EXPECT_EQ(0, TIFopenImage(Fixture("grey8.tif").c_str(), text, &record));
+  EXPECT_EQ(0, TIFopenImage(Fixture("grey8.tif").c_str(), text, record));
   EXPECT_EQ(0, text[0]);
   EXPECT_EQ(ranges + 1, testhost::RangeCalls());
   EXPECT_EQ(positions + 1, testhost::PositionCalls());
-  EXPECT_EQ(6, TIFopenImage(Fixture("orient3.tif").c_str(), nullptr, &record));
+  EXPECT_EQ(6, TIFopenImage(Fixture("orient3.tif").c_str(), nullptr, record));
   EXPECT_EQ(ranges + 1, testhost::RangeCalls());
 }
 

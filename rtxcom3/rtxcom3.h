@@ -134,12 +134,10 @@ typedef struct tagXIMAGEDATA {
   int32_t zero52;
 } tagXIMAGEDATA;
 
-/* A caller's record; only the upper end of the progress range at 8 is read. */
-typedef struct vdatadef {
-  int32_t reserved0;
-  int32_t reserved4;
-  int32_t high;
-} vdatadef;
+/* The retouch program's picture record, which the library does not know: of it only the
+   int32 at offset 8 (the picture's height, the upper end of the progress range) is read. */
+typedef struct vdatadef vdatadef;
+#define VDATADEF_PROGRESS_HIGH_OFFSET 8
 
 /* ---- Exports ----------------------------------------------------------------------- */
 
@@ -210,8 +208,7 @@ RTXCOM3_API int ExptoMEM(const Colorpctldef* source, int width, int height, char
 #ifdef __cplusplus
 static_assert(sizeof(common_file_head) == 128, "common_file_head is 128 bytes");
 static_assert(sizeof(PalletDef) == 4, "a palette entry is 4 bytes");
-static_assert(sizeof(tagXIMAGEINFO) == 44 && offsetof(tagXIMAGEDATA, zero44) == 44 &&
-                  offsetof(vdatadef, high) == 8,
+static_assert(sizeof(tagXIMAGEINFO) == 44 && offsetof(tagXIMAGEDATA, zero44) == 44,
               "TIFF information records");
 static_assert(offsetof(common_file_head, version) == 18 && offsetof(common_file_head, type) == 20 &&
                   offsetof(common_file_head, stamp1) == 44 && offsetof(common_file_head, stamp2) == 54 &&

@@ -144,18 +144,3 @@ void FitSizeStep1000(int W, int H, int& width, int& height, bool fit) {
   height = sh(k);
 }
 
-RECT FitImageRect(const ImageRecord& image, const RECT& box) {
-  const long long boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
-  long long percent = 100;
-  if (image.width > 0) percent = std::min(percent, boxWidth * 100 / image.width);
-  if (image.height > 0) percent = std::min(percent, boxHeight * 100 / image.height);
-  if (percent < 1) percent = 1;
-  const int width = std::max(1, (int)(image.width * percent / 100));
-  const int height = std::max(1, (int)(image.height * percent / 100));
-  RECT r;
-  r.left = box.left + (int)(boxWidth - width) / 2;
-  r.top = box.top + (int)(boxHeight - height) / 2;
-  r.right = r.left + width;
-  r.bottom = r.top + height;
-  return r;
-}

@@ -112,4 +112,4 @@ struct ImageSize2 {
 };
 ImageSize2 ScaleFrom180Dpi(int32_t width, int32_t height);
 ImageSize2 FitImageSize(const ImageRecord& picture, int32_t boxWidth, int32_t boxHeight);
-RECT FitImageRect(const ImageRecord& picture, const RECT& box);
+// FitImageRect (Drawing.h) centres this size in a box.

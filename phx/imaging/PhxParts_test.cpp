@@ -8,6 +8,7 @@
 
 #include "phx/core/base/PhxException.h"
 #include "phx/imaging/PhxParts.h"
+#include "phx/imaging/Drawing.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
