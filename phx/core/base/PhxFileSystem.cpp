@@ -43,8 +43,15 @@ bool ToDosDateTime(const FILETIME& utc, uint16_t& date, uint16_t& time) {
 
 }  // namespace
 
+// A name without wildcards is asked for by its attributes alone: a search opens and closes
+// the folder, and under the emulation layer those two calls cost as much as reading a whole
+// album's entries (the catalog asks once per album when it reads them all).
 bool FileExists(const char* path) {
   if (!path || !*path) return false;
+  if (!std::strpbrk(path, "*?")) {
+    const DWORD a = GetFileAttributesA(path);
+    return a != INVALID_FILE_ATTRIBUTES && IsPlainFile(a);
+  }
   WIN32_FIND_DATAA fd;
   ScopedFindHandle find(FindFirstFileA(path, &fd));
   if (!find) return false;

@@ -26,6 +26,18 @@ TEST(PhxFileSystem, FilesAndFoldersWithDoubleByteNames) {
   EXPECT_TRUE(FileExists((folder + "\\*.jpg").c_str()));
   EXPECT_FALSE(FileExists(hidden.c_str()));
   EXPECT_FALSE(FileExists(folder.c_str()));
+  // Exact names and patterns give the same answers.
+  std::string system = folder + "\\system.dat";
+  Touch(system);
+  SetFileAttributesA(system.c_str(), FILE_ATTRIBUTE_SYSTEM);
+  const struct {
+    std::string path;
+    bool exists;
+  } cases[] = {{folder + "\\能.JPG", true},    {folder + "\\none.jpg", false},
+               {system, false},                {folder + "\\", false},
+               {folder + "\\hidden.*", false}, {folder + "\\sys*.dat", false},
+               {folder + "\\?.jpg", true},     {folder + "\\能.jpg\\x", false}};
+  for (const auto& c : cases) EXPECT_EQ(FileExists(c.path.c_str()), c.exists) << c.path;
   EXPECT_TRUE(FolderExists(folder.c_str()));
   EXPECT_TRUE(FolderExists((folder + "\\").c_str()));
   EXPECT_FALSE(FolderExists(file.c_str()));

@@ -70,7 +70,7 @@ PhxData::PhxData(const CatalogFolders& folders, XTDList* formats, RDocAppl* appl
     root_ = new PhxGroup(this);
     albumRoot_ = FindGroup(kAlbumTreeRootId);
     if (!albumRoot_) ThrowMessage(kMsgInternalError);
-    palette_ = NewScreenPalette();
+    palette_.Reset(NewScreenPalette());
     ImageRecord& b = *blank_;
     b.bits = 1;
     b.width = b.height = 96;
@@ -82,7 +82,6 @@ PhxData::PhxData(const CatalogFolders& folders, XTDList* formats, RDocAppl* appl
     b.palette[1] = {1, 0, 0, 0};
     std::memset(b.pixels, 0, static_cast<size_t>(b.pixelBytes));
   } catch (...) {
-    if (palette_) DeleteObject(palette_);
     FreeImage(*blank_);
     delete root_;
     throw;
@@ -91,7 +90,6 @@ PhxData::PhxData(const CatalogFolders& folders, XTDList* formats, RDocAppl* appl
     OpenCatalogFile();
   } catch (...) {
     while (PhxCategory* album = albums_.First()) delete album;
-    DeleteObject(palette_);
     FreeImage(*blank_);
     delete root_;
     throw;
@@ -100,7 +98,6 @@ PhxData::PhxData(const CatalogFolders& folders, XTDList* formats, RDocAppl* appl
 
 PhxData::~PhxData() {
   SetLastCommand(nullptr);
-  if (palette_) DeleteObject(palette_);
   SaveCatalog();
   while (PhxCategory* album = albums_.First()) delete album;
   FreeImage(*blank_);
@@ -267,7 +264,7 @@ void PhxData::RealizePalette(bool background) {
   const HWND main = GetMainWindowHandle();
   ScopedGetDC dc(main);
   if (!dc) return;
-  ScopedSelectPalette select(dc.Get(), palette_, background);
+  ScopedSelectPalette select(dc.Get(), palette_.Get(), background);
   const UINT changed = ::RealizePalette(dc.Get());
   if (changed != GDI_ERROR && changed > 0) {
     RefreshWindows(nullptr);

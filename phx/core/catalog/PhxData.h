@@ -18,6 +18,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/base/hash_table.h"
 #include "phx/core/base/obj_list.h"
+#include "platform/Scoped.h"
 
 class PhxCategory;
 class PhxCommand;
@@ -80,7 +81,7 @@ class PhxData : public RDocData {
   PhxGroup* AlbumTreeRoot() const { return albumRoot_; }
   const ImageRecord& BlankThumbnail() const { return *blank_; }
   // The program's 216-colour palette shared by every pane that draws thumbnails.
-  HPALETTE ScreenPalette() const { return palette_; }
+  HPALETTE ScreenPalette() const { return palette_.Get(); }
   // Realises the screen palette in the main window when album windows are open and redraws
   // them (and the frame's client area) when the system changed palette entries.
   void RealizePalette(bool background);
@@ -153,7 +154,8 @@ class PhxData : public RDocData {
   PhxCategory* active_ = nullptr;
   PhxCommand* lastCommand_ = nullptr;
   std::unique_ptr<ImageRecord> blank_;
-  HPALETTE palette_ = nullptr;
+  // Deleted with the catalog, also when its constructor fails after making it.
+  ScopedGdiObject<HPALETTE> palette_;
 };
 
 // The user declined to start without a catalog file: start-up ends.

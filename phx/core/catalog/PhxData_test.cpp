@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/RDocAppl.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxMessages.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/base/PhxException.h"
@@ -150,4 +153,42 @@ TEST_F(CatalogTest, TheCatalogIsADocumentOfTheCatalogFile) {
   EXPECT_NE(catalog.ScreenPalette(), nullptr);
   EXPECT_EQ(GetPaletteEntries(catalog.ScreenPalette(), 0, 0, nullptr), 216u);
   catalog.RealizePalette(false);  // no album window: nothing to do
+}
+
+// The screen palette lives exactly as long as its catalog: it is deleted when the catalog
+// ends, and when the catalog's constructor fails after making it (here: the user declines
+// to start without the catalog file of a chosen folder).
+TEST_F(CatalogTest, TheScreenPaletteEndsWithItsCatalog) {
+  HPALETTE kept = nullptr;
+  {
+    PhxData catalog(place.Folders());
+    kept = catalog.ScreenPalette();
+    ASSERT_EQ(GetObjectType(kept), static_cast<DWORD>(OBJ_PAL));
+  }
+  EXPECT_EQ(GetObjectType(kept), 0u);
+
+  static RDocAppl* application = nullptr;
+  static HPALETTE seen = nullptr;
+  RDocAppl app("PHX", kViewList);
+  application = &app;
+  seen = nullptr;
+  PhxAppLink link;
+  link.title = "PHX";
+  SetAppLink(&link);
+  // Asked while the catalog is being made: its palette exists, the catalog is the
+  // application's document.
+  SetMessageBoxFunction([](HWND, const char*, const char*, UINT) {
+    if (RDocData* document = application->ActiveDocument())
+      seen = static_cast<PhxData*>(document)->ScreenPalette();
+    return IDNO;
+  });
+  CatalogFolders folders = place.Folders();
+  folders.defaultFolder = false;
+  DeleteFileA(folders.catalogPath.c_str());  // written when the first catalog ended
+  EXPECT_THROW(PhxData catalog(folders, nullptr, &app), xcancel);
+  SetMessageBoxFunction(nullptr);
+  SetAppLink(nullptr);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(GetObjectType(seen), 0u);
+  EXPECT_EQ(app.CountDocuments(), 0);
 }
