@@ -47,6 +47,8 @@ HWND LinkMainWindow() {
   return gAppl->GetMainWindow()->HWindow;
 }
 
+bool LinkIsSetupRun() { return gAppl && gAppl->IsSetupRun(); }
+
 void LinkRestartMonitorTimer() {
   if (gAppl && gAppl->Frame()) gAppl->Frame()->RestartMonitorTimer();
 }
@@ -127,6 +129,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   gLink.title = kPhxTitle;
   gLink.mainWindow = LinkMainWindow;
   gLink.restartMonitorTimer = LinkRestartMonitorTimer;
+  gLink.isSetupRun = LinkIsSetupRun;
   SetAppLink(&gLink);
   DetectPaletteScreen();
   LoadProgramCursors();
