@@ -14,7 +14,9 @@
 #include "phx/app/PhxStartup.h"
 #include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxAboutBox.h"
+#include "phx/controls/MainBars.h"
 #include "phx/core/base/PhxAppLink.h"
+#include "phx/dialogs/PhxDesign.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
@@ -145,6 +147,12 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     formats.moduleFolder = GetProgramFolder();
     formats_ = new XTDList(formats);
     ReadPreferences(GetPreferencesPath().c_str());
+    // The screen design the bars and panes paint with, then the frame's bars.
+    design_ = new PhxDesign;
+    SetCurrentDesign(design_);
+    design_->Start();
+    GetDecorationMakers().toolBar = MakeMainToolBar;
+    GetDecorationMakers().commandBar = MakeMainCommandBar;
     CatalogFolders folders = CatalogFolders::ForProgram();
     folders.setupRun = setup;
     folders.keepFileAtExit = mi;
@@ -169,6 +177,8 @@ PhxAppl::~PhxAppl() {
 void PhxAppl::DeleteParts() {
   delete catalog_;
   catalog_ = nullptr;
+  delete design_;  // no longer the current design
+  design_ = nullptr;
   delete formats_;
   formats_ = nullptr;
 }

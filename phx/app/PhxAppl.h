@@ -12,6 +12,7 @@
 
 class PhxCategory;
 class PhxData;
+class PhxDesign;
 class PhxFrame;
 class XTDList;
 
@@ -70,6 +71,7 @@ class PhxAppl : public RDocAppl {
   DrawingBuffer drawing_;
   PhxData* catalog_ = nullptr;
   XTDList* formats_ = nullptr;
+  PhxDesign* design_ = nullptr;
 
   DECLARE_RESPONSE_TABLE(PhxAppl);
 };
