@@ -28,6 +28,7 @@ class StatusWindow;
 struct StatusDesign {
   HBITMAP background = nullptr;  // not owned
   COLORREF colour = 0;
+  COLORREF text = 0;             // the texts' colour
 };
 using StatusDesignProvider = bool (*)(StatusDesign& design);
 void SetStatusDesignProvider(StatusDesignProvider provider);

@@ -166,7 +166,7 @@ void StatusWindow::PaintWithDesign(HDC dc, const StatusDesign& design) {
   {
     ScopedSelectObject selectFont(dc, (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+    ::SetTextColor(dc, design.text);
     for (int i = 0; i < count_; ++i) {
       RECT r;
       if (!::SendMessageA(GetHandle(), SB_GETRECT, i, (LPARAM)&r) || r.right <= r.left) continue;

@@ -51,6 +51,8 @@ class PhxAppl : public RDocAppl {
   void CmToolBar();
   void CeToolBar(TCommandEnabler& ce);
   void CmCommandBar();
+  void CmCustomiseToolBar();
+  void CmCustomiseCommandBar();
   void CeCommandBar(TCommandEnabler& ce);
   void CmInfoBar();
   void CeInfoBar(TCommandEnabler& ce);

@@ -7,15 +7,17 @@ target_sources(phxcontrols PRIVATE
   BarDrawing.cpp
   BarGadgets.cpp
   MainBars.cpp
+  BarCustomize.cpp
   PhxDrawSplitter.cpp)
 target_link_libraries(phxcontrols PUBLIC phxapp phxdialogs)
 
 suite_test(phxbars_test
-  SOURCES Progress_test.cpp PhxDrawSplitter_test.cpp MainBars_test.cpp
+  SOURCES Progress_test.cpp PhxDrawSplitter_test.cpp MainBars_test.cpp BarCustomize_test.cpp
   LIBS phxcontrols suite_testing WINDOWS SERIAL)
 
 # Every program that links the bars carries their pictures and cursors.
-target_sources(phxcontrols INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/bars.rc)
+target_sources(phxcontrols INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/bars.rc
+  ${CMAKE_CURRENT_SOURCE_DIR}/BarCustomize.rc)
 
 # Two screen designs for the tests, named as the program finds them: DESIGN07.DSI brings
 # tool-bar, command-bar and split-bar pictures (flags 0x01, 0x02, 0x10) and a bar picture

@@ -3,7 +3,8 @@
 # Every picture is on light grey (0xC0C0C0), which the bars make transparent. Tool-bar
 # buttons 22 x 22 (101-151), the help button 51 x 27 (201), section pictures 50 x 16
 # (202-206), command-bar buttons 48 x 48 (211-229) with grey disabled twins (+30), the
-# drop-down arrow 11 x 22 (282); cursors 3 (hand), 4 (help hover), 5 and 6 (split moves).
+# list pictures of labels 22 x 22 (280) and sections 48 x 48 (281), the drop-down arrow
+# 11 x 22 (282), the customisation's instruction icon 26 x 21 (460); cursors 3 (hand), 4 (help hover), 5 and 6 (split moves).
 set -euo pipefail
 grey='#C0C0C0'
 palette=('#1F5FBF' '#BF3F1F' '#2F8F3F' '#8F3FAF' '#CF8F1F' '#1F8F8F')
@@ -30,6 +31,9 @@ for id in $(seq 211 229); do
   picture "$id" 48 48 "${palette[$((id % 6))]}" "$((id % 100))"
   disabled "$((id + 30))" 48 48 "$((id % 100))"
 done
+picture 280 22 22 '#606060' 'L'
+picture 281 48 48 '#606060' 'S'
+picture 460 26 21 '#1F5FBF' 'i'
 convert -size 11x22 "xc:$grey" -fill black -stroke none -draw "polygon 2,9 8,9 5,13" -type TrueColor BMP3:bmp282.bmp
 
 python3 - <<'PY'
