@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Draws the bars' pictures and cursors (run from this folder; needs ImageMagick and python3).
-# Every picture is on light grey (0xC0C0C0), which the bars make transparent. Tool-bar
+# Every picture is on light grey (0xC0C0C0), which the bars make transparent: tool-bar
 # buttons 22 x 22 (101-151), the help button 51 x 27 (201), section pictures 50 x 16
-# (202-206), command-bar buttons 48 x 48 (211-229) with grey disabled twins (+30), the
-# list pictures of labels 22 x 22 (280) and sections 48 x 48 (281), the drop-down arrow
-# 11 x 22 (282), the customisation's instruction icon 26 x 21 (460); cursors 3 (hand), 4 (help hover), 5 and 6 (split moves).
+# (202-206), command-bar buttons 48 x 48 (211-229) with grey disabled twins (+30), the list
+# pictures of labels 22 x 22 (280) and sections 48 x 48 (281), the drop-down arrow 11 x 22
+# (282) and the customisation's instruction icon 26 x 21 (460); cursors 3 (hand), 4 (help
+# hover), 5 and 6 (split moves).
 set -euo pipefail
 grey='#C0C0C0'
 palette=('#1F5FBF' '#BF3F1F' '#2F8F3F' '#8F3FAF' '#CF8F1F' '#1F8F8F')
