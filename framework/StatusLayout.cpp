@@ -44,10 +44,13 @@ std::vector<int> LayoutAlbumStatusParts(const StatusLayoutInput& in) {
 std::vector<int> LayoutAlbumProgressParts(const StatusLayoutInput& in) {
   std::vector<int> edges(in.widths.size(), 0);
   if (edges.empty()) return edges;
-  const int room = std::max(0, StatusRoom(in));
-  int first = std::max(100, room / 5);
-  if (first >= room) first = room;  // no room left for the gauge
-  edges[0] = first;
-  for (size_t i = 1; i < edges.size(); ++i) edges[i] = room;
+  const int room = StatusRoom(in);
+  const int first = std::max(room / 5, 100);
+  if (room - first > 0) {
+    edges[0] = first;
+    if (edges.size() > 1) edges[1] = room;
+  } else {
+    edges[0] = room;  // no room left for the gauge
+  }
   return edges;
 }

@@ -63,11 +63,38 @@ TEST(StatusLayout, AlbumNormalAndProgress) {
   std::vector<int> p = LayoutAlbumProgressParts(in);
   EXPECT_EQ(room / 5, p[0]);
   EXPECT_EQ(room, p[1]);
-  EXPECT_EQ(room, p[4]);
-  in.clientWidth = 300;  // room 278: a fifth is less than 100
-  EXPECT_EQ(100, LayoutAlbumProgressParts(in)[0]);
-  in.clientWidth = 110;  // room 88: nothing left for the gauge
-  EXPECT_EQ(88, LayoutAlbumProgressParts(in)[0]);
+  EXPECT_EQ(0, p[4]);  // the later parts get nothing while progress shows
+}
+
+// The progress mode as a table: the text part takes a fifth (at least 100), the gauge the
+// rest; without room for the gauge the text takes all and the gauge part none.
+TEST(StatusLayout, AlbumProgressTable) {
+  struct Case {
+    int width, height, hb, vb, gap;
+    bool maximised;
+    int text, gauge;
+  } cases[] = {
+      {600, 20, 0, 2, 2, false, 116, 580},  // (600 - 0 - 20) / 5
+      {300, 20, 0, 2, 2, false, 100, 280},  // a fifth is below 100
+      {110, 20, 0, 2, 2, false, 90, 0},     // 90 left: nothing for the gauge
+      {120, 20, 0, 2, 2, false, 100, 0},    // exactly 100: still nothing
+      {600, 20, 4, 2, 2, true, 118, 592},   // maximised: no grip, both borders
+  };
+  for (const Case& c : cases) {
+    StatusLayoutInput in;
+    in.clientWidth = c.width;
+    in.clientHeight = c.height;
+    in.hBorder = c.hb;
+    in.vBorder = c.vb;
+    in.gap = c.gap;
+    in.frameMaximised = c.maximised;
+    in.widths = {0, 0, 0, 0, 50, 60, 70};
+    const std::vector<int> e = LayoutAlbumProgressParts(in);
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(c.text, e[0]);
+    EXPECT_EQ(c.gauge, e[1]);
+    for (size_t i = 2; i < e.size(); ++i) EXPECT_EQ(0, e[i]);
+  }
 }
 
 }  // namespace

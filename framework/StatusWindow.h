@@ -28,6 +28,7 @@ class StatusWindow;
 struct StatusDesign {
   HBITMAP background = nullptr;  // not owned
   COLORREF colour = 0;
+  COLORREF text = 0;             // the texts' colour
 };
 using StatusDesignProvider = bool (*)(StatusDesign& design);
 void SetStatusDesignProvider(StatusDesignProvider provider);
@@ -159,8 +160,10 @@ class Guidance {
   std::string previous_;
 };
 
-// A scoped progress display (album build) in the status bar with a position inside a range (0 to 100
-// at the start). Nothing happens when progress is already shown.
+// The progress display (album build): switches the status bar into its progress mode for
+// its lifetime, with a position inside a range (0 to 100 at the start) shown on the gauge.
+// A long operation's outermost Progress makes the one Indicator; nothing happens when the
+// bar already shows progress.
 class Indicator {
  public:
   explicit Indicator(const char* text, StatusWindow* window = nullptr);
@@ -171,13 +174,19 @@ class Indicator {
 
   void SetText(const char* text);
   void SetTextId(UINT stringId);
+  // Straight to the gauge: `done` of `total`; the range here is neither used nor changed.
+  void SetGauge(int done, int total);
+  // Clamped into the range (to the maximum first, then the minimum); the gauge follows only
+  // when the position or the range changed.
   void SetPos(int position);
   void SetRange(int minimum, int maximum);
   int GetPos() const { return pos_; }
+  StatusWindow* Window() const { return window_; }
 
  private:
   void Start(const char* text);
   void Show();
+  void Repaint();
   StatusWindow* window_;
   bool owner_ = false;
   int pos_ = 0, min_ = 0, max_ = 100;

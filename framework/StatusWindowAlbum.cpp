@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/StatusWindow.h"
+#include "framework/PhxIndGauge.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 
@@ -41,42 +42,39 @@ std::vector<int> StatusWindow::LayoutEdges(StatusLayoutInput& in) {
 
 void StatusWindow::AfterLayout(const StatusLayoutInput& in, const RECT& client) {
   if (gauge_ && gauge_->GetHandle()) {
-    if (progress_ && count_ > 1) {
-      const int x = edges_[0] + in.gap;
-      ::SetWindowPos(gauge_->GetHandle(), nullptr, x, in.vBorder, std::max(0, edges_[1] - x),
-                     std::max(0, (int)client.bottom - in.vBorder), SWP_NOZORDER | SWP_NOACTIVATE);
-      ::ShowWindow(gauge_->GetHandle(), SW_SHOWNA);
+    if (progress_ && count_ > 1 && edges_[1] > 0) {
+      const int x = client.left + edges_[0] + in.gap;
+      ::SetWindowPos(gauge_->GetHandle(), nullptr, x, client.top + in.vBorder, std::max(0, edges_[1] - edges_[0] - in.gap),
+                     std::max(0, (int)client.bottom - in.vBorder), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      ::InvalidateRect(gauge_->GetHandle(), nullptr, FALSE);
     } else {
-      ::ShowWindow(gauge_->GetHandle(), SW_HIDE);
+      ::SetWindowPos(gauge_->GetHandle(), nullptr, client.left, client.top, client.right - client.left,
+                     client.bottom - client.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     }
   }
   if (bar_ && bar_->GetHandle() && selectionMode_ && !progress_ && count_ > 2) {
     ::SetWindowPos(bar_->GetHandle(), nullptr, edges_[1] + in.gap, in.vBorder, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  ::InvalidateRect(GetHandle(), nullptr, TRUE);
+  ::InvalidateRect(GetHandle(), nullptr, FALSE);
   ::UpdateWindow(GetHandle());
 }
 
-// The gauge shown over part 1 in the progress mode: the platform's progress bar.
-TWindow* StatusWindow::MakeGauge() {
-  class Gauge : public TControl {
-   public:
-    explicit Gauge(TWindow* parent) : TControl(parent, 2, nullptr, 0, 0, 0, 0) {
-      Attr.Style = WS_CHILD;
-    }
-    const char* GetClassName() override { return PROGRESS_CLASSA; }
-  };
-  return new Gauge(this);
-}
+// The gauge over part 1 in the progress mode; visible at once when made in that mode.
+TWindow* StatusWindow::MakeGauge() { return new PhxIndGauge(this, progress_); }
 
+// A part with text and no width of its own is as wide as its text and one more character
+// cell (the terminating position), plus its border.
 int StatusWindow::MeasuredWidth(StatusGadget* part) {
-  if (part->GetWidth() != 0 || !GetHandle()) return part->GetWidth();
+  if (part->GetWidth() != 0 || part->GetText().empty() || !GetHandle()) return part->GetWidth();
   SIZE s{};
   {
     ScopedGetDC dc(GetHandle());
     ScopedSelectObject select(dc.Get(), (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
     ::GetTextExtentPoint32A(dc.Get(), part->GetText().c_str(), (int)part->GetText().size(), &s);
+    TEXTMETRICA tm{};
+    ::GetTextMetricsA(dc.Get(), &tm);
+    s.cx += tm.tmAveCharWidth;
   }
   return s.cx + (part->GetStyle() == kNoBorders ? 0 : 2);
 }
@@ -117,9 +115,8 @@ void StatusWindow::SetProgressText(const char* text) {
 }
 
 void StatusWindow::SetGauge(int done, int total) {
-  if (!gauge_ || !gauge_->GetHandle()) return;
-  ::SendMessageA(gauge_->GetHandle(), PBM_SETRANGE32, 0, total > 0 ? total : 1);
-  ::SendMessageA(gauge_->GetHandle(), PBM_SETPOS, done, 0);
+  if (!progress_) return;
+  if (auto* gauge = dynamic_cast<PhxIndGauge*>(gauge_)) gauge->SetValue(done, total);
 }
 
 // ---- painting with a window design ---------------------------------------------------
@@ -169,7 +166,7 @@ void StatusWindow::PaintWithDesign(HDC dc, const StatusDesign& design) {
   {
     ScopedSelectObject selectFont(dc, (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+    ::SetTextColor(dc, design.text);
     for (int i = 0; i < count_; ++i) {
       RECT r;
       if (!::SendMessageA(GetHandle(), SB_GETRECT, i, (LPARAM)&r) || r.right <= r.left) continue;
@@ -214,11 +211,19 @@ void Indicator::Start(const char* text) {
   if (!window_ || window_->InProgress()) return;
   owner_ = true;
   window_->BeginProgress(text);
-  Show();
+  Repaint();
 }
 
 Indicator::~Indicator() {
-  if (owner_ && window_) window_->EndProgress();
+  if (!owner_ || !window_) return;
+  window_->EndProgress();
+  Repaint();
+}
+
+void Indicator::Repaint() {
+  if (!window_->GetHandle()) return;
+  ::InvalidateRect(window_->GetHandle(), nullptr, FALSE);
+  ::UpdateWindow(window_->GetHandle());
 }
 
 void Indicator::SetText(const char* text) {
@@ -227,17 +232,31 @@ void Indicator::SetText(const char* text) {
 
 void Indicator::SetTextId(UINT stringId) { SetText(StatusWindow::LoadText(stringId, nullptr).c_str()); }
 
+void Indicator::SetGauge(int done, int total) {
+  if (owner_ && window_) window_->SetGauge(done, total);
+}
+
+namespace {
+int ClampPosition(int position, int minimum, int maximum) {
+  if (position > maximum) position = maximum;
+  if (position < minimum) position = minimum;
+  return position;
+}
+}  // namespace
+
 void Indicator::SetPos(int position) {
-  pos_ = std::clamp(position, min_, std::max(min_, max_));
+  position = ClampPosition(position, min_, max_);
+  if (position == pos_) return;
+  pos_ = position;
   Show();
 }
 
 void Indicator::SetRange(int minimum, int maximum) {
+  if (minimum == min_ && maximum == max_) return;
   min_ = minimum;
   max_ = maximum;
-  SetPos(pos_);
+  pos_ = ClampPosition(pos_, min_, max_);
+  Show();
 }
 
-void Indicator::Show() {
-  if (owner_ && window_) window_->SetGauge(pos_ - min_, max_ - min_);
-}
+void Indicator::Show() { SetGauge(pos_ - min_, max_ - min_); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/FrameworkTestSupport.h"
+#include "framework/PhxIndGauge.h"
 #include "framework/StatusLayout.h"
 #include "framework/StatusWindow.h"
 #include "framework/StatusWindowTestFixture.h"
@@ -21,15 +22,36 @@ TEST_F(StatusBars, ProgressModeShowsGauge) {
     EXPECT_EQ("読み込み中", PartText(0));
     progress.SetRange(0, 200);
     progress.SetPos(50);
-    ASSERT_NE(nullptr, status->Gauge());
-    EXPECT_TRUE(::IsWindowVisible(status->Gauge()->GetHandle()));
-    EXPECT_EQ(50, (int)::SendMessageA(status->Gauge()->GetHandle(), PBM_GETPOS, 0, 0));
+    auto* gauge = dynamic_cast<PhxIndGauge*>(status->Gauge());
+    ASSERT_NE(nullptr, gauge);
+    EXPECT_TRUE(::IsWindowVisible(gauge->GetHandle()));
+    EXPECT_EQ(25, gauge->Percent());
+    EXPECT_EQ(50, gauge->Done());
+    EXPECT_EQ(200, gauge->Total());
     progress.SetPos(500);  // clamped into the range
     EXPECT_EQ(200, progress.GetPos());
+    EXPECT_EQ(100, gauge->Percent());
+    progress.SetRange(-100, 100);  // the position stays, the gauge shows it in the new range
+    EXPECT_EQ(100, progress.GetPos());
+    EXPECT_EQ(200, gauge->Done());
+    EXPECT_EQ(200, gauge->Total());
+    progress.SetRange(-100, -50);  // clamped to the new maximum
+    EXPECT_EQ(-50, progress.GetPos());
+    EXPECT_EQ(50, gauge->Done());
     const std::vector<int> e = Edges();
     const int room = StatusRoom(Input());
     EXPECT_EQ(std::max(100, room / 5), e[0]);
     EXPECT_EQ(room, e[1]);
+    EXPECT_EQ(0, e[2]);
+    EXPECT_EQ(0, e[4]);
+    // The gauge covers pane 1 from the text pane's edge and the spacing to the room's end.
+    RECT g;
+    ::GetWindowRect(gauge->GetHandle(), &g);
+    ::MapWindowPoints(nullptr, status->GetHandle(), (POINT*)&g, 2);
+    const StatusLayoutInput in = Input();
+    EXPECT_EQ(e[0] + in.gap, g.left);
+    EXPECT_EQ(e[1], g.right);
+    EXPECT_EQ(in.vBorder, g.top);
     {
       Indicator nested("二重", status);  // already showing: nothing happens
       EXPECT_EQ("読み込み中", PartText(0));
@@ -50,12 +72,84 @@ TEST_F(StatusBars, FieldFollowsItsText) {
   HGDIOBJ old = ::SelectObject(dc, (HFONT)status->SendMessage(WM_GETFONT));
   SIZE s{};
   ::GetTextExtentPoint32A(dc, "ABCDEFGH", 8, &s);
+  TEXTMETRICA tm{};
+  ::GetTextMetricsA(dc, &tm);
+  SIZE cell{s.cx + tm.tmAveCharWidth, s.cy};
   ::SelectObject(dc, old);
   ::ReleaseDC(status->GetHandle(), dc);
   const std::vector<int> e = Edges();
   int b[3] = {};
   ::SendMessageA(status->GetHandle(), SB_GETBORDERS, 0, (LPARAM)b);
-  EXPECT_EQ(s.cx + 2 + b[2], e[4] - e[3]);
+  // One character cell more than the text (its terminating position) and the border.
+  EXPECT_EQ(cell.cx + 2 + b[2], e[4] - e[3]);
+  EXPECT_GT(cell.cx, s.cx);
+}
+
+// The gauge drawn into a memory DC: 37 % of 100 pixels splits the colours at 37 and the
+// centred figure changes colour there too.
+TEST(PhxIndGaugeDraw, SplitsColoursWhereTheBarEnds) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 100, 20);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  HFONT font = ::CreateFontA(18, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+  const COLORREF hi = ::GetSysColor(COLOR_HIGHLIGHT), win = ::GetSysColor(COLOR_WINDOW);
+  const COLORREF hiText = ::GetSysColor(COLOR_HIGHLIGHTTEXT), winText = ::GetSysColor(COLOR_WINDOWTEXT);
+  struct Case {
+    int percent, split;
+  } cases[] = {{37, 37}, {0, 0}, {100, 100}, {1, 1}, {99, 99}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.percent);
+    PhxIndGauge::Draw(dc, RECT{0, 0, 100, 20}, c.percent, font);
+    int wrong = 0, textLeft = 0, textRight = 0;
+    for (int x = 0; x < 100; ++x) {
+      for (int y = 0; y < 20; ++y) {
+        const COLORREF p = ::GetPixel(dc, x, y);
+        const bool left = x < c.split;
+        if (p == (left ? hi : win)) continue;
+        if (p == (left ? hiText : winText)) {
+          (left ? textLeft : textRight)++;
+          continue;
+        }
+        ++wrong;  // anti-aliasing would show here; the fonts here draw without it
+      }
+    }
+    EXPECT_EQ(0, wrong);
+    // "37%" is centred: it lies on both sides of the split at 37 pixels.
+    if (c.percent == 37) {  // the figure lies on both sides of the split
+      EXPECT_GT(textLeft, 0);
+      EXPECT_GT(textRight, 0);
+    }
+    if (c.percent == 0) {
+      EXPECT_GT(textRight, 0);
+    }
+    if (c.percent == 100) {
+      EXPECT_GT(textLeft, 0);
+    }
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(font);
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc);
+}
+
+// The gauge repaints only when the whole percentage changes.
+TEST_F(StatusBars, GaugeRepaintsOnlyOnNewPercentages) {
+  Indicator progress("多数", status);
+  auto* gauge = dynamic_cast<PhxIndGauge*>(status->Gauge());
+  ASSERT_NE(nullptr, gauge);
+  MSG m;
+  while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&m);
+  const unsigned before = gauge->DrawCount();
+  for (int i = 0; i <= 10000; ++i) progress.SetGauge(i, 10000);
+  EXPECT_LE(gauge->DrawCount() - before, 101u);
+  EXPECT_EQ(100, gauge->Percent());
+  progress.SetGauge(5, 0);  // no total: 0 %
+  EXPECT_EQ(0, gauge->Percent());
+  progress.SetGauge(7, 5);  // done beyond the total: 100 %
+  EXPECT_EQ(100, gauge->Percent());
+  EXPECT_EQ(5, gauge->Done());
 }
 
 bool GreenDesign(StatusDesign& d) {

@@ -14,9 +14,12 @@
 #include "phx/app/PhxStartup.h"
 #include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxAboutBox.h"
+#include "phx/controls/BarCustomize.h"
+#include "phx/controls/MainBars.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/app/AlbumErrorLog.h"
 #include "phx/core/catalog/GroupTreeMirror.h"
+#include "phx/dialogs/PhxDesign.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
@@ -50,6 +53,18 @@ HWND LinkMainWindow() {
   if (!gAppl || !gAppl->GetMainWindow()) return nullptr;
   return gAppl->GetMainWindow()->HWindow;
 }
+
+// The status bar paints itself only while a design is in use, with its picture or colour.
+bool StatusDesignFromCurrent(StatusDesign& design) {
+  const PhxDesign* current = GetCurrentDesign();
+  if (!current || !current->IsActive()) return false;
+  design.background = current->BarPicture();
+  design.colour = current->Info().barColour;
+  design.text = current->Info().textColour;
+  return true;
+}
+
+bool LinkIsSetupRun() { return gAppl && gAppl->IsSetupRun(); }
 
 void LinkRestartMonitorTimer() {
   if (gAppl && gAppl->Frame()) gAppl->Frame()->RestartMonitorTimer();
@@ -100,6 +115,8 @@ DEFINE_RESPONSE_TABLE1(PhxAppl, RDocAppl)
   EV_COMMAND(CM_TOOLBAR, CmToolBar),
   EV_COMMAND_ENABLE(CM_TOOLBAR, CeToolBar),
   EV_COMMAND(CM_COMMANDBAR, CmCommandBar),
+  EV_COMMAND(CM_CUSTOMISE_BARS, CmCustomiseToolBar),
+  EV_COMMAND(CM_CUSTOMISE_BARS2, CmCustomiseCommandBar),
   EV_COMMAND_ENABLE(CM_COMMANDBAR, CeCommandBar),
   EV_COMMAND(CM_INFOBAR, CmInfoBar),
   EV_COMMAND_ENABLE(CM_INFOBAR, CeInfoBar),
@@ -126,11 +143,14 @@ DEFINE_RESPONSE_TABLE1(PhxAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_HELP_KEYWORD, CeHelp),
 END_RESPONSE_TABLE;
 
+void RebuildFrameBars();
+
 PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   gAppl = this;
   gLink.title = kPhxTitle;
   gLink.mainWindow = LinkMainWindow;
   gLink.restartMonitorTimer = LinkRestartMonitorTimer;
+  gLink.isSetupRun = LinkIsSetupRun;
   SetAppLink(&gLink);
   DetectPaletteScreen();
   LoadProgramCursors();
@@ -147,6 +167,14 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     formats.builtIn = PhxQrpInfo();  // the retouch image file, first of the list
     formats_ = new XTDList(formats);
     ReadPreferences(GetPreferencesPath().c_str());
+    // The screen design the bars and panes paint with, then the frame's bars.
+    design_ = new PhxDesign;
+    SetCurrentDesign(design_);
+    design_->Start();
+    SetStatusDesignProvider(StatusDesignFromCurrent);
+    GetDecorationMakers().toolBar = MakeMainToolBar;
+    GetDecorationMakers().commandBar = MakeMainCommandBar;
+    SetBarRebuildHandler(RebuildFrameBars);
     CatalogFolders folders = CatalogFolders::ForProgram();
     folders.setupRun = setup;
     folders.keepFileAtExit = mi;
@@ -163,6 +191,8 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
 }
 
 PhxAppl::~PhxAppl() {
+  SetStatusDesignProvider(nullptr);
+  SetBarRebuildHandler(nullptr);
   FreeProgramCursors();
   WritePreferences(GetPreferencesPath().c_str());
   DeleteParts();
@@ -174,6 +204,8 @@ PhxAppl::~PhxAppl() {
 void PhxAppl::DeleteParts() {
   delete catalog_;
   catalog_ = nullptr;
+  delete design_;  // no longer the current design
+  design_ = nullptr;
   delete formats_;
   formats_ = nullptr;
 }
@@ -355,6 +387,15 @@ void PhxAppl::CeToolBar(TCommandEnabler& ce) {
   ce.Enable(GetDecorationMakers().toolBar != nullptr);
   ce.SetCheck((GetGeneralSettingsA().displayFlags & kShowToolBar) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }
+// The sheet opens on the tool-bar page (10452) or the command-bar page (10453).
+void PhxAppl::CmCustomiseToolBar() { ShowCustomizeSheet(1); }
+void PhxAppl::CmCustomiseCommandBar() { ShowCustomizeSheet(0); }
+
+void RebuildFrameBars() {
+  if (PhxAppl* app = GetAppl())
+    if (PhxFrame* frame = app->Frame()) frame->RebuildBars();
+}
+
 void PhxAppl::CmCommandBar() { ToggleDisplayFlag(kHideCommandBar); }
 void PhxAppl::CeCommandBar(TCommandEnabler& ce) {
   ce.Enable(GetDecorationMakers().commandBar != nullptr);

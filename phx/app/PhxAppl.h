@@ -12,6 +12,7 @@
 
 class PhxCategory;
 class PhxData;
+class PhxDesign;
 class PhxFrame;
 class XTDList;
 
@@ -50,6 +51,8 @@ class PhxAppl : public RDocAppl {
   void CmToolBar();
   void CeToolBar(TCommandEnabler& ce);
   void CmCommandBar();
+  void CmCustomiseToolBar();
+  void CmCustomiseCommandBar();
   void CeCommandBar(TCommandEnabler& ce);
   void CmInfoBar();
   void CeInfoBar(TCommandEnabler& ce);
@@ -70,6 +73,7 @@ class PhxAppl : public RDocAppl {
   DrawingBuffer drawing_;
   PhxData* catalog_ = nullptr;
   XTDList* formats_ = nullptr;
+  PhxDesign* design_ = nullptr;
 
   DECLARE_RESPONSE_TABLE(PhxAppl);
 };

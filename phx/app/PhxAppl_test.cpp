@@ -115,9 +115,9 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
         {CM_ABOUT, true, false},
         {CM_START_RETOUCH, true, false},
         {CM_START_ASSOCIATION, true, false},
+        {CM_TOOLBAR, true, true},        // bit 0x01 set by default
+        {CM_COMMANDBAR, true, true},     // bit 0x80 clear: shown
         // Until the modules behind them exist.
-        {CM_TOOLBAR, false, true},       // bit 0x01 set by default
-        {CM_COMMANDBAR, false, true},    // bit 0x80 clear: shown
         {CM_INFOBAR, false, false},
         {CM_TREE_LEFT, false, true},
         {CM_TREE_RIGHT, false, false},
@@ -137,6 +137,25 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
       EXPECT_EQ(c.enabled, s.enabled) << c.id;
       EXPECT_EQ(c.checked, s.checked) << c.id;
     }
+
+    // The tool bar (103) in its pager (104) and the command bar; the menu commands switch
+    // them off and on again.
+    auto toolBar = [&] {
+      HWND pager = GetDlgItem(w, 104);
+      return pager ? GetDlgItem(pager, IDW_TOOLBAR) : nullptr;
+    };
+    EXPECT_NE(nullptr, toolBar());
+    SendMessageA(w, WM_COMMAND, CM_TOOLBAR, 0);
+    EXPECT_EQ(nullptr, toolBar());
+    EXPECT_FALSE(GetGeneralSettingsA().displayFlags & kShowToolBar);
+    SendMessageA(w, WM_COMMAND, CM_TOOLBAR, 0);
+    EXPECT_NE(nullptr, toolBar());
+    EXPECT_TRUE(GetGeneralSettingsA().displayFlags & kShowToolBar);
+    SendMessageA(w, WM_COMMAND, CM_COMMANDBAR, 0);
+    EXPECT_TRUE(GetGeneralSettingsA().displayFlags & kHideCommandBar);
+    EXPECT_FALSE(StateOf(w, CM_COMMANDBAR).checked);
+    SendMessageA(w, WM_COMMAND, CM_COMMANDBAR, 0);
+    EXPECT_FALSE(GetGeneralSettingsA().displayFlags & kHideCommandBar);
 
     // The one-shot monitoring timer: due once it fired, cleared when restarted.
     EXPECT_EQ(PhxFrame::kMonitorTimerId, frame->RunningTimer());

@@ -191,6 +191,18 @@ void PhxFrame::RebuildDecorations() {
   Layout();
 }
 
+void PhxFrame::RebuildBars() {
+  if (!HWindow) return;
+  for (TWindow** w : {&toolBar_, &commandBar_}) {
+    if (!*w) continue;
+    RemoveDecoration(**w);
+    (*w)->Destroy();
+    delete *w;
+    *w = nullptr;
+  }
+  RebuildDecorations();
+}
+
 void PhxFrame::SetTreePosition(int position, bool relayout) {
   GetGeneralSettingsA().treePosition = (int16_t)position;
   if (relayout) RebuildDecorations();

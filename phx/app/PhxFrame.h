@@ -46,6 +46,8 @@ class PhxFrame : public TDecoratedFrame {
   void RestartMonitorTimer();
   void KillMonitorTimer();
   void RebuildDecorations();
+  // Builds the tool bar and the command bar again (after their layout changed).
+  void RebuildBars();
   void SetTreePosition(int position, bool relayout);
   void SetStatusText(const char* text);
   void ClearStatusText();

@@ -77,15 +77,34 @@ void DefaultRename(PreferenceBlocks& b) {
   std::memset(b.renameTime, 0, sizeof b.renameTime);
 }
 
+const uint8_t kDefaultToolBar[] = {0, 1, 2, 3, 255, 4, 5, 255, 6, 7, 255, 8, 9, 255, 10, 11, 12, 13, 255, 14, 15};
+const uint8_t kDefaultCommandBar[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 23};
+
 void DefaultBars(BarLayoutRecord& r) {
-  static const uint8_t tool[] = {0, 1, 2, 3, 255, 4, 5, 255, 6, 7, 255, 8, 9, 255, 10, 11, 12, 13, 255, 14, 15};
-  static const uint8_t command[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 23};
   std::memset(&r, 0, sizeof r);
-  r.toolCount = sizeof tool;
-  r.commandCount = sizeof command;
-  std::memcpy(r.tool, tool, sizeof tool);
-  std::memcpy(r.command, command, sizeof command);
+  ResetBarLayout(r);
 }
+
+}  // namespace
+
+void ResetBarLayout(BarLayoutRecord& r) {
+  r.toolCount = sizeof kDefaultToolBar;
+  std::memcpy(r.tool, kDefaultToolBar, sizeof kDefaultToolBar);
+  r.commandCount = sizeof kDefaultCommandBar;
+  std::memcpy(r.command, kDefaultCommandBar, sizeof kDefaultCommandBar);
+}
+
+bool IsBarLayoutSound(const BarLayoutRecord& r) {
+  if (r.toolCount < 0 || r.toolCount > kToolBarSlots) return false;
+  if (r.commandCount < 0 || r.commandCount > kCommandBarSlots) return false;
+  for (int32_t i = 0; i < r.toolCount; ++i)
+    if (r.tool[i] != kBarSeparator && r.tool[i] >= kToolBarTableSize) return false;
+  for (int32_t i = 0; i < r.commandCount; ++i)
+    if (r.command[i] >= kCommandBarTableSize) return false;
+  return true;
+}
+
+namespace {
 
 void DefaultBlocks(PreferenceBlocks& b) {
   SetSearchSettingsDefaults(b.search);
@@ -265,7 +284,11 @@ void ReadBlocks(ifile& in, int code) {
       in.Read(b.viewer, sizeof b.viewer);
       NormalizeViewerFlags(b.viewer);
     });
-    ReadBlock([&] { DefaultBars(b.bars); }, [&] { in.Read(&b.bars, sizeof b.bars); });
+    ReadBlock([&] { ResetBarLayout(b.bars); }, [&] {
+      in.Read(&b.bars, sizeof b.bars);
+      // The bars index their tables with these bytes: a damaged record must not reach them.
+      if (!IsBarLayoutSound(b.bars)) ResetBarLayout(b.bars);
+    });
   }
   ReadMobile(in, b.mobile, code);
 }

@@ -137,6 +137,19 @@ struct PreferenceBlocks {
 };
 
 PreferenceBlocks& GetPreferenceBlocks();
+
+// What the bar layout may hold: up to 70 tool-bar entries, each an index below 58 into the
+// tool bar's command table or 255 for a separator, and up to 30 command-bar entries below 25.
+constexpr int32_t kToolBarSlots = 70;
+constexpr int32_t kCommandBarSlots = 30;
+constexpr int32_t kToolBarTableSize = 58;
+constexpr int32_t kCommandBarTableSize = 25;
+constexpr uint8_t kBarSeparator = 255;
+// The default counts and their first entries; the bytes beyond the counts stay as they are.
+void ResetBarLayout(BarLayoutRecord& record);
+// True when the bars can be built from the record as it is: counts in range, every counted
+// entry an index into its table (or a tool-bar separator).
+bool IsBarLayoutSound(const BarLayoutRecord& record);
 // The start values of every block above (and of general settings A and B, the slide-show
 // settings, the opening-page titles and the remembered lists).
 void ResetPreferenceDefaults();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -442,6 +444,92 @@ TEST(PreferencesVersionCode, FromTheHead) {
     h.type = c.minor;
     EXPECT_EQ(c.code, PreferencesVersion(h)) << c.major << "." << (int)c.minor;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The bar layout as stored: 108 bytes, counts then entries, and its defaults byte for byte.
+TEST(BarLayout, DefaultsByteForByte) {
+  ResetPreferenceDefaults();
+  const BarLayoutRecord& r = GetPreferenceBlocks().bars;
+  static_assert(offsetof(BarLayoutRecord, commandCount) == 4, "command-bar count at 4");
+  static_assert(offsetof(BarLayoutRecord, tool) == 8, "tool-bar entries at 8");
+  static_assert(offsetof(BarLayoutRecord, command) == 78, "command-bar entries at 78");
+  uint8_t expected[108] = {21, 0, 0, 0, 14, 0, 0, 0,
+                           0, 1, 2, 3, 255, 4, 5, 255, 6, 7, 255, 8, 9, 255, 10, 11, 12, 13, 255, 14, 15};
+  const uint8_t command[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 23};
+  std::memcpy(expected + 78, command, sizeof command);
+  EXPECT_EQ(0, std::memcmp(expected, &r, sizeof expected));
+}
+
+// A damaged record never reaches the bars: counts beyond 70 and 30 or below 0, or a counted
+// entry beyond its table, bring the default counts and entries back; the bytes beyond the
+// counts stay as they were read.
+TEST_F(Preferences, DamagedBarLayoutsReadAsTheDefaults) {
+  struct Case {
+    const char* what;
+    int32_t toolCount, commandCount;
+    int toolAt, toolValue, commandAt, commandValue;
+    bool sound;
+  } cases[] = {
+      {"tool count 71", 71, 14, -1, 0, -1, 0, false},
+      {"command count 31", 21, 31, -1, 0, -1, 0, false},
+      {"negative tool count", -1, 14, -1, 0, -1, 0, false},
+      {"negative command count", 21, -5, -1, 0, -1, 0, false},
+      {"tool entry 58", 21, 14, 3, 58, -1, 0, false},
+      {"tool entry 254", 21, 14, 20, 254, -1, 0, false},
+      {"command entry 25", 21, 14, -1, 0, 13, 25, false},
+      {"bad entry beyond the count", 5, 2, 40, 200, 20, 99, true},
+      {"full bars", 70, 30, 69, 57, 29, 24, true},
+      {"empty tool bar", 0, 14, 0, 99, -1, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetPreferenceDefaults();
+    BarLayoutRecord& r = GetPreferenceBlocks().bars;
+    for (int i = 21; i < kToolBarSlots; ++i) r.tool[i] = (uint8_t)(i % 50);  // valid bytes beyond
+    for (int i = 14; i < kCommandBarSlots; ++i) r.command[i] = (uint8_t)(i % 20);
+    r.toolCount = c.toolCount;
+    r.commandCount = c.commandCount;
+    if (c.toolAt >= 0) r.tool[c.toolAt] = (uint8_t)c.toolValue;
+    if (c.commandAt >= 0) r.command[c.commandAt] = (uint8_t)c.commandValue;
+    const BarLayoutRecord written = r;
+    EXPECT_EQ(c.sound, IsBarLayoutSound(written));
+    Store(Written());
+    ResetPreferenceDefaults();
+    ReadPreferences(path.c_str());
+    const BarLayoutRecord& read = GetPreferenceBlocks().bars;
+    if (c.sound) {
+      EXPECT_EQ(0, std::memcmp(&written, &read, sizeof read)) << "read as written";
+      continue;
+    }
+    EXPECT_EQ(21, read.toolCount);
+    EXPECT_EQ(14, read.commandCount);
+    EXPECT_TRUE(IsBarLayoutSound(read));
+    BarLayoutRecord repaired = written;
+    ResetBarLayout(repaired);
+    EXPECT_EQ(0, std::memcmp(&repaired, &read, sizeof read)) << "defaults, the rest as read";
+  }
+}
+
+// The bytes beyond the counts are written back as they are.
+TEST_F(Preferences, BarBytesBeyondTheCountsSurvive) {
+  BarLayoutRecord& r = GetPreferenceBlocks().bars;
+  r.toolCount = 3;
+  r.commandCount = 1;
+  r.tool[50] = 33;
+  r.command[29] = 7;
+  const BarLayoutRecord before = r;
+  Store(Written());
+  ResetPreferenceDefaults();
+  ReadPreferences(path.c_str());
+  EXPECT_EQ(0, std::memcmp(&before, &GetPreferenceBlocks().bars, sizeof before));
+  // The file holds the record's 108 bytes unchanged.
+  const Bytes file = Written();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&before);
+  EXPECT_NE(file.end(), std::search(file.begin(), file.end(), bytes, bytes + sizeof before));
 }
 
 }  // namespace

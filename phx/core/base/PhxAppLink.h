@@ -16,6 +16,8 @@ struct PhxAppLink {
   // The client layout's current album window and that window's pane (0 when none).
   HWND (*currentAlbumWindow)() = nullptr;
   HWND (*currentAlbumPane)() = nullptr;
+  // True in the set-up run (the command line holds "setup").
+  bool (*isSetupRun)() = nullptr;
 };
 
 // The application's link, or none. The pointer is kept: the record must outlive its use.

@@ -41,6 +41,10 @@ HWND OwnerOrMain(HWND owner) { return owner ? owner : GetMainWindowHandle(); }
 
 void SetMessageBoxFunction(MessageBoxFunction fn) { gBox = fn; }
 
+int ShowCaptionedBox(HWND owner, const char* text, const char* caption, UINT style) {
+  return gBox ? gBox(owner, text, caption, style) : MessageBoxA(owner, text, caption, style);
+}
+
 void ShowMessage(const char* text, HWND owner) {
   Box(OwnerOrMain(owner), text ? text : "", MB_OK | MB_ICONEXCLAMATION);
 }

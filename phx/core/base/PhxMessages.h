@@ -32,3 +32,5 @@ bool AskYesNoRes(unsigned id, ...);
 // The box function in use (the platform's MessageBoxA unless a test puts its own).
 using MessageBoxFunction = int (*)(HWND owner, const char* text, const char* caption, UINT style);
 void SetMessageBoxFunction(MessageBoxFunction fn);
+// A box with a caption of its own, through the box function in use.
+int ShowCaptionedBox(HWND owner, const char* text, const char* caption, UINT style);

@@ -1,0 +1,63 @@
+// The fixture of the bar tests: an application whose main window is a frame with the
+// album status bar, registered with the album's base library as its main window.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/StatusWindow.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TFrameWindow.h"
+
+namespace barstest {
+
+inline bool& SetupRun() {
+  static bool on = false;
+  return on;
+}
+
+class BarsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = new TApplication("バー試験");
+    frame = new TFrameWindow(nullptr, "BarsTest");
+    frame->Attr.Style |= WS_VISIBLE;
+    frame->Attr.X = 0;
+    frame->Attr.Y = 0;
+    frame->Attr.W = 700;
+    frame->Attr.H = 300;
+    status = new StatusWindow(frame, 150);
+    app->SetMainWindow(frame);
+    frame->Create();
+    SetupRun() = false;
+    link.title = "バー試験";
+    link.mainWindow = [] { return Main(); };
+    link.isSetupRun = [] { return SetupRun(); };
+    SetAppLink(&link);
+  }
+  void TearDown() override {
+    SetAppLink(nullptr);
+    delete app;  // the main window goes with it
+  }
+  static HWND Main() {
+    TApplication* a = TApplication::Current();
+    return a && a->GetMainWindow() ? a->GetMainWindow()->GetHandle() : nullptr;
+  }
+  std::string PartText(int index) {
+    char buf[1024] = {};
+    ::SendMessageA(status->GetHandle(), SB_GETTEXTA, index, (LPARAM)buf);
+    return buf;
+  }
+  void Drain() {
+    MSG m;
+    while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&m);
+  }
+
+  TApplication* app = nullptr;
+  TFrameWindow* frame = nullptr;
+  StatusWindow* status = nullptr;
+  PhxAppLink link;
+};
+
+}  // namespace barstest

@@ -1,0 +1,416 @@
+// The gadgets and the two main bars: the frame drawing, the gadget sequences the layout
+// record builds, the command bar's spacing, tips, the flat buttons driven by mouse
+// messages, the drop-down button's parts and pictures, and the screen designs.
+#include "phx/controls/MainBars.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "phx/controls/BarCommands.h"
+#include "phx/controls/BarDrawing.h"
+#include "phx/controls/BarGadgets.h"
+#include "phx/controls/BarsTestFixture.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/dialogs/PhxDesign.h"
+
+namespace {
+
+using barstest::BarsFixture;
+
+// The frame drawing in a memory DC: colour A top and left, colour B bottom and right, the
+// last row and column untouched.
+TEST(BarDrawing, ButtonFrame) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 10, 10);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  const COLORREF none = RGB(1, 1, 1), a = RGB(255, 0, 0), b = RGB(0, 0, 255);
+  RECT all{0, 0, 10, 10};
+  HBRUSH fill = ::CreateSolidBrush(none);
+  ::FillRect(dc, &all, fill);
+  ::DeleteObject(fill);
+  DrawButtonFrame(dc, all, a, b, false);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      COLORREF want = none;
+      if ((y == 0 && x <= 7) || (x == 0 && y >= 1 && y <= 7)) want = a;
+      if ((y == 8 && x <= 8) || (x == 8 && y <= 8)) want = b;
+      EXPECT_EQ(want, ::GetPixel(dc, x, y)) << x << "," << y;
+    }
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc);
+}
+
+class Bars : public BarsFixture {
+ protected:
+  void SetUp() override {
+    BarsFixture::SetUp();
+    ResetBarLayout();
+    SetMessageBoxFunction(CountBox);
+    boxes() = 0;
+    char exe[MAX_PATH];
+    ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string folder = exe;
+    folder.resize(folder.rfind('\\') + 1);
+    PhxDesign::SetFolder((folder + "barsdesign\\").c_str());
+  }
+  void TearDown() override {
+    SetCurrentDesign(nullptr);
+    delete design;
+    PhxDesign::SetFolder(nullptr);
+    SetMessageBoxFunction(nullptr);
+    BarsFixture::TearDown();
+  }
+  static int& boxes() {
+    static int n = 0;
+    return n;
+  }
+  static int CountBox(HWND, const char*, const char*, UINT) {
+    ++boxes();
+    return IDOK;
+  }
+  void UseDesign(int n) {
+    design = new PhxDesign;
+    ASSERT_TRUE(design->Select(n));
+    ASSERT_EQ(n, design->Number()) << design->ModulePath(n);
+    SetCurrentDesign(design);
+  }
+  template <typename Bar>
+  Bar* Show(Bar* bar) {
+    bar->Create();
+    bar->LayoutSession();
+    ::ShowWindow(bar->GetHandle(), SW_SHOWNA);
+    return bar;
+  }
+  std::vector<TGadget*> Gadgets(TGadgetWindow* bar) {
+    std::vector<TGadget*> all;
+    for (TGadget* g = bar->FirstGadget(); g; g = bar->NextGadget(*g)) all.push_back(g);
+    return all;
+  }
+  // WM_COMMAND messages waiting for the window, removed.
+  std::vector<WPARAM> Commands(HWND window) {
+    std::vector<WPARAM> ids;
+    MSG m;
+    while (::PeekMessageA(&m, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) ids.push_back(m.wParam);
+    return ids;
+  }
+  LPARAM At(TGadget* g, int dx, int dy) {
+    return MAKELPARAM(g->GetBounds().left + dx, g->GetBounds().top + dy);
+  }
+  PhxDesign* design = nullptr;
+};
+
+template <typename T>
+bool Is(TGadget* g) {
+  return dynamic_cast<T*>(g) != nullptr;
+}
+
+TEST_F(Bars, DefaultToolBarSequence) {
+  PhxToolBar* bar = Show(new PhxToolBar(frame, 103));
+  const std::vector<TGadget*> g = Gadgets(bar);
+  // 'T' label, 'B' button, '|' separator, 'S' sort button.
+  const char* shape = "TBBB|TB|TB|TS|TBBB|TB";
+  const int ids[] = {0, 10321, 10322, 10323, 0, 0, 10038, 0, 0, 10431, 0, 0, 10134, 0, 0, 10096, 10097, 10620, 0, 0, 10022};
+  ASSERT_EQ(std::strlen(shape), g.size());
+  for (size_t i = 0; i < g.size(); ++i) {
+    SCOPED_TRACE(i);
+    switch (shape[i]) {
+      case 'T': EXPECT_TRUE(Is<PhxTextGadget>(g[i])); break;
+      case '|': EXPECT_TRUE(Is<PhxFlatSeparatorGadget>(g[i])); break;
+      case 'S': EXPECT_TRUE(Is<PhxDropDownButtonGadget>(g[i])); break;
+      default: EXPECT_EQ(typeid(PhxFlatButtonGadget), typeid(*g[i])); break;
+    }
+    if (shape[i] == 'B' || shape[i] == 'S') {
+      EXPECT_EQ(ids[i], g[i]->GetId());
+    }
+  }
+  EXPECT_STREQ("表示", static_cast<PhxTextGadget*>(g[0])->GetText());
+  EXPECT_STREQ("更新", static_cast<PhxTextGadget*>(g[19])->GetText());
+  ASSERT_EQ(g[12], bar->SortButton());
+  EXPECT_EQ(10121, bar->SortButton()->PictureKey());
+  // Buttons start disabled until their first enabling.
+  EXPECT_FALSE(g[1]->GetEnabled());
+
+  // Tips come from the table; a label's id goes to the class library.
+  NMTTDISPINFOA tip{};
+  tip.hdr.code = TTN_NEEDTEXTA;
+  tip.hdr.idFrom = 10431;
+  bar->EvNeedText(tip.hdr);
+  ASSERT_NE(nullptr, tip.lpszText);
+  EXPECT_STREQ("左右に分割", tip.lpszText);
+}
+
+TEST_F(Bars, LayoutRecordShapesTheBars) {
+  BarLayoutRecord& r = GetBarLayout();
+  r.toolCount = 0;
+  PhxToolBar* empty = Show(new PhxToolBar(frame, 103));
+  EXPECT_EQ(0u, empty->GadgetCount());
+  EXPECT_EQ(nullptr, empty->SortButton());
+  // The sort entry twice: two sort buttons, the bar keeps the last.
+  r.toolCount = 3;
+  r.tool[0] = 9;
+  r.tool[1] = 255;
+  r.tool[2] = 9;
+  PhxToolBar* twice = Show(new PhxToolBar(frame, 105));
+  const std::vector<TGadget*> g = Gadgets(twice);
+  ASSERT_EQ(3u, g.size());
+  EXPECT_EQ(g[2], twice->SortButton());
+}
+
+TEST_F(Bars, DefaultCommandBarAndItsSpacing) {
+  PhxCommandBar* bar = Show(new PhxCommandBar(frame));
+  const std::vector<TGadget*> g = Gadgets(bar);
+  const int ids[] = {2011, -2, 10442, 10443, -3, 10007, 10004, 10005, 10006, 24337, -4, 10054, -6, 14010};
+  ASSERT_EQ(14u, g.size());
+  for (size_t i = 0; i < g.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ids[i], g[i]->GetId());
+    if (ids[i] < 0) {
+      EXPECT_TRUE(Is<PhxBitmapGadget>(g[i]));
+    } else if (ids[i] == 2011) {
+      EXPECT_TRUE(Is<PhxChangeButtonGadget>(g[i]));
+    } else {
+      EXPECT_TRUE(Is<PhxChangeDisableButtonGadget>(g[i]));
+    }
+  }
+  // 6 pixels above each section, 2 between a section and the button under it, none else.
+  for (size_t i = 1; i < g.size(); ++i) {
+    SCOPED_TRACE(i);
+    const int gap = g[i]->GetBounds().top - g[i - 1]->GetBounds().bottom;
+    const int want = ids[i] < 0 ? 6 : (ids[i - 1] < 0 ? 2 : 0);
+    EXPECT_EQ(want, gap);
+  }
+  // Two sections in a row: 6 above both, 2 only under the second.
+  BarLayoutRecord& r = GetBarLayout();
+  r.commandCount = 4;
+  const uint8_t entries[] = {2, 1, 4, 5};
+  std::memcpy(r.command, entries, sizeof entries);
+  PhxCommandBar* pair = Show(new PhxCommandBar(frame));
+  const std::vector<TGadget*> p = Gadgets(pair);
+  ASSERT_EQ(4u, p.size());
+  EXPECT_EQ(6, p[1]->GetBounds().top - p[0]->GetBounds().bottom);
+  EXPECT_EQ(6, p[2]->GetBounds().top - p[1]->GetBounds().bottom);
+  EXPECT_EQ(2, p[3]->GetBounds().top - p[2]->GetBounds().bottom);
+
+  NMTTDISPINFOA tip{};
+  tip.hdr.code = TTN_NEEDTEXTA;
+  tip.hdr.idFrom = 14010;
+  bar->EvNeedText(tip.hdr);
+  ASSERT_NE(nullptr, tip.lpszText);
+  EXPECT_STREQ("グループ・分類をCD-Rに保存", tip.lpszText);
+}
+
+// Press, drag out and back, release over the button: one command. Release outside: none.
+TEST_F(Bars, FlatButtonPostsOnlyWhenReleasedOverItself) {
+  PhxToolBar* bar = Show(new PhxToolBar(frame, 103));
+  auto* button = static_cast<PhxFlatButtonGadget*>(Gadgets(bar)[1]);
+  button->SetEnabled(true);
+  HWND w = bar->GetHandle();
+  Commands(w);
+  ::SendMessageA(w, WM_MOUSEMOVE, 0, At(button, 3, 3));
+  EXPECT_TRUE(button->IsHot());
+  ::SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, At(button, 3, 3));
+  EXPECT_TRUE(button->IsPressed());
+  ::SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, At(button, 300, 3));
+  EXPECT_FALSE(button->IsPressed());
+  ::SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, At(button, 4, 4));
+  EXPECT_TRUE(button->IsPressed());
+  ::SendMessageA(w, WM_LBUTTONUP, 0, At(button, 4, 4));
+  EXPECT_FALSE(button->IsPressed());
+  EXPECT_EQ(std::vector<WPARAM>{10321}, Commands(w));
+
+  ::SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, At(button, 3, 3));
+  ::SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, At(button, 300, 3));
+  ::SendMessageA(w, WM_LBUTTONUP, 0, At(button, 300, 3));
+  EXPECT_TRUE(Commands(w).empty());
+
+  // A disabled button takes no press.
+  button->SetEnabled(false);
+  ::SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, At(button, 3, 3));
+  ::SendMessageA(w, WM_LBUTTONUP, 0, At(button, 3, 3));
+  EXPECT_TRUE(Commands(w).empty());
+}
+
+// The checked look: a checkerboard, the sunken frame and the picture one pixel down and
+// right; disabled: the plain background.
+TEST_F(Bars, CheckedAndDisabledLooks) {
+  PhxToolBar* bar = Show(new PhxToolBar(frame, 103));
+  auto* button = static_cast<PhxFlatButtonGadget*>(Gadgets(bar)[1]);
+  const TRect b = button->GetBounds();
+  auto paint = [&](std::vector<COLORREF>& pixels) {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, b.Width(), b.Height());
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    TDC tdc(dc);
+    button->Paint(tdc);
+    pixels.clear();
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) pixels.push_back(::GetPixel(dc, x, y));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+  };
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  std::vector<COLORREF> normal, checked, disabled;
+  button->SetEnabled(true);
+  paint(normal);
+  button->SetState(1);
+  paint(checked);
+  button->SetEnabled(false);
+  paint(disabled);
+  const int w = b.Width();
+  EXPECT_EQ(face, normal[1 * w + 1]);  // no frame while not hot
+  EXPECT_EQ(shadow, checked[0]);       // sunken: shadow at the top left
+  EXPECT_EQ(light, checked[(b.Height() - 2) * w + 3]);
+  // Checkerboard inside: neighbouring pixels alternate between face and highlight.
+  EXPECT_NE(checked[2 * w + 2], checked[2 * w + 3]);
+  // The picture sits one pixel lower and further right.
+  int shiftedSame = 0, total = 0;
+  for (int y = 4; y < b.Height() - 4; ++y)
+    for (int x = 4; x < w - 4; ++x, ++total)
+      if (normal[y * w + x] == checked[(y + 1) * w + x + 1]) ++shiftedSame;
+  EXPECT_GT(shiftedSame, total * 3 / 4);
+  EXPECT_EQ(shadow, disabled[0]);  // still sunken when disabled
+  EXPECT_EQ(face, disabled[2 * w + 2]);
+  EXPECT_EQ(face, disabled[2 * w + 3]);  // plain background
+}
+
+// A press exactly at the main picture's width is the arrow part's.
+TEST_F(Bars, DropDownParts) {
+  PhxToolBar* bar = Show(new PhxToolBar(frame, 103));
+  PhxDropDownButtonGadget* sort = bar->SortButton();
+  ASSERT_NE(nullptr, sort);
+  sort->SetEnabled(true);
+  HWND w = bar->GetHandle();
+  Commands(w);
+  const int mainWidth = PictureSize(sort->Picture()).cx;
+  ::SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, At(sort, mainWidth, 5));
+  EXPECT_TRUE(sort->ArrowPressed());
+  EXPECT_FALSE(sort->MainPressed());
+  ::SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, At(sort, 2, 5));  // the other part: no change
+  EXPECT_TRUE(sort->ArrowPressed());
+  ::SendMessageA(w, WM_LBUTTONUP, 0, At(sort, 2, 5));
+  EXPECT_EQ(std::vector<WPARAM>{10133}, Commands(w));
+  ::SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, At(sort, mainWidth - 1, 5));
+  EXPECT_TRUE(sort->MainPressed());
+  ::SendMessageA(w, WM_LBUTTONUP, 0, At(sort, mainWidth - 1, 5));
+  EXPECT_EQ(std::vector<WPARAM>{10134}, Commands(w));
+
+  HIMAGELIST shown = sort->Picture();
+  sort->SetPicture(10127);  // no picture for this order: nothing changes
+  EXPECT_EQ(shown, sort->Picture());
+  EXPECT_EQ(10121, sort->PictureKey());
+  sort->SetPicture(10122);
+  EXPECT_NE(shown, sort->Picture());
+  EXPECT_EQ(10122, sort->PictureKey());
+}
+
+// A design library without the next sort picture keeps the button's picture and key.
+TEST_F(Bars, SortPictureMissingFromTheDesignKeepsTheOldOne) {
+  UseDesign(7);
+  PhxToolBar* bar = Show(new PhxToolBar(frame, 103));
+  PhxDropDownButtonGadget* sort = bar->SortButton();
+  ASSERT_NE(nullptr, sort);
+  EXPECT_TRUE(sort->GetOptions() & PhxFlatButtonGadget::kForeignPicture);
+  HIMAGELIST shown = sort->Picture();
+  ASSERT_NE(nullptr, shown);
+  sort->SetPicture(10122);  // 112 is not in the design
+  EXPECT_EQ(shown, sort->Picture());
+  EXPECT_EQ(2, ImageList_GetImageCount(sort->Picture()) + 1);  // still a live list
+  EXPECT_EQ(10121, sort->PictureKey());
+  sort->SetPicture(10124);  // 113 is
+  EXPECT_EQ(10124, sort->PictureKey());
+}
+
+// A design that claims tool-bar pictures it lacks loses the tool bar only.
+TEST_F(Bars, MissingPictureLosesOnlyThatBar) {
+  UseDesign(8);
+  EXPECT_EQ(nullptr, MakeMainToolBar(frame, nullptr));
+  EXPECT_EQ(1, boxes());  // reported once
+  TWindow* command = MakeMainCommandBar(frame, nullptr);
+  ASSERT_NE(nullptr, command);
+  EXPECT_EQ(1, boxes());
+}
+
+// The background rule: the face colour without a design, the design's colour without a
+// picture, its picture tiled in line with the main window otherwise.
+TEST_F(Bars, BackgroundRule) {
+  auto pixel = [](POINT offset, int x, int y) {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 40, 40);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    PaintBarBackground(dc, RECT{0, 0, 40, 40}, offset);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    return c;
+  };
+  EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), pixel(POINT{0, 0}, 5, 5));
+  UseDesign(8);
+  EXPECT_EQ(RGB(30, 160, 90), pixel(POINT{0, 0}, 5, 5));
+  SetCurrentDesign(nullptr);
+  delete design;
+  UseDesign(7);
+  const COLORREF a = RGB(0xF0, 0xA0, 0x00), b = RGB(0x20, 0x40, 0x80);
+  EXPECT_EQ(a, pixel(POINT{0, 0}, 3, 3));
+  EXPECT_EQ(b, pixel(POINT{0, 0}, 11, 3));
+  // Neighbours meet without a seam: a bar 5 pixels further right continues the pattern.
+  for (int x = 0; x < 30; ++x) EXPECT_EQ(pixel(POINT{0, 0}, x + 5, 7), pixel(POINT{5, 0}, x, 7)) << x;
+}
+
+// The command bar's own disabled pictures; its help button changes the cursor, never the
+// frame, and leaves the system arrow behind.
+TEST_F(Bars, CommandBarButtons) {
+  PhxCommandBar* bar = Show(new PhxCommandBar(frame));
+  const std::vector<TGadget*> g = Gadgets(bar);
+  auto* print = static_cast<PhxChangeDisableButtonGadget*>(g[5]);
+  auto paint = [&] {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 60, 60);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    TDC tdc(dc);
+    print->Paint(tdc);
+    const COLORREF centre = ::GetPixel(dc, print->GetBounds().Width() / 2, print->GetBounds().Height() / 2);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    return centre;
+  };
+  print->SetEnabled(false);
+  const COLORREF disabledCentre = paint();
+  EXPECT_TRUE(print->ShowsDisabledPicture());
+  print->SetEnabled(true);
+  const COLORREF enabledCentre = paint();
+  EXPECT_FALSE(print->ShowsDisabledPicture());
+  // The disabled twin is drawn as it is (grey), not embossed from the normal picture.
+  EXPECT_EQ(RGB(0xA0, 0xA0, 0xA0), disabledCentre);
+  EXPECT_NE(enabledCentre, disabledCentre);
+
+  auto* help = static_cast<PhxChangeButtonGadget*>(g[0]);
+  help->SetEnabled(true);
+  ::SetCursor(::LoadCursorA(nullptr, IDC_IBEAM));
+  ::SendMessageA(bar->GetHandle(), WM_MOUSEMOVE, 0, At(help, 3, 3));
+  EXPECT_TRUE(help->IsHover());
+  EXPECT_FALSE(help->IsHot());
+  EXPECT_EQ(::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(4)), ::GetCursor());
+  ::SendMessageA(bar->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2000));
+  ::SendMessageA(bar->GetHandle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(help->IsHover());
+  EXPECT_EQ(::LoadCursorA(nullptr, IDC_ARROW), ::GetCursor());
+}
+
+}  // namespace

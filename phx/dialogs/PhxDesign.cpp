@@ -1,0 +1,130 @@
+#include "phx/dialogs/PhxDesign.h"
+
+#include <cstdio>
+
+#include "phx/app/PhxPreferences.h"
+#include "phx/core/base/PhxEnvironment.h"
+
+namespace {
+PhxDesign* gCurrent = nullptr;
+COLORREF gFrameColour = CLR_INVALID;
+std::string gFolder;
+
+using GetDesignInfoFn = void* (*)(PhxDesignInfo*);
+}  // namespace
+
+PhxDesign* GetCurrentDesign() { return gCurrent; }
+void SetCurrentDesign(PhxDesign* design) { gCurrent = design; }
+
+COLORREF FocusFrameColor() {
+  return gFrameColour == CLR_INVALID ? ::GetSysColor(COLOR_ACTIVECAPTION) : gFrameColour;
+}
+
+void PhxDesign::SetFolder(const char* folder) { gFolder = folder ? folder : ""; }
+
+PhxDesign::PhxDesign() = default;
+
+PhxDesign::~PhxDesign() {
+  Clear();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+void PhxDesign::Clear() {
+  if (barPicture_) ::DeleteObject(barPicture_);
+  if (viewPicture_) ::DeleteObject(viewPicture_);
+  if (module_) ::FreeLibrary(module_);
+  barPicture_ = viewPicture_ = nullptr;
+  module_ = nullptr;
+}
+
+void PhxDesign::Start() {
+  GeneralSettingsA& a = GetGeneralSettingsA();
+  if (!(a.displayFlags & kDesignChosen)) {
+    a.displayFlags |= kDesignChosen;
+    a.designNumber = 1;
+  }
+  Select(a.designNumber);
+}
+
+std::string PhxDesign::ModulePath(int32_t n) const {
+  if (n == 0) n = info_.number;
+  char name[32];
+  std::snprintf(name, sizeof name, "DESIGN%02d.DSI", (int)(n % 100));
+  return (gFolder.empty() ? GetProgramFolder() + "FRAME\\" : gFolder) + name;
+}
+
+HBITMAP PhxDesign::BarPicture() const {
+  return info_.number != 0 && (info_.flags & kDesignBarPicture) ? barPicture_ : nullptr;
+}
+
+bool PhxDesign::Select(int32_t n) {
+  gFrameColour = CLR_INVALID;
+  if (n == info_.number) return false;
+  GeneralSettingsA& a = GetGeneralSettingsA();
+  if (n == 0) {
+    info_.number = 0;
+    a.designNumber = 0;
+    return true;
+  }
+  HMODULE library = ::LoadLibraryA(ModulePath(n).c_str());
+  auto get = library ? (GetDesignInfoFn)(void*)::GetProcAddress(library, "_GetDesignInfo") : nullptr;
+  if (!get) {
+    if (library) ::FreeLibrary(library);
+    info_.number = 0;
+    a.designNumber = 0;
+    return true;
+  }
+  get(&info_);
+  info_.number = n;
+  a.designNumber = n;
+  if (info_.flags & kDesignFrameColour) gFrameColour = info_.frameColour;
+  bool failed = false;
+  if (info_.flags & kDesignBarPicture) {
+    HBITMAP b = (HBITMAP)::LoadImageA(library, MAKEINTRESOURCEA(1001), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    if (b) {
+      if (barPicture_) ::DeleteObject(barPicture_);
+      barPicture_ = b;
+    } else {
+      failed = true;
+    }
+  }
+  if (!failed && (info_.flags & kDesignViewPicture)) {
+    HBITMAP b = (HBITMAP)::LoadImageA(library, MAKEINTRESOURCEA(1002), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    if (b) {
+      if (viewPicture_) ::DeleteObject(viewPicture_);
+      viewPicture_ = b;
+    } else {
+      failed = true;
+    }
+  }
+  if (!failed && (info_.flags & kDesignKeepModule)) {
+    HMODULE keep = ::LoadLibraryA(ModulePath(n).c_str());
+    if (keep) {
+      if (module_) ::FreeLibrary(module_);
+      module_ = keep;
+    } else {
+      failed = true;
+    }
+  }
+  if (failed) {
+    info_.flags = 0;
+    Clear();
+  }
+  ::FreeLibrary(library);
+  return true;
+}
+
+void PhxDesign::FreeResources() {
+  if (!(info_.flags & kDesignBarPicture) && barPicture_) {
+    ::DeleteObject(barPicture_);
+    barPicture_ = nullptr;
+  }
+  if (!(info_.flags & kDesignViewPicture) && viewPicture_) {
+    ::DeleteObject(viewPicture_);
+    viewPicture_ = nullptr;
+  }
+  if (!(info_.flags & kDesignKeepModule) && module_) {
+    ::FreeLibrary(module_);
+    module_ = nullptr;
+  }
+}

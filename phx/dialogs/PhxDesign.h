@@ -1,0 +1,82 @@
+// PhxDesign: the album program's current screen design. A design is a library
+// "FRAME\DESIGNnn.DSI" in the program folder that fills a design record (flags and colours)
+// through "_GetDesignInfo" and brings pictures: bitmap 1001 is the bars' background, and
+// while any of the low five flag bits is set the library stays loaded so that the bars can
+// load their own pictures from it by the program's bitmap ids. Design 0 is none: the
+// windows keep the system's colours. The bars and panes read it at every paint.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#pragma pack(push, 1)
+struct PhxDesignInfo {
+  int32_t number;           // the album program's: 0 = no design
+  int32_t flags;            // kDesign... below
+  COLORREF barColour;       // +8: bars where no picture is used
+  COLORREF textColour;      // +12: texts on the bars
+  COLORREF treeColours[4];  // +16: first tree background and text, second tree's
+  COLORREF viewColour;      // +32: photo views that keep the default background
+  COLORREF extraColour;     // +36
+  uint8_t unused40[48];
+  COLORREF frameColour;     // +88: with kDesignFrameColour
+  uint8_t unused92[4];
+};
+#pragma pack(pop)
+static_assert(sizeof(PhxDesignInfo) == 96, "the design record is 96 bytes");
+
+constexpr int32_t kDesignCommandBarPictures = 0x01;
+constexpr int32_t kDesignToolBarPictures = 0x02;
+constexpr int32_t kDesignTreeButtonPictures = 0x04;
+constexpr int32_t kDesignSplitBarPictures = 0x10;
+constexpr int32_t kDesignKeepModule = 0x1F;
+constexpr int32_t kDesignBarPicture = 0x100;
+constexpr int32_t kDesignViewPicture = 0x800;
+constexpr int32_t kDesignFrameColour = 0x40000;
+
+class PhxDesign {
+ public:
+  // Starts empty; the application then selects the stored design (Start).
+  PhxDesign();
+  ~PhxDesign();
+  PhxDesign(const PhxDesign&) = delete;
+  PhxDesign& operator=(const PhxDesign&) = delete;
+
+  // The stored design of the preferences (design 1 on the very first start).
+  void Start();
+  // Switches to design n (0: none); true when the design changed.
+  bool Select(int32_t n);
+  // Lets go of the pictures and the library the current flags no longer ask for.
+  void FreeResources();
+  // "<program folder>FRAME\DESIGNnn.DSI" for n (0: the current number).
+  std::string ModulePath(int32_t n = 0) const;
+
+  bool IsActive() const { return info_.number != 0; }
+  int32_t Number() const { return info_.number; }
+  int32_t Flags() const { return info_.flags; }
+  const PhxDesignInfo& Info() const { return info_; }
+  // The bars' background picture while the design has one, else none.
+  HBITMAP BarPicture() const;
+  // The design library kept loaded, none when the flags do not keep it.
+  HMODULE Module() const { return module_; }
+
+  // Where the design files lie; by default the program folder's "FRAME\".
+  static void SetFolder(const char* folder);
+
+ private:
+  void Clear();
+  PhxDesignInfo info_{};
+  HBITMAP barPicture_ = nullptr;
+  HBITMAP viewPicture_ = nullptr;
+  HMODULE module_ = nullptr;
+};
+
+// The program's current design, none before the application made it (and in tests that
+// set none).
+PhxDesign* GetCurrentDesign();
+void SetCurrentDesign(PhxDesign* design);
+
+// The colour of the program's 2-pixel focus frames: the active-caption colour, or the
+// design's own.
+COLORREF FocusFrameColor();
