@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,52 @@ TEST_F(AlbumWindows, EmptyAlbumPaneIsOneCellOfBackground) {
   pane->SetViewMode(kViewDetails);
   EXPECT_EQ(pane->Layout().cellWidth, a->Columns().TotalWidth(kViewDetails));
   EXPECT_EQ(pane->Layout().centring, 0);
+}
+
+// A folder album of three pictures: the pane lists them, draws each thumbnail into its
+// cell, and a click moves the caret.
+TEST(AlbumPane, ThumbnailsDrawnInTheirCells) {
+  TApplication app{"試験"};
+  catalogtest::CatalogPlace place;
+  std::unique_ptr<XTDList> formats = catalogtest::ProgramFormats();
+  PhxData catalog{place.Folders(), formats.get()};
+  const std::string folder = place.Folder("写真");
+  for (int i = 0; i < 3; ++i)
+    catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + ".bmp", 200, 100,
+                            [](int x, int) { return x < 100 ? 0xFF0000u : 0x0000FFu; });
+  PhxCategory* album = catalog.NewFolderAlbum("写真", folder.c_str(), nullptr);
+  ASSERT_NE(album, nullptr);
+  album->Record().viewMode = kViewList;
+  album->Record().cellSize = 96;
+  auto* space = new PhxSpace(&catalog);
+  auto* frame = new TFrameWindow(nullptr, "枠", space);
+  frame->Attr.W = 640;
+  frame->Attr.H = 480;
+  ASSERT_TRUE(frame->Create());
+  ShowWindow(frame->HWindow, SW_SHOWNA);
+  PhxWind* w = space->ShowAlbum(album);
+  ASSERT_NE(w, nullptr);
+  PhxPane* pane = w->Pane();
+  ASSERT_EQ(pane->Count(), 3);
+  RedrawWindow(pane->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  int x, y;
+  pane->Layout().CellOrigin(1, x, y);
+  const int cw = pane->Layout().cellWidth, ch = pane->Layout().cellHeight;
+  HDC dc = GetDC(pane->HWindow);
+  bool red = false, blue = false;
+  for (int yy = y; yy < y + ch; yy += 2)
+    for (int xx = x; xx < x + cw; xx += 2) {
+      const COLORREF c = GetPixel(dc, xx, yy);
+      red |= c == RGB(255, 0, 0);
+      blue |= c == RGB(0, 0, 255);
+    }
+  ReleaseDC(pane->HWindow, dc);
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
+  EXPECT_EQ(pane->HitTest(x + 5, y + 5), 1);
+  SendMessageA(pane->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 5, y + 5));
+  EXPECT_EQ(pane->Current(), 1);
+  delete frame;
 }
 
 TEST(AlbumCaption, NameAndPath) {
