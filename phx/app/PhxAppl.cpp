@@ -7,6 +7,8 @@
 #include "framework/RDocWind.h"
 #include "framework/StatusWindow.h"
 #include "phx/app/PhxFrame.h"
+#include "phx/windows/PhxTreeWin.h"
+#include "phx/windows/PhxWind.h"
 #include "phx/app/PhxIds.h"
 #include "phx/app/PhxLock.h"
 #include "phx/app/PhxPreferences.h"
@@ -217,9 +219,24 @@ bool PhxAppl::ProcessAppMsg(MSG& msg) {
   return RDocAppl::ProcessAppMsg(msg);
 }
 
+namespace {
+
+// The album tree pane, as wide (beside the album windows) or as high (above or below them)
+// as the settings keep it.
+TWindow* MakeTreePane(TWindow* frame, PhxData* catalog) {
+  TWindow* pane = MakeAlbumTreePane(frame, catalog);
+  const GeneralSettingsA& a = GetGeneralSettingsA();
+  if (a.treeWidth > 0) pane->Attr.W = a.treeWidth;
+  if (a.treeHeight > 0) pane->Attr.H = a.treeHeight;
+  return pane;
+}
+
+}  // namespace
+
 void PhxAppl::InitMainWindow() {
-  // The album layout that holds the album windows; until those exist it is an empty area.
-  TWindow* client = new TWindow((TWindow*)nullptr, (const char*)nullptr);
+  // The album layout that holds the album windows, and the tree pane that opens them.
+  TWindow* client = new PhxSpace(catalog_);
+  GetDecorationMakers().treePane = MakeTreePane;
   PhxFrame* frame = nullptr;
   try {
     frame = new PhxFrame(kPhxTitle, GetViewMode(), client, catalog_);

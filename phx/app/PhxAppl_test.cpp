@@ -99,6 +99,19 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
     EXPECT_TRUE(IsWindowVisible(w));
     EXPECT_NE(nullptr, GetDlgItem(w, IDW_STATUSBAR)) << "status bar, child id 100";
 
+    // The album tree pane: the folder tree and the album tree.
+    int trees = 0;
+    EnumChildWindows(
+        w,
+        [](HWND child, LPARAM count) -> BOOL {
+          char cls[64] = {};
+          GetClassNameA(child, cls, sizeof cls);
+          if (lstrcmpiA(cls, "SysTreeView32") == 0) ++*reinterpret_cast<int*>(count);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&trees));
+    EXPECT_EQ(trees, 2);
+
     // The short menu (no album window): its first popup is the File menu.
     HMENU menu = GetMenu(w);
     ASSERT_NE(nullptr, menu);
@@ -119,8 +132,8 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
         {CM_COMMANDBAR, true, true},     // bit 0x80 clear: shown
         // Until the modules behind them exist.
         {CM_INFOBAR, false, false},
-        {CM_TREE_LEFT, false, true},
-        {CM_TREE_RIGHT, false, false},
+        {CM_TREE_LEFT, true, true},   // the tree pane exists
+        {CM_TREE_RIGHT, true, false},
         {CM_NEW_ALBUM, false, false},
         {CM_REGISTER_FOLDER, false, false},
         {CM_OPTIONS, false, false},

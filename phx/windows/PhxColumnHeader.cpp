@@ -110,6 +110,29 @@ void ReadInsertedColumn(ifile& file, PhxColumn* view, int count) {
 
 }  // namespace
 
+namespace {
+
+// A view is usable only when it holds exactly its own column ids, each once, and no negative
+// width: the header, the cells and the sort commands index their tables by id. A view that
+// fails gets its default columns back; the other view keeps what was read.
+bool ViewIsSound(const PhxColumn* view, const DefaultColumn* defaults, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (view[i].width < 0) return false;
+    int seen = 0;
+    for (int j = 0; j < count; ++j)
+      if (view[j].id == defaults[i].id) ++seen;
+    if (seen != 1) return false;
+  }
+  return true;
+}
+
+void ResetView(PhxColumn* view, const DefaultColumn* defaults, int count) {
+  const int h = PhxColumnHeader::Unit();
+  for (int i = 0; i < count; ++i) view[i] = {defaults[i].id, defaults[i].units * h};
+}
+
+}  // namespace
+
 // Reading starts from the layout as it stands (a new album's default one); what an older
 // version lacks goes last in its view with its default width.
 void ReadColumnLayout(PhxColumnHeader& layout, ifile& file, int version) {
@@ -126,6 +149,10 @@ void ReadColumnLayout(PhxColumnHeader& layout, ifile& file, int version) {
     memo[PhxColumnHeader::kMemoCount - 1] = {PhxColumnHeader::kShotInfoId, 26 * h};
   else
     ReadInsertedColumn(file, memo, PhxColumnHeader::kMemoCount);
+  if (!ViewIsSound(details, kDefaultDetails, PhxColumnHeader::kDetailsCount))
+    ResetView(details, kDefaultDetails, PhxColumnHeader::kDetailsCount);
+  if (!ViewIsSound(memo, kDefaultMemo, PhxColumnHeader::kMemoCount))
+    ResetView(memo, kDefaultMemo, PhxColumnHeader::kMemoCount);
 }
 
 namespace {

@@ -95,6 +95,51 @@ TEST(PhxColumnHeader, OlderVersionsPutTheMissingColumnsLast) {
     ifile in(path.c_str());
     ReadColumnLayout(h3, in, 3);
   }
-  EXPECT_EQ(Ids(h3, 10322, 9), (std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0, 7}));
-  EXPECT_EQ(Ids(h3, 10323, 5), (std::vector<int>{9, 8, 1, 0, 9}));
+  // The views above then hold a column twice: both fall back to their defaults.
+  EXPECT_EQ(Ids(h3, 10322, 9), (std::vector<int>{0, 1, 2, 3, 4, 5, 10, 6, 7}));
+  EXPECT_EQ(Ids(h3, 10323, 5), (std::vector<int>{0, 1, 11, 8, 9}));
+}
+
+// Hostile stored layouts: each view is checked on its own after reading.
+TEST(PhxColumnHeader, HostileRecordsGetDefaults) {
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("c.bin");
+  const int u = PhxColumnHeader::Unit();
+  struct Case {
+    std::vector<int32_t> details;  // 8 ids
+    int32_t detailWidth;
+    std::vector<int32_t> memo;     // 4 ids
+    int32_t memoWidth;
+    bool detailsKept, memoKept;
+  } cases[] = {
+      {{7, 6, 5, 4, 3, 2, 1, 0}, 11, {9, 8, 1, 0}, 22, true, true},
+      {{7, 6, 5, 4, 3, 2, 1, 99}, 11, {9, 8, 1, 0}, 22, false, true},       // foreign id
+      {{7, 6, 5, 4, 3, 2, 1, 0}, -5, {9, 8, 1, 0}, 22, false, true},        // negative width
+      {{7, 6, 5, 4, 3, 2, 1, 0}, 11, {9, 8, 1, 11}, 22, true, false},       // id twice after insert
+      {{7, 6, 5, 4, 3, 2, 1, 0}, 11, {9, 8, 1, -2147483647 - 1}, 22, true, false},
+      {{7, 6, 5, 4, 3, 2, 1, 0}, 11, {9, 8, 1, 0}, -1, true, false},
+  };
+  for (const Case& c : cases) {
+    std::string rec;
+    for (int32_t id : c.details) PutInts(rec, {id, c.detailWidth});
+    for (int32_t id : c.memo) PutInts(rec, {id, c.memoWidth});
+    PutInts(rec, {8, 10, 40, 4, 11, 50});
+    suitetest::WriteAll(path, rec.data(), rec.size());
+    PhxColumnHeader h;
+    ifile in(path.c_str());
+    ReadColumnLayout(h, in, 3);
+    PhxColumnHeader defaults;
+    if (c.detailsKept) {
+      EXPECT_EQ(Ids(h, 10322, 9), (std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0, 10}));
+    } else {
+      EXPECT_EQ(Ids(h, 10322, 9), Ids(defaults, 10322, 9));
+      EXPECT_EQ(h.TotalWidth(10322), 67 * u);
+    }
+    if (c.memoKept) {
+      EXPECT_EQ(Ids(h, 10323, 5), (std::vector<int>{9, 8, 1, 0, 11}));
+    } else {
+      EXPECT_EQ(Ids(h, 10323, 5), Ids(defaults, 10323, 5));
+      EXPECT_EQ(h.TotalWidth(10323), 94 * u);
+    }
+  }
 }

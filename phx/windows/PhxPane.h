@@ -1,0 +1,73 @@
+// PhxPane: the client pane of an album window. It shows the album's shown entries as a grid
+// of equal cells (thumbnails, or detail rows), scrolls vertically by whole rows and
+// horizontally by pixels, and paints every cell off-screen and copies it in one piece.
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "phx/windows/PaneLayout.h"
+#include "platform/classlib/TWindow.h"
+
+class PhxCategory;
+class PhxData;
+class PhxItemInfo;
+
+class PhxPane : public TWindow {
+ public:
+  PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album);
+  ~PhxPane() override;
+
+  void SetupWindow() override;
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+
+  PhxCategory* Album() const { return album_; }
+  int Count() const { return static_cast<int>(entries_.size()); }
+  PhxItemInfo* Entry(int i) const { return i >= 0 && i < Count() ? entries_[i] : nullptr; }
+  const PaneLayout& Layout() const { return layout_; }
+  int Current() const { return current_; }
+  int MarkedCount() const { return markedCount_; }
+  static int TextHeight() { return textHeight_; }
+
+  int HitTest(int x, int y) const { return layout_.HitTest(x, y, Count()); }
+  bool IsItemVisible(int i) const;
+  void SetCurrent(int i);
+  void SetViewMode(int mode);
+  void Reload();
+  void RedrawItem(int i);
+  void EnsureVisible(int i);
+
+  LRESULT EvSizeMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvVScroll(WPARAM wp, LPARAM lp);
+  LRESULT EvHScroll(WPARAM wp, LPARAM lp);
+  LRESULT EvWheel(WPARAM wp, LPARAM lp);
+  LRESULT EvWheelRoll(WPARAM wp, LPARAM lp);
+  LRESULT EvLButtonDownMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvFocusMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvEraseMsg(WPARAM wp, LPARAM lp) { return 1; }
+
+ private:
+  void ComputeCellSize();
+  void Relayout();
+  void ApplyChange(const PaneLayout::Change& change);
+  void SetScrollBars();
+  void PaintCell(HDC target, HDC cell, int i, const RECT& update);
+  void DrawCell(HDC cell, int i);
+  LRESULT Wheel(int delta, UINT msg, WPARAM wp, LPARAM lp);
+
+  PhxData* catalog_;
+  PhxCategory* album_;
+  std::vector<PhxItemInfo*> entries_;
+  PaneLayout layout_;
+  int current_ = 0;
+  int markedCount_ = 0;
+
+  static int paneCount_;
+  static HFONT font_;
+  static int textHeight_;
+
+  DECLARE_RESPONSE_TABLE(PhxPane);
+};
+
+// The album's entries that panes show, in album order.
+void FillItemArray(PhxCategory* album, std::vector<PhxItemInfo*>& out);

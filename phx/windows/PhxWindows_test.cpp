@@ -1,0 +1,213 @@
+// The album tree pane, the client layout and the album windows in the test's own process:
+// a frame with the layout as client and the tree pane beside it, driven through the trees'
+// own messages.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxGroup.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxTreeWin.h"
+#include "phx/windows/PhxWind.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TFrameWindow.h"
+#include "platform/classlib/TTreeWindow.h"
+
+namespace {
+
+struct Node {
+  std::string text;
+  LPARAM id;
+  HTREEITEM item;
+};
+
+std::vector<Node> Children(HWND tree, HTREEITEM parent) {
+  std::vector<Node> out;
+  HTREEITEM i = parent ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree);
+  for (; i; i = TreeView_GetNextSibling(tree, i)) {
+    char buf[260] = {};
+    TVITEMA it{};
+    it.mask = TVIF_TEXT | TVIF_PARAM;
+    it.hItem = i;
+    it.pszText = buf;
+    it.cchTextMax = sizeof buf;
+    SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&it);
+    out.push_back({buf, it.lParam, i});
+  }
+  return out;
+}
+
+class AlbumWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a = catalog.NewReferenceAlbum();
+    b = catalog.NewReferenceAlbum();
+    space = new PhxSpace(&catalog);
+    frame = new TFrameWindow(nullptr, "枠", space);
+    frame->Attr.W = 640;
+    frame->Attr.H = 480;
+    ASSERT_TRUE(frame->Create());
+    ShowWindow(frame->HWindow, SW_SHOWNA);
+    tree = new PhxTreeWin(frame, &catalog, space);
+    ASSERT_TRUE(tree->Create());
+  }
+  void TearDown() override { delete frame; }
+
+  TApplication app{"試験"};
+  catalogtest::CatalogPlace place;
+  PhxData catalog{place.Folders()};
+  PhxCategory* a = nullptr;
+  PhxCategory* b = nullptr;
+  PhxSpace* space = nullptr;
+  TFrameWindow* frame = nullptr;
+  PhxTreeWin* tree = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AlbumWindows, TreesHoldTheirRootsAndAlbums) {
+  const HWND folders = tree->FolderTree()->HWindow;
+  const HWND albums = tree->AlbumTree()->HWindow;
+  auto folderTop = Children(folders, nullptr);
+  ASSERT_EQ(folderTop.size(), 1u);
+  EXPECT_EQ(folderTop[0].id, 0x100000);
+  EXPECT_EQ(folderTop[0].text, "ﾌｫﾙﾀﾞ");
+  // The album tree's root is not repeated inside the folder tree.
+  for (const Node& n : Children(folders, folderTop[0].item)) EXPECT_NE(n.id, 0x100005);
+  auto albumTop = Children(albums, nullptr);
+  ASSERT_EQ(albumTop.size(), 1u);
+  EXPECT_EQ(albumTop[0].id, 0x100005);
+  EXPECT_EQ(albumTop[0].text, "ｱﾙﾊﾞﾑ");
+  auto inAlbums = Children(albums, albumTop[0].item);
+  ASSERT_EQ(inAlbums.size(), 2u);
+  EXPECT_EQ(inAlbums[0].text, "ｱﾙﾊﾞﾑ1");
+  EXPECT_EQ(inAlbums[1].text, "ｱﾙﾊﾞﾑ2");
+  // The root never collapses, not even by the key that collapses the selected node.
+  ASSERT_TRUE(TreeView_GetItemState(albums, albumTop[0].item, TVIS_EXPANDED) & TVIS_EXPANDED);
+  TreeView_SelectItem(albums, albumTop[0].item);
+  SendMessageA(albums, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_TRUE(TreeView_GetItemState(albums, albumTop[0].item, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_F(AlbumWindows, SelectingAnAlbumShowsItAndAnotherReplacesIt) {
+  const HWND albums = tree->AlbumTree()->HWindow;
+  auto inAlbums = Children(albums, Children(albums, nullptr)[0].item);
+  ASSERT_EQ(inAlbums.size(), 2u);
+  EXPECT_EQ(space->Current(), nullptr);
+  TreeView_SelectItem(albums, inAlbums[0].item);
+  ASSERT_NE(space->Current(), nullptr);
+  EXPECT_EQ(space->Current()->Album(), a);
+  EXPECT_EQ(catalog.ActiveAlbum(), a);
+  const HWND first = space->Current()->HWindow;
+  ASSERT_TRUE(IsWindow(first));
+  // The first window fills the layout, and its pane fills the window.
+  RECT s, w, p;
+  GetClientRect(space->HWindow, &s);
+  GetClientRect(first, &w);
+  GetClientRect(space->Current()->Pane()->HWindow, &p);
+  EXPECT_EQ(w.right, s.right);
+  EXPECT_EQ(w.bottom, s.bottom);
+  EXPECT_GT(p.right, 0);
+
+  TreeView_SelectItem(albums, inAlbums[1].item);
+  ASSERT_NE(space->Current(), nullptr);
+  EXPECT_EQ(space->Current()->Album(), b);
+  EXPECT_FALSE(IsWindow(first));
+  // Selecting the group closes nothing.
+  TreeView_SelectItem(albums, Children(albums, nullptr)[0].item);
+  EXPECT_EQ(space->Current()->Album(), b);
+  EXPECT_TRUE(tree->SelectAlbum(a));
+  EXPECT_EQ(space->Current()->Album(), a);
+}
+
+TEST_F(AlbumWindows, EmptyAlbumPaneIsOneCellOfBackground) {
+  a->Record().viewMode = kViewList;
+  a->Record().cellSize = 96;
+  PhxWind* w = space->ShowAlbum(a);
+  ASSERT_NE(w, nullptr);
+  PhxPane* pane = w->Pane();
+  EXPECT_EQ(pane->Count(), 0);
+  EXPECT_EQ(pane->Layout().cellWidth, 116);
+  EXPECT_EQ(pane->Layout().cellHeight, 116 + PhxPane::TextHeight());
+  EXPECT_EQ(pane->Layout().rows, 1);
+  EXPECT_EQ(pane->Layout().vertical.maximum, 0);
+  EXPECT_EQ(pane->HitTest(60, 60), -1);
+  // Painting covers the pane with the window colour.
+  RedrawWindow(pane->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = GetDC(pane->HWindow);
+  const COLORREF c = GetPixel(dc, 5, 5);
+  ReleaseDC(pane->HWindow, dc);
+  EXPECT_EQ(c, GetSysColor(COLOR_WINDOW));
+  // Switching to the detail rows lays out again with the columns' width.
+  pane->SetViewMode(kViewDetails);
+  EXPECT_EQ(pane->Layout().cellWidth, a->Columns().TotalWidth(kViewDetails));
+  EXPECT_EQ(pane->Layout().centring, 0);
+}
+
+// A folder album of three pictures: the pane lists them, draws each thumbnail into its
+// cell, and a click moves the caret.
+TEST(AlbumPane, ThumbnailsDrawnInTheirCells) {
+  TApplication app{"試験"};
+  catalogtest::CatalogPlace place;
+  std::unique_ptr<XTDList> formats = catalogtest::ProgramFormats();
+  PhxData catalog{place.Folders(), formats.get()};
+  const std::string folder = place.Folder("写真");
+  for (int i = 0; i < 3; ++i)
+    catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + ".bmp", 200, 100,
+                            [](int x, int) { return x < 100 ? 0xFF0000u : 0x0000FFu; });
+  PhxCategory* album = catalog.NewFolderAlbum("写真", folder.c_str(), nullptr);
+  ASSERT_NE(album, nullptr);
+  album->Record().viewMode = kViewList;
+  album->Record().cellSize = 96;
+  auto* space = new PhxSpace(&catalog);
+  auto* frame = new TFrameWindow(nullptr, "枠", space);
+  frame->Attr.W = 640;
+  frame->Attr.H = 480;
+  ASSERT_TRUE(frame->Create());
+  ShowWindow(frame->HWindow, SW_SHOWNA);
+  PhxWind* w = space->ShowAlbum(album);
+  ASSERT_NE(w, nullptr);
+  PhxPane* pane = w->Pane();
+  ASSERT_EQ(pane->Count(), 3);
+  RedrawWindow(pane->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  int x, y;
+  pane->Layout().CellOrigin(1, x, y);
+  const int cw = pane->Layout().cellWidth, ch = pane->Layout().cellHeight;
+  HDC dc = GetDC(pane->HWindow);
+  bool red = false, blue = false;
+  for (int yy = y; yy < y + ch; yy += 2)
+    for (int xx = x; xx < x + cw; xx += 2) {
+      const COLORREF c = GetPixel(dc, xx, yy);
+      red |= c == RGB(255, 0, 0);
+      blue |= c == RGB(0, 0, 255);
+    }
+  ReleaseDC(pane->HWindow, dc);
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
+  EXPECT_EQ(pane->HitTest(x + 5, y + 5), 1);
+  SendMessageA(pane->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 5, y + 5));
+  EXPECT_EQ(pane->Current(), 1);
+  delete frame;
+}
+
+TEST(AlbumCaption, NameAndPath) {
+  struct Case {
+    const char* name;
+    const char* path;
+    bool folder;
+    int flags;
+    const char* caption;
+  } cases[] = {
+      {"旅行", "C:\\写真\\旅行", true, 0, "旅行 - C:\\写真\\旅行"},
+      {"c:\\photo", "C:\\PHOTO", true, 0, "c:\\photo"},
+      {"旅行", "C:\\写真\\旅行", true, 0x08, "旅行"},
+      {"ｱﾙﾊﾞﾑ1", "", false, 0, "ｱﾙﾊﾞﾑ1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AlbumCaption(c.name, c.path, c.folder, c.flags), c.caption);
+}
