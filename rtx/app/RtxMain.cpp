@@ -14,6 +14,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/core/base/RDataId.h"
+#include "rtx/document/ImageDocumentMaker.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace {
@@ -61,6 +62,8 @@ int OwlMain(int argc, char* argv[]) {
 
   int result = 0;
   QuorAppl* app = new QuorAppl;
+  ImageDocumentMaker maker(app);
+  SetDocumentMaker(&maker);
   try {
     const int words = app->CommandWords();
     if (words & kCmdReg) RegisterDocumentType();
@@ -68,8 +71,10 @@ int OwlMain(int argc, char* argv[]) {
     else result = app->Run();
   } catch (...) {
     delete app;
+    SetDocumentMaker(nullptr);
     throw;
   }
   delete app;
+  SetDocumentMaker(nullptr);
   return result;
 }
