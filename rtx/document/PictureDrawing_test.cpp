@@ -4,42 +4,29 @@
 
 #include <vector>
 
-#include "platform/Scoped.h"
+#include "rtx/core/base/DibCanvasTestSupport.h"
 
 namespace {
 
 constexpr int kCanvas = 64;
 constexpr uint32_t kUntouched = 0x123456;
 
-// A 64 x 64 32-bit DIB section filled with kUntouched; pixels read as 0x00RRGGBB.
+// A 64 x 64 canvas filled with kUntouched.
 class Canvas : public ::testing::Test {
  protected:
   void SetUp() override {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kCanvas;
-    info.bmiHeader.biHeight = -kCanvas;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    ASSERT_TRUE(bitmap_);
-    pixels_ = static_cast<uint32_t*>(bits);
+    ASSERT_TRUE(dc_.Valid());
+    pixels_ = dc_.Pixels();
     for (int i = 0; i < kCanvas * kCanvas; ++i) pixels_[i] = kUntouched;
-    dc_.Reset(CreateCompatibleDC(nullptr));
-    old_ = SelectObject(dc_.Get(), bitmap_.Get());
   }
   void TearDown() override {
-    SelectObject(dc_.Get(), old_);
     SetPictureDrawingBuffer(nullptr, 0);
   }
   uint32_t At(int x, int y) {
     GdiFlush();
     return pixels_[y * kCanvas + x] & 0xFFFFFF;
   }
-  ScopedGdiObject<HBITMAP> bitmap_;
-  ScopedCreateDC dc_;
-  HGDIOBJ old_ = nullptr;
+  DibCanvas dc_{kCanvas, kCanvas};
   uint32_t* pixels_ = nullptr;
 };
 
