@@ -16,8 +16,10 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
+#include "rtx/core/base/TextRoutines.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/RtxSettingsFile.h"
+#include "rtx/core/base/BaseTexts.h"
 
 QuorAppl* TheApp = nullptr;
 void* RasterWorkBuffer = nullptr;
@@ -36,7 +38,7 @@ std::string LoadProgramText(UINT id) {
 
 int DefaultMessageShower(const char* text, UINT flags) {
   HWND owner = TheApp && TheApp->GetMainWindow() ? TheApp->GetMainWindow()->HWindow : nullptr;
-  return MessageBoxA(owner, text, kRtxTitle, flags);
+  return MessageBoxA(owner, text, kProgramTitle, flags);
 }
 ProgramMessageShower gShower = DefaultMessageShower;
 
@@ -98,7 +100,7 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_AND_ID(10018, CmRecentFile),
 END_RESPONSE_TABLE;
 
-QuorAppl::QuorAppl() : RDocAppl(kRtxTitle) {
+QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
   commandWords_ = ParseCommandWords(__argc, __argv);
   pasteMessage_ = RegisterWindowMessageA(kRtxPasteMessage);
   action_.Clear();
@@ -146,7 +148,7 @@ void QuorAppl::AddRecentFile(const char* path) {
 void QuorAppl::InitMainWindow() {
   SmallToolButtons.Set(GetSystemMetrics(SM_CXSCREEN) <= 800 ? 1 : 0);
   QuorWind* client = new QuorWind;
-  frame_ = new QuorFrame(kRtxTitle, OneShotMode ? IDM_RTX_ONESHOT : IDM_RTX_FULL, *client);
+  frame_ = new QuorFrame(kProgramTitle, OneShotMode ? IDM_RTX_ONESHOT : IDM_RTX_FULL, *client);
   frame_->SetIcon(this, IDI_RTX);
   frame_->SetIconSm(this, IDI_RTX);
 
@@ -179,7 +181,7 @@ void QuorAppl::InitMainWindow() {
 
 void QuorAppl::SetMenuMode(int mode) {
   if (!frame_) return;
-  std::string caption = kRtxTitle;
+  std::string caption = kProgramTitle;
   if (mode == 2) {
     if (!frame_->AssignMenu(IDM_RTX_FULL)) return;
   } else {
@@ -224,16 +226,16 @@ void QuorAppl::InitInstance() {
       const char* path = ParseActionArgs(__argv[i], args);
       if (path) {
         action_ = args;
-        std::string full;
-        if (ResolveArgumentPath(path, full)) {
+        char full[MAX_PATH];
+        if (*path && ResolveFileName(path, full)) {
           ++opened;
           if (print) {
             ++printed;
-            OpenAndPrintFile(full.c_str(), &action_);
+            OpenAndPrintFile(full, &action_);
           } else {
             ++others;
             const char* second = (edit && i + 1 < __argc) ? __argv[++i] : nullptr;
-            OpenDocumentFile(full.c_str(), edit, second, &action_);
+            OpenDocumentFile(full, edit, second, &action_);
           }
         }
         print = edit = false;

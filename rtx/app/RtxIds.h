@@ -45,7 +45,6 @@
 #define IDS_RTX_UNKNOWN_EXCEPTION 32767
 
 #ifdef __cplusplus
-constexpr const char* kRtxTitle = "Corvinaフォトレタッチ";
 constexpr const char* kRtxFirstAltTitle = "Corvinaフォトレタッチ Pro";
 constexpr const char* kRtxSecondAltTitle = "Corvinaフォトレタッチ Studio";
 constexpr const char* kRtxNoFolderText = "必要なフォルダがないため起動できません。";

@@ -3,8 +3,6 @@
 // run (or only the document-type registration); everything ends in reverse order.
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/RtxIds.h"
 #include "rtx/core/CommandLine.h"
@@ -12,12 +10,17 @@
 #include "rtx/core/RemoteQuor.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxFrameworkHost.h"
+#include "rtx/core/base/BaseTexts.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/ProgramHelpFile.h"
+#include "rtx/core/base/RDataId.h"
+#include "rtx/document/ImageDocumentMaker.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace {
 
-void* AllocZeroed(uint32_t size) { return std::calloc(1, size ? size : 1); }
-void FreeBlock(void* block) { std::free(block); }
+// The library's free callback answers nothing; the base pair answers a status.
+void FreeForLibrary(void* block) { FreeBlock(block); }
 void SetProgressRange(int32_t, int32_t) {}
 void SetProgressPosition(int32_t) {}
 
@@ -45,16 +48,22 @@ int OwlMain(int argc, char* argv[]) {
   }
   if (argc > 0) SetProgramFolderFromPath(FullProgramPath(argv[0]).c_str());
   if (!EnsureDocFolder()) {
-    MessageBoxA(nullptr, kRtxNoFolderText, kRtxTitle, MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(nullptr, kRtxNoFolderText, kProgramTitle, MB_OK | MB_ICONEXCLAMATION);
     FreeProgramFolder();
     return 0;
   }
-  static const INITDEF_FC callbacks = {AllocZeroed, FreeBlock, SetProgressRange, SetProgressPosition};
+  static const INITDEF_FC callbacks = {AllocZeroed, FreeForLibrary, SetProgressRange, SetProgressPosition};
   InitComdll(&callbacks);
   SetFrameworkHost(&RtxFrameworkHost::Instance());
+  LoadProgramHelpName(GetModuleHandleA(nullptr));
+  // The data ids of every document and layer come from the one registry that lives as
+  // long as the program.
+  RDataIdArray dataIds;
 
   int result = 0;
   QuorAppl* app = new QuorAppl;
+  ImageDocumentMaker maker(app);
+  SetDocumentMaker(&maker);
   try {
     const int words = app->CommandWords();
     if (words & kCmdReg) RegisterDocumentType();
@@ -62,8 +71,10 @@ int OwlMain(int argc, char* argv[]) {
     else result = app->Run();
   } catch (...) {
     delete app;
+    SetDocumentMaker(nullptr);
     throw;
   }
   delete app;
+  SetDocumentMaker(nullptr);
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/Scoped.h"
 #include "rtx/core/RtxFolders.h"
+#include "rtx/core/base/Streams.h"
 #include "rtxcom3/rtxcom3.h"
 
 AutoBackupList* TheAutoBackupList = nullptr;
@@ -29,6 +30,26 @@ BackupClock gClock = DefaultClock;
 // Compares two times of the wrapping millisecond clock.
 bool NotBefore(uint32_t now, uint32_t due) { return (int32_t)(now - due) >= 0; }
 
+// The four stored values through the program's file streams.
+bool ReadSettings(int handle, BackupSettings& settings) {
+  try {
+    ifile in(handle);
+    in.Read(&settings, sizeof settings);
+    return true;
+  } catch (const ifile::failure&) {
+    return false;
+  }
+}
+
+bool WriteSettings(int handle, const BackupSettings& settings) {
+  try {
+    ofile out(handle);
+    out.Write(&settings, sizeof settings);
+  } catch (const ofile::failure&) {
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -170,7 +191,7 @@ void AutoBackupList::Unlock() {
 
 bool AutoBackupList::Read(int handle) {
   BackupSettings stored;
-  if (wlread(handle, &stored, sizeof stored) != (int)sizeof stored) {
+  if (!ReadSettings(handle, stored)) {
     SetDefaults();
     return false;
   }
@@ -185,7 +206,7 @@ bool AutoBackupList::Read(int handle) {
 }
 
 bool AutoBackupList::Write(int handle) const {
-  return wlwrite(handle, &settings_, sizeof settings_) == (int)sizeof settings_;
+  return WriteSettings(handle, settings_);
 }
 
 // ---- AutoBackupLock ----
@@ -226,11 +247,11 @@ int SaveOrLoadBackupSettings(int handle, int write) {
   if (write) {
     if (TheAutoBackupList) return TheAutoBackupList->Write(handle) ? 0 : -1;
     const BackupSettings defaults;
-    return wlwrite(handle, &defaults, sizeof defaults) == (int)sizeof defaults ? 0 : -1;
+    return WriteSettings(handle, defaults) ? 0 : -1;
   }
   if (!TheAutoBackupList) {
     BackupSettings skipped;
-    return wlread(handle, &skipped, sizeof skipped) == (int)sizeof skipped ? 0 : -1;
+    return ReadSettings(handle, skipped) ? 0 : -1;
   }
   return TheAutoBackupList->Read(handle) ? 0 : -1;
 }

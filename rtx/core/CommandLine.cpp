@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "rtx/core/base/TextRoutines.h"
+
 namespace {
 
 int HexDigit(char c) {
@@ -66,23 +68,13 @@ int ParseCommandWords(int argc, char** argv) {
   return flags;
 }
 
-bool ResolveArgumentPath(const char* argument, std::string& full) {
-  if (!argument || !*argument) return false;
-  char buffer[MAX_PATH] = {};
-  char* name = nullptr;
-  const DWORD n = GetFullPathNameA(argument, sizeof buffer, buffer, &name);
-  if (n == 0 || n > 259) return false;
-  full = buffer;
-  return true;
-}
-
 int CountFileArguments(int argc, char** argv) {
   int count = 0;
   for (int i = 1; i < argc; ++i) {
     ActionArgs args;
-    std::string full;
+    char full[MAX_PATH];
     const char* path = ParseActionArgs(argv[i], args);
-    if (path && ResolveArgumentPath(path, full)) ++count;
+    if (path && *path && ResolveFileName(path, full)) ++count;
   }
   return count;
 }
@@ -91,9 +83,9 @@ bool CommandLineHasPrint(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (!IsSwitchWord(argv[i], "p")) continue;
     ActionArgs args;
-    std::string full;
+    char full[MAX_PATH];
     const char* path = ParseActionArgs(argv[i + 1], args);
-    if (path && ResolveArgumentPath(path, full)) return true;
+    if (path && *path && ResolveFileName(path, full)) return true;
   }
   return false;
 }

@@ -27,9 +27,6 @@ const char* ParseActionArgs(const char* argument, ActionArgs& out);
 int ParseCommandWords(int argc, char** argv);
 // Whether the text after a switch's first character equals word, ignoring case.
 bool IsSwitchWord(const char* argument, const char* word);
-// The full path of a file argument (the file need not exist); false when none can be
-// formed within 259 characters.
-bool ResolveArgumentPath(const char* argument, std::string& full);
 // File arguments after the program name whose full path can be formed.
 int CountFileArguments(int argc, char** argv);
 // Whether some file argument directly follows the switch "p".

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/classlib/TXOwl.h"
+#include "rtx/core/base/TextRoutines.h"
 
 RemoteQuor* TheRemoteQuor = nullptr;
 
@@ -139,15 +140,15 @@ int RemoteQuor::SendCommandLine(int argc, char** argv) {
     ActionArgs args;
     const char* path = ParseActionArgs(argv[i], args);
     if (path) {
-      std::string full;
-      if (ResolveArgumentPath(path, full)) {
+      char full[MAX_PATH];
+      if (*path && ResolveFileName(path, full)) {
         ++sent;
         if (print) {
-          SendPrint(full.c_str(), args);
+          SendPrint(full, args);
         } else {
           const char* second = nullptr;
           if (edit && i + 1 < argc) second = argv[++i];
-          SendOpen(full.c_str(), edit, second, args);
+          SendOpen(full, edit, second, args);
         }
       }
       print = edit = false;

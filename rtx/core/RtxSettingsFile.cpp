@@ -8,6 +8,7 @@
 
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtxcom3/rtxcom3.h"
@@ -20,8 +21,6 @@ constexpr int kOldPenSize = 2240;
 constexpr int kOldPenRecordSize = 28;
 constexpr int kOldPenRecords = 32;
 constexpr int kMaxPenOptionSets = 255;
-
-bool ProcessorHasMmx() { return IsProcessorFeaturePresent(PF_MMX_INSTRUCTIONS_AVAILABLE) != 0; }
 
 int ReadBytes(int handle, void* buffer, int count) {
   const int n = wlread(handle, buffer, (unsigned)count);
@@ -172,7 +171,7 @@ bool ReadSettingsFile() {
   SettingsFileHooks& hooks = GetSettingsFileHooks();
   SetDefaultPaletteNames();
   if (hooks.resetPenSettingsGroups) hooks.resetPenSettingsGroups();
-  if (ProcessorHasMmx()) MmxFlags.Set((uint8_t)(MmxFlags.Get() | 0x81));
+  if (HasMMX()) MmxFlags.Set((uint8_t)(MmxFlags.Get() | 0x81));
 
   bool result = true;
   const std::string path = SettingsFilePath();
@@ -206,7 +205,7 @@ bool ReadSettingsFile() {
   FillPatternPicture1.Set(0);
   FillPatternPicture2.Set(0);
   if (hooks.reloadFillPatterns) hooks.reloadFillPatterns();
-  if (ProcessorHasMmx()) MmxFlags.Set((uint8_t)(MmxFlags.Get() | 0x01));
+  if (HasMMX()) MmxFlags.Set((uint8_t)(MmxFlags.Get() | 0x01));
   else MmxFlags.Set(0);
   return result;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Scoped.h"
+#include "rtx/core/base/DibCanvasTestSupport.h"
 #include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/DcPictures.h"
@@ -16,22 +17,11 @@ class Canvas : public ::testing::Test {
  protected:
   static constexpr int kSize = 32;
   void SetUp() override {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kSize;
-    info.bmiHeader.biHeight = -kSize;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    ASSERT_TRUE(bitmap_);
-    pixels_ = static_cast<uint32_t*>(bits);
-    dc_.Reset(CreateCompatibleDC(nullptr));
-    select_ = SelectObject(dc_.Get(), bitmap_.Get());
+    ASSERT_TRUE(dc_.Valid());
+    pixels_ = dc_.Pixels();
     Clear(0x00808080);
   }
   void TearDown() override {
-    SelectObject(dc_.Get(), select_);
     SetCurrentPicture(nullptr);
   }
   void Clear(uint32_t rgb) {
@@ -49,9 +39,7 @@ class Canvas : public ::testing::Test {
     for (int i = 0; i < kSize * kSize; ++i) n += (pixels_[i] & 0xFFFFFF) == rgb;
     return n;
   }
-  ScopedGdiObject<HBITMAP> bitmap_;
-  ScopedCreateDC dc_;
-  HGDIOBJ select_ = nullptr;
+  DibCanvas dc_{kSize, kSize};
   uint32_t* pixels_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Scoped.h"
+#include "rtx/core/base/DibCanvasTestSupport.h"
 #include "rtx/core/base/AutoStore.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/ViewCoordinates.h"
@@ -17,17 +18,8 @@ class CurrentView : public ::testing::Test {
  protected:
   static constexpr int kSize = 32;
   void SetUp() override {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kSize;
-    info.bmiHeader.biHeight = -kSize;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    pixels_ = static_cast<uint32_t*>(bits);
-    dc_.Reset(CreateCompatibleDC(nullptr));
-    old_ = SelectObject(dc_.Get(), bitmap_.Get());
+    ASSERT_TRUE(dc_.Valid());
+    pixels_ = dc_.Pixels();
     for (int i = 0; i < kSize * kSize; ++i) pixels_[i] = 0x404040;
     picture_ = vdatadef{};
     picture_.bits = 24;
@@ -45,7 +37,6 @@ class CurrentView : public ::testing::Test {
     gViewScale = 16;
     gShiftDown = false;
     SetCurrentPicture(nullptr);
-    SelectObject(dc_.Get(), old_);
   }
   std::vector<uint32_t> Snapshot() {
     GdiFlush();
@@ -55,9 +46,7 @@ class CurrentView : public ::testing::Test {
     GdiFlush();
     return pixels_[y * kSize + x] & 0xFFFFFF;
   }
-  ScopedGdiObject<HBITMAP> bitmap_;
-  ScopedCreateDC dc_;
-  HGDIOBJ old_ = nullptr;
+  DibCanvas dc_{kSize, kSize};
   uint32_t* pixels_ = nullptr;
   vdatadef picture_{};
 };

@@ -1,0 +1,46 @@
+// Pictures drawn on screen at a zoom: the needed rows are converted one at a time into a
+// device-independent bitmap row in one preallocated drawing buffer and handed to the
+// device in batches (SetDIBitsToDevice). Scaling is nearest-neighbour by whole factors:
+// above 100 % each picture pixel becomes a square of zoom / 16 screen pixels, below 100 %
+// every (16 / zoom)-th pixel of every (16 / zoom)-th row is shown.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "rtxcom3/rtxcom3.h"
+
+// Zoom values are sixteenths (16 = 100 %); this bit asks for the transparency display (a
+// checkerboard of 8 x 8 picture pixels, grey 192 and white 255, instead of the pixels).
+constexpr uint32_t kZoomTransparency = 0x80000000u;
+// Marks the colour count of an 8-bit picture whose palette is the grey ramp.
+constexpr uint32_t kColourCountGrey = 0x80000000u;
+// What the drawing buffer holds when the program makes it.
+constexpr uint32_t kPictureDrawingBufferSize = 0x100000;
+
+// The bytes of one bitmap row: 1 bit (width + 7) / 8, 8 bits width, 24 bits 3 * width,
+// padded to a multiple of 4; other depths 0.
+uint32_t DibRowBytes(int32_t width, int32_t bits);
+
+// The checkerboard value at picture point (x, y): 192 where (x mod 16 < 8) equals
+// (y mod 16 < 8), else 255.
+uint8_t CheckerboardValue(int32_t x, int32_t y);
+
+// The view rectangle that drawing the picture rectangle (right and bottom exclusive) of a
+// width x height picture at zoom covers, relative to the picture's origin: the rectangle is
+// widened to whole screen pixels and cut to the picture. Empty when nothing is drawn.
+RECT PictureRectToDrawnView(const RECT& pictureRect, int32_t width, int32_t height,
+                            uint32_t zoom);
+
+// Draws the rectangle of a 1-, 8- or 24-bit picture whose origin lies at (x, y) on dc at
+// the zoom (sixteenths, one of 2, 4, 8, 16, 32, 64, 96, 128, 256; bit 31 the transparency
+// display), with the picture's own bit depth. 8-bit pictures take colourCount entries of
+// palette (0: all 256), or the grey ramp when colourCount carries kColourCountGrey. Other
+// depths, zooms outside the table and a drawing buffer smaller than one output row draw
+// nothing.
+void PaintPictureRect(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture,
+                      const RECT& pictureRect, uint32_t colourCount, const PalletDef* palette);
+
+// The buffer the rows are converted into; made with kPictureDrawingBufferSize bytes on
+// first use. A caller may install another block (null restores the program's own).
+void SetPictureDrawingBuffer(void* block, uint32_t size);

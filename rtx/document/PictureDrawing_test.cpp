@@ -1,0 +1,192 @@
+#include "rtx/document/PictureDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "rtx/core/base/DibCanvasTestSupport.h"
+
+namespace {
+
+constexpr int kCanvas = 64;
+constexpr uint32_t kUntouched = 0x123456;
+
+// A 64 x 64 canvas filled with kUntouched.
+class Canvas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dc_.Valid());
+    pixels_ = dc_.Pixels();
+    for (int i = 0; i < kCanvas * kCanvas; ++i) pixels_[i] = kUntouched;
+  }
+  void TearDown() override {
+    SetPictureDrawingBuffer(nullptr, 0);
+  }
+  uint32_t At(int x, int y) {
+    GdiFlush();
+    return pixels_[y * kCanvas + x] & 0xFFFFFF;
+  }
+  DibCanvas dc_{kCanvas, kCanvas};
+  uint32_t* pixels_ = nullptr;
+};
+
+// A picture with its own plane; pixel(x, y) gives each pixel's value (24 bits: 0xRRGGBB,
+// 8 bits: the byte, 1 bit: 0 or 1).
+struct TestPicture {
+  TestPicture(int bits, int w, int h, uint32_t (*pixel)(int, int)) {
+    record = {};
+    record.bits = static_cast<uint16_t>(bits);
+    record.width = w;
+    record.height = h;
+    record.rowBytes = static_cast<int32_t>(DibRowBytes(w, bits));
+    record.planeSize = record.rowBytes * h;
+    plane.assign(record.planeSize, 0);
+    record.pixels = plane.data();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        unsigned char* row = plane.data() + y * record.rowBytes;
+        const uint32_t v = pixel(x, y);
+        if (bits == 24) {
+          row[x * 3] = v & 0xFF;
+          row[x * 3 + 1] = (v >> 8) & 0xFF;
+          row[x * 3 + 2] = (v >> 16) & 0xFF;
+        } else if (bits == 8) {
+          row[x] = static_cast<unsigned char>(v);
+        } else if (v) {
+          row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+        }
+      }
+  }
+  Colorpctldef record;
+  std::vector<unsigned char> plane;
+};
+
+uint32_t Distinct(int x, int y) { return (uint32_t)(x * 2) << 16 | (uint32_t)(y * 2) << 8 | 0x40; }
+uint32_t Diagonal(int x, int y) { return (x + y) & 1; }
+uint32_t Index(int x, int y) { return (uint32_t)((x + 3 * y) % 4); }
+
+RECT Whole(const TestPicture& p) {
+  return RECT{0, 0, (LONG)p.record.width, (LONG)p.record.height};
+}
+
+TEST(PictureDrawingRows, RowBytesByDepth) {
+  struct { int width, bits; uint32_t bytes; } cases[] = {
+      {1, 1, 4}, {33, 1, 8}, {5, 8, 8}, {8, 8, 8}, {3, 24, 12}, {5, 24, 16}, {4, 4, 0}, {0, 8, 0}};
+  for (const auto& c : cases) EXPECT_EQ(c.bytes, DibRowBytes(c.width, c.bits)) << c.width << " " << c.bits;
+}
+
+TEST(PictureDrawingRows, DrawnViewIsWidenedToWholeScreenPixelsAndCut) {
+  struct { RECT picture; int zoom; RECT view; } cases[] = {
+      {{0, 0, 100, 100}, 2, {0, 0, 13, 13}},
+      {{3, 3, 9, 9}, 8, {1, 1, 5, 5}},
+      {{1, 2, 3, 4}, 96, {6, 12, 18, 24}},
+      {{-5, -5, 200, 200}, 16, {0, 0, 100, 100}},
+      {{90, 90, 99, 99}, 4, {22, 22, 25, 25}},
+      {{100, 0, 120, 10}, 16, {0, 0, 0, 0}},
+      {{0, 0, 10, 10}, 20, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const RECT v = PictureRectToDrawnView(c.picture, 100, 100, (uint32_t)c.zoom);
+    EXPECT_EQ(c.view.left, v.left) << c.zoom;
+    EXPECT_EQ(c.view.top, v.top) << c.zoom;
+    EXPECT_EQ(c.view.right, v.right) << c.zoom;
+    EXPECT_EQ(c.view.bottom, v.bottom) << c.zoom;
+  }
+}
+
+TEST(PictureDrawingRows, CheckerboardSquaresOfEight) {
+  EXPECT_EQ(192, CheckerboardValue(0, 0));
+  EXPECT_EQ(192, CheckerboardValue(7, 7));
+  EXPECT_EQ(255, CheckerboardValue(8, 0));
+  EXPECT_EQ(255, CheckerboardValue(0, 8));
+  EXPECT_EQ(192, CheckerboardValue(8, 8));
+  EXPECT_EQ(192, CheckerboardValue(16, 23));
+}
+
+// Every zoom of the table on a full-colour picture: screen pixel (X, Y) inside the drawn
+// area shows picture pixel (X * 16 / zoom, Y * 16 / zoom); nothing outside it changes.
+TEST_F(Canvas, FullColourAtEveryZoomIsNearestNeighbour) {
+  const TestPicture p(24, 100, 100, Distinct);
+  for (uint32_t zoom : {2u, 4u, 8u, 16u, 32u, 64u, 96u, 128u, 256u}) {
+    for (int i = 0; i < kCanvas * kCanvas; ++i) pixels_[i] = kUntouched;
+    PaintPictureRect(dc_.Get(), 3, 5, zoom, &p.record, Whole(p), 0, nullptr);
+    const int extent = (int)((100 * zoom + 15) / 16);
+    for (int Y = 0; Y < kCanvas; ++Y)
+      for (int X = 0; X < kCanvas; ++X) {
+        const int vx = X - 3, vy = Y - 5;
+        const bool inside = vx >= 0 && vy >= 0 && vx < extent && vy < extent;
+        const uint32_t want = inside ? Distinct(vx * 16 / (int)zoom, vy * 16 / (int)zoom) : kUntouched;
+        ASSERT_EQ(want, At(X, Y)) << "zoom " << zoom << " at " << X << "," << Y;
+      }
+  }
+}
+
+TEST_F(Canvas, PartOfThePictureDrawsOnlyThatPart) {
+  const TestPicture p(24, 10, 10, Distinct);
+  PaintPictureRect(dc_.Get(), 0, 0, 32, &p.record, RECT{2, 3, 4, 5}, 0, nullptr);
+  for (int Y = 0; Y < 24; ++Y)
+    for (int X = 0; X < 24; ++X) {
+      const bool inside = X >= 4 && X < 8 && Y >= 6 && Y < 10;
+      ASSERT_EQ(inside ? Distinct(X / 2, Y / 2) : kUntouched, At(X, Y)) << X << "," << Y;
+    }
+}
+
+TEST_F(Canvas, PaletteGreyAndOneBitPictures) {
+  PalletDef palette[4] = {{0, 255, 0, 0}, {1, 0, 255, 0}, {2, 0, 0, 255}, {3, 255, 255, 255}};
+  const uint32_t rgb[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  const TestPicture indexed(8, 8, 8, Index);
+  PaintPictureRect(dc_.Get(), 0, 0, 64, &indexed.record, Whole(indexed), 4, palette);
+  for (int Y = 0; Y < 32; ++Y)
+    for (int X = 0; X < 32; ++X) ASSERT_EQ(rgb[Index(X / 4, Y / 4)], At(X, Y)) << X << "," << Y;
+
+  const TestPicture grey(8, 8, 8, [](int x, int y) { return (uint32_t)(x * 30 + y); });
+  PaintPictureRect(dc_.Get(), 40, 0, 16, &grey.record, Whole(grey), kColourCountGrey, nullptr);
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 8; ++X) ASSERT_EQ(0x010101u * (uint32_t)(X * 30 + Y), At(40 + X, Y));
+
+  const TestPicture mono(1, 40, 40, Diagonal);
+  PaintPictureRect(dc_.Get(), 0, 40, 8, &mono.record, Whole(mono), 0, nullptr);
+  for (int Y = 0; Y < 20; ++Y)
+    for (int X = 0; X < 20; ++X)
+      ASSERT_EQ(Diagonal(X * 2, Y * 2) ? 0xFFFFFFu : 0u, At(X, 40 + Y)) << X << "," << Y;
+}
+
+// The transparency display shows the checkerboard of picture pixels, so its squares grow
+// with the zoom: at 200 % a square is 16 screen pixels wide.
+TEST_F(Canvas, TransparencyDisplayShowsTheCheckerboardInPictureCoordinates) {
+  const TestPicture full(24, 32, 32, Distinct);
+  PaintPictureRect(dc_.Get(), 0, 0, 32 | kZoomTransparency, &full.record, Whole(full), 0, nullptr);
+  for (int Y = 0; Y < kCanvas; ++Y)
+    for (int X = 0; X < kCanvas; ++X)
+      ASSERT_EQ(0x010101u * CheckerboardValue(X / 2, Y / 2), At(X, Y)) << X << "," << Y;
+
+  PalletDef palette[3] = {{0, 10, 10, 10}, {1, 250, 250, 250}, {2, 190, 0, 0}};
+  const TestPicture indexed(8, 16, 16, [](int, int) { return 2u; });
+  PaintPictureRect(dc_.Get(), 0, 0, 16 | kZoomTransparency, &indexed.record, Whole(indexed), 3, palette);
+  EXPECT_EQ(0x0A0A0Au, At(0, 0));   // grey square: the index nearest black
+  EXPECT_EQ(0xFAFAFAu, At(8, 0));   // white square: the index nearest white
+}
+
+TEST_F(Canvas, RowsGoOutInBatchesOfTheBuffer) {
+  const TestPicture p(24, 20, 20, Distinct);
+  std::vector<unsigned char> small(DibRowBytes(40, 24) * 3);  // three rows a batch
+  SetPictureDrawingBuffer(small.data(), (uint32_t)small.size());
+  PaintPictureRect(dc_.Get(), 1, 1, 32, &p.record, Whole(p), 0, nullptr);
+  for (int Y = 0; Y < 40; ++Y)
+    for (int X = 0; X < 40; ++X) ASSERT_EQ(Distinct(X / 2, Y / 2), At(X + 1, Y + 1)) << X << "," << Y;
+}
+
+TEST_F(Canvas, NothingIsDrawnWithoutRoomForARowOrForOtherDepths) {
+  const TestPicture p(24, 20, 20, Distinct);
+  std::vector<unsigned char> small(DibRowBytes(20, 24) - 1);
+  SetPictureDrawingBuffer(small.data(), (uint32_t)small.size());
+  PaintPictureRect(dc_.Get(), 0, 0, 16, &p.record, Whole(p), 0, nullptr);
+  SetPictureDrawingBuffer(nullptr, 0);
+  TestPicture four(8, 8, 8, Index);
+  four.record.bits = 4;
+  PaintPictureRect(dc_.Get(), 0, 0, 16, &four.record, Whole(four), 0, nullptr);
+  for (int Y = 0; Y < kCanvas; ++Y)
+    for (int X = 0; X < kCanvas; ++X) ASSERT_EQ(kUntouched, At(X, Y));
+}
+
+}  // namespace
