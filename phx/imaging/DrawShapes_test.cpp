@@ -1,5 +1,4 @@
-// Fitted picture rectangles. A test program of its own: the shards of phximaging_test
-// share the plug-in folder, and a test added there moves the others between shards.
+// Fitted picture rectangles.
 #include <gtest/gtest.h>
 
 #include "phx/imaging/Drawing.h"
@@ -9,7 +8,7 @@ TEST(FitImageRect, WholePercentCentred) {
       {50, 40, {0, 0, 96, 96}, {23, 28, 73, 68}},        // fits: 100 %, centred
       {200, 100, {0, 0, 96, 96}, {0, 24, 96, 72}},       // 48 %
       {300, 100, {10, 10, 110, 60}, {10, 18, 109, 51}},  // 33 %: 99 x 33
-      {10000, 10, {0, 0, 50, 50}, {-25, 24, 75, 25}},    // 1 % at least, 1 pixel high
+      {10000, 10, {0, 0, 50, 50}, {24, 24, 25, 25}},     // no whole percentage fits: 1 x 1
   };
   for (const auto& c : cases) {
     ImageRecord image{};
