@@ -91,18 +91,6 @@ const unsigned char* BlockRows(intptr_t result, uint32_t* width, uint32_t* heigh
   return b[2] == 0 ? b + data : reinterpret_cast<const unsigned char*>((uintptr_t)data);
 }
 
-// The record number written in base 3.
-void BaseThree(int n, char* out) {
-  char digits[24];
-  int k = 0;
-  do {
-    digits[k++] = (char)('0' + n % 3);
-    n /= 3;
-  } while (n > 0);
-  for (int i = 0; i < k; ++i) out[i] = digits[k - 1 - i];
-  out[k] = 0;
-}
-
 }  // namespace
 
 class CorvinaLibAccess : public LibraryAccess {
@@ -228,7 +216,7 @@ bool CorvinaLibAccess::List(bool withNames) {
       char* slot = GetName(r);
       info[39] = 0;
       rstrncpy(slot, info + 8, kLibNameBytes);
-      if (!slot[0]) BaseThree(r, slot);
+      if (!slot[0]) BaseThreeName(r, slot);
     }
     list[n++] = (uint16_t)r;
   }

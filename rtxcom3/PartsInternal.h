@@ -93,5 +93,9 @@ constexpr int ERROR_SHARING_VIOLATION_CODE = 32;
 // Network access denied.
 constexpr int ERROR_NETWORK_ACCESS_DENIED_CODE = 65;
 
+// The name the silhouette and graphics-family files give a record without one: its number
+// written in base 3 (out holds at least 24 bytes).
+void BaseThreeName(int n, char* out);
+
 // The kept error of the library (the file calls keep it too).
 inline void ClearKeptError() { wlSeterror(0); }

@@ -15,9 +15,10 @@ uint32_t PstU32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 |
 constexpr uint32_t kBlockHead = 40;
 constexpr int kMaxSide = 3000;
 
-// The record number written in base 3, as the files name records without a name.
+}  // namespace
+
 void BaseThreeName(int n, char* out) {
-  char digits[16];
+  char digits[24];
   int k = 0;
   do {
     digits[k++] = (char)('0' + n % 3);
@@ -26,8 +27,6 @@ void BaseThreeName(int n, char* out) {
   for (int i = 0; i < k; ++i) out[i] = digits[k - 1 - i];
   out[k] = 0;
 }
-
-}  // namespace
 
 SilhouetteLibAccess::SilhouetteLibAccess(const char* p, int openMode) : LibraryAccess(p, openMode) {
   mode |= 1;  // never written

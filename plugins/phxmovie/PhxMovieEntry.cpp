@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "MovieConverter.h"
+#include "common/DrawDibHandle.h"
 #include "common/XtdPlugin.h"
 
 namespace {
@@ -44,26 +45,12 @@ int32_t Done(XTNDRequest* request, bool ok, XtdError error) {
   return ok ? 1 : 0;
 }
 
-class DrawDib {
- public:
-  DrawDib() : dib_(DrawDibOpen()) {}
-  ~DrawDib() {
-    if (dib_) DrawDibClose(dib_);
-  }
-  DrawDib(const DrawDib&) = delete;
-  DrawDib& operator=(const DrawDib&) = delete;
-  HDRAWDIB Get() const { return dib_; }
-
- private:
-  HDRAWDIB dib_;
-};
-
 // The frame in the block drawn at full size or as the preview into the record.
 bool DrawFrame(const phxmovie::ConverterRun& run, bool preview, XTNDPicture* record, XtdError& error) {
   const xtd::FrameFormat& frame = run.Format();
   const xtd::FrameFormat target = xtd::TargetFormat(frame, preview);
   xtd::FrameCanvas canvas;
-  DrawDib dib;
+  xtd::DrawDib dib;
   error = xtd::kErrMemory;
   if (!dib.Get() || !canvas.Create(target)) return false;
   xtd::FrameFormat source = frame;  // the stored height, with the colour count checked

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "common/DrawDibHandle.h"
+
 namespace riff {
 
 namespace {
@@ -49,20 +51,6 @@ class FrameGetter {
 
  private:
   PGETFRAME getter_;
-};
-
-class DrawDib {
- public:
-  DrawDib() : dib_(DrawDibOpen()) {}
-  ~DrawDib() {
-    if (dib_) DrawDibClose(dib_);
-  }
-  DrawDib(const DrawDib&) = delete;
-  DrawDib& operator=(const DrawDib&) = delete;
-  HDRAWDIB Get() const { return dib_; }
-
- private:
-  HDRAWDIB dib_;
 };
 
 }  // namespace
@@ -145,7 +133,7 @@ bool ReadAviFrame(const char* path, bool preview, HINSTANCE module, XTNDPicture*
 
   const xtd::FrameFormat target = xtd::TargetFormat(frame, preview);
   xtd::FrameCanvas canvas;
-  DrawDib dib;
+  xtd::DrawDib dib;
   if (!dib.Get() || !canvas.Create(target)) {
     error = xtd::kErrMemory;
     return false;

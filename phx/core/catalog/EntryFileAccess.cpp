@@ -76,13 +76,7 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, PartsLibrary& parts, int index, uin
     XTNDPicture info;
     std::memset(&info, 0, sizeof info);
     parts.GetItemInfo(index, info);
-    record_.width = static_cast<int32_t>(info.width);
-    record_.height = static_cast<int32_t>(info.height);
-    record_.xResolution = static_cast<int32_t>(info.xResolution);
-    record_.yResolution = static_cast<int32_t>(info.yResolution);
-    record_.colorType = static_cast<int32_t>(info.colorType);
-    record_.bitsPerPixel = static_cast<int32_t>(info.bitsPerPixel);
-    record_.colors = static_cast<int32_t>(info.paletteEntries);
+    TakePictureInfo(record_, info);
     if (IsQuarterTurn(record_.flags)) SwapSides(record_);
     if (album->Kind() == kReferenceAlbum) {
       location_ = std::make_unique<PathInfo>();
@@ -314,13 +308,7 @@ bool PhxItemInfo::RefreshFromPart(PartsLibrary& parts, uint16_t date, uint16_t t
     XTNDPicture info;
     std::memset(&info, 0, sizeof info);
     parts.GetItemInfo(index, info);
-    record.width = static_cast<int32_t>(info.width);
-    record.height = static_cast<int32_t>(info.height);
-    record.xResolution = static_cast<int32_t>(info.xResolution);
-    record.yResolution = static_cast<int32_t>(info.yResolution);
-    record.colorType = static_cast<int32_t>(info.colorType);
-    record.bitsPerPixel = static_cast<int32_t>(info.bitsPerPixel);
-    record.colors = static_cast<int32_t>(info.paletteEntries);
+    TakePictureInfo(record, info);
     if (IsQuarterTurn(record.flags)) SwapSides(record);
     parts.MakeThumbnail(index, fresh.picture, *album_);
     TurnPictureByCode(fresh.picture, record.flags & kItemRotationMask);

@@ -170,19 +170,23 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, in
   album->Items().Append(this);
 }
 
+void PhxItemInfo::TakePictureInfo(ItemRecord& record, const XTNDPicture& info) {
+  record.width = static_cast<int32_t>(info.width);
+  record.height = static_cast<int32_t>(info.height);
+  record.xResolution = static_cast<int32_t>(info.xResolution);
+  record.yResolution = static_cast<int32_t>(info.yResolution);
+  record.colorType = static_cast<int32_t>(info.colorType);
+  record.bitsPerPixel = static_cast<int32_t>(info.bitsPerPixel);
+  record.colors = static_cast<int32_t>(info.paletteEntries);
+}
+
 void PhxItemInfo::ReadPictureInformation(const std::string& path, bool rotateFromExif, uint32_t& rotation) {
   XTDList* formats = album_->Catalog()->Formats();
   if (!formats || formats->IndexOfFile(path.c_str()) < 0) ThrowMessage(kMsgNotThisFormat);
   XTNDPicture info;
   std::memset(&info, 0, sizeof info);
   formats->ReadInfo(path.c_str(), &info);
-  record_.width = static_cast<int32_t>(info.width);
-  record_.height = static_cast<int32_t>(info.height);
-  record_.xResolution = static_cast<int32_t>(info.xResolution);
-  record_.yResolution = static_cast<int32_t>(info.yResolution);
-  record_.colorType = static_cast<int32_t>(info.colorType);
-  record_.bitsPerPixel = static_cast<int32_t>(info.bitsPerPixel);
-  record_.colors = static_cast<int32_t>(info.paletteEntries);
+  TakePictureInfo(record_, info);
   uint32_t typeFlags = formats->FileTypeFlags(path.c_str());
   ExifInfo exif;
   if (typeFlags & kFileTypeExif) {

@@ -127,6 +127,8 @@ class PhxItemInfo : public obj_list_item {
  private:
   void Init(PhxCategory* album);
   void ReadPictureInformation(const std::string& path, bool rotateFromExif, uint32_t& rotation);
+  // Size, resolution and colours from a converter's picture description.
+  static void TakePictureInfo(ItemRecord& record, const XTNDPicture& info);
   void FillHeader();
   void FreeThumbnail();
   void MarkChanged();
