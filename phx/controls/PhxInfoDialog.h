@@ -106,6 +106,8 @@ class PhxShowItemInfoDialog : public PhxDialogBase {
 
   int Index() const { return index_; }
   PhxItemInfo* Entry() const { return entry_; }
+  // The page area's height as created: it never gets smaller.
+  int MinimumAreaHeight() const { return areaHeight_; }
   PhxShowInfoDialogPage* BasicPage() const { return basic_; }
   PhxShowInfoDialogPage* ShootingPage() const { return shooting_; }
 

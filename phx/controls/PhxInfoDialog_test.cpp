@@ -126,6 +126,12 @@ class InfoDialog : public ::testing::Test {
     ::SendMessageA(dialog, WM_NOTIFY, 10110, reinterpret_cast<LPARAM>(&nm));
   }
   static bool Visible(PhxShowInfoDialogPage* page) { return ::IsWindowVisible(page->GetHandle()) != 0; }
+  // Made modeless and shown, so that visibility and focus can be asked.
+  static HWND Open(PhxShowItemInfoDialog& d) {
+    d.Create();
+    ::ShowWindow(d.GetHandle(), SW_SHOW);
+    return d.GetHandle();
+  }
 
   catalogtest::CatalogPlace place{"情報"};
   std::unique_ptr<XTDList> formats;
@@ -142,8 +148,7 @@ class InfoDialog : public ::testing::Test {
 TEST_F(InfoDialog, OnePhotoWithoutExif) {
   int32_t settings = 0x200 | 0x21;
   PhxShowItemInfoDialog d({plain}, plain, settings);
-  d.Create();
-  HWND h = d.GetHandle();
+  HWND h = Open(d);
   EXPECT_EQ(ctltest::WindowText(h), "画像情報");
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, 10108)));
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, 10109)));
@@ -166,8 +171,7 @@ TEST_F(InfoDialog, OnePhotoWithoutExif) {
 TEST_F(InfoDialog, PagesByEntry) {
   int32_t settings = 0;
   PhxShowItemInfoDialog d({part, exif}, part, settings);
-  d.Create();
-  HWND h = d.GetHandle();
+  HWND h = Open(d);
   EXPECT_EQ(PhxPictInfoPage::TemplateFor(*part), 10101);
   EXPECT_EQ(::GetDlgItem(d.BasicPage()->GetHandle(), 10124), nullptr);
   EXPECT_EQ(Text(d.BasicPage(), 10114), "20 x 10 ﾄﾞｯﾄ");
@@ -183,7 +187,7 @@ TEST_F(InfoDialog, PagesByEntry) {
   EXPECT_EQ(::GetFocus(), ::GetDlgItem(h, 10108));
   const std::string shown = Text(d.ShootingPage(), 10132);
   EXPECT_EQ(shown, ExifTextForDisplay(exif->GetExifText()));
-  EXPECT_NE(shown.find("機種: PHX Camera 1\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("向き: 180度回転\n"), std::string::npos) << shown;
   EXPECT_EQ(shown.find('\t'), std::string::npos);
 
   // A tab change shows its page; closing there sets the bit.
@@ -200,8 +204,7 @@ TEST_F(InfoDialog, PagesByEntry) {
 TEST_F(InfoDialog, ShootingPageRemembered) {
   int32_t settings = 0x200;
   PhxShowItemInfoDialog d({exif, plain}, exif, settings);
-  d.Create();
-  HWND h = d.GetHandle();
+  HWND h = Open(d);
   EXPECT_TRUE(Visible(d.ShootingPage()));
   EXPECT_FALSE(Visible(d.BasicPage()));
   EXPECT_EQ(::SendMessageA(::GetDlgItem(h, 10110), TCM_GETCURSEL, 0, 0), 1);
@@ -220,8 +223,7 @@ TEST_F(InfoDialog, GrowsForALongPathAndShrinksBack) {
   int32_t settings = 0;
   // The focused photo is not among the marked ones: the dialog starts at the first.
   PhxShowItemInfoDialog d({plain, longPath, part}, exif, settings);
-  d.Create();
-  HWND h = d.GetHandle();
+  HWND h = Open(d);
   ASSERT_EQ(d.Entry(), plain);
   EXPECT_EQ(d.Index(), 0);
   const int dialog0 = Height(h), area0 = Height(::GetDlgItem(h, 10111)), tabs0 = Height(::GetDlgItem(h, 10110));
@@ -245,13 +247,22 @@ TEST_F(InfoDialog, GrowsForALongPathAndShrinksBack) {
   EXPECT_EQ(Height(::GetDlgItem(h, 10110)) - tabs0, extra);
   EXPECT_GT(extra, 0) << "the path should need more room than the page area has";
 
-  // The part's page is shorter than the page area: back to the size at set-up.
-  Command(h, 10109);
-  ASSERT_EQ(d.Entry(), part);
-  EXPECT_LT(Height(d.BasicPage()->GetHandle()), area0);
+  // Back to the first photo: the sizes it had.
+  Command(h, 10108);
   EXPECT_EQ(Height(::GetDlgItem(h, 10111)), area0);
   EXPECT_EQ(Height(h), dialog0);
   EXPECT_EQ(Height(::GetDlgItem(h, 10110)), tabs0);
+  // The part's page is the shortest: the page area shrinks to it, never below its height as
+  // created, and the dialog and the tab control with it.
+  Command(h, 10109);
+  Command(h, 10109);
+  ASSERT_EQ(d.Entry(), part);
+  const int minimum = d.MinimumAreaHeight();
+  const int area2 = Height(::GetDlgItem(h, 10111));
+  EXPECT_EQ(area2, std::max(Height(d.BasicPage()->GetHandle()), minimum));
+  EXPECT_LT(area2, area0);
+  EXPECT_EQ(dialog0 - Height(h), area0 - area2);
+  EXPECT_EQ(tabs0 - Height(::GetDlgItem(h, 10110)), area0 - area2);
   Command(h, IDOK);
 }
 
