@@ -4,6 +4,8 @@
 #include <string>
 
 #include "phx/imaging/Drawing.h"
+#include "platform/classlib/TControl.h"
+#include "platform/classlib/TModule.h"
 #include "platform/Scoped.h"
 #include "platform/Sjis.h"
 
@@ -144,3 +146,24 @@ void FitSizeStep1000(int W, int H, int& width, int& height, bool fit) {
   height = sh(k);
 }
 
+namespace {
+
+// Button pictures are drawn in light grey shades; the platform maps them to the 3-D colours.
+HBITMAP LoadMappedBitmap(HINSTANCE module, int id) {
+  return static_cast<HBITMAP>(
+      LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+}
+
+void SetGlyphPair(HINSTANCE module, TGlyphButton& button, int normal, int disabled) {
+  if (HBITMAP b = LoadMappedBitmap(module, normal)) button.SetGlyph(b, true);
+  if (HBITMAP b = LoadMappedBitmap(module, disabled)) button.SetDisabledGlyph(b, true);
+}
+
+}  // namespace
+
+void SetPrevNextGlyphs(TWindow* parent, TGlyphButton& first, TGlyphButton& second) {
+  TModule* module = parent ? parent->GetModule() : nullptr;
+  HINSTANCE instance = module ? static_cast<HINSTANCE>(*module) : GetModuleHandleA(nullptr);
+  SetGlyphPair(instance, first, 401, 403);
+  SetGlyphPair(instance, second, 402, 404);
+}

@@ -14,6 +14,9 @@
 
 #include "phx/imaging/ImageRecord.h"
 
+class TWindow;
+class TGlyphButton;
+
 // The program-wide scratch block for converted rows. The application makes one with size
 // 0 at start-up (giving the minimum); a later, larger request replaces the block, and the
 // object that first made a block frees the current block when it ends.
@@ -69,5 +72,9 @@ void FillPatternRect(HDC dc, const RECT& rect, const uint8_t pattern[8], COLORRE
 // The picture's rectangle at the largest whole percentage up to 100 that fits the box (at
 // least 1 pixel each way), centred in the box.
 RECT FitImageRect(const ImageRecord& image, const RECT& box);
+// The pictures of a "previous" / "next" button pair, from the parent's module: the first
+// button bitmaps 401 (normal) and 403 (disabled), the second 402 and 404, their greys
+// mapped to the interface colours. A bitmap that cannot be loaded leaves that look as it was.
+void SetPrevNextGlyphs(TWindow* parent, TGlyphButton& first, TGlyphButton& second);
 // Scales width x height in steps of 1/1000 to fit into (fit) or to cover (!fit) the box.
 void FitSizeStep1000(int boxWidth, int boxHeight, int& width, int& height, bool fit);

@@ -223,6 +223,7 @@ TGlyphButton::TGlyphButton(TWindow* parent, int resourceId, TModule* module)
 
 TGlyphButton::~TGlyphButton() {
   if (owned_ && glyph_) ::DeleteObject(glyph_);
+  if (disabledOwned_ && disabledGlyph_) ::DeleteObject(disabledGlyph_);
 }
 
 void TGlyphButton::SetupWindow() {
@@ -241,6 +242,13 @@ void TGlyphButton::SetGlyph(HBITMAP bitmap, bool owned) {
   if (HWindow) Invalidate();
 }
 
+void TGlyphButton::SetDisabledGlyph(HBITMAP bitmap, bool owned) {
+  if (disabledOwned_ && disabledGlyph_) ::DeleteObject(disabledGlyph_);
+  disabledGlyph_ = bitmap;
+  disabledOwned_ = owned;
+  if (HWindow) Invalidate();
+}
+
 void TGlyphButton::ODADrawEntire(DRAWITEMSTRUCT& dis) {
   TDC dc(dis.hDC);
   TRect r(dis.rcItem);
@@ -252,17 +260,18 @@ void TGlyphButton::ODADrawEntire(DRAWITEMSTRUCT& dis) {
   std::string text = GetWindowText();
   int textW = text.empty() ? 0 : dc.GetTextExtent(text.c_str()).cx + 4;
   int x = r.left + shift;
-  if (glyph_) {
+  HBITMAP glyph = (disabled && disabledGlyph_) ? disabledGlyph_ : glyph_;
+  if (glyph) {
     BITMAP bm = {};
-    ::GetObjectA(glyph_, sizeof bm, &bm);
+    ::GetObjectA(glyph, sizeof bm, &bm);
     x = r.left + (r.Width() - bm.bmWidth - textW) / 2 + shift;
     int y = r.top + (r.Height() - bm.bmHeight) / 2 + shift;
-    if (disabled) {
+    if (disabled && !disabledGlyph_) {
       ::DrawStateA(dis.hDC, nullptr, nullptr, (LPARAM)glyph_, 0, x, y, bm.bmWidth, bm.bmHeight,
                    DST_BITMAP | DSS_DISABLED);
     } else {
       TMemoryDC mem(dis.hDC);
-      TBitmap borrowed(glyph_, false);
+      TBitmap borrowed(glyph, false);
       mem.SelectObject(borrowed);
       dc.BitBlt(x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0);
     }

@@ -150,6 +150,10 @@ class TGlyphButton : public TButton {
   ~TGlyphButton() override;
   void SetGlyph(TResId resId, TModule* module = nullptr);
   void SetGlyph(HBITMAP bitmap, bool owned);
+  // The picture drawn while the button is disabled; none: the glyph drawn greyed.
+  void SetDisabledGlyph(HBITMAP bitmap, bool owned);
+  HBITMAP Glyph() const { return glyph_; }
+  HBITMAP DisabledGlyph() const { return disabledGlyph_; }
   void SetupWindow() override;
   void ODADrawEntire(DRAWITEMSTRUCT& dis) override;
   void ODAFocus(DRAWITEMSTRUCT& dis) override;
@@ -158,4 +162,6 @@ class TGlyphButton : public TButton {
  private:
   HBITMAP glyph_ = nullptr;
   bool owned_ = false;
+  HBITMAP disabledGlyph_ = nullptr;
+  bool disabledOwned_ = false;
 };
