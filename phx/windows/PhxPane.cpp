@@ -8,6 +8,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/Drawing.h"
+#include "phx/windows/CellDC.h"
 #include "platform/classlib/TDC.h"
 
 int PhxPane::paneCount_ = 0;
@@ -233,64 +234,33 @@ void PhxPane::EnsureVisible(int i) {
   if (row != layout_.vertical.position) ::SendMessageA(HWindow, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, row), 0);
 }
 
-// One cell in cell coordinates: the background, the picture (or its placeholder) centred
-// in the thumbnail area, the name under it; a marked entry on the highlight colour; the
-// caret as a focus rectangle.
-void PhxPane::DrawCell(HDC cell, int i) {
-  const int w = layout_.cellWidth, h = layout_.cellHeight;
-  RECT all{0, 0, w, h};
-  FillRect(cell, &all, GetSysColorBrush(COLOR_WINDOW));
-  PhxItemInfo* e = Entry(i);
-  if (!e) return;
-  const bool marked = e->IsMarked();
-  const int g = textHeight_;
-  const bool detail = !layout_.centred;
-  RECT pictureArea = detail ? RECT{2, 2, h - 2, h - 2} : RECT{10, 10, w - 10, h - 10 - g};
-  if (marked) {
-    RECT m = pictureArea;
-    InflateRect(&m, 4, 4);
-    FillRect(cell, &m, GetSysColorBrush(COLOR_HIGHLIGHT));
-  }
-  bool drawn = false;
-  try {
-    e->EnsureThumbnail();
-    const ImageRecord& t = e->Thumbnail();
-    if (t.width > 0 && t.height > 0) {
-      const int aw = pictureArea.right - pictureArea.left, ah = pictureArea.bottom - pictureArea.top;
-      int pw = t.width, ph = t.height;
-      if (pw > aw || ph > ah) {
-        if (pw * ah > ph * aw) { ph = std::max(1, ph * aw / pw); pw = aw; }
-        else { pw = std::max(1, pw * ah / ph); ph = ah; }
-      }
-      RECT p{pictureArea.left + (aw - pw) / 2, pictureArea.top + (ah - ph) / 2, 0, 0};
-      p.right = p.left + pw;
-      p.bottom = p.top + ph;
-      drawn = DrawImage(cell, p, t);
-    }
-  } catch (...) {
-  }
-  if (!drawn) DrawFrameRect(cell, pictureArea.left, pictureArea.top, pictureArea.right - pictureArea.left,
-                            pictureArea.bottom - pictureArea.top, GetSysColor(COLOR_GRAYTEXT), 1);
-  HGDIOBJ oldFont = SelectObject(cell, font_);
-  SetBkMode(cell, TRANSPARENT);
-  SetTextColor(cell, GetSysColor(COLOR_WINDOWTEXT));
-  const RECT text = detail ? RECT{h + 4, 0, w - 2, g + 2} : RECT{2, h - g - 6, w - 2, h - 6};
-  DrawTextEllipsis(cell, text, e->Record().name, DT_SINGLELINE | DT_NOPREFIX, !detail);
-  SelectObject(cell, oldFont);
-  if (i == current_ && GetFocus() == HWindow) {
-    RECT f{1, 1, w - 1, h - 1};
-    DrawFocusRect(cell, &f);
-  }
-}
-
-void PhxPane::PaintCell(HDC target, HDC cell, int i, const RECT& update) {
+// One cell drawn off-screen by the album's display style and copied in one piece; the
+// caret as a focus rectangle while the pane has the focus.
+void PhxPane::PaintCell(CellDC& cell, int i, const RECT& update) {
   int x, y;
   layout_.CellOrigin(i, x, y);
   const RECT r{x, y, x + layout_.cellWidth, y + layout_.cellHeight};
   RECT common;
   if (!IntersectRect(&common, &r, &update)) return;
-  DrawCell(cell, i);
-  BitBlt(target, x, y, layout_.cellWidth, layout_.cellHeight, cell, 0, 0, SRCCOPY);
+  PhxItemInfo* e = Entry(i);
+  cell.PaintBackground(POINT{-x, -y});
+  if (e) {
+    try {
+      cell.PaintItem(e, e->IsMarked());
+    } catch (const std::exception&) {
+      // A picture that cannot be had leaves its cell empty rather than stopping the paint.
+    }
+    if (i == current_ && GetFocus() == HWindow) cell.PaintFocus();
+  }
+  cell.BlitTo(x, y);
+}
+
+std::unique_ptr<CellDC> PhxPane::MakeCellDC(HDC target) {
+  auto cell = std::make_unique<CellDC>(target, layout_.cellWidth, layout_.cellHeight,
+                                       catalog_ ? catalog_->ScreenPalette() : nullptr,
+                                       album_ ? &album_->Columns() : nullptr);
+  if (album_) cell->SetStyle(*album_, font_, textHeight_, false);
+  return cell;
 }
 
 void PhxPane::Paint(TDC& dc, bool, TRect& update) {
@@ -299,15 +269,11 @@ void PhxPane::Paint(TDC& dc, bool, TRect& update) {
   const int w = layout_.cellWidth, h = layout_.cellHeight;
   HRGN rest = CreateRectRgn(client.left, client.top, client.right, client.bottom);
   if (w > 0 && h > 0 && layout_.columns > 0) {
-    HDC cell = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
-    HGDIOBJ old = SelectObject(cell, bitmap);
+    std::unique_ptr<CellDC> cell = MakeCellDC(target);
     const int first = std::max(0, static_cast<int>((update.top + layout_.FirstRow() * h - layout_.top) / h));
     const int last = std::min(layout_.rows, static_cast<int32_t>((update.bottom + layout_.FirstRow() * h - layout_.top) / h));
-    for (int i = first * layout_.columns; i < (last + 1) * layout_.columns; ++i) PaintCell(target, cell, i, update);
-    SelectObject(cell, old);
-    DeleteObject(bitmap);
-    DeleteDC(cell);
+    for (int i = first * layout_.columns; i < (last + 1) * layout_.columns; ++i) PaintCell(*cell, i, update);
+    cell.reset();
     int gx, gy;
     layout_.CellOrigin(0, gx, gy);
     HRGN grid = CreateRectRgn(gx, gy, gx + layout_.columns * w, gy + layout_.rows * h);
@@ -321,13 +287,10 @@ void PhxPane::Paint(TDC& dc, bool, TRect& update) {
 void PhxPane::RedrawItem(int i) {
   if (!HWindow || i < 0 || i >= Count() || layout_.cellWidth <= 0) return;
   HDC dc = GetDC(HWindow);
-  HDC cell = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, layout_.cellWidth, layout_.cellHeight);
-  HGDIOBJ old = SelectObject(cell, bitmap);
   const TRect client = GetClientRect();
-  PaintCell(dc, cell, i, client);
-  SelectObject(cell, old);
-  DeleteObject(bitmap);
-  DeleteDC(cell);
+  {
+    std::unique_ptr<CellDC> cell = MakeCellDC(dc);
+    PaintCell(*cell, i, client);
+  }
   ReleaseDC(HWindow, dc);
 }

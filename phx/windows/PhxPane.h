@@ -4,11 +4,13 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "phx/windows/PaneLayout.h"
 #include "platform/classlib/TWindow.h"
 
+class CellDC;
 class PhxCategory;
 class PhxData;
 class PhxItemInfo;
@@ -51,8 +53,8 @@ class PhxPane : public TWindow {
   void Relayout();
   void ApplyChange(const PaneLayout::Change& change);
   void SetScrollBars();
-  void PaintCell(HDC target, HDC cell, int i, const RECT& update);
-  void DrawCell(HDC cell, int i);
+  void PaintCell(CellDC& cell, int i, const RECT& update);
+  std::unique_ptr<CellDC> MakeCellDC(HDC target);
   LRESULT Wheel(int delta, UINT msg, WPARAM wp, LPARAM lp);
 
   PhxData* catalog_;
