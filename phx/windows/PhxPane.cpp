@@ -10,7 +10,9 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/Drawing.h"
+#include "phx/controls/Progress.h"
 #include "phx/core/base/PhxWindowServices.h"
+#include "phx/imaging/ImageFileOps.h"
 #include "phx/windows/CellDC.h"
 #include "phx/windows/PanesColumnHeader.h"
 #include "phx/windows/PhxColumnHeader.h"
@@ -528,4 +530,44 @@ void PhxPane::CmTakeOverColumnSet() {
   for (int sets = header_->GetCount() / n; sets > 0; --sets) RemoveHeaderSet();
   SyncHeaderSets();
   Invalidate(false);
+}
+
+// ---- thumbnail sheets -------------------------------------------------------------------
+
+std::vector<PhxItemInfo*> PhxPane::SelectedEntries() const {
+  std::vector<PhxItemInfo*> out;
+  for (PhxItemInfo* e : entries_)
+    if (e->IsMarked()) out.push_back(e);
+  if (out.empty()) out = entries_;
+  return out;
+}
+
+bool PhxPane::SaveThumbnailSheet(const char* path) {
+  const std::vector<PhxItemInfo*> selected = SelectedEntries();
+  if (selected.empty() || !catalog_ || !catalog_->Formats() || layout_.cellWidth <= 0 || layout_.cellHeight <= 0)
+    return false;
+  const int w = layout_.cellWidth, h = layout_.cellHeight;
+  const int count = static_cast<int>(selected.size());
+  const int columns = std::max(1, static_cast<int>(layout_.columns));
+  const int rows = (count + columns - 1) / columns;
+  // Checked before multiplying so that a huge album cannot wrap the canvas size.
+  const int64_t sheetWidth = int64_t(columns) * w, sheetHeight = int64_t(rows) * h;
+  FullColorDC canvas(static_cast<int>(std::min<int64_t>(sheetWidth, 10000)),
+                     static_cast<int>(std::min<int64_t>(sheetHeight, 10000)));
+  const RECT all{0, 0, static_cast<LONG>(sheetWidth), static_cast<LONG>(sheetHeight)};
+  ::FillRect(canvas, &all, GetSysColorBrush(COLOR_WINDOW));
+  CellDC cell(canvas, w, h, catalog_->ScreenPalette(), album_ ? &album_->Columns() : nullptr);
+  if (album_) cell.SetStyle(*album_, font_, textHeight_, false);
+  const RECT whole{0, 0, w, h};
+  for (int i = 0; i < count; ++i) {
+    ::FillRect(cell, &whole, GetSysColorBrush(COLOR_WINDOW));
+    cell.PaintItem(selected[static_cast<size_t>(i)], false);
+    cell.BlitTo((i % columns) * w, (i / columns) * h);
+    Progress::Step(i + 1, count);
+  }
+  canvas.FlipRows();
+  ImageRecord image;
+  canvas.AsImage(image);
+  WriteImageFile(*catalog_->Formats(), path, nullptr, image, 0, nullptr, HWindow);
+  return true;
 }

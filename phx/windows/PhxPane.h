@@ -65,6 +65,13 @@ class PhxPane : public TWindow {
   void NoteOrderChanged() { orderChanged_ = true; }
   TRect ContentRect() const;
   LRESULT EvHeaderNotify(NMHDR& info);
+
+  // The marked entries, or all when none is marked.
+  std::vector<PhxItemInfo*> SelectedEntries() const;
+  // Every selected entry drawn as its cell into one picture of the pane's columns, written
+  // through the format plug-ins; false when there is nothing to write. Throws when the
+  // picture would be too large or cannot be written.
+  bool SaveThumbnailSheet(const char* path);
   void CmTakeOverColumnSet();
 
  private:
