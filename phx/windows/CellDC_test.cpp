@@ -362,4 +362,27 @@ TEST_F(CellDrawing, DetailRowDrawsEveryColumnAlignedInItsPlace) {
   EXPECT_LT(InkIn(dc, 103, 203, 3, h - 4).left, 0);
 }
 
+TEST_F(CellDrawing, AOneLineNameSitsInTheMiddleOfItsBlock) {
+  CellDC dc(screen, 200, 90, nullptr, &columns);
+  CellLayout l = Layout(kViewDetails);
+  l.style.textShadow = 0;
+  dc.SetLayout(l);
+  dc.PaintBackground(POINT{0, 0});
+  dc.BeginText(DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false);
+  dc.DrawTextBlock("HHHH", RECT{0, 0, 200, 90}, 3);
+  dc.EndText();
+  int top = -1, bottom = -1;
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (GetPixel(dc, x, y) == RGB(0, 0, 0)) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  ASSERT_GE(top, 0);
+  // One piece of three lines of 30: its line is the middle one, 30 to 60.
+  EXPECT_GE(top, 30);
+  EXPECT_LT(bottom, 60);
+}
+
 }  // namespace

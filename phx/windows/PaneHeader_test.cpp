@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "phx/core/catalog/CatalogTestSupport.h"
@@ -162,6 +163,55 @@ TEST(PaneHeaderSort, WhichColumnsSort) {
     EXPECT_EQ(IsSortableColumn(kPartsAlbum, 2, id), parts) << id;
   }
   EXPECT_FALSE(IsSortableColumn(kFolderAlbum, 2, 12));
+}
+
+}  // namespace
+
+namespace {
+
+RECT ItemRect(HWND header, int i) {
+  RECT r{};
+  SendMessageA(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+TEST_F(PaneHeader, CursorZonesOfTheTitles) {
+  const RECT first = ItemRect(header, 0), second = ItemRect(header, 1);
+  const int y = (first.top + first.bottom) / 2;
+  const int count = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+  const RECT last = ItemRect(header, count - 1);
+  const struct {
+    int x;
+    PanesColumnHeader::Zone want;
+  } cases[] = {
+      {first.left + 8, PanesColumnHeader::Zone::kTitle},
+      {first.right - 9, PanesColumnHeader::Zone::kTitle},
+      {first.right - 4, PanesColumnHeader::Zone::kDivider},  // right margin: the next item's divider zone
+      {second.left + 3, PanesColumnHeader::Zone::kDivider},
+      {second.left + 20, PanesColumnHeader::Zone::kTitle},
+      {last.right + 30, PanesColumnHeader::Zone::kBeyond},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pane->Header()->ZoneAt(POINT{c.x, y}), c.want) << c.x;
+}
+
+// A real drag of a title by the mouse: the control reports the new place in its end-of-drag
+// notification and the pane takes the set over.
+TEST_F(PaneHeader, MouseDragOfATitleReordersTheLayout) {
+  ASSERT_NE(GetWindowLongPtrA(header, GWL_STYLE) & HDS_DRAGDROP, 0);
+  const std::vector<int> before = DetailIds();
+  const RECT from = ItemRect(header, 0), to = ItemRect(header, 3);
+  const int y = (from.top + from.bottom) / 2;
+  SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((from.left + from.right) / 2, y));
+  for (int x = (from.left + from.right) / 2; x <= (to.left + to.right) / 2 + 4; x += 4)
+    SendMessageA(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageA(header, WM_LBUTTONUP, 0, MAKELPARAM((to.left + to.right) / 2 + 4, y));
+  Pump();
+  const std::vector<int> after = DetailIds();
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after[0], before[1]);
+  EXPECT_EQ(std::count(after.begin(), after.end(), before[0]), 1);
+  const std::vector<Item> items = Items(header);
+  for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].id, after[i % 9]) << i;
 }
 
 }  // namespace
