@@ -5,10 +5,14 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/base/PhxAppLink.h"
 #include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/windows/PanesColumnHeader.h"
 #include "phx/windows/PhxColumnHeader.h"
 #include "phx/windows/PhxPane.h"
@@ -212,6 +216,84 @@ TEST_F(PaneHeader, MouseDragOfATitleReordersTheLayout) {
   EXPECT_EQ(std::count(after.begin(), after.end(), before[0]), 1);
   const std::vector<Item> items = Items(header);
   for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].id, after[i % 9]) << i;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<UINT> gCommands;
+PhxCategory* gSortedAlbum = nullptr;
+bool gReorder = false;
+
+LRESULT CALLBACK RecordingMain(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND) {
+    gCommands.push_back(LOWORD(wp));
+    if (gReorder && gSortedAlbum) {
+      std::vector<PhxItemInfo*> items;
+      FillItemArray(gSortedAlbum, items);
+      std::reverse(items.begin(), items.end());
+      gSortedAlbum->ApplyOrder(items.data(), static_cast<int>(items.size()));
+    }
+    return 0;
+  }
+  return DefWindowProcA(w, msg, wp, lp);
+}
+
+HWND gMain = nullptr;
+HWND MainHandle() { return gMain; }
+
+// Clicking a title sends its sort command to the main window once when that reordered the
+// album, twice when the first run left the order as it stood.
+TEST(PaneHeaderSort, TitleClickSendsTheSortCommand) {
+  TApplication app{"試験"};
+  catalogtest::CatalogPlace place;
+  std::unique_ptr<XTDList> formats = catalogtest::ProgramFormats();
+  PhxData catalog{place.Folders(), formats.get()};
+  const std::string folder = place.Folder("写真");
+  for (int i = 0; i < 3; ++i)
+    catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + ".bmp", 20, 20, [](int, int) { return 0u; });
+  PhxCategory* album = catalog.NewFolderAlbum("写真", folder.c_str(), nullptr);
+  ASSERT_NE(album, nullptr);
+  album->Record().viewMode = kViewDetails;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RecordingMain;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "PaneHeaderMain";
+  RegisterClassA(&wc);
+  gMain = CreateWindowA("PaneHeaderMain", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  PhxAppLink link;
+  link.mainWindow = MainHandle;
+  SetAppLink(&link);
+  gSortedAlbum = album;
+
+  auto* space = new PhxSpace(&catalog);
+  auto* frame = new TFrameWindow(nullptr, "枠", space);
+  frame->Attr.W = 900;
+  frame->Attr.H = 400;
+  ASSERT_TRUE(frame->Create());
+  PhxWind* w = space->ShowAlbum(album);
+  ASSERT_NE(w, nullptr);
+  PhxPane* pane = w->Pane();
+  ASSERT_NE(pane->Header(), nullptr);
+  const int nameItem = 1;  // "名前" in the default layout
+  ASSERT_EQ(pane->HeaderItemColumn(nameItem), 1);
+
+  gReorder = true;
+  gCommands.clear();
+  Notify(pane, HDN_ITEMCLICKA, nameItem);
+  EXPECT_EQ(gCommands, std::vector<UINT>{10121});
+
+  gReorder = false;
+  gCommands.clear();
+  Notify(pane, HDN_ITEMCLICKA, 9 + nameItem);  // the same column in the second set
+  EXPECT_EQ(gCommands, (std::vector<UINT>{10121, 10121}));
+
+  SetAppLink(nullptr);
+  delete frame;
+  DestroyWindow(gMain);
+  gMain = nullptr;
+  gSortedAlbum = nullptr;
 }
 
 }  // namespace

@@ -486,9 +486,15 @@ LRESULT PhxPane::EvHeaderNotify(NMHDR& info) {
       const PhxColumn* c = album_->Columns().ColumnAtWrapped(mode, nm.iItem);
       if (!c) return 0;
       orderChanged_ = false;
+      std::vector<PhxItemInfo*> before;
+      FillItemArray(album_, before);
       // A first run that left the order as it was sorted the way it already stood: the
       // second run sorts the other way.
-      if (SendSortCommand(c->id) && !orderChanged_) SendSortCommand(c->id);
+      if (SendSortCommand(c->id)) {
+        std::vector<PhxItemInfo*> after;
+        FillItemArray(album_, after);
+        if (!orderChanged_ && after == before) SendSortCommand(c->id);
+      }
       return 0;
     }
     case HDN_BEGINDRAG:
