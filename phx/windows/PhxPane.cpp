@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
+#include <commctrl.h>
 
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/Drawing.h"
+#include "phx/controls/Progress.h"
+#include "phx/core/base/PhxWindowServices.h"
+#include "phx/imaging/ImageFileOps.h"
+#include "phx/windows/CellDC.h"
+#include "phx/windows/PanesColumnHeader.h"
+#include "phx/windows/PhxColumnHeader.h"
 #include "platform/classlib/TDC.h"
 
 int PhxPane::paneCount_ = 0;
@@ -37,6 +45,8 @@ DEFINE_RESPONSE_TABLE1(PhxPane, TWindow)
   EV_MESSAGE(WM_KILLFOCUS, EvFocusMsg),
   EV_MESSAGE(WM_ERASEBKGND, EvEraseMsg),
   EV_REGISTERED("MSWHEEL_ROLLMSG", EvWheelRoll),
+  EV_NOTIFY_ALL_CODES(PanesColumnHeader::kId, EvHeaderNotify),
+  EV_COMMAND(kTakeOverColumnSet, CmTakeOverColumnSet),
 END_RESPONSE_TABLE;
 
 void FillItemArray(PhxCategory* album, std::vector<PhxItemInfo*>& out) {
@@ -94,6 +104,7 @@ void PhxPane::SetupWindow() {
     ReleaseDC(HWindow, dc);
     textHeight_ = tm.tmHeight + tm.tmExternalLeading;
   }
+  if (IsDetailMode(album_ ? album_->Record().viewMode : 0)) CreateHeader();
   ComputeCellSize();
   Relayout();
 }
@@ -114,6 +125,8 @@ void PhxPane::SetViewMode(int mode) {
   if (!album_ || album_->Record().viewMode == mode) return;
   album_->Record().viewMode = mode;
   album_->SetChanged();
+  DestroyHeader();
+  if (IsDetailMode(mode)) CreateHeader();
   ComputeCellSize();
   Relayout();
   EnsureVisible(current_);
@@ -122,12 +135,33 @@ void PhxPane::SetViewMode(int mode) {
 
 void PhxPane::Relayout() {
   if (!HWindow) return;
-  const TRect r = GetClientRect();
+  const TRect r = ContentRect();
+  layout_.top = r.top;
   ApplyChange(layout_.Relayout(r.Width(), r.Height(), Count()));
+  SyncHeaderSets();
+}
+
+TRect PhxPane::ContentRect() const {
+  TRect r = GetClientRect();
+  if (header_ && header_->HWindow) {
+    RECT h;
+    ::GetWindowRect(header_->HWindow, &h);
+    r.top = std::min<LONG>(r.bottom, r.top + (h.bottom - h.top));
+  }
+  return r;
+}
+
+void PhxPane::ScrollContent(int dx, int dy) {
+  if (header_ && dy != 0) {
+    const RECT content = ContentRect();
+    ScrollWindow(HWindow, dx, dy, &content, &content);
+  } else {
+    ScrollWindow(HWindow, dx, dy, nullptr, nullptr);
+  }
 }
 
 void PhxPane::ApplyChange(const PaneLayout::Change& change) {
-  if (change.dx || change.dy) ScrollWindow(HWindow, change.dx, change.dy, nullptr, nullptr);
+  if (change.dx || change.dy) ScrollContent(change.dx, change.dy);
   if (change.invalidate || change.gridChanged) Invalidate(false);
   SetScrollBars();
 }
@@ -136,9 +170,11 @@ void PhxPane::SetScrollBars() {
   SCROLLINFO v{sizeof(SCROLLINFO), SIF_ALL, 0, layout_.vertical.maximum,
                static_cast<UINT>(layout_.vertical.page), layout_.vertical.position, 0};
   SetScrollInfo(HWindow, SB_VERT, &v, TRUE);
+  PlaceHeader();
   SCROLLINFO h{sizeof(SCROLLINFO), SIF_ALL, 0, layout_.horizontal.maximum,
                static_cast<UINT>(layout_.horizontal.page), layout_.horizontal.position, 0};
   SetScrollInfo(HWindow, SB_HORZ, &h, TRUE);
+  PlaceHeader();
 }
 
 LRESULT PhxPane::EvSizeMsg(WPARAM, LPARAM) {
@@ -151,7 +187,7 @@ LRESULT PhxPane::EvVScroll(WPARAM wp, LPARAM) {
   const int target = layout_.VerticalTarget(LOWORD(wp), static_cast<short>(HIWORD(wp)));
   const int old = layout_.vertical.position;
   if (target != old) {
-    ScrollWindow(HWindow, 0, layout_.cellHeight * (old - target), nullptr, nullptr);
+    ScrollContent(0, layout_.cellHeight * (old - target));
     layout_.vertical.position = target;
     SetScrollBars();
   }
@@ -163,7 +199,7 @@ LRESULT PhxPane::EvHScroll(WPARAM wp, LPARAM) {
       layout_.HorizontalTarget(LOWORD(wp), static_cast<short>(HIWORD(wp)), GetClientRect().Width());
   const int old = layout_.horizontal.position;
   if (target != old) {
-    ScrollWindow(HWindow, old - target, 0, nullptr, nullptr);
+    ScrollContent(old - target, 0);
     layout_.horizontal.position = target;
     SetScrollBars();
   }
@@ -233,64 +269,33 @@ void PhxPane::EnsureVisible(int i) {
   if (row != layout_.vertical.position) ::SendMessageA(HWindow, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, row), 0);
 }
 
-// One cell in cell coordinates: the background, the picture (or its placeholder) centred
-// in the thumbnail area, the name under it; a marked entry on the highlight colour; the
-// caret as a focus rectangle.
-void PhxPane::DrawCell(HDC cell, int i) {
-  const int w = layout_.cellWidth, h = layout_.cellHeight;
-  RECT all{0, 0, w, h};
-  FillRect(cell, &all, GetSysColorBrush(COLOR_WINDOW));
-  PhxItemInfo* e = Entry(i);
-  if (!e) return;
-  const bool marked = e->IsMarked();
-  const int g = textHeight_;
-  const bool detail = !layout_.centred;
-  RECT pictureArea = detail ? RECT{2, 2, h - 2, h - 2} : RECT{10, 10, w - 10, h - 10 - g};
-  if (marked) {
-    RECT m = pictureArea;
-    InflateRect(&m, 4, 4);
-    FillRect(cell, &m, GetSysColorBrush(COLOR_HIGHLIGHT));
-  }
-  bool drawn = false;
-  try {
-    e->EnsureThumbnail();
-    const ImageRecord& t = e->Thumbnail();
-    if (t.width > 0 && t.height > 0) {
-      const int aw = pictureArea.right - pictureArea.left, ah = pictureArea.bottom - pictureArea.top;
-      int pw = t.width, ph = t.height;
-      if (pw > aw || ph > ah) {
-        if (pw * ah > ph * aw) { ph = std::max(1, ph * aw / pw); pw = aw; }
-        else { pw = std::max(1, pw * ah / ph); ph = ah; }
-      }
-      RECT p{pictureArea.left + (aw - pw) / 2, pictureArea.top + (ah - ph) / 2, 0, 0};
-      p.right = p.left + pw;
-      p.bottom = p.top + ph;
-      drawn = DrawImage(cell, p, t);
-    }
-  } catch (...) {
-  }
-  if (!drawn) DrawFrameRect(cell, pictureArea.left, pictureArea.top, pictureArea.right - pictureArea.left,
-                            pictureArea.bottom - pictureArea.top, GetSysColor(COLOR_GRAYTEXT), 1);
-  HGDIOBJ oldFont = SelectObject(cell, font_);
-  SetBkMode(cell, TRANSPARENT);
-  SetTextColor(cell, GetSysColor(COLOR_WINDOWTEXT));
-  const RECT text = detail ? RECT{h + 4, 0, w - 2, g + 2} : RECT{2, h - g - 6, w - 2, h - 6};
-  DrawTextEllipsis(cell, text, e->Record().name, DT_SINGLELINE | DT_NOPREFIX, !detail);
-  SelectObject(cell, oldFont);
-  if (i == current_ && GetFocus() == HWindow) {
-    RECT f{1, 1, w - 1, h - 1};
-    DrawFocusRect(cell, &f);
-  }
-}
-
-void PhxPane::PaintCell(HDC target, HDC cell, int i, const RECT& update) {
+// One cell drawn off-screen by the album's display style and copied in one piece; the
+// caret as a focus rectangle while the pane has the focus.
+void PhxPane::PaintCell(CellDC& cell, int i, const RECT& update) {
   int x, y;
   layout_.CellOrigin(i, x, y);
   const RECT r{x, y, x + layout_.cellWidth, y + layout_.cellHeight};
   RECT common;
   if (!IntersectRect(&common, &r, &update)) return;
-  DrawCell(cell, i);
-  BitBlt(target, x, y, layout_.cellWidth, layout_.cellHeight, cell, 0, 0, SRCCOPY);
+  PhxItemInfo* e = Entry(i);
+  cell.PaintBackground(POINT{-x, -y});
+  if (e) {
+    try {
+      cell.PaintItem(e, e->IsMarked());
+    } catch (const std::exception&) {
+      // A picture that cannot be had leaves its cell empty rather than stopping the paint.
+    }
+    if (i == current_ && GetFocus() == HWindow) cell.PaintFocus();
+  }
+  cell.BlitTo(x, y);
+}
+
+std::unique_ptr<CellDC> PhxPane::MakeCellDC(HDC target) {
+  auto cell = std::make_unique<CellDC>(target, layout_.cellWidth, layout_.cellHeight,
+                                       catalog_ ? catalog_->ScreenPalette() : nullptr,
+                                       album_ ? &album_->Columns() : nullptr);
+  if (album_) cell->SetStyle(*album_, font_, textHeight_, false);
+  return cell;
 }
 
 void PhxPane::Paint(TDC& dc, bool, TRect& update) {
@@ -299,15 +304,11 @@ void PhxPane::Paint(TDC& dc, bool, TRect& update) {
   const int w = layout_.cellWidth, h = layout_.cellHeight;
   HRGN rest = CreateRectRgn(client.left, client.top, client.right, client.bottom);
   if (w > 0 && h > 0 && layout_.columns > 0) {
-    HDC cell = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
-    HGDIOBJ old = SelectObject(cell, bitmap);
+    std::unique_ptr<CellDC> cell = MakeCellDC(target);
     const int first = std::max(0, static_cast<int>((update.top + layout_.FirstRow() * h - layout_.top) / h));
     const int last = std::min(layout_.rows, static_cast<int32_t>((update.bottom + layout_.FirstRow() * h - layout_.top) / h));
-    for (int i = first * layout_.columns; i < (last + 1) * layout_.columns; ++i) PaintCell(target, cell, i, update);
-    SelectObject(cell, old);
-    DeleteObject(bitmap);
-    DeleteDC(cell);
+    for (int i = first * layout_.columns; i < (last + 1) * layout_.columns; ++i) PaintCell(*cell, i, update);
+    cell.reset();
     int gx, gy;
     layout_.CellOrigin(0, gx, gy);
     HRGN grid = CreateRectRgn(gx, gy, gx + layout_.columns * w, gy + layout_.rows * h);
@@ -321,13 +322,258 @@ void PhxPane::Paint(TDC& dc, bool, TRect& update) {
 void PhxPane::RedrawItem(int i) {
   if (!HWindow || i < 0 || i >= Count() || layout_.cellWidth <= 0) return;
   HDC dc = GetDC(HWindow);
-  HDC cell = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, layout_.cellWidth, layout_.cellHeight);
-  HGDIOBJ old = SelectObject(cell, bitmap);
   const TRect client = GetClientRect();
-  PaintCell(dc, cell, i, client);
-  SelectObject(cell, old);
-  DeleteObject(bitmap);
-  DeleteDC(cell);
+  {
+    std::unique_ptr<CellDC> cell = MakeCellDC(dc);
+    PaintCell(*cell, i, client);
+  }
   ReleaseDC(HWindow, dc);
+}
+
+// ---- the column header of the detail views ------------------------------------------------
+
+namespace {
+
+int SetSize(int mode) { return mode == kViewDetailsMemo ? PhxColumnHeader::kMemoCount : PhxColumnHeader::kDetailsCount; }
+
+// The sort command of each column id.
+const UINT kSortCommands[12] = {10127, 10121, 10123, 10126, 10122, 10124, 10125, 10130, 10128, 10129, 10131, 10132};
+
+}  // namespace
+
+int PhxPane::ViewMode() const { return album_ ? album_->Record().viewMode : kViewList; }
+
+bool PhxPane::CreateHeader() {
+  if (header_) return true;
+  if (!HWindow) return false;
+  auto* header = new PanesColumnHeader(this);
+  try {
+    if (!header->Create()) throw std::runtime_error("header");
+    LONG_PTR style = ::GetWindowLongPtrA(header->HWindow, GWL_STYLE) | HDS_BUTTONS;
+    if (CommonControlsMajorVersion() * 65536 + CommonControlsMinorVersion() >= 262214) style |= HDS_DRAGDROP;
+    ::SetWindowLongPtrA(header->HWindow, GWL_STYLE, style);
+    header->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    header_ = header;
+    AddHeaderSet();
+    PlaceHeader();
+  } catch (...) {
+    header_ = nullptr;
+    delete header;
+    return false;
+  }
+  return true;
+}
+
+void PhxPane::DestroyHeader() {
+  if (!header_) return;
+  PanesColumnHeader* header = header_;
+  header_ = nullptr;
+  delete header;
+}
+
+void PhxPane::AddHeaderSet() {
+  if (!header_ || !album_) return;
+  const int mode = ViewMode();
+  PhxColumnHeader& columns = album_->Columns();
+  for (int i = 0; i < SetSize(mode); ++i) {
+    const PhxColumn* c = columns.ColumnAt(mode, i);
+    if (!c) continue;
+    HDITEMA item{};
+    item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT | HDI_LPARAM;
+    item.pszText = const_cast<char*>(ColumnTitle(c->id));
+    item.cxy = c->width;
+    const UINT align = ColumnAlignment(c->id);
+    item.fmt = HDF_STRING | (align == DT_RIGHT ? HDF_RIGHT : align == DT_CENTER ? HDF_CENTER : HDF_LEFT);
+    item.lParam = c->id;
+    header_->SendMessage(HDM_INSERTITEMA, header_->GetCount(), reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+void PhxPane::RemoveHeaderSet() {
+  if (!header_) return;
+  for (int i = 0; i < SetSize(ViewMode()) && header_->GetCount() > 0; ++i) header_->Delete(header_->GetCount() - 1);
+}
+
+void PhxPane::SyncHeaderSets() {
+  if (!header_) return;
+  const int n = SetSize(ViewMode());
+  const int wanted = std::max(1, static_cast<int>(layout_.columns));
+  while (header_->GetCount() / n < wanted) {
+    const int before = header_->GetCount();
+    AddHeaderSet();
+    if (header_->GetCount() == before) break;
+  }
+  while (header_->GetCount() / n > wanted) RemoveHeaderSet();
+}
+
+void PhxPane::SetColumnWidth(int item, int width) {
+  if (!header_ || !album_) return;
+  const int mode = ViewMode();
+  const int n = SetSize(mode);
+  const int id = HeaderItemColumn(item);
+  if (PhxColumn* c = album_->Columns().Find(mode, id)) {
+    if (c->width != width) album_->SetChanged();
+    c->width = width;
+  }
+  for (int i = item % n; i < header_->GetCount(); i += n)
+    if (header_->GetItemWidth(i) != width) header_->SetItemWidth(i, width);
+}
+
+void PhxPane::PlaceHeader() {
+  if (!header_ || !header_->HWindow) return;
+  TRect r = GetClientRect();
+  r.left = std::min<LONG>(r.left, -layout_.horizontal.position);
+  r.right = std::max<LONG>(r.right, layout_.horizontal.maximum - layout_.horizontal.position);
+  WINDOWPOS pos{};
+  header_->Layout(r, pos);
+  ::SetWindowPos(header_->HWindow, pos.hwndInsertAfter, pos.x, pos.y, pos.cx, pos.cy, pos.flags | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int PhxPane::HeaderItemColumn(int item) const {
+  if (!header_) return -1;
+  HDITEMA it{};
+  it.mask = HDI_LPARAM;
+  if (!header_->SendMessage(HDM_GETITEMA, item, reinterpret_cast<LPARAM>(&it))) return -1;
+  return static_cast<int>(it.lParam);
+}
+
+bool IsSortableColumn(int albumKind, int entryCount, int id) {
+  if (entryCount < 2 || id < 0 || id >= 12) return false;
+  if (albumKind == kPartsAlbum)
+    return id == 0 || id == 1 || id == 3 || id == 6 || id == 7 || id == 8 || id == 9;
+  return true;
+}
+
+bool PhxPane::SendSortCommand(int id) {
+  if (!album_ || !IsSortableColumn(album_->Kind(), Count(), id)) return false;
+  SendMainCommand(kSortCommands[id]);
+  return true;
+}
+
+void PhxPane::ResizedColumns() {
+  ComputeCellSize();
+  Relayout();
+  Invalidate(false);
+}
+
+LRESULT PhxPane::EvHeaderNotify(NMHDR& info) {
+  if (!header_ || !album_) return 0;
+  const NMHEADERA& nm = reinterpret_cast<NMHEADERA&>(info);
+  const int mode = ViewMode();
+  const int n = SetSize(mode);
+  switch (info.code) {
+    case HDN_ITEMCHANGEDA:
+    case HDN_ITEMCHANGEDW: {
+      if (nm.pitem && !(nm.pitem->mask & HDI_WIDTH)) return 0;
+      const int width = header_->GetItemWidth(nm.iItem);
+      const PhxColumn* c = album_->Columns().Find(mode, HeaderItemColumn(nm.iItem));
+      if (!c || c->width == width) return 0;
+      SetColumnWidth(nm.iItem, width);
+      ResizedColumns();
+      return 0;
+    }
+    case HDN_DIVIDERDBLCLICKA:
+    case HDN_DIVIDERDBLCLICKW: {
+      const int width = album_->Columns().DefaultWidth(mode, HeaderItemColumn(nm.iItem));
+      if (width < 0) return 0;
+      SetColumnWidth(nm.iItem, width);
+      ResizedColumns();
+      return 0;
+    }
+    case HDN_ITEMCLICKA:
+    case HDN_ITEMCLICKW: {
+      ::SetFocus(HWindow);
+      const PhxColumn* c = album_->Columns().ColumnAtWrapped(mode, nm.iItem);
+      if (!c) return 0;
+      orderChanged_ = false;
+      std::vector<PhxItemInfo*> before;
+      FillItemArray(album_, before);
+      // A first run that left the order as it was sorted the way it already stood: the
+      // second run sorts the other way.
+      if (SendSortCommand(c->id)) {
+        std::vector<PhxItemInfo*> after;
+        FillItemArray(album_, after);
+        if (!orderChanged_ && after == before) SendSortCommand(c->id);
+      }
+      return 0;
+    }
+    case HDN_BEGINDRAG:
+      return FALSE;
+    case HDN_ENDDRAG: {
+      if (!nm.pitem || !(nm.pitem->mask & HDI_ORDER)) return TRUE;
+      const int set = nm.iItem / n;
+      if (nm.pitem->iOrder / n != set) return TRUE;
+      draggedSet_ = n * set;
+      ::PostMessageA(HWindow, WM_COMMAND, kTakeOverColumnSet, 0);
+      return FALSE;
+    }
+  }
+  return 0;
+}
+
+void PhxPane::CmTakeOverColumnSet() {
+  if (!header_ || !album_) return;
+  const int mode = ViewMode();
+  const int n = SetSize(mode);
+  const int first = draggedSet_;
+  if (first < 0 || first + n > header_->GetCount()) return;
+  std::vector<PhxColumn> taken(static_cast<size_t>(n), PhxColumn{-1, 0});
+  for (int i = first; i < first + n; ++i) {
+    HDITEMA it{};
+    it.mask = HDI_WIDTH | HDI_LPARAM | HDI_ORDER;
+    header_->SendMessage(HDM_GETITEMA, i, reinterpret_cast<LPARAM>(&it));
+    const int place = it.iOrder - first;
+    if (place >= 0 && place < n) taken[static_cast<size_t>(place)] = {static_cast<int32_t>(it.lParam), it.cxy};
+  }
+  // Taken over only when the set still holds each of its columns once.
+  for (int i = 0; i < n; ++i) {
+    if (taken[static_cast<size_t>(i)].id < 0) return;
+    for (int j = 0; j < i; ++j)
+      if (taken[static_cast<size_t>(j)].id == taken[static_cast<size_t>(i)].id) return;
+  }
+  for (int i = 0; i < n; ++i) *album_->Columns().ColumnAt(mode, i) = taken[static_cast<size_t>(i)];
+  album_->SetChanged();
+  for (int sets = header_->GetCount() / n; sets > 0; --sets) RemoveHeaderSet();
+  SyncHeaderSets();
+  Invalidate(false);
+}
+
+// ---- thumbnail sheets -------------------------------------------------------------------
+
+std::vector<PhxItemInfo*> PhxPane::SelectedEntries() const {
+  std::vector<PhxItemInfo*> out;
+  for (PhxItemInfo* e : entries_)
+    if (e->IsMarked()) out.push_back(e);
+  if (out.empty()) out = entries_;
+  return out;
+}
+
+bool PhxPane::SaveThumbnailSheet(const char* path) {
+  const std::vector<PhxItemInfo*> selected = SelectedEntries();
+  if (selected.empty() || !catalog_ || !catalog_->Formats() || layout_.cellWidth <= 0 || layout_.cellHeight <= 0)
+    return false;
+  const int w = layout_.cellWidth, h = layout_.cellHeight;
+  const int count = static_cast<int>(selected.size());
+  const int columns = std::max(1, static_cast<int>(layout_.columns));
+  const int rows = (count + columns - 1) / columns;
+  // Checked before multiplying so that a huge album cannot wrap the canvas size.
+  const int64_t sheetWidth = int64_t(columns) * w, sheetHeight = int64_t(rows) * h;
+  FullColorDC canvas(static_cast<int>(std::min<int64_t>(sheetWidth, 10000)),
+                     static_cast<int>(std::min<int64_t>(sheetHeight, 10000)));
+  const RECT all{0, 0, static_cast<LONG>(sheetWidth), static_cast<LONG>(sheetHeight)};
+  ::FillRect(canvas, &all, GetSysColorBrush(COLOR_WINDOW));
+  CellDC cell(canvas, w, h, catalog_->ScreenPalette(), album_ ? &album_->Columns() : nullptr);
+  if (album_) cell.SetStyle(*album_, font_, textHeight_, false);
+  const RECT whole{0, 0, w, h};
+  for (int i = 0; i < count; ++i) {
+    ::FillRect(cell, &whole, GetSysColorBrush(COLOR_WINDOW));
+    cell.PaintItem(selected[static_cast<size_t>(i)], false);
+    cell.BlitTo((i % columns) * w, (i / columns) * h);
+    Progress::Step(i + 1, count);
+  }
+  canvas.FlipRows();
+  ImageRecord image;
+  canvas.AsImage(image);
+  WriteImageFile(*catalog_->Formats(), path, nullptr, image, 0, nullptr, HWindow);
+  return true;
 }

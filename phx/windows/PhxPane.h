@@ -4,11 +4,14 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "phx/windows/PaneLayout.h"
 #include "platform/classlib/TWindow.h"
 
+class CellDC;
+class PanesColumnHeader;
 class PhxCategory;
 class PhxData;
 class PhxItemInfo;
@@ -46,14 +49,46 @@ class PhxPane : public TWindow {
   LRESULT EvFocusMsg(WPARAM wp, LPARAM lp);
   LRESULT EvEraseMsg(WPARAM wp, LPARAM lp) { return 1; }
 
+  // The column header of the detail views.
+  static constexpr UINT kTakeOverColumnSet = 101;
+  PanesColumnHeader* Header() const { return header_; }
+  bool CreateHeader();
+  void DestroyHeader();
+  void AddHeaderSet();
+  void RemoveHeaderSet();
+  void SyncHeaderSets();
+  void SetColumnWidth(int item, int width);
+  void PlaceHeader();
+  int HeaderItemColumn(int item) const;
+  bool SendSortCommand(int id);
+  // Set by the album's reordering when a sort changed the order.
+  void NoteOrderChanged() { orderChanged_ = true; }
+  TRect ContentRect() const;
+  LRESULT EvHeaderNotify(NMHDR& info);
+
+  // The marked entries, or all when none is marked.
+  std::vector<PhxItemInfo*> SelectedEntries() const;
+  // Every selected entry drawn as its cell into one picture of the pane's columns, written
+  // through the format plug-ins; false when there is nothing to write. Throws when the
+  // picture would be too large or cannot be written.
+  bool SaveThumbnailSheet(const char* path);
+  void CmTakeOverColumnSet();
+
  private:
   void ComputeCellSize();
   void Relayout();
   void ApplyChange(const PaneLayout::Change& change);
   void SetScrollBars();
-  void PaintCell(HDC target, HDC cell, int i, const RECT& update);
-  void DrawCell(HDC cell, int i);
+  void PaintCell(CellDC& cell, int i, const RECT& update);
+  std::unique_ptr<CellDC> MakeCellDC(HDC target);
   LRESULT Wheel(int delta, UINT msg, WPARAM wp, LPARAM lp);
+  void ScrollContent(int dx, int dy);
+  void ResizedColumns();
+  int ViewMode() const;
+
+  PanesColumnHeader* header_ = nullptr;
+  int draggedSet_ = -1;
+  bool orderChanged_ = false;
 
   PhxData* catalog_;
   PhxCategory* album_;
@@ -68,6 +103,10 @@ class PhxPane : public TWindow {
 
   DECLARE_RESPONSE_TABLE(PhxPane);
 };
+
+// Whether clicking a column title sorts: two entries at least; a parts album sorts by the
+// name, the picture size, the colours, the resolution, the memo and the keywords only.
+bool IsSortableColumn(int albumKind, int entryCount, int id);
 
 // The album's entries that panes show, in album order.
 void FillItemArray(PhxCategory* album, std::vector<PhxItemInfo*>& out);

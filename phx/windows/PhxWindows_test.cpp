@@ -12,6 +12,8 @@
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/ImageFileOps.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/PhxWind.h"
@@ -210,4 +212,71 @@ TEST(AlbumCaption, NameAndPath) {
       {"ｱﾙﾊﾞﾑ1", "", false, 0, "ｱﾙﾊﾞﾑ1"},
   };
   for (const Case& c : cases) EXPECT_EQ(AlbumCaption(c.name, c.path, c.folder, c.flags), c.caption);
+}
+
+// A sheet of the pane's cells: columns x cell width by ceil(n / columns) x cell height,
+// each cell drawn as in the pane; an oversized sheet is refused.
+TEST(AlbumPane, ThumbnailSheetHoldsEveryCell) {
+  TApplication app{"試験"};
+  catalogtest::CatalogPlace place;
+  std::unique_ptr<XTDList> formats = catalogtest::ProgramFormats();
+  PhxData catalog{place.Folders(), formats.get()};
+  const std::string folder = place.Folder("写真");
+  for (int i = 0; i < 7; ++i)
+    catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + ".bmp", 60, 40, [](int, int) { return 0xFF0000u; });
+  PhxCategory* album = catalog.NewFolderAlbum("写真", folder.c_str(), nullptr);
+  ASSERT_NE(album, nullptr);
+  album->Record().viewMode = kViewList;
+  album->Record().cellSize = 96;
+  auto* space = new PhxSpace(&catalog);
+  auto* frame = new TFrameWindow(nullptr, "枠", space);
+  frame->Attr.W = 640;
+  frame->Attr.H = 480;
+  ASSERT_TRUE(frame->Create());
+  PhxWind* w = space->ShowAlbum(album);
+  ASSERT_NE(w, nullptr);
+  PhxPane* pane = w->Pane();
+  ASSERT_EQ(pane->Count(), 7);
+  const int columns = pane->Layout().columns, cw = pane->Layout().cellWidth, ch = pane->Layout().cellHeight;
+  ASSERT_GE(columns, 2);
+  ASSERT_LT(columns, 7);
+  const std::string sheet = place.File("sheet.bmp");
+  ASSERT_TRUE(pane->SaveThumbnailSheet(sheet.c_str()));
+  ImageRecord read;
+  ClearImage(read);
+  ReadImageFile(*formats, sheet.c_str(), nullptr, read, 0, nullptr, nullptr);
+  EXPECT_EQ(read.width, columns * cw);
+  EXPECT_EQ(read.height, ((7 + columns - 1) / columns) * ch);
+  // The red picture of the last cell, and the window colour where the last row ends.
+  auto pixel = [&](int x, int y) {
+    const uint8_t* p = read.pixels + static_cast<size_t>(y) * read.rowBytes + 3 * x;
+    return RGB(p[2], p[1], p[0]);
+  };
+  const int last = 6, lx = (last % columns) * cw + cw / 2, ly = (last / columns) * ch + 10 + 48;
+  EXPECT_EQ(pixel(lx, ly), RGB(255, 0, 0));
+  EXPECT_EQ(pixel(0, 0), GetSysColor(COLOR_WINDOW));
+  if (7 % columns) EXPECT_EQ(pixel(read.width - 2, read.height - 2), GetSysColor(COLOR_WINDOW));
+  FreeImage(read);
+
+  // Only the marked entries when some are marked.
+  pane->Entry(0)->SetMarked(true);
+  ASSERT_TRUE(pane->SaveThumbnailSheet(sheet.c_str()));
+  ClearImage(read);
+  ReadImageFile(*formats, sheet.c_str(), nullptr, read, 0, nullptr, nullptr);
+  EXPECT_EQ(read.height, ch);
+  FreeImage(read);
+  pane->Entry(0)->SetMarked(false);
+
+  // Rows wider than 9999 pixels cannot become a sheet.
+  pane->SetViewMode(kViewDetails);
+  album->Columns().columns[1].width = 10000;
+  pane->SetViewMode(kViewList);
+  pane->SetViewMode(kViewDetails);
+  try {
+    pane->SaveThumbnailSheet(sheet.c_str());
+    ADD_FAILURE() << "a sheet over 9999 pixels was written";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "作成しようとする画像が大きすぎます。");
+  }
+  delete frame;
 }
