@@ -265,3 +265,30 @@ void RotateDialog::Guarded(const std::function<void()>& action) {
     PostMessage(WM_CLOSE);
   }
 }
+
+// ---- pane commands ---------------------------------------------------------------------
+
+void TurnPhotos(const std::vector<PhxItemInfo*>& photos, uint32_t added, const RotateDialog::CellRedraw& redraw) {
+  for (PhxItemInfo* photo : photos) {
+    photo->SetRotation(ComposeRotationCodes(photo->Record().flags & kItemRotationMask, added));
+    if (redraw) redraw(*photo);
+  }
+}
+
+bool RunRotateDialog(TWindow* pane, const std::vector<PhxItemInfo*>& photos, const PhxItemInfo* focused,
+                     const RotateDialog::CellRedraw& redraw) {
+  if (photos.empty()) return false;
+  int start = 0;
+  for (size_t i = 0; i < photos.size(); ++i)
+    if (photos[i] == focused) start = static_cast<int>(i);
+  HWND owner = pane ? pane->GetHandle() : nullptr;
+  try {
+    RotateDialog dialog(pane, photos, start, redraw);
+    dialog.Execute();
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e, owner);
+  } catch (...) {
+    ShowInternalError(owner);
+  }
+  return true;
+}

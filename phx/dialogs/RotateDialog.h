@@ -113,3 +113,13 @@ class RotateDialog : public PhxDialogBase {
 
   DECLARE_RESPONSE_TABLE(RotateDialog);
 };
+
+// What the album pane's rotate commands do once the pane has collected its photos (the
+// pane redraws cells and refreshes its frame).
+// Turns each photo further by `added` (8 or 16) and has its cell redrawn.
+void TurnPhotos(const std::vector<PhxItemInfo*>& photos, uint32_t added, const RotateDialog::CellRedraw& redraw);
+// Runs the rotate dialog modally over the photos, starting at the focused one (the first
+// when it is not among them); nothing without photos. Every failure is shown, never
+// passed on. Answers whether the dialog ran.
+bool RunRotateDialog(TWindow* pane, const std::vector<PhxItemInfo*>& photos, const PhxItemInfo* focused,
+                     const RotateDialog::CellRedraw& redraw);

@@ -189,4 +189,31 @@ TEST_F(RotateDialogTest, ModalRunEndsWithTheCloseButton) {
   EXPECT_EQ(entries[0]->Record().flags & kItemRotationMask, 16u);
 }
 
+TEST_F(RotateDialogTest, PaneCommandsTurnFurtherAndStartAtTheFocus) {
+  ASSERT_EQ(entries.size(), 3u);
+  entries[0]->SetRotation(8);
+  entries[1]->SetRotation(16);
+  TurnPhotos({entries[0], entries[1], entries[2]}, 8, [this](PhxItemInfo& e) { redrawn.push_back(e.Record().name); });
+  EXPECT_EQ(entries[0]->Record().flags & kItemRotationMask, 24u);
+  EXPECT_EQ(entries[1]->Record().flags & kItemRotationMask, 0u);
+  EXPECT_EQ(entries[2]->Record().flags & kItemRotationMask, 8u);
+  EXPECT_EQ(redrawn, (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+
+  EXPECT_FALSE(RunRotateDialog(nullptr, {}, nullptr, {}));
+  // The focused photo is where the dialog opens; one not among them opens the first.
+  const struct { PhxItemInfo* focused; std::string shown; } cases[] = {
+      {entries[2], "c.bmp"}, {entries[1], "b.bmp"}, {entries[0], "b.bmp"}, {nullptr, "b.bmp"}};
+  for (const auto& c : cases) {
+    std::string shown;
+    const bool ran = ctltest::WhileModal(
+        [&] { EXPECT_TRUE(RunRotateDialog(nullptr, {entries[1], entries[2]}, c.focused, {})); },
+        [&](HWND h) {
+          shown = ctltest::WindowText(::GetDlgItem(h, IDC_ROTATE_NAME));
+          ::SendMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+        });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 }  // namespace
