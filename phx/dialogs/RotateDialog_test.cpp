@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,22 @@ TEST_F(RotateDialogTest, ModalRunEndsWithTheCloseButton) {
   EXPECT_TRUE(showed);
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(entries[0]->Record().flags & kItemRotationMask, 16u);
+}
+
+TEST_F(RotateDialogTest, FailureWhileSteppingIsShownAndEndsTheDialog) {
+  ASSERT_EQ(entries.size(), 3u);
+  ctltest::BoxRecorder boxes;
+  auto* d = new RotateDialog(nullptr, {entries[0], entries[1]}, 0,
+                             [](PhxItemInfo&) { throw std::runtime_error("cell gone"); });
+  dialogs.emplace_back(d);
+  d->Create();
+  ASSERT_NE(d->GetHandle(), nullptr);
+  Click(d, IDC_ROTATE_RIGHT);
+  Click(d, IDC_ROTATE_NEXT);
+  EXPECT_FALSE(boxes.texts.empty());
+  EXPECT_EQ(d->CurrentIndex(), 0);  // the step did not happen
+  EXPECT_TRUE(ctltest::PumpUntil([&] { return d->GetHandle() == nullptr; }));
+  EXPECT_EQ(entries[0]->Record().flags & kItemRotationMask, 8u);
 }
 
 TEST_F(RotateDialogTest, PaneCommandsTurnFurtherAndStartAtTheFocus) {
