@@ -37,6 +37,7 @@
 #include "phx/core/base/PhxSjis.h"
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/ProgramCursors.h"
+#include "phx/imaging/DisplayPicture.h"
 #include "phx/imaging/QrpConverter.h"
 #include "phx/imaging/XTDList.h"
 #include "phx/slideoutput/SlideSettings.h"
@@ -162,6 +163,8 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   const bool setup = HasSwitch("setup");
   const bool mi = setup && HasSwitch("mi");
   try {
+    displayCache_ = new CacheDrawPicture::CacheList;
+    SetDisplayCache(displayCache_);
     XTDListSetup formats;
     formats.setupRun = setup && !mi;
     formats.programFolder = GetProgramFolder();
@@ -185,6 +188,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   } catch (...) {
     ConnectGroupTreeMirror(nullptr);
     DeleteParts();
+    EndDisplayCache();
     FreeProgramCursors();
     SetAppLink(nullptr);
     gAppl = nullptr;
@@ -198,6 +202,7 @@ PhxAppl::~PhxAppl() {
   FreeProgramCursors();
   WritePreferences(GetPreferencesPath().c_str());
   DeleteParts();
+  EndDisplayCache();
   ConnectGroupTreeMirror(nullptr);
   SetAppLink(nullptr);
   gAppl = nullptr;
@@ -210,6 +215,13 @@ void PhxAppl::DeleteParts() {
   design_ = nullptr;
   delete formats_;
   formats_ = nullptr;
+}
+
+// Viewers have released their pictures by now; the cache reports any that were not.
+void PhxAppl::EndDisplayCache() {
+  SetDisplayCache(nullptr);
+  delete displayCache_;
+  displayCache_ = nullptr;
 }
 
 PhxFrame* PhxAppl::Frame() const { return dynamic_cast<PhxFrame*>(GetMainWindow()); }

@@ -15,6 +15,9 @@ class PhxData;
 class PhxDesign;
 class PhxFrame;
 class XTDList;
+namespace CacheDrawPicture {
+class CacheList;
+}
 
 constexpr const char* kPhxTitle = "デジカメVelmora";
 
@@ -69,11 +72,14 @@ class PhxAppl : public RDocAppl {
   void CeHelp(TCommandEnabler& ce);
   void ToggleDisplayFlag(int32_t flag);
   void DeleteParts();
+  void EndDisplayCache();
 
   DrawingBuffer drawing_;
   PhxData* catalog_ = nullptr;
   XTDList* formats_ = nullptr;
   PhxDesign* design_ = nullptr;
+  // The one cache of display pictures, shared by every viewer while the program runs.
+  CacheDrawPicture::CacheList* displayCache_ = nullptr;
 
   DECLARE_RESPONSE_TABLE(PhxAppl);
 };

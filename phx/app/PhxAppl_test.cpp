@@ -15,6 +15,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxLocks.h"
+#include "phx/imaging/DisplayPicture.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -231,6 +232,39 @@ TEST_F(Application, InputIsSwallowedOnlyWhileBlocked) {
     }
     EXPECT_FALSE(app.ProcessAppMsg(msg)) << std::hex << c.message;
   }
+}
+
+// A plain 4 x 3 picture under a fixed key.
+class GreyPhoto : public DisplaySource {
+ public:
+  const void* Key() const override { return this; }
+  uint32_t Rotation() const override { return 0; }
+  bool NeedsOwnPalette(bool) const override { return false; }
+  HPALETTE SharedPalette() const override { return nullptr; }
+  void Load(ImageRecord& picture, int32_t, XTNDProgressProc) override {
+    ClearImage(picture);
+    picture.width = 4;
+    picture.height = 3;
+    picture.bits = 24;
+    picture.rowBytes = RowBytes(4, 24);
+    picture.pixelBytes = picture.rowBytes * 3;
+    AllocImage(picture);
+  }
+};
+
+TEST_F(Application, DisplayCacheLivesWithTheApplication) {
+  GreyPhoto photo;
+  EXPECT_EQ(GetCachedPicture(photo, false, false, nullptr), nullptr);
+  {
+    PhxAppl app;
+    PhxDrawPicture* a = GetCachedPicture(photo, false, false, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->width, 4);
+    EXPECT_EQ(GetCachedPicture(photo, false, false, nullptr), a);
+    ReleaseCachedPicture(a);
+    ReleaseCachedPicture(a);
+  }
+  EXPECT_EQ(GetCachedPicture(photo, false, false, nullptr), nullptr);
 }
 
 TEST_F(Application, HandedOverFolderIsRegisteredUnlessTheFrameIsDisabled) {
