@@ -97,6 +97,27 @@ std::string InfoShootingText(const InfoBarPhoto& photo) {
   return text;
 }
 
+std::string StatusPhotoText(const InfoBarPhoto& photo) {
+  return Format(" %s   %s%d x %d ﾄﾞｯﾄ ", ColourKindText(photo.colorType, photo.colors).c_str(), RotationMark(photo.flags),
+                photo.width, photo.height);
+}
+
+std::string StatusMediumText(int32_t driveType) {
+  const char* word = "不明";
+  switch (driveType) {
+    case DRIVE_FIXED: word = "ﾊｰﾄﾞﾃﾞｨｽｸ"; break;
+    case DRIVE_CDROM: word = "CD-ROM"; break;
+    case DRIVE_REMOVABLE: word = "ﾘﾑｰﾊﾞﾌﾞﾙ ﾒﾃﾞｨｱ"; break;
+    case DRIVE_REMOTE:
+    case -1: word = "ﾈｯﾄﾜｰｸ"; break;
+    case DRIVE_RAMDISK: word = "RAMﾃﾞｨｽｸ"; break;
+    default: break;
+  }
+  return Format(" ﾒﾃﾞｨｱ：%s ", word);
+}
+
+std::string StatusCountText(int count) { return Format(" %d 個 ", count); }
+
 // ---- the bar ------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(PhxInfoBar, TControl)

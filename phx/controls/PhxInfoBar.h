@@ -35,6 +35,14 @@ std::string ColourKindText(int32_t colorType, int32_t colors);
 // "※ " for a photo shown rotated, else empty.
 const char* RotationMark(uint32_t flags);
 
+// The main status bar's panes of the focused photo or the medium, and of the photo count.
+// " ﾌﾙｶﾗｰ   ※ 1200 x 1600 ﾄﾞｯﾄ "
+std::string StatusPhotoText(const InfoBarPhoto& photo);
+// " ﾒﾃﾞｨｱ：%s " with the word for the drive type (-1: a network path).
+std::string StatusMediumText(int32_t driveType);
+// " %d 個 "
+std::string StatusCountText(int count);
+
 // Where the bar finds its photo and its layout; the program sets them once. Each finder
 // fills the photo and answers true when there is one.
 struct InfoBarSource {
