@@ -19,6 +19,7 @@
 #include "phx/controls/BarCustomize.h"
 #include "phx/controls/MainBars.h"
 #include "phx/controls/PhxInfoBar.h"
+#include "phx/controls/PhxTextButtonGadget.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/app/AlbumErrorLog.h"
 #include "phx/core/catalog/GroupTreeMirror.h"
@@ -189,6 +190,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     GetDecorationMakers().toolBar = MakeMainToolBar;
     GetDecorationMakers().commandBar = MakeMainCommandBar;
     GetDecorationMakers().infoBar = MakeInfoBar;
+    RegisterGrayFrameClass(::GetModuleHandleA(nullptr));  // dialog templates name it
     InfoBarSource infoSource;
     infoSource.focusedPhoto = FocusedInfoPhoto;
     infoSource.layoutKind = [] { return (int)GetGeneralSettingsA().infoLineKind; };
