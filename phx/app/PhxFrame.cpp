@@ -8,6 +8,7 @@
 #include "phx/app/PhxLock.h"
 #include "phx/app/PhxPreferences.h"
 #include "phx/controls/PhxInfoBar.h"
+#include "phx/controls/SelModeTool.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/base/PhxShell.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -56,7 +57,7 @@ PhxFrame::PhxFrame(const char* title, int menuId, TWindow* client, PhxData* cata
   Attr.Y = a.top;
   Attr.W = a.width;
   Attr.H = a.height;
-  status_ = new StatusWindow(this, IDW_STATUSBAR);
+  status_ = new PhxStatusBar(this, IDW_STATUSBAR);
   Insert(*status_, Bottom);
 }
 
