@@ -258,7 +258,7 @@ void PhxInfoBar::EvPaint() {
       RECT r{right - w, cr.top + borders[1] + 1, right, cr.bottom + 1};
       right -= w;
       DrawButtonFrame(dc, r, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT), false);
-      ::ExtTextOutA(dc, r.left + 2, r.top + borders[1] + 3, ETO_CLIPPED, &r, text.c_str(), (UINT)text.size(), nullptr);
+      ::ExtTextOutA(dc, r.left + 2, cr.top + borders[1] + 3, ETO_CLIPPED, &r, text.c_str(), (UINT)text.size(), nullptr);
     }
   }
   ::EndPaint(GetHandle(), &ps);

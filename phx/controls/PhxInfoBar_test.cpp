@@ -7,6 +7,8 @@
 #include <string>
 
 #include "phx/controls/BarsTestFixture.h"
+#include "phx/controls/BarDrawing.h"
+#include "phx/dialogs/PhxDesign.h"
 
 namespace {
 
@@ -234,6 +236,37 @@ TEST_F(InfoBarTest, ShootingLayoutShowsTheExifAndTheTypeOnly) {
   bar->Refresh();
   EXPECT_EQ("", bar->PaneText(2));
   EXPECT_EQ((std::vector<int>{Room(), 0, 0, 0, 0}), Edges());
+}
+
+// With a screen design the bar paints itself: the design's colour, and each pane with text
+// in a sunken frame whose left column is the shadow colour.
+TEST_F(InfoBarTest, DesignPaint) {
+  char exe[MAX_PATH];
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string folder = exe;
+  folder.resize(folder.rfind('\\') + 1);
+  PhxDesign::SetFolder((folder + "barsdesign\\").c_str());
+  PhxDesign design;
+  ASSERT_TRUE(design.Select(8));  // a bar colour, no picture
+  SetCurrentDesign(&design);
+  ASSERT_TRUE(CurrentBarLook().design);
+  ::ShowWindow(status->GetHandle(), SW_HIDE);  // the fixture's status bar lies over it
+  gHaveFocused = true;
+  bar->Refresh();
+  ::RedrawWindow(bar->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const std::vector<int> e = Edges();
+  RECT cr;
+  ::GetClientRect(bar->GetHandle(), &cr);
+  HDC dc = ::GetDC(bar->GetHandle());
+  const COLORREF back = ::GetPixel(dc, 3, cr.bottom / 2);
+  const COLORREF frameLeft = ::GetPixel(dc, e[3], cr.bottom / 2);
+  ::ReleaseDC(bar->GetHandle(), dc);
+  SetCurrentDesign(nullptr);
+  PhxDesign::SetFolder(nullptr);
+  EXPECT_TRUE(::IsWindowVisible(bar->GetHandle()));
+  EXPECT_GT(cr.bottom, 0);
+  EXPECT_EQ(RGB(30, 160, 90), back);
+  EXPECT_EQ(::GetSysColor(COLOR_BTNSHADOW), frameLeft) << e[3];
 }
 
 }  // namespace
