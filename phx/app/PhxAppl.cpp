@@ -18,6 +18,8 @@
 #include "phx/core/base/PhxAboutBox.h"
 #include "phx/controls/BarCustomize.h"
 #include "phx/controls/MainBars.h"
+#include "phx/controls/PhxInfoBar.h"
+#include "phx/controls/PhxTextButtonGadget.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/app/AlbumErrorLog.h"
 #include "phx/core/catalog/GroupTreeMirror.h"
@@ -28,6 +30,7 @@
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxFileSystem.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxLogo.h"
 #include "phx/core/base/PhxMessages.h"
@@ -58,6 +61,16 @@ HWND LinkMainWindow() {
 }
 
 // The status bar paints itself only while a design is in use, with its picture or colour.
+// The information bar's photo: the focused one of the album window shown.
+bool FocusedInfoPhoto(InfoBarPhoto& photo) {
+  TApplication* app = TApplication::Current();
+  auto* frame = app ? dynamic_cast<PhxFrame*>(app->GetMainWindow()) : nullptr;
+  PhxItemInfo* item = frame ? frame->FocusedItem() : nullptr;
+  if (!item) return false;
+  photo = InfoBarPhotoOf(*item);
+  return true;
+}
+
 bool StatusDesignFromCurrent(StatusDesign& design) {
   const PhxDesign* current = GetCurrentDesign();
   if (!current || !current->IsActive()) return false;
@@ -179,6 +192,12 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     SetStatusDesignProvider(StatusDesignFromCurrent);
     GetDecorationMakers().toolBar = MakeMainToolBar;
     GetDecorationMakers().commandBar = MakeMainCommandBar;
+    GetDecorationMakers().infoBar = MakeInfoBar;
+    RegisterGrayFrameClass(::GetModuleHandleA(nullptr));  // dialog templates name it
+    InfoBarSource infoSource;
+    infoSource.focusedPhoto = FocusedInfoPhoto;
+    infoSource.layoutKind = [] { return (int)GetGeneralSettingsA().infoLineKind; };
+    SetInfoBarSource(infoSource);
     SetBarRebuildHandler(RebuildFrameBars);
     CatalogFolders folders = CatalogFolders::ForProgram();
     folders.setupRun = setup;
@@ -199,6 +218,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
 PhxAppl::~PhxAppl() {
   SetStatusDesignProvider(nullptr);
   SetBarRebuildHandler(nullptr);
+  SetInfoBarSource(InfoBarSource());
   FreeProgramCursors();
   WritePreferences(GetPreferencesPath().c_str());
   DeleteParts();
@@ -286,6 +306,8 @@ bool PhxAppl::IdleAction(long idleCount) {
   // Folder monitoring: once the frame's one-shot timer has fired, the active album's folders
   // are looked at under the outermost monitoring lock, whose end starts the timer again.
   PhxFrame* frame = Frame();
+  // The photo panes follow the focus and the album shown.
+  if (frame) frame->RefreshItemPanes(false);
   if (frame && frame->MonitoringDue() && catalog_ && catalog_->ActiveAlbum() && !(StatusWindow::Main() && StatusWindow::Main()->InProgress())) {
     PhxMonitoringLock lock;
     (void)lock.IsOutermost();

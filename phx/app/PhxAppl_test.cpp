@@ -16,6 +16,10 @@
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/imaging/DisplayPicture.h"
+#include "framework/StatusWindow.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/windows/PhxWind.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -132,7 +136,7 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
         {CM_TOOLBAR, true, true},        // bit 0x01 set by default
         {CM_COMMANDBAR, true, true},     // bit 0x80 clear: shown
         // Until the modules behind them exist.
-        {CM_INFOBAR, false, false},
+        {CM_INFOBAR, true, false},
         {CM_TREE_LEFT, true, true},   // the tree pane exists
         {CM_TREE_RIGHT, true, false},
         {CM_NEW_ALBUM, false, false},
@@ -302,6 +306,58 @@ TEST_F(Application, HandedOverFolderIsRegisteredUnlessTheFrameIsDisabled) {
 
   UnmapViewOfFile(record);
   CloseHandle(mapping);
+  DestroyWindow(w);
+}
+
+}  // namespace
+
+namespace {
+
+// The focused photo of the album window shown: its colour kind and size in the status bar,
+// its details on the information bar, which "情報表示(&J)" switches on and off; while the
+// information bar is shown the status bar names the medium instead.
+TEST_F(Application, FocusedPhotoInTheStatusAndInformationBars) {
+  CreateDirectoryA(dir.File("写真").c_str(), nullptr);
+  catalogtest::WriteBmp24(dir.File("写真\\a.bmp"), 30, 20, [](int, int) { return 0x808080u; });
+  // The program reads the picture through its bitmap plug-in beside it.
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE));
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  GetGeneralSettingsA().infoLineKind = 0;
+  PhxFrame* frame = app.Frame();
+  HWND w = frame->HWindow;
+  if (GetDlgItem(w, 200)) SendMessageA(w, WM_COMMAND, CM_INFOBAR, 0);
+  ASSERT_EQ(nullptr, GetDlgItem(w, 200));
+  StatusWindow* status = frame->Status();
+  ASSERT_NE(nullptr, status->Part(6));
+  frame->RefreshItemPanes(false);
+  EXPECT_EQ("", status->Part(5)->GetText()) << "no album window";
+  EXPECT_EQ("", status->Part(6)->GetText());
+
+  PhxCategory* album = GetCatalog()->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
+  ASSERT_NE(nullptr, album);
+  auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow());
+  ASSERT_NE(nullptr, space);
+  ASSERT_NE(nullptr, space->ShowAlbum(album));
+  ASSERT_NE(nullptr, frame->FocusedItem());
+  frame->RefreshItemPanes(false);
+  EXPECT_EQ(" ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ ", status->Part(5)->GetText());
+  EXPECT_EQ(" 1 個 ", status->Part(6)->GetText());
+
+  SendMessageA(w, WM_COMMAND, CM_INFOBAR, 0);
+  HWND info = GetDlgItem(w, 200);
+  ASSERT_NE(nullptr, info);
+  EXPECT_EQ(0, std::strncmp(status->Part(5)->GetText().c_str(), " ﾒﾃﾞｨｱ：", std::strlen(" ﾒﾃﾞｨｱ："))) << status->Part(5)->GetText();
+  char text[512] = {};
+  SendMessageA(info, SB_GETTEXTA, 2, (LPARAM)text);
+  EXPECT_EQ(0, std::strncmp(text, " ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ   ", std::strlen(" ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ   "))) << text;
+  SendMessageA(info, SB_GETTEXTA, 3, (LPARAM)text);
+  EXPECT_EQ(0, std::strncmp(text, " 1 KB   ", 8)) << text;
+
+  SendMessageA(w, WM_COMMAND, CM_INFOBAR, 0);
+  EXPECT_EQ(nullptr, GetDlgItem(w, 200));
+  EXPECT_EQ(" ﾌﾙｶﾗｰ   30 x 20 ﾄﾞｯﾄ ", status->Part(5)->GetText());
   DestroyWindow(w);
 }
 

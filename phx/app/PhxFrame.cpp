@@ -7,15 +7,25 @@
 #include "phx/app/PhxIds.h"
 #include "phx/app/PhxLock.h"
 #include "phx/app/PhxPreferences.h"
+#include "phx/controls/PhxInfoBar.h"
+#include "phx/controls/SelModeTool.h"
+#include "phx/core/base/PathInfo.h"
+#include "phx/core/base/PhxShell.h"
+#include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxWind.h"
 
 namespace {
 
 // The status bar's own fields after the framework's parts: free text, the active album's
 // medium and the active pane's item count.
+// The photo and count fields follow their texts.
 constexpr int kTextFieldWidth = 0;
-constexpr int kMediumFieldWidth = 160;
-constexpr int kCountFieldWidth = 90;
+constexpr int kMediumFieldWidth = 0;
+constexpr int kCountFieldWidth = 0;
+constexpr uint16_t kReferenceAlbumKind = 1;
 
 }  // namespace
 
@@ -47,7 +57,7 @@ PhxFrame::PhxFrame(const char* title, int menuId, TWindow* client, PhxData* cata
   Attr.Y = a.top;
   Attr.W = a.width;
   Attr.H = a.height;
-  status_ = new StatusWindow(this, IDW_STATUSBAR);
+  status_ = new PhxStatusBar(this, IDW_STATUSBAR);
   Insert(*status_, Bottom);
 }
 
@@ -87,6 +97,7 @@ void PhxFrame::SetupWindow() {
   mediumField_ = new StatusGadget(status_, "", kMediumFieldWidth, 0);
   countField_ = new StatusGadget(status_, "", kCountFieldWidth, 0);
   status_->LayoutParts();
+  RefreshItemPanes(true);
 }
 
 void PhxFrame::CleanupWindow() {
@@ -189,6 +200,7 @@ void PhxFrame::RebuildDecorations() {
   if (treePane_) Insert(*treePane_, TreeLocation());
   if (flags & kShowToolBar) PlaceDecoration(toolBar_, makers.toolBar, Top); else drop(toolBar_);
   Layout();
+  RefreshItemPanes(true);
 }
 
 void PhxFrame::RebuildBars() {
@@ -221,4 +233,71 @@ LRESULT PhxFrame::EvDropFiles(WPARAM wp, LPARAM) {
   else
     ::DragFinish((HDROP)wp);
   return 0;
+}
+
+// ---- the panes of the focused photo ---------------------------------------------------
+
+PhxPane* PhxFrame::ActivePane() const {
+  auto* space = dynamic_cast<PhxSpace*>(GetClientWindow());
+  PhxWind* window = space ? space->Current() : nullptr;
+  return window ? window->Pane() : nullptr;
+}
+
+PhxItemInfo* PhxFrame::FocusedItem() const {
+  PhxPane* pane = ActivePane();
+  return pane ? pane->Entry(pane->Current()) : nullptr;
+}
+
+InfoBarPhoto InfoBarPhotoOf(const PhxItemInfo& item) {
+  const ItemRecord& r = item.Record();
+  InfoBarPhoto p;
+  p.path = item.GetFullPath();
+  p.flags = r.flags;
+  p.colorType = r.colorType;
+  p.colors = r.colors;
+  p.width = r.width;  // as displayed: a quarter turn has swapped them already
+  p.height = r.height;
+  p.xResolution = r.xResolution;
+  p.yResolution = r.yResolution;
+  p.fileSize = r.fileSize;
+  p.date = r.date;
+  p.time = r.time;
+  p.typeName = GetFileTypeName(p.path.c_str());
+  p.exif = item.GetExifText();
+  return p;
+}
+
+void PhxFrame::RefreshItemPanes(bool force) {
+  if (!HWindow) return;
+  PhxPane* pane = ActivePane();
+  PhxItemInfo* item = pane ? pane->Entry(pane->Current()) : nullptr;
+  const GeneralSettingsA& a = GetGeneralSettingsA();
+  ItemPanesKey key;
+  key.pane = pane;
+  key.item = item;
+  key.count = pane ? pane->Count() : -1;
+  key.itemFlags = item ? item->Record().flags : 0;
+  key.displayFlags = a.displayFlags;
+  key.infoLineKind = a.infoLineKind;
+  if (!force && key == itemPanesKey_) return;
+  itemPanesKey_ = key;
+
+  std::string itemText, countText;
+  if (pane) {
+    countText = StatusCountText(pane->Count());
+    PhxCategory* album = pane->Album();
+    if (infoBar_ && album) {
+      // The photo's details are on the information bar: the pane names the medium.
+      const PathInfo* location = &album->Location();
+      if (album->Kind() == kReferenceAlbumKind) {
+        location = item ? (item->OwnLocation() ? item->OwnLocation() : &album->Location()) : nullptr;
+      }
+      if (location) itemText = StatusMediumText(location->DriveType());
+    } else if (item) {
+      itemText = StatusPhotoText(InfoBarPhotoOf(*item));
+    }
+  }
+  if (mediumField_) mediumField_->SetText(itemText.c_str());
+  if (countField_) countField_->SetText(countText.c_str());
+  RefreshInfoBar(this);
 }

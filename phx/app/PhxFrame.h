@@ -15,6 +15,8 @@
 class PhxData;
 class StatusWindow;
 class StatusGadget;
+class PhxItemInfo;
+class PhxPane;
 
 // A maker of one decoration: creates the window as a child of the frame, or none.
 using DecorationMaker = TWindow* (*)(TWindow* frame, PhxData* catalog);
@@ -26,6 +28,10 @@ struct PhxDecorationMakers {
   DecorationMaker infoBar = nullptr;      // at the bottom
 };
 PhxDecorationMakers& GetDecorationMakers();
+
+struct InfoBarPhoto;
+// What the information bar and the status bar show of an entry.
+InfoBarPhoto InfoBarPhotoOf(const PhxItemInfo& item);
 
 class PhxFrame : public TDecoratedFrame {
  public:
@@ -50,6 +56,11 @@ class PhxFrame : public TDecoratedFrame {
   void RebuildBars();
   void SetTreePosition(int position, bool relayout);
   void SetStatusText(const char* text);
+  // The status bar's photo (or medium) and count panes and the information bar, from the
+  // focused photo of the album window shown; unless forced, only when that changed.
+  void RefreshItemPanes(bool force);
+  // The focused photo of the album window shown, none when there is none.
+  PhxItemInfo* FocusedItem() const;
   void ClearStatusText();
 
   void EvTimer(UINT id);
@@ -65,6 +76,7 @@ class PhxFrame : public TDecoratedFrame {
  private:
   void PlaceDecoration(TWindow*& window, DecorationMaker maker, TLocation location);
   TLocation TreeLocation() const;
+  PhxPane* ActivePane() const;
 
   PhxData* catalog_;
   UINT timerId_ = 0;
@@ -78,6 +90,18 @@ class PhxFrame : public TDecoratedFrame {
   StatusGadget* textField_ = nullptr;
   StatusGadget* mediumField_ = nullptr;
   StatusGadget* countField_ = nullptr;
+  struct ItemPanesKey {
+    const void* pane = nullptr;
+    const void* item = nullptr;
+    int count = -1;
+    uint32_t itemFlags = 0;
+    int32_t displayFlags = 0;
+    int32_t infoLineKind = 0;
+    bool operator==(const ItemPanesKey& o) const {
+      return pane == o.pane && item == o.item && count == o.count && itemFlags == o.itemFlags &&
+             displayFlags == o.displayFlags && infoLineKind == o.infoLineKind;
+    }
+  } itemPanesKey_;
 
   DECLARE_RESPONSE_TABLE(PhxFrame);
 };

@@ -1,0 +1,200 @@
+// The split bar's small gadgets: sizes by direction, the slanted piece and the start line
+// pixel by pixel, the pressed picture of the sink buttons and their lines, and the
+// album-name rules (icon, overlay, length).
+#include "phx/controls/SplitBarGadgets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Canvas {
+  Canvas(int w, int h, COLORREF fill) {
+    HDC screen = ::GetDC(nullptr);
+    dc = ::CreateCompatibleDC(screen);
+    bitmap = ::CreateCompatibleBitmap(screen, w, h);
+    ::ReleaseDC(nullptr, screen);
+    old = ::SelectObject(dc, bitmap);
+    RECT r{0, 0, w, h};
+    HBRUSH b = ::CreateSolidBrush(fill);
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+  }
+  ~Canvas() {
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+  }
+  COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+};
+
+constexpr COLORREF kBack = RGB(9, 9, 9), kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255),
+                   kGrey = RGB(128, 128, 128), kLight = RGB(192, 192, 192);
+
+TEST(SplitBarGadgets, DesiredSizesByDirection) {
+  const struct {
+    bool horizontal;
+    int paddingW, paddingH, lineW, lineH;
+  } cases[] = {{true, 34, 22, 1, 22}, {false, 22, 34, 22, 1}};
+  for (const auto& c : cases) {
+    PhxPaddingGadget padding(c.horizontal);
+    PhxOneLineGadget line(c.horizontal);  // a vertical line on a horizontal bar
+    TSize s;
+    padding.GetDesiredSize(s);
+    EXPECT_EQ(c.paddingW, s.cx);
+    EXPECT_EQ(c.paddingH, s.cy);
+    line.GetDesiredSize(s);
+    EXPECT_EQ(c.lineW, s.cx);
+    EXPECT_EQ(c.lineH, s.cy);
+  }
+}
+
+TEST(SplitBarGadgets, SlantedPieceOnAHorizontalBar) {
+  PhxPaddingGadget padding(true);
+  Canvas c(34, 22, kBack);
+  padding.Draw(c.dc, 34, 22);
+  EXPECT_EQ(kLight, c.At(21, 0)) << "light grey along the top up to (22, 0)";
+  EXPECT_EQ(kBlack, c.At(22, 0)) << "outline along the top from (22, 0)";
+  EXPECT_EQ(kBlack, c.At(32, 0));
+  EXPECT_EQ(kBack, c.At(33, 0)) << "the outline stops at W - 2";
+  EXPECT_EQ(kWhite, c.At(5, 1)) << "white second row";
+  EXPECT_EQ(kBlack, c.At(1, 21)) << "outline up from the bottom left";
+  EXPECT_EQ(kGrey, c.At(30, 21)) << "grey along the bottom right";
+  EXPECT_EQ(kBack, c.At(0, 5)) << "outside the slant";
+}
+
+TEST(SplitBarGadgets, SlantedPieceAcrossAVerticalBar) {
+  PhxPaddingGadget padding(false);
+  Canvas c(22, 34, kBack);
+  padding.Draw(c.dc, 22, 34);
+  EXPECT_EQ(kBlack, c.At(0, 1)) << "outline start";
+  EXPECT_EQ(kBlack, c.At(21, 25)) << "outline down the right column to H - 2";
+  EXPECT_EQ(kLight, c.At(0, 30)) << "light grey along the left column's lower part";
+  EXPECT_EQ(kGrey, c.At(21, 0)) << "grey line at the top of the right column";
+}
+
+TEST(SplitBarGadgets, StartLine) {
+  {
+    PhxOneLineGadget line(true);
+    Canvas c(3, 24, kBack);
+    TDC dc(c.dc);
+    line.Paint(dc);
+    EXPECT_EQ(kBlack, c.At(0, 0));
+    EXPECT_EQ(kBlack, c.At(0, 21));
+    EXPECT_EQ(kBack, c.At(0, 22));
+    EXPECT_EQ(kBack, c.At(1, 5));
+  }
+  {
+    PhxOneLineGadget line(false);
+    Canvas c(24, 3, kBack);
+    TDC dc(c.dc);
+    line.Paint(dc);
+    EXPECT_EQ(kBlack, c.At(21, 0));
+    EXPECT_EQ(kBack, c.At(22, 0));
+    EXPECT_EQ(kBack, c.At(5, 1));
+  }
+}
+
+// Pictures 101 and 102 (22 x 22) differ at (8, 8): teal in 101, blue in 102.
+template <typename G>
+struct Open : G {
+  using G::G;
+  using G::Draw;
+};
+
+TEST(SplitBarGadgets, SinkButtonShowsThePressedPictureWhilePressedOrDown) {
+  Open<PhxSinkImageGadget> g(101, 7, 102, nullptr);
+  g.SetEnabled(true);
+  const COLORREF normal = RGB(31, 143, 143), pressed = RGB(31, 95, 191);
+  {
+    Canvas c(22, 22, kBack);
+    g.Draw(c.dc, 22, 22);
+    EXPECT_EQ(normal, c.At(8, 8));
+  }
+  g.SetPressed(true);
+  {
+    Canvas c(22, 22, kBack);
+    g.Draw(c.dc, 22, 22);
+    EXPECT_EQ(pressed, c.At(9, 9)) << "one pixel down and right";
+  }
+  g.SetPressed(false);
+  g.SetState(1);
+  {
+    Canvas c(22, 22, kBack);
+    g.Draw(c.dc, 22, 22);
+    EXPECT_EQ(pressed, c.At(9, 9));
+  }
+  g.SetState(0);
+  {
+    Canvas c(22, 22, kBack);
+    g.Draw(c.dc, 22, 22);
+    EXPECT_EQ(normal, c.At(8, 8)) << "its own picture again";
+  }
+}
+
+TEST(SplitBarGadgets, LinesOfTheBlackLineAndSplitButtons) {
+  const struct {
+    bool flag;
+    int x, y;      // a pixel on the line
+    int ox, oy;    // a pixel of the other edge, not on it
+  } lines[] = {{true, 21, 5, 5, 21}, {false, 5, 21, 21, 5}};
+  for (const auto& l : lines) {
+    Open<PhxBlackLineGadget> g(101, 7, 102, nullptr, l.flag);
+    g.SetEnabled(true);
+    Canvas c(22, 22, kBack);
+    g.Draw(c.dc, 22, 22);
+    EXPECT_EQ(kBlack, c.At(l.x, l.y)) << l.flag;
+    EXPECT_NE(kBlack, c.At(l.ox, l.oy)) << l.flag;
+  }
+  const struct {
+    bool horizontal;
+    int x, y;
+  } splits[] = {{true, 20, 3}, {false, 3, 20}};
+  for (const auto& s : splits) {
+    Open<PhxSplitGadget> g(101, 7, nullptr, s.horizontal);
+    Canvas c(22, 22, kBack);
+    g.Draw(c.dc, 22, 22);
+    EXPECT_EQ(kBlack, c.At(s.x, s.y)) << s.horizontal;
+  }
+}
+
+TEST(CategoryNameRules, IconByKind) {
+  const struct {
+    int32_t own;
+    uint16_t kind, sub;
+    int want;
+  } cases[] = {{0, 0, 0, 3},  {0, 1, 0, 7},  {0, 2, 0, 11}, {0, 2, 1, 15},
+               {0, 2, 2, 19}, {0, 2, 9, 19}, {0, 5, 0, 19}, {27, 0, 0, 27}};
+  for (const auto& c : cases) EXPECT_EQ(c.want, AlbumIconNumber(c.own, c.kind, c.sub)) << c.kind << "/" << c.sub;
+}
+
+TEST(CategoryNameRules, OverlayByFlagAndMedium) {
+  const struct {
+    uint32_t flags;
+    uint16_t kind;
+    int32_t drive;
+    int want;
+  } cases[] = {{0, 0, DRIVE_CDROM, 1},        {0, 0, DRIVE_REMOTE, 2},     {0, 0, -1, 2},
+               {0, 0, DRIVE_REMOVABLE, 3},    {0, 0, DRIVE_RAMDISK, 3},    {0, 0, DRIVE_FIXED, 0},
+               {0, 1, DRIVE_CDROM, 0},        {0x80000000u, 1, DRIVE_FIXED, 4}, {0x80000000u, 0, DRIVE_CDROM, 4},
+               {0, 2, DRIVE_REMOTE, 2}};
+  for (const auto& c : cases) EXPECT_EQ(c.want, AlbumOverlay(c.flags, c.kind, c.drive)) << c.kind << " " << c.drive;
+}
+
+TEST(CategoryNameRules, LengthAlongTheBar) {
+  const struct {
+    bool hasText;
+    int text, bar, want;
+  } cases[] = {
+      {false, 0, 1000, 44},      // no text: 22 + 22
+      {true, 50, 1000, 108},     // 22 + (50 + 36)
+      {true, 0, 1000, 58},       // an empty width still takes the 36
+      {true, 900, 1000, 428},    // cut to half the bar less 94: 22 + 406
+      {true, 900, 100, 44},      // a short bar still leaves 22
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.want, CategoryNameLength(c.hasText, c.text, c.bar)) << c.text << " " << c.bar;
+}
+
+}  // namespace
