@@ -92,12 +92,6 @@ TEST(PhxEnvironment, SharedFoldersFromTheRegistry) {
   }
 }
 
-TEST(PhxEnvironment, MissingOnlineDiskClientIsSilent) {
-  std::string out = "unchanged";
-  EXPECT_FALSE(GetMirrorFolderPath(out));
-  EXPECT_EQ(out, "unchanged");
-}
-
 TEST(PhxEnvironment, StartDirectory) {
   RememberStartDirectory();
   std::string dir;
@@ -130,23 +124,34 @@ std::string MirrorStandIn() {
 }
 }  // namespace
 
+// The client's registration is machine state that the shards of this program share, so its
+// three cases run in turn in one test: none registered, registered, registered by bare name.
 TEST(PhxEnvironment, MirrorFolderFromTheOnlineDiskClient) {
-  suitetest::TempFolder client("client");
-  ASSERT_TRUE(CopyFileA(MirrorStandIn().c_str(), client.File("ovivltcn.dll").c_str(), FALSE));
-  ClientRegistration reg(client.File("vltshell.dll"));
-  std::string out;
-  ASSERT_TRUE(GetMirrorFolderPath(out));
-  EXPECT_EQ(out, "C:\\ミラー\\表\\");
-}
-
-TEST(PhxEnvironment, MirrorClientLibraryIsNeverTakenFromTheCurrentFolder) {
-  suitetest::TempFolder photos("写真");
-  ASSERT_TRUE(CopyFileA(MirrorStandIn().c_str(), photos.File("ovivltcn.dll").c_str(), FALSE));
-  ClientRegistration reg("vltshell.dll");  // a bare server name
-  char before[MAX_PATH];
-  GetCurrentDirectoryA(sizeof before, before);
-  SetCurrentDirectoryA(photos.Path().c_str());
-  std::string out;
-  EXPECT_FALSE(GetMirrorFolderPath(out));
-  SetCurrentDirectoryA(before);
+  {
+    SCOPED_TRACE("no client: silent, nothing changed");
+    std::string out = "unchanged";
+    EXPECT_FALSE(GetMirrorFolderPath(out));
+    EXPECT_EQ(out, "unchanged");
+  }
+  {
+    SCOPED_TRACE("the client's folder");
+    suitetest::TempFolder client("client");
+    ASSERT_TRUE(CopyFileA(MirrorStandIn().c_str(), client.File("ovivltcn.dll").c_str(), FALSE));
+    ClientRegistration reg(client.File("vltshell.dll"));
+    std::string out;
+    ASSERT_TRUE(GetMirrorFolderPath(out));
+    EXPECT_EQ(out, "C:\\ミラー\\表\\");
+  }
+  {
+    SCOPED_TRACE("the client library is never taken from the current folder");
+    suitetest::TempFolder photos("写真");
+    ASSERT_TRUE(CopyFileA(MirrorStandIn().c_str(), photos.File("ovivltcn.dll").c_str(), FALSE));
+    ClientRegistration reg("vltshell.dll");  // a bare server name
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(sizeof before, before);
+    SetCurrentDirectoryA(photos.Path().c_str());
+    std::string out;
+    EXPECT_FALSE(GetMirrorFolderPath(out));
+    SetCurrentDirectoryA(before);
+  }
 }
