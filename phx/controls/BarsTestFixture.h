@@ -12,6 +12,35 @@
 
 namespace barstest {
 
+// A memory DC over a w x h bitmap compatible with the screen, filled with `fill` when one is
+// given, for checking drawing pixel by pixel.
+struct MemoryCanvas {
+  MemoryCanvas(int w, int h) {
+    HDC screen = ::GetDC(nullptr);
+    dc = ::CreateCompatibleDC(screen);
+    bitmap = ::CreateCompatibleBitmap(screen, w, h);
+    ::ReleaseDC(nullptr, screen);
+    old = ::SelectObject(dc, bitmap);
+  }
+  MemoryCanvas(int w, int h, COLORREF fill) : MemoryCanvas(w, h) {
+    RECT r{0, 0, w, h};
+    HBRUSH b = ::CreateSolidBrush(fill);
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+  }
+  ~MemoryCanvas() {
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+  }
+  MemoryCanvas(const MemoryCanvas&) = delete;
+  MemoryCanvas& operator=(const MemoryCanvas&) = delete;
+  COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+};
+
 inline bool& SetupRun() {
   static bool on = false;
   return on;

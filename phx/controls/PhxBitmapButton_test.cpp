@@ -5,26 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "phx/controls/BarsTestFixture.h"
+
 namespace {
 
-struct Canvas {
-  Canvas(int w, int h) {
-    HDC screen = ::GetDC(nullptr);
-    dc = ::CreateCompatibleDC(screen);
-    bitmap = ::CreateCompatibleBitmap(screen, w, h);
-    ::ReleaseDC(nullptr, screen);
-    old = ::SelectObject(dc, bitmap);
-  }
-  ~Canvas() {
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-  }
-  COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-};
+using Canvas = barstest::MemoryCanvas;
 
 // Picture 201 is 51 x 27: light grey at (0, 0), black at (4, 2), blue (31, 95, 191) at (4, 4).
 constexpr int kW = 71, kH = 47, kX = 10, kY = 10;

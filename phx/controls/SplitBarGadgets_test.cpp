@@ -5,30 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "phx/controls/BarsTestFixture.h"
+
 namespace {
 
-struct Canvas {
-  Canvas(int w, int h, COLORREF fill) {
-    HDC screen = ::GetDC(nullptr);
-    dc = ::CreateCompatibleDC(screen);
-    bitmap = ::CreateCompatibleBitmap(screen, w, h);
-    ::ReleaseDC(nullptr, screen);
-    old = ::SelectObject(dc, bitmap);
-    RECT r{0, 0, w, h};
-    HBRUSH b = ::CreateSolidBrush(fill);
-    ::FillRect(dc, &r, b);
-    ::DeleteObject(b);
-  }
-  ~Canvas() {
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-  }
-  COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-};
+using Canvas = barstest::MemoryCanvas;
 
 constexpr COLORREF kBack = RGB(9, 9, 9), kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255),
                    kGrey = RGB(128, 128, 128), kLight = RGB(192, 192, 192);
