@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/windows/WindowsTestSupport.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -247,13 +248,9 @@ HWND MainHandle() { return gMain; }
 // album, twice when the first run left the order as it stood.
 TEST(PaneHeaderSort, TitleClickSendsTheSortCommand) {
   TApplication app{"試験"};
-  catalogtest::CatalogPlace place;
-  std::unique_ptr<XTDList> formats = catalogtest::ProgramFormats();
-  PhxData catalog{place.Folders(), formats.get()};
-  const std::string folder = place.Folder("写真");
-  for (int i = 0; i < 3; ++i)
-    catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + ".bmp", 20, 20, [](int, int) { return 0u; });
-  PhxCategory* album = catalog.NewFolderAlbum("写真", folder.c_str(), nullptr);
+  windowstest::AlbumPlace albums;
+  PhxData& catalog = albums.catalog;
+  PhxCategory* album = albums.FolderAlbum(3, 20, 20, [](int, int) { return 0u; });
   ASSERT_NE(album, nullptr);
   album->Record().viewMode = kViewDetails;
   WNDCLASSA wc{};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/windows/WindowsTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -156,14 +157,9 @@ TEST_F(AlbumWindows, EmptyAlbumPaneIsOneCellOfBackground) {
 // cell, and a click moves the caret.
 TEST(AlbumPane, ThumbnailsDrawnInTheirCells) {
   TApplication app{"試験"};
-  catalogtest::CatalogPlace place;
-  std::unique_ptr<XTDList> formats = catalogtest::ProgramFormats();
-  PhxData catalog{place.Folders(), formats.get()};
-  const std::string folder = place.Folder("写真");
-  for (int i = 0; i < 3; ++i)
-    catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + ".bmp", 200, 100,
-                            [](int x, int) { return x < 100 ? 0xFF0000u : 0x0000FFu; });
-  PhxCategory* album = catalog.NewFolderAlbum("写真", folder.c_str(), nullptr);
+  windowstest::AlbumPlace albums;
+  PhxData& catalog = albums.catalog;
+  PhxCategory* album = albums.FolderAlbum(3, 200, 100, [](int x, int) { return x < 100 ? 0xFF0000u : 0x0000FFu; });
   ASSERT_NE(album, nullptr);
   album->Record().viewMode = kViewList;
   album->Record().cellSize = 96;
@@ -218,13 +214,10 @@ TEST(AlbumCaption, NameAndPath) {
 // each cell drawn as in the pane; an oversized sheet is refused.
 TEST(AlbumPane, ThumbnailSheetHoldsEveryCell) {
   TApplication app{"試験"};
-  catalogtest::CatalogPlace place;
-  std::unique_ptr<XTDList> formats = catalogtest::ProgramFormats();
-  PhxData catalog{place.Folders(), formats.get()};
-  const std::string folder = place.Folder("写真");
-  for (int i = 0; i < 7; ++i)
-    catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + ".bmp", 60, 40, [](int, int) { return 0xFF0000u; });
-  PhxCategory* album = catalog.NewFolderAlbum("写真", folder.c_str(), nullptr);
+  windowstest::AlbumPlace albums;
+  catalogtest::CatalogPlace& place = albums.place;
+  PhxData& catalog = albums.catalog;
+  PhxCategory* album = albums.FolderAlbum(7, 60, 40, [](int, int) { return 0xFF0000u; });
   ASSERT_NE(album, nullptr);
   album->Record().viewMode = kViewList;
   album->Record().cellSize = 96;
@@ -244,7 +237,7 @@ TEST(AlbumPane, ThumbnailSheetHoldsEveryCell) {
   ASSERT_TRUE(pane->SaveThumbnailSheet(sheet.c_str()));
   ImageRecord read;
   ClearImage(read);
-  ReadImageFile(*formats, sheet.c_str(), nullptr, read, 0, nullptr, nullptr);
+  ReadImageFile(*albums.formats, sheet.c_str(), nullptr, read, 0, nullptr, nullptr);
   EXPECT_EQ(read.width, columns * cw);
   EXPECT_EQ(read.height, ((7 + columns - 1) / columns) * ch);
   // The red picture of the last cell, and the window colour where the last row ends.
@@ -255,14 +248,16 @@ TEST(AlbumPane, ThumbnailSheetHoldsEveryCell) {
   const int last = 6, lx = (last % columns) * cw + cw / 2, ly = (last / columns) * ch + 10 + 48;
   EXPECT_EQ(pixel(lx, ly), RGB(255, 0, 0));
   EXPECT_EQ(pixel(0, 0), GetSysColor(COLOR_WINDOW));
-  if (7 % columns) EXPECT_EQ(pixel(read.width - 2, read.height - 2), GetSysColor(COLOR_WINDOW));
+  if (7 % columns) {
+    EXPECT_EQ(pixel(read.width - 2, read.height - 2), GetSysColor(COLOR_WINDOW));
+  }
   FreeImage(read);
 
   // Only the marked entries when some are marked.
   pane->Entry(0)->SetMarked(true);
   ASSERT_TRUE(pane->SaveThumbnailSheet(sheet.c_str()));
   ClearImage(read);
-  ReadImageFile(*formats, sheet.c_str(), nullptr, read, 0, nullptr, nullptr);
+  ReadImageFile(*albums.formats, sheet.c_str(), nullptr, read, 0, nullptr, nullptr);
   EXPECT_EQ(read.height, ch);
   FreeImage(read);
   pane->Entry(0)->SetMarked(false);
