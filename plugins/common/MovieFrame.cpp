@@ -203,4 +203,12 @@ bool DeliverFrame(const FrameFormat& frame, const FrameFormat& target, const Fra
   return true;
 }
 
+void DescribeMovieFormat(XTNDInfo& record, const char* description, const char* formatName, uint32_t colourFlags) {
+  std::strcpy(record.description, description);
+  std::strcpy(record.formatName, formatName);
+  record.versionMajor = 1;
+  record.versionMinor = 1;
+  record.flags = XTND_KIND_VIDEO | XTND_KIND_BITMAP | colourFlags;
+}
+
 }  // namespace xtd

@@ -44,6 +44,10 @@ bool IsBlackAndWhite(const FrameFormat& frame);
 // for indexed pictures when the record has a palette, the palette.
 void DescribeFrame(const FrameFormat& frame, XTNDPicture* record);
 
+// A movie plug-in's format record: its description and format name, version 1.1, movie and
+// still-picture kinds with the colour flags given.
+void DescribeMovieFormat(XTNDInfo& record, const char* description, const char* formatName, uint32_t colourFlags);
+
 // The file-type flags of a movie whose frames have this format: the movie kind and one of
 // monochrome, 16 colours, 256 colours or full colour.
 uint32_t MovieFileTypeFlags(const FrameFormat& frame);

@@ -20,6 +20,12 @@ bool DescribeFormat(int32_t index, XTNDInfo& record);
 // The plug-in's own module: its resources and the folder of its help file.
 HINSTANCE PluginModule();
 
+// A command's answer to the host: 1 on success; 0 with the error code in the request.
+inline int32_t Done(XTNDRequest* request, bool ok, XtdError error) {
+  request->error = ok ? (uint16_t)0 : (uint16_t)error;
+  return ok ? 1 : 0;
+}
+
 }  // namespace xtd
 
 extern "C" {

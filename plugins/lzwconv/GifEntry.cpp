@@ -14,10 +14,7 @@ namespace {
 
 using xtd::XtdError;
 
-int32_t Done(XTNDRequest* request, bool ok, XtdError error) {
-  request->error = ok ? (uint16_t)0 : (uint16_t)error;
-  return ok ? 1 : 0;
-}
+using xtd::Done;
 
 bool ReadInto(const char* path, char* name, XTNDPicture* picture, uint32_t* options,
               XTNDProgressProc progress, XtdError& error) {

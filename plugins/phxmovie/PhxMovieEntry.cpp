@@ -40,10 +40,7 @@ bool Supports(uint32_t command) {
   return false;
 }
 
-int32_t Done(XTNDRequest* request, bool ok, XtdError error) {
-  request->error = ok ? (uint16_t)0 : (uint16_t)error;
-  return ok ? 1 : 0;
-}
+using xtd::Done;
 
 // The frame in the block drawn at full size or as the preview into the record.
 bool DrawFrame(const phxmovie::ConverterRun& run, bool preview, XTNDPicture* record, XtdError& error) {
@@ -129,11 +126,7 @@ namespace xtd {
 const FormatCommands kPluginCommands = MakeCommands();
 
 bool DescribeFormat(int32_t, XTNDInfo& record) {
-  std::strcpy(record.description, kName);
-  std::strcpy(record.formatName, "MOV");
-  record.versionMajor = 1;
-  record.versionMinor = 1;
-  record.flags = XTND_KIND_VIDEO | XTND_KIND_BITMAP | XTND_FLAG_FULL_COLOR;
+  DescribeMovieFormat(record, kName, "MOV", XTND_FLAG_FULL_COLOR);
   return true;
 }
 

@@ -84,10 +84,7 @@ int32_t ErrorText(XTNDRequest* request, char* buffer) {
   return length != 0 && buffer[0] ? 1 : 0;
 }
 
-int32_t Done(XTNDRequest* request, bool ok, XtdError error) {
-  request->error = ok ? (uint16_t)0 : (uint16_t)error;
-  return ok ? 1 : 0;
-}
+using xtd::Done;
 
 // Grabs the frame under the command's COM rule; a media-framework failure is kept in the
 // instance for command 6.
@@ -175,12 +172,7 @@ const FormatCommands kPluginCommands = MakeCommands();
 // The format name is this plug-in's own ("VID"): the host tells converters apart by it and
 // takes the extensions from command 8.
 bool DescribeFormat(int32_t, XTNDInfo& record) {
-  std::strcpy(record.description, kName);
-  std::strcpy(record.formatName, "VID");
-  record.versionMajor = 1;
-  record.versionMinor = 1;
-  record.flags = XTND_KIND_VIDEO | XTND_KIND_BITMAP | XTND_FLAG_FULL_COLOR | XTND_FLAG_256_COLORS |
-                 XTND_FLAG_16_COLORS | XTND_FLAG_2_COLORS;
+  DescribeMovieFormat(record, kName, "VID", XTND_FLAG_FULL_COLOR | XTND_FLAG_256_COLORS | XTND_FLAG_16_COLORS | XTND_FLAG_2_COLORS);
   return true;
 }
 

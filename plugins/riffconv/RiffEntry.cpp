@@ -13,10 +13,7 @@ using xtd::XtdError;
 
 const char kName[] = "AVIﾌｧｲﾙ";
 
-int32_t Done(XTNDRequest* request, bool ok, XtdError error) {
-  request->error = ok ? (uint16_t)0 : (uint16_t)error;
-  return ok ? 1 : 0;
-}
+using xtd::Done;
 
 int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
   xtd::SetName(a.name, a.command == XTND_CMD_READ_WITH_OPTION ? "" : kName);
@@ -71,12 +68,7 @@ namespace xtd {
 const FormatCommands kPluginCommands = MakeCommands();
 
 bool DescribeFormat(int32_t, XTNDInfo& record) {
-  std::strcpy(record.description, kName);
-  std::strcpy(record.formatName, "AVI");
-  record.versionMajor = 1;
-  record.versionMinor = 1;
-  record.flags = XTND_KIND_VIDEO | XTND_KIND_BITMAP | XTND_FLAG_FULL_COLOR | XTND_FLAG_256_COLORS |
-                 XTND_FLAG_16_COLORS | XTND_FLAG_2_COLORS;
+  DescribeMovieFormat(record, kName, "AVI", XTND_FLAG_FULL_COLOR | XTND_FLAG_256_COLORS | XTND_FLAG_16_COLORS | XTND_FLAG_2_COLORS);
   return true;
 }
 
