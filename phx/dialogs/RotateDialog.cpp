@@ -12,8 +12,8 @@
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/DisplayPicture.h"
 #include "phx/imaging/Drawing.h"
+#include "phx/imaging/DisplayPicture.h"
 #include "platform/classlib/TModule.h"
 
 // ---- TGlyphRadioButton -----------------------------------------------------------------
@@ -149,9 +149,7 @@ RotateDialog::RotateDialog(TWindow* pane, std::vector<PhxItemInfo*> entries, int
     right_ = new TGlyphRadioButton(this, IDC_ROTATE_RIGHT, group_, IDB_ROTATE_RIGHT, screenPalette_, module);
     left_ = new TGlyphRadioButton(this, IDC_ROTATE_LEFT, group_, IDB_ROTATE_LEFT, screenPalette_, module);
     half_ = new TRadioButton(this, IDC_ROTATE_HALF, group_, module);
-    // The disabled look of the arrows is drawn greyed by the glyph button itself.
-    next_->SetGlyph(TResId(IDB_ROTATE_NEXT), module);
-    previous_->SetGlyph(TResId(IDB_ROTATE_PREVIOUS), module);
+    SetPrevNextGlyphs(this, *previous_, *next_);
   } catch (...) {
     FreeImage(preview_);
     if (screenPalette_) ::DeleteObject(screenPalette_);

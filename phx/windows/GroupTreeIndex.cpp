@@ -331,8 +331,9 @@ bool RemoveGroupFromIndex(PhxGroup* group) {
 }
 
 void CheckGroupTreeIndex(PhxGroup* root) {
-  if (root && ReadNumber(kGroupListSection, "LastSuffix") >= root->ChildCount() &&
-      !Read(kGroupListSection, "Version", 32).empty() && ReadNumber(kGroupListSection, "Version") == kIndexVersion)
+  const std::string version = Read(kGroupListSection, "Version", 32);  // missing: -1, not a number: 0
+  if (root && ReadNumber(kGroupListSection, "LastSuffix") >= root->ChildCount() && !version.empty() &&
+      std::atol(version.c_str()) == kIndexVersion)
     return;
   DeleteIndexFile();
   WriteNumber(kGroupListSection, "Version", kIndexVersion);
