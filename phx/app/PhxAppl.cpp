@@ -41,6 +41,7 @@
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/ProgramCursors.h"
 #include "phx/imaging/DisplayPicture.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/imaging/QrpConverter.h"
 #include "phx/imaging/XTDList.h"
 #include "phx/slideoutput/SlideSettings.h"
@@ -338,7 +339,7 @@ PhxCategory* PhxAppl::FindReachableAlbum(const char* path) {
 void PhxAppl::OpenPath(const char* path) {
   if (!catalog_ || !path || !*path) return;
   std::string target = path;
-  if (!FolderExists(path)) {
+  if (!FolderExists(path) && !IsPartsFileName(path)) {
     if (!FileExists(path) || !IsIndexFileName(path)) return;
     PhxCategory* album = catalog_->FindAlbumByIndexFile(path);
     if (album && album->IsShown()) {
@@ -353,18 +354,23 @@ void PhxAppl::OpenPath(const char* path) {
     catalog_->SetActiveAlbum(album);
     return;
   }
+  catalog_->SetLastCommand(nullptr);
   RegisterPath(target.c_str());
 }
 
 bool PhxAppl::RegisterPath(const char* path) {
-  if (!catalog_ || !FolderExists(path)) return false;
-  const std::string name = TruncateWithEllipsis(path, kAlbumNameLimit);
-  // The pictures that could not be registered are listed together once the album is made.
+  if (!catalog_ || !path) return false;
+  const bool folder = FolderExists(path);
+  if (!folder && !(FileExists(path) && IsPartsFileName(path))) return false;
+  // The pictures or parts that could not be registered are listed together once the album
+  // is made.
   PhxErrorLog log(true, false);
   AlbumErrorLog errors(log);
-  errors.SetTitle("以下の%sが登録できませんでした。", kFolderAlbum);
+  errors.SetTitle("以下の%sが登録できませんでした。", folder ? kFolderAlbum : kPartsAlbum);
   try {
-    PhxCategory* album = catalog_->NewFolderAlbum(name.c_str(), path, &errors);
+    PhxCategory* album =
+        folder ? catalog_->NewFolderAlbum(TruncateWithEllipsis(path, kAlbumNameLimit).c_str(), path, &errors)
+               : catalog_->NewPartsAlbum(path, &errors);
     catalog_->SetActiveAlbum(album);
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);

@@ -12,6 +12,8 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/PhxParts.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -179,6 +181,19 @@ TEST(PhxProgram, ASecondStartHandsItsPathsToTheRunningCopyAndEnds) {
   ProgramCopy program;
   const std::string photos = program.Folder("写真");
   const std::string trip = program.Folder("旅行");
+  // A parts library handed over becomes a parts album named after the file and its title.
+  const std::string library = program.File("花束.dlb");
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "季節の花"));
+  {
+    ImageRecord part;
+    ClearImage(part);
+    part.width = 30;
+    part.height = 20;
+    part.bits = 24;
+    AllocImage(part);
+    ASSERT_EQ(0, AddPictureToPartsFile(library.c_str(), "桜", part));
+    FreeImage(part);
+  }
   Process first(program.Exe(), "-nologo");
   HWND frame = WaitForWindowOf(first, "ov:Phx32Class");
   ASSERT_NE(nullptr, frame);
@@ -190,7 +205,7 @@ TEST(PhxProgram, ASecondStartHandsItsPathsToTheRunningCopyAndEnds) {
   {
     // An absolute path and one relative to the second copy's own start-up folder.
     const std::string base = program.File("");
-    Process second(program.Exe(), "/nologo \"" + photos + "\" 旅行", base.substr(0, base.size() - 1));
+    Process second(program.Exe(), "/nologo \"" + photos + "\" 旅行 花束.dlb", base.substr(0, base.size() - 1));
     EXPECT_EQ(0u, second.Wait());
   }
   EXPECT_TRUE(first.Running());
@@ -199,6 +214,13 @@ TEST(PhxProgram, ASecondStartHandsItsPathsToTheRunningCopyAndEnds) {
   PhxData catalog(program.Catalog());
   EXPECT_NE(nullptr, catalog.FindAlbumByPath(photos.c_str()));
   EXPECT_NE(nullptr, catalog.FindAlbumByPath(trip.c_str()));
+  PhxCategory* parts = catalog.FindAlbumByPath(library.c_str());
+  ASSERT_NE(nullptr, parts);
+  EXPECT_EQ(kPartsAlbum, parts->Kind());
+  EXPECT_STREQ("花束 - 季節の花", parts->Name());
+  parts->LoadItems();
+  ASSERT_EQ(1, parts->Items().Count());
+  EXPECT_STREQ("桜", parts->Items().First()->Record().name);
 }
 
 TEST(PhxProgram, WithoutADatabaseFolderItTellsSoAndEnds) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "phx/core/catalog/PartsLibrary.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
@@ -16,6 +17,7 @@
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/base/PhxSjis.h"
 #include "phx/core/base/PhxText.h"
+#include "phx/imaging/PhxParts.h"
 
 namespace {
 
@@ -97,9 +99,10 @@ bool PhxSetupIni::GetParts(int n, std::string& path, std::string& name, std::str
   if (!GetEntry("Parts", n, path, indexFile)) return false;
   name = Read("Parts", "Name", n, 256);
   if (name.empty()) {
-    // The library's title comes from the parts access; without it the title is empty.
-    PathParts p = SplitPath(path.c_str());
-    name = TruncateWithEllipsis((p.name + " - ").c_str(), kNameLimit);
+    // A file that is no parts library gives an empty title.
+    char title[260];
+    PartsLibraryTitle(path.c_str(), title);
+    name = PartsAlbumName(path.c_str(), title);
   }
   return true;
 }

@@ -241,7 +241,7 @@ void PhxCategory::ApplyOrder(PhxItemInfo* const* entries, int count) {
 
 // ---- filling and bringing up to date -------------------------------------------------------
 
-void PhxCategory::AddLibraryParts(PartsLibrary& parts, AlbumErrorList* errors) {
+void PhxCategory::SetSubKindFrom(const PartsLibrary& parts) {
   switch (parts.Kind()) {
     case 1: record_.subKind = 1; break;
     case 2:
@@ -252,6 +252,10 @@ void PhxCategory::AddLibraryParts(PartsLibrary& parts, AlbumErrorList* errors) {
       break;
   }
   UpdateCapabilities();
+}
+
+void PhxCategory::AddLibraryParts(PartsLibrary& parts, AlbumErrorList* errors) {
+  SetSubKindFrom(parts);
   const int count = parts.Count();
   for (int i = 0; i < count; ++i) {
     std::string name;

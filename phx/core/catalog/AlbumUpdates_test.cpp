@@ -20,6 +20,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/PhxParts.h"
 
 namespace {
 
@@ -445,4 +446,65 @@ TEST_F(AlbumUpdates, ContentsFindOrderAndRemove) {
   EXPECT_TRUE(album->RemoveMissingEntries(nullptr, nullptr, nullptr));
   EXPECT_EQ(album->FindEntryByName("d.bmp"), nullptr);
   EXPECT_FALSE(album->RemoveMissingEntries(nullptr, nullptr, nullptr));
+}
+
+// A parts album over one of the suite's own libraries: its entries are the library's parts,
+// with the library's small pictures as thumbnails, and each finds its part by slot after
+// another part has gone.
+TEST_F(AlbumUpdates, PartsAlbumListsShowsAndFollowsItsLibrary) {
+  const std::string library = place.Folder("部品") + "\\花束.dlb";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花束"));
+  auto make = [](int w, int h) {
+    ImageRecord r;
+    ClearImage(r);
+    r.width = w;
+    r.height = h;
+    r.bits = 24;
+    AllocImage(r);
+    for (int32_t i = 0; i < r.pixelBytes; ++i) r.pixels[i] = uint8_t(i % 251);
+    return r;
+  };
+  ImageRecord small = make(40, 20), wide = make(300, 100);
+  ASSERT_EQ(AddPictureToPartsFile(library.c_str(), "花", small), 0);
+  ASSERT_EQ(AddPictureToPartsFile(library.c_str(), "空", wide), 1);
+  FreeImage(small);
+  FreeImage(wide);
+
+  PhxData catalog(place.Folders(), formats.get());
+  // The set-up run writes the index file and drops the entries; the album reads them back.
+  PhxCategory* setup = catalog.NewAlbumForSetup(kPartsAlbum, library.c_str(), "花束", nullptr);
+  EXPECT_EQ(setup->Record().viewMode, 10321);
+  EXPECT_EQ(setup->Items().Count(), 0);
+  EXPECT_EQ(setup->PathText(), place.Folder("部品"));
+  catalog.RemoveAlbum(setup);
+
+  AlbumErrorList errors;
+  PhxCategory* album = catalog.NewPartsAlbum(library.c_str(), &errors);
+  EXPECT_STREQ(album->Name(), "花束 - 花束");
+  ASSERT_EQ(Names(album), (std::vector<std::string>{"花", "空"}));
+  // The suite's own library may have its parts deleted and renamed.
+  EXPECT_EQ(album->Record().subKind, 0);
+  EXPECT_EQ(album->Record().flags & 0x700u, 0x700u);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesExA(library.c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(album->Record().librarySize, data.nFileSizeLow);
+  PhxItemInfo* sky = Entry(album, "空");
+  ASSERT_TRUE(sky->IsPart());
+  EXPECT_EQ(sky->Record().width, 300);
+  EXPECT_EQ(sky->Record().height, 100);
+  sky->EnsureThumbnail();
+  EXPECT_LE(sky->Thumbnail().width, 96);
+  EXPECT_GT(sky->Thumbnail().width, sky->Thumbnail().height);
+
+  DeletePartFromFile(library.c_str(), 0);
+  Stamp(library, 30);
+  album->Rescan(nullptr, nullptr, nullptr);
+  ASSERT_EQ(Names(album), (std::vector<std::string>{"空"}));
+  EXPECT_EQ(Entry(album, "空")->GetPartIndex(), 0);
+  ImageRecord loaded;
+  ClearImage(loaded);
+  Entry(album, "空")->LoadPicture(loaded, 0);
+  EXPECT_EQ(loaded.width, 300);
+  EXPECT_EQ(loaded.height, 100);
+  FreeImage(loaded);
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-PartsOpener gPartsOpener = nullptr;
+PartsOpener gPartsOpener = DefaultPartsOpener();
 
 bool IsQuarterTurn(uint32_t flags) {
   const uint32_t r = flags & kItemRotationMask;

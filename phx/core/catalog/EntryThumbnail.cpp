@@ -36,21 +36,29 @@ int32_t BoxOf(const PhxCategory& album) {
 
 }  // namespace
 
+int32_t ThumbnailBoxOf(const PhxCategory& album) { return BoxOf(album); }
+
+void FitWholePictureAsThumbnail(ImageRecord& picture, const PhxCategory& album) {
+  const int32_t box = BoxOf(album);
+  if (picture.width > box || picture.height > box) {
+    int w = picture.width, h = picture.height;
+    FitSizeStep1000(box, box, w, h, true);
+    ResizeImage(picture, std::max(1, w), std::max(1, h));
+  }
+  ReduceThumbnailColours(picture, (album.Record().flags & kAlbumReducedColours) != 0);
+}
+
 void MakeThumbnail(const char* path, ImageRecord& picture, const PhxCategory& album) {
   const int32_t box = BoxOf(album);
   XTDList* formats = album.Catalog()->Formats();
   if (!formats) ThrowMessage(kMsgNotThisFormat);
   if (album.Record().flags & kAlbumQualityThumbnails) {
     ReadImageFile(*formats, path, nullptr, picture, 0, nullptr, nullptr);
-    if (picture.width > box || picture.height > box) {
-      int w = picture.width, h = picture.height;
-      FitSizeStep1000(box, box, w, h, true);
-      ResizeImage(picture, std::max(1, w), std::max(1, h));
-    }
+    FitWholePictureAsThumbnail(picture, album);
   } else {
     ReadImageFitted(*formats, path, picture, static_cast<uint32_t>(box), static_cast<uint32_t>(box));
+    ReduceThumbnailColours(picture, (album.Record().flags & kAlbumReducedColours) != 0);
   }
-  ReduceThumbnailColours(picture, (album.Record().flags & kAlbumReducedColours) != 0);
 }
 
 int32_t WritePackedBytes(ofile& file, const uint8_t* bytes, size_t count) {

@@ -1,7 +1,7 @@
 // An open parts library as the catalog uses it: parts albums list its parts, and entries
 // that are parts find their part again by its slot, since other parts may come and go.
-// The album imaging supplies the opener for the library formats it reads; without one no
-// library can be opened (12300).
+// Libraries open through the album imaging's parts access; tests may put another opener in
+// its place.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -14,10 +14,12 @@ class PhxCategory;
 class PartsLibrary {
  public:
   virtual ~PartsLibrary() = default;
-  // 1 own library, 2 or 3 the graphics family's, anything else silhouettes.
+  // The parts access's kind: 0 own library, 1 the graphics family's, 2 silhouettes, 3 slides.
   virtual int Kind() const = 0;
   // The library file.
   virtual std::string Path() const = 0;
+  // The library's own title (empty for slide files).
+  virtual std::string Title() const = 0;
   virtual int Count() const = 0;
   virtual std::string ItemName(int index) const = 0;
   virtual int32_t SlotOf(int index) const = 0;
@@ -33,5 +35,10 @@ class PartsLibrary {
 
 using PartsOpener = std::unique_ptr<PartsLibrary> (*)(const char* path);
 void SetPartsOpener(PartsOpener opener);
+// The opener over the album imaging's parts access, in place until another is set.
+PartsOpener DefaultPartsOpener();
+// A parts album's name: the library file's base name, " - " and the library's title, cut to
+// 255 bytes with "...".
+std::string PartsAlbumName(const char* library, const char* title);
 // Opens the library for reading; throws 12300 when it cannot be opened.
 std::unique_ptr<PartsLibrary> OpenPartsLibrary(const char* path);

@@ -8,6 +8,7 @@
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/GroupTreeMirror.h"
+#include "phx/core/catalog/PartsLibrary.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxException.h"
@@ -147,6 +148,39 @@ PhxCategory::PhxCategory(PhxData* catalog, int32_t id, const char* name, const P
   CommonTail();
 }
 
+namespace {
+const char kSetupRegisterTitle[] = "以下の%sが登録できませんでした。";
+}  // namespace
+
+PhxCategory::PhxCategory(PhxData* catalog, int32_t id, const char* library, AlbumErrorList* errors)
+    : obj_list_item(nullptr), hash_entry(&catalog->AlbumHash(), false) {
+  CommonHead(catalog);
+  NewAlbumSettings(id);
+  record_.kind = kPartsAlbum;
+  location_.SetFolder(false);
+  location_.SetPath(library ? library : "");
+  pathText_ = WithoutBackslash(GetFolderOf(location_.Path().c_str()));
+  RemoveStaleIndexFile();
+  TakeLibraryStamp();
+  {
+    std::unique_ptr<PartsLibrary> parts = OpenPartsLibrary(location_.Path().c_str());
+    CopyRecordName(record_.name, PartsAlbumName(location_.Path().c_str(), parts->Title().c_str()).c_str());
+    AddLibraryParts(*parts, errors);
+  }
+  SaveItems();
+  FileInRememberedGroup(nullptr);
+  CommonTail();
+}
+
+void PhxCategory::TakeLibraryStamp() {
+  uint16_t date = 0, time = 0;
+  uint32_t size = 0;
+  if (!GetFileDateTimeSize(location_.Path().c_str(), date, time, size)) return;
+  record_.libraryDate = date;
+  record_.libraryTime = time;
+  record_.librarySize = size;
+}
+
 // The set-up run's album: fixed display values, no thumbnail options and no group. A named
 // index file is copied to the album's own index file and taken over; otherwise the folder's
 // pictures are added, the index file written and the entries dropped again.
@@ -154,9 +188,8 @@ PhxCategory::PhxCategory(PhxData* catalog, int32_t id, uint16_t kind, const char
                          const char* indexFile)
     : obj_list_item(nullptr), hash_entry(&catalog->AlbumHash(), false) {
   CommonHead(catalog);
-  // Parts albums need the parts-library access of the album imaging to read the library's
-  // kind and parts; until it is there they cannot be registered.
-  if (kind != kFolderAlbum) ThrowMessage(kMsgPartGone);
+  if (kind != kFolderAlbum && kind != kPartsAlbum) ThrowMessage(kMsgPartGone);
+  const bool parts = kind == kPartsAlbum;
   record_.kind = kind;
   CopyRecordName(record_.name, name);
   record_.id = id;
@@ -164,10 +197,16 @@ PhxCategory::PhxCategory(PhxData* catalog, int32_t id, uint16_t kind, const char
   record_.displaySwitch1 = 1;
   record_.cellFrameStyle = 2;
   record_.displaySwitch2 = 1;
-  record_.viewMode = kViewDetails;
-  location_.SetFolder(true);
-  pathText_ = WithoutBackslash(path ? path : "");
-  location_.SetPath(pathText_.c_str());
+  record_.viewMode = parts ? kViewList : kViewDetails;
+  location_.SetFolder(!parts);
+  if (parts) {
+    location_.SetPath(path ? path : "");
+    pathText_ = WithoutBackslash(GetFolderOf(location_.Path().c_str()));
+    TakeLibraryStamp();
+  } else {
+    pathText_ = WithoutBackslash(path ? path : "");
+    location_.SetPath(pathText_.c_str());
+  }
   const bool takeOver = indexFile && *indexFile && GetFileAttributesA(indexFile) != INVALID_FILE_ATTRIBUTES;
   if (takeOver) {
     const std::string target = GetItemFilePath();
@@ -179,9 +218,16 @@ PhxCategory::PhxCategory(PhxData* catalog, int32_t id, uint16_t kind, const char
       DeleteFileA(target.c_str());
       ThrowMessage(kMsgWriteFailed);
     }
+    // The entries stay in the taken-over file; the library only tells its kind.
+    if (parts) SetSubKindFrom(*OpenPartsLibrary(location_.Path().c_str()));
   } else {
     AlbumErrorList errors;
-    AddFolderFiles(&errors);
+    errors.SetTitle(kSetupRegisterTitle, kind);
+    if (parts) {
+      AddLibraryParts(*OpenPartsLibrary(location_.Path().c_str()), &errors);
+    } else {
+      AddFolderFiles(&errors);
+    }
     changed_ = true;
     const bool ownIndexFile = catalog->Folders().keepFileAtExit && indexFile && *indexFile;
     SaveItems(ownIndexFile ? indexFile : nullptr);

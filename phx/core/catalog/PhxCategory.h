@@ -45,6 +45,9 @@ class PhxCategory : public obj_list_item, public hash_entry {
   PhxCategory(PhxData* catalog, int32_t id, const char* name, const char* folder, AlbumErrorList* errors);
   // An empty folder album at a location, in the given group (none: the remembered one).
   PhxCategory(PhxData* catalog, int32_t id, const char* name, const PathInfo& location, PhxGroup* group);
+  // A parts album of a parts-library file, named after the file and the library's title and
+  // filled with its parts (failures go to errors).
+  PhxCategory(PhxData* catalog, int32_t id, const char* library, AlbumErrorList* errors);
   // An album of the set-up run (kind 0 folder, kind 2 parts library), taking over an existing
   // index file when one is named.
   PhxCategory(PhxData* catalog, int32_t id, uint16_t kind, const char* path, const char* name,
@@ -171,6 +174,9 @@ class PhxCategory : public obj_list_item, public hash_entry {
   void WriteRecord(ofile& file) const;
 
   // Adds the folder's picture files (those a converter reads) as entries.
+  // The sub-kind and capabilities that the library's kind gives a parts album.
+  void SetSubKindFrom(const PartsLibrary& parts);
+  void TakeLibraryStamp();
   void AddFolderFiles(AlbumErrorList* errors, ProgressCallback progress = nullptr, void* progressContext = nullptr);
 
  private:

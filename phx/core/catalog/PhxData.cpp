@@ -1,5 +1,7 @@
 #include "phx/core/catalog/PhxData.h"
 
+#include "phx/imaging/PhxParts.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -118,10 +120,15 @@ PhxCategory* PhxData::FindAlbumIf(AlbumPredicate predicate, void* context) {
 }
 
 PhxCategory* PhxData::FindAlbumByPath(const char* path) {
-  if (!path || !PathExists(path)) return nullptr;
-  const std::string folder = WithoutBackslash(path);
+  if (!path) return nullptr;
+  uint16_t kind = kFolderAlbum;
+  if (!PathExists(path)) {
+    if (!IsPartsFileName(path)) return nullptr;
+    kind = kPartsAlbum;
+  }
+  const std::string place = WithoutBackslash(path);
   for (PhxCategory* a = albums_.First(); a; a = static_cast<PhxCategory*>(a->Next()))
-    if (a->Kind() == kFolderAlbum && a->IsAtPath(folder.c_str())) return a;
+    if (a->Kind() == kind && a->IsAtPath(place.c_str())) return a;
   return nullptr;
 }
 
@@ -150,6 +157,11 @@ PhxCategory* PhxData::NewReferenceAlbum() {
 PhxCategory* PhxData::NewFolderAlbum(const char* name, const char* folder, AlbumErrorList* errors) {
   CheckAlbumCount();
   return new PhxCategory(this, NextAlbumId(), name, folder, errors);
+}
+
+PhxCategory* PhxData::NewPartsAlbum(const char* library, AlbumErrorList* errors) {
+  CheckAlbumCount();
+  return new PhxCategory(this, NextAlbumId(), library, errors);
 }
 
 PhxCategory* PhxData::NewAlbumAt(const char* name, const PathInfo& location, PhxGroup* group) {

@@ -94,6 +94,7 @@ class PhxData : public RDocData {
   PhxCategory* FindAlbumByIndexFile(const char* path);
   PhxCategory* NewReferenceAlbum();
   PhxCategory* NewFolderAlbum(const char* name, const char* folder, AlbumErrorList* errors);
+  PhxCategory* NewPartsAlbum(const char* library, AlbumErrorList* errors);
   PhxCategory* NewAlbumAt(const char* name, const PathInfo& location, PhxGroup* group);
   PhxCategory* NewAlbumFromRecord(const PhxCategory& source, const char* name, const char* path);
   // An album of the set-up run (kind 0 or 2) at path, taking over an existing index file

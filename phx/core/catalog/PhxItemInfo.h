@@ -171,6 +171,10 @@ bool IsSafeEntryName(const char* name);
 
 // Thumbnails of entries.
 void MakeThumbnail(const char* path, ImageRecord& picture, const PhxCategory& album);
+// The thumbnail box of the album's settings (96 or 144 pixels a side).
+int32_t ThumbnailBoxOf(const PhxCategory& album);
+// A whole picture made a thumbnail: fitted into the album's box, colours reduced as set.
+void FitWholePictureAsThumbnail(ImageRecord& picture, const PhxCategory& album);
 // Packs a plane and writes it; returns the packed size.
 int32_t WritePackedBytes(ofile& file, const uint8_t* bytes, size_t count);
 // Reads packedSize bytes and unpacks them into out (never beyond outSize).
