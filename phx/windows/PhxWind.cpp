@@ -4,8 +4,9 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxWindCommands.h"
 
-DEFINE_RESPONSE_TABLE1(PhxWind, TWindow)
+DEFINE_RESPONSE_TABLE2(PhxWind, PhxWindCommands, TWindow)
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
   EV_MESSAGE(WM_SETFOCUS, EvFocusMsg),
 END_RESPONSE_TABLE;
