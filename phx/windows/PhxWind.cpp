@@ -20,6 +20,8 @@ PhxWind::PhxWind(TWindow* parent, PhxData* catalog, PhxCategory* album)
 PhxWind::~PhxWind() {
   // The entries stay in memory only while the album is shown.
   if (album_) {
+    // An undoable edit that holds entries of the album is finished before they are freed.
+    if (catalog_) catalog_->DropCommandHolding(album_);
     album_->SaveItems();
     album_->DeleteAllItems();
   }

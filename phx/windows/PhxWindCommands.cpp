@@ -476,6 +476,48 @@ void CmWallpaper(PhxWind& w) {
   if (e && e->CheckReachable(true)) SetAsWallpaper(e);
 }
 
+// ---- the reference albums' panes, for album matching -------------------------------------
+
+// Every album pane of the window thread, with its album.
+std::vector<PhxPane*> ThreadPanes() {
+  std::vector<PhxPane*> panes;
+  auto top = [](HWND h, LPARAM lp) -> BOOL {
+    auto c = [](HWND w, LPARAM l) -> BOOL {
+      if (auto* p = dynamic_cast<PhxPane*>(TWindow::GetWindowPtr(w)))
+        reinterpret_cast<std::vector<PhxPane*>*>(l)->push_back(p);
+      return TRUE;
+    };
+    EnumChildWindows(h, c, lp);
+    return TRUE;
+  };
+  EnumThreadWindows(GetCurrentThreadId(), top, reinterpret_cast<LPARAM>(&panes));
+  return panes;
+}
+
+PhxPane* PaneShowing(PhxCategory& album) {
+  for (PhxPane* p : ThreadPanes())
+    if (p->Album() == &album) return p;
+  return nullptr;
+}
+
+class WindowsMatchingView : public MatchingView {
+ public:
+  WindowsMatchingView() { SetMatchingView(this); }
+  ~WindowsMatchingView() override { SetMatchingView(nullptr); }
+  bool IsAlbumShown(PhxCategory& album) override { return PaneShowing(album) != nullptr; }
+  void RedrawItemIfVisible(PhxCategory& album, PhxItemInfo* entry) override {
+    PhxPane* pane = PaneShowing(album);
+    if (!pane || !pane->HWindow || !IsWindowVisible(pane->HWindow)) return;
+    for (int i = 0; i < pane->Count(); ++i)
+      if (pane->Entry(i) == entry && pane->IsItemVisible(i)) pane->RedrawItem(i);
+  }
+  void ReloadAlbumPane(PhxCategory& album) override {
+    if (PhxPane* pane = PaneShowing(album)) pane->Reload();
+  }
+};
+
+WindowsMatchingView gMatchingView;
+
 // ---- enablers ---------------------------------------------------------------------------
 
 class EnablerCall {
