@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
+#include "phx/core/base/BackupFile.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxMessages.h"
@@ -396,4 +399,135 @@ TEST_F(WindowCommands, MenuEntriesFollowTheAlbum) {
   SetDeleteMenuText(*w, menu);
   EXPECT_EQ(text(24325), "アルバム抹消(&D)\tDel");
   DestroyMenu(menu);
+}
+
+namespace {
+
+constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+
+// Keeps the desktop's wallpaper value and the wallpaper file as they were before the test.
+class WallpaperGuard {
+ public:
+  explicit WallpaperGuard(const std::string& file) : file_(file) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      char buffer[1024] = {};
+      DWORD size = sizeof buffer, type = 0;
+      hadValue_ = RegQueryValueExA(key, "Wallpaper", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
+                  ERROR_SUCCESS;
+      value_ = buffer;
+      RegCloseKey(key);
+    }
+    hadFile_ = Exists(file_);
+    if (hadFile_) bytes_ = suitetest::ReadAll(file_);
+  }
+  ~WallpaperGuard() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
+      if (hadValue_)
+        RegSetValueExA(key, "Wallpaper", 0, REG_SZ, reinterpret_cast<const BYTE*>(value_.c_str()),
+                       static_cast<DWORD>(value_.size() + 1));
+      else
+        RegDeleteValueA(key, "Wallpaper");
+      RegCloseKey(key);
+    }
+    if (hadFile_)
+      suitetest::WriteAll(file_, bytes_.data(), bytes_.size());
+    else
+      DeleteFileA(file_.c_str());
+  }
+
+ private:
+  std::string file_;
+  bool hadValue_ = false;
+  std::string value_;
+  bool hadFile_ = false;
+  std::vector<unsigned char> bytes_;
+};
+
+std::string gWindowsFolder;
+std::string TestWindowsFolder() { return gWindowsFolder; }
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> out;
+  WIN32_FIND_DATAA f;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &f);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do {
+    if (std::strcmp(f.cFileName, ".") && std::strcmp(f.cFileName, "..")) out.push_back(f.cFileName);
+  } while (FindNextFileA(h, &f));
+  FindClose(h);
+  return out;
+}
+
+}  // namespace
+
+// The photo becomes "Orvanta Wallpaper.bmp" in the Windows folder and the desktop's
+// wallpaper names it; the old file's backup goes once the desktop took the new one.
+TEST_F(WindowCommands, WallpaperIsWrittenAndNamedByTheDesktop) {
+  char windows[MAX_PATH] = {};
+  ASSERT_GT(GetWindowsDirectoryA(windows, sizeof windows), 0u);
+  const std::string path = std::string(windows) + "\\Orvanta Wallpaper.bmp";
+  WallpaperGuard guard(path);
+  suitetest::WriteAll(path, "old", 3);
+
+  PhxCategory* folder = Folder(2);
+  PhxWind* w = Show(folder);
+  Mark(w, {1});
+  ASSERT_TRUE(Enabled(w, 10093));
+  Command(w, 10093);
+  EXPECT_TRUE(gBoxes.empty());
+  const std::vector<unsigned char> bmp = suitetest::ReadAll(path);
+  ASSERT_GE(bmp.size(), 54u);
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(bmp[1], 'M');
+  EXPECT_EQ(catalogtest::Get(bmp, 18), 6);
+  EXPECT_EQ(catalogtest::Get(bmp, 22), 4);
+  char named[MAX_PATH] = {};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETDESKWALLPAPER, sizeof named, named, 0));
+  EXPECT_EQ(std::string(named), path);
+  EXPECT_FALSE(Exists(BackupFile::BackupNameFor(path.c_str())));
+  // The check outside Wine opens the file with ImageMagick.
+  if (const char* samples = std::getenv("WCMDS_SAMPLES"))
+    CopyFileA(path.c_str(), (std::string(samples) + "\\wallpaper.bmp").c_str(), FALSE);
+}
+
+// A Windows folder too long for the name: 12812 and nothing written. A picture that cannot
+// be read: its failure shown and the old wallpaper file back in its place.
+TEST_F(WindowCommands, WallpaperRefusesALongFolderAndRestoresAfterAFailure) {
+  WindCommandHooks hooks;
+  hooks.fileOperation = RecordFileOperation;
+  hooks.shiftHeld = ShiftHeld;
+  hooks.windowsFolder = TestWindowsFolder;
+  SetWindCommandHooks(&hooks);
+  suitetest::TempFolder scratch("壁紙");
+  std::string deep = scratch.Path();
+  while (deep.size() < 239) {
+    deep += "\\" + std::string(std::min<size_t>(20, 239 - deep.size()), 'd');
+    ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr)) << deep;
+  }
+  ASSERT_GE(deep.size() + 1 + std::strlen(kWallpaperFileName), 260u);
+  gWindowsFolder = deep;
+
+  PhxCategory* folder = Folder(2);
+  PhxWind* w = Show(folder);
+  Mark(w, {0});
+  char before[MAX_PATH] = {};
+  SystemParametersInfoA(SPI_GETDESKWALLPAPER, sizeof before, before, 0);
+  Command(w, 10093);
+  EXPECT_EQ(gBoxes, std::vector<std::string>{"ファイル名が長すぎます。"});
+  EXPECT_TRUE(FilesIn(deep).empty());
+
+  gBoxes.clear();
+  gWindowsFolder = scratch.Path();
+  const std::string path = scratch.File(kWallpaperFileName);
+  suitetest::WriteAll(path, "old", 3);
+  suitetest::WriteAll(folder->PathText() + "\\0.bmp", "BM broken", 9);
+  Command(w, 10093);
+  EXPECT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(ReadText(path), "old");
+  EXPECT_FALSE(Exists(BackupFile::BackupNameFor(path.c_str())));
+  char after[MAX_PATH] = {};
+  SystemParametersInfoA(SPI_GETDESKWALLPAPER, sizeof after, after, 0);
+  EXPECT_EQ(std::string(after), std::string(before));
 }
