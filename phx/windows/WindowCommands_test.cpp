@@ -20,6 +20,7 @@
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/PhxWindCommands.h"
@@ -530,4 +531,60 @@ TEST_F(WindowCommands, WallpaperRefusesALongFolderAndRestoresAfterAFailure) {
   char after[MAX_PATH] = {};
   SystemParametersInfoA(SPI_GETDESKWALLPAPER, sizeof after, after, 0);
   EXPECT_EQ(std::string(after), std::string(before));
+}
+
+namespace {
+
+PhxClipData* gWindowClip = nullptr;
+
+LRESULT CALLBACK ClipOwnerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_RENDERFORMAT: gWindowClip->RenderFormat(static_cast<UINT>(wp)); return 0;
+    case WM_RENDERALLFORMATS: gWindowClip->RenderAllFormats(); return 0;
+    case WM_DESTROYCLIPBOARD: gWindowClip->Clear(); return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+}  // namespace
+
+// The copy command puts the single marked photo on the clipboard under its base name; the
+// information command opens the information dialog over the marked photos.
+TEST_F(WindowCommands, CopyAndInformationOfTheMarkedPhoto) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ClipOwnerProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "WindowCommandsClipOwner";
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  PhxClipData clip;
+  clip.SetOwner(owner);
+  gWindowClip = &clip;
+
+  PhxWind* w = Show(Folder(2));
+  Mark(w, {1});
+  Command(w, 10047);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE native = GetClipboardData(clip.NativeFormat());
+  ASSERT_NE(native, nullptr);
+  const auto* block = static_cast<const uint8_t*>(GlobalLock(native));
+  ClipPictureHead head;
+  std::memcpy(&head, block, sizeof head);
+  EXPECT_EQ(head.width, 6);
+  EXPECT_EQ(head.height, 4);
+  EXPECT_EQ(head.bits, 24);
+  EXPECT_EQ(head.nameBytes, 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(block) + 128 + head.pixelBytes + head.maskBytes, "1");
+  GlobalUnlock(native);
+  CloseClipboard();
+  DestroyWindow(owner);
+  gWindowClip = nullptr;
+
+  std::string shown;
+  EXPECT_TRUE(ctltest::WhileModal([&] { Command(w, 10045); },
+                                  [&](HWND h) {
+                                    shown = ctltest::WindowText(GetDlgItem(h, 10112));
+                                    SendMessageA(h, WM_COMMAND, IDOK, 0);
+                                  }));
+  EXPECT_EQ(shown, "1.bmp");
 }
