@@ -77,7 +77,11 @@ PhxPane::~PhxPane() {
 
 void PhxPane::Reload() {
   try {
-    if (album_) album_->LoadItems();
+    // The entries are read from the index file once, when the pane first shows the album;
+    // later reloads show what the album holds in memory, so that unsaved changes stay and
+    // the entries an undoable command keeps remain the album's.
+    if (album_ && !loaded_) album_->LoadItems();
+    loaded_ = true;
     FillItemArray(album_, entries_);
   } catch (const std::exception& e) {
     entries_.clear();

@@ -96,6 +96,7 @@ class PhxPane : public TWindow {
   PaneLayout layout_;
   int current_ = 0;
   int markedCount_ = 0;
+  bool loaded_ = false;
 
   static int paneCount_;
   static HFONT font_;

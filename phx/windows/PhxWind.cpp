@@ -4,8 +4,9 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxWindCommands.h"
 
-DEFINE_RESPONSE_TABLE1(PhxWind, TWindow)
+DEFINE_RESPONSE_TABLE2(PhxWind, PhxWindCommands, TWindow)
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
   EV_MESSAGE(WM_SETFOCUS, EvFocusMsg),
 END_RESPONSE_TABLE;
@@ -19,6 +20,8 @@ PhxWind::PhxWind(TWindow* parent, PhxData* catalog, PhxCategory* album)
 PhxWind::~PhxWind() {
   // The entries stay in memory only while the album is shown.
   if (album_) {
+    // An undoable edit that holds entries of the album is finished before they are freed.
+    if (catalog_) catalog_->DropCommandHolding(album_);
     album_->SaveItems();
     album_->DeleteAllItems();
   }

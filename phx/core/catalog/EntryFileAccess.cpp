@@ -385,6 +385,25 @@ void PhxItemInfo::LoadPreview(ImageRecord& image, XTNDProgressProc progress) {
   }
 }
 
+// Moves a file; a new name that differs only in letter case goes by a free name in the
+// same folder, since a file system that ignores case may take the move for a move onto
+// the file itself and keep the old spelling.
+static bool MoveFileChangingCase(const std::string& from, const std::string& to) {
+  const std::string oldName = GetFileNameOf(from.c_str()), newName = GetFileNameOf(to.c_str());
+  if (oldName == newName || lstrcmpiA(oldName.c_str(), newName.c_str()) != 0)
+    return MoveFileA(from.c_str(), to.c_str()) != 0;
+  const std::string folder = GetFolderOf(from.c_str());
+  for (int i = 0; i < 100; ++i) {
+    const std::string step = JoinWithBackslash(folder.c_str(), ("~rename" + std::to_string(i) + ".tmp").c_str());
+    if (GetFileAttributesA(step.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    if (!MoveFileA(from.c_str(), step.c_str())) return false;
+    if (MoveFileA(step.c_str(), to.c_str())) return true;
+    MoveFileA(step.c_str(), from.c_str());
+    return false;
+  }
+  return false;
+}
+
 // The new name must be free in the folder: the file never takes the place of another.
 void PhxItemInfo::Rename(const char* newName, bool onlyWhenDifferent) {
   if (!newName || !(album_->Capabilities() & kCanRenamePictures)) return;
@@ -398,7 +417,7 @@ void PhxItemInfo::Rename(const char* newName, bool onlyWhenDifferent) {
     if (!IsSafeEntryName(newName)) ThrowMessage(kMsgWriteFailed);
     const std::string oldPath = FullPath();
     const std::string newPath = JoinWithBackslash(GetFolderOf(oldPath.c_str()).c_str(), newName);
-    if (!MoveFileA(oldPath.c_str(), newPath.c_str())) ThrowMessage(kMsgWriteFailed);
+    if (!MoveFileChangingCase(oldPath, newPath)) ThrowMessage(kMsgWriteFailed);
     if (location_) location_->SetPath(newPath.c_str());
   }
   CopyRecordName(record_.name, newName);

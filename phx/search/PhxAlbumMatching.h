@@ -1,0 +1,96 @@
+// Album matching: reference albums point at photos and parts kept elsewhere, each entry
+// through its own location. Before a photo (or a part, or a whole parts library) is moved
+// or deleted, PhxAlbumMatching captures what identifies it and finds the reference albums
+// that hold it; afterwards it points their entries at the new place or removes them.
+// PhxMatchedAlbumRemove does the removal for a batch of photos deleted from one album,
+// only for the photos that really went.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "phx/core/base/PathInfo.h"
+
+class PhxCategory;
+class PhxItemInfo;
+
+// What the album windows do for the matching: redraw an entry's cell when its album is
+// shown, reload an album's pane, and tell whether an album's entries are held by a pane.
+class MatchingView {
+ public:
+  virtual ~MatchingView() = default;
+  virtual bool IsAlbumShown(PhxCategory& /*album*/) { return false; }
+  virtual void RedrawItemIfVisible(PhxCategory& /*album*/, PhxItemInfo* /*entry*/) {}
+  virtual void ReloadAlbumPane(PhxCategory& /*album*/) {}
+};
+// Puts the window layer's answers in place (none: the quiet ones). Must outlive its use.
+void SetMatchingView(MatchingView* view);
+MatchingView& GetMatchingView();
+
+// Keeps one album's entries loaded while it lives: through its pane when the album is
+// shown, else by loading them and, at the end, writing them when changed and freeing them.
+class PhxCategoryAccess {
+ public:
+  explicit PhxCategoryAccess(PhxCategory* album);
+  ~PhxCategoryAccess();
+  PhxCategoryAccess(const PhxCategoryAccess&) = delete;
+  PhxCategoryAccess& operator=(const PhxCategoryAccess&) = delete;
+
+ private:
+  PhxCategory* album_;
+  bool loadedHere_ = false;
+};
+
+class PhxAlbumMatching {
+ public:
+  // A photo or a part, where it stands now.
+  explicit PhxAlbumMatching(PhxItemInfo* entry);
+  // A photo of a folder that is being moved: its file name in that folder's location.
+  PhxAlbumMatching(PhxItemInfo* entry, const PathInfo& folder);
+  // Every part of a parts album's library.
+  explicit PhxAlbumMatching(PhxCategory* partsAlbum);
+
+  // Points the matching reference entries at newPath.
+  void Relink(const char* newPath);
+  // Removes the matching reference entries.
+  void RemoveReferences();
+
+  // e is the captured photo or part (located first when asked).
+  bool Matches(PhxItemInfo* e, bool locate) const;
+  // Matches without locating, and e's recorded date, time (and size for photos) are the
+  // captured ones.
+  bool MatchesExactly(PhxItemInfo* e) const;
+  const std::vector<PhxCategory*>& Referring() const { return referring_; }
+  const PathInfo& Location() const { return location_; }
+
+ private:
+  void FindReferringAlbums(PhxCategory* anyAlbum);
+  bool IsReferring(PhxCategory* album) const;
+
+  uint8_t isPart_ = 0;
+  PathInfo location_;
+  uint8_t wholeLibrary_ = 0;
+  int32_t partIndex_ = 0;
+  int16_t date_ = 0;
+  int16_t time_ = 0;
+  int32_t size_ = 0;
+  std::vector<PhxCategory*> referring_;
+};
+
+class PhxMatchedAlbumRemove {
+ public:
+  explicit PhxMatchedAlbumRemove(PhxCategory* album) : album_(album) {}
+  // Remembers a photo still in the album, with the reference albums that hold it.
+  void Add(PhxItemInfo* entry);
+  // Removes the references of the remembered photos that are no longer in the album.
+  void Apply();
+  int Count() const { return static_cast<int>(entries_.size()); }
+
+ private:
+  std::vector<std::unique_ptr<PhxAlbumMatching>> matchings_;
+  PhxCategory* album_;
+  std::vector<PhxItemInfo*> entries_;
+  // The paths the photos had: a freed entry's address may be taken by a new one.
+  std::vector<std::string> paths_;
+};

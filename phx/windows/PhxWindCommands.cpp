@@ -1,0 +1,767 @@
+#include "phx/windows/PhxWindCommands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "framework/StatusWindow.h"
+#include "phx/controls/PhxErrorLog.h"
+#include "phx/controls/PhxInfoDialog.h"
+#include "phx/controls/Progress.h"
+#include "phx/core/base/BackupFile.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxLocks.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/PhxRetouchLink.h"
+#include "phx/core/base/PhxText.h"
+#include "phx/core/base/PhxWindowServices.h"
+#include "phx/core/catalog/CatalogHooks.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxCommand.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/ImagingError.h"
+#include "phx/imaging/PhxParts.h"
+#include "phx/search/PhxAlbumMatching.h"
+#include "phx/windows/ItemMemoDialog.h"
+#include "phx/windows/PhxClipData.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxWind.h"
+#include "phx/windows/PictRenameDialog.h"
+#include "platform/classlib/TEventHandler.h"
+
+namespace {
+
+// ---- what the system answers --------------------------------------------------------------
+
+int SystemFileOperation(SHFILEOPSTRUCTA* op) { return SHFileOperationA(op); }
+
+std::string SystemWindowsFolder() {
+  char buffer[MAX_PATH + 1] = {};
+  const UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);
+  return n && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+bool SystemShiftHeld() { return GetKeyState(VK_SHIFT) < 0; }
+
+WindCommandHooks gHooks{SystemFileOperation, SystemWindowsFolder, SystemShiftHeld};
+
+void XTND_CALL StepProgress(int32_t done, int32_t total) { Progress::Step(done, total); }
+
+// ---- texts ------------------------------------------------------------------------------
+
+constexpr unsigned kWindNotRunning = 12806;
+constexpr unsigned kWindNameTooLong = 12812;
+constexpr unsigned kWindDeleteOne = 12900;
+constexpr unsigned kWindDeleteSome = 12901;
+constexpr unsigned kWindDeleteAll = 12902;
+constexpr unsigned kWindNoSuchFile = 12007;
+constexpr unsigned kWindWriteProtected = 12010;
+constexpr unsigned kWindLibraryProtected = 12306;
+constexpr unsigned kWindNoSuchPart = 12308;
+constexpr const char* kDeleteTitle = "以下の%sが削除できませんでした。";
+
+const char* KindWord(int kind) {
+  switch (kind) {
+    case kFolderAlbum: return "ファイル";
+    case kPartsAlbum: return "部品";
+    default: return "画像";
+  }
+}
+
+std::string LoadText(unsigned id) {
+  char buffer[1024] = {};
+  LoadStringA(GetModuleHandleA(nullptr), id, buffer, sizeof buffer);
+  return buffer;
+}
+
+// ---- failures -----------------------------------------------------------------------------
+
+template <class F>
+void RunShowingFailure(HWND owner, F f) {
+  try {
+    f();
+  } catch (const ImagingCancel&) {
+  } catch (const xcancel&) {
+  } catch (const PhxException& e) {
+    ShowExceptionMessage(e, owner);
+  } catch (...) {
+    ShowInternalError(owner);
+  }
+}
+
+// ---- the pane as the undoable commands see it ------------------------------------------------
+
+// The pane is looked up again by its window each time: the command may outlive the window.
+class PaneEntries : public EntryPane {
+ public:
+  PaneEntries(PhxWind& window) : window_(&window), paneWindow_(window.Pane()->HWindow), album_(window.Album()) {}
+  PhxCategory* Album() const override { return album_; }
+  const void* Window() const override { return window_; }
+  int Count() const override { return Pane() ? Pane()->Count() : 0; }
+  PhxItemInfo* At(int index) const override { return Pane() ? Pane()->Entry(index) : nullptr; }
+  void SetAt(int, PhxItemInfo*) override {}
+  void Reload() override {
+    if (PhxPane* p = Pane()) p->Reload();
+  }
+  void Focus() override {
+    if (Pane()) ::SetFocus(paneWindow_);
+  }
+
+ private:
+  PhxPane* Pane() const {
+    auto* p = dynamic_cast<PhxPane*>(TWindow::GetWindowPtr(paneWindow_));
+    return p && p->Album() == album_ ? p : nullptr;
+  }
+  PhxWind* window_;
+  HWND paneWindow_;
+  PhxCategory* album_;
+};
+
+struct PaneEntriesHolder {
+  explicit PaneEntriesHolder(PhxWind& w) : entries(w) {}
+  PaneEntries entries;
+};
+
+// Hides the marked entries of a reference album's window; undone by showing them again.
+class WindItemRemove : private PaneEntriesHolder, public ItemInfoRemove {
+ public:
+  explicit WindItemRemove(PhxWind& window) : PaneEntriesHolder(window), ItemInfoRemove(&entries) {}
+};
+
+// ---- helpers ----------------------------------------------------------------------------
+
+PhxPane* PaneOf(const PhxWind& w) { return w.Pane(); }
+
+int MarkedCount(const PhxWind& w) { return PaneOf(w) ? static_cast<int>(MarkedEntries(*PaneOf(w)).size()) : 0; }
+int EntryCount(const PhxWind& w) { return PaneOf(w) ? PaneOf(w)->Count() : 0; }
+
+HWND OwnerOf(const PhxWind& w) {
+  HWND main = GetMainWindowHandle();
+  return main ? main : w.HWindow;
+}
+
+void ReloadPane(PhxWind& w) {
+  if (PaneOf(w)) PaneOf(w)->Reload();
+}
+
+void RescanWithPane(PhxWind& w) {
+  if (!w.Album()) return;
+  w.Album()->Rescan(nullptr, nullptr, nullptr);
+  ReloadPane(w);
+}
+
+// After a delete: the last entry becomes current when the focus index went past it.
+void FixCurrentEntry(PhxWind& w) {
+  PhxPane* pane = PaneOf(w);
+  if (pane && pane->HWindow && GetFocus() == pane->HWindow) {
+    if (pane->Current() >= pane->Count() && pane->Count() > 0) pane->SetCurrent(pane->Count() - 1);
+    return;
+  }
+  ViewHooks().RefreshFrame();
+}
+
+// Deletes one entry's picture: a part from its library, a photo file from its folder.
+bool DeleteEntryFile(PhxWind& w, PhxItemInfo* entry, PhxErrorLog& log) {
+  const std::string name = entry->Record().name;
+  PhxCategory* album = entry->Album();
+  try {
+    if (entry->IsPart()) {
+      PhxParts parts(entry->FullPath().c_str(), 1);
+      const int i = parts.IndexOfSlot(entry->Record().partSlot);
+      if (i < 0) {
+        log.Add(name.c_str(), kWindNoSuchPart);
+        return false;
+      }
+      parts.Delete(i);
+      album->DeleteItem(entry);
+      ReloadPane(w);
+      return true;
+    }
+    const std::string path = entry->FullPath();
+    if (!CanWrite(path.c_str())) {
+      log.Add(name.c_str(), kWindWriteProtected);
+      return false;
+    }
+    if (!DeleteFileA(path.c_str())) {
+      log.Add(name.c_str(), GetLastError() == ERROR_ACCESS_DENIED ? kWindWriteProtected : kWindNoSuchFile);
+      return false;
+    }
+    album->DeleteItem(entry);
+    ReloadPane(w);
+    return true;
+  } catch (const PhxException& e) {
+    log.AddException(ExceptionText(e).c_str(), name.c_str());
+  } catch (...) {
+    log.AddInternalError(name.c_str());
+  }
+  return false;
+}
+
+// ---- delete -----------------------------------------------------------------------------
+
+void DeleteFolderEntries(PhxWind& w) {
+  PhxCategory* album = w.Album();
+  if (MarkedCount(w) < 1 || !album->CheckReachable(true)) return;
+  album->Catalog()->SetLastCommand(nullptr);
+  PhxMonitoringLock lock;
+  const char* status = GetStatusText();
+  Guidance keep(status ? status : "");
+  RescanWithPane(w);
+  const bool forGood = gHooks.shiftHeld();
+  const std::vector<PhxItemInfo*> marked = MarkedEntries(*PaneOf(w));
+  if (marked.empty()) return;
+  std::string list;
+  PhxMatchedAlbumRemove references(album);
+  for (PhxItemInfo* e : marked) {
+    list += e->FullPath();
+    list += '\0';
+    if (forGood) references.Add(e);
+  }
+  list += '\0';
+  SHFILEOPSTRUCTA op{};
+  op.hwnd = OwnerOf(w);
+  op.wFunc = FO_DELETE;
+  op.pFrom = list.c_str();
+  op.fFlags = FOF_SILENT | (forGood ? 0 : FOF_ALLOWUNDO);
+  if (gHooks.fileOperation(&op) != 0 || op.fAnyOperationsAborted) return;
+  RescanWithPane(w);
+  if (forGood) references.Apply();
+}
+
+void DeleteReferenceEntries(PhxWind& w) {
+  PhxData* catalog = w.Album()->Catalog();
+  auto* command = new WindItemRemove(w);
+  if (command->IsApplied())
+    catalog->SetLastCommand(command);
+  else
+    delete command;
+}
+
+void DeletePartsEntries(PhxWind& w) {
+  PhxCategory* album = w.Album();
+  if (!(album->Capabilities() & kCanRemoveEntries) || !album->CheckReachable(true)) return;
+  album->Catalog()->SetLastCommand(nullptr);
+  std::string library;
+  album->GetLibraryPath(library);
+  if (!CanWrite(library.c_str())) {
+    ShowMessageRes(kWindLibraryProtected);
+    return;
+  }
+  const bool withReferences = gHooks.shiftHeld();
+  PhxMonitoringLock lock;
+  if (!ConfirmDelete(w)) return;
+  PhxErrorLog log;
+  log.SetTitle(kDeleteTitle, album->Kind());
+  Progress progress(" 部品の削除中... ", 0);
+  RescanWithPane(w);
+  const std::vector<PhxItemInfo*> marked = MarkedEntries(*PaneOf(w));
+  const int n = static_cast<int>(marked.size());
+  try {
+    for (int i = 0; i < n; ++i) {
+      PhxItemInfo* e = marked[static_cast<size_t>(i)];
+      Progress::SetMessage(e->Record().name, Progress::kDelete);
+      if (withReferences) {
+        PhxAlbumMatching matching(e);
+        if (DeleteEntryFile(w, e, log)) {
+          matching.RemoveReferences();
+          album->RefreshLibraryStamp();
+        }
+      } else if (DeleteEntryFile(w, e, log)) {
+        album->RefreshLibraryStamp();
+      }
+      Progress::Step(i + 1, n);
+    }
+  } catch (const xcancel&) {
+  }
+}
+
+void CmDelete(PhxWind& w) {
+  if (!w.Album() || !PaneOf(w)) return;
+  RunShowingFailure(OwnerOf(w), [&] {
+    switch (w.Album()->Kind()) {
+      case kFolderAlbum: DeleteFolderEntries(w); break;
+      case kReferenceAlbum: DeleteReferenceEntries(w); break;
+      default: DeletePartsEntries(w); break;
+    }
+    FixCurrentEntry(w);
+  });
+}
+
+// The album windows beside this one.
+std::vector<PhxWind*> OtherAlbumWindows(PhxWind& w) {
+  std::vector<PhxWind*> out;
+  HWND parent = GetParent(w.HWindow);
+  for (HWND h = parent ? GetWindow(parent, GW_CHILD) : nullptr; h; h = GetWindow(h, GW_HWNDNEXT))
+    if (auto* other = dynamic_cast<PhxWind*>(TWindow::GetWindowPtr(h)))
+      if (other != &w) out.push_back(other);
+  return out;
+}
+
+void CmDeleteWithFiles(PhxWind& w) {
+  if (!w.Album() || !PaneOf(w) || MarkedCount(w) < 1) return;
+  RunShowingFailure(OwnerOf(w), [&] {
+    if (!ConfirmDelete(w)) return;
+    w.Album()->Catalog()->SetLastCommand(nullptr);
+    bool deleted = false;
+    {
+      PhxErrorLog log;
+      log.SetTitle(kDeleteTitle, kReferenceAlbum);
+      Progress progress(nullptr, 0);
+      const std::vector<PhxItemInfo*> marked = MarkedEntries(*PaneOf(w));
+      const int n = static_cast<int>(marked.size());
+      try {
+        for (int i = 0; i < n; ++i) {
+          PhxItemInfo* e = marked[static_cast<size_t>(i)];
+          Progress::SetMessage(e->Record().name, Progress::kDelete);
+          if (e->CheckReachable(true) && DeleteEntryFile(w, e, log)) deleted = true;
+          Progress::Step(i + 1, n);
+        }
+      } catch (const xcancel&) {
+      }
+    }
+    if (!deleted) return;
+    FixCurrentEntry(w);
+    // The files may have lain in another album's folder or library.
+    for (PhxWind* other : OtherAlbumWindows(w)) {
+      if (!other->Album() || other->Album()->Kind() == kReferenceAlbum) continue;
+      PhxMonitoringLock lock;
+      std::unique_ptr<PhxInputLock> input;
+      std::unique_ptr<Guidance> keep;
+      std::unique_ptr<StoreCursor> cursor;
+      if (lock.IsOutermost()) {
+        input.reset(new PhxInputLock);
+        const char* status = GetStatusText();
+        keep.reset(new Guidance(status ? status : ""));
+        cursor.reset(new StoreCursor);
+      }
+      RescanWithPane(*other);
+    }
+  });
+}
+
+// ---- open, adjust, compose ----------------------------------------------------------------
+
+bool AlbumReachableUnlessReference(PhxWind& w) {
+  return w.Album()->Kind() == kReferenceAlbum || w.Album()->CheckReachable(true);
+}
+
+void CmOpen(PhxWind& w) {
+  if (!w.Album() || !PaneOf(w)) return;
+  RunShowingFailure(OwnerOf(w), [&] {
+    if (!AlbumReachableUnlessReference(w)) return;
+    const MarkedKinds kinds = CountMarkedKinds(w);
+    if (kinds.photos >= 1) {
+      PhxMonitoringLock lock;
+      const bool reference = w.Album()->Kind() == kReferenceAlbum;
+      for (PhxItemInfo* e : MarkedEntries(*PaneOf(w))) {
+        if (e->IsPart()) continue;
+        if (reference && !e->CheckReachable(true)) continue;
+        OpenInRetouchProgram(nullptr, e->FullPath().c_str(), e->GetRotationDegrees(), 0, kNoWait, 0);
+      }
+    } else if (kinds.parts == 1) {
+      // Pasting needs a paste target under the foreground window; none can be found yet.
+      ShowMessageRes(kWindNotRunning);
+    }
+  });
+}
+
+void CmAdjust(PhxWind& w, UINT id) {
+  if (!w.Album() || !PaneOf(w)) return;
+  const unsigned flag = 1u << (id - kCmAdjustFirst);
+  RunShowingFailure(OwnerOf(w), [&] {
+    if (!AlbumReachableUnlessReference(w)) return;
+    const bool reference = w.Album()->Kind() == kReferenceAlbum;
+    for (PhxItemInfo* e : MarkedEntries(*PaneOf(w))) {
+      if (e->IsPart()) continue;
+      if (reference && !e->CheckReachable(true)) continue;
+      OpenInRetouchProgram(nullptr, e->FullPath().c_str(), e->GetRotationDegrees(), flag, kNoWait, 0);
+      return;
+    }
+  });
+}
+
+void CmCompose(PhxWind& w) {
+  if (!w.Album() || !PaneOf(w)) return;
+  RunShowingFailure(OwnerOf(w), [&] {
+    if (!AlbumReachableUnlessReference(w)) return;
+    std::string program;
+    if (CountMarkedKinds(w).photos < 1 || !GetCompositionProgramPath(program)) return;
+    PhxMonitoringLock lock;
+    const bool reference = w.Album()->Kind() == kReferenceAlbum;
+    std::vector<ComposedPhoto> photos;
+    for (PhxItemInfo* e : MarkedEntries(*PaneOf(w))) {
+      if (e->IsPart()) continue;
+      if (reference && !e->CheckReachable(true)) continue;
+      photos.push_back({e->FullPath(), static_cast<int>(e->GetRotationDegrees())});
+    }
+    std::string line = BuildCompositionCommandLine(program, photos);
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    // The program is named as the application too: a blank in its folder can never make
+    // the system start another program.
+    if (!CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+      throw PhxException(kWindNoSuchFile);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  });
+}
+
+// ---- single entries -------------------------------------------------------------------------
+
+void CmRename(PhxWind& w) {
+  if (PaneOf(w)) RenameFocusedItem(*PaneOf(w));
+}
+
+void CmMemo(PhxWind& w) {
+  if (!PaneOf(w)) return;
+  PhxMonitoringLock lock;
+  const std::vector<PhxItemInfo*> marked = MarkedEntries(*PaneOf(w));
+  if (!marked.empty()) ShowMemoDialog(PaneOf(w), marked.front(), nullptr);
+}
+
+int32_t gInfoSettings = 0;
+
+void CmInformation(PhxWind& w) {
+  PhxPane* pane = PaneOf(w);
+  if (!pane) return;
+  PhxMonitoringLock lock;
+  std::vector<PhxItemInfo*> order;
+  for (int i = 0; i < pane->Count(); ++i) order.push_back(pane->Entry(i));
+  PhxItemInfo* current = pane->HWindow && GetFocus() == pane->HWindow ? pane->Entry(pane->Current()) : nullptr;
+  if (!current) {
+    const std::vector<PhxItemInfo*> marked = MarkedEntries(*pane);
+    if (marked.empty()) return;
+    current = marked.front();
+  }
+  ShowItemInfoDialog(&order, current, gInfoSettings);
+}
+
+// The base name of a file path: no folder, no extension.
+std::string BaseNameOf(const std::string& name) {
+  std::string base = name;
+  const size_t slash = base.find_last_of("\\/");
+  if (slash != std::string::npos) base = base.substr(slash + 1);
+  const size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) base.resize(dot);
+  return base;
+}
+
+void CmCopy(PhxWind& w) {
+  PhxMonitoringLock lock;
+  PhxItemInfo* e = SingleMarkedEntry(w);
+  if (!e || !e->CheckReachable(true)) return;
+  RunShowingFailure(OwnerOf(w), [&] {
+    Progress progress(nullptr, 0);
+    Progress::SetMessage(e->Record().name, Progress::kCopy);
+    ImageRecord picture{};
+    e->LoadPictureQuiet(picture, 0);
+    const std::string name = e->IsPart() ? std::string(e->Record().name) : BaseNameOf(e->Record().name);
+    CopyPictureToClipboard(picture, nullptr, name.c_str());
+    FreeImage(picture);
+  });
+}
+
+void CmWallpaper(PhxWind& w) {
+  PhxItemInfo* e = SingleMarkedEntry(w);
+  if (e && e->CheckReachable(true)) SetAsWallpaper(e);
+}
+
+// ---- the reference albums' panes, for album matching -------------------------------------
+
+// Every album pane of the window thread, with its album.
+std::vector<PhxPane*> ThreadPanes() {
+  std::vector<PhxPane*> panes;
+  auto top = [](HWND h, LPARAM lp) -> BOOL {
+    auto c = [](HWND w, LPARAM l) -> BOOL {
+      if (auto* p = dynamic_cast<PhxPane*>(TWindow::GetWindowPtr(w)))
+        reinterpret_cast<std::vector<PhxPane*>*>(l)->push_back(p);
+      return TRUE;
+    };
+    EnumChildWindows(h, c, lp);
+    return TRUE;
+  };
+  EnumThreadWindows(GetCurrentThreadId(), top, reinterpret_cast<LPARAM>(&panes));
+  return panes;
+}
+
+PhxPane* PaneShowing(PhxCategory& album) {
+  for (PhxPane* p : ThreadPanes())
+    if (p->Album() == &album) return p;
+  return nullptr;
+}
+
+class WindowsMatchingView : public MatchingView {
+ public:
+  WindowsMatchingView() { SetMatchingView(this); }
+  ~WindowsMatchingView() override { SetMatchingView(nullptr); }
+  bool IsAlbumShown(PhxCategory& album) override { return PaneShowing(album) != nullptr; }
+  void RedrawItemIfVisible(PhxCategory& album, PhxItemInfo* entry) override {
+    PhxPane* pane = PaneShowing(album);
+    if (!pane || !pane->HWindow || !IsWindowVisible(pane->HWindow)) return;
+    for (int i = 0; i < pane->Count(); ++i)
+      if (pane->Entry(i) == entry && pane->IsItemVisible(i)) pane->RedrawItem(i);
+  }
+  void ReloadAlbumPane(PhxCategory& album) override {
+    if (PhxPane* pane = PaneShowing(album)) pane->Reload();
+  }
+};
+
+WindowsMatchingView gMatchingView;
+
+// ---- enablers ---------------------------------------------------------------------------
+
+class EnablerCall {
+ public:
+  static void Enable(PhxWind& w, TCommandEnabler& ce) {
+    ce.Enable(IsWindCommandEnabled(w, ce.GetId()));
+    if (ce.GetId() == kCmDeleteEntries) {
+      if (HMENU popup = FindMainMenuPopup(kCmDeleteEntries)) SetDeleteMenuText(w, popup);
+    }
+  }
+};
+
+#define WIND_COMMAND(id, call) \
+  CLASSLIB_ENTRY(Command, WM_COMMAND, id, 0, call; return 0;)
+#define WIND_ENABLE(id) \
+  CLASSLIB_ENTRY(CommandEnable, WM_COMMAND_ENABLE, id, 0, EnablerCall::Enable(self_, *(::TCommandEnabler*)lp_); return 0;)
+
+typedef PhxWind TThis_;
+
+const TResponseTableEntry kWindCommandEntries[] = {
+  WIND_COMMAND(kCmCloseWindow, ::PostMessageA(self_.HWindow, WM_CLOSE, 0, 0)),
+  WIND_COMMAND(kCmDeleteEntries, CmDelete(self_)),
+  WIND_COMMAND(kCmDeleteWithFiles, CmDeleteWithFiles(self_)),
+  WIND_COMMAND(kCmOpenEntries, CmOpen(self_)),
+  WIND_COMMAND(kCmPasteEntry, CmOpen(self_)),
+  WIND_COMMAND(kCmRenameEntry, CmRename(self_)),
+  WIND_COMMAND(kCmCopyToClipboard, CmCopy(self_)),
+  WIND_COMMAND(kCmEditMemo, CmMemo(self_)),
+  WIND_COMMAND(kCmEntryInformation, CmInformation(self_)),
+  WIND_COMMAND(kCmSetWallpaper, CmWallpaper(self_)),
+  WIND_COMMAND(kCmComposePanorama, CmCompose(self_)),
+  WIND_COMMAND(10601, CmAdjust(self_, 10601)),
+  WIND_COMMAND(10602, CmAdjust(self_, 10602)),
+  WIND_COMMAND(10603, CmAdjust(self_, 10603)),
+  WIND_COMMAND(10604, CmAdjust(self_, 10604)),
+  WIND_COMMAND(10605, CmAdjust(self_, 10605)),
+  WIND_COMMAND(10606, CmAdjust(self_, 10606)),
+  WIND_COMMAND(10607, CmAdjust(self_, 10607)),
+  WIND_COMMAND(10608, CmAdjust(self_, 10608)),
+  WIND_ENABLE(kCmCloseWindow),
+  WIND_ENABLE(kCmDeleteEntries),
+  WIND_ENABLE(kCmDeleteWithFiles),
+  WIND_ENABLE(kCmOpenEntries),
+  WIND_ENABLE(kCmPasteEntry),
+  WIND_ENABLE(kCmFullScreenViewer),
+  WIND_ENABLE(kCmRenameEntry),
+  WIND_ENABLE(kCmCopyToClipboard),
+  WIND_ENABLE(kCmEditMemo),
+  WIND_ENABLE(kCmEditKeywords),
+  WIND_ENABLE(kCmInputKeywords),
+  WIND_ENABLE(kCmEntryInformation),
+  WIND_ENABLE(kCmSetWallpaper),
+  WIND_ENABLE(kCmConvertFormat),
+  WIND_ENABLE(kCmComposePanorama),
+  WIND_ENABLE(10601), WIND_ENABLE(10602), WIND_ENABLE(10603), WIND_ENABLE(10604),
+  WIND_ENABLE(10605), WIND_ENABLE(10606), WIND_ENABLE(10607), WIND_ENABLE(10608),
+  WIND_ENABLE(kCmAdjustMenu),
+  WIND_ENABLE(kCmConvertForMobile),
+  WIND_ENABLE(16501), WIND_ENABLE(16502), WIND_ENABLE(16503), WIND_ENABLE(16504), WIND_ENABLE(16505),
+  WIND_ENABLE(16506), WIND_ENABLE(16507), WIND_ENABLE(16508), WIND_ENABLE(16509), WIND_ENABLE(16510),
+  {TResponseTableEntry::End, 0, 0, 0, nullptr, nullptr},
+};
+
+}  // namespace
+
+bool PhxWindCommands::Find(TEventInfo& info) { return SearchEntries(kWindCommandEntries, info); }
+
+void SetWindCommandHooks(const WindCommandHooks* hooks) {
+  gHooks = WindCommandHooks{SystemFileOperation, SystemWindowsFolder, SystemShiftHeld};
+  if (!hooks) return;
+  if (hooks->fileOperation) gHooks.fileOperation = hooks->fileOperation;
+  if (hooks->windowsFolder) gHooks.windowsFolder = hooks->windowsFolder;
+  if (hooks->shiftHeld) gHooks.shiftHeld = hooks->shiftHeld;
+}
+
+std::vector<PhxItemInfo*> MarkedEntries(const PhxPane& pane) {
+  std::vector<PhxItemInfo*> out;
+  for (int i = 0; i < pane.Count(); ++i)
+    if (pane.Entry(i)->IsMarked()) out.push_back(pane.Entry(i));
+  return out;
+}
+
+MarkedKinds CountMarkedKinds(const PhxWind& w) {
+  MarkedKinds kinds;
+  if (!w.Album() || !PaneOf(w)) return kinds;
+  for (PhxItemInfo* e : MarkedEntries(*PaneOf(w))) {
+    const bool part = w.Album()->Kind() == kPartsAlbum || (w.Album()->Kind() == kReferenceAlbum && e->IsPart());
+    ++(part ? kinds.parts : kinds.photos);
+  }
+  return kinds;
+}
+
+PhxItemInfo* SingleMarkedEntry(const PhxWind& w) {
+  if (!PaneOf(w)) return nullptr;
+  const std::vector<PhxItemInfo*> marked = MarkedEntries(*PaneOf(w));
+  return marked.size() == 1 ? marked.front() : nullptr;
+}
+
+bool CanEditSingleItem(const PhxWind& w) {
+  PhxItemInfo* e = SingleMarkedEntry(w);
+  if (!e || !w.Album() || w.Album()->Kind() == kPartsAlbum) return false;
+  return !(w.Album()->Kind() == kReferenceAlbum && e->IsPart());
+}
+
+bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
+  PhxCategory* album = w.Album();
+  if (!album || !PaneOf(w)) return id == kCmCloseWindow;
+  const int marked = MarkedCount(w), entries = EntryCount(w);
+  const int kind = album->Kind();
+  const uint32_t caps = album->Capabilities();
+  if (id >= kCmAdjustFirst && id <= kCmAdjustLast) {
+    if (!CanEditSingleItem(w)) return false;
+    const ItemRecord& r = SingleMarkedEntry(w)->Record();
+    return IsRetouchCommandAllowed(id, r.colorType, r.colors);
+  }
+  switch (id) {
+    case kCmCloseWindow: return true;
+    case kCmDeleteEntries: return marked >= 1 && (caps & kCanRemoveEntries);
+    case kCmDeleteWithFiles: return marked >= 1 && kind == kReferenceAlbum;
+    case kCmOpenEntries:
+      if (kind == kReferenceAlbum) return CountMarkedKinds(w).photos >= 1;
+      return kind == kFolderAlbum && marked >= 1;
+    case kCmRenameEntry: return (caps & kCanRenamePictures) && entries >= 1 && marked == 1;
+    case kCmCopyToClipboard: return entries >= 1 && marked == 1;
+    case kCmEditMemo: return entries >= 1 && marked >= 1;
+    case kCmEntryInformation: return entries >= 1 && marked >= 1;
+    case kCmSetWallpaper: return entries >= 1 && marked == 1;
+    case kCmComposePanorama: {
+      std::string program;
+      return CountMarkedKinds(w).photos >= 1 && GetCompositionProgramPath(program);
+    }
+    case kCmAdjustMenu:
+      if (!CanEditSingleItem(w)) return false;
+      return IsRetouchCommandAllowed(kRetouchEdit, SingleMarkedEntry(w)->Record().colorType,
+                                     SingleMarkedEntry(w)->Record().colors);
+    // Paste targets, the built-in viewer, keywords, format conversion, mobile conversion
+    // and the extension functions have no part of the program behind them yet.
+    default: return false;
+  }
+}
+
+std::string DeleteQuestionText(int kind, int marked, int shown, const char* firstName) {
+  char buffer[1024] = {};
+  const char* word = KindWord(kind);
+  if (marked == 1) {
+    const std::string name = TruncateWithEllipsis(firstName ? firstName : "", 50);
+    std::snprintf(buffer, sizeof buffer, LoadText(kWindDeleteOne).c_str(), word, name.c_str());
+  } else if (marked == shown) {
+    std::snprintf(buffer, sizeof buffer, LoadText(kWindDeleteAll).c_str(), word);
+  } else {
+    std::snprintf(buffer, sizeof buffer, LoadText(kWindDeleteSome).c_str(), marked, word);
+  }
+  return buffer;
+}
+
+bool ConfirmDelete(PhxWind& w) {
+  if (!PaneOf(w) || !w.Album()) return false;
+  const std::vector<PhxItemInfo*> marked = MarkedEntries(*PaneOf(w));
+  if (marked.empty()) return false;
+  const std::string text = DeleteQuestionText(w.Album()->Kind(), static_cast<int>(marked.size()), EntryCount(w),
+                                              marked.front()->Record().name);
+  return AskYesNoFor(GetMainWindowHandle(), MB_ICONEXCLAMATION, "%s", text.c_str());
+}
+
+void UpdateEnterMenuItem(const PhxWind& w, HMENU menu) {
+  if (!menu || !w.Album()) return;
+  const MarkedKinds kinds = CountMarkedKinds(w);
+  const int kind = w.Album()->Kind();
+  const bool paste = kind == kPartsAlbum || (kind == kReferenceAlbum && kinds.parts + kinds.photos > 0 && kinds.photos == 0);
+  const bool hasOpen = GetMenuState(menu, kCmOpenEntries, MF_BYCOMMAND) != 0xFFFFFFFF;
+  const bool hasPaste = GetMenuState(menu, kCmPasteEntry, MF_BYCOMMAND) != 0xFFFFFFFF;
+  if (paste && hasOpen && !hasPaste)
+    ModifyMenuA(menu, kCmOpenEntries, MF_BYCOMMAND | MF_STRING, kCmPasteEntry, "画像の貼り付け(&P)\tEnter");
+  else if (!paste && hasPaste && !hasOpen)
+    ModifyMenuA(menu, kCmPasteEntry, MF_BYCOMMAND | MF_STRING, kCmOpenEntries, "開く(&O)\tEnter");
+  // The paste target's own menu text needs a target under the foreground window, which
+  // nothing can find yet: the entry keeps its text.
+}
+
+void SetDeleteMenuText(const PhxWind& w, HMENU menu) {
+  if (!menu || !w.Album() || GetMenuState(menu, kCmDeleteEntries, MF_BYCOMMAND) == 0xFFFFFFFF) return;
+  const char* text = w.Album()->Kind() == kReferenceAlbum ? "アルバム抹消(&D)\tDel" : "画像削除(&D)\tDel";
+  char current[128] = {};
+  GetMenuStringA(menu, kCmDeleteEntries, current, sizeof current, MF_BYCOMMAND);
+  if (std::string(current) == text) return;
+  const UINT state = GetMenuState(menu, kCmDeleteEntries, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+  ModifyMenuA(menu, kCmDeleteEntries, MF_BYCOMMAND | MF_STRING | state, kCmDeleteEntries, text);
+}
+
+bool PostCommandToMainWindow(WPARAM wp, LPARAM lp) {
+  HWND main = GetMainWindowHandle();
+  return main && PostMessageA(main, WM_COMMAND, wp, lp);
+}
+
+std::string BuildCompositionCommandLine(const std::string& program, const std::vector<ComposedPhoto>& photos) {
+  std::string line = "\"" + program + "\"";
+  for (const ComposedPhoto& p : photos) {
+    line += " \"";
+    line += p.path;
+    if (p.degrees != 0) line += "/" + std::to_string(p.degrees);
+    line += "\"";
+  }
+  return line;
+}
+
+bool SetAsWallpaper(PhxItemInfo* entry) {
+  if (!entry) return false;
+  PhxMonitoringLock lock;
+  std::string folder = gHooks.windowsFolder();
+  {
+    std::vector<char> buffer(folder.begin(), folder.end());
+    buffer.resize(folder.size() + 2, '\0');
+    AddBackslash(buffer.data());
+    folder = buffer.data();
+  }
+  if (folder.size() + std::strlen(kWallpaperFileName) >= MAX_PATH) {
+    ShowMessageRes(kWindNameTooLong);
+    return false;
+  }
+  const std::string path = folder + kWallpaperFileName;
+  bool set = false;
+  ImageRecord picture{};
+  std::unique_ptr<BackupFile> backup;
+  try {
+    backup.reset(new BackupFile(path.c_str()));
+    Progress progress(" 壁紙に設定中... ", 0);
+    entry->LoadPictureQuiet(picture, 0);
+    PhxData* catalog = entry->Album() ? entry->Album()->Catalog() : nullptr;
+    if (!catalog || !catalog->Formats()) throw PhxException(kWindNoSuchFile);
+    WriteImageFile(*catalog->Formats(), path.c_str(), nullptr, picture, 0, StepProgress, nullptr);
+    if (!SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()),
+                               SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE))
+      throw PhxException(kWindWriteProtected);
+    backup->Commit();
+    set = true;
+  } catch (const ImagingCancel&) {
+    if (backup) backup->Restore();
+  } catch (const PhxException& e) {
+    if (backup) backup->Restore();
+    ShowExceptionMessage(e);
+  } catch (...) {
+    if (backup) backup->Restore();
+    ShowInternalError();
+  }
+  FreeImage(picture);
+  return set;
+}
