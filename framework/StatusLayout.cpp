@@ -54,3 +54,29 @@ std::vector<int> LayoutAlbumProgressParts(const StatusLayoutInput& in) {
   }
   return edges;
 }
+
+std::vector<StatusPaintText> PlanAlbumStatusPaint(const StatusLayoutInput& in, const RECT& client,
+                                                  bool progress, const std::vector<bool>& hasText) {
+  std::vector<StatusPaintText> plan;
+  const int count = (int)std::min(in.widths.size(), hasText.size());
+  const LONG top = client.top + in.vBorder + 1, bottom = client.bottom + 1;
+  const LONG left = client.left + in.hBorder;
+  if (progress) {
+    if (count > 0 && hasText[0]) {
+      const std::vector<int> edges = LayoutAlbumProgressParts(in);
+      plan.push_back({0, RECT{left, top, left + edges[0] + 1, bottom}, true});
+    }
+    return plan;
+  }
+  const LONG start = left + (in.barWidth > 0 ? in.barWidth + in.gap : 0);
+  LONG right = client.left + StatusRoom(in);
+  for (int i = count - 1; i >= 4 && right > start; --i) {
+    const LONG take = std::min<LONG>(right - start, in.widths[i] + in.gap);
+    // The gap lies between two fields, at the left of each.
+    const LONG fieldLeft = std::min<LONG>(right, right - take + in.gap);
+    if (hasText[i] && fieldLeft < right) plan.push_back({i, RECT{fieldLeft, top, right, bottom}, true});
+    right -= take;
+  }
+  if (count > 3 && hasText[3] && right > start) plan.push_back({3, RECT{start, top, right, bottom}, false});
+  return plan;
+}

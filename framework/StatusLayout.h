@@ -3,6 +3,8 @@
 // fields aligned to the right, and room kept for the size grip unless the frame is
 // maximised.
 #pragma once
+#include <windows.h>
+
 #include <vector>
 
 struct StatusLayoutInput {
@@ -27,3 +29,17 @@ std::vector<int> LayoutAlbumStatusParts(const StatusLayoutInput& in);
 // The album program's progress mode: part 0 the progress text, part 1 the gauge to the
 // end of the room; the later parts get no width.
 std::vector<int> LayoutAlbumProgressParts(const StatusLayoutInput& in);
+
+// Where the album program's status bar draws its texts when it paints itself with a window
+// design: each text in its rectangle (from vBorder + 1 below the top to one past the bottom),
+// with a sunken frame for the framed parts. In the progress mode only part 0 (the gauge
+// paints itself); otherwise the right-aligned fields from the last down to part 4 while
+// room is left, each one framed when it has text, and part 3 unframed in what remains
+// between the selection-mode bar and the fields.
+struct StatusPaintText {
+  int part;
+  RECT rect;
+  bool framed;
+};
+std::vector<StatusPaintText> PlanAlbumStatusPaint(const StatusLayoutInput& in, const RECT& client,
+                                                  bool progress, const std::vector<bool>& hasText);

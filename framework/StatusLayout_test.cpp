@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 StatusLayoutInput Base() {
@@ -98,3 +100,52 @@ TEST(StatusLayout, AlbumProgressTable) {
 }
 
 }  // namespace
+
+// The texts of a status bar painted with a design: 600 x 20, borders 2/2/2.
+TEST(StatusLayout, DesignPaintPlan) {
+  StatusLayoutInput in = Base();
+  in.clientWidth = 600;
+  in.widths = {0, 0, 0, 0, 50, 70, 40};
+  const RECT client{0, 0, 600, 20};
+  // Normal mode: the room ends at 600 - 2 - 20 = 578; the fields from the right, each
+  // framed and the gap at its left; part 3 unframed in what remains.
+  std::vector<StatusPaintText> plan = PlanAlbumStatusPaint(in, client, false, {true, true, true, true, true, false, true});
+  ASSERT_EQ(3u, plan.size());
+  const struct { int part; RECT r; bool framed; } want[] = {
+      {6, {538, 3, 578, 21}, true},   // 578 - 42 + 2
+      {4, {414, 3, 464, 21}, true},   // part 5 (no text) took 464..536
+      {3, {2, 3, 412, 21}, false},
+  };
+  for (size_t i = 0; i < plan.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(want[i].part, plan[i].part);
+    EXPECT_EQ(want[i].r.left, plan[i].rect.left);
+    EXPECT_EQ(want[i].r.top, plan[i].rect.top);
+    EXPECT_EQ(want[i].r.right, plan[i].rect.right);
+    EXPECT_EQ(want[i].r.bottom, plan[i].rect.bottom);
+    EXPECT_EQ(want[i].framed, plan[i].framed);
+  }
+  // The selection-mode bar moves the start of part 3.
+  in.barWidth = 100;
+  plan = PlanAlbumStatusPaint(in, client, false, {false, false, false, true, false, false, false});
+  ASSERT_EQ(1u, plan.size());
+  EXPECT_EQ(104, plan[0].rect.left);
+  // Progress mode: part 0 alone, framed, as wide as its edge + 1.
+  in.barWidth = 0;
+  plan = PlanAlbumStatusPaint(in, client, true, {true, false, false, true, true, true, true});
+  ASSERT_EQ(1u, plan.size());
+  EXPECT_EQ(0, plan[0].part);
+  EXPECT_EQ(2, plan[0].rect.left);
+  EXPECT_EQ(2 + 115 + 1, plan[0].rect.right);  // max(578 / 5, 100) = 115
+  EXPECT_TRUE(plan[0].framed);
+  EXPECT_TRUE(PlanAlbumStatusPaint(in, client, true, {false, true, true, true, true, true, true}).empty());
+  // Fields wider than the room: the leftmost gets what remains, part 3 nothing.
+  in.widths = {0, 0, 0, 0, 400, 300};
+  plan = PlanAlbumStatusPaint(in, client, false, {true, true, true, true, true, true});
+  ASSERT_EQ(2u, plan.size());
+  EXPECT_EQ(5, plan[0].part);
+  EXPECT_EQ(578 - 300, plan[0].rect.left);
+  EXPECT_EQ(4, plan[1].part);
+  EXPECT_EQ(2 + 2, plan[1].rect.left);
+  EXPECT_EQ(576 - 300, plan[1].rect.right);
+}

@@ -130,20 +130,25 @@ bool StatusWindow::FrameMaximised() const {
   return frame && ::IsZoomed(frame);
 }
 
-void StatusWindow::LayoutParts() {
-  if (!GetHandle() || count_ == 0) return;
+StatusLayoutInput StatusWindow::LayoutInput(RECT& client) {
   int borders[3] = {};
   ::SendMessageA(GetHandle(), SB_GETBORDERS, 0, (LPARAM)borders);
-  RECT cr;
-  ::GetClientRect(GetHandle(), &cr);
+  ::GetClientRect(GetHandle(), &client);
   StatusLayoutInput in;
   in.hBorder = borders[0];
   in.vBorder = borders[1];
   in.gap = borders[2];
-  in.clientWidth = cr.right;
-  in.clientHeight = cr.bottom;
+  in.clientWidth = client.right;
+  in.clientHeight = client.bottom;
   in.frameMaximised = FrameMaximised();
   for (int i = 0; i < count_; ++i) in.widths.push_back(LayoutWidth(i));
+  return in;
+}
+
+void StatusWindow::LayoutParts() {
+  if (!GetHandle() || count_ == 0) return;
+  RECT cr;
+  StatusLayoutInput in = LayoutInput(cr);
   const std::vector<int> edges = LayoutEdges(in);
   std::copy(edges.begin(), edges.end(), edges_);
   ::SendMessageA(GetHandle(), SB_SETPARTS, count_, (LPARAM)edges_);

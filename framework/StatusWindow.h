@@ -122,6 +122,8 @@ class StatusWindow : public TControl {
 
   // The build's own steps (StatusWindowRetouch.cpp, StatusWindowAlbum.cpp).
   void MakeParts();
+  // The borders, client size and part widths the layout works with.
+  StatusLayoutInput LayoutInput(RECT& client);
   int LayoutWidth(int index);
   std::vector<int> LayoutEdges(StatusLayoutInput& in);
   void AfterLayout(const StatusLayoutInput& in, const RECT& client);

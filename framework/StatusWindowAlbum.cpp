@@ -145,13 +145,49 @@ void StatusWindow::EvPaint() {
   ::EndPaint(GetHandle(), &ps);
 }
 
+namespace {
+
+// A sunken frame without chamfer: shadow at the top and left, highlight at the bottom and
+// right.
+void DrawSunkenFrame(HDC dc, const RECT& r) {
+  if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
+  ScopedGdiObject<HPEN> dark(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
+  ScopedGdiObject<HPEN> light(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)));
+  ScopedSelectObject select(dc, dark.Get());
+  ::MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+  ::LineTo(dc, r.left, r.top);
+  ::LineTo(dc, r.right - 1, r.top);
+  ::SelectObject(dc, light.Get());
+  ::LineTo(dc, r.right - 1, r.bottom - 1);
+  ::LineTo(dc, r.left - 1, r.bottom - 1);
+}
+
+// The size grip: three diagonal lines 4 pixels apart in the highlight colour, each followed
+// by two in the shadow colour one and two pixels further into the corner.
+void DrawSizeGrip(HDC dc, const RECT& client) {
+  const int x0 = client.right - 13, y0 = client.bottom - 14;
+  const int x1 = client.right - 1, y1 = client.bottom - 2;
+  ScopedGdiObject<HPEN> light(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)));
+  ScopedGdiObject<HPEN> dark(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
+  ScopedSelectObject select(dc, light.Get());
+  for (int i = 0; i < 3; ++i) {
+    for (int shift = 0; shift < 3; ++shift) {
+      ::SelectObject(dc, shift == 0 ? light.Get() : dark.Get());
+      ::MoveToEx(dc, x0 + 4 * i + shift, y1, nullptr);
+      ::LineTo(dc, x1, y0 + 4 * i + shift);
+    }
+  }
+}
+
+}  // namespace
+
 void StatusWindow::PaintWithDesign(HDC dc, const StatusDesign& design) {
   RECT cr;
-  ::GetClientRect(GetHandle(), &cr);
+  StatusLayoutInput in = LayoutInput(cr);
   ScopedGdiObject<HBRUSH> back;
   if (design.background) {
     back.Reset(::CreatePatternBrush(design.background));
-    // The pattern continues the main window's: its origin is the main window's client.
+    // The tiling continues the main window's: its origin is the main window's client.
     POINT origin{0, 0};
     TApplication* app = TApplication::Current();
     TWindow* main = app ? app->GetMainWindow() : nullptr;
@@ -163,35 +199,19 @@ void StatusWindow::PaintWithDesign(HDC dc, const StatusDesign& design) {
   ::FillRect(dc, &cr, back.Get());
   back.Reset();
 
-  {
-    ScopedSelectObject selectFont(dc, (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, design.text);
-    for (int i = 0; i < count_; ++i) {
-      RECT r;
-      if (!::SendMessageA(GetHandle(), SB_GETRECT, i, (LPARAM)&r) || r.right <= r.left) continue;
-      if (parts_[i]->GetStyle() != kNoBorders) ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
-      RECT t = r;
-      ::InflateRect(&t, -2, -1);
-      const std::string& text = parts_[i]->GetText();
-      ::DrawTextA(dc, text.c_str(), (int)text.size(), &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    }
-  }
+  if (!FrameMaximised()) DrawSizeGrip(dc, cr);
 
-  if (FrameMaximised()) return;
-  // The size grip: three pairs of diagonal lines, 4 pixels apart, in the corner 13 x 12.
-  ScopedGdiObject<HPEN> light(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)));
-  ScopedGdiObject<HPEN> dark(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW)));
-  ScopedSelectObject selectPen(dc, dark.Get());
-  const int right = cr.right - 1, bottom = cr.bottom - 1;
-  for (int i = 0; i < 3; ++i) {
-    const int d = 4 * i + 2;
-    for (int k = 0; k < 2; ++k) {
-      ::SelectObject(dc, k == 0 ? light.Get() : dark.Get());
-      const int e = d + k;
-      ::MoveToEx(dc, right - e, bottom, nullptr);
-      ::LineTo(dc, right + 1, bottom - e - 1);
-    }
+  if (selectionMode_ && bar_ && bar_->GetHandle() && !progress_) in.barWidth = bar_->GetWindowRect().Width();
+  std::vector<bool> hasText;
+  for (int i = 0; i < count_; ++i) hasText.push_back(!parts_[i]->GetText().empty());
+  ScopedSelectObject selectFont(dc, (HFONT)::SendMessageA(GetHandle(), WM_GETFONT, 0, 0));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, design.text);
+  for (const StatusPaintText& t : PlanAlbumStatusPaint(in, cr, progress_, hasText)) {
+    if (t.framed) DrawSunkenFrame(dc, t.rect);
+    const std::string& text = parts_[t.part]->GetText();
+    ::ExtTextOutA(dc, t.rect.left + 2, t.rect.top + 3, ETO_CLIPPED, &t.rect, text.c_str(), (UINT)text.size(),
+                  nullptr);
   }
 }
 

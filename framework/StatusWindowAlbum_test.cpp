@@ -174,6 +174,49 @@ TEST_F(StatusBars, DesignPaintsTheBar) {
   ::ReleaseDC(status->GetHandle(), dc);
 }
 
+bool BlueTextDesign(StatusDesign& d) {
+  d.colour = RGB(10, 200, 30);
+  d.text = RGB(0, 0, 255);
+  return true;
+}
+
+// The design paint draws as the program's own bar: the grip's diagonals in the corner, a
+// framed field with its text in the design's text colour, the guidance unframed.
+TEST_F(StatusBars, DesignPaintGripFramesAndTexts) {
+  new StatusGadget(status, "ＷＷＷＷ", 80, 0);
+  status->SetGuidanceText("案内");
+  SetStatusDesignProvider(BlueTextDesign);
+  ::RedrawWindow(status->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(status->GetHandle());
+  RECT cr;
+  ::GetClientRect(status->GetHandle(), &cr);
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
+  const int x0 = cr.right - 13, y1 = cr.bottom - 2;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(light, ::GetPixel(dc, x0 + 4 * i, y1));
+    EXPECT_EQ(dark, ::GetPixel(dc, x0 + 4 * i + 1, y1));
+    EXPECT_EQ(dark, ::GetPixel(dc, x0 + 4 * i + 2, y1));
+    EXPECT_EQ(RGB(10, 200, 30), ::GetPixel(dc, x0 + 4 * i + 3, y1));
+  }
+  const StatusLayoutInput in = Input();
+  const int right = StatusRoom(in);  // the field's right edge
+  const int top = in.vBorder + 1;
+  EXPECT_EQ(dark, ::GetPixel(dc, right - 80, top + 4));   // left side of the frame
+  EXPECT_EQ(dark, ::GetPixel(dc, right - 40, top));       // its top
+  EXPECT_EQ(light, ::GetPixel(dc, right - 1, top + 4));   // its right side
+  auto blue = [&](int from, int to) {
+    int n = 0;
+    for (int x = from; x < to; ++x)
+      for (int y = top; y < cr.bottom; ++y) n += ::GetPixel(dc, x, y) == RGB(0, 0, 255);
+    return n;
+  };
+  EXPECT_GT(blue(right - 78, right - 2), 0);        // the field's text
+  EXPECT_GT(blue(in.hBorder, in.hBorder + 40), 0);  // the guidance
+  ::ReleaseDC(status->GetHandle(), dc);
+  SetStatusDesignProvider(nullptr);
+}
+
 TEST_F(StatusBars, SelectionModeDefaultText) {
   status->SetSelectionMode(true, "選択", "既定の文");
   EXPECT_EQ("既定の文", PartText(3));

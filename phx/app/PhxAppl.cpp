@@ -15,6 +15,8 @@
 #include "phx/app/PhxSetup.h"
 #include "phx/app/PhxStartup.h"
 #include "phx/core/base/HelpContext.h"
+#include "phx/frameworkhost/AlbumFrameworkHost.h"
+#include "phx/windows/ContextHelp.h"
 #include "phx/core/base/PhxAboutBox.h"
 #include "phx/controls/BarCustomize.h"
 #include "phx/controls/MainBars.h"
@@ -191,6 +193,9 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     SetCurrentDesign(design_);
     design_->Start();
     SetStatusDesignProvider(StatusDesignFromCurrent);
+    // The album program's answers to the framework, its dialogs' help from the help tables.
+    AlbumFrameworkHost::Instance().SetHelpFunction(ShowContextHelp);
+    SetFrameworkHost(&AlbumFrameworkHost::Instance());
     GetDecorationMakers().toolBar = MakeMainToolBar;
     GetDecorationMakers().commandBar = MakeMainCommandBar;
     GetDecorationMakers().infoBar = MakeInfoBar;
@@ -206,6 +211,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     ConnectGroupTreeIndex();
     catalog_ = new PhxData(folders, formats_, this);
   } catch (...) {
+    SetFrameworkHost(nullptr);
     ConnectGroupTreeMirror(nullptr);
     DeleteParts();
     EndDisplayCache();
@@ -217,6 +223,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
 }
 
 PhxAppl::~PhxAppl() {
+  SetFrameworkHost(nullptr);
   SetStatusDesignProvider(nullptr);
   SetBarRebuildHandler(nullptr);
   SetInfoBarSource(InfoBarSource());

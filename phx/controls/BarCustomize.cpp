@@ -7,7 +7,9 @@
 #include "phx/app/PhxPreferences.h"
 #include "phx/controls/BarCommands.h"
 #include "phx/controls/BarDrawing.h"
+#include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxMessages.h"
+#include "framework/FrameworkIds.h"
 #include "platform/classlib/TApplication.h"
 
 namespace {
@@ -392,12 +394,30 @@ LRESULT PhxCustomPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 // ---- PhxCustomSheet ----------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(PhxCustomSheet, RDialog)
+  EV_COMMAND(kCmdDialogHelp, CmHelp),
 END_RESPONSE_TABLE;
 
 PhxCustomSheet::PhxCustomSheet(TWindow* parent, int firstPage)
     : TWindow(parent, nullptr), RDialog(parent, 19800), first_(firstPage == 1 ? 1 : 0) {
   pages_[0] = new PhxCustomPage(this, false);
   pages_[1] = new PhxCustomPage(this, true);
+  helpTopics_[0] = HelpTopicForControl(20000);
+  helpTopics_[1] = HelpTopicForControl(19900);
+}
+
+void PhxCustomSheet::CmHelp() {
+  if (!helpTopics_[current_]) return;
+  HelpContext(helpTopics_[current_], nullptr).ShowTopic(GetHandle());
+  helpShown_[current_] = true;
+}
+
+// The help windows opened for the pages' topics close with the sheet.
+void PhxCustomSheet::CleanupWindow() {
+  for (int i = 0; i < 2; ++i) {
+    if (helpShown_[i]) HelpContext(helpTopics_[i], nullptr).Quit(GetHandle());
+    helpShown_[i] = false;
+  }
+  RDialog::CleanupWindow();
 }
 
 void PhxCustomSheet::SetupWindow() {

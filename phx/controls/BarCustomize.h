@@ -83,7 +83,11 @@ class PhxCustomSheet : public RDialog {
   PhxCustomSheet(TWindow* parent, int firstPage);
 
   void SetupWindow() override;
+  void CleanupWindow() override;
   void CmOk() override;
+  // Help: the topic of the page shown, the sheet owning the help window.
+  void CmHelp();
+  DWORD HelpTopic(int page) const { return helpTopics_[page]; }
   PhxCustomPage* Page(int index) const { return pages_[index]; }
   int CurrentPage() const { return current_; }
   void ShowPage(int index, bool show);
@@ -95,6 +99,9 @@ class PhxCustomSheet : public RDialog {
   int first_;
   int current_ = 0;
   PhxCustomPage* pages_[2] = {};
+  // The help topics the program's help table gives the pages' dialogs.
+  DWORD helpTopics_[2] = {};
+  bool helpShown_[2] = {};
   DECLARE_RESPONSE_TABLE(PhxCustomSheet);
 };
 

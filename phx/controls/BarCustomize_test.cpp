@@ -11,6 +11,9 @@
 
 #include "phx/controls/BarCommands.h"
 #include "phx/controls/BarsTestFixture.h"
+#include "phx/core/base/HelpContext.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "platform/testing/SuiteTest.h"
 
 namespace {
 
@@ -187,3 +190,33 @@ TEST_F(Customise, CancelKeepsOkStores) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::pair<UINT, ULONG_PTR>> gHelpCalls;
+BOOL RecordSheetHelp(HWND, const char*, UINT command, ULONG_PTR data) {
+  gHelpCalls.push_back({command, data});
+  return TRUE;
+}
+}  // namespace
+
+// Help shows the topic of the page shown; the sheet's end closes the help of both topics.
+TEST_F(Customise, HelpFollowsThePageShown) {
+  suitetest::TempFolder dir("ﾍﾙﾌﾟ");
+  SetProgramFilePath(dir.File("PHX.EXE").c_str());
+  suitetest::WriteAll(dir.File("PHX.HLP"), "?", 1);
+  SetHelpEngine(RecordSheetHelp);
+  gHelpCalls.clear();
+  Open(0);
+  EXPECT_EQ(9161u, sheet->HelpTopic(0));
+  EXPECT_EQ(9162u, sheet->HelpTopic(1));
+  ::SendMessageA(sheet->GetHandle(), WM_COMMAND, 9, 0);
+  sheet->ShowPage(0, false);
+  sheet->ShowPage(1, true);
+  ::SendMessageA(sheet->GetHandle(), WM_COMMAND, 9, 0);
+  sheet->Destroy(IDCANCEL);
+  const std::vector<std::pair<UINT, ULONG_PTR>> want = {
+      {HELP_CONTEXT, 9161}, {HELP_CONTEXT, 9162}, {HELP_QUIT, 0}, {HELP_QUIT, 0}};
+  EXPECT_EQ(want, gHelpCalls);
+  SetHelpEngine(nullptr);
+  SetProgramFilePath(nullptr);
+}

@@ -1,8 +1,13 @@
 // Dialogs from the Shift-JIS template: data transfer, validators, owner drawing, modeless.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
 
+#include <cstring>
+#include <vector>
+#include <string>
+
+#include "platform/classlib/TValidator.h"
 #include "platform/classlib/tests/SampleFixture.h"
 
 namespace {
@@ -171,6 +176,68 @@ TEST_F(SampleFixture, EditSearchFindsTextOutsideDoubleByteCharacters) {
   EXPECT_EQ(t, 10);
   EXPECT_EQ(e->Search(7, "abc", false, true), 3);  // backward from 7
   EXPECT_EQ(e->Search(0, "xyz"), -1);
+}
+
+// The ANSI edit control may count its selection in characters (Wine's does) rather than in
+// bytes; the class answers and takes bytes of the window text either way.
+TEST_F(SampleFixture, EditSelectionInBytes) {
+  auto* e = new TEdit(Frame()->Client->First->View, 401, "", 0, 0, 200, 20);
+  e->Create();
+  e->SetText("写真ab");
+  ::SendMessageA(e->GetHandle(), EM_SETSEL, 0, -1);
+  DWORD rawStart = 0, rawEnd = 0;
+  ::SendMessageA(e->GetHandle(), EM_GETSEL, (WPARAM)&rawStart, (LPARAM)&rawEnd);
+  RecordProperty("selectAllEnd", (int)rawEnd);  // 4 where the control counts characters
+  int s = -1, t = -1;
+  e->GetSelection(s, t);
+  EXPECT_EQ(0, s);
+  EXPECT_EQ(6, t);
+  e->SetSelection(2, 4);  // 真
+  e->GetSelection(s, t);
+  EXPECT_EQ(2, s);
+  EXPECT_EQ(4, t);
+  e->Insert("X");
+  EXPECT_EQ("写Xab", e->GetWindowText());
+  EXPECT_EQ(3, e->GetCurrentPosition());
+  EXPECT_EQ(e->Search(0, "ab"), 3);
+  e->GetSelection(s, t);
+  EXPECT_EQ(3, s);
+  EXPECT_EQ(5, t);
+}
+
+TEST(EditPositions, BytesAndCharacters) {
+  const std::string text = "写真ab";
+  const int byteToChar[][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {99, 4}};
+  for (const auto& c : byteToChar) EXPECT_EQ(c[1], EditCharFromByte(text, c[0])) << c[0];
+  const int charToByte[][2] = {{0, 0}, {1, 2}, {2, 4}, {3, 5}, {4, 6}, {9, 6}};
+  for (const auto& c : charToByte) EXPECT_EQ(c[1], EditByteFromChar(text, c[0])) << c[0];
+}
+
+// What a validator is asked about a keystroke: the text with the key where the caret is.
+class SeenInput : public TValidator {
+ public:
+  explicit SeenInput(std::vector<std::string>* seen) : seen_(seen) {}
+  bool IsValidInput(char* text, bool) override {
+    seen_->push_back(text);
+    return std::strchr(text, '*') == nullptr || text[std::strlen(text) - 1] != '*';
+  }
+
+ private:
+  std::vector<std::string>* seen_;
+};
+
+TEST_F(SampleFixture, KeystrokeJudgedWhereTheCaretIs) {
+  std::vector<std::string> seen;
+  auto* e = new TEdit(Frame()->Client->First->View, 402, "", 0, 0, 200, 20);
+  e->SetValidator(new SeenInput(&seen));
+  e->Create();
+  e->SetText("写真");
+  e->SetSelection(4, 4);  // after 真
+  e->SendMessage(WM_CHAR, '*', 1);
+  e->SetSelection(2, 2);  // between the two
+  e->SendMessage(WM_CHAR, '-', 1);
+  EXPECT_EQ((std::vector<std::string>{"写真*", "写-真"}), seen);
+  EXPECT_EQ("写-真", e->GetWindowText());  // the '*' at the end refused
 }
 
 }  // namespace

@@ -70,11 +70,67 @@ int TEdit::GetLine(char* buf, int size, int line) const {
   return n;
 }
 
+bool EditCountsCharacters() {
+  static const bool characters = [] {
+    HWND probe = ::CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
+                                   ::GetModuleHandleA(nullptr), nullptr);
+    if (!probe) return false;
+    // One double-byte character of the ANSI code page, when it has such characters.
+    char text[3] = {};
+    for (int lead = 0x81; lead < 0x100 && !text[0]; ++lead) {
+      if (!::IsDBCSLeadByte((BYTE)lead)) continue;
+      text[0] = (char)lead;
+      text[1] = 0x40;
+    }
+    bool answer = false;
+    if (text[0]) {
+      ::SetWindowTextA(probe, text);
+      ::SendMessageA(probe, EM_SETSEL, 0, -1);
+      DWORD s = 0, e = 0;
+      ::SendMessageA(probe, EM_GETSEL, (WPARAM)&s, (LPARAM)&e);
+      answer = e == 1;
+    }
+    ::DestroyWindow(probe);
+    return answer;
+  }();
+  return characters;
+}
+
+int EditCharFromByte(const std::string& text, int byte) {
+  int chars = 0;
+  for (size_t i = 0; i < text.size() && (int)i < byte; ++chars) {
+    const size_t step = (::IsDBCSLeadByte((BYTE)text[i]) && i + 1 < text.size()) ? 2 : 1;
+    if ((int)(i + step) > byte) break;  // inside this character: its start
+    i += step;
+  }
+  return chars;
+}
+
+int EditByteFromChar(const std::string& text, int character) {
+  size_t i = 0;
+  for (int c = 0; c < character && i < text.size(); ++c)
+    i += (::IsDBCSLeadByte((BYTE)text[i]) && i + 1 < text.size()) ? 2 : 1;
+  return (int)i;
+}
+
 void TEdit::GetSelection(int& start, int& end) const {
   DWORD s = 0, e = 0;
   SendMessage(EM_GETSEL, (WPARAM)&s, (LPARAM)&e);
   start = (int)s;
   end = (int)e;
+  if (!EditCountsCharacters()) return;
+  const std::string text = GetWindowText();
+  start = EditByteFromChar(text, start);
+  end = EditByteFromChar(text, end);
+}
+
+void TEdit::SetSelection(int start, int end) {
+  if (EditCountsCharacters()) {
+    const std::string text = GetWindowText();
+    if (start > 0) start = EditCharFromByte(text, start);
+    if (end > 0) end = EditCharFromByte(text, end);
+  }
+  SendMessage(EM_SETSEL, start, end);
 }
 
 int TEdit::GetCurrentPosition() const {

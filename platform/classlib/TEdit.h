@@ -8,6 +8,14 @@
 
 class TValidator;
 
+// Whether the platform's edit control, made by the ANSI calls, counts its positions in
+// characters rather than in bytes of the ANSI text (Wine's does); learnt once.
+bool EditCountsCharacters();
+// A byte offset of an ANSI text as a character position and back (a byte offset inside a
+// double-byte character counts as the character's start).
+int EditCharFromByte(const std::string& text, int byte);
+int EditByteFromChar(const std::string& text, int character);
+
 class TEdit : public TStatic {
  public:
   TEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h,
@@ -28,7 +36,8 @@ class TEdit : public TStatic {
   virtual int GetLine(char* buf, int size, int line) const;
   int GetNumLines() const { return (int)SendMessage(EM_GETLINECOUNT); }
   virtual void GetSelection(int& start, int& end) const;
-  virtual void SetSelection(int start, int end) { SendMessage(EM_SETSEL, start, end); }
+  // Positions are byte offsets into the window text, whatever the control counts in.
+  virtual void SetSelection(int start, int end);
   virtual int GetCurrentPosition() const;
   virtual void GetSubText(char* buf, int start, int end) const;
   virtual void Paste() { SendMessage(WM_PASTE); }

@@ -1,5 +1,7 @@
 #include "phx/core/base/HelpContext.h"
 
+#include <cstdint>
+
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxFileSystem.h"
@@ -7,18 +9,19 @@
 
 namespace {
 
-constexpr WORD kHelpTableId = 6151;
 HelpEngine gEngine = nullptr;
 std::string gHelpFile;  // the file alone, without the window type
 
-BOOL Call(HWND window, UINT command, ULONG_PTR data) {
+BOOL Call(HWND window, UINT command, ULONG_PTR data) { return CallProgramHelp(window, command, data); }
+
+}  // namespace
+
+BOOL CallProgramHelp(HWND window, UINT command, ULONG_PTR data) {
   const std::string& path = HelpContext::HelpPath();
   if (path.empty() || !FileExists(gHelpFile.c_str())) return FALSE;
   if (gEngine) return gEngine(window, path.c_str(), command, data);
   return WinHelpA(window, path.c_str(), command, data);
 }
-
-}  // namespace
 
 void SetHelpEngine(HelpEngine engine) { gEngine = engine; }
 
@@ -53,15 +56,27 @@ void HelpContext::OnContextMenu(HWND window) const {
 }
 
 DWORD HelpTopicForControl(UINT id) {
-  if (id >= 0x10000) return 0;
-  HMODULE module = GetModuleHandleA(nullptr);
-  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(kHelpTableId), "HELPTBL");
-  if (!found) return 0;
+  LONG context = 0;
+  if (id >= 0x10000 || !LookUpHelpTable(GetModuleHandleA(nullptr), kHelpTableDialogs, (int)id, context)) return 0;
+  return (DWORD)context;
+}
+
+bool LookUpHelpTable(HMODULE module, WORD table, int key, LONG& context) {
+  // Keys are 16-bit: an id above 0x7FFF is stored as its negative twin; -1 ends the table.
+  if (key < -32768 || key > 0xFFFF) return false;
+  const int16_t wanted = (int16_t)(uint16_t)key;
+  if (wanted == -1) return false;
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(table), "HELPTBL");
+  if (!found) return false;
   HGLOBAL loaded = LoadResource(module, found);
-  const WORD* pairs = loaded ? static_cast<const WORD*>(LockResource(loaded)) : nullptr;
-  if (!pairs) return 0;
-  DWORD words = SizeofResource(module, found) / sizeof(WORD);
-  for (DWORD i = 0; i + 1 < words && pairs[i] != 0xFFFF; i += 2)
-    if (pairs[i] == id) return pairs[i + 1];
-  return 0;
+  const int16_t* records = loaded ? static_cast<const int16_t*>(LockResource(loaded)) : nullptr;
+  if (!records) return false;
+  const DWORD values = SizeofResource(module, found) / sizeof(int16_t);
+  for (DWORD i = 0; i + 1 < values && records[i] != -1; i += 2) {
+    if (records[i] == wanted) {
+      context = records[i + 1];
+      return true;
+    }
+  }
+  return false;
 }

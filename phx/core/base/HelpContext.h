@@ -29,6 +29,18 @@ class HelpContext {
 // and for ids of 0x10000 and above.
 DWORD HelpTopicForControl(UINT id);
 
+// The help tables: "HELPTBL" resources of records {key, help context}, two signed 16-bit
+// values each, ended by the key -1. 6150 maps commands, 6151 dialog resource ids and 6152
+// control ids (pop-up help) to contexts.
+enum : WORD { kHelpTableCommands = 6150, kHelpTableDialogs = 6151, kHelpTablePopups = 6152 };
+// The context of the first record for key in the module's table (sign-extended); false when
+// the table cannot be had or holds no such key.
+bool LookUpHelpTable(HMODULE module, WORD table, int key, LONG& context);
+
+// One call of the help engine on the program's help file; FALSE without doing anything when
+// the help file is not installed.
+BOOL CallProgramHelp(HWND window, UINT command, ULONG_PTR data);
+
 // The platform's help engine (WinHelpA) unless a test puts its own.
 using HelpEngine = BOOL (*)(HWND window, const char* path, UINT command, ULONG_PTR data);
 void SetHelpEngine(HelpEngine engine);

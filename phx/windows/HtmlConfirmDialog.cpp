@@ -1,0 +1,115 @@
+#include "phx/windows/HtmlConfirmDialog.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "phx/controls/PhxStaticText.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/current_dir.h"
+#include "phx/windows/DialogRows.h"
+#include "platform/classlib/TApplication.h"
+
+namespace {
+
+constexpr int kDialogId = 15260;
+constexpr int kMessageId = 15261;
+constexpr int kFirstRowId = 15262, kLastRowId = 15265;
+constexpr int kCountId = 15263, kSizeId = 15265;
+constexpr DWORD kPlainFiles = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL;
+
+}  // namespace
+
+bool CountHtmlListFiles(const char* path, int* count, uint64_t* total) {
+  if (!path) return false;
+  std::string folder = path;
+  const size_t slash = folder.find_last_of('\\');
+  folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+  if (folder.empty()) folder = "\\";
+  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+  current_dir here(folder.c_str());
+  std::ifstream list(kHtmlListFileName, std::ios::binary);
+  if (!list) return false;
+  int n = 0;
+  uint64_t sum = 0;
+  std::string line;
+  while (std::getline(list, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    // The name is a name, never a pattern: a wildcard in the list matches nothing.
+    if (line.find_first_of("*?") != std::string::npos) continue;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(line.c_str(), GetFileExInfoStandard, &data)) continue;
+    if (data.dwFileAttributes & ~kPlainFiles) continue;
+    ++n;
+    sum += ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+  }
+  if (list.bad() || !list.eof()) return false;
+  if (count) *count = n;
+  if (total) *total = sum;
+  return true;
+}
+
+std::string HtmlSizeText(uint64_t total) {
+  uint64_t unit = 0x100000;
+  const char* prefix = "メガ";
+  if (total >= 0x40000001ull) {
+    unit = 0x40000000;
+    prefix = "ギガ";
+  } else if (total <= 0x100000) {
+    unit = 1024;
+    prefix = "キロ";
+  }
+  const uint64_t rest = total % unit;
+  char text[64];
+  std::snprintf(text, sizeof text, "%llu.%llu%llu %sバイト", (unsigned long long)(total / unit),
+                (unsigned long long)(rest / (unit / 10)), (unsigned long long)(rest % (unit / 10) / (unit / 100)),
+                prefix);
+  return text;
+}
+
+HtmlConfirmDialog::HtmlConfirmDialog(TWindow* parent, const char* path, int x, int y)
+    : PhxDialogBase(kDialogId, parent),
+      path_(path),
+      message_(new PhxStaticText(this, kMessageId)),
+      x_(x),
+      y_(y) {}
+
+void HtmlConfirmDialog::SetupWindow() {
+  PhxDialogBase::SetupWindow();
+  HWND dialog = GetHandle();
+  char message[MAX_PATH + 64];
+  std::snprintf(message, sizeof message, "%sを作成しました。", path_ ? path_ : "");
+  SetFittedText(dialog, *message_, message);
+  ::ShowWindow(message_->GetHandle(), SW_SHOW);
+
+  int count = 0;
+  uint64_t total = 0;
+  if (CountHtmlListFiles(path_, &count, &total)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d個", count);
+    ::SetDlgItemTextA(dialog, kCountId, text);
+    ::SetDlgItemTextA(dialog, kSizeId, HtmlSizeText(total).c_str());
+  } else {
+    for (int id = kFirstRowId; id <= kLastRowId; ++id) ::ShowWindow(::GetDlgItem(dialog, id), SW_HIDE);
+  }
+
+  RECT r;
+  ::GetWindowRect(dialog, &r);
+  ::SetWindowPos(dialog, nullptr, x_ - (r.right - r.left) / 2, y_ - (r.bottom - r.top) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool ConfirmHtmlExport(const char* path, int x, int y) {
+  TApplication* app = TApplication::Current();
+  TWindow* main = app ? app->GetMainWindow() : nullptr;
+  HWND owner = main ? main->GetHandle() : nullptr;
+  try {
+    HtmlConfirmDialog dialog(main, path, x, y);
+    return dialog.Execute() == IDOK;
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e, owner);
+  } catch (...) {
+    ShowInternalError(owner);
+  }
+  return false;
+}
