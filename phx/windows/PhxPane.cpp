@@ -577,3 +577,15 @@ bool PhxPane::SaveThumbnailSheet(const char* path) {
   WriteImageFile(*catalog_->Formats(), path, nullptr, image, 0, nullptr, HWindow);
   return true;
 }
+
+void PhxPane::RefillFromAlbum() {
+  FillItemArray(album_, entries_);
+  markedCount_ = 0;
+  for (PhxItemInfo* e : entries_)
+    if (e->IsMarked()) ++markedCount_;
+  if (current_ >= Count()) current_ = std::max(0, Count() - 1);
+  if (HWindow) {
+    Relayout();
+    Invalidate(false);
+  }
+}

@@ -37,6 +37,9 @@ class PhxPane : public TWindow {
   void SetCurrent(int i);
   void SetViewMode(int mode);
   void Reload();
+  // Shows the album's entries as they are in memory (after the album gained or lost
+  // entries), without reading its index file again; marks are counted anew.
+  void RefillFromAlbum();
   void RedrawItem(int i);
   void EnsureVisible(int i);
 

@@ -1,0 +1,369 @@
+#include "phx/windows/PhotoTransfer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "phx/controls/PhxErrorLog.h"
+#include "phx/controls/Progress.h"
+#include "phx/core/base/HoldPaneFocus.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/PhxText.h"
+#include "phx/core/catalog/CatalogHooks.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/output/PhxOle.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/TransferDialogs.h"
+#include "phx/windows/TransferStrings.h"
+
+namespace {
+
+const TransferQuestions kDialogQuestions{&AskOverwriteFile, &AskNewFileName};
+const TransferQuestions* questions = &kDialogQuestions;
+void (*errorSink)(PhxErrorLog&) = nullptr;
+
+constexpr uint32_t kAcceptsPhotos = kCanAddEntries;
+constexpr uint32_t kLetsPhotosGo = kCanRemoveEntries;
+constexpr uint32_t kThumbnailFlags = 0x0E;
+constexpr unsigned kMsgInternal = 32767;
+constexpr unsigned kMsgMemoryShort = 32761;  // "メモリ不足です。"
+
+bool PlainFileExists(const std::string& path) {
+  const DWORD a = ::GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void Refill(PhxPane* pane) {
+  if (pane) pane->RefillFromAlbum();
+}
+
+// The entries of the target album for the run: through its pane when it is shown, else
+// read here and written back and freed at the end.
+class TargetEntries {
+ public:
+  TargetEntries(PhxCategory* album, PhxPane* pane) : album_(album), own_(pane == nullptr) {
+    if (own_) album_->LoadItems();
+  }
+  ~TargetEntries() {
+    try {
+      album_->SaveItems();
+    } catch (...) {
+    }
+    if (own_) album_->DeleteAllItems();
+  }
+  TargetEntries(const TargetEntries&) = delete;
+  TargetEntries& operator=(const TargetEntries&) = delete;
+
+ private:
+  PhxCategory* album_;
+  bool own_;
+};
+
+void ReportErrors(PhxErrorLog& log) {
+  if (errorSink)
+    errorSink(log);
+  else if (log.HasSomethingToShow())
+    log.Show();
+}
+
+// The name a failure of the entry is listed under.
+std::string ItemName(PhxItemInfo& entry) { return entry.Record().name; }
+
+// The target's entry for a file that has just been written into its folder: an entry
+// that was there takes the rotation and is read again; otherwise a new entry with the
+// source's memo, keywords and rotation, given the source's thumbnail when both albums
+// make thumbnails alike.
+void TakeIntoFolderAlbum(PhxItemInfo& source, PhxCategory* target, const std::string& destination) {
+  const uint32_t rotation = source.Record().flags & kItemRotationMask;
+  if (PhxItemInfo* existing = target->FindItemByPath(destination.c_str())) {
+    existing->SetRotation(rotation);
+    existing->RefreshFromFile(nullptr);
+    target->SetChanged();
+    return;
+  }
+  PhxCategory* from = source.Album();
+  const bool sameThumbnails =
+      from == target || (from && (from->Record().flags & kThumbnailFlags) == (target->Record().flags & kThumbnailFlags));
+  WIN32_FIND_DATAA found{};
+  HANDLE h = sameThumbnails ? ::FindFirstFileA(destination.c_str(), &found) : INVALID_HANDLE_VALUE;
+  if (h == INVALID_HANDLE_VALUE) {
+    target->AddPictureWithInfo(destination.c_str(), source.Memo(), source.Keywords(), rotation);
+    return;
+  }
+  ::FindClose(h);
+  source.EnsureThumbnail();
+  const FoundFile file = FoundFileOf(GetFileNameOf(destination.c_str()).c_str(), found.ftLastWriteTime, found.nFileSizeLow);
+  auto* entry = new PhxItemInfo(target, file, &source.Thumbnail(), rotation);
+  entry->SetMemo(source.Memo());
+  entry->SetKeywords(source.Keywords());
+  target->SetChanged();
+}
+
+// The common start of the folder workers.
+struct FolderRun {
+  FolderRun(PhxCategory* target, PhxPane* pane, const char* title, int kind, const char* progressText, int count)
+      : focus(pane ? pane->HWindow : nullptr), log(true, false), entries(target, pane), progress(progressText, count) {
+    log.SetTitle(title, kind);
+  }
+  HoldPaneFocus focus;
+  PhxErrorLog log;
+  TargetEntries entries;
+  Progress progress;
+};
+
+bool StartOnTarget(PhxCategory* target, PhxPane* pane) {
+  if (pane && pane->HWindow) ::SetFocus(pane->HWindow);
+  if (!target->CheckReachable(true)) return false;
+  target->Catalog()->SetLastCommand(nullptr);
+  return true;
+}
+
+void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane, bool move) {
+  PhxPane* sourcePane = block.pane;
+  PhxCategory* from = sourcePane ? sourcePane->Album() : nullptr;
+  if (!from || !target) return;
+  if (move) {
+    if (!ConfirmMove(sourcePane) || !from->CheckReachable(true)) return;
+  } else if (from->Kind() == kFolderAlbum && !from->CheckReachable(true)) {
+    return;
+  }
+  if (!StartOnTarget(target, pane)) return;
+  FolderRun run(target, pane, move ? "以下の%sが移動できませんでした。" : "以下の%sがｺﾋﾟｰできませんでした。", from->Kind(),
+                move ? " 画像の移動中... " : " 画像のｺﾋﾟｰ中... ", block.count);
+  const std::string folder = target->Location().Path();
+  bool overwriteAll = false;
+  int remaining = block.count;
+  for (int32_t i = 0; i < block.count; ++i, --remaining) {
+    PhxItemInfo* entry = block.pairs[i].entry;
+    if (!entry) continue;
+    const std::string name = ItemName(*entry);
+    std::string destination;
+    bool created = false;
+    try {
+      if (!move && from->Kind() == kReferenceAlbum && (entry->IsPart() || !entry->CheckReachable(true))) continue;
+      Progress::SetMessage(name.c_str(), move ? Progress::kMove : Progress::kCopy);
+      destination = JoinDestination(folder, GetFileNameOf(name.c_str()));
+      if (entry->RefreshFromFile(nullptr)) Refill(sourcePane);
+      if (CopyOneFile(move, *entry, destination, overwriteAll, remaining, &created)) {
+        if (move) {
+          // The file is in its new place: the source entry goes even when the target's
+          // entry cannot be made (that failure is listed; the file stays where it is).
+          std::string failure;
+          try {
+            TakeIntoFolderAlbum(*entry, target, destination);
+          } catch (const std::exception& e) {
+            failure = ExceptionText(e);
+          } catch (...) {
+            failure = LoadMessageText(kMsgInternal);
+          }
+          from->DeleteItem(entry);
+          Refill(sourcePane);
+          Refill(pane);
+          if (!failure.empty()) run.log.AddException(failure.c_str(), name.c_str());
+        } else {
+          TakeIntoFolderAlbum(*entry, target, destination);
+          Refill(pane);
+        }
+      }
+    } catch (const xcancel&) {
+      break;
+    } catch (const std::exception& e) {
+      run.log.AddException(ExceptionText(e).c_str(), name.c_str());
+      if (!move && created) ::DeleteFileA(destination.c_str());
+    } catch (...) {
+      run.log.AddInternalError(name.c_str());
+      if (!move && created) ::DeleteFileA(destination.c_str());
+    }
+    Progress::Step(i + 1, block.count);
+  }
+  from->SaveItems();
+  ReportErrors(run.log);
+}
+
+void ReferenceWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane, bool move) {
+  PhxPane* sourcePane = block.pane;
+  PhxCategory* from = sourcePane ? sourcePane->Album() : nullptr;
+  if (!from || !target) return;
+  LocateSelectionFiles(block, false);
+  target->LocateItems(false);
+  if (!move) target->Catalog()->SetLastCommand(nullptr);
+  PhxErrorLog log(true, false);
+  log.SetTitle(move ? "以下の%sが移動できませんでした。" : "以下の%sがｺﾋﾟｰできませんでした。", kReferenceAlbum);
+  {
+    TargetEntries entries(target, pane);
+    Progress progress(move ? " 画像の移動中... " : " 画像のｺﾋﾟｰ中... ", block.count);
+    for (int32_t i = 0; i < block.count; ++i) {
+      PhxItemInfo* entry = block.pairs[i].entry;
+      if (!entry) continue;
+      const std::string name = ItemName(*entry);
+      try {
+        Progress::SetMessage(name.c_str(), move ? Progress::kMove : Progress::kCopy);
+        PhxItemInfo* same = target->FindSameItem(*entry, false);
+        if (same && same->IsShown()) {
+          log.Add(name.c_str(), entry->IsPart() ? 12803 : 12804);
+        } else {
+          target->CopyItemFrom(*entry);
+          Refill(pane);
+          if (move) {
+            from->DeleteItem(entry);
+              Refill(sourcePane);
+          }
+        }
+      } catch (const xcancel&) {
+        break;
+      } catch (const std::exception& e) {
+        log.AddException(ExceptionText(e).c_str(), name.c_str());
+      } catch (...) {
+        log.AddInternalError(name.c_str());
+      }
+      Progress::Step(i + 1, block.count);
+    }
+    if (move) from->SaveItems();
+  }
+  ReportErrors(log);
+}
+
+using Worker = void (*)(const SelectedPicturesBlock&, PhxCategory*, PhxPane*);
+
+void RunTransfer(PhxPane* source, PhxPane* target, Worker worker) {
+  HGLOBAL handle = MakeSelectedPicturesBlock(source);
+  if (!handle) {
+    ShowMessageRes(kMsgMemoryShort);
+    return;
+  }
+  try {
+    PhxOleSelItems items(handle);
+    if (items) worker(*items.Block(), target->Album(), target);
+    if (target->HWindow && ::GetFocus() == target->HWindow && target->Current() >= target->Count() &&
+        target->Count() > 0)
+      target->SetCurrent(target->Count() - 1);
+    ViewHooks().RefreshFrame();
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  } catch (...) {
+    ShowInternalError();
+  }
+  ::GlobalFree(handle);
+}
+
+}  // namespace
+
+void SetTransferQuestions(const TransferQuestions* q) { questions = q ? q : &kDialogQuestions; }
+void SetTransferErrorSink(void (*sink)(PhxErrorLog& log)) { errorSink = sink; }
+
+std::string JoinDestination(const std::string& folder, const std::string& name) {
+  const std::string path = WithoutBackslash(folder) + "\\" + name;
+  if (path.size() >= MAX_PATH) ThrowMessage(kMsgNameTooLong);
+  return path;
+}
+
+bool CanCopyPhotos(PhxPane* source, PhxPane* target) {
+  if (!source || !target || source->MarkedCount() == 0) return false;
+  PhxCategory* from = source->Album();
+  PhxCategory* to = target->Album();
+  if (!from || !to || from == to || !(to->Capabilities() & kAcceptsPhotos)) return false;
+  if (to->Kind() != kFolderAlbum) return true;
+  if (from->Kind() == kPartsAlbum) return false;
+  if (from->Kind() == kReferenceAlbum) {
+    for (int i = 0; i < source->Count(); ++i) {
+      PhxItemInfo* e = source->Entry(i);
+      if (e && e->IsMarked() && !e->IsPart()) return true;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool CanMovePhotos(PhxPane* source, PhxPane* target) {
+  if (!source || !target || source->MarkedCount() == 0) return false;
+  PhxCategory* from = source->Album();
+  PhxCategory* to = target->Album();
+  return from && to && from != to && (from->Capabilities() & kLetsPhotosGo) && (to->Capabilities() & kAcceptsPhotos) &&
+         from->Kind() == to->Kind();
+}
+
+void CopyPhotosToPane(PhxPane* source, PhxPane* target) {
+  if (!CanCopyPhotos(source, target)) return;
+  switch (target->Album()->Kind()) {
+    case kFolderAlbum: RunTransfer(source, target, &CopyToFolderAlbum); break;
+    case kReferenceAlbum: RunTransfer(source, target, &CopyToReferenceAlbum); break;
+    default: break;
+  }
+}
+
+void MovePhotosToPane(PhxPane* source, PhxPane* target) {
+  if (!CanMovePhotos(source, target)) return;
+  switch (target->Album()->Kind()) {
+    case kFolderAlbum: RunTransfer(source, target, &MoveToFolderAlbum); break;
+    case kReferenceAlbum: RunTransfer(source, target, &MoveToReferenceAlbum); break;
+    default: break;
+  }
+}
+
+void CopyToFolderAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane) {
+  FolderWorker(block, target, pane, false);
+}
+
+void MoveToFolderAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane) {
+  FolderWorker(block, target, pane, true);
+}
+
+void CopyToReferenceAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane) {
+  ReferenceWorker(block, target, pane, false);
+}
+
+void MoveToReferenceAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane) {
+  ReferenceWorker(block, target, pane, true);
+}
+
+bool CopyOneFile(bool move, PhxItemInfo& entry, std::string& destination, bool& overwriteAll, int remaining,
+                 bool* created) {
+  if (created) *created = false;
+  if (!overwriteAll && PlainFileExists(destination)) {
+    for (;;) {
+      const int answer = questions->askOverwrite(entry, destination.c_str(), overwriteAll, remaining);
+      if (answer == IDC_OVERWRITE_RENAME) {
+        if (questions->askNewName(destination) == IDYES) break;
+        continue;
+      }
+      if (answer == IDNO) return false;
+      if (answer == IDCANCEL) throw xcancel();
+      break;
+    }
+  }
+  const std::string source = entry.GetFullPath();
+  // A photo that already is the destination file is neither copied onto itself nor, for
+  // a move, deleted.
+  if (sjis::EqualsNoCase(source.c_str(), destination.c_str())) return true;
+  const bool existed = PlainFileExists(destination);
+  if (!::CopyFileA(source.c_str(), destination.c_str(), FALSE)) {
+    const DWORD error = ::GetLastError();
+    if (!existed) ::DeleteFileA(destination.c_str());
+    ThrowMessage(error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? kMsgDiskFull : kMsgWriteFailed);
+  }
+  if (created) *created = !existed;
+  if (move && !::DeleteFileA(source.c_str())) ThrowMessage(kMsgSourceNotDeleted);
+  return true;
+}
+
+bool ConfirmMove(PhxPane* source) {
+  if (!source || source->MarkedCount() == 0 || !source->Album()) return false;
+  const char* word = AlbumItemWord(source->Album()->Kind());
+  if (source->MarkedCount() == 1) {
+    for (int i = 0; i < source->Count(); ++i) {
+      PhxItemInfo* e = source->Entry(i);
+      if (e && e->IsMarked())
+        return AskYesNoResFor(nullptr, MB_ICONQUESTION, kMsgMoveOne, word,
+                              TruncateWithEllipsis(e->Record().name, 50).c_str());
+    }
+    return false;
+  }
+  if (source->MarkedCount() == source->Count()) return AskYesNoResFor(nullptr, MB_ICONQUESTION, kMsgMoveAll, word);
+  return AskYesNoResFor(nullptr, MB_ICONQUESTION, kMsgMoveSome, source->MarkedCount(), word);
+}
