@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include <shellapi.h>
 
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/controls/Progress.h"
 #include "phx/core/base/HoldPaneFocus.h"
+#include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxPath.h"
@@ -17,6 +21,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/XTDList.h"
 #include "phx/output/PhxOle.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/TransferDialogs.h"
@@ -24,7 +29,7 @@
 
 namespace {
 
-const TransferQuestions kDialogQuestions{&AskOverwriteFile, &AskNewFileName};
+const TransferQuestions kDialogQuestions{&AskOverwriteFile, &AskNewFileName, &AskOverwriteWithFile};
 const TransferQuestions* questions = &kDialogQuestions;
 void (*errorSink)(PhxErrorLog&) = nullptr;
 
@@ -322,32 +327,52 @@ void MoveToReferenceAlbum(const SelectedPicturesBlock& block, PhxCategory* targe
   ReferenceWorker(block, target, pane, true);
 }
 
-bool CopyOneFile(bool move, PhxItemInfo& entry, std::string& destination, bool& overwriteAll, int remaining,
-                 bool* created) {
-  if (created) *created = false;
-  if (!overwriteAll && PlainFileExists(destination)) {
-    for (;;) {
-      const int answer = questions->askOverwrite(entry, destination.c_str(), overwriteAll, remaining);
-      if (answer == IDC_OVERWRITE_RENAME) {
-        if (questions->askNewName(destination) == IDYES) break;
-        continue;
-      }
-      if (answer == IDNO) return false;
-      if (answer == IDCANCEL) throw xcancel();
-      break;
+namespace {
+
+// Asks about a plain file at the destination unless overwrite-all is on: false to skip,
+// xcancel to stop; a new name goes into the destination.
+template <class Ask>
+bool MayWriteDestination(std::string& destination, bool& overwriteAll, Ask ask) {
+  if (overwriteAll || !PlainFileExists(destination)) return true;
+  for (;;) {
+    const int answer = ask();
+    if (answer == IDC_OVERWRITE_RENAME) {
+      if (questions->askNewName(destination) == IDYES) return true;
+      continue;
     }
+    if (answer == IDNO) return false;
+    if (answer == IDCANCEL) throw xcancel();
+    return true;
   }
-  const std::string source = entry.GetFullPath();
-  // A photo that already is the destination file is neither copied onto itself nor, for
-  // a move, deleted.
-  if (sjis::EqualsNoCase(source.c_str(), destination.c_str())) return true;
+}
+
+// Copies a file over the destination: 12003 on a full disk, else 12002; a partial new
+// file is removed. Returns whether the destination was new.
+bool CopyOver(const std::string& source, const std::string& destination) {
   const bool existed = PlainFileExists(destination);
   if (!::CopyFileA(source.c_str(), destination.c_str(), FALSE)) {
     const DWORD error = ::GetLastError();
     if (!existed) ::DeleteFileA(destination.c_str());
     ThrowMessage(error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? kMsgDiskFull : kMsgWriteFailed);
   }
-  if (created) *created = !existed;
+  return !existed;
+}
+
+}  // namespace
+
+bool CopyOneFile(bool move, PhxItemInfo& entry, std::string& destination, bool& overwriteAll, int remaining,
+                 bool* created) {
+  if (created) *created = false;
+  const std::string source = entry.GetFullPath();
+  // A photo that already is the destination file is neither copied onto itself nor, for
+  // a move, deleted.
+  if (sjis::EqualsNoCase(source.c_str(), destination.c_str())) return true;
+  if (!MayWriteDestination(destination, overwriteAll, [&] {
+        return questions->askOverwrite(entry, destination.c_str(), overwriteAll, remaining);
+      }))
+    return false;
+  const bool made = CopyOver(source, destination);
+  if (created) *created = made;
   if (move && !::DeleteFileA(source.c_str())) ThrowMessage(kMsgSourceNotDeleted);
   return true;
 }
@@ -366,4 +391,82 @@ bool ConfirmMove(PhxPane* source) {
   }
   if (source->MarkedCount() == source->Count()) return AskYesNoResFor(nullptr, MB_ICONQUESTION, kMsgMoveAll, word);
   return AskYesNoResFor(nullptr, MB_ICONQUESTION, kMsgMoveSome, source->MarkedCount(), word);
+}
+
+void CopyDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {
+  try {
+    PhxCategory* album = pane ? pane->Album() : nullptr;
+    if (album && album->Kind() != kFolderAlbum) album = nullptr;
+    const UINT count = drop ? ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) : 0;
+    if (album && count > 0) {
+      if (HWND main = GetMainWindowHandle()) {
+        if (::IsIconic(main)) ::ShowWindow(main, SW_RESTORE);
+        ::SetForegroundWindow(main);
+      }
+      std::vector<std::string> kept;
+      for (UINT i = 0; i < count; ++i) {
+        char path[MAX_PATH] = {};
+        ::DragQueryFileA(drop, i, path, sizeof path);
+        if (!registrar || !registrar(path)) kept.push_back(path);
+      }
+      if (!kept.empty() && album->CheckReachable(true)) {
+        if (pane->HWindow) ::SetFocus(pane->HWindow);
+        album->Catalog()->SetLastCommand(nullptr);
+        PhxErrorLog log(true, false);
+        log.SetTitle("以下の%sがｺﾋﾟｰできませんでした。", album->Kind());
+        {
+          Progress progress(" 画像のｺﾋﾟｰ中... ", static_cast<int>(kept.size()));
+          XTDList* formats = album->Catalog()->Formats();
+          const std::string folder = album->Location().Path();
+          bool overwriteAll = false;
+          int remaining = static_cast<int>(kept.size());
+          int done = 0;
+          for (size_t i = 0; i < kept.size(); ++i, --remaining) {
+            const std::string& path = kept[i];
+            const std::string name = GetFileNameOf(path.c_str());
+            if (!formats || !formats->CanRead(path.c_str())) {
+              log.Add(name.c_str(), kMsgNotThisFormat);
+              continue;
+            }
+            try {
+              Progress::SetMessage(name.c_str(), Progress::kCopy);
+              std::string destination = JoinDestination(folder, name);
+              // A file of the album's own folder is not copied onto itself.
+              if (!sjis::EqualsNoCase(path.c_str(), destination.c_str())) {
+                // Asked whenever a file is there, listed in the album or not.
+                if (!MayWriteDestination(destination, overwriteAll, [&] {
+                      return questions->askOverwriteWithFile(path.c_str(), destination.c_str(), overwriteAll,
+                                                             remaining, formats);
+                    }))
+                  continue;
+                CopyOver(path, destination);
+              }
+              if (PhxItemInfo* entry = album->FindItemByPath(destination.c_str())) {
+                entry->Record().flags |= kItemForceRefresh;
+                entry->RefreshFromFile(nullptr);
+                album->SetChanged();
+              } else {
+                album->AddPictureWithInfo(destination.c_str(), std::string(), PhxKeyword(), 0);
+              }
+              Refill(pane);
+            } catch (const xcancel&) {
+              break;
+            } catch (const std::exception& e) {
+              log.AddException(ExceptionText(e).c_str(), name.c_str());
+            } catch (...) {
+              log.AddInternalError(name.c_str());
+            }
+            Progress::Step(++done, static_cast<int>(kept.size()));
+          }
+          album->SaveItems();
+        }
+        ReportErrors(log);
+      }
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  } catch (...) {
+    ShowInternalError();
+  }
+  if (drop) ::DragFinish(drop);
 }

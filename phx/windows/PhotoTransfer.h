@@ -45,11 +45,22 @@ bool ConfirmMove(PhxPane* source);
 std::string JoinDestination(const std::string& folder, const std::string& name);
 
 // The two questions the workers ask (the dialogs unless a test puts its own).
+class XTDList;
 struct TransferQuestions {
   int (*askOverwrite)(PhxItemInfo& incoming, const char* existing, bool& overwriteAll, int remaining);
   int (*askNewName)(std::string& path);
+  int (*askOverwriteWithFile)(const char* incoming, const char* existing, bool& overwriteAll, int remaining,
+                              XTDList* formats);
 };
 void SetTransferQuestions(const TransferQuestions* questions);
+
+// Files dropped from the file manager on a folder album's window: each path is first
+// offered to the registrar (folders and parts files become albums of their own); the
+// pictures left are copied into the album's folder and get entries, asking before a file
+// already there is written over. Unreadable formats and failures are listed. The drop
+// handle is always finished.
+using PathRegistrar = bool (*)(const char* path);
+void CopyDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar);
 
 class PhxErrorLog;
 // Where a worker's error list goes at its end (shown unless a test takes it).

@@ -5,6 +5,7 @@
 #include "phx/windows/PhotoTransfer.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <memory>
@@ -35,7 +36,7 @@ struct Script {
 };
 Script script;
 
-int ScriptedOverwrite(PhxItemInfo&, const char* existing, bool& all, int remaining) {
+int Answer(const char* existing, bool& all, int remaining) {
   script.asked.push_back(std::strrchr(existing, '\\') + 1);
   script.remaining.push_back(remaining);
   if (script.overwrite.empty()) return IDCANCEL;
@@ -55,7 +56,14 @@ int ScriptedNewName(std::string& path) {
   return IDYES;
 }
 
-const TransferQuestions kScripted{&ScriptedOverwrite, &ScriptedNewName};
+int ScriptedOverwrite(PhxItemInfo&, const char* existing, bool& all, int remaining) {
+  return Answer(existing, all, remaining);
+}
+int ScriptedOverwriteWithFile(const char*, const char* existing, bool& all, int remaining, XTDList*) {
+  return Answer(existing, all, remaining);
+}
+
+const TransferQuestions kScripted{&ScriptedOverwrite, &ScriptedNewName, &ScriptedOverwriteWithFile};
 
 struct Listed {
   std::string name;
@@ -347,6 +355,76 @@ TEST_F(Transfers, ReferenceCopyListsWhatIsThere) {
   EXPECT_EQ(reference->Items().Count(), 1);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].text, "このファイルは登録済みです。");
+}
+
+// A shell file list of the paths, as the file manager drops it.
+HDROP DropOf(const std::vector<std::string>& paths) {
+  size_t size = sizeof(DROPFILES) + 1;
+  for (const std::string& p : paths) size += p.size() + 1;
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  auto* head = static_cast<DROPFILES*>(::GlobalLock(h));
+  head->pFiles = sizeof(DROPFILES);
+  char* out = reinterpret_cast<char*>(head + 1);
+  for (const std::string& p : paths) {
+    std::memcpy(out, p.c_str(), p.size() + 1);
+    out += p.size() + 1;
+  }
+  ::GlobalUnlock(h);
+  return static_cast<HDROP>(h);
+}
+
+std::vector<std::string> registered;
+bool RegisterFolders(const char* path) {
+  const DWORD a = ::GetFileAttributesA(path);
+  if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  registered.push_back(path);
+  return true;
+}
+
+TEST_F(Transfers, FilesDroppedOnAFolderAlbumWindow) {
+  const std::string outside = place.place.Folder("外");
+  catalogtest::WriteBmp24(In(outside, "new.bmp"), 3, 3, Red);
+  catalogtest::WriteBmp24(In(outside, "1.bmp"), 3, 3, Red);
+  const char junk[] = "plain words";
+  suitetest::WriteAll(In(outside, "memo.txt"), junk, sizeof junk);
+  const std::string folder = place.place.Folder("新しい写真");
+  // A file of the same name in the album's folder that the album does not list.
+  PutInTarget("1.bmp", Blue);
+  const std::vector<unsigned char> blue = catalogtest::Bytes(In(targetFolder, "1.bmp"));
+  registered.clear();
+  script.overwrite = {IDNO};
+  CopyDroppedFiles(targetPane.get(),
+                   DropOf({folder, In(outside, "new.bmp"), In(outside, "memo.txt"), In(outside, "1.bmp")}),
+                   &RegisterFolders);
+  EXPECT_EQ(registered, (std::vector<std::string>{folder}));
+  EXPECT_TRUE(SameBytes(In(targetFolder, "new.bmp"), In(outside, "new.bmp")));
+  ASSERT_NE(target->FindEntryByName("new.bmp"), nullptr);
+  EXPECT_EQ(targetPane->Count(), 1);
+  // The unlisted file was asked about, and kept on "No".
+  EXPECT_EQ(script.asked, (std::vector<std::string>{"1.bmp"}));
+  EXPECT_EQ(catalogtest::Bytes(In(targetFolder, "1.bmp")), blue);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "memo.txt");
+  EXPECT_EQ(listed[0].text, "指定されたファイルはサポート対象外のファイル形式で保存されています。");
+
+  // A file of the album's own folder dropped on it is neither asked about nor copied
+  // onto itself; it gets its entry.
+  script = {};
+  listed.clear();
+  CopyDroppedFiles(targetPane.get(), DropOf({In(targetFolder, "1.bmp")}), &RegisterFolders);
+  EXPECT_TRUE(script.asked.empty());
+  EXPECT_TRUE(listed.empty());
+  EXPECT_EQ(catalogtest::Bytes(In(targetFolder, "1.bmp")), blue);
+  EXPECT_NE(target->FindEntryByName("1.bmp"), nullptr);
+
+  // "Rename" gives the dropped picture a name of its own.
+  script = {};
+  script.overwrite = {IDC_OVERWRITE_RENAME};
+  script.newNames = {"別.bmp"};
+  CopyDroppedFiles(targetPane.get(), DropOf({In(outside, "1.bmp")}), &RegisterFolders);
+  EXPECT_TRUE(SameBytes(In(targetFolder, "別.bmp"), In(outside, "1.bmp")));
+  EXPECT_EQ(catalogtest::Bytes(In(targetFolder, "1.bmp")), blue);
+  EXPECT_NE(target->FindEntryByName("別.bmp"), nullptr);
 }
 
 // ---- the dialogs ---------------------------------------------------------------------------

@@ -48,6 +48,12 @@ CanUpdateFileDialog::CanUpdateFileDialog(TWindow* parent, ImageRecord* incoming,
   if (formats) current_->LoadFile(*formats, existing_.c_str());
 }
 
+CanUpdateFileDialog::CanUpdateFileDialog(TWindow* parent, const char* incomingFile, const char* existing,
+                                         int remaining, XTDList* formats)
+    : CanUpdateFileDialog(parent, static_cast<ImageRecord*>(nullptr), existing, remaining, formats) {
+  if (formats && incomingFile) incoming_->LoadFile(*formats, incomingFile);
+}
+
 CanUpdateFileDialog::~CanUpdateFileDialog() = default;
 
 void CanUpdateFileDialog::SetupWindow() {
@@ -126,6 +132,25 @@ int AskOverwriteFile(PhxItemInfo& incoming, const char* existing, bool& overwrit
     incoming.EnsureThumbnail();
     XTDList* formats = incoming.Album() && incoming.Album()->Catalog() ? incoming.Album()->Catalog()->Formats() : nullptr;
     CanUpdateFileDialog dialog(nullptr, const_cast<ImageRecord*>(&incoming.Thumbnail()), existing, remaining, formats);
+    const int answer = dialog.Execute();
+    if (answer == IDC_OVERWRITE_ALL) {
+      overwriteAll = true;
+      return IDYES;
+    }
+    if (answer == IDYES || answer == IDNO || answer == IDC_OVERWRITE_RENAME) return answer;
+    return IDCANCEL;
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  } catch (...) {
+    ShowInternalError();
+  }
+  return IDCANCEL;
+}
+
+int AskOverwriteWithFile(const char* incoming, const char* existing, bool& overwriteAll, int remaining,
+                         XTDList* formats) {
+  try {
+    CanUpdateFileDialog dialog(nullptr, incoming, existing, remaining, formats);
     const int answer = dialog.Execute();
     if (answer == IDC_OVERWRITE_ALL) {
       overwriteAll = true;

@@ -40,6 +40,9 @@ class CanUpdateFileDialog : public PhxDialogBase {
   // the existing file's preview is read through the formats, when given.
   CanUpdateFileDialog(TWindow* parent, ImageRecord* incoming, const char* existing, int remaining,
                       XTDList* formats);
+  // The incoming picture read from a file.
+  CanUpdateFileDialog(TWindow* parent, const char* incomingFile, const char* existing, int remaining,
+                      XTDList* formats);
   ~CanUpdateFileDialog() override;
   void SetupWindow() override;
   void CmYes() { CloseWindow(IDYES); }
@@ -81,6 +84,10 @@ class GetNewFileNameDialog : public PhxDialogBase {
 // is the photos not yet handled, this one included. Overwrite-all sets the flag and
 // answers 6. A dialog that cannot run is reported and answers 2.
 int AskOverwriteFile(PhxItemInfo& incoming, const char* existing, bool& overwriteAll, int remaining);
+// The same question for a file dropped from outside: its own preview stands for the
+// incoming picture.
+int AskOverwriteWithFile(const char* incoming, const char* existing, bool& overwriteAll, int remaining,
+                         XTDList* formats);
 // Asks for another name; on OK the path carries it and the answer is 6, else 7 and the
 // path stays.
 int AskNewFileName(std::string& path);
