@@ -384,13 +384,13 @@ bool ConfirmMove(PhxPane* source) {
     for (int i = 0; i < source->Count(); ++i) {
       PhxItemInfo* e = source->Entry(i);
       if (e && e->IsMarked())
-        return AskYesNoResFor(nullptr, MB_ICONQUESTION, kMsgMoveOne, word,
+        return AskYesNoResFor(GetMainWindowHandle(), MB_ICONQUESTION, kMsgMoveOne, word,
                               TruncateWithEllipsis(e->Record().name, 50).c_str());
     }
     return false;
   }
-  if (source->MarkedCount() == source->Count()) return AskYesNoResFor(nullptr, MB_ICONQUESTION, kMsgMoveAll, word);
-  return AskYesNoResFor(nullptr, MB_ICONQUESTION, kMsgMoveSome, source->MarkedCount(), word);
+  if (source->MarkedCount() == source->Count()) return AskYesNoResFor(GetMainWindowHandle(), MB_ICONQUESTION, kMsgMoveAll, word);
+  return AskYesNoResFor(GetMainWindowHandle(), MB_ICONQUESTION, kMsgMoveSome, source->MarkedCount(), word);
 }
 
 void CopyDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {

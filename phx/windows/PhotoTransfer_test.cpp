@@ -518,4 +518,58 @@ TEST_F(Transfers, NewNameDialogRefusesAPathTooLong) {
   EXPECT_EQ(path, cancelledPath);
 }
 
+TEST(RewriteQuestion, SizeTexts) {
+  const std::pair<uint64_t, const char*> cases[] = {{0, "1 KB"},    {500, "1 KB"},    {1023, "1 KB"},
+                                                    {1024, "1 KB"}, {4096, "4 KB"},   {1048575, "1023 KB"}};
+  for (const auto& c : cases) EXPECT_EQ(RewriteSizeText(c.first), c.second) << c.first;
+}
+
+TEST_F(Transfers, RewriteQuestionRowsButtonsAndAnswers) {
+  std::string deep = targetFolder;
+  while (deep.size() < 200) {
+    deep += "\\" + std::string(std::min<size_t>(60, 206 - deep.size()), 'd');
+    ::CreateDirectoryA(deep.c_str(), nullptr);
+  }
+  const std::string from = In(sourceFolder, "small.dat"), to = deep + "\\big.dat";
+  const std::vector<unsigned char> small(500, 1), big(4096, 2);
+  suitetest::WriteAll(from, small.data(), small.size());
+  suitetest::WriteAll(to, big.data(), big.size());
+  // The target written at 2001/02/03 4:05 local time.
+  SYSTEMTIME t{2001, 2, 6, 3, 4, 5, 0, 0};
+  FILETIME local, utc;
+  ::SystemTimeToFileTime(&t, &local);
+  ::LocalFileTimeToFileTime(&local, &utc);
+  HANDLE h = ::CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ::SetFileTime(h, nullptr, nullptr, &utc);
+  ::CloseHandle(h);
+
+  struct Case {
+    int count, button, answer;
+  } cases[] = {{2, IDYES, IDYES}, {2, IDC_REWRITE_ALL, 1}, {2, IDNO, IDNO}, {2, IDCANCEL, IDCANCEL}, {1, IDNO, IDNO}};
+  for (const Case& c : cases) {
+    std::string target = to;
+    int answer = 0;
+    std::string caption, texts[6];
+    bool hasAll = false, hasCancel = false;
+    ASSERT_TRUE(ctltest::WhileModal([&] { answer = AskRewriteFile(from.c_str(), target, c.count); }, [&](HWND d) {
+      caption = ctltest::WindowText(d);
+      for (int i = 0; i < 6; ++i) texts[i] = ctltest::WindowText(Item(d, IDC_REWRITE_TARGET_PLACE + i));
+      hasAll = Item(d, IDC_REWRITE_ALL) != nullptr;
+      hasCancel = Item(d, IDCANCEL) != nullptr;
+      ::PostMessageA(d, WM_COMMAND, c.button, 0);
+    }));
+    EXPECT_EQ(answer, c.answer) << c.count << " " << c.button;
+    EXPECT_EQ(hasAll, c.count >= 2);
+    EXPECT_EQ(hasCancel, c.count >= 2);
+    EXPECT_EQ(caption, "big.dat");
+    EXPECT_EQ(texts[1], "4 KB");
+    EXPECT_EQ(texts[2], "2001/02/03  4:05");
+    EXPECT_EQ(texts[4], "1 KB");
+    // The deep folder does not fit its row: it is shortened with an ellipsis.
+    EXPECT_NE(texts[0].find("..."), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[3].find("..."), std::string::npos) << texts[3];
+    EXPECT_EQ(target, to);
+  }
+}
+
 }  // namespace

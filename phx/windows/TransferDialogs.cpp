@@ -8,6 +8,7 @@
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/PhxText.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -74,8 +75,8 @@ DEFINE_RESPONSE_TABLE1(GetNewFileNameDialog, PhxDialogBase)
   EV_CHILD_NOTIFY(IDC_NEW_FILE_NAME, EN_CHANGE, EvNameChange),
 END_RESPONSE_TABLE;
 
-GetNewFileNameDialog::GetNewFileNameDialog(TWindow* parent, const char* path)
-    : PhxDialogBase(IDD_NEW_FILE_NAME, parent) {
+GetNewFileNameDialog::GetNewFileNameDialog(TWindow* parent, const char* path, int resourceId)
+    : PhxDialogBase(resourceId, parent) {
   folder_ = GetFolderOf(path);
   if (!folder_.empty() && folder_.back() != '\\') folder_ += '\\';
   oldName_ = GetFileNameOf(path);
@@ -210,4 +211,97 @@ bool RunPartsRegistDialog(bool& deleteFirst) {
     ShowInternalError();
   }
   return false;
+}
+
+// ---- the rewrite question ------------------------------------------------------------------
+
+std::string RewriteSizeText(uint64_t bytes) {
+  const uint64_t kb = bytes < 1024 ? 1 : bytes / 1024;
+  return std::to_string(kb) + " KB";
+}
+
+bool RewriteRowTexts(const char* path, std::string& size, std::string& date) {
+  size.clear();
+  date.clear();
+  WIN32_FIND_DATAA found{};
+  HANDLE h = ::FindFirstFileA(path, &found);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(h);
+  size = RewriteSizeText((uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
+  FILETIME local;
+  SYSTEMTIME t;
+  if (::FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) && ::FileTimeToSystemTime(&local, &t)) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %2d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
+    date = text;
+  }
+  return true;
+}
+
+DEFINE_RESPONSE_TABLE1(CanRewriteFileDialog, PhxDialogBase)
+  EV_COMMAND(IDYES, CmYes),
+  EV_COMMAND(IDNO, CmNo),
+  EV_COMMAND(IDC_REWRITE_ALL, CmAll),
+  EV_COMMAND(IDC_REWRITE_RENAME, CmRename),
+END_RESPONSE_TABLE;
+
+CanRewriteFileDialog::CanRewriteFileDialog(TWindow* parent, const char* source, std::string& target, int count)
+    : PhxDialogBase(count >= 2 ? IDD_REWRITE_FILES : IDD_REWRITE_FILE, parent),
+      source_(source ? source : ""),
+      target_(target) {}
+
+void CanRewriteFileDialog::SetupWindow() {
+  PhxDialogBase::SetupWindow();
+  SetCaption(GetFileNameOf(target_.c_str()).c_str());
+  ::SendDlgItemMessageA(HWindow, IDC_REWRITE_ICON, STM_SETICON, (WPARAM)::LoadIconA(nullptr, IDI_QUESTION), 0);
+  const struct {
+    const std::string& path;
+    int place, size, date;
+  } rows[] = {{target_, IDC_REWRITE_TARGET_PLACE, IDC_REWRITE_TARGET_SIZE, IDC_REWRITE_TARGET_DATE},
+              {source_, IDC_REWRITE_SOURCE_PLACE, IDC_REWRITE_SOURCE_SIZE, IDC_REWRITE_SOURCE_DATE}};
+  for (const auto& row : rows) {
+    char folder[MAX_PATH + 2] = {};
+    const std::string f = GetFolderOf(row.path.c_str());
+    std::snprintf(folder, sizeof folder, "%s", f.c_str());
+    NormalizeFolderPath(folder);
+    HWND place = GetDlgItem(row.place);
+    RECT r{};
+    ::GetClientRect(place, &r);
+    HDC dc = ::GetDC(place);
+    HGDIOBJ old = ::SelectObject(dc, (HFONT)::SendMessageA(HWindow, WM_GETFONT, 0, 0));
+    const std::string fitted = FitTextWithEllipsis(folder, dc, r.right - r.left);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(place, dc);
+    ::SetWindowTextA(place, fitted.c_str());
+    std::string size, date;
+    RewriteRowTexts(row.path.c_str(), size, date);
+    ::SetDlgItemTextA(HWindow, row.size, size.c_str());
+    ::SetDlgItemTextA(HWindow, row.date, date.c_str());
+  }
+}
+
+void CanRewriteFileDialog::CmRename() {
+  try {
+    GetNewFileNameDialog rename(this, target_.c_str(), IDD_REWRITE_RENAME);
+    if (rename.Execute() != IDOK) return;
+    target_ = JoinPath(GetFolderOf(target_.c_str()).c_str(), rename.NewName().c_str());
+    CloseWindow(IDYES);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e, HWindow);
+  } catch (...) {
+    ShowInternalError(HWindow);
+  }
+}
+
+int AskRewriteFile(const char* source, std::string& target, int count) {
+  try {
+    CanRewriteFileDialog dialog(nullptr, source, target, count);
+    const int answer = dialog.Execute();
+    return answer == IDOK ? 1 : answer;
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  } catch (...) {
+    ShowInternalError();
+  }
+  return IDNO;
 }

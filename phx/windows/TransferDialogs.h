@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,18 @@ enum TransferDialogIds : int {
   IDD_NEW_FILE_NAME = 13800,
   IDC_NEW_FILE_NAME_LABEL = 13801,
   IDC_NEW_FILE_NAME = 13802,
+  IDD_REWRITE_FILES = 14420,  // several files
+  IDD_REWRITE_FILE = 14421,   // one file: neither overwrite-all nor Cancel
+  IDD_REWRITE_RENAME = 14422,
+  IDC_REWRITE_ALL = 14423,
+  IDC_REWRITE_RENAME = 14424,
+  IDC_REWRITE_ICON = 14425,
+  IDC_REWRITE_TARGET_PLACE = 14426,
+  IDC_REWRITE_TARGET_SIZE = 14427,
+  IDC_REWRITE_TARGET_DATE = 14428,
+  IDC_REWRITE_SOURCE_PLACE = 14429,
+  IDC_REWRITE_SOURCE_SIZE = 14430,
+  IDC_REWRITE_SOURCE_DATE = 14431,
   IDD_PARTS_REGIST = 14000,
   IDC_PARTS_REGIST_ICON = 101,
 };
@@ -63,7 +76,7 @@ class CanUpdateFileDialog : public PhxDialogBase {
 // or that would not fit a path with the folder, keeps the dialog open.
 class GetNewFileNameDialog : public PhxDialogBase {
  public:
-  GetNewFileNameDialog(TWindow* parent, const char* path);
+  GetNewFileNameDialog(TWindow* parent, const char* path, int resourceId = IDD_NEW_FILE_NAME);
   void SetupWindow() override;
   void CmOk() override;
   void EvNameChange();
@@ -91,6 +104,35 @@ int AskOverwriteWithFile(const char* incoming, const char* existing, bool& overw
 // Asks for another name; on OK the path carries it and the answer is 6, else 7 and the
 // path stays.
 int AskNewFileName(std::string& path);
+
+// The question before a file is written over a file of the same name, with the folder,
+// size and date of both: 6 write (over it, or to the new name chosen through "名前の変更"),
+// 1 write this and all following without asking, 7 skip, 2 stop (several files only).
+class CanRewriteFileDialog : public PhxDialogBase {
+ public:
+  // The target is changed when the user gives a new name.
+  CanRewriteFileDialog(TWindow* parent, const char* source, std::string& target, int count);
+  void SetupWindow() override;
+  void CmYes() { CloseWindow(IDYES); }
+  void CmNo() { CloseWindow(IDNO); }
+  void CmAll() { CloseWindow(IDOK); }
+  void CmRename();
+
+ private:
+  std::string source_;
+  std::string& target_;
+
+  DECLARE_RESPONSE_TABLE(CanRewriteFileDialog);
+};
+
+// The texts of one file's rows: the size "%d KB" (at least 1) and the last-write date
+// "%04d/%02d/%02d %2d:%02d" in local time; empty when the file cannot be found.
+std::string RewriteSizeText(uint64_t bytes);
+bool RewriteRowTexts(const char* path, std::string& size, std::string& date);
+
+// Asks about writing source over target (14420 for a count of 2 or more, else 14421);
+// the dialog's answer, or 7 when it cannot run (reported).
+int AskRewriteFile(const char* source, std::string& target, int count);
 
 // The question when a picture is registered into a parts library that holds a part of the
 // same name: 6 "削除して登録(&D)" (the default), 1 "そのまま登録(&T)", 2 Cancel.
