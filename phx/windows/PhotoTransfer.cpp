@@ -197,7 +197,10 @@ void ReferenceWorker(const SelectedPicturesBlock& block, PhxCategory* target, Ph
   if (!from || !target) return;
   LocateSelectionFiles(block, false);
   target->LocateItems(false);
-  if (!move) target->Catalog()->SetLastCommand(nullptr);
+  if (!move)
+    target->Catalog()->SetLastCommand(nullptr);
+  else
+    from->Catalog()->DropCommandHolding(from);  // its entries are about to go
   PhxErrorLog log(true, false);
   log.SetTitle(move ? "以下の%sが移動できませんでした。" : "以下の%sがｺﾋﾟｰできませんでした。", kReferenceAlbum);
   {
