@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <shellapi.h>
@@ -18,6 +19,7 @@
 #include "phx/core/base/PhxText.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/ImageRecord.h"
@@ -191,10 +193,54 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
   ReportErrors(run.log);
 }
 
+// An album pane as the catalog's undoable edits see it. A kept edit may call it after its
+// pane is gone: it then answers as an empty pane, so each lives for the program's life.
+class PaneEntries : public EntryPane {
+ public:
+  explicit PaneEntries(PhxPane* pane) : pane_(pane), album_(pane->Album()) {}
+  PhxCategory* Album() const override { return album_; }
+  const void* Window() const override { return pane_; }
+  int Count() const override { return Live() ? pane_->Count() : 0; }
+  PhxItemInfo* At(int index) const override { return Live() ? pane_->Entry(index) : nullptr; }
+  // The copy and move edits never put entries in places.
+  void SetAt(int, PhxItemInfo*) override {}
+  void Reload() override {
+    if (Live()) pane_->RefillFromAlbum();
+  }
+  void Focus() override {
+    if (Live() && pane_->HWindow) ::SetFocus(pane_->HWindow);
+  }
+  bool Live() const {
+    const std::vector<PhxPane*>& live = PhxPane::LivePanes();
+    return std::find(live.begin(), live.end(), pane_) != live.end() && pane_->Album() == album_;
+  }
+  PhxPane* Pane() const { return pane_; }
+
+ private:
+  PhxPane* pane_;
+  PhxCategory* album_;
+};
+
+EntryPane* EntriesOf(PhxPane* pane) {
+  static std::vector<std::unique_ptr<PaneEntries>> all;
+  for (const auto& e : all)
+    if (e->Pane() == pane && e->Live()) return e.get();
+  all.push_back(std::make_unique<PaneEntries>(pane));
+  return all.back().get();
+}
+
 void ReferenceWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane, bool move) {
   PhxPane* sourcePane = block.pane;
   PhxCategory* from = sourcePane ? sourcePane->Album() : nullptr;
   if (!from || !target) return;
+  if (pane) {
+    // Shown: one undoable edit of the source pane's marked photos.
+    EntryPane* source = EntriesOf(sourcePane);
+    EntryPane* into = EntriesOf(pane);
+    KeepCommand(*target->Catalog(), move ? static_cast<PhxCommand*>(new ItemInfoMove(source, into))
+                                         : new ItemInfoCopy(source, into));
+    return;
+  }
   LocateSelectionFiles(block, false);
   target->LocateItems(false);
   if (!move)

@@ -342,19 +342,39 @@ TEST_F(Transfers, TooLongDestinationIsListedAndTheRunGoesOn) {
   EXPECT_NE(farAlbum->FindEntryByName("0.bmp"), nullptr);
 }
 
-TEST_F(Transfers, ReferenceCopyListsWhatIsThere) {
+TEST_F(Transfers, ReferenceCopyUndoableWhenShownListedWhenNot) {
   PhxCategory* reference = place.catalog.NewReferenceAlbum();
-  PhxPane refPane(nullptr, &place.catalog, reference);
+  auto refPane = std::make_unique<PhxPane>(nullptr, &place.catalog, reference);
   source->FindEntryByName("1.bmp")->SetMarked(true);
   sourcePane->RefillFromAlbum();
-  CopyPhotosToPane(sourcePane.get(), &refPane);
-  EXPECT_EQ(reference->Items().Count(), 1);
-  EXPECT_EQ(refPane.Count(), 1);
-  EXPECT_TRUE(listed.empty());
-  CopyPhotosToPane(sourcePane.get(), &refPane);
-  EXPECT_EQ(reference->Items().Count(), 1);
+  CopyPhotosToPane(sourcePane.get(), refPane.get());
+  EXPECT_EQ(refPane->Count(), 1);
+  ASSERT_TRUE(place.catalog.CanUndo());
+  place.catalog.Undo();
+  EXPECT_EQ(refPane->Count(), 0);
+  place.catalog.Redo();
+  EXPECT_EQ(refPane->Count(), 1);
+  // The same photo again: nothing to do, nothing kept, the duplicate told.
+  CopyPhotosToPane(sourcePane.get(), refPane.get());
+  EXPECT_EQ(refPane->Count(), 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("このファイルは登録済みです。"), std::string::npos) << boxes[0];
+
+  // Not shown: the entries are read and written back by the worker, duplicates listed.
+  place.catalog.SetLastCommand(nullptr);
+  reference->SaveItems();
+  refPane.reset();
+  HGLOBAL h = MakeSelectedPicturesBlock(sourcePane.get());
+  {
+    PhxOleSelItems items(h);
+    CopyToReferenceAlbum(*items.Block(), reference, nullptr);
+  }
+  ::GlobalFree(h);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].text, "このファイルは登録済みです。");
+  EXPECT_EQ(listTitle, "以下の画像がｺﾋﾟｰできませんでした。");
+  reference->LoadItems();
+  EXPECT_EQ(reference->Items().Count(), 1);
 }
 
 // A shell file list of the paths, as the file manager drops it.
