@@ -538,6 +538,37 @@ TEST_F(Transfers, NewNameDialogRefusesAPathTooLong) {
   EXPECT_EQ(path, cancelledPath);
 }
 
+TEST_F(Transfers, PartsQuestionAnswers) {
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wp;
+    bool result, deleteFirst;
+  } cases[] = {
+      {"Enter takes the default", WM_KEYDOWN, VK_RETURN, true, true},
+      {"delete and register", WM_COMMAND, IDYES, true, true},
+      {"register beside it", WM_COMMAND, IDOK, true, false},
+      {"cancel", WM_COMMAND, IDCANCEL, false, false},
+  };
+  for (const Case& c : cases) {
+    bool deleteFirst = !c.deleteFirst, result = !c.result;
+    std::string text;
+    ASSERT_TRUE(ctltest::WhileModal([&] { result = RunPartsRegistDialog(deleteFirst); }, [&](HWND d) {
+      text = ctltest::WindowText(Item(d, IDYES));
+      if (c.message == WM_KEYDOWN) {
+        ::SetFocus(Item(d, IDOK));
+        ::SetFocus(d);
+        ::PostMessageA(d, WM_COMMAND, LOWORD(::SendMessageA(d, DM_GETDEFID, 0, 0)), 0);
+      } else {
+        ::PostMessageA(d, c.message, c.wp, 0);
+      }
+    }));
+    EXPECT_EQ(result, c.result) << c.what;
+    if (c.result) EXPECT_EQ(deleteFirst, c.deleteFirst) << c.what;
+    EXPECT_EQ(text, "削除して登録(&D)");
+  }
+}
+
 TEST(RewriteQuestion, SizeTexts) {
   const std::pair<uint64_t, const char*> cases[] = {{0, "1 KB"},    {500, "1 KB"},    {1023, "1 KB"},
                                                     {1024, "1 KB"}, {4096, "4 KB"},   {1048575, "1023 KB"}};
