@@ -49,6 +49,13 @@ DEFINE_RESPONSE_TABLE1(PhxPane, TWindow)
   EV_COMMAND(kTakeOverColumnSet, CmTakeOverColumnSet),
 END_RESPONSE_TABLE;
 
+namespace {
+std::vector<PhxPane*>& LivePaneList() {
+  static std::vector<PhxPane*> panes;
+  return panes;
+}
+}  // namespace
+
 void FillItemArray(PhxCategory* album, std::vector<PhxItemInfo*>& out) {
   out.clear();
   if (!album) return;
@@ -66,9 +73,12 @@ PhxPane::PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album)
     font_ = CreateFontIndirectA(&lf);
   }
   Reload();
+  LivePaneList().push_back(this);
 }
 
 PhxPane::~PhxPane() {
+  auto& live = LivePaneList();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   if (--paneCount_ == 0 && font_) {
     DeleteObject(font_);
     font_ = nullptr;
@@ -580,4 +590,18 @@ bool PhxPane::SaveThumbnailSheet(const char* path) {
   canvas.AsImage(image);
   WriteImageFile(*catalog_->Formats(), path, nullptr, image, 0, nullptr, HWindow);
   return true;
+}
+
+const std::vector<PhxPane*>& PhxPane::LivePanes() { return LivePaneList(); }
+
+void PhxPane::RefillFromAlbum() {
+  FillItemArray(album_, entries_);
+  markedCount_ = 0;
+  for (PhxItemInfo* e : entries_)
+    if (e->IsMarked()) ++markedCount_;
+  if (current_ >= Count()) current_ = std::max(0, Count() - 1);
+  if (HWindow) {
+    Relayout();
+    Invalidate(false);
+  }
 }

@@ -37,6 +37,12 @@ class PhxPane : public TWindow {
   void SetCurrent(int i);
   void SetViewMode(int mode);
   void Reload();
+  // Shows the album's entries as they are in memory (after the album gained or lost
+  // entries), without reading its index file again; marks are counted anew.
+  void RefillFromAlbum();
+  // The panes of this program that exist now: a drop target trusts a pane address that a
+  // data object names only when it is one of these.
+  static const std::vector<PhxPane*>& LivePanes();
   void RedrawItem(int i);
   void EnsureVisible(int i);
 

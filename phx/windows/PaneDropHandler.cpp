@@ -1,0 +1,243 @@
+#include "phx/windows/PaneDropHandler.h"
+
+#include <cctype>
+
+#include "phx/controls/Progress.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/catalog/CatalogHooks.h"
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/output/PhxOle.h"
+#include "phx/windows/PhotoTransfer.h"
+#include "phx/windows/PhxPane.h"
+
+namespace {
+
+constexpr const char* kHintCtrlCopies = " CTRL : ｺﾋﾟｰ ";
+constexpr const char* kHintShiftMoves = " SHIFT : 移動 ";
+constexpr DWORD kShift = MK_SHIFT;   // 4
+constexpr DWORD kCtrl = MK_CONTROL;  // 8
+
+DWORD PlatformTicks() { return ::GetTickCount(); }
+PaneDropHandler::Clock dropClock = &PlatformTicks;
+
+FORMATETC SelectedFormat() {
+  FORMATETC f{};
+  f.cfFormat = SelectedPicturesClipboardFormat();
+  f.dwAspect = DVASPECT_CONTENT;
+  f.lindex = -1;
+  f.tymed = TYMED_HGLOBAL;
+  return f;
+}
+
+bool HasMarkedFile(PhxPane* pane) {
+  for (int i = 0; i < pane->Count(); ++i) {
+    PhxItemInfo* e = pane->Entry(i);
+    if (e && e->IsMarked() && !e->IsPart()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DWORD DropEffectFor(const DropSides& s, DWORD keys, const char** hint) {
+  *hint = nullptr;
+  if (!(s.targetCapabilities & kCanAddEntries)) return DROPEFFECT_NONE;
+  if (s.targetKind != s.sourceKind) {
+    if (s.targetKind == kFolderAlbum && s.sourceKind == kPartsAlbum) return DROPEFFECT_NONE;
+    if (s.targetKind == kFolderAlbum && s.sourceKind == kReferenceAlbum)
+      return s.markedFile ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return DROPEFFECT_COPY;
+  }
+  if (!(s.sourceCapabilities & kCanRemoveEntries)) return DROPEFFECT_COPY;
+  if (s.targetKind != kFolderAlbum || s.sameVolume) {
+    *hint = kHintCtrlCopies;
+    return (keys & kCtrl) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+  }
+  *hint = kHintShiftMoves;
+  return (keys & kShift) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+
+bool AlbumsOnSameVolume(const PhxCategory& a, const PhxCategory& b) {
+  const std::string& pa = a.Location().Path();
+  const std::string& pb = b.Location().Path();
+  if (pa.empty() || pb.empty()) return false;
+  return std::toupper(static_cast<unsigned char>(pa[0])) == std::toupper(static_cast<unsigned char>(pb[0])) &&
+         a.Location().Serial() == b.Location().Serial();
+}
+
+PaneDropHandler::PaneDropHandler(PhxPane* pane, Reorder reorder)
+    : pane_(pane), reorder_(std::move(reorder)), inset_(DragScrollInset()), delay_(5u * DragScrollDelay()) {}
+
+PaneDropHandler::~PaneDropHandler() = default;
+
+void PaneDropHandler::SetClock(Clock c) { dropClock = c ? c : &PlatformTicks; }
+
+void PaneDropHandler::Clear() {
+  if (!source_) return;
+  source_ = nullptr;
+  hint_ = nullptr;
+  scrollTick_ = 0;
+  ShowStatusText(nullptr);
+}
+
+void PaneDropHandler::ShowHint(const char* text) {
+  if (text == hint_) return;
+  hint_ = text;
+  ShowStatusText(text);
+}
+
+DWORD PaneDropHandler::ComputeEffect(DWORD keys, const char** hint) const {
+  PhxCategory* target = pane_->Album();
+  PhxCategory* from = source_ ? source_->Album() : nullptr;
+  *hint = nullptr;
+  if (!target || !from) return DROPEFFECT_NONE;
+  const DropSides sides{target->Kind(), target->Capabilities(), from->Kind(), from->Capabilities(),
+                        HasMarkedFile(source_), AlbumsOnSameVolume(*target, *from)};
+  return DropEffectFor(sides, keys, hint);
+}
+
+const SelectedPicturesBlock* PaneDropHandler::ReadBlock(IDataObject* data, STGMEDIUM& medium, HRESULT& result) {
+  FORMATETC format = SelectedFormat();
+  result = S_OK;
+  if (!data || data->QueryGetData(&format) != S_OK) return nullptr;
+  result = data->GetData(&format, &medium);
+  if (FAILED(result)) return nullptr;
+  if (medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) return nullptr;
+  const void* p = ::GlobalLock(medium.hGlobal);
+  if (!p) return nullptr;
+  // Any program can offer a block under this format name: only a block naming one of our
+  // live panes, with every pair matching that pane's list, is acted on.
+  if (!SelectionMatchesPane(p, ::GlobalSize(medium.hGlobal), PhxPane::LivePanes())) {
+    ::GlobalUnlock(medium.hGlobal);
+    return nullptr;
+  }
+  return static_cast<const SelectedPicturesBlock*>(p);
+}
+
+HRESULT PaneDropHandler::DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
+  *effect = DROPEFFECT_MOVE;
+  Clear();
+  STGMEDIUM medium{};
+  HRESULT result = S_OK;
+  const SelectedPicturesBlock* block = ReadBlock(data, medium, result);
+  if (!block) {
+    if (medium.hGlobal) ::ReleaseStgMedium(&medium);
+    *effect = DROPEFFECT_NONE;
+    return FAILED(result) ? result : S_OK;
+  }
+  source_ = block->pane;
+  const char* hint = nullptr;
+  *effect = ComputeEffect(keys, &hint);
+  ShowHint(hint);
+  ::GlobalUnlock(medium.hGlobal);
+  ::ReleaseStgMedium(&medium);
+  return S_OK;
+}
+
+HRESULT PaneDropHandler::DragOver(DWORD keys, POINTL point, DWORD* effect) {
+  const char* hint = nullptr;
+  if (!source_)
+    *effect = DROPEFFECT_NONE;
+  else if (source_ == pane_)
+    *effect = DROPEFFECT_MOVE;
+  else
+    *effect = ComputeEffect(keys, &hint);
+  ShowHint(hint);
+  AutoScroll(point, effect);
+  return S_OK;
+}
+
+HRESULT PaneDropHandler::DragLeave() {
+  Clear();
+  return S_OK;
+}
+
+HRESULT PaneDropHandler::Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) {
+  if (!source_) {
+    *effect = DROPEFFECT_NONE;
+    return E_FAIL;
+  }
+  STGMEDIUM medium{};
+  HRESULT result = S_OK;
+  const SelectedPicturesBlock* block = ReadBlock(data, medium, result);
+  if (!block || block->pane != source_) {
+    if (block) ::GlobalUnlock(medium.hGlobal);
+    if (medium.hGlobal) ::ReleaseStgMedium(&medium);
+    *effect = DROPEFFECT_NONE;
+    Clear();
+    return FAILED(result) ? result : S_OK;
+  }
+  const char* hint = nullptr;
+  *effect = source_ == pane_ ? DROPEFFECT_MOVE : ComputeEffect(keys, &hint);
+  ShowHint(hint);
+  PerformDrop(*block, *effect, point);
+  ::GlobalUnlock(medium.hGlobal);
+  ::ReleaseStgMedium(&medium);
+  Clear();
+  return S_OK;
+}
+
+void PaneDropHandler::AutoScroll(POINTL point, DWORD* effect) {
+  if (*effect == DROPEFFECT_NONE || !pane_->HWindow) return;
+  POINT p{point.x, point.y};
+  ::ScreenToClient(pane_->HWindow, &p);
+  RECT client;
+  ::GetClientRect(pane_->HWindow, &client);
+  RECT inner = client;
+  ::InflateRect(&inner, -inset_, -inset_);
+  if (!::PtInRect(&client, p) || ::PtInRect(&inner, p)) {
+    scrollTick_ = 0;
+    return;
+  }
+  *effect |= DROPEFFECT_SCROLL;
+  const DWORD now = dropClock();
+  if (scrollTick_ == 0) {
+    scrollTick_ = now;
+    return;
+  }
+  if (now - scrollTick_ <= delay_) return;
+  if (p.x <= inner.left)
+    ::SendMessageA(pane_->HWindow, WM_HSCROLL, SB_LINELEFT, 0);
+  else if (p.x >= inner.right)
+    ::SendMessageA(pane_->HWindow, WM_HSCROLL, SB_LINERIGHT, 0);
+  if (p.y <= inner.top)
+    ::SendMessageA(pane_->HWindow, WM_VSCROLL, SB_LINEUP, 0);
+  else if (p.y >= inner.bottom)
+    ::SendMessageA(pane_->HWindow, WM_VSCROLL, SB_LINEDOWN, 0);
+  scrollTick_ = now;
+}
+
+void PaneDropHandler::PerformDrop(const SelectedPicturesBlock& block, DWORD effect, POINTL point) {
+  if (effect == DROPEFFECT_NONE) return;
+  try {
+    if (source_ == pane_) {
+      ReorderDropped(block, point);
+    } else {
+      PhxCategory* target = pane_->Album();
+      const bool copy = effect == DROPEFFECT_COPY;
+      switch (target->Kind()) {
+        case kReferenceAlbum: (copy ? CopyToReferenceAlbum : MoveToReferenceAlbum)(block, target, pane_); break;
+        case kFolderAlbum: (copy ? CopyToFolderAlbum : MoveToFolderAlbum)(block, target, pane_); break;
+        default: break;
+      }
+    }
+    if (pane_->HWindow && ::GetFocus() == pane_->HWindow && pane_->Current() >= pane_->Count() && pane_->Count() > 0)
+      pane_->SetCurrent(pane_->Count() - 1);
+    ViewHooks().RefreshFrame();
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  } catch (...) {
+    ShowInternalError();
+  }
+}
+
+void PaneDropHandler::ReorderDropped(const SelectedPicturesBlock& block, POINTL point) {
+  POINT p{point.x, point.y};
+  if (pane_->HWindow) ::ScreenToClient(pane_->HWindow, &p);
+  int position = pane_->HitTest(p.x, p.y);
+  if (position < 0) position = pane_->Count() - 1;
+  if (block.count == 1 && block.pairs[0].index == position) return;
+  if (reorder_) reorder_(block, position);
+}

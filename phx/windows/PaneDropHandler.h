@@ -1,0 +1,89 @@
+// PaneDropHandler: what an album pane does as an OLE drop target. Photos dragged out of a
+// pane arrive as the program's selected-pictures block: dropped on the pane they came
+// from they are put in a new place; dropped on another pane they are copied or moved into
+// its album by the transfer workers. While a drag is over the pane the status bar tells
+// which key changes the operation, and the pane scrolls when the cursor rests near an
+// edge. The pane's drop-target slots forward their four calls here.
+#pragma once
+#include <windows.h>
+#include <ole2.h>
+
+#include <cstdint>
+#include <functional>
+
+class PhxCategory;
+class PhxPane;
+struct SelectedPicturesBlock;
+
+class PaneDropHandler {
+ public:
+  // Puts the marked photos of the block at the drop position of the same pane (the
+  // pane's undoable reorder).
+  using Reorder = std::function<void(const SelectedPicturesBlock& block, int position)>;
+  using Clock = DWORD (*)();
+
+  explicit PaneDropHandler(PhxPane* pane, Reorder reorder = nullptr);
+  ~PaneDropHandler();
+  PaneDropHandler(const PaneDropHandler&) = delete;
+  PaneDropHandler& operator=(const PaneDropHandler&) = delete;
+
+  HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect);
+  HRESULT DragOver(DWORD keys, POINTL point, DWORD* effect);
+  HRESULT DragLeave();
+  HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect);
+
+  void Clear();
+  PhxPane* SourcePane() const { return source_; }
+  const char* Hint() const { return hint_; }
+  int ScrollInset() const { return inset_; }
+  DWORD ScrollDelay() const { return delay_; }
+  // The tick source of the scroll band (the platform's tick count unless a test sets one).
+  static void SetClock(Clock clock);
+
+  // Clears the handler when made and again when it ends: a drag started in the pane
+  // begins and ends with a clean handler.
+  class Reset {
+   public:
+    explicit Reset(PaneDropHandler* handler) : handler_(handler) { handler_->Clear(); }
+    ~Reset() { handler_->Clear(); }
+    Reset(const Reset&) = delete;
+    Reset& operator=(const Reset&) = delete;
+
+   private:
+    PaneDropHandler* handler_;
+  };
+
+ private:
+  DWORD ComputeEffect(DWORD keys, const char** hint) const;
+  void ShowHint(const char* text);
+  void AutoScroll(POINTL point, DWORD* effect);
+  void PerformDrop(const SelectedPicturesBlock& block, DWORD effect, POINTL point);
+  void ReorderDropped(const SelectedPicturesBlock& block, POINTL point);
+  // The block of the data object when it is one this program may act on; the medium is
+  // released by the caller.
+  const SelectedPicturesBlock* ReadBlock(IDataObject* data, STGMEDIUM& medium, HRESULT& result);
+
+  PhxPane* pane_;
+  Reorder reorder_;
+  PhxPane* source_ = nullptr;
+  const char* hint_ = nullptr;
+  int inset_;
+  DWORD delay_;
+  DWORD scrollTick_ = 0;
+};
+
+// The effect of photos of one album dropped on another (0 none, 1 copy, 2 move) and the
+// key hint that goes with it, by the albums' kinds, capabilities and places and the keys
+// held (Shift 4, Ctrl 8). `markedFile` tells whether a marked photo of the source is a file
+// (not a part).
+struct DropSides {
+  int targetKind;
+  uint32_t targetCapabilities;
+  int sourceKind;
+  uint32_t sourceCapabilities;
+  bool markedFile;
+  bool sameVolume;  // folder albums: same drive letter and volume serial
+};
+DWORD DropEffectFor(const DropSides& sides, DWORD keys, const char** hint);
+// Whether two albums' folders lie on one drive and volume.
+bool AlbumsOnSameVolume(const PhxCategory& a, const PhxCategory& b);

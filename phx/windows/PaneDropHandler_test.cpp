@@ -1,0 +1,214 @@
+// Photos dropped on album panes, through the drop handler's four drop-target calls with
+// the program's own data objects: the effects and hints by album kinds, volumes and keys,
+// a drop that copies, a drop on the own pane, blocks that are not ours, and the scroll band
+// on a settable clock.
+#include "phx/windows/PaneDropHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "phx/controls/ControlsTestSupport.h"
+#include "phx/controls/PhxErrorLog.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/output/PhxOle.h"
+#include "phx/windows/PhotoTransfer.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/WindowsTestSupport.h"
+#include "platform/classlib/TFrameWindow.h"
+
+namespace {
+
+uint32_t Green(int, int) { return 0x00FF00; }
+
+TEST(PaneDrops, EffectsAndHintsByKindsVolumesAndKeys) {
+  const uint32_t all = 0x700, refCaps = 0x300, none = 0;
+  const char* ctrl = " CTRL : ｺﾋﾟｰ ";
+  const char* shift = " SHIFT : 移動 ";
+  struct Case {
+    const char* what;
+    DropSides sides;
+    DWORD keys, effect;
+    const char* hint;
+  } cases[] = {
+      {"target takes nothing", {kPartsAlbum, none, kFolderAlbum, all, true, true}, 0, DROPEFFECT_NONE, nullptr},
+      {"parts onto folder", {kFolderAlbum, all, kPartsAlbum, all, false, true}, 0, DROPEFFECT_NONE, nullptr},
+      {"reference files onto folder", {kFolderAlbum, all, kReferenceAlbum, refCaps, true, true}, MK_SHIFT,
+       DROPEFFECT_COPY, nullptr},
+      {"reference parts onto folder", {kFolderAlbum, all, kReferenceAlbum, refCaps, false, true}, 0, DROPEFFECT_NONE,
+       nullptr},
+      {"folder onto reference", {kReferenceAlbum, refCaps, kFolderAlbum, all, true, true}, 0, DROPEFFECT_COPY, nullptr},
+      {"source keeps its photos", {kPartsAlbum, all, kPartsAlbum, none, true, true}, 0, DROPEFFECT_COPY, nullptr},
+      {"references", {kReferenceAlbum, refCaps, kReferenceAlbum, refCaps, true, true}, 0, DROPEFFECT_MOVE, ctrl},
+      {"references, Ctrl", {kReferenceAlbum, refCaps, kReferenceAlbum, refCaps, true, true}, MK_CONTROL,
+       DROPEFFECT_COPY, ctrl},
+      {"one volume", {kFolderAlbum, all, kFolderAlbum, all, true, true}, 0, DROPEFFECT_MOVE, ctrl},
+      {"one volume, Ctrl", {kFolderAlbum, all, kFolderAlbum, all, true, true}, MK_CONTROL, DROPEFFECT_COPY, ctrl},
+      {"two volumes", {kFolderAlbum, all, kFolderAlbum, all, true, false}, 0, DROPEFFECT_COPY, shift},
+      {"two volumes, Shift", {kFolderAlbum, all, kFolderAlbum, all, true, false}, MK_SHIFT, DROPEFFECT_MOVE, shift},
+  };
+  for (const Case& c : cases) {
+    const char* hint = "x";
+    EXPECT_EQ(DropEffectFor(c.sides, c.keys, &hint), c.effect) << c.what;
+    EXPECT_EQ(hint ? std::string(hint) : "-", c.hint ? std::string(c.hint) : "-") << c.what;
+  }
+}
+
+std::vector<std::string> listedNames;
+void TakeNames(PhxErrorLog& log) {
+  for (PhxErrorInfo* e = log.First(); e; e = PhxErrorLog::Next(e)) listedNames.push_back(e->Name());
+}
+
+DWORD fakeNow = 1000;
+DWORD FakeClock() { return fakeNow; }
+
+class PaneDropTarget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctltest::App();
+    SetTransferErrorSink(&TakeNames);
+    listedNames.clear();
+    const std::string a = place.place.Folder("甲"), b = place.place.Folder("乙");
+    for (const char* n : {"0.bmp", "1.bmp", "2.bmp"}) catalogtest::WriteBmp24(a + "\\" + n, 6, 4, Green);
+    source = place.catalog.NewFolderAlbum("甲", a.c_str(), nullptr);
+    target = place.catalog.NewFolderAlbum("乙", b.c_str(), nullptr);
+    targetFolder = b;
+    sourcePane = std::make_unique<PhxPane>(nullptr, &place.catalog, source);
+    targetPane = std::make_unique<PhxPane>(nullptr, &place.catalog, target);
+    source->FindEntryByName("1.bmp")->SetMarked(true);
+    sourcePane->RefillFromAlbum();
+  }
+  void TearDown() override { SetTransferErrorSink(nullptr); }
+  // A data object of the source pane's marks whose block the test may change first.
+  IDataObject* Offer(void (*change)(SelectedPicturesBlock&) = nullptr) {
+    HGLOBAL block = MakeSelectedPicturesBlock(sourcePane.get());
+    if (change) {
+      auto* b = static_cast<SelectedPicturesBlock*>(::GlobalLock(block));
+      change(*b);
+      ::GlobalUnlock(block);
+    }
+    auto* data = new PhxOleDataObject(FormatListEntries(kFormatsWithFiles), block);
+    data->AddRef();
+    return data;
+  }
+
+  windowstest::AlbumPlace place;
+  PhxCategory* source = nullptr;
+  PhxCategory* target = nullptr;
+  std::string targetFolder;
+  std::unique_ptr<PhxPane> sourcePane, targetPane;
+};
+
+TEST_F(PaneDropTarget, CopyOnCtrlAndMoveByDefaultOnOneVolume) {
+  PaneDropHandler handler(targetPane.get());
+  IDataObject* data = Offer();
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  ASSERT_EQ(handler.DragEnter(data, MK_LBUTTON, POINTL{0, 0}, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_MOVE));
+  EXPECT_EQ(handler.SourcePane(), sourcePane.get());
+  EXPECT_STREQ(handler.Hint(), " CTRL : ｺﾋﾟｰ ");
+  EXPECT_EQ(handler.DragOver(MK_LBUTTON | MK_CONTROL, POINTL{0, 0}, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  ASSERT_EQ(handler.Drop(data, MK_CONTROL, POINTL{0, 0}, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_NE(target->FindEntryByName("1.bmp"), nullptr);
+  EXPECT_NE(::GetFileAttributesA((targetFolder + "\\1.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(source->Items().Count(), 3);  // copied, not moved
+  EXPECT_EQ(handler.SourcePane(), nullptr);
+  EXPECT_EQ(handler.Hint(), nullptr);
+  data->Release();
+}
+
+TEST_F(PaneDropTarget, OwnPaneAlwaysMovesAndReorders) {
+  std::vector<int> positions;
+  PaneDropHandler handler(sourcePane.get(),
+                          [&](const SelectedPicturesBlock& b, int position) { positions.push_back(position); });
+  IDataObject* data = Offer();
+  DWORD effect = 0;
+  ASSERT_EQ(handler.DragEnter(data, 0, POINTL{0, 0}, &effect), S_OK);
+  for (DWORD keys : {DWORD{0}, DWORD{MK_CONTROL}, DWORD{MK_SHIFT}}) {
+    EXPECT_EQ(handler.DragOver(keys, POINTL{0, 0}, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_MOVE)) << keys;
+  }
+  // The point lies on no cell (the pane has no window): the last photo is the position.
+  ASSERT_EQ(handler.Drop(data, MK_CONTROL, POINTL{-50, -50}, &effect), S_OK);
+  EXPECT_EQ(positions, (std::vector<int>{2}));
+  EXPECT_EQ(target->Items().Count(), 0);
+  data->Release();
+}
+
+TEST_F(PaneDropTarget, BlocksThatAreNotOursChangeNothing) {
+  struct Case {
+    const char* what;
+    void (*change)(SelectedPicturesBlock&);
+  } cases[] = {
+      {"unknown pane", [](SelectedPicturesBlock& b) { b.pane = reinterpret_cast<PhxPane*>(uintptr_t{0x12345678}); }},
+      {"index of another entry", [](SelectedPicturesBlock& b) { b.pairs[0].index = 0; }},
+      {"more pairs than the block", [](SelectedPicturesBlock& b) { b.count = 1000; }},
+  };
+  PaneDropHandler handler(targetPane.get());
+  for (const Case& c : cases) {
+    IDataObject* data = Offer(c.change);
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(handler.DragEnter(data, 0, POINTL{0, 0}, &effect), S_OK) << c.what;
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE)) << c.what;
+    EXPECT_EQ(handler.SourcePane(), nullptr) << c.what;
+    EXPECT_EQ(handler.DragOver(0, POINTL{0, 0}, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE)) << c.what;
+    EXPECT_EQ(handler.Drop(data, 0, POINTL{0, 0}, &effect), E_FAIL) << c.what;
+    data->Release();
+  }
+  EXPECT_EQ(target->Items().Count(), 0);
+  EXPECT_EQ(::GetFileAttributesA((targetFolder + "\\1.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PaneDropTarget, ScrollBandScrollsAfterTheDelay) {
+  // Many small photos in a small window, so that the pane can scroll down.
+  const std::string folder = place.place.Folder("丙");
+  for (int i = 0; i < 40; ++i) catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + ".bmp", 4, 4, Green);
+  PhxCategory* many = place.catalog.NewFolderAlbum("多", folder.c_str(), nullptr);
+  ASSERT_NE(many, nullptr);
+  auto* pane = new PhxPane(nullptr, &place.catalog, many);
+  TFrameWindow frame(nullptr, "枠", pane);
+  frame.Attr.W = 240;
+  frame.Attr.H = 200;
+  ASSERT_TRUE(frame.Create());
+  ::ShowWindow(frame.HWindow, SW_SHOWNA);
+  PaneDropHandler::SetClock(&FakeClock);
+  PaneDropHandler handler(pane);
+  EXPECT_EQ(handler.ScrollInset(), 11);
+  EXPECT_EQ(handler.ScrollDelay(), 250u);
+  // The other pane's photos, dropped here: a copy, so the band applies.
+  IDataObject* data = Offer();
+  DWORD effect = 0;
+  ASSERT_EQ(handler.DragEnter(data, 0, POINTL{0, 0}, &effect), S_OK);
+  RECT client;
+  ::GetClientRect(pane->HWindow, &client);
+  POINT band{client.right / 2, client.bottom - 3}, middle{client.right / 2, client.bottom / 2};
+  ::ClientToScreen(pane->HWindow, &band);
+  ::ClientToScreen(pane->HWindow, &middle);
+  const int start = ::GetScrollPos(pane->HWindow, SB_VERT);
+  fakeNow = 1000;
+  handler.DragOver(0, POINTL{band.x, band.y}, &effect);
+  EXPECT_TRUE(effect & DROPEFFECT_SCROLL);
+  fakeNow = 1250;  // not more than the delay yet
+  handler.DragOver(0, POINTL{band.x, band.y}, &effect);
+  EXPECT_EQ(::GetScrollPos(pane->HWindow, SB_VERT), start);
+  fakeNow = 1251;
+  handler.DragOver(0, POINTL{band.x, band.y}, &effect);
+  const int once = ::GetScrollPos(pane->HWindow, SB_VERT);
+  EXPECT_GT(once, start);
+  handler.DragOver(0, POINTL{middle.x, middle.y}, &effect);
+  EXPECT_FALSE(effect & DROPEFFECT_SCROLL);
+  fakeNow = 5000;
+  handler.DragOver(0, POINTL{band.x, band.y}, &effect);  // enters the band again: waits anew
+  EXPECT_EQ(::GetScrollPos(pane->HWindow, SB_VERT), once);
+  handler.DragLeave();
+  PaneDropHandler::SetClock(nullptr);
+  data->Release();
+}
+
+}  // namespace

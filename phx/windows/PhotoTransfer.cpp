@@ -1,0 +1,521 @@
+#include "phx/windows/PhotoTransfer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <shellapi.h>
+
+#include "phx/controls/PhxErrorLog.h"
+#include "phx/controls/Progress.h"
+#include "phx/core/base/HoldPaneFocus.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/PhxStrings.h"
+#include "phx/core/base/PhxText.h"
+#include "phx/core/catalog/CatalogHooks.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxCommand.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/XTDList.h"
+#include "phx/output/PhxOle.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/TransferDialogs.h"
+#include "phx/windows/TransferStrings.h"
+
+namespace {
+
+const TransferQuestions kDialogQuestions{&AskOverwriteFile, &AskNewFileName, &AskOverwriteWithFile};
+const TransferQuestions* questions = &kDialogQuestions;
+void (*errorSink)(PhxErrorLog&) = nullptr;
+
+constexpr uint32_t kAcceptsPhotos = kCanAddEntries;
+constexpr uint32_t kLetsPhotosGo = kCanRemoveEntries;
+constexpr uint32_t kThumbnailFlags = 0x0E;
+constexpr unsigned kMsgInternal = 32767;
+constexpr unsigned kMsgMemoryShort = 32761;  // "メモリ不足です。"
+
+bool PlainFileExists(const std::string& path) {
+  const DWORD a = ::GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void Refill(PhxPane* pane) {
+  if (pane) pane->RefillFromAlbum();
+}
+
+// The entries of the target album for the run: through its pane when it is shown, else
+// read here and written back and freed at the end.
+class TargetEntries {
+ public:
+  TargetEntries(PhxCategory* album, PhxPane* pane) : album_(album), own_(pane == nullptr) {
+    if (own_) album_->LoadItems();
+  }
+  ~TargetEntries() {
+    try {
+      album_->SaveItems();
+    } catch (...) {
+    }
+    if (own_) album_->DeleteAllItems();
+  }
+  TargetEntries(const TargetEntries&) = delete;
+  TargetEntries& operator=(const TargetEntries&) = delete;
+
+ private:
+  PhxCategory* album_;
+  bool own_;
+};
+
+void ReportErrors(PhxErrorLog& log) {
+  if (errorSink)
+    errorSink(log);
+  else if (log.HasSomethingToShow())
+    log.Show();
+}
+
+// The name a failure of the entry is listed under.
+std::string ItemName(PhxItemInfo& entry) { return entry.Record().name; }
+
+// The target's entry for a file that has just been written into its folder: an entry
+// that was there takes the rotation and is read again; otherwise a new entry with the
+// source's memo, keywords and rotation, given the source's thumbnail when both albums
+// make thumbnails alike.
+void TakeIntoFolderAlbum(PhxItemInfo& source, PhxCategory* target, const std::string& destination) {
+  const uint32_t rotation = source.Record().flags & kItemRotationMask;
+  if (PhxItemInfo* existing = target->FindItemByPath(destination.c_str())) {
+    existing->SetRotation(rotation);
+    existing->RefreshFromFile(nullptr);
+    target->SetChanged();
+    return;
+  }
+  PhxCategory* from = source.Album();
+  const bool sameThumbnails =
+      from == target || (from && (from->Record().flags & kThumbnailFlags) == (target->Record().flags & kThumbnailFlags));
+  WIN32_FIND_DATAA found{};
+  HANDLE h = sameThumbnails ? ::FindFirstFileA(destination.c_str(), &found) : INVALID_HANDLE_VALUE;
+  if (h == INVALID_HANDLE_VALUE) {
+    target->AddPictureWithInfo(destination.c_str(), source.Memo(), source.Keywords(), rotation);
+    return;
+  }
+  ::FindClose(h);
+  source.EnsureThumbnail();
+  const FoundFile file = FoundFileOf(GetFileNameOf(destination.c_str()).c_str(), found.ftLastWriteTime, found.nFileSizeLow);
+  auto* entry = new PhxItemInfo(target, file, &source.Thumbnail(), rotation);
+  entry->SetMemo(source.Memo());
+  entry->SetKeywords(source.Keywords());
+  target->SetChanged();
+}
+
+// The common start of the folder workers.
+struct FolderRun {
+  FolderRun(PhxCategory* target, PhxPane* pane, const char* title, int kind, const char* progressText, int count)
+      : focus(pane ? pane->HWindow : nullptr), log(true, false), entries(target, pane), progress(progressText, count) {
+    log.SetTitle(title, kind);
+  }
+  HoldPaneFocus focus;
+  PhxErrorLog log;
+  TargetEntries entries;
+  Progress progress;
+};
+
+bool StartOnTarget(PhxCategory* target, PhxPane* pane) {
+  if (pane && pane->HWindow) ::SetFocus(pane->HWindow);
+  if (!target->CheckReachable(true)) return false;
+  target->Catalog()->SetLastCommand(nullptr);
+  return true;
+}
+
+void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane, bool move) {
+  PhxPane* sourcePane = block.pane;
+  PhxCategory* from = sourcePane ? sourcePane->Album() : nullptr;
+  if (!from || !target) return;
+  if (move) {
+    if (!ConfirmMove(sourcePane) || !from->CheckReachable(true)) return;
+  } else if (from->Kind() == kFolderAlbum && !from->CheckReachable(true)) {
+    return;
+  }
+  if (!StartOnTarget(target, pane)) return;
+  FolderRun run(target, pane, move ? "以下の%sが移動できませんでした。" : "以下の%sがｺﾋﾟｰできませんでした。", from->Kind(),
+                move ? " 画像の移動中... " : " 画像のｺﾋﾟｰ中... ", block.count);
+  const std::string folder = target->Location().Path();
+  bool overwriteAll = false;
+  int remaining = block.count;
+  for (int32_t i = 0; i < block.count; ++i, --remaining) {
+    PhxItemInfo* entry = block.pairs[i].entry;
+    if (!entry) continue;
+    const std::string name = ItemName(*entry);
+    std::string destination;
+    bool created = false;
+    try {
+      if (!move && from->Kind() == kReferenceAlbum && (entry->IsPart() || !entry->CheckReachable(true))) continue;
+      Progress::SetMessage(name.c_str(), move ? Progress::kMove : Progress::kCopy);
+      destination = JoinDestination(folder, GetFileNameOf(name.c_str()));
+      if (entry->RefreshFromFile(nullptr)) Refill(sourcePane);
+      if (CopyOneFile(move, *entry, destination, overwriteAll, remaining, &created)) {
+        if (move) {
+          // The file is in its new place: the source entry goes even when the target's
+          // entry cannot be made (that failure is listed; the file stays where it is).
+          std::string failure;
+          try {
+            TakeIntoFolderAlbum(*entry, target, destination);
+          } catch (const std::exception& e) {
+            failure = ExceptionText(e);
+          } catch (...) {
+            failure = LoadMessageText(kMsgInternal);
+          }
+          from->DeleteItem(entry);
+          Refill(sourcePane);
+          Refill(pane);
+          if (!failure.empty()) run.log.AddException(failure.c_str(), name.c_str());
+        } else {
+          TakeIntoFolderAlbum(*entry, target, destination);
+          Refill(pane);
+        }
+      }
+    } catch (const xcancel&) {
+      break;
+    } catch (const std::exception& e) {
+      run.log.AddException(ExceptionText(e).c_str(), name.c_str());
+      if (!move && created) ::DeleteFileA(destination.c_str());
+    } catch (...) {
+      run.log.AddInternalError(name.c_str());
+      if (!move && created) ::DeleteFileA(destination.c_str());
+    }
+    Progress::Step(i + 1, block.count);
+  }
+  from->SaveItems();
+  ReportErrors(run.log);
+}
+
+// An album pane as the catalog's undoable edits see it. A kept edit may call it after its
+// pane is gone: it then answers as an empty pane, so each lives for the program's life.
+class PaneEntries : public EntryPane {
+ public:
+  explicit PaneEntries(PhxPane* pane) : pane_(pane), album_(pane->Album()) {}
+  PhxCategory* Album() const override { return album_; }
+  const void* Window() const override { return pane_; }
+  int Count() const override { return Live() ? pane_->Count() : 0; }
+  PhxItemInfo* At(int index) const override { return Live() ? pane_->Entry(index) : nullptr; }
+  // The copy and move edits never put entries in places.
+  void SetAt(int, PhxItemInfo*) override {}
+  void Reload() override {
+    if (Live()) pane_->RefillFromAlbum();
+  }
+  void Focus() override {
+    if (Live() && pane_->HWindow) ::SetFocus(pane_->HWindow);
+  }
+  bool Live() const {
+    const std::vector<PhxPane*>& live = PhxPane::LivePanes();
+    return std::find(live.begin(), live.end(), pane_) != live.end() && pane_->Album() == album_;
+  }
+  PhxPane* Pane() const { return pane_; }
+
+ private:
+  PhxPane* pane_;
+  PhxCategory* album_;
+};
+
+EntryPane* EntriesOf(PhxPane* pane) {
+  static std::vector<std::unique_ptr<PaneEntries>> all;
+  for (const auto& e : all)
+    if (e->Pane() == pane && e->Live()) return e.get();
+  all.push_back(std::make_unique<PaneEntries>(pane));
+  return all.back().get();
+}
+
+void ReferenceWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane, bool move) {
+  PhxPane* sourcePane = block.pane;
+  PhxCategory* from = sourcePane ? sourcePane->Album() : nullptr;
+  if (!from || !target) return;
+  if (pane) {
+    // Shown: one undoable edit of the source pane's marked photos.
+    EntryPane* source = EntriesOf(sourcePane);
+    EntryPane* into = EntriesOf(pane);
+    KeepCommand(*target->Catalog(), move ? static_cast<PhxCommand*>(new ItemInfoMove(source, into))
+                                         : new ItemInfoCopy(source, into));
+    return;
+  }
+  LocateSelectionFiles(block, false);
+  target->LocateItems(false);
+  if (!move)
+    target->Catalog()->SetLastCommand(nullptr);
+  else
+    from->Catalog()->DropCommandHolding(from);  // its entries are about to go
+  PhxErrorLog log(true, false);
+  log.SetTitle(move ? "以下の%sが移動できませんでした。" : "以下の%sがｺﾋﾟｰできませんでした。", kReferenceAlbum);
+  {
+    TargetEntries entries(target, pane);
+    Progress progress(move ? " 画像の移動中... " : " 画像のｺﾋﾟｰ中... ", block.count);
+    for (int32_t i = 0; i < block.count; ++i) {
+      PhxItemInfo* entry = block.pairs[i].entry;
+      if (!entry) continue;
+      const std::string name = ItemName(*entry);
+      try {
+        Progress::SetMessage(name.c_str(), move ? Progress::kMove : Progress::kCopy);
+        PhxItemInfo* same = target->FindSameItem(*entry, false);
+        if (same && same->IsShown()) {
+          log.Add(name.c_str(), entry->IsPart() ? 12803 : 12804);
+        } else {
+          target->CopyItemFrom(*entry);
+          Refill(pane);
+          if (move) {
+            from->DeleteItem(entry);
+              Refill(sourcePane);
+          }
+        }
+      } catch (const xcancel&) {
+        break;
+      } catch (const std::exception& e) {
+        log.AddException(ExceptionText(e).c_str(), name.c_str());
+      } catch (...) {
+        log.AddInternalError(name.c_str());
+      }
+      Progress::Step(i + 1, block.count);
+    }
+    if (move) from->SaveItems();
+  }
+  ReportErrors(log);
+}
+
+using Worker = void (*)(const SelectedPicturesBlock&, PhxCategory*, PhxPane*);
+
+void RunTransfer(PhxPane* source, PhxPane* target, Worker worker) {
+  HGLOBAL handle = MakeSelectedPicturesBlock(source);
+  if (!handle) {
+    ShowMessageRes(kMsgMemoryShort);
+    return;
+  }
+  try {
+    PhxOleSelItems items(handle);
+    if (items) worker(*items.Block(), target->Album(), target);
+    if (target->HWindow && ::GetFocus() == target->HWindow && target->Current() >= target->Count() &&
+        target->Count() > 0)
+      target->SetCurrent(target->Count() - 1);
+    ViewHooks().RefreshFrame();
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  } catch (...) {
+    ShowInternalError();
+  }
+  ::GlobalFree(handle);
+}
+
+}  // namespace
+
+void SetTransferQuestions(const TransferQuestions* q) { questions = q ? q : &kDialogQuestions; }
+void SetTransferErrorSink(void (*sink)(PhxErrorLog& log)) { errorSink = sink; }
+
+std::string JoinDestination(const std::string& folder, const std::string& name) {
+  const std::string path = WithoutBackslash(folder) + "\\" + name;
+  if (path.size() >= MAX_PATH) ThrowMessage(kMsgNameTooLong);
+  return path;
+}
+
+bool CanCopyPhotos(PhxPane* source, PhxPane* target) {
+  if (!source || !target || source->MarkedCount() == 0) return false;
+  PhxCategory* from = source->Album();
+  PhxCategory* to = target->Album();
+  if (!from || !to || from == to || !(to->Capabilities() & kAcceptsPhotos)) return false;
+  if (to->Kind() != kFolderAlbum) return true;
+  if (from->Kind() == kPartsAlbum) return false;
+  if (from->Kind() == kReferenceAlbum) {
+    for (int i = 0; i < source->Count(); ++i) {
+      PhxItemInfo* e = source->Entry(i);
+      if (e && e->IsMarked() && !e->IsPart()) return true;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool CanMovePhotos(PhxPane* source, PhxPane* target) {
+  if (!source || !target || source->MarkedCount() == 0) return false;
+  PhxCategory* from = source->Album();
+  PhxCategory* to = target->Album();
+  return from && to && from != to && (from->Capabilities() & kLetsPhotosGo) && (to->Capabilities() & kAcceptsPhotos) &&
+         from->Kind() == to->Kind();
+}
+
+void CopyPhotosToPane(PhxPane* source, PhxPane* target) {
+  if (!CanCopyPhotos(source, target)) return;
+  switch (target->Album()->Kind()) {
+    case kFolderAlbum: RunTransfer(source, target, &CopyToFolderAlbum); break;
+    case kReferenceAlbum: RunTransfer(source, target, &CopyToReferenceAlbum); break;
+    default: break;
+  }
+}
+
+void MovePhotosToPane(PhxPane* source, PhxPane* target) {
+  if (!CanMovePhotos(source, target)) return;
+  switch (target->Album()->Kind()) {
+    case kFolderAlbum: RunTransfer(source, target, &MoveToFolderAlbum); break;
+    case kReferenceAlbum: RunTransfer(source, target, &MoveToReferenceAlbum); break;
+    default: break;
+  }
+}
+
+void CopyToFolderAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane) {
+  FolderWorker(block, target, pane, false);
+}
+
+void MoveToFolderAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane) {
+  FolderWorker(block, target, pane, true);
+}
+
+void CopyToReferenceAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane) {
+  ReferenceWorker(block, target, pane, false);
+}
+
+void MoveToReferenceAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane) {
+  ReferenceWorker(block, target, pane, true);
+}
+
+namespace {
+
+// Asks about a plain file at the destination unless overwrite-all is on: false to skip,
+// xcancel to stop; a new name goes into the destination.
+template <class Ask>
+bool MayWriteDestination(std::string& destination, bool& overwriteAll, Ask ask) {
+  if (overwriteAll || !PlainFileExists(destination)) return true;
+  for (;;) {
+    const int answer = ask();
+    if (answer == IDC_OVERWRITE_RENAME) {
+      if (questions->askNewName(destination) == IDYES) return true;
+      continue;
+    }
+    if (answer == IDNO) return false;
+    if (answer == IDCANCEL) throw xcancel();
+    return true;
+  }
+}
+
+// Copies a file over the destination: 12003 on a full disk, else 12002; a partial new
+// file is removed. Returns whether the destination was new.
+bool CopyOver(const std::string& source, const std::string& destination) {
+  const bool existed = PlainFileExists(destination);
+  if (!::CopyFileA(source.c_str(), destination.c_str(), FALSE)) {
+    const DWORD error = ::GetLastError();
+    if (!existed) ::DeleteFileA(destination.c_str());
+    ThrowMessage(error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? kMsgDiskFull : kMsgWriteFailed);
+  }
+  return !existed;
+}
+
+}  // namespace
+
+bool CopyOneFile(bool move, PhxItemInfo& entry, std::string& destination, bool& overwriteAll, int remaining,
+                 bool* created) {
+  if (created) *created = false;
+  const std::string source = entry.GetFullPath();
+  // A photo that already is the destination file is neither copied onto itself nor, for
+  // a move, deleted.
+  if (sjis::EqualsNoCase(source.c_str(), destination.c_str())) return true;
+  if (!MayWriteDestination(destination, overwriteAll, [&] {
+        return questions->askOverwrite(entry, destination.c_str(), overwriteAll, remaining);
+      }))
+    return false;
+  const bool made = CopyOver(source, destination);
+  if (created) *created = made;
+  if (move && !::DeleteFileA(source.c_str())) ThrowMessage(kMsgSourceNotDeleted);
+  return true;
+}
+
+bool ConfirmMove(PhxPane* source) {
+  if (!source || source->MarkedCount() == 0 || !source->Album()) return false;
+  const char* word = AlbumItemWord(source->Album()->Kind());
+  if (source->MarkedCount() == 1) {
+    for (int i = 0; i < source->Count(); ++i) {
+      PhxItemInfo* e = source->Entry(i);
+      if (e && e->IsMarked())
+        return AskYesNoResFor(GetMainWindowHandle(), MB_ICONQUESTION, kMsgMoveOne, word,
+                              TruncateWithEllipsis(e->Record().name, 50).c_str());
+    }
+    return false;
+  }
+  if (source->MarkedCount() == source->Count()) return AskYesNoResFor(GetMainWindowHandle(), MB_ICONQUESTION, kMsgMoveAll, word);
+  return AskYesNoResFor(GetMainWindowHandle(), MB_ICONQUESTION, kMsgMoveSome, source->MarkedCount(), word);
+}
+
+void CopyDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {
+  try {
+    PhxCategory* album = pane ? pane->Album() : nullptr;
+    if (album && album->Kind() != kFolderAlbum) album = nullptr;
+    const UINT count = drop ? ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) : 0;
+    if (album && count > 0) {
+      if (HWND main = GetMainWindowHandle()) {
+        if (::IsIconic(main)) ::ShowWindow(main, SW_RESTORE);
+        ::SetForegroundWindow(main);
+      }
+      std::vector<std::string> kept;
+      for (UINT i = 0; i < count; ++i) {
+        char path[MAX_PATH] = {};
+        ::DragQueryFileA(drop, i, path, sizeof path);
+        if (!registrar || !registrar(path)) kept.push_back(path);
+      }
+      if (!kept.empty() && album->CheckReachable(true)) {
+        if (pane->HWindow) ::SetFocus(pane->HWindow);
+        album->Catalog()->SetLastCommand(nullptr);
+        PhxErrorLog log(true, false);
+        log.SetTitle("以下の%sがｺﾋﾟｰできませんでした。", album->Kind());
+        {
+          Progress progress(" 画像のｺﾋﾟｰ中... ", static_cast<int>(kept.size()));
+          XTDList* formats = album->Catalog()->Formats();
+          const std::string folder = album->Location().Path();
+          bool overwriteAll = false;
+          int remaining = static_cast<int>(kept.size());
+          int done = 0;
+          for (size_t i = 0; i < kept.size(); ++i, --remaining) {
+            const std::string& path = kept[i];
+            const std::string name = GetFileNameOf(path.c_str());
+            if (!formats || !formats->CanRead(path.c_str())) {
+              log.Add(name.c_str(), kMsgNotThisFormat);
+              continue;
+            }
+            try {
+              Progress::SetMessage(name.c_str(), Progress::kCopy);
+              std::string destination = JoinDestination(folder, name);
+              // A file of the album's own folder is not copied onto itself.
+              if (!sjis::EqualsNoCase(path.c_str(), destination.c_str())) {
+                // Asked whenever a file is there, listed in the album or not.
+                if (!MayWriteDestination(destination, overwriteAll, [&] {
+                      return questions->askOverwriteWithFile(path.c_str(), destination.c_str(), overwriteAll,
+                                                             remaining, formats);
+                    }))
+                  continue;
+                CopyOver(path, destination);
+              }
+              if (PhxItemInfo* entry = album->FindItemByPath(destination.c_str())) {
+                entry->Record().flags |= kItemForceRefresh;
+                entry->RefreshFromFile(nullptr);
+                album->SetChanged();
+              } else {
+                album->AddPictureWithInfo(destination.c_str(), std::string(), PhxKeyword(), 0);
+              }
+              Refill(pane);
+            } catch (const xcancel&) {
+              break;
+            } catch (const std::exception& e) {
+              log.AddException(ExceptionText(e).c_str(), name.c_str());
+            } catch (...) {
+              log.AddInternalError(name.c_str());
+            }
+            Progress::Step(++done, static_cast<int>(kept.size()));
+          }
+          album->SaveItems();
+        }
+        ReportErrors(log);
+      }
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  } catch (...) {
+    ShowInternalError();
+  }
+  if (drop) ::DragFinish(drop);
+}

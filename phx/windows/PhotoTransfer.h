@@ -1,0 +1,67 @@
+// Photo transfer between albums: the marked photos of one album window's pane copied or
+// moved into the album of another pane (the split bar's copy and move buttons), by the
+// worker for the target album's kind: files into a folder album (asking before a file of
+// the same name is written over), entries into a reference album, pictures as parts into
+// a parts album. Every worker runs under a progress display and shows one list of the
+// photos that failed at its end; a user's Cancel ends a run after the photos done so far.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+class PhxCategory;
+class PhxItemInfo;
+class PhxPane;
+struct SelectedPicturesBlock;
+
+// Whether the split bar's copy (move) button may act from source to target.
+bool CanCopyPhotos(PhxPane* source, PhxPane* target);
+bool CanMovePhotos(PhxPane* source, PhxPane* target);
+// The commands themselves: nothing when the matching test fails.
+void CopyPhotosToPane(PhxPane* source, PhxPane* target);
+void MovePhotosToPane(PhxPane* source, PhxPane* target);
+
+// The workers, called with a locked block of the source pane's marks. The pane is the one
+// showing the target album; none when the album is not shown (its entries are then read
+// and written back by the worker).
+void CopyToFolderAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane);
+void MoveToFolderAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane);
+void CopyToReferenceAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane);
+void MoveToReferenceAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane);
+
+// Copies (for a move: copies, then deletes the source of) one photo file to the
+// destination. A plain file already there is asked about unless overwrite-all is on; a
+// new name chosen in the question goes into the destination. False when the user skipped
+// the photo; `created` tells whether the destination file is one this call made (not one
+// it wrote over). Stop throws xcancel; failures throw the program's messages.
+bool CopyOneFile(bool move, PhxItemInfo& entry, std::string& destination, bool& overwriteAll, int remaining,
+                 bool* created = nullptr);
+
+// The question before a move of the pane's marked photos; true on Yes.
+bool ConfirmMove(PhxPane* source);
+
+// The folder joined with a file name; the program's message 12812 when the path would not
+// fit the platform's 260 bytes.
+std::string JoinDestination(const std::string& folder, const std::string& name);
+
+// The two questions the workers ask (the dialogs unless a test puts its own).
+class XTDList;
+struct TransferQuestions {
+  int (*askOverwrite)(PhxItemInfo& incoming, const char* existing, bool& overwriteAll, int remaining);
+  int (*askNewName)(std::string& path);
+  int (*askOverwriteWithFile)(const char* incoming, const char* existing, bool& overwriteAll, int remaining,
+                              XTDList* formats);
+};
+void SetTransferQuestions(const TransferQuestions* questions);
+
+// Files dropped from the file manager on a folder album's window: each path is first
+// offered to the registrar (folders and parts files become albums of their own); the
+// pictures left are copied into the album's folder and get entries, asking before a file
+// already there is written over. Unreadable formats and failures are listed. The drop
+// handle is always finished.
+using PathRegistrar = bool (*)(const char* path);
+void CopyDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar);
+
+class PhxErrorLog;
+// Where a worker's error list goes at its end (shown unless a test takes it).
+void SetTransferErrorSink(void (*sink)(PhxErrorLog& log));
