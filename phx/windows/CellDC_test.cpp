@@ -67,10 +67,12 @@ TEST(CellTexts, StyleFromAlbumSizesAndAlignment) {
   a.cellFrameStyle = 0;   // title
   a.wallpaperSwitch = 2;  // text shadow
   a.displaySwitch1 = 1;   // border
-  a.frameIndex = 3;
-  a.textSetting = 2;      // background kind
+  // The album keeps the frame + 1 where the catalog says "wallpaper index", the background
+  // kind where it says "frame index" and the wallpaper where it says "text setting".
+  a.wallpaperIndex = 5;   // frame 4
+  a.frameIndex = 2;       // background kind
+  a.textSetting = 3;      // wallpaper
   a.backgroundColor = RGB(1, 2, 3);
-  a.wallpaperIndex = 5;
   const PaneStyle s = PaneStyle::FromAlbum(a);
   EXPECT_EQ(s.viewMode, kViewDetails);
   EXPECT_EQ(s.sizeSelector, 1);
@@ -78,10 +80,10 @@ TEST(CellTexts, StyleFromAlbumSizesAndAlignment) {
   EXPECT_EQ(s.title, 0);
   EXPECT_EQ(s.textShadow, 2);
   EXPECT_EQ(s.border, 1);
-  EXPECT_EQ(s.frameIndex, 3);
+  EXPECT_EQ(s.frameIndex, 4);
   EXPECT_EQ(s.backgroundKind, 2);
   EXPECT_EQ(s.backgroundColour, RGB(1, 2, 3));
-  EXPECT_EQ(s.wallpaperIndex, 4);
+  EXPECT_EQ(s.wallpaperIndex, 3);
   EXPECT_TRUE(s.IsValid());
   EXPECT_EQ(StyleThumbnailSize(s, true), 96);
   a.flags = 0;
