@@ -1,5 +1,6 @@
 // Cells drawn into memory and checked by pixel; the detail texts and the 24-bit canvas.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <windows.h>
 
 #include <memory>
@@ -385,6 +386,62 @@ TEST_F(CellDrawing, AOneLineNameSitsInTheMiddleOfItsBlock) {
   // One piece of three lines of 30: its line is the middle one, 30 to 60.
   EXPECT_GE(top, 30);
   EXPECT_LT(bottom, 60);
+}
+
+}  // namespace
+
+namespace {
+
+// The display style as stored: defaults byte for byte, the checked ranges, and the album's
+// values through their stored order both ways.
+TEST(PaneStyleRecord, BytesRangesAndTheAlbumsNames) {
+  const PaneStyle defaults;
+  const uint8_t expected[30] = {0x51, 0x28, 0, 0, 2, 0, 2, 0, 2, 0, 2, 0, 0xFF, 0xFF, 0, 0,
+                                0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(&defaults, expected, 30), 0);
+  EXPECT_TRUE(defaults.IsValid());
+  struct {
+    void (*edit)(PaneStyle&);
+    bool valid;
+  } cases[] = {
+      {[](PaneStyle& s) { s.viewMode = 10325; }, false},
+      {[](PaneStyle& s) { s.viewMode = 10320; }, false},
+      {[](PaneStyle& s) { s.viewMode = 10324; }, true},
+      {[](PaneStyle& s) { s.sizeSelector = 2; }, false},
+      {[](PaneStyle& s) { s.backgroundKind = 3; }, false},
+      {[](PaneStyle& s) { s.border = -1; }, false},  // compared unsigned
+      {[](PaneStyle& s) { s.textShadow = 3; }, false},
+      {[](PaneStyle& s) { s.wallpaperIndex = 500; }, true},
+      {[](PaneStyle& s) { s.frameIndex = 40; }, true},
+  };
+  for (const auto& c : cases) {
+    PaneStyle s;
+    c.edit(s);
+    EXPECT_EQ(s.IsValid(), c.valid);
+  }
+
+  AlbumRecord a{};
+  PaneStyle s;
+  s.viewMode = kViewWallpaper;
+  s.sizeSelector = 1;
+  s.frameIndex = 1;
+  s.backgroundKind = 2;
+  s.wallpaperIndex = 6;
+  s.backgroundColour = RGB(9, 8, 7);
+  EXPECT_TRUE(s.ToAlbum(a));
+  EXPECT_EQ(a.wallpaperIndex, 2);
+  EXPECT_EQ(a.frameIndex, 2);
+  EXPECT_EQ(a.textSetting, 6);
+  EXPECT_EQ(a.cellSize, 64);
+  const PaneStyle back = PaneStyle::FromAlbum(a);
+  EXPECT_EQ(std::memcmp(&back, &s, sizeof s), 0);
+  // Only the background values, the frame and the text shadow make the album changed.
+  EXPECT_FALSE(s.ToAlbum(a));
+  s.border = 0;
+  s.pictureShadow = 1;
+  EXPECT_FALSE(s.ToAlbum(a));
+  s.textShadow = 0;
+  EXPECT_TRUE(s.ToAlbum(a));
 }
 
 }  // namespace

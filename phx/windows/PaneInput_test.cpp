@@ -13,6 +13,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/windows/PaneMenu.h"
+#include "phx/windows/PaneStyle.h"
 #include "phx/windows/PhxCategoryAccess.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
