@@ -12,6 +12,12 @@
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/controls/Progress.h"
+#include "phx/imaging/Drawing.h"
+#include "phx/imaging/PhxParts.h"
+#include "phx/imaging/PhxWall.h"
+#include "phx/windows/CellDC.h"
+#include "phx/windows/PaneArt.h"
 #include "phx/windows/PaneMenu.h"
 #include "phx/windows/PaneStyle.h"
 #include "phx/windows/PhxCategoryAccess.h"
@@ -557,6 +563,77 @@ TEST_F(PaneInput, BackgroundOutsideTheGridInTheAlbumsColour) {
   const COLORREF below = GetPixel(dc, client.right / 2, client.bottom - 2);
   ReleaseDC(pane->HWindow, dc);
   EXPECT_EQ(below, RGB(0, 0, 255));
+}
+
+// The cells and the pane's background take the program's wallpaper library: a grey
+// wallpaper fills the pane outside the grid.
+TEST_F(PaneInput, WallpaperLibraryConnectedToTheCells) {
+  DrawingBuffer buffer(0);
+  SetCellArt(CellArt());
+  ConnectProgramCellArt();
+  ASSERT_TRUE(GetCellArt().wallpaper);
+  const std::string folder = albums.place.Folder("frame");
+  const std::string library = folder + "\\PaneWall.DLB";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "walls"));
+  ImageRecord grey;
+  ClearImage(grey);
+  grey.width = 16;
+  grey.height = 16;
+  grey.bits = 24;
+  AllocImage(grey);
+  std::memset(grey.pixels, 0x40, static_cast<size_t>(grey.pixelBytes));
+  ASSERT_EQ(0, AddPictureToPartsFile(library.c_str(), "grey", grey));
+  FreeImage(grey);
+  PaneWallpapers().SetFolder(albums.place.File(""));
+  ASSERT_EQ(PaneWallpapers().Count(), 1);
+  EXPECT_NE(GetCellArt().wallpaper(0), nullptr);
+  EXPECT_LT(GetCellArt().wallpaperBrightness(0), 128);
+  EXPECT_EQ(GetCellArt().wallpaper(1), nullptr);
+  pane->SetWallpaperIndex(0);
+  pane->SetBackgroundKind(2);
+  RedrawWindow(pane->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT client;
+  GetClientRect(pane->HWindow, &client);
+  HDC dc = GetDC(pane->HWindow);
+  const COLORREF below = GetPixel(dc, client.right / 2, client.bottom - 2);
+  ReleaseDC(pane->HWindow, dc);
+  for (int channel : {GetRValue(below), GetGValue(below), GetBValue(below)}) EXPECT_NEAR(channel, 0x40, 16);
+  // Art connected already stays as it is.
+  CellArt own;
+  own.wallpaperBrightness = [](int) { return 7; };
+  SetCellArt(own);
+  ConnectProgramCellArt();
+  EXPECT_EQ(GetCellArt().wallpaperBrightness(0), 7);
+  SetCellArt(CellArt());
+}
+
+// Over a picture the cursor says it can be dragged; elsewhere the arrow; the wait cursor
+// while a progress display runs.
+TEST_F(PaneInput, CursorOverPictures) {
+  RedrawWindow(pane->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const RECT picture = pane->PictureRect(0);
+  ASSERT_LT(picture.left, picture.right);
+  int x, y;
+  pane->Layout().CellOrigin(0, x, y);
+  auto cursorAt = [&](int cx, int cy) {
+    POINT p{cx, cy};
+    ClientToScreen(pane->HWindow, &p);
+    SetCursorPos(p.x, p.y);
+    SendMessageA(pane->HWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(pane->HWindow), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  const HCURSOR drag = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(7));
+  ASSERT_NE(drag, nullptr);
+  const int px = x + (picture.left + picture.right) / 2, py = y + (picture.top + picture.bottom) / 2;
+  EXPECT_EQ(cursorAt(px, py), drag);
+  EXPECT_EQ(cursorAt(x + 1, y + 1), LoadCursorA(nullptr, IDC_ARROW));
+  int ex, ey;
+  pane->Layout().CellOrigin(kEmptyCell, ex, ey);
+  EXPECT_EQ(cursorAt(ex + 40, ey + 40), LoadCursorA(nullptr, IDC_ARROW));
+  {
+    Progress running(nullptr, 0);
+    EXPECT_EQ(cursorAt(px, py), LoadCursorA(nullptr, IDC_WAIT));
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/windows/CellDC.h"
+#include "phx/windows/PaneArt.h"
 #include "phx/windows/PanesColumnHeader.h"
 #include "phx/windows/PhxColumnHeader.h"
 #include "phx/windows/PhxCategoryAccess.h"
@@ -95,6 +96,7 @@ PhxPane::PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album)
     font_ = CreateFontIndirectA(&lf);
   }
   LivePanes().push_back(this);
+  ConnectProgramCellArt();
   // The entries are read from the index file once, here; later reloads show what the album
   // holds in memory, so that unsaved changes stay.
   try {
