@@ -636,4 +636,37 @@ TEST_F(PaneInput, CursorOverPictures) {
   }
 }
 
+// While a scope brings a shown album up to date, the catalog's changes reach its pane: a
+// new picture in the folder is listed at once. A reload shows what the album holds in
+// memory, unsaved entries included.
+TEST_F(PaneInput, ShownAlbumChangesReachThePane) {
+  const std::string folder = albums.place.Folder("写真");
+  catalogtest::WriteBmp24(folder + "\\new.bmp", 8, 8, [](int, int) { return 0u; });
+  {
+    PhxCategoryAccess access(album);
+    EXPECT_EQ(pane->Count(), 15);
+  }
+  EXPECT_EQ(album->Items().Count(), 15);
+  catalogtest::WriteBmp24(folder + "\\newer.bmp", 8, 8, [](int, int) { return 0u; });
+  ASSERT_NE(album->AddPicture((folder + "\\newer.bmp").c_str()), nullptr);
+  pane->Reload();
+  EXPECT_EQ(pane->Count(), 16);
+}
+
+// Ctrl+Tab hands the focus to the other album window's pane.
+TEST_F(PaneInput, CtrlTabGoesToTheOtherPane) {
+  PhxCategory* second = albums.catalog.NewReferenceAlbum();
+  auto* other = new PhxWind(space, &albums.catalog, second);
+  ASSERT_TRUE(other->Create());
+  ASSERT_NE(other->Pane()->HWindow, nullptr);
+  SetFocus(pane->HWindow);
+  ASSERT_EQ(GetFocus(), pane->HWindow);
+  Key(VK_TAB, false, true);
+  EXPECT_EQ(GetFocus(), other->Pane()->HWindow);
+  SetKeys(false, true);
+  SendMessageA(other->Pane()->HWindow, WM_KEYDOWN, VK_TAB, 1);
+  SetKeys(false, false);
+  EXPECT_EQ(GetFocus(), pane->HWindow);
+}
+
 }  // namespace
