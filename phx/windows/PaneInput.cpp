@@ -19,21 +19,21 @@
 
 namespace {
 
-constexpr UINT kCmOpen = 10041;
-constexpr UINT kCmViewer1 = 10035;
-constexpr UINT kCmViewer2 = 10036;
-constexpr UINT kCmItemInfo = 10045;
-constexpr UINT kCmKeywords = 10082;
-constexpr UINT kCmMemo = 10046;
-constexpr UINT kCmSlideShow = 10054;
-constexpr UINT kCmCloseWindows = 10062;
-constexpr WORD kPictureCursorId = 7;
+constexpr UINT kInputOpen = 10041;
+constexpr UINT kInputViewer1 = 10035;
+constexpr UINT kInputViewer2 = 10036;
+constexpr UINT kInputItemInfo = 10045;
+constexpr UINT kInputKeywords = 10082;
+constexpr UINT kInputMemo = 10046;
+constexpr UINT kInputSlideShow = 10054;
+constexpr UINT kInputCloseWindows = 10062;
+constexpr WORD kInputPictureCursor = 7;
 
-bool KeyDown(int key) { return GetKeyState(key) < 0; }
+bool IsKeyHeld(int key) { return GetKeyState(key) < 0; }
 
-POINT MousePoint(LPARAM lp) { return POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))}; }
+POINT PanePoint(LPARAM lp) { return POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))}; }
 
-bool IsThumbnailMode(int mode) { return mode == kViewList || mode == kViewWallpaper; }
+bool IsThumbnailView(int mode) { return mode == kViewList || mode == kViewWallpaper; }
 
 // The album tree pane is the parent of the two tree controls; the focus goes to it.
 HWND FindTreePane(HWND main) {
@@ -112,7 +112,7 @@ void PhxPane::Select(int index, int mode) {
 }
 
 void PhxPane::MoveTo(int index) {
-  ThreeWayMove(index, KeyDown(VK_SHIFT), KeyDown(VK_CONTROL));
+  ThreeWayMove(index, IsKeyHeld(VK_SHIFT), IsKeyHeld(VK_CONTROL));
   EnsureVisible(index);
 }
 
@@ -132,7 +132,7 @@ LRESULT PhxPane::EvLButtonDownMsg(WPARAM wp, LPARAM lp) {
   buttonPressed_ = true;
   deferredClick_ = false;
   pressedIndex_ = -1;
-  const POINT p = MousePoint(lp);
+  const POINT p = PanePoint(lp);
   const int i = HitTest(p.x, p.y);
   if (i < 0) {
     Select(-1, kSelectClear);
@@ -158,7 +158,7 @@ LRESULT PhxPane::EvLButtonDownMsg(WPARAM wp, LPARAM lp) {
 LRESULT PhxPane::EvMouseMoveMsg(WPARAM wp, LPARAM lp) {
   if (!buttonPressed_) return 0;
   if (wp & MK_LBUTTON) {
-    const POINT p = MousePoint(lp);
+    const POINT p = PanePoint(lp);
     const RECT content = ContentRect();
     if (!PtInRect(&content, p) || HitTest(p.x, p.y) != pressedIndex_) {
       if (::GetCapture() == HWindow) ::ReleaseCapture();
@@ -179,7 +179,7 @@ LRESULT PhxPane::EvLButtonUpMsg(WPARAM wp, LPARAM lp) {
   if (::GetCapture() == HWindow) ::ReleaseCapture();
   if (deferredClick_) {
     deferredClick_ = false;
-    const POINT p = MousePoint(lp);
+    const POINT p = PanePoint(lp);
     const int i = HitTest(p.x, p.y);
     if (i >= 0 && Entry(i)->IsMarked()) Select(i, (wp & MK_CONTROL) ? kSelectRemove : kSelectSingle);
   }
@@ -189,16 +189,16 @@ LRESULT PhxPane::EvLButtonUpMsg(WPARAM wp, LPARAM lp) {
 
 LRESULT PhxPane::EvLButtonDblClkMsg(WPARAM, LPARAM lp) {
   if (::GetCapture() == HWindow) ::ReleaseCapture();
-  const POINT p = MousePoint(lp);
+  const POINT p = PanePoint(lp);
   const int i = HitTest(p.x, p.y);
-  if (i >= 0 && Entry(i)->IsMarked()) PostMainCommand(kCmOpen);
+  if (i >= 0 && Entry(i)->IsMarked()) PostMainCommand(kInputOpen);
   return 0;
 }
 
 LRESULT PhxPane::EvRButtonDownMsg(WPARAM wp, LPARAM lp) {
   if (!(wp & (MK_SHIFT | MK_CONTROL))) {
     ::SetFocus(HWindow);
-    const POINT p = MousePoint(lp);
+    const POINT p = PanePoint(lp);
     const int i = HitTest(p.x, p.y);
     if (i < 0)
       Select(-1, kSelectClear);
@@ -224,7 +224,7 @@ LRESULT PhxPane::EvSetCursorMsg(WPARAM, LPARAM) {
     const POINT origin = CellOrigin(i);
     const POINT inCell{p.x - origin.x, p.y - origin.y};
     const RECT picture = PictureRect(i);
-    static const HCURSOR pictureCursor = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPictureCursorId));
+    static const HCURSOR pictureCursor = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kInputPictureCursor));
     if (pictureCursor && PtInRect(&picture, inCell)) {
       ::SetCursor(pictureCursor);
       return TRUE;
@@ -237,7 +237,7 @@ LRESULT PhxPane::EvSetCursorMsg(WPARAM, LPARAM) {
 // ---- keys -----------------------------------------------------------------------------------
 
 LRESULT PhxPane::EvKeyDownMsg(WPARAM wp, LPARAM lp) {
-  const bool shift = KeyDown(VK_SHIFT), ctrl = KeyDown(VK_CONTROL);
+  const bool shift = IsKeyHeld(VK_SHIFT), ctrl = IsKeyHeld(VK_CONTROL);
   const int columns = std::max(1, static_cast<int>(layout_.columns));
   const int count = Count();
   switch (wp) {
@@ -249,17 +249,17 @@ LRESULT PhxPane::EvKeyDownMsg(WPARAM wp, LPARAM lp) {
       }
       return 0;
     case VK_RETURN:
-      if (KeyDown(VK_MENU)) {
-        if (markedCount_ == 1) PostMainCommand(kCmItemInfo);
+      if (IsKeyHeld(VK_MENU)) {
+        if (markedCount_ == 1) PostMainCommand(kInputItemInfo);
       } else if (markedCount_ > 0) {
-        PostMainCommand(kCmOpen);
+        PostMainCommand(kInputOpen);
       }
       return 0;
     case VK_SPACE:
       if (markedCount_ == 0)
         Select(current_, kSelectAdd);
       else
-        PostMainCommand(shift ? kCmViewer2 : kCmViewer1);
+        PostMainCommand(shift ? kInputViewer2 : kInputViewer1);
       return 0;
     case VK_PRIOR:
     case VK_NEXT:
@@ -287,19 +287,19 @@ LRESULT PhxPane::EvKeyDownMsg(WPARAM wp, LPARAM lp) {
       if (count > 0) MoveTo(std::min(current_ + columns, count - 1));
       return 0;
     case 'I':
-      PostMainCommand(kCmItemInfo);
+      PostMainCommand(kInputItemInfo);
       return 0;
     case 'K':
-      PostMainCommand(kCmKeywords);
+      PostMainCommand(kInputKeywords);
       return 0;
     case 'M':
-      PostMainCommand(kCmMemo);
+      PostMainCommand(kInputMemo);
       return 0;
     case 'S':
-      PostMainCommand(kCmSlideShow);
+      PostMainCommand(kInputSlideShow);
       return 0;
     case 'W':
-      if (ctrl) PostMainCommand(kCmCloseWindows);
+      if (ctrl) PostMainCommand(kInputCloseWindows);
       return 0;
   }
   return DefWindowProc(WM_KEYDOWN, wp, lp);
@@ -364,13 +364,13 @@ LRESULT PhxPane::EvContextMenuMsg(WPARAM, LPARAM lp) {
   // A click that belonged to another window of the frame leaves the focus where it is.
   if (outer && focus && ::IsChild(outer, focus) && focus != window && !::IsChild(window, focus)) return 0;
   ::SetFocus(HWindow);
-  POINT p = MousePoint(lp);
+  POINT p = PanePoint(lp);
   if (p.x == -1 && p.y == -1) {
     p = POINT{0, 0};
     if (::GetFocus() == HWindow && Count() > 0) {
       p = CellOrigin(current_);
       p.y += layout_.cellHeight / 2;
-      if (IsThumbnailMode(ViewMode())) {
+      if (IsThumbnailView(ViewMode())) {
         p.x += layout_.cellWidth / 2;
       } else if (const PhxColumn* first = DetailColumn(0)) {
         p.x += first->width / 2;

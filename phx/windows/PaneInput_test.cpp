@@ -33,12 +33,12 @@ namespace {
 std::vector<UINT> gPosted;
 std::vector<std::vector<UINT>> gMenus;  // the items of each popup the main window saw open
 
-void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+void CALLBACK ClosePaneMenu(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   EndMenu();
 }
 
-LRESULT CALLBACK RecordingMain(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK RecordingPaneMain(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_COMMAND) {
     gPosted.push_back(LOWORD(wp));
     return 0;
@@ -49,21 +49,21 @@ LRESULT CALLBACK RecordingMain(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     for (int i = 0; i < GetMenuItemCount(m); ++i)
       ids.push_back(GetSubMenu(m, i) ? 1u : GetMenuItemID(m, i));  // 1 stands for a popup
     gMenus.push_back(ids);
-    SetTimer(nullptr, 0, 10, CloseMenu);
+    SetTimer(nullptr, 0, 10, ClosePaneMenu);
     return 0;
   }
   return DefWindowProcA(w, msg, wp, lp);
 }
 
-HWND gMain = nullptr;
-HWND MainHandle() { return gMain; }
+HWND gPaneMain = nullptr;
+HWND PaneMainHandle() { return gPaneMain; }
 
-void Pump() {
+void PumpPane() {
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
 }
 
-void SetKeys(bool shift, bool ctrl, bool alt = false) {
+void SetPaneKeys(bool shift, bool ctrl, bool alt = false) {
   BYTE keys[256] = {};
   keys[VK_SHIFT] = shift ? 0x80 : 0;
   keys[VK_CONTROL] = ctrl ? 0x80 : 0;
@@ -75,12 +75,12 @@ class PaneInput : public ::testing::Test {
  protected:
   void SetUp() override {
     WNDCLASSA wc{};
-    wc.lpfnWndProc = RecordingMain;
+    wc.lpfnWndProc = RecordingPaneMain;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "PaneInputMain";
     RegisterClassA(&wc);
-    gMain = CreateWindowA("PaneInputMain", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-    link.mainWindow = MainHandle;
+    gPaneMain = CreateWindowA("PaneInputMain", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    link.mainWindow = PaneMainHandle;
     SetAppLink(&link);
     album = albums.FolderAlbum(14, 8, 8, [](int, int) { return 0x00FF00u; });
     ASSERT_NE(album, nullptr);
@@ -98,17 +98,17 @@ class PaneInput : public ::testing::Test {
     ASSERT_EQ(pane->Count(), 14);
     FitColumns(5);
     ASSERT_EQ(pane->Layout().columns, 5);
-    SetKeys(false, false);
-    Pump();
+    SetPaneKeys(false, false);
+    PumpPane();
     gPosted.clear();
     gMenus.clear();
   }
   void TearDown() override {
-    SetKeys(false, false);
+    SetPaneKeys(false, false);
     delete frame;
     SetAppLink(nullptr);
-    DestroyWindow(gMain);
-    gMain = nullptr;
+    DestroyWindow(gPaneMain);
+    gPaneMain = nullptr;
   }
   // Sizes the album window so that its pane shows `columns` cells across.
   void FitColumns(int columns, int rows = 0) {
@@ -131,9 +131,9 @@ class PaneInput : public ::testing::Test {
     SendMessageA(pane->HWindow, WM_LBUTTONUP, flags, CellPoint(i));
   }
   void Key(WPARAM vk, bool shift = false, bool ctrl = false, bool alt = false) {
-    SetKeys(shift, ctrl, alt);
+    SetPaneKeys(shift, ctrl, alt);
     SendMessageA(pane->HWindow, WM_KEYDOWN, vk, 1);
-    SetKeys(false, false);
+    SetPaneKeys(false, false);
   }
   std::set<int> Marks() const {
     std::set<int> out;
@@ -225,7 +225,7 @@ TEST_F(PaneInput, DoubleClickAndRightButton) {
   Click(4, 0);
   SendMessageA(pane->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, CellPoint(4));
   SendMessageA(pane->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, CellPoint(kEmptyCell));
-  Pump();
+  PumpPane();
   EXPECT_EQ(gPosted, std::vector<UINT>{10041});
   // A right press on a marked entry keeps the marks for the menu; on another marks it alone.
   Click(6, MK_CONTROL);
@@ -308,20 +308,20 @@ TEST_F(PaneInput, CommandKeys) {
     pane->SetCurrent(2);
     for (int i = 0; i < c.marked; ++i) pane->Select(i, PhxPane::kSelectAdd);
     pane->SetCurrent(2);
-    Pump();
+    PumpPane();
     gPosted.clear();
     Key(c.key, c.shift, c.ctrl, c.alt);
-    Pump();
+    PumpPane();
     EXPECT_EQ(gPosted, c.posted);
   }
   // Space with nothing marked marks the caret's entry; the next Space opens viewer 1.
   pane->ClearSelection();
   Key(VK_SPACE);
   EXPECT_EQ(Marks(), std::set<int>{2});
-  Pump();
+  PumpPane();
   gPosted.clear();
   Key(VK_SPACE);
-  Pump();
+  PumpPane();
   EXPECT_EQ(gPosted, std::vector<UINT>{10035});
 }
 
@@ -610,6 +610,13 @@ TEST_F(PaneInput, WallpaperLibraryConnectedToTheCells) {
 // Over a picture the cursor says it can be dragged; elsewhere the arrow; the wait cursor
 // while a progress display runs.
 TEST_F(PaneInput, CursorOverPictures) {
+  // The pointer is the display's, shared with the tests that follow: it goes back at the end.
+  POINT saved{};
+  GetCursorPos(&saved);
+  struct Restore {
+    POINT at;
+    ~Restore() { SetCursorPos(at.x, at.y); }
+  } restore{saved};
   RedrawWindow(pane->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   const RECT picture = pane->PictureRect(0);
   ASSERT_LT(picture.left, picture.right);
@@ -618,7 +625,14 @@ TEST_F(PaneInput, CursorOverPictures) {
   auto cursorAt = [&](int cx, int cy) {
     POINT p{cx, cy};
     ClientToScreen(pane->HWindow, &p);
-    SetCursorPos(p.x, p.y);
+    // The pointer moves through the display server: wait until the system reports it there.
+    for (int tries = 0; tries < 100; ++tries) {
+      SetCursorPos(p.x, p.y);
+      PumpPane();
+      POINT now;
+      if (GetCursorPos(&now) && now.x == p.x && now.y == p.y) break;
+      Sleep(10);
+    }
     SendMessageA(pane->HWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(pane->HWindow), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return GetCursor();
   };
@@ -663,10 +677,25 @@ TEST_F(PaneInput, CtrlTabGoesToTheOtherPane) {
   ASSERT_EQ(GetFocus(), pane->HWindow);
   Key(VK_TAB, false, true);
   EXPECT_EQ(GetFocus(), other->Pane()->HWindow);
-  SetKeys(false, true);
+  SetPaneKeys(false, true);
   SendMessageA(other->Pane()->HWindow, WM_KEYDOWN, VK_TAB, 1);
-  SetKeys(false, false);
+  SetPaneKeys(false, false);
   EXPECT_EQ(GetFocus(), pane->HWindow);
+}
+
+// Checking every entry against its file drops the one whose file is gone; marks live in the
+// entries and survive the rebuild.
+TEST_F(PaneInput, RefreshAllFollowsTheFiles) {
+  Click(3, 0);
+  Click(9, MK_CONTROL);
+  PhxItemInfo* third = pane->Entry(3);
+  std::string gone = albums.place.Folder("写真") + "\\" + pane->Entry(0)->Record().name;
+  ASSERT_TRUE(DeleteFileA(gone.c_str()));
+  pane->RefreshAll();
+  EXPECT_EQ(pane->Count(), 13);
+  EXPECT_EQ(pane->MarkedCount(), 2);
+  EXPECT_NE(pane->IndexOf(third), -1);
+  EXPECT_TRUE(third->IsMarked());
 }
 
 }  // namespace

@@ -5,18 +5,18 @@
 
 namespace {
 
-constexpr UINT kCmDelete = 24325;
-constexpr UINT kCmRename = 10044;
-constexpr UINT kCmBatchRenameFirst = 10541;
-constexpr UINT kCmDeleteWithFiles = 10018;
+constexpr UINT kMenuDelete = 24325;
+constexpr UINT kMenuRename = 10044;
+constexpr UINT kMenuBatchRenameFirst = 10541;
+constexpr UINT kMenuDeleteWithFiles = 10018;
 
-void RemoveItem(HMENU menu, UINT id) {
+void RemoveMenuItemById(HMENU menu, UINT id) {
   const int at = FindMenuItemPos(menu, id);
   if (at >= 0) DeleteMenu(menu, static_cast<UINT>(at), MF_BYPOSITION);
 }
 
 // Removes the item at `at` and, when asked, the one that then takes its place.
-void RemoveAt(HMENU menu, int at, bool andNext) {
+void RemoveMenuItemAt(HMENU menu, int at, bool andNext) {
   if (at < 0) return;
   DeleteMenu(menu, static_cast<UINT>(at), MF_BYPOSITION);
   if (andNext && at < GetMenuItemCount(menu)) DeleteMenu(menu, static_cast<UINT>(at), MF_BYPOSITION);
@@ -27,8 +27,8 @@ void RemoveAt(HMENU menu, int at, bool andNext) {
 void TrimPaneContextMenu(HMENU popup, int albumKind, uint32_t capabilities) {
   const bool canRemove = (capabilities & kCanRemoveEntries) != 0;
   const bool canRename = (capabilities & kCanRenamePictures) != 0;
-  if (!canRemove) RemoveItem(popup, kCmDelete);
-  if (!canRename) RemoveItem(popup, kCmRename);
-  if (albumKind != kFolderAlbum) RemoveAt(popup, FindSubMenuPos(popup, kCmBatchRenameFirst), !canRename);
-  if (albumKind != kReferenceAlbum) RemoveAt(popup, FindMenuItemPos(popup, kCmDeleteWithFiles), !canRemove);
+  if (!canRemove) RemoveMenuItemById(popup, kMenuDelete);
+  if (!canRename) RemoveMenuItemById(popup, kMenuRename);
+  if (albumKind != kFolderAlbum) RemoveMenuItemAt(popup, FindSubMenuPos(popup, kMenuBatchRenameFirst), !canRename);
+  if (albumKind != kReferenceAlbum) RemoveMenuItemAt(popup, FindMenuItemPos(popup, kMenuDeleteWithFiles), !canRemove);
 }

@@ -163,7 +163,9 @@ void PhxPane::RefreshAll() {
   try {
     Progress progress(" 画像の更新中... ", 0);
     pictureRects_.clear();
-    if (album_) album_->UpdateEntries(this, RedrawEntryCallback, &errors);
+    if (album_)
+      album_->UpdateEntries(this, RedrawEntryCallback, &errors,
+                            [](void*, int done, int total) { Progress::Step(done, total); });
     FillItemArray(album_, entries_);
   } catch (...) {
     ShowReadFailure(HWindow);
