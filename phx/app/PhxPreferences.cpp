@@ -55,20 +55,9 @@ void DefaultScanner(PreferenceBlocks& b) {
   std::strcpy(b.scannerSaveType, "JPG");
 }
 
-void DefaultPaneStyle(PaneStyleRecord& s) {
-  std::memset(&s, 0, sizeof s);
-  s.viewMode = 10321;
-  s.displaySwitch2 = 2;
-  s.frameStyle = 2;
-  s.wallpaperSwitch = 2;
-  s.displaySwitch1 = 2;
-  s.wallpaper = -1;
-  s.background = 0xFFFFFF;
-}
-
 void DefaultPaneStyles(PreferenceBlocks& b) {
-  DefaultPaneStyle(b.paneStyles[0]);
-  DefaultPaneStyle(b.paneStyles[1]);
+  b.paneStyles[0] = PaneStyle();
+  b.paneStyles[1] = PaneStyle();
 }
 
 void DefaultRename(PreferenceBlocks& b) {
@@ -174,15 +163,15 @@ void ReadPaneStyles(ifile& in, PreferenceBlocks& b, int code) {
     const int32_t kind = in.ReadInt();
     const int64_t sizeAt = in.Tell();
     const int32_t size = in.ReadInt();
-    if (kind >= 2) in.Read(&b.paneStyles[0], sizeof(PaneStyleRecord));
-    if (kind >= 3) in.Read(&b.paneStyles[1], sizeof(PaneStyleRecord));
+    if (kind >= 2) in.Read(&b.paneStyles[0], sizeof(PaneStyle));
+    if (kind >= 3) in.Read(&b.paneStyles[1], sizeof(PaneStyle));
     in.Seek(sizeAt + size, 0);
   });
 }
 
 void WritePaneStyles(ofile& out, const PreferenceBlocks& b) {
   out.WriteInt(kPaneStyleKind);
-  out.WriteInt(4 + 2 * (int32_t)sizeof(PaneStyleRecord));
+  out.WriteInt(4 + 2 * (int32_t)sizeof(PaneStyle));
   out.Write(b.paneStyles, sizeof b.paneStyles);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "phx/windows/PaneStyle.h"
 #include "rtxcom3/rtxcom3.h"
 
 class ifile;
@@ -79,20 +80,6 @@ void ResetGeneralSettingsA();
 // ---- the blocks of modules this program does not carry yet ------------------------------
 
 #pragma pack(push, 1)
-// One display style of album panes (30 bytes).
-struct PaneStyleRecord {
-  int16_t viewMode;        // 10321..10324
-  int16_t smallCells;
-  int16_t displaySwitch2;
-  int16_t frameStyle;
-  int16_t wallpaperSwitch;
-  int16_t displaySwitch1;
-  int16_t wallpaper;       // -1: none
-  int16_t pictureFrame;
-  int32_t background;
-  int16_t textSetting;
-  uint8_t reserved[8];
-};
 // The picture settings for mobile terminals, the record inside the "mobp" section.
 struct MobileRecord {
   int32_t terminal;
@@ -110,7 +97,6 @@ struct BarLayoutRecord {
   uint8_t command[30];
 };
 #pragma pack(pop)
-static_assert(sizeof(PaneStyleRecord) == 30, "a display style is 30 bytes");
 static_assert(sizeof(MobileRecord) == 288, "the mobile record is 288 bytes");
 static_assert(sizeof(BarLayoutRecord) == 108, "the bar layout is 108 bytes");
 
@@ -129,7 +115,7 @@ struct PreferenceBlocks {
   char scannerSaveType[256];
   uint8_t photoImport[4 + 260 + 260];
   int32_t similarSearch[7];
-  PaneStyleRecord paneStyles[2];
+  PaneStyle paneStyles[2];  // the first and second default style
   uint8_t renameRules[288], renameDate[64], renameTime[64];
   uint8_t viewer[144];
   BarLayoutRecord bars;

@@ -58,28 +58,6 @@ const char* const kTitles[] = {"小画像", "名前", "ﾌｧｲﾙｻｲｽﾞ"
 
 }  // namespace
 
-PaneStyle PaneStyle::FromAlbum(const AlbumRecord& album) {
-  PaneStyle s;
-  s.viewMode = static_cast<int16_t>(album.viewMode);
-  const int small = (album.flags & kAlbumLargeThumbnails) ? 96 : 64;
-  s.sizeSelector = album.cellSize == small ? 1 : 0;
-  s.pictureShadow = static_cast<int16_t>(album.displaySwitch2);
-  s.title = static_cast<int16_t>(album.cellFrameStyle);
-  s.textShadow = static_cast<int16_t>(album.wallpaperSwitch);
-  s.border = static_cast<int16_t>(album.displaySwitch1);
-  s.frameIndex = static_cast<int16_t>(album.frameIndex);
-  s.backgroundKind = static_cast<int16_t>(album.textSetting);
-  s.backgroundColour = album.backgroundColor;
-  s.wallpaperIndex = static_cast<int16_t>(album.wallpaperIndex - 1);
-  return s;
-}
-
-bool PaneStyle::IsValid() const {
-  return viewMode >= kViewList && viewMode <= kViewWallpaper && sizeSelector >= 0 && sizeSelector < 2 &&
-         pictureShadow >= 0 && pictureShadow < 3 && title >= 0 && title < 3 && textShadow >= 0 &&
-         textShadow < 3 && border >= 0 && border < 3 && backgroundKind >= 0 && backgroundKind < 3;
-}
-
 int StyleThumbnailSize(const PaneStyle& style, bool largeThumbnails) {
   if (style.sizeSelector == 1) return largeThumbnails ? 96 : 64;
   return largeThumbnails ? 144 : 96;

@@ -11,6 +11,7 @@
 
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/imaging/ImageRecord.h"
+#include "phx/windows/PaneStyle.h"
 #include "platform/classlib/TDC.h"
 
 class PhxCategory;
@@ -18,28 +19,6 @@ class PhxColumnHeader;
 class PhxItemInfo;
 class PhxKeyword;
 
-#pragma pack(push, 1)
-// The display style a cell is drawn with (30 bytes, the order of the stored styles).
-struct PaneStyle {
-  int16_t viewMode = kViewList;
-  int16_t sizeSelector = 0;     // 0 large thumbnails, 1 small
-  int16_t pictureShadow = 2;    // 0 none, 1 light, 2 dark
-  int16_t title = 2;            // 0 hidden
-  int16_t textShadow = 2;       // 0 none, 1 light, 2 dark
-  int16_t border = 2;           // 0 none, 1 light, 2 dark
-  int16_t frameIndex = -1;      // -1 none
-  int16_t backgroundKind = 0;   // 0 standard, 1 colour, 2 wallpaper
-  uint32_t backgroundColour = RGB(255, 255, 255);
-  int16_t wallpaperIndex = 0;
-  uint8_t reserved[8] = {};
-
-  // The album's display settings; the album stores the wallpaper as index + 1 and the
-  // size selector as its cell size.
-  static PaneStyle FromAlbum(const AlbumRecord& album);
-  bool IsValid() const;
-};
-#pragma pack(pop)
-static_assert(sizeof(PaneStyle) == 30, "a display style is 30 bytes");
 
 // The thumbnail size of a style's cells: 64 or 96 for small cells, 96 or 144 for large,
 // the larger one with the album's large-thumbnail flag.

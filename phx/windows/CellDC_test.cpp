@@ -1,5 +1,6 @@
 // Cells drawn into memory and checked by pixel; the detail texts and the 24-bit canvas.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <windows.h>
 
 #include <memory>
@@ -67,10 +68,12 @@ TEST(CellTexts, StyleFromAlbumSizesAndAlignment) {
   a.cellFrameStyle = 0;   // title
   a.wallpaperSwitch = 2;  // text shadow
   a.displaySwitch1 = 1;   // border
-  a.frameIndex = 3;
-  a.textSetting = 2;      // background kind
+  // The album keeps the frame + 1 where the catalog says "wallpaper index", the background
+  // kind where it says "frame index" and the wallpaper where it says "text setting".
+  a.wallpaperIndex = 5;   // frame 4
+  a.frameIndex = 2;       // background kind
+  a.textSetting = 3;      // wallpaper
   a.backgroundColor = RGB(1, 2, 3);
-  a.wallpaperIndex = 5;
   const PaneStyle s = PaneStyle::FromAlbum(a);
   EXPECT_EQ(s.viewMode, kViewDetails);
   EXPECT_EQ(s.sizeSelector, 1);
@@ -78,10 +81,10 @@ TEST(CellTexts, StyleFromAlbumSizesAndAlignment) {
   EXPECT_EQ(s.title, 0);
   EXPECT_EQ(s.textShadow, 2);
   EXPECT_EQ(s.border, 1);
-  EXPECT_EQ(s.frameIndex, 3);
+  EXPECT_EQ(s.frameIndex, 4);
   EXPECT_EQ(s.backgroundKind, 2);
   EXPECT_EQ(s.backgroundColour, RGB(1, 2, 3));
-  EXPECT_EQ(s.wallpaperIndex, 4);
+  EXPECT_EQ(s.wallpaperIndex, 3);
   EXPECT_TRUE(s.IsValid());
   EXPECT_EQ(StyleThumbnailSize(s, true), 96);
   a.flags = 0;
@@ -383,6 +386,62 @@ TEST_F(CellDrawing, AOneLineNameSitsInTheMiddleOfItsBlock) {
   // One piece of three lines of 30: its line is the middle one, 30 to 60.
   EXPECT_GE(top, 30);
   EXPECT_LT(bottom, 60);
+}
+
+}  // namespace
+
+namespace {
+
+// The display style as stored: defaults byte for byte, the checked ranges, and the album's
+// values through their stored order both ways.
+TEST(PaneStyleRecord, BytesRangesAndTheAlbumsNames) {
+  const PaneStyle defaults;
+  const uint8_t expected[30] = {0x51, 0x28, 0, 0, 2, 0, 2, 0, 2, 0, 2, 0, 0xFF, 0xFF, 0, 0,
+                                0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(&defaults, expected, 30), 0);
+  EXPECT_TRUE(defaults.IsValid());
+  struct {
+    void (*edit)(PaneStyle&);
+    bool valid;
+  } cases[] = {
+      {[](PaneStyle& s) { s.viewMode = 10325; }, false},
+      {[](PaneStyle& s) { s.viewMode = 10320; }, false},
+      {[](PaneStyle& s) { s.viewMode = 10324; }, true},
+      {[](PaneStyle& s) { s.sizeSelector = 2; }, false},
+      {[](PaneStyle& s) { s.backgroundKind = 3; }, false},
+      {[](PaneStyle& s) { s.border = -1; }, false},  // compared unsigned
+      {[](PaneStyle& s) { s.textShadow = 3; }, false},
+      {[](PaneStyle& s) { s.wallpaperIndex = 500; }, true},
+      {[](PaneStyle& s) { s.frameIndex = 40; }, true},
+  };
+  for (const auto& c : cases) {
+    PaneStyle s;
+    c.edit(s);
+    EXPECT_EQ(s.IsValid(), c.valid);
+  }
+
+  AlbumRecord a{};
+  PaneStyle s;
+  s.viewMode = kViewWallpaper;
+  s.sizeSelector = 1;
+  s.frameIndex = 1;
+  s.backgroundKind = 2;
+  s.wallpaperIndex = 6;
+  s.backgroundColour = RGB(9, 8, 7);
+  EXPECT_TRUE(s.ToAlbum(a));
+  EXPECT_EQ(a.wallpaperIndex, 2);
+  EXPECT_EQ(a.frameIndex, 2);
+  EXPECT_EQ(a.textSetting, 6);
+  EXPECT_EQ(a.cellSize, 64);
+  const PaneStyle back = PaneStyle::FromAlbum(a);
+  EXPECT_EQ(std::memcmp(&back, &s, sizeof s), 0);
+  // Only the background values, the frame and the text shadow make the album changed.
+  EXPECT_FALSE(s.ToAlbum(a));
+  s.border = 0;
+  s.pictureShadow = 1;
+  EXPECT_FALSE(s.ToAlbum(a));
+  s.textShadow = 0;
+  EXPECT_TRUE(s.ToAlbum(a));
 }
 
 }  // namespace

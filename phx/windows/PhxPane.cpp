@@ -5,7 +5,11 @@
 #include <exception>
 #include <stdexcept>
 #include <commctrl.h>
+#include <imm.h>
+#include <cstring>
 
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -14,8 +18,10 @@
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/windows/CellDC.h"
+#include "phx/windows/PaneArt.h"
 #include "phx/windows/PanesColumnHeader.h"
 #include "phx/windows/PhxColumnHeader.h"
+#include "phx/windows/PhxCategoryAccess.h"
 #include "platform/classlib/TDC.h"
 
 int PhxPane::paneCount_ = 0;
@@ -33,6 +39,23 @@ const UINT kWheelRoll = WheelRollMessage();
 
 bool IsDetailMode(int mode) { return mode == kViewDetails || mode == kViewDetailsMemo; }
 
+// Every pane while it lives, in the order they were made.
+std::vector<PhxPane*>& LivePaneList() {
+  static std::vector<PhxPane*> panes;
+  return panes;
+}
+
+// Failures while the entries are read are shown and leave the pane with what was built.
+void ShowReadFailure(HWND owner) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e, owner);
+  } catch (...) {
+    ShowInternalError(owner);
+  }
+}
+
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(PhxPane, TWindow)
@@ -41,20 +64,20 @@ DEFINE_RESPONSE_TABLE1(PhxPane, TWindow)
   EV_MESSAGE(WM_HSCROLL, EvHScroll),
   EV_MESSAGE(WM_MOUSEWHEEL, EvWheel),
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
-  EV_MESSAGE(WM_SETFOCUS, EvFocusMsg),
-  EV_MESSAGE(WM_KILLFOCUS, EvFocusMsg),
+  EV_MESSAGE(WM_LBUTTONUP, EvLButtonUpMsg),
+  EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClkMsg),
+  EV_MESSAGE(WM_MOUSEMOVE, EvMouseMoveMsg),
+  EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDownMsg),
+  EV_MESSAGE(WM_KEYDOWN, EvKeyDownMsg),
+  EV_MESSAGE(WM_SETCURSOR, EvSetCursorMsg),
+  EV_MESSAGE(WM_CONTEXTMENU, EvContextMenuMsg),
+  EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
+  EV_MESSAGE(WM_KILLFOCUS, EvKillFocusMsg),
   EV_MESSAGE(WM_ERASEBKGND, EvEraseMsg),
   EV_REGISTERED("MSWHEEL_ROLLMSG", EvWheelRoll),
   EV_NOTIFY_ALL_CODES(PanesColumnHeader::kId, EvHeaderNotify),
   EV_COMMAND(kTakeOverColumnSet, CmTakeOverColumnSet),
 END_RESPONSE_TABLE;
-
-namespace {
-std::vector<PhxPane*>& LivePaneList() {
-  static std::vector<PhxPane*> panes;
-  return panes;
-}
-}  // namespace
 
 void FillItemArray(PhxCategory* album, std::vector<PhxItemInfo*>& out) {
   out.clear();
@@ -72,39 +95,190 @@ PhxPane::PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album)
     SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof lf, &lf, 0);
     font_ = CreateFontIndirectA(&lf);
   }
-  Reload();
   LivePaneList().push_back(this);
+  ConnectProgramCellArt();
+  // The entries are read from the index file once, here; later reloads show what the album
+  // holds in memory, so that unsaved changes stay.
+  try {
+    if (album_) album_->LoadItems();
+    FillItemArray(album_, entries_);
+  } catch (...) {
+    ShowReadFailure(nullptr);
+  }
+  pictureRects_.assign(entries_.size(), RECT{});
+  CountMarks();
 }
 
 PhxPane::~PhxPane() {
-  auto& live = LivePaneList();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  DestroyHeader();
+  auto& panes = LivePaneList();
+  panes.erase(std::remove(panes.begin(), panes.end(), this), panes.end());
   if (--paneCount_ == 0 && font_) {
     DeleteObject(font_);
     font_ = nullptr;
   }
 }
 
-void PhxPane::Reload() {
-  try {
-    // The entries are read from the index file once, when the pane first shows the album;
-    // later reloads show what the album holds in memory, so that unsaved changes stay and
-    // the entries an undoable command keeps remain the album's.
-    if (album_ && !loaded_) album_->LoadItems();
-    loaded_ = true;
-    FillItemArray(album_, entries_);
-  } catch (const std::exception& e) {
-    entries_.clear();
-    ::MessageBoxA(HWindow, e.what(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+PhxPane* PhxPane::ForAlbum(const PhxCategory* album) {
+  if (!album) return nullptr;
+  for (PhxPane* p : LivePanes())
+    if (p->album_ == album) return p;
+  return nullptr;
+}
+
+PhxPane* PhxPane::OtherPane() const {
+  for (PhxPane* p : LivePanes())
+    if (p != this && p->HWindow && ::IsWindow(p->HWindow)) return p;
+  return nullptr;
+}
+
+void PhxPane::CountMarks() {
+  markedCount_ = markedPhotos_ = markedParts_ = 0;
+  for (PhxItemInfo* e : entries_) {
+    if (!e->IsMarked()) continue;
+    ++markedCount_;
+    ++(e->IsPart() ? markedParts_ : markedPhotos_);
   }
-  markedCount_ = 0;
-  for (PhxItemInfo* e : entries_)
-    if (e->IsMarked()) ++markedCount_;
+}
+
+void PhxPane::Reload() {
+  pictureRects_.clear();
+  try {
+    FillItemArray(album_, entries_);
+  } catch (...) {
+    ShowReadFailure(HWindow);
+  }
+  pictureRects_.assign(entries_.size(), RECT{});
+  CountMarks();
+  if (current_ >= Count()) current_ = std::max(0, Count() - 1);
+  if (anchor_ >= Count()) anchor_ = -1;
+  if (HWindow) {
+    Relayout();
+    Invalidate(false);
+  }
+}
+
+void PhxPane::RefreshAll() {
+  AlbumErrorList errors;
+  try {
+    Progress progress(" 画像の更新中... ", 0);
+    pictureRects_.clear();
+    if (album_)
+      album_->UpdateEntries(this, RedrawEntryCallback, &errors,
+                            [](void*, int done, int total) { Progress::Step(done, total); });
+    FillItemArray(album_, entries_);
+  } catch (...) {
+    ShowReadFailure(HWindow);
+  }
+  pictureRects_.assign(entries_.size(), RECT{});
+  CountMarks();
   if (current_ >= Count()) current_ = std::max(0, Count() - 1);
   if (HWindow) {
     Relayout();
     Invalidate(false);
   }
+  errors.Report();
+}
+
+int PhxPane::IndexOf(const PhxItemInfo* entry) const {
+  for (int i = 0; i < Count(); ++i)
+    if (entries_[i] == entry) return i;
+  return -1;
+}
+
+void PhxPane::SetMark(int i, bool on) {
+  PhxItemInfo* e = Entry(i);
+  if (!e || e->IsMarked() == on) return;
+  e->SetMarked(on);
+  const int step = on ? 1 : -1;
+  markedCount_ += step;
+  (e->IsPart() ? markedParts_ : markedPhotos_) += step;
+}
+
+void PhxPane::MarkAll() {
+  for (PhxItemInfo* e : entries_) e->SetMarked(true);
+  CountMarks();
+  if (HWindow) Invalidate(false);
+}
+
+void PhxPane::InvertMarks() {
+  for (PhxItemInfo* e : entries_) e->SetMarked(!e->IsMarked());
+  CountMarks();
+  if (HWindow) Invalidate(false);
+}
+
+void PhxPane::ClearSelection() {
+  for (PhxItemInfo* e : entries_) e->SetMarked(false);
+  markedCount_ = markedPhotos_ = markedParts_ = 0;
+  if (HWindow) Invalidate(false);
+}
+
+bool PhxPane::ApplyOrder(std::vector<PhxItemInfo*>& order) {
+  orderChanged_ = false;
+  if (order.size() != entries_.size()) return false;
+  PhxItemInfo* current = Entry(current_);
+  const bool visible = IsItemVisible(current_);
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == entries_[i]) continue;
+    std::swap(order[i], entries_[i]);
+    orderChanged_ = true;
+  }
+  if (!orderChanged_) return false;
+  if (current) current_ = std::max(0, IndexOf(current));
+  if (visible) EnsureVisible(current_);
+  if (HWindow) Invalidate(false);
+  return true;
+}
+
+void PhxPane::SaveOrder() {
+  if (album_) album_->ApplyOrder(entries_.data(), Count());
+}
+
+int PhxPane::FocusIndex() const { return HWindow && ::GetFocus() == HWindow ? current_ : -1; }
+
+POINT PhxPane::CellOrigin(int i) const {
+  POINT p{};
+  int x, y;
+  layout_.CellOrigin(i, x, y);
+  p.x = x;
+  p.y = y;
+  return p;
+}
+
+int PhxPane::MarkedItems(std::vector<PhxItemInfo*>& out) const {
+  if (markedCount_ <= 0) return markedCount_;
+  for (PhxItemInfo* e : entries_)
+    if (e->IsMarked()) out.push_back(e);
+  return markedCount_;
+}
+
+PhxItemInfo* PhxPane::FirstMarkedItem() const {
+  if (markedCount_ <= 0) return nullptr;
+  for (PhxItemInfo* e : entries_)
+    if (e->IsMarked()) return e;
+  return nullptr;
+}
+
+int PhxPane::DetailColumnCount() const {
+  const int mode = ViewMode();
+  return mode == kViewDetails ? PhxColumnHeader::kDetailsCount : mode == kViewDetailsMemo ? PhxColumnHeader::kMemoCount : 0;
+}
+
+const PhxColumn* PhxPane::DetailColumn(int i) const {
+  if (!album_ || i < 0 || i >= DetailColumnCount()) return nullptr;
+  return album_->Columns().ColumnAt(ViewMode(), i);
+}
+
+RECT PhxPane::PictureRect(int i) const {
+  return i >= 0 && i < static_cast<int>(pictureRects_.size()) ? pictureRects_[static_cast<size_t>(i)] : RECT{};
+}
+
+int PhxPane::GoToItem(PhxItemInfo* entry) {
+  const int i = IndexOf(entry);
+  if (i < 0) return -1;
+  Select(i, kSelectSingle);
+  EnsureVisible(i);
+  return i;
 }
 
 void PhxPane::SetupWindow() {
@@ -118,7 +292,9 @@ void PhxPane::SetupWindow() {
     ReleaseDC(HWindow, dc);
     textHeight_ = tm.tmHeight + tm.tmExternalLeading;
   }
+  ImmAssociateContext(HWindow, nullptr);
   if (IsDetailMode(album_ ? album_->Record().viewMode : 0)) CreateHeader();
+  ::DragAcceptFiles(HWindow, TRUE);
   ComputeCellSize();
   Relayout();
 }
@@ -128,7 +304,7 @@ void PhxPane::ComputeCellSize() {
   const AlbumRecord& r = album_->Record();
   const int mode = r.viewMode;
   const int thumb = r.cellSize > 0 ? r.cellSize : 96;
-  const PaneCellSize s = ::ComputeCellSize(mode, thumb, textHeight_, true,
+  const PaneCellSize s = ::ComputeCellSize(mode, thumb, textHeight_, r.cellFrameStyle != 0,
                                            album_->Columns().TotalWidth(mode));
   layout_.cellWidth = s.width;
   layout_.cellHeight = s.height;
@@ -146,6 +322,52 @@ void PhxPane::SetViewMode(int mode) {
   EnsureVisible(current_);
   Invalidate(false);
 }
+
+void PhxPane::SetCellSize(int size) {
+  if (!album_ || album_->Record().cellSize == size) return;
+  album_->Record().cellSize = size;
+  ComputeCellSize();
+  Relayout();
+  EnsureCurrentVisible();
+  if (HWindow) Invalidate(false);
+}
+
+// Each display setter stores its one value through the style record, so that the album's
+// own names for the values are mapped in one place; the album is marked for saving when a
+// background value, the frame or the text shadow changed.
+template <class F>
+void PhxPane::ChangeStyle(F edit, bool relayout, bool erase) {
+  if (!album_) return;
+  AlbumRecord& record = album_->Record();
+  PaneStyle style = PaneStyle::FromAlbum(record);
+  const PaneStyle before = style;
+  edit(style);
+  if (std::memcmp(&style, &before, sizeof style) == 0) return;
+  const int32_t cellSize = record.cellSize;  // the cell size has its own setter
+  if (style.ToAlbum(record)) album_->SetChanged();
+  record.cellSize = cellSize;
+  if (relayout) {
+    ComputeCellSize();
+    Relayout();
+    EnsureCurrentVisible();
+  }
+  if (HWindow) ::InvalidateRect(HWindow, nullptr, erase);
+}
+
+void PhxPane::SetBorderStyle(int v) { ChangeStyle([&](PaneStyle& s) { s.border = static_cast<int16_t>(v); }, false, false); }
+void PhxPane::SetTitleStyle(int v) { ChangeStyle([&](PaneStyle& s) { s.title = static_cast<int16_t>(v); }, true, false); }
+void PhxPane::SetPictureShadow(int v) {
+  ChangeStyle([&](PaneStyle& s) { s.pictureShadow = static_cast<int16_t>(v); }, false, false);
+}
+void PhxPane::SetWallpaperIndex(int v) {
+  ChangeStyle([&](PaneStyle& s) { s.wallpaperIndex = static_cast<int16_t>(v); }, false, false);
+}
+void PhxPane::SetBackColour(COLORREF v) { ChangeStyle([&](PaneStyle& s) { s.backgroundColour = v; }, false, false); }
+void PhxPane::SetBackgroundKind(int v) {
+  ChangeStyle([&](PaneStyle& s) { s.backgroundKind = static_cast<int16_t>(v); }, false, false);
+}
+void PhxPane::SetFrameIndex(int v) { ChangeStyle([&](PaneStyle& s) { s.frameIndex = static_cast<int16_t>(v); }, false, false); }
+void PhxPane::SetTextShadow(int v) { ChangeStyle([&](PaneStyle& s) { s.textShadow = static_cast<int16_t>(v); }, false, true); }
 
 void PhxPane::Relayout() {
   if (!HWindow) return;
@@ -236,41 +458,30 @@ LRESULT PhxPane::EvWheelRoll(WPARAM wp, LPARAM lp) {
   return Wheel(static_cast<int>(wp), kWheelRoll, wp, lp);
 }
 
-LRESULT PhxPane::EvLButtonDownMsg(WPARAM, LPARAM lp) {
-  ::SetFocus(HWindow);
-  const int i = HitTest(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
-  if (i >= 0) SetCurrent(i);
-  return 0;
-}
-
-LRESULT PhxPane::EvFocusMsg(WPARAM, LPARAM) {
-  RedrawItem(current_);
-  return 0;
-}
-
 bool PhxPane::IsItemVisible(int i) const {
   if (i < 0 || i >= Count() || !HWindow) return false;
   int x, y;
   layout_.CellOrigin(i, x, y);
   const RECT cell{x, y, x + layout_.cellWidth, y + layout_.cellHeight};
-  RECT client, common;
-  ::GetClientRect(HWindow, &client);
-  return IntersectRect(&common, &cell, &client) != 0;
+  const RECT content = ContentRect();
+  RECT common;
+  return IntersectRect(&common, &cell, &content) != 0;
 }
 
 void PhxPane::SetCurrent(int i) {
   if (i == current_ || i < 0 || i >= Count()) return;
   const int old = current_;
   current_ = i;
-  RedrawItem(old);
+  ViewHooks().RefreshFrame();
   RedrawItem(i);
+  RedrawItem(old);
 }
 
 void PhxPane::EnsureVisible(int i) {
   if (!HWindow || i < 0 || i >= Count() || layout_.cellHeight <= 0) return;
   int x, y;
   layout_.CellOrigin(i, x, y);
-  const TRect r = GetClientRect();
+  const TRect r = ContentRect();
   const int right = x + layout_.cellWidth, bottom = y + layout_.cellHeight;
   int pos = layout_.horizontal.position;
   if (x < r.left && right < r.right) pos -= r.left - x;
@@ -292,14 +503,18 @@ void PhxPane::PaintCell(CellDC& cell, int i, const RECT& update) {
   RECT common;
   if (!IntersectRect(&common, &r, &update)) return;
   PhxItemInfo* e = Entry(i);
-  cell.PaintBackground(POINT{-x, -y});
+  const int columns = std::max(1, static_cast<int>(layout_.columns));
+  // The wallpaper runs on seamlessly across the cells and scrolls with them.
+  cell.PaintBackground(POINT{-layout_.centring - (i % columns) * layout_.cellWidth, -(i / columns) * layout_.cellHeight});
   if (e) {
+    cell.SetPictureRectSlot(i < static_cast<int>(pictureRects_.size()) ? &pictureRects_[static_cast<size_t>(i)] : nullptr);
     try {
       cell.PaintItem(e, e->IsMarked());
     } catch (const std::exception&) {
       // A picture that cannot be had leaves its cell empty rather than stopping the paint.
     }
     if (i == current_ && GetFocus() == HWindow) cell.PaintFocus();
+    cell.SetPictureRectSlot(nullptr);
   }
   cell.BlitTo(x, y);
 }
@@ -314,6 +529,9 @@ std::unique_ptr<CellDC> PhxPane::MakeCellDC(HDC target) {
 
 void PhxPane::Paint(TDC& dc, bool, TRect& update) {
   HDC target = dc.GetHDC();
+  HPALETTE palette = catalog_ ? catalog_->ScreenPalette() : nullptr;
+  HPALETTE oldPalette = palette ? SelectPalette(target, palette, FALSE) : nullptr;
+  if (palette) RealizePalette(target);
   const TRect client = GetClientRect();
   const int w = layout_.cellWidth, h = layout_.cellHeight;
   HRGN rest = CreateRectRgn(client.left, client.top, client.right, client.bottom);
@@ -329,18 +547,31 @@ void PhxPane::Paint(TDC& dc, bool, TRect& update) {
     CombineRgn(rest, rest, grid, RGN_DIFF);
     DeleteObject(grid);
   }
-  FillRgn(target, rest, GetSysColorBrush(COLOR_WINDOW));
+  RECT box;
+  if (GetRgnBox(rest, &box) != NULLREGION) {
+    const PaneStyle style = album_ ? PaneStyle::FromAlbum(album_->Record()) : PaneStyle();
+    const int saved = SaveDC(target);
+    ExtSelectClipRgn(target, rest, RGN_AND);
+    const POINT origin{layout_.left - layout_.horizontal.position, layout_.top - layout_.FirstRow() * h};
+    PaintPaneBackgroundKind(target, client, style.backgroundKind, style.backgroundColour, style.wallpaperIndex, origin);
+    RestoreDC(target, saved);
+  }
   DeleteObject(rest);
+  if (oldPalette) SelectPalette(target, oldPalette, FALSE);
 }
 
 void PhxPane::RedrawItem(int i) {
   if (!HWindow || i < 0 || i >= Count() || layout_.cellWidth <= 0) return;
   HDC dc = GetDC(HWindow);
-  const TRect client = GetClientRect();
+  HPALETTE palette = catalog_ ? catalog_->ScreenPalette() : nullptr;
+  HPALETTE oldPalette = palette ? SelectPalette(dc, palette, FALSE) : nullptr;
+  if (palette) RealizePalette(dc);
+  const TRect content = ContentRect();
   {
     std::unique_ptr<CellDC> cell = MakeCellDC(dc);
-    PaintCell(*cell, i, client);
+    PaintCell(*cell, i, content);
   }
+  if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
   ReleaseDC(HWindow, dc);
 }
 
@@ -554,20 +785,12 @@ void PhxPane::CmTakeOverColumnSet() {
 
 // ---- thumbnail sheets -------------------------------------------------------------------
 
-std::vector<PhxItemInfo*> PhxPane::SelectedEntries() const {
-  std::vector<PhxItemInfo*> out;
-  for (PhxItemInfo* e : entries_)
-    if (e->IsMarked()) out.push_back(e);
-  if (out.empty()) out = entries_;
-  return out;
-}
-
 bool PhxPane::SaveThumbnailSheet(const char* path) {
-  const std::vector<PhxItemInfo*> selected = SelectedEntries();
-  if (selected.empty() || !catalog_ || !catalog_->Formats() || layout_.cellWidth <= 0 || layout_.cellHeight <= 0)
+  const SelectedItems selected(this);
+  if (selected.Count() == 0 || !catalog_ || !catalog_->Formats() || layout_.cellWidth <= 0 || layout_.cellHeight <= 0)
     return false;
   const int w = layout_.cellWidth, h = layout_.cellHeight;
-  const int count = static_cast<int>(selected.size());
+  const int count = static_cast<int>(selected.Count());
   const int columns = std::max(1, static_cast<int>(layout_.columns));
   const int rows = (count + columns - 1) / columns;
   // Checked before multiplying so that a huge album cannot wrap the canvas size.
@@ -581,7 +804,7 @@ bool PhxPane::SaveThumbnailSheet(const char* path) {
   const RECT whole{0, 0, w, h};
   for (int i = 0; i < count; ++i) {
     ::FillRect(cell, &whole, GetSysColorBrush(COLOR_WINDOW));
-    cell.PaintItem(selected[static_cast<size_t>(i)], false);
+    cell.PaintItem(selected.At(static_cast<unsigned>(i)), false);
     cell.BlitTo((i % columns) * w, (i / columns) * h);
     Progress::Step(i + 1, count);
   }
@@ -594,14 +817,3 @@ bool PhxPane::SaveThumbnailSheet(const char* path) {
 
 const std::vector<PhxPane*>& PhxPane::LivePanes() { return LivePaneList(); }
 
-void PhxPane::RefillFromAlbum() {
-  FillItemArray(album_, entries_);
-  markedCount_ = 0;
-  for (PhxItemInfo* e : entries_)
-    if (e->IsMarked()) ++markedCount_;
-  if (current_ >= Count()) current_ = std::max(0, Count() - 1);
-  if (HWindow) {
-    Relayout();
-    Invalidate(false);
-  }
-}

@@ -15,6 +15,7 @@ class PanesColumnHeader;
 class PhxCategory;
 class PhxData;
 class PhxItemInfo;
+struct PhxColumn;
 
 class PhxPane : public TWindow {
  public:
@@ -25,26 +26,76 @@ class PhxPane : public TWindow {
   void Paint(TDC& dc, bool erase, TRect& rect) override;
 
   PhxCategory* Album() const { return album_; }
+  PhxData* Catalog() const { return catalog_; }
   int Count() const { return static_cast<int>(entries_.size()); }
   PhxItemInfo* Entry(int i) const { return i >= 0 && i < Count() ? entries_[i] : nullptr; }
+  int IndexOf(const PhxItemInfo* entry) const;
   const PaneLayout& Layout() const { return layout_; }
   int Current() const { return current_; }
+  int Anchor() const { return anchor_; }
   int MarkedCount() const { return markedCount_; }
+  int MarkedPhotos() const { return markedPhotos_; }
+  int MarkedParts() const { return markedParts_; }
   static int TextHeight() { return textHeight_; }
+  static HFONT Font() { return font_; }
 
+  // Queries.
+  int FocusIndex() const;
   int HitTest(int x, int y) const { return layout_.HitTest(x, y, Count()); }
   bool IsItemVisible(int i) const;
+  POINT CellOrigin(int i) const;
+  int MarkedItems(std::vector<PhxItemInfo*>& out) const;
+  PhxItemInfo* FirstMarkedItem() const;
+  int DetailColumnCount() const;
+  const PhxColumn* DetailColumn(int i) const;
+  // Where the entry's picture was last drawn, in cell coordinates (empty when never).
+  RECT PictureRect(int i) const;
+
+  // The caret and the view.
   void SetCurrent(int i);
-  void SetViewMode(int mode);
-  void Reload();
+  int GoToItem(PhxItemInfo* entry);
   // Shows the album's entries as they are in memory (after the album gained or lost
   // entries), without reading its index file again; marks are counted anew.
-  void RefillFromAlbum();
+  void RefillFromAlbum() { Reload(); }
   // The panes of this program that exist now: a drop target trusts a pane address that a
   // data object names only when it is one of these.
   static const std::vector<PhxPane*>& LivePanes();
-  void RedrawItem(int i);
   void EnsureVisible(int i);
+  void EnsureCurrentVisible() { EnsureVisible(current_); }
+  void RedrawItem(int i);
+  void SetViewMode(int mode);
+  void SetCellSize(int size);
+  void SetBorderStyle(int value);
+  void SetTitleStyle(int value);
+  void SetPictureShadow(int value);
+  void SetWallpaperIndex(int value);
+  void SetBackColour(COLORREF value);
+  void SetBackgroundKind(int value);
+  void SetFrameIndex(int value);
+  void SetTextShadow(int value);
+
+  // The entry list and the marks.
+  void Reload();
+  void RefreshAll();
+  void MarkAll();
+  void InvertMarks();
+  void ClearSelection();
+  // Takes the order of `order` when it holds as many entries as the pane; `order` gets the
+  // previous one back (for undoing). True when anything moved.
+  bool ApplyOrder(std::vector<PhxItemInfo*>& order);
+  bool OrderChanged() const { return orderChanged_; }
+  void SaveOrder();
+
+  // Marking and moving the caret (modes: single, add, range, clear, remove).
+  enum SelectMode { kSelectSingle = 0, kSelectAdd = 1, kSelectRange = 2, kSelectClear = 3, kSelectRemove = 4 };
+  void Select(int index, int mode);
+  void MoveTo(int index);
+  void SetContextMenuEnabled(bool on) { contextMenuEnabled_ = on; }
+
+  // The pane that shows an album, none when no window shows it.
+  static PhxPane* ForAlbum(const PhxCategory* album);
+  // The first other pane whose window exists, in the order the panes were made.
+  PhxPane* OtherPane() const;
 
   LRESULT EvSizeMsg(WPARAM wp, LPARAM lp);
   LRESULT EvVScroll(WPARAM wp, LPARAM lp);
@@ -52,7 +103,15 @@ class PhxPane : public TWindow {
   LRESULT EvWheel(WPARAM wp, LPARAM lp);
   LRESULT EvWheelRoll(WPARAM wp, LPARAM lp);
   LRESULT EvLButtonDownMsg(WPARAM wp, LPARAM lp);
-  LRESULT EvFocusMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvLButtonUpMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvLButtonDblClkMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvMouseMoveMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvRButtonDownMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvKeyDownMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvSetCursorMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvContextMenuMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvSetFocusMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvKillFocusMsg(WPARAM wp, LPARAM lp);
   LRESULT EvEraseMsg(WPARAM wp, LPARAM lp) { return 1; }
 
   // The column header of the detail views.
@@ -72,13 +131,15 @@ class PhxPane : public TWindow {
   TRect ContentRect() const;
   LRESULT EvHeaderNotify(NMHDR& info);
 
-  // The marked entries, or all when none is marked.
-  std::vector<PhxItemInfo*> SelectedEntries() const;
   // Every selected entry drawn as its cell into one picture of the pane's columns, written
   // through the format plug-ins; false when there is nothing to write. Throws when the
   // picture would be too large or cannot be written.
   bool SaveThumbnailSheet(const char* path);
   void CmTakeOverColumnSet();
+
+ protected:
+  // Dragging the marked pictures out of the pane; nothing yet.
+  virtual void StartDrag() {}
 
  private:
   void ComputeCellSize();
@@ -91,6 +152,16 @@ class PhxPane : public TWindow {
   void ScrollContent(int dx, int dy);
   void ResizedColumns();
   int ViewMode() const;
+  void CountMarks();
+  void SetMark(int i, bool on);
+  void KeyLeft(bool shift, bool ctrl);
+  void KeyRight();
+  void KeyPage(bool down, bool shift, bool ctrl);
+  void ThreeWayMove(int index, bool shift, bool ctrl);
+  void ShowContextMenu(POINT screen);
+  void RedrawFrame();
+  template <class F>
+  void ChangeStyle(F edit, bool relayout, bool erase);
 
   PanesColumnHeader* header_ = nullptr;
   int draggedSet_ = -1;
@@ -100,9 +171,14 @@ class PhxPane : public TWindow {
   PhxCategory* album_;
   std::vector<PhxItemInfo*> entries_;
   PaneLayout layout_;
+  std::vector<RECT> pictureRects_;
   int current_ = 0;
-  int markedCount_ = 0;
-  bool loaded_ = false;
+  int anchor_ = -1;
+  int markedCount_ = 0, markedPhotos_ = 0, markedParts_ = 0;
+  bool contextMenuEnabled_ = true;
+  bool buttonPressed_ = false;
+  int pressedIndex_ = -1;
+  bool deferredClick_ = false;
 
   static int paneCount_;
   static HFONT font_;

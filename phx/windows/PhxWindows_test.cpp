@@ -254,13 +254,13 @@ TEST(AlbumPane, ThumbnailSheetHoldsEveryCell) {
   FreeImage(read);
 
   // Only the marked entries when some are marked.
-  pane->Entry(0)->SetMarked(true);
+  pane->Select(0, PhxPane::kSelectSingle);
   ASSERT_TRUE(pane->SaveThumbnailSheet(sheet.c_str()));
   ClearImage(read);
   ReadImageFile(*albums.formats, sheet.c_str(), nullptr, read, 0, nullptr, nullptr);
   EXPECT_EQ(read.height, ch);
   FreeImage(read);
-  pane->Entry(0)->SetMarked(false);
+  pane->ClearSelection();
 
   // Rows wider than 9999 pixels cannot become a sheet.
   pane->SetViewMode(kViewDetails);
