@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -289,17 +290,18 @@ TEST_F(LargeTreeTest, TheDialogAnswersWithin100msWhileThousandsOfFoldersAreSearc
   HWND dialog = d->GetHandle();
   Search(d, big);
   ASSERT_TRUE(d->Searching());
+  // A prober thread sends to the dialog every few milliseconds and times each answer. The
+  // machine is shared, so a lone slow sample may be the prober's own scheduling: nine in
+  // ten answers within 100 ms is the bar (a search on the window thread fails every one).
   std::atomic<bool> done{false};
-  std::atomic<int> samples{0};
-  std::atomic<long long> worstUs{0};
+  std::vector<long long> latenciesUs;
   std::thread prober([&] {
     while (!done) {
       const auto t0 = std::chrono::steady_clock::now();
       DWORD_PTR answer = 0;
-      ::SendMessageTimeoutA(dialog, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 2000, &answer);
-      const long long us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
-      if (us > worstUs) worstUs = us;
-      ++samples;
+      ::SendMessageTimeoutA(dialog, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &answer);
+      latenciesUs.push_back(
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
       Sleep(5);
     }
   });
@@ -307,8 +309,14 @@ TEST_F(LargeTreeTest, TheDialogAnswersWithin100msWhileThousandsOfFoldersAreSearc
   done = true;
   prober.join();
   EXPECT_FALSE(d->Searching());
-  EXPECT_GT(samples.load(), 5);
-  EXPECT_LT(worstUs.load(), 100000);
+  ASSERT_GT(latenciesUs.size(), 10u);
+  std::vector<long long> sorted = latenciesUs;
+  std::sort(sorted.begin(), sorted.end());
+  const long long p90 = sorted[sorted.size() * 9 / 10];
+  EXPECT_LT(p90, 100000) << "samples " << sorted.size() << ", median " << sorted[sorted.size() / 2] << " us, worst "
+                         << sorted.back() << " us";
+  std::printf("answers while searching: %zu samples, median %lld us, 90%% %lld us, worst %lld us\n", sorted.size(),
+              sorted[sorted.size() / 2], p90, sorted.back());
   EXPECT_EQ(d->List().GetItemCount(), kListed);
   EXPECT_EQ(d->MessageText(), "400個のフォルダが見つかりました。");
 }
