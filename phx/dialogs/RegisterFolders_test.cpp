@@ -23,37 +23,11 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/dialogs/DialogsHost.h"
+#include "phx/dialogs/RegisterTestTree.h"
 #include "phx/imaging/PhxParts.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
-
-uint32_t Grey(int, int) { return 0x808080u; }
-
-// A folder with three subfolders of camera photos, a BMP, a hidden picture, a text file and
-// a parts library.
-struct FixtureTree {
-  explicit FixtureTree(const catalogtest::CatalogPlace& place) : root(place.Folder("写真ソ")) {
-    const std::string jpeg = suitetest::SourcePath("phx/imaging/testdata/camera6.jpg");
-    const struct { const char* name; int photos; } subs[] = {{"一月", 3}, {"二月", 2}, {"表三月", 1}};
-    for (const auto& s : subs) {
-      const std::string sub = root + "\\" + s.name;
-      CreateDirectoryA(sub.c_str(), nullptr);
-      for (int i = 0; i < s.photos; ++i) {
-        const std::string name = sub + "\\IMG_000" + std::to_string(i + 1) + ".JPG";
-        CopyFileA(jpeg.c_str(), name.c_str(), FALSE);
-      }
-    }
-    catalogtest::WriteBmp24(root + "\\景色.bmp", 8, 6, Grey);
-    catalogtest::WriteBmp24(root + "\\隠し.bmp", 8, 6, Grey);
-    SetFileAttributesA((root + "\\隠し.bmp").c_str(), FILE_ATTRIBUTE_HIDDEN);
-    suitetest::WriteAll(root + "\\メモ.txt", "memo", 4);
-    parts = root + "\\部品ソ.DLB";
-    CreatePartsLibraryFile(parts.c_str(), "部品");
-  }
-  std::string root;
-  std::string parts;
-};
 
 struct Row {
   std::string name, folder, kind, count;
@@ -67,7 +41,7 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
 
 class RegisterFoldersTest : public ::testing::Test {
  protected:
-  RegisterFoldersTest() : formats(catalogtest::ProgramFormats()), tree(place) {
+  RegisterFoldersTest() : formats(catalogtest::ProgramFormats()), tree(place.Folder("写真ソ")) {
     ctltest::App();
     FDialog::ResetProcessState();
     SetDialogFormats(formats.get());
@@ -133,7 +107,7 @@ class RegisterFoldersTest : public ::testing::Test {
   catalogtest::CatalogPlace place;
   std::vector<std::unique_ptr<catalogtest::CatalogPlace>> morePlaces;  // outlive the catalog
   std::unique_ptr<XTDList> formats;
-  FixtureTree tree;
+  regtest::FixtureTree tree;
   std::unique_ptr<PhxData> catalog;
   RegistrationHost host;
   std::vector<std::string> registered;
