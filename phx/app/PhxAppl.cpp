@@ -505,8 +505,21 @@ RegistrationHost PhxAppl::MakeRegistrationHost() {
     PhxCategory* album = catalog_ ? catalog_->FindAlbumByPath(path) : nullptr;
     return album && album->IsShown();
   };
-  host.registerPath = [this](const char* path) { RegisterPath(path); };
+  host.registerPath = [this](const char* path) {
+    if (RegisterPath(path)) ShowRegisteredAlbum(catalog_ ? catalog_->FindAlbumByPath(path) : nullptr);
+  };
   return host;
+}
+
+// A newly registered album takes its place in the tree, whose selection opens its window.
+void PhxAppl::ShowRegisteredAlbum(PhxCategory* album) {
+  PhxFrame* frame = Frame();
+  if (!album || !frame) return;
+  if (auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane())) {
+    tree->Fill();
+    if (tree->SelectAlbum(album)) return;
+  }
+  if (auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow())) space->ShowAlbum(album);
 }
 
 void PhxAppl::CmRegisterMany() { RunRegisterFolders(MakeRegistrationHost()); }

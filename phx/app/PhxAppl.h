@@ -71,6 +71,7 @@ class PhxAppl : public RDocAppl {
   void CmStartAssociation();
   void CmAbout();
   void CmRegisterMany();
+  void ShowRegisteredAlbum(PhxCategory* album);
   void CmHelpContents();
   void CmHelpIndex();
   void CmHelpKeyword();
