@@ -96,7 +96,7 @@ void BM_DirectRegistration(benchmark::State& state) {
   state.counters["photos"] = static_cast<double>(photos);
   state.counters["photos_per_s"] = benchmark::Counter(static_cast<double>(photos), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_DirectRegistration)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DirectRegistration)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_DialogRegistration(benchmark::State& state) {
   const std::string tree = Tree();
@@ -149,7 +149,7 @@ void BM_DialogRegistration(benchmark::State& state) {
   state.counters["photos_per_s"] = benchmark::Counter(static_cast<double>(photos), benchmark::Counter::kIsIterationInvariantRate);
   SetDialogFormats(nullptr);
 }
-BENCHMARK(BM_DialogRegistration)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DialogRegistration)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -82,11 +82,15 @@ TEST_F(FolderDialogsTest, ShellBrowserPreselectsTheStartFolderAndCountsItsPictur
   const bool shown = ctltest::WhileModal(
       [&] { EXPECT_TRUE(BrowseForFolder(result, "検索開始場所", nullptr, (root + "\\").c_str(), true)); },
       [&](HWND browser) {
-        ctltest::Pump(200);
-        for (HWND c = GetWindow(browser, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-          const std::string text = ctltest::WindowText(c);
-          if (text.find("ﾌｫﾙﾀﾞ内の画像数") == 0) status = text;
-        }
+        // The browser fills its tree and selects the start folder after it shows.
+        ctltest::PumpUntil([&] {
+          for (HWND c = GetWindow(browser, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            const std::string text = ctltest::WindowText(c);
+            if (text.find("ﾌｫﾙﾀﾞ内の画像数") == 0) status = text;
+          }
+          return status == "ﾌｫﾙﾀﾞ内の画像数: 2 個";
+        }, 10000);
+        ctltest::Pump(100);
         PostMessageA(browser, WM_COMMAND, IDOK, 0);
       });
   ASSERT_TRUE(shown);

@@ -48,6 +48,7 @@ class RegisterFoldersTest : public ::testing::Test {
     catalog = std::make_unique<PhxData>(place.Folders(), formats.get());
     host.formats = formats.get();
     host.isShownAlbum = [this](const char* path) {
+      EXPECT_EQ(GetCurrentThreadId(), windowThread) << "catalog asked off the window thread";
       PhxCategory* album = catalog->FindAlbumByPath(path);
       return album && album->IsShown();
     };
@@ -319,6 +320,16 @@ TEST_F(LargeTreeTest, StopKeepsWhatWasListedRestartSearchesAgainRegisterIsIgnore
   // The interrupted search listed fewer; only a new whole search lists them all.
   ASSERT_TRUE(ctltest::PumpUntil([&] { return !d->Searching() && d->List().GetItemCount() == kListed; }, 30000));
   EXPECT_EQ(d->MessageText(), "400個のフォルダが見つかりました。");
+}
+
+TEST_F(LargeTreeTest, AWindowDestroyedDuringASearchLeavesNoWorkerBehind) {
+  FDialog* d = Open();
+  Search(d, big);
+  ASSERT_TRUE(ctltest::PumpUntil([&] { return d->List().GetItemCount() > 10; }, 20000));
+  d->Destroy(IDCANCEL);
+  EXPECT_FALSE(d->Searching());
+  EXPECT_FALSE(d->Registering());
+  ctltest::Pump(100);
 }
 
 TEST_F(RegisterFoldersTest, PresetModeFollowsEachChoiceBitAndCloses) {
