@@ -25,7 +25,10 @@
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/app/AlbumErrorLog.h"
 #include "phx/core/catalog/GroupTreeMirror.h"
+#include "phx/dialogs/DialogsHost.h"
+#include "phx/dialogs/FolderDialogs.h"
 #include "phx/dialogs/PhxDesign.h"
+#include "phx/dialogs/RegisterFolders.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
@@ -154,6 +157,7 @@ DEFINE_RESPONSE_TABLE1(PhxAppl, RDocAppl)
   EV_COMMAND(CM_START_RETOUCH, CmStartRetouch),
   EV_COMMAND(CM_START_ASSOCIATION, CmStartAssociation),
   EV_COMMAND(CM_ABOUT, CmAbout),
+  EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
   EV_COMMAND(CM_HELP_CONTENTS, CmHelpContents),
   EV_COMMAND(CM_HELP_INDEX, CmHelpIndex),
   EV_COMMAND(CM_HELP_KEYWORD, CmHelpKeyword),
@@ -187,6 +191,8 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     formats.moduleFolder = GetProgramFolder();
     formats.builtIn = PhxQrpInfo();  // the retouch image file, first of the list
     formats_ = new XTDList(formats);
+    SetDialogFormats(formats_);
+    InstallLocateChooser();
     ReadPreferences(GetPreferencesPath().c_str());
     // The screen design the bars and panes paint with, then the frame's bars.
     design_ = new PhxDesign;
@@ -241,6 +247,7 @@ void PhxAppl::DeleteParts() {
   catalog_ = nullptr;
   delete design_;  // no longer the current design
   design_ = nullptr;
+  SetDialogFormats(nullptr);
   delete formats_;
   formats_ = nullptr;
 }
@@ -503,6 +510,32 @@ void PhxAppl::CmStartAssociation() {
 }
 
 void PhxAppl::CmAbout() { ShowAboutBox(); }
+
+RegistrationHost PhxAppl::MakeRegistrationHost() {
+  RegistrationHost host;
+  host.formats = formats_;
+  host.isShownAlbum = [this](const char* path) {
+    PhxCategory* album = catalog_ ? catalog_->FindAlbumByPath(path) : nullptr;
+    return album && album->IsShown();
+  };
+  host.registerPath = [this](const char* path) {
+    if (RegisterPath(path)) ShowRegisteredAlbum(catalog_ ? catalog_->FindAlbumByPath(path) : nullptr);
+  };
+  return host;
+}
+
+// A newly registered album takes its place in the tree, whose selection opens its window.
+void PhxAppl::ShowRegisteredAlbum(PhxCategory* album) {
+  PhxFrame* frame = Frame();
+  if (!album || !frame) return;
+  if (auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane())) {
+    tree->Fill();
+    if (tree->SelectAlbum(album)) return;
+  }
+  if (auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow())) space->ShowAlbum(album);
+}
+
+void PhxAppl::CmRegisterMany() { RunRegisterFolders(MakeRegistrationHost()); }
 
 void PhxAppl::CmHelpContents() {
   if (!HelpFilePresent()) return;

@@ -15,6 +15,7 @@ class PhxData;
 class PhxDesign;
 class PhxFrame;
 class XTDList;
+struct RegistrationHost;
 namespace CacheDrawPicture {
 class CacheList;
 }
@@ -42,6 +43,9 @@ class PhxAppl : public RDocAppl {
   void OpenPath(const char* path);
   // Registers an existing folder as a folder album; false for anything else.
   bool RegisterPath(const char* path);
+  // What the registration dialog asks of the program (its folder-registration command
+  // passes it on for the preset mode).
+  RegistrationHost MakeRegistrationHost();
   // The album the catalog has for the path, when it is shown.
   PhxCategory* FindReachableAlbum(const char* path);
 
@@ -66,6 +70,8 @@ class PhxAppl : public RDocAppl {
   void CmStartRetouch();
   void CmStartAssociation();
   void CmAbout();
+  void CmRegisterMany();
+  void ShowRegisteredAlbum(PhxCategory* album);
   void CmHelpContents();
   void CmHelpIndex();
   void CmHelpKeyword();

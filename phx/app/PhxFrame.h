@@ -55,6 +55,7 @@ class PhxFrame : public TDecoratedFrame {
   // Builds the tool bar and the command bar again (after their layout changed).
   void RebuildBars();
   void SetTreePosition(int position, bool relayout);
+  TWindow* TreePane() const { return treePane_; }
   void SetStatusText(const char* text);
   // The status bar's photo (or medium) and count panes and the information bar, from the
   // focused photo of the album window shown; unless forced, only when that changed.

@@ -1,0 +1,187 @@
+// PHX.EXE registering a fixture tree through command 10057 and its dialog, driven from
+// outside through its windows; the catalog and index files are read back afterwards.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/dialogs/RegisterTestTree.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+constexpr DWORD kWait = 30000;
+
+struct Found {
+  DWORD pid;
+  const char* cls;
+  const char* text;
+  HWND window;
+};
+
+BOOL CALLBACK FindTopLevel(HWND w, LPARAM lp) {
+  auto* f = reinterpret_cast<Found*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != f->pid || !IsWindowVisible(w)) return TRUE;
+  char cls[64] = {}, text[256] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, text, sizeof text);
+  if (std::strcmp(cls, f->cls) != 0 || (f->text && std::strcmp(text, f->text) != 0)) return TRUE;
+  f->window = w;
+  return FALSE;
+}
+
+HWND WaitForTopLevel(DWORD pid, const char* cls, const char* text) {
+  const DWORD end = GetTickCount() + kWait;
+  do {
+    Found f{pid, cls, text, nullptr};
+    EnumWindows(FindTopLevel, (LPARAM)&f);
+    if (f.window) return f.window;
+    Sleep(50);
+  } while ((LONG)(end - GetTickCount()) > 0);
+  return nullptr;
+}
+
+// Asked of the window itself: the title the system keeps for another process's window is
+// not an edit's or a status bar's text.
+std::string Text(HWND w) {
+  char buf[600] = {};
+  DWORD_PTR unused = 0;
+  SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, (LPARAM)buf, SMTO_NORMAL, 5000, &unused);
+  return buf;
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD ms = kWait) {
+  const DWORD end = GetTickCount() + ms;
+  while (!done()) {
+    if ((LONG)(end - GetTickCount()) <= 0) return done();
+    Sleep(50);
+  }
+  return true;
+}
+
+// A copy of the program with its library and format plug-ins in a scratch folder.
+class ProgramCopy {
+ public:
+  ProgramCopy() : dir_("prog") {
+    for (const char* file : {"PHX.EXE", "RTXCOM3.DLL", "BITMAPCONV.XTD", "JPEGXTD.XTD"}) {
+      const std::string from = suitetest::ProgramFolder() + "\\" + file;
+      EXPECT_TRUE(CopyFileA(from.c_str(), dir_.File(file).c_str(), FALSE)) << from;
+    }
+  }
+  std::string Exe() const { return dir_.File("PHX.EXE"); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  CatalogFolders Catalog() const {
+    CatalogFolders f;
+    f.indexFolder = dir_.File("DOC") + "\\";
+    f.catalogPath = f.indexFolder + "PHX.QAK";
+    f.keepFileAtExit = true;
+    return f;
+  }
+
+ private:
+  suitetest::TempFolder dir_;
+};
+
+class Process {
+ public:
+  Process(const std::string& exe, const std::string& args) {
+    std::string line = "\"" + exe + "\" " + args;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    ok_ = CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
+  }
+  ~Process() {
+    if (!ok_) return;
+    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+  }
+  DWORD Id() const { return pi_.dwProcessId; }
+  HANDLE Handle() const { return pi_.hProcess; }
+  DWORD Wait() {
+    if (WaitForSingleObject(pi_.hProcess, kWait) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool ok_ = false;
+};
+
+// Selects every item of another process's list view (the item record lives in that process).
+void SelectAllItems(const Process& p, HWND list) {
+  LVITEMA state{};
+  state.stateMask = state.state = LVIS_SELECTED;
+  void* remote = VirtualAllocEx(p.Handle(), nullptr, sizeof state, MEM_COMMIT, PAGE_READWRITE);
+  ASSERT_NE(remote, nullptr);
+  WriteProcessMemory(p.Handle(), remote, &state, sizeof state, nullptr);
+  SendMessageA(list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)remote);
+  VirtualFreeEx(p.Handle(), remote, 0, MEM_RELEASE);
+}
+
+TEST(RegisterFoldersProgram, Command10057RegistersTheTreeAndTheNextStartReadsItBack) {
+  ProgramCopy program;
+  suitetest::TempFolder photos("撮影");
+  regtest::FixtureTree tree(photos.File("写真ソ"));
+  {
+    Process phx(program.Exe(), "/nologo");
+    HWND frame = WaitForTopLevel(phx.Id(), "ov:Phx32Class", nullptr);
+    ASSERT_NE(frame, nullptr);
+    PostMessageA(frame, WM_COMMAND, 10057, 0);
+    HWND dialog = WaitForTopLevel(phx.Id(), "#32770", "フォルダ・部品ファイルの登録");
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, 13701);
+    HWND bar = FindWindowExA(dialog, nullptr, STATUSCLASSNAMEA, nullptr);
+    ASSERT_NE(bar, nullptr);
+    // The field starts at the program folder.
+    std::string programFolder = program.File("");
+    programFolder.pop_back();
+    EXPECT_EQ(Text(GetDlgItem(dialog, 13703)), programFolder);
+    EXPECT_FALSE(IsWindowEnabled(frame)) << "the main window waits while the dialog is open";
+
+    SendMessageA(GetDlgItem(dialog, 13703), WM_SETTEXT, 0, (LPARAM)tree.root.c_str());
+    PostMessageA(dialog, WM_COMMAND, 13705, 0);
+    ASSERT_TRUE(WaitFor([&] { return Text(bar).find("見つかりました") != std::string::npos; })) << Text(bar);
+    EXPECT_EQ(Text(bar), "4個のフォルダ、1個の部品ファイルが見つかりました。");
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 5);
+
+    SelectAllItems(phx, list);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 13706)));
+    PostMessageA(dialog, WM_COMMAND, 13706, 0);
+    ASSERT_TRUE(WaitFor([&] { return Text(bar).find("登録しました") != std::string::npos; })) << Text(bar);
+    EXPECT_EQ(Text(bar), "4個のフォルダ、1個の部品ファイルを登録しました。");
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(GetDlgItem(dialog, 152)) != 0; }));
+
+    // A moment to look at the screen when asked (the album windows behind the dialog).
+    if (const char* pause = std::getenv("SUITE_LOOK_PAUSE_MS")) Sleep((DWORD)std::atoi(pause));
+    PostMessageA(dialog, WM_COMMAND, 152, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(frame) != 0; }));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(phx.Wait(), 0u);
+  }
+  // The catalog and the index files of the new albums read back.
+  PhxData catalog(program.Catalog());
+  const struct { std::string path; int photos; } albums[] = {
+      {tree.root + "\\一月", 3}, {tree.root + "\\二月", 2}, {tree.root + "\\表三月", 1}, {tree.root, 1}};
+  for (const auto& a : albums) {
+    PhxCategory* album = catalog.FindAlbumByPath(a.path.c_str());
+    ASSERT_NE(album, nullptr) << a.path;
+    EXPECT_TRUE(album->IsShown());
+    album->LoadItems();
+    EXPECT_EQ(album->Items().Count(), a.photos) << a.path;
+  }
+}
+
+}  // namespace
