@@ -1,25 +1,189 @@
 #include "phx/windows/PhxTreeWin.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
-#include <vector>
 
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxWindowServices.h"
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxWind.h"
+#include "phx/windows/TreePaneSettings.h"
+#include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TFrameWindow.h"
-#include "platform/classlib/TTreeWindow.h"
+#include "platform/classlib/TModule.h"
+#include "platform/classlib/TXOwl.h"
 
 namespace {
 
-constexpr uint32_t kAlbumRootId = 0x100005;
-constexpr uint32_t kFirstGroupId = 0x100000;
+constexpr int kSmallIcons = 301;
+constexpr int kLargeIcons = 302;
+constexpr int kDragCursor = 7;
+
+// Commands of the pane.
+enum : int {
+  kCmFolderOnly = 10028, kCmEvenSplit = 10029, kCmAlbumOnly = 10030,
+  kCmViewFolder = 10330, kCmUpFolder = 10332, kCmShareFolder = 10333, kCmOptionsFolder = 10334,
+  kCmViewAlbum = 10335, kCmUpAlbum = 10337, kCmShareAlbum = 10338, kCmOptionsAlbum = 10339,
+  kCmPaths = 10340, kCmCaptionFolder = 10341, kCmLargeFolder = 10342, kCmSmallFolder = 10343,
+  kCmSortFolder = 10344, kCmCaptionAlbum = 10345, kCmLargeAlbum = 10346, kCmSmallAlbum = 10347,
+  kCmSortAlbum = 10348,
+  kCmRenameAlbum = 14001, kCmRenameGroup = 14005, kCmRemove = 24325,
+};
+
+std::unique_ptr<TImageList> MakeIconList(int bitmap, int cx, int cy) {
+  HBITMAP strip = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(bitmap), IMAGE_BITMAP, 0, 0,
+                                                  LR_CREATEDIBSECTION));
+  auto list = std::make_unique<TImageList>(TSize(cx, cy), ILC_COLOR24 | ILC_MASK, 47, 1);
+  if (strip) {
+    ImageList_AddMasked(*list, strip, RGB(192, 192, 192));
+    DeleteObject(strip);
+  }
+  ImageList_SetBkColor(*list, CLR_NONE);
+  const int overlays[4] = {23, 24, 35, 36};
+  for (int i = 0; i < 4; ++i) ImageList_SetOverlayImage(*list, overlays[i], i + 1);
+  return list;
+}
+
+// The list-mode caption above a tree: the path of the listed group.
+class TitleStatic : public TWindow {
+ public:
+  explicit TitleStatic(TWindow* parent) : TWindow(parent, nullptr) {
+    Attr.Style = WS_CHILD;
+    font_ = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "ＭＳ Ｐゴシック");
+  }
+  ~TitleStatic() override {
+    if (font_) DeleteObject(font_);
+  }
+  const char* GetClassName() override { return "PhxTreeTitle"; }
+  void SetText(const char* text) {
+    lstrcpynA(text_, text ? text : "", sizeof text_);
+    if (HWindow) {
+      ::InvalidateRect(HWindow, nullptr, FALSE);
+      ::UpdateWindow(HWindow);
+    }
+  }
+  const char* Text() const { return text_; }
+  LRESULT EvPaintMsg(WPARAM, LPARAM) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(HWindow, &ps);
+    RECT r;
+    ::GetClientRect(HWindow, &r);
+    HBRUSH back = CreateSolidBrush(RGB(204, 204, 204));
+    FillRect(dc, &r, back);
+    DeleteObject(back);
+    HGDIOBJ old = SelectObject(dc, font_);
+    SetBkMode(dc, TRANSPARENT);
+    ExtTextOutA(dc, 3, 2, ETO_CLIPPED, &r, text_, lstrlenA(text_), nullptr);
+    SelectObject(dc, old);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    old = SelectObject(dc, pen);
+    MoveToEx(dc, 0, r.bottom, nullptr);
+    LineTo(dc, 0, 0);
+    LineTo(dc, r.right, 0);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    ::EndPaint(HWindow, &ps);
+    return 0;
+  }
+
+ private:
+  HFONT font_ = nullptr;
+  // The caption keeps 99 bytes; a longer path is cut by lstrcpyn on a byte, which the
+  // group names' own limit makes rare, and the paint clips it anyway.
+  char text_[100] = {};
+  DECLARE_RESPONSE_TABLE(TitleStatic);
+};
+
+DEFINE_RESPONSE_TABLE1(TitleStatic, TWindow)
+  EV_MESSAGE(WM_PAINT, EvPaintMsg),
+END_RESPONSE_TABLE;
 
 }  // namespace
 
+// ---- geometry -----------------------------------------------------------------------------
+
+TreePaneLayout ComputeTreeGeometry(int position, int p, int w, int h, int leadTree, const bool captionWanted[2]) {
+  TreePaneLayout g{};
+  const int lead = leadTree == 1 ? 1 : 0, other = 1 - lead;
+  if (position == 2 || position == 3) {
+    int d = p * w / 100;
+    d = d > 4 ? std::min(d, w - 5) : 5;
+    g.areaStart[lead] = 0;
+    g.areaSize[lead] = d;
+    g.areaStart[other] = d + 3;
+    g.areaSize[other] = w - d - 3;
+    const int l = position == 3 ? 3 : 0;
+    for (int t = 0; t < 2; ++t) {
+      g.captionShown[t] = captionWanted[t];
+      const int offset = captionWanted[t] ? 49 : 29;
+      g.tree[t] = RECT{g.areaStart[t], offset + l, g.areaStart[t] + g.areaSize[t], offset + l + (h - offset - 3)};
+      g.caption[t] = RECT{g.areaStart[t], l + 28, g.areaStart[t] + g.areaSize[t], l + 48};
+    }
+  } else {
+    int d = p * h / 100;
+    if (d <= 29) {
+      d = 30;
+    } else if (d > h - 30) {
+      d = h - 30;
+      g.shareState[lead] = 0;
+      g.shareState[other] = 1;
+    }
+    g.areaStart[lead] = 0;
+    g.areaSize[lead] = d;
+    g.areaStart[other] = d + 3;
+    g.areaSize[other] = h - d - 4;
+    const int o = position == 1 ? 3 : 0;
+    for (int t = 0; t < 2; ++t) {
+      g.captionShown[t] = captionWanted[t] && g.areaSize[t] > 5;
+      int offset = g.captionShown[t] ? 41 : 25;
+      if (t == lead) offset += 6;
+      const int top = g.areaStart[t] + offset;
+      g.tree[t] = RECT{o, top, o + w - 3, top + g.areaSize[t] - offset};
+      g.caption[t] = RECT{o + 1, top - 16, o + 1 + w - 5, top};
+    }
+  }
+  return g;
+}
+
+int TreePopupFor(bool folderTree, bool listMode, uint32_t listedGroup, bool hasItem, bool albumItem, int albumKind,
+                 int menuKind, bool* removeIconCommand) {
+  if (removeIconCommand) *removeIconCommand = false;
+  if (!hasItem) {
+    if (listMode && folderTree && listedGroup != kRootGroupId) return 7;
+    if (listMode && !folderTree && listedGroup != kAlbumTreeRootId) return 8;
+    return folderTree ? 0 : 4;
+  }
+  if (albumItem) {
+    if (albumKind == kFolderAlbum) return 1;
+    if (albumKind == kPartsAlbum && removeIconCommand) *removeIconCommand = true;
+    return 2;
+  }
+  switch (menuKind) {
+    case 0: return 3;
+    case 1: return 4;
+    case 2: return 5;
+    case -2: return 0;
+    default: return folderTree ? 7 : 8;
+  }
+}
+
+// ---- the pane -----------------------------------------------------------------------------
+
 DEFINE_RESPONSE_TABLE1(PhxTreeWin, TWindow)
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
+  EV_MESSAGE(WM_CONTEXTMENU, EvContextMenuMsg),
+  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
+  EV_MESSAGE(WM_MOUSEMOVE, EvMouseMoveMsg),
+  EV_MESSAGE(WM_LBUTTONUP, EvLButtonUpMsg),
+  EV_MESSAGE(WM_CANCELMODE, EvCancelModeMsg),
+  EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
+  EV_MESSAGE(WM_PAINT, EvPaintMsg),
 END_RESPONSE_TABLE;
 
 PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
@@ -27,108 +191,729 @@ PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   Attr.W = 200;
   Attr.H = 200;
-  const DWORD treeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
-                          TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-  folderTree_ = new TTreeWindow(this, kFolderTreeId, 0, 0, 10, 10);
-  folderTree_->Attr.Style = treeStyle;
-  albumTree_ = new TTreeWindow(this, kAlbumTreeId, 0, 0, 10, 10);
-  albumTree_->Attr.Style = treeStyle;
+  small_ = MakeIconList(kSmallIcons, 20, 16);
+  large_ = MakeIconList(kLargeIcons, 30, 24);
+  dragCursor_ = ::LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kDragCursor));
+  TreePaneSettings& s = GetTreePaneSettings();
+  if (s.split == 0) s.split = 51;
+  folderTree_ = new PhxTree(this, kFolderTreeId, catalog, PhxTree::kFolderView);
+  albumTree_ = new PhxTree(this, kAlbumTreeId, catalog, PhxTree::kAlbumView);
+  folderTree_->SetShowCaption(s.captionHidden[0] == 0);
+  albumTree_->SetShowCaption(s.captionHidden[1] == 0);
+  captions_[0] = new TitleStatic(this);
+  captions_[1] = new TitleStatic(this);
+  windowAlbum = [this](int place) -> PhxCategory* {
+    if (place != 0 || !space_ || !space_->Current()) return nullptr;
+    return space_->Current()->Album();
+  };
+  openActiveAlbum = [this] {
+    if (space_) space_->ShowAlbum(catalog_->ActiveAlbum());
+    else SendMainCommand(10061);
+  };
 }
+
+PhxTreeWin::~PhxTreeWin() = default;
+
+HIMAGELIST PhxTreeWin::ImageListFor(int size) const { return size == 1 ? *small_ : *large_; }
 
 void PhxTreeWin::SetupWindow() {
   TWindow::SetupWindow();
-  Fill();
-  const TRect r = GetClientRect();
-  Layout(r.Width(), r.Height());
-}
-
-// Groups first (in their catalog order), then the group's albums by name.
-void PhxTreeWin::FillGroup(const TTreeNode& node, PhxGroup* group, bool skipAlbumRoot) {
-  for (tree_node* c = group->FirstChild(); c; c = c->NextSibling()) {
-    PhxGroup* child = static_cast<PhxGroup*>(c);
-    if (skipAlbumRoot && child->Id() == kAlbumRootId) continue;
-    TTreeNode n = node.AddChild(child->Name(), static_cast<LPARAM>(child->Id()));
-    FillGroup(n, child, false);
-    if (child->IsExpanded()) n.ExpandItem();
+  for (PhxTree* t : {folderTree_, albumTree_}) {
+    TreeView_SetBkColor(t->HWindow, GetSysColor(COLOR_WINDOW));
+    TreeView_SetTextColor(t->HWindow, GetSysColor(COLOR_WINDOWTEXT));
   }
-  std::vector<PhxCategory*> albums;
-  for (PhxCategory* a = catalog_->Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
-    if (a->GetGroupId() == group->Id() && a->IsShown()) albums.push_back(a);
-  std::stable_sort(albums.begin(), albums.end(),
-                   [](PhxCategory* x, PhxCategory* y) { return lstrcmpA(x->Name(), y->Name()) < 0; });
-  for (PhxCategory* a : albums) node.AddChild(a->Name(), static_cast<LPARAM>(a->Id()));
+  PlaceTrees();
 }
 
 void PhxTreeWin::Fill() {
-  if (!folderTree_->HWindow || !albumTree_->HWindow) return;
-  folderTree_->DeleteAllItems();
-  albumTree_->DeleteAllItems();
-  if (PhxGroup* root = catalog_->Root()) {
-    TTreeNode top = folderTree_->GetRoot().AddChild(root->Name(), static_cast<LPARAM>(root->Id()));
-    FillGroup(top, root, true);
-    top.ExpandItem();  // the roots never collapse
-  }
-  if (PhxGroup* albums = catalog_->AlbumTreeRoot()) {
-    TTreeNode top = albumTree_->GetRoot().AddChild(albums->Name(), static_cast<LPARAM>(albums->Id()));
-    FillGroup(top, albums, false);
-    top.ExpandItem();
-  }
+  if (folderTree_->HWindow) folderTree_->Fill(folderTree_->CurrentGroupId() ? folderTree_->CurrentGroupId() : kRootGroupId);
+  if (albumTree_->HWindow) albumTree_->Fill(albumTree_->CurrentGroupId() ? albumTree_->CurrentGroupId() : kAlbumTreeRootId);
 }
 
-void PhxTreeWin::Layout(int w, int h) {
-  const int half = h / 2;
-  if (folderTree_->HWindow) folderTree_->MoveWindow(0, 0, w, half, true);
-  if (albumTree_->HWindow) albumTree_->MoveWindow(0, half, w, h - half, true);
+void PhxTreeWin::PlaceTrees() {
+  if (!HWindow) return;
+  RECT r;
+  ::GetClientRect(HWindow, &r);
+  const int32_t split = GetTreePaneSettings().split;
+  PlaceTrees(split ? split - 1 : 50, r.right, r.bottom);
+}
+
+void PhxTreeWin::PlaceTrees(int percent, int w, int h) {
+  const bool wanted[2] = {folderTree_->ViewMode() == PhxTree::kList && folderTree_->ShowCaption(),
+                          albumTree_->ViewMode() == PhxTree::kList && albumTree_->ShowCaption()};
+  const int position = TreePanePosition();
+  geometry_ = ComputeTreeGeometry(position, percent, w, h, GetTreePaneSettings().leadTree, wanted);
+  if (GetParentH()) {
+    if (position >= 2) TreePaneHeight() = h; else TreePaneWidth() = w;
+  }
+  PhxTree* trees[2] = {folderTree_, albumTree_};
+  for (int t = 0; t < 2; ++t) {
+    const RECT& tr = geometry_.tree[t];
+    if (trees[t]->HWindow)
+      ::SetWindowPos(trees[t]->HWindow, nullptr, tr.left, tr.top, std::max(0L, tr.right - tr.left), std::max(0L, tr.bottom - tr.top),
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    if (captions_[t]->HWindow) {
+      const RECT& cr = geometry_.caption[t];
+      ::SetWindowPos(captions_[t]->HWindow, nullptr, cr.left, cr.top, cr.right - cr.left, cr.bottom - cr.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | (geometry_.captionShown[t] ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+      ::InvalidateRect(captions_[t]->HWindow, nullptr, FALSE);
+    }
+  }
+  if (HWindow) ::InvalidateRect(HWindow, nullptr, FALSE);
+}
+
+void PhxTreeWin::UpdateCaption(PhxTree* tree) {
+  std::string text;
+  if (tree->ViewMode() == PhxTree::kList) {
+    if (PhxGroup* g = catalog_->FindGroup(tree->CurrentGroupId())) {
+      const uint32_t top = tree->RootGroupId();
+      for (; g; g = g->ParentGroup()) {
+        const char* name = g->Id() == kRootGroupId ? "ﾌｫﾙﾀﾞ" : g->Id() == kAlbumTreeRootId ? "ｱﾙﾊﾞﾑ" : g->Name();
+        text = text.empty() ? std::string(name) : std::string(name) + "  " + text;
+        if (g->Id() == top) break;
+      }
+    }
+  }
+  static_cast<TitleStatic*>(captions_[tree == albumTree_ ? 1 : 0])->SetText(text.c_str());
 }
 
 LRESULT PhxTreeWin::EvSizeMsg(WPARAM, LPARAM lp) {
-  Layout(LOWORD(lp), HIWORD(lp));
+  const int32_t split = GetTreePaneSettings().split;
+  PlaceTrees(split ? split - 1 : 50, LOWORD(lp), HIWORD(lp));
   return 0;
 }
 
-LRESULT PhxTreeWin::EvNotify(UINT id, NMHDR& info) {
-  if ((id == kFolderTreeId || id == kAlbumTreeId) && info.code == TVN_SELCHANGEDA) {
-    const NMTREEVIEWA& tv = reinterpret_cast<const NMTREEVIEWA&>(info);
-    const int32_t nodeId = static_cast<int32_t>(tv.itemNew.lParam);
-    if (tv.itemNew.hItem && nodeId >= 0 && static_cast<uint32_t>(nodeId) < kFirstGroupId && space_) {
-      if (PhxCategory* album = catalog_->FindAlbum(nodeId)) space_->ShowAlbum(album);
-    }
-    return 0;
+LRESULT PhxTreeWin::EvPaintMsg(WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(HWindow, &ps);
+  FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+  RECT r;
+  ::GetClientRect(HWindow, &r);
+  if (TreePanePosition() != 3) {
+    const int y = TreePanePosition() >= 2 ? 0 : 1;
+    RECT shadow{0, y, r.right, y + 1}, light{0, y + 1, r.right, y + 2};
+    FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
+    FillRect(dc, &light, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
   }
-  if ((id == kFolderTreeId || id == kAlbumTreeId) &&
-      (info.code == TVN_ITEMEXPANDINGA || info.code == TVN_ITEMEXPANDINGW || info.code == TVN_ITEMEXPANDEDA ||
-       info.code == TVN_ITEMEXPANDEDW)) {
-    // The root of each tree stays open: a collapse is refused, and one the control made
-    // without asking is undone.
-    const NMTREEVIEWA& tv = reinterpret_cast<const NMTREEVIEWA&>(info);
-    const bool root = tv.itemNew.hItem && !TreeView_GetParent(info.hwndFrom, tv.itemNew.hItem);
-    if (!root || !(tv.action & TVE_COLLAPSE)) return FALSE;
-    if (info.code == TVN_ITEMEXPANDINGA || info.code == TVN_ITEMEXPANDINGW) return TRUE;
-    TreeView_Expand(info.hwndFrom, tv.itemNew.hItem, TVE_EXPAND);
-    return 0;
-  }
-  return TWindow::EvNotify(id, info);
+  ::EndPaint(HWindow, &ps);
+  return 0;
 }
 
-bool PhxTreeWin::SelectIn(TTreeWindow* tree, HTREEITEM item, int32_t id) {
-  for (; item; item = TreeView_GetNextSibling(tree->HWindow, item)) {
-    TVITEMA it{};
-    it.mask = TVIF_PARAM;
-    it.hItem = item;
-    TreeView_GetItem(tree->HWindow, &it);
-    if (static_cast<int32_t>(it.lParam) == id) {
-      TreeView_SelectItem(tree->HWindow, item);
-      return true;
+// ---- current item and focus ---------------------------------------------------------------
+
+void PhxTreeWin::TakeSelection(PhxTree* tree) {
+  if (!tree || tree->Rebuilding() || !HWindow) return;
+  HTREEITEM item = tree->Selected();
+  if (!item) return;
+  if (PhxCategory* album = tree->NodeAlbum(item)) {
+    if (catalog_->ActiveAlbum() == album) {
+      tree->SetCurrentItemId(album->Id());
+      TreeFor(tree == folderTree_)->SetCurrentItemId(-1);
+      return;
     }
-    if (SelectIn(tree, TreeView_GetChild(tree->HWindow, item), id)) return true;
+    catalog_->SetActiveAlbum(album);
+    OpenActiveAlbum();
+  } else if (PhxGroup* group = tree->NodeGroup(item)) {
+    tree->RememberGroup(group);
   }
-  return false;
+  tree->SetCurrentItemId(tree->NodeId(item));
+  TreeFor(tree == folderTree_)->SetCurrentItemId(-1);
 }
 
-bool PhxTreeWin::SelectAlbum(PhxCategory* album) {
+PhxCategory* PhxTreeWin::WindowAlbum(int place, PhxCategory* leaving) const {
+  PhxCategory* album = windowAlbum ? windowAlbum(place) : nullptr;
+  return album == leaving ? nullptr : album;
+}
+
+void PhxTreeWin::OpenActiveAlbum() {
+  if (openActiveAlbum) openActiveAlbum();
+}
+
+PhxTree* PhxTreeWin::TreeOfAlbum(PhxCategory* album) {
+  if (!album) return nullptr;
+  PhxTree* t = album->Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (t->HWindow) ::SetFocus(t->HWindow);
+  return t;
+}
+
+PhxTree* PhxTreeWin::TreeOfGroup(PhxGroup* group) {
+  if (!group) return nullptr;
+  PhxTree* t = (group->Record().flags & kGroupAlbumTree) ? albumTree_ : folderTree_;
+  if (t->HWindow) ::SetFocus(t->HWindow);
+  return t;
+}
+
+PhxTree* PhxTreeWin::FocusedTree() const {
+  const HWND focus = ::GetFocus();
+  for (PhxTree* t : {folderTree_, albumTree_})
+    if (focus && t->HWindow && (focus == t->HWindow || ::IsChild(t->HWindow, focus))) return t;
+  return nullptr;
+}
+
+bool PhxTreeWin::HasFocus() const { return FocusedTree() != nullptr; }
+
+void PhxTreeWin::SwitchTree() {
+  PhxTree* focused = FocusedTree();
+  PhxTree* next = focused ? TreeFor(focused == folderTree_) : (albumTree_->CurrentItemId() != -1 ? albumTree_ : folderTree_);
+  if (next->HWindow) ::SetFocus(next->HWindow);
+}
+
+void PhxTreeWin::FocusAlbumWindow() {
+  if (space_ && space_->Current() && space_->Current()->HWindow) ::SetFocus(space_->Current()->HWindow);
+}
+
+LRESULT PhxTreeWin::EvSetFocusMsg(WPARAM, LPARAM) {
+  PhxTree* t = albumTree_->CurrentItemId() != -1 ? albumTree_ : folderTree_;
+  if (t->HWindow) ::SetFocus(t->HWindow);
+  return 0;
+}
+
+bool PhxTreeWin::RevealAlbum(PhxCategory* album, bool quiet) {
   if (!album) return false;
-  return SelectIn(folderTree_, TreeView_GetRoot(folderTree_->HWindow), album->Id()) ||
-         SelectIn(albumTree_, TreeView_GetRoot(albumTree_->HWindow), album->Id());
+  PhxTree* tree = album->Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (!tree->HWindow) return false;
+  HTREEITEM item = nullptr;
+  if (tree->ViewMode() == PhxTree::kHierarchy) {
+    for (PhxGroup* g = album->GetGroup(); g; g = g->ParentGroup()) {
+      if (g->IsExpanded()) break;
+      HTREEITEM gi = tree->FindGroupNode(g);
+      if (!gi) throw TXCommCtrl();
+      if (gi != TVI_ROOT) TreeView_Expand(tree->HWindow, gi, TVE_EXPAND);
+      if (g->Id() == tree->RootGroupId()) break;
+    }
+    item = tree->FindAlbumNode(album);
+    if (!item) throw TXCommCtrl();
+  } else {
+    if (album->GetGroupId() != tree->CurrentGroupId()) {
+      if (quiet || !tree->EnterGroup(static_cast<int32_t>(album->GetGroupId()))) return false;
+    }
+    item = tree->FindChildNode(TVI_ROOT, album->Id());
+    if (!item) return true;
+  }
+  TreeView_SelectItem(tree->HWindow, item);
+  TakeSelection(tree);
+  ::SetFocus(tree->HWindow);
+  return true;
+}
+
+bool PhxTreeWin::RevealGroup(PhxGroup* group, bool quiet) {
+  if (!group) return false;
+  PhxTree* tree = (group->Record().flags & kGroupAlbumTree) || group->Id() == kAlbumTreeRootId ? albumTree_ : folderTree_;
+  if (!tree->HWindow) return false;
+  HTREEITEM item = nullptr;
+  if (tree->ViewMode() == PhxTree::kHierarchy) {
+    for (PhxGroup* g = group; g; g = g->ParentGroup()) {
+      if (g->IsExpanded() && g != group) break;
+      HTREEITEM gi = tree->FindGroupNode(g);
+      if (!gi) throw TXCommCtrl();
+      if (gi != TVI_ROOT && g != group) TreeView_Expand(tree->HWindow, gi, TVE_EXPAND);
+      if (g->Id() == tree->RootGroupId()) break;
+    }
+    item = tree->FindGroupNode(group);
+    if (!item) throw TXCommCtrl();
+  } else {
+    if (group->Id() == tree->RootGroupId()) return false;
+    PhxGroup* parent = group->ParentGroup();
+    if (!parent) return false;
+    if (parent->Id() != tree->CurrentGroupId()) {
+      if (quiet || !tree->EnterGroup(static_cast<int32_t>(parent->Id()))) return false;
+    }
+    item = tree->FindChildNode(TVI_ROOT, static_cast<int32_t>(group->Id()));
+    if (!item) return true;
+  }
+  TreeView_SelectItem(tree->HWindow, item);
+  TakeSelection(tree);
+  ::SetFocus(tree->HWindow);
+  return true;
+}
+
+void PhxTreeWin::SelectAlbum(PhxCategory* album) {
+  if (!album || !HasFocus()) return;
+  PhxTree* tree = album->Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (tree->ViewMode() == PhxTree::kHierarchy)
+    tree->SelectAlbumNode(album);
+  else
+    RevealAlbum(album, false);
+}
+
+// ---- node maintenance ---------------------------------------------------------------------
+
+void PhxTreeWin::AddAlbumNode(PhxCategory* album, unsigned flags) {
+  PhxTree* tree = TreeOfAlbum(album);
+  if (!tree) return;
+  if (tree->ViewMode() == PhxTree::kList && album->GetGroupId() != tree->CurrentGroupId()) {
+    if (flags & 1) return;
+    if (!tree->EnterGroup(static_cast<int32_t>(album->GetGroupId()))) return;
+    catalog_->SetActiveAlbum(album);
+    RevealAlbum(album, false);
+    ::PostMessageA(HWindow, WM_COMMAND, kCmRenameAlbum, 0);
+    return;
+  }
+  if (PhxGroup* g = tree->RememberedGroup()) album->SetGroupId(g->Id());
+  tree->AddAlbumNode(album, flags);
+  if (!(flags & 1)) ::PostMessageA(HWindow, WM_COMMAND, kCmRenameAlbum, 0);
+}
+
+void PhxTreeWin::RemoveAlbumNode(PhxCategory* album) {
+  if (!album) return;
+  (album->Kind() == kReferenceAlbum ? albumTree_ : folderTree_)->RemoveAlbumNode(album);
+}
+
+void PhxTreeWin::AddGroupNode(PhxGroup* group, unsigned flags) {
+  if (!group) return;
+  ::AddGroupToIndex(group);
+  PhxTree* tree = TreeOfGroup(group);
+  PhxGroup* parent = group->ParentGroup();
+  if (tree->ViewMode() == PhxTree::kList && parent && parent->Id() != tree->CurrentGroupId()) {
+    if (flags & 1) return;
+    if (tree->EnterGroup(static_cast<int32_t>(parent->Id()))) ::PostMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
+    return;
+  }
+  tree->AddGroupNode(group, flags);
+  if (!(flags & 1)) ::PostMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
+}
+
+void PhxTreeWin::RemoveGroupNode(PhxGroup* group) {
+  if (!group) return;
+  ::RemoveGroupFromIndex(group);
+  ((group->Record().flags & kGroupAlbumTree) ? albumTree_ : folderTree_)->RemoveGroupNode(group);
+}
+
+void PhxTreeWin::RefreshAlbumState(PhxCategory* album) {
+  PhxTree* tree = folderTree_->HWindow ? folderTree_ : albumTree_;
+  if (HTREEITEM item = tree->FindAlbumNode(album)) tree->SetAlbumOverlay(item);
+}
+
+void PhxTreeWin::RenameAlbumNode(PhxCategory& album) {
+  PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  tree->SetAlbumNodeText(&album, tree->NodeText(&album).c_str());
+}
+
+void PhxTreeWin::RenameGroupNode(PhxGroup& group) {
+  ((group.Record().flags & kGroupAlbumTree) ? albumTree_ : folderTree_)->SetGroupNodeText(&group, group.Name());
+}
+
+void PhxTreeWin::MoveAlbumNode(PhxCategory& album, PhxGroup& group) {
+  PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  tree->MoveAlbumNode(&album, tree->FindGroupNode(&group));
+}
+
+void PhxTreeWin::MoveGroupNode(PhxGroup& group, PhxGroup& parent) {
+  PhxTree* tree = (group.Record().flags & kGroupAlbumTree) ? albumTree_ : folderTree_;
+  tree->MoveGroupNode(&group, tree->FindGroupNode(&parent));
+}
+
+void PhxTreeWin::RenameAlbum(PhxCategory* album, const char* text) {
+  if (!album || !text) return;
+  if (!*text) {
+    ShowMessageRes(kMsgEnterName, HWindow);
+    ::PostMessageA(HWindow, WM_COMMAND, kCmRenameAlbum, 0);
+    return;
+  }
+  auto* command = new CategoryRename(this, album, text);
+  if (command->IsApplied()) catalog_->SetLastCommand(command); else delete command;
+}
+
+void PhxTreeWin::RenameGroup(PhxGroup* group, const char* text) {
+  if (!group || !text) return;
+  if (!*text) {
+    ShowMessageRes(kMsgEnterName, HWindow);
+    ::PostMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
+    return;
+  }
+  auto* command = new GroupRename(this, group, text);
+  if (command->IsApplied()) catalog_->SetLastCommand(command); else delete command;
+}
+
+// ---- notifications ------------------------------------------------------------------------
+
+LRESULT PhxTreeWin::EvNotify(UINT id, NMHDR& info) {
+  if (id != kFolderTreeId && id != kAlbumTreeId) return TWindow::EvNotify(id, info);
+  PhxTree* tree = id == kAlbumTreeId ? albumTree_ : folderTree_;
+  switch (info.code) {
+    case TVN_SELCHANGEDA:
+    case TVN_SELCHANGEDW:
+      TakeSelection(tree);
+      return 0;
+    case TVN_GETDISPINFOA: {
+      NMTVDISPINFOA& d = reinterpret_cast<NMTVDISPINFOA&>(info);
+      const UINT state = TreeView_GetItemState(tree->HWindow, d.item.hItem, TVIS_EXPANDED | TVIS_SELECTED);
+      if (d.item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) {
+        d.item.iImage = tree->NodeImage(d.item.hItem, state);
+        d.item.iSelectedImage = d.item.iImage;
+      }
+      return 0;
+    }
+    case TVN_ITEMEXPANDINGA:
+    case TVN_ITEMEXPANDINGW: {
+      const NMTREEVIEWA& tv = reinterpret_cast<const NMTREEVIEWA&>(info);
+      return (tv.action & TVE_COLLAPSE) && tv.itemNew.hItem == tree->RootItem() ? TRUE : FALSE;
+    }
+    case TVN_ITEMEXPANDEDA:
+    case TVN_ITEMEXPANDEDW: {
+      const NMTREEVIEWA& tv = reinterpret_cast<const NMTREEVIEWA&>(info);
+      // Some controls collapse without asking (the key that collapses the selection): the
+      // root item opens again.
+      if ((tv.action & TVE_COLLAPSE) && tv.itemNew.hItem == tree->RootItem()) {
+        TreeView_Expand(tree->HWindow, tv.itemNew.hItem, TVE_EXPAND);
+        return 0;
+      }
+      if (PhxGroup* g = tree->NodeGroup(tv.itemNew.hItem)) g->SetExpanded((tv.action & TVE_EXPAND) != 0);
+      return 0;
+    }
+    case TVN_BEGINLABELEDITA: {
+      const NMTVDISPINFOA& d = reinterpret_cast<const NMTVDISPINFOA&>(info);
+      const bool album = tree->IsAlbumNode(d.item.hItem) && !(tree == folderTree_ && tree->ShowPaths());
+      if (!album && !tree->IsUserGroupNode(d.item.hItem)) return TRUE;
+      labelEditing_ = 1;
+      if (HWND edit = TreeView_GetEditControl(tree->HWindow)) ::SendMessageA(edit, EM_LIMITTEXT, 255, 0);
+      return FALSE;
+    }
+    case TVN_ENDLABELEDITA: {
+      const NMTVDISPINFOA& d = reinterpret_cast<const NMTVDISPINFOA&>(info);
+      // One end per edit: the control may tell it again while the edit box goes away.
+      if (!labelEditing_) return FALSE;
+      labelEditing_ = 0;
+      if (PhxCategory* album = tree->NodeAlbum(d.item.hItem))
+        RenameAlbum(album, d.item.pszText);
+      else if (tree->IsUserGroupNode(d.item.hItem))
+        RenameGroup(tree->NodeGroup(d.item.hItem), d.item.pszText);
+      return FALSE;
+    }
+    default:
+      return TWindow::EvNotify(id, info);
+  }
+}
+
+// ---- commands -----------------------------------------------------------------------------
+
+int PhxTreeWin::ViewButtonState(bool albumTree) const {
+  return TreeFor(albumTree)->ViewMode() == PhxTree::kHierarchy ? 1 : 0;
+}
+
+bool PhxTreeWin::GadgetEnabled(int command) const {
+  if (command == kCmUpFolder || command == kCmUpAlbum) {
+    PhxTree* t = command == kCmUpAlbum ? albumTree_ : folderTree_;
+    if (t->ViewMode() == PhxTree::kHierarchy) return t->NodeId(t->Selected()) != static_cast<int32_t>(t->RootGroupId());
+    return t->CurrentGroupId() != t->RootGroupId();
+  }
+  if (command == 14006) {
+    PhxTree* t = FocusedTree();
+    if (!t) return true;
+    HTREEITEM s = t->Selected();
+    if (t->IsFixedGroupNode(s)) return false;
+    PhxCategory* album = t->NodeAlbum(s);
+    return !(album && album->Kind() == kPartsAlbum);
+  }
+  return true;
+}
+
+void PhxTreeWin::GadgetCommand(int command) {
+  const bool albumTree = command >= kCmViewAlbum;
+  PhxTree* tree = TreeFor(albumTree);
+  TreePaneSettings& s = GetTreePaneSettings();
+  switch (command) {
+    case kCmViewFolder:
+    case kCmViewAlbum:
+      tree->SetViewMode(tree->ViewMode() == PhxTree::kList ? PhxTree::kHierarchy : PhxTree::kList);
+      if (tree->HWindow) ::SetFocus(tree->HWindow);
+      PlaceTrees();
+      break;
+    case kCmUpFolder:
+    case kCmUpAlbum:
+      if (tree->ViewMode() == PhxTree::kHierarchy) {
+        HTREEITEM sel = tree->Selected();
+        PhxGroup* parent = nullptr;
+        if (PhxGroup* g = tree->NodeGroup(sel)) parent = g->ParentGroup();
+        else if (PhxCategory* a = tree->NodeAlbum(sel)) parent = a->GetGroup();
+        if (parent) RevealGroup(parent, false);
+      } else {
+        tree->LeaveGroup();
+      }
+      break;
+    case kCmShareFolder:
+    case kCmShareAlbum: {
+      const int lead = command == kCmShareFolder ? 1 : 0;
+      if (s.split == 101 && s.leadTree == lead) {
+        s.split = 51;
+      } else {
+        s.split = 101;
+        s.leadTree = lead;
+      }
+      PlaceTrees();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void PhxTreeWin::SetTreeLayout(int command) {
+  TreePaneSettings& s = GetTreePaneSettings();
+  bool place = true;
+  switch (command) {
+    case kCmFolderOnly: s.split = 101; s.leadTree = 0; break;
+    case kCmEvenSplit: s.split = 51; break;
+    case kCmAlbumOnly: s.split = 101; s.leadTree = 1; break;
+    case kCmPaths: folderTree_->SetShowPaths(!folderTree_->ShowPaths()); place = false; break;
+    case kCmCaptionFolder:
+    case kCmCaptionAlbum: {
+      const int i = command == kCmCaptionAlbum ? 1 : 0;
+      PhxTree* t = TreeFor(i == 1);
+      t->SetShowCaption(!t->ShowCaption());
+      s.captionHidden[i] = t->ShowCaption() ? 0 : 1;
+      break;
+    }
+    case kCmLargeFolder: case kCmLargeAlbum: {
+      PhxTree* t = TreeFor(command == kCmLargeAlbum);
+      if (t->IconSize() != 2) t->SetIconSize(2);
+      place = false;
+      break;
+    }
+    case kCmSmallFolder: case kCmSmallAlbum: {
+      PhxTree* t = TreeFor(command == kCmSmallAlbum);
+      if (t->IconSize() != 1) t->SetIconSize(1);
+      place = false;
+      break;
+    }
+    case kCmSortFolder: case kCmSortAlbum:
+      TreeFor(command == kCmSortAlbum)->ToggleSortByName();
+      break;
+    default:
+      place = false;  // 10349-10351: moving dragged groups comes with drag and drop
+      break;
+  }
+  if (place) PlaceTrees();
+}
+
+bool PhxTreeWin::OptionState(int command) const {
+  switch (command) {
+    case kCmPaths: return folderTree_->ShowPaths();
+    case kCmCaptionFolder: case kCmCaptionAlbum: {
+      PhxTree* t = TreeFor(command == kCmCaptionAlbum);
+      return t->ViewMode() == PhxTree::kList && t->ShowCaption();
+    }
+    case kCmLargeFolder: case kCmLargeAlbum: return TreeFor(command == kCmLargeAlbum)->IconSize() == 2;
+    case kCmSmallFolder: case kCmSmallAlbum: return TreeFor(command == kCmSmallAlbum)->IconSize() == 1;
+    case kCmSortFolder: case kCmSortAlbum: return TreeFor(command == kCmSortAlbum)->SortByName();
+    default: return false;
+  }
+}
+
+bool PhxTreeWin::OptionEnabled(int command) const {
+  if (command == kCmCaptionFolder || command == kCmCaptionAlbum)
+    return TreeFor(command == kCmCaptionAlbum)->ViewMode() == PhxTree::kList;
+  if (command >= 10349 && command <= 10351) return false;
+  return true;
+}
+
+bool PhxTreeWin::CeAlbumCommand(int command) const {
+  if (labelEditing_) return false;
+  PhxTree* t = FocusedTree();
+  HTREEITEM s = t ? t->Selected() : nullptr;
+  switch (command) {
+    case kCmRenameAlbum:
+      if (t == folderTree_ && t->ShowPaths() && t->IsAlbumNode(s)) return false;
+      return !(t && t->IsFixedGroupNode(s));
+    case kCmRenameGroup: return t && t->IsUserGroupNode(s);
+    case kCmRemove: return t && (t->IsAlbumNode(s) || t->IsUserGroupNode(s));
+    default: return true;
+  }
+}
+
+LRESULT PhxTreeWin::EvCommand(UINT id, HWND ctl, UINT code) {
+  const int command = static_cast<int>(id);
+  PhxTree* t = FocusedTree();
+  switch (command) {
+    case kCmViewFolder: case kCmUpFolder: case kCmShareFolder:
+    case kCmViewAlbum: case kCmUpAlbum: case kCmShareAlbum:
+      if (GadgetEnabled(command)) GadgetCommand(command);
+      return 0;
+    case kCmFolderOnly: case kCmEvenSplit: case kCmAlbumOnly:
+      SetTreeLayout(command);
+      return 0;
+    case kCmRenameAlbum:
+      if (!t || !CeAlbumCommand(command)) return 0;
+      if (t->IsAlbumNode(t->Selected()))
+        TreeView_EditLabel(t->HWindow, t->Selected());
+      else if (t->IsGroupNode(t->Selected()))
+        ::SendMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
+      return 0;
+    case kCmRenameGroup:
+      if (t && CeAlbumCommand(command)) TreeView_EditLabel(t->HWindow, t->Selected());
+      return 0;
+    default:
+      if (command >= kCmPaths && command <= kCmSortAlbum) {
+        if (OptionEnabled(command)) SetTreeLayout(command);
+        return 0;
+      }
+      return TWindow::EvCommand(id, ctl, code);
+  }
+}
+
+// ---- context menu -------------------------------------------------------------------------
+
+int PhxTreeWin::PopupFor(PhxTree* tree, HTREEITEM item, bool* removeIconCommand) const {
+  PhxCategory* album = tree->NodeAlbum(item);
+  return TreePopupFor(tree == folderTree_, tree->ViewMode() == PhxTree::kList, tree->CurrentGroupId(), item != nullptr,
+                      album != nullptr, album ? album->Kind() : -1, tree->NodeMenuKind(item), removeIconCommand);
+}
+
+LRESULT PhxTreeWin::EvContextMenuMsg(WPARAM wp, LPARAM lp) {
+  PhxTree* tree = FocusedTree();
+  if (!tree || reinterpret_cast<HWND>(wp) != tree->HWindow) return 0;
+  POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  HTREEITEM item = nullptr;
+  if (LOWORD(lp) == 0xFFFF && HIWORD(lp) == 0xFFFF) {
+    item = tree->Selected();
+    RECT r;
+    if (!item || !TreeView_GetItemRect(tree->HWindow, item, &r, TRUE)) return 0;
+    p = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(tree->HWindow, &p);
+  } else {
+    TVHITTESTINFO hit{};
+    hit.pt = p;
+    ::ScreenToClient(tree->HWindow, &hit.pt);
+    item = TreeView_HitTest(tree->HWindow, &hit);
+    if (item) {
+      TreeView_SelectItem(tree->HWindow, item);
+      ::SetFocus(tree->HWindow);
+    }
+  }
+  bool removeIcon = false;
+  const int popup = PopupFor(tree, item, &removeIcon);
+  HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(3));
+  if (!menu) return 0;
+  HMENU sub = GetSubMenu(menu, popup);
+  if (sub) {
+    if (removeIcon) DeleteMenu(sub, 14006, MF_BYCOMMAND);
+    HWND owner = GetParentH() ? GetParentH() : HWindow;
+    TrackPopupMenu(sub, TPM_RIGHTBUTTON, p.x, p.y, 0, owner, nullptr);
+  }
+  DestroyMenu(menu);
+  return 0;
+}
+
+// ---- dragging the bar and the edge --------------------------------------------------------
+
+void PhxTreeWin::InvertDragRect() {
+  HWND main = GetParentH() ? GetParentH() : HWindow;
+  HDC dc = ::GetWindowDC(main);
+  RECT wr;
+  ::GetWindowRect(main, &wr);
+  RECT r = dragRect_;
+  OffsetRect(&r, -wr.left, -wr.top);
+  InvertRect(dc, &r);
+  ::ReleaseDC(main, dc);
+}
+
+LRESULT PhxTreeWin::EvLButtonDownMsg(WPARAM, LPARAM lp) {
+  if (barDragging_) return 0;
+  const int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
+  RECT c;
+  ::GetClientRect(HWindow, &c);
+  const int position = TreePanePosition();
+  const bool across = position >= 2;  // trees side by side: the bar is vertical
+  const int lead = GetTreePaneSettings().leadTree == 1 ? 1 : 0;
+  const int a = geometry_.areaSize[lead];
+  const int along = across ? x : y;
+  int kind = 0;
+  RECT strip = c;
+  switch (position) {
+    case 0: if (x >= c.right - 3) { kind = 1; strip.left = c.right - 3; } break;
+    case 1: if (x <= 3) { kind = 1; strip.right = 3; } break;
+    case 2: if (y >= c.bottom - 3) { kind = 1; strip.top = c.bottom - 3; } break;
+    default: if (y <= 3) { kind = 1; strip.bottom = 3; } break;
+  }
+  if (!kind && along >= a && along <= a + 3) {
+    kind = 2;
+    if (across) { strip.left = a; strip.right = a + 3; } else { strip.top = a; strip.bottom = a + 3; }
+  }
+  if (!kind) return 0;
+  POINT tl{strip.left, strip.top}, br{strip.right, strip.bottom};
+  ::ClientToScreen(HWindow, &tl);
+  ::ClientToScreen(HWindow, &br);
+  dragRect_ = RECT{tl.x, tl.y, br.x, br.y};
+  dragPoint_ = POINT{x, y};
+  ::ClientToScreen(HWindow, &dragPoint_);
+  InvertDragRect();
+  ::SetCapture(HWindow);
+  barDragging_ = 1;
+  splitDragKind_ = kind;
+  return 0;
+}
+
+LRESULT PhxTreeWin::EvMouseMoveMsg(WPARAM, LPARAM lp) {
+  if (!barDragging_) return 0;
+  POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  ::ClientToScreen(HWindow, &p);
+  const int position = TreePanePosition();
+  const bool alongX = (splitDragKind_ == 1) == (position < 2);
+  RECT moved = dragRect_;
+  if (alongX) OffsetRect(&moved, p.x - dragPoint_.x, 0); else OffsetRect(&moved, 0, p.y - dragPoint_.y);
+  RECT frame{};
+  HWND main = GetParentH() ? GetParentH() : HWindow;
+  ::GetClientRect(main, &frame);
+  ::MapWindowPoints(main, nullptr, reinterpret_cast<POINT*>(&frame), 2);
+  RECT inside;
+  if (IntersectRect(&inside, &moved, &frame) && EqualRect(&inside, &moved)) {
+    InvertDragRect();
+    dragRect_ = moved;
+    dragPoint_ = p;
+    InvertDragRect();
+  }
+  return 0;
+}
+
+void PhxTreeWin::EndDrag(bool apply, POINT) {
+  InvertDragRect();
+  ::ReleaseCapture();
+  barDragging_ = 0;
+  const int kind = splitDragKind_;
+  splitDragKind_ = 0;
+  if (!apply) return;
+  const int position = TreePanePosition();
+  RECT c;
+  ::GetClientRect(HWindow, &c);
+  if (kind == 2) {
+    POINT start{dragRect_.left, dragRect_.top};
+    ::ScreenToClient(HWindow, &start);
+    int split;
+    if (position >= 2) {
+      const int x = std::min(std::max(start.x, 39L), c.right - 39L);
+      split = x * 100 / std::max(1L, c.right) + 1;
+    } else {
+      const int y = std::min(std::max(start.y, 0L), c.bottom);
+      split = y * 100 / std::max(1L, c.bottom) + 1;
+    }
+    GetTreePaneSettings().split = split;
+    PlaceTrees(split - 1, c.right, c.bottom);
+  } else if (kind == 1) {
+    RECT w;
+    ::GetWindowRect(HWindow, &w);
+    switch (position) {
+      case 0: w.right = dragRect_.right; break;
+      case 1: w.left = dragRect_.left; break;
+      case 2: w.bottom = dragRect_.bottom; break;
+      default: w.top = dragRect_.top; break;
+    }
+    if (position >= 2) TreePaneHeight() = w.bottom - w.top; else TreePaneWidth() = w.right - w.left;
+    ::SetWindowPos(HWindow, nullptr, 0, 0, w.right - w.left, w.bottom - w.top, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+    if (GetParentH()) ::SendMessageA(GetParentH(), WM_SIZE, SIZE_RESTORED, 0);
+  }
+}
+
+LRESULT PhxTreeWin::EvLButtonUpMsg(WPARAM, LPARAM lp) {
+  if (!barDragging_) return 0;
+  EvMouseMoveMsg(0, lp);
+  POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  EndDrag(true, p);
+  return 0;
+}
+
+LRESULT PhxTreeWin::EvCancelModeMsg(WPARAM, LPARAM) {
+  if (barDragging_) EndDrag(false, POINT{});
+  return DefaultProcessing();
 }
 
 TWindow* MakeAlbumTreePane(TWindow* frame, PhxData* catalog) {

@@ -8,6 +8,7 @@ enum CatalogStringId : unsigned {
   kMsgFolderRegistered = 12801,    // "このフォルダは登録済みです。"
   kMsgPartRegistered = 12803,      // "この部品は登録済みです。"
   kMsgFileRegistered = 12804,      // "このファイルは登録済みです。"
+  kMsgEnterName = 12811,           // "名前を入力してください。"
   kMsgTooManyGroups = 12820,       // "これ以上作成できません。"
   kMsgNoGroupName = 12822,         // "グループ名がありません。"
   kMsgGroupNameTaken = 12823,
