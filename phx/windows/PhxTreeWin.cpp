@@ -196,6 +196,19 @@ PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
   dragCursor_ = ::LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kDragCursor));
   TreePaneSettings& s = GetTreePaneSettings();
   if (s.split == 0) s.split = 51;
+  // The stored width (left or right) or height (top or bottom); a quarter of the main
+  // window's client area until the user drags the edge.
+  if (parent && parent->HWindow) {
+    RECT c;
+    ::GetClientRect(parent->HWindow, &c);
+    if (TreePanePosition() >= 2) {
+      if (TreePaneHeight() <= 0) TreePaneHeight() = c.bottom / 4;
+      Attr.H = TreePaneHeight();
+    } else {
+      if (TreePaneWidth() <= 0) TreePaneWidth() = c.right / 4;
+      Attr.W = TreePaneWidth();
+    }
+  }
   folderTree_ = new PhxTree(this, kFolderTreeId, catalog, PhxTree::kFolderView);
   albumTree_ = new PhxTree(this, kAlbumTreeId, catalog, PhxTree::kAlbumView);
   folderTree_->SetShowCaption(s.captionHidden[0] == 0);
