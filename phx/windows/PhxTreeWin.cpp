@@ -13,6 +13,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxWind.h"
+#include "phx/windows/TreeIconDialog.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TFrameWindow.h"
@@ -33,22 +34,9 @@ enum : int {
   kCmPaths = 10340, kCmCaptionFolder = 10341, kCmLargeFolder = 10342, kCmSmallFolder = 10343,
   kCmSortFolder = 10344, kCmCaptionAlbum = 10345, kCmLargeAlbum = 10346, kCmSmallAlbum = 10347,
   kCmSortAlbum = 10348,
-  kCmRenameAlbum = 14001, kCmRenameGroup = 14005, kCmRemove = 24325,
+  kCmRenameAlbum = 14001, kCmRenameGroup = 14005, kCmChangeIcon = 14006, kCmRemove = 24325,
 };
 
-std::unique_ptr<TImageList> MakeIconList(int bitmap, int cx, int cy) {
-  HBITMAP strip = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(bitmap), IMAGE_BITMAP, 0, 0,
-                                                  LR_CREATEDIBSECTION));
-  auto list = std::make_unique<TImageList>(TSize(cx, cy), ILC_COLOR24 | ILC_MASK, 47, 1);
-  if (strip) {
-    ImageList_AddMasked(*list, strip, RGB(192, 192, 192));
-    DeleteObject(strip);
-  }
-  ImageList_SetBkColor(*list, CLR_NONE);
-  const int overlays[4] = {23, 24, 35, 36};
-  for (int i = 0; i < 4; ++i) ImageList_SetOverlayImage(*list, overlays[i], i + 1);
-  return list;
-}
 
 // The list-mode caption above a tree: the path of the listed group.
 class TitleStatic : public TWindow {
@@ -105,6 +93,23 @@ DEFINE_RESPONSE_TABLE1(TitleStatic, TWindow)
 END_RESPONSE_TABLE;
 
 }  // namespace
+
+// The small (1) or large (2) icons of the trees, with the four overlays.
+std::unique_ptr<TImageList> MakeTreeIconList(int size) {
+  const int bitmap = size == 1 ? kSmallIcons : kLargeIcons;
+  const int cx = size == 1 ? 20 : 30, cy = size == 1 ? 16 : 24;
+  HBITMAP strip = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(bitmap), IMAGE_BITMAP, 0, 0,
+                                                  LR_CREATEDIBSECTION));
+  auto list = std::make_unique<TImageList>(TSize(cx, cy), ILC_COLOR24 | ILC_MASK, 47, 1);
+  if (strip) {
+    ImageList_AddMasked(*list, strip, RGB(192, 192, 192));
+    DeleteObject(strip);
+  }
+  ImageList_SetBkColor(*list, CLR_NONE);
+  const int overlays[4] = {23, 24, 35, 36};
+  for (int i = 0; i < 4; ++i) ImageList_SetOverlayImage(*list, overlays[i], i + 1);
+  return list;
+}
 
 // ---- geometry -----------------------------------------------------------------------------
 
@@ -191,8 +196,8 @@ PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   Attr.W = 200;
   Attr.H = 200;
-  small_ = MakeIconList(kSmallIcons, 20, 16);
-  large_ = MakeIconList(kLargeIcons, 30, 24);
+  small_ = MakeTreeIconList(1);
+  large_ = MakeTreeIconList(2);
   dragCursor_ = ::LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kDragCursor));
   TreePaneSettings& s = GetTreePaneSettings();
   if (s.split == 0) s.split = 51;
@@ -755,6 +760,9 @@ LRESULT PhxTreeWin::EvCommand(UINT id, HWND ctl, UINT code) {
     case kCmRenameGroup:
       if (t && CeAlbumCommand(command)) TreeView_EditLabel(t->HWindow, t->Selected());
       return 0;
+    case kCmChangeIcon:
+      if (t && GadgetEnabled(command)) ChangeIcon(t);
+      return 0;
     default:
       if (command >= kCmPaths && command <= kCmSortAlbum) {
         if (OptionEnabled(command)) SetTreeLayout(command);
@@ -762,6 +770,28 @@ LRESULT PhxTreeWin::EvCommand(UINT id, HWND ctl, UINT code) {
       }
       return TWindow::EvCommand(id, ctl, code);
   }
+}
+
+// The selection's own icon: groups, folder albums and reference albums choose from their
+// lists; parts albums keep the icon of their kind.
+void PhxTreeWin::ChangeIcon(PhxTree* tree) {
+  HTREEITEM item = tree->Selected();
+  int32_t* icon = nullptr;
+  int32_t kind = 0;
+  if (PhxGroup* group = tree->NodeGroup(item)) {
+    icon = &group->Record().iconNumber;
+    kind = kIconsForGroup;
+  } else if (PhxCategory* album = tree->NodeAlbum(item)) {
+    icon = &album->Record().iconNumber;
+    if (album->Kind() == kFolderAlbum) kind = kIconsForFolderAlbum;
+    if (album->Kind() == kReferenceAlbum) kind = kIconsForReferenceAlbum;
+  }
+  if (!icon || !kind) return;
+  const int32_t chosen = CustomizeTreeIconDialog::Run(this, kind, *icon);
+  if (chosen == 0) return;
+  *icon = chosen;
+  tree->SetAlbumOverlay(item);
+  ::InvalidateRect(tree->HWindow, nullptr, TRUE);
 }
 
 // ---- context menu -------------------------------------------------------------------------

@@ -34,6 +34,10 @@ struct TreePaneLayout {
   int shareState[2];     // states of the share buttons 10333 and 10338
 };
 
+// The trees' icons: 47 pictures from bitmap 301 (size 1, 20 x 16) or 302 (size 2, 30 x 24),
+// light grey transparent, pictures 23, 24, 35 and 36 as overlays 1 to 4.
+std::unique_ptr<TImageList> MakeTreeIconList(int size);
+
 // The pane's geometry for a position (0 left, 1 right, 2 top, 3 bottom), the lead tree's
 // share p in percent, the client size, the lead tree (0 folder, 1 album) and whether each
 // tree shows its list-mode caption.
@@ -133,6 +137,7 @@ class PhxTreeWin : public TWindow, public AlbumTreeView {
 
  private:
   void GadgetCommand(int command);
+  void ChangeIcon(PhxTree* tree);
   void InvertDragRect();
   void EndDrag(bool apply, POINT screen);
   bool CeAlbumCommand(int command) const;
