@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxShell.h"
+#include "phx/core/base/PhxText.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/CatalogStrings.h"
@@ -189,6 +192,73 @@ DEFINE_RESPONSE_TABLE1(PhxTreeWin, TWindow)
   EV_MESSAGE(WM_CANCELMODE, EvCancelModeMsg),
   EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
   EV_MESSAGE(WM_PAINT, EvPaintMsg),
+  EV_COMMAND_AND_ID(10330, CmGadget),
+  EV_COMMAND_ENABLE(10330, CeGadget),
+  EV_COMMAND_AND_ID(10331, CmGadget),
+  EV_COMMAND_ENABLE(10331, CeGadget),
+  EV_COMMAND_AND_ID(10332, CmGadget),
+  EV_COMMAND_ENABLE(10332, CeGadget),
+  EV_COMMAND_AND_ID(10333, CmGadget),
+  EV_COMMAND_ENABLE(10333, CeGadget),
+  EV_COMMAND_AND_ID(10334, CmGadget),
+  EV_COMMAND_ENABLE(10334, CeGadget),
+  EV_COMMAND_AND_ID(10335, CmGadget),
+  EV_COMMAND_ENABLE(10335, CeGadget),
+  EV_COMMAND_AND_ID(10336, CmGadget),
+  EV_COMMAND_ENABLE(10336, CeGadget),
+  EV_COMMAND_AND_ID(10337, CmGadget),
+  EV_COMMAND_ENABLE(10337, CeGadget),
+  EV_COMMAND_AND_ID(10338, CmGadget),
+  EV_COMMAND_ENABLE(10338, CeGadget),
+  EV_COMMAND_AND_ID(10339, CmGadget),
+  EV_COMMAND_ENABLE(10339, CeGadget),
+  EV_COMMAND_AND_ID(14006, CmGadget),
+  EV_COMMAND_ENABLE(14006, CeGadget),
+  EV_COMMAND_AND_ID(10028, CmOption),
+  EV_COMMAND_ENABLE(10028, CeOption),
+  EV_COMMAND_AND_ID(10029, CmOption),
+  EV_COMMAND_ENABLE(10029, CeOption),
+  EV_COMMAND_AND_ID(10030, CmOption),
+  EV_COMMAND_ENABLE(10030, CeOption),
+  EV_COMMAND_AND_ID(10340, CmOption),
+  EV_COMMAND_ENABLE(10340, CeOption),
+  EV_COMMAND_AND_ID(10341, CmOption),
+  EV_COMMAND_ENABLE(10341, CeOption),
+  EV_COMMAND_AND_ID(10342, CmOption),
+  EV_COMMAND_ENABLE(10342, CeOption),
+  EV_COMMAND_AND_ID(10343, CmOption),
+  EV_COMMAND_ENABLE(10343, CeOption),
+  EV_COMMAND_AND_ID(10344, CmOption),
+  EV_COMMAND_ENABLE(10344, CeOption),
+  EV_COMMAND_AND_ID(10345, CmOption),
+  EV_COMMAND_ENABLE(10345, CeOption),
+  EV_COMMAND_AND_ID(10346, CmOption),
+  EV_COMMAND_ENABLE(10346, CeOption),
+  EV_COMMAND_AND_ID(10347, CmOption),
+  EV_COMMAND_ENABLE(10347, CeOption),
+  EV_COMMAND_AND_ID(10348, CmOption),
+  EV_COMMAND_ENABLE(10348, CeOption),
+  EV_COMMAND_AND_ID(10349, CmOption),
+  EV_COMMAND_ENABLE(10349, CeOption),
+  EV_COMMAND_AND_ID(10350, CmOption),
+  EV_COMMAND_ENABLE(10350, CeOption),
+  EV_COMMAND_AND_ID(10351, CmOption),
+  EV_COMMAND_ENABLE(10351, CeOption),
+  EV_COMMAND(14001, CmRenameAlbum),
+  EV_COMMAND(14005, CmRenameGroup),
+  EV_COMMAND(24325, CmRemove),
+  EV_COMMAND(14003, CmOpenFolder),
+  EV_COMMAND(14004, CmExploreFolder),
+  EV_COMMAND(14002, CmAlbumInfo),
+  EV_COMMAND_ENABLE(14001, CeAlbumCommands),
+  EV_COMMAND_ENABLE(14002, CeAlbumCommands),
+  EV_COMMAND_ENABLE(14003, CeAlbumCommands),
+  EV_COMMAND_ENABLE(14004, CeAlbumCommands),
+  EV_COMMAND_ENABLE(14005, CeRenameGroup),
+  EV_COMMAND_ENABLE(24325, CeRemove),
+  EV_COMMAND_ENABLE(14008, CeFolderTreeCommands),
+  EV_COMMAND_ENABLE(14009, CeFolderTreeCommands),
+  EV_COMMAND_ENABLE(14010, CeFolderTreeCommands),
 END_RESPONSE_TABLE;
 
 PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
@@ -521,6 +591,44 @@ void PhxTreeWin::MoveGroupNode(PhxGroup& group, PhxGroup& parent) {
   tree->MoveGroupNode(&group, tree->FindGroupNode(&parent));
 }
 
+// A removed album (hidden until its command is dropped) leaves its tree; one brought back
+// returns to it.
+void PhxTreeWin::UpdateAlbum(PhxCategory& album) {
+  if (!album.IsShown()) {
+    RemoveAlbumNode(&album);
+    return;
+  }
+  PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (HTREEITEM item = tree->FindAlbumNode(&album)) {
+    TTreeNode(tree->HWindow, item).SetText(tree->NodeText(&album).c_str());
+    tree->SetAlbumOverlay(item);
+  }
+}
+
+void PhxTreeWin::ShowAlbum(PhxCategory& album) {
+  PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (tree->FindAlbumNode(&album)) return;
+  // Back in the group it left (not the remembered one), without a rename.
+  tree->AddAlbumNode(&album, 0);
+}
+
+void PhxTreeWin::UpdateGroup(PhxGroup& group) {
+  if (!group.IsEnabledChain()) {
+    RemoveGroupNode(&group);
+    return;
+  }
+  RenameGroupNode(group);
+}
+
+void PhxTreeWin::ShowGroup(PhxGroup& group) {
+  PhxTree* tree = (group.Record().flags & kGroupAlbumTree) ? albumTree_ : folderTree_;
+  if (!tree->FindGroupNode(&group)) AddGroupNode(&group, 1);
+}
+
+void PhxTreeWin::CloseAlbumWindow(PhxCategory& album) {
+  if (space_ && space_->Current() && space_->Current()->Album() == &album) space_->CloseAlbum();
+}
+
 void PhxTreeWin::RenameAlbum(PhxCategory* album, const char* text) {
   if (!album || !text) return;
   if (!*text) {
@@ -661,6 +769,10 @@ void PhxTreeWin::GadgetCommand(int command) {
       PlaceTrees();
       break;
     }
+    case kCmOptionsFolder:
+    case kCmOptionsAlbum:
+      ShowOptionsMenu(command == kCmOptionsFolder);
+      break;
     default:
       break;
   }
@@ -739,37 +851,149 @@ bool PhxTreeWin::CeAlbumCommand(int command) const {
   }
 }
 
-LRESULT PhxTreeWin::EvCommand(UINT id, HWND ctl, UINT code) {
+void PhxTreeWin::CmGadget(WPARAM id) {
   const int command = static_cast<int>(id);
-  PhxTree* t = FocusedTree();
-  switch (command) {
-    case kCmViewFolder: case kCmUpFolder: case kCmShareFolder:
-    case kCmViewAlbum: case kCmUpAlbum: case kCmShareAlbum:
-      if (GadgetEnabled(command)) GadgetCommand(command);
-      return 0;
-    case kCmFolderOnly: case kCmEvenSplit: case kCmAlbumOnly:
-      SetTreeLayout(command);
-      return 0;
-    case kCmRenameAlbum:
-      if (!t || !CeAlbumCommand(command)) return 0;
-      if (t->IsAlbumNode(t->Selected()))
-        TreeView_EditLabel(t->HWindow, t->Selected());
-      else if (t->IsGroupNode(t->Selected()))
-        ::SendMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
-      return 0;
-    case kCmRenameGroup:
-      if (t && CeAlbumCommand(command)) TreeView_EditLabel(t->HWindow, t->Selected());
-      return 0;
-    case kCmChangeIcon:
-      if (t && GadgetEnabled(command)) ChangeIcon(t);
-      return 0;
-    default:
-      if (command >= kCmPaths && command <= kCmSortAlbum) {
-        if (OptionEnabled(command)) SetTreeLayout(command);
-        return 0;
-      }
-      return TWindow::EvCommand(id, ctl, code);
+  if (!GadgetEnabled(command)) return;
+  if (command == kCmChangeIcon) {
+    if (PhxTree* t = FocusedTree()) ChangeIcon(t);
+    return;
   }
+  GadgetCommand(command);
+}
+
+void PhxTreeWin::CeGadget(TCommandEnabler& ce) {
+  const int command = static_cast<int>(ce.GetId());
+  ce.Enable(!labelEditing_ && GadgetEnabled(command));
+  ce.SetCheck(TCommandEnabler::Unchecked);
+}
+
+void PhxTreeWin::CmOption(WPARAM id) {
+  if (OptionEnabled(static_cast<int>(id))) SetTreeLayout(static_cast<int>(id));
+}
+
+void PhxTreeWin::CeOption(TCommandEnabler& ce) {
+  const int command = static_cast<int>(ce.GetId());
+  ce.Enable(OptionEnabled(command));
+  ce.SetCheck(OptionState(command) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
+
+void PhxTreeWin::CmRenameAlbum() {
+  PhxTree* t = FocusedTree();
+  if (!t || !CeAlbumCommand(kCmRenameAlbum)) return;
+  if (t->IsAlbumNode(t->Selected()))
+    TreeView_EditLabel(t->HWindow, t->Selected());
+  else if (t->IsGroupNode(t->Selected()))
+    SendMainCommand(kCmRenameGroup);
+}
+
+void PhxTreeWin::CmRenameGroup() {
+  PhxTree* t = FocusedTree();
+  if (t && CeAlbumCommand(kCmRenameGroup)) TreeView_EditLabel(t->HWindow, t->Selected());
+}
+
+void PhxTreeWin::CmRemove() {
+  PhxTree* t = FocusedTree();
+  if (!t || !CeAlbumCommand(kCmRemove)) return;
+  HTREEITEM item = t->Selected();
+  if (PhxCategory* album = t->NodeAlbum(item))
+    RemoveAlbum(album);
+  else if (t->IsUserGroupNode(item))
+    RemoveGroup(t->NodeGroup(item));
+}
+
+void PhxTreeWin::RemoveAlbum(PhxCategory* album) {
+  if (!album) return;
+  PhxMonitoringLock hold;
+  if (!AskYesNoRes(kAskRemoveAlbum, TruncateWithEllipsis(album->Name(), 50).c_str())) return;
+  catalog_->SetLastCommand(new CategoryRemove(this, album));
+}
+
+void PhxTreeWin::RemoveGroup(PhxGroup* group) {
+  if (!group) return;
+  PhxMonitoringLock hold;
+  if (!AskYesNoRes(kAskRemoveGroup, TruncateWithEllipsis(group->Name(), 50).c_str())) return;
+  catalog_->SetLastCommand(new GroupRemove(this, group));
+}
+
+void PhxTreeWin::OpenFolder(bool explore) {
+  PhxTree* t = FocusedTree();
+  PhxCategory* album = t ? t->NodeAlbum(t->Selected()) : nullptr;
+  if (!album || album->Kind() != kFolderAlbum || !album->CheckReachable(true)) return;
+  // The shell opens a folder by exploring it; both commands show the folder's window.
+  (void)explore;
+  ShellOpen(album->Location().Path().c_str(), true);
+}
+
+void PhxTreeWin::CmAlbumInfo() {
+  PhxTree* t = FocusedTree();
+  PhxCategory* album = t ? t->NodeAlbum(t->Selected()) : nullptr;
+  if (!album || !showCategoryInfo) return;
+  PhxMonitoringLock hold;
+  showCategoryInfo(album);
+}
+
+void PhxTreeWin::ShowOptionsMenu(bool folderTree) {
+  HMENU menu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(3));
+  if (!menu) return;
+  if (HMENU sub = ::GetSubMenu(menu, folderTree ? 9 : 10)) {
+    POINT p;
+    ::GetCursorPos(&p);
+    ::TrackPopupMenu(sub, TPM_RIGHTBUTTON, p.x, p.y, 0, GetParentH() ? GetParentH() : HWindow, nullptr);
+  }
+  ::DestroyMenu(menu);
+}
+
+void PhxTreeWin::CmOpenFolder() { OpenFolder(false); }
+void PhxTreeWin::CmExploreFolder() { OpenFolder(true); }
+
+void PhxTreeWin::CeAlbumCommands(TCommandEnabler& ce) {
+  const int command = static_cast<int>(ce.GetId());
+  if (labelEditing_) {
+    ce.Enable(false);
+    return;
+  }
+  PhxTree* t = FocusedTree();
+  HTREEITEM s = t ? t->Selected() : nullptr;
+  switch (command) {
+    case 14003:
+    case 14004: {
+      if (!s) {
+        ce.Enable(true);
+        return;
+      }
+      PhxCategory* album = t->NodeAlbum(s);
+      ce.Enable(album && album->Kind() == kFolderAlbum && album->CheckReachable(false));
+      return;
+    }
+    case 14002:
+      ce.Enable(!(t && t->IsGroupNode(s)) && CategoryInfoAvailable());
+      return;
+    default:
+      ce.Enable(CeAlbumCommand(command));
+      return;
+  }
+}
+
+void PhxTreeWin::CeRenameGroup(TCommandEnabler& ce) {
+  if (!HasFocus()) return;
+  ce.Enable(CeAlbumCommand(kCmRenameGroup));
+}
+
+void PhxTreeWin::CeRemove(TCommandEnabler& ce) {
+  PhxTree* t = FocusedTree();
+  if (!t) return;
+  ce.Enable(CeAlbumCommand(kCmRemove));
+  HTREEITEM s = t->Selected();
+  if (HMENU popup = FindMainMenuPopup(kCmRemove)) {
+    const char* text = t->IsAlbumNode(s) ? "分類抹消(&D)\tDel" : t->IsUserGroupNode(s) ? "グループ抹消(&D)\tDel" : nullptr;
+    if (text) ModifyMenuA(popup, kCmRemove, MF_BYCOMMAND | MF_STRING, kCmRemove, text);
+  }
+}
+
+void PhxTreeWin::CeFolderTreeCommands(TCommandEnabler& ce) {
+  // Moving a location, the output hooks and writing to CD-R come with the output
+  // services; until then they stay disabled.
+  ce.Enable(false);
 }
 
 // The selection's own icon: groups, folder albums and reference albums choose from their

@@ -59,7 +59,6 @@ class PhxTreeWin : public TWindow, public AlbumTreeView {
 
   void SetupWindow() override;
   LRESULT EvNotify(UINT id, NMHDR& info) override;
-  LRESULT EvCommand(UINT id, HWND ctl, UINT code) override;
 
   PhxTree* FolderTree() const { return folderTree_; }
   PhxTree* AlbumTree() const { return albumTree_; }
@@ -121,10 +120,40 @@ class PhxTreeWin : public TWindow, public AlbumTreeView {
   void RenameGroupNode(PhxGroup& group) override;
   void MoveGroupNode(PhxGroup& group, PhxGroup& parent) override;
   void OpenActiveAlbumWindow() override { OpenActiveAlbum(); }
+  void UpdateAlbum(PhxCategory& album) override;
+  void ShowAlbum(PhxCategory& album) override;
+  void UpdateGroup(PhxGroup& group) override;
+  void ShowGroup(PhxGroup& group) override;
+  void CloseAlbumWindow(PhxCategory& album) override;
+  void DestroyAlbumWindow(PhxCategory& album) override { CloseAlbumWindow(album); }
 
   // Label editing through the undoable rename commands (an empty name asks again).
   void RenameAlbum(PhxCategory* album, const char* text);
   void RenameGroup(PhxGroup* group, const char* text);
+  // Removal through the undoable remove commands, after asking.
+  void RemoveAlbum(PhxCategory* album);
+  void RemoveGroup(PhxGroup* group);
+  // The album information dialog comes with the album windows' dialogs: until it is
+  // connected, 14002 stays disabled.
+  std::function<void(PhxCategory*)> showCategoryInfo;
+  bool CategoryInfoAvailable() const { return static_cast<bool>(showCategoryInfo); }
+
+  // Commands and their enablers.
+  void CmGadget(WPARAM id);
+  void CeGadget(TCommandEnabler& ce);
+  void CmOption(WPARAM id);
+  void CeOption(TCommandEnabler& ce);
+  void CmRenameAlbum();
+  void CmRenameGroup();
+  void CmRemove();
+  void CmOpenFolder();
+  void CmExploreFolder();
+  void CmAlbumInfo();
+  void ShowOptionsMenu(bool folderTree);
+  void CeAlbumCommands(TCommandEnabler& ce);
+  void CeRenameGroup(TCommandEnabler& ce);
+  void CeRemove(TCommandEnabler& ce);
+  void CeFolderTreeCommands(TCommandEnabler& ce);
 
   LRESULT EvSizeMsg(WPARAM wp, LPARAM lp);
   LRESULT EvContextMenuMsg(WPARAM wp, LPARAM lp);
@@ -138,6 +167,7 @@ class PhxTreeWin : public TWindow, public AlbumTreeView {
  private:
   void GadgetCommand(int command);
   void ChangeIcon(PhxTree* tree);
+  void OpenFolder(bool explore);
   void InvertDragRect();
   void EndDrag(bool apply, POINT screen);
   bool CeAlbumCommand(int command) const;

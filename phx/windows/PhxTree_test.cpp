@@ -82,9 +82,9 @@ void Pump() {
 }
 
 std::vector<std::string> gBoxes;
-int RecordBox(HWND, const char* text, const char*, UINT) {
+int RecordBox(HWND, const char* text, const char*, UINT style) {
   gBoxes.push_back(text);
-  return IDOK;
+  return (style & MB_YESNO) ? IDYES : IDOK;
 }
 
 class TreePane : public ::testing::Test {
@@ -649,4 +649,97 @@ TEST_F(TreePane, SelectingAnAlbumMakesItActiveAndTheOtherTreeLetsGo) {
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(pane->FolderTree()->CurrentItemId(), -1);
   EXPECT_EQ(pane->AlbumTree()->CurrentItemId(), r->Id());
+}
+
+// ---- commands and their enablers ----------------------------------------------------------
+
+namespace {
+
+struct RecordingEnabler : TCommandEnabler {
+  explicit RecordingEnabler(UINT id) : TCommandEnabler(id) {}
+  void Enable(bool on) override {
+    TCommandEnabler::Enable(on);
+    enabled = on;
+  }
+  void SetText(const char* t) override { text = t; }
+  void SetCheck(int c) override { check = c; }
+  bool enabled = false;
+  int check = -1;
+  std::string text;
+};
+
+RecordingEnabler Ask(PhxTreeWin* pane, UINT id) {
+  RecordingEnabler ce(id);
+  pane->EvCommandEnable(ce);
+  return ce;
+}
+
+}  // namespace
+
+TEST_F(TreePane, EnablersFollowTheFocusedSelection) {
+  PhxCategory* a = FolderAlbumAt("a", "C:\\a", catalog.Root());
+  PhxGroup* g = catalog.GetOrAddGroup(catalog.Root(), "g");
+  PhxCategory* parts = FolderAlbumAt("p", "C:\\p", catalog.Root());
+  parts->Record().kind = kPartsAlbum;
+  MakePane();
+  SetFocus(folders);
+  struct Case {
+    int32_t select;
+    bool rename, renameGroup, remove, icon, info;
+  } cases[] = {
+      {a->Id(), true, false, true, true, false},              // no information dialog yet
+      {(int32_t)g->Id(), true, true, true, true, false},
+      {0x100000, false, false, false, false, false},          // a fixed group
+      {parts->Id(), true, false, true, false, false},         // parts albums keep their icon
+  };
+  for (const Case& c : cases) {
+    TreeView_SelectItem(folders, Find(folders, nullptr, c.select));
+    EXPECT_EQ(Ask(pane, 14001).enabled, c.rename) << c.select;
+    EXPECT_EQ(Ask(pane, 14005).enabled, c.renameGroup) << c.select;
+    EXPECT_EQ(Ask(pane, 24325).enabled, c.remove) << c.select;
+    EXPECT_EQ(Ask(pane, 14006).enabled, c.icon) << c.select;
+    EXPECT_EQ(Ask(pane, 14002).enabled, c.info) << c.select;
+    EXPECT_FALSE(Ask(pane, 14010).enabled);
+    EXPECT_EQ(Ask(pane, 14006).check, TCommandEnabler::Unchecked);
+  }
+  // Options: checks by state, the caption switch only in list mode.
+  EXPECT_EQ(Ask(pane, 10344).check, TCommandEnabler::Checked);  // name order
+  EXPECT_EQ(Ask(pane, 10343).check, TCommandEnabler::Checked);  // small icons
+  EXPECT_EQ(Ask(pane, 10342).check, TCommandEnabler::Unchecked);
+  EXPECT_FALSE(Ask(pane, 10341).enabled);
+  SendMessageA(pane->HWindow, WM_COMMAND, 10330, 0);
+  EXPECT_TRUE(Ask(pane, 10341).enabled);
+  EXPECT_EQ(Ask(pane, 10341).check, TCommandEnabler::Checked);
+  EXPECT_FALSE(Ask(pane, 10349).enabled);  // moving dragged groups comes with drag and drop
+}
+
+TEST_F(TreePane, DeleteAsksThenHidesTheAlbumAndUndoBringsItBack) {
+  PhxCategory* a = FolderAlbumAt("消す", "C:\\a", catalog.Root());
+  PhxCategory* b = FolderAlbumAt("残す", "C:\\b", catalog.Root());
+  MakePane();
+  SetFocus(folders);
+  TreeView_SelectItem(folders, Find(folders, nullptr, a->Id()));
+  SendMessageA(pane->HWindow, WM_COMMAND, 24325, 0);
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0], "一覧表示 '消す' を抹消します。よろしいですか？");
+  EXPECT_EQ(Find(folders, nullptr, a->Id()), nullptr);
+  EXPECT_NE(Find(folders, nullptr, b->Id()), nullptr);
+  ASSERT_TRUE(catalog.CanUndo());
+  catalog.Undo();
+  EXPECT_NE(Find(folders, nullptr, a->Id()), nullptr);
+  EXPECT_EQ(TreeView_GetParent(folders, Find(folders, nullptr, a->Id())), Children(folders, nullptr)[0].item);
+}
+
+TEST_F(TreePane, DeletingAGroupAsksWithItsNameAndTakesItsSubtree) {
+  PhxGroup* g = catalog.GetOrAddGroup(catalog.Root(), "旅行");
+  FolderAlbumAt("a", "C:\\a", g);
+  MakePane();
+  SetFocus(folders);
+  TreeView_SelectItem(folders, Find(folders, nullptr, (int32_t)g->Id()));
+  SendMessageA(pane->HWindow, WM_COMMAND, 24325, 0);
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0], "グループ '旅行' とグループ内のすべての分類を抹消します。よろしいですか？");
+  EXPECT_EQ(Find(folders, nullptr, (int32_t)g->Id()), nullptr);
+  catalog.Undo();
+  EXPECT_NE(Find(folders, nullptr, (int32_t)g->Id()), nullptr);
 }
