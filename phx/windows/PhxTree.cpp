@@ -12,6 +12,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/dialogs/PhxDesign.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/TreePaneSettings.h"
@@ -765,7 +766,7 @@ LRESULT PhxTree::EvNcPaintMsg(WPARAM, LPARAM) {
   ::GetWindowRect(HWindow, &wr);
   const int w = wr.right - wr.left, h = wr.bottom - wr.top;
   HDC dc = ::GetWindowDC(HWindow);
-  HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_ACTIVECAPTION));
+  HPEN pen = CreatePen(PS_SOLID, 2, FocusFrameColor());
   HGDIOBJ old = SelectObject(dc, pen);
   const POINT line[5] = {{1, 1}, {w - 1, 1}, {w - 1, h - 1}, {1, h - 1}, {1, 1}};
   Polyline(dc, line, 5);

@@ -14,6 +14,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/dialogs/PhxDesign.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/TreeIconDialog.h"
@@ -306,11 +307,22 @@ HIMAGELIST PhxTreeWin::ImageListFor(int size) const { return size == 1 ? *small_
 
 void PhxTreeWin::SetupWindow() {
   TWindow::SetupWindow();
-  for (PhxTree* t : {folderTree_, albumTree_}) {
-    TreeView_SetBkColor(t->HWindow, GetSysColor(COLOR_WINDOW));
-    TreeView_SetTextColor(t->HWindow, GetSysColor(COLOR_WINDOWTEXT));
-  }
+  ApplyDesign(true);
   PlaceTrees();
+}
+
+// The trees' colours: the window colours, or the four of the chosen window design. (The
+// button rows' pictures come with the buttons.)
+void PhxTreeWin::ApplyDesign(bool coloursOnly) {
+  (void)coloursOnly;
+  const PhxDesign* design = GetCurrentDesign();
+  const bool own = design && design->IsActive();
+  PhxTree* trees[2] = {folderTree_, albumTree_};
+  for (int t = 0; t < 2; ++t) {
+    if (!trees[t]->HWindow) continue;
+    TreeView_SetBkColor(trees[t]->HWindow, own ? design->Info().treeColours[2 * t] : GetSysColor(COLOR_WINDOW));
+    TreeView_SetTextColor(trees[t]->HWindow, own ? design->Info().treeColours[2 * t + 1] : GetSysColor(COLOR_WINDOWTEXT));
+  }
 }
 
 void PhxTreeWin::Fill() {
@@ -374,7 +386,14 @@ LRESULT PhxTreeWin::EvSizeMsg(WPARAM, LPARAM lp) {
 LRESULT PhxTreeWin::EvPaintMsg(WPARAM, LPARAM) {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(HWindow, &ps);
-  FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+  const PhxDesign* design = GetCurrentDesign();
+  if (design && design->IsActive()) {
+    HBRUSH back = ::CreateSolidBrush(design->Info().barColour);
+    FillRect(dc, &ps.rcPaint, back);
+    ::DeleteObject(back);
+  } else {
+    FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+  }
   RECT r;
   ::GetClientRect(HWindow, &r);
   if (TreePanePosition() != 3) {

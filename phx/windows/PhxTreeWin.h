@@ -75,6 +75,8 @@ class PhxTreeWin : public TWindow, public AlbumTreeView {
   void PlaceTrees();
   void PlaceTrees(int percent, int w, int h);
   void UpdateCaption(PhxTree* tree);
+  // The window design's colours (and, unless coloursOnly, its button pictures).
+  void ApplyDesign(bool coloursOnly);
   const TreePaneLayout& Geometry() const { return geometry_; }
 
   // Current item and focus.
