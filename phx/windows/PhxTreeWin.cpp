@@ -86,8 +86,7 @@ class TitleStatic : public TWindow {
 
  private:
   HFONT font_ = nullptr;
-  // The caption keeps 99 bytes; a longer path is cut by lstrcpyn on a byte, which the
-  // group names' own limit makes rare, and the paint clips it anyway.
+  // The caption keeps 99 bytes; UpdateCaption cuts a longer path on a whole character.
   char text_[100] = {};
   DECLARE_RESPONSE_TABLE(TitleStatic);
 };
@@ -374,7 +373,13 @@ void PhxTreeWin::UpdateCaption(PhxTree* tree) {
       }
     }
   }
+  // A deep path is cut on a whole character with an ellipsis to the caption's 99 bytes.
+  if (text.size() > 99) text = TruncateWithEllipsis(text.c_str(), 99);
   static_cast<TitleStatic*>(captions_[tree == albumTree_ ? 1 : 0])->SetText(text.c_str());
+}
+
+std::string PhxTreeWin::CaptionText(bool albumTree) const {
+  return static_cast<const TitleStatic*>(captions_[albumTree ? 1 : 0])->Text();
 }
 
 LRESULT PhxTreeWin::EvSizeMsg(WPARAM, LPARAM lp) {
@@ -413,13 +418,13 @@ void PhxTreeWin::TakeSelection(PhxTree* tree) {
   HTREEITEM item = tree->Selected();
   if (!item) return;
   if (PhxCategory* album = tree->NodeAlbum(item)) {
-    if (catalog_->ActiveAlbum() == album) {
-      tree->SetCurrentItemId(album->Id());
-      TreeFor(tree == folderTree_)->SetCurrentItemId(-1);
-      return;
+    // An album that carries the active mark is active already; the active album itself
+    // changes nothing.
+    if (!(album->Record().flags & kAlbumMonitoring)) {
+      if (catalog_->ActiveAlbum() == album) return;
+      catalog_->SetActiveAlbum(album);
+      OpenActiveAlbum();
     }
-    catalog_->SetActiveAlbum(album);
-    OpenActiveAlbum();
   } else if (PhxGroup* group = tree->NodeGroup(item)) {
     tree->RememberGroup(group);
   }
@@ -1185,7 +1190,11 @@ void PhxTreeWin::EndDrag(bool apply, POINT) {
     }
     if (position >= 2) TreePaneHeight() = w.bottom - w.top; else TreePaneWidth() = w.right - w.left;
     ::SetWindowPos(HWindow, nullptr, 0, 0, w.right - w.left, w.bottom - w.top, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
-    if (GetParentH()) ::SendMessageA(GetParentH(), WM_SIZE, SIZE_RESTORED, 0);
+    if (HWND frame = GetParentH()) {
+      RECT fc;
+      ::GetClientRect(frame, &fc);
+      ::SendMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(fc.right, fc.bottom));
+    }
   }
 }
 

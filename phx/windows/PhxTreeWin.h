@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/windows/PhxTree.h"
@@ -75,6 +76,7 @@ class PhxTreeWin : public TWindow, public AlbumTreeView {
   void PlaceTrees();
   void PlaceTrees(int percent, int w, int h);
   void UpdateCaption(PhxTree* tree);
+  std::string CaptionText(bool albumTree) const;
   // The window design's colours (and, unless coloursOnly, its button pictures).
   void ApplyDesign(bool coloursOnly);
   const TreePaneLayout& Geometry() const { return geometry_; }

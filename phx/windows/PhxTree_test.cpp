@@ -327,6 +327,8 @@ TEST_F(TreePane, ListModeWalksIntoAndOutOfGroups) {
   SendMessageA(folders, WM_LBUTTONDBLCLK, 0, 0);
   EXPECT_EQ(tree->CurrentGroupId(), inner->Id());
   EXPECT_EQ(Texts(folders, nullptr), (std::vector<std::string>{"寺"}));
+  EXPECT_EQ(pane->CaptionText(false), "ﾌｫﾙﾀﾞ  旅行  京都");
+  EXPECT_TRUE(pane->Geometry().captionShown[0]);
   // The caption shows the path from the root; one level up selects the group left.
   SendMessageA(pane->HWindow, WM_COMMAND, 10332, 0);
   EXPECT_EQ(tree->CurrentGroupId(), g->Id());
@@ -334,6 +336,7 @@ TEST_F(TreePane, ListModeWalksIntoAndOutOfGroups) {
   // Back to hierarchy mode: the tree shows the whole subtree with the item selected.
   SendMessageA(pane->HWindow, WM_COMMAND, 10330, 0);
   EXPECT_EQ(tree->ViewMode(), PhxTree::kHierarchy);
+  EXPECT_FALSE(pane->Geometry().captionShown[0]);
   EXPECT_EQ(Children(folders, nullptr)[0].text, "ﾌｫﾙﾀﾞ");
   EXPECT_EQ(tree->NodeId(tree->Selected()), (int32_t)inner->Id());
 }
@@ -742,4 +745,23 @@ TEST_F(TreePane, DeletingAGroupAsksWithItsNameAndTakesItsSubtree) {
   EXPECT_EQ(Find(folders, nullptr, (int32_t)g->Id()), nullptr);
   catalog.Undo();
   EXPECT_NE(Find(folders, nullptr, (int32_t)g->Id()), nullptr);
+}
+
+TEST_F(TreePane, DeepCaptionIsCutOnAWholeCharacter) {
+  PhxGroup* g = catalog.Root();
+  for (int i = 0; i < 4; ++i) g = catalog.GetOrAddGroup(g, "あいうえおかきくけこさしすせそ");  // 30 bytes each
+  settings.viewMode[0] = 2;
+  MakePane();
+  pane->FolderTree()->EnterGroup((int32_t)g->Id());
+  const std::string caption = pane->CaptionText(false);
+  EXPECT_LE(caption.size(), 99u);
+  ASSERT_GE(caption.size(), 3u);
+  EXPECT_EQ(caption.substr(caption.size() - 3), "...");
+  EXPECT_EQ(caption.substr(0, 11), "ﾌｫﾙﾀﾞ  あい");
+  // No half character before the ellipsis: the text before it is whole double-byte pairs
+  // after the single-byte head.
+  const std::string body = caption.substr(5, caption.size() - 8);
+  size_t i = 0;
+  while (i < body.size()) i += IsDBCSLeadByteEx(932, (BYTE)body[i]) ? 2 : 1;
+  EXPECT_EQ(i, body.size());
 }
