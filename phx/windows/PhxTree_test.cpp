@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -764,4 +766,63 @@ TEST_F(TreePane, DeepCaptionIsCutOnAWholeCharacter) {
   size_t i = 0;
   while (i < body.size()) i += IsDBCSLeadByteEx(932, (BYTE)body[i]) ? 2 : 1;
   EXPECT_EQ(i, body.size());
+}
+
+// ---- context menu -------------------------------------------------------------------------
+
+namespace {
+
+std::vector<UINT> gMenuIds;
+
+// While the popup's own loop runs: read the shown menu's commands, then close it.
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (HWND menuWindow = FindWindowA("#32768", nullptr)) {
+    HMENU menu = (HMENU)SendMessageA(menuWindow, MN_GETHMENU, 0, 0);
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) gMenuIds.push_back(GetMenuItemID(menu, i));
+  }
+  EndMenu();
+}
+
+std::vector<UINT> ContextMenuOf(HWND tree, HTREEITEM item) {
+  gMenuIds.clear();
+  RECT r{};
+  POINT p{5, 5};
+  if (item) {
+    TreeView_GetItemRect(tree, item, &r, TRUE);
+    p = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  } else {
+    GetClientRect(tree, &r);
+    p = POINT{r.right - 3, r.bottom - 3};
+  }
+  ClientToScreen(tree, &p);
+  SetFocus(tree);
+  SetTimer(nullptr, 0, 100, ReadOpenMenu);
+  SendMessageA(tree, WM_CONTEXTMENU, (WPARAM)tree, MAKELPARAM(p.x, p.y));
+  return gMenuIds;
+}
+
+}  // namespace
+
+TEST_F(TreePane, ContextMenuPerNode) {
+  PhxCategory* a = FolderAlbumAt("a", "C:\\a", catalog.Root());
+  PhxCategory* parts = FolderAlbumAt("p", "C:\\p", catalog.Root());
+  parts->Record().kind = kPartsAlbum;
+  PhxGroup* g = catalog.GetOrAddGroup(catalog.Root(), "g");
+  PhxCategory* r = catalog.NewReferenceAlbum();
+  MakePane();
+  const std::vector<UINT> folderAlbum = ContextMenuOf(folders, Find(folders, nullptr, a->Id()));
+  ASSERT_FALSE(folderAlbum.empty());
+  EXPECT_EQ(folderAlbum.front(), 14003u);
+  EXPECT_EQ(pane->FolderTree()->NodeId(pane->FolderTree()->Selected()), a->Id()) << "the item under the mouse is selected";
+  const std::vector<UINT> partsAlbum = ContextMenuOf(folders, Find(folders, nullptr, parts->Id()));
+  EXPECT_EQ(partsAlbum, (std::vector<UINT>{24325, 14001, 0, 14002})) << "popup 2 without the icon command";
+  const std::vector<UINT> reference = ContextMenuOf(albums, Find(albums, nullptr, r->Id()));
+  EXPECT_EQ(reference, (std::vector<UINT>{24325, 14001, 0, 14002, 14006}));
+  const std::vector<UINT> group = ContextMenuOf(folders, Find(folders, nullptr, (int32_t)g->Id()));
+  ASSERT_FALSE(group.empty());
+  EXPECT_EQ(group.front(), 10003u);
+  EXPECT_NE(std::find(group.begin(), group.end(), 14005u), group.end());
+  const std::vector<UINT> root = ContextMenuOf(albums, Children(albums, nullptr)[0].item);
+  EXPECT_EQ(root, (std::vector<UINT>{10003, 10031}));
 }
