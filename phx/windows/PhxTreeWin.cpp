@@ -1098,9 +1098,9 @@ void PhxTreeWin::InvertDragRect() {
   ::ReleaseDC(main, dc);
 }
 
-LRESULT PhxTreeWin::EvLButtonDownMsg(WPARAM, LPARAM lp) {
-  if (barDragging_) return 0;
-  const int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
+// What a client point hits: 1 the pane's free edge (it wins), 2 the bar between the trees,
+// 0 neither; strip gets the 3-pixel strip of what was hit.
+int PhxTreeWin::HitZone(int x, int y, RECT& strip) const {
   RECT c;
   ::GetClientRect(HWindow, &c);
   const int position = TreePanePosition();
@@ -1109,7 +1109,7 @@ LRESULT PhxTreeWin::EvLButtonDownMsg(WPARAM, LPARAM lp) {
   const int a = geometry_.areaSize[lead];
   const int along = across ? x : y;
   int kind = 0;
-  RECT strip = c;
+  strip = c;
   switch (position) {
     case 0: if (x >= c.right - 3) { kind = 1; strip.left = c.right - 3; } break;
     case 1: if (x <= 3) { kind = 1; strip.right = 3; } break;
@@ -1120,6 +1120,14 @@ LRESULT PhxTreeWin::EvLButtonDownMsg(WPARAM, LPARAM lp) {
     kind = 2;
     if (across) { strip.left = a; strip.right = a + 3; } else { strip.top = a; strip.bottom = a + 3; }
   }
+  return kind;
+}
+
+LRESULT PhxTreeWin::EvLButtonDownMsg(WPARAM, LPARAM lp) {
+  if (barDragging_) return 0;
+  const int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
+  RECT strip;
+  const int kind = HitZone(x, y, strip);
   if (!kind) return 0;
   POINT tl{strip.left, strip.top}, br{strip.right, strip.bottom};
   ::ClientToScreen(HWindow, &tl);
@@ -1135,7 +1143,19 @@ LRESULT PhxTreeWin::EvLButtonDownMsg(WPARAM, LPARAM lp) {
 }
 
 LRESULT PhxTreeWin::EvMouseMoveMsg(WPARAM, LPARAM lp) {
-  if (!barDragging_) return 0;
+  if (!barDragging_) {
+    // The split cursors over the edge and the bar: left-right (6) where a move along x
+    // resizes, up-down (5) along y.
+    RECT strip;
+    const int kind = HitZone(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)), strip);
+    const bool stacked = TreePanePosition() < 2;
+    int cursor = 0;
+    if (kind == 1) cursor = stacked ? 6 : 5;
+    if (kind == 2) cursor = stacked ? 5 : 6;
+    HCURSOR shown = cursor ? ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(cursor)) : nullptr;
+    ::SetCursor(shown ? shown : ::LoadCursorA(nullptr, IDC_ARROW));
+    return 0;
+  }
   POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
   ::ClientToScreen(HWindow, &p);
   const int position = TreePanePosition();

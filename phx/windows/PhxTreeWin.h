@@ -173,6 +173,7 @@ class PhxTreeWin : public TWindow, public AlbumTreeView {
   void ChangeIcon(PhxTree* tree);
   void OpenFolder(bool explore);
   void InvertDragRect();
+  int HitZone(int x, int y, RECT& strip) const;
   void EndDrag(bool apply, POINT screen);
   bool CeAlbumCommand(int command) const;
 

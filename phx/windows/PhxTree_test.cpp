@@ -526,6 +526,16 @@ TEST_F(TreePane, DraggingTheBarSideBySideKeeps39Pixels) {
   SendMessageA(pane->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(5, 100));
   EXPECT_EQ(settings.split, 39 * 100 / 400 + 1);
   EXPECT_EQ(pane->Geometry().areaSize[0], 9 * 400 / 100);
+  // The split cursors: left-right over the bar of side-by-side trees, up-down over the
+  // pane's lower edge, the arrow elsewhere.
+  const HMODULE program = GetModuleHandleA(nullptr);
+  const int bar = pane->Geometry().areaSize[0] + 1;
+  SendMessageA(pane->HWindow, WM_MOUSEMOVE, 0, MAKELPARAM(bar, 100));
+  EXPECT_EQ(GetCursor(), LoadCursorA(program, MAKEINTRESOURCEA(6)));
+  SendMessageA(pane->HWindow, WM_MOUSEMOVE, 0, MAKELPARAM(100, 198));
+  EXPECT_EQ(GetCursor(), LoadCursorA(program, MAKEINTRESOURCEA(5)));
+  SendMessageA(pane->HWindow, WM_MOUSEMOVE, 0, MAKELPARAM(100, 10));
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
   // A drag cancelled by WM_CANCELMODE changes nothing.
   const int32_t split = settings.split;
   SendMessageA(pane->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pane->Geometry().areaSize[0] + 1, 100));
