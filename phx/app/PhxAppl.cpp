@@ -8,6 +8,7 @@
 #include "framework/StatusWindow.h"
 #include "phx/app/PhxFrame.h"
 #include "phx/windows/PhxTreeWin.h"
+#include "phx/windows/TreePaneSettings.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/app/PhxIds.h"
 #include "phx/app/PhxLock.h"
@@ -271,8 +272,15 @@ namespace {
 // The album tree pane, as wide (beside the album windows) or as high (above or below them)
 // as the settings keep it.
 TWindow* MakeTreePane(TWindow* frame, PhxData* catalog) {
+  GeneralSettingsA& a = GetGeneralSettingsA();
+  // The pane keeps its share of the stored block in place: the split at 118 up to the list
+  // icon sizes at 150.
+  static_assert(offsetof(GeneralSettingsA, paneSettings2) + sizeof a.paneSettings2 -
+                    offsetof(GeneralSettingsA, paneSettings) == sizeof(TreePaneSettings),
+                "the tree pane's settings fill 118..153");
+  SetTreePaneSettings(reinterpret_cast<TreePaneSettings*>(&a.paneSettings[0]),
+                      TreePaneGeometry{&a.treePosition, &a.treeWidth, &a.treeHeight});
   TWindow* pane = MakeAlbumTreePane(frame, catalog);
-  const GeneralSettingsA& a = GetGeneralSettingsA();
   if (a.treeWidth > 0) pane->Attr.W = a.treeWidth;
   if (a.treeHeight > 0) pane->Attr.H = a.treeHeight;
   return pane;

@@ -4,6 +4,8 @@
 #include "phx/app/PhxAppl.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include <cstring>
 #include <string>
@@ -217,6 +219,71 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
   EXPECT_EQ(600, v[3]);
   EXPECT_EQ(400, v[4]);
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir.File("DOC\\PHX.QAK").c_str())) << "catalog written";
+}
+
+// The album tree pane's choices live in general settings A and come back with the next run.
+TEST_F(Application, TreePaneSettingsComeBackAfterARestart) {
+  auto albumTree = [](HWND frame) {
+    HWND found = nullptr;
+    EnumChildWindows(
+        frame,
+        [](HWND child, LPARAM out) -> BOOL {
+          if (GetDlgCtrlID(child) == 110) *reinterpret_cast<HWND*>(out) = child;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  };
+  PhxLock lock;
+  {
+    PhxAppl app;
+    app.InitInstance();
+    HWND w = app.Frame()->HWindow;
+    HWND tree = albumTree(w);
+    ASSERT_NE(nullptr, tree);
+    EXPECT_EQ(51, GetGeneralSettingsA().paneSettings[0]) << "a fresh file shares evenly";
+    RECT frameClient, pane;
+    GetClientRect(w, &frameClient);
+    GetWindowRect(GetParent(tree), &pane);
+    EXPECT_EQ(frameClient.right / 4, pane.right - pane.left) << "a quarter of the client width";
+    ASSERT_EQ(1, TreeView_GetCount(tree)) << "hierarchy mode: the root item";
+    SendMessageA(GetParent(tree), WM_COMMAND, 10335, 0);  // album tree: list mode
+    SendMessageA(GetParent(tree), WM_COMMAND, 10333, 0);  // the album tree alone
+    EXPECT_EQ(0, TreeView_GetCount(tree)) << "list mode: the root's children, none yet";
+    SendMessageA(w, WM_COMMAND, CM_EXIT_PROGRAM, 0);
+    Pump(50);
+  }
+  const std::vector<unsigned char> prefs = suitetest::ReadAll(dir.File("DOC\\PHX.PRF"));
+  ASSERT_GT(prefs.size(), 128u + 154u);
+  auto at32 = [&](size_t offset) {
+    int32_t v;
+    std::memcpy(&v, &prefs[128 + offset], 4);
+    return v;
+  };
+  auto at16 = [&](size_t offset) {
+    int16_t v;
+    std::memcpy(&v, &prefs[128 + offset], 2);
+    return v;
+  };
+  EXPECT_EQ(101, at32(118)) << "split";
+  EXPECT_EQ(1, at32(146)) << "lead tree";
+  EXPECT_EQ(2, at16(128)) << "album tree's view mode";
+  {
+    PhxAppl app;
+    app.InitInstance();
+    HWND w = app.Frame()->HWindow;
+    HWND tree = albumTree(w);
+    ASSERT_NE(nullptr, tree);
+    EXPECT_EQ(0, TreeView_GetCount(tree)) << "list mode again";
+    EXPECT_EQ(101, GetGeneralSettingsA().paneSettings[0]);
+    // The album tree leads alone: the folder tree keeps its sliver below it.
+    RECT folderRect, albumRect;
+    GetWindowRect(GetDlgItem(GetParent(tree), 100), &folderRect);
+    GetWindowRect(tree, &albumRect);
+    EXPECT_GT(folderRect.top, albumRect.top);
+    SendMessageA(w, WM_COMMAND, CM_EXIT_PROGRAM, 0);
+    Pump(50);
+  }
 }
 
 TEST_F(Application, InputIsSwallowedOnlyWhileBlocked) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "phx/controls/BarDrawing.h"
+#include "phx/dialogs/PhxDesign.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TGadgetWindow.h"
 #include "platform/Scoped.h"
 
 namespace {
@@ -140,4 +143,195 @@ int CategoryNameLength(bool hasText, int textWidth, int barLength) {
   const int a = hasText ? std::max(22, textWidth + 36) : 22;
   const int b = std::max(22, barLength / 2 - 94);
   return 22 + std::min(a, b);
+}
+
+// ---- the album-name gadget ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kNameTextHeight = 14;
+
+std::unique_ptr<TImageList> LoadIconStrip(HINSTANCE module, int bitmapId) {
+  HBITMAP strip = static_cast<HBITMAP>(
+      ::LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (!strip) return nullptr;
+  BITMAP info{};
+  ::GetObjectA(strip, sizeof info, &info);
+  std::unique_ptr<TImageList> list;
+  if (info.bmWidth >= 47 && info.bmHeight > 0) {
+    list = std::make_unique<TImageList>(TSize(info.bmWidth / 47, info.bmHeight), ILC_COLOR24 | ILC_MASK, 47, 1);
+    if (ImageList_AddMasked(*list, strip, kSplitLightGrey) < 0) list.reset();
+  }
+  ::DeleteObject(strip);
+  if (!list) return nullptr;
+  ImageList_SetBkColor(*list, CLR_NONE);
+  const int overlays[4] = {23, 24, 35, 36};
+  for (int i = 0; i < 4; ++i) ImageList_SetOverlayImage(*list, overlays[i], i + 1);
+  return list;
+}
+
+}  // namespace
+
+PhxCategoryNameGadget::PhxCategoryNameGadget(bool firstPlace, bool horizontal, HINSTANCE module)
+    : TTextGadget(0, None, Left, 10, nullptr, nullptr),
+      firstPlace_(firstPlace ? 1 : 0),
+      horizontal_(horizontal ? 1 : 0),
+      textAlign_(horizontal ? 0 : firstPlace ? TA_BOTTOM : TA_RIGHT) {
+  const int escapement = horizontal ? 0 : firstPlace ? 2700 : 900;
+  ownFont_ = ::CreateFontA(-kNameTextHeight, 0, escapement, escapement, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                           "ＭＳ Ｐゴシック");
+  TApplication* app = TApplication::Current();
+  if (!module) module = app ? app->GetInstance() : ::GetModuleHandleA(nullptr);
+  images_ = LoadIconStrip(module,
+                          horizontal ? 301 : firstPlace ? 303 : 304);
+  if (!images_ && ownFont_) {
+    // Without its icons the gadget draws neither icon nor text.
+    ::DeleteObject(ownFont_);
+    ownFont_ = nullptr;
+  }
+  font_ = ownFont_;
+}
+
+PhxCategoryNameGadget::~PhxCategoryNameGadget() {
+  font_ = nullptr;
+  if (ownFont_) ::DeleteObject(ownFont_);
+}
+
+void PhxCategoryNameGadget::SetAlbum(const CategoryNameFacts* album) {
+  if (!album) {
+    icon_ = -1;
+    overlay_ = 0;
+    text_.clear();
+  } else {
+    icon_ = AlbumIconNumber(album->iconNumber, album->kind, album->subKind);
+    overlay_ = AlbumOverlay(album->flags, album->kind, album->driveType);
+    text_ = album->name ? album->name : "";
+  }
+  if (Window) InvalidateRect(TRect(0, 0, Bounds.Width(), Bounds.Height()));
+}
+
+void PhxCategoryNameGadget::GetDesiredSize(TSize& size) {
+  int textWidth = 0;
+  if (!text_.empty() && ownFont_) {
+    HDC screen = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(screen, ownFont_);
+    SIZE extent{};
+    ::GetTextExtentPoint32A(screen, text_.c_str(), static_cast<int>(text_.size()), &extent);
+    ::SelectObject(screen, old);
+    ::ReleaseDC(nullptr, screen);
+    textWidth = extent.cx;
+  }
+  int barLength = 0;
+  if (Window && Window->HWindow) {
+    RECT c;
+    ::GetClientRect(Window->HWindow, &c);
+    barLength = horizontal_ ? c.right : c.bottom;
+  }
+  const int length = CategoryNameLength(!text_.empty(), textWidth, barLength);
+  size = horizontal_ ? TSize(length, 22) : TSize(22, length);
+}
+
+void PhxCategoryNameGadget::Paint(TDC& dc) { Draw(dc, Bounds.Width(), Bounds.Height()); }
+
+void PhxCategoryNameGadget::Draw(HDC dc, int W, int H) {
+  int iw = 0, ih = 0;
+  if (images_) ImageList_GetIconSize(*images_, &iw, &ih);
+  if (icon_ >= 0 && images_) {
+    const int x = horizontal_ ? 0 : (W - iw) / 2;
+    const int y = horizontal_ ? (H - ih) / 2 : firstPlace_ ? 0 : H - ih;
+    if (GetEnabled())
+      ImageList_Draw(*images_, icon_, dc, x, y, ILD_TRANSPARENT | (overlay_ ? INDEXTOOVERLAYMASK(overlay_) : 0));
+    else
+      DrawDisabledIcon(dc, x, y, *images_, icon_, overlay_);
+  }
+  if (!text_.empty() && ownFont_) {
+    RECT r;
+    if (horizontal_) {
+      r = RECT{iw + 4, (H - kNameTextHeight) / 2, W, (H - kNameTextHeight) / 2 + kNameTextHeight};
+    } else {
+      const int x = (W - kNameTextHeight) / 2;
+      r = firstPlace_ ? RECT{x, ih + 4, x + kNameTextHeight, H} : RECT{x, 4, x + kNameTextHeight, H - ih};
+    }
+    const int tw = r.right - r.left, th = r.bottom - r.top;
+    if (tw > 0 && th > 0) {
+      // Off screen over a copy of what shows there, so that the turned text never flickers.
+      HDC mem = ::CreateCompatibleDC(dc);
+      HBITMAP bitmap = ::CreateCompatibleBitmap(dc, tw, th);
+      HGDIOBJ oldBitmap = ::SelectObject(mem, bitmap);
+      ::BitBlt(mem, 0, 0, tw, th, dc, r.left, r.top, SRCCOPY);
+      HGDIOBJ oldFont = ::SelectObject(mem, ownFont_);
+      ::SetBkMode(mem, TRANSPARENT);
+      ::SetTextAlign(mem, textAlign_);
+      ::SetROP2(mem, R2_COPYPEN);
+      COLORREF colour = ::GetSysColor(COLOR_BTNTEXT);
+      if (!GetEnabled()) {
+        colour = ::GetSysColor(COLOR_GRAYTEXT);
+      } else if (PhxDesign* design = GetCurrentDesign()) {
+        if (design->IsActive()) colour = design->Info().textColour;
+      }
+      ::SetTextColor(mem, colour);
+      RECT draw{0, 0, tw, th};
+      if (!horizontal_ && !firstPlace_) {
+        SIZE extent{};
+        ::GetTextExtentPoint32A(mem, text_.c_str(), static_cast<int>(text_.size()), &extent);
+        draw.top = th - extent.cx;
+      }
+      ::DrawTextA(mem, text_.c_str(), static_cast<int>(text_.size()), &draw, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+      ::SelectObject(mem, oldFont);
+      ::BitBlt(dc, r.left, r.top, tw, th, mem, 0, 0, SRCCOPY);
+      ::SelectObject(mem, oldBitmap);
+      ::DeleteObject(bitmap);
+      ::DeleteDC(mem);
+    }
+  }
+  if (horizontal_ && firstPlace_) {
+    PenLine(dc, 0, 0, W, 0, kSplitLightGrey);
+    PenLine(dc, 0, 1, W, 1, kSplitWhite);
+    PenLine(dc, 0, 0, 0, H, kSplitWhite);
+    PenLine(dc, 1, H - 1, W, H - 1, kSplitBlack);
+  } else if (horizontal_) {
+    PenLine(dc, 0, 0, W, 0, kSplitBlack);
+    PenLine(dc, 0, 1, W, 1, kSplitWhite);
+    PenLine(dc, 0, H - 1, W, H - 1, kSplitGrey);
+    PenLine(dc, W - 1, 0, W - 1, H, kSplitGrey);
+  } else if (firstPlace_) {
+    PenLine(dc, 0, 0, 0, H, kSplitLightGrey);
+    PenLine(dc, 0, H - 1, W, H - 1, kSplitGrey);
+    PenLine(dc, W - 1, 0, W - 1, H, kSplitBlack);
+  } else {
+    PenLine(dc, 0, 0, 0, H, kSplitBlack);
+    PenLine(dc, 1, 0, 1, H, kSplitWhite);
+    PenLine(dc, 1, -1, W, -1, kSplitWhite);
+    PenLine(dc, W - 1, 0, W - 1, H, kSplitGrey);
+  }
+}
+
+void DrawDisabledIcon(HDC dc, int x, int y, HIMAGELIST images, int image, int overlay) {
+  int w = 0, h = 0;
+  if (!images || !ImageList_GetIconSize(images, &w, &h) || w <= 0 || h <= 0) return;
+  // The picture's shape: black where it draws, white elsewhere.
+  HDC mask = ::CreateCompatibleDC(dc);
+  HBITMAP bits = ::CreateBitmap(w, h, 1, 1, nullptr);
+  HGDIOBJ oldBits = ::SelectObject(mask, bits);
+  ::PatBlt(mask, 0, 0, w, h, WHITENESS);
+  ::SetBkColor(mask, RGB(255, 255, 255));
+  ImageList_Draw(images, image, mask, 0, 0, ILD_TRANSPARENT | (overlay ? INDEXTOOVERLAYMASK(overlay) : 0));
+  // Destination where the mask is white, the brush where it is black.
+  const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
+  const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
+  const struct {
+    int colour, dx, shrink;
+  } passes[] = {{COLOR_BTNHIGHLIGHT, 1, 1}, {COLOR_BTNSHADOW, 0, 0}};
+  for (const auto& p : passes) {
+    HBRUSH brush = ::CreateSolidBrush(::GetSysColor(p.colour));
+    HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+    ::BitBlt(dc, x + p.dx, y + p.dx, w - p.shrink, h - p.shrink, mask, 0, 0, 0xB8074A);
+    ::SelectObject(dc, oldBrush);
+    ::DeleteObject(brush);
+  }
+  ::SetTextColor(dc, oldText);
+  ::SetBkColor(dc, oldBack);
+  ::SelectObject(mask, oldBits);
+  ::DeleteObject(bits);
+  ::DeleteDC(mask);
 }

@@ -71,6 +71,53 @@ class PhxOneLineGadget : public TGadget {
   uint8_t verticalLine_;
 };
 
+// What the album-name gadget shows of an album (the split bar reads it from the album of
+// its window).
+struct CategoryNameFacts {
+  int32_t iconNumber;   // the album's own icon, 0 none
+  uint16_t kind;        // 0 folder, 1 reference, 2 parts
+  uint16_t subKind;
+  uint32_t flags;
+  int32_t driveType;    // of the album's location; -1 a UNC path
+  const char* name;
+};
+
+// The album-name gadget: the album's icon (with its overlay) and name, turned a quarter on a
+// vertical bar, between edge lines that join it to its group. The icons come from bitmap 301
+// (horizontal bar), 303 (first place, vertical) or 304 (second place, vertical); without
+// them the gadget draws nothing but its edges.
+class PhxCategoryNameGadget : public TTextGadget {
+ public:
+  PhxCategoryNameGadget(bool firstPlace, bool horizontal, HINSTANCE module = nullptr);
+  ~PhxCategoryNameGadget() override;
+
+  // The album to show; none: no icon, no overlay, no text.
+  void SetAlbum(const CategoryNameFacts* album);
+  int Icon() const { return icon_; }
+  int Overlay() const { return overlay_; }
+  uint32_t TextAlignment() const { return textAlign_; }
+  HFONT Font() const { return ownFont_; }
+  HIMAGELIST Images() const { return images_ ? static_cast<HIMAGELIST>(*images_) : nullptr; }
+
+  void GetDesiredSize(TSize& size) override;
+  void Paint(TDC& dc) override;
+  // The paint at a size, with the bar's client length for nothing; for memory canvases.
+  void Draw(HDC dc, int w, int h);
+
+ private:
+  uint8_t firstPlace_;
+  uint8_t horizontal_;
+  uint32_t textAlign_;
+  int32_t icon_ = -1;
+  int32_t overlay_ = 0;
+  std::unique_ptr<TImageList> images_;
+  HFONT ownFont_ = nullptr;
+};
+
+// Draws an image of the list (with its overlay, 0 none) embossed as a disabled icon: its
+// shape in the highlight colour one pixel down and right, then in the shadow colour.
+void DrawDisabledIcon(HDC dc, int x, int y, HIMAGELIST images, int image, int overlay);
+
 // The album-name gadget's rules.
 // The icon: the album's own number when it has one, else by kind (folder 3, reference 7,
 // parts 11/15/19 by sub-kind, others 19).

@@ -178,4 +178,122 @@ TEST(CategoryNameRules, LengthAlongTheBar) {
   for (const auto& c : cases) EXPECT_EQ(c.want, CategoryNameLength(c.hasText, c.text, c.bar)) << c.text << " " << c.bar;
 }
 
+
+TEST(CategoryNameGadget, FontIconsAndAlignmentByPlace) {
+  const struct {
+    bool first, horizontal;
+    int escapement, iconW, iconH;
+    uint32_t align;
+  } cases[] = {{true, true, 0, 20, 16, 0}, {false, true, 0, 20, 16, 0},
+               {true, false, 2700, 20, 20, TA_BOTTOM}, {false, false, 900, 20, 20, TA_RIGHT}};
+  for (const auto& c : cases) {
+    PhxCategoryNameGadget g(c.first, c.horizontal);
+    ASSERT_NE(nullptr, g.Images()) << c.first << c.horizontal;
+    int w = 0, h = 0;
+    ImageList_GetIconSize(g.Images(), &w, &h);
+    EXPECT_EQ(c.iconW, w);
+    EXPECT_EQ(c.iconH, h);
+    EXPECT_EQ(47, ImageList_GetImageCount(g.Images()));
+    LOGFONTA lf{};
+    ASSERT_NE(nullptr, g.Font());
+    GetObjectA(g.Font(), sizeof lf, &lf);
+    EXPECT_EQ(-14, lf.lfHeight);
+    EXPECT_EQ(c.escapement, lf.lfEscapement);
+    EXPECT_EQ(c.align, g.TextAlignment());
+    EXPECT_EQ(-1, g.Icon());
+  }
+}
+
+TEST(CategoryNameGadget, AlbumGivesIconOverlayAndTextAndNoneClearsThem) {
+  PhxCategoryNameGadget g(true, true);
+  const CategoryNameFacts cd{0, 2, 1, 0, DRIVE_CDROM, "部品"};
+  g.SetAlbum(&cd);
+  EXPECT_EQ(15, g.Icon());
+  EXPECT_EQ(1, g.Overlay());
+  EXPECT_STREQ("部品", g.GetText());
+  TSize s;
+  g.GetDesiredSize(s);
+  EXPECT_EQ(22, s.cy);
+  EXPECT_EQ(44, s.cx) << "outside a bar the length rule leaves 22";
+  g.SetAlbum(nullptr);
+  EXPECT_EQ(-1, g.Icon());
+  EXPECT_EQ(0, g.Overlay());
+  EXPECT_STREQ("", g.GetText());
+  PhxCategoryNameGadget across(false, false);
+  across.GetDesiredSize(s);
+  EXPECT_EQ(22, s.cx);
+  EXPECT_EQ(44, s.cy) << "a name gadget without text takes 44 pixels along the bar";
+}
+
+TEST(CategoryNameGadget, PaintsIconTextAndEdgesOnAHorizontalBar) {
+  PhxCategoryNameGadget g(true, true);
+  const CategoryNameFacts album{0, 0, 0, 0, DRIVE_FIXED, "ＡＢＣ"};
+  g.SetAlbum(&album);
+  Canvas c(120, 22, kLight);
+  g.Draw(c.dc, 120, 22);
+  // Edges of the first place: light grey top row, white second row and left column, black
+  // bottom row from x 1.
+  EXPECT_EQ(kLight, c.At(60, 0));
+  EXPECT_EQ(kWhite, c.At(60, 1));
+  EXPECT_EQ(kWhite, c.At(0, 10));
+  EXPECT_EQ(kBlack, c.At(60, 21));
+  EXPECT_EQ(kWhite, c.At(0, 21)) << "the bottom line starts at x 1";
+  // The icon (folder album: picture 3) in its 20 x 16 box, vertically centred at y 3.
+  int drawn = 0;
+  for (int y = 3; y < 19; ++y)
+    for (int x = 1; x < 20; ++x) drawn += c.At(x, y) != kLight;
+  EXPECT_GT(drawn, 100);
+  // Text in the button-text colour right of the icon.
+  int text = 0;
+  for (int y = 4; y < 18; ++y)
+    for (int x = 24; x < 120; ++x) text += c.At(x, y) == GetSysColor(COLOR_BTNTEXT);
+  EXPECT_GT(text, 10);
+}
+
+TEST(CategoryNameGadget, DisabledShowsAnEmbossedIconAndGreyText) {
+  PhxCategoryNameGadget g(false, true);
+  const CategoryNameFacts album{0, 1, 0, 0, DRIVE_FIXED, "ＡＢＣ"};
+  g.SetAlbum(&album);
+  g.SetEnabled(false);
+  Canvas c(120, 22, kLight);
+  g.Draw(c.dc, 120, 22);
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+  int shadows = 0, others = 0;
+  for (int y = 3; y < 19; ++y)
+    for (int x = 1; x < 19; ++x) {
+      const COLORREF p = c.At(x, y);
+      if (p == shadow) ++shadows;
+      else if (p != light && p != kLight) ++others;
+    }
+  EXPECT_GT(shadows, 20);
+  EXPECT_EQ(0, others) << "only the two emboss colours";
+  int grey = 0;
+  for (int y = 4; y < 18; ++y)
+    for (int x = 24; x < 118; ++x) grey += c.At(x, y) == GetSysColor(COLOR_GRAYTEXT);
+  EXPECT_GT(grey, 10);
+  // Second place edges: black top row, grey right column.
+  EXPECT_EQ(kBlack, c.At(60, 0));
+  EXPECT_EQ(kGrey, c.At(119, 10));
+}
+
+TEST(CategoryNameGadget, DisabledIconIsTheShapeInTwoColours) {
+  PhxCategoryNameGadget g(true, true);
+  Canvas c(24, 20, kBack);
+  DrawDisabledIcon(c.dc, 2, 2, g.Images(), 7, 0);
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+  int shadows = 0, lights = 0, others = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const COLORREF p = c.At(x, y);
+      shadows += p == shadow;
+      lights += p == light;
+      others += p != shadow && p != light && p != kBack;
+    }
+  EXPECT_GT(shadows, 50);
+  EXPECT_GT(lights, 0) << "the highlight shows one pixel down and right";
+  EXPECT_EQ(0, others);
+  EXPECT_EQ(kBack, c.At(1, 1)) << "nothing outside the icon";
+  EXPECT_EQ(kBack, c.At(2, 2)) << "the picture's transparent corner";
+}
+
 }  // namespace

@@ -23,7 +23,7 @@ suite_test(phxbars_test
   LIBS phxcontrols suite_testing WINDOWS SERIAL)
 
 # Every program that links the bars carries their pictures and cursors.
-target_sources(phxcontrols INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/bars.rc
+target_sources(phxcontrols INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/bars.rc ${CMAKE_CURRENT_SOURCE_DIR}/TreeIcons.rc
   ${CMAKE_CURRENT_SOURCE_DIR}/BarCustomize.rc)
 
 # Two screen designs for the tests, named as the program finds them: DESIGN07.DSI brings

@@ -10,7 +10,7 @@ target_link_libraries(phxalbumdialogs PUBLIC phxcontrols phxcatalog phxbase phxi
 target_sources(phxalbumdialogs INTERFACE ${CMAKE_CURRENT_LIST_DIR}/AlbumDialogs.rc)
 
 suite_test(phxalbumdialogs_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AlbumDialogs_test.cpp ${CMAKE_CURRENT_LIST_DIR}/AlbumDialogsTest.rc
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AlbumDialogs_test.cpp
           ${CMAKE_SOURCE_DIR}/phx/controls/ControlsTestSupport.cpp
   LIBS phxalbumdialogs suite_testing
   WINDOWS SERIAL)

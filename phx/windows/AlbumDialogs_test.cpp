@@ -3,6 +3,9 @@
 // help tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <commctrl.h>
 
 #include <memory>
@@ -180,27 +183,42 @@ TEST_F(AlbumInfo, FolderAlbumFacts) {
   EXPECT_EQ(album->GetItemFilePath(), Text(h, 13526));
   EXPECT_EQ(4, PhxCategoryIcon::ImageIndex(*album));
   EXPECT_EQ(0, PhxCategoryIcon::Overlay(*album));
-  // The icon: cell 4 of bitmap 302 (4 x 4 cells), its light grey edge transparent.
-  ASSERT_NE(nullptr, d->Icon()->Images());
-  EXPECT_EQ(47, ImageList_GetImageCount(d->Icon()->Images()));
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, 8, 1, 24, BI_RGB};
-  void* bits = nullptr;
-  HBITMAP target = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(dc, target);
-  RECT all{0, 0, 8, 8};
-  HBRUSH white = (HBRUSH)::GetStockObject(WHITE_BRUSH);
-  ::FillRect(dc, &all, white);
-  DRAWITEMSTRUCT dis{};
-  dis.hDC = dc;
-  dis.rcItem = RECT{2, 2, 6, 6};
-  d->Icon()->ODADrawEntire(dis);
-  EXPECT_EQ(RGB(20, 235, 100), ::GetPixel(dc, 3, 3));
-  EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 2, 2));
-  ::SelectObject(dc, old);
-  ::DeleteObject(target);
-  ::DeleteDC(dc);
+  // The icon: cell 4 of the program's strip 302, drawn transparent over what lies below,
+  // exactly as the image list draws that cell.
+  HIMAGELIST images = d->Icon()->Images();
+  ASSERT_NE(nullptr, images);
+  EXPECT_EQ(47, ImageList_GetImageCount(images));
+  int cw = 0, ch = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(images, &cw, &ch));
+  auto drawn = [&](bool byDialog) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), cw + 4, ch + 4, 1, 24, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP target = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(dc, target);
+    RECT all{0, 0, cw + 4, ch + 4};
+    ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+    if (byDialog) {
+      DRAWITEMSTRUCT dis{};
+      dis.hDC = dc;
+      dis.rcItem = RECT{2, 2, 2 + cw, 2 + ch};
+      d->Icon()->ODADrawEntire(dis);
+    } else {
+      ImageList_Draw(images, 4, dc, 2, 2, ILD_TRANSPARENT);
+    }
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < ch + 4; ++y)
+      for (int x = 0; x < cw + 4; ++x) pixels.push_back(::GetPixel(dc, x, y));
+    ::SelectObject(dc, old);
+    ::DeleteObject(target);
+    ::DeleteDC(dc);
+    return pixels;
+  };
+  const std::vector<COLORREF> shown = drawn(true);
+  EXPECT_TRUE(shown == drawn(false));
+  EXPECT_NE(std::count(shown.begin(), shown.end(), RGB(255, 255, 255)), static_cast<long>(shown.size()))
+      << "the cell draws something";
   album->Record().iconNumber = 30;
   album->Record().flags |= kAlbumIndexInFolder;
   EXPECT_EQ(30, PhxCategoryIcon::ImageIndex(*album));

@@ -1,25 +1,264 @@
 #include "phx/windows/PhxTreeWin.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
-#include <vector>
 
+#include "phx/core/base/PhxLocks.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxShell.h"
+#include "phx/core/base/PhxText.h"
+#include "phx/core/base/PhxWindowServices.h"
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/dialogs/PhxDesign.h"
+#include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxWind.h"
+#include "phx/windows/TreeIconDialog.h"
+#include "phx/windows/TreePaneSettings.h"
+#include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TFrameWindow.h"
-#include "platform/classlib/TTreeWindow.h"
+#include "platform/classlib/TModule.h"
+#include "platform/classlib/TXOwl.h"
 
 namespace {
 
-constexpr uint32_t kAlbumRootId = 0x100005;
-constexpr uint32_t kFirstGroupId = 0x100000;
+constexpr int kSmallIcons = 301;
+constexpr int kLargeIcons = 302;
+constexpr int kDragCursor = 7;
+
+// Commands of the pane.
+enum : int {
+  kCmFolderOnly = 10028, kCmEvenSplit = 10029, kCmAlbumOnly = 10030,
+  kCmViewFolder = 10330, kCmUpFolder = 10332, kCmShareFolder = 10333, kCmOptionsFolder = 10334,
+  kCmViewAlbum = 10335, kCmUpAlbum = 10337, kCmShareAlbum = 10338, kCmOptionsAlbum = 10339,
+  kCmPaths = 10340, kCmCaptionFolder = 10341, kCmLargeFolder = 10342, kCmSmallFolder = 10343,
+  kCmSortFolder = 10344, kCmCaptionAlbum = 10345, kCmLargeAlbum = 10346, kCmSmallAlbum = 10347,
+  kCmSortAlbum = 10348,
+  kCmRenameAlbum = 14001, kCmRenameGroup = 14005, kCmChangeIcon = 14006, kCmRemove = 24325,
+};
+
+
+// The list-mode caption above a tree: the path of the listed group.
+class TitleStatic : public TWindow {
+ public:
+  explicit TitleStatic(TWindow* parent) : TWindow(parent, nullptr) {
+    Attr.Style = WS_CHILD;
+    font_ = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "ＭＳ Ｐゴシック");
+  }
+  ~TitleStatic() override {
+    if (font_) DeleteObject(font_);
+  }
+  const char* GetClassName() override { return "PhxTreeTitle"; }
+  void SetText(const char* text) {
+    lstrcpynA(text_, text ? text : "", sizeof text_);
+    if (HWindow) {
+      ::InvalidateRect(HWindow, nullptr, FALSE);
+      ::UpdateWindow(HWindow);
+    }
+  }
+  const char* Text() const { return text_; }
+  LRESULT EvPaintMsg(WPARAM, LPARAM) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(HWindow, &ps);
+    RECT r;
+    ::GetClientRect(HWindow, &r);
+    HBRUSH back = CreateSolidBrush(RGB(204, 204, 204));
+    FillRect(dc, &r, back);
+    DeleteObject(back);
+    HGDIOBJ old = SelectObject(dc, font_);
+    SetBkMode(dc, TRANSPARENT);
+    ExtTextOutA(dc, 3, 2, ETO_CLIPPED, &r, text_, lstrlenA(text_), nullptr);
+    SelectObject(dc, old);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    old = SelectObject(dc, pen);
+    MoveToEx(dc, 0, r.bottom, nullptr);
+    LineTo(dc, 0, 0);
+    LineTo(dc, r.right, 0);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    ::EndPaint(HWindow, &ps);
+    return 0;
+  }
+
+ private:
+  HFONT font_ = nullptr;
+  // The caption keeps 99 bytes; UpdateCaption cuts a longer path on a whole character.
+  char text_[100] = {};
+  DECLARE_RESPONSE_TABLE(TitleStatic);
+};
+
+DEFINE_RESPONSE_TABLE1(TitleStatic, TWindow)
+  EV_MESSAGE(WM_PAINT, EvPaintMsg),
+END_RESPONSE_TABLE;
 
 }  // namespace
 
+// The small (1) or large (2) icons of the trees, with the four overlays.
+std::unique_ptr<TImageList> MakeTreeIconList(int size) {
+  const int bitmap = size == 1 ? kSmallIcons : kLargeIcons;
+  const int cx = size == 1 ? 20 : 30, cy = size == 1 ? 16 : 24;
+  HBITMAP strip = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(bitmap), IMAGE_BITMAP, 0, 0,
+                                                  LR_CREATEDIBSECTION));
+  auto list = std::make_unique<TImageList>(TSize(cx, cy), ILC_COLOR24 | ILC_MASK, 47, 1);
+  if (strip) {
+    ImageList_AddMasked(*list, strip, RGB(192, 192, 192));
+    DeleteObject(strip);
+  }
+  ImageList_SetBkColor(*list, CLR_NONE);
+  const int overlays[4] = {23, 24, 35, 36};
+  for (int i = 0; i < 4; ++i) ImageList_SetOverlayImage(*list, overlays[i], i + 1);
+  return list;
+}
+
+// ---- geometry -----------------------------------------------------------------------------
+
+TreePaneLayout ComputeTreeGeometry(int position, int p, int w, int h, int leadTree, const bool captionWanted[2]) {
+  TreePaneLayout g{};
+  const int lead = leadTree == 1 ? 1 : 0, other = 1 - lead;
+  if (position == 2 || position == 3) {
+    int d = p * w / 100;
+    d = d > 4 ? std::min(d, w - 5) : 5;
+    g.areaStart[lead] = 0;
+    g.areaSize[lead] = d;
+    g.areaStart[other] = d + 3;
+    g.areaSize[other] = w - d - 3;
+    const int l = position == 3 ? 3 : 0;
+    for (int t = 0; t < 2; ++t) {
+      g.captionShown[t] = captionWanted[t];
+      const int offset = captionWanted[t] ? 49 : 29;
+      g.tree[t] = RECT{g.areaStart[t], offset + l, g.areaStart[t] + g.areaSize[t], offset + l + (h - offset - 3)};
+      g.caption[t] = RECT{g.areaStart[t], l + 28, g.areaStart[t] + g.areaSize[t], l + 48};
+    }
+  } else {
+    int d = p * h / 100;
+    if (d <= 29) {
+      d = 30;
+    } else if (d > h - 30) {
+      d = h - 30;
+      g.shareState[lead] = 0;
+      g.shareState[other] = 1;
+    }
+    g.areaStart[lead] = 0;
+    g.areaSize[lead] = d;
+    g.areaStart[other] = d + 3;
+    g.areaSize[other] = h - d - 4;
+    const int o = position == 1 ? 3 : 0;
+    for (int t = 0; t < 2; ++t) {
+      g.captionShown[t] = captionWanted[t] && g.areaSize[t] > 5;
+      int offset = g.captionShown[t] ? 41 : 25;
+      if (t == lead) offset += 6;
+      const int top = g.areaStart[t] + offset;
+      g.tree[t] = RECT{o, top, o + w - 3, top + g.areaSize[t] - offset};
+      g.caption[t] = RECT{o + 1, top - 16, o + 1 + w - 5, top};
+    }
+  }
+  return g;
+}
+
+int TreePopupFor(bool folderTree, bool listMode, uint32_t listedGroup, bool hasItem, bool albumItem, int albumKind,
+                 int menuKind, bool* removeIconCommand) {
+  if (removeIconCommand) *removeIconCommand = false;
+  if (!hasItem) {
+    if (listMode && folderTree && listedGroup != kRootGroupId) return 7;
+    if (listMode && !folderTree && listedGroup != kAlbumTreeRootId) return 8;
+    return folderTree ? 0 : 4;
+  }
+  if (albumItem) {
+    if (albumKind == kFolderAlbum) return 1;
+    if (albumKind == kPartsAlbum && removeIconCommand) *removeIconCommand = true;
+    return 2;
+  }
+  switch (menuKind) {
+    case 0: return 3;
+    case 1: return 4;
+    case 2: return 5;
+    case -2: return 0;
+    default: return folderTree ? 7 : 8;
+  }
+}
+
+// ---- the pane -----------------------------------------------------------------------------
+
 DEFINE_RESPONSE_TABLE1(PhxTreeWin, TWindow)
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
+  EV_MESSAGE(WM_CONTEXTMENU, EvContextMenuMsg),
+  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
+  EV_MESSAGE(WM_MOUSEMOVE, EvMouseMoveMsg),
+  EV_MESSAGE(WM_LBUTTONUP, EvLButtonUpMsg),
+  EV_MESSAGE(WM_CANCELMODE, EvCancelModeMsg),
+  EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
+  EV_MESSAGE(WM_PAINT, EvPaintMsg),
+  EV_COMMAND_AND_ID(10330, CmGadget),
+  EV_COMMAND_ENABLE(10330, CeGadget),
+  EV_COMMAND_AND_ID(10331, CmGadget),
+  EV_COMMAND_ENABLE(10331, CeGadget),
+  EV_COMMAND_AND_ID(10332, CmGadget),
+  EV_COMMAND_ENABLE(10332, CeGadget),
+  EV_COMMAND_AND_ID(10333, CmGadget),
+  EV_COMMAND_ENABLE(10333, CeGadget),
+  EV_COMMAND_AND_ID(10334, CmGadget),
+  EV_COMMAND_ENABLE(10334, CeGadget),
+  EV_COMMAND_AND_ID(10335, CmGadget),
+  EV_COMMAND_ENABLE(10335, CeGadget),
+  EV_COMMAND_AND_ID(10336, CmGadget),
+  EV_COMMAND_ENABLE(10336, CeGadget),
+  EV_COMMAND_AND_ID(10337, CmGadget),
+  EV_COMMAND_ENABLE(10337, CeGadget),
+  EV_COMMAND_AND_ID(10338, CmGadget),
+  EV_COMMAND_ENABLE(10338, CeGadget),
+  EV_COMMAND_AND_ID(10339, CmGadget),
+  EV_COMMAND_ENABLE(10339, CeGadget),
+  EV_COMMAND_AND_ID(14006, CmGadget),
+  EV_COMMAND_ENABLE(14006, CeGadget),
+  EV_COMMAND_AND_ID(10028, CmOption),
+  EV_COMMAND_ENABLE(10028, CeOption),
+  EV_COMMAND_AND_ID(10029, CmOption),
+  EV_COMMAND_ENABLE(10029, CeOption),
+  EV_COMMAND_AND_ID(10030, CmOption),
+  EV_COMMAND_ENABLE(10030, CeOption),
+  EV_COMMAND_AND_ID(10340, CmOption),
+  EV_COMMAND_ENABLE(10340, CeOption),
+  EV_COMMAND_AND_ID(10341, CmOption),
+  EV_COMMAND_ENABLE(10341, CeOption),
+  EV_COMMAND_AND_ID(10342, CmOption),
+  EV_COMMAND_ENABLE(10342, CeOption),
+  EV_COMMAND_AND_ID(10343, CmOption),
+  EV_COMMAND_ENABLE(10343, CeOption),
+  EV_COMMAND_AND_ID(10344, CmOption),
+  EV_COMMAND_ENABLE(10344, CeOption),
+  EV_COMMAND_AND_ID(10345, CmOption),
+  EV_COMMAND_ENABLE(10345, CeOption),
+  EV_COMMAND_AND_ID(10346, CmOption),
+  EV_COMMAND_ENABLE(10346, CeOption),
+  EV_COMMAND_AND_ID(10347, CmOption),
+  EV_COMMAND_ENABLE(10347, CeOption),
+  EV_COMMAND_AND_ID(10348, CmOption),
+  EV_COMMAND_ENABLE(10348, CeOption),
+  EV_COMMAND_AND_ID(10349, CmOption),
+  EV_COMMAND_ENABLE(10349, CeOption),
+  EV_COMMAND_AND_ID(10350, CmOption),
+  EV_COMMAND_ENABLE(10350, CeOption),
+  EV_COMMAND_AND_ID(10351, CmOption),
+  EV_COMMAND_ENABLE(10351, CeOption),
+  EV_COMMAND(14001, CmRenameAlbum),
+  EV_COMMAND(14005, CmRenameGroup),
+  EV_COMMAND(24325, CmRemove),
+  EV_COMMAND(14003, CmOpenFolder),
+  EV_COMMAND(14004, CmExploreFolder),
+  EV_COMMAND(14002, CmAlbumInfo),
+  EV_COMMAND_ENABLE(14001, CeAlbumCommands),
+  EV_COMMAND_ENABLE(14002, CeAlbumCommands),
+  EV_COMMAND_ENABLE(14003, CeAlbumCommands),
+  EV_COMMAND_ENABLE(14004, CeAlbumCommands),
+  EV_COMMAND_ENABLE(14005, CeRenameGroup),
+  EV_COMMAND_ENABLE(24325, CeRemove),
+  EV_COMMAND_ENABLE(14008, CeFolderTreeCommands),
+  EV_COMMAND_ENABLE(14009, CeFolderTreeCommands),
+  EV_COMMAND_ENABLE(14010, CeFolderTreeCommands),
 END_RESPONSE_TABLE;
 
 PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
@@ -27,108 +266,969 @@ PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   Attr.W = 200;
   Attr.H = 200;
-  const DWORD treeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
-                          TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-  folderTree_ = new TTreeWindow(this, kFolderTreeId, 0, 0, 10, 10);
-  folderTree_->Attr.Style = treeStyle;
-  albumTree_ = new TTreeWindow(this, kAlbumTreeId, 0, 0, 10, 10);
-  albumTree_->Attr.Style = treeStyle;
+  small_ = MakeTreeIconList(1);
+  large_ = MakeTreeIconList(2);
+  dragCursor_ = ::LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kDragCursor));
+  TreePaneSettings& s = GetTreePaneSettings();
+  if (s.split == 0) s.split = 51;
+  // The stored width (left or right) or height (top or bottom); a quarter of the main
+  // window's client area until the user drags the edge.
+  if (parent && parent->HWindow) {
+    RECT c;
+    ::GetClientRect(parent->HWindow, &c);
+    if (TreePanePosition() >= 2) {
+      if (TreePaneHeight() <= 0) TreePaneHeight() = c.bottom / 4;
+      Attr.H = TreePaneHeight();
+    } else {
+      if (TreePaneWidth() <= 0) TreePaneWidth() = c.right / 4;
+      Attr.W = TreePaneWidth();
+    }
+  }
+  folderTree_ = new PhxTree(this, kFolderTreeId, catalog, PhxTree::kFolderView);
+  albumTree_ = new PhxTree(this, kAlbumTreeId, catalog, PhxTree::kAlbumView);
+  folderTree_->SetShowCaption(s.captionHidden[0] == 0);
+  albumTree_->SetShowCaption(s.captionHidden[1] == 0);
+  captions_[0] = new TitleStatic(this);
+  captions_[1] = new TitleStatic(this);
+  windowAlbum = [this](int place) -> PhxCategory* {
+    if (place != 0 || !space_ || !space_->Current()) return nullptr;
+    return space_->Current()->Album();
+  };
+  openActiveAlbum = [this] {
+    if (space_) space_->ShowAlbum(catalog_->ActiveAlbum());
+    else SendMainCommand(10061);
+  };
 }
+
+PhxTreeWin::~PhxTreeWin() = default;
+
+HIMAGELIST PhxTreeWin::ImageListFor(int size) const { return size == 1 ? *small_ : *large_; }
 
 void PhxTreeWin::SetupWindow() {
   TWindow::SetupWindow();
-  Fill();
-  const TRect r = GetClientRect();
-  Layout(r.Width(), r.Height());
+  ApplyDesign(true);
+  PlaceTrees();
 }
 
-// Groups first (in their catalog order), then the group's albums by name.
-void PhxTreeWin::FillGroup(const TTreeNode& node, PhxGroup* group, bool skipAlbumRoot) {
-  for (tree_node* c = group->FirstChild(); c; c = c->NextSibling()) {
-    PhxGroup* child = static_cast<PhxGroup*>(c);
-    if (skipAlbumRoot && child->Id() == kAlbumRootId) continue;
-    TTreeNode n = node.AddChild(child->Name(), static_cast<LPARAM>(child->Id()));
-    FillGroup(n, child, false);
-    if (child->IsExpanded()) n.ExpandItem();
+// The trees' colours: the window colours, or the four of the chosen window design. (The
+// button rows' pictures come with the buttons.)
+void PhxTreeWin::ApplyDesign(bool coloursOnly) {
+  (void)coloursOnly;
+  const PhxDesign* design = GetCurrentDesign();
+  const bool own = design && design->IsActive();
+  PhxTree* trees[2] = {folderTree_, albumTree_};
+  for (int t = 0; t < 2; ++t) {
+    if (!trees[t]->HWindow) continue;
+    TreeView_SetBkColor(trees[t]->HWindow, own ? design->Info().treeColours[2 * t] : GetSysColor(COLOR_WINDOW));
+    TreeView_SetTextColor(trees[t]->HWindow, own ? design->Info().treeColours[2 * t + 1] : GetSysColor(COLOR_WINDOWTEXT));
   }
-  std::vector<PhxCategory*> albums;
-  for (PhxCategory* a = catalog_->Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
-    if (a->GetGroupId() == group->Id() && a->IsShown()) albums.push_back(a);
-  std::stable_sort(albums.begin(), albums.end(),
-                   [](PhxCategory* x, PhxCategory* y) { return lstrcmpA(x->Name(), y->Name()) < 0; });
-  for (PhxCategory* a : albums) node.AddChild(a->Name(), static_cast<LPARAM>(a->Id()));
 }
 
 void PhxTreeWin::Fill() {
-  if (!folderTree_->HWindow || !albumTree_->HWindow) return;
-  folderTree_->DeleteAllItems();
-  albumTree_->DeleteAllItems();
-  if (PhxGroup* root = catalog_->Root()) {
-    TTreeNode top = folderTree_->GetRoot().AddChild(root->Name(), static_cast<LPARAM>(root->Id()));
-    FillGroup(top, root, true);
-    top.ExpandItem();  // the roots never collapse
-  }
-  if (PhxGroup* albums = catalog_->AlbumTreeRoot()) {
-    TTreeNode top = albumTree_->GetRoot().AddChild(albums->Name(), static_cast<LPARAM>(albums->Id()));
-    FillGroup(top, albums, false);
-    top.ExpandItem();
-  }
+  if (folderTree_->HWindow) folderTree_->Fill(folderTree_->CurrentGroupId() ? folderTree_->CurrentGroupId() : kRootGroupId);
+  if (albumTree_->HWindow) albumTree_->Fill(albumTree_->CurrentGroupId() ? albumTree_->CurrentGroupId() : kAlbumTreeRootId);
 }
 
-void PhxTreeWin::Layout(int w, int h) {
-  const int half = h / 2;
-  if (folderTree_->HWindow) folderTree_->MoveWindow(0, 0, w, half, true);
-  if (albumTree_->HWindow) albumTree_->MoveWindow(0, half, w, h - half, true);
+void PhxTreeWin::PlaceTrees() {
+  if (!HWindow) return;
+  RECT r;
+  ::GetClientRect(HWindow, &r);
+  const int32_t split = GetTreePaneSettings().split;
+  PlaceTrees(split ? split - 1 : 50, r.right, r.bottom);
+}
+
+void PhxTreeWin::PlaceTrees(int percent, int w, int h) {
+  const bool wanted[2] = {folderTree_->ViewMode() == PhxTree::kList && folderTree_->ShowCaption(),
+                          albumTree_->ViewMode() == PhxTree::kList && albumTree_->ShowCaption()};
+  const int position = TreePanePosition();
+  geometry_ = ComputeTreeGeometry(position, percent, w, h, GetTreePaneSettings().leadTree, wanted);
+  if (GetParentH()) {
+    if (position >= 2) TreePaneHeight() = h; else TreePaneWidth() = w;
+  }
+  PhxTree* trees[2] = {folderTree_, albumTree_};
+  for (int t = 0; t < 2; ++t) {
+    const RECT& tr = geometry_.tree[t];
+    if (trees[t]->HWindow)
+      ::SetWindowPos(trees[t]->HWindow, nullptr, tr.left, tr.top, std::max(0L, tr.right - tr.left), std::max(0L, tr.bottom - tr.top),
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    if (captions_[t]->HWindow) {
+      const RECT& cr = geometry_.caption[t];
+      ::SetWindowPos(captions_[t]->HWindow, nullptr, cr.left, cr.top, cr.right - cr.left, cr.bottom - cr.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | (geometry_.captionShown[t] ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+      ::InvalidateRect(captions_[t]->HWindow, nullptr, FALSE);
+    }
+  }
+  if (HWindow) ::InvalidateRect(HWindow, nullptr, FALSE);
+}
+
+void PhxTreeWin::UpdateCaption(PhxTree* tree) {
+  std::string text;
+  if (tree->ViewMode() == PhxTree::kList) {
+    if (PhxGroup* g = catalog_->FindGroup(tree->CurrentGroupId())) {
+      const uint32_t top = tree->RootGroupId();
+      for (; g; g = g->ParentGroup()) {
+        const char* name = g->Id() == kRootGroupId ? "ﾌｫﾙﾀﾞ" : g->Id() == kAlbumTreeRootId ? "ｱﾙﾊﾞﾑ" : g->Name();
+        text = text.empty() ? std::string(name) : std::string(name) + "  " + text;
+        if (g->Id() == top) break;
+      }
+    }
+  }
+  // A deep path is cut on a whole character with an ellipsis to the caption's 99 bytes.
+  if (text.size() > 99) text = TruncateWithEllipsis(text.c_str(), 99);
+  static_cast<TitleStatic*>(captions_[tree == albumTree_ ? 1 : 0])->SetText(text.c_str());
+}
+
+std::string PhxTreeWin::CaptionText(bool albumTree) const {
+  return static_cast<const TitleStatic*>(captions_[albumTree ? 1 : 0])->Text();
 }
 
 LRESULT PhxTreeWin::EvSizeMsg(WPARAM, LPARAM lp) {
-  Layout(LOWORD(lp), HIWORD(lp));
+  const int32_t split = GetTreePaneSettings().split;
+  PlaceTrees(split ? split - 1 : 50, LOWORD(lp), HIWORD(lp));
   return 0;
 }
 
-LRESULT PhxTreeWin::EvNotify(UINT id, NMHDR& info) {
-  if ((id == kFolderTreeId || id == kAlbumTreeId) && info.code == TVN_SELCHANGEDA) {
-    const NMTREEVIEWA& tv = reinterpret_cast<const NMTREEVIEWA&>(info);
-    const int32_t nodeId = static_cast<int32_t>(tv.itemNew.lParam);
-    if (tv.itemNew.hItem && nodeId >= 0 && static_cast<uint32_t>(nodeId) < kFirstGroupId && space_) {
-      if (PhxCategory* album = catalog_->FindAlbum(nodeId)) space_->ShowAlbum(album);
-    }
-    return 0;
+LRESULT PhxTreeWin::EvPaintMsg(WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(HWindow, &ps);
+  const PhxDesign* design = GetCurrentDesign();
+  if (design && design->IsActive()) {
+    HBRUSH back = ::CreateSolidBrush(design->Info().barColour);
+    FillRect(dc, &ps.rcPaint, back);
+    ::DeleteObject(back);
+  } else {
+    FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
   }
-  if ((id == kFolderTreeId || id == kAlbumTreeId) &&
-      (info.code == TVN_ITEMEXPANDINGA || info.code == TVN_ITEMEXPANDINGW || info.code == TVN_ITEMEXPANDEDA ||
-       info.code == TVN_ITEMEXPANDEDW)) {
-    // The root of each tree stays open: a collapse is refused, and one the control made
-    // without asking is undone.
-    const NMTREEVIEWA& tv = reinterpret_cast<const NMTREEVIEWA&>(info);
-    const bool root = tv.itemNew.hItem && !TreeView_GetParent(info.hwndFrom, tv.itemNew.hItem);
-    if (!root || !(tv.action & TVE_COLLAPSE)) return FALSE;
-    if (info.code == TVN_ITEMEXPANDINGA || info.code == TVN_ITEMEXPANDINGW) return TRUE;
-    TreeView_Expand(info.hwndFrom, tv.itemNew.hItem, TVE_EXPAND);
-    return 0;
+  RECT r;
+  ::GetClientRect(HWindow, &r);
+  if (TreePanePosition() != 3) {
+    const int y = TreePanePosition() >= 2 ? 0 : 1;
+    RECT shadow{0, y, r.right, y + 1}, light{0, y + 1, r.right, y + 2};
+    FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
+    FillRect(dc, &light, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
   }
-  return TWindow::EvNotify(id, info);
+  ::EndPaint(HWindow, &ps);
+  return 0;
 }
 
-bool PhxTreeWin::SelectIn(TTreeWindow* tree, HTREEITEM item, int32_t id) {
-  for (; item; item = TreeView_GetNextSibling(tree->HWindow, item)) {
-    TVITEMA it{};
-    it.mask = TVIF_PARAM;
-    it.hItem = item;
-    TreeView_GetItem(tree->HWindow, &it);
-    if (static_cast<int32_t>(it.lParam) == id) {
-      TreeView_SelectItem(tree->HWindow, item);
-      return true;
+// ---- current item and focus ---------------------------------------------------------------
+
+void PhxTreeWin::TakeSelection(PhxTree* tree) {
+  if (!tree || tree->Rebuilding() || !HWindow) return;
+  HTREEITEM item = tree->Selected();
+  if (!item) return;
+  if (PhxCategory* album = tree->NodeAlbum(item)) {
+    // An album that carries the active mark is active already; the active album itself
+    // changes nothing.
+    if (!(album->Record().flags & kAlbumMonitoring)) {
+      if (catalog_->ActiveAlbum() == album) return;
+      catalog_->SetActiveAlbum(album);
+      OpenActiveAlbum();
     }
-    if (SelectIn(tree, TreeView_GetChild(tree->HWindow, item), id)) return true;
+  } else if (PhxGroup* group = tree->NodeGroup(item)) {
+    tree->RememberGroup(group);
   }
-  return false;
+  tree->SetCurrentItemId(tree->NodeId(item));
+  TreeFor(tree == folderTree_)->SetCurrentItemId(-1);
 }
 
-bool PhxTreeWin::SelectAlbum(PhxCategory* album) {
+PhxCategory* PhxTreeWin::WindowAlbum(int place, PhxCategory* leaving) const {
+  PhxCategory* album = windowAlbum ? windowAlbum(place) : nullptr;
+  return album == leaving ? nullptr : album;
+}
+
+void PhxTreeWin::OpenActiveAlbum() {
+  if (openActiveAlbum) openActiveAlbum();
+}
+
+PhxTree* PhxTreeWin::TreeOfAlbum(PhxCategory* album) {
+  if (!album) return nullptr;
+  PhxTree* t = album->Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (t->HWindow) ::SetFocus(t->HWindow);
+  return t;
+}
+
+PhxTree* PhxTreeWin::TreeOfGroup(PhxGroup* group) {
+  if (!group) return nullptr;
+  PhxTree* t = (group->Record().flags & kGroupAlbumTree) ? albumTree_ : folderTree_;
+  if (t->HWindow) ::SetFocus(t->HWindow);
+  return t;
+}
+
+PhxTree* PhxTreeWin::FocusedTree() const {
+  const HWND focus = ::GetFocus();
+  for (PhxTree* t : {folderTree_, albumTree_})
+    if (focus && t->HWindow && (focus == t->HWindow || ::IsChild(t->HWindow, focus))) return t;
+  return nullptr;
+}
+
+bool PhxTreeWin::HasFocus() const { return FocusedTree() != nullptr; }
+
+void PhxTreeWin::SwitchTree() {
+  PhxTree* focused = FocusedTree();
+  PhxTree* next = focused ? TreeFor(focused == folderTree_) : (albumTree_->CurrentItemId() != -1 ? albumTree_ : folderTree_);
+  if (next->HWindow) ::SetFocus(next->HWindow);
+}
+
+void PhxTreeWin::FocusAlbumWindow() {
+  if (space_ && space_->Current() && space_->Current()->HWindow) ::SetFocus(space_->Current()->HWindow);
+}
+
+LRESULT PhxTreeWin::EvSetFocusMsg(WPARAM, LPARAM) {
+  PhxTree* t = albumTree_->CurrentItemId() != -1 ? albumTree_ : folderTree_;
+  if (t->HWindow) ::SetFocus(t->HWindow);
+  return 0;
+}
+
+bool PhxTreeWin::RevealAlbum(PhxCategory* album, bool quiet) {
   if (!album) return false;
-  return SelectIn(folderTree_, TreeView_GetRoot(folderTree_->HWindow), album->Id()) ||
-         SelectIn(albumTree_, TreeView_GetRoot(albumTree_->HWindow), album->Id());
+  PhxTree* tree = album->Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (!tree->HWindow) return false;
+  HTREEITEM item = nullptr;
+  if (tree->ViewMode() == PhxTree::kHierarchy) {
+    for (PhxGroup* g = album->GetGroup(); g; g = g->ParentGroup()) {
+      if (g->IsExpanded()) break;
+      HTREEITEM gi = tree->FindGroupNode(g);
+      if (!gi) throw TXCommCtrl();
+      if (gi != TVI_ROOT) TreeView_Expand(tree->HWindow, gi, TVE_EXPAND);
+      if (g->Id() == tree->RootGroupId()) break;
+    }
+    item = tree->FindAlbumNode(album);
+    if (!item) throw TXCommCtrl();
+  } else {
+    if (album->GetGroupId() != tree->CurrentGroupId()) {
+      if (quiet || !tree->EnterGroup(static_cast<int32_t>(album->GetGroupId()))) return false;
+    }
+    item = tree->FindChildNode(TVI_ROOT, album->Id());
+    if (!item) return true;
+  }
+  TreeView_SelectItem(tree->HWindow, item);
+  TakeSelection(tree);
+  ::SetFocus(tree->HWindow);
+  return true;
+}
+
+bool PhxTreeWin::RevealGroup(PhxGroup* group, bool quiet) {
+  if (!group) return false;
+  PhxTree* tree = (group->Record().flags & kGroupAlbumTree) || group->Id() == kAlbumTreeRootId ? albumTree_ : folderTree_;
+  if (!tree->HWindow) return false;
+  HTREEITEM item = nullptr;
+  if (tree->ViewMode() == PhxTree::kHierarchy) {
+    for (PhxGroup* g = group; g; g = g->ParentGroup()) {
+      if (g->IsExpanded() && g != group) break;
+      HTREEITEM gi = tree->FindGroupNode(g);
+      if (!gi) throw TXCommCtrl();
+      if (gi != TVI_ROOT && g != group) TreeView_Expand(tree->HWindow, gi, TVE_EXPAND);
+      if (g->Id() == tree->RootGroupId()) break;
+    }
+    item = tree->FindGroupNode(group);
+    if (!item) throw TXCommCtrl();
+  } else {
+    if (group->Id() == tree->RootGroupId()) return false;
+    PhxGroup* parent = group->ParentGroup();
+    if (!parent) return false;
+    if (parent->Id() != tree->CurrentGroupId()) {
+      if (quiet || !tree->EnterGroup(static_cast<int32_t>(parent->Id()))) return false;
+    }
+    item = tree->FindChildNode(TVI_ROOT, static_cast<int32_t>(group->Id()));
+    if (!item) return true;
+  }
+  TreeView_SelectItem(tree->HWindow, item);
+  TakeSelection(tree);
+  ::SetFocus(tree->HWindow);
+  return true;
+}
+
+void PhxTreeWin::SelectAlbum(PhxCategory* album) {
+  if (!album || !HasFocus()) return;
+  PhxTree* tree = album->Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (tree->ViewMode() == PhxTree::kHierarchy)
+    tree->SelectAlbumNode(album);
+  else
+    RevealAlbum(album, false);
+}
+
+// ---- node maintenance ---------------------------------------------------------------------
+
+void PhxTreeWin::AddAlbumNode(PhxCategory* album, unsigned flags) {
+  PhxTree* tree = TreeOfAlbum(album);
+  if (!tree) return;
+  if (tree->ViewMode() == PhxTree::kList && album->GetGroupId() != tree->CurrentGroupId()) {
+    if (flags & 1) return;
+    if (!tree->EnterGroup(static_cast<int32_t>(album->GetGroupId()))) return;
+    catalog_->SetActiveAlbum(album);
+    RevealAlbum(album, false);
+    ::PostMessageA(HWindow, WM_COMMAND, kCmRenameAlbum, 0);
+    return;
+  }
+  if (PhxGroup* g = tree->RememberedGroup()) album->SetGroupId(g->Id());
+  tree->AddAlbumNode(album, flags);
+  if (!(flags & 1)) ::PostMessageA(HWindow, WM_COMMAND, kCmRenameAlbum, 0);
+}
+
+void PhxTreeWin::RemoveAlbumNode(PhxCategory* album) {
+  if (!album) return;
+  (album->Kind() == kReferenceAlbum ? albumTree_ : folderTree_)->RemoveAlbumNode(album);
+}
+
+void PhxTreeWin::AddGroupNode(PhxGroup* group, unsigned flags) {
+  if (!group) return;
+  ::AddGroupToIndex(group);
+  PhxTree* tree = TreeOfGroup(group);
+  PhxGroup* parent = group->ParentGroup();
+  if (tree->ViewMode() == PhxTree::kList && parent && parent->Id() != tree->CurrentGroupId()) {
+    if (flags & 1) return;
+    if (tree->EnterGroup(static_cast<int32_t>(parent->Id()))) ::PostMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
+    return;
+  }
+  tree->AddGroupNode(group, flags);
+  if (!(flags & 1)) ::PostMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
+}
+
+void PhxTreeWin::RemoveGroupNode(PhxGroup* group) {
+  if (!group) return;
+  ::RemoveGroupFromIndex(group);
+  ((group->Record().flags & kGroupAlbumTree) ? albumTree_ : folderTree_)->RemoveGroupNode(group);
+}
+
+void PhxTreeWin::RefreshAlbumState(PhxCategory* album) {
+  PhxTree* tree = folderTree_->HWindow ? folderTree_ : albumTree_;
+  if (HTREEITEM item = tree->FindAlbumNode(album)) tree->SetAlbumOverlay(item);
+}
+
+void PhxTreeWin::RenameAlbumNode(PhxCategory& album) {
+  PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  tree->SetAlbumNodeText(&album, tree->NodeText(&album).c_str());
+}
+
+void PhxTreeWin::RenameGroupNode(PhxGroup& group) {
+  ((group.Record().flags & kGroupAlbumTree) ? albumTree_ : folderTree_)->SetGroupNodeText(&group, group.Name());
+}
+
+void PhxTreeWin::MoveAlbumNode(PhxCategory& album, PhxGroup& group) {
+  PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  tree->MoveAlbumNode(&album, tree->FindGroupNode(&group));
+}
+
+void PhxTreeWin::MoveGroupNode(PhxGroup& group, PhxGroup& parent) {
+  PhxTree* tree = (group.Record().flags & kGroupAlbumTree) ? albumTree_ : folderTree_;
+  tree->MoveGroupNode(&group, tree->FindGroupNode(&parent));
+}
+
+// A removed album (hidden until its command is dropped) leaves its tree; one brought back
+// returns to it.
+void PhxTreeWin::UpdateAlbum(PhxCategory& album) {
+  if (!album.IsShown()) {
+    RemoveAlbumNode(&album);
+    return;
+  }
+  PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (HTREEITEM item = tree->FindAlbumNode(&album)) {
+    TTreeNode(tree->HWindow, item).SetText(tree->NodeText(&album).c_str());
+    tree->SetAlbumOverlay(item);
+  }
+}
+
+void PhxTreeWin::ShowAlbum(PhxCategory& album) {
+  PhxTree* tree = album.Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (tree->FindAlbumNode(&album)) return;
+  // Back in the group it left (not the remembered one), without a rename.
+  tree->AddAlbumNode(&album, 0);
+}
+
+void PhxTreeWin::UpdateGroup(PhxGroup& group) {
+  if (!group.IsEnabledChain()) {
+    RemoveGroupNode(&group);
+    return;
+  }
+  RenameGroupNode(group);
+}
+
+void PhxTreeWin::ShowGroup(PhxGroup& group) {
+  PhxTree* tree = (group.Record().flags & kGroupAlbumTree) ? albumTree_ : folderTree_;
+  if (!tree->FindGroupNode(&group)) AddGroupNode(&group, 1);
+}
+
+void PhxTreeWin::CloseAlbumWindow(PhxCategory& album) {
+  if (space_ && space_->Current() && space_->Current()->Album() == &album) space_->CloseAlbum();
+}
+
+void PhxTreeWin::RenameAlbum(PhxCategory* album, const char* text) {
+  if (!album || !text) return;
+  if (!*text) {
+    ShowMessageRes(kMsgEnterName, HWindow);
+    ::PostMessageA(HWindow, WM_COMMAND, kCmRenameAlbum, 0);
+    return;
+  }
+  auto* command = new CategoryRename(this, album, text);
+  if (command->IsApplied()) catalog_->SetLastCommand(command); else delete command;
+}
+
+void PhxTreeWin::RenameGroup(PhxGroup* group, const char* text) {
+  if (!group || !text) return;
+  if (!*text) {
+    ShowMessageRes(kMsgEnterName, HWindow);
+    ::PostMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
+    return;
+  }
+  auto* command = new GroupRename(this, group, text);
+  if (command->IsApplied()) catalog_->SetLastCommand(command); else delete command;
+}
+
+// ---- notifications ------------------------------------------------------------------------
+
+LRESULT PhxTreeWin::EvNotify(UINT id, NMHDR& info) {
+  if (id != kFolderTreeId && id != kAlbumTreeId) return TWindow::EvNotify(id, info);
+  PhxTree* tree = id == kAlbumTreeId ? albumTree_ : folderTree_;
+  switch (info.code) {
+    case TVN_SELCHANGEDA:
+    case TVN_SELCHANGEDW:
+      TakeSelection(tree);
+      return 0;
+    case TVN_GETDISPINFOA: {
+      NMTVDISPINFOA& d = reinterpret_cast<NMTVDISPINFOA&>(info);
+      const UINT state = TreeView_GetItemState(tree->HWindow, d.item.hItem, TVIS_EXPANDED | TVIS_SELECTED);
+      if (d.item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) {
+        d.item.iImage = tree->NodeImage(d.item.hItem, state);
+        d.item.iSelectedImage = d.item.iImage;
+      }
+      return 0;
+    }
+    case TVN_ITEMEXPANDINGA:
+    case TVN_ITEMEXPANDINGW: {
+      const NMTREEVIEWA& tv = reinterpret_cast<const NMTREEVIEWA&>(info);
+      return (tv.action & TVE_COLLAPSE) && tv.itemNew.hItem == tree->RootItem() ? TRUE : FALSE;
+    }
+    case TVN_ITEMEXPANDEDA:
+    case TVN_ITEMEXPANDEDW: {
+      const NMTREEVIEWA& tv = reinterpret_cast<const NMTREEVIEWA&>(info);
+      // Some controls collapse without asking (the key that collapses the selection): the
+      // root item opens again.
+      if ((tv.action & TVE_COLLAPSE) && tv.itemNew.hItem == tree->RootItem()) {
+        TreeView_Expand(tree->HWindow, tv.itemNew.hItem, TVE_EXPAND);
+        return 0;
+      }
+      if (PhxGroup* g = tree->NodeGroup(tv.itemNew.hItem)) g->SetExpanded((tv.action & TVE_EXPAND) != 0);
+      return 0;
+    }
+    case TVN_BEGINLABELEDITA: {
+      const NMTVDISPINFOA& d = reinterpret_cast<const NMTVDISPINFOA&>(info);
+      const bool album = tree->IsAlbumNode(d.item.hItem) && !(tree == folderTree_ && tree->ShowPaths());
+      if (!album && !tree->IsUserGroupNode(d.item.hItem)) return TRUE;
+      labelEditing_ = 1;
+      if (HWND edit = TreeView_GetEditControl(tree->HWindow)) ::SendMessageA(edit, EM_LIMITTEXT, 255, 0);
+      return FALSE;
+    }
+    case TVN_ENDLABELEDITA: {
+      const NMTVDISPINFOA& d = reinterpret_cast<const NMTVDISPINFOA&>(info);
+      // One end per edit: the control may tell it again while the edit box goes away.
+      if (!labelEditing_) return FALSE;
+      labelEditing_ = 0;
+      if (PhxCategory* album = tree->NodeAlbum(d.item.hItem))
+        RenameAlbum(album, d.item.pszText);
+      else if (tree->IsUserGroupNode(d.item.hItem))
+        RenameGroup(tree->NodeGroup(d.item.hItem), d.item.pszText);
+      return FALSE;
+    }
+    default:
+      return TWindow::EvNotify(id, info);
+  }
+}
+
+// ---- commands -----------------------------------------------------------------------------
+
+int PhxTreeWin::ViewButtonState(bool albumTree) const {
+  return TreeFor(albumTree)->ViewMode() == PhxTree::kHierarchy ? 1 : 0;
+}
+
+bool PhxTreeWin::GadgetEnabled(int command) const {
+  if (command == kCmUpFolder || command == kCmUpAlbum) {
+    PhxTree* t = command == kCmUpAlbum ? albumTree_ : folderTree_;
+    if (t->ViewMode() == PhxTree::kHierarchy) return t->NodeId(t->Selected()) != static_cast<int32_t>(t->RootGroupId());
+    return t->CurrentGroupId() != t->RootGroupId();
+  }
+  if (command == 14006) {
+    PhxTree* t = FocusedTree();
+    if (!t) return true;
+    HTREEITEM s = t->Selected();
+    if (t->IsFixedGroupNode(s)) return false;
+    PhxCategory* album = t->NodeAlbum(s);
+    return !(album && album->Kind() == kPartsAlbum);
+  }
+  return true;
+}
+
+void PhxTreeWin::GadgetCommand(int command) {
+  const bool albumTree = command >= kCmViewAlbum;
+  PhxTree* tree = TreeFor(albumTree);
+  TreePaneSettings& s = GetTreePaneSettings();
+  switch (command) {
+    case kCmViewFolder:
+    case kCmViewAlbum:
+      tree->SetViewMode(tree->ViewMode() == PhxTree::kList ? PhxTree::kHierarchy : PhxTree::kList);
+      if (tree->HWindow) ::SetFocus(tree->HWindow);
+      PlaceTrees();
+      break;
+    case kCmUpFolder:
+    case kCmUpAlbum:
+      if (tree->ViewMode() == PhxTree::kHierarchy) {
+        HTREEITEM sel = tree->Selected();
+        PhxGroup* parent = nullptr;
+        if (PhxGroup* g = tree->NodeGroup(sel)) parent = g->ParentGroup();
+        else if (PhxCategory* a = tree->NodeAlbum(sel)) parent = a->GetGroup();
+        if (parent) RevealGroup(parent, false);
+      } else {
+        tree->LeaveGroup();
+      }
+      break;
+    case kCmShareFolder:
+    case kCmShareAlbum: {
+      const int lead = command == kCmShareFolder ? 1 : 0;
+      if (s.split == 101 && s.leadTree == lead) {
+        s.split = 51;
+      } else {
+        s.split = 101;
+        s.leadTree = lead;
+      }
+      PlaceTrees();
+      break;
+    }
+    case kCmOptionsFolder:
+    case kCmOptionsAlbum:
+      ShowOptionsMenu(command == kCmOptionsFolder);
+      break;
+    default:
+      break;
+  }
+}
+
+void PhxTreeWin::SetTreeLayout(int command) {
+  TreePaneSettings& s = GetTreePaneSettings();
+  bool place = true;
+  switch (command) {
+    case kCmFolderOnly: s.split = 101; s.leadTree = 0; break;
+    case kCmEvenSplit: s.split = 51; break;
+    case kCmAlbumOnly: s.split = 101; s.leadTree = 1; break;
+    case kCmPaths: folderTree_->SetShowPaths(!folderTree_->ShowPaths()); place = false; break;
+    case kCmCaptionFolder:
+    case kCmCaptionAlbum: {
+      const int i = command == kCmCaptionAlbum ? 1 : 0;
+      PhxTree* t = TreeFor(i == 1);
+      t->SetShowCaption(!t->ShowCaption());
+      s.captionHidden[i] = t->ShowCaption() ? 0 : 1;
+      break;
+    }
+    case kCmLargeFolder: case kCmLargeAlbum: {
+      PhxTree* t = TreeFor(command == kCmLargeAlbum);
+      if (t->IconSize() != 2) t->SetIconSize(2);
+      place = false;
+      break;
+    }
+    case kCmSmallFolder: case kCmSmallAlbum: {
+      PhxTree* t = TreeFor(command == kCmSmallAlbum);
+      if (t->IconSize() != 1) t->SetIconSize(1);
+      place = false;
+      break;
+    }
+    case kCmSortFolder: case kCmSortAlbum:
+      TreeFor(command == kCmSortAlbum)->ToggleSortByName();
+      break;
+    default:
+      place = false;  // 10349-10351: moving dragged groups comes with drag and drop
+      break;
+  }
+  if (place) PlaceTrees();
+}
+
+bool PhxTreeWin::OptionState(int command) const {
+  switch (command) {
+    case kCmPaths: return folderTree_->ShowPaths();
+    case kCmCaptionFolder: case kCmCaptionAlbum: {
+      PhxTree* t = TreeFor(command == kCmCaptionAlbum);
+      return t->ViewMode() == PhxTree::kList && t->ShowCaption();
+    }
+    case kCmLargeFolder: case kCmLargeAlbum: return TreeFor(command == kCmLargeAlbum)->IconSize() == 2;
+    case kCmSmallFolder: case kCmSmallAlbum: return TreeFor(command == kCmSmallAlbum)->IconSize() == 1;
+    case kCmSortFolder: case kCmSortAlbum: return TreeFor(command == kCmSortAlbum)->SortByName();
+    default: return false;
+  }
+}
+
+bool PhxTreeWin::OptionEnabled(int command) const {
+  if (command == kCmCaptionFolder || command == kCmCaptionAlbum)
+    return TreeFor(command == kCmCaptionAlbum)->ViewMode() == PhxTree::kList;
+  if (command >= 10349 && command <= 10351) return false;
+  return true;
+}
+
+bool PhxTreeWin::CeAlbumCommand(int command) const {
+  if (labelEditing_) return false;
+  PhxTree* t = FocusedTree();
+  HTREEITEM s = t ? t->Selected() : nullptr;
+  switch (command) {
+    case kCmRenameAlbum:
+      if (t == folderTree_ && t->ShowPaths() && t->IsAlbumNode(s)) return false;
+      return !(t && t->IsFixedGroupNode(s));
+    case kCmRenameGroup: return t && t->IsUserGroupNode(s);
+    case kCmRemove: return t && (t->IsAlbumNode(s) || t->IsUserGroupNode(s));
+    default: return true;
+  }
+}
+
+void PhxTreeWin::CmGadget(WPARAM id) {
+  const int command = static_cast<int>(id);
+  if (!GadgetEnabled(command)) return;
+  if (command == kCmChangeIcon) {
+    if (PhxTree* t = FocusedTree()) ChangeIcon(t);
+    return;
+  }
+  GadgetCommand(command);
+}
+
+void PhxTreeWin::CeGadget(TCommandEnabler& ce) {
+  const int command = static_cast<int>(ce.GetId());
+  ce.Enable(!labelEditing_ && GadgetEnabled(command));
+  ce.SetCheck(TCommandEnabler::Unchecked);
+}
+
+void PhxTreeWin::CmOption(WPARAM id) {
+  if (OptionEnabled(static_cast<int>(id))) SetTreeLayout(static_cast<int>(id));
+}
+
+void PhxTreeWin::CeOption(TCommandEnabler& ce) {
+  const int command = static_cast<int>(ce.GetId());
+  ce.Enable(OptionEnabled(command));
+  ce.SetCheck(OptionState(command) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
+
+void PhxTreeWin::CmRenameAlbum() {
+  PhxTree* t = FocusedTree();
+  if (!t || !CeAlbumCommand(kCmRenameAlbum)) return;
+  if (t->IsAlbumNode(t->Selected()))
+    TreeView_EditLabel(t->HWindow, t->Selected());
+  else if (t->IsGroupNode(t->Selected()))
+    SendMainCommand(kCmRenameGroup);
+}
+
+void PhxTreeWin::CmRenameGroup() {
+  PhxTree* t = FocusedTree();
+  if (t && CeAlbumCommand(kCmRenameGroup)) TreeView_EditLabel(t->HWindow, t->Selected());
+}
+
+void PhxTreeWin::CmRemove() {
+  PhxTree* t = FocusedTree();
+  if (!t || !CeAlbumCommand(kCmRemove)) return;
+  HTREEITEM item = t->Selected();
+  if (PhxCategory* album = t->NodeAlbum(item))
+    RemoveAlbum(album);
+  else if (t->IsUserGroupNode(item))
+    RemoveGroup(t->NodeGroup(item));
+}
+
+void PhxTreeWin::RemoveAlbum(PhxCategory* album) {
+  if (!album) return;
+  PhxMonitoringLock hold;
+  if (!AskYesNoRes(kAskRemoveAlbum, TruncateWithEllipsis(album->Name(), 50).c_str())) return;
+  catalog_->SetLastCommand(new CategoryRemove(this, album));
+}
+
+void PhxTreeWin::RemoveGroup(PhxGroup* group) {
+  if (!group) return;
+  PhxMonitoringLock hold;
+  if (!AskYesNoRes(kAskRemoveGroup, TruncateWithEllipsis(group->Name(), 50).c_str())) return;
+  catalog_->SetLastCommand(new GroupRemove(this, group));
+}
+
+void PhxTreeWin::OpenFolder(bool explore) {
+  PhxTree* t = FocusedTree();
+  PhxCategory* album = t ? t->NodeAlbum(t->Selected()) : nullptr;
+  if (!album || album->Kind() != kFolderAlbum || !album->CheckReachable(true)) return;
+  // The shell opens a folder by exploring it; both commands show the folder's window.
+  (void)explore;
+  ShellOpen(album->Location().Path().c_str(), true);
+}
+
+void PhxTreeWin::CmAlbumInfo() {
+  PhxTree* t = FocusedTree();
+  PhxCategory* album = t ? t->NodeAlbum(t->Selected()) : nullptr;
+  if (!album || !showCategoryInfo) return;
+  PhxMonitoringLock hold;
+  showCategoryInfo(album);
+}
+
+void PhxTreeWin::ShowOptionsMenu(bool folderTree) {
+  HMENU menu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(3));
+  if (!menu) return;
+  if (HMENU sub = ::GetSubMenu(menu, folderTree ? 9 : 10)) {
+    POINT p;
+    ::GetCursorPos(&p);
+    ::TrackPopupMenu(sub, TPM_RIGHTBUTTON, p.x, p.y, 0, GetParentH() ? GetParentH() : HWindow, nullptr);
+  }
+  ::DestroyMenu(menu);
+}
+
+void PhxTreeWin::CmOpenFolder() { OpenFolder(false); }
+void PhxTreeWin::CmExploreFolder() { OpenFolder(true); }
+
+void PhxTreeWin::CeAlbumCommands(TCommandEnabler& ce) {
+  const int command = static_cast<int>(ce.GetId());
+  if (labelEditing_) {
+    ce.Enable(false);
+    return;
+  }
+  PhxTree* t = FocusedTree();
+  HTREEITEM s = t ? t->Selected() : nullptr;
+  switch (command) {
+    case 14003:
+    case 14004: {
+      if (!s) {
+        ce.Enable(true);
+        return;
+      }
+      PhxCategory* album = t->NodeAlbum(s);
+      ce.Enable(album && album->Kind() == kFolderAlbum && album->CheckReachable(false));
+      return;
+    }
+    case 14002:
+      ce.Enable(!(t && t->IsGroupNode(s)) && CategoryInfoAvailable());
+      return;
+    default:
+      ce.Enable(CeAlbumCommand(command));
+      return;
+  }
+}
+
+void PhxTreeWin::CeRenameGroup(TCommandEnabler& ce) {
+  if (!HasFocus()) return;
+  ce.Enable(CeAlbumCommand(kCmRenameGroup));
+}
+
+void PhxTreeWin::CeRemove(TCommandEnabler& ce) {
+  PhxTree* t = FocusedTree();
+  if (!t) return;
+  ce.Enable(CeAlbumCommand(kCmRemove));
+  HTREEITEM s = t->Selected();
+  if (HMENU popup = FindMainMenuPopup(kCmRemove)) {
+    const char* text = t->IsAlbumNode(s) ? "分類抹消(&D)\tDel" : t->IsUserGroupNode(s) ? "グループ抹消(&D)\tDel" : nullptr;
+    if (text) ModifyMenuA(popup, kCmRemove, MF_BYCOMMAND | MF_STRING, kCmRemove, text);
+  }
+}
+
+void PhxTreeWin::CeFolderTreeCommands(TCommandEnabler& ce) {
+  // Moving a location, the output hooks and writing to CD-R come with the output
+  // services; until then they stay disabled.
+  ce.Enable(false);
+}
+
+// The selection's own icon: groups, folder albums and reference albums choose from their
+// lists; parts albums keep the icon of their kind.
+void PhxTreeWin::ChangeIcon(PhxTree* tree) {
+  HTREEITEM item = tree->Selected();
+  int32_t* icon = nullptr;
+  int32_t kind = 0;
+  if (PhxGroup* group = tree->NodeGroup(item)) {
+    icon = &group->Record().iconNumber;
+    kind = kIconsForGroup;
+  } else if (PhxCategory* album = tree->NodeAlbum(item)) {
+    icon = &album->Record().iconNumber;
+    if (album->Kind() == kFolderAlbum) kind = kIconsForFolderAlbum;
+    if (album->Kind() == kReferenceAlbum) kind = kIconsForReferenceAlbum;
+  }
+  if (!icon || !kind) return;
+  const int32_t chosen = CustomizeTreeIconDialog::Run(this, kind, *icon);
+  if (chosen == 0) return;
+  *icon = chosen;
+  tree->SetAlbumOverlay(item);
+  ::InvalidateRect(tree->HWindow, nullptr, TRUE);
+}
+
+// ---- context menu -------------------------------------------------------------------------
+
+int PhxTreeWin::PopupFor(PhxTree* tree, HTREEITEM item, bool* removeIconCommand) const {
+  PhxCategory* album = tree->NodeAlbum(item);
+  return TreePopupFor(tree == folderTree_, tree->ViewMode() == PhxTree::kList, tree->CurrentGroupId(), item != nullptr,
+                      album != nullptr, album ? album->Kind() : -1, tree->NodeMenuKind(item), removeIconCommand);
+}
+
+LRESULT PhxTreeWin::EvContextMenuMsg(WPARAM wp, LPARAM lp) {
+  PhxTree* tree = FocusedTree();
+  if (!tree || reinterpret_cast<HWND>(wp) != tree->HWindow) return 0;
+  POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  HTREEITEM item = nullptr;
+  if (LOWORD(lp) == 0xFFFF && HIWORD(lp) == 0xFFFF) {
+    item = tree->Selected();
+    RECT r;
+    if (!item || !TreeView_GetItemRect(tree->HWindow, item, &r, TRUE)) return 0;
+    p = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(tree->HWindow, &p);
+  } else {
+    TVHITTESTINFO hit{};
+    hit.pt = p;
+    ::ScreenToClient(tree->HWindow, &hit.pt);
+    item = TreeView_HitTest(tree->HWindow, &hit);
+    if (item) {
+      TreeView_SelectItem(tree->HWindow, item);
+      ::SetFocus(tree->HWindow);
+    }
+  }
+  bool removeIcon = false;
+  const int popup = PopupFor(tree, item, &removeIcon);
+  HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(3));
+  if (!menu) return 0;
+  HMENU sub = GetSubMenu(menu, popup);
+  if (sub) {
+    if (removeIcon) DeleteMenu(sub, 14006, MF_BYCOMMAND);
+    HWND owner = GetParentH() ? GetParentH() : HWindow;
+    TrackPopupMenu(sub, TPM_RIGHTBUTTON, p.x, p.y, 0, owner, nullptr);
+  }
+  DestroyMenu(menu);
+  return 0;
+}
+
+// ---- dragging the bar and the edge --------------------------------------------------------
+
+void PhxTreeWin::InvertDragRect() {
+  HWND main = GetParentH() ? GetParentH() : HWindow;
+  HDC dc = ::GetWindowDC(main);
+  RECT wr;
+  ::GetWindowRect(main, &wr);
+  RECT r = dragRect_;
+  OffsetRect(&r, -wr.left, -wr.top);
+  InvertRect(dc, &r);
+  ::ReleaseDC(main, dc);
+}
+
+// What a client point hits: 1 the pane's free edge (it wins), 2 the bar between the trees,
+// 0 neither; strip gets the 3-pixel strip of what was hit.
+int PhxTreeWin::HitZone(int x, int y, RECT& strip) const {
+  RECT c;
+  ::GetClientRect(HWindow, &c);
+  const int position = TreePanePosition();
+  const bool across = position >= 2;  // trees side by side: the bar is vertical
+  const int lead = GetTreePaneSettings().leadTree == 1 ? 1 : 0;
+  const int a = geometry_.areaSize[lead];
+  const int along = across ? x : y;
+  int kind = 0;
+  strip = c;
+  switch (position) {
+    case 0: if (x >= c.right - 3) { kind = 1; strip.left = c.right - 3; } break;
+    case 1: if (x <= 3) { kind = 1; strip.right = 3; } break;
+    case 2: if (y >= c.bottom - 3) { kind = 1; strip.top = c.bottom - 3; } break;
+    default: if (y <= 3) { kind = 1; strip.bottom = 3; } break;
+  }
+  if (!kind && along >= a && along <= a + 3) {
+    kind = 2;
+    if (across) { strip.left = a; strip.right = a + 3; } else { strip.top = a; strip.bottom = a + 3; }
+  }
+  return kind;
+}
+
+LRESULT PhxTreeWin::EvLButtonDownMsg(WPARAM, LPARAM lp) {
+  if (barDragging_) return 0;
+  const int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
+  RECT strip;
+  const int kind = HitZone(x, y, strip);
+  if (!kind) return 0;
+  POINT tl{strip.left, strip.top}, br{strip.right, strip.bottom};
+  ::ClientToScreen(HWindow, &tl);
+  ::ClientToScreen(HWindow, &br);
+  dragRect_ = RECT{tl.x, tl.y, br.x, br.y};
+  dragPoint_ = POINT{x, y};
+  ::ClientToScreen(HWindow, &dragPoint_);
+  InvertDragRect();
+  ::SetCapture(HWindow);
+  barDragging_ = 1;
+  splitDragKind_ = kind;
+  return 0;
+}
+
+LRESULT PhxTreeWin::EvMouseMoveMsg(WPARAM, LPARAM lp) {
+  if (!barDragging_) {
+    // The split cursors over the edge and the bar: left-right (6) where a move along x
+    // resizes, up-down (5) along y.
+    RECT strip;
+    const int kind = HitZone(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)), strip);
+    const bool stacked = TreePanePosition() < 2;
+    int cursor = 0;
+    if (kind == 1) cursor = stacked ? 6 : 5;
+    if (kind == 2) cursor = stacked ? 5 : 6;
+    HCURSOR shown = cursor ? ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(cursor)) : nullptr;
+    ::SetCursor(shown ? shown : ::LoadCursorA(nullptr, IDC_ARROW));
+    return 0;
+  }
+  POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  ::ClientToScreen(HWindow, &p);
+  const int position = TreePanePosition();
+  const bool alongX = (splitDragKind_ == 1) == (position < 2);
+  RECT moved = dragRect_;
+  if (alongX) OffsetRect(&moved, p.x - dragPoint_.x, 0); else OffsetRect(&moved, 0, p.y - dragPoint_.y);
+  RECT frame{};
+  HWND main = GetParentH() ? GetParentH() : HWindow;
+  ::GetClientRect(main, &frame);
+  ::MapWindowPoints(main, nullptr, reinterpret_cast<POINT*>(&frame), 2);
+  RECT inside;
+  if (IntersectRect(&inside, &moved, &frame) && EqualRect(&inside, &moved)) {
+    InvertDragRect();
+    dragRect_ = moved;
+    dragPoint_ = p;
+    InvertDragRect();
+  }
+  return 0;
+}
+
+void PhxTreeWin::EndDrag(bool apply, POINT) {
+  InvertDragRect();
+  ::ReleaseCapture();
+  barDragging_ = 0;
+  const int kind = splitDragKind_;
+  splitDragKind_ = 0;
+  if (!apply) return;
+  const int position = TreePanePosition();
+  RECT c;
+  ::GetClientRect(HWindow, &c);
+  if (kind == 2) {
+    POINT start{dragRect_.left, dragRect_.top};
+    ::ScreenToClient(HWindow, &start);
+    int split;
+    if (position >= 2) {
+      const int x = std::min(std::max(start.x, 39L), c.right - 39L);
+      split = x * 100 / std::max(1L, c.right) + 1;
+    } else {
+      const int y = std::min(std::max(start.y, 0L), c.bottom);
+      split = y * 100 / std::max(1L, c.bottom) + 1;
+    }
+    GetTreePaneSettings().split = split;
+    PlaceTrees(split - 1, c.right, c.bottom);
+  } else if (kind == 1) {
+    RECT w;
+    ::GetWindowRect(HWindow, &w);
+    switch (position) {
+      case 0: w.right = dragRect_.right; break;
+      case 1: w.left = dragRect_.left; break;
+      case 2: w.bottom = dragRect_.bottom; break;
+      default: w.top = dragRect_.top; break;
+    }
+    if (position >= 2) TreePaneHeight() = w.bottom - w.top; else TreePaneWidth() = w.right - w.left;
+    ::SetWindowPos(HWindow, nullptr, 0, 0, w.right - w.left, w.bottom - w.top, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+    if (HWND frame = GetParentH()) {
+      RECT fc;
+      ::GetClientRect(frame, &fc);
+      ::SendMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(fc.right, fc.bottom));
+    }
+  }
+}
+
+LRESULT PhxTreeWin::EvLButtonUpMsg(WPARAM, LPARAM lp) {
+  if (!barDragging_) return 0;
+  EvMouseMoveMsg(0, lp);
+  POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  EndDrag(true, p);
+  return 0;
+}
+
+LRESULT PhxTreeWin::EvCancelModeMsg(WPARAM, LPARAM) {
+  if (barDragging_) EndDrag(false, POINT{});
+  return DefaultProcessing();
 }
 
 TWindow* MakeAlbumTreePane(TWindow* frame, PhxData* catalog) {

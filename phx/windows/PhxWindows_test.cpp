@@ -125,7 +125,7 @@ TEST_F(AlbumWindows, SelectingAnAlbumShowsItAndAnotherReplacesIt) {
   // Selecting the group closes nothing.
   TreeView_SelectItem(albums, Children(albums, nullptr)[0].item);
   EXPECT_EQ(space->Current()->Album(), b);
-  EXPECT_TRUE(tree->SelectAlbum(a));
+  EXPECT_TRUE(tree->RevealAlbum(a, false));
   EXPECT_EQ(space->Current()->Album(), a);
 }
 

@@ -8,6 +8,9 @@ enum CatalogStringId : unsigned {
   kMsgFolderRegistered = 12801,    // "このフォルダは登録済みです。"
   kMsgPartRegistered = 12803,      // "この部品は登録済みです。"
   kMsgFileRegistered = 12804,      // "このファイルは登録済みです。"
+  kMsgEnterName = 12811,           // "名前を入力してください。"
+  kAskRemoveAlbum = 12906,         // "一覧表示 '%s' を抹消します。よろしいですか？" (base strings)
+  kAskRemoveGroup = 12913,         // "グループ '%s' とグループ内のすべての分類を抹消します。よろしいですか？"
   kMsgTooManyGroups = 12820,       // "これ以上作成できません。"
   kMsgNoGroupName = 12822,         // "グループ名がありません。"
   kMsgGroupNameTaken = 12823,
