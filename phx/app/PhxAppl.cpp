@@ -538,7 +538,7 @@ void PhxAppl::ShowRegisteredAlbum(PhxCategory* album) {
   if (!album || !frame) return;
   if (auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane())) {
     tree->Fill();
-    if (tree->SelectAlbum(album)) return;
+    if (tree->RevealAlbum(album, true)) return;
   }
   if (auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow())) space->ShowAlbum(album);
 }

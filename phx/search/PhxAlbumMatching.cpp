@@ -39,20 +39,34 @@ void ForEachEntry(PhxCategory* album, AlbumErrorList& errors, F f) {
 
 }  // namespace
 
+namespace {
+
+// Keeps one album's entries loaded while it lives: a shown album's pane already holds them;
+// otherwise they are loaded here and, at the end, written back and freed.
+class MatchedAlbumScope {
+ public:
+  explicit MatchedAlbumScope(PhxCategory* album) : album_(album) {
+    if (!album_ || gView->IsAlbumShown(*album_)) return;
+    album_->LoadItems();
+    loadedHere_ = true;
+  }
+  ~MatchedAlbumScope() {
+    if (!loadedHere_) return;
+    album_->SaveItems();
+    album_->DeleteAllItems();
+  }
+  MatchedAlbumScope(const MatchedAlbumScope&) = delete;
+  MatchedAlbumScope& operator=(const MatchedAlbumScope&) = delete;
+
+ private:
+  PhxCategory* album_;
+  bool loadedHere_ = false;
+};
+
+}  // namespace
+
 void SetMatchingView(MatchingView* view) { gView = view ? view : &gQuietView; }
 MatchingView& GetMatchingView() { return *gView; }
-
-PhxCategoryAccess::PhxCategoryAccess(PhxCategory* album) : album_(album) {
-  if (!album_ || gView->IsAlbumShown(*album_)) return;
-  album_->LoadItems();
-  loadedHere_ = true;
-}
-
-PhxCategoryAccess::~PhxCategoryAccess() {
-  if (!loadedHere_) return;
-  album_->SaveItems();
-  album_->DeleteAllItems();
-}
 
 PhxAlbumMatching::PhxAlbumMatching(PhxItemInfo* entry) {
   isPart_ = entry->IsPart() ? 1 : 0;
@@ -106,7 +120,7 @@ void PhxAlbumMatching::FindReferringAlbums(PhxCategory* anyAlbum) {
   PhxData* catalog = anyAlbum->Catalog();
   for (PhxCategory* album = catalog->Albums().First(); album; album = static_cast<PhxCategory*>(album->Next())) {
     if (album->Kind() != kReferenceAlbum) continue;
-    PhxCategoryAccess access(album);
+    MatchedAlbumScope access(album);
     AlbumErrorList errors;
     errors.SetTitle(kRefreshTitle, album->Kind());
     ForEachEntry(album, errors, [&](PhxItemInfo* e) {
@@ -123,7 +137,7 @@ void PhxAlbumMatching::Relink(const char* newPath) {
   PhxData* catalog = referring_.front()->Catalog();
   for (PhxCategory* album = catalog->Albums().First(); album; album = static_cast<PhxCategory*>(album->Next())) {
     if (album->Kind() != kReferenceAlbum || !IsReferring(album)) continue;
-    PhxCategoryAccess access(album);
+    MatchedAlbumScope access(album);
     AlbumErrorList errors;
     errors.SetTitle(kRelinkTitle, album->Kind());
     ForEachEntry(album, errors, [&](PhxItemInfo* e) {
@@ -145,7 +159,7 @@ void PhxAlbumMatching::RemoveReferences() {
   PhxData* catalog = referring_.front()->Catalog();
   for (PhxCategory* album = catalog->Albums().First(); album; album = static_cast<PhxCategory*>(album->Next())) {
     if (album->Kind() != kReferenceAlbum || !IsReferring(album)) continue;
-    PhxCategoryAccess access(album);
+    MatchedAlbumScope access(album);
     AlbumErrorList errors;
     errors.SetTitle(kRemoveTitle, album->Kind());
     bool removed = false;

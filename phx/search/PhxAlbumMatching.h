@@ -28,20 +28,6 @@ class MatchingView {
 void SetMatchingView(MatchingView* view);
 MatchingView& GetMatchingView();
 
-// Keeps one album's entries loaded while it lives: through its pane when the album is
-// shown, else by loading them and, at the end, writing them when changed and freeing them.
-class PhxCategoryAccess {
- public:
-  explicit PhxCategoryAccess(PhxCategory* album);
-  ~PhxCategoryAccess();
-  PhxCategoryAccess(const PhxCategoryAccess&) = delete;
-  PhxCategoryAccess& operator=(const PhxCategoryAccess&) = delete;
-
- private:
-  PhxCategory* album_;
-  bool loadedHere_ = false;
-};
-
 class PhxAlbumMatching {
  public:
   // A photo or a part, where it stands now.

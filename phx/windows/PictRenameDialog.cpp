@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxFileSystem.h"
 #include "phx/core/base/PhxLocks.h"
