@@ -245,6 +245,19 @@ TEST_F(AlbumInfo, LongNameGrowsTheDialog) {
   d->Destroy(IDCANCEL);
 }
 
+// ShowAlbumInfo runs the dialog modally; "閉じる" ends it.
+TEST_F(AlbumInfo, CloseButtonEndsTheModalRun) {
+  PhxCategory* album = catalog->NewReferenceAlbum();
+  ASSERT_NE(nullptr, album);
+  bool ended = false;
+  EXPECT_TRUE(ctltest::WhileModal([&] { ShowAlbumInfo(album); ended = true; }, [](HWND d) {
+    EXPECT_EQ("ｱﾙﾊﾞﾑ情報", ctltest::WindowText(d));
+    ::SendMessageA(::GetDlgItem(d, 152), BM_CLICK, 0, 0);
+  }));
+  EXPECT_TRUE(ended);
+  ShowAlbumInfo(nullptr);  // nothing without an album
+}
+
 TEST_F(AlbumInfo, ReferenceAlbumTemplate) {
   PhxCategory* album = catalog->NewReferenceAlbum();
   ASSERT_NE(nullptr, album);

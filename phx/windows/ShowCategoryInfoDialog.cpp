@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kIconId = 13531;
+constexpr int kCloseId = 152;
 constexpr int kSizeLabelId = 13523, kRowAboveSizeId = 13519;
 constexpr int kAlbumIconBitmap = 302;
 constexpr int kAlbumIconCells = 47;
@@ -93,6 +94,10 @@ void PhxCategoryIcon::ODADrawEntire(DRAWITEMSTRUCT& dis) {
 }
 
 // ---- ShowCategoryInfoDialog ----------------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(ShowCategoryInfoDialog, PhxDialogBase)
+  EV_COMMAND(kCloseId, CmClose),
+END_RESPONSE_TABLE;
 
 ShowCategoryInfoDialog::ShowCategoryInfoDialog(PhxCategory& album, TWindow* parent)
     : PhxDialogBase(ControlsOf(album).dialog, parent), album_(album) {

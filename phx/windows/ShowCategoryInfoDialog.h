@@ -42,6 +42,8 @@ class ShowCategoryInfoDialog : public PhxDialogBase {
  public:
   explicit ShowCategoryInfoDialog(PhxCategory& album, TWindow* parent = nullptr);
   void SetupWindow() override;
+  // "閉じる" ends the dialog as cancelled.
+  void CmClose() { CmCancel(); }
 
   // "（label）path" for an album whose medium has a label; the path alone otherwise.
   static std::string LabelledPath(const PhxCategory& album, const std::string& path);
@@ -64,6 +66,7 @@ class ShowCategoryInfoDialog : public PhxDialogBase {
   PhxPathNameText* indexFile_ = nullptr;
   PhxCategoryIcon* icon_ = nullptr;
   int nameId_, placeId_, fileNameId_, titleId_, countId_, sizeId_, indexId_;
+  DECLARE_RESPONSE_TABLE(ShowCategoryInfoDialog);
 };
 
 // Runs the dialog for the album (nothing without one), with folder monitoring held off.
