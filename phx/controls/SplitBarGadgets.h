@@ -81,3 +81,38 @@ int AlbumOverlay(uint32_t flags, uint16_t kind, int32_t driveType);
 // The length along the bar: 22 + min(A, B), A = text width + 36 (at least 22, 22 without
 // text), B = half the bar's client length - 94 (at least 22).
 int CategoryNameLength(bool hasText, int textWidth, int barLength);
+
+class PhxCategory;
+
+// The album's name with its icon, one per place. On a vertical bar the text runs down the
+// bar (first place, aligned to the bottom) or up it (second place).
+class PhxCategoryNameGadget : public TTextGadget {
+ public:
+  PhxCategoryNameGadget(bool firstPlace, bool horizontal);
+  ~PhxCategoryNameGadget() override;
+
+  // Icon, overlay and text from the album; none clears them.
+  void SetAlbum(PhxCategory* album);
+  void GetDesiredSize(TSize& size) override;
+  void Paint(TDC& dc) override;
+  void Draw(HDC dc, int w, int h);
+
+  int Icon() const { return icon_; }
+  int Overlay() const { return overlay_; }
+  bool IsFirstPlace() const { return firstPlace_ != 0; }
+  HIMAGELIST Images() const { return images_ ? (HIMAGELIST)*images_ : nullptr; }
+  HFONT Font() const { return font_; }
+
+ private:
+  uint8_t firstPlace_;
+  uint8_t horizontal_;
+  uint32_t alignment_;
+  int32_t icon_ = -1;
+  int32_t overlay_ = 0;
+  std::unique_ptr<TImageList> images_;
+  HFONT font_ = nullptr;
+};
+
+// An image drawn with its overlay as a disabled icon: embossed in the button highlight and
+// shadow colours.
+void DrawDisabledIcon(HDC dc, int x, int y, HIMAGELIST images, int image, int overlay);

@@ -12,6 +12,7 @@ target_sources(phxcontrols PRIVATE
   SelModeTool.cpp
   PhxBitmapButton.cpp
   SplitBarGadgets.cpp
+  PhxSpaceSplitBar.cpp
   BarCustomize.cpp
   PhxDrawSplitter.cpp)
 target_link_libraries(phxcontrols PUBLIC phxpreferences phxdialogs)
