@@ -15,6 +15,7 @@
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/windows/CellDC.h"
 #include "phx/windows/PanesColumnHeader.h"
+#include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxColumnHeader.h"
 #include "platform/classlib/TDC.h"
 
@@ -230,6 +231,7 @@ LRESULT PhxPane::EvLButtonDownMsg(WPARAM, LPARAM lp) {
 }
 
 LRESULT PhxPane::EvFocusMsg(WPARAM, LPARAM) {
+  if (CurrentEvent.Msg == WM_SETFOCUS) NoteAlbumPaneFocused(this);
   RedrawItem(current_);
   return 0;
 }
