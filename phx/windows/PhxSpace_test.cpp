@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include "phx/app/PhxPreferences.h"
 #include "phx/controls/PhxDrawSplitter.h"
 #include "phx/controls/SplitBarGadgets.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/panels/PhxSlimBar.h"
 #include "phx/windows/PhxPane.h"
@@ -318,6 +320,71 @@ TEST_F(ClientLayout, SplitBarNamesAndClicks) {
   space->Layout();
   EXPECT_EQ(rebuilt + 1, bar->RebuildCount());
   EXPECT_STREQ(albums[1]->Name(), bar->SecondGroup().name->GetText());
+}
+
+// An edit that names a window, telling when it is dropped.
+class NamedEdit : public PhxCommand {
+ public:
+  NamedEdit(const void* window, bool* dropped) : PhxCommand(window), dropped_(dropped) { SetApplied(); }
+  ~NamedEdit() override { *dropped_ = true; }
+  void Undo() override {}
+  void Redo() override {}
+
+ private:
+  bool* dropped_;
+};
+
+TEST_F(ClientLayout, WindowsKeepTheirPlacementAndDropTheirOwnEdit) {
+  PhxWind* a = space->ShowAlbum(albums[0]);
+  const RECT client = space->GetClientRect();
+  EXPECT_EQ(client.right, albums[0]->Record().width);
+  EXPECT_EQ(client.bottom, albums[0]->Record().height);
+  space->ShowPair(true);
+  EXPECT_EQ(space->GetSplitBarRect().left, albums[0]->Record().width) << "the first place's width";
+  EXPECT_EQ(space->GetSplitBarRect().right, albums[1]->Record().left);
+
+  // An edit of the other window survives the close; one of this window's pane goes with it.
+  bool otherDropped = false, ownDropped = false;
+  catalog.SetLastCommand(new NamedEdit(Of(albums[1]), &otherDropped));
+  space->CloseWind(a);
+  EXPECT_FALSE(otherDropped);
+  EXPECT_NE(nullptr, catalog.LastCommand());
+  PhxWind* b = Of(albums[1]);
+  catalog.SetLastCommand(new NamedEdit(b->Pane(), &ownDropped));
+  EXPECT_TRUE(otherDropped);
+  space->CloseWind(b);
+  EXPECT_TRUE(ownDropped);
+  EXPECT_EQ(nullptr, catalog.LastCommand());
+
+  // A window opens where its album's window last was.
+  albums[2]->Record().left = 5;
+  albums[2]->Record().top = 6;
+  albums[2]->Record().width = 70;
+  albums[2]->Record().height = 80;
+  PhxWind w(&catalog, albums[2]);
+  EXPECT_EQ(5, w.Attr.X);
+  EXPECT_EQ(6, w.Attr.Y);
+  EXPECT_EQ(70, w.Attr.W);
+  EXPECT_EQ(80, w.Attr.H);
+}
+
+TEST(ClientLayoutCaption, FolderAlbumNameAndPathUnlessThePreferenceHidesIt) {
+  TApplication app{"試験"};
+  windowstest::AlbumPlace place;
+  PhxCategory* album = place.FolderAlbum(1, 10, 10, [](int, int) { return 0u; });
+  ASSERT_NE(nullptr, album);
+  auto* space = new PhxSpace(&place.catalog);
+  auto* frame = new TFrameWindow(nullptr, "枠", space);
+  ASSERT_TRUE(frame->Create());
+  const int32_t flags = GetGeneralSettingsA().displayFlags;
+  GetGeneralSettingsA().displayFlags = flags & ~0x08;
+  PhxWind* w = space->ShowAlbum(album);
+  EXPECT_EQ(std::string(album->Name()) + " - " + album->PathText(), frame->GetWindowText());
+  GetGeneralSettingsA().displayFlags = flags | 0x08;
+  w->UpdateCaption();
+  EXPECT_EQ(album->Name(), frame->GetWindowText());
+  GetGeneralSettingsA().displayFlags = flags;
+  delete frame;
 }
 
 // Only the catalog's active album window looks for changed files in the idle time.

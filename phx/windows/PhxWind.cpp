@@ -89,9 +89,16 @@ void PhxWind::UpdateCaption() {
   space->SetDocTitle(caption.c_str());
 }
 
+// A command names the windows it worked in by the window or by its pane.
 void PhxWind::ClearUndoIfMine() {
   PhxCommand* last = catalog_ ? catalog_->LastCommand() : nullptr;
-  if (last && (last->FirstWindow() == this || last->SecondWindow() == this)) catalog_->SetLastCommand(nullptr);
+  if (!last) return;
+  const void* mine[] = {this, pane_};
+  for (const void* w : mine)
+    if (w && (last->FirstWindow() == w || last->SecondWindow() == w)) {
+      catalog_->SetLastCommand(nullptr);
+      return;
+    }
 }
 
 // ---- idle change check ------------------------------------------------------------------
