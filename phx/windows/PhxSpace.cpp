@@ -337,9 +337,11 @@ void PhxSpace::Forget(PhxWind* w) {
 void PhxSpace::CloseWind(PhxWind* w) {
   if (!w) return;
   if (w->HWindow) {
+    ++closing_;
     w->Destroy(0);
     Forget(w);
     delete w;
+    --closing_;
     return;
   }
   Forget(w);
@@ -610,6 +612,9 @@ void PhxSpace::ChildDestroyed(HWND child) {
     current_ = windows_.front();
     current_->UpdateCaption();
   }
+  // A window closed from elsewhere (its own close command) leaves no gap or bar behind:
+  // the one left takes the area.
+  if (!closing_ && HWindow && IsFlagSet(wfFullyCreated)) Layout();
   if (catalog_ && catalog_->CountWindows() == 1) {
     ModifyExStyle(0, WS_EX_CLIENTEDGE);
     ::SetWindowPos(HWindow, nullptr, 0, 0, 0, 0,

@@ -120,6 +120,7 @@ class PhxSpace : public TWindow, public SplitBarHost {
   PhxData* catalog_;
   std::string frameTitle_;
   bool frameTitleKept_ = false;
+  int closing_ = 0;  // inside CloseWind: the layout is being changed already
 
   DECLARE_RESPONSE_TABLE(PhxSpace);
 };

@@ -263,6 +263,31 @@ TEST_F(ClientLayout, DraggingTheBarMovesOrClosesASide) {
   EXPECT_EQ(2, space->CountWinds());
 }
 
+// The application closes a window of a pair (its close command): the other one takes the
+// area and the bar goes.
+TEST_F(ClientLayout, AWindowClosedFromElsewhereLeavesNoGap) {
+  const struct {
+    bool closeFirst;
+  } cases[] = {{true}, {false}};
+  for (const auto& c : cases) {
+    space->CloseAlbum();
+    space->SetSplitPosition(10000);
+    Pair(true);
+    PhxWind* gone = c.closeFirst ? space->FirstWind() : space->SecondWind();
+    PhxWind* left = c.closeFirst ? space->SecondWind() : space->FirstWind();
+    gone->Destroy(0);
+    delete gone;
+    EXPECT_EQ(1, space->CountWinds());
+    EXPECT_EQ(left, space->Current());
+    const RECT client = space->GetClientRect();
+    const RECT r = Place(left);
+    EXPECT_EQ(0, r.left);
+    EXPECT_EQ(client.right, r.right);
+    EXPECT_FALSE(space->SplitBar()->IsWindowVisible());
+    EXPECT_EQ(std::string(left->Album()->Name()), frame->GetWindowText());
+  }
+}
+
 TEST_F(ClientLayout, SlimBarTakesTheSplitBarsPlaceAndItsButtonGivesItBack) {
   Pair(true);
   ASSERT_TRUE(space->SplitBar()->IsWindowVisible());
