@@ -79,6 +79,11 @@ class ClientLayout : public ::testing::Test {
     RECT b;
     GetWindowRect(bar->HWindow, &b);
     const POINT start{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    // The pointer goes back to the middle of the screen, where the display started it:
+    // other window tests on this display meet it there.
+    struct Park {
+      ~Park() { SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2); }
+    } park;
     SetCursorPos(start.x, start.y);
     ASSERT_TRUE(space->BeginSplitDrag(space->IsSideBySide()));
     PhxDrawSplitter* splitter = space->Splitter();
