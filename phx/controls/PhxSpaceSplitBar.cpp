@@ -5,6 +5,7 @@
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/SplitBarGadgets.h"
 #include "phx/core/base/PhxException.h"
+#include "phx/dialogs/PhxDesign.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "platform/classlib/TCommCtrl.h"
@@ -21,7 +22,13 @@ constexpr ButtonPictures kFirstPictures{{440, 441}, {444, 445}, {453, 452}};
 constexpr ButtonPictures kSecondPictures{{442, 443}, {446, 447}, {451, 454}};
 constexpr int kPressedOffset = 4;
 
-HINSTANCE BarModule() { return ::GetModuleHandleA(nullptr); }
+HINSTANCE SplitBarProgramModule() { return ::GetModuleHandleA(nullptr); }
+
+// The buttons' pictures: the design's own when it brings split-bar pictures.
+HINSTANCE BarModule() {
+  HINSTANCE design = PictureModule(kDesignSplitBarPictures);
+  return design ? design : SplitBarProgramModule();
+}
 
 PhxFlatButtonGadget* Button(int bitmap, int command) {
   auto* g = new PhxFlatButtonGadget(bitmap, command, nullptr, kBarMaskColour, BarModule());
@@ -218,7 +225,7 @@ LRESULT PhxSpaceSplitBar::EvSetCursorMsg(WPARAM, LPARAM) {
   POINT p;
   ::GetCursorPos(&p);
   ::ScreenToClient(HWindow, &p);
-  ::SetCursor(::LoadCursorA(BarModule(), MAKEINTRESOURCEA(CursorAt(TPoint(p.x, p.y)))));
+  ::SetCursor(::LoadCursorA(SplitBarProgramModule(), MAKEINTRESOURCEA(CursorAt(TPoint(p.x, p.y)))));
   return TRUE;
 }
 

@@ -24,7 +24,7 @@ constexpr bool kSecondSideBySide[4] = {true, false, false, false};
 constexpr bool kFirstStacked[4] = {false, false, false, true};
 constexpr bool kSecondStacked[4] = {false, true, false, false};
 
-HINSTANCE ProgramModule() { return ::GetModuleHandleA(nullptr); }
+HINSTANCE SpaceProgramModule() { return ::GetModuleHandleA(nullptr); }
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
@@ -164,7 +164,7 @@ void PhxSpace::SetEdgeMarks(PhxWind* w, const bool pattern[4]) {
     }
     const bool vertical = edge == PhxWind::kLeft || edge == PhxWind::kRight;
     slot.owner = this;
-    slot.cursor = ::LoadCursorA(ProgramModule(), MAKEINTRESOURCEA(vertical ? kVerticalMoveCursor : kHorizontalMoveCursor));
+    slot.cursor = ::LoadCursorA(SpaceProgramModule(), MAKEINTRESOURCEA(vertical ? kVerticalMoveCursor : kHorizontalMoveCursor));
     slot.callback = BeginDragFromEdge;
   }
 }
@@ -254,9 +254,9 @@ void PhxSpace::LayoutSplitBar() {
     slimBar_->SetButton(1, [](PhxSlimBar*, void* space) {
       auto* s = static_cast<PhxSpace*>(space);
       s->BeginSplitDrag(s->IsSideBySide());
-    }, this, ProgramModule(), sideBySide_ ? kVerticalMoveCursor : kHorizontalMoveCursor);
+    }, this, SpaceProgramModule(), sideBySide_ ? kVerticalMoveCursor : kHorizontalMoveCursor);
     slimBar_->SetButton(0, [](PhxSlimBar*, void* space) { static_cast<PhxSpace*>(space)->ToggleSlimBar(); }, this,
-                        ProgramModule(), kButtonCursor);
+                        SpaceProgramModule(), kButtonCursor);
     slimBar_->MoveWindow(b, true);
     slimBar_->SetFrameStyle(0);
     slimBar_->Show(SW_SHOWNA);
