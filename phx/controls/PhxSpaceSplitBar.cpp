@@ -30,10 +30,25 @@ HINSTANCE BarModule() {
   return design ? design : SplitBarProgramModule();
 }
 
-PhxFlatButtonGadget* Button(int bitmap, int command) {
-  auto* g = new PhxFlatButtonGadget(bitmap, command, nullptr, kBarMaskColour, BarModule());
+// A button of the design's picture, or of the program's own when the design lacks it.
+template <class Make>
+auto WithPicture(Make make) -> decltype(make(SplitBarProgramModule())) {
+  const HINSTANCE module = BarModule();
+  decltype(make(module)) g = nullptr;
+  if (module != SplitBarProgramModule()) {
+    try {
+      g = make(module);
+    } catch (const std::exception&) {
+      g = nullptr;
+    }
+  }
+  if (!g) g = make(SplitBarProgramModule());
   g->AddOptions(PhxFlatButtonGadget::kRaisedAlways);
   return g;
+}
+
+PhxFlatButtonGadget* Button(int bitmap, int command) {
+  return WithPicture([&](HINSTANCE m) { return new PhxFlatButtonGadget(bitmap, command, nullptr, kBarMaskColour, m); });
 }
 
 }  // namespace
@@ -92,17 +107,17 @@ void PhxSpaceSplitBar::BuildGadgets(bool vertical) {
     startLine_ = new PhxOneLineGadget(!vertical);
     first_.copy = Button(kFirstPictures.copy[d], 10014);
     first_.move = Button(kFirstPictures.move[d], 10015);
-    first_.hold = new PhxBlackLineGadget(kFirstPictures.hold[d], 10071, kFirstPictures.hold[d] + kPressedOffset,
-                                         BarModule(), !vertical);
-    first_.hold->AddOptions(PhxFlatButtonGadget::kRaisedAlways);
+    first_.hold = WithPicture([&](HINSTANCE m) {
+      return new PhxBlackLineGadget(kFirstPictures.hold[d], 10071, kFirstPictures.hold[d] + kPressedOffset, m,
+                                    !vertical);
+    });
     first_.name = new PhxCategoryNameGadget(true, !vertical);
-    collapse_ = new PhxSplitGadget(vertical ? 449 : 448, 10026, BarModule(), !vertical);
-    collapse_->AddOptions(PhxFlatButtonGadget::kRaisedAlways);
+    collapse_ = WithPicture([&](HINSTANCE m) { return new PhxSplitGadget(vertical ? 449 : 448, 10026, m, !vertical); });
     second_.copy = Button(kSecondPictures.copy[d], 10016);
     second_.move = Button(kSecondPictures.move[d], 10017);
-    second_.hold = new PhxSinkImageGadget(kSecondPictures.hold[d], 10072, kSecondPictures.hold[d] + kPressedOffset,
-                                          BarModule());
-    second_.hold->AddOptions(PhxFlatButtonGadget::kRaisedAlways);
+    second_.hold = WithPicture([&](HINSTANCE m) {
+      return new PhxSinkImageGadget(kSecondPictures.hold[d], 10072, kSecondPictures.hold[d] + kPressedOffset, m);
+    });
     second_.name = new PhxCategoryNameGadget(false, !vertical);
     separator_ = new PhxPaddingGadget(!vertical);
   } catch (...) {

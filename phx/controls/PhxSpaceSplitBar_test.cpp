@@ -10,6 +10,7 @@
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/BarsTestFixture.h"
 #include "phx/controls/SplitBarGadgets.h"
+#include "phx/dialogs/PhxDesign.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
 
@@ -173,6 +174,35 @@ TEST(SpaceSplitBar, NameGadgetLengthAndIcons) {
   EXPECT_TRUE(drawn);
   EXPECT_TRUE(embossed);
   EXPECT_EQ(back, disabled.At(0, 0)) << "the transparent corner stays";
+}
+
+}  // namespace
+
+namespace {
+
+// A design that brings split-bar pictures gives the buttons it has a picture for; the
+// others keep the program's own.
+TEST(SpaceSplitBar, DesignPicturesWhereTheDesignHasThem) {
+  char exe[MAX_PATH];
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string folder = exe;
+  folder.resize(folder.rfind('\\') + 1);
+  PhxDesign::SetFolder((folder + "barsdesign\\").c_str());
+  auto* design = new PhxDesign;
+  ASSERT_TRUE(design->Select(7));
+  SetCurrentDesign(design);
+  {
+    BarHost h;
+    auto* copy = static_cast<PhxFlatButtonGadget*>(h.bar->FirstGroup().copy);
+    auto* move = static_cast<PhxFlatButtonGadget*>(h.bar->FirstGroup().move);
+    EXPECT_EQ(22, PictureSize(copy->Picture()).cx) << "the design's 440";
+    EXPECT_TRUE(copy->GetOptions() & PhxFlatButtonGadget::kForeignPicture);
+    EXPECT_EQ(14, PictureSize(move->Picture()).cx) << "the program's 444";
+    EXPECT_FALSE(move->GetOptions() & PhxFlatButtonGadget::kForeignPicture);
+  }
+  SetCurrentDesign(nullptr);
+  delete design;
+  PhxDesign::SetFolder(nullptr);
 }
 
 }  // namespace
