@@ -152,6 +152,16 @@ DEFINE_RESPONSE_TABLE1(PhxAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_TREE_TOP, CeTreePosition),
   EV_COMMAND_ENABLE(CM_TREE_BOTTOM, CeTreePosition),
   EV_COMMAND(CM_CLOSE_ALBUM_WINDOWS, CmCloseAlbumWindows),
+  EV_COMMAND_AND_ID(CM_SIDE_BY_SIDE, CmPairWindows),
+  EV_COMMAND_AND_ID(CM_STACKED, CmPairWindows),
+  EV_COMMAND_ENABLE(CM_SIDE_BY_SIDE, CePairWindows),
+  EV_COMMAND_ENABLE(CM_STACKED, CePairWindows),
+  EV_COMMAND_AND_ID(CM_MAXIMISE_FIRST, CmHoldWindow),
+  EV_COMMAND_AND_ID(CM_MAXIMISE_SECOND, CmHoldWindow),
+  EV_COMMAND_ENABLE(CM_MAXIMISE_FIRST, CeHoldWindow),
+  EV_COMMAND_ENABLE(CM_MAXIMISE_SECOND, CeHoldWindow),
+  EV_COMMAND(CM_SLIM_SPLIT, CmSlimSplit),
+  EV_COMMAND_ENABLE(CM_SLIM_SPLIT, CeSlimSplit),
   EV_COMMAND(CM_NOTHING_1, CmNothing),
   EV_COMMAND(CM_NOTHING_2, CmNothing),
   EV_COMMAND(CM_NOTHING_4, CmNothing),
@@ -176,6 +186,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   gLink.restartMonitorTimer = LinkRestartMonitorTimer;
   gLink.isSetupRun = LinkIsSetupRun;
   SetAppLink(&gLink);
+  SetMonitoringDueQuery([] { return gAppl && gAppl->Frame() && gAppl->Frame()->MonitoringDue(); });
   DetectPaletteScreen();
   LoadProgramCursors();
   // Every module's start values, then the preferences over them.
@@ -223,6 +234,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     DeleteParts();
     EndDisplayCache();
     FreeProgramCursors();
+    SetMonitoringDueQuery(nullptr);
     SetAppLink(nullptr);
     gAppl = nullptr;
     throw;
@@ -231,6 +243,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
 
 PhxAppl::~PhxAppl() {
   SetFrameworkHost(nullptr);
+  SetMonitoringDueQuery(nullptr);
   SetStatusDesignProvider(nullptr);
   SetBarRebuildHandler(nullptr);
   SetInfoBarSource(InfoBarSource());
@@ -503,6 +516,52 @@ void PhxAppl::CmCloseAlbumWindows() {
   if (!catalog_) return;
   for (int i = catalog_->CountWindows() - 1; i >= 0; --i)
     if (RDocWind* window = catalog_->WindowAt(i)) window->CloseWindow();
+}
+
+// ---- the client layout's pair of album windows --------------------------------------------
+
+PhxSpace* PhxAppl::Space() const {
+  PhxFrame* frame = Frame();
+  return frame ? dynamic_cast<PhxSpace*>(frame->GetClientWindow()) : nullptr;
+}
+
+void PhxAppl::CmPairWindows(WPARAM id) {
+  if (PhxSpace* space = Space()) space->ShowPair(id == CM_SIDE_BY_SIDE);
+}
+
+void PhxAppl::CePairWindows(TCommandEnabler& ce) {
+  PhxSpace* space = Space();
+  const int count = space ? space->CountWinds() : 0;
+  ce.Enable(count > 0);
+  const bool sideBySide = ce.GetId() == CM_SIDE_BY_SIDE;
+  ce.SetCheck(count >= 2 && space->IsSideBySide() == sideBySide ? TCommandEnabler::Checked
+                                                                 : TCommandEnabler::Unchecked);
+}
+
+// Holds the first or second window (it is never replaced by a new one), or lets it go.
+void PhxAppl::CmHoldWindow(WPARAM id) {
+  PhxSpace* space = Space();
+  if (!space || space->CountWinds() < 2) return;
+  PhxWind* w = id == CM_MAXIMISE_FIRST ? space->FirstWind() : space->SecondWind();
+  if (!space->Release(w)) space->Hold(w);
+}
+
+void PhxAppl::CeHoldWindow(TCommandEnabler& ce) {
+  PhxSpace* space = Space();
+  PhxWind* w = !space ? nullptr : ce.GetId() == CM_MAXIMISE_FIRST ? space->FirstWind() : space->SecondWind();
+  ce.Enable(w != nullptr && space->CountWinds() >= 2);
+  ce.SetCheck(w && space->IsHeld(w) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
+
+void PhxAppl::CmSlimSplit() {
+  PhxSpace* space = Space();
+  if (space && !space->IsSlimBarInUse()) space->ToggleSlimBar();
+}
+
+void PhxAppl::CeSlimSplit(TCommandEnabler& ce) {
+  PhxSpace* space = Space();
+  ce.Enable(space != nullptr);
+  ce.SetCheck(space && space->IsSlimBarInUse() ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }
 
 void PhxAppl::CmStartRetouch() {

@@ -14,6 +14,7 @@ class PhxCategory;
 class PhxData;
 class PhxDesign;
 class PhxFrame;
+class PhxSpace;
 class XTDList;
 struct RegistrationHost;
 namespace CacheDrawPicture {
@@ -66,6 +67,13 @@ class PhxAppl : public RDocAppl {
   void CmTreePosition(WPARAM id);
   void CeTreePosition(TCommandEnabler& ce);
   void CmCloseAlbumWindows();
+  void CmPairWindows(WPARAM id);
+  void CePairWindows(TCommandEnabler& ce);
+  void CmHoldWindow(WPARAM id);
+  void CeHoldWindow(TCommandEnabler& ce);
+  void CmSlimSplit();
+  void CeSlimSplit(TCommandEnabler& ce);
+  PhxSpace* Space() const;
   void CmNothing() {}
   void CmStartRetouch();
   void CmStartAssociation();

@@ -34,13 +34,6 @@ void VLine(HDC dc, int x, int y, int h, COLORREF c) {
   ::SetBkColor(dc, old);
 }
 
-// The module the bar's pictures come from: the design's library when the design brings
-// them (its flag), else the program.
-HINSTANCE PictureModule(int32_t designFlag) {
-  const PhxDesign* design = GetCurrentDesign();
-  if (design && design->IsActive() && (design->Flags() & designFlag) && design->Module()) return design->Module();
-  return nullptr;
-}
 
 const char* TipOf(const BarCommandEntry* table, UINT id) {
   for (const BarCommandEntry* e = table; e->command != 0; ++e)
@@ -64,6 +57,12 @@ TGadget* InsertMade(TGadgetWindow& bar, Make make) {
 }
 
 }  // namespace
+
+HINSTANCE PictureModule(int32_t designFlag) {
+  const PhxDesign* design = GetCurrentDesign();
+  if (design && design->IsActive() && (design->Flags() & designFlag) && design->Module()) return design->Module();
+  return nullptr;
+}
 
 // ---- PhxFlatToolBar ----------------------------------------------------------------------
 

@@ -56,5 +56,8 @@ class PhxData;
 // that cannot be built is reported and none is made.
 TWindow* MakeMainToolBar(TWindow* frame, PhxData* catalog);
 TWindow* MakeMainCommandBar(TWindow* frame, PhxData* catalog);
+// The module a bar's pictures come from: the screen design's library when the design brings
+// them (designFlag set in its flags), else none (the program's own).
+HINSTANCE PictureModule(int32_t designFlag);
 // The tool bar inside the frame's pager, none when there is none.
 PhxToolBar* FindToolBar(TWindow* frame);

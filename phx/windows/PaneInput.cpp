@@ -16,6 +16,7 @@
 #include "phx/windows/PaneMenu.h"
 #include "phx/windows/PhxColumnHeader.h"
 #include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxSpace.h"
 
 namespace {
 
@@ -417,6 +418,7 @@ LRESULT PhxPane::EvSetFocusMsg(WPARAM wp, LPARAM lp) {
     return 0;
   }
   DefWindowProc(WM_SETFOCUS, wp, lp);
+  NoteAlbumPaneFocused(this);
   ViewHooks().RefreshFrame();
   Invalidate(false);
   RedrawFrame();

@@ -20,6 +20,7 @@
 #include "phx/windows/CellDC.h"
 #include "phx/windows/PaneArt.h"
 #include "phx/windows/PanesColumnHeader.h"
+#include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxColumnHeader.h"
 #include "phx/windows/PhxCategoryAccess.h"
 #include "platform/classlib/TDC.h"

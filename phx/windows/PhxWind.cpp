@@ -1,23 +1,67 @@
 #include "phx/windows/PhxWind.h"
 
+#include <memory>
+
+#include "framework/RDocAppl.h"
+#include "framework/StatusWindow.h"
+#include "phx/app/PhxPreferences.h"
+#include "phx/controls/Progress.h"
+#include "phx/core/base/PathInfo.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxLocks.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWindCommands.h"
+#include "phx/windows/PhxTreeWin.h"
 
-DEFINE_RESPONSE_TABLE2(PhxWind, PhxWindCommands, TWindow)
+namespace {
+
+MonitoringDueQuery gMonitoringDue = nullptr;
+
+// The tree pane beside the client layout that holds the window, none when there is none.
+PhxTreeWin* TreePaneBeside(TWindow* window) {
+  TWindow* space = window ? window->GetParentO() : nullptr;
+  TWindow* frame = space ? space->GetParentO() : nullptr;
+  if (!frame) return nullptr;
+  return dynamic_cast<PhxTreeWin*>(
+      frame->FirstThat([](TWindow* w, void*) { return dynamic_cast<PhxTreeWin*>(w) != nullptr; }));
+}
+
+}  // namespace
+
+void SetMonitoringDueQuery(MonitoringDueQuery query) { gMonitoringDue = query; }
+
+// WM_DROPFILES has no effect until photo drops come; the handler only finishes the drop.
+// The commands on the marked photos are searched after the window's own.
+DEFINE_RESPONSE_TABLE_(PhxWind, PhxWindCommands::Find(info) || RDocWind::Find(info))
+  EV_MESSAGE(WM_MOVE, EvMoveMsg),
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
-  EV_MESSAGE(WM_SETFOCUS, EvFocusMsg),
+  EV_MESSAGE(WM_DROPFILES, EvDropFilesMsg),
 END_RESPONSE_TABLE;
 
-PhxWind::PhxWind(TWindow* parent, PhxData* catalog, PhxCategory* album)
-    : TWindow(parent, nullptr), catalog_(catalog), album_(album) {
+PhxWind::PhxWind(PhxData* catalog, PhxCategory* album, TWindow* parent)
+    : RDocWind(catalog, 1), catalog_(catalog), pane_(nullptr), album_(album) {
+  if (parent && GetParentO() != parent) SetParent(parent);
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  Attr.ExStyle &= ~WS_EX_CLIENTEDGE;
+  if (album_) {
+    const AlbumRecord& r = album_->Record();
+    if (r.width != 0 && r.height != 0) {
+      Attr.X = r.left;
+      Attr.Y = r.top;
+      Attr.W = r.width;
+      Attr.H = r.height;
+    }
+  }
   pane_ = new PhxPane(this, catalog, album);
 }
 
 PhxWind::~PhxWind() {
+  ClearUndoIfMine();
   // The entries stay in memory only while the album is shown.
   if (album_) {
     // An undoable edit that holds entries of the album is finished before they are freed.
@@ -27,20 +71,125 @@ PhxWind::~PhxWind() {
   }
 }
 
-// The pane is made after the window's first size: it takes the client area here.
 void PhxWind::SetupWindow() {
-  TWindow::SetupWindow();
+  RDocWind::SetupWindow();
   const TRect r = GetClientRect();
   if (pane_ && pane_->HWindow) pane_->MoveWindow(0, 0, r.Width(), r.Height(), true);
+  DragAcceptFiles(true);
+}
+
+void PhxWind::OnActivated() {
+  if (PhxTreeWin* tree = TreePaneBeside(this)) tree->SelectAlbum(album_);
+  if (const PhxAppLink* link = GetAppLink())
+    if (link->restartMonitorTimer) link->restartMonitorTimer();
+  if (pane_ && pane_->HWindow) ::SetFocus(pane_->HWindow);
+}
+
+void PhxWind::UpdateCaption() {
+  auto* space = dynamic_cast<PhxSpace*>(GetParentO());
+  if (!space || !space->HWindow || space->Current() != this || !album_) return;
+  const std::string caption = AlbumCaption(album_->Name(), album_->PathText().c_str(),
+                                           album_->Kind() == kFolderAlbum, GetGeneralSettingsA().displayFlags);
+  space->SetDocTitle(caption.c_str());
+}
+
+// A command names the windows it worked in by the window or by its pane.
+void PhxWind::ClearUndoIfMine() {
+  PhxCommand* last = catalog_ ? catalog_->LastCommand() : nullptr;
+  if (!last) return;
+  const void* mine[] = {this, pane_};
+  for (const void* w : mine)
+    if (w && (last->FirstWindow() == w || last->SecondWindow() == w)) {
+      catalog_->SetLastCommand(nullptr);
+      return;
+    }
+}
+
+// ---- idle change check ------------------------------------------------------------------
+
+bool PhxWind::IdleAction(long idleCount) {
+  bool more = RDocWind::IdleAction(idleCount);
+  if (!IsFlagSet(wfFullyCreated) || Progress::IsActive() || !catalog_ || catalog_->FirstWindow() != this)
+    return more;
+  if (!gMonitoringDue || !gMonitoringDue()) return more;
+  PhxMonitoringLock lock;
+  if (lock.IsOutermost() && CheckForChanges()) more = true;
+  return more;
+}
+
+bool PhxWind::CheckForChanges() {
+  if (!album_ || !pane_) return false;
+  try {
+    if (album_->Kind() == kReferenceAlbum) {
+      bool result = false;
+      PhxInputLock input;
+      const char* now = GetStatusText();
+      Guidance keep(now ? now : "");
+      StoreCursor cursor;
+      for (int i = 0; i < pane_->Count(); ++i) {
+        if (!pane_->IsItemVisible(i)) continue;
+        PhxItemInfo* entry = pane_->Entry(i);
+        const PathInfo* own = entry->OwnLocation();
+        const int32_t drive = own ? own->DriveType() : album_->Location().DriveType();
+        if (drive != DRIVE_FIXED) continue;
+        if (entry->CheckReachable(false) &&
+            entry->RefreshFromFile(nullptr, [](void*, PhxItemInfo* e) { RescanStartCallback(nullptr, e); })) {
+          ClearUndoIfMine();
+          pane_->RedrawItem(i);
+          result = true;
+        }
+      }
+      return result;
+    }
+    if (!album_->NeedsRescan()) return false;
+    PhxInputLock input;
+    ClearUndoIfMine();
+    const char* now = GetStatusText();
+    Guidance keep(now ? now : "");
+    StoreCursor cursor;
+    return album_->Rescan(pane_, RescanItemCallback, RescanStartCallback);
+  } catch (...) {
+    return false;
+  }
+}
+
+void PhxWind::RescanItemCallback(void* pane, PhxItemInfo* entry) {
+  auto* p = static_cast<PhxPane*>(pane);
+  if (!p) return;
+  if (!entry) {
+    p->Reload();
+    return;
+  }
+  if (!p->HWindow) return;
+  for (int i = 0; i < p->Count(); ++i)
+    if (p->Entry(i) == entry) {
+      if (p->IsItemVisible(i)) p->RedrawItem(i);
+      return;
+    }
+}
+
+void PhxWind::RescanStartCallback(void*, PhxItemInfo*) {
+  ShowStatusText("最新の情報に更新中...");
+  ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+}
+
+// ---- messages ---------------------------------------------------------------------------
+
+LRESULT PhxWind::EvMoveMsg(WPARAM, LPARAM) {
+  DefaultProcessing();
+  if (album_) album_->SaveWindowPlacement(HWindow);
+  return 0;
 }
 
 LRESULT PhxWind::EvSizeMsg(WPARAM, LPARAM lp) {
+  DefaultProcessing();
+  if (album_) album_->SaveWindowPlacement(HWindow);
   if (pane_ && pane_->HWindow) pane_->MoveWindow(0, 0, LOWORD(lp), HIWORD(lp), true);
   return 0;
 }
 
-LRESULT PhxWind::EvFocusMsg(WPARAM, LPARAM) {
-  if (pane_ && pane_->HWindow) ::SetFocus(pane_->HWindow);
+LRESULT PhxWind::EvDropFilesMsg(WPARAM wp, LPARAM) {
+  ::DragFinish((HDROP)wp);
   return 0;
 }
 
@@ -49,55 +198,4 @@ std::string AlbumCaption(const char* name, const char* path, bool folderAlbum, i
   if (folderAlbum && !(displayFlags & 0x08) && path && lstrcmpiA(caption.c_str(), path) != 0)
     caption += std::string(" - ") + path;
   return caption;
-}
-
-DEFINE_RESPONSE_TABLE1(PhxSpace, TWindow)
-  EV_MESSAGE(WM_SIZE, EvSizeMsg),
-  EV_MESSAGE(WM_SETFOCUS, EvFocusMsg),
-END_RESPONSE_TABLE;
-
-PhxSpace::PhxSpace(PhxData* catalog) : TWindow((TWindow*)nullptr, (const char*)nullptr), catalog_(catalog) {
-  Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-}
-
-void PhxSpace::CloseAlbum() {
-  if (!current_) return;
-  PhxWind* old = current_;
-  current_ = nullptr;
-  old->Destroy();
-  delete old;
-}
-
-PhxWind* PhxSpace::ShowAlbum(PhxCategory* album) {
-  if (current_ && current_->Album() == album) return current_;
-  CloseAlbum();
-  if (!album) return nullptr;
-  catalog_->SetActiveAlbum(album);
-  PhxWind* w = new PhxWind(this, catalog_, album);
-  if (HWindow) {
-    const TRect r = GetClientRect();
-    w->Attr.X = 0;
-    w->Attr.Y = 0;
-    w->Attr.W = r.Width();
-    w->Attr.H = r.Height();
-    w->Create();
-  }
-  current_ = w;
-  if (HWindow) {
-    TWindow* frame = GetParentO();
-    if (frame && frame->HWindow)
-      ::SetWindowTextA(frame->HWindow,
-                     AlbumCaption(album->Name(), album->PathText().c_str(), album->Kind() == 0, 0).c_str());
-  }
-  return w;
-}
-
-LRESULT PhxSpace::EvSizeMsg(WPARAM, LPARAM lp) {
-  if (current_ && current_->HWindow) current_->MoveWindow(0, 0, LOWORD(lp), HIWORD(lp), true);
-  return 0;
-}
-
-LRESULT PhxSpace::EvFocusMsg(WPARAM, LPARAM) {
-  if (current_ && current_->HWindow) ::SetFocus(current_->HWindow);
-  return 0;
 }

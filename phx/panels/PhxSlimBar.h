@@ -1,0 +1,68 @@
+// PhxSlimBar: a strip 7 pixels across that stands in for a window the user has folded
+// away. Along it lies a button range painted in the accent colour; a click in the range and
+// a click elsewhere on the strip run two separately registered handlers, each showing its
+// own cursor. SwapWith folds a partner window into the strip or unfolds it again.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/classlib/TWindow.h"
+
+class PhxSlimBar : public TWindow {
+ public:
+  using Handler = void (*)(PhxSlimBar* strip, void* userData);
+  enum Part { kButton = 0, kRest = 1 };
+  static constexpr int kThickness = 7;
+
+  // vertical: 1 for a vertical strip (the range runs along y), 0 horizontal.
+  PhxSlimBar(TWindow* parent, int vertical);
+
+  void SetVertical(int vertical) { vertical_ = vertical; }
+  int IsVertical() const { return vertical_; }
+  void SetPosition(int start, int end);
+  void SetRangeFromRect(const RECT& r);
+  // The range over a tool-bar button or a window, mapped into the strip's client area.
+  void SetRangeFromToolBarButton(HWND toolBar, int command);
+  void SetRangeFromWindow(HWND window);
+  void SetButton(int which, Handler handler, void* userData, HINSTANCE module, int cursorId);
+  // 0 none, 1 edge lines along the long sides, 2 a raised frame.
+  void SetFrameStyle(int style) { frameStyle_ = style; }
+  int FrameStyle() const { return frameStyle_; }
+  void SetFrameBackground(bool on) { frameBackground_ = on ? 1 : 0; }
+  int RangeStart() const { return rangeStart_; }
+  int RangeEnd() const { return rangeEnd_; }
+
+  virtual void GetButtonRect(RECT& r) const;
+  // Side 0-6: where the partner goes relative to the strip (unfolding) or the strip inside
+  // the partner's place (folding); 0 only swaps visibility.
+  virtual void SwapWith(TWindow* partner, int side);
+
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+  LRESULT EvLButtonDownMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvMouseMoveMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvSetCursorMsg(WPARAM wp, LPARAM lp);
+
+ private:
+  struct HandlerSet {
+    Handler handler = nullptr;
+    void* userData = nullptr;
+    HINSTANCE module = nullptr;
+    int cursorId = 32512;  // IDC_ARROW
+  };
+  const HandlerSet& SetAt(POINT clientPoint) const;
+
+  int32_t rangeStart_ = 0;
+  int32_t rangeEnd_ = 0;
+  int32_t vertical_;
+  HandlerSet sets_[2];
+  int32_t frameStyle_ = 1;
+  uint8_t frameBackground_ = 0;
+
+  DECLARE_RESPONSE_TABLE(PhxSlimBar);
+};
+
+// The strip's rectangle inside a partner's rectangle for a side (folding).
+RECT SlimBarPlace(const RECT& partner, int side);
+// The partner's rectangle of size (w, h) placed against the strip for a side (unfolding).
+RECT PartnerPlace(const RECT& strip, int w, int h, int side);
