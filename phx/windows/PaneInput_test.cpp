@@ -670,7 +670,7 @@ TEST_F(PaneInput, ShownAlbumChangesReachThePane) {
 // Ctrl+Tab hands the focus to the other album window's pane.
 TEST_F(PaneInput, CtrlTabGoesToTheOtherPane) {
   PhxCategory* second = albums.catalog.NewReferenceAlbum();
-  auto* other = new PhxWind(space, &albums.catalog, second);
+  auto* other = new PhxWind(&albums.catalog, second, space);
   ASSERT_TRUE(other->Create());
   ASSERT_NE(other->Pane()->HWindow, nullptr);
   SetFocus(pane->HWindow);
