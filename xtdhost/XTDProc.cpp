@@ -129,11 +129,11 @@ void XTDProc::ReadInfoRaw(const char* path, char* title256) {
   if (title256) title256[255] = 0;
 }
 
-void XTDProc::ReadInfo(const char* path, XTNDPicture* info) {
+void XTDProc::ReadInfo(const char* path, XTNDPicture* info, uint32_t defaultDpi) {
   SendOrRaise(XTND_CMD_INFORMATION, path, static_cast<char*>(nullptr), info,
               static_cast<XTNDPicture*>(nullptr));
-  auto rule = [](uint32_t& dpi) {
-    if (dpi == 0) dpi = 180;
+  auto rule = [defaultDpi](uint32_t& dpi) {
+    if (dpi == 0) dpi = defaultDpi;
     else if (dpi < 10) dpi = 10;
     else if (dpi > 9999) dpi = 9999;
   };

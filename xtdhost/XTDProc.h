@@ -43,8 +43,9 @@ class XTDProc {
   void Write(const char* path, char* title, XtndExchange& image, uint32_t* options, int32_t option,
              HWND owner, XTNDProgressProc progress);
   void ReadInfoRaw(const char* path, char* title256);
-  // Picture information with the resolution rule applied.
-  void ReadInfo(const char* path, XTNDPicture* info);
+  // Picture information with the resolution rule applied: 0 becomes defaultDpi, and
+  // values are held to 10 .. 9999.
+  void ReadInfo(const char* path, XTNDPicture* info, uint32_t defaultDpi = 180);
   void ReadPreview(const char* path, XtndExchange& image);
   HENHMETAFILE ReadMetafile(const char* path, char* title, uint32_t* options, int32_t option,
                             HWND owner, XTNDProgressProc progress);

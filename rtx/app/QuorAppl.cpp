@@ -15,6 +15,7 @@
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
+#include "rtx/files/FormatHost.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/TextRoutines.h"
 #include "rtx/core/RtxSettings.h"
@@ -119,9 +120,13 @@ QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
   GetAutoBackupHooks().askBeforeBackup = AskBackupFirst;
   GetAutoBackupHooks().showStatus = ShowBackupStatus;
   SetRecentListMenuWindow(AppMenuWindow);
+  // The format plug-ins beside the program and beside its module; the list lives as long
+  // as the application object.
+  CreateConverterList(GetModuleHandleA(nullptr));
 }
 
 QuorAppl::~QuorAppl() {
+  DestroyConverterList();
   TheApp = nullptr;
   WriteIniString("General", "DefaultFolder", defaultFolder_.c_str());
   delete recentFolders_;
@@ -298,6 +303,8 @@ RDocData* QuorAppl::OpenDocumentFile(const char* path, bool albumEdit, const cha
     ShowFailure(IDS_RTX_UNKNOWN_EXCEPTION);
     return nullptr;
   }
+  // A file opened for the album program stays out of the program's own recent list.
+  if (document && !albumEdit) AddRecentFile(path);
   if (document && recovered) maker->MarkModified(document);
   if (document && run && run->Any()) RunActionArgs(document, *run);
   return document;

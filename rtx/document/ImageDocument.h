@@ -26,17 +26,44 @@ class VDefData : public RDocData {
   bool TakePicture(const Colorpctldef& source, const PalletDef* palette, uint32_t colourCount,
                    bool grey, int32_t xDpi, int32_t yDpi);
 
+  // Reads a picture file through the format host. Throws the message exceptions of the
+  // file checks (6137, 6138, 6131), 10202 for a side above 9999 pixels, 6134 without
+  // memory and the converter's messages; the document is then unchanged. A file that may
+  // not be edited under its name opens read-only.
+  void LoadFile(const char* path);
+  bool IsReadOnly() const { return (picture_.flags & kPictReadOnly) != 0; }
+  const char* FormatName() const { return formatName_; }
+
  private:
   void FreePlanes();
   vdatadef picture_;
+  char formatName_[4] = {};
 };
 
 // The largest width and height a picture may have.
 constexpr int32_t kMaxPictureSide = 9999;
 
-// Reads a picture file (the program's own image file) into document.
-// Answers 0 on success, else the id of the message to show (6137: there is no such file,
-// 6131: the file cannot be read, 10202: the picture is too large).
-int LoadPictureFile(const char* path, VDefData& document);
-// The text of a message LoadPictureFile answers, with the path where it names one.
-std::string PictureFileMessage(int id, const char* path);
+// Message ids of opening and saving.
+enum : unsigned {
+  kMsgReadFailed = 6131,
+  kMsgNoMemory = 6134,
+  kMsgNoSuchFile = 6137,        // "%s ファイルがありません。"
+  kMsgReadProhibited = 6138,
+  kMsgTooLarge = 10202,         // "データが大きすぎます。"
+  kMsgReadOnlyFile = 10261,     // "%s は参照専用ファイルです。"
+  kMsgSaveRestricted = 10262,   // "%s は同名での保存が制限されています。"
+  kMsgEditedElsewhere = 10263,  // "指定されたファイルは同名で編集されています。"
+};
+
+// Whether the file may be edited under its name. The notices 10263 (another document
+// edits it), 10261 (read-only) and 10262 (another program holds it for writing) are shown
+// as timed notices unless messages are suppressed or files are opened editable anyway;
+// a missing file throws 6137 with the path, a file that cannot be read 6138 (sharing) or
+// 6131.
+bool CheckFileForEditing(const VDefData* document, const char* path);
+
+// How a timed notice reaches the user (a test replaces it; null restores the default).
+using FileNoticeShower = void (*)(const char* text);
+void SetFileNoticeShower(FileNoticeShower shower);
+// The string resource id formatted with the file's name (without its folder).
+std::string FileMessageText(unsigned id, const char* path);
