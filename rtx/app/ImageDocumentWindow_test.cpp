@@ -19,6 +19,7 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/RtxIds.h"
 #include "rtx/core/DocumentMaker.h"
+#include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
@@ -503,6 +504,111 @@ TEST(ConverterErrors, CodesBecomeTheProgramsMessages) {
     EXPECT_EQ("独自の文", x.why());
   }
   EXPECT_THROW(RaiseConverterError(0, nullptr), DocumentCancel);
+}
+
+// ---- zoom commands, status items, rulers and a second window ----------------------
+
+TEST(StatusItems, TextsOfZoomAndSize) {
+  EXPECT_EQ("x1", ZoomItemText(16));
+  EXPECT_EQ("x16", ZoomItemText(256));
+  EXPECT_EQ("x6", ZoomItemText(96));
+  EXPECT_EQ("1/8", ZoomItemText(2));
+  vdatadef p = {};
+  p.width = 1024;
+  p.height = 768;
+  p.xDpi = p.yDpi = 72;
+  struct { uint32_t bits, flags, colours; int unit; const char* text; } cases[] = {
+      {24, 0, 0, 0, "ﾌﾙｶﾗｰ　1024 x 768 ﾄﾞｯﾄ"},
+      {24, 0, 0, 1, "ﾌﾙｶﾗｰ　36.12 x 27.09 cm"},
+      {24, 0, 0, 2, "ﾌﾙｶﾗｰ　14.22 x 10.67 ｲﾝﾁ"},
+      {1, 0, 2, 0, "ﾓﾉｸﾛ　1024 x 768 ﾄﾞｯﾄ"},
+      {8, kPictGrey, 256, 0, "ｸﾞﾚｰ　1024 x 768 ﾄﾞｯﾄ"},
+      {8, 0, 256, 0, "256色　1024 x 768 ﾄﾞｯﾄ"},
+      {8, 0, 16, 0, "16色　1024 x 768 ﾄﾞｯﾄ"},
+  };
+  for (const auto& c : cases) {
+    p.bits = c.bits;
+    p.flags = c.flags;
+    p.colourCount = c.colours;
+    EXPECT_EQ(c.text, SizeItemText(p, c.unit)) << c.bits << " " << c.unit;
+  }
+}
+
+// The zoom commands reach the active window through the frame; 100 % toggles with the
+// last other zoom; the size item's unit follows its commands; rulers widen the window;
+// 10023 opens a second window on the same picture.
+TEST_F(ImageWindows, ZoomCommandsItemsRulersAndSecondWindow) {
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  const std::string path = dir.File("四色.qrp");
+  ASSERT_TRUE(WritePicture(path, 40, 30));
+  RDocData* opened = app.OpenDocumentFile(path.c_str(), false, nullptr, nullptr);
+  VDefWind* window = WindowOf(opened);
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(window, GetActiveDocumentWindow());
+  VDefPane* pane = window->GetImagePane();
+  VDefView* view = pane->GetImageView();
+  HWND frame = app.GetMainWindow()->HWindow;
+  auto command = [&](int id) { SendMessageA(frame, WM_COMMAND, id, 0); };
+
+  ASSERT_EQ(16, view->GetZoom());
+  command(CM_RTX_ZOOM_IN);
+  EXPECT_EQ(32, view->GetZoom());
+  command(CM_RTX_ZOOM_OUT);
+  command(CM_RTX_ZOOM_OUT);
+  EXPECT_EQ(8, view->GetZoom());
+  // 100 % and back to the last other zoom (50 %).
+  command(CM_RTX_ACTUAL_SIZE);
+  EXPECT_EQ(16, view->GetZoom());
+  command(CM_RTX_ACTUAL_SIZE);
+  EXPECT_EQ(8, view->GetZoom());
+  // The zoom item does the same when clicked.
+  pane->ItemClicked(kZoomItemId);
+  EXPECT_EQ(16, view->GetZoom());
+
+  // The window fits the view with room for scroll bars and items: the pane's client is
+  // scroll-bar width + 10 + max(view, 220) wide, 32 more with rulers.
+  const int sw = GetSystemMetrics(SM_CXVSCROLL), sh = GetSystemMetrics(SM_CYHSCROLL);
+  RECT client;
+  GetClientRect(pane->HWindow, &client);
+  const int plainW = client.right, plainH = client.bottom;
+  EXPECT_EQ(sw + 10 + 220, plainW);
+  EXPECT_EQ(sh + 10 + 40, plainH);
+  const bool rulers = RulersShown();
+  if (rulers) command(CM_RTX_RULERS);
+  GetClientRect(pane->HWindow, &client);
+  EXPECT_EQ(sw + 10 + 220, client.right);
+  command(CM_RTX_RULERS);
+  EXPECT_TRUE(RulersShown());
+  GetClientRect(pane->HWindow, &client);
+  EXPECT_EQ(sw + 10 + 220 + 32, client.right);
+  EXPECT_EQ(sh + 10 + 40 + 32, client.bottom);
+  command(CM_RTX_RULERS);
+  EXPECT_FALSE(RulersShown());
+  const bool grid = GridShown.Get();
+  command(CM_RTX_GRID);
+  EXPECT_NE(grid, GridShown.Get());
+  command(CM_RTX_GRID);
+
+  // The status items: zoom, background colour and size, the size in the unit picked.
+  ASSERT_NE(nullptr, pane->FindItem(kZoomItemId));
+  ASSERT_NE(nullptr, pane->FindItem(kBaseItemId));
+  ASSERT_NE(nullptr, pane->SizeItem());
+  EXPECT_EQ(0, pane->SizeItem()->Unit());
+  SendMessageA(pane->HWindow, WM_COMMAND, kCmUnitInches, 0);
+  EXPECT_EQ(2, pane->SizeItem()->Unit());
+  SendMessageA(pane->HWindow, WM_COMMAND, kCmUnitCentimetres, 0);
+  EXPECT_EQ(1, pane->SizeItem()->Unit());
+
+  // A second window on the same document, its drawing colours untouched.
+  VDefData* document = dynamic_cast<VDefData*>(opened);
+  document->Picture()->drawColours[5] = 0x5A;
+  command(CM_RTX_NEW_WINDOW);
+  ASSERT_EQ(2, opened->CountWindows());
+  EXPECT_EQ(0x5A, document->Picture()->drawColours[5]);
+  ASSERT_TRUE(TheClient->CanClose());
 }
 
 }  // namespace

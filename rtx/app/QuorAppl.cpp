@@ -16,6 +16,8 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/files/FormatHost.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/TextRoutines.h"
 #include "rtx/core/RtxSettings.h"
@@ -99,6 +101,12 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_AND_ID(10016, CmRecentFile),
   EV_COMMAND_AND_ID(10017, CmRecentFile),
   EV_COMMAND_AND_ID(10018, CmRecentFile),
+  EV_COMMAND_AND_ID(CM_RTX_NEW_WINDOW, CmViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_ZOOM_IN, CmViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_ZOOM_OUT, CmViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_ACTUAL_SIZE, CmViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_GRID, CmViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_RULERS, CmViewCommand),
 END_RESPONSE_TABLE;
 
 QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
@@ -428,6 +436,28 @@ bool QuorAppl::RunAlbumProgram() {
 void QuorAppl::CmAlbum() { RunAlbumProgram(); }
 
 void QuorAppl::CmNew() { NewBlankDocument(); }
+
+void QuorAppl::CmViewCommand(WPARAM id) {
+  switch (id) {
+    case CM_RTX_ZOOM_IN: StepActiveZoom(0); break;
+    case CM_RTX_ZOOM_OUT: StepActiveZoom(1); break;
+    case CM_RTX_ACTUAL_SIZE: ToggleActualSize(); break;
+    case CM_RTX_NEW_WINDOW:
+      // The current tool ends its operation before another window takes the picture.
+      if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+      OpenSecondWindow();
+      break;
+    case CM_RTX_GRID:
+      GridShown.Set(!GridShown.Get());
+      RepaintAllViews();
+      break;
+    case CM_RTX_RULERS:
+      SetRulersShown(!RulersShown());
+      RefreshAllPanes();
+      RefitActiveDocumentWindow();
+      break;
+  }
+}
 
 void QuorAppl::CmRecentFile(WPARAM id) {
   const char* path = recentFiles_->Get((int)id - CM_RTX_RECENT_FIRST);

@@ -77,6 +77,8 @@ class QuorAppl : public RDocAppl {
   void CmNew();
   void CmAlbum();
   void CmRecentFile(WPARAM id);
+  // Zoom, actual size, a second window, grid and rulers on the active document window.
+  void CmViewCommand(WPARAM id);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
 

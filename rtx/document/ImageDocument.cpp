@@ -213,7 +213,6 @@ void VDefData::LoadFile(const char* path) {
   if (!writable) picture_.flags |= kPictReadOnly;
   if (!IsBackupFileName(path)) {
     SetPath(path);
-    std::memcpy(formatName_, file.formatName, sizeof formatName_);
-    formatName_[3] = 0;
+    SetFormatName(file.formatName);
   }
 }

@@ -32,12 +32,11 @@ class VDefData : public RDocData {
   // not be edited under its name opens read-only.
   void LoadFile(const char* path);
   bool IsReadOnly() const { return (picture_.flags & kPictReadOnly) != 0; }
-  const char* FormatName() const { return formatName_; }
+  const char* FormatName() const { return GetFormatName().c_str(); }
 
  private:
   void FreePlanes();
   vdatadef picture_;
-  char formatName_[4] = {};
 };
 
 // The largest width and height a picture may have.
