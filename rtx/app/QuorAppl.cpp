@@ -16,6 +16,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/files/FormatHost.h"
+#include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
@@ -160,6 +161,7 @@ void QuorAppl::AddRecentFile(const char* path) {
 
 void QuorAppl::InitMainWindow() {
   SmallToolButtons.Set(GetSystemMetrics(SM_CXSCREEN) <= 800 ? 1 : 0);
+  DetectPaletteScreen();
   QuorWind* client = new QuorWind;
   frame_ = new QuorFrame(kProgramTitle, OneShotMode ? IDM_RTX_ONESHOT : IDM_RTX_FULL, *client);
   frame_->SetIcon(this, IDI_RTX);

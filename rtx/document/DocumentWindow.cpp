@@ -120,9 +120,8 @@ void VDefView::Paint(TDC& dc, bool, TRect& rect) {
       static_cast<LONG>(static_cast<int64_t>(rect.top) * 16 / zoom_),
       static_cast<LONG>((static_cast<int64_t>(rect.right) * 16 + zoom_ - 1) / zoom_),
       static_cast<LONG>((static_cast<int64_t>(rect.bottom) * 16 + zoom_ - 1) / zoom_)};
-  const Colorpctldef record = image_->Record();
-  PaintPictureRect(dc.GetHDC(), 0, 0, static_cast<uint32_t>(zoom_), &record, picture,
-                   image_->DrawingColourCount(), image_->Picture()->palette);
+  if (VDefDraw* display = image_->Display())
+    display->Draw(dc.GetHDC(), picture, static_cast<uint32_t>(zoom_), image_->Picture()->pixels);
 }
 
 bool VDefView::SetZoom(int32_t zoom) {

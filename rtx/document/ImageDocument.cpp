@@ -20,6 +20,7 @@ VDefData::VDefData(RDocAppl* application) : RDocData(application), picture_() {
 }
 
 VDefData::~VDefData() {
+  display_.reset();
   if (gCurrentPicture == &picture_) SetCurrentPicture(nullptr);
   FreePlanes();
 }
@@ -63,6 +64,16 @@ bool VDefData::MakeBlank(int32_t width, int32_t height) {
   picture_.colourCount = 0;
   picture_.flags &= ~(kPictGrey | kPictBorrowedPlanes);
   picture_.background = 0xFFFFFF;
+  return RemakeDisplay();
+}
+
+bool VDefData::RemakeDisplay() {
+  display_.reset();
+  try {
+    display_ = MakeDisplayObject(&picture_);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 
@@ -104,7 +115,7 @@ bool VDefData::TakePicture(const Colorpctldef& source, const PalletDef* palette,
   }
   picture_.xDpi = xDpi > 0 ? xDpi : 72;
   picture_.yDpi = yDpi > 0 ? yDpi : 72;
-  return true;
+  return RemakeDisplay();
 }
 
 namespace {

@@ -2,9 +2,11 @@
 // windows. It is made blank or from a picture read through the program's format plug-ins.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "framework/RDocData.h"
+#include "rtx/document/DisplayObject.h"
 #include "rtx/document/PictureRecord.h"
 
 class VDefData : public RDocData {
@@ -31,12 +33,17 @@ class VDefData : public RDocData {
   // memory and the converter's messages; the document is then unchanged. A file that may
   // not be edited under its name opens read-only.
   void LoadFile(const char* path);
+  // The display object of the picture's depth (null for other depths).
+  VDefDraw* Display() const { return display_.get(); }
   bool IsReadOnly() const { return (picture_.flags & kPictReadOnly) != 0; }
   const char* FormatName() const { return GetFormatName().c_str(); }
 
  private:
   void FreePlanes();
+  // A new display object after the picture changed its planes; false without memory.
+  bool RemakeDisplay();
   vdatadef picture_;
+  std::unique_ptr<VDefDraw> display_;
 };
 
 // The largest width and height a picture may have.
