@@ -611,4 +611,70 @@ TEST_F(ImageWindows, ZoomCommandsItemsRulersAndSecondWindow) {
   ASSERT_TRUE(TheClient->CanClose());
 }
 
+// ---- saving over existing files ---------------------------------------------------
+
+std::vector<std::string> gAsked;
+int gAnswer = IDNO;
+int AnswerBox(HWND, const char* text, const char*, UINT) {
+  gAsked.push_back(text);
+  return gAnswer;
+}
+
+TEST_F(FormatFiles, OverwritingAsksAndReadOnlyFilesAreRefused) {
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  TMessageBoxHook before = SetClasslibMessageBoxHook(AnswerBox);
+  gAsked.clear();
+  const std::string bmp = dir.File("保存.bmp");
+  std::vector<unsigned char> f = BmpFile(4, 3, 24);
+  ASSERT_TRUE(suitetest::WriteAll(bmp, f.data(), f.size()));
+  VDefData* d = Open(app, bmp);
+  ASSERT_NE(nullptr, d);
+  d->Picture()->pixels[0] = 0x11;  // blue of the top-left pixel
+
+  gAnswer = IDNO;
+  EXPECT_FALSE(d->SaveFile(bmp.c_str()));
+  EXPECT_EQ(f, suitetest::ReadAll(bmp));
+  gAnswer = IDYES;
+  EXPECT_TRUE(d->SaveFile(bmp.c_str()));
+  EXPECT_NE(f, suitetest::ReadAll(bmp));
+  // A new name asks nothing.
+  const std::string copy = dir.File("写し.bmp");
+  EXPECT_TRUE(d->SaveFile(copy.c_str()));
+  EXPECT_EQ(copy, d->GetPath());
+  VDefData* back = Open(app, copy);
+  ASSERT_NE(nullptr, back);
+  EXPECT_EQ((Colour(0, 0) & 0xFFFF00) | 0x11, PixelOf(back, 0, 0));
+
+  // A read-only file is refused with its message and stays as it was.
+  ASSERT_TRUE(SetFileAttributesA(bmp.c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::vector<unsigned char> kept = suitetest::ReadAll(bmp);
+  EXPECT_FALSE(d->SaveFile(bmp.c_str()));
+  SetFileAttributesA(bmp.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(kept, suitetest::ReadAll(bmp));
+
+  // A JPEG file with shooting information asks the other question.
+  const std::string plain = dir.File("無.jpg"), shot = dir.File("撮影.jpg");
+  f = suitetest::ReadAll(suitetest::SourcePath("phx/imaging/testdata/colour.jpg"));
+  ASSERT_TRUE(suitetest::WriteAll(plain, f.data(), f.size()));
+  f = suitetest::ReadAll(suitetest::SourcePath("phx/imaging/testdata/camera6.jpg"));
+  ASSERT_TRUE(suitetest::WriteAll(shot, f.data(), f.size()));
+  gAnswer = IDNO;
+  EXPECT_FALSE(d->SaveFile(plain.c_str()));
+  EXPECT_FALSE(d->SaveFile(shot.c_str()));
+
+  const std::vector<std::string> expected = {
+      "保存.bmp を更新します。よろしいですか？",
+      "保存.bmp を更新します。よろしいですか？",
+      "保存.bmp は参照専用ファイルです。",
+      "無.jpg を更新します。よろしいですか？",
+      "撮影.jpg (撮影情報あり)を更新します。よろしいですか？",
+  };
+  EXPECT_EQ(expected, gAsked);
+  SetClasslibMessageBoxHook(before);
+  ASSERT_TRUE(TheClient->CanClose());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/AutoBackup.h"
+#include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
@@ -195,6 +196,50 @@ bool CheckFileForEditing(const VDefData* document, const char* path) {
   if (IsMissing(readError)) ThrowWithPath(kMsgNoSuchFile, path);
   if (IsSharingFailure(readError)) throw TXOwl(kMsgReadProhibited);
   throw TXOwl(kMsgReadFailed);
+}
+
+namespace {
+
+bool HasShotInformation(const char* path) {
+  try {
+    return (ConverterCapabilities(path) & XTND_FLAG_EXIF) && (ConverterFileTypeFlags(path) & XTND_FLAG_EXIF);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool MayWriteFile(const VDefData*, const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  if (attributes == INVALID_FILE_ATTRIBUTES && IsMissing(GetLastError())) return true;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    ProgramMessageBox(kMsgOkOnly, FileMessageText(kMsgReadOnlyFile, path).c_str());
+    return false;
+  }
+  const unsigned question = HasShotInformation(path) ? kMsgAskUpdateShot : kMsgAskUpdate;
+  return ProgramMessageBox(0, FileMessageText(question, path).c_str());
+}
+
+bool VDefData::SaveFile(const char* path) {
+  if (GetPath().empty() || !SameConverter(GetPath().c_str(), path)) picture_.converterOption = 0;
+  if (!MayWriteFile(this, path)) return false;
+  OldVersionRecord old;
+  KeepOldVersion(old, path);
+  try {
+    WriteDocumentFile(path, nullptr, picture_, &picture_.converterOption, 0, nullptr);
+  } catch (...) {
+    RestoreOldVersion(old);
+    throw;
+  }
+  picture_.flags &= ~(kPictChangedSinceBackup | kPictMaskChanged | kPictPixelsChanged | kPictReadOnly);
+  SetPath(path);
+  if (ConverterList* list = GetConverterList()) {
+    const int i = list->IndexOfFile(path);
+    if (i >= 0) SetFormatName(list->At(i)->FormatName());
+  }
+  return true;
 }
 
 void VDefData::LoadFile(const char* path) {

@@ -35,6 +35,10 @@ class VDefData : public RDocData {
   void LoadFile(const char* path);
   // The display object of the picture's depth (null for other depths).
   VDefDraw* Display() const { return display_.get(); }
+  // Writes the picture to path through the format host after MayWriteFile agreed: true
+  // when written. The old file is kept aside while writing and put back when the write
+  // fails (the failure then passes on as the converter's message exception).
+  bool SaveFile(const char* path);
   bool IsReadOnly() const { return (picture_.flags & kPictReadOnly) != 0; }
   const char* FormatName() const { return GetFormatName().c_str(); }
 
@@ -59,6 +63,8 @@ enum : unsigned {
   kMsgReadOnlyFile = 10261,     // "%s は参照専用ファイルです。"
   kMsgSaveRestricted = 10262,   // "%s は同名での保存が制限されています。"
   kMsgEditedElsewhere = 10263,  // "指定されたファイルは同名で編集されています。"
+  kMsgAskUpdate = 10260,        // "%s を更新します。よろしいですか？"
+  kMsgAskUpdateShot = 10266,    // "%s (撮影情報あり)を更新します。よろしいですか？"
 };
 
 // Whether the file may be edited under its name. The notices 10263 (another document
@@ -67,6 +73,11 @@ enum : unsigned {
 // a missing file throws 6137 with the path, a file that cannot be read 6138 (sharing) or
 // 6131.
 bool CheckFileForEditing(const VDefData* document, const char* path);
+
+// Whether the document may be written to path: true when no file of that name exists;
+// for a read-only file the message 10261 and false; otherwise the question 10260 (10266
+// when the file's converter reports shooting information) answers.
+bool MayWriteFile(const VDefData* document, const char* path);
 
 // How a timed notice reaches the user (a test replaces it; null restores the default).
 using FileNoticeShower = void (*)(const char* text);
