@@ -637,8 +637,10 @@ TEST_F(FormatFiles, OverwritingAsksAndReadOnlyFilesAreRefused) {
   gAnswer = IDNO;
   EXPECT_FALSE(d->SaveFile(bmp.c_str()));
   EXPECT_EQ(f, suitetest::ReadAll(bmp));
+  // The Save command writes the active picture under its name once the user agrees.
   gAnswer = IDYES;
-  EXPECT_TRUE(d->SaveFile(bmp.c_str()));
+  ASSERT_EQ(d, GetActiveDocumentWindow()->GetDocument());
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_SAVE, 0);
   EXPECT_NE(f, suitetest::ReadAll(bmp));
   // A new name asks nothing.
   const std::string copy = dir.File("写し.bmp");

@@ -18,6 +18,7 @@
 #include "rtx/files/FormatHost.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/ImageDocument.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/TextRoutines.h"
@@ -108,6 +109,7 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_AND_ID(CM_RTX_ACTUAL_SIZE, CmViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_GRID, CmViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_RULERS, CmViewCommand),
+  EV_COMMAND(CM_RTX_SAVE, CmSave),
 END_RESPONSE_TABLE;
 
 QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
@@ -438,6 +440,21 @@ bool QuorAppl::RunAlbumProgram() {
 void QuorAppl::CmAlbum() { RunAlbumProgram(); }
 
 void QuorAppl::CmNew() { NewBlankDocument(); }
+
+void QuorAppl::CmSave() {
+  VDefWind* window = GetActiveDocumentWindow();
+  auto* document = window ? dynamic_cast<VDefData*>(window->GetDocument()) : nullptr;
+  // A picture without a file goes through Save As; a read-only one is not saved under
+  // its name.
+  if (!document || document->GetPath().empty() || document->IsReadOnly()) return;
+  const std::string path = document->GetPath();
+  try {
+    if (document->SaveFile(path.c_str())) AddRecentFile(path.c_str());
+  } catch (const DocumentCancel&) {
+  } catch (const xmsg& x) {
+    ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
+  }
+}
 
 void QuorAppl::CmViewCommand(WPARAM id) {
   switch (id) {
