@@ -1,81 +1,15 @@
-// The exchange buffer: callbacks for the converters, and the moves between the exchange
-// record and ImageRecord.
+// The album program's moves between the exchange buffer and ImageRecord.
 #include "phx/imaging/XTDImage.h"
 
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
 
-static_assert(std::is_standard_layout<XTDImage>::value,
-              "the callbacks find the buffer from its picture record");
-
-XTDImage* XTDImage::FromPicture(XTNDPicture* picture) {
-  return reinterpret_cast<XTDImage*>(reinterpret_cast<char*>(picture) -
-                                     offsetof(XTDImage, picture_));
-}
-
-XTDImage::XTDImage() : owner_(1) {
-  std::memset(&picture_, 0, sizeof picture_);
-  palette_ = static_cast<uint32_t*>(ImageAlloc(256 * sizeof(uint32_t)));
-  if (!palette_) ThrowNoMemory();
-  std::memset(palette_, 0, 256 * sizeof(uint32_t));
-  picture_.palette = palette_;
-  picture_.allocate = &XTDImage::AllocBuffers;
-  picture_.release = &XTDImage::FreeBuffers;
-  picture_.background = XTND_NO_BACKGROUND;
-}
-
-XTDImage::~XTDImage() {
-  if (owner_) FreeBuffers(&picture_);
-  ImageFree(palette_);
-}
-
-XTNDPicture* XTND_CALL XTDImage::AllocBuffers(XTNDPicture* p) {
-  XTDImage* self = FromPicture(p);
-  // A second allocation in one call replaces the first.
-  FreeBuffers(p);
-  const int32_t rowBytes = RowBytes(p->width, int32_t(p->bitsPerPixel));
-  const uint64_t pixelBytes = uint64_t(uint32_t(rowBytes)) * p->height;
-  if (rowBytes <= 0 || p->width == 0 || p->height == 0 || p->width > 0x7FFFFFFF ||
-      pixelBytes > 0x7FFFFFFF)
-    return nullptr;
-  p->rowBytes = uint32_t(rowBytes);
-  p->pixels = ImageAlloc(size_t(pixelBytes));
-  if (!p->pixels) return nullptr;
-  self->givenPixels_ = p->pixels;
-  self->pixelBytes_ = size_t(pixelBytes);
-  if (p->maskKind != XTND_MASK_NONE) {
-    const int32_t maskRowBytes = RowBytes(p->width, int32_t(p->maskBits));
-    const uint64_t maskBytes = uint64_t(uint32_t(maskRowBytes)) * p->height;
-    void* mask = (maskRowBytes > 0 && maskBytes <= 0x7FFFFFFF) ? ImageAlloc(size_t(maskBytes))
-                                                                : nullptr;
-    if (!mask) {
-      FreeBuffers(p);
-      return nullptr;
-    }
-    p->maskRowBytes = uint32_t(maskRowBytes);
-    p->mask = mask;
-    self->givenMask_ = mask;
-    self->maskBytes_ = size_t(maskBytes);
-  }
-  return p;
-}
-
-void XTND_CALL XTDImage::FreeBuffers(XTNDPicture* p) {
-  XTDImage* self = FromPicture(p);
-  // Only what this buffer handed out is released: a converter that put a pointer of its
-  // own into the record does not make the host free it.
-  if (self->givenPixels_) ImageFree(self->givenPixels_);
-  if (self->givenMask_) ImageFree(self->givenMask_);
-  self->givenPixels_ = self->givenMask_ = nullptr;
-  self->pixelBytes_ = self->maskBytes_ = 0;
-  p->pixels = nullptr;
-  p->mask = nullptr;
-}
+XTDImage::XTDImage() : XtndExchange(&ImageAlloc, &ImageFree) {}
 
 void XTDImage::XTDImageFrom(XTDImage& image, const ImageRecord& r, const uint32_t* res) {
-  XTNDPicture& p = image.picture_;
-  image.owner_ = 0;
+  XTNDPicture& p = image.Picture();
+  image.Lend();
   p.width = uint32_t(r.width);
   p.height = uint32_t(r.height);
   p.xResolution = res ? res[0] : 0;
@@ -88,7 +22,7 @@ void XTDImage::XTDImageFrom(XTDImage& image, const ImageRecord& r, const uint32_
   if (r.bits == 1) {
     p.colorType = XTND_COLOR_MONO;
     p.bitsPerPixel = 1;
-    for (int i = 0; i < 2 && r.palette; ++i) image.palette_[i] = value(r.palette[i]);
+    for (int i = 0; i < 2 && r.palette; ++i) image.PaletteArray()[i] = value(r.palette[i]);
     p.background = r.keyColour;
   } else if (r.bits == 24) {
     p.colorType = XTND_COLOR_FULL;
@@ -99,14 +33,14 @@ void XTDImage::XTDImageFrom(XTDImage& image, const ImageRecord& r, const uint32_
     p.colorType = XTND_COLOR_GREY;
     p.bitsPerPixel = 8;
     p.paletteEntries = 256;
-    for (uint32_t i = 0; i < 256; ++i) image.palette_[i] = i | i << 8 | i << 16;
+    for (uint32_t i = 0; i < 256; ++i) image.PaletteArray()[i] = i | i << 8 | i << 16;
     p.background = r.keyColour;
   } else {
     p.colorType = XTND_COLOR_PALETTE;
     p.bitsPerPixel = 8;
     const int32_t n = PaletteSize(r);
     p.paletteEntries = uint32_t(n);
-    for (int i = 0; i < n && r.palette; ++i) image.palette_[i] = value(r.palette[i]);
+    for (int i = 0; i < n && r.palette; ++i) image.PaletteArray()[i] = value(r.palette[i]);
     p.background = r.keyColour;
   }
   p.rowBytes = uint32_t(r.rowBytes);
@@ -123,44 +57,19 @@ void XTDImage::XTDImageFrom(XTDImage& image, const ImageRecord& r, const uint32_
   }
 }
 
-// A converter's answer is used only when it describes the buffers it was given.
-void XTDImage::CheckPicture() const {
-  const XTNDPicture& p = picture_;
-  const ImagingError bad(kMsgConverterBase + XTND_ERR_READ);
-  if (p.width == 0 || p.height == 0 || p.width > 0x7FFFFFFF || p.height > 0x7FFFFFFF) throw bad;
-  if (p.bitsPerPixel != 1 && p.bitsPerPixel != 8 && p.bitsPerPixel != 24) throw bad;
-  const int32_t rowBytes = RowBytes(p.width, int32_t(p.bitsPerPixel));
-  if (rowBytes <= 0) throw bad;
-  if (p.pixels) {
-    if (p.pixels != givenPixels_ || p.rowBytes != uint32_t(rowBytes) ||
-        uint64_t(p.rowBytes) * p.height > pixelBytes_)
-      throw bad;
-  } else if (uint64_t(uint32_t(rowBytes)) * p.height > 0x7FFFFFFF) {
-    throw bad;
-  }
-  if (p.maskKind != XTND_MASK_NONE) {
-    if (p.maskBits != 1 && p.maskBits != 8) throw bad;
-    const int32_t maskRowBytes = RowBytes(p.width, int32_t(p.maskBits));
-    if (!p.mask || p.mask != givenMask_ || p.maskRowBytes != uint32_t(maskRowBytes) ||
-        uint64_t(p.maskRowBytes) * p.height > maskBytes_)
-      throw bad;
-  }
-}
-
 uint32_t XTDImage::ToImageRecord(ImageRecord& r) {
-  CheckPicture();
-  XTNDPicture& p = picture_;
+  // A converter's answer is used only when it describes the buffers it was given.
+  if (!AnswerIsSound()) throw ImagingError(kMsgConverterBase + XTND_ERR_READ);
+  XTNDPicture& p = Picture();
   ClearImage(r);
   r.width = int32_t(p.width);
   r.height = int32_t(p.height);
   r.bits = uint16_t(p.bitsPerPixel);
   r.rowBytes = RowBytes(p.width, int32_t(p.bitsPerPixel));
   r.pixelBytes = r.rowBytes * r.height;
-  r.pixels = static_cast<uint8_t*>(p.pixels);
   if (p.maskKind != XTND_MASK_NONE) {
     r.flags = kImageHasMask | (p.maskBits == 8 ? kImageMask8 : 0);
     r.maskRowBytes = int32_t(p.maskRowBytes);
-    r.mask = static_cast<uint8_t*>(p.mask);
   }
   if (r.bits <= 8) {
     r.paletteCount = 1 << r.bits;
@@ -169,17 +78,19 @@ uint32_t XTDImage::ToImageRecord(ImageRecord& r) {
                                                                    : int32_t(p.paletteEntries);
   }
   // From here the planes belong to the record: the buffer must not free them any more.
-  givenPixels_ = givenMask_ = nullptr;
-  pixelBytes_ = maskBytes_ = 0;
-  p.pixels = nullptr;
-  p.mask = nullptr;
+  void* pixels = nullptr;
+  void* mask = nullptr;
+  TakePlanes(&pixels, &mask);
+  r.pixels = static_cast<uint8_t*>(pixels);
+  if (r.flags & kImageHasMask) r.mask = static_cast<uint8_t*>(mask);
+  else ImageFree(mask);
   try {
     AllocImage(r);
   } catch (...) {
     FreeImage(r);
     throw;
   }
-  const uint32_t* pal = p.palette ? p.palette : palette_;
+  const uint32_t* pal = AnswerPalette();
   auto entry = [](uint32_t v, int i) {
     return PaletteEntry{uint8_t(i), uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)};
   };

@@ -3,6 +3,12 @@
 // is the picture at the zoom, stepped along the zoom table.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,12 +17,17 @@
 #include "rtx/app/QuorFrame.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/app/RtxIds.h"
+#include "rtx/core/DocumentMaker.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/ImageDocumentMaker.h"
 #include "rtx/document/PictureDrawing.h"
+#include "rtx/files/FormatHost.h"
 
 namespace {
 
@@ -178,6 +189,493 @@ TEST_F(ImageWindows, FilesThatCannotBeShownGiveTheirMessages) {
     }
     EXPECT_EQ(before, app.CountDocuments());
   }
+  ASSERT_TRUE(TheClient->CanClose());
+}
+
+// ---- files of every format through the program's entries --------------------------
+
+// A bottom-up BMP file: 24-bit from Colour, or 8-bit with index x + 4y over a palette.
+std::vector<unsigned char> BmpFile(int w, int h, int bits) {
+  const uint32_t row = DibRowBytes(w, bits);
+  const uint32_t paletteBytes = bits == 8 ? 256 * 4 : 0;
+  const uint32_t offset = 14 + 40 + paletteBytes;
+  std::vector<unsigned char> f(offset + row * (size_t)h);
+  auto put16 = [&](size_t at, uint32_t v) { f[at] = v & 0xFF; f[at + 1] = (v >> 8) & 0xFF; };
+  auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+  f[0] = 'B';
+  f[1] = 'M';
+  put32(2, (uint32_t)f.size());
+  put32(10, offset);
+  put32(14, 40);
+  put32(18, (uint32_t)w);
+  put32(22, (uint32_t)h);
+  put16(26, 1);
+  put16(28, (uint32_t)bits);
+  put32(34, row * (uint32_t)h);
+  put32(38, 2835);
+  put32(42, 2835);
+  if (bits == 8) {
+    put32(46, 256);
+    for (uint32_t i = 0; i < 256; ++i) put32(54 + i * 4, (i * 3) << 16 | (255 - i) << 8 | (i ^ 0x5A));
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = f.data() + offset + (size_t)(h - 1 - y) * row;
+      if (bits == 8) {
+        p[x] = (unsigned char)(x + 4 * y);
+      } else {
+        const uint32_t c = Colour(x, y);
+        p[x * 3] = c & 0xFF;
+        p[x * 3 + 1] = (c >> 8) & 0xFF;
+        p[x * 3 + 2] = (c >> 16) & 0xFF;
+      }
+    }
+  return f;
+}
+
+// The reference decode of a JPEG fixture (a binary PPM).
+bool ReadPpm(const std::string& path, int& w, int& h, std::vector<unsigned char>& rgb) {
+  std::vector<unsigned char> f = suitetest::ReadAll(path);
+  const std::string text(f.begin(), f.end());
+  size_t at = 0;
+  std::vector<int> numbers;
+  at = 2;
+  while (numbers.size() < 3 && at < text.size()) {
+    while (at < text.size() && isspace((unsigned char)text[at])) ++at;
+    size_t end = at;
+    while (end < text.size() && isdigit((unsigned char)text[end])) ++end;
+    numbers.push_back(std::stoi(text.substr(at, end - at)));
+    at = end;
+  }
+  ++at;
+  w = numbers[0];
+  h = numbers[1];
+  rgb.assign(f.begin() + (long)at, f.end());
+  return text.compare(0, 2, "P6") == 0 && rgb.size() == (size_t)w * h * 3;
+}
+
+// The colour of one pixel of a document's picture as 0xRRGGBB.
+uint32_t PixelOf(VDefData* d, int x, int y) {
+  const vdatadef* p = d->Picture();
+  const unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
+  if (p->bits == 24) return (uint32_t)row[x * 3 + 2] << 16 | row[x * 3 + 1] << 8 | row[x * 3];
+  const PalletDef& e = p->palette[row[x]];
+  return (uint32_t)e.red << 16 | e.green << 8 | e.blue;
+}
+
+std::vector<std::string> gShown;
+int RecordShown(const char* text, UINT) {
+  gShown.push_back(text);
+  return IDOK;
+}
+void RecordNotice(const char* text) { gShown.push_back(std::string("notice:") + text); }
+
+class FormatFiles : public ImageWindows {
+ protected:
+  void SetUp() override {
+    ImageWindows::SetUp();
+    gShown.clear();
+    FileOpenFlags.Set(1);  // files that may not be edited open read-only, with notices
+    SetProgramMessageShower(RecordShown);
+    SetFileNoticeShower(RecordNotice);
+  }
+  void TearDown() override {
+    SetProgramMessageShower(nullptr);
+    SetFileNoticeShower(nullptr);
+    ImageWindows::TearDown();
+  }
+  VDefData* Open(QuorAppl& app, const std::string& path) {
+    return dynamic_cast<VDefData*>(app.OpenDocumentFile(path.c_str(), false, nullptr, nullptr));
+  }
+  // The document of a path that opened read-only (the second window on a file).
+  VDefData* ReadOnlyDocumentOf(QuorAppl& app, const std::string& path) {
+    for (int i = 0; i < app.CountDocuments(); ++i) {
+      auto* d = dynamic_cast<VDefData*>(app.DocumentAt(i));
+      if (d && d->GetPath() == path && d->IsReadOnly()) return d;
+    }
+    return nullptr;
+  }
+};
+
+// BMP (24-bit and palette), GIF, JPEG and the program's own file open through the command
+// path every entry takes, each with the file's pixels; the converters come from the
+// plug-ins beside the program module.
+TEST_F(FormatFiles, EveryFormatOpensWithItsPixels) {
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  ASSERT_NE(nullptr, GetConverterList());
+  ASSERT_EQ(0, OpenDialogFilter().find("全種類|*.QRP;"));
+  for (const char* ext : {"*.BMP", "*.GIF", "*.JPG"})
+    EXPECT_NE(std::string::npos, OpenDialogFilter().find(ext)) << OpenDialogFilter();
+
+  const std::string bmp24 = dir.File("四色.bmp"), bmp8 = dir.File("索引.bmp");
+  std::vector<unsigned char> f = BmpFile(4, 3, 24);
+  ASSERT_TRUE(suitetest::WriteAll(bmp24, f.data(), f.size()));
+  f = BmpFile(4, 3, 8);
+  ASSERT_TRUE(suitetest::WriteAll(bmp8, f.data(), f.size()));
+
+  VDefData* d = Open(app, bmp24);
+  ASSERT_NE(nullptr, d) << (gShown.empty() ? "" : gShown.back());
+  EXPECT_EQ(24u, d->Picture()->bits);
+  EXPECT_STREQ("BMP", d->FormatName());
+  EXPECT_FALSE(d->IsReadOnly());
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Colour(x, y), PixelOf(d, x, y)) << x << "," << y;
+  EXPECT_EQ(72, d->Picture()->xDpi);  // 2835 dots a metre
+
+  VDefData* p8 = Open(app, bmp8);
+  ASSERT_NE(nullptr, p8);
+  ASSERT_EQ(8u, p8->Picture()->bits);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const uint32_t i = (uint32_t)(x + 4 * y);
+      EXPECT_EQ((i * 3) << 16 | (255 - i) << 8 | (i ^ 0x5A), PixelOf(p8, x, y)) << x << "," << y;
+    }
+
+  // The palette picture written through the GIF writer comes back index for index.
+  const std::string gif = dir.File("索引.gif");
+  uint32_t options = 0;
+  WriteDocumentFile(gif.c_str(), "t", *p8->Picture(), &options, 0, nullptr);
+  VDefData* g = Open(app, gif);
+  ASSERT_NE(nullptr, g) << (gShown.empty() ? "" : gShown.back());
+  EXPECT_EQ(8u, g->Picture()->bits);
+  EXPECT_STREQ("GIF", g->FormatName());
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelOf(p8, x, y), PixelOf(g, x, y)) << x << "," << y;
+
+  // The JPEG fixture against its reference decode.
+  const std::string jpeg = dir.File("写真.jpg");
+  f = suitetest::ReadAll(suitetest::SourcePath("phx/imaging/testdata/colour.jpg"));
+  ASSERT_TRUE(suitetest::WriteAll(jpeg, f.data(), f.size()));
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  ASSERT_TRUE(ReadPpm(suitetest::SourcePath("phx/imaging/testdata/colour.ppm"), w, h, rgb));
+  VDefData* j = Open(app, jpeg);
+  ASSERT_NE(nullptr, j) << (gShown.empty() ? "" : gShown.back());
+  ASSERT_EQ(w, j->Picture()->width);
+  ASSERT_EQ(h, j->Picture()->height);
+  int off = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = PixelOf(j, x, y);
+      const unsigned char* r = &rgb[((size_t)y * w + x) * 3];
+      const int d0 = std::abs((int)(c >> 16) - r[0]), d1 = std::abs((int)((c >> 8) & 0xFF) - r[1]),
+                d2 = std::abs((int)(c & 0xFF) - r[2]);
+      if (std::max(d0, std::max(d1, d2)) > 2) ++off;
+    }
+  EXPECT_EQ(0, off);
+
+  const std::string qrp = dir.File("四色.qrp");
+  ASSERT_TRUE(WritePicture(qrp, 4, 3));
+  VDefData* q = Open(app, qrp);
+  ASSERT_NE(nullptr, q);
+  EXPECT_STREQ("QRP", q->FormatName());
+  EXPECT_EQ(Colour(3, 2), PixelOf(q, 3, 2));
+  EXPECT_TRUE(gShown.empty()) << gShown.front();
+
+  // Each opened file went to the front of the recent list; picking the oldest entry of
+  // the list opens it again (read-only now: another window edits it).
+  ASSERT_STREQ(qrp.c_str(), app.RecentFiles()->Get(0));
+  ASSERT_STREQ(bmp24.c_str(), app.RecentFiles()->Get(4));
+  const int before = app.CountDocuments();
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_RECENT_FIRST + 4, 0);
+  ASSERT_EQ(before + 1, app.CountDocuments());
+  VDefData* again = ReadOnlyDocumentOf(app, bmp24);
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(Colour(1, 2), PixelOf(again, 1, 2));
+  ASSERT_EQ(1u, gShown.size());
+  EXPECT_EQ("notice:指定されたファイルは同名で編集されています。", gShown[0]);
+
+  // A file dropped on the client window opens as well.
+  gShown.clear();
+  const size_t pathBytes = gif.size() + 2;
+  HGLOBAL drop = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + pathBytes);
+  auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+  files->pFiles = sizeof(DROPFILES);
+  std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), gif.c_str(), gif.size());
+  GlobalUnlock(drop);
+  SendMessageA(TheClient->HWindow, WM_DROPFILES, (WPARAM)drop, 0);
+  ASSERT_EQ(before + 2, app.CountDocuments());
+  VDefData* dropped = ReadOnlyDocumentOf(app, gif);
+  ASSERT_NE(nullptr, dropped);
+  EXPECT_EQ(PixelOf(p8, 2, 1), PixelOf(dropped, 2, 1));
+  ASSERT_TRUE(TheClient->CanClose());
+}
+
+// What cannot be opened, or only for reading, says so with the program's messages.
+TEST_F(FormatFiles, FilesThatCannotBeEditedGiveTheirMessages) {
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  const int before = app.CountDocuments();
+
+  // Sides: 9999 opens, 10000 is refused before anything is read.
+  const std::string wide = dir.File("広い.bmp"), widest = dir.File("広すぎ.bmp");
+  std::vector<unsigned char> f = BmpFile(9999, 1, 8);
+  ASSERT_TRUE(suitetest::WriteAll(wide, f.data(), f.size()));
+  f = BmpFile(10000, 1, 8);
+  ASSERT_TRUE(suitetest::WriteAll(widest, f.data(), f.size()));
+  VDefData* d = Open(app, wide);
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ(9999, d->Picture()->width);
+  EXPECT_EQ(nullptr, Open(app, widest));
+
+  const std::string missing = dir.File("ない.jpg"), unknown = dir.File("何.xyz");
+  ASSERT_TRUE(suitetest::WriteAll(unknown, "x", 1));
+  EXPECT_EQ(nullptr, Open(app, missing));
+  EXPECT_EQ(nullptr, Open(app, unknown));
+
+  // Another program holds the file without sharing: it cannot be read at all.
+  const std::string locked = dir.File("錠.bmp");
+  f = BmpFile(4, 3, 24);
+  ASSERT_TRUE(suitetest::WriteAll(locked, f.data(), f.size()));
+  HANDLE hold = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, hold);
+  EXPECT_EQ(nullptr, Open(app, locked));
+  CloseHandle(hold);
+  // Held for reading only by another program: it opens read-only with 10262.
+  hold = CreateFileA(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  VDefData* shared = Open(app, locked);
+  CloseHandle(hold);
+  ASSERT_NE(nullptr, shared);
+  EXPECT_TRUE(shared->IsReadOnly());
+
+  const std::string readOnly = dir.File("参照.bmp");
+  ASSERT_TRUE(suitetest::WriteAll(readOnly, f.data(), f.size()));
+  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  VDefData* r = Open(app, readOnly);
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_NE(nullptr, r);
+  EXPECT_TRUE(r->IsReadOnly());
+  EXPECT_EQ(Colour(3, 1), PixelOf(r, 3, 1));
+
+  const std::vector<std::string> expected = {
+      "データが大きすぎます。",
+      missing + " ファイルがありません。",
+      "指定されたファイルはサポート対象外のファイル形式で保存されています。",
+      "読み込みが禁止されています。",
+      "notice:錠.bmp は同名での保存が制限されています。",
+      "notice:参照.bmp は参照専用ファイルです。",
+  };
+  EXPECT_EQ(expected, gShown);
+  EXPECT_EQ(before + 3, app.CountDocuments());
+
+  // With messages suppressed the read-only file opens silently, still read-only; with
+  // "open editable" (the factory setting) it opens editable and silently.
+  gShown.clear();
+  SuppressMessages.Set(1);
+  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  VDefData* quiet = Open(app, readOnly);
+  SuppressMessages.Set(0);
+  FileOpenFlags.Set(3);
+  VDefData* editable = Open(app, readOnly);
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_NE(nullptr, quiet);
+  EXPECT_TRUE(quiet->IsReadOnly());
+  ASSERT_NE(nullptr, editable);
+  EXPECT_FALSE(editable->IsReadOnly());
+  EXPECT_TRUE(gShown.empty());
+  ASSERT_TRUE(TheClient->CanClose());
+}
+
+// A converter's error codes become the program's strings 6130 + code; code 7 keeps its
+// "%s"; own codes without a text are "未知のエラー"; code 0 is a silent cancel.
+TEST(ConverterErrors, CodesBecomeTheProgramsMessages) {
+  struct { uint16_t code; const char* text; } cases[] = {
+      {1, "データを正しく読み込めませんでした。"},
+      {4, "メモリが確保できません。"},
+      {7, "%s ファイルがありません。"},
+      {8, "読み込みが禁止されています。"},
+      {0xF001, "未知のエラー"},
+  };
+  for (const auto& c : cases) {
+    try {
+      RaiseConverterError(c.code, nullptr);
+    } catch (const xmsg& x) {
+      EXPECT_EQ(c.text, x.why()) << c.code;
+    }
+  }
+  try {
+    RaiseConverterError(0xF002, "独自の文");
+  } catch (const xmsg& x) {
+    EXPECT_EQ("独自の文", x.why());
+  }
+  EXPECT_THROW(RaiseConverterError(0, nullptr), DocumentCancel);
+}
+
+// ---- zoom commands, status items, rulers and a second window ----------------------
+
+TEST(StatusItems, TextsOfZoomAndSize) {
+  EXPECT_EQ("x1", ZoomItemText(16));
+  EXPECT_EQ("x16", ZoomItemText(256));
+  EXPECT_EQ("x6", ZoomItemText(96));
+  EXPECT_EQ("1/8", ZoomItemText(2));
+  vdatadef p = {};
+  p.width = 1024;
+  p.height = 768;
+  p.xDpi = p.yDpi = 72;
+  struct { uint32_t bits, flags, colours; int unit; const char* text; } cases[] = {
+      {24, 0, 0, 0, "ﾌﾙｶﾗｰ　1024 x 768 ﾄﾞｯﾄ"},
+      {24, 0, 0, 1, "ﾌﾙｶﾗｰ　36.12 x 27.09 cm"},
+      {24, 0, 0, 2, "ﾌﾙｶﾗｰ　14.22 x 10.67 ｲﾝﾁ"},
+      {1, 0, 2, 0, "ﾓﾉｸﾛ　1024 x 768 ﾄﾞｯﾄ"},
+      {8, kPictGrey, 256, 0, "ｸﾞﾚｰ　1024 x 768 ﾄﾞｯﾄ"},
+      {8, 0, 256, 0, "256色　1024 x 768 ﾄﾞｯﾄ"},
+      {8, 0, 16, 0, "16色　1024 x 768 ﾄﾞｯﾄ"},
+  };
+  for (const auto& c : cases) {
+    p.bits = c.bits;
+    p.flags = c.flags;
+    p.colourCount = c.colours;
+    EXPECT_EQ(c.text, SizeItemText(p, c.unit)) << c.bits << " " << c.unit;
+  }
+}
+
+// The zoom commands reach the active window through the frame; 100 % toggles with the
+// last other zoom; the size item's unit follows its commands; rulers widen the window;
+// 10023 opens a second window on the same picture.
+TEST_F(ImageWindows, ZoomCommandsItemsRulersAndSecondWindow) {
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  const std::string path = dir.File("四色.qrp");
+  ASSERT_TRUE(WritePicture(path, 40, 30));
+  RDocData* opened = app.OpenDocumentFile(path.c_str(), false, nullptr, nullptr);
+  VDefWind* window = WindowOf(opened);
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(window, GetActiveDocumentWindow());
+  VDefPane* pane = window->GetImagePane();
+  VDefView* view = pane->GetImageView();
+  HWND frame = app.GetMainWindow()->HWindow;
+  auto command = [&](int id) { SendMessageA(frame, WM_COMMAND, id, 0); };
+
+  ASSERT_EQ(16, view->GetZoom());
+  command(CM_RTX_ZOOM_IN);
+  EXPECT_EQ(32, view->GetZoom());
+  command(CM_RTX_ZOOM_OUT);
+  command(CM_RTX_ZOOM_OUT);
+  EXPECT_EQ(8, view->GetZoom());
+  // 100 % and back to the last other zoom (50 %).
+  command(CM_RTX_ACTUAL_SIZE);
+  EXPECT_EQ(16, view->GetZoom());
+  command(CM_RTX_ACTUAL_SIZE);
+  EXPECT_EQ(8, view->GetZoom());
+  // The zoom item does the same when clicked.
+  pane->ItemClicked(kZoomItemId);
+  EXPECT_EQ(16, view->GetZoom());
+
+  // The window fits the view with room for scroll bars and items: the pane's client is
+  // scroll-bar width + 10 + max(view, 220) wide, 32 more with rulers.
+  const int sw = GetSystemMetrics(SM_CXVSCROLL), sh = GetSystemMetrics(SM_CYHSCROLL);
+  RECT client;
+  GetClientRect(pane->HWindow, &client);
+  const int plainW = client.right, plainH = client.bottom;
+  EXPECT_EQ(sw + 10 + 220, plainW);
+  EXPECT_EQ(sh + 10 + 40, plainH);
+  const bool rulers = RulersShown();
+  if (rulers) command(CM_RTX_RULERS);
+  GetClientRect(pane->HWindow, &client);
+  EXPECT_EQ(sw + 10 + 220, client.right);
+  command(CM_RTX_RULERS);
+  EXPECT_TRUE(RulersShown());
+  GetClientRect(pane->HWindow, &client);
+  EXPECT_EQ(sw + 10 + 220 + 32, client.right);
+  EXPECT_EQ(sh + 10 + 40 + 32, client.bottom);
+  command(CM_RTX_RULERS);
+  EXPECT_FALSE(RulersShown());
+  const bool grid = GridShown.Get();
+  command(CM_RTX_GRID);
+  EXPECT_NE(grid, GridShown.Get());
+  command(CM_RTX_GRID);
+
+  // The status items: zoom, background colour and size, the size in the unit picked.
+  ASSERT_NE(nullptr, pane->FindItem(kZoomItemId));
+  ASSERT_NE(nullptr, pane->FindItem(kBaseItemId));
+  ASSERT_NE(nullptr, pane->SizeItem());
+  EXPECT_EQ(0, pane->SizeItem()->Unit());
+  SendMessageA(pane->HWindow, WM_COMMAND, kCmUnitInches, 0);
+  EXPECT_EQ(2, pane->SizeItem()->Unit());
+  SendMessageA(pane->HWindow, WM_COMMAND, kCmUnitCentimetres, 0);
+  EXPECT_EQ(1, pane->SizeItem()->Unit());
+
+  // A second window on the same document, its drawing colours untouched.
+  VDefData* document = dynamic_cast<VDefData*>(opened);
+  document->Picture()->drawColours[5] = 0x5A;
+  command(CM_RTX_NEW_WINDOW);
+  ASSERT_EQ(2, opened->CountWindows());
+  EXPECT_EQ(0x5A, document->Picture()->drawColours[5]);
+  ASSERT_TRUE(TheClient->CanClose());
+}
+
+// ---- saving over existing files ---------------------------------------------------
+
+std::vector<std::string> gAsked;
+int gAnswer = IDNO;
+int AnswerBox(HWND, const char* text, const char*, UINT) {
+  gAsked.push_back(text);
+  return gAnswer;
+}
+
+TEST_F(FormatFiles, OverwritingAsksAndReadOnlyFilesAreRefused) {
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  TMessageBoxHook before = SetClasslibMessageBoxHook(AnswerBox);
+  gAsked.clear();
+  const std::string bmp = dir.File("保存.bmp");
+  std::vector<unsigned char> f = BmpFile(4, 3, 24);
+  ASSERT_TRUE(suitetest::WriteAll(bmp, f.data(), f.size()));
+  VDefData* d = Open(app, bmp);
+  ASSERT_NE(nullptr, d);
+  d->Picture()->pixels[0] = 0x11;  // blue of the top-left pixel
+
+  gAnswer = IDNO;
+  EXPECT_FALSE(d->SaveFile(bmp.c_str()));
+  EXPECT_EQ(f, suitetest::ReadAll(bmp));
+  // The Save command writes the active picture under its name once the user agrees.
+  gAnswer = IDYES;
+  ASSERT_EQ(d, GetActiveDocumentWindow()->GetDocument());
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_SAVE, 0);
+  EXPECT_NE(f, suitetest::ReadAll(bmp));
+  // A new name asks nothing.
+  const std::string copy = dir.File("写し.bmp");
+  EXPECT_TRUE(d->SaveFile(copy.c_str()));
+  EXPECT_EQ(copy, d->GetPath());
+  VDefData* back = Open(app, copy);
+  ASSERT_NE(nullptr, back);
+  EXPECT_EQ((Colour(0, 0) & 0xFFFF00) | 0x11, PixelOf(back, 0, 0));
+
+  // A read-only file is refused with its message and stays as it was.
+  ASSERT_TRUE(SetFileAttributesA(bmp.c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::vector<unsigned char> kept = suitetest::ReadAll(bmp);
+  EXPECT_FALSE(d->SaveFile(bmp.c_str()));
+  SetFileAttributesA(bmp.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(kept, suitetest::ReadAll(bmp));
+
+  // A JPEG file with shooting information asks the other question.
+  const std::string plain = dir.File("無.jpg"), shot = dir.File("撮影.jpg");
+  f = suitetest::ReadAll(suitetest::SourcePath("phx/imaging/testdata/colour.jpg"));
+  ASSERT_TRUE(suitetest::WriteAll(plain, f.data(), f.size()));
+  f = suitetest::ReadAll(suitetest::SourcePath("phx/imaging/testdata/camera6.jpg"));
+  ASSERT_TRUE(suitetest::WriteAll(shot, f.data(), f.size()));
+  gAnswer = IDNO;
+  EXPECT_FALSE(d->SaveFile(plain.c_str()));
+  EXPECT_FALSE(d->SaveFile(shot.c_str()));
+
+  const std::vector<std::string> expected = {
+      "保存.bmp を更新します。よろしいですか？",
+      "保存.bmp を更新します。よろしいですか？",
+      "保存.bmp は参照専用ファイルです。",
+      "無.jpg を更新します。よろしいですか？",
+      "撮影.jpg (撮影情報あり)を更新します。よろしいですか？",
+  };
+  EXPECT_EQ(expected, gAsked);
+  SetClasslibMessageBoxHook(before);
   ASSERT_TRUE(TheClient->CanClose());
 }
 

@@ -15,6 +15,11 @@
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
+#include "rtx/files/FormatHost.h"
+#include "rtx/document/DisplayObject.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/ImageDocument.h"
+#include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/TextRoutines.h"
 #include "rtx/core/RtxSettings.h"
@@ -98,6 +103,13 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_AND_ID(10016, CmRecentFile),
   EV_COMMAND_AND_ID(10017, CmRecentFile),
   EV_COMMAND_AND_ID(10018, CmRecentFile),
+  EV_COMMAND_AND_ID(CM_RTX_NEW_WINDOW, CmViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_ZOOM_IN, CmViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_ZOOM_OUT, CmViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_ACTUAL_SIZE, CmViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_GRID, CmViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_RULERS, CmViewCommand),
+  EV_COMMAND(CM_RTX_SAVE, CmSave),
 END_RESPONSE_TABLE;
 
 QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
@@ -119,9 +131,13 @@ QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
   GetAutoBackupHooks().askBeforeBackup = AskBackupFirst;
   GetAutoBackupHooks().showStatus = ShowBackupStatus;
   SetRecentListMenuWindow(AppMenuWindow);
+  // The format plug-ins beside the program and beside its module; the list lives as long
+  // as the application object.
+  CreateConverterList(GetModuleHandleA(nullptr));
 }
 
 QuorAppl::~QuorAppl() {
+  DestroyConverterList();
   TheApp = nullptr;
   WriteIniString("General", "DefaultFolder", defaultFolder_.c_str());
   delete recentFolders_;
@@ -147,6 +163,7 @@ void QuorAppl::AddRecentFile(const char* path) {
 
 void QuorAppl::InitMainWindow() {
   SmallToolButtons.Set(GetSystemMetrics(SM_CXSCREEN) <= 800 ? 1 : 0);
+  DetectPaletteScreen();
   QuorWind* client = new QuorWind;
   frame_ = new QuorFrame(kProgramTitle, OneShotMode ? IDM_RTX_ONESHOT : IDM_RTX_FULL, *client);
   frame_->SetIcon(this, IDI_RTX);
@@ -298,6 +315,8 @@ RDocData* QuorAppl::OpenDocumentFile(const char* path, bool albumEdit, const cha
     ShowFailure(IDS_RTX_UNKNOWN_EXCEPTION);
     return nullptr;
   }
+  // A file opened for the album program stays out of the program's own recent list.
+  if (document && !albumEdit) AddRecentFile(path);
   if (document && recovered) maker->MarkModified(document);
   if (document && run && run->Any()) RunActionArgs(document, *run);
   return document;
@@ -421,6 +440,43 @@ bool QuorAppl::RunAlbumProgram() {
 void QuorAppl::CmAlbum() { RunAlbumProgram(); }
 
 void QuorAppl::CmNew() { NewBlankDocument(); }
+
+void QuorAppl::CmSave() {
+  VDefWind* window = GetActiveDocumentWindow();
+  auto* document = window ? dynamic_cast<VDefData*>(window->GetDocument()) : nullptr;
+  // A picture without a file goes through Save As; a read-only one is not saved under
+  // its name.
+  if (!document || document->GetPath().empty() || document->IsReadOnly()) return;
+  const std::string path = document->GetPath();
+  try {
+    if (document->SaveFile(path.c_str())) AddRecentFile(path.c_str());
+  } catch (const DocumentCancel&) {
+  } catch (const xmsg& x) {
+    ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+void QuorAppl::CmViewCommand(WPARAM id) {
+  switch (id) {
+    case CM_RTX_ZOOM_IN: StepActiveZoom(0); break;
+    case CM_RTX_ZOOM_OUT: StepActiveZoom(1); break;
+    case CM_RTX_ACTUAL_SIZE: ToggleActualSize(); break;
+    case CM_RTX_NEW_WINDOW:
+      // The current tool ends its operation before another window takes the picture.
+      if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+      OpenSecondWindow();
+      break;
+    case CM_RTX_GRID:
+      GridShown.Set(!GridShown.Get());
+      RepaintAllViews();
+      break;
+    case CM_RTX_RULERS:
+      SetRulersShown(!RulersShown());
+      RefreshAllPanes();
+      RefitActiveDocumentWindow();
+      break;
+  }
+}
 
 void QuorAppl::CmRecentFile(WPARAM id) {
   const char* path = recentFiles_->Get((int)id - CM_RTX_RECENT_FIRST);

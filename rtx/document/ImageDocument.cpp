@@ -2,8 +2,18 @@
 
 #include <cstring>
 
+#include "framework/RDocAppl.h"
+#include "platform/Scoped.h"
+#include "platform/classlib/TXOwl.h"
+#include "rtx/core/AutoBackup.h"
+#include "rtx/core/RecentLists.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/Messages.h"
 #include "rtx/document/PictureDrawing.h"
+#include "rtx/files/FormatHost.h"
+#include "xtdhost/ConverterList.h"
 
 VDefData::VDefData(RDocAppl* application) : RDocData(application), picture_() {
   picture_.viewZoom = 16;
@@ -11,6 +21,7 @@ VDefData::VDefData(RDocAppl* application) : RDocData(application), picture_() {
 }
 
 VDefData::~VDefData() {
+  display_.reset();
   if (gCurrentPicture == &picture_) SetCurrentPicture(nullptr);
   FreePlanes();
 }
@@ -54,6 +65,16 @@ bool VDefData::MakeBlank(int32_t width, int32_t height) {
   picture_.colourCount = 0;
   picture_.flags &= ~(kPictGrey | kPictBorrowedPlanes);
   picture_.background = 0xFFFFFF;
+  return RemakeDisplay();
+}
+
+bool VDefData::RemakeDisplay() {
+  display_.reset();
+  try {
+    display_ = MakeDisplayObject(&picture_);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 
@@ -95,34 +116,159 @@ bool VDefData::TakePicture(const Colorpctldef& source, const PalletDef* palette,
   }
   picture_.xDpi = xDpi > 0 ? xDpi : 72;
   picture_.yDpi = yDpi > 0 ? yDpi : 72;
+  return RemakeDisplay();
+}
+
+namespace {
+
+void DefaultNotice(const char* text) { ShowMessageText(text); }
+FileNoticeShower gNotice = DefaultNotice;
+
+bool NoticesQuiet() { return SuppressMessages.Get() != 0 || (FileOpenFlags.Get() & 2) != 0; }
+
+void Notice(unsigned id, const char* path) {
+  if (!NoticesQuiet()) gNotice(FileMessageText(id, path).c_str());
+}
+
+std::string LoadText(unsigned id) {
+  return TXOwl::ResourceIdToString(nullptr, id);
+}
+
+// The message with the path put in for its "%s".
+[[noreturn]] void ThrowWithPath(unsigned id, const char* path) {
+  std::string text = LoadText(id);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, path);
+  throw TXOwl(text, id);
+}
+
+bool IsSharingFailure(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
+}
+
+}  // namespace
+
+void SetFileNoticeShower(FileNoticeShower shower) { gNotice = shower ? shower : DefaultNotice; }
+
+std::string FileMessageText(unsigned id, const char* path) {
+  std::string text = LoadText(id);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, NameOfPath(path));
+  return text;
+}
+
+bool CheckFileForEditing(const VDefData* document, const char* path) {
+  if (RDocAppl* app = GetDocAppl()) {
+    for (int i = 0; i < app->CountDocuments(); ++i) {
+      auto* other = dynamic_cast<VDefData*>(app->DocumentAt(i));
+      if (!other || other == document || other->IsReadOnly()) continue;
+      if (lstrcmpiA(other->GetPath().c_str(), path) == 0) {
+        Notice(kMsgEditedElsewhere, path);
+        return false;
+      }
+    }
+  }
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (IsMissing(GetLastError())) ThrowWithPath(kMsgNoSuchFile, path);
+    throw TXOwl(kMsgReadFailed);
+  }
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    Notice(kMsgReadOnlyFile, path);
+    return false;
+  }
+  ScopedHandle both(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  if (both) return true;
+  const DWORD writeError = GetLastError();
+  ScopedHandle reading(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
+  if (reading) {
+    Notice(IsSharingFailure(writeError) ? kMsgSaveRestricted : kMsgReadOnlyFile, path);
+    return false;
+  }
+  const DWORD readError = GetLastError();
+  if (IsMissing(readError)) ThrowWithPath(kMsgNoSuchFile, path);
+  if (IsSharingFailure(readError)) throw TXOwl(kMsgReadProhibited);
+  throw TXOwl(kMsgReadFailed);
+}
+
+namespace {
+
+bool HasShotInformation(const char* path) {
+  try {
+    return (ConverterCapabilities(path) & XTND_FLAG_EXIF) && (ConverterFileTypeFlags(path) & XTND_FLAG_EXIF);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool MayWriteFile(const VDefData*, const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  if (attributes == INVALID_FILE_ATTRIBUTES && IsMissing(GetLastError())) return true;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    ProgramMessageBox(kMsgOkOnly, FileMessageText(kMsgReadOnlyFile, path).c_str());
+    return false;
+  }
+  const unsigned question = HasShotInformation(path) ? kMsgAskUpdateShot : kMsgAskUpdate;
+  return ProgramMessageBox(0, FileMessageText(question, path).c_str());
+}
+
+bool VDefData::SaveFile(const char* path) {
+  if (GetPath().empty() || !SameConverter(GetPath().c_str(), path)) picture_.converterOption = 0;
+  if (!MayWriteFile(this, path)) return false;
+  OldVersionRecord old;
+  KeepOldVersion(old, path);
+  try {
+    WriteDocumentFile(path, nullptr, picture_, &picture_.converterOption, 0, nullptr);
+  } catch (...) {
+    RestoreOldVersion(old);
+    throw;
+  }
+  picture_.flags &= ~(kPictChangedSinceBackup | kPictMaskChanged | kPictPixelsChanged | kPictReadOnly);
+  SetPath(path);
+  if (ConverterList* list = GetConverterList()) {
+    const int i = list->IndexOfFile(path);
+    if (i >= 0) SetFormatName(list->At(i)->FormatName());
+  }
   return true;
 }
 
-std::string PictureFileMessage(int id, const char* path) {
-  switch (id) {
-    case 6137: return std::string(path ? path : "") + " ファイルがありません。";
-    case 10202: return "データが大きすぎます。";
-    default: return "データを正しく読み込めませんでした。";
+void VDefData::LoadFile(const char* path) {
+  if (!path || !*path) ThrowWithPath(kMsgNoSuchFile, "");
+  bool writable = CheckFileForEditing(this, path);
+  if (FileOpenFlags.Get() & 2) writable = true;
+  // The size first, so that a picture too large is refused before it is read; the
+  // program's own file has no information command and is measured once read.
+  if (ConverterList* list = GetConverterList()) {
+    XTDProc* reader = list->FindForFile(IsBackupFileName(path) ? "x.QRP" : path,
+                                        XTND_CMD_INFORMATION);
+    if (reader && !reader->Supports(XTND_CMD_READ_RETOUCH)) {
+      XTNDPicture info = {};
+      ReadPictureInfo(path, &info);
+      if (info.width > uint32_t(kMaxPictureSide) || info.height > uint32_t(kMaxPictureSide))
+        throw TXOwl(kMsgTooLarge);
+    }
   }
-}
-
-int LoadPictureFile(const char* path, VDefData& document) {
-  if (!path || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 6137;
-  // The program's own chunked image file; the other formats come with the format host.
-  Colorpctldef record = {};
-  PalletDef palette[PALLET_ENTRIES] = {};
-  char title[64] = {};
-  if (!LoadImageFile(path, title, &record, palette)) {
-    FreeBlock(record.pixels);
-    FreeBlock(record.mask);
-    return 6131;
+  PictureFile file;
+  ReadDocumentFile(path, file, 0, nullptr);
+  if (!file.record.pixels) throw TXOwl(kMsgReadFailed);  // no format host
+  if (file.record.width > uint32_t(kMaxPictureSide) || file.record.height > uint32_t(kMaxPictureSide))
+    throw TXOwl(kMsgTooLarge);
+  if (!TakePicture(file.record, file.palette, file.colourCount, file.grey, file.xDpi, file.yDpi))
+    throw TXOwl(kMsgNoMemory);
+  picture_.converterOption = file.options;
+  if (!writable) picture_.flags |= kPictReadOnly;
+  if (!IsBackupFileName(path)) {
+    SetPath(path);
+    SetFormatName(file.formatName);
   }
-  const bool tooLarge = record.width > (uint32_t)kMaxPictureSide || record.height > (uint32_t)kMaxPictureSide;
-  const bool taken = !tooLarge && document.TakePicture(record, palette, 256, (record.flags & kPictGrey) != 0, 0, 0);
-  FreeBlock(record.pixels);
-  FreeBlock(record.mask);
-  if (tooLarge) return 10202;
-  if (!taken) return 6131;
-  document.SetPath(path);
-  return 0;
 }

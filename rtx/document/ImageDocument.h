@@ -2,9 +2,11 @@
 // windows. It is made blank or from a picture read through the program's format plug-ins.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "framework/RDocData.h"
+#include "rtx/document/DisplayObject.h"
 #include "rtx/document/PictureRecord.h"
 
 class VDefData : public RDocData {
@@ -26,17 +28,59 @@ class VDefData : public RDocData {
   bool TakePicture(const Colorpctldef& source, const PalletDef* palette, uint32_t colourCount,
                    bool grey, int32_t xDpi, int32_t yDpi);
 
+  // Reads a picture file through the format host. Throws the message exceptions of the
+  // file checks (6137, 6138, 6131), 10202 for a side above 9999 pixels, 6134 without
+  // memory and the converter's messages; the document is then unchanged. A file that may
+  // not be edited under its name opens read-only.
+  void LoadFile(const char* path);
+  // The display object of the picture's depth (null for other depths).
+  VDefDraw* Display() const { return display_.get(); }
+  // Writes the picture to path through the format host after MayWriteFile agreed: true
+  // when written. The old file is kept aside while writing and put back when the write
+  // fails (the failure then passes on as the converter's message exception).
+  bool SaveFile(const char* path);
+  bool IsReadOnly() const { return (picture_.flags & kPictReadOnly) != 0; }
+  const char* FormatName() const { return GetFormatName().c_str(); }
+
  private:
   void FreePlanes();
+  // A new display object after the picture changed its planes; false without memory.
+  bool RemakeDisplay();
   vdatadef picture_;
+  std::unique_ptr<VDefDraw> display_;
 };
 
 // The largest width and height a picture may have.
 constexpr int32_t kMaxPictureSide = 9999;
 
-// Reads a picture file (the program's own image file) into document.
-// Answers 0 on success, else the id of the message to show (6137: there is no such file,
-// 6131: the file cannot be read, 10202: the picture is too large).
-int LoadPictureFile(const char* path, VDefData& document);
-// The text of a message LoadPictureFile answers, with the path where it names one.
-std::string PictureFileMessage(int id, const char* path);
+// Message ids of opening and saving.
+enum : unsigned {
+  kMsgReadFailed = 6131,
+  kMsgNoMemory = 6134,
+  kMsgNoSuchFile = 6137,        // "%s ファイルがありません。"
+  kMsgReadProhibited = 6138,
+  kMsgTooLarge = 10202,         // "データが大きすぎます。"
+  kMsgReadOnlyFile = 10261,     // "%s は参照専用ファイルです。"
+  kMsgSaveRestricted = 10262,   // "%s は同名での保存が制限されています。"
+  kMsgEditedElsewhere = 10263,  // "指定されたファイルは同名で編集されています。"
+  kMsgAskUpdate = 10260,        // "%s を更新します。よろしいですか？"
+  kMsgAskUpdateShot = 10266,    // "%s (撮影情報あり)を更新します。よろしいですか？"
+};
+
+// Whether the file may be edited under its name. The notices 10263 (another document
+// edits it), 10261 (read-only) and 10262 (another program holds it for writing) are shown
+// as timed notices unless messages are suppressed or files are opened editable anyway;
+// a missing file throws 6137 with the path, a file that cannot be read 6138 (sharing) or
+// 6131.
+bool CheckFileForEditing(const VDefData* document, const char* path);
+
+// Whether the document may be written to path: true when no file of that name exists;
+// for a read-only file the message 10261 and false; otherwise the question 10260 (10266
+// when the file's converter reports shooting information) answers.
+bool MayWriteFile(const VDefData* document, const char* path);
+
+// How a timed notice reaches the user (a test replaces it; null restores the default).
+using FileNoticeShower = void (*)(const char* text);
+void SetFileNoticeShower(FileNoticeShower shower);
+// The string resource id formatted with the file's name (without its folder).
+std::string FileMessageText(unsigned id, const char* path);

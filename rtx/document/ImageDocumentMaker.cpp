@@ -24,10 +24,11 @@ RDocData* Show(VDefData* document) {
 
 RDocData* ImageDocumentMaker::OpenFile(const OpenFileRequest& request) {
   VDefData* document = new VDefData(application_);
-  const int failure = LoadPictureFile(request.path, *document);
-  if (failure != 0) {
+  try {
+    document->LoadFile(request.path);
+  } catch (...) {
     delete document;
-    throw xmsg(PictureFileMessage(failure, request.path));
+    throw;
   }
   return Show(document);
 }

@@ -1,13 +1,12 @@
 // One converter: the commands of the plug-in contract and their error rule.
-#include "phx/imaging/XTDProc.h"
+#include "xtdhost/XTDProc.h"
 
 #include <shlwapi.h>
 
 #include <cstring>
 
-#include "phx/imaging/ExifInfo.h"
-#include "phx/imaging/ImagingError.h"
-#include "phx/imaging/XTDImage.h"
+#include "xtdhost/ConverterList.h"
+#include "xtdhost/XtndExchange.h"
 
 namespace {
 
@@ -36,13 +35,7 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
 HWND ConverterOwnerWindow() { return gConverterOwner; }
 void SetConverterOwnerWindow(HWND window) { gConverterOwner = window; }
 
-int ConverterErrorMessageId(uint16_t code) {
-  if (code == XTND_ERR_CANCELLED) return 0;
-  if (code >= XTND_ERR_OWN_FIRST) return kMsgUnknownError;
-  return kMsgConverterBase + code;
-}
-
-XTDProc::XTDProc(XTDList* list, const XTNDInfo& info, uint64_t fileTime)
+XTDProc::XTDProc(ConverterList* list, const XTNDInfo& info, uint64_t fileTime)
     : list_(list), info_(info), fileTime_(fileTime), entry_(info.entry) {
   info_.description[sizeof info_.description - 1] = 0;
   std::memcpy(formatName_, info_.formatName, 3);
@@ -63,19 +56,15 @@ XTDProc::~XTDProc() {
 }
 
 void XTDProc::RaiseError(uint16_t code) {
-  if (code == XTND_ERR_CANCELLED) throw ImagingCancel();
-  if (code >= XTND_ERR_OWN_FIRST) {
-    if (Supports(XTND_CMD_ERROR_TEXT)) {
-      char text[256] = {};
-      XTNDRequest request{instance_, XTND_CMD_ERROR_TEXT, code};
-      if (entry_(&request, text)) {
-        text[sizeof text - 1] = 0;
-        throw ImagingError(std::string(text));
-      }
+  if (code >= XTND_ERR_OWN_FIRST && Supports(XTND_CMD_ERROR_TEXT)) {
+    char text[256] = {};
+    XTNDRequest request{instance_, XTND_CMD_ERROR_TEXT, code};
+    if (entry_(&request, text)) {
+      text[sizeof text - 1] = 0;
+      list_->Raise(code, text);
     }
-    throw ImagingError(kMsgUnknownError);
   }
-  throw ImagingError(kMsgConverterBase + code);
+  list_->Raise(code, nullptr);
 }
 
 bool XTDProc::Supports(uint16_t command) {
@@ -122,13 +111,13 @@ std::string XTDProc::FilterText() {
   return std::string(info_.description) + " (" + list + ")|" + list + "|";
 }
 
-void XTDProc::Read(const char* path, char* title, XTDImage& image, uint32_t* options,
+void XTDProc::Read(const char* path, char* title, XtndExchange& image, uint32_t* options,
                    int32_t option, HWND owner, XTNDProgressProc progress) {
   SendOrRaise(XTND_CMD_READ, path, title, &image.Picture(), options, option, OwnerOrMain(owner),
               progress);
 }
 
-void XTDProc::Write(const char* path, char* title, XTDImage& image, uint32_t* options,
+void XTDProc::Write(const char* path, char* title, XtndExchange& image, uint32_t* options,
                     int32_t option, HWND owner, XTNDProgressProc progress) {
   SendOrRaise(XTND_CMD_WRITE, path, title, &image.Picture(), options, option,
               OwnerOrMain(owner), progress);
@@ -140,11 +129,11 @@ void XTDProc::ReadInfoRaw(const char* path, char* title256) {
   if (title256) title256[255] = 0;
 }
 
-void XTDProc::ReadInfo(const char* path, XTNDPicture* info) {
+void XTDProc::ReadInfo(const char* path, XTNDPicture* info, uint32_t defaultDpi) {
   SendOrRaise(XTND_CMD_INFORMATION, path, static_cast<char*>(nullptr), info,
               static_cast<XTNDPicture*>(nullptr));
-  auto rule = [](uint32_t& dpi) {
-    if (dpi == 0) dpi = 180;
+  auto rule = [defaultDpi](uint32_t& dpi) {
+    if (dpi == 0) dpi = defaultDpi;
     else if (dpi < 10) dpi = 10;
     else if (dpi > 9999) dpi = 9999;
   };
@@ -152,7 +141,7 @@ void XTDProc::ReadInfo(const char* path, XTNDPicture* info) {
   rule(info->yResolution);
 }
 
-void XTDProc::ReadPreview(const char* path, XTDImage& image) {
+void XTDProc::ReadPreview(const char* path, XtndExchange& image) {
   XTNDPicture& p = image.Picture();
   uint32_t* const palette = p.palette;
   XTNDRequest request;
@@ -213,22 +202,16 @@ bool XTDProc::WriteOptionsDialog(uint32_t* options, HWND owner) {
   return OptionsDialog(XTND_CMD_WRITE_OPTIONS_DIALOG, options, owner);
 }
 
-void XTDProc::ReadWithOption(const char* path, char* title, XTDImage& image, uint32_t option,
+void XTDProc::ReadWithOption(const char* path, char* title, XtndExchange& image, uint32_t option,
                              XTNDProgressProc progress) {
   SendOrRaise(XTND_CMD_READ_WITH_OPTION, path, title, &image.Picture(), option, progress);
 }
 
-void XTDProc::WriteWithOption(const char* path, char* title, XTDImage& image, uint32_t option,
+void XTDProc::WriteWithOption(const char* path, char* title, XtndExchange& image, uint32_t option,
                               XTNDProgressProc progress) {
   SendOrRaise(XTND_CMD_WRITE_WITH_OPTION, path, title, &image.Picture(), option, progress);
 }
 
-void XTDProc::ReadExifInfo(const char* path, ExifInfo& info) {
-  try {
-    SendOrRaise(XTND_CMD_EXIF, path, static_cast<ExifInfoRecord*>(&info));
-  } catch (...) {
-    info.SealText();
-    throw;
-  }
-  info.SealText();
+void XTDProc::ReadExifRecord(const char* path, ExifInfoRecord& info) {
+  SendOrRaise(XTND_CMD_EXIF, path, &info);
 }

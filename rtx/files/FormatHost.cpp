@@ -1,0 +1,333 @@
+// The retouch program's converter list and its file operations over the shared host.
+#include "rtx/files/FormatHost.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+
+#include "platform/classlib/TXOwl.h"
+#include "rtx/core/AutoBackup.h"
+#include "rtx/core/DocumentMaker.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/document/PictureRecord.h"
+#include "xtdhost/ConverterList.h"
+#include "xtdhost/XtndExchange.h"
+
+namespace {
+
+std::unique_ptr<ConverterList> gList;
+
+constexpr UINT kConverterMessageBase = 6130;
+constexpr UINT kUnknownErrorMessage = 32763;
+constexpr UINT kReadFailedMessage = 6131;
+constexpr UINT kNoMemoryMessage = 6134;
+
+// The built-in converter: the program's own image file, read and written directly into
+// and out of the document (commands 0x8000 and 0x8001), with ".QRP" its one extension.
+int32_t XTND_CALL NativeEntry(XTNDRequest* request, ...) {
+  switch (request->command) {
+    case XTND_CMD_OPEN:
+      request->instance = 1;
+      return 1;
+    case XTND_CMD_CLOSE:
+      return 1;
+    case XTND_CMD_SUPPORTS: {
+      va_list args;
+      va_start(args, request);
+      const uint32_t command = va_arg(args, uint32_t);
+      va_end(args);
+      return command == XTND_CMD_READ_RETOUCH || command == XTND_CMD_WRITE_RETOUCH ||
+             command == XTND_CMD_EXTENSION;
+    }
+    case XTND_CMD_EXTENSION: {
+      va_list args;
+      va_start(args, request);
+      const int32_t index = va_arg(args, int32_t);
+      char* text = va_arg(args, char*);
+      va_end(args);
+      if (index != 0) return 0;
+      std::strcpy(text, ".QRP");
+      return 1;
+    }
+    default:
+      request->error = XTND_ERR_UNSUPPORTED;
+      return 0;
+  }
+}
+
+XTNDInfo MakeNativeInfo() {
+  XTNDInfo info;
+  std::memset(&info, 0, sizeof info);
+  std::strcpy(info.description, "Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ");
+  std::strcpy(info.formatName, "QRP");
+  info.entry = &NativeEntry;
+  info.flags = XTND_DEFAULT_FLAGS;
+  return info;
+}
+
+void* AllocatePlane(size_t bytes) {
+  return bytes > 0xFFFFFFFFu ? nullptr : AllocZeroed(static_cast<uint32_t>(bytes));
+}
+void ReleasePlane(void* block) { FreeBlock(block); }
+
+// The path the converter is chosen by: an automatic backup is the program's own file.
+const char* ChoicePath(const char* path) { return IsBackupFileName(path) ? "x.QRP" : path; }
+
+XTDProc* Reader(const char* path) {
+  XTDProc* p = gList->FindForFile(ChoicePath(path), XTND_CMD_READ_RETOUCH, XTND_CMD_READ);
+  if (!p) RaiseConverterError(kNoConverterForFile, nullptr);
+  return p;
+}
+
+XTDProc* Writer(const char* path) {
+  XTDProc* p = gList->FindForFile(path, XTND_CMD_WRITE_RETOUCH, XTND_CMD_WRITE);
+  if (!p) RaiseConverterError(kNoConverterForFile, nullptr);
+  return p;
+}
+
+bool IsNative(XTDProc* p, uint16_t command) { return p->Supports(command); }
+
+PalletDef EntryOf(uint32_t value, int index) {
+  return PalletDef{uint8_t(index), uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16)};
+}
+
+// Moves a converter's answer into the picture: planes taken over, palette and kind copied.
+void TakeAnswer(XtndExchange& exchange, PictureFile& out) {
+  if (!exchange.AnswerIsSound() || !exchange.Picture().pixels)
+    throw TXOwl(kReadFailedMessage);
+  const XTNDPicture& p = exchange.Picture();
+  Colorpctldef& r = out.record;
+  r.bits = uint16_t(p.bitsPerPixel);
+  r.width = p.width;
+  r.height = p.height;
+  r.rowBytes = int32_t(p.rowBytes);
+  r.planeSize = p.rowBytes * p.height;
+  const uint32_t* palette = exchange.AnswerPalette();
+  out.grey = p.colorType == XTND_COLOR_GREY && p.bitsPerPixel == 8;
+  if (out.grey) r.flags |= CPF_GREY;
+  if (p.bitsPerPixel == 1) {
+    out.colourCount = 2;
+    for (int i = 0; i < 2; ++i) out.palette[i] = EntryOf(palette[i], i);
+  } else if (p.bitsPerPixel == 8 && !out.grey) {
+    out.colourCount = p.paletteEntries == 0 || p.paletteEntries > 256 ? 256 : p.paletteEntries;
+    for (uint32_t i = 0; i < out.colourCount; ++i) out.palette[i] = EntryOf(palette[i], int(i));
+  }
+  out.xDpi = int32_t(p.xResolution);
+  out.yDpi = int32_t(p.yResolution);
+  void* pixels = nullptr;
+  exchange.TakePlanes(&pixels, nullptr);  // a mask plane is not kept with a read file
+  r.pixels = static_cast<unsigned char*>(pixels);
+}
+
+void ReadNative(const char* path, PictureFile& out) {
+  if (!LoadImageFile(path, out.title, &out.record, out.palette)) {
+    FreeBlock(out.record.pixels);
+    FreeBlock(out.record.mask);
+    out.record = Colorpctldef{};
+    throw TXOwl(kReadFailedMessage);
+  }
+  FreeBlock(out.record.mask);  // a stored selection is not part of the document's picture
+  out.record.mask = nullptr;
+  out.record.maskRowBytes = 0;
+  out.record.flags &= ~(CPF_MASK | CPF_MASK8);
+  out.grey = out.record.bits == 8 && (out.record.flags & CPF_GREY) != 0;
+  out.colourCount = out.record.bits == 1 ? 2 : out.record.bits == 8 ? 256 : 0;
+}
+
+Colorpctldef RecordOf(const vdatadef& picture) {
+  Colorpctldef record = {};
+  record.bits = uint16_t(picture.bits);
+  record.width = uint32_t(picture.width);
+  record.height = uint32_t(picture.height);
+  record.rowBytes = int32_t(picture.rowBytes);
+  record.planeSize = picture.pixelBytes;
+  record.pixels = picture.pixels;
+  if (picture.bits == 8 && (picture.flags & kPictGrey)) record.flags |= CPF_GREY;
+  return record;
+}
+
+// Describes the document's picture for a writer; the planes are lent.
+void DescribeForWriting(XtndExchange& exchange, const vdatadef& picture) {
+  exchange.Lend();
+  XTNDPicture& p = exchange.Picture();
+  p.width = uint32_t(picture.width);
+  p.height = uint32_t(picture.height);
+  p.xResolution = uint32_t(picture.xDpi > 0 ? picture.xDpi : 0);
+  p.yResolution = uint32_t(picture.yDpi > 0 ? picture.yDpi : 0);
+  p.bitsPerPixel = picture.bits;
+  p.rowBytes = picture.rowBytes;
+  p.pixels = picture.pixels;
+  p.background = XTND_NO_BACKGROUND;
+  uint32_t* palette = exchange.PaletteArray();
+  auto value = [](const PalletDef& e) {
+    return uint32_t(e.red) | uint32_t(e.green) << 8 | uint32_t(e.blue) << 16;
+  };
+  if (picture.bits == 24) {
+    p.colorType = XTND_COLOR_FULL;
+  } else if (picture.bits == 1) {
+    p.colorType = XTND_COLOR_MONO;
+    for (int i = 0; i < 2; ++i) palette[i] = value(picture.palette[i]);
+  } else if (picture.flags & kPictGrey) {
+    p.colorType = XTND_COLOR_GREY;
+    p.paletteEntries = 256;
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i | i << 8 | i << 16;
+  } else {
+    p.colorType = XTND_COLOR_PALETTE;
+    const uint32_t n = picture.colourCount == 0 || picture.colourCount > 256 ? 256 : picture.colourCount;
+    p.paletteEntries = n;
+    for (uint32_t i = 0; i < n; ++i) palette[i] = value(picture.palette[i]);
+  }
+}
+
+}  // namespace
+
+PictureFile::PictureFile() : record(), palette() {}
+
+PictureFile::~PictureFile() {
+  FreeBlock(record.pixels);
+  FreeBlock(record.mask);
+}
+
+const XTNDInfo& NativeConverterInfo() {
+  static const XTNDInfo info = MakeNativeInfo();
+  return info;
+}
+
+void RaiseConverterError(uint16_t code, const char* ownText) {
+  if (code == XTND_ERR_CANCELLED) throw DocumentCancel();
+  if (code >= XTND_ERR_OWN_FIRST) {
+    if (ownText) throw TXOwl(std::string(ownText));
+    throw TXOwl(kUnknownErrorMessage);
+  }
+  // Code 7 names a file, but the converter does not say which: its "%s" stays.
+  throw TXOwl(kConverterMessageBase + code);
+}
+
+void CreateConverterList(HMODULE programModule) {
+  if (gList) return;
+  XTDListSetup setup;
+  setup.builtIn = &NativeConverterInfo();
+  setup.programFolder = ProgramFolderPath();
+  char module[MAX_PATH] = {};
+  if (GetModuleFileNameA(programModule, module, sizeof module) > 0) {
+    setup.moduleFolder = FolderOfPath(module);
+    if (setup.moduleFolder == setup.programFolder) setup.moduleFolder.clear();
+  }
+  gList = std::make_unique<ConverterList>(setup, &RaiseConverterError);
+}
+
+void DestroyConverterList() { gList.reset(); }
+
+ConverterList* GetConverterList() { return gList.get(); }
+
+void ReadPictureInfo(const char* path, XTNDPicture* info) {
+  if (!gList) return;
+  XTDProc* p = gList->FindForFile(ChoicePath(path), XTND_CMD_INFORMATION);
+  if (!p) RaiseConverterError(kNoConverterForFile, nullptr);
+  const int32_t settings = NewImageResolutionX.Get();
+  p->ReadInfo(path, info, settings > 0 ? uint32_t(settings) : 180);
+}
+
+void ReadDocumentFile(const char* path, PictureFile& picture, int32_t option,
+                      XTNDProgressProc progress) {
+  if (!gList) return;
+  XTDProc* p = Reader(path);
+  std::strncpy(picture.formatName, p->FormatName(), 3);
+  if (IsNative(p, XTND_CMD_READ_RETOUCH)) {
+    ReadNative(path, picture);
+    return;
+  }
+  XtndExchange exchange(&AllocatePlane, &ReleasePlane);
+  p->Read(path, picture.title, exchange, &picture.options, option, nullptr, progress);
+  picture.title[sizeof picture.title - 1] = 0;
+  TakeAnswer(exchange, picture);
+}
+
+void WriteDocumentFile(const char* path, const char* title, const vdatadef& picture,
+                       uint32_t* options, int32_t option, XTNDProgressProc progress) {
+  if (!gList) return;
+  XTDProc* p = Writer(path);
+  char ownTitle[64] = {};
+  if (title) std::strncpy(ownTitle, title, sizeof ownTitle - 1);
+  if (IsNative(p, XTND_CMD_WRITE_RETOUCH)) {
+    const Colorpctldef record = RecordOf(picture);
+    if (!SaveImageFile(path, ownTitle, &record, picture.palette))
+      RaiseConverterError(XTND_ERR_WRITE, nullptr);
+    return;
+  }
+  XtndExchange exchange(&AllocatePlane, &ReleasePlane);
+  DescribeForWriting(exchange, picture);
+  uint32_t ownOptions = 0;
+  p->Write(path, ownTitle, exchange, options ? options : &ownOptions, option, nullptr, progress);
+}
+
+bool HasWriterConverter(const char* path) {
+  return gList && gList->FindForFile(path, XTND_CMD_WRITE_RETOUCH, XTND_CMD_WRITE);
+}
+
+bool SameConverter(const char* a, const char* b) {
+  if (!gList) return false;
+  const int i = gList->IndexOfFile(a);
+  return i >= 0 && i == gList->IndexOfFile(b);
+}
+
+uint32_t ConverterCapabilities(const char* path) {
+  if (!gList) return 0;
+  const int i = gList->IndexOfFile(path);
+  return i < 0 ? 0 : gList->At(i)->Info().flags;
+}
+
+uint32_t ConverterFileTypeFlags(const char* path) {
+  if (!gList) return 0;
+  const int i = gList->IndexOfFile(path);
+  return i < 0 ? 0 : gList->At(i)->FileTypeFlags(path);
+}
+
+namespace {
+
+std::string UpperText(std::string text) {
+  if (!text.empty()) CharUpperBuffA(&text[0], DWORD(text.size()));
+  return text;
+}
+
+bool CanReadDocuments(XTDProc* p) {
+  return p->Supports(XTND_CMD_READ_RETOUCH) || p->Supports(XTND_CMD_READ);
+}
+bool CanWriteDocuments(XTDProc* p) {
+  return p->Supports(XTND_CMD_WRITE_RETOUCH) || p->Supports(XTND_CMD_WRITE);
+}
+
+}  // namespace
+
+std::string OpenDialogFilter() {
+  if (!gList || gList->Count() == 0) return std::string();
+  std::string all, entries;
+  for (int i = 0; i < gList->Count(); ++i) {
+    XTDProc* p = gList->At(i);
+    if (!CanReadDocuments(p)) continue;
+    std::string upper, asGiven;
+    for (const std::string& e : p->Extensions()) {
+      all += (all.empty() ? "*" : ";*") + e;
+      upper += (upper.empty() ? "*" : ";*") + UpperText(e);
+      asGiven += (asGiven.empty() ? "*" : ";*") + e;
+    }
+    entries += std::string(p->Description()) + " (" + upper + ")|" + asGiven + "|";
+  }
+  return "全種類|" + all + "|" + entries;
+}
+
+std::string SaveDialogFilter() {
+  if (!gList) return std::string();
+  std::string filter;
+  for (int i = 0; i < gList->Count(); ++i) {
+    XTDProc* p = gList->At(i);
+    if (!CanWriteDocuments(p)) continue;
+    for (const std::string& e : p->Extensions()) {
+      const std::string upper = UpperText(e);
+      filter += std::string(p->Description()) + " (*" + upper + ")|*" + upper + "|";
+    }
+  }
+  return filter;
+}
