@@ -669,10 +669,13 @@ TEST_F(PaneInput, ShownAlbumChangesReachThePane) {
 
 // Ctrl+Tab hands the focus to the other album window's pane.
 TEST_F(PaneInput, CtrlTabGoesToTheOtherPane) {
-  PhxCategory* second = albums.catalog.NewReferenceAlbum();
-  auto* other = new PhxWind(&albums.catalog, second, space);
-  ASSERT_TRUE(other->Create());
+  albums.catalog.NewReferenceAlbum();
+  // The pair command opens the second window beside the first.
+  space->ShowPair(true);
+  ASSERT_EQ(space->CountWinds(), 2);
+  PhxWind* other = space->SecondWind() == pane->GetParentO() ? space->FirstWind() : space->SecondWind();
   ASSERT_NE(other->Pane()->HWindow, nullptr);
+  PumpPane();
   SetFocus(pane->HWindow);
   ASSERT_EQ(GetFocus(), pane->HWindow);
   Key(VK_TAB, false, true);
