@@ -127,7 +127,6 @@ void StartOrActivate(HWND running, bool found, const std::string& program) {
   }
 }
 
-bool HelpFilePresent() { return !HelpContext::HelpPath().empty() && FileExists(HelpContext::HelpPath().c_str()); }
 
 }  // namespace
 
@@ -605,24 +604,20 @@ void PhxAppl::ShowRegisteredAlbum(PhxCategory* album) {
 void PhxAppl::CmRegisterMany() { RunRegisterFolders(MakeRegistrationHost()); }
 
 void PhxAppl::CmHelpContents() {
-  if (!HelpFilePresent()) return;
   HWND main = GetMainWindowHandle();
-  WinHelpA(main, HelpContext::HelpPath().c_str(), HELP_COMMAND, (ULONG_PTR) "NS()");
-  WinHelpA(main, HelpContext::HelpPath().c_str(), HELP_CONTEXT, 5053);
+  CallProgramHelpFile(main, false, HELP_COMMAND, (ULONG_PTR) "NS()");
+  CallProgramHelpFile(main, false, HELP_CONTEXT, 5053);
 }
 
 void PhxAppl::CmHelpIndex() {
-  if (!HelpFilePresent()) return;
-  const std::string path = HelpContext::HelpPath() + ">PROC1";
-  WinHelpA(GetMainWindowHandle(), path.c_str(), HELP_CONTEXT, 9047);
+  CallProgramHelpFile(GetMainWindowHandle(), true, HELP_CONTEXT, 9047);
 }
 
 void PhxAppl::CmHelpKeyword() {
-  if (!HelpFilePresent()) return;
-  WinHelpA(GetMainWindowHandle(), HelpContext::HelpPath().c_str(), HELP_PARTIALKEY, (ULONG_PTR) "");
+  CallProgramHelpFile(GetMainWindowHandle(), false, HELP_PARTIALKEY, (ULONG_PTR) "");
 }
 
-void PhxAppl::CeHelp(TCommandEnabler& ce) { ce.Enable(HelpFilePresent()); }
+void PhxAppl::CeHelp(TCommandEnabler& ce) { ce.Enable(IsProgramHelpInstalled()); }
 
 // ---- accessors -------------------------------------------------------------------------
 

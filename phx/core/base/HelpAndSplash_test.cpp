@@ -71,9 +71,19 @@ TEST(HelpContext, NothingWithoutAnInstalledHelpFile) {
   EXPECT_EQ(HelpContext::HelpPath(), dir.File("PHX.HLP") + ">PROC1");
   help.ShowTopic(nullptr);
   help.OnContextMenu(nullptr);
+  EXPECT_FALSE(IsProgramHelpInstalled());
+  EXPECT_FALSE(CallProgramHelpFile(nullptr, false, HELP_CONTEXT, 5053));
   EXPECT_TRUE(gCalls.empty());
 
   suitetest::WriteAll(dir.File("PHX.HLP"), "?", 1);
+  // The help menu: the file is there whatever window its topics open in.
+  EXPECT_TRUE(IsProgramHelpInstalled());
+  CallProgramHelpFile(nullptr, false, HELP_CONTEXT, 5053);
+  CallProgramHelpFile(nullptr, true, HELP_CONTEXT, 9047);
+  ASSERT_EQ(gCalls.size(), 2u);
+  EXPECT_EQ(gCalls[0].path, dir.File("PHX.HLP"));
+  EXPECT_EQ(gCalls[1].path, dir.File("PHX.HLP") + ">PROC1");
+  gCalls.clear();
   help.ShowTopic(nullptr);
   HELPINFO info = {};
   info.cbSize = sizeof info;

@@ -17,8 +17,14 @@ BOOL Call(HWND window, UINT command, ULONG_PTR data) { return CallProgramHelp(wi
 }  // namespace
 
 BOOL CallProgramHelp(HWND window, UINT command, ULONG_PTR data) {
-  const std::string& path = HelpContext::HelpPath();
-  if (path.empty() || !FileExists(gHelpFile.c_str())) return FALSE;
+  return CallProgramHelpFile(window, true, command, data);
+}
+
+bool IsProgramHelpInstalled() { return !HelpContext::HelpPath().empty() && FileExists(gHelpFile.c_str()); }
+
+BOOL CallProgramHelpFile(HWND window, bool inWindow, UINT command, ULONG_PTR data) {
+  if (!IsProgramHelpInstalled()) return FALSE;
+  const std::string path = inWindow ? HelpContext::HelpPath() : gHelpFile;
   if (gEngine) return gEngine(window, path.c_str(), command, data);
   return WinHelpA(window, path.c_str(), command, data);
 }

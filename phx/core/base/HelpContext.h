@@ -40,6 +40,10 @@ bool LookUpHelpTable(HMODULE module, WORD table, int key, LONG& context);
 // One call of the help engine on the program's help file; FALSE without doing anything when
 // the help file is not installed.
 BOOL CallProgramHelp(HWND window, UINT command, ULONG_PTR data);
+// The program's help menu: in the help file's own window (">PROC1") or the file alone.
+BOOL CallProgramHelpFile(HWND window, bool inWindow, UINT command, ULONG_PTR data);
+// Whether the help file is installed in the program folder.
+bool IsProgramHelpInstalled();
 
 // The platform's help engine (WinHelpA) unless a test puts its own.
 using HelpEngine = BOOL (*)(HWND window, const char* path, UINT command, ULONG_PTR data);
