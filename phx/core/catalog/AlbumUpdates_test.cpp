@@ -508,3 +508,4 @@ TEST_F(AlbumUpdates, PartsAlbumListsShowsAndFollowsItsLibrary) {
   EXPECT_EQ(loaded.height, 100);
   FreeImage(loaded);
 }
+

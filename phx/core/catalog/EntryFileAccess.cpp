@@ -416,7 +416,8 @@ void PhxItemInfo::Rename(const char* newName, bool onlyWhenDifferent) {
   } else {
     if (!IsSafeEntryName(newName)) ThrowMessage(kMsgWriteFailed);
     const std::string oldPath = FullPath();
-    const std::string newPath = JoinWithBackslash(GetFolderOf(oldPath.c_str()).c_str(), newName);
+    // The folder part keeps its closing backslash.
+    const std::string newPath = GetFolderOf(oldPath.c_str()) + newName;
     if (!MoveFileChangingCase(oldPath, newPath)) ThrowMessage(kMsgWriteFailed);
     if (location_) location_->SetPath(newPath.c_str());
   }
