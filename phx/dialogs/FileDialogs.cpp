@@ -72,15 +72,6 @@ bool IsFilterExtension(const std::string& extension, const char* filterList) {
   return false;
 }
 
-void ShowFileDialogFailure() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
-  } catch (...) {
-    ShowInternalError();
-  }
-}
 
 }  // namespace
 
@@ -458,7 +449,7 @@ bool OpenPartsFileDialog(char* result, RecentPathList* recent) {
     std::strcpy(result, data.FileName);
     return true;
   } catch (...) {
-    ShowFileDialogFailure();
+    ShowCaughtException();
     return false;
   }
 }
@@ -475,7 +466,7 @@ bool SavePartsFileDialog(char* result, char* title, RecentPathList* recent) {
     std::strcpy(result, data.FileName);
     return true;
   } catch (...) {
-    ShowFileDialogFailure();
+    ShowCaughtException();
     return false;
   }
 }

@@ -38,15 +38,6 @@ constexpr const char* kFolderPickerCaption = "ﾌｫﾙﾀﾞの参照";
 constexpr const char* kNewFolderPlaceTitle = "新しくﾌｫﾙﾀﾞを作る場所を選択してください。";
 constexpr DWORD kSelectFolderHelpTopic = 1052;
 
-void ShowFailure() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
-  } catch (...) {
-    ShowInternalError();
-  }
-}
 
 std::string WithoutOneBackslash(const char* path) {
   std::string copy = path;
@@ -223,7 +214,7 @@ bool BrowseForFolder(char* result, const char* title, HWND owner, const char* st
     allocator->Release();
     return ok;
   } catch (...) {
-    ShowFailure();
+    ShowCaughtException();
     return false;
   }
 }
@@ -252,7 +243,7 @@ bool BrowseForFolderSimple(const char* wanted, char* result) {
     allocator->Release();
     return ok;
   } catch (...) {
-    ShowFailure();
+    ShowCaughtException();
     return false;
   }
 }
@@ -382,7 +373,7 @@ bool AskNewFolderName(char* newPath, char* location, HWND owner) {
       ok = true;
     }
   } catch (...) {
-    ShowFailure();
+    ShowCaughtException();
   }
   delete dialog;
   return ok;
@@ -448,7 +439,7 @@ bool LocateMovedFile(const char* oldPath, char* newPath) {
     std::strcpy(newPath, chosen);
     return true;
   } catch (...) {
-    ShowFailure();
+    ShowCaughtException();
     return false;
   }
 }

@@ -1,6 +1,8 @@
 // Allocation, copies, crops, depth conversion, masks and compositing of ImageRecord.
 #include "phx/imaging/ImageRecord.h"
 
+#include "xtdhost/XtndExchange.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -46,21 +48,9 @@ void ImageFree(void* block) {
   std::free(block);
 }
 
-int32_t RowBytes(uint32_t width, int32_t bits) {
-  uint64_t bytes;
-  switch (bits) {
-    case 1: bytes = (uint64_t(width) + 7) / 8; break;
-    case 4: bytes = (uint64_t(width) + 1) / 2; break;
-    case 8: bytes = width; break;
-    case 16: bytes = uint64_t(width) * 2; break;
-    case 24: bytes = uint64_t(width) * 3; break;
-    case 32: bytes = uint64_t(width) * 4; break;
-    default: return 0;
-  }
-  bytes = (bytes + 3) & ~uint64_t(3);
-  // Rows this long cannot be allocated anyway; 0 makes AllocImage fail cleanly.
-  return bytes > 0x7FFFFFFCu ? 0 : int32_t(bytes);
-}
+// Rows too long to allocate give 0, which makes AllocImage fail cleanly; the plug-in host
+// lays out its exchange rows by the same rule.
+int32_t RowBytes(uint32_t width, int32_t bits) { return ExchangeRowBytes(width, bits); }
 
 int32_t PaletteSize(const ImageRecord& r) {
   if (r.bits == 1) return r.paletteCount > 0 && r.paletteCount <= 2 ? r.paletteCount : 2;

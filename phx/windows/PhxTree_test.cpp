@@ -20,33 +20,15 @@
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxTree.h"
 #include "phx/windows/PhxTreeWin.h"
+#include "phx/windows/WindowsTestSupport.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
 
 namespace {
 
-struct Node {
-  std::string text;
-  int32_t id;
-  HTREEITEM item;
-};
-
-std::vector<Node> Children(HWND tree, HTREEITEM parent) {
-  std::vector<Node> out;
-  HTREEITEM i = parent && parent != TVI_ROOT ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree);
-  for (; i; i = TreeView_GetNextSibling(tree, i)) {
-    char buf[260] = {};
-    TVITEMA it{};
-    it.mask = TVIF_TEXT | TVIF_PARAM;
-    it.hItem = i;
-    it.pszText = buf;
-    it.cchTextMax = sizeof buf;
-    SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&it);
-    out.push_back({buf, static_cast<int32_t>(it.lParam), i});
-  }
-  return out;
-}
+using windowstest::Children;
+using windowstest::Node;
 
 std::vector<std::string> Texts(HWND tree, HTREEITEM parent) {
   std::vector<std::string> out;

@@ -24,27 +24,8 @@
 
 namespace {
 
-struct Node {
-  std::string text;
-  LPARAM id;
-  HTREEITEM item;
-};
-
-std::vector<Node> Children(HWND tree, HTREEITEM parent) {
-  std::vector<Node> out;
-  HTREEITEM i = parent ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree);
-  for (; i; i = TreeView_GetNextSibling(tree, i)) {
-    char buf[260] = {};
-    TVITEMA it{};
-    it.mask = TVIF_TEXT | TVIF_PARAM;
-    it.hItem = i;
-    it.pszText = buf;
-    it.cchTextMax = sizeof buf;
-    SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&it);
-    out.push_back({buf, it.lParam, i});
-  }
-  return out;
-}
+using windowstest::Children;
+using windowstest::Node;
 
 class AlbumWindows : public ::testing::Test {
  protected:

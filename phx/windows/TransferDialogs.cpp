@@ -128,18 +128,33 @@ void GetNewFileNameDialog::CmOk() {
 
 // ---- the two questions ---------------------------------------------------------------------
 
-int AskOverwriteFile(PhxItemInfo& incoming, const char* existing, bool& overwriteAll, int remaining) {
+namespace {
+
+// The overwrite question's answer: "すべて上書き(&A)" is yes for this file and for the rest.
+int RunOverwriteQuestion(CanUpdateFileDialog& dialog, bool& overwriteAll) {
   try {
-    incoming.EnsureThumbnail();
-    XTDList* formats = incoming.Album() && incoming.Album()->Catalog() ? incoming.Album()->Catalog()->Formats() : nullptr;
-    CanUpdateFileDialog dialog(nullptr, const_cast<ImageRecord*>(&incoming.Thumbnail()), existing, remaining, formats);
     const int answer = dialog.Execute();
     if (answer == IDC_OVERWRITE_ALL) {
       overwriteAll = true;
       return IDYES;
     }
     if (answer == IDYES || answer == IDNO || answer == IDC_OVERWRITE_RENAME) return answer;
-    return IDCANCEL;
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  } catch (...) {
+    ShowInternalError();
+  }
+  return IDCANCEL;
+}
+
+}  // namespace
+
+int AskOverwriteFile(PhxItemInfo& incoming, const char* existing, bool& overwriteAll, int remaining) {
+  try {
+    incoming.EnsureThumbnail();
+    XTDList* formats = incoming.Album() && incoming.Album()->Catalog() ? incoming.Album()->Catalog()->Formats() : nullptr;
+    CanUpdateFileDialog dialog(nullptr, const_cast<ImageRecord*>(&incoming.Thumbnail()), existing, remaining, formats);
+    return RunOverwriteQuestion(dialog, overwriteAll);
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
   } catch (...) {
@@ -152,13 +167,7 @@ int AskOverwriteWithFile(const char* incoming, const char* existing, bool& overw
                          XTDList* formats) {
   try {
     CanUpdateFileDialog dialog(nullptr, incoming, existing, remaining, formats);
-    const int answer = dialog.Execute();
-    if (answer == IDC_OVERWRITE_ALL) {
-      overwriteAll = true;
-      return IDYES;
-    }
-    if (answer == IDYES || answer == IDNO || answer == IDC_OVERWRITE_RENAME) return answer;
-    return IDCANCEL;
+    return RunOverwriteQuestion(dialog, overwriteAll);
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);
   } catch (...) {

@@ -1,8 +1,13 @@
 // Shared by the album-window tests: a catalog in a scratch folder with the program folder's
 // format plug-ins, and a folder album of pictures made for the test.
 #pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -23,5 +28,29 @@ struct AlbumPlace {
     return catalog.NewFolderAlbum("写真", folder.c_str(), nullptr);
   }
 };
+
+// One node of a tree view as the tests read it: its text, its item data and its handle.
+struct Node {
+  std::string text;
+  int32_t id;
+  HTREEITEM item;
+};
+
+// The children of parent (none or TVI_ROOT: the top nodes) in their order.
+inline std::vector<Node> Children(HWND tree, HTREEITEM parent) {
+  std::vector<Node> out;
+  HTREEITEM i = parent && parent != TVI_ROOT ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree);
+  for (; i; i = TreeView_GetNextSibling(tree, i)) {
+    char buf[260] = {};
+    TVITEMA it{};
+    it.mask = TVIF_TEXT | TVIF_PARAM;
+    it.hItem = i;
+    it.pszText = buf;
+    it.cchTextMax = sizeof buf;
+    SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&it);
+    out.push_back({buf, static_cast<int32_t>(it.lParam), i});
+  }
+  return out;
+}
 
 }  // namespace windowstest

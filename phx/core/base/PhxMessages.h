@@ -21,6 +21,8 @@ std::string ExceptionText(const std::exception& e);
 unsigned ExceptionMessageId(const std::exception& e);  // 0 for a ready text of its own
 void ShowExceptionMessage(const std::exception& e, HWND owner = nullptr);
 void ShowInternalError(HWND owner = nullptr);  // 32767
+// Inside a catch block: the caught failure's text, or the internal error for anything else.
+void ShowCaughtException(HWND owner = nullptr);
 
 // Yes/No with the caller's icon style bits; owner none means no owner. True on Yes.
 bool AskYesNoFor(HWND owner, UINT style, const char* format, ...);
