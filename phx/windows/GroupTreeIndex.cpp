@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "phx/core/base/PhxEnvironment.h"
@@ -13,6 +14,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/windows/ProfileText.h"
 #include "platform/Sjis.h"
 
 namespace {
@@ -26,13 +28,32 @@ constexpr long kLongestSection = static_cast<long>(PhxGroup::kMaxDepth) * 256;
 
 const char* File() { return GroupTreeIndexPath().c_str(); }
 
+// While set, the operations below read and write this text instead of the file: the
+// rebuild and the changes of a whole group go through it and write the file once, where
+// the profile calls would write the whole file again for every key.
+ProfileText* gText = nullptr;
+
+// Points the operations at a text for the life of one call.
+class UseText {
+ public:
+  explicit UseText(ProfileText& text) { gText = &text; }
+  ~UseText() { gText = nullptr; }
+  UseText(const UseText&) = delete;
+  UseText& operator=(const UseText&) = delete;
+};
+
 std::string Read(const char* section, const char* key, size_t size = 1024) {
+  if (gText) return gText->Read(section, key, size);
   std::vector<char> buffer(size + 1, 0);
   const DWORD n = GetPrivateProfileStringA(section, key, "", buffer.data(), static_cast<DWORD>(buffer.size()), File());
   return std::string(buffer.data(), n);
 }
 
 bool Write(const char* section, const char* key, const char* value) {
+  if (gText) {
+    gText->Write(section, key, value);
+    return true;
+  }
   return WritePrivateProfileStringA(section, key, value, File()) != FALSE;
 }
 
@@ -43,7 +64,12 @@ bool WriteNumber(const char* section, const char* key, long value) {
 }
 
 void DeleteKey(const char* section, const char* key) { Write(section, key, nullptr); }
-void DeleteSection(const char* section) { WritePrivateProfileStringA(section, nullptr, nullptr, File()); }
+void DeleteSection(const char* section) {
+  if (gText)
+    gText->DeleteSection(section);
+  else
+    WritePrivateProfileStringA(section, nullptr, nullptr, File());
+}
 
 long ReadNumber(const char* section, const char* key) { return std::atol(Read(section, key, 32).c_str()); }
 long LastSuffix(const char* section) { return ReadNumber(section, "LastSuffix"); }
@@ -161,19 +187,24 @@ bool IsInSubtree(const PhxGroup* group, const PhxGroup* top) {
   return false;
 }
 
-// Removes every listed section with its slot, the list itself and then the file.
-void DeleteIndexFile() {
-  const long last = LastSuffix(kGroupListSection);
-  std::string name;
-  for (long n = 1; n <= last; ++n) {
-    if (!ReadSlot(n, name)) continue;
-    DeleteSection(name.c_str());
-    DeleteKey(kGroupListSection, Key("LengthNo_", n).c_str());
-    DeleteKey(kGroupListSection, Key("GroupNo_", n).c_str());
+// Runs a change of a whole group on the file's text in memory and writes the file once. A
+// file that does not load as plain text is changed through the profile calls instead.
+template <class F>
+bool ChangeInMemory(F change) {
+  ProfileText text;
+  if (!text.Load(File())) return change();
+  bool ok;
+  {
+    UseText use(text);
+    ok = change();
   }
-  DeleteSection(kGroupListSection);
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, File());  // flush the cached file
-  DeleteFileA(File());
+  return text.Save(File()) && ok;
+}
+
+// The entry under the section's next number, the section's list slot taken as written.
+bool AppendEntryKeys(const char* section, const AlbumIndexEntry& entry) {
+  const long n = LastSuffix(section) + 1;
+  return WriteNumber(section, "LastSuffix", n) && WriteEntryKeys(section, n, entry);
 }
 
 const GroupTreeMirror kMirror = {CheckGroupTreeIndex, RegisterAlbumFolder};
@@ -259,8 +290,7 @@ bool WriteAlbumEntry(const char* section, const AlbumIndexEntry& entry) {
 
 bool AppendAlbumEntry(const char* section, const AlbumIndexEntry& entry) {
   AddGroupSection(section);
-  const long n = LastSuffix(section) + 1;
-  return WriteNumber(section, "LastSuffix", n) && WriteEntryKeys(section, n, entry);
+  return AppendEntryKeys(section, entry);
 }
 
 bool RemoveAlbumEntry(const char* section, const char* path) {
@@ -302,16 +332,18 @@ bool RegisterAlbumFolder(PhxCategory* album, const char* oldPath) {
 
 bool AddGroupToIndex(PhxGroup* group) {
   if (!group) return false;
-  bool ok = true;
-  ForGroupAndBelow(group, [&](PhxGroup* g) {
-    const std::string section = GroupSectionName(*g);
-    if (!section.empty()) ok = AddGroupSection(section.c_str()) && ok;
+  return ChangeInMemory([group] {
+    bool ok = true;
+    ForGroupAndBelow(group, [&](PhxGroup* g) {
+      const std::string section = GroupSectionName(*g);
+      if (!section.empty()) ok = AddGroupSection(section.c_str()) && ok;
+    });
+    for (obj_list_item* item = group->Catalog()->Albums().First(); item; item = item->Next()) {
+      PhxCategory* album = static_cast<PhxCategory*>(item);
+      if (album->Kind() != kReferenceAlbum && IsInSubtree(album->GetGroup(), group)) UpdateAlbumFolder(album);
+    }
+    return ok;
   });
-  for (obj_list_item* item = group->Catalog()->Albums().First(); item; item = item->Next()) {
-    PhxCategory* album = static_cast<PhxCategory*>(item);
-    if (album->Kind() != kReferenceAlbum && IsInSubtree(album->GetGroup(), group)) UpdateAlbumFolder(album);
-  }
-  return ok;
 }
 
 bool RemoveGroupFromIndex(PhxGroup* group) {
@@ -321,13 +353,15 @@ bool RemoveGroupFromIndex(PhxGroup* group) {
   // The groups below first, each before the groups below it; the group itself last.
   order.push_back(order.front());
   order.erase(order.begin());
-  for (PhxGroup* g : order) {
-    const std::string section = GroupSectionName(*g);
-    if (section.empty()) continue;
-    DeleteSection(section.c_str());
-    RemoveGroupSection(section.c_str());
-  }
-  return true;
+  return ChangeInMemory([&order] {
+    for (PhxGroup* g : order) {
+      const std::string section = GroupSectionName(*g);
+      if (section.empty()) continue;
+      DeleteSection(section.c_str());
+      RemoveGroupSection(section.c_str());
+    }
+    return true;
+  });
 }
 
 void CheckGroupTreeIndex(PhxGroup* root) {
@@ -335,21 +369,36 @@ void CheckGroupTreeIndex(PhxGroup* root) {
   if (root && ReadNumber(kGroupListSection, "LastSuffix") >= root->ChildCount() && !version.empty() &&
       std::atol(version.c_str()) == kIndexVersion)
     return;
-  DeleteIndexFile();
-  WriteNumber(kGroupListSection, "Version", kIndexVersion);
-  if (!root) return;
-  for (tree_node* c = root->FirstChild(); c; c = c->NextSibling())
-    ForGroupAndBelow(static_cast<PhxGroup*>(c), [](PhxGroup* g) {
-      const std::string section = GroupSectionName(*g);
-      if (!section.empty()) AddGroupSection(section.c_str());
-    });
-  for (obj_list_item* item = root->Catalog()->Albums().First(); item; item = item->Next()) {
-    PhxCategory* album = static_cast<PhxCategory*>(item);
-    std::string section;
-    AlbumIndexEntry entry;
-    if (IsInSubtree(album->GetGroup(), root) && SectionOfAlbum(album, section) && MakeAlbumEntry(*album, entry))
-      AppendAlbumEntry(section.c_str(), entry);
+  // Nothing of the old file is kept: the new one is built from nothing and put in its place.
+  // Should that fail, the old file stays and fails this check again at the next start.
+  ProfileText text;
+  {
+    UseText use(text);
+    WriteNumber(kGroupListSection, "Version", kIndexVersion);
+    if (root) {
+      // The sections listed so far: adding one again changes nothing, and looking for it
+      // walks the whole list for every album.
+      std::unordered_set<std::string> listed;
+      const auto list = [&listed](const std::string& section) {
+        if (listed.insert(section).second) AddGroupSection(section.c_str());
+      };
+      for (tree_node* c = root->FirstChild(); c; c = c->NextSibling())
+        ForGroupAndBelow(static_cast<PhxGroup*>(c), [&list](PhxGroup* g) {
+          const std::string section = GroupSectionName(*g);
+          if (!section.empty()) list(section);
+        });
+      for (obj_list_item* item = root->Catalog()->Albums().First(); item; item = item->Next()) {
+        PhxCategory* album = static_cast<PhxCategory*>(item);
+        std::string section;
+        AlbumIndexEntry entry;
+        if (IsInSubtree(album->GetGroup(), root) && SectionOfAlbum(album, section) && MakeAlbumEntry(*album, entry)) {
+          list(section);
+          AppendEntryKeys(section.c_str(), entry);
+        }
+      }
+    }
   }
+  text.Save(File());
 }
 
 void ConnectGroupTreeIndex() { ConnectGroupTreeMirror(&kMirror); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "phx/core/base/DriveQueriesFake.h"
@@ -9,6 +10,7 @@
 #include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "platform/testing/SuiteTest.h"
 
 namespace {
 
@@ -242,4 +244,28 @@ TEST_F(TreeIndexTest, GroupRemovalAndReturn) {
   EXPECT_EQ(Value("A", "Path_1"), "F:\\a");
   EXPECT_FALSE(AddGroupToIndex(nullptr));
   EXPECT_FALSE(RemoveGroupFromIndex(nullptr));
+}
+
+TEST_F(TreeIndexTest, ThousandAlbumsRebuildInMoments) {
+  // Ten top-level groups of ten groups of ten albums, as a large catalog has them.
+  for (int t = 0, n = 0; t < 10; ++t)
+    for (int g = 0; g < 10; ++g) {
+      char group[64];
+      std::snprintf(group, sizeof group, "旅行%02d", g);
+      PhxGroup* in = catalog.Root()->GetOrAddChild(("年" + std::to_string(t)).c_str())->GetOrAddChild(group);
+      for (int a = 0; a < 10; ++a, ++n) {
+        char name[32], folder[64];
+        std::snprintf(name, sizeof name, "写真%04d", n);
+        std::snprintf(folder, sizeof folder, "F:\\photos\\%04d", n);
+        Folder(name, folder, in);
+      }
+    }
+  const double start = suitetest::ThreadCpuSeconds();
+  CheckGroupTreeIndex(catalog.Root());
+  // Key by key through the profile calls this took minutes.
+  EXPECT_LT(suitetest::ThreadCpuSeconds() - start, 20.0);
+  EXPECT_EQ(Value("グループ", "LastSuffix"), "111");  // with the album tree's own group
+  EXPECT_EQ(Value("年9\\旅行09", "LastSuffix"), "10");
+  EXPECT_EQ(Value("年9\\旅行09", "Path_10"), "F:\\photos\\0999");
+  EXPECT_EQ(Value("年0\\旅行00", "Name_1"), "写真0000");
 }
