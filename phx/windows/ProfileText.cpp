@@ -59,6 +59,15 @@ bool StartsWithByteOrderMark(const std::string& bytes) {
   return bytes.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
 }
 
+bool WriteWhole(const char* file, const std::string& bytes, DWORD share) {
+  HANDLE handle = CreateFileA(file, GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  return CloseHandle(handle) && ok;
+}
+
 // Hands the profile calls' cached copy of the file to the disk and forgets it.
 void FlushProfileCache(const char* file) { WritePrivateProfileStringA(nullptr, nullptr, nullptr, file); }
 
@@ -142,17 +151,17 @@ bool ProfileText::Save(const char* file) const {
   const std::string bytes = Bytes();
   const std::string fresh = std::string(file) + ".new";
   FlushProfileCache(file);
-  HANDLE handle = CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                  written == bytes.size();
-  if (!CloseHandle(handle) || !ok || !MoveFileExA(fresh.c_str(), file, MOVEFILE_REPLACE_EXISTING)) {
+  bool saved = WriteWhole(fresh.c_str(), bytes, 0);
+  if (saved && !MoveFileExA(fresh.c_str(), file, MOVEFILE_REPLACE_EXISTING)) {
+    // A reader holds the file open and it cannot be replaced: written over in place, as
+    // the profile calls do.
     DeleteFileA(fresh.c_str());
-    return false;
+    saved = WriteWhole(file, bytes, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  } else if (!saved) {
+    DeleteFileA(fresh.c_str());
   }
   FlushProfileCache(file);
-  return true;
+  return saved;
 }
 
 std::string ProfileText::Read(const char* section, const char* key, size_t size) const {

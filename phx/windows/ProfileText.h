@@ -24,7 +24,8 @@ class ProfileText {
   // is not plain code-page text.
   bool Load(const char* file);
   // Writes the text to a file beside it and puts that in place of the file, so that a
-  // failed write leaves the old file. The profile calls' cache of the file is flushed
+  // failed write leaves the old file; while a reader holds the file open, writes over it
+  // in place as the profile calls do. The profile calls' cache of the file is flushed
   // before and dropped after.
   bool Save(const char* file) const;
   // The bytes Save writes.

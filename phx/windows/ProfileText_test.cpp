@@ -119,6 +119,17 @@ TEST(ProfileTextTest, MissingFileIsEmptyAndUnicodeFileIsRefused) {
   text.Write("A", "k", "v");
   EXPECT_EQ(text.Bytes(), "[A]\r\nk=v\r\n");
 
+  // A reader holding the file open does not keep the new text out.
+  const std::string held = folder.File("held.ini");
+  ASSERT_TRUE(suitetest::WriteAll(held, "[A]\r\nk=old\r\n", 12));
+  HANDLE reader = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(text.Save(held.c_str()));
+  CloseHandle(reader);
+  EXPECT_EQ(FileText(held), "[A]\r\nk=v\r\n");
+  EXPECT_EQ(GetFileAttributesA((held + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
+
   for (const std::string& mark : {std::string("\xEF\xBB\xBF"), std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
     const std::string bytes = mark + "[A]\r\n";
     ASSERT_TRUE(suitetest::WriteAll(folder.File("u.ini"), bytes.data(), bytes.size()));
