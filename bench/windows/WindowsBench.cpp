@@ -1,6 +1,6 @@
 // Benchmarks of the album windows, run under Wine: rebuilding the group-tree index file
 // "PHXTREE.INI" for a catalog of 1,000 albums in 100 groups (ten groups under each of ten
-// top-level groups, ten albums in each), through the profile API as the program writes it.
+// top-level groups, ten albums in each), as the program writes it when the file is stale.
 // The rebuilt file is kept as PHX_BENCH_TREE names it (a Windows path), so that another
 // writer can be timed making the same file.
 #include <benchmark/benchmark.h>
