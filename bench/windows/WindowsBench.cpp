@@ -77,4 +77,17 @@ void BM_RebuildGroupTreeIndex1000Albums(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildGroupTreeIndex1000Albums)->Unit(benchmark::kMillisecond);
 
+// One album's entry written again in the full file (what a rename or a found folder does),
+// which still goes through the profile calls.
+void BM_UpdateOneAlbumOf1000(benchmark::State& state) {
+  TreeCatalog tree;
+  const std::string path = tree.dir + "\\DOC\\PHXTREE.INI";
+  SetGroupTreeIndexPath(path);
+  CheckGroupTreeIndex(tree.catalog->FindGroup(0x100000));
+  PhxCategory* album = tree.catalog->Albums().Last();
+  for (auto _ : state) UpdateAlbumFolder(album);
+  SetGroupTreeIndexPath("");
+}
+BENCHMARK(BM_UpdateOneAlbumOf1000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

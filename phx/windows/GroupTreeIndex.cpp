@@ -28,9 +28,10 @@ constexpr long kLongestSection = static_cast<long>(PhxGroup::kMaxDepth) * 256;
 
 const char* File() { return GroupTreeIndexPath().c_str(); }
 
-// While set, the operations below read and write this text instead of the file: the
-// rebuild and the changes of a whole group go through it and write the file once, where
-// the profile calls would write the whole file again for every key.
+// While set, the operations below read and write this text instead of the file, which is
+// written once at the end: every profile call reads the whole file again and every write
+// writes it again, so an album's entry took a second in a file of a thousand albums and
+// a rebuild many minutes.
 ProfileText* gText = nullptr;
 
 // Points the operations at a text for the life of one call.
@@ -187,10 +188,12 @@ bool IsInSubtree(const PhxGroup* group, const PhxGroup* top) {
   return false;
 }
 
-// Runs a change of a whole group on the file's text in memory and writes the file once. A
-// file that does not load as plain text is changed through the profile calls instead.
+// Runs one operation on the file's text in memory and writes the file once, when it
+// changed; an operation inside another runs on the outer one's text. A file that does not
+// load as plain text is changed through the profile calls instead.
 template <class F>
 bool ChangeInMemory(F change) {
+  if (gText) return change();
   ProfileText text;
   if (!text.Load(File())) return change();
   bool ok;
@@ -198,6 +201,7 @@ bool ChangeInMemory(F change) {
     UseText use(text);
     ok = change();
   }
+  if (!text.Changed()) return ok;
   return text.Save(File()) && ok;
 }
 
@@ -242,69 +246,79 @@ bool MakeAlbumEntry(const PhxCategory& album, AlbumIndexEntry& entry) {
 }
 
 bool AddGroupSection(const char* name) {
-  if (FindSlot(name)) return true;
-  const long last = LastSuffix(kGroupListSection);
-  long slot = 0;
-  std::string ignored;
-  for (long n = 1; n <= last && !slot; ++n)
-    if (!ReadSlot(n, ignored)) slot = n;
-  if (!slot) {
-    slot = last + 1;
-    if (!WriteNumber(kGroupListSection, "LastSuffix", slot)) return false;
-  }
-  const std::string lengthKey = Key("LengthNo_", slot), nameKey = Key("GroupNo_", slot);
-  if (WriteNumber(kGroupListSection, lengthKey.c_str(), static_cast<long>(std::strlen(name))) &&
-      Write(kGroupListSection, nameKey.c_str(), name))
-    return true;
-  DeleteKey(kGroupListSection, lengthKey.c_str());
-  DeleteKey(kGroupListSection, nameKey.c_str());
-  if (slot > last) WriteNumber(kGroupListSection, "LastSuffix", last);
-  return false;
+  return ChangeInMemory([&] {
+    if (FindSlot(name)) return true;
+    const long last = LastSuffix(kGroupListSection);
+    long slot = 0;
+    std::string ignored;
+    for (long n = 1; n <= last && !slot; ++n)
+      if (!ReadSlot(n, ignored)) slot = n;
+    if (!slot) {
+      slot = last + 1;
+      if (!WriteNumber(kGroupListSection, "LastSuffix", slot)) return false;
+    }
+    const std::string lengthKey = Key("LengthNo_", slot), nameKey = Key("GroupNo_", slot);
+    if (WriteNumber(kGroupListSection, lengthKey.c_str(), static_cast<long>(std::strlen(name))) &&
+        Write(kGroupListSection, nameKey.c_str(), name))
+      return true;
+    DeleteKey(kGroupListSection, lengthKey.c_str());
+    DeleteKey(kGroupListSection, nameKey.c_str());
+    if (slot > last) WriteNumber(kGroupListSection, "LastSuffix", last);
+    return false;
+  });
 }
 
 bool RemoveGroupSection(const char* name) {
-  const long slot = FindSlot(name);
-  if (!slot) return true;
-  DeleteKey(kGroupListSection, Key("LengthNo_", slot).c_str());
-  DeleteKey(kGroupListSection, Key("GroupNo_", slot).c_str());
-  const long last = LastSuffix(kGroupListSection);
-  if (slot == last) return WriteNumber(kGroupListSection, "LastSuffix", last - 1);
-  return true;
+  return ChangeInMemory([&] {
+    const long slot = FindSlot(name);
+    if (!slot) return true;
+    DeleteKey(kGroupListSection, Key("LengthNo_", slot).c_str());
+    DeleteKey(kGroupListSection, Key("GroupNo_", slot).c_str());
+    const long last = LastSuffix(kGroupListSection);
+    if (slot == last) return WriteNumber(kGroupListSection, "LastSuffix", last - 1);
+    return true;
+  });
 }
 
 bool WriteAlbumEntry(const char* section, const AlbumIndexEntry& entry) {
-  if (!AddGroupSection(section)) return false;
-  const long last = LastSuffix(section);
-  long n = FindEntry(section, entry.path, last);
-  for (long i = 1; i <= last && !n; ++i)
-    if (Read(section, Key("Path_", i).c_str(), 260).empty()) n = i;
-  bool written = true;
-  if (!n) {
-    n = last + 1;
-    written = WriteNumber(section, "LastSuffix", n);
-  }
-  written = written && WriteEntryKeys(section, n, entry);
-  if (!written) RemoveGroupSection(section);
-  return written;
+  return ChangeInMemory([&] {
+    if (!AddGroupSection(section)) return false;
+    const long last = LastSuffix(section);
+    long n = FindEntry(section, entry.path, last);
+    for (long i = 1; i <= last && !n; ++i)
+      if (Read(section, Key("Path_", i).c_str(), 260).empty()) n = i;
+    bool written = true;
+    if (!n) {
+      n = last + 1;
+      written = WriteNumber(section, "LastSuffix", n);
+    }
+    written = written && WriteEntryKeys(section, n, entry);
+    if (!written) RemoveGroupSection(section);
+    return written;
+  });
 }
 
 bool AppendAlbumEntry(const char* section, const AlbumIndexEntry& entry) {
-  AddGroupSection(section);
-  return AppendEntryKeys(section, entry);
+  return ChangeInMemory([&] {
+    AddGroupSection(section);
+    return AppendEntryKeys(section, entry);
+  });
 }
 
 bool RemoveAlbumEntry(const char* section, const char* path) {
-  const long last = LastSuffix(section);
-  const long n = FindEntry(section, path, last);
-  if (!n) return false;
-  DeleteEntryKeys(section, n);
-  if (n != last) return true;
-  for (long below = n - 1; below >= 1; --below) {
-    if (IsPresent(section, below)) return WriteNumber(section, "LastSuffix", below);
-    DeleteEntryKeys(section, below);
-  }
-  DeleteSection(section);
-  return true;
+  return ChangeInMemory([&] {
+    const long last = LastSuffix(section);
+    const long n = FindEntry(section, path, last);
+    if (!n) return false;
+    DeleteEntryKeys(section, n);
+    if (n != last) return true;
+    for (long below = n - 1; below >= 1; --below) {
+      if (IsPresent(section, below)) return WriteNumber(section, "LastSuffix", below);
+      DeleteEntryKeys(section, below);
+    }
+    DeleteSection(section);
+    return true;
+  });
 }
 
 bool UpdateAlbumFolder(PhxCategory* album) {
@@ -322,12 +336,14 @@ bool RemoveAlbumFolder(PhxCategory* album) {
 }
 
 bool RegisterAlbumFolder(PhxCategory* album, const char* oldPath) {
-  std::string section;
-  if (oldPath && SectionOfAlbum(album, section)) {
-    const std::string old = album->Kind() == kFolderAlbum ? NormalisedFolder(oldPath) : std::string(oldPath);
-    RemoveAlbumEntry(section.c_str(), old.c_str());
-  }
-  return UpdateAlbumFolder(album);
+  return ChangeInMemory([&] {
+    std::string section;
+    if (oldPath && SectionOfAlbum(album, section)) {
+      const std::string old = album->Kind() == kFolderAlbum ? NormalisedFolder(oldPath) : std::string(oldPath);
+      RemoveAlbumEntry(section.c_str(), old.c_str());
+    }
+    return UpdateAlbumFolder(album);
+  });
 }
 
 bool AddGroupToIndex(PhxGroup* group) {

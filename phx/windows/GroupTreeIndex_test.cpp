@@ -268,4 +268,19 @@ TEST_F(TreeIndexTest, ThousandAlbumsRebuildInMoments) {
   EXPECT_EQ(Value("年9\\旅行09", "LastSuffix"), "10");
   EXPECT_EQ(Value("年9\\旅行09", "Path_10"), "F:\\photos\\0999");
   EXPECT_EQ(Value("年0\\旅行00", "Name_1"), "写真0000");
+
+  // Renames in the full file, each of which took more than a second.
+  const double renames = suitetest::ThreadCpuSeconds();
+  int n = 0;
+  for (obj_list_item* item = catalog.Albums().First(); item && n < 30; item = item->Next(), ++n)
+    static_cast<PhxCategory*>(item)->SetName(("改名" + std::to_string(n)).c_str());
+  EXPECT_LT(suitetest::ThreadCpuSeconds() - renames, 10.0);
+  EXPECT_EQ(Value("年0\\旅行02", "Name_10"), "改名29");
+  EXPECT_EQ(Value("年0\\旅行02", "LastSuffix"), "10");
+}
+
+TEST_F(TreeIndexTest, NothingChangedWritesNoFile) {
+  EXPECT_FALSE(RemoveAlbumEntry("A", "F:\\x"));
+  EXPECT_TRUE(RemoveGroupSection("A"));
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }

@@ -78,6 +78,7 @@ void ProfileText::Clear() {
   index_.clear();
   sections_.emplace_back();  // the lines before the first section header
   index_[std::string()] = 0;
+  changed_ = false;
 }
 
 bool ProfileText::Load(const char* file) {
@@ -181,20 +182,25 @@ void ProfileText::Write(const char* section, const char* key, const char* value)
     if (line == found->keys.end()) return;
     found->lines[line->second].live = false;
     IndexKey(*found, folded);
+    changed_ = true;
     return;
   }
   while (IsBlank(*value)) ++value;
   Section& target = FindOrAdd(section);
   const auto line = target.keys.find(Folded(key));
   if (line != target.keys.end()) {
-    target.lines[line->second].value = value;
-    target.lines[line->second].hasValue = true;
+    Line& existing = target.lines[line->second];
+    if (existing.hasValue && existing.value == value) return;
+    existing.value = value;
+    existing.hasValue = true;
+    changed_ = true;
     return;
   }
   Line entry;
   entry.key = key;
   entry.value = value;
   AddLine(target, std::move(entry));
+  changed_ = true;
 }
 
 void ProfileText::DeleteSection(const char* section) {
@@ -202,6 +208,7 @@ void ProfileText::DeleteSection(const char* section) {
   if (!found) return;
   found->live = false;
   IndexSection(Folded(section));
+  changed_ = true;
 }
 
 ProfileText::Section* ProfileText::Find(const char* name) {

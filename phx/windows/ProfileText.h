@@ -37,6 +37,8 @@ class ProfileText {
   void Write(const char* section, const char* key, const char* value);
   // As WritePrivateProfileStringA with no key.
   void DeleteSection(const char* section);
+  // Whether a write or deletion changed the text since it was made or loaded.
+  bool Changed() const { return changed_; }
 
  private:
   struct Line {
@@ -61,4 +63,5 @@ class ProfileText {
 
   std::vector<Section> sections_;
   std::unordered_map<std::string, size_t> index_;  // folded name -> first live section
+  bool changed_ = false;
 };
