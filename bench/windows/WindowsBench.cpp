@@ -1,6 +1,6 @@
 // Benchmarks of the album windows, run under Wine: rebuilding the group-tree index file
 // "PHXTREE.INI" for a catalog of 1,000 albums in 100 groups (ten groups under each of ten
-// top-level groups, ten albums in each), through the profile API as the program writes it.
+// top-level groups, ten albums in each), as the program writes it when the file is stale.
 // The rebuilt file is kept as PHX_BENCH_TREE names it (a Windows path), so that another
 // writer can be timed making the same file.
 #include <benchmark/benchmark.h>
@@ -76,5 +76,18 @@ void BM_RebuildGroupTreeIndex1000Albums(benchmark::State& state) {
   SetGroupTreeIndexPath("");
 }
 BENCHMARK(BM_RebuildGroupTreeIndex1000Albums)->Unit(benchmark::kMillisecond);
+
+// One album's entry written again in the full file (what a rename or a found folder does),
+// which still goes through the profile calls.
+void BM_UpdateOneAlbumOf1000(benchmark::State& state) {
+  TreeCatalog tree;
+  const std::string path = tree.dir + "\\DOC\\PHXTREE.INI";
+  SetGroupTreeIndexPath(path);
+  CheckGroupTreeIndex(tree.catalog->FindGroup(0x100000));
+  PhxCategory* album = tree.catalog->Albums().Last();
+  for (auto _ : state) UpdateAlbumFolder(album);
+  SetGroupTreeIndexPath("");
+}
+BENCHMARK(BM_UpdateOneAlbumOf1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

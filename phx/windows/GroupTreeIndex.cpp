@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "phx/core/base/PhxEnvironment.h"
@@ -13,6 +14,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/windows/ProfileText.h"
 #include "platform/Sjis.h"
 
 namespace {
@@ -26,13 +28,33 @@ constexpr long kLongestSection = static_cast<long>(PhxGroup::kMaxDepth) * 256;
 
 const char* File() { return GroupTreeIndexPath().c_str(); }
 
+// While set, the operations below read and write this text instead of the file, which is
+// written once at the end: every profile call reads the whole file again and every write
+// writes it again, so an album's entry took a second in a file of a thousand albums and
+// a rebuild many minutes.
+ProfileText* gText = nullptr;
+
+// Points the operations at a text for the life of one call.
+class UseText {
+ public:
+  explicit UseText(ProfileText& text) { gText = &text; }
+  ~UseText() { gText = nullptr; }
+  UseText(const UseText&) = delete;
+  UseText& operator=(const UseText&) = delete;
+};
+
 std::string Read(const char* section, const char* key, size_t size = 1024) {
+  if (gText) return gText->Read(section, key, size);
   std::vector<char> buffer(size + 1, 0);
   const DWORD n = GetPrivateProfileStringA(section, key, "", buffer.data(), static_cast<DWORD>(buffer.size()), File());
   return std::string(buffer.data(), n);
 }
 
 bool Write(const char* section, const char* key, const char* value) {
+  if (gText) {
+    gText->Write(section, key, value);
+    return true;
+  }
   return WritePrivateProfileStringA(section, key, value, File()) != FALSE;
 }
 
@@ -43,7 +65,12 @@ bool WriteNumber(const char* section, const char* key, long value) {
 }
 
 void DeleteKey(const char* section, const char* key) { Write(section, key, nullptr); }
-void DeleteSection(const char* section) { WritePrivateProfileStringA(section, nullptr, nullptr, File()); }
+void DeleteSection(const char* section) {
+  if (gText)
+    gText->DeleteSection(section);
+  else
+    WritePrivateProfileStringA(section, nullptr, nullptr, File());
+}
 
 long ReadNumber(const char* section, const char* key) { return std::atol(Read(section, key, 32).c_str()); }
 long LastSuffix(const char* section) { return ReadNumber(section, "LastSuffix"); }
@@ -161,19 +188,27 @@ bool IsInSubtree(const PhxGroup* group, const PhxGroup* top) {
   return false;
 }
 
-// Removes every listed section with its slot, the list itself and then the file.
-void DeleteIndexFile() {
-  const long last = LastSuffix(kGroupListSection);
-  std::string name;
-  for (long n = 1; n <= last; ++n) {
-    if (!ReadSlot(n, name)) continue;
-    DeleteSection(name.c_str());
-    DeleteKey(kGroupListSection, Key("LengthNo_", n).c_str());
-    DeleteKey(kGroupListSection, Key("GroupNo_", n).c_str());
+// Runs one operation on the file's text in memory and writes the file once, when it
+// changed; an operation inside another runs on the outer one's text. A file that does not
+// load as plain text is changed through the profile calls instead.
+template <class F>
+bool ChangeInMemory(F change) {
+  if (gText) return change();
+  ProfileText text;
+  if (!text.Load(File())) return change();
+  bool ok;
+  {
+    UseText use(text);
+    ok = change();
   }
-  DeleteSection(kGroupListSection);
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, File());  // flush the cached file
-  DeleteFileA(File());
+  if (!text.Changed()) return ok;
+  return text.Save(File()) && ok;
+}
+
+// The entry under the section's next number, the section's list slot taken as written.
+bool AppendEntryKeys(const char* section, const AlbumIndexEntry& entry) {
+  const long n = LastSuffix(section) + 1;
+  return WriteNumber(section, "LastSuffix", n) && WriteEntryKeys(section, n, entry);
 }
 
 const GroupTreeMirror kMirror = {CheckGroupTreeIndex, RegisterAlbumFolder};
@@ -211,70 +246,79 @@ bool MakeAlbumEntry(const PhxCategory& album, AlbumIndexEntry& entry) {
 }
 
 bool AddGroupSection(const char* name) {
-  if (FindSlot(name)) return true;
-  const long last = LastSuffix(kGroupListSection);
-  long slot = 0;
-  std::string ignored;
-  for (long n = 1; n <= last && !slot; ++n)
-    if (!ReadSlot(n, ignored)) slot = n;
-  if (!slot) {
-    slot = last + 1;
-    if (!WriteNumber(kGroupListSection, "LastSuffix", slot)) return false;
-  }
-  const std::string lengthKey = Key("LengthNo_", slot), nameKey = Key("GroupNo_", slot);
-  if (WriteNumber(kGroupListSection, lengthKey.c_str(), static_cast<long>(std::strlen(name))) &&
-      Write(kGroupListSection, nameKey.c_str(), name))
-    return true;
-  DeleteKey(kGroupListSection, lengthKey.c_str());
-  DeleteKey(kGroupListSection, nameKey.c_str());
-  if (slot > last) WriteNumber(kGroupListSection, "LastSuffix", last);
-  return false;
+  return ChangeInMemory([&] {
+    if (FindSlot(name)) return true;
+    const long last = LastSuffix(kGroupListSection);
+    long slot = 0;
+    std::string ignored;
+    for (long n = 1; n <= last && !slot; ++n)
+      if (!ReadSlot(n, ignored)) slot = n;
+    if (!slot) {
+      slot = last + 1;
+      if (!WriteNumber(kGroupListSection, "LastSuffix", slot)) return false;
+    }
+    const std::string lengthKey = Key("LengthNo_", slot), nameKey = Key("GroupNo_", slot);
+    if (WriteNumber(kGroupListSection, lengthKey.c_str(), static_cast<long>(std::strlen(name))) &&
+        Write(kGroupListSection, nameKey.c_str(), name))
+      return true;
+    DeleteKey(kGroupListSection, lengthKey.c_str());
+    DeleteKey(kGroupListSection, nameKey.c_str());
+    if (slot > last) WriteNumber(kGroupListSection, "LastSuffix", last);
+    return false;
+  });
 }
 
 bool RemoveGroupSection(const char* name) {
-  const long slot = FindSlot(name);
-  if (!slot) return true;
-  DeleteKey(kGroupListSection, Key("LengthNo_", slot).c_str());
-  DeleteKey(kGroupListSection, Key("GroupNo_", slot).c_str());
-  const long last = LastSuffix(kGroupListSection);
-  if (slot == last) return WriteNumber(kGroupListSection, "LastSuffix", last - 1);
-  return true;
+  return ChangeInMemory([&] {
+    const long slot = FindSlot(name);
+    if (!slot) return true;
+    DeleteKey(kGroupListSection, Key("LengthNo_", slot).c_str());
+    DeleteKey(kGroupListSection, Key("GroupNo_", slot).c_str());
+    const long last = LastSuffix(kGroupListSection);
+    if (slot == last) return WriteNumber(kGroupListSection, "LastSuffix", last - 1);
+    return true;
+  });
 }
 
 bool WriteAlbumEntry(const char* section, const AlbumIndexEntry& entry) {
-  if (!AddGroupSection(section)) return false;
-  const long last = LastSuffix(section);
-  long n = FindEntry(section, entry.path, last);
-  for (long i = 1; i <= last && !n; ++i)
-    if (Read(section, Key("Path_", i).c_str(), 260).empty()) n = i;
-  bool written = true;
-  if (!n) {
-    n = last + 1;
-    written = WriteNumber(section, "LastSuffix", n);
-  }
-  written = written && WriteEntryKeys(section, n, entry);
-  if (!written) RemoveGroupSection(section);
-  return written;
+  return ChangeInMemory([&] {
+    if (!AddGroupSection(section)) return false;
+    const long last = LastSuffix(section);
+    long n = FindEntry(section, entry.path, last);
+    for (long i = 1; i <= last && !n; ++i)
+      if (Read(section, Key("Path_", i).c_str(), 260).empty()) n = i;
+    bool written = true;
+    if (!n) {
+      n = last + 1;
+      written = WriteNumber(section, "LastSuffix", n);
+    }
+    written = written && WriteEntryKeys(section, n, entry);
+    if (!written) RemoveGroupSection(section);
+    return written;
+  });
 }
 
 bool AppendAlbumEntry(const char* section, const AlbumIndexEntry& entry) {
-  AddGroupSection(section);
-  const long n = LastSuffix(section) + 1;
-  return WriteNumber(section, "LastSuffix", n) && WriteEntryKeys(section, n, entry);
+  return ChangeInMemory([&] {
+    AddGroupSection(section);
+    return AppendEntryKeys(section, entry);
+  });
 }
 
 bool RemoveAlbumEntry(const char* section, const char* path) {
-  const long last = LastSuffix(section);
-  const long n = FindEntry(section, path, last);
-  if (!n) return false;
-  DeleteEntryKeys(section, n);
-  if (n != last) return true;
-  for (long below = n - 1; below >= 1; --below) {
-    if (IsPresent(section, below)) return WriteNumber(section, "LastSuffix", below);
-    DeleteEntryKeys(section, below);
-  }
-  DeleteSection(section);
-  return true;
+  return ChangeInMemory([&] {
+    const long last = LastSuffix(section);
+    const long n = FindEntry(section, path, last);
+    if (!n) return false;
+    DeleteEntryKeys(section, n);
+    if (n != last) return true;
+    for (long below = n - 1; below >= 1; --below) {
+      if (IsPresent(section, below)) return WriteNumber(section, "LastSuffix", below);
+      DeleteEntryKeys(section, below);
+    }
+    DeleteSection(section);
+    return true;
+  });
 }
 
 bool UpdateAlbumFolder(PhxCategory* album) {
@@ -292,26 +336,30 @@ bool RemoveAlbumFolder(PhxCategory* album) {
 }
 
 bool RegisterAlbumFolder(PhxCategory* album, const char* oldPath) {
-  std::string section;
-  if (oldPath && SectionOfAlbum(album, section)) {
-    const std::string old = album->Kind() == kFolderAlbum ? NormalisedFolder(oldPath) : std::string(oldPath);
-    RemoveAlbumEntry(section.c_str(), old.c_str());
-  }
-  return UpdateAlbumFolder(album);
+  return ChangeInMemory([&] {
+    std::string section;
+    if (oldPath && SectionOfAlbum(album, section)) {
+      const std::string old = album->Kind() == kFolderAlbum ? NormalisedFolder(oldPath) : std::string(oldPath);
+      RemoveAlbumEntry(section.c_str(), old.c_str());
+    }
+    return UpdateAlbumFolder(album);
+  });
 }
 
 bool AddGroupToIndex(PhxGroup* group) {
   if (!group) return false;
-  bool ok = true;
-  ForGroupAndBelow(group, [&](PhxGroup* g) {
-    const std::string section = GroupSectionName(*g);
-    if (!section.empty()) ok = AddGroupSection(section.c_str()) && ok;
+  return ChangeInMemory([group] {
+    bool ok = true;
+    ForGroupAndBelow(group, [&](PhxGroup* g) {
+      const std::string section = GroupSectionName(*g);
+      if (!section.empty()) ok = AddGroupSection(section.c_str()) && ok;
+    });
+    for (obj_list_item* item = group->Catalog()->Albums().First(); item; item = item->Next()) {
+      PhxCategory* album = static_cast<PhxCategory*>(item);
+      if (album->Kind() != kReferenceAlbum && IsInSubtree(album->GetGroup(), group)) UpdateAlbumFolder(album);
+    }
+    return ok;
   });
-  for (obj_list_item* item = group->Catalog()->Albums().First(); item; item = item->Next()) {
-    PhxCategory* album = static_cast<PhxCategory*>(item);
-    if (album->Kind() != kReferenceAlbum && IsInSubtree(album->GetGroup(), group)) UpdateAlbumFolder(album);
-  }
-  return ok;
 }
 
 bool RemoveGroupFromIndex(PhxGroup* group) {
@@ -321,13 +369,15 @@ bool RemoveGroupFromIndex(PhxGroup* group) {
   // The groups below first, each before the groups below it; the group itself last.
   order.push_back(order.front());
   order.erase(order.begin());
-  for (PhxGroup* g : order) {
-    const std::string section = GroupSectionName(*g);
-    if (section.empty()) continue;
-    DeleteSection(section.c_str());
-    RemoveGroupSection(section.c_str());
-  }
-  return true;
+  return ChangeInMemory([&order] {
+    for (PhxGroup* g : order) {
+      const std::string section = GroupSectionName(*g);
+      if (section.empty()) continue;
+      DeleteSection(section.c_str());
+      RemoveGroupSection(section.c_str());
+    }
+    return true;
+  });
 }
 
 void CheckGroupTreeIndex(PhxGroup* root) {
@@ -335,21 +385,36 @@ void CheckGroupTreeIndex(PhxGroup* root) {
   if (root && ReadNumber(kGroupListSection, "LastSuffix") >= root->ChildCount() && !version.empty() &&
       std::atol(version.c_str()) == kIndexVersion)
     return;
-  DeleteIndexFile();
-  WriteNumber(kGroupListSection, "Version", kIndexVersion);
-  if (!root) return;
-  for (tree_node* c = root->FirstChild(); c; c = c->NextSibling())
-    ForGroupAndBelow(static_cast<PhxGroup*>(c), [](PhxGroup* g) {
-      const std::string section = GroupSectionName(*g);
-      if (!section.empty()) AddGroupSection(section.c_str());
-    });
-  for (obj_list_item* item = root->Catalog()->Albums().First(); item; item = item->Next()) {
-    PhxCategory* album = static_cast<PhxCategory*>(item);
-    std::string section;
-    AlbumIndexEntry entry;
-    if (IsInSubtree(album->GetGroup(), root) && SectionOfAlbum(album, section) && MakeAlbumEntry(*album, entry))
-      AppendAlbumEntry(section.c_str(), entry);
+  // Nothing of the old file is kept: the new one is built from nothing and put in its place.
+  // Should that fail, the old file stays and fails this check again at the next start.
+  ProfileText text;
+  {
+    UseText use(text);
+    WriteNumber(kGroupListSection, "Version", kIndexVersion);
+    if (root) {
+      // The sections listed so far: adding one again changes nothing, and looking for it
+      // walks the whole list for every album.
+      std::unordered_set<std::string> listed;
+      const auto list = [&listed](const std::string& section) {
+        if (listed.insert(section).second) AddGroupSection(section.c_str());
+      };
+      for (tree_node* c = root->FirstChild(); c; c = c->NextSibling())
+        ForGroupAndBelow(static_cast<PhxGroup*>(c), [&list](PhxGroup* g) {
+          const std::string section = GroupSectionName(*g);
+          if (!section.empty()) list(section);
+        });
+      for (obj_list_item* item = root->Catalog()->Albums().First(); item; item = item->Next()) {
+        PhxCategory* album = static_cast<PhxCategory*>(item);
+        std::string section;
+        AlbumIndexEntry entry;
+        if (IsInSubtree(album->GetGroup(), root) && SectionOfAlbum(album, section) && MakeAlbumEntry(*album, entry)) {
+          list(section);
+          AppendEntryKeys(section.c_str(), entry);
+        }
+      }
+    }
   }
+  text.Save(File());
 }
 
 void ConnectGroupTreeIndex() { ConnectGroupTreeMirror(&kMirror); }

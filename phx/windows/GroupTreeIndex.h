@@ -1,6 +1,8 @@
 // GroupTreeIndex: "DOC\PHXTREE.INI", the plain-text mirror of the folder tree that the
 // retouch and composition programs read to list the albums' folders and parts libraries by
-// group. The album program alone writes it, through the profile calls, in code page 932.
+// group. The album program alone writes it, in code page 932: each operation reads the
+// file once, makes its changes in memory as the profile calls would, and writes it back
+// in one piece, in the text the profile calls write.
 //
 // Section "グループ" lists the group sections in numbered slots ("LengthNo_"n then
 // "GroupNo_"n, "LastSuffix" the highest slot ever used, "Version"=3). A group's section is

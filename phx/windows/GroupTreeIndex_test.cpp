@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "phx/core/base/DriveQueriesFake.h"
@@ -9,6 +10,7 @@
 #include "phx/core/catalog/GroupTreeMirror.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "platform/testing/SuiteTest.h"
 
 namespace {
 
@@ -242,4 +244,43 @@ TEST_F(TreeIndexTest, GroupRemovalAndReturn) {
   EXPECT_EQ(Value("A", "Path_1"), "F:\\a");
   EXPECT_FALSE(AddGroupToIndex(nullptr));
   EXPECT_FALSE(RemoveGroupFromIndex(nullptr));
+}
+
+TEST_F(TreeIndexTest, ThousandAlbumsRebuildInMoments) {
+  // Ten top-level groups of ten groups of ten albums, as a large catalog has them.
+  for (int t = 0, n = 0; t < 10; ++t)
+    for (int g = 0; g < 10; ++g) {
+      char group[64];
+      std::snprintf(group, sizeof group, "旅行%02d", g);
+      PhxGroup* in = catalog.Root()->GetOrAddChild(("年" + std::to_string(t)).c_str())->GetOrAddChild(group);
+      for (int a = 0; a < 10; ++a, ++n) {
+        char name[32], folder[64];
+        std::snprintf(name, sizeof name, "写真%04d", n);
+        std::snprintf(folder, sizeof folder, "F:\\photos\\%04d", n);
+        Folder(name, folder, in);
+      }
+    }
+  const double start = suitetest::ThreadCpuSeconds();
+  CheckGroupTreeIndex(catalog.Root());
+  // Key by key through the profile calls this took minutes.
+  EXPECT_LT(suitetest::ThreadCpuSeconds() - start, 20.0);
+  EXPECT_EQ(Value("グループ", "LastSuffix"), "111");  // with the album tree's own group
+  EXPECT_EQ(Value("年9\\旅行09", "LastSuffix"), "10");
+  EXPECT_EQ(Value("年9\\旅行09", "Path_10"), "F:\\photos\\0999");
+  EXPECT_EQ(Value("年0\\旅行00", "Name_1"), "写真0000");
+
+  // Renames in the full file, each of which took more than a second.
+  const double renames = suitetest::ThreadCpuSeconds();
+  int n = 0;
+  for (obj_list_item* item = catalog.Albums().First(); item && n < 30; item = item->Next(), ++n)
+    static_cast<PhxCategory*>(item)->SetName(("改名" + std::to_string(n)).c_str());
+  EXPECT_LT(suitetest::ThreadCpuSeconds() - renames, 10.0);
+  EXPECT_EQ(Value("年0\\旅行02", "Name_10"), "改名29");
+  EXPECT_EQ(Value("年0\\旅行02", "LastSuffix"), "10");
+}
+
+TEST_F(TreeIndexTest, NothingChangedWritesNoFile) {
+  EXPECT_FALSE(RemoveAlbumEntry("A", "F:\\x"));
+  EXPECT_TRUE(RemoveGroupSection("A"));
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
