@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/classlib/TDC.h"
+#include "rtx/controls/ControlDrawing.h"
 #include "rtx/controls/ProgressCore.h"
 #include "rtx/controls/RtxControlsIds.h"
 #include "rtx/core/FrameworkSettings.h"
@@ -16,27 +17,11 @@ namespace {
 ProgressIndicator* gIndicator = nullptr;
 ProgressPhases gPhases;
 
-void FillSolid(HDC dc, int left, int top, int width, int height, COLORREF colour) {
-  const RECT r{left, top, left + width, top + height};
-  ::SetBkColor(dc, colour);
-  ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-}
-
 void Outline(HDC dc, const RECT& r, COLORREF colour) {
-  FillSolid(dc, r.left, r.top, r.right - r.left, 1, colour);
-  FillSolid(dc, r.left, r.bottom - 1, r.right - r.left, 1, colour);
-  FillSolid(dc, r.left, r.top, 1, r.bottom - r.top, colour);
-  FillSolid(dc, r.right - 1, r.top, 1, r.bottom - r.top, colour);
-}
-
-// A raised edge around a client area, border-metric thick.
-void DrawRaisedEdge(HDC dc, const RECT& r) {
-  const int bx = ::GetSystemMetrics(SM_CXBORDER), by = ::GetSystemMetrics(SM_CYBORDER);
-  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
-  FillSolid(dc, r.left, r.top, r.right - r.left, by, light);
-  FillSolid(dc, r.left, r.top, bx, r.bottom - r.top, light);
-  FillSolid(dc, r.left, r.bottom - by, r.right - r.left, by, dark);
-  FillSolid(dc, r.right - bx, r.top, bx, r.bottom - r.top, dark);
+  FillSolidRect(dc, r.left, r.top, r.right - r.left, 1, colour);
+  FillSolidRect(dc, r.left, r.bottom - 1, r.right - r.left, 1, colour);
+  FillSolidRect(dc, r.left, r.top, 1, r.bottom - r.top, colour);
+  FillSolidRect(dc, r.right - 1, r.top, 1, r.bottom - r.top, colour);
 }
 
 void Invalidate(ProgressIndicator* owner, const RECT& r) {
@@ -80,10 +65,10 @@ void ProgressBar::DrawFrame(HDC dc) {
   const int bx = ::GetSystemMetrics(SM_CXBORDER), by = ::GetSystemMetrics(SM_CYBORDER);
   const int width = rect_.right - rect_.left, height = rect_.bottom - rect_.top;
   const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
-  FillSolid(dc, rect_.left, rect_.top, width, by, shadow);
-  FillSolid(dc, rect_.left, rect_.top + by, bx, height - by, shadow);
-  FillSolid(dc, rect_.left + bx, rect_.bottom - by, width - bx, by, light);
-  FillSolid(dc, rect_.right - bx, rect_.top + by, bx, height - 2 * by, light);
+  FillSolidRect(dc, rect_.left, rect_.top, width, by, shadow);
+  FillSolidRect(dc, rect_.left, rect_.top + by, bx, height - by, shadow);
+  FillSolidRect(dc, rect_.left + bx, rect_.bottom - by, width - bx, by, light);
+  FillSolidRect(dc, rect_.right - bx, rect_.top + by, bx, height - 2 * by, light);
   const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
   RECT r{rect_.left + bx, rect_.top + by, rect_.right - bx, rect_.bottom - by};
   Outline(dc, r, face);
@@ -108,7 +93,7 @@ void ProgressBar::DrawFill(HDC dc) {
   const COLORREF face = ::GetSysColor(COLOR_BTNFACE), faceText = ::GetSysColor(COLOR_BTNTEXT);
   const COLORREF high = ::GetSysColor(COLOR_HIGHLIGHT), highText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
   auto part = [&](const RECT& r, COLORREF back, COLORREF fore) {
-    FillSolid(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, back);
+    FillSolidRect(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, back);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, fore);
     ::ExtTextOutA(dc, x, y, ETO_CLIPPED, &r, text, length, nullptr);
@@ -160,7 +145,7 @@ bool StopButton::CheckStop() {
 void StopButton::Paint(TDC& dc, bool, TRect&) { DrawButton(dc); }
 
 void StopButton::DrawButton(HDC dc) {
-  FillSolid(dc, 1, 1, size_.cx - 2, size_.cy - 2, ::GetSysColor(COLOR_BTNFACE));
+  FillSolidRect(dc, 1, 1, size_.cx - 2, size_.cy - 2, ::GetSysColor(COLOR_BTNFACE));
   HGDIOBJ oldFont = ::SelectObject(dc, DialogFont());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
@@ -212,7 +197,7 @@ void ProgressIndicator::Paint(TDC& paintDc, bool erase, TRect& rect) {
   bar_.DrawFill(dc);
   RECT client;
   ::GetClientRect(HWindow, &client);
-  DrawRaisedEdge(dc, client);
+  DrawRaisedClientEdge(dc, client);
 }
 
 bool ProgressIndicator::EvSetCursor(HWND, UINT, UINT) {
