@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "platform/testing/SuiteTest.h"
+#include "rtxcom3/rtxcom3.h"
 
 namespace {
 
@@ -160,6 +165,25 @@ TEST(ProgressIndicator, StopByEscapeOrAltT) {
   EXPECT_EQ(0, SetProgressPosition(10));
   Key(VK_ESCAPE, false);
   SetProgressPosition(10);
+}
+
+// The common image library reports through the same indicator.
+TEST(ProgressIndicator, ImageLibraryMovesTheIndicator) {
+  static const INITDEF_FC callbacks = {
+      [](uint32_t size) -> void* { return std::calloc(1, size); }, [](void* p) { std::free(p); },
+      LibraryProgressRange, LibraryProgressPosition};
+  InitComdll(&callbacks);
+  Progress scope("読み込み中", 0, 100, 60);
+  const int32_t head[3] = {0, 0, 400};  // the record's progress end
+  const std::string path = suitetest::SourcePath("rtxcom3\\testdata\\grey8.tif");
+  EXPECT_EQ(0, TIFopenImage(path.c_str(), nullptr,
+                            reinterpret_cast<vdatadef*>(const_cast<int32_t*>(head))));
+  EXPECT_EQ(0, CurrentProgress()->Start());
+  EXPECT_EQ(400, CurrentProgress()->End());
+  EXPECT_EQ(0, CurrentProgress()->Position());
+  EXPECT_EQ(0, CurrentProgress()->Bar().Percent());
+  static const INITDEF_FC none = {};
+  InitComdll(&none);
 }
 
 }  // namespace
