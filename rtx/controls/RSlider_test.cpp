@@ -10,6 +10,7 @@
 
 #include "framework/RDialog.h"
 #include "framework/RNumEdit.h"
+#include "rtx/controls/ControlClasses.h"
 #include "rtx/controls/SliderGeometry.h"
 
 namespace {
@@ -70,7 +71,7 @@ class SliderDialog : public RDialog {
 class Sliders : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterSliderClasses(GetModuleHandleA(nullptr));
+    RegisterControlClasses(GetModuleHandleA(nullptr));
     d = new SliderDialog;
     d->Create();
     ShowWindow(d->GetHandle(), SW_SHOWNOACTIVATE);

@@ -1,0 +1,226 @@
+// The lattice list: its arithmetic in tables (before and after the geometry, the 256-bit
+// set, keys, scrolling a hidden item into view), then the window from a template driven
+// by mouse and key messages with the notices its parent gets.
+#include "rtx/controls/LatticeList.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/RDialog.h"
+#include "rtx/controls/ControlClasses.h"
+#include "rtx/controls/RSlider.h"
+
+namespace {
+
+TEST(LatticeGrid, BeforeTheGeometry) {
+  LatticeGrid g;
+  g.SetCount(7);  // one column until the geometry comes
+  EXPECT_EQ(7, g.rows);
+  EXPECT_EQ(-1, g.HitTest(0, 0));
+  EXPECT_EQ(-1, g.HitTest(5, 5));
+  g.SetGeometry(20, 20, 4, 3);
+  g.SetCount(30);
+  EXPECT_EQ(8, g.rows);
+  EXPECT_EQ(0, g.HitTest(0, 0));
+  EXPECT_EQ(5, g.HitTest(25, 21));
+  EXPECT_EQ(-1, g.HitTest(80, 0));  // past the columns
+  EXPECT_EQ(-1, g.HitTest(0, 60));  // past the visible rows
+  g.top = 7;
+  EXPECT_EQ(29, g.HitTest(25, 0));
+  EXPECT_EQ(-1, g.HitTest(45, 0));  // below no item
+  EXPECT_EQ(20, g.CellOrigin(29).x);
+  EXPECT_EQ(0, g.CellOrigin(29).y);
+}
+
+TEST(LatticeGrid, MultipleSelectionHoldsOnly256Bits) {
+  LatticeGrid g;
+  const uint16_t items[] = {3, 255, 256, 4000, 0};
+  EXPECT_EQ(5, g.SelectItems(items, 5, true));  // outside ones are counted, not set
+  EXPECT_EQ(3, g.SelectedCount());
+  uint16_t out[8];
+  ASSERT_EQ(3, g.GetSelectedItems(out, 8));
+  EXPECT_EQ(0, out[0]);
+  EXPECT_EQ(3, out[1]);
+  EXPECT_EQ(255, out[2]);
+  EXPECT_EQ(0x90, g.bits[0]);  // items 0 and 3, most significant bit first
+  EXPECT_EQ(0x01, g.bits[31]);
+  g.PutBit(256, true);
+  g.PutBit(-1, true);
+  EXPECT_FALSE(g.IsSelected(256));
+  EXPECT_EQ(3, g.SelectedCount());
+  EXPECT_EQ(0, g.SelectItems(items, 0, false));
+  EXPECT_EQ(256, g.SelectItems(nullptr, -1, true));
+  EXPECT_EQ(256, g.SelectedCount());
+}
+
+TEST(LatticeGrid, Keys) {
+  LatticeGrid g;
+  g.SetGeometry(20, 20, 4, 3);
+  g.SetCount(0);
+  // Empty list: Right, End and Down leave nothing; Home, Up and Left ask for 0.
+  EXPECT_EQ(-2, g.KeyTarget(VK_RIGHT));
+  EXPECT_EQ(-2, g.KeyTarget(VK_END));
+  EXPECT_EQ(-2, g.KeyTarget(VK_DOWN));
+  EXPECT_EQ(0, g.KeyTarget(VK_HOME));
+  EXPECT_EQ(0, g.KeyTarget(VK_LEFT));
+  g.SetCount(10);
+  struct Case {
+    int32_t selected;
+    UINT key;
+    int32_t target;
+  } cases[] = {
+      {-1, VK_RIGHT, 0}, {-1, VK_END, 9}, {5, VK_RIGHT, 6}, {9, VK_RIGHT, -2}, {5, VK_LEFT, 4},
+      {0, VK_LEFT, -2},  {5, VK_UP, 1},   {2, VK_UP, 0},    {5, VK_DOWN, 9},   {1, VK_DOWN, 5},
+      {0, VK_HOME, -2},  {4, VK_HOME, 0}, {4, VK_END, 9},   {4, VK_RETURN, -2},
+  };
+  for (const Case& c : cases) {
+    g.selected = c.selected;
+    EXPECT_EQ(c.target, g.KeyTarget(c.key)) << c.selected << " key " << c.key;
+  }
+}
+
+TEST(LatticeGrid, HiddenSelectionAndPages) {
+  LatticeGrid g;
+  g.SetGeometry(20, 20, 4, 3);
+  g.SetCount(30);  // 8 rows
+  bool scrolled = false;
+  EXPECT_FALSE(g.SelectHidden(5, scrolled));  // on a visible row
+  EXPECT_TRUE(g.SelectHidden(17, scrolled));  // row 4
+  EXPECT_TRUE(scrolled);
+  EXPECT_EQ(4, g.top);
+  EXPECT_EQ(17, g.selected);
+  EXPECT_TRUE(g.SelectHidden(29, scrolled));  // the last page stays full
+  EXPECT_EQ(5, g.top);
+  g.top = 0;
+  EXPECT_TRUE(g.PageDown());
+  EXPECT_EQ(3, g.top);
+  EXPECT_TRUE(g.PageDown());
+  EXPECT_EQ(5, g.top);
+  EXPECT_FALSE(g.PageDown());
+  EXPECT_TRUE(g.PageUp());
+  EXPECT_EQ(2, g.top);
+  EXPECT_TRUE(g.PageUp());
+  EXPECT_EQ(0, g.top);
+  EXPECT_FALSE(g.PageUp());
+}
+
+class ControlsDialog : public RDialog {
+ public:
+  ControlsDialog() : RDialog(nullptr, 900) {
+    new RHSlider(this, 101);
+    new RVSlider(this, 102);
+    list = new LatticeList(this, 104);
+  }
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_COMMAND && LOWORD(wp) == 104) notices.push_back(HIWORD(wp));
+    return RDialog::WindowProc(msg, wp, lp);
+  }
+  LatticeList* list;
+  std::vector<int> notices;
+};
+
+class Lattice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterControlClasses(GetModuleHandleA(nullptr));
+    d = new ControlsDialog;
+    d->Create();
+    ShowWindow(d->GetHandle(), SW_SHOWNOACTIVATE);
+    list = d->list;
+    list->SetGeometry(20, 20, 4, 3);
+    list->SetCount(30);
+    list->FitWindowSize();
+  }
+  void TearDown() override {
+    d->Destroy();
+    delete d;
+  }
+  void Click(int x, int y, UINT msg = WM_LBUTTONDOWN) {
+    SendMessageA(list->GetHandle(), msg, MK_LBUTTON, MAKELPARAM(x, y));
+  }
+  ControlsDialog* d = nullptr;
+  LatticeList* list = nullptr;
+};
+
+TEST_F(Lattice, ClassesFromTheTemplate) {
+  char name[32];
+  GetClassNameA(list->GetHandle(), name, sizeof name);
+  EXPECT_STREQ("LatticeList", name);
+  GetClassNameA(GetDlgItem(d->GetHandle(), 105), name, sizeof name);
+  EXPECT_STREQ("RGrayFrame", name);
+  // Fitted to 4 x 3 cells with the border, the scroll bar and the 3-D edges.
+  RECT w;
+  GetWindowRect(list->GetHandle(), &w);
+  const int bx = GetSystemMetrics(SM_CXBORDER), by = GetSystemMetrics(SM_CYBORDER);
+  const bool border = (GetWindowLongA(list->GetHandle(), GWL_STYLE) & WS_BORDER) != 0;
+  EXPECT_EQ(80 + (border ? 2 * bx : 0) + GetSystemMetrics(SM_CXVSCROLL) + 2 * bx + 2, w.right - w.left);
+  EXPECT_EQ(60 + (border ? 2 * by : 0) + 4, w.bottom - w.top);
+}
+
+TEST_F(Lattice, ClicksAndNotices) {
+  Click(25, 5);  // item 1
+  EXPECT_EQ(1, list->GetSelection());
+  Click(25, 5);  // the selected item again: no notice
+  Click(25, 5, WM_LBUTTONDBLCLK);
+  Click(70, 50);  // item 11
+  EXPECT_EQ(11, list->GetSelection());
+  const std::vector<int> expected = {1, 2, 1};
+  EXPECT_EQ(expected, d->notices);
+  // Keys move the selection without notices.
+  d->notices.clear();
+  SendMessageA(list->GetHandle(), WM_KEYDOWN, VK_LEFT, 1);
+  EXPECT_EQ(10, list->GetSelection());
+  SendMessageA(list->GetHandle(), WM_KEYDOWN, VK_END, 1);
+  EXPECT_EQ(29, list->GetSelection());
+  EXPECT_EQ(5, list->TopRow());  // scrolled to the hidden selection, last page full
+  EXPECT_EQ(5, GetScrollPos(list->GetHandle(), SB_VERT));
+  SendMessageA(list->GetHandle(), WM_KEYDOWN, VK_PRIOR, 1);
+  EXPECT_EQ(2, list->TopRow());
+  SendMessageA(list->GetHandle(), WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(1, list->TopRow());
+  SendMessageA(list->GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 4), 0);
+  EXPECT_EQ(4, list->TopRow());
+  SendMessageA(list->GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 6), 0);
+  EXPECT_EQ(4, list->TopRow());  // would leave the last page short
+  EXPECT_TRUE(d->notices.empty());
+  list->SetSelection(-1);
+  EXPECT_EQ(-1, list->GetSelection());
+}
+
+TEST_F(Lattice, HoverNotices) {
+  SendMessageA(list->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  SendMessageA(list->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));  // same item
+  EXPECT_EQ(0, list->HoverItem());
+  SendMessageA(list->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(500, 5));
+  EXPECT_EQ(-1, list->HoverItem());
+  SetCursorPos(0, 0);  // outside the control: every tick repeats the notice
+  SendMessageA(list->GetHandle(), WM_TIMER, 1, 0);
+  SendMessageA(list->GetHandle(), WM_TIMER, 1, 0);
+  const std::vector<int> expected = {222, 222, 222, 222};
+  EXPECT_EQ(expected, d->notices);
+}
+
+TEST_F(Lattice, MultipleSelectionToggles) {
+  list->SetCount(300);
+  list->ClearMultiSelection();
+  Click(5, 5);
+  Click(25, 5);
+  Click(5, 5);
+  EXPECT_FALSE(list->IsSelected(0));
+  EXPECT_TRUE(list->IsSelected(1));
+  EXPECT_EQ(1, list->SelectedCount());
+  const std::vector<int> expected = {1, 1, 1};
+  EXPECT_EQ(expected, d->notices);
+  // Items past the set cannot be picked.
+  d->notices.clear();
+  SendMessageA(list->GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 70), 0);
+  ASSERT_EQ(70, list->TopRow());
+  Click(5, 5);  // item 280
+  EXPECT_TRUE(d->notices.empty());
+  EXPECT_EQ(1, list->SelectedCount());
+  list->SetSelection(-1);
+  EXPECT_EQ(0, list->SelectedCount());
+}
+
+}  // namespace
