@@ -16,6 +16,7 @@ namespace {
 
 ProgressIndicator* gIndicator = nullptr;
 ProgressPhases gPhases;
+ProgressKeyReader gKeyReader = ::GetAsyncKeyState;
 
 void Outline(HDC dc, const RECT& r, COLORREF colour) {
   FillSolidRect(dc, r.left, r.top, r.right - r.left, 1, colour);
@@ -129,8 +130,8 @@ bool StopButton::CheckStop() {
     ::ScreenToClient(HWindow, &p);
     request = p.x >= 0 && p.x <= size_.cx - 1 && p.y >= 0 && p.y <= size_.cy - 1;
   } else {
-    request = ((::GetAsyncKeyState(VK_MENU) & 0x8000) && (::GetAsyncKeyState('T') & 0x8000)) ||
-              (::GetAsyncKeyState(VK_ESCAPE) & 0x8000);
+    request = ((gKeyReader(VK_MENU) & 0x8000) && (gKeyReader('T') & 0x8000)) ||
+              (gKeyReader(VK_ESCAPE) & 0x8000);
   }
   if (!request) return false;
   pressed_ = 1;
@@ -236,6 +237,7 @@ int ProgressIndicator::Update(int32_t position) {
 // ---- Program-wide functions -------------------------------------------------------------
 
 ProgressIndicator* CurrentProgress() { return gIndicator; }
+void SetProgressKeyReader(ProgressKeyReader reader) { gKeyReader = reader ? reader : ::GetAsyncKeyState; }
 bool IsProgressShown() { return gIndicator != nullptr; }
 
 void ShowProgress(const char* text, int32_t start, int32_t end, int32_t position) {

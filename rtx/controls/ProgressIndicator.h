@@ -136,6 +136,11 @@ int PlainProgressCallback(int32_t done, int32_t total);
 int PhasedProgressCallback(int32_t position, int32_t ignored);
 int PhasedProgressPosition(int32_t position);
 
+// Where the stop check reads the keyboard (GetAsyncKeyState unless replaced; none restores
+// it): tests hold keys down without a real keyboard.
+using ProgressKeyReader = SHORT(WINAPI*)(int key);
+void SetProgressKeyReader(ProgressKeyReader reader);
+
 // The common image library's callbacks (its range and position calls return nothing).
 void LibraryProgressRange(int32_t start, int32_t end);
 void LibraryProgressPosition(int32_t position);

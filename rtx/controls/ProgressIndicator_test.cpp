@@ -38,12 +38,12 @@ HWND MakeRecorder() {
                        GetModuleHandleA(nullptr), nullptr);
 }
 
-void Key(WORD vk, bool down) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &in, sizeof in);
+// The keys held down for the stop check.
+std::vector<int> gDown;
+SHORT WINAPI FakeKeyState(int key) {
+  for (int k : gDown)
+    if (k == key) return SHORT(0x8000);
+  return 0;
 }
 
 TEST(ProgressIndicator, NothingWithoutAnIndicator) {
@@ -146,25 +146,27 @@ TEST(ProgressIndicator, StopByClickOnlyWhileMoving) {
 }
 
 TEST(ProgressIndicator, StopByEscapeOrAltT) {
-  const std::vector<std::vector<WORD>> chords = {{VK_ESCAPE}, {VK_MENU, 'T'}, {'T'}};
-  const int stops[] = {1, 1, 0};
+  SetProgressKeyReader(FakeKeyState);
+  const std::vector<std::vector<int>> chords = {{VK_ESCAPE}, {VK_MENU, 'T'}, {'T'}, {VK_MENU}, {}};
+  const int stops[] = {1, 1, 0, 0, 0};
   for (size_t i = 0; i < chords.size(); ++i) {
     Progress scope("処理中", true);
     ShowProgressWindow();
-    SetForegroundWindow(CurrentProgress()->GetHandle());
-    SetProgressPosition(CurrentProgress()->Position());
-    for (WORD vk : chords[i]) Key(vk, true);
-    Sleep(50);
+    gDown = chords[i];
+    // Not while the position stands still.
+    EXPECT_EQ(0, SetProgressPosition(CurrentProgress()->Position())) << i;
     EXPECT_EQ(stops[i], SetProgressPosition(10)) << i;
-    for (auto it = chords[i].rbegin(); it != chords[i].rend(); ++it) Key(*it, false);
-    SetProgressPosition(CurrentProgress()->Position());  // drops the key messages
+    gDown.clear();
+    EXPECT_EQ(stops[i], SetProgressPosition(11)) << i;  // once stopped, always stopped
   }
   // Without a stop button nothing stops.
-  Progress scope("処理中", false);
-  Key(VK_ESCAPE, true);
-  EXPECT_EQ(0, SetProgressPosition(10));
-  Key(VK_ESCAPE, false);
-  SetProgressPosition(10);
+  {
+    Progress scope("処理中", false);
+    gDown = {VK_ESCAPE};
+    EXPECT_EQ(0, SetProgressPosition(10));
+    gDown.clear();
+  }
+  SetProgressKeyReader(nullptr);
 }
 
 // The common image library reports through the same indicator.
