@@ -2,10 +2,12 @@
 
 #include "rtx/controls/LatticeList.h"
 #include "rtx/controls/RSlider.h"
+#include "rtx/controls/Selector.h"
 
 void RegisterControlClasses(HINSTANCE module) {
   RegisterSliderClasses(module);
   RegisterLatticeListClass(module);
+  RegisterSelectorClass(module);
   WNDCLASSA wc{};
   if (!::GetClassInfoA(module, "RGrayFrame", &wc)) RegisterGrayFrameClass(module);
 }

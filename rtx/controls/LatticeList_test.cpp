@@ -10,6 +10,7 @@
 #include "framework/RDialog.h"
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/controls/RSlider.h"
+#include "rtx/controls/Selector.h"
 
 namespace {
 
@@ -111,7 +112,10 @@ class ControlsDialog : public RDialog {
     new RHSlider(this, 101);
     new RVSlider(this, 102);
     list = new LatticeList(this, 104);
+    static const SelectorLayout layout = {4, 1, 4, kSelectorButtons, nullptr, 0, 0, 0, 25, 21};
+    selector = new Selector(this, 107, layout);
   }
+  Selector* selector;
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
     if (msg == WM_COMMAND && LOWORD(wp) == 104) notices.push_back(HIWORD(wp));
     return RDialog::WindowProc(msg, wp, lp);
@@ -149,6 +153,8 @@ TEST_F(Lattice, ClassesFromTheTemplate) {
   EXPECT_STREQ("LatticeList", name);
   GetClassNameA(GetDlgItem(d->GetHandle(), 105), name, sizeof name);
   EXPECT_STREQ("RGrayFrame", name);
+  GetClassNameA(d->selector->GetHandle(), name, sizeof name);
+  EXPECT_STREQ("QuorSelector", name);
   // Fitted to 4 x 3 cells with the border, the scroll bar and the 3-D edges.
   RECT w;
   GetWindowRect(list->GetHandle(), &w);
