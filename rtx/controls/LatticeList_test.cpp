@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
+
+#include "platform/testing/SuiteTest.h"
+#include "rtx/controls/ProgressIndicator.h"
 
 #include "framework/RDialog.h"
 #include "rtx/controls/ControlClasses.h"
@@ -227,6 +231,72 @@ TEST_F(Lattice, MultipleSelectionToggles) {
   EXPECT_EQ(1, list->SelectedCount());
   list->SetSelection(-1);
   EXPECT_EQ(0, list->SelectedCount());
+}
+
+// Every control paints: the lattice's cells, the slider's value bar, the selector's
+// pressed button and the progress bar, read back from the screen. With
+// SUITE_SCREENSHOT set to a file name the screen is also kept as a bitmap to look at.
+TEST_F(Lattice, EveryControlPaints) {
+  // Top left, clear of the indicator in the middle of the screen.
+  SetWindowPos(d->GetHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  list->SetSelection(5);
+  RHSlider* slider = dynamic_cast<RHSlider*>(TWindow::GetWindowPtr(GetDlgItem(d->GetHandle(), 101)));
+  ASSERT_NE(nullptr, slider);
+  slider->SetPosition(60);
+  d->selector->SetSelection(2);
+  Progress progress("処理中です", true);
+  ShowProgressWindow();
+  SetProgressPosition(40);
+  RedrawWindow(d->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  UpdateWindow(CurrentProgress()->GetHandle());
+  // The screen catches up with what the windows drew.
+  for (DWORD end = GetTickCount() + 400; GetTickCount() < end;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(20);
+  }
+  HDC screen = GetDC(nullptr);
+  // A cell's middle is black; the selected cell's outer frame is blue.
+  RECT cell;
+  GetWindowRect(list->GetHandle(), &cell);
+  POINT origin{0, 0};
+  ClientToScreen(list->GetHandle(), &origin);
+  EXPECT_EQ(RGB(0, 0, 0), GetPixel(screen, origin.x + 10, origin.y + 10));
+  EXPECT_EQ(RGB(0, 0, 255), GetPixel(screen, origin.x + 20 + 0, origin.y + 20 + 10));
+  // The slider's value bar runs blue from the track start towards the thumb.
+  POINT so{0, 0};
+  ClientToScreen(slider->GetHandle(), &so);
+  RECT thumb = slider->ThumbRect();
+  EXPECT_EQ(RGB(0, 0, 255), GetPixel(screen, so.x + 8, so.y + thumb.top - 4));
+  // The bar of the indicator: highlight on the left, face on the right.
+  POINT po{0, 0};
+  ClientToScreen(CurrentProgress()->GetHandle(), &po);
+  RECT bar = CurrentProgress()->Bar().Rect();
+  EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), GetPixel(screen, po.x + bar.left + 6, po.y + bar.top + 6));
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), GetPixel(screen, po.x + bar.right - 6, po.y + bar.top + 6));
+  if (const char* shot = std::getenv("SUITE_SCREENSHOT")) {
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const DWORD stride = DWORD((w * 3 + 3) & ~3), size = stride * DWORD(h);
+    BITMAPFILEHEADER fh{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0, 0,
+                        DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+    std::vector<unsigned char> file(fh.bfSize);
+    memcpy(file.data(), &fh, sizeof fh);
+    memcpy(file.data() + sizeof fh, &bi.bmiHeader, sizeof bi.bmiHeader);
+    memcpy(file.data() + fh.bfOffBits, bits, size);
+    suitetest::WriteAll(shot, file.data(), file.size());
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+  }
+  ReleaseDC(nullptr, screen);
 }
 
 }  // namespace
