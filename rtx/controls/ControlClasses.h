@@ -3,5 +3,5 @@
 #pragma once
 #include <windows.h>
 
-// "RHSlider", "RVSlider", "LatticeList", "QuorSelector" and "RGrayFrame".
+// "RHSlider", "RVSlider", "LatticeList", "QuorSelector", "QUORANGLECONTROL" and "RGrayFrame".
 void RegisterControlClasses(HINSTANCE module);

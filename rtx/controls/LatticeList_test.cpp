@@ -12,6 +12,7 @@
 #include "rtx/controls/ProgressIndicator.h"
 
 #include "framework/RDialog.h"
+#include "rtx/controls/AngleControl.h"
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/controls/Selector.h"
@@ -118,14 +119,18 @@ class ControlsDialog : public RDialog {
     list = new LatticeList(this, 104);
     static const SelectorLayout layout = {4, 1, 4, kSelectorButtons, nullptr, 0, 0, 0, 25, 21};
     selector = new Selector(this, 107, layout);
+    dial = new RAngleControl(this, 108);
   }
+  RAngleControl* dial;
   Selector* selector;
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
     if (msg == WM_COMMAND && LOWORD(wp) == 104) notices.push_back(HIWORD(wp));
+    if (msg == WM_COMMAND && LOWORD(wp) == 108) ++dialNotices;
     return RDialog::WindowProc(msg, wp, lp);
   }
   LatticeList* list;
   std::vector<int> notices;
+  int dialNotices = 0;
 };
 
 class Lattice : public ::testing::Test {
@@ -157,6 +162,8 @@ TEST_F(Lattice, ClassesFromTheTemplate) {
   EXPECT_STREQ("LatticeList", name);
   GetClassNameA(GetDlgItem(d->GetHandle(), 105), name, sizeof name);
   EXPECT_STREQ("RGrayFrame", name);
+  GetClassNameA(d->dial->GetHandle(), name, sizeof name);
+  EXPECT_STREQ("QUORANGLECONTROL", name);
   GetClassNameA(d->selector->GetHandle(), name, sizeof name);
   EXPECT_STREQ("QuorSelector", name);
   // Fitted to 4 x 3 cells with the border, the scroll bar and the 3-D edges.
@@ -231,6 +238,51 @@ TEST_F(Lattice, MultipleSelectionToggles) {
   EXPECT_EQ(1, list->SelectedCount());
   list->SetSelection(-1);
   EXPECT_EQ(0, list->SelectedCount());
+}
+
+TEST(AngleDialMath, LayoutAndDirections) {
+  AngleDial dial;
+  dial.Layout(RECT{0, 0, 40, 30});
+  EXPECT_EQ(15, dial.radius);
+  EXPECT_EQ(14, dial.centreX);
+  EXPECT_EQ(14, dial.centreY);
+  EXPECT_EQ(29, dial.dial.right);
+  EXPECT_EQ(29, dial.dial.bottom);
+  struct Case {
+    int dx, dy, angle;
+  } cases[] = {{0, -10, 90}, {0, 10, 270}, {-10, 0, 180}, {10, 0, 0},  {10, -10, 44},
+               {87, -50, 29}, {-10, -10, 135}, {10, 10, 315}, {0, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.angle, dial.PointToAngle(14 + c.dx, 14 + c.dy, 0, 359)) << c.dx << "," << c.dy;
+  EXPECT_EQ(80, dial.PointToAngle(14, 24, 10, 80));
+  EXPECT_EQ(10, dial.PointToAngle(14, 14, 10, 80));
+  const POINT up = dial.AngleToPoint(90);
+  EXPECT_EQ(14, up.x);
+  EXPECT_EQ(-1, up.y);
+}
+
+TEST_F(Lattice, DialDragAndCancel) {
+  RAngleControl* dial = d->dial;
+  EXPECT_FALSE(dial->SetAngle(360));
+  EXPECT_FALSE(dial->SetRange(0, 360));
+  EXPECT_FALSE(dial->SetRange(20, 20));
+  EXPECT_FALSE(dial->SetStyle(3));
+  EXPECT_TRUE(dial->SetStyle(2));
+  const AngleDial& g = dial->Dial();
+  HWND w = dial->GetHandle();
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(g.centreX, g.centreY - 5));
+  EXPECT_TRUE(dial->Dragging());
+  EXPECT_EQ(90, dial->GetAngle());
+  SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(g.centreX - 5, g.centreY));
+  EXPECT_EQ(180, dial->GetAngle());
+  SendMessageA(w, WM_CANCELMODE, 0, 0);  // back to the angle before the drag, no notice
+  EXPECT_EQ(0, dial->GetAngle());
+  EXPECT_EQ(0, d->dialNotices);
+  ASSERT_TRUE(dial->SetRange(10, 80));
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(g.centreX + 5, g.centreY - 5));
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(g.centreX, g.centreY + 5));
+  EXPECT_EQ(80, dial->GetAngle());
+  EXPECT_EQ(1, d->dialNotices);
 }
 
 // Every control paints: the lattice's cells, the slider's value bar, the selector's
