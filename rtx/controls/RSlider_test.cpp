@@ -1,16 +1,203 @@
-// A slider and a numeric edit linked from either side: the slider follows the edit's range
-// and value, and whichever goes first is forgotten by the other.
+// The sliders: snapping and geometry in tables, then in a dialog made from a template that
+// names their window classes, driven by mouse and key messages; and the coupling with a
+// numeric edit from either side.
 #include "rtx/controls/RSlider.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "framework/RDialog.h"
 #include "framework/RNumEdit.h"
+#include "rtx/controls/ControlClasses.h"
+#include "rtx/controls/SliderGeometry.h"
 
 namespace {
 
+TEST(SliderGeometry, Snapping) {
+  struct Case {
+    int32_t value, minimum, maximum, step;
+    bool snap;
+    int32_t result;
+  } cases[] = {
+      {57, 0, 100, 10, true, 60}, {54, 0, 100, 10, true, 50},  {55, 0, 100, 10, true, 60},
+      {57, 0, 100, 10, false, 57}, {150, 0, 100, 10, true, 100}, {-5, 0, 100, 10, true, 0},
+      {5, 0, 5, 10, true, 10},    // not clamped again after snapping
+      {54, 0, 100, 0, true, 54},  // no ticks to snap to: no division by zero
+      {54, 0, 100, -3, true, 54}, {-7, -20, 20, 5, true, -5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.result, SnapSliderValue(c.value, c.minimum, c.maximum, c.step, c.snap)) << c.value;
+  EXPECT_EQ(1, SliderSpan(5, 5));
+  EXPECT_EQ(10, SliderSpan(15, 5));
+}
+
+TEST(SliderGeometry, ThumbAndPoints) {
+  // 150 pixels wide, thumb 11: a travel of 139.
+  EXPECT_EQ(0, SliderThumbOffset(0, 0, 100, 139));
+  EXPECT_EQ(139, SliderThumbOffset(100, 0, 100, 139));
+  EXPECT_EQ(69, SliderThumbOffset(50, 0, 100, 139));
+  // A position left outside the range by a new range is laid out at the nearer end.
+  EXPECT_EQ(0, SliderThumbOffset(-40, 0, 100, 139));
+  EXPECT_EQ(139, SliderThumbOffset(400, 0, 100, 139));
+  EXPECT_EQ(0, HSliderPointValue(5, 5, 0, 100, 139));
+  EXPECT_EQ(100, HSliderPointValue(500, 5, 0, 100, 139));
+  EXPECT_EQ(50, HSliderPointValue(5 + 69, 5, 0, 100, 139));
+  EXPECT_EQ(0, VSliderPointValue(4, 4, 0, 100, 91));
+  EXPECT_EQ(100, VSliderPointValue(95, 4, 0, 100, 91));
+}
+
+class SliderDialog : public RDialog {
+ public:
+  SliderDialog() : RDialog(nullptr, 900) {
+    h = new RHSlider(this, 101);
+    v = new RVSlider(this, 102);
+    edit = new RNumEdit(this, 103);
+  }
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_HSCROLL || msg == WM_VSCROLL)
+      scrolls.emplace_back(int(LOWORD(wp)), int(short(HIWORD(wp))));
+    if (msg == WM_COMMAND && LOWORD(wp) == 103 && HIWORD(wp) == 0x190) ++editNotices;
+    return RDialog::WindowProc(msg, wp, lp);
+  }
+  RHSlider* h;
+  RVSlider* v;
+  RNumEdit* edit;
+  std::vector<std::pair<int, int>> scrolls;
+  int editNotices = 0;
+};
+
+class Sliders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterControlClasses(GetModuleHandleA(nullptr));
+    d = new SliderDialog;
+    d->Create();
+    ShowWindow(d->GetHandle(), SW_SHOWNOACTIVATE);
+    d->h->tickStep = 10;
+    d->h->snapToTicks = 1;
+  }
+  void TearDown() override {
+    d->Destroy();
+    delete d;
+  }
+  // A client point of the horizontal slider worth the value.
+  int XFor(int value) {
+    RECT c;
+    GetClientRect(d->h->GetHandle(), &c);
+    for (int x = 0; x < c.right; ++x)
+      if (d->h->PointToValue(POINT{x, 5}) == value) return x;
+    return -1;
+  }
+  void Mouse(HWND w, UINT msg, int x, int y, WPARAM keys) {
+    SendMessageA(w, msg, keys, MAKELPARAM(x, y));
+  }
+  SliderDialog* d = nullptr;
+};
+
+TEST_F(Sliders, TemplateHoldsThemByClassName) {
+  char name[32];
+  GetClassNameA(d->h->GetHandle(), name, sizeof name);
+  EXPECT_STREQ("RHSlider", name);
+  GetClassNameA(d->v->GetHandle(), name, sizeof name);
+  EXPECT_STREQ("RVSlider", name);
+  EXPECT_EQ(DLGC_WANTARROWS, SendMessageA(d->h->GetHandle(), WM_GETDLGCODE, 0, 0));
+  RECT thumb = d->h->ThumbRect();
+  RECT c;
+  GetClientRect(d->h->GetHandle(), &c);
+  EXPECT_EQ(c.bottom - 11, thumb.top);
+  EXPECT_EQ(11, thumb.right - thumb.left);
+  GetClientRect(d->v->GetHandle(), &c);
+  EXPECT_EQ(c.right - 9, d->v->ThumbRect().left);
+}
+
+TEST_F(Sliders, DragSnapsAndReports) {
+  RSlider* s = d->h;
+  HWND w = s->GetHandle();
+  s->SetPosition(54);
+  EXPECT_EQ(50, s->GetPosition());
+  RECT thumb = s->ThumbRect();
+  const int x57 = XFor(57);
+  ASSERT_GT(x57, 0);
+  d->scrolls.clear();
+  Mouse(w, WM_LBUTTONDOWN, thumb.left + 5, thumb.top + 5, MK_LBUTTON);
+  EXPECT_TRUE(s->Dragging());
+  Mouse(w, WM_MOUSEMOVE, x57, thumb.top + 5, MK_LBUTTON);
+  Mouse(w, WM_LBUTTONUP, x57, thumb.top + 5, 0);
+  EXPECT_FALSE(s->Dragging());
+  EXPECT_EQ(60, s->GetPosition());
+  const std::vector<std::pair<int, int>> expected = {
+      {kSliderDragStart, 50}, {SB_THUMBTRACK, 50}, {SB_THUMBTRACK, 60}, {SB_THUMBPOSITION, 60},
+      {SB_ENDSCROLL, 60}};
+  EXPECT_EQ(expected, d->scrolls);
+  // An arrow key is undone by snapping with a step above 1.
+  SendMessageA(w, WM_KEYDOWN, VK_RIGHT, 1);
+  EXPECT_EQ(60, s->GetPosition());
+  SendMessageA(w, WM_KEYDOWN, VK_END, 1);
+  EXPECT_EQ(100, s->GetPosition());
+  SendMessageA(w, WM_KEYDOWN, VK_PRIOR, 1);
+  EXPECT_EQ(90, s->GetPosition());
+  // Keys outside the scrolling ones do nothing.
+  d->scrolls.clear();
+  SendMessageA(w, WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_TRUE(d->scrolls.empty());
+}
+
+TEST_F(Sliders, TrackClickSendsFourThenEight) {
+  RSlider* s = d->h;
+  s->SetPosition(0);
+  const int x80 = XFor(80);
+  d->scrolls.clear();
+  Mouse(s->GetHandle(), WM_LBUTTONDOWN, x80, 5, MK_LBUTTON);
+  Mouse(s->GetHandle(), WM_LBUTTONUP, XFor(90), 5, 0);
+  const std::vector<std::pair<int, int>> expected = {{SB_THUMBPOSITION, 80}, {SB_ENDSCROLL, 90}};
+  EXPECT_EQ(expected, d->scrolls);
+  EXPECT_EQ(80, s->GetPosition());
+}
+
+TEST_F(Sliders, RangeWithTinyStepAndStalePosition) {
+  RSlider* s = d->h;
+  s->tickStep = 0;  // no snapping, no ticks, no division by zero
+  s->SetPosition(57);
+  EXPECT_EQ(57, s->GetPosition());
+  s->showScale = 1;
+  InvalidateRect(s->GetHandle(), nullptr, FALSE);
+  UpdateWindow(s->GetHandle());
+  // The new range leaves the position outside; the thumb is laid out at the end.
+  s->SetRange(0, 20);
+  SendMessageA(s->GetHandle(), WM_SIZE, 0, 0);
+  RECT c;
+  GetClientRect(s->GetHandle(), &c);
+  EXPECT_EQ(c.right - 11, s->ThumbRect().left);
+  s->SetRange(5, 5);
+  EXPECT_EQ(1, s->GetSpan());
+}
+
+TEST_F(Sliders, EditCouplingWithoutEcho) {
+  RSlider* s = d->h;
+  s->tickStep = 1;
+  s->AttachNumEdit(d->edit);
+  d->edit->SetRange(0, 100);
+  EXPECT_EQ(100, s->GetMaximum());
+  s->SetPosition(30);
+  EXPECT_EQ(30, d->edit->GetValue());
+  d->edit->SetValue(70);
+  EXPECT_EQ(70, s->GetPosition());
+  // Text committed in the edit reaches the parent as a thumb-position scroll.
+  d->scrolls.clear();
+  d->editNotices = 0;
+  SetWindowTextA(d->edit->GetHandle(), "45");
+  d->edit->CommitText(true);
+  EXPECT_EQ(45, s->GetPosition());
+  const std::vector<std::pair<int, int>> expected = {{SB_THUMBPOSITION, 45}};
+  EXPECT_EQ(expected, d->scrolls);
+  EXPECT_EQ(0, d->editNotices);
+}
+
 TEST(SliderLink, LinkedFromEitherSideAndForgotten) {
   for (bool fromSlider : {true, false}) {
-    RSlider* slider = new RSlider(nullptr, 56, 10, 50, 150, 24);
+    RSlider* slider = new RHSlider(nullptr, 56, 10, 50, 150, 24);
     RNumEdit* edit = new RNumEdit(nullptr, 55, 10, 10, 60, 20);
     if (fromSlider) {
       slider->AttachNumEdit(edit);
@@ -22,7 +209,7 @@ TEST(SliderLink, LinkedFromEitherSideAndForgotten) {
     edit->SetRange(0, 200);
     EXPECT_EQ(200, slider->GetMaximum()) << fromSlider;
     edit->SetValue(77);
-    EXPECT_EQ(77, slider->GetPosition()) << fromSlider;
+    EXPECT_EQ(80, slider->GetPosition()) << fromSlider;  // snapped to the step of 10
     if (fromSlider) {
       delete edit;
       EXPECT_EQ(nullptr, slider->GetNumEdit());

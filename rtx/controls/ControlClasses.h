@@ -1,0 +1,7 @@
+// The window classes of the own controls that dialog templates name; the program registers
+// them once before its first dialog.
+#pragma once
+#include <windows.h>
+
+// "RHSlider", "RVSlider", "LatticeList", "QuorSelector", "QUORANGLECONTROL" and "RGrayFrame".
+void RegisterControlClasses(HINSTANCE module);
