@@ -5,6 +5,8 @@
 
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/RtxIds.h"
+#include "rtx/controls/ControlClasses.h"
+#include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/CommandLine.h"
 #include "rtx/core/DocumentRegistration.h"
 #include "rtx/core/RemoteQuor.h"
@@ -21,8 +23,6 @@ namespace {
 
 // The library's free callback answers nothing; the base pair answers a status.
 void FreeForLibrary(void* block) { FreeBlock(block); }
-void SetProgressRange(int32_t, int32_t) {}
-void SetProgressPosition(int32_t) {}
 
 // The program's own path as a full path (the folder every data path is built from).
 std::string FullProgramPath(const char* argument) {
@@ -52,9 +52,12 @@ int OwlMain(int argc, char* argv[]) {
     FreeProgramFolder();
     return 0;
   }
-  static const INITDEF_FC callbacks = {AllocZeroed, FreeForLibrary, SetProgressRange, SetProgressPosition};
+  // The library's long operations report to the program's progress indicator.
+  static const INITDEF_FC callbacks = {AllocZeroed, FreeForLibrary, LibraryProgressRange, LibraryProgressPosition};
   InitComdll(&callbacks);
   SetFrameworkHost(&RtxFrameworkHost::Instance());
+  // The program's own control classes come before any template names them.
+  RegisterControlClasses(GetModuleHandleA(nullptr));
   LoadProgramHelpName(GetModuleHandleA(nullptr));
   // The data ids of every document and layer come from the one registry that lives as
   // long as the program.
