@@ -161,6 +161,9 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
       Progress::SetMessage(name.c_str(), move ? Progress::kMove : Progress::kCopy);
       destination = JoinDestination(folder, GetFileNameOf(name.c_str()));
       if (entry->RefreshFromFile(nullptr)) Refill(sourcePane);
+      // The reference albums that hold a moving photo, found while it is still in place.
+      std::unique_ptr<PhxAlbumMatching> references;
+      if (move) references = std::make_unique<PhxAlbumMatching>(entry);
       if (CopyOneFile(move, *entry, destination, overwriteAll, remaining, &created)) {
         if (move) {
           // The file is in its new place: the source entry goes even when the target's
@@ -177,6 +180,7 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
           Refill(sourcePane);
           Refill(pane);
           if (!failure.empty()) run.log.AddException(failure.c_str(), name.c_str());
+          references->Relink(destination.c_str());
         } else {
           TakeIntoFolderAlbum(*entry, target, destination);
           Refill(pane);

@@ -293,6 +293,11 @@ TEST_F(Transfers, FailedCopyRemovesOnlyWhatItMade) {
 }
 
 TEST_F(Transfers, MoveAsksThenTakesFileAndEntry) {
+  // A reference album holds the two photos that move and one that stays.
+  PhxCategory* reference = place.catalog.NewReferenceAlbum();
+  for (const char* n : {"0.bmp", "1.bmp", "2.bmp"}) reference->CopyItemFrom(*source->FindEntryByName(n));
+  reference->SaveItems();
+  reference->DeleteAllItems();  // not shown: its entries rest in its index file
   source->FindEntryByName("0.bmp")->SetMarked(true);
   source->FindEntryByName("2.bmp")->SetMarked(true);
   sourcePane->RefillFromAlbum();
@@ -314,6 +319,13 @@ TEST_F(Transfers, MoveAsksThenTakesFileAndEntry) {
   EXPECT_NE(target->FindEntryByName("0.bmp"), nullptr);
   EXPECT_NE(target->FindEntryByName("2.bmp"), nullptr);
   EXPECT_EQ(targetPane->Count(), 2);
+  // The references follow the moved files.
+  reference->LoadItems();
+  std::vector<std::string> referred;
+  for (PhxItemInfo* e = reference->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+    referred.push_back(e->GetFullPath());
+  EXPECT_EQ(referred, (std::vector<std::string>{In(targetFolder, "0.bmp"), In(sourceFolder, "1.bmp"),
+                                                In(targetFolder, "2.bmp")}));
 }
 
 TEST_F(Transfers, MoveQuestionTexts) {
