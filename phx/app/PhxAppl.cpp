@@ -52,6 +52,8 @@
 #include "phx/imaging/XTDList.h"
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/GroupTreeIndex.h"
+#include "phx/windows/PhotoTransfer.h"
+#include "phx/windows/PhxSpace.h"
 #include "platform/classlib/TWindow.h"
 
 namespace {
@@ -319,6 +321,9 @@ void PhxAppl::InitMainWindow() {
 
 void PhxAppl::InitInstance() {
   nCmdShow = SW_HIDE;
+  // The split bar's copy and move buttons run the photo transfers.
+  static const PaneTransfers kTransfers{&CanCopyPhotos, &CanMovePhotos, &CopyPhotosToPane, &MovePhotosToPane};
+  SetPaneTransfers(&kTransfers);
   RDocAppl::InitInstance();
   HWND main = GetMainWindow() ? GetMainWindow()->HWindow : nullptr;
   if (IsSetupRun()) {

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "phx/app/PhxFrame.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/windows/PhxClipData.h"
 #include "phx/app/PhxIds.h"
 #include "phx/app/PhxLock.h"
 #include "phx/app/PhxPreferences.h"
@@ -429,3 +431,68 @@ TEST_F(Application, FocusedPhotoInTheStatusAndInformationBars) {
 }
 
 }  // namespace
+
+TEST_F(Application, MainFrameOwnsTheClipboardData) {
+  PhxLock lock;
+  {
+    PhxAppl app;
+    app.InitInstance();
+    PhxFrame* frame = app.Frame();
+    ASSERT_NE(nullptr, frame);
+    ASSERT_EQ(PhxClipData::Current(), &frame->ClipData());
+    EXPECT_EQ(frame->ClipData().Owner(), frame->HWindow);
+    ImageRecord picture;
+    ClearImage(picture);
+    picture.bits = 24;
+    picture.width = 3;
+    picture.height = 2;
+    picture.rowBytes = 12;
+    picture.pixelBytes = 24;
+    AllocImage(picture);
+    std::memset(picture.pixels, 0x40, 24);
+    ASSERT_TRUE(CopyPictureToClipboard(picture, nullptr, "写真"));
+    FreeImage(picture);
+    // A delayed format is rendered by the frame on request.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE dib = GetClipboardData(CF_DIB);
+    ASSERT_NE(nullptr, dib);
+    EXPECT_EQ(3, static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib))->biWidth);
+    GlobalUnlock(dib);
+    CloseClipboard();
+    EXPECT_TRUE(frame->ClipData().IsHolding());
+    // Another owner taking the clipboard lets the frame's data go.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_FALSE(frame->ClipData().IsHolding());
+    ImageRecord again;
+    ClearImage(again);
+    again.bits = 24;
+    again.width = 5;
+    again.height = 1;
+    again.rowBytes = 16;
+    again.pixelBytes = 16;
+    AllocImage(again);
+    std::memset(again.pixels, 0x80, 16);
+    ASSERT_TRUE(CopyPictureToClipboard(again, nullptr, "写真"));
+    FreeImage(again);
+  }
+  // With the frame gone every format it offered has its data.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  UINT format = 0;
+  int formats = 0;
+  while ((format = EnumClipboardFormats(format)) != 0) {
+    if (format == CF_TEXT || format == CF_OEMTEXT || format == CF_UNICODETEXT || format == CF_LOCALE ||
+        format == CF_BITMAP || format == CF_ENHMETAFILE || format == CF_DIBV5)
+      continue;  // the system's own conversions
+    ++formats;
+    EXPECT_NE(nullptr, GetClipboardData(format)) << format;
+  }
+  HANDLE dib = GetClipboardData(CF_DIB);
+  ASSERT_NE(nullptr, dib);
+  EXPECT_EQ(5, static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib))->biWidth);
+  GlobalUnlock(dib);
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_GE(formats, 4);
+}

@@ -14,6 +14,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 
@@ -37,6 +38,9 @@ PhxDecorationMakers& GetDecorationMakers() {
 DEFINE_RESPONSE_TABLE1(PhxFrame, TDecoratedFrame)
   EV_MESSAGE(WM_ACTIVATE, EvActivate),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
+  EV_MESSAGE(WM_RENDERFORMAT, EvRenderFormat),
+  EV_MESSAGE(WM_RENDERALLFORMATS, EvRenderAllFormats),
+  EV_MESSAGE(WM_DESTROYCLIPBOARD, EvDestroyClipboard),
   EV_WM_TIMER,
   EV_WM_MOVE,
   EV_WM_SIZE,
@@ -48,7 +52,8 @@ END_RESPONSE_TABLE;
 
 PhxFrame::PhxFrame(const char* title, int menuId, TWindow* client, PhxData* catalog)
     : TWindow(nullptr, title), TFrameWindow(nullptr, title, client),
-      TDecoratedFrame(nullptr, title, client, false), catalog_(catalog) {
+      TDecoratedFrame(nullptr, title, client, false), catalog_(catalog),
+      clipData_(std::make_unique<PhxClipData>()) {
   AssignMenu(menuId);
   Attr.Style &= ~WS_VISIBLE;
   Attr.Style |= WS_CLIPSIBLINGS;
@@ -61,7 +66,11 @@ PhxFrame::PhxFrame(const char* title, int menuId, TWindow* client, PhxData* cata
   Insert(*status_, Bottom);
 }
 
-PhxFrame::~PhxFrame() = default;
+PhxFrame::~PhxFrame() {
+  // The window goes while the clipboard owner lives: its going asks the owner to render
+  // every delayed format, so what was copied stays on the clipboard.
+  if (HWindow && ::IsWindow(HWindow)) Destroy();
+}
 
 const char* PhxFrame::GetClassName() { return kPhxWindowClass; }
 
@@ -81,6 +90,7 @@ void PhxFrame::PlaceDecoration(TWindow*& window, DecorationMaker maker, TLocatio
 
 void PhxFrame::SetupWindow() {
   TDecoratedFrame::SetupWindow();
+  clipData_->SetOwner(HWindow);
   ::DragAcceptFiles(HWindow, TRUE);
   PhxDecorationMakers& makers = GetDecorationMakers();
   const int32_t flags = GetGeneralSettingsA().displayFlags;
@@ -300,4 +310,19 @@ void PhxFrame::RefreshItemPanes(bool force) {
   if (mediumField_) mediumField_->SetText(itemText.c_str());
   if (countField_) countField_->SetText(countText.c_str());
   RefreshInfoBar(this);
+}
+
+LRESULT PhxFrame::EvRenderFormat(WPARAM wp, LPARAM) {
+  clipData_->RenderFormat(static_cast<UINT>(wp));
+  return 0;
+}
+
+LRESULT PhxFrame::EvRenderAllFormats(WPARAM, LPARAM) {
+  clipData_->RenderAllFormats();
+  return 0;
+}
+
+LRESULT PhxFrame::EvDestroyClipboard(WPARAM, LPARAM) {
+  clipData_->Clear();
+  return 0;
 }

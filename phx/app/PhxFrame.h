@@ -10,6 +10,8 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
+
 #include "platform/classlib/TDecoratedFrame.h"
 
 class PhxData;
@@ -17,6 +19,7 @@ class StatusWindow;
 class StatusGadget;
 class PhxItemInfo;
 class PhxPane;
+class PhxClipData;
 
 // A maker of one decoration: creates the window as a child of the frame, or none.
 using DecorationMaker = TWindow* (*)(TWindow* frame, PhxData* catalog);
@@ -73,6 +76,11 @@ class PhxFrame : public TDecoratedFrame {
   bool EvQueryNewPalette();
   LRESULT EvActivate(WPARAM wp, LPARAM lp);
   LRESULT EvDropFiles(WPARAM wp, LPARAM lp);
+  // The program's clipboard owner renders its delayed formats and lets its data go here.
+  LRESULT EvRenderFormat(WPARAM wp, LPARAM lp);
+  LRESULT EvRenderAllFormats(WPARAM wp, LPARAM lp);
+  LRESULT EvDestroyClipboard(WPARAM wp, LPARAM lp);
+  PhxClipData& ClipData() { return *clipData_; }
 
  private:
   void PlaceDecoration(TWindow*& window, DecorationMaker maker, TLocation location);
@@ -80,6 +88,7 @@ class PhxFrame : public TDecoratedFrame {
   PhxPane* ActivePane() const;
 
   PhxData* catalog_;
+  std::unique_ptr<PhxClipData> clipData_;
   UINT timerId_ = 0;
   bool monitoringDue_ = false;
   TWindow* toolBar_ = nullptr;

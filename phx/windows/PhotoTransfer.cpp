@@ -23,15 +23,19 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/imaging/XTDList.h"
 #include "phx/output/PhxOle.h"
+#include "phx/search/PhxAlbumMatching.h"
+#include "phx/core/catalog/PartsLibrary.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/TransferDialogs.h"
 #include "phx/windows/TransferStrings.h"
 
 namespace {
 
-const TransferQuestions kDialogQuestions{&AskOverwriteFile, &AskNewFileName, &AskOverwriteWithFile};
+const TransferQuestions kDialogQuestions{&AskOverwriteFile, &AskNewFileName, &AskOverwriteWithFile,
+                                         &RunPartsRegistDialog};
 const TransferQuestions* questions = &kDialogQuestions;
 void (*errorSink)(PhxErrorLog&) = nullptr;
 
@@ -157,6 +161,9 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
       Progress::SetMessage(name.c_str(), move ? Progress::kMove : Progress::kCopy);
       destination = JoinDestination(folder, GetFileNameOf(name.c_str()));
       if (entry->RefreshFromFile(nullptr)) Refill(sourcePane);
+      // The reference albums that hold a moving photo, found while it is still in place.
+      std::unique_ptr<PhxAlbumMatching> references;
+      if (move) references = std::make_unique<PhxAlbumMatching>(entry);
       if (CopyOneFile(move, *entry, destination, overwriteAll, remaining, &created)) {
         if (move) {
           // The file is in its new place: the source entry goes even when the target's
@@ -173,6 +180,7 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
           Refill(sourcePane);
           Refill(pane);
           if (!failure.empty()) run.log.AddException(failure.c_str(), name.c_str());
+          references->Relink(destination.c_str());
         } else {
           TakeIntoFolderAlbum(*entry, target, destination);
           Refill(pane);
@@ -283,6 +291,112 @@ void ReferenceWorker(const SelectedPicturesBlock& block, PhxCategory* target, Ph
   ReportErrors(log);
 }
 
+std::string LibraryOf(PhxCategory* album) {
+  std::string path;
+  album->GetLibraryPath(path);
+  return path;
+}
+
+// A picture read for one photo, freed when the photo is done.
+struct LoadedPicture {
+  LoadedPicture() { ClearImage(picture); }
+  ~LoadedPicture() { FreeImage(picture); }
+  LoadedPicture(const LoadedPicture&) = delete;
+  LoadedPicture& operator=(const LoadedPicture&) = delete;
+  ImageRecord picture;
+};
+
+// The entry for a part just stored: found again by its slot in the library read anew.
+void MakePartEntry(PhxCategory* target, int slot, PhxItemInfo& source) {
+  std::unique_ptr<PartsLibrary> parts = OpenPartsLibrary(LibraryOf(target).c_str());
+  const int index = parts->IndexOfSlot(slot);
+  if (index < 0) ThrowMessage(kMsgInternal);
+  // The picture went in turned as it is shown: the entry turns it no further.
+  target->NewItem(*parts, index, source.Memo(), source.Keywords(), 0);
+}
+
+void PartsWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane, bool move) {
+  PhxPane* sourcePane = block.pane;
+  PhxCategory* from = sourcePane ? sourcePane->Album() : nullptr;
+  if (!from || !target) return;
+  if (move) {
+    if (!ConfirmMove(sourcePane) || !from->CheckReachable(true)) return;
+    CheckPartsDeletable(from);
+  } else {
+    if (from->Kind() != kReferenceAlbum && !from->CheckReachable(true)) return;
+    CheckPartsWritable(target);
+  }
+  if (!StartOnTarget(target, pane)) return;
+  if (move) CheckPartsWritable(target);
+  const std::string sourceLibrary = move ? LibraryOf(from) : std::string();
+  {
+    FolderRun run(target, pane, move ? "以下の%sが移動できませんでした。" : "以下の%sがｺﾋﾟｰできませんでした。",
+                  move ? from->Kind() : kReferenceAlbum, move ? " 部品の移動中... " : " 部品のｺﾋﾟｰ中... ", block.count);
+    XTDList* formats = target->Catalog()->Formats();
+    for (int32_t i = 0; i < block.count; ++i) {
+      PhxItemInfo* entry = block.pairs[i].entry;
+      if (!entry) continue;
+      const std::string name = ItemName(*entry);
+      int slot = -1;
+      bool entryMade = false;
+      try {
+        if (!move && from->Kind() == kReferenceAlbum && !entry->CheckReachable(true)) continue;
+        Progress::SetMessage(name.c_str(), move ? Progress::kMove : Progress::kCopy);
+        if (move && entry->RefreshFromFile(nullptr)) Refill(sourcePane);
+        LoadedPicture loaded;
+        // Already turned by the entry's rotation.
+        entry->LoadPictureQuiet(loaded.picture, 0);
+        if (!move && !entry->IsPart()) {
+          const uint32_t flags = formats ? formats->FileTypeFlags(entry->GetFullPath().c_str()) : 0;
+          if (flags & XTND_FLAG_TRANSPARENT)
+            MaskKeyColour(loaded.picture);
+          else
+            DropImageMask(loaded.picture);
+        }
+        slot = AddToPartsLibrary(target, PartName(*entry), loaded.picture, pane);
+        if (slot >= 0) {
+          MakePartEntry(target, slot, *entry);
+          entryMade = true;
+          Refill(pane);
+          if (move) {
+            DeletePartFromFile(sourceLibrary.c_str(), entry->GetPartIndex());
+            from->DeleteItem(entry);
+            Refill(sourcePane);
+          }
+        }
+      } catch (const xcancel&) {
+        break;
+      } catch (const std::exception& e) {
+        run.log.AddException(ExceptionText(e).c_str(), name.c_str());
+        // A part that has its entry stays: removing it would leave the entry without one.
+        if (!entryMade) RemovePartSilently(target, slot);
+      } catch (...) {
+        run.log.AddInternalError(name.c_str());
+        if (!entryMade) RemovePartSilently(target, slot);
+      }
+      Progress::Step(i + 1, block.count);
+    }
+    if (move) {
+      from->RefreshLibraryStamp();
+      from->SaveItems();
+    }
+    target->RefreshLibraryStamp();
+    ReportErrors(run.log);
+  }
+}
+
+// Whether a file may be written: not marked read-only (an administrator could open it all
+// the same) and open for writing (without changing it).
+bool FileWritable(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(h);
+  return true;
+}
+
 using Worker = void (*)(const SelectedPicturesBlock&, PhxCategory*, PhxPane*);
 
 void RunTransfer(PhxPane* source, PhxPane* target, Worker worker) {
@@ -347,6 +461,7 @@ void CopyPhotosToPane(PhxPane* source, PhxPane* target) {
   switch (target->Album()->Kind()) {
     case kFolderAlbum: RunTransfer(source, target, &CopyToFolderAlbum); break;
     case kReferenceAlbum: RunTransfer(source, target, &CopyToReferenceAlbum); break;
+    case kPartsAlbum: RunTransfer(source, target, &CopyToPartsAlbum); break;
     default: break;
   }
 }
@@ -356,6 +471,7 @@ void MovePhotosToPane(PhxPane* source, PhxPane* target) {
   switch (target->Album()->Kind()) {
     case kFolderAlbum: RunTransfer(source, target, &MoveToFolderAlbum); break;
     case kReferenceAlbum: RunTransfer(source, target, &MoveToReferenceAlbum); break;
+    case kPartsAlbum: RunTransfer(source, target, &MoveToPartsAlbum); break;
     default: break;
   }
 }
@@ -374,6 +490,61 @@ void CopyToReferenceAlbum(const SelectedPicturesBlock& block, PhxCategory* targe
 
 void MoveToReferenceAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane) {
   ReferenceWorker(block, target, pane, true);
+}
+
+void CopyToPartsAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane) {
+  PartsWorker(block, target, pane, false);
+}
+
+void MoveToPartsAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane) {
+  PartsWorker(block, target, pane, true);
+}
+
+int AddToPartsLibrary(PhxCategory* album, const std::string& name, const ImageRecord& picture, PhxPane* pane) {
+  PhxParts parts(LibraryOf(album).c_str(), 1);
+  const int same = parts.FindName(name.c_str());
+  if (same >= 0) {
+    bool deleteFirst = false;
+    if (!questions->askSamePart(deleteFirst)) return -1;
+    if (deleteFirst) {
+      if (PhxItemInfo* old = FindPartEntry(album, parts.SlotOfIndex(same))) album->DeleteItem(old);
+      parts.Delete(same);
+      Refill(pane);
+    }
+  }
+  return parts.AddPicture(name.c_str(), picture);
+}
+
+std::string PartName(PhxItemInfo& entry) {
+  if (entry.IsPart()) return entry.Record().name;
+  std::string name = GetFileNameOf(entry.Record().name);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+PhxItemInfo* FindPartEntry(PhxCategory* album, int slot) {
+  for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+    if (e->IsPart() && e->Record().partSlot == slot) return e;
+  return nullptr;
+}
+
+void RemovePartSilently(PhxCategory* album, int slot) {
+  if (slot < 0) return;
+  try {
+    PhxParts parts(LibraryOf(album).c_str(), 1);
+    const int index = parts.IndexOfSlot(slot);
+    if (index >= 0) parts.Delete(index);
+  } catch (...) {
+  }
+}
+
+void CheckPartsWritable(PhxCategory* album) {
+  if (!FileWritable(LibraryOf(album))) ThrowMessage(kMsgPartsNotWritable);
+}
+
+void CheckPartsDeletable(PhxCategory* album) {
+  if (!FileWritable(LibraryOf(album))) ThrowMessage(kMsgPartsNotDeletable);
 }
 
 namespace {

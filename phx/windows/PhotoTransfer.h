@@ -12,6 +12,7 @@
 class PhxCategory;
 class PhxItemInfo;
 class PhxPane;
+struct ImageRecord;
 struct SelectedPicturesBlock;
 
 // Whether the split bar's copy (move) button may act from source to target.
@@ -28,6 +29,28 @@ void CopyToFolderAlbum(const SelectedPicturesBlock& block, PhxCategory* target, 
 void MoveToFolderAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane);
 void CopyToReferenceAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane);
 void MoveToReferenceAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane);
+// Pictures stored as parts of a parts album's library, each with a new entry. A copy's
+// photo files give their parts a mask only when their format has a transparent key colour;
+// the picture is stored as it is shown (turned by the entry's rotation), so the new entry
+// carries no rotation of its own. The check of the target library (12305) and, for a move,
+// of the source library (12306) throws to the caller.
+void CopyToPartsAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane);
+void MoveToPartsAlbum(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane);
+
+// Stores a picture as a new part of the parts album's library, asking first when a part of
+// that name is there (Cancel adds nothing; delete-and-register first removes the old part
+// with its entry, reloading the pane when given). The new part's slot, or -1.
+int AddToPartsLibrary(PhxCategory* album, const std::string& name, const ImageRecord& picture, PhxPane* pane);
+// A part entry's own name; for a photo its file name without folder and extension.
+std::string PartName(PhxItemInfo& entry);
+// The album's entry for a slot of its library; none when no entry has it.
+PhxItemInfo* FindPartEntry(PhxCategory* album, int slot);
+// Removes the part of that slot from the album's library (nothing for a slot below 0),
+// ignoring failures.
+void RemovePartSilently(PhxCategory* album, int slot);
+// Throw 12305 (12306) when the parts album's library file cannot be written.
+void CheckPartsWritable(PhxCategory* album);
+void CheckPartsDeletable(PhxCategory* album);
 
 // Copies (for a move: copies, then deletes the source of) one photo file to the
 // destination. A plain file already there is asked about unless overwrite-all is on; a
@@ -51,6 +74,9 @@ struct TransferQuestions {
   int (*askNewName)(std::string& path);
   int (*askOverwriteWithFile)(const char* incoming, const char* existing, bool& overwriteAll, int remaining,
                               XTDList* formats);
+  // A part of the same name in the library: false to add nothing, else whether the old
+  // part goes first.
+  bool (*askSamePart)(bool& deleteFirst);
 };
 void SetTransferQuestions(const TransferQuestions* questions);
 

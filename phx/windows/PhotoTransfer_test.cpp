@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,7 +17,10 @@
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxMessages.h"
+#include "phx/core/catalog/PartsLibrary.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/output/PhxOle.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/TransferDialogs.h"
@@ -63,7 +67,17 @@ int ScriptedOverwriteWithFile(const char*, const char* existing, bool& all, int 
   return Answer(existing, all, remaining);
 }
 
-const TransferQuestions kScripted{&ScriptedOverwrite, &ScriptedNewName, &ScriptedOverwriteWithFile};
+std::vector<int> partAnswers;  // 6 delete first, 1 beside it, 2 cancel; asked in order
+int partQuestions = 0;
+bool ScriptedSamePart(bool& deleteFirst) {
+  ++partQuestions;
+  const int a = partAnswers.empty() ? IDCANCEL : partAnswers.front();
+  if (!partAnswers.empty()) partAnswers.erase(partAnswers.begin());
+  deleteFirst = a == IDYES;
+  return a != IDCANCEL;
+}
+
+const TransferQuestions kScripted{&ScriptedOverwrite, &ScriptedNewName, &ScriptedOverwriteWithFile, &ScriptedSamePart};
 
 struct Listed {
   std::string name;
@@ -95,6 +109,8 @@ class Transfers : public ::testing::Test {
     SetAppLink(&link);
     SetMessageBoxFunction(&RecordBox);
     script = {};
+    partAnswers.clear();
+    partQuestions = 0;
     listed.clear();
     boxes.clear();
     answerBoxes = IDYES;
@@ -277,6 +293,11 @@ TEST_F(Transfers, FailedCopyRemovesOnlyWhatItMade) {
 }
 
 TEST_F(Transfers, MoveAsksThenTakesFileAndEntry) {
+  // A reference album holds the two photos that move and one that stays.
+  PhxCategory* reference = place.catalog.NewReferenceAlbum();
+  for (const char* n : {"0.bmp", "1.bmp", "2.bmp"}) reference->CopyItemFrom(*source->FindEntryByName(n));
+  reference->SaveItems();
+  reference->DeleteAllItems();  // not shown: its entries rest in its index file
   source->FindEntryByName("0.bmp")->SetMarked(true);
   source->FindEntryByName("2.bmp")->SetMarked(true);
   sourcePane->RefillFromAlbum();
@@ -298,6 +319,13 @@ TEST_F(Transfers, MoveAsksThenTakesFileAndEntry) {
   EXPECT_NE(target->FindEntryByName("0.bmp"), nullptr);
   EXPECT_NE(target->FindEntryByName("2.bmp"), nullptr);
   EXPECT_EQ(targetPane->Count(), 2);
+  // The references follow the moved files.
+  reference->LoadItems();
+  std::vector<std::string> referred;
+  for (PhxItemInfo* e = reference->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+    referred.push_back(e->GetFullPath());
+  EXPECT_EQ(referred, (std::vector<std::string>{In(targetFolder, "0.bmp"), In(sourceFolder, "1.bmp"),
+                                                In(targetFolder, "2.bmp")}));
 }
 
 TEST_F(Transfers, MoveQuestionTexts) {
@@ -567,6 +595,193 @@ TEST_F(Transfers, PartsQuestionAnswers) {
     if (c.result) EXPECT_EQ(deleteFirst, c.deleteFirst) << c.what;
     EXPECT_EQ(text, "削除して登録(&D)");
   }
+}
+
+class PartsTransfers : public Transfers {
+ protected:
+  PhxCategory* NewLibraryAlbum(const char* name) {
+    const std::string path = place.place.Folder("部品") + "\\" + name;
+    EXPECT_TRUE(CreatePartsLibraryFile(path.c_str(), "花"));
+    AlbumErrorList errors;
+    PhxCategory* album = place.catalog.NewPartsAlbum(path.c_str(), &errors);
+    EXPECT_TRUE(album != nullptr);
+    return album;
+  }
+  static std::string LibraryOf(PhxCategory* album) {
+    std::string path;
+    album->GetLibraryPath(path);
+    return path;
+  }
+  static std::vector<std::string> PartNames(PhxCategory* album) {
+    std::vector<std::string> names;
+    PhxParts parts(LibraryOf(album).c_str(), 0);
+    for (int i = 0; i < parts.Count(); ++i) names.push_back(parts.ItemName(i));
+    return names;
+  }
+  static std::vector<std::string> EntryNames(PhxCategory* album) {
+    std::vector<std::string> names;
+    for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) {
+      names.push_back(e->Record().name);
+      // Every entry finds its part.
+      EXPECT_GE(e->GetPartIndex(), 0) << e->Record().name;
+    }
+    return names;
+  }
+  void MarkOnly(PhxPane& pane, std::vector<std::string> names) {
+    for (int i = 0; i < pane.Count(); ++i)
+      pane.Entry(i)->SetMarked(std::find(names.begin(), names.end(), pane.Entry(i)->Record().name) != names.end());
+    pane.RefillFromAlbum();
+  }
+  PhxItemInfo* EntryNamed(PhxCategory* album, const char* name) {
+    for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+      if (std::string(e->Record().name) == name) return e;
+    return nullptr;
+  }
+};
+
+struct Held {
+  Held() { ClearImage(picture); }
+  ~Held() { FreeImage(picture); }
+  ImageRecord picture;
+};
+
+TEST_F(PartsTransfers, CopyStoresPicturesWithEntries) {
+  PhxCategory* parts = NewLibraryAlbum("花.DLB");
+  PhxPane partsPane(nullptr, &place.catalog, parts);
+  MarkOnly(*sourcePane, {"0.bmp", "1.bmp"});
+  ASSERT_TRUE(CanCopyPhotos(sourcePane.get(), &partsPane));
+  CopyPhotosToPane(sourcePane.get(), &partsPane);
+  EXPECT_TRUE(listed.empty()) << (listed.empty() ? "" : listed[0].text);
+  EXPECT_EQ(PartNames(parts), (std::vector<std::string>{"0", "1"}));
+  EXPECT_EQ(EntryNames(parts), (std::vector<std::string>{"0", "1"}));
+  EXPECT_EQ(partsPane.Count(), 2);
+  const std::string library = LibraryOf(parts);
+  // BMP files give parts without a mask; the entries show the parts as stored.
+  struct Case {
+    const char* name;
+    int width, height;
+    bool mask;
+  } cases[] = {{"0", 6, 4, false}, {"1", 6, 4, false}};
+  PhxParts lib(library.c_str(), 0);
+  for (const Case& c : cases) {
+    Held part;
+    lib.LoadPicture(lib.FindName(c.name), part.picture);
+    EXPECT_EQ(part.picture.width, c.width) << c.name;
+    EXPECT_EQ(part.picture.height, c.height) << c.name;
+    EXPECT_EQ((part.picture.flags & kImageHasMask) != 0, c.mask) << c.name;
+    PhxItemInfo* entry = EntryNamed(parts, c.name);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Record().flags & kItemRotationMask, 0u) << c.name;
+    Held shown;
+    entry->LoadPicture(shown.picture, 0);
+    EXPECT_EQ(shown.picture.width, c.width) << c.name;
+  }
+}
+
+TEST_F(PartsTransfers, SameNameQuestionAnswers) {
+  PhxCategory* parts = NewLibraryAlbum("花.DLB");
+  PhxPane partsPane(nullptr, &place.catalog, parts);
+  MarkOnly(*sourcePane, {"0.bmp"});
+  CopyPhotosToPane(sourcePane.get(), &partsPane);
+  ASSERT_EQ(partQuestions, 0);
+  ASSERT_TRUE(EntryNamed(parts, "0"));
+  struct Step {
+    int answer;
+    std::vector<std::string> names;
+  } steps[] = {
+      {IDCANCEL, {"0"}},    // nothing added
+      {IDOK, {"0", "0"}},   // a second part beside it
+      {IDYES, {"0", "0"}},  // the first goes with its entry, the new one comes
+  };
+  for (const Step& s : steps) {
+    partAnswers = {s.answer};
+    CopyPhotosToPane(sourcePane.get(), &partsPane);
+    EXPECT_EQ(PartNames(parts), s.names) << s.answer;
+    EXPECT_EQ(EntryNames(parts), s.names) << s.answer;
+    EXPECT_EQ(partsPane.Count(), static_cast<int>(s.names.size()));
+  }
+  EXPECT_EQ(partQuestions, 3);
+  // The two entries hold two parts.
+  EXPECT_NE(parts->Items().First()->Record().partSlot, static_cast<PhxItemInfo*>(parts->Items().First()->Next())->Record().partSlot);
+  EXPECT_TRUE(listed.empty());
+}
+
+TEST_F(PartsTransfers, ReadOnlyLibrariesAreRefused) {
+  PhxCategory* first = NewLibraryAlbum("一.DLB");
+  PhxCategory* second = NewLibraryAlbum("二.DLB");
+  PhxPane firstPane(nullptr, &place.catalog, first), secondPane(nullptr, &place.catalog, second);
+  MarkOnly(*sourcePane, {"0.bmp"});
+  CopyPhotosToPane(sourcePane.get(), &firstPane);
+  ASSERT_EQ(first->Items().Count(), 1);
+  MarkAll(firstPane);
+  struct Case {
+    const char* what;
+    PhxCategory* readOnly;
+    bool move;
+    const char* message;
+  } cases[] = {
+      {"copy into", first, false, "この部品ファイルが書き込み禁止のため、登録できません。"},
+      {"move into", second, true, "この部品ファイルが書き込み禁止のため、登録できません。"},
+      {"move out of", first, true, "この部品ファイルが書き込み禁止のため、削除できません。"},
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    const std::string library = LibraryOf(c.readOnly);
+    ASSERT_TRUE(SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_READONLY));
+    const auto before = catalogtest::Bytes(library);
+    if (c.move)
+      MovePhotosToPane(&firstPane, &secondPane);
+    else
+      CopyPhotosToPane(sourcePane.get(), &firstPane);
+    SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_FALSE(boxes.empty()) << c.what;
+    EXPECT_EQ(boxes.back(), c.message) << c.what;
+    EXPECT_EQ(catalogtest::Bytes(library), before) << c.what;
+    EXPECT_EQ(first->Items().Count(), 1) << c.what;
+    EXPECT_EQ(second->Items().Count(), 0) << c.what;
+  }
+}
+
+// Opens libraries as the program does, but fails the source library once the target's
+// has been read (that is, after the moved part's entry has been made).
+std::string openerSource, openerTarget;
+bool targetOpened = false;
+std::unique_ptr<PartsLibrary> FailingSourceOpener(const char* path) {
+  if (openerTarget == path) targetOpened = true;
+  if (targetOpened && openerSource == path) throw std::runtime_error("source gone");
+  return DefaultPartsOpener()(path);
+}
+
+TEST_F(PartsTransfers, MoveTakesThePartAndKeepsANewPartThatHasItsEntry) {
+  PhxCategory* first = NewLibraryAlbum("一.DLB");
+  PhxCategory* second = NewLibraryAlbum("二.DLB");
+  PhxPane firstPane(nullptr, &place.catalog, first), secondPane(nullptr, &place.catalog, second);
+  MarkOnly(*sourcePane, {"0.bmp", "1.bmp", "2.bmp"});
+  CopyPhotosToPane(sourcePane.get(), &firstPane);
+  MarkOnly(firstPane, {"0", "1"});
+  ASSERT_TRUE(CanMovePhotos(&firstPane, &secondPane));
+  MovePhotosToPane(&firstPane, &secondPane);
+  EXPECT_EQ(boxes.size(), 1u);  // the question before the move
+  EXPECT_EQ(PartNames(first), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(EntryNames(first), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(PartNames(second), (std::vector<std::string>{"0", "1"}));
+  EXPECT_EQ(EntryNames(second), (std::vector<std::string>{"0", "1"}));
+  EXPECT_TRUE(listed.empty());
+
+  // The source part cannot be deleted after the new entry exists: the failure is listed,
+  // the new part stays with its entry.
+  openerSource = LibraryOf(first);
+  openerTarget = LibraryOf(second);
+  targetOpened = false;
+  SetPartsOpener(&FailingSourceOpener);
+  MarkAll(firstPane);
+  MovePhotosToPane(&firstPane, &secondPane);
+  SetPartsOpener(DefaultPartsOpener());
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "2");
+  EXPECT_EQ(PartNames(second), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(EntryNames(second), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(PartNames(first), (std::vector<std::string>{"2"}));
 }
 
 TEST(RewriteQuestion, SizeTexts) {

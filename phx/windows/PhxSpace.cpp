@@ -624,7 +624,38 @@ void PhxSpace::ChildDestroyed(HWND child) {
   }
 }
 
+namespace {
+const PaneTransfers* paneTransfers = nullptr;
+}  // namespace
+
+void SetPaneTransfers(const PaneTransfers* transfers) { paneTransfers = transfers; }
+
+bool PhxSpace::TransferPanes(int id, PhxPane*& source, PhxPane*& target) const {
+  PhxWind* first = FirstWind();
+  PhxWind* second = SecondWind();
+  if (!paneTransfers || !first || !second || first == second) return false;
+  // 10014 and 10015 carry the first window's photos into the second; 10016 and 10017 back.
+  const bool forward = id == 10014 || id == 10015;
+  source = (forward ? first : second)->Pane();
+  target = (forward ? second : first)->Pane();
+  return source && target;
+}
+
+void PhxSpace::Transfer(int id) {
+  PhxPane* source = nullptr;
+  PhxPane* target = nullptr;
+  if (!TransferPanes(id, source, target)) return;
+  if (id == 10014 || id == 10016)
+    paneTransfers->copy(source, target);
+  else
+    paneTransfers->move(source, target);
+}
+
 void PhxSpace::CeTransfer(TCommandEnabler& ce) {
-  // Photo transfers between the two windows come with the transfer commands.
-  ce.Enable(false);
+  PhxPane* source = nullptr;
+  PhxPane* target = nullptr;
+  const int id = static_cast<int>(ce.GetId());
+  const bool copy = id == 10014 || id == 10016;
+  ce.Enable(TransferPanes(id, source, target) &&
+            (copy ? paneTransfers->canCopy(source, target) : paneTransfers->canMove(source, target)));
 }

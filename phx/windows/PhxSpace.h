@@ -91,13 +91,16 @@ class PhxSpace : public TWindow, public SplitBarHost {
   LRESULT EvSplitDone(WPARAM wp, LPARAM lp);
   LRESULT EvLButtonDownMsg(WPARAM wp, LPARAM lp);
   LRESULT EvSetCursorMsg(WPARAM wp, LPARAM lp);
-  void CmCopyFirstToSecond() {}
-  void CmMoveFirstToSecond() {}
-  void CmCopySecondToFirst() {}
-  void CmMoveSecondToFirst() {}
+  void CmCopyFirstToSecond() { Transfer(10014); }
+  void CmMoveFirstToSecond() { Transfer(10015); }
+  void CmCopySecondToFirst() { Transfer(10016); }
+  void CmMoveSecondToFirst() { Transfer(10017); }
   void CeTransfer(TCommandEnabler& ce);
 
  private:
+  // The panes of a transfer command (10014-10017): false unless both windows are there.
+  bool TransferPanes(int id, PhxPane*& source, PhxPane*& target) const;
+  void Transfer(int id);
   void Fill(PhxWind* w, const bool pattern[4]);
   void Place(PhxWind* w, const RECT& r, const bool pattern[4]);
   void SetEdgeMarks(PhxWind* w, const bool pattern[4]);
@@ -124,6 +127,18 @@ class PhxSpace : public TWindow, public SplitBarHost {
 
   DECLARE_RESPONSE_TABLE(PhxSpace);
 };
+
+// The photo transfers the split bar's copy and move buttons run between the two windows'
+// panes; the transfer library's functions are put in place by the program (none: the
+// buttons stay disabled).
+class PhxPane;
+struct PaneTransfers {
+  bool (*canCopy)(PhxPane* source, PhxPane* target);
+  bool (*canMove)(PhxPane* source, PhxPane* target);
+  void (*copy)(PhxPane* source, PhxPane* target);
+  void (*move)(PhxPane* source, PhxPane* target);
+};
+void SetPaneTransfers(const PaneTransfers* transfers);
 
 // Called by an album pane that gets the focus: its window becomes the layout's current one.
 void NoteAlbumPaneFocused(TWindow* pane);

@@ -315,6 +315,24 @@ TEST_F(ClientLayout, SlimBarTakesTheSplitBarsPlaceAndItsButtonGivesItBack) {
   EXPECT_EQ(20, space->GetSplitBarRect().right - space->GetSplitBarRect().left);
 }
 
+// Transfers that record what they are asked.
+struct TransferCall {
+  std::string what;
+  PhxPane* source;
+  PhxPane* target;
+  bool operator==(const TransferCall& o) const { return what == o.what && source == o.source && target == o.target; }
+};
+struct {
+  bool allowCopy = false, allowMove = false;
+  std::vector<TransferCall> calls;
+} transfers;
+const PaneTransfers kRecordingTransfers{
+    [](PhxPane* s, PhxPane* t) { transfers.calls.push_back({"can copy", s, t}); return transfers.allowCopy; },
+    [](PhxPane* s, PhxPane* t) { transfers.calls.push_back({"can move", s, t}); return transfers.allowMove; },
+    [](PhxPane* s, PhxPane* t) { transfers.calls.push_back({"copy", s, t}); },
+    [](PhxPane* s, PhxPane* t) { transfers.calls.push_back({"move", s, t}); },
+};
+
 TEST_F(ClientLayout, SplitBarNamesAndClicks) {
   Pair(false);
   PhxSpaceSplitBar* bar = space->SplitBar();
@@ -330,10 +348,31 @@ TEST_F(ClientLayout, SplitBarNamesAndClicks) {
   space->OnWindActivated(space->FirstWind());
   EXPECT_TRUE(one.name->GetEnabled());
   EXPECT_FALSE(two.name->GetEnabled());
-  // Transfers come later: the copy and move buttons stay disabled.
+  // Without the transfers the copy and move buttons stay disabled.
+  SetPaneTransfers(nullptr);
   bar->IdleAction(0);
   EXPECT_FALSE(one.copy->GetEnabled());
   EXPECT_FALSE(two.move->GetEnabled());
+  // With them each button asks and acts over the two windows' panes in its direction.
+  SetPaneTransfers(&kRecordingTransfers);
+  PhxPane* a = space->FirstWind()->Pane();
+  PhxPane* b = space->SecondWind()->Pane();
+  for (bool allowCopy : {false, true}) {
+    transfers.allowCopy = allowCopy;
+    transfers.allowMove = !allowCopy;
+    transfers.calls.clear();
+    bar->IdleAction(0);
+    EXPECT_EQ(one.copy->GetEnabled(), allowCopy);
+    EXPECT_EQ(two.copy->GetEnabled(), allowCopy);
+    EXPECT_EQ(one.move->GetEnabled(), !allowCopy);
+    EXPECT_EQ(two.move->GetEnabled(), !allowCopy);
+    EXPECT_EQ(transfers.calls, (std::vector<TransferCall>{{"can move", a, b}, {"can copy", a, b},
+                                                          {"can move", b, a}, {"can copy", b, a}}));
+  }
+  transfers.calls.clear();
+  for (int id : {10014, 10015, 10016, 10017}) SendMessageA(space->HWindow, WM_COMMAND, id, 0);
+  EXPECT_EQ(transfers.calls, (std::vector<TransferCall>{{"copy", a, b}, {"move", a, b}, {"copy", b, a}, {"move", b, a}}));
+  SetPaneTransfers(nullptr);
   // A click on a name focuses that place's window.
   const TRect n = two.name->GetBounds();
   SendMessageA(bar->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(n.left + 3, n.top + 3));
