@@ -47,15 +47,7 @@ std::vector<PhxPane*>& LivePaneList() {
 }
 
 // Failures while the entries are read are shown and leave the pane with what was built.
-void ShowReadFailure(HWND owner) {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, owner);
-  } catch (...) {
-    ShowInternalError(owner);
-  }
-}
+void ShowReadFailure(HWND owner) { ShowCaughtException(owner); }
 
 }  // namespace
 
