@@ -1,4 +1,5 @@
 #include "phx/windows/PhotoTransfer.h"
+#include "phx/windows/PaneEntries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -201,39 +202,12 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
   ReportErrors(run.log);
 }
 
-// An album pane as the catalog's undoable edits see it. A kept edit may call it after its
-// pane is gone: it then answers as an empty pane, so each lives for the program's life.
-class PaneEntries : public EntryPane {
- public:
-  explicit PaneEntries(PhxPane* pane) : pane_(pane), album_(pane->Album()) {}
-  PhxCategory* Album() const override { return album_; }
-  const void* Window() const override { return pane_; }
-  int Count() const override { return Live() ? pane_->Count() : 0; }
-  PhxItemInfo* At(int index) const override { return Live() ? pane_->Entry(index) : nullptr; }
-  // The copy and move edits never put entries in places.
-  void SetAt(int, PhxItemInfo*) override {}
-  void Reload() override {
-    if (Live()) pane_->RefillFromAlbum();
-  }
-  void Focus() override {
-    if (Live() && pane_->HWindow) ::SetFocus(pane_->HWindow);
-  }
-  bool Live() const {
-    const std::vector<PhxPane*>& live = PhxPane::LivePanes();
-    return std::find(live.begin(), live.end(), pane_) != live.end() && pane_->Album() == album_;
-  }
-  PhxPane* Pane() const { return pane_; }
-
- private:
-  PhxPane* pane_;
-  PhxCategory* album_;
-};
-
+// Each pane's view lives for the program's life: a kept edit may call it after the pane is gone.
 EntryPane* EntriesOf(PhxPane* pane) {
   static std::vector<std::unique_ptr<PaneEntries>> all;
   for (const auto& e : all)
     if (e->Pane() == pane && e->Live()) return e.get();
-  all.push_back(std::make_unique<PaneEntries>(pane));
+  all.push_back(std::make_unique<PaneEntries>(pane, pane));
   return all.back().get();
 }
 

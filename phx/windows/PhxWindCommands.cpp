@@ -1,4 +1,5 @@
 #include "phx/windows/PhxWindCommands.h"
+#include "phx/windows/PaneEntries.h"
 
 #include <cstdio>
 #include <cstring>
@@ -98,34 +99,8 @@ void RunShowingFailure(HWND owner, F f) {
 
 // ---- the pane as the undoable commands see it ------------------------------------------------
 
-// The pane is looked up again by its window each time: the command may outlive the window.
-class PaneEntries : public EntryPane {
- public:
-  PaneEntries(PhxWind& window) : window_(&window), paneWindow_(window.Pane()->HWindow), album_(window.Album()) {}
-  PhxCategory* Album() const override { return album_; }
-  const void* Window() const override { return window_; }
-  int Count() const override { return Pane() ? Pane()->Count() : 0; }
-  PhxItemInfo* At(int index) const override { return Pane() ? Pane()->Entry(index) : nullptr; }
-  void SetAt(int, PhxItemInfo*) override {}
-  void Reload() override {
-    if (PhxPane* p = Pane()) p->Reload();
-  }
-  void Focus() override {
-    if (Pane()) ::SetFocus(paneWindow_);
-  }
-
- private:
-  PhxPane* Pane() const {
-    auto* p = dynamic_cast<PhxPane*>(TWindow::GetWindowPtr(paneWindow_));
-    return p && p->Album() == album_ ? p : nullptr;
-  }
-  PhxWind* window_;
-  HWND paneWindow_;
-  PhxCategory* album_;
-};
-
 struct PaneEntriesHolder {
-  explicit PaneEntriesHolder(PhxWind& w) : entries(w) {}
+  explicit PaneEntriesHolder(PhxWind& w) : entries(w.Pane(), &w) {}
   PaneEntries entries;
 };
 

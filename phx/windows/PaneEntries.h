@@ -1,0 +1,40 @@
+// An album pane as the catalog's undoable edits see it. A kept edit may call it after its
+// pane is gone (the window closed): it then answers as an empty pane.
+#pragma once
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "phx/core/catalog/PhxCommand.h"
+#include "phx/windows/PhxPane.h"
+
+class PaneEntries : public EntryPane {
+ public:
+  // identity: what the edit names as its window (the album window, or the pane itself).
+  PaneEntries(PhxPane* pane, const void* identity)
+      : pane_(pane), identity_(identity), album_(pane ? pane->Album() : nullptr) {}
+  PhxCategory* Album() const override { return album_; }
+  const void* Window() const override { return identity_; }
+  int Count() const override { return Live() ? pane_->Count() : 0; }
+  PhxItemInfo* At(int index) const override { return Live() ? pane_->Entry(index) : nullptr; }
+  // These edits never put entries in places.
+  void SetAt(int, PhxItemInfo*) override {}
+  void Reload() override {
+    if (Live()) pane_->Reload();
+  }
+  void Focus() override {
+    if (Live() && pane_->HWindow) ::SetFocus(pane_->HWindow);
+  }
+  // The pane still exists and still shows the album.
+  bool Live() const {
+    const std::vector<PhxPane*>& live = PhxPane::LivePanes();
+    return pane_ && std::find(live.begin(), live.end(), pane_) != live.end() && pane_->Album() == album_;
+  }
+  PhxPane* Pane() const { return pane_; }
+
+ private:
+  PhxPane* pane_;
+  const void* identity_;
+  PhxCategory* album_;
+};
