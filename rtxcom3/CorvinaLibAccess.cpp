@@ -119,7 +119,7 @@ class CorvinaLibAccess : public LibraryAccess {
     return 1;
   }
   bool Open(const char* path, bool write) override;
-  long ClipData(int i);
+  intptr_t ClipData(int i);
 
  private:
   bool List(bool withNames);
@@ -439,14 +439,14 @@ void CorvinaLibAccess::CleanEdges() {
   }
 }
 
-long CorvinaLibAccess::ClipData(int i) {
+intptr_t CorvinaLibAccess::ClipData(int i) {
   status = kLibFull;
   auto clip = reinterpret_cast<FamilyClipData>(Ordinal(15));
   if (!clip) return -1;
   status = kLibReadFailed;
   const int n = RecordAt(i);
   const intptr_t result = n < 0 ? 0 : clip(handle, n);
-  return result > 1 ? (long)result : -1;
+  return result > 1 ? result : -1;
 }
 
 LibraryAccess* OpenFamilyLibrary(const char* path, int mode) {
@@ -460,7 +460,7 @@ LibraryAccess* OpenFamilyLibraryTitle(const char* path, char* title) {
   return new (std::nothrow) CorvinaLibAccess(path, title);
 }
 
-extern "C" long GetCorvClipdata(LibraryAccess* library, int i) {
+extern "C" intptr_t GetCorvClipdata(LibraryAccess* library, int i) {
   CorvinaLibAccess* family = dynamic_cast<CorvinaLibAccess*>(library);
   return family ? family->ClipData(i) : -1;
 }

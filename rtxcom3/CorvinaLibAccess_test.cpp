@@ -86,7 +86,16 @@ TEST_F(FamilyParts, ListingNamesAndDrawingSizes) {
   int count = 0;
   ASSERT_EQ(1, GetLibraryInfo(5, path.c_str(), title, &count));
   EXPECT_EQ(3, count);
-  EXPECT_EQ(0x1001, GetCorvClipdata(lib.get(), 1) - 1);
+  // The clip data is the family's block, handed on as it is: the stand-in's is the record.
+  HGLOBAL clip = reinterpret_cast<HGLOBAL>(GetCorvClipdata(lib.get(), 1));
+  ASSERT_NE(nullptr, clip);
+  ASSERT_EQ(sizeof(OvPtsFileRecord), GlobalSize(clip));
+  OvPtsFileRecord record;
+  memcpy(&record, GlobalLock(clip), sizeof record);
+  GlobalUnlock(clip);
+  GlobalFree(clip);
+  EXPECT_EQ(1016u, record.width);  // list position 1 is record 2
+  EXPECT_EQ(1016u, record.height);
 }
 
 TEST_F(FamilyParts, IconsAreCachedAndSmoothingMasksWhite) {

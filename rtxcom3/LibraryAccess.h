@@ -177,5 +177,5 @@ RTXCOM3_API void Fill_OutsideMask(Colorpctldef* picture, int value);
 RTXCOM3_API int make_small_icon(const Colorpctldef* source, int size, Colorpctldef* icon,
                                 int paletteEntries, const PalletDef* palette);
 RTXCOM3_API int CreateQuorLibraryFile(const char* path, const char* title, int texture);
-RTXCOM3_API long GetCorvClipdata(LibraryAccess* library, int i);
+RTXCOM3_API intptr_t GetCorvClipdata(LibraryAccess* library, int i);
 }

@@ -6,6 +6,7 @@
 
 #include "framework/RDocWind.h"
 #include "framework/StatusWindow.h"
+#include "phx/app/PhxViewHooks.h"
 #include "phx/app/PhxFrame.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/TreePaneSettings.h"
@@ -206,6 +207,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     formats_ = new XTDList(formats);
     SetDialogFormats(formats_);
     InstallLocateChooser();
+    InstallProgramViewHooks();
     ReadPreferences(GetPreferencesPath().c_str());
     // The screen design the bars and panes paint with, then the frame's bars.
     design_ = new PhxDesign;

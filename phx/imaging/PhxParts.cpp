@@ -254,9 +254,9 @@ void PhxParts::Rename(int i, const char* name) {
   if (GetKind() != kOwn || !library_->Rename(i, name)) Throw(1);
 }
 
-long PhxParts::GetClipData(int i) {
-  if (GetKind() != kOther) return 0;
-  const long data = GetCorvClipdata(library_.get(), i);
+HGLOBAL PhxParts::GetClipData(int i) {
+  if (GetKind() != kOther) return nullptr;
+  const intptr_t data = GetCorvClipdata(library_.get(), i);
   if (data == -1) Throw(5);
-  return data;
+  return reinterpret_cast<HGLOBAL>(data);
 }

@@ -71,7 +71,8 @@ class PhxParts : public LibFile {
   int AddPicture(const char* name, const ImageRecord& picture);
   void Delete(int i);
   void Rename(int i, const char* name);
-  long GetClipData(int i);
+  // The family part's clip data, owned by the caller; none for other kinds.
+  HGLOBAL GetClipData(int i);
 
  private:
   void LoadPreviewWith(int i, ImageRecord& picture, int32_t width, int32_t height, bool quantize);

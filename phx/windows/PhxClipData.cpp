@@ -1,5 +1,7 @@
 #include "phx/windows/PhxClipData.h"
 
+#include "phx/core/catalog/CatalogHooks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -237,6 +239,11 @@ PhxClipData::PhxClipData()
       marker_(RegisterClipboardFormatA("Corvinaフォトレタッチ 1.0 画像")),
       document_(DocumentClipboardFormat()) {
   gClipOwner = this;
+  // Entries hand their pictures to the program's owner through the catalog.
+  ClipboardSink sink;
+  sink.picture = &CopyPictureToClipboard;
+  sink.metafile = &CopyMetafileToClipboard;
+  SetClipboardSink(sink);
 }
 
 PhxClipData::~PhxClipData() {

@@ -338,7 +338,7 @@ void CmOpen(PhxWind& w) {
       for (PhxItemInfo* e : MarkedEntries(*PaneOf(w))) {
         if (e->IsPart()) continue;
         if (reference && !e->CheckReachable(true)) continue;
-        OpenInRetouchProgram(nullptr, e->FullPath().c_str(), e->GetRotationDegrees(), 0, kNoWait, 0);
+        e->OpenInEditor();
       }
     } else if (kinds.parts == 1) {
       // Pasting needs a paste target under the foreground window; none can be found yet.
@@ -421,16 +421,6 @@ void CmInformation(PhxWind& w) {
   ShowItemInfoDialog(&order, current, gInfoSettings);
 }
 
-// The base name of a file path: no folder, no extension.
-std::string BaseNameOf(const std::string& name) {
-  std::string base = name;
-  const size_t slash = base.find_last_of("\\/");
-  if (slash != std::string::npos) base = base.substr(slash + 1);
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) base.resize(dot);
-  return base;
-}
-
 void CmCopy(PhxWind& w) {
   PhxMonitoringLock lock;
   PhxItemInfo* e = SingleMarkedEntry(w);
@@ -438,11 +428,7 @@ void CmCopy(PhxWind& w) {
   RunShowingFailure(OwnerOf(w), [&] {
     Progress progress(nullptr, 0);
     Progress::SetMessage(e->Record().name, Progress::kCopy);
-    ImageRecord picture{};
-    e->LoadPictureQuiet(picture, 0);
-    const std::string name = e->IsPart() ? std::string(e->Record().name) : BaseNameOf(e->Record().name);
-    CopyPictureToClipboard(picture, nullptr, name.c_str());
-    FreeImage(picture);
+    e->PutOnClipboard(StepProgress);
   });
 }
 

@@ -20,6 +20,7 @@
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/catalog/CatalogHooks.h"
 #include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
@@ -369,12 +370,25 @@ TEST_F(WindowCommands, AdjustmentsReachTheRetouchProgramWithTheirFlags) {
         << id;
     CloseRetouchWindows();
   }
-  // Enter opens every marked photo as it is.
-  Mark(w, {0});
+  // Enter opens every marked photo as it is, in the retouch program as the preference asks;
+  // a movie goes to the program associated with its type instead.
+  struct EditorHooks : CatalogViewHooks {
+    EditorHooks() { SetViewHooks(this); }
+    ~EditorHooks() override { SetViewHooks(nullptr); }
+    bool OpenPicturesInRetouchProgram() override { return true; }
+    bool OpenWithAssociatedProgram(PhxItemInfo& entry) override {
+      movies.push_back(entry.Record().name);
+      return true;
+    }
+    std::vector<std::string> movies;
+  } hooks;
+  w->Pane()->Entry(1)->Record().fileTypeFlags |= XTND_KIND_VIDEO;
+  Mark(w, {0, 1});
   DeleteFileA((rtx + ".cmdline").c_str());
   Command(w, 10041);
   ASSERT_TRUE(WaitForFile(rtx + ".cmdline"));
   EXPECT_EQ(ReadText(rtx + ".cmdline"), "\"" + rtx + "\" /nologo \"" + folder->PathText() + "\\0.bmp\"");
+  EXPECT_EQ(hooks.movies, std::vector<std::string>{"1.bmp"});
   CloseRetouchWindows();
 }
 

@@ -23,6 +23,7 @@ namespace {
 
 CatalogViewHooks gQuietHooks;
 CatalogViewHooks* gHooks = nullptr;
+ClipboardSink gClipboard;
 
 bool IsNetworkType(int32_t type) { return type == DRIVE_REMOTE || type == PathInfo::kNoDriveLetter; }
 
@@ -35,6 +36,8 @@ bool RemoveFile(const std::string& path) {
 
 CatalogViewHooks& ViewHooks() { return gHooks ? *gHooks : gQuietHooks; }
 void SetViewHooks(CatalogViewHooks* hooks) { gHooks = hooks; }
+void SetClipboardSink(const ClipboardSink& sink) { gClipboard = sink; }
+const ClipboardSink& GetClipboardSink() { return gClipboard; }
 
 bool PhxCategory::GetLibraryPath(std::string& out) const {
   if (record_.kind != kPartsAlbum) return false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "phx/core/base/DriveQueriesFake.h"
+#include "phx/core/base/PhxException.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogStrings.h"
@@ -509,3 +510,105 @@ TEST_F(AlbumUpdates, PartsAlbumListsShowsAndFollowsItsLibrary) {
   FreeImage(loaded);
 }
 
+
+namespace {
+
+// What the program's clipboard owner was handed.
+struct ClipboardLog {
+  static ClipboardLog* current;
+  ClipboardLog() {
+    current = this;
+    ClipboardSink sink;
+    sink.picture = [](const ImageRecord& p, HGLOBAL document, const char* name) {
+      current->names.push_back(name);
+      current->sizes.push_back(std::to_string(p.width) + "x" + std::to_string(p.height));
+      current->masked.push_back(p.mask != nullptr);
+      if (document) GlobalFree(document);
+      return current->accept;
+    };
+    SetClipboardSink(sink);
+  }
+  ~ClipboardLog() {
+    SetClipboardSink(ClipboardSink());
+    current = nullptr;
+  }
+  bool accept = true;
+  std::vector<std::string> names, sizes;
+  std::vector<bool> masked;
+};
+ClipboardLog* ClipboardLog::current = nullptr;
+
+}  // namespace
+
+// An entry hands its picture to the program's clipboard owner: a photo by its base name,
+// turned as shown, with a mask only when its format has a transparent background colour; a
+// part by its own name. Without an owner, or when the owner refuses, nothing is reported
+// taken. Clip data and metafiles are refused with the no-format message for entries that
+// have none.
+TEST_F(AlbumUpdates, EntriesHandTheirPicturesToTheClipboardOwner) {
+  const std::string folder = place.Folder("写し");
+  Picture(folder + "\\写真.bmp", 40, 30, 1);
+  const std::string library = place.Folder("写し部品") + "\\花束.dlb";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花束"));
+  ImageRecord part;
+  ClearImage(part);
+  part.width = 300;
+  part.height = 100;
+  part.bits = 24;
+  AllocImage(part);
+  ASSERT_EQ(AddPictureToPartsFile(library.c_str(), "花", part), 0);
+  FreeImage(part);
+
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* album = catalog.NewFolderAlbum("写し", folder.c_str(), nullptr);
+  PhxItemInfo* photo = Entry(album, "写真.bmp");
+  ASSERT_NE(photo, nullptr);
+  PhxCategory* parts = catalog.NewPartsAlbum(library.c_str(), nullptr);
+  PhxItemInfo* flower = Entry(parts, "花");
+  ASSERT_NE(flower, nullptr);
+
+  EXPECT_FALSE(photo->PutOnClipboard());  // no owner yet
+  {
+    ClipboardLog log;
+    photo->SetRotation(kRotateClockwise);
+    EXPECT_TRUE(photo->PutOnClipboard());
+    photo->Record().fileTypeFlags |= XTND_FLAG_TRANSPARENT;
+    EXPECT_TRUE(photo->PutOnClipboard());
+    EXPECT_TRUE(flower->PutOnClipboard());
+    log.accept = false;
+    EXPECT_FALSE(flower->PutOnClipboard());
+    EXPECT_EQ(log.names, (std::vector<std::string>{"写真", "写真", "花", "花"}));
+    EXPECT_EQ(log.sizes, (std::vector<std::string>{"30x40", "30x40", "300x100", "300x100"}));
+    EXPECT_EQ(log.masked, (std::vector<bool>{false, true, false, false}));
+  }
+
+  EXPECT_FALSE(photo->CanReadAsMetafile());
+  EXPECT_FALSE(flower->CanReadAsMetafile());
+  EXPECT_FALSE(photo->IsClipArtPart());
+  EXPECT_FALSE(flower->IsClipArtPart());
+  for (PhxItemInfo* e : {photo, flower}) {
+    try {
+      e->GetPartClipData();
+      ADD_FAILURE() << "clip data of an entry that has none";
+    } catch (const PhxException& x) {
+      EXPECT_EQ(x.Id(), 12006u);
+    }
+    EXPECT_THROW(e->ReadMetafile(0), PhxException);
+  }
+
+  // Sizes as recorded, turned with the photo; a graphics-family parts album gives its parts'
+  // 180-dpi sizes at the screen's resolution.
+  int32_t w = 0, h = 0;
+  photo->GetPixelSize(w, h);
+  EXPECT_EQ(w, 30);
+  EXPECT_EQ(h, 40);
+  flower->GetPixelSize(w, h);
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 100);
+  parts->Record().subKind = 1;
+  flower->GetPixelSize(w, h);
+  const ImageSize2 screen = ScaleFrom180Dpi(300, 100);
+  EXPECT_EQ(w, screen.width);
+  EXPECT_EQ(h, screen.height);
+  EXPECT_LT(w, 300);
+}

@@ -3,9 +3,13 @@
 // program, which put their answers in place; until they do, nothing is refreshed and only
 // fixed drives are watched.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 class PhxCategory;
+class PhxItemInfo;
+struct ImageRecord;
 
 class CatalogViewHooks {
  public:
@@ -15,8 +19,22 @@ class CatalogViewHooks {
   virtual void RefreshFrame() {}
   // Folders on network drives are watched too.
   virtual bool MonitorNetworkDrives() { return false; }
+  // The preference that opens pictures in the retouch program.
+  virtual bool OpenPicturesInRetouchProgram() { return false; }
+  // A movie entry opened with the program its file type is associated with; true when the
+  // entry was a movie (whether or not a program started).
+  virtual bool OpenWithAssociatedProgram(PhxItemInfo& /*entry*/) { return false; }
 };
 
 CatalogViewHooks& ViewHooks();
 // Puts the window layer's answers in place (none: the quiet ones). Must outlive its use.
 void SetViewHooks(CatalogViewHooks* hooks);
+
+// The program's clipboard owner, put in place by the window layer once it has an owner
+// window. The picture's document block (may be none) becomes the owner's on success.
+struct ClipboardSink {
+  bool (*picture)(const ImageRecord& picture, HGLOBAL document, const char* name) = nullptr;
+  bool (*metafile)(HENHMETAFILE metafile) = nullptr;
+};
+void SetClipboardSink(const ClipboardSink& sink);
+const ClipboardSink& GetClipboardSink();

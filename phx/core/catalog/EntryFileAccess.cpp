@@ -2,6 +2,7 @@
 // following a moved medium or a moved file, refreshing the entry when the picture changed,
 // loading the picture and renaming it.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstring>
 
@@ -20,7 +21,10 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/imaging/XTDList.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxRetouchLink.h"
 
 namespace {
 
@@ -383,6 +387,87 @@ void PhxItemInfo::LoadPreview(ImageRecord& image, XTNDProgressProc progress) {
     FreeImage(image);
     throw;
   }
+}
+
+void PhxItemInfo::GetPixelSize(int32_t& width, int32_t& height) const {
+  width = record_.width;
+  height = record_.height;
+  const bool familyAlbum = album_->Kind() == kPartsAlbum && album_->Record().subKind == 1;
+  const bool familyPart = IsPart() && location_ && IsFamilyPartsFileName(location_->Path().c_str());
+  if (familyAlbum || familyPart) {
+    const ImageSize2 screen = ScaleFrom180Dpi(width, height);
+    width = screen.width;
+    height = screen.height;
+  }
+}
+
+bool PhxItemInfo::IsClipArtPart() const { return IsPart() && IsFamilyPartsFileName(LibraryPath().c_str()); }
+
+bool PhxItemInfo::CanReadAsMetafile() const {
+  if (IsPart()) return false;
+  XTDList* formats = album_->Catalog()->Formats();
+  return formats && formats->CanReadMetafile(FullPath().c_str());
+}
+
+HENHMETAFILE PhxItemInfo::ReadMetafile(int32_t option, XTNDProgressProc progress) {
+  if (!CanReadAsMetafile()) ThrowMessage(kMsgNotThisFormat);
+  uint32_t word = 0;
+  return album_->Catalog()->Formats()->ReadMetafile(FullPath().c_str(), nullptr, &word, option, progress, nullptr);
+}
+
+HGLOBAL PhxItemInfo::GetPartClipData() {
+  if (!IsClipArtPart()) ThrowMessage(kMsgNotThisFormat);
+  std::unique_ptr<PartsLibrary> parts = OpenPartsLibrary(LibraryPath().c_str());
+  const int index = parts->IndexOfSlot(record_.partSlot);
+  if (index < 0) ThrowMessage(kMsgPartGone);
+  return parts->GetClipData(index);
+}
+
+bool PhxItemInfo::PutOnClipboard(XTNDProgressProc progress) {
+  const ClipboardSink& sink = GetClipboardSink();
+  if (CanReadAsMetafile()) {
+    HENHMETAFILE metafile = ReadMetafile(0, progress);
+    const bool taken = metafile && sink.metafile && sink.metafile(metafile);
+    if (metafile && !taken) DeleteEnhMetaFile(metafile);
+    return taken;
+  }
+  HeldPicture held;
+  LoadPicture(held.picture, 0, nullptr, progress);
+  HGLOBAL document = nullptr;
+  std::string name;
+  if (IsPart()) {
+    if (GetPartIndex() < 0) ThrowMessage(kMsgPartGone);
+    if (IsClipArtPart()) {
+      try {
+        document = GetPartClipData();
+      } catch (const std::exception&) {
+        document = nullptr;
+      }
+    }
+    name = record_.name;
+  } else {
+    if (record_.fileTypeFlags & XTND_FLAG_TRANSPARENT)
+      MaskKeyColour(held.picture);
+    else
+      DropImageMask(held.picture);
+    name = SplitPath(record_.name).name;
+  }
+  const bool taken = sink.picture && sink.picture(held.picture, document, name.c_str());
+  if (!taken && document) GlobalFree(document);
+  return taken;
+}
+
+void PhxItemInfo::OpenInEditor() {
+  if (IsPart()) return;
+  if ((record_.fileTypeFlags & XTND_KIND_VIDEO) && ViewHooks().OpenWithAssociatedProgram(*this)) return;
+  const std::string path = FullPath();
+  std::string retouch;
+  if (ViewHooks().OpenPicturesInRetouchProgram() && GetRetouchProgramPath(retouch)) {
+    OpenInRetouchProgram(nullptr, path.c_str(), GetRotationDegrees(), GetEditorFlags(), kNoWait, -1);
+    return;
+  }
+  const std::string folder = GetFolderOf(path.c_str());
+  ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL);
 }
 
 // Moves a file; a new name that differs only in letter case goes by a free name in the

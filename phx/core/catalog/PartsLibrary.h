@@ -3,6 +3,8 @@
 // Libraries open through the album imaging's parts access; tests may put another opener in
 // its place.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +33,8 @@ class PartsLibrary {
   virtual void MakeThumbnail(int index, ImageRecord& picture, const PhxCategory& album) = 0;
   // Renames a part inside the library (12310 or 12309 for libraries that cannot).
   virtual void RenamePart(int index, const char* name) = 0;
+  // A graphics-family part's clip data, owned by the caller; none for other libraries.
+  virtual HGLOBAL GetClipData(int /*index*/) { return nullptr; }
 };
 
 using PartsOpener = std::unique_ptr<PartsLibrary> (*)(const char* path);

@@ -47,6 +47,11 @@ class PartsLibraryFile final : public PartsLibrary {
 
   // Only the suite's own libraries take new names; the library is opened for writing just
   // for the rename, so readers elsewhere are not shut out meanwhile.
+  HGLOBAL GetClipData(int index) override {
+    parts_.CheckIndex(index);
+    return parts_.GetClipData(index);
+  }
+
   void RenamePart(int index, const char* name) override {
     const std::string path = parts_.FileName();
     RenamePartInFile(path.c_str(), index, name);

@@ -92,6 +92,11 @@ class PhxItemInfo : public obj_list_item {
   std::string GetFullPath() const { return FullPath(); }
   void GetLocation(PathInfo& out, bool locate) const;
   int GetPartIndex() const;
+  // The recorded size; parts of the graphics family's libraries are recorded at 180 dpi and
+  // given at the screen's resolution.
+  void GetPixelSize(int32_t& width, int32_t& height) const;
+  // A part whose library is of the graphics family's part formats.
+  bool IsClipArtPart() const;
   bool FileExists() const;
   bool IsFileChanged() const;
   bool IsSameFile(PhxItemInfo& other, bool locateFirst);
@@ -121,6 +126,19 @@ class PhxItemInfo : public obj_list_item {
   void LoadPictureSized(ImageRecord& image, int width, int height, int32_t option);
   // The picture for display (Photo CD and FlashPix files at their display level).
   void LoadPreview(ImageRecord& image, XTNDProgressProc progress = nullptr);
+  // A picture file that its converter reads as an enhanced metafile (never a part).
+  bool CanReadAsMetafile() const;
+  // The picture as an enhanced metafile, owned by the caller; 12006 when it cannot be.
+  HENHMETAFILE ReadMetafile(int32_t option, XTNDProgressProc progress = nullptr);
+  // A clip-art part's clip data as a global memory block owned by the caller; 12006 for any
+  // other entry, 12300 when the part is gone.
+  HGLOBAL GetPartClipData();
+  // Hands the picture to the program's clipboard owner; true when the owner took it.
+  bool PutOnClipboard(XTNDProgressProc progress = nullptr);
+  // Opens the picture outside the album program: a movie with its associated program, a
+  // photo in the retouch program when the preference asks for it, else through the shell.
+  // Nothing for parts.
+  void OpenInEditor();
   // Renames the picture file (or the part in its library); the album must allow it.
   void Rename(const char* newName, bool onlyWhenDifferent);
 

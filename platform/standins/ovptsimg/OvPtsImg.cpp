@@ -118,7 +118,12 @@ intptr_t PtsClipData(int handle, int record) {
   ++gCalls[15];
   PartsFile* f = FileOf(handle);
   if (!f || record < 0 || record >= (int)f->records.size()) return -1;
-  return 0x1000 + record;
+  // The clip data is the record itself, in a movable block the caller owns.
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(OvPtsFileRecord));
+  if (!block) return 0;
+  std::memcpy(GlobalLock(block), &f->records[record], sizeof(OvPtsFileRecord));
+  GlobalUnlock(block);
+  return (intptr_t)block;
 }
 
 intptr_t PtsDraw(int handle, int record, int width, int height, int left, int top, int right, int bottom) {

@@ -1,0 +1,36 @@
+#include "phx/app/PhxViewHooks.h"
+
+#include "phx/app/PhxAppl.h"
+#include "phx/app/PhxFrame.h"
+#include "phx/app/PhxPreferences.h"
+#include "phx/core/catalog/CatalogHooks.h"
+#include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhxWind.h"
+
+namespace {
+
+class ProgramViewHooks final : public CatalogViewHooks {
+ public:
+  void RefreshAlbumCaption(PhxCategory& album) override {
+    PhxAppl* app = GetAppl();
+    PhxFrame* frame = app ? app->Frame() : nullptr;
+    PhxSpace* space = frame ? dynamic_cast<PhxSpace*>(frame->GetClientWindow()) : nullptr;
+    if (!space || !space->HWindow) return;
+    if (PhxWind* w = space->WindOfAlbum(&album)) w->UpdateCaption();
+  }
+  void RefreshFrame() override {
+    PhxAppl* app = GetAppl();
+    PhxFrame* frame = app ? app->Frame() : nullptr;
+    if (frame && frame->HWindow) frame->RefreshItemPanes(true);
+  }
+  bool MonitorNetworkDrives() override {
+    return (GetGeneralSettingsA().displayFlags & kMonitorNetworkFolders) != 0;
+  }
+  bool OpenPicturesInRetouchProgram() override { return GetGeneralSettingsA().openInRetouch != 0; }
+};
+
+ProgramViewHooks gProgramHooks;
+
+}  // namespace
+
+void InstallProgramViewHooks() { SetViewHooks(&gProgramHooks); }
