@@ -1,8 +1,12 @@
-// Benchmarks of the album windows, run under Wine: rebuilding the group-tree index file
-// "PHXTREE.INI" for a catalog of 1,000 albums in 100 groups (ten groups under each of ten
-// top-level groups, ten albums in each), as the program writes it when the file is stale.
-// The rebuilt file is kept as PHX_BENCH_TREE names it (a Windows path), so that another
-// writer can be timed making the same file.
+// Benchmarks of the album windows, run under Wine:
+//  - rebuilding the group-tree index file "PHXTREE.INI" for a catalog of 1,000 albums in 100
+//    groups (ten groups under each of ten top-level groups, ten albums in each), as the
+//    program writes it when the file is stale; the rebuilt file is kept as PHX_BENCH_TREE
+//    names it (a Windows path), so that another writer can be timed making the same file;
+//  - opening an album window on 10,000 entries (read from the album's index file) to its
+//    first paint, and paging through all of it;
+//  - writing a thumbnail sheet of 1,000 cells; the thumbnails are kept as BMP files in the
+//    folder PHX_BENCH_THUMBS names, so that another program can make the same sheet.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
@@ -15,7 +19,14 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/ImageFileOps.h"
 #include "phx/windows/GroupTreeIndex.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhxWind.h"
+#include "platform/classlib/TFrameWindow.h"
 
 namespace {
 
@@ -89,5 +100,121 @@ void BM_UpdateOneAlbumOf1000(benchmark::State& state) {
   SetGroupTreeIndexPath("");
 }
 BENCHMARK(BM_UpdateOneAlbumOf1000)->Unit(benchmark::kMillisecond);
+
+// A reference album of `copies` x 100 entries over 100 small photos of distinct colours,
+// written to its index file; shown in an album window of a frame 768 pixels high.
+struct LargeAlbum {
+  catalogtest::CatalogPlace place{"bench"};
+  std::unique_ptr<XTDList> formats = catalogtest::ProgramFormats();
+  PhxData catalog{place.Folders(), formats.get()};
+  PhxCategory* album = nullptr;
+  PhxSpace* space = nullptr;
+  TFrameWindow* frame = nullptr;
+
+  // A frame wider than the screen is a plain pop-up, which the system does not narrow.
+  LargeAlbum(int copies, int width = 1024) {
+    const std::string folder = place.Folder("photos");
+    for (int i = 0; i < 100; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "\\IMG_%04d.bmp", i);
+      catalogtest::WriteBmp24(folder + name, 160, 120, [i](int x, int y) {
+        return uint32_t((i * 37 + x) & 255) << 16 | uint32_t((i * 11 + y) & 255) << 8 | uint32_t(i * 2);
+      });
+    }
+    PhxCategory* photos = catalog.NewFolderAlbum("写真", folder.c_str(), nullptr);
+    album = catalog.NewReferenceAlbum();
+    for (int c = 0; c < copies; ++c)
+      for (PhxItemInfo* e = photos->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+        new PhxItemInfo(album, *e);
+    album->SetChanged();
+    album->SaveItems();
+    album->DeleteAllItems();
+    space = new PhxSpace(&catalog);
+    frame = new TFrameWindow(nullptr, "bench", space);
+    frame->Attr.W = width;
+    frame->Attr.H = 768;
+    if (width > 1024) frame->Attr.Style = WS_POPUP | WS_CLIPCHILDREN;
+    frame->Create();
+    frame->Show(SW_SHOW);
+  }
+  ~LargeAlbum() {
+    frame->Destroy();
+    delete frame;
+  }
+  // Opens the album's window (its entries read from the index file) and paints it.
+  PhxPane* Open() {
+    PhxWind* w = space->ShowAlbum(album);
+    PhxPane* pane = w ? w->Pane() : nullptr;
+    if (pane) UpdateWindow(pane->HWindow);
+    return pane;
+  }
+  void Close() {
+    space->CloseAlbum();
+    album->DeleteAllItems();
+  }
+};
+
+void BM_OpenAlbumWindowOf10000ToFirstPaint(benchmark::State& state) {
+  LargeAlbum large(100);
+  for (auto _ : state) {
+    PhxPane* pane = large.Open();
+    if (!pane || pane->Count() != 10000) {
+      state.SkipWithError("the album window did not show 10,000 entries");
+      break;
+    }
+    state.PauseTiming();
+    large.Close();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenAlbumWindowOf10000ToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// Pages down through the whole album, each page painted.
+void BM_PageThrough10000(benchmark::State& state) {
+  LargeAlbum large(100);
+  PhxPane* pane = large.Open();
+  int pages = 0;
+  for (auto _ : state) {
+    SendMessageA(pane->HWindow, WM_VSCROLL, SB_TOP, 0);
+    UpdateWindow(pane->HWindow);
+    for (int last = -1;;) {
+      SendMessageA(pane->HWindow, WM_VSCROLL, SB_PAGEDOWN, 0);
+      UpdateWindow(pane->HWindow);
+      ++pages;
+      const int position = GetScrollPos(pane->HWindow, SB_VERT);
+      if (position == last) break;
+      last = position;
+    }
+  }
+  state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
+  state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PageThrough10000)->Unit(benchmark::kMillisecond);
+
+// A sheet of 1,000 cells; the thumbnails go out as files for the same sheet made elsewhere.
+void BM_ThumbnailSheetOf1000(benchmark::State& state) {
+  // Wide enough for a sheet of 1,000 cells within the 9,999 pixels a sheet may have.
+  LargeAlbum large(10, 1700);
+  PhxPane* pane = large.Open();
+  const std::string sheet = large.place.File("sheet.bmp");
+  for (auto _ : state) {
+    if (!pane->SaveThumbnailSheet(sheet.c_str())) state.SkipWithError("no sheet written");
+  }
+  state.counters["columns"] = pane->Layout().columns;
+  state.counters["cell_width"] = pane->Layout().cellWidth;
+  state.counters["cell_height"] = pane->Layout().cellHeight;
+  if (const char* out = std::getenv("PHX_BENCH_THUMBS")) {
+    int i = 0;
+    for (PhxItemInfo* e = large.album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()), ++i) {
+      e->EnsureThumbnail();
+      char name[32];
+      std::snprintf(name, sizeof name, "\\t%04d.bmp", i);
+      WriteImageFile(*large.formats, (std::string(out) + name).c_str(), nullptr, e->Thumbnail(), 0, nullptr,
+                     nullptr);
+    }
+    CopyFileA(sheet.c_str(), (std::string(out) + "\\sheet.bmp").c_str(), FALSE);
+  }
+}
+BENCHMARK(BM_ThumbnailSheetOf1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the album windows' benchmarks under Wine, then times Python's configparser writing
-# the same "PHXTREE.INI" (its sections and keys as the program wrote them, code page 932)
-# natively, and prints the ratio.
+# Runs the album windows' benchmarks under Wine, then natively times Python's configparser
+# writing the same "PHXTREE.INI" (its sections and keys as the program wrote them, code page
+# 932) and ImageMagick's montage making the same 1,000-cell thumbnail sheet from the same
+# thumbnails (one thread, as the program draws on one), and prints the ratios.
 # Usage: bench/windows/run-bench.sh [build folder [benchmark options]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -10,13 +11,18 @@ shift $(( $# > 0 ? 1 : 0 ))
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 results="$work/results.json"
+mkdir -p "$work/thumbs"
+PHX_BENCH_THUMBS="Z:$(echo "$work/thumbs" | tr '/' '\\')" \
 PHX_BENCH_TREE="Z:$(echo "$work/PHXTREE.INI" | tr '/' '\\')" \
   "$root/tools/wine-run.sh" "$build/wineprefix" "$build/bin/windows_bench.exe" \
   --benchmark_counters_tabular=true --benchmark_out="Z:$(echo "$results" | tr '/' '\\')" \
   --benchmark_out_format=json "$@"
-python3 - "$results" "$work/PHXTREE.INI" "$work/py.ini" <<'PY'
-import configparser, json, sys, time
+python3 - "$results" "$work/PHXTREE.INI" "$work/py.ini" "$work/thumbs" <<'PY'
+import configparser, glob, json, os, subprocess, sys, time
 runs = {b['name']: b for b in json.load(open(sys.argv[1]))['benchmarks']}
+def ms(name):
+    b = runs[name]
+    return b['real_time'] * {'ms': 1, 'us': 1e-3, 'ns': 1e-6, 's': 1e3}[b['time_unit']]
 b = runs['BM_RebuildGroupTreeIndex1000Albums']
 ours = b['real_time'] * {'ms': 1, 'us': 1e-3, 'ns': 1e-6, 's': 1e3}[b['time_unit']]
 source = configparser.ConfigParser(interpolation=None, strict=False)
@@ -37,4 +43,22 @@ for _ in range(20):
 py = sorted(times)[len(times) // 2]
 print(f"PHXTREE.INI of {len(sections)} sections, {keys} keys: rebuilt in {ours:.1f} ms under Wine; "
       f"configparser writes it in {py:.1f} ms; ratio {ours / py:.1f}")
+open_ms = ms('BM_OpenAlbumWindowOf10000ToFirstPaint')
+page = runs['BM_PageThrough10000']
+print(f"album window of 10,000 entries: first paint after {open_ms:.0f} ms; paging through "
+      f"{page['pages']:.0f} pages took {ms('BM_PageThrough10000'):.0f} ms ({page['pages_per_s']:.1f} pages/s)")
+sheet = runs['BM_ThumbnailSheetOf1000/iterations:3']
+cols, cw, ch = int(sheet['columns']), int(sheet['cell_width']), int(sheet['cell_height'])
+thumbs = sorted(glob.glob(os.path.join(sys.argv[4], 't*.bmp')))
+times = []
+for _ in range(3):
+    start = time.perf_counter()
+    subprocess.run(['montage', '-limit', 'thread', '1', *thumbs, '-tile', f'{cols}x',
+                    '-geometry', f'{cw}x{ch}+0+0>', '-background', 'white',
+                    os.path.join(sys.argv[4], 'montage.bmp')], check=True)
+    times.append((time.perf_counter() - start) * 1000)
+mont = sorted(times)[1]
+sheet_ms = ms('BM_ThumbnailSheetOf1000/iterations:3')
+print(f"thumbnail sheet of {len(thumbs)} cells ({cols} x {cw} by {ch} pixels): {sheet_ms:.0f} ms under Wine; "
+      f"montage {mont:.0f} ms; ratio {sheet_ms / mont:.2f}")
 PY
