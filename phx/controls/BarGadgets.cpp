@@ -210,6 +210,25 @@ void PhxFlatButtonGadget::PostCommand(int command) {
   if (Window && Window->GetHandle()) ::PostMessageA(Window->GetHandle(), WM_COMMAND, (WPARAM)(UINT)command, 0);
 }
 
+// ---- PhxStateButtonGadget ---------------------------------------------------------------
+
+PhxStateButtonGadget::PhxStateButtonGadget(int bitmapId, int secondBitmapId, int command, const RECT* margins,
+                                           COLORREF mask, HINSTANCE module)
+    : PhxFlatButtonGadget(bitmapId, command, margins, mask, module), first_(picture_) {
+  if (secondBitmapId) second_ = LoadBarPicture(module_, secondBitmapId, mask_);
+}
+
+// The base deletes the picture it made, which must be the first again.
+PhxStateButtonGadget::~PhxStateButtonGadget() { picture_ = first_; }
+
+void PhxStateButtonGadget::SetPictureState(int state) {
+  if (state == pictureState_) return;
+  if (state == 0) picture_ = first_;
+  else if (state == 1 && second_) picture_ = *second_;
+  Invalidate(false);
+  pictureState_ = state;
+}
+
 // ---- PhxChangeButtonGadget --------------------------------------------------------------
 
 PhxChangeButtonGadget::PhxChangeButtonGadget(int bitmapId, int command, const RECT* margins, COLORREF mask,

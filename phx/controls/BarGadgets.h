@@ -116,6 +116,22 @@ class PhxChangeButtonGadget : public PhxFlatButtonGadget {
   int hoverCursor_ = 0;
 };
 
+// A second picture shown in its own state 1 (the checked look stays the base state's).
+class PhxStateButtonGadget : public PhxFlatButtonGadget {
+ public:
+  // secondBitmapId 0: no second picture.
+  PhxStateButtonGadget(int bitmapId, int secondBitmapId, int command, const RECT* margins, COLORREF mask,
+                       HINSTANCE module);
+  ~PhxStateButtonGadget() override;
+  void SetPictureState(int state);
+  int GetPictureState() const { return pictureState_; }
+
+ private:
+  int pictureState_ = 0;
+  HIMAGELIST first_;
+  std::unique_ptr<TImageList> second_;
+};
+
 // Its own picture while disabled; chamfered frames.
 class PhxChangeDisableButtonGadget : public PhxFlatButtonGadget {
  public:

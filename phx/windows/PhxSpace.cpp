@@ -442,7 +442,7 @@ void PhxSpace::OnWindActivated(PhxWind* w) {
   w->UpdateCaption();
   if (TWindow* frame = GetParentO()) {
     TWindow* tree = frame->FirstThat([](TWindow* c, void*) { return dynamic_cast<PhxTreeWin*>(c) != nullptr; });
-    if (tree && tree->HWindow) static_cast<PhxTreeWin*>(tree)->SelectAlbum(w->Album());
+    if (tree && tree->HWindow) dynamic_cast<PhxTreeWin*>(tree)->SelectAlbum(w->Album());
   }
   if (splitBar_->HWindow && splitBar_->IsWindowVisible()) {
     if (w == FirstWind())

@@ -14,6 +14,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/controls/BarGadgets.h"
 #include "phx/dialogs/PhxDesign.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxWind.h"
@@ -29,6 +30,28 @@ namespace {
 constexpr int kSmallIcons = 301;
 constexpr int kLargeIcons = 302;
 constexpr int kDragCursor = 7;
+constexpr int kHandCursor = 4;
+constexpr COLORREF kButtonMask = RGB(192, 192, 192);
+
+// The button rows, folder tree's first: command, pictures, wide (a change button with
+// chamfered frames) or a state button, and the tip's index (plus the state where it shows).
+struct TreeGadgetRow {
+  int command;
+  int picture, second;
+  bool wide;
+  int tip;
+  bool tipFollowsState;
+};
+constexpr TreeGadgetRow kTreeGadgets[10] = {
+    {10032, 261, 0, true, 0, false},   {10330, 262, 263, false, 1, true}, {10332, 264, 0, false, 3, false},
+    {10334, 265, 0, false, 4, false},  {10333, 266, 267, false, 5, true}, {10031, 268, 0, true, 7, false},
+    {10335, 269, 270, false, 1, true}, {10337, 264, 0, false, 3, false},  {10339, 265, 0, false, 4, false},
+    {10338, 266, 267, false, 5, true},
+};
+const char* const kTreeGadgetTips[9] = {
+    "フォルダ登録", "ツリー表示に切り替え", "リスト表示に切り替え", "１つ上の階層へ", "メニュー表示",
+    "一覧サイズを縮小する", "一覧サイズを拡大する", "アルバム新規作成", "一覧を閉じる",
+};
 
 // Commands of the pane.
 enum : int {
@@ -183,7 +206,7 @@ int TreePopupFor(bool folderTree, bool listMode, uint32_t listedGroup, bool hasI
 
 // ---- the pane -----------------------------------------------------------------------------
 
-DEFINE_RESPONSE_TABLE1(PhxTreeWin, TWindow)
+DEFINE_RESPONSE_TABLE1(PhxTreeWin, TControlBar)
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
   EV_MESSAGE(WM_CONTEXTMENU, EvContextMenuMsg),
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
@@ -262,8 +285,13 @@ DEFINE_RESPONSE_TABLE1(PhxTreeWin, TWindow)
 END_RESPONSE_TABLE;
 
 PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
-    : TWindow(parent, nullptr), catalog_(catalog), space_(space) {
+    : TWindow(parent, nullptr),
+      TControlBar(parent, Horizontal, new TGadgetWindowFont(10)),
+      catalog_(catalog),
+      space_(space) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  SetShrinkWrap(false, false);
+  Margins = TGadget::TMargins(TGadget::TMargins::Pixels, 0, 0, 0, 0);
   Attr.W = 200;
   Attr.H = 200;
   small_ = MakeTreeIconList(1);
@@ -290,6 +318,8 @@ PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
   albumTree_->SetShowCaption(s.captionHidden[1] == 0);
   captions_[0] = new TitleStatic(this);
   captions_[1] = new TitleStatic(this);
+  MakeGadgets();
+  EnableTooltip(true);
   windowAlbum = [this](int place) -> PhxCategory* {
     if (place != 0 || !space_ || !space_->Current()) return nullptr;
     return space_->Current()->Album();
@@ -305,15 +335,110 @@ PhxTreeWin::~PhxTreeWin() = default;
 HIMAGELIST PhxTreeWin::ImageListFor(int size) const { return size == 1 ? *small_ : *large_; }
 
 void PhxTreeWin::SetupWindow() {
-  TWindow::SetupWindow();
+  TControlBar::SetupWindow();
   ApplyDesign(true);
   PlaceTrees();
 }
 
-// The trees' colours: the window colours, or the four of the chosen window design. (The
-// button rows' pictures come with the buttons.)
+// ---- the button rows ----------------------------------------------------------------------
+
+// The pictures come from the window design's library when it brings its own tree buttons.
+void PhxTreeWin::MakeGadgets() {
+  const PhxDesign* design = GetCurrentDesign();
+  HINSTANCE module = nullptr;
+  if (design && design->IsActive() && (design->Flags() & kDesignTreeButtonPictures) && design->Module())
+    module = design->Module();
+  for (const TreeGadgetRow& row : kTreeGadgets) {
+    PhxFlatButtonGadget* g;
+    if (row.wide) {
+      g = new PhxChangeButtonGadget(row.picture, row.command, nullptr, kButtonMask, module);
+      g->AddOptions(PhxFlatButtonGadget::kChamfered);
+    } else {
+      g = new PhxStateButtonGadget(row.picture, row.second, row.command, nullptr, kButtonMask, module);
+    }
+    Insert(*g);
+  }
+}
+
+void PhxTreeWin::DeleteGadgets() {
+  while (TGadget* g = FirstGadget()) {
+    Remove(*g);
+    delete g;
+  }
+}
+
+void PhxTreeWin::LayoutGadgets() {
+  if (GadgetCount() != 10 || !HWindow) return;
+  TGadget* gadgets[10];
+  int n = 0;
+  for (TGadget* g = FirstGadget(); g && n < 10; g = NextGadget(*g)) gadgets[n++] = g;
+  RECT c;
+  ::GetClientRect(HWindow, &c);
+  const int position = TreePanePosition();
+  const int lead = GetTreePaneSettings().leadTree == 1 ? 1 : 0;
+  int columnX[5] = {};
+  for (int t = 0; t < 2; ++t) {
+    int x = position >= 2 ? geometry_.areaStart[t] : (position == 1 ? 3 : 0);
+    const int rowTop = position >= 2 ? (position == 3 ? 9 : 6) : geometry_.areaStart[t] + (t == lead ? 10 : 4);
+    const bool hidden = position < 2 && geometry_.areaSize[t] <= 5;
+    for (int i = 0; i < 5; ++i) {
+      TGadget* g = gadgets[5 * t + i];
+      TSize size;
+      g->GetDesiredSize(size);
+      int left = x, width = size.cx, height = hidden ? 0 : size.cy;
+      int top = rowTop;
+      if (position < 2) {
+        // Stacked: the second row takes the first row's columns; buttons that would pass the
+        // pane's right edge shrink to nothing.
+        if (t == 1) left = columnX[i];
+        else columnX[i] = left;
+        if (left + width > c.right - 3) width = 0;
+        if (i == 0) top -= 3;
+        x += size.cx + (i == 0 ? 5 : 0);
+      } else {
+        x += size.cx;
+      }
+      g->SetBounds(TRect(left, top, left + width, top + height));
+    }
+  }
+  RegisterTools();
+}
+
+void PhxTreeWin::SyncGadgetStates() {
+  const int states[4][2] = {{kCmViewFolder, ViewButtonState(false)},
+                            {kCmViewAlbum, ViewButtonState(true)},
+                            {kCmShareFolder, geometry_.shareState[0]},
+                            {kCmShareAlbum, geometry_.shareState[1]}};
+  for (const auto& s : states)
+    if (auto* g = dynamic_cast<PhxStateButtonGadget*>(GadgetWithId(s[0]))) g->SetPictureState(s[1]);
+}
+
+const char* PhxTreeWin::GadgetTip(int command) const {
+  for (const TreeGadgetRow& row : kTreeGadgets) {
+    if (row.command != command) continue;
+    int index = row.tip;
+    const bool share = command == kCmShareFolder || command == kCmShareAlbum;
+    if (share && TreePanePosition() >= 2) {
+      index = 8;
+    } else if (row.tipFollowsState) {
+      const auto* g = dynamic_cast<const PhxStateButtonGadget*>(GadgetWithId(command));
+      index += g ? g->GetPictureState() : 0;
+    }
+    return kTreeGadgetTips[index];
+  }
+  return nullptr;
+}
+
+// The trees' colours: the window colours, or the four of the chosen window design; unless
+// only the colours change, the button rows are made again with the design's pictures.
 void PhxTreeWin::ApplyDesign(bool coloursOnly) {
-  (void)coloursOnly;
+  if (!coloursOnly) {
+    DeleteGadgets();
+    MakeGadgets();
+    LayoutGadgets();
+    SyncGadgetStates();
+    if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+  }
   const PhxDesign* design = GetCurrentDesign();
   const bool own = design && design->IsActive();
   PhxTree* trees[2] = {folderTree_, albumTree_};
@@ -358,6 +483,8 @@ void PhxTreeWin::PlaceTrees(int percent, int w, int h) {
       ::InvalidateRect(captions_[t]->HWindow, nullptr, FALSE);
     }
   }
+  LayoutGadgets();
+  SyncGadgetStates();
   if (HWindow) ::InvalidateRect(HWindow, nullptr, FALSE);
 }
 
@@ -406,6 +533,34 @@ LRESULT PhxTreeWin::EvPaintMsg(WPARAM, LPARAM) {
     RECT shadow{0, y, r.right, y + 1}, light{0, y + 1, r.right, y + 2};
     FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
     FillRect(dc, &light, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+  }
+  {
+    TDC gadgets(dc);
+    TRect area(ps.rcPaint);
+    PaintGadgets(gadgets, false, area);
+  }
+  // Stacked trees: etched frames about the two button rows.
+  if (TreePanePosition() < 2) {
+    const int x0 = TreePanePosition() == 1 ? 3 : 0;
+    const int lead = GetTreePaneSettings().leadTree == 1 ? 1 : 0;
+    const int d = geometry_.areaSize[lead];
+    auto line = [&](int x, int y, int w, int h, int colour) {
+      RECT r{x, y, x + w, y + h};
+      FillRect(dc, &r, GetSysColorBrush(colour));
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+      const int colour = pass ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW;
+      line(x0 + pass, 6 + pass, r.right - 4, 1, colour);
+      line(x0 + pass, d + 3 + pass, r.right - 4, 1, colour);
+      if (d > 5) {
+        line(x0 + pass, 7 + pass, 1, 60, colour);
+        line(x0 + r.right - 5 + pass, 7 + pass, 1, 60, colour);
+      }
+      line(x0 + pass, d + 4 + pass, 1, 60, colour);
+      line(x0 + r.right - 5 + pass, d + 4 + pass, 1, 60, colour);
+      line(x0 + 73 + pass, 8, 1, 23, colour);
+      line(x0 + 73 + pass, d + 5, 1, 23, colour);
+    }
   }
   ::EndPaint(HWindow, &ps);
   return 0;
@@ -678,7 +833,13 @@ void PhxTreeWin::RenameGroup(PhxGroup* group, const char* text) {
 // ---- notifications ------------------------------------------------------------------------
 
 LRESULT PhxTreeWin::EvNotify(UINT id, NMHDR& info) {
-  if (id != kFolderTreeId && id != kAlbumTreeId) return TWindow::EvNotify(id, info);
+  if (info.code == TTN_NEEDTEXTA) {
+    if (const char* tip = GadgetTip(static_cast<int>(info.idFrom))) {
+      reinterpret_cast<NMTTDISPINFOA&>(info).lpszText = const_cast<char*>(tip);
+      return 0;
+    }
+  }
+  if (id != kFolderTreeId && id != kAlbumTreeId) return TControlBar::EvNotify(id, info);
   PhxTree* tree = id == kAlbumTreeId ? albumTree_ : folderTree_;
   switch (info.code) {
     case TVN_SELCHANGEDA:
@@ -889,6 +1050,7 @@ void PhxTreeWin::CeGadget(TCommandEnabler& ce) {
   const int command = static_cast<int>(ce.GetId());
   ce.Enable(!labelEditing_ && GadgetEnabled(command));
   ce.SetCheck(TCommandEnabler::Unchecked);
+  SyncGadgetStates();
 }
 
 void PhxTreeWin::CmOption(WPARAM id) {
@@ -1123,12 +1285,15 @@ int PhxTreeWin::HitZone(int x, int y, RECT& strip) const {
   return kind;
 }
 
-LRESULT PhxTreeWin::EvLButtonDownMsg(WPARAM, LPARAM lp) {
+LRESULT PhxTreeWin::EvLButtonDownMsg(WPARAM wp, LPARAM lp) {
   if (barDragging_) return 0;
   const int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
   RECT strip;
   const int kind = HitZone(x, y, strip);
-  if (!kind) return 0;
+  if (!kind) {
+    TGadgetWindow::EvLButtonDown(static_cast<UINT>(wp), TPoint(x, y));
+    return 0;
+  }
   POINT tl{strip.left, strip.top}, br{strip.right, strip.bottom};
   ::ClientToScreen(HWindow, &tl);
   ::ClientToScreen(HWindow, &br);
@@ -1142,8 +1307,17 @@ LRESULT PhxTreeWin::EvLButtonDownMsg(WPARAM, LPARAM lp) {
   return 0;
 }
 
-LRESULT PhxTreeWin::EvMouseMoveMsg(WPARAM, LPARAM lp) {
+LRESULT PhxTreeWin::EvMouseMoveMsg(WPARAM wp, LPARAM lp) {
   if (!barDragging_) {
+    const TPoint at(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
+    TGadgetWindow::EvMouseMove(static_cast<UINT>(wp), at);
+    // A pointing hand over the two wide buttons.
+    if (TGadget* g = GadgetFromPoint(at)) {
+      if (g->GetId() == 10031 || g->GetId() == 10032) {
+        ::SetCursor(::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kHandCursor)));
+        return 0;
+      }
+    }
     // The split cursors over the edge and the bar: left-right (6) where a move along x
     // resizes, up-down (5) along y.
     RECT strip;
@@ -1218,8 +1392,11 @@ void PhxTreeWin::EndDrag(bool apply, POINT) {
   }
 }
 
-LRESULT PhxTreeWin::EvLButtonUpMsg(WPARAM, LPARAM lp) {
-  if (!barDragging_) return 0;
+LRESULT PhxTreeWin::EvLButtonUpMsg(WPARAM wp, LPARAM lp) {
+  if (!barDragging_) {
+    TGadgetWindow::EvLButtonUp(static_cast<UINT>(wp), TPoint(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))));
+    return 0;
+  }
   EvMouseMoveMsg(0, lp);
   POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
   EndDrag(true, p);

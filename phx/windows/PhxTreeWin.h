@@ -1,4 +1,5 @@
-// PhxTreeWin: the album tree pane beside the album windows. It holds the two album trees
+// PhxTreeWin: the album tree pane beside the album windows, a control bar whose ten button
+// gadgets stand in a row above each tree. It holds the two album trees
 // (PhxTree): the folder tree under "ﾌｫﾙﾀﾞ" (folder and parts albums and their groups) and the
 // album tree under "ｱﾙﾊﾞﾑ" (reference albums and their groups), stacked when the pane stands
 // at the left or right and side by side at the top or bottom, with a 3-pixel bar between
@@ -16,6 +17,7 @@
 
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/windows/PhxTree.h"
+#include "platform/classlib/TGadgetWindow.h"
 #include "platform/classlib/TWindow.h"
 
 class PhxCategory;
@@ -50,7 +52,7 @@ TreePaneLayout ComputeTreeGeometry(int position, int p, int w, int h, int leadTr
 int TreePopupFor(bool folderTree, bool listMode, uint32_t listedGroup, bool hasItem, bool albumItem,
                  int albumKind, int menuKind, bool* removeIconCommand);
 
-class PhxTreeWin : public TWindow, public AlbumTreeView {
+class PhxTreeWin : public TControlBar, public AlbumTreeView {
  public:
   static constexpr int kFolderTreeId = 100;
   static constexpr int kAlbumTreeId = 110;
@@ -106,6 +108,14 @@ class PhxTreeWin : public TWindow, public AlbumTreeView {
   // Whether a gadget command (10330-10339, 14006) is enabled.
   bool GadgetEnabled(int command) const;
   int ViewButtonState(bool albumTree) const;
+
+  // The button rows: five gadgets above each tree (register or new album, view mode, one
+  // level up, options menu, share), placed above the trees' areas.
+  void LayoutGadgets() override;
+  // The view and share buttons' pictures follow the trees' modes and shares.
+  void SyncGadgetStates();
+  // The tip of a gadget command, none for other commands.
+  const char* GadgetTip(int command) const;
 
   // The context menu's popup for the tree's item (what EvContextMenu shows).
   int PopupFor(PhxTree* tree, HTREEITEM item, bool* removeIconCommand) const;
@@ -170,6 +180,8 @@ class PhxTreeWin : public TWindow, public AlbumTreeView {
 
  private:
   void GadgetCommand(int command);
+  void MakeGadgets();
+  void DeleteGadgets();
   void ChangeIcon(PhxTree* tree);
   void OpenFolder(bool explore);
   void InvertDragRect();

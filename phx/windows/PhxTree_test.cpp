@@ -19,6 +19,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxTree.h"
+#include "phx/controls/BarGadgets.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "phx/windows/TreePaneSettings.h"
@@ -468,6 +469,80 @@ TEST_F(TreePane, ShareButtonTwiceRestoresTheEvenSplit) {
   EXPECT_EQ(settings.leadTree, 0);
   SendMessageA(pane->HWindow, WM_COMMAND, 10029, 0);
   EXPECT_EQ(settings.split, 51);
+}
+
+// Five buttons above each tree: the wide one first, the others after a 5-pixel gap, the
+// album tree's row in the folder tree's columns; pictures and tips follow the trees' modes
+// and shares; a click runs the button's command; a button past the pane's edge shrinks away.
+TEST_F(TreePane, ButtonRowsAboveEachTree) {
+  MakePane(200, 400);
+  ASSERT_EQ(pane->GadgetCount(), 10u);
+  const TreePaneLayout& g = pane->Geometry();
+  auto bounds = [&](int command) { return pane->GadgetWithId(command)->GetBounds(); };
+  TSize wideSize, smallSize;
+  pane->GadgetWithId(10032)->GetDesiredSize(wideSize);
+  pane->GadgetWithId(10330)->GetDesiredSize(smallSize);
+  const int ww = wideSize.cx, sw = smallSize.cx, sh = smallSize.cy;
+  EXPECT_EQ(bounds(10032), TRect(0, 7, ww, 7 + wideSize.cy));  // the folder tree leads: area + 10, 3 higher
+  EXPECT_EQ(bounds(10330), TRect(ww + 5, 10, ww + 5 + sw, 10 + sh));
+  EXPECT_EQ(bounds(10333).left, ww + 5 + 3 * sw);
+  EXPECT_EQ(bounds(10031).top, g.areaStart[1] + 4 - 3);
+  EXPECT_EQ(bounds(10335), TRect(ww + 5, g.areaStart[1] + 4, ww + 5 + sw, g.areaStart[1] + 4 + sh));
+  EXPECT_LE(bounds(10330).bottom, g.tree[0].top);
+
+  auto picture = [&](int command) {
+    return dynamic_cast<PhxStateButtonGadget*>(pane->GadgetWithId(command))->GetPictureState();
+  };
+  EXPECT_EQ(picture(10330), 1);  // hierarchy shown: the button offers the list
+  EXPECT_STREQ(pane->GadgetTip(10330), "リスト表示に切り替え");
+  EXPECT_STREQ(pane->GadgetTip(10032), "フォルダ登録");
+  EXPECT_STREQ(pane->GadgetTip(10333), "一覧サイズを縮小する");
+  EXPECT_EQ(pane->GadgetTip(10028), nullptr);
+
+  // A click on the view button, once the enablers have run, switches the folder tree.
+  pane->IdleAction(0);
+  const TRect view = bounds(10330);
+  const LPARAM at = MAKELPARAM(view.left + 5, view.top + 5);
+  SendMessageA(pane->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(pane->HWindow, WM_LBUTTONUP, 0, at);
+  Pump();
+  EXPECT_EQ(pane->FolderTree()->ViewMode(), PhxTree::kList);
+  EXPECT_EQ(picture(10330), 0);
+  EXPECT_STREQ(pane->GadgetTip(10330), "ツリー表示に切り替え");
+
+  SendMessageA(pane->HWindow, WM_COMMAND, 10333, 0);  // the album tree alone
+  EXPECT_EQ(picture(10333), 1);
+  EXPECT_STREQ(pane->GadgetTip(10333), "一覧サイズを拡大する");
+  // The folder tree keeps a 30-pixel sliver at the bottom with its row of buttons.
+  EXPECT_EQ(bounds(10330).top, pane->Geometry().areaStart[0] + 4);
+  EXPECT_GT(bounds(10330).Height(), 0);
+
+  // The pointing hand over the wide buttons.
+  const TRect wide = bounds(10031);
+  SendMessageA(pane->HWindow, WM_MOUSEMOVE, 0, MAKELPARAM(wide.left + 5, wide.top + 5));
+  EXPECT_EQ(GetCursor(), LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(4)));
+
+  pane->Destroy();
+  delete pane;
+  // A pane just wide enough for the wide button and one more.
+  MakePane(ww + 5 + sw + 3, 400);
+  EXPECT_EQ(bounds(10330).Width(), sw);
+  EXPECT_EQ(bounds(10332).Width(), 0);
+  EXPECT_EQ(bounds(10337).Width(), 0);
+}
+
+// Side by side, both rows run along the top from their trees' areas, and the share buttons
+// offer to close their list.
+TEST_F(TreePane, ButtonRowsSideBySide) {
+  position = 3;
+  MakePane(400, 200);
+  const TreePaneLayout& g = pane->Geometry();
+  EXPECT_EQ(pane->GadgetWithId(10032)->GetBounds().TopLeft(), TPoint(0, 9));
+  TSize wideSize;
+  pane->GadgetWithId(10032)->GetDesiredSize(wideSize);
+  EXPECT_EQ(pane->GadgetWithId(10330)->GetBounds().left, wideSize.cx);
+  EXPECT_EQ(pane->GadgetWithId(10031)->GetBounds().TopLeft(), TPoint(g.areaStart[1], 9));
+  EXPECT_STREQ(pane->GadgetTip(10338), "一覧を閉じる");
 }
 
 TEST_F(TreePane, SettingsComeBackInANewPane) {
