@@ -432,3 +432,181 @@ void ShowAboutBox(TWindow* parent, const char* title, const char* notice) {
   AboutQuor dialog(parent, title, notice);
   dialog.Execute();
 }
+
+// ---- GridSetingDlg ----
+
+namespace {
+
+int64_t SystemColourChooser(HWND owner, uint32_t current) {
+  static COLORREF custom[16];
+  CHOOSECOLORA cc{};
+  cc.lStructSize = sizeof cc;
+  cc.hwndOwner = owner;
+  cc.rgbResult = RGB(current >> 16 & 0xFF, current >> 8 & 0xFF, current & 0xFF);
+  cc.lpCustColors = custom;
+  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+  if (!::ChooseColorA(&cc)) return -1;
+  return int64_t(GetRValue(cc.rgbResult)) << 16 | GetGValue(cc.rgbResult) << 8 | GetBValue(cc.rgbResult);
+}
+
+GridColourChooser gGridColourChooser = &SystemColourChooser;
+
+}  // namespace
+
+void SetGridColourChooser(GridColourChooser chooser) {
+  gGridColourChooser = chooser ? chooser : &SystemColourChooser;
+}
+
+HistoryCopy GridSetingDlg::HistoryShown() const {
+  return SortedHistory(ReadHistory(ProgramSettings + kGridHistoryOffset));
+}
+
+DEFINE_RESPONSE_TABLE1(GridSetingDlg, RDialog)
+  EV_COMMAND(IDC_GRID_HORIZONTAL, HorizontalClicked),
+  EV_COMMAND(IDC_GRID_VERTICAL, VerticalClicked),
+  EV_COMMAND(IDC_GRID_SNAP, SnapClicked),
+  EV_COMMAND(IDC_GRID_COLOUR, ColourButton),
+  EV_COMMAND(IDC_SIZE_HISTORY, HistoryButton),
+  EV_CHILD_NOTIFY(IDC_GRID_STEP_X, 0x190, OnWidth),
+  EV_CHILD_NOTIFY(IDC_GRID_STEP_Y, 0x190, OnHeight),
+  EV_CHILD_NOTIFY(IDC_SIZE_UNIT, CBN_SELCHANGE, OnUnit),
+  EV_COMMAND_AND_ID(10130, ChooseHistory),
+  EV_COMMAND_AND_ID(10131, ChooseHistory),
+  EV_COMMAND_AND_ID(10132, ChooseHistory),
+  EV_COMMAND_AND_ID(10133, ChooseHistory),
+  EV_COMMAND_AND_ID(10134, ChooseHistory),
+  EV_COMMAND_AND_ID(10135, ChooseHistory),
+  EV_COMMAND_AND_ID(10136, ChooseHistory),
+  EV_COMMAND_AND_ID(10137, ChooseHistory),
+  EV_COMMAND_AND_ID(10138, ChooseHistory),
+  EV_COMMAND_AND_ID(10139, ChooseHistory),
+  EV_WM_DRAWITEM,
+END_RESPONSE_TABLE;
+
+int32_t GridSetingDlg::StoredSpacingToSixteenths(int32_t v, int32_t unit, int32_t dpi) {
+  switch (unit) {
+    case kUnitCentimetres: return int32_t((int64_t(v) * dpi * 16 + 127) / 254);
+    case kUnitInches: return int32_t((int64_t(v) * dpi * 16 + 50) / 100);
+    default: return v * 16;
+  }
+}
+
+GridSetingDlg::GridSetingDlg(TWindow* parent, int32_t dpi)
+    : RDialog(parent, IDD_RTX_GRID),
+      widthEdit_(new RFixNumEdit(this, IDC_GRID_STEP_X)),
+      heightEdit_(new RFixNumEdit(this, IDC_GRID_STEP_Y)) {
+  const int32_t unit = GridUnit() <= kUnitInches ? GridUnit() : kUnitDots;
+  block_.widthEdit = widthEdit_;
+  block_.heightEdit = heightEdit_;
+  block_.unit = unit;
+  block_.lastUnit = kUnitInches;
+  block_.linkMode = 0;
+  block_.resolutionX = block_.resolutionY = dpi > 0 ? dpi : 72;
+  block_.width = block_.startWidth = StoredSpacingToSixteenths(GridStepX.Get(), unit, block_.resolutionX);
+  block_.height = block_.startHeight = StoredSpacingToSixteenths(GridStepY.Get(), unit, block_.resolutionX);
+  colour_ = GridColour.Get() & 0xFFFFFF;
+}
+
+void GridSetingDlg::SetupWindow() {
+  RDialog::SetupWindow();
+  block_.unitList = ::GetDlgItem(HWindow, IDC_SIZE_UNIT);
+  widthEdit_->SetDelayedCommit(true);
+  heightEdit_->SetDelayedCommit(true);
+  block_.Init();
+  block_.UpdateUnits();
+  ::CheckDlgButton(HWindow, IDC_GRID_HORIZONTAL, GridHorizontal.Get() ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(HWindow, IDC_GRID_VERTICAL, GridVertical.Get() ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(HWindow, IDC_GRID_SNAP, GridSnap.Get() ? BST_CHECKED : BST_UNCHECKED);
+  ::EnableWindow(widthEdit_->GetHandle(), GridHorizontal.Get());
+  ::EnableWindow(heightEdit_->GetHandle(), GridVertical.Get());
+}
+
+void GridSetingDlg::SetColour(uint32_t rgb) {
+  colour_ = rgb & 0xFFFFFF;
+  ::InvalidateRect(::GetDlgItem(HWindow, IDC_GRID_COLOUR), nullptr, TRUE);
+}
+
+void GridSetingDlg::HorizontalClicked() {
+  if (!Checked(HWindow, IDC_GRID_HORIZONTAL) && !Checked(HWindow, IDC_GRID_VERTICAL))
+    ::CheckDlgButton(HWindow, IDC_GRID_HORIZONTAL, BST_CHECKED);
+  else
+    ::EnableWindow(widthEdit_->GetHandle(), Checked(HWindow, IDC_GRID_HORIZONTAL));
+}
+
+void GridSetingDlg::VerticalClicked() {
+  if (!Checked(HWindow, IDC_GRID_HORIZONTAL) && !Checked(HWindow, IDC_GRID_VERTICAL))
+    ::CheckDlgButton(HWindow, IDC_GRID_VERTICAL, BST_CHECKED);
+  else
+    ::EnableWindow(heightEdit_->GetHandle(), Checked(HWindow, IDC_GRID_VERTICAL));
+}
+
+void GridSetingDlg::SnapClicked() {
+  if (Checked(HWindow, IDC_GRID_SNAP) && !Checked(HWindow, IDC_GRID_HORIZONTAL) &&
+      !Checked(HWindow, IDC_GRID_VERTICAL)) {
+    ::CheckDlgButton(HWindow, IDC_GRID_HORIZONTAL, BST_CHECKED);
+    ::CheckDlgButton(HWindow, IDC_GRID_VERTICAL, BST_CHECKED);
+    ::EnableWindow(widthEdit_->GetHandle(), TRUE);
+    ::EnableWindow(heightEdit_->GetHandle(), TRUE);
+  }
+}
+
+void GridSetingDlg::OnWidth() { block_.OnWidthEdited(); }
+void GridSetingDlg::OnHeight() { block_.OnHeightEdited(); }
+void GridSetingDlg::OnUnit() { block_.UpdateUnits(); }
+
+std::string GridSetingDlg::HistoryItemText(const HistoryPair& e) const {
+  if (block_.unit == kUnitDots) return WholePairText(e.first / 16, e.second / 16);
+  return CentiPairText(ToUnit(e.first, block_.unit, block_.resolutionX), ToUnit(e.second, block_.unit, block_.resolutionY));
+}
+
+void GridSetingDlg::HistoryButton() {
+  shown_ = HistoryShown();
+  TrackHistoryMenu(BuildHistoryMenu(shown_, [this](const HistoryPair& e) { return HistoryItemText(e); }),
+                   ::GetDlgItem(HWindow, IDC_SIZE_HISTORY), HWindow);
+}
+
+void GridSetingDlg::ChooseHistory(UINT command) {
+  const int index = int(command - kHistoryCommandFirst);
+  if (index < 0 || index >= kHistoryEntries || shown_[index].first == 0) return;
+  block_.width = shown_[index].first;
+  block_.height = shown_[index].second;
+  block_.UpdateUnits();
+}
+
+void GridSetingDlg::ColourButton() {
+  const int64_t chosen = gGridColourChooser(HWindow, colour_);
+  if (chosen < 0) return;
+  SetColour(uint32_t(chosen));
+}
+
+void GridSetingDlg::EvDrawItem(UINT id, DRAWITEMSTRUCT& draw) {
+  if (id != IDC_GRID_COLOUR) return;
+  HBRUSH brush = ::CreateSolidBrush(RGB(colour_ >> 16 & 0xFF, colour_ >> 8 & 0xFF, colour_ & 0xFF));
+  ::FillRect(draw.hDC, &draw.rcItem, brush);
+  ::DeleteObject(brush);
+  ::DrawEdge(draw.hDC, &draw.rcItem, (draw.itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+}
+
+void GridSetingDlg::CmOk() {
+  widthEdit_->CommitText(false);
+  heightEdit_->CommitText(false);
+  if (!CanClose()) return;
+  // A spacing that does not fit the history's 16 bits is used but not remembered.
+  if (block_.width != block_.startWidth || block_.height != block_.startHeight)
+    PushSizeHistory(block_.width, block_.height, ProgramSettings + kGridHistoryOffset);
+  const int32_t x = widthEdit_->GetValue(), y = heightEdit_->GetValue();
+  GridStepX.Set(block_.unit == kUnitDots ? x / 100 : x);
+  GridStepY.Set(block_.unit == kUnitDots ? y / 100 : y);
+  uint8_t flags = uint8_t((block_.unit & 0x03) | (GridFlags.Get() & 0x80));
+  if (Checked(HWindow, IDC_GRID_HORIZONTAL)) flags |= 0x10;
+  if (Checked(HWindow, IDC_GRID_VERTICAL)) flags |= 0x20;
+  if (Checked(HWindow, IDC_GRID_SNAP)) flags |= 0x40;
+  GridFlags.Set(flags);
+  GridColour.Set(colour_);
+  RDialog::CmOk();
+}
+
+int RunGridSettingsDialog(int32_t dpi, TWindow* parent) {
+  GridSetingDlg dialog(parent, dpi);
+  return dialog.Execute() == IDOK ? 1 : 0;
+}

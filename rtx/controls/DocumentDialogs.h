@@ -135,3 +135,47 @@ class AboutQuor : public RDialog {
 
 // title and notice null: the template's own texts stay.
 void ShowAboutBox(TWindow* parent, const char* title, const char* notice);
+
+// The view grid's settings: spacing (with its history), unit, lines, snapping and colour.
+class GridSetingDlg : public RDialog {
+ public:
+  // dpi: the picture's horizontal resolution, which both directions are measured by.
+  GridSetingDlg(TWindow* parent, int32_t dpi);
+  void SetupWindow() override;
+  void CmOk() override;
+
+  SizeUnitBlock& Block() { return block_; }
+  uint32_t Colour() const { return colour_; }
+  void SetColour(uint32_t rgb);
+  HistoryCopy HistoryShown() const;
+  std::string HistoryItemText(const HistoryPair& entry) const;
+  void ChooseHistory(UINT command);
+  // Whole pixels (dots) or hundredths of a cm or inch, in sixteenths of a pixel.
+  static int32_t StoredSpacingToSixteenths(int32_t stored, int32_t unit, int32_t dpi);
+
+ private:
+  void HorizontalClicked();
+  void VerticalClicked();
+  void SnapClicked();
+  void OnWidth();
+  void OnHeight();
+  void OnUnit();
+  void HistoryButton();
+  void ColourButton();
+  void EvDrawItem(UINT id, DRAWITEMSTRUCT& draw);
+
+  SizeUnitBlock block_;
+  RFixNumEdit* widthEdit_;
+  RFixNumEdit* heightEdit_;
+  uint32_t colour_ = 0;
+  HistoryCopy shown_{};
+
+  DECLARE_RESPONSE_TABLE(GridSetingDlg);
+};
+
+// 1 when confirmed, else 0.
+int RunGridSettingsDialog(int32_t dpi, TWindow* parent = nullptr);
+// The one-colour chooser the grid colour sample opens (replaceable for tests): the new
+// colour 0x00RRGGBB, or -1 when cancelled.
+using GridColourChooser = int64_t (*)(HWND owner, uint32_t current);
+void SetGridColourChooser(GridColourChooser chooser);

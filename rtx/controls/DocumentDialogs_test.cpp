@@ -229,3 +229,74 @@ TEST(AboutBox, TitleNoticeAndPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+class Grid : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSettingsToFactory(); }
+};
+
+TEST_F(Grid, StoredSpacingInSixteenths) {
+  EXPECT_EQ(1600, GridSetingDlg::StoredSpacingToSixteenths(100, kUnitCentimetres, 254));
+  EXPECT_EQ(80, GridSetingDlg::StoredSpacingToSixteenths(5, kUnitDots, 72));
+  EXPECT_EQ(1152, GridSetingDlg::StoredSpacingToSixteenths(100, kUnitInches, 72));
+}
+
+TEST_F(Grid, LineChecksSnapAndOk) {
+  SetGridColourChooser([](HWND, uint32_t current) -> int64_t {
+    EXPECT_EQ(0x0000FFu, current);
+    return 0x123456;
+  });
+  GridShown.Set(true);
+  Driven<GridSetingDlg> d(
+      [](GridSetingDlg& dlg) {
+        HWND h = dlg.GetHandle();
+        auto click = [h](int id) {
+          SendDlgItemMessageA(h, id, BM_CLICK, 0, 0);
+        };
+        EXPECT_EQ("5", ItemText(h, IDC_GRID_STEP_X));
+        // Unchecking both: the last one stays checked.
+        click(IDC_GRID_VERTICAL);
+        EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(h, IDC_GRID_VERTICAL));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, IDC_GRID_STEP_Y)));
+        click(IDC_GRID_HORIZONTAL);
+        EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(h, IDC_GRID_HORIZONTAL));
+        // Snap with no line kind: both come on. Force the state first.
+        CheckDlgButton(h, IDC_GRID_HORIZONTAL, BST_UNCHECKED);
+        click(IDC_GRID_SNAP);
+        EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(h, IDC_GRID_HORIZONTAL));
+        EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(h, IDC_GRID_VERTICAL));
+        click(IDC_GRID_COLOUR);
+        EXPECT_EQ(0x123456u, dlg.Colour());
+        SetDlgItemTextA(h, IDC_GRID_STEP_X, "12");
+        PostMessageA(h, WM_COMMAND, IDOK, 0);
+      },
+      nullptr, 72);
+  ASSERT_EQ(IDOK, d.Execute());
+  SetGridColourChooser(nullptr);
+  EXPECT_EQ(12, GridStepX.Get());
+  EXPECT_EQ(5, GridStepY.Get());
+  EXPECT_EQ(0x80 | 0x10 | 0x20 | 0x40, GridFlags.Get());
+  EXPECT_EQ(0x123456u, GridColour.Get());
+  // The new spacing went to the front of the history, in sixteenths.
+  const HistoryCopy h = ReadHistory(ProgramSettings + kGridHistoryOffset);
+  EXPECT_EQ(12 * 16, h[0].first);
+  EXPECT_EQ(5 * 16, h[0].second);
+}
+
+TEST_F(Grid, SpacingPastTheHistoryIsUsedButNotRemembered) {
+  uint8_t before[kHistoryBytes];
+  std::memcpy(before, ProgramSettings + kGridHistoryOffset, sizeof before);
+  Driven<GridSetingDlg> d(
+      [](GridSetingDlg& dlg) {
+        SetDlgItemTextA(dlg.GetHandle(), IDC_GRID_STEP_X, "4096");
+        PostMessageA(dlg.GetHandle(), WM_COMMAND, IDOK, 0);
+      },
+      nullptr, 72);
+  ASSERT_EQ(IDOK, d.Execute());
+  EXPECT_EQ(4096, GridStepX.Get());
+  EXPECT_EQ(0, std::memcmp(before, ProgramSettings + kGridHistoryOffset, sizeof before));
+}
+
+}  // namespace
