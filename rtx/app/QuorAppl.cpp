@@ -21,6 +21,7 @@
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/PictureRecord.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/TextRoutines.h"
@@ -96,6 +97,7 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_REGISTERED(kRtxPasteMessage, PasteLibMessageHandler),
   EV_COMMAND(CM_RTX_NEW, CmNew),
   EV_COMMAND(CM_RTX_ABOUT, CmAbout),
+  EV_COMMAND(CM_RTX_GRID_SETTINGS, CmGridSettings),
   EV_COMMAND(CM_RTX_ALBUM, CmAlbum),
   EV_COMMAND_AND_ID(10010, CmRecentFile),
   EV_COMMAND_AND_ID(10011, CmRecentFile),
@@ -448,6 +450,13 @@ void QuorAppl::CmAlbum() { RunAlbumProgram(); }
 void QuorAppl::CmNew() {
   if (documentMade_ && RunNewImageDialog(false, frame_) != 1) return;
   NewBlankDocument();
+}
+
+void QuorAppl::CmGridSettings() {
+  const int32_t dpi = gCurrentPicture ? gCurrentPicture->xDpi : 72;
+  // A shown grid is drawn again in every view with what was confirmed.
+  if (RunGridSettingsDialog(dpi, frame_) && GridShown.Get() && TheClient && TheClient->HWindow)
+    RedrawWindow(TheClient->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void QuorAppl::CmAbout() {

@@ -76,6 +76,7 @@ class QuorAppl : public RDocAppl {
   void ShowFailure(UINT id);
   void CmNew();
   void CmAbout();
+  void CmGridSettings();
   void CmAlbum();
   void CmRecentFile(WPARAM id);
   // Zoom, actual size, a second window, grid and rulers on the active document window.
