@@ -610,3 +610,102 @@ int RunGridSettingsDialog(int32_t dpi, TWindow* parent) {
   GridSetingDlg dialog(parent, dpi);
   return dialog.Execute() == IDOK ? 1 : 0;
 }
+
+// ---- DocSizeChange ----
+
+namespace {
+
+ImageResizer gImageResizer = nullptr;
+constexpr const char* kCorrectionNames[] = {"しない", "線形", "３次", "高速"};
+
+std::string LoadRtxText(UINT id) {
+  char text[512] = "";
+  ::LoadStringA(::GetModuleHandleA(nullptr), id, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+int32_t ChooseScaleMethod(uint8_t correction, bool truecolourOrGrey, int32_t sw, int32_t sh, int32_t tw, int32_t th) {
+  switch (correction & 0x30) {
+    case 0x20: return 1540;
+    case 0x10: return 1538;
+    case 0x30:
+      if (!truecolourOrGrey) return 1;
+      return tw < sw && th < sh ? -1 : 514;
+    default: return 1;
+  }
+}
+
+void SetImageResizer(ImageResizer resizer) { gImageResizer = resizer; }
+
+DEFINE_RESPONSE_TABLE1(DocSizeChange, SizeResCtlDialog)
+  EV_COMMAND(IDC_KEEP_RATIO, KeepRatioClicked),
+END_RESPONSE_TABLE;
+
+DocSizeChange::DocSizeChange(TWindow* parent, vdatadef& picture)
+    : SizeResCtlDialog(parent, IDD_RTX_IMAGE_SIZE), picture_(picture) {
+  SetPlacementByte(OneShotModeByte.Get() ? kPlaceCorner : kPlaceCentre);
+  block_.width = block_.startWidth = picture.width * 16;
+  block_.height = block_.startHeight = picture.height * 16;
+  block_.resolutionX = picture.xDpi > 0 ? picture.xDpi : 72;
+  block_.resolutionY = picture.yDpi > 0 ? picture.yDpi : 72;
+  hasKeepRatio_ = 1;
+}
+
+void DocSizeChange::SetupWindow() {
+  block_.linkMode = KeepRatioImageSize.Get() ? 1 : 0;
+  SizeResCtlDialog::SetupWindow();
+  ::CheckDlgButton(HWindow, IDC_KEEP_RATIO, block_.linkMode == 1 ? BST_CHECKED : BST_UNCHECKED);
+  char text[16];
+  const int32_t values[] = {picture_.width, picture_.height, picture_.xDpi, picture_.yDpi};
+  const int ids[] = {IDC_SIZE_OLD_WIDTH, IDC_SIZE_OLD_HEIGHT, IDC_SIZE_OLD_RES_X, IDC_SIZE_OLD_RES_Y};
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(text, sizeof text, "%4d", int(values[i]));
+    ::SetDlgItemTextA(HWindow, ids[i], text);
+  }
+  HWND list = ::GetDlgItem(HWindow, IDC_SIZE_CORRECTION);
+  for (const char* name : kCorrectionNames) ::SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)name);
+  ::SendMessageA(list, CB_SETCURSEL, (ProgramSettings[219] >> 4) & 0x03, 0);
+  ::EnableWindow(list, picture_.bits != 1);
+  FitComboLists();
+}
+
+void DocSizeChange::KeepRatioClicked() {
+  if (Checked(HWindow, IDC_KEEP_RATIO)) {
+    block_.linkMode = 1;
+    block_.OnWidthEdited();
+  } else {
+    block_.linkMode = 0;
+  }
+  RefreshReadOuts();
+}
+
+void DocSizeChange::CmOk() {
+  for (RNumEdit* e : {(RNumEdit*)widthEdit_, (RNumEdit*)heightEdit_, resolutionX_, resolutionY_}) e->CommitText(false);
+  if (!OkStep(true)) return;
+  const LRESULT correction = ::SendDlgItemMessageA(HWindow, IDC_SIZE_CORRECTION, CB_GETCURSEL, 0, 0);
+  ProgramSettings[219] = uint8_t((ProgramSettings[219] & ~0x30) | ((correction > 0 ? correction : 0) & 0x03) << 4);
+  const int32_t width = block_.width / 16, height = block_.height / 16;
+  if (width == picture_.width && height == picture_.height) {
+    // The same pixels at another resolution: no undo step, nothing scaled.
+    picture_.xDpi = block_.resolutionX;
+    picture_.yDpi = block_.resolutionY;
+    RDialog::CmOk();
+    return;
+  }
+  bool newImage = false;
+  if (picture_.flags & kPictReadOnly) {
+    ::MessageBoxA(HWindow, LoadRtxText(IDS_RTX_READ_ONLY_NEW_IMAGE).c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+    newImage = true;
+  }
+  if (gImageResizer &&
+      !gImageResizer(picture_, width, height, block_.resolutionX, block_.resolutionY, newImage))
+    ::MessageBoxA(HWindow, LoadRtxText(IDS_RTX_NO_MEMORY).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+  RDialog::CmOk();
+}
+
+bool RunImageSizeDialog(vdatadef& picture, TWindow* parent) {
+  DocSizeChange dialog(parent, picture);
+  return dialog.Execute() == IDOK;
+}

@@ -179,3 +179,31 @@ int RunGridSettingsDialog(int32_t dpi, TWindow* parent = nullptr);
 // colour 0x00RRGGBB, or -1 when cancelled.
 using GridColourChooser = int64_t (*)(HWND owner, uint32_t current);
 void SetGridColourChooser(GridColourChooser chooser);
+
+// The resampling method code for a layer picture of an image size change, from the colour
+// correction bits (0x10 linear, 0x20 cubic, both fast): truecolour and grey pictures
+// reduced in both directions with "fast" are averaged into a thumbnail (-1).
+int32_t ChooseScaleMethod(uint8_t correction, bool truecolourOrGrey, int32_t sourceWidth,
+                          int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight);
+
+// What scales the current image for the image size dialog (the layer list's business):
+// true on success. newImage: the result goes to a new image.
+using ImageResizer = bool (*)(vdatadef& picture, int32_t width, int32_t height, int32_t xDpi,
+                              int32_t yDpi, bool newImage);
+void SetImageResizer(ImageResizer resizer);
+
+class DocSizeChange : public SizeResCtlDialog {
+ public:
+  DocSizeChange(TWindow* parent, vdatadef& picture);
+  void SetupWindow() override;
+  void CmOk() override;
+
+ private:
+  void KeepRatioClicked();
+  vdatadef& picture_;
+
+  DECLARE_RESPONSE_TABLE(DocSizeChange);
+};
+
+// Runs the image size dialog on picture; true when confirmed.
+bool RunImageSizeDialog(vdatadef& picture, TWindow* parent = nullptr);

@@ -9,6 +9,7 @@
 
 #include "platform/Sjis.h"
 #include "rtx/controls/DocumentDialogIds.h"
+#include "rtx/controls/RFixNumEdit.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/document/PictureRecord.h"
 
@@ -297,6 +298,116 @@ TEST_F(Grid, SpacingPastTheHistoryIsUsedButNotRemembered) {
   ASSERT_EQ(IDOK, d.Execute());
   EXPECT_EQ(4096, GridStepX.Get());
   EXPECT_EQ(0, std::memcmp(before, ProgramSettings + kGridHistoryOffset, sizeof before));
+}
+
+}  // namespace
+
+namespace {
+
+struct ResizeCall {
+  int calls = 0;
+  int32_t w = 0, h = 0, xDpi = 0, yDpi = 0;
+  bool newImage = false;
+} gResize;
+
+bool RecordResize(vdatadef&, int32_t w, int32_t h, int32_t x, int32_t y, bool n) {
+  gResize = {gResize.calls + 1, w, h, x, y, n};
+  return true;
+}
+
+class ImageSize : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    gResize = {};
+    SetImageResizer(&RecordResize);
+    picture = vdatadef{};
+    picture.bits = 24;
+    picture.width = 4000;
+    picture.height = 3000;
+    picture.xDpi = picture.yDpi = 72;
+  }
+  void TearDown() override { SetImageResizer(nullptr); }
+  vdatadef picture;
+};
+
+TEST_F(ImageSize, ScaleMethods) {
+  struct Case {
+    uint8_t bits;
+    bool truecolour;
+    int32_t tw, th, method;
+  } cases[] = {{0x00, true, 10, 10, 1},     {0x10, true, 10, 10, 1538}, {0x20, false, 10, 10, 1540},
+               {0x30, true, 10, 10, -1},    {0x30, true, 10, 200, 514}, {0x30, false, 10, 10, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.method, ChooseScaleMethod(c.bits, c.truecolour, 100, 100, c.tw, c.th)) << int(c.bits);
+}
+
+TEST_F(ImageSize, UnchangedPixelsChangeOnlyTheResolution) {
+  Driven<DocSizeChange> d(
+      [](DocSizeChange& dlg) {
+        HWND h = dlg.GetHandle();
+        EXPECT_EQ("4000", ItemText(h, 5227));
+        EXPECT_EQ("  72", ItemText(h, 5229));
+        SetDlgItemTextA(h, IDC_SIZE_RES_X, "300");
+        SetDlgItemTextA(h, IDC_SIZE_RES_Y, "300");
+        SendDlgItemMessageA(h, IDC_SIZE_CORRECTION, CB_SETCURSEL, 2, 0);
+        PostMessageA(h, WM_COMMAND, IDOK, 0);
+      },
+      nullptr, picture);
+  ASSERT_EQ(IDOK, d.Execute());
+  EXPECT_EQ(0, gResize.calls);
+  EXPECT_EQ(300, picture.xDpi);
+  EXPECT_EQ(300, picture.yDpi);
+  EXPECT_EQ(4000, picture.width);
+  EXPECT_EQ(0x20, ProgramSettings[219] & 0x30);
+}
+
+TEST_F(ImageSize, KeptRatioScalesAndRemembers) {
+  ProgramSettings[219] |= 0x01;  // keep ratio
+  Driven<DocSizeChange> d(
+      [](DocSizeChange& dlg) {
+        HWND h = dlg.GetHandle();
+        EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(h, IDC_KEEP_RATIO));
+        SetDlgItemTextA(h, IDC_SIZE_WIDTH, "6000");
+        dlg.Block().widthEdit->CommitText(false);
+        SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_SIZE_WIDTH, 0x190), (LPARAM)GetDlgItem(h, IDC_SIZE_WIDTH));
+        EXPECT_EQ("4500", ItemText(h, IDC_SIZE_HEIGHT));
+        // Percent read-out: 150 %.
+        EXPECT_EQ("150", ItemText(h, 5253));
+        PostMessageA(h, WM_COMMAND, IDOK, 0);
+      },
+      nullptr, picture);
+  ASSERT_EQ(IDOK, d.Execute());
+  ASSERT_EQ(1, gResize.calls);
+  EXPECT_EQ(6000, gResize.w);
+  EXPECT_EQ(4500, gResize.h);
+  EXPECT_FALSE(gResize.newImage);
+  EXPECT_EQ(0x01, ProgramSettings[219] & 0x01);
+  const HistoryCopy sizes = ReadHistory(ProgramSettings + kSizeHistoryOffset);
+  EXPECT_EQ(6000, sizes[0].first);
+  EXPECT_EQ(4500, sizes[0].second);
+}
+
+TEST_F(ImageSize, PercentUnitPushesPercentagesAndTheUnitIsRemembered) {
+  SizeDialogUnit.Set(kUnitPercent);
+  ProgramSettings[219] &= ~0x01;
+  Driven<DocSizeChange> d(
+      [](DocSizeChange& dlg) {
+        HWND h = dlg.GetHandle();
+        EXPECT_EQ("100.00", ItemText(h, IDC_SIZE_WIDTH));
+        SetDlgItemTextA(h, IDC_SIZE_WIDTH, "50");
+        dlg.Block().widthEdit->CommitText(false);
+        SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_SIZE_WIDTH, 0x190), (LPARAM)GetDlgItem(h, IDC_SIZE_WIDTH));
+        PostMessageA(h, WM_COMMAND, IDOK, 0);
+      },
+      nullptr, picture);
+  ASSERT_EQ(IDOK, d.Execute());
+  EXPECT_EQ(kUnitPercent, SizeDialogUnit.Get());
+  const HistoryCopy percents = ReadHistory(ProgramSettings + kPercentHistoryOffset);
+  EXPECT_EQ(5000, percents[0].first);
+  EXPECT_EQ(10000, percents[0].second);
+  EXPECT_EQ(2000, gResize.w);
+  EXPECT_EQ(3000, gResize.h);
 }
 
 }  // namespace
