@@ -1,5 +1,7 @@
 #include "rtx/app/QuorAppl.h"
 
+#include "rtx/controls/DocumentDialogs.h"
+
 #include <shellapi.h>
 
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/PictureRecord.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/TextRoutines.h"
@@ -93,6 +96,8 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_MESSAGE(WM_USER + 7, RemoteRequestHandler),
   EV_REGISTERED(kRtxPasteMessage, PasteLibMessageHandler),
   EV_COMMAND(CM_RTX_NEW, CmNew),
+  EV_COMMAND(CM_RTX_ABOUT, CmAbout),
+  EV_COMMAND(CM_RTX_GRID_SETTINGS, CmGridSettings),
   EV_COMMAND(CM_RTX_ALBUM, CmAlbum),
   EV_COMMAND_AND_ID(10010, CmRecentFile),
   EV_COMMAND_AND_ID(10011, CmRecentFile),
@@ -315,6 +320,7 @@ RDocData* QuorAppl::OpenDocumentFile(const char* path, bool albumEdit, const cha
     ShowFailure(IDS_RTX_UNKNOWN_EXCEPTION);
     return nullptr;
   }
+  if (document) documentMade_ = true;
   // A file opened for the album program stays out of the program's own recent list.
   if (document && !albumEdit) AddRecentFile(path);
   if (document && recovered) maker->MarkModified(document);
@@ -342,7 +348,9 @@ RDocData* QuorAppl::NewBlankDocument() {
   RDocAppl::BlockOle block(this);
   AutoBackupLock lock(backups_);
   try {
-    return maker->NewBlank();
+    RDocData* document = maker->NewBlank();
+    if (document) documentMade_ = true;
+    return document;
   } catch (const DocumentCancel&) {
   } catch (const xmsg& x) {
     ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
@@ -439,7 +447,23 @@ bool QuorAppl::RunAlbumProgram() {
 
 void QuorAppl::CmAlbum() { RunAlbumProgram(); }
 
-void QuorAppl::CmNew() { NewBlankDocument(); }
+void QuorAppl::CmNew() {
+  if (documentMade_ && RunNewImageDialog(false, frame_) != 1) return;
+  NewBlankDocument();
+}
+
+void QuorAppl::CmGridSettings() {
+  const int32_t dpi = gCurrentPicture ? gCurrentPicture->xDpi : 72;
+  // A shown grid is drawn again in every view with what was confirmed.
+  if (RunGridSettingsDialog(dpi, frame_) && GridShown.Get() && TheClient && TheClient->HWindow)
+    RedrawWindow(TheClient->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void QuorAppl::CmAbout() {
+  char title[128] = "";
+  if (frame_ && frame_->HWindow) GetWindowTextA(frame_->HWindow, title, sizeof title);
+  ShowAboutBox(frame_, title[0] ? title : nullptr, nullptr);
+}
 
 void QuorAppl::CmSave() {
   VDefWind* window = GetActiveDocumentWindow();

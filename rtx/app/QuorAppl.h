@@ -75,6 +75,8 @@ class QuorAppl : public RDocAppl {
   void RunPendingRequests();
   void ShowFailure(UINT id);
   void CmNew();
+  void CmAbout();
+  void CmGridSettings();
   void CmAlbum();
   void CmRecentFile(WPARAM id);
   // Zoom, actual size, a second window, grid and rulers on the active document window.
@@ -94,6 +96,8 @@ class QuorAppl : public RDocAppl {
   QuorFrame* frame_ = nullptr;
   std::deque<PendingRequest> pending_;
   UINT pasteMessage_ = 0;
+  // The first new image of a run is made from the settings without asking.
+  bool documentMade_ = false;
 
   DECLARE_RESPONSE_TABLE(QuorAppl);
 };

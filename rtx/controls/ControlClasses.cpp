@@ -1,6 +1,7 @@
 #include "rtx/controls/ControlClasses.h"
 
 #include "rtx/controls/AngleControl.h"
+#include "rtx/controls/CanvasDialog.h"
 #include "rtx/controls/LatticeList.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/controls/Selector.h"
@@ -10,6 +11,7 @@ void RegisterControlClasses(HINSTANCE module) {
   RegisterLatticeListClass(module);
   RegisterSelectorClass(module);
   RegisterAngleControlClass(module);
+  RegisterCanvasSampleClass(module);
   WNDCLASSA wc{};
   if (!::GetClassInfoA(module, "RGrayFrame", &wc)) RegisterGrayFrameClass(module);
 }

@@ -3,5 +3,5 @@
 #pragma once
 #include <windows.h>
 
-// "RHSlider", "RVSlider", "LatticeList", "QuorSelector", "QUORANGLECONTROL" and "RGrayFrame".
+// "RHSlider", "RVSlider", "LatticeList", "QuorSelector", "QUORANGLECONTROL", "RGrayFrame" and "spacearea".
 void RegisterControlClasses(HINSTANCE module);

@@ -5,6 +5,7 @@
 #include "framework/RDocAppl.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
+#include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
@@ -222,13 +223,21 @@ bool MayWriteFile(const VDefData*, const char* path) {
   return ProgramMessageBox(0, FileMessageText(question, path).c_str());
 }
 
+namespace {
+
+// A converter's progress goes to the program's one indicator (0 to 100 %).
+void XTND_CALL ReportFileProgress(int32_t position, int32_t total) { ProgressCallback(position, total); }
+
+}  // namespace
+
 bool VDefData::SaveFile(const char* path) {
   if (GetPath().empty() || !SameConverter(GetPath().c_str(), path)) picture_.converterOption = 0;
   if (!MayWriteFile(this, path)) return false;
   OldVersionRecord old;
   KeepOldVersion(old, path);
   try {
-    WriteDocumentFile(path, nullptr, picture_, &picture_.converterOption, 0, nullptr);
+    Progress shown("書き込み中...", 0, 100, 0);
+    WriteDocumentFile(path, nullptr, picture_, &picture_.converterOption, 0, &ReportFileProgress);
   } catch (...) {
     RestoreOldVersion(old);
     throw;
@@ -259,7 +268,10 @@ void VDefData::LoadFile(const char* path) {
     }
   }
   PictureFile file;
-  ReadDocumentFile(path, file, 0, nullptr);
+  {
+    Progress shown("読み込み中...", 0, 100, 0);
+    ReadDocumentFile(path, file, 0, &ReportFileProgress);
+  }
   if (!file.record.pixels) throw TXOwl(kMsgReadFailed);  // no format host
   if (file.record.width > uint32_t(kMaxPictureSide) || file.record.height > uint32_t(kMaxPictureSide))
     throw TXOwl(kMsgTooLarge);

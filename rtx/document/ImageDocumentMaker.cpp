@@ -1,5 +1,7 @@
 #include "rtx/document/ImageDocumentMaker.h"
 
+#include "rtx/core/RtxSettings.h"
+
 #include <string>
 
 #include "platform/classlib/TXOwl.h"
@@ -35,7 +37,9 @@ RDocData* ImageDocumentMaker::OpenFile(const OpenFileRequest& request) {
 
 RDocData* ImageDocumentMaker::NewBlank() {
   VDefData* document = new VDefData(application_);
-  if (!document->MakeBlank(640, 480)) {
+  const int32_t width = NewImageWidth.Get(), height = NewImageHeight.Get();
+  const bool fits = width >= 1 && width <= 9999 && height >= 1 && height <= 9999;
+  if (!document->MakeBlank(fits ? width : 640, fits ? height : 480)) {
     delete document;
     throw DocumentCancel();
   }
