@@ -21,6 +21,7 @@
 #include "phx/output/PhxOle.h"
 #include "phx/panels/PhxSlimBar.h"
 #include "phx/panels/ViewerCommands.h"
+#include "phx/panels/ViewerSettingsDialog.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/classlib/TDecoratedFrame.h"
@@ -501,6 +502,82 @@ TEST_F(BuiltInViewers, PhotosThatLeftTheAlbumAreNotUsed) {
   pane->RefillFromAlbum();
   EXPECT_EQ(nullptr, Pane(0)->LiveEntry());
   EXPECT_FALSE(IsEntryInCatalog(&place.catalog, album, gone));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the settings dialog ------------------------------------------------------------------------
+
+HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
+bool IsChecked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Click(HWND dialog, int id) { ::SendMessageA(Item(dialog, id), BM_CLICK, 0, 0); }
+
+TEST_F(BuiltInViewers, SettingsDialogTrackBarResetAndOk) {
+  ViewerSettingsBlock& b = GetViewerSettingsBlock();
+  b.viewer[0].delay = 0;  // shows at the left end
+  b.viewer[0].backgroundKind = 1;
+  bool sawStates = false;
+  ASSERT_TRUE(ctltest::WhileModal([] { BuiltInViewerSettingsCommand(); }, [&](HWND d) {
+    HWND track = Item(d, 15619);
+    EXPECT_EQ(1, ::SendMessageA(track, TBM_GETRANGEMIN, 0, 0));
+    EXPECT_EQ(21, ::SendMessageA(track, TBM_GETRANGEMAX, 0, 0));
+    EXPECT_EQ(21, ::SendMessageA(track, TBM_GETPOS, 0, 0));
+    // "色" shows the colour button in place of the list; "画像" the list; "標準" neither.
+    EXPECT_TRUE(::IsWindowVisible(Item(d, 15612)));
+    EXPECT_FALSE(::IsWindowVisible(Item(d, 15613)));
+    Click(d, 15611);
+    EXPECT_FALSE(::IsWindowVisible(Item(d, 15612)));
+    EXPECT_TRUE(::IsWindowVisible(Item(d, 15613)));
+    Click(d, 15609);
+    EXPECT_FALSE(::IsWindowVisible(Item(d, 15612)));
+    EXPECT_FALSE(::IsWindowVisible(Item(d, 15613)));
+    // Both follow boxes off: the delay and its labels grey out.
+    if (IsChecked(d, 15616)) Click(d, 15616);
+    if (IsChecked(d, 15617)) Click(d, 15617);
+    EXPECT_FALSE(::IsWindowEnabled(track));
+    EXPECT_FALSE(::IsWindowEnabled(Item(d, 15620)));
+    Click(d, 15601);  // reset: viewer 1 follows again, 7 ticks
+    EXPECT_TRUE(IsChecked(d, 15616));
+    EXPECT_FALSE(IsChecked(d, 15617));
+    EXPECT_TRUE(::IsWindowEnabled(track));
+    EXPECT_EQ(15, ::SendMessageA(track, TBM_GETPOS, 0, 0));
+    // Choices for OK: the bar at the bottom, the right end of the track bar, viewer 2 fits.
+    Click(d, 15606);
+    ::SendMessageA(track, TBM_SETPOS, TRUE, 21);
+    Click(d, 15624);
+    Click(d, 15626);
+    sawStates = true;
+    ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  ASSERT_TRUE(sawStates);
+  EXPECT_EQ(1, b.viewer[0].delay);
+  EXPECT_EQ(1, b.viewer[1].delay);
+  EXPECT_EQ(1, b.viewer[0].barPosition);
+  EXPECT_EQ(1, b.viewer[1].barPosition);
+  EXPECT_EQ(1, b.viewer[1].fit);
+  EXPECT_EQ(0, b.viewer[0].fit);
+  EXPECT_EQ(1, b.viewer[0].linked);
+  EXPECT_EQ(0, b.viewer[0].backgroundKind);
+  EXPECT_EQ(0xFFFFFF, b.viewer[1].colour);
+  // Applied to the panes and the bars.
+  EXPECT_TRUE(Pane(1)->Fits());
+  EXPECT_TRUE(Pane(0)->Linked());
+  EXPECT_EQ(1, GetBuiltInViewerBarPosition());
+
+  // Cancel changes nothing; the track bar's left end stores 21.
+  ASSERT_TRUE(ctltest::WhileModal([] { BuiltInViewerSettingsCommand(); }, [&](HWND d) {
+    ::SendMessageA(Item(d, 15619), TBM_SETPOS, TRUE, 1);
+    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(1, b.viewer[0].delay);
+  ASSERT_TRUE(ctltest::WhileModal([] { BuiltInViewerSettingsCommand(); }, [&](HWND d) {
+    ::SendMessageA(Item(d, 15619), TBM_SETPOS, TRUE, 1);
+    ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(21, b.viewer[0].delay);
+  EXPECT_EQ(21, Pane(0)->Delay());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/panels/ViewerLayouts.h"
+#include "phx/panels/ViewerSettingsDialog.h"
 #include "phx/windows/PhxPane.h"
 #include "platform/classlib/TEventHandler.h"
 
@@ -81,6 +82,7 @@ const TResponseTableEntry kViewerEntries[] = {
   VIEWER_BAR_ENABLE(25064, 0),
   VIEWER_COMMAND(25065, SetBuiltInViewerBarPosition(1)),
   VIEWER_BAR_ENABLE(25065, 1),
+  VIEWER_COMMAND(10423, BuiltInViewerSettingsCommand()),
   VIEWER_COMMAND(10035, ViewerPairCommand(false)),
   VIEWER_ENABLE(10035, Pair),
   VIEWER_COMMAND(10036, ViewerPairCommand(true)),

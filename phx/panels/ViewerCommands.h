@@ -1,8 +1,8 @@
 // The main window's commands of the built-in viewers: the area on and off (10038), the
-// enlarged layout on and off (10039), all
-// viewers closed (10063), the control bars at the top or bottom (25064, 25065) and the
-// marked photos of the active album pane into viewer 1 or 2 (10035, 10036). The
-// application object searches this table after its own.
+// enlarged layout on and off (10039), all viewers closed (10063), the control bars at the
+// top or bottom (25064, 25065), the settings dialog (10423) and the marked photos of the
+// active album pane into viewer 1 or 2 (10035, 10036). The application object searches
+// this table after its own.
 #pragma once
 
 struct TEventInfo;
