@@ -133,6 +133,12 @@ HCURSOR ProgramCursor(WORD id, LPCSTR fallback) {
 
 }  // namespace
 
+void PrepareViewerMenu(HMENU popup, bool hasPhoto, bool referenceAlbum) {
+  if (hasPhoto)
+    ::ModifyMenuA(popup, 25055, MF_BYCOMMAND | MF_STRING, 25055,
+                  referenceAlbum ? "アルバム抹消(&D)\tDel" : "画像削除(&D)\tDel");
+}
+
 // ---- the pane -----------------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(PhxBuiltInPane, TWindow)
@@ -600,11 +606,7 @@ LRESULT PhxBuiltInPane::EvContextMenuMsg(WPARAM, LPARAM lp) {
     HMENU menu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(52));
     if (menu) {
       HMENU popup = ::GetSubMenu(menu, 0);
-      if (shown_.HasPhoto()) {
-        const bool reference = LiveAlbum() && LiveAlbum()->Kind() == kReferenceAlbum;
-        ::ModifyMenuA(popup, 25055, MF_BYCOMMAND | MF_STRING, 25055,
-                      reference ? "アルバム抹消(&D)\tDel" : "画像削除(&D)\tDel");
-      }
+      PrepareViewerMenu(popup, shown_.HasPhoto(), LiveAlbum() && LiveAlbum()->Kind() == kReferenceAlbum);
       menuOpen_ = 1;
       HWND main = GetMainWindowHandle();
       // The commands come back to this pane: the menu is tracked for the pane's own window

@@ -386,6 +386,8 @@ bool BuiltInViewerCanEdit();
 
 // The main frame's decoration maker of the area.
 TWindow* MakeBuiltInView(TWindow* frame, PhxData* catalog);
+// The pane menu's delete entry by what the pane shows.
+void PrepareViewerMenu(HMENU popup, bool hasPhoto, bool referenceAlbum);
 // The album panes' marked pairs: first and second marked entries in display order, or the
 // focused (else first) entry when none is marked.
 void ViewerPairOf(PhxPane* pane, PhxItemInfo*& first, PhxItemInfo*& second);

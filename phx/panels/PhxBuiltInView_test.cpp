@@ -21,6 +21,7 @@
 #include "phx/output/PhxOle.h"
 #include "phx/panels/PhxSlimBar.h"
 #include "phx/panels/ViewerCommands.h"
+#include "phx/panels/ViewerLayouts.h"
 #include "phx/panels/ViewerSettingsDialog.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/WindowsTestSupport.h"
@@ -578,6 +579,97 @@ TEST_F(BuiltInViewers, SettingsDialogTrackBarResetAndOk) {
   }));
   EXPECT_EQ(21, b.viewer[0].delay);
   EXPECT_EQ(21, Pane(0)->Delay());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the prepared layouts in a frame with a tree at the left ----------------------------------
+
+TWindow* gTree = nullptr;
+
+class ViewerLayoutFrame : public BuiltInViewers {
+ protected:
+  void SetUp() override {
+    BuiltInViewers::SetUp();
+    gTree = new TWindow(frame, nullptr);
+    gTree->Attr.Style = WS_CHILD | WS_VISIBLE;
+    gTree->Attr.W = 180;
+    gTree->Create();
+    frame->Insert(*gTree, TDecoratedFrame::Left);
+    SetViewerLayoutHost(ViewerLayoutHost{[] { return gTree; }, [] { return 0; }});
+    GetViewerSettingsBlock().layoutMode = 0;
+  }
+  void TearDown() override {
+    SetViewerLayoutHost(ViewerLayoutHost());
+    BuiltInViewers::TearDown();
+  }
+  int TreeWidth() const {
+    RECT r;
+    ::GetWindowRect(gTree->HWindow, &r);
+    return r.right - r.left;
+  }
+  int AlbumsHeight() const {
+    RECT r;
+    ::GetWindowRect(client->HWindow, &r);
+    return r.bottom - r.top;
+  }
+};
+
+TEST_F(ViewerLayoutFrame, EnlargeReduceRestoreAndReopen) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  const int height = view->Height(), albums = AlbumsHeight();
+  ASSERT_GT(albums, 133);
+  EXPECT_EQ(1, ToggleBuiltInViewerEnlarged());
+  EXPECT_TRUE(IsBuiltInViewerEnlarged());
+  EXPECT_EQ(100, TreeWidth());
+  EXPECT_EQ(133, AlbumsHeight());
+  EXPECT_EQ(height + albums - 133, view->Height());
+  ToggleBuiltInViewerReduced();  // straight to the other layout: the saved values stay
+  EXPECT_TRUE(IsBuiltInViewerReduced());
+  EXPECT_EQ(29, view->Height());
+  ToggleBuiltInViewerReduced();  // restore
+  EXPECT_EQ(0, GetViewerSettingsBlock().layoutMode);
+  EXPECT_EQ(height, view->Height());
+  EXPECT_EQ(albums, AlbumsHeight());
+  EXPECT_EQ(180, TreeWidth());
+
+  // The enlarged mode is re-applied when a closed area opens again (as after a restart).
+  ToggleBuiltInViewerEnlarged();
+  CloseBuiltInViewer(0);
+  EXPECT_EQ(0, view->Height());
+  BuiltInViewerShowEntry(0, album, Entry(1));
+  EXPECT_EQ(133, AlbumsHeight());
+  // The viewer's tool bar offers the way back instead of the enlargement.
+  PhxBuiltInWindow* w = Split()->Viewer(0);
+  w->Bar()->ToolBar()->IdleAction(0);
+  EXPECT_TRUE(w->IsButtonHidden(25066));
+  EXPECT_FALSE(w->IsButtonHidden(25068));
+  ::SendMessageA(w->HWindow, WM_COMMAND, 25068, 0);
+  EXPECT_FALSE(IsBuiltInViewerEnlarged());
+  w->Bar()->ToolBar()->IdleAction(0);
+  EXPECT_FALSE(w->IsButtonHidden(25066));
+  EXPECT_TRUE(w->IsButtonHidden(25068));
+}
+
+TEST(ViewerMenu, DeleteTextByAlbumKindAndPhoto) {
+  const struct {
+    bool photo, reference;
+    const char* text;
+  } cases[] = {{false, false, "削除(&D)"}, {false, true, "削除(&D)"}, {true, false, "画像削除(&D)\tDel"},
+               {true, true, "アルバム抹消(&D)\tDel"}};
+  for (const auto& c : cases) {
+    HMENU menu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(52));
+    ASSERT_NE(nullptr, menu);
+    HMENU popup = ::GetSubMenu(menu, 0);
+    PrepareViewerMenu(popup, c.photo, c.reference);
+    char text[64] = {};
+    ::GetMenuStringA(popup, 25055, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(c.text, text) << c.photo << c.reference;
+    EXPECT_EQ(8, ::GetMenuItemCount(popup));
+    ::DestroyMenu(menu);
+  }
 }
 
 }  // namespace
