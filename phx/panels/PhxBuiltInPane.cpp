@@ -439,7 +439,6 @@ LRESULT PhxBuiltInPane::EvSizeMsg(WPARAM, LPARAM) {
       ComputeDisplaySize();
       CentrePan();
     } else {
-      POINT none{0, 0};
       RECT c;
       ::GetClientRect(HWindow, &c);
       int low, high;
@@ -447,7 +446,6 @@ LRESULT PhxBuiltInPane::EvSizeMsg(WPARAM, LPARAM) {
       pan_.x += ViewerClampOffset(pan_.x, 0, low, high);
       ViewerPanLimits(c.bottom, height_, low, high);
       pan_.y += ViewerClampOffset(pan_.y, 0, low, high);
-      (void)none;
     }
   }
   ::InvalidateRect(HWindow, nullptr, TRUE);

@@ -154,7 +154,7 @@ class PhxBuiltInPane : public TWindow {
   void CmClose();
   void EvCommandEnable(TCommandEnabler& ce) override;
 
-  // The shown picture tick: stops and restarts the follow timer (which resets the count).
+  // The follow timer: stopping and starting it resets the count; one tick of it.
   void StopTimer();
   void StartTimer();
   void FollowTick();
