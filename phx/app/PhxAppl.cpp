@@ -55,6 +55,10 @@
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhotoTransfer.h"
 #include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/panels/PhxBuiltInView.h"
+#include "phx/panels/ViewerCommands.h"
+#include "phx/panels/ViewerLayouts.h"
 #include "platform/classlib/TWindow.h"
 
 namespace {
@@ -68,6 +72,14 @@ constexpr UINT kMsgNotFolderOrParts = 12805;
 HWND LinkMainWindow() {
   if (!gAppl || !gAppl->GetMainWindow()) return nullptr;
   return gAppl->GetMainWindow()->HWindow;
+}
+
+// The client layout's current album pane, which the built-in viewers follow.
+HWND LinkCurrentAlbumPane() {
+  PhxFrame* frame = gAppl ? gAppl->Frame() : nullptr;
+  auto* space = frame ? dynamic_cast<PhxSpace*>(frame->GetClientWindow()) : nullptr;
+  PhxWind* window = space ? space->Current() : nullptr;
+  return window && window->Pane() ? window->Pane()->HWindow : nullptr;
 }
 
 // The status bar paints itself only while a design is in use, with its picture or colour.
@@ -133,7 +145,8 @@ void StartOrActivate(HWND running, bool found, const std::string& program) {
 
 }  // namespace
 
-DEFINE_RESPONSE_TABLE1(PhxAppl, RDocAppl)
+// The built-in viewers' main-window commands are searched after the application's own.
+DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::Find(info))
   EV_REGISTERED(kPhxRemoteMessage, OnRemoteOpen),
   EV_COMMAND(CM_OPEN_ARGUMENTS, CmOpenArguments),
   EV_COMMAND(CM_SETUP_RUN, CmSetupRun),
@@ -187,6 +200,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   gLink.mainWindow = LinkMainWindow;
   gLink.restartMonitorTimer = LinkRestartMonitorTimer;
   gLink.isSetupRun = LinkIsSetupRun;
+  gLink.currentAlbumPane = LinkCurrentAlbumPane;
   SetAppLink(&gLink);
   SetMonitoringDueQuery([] { return gAppl && gAppl->Frame() && gAppl->Frame()->MonitoringDue(); });
   DetectPaletteScreen();
@@ -209,6 +223,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     InstallLocateChooser();
     InstallProgramViewHooks();
     ReadPreferences(GetPreferencesPath().c_str());
+    DecodeViewerSettings(GetPreferenceBlocks().viewer, GetViewerSettingsBlock());
     // The screen design the bars and panes paint with, then the frame's bars.
     design_ = new PhxDesign;
     SetCurrentDesign(design_);
@@ -220,6 +235,10 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     GetDecorationMakers().toolBar = MakeMainToolBar;
     GetDecorationMakers().commandBar = MakeMainCommandBar;
     GetDecorationMakers().infoBar = MakeInfoBar;
+    GetDecorationMakers().viewer = MakeBuiltInView;
+    SetViewerLayoutHost(ViewerLayoutHost{
+        []() -> TWindow* { return gAppl && gAppl->Frame() ? gAppl->Frame()->TreePane() : nullptr; },
+        [] { return static_cast<int>(GetGeneralSettingsA().treePosition); }});
     RegisterGrayFrameClass(::GetModuleHandleA(nullptr));  // dialog templates name it
     InfoBarSource infoSource;
     infoSource.focusedPhoto = FocusedInfoPhoto;
@@ -250,7 +269,9 @@ PhxAppl::~PhxAppl() {
   SetStatusDesignProvider(nullptr);
   SetBarRebuildHandler(nullptr);
   SetInfoBarSource(InfoBarSource());
+  SetViewerLayoutHost(ViewerLayoutHost());
   FreeProgramCursors();
+  EncodeViewerSettings(GetViewerSettingsBlock(), GetPreferenceBlocks().viewer);
   WritePreferences(GetPreferencesPath().c_str());
   DeleteParts();
   EndDisplayCache();

@@ -14,6 +14,7 @@
 #include "phx/core/base/SearchSettingsDefaults.h"
 #include "phx/core/base/ifile.h"
 #include "phx/core/base/ofile.h"
+#include "phx/panels/ViewerSettings.h"
 #include "phx/slideoutput/SlideSettings.h"
 
 namespace {
@@ -58,6 +59,13 @@ void DefaultScanner(PreferenceBlocks& b) {
 void DefaultPaneStyles(PreferenceBlocks& b) {
   b.paneStyles[0] = PaneStyle();
   b.paneStyles[1] = PaneStyle();
+}
+
+// The built-in viewers' defaults as the file holds them.
+void DefaultViewerBlock(uint8_t* viewer) {
+  ViewerSettingsBlock defaults;
+  ResetViewerSettings(defaults);
+  EncodeViewerSettings(defaults, viewer);
 }
 
 void DefaultRename(PreferenceBlocks& b) {
@@ -109,7 +117,7 @@ void DefaultBlocks(PreferenceBlocks& b) {
   std::memset(b.similarSearch, 0, sizeof b.similarSearch);
   DefaultPaneStyles(b);
   DefaultRename(b);
-  std::memset(b.viewer, 0, sizeof b.viewer);
+  DefaultViewerBlock(b.viewer);
   DefaultBars(b.bars);
   std::memset(&b.mobile, 0, sizeof b.mobile);
 }
@@ -269,7 +277,7 @@ void ReadBlocks(ifile& in, int code) {
       in.Read(b.renameDate, sizeof b.renameDate);
       in.Read(b.renameTime, sizeof b.renameTime);
     });
-    ReadBlock([&] { std::memset(b.viewer, 0, sizeof b.viewer); }, [&] {
+    ReadBlock([&] { DefaultViewerBlock(b.viewer); }, [&] {
       in.Read(b.viewer, sizeof b.viewer);
       NormalizeViewerFlags(b.viewer);
     });

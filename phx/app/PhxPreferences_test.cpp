@@ -164,6 +164,12 @@ TEST_F(Preferences, DefaultFileHasEveryBlockAtItsSizeWithItsStartValues) {
   EXPECT_EQ(0, std::memcmp(&b[s], &b[s + 30], 30)) << "both default styles alike";
   // Remembered paths: two slots.
   EXPECT_EQ(2, Int(b, at[19]));
+  // Built-in viewers: viewer 1 follows, both after 7 ticks, on white.
+  const int32_t viewer[] = {0, 1, 7, 0, 0, 0, 0xFFFFFF, 0};
+  for (int v = 0; v < 2; ++v)
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(v == 1 && i == 1 ? 0 : viewer[i], Int(b, at[21] + 52 * v + 4 * i)) << "viewer " << v << " field " << i;
+  for (size_t i = 104; i < 144; ++i) EXPECT_EQ(0, b[at[21] + i]) << "area field at " << i;
   // Bar layout defaults.
   EXPECT_EQ(21, Int(b, at[22]));
   EXPECT_EQ(14, Int(b, at[22] + 4));
@@ -295,6 +301,9 @@ TEST_F(Preferences, Version22FileFillsTheBlocksItHoldsAndLeavesTheRest) {
   EXPECT_EQ(7, GetPreferenceBlocks().similarSearch[6]);
   EXPECT_EQ(5, GetPreferenceBlocks().bars.toolCount);
   EXPECT_EQ(10321, GetPreferenceBlocks().paneStyles[0].viewMode);
+  const Bytes viewer(GetPreferenceBlocks().viewer, GetPreferenceBlocks().viewer + 144);
+  EXPECT_EQ(1, Int(viewer, 4)) << "the viewers keep their start values";
+  EXPECT_EQ(7, Int(viewer, 8));
 }
 
 TEST_F(Preferences, Version09FileReadsTheOlderSlideLayoutAndNothingOfLaterVersions) {

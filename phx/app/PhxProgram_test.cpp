@@ -291,3 +291,48 @@ TEST(PhxProgram, SetupRunRegistersTheListedFoldersWithoutShowingAWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+int ChildHeight(HWND parent, int id) {
+  HWND child = GetDlgItem(parent, id);
+  if (!child) return -1;
+  RECT r;
+  GetWindowRect(child, &r);
+  return r.bottom - r.top;
+}
+
+TEST(PhxProgram, BuiltInViewerAreaOpensClosesAndKeepsItsHeight) {
+  ProgramCopy program;
+  int opened = 0;
+  {
+    Process phx(program.Exe(), "/nologo");
+    ASSERT_TRUE(phx.Started());
+    HWND frame = WaitForWindowOf(phx, "ov:Phx32Class");
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(0, ChildHeight(frame, 777)) << "the viewer area starts collapsed";
+    SendMessageA(frame, WM_COMMAND, 10038, 0);
+    opened = ChildHeight(frame, 777);
+    EXPECT_GT(opened, 0);
+    SendMessageA(frame, WM_COMMAND, 10038, 0);  // closes every viewer: the area collapses
+    EXPECT_EQ(0, ChildHeight(frame, 777));
+    SendMessageA(frame, WM_COMMAND, 10038, 0);
+    EXPECT_EQ(opened, ChildHeight(frame, 777));
+    PostMessageA(frame, WM_COMMAND, 24310, 0);
+    EXPECT_EQ(0u, phx.Wait());
+  }
+  const std::vector<unsigned char> prefs = suitetest::ReadAll(program.File("DOC\\PHX.PRF"));
+  ASSERT_GT(prefs.size(), 640u);
+  int32_t height;
+  std::memcpy(&height, &prefs[128 + 110], 4);
+  EXPECT_EQ(opened, height) << "the area's height is kept in the general settings";
+
+  Process again(program.Exe(), "/nologo");
+  HWND frame = WaitForWindowOf(again, "ov:Phx32Class");
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(opened, ChildHeight(frame, 777)) << "the next run opens the area as it was";
+  PostMessageA(frame, WM_COMMAND, 24310, 0);
+  EXPECT_EQ(0u, again.Wait());
+}
+
+}  // namespace

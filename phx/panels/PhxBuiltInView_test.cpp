@@ -1,0 +1,675 @@
+// The built-in viewers under a decorated frame with an album pane beside them, driven
+// through their functions, commands and messages: the share rules, opening and collapsing,
+// the pair from the marked photos with Shift and Ctrl, the gap and edge drags, fitting and
+// panning, linked scrolling, following the album pane's focus, the keys, the drop target
+// with blocks of our own and foreign ones, the tool bar's hidden buttons and folding the
+// control bar into its strip.
+#include "phx/panels/PhxBuiltInView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "phx/controls/ControlsTestSupport.h"
+#include "phx/controls/ExToolBar.h"
+#include "phx/controls/ExStaticTitle.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/DisplayPicture.h"
+#include "phx/output/PhxOle.h"
+#include "phx/panels/PhxSlimBar.h"
+#include "phx/panels/ViewerCommands.h"
+#include "phx/panels/ViewerLayouts.h"
+#include "phx/panels/ViewerSettingsDialog.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/WindowsTestSupport.h"
+#include "platform/classlib/TDecoratedFrame.h"
+
+namespace {
+
+// ---- arithmetic ----------------------------------------------------------------------------
+
+TEST(ViewerArithmetic, SplitsTheAreaWithAGap) {
+  const RECT c{0, 0, 200, 100};
+  const struct {
+    int share, orientation;
+    RECT first, second;
+  } cases[] = {
+      {50, 1, {0, 0, 100, 100}, {103, 0, 200, 100}},
+      {100, 1, {0, 0, 200, 100}, {203, 0, 203, 100}},  // viewer 2 at zero width
+      {0, 1, {0, 0, 0, 100}, {0, 0, 200, 100}},        // no gap when viewer 1 has nothing
+      {99, 1, {0, 0, 198, 100}, {201, 0, 201, 100}},  // past the right edge: zero width
+      {30, 2, {0, 0, 200, 30}, {0, 33, 200, 100}},
+  };
+  for (const auto& k : cases) {
+    RECT a, b;
+    SplitViewerRects(c, k.share, k.orientation, a, b);
+    EXPECT_TRUE(EqualRect(&a, &k.first)) << k.share << " " << a.left << "," << a.top << "," << a.right << "," << a.bottom;
+    EXPECT_TRUE(EqualRect(&b, &k.second)) << k.share << " " << b.left << "," << b.top << "," << b.right << "," << b.bottom;
+  }
+}
+
+TEST(ViewerArithmetic, GapDragRoundsToTheNearestPercent) {
+  EXPECT_EQ(50, ShareFromGap(99, 0, 200));
+  EXPECT_EQ(49, ShareFromGap(98, 0, 200));
+  EXPECT_EQ(0, ShareFromGap(-20, 0, 200));
+  EXPECT_EQ(100, ShareFromGap(260, 0, 200));
+  EXPECT_EQ(25, ShareFromGap(60, 10, 200));
+}
+
+TEST(ViewerArithmetic, FitKeepsTheAspectAndEnlargesSmallPictures) {
+  const struct {
+    int cw, ch, pw, ph, w, h;
+  } cases[] = {{400, 400, 100, 50, 400, 200}, {400, 100, 100, 50, 200, 100}, {300, 300, 3000, 1000, 300, 100},
+               {10, 10, 0, 5, 0, 0}};
+  for (const auto& k : cases) {
+    int w, h;
+    FitViewerPicture(k.cw, k.ch, k.pw, k.ph, w, h);
+    EXPECT_EQ(k.w, w);
+    EXPECT_EQ(k.h, h);
+  }
+}
+
+TEST(ViewerArithmetic, PanLimitsAndOrigin) {
+  int low, high;
+  ViewerPanLimits(100, 300, low, high);  // 200 to spare
+  EXPECT_EQ(50, low);
+  EXPECT_EQ(250, high);
+  ViewerPanLimits(400, 300, low, high);  // the picture is narrower: no panning
+  EXPECT_EQ(150, low);
+  EXPECT_EQ(150, high);
+  EXPECT_EQ(-100, ViewerOrigin(100, 300, 150));  // centred pan
+  EXPECT_EQ(-200, ViewerOrigin(100, 300, 50));  // the low end shows the right edge
+  EXPECT_EQ(0, ViewerOrigin(100, 300, 250));     // the high end the left edge
+  EXPECT_EQ(50, ViewerOrigin(400, 300, 999));    // narrower pictures stay centred
+  EXPECT_EQ(-50, ViewerClampOffset(100, -80, 50, 250));
+  EXPECT_EQ(150, ViewerClampOffset(100, 400, 50, 250));
+  EXPECT_EQ(10, ViewerClampOffset(100, 10, 50, 250));
+}
+
+// ---- the area in a frame ---------------------------------------------------------------------
+
+uint32_t Blue(int, int) { return 0x0000FF; }
+
+HWND gMain = nullptr;
+HWND gAlbumPane = nullptr;
+
+class BuiltInViewers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctltest::App();
+    ::OleInitialize(nullptr);
+    SetDisplayCache(&cache);
+    block = GetViewerSettingsBlock();
+    ResetViewerSettings(GetViewerSettingsBlock());
+    GetViewerSettingsBlock().viewer[1].follow = 0;
+    // Five photos 100 x 50 in one folder album.
+    const std::string folder = place.place.Folder("写真");
+    for (int i = 0; i < 5; ++i) catalogtest::WriteBmp24(folder + "\\" + std::to_string(i) + ".bmp", 100, 50, Blue);
+    album = place.catalog.NewFolderAlbum("写真", folder.c_str(), nullptr);
+
+    client = new TWindow((TWindow*)nullptr, (const char*)nullptr);
+    client->Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
+    frame = new TDecoratedFrame(nullptr, "枠", client, false);
+    frame->Attr.X = 0;
+    frame->Attr.Y = 0;
+    frame->Attr.W = 800;
+    frame->Attr.H = 600;
+    view = new PhxBuiltInView(frame, &place.catalog, 0);
+    frame->Insert(*view, TDecoratedFrame::Bottom);
+    pane = new PhxPane(client, &place.catalog, album);
+    pane->Attr.Style |= WS_VISIBLE;
+    pane->Attr.W = 400;
+    pane->Attr.H = 200;
+    ASSERT_TRUE(frame->Create());
+    ::ShowWindow(frame->HWindow, SW_SHOW);
+    ::SetForegroundWindow(frame->HWindow);
+    gMain = frame->HWindow;
+    gAlbumPane = pane->HWindow;
+    link.mainWindow = [] { return gMain; };
+    link.currentAlbumPane = [] { return gAlbumPane; };
+    SetAppLink(&link);
+    pane->RefillFromAlbum();
+    ASSERT_EQ(5, pane->Count());
+    ::SetFocus(pane->HWindow);
+    ctltest::Pump();
+  }
+  void TearDown() override {
+    SetAppLink(nullptr);
+    delete frame;
+    ctltest::Pump();
+    SetDisplayCache(nullptr);
+    GetViewerSettingsBlock() = block;
+  }
+
+  PhxBuiltInSplitter* Split() const { return view->Splitter(); }
+  PhxBuiltInPane* Pane(int n) const { return Split()->PaneOf(n); }
+  PhxItemInfo* Entry(int i) const { return pane->Entry(i); }
+  void Mark(std::initializer_list<int> indexes) {
+    for (int i = 0; i < pane->Count(); ++i) Entry(i)->SetMarked(false);
+    for (int i : indexes) Entry(i)->SetMarked(true);
+    pane->RefillFromAlbum();
+  }
+  RECT ViewRect() const {
+    RECT r;
+    ::GetWindowRect(view->HWindow, &r);
+    return r;
+  }
+  void SetKeys(bool shift, bool ctrl) {
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+  }
+  // A data object whose selected-pictures block the test may change first.
+  IDataObject* Offer(void (*change)(SelectedPicturesBlock&) = nullptr) {
+    HGLOBAL data = MakeSelectedPicturesBlock(pane);
+    if (change) {
+      auto* b = static_cast<SelectedPicturesBlock*>(::GlobalLock(data));
+      change(*b);
+      ::GlobalUnlock(data);
+    }
+    auto* object = new PhxOleDataObject(FormatListEntries(kFormatsPrivateOnly), data);
+    object->AddRef();
+    return object;
+  }
+
+  CacheDrawPicture::CacheList cache;
+  ViewerSettingsBlock block{};
+  windowstest::AlbumPlace place;
+  PhxCategory* album = nullptr;
+  TWindow* client = nullptr;
+  TDecoratedFrame* frame = nullptr;
+  PhxBuiltInView* view = nullptr;
+  PhxPane* pane = nullptr;
+  PhxAppLink link;
+};
+
+TEST_F(BuiltInViewers, StartsCollapsedAndOpensWithTheFirstPhoto) {
+  EXPECT_EQ(0, view->Height());
+  EXPECT_FALSE(IsBuiltInViewerShown());
+  EXPECT_EQ(100, BuiltInViewerShare(0));
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  EXPECT_TRUE(IsBuiltInViewerShown());
+  RECT c;
+  ::GetClientRect(frame->HWindow, &c);
+  EXPECT_EQ(c.bottom / 4, view->Height());  // a quarter of the frame's client
+  EXPECT_TRUE(Pane(0)->HasPicture());
+  EXPECT_EQ(Entry(0), Pane(0)->Shown().entry);
+  EXPECT_EQ(100, BuiltInViewerShare(0));
+  EXPECT_STREQ("0.bmp", Split()->Viewer(0)->Bar()->Title()->Title());
+  // Opening an open area changes nothing, not even the shares.
+  EXPECT_EQ(0, OpenBuiltInViewerArea(1, 30, 50));
+  EXPECT_EQ(100, BuiltInViewerShare(0));
+}
+
+TEST_F(BuiltInViewers, ShareRules) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  Split()->SetShare(1, 3);
+  BuiltInViewerShowEntry(1, album, Entry(1));  // partner shows a photo, 3 % -> 50/50
+  EXPECT_EQ(50, BuiltInViewerShare(0));
+  EXPECT_EQ(50, BuiltInViewerShare(1));
+  Split()->SetShare(1, 30);
+  BuiltInViewerShowEntry(1, album, Entry(2));  // above 5 % the share stays
+  EXPECT_EQ(30, BuiltInViewerShare(1));
+  CloseBuiltInViewer(0);  // the other still shows: it gets everything
+  EXPECT_EQ(100, BuiltInViewerShare(1));
+  EXPECT_TRUE(IsBuiltInViewerShown());
+  CloseBuiltInViewer(1);  // the last one: the area collapses
+  EXPECT_EQ(0, view->Height());
+  EXPECT_FALSE(Pane(1)->HasPicture());
+}
+
+TEST_F(BuiltInViewers, AnEmptyPartnerGivesTheWholeArea) {
+  BuiltInViewerShowEntry(1, album, Entry(3));
+  EXPECT_EQ(100, BuiltInViewerShare(1));
+  EXPECT_EQ(0, BuiltInViewerShare(0));
+  RECT r;
+  ::GetClientRect(Split()->Viewer(1)->HWindow, &r);
+  EXPECT_GT(r.right, 0);
+  // Closing viewer 1 (empty, no share) keeps viewer 2 at 100 %.
+  CloseBuiltInViewer(0);
+  EXPECT_EQ(100, BuiltInViewerShare(1));
+  EXPECT_TRUE(Pane(1)->HasPicture());
+}
+
+TEST_F(BuiltInViewers, SyncTakesTheMarkedPairWithShiftAndCtrl) {
+  const struct {
+    std::initializer_list<int> marked;
+    bool shift, ctrl;
+    int share;          // viewer 1's share before
+    int first, second;  // entry indexes in viewer 1 and viewer 2, -1 none
+  } cases[] = {
+      {{1, 3}, false, false, 100, 1, 3},
+      {{1, 3}, false, true, 100, 3, 1},  // Ctrl: the first marked goes to viewer 2
+      {{1, 3}, true, true, 40, 1, 3},    // Shift wins, whatever the shares
+      {{}, false, false, 100, 0, -1},    // nothing marked: the focused (else first) photo
+      {{2}, false, false, 40, -1, 2},    // viewer 1 below half: viewer 2 is the default
+  };
+  for (const auto& k : cases) {
+    CloseBuiltInViewer(0);
+    CloseBuiltInViewer(1);
+    Split()->SetShare(0, k.share);
+    ::SetFocus(pane->HWindow);
+    Mark(k.marked);
+    SetKeys(k.shift, k.ctrl);
+    EXPECT_TRUE(BuiltInViewerSync());
+    SetKeys(false, false);
+    EXPECT_EQ(k.first < 0 ? nullptr : Entry(k.first), Pane(0)->Shown().entry) << k.first;
+    EXPECT_EQ(k.second < 0 ? nullptr : Entry(k.second), Pane(1)->Shown().entry) << k.second;
+  }
+}
+
+TEST_F(BuiltInViewers, MainCommandsOpenCloseAndMoveTheBars) {
+  Mark({2});
+  EXPECT_TRUE(CanShowViewerPair());
+  ViewerPairCommand(true);  // (absent, first): viewer 2 shows it
+  EXPECT_EQ(Entry(2), Pane(1)->Shown().entry);
+  EXPECT_FALSE(Pane(0)->HasPicture());
+  ViewerAreaCommand();  // open: closes every viewer
+  EXPECT_FALSE(IsViewerAreaOpen());
+  ViewerAreaCommand();  // closed: the marked photo comes back in the default viewer, here
+  EXPECT_TRUE(IsViewerAreaOpen());  // viewer 2, which still has the whole area
+  EXPECT_EQ(Entry(2), Pane(1)->Shown().entry);
+  SetBuiltInViewerBarPosition(1);
+  EXPECT_EQ(1, GetBuiltInViewerBarPosition());
+  EXPECT_TRUE(Split()->Viewer(1)->IsBarAtBottom());
+  SetBuiltInViewerBarPosition(5);  // not a position
+  EXPECT_EQ(1, GetBuiltInViewerBarPosition());
+  // The pane lies above the bar.
+  RECT bar, pic;
+  ::GetWindowRect(Split()->Viewer(0)->Bar()->HWindow, &bar);
+  ::GetWindowRect(Pane(0)->HWindow, &pic);
+  EXPECT_LE(pic.bottom, bar.top);
+  SetBuiltInViewerBarPosition(0);
+  EXPECT_EQ(0, GetBuiltInViewerBarPosition());
+  CloseAllViewersCommand();
+  EXPECT_FALSE(IsBuiltInViewerShown());
+}
+
+TEST_F(BuiltInViewers, NegativeIndexGivesNoPendingPhoto) {
+  SetBuiltInViewerCurrent(pane, 2);
+  EXPECT_EQ(Entry(2), Pane(0)->Pending().entry);
+  EXPECT_EQ(Entry(2), view->CurrentEntry());
+  SetBuiltInViewerCurrent(pane, -1);
+  EXPECT_EQ(nullptr, Pane(0)->Pending().entry);
+  EXPECT_EQ(nullptr, Pane(1)->Pending().entry);
+  EXPECT_EQ(nullptr, view->CurrentEntry());
+  EXPECT_EQ(album, view->CurrentAlbum());
+  SetBuiltInViewerCurrent(pane, pane->Count());
+  EXPECT_EQ(nullptr, view->CurrentEntry());
+}
+
+TEST_F(BuiltInViewers, GapAndEdgeDrags) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  ASSERT_EQ(1, Split()->Orientation());
+  RECT c;
+  ::GetClientRect(Split()->HWindow, &c);
+  const int w = c.right;
+  Split()->FinishDrag(POINT{w * 99 / 200, 5});
+  EXPECT_EQ(ShareFromGap(w * 99 / 200, 0, w), Split()->Share());
+  EXPECT_EQ(50, ShareFromGap(99, 0, 200));
+  RECT v1;
+  ::GetClientRect(Split()->Viewer(0)->HWindow, &v1);
+  EXPECT_GT(v1.right, 0);
+
+  // The upper edge: moved up grows the area; within 24 pixels of the bottom it collapses.
+  RECT r = ViewRect();
+  ::MapWindowPoints(nullptr, frame->HWindow, reinterpret_cast<POINT*>(&r), 2);
+  view->FinishHeightDrag(r.top - 40);
+  EXPECT_EQ(r.bottom - r.top + 40, view->Height());
+  r = ViewRect();
+  ::MapWindowPoints(nullptr, frame->HWindow, reinterpret_cast<POINT*>(&r), 2);
+  view->FinishHeightDrag(r.bottom - 20);
+  EXPECT_EQ(0, view->Height());
+}
+
+TEST_F(BuiltInViewers, FitAndPanWithLinkedScrolling) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  BuiltInViewerShowEntry(1, album, Entry(1));
+  // 100 x 50 fitted into 400 x 400 shows 400 x 200.
+  ::SetWindowPos(Pane(0)->HWindow, nullptr, 0, 0, 400, 400, SWP_NOZORDER | SWP_NOMOVE);
+  Pane(0)->SetFit(true);
+  EXPECT_EQ(400, Pane(0)->DisplaySize().cx);
+  EXPECT_EQ(200, Pane(0)->DisplaySize().cy);
+  EXPECT_EQ(100, Pane(0)->Origin().y);  // centred
+  Pane(0)->SetFit(false);
+  EXPECT_EQ(100, Pane(0)->DisplaySize().cx);
+
+  // Both panes 40 x 20 over their 100 x 50 pictures: 60 and 30 to spare.
+  ::SetWindowPos(Pane(0)->HWindow, nullptr, 0, 0, 40, 20, SWP_NOZORDER | SWP_NOMOVE);
+  ::SetWindowPos(Pane(1)->HWindow, nullptr, 0, 0, 70, 20, SWP_NOZORDER | SWP_NOMOVE);
+  Pane(0)->SetLinked(true);
+  EXPECT_EQ(-30, Pane(0)->Origin().x);
+  ::SetFocus(Pane(0)->HWindow);
+  ::SendMessageA(Pane(0)->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+  ASSERT_EQ(Pane(0)->HWindow, ::GetCapture());
+  ::SendMessageA(Pane(0)->HWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(45, 10));  // 25 right
+  EXPECT_EQ(-5, Pane(0)->Origin().x);
+  EXPECT_EQ(0, Pane(1)->Origin().x);  // the partner had only 15 to spare: it stops at its edge
+  ::SendMessageA(Pane(0)->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(45, 10));
+  EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+TEST_F(BuiltInViewers, FollowsTheAlbumPaneAfterTheDelayOnlyWhileActive) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  PhxBuiltInPane* p = Pane(0);
+  ASSERT_TRUE(p->Follows());
+  ASSERT_EQ(7, p->Delay());
+  ::SetFocus(pane->HWindow);
+  pane->SetCurrent(3);
+  p->StopTimer();
+  p->StartTimer();
+  for (int i = 0; i < 7; ++i) p->FollowTick();
+  EXPECT_EQ(Entry(0), p->Shown().entry);  // 0.7 s: not yet
+  p->FollowTick();
+  EXPECT_EQ(Entry(3), p->Shown().entry);  // 0.8 s
+  // Another window in front: the count stands still.
+  TWindow* other = new TFrameWindow(nullptr, "他", new TWindow((TWindow*)nullptr, (const char*)nullptr));
+  other->Create();
+  ::ShowWindow(other->HWindow, SW_SHOW);
+  ::SetForegroundWindow(other->HWindow);
+  ::SetFocus(other->HWindow);
+  pane->SetCurrent(4);
+  p->StartTimer();
+  for (int i = 0; i < 20; ++i) p->FollowTick();
+  EXPECT_EQ(0, p->FollowCount());
+  EXPECT_EQ(Entry(3), p->Shown().entry);
+  delete other;
+}
+
+TEST_F(BuiltInViewers, ArrowKeysStepThroughTheAlbumPane) {
+  BuiltInViewerShowEntry(0, album, Entry(1));
+  ::SetFocus(Pane(0)->HWindow);
+  ::SendMessageA(Pane(0)->HWindow, WM_KEYDOWN, VK_RIGHT, 0);
+  ctltest::Pump();
+  EXPECT_EQ(Entry(2), Pane(0)->Shown().entry);
+  EXPECT_EQ(2, pane->Current());
+  ::SendMessageA(Pane(0)->HWindow, WM_KEYDOWN, VK_LEFT, 0);
+  ::SendMessageA(Pane(0)->HWindow, WM_KEYDOWN, VK_LEFT, 0);
+  ::SendMessageA(Pane(0)->HWindow, WM_KEYDOWN, VK_LEFT, 0);
+  ctltest::Pump();
+  EXPECT_EQ(Entry(0), Pane(0)->Shown().entry);  // no photo before the first
+}
+
+TEST_F(BuiltInViewers, DropsOnePhotoAndRefusesEverythingElse) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  PhxBuiltInPane* p = Pane(0);
+  ::SetFocus(pane->HWindow);
+  // One marked photo is taken and switches following off.
+  Mark({4});
+  IDataObject* one = Offer();
+  DWORD effect = DROPEFFECT_COPY;
+  EXPECT_EQ(S_OK, p->DragEnter(one, &effect));
+  EXPECT_EQ(DWORD(DROPEFFECT_COPY), effect);
+  EXPECT_EQ(S_OK, p->Drop(one, &effect));
+  EXPECT_EQ(DWORD(DROPEFFECT_COPY), effect);
+  EXPECT_EQ(Entry(4), p->Shown().entry);
+  EXPECT_FALSE(p->Follows());
+  one->Release();
+
+  const struct {
+    const char* what;
+    void (*change)(SelectedPicturesBlock&);
+    std::initializer_list<int> marked;
+  } refused[] = {
+      {"two photos", nullptr, {1, 2}},
+      {"a pane that is not ours", [](SelectedPicturesBlock& b) { b.pane = reinterpret_cast<PhxPane*>(0x1234); }, {1}},
+      {"an entry not in the pane", [](SelectedPicturesBlock& b) { b.pairs[0].entry = reinterpret_cast<PhxItemInfo*>(0x5678); }, {1}},
+      {"a count the block cannot hold", [](SelectedPicturesBlock& b) { b.count = 1000; }, {1}},
+      {"a wrong index", [](SelectedPicturesBlock& b) { b.pairs[0].index = 3; }, {1}},
+  };
+  for (const auto& k : refused) {
+    ::SetFocus(pane->HWindow);
+    Mark(k.marked);
+    IDataObject* data = Offer(k.change);
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(S_OK, p->DragEnter(data, &effect)) << k.what;
+    EXPECT_EQ(DWORD(DROPEFFECT_NONE), effect) << k.what;
+    EXPECT_EQ(S_OK, p->DragOver(&effect));
+    EXPECT_EQ(DWORD(DROPEFFECT_NONE), effect) << k.what;
+    EXPECT_EQ(S_OK, p->Drop(data, &effect)) << k.what;
+    EXPECT_EQ(DWORD(DROPEFFECT_NONE), effect) << k.what;
+    EXPECT_EQ(Entry(4), p->Shown().entry) << k.what;
+    data->Release();
+  }
+}
+
+TEST_F(BuiltInViewers, ToolBarHidesTheLinkButtonsWithOneViewer) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  PhxBuiltInWindow* w = Split()->Viewer(0);
+  ExToolBar* tb = w->Bar()->ToolBar();
+  tb->IdleAction(0);
+  EXPECT_TRUE(w->IsButtonHidden(25051));
+  EXPECT_TRUE(w->IsButtonHidden(25069));
+  EXPECT_TRUE(w->IsButtonHidden(25068));
+  EXPECT_FALSE(w->IsButtonHidden(25066));
+  BuiltInViewerShowEntry(1, album, Entry(1));
+  Split()->SetShare(0, 60);
+  tb->IdleAction(0);
+  EXPECT_FALSE(w->IsButtonHidden(25051));
+  // 25062 with both shown gives the pressed viewer everything; again, half.
+  ::SendMessageA(w->HWindow, WM_COMMAND, 25062, 0);
+  ctltest::Pump();
+  EXPECT_EQ(100, BuiltInViewerShare(0));
+  ::SendMessageA(w->HWindow, WM_COMMAND, 25062, 0);
+  EXPECT_EQ(50, BuiltInViewerShare(0));
+}
+
+TEST_F(BuiltInViewers, FoldsTheBarIntoASevenPixelStripAndBack) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  for (int position : {0, 1}) {
+    SetBuiltInViewerBarPosition(position);
+    PhxBuiltInWindow* w = Split()->Viewer(0);
+    ::SendMessageA(w->HWindow, WM_COMMAND, 25060, 0);
+    EXPECT_FALSE(::IsWindowVisible(w->Bar()->HWindow));
+    ASSERT_TRUE(::IsWindowVisible(w->Slim()->HWindow));
+    RECT c, s;
+    ::GetClientRect(w->HWindow, &c);
+    ::GetWindowRect(w->Slim()->HWindow, &s);
+    ::MapWindowPoints(nullptr, w->HWindow, reinterpret_cast<POINT*>(&s), 2);
+    EXPECT_EQ(7, s.bottom - s.top);
+    EXPECT_EQ(position ? c.bottom - 7 : 0, s.top) << position;
+    RECT p;
+    ::GetWindowRect(Pane(0)->HWindow, &p);
+    ::MapWindowPoints(nullptr, w->HWindow, reinterpret_cast<POINT*>(&p), 2);
+    EXPECT_EQ(c.bottom - 7, p.bottom - p.top);
+    // A click on the strip's button range brings the bar back.
+    ::SendMessageA(w->Slim()->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    ctltest::Pump();
+    EXPECT_TRUE(::IsWindowVisible(w->Bar()->HWindow)) << position;
+    EXPECT_FALSE(::IsWindowVisible(w->Slim()->HWindow)) << position;
+    EXPECT_EQ(position == 1, w->IsBarAtBottom());
+  }
+}
+
+TEST_F(BuiltInViewers, AViewerSizedToNothingGoesBackToTheStoredSettings) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  Pane(0)->SetFit(true);
+  Pane(0)->SetFollow(false);
+  Split()->SetShare(0, 0);  // viewer 1 gets no width
+  EXPECT_FALSE(Pane(0)->Fits());
+  EXPECT_TRUE(Pane(0)->Follows());
+}
+
+TEST_F(BuiltInViewers, PhotosThatLeftTheAlbumAreNotUsed) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  PhxItemInfo* gone = Entry(0);
+  EXPECT_EQ(gone, Pane(0)->LiveEntry());
+  album->DeleteItem(gone);
+  pane->RefillFromAlbum();
+  EXPECT_EQ(nullptr, Pane(0)->LiveEntry());
+  EXPECT_FALSE(IsEntryInCatalog(&place.catalog, album, gone));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the settings dialog ------------------------------------------------------------------------
+
+HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
+bool IsChecked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Click(HWND dialog, int id) { ::SendMessageA(Item(dialog, id), BM_CLICK, 0, 0); }
+
+TEST_F(BuiltInViewers, SettingsDialogTrackBarResetAndOk) {
+  ViewerSettingsBlock& b = GetViewerSettingsBlock();
+  b.viewer[0].delay = 0;  // shows at the left end
+  b.viewer[0].backgroundKind = 1;
+  bool sawStates = false;
+  ASSERT_TRUE(ctltest::WhileModal([] { BuiltInViewerSettingsCommand(); }, [&](HWND d) {
+    HWND track = Item(d, 15619);
+    EXPECT_EQ(1, ::SendMessageA(track, TBM_GETRANGEMIN, 0, 0));
+    EXPECT_EQ(21, ::SendMessageA(track, TBM_GETRANGEMAX, 0, 0));
+    EXPECT_EQ(21, ::SendMessageA(track, TBM_GETPOS, 0, 0));
+    // "色" shows the colour button in place of the list; "画像" the list; "標準" neither.
+    EXPECT_TRUE(::IsWindowVisible(Item(d, 15612)));
+    EXPECT_FALSE(::IsWindowVisible(Item(d, 15613)));
+    Click(d, 15611);
+    EXPECT_FALSE(::IsWindowVisible(Item(d, 15612)));
+    EXPECT_TRUE(::IsWindowVisible(Item(d, 15613)));
+    Click(d, 15609);
+    EXPECT_FALSE(::IsWindowVisible(Item(d, 15612)));
+    EXPECT_FALSE(::IsWindowVisible(Item(d, 15613)));
+    // Both follow boxes off: the delay and its labels grey out.
+    if (IsChecked(d, 15616)) Click(d, 15616);
+    if (IsChecked(d, 15617)) Click(d, 15617);
+    EXPECT_FALSE(::IsWindowEnabled(track));
+    EXPECT_FALSE(::IsWindowEnabled(Item(d, 15620)));
+    Click(d, 15601);  // reset: viewer 1 follows again, 7 ticks
+    EXPECT_TRUE(IsChecked(d, 15616));
+    EXPECT_FALSE(IsChecked(d, 15617));
+    EXPECT_TRUE(::IsWindowEnabled(track));
+    EXPECT_EQ(15, ::SendMessageA(track, TBM_GETPOS, 0, 0));
+    // Choices for OK: the bar at the bottom, the right end of the track bar, viewer 2 fits.
+    Click(d, 15606);
+    ::SendMessageA(track, TBM_SETPOS, TRUE, 21);
+    Click(d, 15624);
+    Click(d, 15626);
+    sawStates = true;
+    ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  ASSERT_TRUE(sawStates);
+  EXPECT_EQ(1, b.viewer[0].delay);
+  EXPECT_EQ(1, b.viewer[1].delay);
+  EXPECT_EQ(1, b.viewer[0].barPosition);
+  EXPECT_EQ(1, b.viewer[1].barPosition);
+  EXPECT_EQ(1, b.viewer[1].fit);
+  EXPECT_EQ(0, b.viewer[0].fit);
+  EXPECT_EQ(1, b.viewer[0].linked);
+  EXPECT_EQ(0, b.viewer[0].backgroundKind);
+  EXPECT_EQ(0xFFFFFF, b.viewer[1].colour);
+  // Applied to the panes and the bars.
+  EXPECT_TRUE(Pane(1)->Fits());
+  EXPECT_TRUE(Pane(0)->Linked());
+  EXPECT_EQ(1, GetBuiltInViewerBarPosition());
+
+  // Cancel changes nothing; the track bar's left end stores 21.
+  ASSERT_TRUE(ctltest::WhileModal([] { BuiltInViewerSettingsCommand(); }, [&](HWND d) {
+    ::SendMessageA(Item(d, 15619), TBM_SETPOS, TRUE, 1);
+    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(1, b.viewer[0].delay);
+  ASSERT_TRUE(ctltest::WhileModal([] { BuiltInViewerSettingsCommand(); }, [&](HWND d) {
+    ::SendMessageA(Item(d, 15619), TBM_SETPOS, TRUE, 1);
+    ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_EQ(21, b.viewer[0].delay);
+  EXPECT_EQ(21, Pane(0)->Delay());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the prepared layouts in a frame with a tree at the left ----------------------------------
+
+TWindow* gTree = nullptr;
+
+class ViewerLayoutFrame : public BuiltInViewers {
+ protected:
+  void SetUp() override {
+    BuiltInViewers::SetUp();
+    gTree = new TWindow(frame, nullptr);
+    gTree->Attr.Style = WS_CHILD | WS_VISIBLE;
+    gTree->Attr.W = 180;
+    gTree->Create();
+    frame->Insert(*gTree, TDecoratedFrame::Left);
+    SetViewerLayoutHost(ViewerLayoutHost{[] { return gTree; }, [] { return 0; }});
+    GetViewerSettingsBlock().layoutMode = 0;
+  }
+  void TearDown() override {
+    SetViewerLayoutHost(ViewerLayoutHost());
+    BuiltInViewers::TearDown();
+  }
+  int TreeWidth() const {
+    RECT r;
+    ::GetWindowRect(gTree->HWindow, &r);
+    return r.right - r.left;
+  }
+  int AlbumsHeight() const {
+    RECT r;
+    ::GetWindowRect(client->HWindow, &r);
+    return r.bottom - r.top;
+  }
+};
+
+TEST_F(ViewerLayoutFrame, EnlargeReduceRestoreAndReopen) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  const int height = view->Height(), albums = AlbumsHeight();
+  ASSERT_GT(albums, 133);
+  EXPECT_EQ(1, ToggleBuiltInViewerEnlarged());
+  EXPECT_TRUE(IsBuiltInViewerEnlarged());
+  EXPECT_EQ(100, TreeWidth());
+  EXPECT_EQ(133, AlbumsHeight());
+  EXPECT_EQ(height + albums - 133, view->Height());
+  ToggleBuiltInViewerReduced();  // straight to the other layout: the saved values stay
+  EXPECT_TRUE(IsBuiltInViewerReduced());
+  EXPECT_EQ(29, view->Height());
+  ToggleBuiltInViewerReduced();  // restore
+  EXPECT_EQ(0, GetViewerSettingsBlock().layoutMode);
+  EXPECT_EQ(height, view->Height());
+  EXPECT_EQ(albums, AlbumsHeight());
+  EXPECT_EQ(180, TreeWidth());
+
+  // The enlarged mode is re-applied when a closed area opens again (as after a restart).
+  ToggleBuiltInViewerEnlarged();
+  CloseBuiltInViewer(0);
+  EXPECT_EQ(0, view->Height());
+  BuiltInViewerShowEntry(0, album, Entry(1));
+  EXPECT_EQ(133, AlbumsHeight());
+  // The viewer's tool bar offers the way back instead of the enlargement.
+  PhxBuiltInWindow* w = Split()->Viewer(0);
+  w->Bar()->ToolBar()->IdleAction(0);
+  EXPECT_TRUE(w->IsButtonHidden(25066));
+  EXPECT_FALSE(w->IsButtonHidden(25068));
+  ::SendMessageA(w->HWindow, WM_COMMAND, 25068, 0);
+  EXPECT_FALSE(IsBuiltInViewerEnlarged());
+  w->Bar()->ToolBar()->IdleAction(0);
+  EXPECT_FALSE(w->IsButtonHidden(25066));
+  EXPECT_TRUE(w->IsButtonHidden(25068));
+}
+
+TEST(ViewerMenu, DeleteTextByAlbumKindAndPhoto) {
+  const struct {
+    bool photo, reference;
+    const char* text;
+  } cases[] = {{false, false, "削除(&D)"}, {false, true, "削除(&D)"}, {true, false, "画像削除(&D)\tDel"},
+               {true, true, "アルバム抹消(&D)\tDel"}};
+  for (const auto& c : cases) {
+    HMENU menu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(52));
+    ASSERT_NE(nullptr, menu);
+    HMENU popup = ::GetSubMenu(menu, 0);
+    PrepareViewerMenu(popup, c.photo, c.reference);
+    char text[64] = {};
+    ::GetMenuStringA(popup, 25055, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(c.text, text) << c.photo << c.reference;
+    EXPECT_EQ(8, ::GetMenuItemCount(popup));
+    ::DestroyMenu(menu);
+  }
+}
+
+}  // namespace
