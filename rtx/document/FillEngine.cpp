@@ -359,6 +359,21 @@ void FullCPCTL::FillSpan(int32_t x1, int32_t y, int32_t x2) {
   unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
   unsigned char* alphaRow = (engineFlags & kFillOnLayer) && p->alpha ? p->alpha + (size_t)y * p->alphaRowBytes : nullptr;
   const unsigned char a[3] = {(unsigned char)colourA, (unsigned char)(colourA >> 8), (unsigned char)(colourA >> 16)};
+  // A plain colour at one coverage, where nothing protects a pixel: one blend per byte.
+  const bool maskActive = (p->flags & kPictSelectionActive) && p->mask;
+  const bool unprotected = defaultSpan_ || (p->flags & kPictMaskEdit) ||
+                           (!maskActive && writeMode != '8' && writeMode != '9');
+  if ((engineFlags & kFillBlending) && !alphaRow && unprotected && mode_ == kFillColour &&
+      !pattern_.pixels && (smoothRadius <= 0 || !fillMask_)) {
+    const uint32_t w = 255u * (uint32_t)opacity;
+    const unsigned char b[3] = {(unsigned char)colourB, (unsigned char)(colourB >> 8), (unsigned char)(colourB >> 16)};
+    unsigned char* d = row + (size_t)x1 * bpp;
+    const int32_t n = (x2 - x1 + 1) * bpp;
+    if (w == 0) return;
+    for (int32_t i = 0, k = 0; i < n; ++i, k = k == bpp - 1 ? 0 : k + 1)
+      d[i] = w == 65025 ? b[k] : (unsigned char)((d[i] * (65025 - w) + b[k] * w) / 65025);
+    return;
+  }
   for (int32_t x = x1; x <= x2; ++x) {
     const uint32_t prot = Protection(x, y);
     if (prot == 255) continue;

@@ -183,6 +183,23 @@ TEST(FillEngine, WriteModesPatternsAndSmoothing) {
   }
   EXPECT_EQ(soft.At(2, 2)[1], 255 / 9);
   EXPECT_EQ(soft.At(1, 2)[1], 0);  // only set bits are filled
+
+  // a plain half-opacity colour fill: the blend by 127 of each byte
+  Picture half(24, 3, 2);
+  half.SetFillColours(0xFF8000, 0);
+  std::memset(half.pixels.data(), 100, half.pixels.size());
+  EdgeSmoothing.Set(0x11);
+  FillOpacity.Set(50);
+  {
+    FullCPCTL fill(kFillColour, nullptr, EdRect{1, 2, 1, 1}, 0);
+    fill.SetGradationPoints(50, 50, 0);
+    fill.FillGradation();
+  }
+  EXPECT_EQ(half.At(0, 1)[0], 100);
+  EXPECT_EQ(half.At(1, 1)[0], (100 * 128 + 0 * 127) / 255);
+  EXPECT_EQ(half.At(1, 1)[1], (100 * 128 + 0x80 * 127) / 255);
+  EXPECT_EQ(half.At(2, 1)[2], (100 * 128 + 0xFF * 127) / 255);
+  EXPECT_EQ(half.At(2, 0)[2], 100);
 }
 
 TEST(FillEngine, LayersAndPalettePictures) {
