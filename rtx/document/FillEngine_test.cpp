@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -277,6 +278,19 @@ TEST(FillEngine, ScanHatchEvenOddAndClipping) {
   EXPECT_EQ(a.mask.height, 5u);
   EXPECT_EQ(a.mask.pixels[0], 0xFF);
   FreeBlock(a.mask.pixels);
+
+  // an outline of far more points than a fixed point area would hold is still scanned
+  std::vector<int16_t> circle;
+  for (int i = 0; i < 6000; ++i) {
+    const double a = i * 6.283185307179586 / 6000;
+    circle.push_back((int16_t)(20 + 15 * std::cos(a)));
+    circle.push_back((int16_t)(20 + 15 * std::sin(a)));
+  }
+  ScanHatch round(6000, circle.data());
+  ASSERT_NE(round.mask.pixels, nullptr);
+  EXPECT_EQ(bit(round, 20, 20), 1);
+  EXPECT_EQ(round.bounds.top, 5);
+  FreeBlock(round.mask.pixels);
 
   static std::vector<int> spans;
   spans.clear();
