@@ -5,6 +5,7 @@
 // picture becomes current.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
