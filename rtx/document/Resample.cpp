@@ -7,6 +7,8 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/document/FillEngine.h"
+#include "rtx/document/PictureRecord.h"
 #include "rtx/filters/PixelEngines.h"
 
 namespace {
@@ -107,6 +109,8 @@ Colorpctldef MaskView(const Colorpctldef* picture) {
   v.maskRowBytes = 0;
   return v;
 }
+
+bool GetBitAt(const uint8_t* row, int32_t i) { return (row[i >> 3] & (0x80 >> (i & 7))) != 0; }
 
 int32_t RowBytesOf(int32_t width, int32_t bits) { return ((width * bits + 31) / 32) * 4; }
 
@@ -377,4 +381,153 @@ void ResampleImage(const Colorpctldef* s, Colorpctldef* d, int32_t flags, int32_
   }
   FreeBlock(im.pixels);
   FreeBlock(im.mask);
+}
+
+void ComputeQuadMapping(double* m, double* determinant, const int16_t* q, int32_t width, int32_t height) {
+  const double x0 = q[0], y0 = q[1], x1 = q[2], y1 = q[3], x2 = q[4], y2 = q[5], x3 = q[6], y3 = q[7];
+  const double sx = x0 - x1 + x2 - x3, sy = y0 - y1 + y2 - y3;
+  double a, b, c = x0, d, e, f = y0, g = 0, h = 0;
+  if (sx == 0 && sy == 0) {
+    a = x1 - x0;
+    b = x2 - x1;
+    d = y1 - y0;
+    e = y2 - y1;
+  } else {
+    const double dx1 = x1 - x2, dx2 = x3 - x2, dy1 = y1 - y2, dy2 = y3 - y2;
+    const double det = dx1 * dy2 - dx2 * dy1;
+    if (det != 0) {
+      g = (sx * dy2 - dx2 * sy) / det;
+      h = (dx1 * sy - sx * dy1) / det;
+    }
+    a = x1 - x0 + g * x1;
+    b = x3 - x0 + h * x3;
+    d = y1 - y0 + g * y1;
+    e = y3 - y0 + h * y3;
+  }
+  const double w = width > 0 ? width : 1, hh = height > 0 ? height : 1;
+  m[0] = a / w;
+  m[1] = b / hh;
+  m[2] = c;
+  m[3] = d / w;
+  m[4] = e / hh;
+  m[5] = f;
+  m[6] = g / w;
+  m[7] = h / hh;
+  m[8] = 1;
+  *determinant = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                 m[2] * (m[3] * m[7] - m[4] * m[6]);
+}
+
+namespace {
+
+// The state of the quadrilateral being filled, for the span callback.
+struct QuadFill {
+  double inverse[9];
+  const Colorpctldef* source;
+  Colorpctldef* destination;
+  Colorpctldef maskView;
+  bool sourceMask8, sourceMask1, useMask;
+  SamplerContext* context;
+  ResampleProgress progress;
+  int32_t lastRow;
+};
+QuadFill* gQuad = nullptr;
+
+void QuadSpan(int32_t x1, int32_t y, int32_t x2) {
+  QuadFill& q = *gQuad;
+  Colorpctldef* d = q.destination;
+  if (y < 0 || y >= (int32_t)d->height) return;
+  const double* m = q.inverse;
+  uint8_t* out = d->pixels + (size_t)y * (uint32_t)d->rowBytes;
+  uint8_t* maskOut = d->mask ? d->mask + (size_t)y * (uint32_t)d->maskRowBytes : nullptr;
+  for (int32_t x = x1; x <= x2 && x < (int32_t)d->width; ++x) {
+    const double w = m[6] * x + m[7] * y + m[8];
+    if (w == 0) break;  // the span ends where the mapping has no source
+    const int32_t sx = (int32_t)((m[0] * x + m[1] * y + m[2]) * 1024 / w);
+    const int32_t sy = (int32_t)((m[3] * x + m[4] * y + m[5]) * 1024 / w);
+    bool set = true;
+    if (q.sourceMask8 && maskOut) {
+      const uint32_t v = q.context->maskSampler(&q.maskView, sx, sy);
+      maskOut[x] = (uint8_t)v;
+      set = v != 0;
+    } else if (q.sourceMask1 && maskOut) {
+      const int32_t ix = (sx + 512) >> 10, iy = (sy + 512) >> 10;
+      const bool inside = sx + 512 >= 0 && sy + 512 >= 0 && ix < (int32_t)q.source->width && iy < (int32_t)q.source->height;
+      set = inside && GetBitAt(q.source->mask + (size_t)iy * (uint32_t)q.source->maskRowBytes, ix);
+      const uint8_t bit = (uint8_t)(0x80 >> (x & 7));
+      maskOut[x >> 3] = set ? (uint8_t)(maskOut[x >> 3] | bit) : (uint8_t)(maskOut[x >> 3] & ~bit);
+    }
+    if (q.useMask && !set) continue;
+    const uint32_t v = q.context->pixelSampler(q.source, sx, sy);
+    if (d->bits == 24) {
+      out[x * 3] = (uint8_t)v;
+      out[x * 3 + 1] = (uint8_t)(v >> 8);
+      out[x * 3 + 2] = (uint8_t)(v >> 16);
+    } else if (d->bits == 1) {
+      const uint8_t bit = (uint8_t)(0x80 >> (x & 7));
+      out[x >> 3] = v ? (uint8_t)(out[x >> 3] | bit) : (uint8_t)(out[x >> 3] & ~bit);
+    } else {
+      out[x] = (uint8_t)v;
+    }
+  }
+  if (y != q.lastRow) {
+    q.lastRow = y;
+    Report(q.progress, y, (int32_t)d->height);
+  }
+}
+
+}  // namespace
+
+void DistortImageToQuad(ResampleProgress progress, bool useMask, const Colorpctldef* source,
+                        const int16_t* corners, const EdRect* bounds, Colorpctldef* destination) {
+  vdatadef scratch{};
+  vdatadef* picture = gCurrentPicture ? gCurrentPicture : &scratch;
+  const int32_t paletteCount = (picture->flags & kPictGrey) ? 0 : (int32_t)picture->colourCount;
+  SamplerContext context{};
+  context.destination = destination;
+  context.progress = progress;
+  Colorpctldef s = *source;
+  if (picture->bits == 8 && (picture->flags & kPictGrey)) s.color0 = picture->background;
+  SelectSampler(&context, &s, GetResampleQualityFactor(), paletteCount ? paletteCount : 256, picture->palette);
+  int16_t q[8];
+  for (int i = 0; i < 4; ++i) {
+    q[2 * i] = (int16_t)(corners[2 * i] - bounds->left);
+    q[2 * i + 1] = (int16_t)(corners[2 * i + 1] - bounds->top);
+  }
+  std::swap(q[2], q[6]);
+  std::swap(q[3], q[7]);
+  double m[9], det;
+  ComputeQuadMapping(m, &det, q, (int32_t)source->width, (int32_t)source->height);
+  QuadFill fill{};
+  fill.inverse[0] = m[4] * m[8] - m[5] * m[7];
+  fill.inverse[1] = m[2] * m[7] - m[1] * m[8];
+  fill.inverse[2] = m[1] * m[5] - m[2] * m[4];
+  fill.inverse[3] = m[5] * m[6] - m[3] * m[8];
+  fill.inverse[4] = m[0] * m[8] - m[2] * m[6];
+  fill.inverse[5] = m[2] * m[3] - m[0] * m[5];
+  fill.inverse[6] = m[3] * m[7] - m[4] * m[6];
+  fill.inverse[7] = m[1] * m[6] - m[0] * m[7];
+  fill.inverse[8] = m[0] * m[4] - m[1] * m[3];
+  fill.source = &s;
+  fill.destination = destination;
+  fill.sourceMask8 = (source->flags & kMask) && (source->flags & kMask8) && source->mask && destination->mask;
+  fill.sourceMask1 = (source->flags & kMask) && !(source->flags & kMask8) && source->mask && destination->mask;
+  if (fill.sourceMask8) fill.maskView = MaskView(source);
+  fill.useMask = useMask;
+  fill.context = &context;
+  fill.progress = progress;
+  fill.lastRow = -1;
+  const int32_t savedWidth = picture->width, savedHeight = picture->height;
+  vdatadef* savedCurrent = gCurrentPicture;
+  if (picture == &scratch) SetCurrentPicture(&scratch);
+  picture->width = (int32_t)destination->width;
+  picture->height = (int32_t)destination->height;
+  Report(progress, 0, (int32_t)destination->height);
+  gQuad = &fill;
+  { ScanHatch scan(4, q, QuadSpan); }
+  gQuad = nullptr;
+  picture->width = savedWidth;
+  picture->height = savedHeight;
+  if (picture == &scratch) SetCurrentPicture(savedCurrent);
+  gSampler = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "rtx/core/base/EdRect.h"
 #include "rtxcom3/rtxcom3.h"
 
 // done, total (the progress indicator's callbacks fit).
@@ -66,6 +67,19 @@ void PlanPreReduction(const Colorpctldef* source, const Colorpctldef* destinatio
 // Work rows ResampleImage needs.
 int32_t GetResampleBufferSize(const Colorpctldef* source, const Colorpctldef* destination,
                               int32_t flags);
+
+// The projective mapping of the source rectangle (0, 0)-(width, height) onto the
+// quadrilateral of the corners (top-left, top-right, bottom-right, bottom-left):
+// x = (c[0] u + c[1] v + c[2]) / w, y = (c[3] u + c[4] v + c[5]) / w,
+// w = c[6] u + c[7] v + c[8] (c[8] = 1); determinant of that 3 x 3 matrix.
+void ComputeQuadMapping(double* coefficients, double* determinant, const int16_t* corners,
+                        int32_t width, int32_t height);
+// Maps the source rectangle onto the quadrilateral whose corners (16-bit x, y: where the
+// source's top-left, bottom-left, bottom-right and top-right corners go) lie relative to
+// bounds' left and top in the destination, sampling at the quality setting. With useMask
+// only pixels whose sampled mask is set are written.
+void DistortImageToQuad(ResampleProgress progress, bool useMask, const Colorpctldef* source,
+                        const int16_t* corners, const EdRect* bounds, Colorpctldef* destination);
 
 // The samplers, by name, for callers that sample on their own.
 uint32_t SampleBitNearest(const Colorpctldef* source, int32_t x, int32_t y);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rtx/core/RtxSettings.h"
+#include "rtx/document/PictureRecord.h"
 
 namespace {
 
@@ -173,6 +174,60 @@ TEST(Resample, QualityFactorFromSetting) {
     ResampleQuality.Set(c.setting);
     EXPECT_EQ(GetResampleQualityFactor(), c.factor);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Resample, QuadMappingAndDistortion) {
+  const int16_t square[] = {0, 0, 8, 0, 8, 4, 0, 4};  // TL, TR, BR, BL
+  double m[9], det;
+  ComputeQuadMapping(m, &det, square, 8, 4);
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(m[i], identity[i]) << i;
+  EXPECT_DOUBLE_EQ(det, 1);
+  const int16_t trapezoid[] = {2, 0, 6, 0, 8, 4, 0, 4};
+  ComputeQuadMapping(m, &det, trapezoid, 1, 1);
+  for (int k = 0; k < 4; ++k) {  // each corner of the unit square lands on its corner
+    const double u = (k == 1 || k == 2) ? 1 : 0, v = k >= 2 ? 1 : 0;
+    const double w = m[6] * u + m[7] * v + m[8];
+    EXPECT_NEAR((m[0] * u + m[1] * v + m[2]) / w, trapezoid[2 * k], 1e-9) << k;
+    EXPECT_NEAR((m[3] * u + m[4] * v + m[5]) / w, trapezoid[2 * k + 1], 1e-9) << k;
+  }
+
+  // the identity quadrilateral copies the source; a soft mask is sampled along and, asked
+  // to, only its set pixels are written
+  ResampleQuality.Set(0);
+  Picture s(8, 4, 4, 0x100000 | 0x1000 | 0x200);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      *s.At(x, y) = (uint8_t)(16 * y + x + 1);
+      s.MaskAt(x, y) = x == 3 ? 0 : 200;
+    }
+  Picture d(8, 4, 4, 0x100000 | 0x1000 | 0x200);
+  vdatadef grey{};
+  grey.bits = 8;
+  grey.flags = kPictGrey;
+  grey.width = 50;
+  grey.height = 60;
+  SetCurrentPicture(&grey);
+  const int16_t corners[] = {10, 20, 10, 24, 14, 24, 14, 20};  // TL, BL, BR, TR
+  const EdRect bounds = {10, 13, 20, 23};
+  gProgress.clear();
+  DistortImageToQuad(Record, true, &s.record, corners, &bounds, &d.record);
+  EXPECT_EQ(grey.width, 50);  // the picture's size is put back
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(*d.At(x, y), 16 * y + x + 1) << x << "," << y;
+      EXPECT_EQ(d.MaskAt(x, y), 200);
+    }
+  EXPECT_EQ(*d.At(3, 1), 0);  // masked out: not written
+  EXPECT_EQ(d.MaskAt(3, 1), 0);
+  ASSERT_GE(gProgress.size(), 2u);
+  EXPECT_EQ(gProgress[0], 0);
+  EXPECT_EQ(gProgress[1], 4);
+  SetCurrentPicture(nullptr);
 }
 
 }  // namespace

@@ -335,6 +335,23 @@ TEST_F(UndoTiles, ImageBeforeLastStepAndLimits) {
   EXPECT_FALSE(EnsureUndoBuffers(10, 10000, 8));
 }
 
+TEST_F(UndoTiles, QuadAreas) {
+  Fixture f(300, 100, 24);
+  BeginUndoStep(100);
+  const int16_t outside[] = {-50, -50, -10, -50, -10, -10, -50, -10};
+  SaveQuadAreaForUndo(outside);
+  EdRect b;
+  EXPECT_FALSE(GetChangedBounds(&b));
+  const int16_t across[] = {-20, 10, 140, 5, 150, 40, -5, 45};
+  SaveQuadAreaForUndo(across);
+  ASSERT_TRUE(GetChangedBounds(&b));
+  EXPECT_EQ(b.left, 0);
+  EXPECT_EQ(b.right, 150);
+  EXPECT_EQ(b.top, 5);
+  EXPECT_EQ(b.bottom, 45);
+  EXPECT_EQ(PendingUndoMap().dirty[0], 0xD8);  // columns 0-1 of rows 0 and 1: tiles 0, 1, 3, 4
+}
+
 TEST_F(UndoTiles, StrokeCoverage) {
   Fixture f(200, 40, 24, true);
   ASSERT_TRUE(AllocStrokeCoverage());
