@@ -374,8 +374,12 @@ void FullCPCTL::FillSpan(int32_t x1, int32_t y, int32_t x2) {
       d[i] = w == 65025 ? b[k] : (unsigned char)((d[i] * (65025 - w) + b[k] * w) / 65025);
     return;
   }
+  // a horizontal linear ramp gives the same colours on every row: made once per span
+  const bool rowRamp = mode_ == kFillLinear && axis_ == 1 && rowColours_;
+  if (rowRamp)
+    for (int32_t x = x1; x <= x2; ++x) ModeColour(x, y, rowColours_ + (size_t)x * bpp);
   for (int32_t x = x1; x <= x2; ++x) {
-    const uint32_t prot = Protection(x, y);
+    const uint32_t prot = unprotected ? 0 : Protection(x, y);
     if (prot == 255) continue;
     if (!(engineFlags & kFillBlending)) {
       uint32_t value;
@@ -413,10 +417,11 @@ void FullCPCTL::FillSpan(int32_t x1, int32_t y, int32_t x2) {
         g = g * m / 255;
       }
     } else {
-      const uint32_t v = PatternValue(x, y);
+      const uint32_t v = pattern_.pixels ? PatternValue(x, y) : 255;
       if (writeMode == '2' && v == 0) continue;
       unsigned char mc[3];
-      ModeColour(x, y, mc);
+      if (rowRamp) std::memcpy(mc, rowColours_ + (size_t)x * bpp, 3);
+      else ModeColour(x, y, mc);
       const unsigned char* base = writeMode == '2' ? d : a;
       if (v == 255) {
         std::memcpy(c, mc, 3);

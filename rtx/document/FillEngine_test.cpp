@@ -109,6 +109,15 @@ TEST(FillEngine, GradationIndexes) {
   EXPECT_EQ(linear.RampIndexAt(7, 0), 0);
   EXPECT_EQ(linear.RampIndexAt(7, 49), 196);
 
+  linear.SetGradationPoints(50, 50, 0);
+  linear.FillGradation();  // every row takes the same ramp colours
+  for (int y : {0, 49}) {
+    EXPECT_EQ(pic.At(0, y)[0], 0);
+    EXPECT_EQ(pic.At(50, y)[1], 100 * 255 / 199);
+    EXPECT_EQ(pic.At(99, y)[2], 198 * 255 / 199);
+  }
+  EXPECT_EQ(pic.At(100, 0)[0], 0);  // outside the bounds
+
   FullCPCTL radial(kFillRadial, nullptr, b, 0);
   radial.SetColourRamp(0, BlackToWhite());
   radial.SetGradationPoints(50, 50, 0);
