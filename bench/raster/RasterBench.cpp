@@ -1,0 +1,180 @@
+// The raster engine on a 4000 x 3000 full-colour picture (36 MB a plane). Each operation is
+// reported beside BM_Memcpy, a copy of the same 36 MB in the same process.
+#include <benchmark/benchmark.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "phx/imaging/Drawing.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/document/Compositing.h"
+#include "rtx/document/FillEngine.h"
+#include "rtx/document/PictureDrawing.h"
+#include "rtx/document/Resample.h"
+#include "rtx/document/UndoTiles.h"
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000;
+
+struct Plane {
+  Colorpctldef record{};
+  std::vector<unsigned char> pixels, mask;
+  Plane(int width, int height, bool withMask) {
+    record.bits = 24;
+    record.width = (uint32_t)width;
+    record.height = (uint32_t)height;
+    record.rowBytes = ((width * 24 + 31) / 32) * 4;
+    record.planeSize = (uint32_t)record.rowBytes * height;
+    record.dispKind = '7';
+    pixels.resize(record.planeSize);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (unsigned char)((i * 2654435761u) >> 24);
+    record.pixels = pixels.data();
+    if (withMask) {
+      record.flags = 0x1000 | 0x200;
+      record.maskRowBytes = (width + 3) & ~3;
+      mask.resize((size_t)record.maskRowBytes * height);
+      for (size_t i = 0; i < mask.size(); ++i) mask[i] = (unsigned char)(i % 251);
+      record.mask = mask.data();
+    }
+  }
+};
+
+// The picture every benchmark works on, made current.
+struct Picture {
+  vdatadef p{};
+  Plane plane{kWidth, kHeight, false};
+  std::vector<unsigned char> alpha;
+  explicit Picture(bool layer) {
+    p.bits = 24;
+    p.width = kWidth;
+    p.height = kHeight;
+    p.rowBytes = (uint32_t)plane.record.rowBytes;
+    p.pixelBytes = plane.record.planeSize;
+    p.pixels = plane.pixels.data();
+    p.background = 0xFFFFFF;
+    const uint32_t fill = 0x3366CC;
+    std::memcpy(p.drawColours + 8, &fill, 4);
+    if (layer) {
+      p.alphaRowBytes = kWidth;
+      alpha.assign((size_t)kWidth * kHeight, 128);
+      p.alpha = alpha.data();
+    }
+    SetCurrentPicture(&p);
+    WriteModeKey.Set('7');
+    EdgeSmoothing.Set(0x11);
+  }
+  ~Picture() { SetCurrentPicture(nullptr); }
+};
+
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<unsigned char> a((size_t)kWidth * 3 * kHeight, 1), b(a.size());
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A layer of the picture's size with its alpha, composed over the background.
+void BM_CompositeLayerWithAlpha(benchmark::State& state) {
+  Picture picture(false);
+  Plane layer(kWidth, kHeight, true);
+  for (auto _ : state) StampImage(&layer.record, 0, 0);
+}
+BENCHMARK(BM_CompositeLayerWithAlpha)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A masked image stamped in write mode '7' onto a layer (pixels and alpha).
+void BM_StampMaskedOnLayer(benchmark::State& state) {
+  Picture picture(true);
+  Plane image(kWidth, kHeight, true);
+  for (auto _ : state) StampImage(&image.record, 0, 0);
+}
+BENCHMARK(BM_StampMaskedOnLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void Fill(uint32_t mode, benchmark::State& state) {
+  Picture picture(false);
+  FillOpacity.Set(50);
+  GradationDef ramp{};
+  ramp.stopWord = 2;
+  ramp.colours[1] = 0xFFFFFF;
+  ramp.positions[1] = 100;
+  for (auto _ : state) {
+    FullCPCTL fill(mode, nullptr, EdRect{0, kWidth - 1, 0, kHeight - 1}, 0);
+    fill.SetColourRamp(0, ramp);
+    fill.SetGradationPoints(50, 50, 0);
+    fill.FillGradation();
+  }
+}
+void BM_FlatFillHalfOpacity(benchmark::State& state) { Fill(kFillColour, state); }
+BENCHMARK(BM_FlatFillHalfOpacity)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_LinearGradation(benchmark::State& state) { Fill(kFillLinear, state); }
+BENCHMARK(BM_LinearGradation)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void Display(benchmark::State& state, bool dithered) {
+  Picture picture(false);
+  ForcePaletteScreen(dithered);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, dib);
+  const Colorpctldef record = picture.plane.record;
+  const RECT all = {0, 0, kWidth, kHeight};
+  for (auto _ : state) PaintPictureRect(dc, 0, 0, 16, &record, all, 0, nullptr);
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  ForcePaletteScreen(false);
+}
+void BM_DisplayAt100(benchmark::State& state) { Display(state, false); }
+BENCHMARK(BM_DisplayAt100)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_DisplayDithered(benchmark::State& state) { Display(state, true); }
+BENCHMARK(BM_DisplayDithered)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Saving the whole plane for undo, closing the step and undoing it.
+void BM_SaveAndUndoWholePlane(benchmark::State& state) {
+  Picture picture(false);
+  UndoCount.Set(4);
+  EnsureUndoBuffers(kWidth, kHeight, 24);
+  for (auto _ : state) {
+    BeginUndoStep(100);
+    SaveAreaForUndo(0, nullptr);
+    PushPixelUndoStep();
+    Undo();
+  }
+  FreeUndoBuffers();
+}
+BENCHMARK(BM_SaveAndUndoWholePlane)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void Resample(benchmark::State& state, int sw, int sh, int dw, int dh, int32_t flags) {
+  Plane source(sw, sh, false), destination(dw, dh, false);
+  for (auto _ : state) ResampleImage(&source.record, &destination.record, flags, 0, nullptr);
+}
+void BM_ResampleDownBilinear(benchmark::State& state) {
+  Resample(state, kWidth, kHeight, 1000, 750, kSampleBilinear);
+}
+BENCHMARK(BM_ResampleDownBilinear)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_ResampleDownBicubic(benchmark::State& state) {
+  Resample(state, kWidth, kHeight, 1000, 750, kSampleBicubic);
+}
+BENCHMARK(BM_ResampleDownBicubic)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_ResampleDownSmoothed(benchmark::State& state) {
+  Resample(state, kWidth, kHeight, 1000, 750, kSampleBicubic | kResampleSmooth);
+}
+BENCHMARK(BM_ResampleDownSmoothed)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_ResampleUpBicubic(benchmark::State& state) {
+  Resample(state, 1000, 750, kWidth, kHeight, kSampleBicubic);
+}
+BENCHMARK(BM_ResampleUpBicubic)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include "rtx/document/Compositing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Image {
+  Colorpctldef record{};
+  std::vector<unsigned char> pixels, mask;
+  Image(int bits, int width, int height, int16_t mode, int maskBits = 0) {
+    record.bits = (uint16_t)bits;
+    record.width = (uint32_t)width;
+    record.height = (uint32_t)height;
+    record.rowBytes = ((width * bits + 31) / 32) * 4;
+    record.dispKind = mode;
+    pixels.assign((size_t)record.rowBytes * height, 0);
+    record.pixels = pixels.data();
+    if (maskBits) {
+      record.flags = 0x1000 | (maskBits == 8 ? 0x200 : 0);
+      record.maskRowBytes = ((width * maskBits + 31) / 32) * 4;
+      mask.assign((size_t)record.maskRowBytes * height, 0);
+      record.mask = mask.data();
+    }
+  }
+};
+
+struct Picture {
+  vdatadef p{};
+  std::vector<unsigned char> pixels, mask, alpha;
+  Picture(uint32_t bits, int width, int height, int maskBits = 0, bool layer = false) {
+    p.bits = bits;
+    p.width = width;
+    p.height = height;
+    p.rowBytes = (uint32_t)(((width * (int)bits + 31) / 32) * 4);
+    p.pixelBytes = p.rowBytes * height;
+    pixels.assign(p.pixelBytes, 0);
+    p.pixels = pixels.data();
+    if (maskBits) {
+      p.flags |= kPictHasMask | kPictSelectionActive | (maskBits == 8 ? kPictMask8 : 0);
+      p.maskRowBytes = (uint32_t)(((width * maskBits + 31) / 32) * 4);
+      p.maskBytes = p.maskRowBytes * height;
+      mask.assign(p.maskBytes, 0);
+      p.mask = mask.data();
+    }
+    if (layer) {
+      p.alphaRowBytes = (uint32_t)((width + 3) & ~3);
+      alpha.assign(p.alphaRowBytes * (size_t)height, 0);
+      p.alpha = alpha.data();
+    }
+    SetCurrentPicture(&p);
+  }
+  ~Picture() { SetCurrentPicture(nullptr); }
+  unsigned char* At(int x, int y) { return pixels.data() + y * p.rowBytes + x * (p.bits / 8); }
+};
+
+void Put24(unsigned char* at, uint32_t rgb) {
+  at[0] = (unsigned char)rgb;
+  at[1] = (unsigned char)(rgb >> 8);
+  at[2] = (unsigned char)(rgb >> 16);
+}
+uint32_t Get24(const unsigned char* at) { return (uint32_t)(at[2] << 16 | at[1] << 8 | at[0]); }
+
+TEST(Compositing, WriteModesOn24BitPictures) {
+  const uint32_t key = 0x0000FF, other = 0x102030, ink = 0xA0B0C0;
+  const struct { int16_t mode; uint32_t expect[4]; } cases[] = {
+      {kWriteOnBackground, {ink, other, ink, other}},
+      {kWriteOnOthers, {key, ink, key, ink}},
+      {kWriteNormal, {ink, ink, ink, ink}},
+      {kWriteOnlySet, {ink, ink, ink, ink}},
+  };
+  for (const auto& c : cases) {
+    Picture pic(24, 4, 1);
+    pic.p.background = key;
+    for (int x = 0; x < 4; ++x) Put24(pic.At(x, 0), x % 2 ? other : key);
+    Image img(24, 4, 1, c.mode);
+    for (int x = 0; x < 4; ++x) Put24(img.pixels.data() + 3 * x, ink);
+    StampImage(&img.record, 0, 0);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Get24(pic.At(x, 0)), c.expect[x]) << char(c.mode) << " " << x;
+    EXPECT_TRUE(pic.p.flags & kPictMaskChanged);
+    EXPECT_EQ(gCurrentPlane, pic.p.pixels);
+  }
+}
+
+TEST(Compositing, SelectionMaskProtectsAndSoftMasksBlend) {
+  Picture pic(24, 3, 1, 8);
+  pic.mask = {255, 0, 128, 0};
+  pic.p.mask = pic.mask.data();
+  Image img(24, 3, 1, kWriteNormal, 8);
+  for (int x = 0; x < 3; ++x) Put24(img.pixels.data() + 3 * x, 0xFFFFFF);
+  img.mask = {255, 255, 255, 0};
+  img.record.mask = img.mask.data();
+  StampImage(&img.record, 0, 0);
+  EXPECT_EQ(Get24(pic.At(0, 0)), 0u);         // fully masked: never changes
+  EXPECT_EQ(Get24(pic.At(1, 0)), 0xFFFFFFu);
+  // protected blend: w = 127 * 255, 255 * w / 65025 = 127
+  EXPECT_EQ(Get24(pic.At(2, 0)), 0x7F7F7Fu);
+}
+
+TEST(Compositing, LayersTakeColourAndAlpha) {
+  // a soft mask over a transparent area: the image's own colour, the mask as alpha
+  Picture pic(24, 2, 1, 0, true);
+  pic.alpha[1] = 255;
+  Image img(24, 2, 1, kWriteNormal, 8);
+  Put24(img.pixels.data(), 0xC86432);
+  Put24(img.pixels.data() + 3, 0xC86432);
+  img.mask = {128, 128, 0, 0};
+  img.record.mask = img.mask.data();
+  StampImage(&img.record, 0, 0);
+  EXPECT_EQ(Get24(pic.At(0, 0)), 0xC86432u);
+  EXPECT_EQ(pic.alpha[0], 128);
+  EXPECT_EQ(Get24(pic.At(1, 0)), 0x643219u);  // blended by 128 over black
+  EXPECT_EQ(pic.alpha[1], 255);
+
+  // a locked transparent area stays transparent; elsewhere the alpha scales the image
+  Picture locked(24, 3, 1, 0, true);
+  locked.p.flags |= kPictProtectTransparent;
+  locked.alpha = {0, 255, 51, 0};
+  locked.p.alpha = locked.alpha.data();
+  Image plain(24, 3, 1, kWriteNormal);
+  for (int x = 0; x < 3; ++x) Put24(plain.pixels.data() + 3 * x, 0xFFFFFF);
+  StampImage(&plain.record, 0, 0);
+  EXPECT_EQ(Get24(locked.At(0, 0)), 0u);
+  EXPECT_EQ(Get24(locked.At(1, 0)), 0xFFFFFFu);
+  EXPECT_EQ(Get24(locked.At(2, 0)), 0x333333u);
+  EXPECT_EQ(locked.alpha[0], 0);
+}
+
+TEST(Compositing, ClippedPlacementAndPalettePictures) {
+  Picture pic(8, 2, 2);
+  pic.p.background = 5;
+  pic.pixels[0] = 5;
+  pic.pixels[1] = 6;
+  Image img(8, 3, 3, kWriteNormal);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) img.pixels[i * 4 + j] = (unsigned char)(10 * i + j);
+  StampImage(&img.record, -1, -1);  // from the image's (1, 1)
+  EXPECT_EQ(*pic.At(0, 0), 11);
+  EXPECT_EQ(*pic.At(1, 0), 12);
+  EXPECT_EQ(*pic.At(0, 1), 21);
+  EXPECT_EQ(*pic.At(1, 1), 22);
+  // palette write modes and a 1-bit selection mask (set = protected)
+  Picture pal(8, 4, 1, 1);
+  pal.p.background = 5;
+  pal.pixels = {5, 6, 5, 6};
+  pal.p.pixels = pal.pixels.data();
+  pal.mask[0] = 0x20;  // pixel 2 protected
+  Image ink(8, 4, 1, kWriteOnBackground);
+  for (int x = 0; x < 4; ++x) ink.pixels[x] = 9;
+  StampImage(&ink.record, 0, 0);
+  EXPECT_EQ(pal.pixels, (std::vector<unsigned char>{9, 6, 5, 6}));
+  ink.record.dispKind = kWriteOnOthers;
+  StampImage(&ink.record, 0, 0);
+  EXPECT_EQ(pal.pixels, (std::vector<unsigned char>{9, 9, 5, 9}));
+  ImagePlacement at = {5, 0, 0, 0, 0, 0};
+  const EdRect clip = {0, 3, 0, 0};
+  EXPECT_FALSE(ClipImagePlacement(&ink.record, &clip, &at));
+  at = {-4, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(ClipImagePlacement(&ink.record, &clip, &at));
+  at = {-3, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(ClipImagePlacement(&ink.record, &clip, &at));
+  EXPECT_EQ(at.sourceX, 3);
+  EXPECT_EQ(at.width, 1);
+}
+
+TEST(Compositing, OneBitPicturesUnderAMask) {
+  // target 0000 1111 under mask 0011 0011 (set = protected); image 0101 0101, image mask
+  // 1111 0000. '7': unprotected inside the image mask takes the image, the rest stays.
+  // '8' (background bit 0) and '9' write the image's bits on pixels equal to (different
+  // from) the background bit, inside the image mask and outside the protection.
+  const struct { int16_t mode; bool masked; unsigned char expect; } cases[] = {
+      {kWriteNormal, true, 0x4F},       // bits 0,1 from image (0,1); 4..7 kept
+      {kWriteOnlySet, true, 0x47},      // (T & M) | (~M & S) = 0x03 | 0x44
+      {kWriteOnBackground, true, 0x4F}, // target 0 inside the image mask, unprotected: 0,1
+      {kWriteOnOthers, true, 0x0F},     // no unprotected set pixel inside the image mask
+      {kWriteOnBackground, false, 0x5F},
+      {kWriteOnOthers, false, 0x0F},
+  };
+  for (const auto& c : cases) {
+    Picture pic(1, 8, 1, c.masked ? 1 : 0);
+    pic.pixels[0] = 0x0F;
+    if (c.masked) pic.mask[0] = 0x33;
+    Image img(1, 8, 1, c.mode, 1);
+    img.pixels[0] = 0x55;
+    img.mask[0] = 0xF0;
+    StampImage(&img.record, 0, 0);
+    EXPECT_EQ(pic.pixels[0], c.expect) << char(c.mode) << " " << c.masked;
+    EXPECT_TRUE(pic.p.flags & kPictPixelsChanged);
+  }
+}
+
+TEST(Compositing, SmallImageOperations) {
+  EXPECT_EQ(ColourOverCoverage(100, 255, 200, 255, 128), 149);
+  EXPECT_EQ(ColourOverCoverage(100, 0, 200, 128, 128), 200);  // over a transparent pixel
+  const unsigned char bits[8] = {0xA0, 0, 0, 0, 0x40, 0, 0, 0};
+  unsigned char bytes[8] = {};
+  EXPECT_EQ(MonoMaskToByteMask(3, 2, bits, bytes), 2);
+  EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 8), (std::vector<unsigned char>{255, 0, 255, 0, 0, 255, 0, 0}));
+  unsigned char back[8] = {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0};
+  ByteMaskToMonoMask(3, 2, bytes, back);
+  EXPECT_EQ(back[0], 0xBF);  // bits past the width are left
+  EXPECT_EQ(back[4], 0x5F);
+  EXPECT_EQ(GetRowCopyRoutine(24)(reinterpret_cast<const unsigned char*>("\x01\x02\x03")), 0x030201u);
+  EXPECT_EQ(GetRowCopyRoutine(8)(reinterpret_cast<const unsigned char*>("\x07")), 7u);
+
+  Image src(8, 2, 2, kWriteNormal);
+  src.pixels = {1, 2, 0, 0, 3, 4, 0, 0};
+  src.record.pixels = src.pixels.data();
+  Image dst(8, 3, 3, kWriteNormal, 8);
+  EXPECT_EQ(CopyImageRect(&src.record, 0, 0, 2, 2, &dst.record, 1, 1), 2);
+  EXPECT_EQ(dst.pixels[4 + 1], 1);
+  EXPECT_EQ(dst.pixels[8 + 2], 4);
+  EXPECT_EQ(dst.mask[4 + 1], 255);
+  EXPECT_EQ(dst.mask[0], 0);
+  EXPECT_EQ(CopyImageRect(&src.record, 0, 0, 2, 2, &dst.record, -1, 0), 0);
+  EXPECT_EQ(CopyImageRect(&src.record, 0, 0, 2, 2, &dst.record, 2, 0), 0);
+
+  Picture layered(8, 2, 2, 0, true);
+  Image layer(8, 2, 2, kWriteNormal);
+  layer.pixels = {7, 8, 0, 0, 9, 10, 0, 0};
+  layer.record.pixels = layer.pixels.data();
+  EXPECT_TRUE(PlaceLayerPicture(&layered.p, 1, 1, &layer.record));
+  EXPECT_EQ(*layered.At(1, 1), 7);
+  EXPECT_EQ(layered.alpha[4 + 1], 255);
+  EXPECT_EQ(layered.alpha[0], 0);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "rtx/filters/PixelEngines.h"
+
+#include "rtx/core/base/Arithmetic.h"
+
+namespace {
+
+constexpr uint32_t kGreyFlag = 0x100000;
+
+int32_t Finish(int32_t sum, int32_t divisor, int32_t offset) {
+  if (divisor > 1) sum /= divisor;
+  sum += offset;
+  return sum < 0 ? 0 : (sum > 255 ? 255 : sum);
+}
+
+int32_t Clamp(int32_t v, int32_t limit) { return v < 0 ? 0 : (v >= limit ? limit - 1 : v); }
+
+struct Window {
+  const uint8_t* source;
+  int32_t rowBytes, width, height;
+  const int32_t* kernel;
+  int32_t n, h, divisor, offset;
+};
+
+// Sums of channel c (0..channels-1) at (x, y); clamped reads the edge for outside pixels.
+template <int Channels, bool Clamped>
+void SumAt(const Window& w, int32_t x, int32_t y, int32_t* sums) {
+  for (int c = 0; c < Channels; ++c) sums[c] = 0;
+  const int32_t* k = w.kernel;
+  for (int32_t j = 0; j < w.n; ++j) {
+    const int32_t sy = Clamped ? Clamp(y - w.h + j, w.height) : y - w.h + j;
+    const uint8_t* row = w.source + (size_t)sy * (uint32_t)w.rowBytes;
+    for (int32_t i = 0; i < w.n; ++i, ++k) {
+      if (*k == 0) continue;
+      const int32_t sx = Clamped ? Clamp(x - w.h + i, w.width) : x - w.h + i;
+      const uint8_t* p = row + (size_t)sx * Channels;
+      for (int c = 0; c < Channels; ++c) sums[c] += *k * p[c];
+    }
+  }
+}
+
+template <int Channels>
+bool RunRows(FilterProgress callback, Colorpctldef* picture, const Window& w) {
+  const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
+    const bool borderRow = y < w.h || y >= height - w.h;
+    int32_t sums[3];
+    for (int32_t x = 0; x < width; ++x, out += Channels) {
+      if (borderRow || x < w.h || x >= width - w.h)
+        SumAt<Channels, true>(w, x, y, sums);
+      else
+        SumAt<Channels, false>(w, x, y, sums);
+      for (int c = 0; c < Channels; ++c) out[c] = (uint8_t)Finish(sums[c], w.divisor, w.offset);
+    }
+    if (ReportFilterProgress(callback, y + 1, height)) return false;
+  }
+  return true;
+}
+
+Window MakeWindow(const Colorpctldef* picture, const uint8_t* source, const int32_t* kernel,
+                  int32_t n, int32_t divisor, int32_t offset) {
+  return Window{source, picture->rowBytes, (int32_t)picture->width, (int32_t)picture->height,
+                kernel, n, n / 2, divisor, offset};
+}
+
+}  // namespace
+
+bool ReportFilterProgress(FilterProgress callback, int32_t done, int32_t total) {
+  return callback && (callback(done, total) & 0xFF) != 0;
+}
+
+bool ConvolveGrey(FilterProgress callback, Colorpctldef* picture, const PalletDef*,
+                  const uint8_t* source, const int32_t* kernel, int32_t n, int32_t divisor,
+                  int32_t offset) {
+  if (ReportFilterProgress(callback, 0, (int32_t)picture->height)) return false;
+  return RunRows<1>(callback, picture, MakeWindow(picture, source, kernel, n, divisor, offset));
+}
+
+bool ConvolvePicture(FilterProgress callback, Colorpctldef* picture, int32_t paletteCount,
+                     const PalletDef* palette, const uint8_t* source, const int32_t* kernel,
+                     int32_t n, int32_t divisor, int32_t offset) {
+  if (picture->bits == 8 && (picture->flags & kGreyFlag))
+    return ConvolveGrey(callback, picture, palette, source, kernel, n, divisor, offset);
+  const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
+  if (ReportFilterProgress(callback, 0, height)) return false;
+  const Window w = MakeWindow(picture, source, kernel, n, divisor, offset);
+  if (picture->bits == 24) return RunRows<3>(callback, picture, w);
+  for (int32_t y = 0; y < height; ++y) {
+    if (picture->bits == 8) {
+      uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
+      for (int32_t x = 0; x < width; ++x) {
+        int32_t r = 0, g = 0, b = 0;
+        const int32_t* k = kernel;
+        for (int32_t j = 0; j < n; ++j) {
+          const uint8_t* row = source + (size_t)Clamp(y - w.h + j, height) * (uint32_t)w.rowBytes;
+          for (int32_t i = 0; i < n; ++i, ++k) {
+            if (*k == 0) continue;
+            const PalletDef& e = palette[row[Clamp(x - w.h + i, width)]];
+            r += *k * e.red;
+            g += *k * e.green;
+            b += *k * e.blue;
+          }
+        }
+        out[x] = (uint8_t)NearestColorIndex(paletteCount, palette, Finish(r, divisor, offset),
+                                            Finish(g, divisor, offset), Finish(b, divisor, offset));
+      }
+    }
+    if (ReportFilterProgress(callback, y + 1, height)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,93 @@
+#include "rtx/filters/PixelEngines.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Picture {
+  Colorpctldef record{};
+  std::vector<uint8_t> pixels;
+  Picture(int bits, int width, int height, uint32_t flags = 0) {
+    record.bits = (uint16_t)bits;
+    record.width = (uint32_t)width;
+    record.height = (uint32_t)height;
+    record.rowBytes = ((width * bits + 31) / 32) * 4;
+    record.flags = flags;
+    pixels.assign((size_t)record.rowBytes * height, 0);
+    record.pixels = pixels.data();
+  }
+  uint8_t* At(int x, int y) { return pixels.data() + y * record.rowBytes + x * (record.bits / 8); }
+};
+
+std::vector<int> gReports;
+int Recorder(int32_t done, int32_t total) {
+  gReports.push_back(done);
+  gReports.push_back(total);
+  return done == 2 ? 0x100 : 0;  // only the low byte counts: never stops
+}
+int StopAtRow1(int32_t done, int32_t) { return done == 1; }
+
+TEST(PixelEngines, BoxBlurRepeatsEdgesAndSaturates) {
+  // 24-bit 4 x 3: the left column 200 and the rest 20, per channel offset by the channel
+  Picture p(24, 4, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int c = 0; c < 3; ++c) p.At(x, y)[c] = (uint8_t)((x == 0 ? 200 : 20) + c);
+  const std::vector<uint8_t> source = p.pixels;
+  const int32_t ones[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  gReports.clear();
+  ASSERT_TRUE(ConvolvePicture(Recorder, &p.record, 0, nullptr, source.data(), ones, 3, 9, 0));
+  // x = 0: window columns -1 (edge 200), 0 (200), 1 (20): (3*200 + 3*200 + 3*20) / 9 = 140
+  EXPECT_EQ(p.At(0, 0)[0], 140);
+  EXPECT_EQ(p.At(0, 2)[2], 142);
+  EXPECT_EQ(p.At(1, 1)[0], 80);  // inner: (3*200 + 6*20) / 9
+  EXPECT_EQ(p.At(3, 1)[1], 21);
+  EXPECT_EQ(gReports, (std::vector<int>{0, 3, 1, 3, 2, 3, 3, 3}));
+
+  // an emboss with offset 128 gives 128 on flat areas; a large sum saturates
+  const int32_t emboss[9] = {-1, 0, 0, 0, 0, 0, 0, 0, 1};
+  p.pixels = source;
+  ASSERT_TRUE(ConvolvePicture(nullptr, &p.record, 0, nullptr, source.data(), emboss, 3, 1, 128));
+  EXPECT_EQ(p.At(3, 1)[0], 128);
+  EXPECT_EQ(p.At(0, 1)[0], 0);  // 128 - 200 (edge) + 20 is below 0
+  const int32_t big[1] = {5};
+  ASSERT_TRUE(ConvolvePicture(nullptr, &p.record, 0, nullptr, source.data(), big, 1, 0, 0));
+  EXPECT_EQ(p.At(0, 0)[0], 255);
+  EXPECT_EQ(p.At(1, 0)[0], 100);  // divisor 0 leaves the sum undivided
+}
+
+TEST(PixelEngines, GreyPaletteOneBitAndStop) {
+  Picture g(8, 3, 3, 0x100000);
+  for (int i = 0; i < 3; ++i) *g.At(i, i) = 90;
+  const std::vector<uint8_t> gs = g.pixels;
+  const int32_t ones[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  ASSERT_TRUE(ConvolvePicture(nullptr, &g.record, 0, nullptr, gs.data(), ones, 3, 9, 0));
+  EXPECT_EQ(*g.At(1, 1), 30);
+  EXPECT_EQ(*g.At(0, 0), 50);  // (0, 0) seen five times through the clamped edges
+
+  PalletDef palette[3] = {{0, 0, 0, 0}, {1, 255, 255, 255}, {2, 128, 128, 128}};
+  Picture q(8, 2, 1);
+  *q.At(0, 0) = 0;
+  *q.At(1, 0) = 1;
+  const std::vector<uint8_t> qs = q.pixels;
+  const int32_t pair[4] = {1, 1, 0, 0};  // window (x - 1 .. x, y - 1 .. y) on the top row
+  ASSERT_TRUE(ConvolvePicture(nullptr, &q.record, 3, palette, qs.data(), pair, 2, 2, 0));
+  EXPECT_EQ(*q.At(0, 0), 0);  // black and black
+  EXPECT_EQ(*q.At(1, 0), 2);  // black and white: mid grey, the nearest entry
+
+  Picture m(1, 8, 2);
+  m.pixels[0] = 0xA5;
+  gReports.clear();
+  ASSERT_TRUE(ConvolvePicture(Recorder, &m.record, 0, nullptr, m.pixels.data(), ones, 3, 9, 0));
+  EXPECT_EQ(m.pixels[0], 0xA5);
+  EXPECT_EQ(gReports, (std::vector<int>{0, 2, 1, 2, 2, 2}));
+
+  g.pixels = gs;
+  EXPECT_FALSE(ConvolveGrey(StopAtRow1, &g.record, nullptr, gs.data(), ones, 3, 9, 0));
+  EXPECT_EQ(*g.At(0, 0), 50);  // the first row was written
+  EXPECT_EQ(*g.At(1, 1), 90);  // the rest not
+}
+
+}  // namespace
