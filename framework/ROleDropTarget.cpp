@@ -22,27 +22,28 @@ ULONG ROleDropTarget::Release() {
 }
 
 HRESULT ROleDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
-  if (!pane_) {
-    if (effect) *effect = DROPEFFECT_NONE;
-    return S_OK;
-  }
-  return pane_->DragEnter(data, keyState, pt.x, pt.y, effect);
+  if (pane_) return pane_->DragEnter(data, keyState, pt.x, pt.y, effect);
+  if (sink_) return sink_->DragEnter(data, keyState, pt.x, pt.y, effect);
+  if (effect) *effect = DROPEFFECT_NONE;
+  return S_OK;
 }
 
 HRESULT ROleDropTarget::DragOver(DWORD keyState, POINTL pt, DWORD* effect) {
-  if (!pane_) {
-    if (effect) *effect = DROPEFFECT_NONE;
-    return S_OK;
-  }
-  return pane_->DragOver(keyState, pt.x, pt.y, effect);
+  if (pane_) return pane_->DragOver(keyState, pt.x, pt.y, effect);
+  if (sink_) return sink_->DragOver(keyState, pt.x, pt.y, effect);
+  if (effect) *effect = DROPEFFECT_NONE;
+  return S_OK;
 }
 
-HRESULT ROleDropTarget::DragLeave() { return pane_ ? pane_->DragLeave() : S_OK; }
+HRESULT ROleDropTarget::DragLeave() {
+  if (pane_) return pane_->DragLeave();
+  if (sink_) return sink_->DragLeave();
+  return S_OK;
+}
 
 HRESULT ROleDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
-  if (!pane_) {
-    if (effect) *effect = DROPEFFECT_NONE;
-    return S_OK;
-  }
-  return pane_->Drop(data, keyState, pt.x, pt.y, effect);
+  if (pane_) return pane_->Drop(data, keyState, pt.x, pt.y, effect);
+  if (sink_) return sink_->Drop(data, keyState, pt.x, pt.y, effect);
+  if (effect) *effect = DROPEFFECT_NONE;
+  return S_OK;
 }

@@ -3,13 +3,16 @@
 // -128 is skipped. The packer writes every run of two or more equal bytes as a repeat.
 #include "rtxcom3/PartsInternal.h"
 
-uint32_t PackBitsEncode(const unsigned char* in, uint32_t n, unsigned char* out) {
+uint32_t PackBitsEncode(const unsigned char* in, uint32_t n, unsigned char* out, uint32_t room) {
+  // Every pair becomes a repeat, so a plane like "A A B A A B ..." grows by a third: the
+  // output is bounded by the room given, not by the input's length.
   uint32_t o = 0;
   uint32_t i = 0;
   while (i < n) {
     uint32_t run = 1;
     while (i + run < n && run < 128 && in[i + run] == in[i]) ++run;
     if (run >= 2) {
+      if (room - o < 2) return room + 1;
       out[o++] = (unsigned char)(1 - (int)run);
       out[o++] = in[i];
       i += run;
@@ -18,6 +21,7 @@ uint32_t PackBitsEncode(const unsigned char* in, uint32_t n, unsigned char* out)
     // Literal bytes up to the next pair of equal bytes.
     uint32_t lit = 1;
     while (i + lit < n && lit < 128 && !(i + lit + 1 < n && in[i + lit] == in[i + lit + 1])) ++lit;
+    if (room - o < lit + 1) return room + 1;
     out[o++] = (unsigned char)(lit - 1);
     for (uint32_t k = 0; k < lit; ++k) out[o++] = in[i + k];
     i += lit;

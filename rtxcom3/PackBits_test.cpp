@@ -7,8 +7,8 @@
 namespace {
 
 std::vector<unsigned char> Pack(const std::vector<unsigned char>& in) {
-  std::vector<unsigned char> out(in.size() + in.size() / 128 + 2);
-  out.resize(PackBitsEncode(in.data(), (uint32_t)in.size(), out.data()));
+  std::vector<unsigned char> out(2 * in.size() + 2);
+  out.resize(PackBitsEncode(in.data(), (uint32_t)in.size(), out.data(), (uint32_t)out.size()));
   return out;
 }
 
@@ -38,6 +38,23 @@ TEST(PackBits, LiteralsAndRepeatsRoundTrip) {
   const auto packed = Pack(lit);
   EXPECT_EQ(127, packed[0]);  // literal runs hold at most 128 bytes
   EXPECT_EQ(202u, packed.size());
+}
+
+// Rows of one 24-bit colour with two equal channels ("00 00 FF" for red) pack into four
+// bytes for every three: the encoder writes no further than the room it is given.
+TEST(PackBits, DataThatGrowsStopsAtTheRoom) {
+  std::vector<unsigned char> red;
+  for (int i = 0; i < 24; ++i) red.insert(red.end(), {0, 0, 0xFF});
+  ASSERT_EQ(96u, Pack(red).size());
+  const struct {
+    uint32_t room;
+    uint32_t result;
+  } cases[] = {{96, 96}, {95, 96}, {71, 72}, {0, 1}};
+  for (const auto& c : cases) {
+    std::vector<unsigned char> out(c.room + 8, 0xEE);
+    EXPECT_EQ(c.result, PackBitsEncode(red.data(), (uint32_t)red.size(), out.data(), c.room)) << c.room;
+    for (size_t k = c.room; k < out.size(); ++k) ASSERT_EQ(0xEE, out[k]) << c.room << " byte " << k;
+  }
 }
 
 TEST(PackBits, DecoderRefusesRunsPastEitherEnd) {

@@ -32,9 +32,9 @@ static_assert(sizeof(LIB_CPCTL) == 44, "record head is 44 bytes");
 
 enum : uint32_t { kRecPacked = 0x80, kRecMask1 = 0x400, kRecMaskPacked = 0x4000 };
 
-// PackBits: the packed form of n bytes into out (room for n + n / 128 + 1 bytes); gives
-// its length.
-uint32_t PackBitsEncode(const unsigned char* in, uint32_t n, unsigned char* out);
+// PackBits: the packed form of n bytes into out, writing at most `room` bytes; gives its
+// length, or room + 1 when it does not fit (packing can make data longer by a third).
+uint32_t PackBitsEncode(const unsigned char* in, uint32_t n, unsigned char* out, uint32_t room);
 // Unpacks exactly `want` bytes from `stored` packed bytes; false when the data runs out
 // first or would write past `want`.
 bool PackBitsDecode(const unsigned char* in, uint32_t stored, unsigned char* out, uint32_t want);

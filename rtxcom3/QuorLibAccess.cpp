@@ -344,11 +344,12 @@ int QuorLibAccess::isRecord() {
 
 bool QuorLibAccess::isTexturePen() { return head.texture == 1; }
 
-// Writes a plane, packed when that is smaller.
+// Writes a plane, packed when that is smaller; the work area holds `bytes` bytes.
 bool QuorLibAccess::WritePlane(const unsigned char* plane, uint32_t bytes, unsigned char* work,
                                int32_t* stored, bool* packed) {
-  const uint32_t n = PackBitsEncode(plane, bytes, work);
-  *packed = n < bytes;
+  const uint32_t room = bytes ? bytes - 1 : 0;
+  const uint32_t n = PackBitsEncode(plane, bytes, work, room);
+  *packed = n <= room && n < bytes;
   *stored = (int32_t)(*packed ? n : bytes);
   const unsigned char* data = *packed ? work : plane;
   return *stored == 0 || wlwrite(handle, data, (uint32_t)*stored) == *stored;
@@ -385,7 +386,7 @@ bool QuorLibAccess::AddImage(const char* name, Colorpctldef* pic, PalletDef* pal
   const uint32_t pixelPlain = stored.planeSize;
   const uint32_t maskPlain = large ? 0 : (uint32_t)rec.maskBytes;
   const uint32_t biggest = pixelPlain > maskPlain ? pixelPlain : maskPlain;
-  unsigned char* work = static_cast<unsigned char*>(ComAllocChecked((uint64_t)biggest + biggest / 128 + 16));
+  unsigned char* work = static_cast<unsigned char*>(ComAllocChecked((uint64_t)biggest + 16));
   ClearKeptError();
   const long endAt = work ? wlseek(handle, 0, 2) : -1;
   bool ok = endAt >= 0 && wlwrite(handle, &rec, sizeof rec) == (int)sizeof rec;

@@ -9,6 +9,7 @@
 #include "phx/app/PhxViewHooks.h"
 #include "phx/app/PhxFrame.h"
 #include "phx/windows/PhxTreeWin.h"
+#include "phx/windows/TreeDropHandler.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/app/PhxIds.h"
@@ -317,6 +318,7 @@ TWindow* MakeTreePane(TWindow* frame, PhxData* catalog) {
                 "the tree pane's settings fill 118..153");
   SetTreePaneSettings(reinterpret_cast<TreePaneSettings*>(&a.paneSettings[0]),
                       TreePaneGeometry{&a.treePosition, &a.treeWidth, &a.treeHeight});
+  SetTreeDragDropMaker(&MakeTreeDropHandler);
   TWindow* pane = MakeAlbumTreePane(frame, catalog);
   if (a.treeWidth > 0) pane->Attr.W = a.treeWidth;
   if (a.treeHeight > 0) pane->Attr.H = a.treeHeight;

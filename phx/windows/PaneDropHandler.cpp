@@ -98,7 +98,7 @@ DWORD PaneDropHandler::ComputeEffect(DWORD keys, const char** hint) const {
   return DropEffectFor(sides, keys, hint);
 }
 
-const SelectedPicturesBlock* PaneDropHandler::ReadBlock(IDataObject* data, STGMEDIUM& medium, HRESULT& result) {
+const SelectedPicturesBlock* LockSelectedPictures(IDataObject* data, STGMEDIUM& medium, HRESULT& result) {
   FORMATETC format = SelectedFormat();
   result = S_OK;
   if (!data || data->QueryGetData(&format) != S_OK) return nullptr;
@@ -116,12 +116,44 @@ const SelectedPicturesBlock* PaneDropHandler::ReadBlock(IDataObject* data, STGME
   return static_cast<const SelectedPicturesBlock*>(p);
 }
 
+DWORD DragScrollTicks() { return dropClock(); }
+
+void DragEdgeScroll(HWND window, POINTL point, int inset, DWORD delay, DWORD& tick, DWORD* effect) {
+  if (!window) return;
+  POINT p{point.x, point.y};
+  ::ScreenToClient(window, &p);
+  RECT client;
+  ::GetClientRect(window, &client);
+  RECT inner = client;
+  ::InflateRect(&inner, -inset, -inset);
+  if (!::PtInRect(&client, p) || ::PtInRect(&inner, p)) {
+    tick = 0;
+    return;
+  }
+  *effect |= DROPEFFECT_SCROLL;
+  const DWORD now = dropClock();
+  if (tick == 0) {
+    tick = now;
+    return;
+  }
+  if (now - tick <= delay) return;
+  if (p.x <= inner.left)
+    ::SendMessageA(window, WM_HSCROLL, SB_LINELEFT, 0);
+  else if (p.x >= inner.right)
+    ::SendMessageA(window, WM_HSCROLL, SB_LINERIGHT, 0);
+  if (p.y <= inner.top)
+    ::SendMessageA(window, WM_VSCROLL, SB_LINEUP, 0);
+  else if (p.y >= inner.bottom)
+    ::SendMessageA(window, WM_VSCROLL, SB_LINEDOWN, 0);
+  tick = now;
+}
+
 HRESULT PaneDropHandler::DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
   *effect = DROPEFFECT_MOVE;
   Clear();
   STGMEDIUM medium{};
   HRESULT result = S_OK;
-  const SelectedPicturesBlock* block = ReadBlock(data, medium, result);
+  const SelectedPicturesBlock* block = LockSelectedPictures(data, medium, result);
   if (!block) {
     if (medium.hGlobal) ::ReleaseStgMedium(&medium);
     *effect = DROPEFFECT_NONE;
@@ -161,7 +193,7 @@ HRESULT PaneDropHandler::Drop(IDataObject* data, DWORD keys, POINTL point, DWORD
   }
   STGMEDIUM medium{};
   HRESULT result = S_OK;
-  const SelectedPicturesBlock* block = ReadBlock(data, medium, result);
+  const SelectedPicturesBlock* block = LockSelectedPictures(data, medium, result);
   if (!block || block->pane != source_) {
     if (block) ::GlobalUnlock(medium.hGlobal);
     if (medium.hGlobal) ::ReleaseStgMedium(&medium);
@@ -180,33 +212,8 @@ HRESULT PaneDropHandler::Drop(IDataObject* data, DWORD keys, POINTL point, DWORD
 }
 
 void PaneDropHandler::AutoScroll(POINTL point, DWORD* effect) {
-  if (*effect == DROPEFFECT_NONE || !pane_->HWindow) return;
-  POINT p{point.x, point.y};
-  ::ScreenToClient(pane_->HWindow, &p);
-  RECT client;
-  ::GetClientRect(pane_->HWindow, &client);
-  RECT inner = client;
-  ::InflateRect(&inner, -inset_, -inset_);
-  if (!::PtInRect(&client, p) || ::PtInRect(&inner, p)) {
-    scrollTick_ = 0;
-    return;
-  }
-  *effect |= DROPEFFECT_SCROLL;
-  const DWORD now = dropClock();
-  if (scrollTick_ == 0) {
-    scrollTick_ = now;
-    return;
-  }
-  if (now - scrollTick_ <= delay_) return;
-  if (p.x <= inner.left)
-    ::SendMessageA(pane_->HWindow, WM_HSCROLL, SB_LINELEFT, 0);
-  else if (p.x >= inner.right)
-    ::SendMessageA(pane_->HWindow, WM_HSCROLL, SB_LINERIGHT, 0);
-  if (p.y <= inner.top)
-    ::SendMessageA(pane_->HWindow, WM_VSCROLL, SB_LINEUP, 0);
-  else if (p.y >= inner.bottom)
-    ::SendMessageA(pane_->HWindow, WM_VSCROLL, SB_LINEDOWN, 0);
-  scrollTick_ = now;
+  if (*effect == DROPEFFECT_NONE) return;
+  DragEdgeScroll(pane_->HWindow, point, inset_, delay_, scrollTick_, effect);
 }
 
 void PaneDropHandler::PerformDrop(const SelectedPicturesBlock& block, DWORD effect, POINTL point) {

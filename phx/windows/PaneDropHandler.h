@@ -59,9 +59,6 @@ class PaneDropHandler {
   void AutoScroll(POINTL point, DWORD* effect);
   void PerformDrop(const SelectedPicturesBlock& block, DWORD effect, POINTL point);
   void ReorderDropped(const SelectedPicturesBlock& block, POINTL point);
-  // The block of the data object when it is one this program may act on; the medium is
-  // released by the caller.
-  const SelectedPicturesBlock* ReadBlock(IDataObject* data, STGMEDIUM& medium, HRESULT& result);
 
   PhxPane* pane_;
   Reorder reorder_;
@@ -87,3 +84,14 @@ struct DropSides {
 DWORD DropEffectFor(const DropSides& sides, DWORD keys, const char** hint);
 // Whether two albums' folders lie on one drive and volume.
 bool AlbumsOnSameVolume(const PhxCategory& a, const PhxCategory& b);
+
+// The selected-pictures block of a data object, locked, when it is one this program may
+// act on (its pane a live pane whose list matches every pair); the caller unlocks it and
+// releases the medium. `result` carries a failure of getting the data.
+const SelectedPicturesBlock* LockSelectedPictures(IDataObject* data, STGMEDIUM& medium, HRESULT& result);
+// Scrolling while a drag rests near the window's edge: within `inset` pixels of the client
+// edge the effect gains DROPEFFECT_SCROLL, and once more than `delay` ms have passed since
+// `tick` the window scrolls one line toward that edge. Outside the band `tick` is 0.
+void DragEdgeScroll(HWND window, POINTL point, int inset, DWORD delay, DWORD& tick, DWORD* effect);
+// The tick source of the drag scroll bands (the platform's tick count unless a test sets one).
+DWORD DragScrollTicks();

@@ -678,6 +678,110 @@ TEST_F(PartsTransfers, CopyStoresPicturesWithEntries) {
   }
 }
 
+// A GIF89a of w x h pixels over a four-colour table (red, green, blue, white) whose
+// index `key` is transparent; pixel (x, y) has index index(x, y). The codes stay three
+// bits wide: a clear code comes before every second pixel.
+template <class F>
+void WriteKeyedGif(const std::string& path, int w, int h, int key, F index) {
+  std::vector<unsigned char> f = {'G', 'I', 'F', '8', '9', 'a', uint8_t(w), uint8_t(w >> 8), uint8_t(h),
+                                  uint8_t(h >> 8), 0x81, 0, 0};
+  const unsigned char table[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  f.insert(f.end(), table, table + sizeof table);
+  const unsigned char control[] = {0x21, 0xF9, 4, 1, 0, 0, uint8_t(key), 0};
+  f.insert(f.end(), control, control + sizeof control);
+  const unsigned char image[] = {0x2C, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0, 2};
+  f.insert(f.end(), image, image + sizeof image);
+  std::vector<unsigned char> data;
+  uint32_t bits = 0;
+  int count = 0;
+  auto code = [&](int c) {
+    bits |= uint32_t(c) << count;
+    for (count += 3; count >= 8; count -= 8, bits >>= 8) data.push_back(uint8_t(bits));
+  };
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x, ++n) {
+      if (n % 2 == 0) code(4);
+      code(index(x, y));
+    }
+  code(5);
+  if (count > 0) data.push_back(uint8_t(bits));
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const size_t len = std::min<size_t>(255, data.size() - at);
+    f.push_back(uint8_t(len));
+    f.insert(f.end(), data.begin() + at, data.begin() + at + len);
+  }
+  f.push_back(0);
+  f.push_back(';');
+  suitetest::WriteAll(path, f.data(), f.size());
+}
+
+// Photos that are turned by their entries or that carry a key colour go in as they show:
+// turned, and with the key colour as the part's mask. The album's entries read back.
+TEST_F(PartsTransfers, TurnedAndKeyedPhotosBecomePartsThatReadBack) {
+  const std::string folder = place.place.Folder("変");
+  for (const char* n : {"0.bmp", "1.bmp", "2.bmp"}) catalogtest::WriteBmp24(In(folder, n), 6, 4, Red);
+  catalogtest::WriteBmp24(In(folder, "tall.bmp"), 67, 21, Blue);
+  WriteKeyedGif(In(folder, "key.gif"), 13, 5, 3, [](int x, int y) { return (x + y) % 4; });
+  PhxCategory* turned = place.catalog.NewFolderAlbum("変", folder.c_str(), nullptr);
+  ASSERT_TRUE(turned);
+  PhxPane turnedPane(nullptr, &place.catalog, turned);
+  struct Case {
+    const char* file;
+    const char* part;
+    uint32_t rotation;
+    int width, height;
+    bool mask;
+  } cases[] = {
+      {"0.bmp", "0", kRotateClockwise, 4, 6, false},
+      {"1.bmp", "1", kRotateHalf, 6, 4, false},
+      {"2.bmp", "2", kRotateCounterClockwise, 4, 6, false},
+      {"tall.bmp", "tall", kRotateClockwise, 21, 67, false},
+      {"key.gif", "key", 0, 13, 5, true},
+  };
+  for (const Case& c : cases) {
+    PhxItemInfo* e = EntryNamed(turned, c.file);
+    ASSERT_TRUE(e) << c.file;
+    if (c.rotation) e->SetRotation(c.rotation);
+  }
+  PhxCategory* parts = NewLibraryAlbum("花.DLB");
+  PhxPane partsPane(nullptr, &place.catalog, parts);
+  MarkAll(turnedPane);
+  ASSERT_EQ(turnedPane.Count(), 5);
+  CopyPhotosToPane(&turnedPane, &partsPane);
+  EXPECT_TRUE(listed.empty()) << (listed.empty() ? "" : listed[0].text);
+  ASSERT_EQ(parts->Items().Count(), 5);
+  PhxParts lib(LibraryOf(parts).c_str(), 0);
+  for (const Case& c : cases) {
+    Held part;
+    ASSERT_GE(lib.FindName(c.part), 0) << c.part;
+    lib.LoadPicture(lib.FindName(c.part), part.picture);
+    EXPECT_EQ(part.picture.width, c.width) << c.part;
+    EXPECT_EQ(part.picture.height, c.height) << c.part;
+    EXPECT_EQ((part.picture.flags & kImageHasMask) != 0, c.mask) << c.part;
+    PhxItemInfo* entry = EntryNamed(parts, c.part);
+    ASSERT_TRUE(entry) << c.part;
+    EXPECT_EQ(entry->Record().flags & kItemRotationMask, 0u) << c.part;
+    Held shown;
+    entry->LoadPicture(shown.picture, 0);
+    EXPECT_EQ(shown.picture.width, c.width) << c.part;
+    EXPECT_EQ(shown.picture.height, c.height) << c.part;
+  }
+  // Where the GIF's index was 3 the part is see-through, elsewhere not.
+  Held keyed;
+  lib.LoadPicture(lib.FindName("key"), keyed.picture);
+  ASSERT_TRUE(keyed.picture.mask);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 13; ++x) {
+      const uint8_t* row = keyed.picture.mask + size_t(y) * keyed.picture.maskRowBytes;
+      const bool shows = (keyed.picture.flags & kImageMask8) ? row[x] != 0 : ((row[x / 8] >> (7 - x % 8)) & 1) != 0;
+      EXPECT_EQ(shows, (x + y) % 4 != 3) << x << "," << y;
+    }
+  // A fresh album over the same library reads every entry back.
+  partsPane.RefillFromAlbum();
+  EXPECT_EQ(partsPane.Count(), 5);
+}
+
 TEST_F(PartsTransfers, SameNameQuestionAnswers) {
   PhxCategory* parts = NewLibraryAlbum("花.DLB");
   PhxPane partsPane(nullptr, &place.catalog, parts);

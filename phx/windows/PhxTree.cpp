@@ -26,6 +26,9 @@ constexpr int kIdF2Group = 14005;
 bool IsGroupId(int32_t id) { return id >= 0 && static_cast<uint32_t>(id) >= kRootGroupId && static_cast<uint32_t>(id) <= kLastUserGroupId; }
 bool IsAlbumId(int32_t id) { return id >= 0 && static_cast<uint32_t>(id) < kRootGroupId; }
 
+TreeDragDropMaker gTreeDragDropMaker = nullptr;
+uint8_t gTreeDragActive = 0;
+
 bool DefaultStartAlbumTest() {
   CmdArgs args;
   for (int i = 1; i < args.argc; ++i) {
@@ -51,6 +54,8 @@ constexpr int kAlbumImages[5][2] = {{3, 4}, {7, 8}, {11, 12}, {15, 16}, {19, 20}
 }  // namespace
 
 void SetStartAlbumTest(StartAlbumTest test) { gStartAlbumTest = test ? test : DefaultStartAlbumTest; }
+void SetTreeDragDropMaker(TreeDragDropMaker maker) { gTreeDragDropMaker = maker; }
+bool TreeDragActive() { return gTreeDragActive != 0; }
 
 DEFINE_RESPONSE_TABLE1(PhxTree, TTreeWindow)
   EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
@@ -68,12 +73,22 @@ PhxTree::PhxTree(PhxTreeWin* pane, int id, PhxData* catalog, int32_t viewKind)
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TVS_EDITLABELS |
                TVS_SHOWSELALWAYS | TVS_FULLROWSELECT;
   Attr.ExStyle |= WS_EX_CLIENTEDGE;
+  if (gTreeDragDropMaker) dragDrop_ = gTreeDragDropMaker(this);
+  dropTarget_ = new ROleDropTarget(static_cast<ROleDropSink*>(this));
+  ::CoLockObjectExternal(dropTarget_, TRUE, FALSE);
+}
+
+PhxTree::~PhxTree() {
+  dropTarget_->DetachPane();
+  ::CoLockObjectExternal(dropTarget_, FALSE, TRUE);
+  dropTarget_->Release();
 }
 
 uint32_t PhxTree::RootGroupId() const { return viewKind_ == kAlbumView ? kAlbumTreeRootId : kRootGroupId; }
 
 void PhxTree::SetupWindow() {
   TTreeWindow::SetupWindow();
+  if (dragDrop_) ::RegisterDragDrop(HWindow, dropTarget_);
   SetTimer(kFocusTimer, 100);
   const TreePaneSettings& s = GetTreePaneSettings();
   const int i = SettingsIndex();
@@ -90,8 +105,55 @@ void PhxTree::SetupWindow() {
 }
 
 void PhxTree::CleanupWindow() {
+  if (dragDrop_) ::RevokeDragDrop(HWindow);
   KillTimer(kFocusTimer);
   TTreeWindow::CleanupWindow();
+}
+
+// ---- drag and drop --------------------------------------------------------------------------
+
+HRESULT PhxTree::DragEnter(IDataObject* data, DWORD keys, int x, int y, DWORD* effect) {
+  if (dragDrop_) return dragDrop_->DragEnter(data, keys, POINTL{x, y}, effect);
+  if (effect) *effect = DROPEFFECT_NONE;
+  return S_OK;
+}
+
+HRESULT PhxTree::DragOver(DWORD keys, int x, int y, DWORD* effect) {
+  if (dragDrop_) return dragDrop_->DragOver(keys, POINTL{x, y}, effect);
+  if (effect) *effect = DROPEFFECT_NONE;
+  return S_OK;
+}
+
+HRESULT PhxTree::DragLeave() { return dragDrop_ ? dragDrop_->DragLeave() : S_OK; }
+
+HRESULT PhxTree::Drop(IDataObject* data, DWORD keys, int x, int y, DWORD* effect) {
+  if (dragDrop_) return dragDrop_->Drop(data, keys, POINTL{x, y}, effect);
+  if (effect) *effect = DROPEFFECT_NONE;
+  return S_OK;
+}
+
+void PhxTree::BeginDragNode(HTREEITEM item) {
+  if (gTreeDragActive || !dragDrop_ || !item) return;
+  const int32_t id = NodeId(item);
+  char guidance[128];
+  if (PhxCategory* album = NodeAlbum(item)) {
+    wsprintfA(guidance, "分類 '%s' を移動します。", TruncateWithEllipsis(NodeText(album).c_str(), 50).c_str());
+  } else if (PhxGroup* group = NodeGroup(item)) {
+    // A fixed group keeps its place while the siblings go by name.
+    if (IsFixedGroupNode(item) && sortByName_) return;
+    wsprintfA(guidance, "グループ '%s' を移動します。", TruncateWithEllipsis(group->Name(), 50).c_str());
+  } else {
+    return;
+  }
+  const uint8_t was = gTreeDragActive;
+  gTreeDragActive = 1;
+  try {
+    dragDrop_->DragNode(id, guidance);
+  } catch (...) {
+    gTreeDragActive = was;
+    throw;
+  }
+  gTreeDragActive = was;
 }
 
 // ---- queries ------------------------------------------------------------------------------

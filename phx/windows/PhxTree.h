@@ -13,25 +13,60 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "framework/ROleDropTarget.h"
 #include "platform/classlib/TTreeWindow.h"
 
 class PhxCategory;
 class PhxData;
 class PhxGroup;
+class PhxTree;
 class PhxTreeWin;
 
-class PhxTree : public TTreeWindow {
+// What a tree does with drags: the drops of marked photos and of album and group nodes,
+// and the drag of its own nodes. The program plugs in the photo transfers; a tree without
+// one takes no drop and starts no drag.
+class TreeDragDrop {
+ public:
+  virtual ~TreeDragDrop() = default;
+  virtual HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) = 0;
+  virtual HRESULT DragOver(DWORD keys, POINTL point, DWORD* effect) = 0;
+  virtual HRESULT DragLeave() = 0;
+  virtual HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) = 0;
+  // Runs the drag of the item's album or group (returns when it ends).
+  virtual void DragNode(int32_t id, const char* guidance) = 0;
+};
+using TreeDragDropMaker = std::unique_ptr<TreeDragDrop> (*)(PhxTree* tree);
+void SetTreeDragDropMaker(TreeDragDropMaker maker);
+
+// Set while a node drag started by a tree runs: every tree then takes drops as node drops.
+bool TreeDragActive();
+
+class PhxTree : public TTreeWindow, public ROleDropSink {
  public:
   enum : int32_t { kFolderView = 1, kAlbumView = 2 };
   enum : int16_t { kHierarchy = 1, kList = 2 };
   static constexpr int kFocusTimer = 101;
 
   PhxTree(PhxTreeWin* pane, int id, PhxData* catalog, int32_t viewKind);
+  ~PhxTree() override;
 
   void SetupWindow() override;
   void CleanupWindow() override;
+
+  // ---- drag and drop ----
+  PhxTreeWin* Pane() const { return pane_; }
+  PhxData* Catalog() const { return catalog_; }
+  IDropTarget* DropTarget() const { return dropTarget_; }
+  TreeDragDrop* DragDrop() const { return dragDrop_.get(); }
+  HRESULT DragEnter(IDataObject* data, DWORD keys, int x, int y, DWORD* effect) override;
+  HRESULT DragOver(DWORD keys, int x, int y, DWORD* effect) override;
+  HRESULT DragLeave() override;
+  HRESULT Drop(IDataObject* data, DWORD keys, int x, int y, DWORD* effect) override;
+  // Starts the drag of an album or group node (the tree's begin-drag notification).
+  void BeginDragNode(HTREEITEM item);
 
   // ---- queries ----
   int32_t ViewKind() const { return viewKind_; }
@@ -125,6 +160,8 @@ class PhxTree : public TTreeWindow {
   std::string AlbumLocation(PhxCategory* album) const;
 
   PhxTreeWin* pane_;
+  ROleDropTarget* dropTarget_ = nullptr;
+  std::unique_ptr<TreeDragDrop> dragDrop_;
   int32_t viewKind_;
   int16_t viewMode_ = kHierarchy;
   uint32_t currentGroupId_ = 0;

@@ -830,6 +830,73 @@ void PhxTreeWin::RenameGroup(PhxGroup* group, const char* text) {
   if (command->IsApplied()) catalog_->SetLastCommand(command); else delete command;
 }
 
+// ---- moves by drag and drop ---------------------------------------------------------------
+
+void PhxTreeWin::MoveAlbum(PhxCategory* album, PhxGroup* group, int32_t undoKey) {
+  if (!album || !group) return;
+  catalog_->SetLastCommand(nullptr);
+  auto* command = new CategoryMove(this, album, group, undoKey);
+  if (command->IsApplied()) catalog_->SetLastCommand(command); else delete command;
+}
+
+void PhxTreeWin::MoveGroup(PhxGroup* group, PhxGroup* parent, int32_t undoKey) {
+  if (!group || !parent) return;
+  catalog_->SetLastCommand(nullptr);
+  auto* command = new GroupMove(this, group, parent, undoKey);
+  if (command->IsApplied()) catalog_->SetLastCommand(command); else delete command;
+}
+
+void PhxTreeWin::SelectAlbumInTree(PhxCategory* album) {
+  if (!album) return;
+  PhxTree* tree = TreeOfAlbum(album);
+  if (!tree) return;
+  if (tree->ViewMode() == PhxTree::kHierarchy)
+    tree->SelectAlbumNode(album);
+  else
+    RevealAlbum(album, true);
+}
+
+void PhxTreeWin::MoveDraggedNode(int command) {
+  if (command == 10351 || movingId_ == 0) {
+    movingId_ = moveTargetId_ = 0;
+    return;
+  }
+  PhxGroup* target = catalog_->FindGroup(static_cast<uint32_t>(moveTargetId_));
+  if (!target) {
+    movingId_ = moveTargetId_ = 0;
+    return;
+  }
+  int32_t order = target->Record().orderKey + 1;
+  if (command == 10350) {
+    // Right after the group among its siblings; a group without a parent has none.
+    if (!target->ParentGroup()) return;
+    target = target->ParentGroup();
+  } else {
+    order = 0;
+  }
+  const int32_t moving = movingId_;
+  movingId_ = moveTargetId_ = 0;
+  MoveNodeTo(moving, target, order);
+}
+
+void PhxTreeWin::MoveNodeTo(int32_t id, PhxGroup* target, int32_t order) {
+  if (!target) return;
+  if (id >= 0 && IsUserGroupId(static_cast<uint32_t>(id))) {
+    if (PhxGroup* dragged = catalog_->FindGroup(static_cast<uint32_t>(id))) {
+      const int32_t before = dragged->Record().orderKey - 1;
+      dragged->Record().orderKey = order;
+      MoveGroup(dragged, target, before);
+    }
+  } else if (id >= 0 && static_cast<uint32_t>(id) <= kMaxAlbumId) {
+    if (PhxCategory* album = catalog_->FindAlbum(id)) {
+      const int32_t before = album->Record().orderKey - 1;
+      album->Record().orderKey = order;
+      SelectAlbumInTree(album);
+      MoveAlbum(album, target, before);
+    }
+  }
+}
+
 // ---- notifications ------------------------------------------------------------------------
 
 LRESULT PhxTreeWin::EvNotify(UINT id, NMHDR& info) {
@@ -845,6 +912,11 @@ LRESULT PhxTreeWin::EvNotify(UINT id, NMHDR& info) {
     case TVN_SELCHANGEDA:
     case TVN_SELCHANGEDW:
       TakeSelection(tree);
+      return 0;
+    case TVN_BEGINDRAGA:
+    case TVN_BEGINDRAGW:
+      if (!labelEditing_ && !barDragging_)
+        tree->BeginDragNode(reinterpret_cast<const NMTREEVIEWA&>(info).itemNew.hItem);
       return 0;
     case TVN_GETDISPINFOA: {
       NMTVDISPINFOA& d = reinterpret_cast<NMTVDISPINFOA&>(info);
@@ -1018,7 +1090,7 @@ bool PhxTreeWin::OptionState(int command) const {
 bool PhxTreeWin::OptionEnabled(int command) const {
   if (command == kCmCaptionFolder || command == kCmCaptionAlbum)
     return TreeFor(command == kCmCaptionAlbum)->ViewMode() == PhxTree::kList;
-  if (command >= 10349 && command <= 10351) return false;
+  if (command >= 10349 && command <= 10351) return movingId_ != 0;
   return true;
 }
 
@@ -1054,7 +1126,12 @@ void PhxTreeWin::CeGadget(TCommandEnabler& ce) {
 }
 
 void PhxTreeWin::CmOption(WPARAM id) {
-  if (OptionEnabled(static_cast<int>(id))) SetTreeLayout(static_cast<int>(id));
+  const int command = static_cast<int>(id);
+  if (command >= 10349 && command <= 10351) {
+    MoveDraggedNode(command);
+    return;
+  }
+  if (OptionEnabled(command)) SetTreeLayout(command);
 }
 
 void PhxTreeWin::CeOption(TCommandEnabler& ce) {

@@ -141,6 +141,25 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   void CloseAlbumWindow(PhxCategory& album) override;
   void DestroyAlbumWindow(PhxCategory& album) override { CloseAlbumWindow(album); }
 
+  // Moves through the catalog's undoable move commands; `undoKey` is the order the album
+  // or group had before (its previous order key minus one).
+  void MoveAlbum(PhxCategory* album, PhxGroup* group, int32_t undoKey);
+  void MoveGroup(PhxGroup* group, PhxGroup* parent, int32_t undoKey);
+  void SelectAlbumInTree(PhxCategory* album);
+  // A user group dropped on a user group waits for the popup's answer: the dragged id
+  // and the target group's id.
+  int32_t MovingId() const { return movingId_; }
+  int32_t MoveTargetId() const { return moveTargetId_; }
+  void SetDraggedNodeMove(int32_t moving, int32_t target) {
+    movingId_ = moving;
+    moveTargetId_ = target;
+  }
+  // The popup's commands: 10349 into the group, 10350 after it, 10351 nothing.
+  void MoveDraggedNode(int command);
+  // Moves an album or user group (by id) into the group at the order value; other ids
+  // move nothing.
+  void MoveNodeTo(int32_t id, PhxGroup* target, int32_t order);
+
   // Label editing through the undoable rename commands (an empty name asks again).
   void RenameAlbum(PhxCategory* album, const char* text);
   void RenameGroup(PhxGroup* group, const char* text);
@@ -203,6 +222,8 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   std::unique_ptr<TImageList> large_;
   TreePaneLayout geometry_{};
   HCURSOR dragCursor_ = nullptr;
+  int32_t movingId_ = 0;
+  int32_t moveTargetId_ = 0;
 
   DECLARE_RESPONSE_TABLE(PhxTreeWin);
 };
