@@ -29,6 +29,9 @@
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/dialogs/PhxDesign.h"
+#include "phx/dialogs/OnePointGuide.h"
+#include "phx/dialogs/PhxPrefsSheet.h"
+#include "phx/dialogs/SelectDesign.h"
 #include "phx/dialogs/RegisterFolders.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
@@ -170,6 +173,9 @@ DEFINE_RESPONSE_TABLE1(PhxAppl, RDocAppl)
   EV_COMMAND(CM_START_ASSOCIATION, CmStartAssociation),
   EV_COMMAND(CM_ABOUT, CmAbout),
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
+  EV_COMMAND(CM_OPTIONS, CmOptions),
+  EV_COMMAND(CM_DESIGN, CmDesign),
+  EV_COMMAND(CM_HELP_ONEPOINT, CmOnePointGuide),
   EV_COMMAND(CM_HELP_CONTENTS, CmHelpContents),
   EV_COMMAND(CM_HELP_INDEX, CmHelpIndex),
   EV_COMMAND(CM_HELP_KEYWORD, CmHelpKeyword),
@@ -455,6 +461,12 @@ void PhxAppl::CmOpenArguments() {
     std::string full;
     if (GetShellPath(argv_[i], start.c_str(), full)) OpenPath(full.c_str());
   }
+  if (!(GetGeneralSettingsA().displayFlags & kNoStartupGuide)) CmOnePointGuide();
+}
+
+void PhxAppl::CmOnePointGuide() {
+  PhxMonitoringLock monitoring;
+  RunOnePointGuide(catalog_ ? catalog_->ScreenPalette() : nullptr);
 }
 
 void PhxAppl::CmSetupRun() {
@@ -607,6 +619,23 @@ void PhxAppl::ShowRegisteredAlbum(PhxCategory* album) {
 }
 
 void PhxAppl::CmRegisterMany() { RunRegisterFolders(MakeRegistrationHost()); }
+
+void PhxAppl::CmOptions() {
+  SetPreferencesCatalog(catalog_);
+  RunPreferences();
+  SetPreferencesCatalog(nullptr);
+}
+
+void PhxAppl::CmDesign() {
+  if (!design_) return;
+  SelectDesignCommand(*design_, [this] {
+    PhxFrame* frame = Frame();
+    if (!frame) return;
+    if (auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane())) tree->ApplyDesign(false);
+    if (PhxSpace* space = Space()) space->RedrawSplitBar();
+    InvalidateWindowTree(frame->GetHandle());
+  });
+}
 
 void PhxAppl::CmHelpContents() {
   HWND main = GetMainWindowHandle();

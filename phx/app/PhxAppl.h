@@ -79,6 +79,9 @@ class PhxAppl : public RDocAppl {
   void CmStartAssociation();
   void CmAbout();
   void CmRegisterMany();
+  void CmOptions();
+  void CmDesign();
+  void CmOnePointGuide();
   void ShowRegisteredAlbum(PhxCategory* album);
   void CmHelpContents();
   void CmHelpIndex();
