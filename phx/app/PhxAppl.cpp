@@ -30,6 +30,7 @@
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/dialogs/PhxDesign.h"
 #include "phx/dialogs/OnePointGuide.h"
+#include "phx/dialogs/PhotoImport.h"
 #include "phx/dialogs/PhxPrefsSheet.h"
 #include "phx/dialogs/SelectDesign.h"
 #include "phx/dialogs/RegisterFolders.h"
@@ -56,6 +57,7 @@
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhotoTransfer.h"
+#include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
 #include "platform/classlib/TWindow.h"
 
@@ -176,6 +178,12 @@ DEFINE_RESPONSE_TABLE1(PhxAppl, RDocAppl)
   EV_COMMAND(CM_OPTIONS, CmOptions),
   EV_COMMAND(CM_DESIGN, CmDesign),
   EV_COMMAND(CM_HELP_ONEPOINT, CmOnePointGuide),
+  EV_COMMAND(CM_IMPORT_CARD, CmImportFromCard),
+  EV_COMMAND(CM_DEFAULT_IMPORT, CmImportFromCard),
+  EV_COMMAND(CM_IMPORT_TWAIN, CmImportFromTwain),
+  EV_COMMAND_ENABLE(CM_IMPORT_TWAIN, CeTwain),
+  EV_COMMAND_ENABLE(CM_CHOOSE_SOURCE, CeTwain),
+  EV_COMMAND_ENABLE(CM_SCAN, CeTwain),
   EV_COMMAND(CM_HELP_CONTENTS, CmHelpContents),
   EV_COMMAND(CM_HELP_INDEX, CmHelpIndex),
   EV_COMMAND(CM_HELP_KEYWORD, CmHelpKeyword),
@@ -624,6 +632,49 @@ void PhxAppl::CmOptions() {
   SetPreferencesCatalog(catalog_);
   RunPreferences();
   SetPreferencesCatalog(nullptr);
+}
+
+void PhxAppl::CmImportFromCard() { RunPhotoImport(0, MakePhotoImportHost()); }
+void PhxAppl::CmImportFromTwain() { RunPhotoImport(1, MakePhotoImportHost()); }
+// Scanning needs an installed TWAIN library; none is here without one.
+void PhxAppl::CeTwain(TCommandEnabler& ce) { ce.Enable(IsTwainLibraryInstalled()); }
+
+PhotoImportHost PhxAppl::MakePhotoImportHost() {
+  PhotoImportHost host;
+  host.catalog = catalog_;
+  host.formats = formats_;
+  host.runDialog = [this](PhotoImportRecord& record) {
+    PhotoImportDialog dialog(GetMainWindow(), catalog_, record);
+    if (dialog.Execute() != IDOK) return false;
+    record = dialog.Record();
+    return true;
+  };
+  host.openAlbum = [this](const char* folder) -> PhxCategory* {
+    PhxCategory* album = FindReachableAlbum(folder);
+    if (album) ShowRegisteredAlbum(album);
+    return album;
+  };
+  host.registerAlbum = [this](const char* folder) -> PhxCategory* {
+    if (!RegisterPath(folder) || !catalog_) return nullptr;
+    PhxCategory* album = catalog_->FindAlbumByPath(folder);
+    ShowRegisteredAlbum(album);
+    return album;
+  };
+  host.reload = [this](PhxCategory* album) {
+    PhxSpace* space = Space();
+    PhxWind* window = space ? space->Current() : nullptr;
+    PhxPane* pane = window ? window->Pane() : nullptr;
+    if (pane && pane->Album() == album) {
+      pane->Reload();
+      if (pane->GetHandle()) ::UpdateWindow(pane->GetHandle());
+    }
+  };
+  host.startRename = [this](PhxCategory*) {
+    PhxFrame* frame = Frame();
+    TWindow* tree = frame ? frame->TreePane() : nullptr;
+    if (tree && tree->GetHandle()) ::PostMessageA(tree->GetHandle(), WM_COMMAND, 14001, 0);
+  };
+  return host;
 }
 
 void PhxAppl::CmDesign() {

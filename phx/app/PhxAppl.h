@@ -17,6 +17,7 @@ class PhxFrame;
 class PhxSpace;
 class XTDList;
 struct RegistrationHost;
+struct PhotoImportHost;
 namespace CacheDrawPicture {
 class CacheList;
 }
@@ -82,6 +83,10 @@ class PhxAppl : public RDocAppl {
   void CmOptions();
   void CmDesign();
   void CmOnePointGuide();
+  void CmImportFromCard();
+  void CmImportFromTwain();
+  void CeTwain(TCommandEnabler& ce);
+  PhotoImportHost MakePhotoImportHost();
   void ShowRegisteredAlbum(PhxCategory* album);
   void CmHelpContents();
   void CmHelpIndex();

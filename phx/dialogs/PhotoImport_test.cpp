@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +16,10 @@
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxPath.h"
+#include "phx/core/base/RecentPaths.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -112,8 +118,143 @@ TEST_F(ImportTest, SameFolderByLongOrShortNameAndNormalizedPaths) {
   EXPECT_TRUE(IsSameFolderPath(longName.c_str(), shortName));
   EXPECT_FALSE(IsSameFolderPath(longName.c_str(), card.c_str()));
   EXPECT_FALSE(IsSameFolderPath(dir.File("無い").c_str(), dir.File("無い2").c_str()));
-  EXPECT_EQ(NormalizeFolderPath("C:\\"), "C:\\");
-  EXPECT_EQ(NormalizeFolderPath("C:\\写真\\"), "C:\\写真");
+  EXPECT_EQ(NormalizedFolder("C:\\"), "C:\\");
+  EXPECT_EQ(NormalizedFolder("C:\\写真\\"), "C:\\写真");
+}
+
+}  // namespace
+
+namespace {
+
+std::string gPicked;
+bool PickFolder(char* folder) {
+  if (gPicked.empty()) return false;
+  std::strcpy(folder, gPicked.c_str());
+  gPicked.clear();
+  return true;
+}
+std::vector<std::string> gNewFolders;
+bool AskFolder(char* path, char* location) {
+  if (gNewFolders.empty()) return false;
+  std::strcpy(path, gNewFolders.front().c_str());
+  std::strcpy(location, "C:\\場所");
+  gNewFolders.erase(gNewFolders.begin());
+  return true;
+}
+
+class ImportDialogTest : public ImportTest {
+ protected:
+  ImportDialogTest() : catalog(place.Folders(), formats.get()) {
+    PhotoImportDialog::SetPickersForTesting(PickFolder, AskFolder);
+    std::memset(&record, 0, sizeof record);
+    std::strcpy(record.destination, album.c_str());
+  }
+  ~ImportDialogTest() override {
+    if (dialog && dialog->GetHandle()) dialog->Destroy(IDCANCEL);
+    dialog.reset();
+    PhotoImportDialog::SetPickersForTesting(nullptr, nullptr);
+  }
+  PhotoImportDialog* Open() {
+    dialog = std::make_unique<PhotoImportDialog>(nullptr, &catalog, record);
+    dialog->Create();
+    return dialog.get();
+  }
+  bool OkEnabled() { return ::IsWindowEnabled(::GetDlgItem(dialog->GetHandle(), IDOK)) != 0; }
+  void Command(int id) { ::SendMessageA(dialog->GetHandle(), WM_COMMAND, id, 0); }
+  HTREEITEM Node(bool root) {
+    HWND tree = ::GetDlgItem(dialog->GetHandle(), IDC_PI_TREE);
+    HTREEITEM first = (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    return root ? first : (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)first);
+  }
+  void Choose(HTREEITEM node) {
+    ::SendDlgItemMessageA(dialog->GetHandle(), IDC_PI_TREE, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+  }
+  std::string Text(int id) { return ctltest::WindowText(::GetDlgItem(dialog->GetHandle(), id)); }
+
+  catalogtest::CatalogPlace place;
+  PhxData catalog;
+  PhotoImportRecord record{};
+  std::unique_ptr<PhotoImportDialog> dialog;
+};
+
+TEST_F(ImportDialogTest, SourceAndDestinationChoicesDecideOk) {
+  catalog.NewFolderAlbum("アルバム", album.c_str(), nullptr);
+  Open();
+  EXPECT_EQ(ctltest::WindowText(dialog->GetHandle()), "メモリカードからの取り込み");
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog->GetHandle(), IDC_PI_DEVICE)) &&
+               ::GetWindowLongA(::GetDlgItem(dialog->GetHandle(), IDC_PI_DEVICE), GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(Text(IDC_PI_DESTINATION), album);
+  EXPECT_FALSE(OkEnabled()) << "no source yet";
+  ctltest::BoxRecorder boxes;
+  gPicked = album + "\\";  // the destination itself: refused, and the picker opens again
+  Command(IDC_PI_BROWSE);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "取り込む場所とコピーする場所が同じです。別の場所を選んでください。");
+  EXPECT_FALSE(OkEnabled());
+  gPicked = card + "\\";
+  Command(IDC_PI_BROWSE);
+  EXPECT_TRUE(OkEnabled());
+  EXPECT_EQ(Text(IDC_PI_SOURCE), card);
+  Choose(Node(true));  // the group: no destination
+  EXPECT_FALSE(OkEnabled());
+  EXPECT_EQ(Text(IDC_PI_DESTINATION), "");
+  Choose(Node(false));  // the album
+  EXPECT_TRUE(OkEnabled());
+  EXPECT_EQ(Text(IDC_PI_ALBUM_NAME), "アルバム");
+  EXPECT_EQ(Text(IDC_PI_DESTINATION), album);
+  gNewFolders = {card, dir.File("新規")};
+  Command(IDC_PI_NEW_FOLDER);
+  EXPECT_EQ(boxes.texts.size(), 2u) << "the source folder cannot receive the copies";
+  EXPECT_EQ(std::string(dialog->Record().destination), dir.File("新規"));
+  EXPECT_EQ(std::string(GetRememberedPaths().Get(0)), "C:\\場所");
+  Command(IDOK);
+  EXPECT_FALSE(dialog->GetHandle() && ::IsWindowVisible(dialog->GetHandle()));
+  ctltest::App().Uncondemn(dialog.get());
+}
+
+TEST_F(ImportDialogTest, ANewDestinationIsMadeRegisteredFilledAndOpenedForRenaming) {
+  Picture(card + "\\IMG_0001.BMP");
+  Picture(card + "\\IMG_0002.BMP");
+  const std::string fresh = dir.File("新アルバム");
+  PhotoImportHost host;
+  host.catalog = &catalog;
+  host.formats = formats.get();
+  host.runDialog = [&](PhotoImportRecord& r) {
+    std::strcpy(r.source, card.c_str());
+    std::strcpy(r.destination, fresh.c_str());
+    return true;
+  };
+  host.openAlbum = [](const char*) -> PhxCategory* { return nullptr; };
+  PhxCategory* made = nullptr;
+  host.registerAlbum = [&](const char* folder) {
+    made = catalog.NewFolderAlbum("新アルバム", folder, nullptr);
+    return made;
+  };
+  int reloadCount = 0;
+  host.reload = [&](PhxCategory*) { ++reloadCount; };
+  PhxCategory* renamed = nullptr;
+  host.startRename = [&](PhxCategory* a) { renamed = a; };
+  ASSERT_TRUE(RunPhotoImport(0, host));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(renamed, made);
+  EXPECT_EQ(reloadCount, 2);
+  EXPECT_NE(GetFileAttributesA((fresh + "\\PHOTO001.BMP").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesA((fresh + "\\PHOTO002.BMP").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_STREQ(GetPhotoImportRecord().source, card.c_str());
+  EXPECT_STREQ(GetPhotoImportRecord().destination, fresh.c_str());
+
+  // A destination that cannot be made is refused with 12012 and nothing is registered.
+  ctltest::BoxRecorder boxes;
+  made = nullptr;
+  host.runDialog = [&](PhotoImportRecord& r) {
+    std::strcpy(r.source, card.c_str());
+    std::strcpy(r.destination, dir.File("無い\\奥").c_str());
+    return true;
+  };
+  EXPECT_FALSE(RunPhotoImport(0, host));
+  EXPECT_EQ(made, nullptr);
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "新しいフォルダを作成できませんでした。");
 }
 
 }  // namespace
