@@ -32,6 +32,7 @@
 #include "phx/dialogs/OnePointGuide.h"
 #include "phx/dialogs/PhotoImport.h"
 #include "phx/dialogs/PhxPrefsSheet.h"
+#include "phx/dialogs/ScannerAcquisition.h"
 #include "phx/dialogs/SelectDesign.h"
 #include "phx/dialogs/RegisterFolders.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -182,6 +183,8 @@ DEFINE_RESPONSE_TABLE1(PhxAppl, RDocAppl)
   EV_COMMAND(CM_DEFAULT_IMPORT, CmImportFromCard),
   EV_COMMAND(CM_IMPORT_TWAIN, CmImportFromTwain),
   EV_COMMAND_ENABLE(CM_IMPORT_TWAIN, CeTwain),
+  EV_COMMAND(CM_CHOOSE_SOURCE, CmChooseSource),
+  EV_COMMAND(CM_SCAN, CmScan),
   EV_COMMAND_ENABLE(CM_CHOOSE_SOURCE, CeTwain),
   EV_COMMAND_ENABLE(CM_SCAN, CeTwain),
   EV_COMMAND(CM_HELP_CONTENTS, CmHelpContents),
@@ -639,6 +642,25 @@ void PhxAppl::CmImportFromTwain() { RunPhotoImport(1, MakePhotoImportHost()); }
 // Scanning needs an installed TWAIN library; none is here without one.
 void PhxAppl::CeTwain(TCommandEnabler& ce) { ce.Enable(IsTwainLibraryInstalled()); }
 
+namespace {
+PhxTwain32 MakeTwain(TWindow* main) {
+  return PhxTwain32(GetProgramFolder(), main ? main->GetHandle() : nullptr, kPhxTitle);
+}
+}  // namespace
+
+void PhxAppl::CmChooseSource() { MakeTwain(GetMainWindow()).SelectSource(); }
+
+void PhxAppl::CmScan() {
+  PhxSpace* space = Space();
+  PhxWind* window = space ? space->Current() : nullptr;
+  PhxPane* pane = window ? window->Pane() : nullptr;
+  if (!pane || !pane->Album() || !formats_) return;
+  if (catalog_) catalog_->SetLastCommand(nullptr);
+  PhxTwain32 twain = MakeTwain(GetMainWindow());
+  ScanIntoFolderAlbum(twain, *pane->Album(), *formats_, GetPreferenceBlocks().scannerSaveType, 0,
+                      [pane] { pane->Reload(); });
+}
+
 PhotoImportHost PhxAppl::MakePhotoImportHost() {
   PhotoImportHost host;
   host.catalog = catalog_;
@@ -660,7 +682,7 @@ PhotoImportHost PhxAppl::MakePhotoImportHost() {
     ShowRegisteredAlbum(album);
     return album;
   };
-  host.reload = [this](PhxCategory* album) {
+  auto reload = [this](PhxCategory* album) {
     PhxSpace* space = Space();
     PhxWind* window = space ? space->Current() : nullptr;
     PhxPane* pane = window ? window->Pane() : nullptr;
@@ -668,6 +690,13 @@ PhotoImportHost PhxAppl::MakePhotoImportHost() {
       pane->Reload();
       if (pane->GetHandle()) ::UpdateWindow(pane->GetHandle());
     }
+  };
+  host.reload = reload;
+  host.scan = [this, reload](PhxCategory* album) {
+    if (!formats_ || !album) return false;
+    PhxTwain32 twain = MakeTwain(GetMainWindow());
+    return ScanIntoFolderAlbum(twain, *album, *formats_, GetPreferenceBlocks().scannerSaveType, 0,
+                               [reload, album] { reload(album); });
   };
   host.startRename = [this](PhxCategory*) {
     PhxFrame* frame = Frame();

@@ -86,6 +86,8 @@ class PhxAppl : public RDocAppl {
   void CmImportFromCard();
   void CmImportFromTwain();
   void CeTwain(TCommandEnabler& ce);
+  void CmChooseSource();
+  void CmScan();
   PhotoImportHost MakePhotoImportHost();
   void ShowRegisteredAlbum(PhxCategory* album);
   void CmHelpContents();

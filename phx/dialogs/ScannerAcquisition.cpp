@@ -6,9 +6,16 @@
 #include <cstring>
 
 #include "phx/app/PhxPreferences.h"
+#include "phx/controls/PhxErrorLog.h"
+#include "phx/controls/Progress.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/dialogs/PhotoImport.h"
+#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/XTDList.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {
@@ -204,6 +211,7 @@ bool PhxTwain32::TakePictures(const std::function<void(int, const ScannedPicture
   if (first->Size() < 4) return false;
   const int32_t count = Int(first->View());
   if (count <= 0 || count > kMaxScannedPictures) return false;
+  count_ = count;
   for (int32_t i = 0; i < count; ++i) {
     std::unique_ptr<FileMap> other;
     uint8_t* bitmap;
@@ -309,4 +317,32 @@ bool PhxTwain32::Run(const char* switchText, const std::function<void(int, const
   ::CloseHandle(ready);
   if (driverMap) ::CloseHandle(driverMap);
   return result;
+}
+
+// ---- saving into a folder album ----------------------------------------------------------
+
+bool ScanIntoFolderAlbum(PhxTwain32& twain, PhxCategory& album, XTDList& formats, const char* saveType,
+                         uint32_t option, const std::function<void()>& reload) {
+  if (album.Kind() != kFolderAlbum || !album.CheckReachable(true)) return false;
+  PhxErrorLog errors;
+  errors.SetTitle("以下の%sが登録できませんでした。", album.Kind());
+  std::unique_ptr<Progress> progress;
+  int number = 1;
+  const std::string extension = saveType && *saveType ? saveType : "JPG";
+  return twain.Scan([&](int index, const ScannedPicture& picture) {
+    if (!progress) progress = std::make_unique<Progress>(" 画像の保存中... ", twain.PictureCount());
+    const std::string path = NextPhotoPath(album.PathText(), number, extension);
+    const std::string name = GetFileNameOf(path.c_str());
+    Progress::SetMessage(name.c_str(), Progress::kSave);
+    try {
+      char title[64] = {};
+      WriteImageWithOptionEx(formats, path.c_str(), title, picture.Image(), picture.Resolutions(), option, nullptr);
+      album.AddPicture(path.c_str());
+      if (reload) reload();
+    } catch (const std::exception& e) {
+      if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) ::DeleteFileA(path.c_str());
+      errors.AddException(ExceptionText(e).c_str(), name.c_str());
+    }
+    Progress::Step(index + 1, twain.PictureCount());
+  });
 }

@@ -91,6 +91,9 @@ class PhxTwain32 {
   // collected by the caller. True when pictures were ready and handed over.
   bool Scan(const std::function<void(int index, const ScannedPicture& picture)>& save);
 
+  // The picture count of the acquisition under way.
+  int32_t PictureCount() const { return count_; }
+
   // The acquisition program's window while it runs (brought to the front on activation).
   static HWND ProgramWindow();
 
@@ -104,6 +107,18 @@ class PhxTwain32 {
   bool available_;
   char driverName_[34] = {};
   bool driverMapping_ = false;
+  int32_t count_ = 0;
 };
 
 void BringScannerProgramToFront();
+
+class PhxCategory;
+class XTDList;
+
+// Scans into a folder album: each picture becomes a new file "PHOTO%03d.<save type>" of the
+// album's folder (numbers rising over existing names, without leading zeros from 1000),
+// written by the save type's converter with the picture's resolution, and is added to the
+// album. A picture that cannot be written is listed and the others go on. True when the
+// acquisition handed pictures over.
+bool ScanIntoFolderAlbum(PhxTwain32& twain, PhxCategory& album, XTDList& formats, const char* saveType,
+                         uint32_t option, const std::function<void()>& reload);

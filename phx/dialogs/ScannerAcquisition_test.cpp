@@ -12,6 +12,8 @@
 
 #include "phx/app/PhxPreferences.h"
 #include "phx/controls/ControlsTestSupport.h"
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxMessages.h"
 #include "platform/testing/SuiteTest.h"
@@ -274,6 +276,36 @@ TEST(TwainLibrary, InstalledOnlyWithTheLibraryInTheWindowsFolder) {
   EXPECT_TRUE(twain.IsAvailable());
   DeleteFileA(path.c_str());
   EXPECT_FALSE(IsTwainLibraryInstalled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Acquisition, ScannedPicturesBecomeNewFilesOfTheFolderAlbum) {
+  catalogtest::CatalogPlace place;
+  auto formats = catalogtest::ProgramFormats();
+  PhxData catalog(place.Folders(), formats.get());
+  const std::string photos = place.Folder("写真");
+  suitetest::WriteAll(photos + "\\PHOTO001.BMP", "x", 1);
+  PhxCategory* album = catalog.NewFolderAlbum("写真", photos.c_str(), nullptr);
+  ASSERT_NE(album, nullptr);
+  const int before = album->Items().Count();
+  int reloads = 0;
+  Mode("pictures:24,g,4,1");
+  ASSERT_TRUE(ScanIntoFolderAlbum(twain, *album, *formats, "BMP", 0, [&] { ++reloads; }));
+  EXPECT_EQ(reloads, 4);
+  EXPECT_EQ(album->Items().Count(), before + 4);
+  for (const char* name : {"PHOTO002.BMP", "PHOTO003.BMP", "PHOTO004.BMP", "PHOTO005.BMP"}) {
+    const std::string path = photos + "\\" + name;
+    EXPECT_TRUE(formats->CanRead(path.c_str())) << name;
+    EXPECT_GT(suitetest::ReadAll(path).size(), 54u) << name;
+  }
+  // A grey picture is written with its resolution of 100 dpi (3937 pixels per metre).
+  const auto grey = suitetest::ReadAll(photos + "\\PHOTO003.BMP");
+  int32_t perMetre = 0;
+  std::memcpy(&perMetre, &grey[14 + 24], 4);
+  EXPECT_NEAR(perMetre, 3937, 2);
 }
 
 }  // namespace
