@@ -16,10 +16,19 @@ void DialogSizing::Setup(HWND dialog, HINSTANCE instance) {
   if (wantMessageBar_ && !messageBar_) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
+    // The bar does not size itself (CCS_NORESIZE): it is made as tall as a line of its font
+    // with its borders, or the text is cut off.
+    HDC screen = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(screen, messageFont_.Get());
+    TEXTMETRICA tm{};
+    ::GetTextMetricsA(screen, &tm);
+    ::SelectObject(screen, old);
+    ::ReleaseDC(nullptr, screen);
+    const int height = tm.tmHeight + 4 * ::GetSystemMetrics(SM_CYBORDER) + 4;
     messageBar_ = ::CreateWindowExA(0, STATUSCLASSNAMEA, "",
                                     WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NOPARENTALIGN |
                                         CCS_NORESIZE,
-                                    0, 0, 10, 10, dialog, nullptr, instance, nullptr);
+                                    0, 0, 10, height, dialog, nullptr, instance, nullptr);
     if (messageBar_) ::SendMessageA(messageBar_, WM_SETFONT, (WPARAM)messageFont_.Get(), FALSE);
   }
   RECT wr, cr;
@@ -66,6 +75,7 @@ void DialogSizing::PlaceMessageBar(HWND dialog) {
   const int h = br.bottom - br.top;
   ::SetWindowPos(messageBar_, nullptr, 0, cr.bottom - h, cr.right, h,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+
 }
 
 void DialogSizing::MoveControl(HWND dialog, int id, int dx, int dy, int dWidth, int dHeight) {

@@ -31,6 +31,11 @@
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/dialogs/PhxDesign.h"
+#include "phx/dialogs/OnePointGuide.h"
+#include "phx/dialogs/PhotoImport.h"
+#include "phx/dialogs/PhxPrefsSheet.h"
+#include "phx/dialogs/ScannerAcquisition.h"
+#include "phx/dialogs/SelectDesign.h"
 #include "phx/dialogs/RegisterFolders.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
@@ -55,6 +60,7 @@
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhotoTransfer.h"
+#include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/panels/PhxBuiltInView.h"
@@ -185,6 +191,17 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_START_ASSOCIATION, CmStartAssociation),
   EV_COMMAND(CM_ABOUT, CmAbout),
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
+  EV_COMMAND(CM_OPTIONS, CmOptions),
+  EV_COMMAND(CM_DESIGN, CmDesign),
+  EV_COMMAND(CM_HELP_ONEPOINT, CmOnePointGuide),
+  EV_COMMAND(CM_IMPORT_CARD, CmImportFromCard),
+  EV_COMMAND(CM_DEFAULT_IMPORT, CmImportFromCard),
+  EV_COMMAND(CM_IMPORT_TWAIN, CmImportFromTwain),
+  EV_COMMAND_ENABLE(CM_IMPORT_TWAIN, CeTwain),
+  EV_COMMAND(CM_CHOOSE_SOURCE, CmChooseSource),
+  EV_COMMAND(CM_SCAN, CmScan),
+  EV_COMMAND_ENABLE(CM_CHOOSE_SOURCE, CeTwain),
+  EV_COMMAND_ENABLE(CM_SCAN, CeTwain),
   EV_COMMAND(CM_HELP_CONTENTS, CmHelpContents),
   EV_COMMAND(CM_HELP_INDEX, CmHelpIndex),
   EV_COMMAND(CM_HELP_KEYWORD, CmHelpKeyword),
@@ -480,6 +497,12 @@ void PhxAppl::CmOpenArguments() {
     std::string full;
     if (GetShellPath(argv_[i], start.c_str(), full)) OpenPath(full.c_str());
   }
+  if (!(GetGeneralSettingsA().displayFlags & kNoStartupGuide)) CmOnePointGuide();
+}
+
+void PhxAppl::CmOnePointGuide() {
+  PhxMonitoringLock monitoring;
+  RunOnePointGuide(catalog_ ? catalog_->ScreenPalette() : nullptr);
 }
 
 void PhxAppl::CmSetupRun() {
@@ -632,6 +655,92 @@ void PhxAppl::ShowRegisteredAlbum(PhxCategory* album) {
 }
 
 void PhxAppl::CmRegisterMany() { RunRegisterFolders(MakeRegistrationHost()); }
+
+void PhxAppl::CmOptions() {
+  SetPreferencesCatalog(catalog_);
+  RunPreferences();
+  SetPreferencesCatalog(nullptr);
+}
+
+void PhxAppl::CmImportFromCard() { RunPhotoImport(0, MakePhotoImportHost()); }
+void PhxAppl::CmImportFromTwain() { RunPhotoImport(1, MakePhotoImportHost()); }
+// Scanning needs an installed TWAIN library; none is here without one.
+void PhxAppl::CeTwain(TCommandEnabler& ce) { ce.Enable(IsTwainLibraryInstalled()); }
+
+namespace {
+PhxTwain32 MakeTwain(TWindow* main) {
+  return PhxTwain32(GetProgramFolder(), main ? main->GetHandle() : nullptr, kPhxTitle);
+}
+}  // namespace
+
+void PhxAppl::CmChooseSource() { MakeTwain(GetMainWindow()).SelectSource(); }
+
+void PhxAppl::CmScan() {
+  PhxSpace* space = Space();
+  PhxWind* window = space ? space->Current() : nullptr;
+  PhxPane* pane = window ? window->Pane() : nullptr;
+  if (!pane || !pane->Album() || !formats_) return;
+  if (catalog_) catalog_->SetLastCommand(nullptr);
+  PhxTwain32 twain = MakeTwain(GetMainWindow());
+  ScanIntoFolderAlbum(twain, *pane->Album(), *formats_, GetPreferenceBlocks().scannerSaveType, 0,
+                      [pane] { pane->Reload(); });
+}
+
+PhotoImportHost PhxAppl::MakePhotoImportHost() {
+  PhotoImportHost host;
+  host.catalog = catalog_;
+  host.formats = formats_;
+  host.runDialog = [this](PhotoImportRecord& record) {
+    PhotoImportDialog dialog(GetMainWindow(), catalog_, record);
+    if (dialog.Execute() != IDOK) return false;
+    record = dialog.Record();
+    return true;
+  };
+  host.openAlbum = [this](const char* folder) -> PhxCategory* {
+    PhxCategory* album = FindReachableAlbum(folder);
+    if (album) ShowRegisteredAlbum(album);
+    return album;
+  };
+  host.registerAlbum = [this](const char* folder) -> PhxCategory* {
+    if (!RegisterPath(folder) || !catalog_) return nullptr;
+    PhxCategory* album = catalog_->FindAlbumByPath(folder);
+    ShowRegisteredAlbum(album);
+    return album;
+  };
+  auto reload = [this](PhxCategory* album) {
+    PhxSpace* space = Space();
+    PhxWind* window = space ? space->Current() : nullptr;
+    PhxPane* pane = window ? window->Pane() : nullptr;
+    if (pane && pane->Album() == album) {
+      pane->Reload();
+      if (pane->GetHandle()) ::UpdateWindow(pane->GetHandle());
+    }
+  };
+  host.reload = reload;
+  host.scan = [this, reload](PhxCategory* album) {
+    if (!formats_ || !album) return false;
+    PhxTwain32 twain = MakeTwain(GetMainWindow());
+    return ScanIntoFolderAlbum(twain, *album, *formats_, GetPreferenceBlocks().scannerSaveType, 0,
+                               [reload, album] { reload(album); });
+  };
+  host.startRename = [this](PhxCategory*) {
+    PhxFrame* frame = Frame();
+    TWindow* tree = frame ? frame->TreePane() : nullptr;
+    if (tree && tree->GetHandle()) ::PostMessageA(tree->GetHandle(), WM_COMMAND, 14001, 0);
+  };
+  return host;
+}
+
+void PhxAppl::CmDesign() {
+  if (!design_) return;
+  SelectDesignCommand(*design_, [this] {
+    PhxFrame* frame = Frame();
+    if (!frame) return;
+    if (auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane())) tree->ApplyDesign(false);
+    if (PhxSpace* space = Space()) space->RedrawSplitBar();
+    InvalidateWindowTree(frame->GetHandle());
+  });
+}
 
 void PhxAppl::CmHelpContents() {
   HWND main = GetMainWindowHandle();

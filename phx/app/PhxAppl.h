@@ -17,6 +17,7 @@ class PhxFrame;
 class PhxSpace;
 class XTDList;
 struct RegistrationHost;
+struct PhotoImportHost;
 namespace CacheDrawPicture {
 class CacheList;
 }
@@ -79,6 +80,15 @@ class PhxAppl : public RDocAppl {
   void CmStartAssociation();
   void CmAbout();
   void CmRegisterMany();
+  void CmOptions();
+  void CmDesign();
+  void CmOnePointGuide();
+  void CmImportFromCard();
+  void CmImportFromTwain();
+  void CeTwain(TCommandEnabler& ce);
+  void CmChooseSource();
+  void CmScan();
+  PhotoImportHost MakePhotoImportHost();
   void ShowRegisteredAlbum(PhxCategory* album);
   void CmHelpContents();
   void CmHelpIndex();

@@ -143,10 +143,10 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
         {CM_INFOBAR, true, false},
         {CM_TREE_LEFT, true, true},   // the tree pane exists
         {CM_TREE_RIGHT, true, false},
+        {CM_OPTIONS, true, false},
+        {CM_DESIGN, true, false},
         {CM_NEW_ALBUM, false, false},
         {CM_REGISTER_FOLDER, false, false},
-        {CM_OPTIONS, false, false},
-        {CM_DESIGN, false, false},
         {CM_IMPORT_OLDER, false, false},
         {CM_SAVE_CSV, false, false},
         // The help file is not installed.

@@ -101,6 +101,25 @@ bool IsBarLayoutSound(const BarLayoutRecord& r) {
   return true;
 }
 
+bool IsTwainLibraryInstalled() {
+  char folder[MAX_PATH] = {};
+  const UINT n = ::GetWindowsDirectoryA(folder, sizeof folder);
+  if (n == 0 || n >= sizeof folder) return false;
+  std::string path = folder;
+  if (path.back() != '\\') path += '\\';
+  path += "TWAIN_32.DLL";
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void DefaultPhotoImport(PhotoImportRecord& record) {
+  std::memset(&record, 0, sizeof record);
+  record.mode = IsTwainLibraryInstalled() ? 1 : 0;
+  std::string doc = GetDocFolder();
+  if (doc.size() > 3 && doc.back() == '\\') doc.pop_back();
+  std::strncpy(record.destination, doc.c_str(), sizeof record.destination - 1);
+}
+
 namespace {
 
 void DefaultBlocks(PreferenceBlocks& b) {
@@ -113,7 +132,7 @@ void DefaultBlocks(PreferenceBlocks& b) {
   std::memset(b.printService, 0, sizeof b.printService);
   DefaultHtml(b);
   DefaultScanner(b);
-  std::memset(b.photoImport, 0, sizeof b.photoImport);
+  DefaultPhotoImport(b.photoImport);
   std::memset(b.similarSearch, 0, sizeof b.similarSearch);
   DefaultPaneStyles(b);
   DefaultRename(b);
@@ -259,8 +278,11 @@ void ReadBlocks(ifile& in, int code) {
       b.scannerSaveType[sizeof b.scannerSaveType - 1] = 0;
     });
     ReadPathList(in, GetRecentFolders(), code);
-    ReadBlock([&] { std::memset(b.photoImport, 0, sizeof b.photoImport); },
-              [&] { in.Read(b.photoImport, sizeof b.photoImport); });
+    ReadBlock([&] { DefaultPhotoImport(b.photoImport); }, [&] {
+      in.Read(&b.photoImport, sizeof b.photoImport);
+      b.photoImport.source[sizeof b.photoImport.source - 1] = 0;
+      b.photoImport.destination[sizeof b.photoImport.destination - 1] = 0;
+    });
     ReadBlock([&] { std::memset(b.similarSearch, 0, sizeof b.similarSearch); },
               [&] { in.Read(b.similarSearch, sizeof b.similarSearch); });
   }
@@ -328,7 +350,7 @@ void WriteBlocks(ofile& out) {
   Reach(14);
   GetRecentFolders().Write(out);
   Reach(15);
-  out.Write(b.photoImport, sizeof b.photoImport);
+  out.Write(&b.photoImport, sizeof b.photoImport);
   Reach(16);
   out.Write(b.similarSearch, sizeof b.similarSearch);
   Reach(17);

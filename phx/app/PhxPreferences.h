@@ -100,6 +100,20 @@ struct BarLayoutRecord {
 static_assert(sizeof(MobileRecord) == 288, "the mobile record is 288 bytes");
 static_assert(sizeof(BarLayoutRecord) == 108, "the bar layout is 108 bytes");
 
+#pragma pack(push, 1)
+// The photo import's last choices.
+struct PhotoImportRecord {
+  int32_t mode;            // 0: from a folder (memory card), 1: from a TWAIN device
+  char source[260];        // source folder
+  char destination[260];   // destination folder
+};
+#pragma pack(pop)
+static_assert(sizeof(PhotoImportRecord) == 524, "the photo import block is 524 bytes");
+// Mode 1 where a TWAIN library is installed, else 0; no source; the "DOC" folder.
+void DefaultPhotoImport(PhotoImportRecord& record);
+// "TWAIN_32.DLL" lies in the Windows folder.
+bool IsTwainLibraryInstalled();
+
 struct PrintBlock {
   uint8_t fixed[128];       // 64 bytes, 128 for the image print
   std::string texts[4];
@@ -113,7 +127,7 @@ struct PreferenceBlocks {
   uint8_t htmlFlag;
   int32_t htmlValues[2];
   char scannerSaveType[256];
-  uint8_t photoImport[4 + 260 + 260];
+  PhotoImportRecord photoImport;
   int32_t similarSearch[7];
   PaneStyle paneStyles[2];  // the first and second default style
   uint8_t renameRules[288], renameDate[64], renameTime[64];

@@ -1,6 +1,7 @@
 // The preferences file through its reader and writer: the written bytes block by block,
 // the values read back, the older layouts, damaged files and a failing write.
 #include "phx/app/PhxPreferences.h"
+#include "phx/core/base/PhxEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,7 @@ TEST_F(Preferences, EverySettingIsReadBackAndWrittenAgainByteForByte) {
   p.htmlFlag = 1;
   p.htmlValues[1] = -3;
   std::strcpy(p.scannerSaveType, "BMP");
-  p.photoImport[0] = 2;
+  p.photoImport.mode = 2;
   p.similarSearch[6] = 42;
   p.paneStyles[1].viewMode = 10323;
   p.renameTime[10] = 8;
@@ -297,7 +298,7 @@ TEST_F(Preferences, Version22FileFillsTheBlocksItHoldsAndLeavesTheRest) {
   EXPECT_STREQ("TIF", GetPreferenceBlocks().scannerSaveType);
   ASSERT_EQ(1, GetRecentFolders().Count());
   EXPECT_STREQ("C:\\最近", GetRecentFolders().At(0));
-  EXPECT_EQ(1, GetPreferenceBlocks().photoImport[0]);
+  EXPECT_EQ(1, GetPreferenceBlocks().photoImport.mode);
   EXPECT_EQ(7, GetPreferenceBlocks().similarSearch[6]);
   EXPECT_EQ(5, GetPreferenceBlocks().bars.toolCount);
   EXPECT_EQ(10321, GetPreferenceBlocks().paneStyles[0].viewMode);
@@ -328,6 +329,37 @@ TEST_F(Preferences, Version09FileReadsTheOlderSlideLayoutAndNothingOfLaterVersio
   ReadPreferences(path.c_str());
   EXPECT_EQ(23, GetDefaultSlideSettings().intervalSeconds);
   EXPECT_STREQ("JPG", GetPreferenceBlocks().scannerSaveType);
+  // The photo import block came later: its start values stay.
+  const PhotoImportRecord& import = GetPreferenceBlocks().photoImport;
+  EXPECT_EQ(import.mode, 0);
+  EXPECT_STREQ(import.source, "");
+  std::string doc = GetDocFolder();
+  doc.pop_back();
+  EXPECT_EQ(std::string(import.destination), doc);
+}
+
+TEST_F(Preferences, PhotoImportBlockIsWrittenByteForByte) {
+  PhotoImportRecord& import = GetPreferenceBlocks().photoImport;
+  import.mode = 1;
+  std::memset(import.source, 0, sizeof import.source);
+  std::memset(import.destination, 0, sizeof import.destination);
+  std::strcpy(import.source, "E:\\DCIM\\表");
+  std::strcpy(import.destination, "C:\\写真");
+  const Bytes b = Written();
+  const std::vector<size_t> at = WalkBlocks(b);
+  const size_t p = at[15];
+  ASSERT_LE(p + 524, b.size());
+  Bytes expected(524, 0);
+  expected[0] = 1;
+  std::memcpy(&expected[4], "E:\\DCIM\\表", std::strlen("E:\\DCIM\\表"));
+  std::memcpy(&expected[264], "C:\\写真", std::strlen("C:\\写真"));
+  EXPECT_EQ(Bytes(b.begin() + p, b.begin() + p + 524), expected);
+  // Read back into defaults.
+  ResetPreferenceDefaults();
+  Store(b);
+  ReadPreferences(path.c_str());
+  EXPECT_EQ(GetPreferenceBlocks().photoImport.mode, 1);
+  EXPECT_STREQ(GetPreferenceBlocks().photoImport.destination, "C:\\写真");
 }
 
 TEST_F(Preferences, LayoutMarksDecideHowMuchOfA39FileIsRead) {
@@ -400,7 +432,7 @@ TEST_F(Preferences, DamagedFilesKeepWhatWasReadAndStartValuesForTheRest) {
 }
 
 TEST_F(Preferences, LongerListsInADamagedFileDoNotShiftTheBlocksAfterThem) {
-  GetPreferenceBlocks().photoImport[3] = 9;
+  GetPreferenceBlocks().photoImport.source[3] = 9;
   Bytes b = Written();
   const std::vector<size_t> at = WalkBlocks(b);
   // Twelve recent folders where at most nine are kept.
@@ -415,7 +447,7 @@ TEST_F(Preferences, LongerListsInADamagedFileDoNotShiftTheBlocksAfterThem) {
   ResetPreferenceDefaults();
   ReadPreferences(path.c_str());
   EXPECT_EQ(9, GetRecentFolders().Count());
-  EXPECT_EQ(9, GetPreferenceBlocks().photoImport[3]);
+  EXPECT_EQ(9, GetPreferenceBlocks().photoImport.source[3]);
   EXPECT_EQ(21, GetPreferenceBlocks().bars.toolCount);
 }
 

@@ -58,8 +58,9 @@ HBITMAP PhxDesign::BarPicture() const {
 }
 
 bool PhxDesign::Select(int32_t n) {
-  gFrameColour = CLR_INVALID;
+  // Choosing the current design again keeps its frame colour.
   if (n == info_.number) return false;
+  gFrameColour = CLR_INVALID;
   GeneralSettingsA& a = GetGeneralSettingsA();
   if (n == 0) {
     info_.number = 0;

@@ -464,3 +464,30 @@ TEST_F(RegisterFoldersTest, EmptyFieldSearchesTheCurrentFolderAndNothingFoundSay
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegisterFoldersTest, TheMessageBarHoldsAWholeLineOfItsFont) {
+  FDialog* d = Open();
+  HWND bar = d->Sizing().MessageBar();
+  ASSERT_NE(bar, nullptr);
+  HDC dc = GetDC(bar);
+  HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(bar, WM_GETFONT, 0, 0));
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(bar, dc);
+  RECT part{};
+  SendMessageA(bar, SB_GETRECT, 0, (LPARAM)&part);
+  RECT whole{};
+  GetClientRect(bar, &whole);
+  EXPECT_GE(whole.bottom, tm.tmHeight) << "the text would be cut off";
+  EXPECT_GE(part.bottom - part.top, tm.tmHeight) << "the text would be cut off; bar " << whole.bottom;
+  RECT bottom, client;
+  GetWindowRect(bar, &bottom);
+  MapWindowPoints(nullptr, d->GetHandle(), (POINT*)&bottom, 2);
+  GetClientRect(d->GetHandle(), &client);
+  EXPECT_EQ(bottom.bottom, client.bottom);
+}
+
+}  // namespace

@@ -31,8 +31,10 @@ std::string FolderOf(int32_t inDoc, const char* folder) {
 GeneralSettingsB& GetGeneralSettingsB() { return gSettings; }
 void ResetGeneralSettingsB() { gSettings = MakeDefaults(); }
 
-std::string MakeCatalogPath() {
-  PathParts folder = SplitPath(FolderOf(gSettings.catalogInDoc, gSettings.catalogFolder).c_str());
+std::string MakeCatalogPath() { return MakeCatalogPath(gSettings); }
+
+std::string MakeCatalogPath(const GeneralSettingsB& settings) {
+  PathParts folder = SplitPath(FolderOf(settings.catalogInDoc, settings.catalogFolder).c_str());
   PathParts program = SplitPath(GetProgramFilePath().c_str());
   return folder.drive + folder.folder + program.name + ".QAK";
 }

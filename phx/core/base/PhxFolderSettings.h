@@ -20,6 +20,7 @@ void ResetGeneralSettingsB();
 
 // Catalog folder drive and folder + program file base name + ".QAK".
 std::string MakeCatalogPath();
+std::string MakeCatalogPath(const GeneralSettingsB& settings);
 // The index-file folder with a trailing '\' (an empty setting gives a lone '\').
 std::string GetIconFolder();
 // "%sPHX%05X.QAN" in the index-file folder of the given settings (MakeAlbumItemFilePath:

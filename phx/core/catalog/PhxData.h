@@ -65,6 +65,9 @@ class PhxData : public RDocData {
 
   CatalogInfo& Info() { return info_; }
   const CatalogFolders& Folders() const { return folders_; }
+  // The catalog's files have moved (the options dialog's database page): files written from
+  // now on go to the new places.
+  void SetFolders(const CatalogFolders& folders) { folders_ = folders; }
   // The title kept in the catalog file's head.
   const std::string& Title() const { return catalogTitle_; }
   void SetTitle(const std::string& title) { catalogTitle_ = title; }

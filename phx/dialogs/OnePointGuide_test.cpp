@@ -1,0 +1,169 @@
+// The start-up guide with a test library: pages and their buttons, "do not show again" on
+// the first page, the commands the buttons send, focus following the mouse, and no guide
+// without the library.
+#include "phx/dialogs/OnePointGuide.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "phx/app/PhxIds.h"
+#include "phx/app/PhxPreferences.h"
+#include "phx/controls/ControlsTestSupport.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TModule.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+std::vector<UINT> gCommands;
+WNDPROC gMainProc = nullptr;
+LRESULT CALLBACK RecordingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND) {
+    gCommands.push_back(LOWORD(wp));
+    return 0;
+  }
+  return ::CallWindowProcA(gMainProc, h, msg, wp, lp);
+}
+
+class GuideTest : public ::testing::Test {
+ protected:
+  GuideTest() {
+    ctltest::App();
+    ResetGeneralSettingsA();
+    folder = suitetest::ProgramFolder() + "\\dlgguide\\";
+    SetOnePointFolderForTesting(folder.c_str());
+    library = std::make_unique<TModule>((folder + "PHX_OP.DLL").c_str(), true, true);
+    gCommands.clear();
+  }
+  ~GuideTest() override {
+    if (dialog && dialog->GetHandle()) dialog->Destroy(IDCANCEL);
+    dialog.reset();
+    ctltest::Pump();
+    SetOnePointFolderForTesting(nullptr);
+    ResetGeneralSettingsA();
+  }
+  OnePointDialog* Open() {
+    dialog = std::make_unique<OnePointDialog>(nullptr, *library, nullptr);
+    dialog->Create();
+    ::ShowWindow(dialog->GetHandle(), SW_SHOW);
+    return dialog.get();
+  }
+  bool Shown(int id) { return ::IsWindowVisible(::GetDlgItem(dialog->GetHandle(), id)) != 0; }
+  std::vector<int> ShownButtons() {
+    std::vector<int> ids;
+    for (int id = IDC_OP_NEXT; id <= IDC_OP_FIRST_PAGE; ++id)
+      if (Shown(id)) ids.push_back(id);
+    return ids;
+  }
+  void Command(int id) { ::SendMessageA(dialog->GetHandle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+  std::string folder;
+  std::unique_ptr<TModule> library;
+  std::unique_ptr<OnePointDialog> dialog;
+};
+
+TEST_F(GuideTest, PagesShowTheirButtonsAndTurnWithinZeroToSix) {
+  Open();
+  const std::vector<int> first = {IDC_OP_NEXT, IDC_OP_CLOSE, IDC_OP_REGISTER_FOLDER, IDC_OP_IMPORT_CARD,
+                                  IDC_OP_IMPORT_TWAIN};
+  const std::vector<int> middle = {IDC_OP_PREVIOUS, IDC_OP_NEXT2, IDC_OP_CLOSE};
+  const std::vector<int> last = {IDC_OP_PREVIOUS, IDC_OP_CLOSE, IDC_OP_REGISTER_MANY, IDC_OP_FIRST_PAGE};
+  EXPECT_EQ(dialog->Page(), 0);
+  EXPECT_EQ(ShownButtons(), first);
+  Command(IDC_OP_PREVIOUS);
+  EXPECT_EQ(dialog->Page(), 0) << "no page before the first";
+  Command(IDC_OP_NEXT);
+  EXPECT_EQ(dialog->Page(), 1);
+  EXPECT_EQ(ShownButtons(), middle);
+  for (int i = 0; i < 6; ++i) Command(IDC_OP_NEXT2);
+  EXPECT_EQ(dialog->Page(), 6);
+  EXPECT_EQ(ShownButtons(), last);
+  Command(IDC_OP_FIRST_PAGE);
+  EXPECT_EQ(dialog->Page(), 0);
+  EXPECT_EQ(ShownButtons(), first);
+}
+
+TEST_F(GuideTest, DoNotShowAgainStandsOnTheFirstPageOnlyAndSetsTheFlag) {
+  GetGeneralSettingsA().displayFlags = kShowToolBar;
+  Open();
+  EXPECT_TRUE(Shown(IDC_OP_DONT_SHOW));
+  EXPECT_TRUE(Shown(IDC_OP_DONT_SHOW_PICTURE));
+  EXPECT_EQ(::IsDlgButtonChecked(dialog->GetHandle(), IDC_OP_DONT_SHOW), BST_UNCHECKED);
+  ::SendMessageA(::GetDlgItem(dialog->GetHandle(), IDC_OP_DONT_SHOW), BM_CLICK, 0, 0);
+  EXPECT_EQ(GetGeneralSettingsA().displayFlags, kShowToolBar | kNoStartupGuide);
+  Command(IDC_OP_DONT_SHOW_PICTURE);
+  EXPECT_EQ(GetGeneralSettingsA().displayFlags, kShowToolBar);
+  Command(IDC_OP_DONT_SHOW_PICTURE);
+  EXPECT_EQ(GetGeneralSettingsA().displayFlags, kShowToolBar | kNoStartupGuide);
+  Command(IDC_OP_NEXT);
+  EXPECT_FALSE(Shown(IDC_OP_DONT_SHOW));
+  EXPECT_FALSE(Shown(IDC_OP_DONT_SHOW_PICTURE));
+  Command(IDC_OP_PREVIOUS);
+  EXPECT_TRUE(Shown(IDC_OP_DONT_SHOW));
+  EXPECT_EQ(::IsDlgButtonChecked(dialog->GetHandle(), IDC_OP_DONT_SHOW), BST_CHECKED);
+  // The choice reaches the preferences file.
+  suitetest::TempFolder dir("案内");
+  ASSERT_TRUE(WritePreferences(dir.File("PHX.PRF").c_str()));
+  const auto bytes = suitetest::ReadAll(dir.File("PHX.PRF"));
+  ASSERT_GT(bytes.size(), 128u + 28u);
+  EXPECT_EQ(bytes[128 + 24] & kNoStartupGuide, kNoStartupGuide);
+}
+
+TEST_F(GuideTest, ButtonsCloseAndSendTheirCommandToTheMainWindow) {
+  const struct { int button; UINT command; } cases[] = {{IDC_OP_REGISTER_FOLDER, CM_REGISTER_FOLDER},
+                                                        {IDC_OP_IMPORT_CARD, CM_IMPORT_CARD},
+                                                        {IDC_OP_IMPORT_TWAIN, CM_IMPORT_TWAIN},
+                                                        {IDC_OP_REGISTER_MANY, CM_REGISTER_MANY}};
+  TApplication& app = ctltest::App();
+  TWindow main(nullptr, "main");
+  main.Create();
+  gMainProc = (WNDPROC)::SetWindowLongPtrA(main.GetHandle(), GWLP_WNDPROC, (LONG_PTR)RecordingProc);
+  TWindow* oldMain = app.SetMainWindow(&main);
+  for (const auto& c : cases) {
+    gCommands.clear();
+    Open();
+    Command(c.button);
+    ctltest::App().Uncondemn(dialog.get());
+    EXPECT_FALSE(dialog->GetHandle() && ::IsWindowVisible(dialog->GetHandle())) << c.button;
+    EXPECT_EQ(gCommands, std::vector<UINT>{c.command}) << c.button;
+  }
+  app.SetMainWindow(oldMain);
+  ::SetWindowLongPtrA(main.GetHandle(), GWLP_WNDPROC, (LONG_PTR)gMainProc);
+  main.Destroy();
+}
+
+TEST_F(GuideTest, TheButtonUnderTheMouseTakesTheFocus) {
+  Open();
+  HWND close = ::GetDlgItem(dialog->GetHandle(), IDC_OP_CLOSE);
+  HWND next = ::GetDlgItem(dialog->GetHandle(), IDC_OP_NEXT);
+  ::SendMessageA(close, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(::GetFocus(), close);
+  ::SendMessageA(next, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
+  EXPECT_EQ(::GetFocus(), next);
+}
+
+TEST(GuideRun, NoLibraryNoGuide) {
+  ctltest::App();
+  suitetest::TempFolder empty("案内無し");
+  SetOnePointFolderForTesting((empty.Path() + "\\").c_str());
+  bool showed = ctltest::WhileModal([] { RunOnePointGuide(); }, [](HWND d) { ::EndDialog(d, IDCANCEL); });
+  SetOnePointFolderForTesting(nullptr);
+  EXPECT_FALSE(showed);
+}
+
+TEST(GuideRun, TheLibraryShowsTheGuide) {
+  ctltest::App();
+  SetOnePointFolderForTesting((suitetest::ProgramFolder() + "\\dlgguide\\").c_str());
+  std::string caption;
+  bool showed = ctltest::WhileModal([] { RunOnePointGuide(); }, [&](HWND d) {
+    caption = ctltest::WindowText(d);
+    ::SendMessageA(d, WM_COMMAND, IDC_OP_CLOSE, 0);
+  });
+  SetOnePointFolderForTesting(nullptr);
+  EXPECT_TRUE(showed);
+  EXPECT_EQ(caption, "便利な使い方");
+}
+
+}  // namespace

@@ -1,0 +1,348 @@
+#include "phx/dialogs/ScannerAcquisition.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "phx/app/PhxPreferences.h"
+#include "phx/controls/PhxErrorLog.h"
+#include "phx/controls/Progress.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxLocks.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/dialogs/PhotoImport.h"
+#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/XTDList.h"
+#include "platform/classlib/TXOwl.h"
+
+namespace {
+
+HWND gProgramWindow = nullptr;
+constexpr uint32_t kGreyMark = 0x80000000u;
+constexpr size_t kDriverNameSize = 34;
+constexpr DWORD kWaitRound = 1000;
+
+int32_t Int(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+uint16_t Short(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+uint32_t DotsPerInch(int32_t perMetre, int screenIndex) {
+  if (perMetre > 0) return (uint32_t)std::lround(perMetre * 0.0254);
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, screenIndex);
+  ::ReleaseDC(nullptr, screen);
+  return (uint32_t)dpi;
+}
+
+}  // namespace
+
+size_t BytesToViewEnd(const void* p) {
+  MEMORY_BASIC_INFORMATION info{};
+  if (!p || ::VirtualQuery(p, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT) return 0;
+  const uintptr_t end = (uintptr_t)info.BaseAddress + info.RegionSize;
+  return end > (uintptr_t)p ? (size_t)(end - (uintptr_t)p) : 0;
+}
+
+// ---- ScannedPicture ----------------------------------------------------------------------
+
+ScannedPicture::ScannedPicture(uint8_t* bitmap, size_t available) {
+  // Everything the header claims must lie inside the bytes available before any of it is
+  // read further or changed.
+  if (!bitmap || available < 16) ThrowMessage(IDS_DAMAGED_DATA);
+  const uint32_t sizeField = (uint32_t)Int(bitmap);
+  const uint32_t headerSize = sizeField & ~kGreyMark;
+  if (headerSize < 16 || headerSize > available) ThrowMessage(IDS_DAMAGED_DATA);
+  const int32_t width = Int(bitmap + 4);
+  const int32_t height = Int(bitmap + 8);
+  const int bits = Short(bitmap + 14);
+  if (bits == 16 || bits == 32) ThrowMessage(IDS_SCAN_COLOURS);
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24) ThrowMessage(IDS_DAMAGED_DATA);
+  if (width <= 0 || height == 0 || height == INT32_MIN) ThrowMessage(IDS_DAMAGED_DATA);
+  const int64_t rows = height < 0 ? -(int64_t)height : height;
+  const uint32_t used = headerSize >= 36 ? (uint32_t)Int(bitmap + 32) : 0;
+  uint64_t colours = 0;
+  if (bits <= 8) {
+    if (used > (1u << bits)) ThrowMessage(IDS_DAMAGED_DATA);
+    colours = used ? used : (1u << bits);
+  }
+  const uint64_t sourceRowBytes = ((uint64_t)width * bits + 31) / 32 * 4;
+  const uint64_t total = headerSize + colours * 4 + sourceRowBytes * (uint64_t)rows;
+  if (sourceRowBytes > INT32_MAX || total > available) ThrowMessage(IDS_DAMAGED_DATA);
+
+  const bool grey = bits == 8 && (sizeField & kGreyMark);
+  const uint8_t* colourTable = bitmap + headerSize;
+  uint8_t* pixels = bitmap + headerSize + colours * 4;
+  const int outBits = bits == 4 ? 8 : bits;
+  image_.flags = grey ? kImageGrey : 0;
+  image_.bits = (uint16_t)outBits;
+  image_.width = width;
+  image_.height = (int32_t)rows;
+  image_.rowBytes = (int32_t)(((int64_t)width * outBits + 31) / 32 * 4);
+  image_.pixelBytes = (int32_t)((int64_t)image_.rowBytes * rows);
+  dpi_[0] = DotsPerInch(headerSize >= 28 ? Int(bitmap + 24) : 0, LOGPIXELSX);
+  dpi_[1] = DotsPerInch(headerSize >= 32 ? Int(bitmap + 28) : 0, LOGPIXELSY);
+
+  if (grey) {
+    palette_.resize(256);
+    for (int i = 0; i < 256; ++i) palette_[i] = PaletteEntry{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+  } else if (bits <= 8) {
+    const int entries = bits == 1 ? (int)colours : (1 << bits);
+    palette_.resize(entries);
+    for (int i = 0; i < entries; ++i) {
+      palette_[i] = PaletteEntry{(uint8_t)i, 0, 0, 0};
+      if ((uint64_t)i < colours) {
+        const uint8_t* q = colourTable + 4 * i;  // blue, green, red, reserved
+        palette_[i].red = q[2];
+        palette_[i].green = q[1];
+        palette_[i].blue = q[0];
+      }
+    }
+  }
+  image_.paletteCount = (int32_t)palette_.size();
+  image_.palette = palette_.empty() ? nullptr : palette_.data();
+
+  rows_ = pixels;
+  sourceRowBytes_ = (int32_t)sourceRowBytes;
+  rowCount_ = (int32_t)rows;
+  if (height > 0) ReverseRows();  // the first row becomes the top one
+  if (bits == 4) {
+    pixels_.assign((size_t)image_.pixelBytes, 0);
+    for (int32_t y = 0; y < rowCount_; ++y) {
+      const uint8_t* from = pixels + (size_t)y * sourceRowBytes_;
+      uint8_t* to = pixels_.data() + (size_t)y * image_.rowBytes;
+      for (int32_t x = 0; x < width; ++x) to[x] = (x & 1) ? (from[x / 2] & 0x0F) : (from[x / 2] >> 4);
+    }
+    image_.pixels = pixels_.data();
+  } else {
+    image_.pixels = pixels;
+  }
+  if (grey) image_.keyColour = 255;
+  else if (bits <= 8) image_.keyColour = NearestPaletteIndex(image_, 255, 255, 255);
+  else image_.keyColour = 0xFFFFFF;
+}
+
+ScannedPicture::~ScannedPicture() {
+  if (reversed_) ReverseRows();
+}
+
+void ScannedPicture::ReverseRows() {
+  std::vector<uint8_t> swap((size_t)sourceRowBytes_);
+  for (int32_t top = 0, bottom = rowCount_ - 1; top < bottom; ++top, --bottom) {
+    uint8_t* a = rows_ + (size_t)top * sourceRowBytes_;
+    uint8_t* b = rows_ + (size_t)bottom * sourceRowBytes_;
+    std::memcpy(swap.data(), a, swap.size());
+    std::memcpy(a, b, swap.size());
+    std::memcpy(b, swap.data(), swap.size());
+  }
+  reversed_ = !reversed_;
+}
+
+// ---- FileMap -----------------------------------------------------------------------------
+
+FileMap::FileMap(const char* name, DWORD access) {
+  handle_ = ::OpenFileMappingA(access, TRUE, name);
+  if (handle_) view_ = (uint8_t*)::MapViewOfFile(handle_, access, 0, 0, 0);
+  if (!view_) {
+    if (handle_) ::CloseHandle(handle_);
+    throw TXOutOfMemory();
+  }
+  size_ = BytesToViewEnd(view_);
+}
+
+FileMap::~FileMap() {
+  ::UnmapViewOfFile(view_);
+  ::CloseHandle(handle_);
+}
+
+// ---- PhxTwain32 --------------------------------------------------------------------------
+
+HWND PhxTwain32::ProgramWindow() { return gProgramWindow; }
+
+void BringScannerProgramToFront() {
+  if (gProgramWindow) ::SetForegroundWindow(gProgramWindow);
+}
+
+PhxTwain32::PhxTwain32(std::string programFolder, HWND mainWindow, std::string title)
+    : folder_(std::move(programFolder)), main_(mainWindow), title_(std::move(title)),
+      available_(IsTwainLibraryInstalled()) {}
+
+PhxTwain32::~PhxTwain32() = default;
+
+void PhxTwain32::SelectSource(char* name) {
+  if (!available_) return;
+  if (name) std::memset(driverName_, 0, sizeof driverName_);
+  driverMapping_ = name != nullptr;
+  Run("-Select2-", nullptr);
+  driverMapping_ = false;
+  if (name) std::memcpy(name, driverName_, strnlen(driverName_, sizeof driverName_ - 1));
+}
+
+void PhxTwain32::GetCurrentSource(char* name) {
+  std::memset(driverName_, 0, sizeof driverName_);
+  if (!available_) return;
+  driverMapping_ = true;
+  Run("-DRGET-", nullptr);
+  driverMapping_ = false;
+  std::memcpy(name, driverName_, strnlen(driverName_, sizeof driverName_ - 1));
+}
+
+bool PhxTwain32::Scan(const std::function<void(int, const ScannedPicture&)>& save) {
+  if (!available_) return false;
+  return Run("-Scan2-", &save);
+}
+
+bool PhxTwain32::TakePictures(const std::function<void(int, const ScannedPicture&)>& save) {
+  std::unique_ptr<FileMap> first;
+  try {
+    first = std::make_unique<FileMap>("QuorTwScanDt0", FILE_MAP_ALL_ACCESS);
+  } catch (...) {
+    return false;
+  }
+  if (first->Size() < 4) return false;
+  const int32_t count = Int(first->View());
+  if (count <= 0 || count > kMaxScannedPictures) return false;
+  count_ = count;
+  for (int32_t i = 0; i < count; ++i) {
+    std::unique_ptr<FileMap> other;
+    uint8_t* bitmap;
+    size_t available;
+    if (i == 0) {
+      if (Int(first->View()) > kMaxScannedPictures) break;
+      bitmap = first->View() + 4;
+      available = first->Size() - 4;
+    } else {
+      char name[32];
+      std::snprintf(name, sizeof name, "QuorTwScanDt%d", (int)i);
+      other = std::make_unique<FileMap>(name, FILE_MAP_ALL_ACCESS);
+      bitmap = other->View();
+      available = other->Size();
+    }
+    ScannedPicture picture(bitmap, available);
+    save((int)i, picture);
+  }
+  return true;
+}
+
+bool PhxTwain32::Run(const char* switchText, const std::function<void(int, const ScannedPicture&)>* save) {
+  const bool scanning = save != nullptr;
+  const unsigned failure = scanning ? IDS_SCAN_FAILED : IDS_SCANNER_NOT_SELECTED;
+  HANDLE ready = ::CreateEventA(nullptr, TRUE, FALSE, "ScanEvReadyData1");
+  if (!ready) {
+    ShowMessageRes(failure, main_);
+    return false;
+  }
+  HANDLE driverMap = nullptr;
+  if (driverMapping_) {
+    driverMap = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kDriverNameSize, "TWdriverName");
+  }
+  std::string program = folder_;
+  if (!program.empty() && program.back() != '\\') program += '\\';
+  program += "RTXTWIO2.EXE";
+  char line[600];
+  std::snprintf(line, sizeof line, "%s%d %s\"%s\"", switchText, (int)(INT_PTR)main_, "-APNAME-", title_.c_str());
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessA(program.c_str(), line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    ::CloseHandle(ready);
+    if (driverMap) ::CloseHandle(driverMap);
+    ShowMessageRes(failure, main_);
+    return false;
+  }
+  bool result = false;
+  try {
+    gProgramWindow = nullptr;
+    PhxMonitoringLock monitoring;
+    bool picturesReady = false;
+    // Wait for the program's end or its signal without spinning: each round sleeps until
+    // either happens, a message arrives or a second has passed (to look for its window).
+    const HANDLE handles[2] = {process.hProcess, ready};
+    for (;;) {
+      MSG msg;
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_PAINT) {
+          ::TranslateMessage(&msg);
+          ::DispatchMessageA(&msg);
+        }
+      }
+      if (::WaitForSingleObject(ready, 0) == WAIT_OBJECT_0) {
+        picturesReady = true;
+        break;
+      }
+      if (::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+      if (!gProgramWindow) gProgramWindow = ::FindWindowA("PTtwWindow", "TWAIN-IO");
+      ::MsgWaitForMultipleObjects(2, handles, FALSE, kWaitRound, QS_ALLINPUT);
+    }
+    gProgramWindow = nullptr;
+    if (scanning) {
+      result = picturesReady && TakePictures(*save);
+    } else {
+      if (driverMapping_ && driverMap) {
+        FileMap name("TWdriverName", FILE_MAP_ALL_ACCESS);
+        std::memcpy(driverName_, name.View(), std::min(name.Size(), sizeof driverName_));
+        driverName_[sizeof driverName_ - 1] = 0;
+      }
+      result = true;
+    }
+  } catch (const TXOwl& e) {
+    gProgramWindow = nullptr;
+    ShowExceptionMessage(e, main_);
+    result = false;
+  } catch (const std::exception& e) {
+    gProgramWindow = nullptr;
+    ShowExceptionMessage(e, main_);
+    result = false;
+  } catch (...) {
+    gProgramWindow = nullptr;
+    ShowMessageRes(failure, main_);
+    result = false;
+  }
+  // The acquisition program is never left running.
+  ::TerminateProcess(process.hProcess, 0);
+  ::WaitForSingleObject(process.hProcess, 5000);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(ready);
+  if (driverMap) ::CloseHandle(driverMap);
+  return result;
+}
+
+// ---- saving into a folder album ----------------------------------------------------------
+
+bool ScanIntoFolderAlbum(PhxTwain32& twain, PhxCategory& album, XTDList& formats, const char* saveType,
+                         uint32_t option, const std::function<void()>& reload) {
+  if (album.Kind() != kFolderAlbum || !album.CheckReachable(true)) return false;
+  PhxErrorLog errors;
+  errors.SetTitle("以下の%sが登録できませんでした。", album.Kind());
+  std::unique_ptr<Progress> progress;
+  int number = 1;
+  const std::string extension = saveType && *saveType ? saveType : "JPG";
+  return twain.Scan([&](int index, const ScannedPicture& picture) {
+    if (!progress) progress = std::make_unique<Progress>(" 画像の保存中... ", twain.PictureCount());
+    const std::string path = NextPhotoPath(album.PathText(), number, extension);
+    const std::string name = GetFileNameOf(path.c_str());
+    Progress::SetMessage(name.c_str(), Progress::kSave);
+    try {
+      char title[64] = {};
+      WriteImageWithOptionEx(formats, path.c_str(), title, picture.Image(), picture.Resolutions(), option, nullptr);
+      album.AddPicture(path.c_str());
+      if (reload) reload();
+    } catch (const std::exception& e) {
+      if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) ::DeleteFileA(path.c_str());
+      errors.AddException(ExceptionText(e).c_str(), name.c_str());
+    }
+    Progress::Step(index + 1, twain.PictureCount());
+  });
+}

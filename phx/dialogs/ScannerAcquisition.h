@@ -1,0 +1,124 @@
+// Scanner acquisition through the separate acquisition program "RTXTWIO2.EXE": the album
+// program starts it with a switch, waits for it (answering only paint messages), takes the
+// scanned pictures out of the named mappings it made, and ends it. The pictures are packed
+// device-independent bitmaps that any process could have written, so each one is checked
+// against the mapped view before anything of it is read or turned around.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "phx/imaging/ImageRecord.h"
+
+enum ScannerIds : int {
+  IDS_DAMAGED_DATA = 12001,
+  IDS_SCANNER_NOT_SELECTED = 12250,
+  IDS_SCAN_FAILED = 12251,
+  IDS_SCAN_COLOURS = 12252,
+};
+
+constexpr int32_t kMaxScannedPictures = 500;
+
+// One packed bitmap of a mapping as an album picture record. A bottom-up bitmap has its rows
+// turned around in place (and back when the object ends); 4-bit pictures are widened to 8
+// bits in a block of their own. A header that does not fit the bytes available raises 12001,
+// 16 and 32 bits 12252, both before anything is read or changed.
+class ScannedPicture {
+ public:
+  ScannedPicture(uint8_t* bitmap, size_t available);
+  ~ScannedPicture();
+  ScannedPicture(const ScannedPicture&) = delete;
+  ScannedPicture& operator=(const ScannedPicture&) = delete;
+
+  const ImageRecord& Image() const { return image_; }
+  // Dots per inch (the screen's where the bitmap gives none).
+  uint32_t ResolutionX() const { return dpi_[0]; }
+  uint32_t ResolutionY() const { return dpi_[1]; }
+  const uint32_t* Resolutions() const { return dpi_; }
+
+ private:
+  void ReverseRows();
+  uint8_t* rows_ = nullptr;
+  int32_t sourceRowBytes_ = 0;
+  int32_t rowCount_ = 0;
+  bool reversed_ = false;
+  ImageRecord image_{};
+  uint32_t dpi_[2] = {};
+  std::vector<PaletteEntry> palette_;
+  std::vector<uint8_t> pixels_;
+};
+
+// The bytes from p to the end of the mapped view (or committed region) that holds it.
+size_t BytesToViewEnd(const void* p);
+
+// A view of the whole of an existing named mapping; failures raise the class library's
+// out-of-memory exception.
+class FileMap {
+ public:
+  FileMap(const char* name, DWORD access);
+  ~FileMap();
+  FileMap(const FileMap&) = delete;
+  FileMap& operator=(const FileMap&) = delete;
+  uint8_t* View() const { return view_; }
+  size_t Size() const { return size_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+  uint8_t* view_ = nullptr;
+  size_t size_ = 0;
+};
+
+class PhxTwain32 {
+ public:
+  // Where the album program lives (the acquisition program lies beside it), its main
+  // window and title.
+  PhxTwain32(std::string programFolder, HWND mainWindow, std::string title);
+  ~PhxTwain32();
+
+  bool IsAvailable() const { return available_; }
+  void SetAvailableForTesting(bool available) { available_ = available; }
+
+  // Lets the user choose the source; with a buffer (34 bytes, zero-filled by the caller) the
+  // chosen source's name comes back.
+  void SelectSource(char* name = nullptr);
+  // The current source's name into the 34-byte buffer.
+  void GetCurrentSource(char* name);
+  // Runs the acquisition; each picture goes to `save` (index, picture), whose failures are
+  // collected by the caller. True when pictures were ready and handed over.
+  bool Scan(const std::function<void(int index, const ScannedPicture& picture)>& save);
+
+  // The picture count of the acquisition under way.
+  int32_t PictureCount() const { return count_; }
+
+  // The acquisition program's window while it runs (brought to the front on activation).
+  static HWND ProgramWindow();
+
+ private:
+  bool Run(const char* switchText, const std::function<void(int, const ScannedPicture&)>* save);
+  bool TakePictures(const std::function<void(int, const ScannedPicture&)>& save);
+
+  std::string folder_;
+  HWND main_;
+  std::string title_;
+  bool available_;
+  char driverName_[34] = {};
+  bool driverMapping_ = false;
+  int32_t count_ = 0;
+};
+
+void BringScannerProgramToFront();
+
+class PhxCategory;
+class XTDList;
+
+// Scans into a folder album: each picture becomes a new file "PHOTO%03d.<save type>" of the
+// album's folder (numbers rising over existing names, without leading zeros from 1000),
+// written by the save type's converter with the picture's resolution, and is added to the
+// album. A picture that cannot be written is listed and the others go on. True when the
+// acquisition handed pictures over.
+bool ScanIntoFolderAlbum(PhxTwain32& twain, PhxCategory& album, XTDList& formats, const char* saveType,
+                         uint32_t option, const std::function<void()>& reload);

@@ -1,0 +1,2 @@
+/* The guide library holds resources only. */
+int PhxOpGuideResourcesOnly(void) { return 0; }
