@@ -9,6 +9,7 @@
 #include "phx/app/PhxFrame.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/TreePaneSettings.h"
+#include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/app/PhxIds.h"
 #include "phx/app/PhxLock.h"
@@ -47,6 +48,8 @@
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/ProgramCursors.h"
 #include "phx/imaging/DisplayPicture.h"
+#include "phx/panels/PhxQView.h"
+#include "phx/panels/PhxWind2.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/QrpConverter.h"
 #include "phx/imaging/XTDList.h"
@@ -188,6 +191,13 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   gLink.isSetupRun = LinkIsSetupRun;
   SetAppLink(&gLink);
   SetMonitoringDueQuery([] { return gAppl && gAppl->Frame() && gAppl->Frame()->MonitoringDue(); });
+  // Albums keep their quick viewers; album windows are opened with the viewer commands.
+  SetAlbumViewersMaker(MakeQViewManager);
+  SetAlbumWindowMaker(MakePhxWind2);
+  SetDialogGuardAlbumQuery([]() -> PhxCategory* {
+    PhxPane* pane = gAppl && gAppl->Frame() ? gAppl->Frame()->ActivePane() : nullptr;
+    return pane ? pane->Album() : nullptr;
+  });
   DetectPaletteScreen();
   LoadProgramCursors();
   // Every module's start values, then the preferences over them.
@@ -243,6 +253,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
 }
 
 PhxAppl::~PhxAppl() {
+  SetDialogGuardAlbumQuery(nullptr);
   SetFrameworkHost(nullptr);
   SetMonitoringDueQuery(nullptr);
   SetStatusDesignProvider(nullptr);
