@@ -73,6 +73,15 @@ class QuickViewer : public ::testing::Test {
 
   PhxCategory* Folder(int count, int w = 60, int h = 40) { return place->FolderAlbum(count, w, h, Colour); }
   PhxWind2* Show(PhxCategory* album) { return dynamic_cast<PhxWind2*>(space->ShowAlbum(album)); }
+  // A reference album of the files, stored and unloaded as the catalog keeps albums that
+  // are not shown.
+  PhxCategory* Reference(const std::vector<std::string>& paths) {
+    PhxCategory* album = place->catalog.NewReferenceAlbum();
+    for (const std::string& p : paths) album->AddPicture(p.c_str());
+    album->SaveItems();
+    album->DeleteAllItems();
+    return album;
+  }
   void Mark(PhxWind* w, std::set<int> marked) {
     for (int i = 0; i < w->Pane()->Count(); ++i) w->Pane()->Entry(i)->SetMarked(marked.count(i) != 0);
     w->Pane()->Reload();
@@ -397,8 +406,7 @@ TEST_F(QuickViewer, TheContextMenuFollowsTheAlbumKind) {
   EXPECT_EQ("コピー(&C)\tCtrl+C", MenuText(m, 25002));
   DestroyMenu(m);
 
-  PhxCategory* reference = place->catalog.NewReferenceAlbum();
-  reference->AddPicture(w->Pane()->Entry(1)->FullPath().c_str());
+  PhxCategory* reference = Reference({w->Pane()->Entry(1)->FullPath()});
   PhxWind2* rw = Show(reference);
   PhxQViewControl* rv = OpenOne(rw, 0);
   ASSERT_NE(nullptr, rv);
@@ -431,8 +439,7 @@ TEST_F(QuickViewer, DeletingARemovedReferenceCanBeUndoneAndKeepsOtherMarks) {
   PhxWind2* fw = Show(folder);
   std::vector<std::string> paths;
   for (int i = 0; i < 3; ++i) paths.push_back(fw->Pane()->Entry(i)->FullPath());
-  PhxCategory* reference = place->catalog.NewReferenceAlbum();
-  for (const std::string& p : paths) reference->AddPicture(p.c_str());
+  PhxCategory* reference = Reference(paths);
   PhxWind2* w = Show(reference);
   PhxQViewControl* v = OpenOne(w, 1);
   ASSERT_NE(nullptr, v);
@@ -482,8 +489,10 @@ TEST_F(QuickViewer, NothingIsDeletedWithoutAnAlbumWindow) {
   PhxWind2* w = Show(folder);
   PhxItemInfo* e = w->Pane()->Entry(0);
   const std::string path = e->FullPath();
-  SendMessageA(w->HWindow, WM_CLOSE, 0, 0);
+  const HWND window = w->HWindow;
+  space->CloseWind(w);
   ctltest::Pump(20);
+  ASSERT_FALSE(IsWindow(window));
   folder->LoadItems();
   EXPECT_FALSE(DeletePhotoFromViewer(folder, folder->Items().First(), nullptr));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
@@ -496,6 +505,7 @@ TEST_F(QuickViewer, TheFocusFrameIsDrawnWhileTheWindowHoldsTheFocus) {
   PhxWind2* w = Show(Folder(1));
   ASSERT_NE(nullptr, w);
   EXPECT_TRUE(GetWindowLongA(w->HWindow, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  ShowWindow(frame->HWindow, SW_SHOW);
   SetForegroundWindow(frame->HWindow);
   SetFocus(w->Pane()->HWindow);
   ASSERT_TRUE(w->HoldsFocus());
@@ -520,12 +530,11 @@ TEST_F(QuickViewer, TheJumpFindsTheReferredPhotoOrSaysItsAlbumIsMissing) {
   PhxItemInfo* ref = reference->AddPicture(path.c_str());
   EXPECT_EQ(folder, PhxWind2::SourceAlbumOf(&place->catalog, ref, &found));
   EXPECT_EQ(fw->Pane()->Entry(2), found);
-  PhxCategory* lonely = place->catalog.NewReferenceAlbum();
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
   const std::string elsewhere = std::string(temp) + "qv_elsewhere.bmp";
   catalogtest::WriteBmp24(elsewhere, 4, 4, Colour);
-  lonely->AddPicture(elsewhere.c_str());
+  PhxCategory* lonely = Reference({elsewhere});
   PhxWind2* w = Show(lonely);
   Mark(w, {0});
   ctltest::BoxRecorder boxes;

@@ -61,8 +61,11 @@ PhxWind* MakePhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent) {
   return new PhxWind2(catalog, album, parent);
 }
 
-LRESULT PhxWind2::EvClose(WPARAM, LPARAM) {
+LRESULT PhxWind2::EvClose(WPARAM wp, LPARAM lp) {
   if (PhxQViewManager* m = QViewManagerOf(Album())) m->CloseAll();
+  // Then the close the album window does.
+  TEventInfo info(TResponseTableEntry::Message, WM_CLOSE);
+  if (PhxWind::Find(info)) return Dispatch(info, wp, lp);
   return DefaultProcessing();
 }
 

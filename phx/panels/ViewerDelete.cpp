@@ -3,6 +3,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "phx/core/base/PhxFileSystem.h"
@@ -143,8 +144,14 @@ void RefreshPaneEntry(void* window, PhxItemInfo* entry) {
 }
 
 PhxWind* FindCatalogAlbumWindow(PhxCategory* album) {
-  PhxPane* pane = PhxPane::ForAlbum(album);
-  return pane ? dynamic_cast<PhxWind*>(pane->GetParentO()) : nullptr;
+  if (!album) return nullptr;
+  // A closed window's objects may outlive its window for a while.
+  for (PhxPane* pane : PhxPane::LivePanes()) {
+    if (pane->Album() != album) continue;
+    auto* w = dynamic_cast<PhxWind*>(pane->GetParentO());
+    if (w && w->HWindow && ::IsWindow(w->HWindow)) return w;
+  }
+  return nullptr;
 }
 
 bool DeletePhotoFromViewer(PhxCategory* album, PhxItemInfo* entry, HWND owner) {
