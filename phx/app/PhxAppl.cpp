@@ -9,7 +9,6 @@
 #include "phx/app/PhxFrame.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/TreePaneSettings.h"
-#include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/app/PhxIds.h"
 #include "phx/app/PhxLock.h"
@@ -194,9 +193,9 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   // Albums keep their quick viewers; album windows are opened with the viewer commands.
   SetAlbumViewersMaker(MakeQViewManager);
   SetAlbumWindowMaker(MakePhxWind2);
+  // The active album window's album is the catalog's active album.
   SetDialogGuardAlbumQuery([]() -> PhxCategory* {
-    PhxPane* pane = gAppl && gAppl->Frame() ? gAppl->Frame()->ActivePane() : nullptr;
-    return pane ? pane->Album() : nullptr;
+    return gAppl && gAppl->Catalog() ? gAppl->Catalog()->ActiveAlbum() : nullptr;
   });
   DetectPaletteScreen();
   LoadProgramCursors();

@@ -11,6 +11,9 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxExceptionTesting.h"
+#include "phx/core/base/PhxRetouchLink.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/core/catalog/PhxCommand.h"
@@ -22,6 +25,7 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/panels/PhxWind2.h"
+#include "phx/panels/SlideFrame.h"
 #include "phx/panels/ViewerDelete.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
@@ -521,6 +525,17 @@ TEST_F(QuickViewer, TheFocusFrameIsDrawnWhileTheWindowHoldsTheFocus) {
   ReleaseDC(w->HWindow, dc);
 }
 
+TEST_F(QuickViewer, RotationTurnsTheMarkedPhotos) {
+  PhxWind2* w = Show(Folder(3));
+  Mark(w, {0, 2});
+  Command(w->HWindow, 10096);
+  EXPECT_EQ(8u, w->Pane()->Entry(0)->Record().flags & 0x18);
+  EXPECT_EQ(0u, w->Pane()->Entry(1)->Record().flags & 0x18);
+  EXPECT_EQ(8u, w->Pane()->Entry(2)->Record().flags & 0x18);
+  Command(w->HWindow, 10097);
+  EXPECT_EQ(0u, w->Pane()->Entry(0)->Record().flags & 0x18);
+}
+
 TEST_F(QuickViewer, TheJumpFindsTheReferredPhotoOrSaysItsAlbumIsMissing) {
   PhxCategory* folder = Folder(3);
   PhxWind2* fw = Show(folder);
@@ -544,6 +559,96 @@ TEST_F(QuickViewer, TheJumpFindsTheReferredPhotoOrSaysItsAlbumIsMissing) {
   DeleteFileA(elsewhere.c_str());
 }
 
+// ---- the retouch program ------------------------------------------------------------------------
+
+std::string ReadText(const std::string& path) {
+  auto b = suitetest::ReadAll(path);
+  return std::string(b.begin(), b.end());
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 500 && GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+  Sleep(50);
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void CloseRetouchWindows() {
+  for (int i = 0; i < 250; ++i) {
+    HWND w = FindRetouchWindow();
+    if (!w) return;
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    Sleep(20);
+  }
+}
+
+TEST_F(QuickViewer, ThePhotoGoesToTheRetouchProgramWithItsTurnAndAdjustment) {
+  suitetest::TempFolder programs("修整");
+  const std::string rtx = programs.File("RTX.EXE");
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\phxbase_retouch_standin.exe").c_str(), rtx.c_str(), FALSE));
+  SetProgramFilePath(programs.File("PHX.EXE").c_str());
+  ForgetProgramPaths();
+  PhxCategory* folder = Folder(2);
+  PhxWind2* w = Show(folder);
+  w->Pane()->Entry(1)->SetRotation(8);
+  PhxQViewControl* v = OpenOne(w, 1);
+  ASSERT_NE(nullptr, v);
+  const HWND h = v->FrameHandle();
+  const std::string path = w->Pane()->Entry(1)->FullPath();
+  const double degrees = w->Pane()->Entry(1)->GetRotationDegrees();
+  struct Case {
+    UINT command;
+    std::string line;
+  } cases[] = {
+      {25011, BuildRetouchCommandLine(rtx, nullptr, BuildRetouchArgument(path.c_str(), degrees, 0).c_str())},
+      {10604, BuildRetouchCommandLine(rtx, nullptr, BuildRetouchArgument(path.c_str(), degrees, 0x08).c_str())},
+      {25012, BuildRetouchCommandLine(rtx, "/p", path.c_str())},
+  };
+  for (const Case& c : cases) {
+    DeleteFileA((rtx + ".cmdline").c_str());
+    Command(h, c.command);
+    ASSERT_TRUE(WaitForFile(rtx + ".cmdline")) << c.command;
+    EXPECT_EQ(c.line, ReadText(rtx + ".cmdline")) << c.command;
+    CloseRetouchWindows();
+  }
+  EXPECT_NE(std::string::npos, cases[0].line.find(" /nologo \"/R"));
+  SetProgramFilePath(nullptr);
+  ForgetProgramPaths();
+}
+
+// ---- slide frames ------------------------------------------------------------------------------------
+
+TEST(SlideFrames, TheFirstFrameOfTheExactNameIsLoaded) {
+  suitetest::TempFolder programs("縁");
+  SetProgramFilePath(programs.File("PHX.EXE").c_str());
+  ForgetProgramPaths();
+  ImageRecord picture{};
+  EXPECT_EQ(11501u, IdOf([&] { LoadSlideFramePicture(picture, "Frame"); }));
+  const std::string library = SlideFrameLibraryPath();
+  EXPECT_EQ(programs.File("SlideFrame.DLB"), library);
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "スライド用縁"));
+  struct Part {
+    const char* name;
+    int w, h;
+  } parts[] = {{"Frame", 30, 20}, {"Frame", 40, 10}, {"花", 12, 12}};
+  for (const Part& p : parts) {
+    ImageRecord made{};
+    catalogtest::MakePicture24(made, p.w, p.h, Colour);
+    AddPictureToPartsFile(library.c_str(), p.name, made);
+    FreeImage(made);
+  }
+  EXPECT_EQ(11500u, IdOf([&] { LoadSlideFramePicture(picture, "frame"); }));
+  EXPECT_EQ(nullptr, picture.pixels);
+  EXPECT_EQ(0u, IdOf([&] { LoadSlideFramePicture(picture, "Frame"); }));
+  EXPECT_EQ(30, picture.width);
+  EXPECT_EQ(20, picture.height);
+  FreeImage(picture);
+  EXPECT_EQ(0u, IdOf([&] { LoadSlideFramePicture(picture, "花"); }));
+  EXPECT_EQ(12, picture.width);
+  FreeImage(picture);
+  SetProgramFilePath(nullptr);
+  ForgetProgramPaths();
+}
+
 // ---- the dialog guard -------------------------------------------------------------------------------
 
 TEST_F(QuickViewer, AViewersDialogDisablesTheOtherViewers) {
@@ -554,7 +659,6 @@ TEST_F(QuickViewer, AViewersDialogDisablesTheOtherViewers) {
   ctltest::Pump(30);
   PhxQViewManager* m = QViewManagerOf(album);
   ASSERT_EQ(2u, m->Viewers().size());
-  SetDialogGuardAlbumQuery([]() -> PhxCategory* { return nullptr; });
   static PhxCategory* gActive = nullptr;
   gActive = album;
   SetDialogGuardAlbumQuery([]() { return gActive; });
@@ -572,11 +676,19 @@ TEST_F(QuickViewer, AViewersDialogDisablesTheOtherViewers) {
   ASSERT_NE(nullptr, dialogs[0]);
   EXPECT_FALSE(IsWindowEnabled(first));
   EXPECT_TRUE(IsWindowEnabled(second)) << "the dialog's own viewer stays";
+  EXPECT_FALSE(IsWindowEnabled(gMain)) << "a viewer's dialog holds the main window off";
+  // Another top-level window of the program is not let in front of the dialog.
+  HWND other = CreateWindowA("STATIC", "他", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(dialogs[0]);
+  SetActiveWindow(other);
+  EXPECT_NE(other, GetActiveWindow());
+  DestroyWindow(other);
   for (int i = 1; i < 11; ++i) dialogs.push_back(CreateDialogIndirectA(nullptr, &tpl.t, second, proc));
   EXPECT_EQ(10, DialogGuardRecordCount()) << "an eleventh dialog is not recorded";
   for (HWND d : dialogs) DestroyWindow(d);
   EXPECT_EQ(0, DialogGuardRecordCount());
   EXPECT_TRUE(IsWindowEnabled(first));
+  EXPECT_TRUE(IsWindowEnabled(gMain));
   SetDialogGuardAlbumQuery(nullptr);
 }
 
