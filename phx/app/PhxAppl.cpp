@@ -54,6 +54,8 @@
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/ProgramCursors.h"
 #include "phx/imaging/DisplayPicture.h"
+#include "phx/panels/PhxQView.h"
+#include "phx/panels/PhxWind2.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/QrpConverter.h"
 #include "phx/imaging/XTDList.h"
@@ -221,6 +223,13 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   gLink.currentAlbumPane = LinkCurrentAlbumPane;
   SetAppLink(&gLink);
   SetMonitoringDueQuery([] { return gAppl && gAppl->Frame() && gAppl->Frame()->MonitoringDue(); });
+  // Albums keep their quick viewers; album windows are opened with the viewer commands.
+  SetAlbumViewersMaker(MakeQViewManager);
+  SetAlbumWindowMaker(MakePhxWind2);
+  // The active album window's album is the catalog's active album.
+  SetDialogGuardAlbumQuery([]() -> PhxCategory* {
+    return gAppl && gAppl->Catalog() ? gAppl->Catalog()->ActiveAlbum() : nullptr;
+  });
   DetectPaletteScreen();
   LoadProgramCursors();
   // Every module's start values, then the preferences over them.
@@ -282,6 +291,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
 }
 
 PhxAppl::~PhxAppl() {
+  SetDialogGuardAlbumQuery(nullptr);
   SetFrameworkHost(nullptr);
   SetMonitoringDueQuery(nullptr);
   SetStatusDesignProvider(nullptr);

@@ -30,7 +30,7 @@ class BarHost : public TWindow {
     Attr.Y = 10;
     Attr.W = 300;
     Attr.H = 80;
-    bar = new ExToolBar(this, 300, kButtons, 4, 130, 3, 16, 16);
+    bar = new ExToolBar(this, 300, kButtons, 4, 1130, 3, 16, 16);
     title = new ExStaticTitle(this, "題名");
   }
   void CeFirst(TCommandEnabler& ce) { ce.Enable(false); }
@@ -87,7 +87,7 @@ TEST_F(Bars, ToolTipsPerButton) {
 
 TEST_F(Bars, ImageListFromTheModule) {
   EXPECT_EQ(host.bar->SetImageList(9999, 16, RGB(192, 192, 192)), 0);
-  host.bar->SetImageList(130, 16, RGB(192, 192, 192));
+  host.bar->SetImageList(1130, 16, RGB(192, 192, 192));
   HIMAGELIST list = (HIMAGELIST)host.bar->SendMessage(TB_GETIMAGELIST);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(ImageList_GetImageCount(list), 3);

@@ -12,6 +12,7 @@
 #include "phx/windows/PhxWind.h"
 
 namespace {
+AlbumWindowMaker gAlbumWindowMaker = nullptr;
 
 // Cursors of the program's own resources: over a button, moving a horizontal bar, moving a
 // vertical bar.
@@ -388,6 +389,8 @@ bool PhxSpace::Release(PhxWind* w) {
   return true;
 }
 
+void SetAlbumWindowMaker(AlbumWindowMaker maker) { gAlbumWindowMaker = maker; }
+
 // ---- opening ----------------------------------------------------------------------------------
 
 PhxWind* PhxSpace::ShowAlbum(PhxCategory* album) {
@@ -400,7 +403,7 @@ PhxWind* PhxSpace::ShowAlbum(PhxCategory* album) {
     if (current_ != w) OnWindActivated(w);
     return w;
   }
-  auto* w = new PhxWind(catalog_, album, this);
+  PhxWind* w = gAlbumWindowMaker ? gAlbumWindowMaker(catalog_, album, this) : new PhxWind(catalog_, album, this);
   if (HWindow) {
     try {
       w->Create();  // placed when its creation is told to this window

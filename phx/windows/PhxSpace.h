@@ -140,6 +140,14 @@ struct PaneTransfers {
 };
 void SetPaneTransfers(const PaneTransfers* transfers);
 
+// The maker of new album windows (a window class built on the album window); none makes
+// plain album windows.
+class PhxCategory;
+class PhxData;
+class PhxWind;
+using AlbumWindowMaker = PhxWind* (*)(PhxData* catalog, PhxCategory* album, TWindow* parent);
+void SetAlbumWindowMaker(AlbumWindowMaker maker);
+
 // Called by an album pane that gets the focus: its window becomes the layout's current one.
 void NoteAlbumPaneFocused(TWindow* pane);
 

@@ -21,6 +21,13 @@
 #include "phx/core/base/ofile.h"
 
 namespace {
+AlbumViewersMaker gViewersMaker = nullptr;
+}  // namespace
+
+void SetAlbumViewersMaker(AlbumViewersMaker maker) { gViewersMaker = maker; }
+AlbumViewers* MakeAlbumViewers(PhxCategory* album) { return gViewersMaker ? gViewersMaker(album) : nullptr; }
+
+namespace {
 
 constexpr int32_t kNetworkDrive = DRIVE_REMOTE;
 constexpr int32_t kNoDriveLetter = -1;
@@ -63,6 +70,7 @@ void PhxCategory::CommonHead(PhxData* catalog) {
   location_.SetFolder(true);
   LoadDefaultSlideSettings(slide_);
   LoadDefaultTitleRecords(titles_);
+  viewers_.reset(MakeAlbumViewers(this));
 }
 
 void PhxCategory::CommonTail() {
@@ -277,7 +285,11 @@ PhxCategory::PhxCategory(PhxData* catalog, ifile& file)
   CommonTail();
 }
 
-PhxCategory::~PhxCategory() { DeleteAllItems(); }
+// The entries close their viewers as they go; the registry then lets its players go.
+PhxCategory::~PhxCategory() {
+  DeleteAllItems();
+  viewers_.reset();
+}
 
 void PhxCategory::DeleteAllItems() {
   while (PhxItemInfo* item = items_.First()) delete item;

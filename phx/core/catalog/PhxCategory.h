@@ -13,6 +13,7 @@
 #include <vector>
 #include <exception>
 
+#include "phx/core/catalog/AlbumViewers.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/base/FolderWatch.h"
 #include "phx/core/base/PathInfo.h"
@@ -70,6 +71,9 @@ class PhxCategory : public obj_list_item, public hash_entry {
   SlideSettings& Slide() { return slide_; }
   SlideTitleRecord* Titles() { return titles_; }
   uint32_t Capabilities() const { return capabilities_; }
+  // The registry of the viewers and players showing the album's photos (none when the
+  // program gave no maker).
+  AlbumViewers* GetViewerManager() const { return viewers_.get(); }
 
   // Entries (loaded only while the album is open).
   obj_list<PhxItemInfo>& Items() { return items_; }
@@ -209,6 +213,7 @@ class PhxCategory : public obj_list_item, public hash_entry {
   SlideTitleRecord titles_[kSlideTitleCount];
   int sortDirection_ = 1;
   FolderWatch watch_;
+  std::unique_ptr<AlbumViewers> viewers_;
 };
 
 // Per-file failures of a long operation, collected to be shown as one list at the end. The

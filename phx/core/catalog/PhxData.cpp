@@ -217,7 +217,11 @@ int PhxData::NextDefaultAlbumNumber() {
 
 PhxCategory* PhxData::SetActiveAlbum(PhxCategory* album) {
   if (album == active_) return active_;
-  if (active_) active_->SetMonitoring(false);
+  if (active_) {
+    active_->SetMonitoring(false);
+    // The viewers of an album leave with its windows.
+    if (AlbumViewers* viewers = active_->GetViewerManager()) viewers->CloseAll();
+  }
   active_ = nullptr;
   if (!album) return nullptr;
   active_ = album;

@@ -305,7 +305,11 @@ PhxItemInfo::PhxItemInfo(PhxCategory* album, PhxItemInfo& source) : obj_list_ite
   });
 }
 
-PhxItemInfo::~PhxItemInfo() { FreeThumbnail(); }
+PhxItemInfo::~PhxItemInfo() {
+  if (album_)
+    if (AlbumViewers* viewers = album_->GetViewerManager()) viewers->CloseFor(this);
+  FreeThumbnail();
+}
 
 // A failed turn of a new thumbnail leaves it as it was made.
 void PhxItemInfo::TurnNewThumbnail(uint32_t rotation) {

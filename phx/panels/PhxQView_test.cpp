@@ -1,0 +1,695 @@
+// The quick viewer and the album window's viewer commands, driven through their messages: a
+// frame with the client layout and an album window over albums in a scratch catalog, the
+// viewers opened by the album window's command.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "phx/controls/ControlsTestSupport.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxExceptionTesting.h"
+#include "phx/core/base/PhxRetouchLink.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxWindowServices.h"
+#include "phx/core/catalog/PhxCommand.h"
+#include "phx/dialogs/PhxDesign.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/DisplayPicture.h"
+#include "phx/imaging/PhxParts.h"
+#include "phx/panels/PhxQView.h"
+#include "phx/panels/PhxWind2.h"
+#include "phx/panels/SlideFrame.h"
+#include "phx/panels/ViewerDelete.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxSpace.h"
+#include "phx/windows/WindowsTestSupport.h"
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TFrameWindow.h"
+
+namespace {
+
+HWND gMain = nullptr;
+HWND MainWindow() { return gMain; }
+
+std::string Title(HWND w) { return ctltest::WindowText(w); }
+
+uint32_t Colour(int x, int y) { return uint32_t(0x204060 + x * 0x010000 + y * 0x000100); }
+
+class QuickViewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctltest::App();
+    SetDisplayCache(&cache);
+    SetAlbumViewersMaker(MakeQViewManager);
+    SetAlbumWindowMaker(MakePhxWind2);
+    place = std::make_unique<windowstest::AlbumPlace>();
+    space = new PhxSpace(&place->catalog);
+    frame = new TFrameWindow(nullptr, "枠", space);
+    frame->Attr.W = 640;
+    frame->Attr.H = 480;
+    ASSERT_TRUE(frame->Create());
+    gMain = frame->HWindow;
+    link.title = "試験";
+    link.mainWindow = MainWindow;
+    SetAppLink(&link);
+  }
+  void TearDown() override {
+    for (PhxCategory* a = place->catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
+      if (PhxQViewManager* m = QViewManagerOf(a)) m->CloseAll();
+    ctltest::Pump(50);
+    delete frame;
+    place.reset();
+    ctltest::Pump(20);
+    SetAppLink(nullptr);
+    SetAlbumWindowMaker(nullptr);
+    SetAlbumViewersMaker(nullptr);
+    EXPECT_EQ(0, cache.Count()) << "every viewer lets its picture go";
+    SetDisplayCache(nullptr);
+    gMain = nullptr;
+  }
+
+  PhxCategory* Folder(int count, int w = 60, int h = 40) { return place->FolderAlbum(count, w, h, Colour); }
+  PhxWind2* Show(PhxCategory* album) { return dynamic_cast<PhxWind2*>(space->ShowAlbum(album)); }
+  // A reference album of the files, stored and unloaded as the catalog keeps albums that
+  // are not shown.
+  PhxCategory* Reference(const std::vector<std::string>& paths) {
+    PhxCategory* album = place->catalog.NewReferenceAlbum();
+    for (const std::string& p : paths) album->AddPicture(p.c_str());
+    album->SaveItems();
+    album->DeleteAllItems();
+    return album;
+  }
+  void Mark(PhxWind* w, std::set<int> marked) {
+    for (int i = 0; i < w->Pane()->Count(); ++i) w->Pane()->Entry(i)->SetMarked(marked.count(i) != 0);
+    w->Pane()->Reload();
+  }
+  void Command(HWND w, UINT id) { SendMessageA(w, WM_COMMAND, id, 0); }
+  // The first viewer after the full-screen placement has run.
+  PhxQViewControl* OpenOne(PhxWind2* w, int index) {
+    Mark(w, {index});
+    Command(w->HWindow, 10042);
+    ctltest::Pump(30);
+    PhxQViewManager* m = QViewManagerOf(w->Album());
+    return m && !m->Viewers().empty() ? m->Viewers().back() : nullptr;
+  }
+
+  CacheDrawPicture::CacheList cache;
+  std::unique_ptr<windowstest::AlbumPlace> place;
+  PhxSpace* space = nullptr;
+  TFrameWindow* frame = nullptr;
+  PhxAppLink link;
+};
+
+// ---- the rules ---------------------------------------------------------------------------
+
+TEST(QuickViewerRules, ZoomSteps) {
+  struct Case {
+    int32_t step, in, out;
+  } cases[] = {{16, 0, 8}, {8, 16, 4}, {1, 2, -2}, {-2, 1, -4}, {-8, -4, -16}, {-16, -8, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.in, NextZoomIn(c.step)) << c.step;
+    EXPECT_EQ(c.out, NextZoomOut(c.step)) << c.step;
+  }
+}
+
+TEST(QuickViewerRules, TitlesAndSelections) {
+  EXPECT_EQ("P001.JPG (x1)", QViewTitle("P001.JPG", 1));
+  EXPECT_EQ("P001.JPG (1/4)", QViewTitle("P001.JPG", -4));
+  EXPECT_EQ("P001.JPG (x16)", QViewTitle("P001.JPG", 16));
+  struct Square {
+    int32_t ex, ey, wantX, wantY;
+  } squares[] = {{40, 20, 40, 40}, {-20, 20, -20, 40}, {20, -30, 50, -30}, {10, 10, 10, 10}};
+  for (const Square& s : squares) {
+    int32_t x = s.ex, y = s.ey;
+    SquareSelection(10, 10, x, y);
+    EXPECT_EQ(s.wantX, x) << s.ex << "," << s.ey;
+    EXPECT_EQ(s.wantY, y) << s.ex << "," << s.ey;
+  }
+  int32_t backwards[4] = {50, 30, 5, -7};
+  NormaliseSelection(backwards, 40, 20);
+  EXPECT_EQ((std::vector<int32_t>{5, 0, 39, 19}), std::vector<int32_t>(backwards, backwards + 4));
+}
+
+// ---- opening -------------------------------------------------------------------------------
+
+TEST_F(QuickViewer, MarkedPhotosOpenInDisplayOrderAndComeBack) {
+  PhxWind2* w = Show(Folder(4));
+  ASSERT_NE(nullptr, w);
+  Mark(w, {0, 2, 3});
+  Command(w->HWindow, 10042);
+  ctltest::Pump(50);
+  PhxQViewManager* m = QViewManagerOf(w->Album());
+  ASSERT_EQ(3u, m->Viewers().size());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(w->Pane()->Entry(i == 0 ? 0 : i + 1), m->Viewers()[i]->Data().entry);
+  const HWND first = m->Viewers()[0]->FrameHandle();
+  EXPECT_TRUE(IsWindowVisible(first));
+  EXPECT_EQ(nullptr, GetWindow(first, GW_OWNER)) << "a viewer has its own task-bar button";
+  ShowWindow(first, SW_MINIMIZE);
+  Mark(w, {0});
+  Command(w->HWindow, 10042);
+  ctltest::Pump(30);
+  EXPECT_EQ(3, m->Count());
+  EXPECT_FALSE(IsIconic(first));
+  // The album window's close takes its viewers with it.
+  SendMessageA(w->HWindow, WM_CLOSE, 0, 0);
+  ctltest::Pump(30);
+  EXPECT_EQ(0, m->Count());
+  EXPECT_FALSE(IsWindow(first));
+}
+
+TEST_F(QuickViewer, AnUnreadablePhotoStopsTheWalk) {
+  PhxCategory* album = Folder(3);
+  PhxWind2* w = Show(album);
+  ASSERT_NE(nullptr, w);
+  const std::string broken = w->Pane()->Entry(1)->FullPath();
+  HANDLE f = CreateFileA(broken.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD n = 0;
+  WriteFile(f, "BMjunk", 6, &n, nullptr);
+  CloseHandle(f);
+  ctltest::BoxRecorder boxes;
+  Mark(w, {0, 1, 2});
+  Command(w->HWindow, 10042);
+  ctltest::Pump(30);
+  PhxQViewManager* m = QViewManagerOf(album);
+  ASSERT_EQ(1u, m->Viewers().size());
+  EXPECT_EQ(w->Pane()->Entry(0), m->Viewers()[0]->Data().entry);
+  EXPECT_EQ(1u, boxes.texts.size());
+}
+
+TEST_F(QuickViewer, TheEntryGoingClosesItsViewer) {
+  PhxCategory* album = Folder(2);
+  PhxWind2* w = Show(album);
+  PhxQViewControl* v = OpenOne(w, 1);
+  ASSERT_NE(nullptr, v);
+  const HWND h = v->FrameHandle();
+  PhxItemInfo* e = w->Pane()->Entry(1);
+  w->Pane()->Reload();
+  album->DeleteItem(e);
+  w->Pane()->Reload();
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(0, QViewManagerOf(album)->Count());
+}
+
+// ---- zoom, title and placement ---------------------------------------------------------------------
+
+TEST_F(QuickViewer, FullScreenTitleAndZoomSteps) {
+  PhxWind2* w = Show(Folder(1, 200, 100));
+  PhxQViewControl* v = OpenOne(w, 0);
+  ASSERT_NE(nullptr, v);
+  const HWND h = v->FrameHandle();
+  PhxQViewFrame* f = v->Frame();
+  EXPECT_TRUE(f->IsFullScreen());
+  // The client window covers the screen; the frame's borders and caption lie outside it.
+  RECT client;
+  GetWindowRect(v->Client()->HWindow, &client);
+  EXPECT_EQ(0, client.left);
+  EXPECT_EQ(0, client.top);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), client.right);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), client.bottom);
+  EXPECT_TRUE(v->Data().fitMode);
+  struct Step {
+    UINT command;
+    const char* title;
+  } steps[] = {{25028, "0.bmp (x1)"}, {25030, "0.bmp (1/4)"}, {25024, "0.bmp (x16)"}};
+  for (const Step& s : steps) {
+    Command(h, s.command);
+    EXPECT_EQ(s.title, Title(h));
+    EXPECT_FALSE(v->Data().fitMode);
+  }
+  Command(h, 25005);  // no step beyond 16
+  EXPECT_EQ(16, v->Data().zoom);
+  Command(h, 25023);  // fit again
+  EXPECT_TRUE(v->Data().fitMode);
+  // V: from 1 to the other zoom (8 at first); from 4 to 1 and back to 4.
+  Command(h, 25028);
+  SendMessageA(h, WM_KEYDOWN, 'V', 0);
+  EXPECT_EQ(8, v->Data().zoom);
+  Command(h, 25026);
+  SendMessageA(h, WM_KEYDOWN, 'V', 0);
+  EXPECT_EQ(1, v->Data().zoom);
+  SendMessageA(h, WM_KEYDOWN, 'V', 0);
+  EXPECT_EQ(4, v->Data().zoom);
+  SendMessageA(h, WM_KEYDOWN, 'O', 0);
+  EXPECT_EQ(2, v->Data().zoom);
+  Command(h, 25028);
+  SendMessageA(h, WM_KEYDOWN, 'O', 0);
+  EXPECT_EQ(-2, v->Data().zoom);
+  SendMessageA(h, WM_KEYDOWN, 'I', 0);
+  EXPECT_EQ(1, v->Data().zoom);
+  SendMessageA(h, WM_KEYDOWN, VK_ESCAPE, 0);
+  ctltest::Pump(20);
+  EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(QuickViewer, AWindowedFrameGrowsOnlyToTheWorkArea) {
+  PhxCategory* album = Folder(1, 100, 60);
+  PhxWind2* w = Show(album);
+  PhxQViewManager* m = QViewManagerOf(album);
+  // Made as the registry makes it, without the full-screen placement.
+  auto* v = new PhxQViewControl(m, w->Pane()->Entry(0), album);
+  SetWindowPos(v->FrameHandle(), nullptr, 10, 10, 120, 100, SWP_NOZORDER | SWP_SHOWWINDOW);
+  const HWND h = v->FrameHandle();
+  Command(h, 25000);
+  RECT work;
+  GetWorkArea(work);
+  RECT r;
+  POINT centre{5, 5};
+  v->SetZoom(1, centre);
+  GetWindowRect(h, &r);
+  EXPECT_EQ(240, r.right - r.left) << "a small picture keeps the frame 240 wide";
+  EXPECT_EQ(10, r.left);
+  v->SetZoom(16, centre);
+  GetWindowRect(h, &r);
+  EXPECT_EQ(work.right, r.right);
+  EXPECT_EQ(work.bottom, r.bottom);
+  EXPECT_EQ(10, r.top);
+  SendMessageA(h, WM_CLOSE, 0, 0);
+  EXPECT_EQ(0, m->Count());
+}
+
+TEST_F(QuickViewer, PageDownScrollsAHundredPixelsUpToTheLastPage) {
+  PhxWind2* w = Show(Folder(1, 100, 60));
+  PhxQViewControl* v = OpenOne(w, 0);
+  ASSERT_NE(nullptr, v);
+  Command(v->FrameHandle(), 25024);  // x16: 1600 x 960 on a 1024 x 768 screen
+  const HWND client = v->Client()->HWindow;
+  const RECT in = v->Client()->Inner();
+  const int last = 960 - (in.bottom - in.top);
+  v->Data().scroll.y = 0;
+  v->Client()->Layout();
+  std::vector<int> seen;
+  for (int i = 0; i < 4; ++i) {
+    SendMessageA(client, WM_VSCROLL, SB_PAGEDOWN, 0);
+    seen.push_back(v->Data().scroll.y);
+  }
+  EXPECT_EQ((std::vector<int>{100, 200, std::min(300, last), std::min(400, last)}), seen);
+  for (int i = 0; i < 3; ++i) SendMessageA(client, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(last, v->Data().scroll.y);
+  SendMessageA(client, WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(last - 10, v->Data().scroll.y);
+}
+
+// ---- selection and copy -------------------------------------------------------------------------
+
+TEST_F(QuickViewer, SelectionsAreNormalisedSquaredAndCopied) {
+  PhxWind2* w = Show(Folder(1, 60, 40));
+  PhxQViewControl* v = OpenOne(w, 0);
+  ASSERT_NE(nullptr, v);
+  const HWND h = v->FrameHandle();
+  Command(h, 25028);  // x1
+  Command(h, 25001);
+  ASSERT_EQ(25001, v->Data().tool);
+  const HWND child = v->Child()->HWindow;
+  ASSERT_TRUE(IsWindow(child));
+  auto at = [&](int x, int y) {
+    const POINT p = v->Child()->ToWindow(POINT{x, y});
+    return MAKELPARAM(p.x, p.y);
+  };
+  // Shift squares 30 across and 10 down into 30 by 30.
+  SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, at(10, 5));
+  SendMessageA(child, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, at(40, 15));
+  EXPECT_EQ(40, v->Data().selection[2]);
+  EXPECT_EQ(35, v->Data().selection[3]);
+  SendMessageA(child, WM_LBUTTONUP, 0, at(40, 15));
+  EXPECT_TRUE(v->Data().hasSelection);
+  EXPECT_EQ((std::vector<int32_t>{10, 5, 40, 35}), std::vector<int32_t>(v->Data().selection, v->Data().selection + 4));
+  // A click outside drops it; one dragged backwards ends normalised and inside the picture.
+  SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, at(55, 38));
+  EXPECT_FALSE(v->Data().hasSelection);
+  SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, at(50, 30));
+  SendMessageA(child, WM_MOUSEMOVE, MK_LBUTTON, at(20, 8));
+  SendMessageA(child, WM_LBUTTONUP, 0, at(20, 8));
+  EXPECT_EQ((std::vector<int32_t>{20, 8, 50, 30}), std::vector<int32_t>(v->Data().selection, v->Data().selection + 4));
+  SendMessageA(h, WM_COMMAND, 25007, 0);
+  // One pixel, copied with Ctrl+C: the clipboard holds a 1 x 1 DIB of that pixel.
+  SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, at(7, 3));
+  SendMessageA(child, WM_LBUTTONUP, 0, at(7, 3));
+  ASSERT_TRUE(v->Data().hasSelection);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_TRUE(v->CopySelection());
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE dib = GetClipboardData(CF_DIB);
+  ASSERT_NE(nullptr, dib);
+  auto* head = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+  ASSERT_NE(nullptr, head);
+  EXPECT_EQ(1, head->biWidth);
+  EXPECT_EQ(1, head->biHeight);
+  EXPECT_EQ(24, head->biBitCount);
+  const auto* px = reinterpret_cast<const uint8_t*>(head) + head->biSize;
+  const uint32_t want = Colour(7, 3);
+  EXPECT_EQ(want & 0xFF, px[0]);
+  EXPECT_EQ((want >> 8) & 0xFF, px[1]);
+  EXPECT_EQ((want >> 16) & 0xFF, px[2]);
+  GlobalUnlock(dib);
+  CloseClipboard();
+  // The command copies and drops the selection.
+  Command(h, 25002);
+  EXPECT_FALSE(v->Data().hasSelection);
+}
+
+// ---- the file watch ---------------------------------------------------------------------------------
+
+TEST_F(QuickViewer, AChangedFileIsShownAnewAndAMissingOneRetried) {
+  PhxWind2* w = Show(Folder(1, 60, 40));
+  PhxQViewControl* v = OpenOne(w, 0);
+  ASSERT_NE(nullptr, v);
+  const HWND h = v->FrameHandle();
+  Command(h, 25027);  // x2
+  const PhxDrawPicture* before = v->Data().picture;
+  const std::string path = w->Pane()->Entry(0)->FullPath();
+  Sleep(20);
+  catalogtest::WriteBmp24(path, 60, 40, [](int, int) { return uint32_t(0x0000FF); });
+  FILETIME later;
+  GetSystemTimeAsFileTime(&later);
+  reinterpret_cast<ULARGE_INTEGER*>(&later)->QuadPart += 20000000;
+  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetFileTime(f, nullptr, nullptr, &later);
+  CloseHandle(f);
+  EXPECT_TRUE(ctltest::PumpUntil([&] { return v->Data().picture != before; }, 2500));
+  EXPECT_EQ(2, v->Data().zoom);
+  EXPECT_EQ("0.bmp (x2)", Title(h));
+  // Gone: the viewer stays with its picture and tries again at every tick.
+  const PhxDrawPicture* shown = v->Data().picture;
+  DeleteFileA(path.c_str());
+  ctltest::Pump(3300);
+  EXPECT_TRUE(IsWindow(h));
+  EXPECT_EQ(shown, v->Data().picture);
+}
+
+// ---- context menu ------------------------------------------------------------------------------------
+
+std::string MenuText(HMENU m, UINT id) {
+  char text[128] = {};
+  return GetMenuStringA(m, id, text, sizeof text, MF_BYCOMMAND) > 0 ? text : "";
+}
+
+TEST_F(QuickViewer, TheContextMenuFollowsTheAlbumKind) {
+  PhxCategory* folder = Folder(2);
+  PhxWind2* w = Show(folder);
+  PhxQViewControl* v = OpenOne(w, 0);
+  ASSERT_NE(nullptr, v);
+  HMENU m = v->BuildContextMenu();
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ("画像削除(&D)\tDel", MenuText(m, 25014));
+  EXPECT_EQ("", MenuText(m, 25002)) << "no copy without a selection";
+  EXPECT_EQ("", MenuText(m, 25007));
+  EXPECT_NE("", MenuText(m, 25019));
+  EXPECT_TRUE(GetMenuState(m, 25003, MF_BYCOMMAND) & MF_CHECKED) << "full screen takes the scroll tool";
+  DestroyMenu(m);
+  Command(v->FrameHandle(), 25004);
+  m = v->BuildContextMenu();
+  EXPECT_EQ("コピー(&C)\tCtrl+C", MenuText(m, 25002));
+  DestroyMenu(m);
+
+  PhxCategory* reference = Reference({w->Pane()->Entry(1)->FullPath()});
+  PhxWind2* rw = Show(reference);
+  PhxQViewControl* rv = OpenOne(rw, 0);
+  ASSERT_NE(nullptr, rv);
+  m = rv->BuildContextMenu();
+  EXPECT_EQ("アルバム抹消(&D)\tDel", MenuText(m, 25014));
+  EXPECT_EQ("", MenuText(m, 25019));
+  DestroyMenu(m);
+
+  const std::string library = place->place.Folder("部品") + "\\部品.DLB";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "試験部品"));
+  ImageRecord picture{};
+  catalogtest::MakePicture24(picture, 20, 10, Colour);
+  AddPictureToPartsFile(library.c_str(), "丸", picture);
+  FreeImage(picture);
+  PhxCategory* parts = place->catalog.NewPartsAlbum(library.c_str(), nullptr);
+  ASSERT_NE(nullptr, parts);
+  PhxWind2* pw = Show(parts);
+  PhxQViewControl* pv = OpenOne(pw, 0);
+  ASSERT_NE(nullptr, pv);
+  m = pv->BuildContextMenu();
+  EXPECT_EQ("", MenuText(m, 25014));
+  EXPECT_FALSE(pv->Frame()->IsCommandEnabled(10601)) << "no image adjustments for parts";
+  DestroyMenu(m);
+}
+
+// ---- deleting ----------------------------------------------------------------------------------------
+
+TEST_F(QuickViewer, DeletingARemovedReferenceCanBeUndoneAndKeepsOtherMarks) {
+  PhxCategory* folder = Folder(3);
+  PhxWind2* fw = Show(folder);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) paths.push_back(fw->Pane()->Entry(i)->FullPath());
+  PhxCategory* reference = Reference(paths);
+  PhxWind2* w = Show(reference);
+  PhxQViewControl* v = OpenOne(w, 1);
+  ASSERT_NE(nullptr, v);
+  const HWND h = v->FrameHandle();
+  PhxItemInfo* shown = v->Data().entry;
+  Mark(w, {0, 2});
+  SendMessageA(h, WM_KEYDOWN, VK_DELETE, 0);
+  ctltest::Pump(50);
+  EXPECT_FALSE(IsWindow(h));
+  ASSERT_EQ(2, w->Pane()->Count());
+  EXPECT_TRUE(w->Pane()->Entry(0)->IsMarked());
+  EXPECT_TRUE(w->Pane()->Entry(1)->IsMarked());
+  EXPECT_EQ(2, w->Pane()->MarkedCount());
+  ASSERT_NE(nullptr, place->catalog.LastCommand());
+  place->catalog.LastCommand()->Undo();
+  ASSERT_EQ(3, w->Pane()->Count());
+  EXPECT_EQ(shown, w->Pane()->Entry(1));
+}
+
+TEST_F(QuickViewer, DeletingAFolderPhotoAsksTheShell) {
+  PhxCategory* folder = Folder(2);
+  PhxWind2* w = Show(folder);
+  const std::string path = w->Pane()->Entry(1)->FullPath();
+  for (bool yes : {false, true}) {
+    PhxQViewControl* v = OpenOne(w, 1);
+    ASSERT_NE(nullptr, v);
+    const HWND h = v->FrameHandle();
+    const bool asked = ctltest::WhileModal([&] { SendMessageA(h, WM_COMMAND, 25014, 0); },
+                                           [&](HWND box) { SendMessageA(box, WM_COMMAND, yes ? IDYES : IDNO, 0); });
+    EXPECT_TRUE(asked);
+    ctltest::Pump(50);
+    if (!yes) {
+      EXPECT_TRUE(IsWindow(h));
+      EXPECT_EQ(GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES, true);
+      EXPECT_EQ(2, w->Pane()->Count());
+      SendMessageA(h, WM_CLOSE, 0, 0);
+    } else {
+      EXPECT_FALSE(IsWindow(h));
+      EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << "the file left its folder";
+      EXPECT_EQ(1, w->Pane()->Count());
+    }
+  }
+}
+
+TEST_F(QuickViewer, NothingIsDeletedWithoutAnAlbumWindow) {
+  PhxCategory* folder = Folder(1);
+  PhxWind2* w = Show(folder);
+  PhxItemInfo* e = w->Pane()->Entry(0);
+  const std::string path = e->FullPath();
+  const HWND window = w->HWindow;
+  space->CloseWind(w);
+  ctltest::Pump(20);
+  ASSERT_FALSE(IsWindow(window));
+  folder->LoadItems();
+  EXPECT_FALSE(DeletePhotoFromViewer(folder, folder->Items().First(), nullptr));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+  folder->DeleteAllItems();
+}
+
+// ---- the album window -------------------------------------------------------------------------------
+
+TEST_F(QuickViewer, TheFocusFrameIsDrawnWhileTheWindowHoldsTheFocus) {
+  PhxWind2* w = Show(Folder(1));
+  ASSERT_NE(nullptr, w);
+  EXPECT_TRUE(GetWindowLongA(w->HWindow, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  ShowWindow(frame->HWindow, SW_SHOW);
+  SetForegroundWindow(frame->HWindow);
+  SetFocus(w->Pane()->HWindow);
+  ASSERT_TRUE(w->HoldsFocus());
+  RedrawWindow(w->HWindow, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = GetWindowDC(w->HWindow);
+  const COLORREF focused = GetPixel(dc, 1, 1);
+  ReleaseDC(w->HWindow, dc);
+  EXPECT_EQ(FocusFrameColor(), focused);
+  SetFocus(frame->HWindow);
+  RedrawWindow(w->HWindow, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  dc = GetWindowDC(w->HWindow);
+  EXPECT_NE(FocusFrameColor(), GetPixel(dc, 1, 1));
+  ReleaseDC(w->HWindow, dc);
+}
+
+TEST_F(QuickViewer, RotationTurnsTheMarkedPhotos) {
+  PhxWind2* w = Show(Folder(3));
+  Mark(w, {0, 2});
+  Command(w->HWindow, 10096);
+  EXPECT_EQ(8u, w->Pane()->Entry(0)->Record().flags & 0x18);
+  EXPECT_EQ(0u, w->Pane()->Entry(1)->Record().flags & 0x18);
+  EXPECT_EQ(8u, w->Pane()->Entry(2)->Record().flags & 0x18);
+  Command(w->HWindow, 10097);
+  EXPECT_EQ(0u, w->Pane()->Entry(0)->Record().flags & 0x18);
+}
+
+TEST_F(QuickViewer, TheJumpFindsTheReferredPhotoOrSaysItsAlbumIsMissing) {
+  PhxCategory* folder = Folder(3);
+  PhxWind2* fw = Show(folder);
+  const std::string path = fw->Pane()->Entry(2)->FullPath();
+  PhxItemInfo* found = nullptr;
+  PhxCategory* reference = place->catalog.NewReferenceAlbum();
+  PhxItemInfo* ref = reference->AddPicture(path.c_str());
+  EXPECT_EQ(folder, PhxWind2::SourceAlbumOf(&place->catalog, ref, &found));
+  EXPECT_EQ(fw->Pane()->Entry(2), found);
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  const std::string elsewhere = std::string(temp) + "qv_elsewhere.bmp";
+  catalogtest::WriteBmp24(elsewhere, 4, 4, Colour);
+  PhxCategory* lonely = Reference({elsewhere});
+  PhxWind2* w = Show(lonely);
+  Mark(w, {0});
+  ctltest::BoxRecorder boxes;
+  Command(w->HWindow, 10098);
+  ASSERT_EQ(1u, boxes.texts.size());
+  EXPECT_EQ("元画像の所属する分類が見つかりませんでした。", boxes.texts[0]);
+  DeleteFileA(elsewhere.c_str());
+}
+
+// ---- the retouch program ------------------------------------------------------------------------
+
+std::string ReadText(const std::string& path) {
+  auto b = suitetest::ReadAll(path);
+  return std::string(b.begin(), b.end());
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 500 && GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(20);
+  Sleep(50);
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void CloseRetouchWindows() {
+  for (int i = 0; i < 250; ++i) {
+    HWND w = FindRetouchWindow();
+    if (!w) return;
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    Sleep(20);
+  }
+}
+
+TEST_F(QuickViewer, ThePhotoGoesToTheRetouchProgramWithItsTurnAndAdjustment) {
+  suitetest::TempFolder programs("修整");
+  const std::string rtx = programs.File("RTX.EXE");
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\phxbase_retouch_standin.exe").c_str(), rtx.c_str(), FALSE));
+  SetProgramFilePath(programs.File("PHX.EXE").c_str());
+  ForgetProgramPaths();
+  PhxCategory* folder = Folder(2);
+  PhxWind2* w = Show(folder);
+  w->Pane()->Entry(1)->SetRotation(8);
+  PhxQViewControl* v = OpenOne(w, 1);
+  ASSERT_NE(nullptr, v);
+  const HWND h = v->FrameHandle();
+  const std::string path = w->Pane()->Entry(1)->FullPath();
+  const double degrees = w->Pane()->Entry(1)->GetRotationDegrees();
+  struct Case {
+    UINT command;
+    std::string line;
+  } cases[] = {
+      {25011, BuildRetouchCommandLine(rtx, nullptr, BuildRetouchArgument(path.c_str(), degrees, 0).c_str())},
+      {10604, BuildRetouchCommandLine(rtx, nullptr, BuildRetouchArgument(path.c_str(), degrees, 0x08).c_str())},
+      {25012, BuildRetouchCommandLine(rtx, "/p", path.c_str())},
+  };
+  for (const Case& c : cases) {
+    DeleteFileA((rtx + ".cmdline").c_str());
+    Command(h, c.command);
+    ASSERT_TRUE(WaitForFile(rtx + ".cmdline")) << c.command;
+    EXPECT_EQ(c.line, ReadText(rtx + ".cmdline")) << c.command;
+    CloseRetouchWindows();
+  }
+  EXPECT_NE(std::string::npos, cases[0].line.find(" /nologo \"/R"));
+  SetProgramFilePath(nullptr);
+  ForgetProgramPaths();
+}
+
+// ---- slide frames ------------------------------------------------------------------------------------
+
+TEST(SlideFrames, TheFirstFrameOfTheExactNameIsLoaded) {
+  suitetest::TempFolder programs("縁");
+  SetProgramFilePath(programs.File("PHX.EXE").c_str());
+  ForgetProgramPaths();
+  ImageRecord picture{};
+  EXPECT_EQ(11501u, IdOf([&] { LoadSlideFramePicture(picture, "Frame"); }));
+  const std::string library = SlideFrameLibraryPath();
+  EXPECT_EQ(programs.File("SlideFrame.DLB"), library);
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "スライド用縁"));
+  struct Part {
+    const char* name;
+    int w, h;
+  } parts[] = {{"Frame", 30, 20}, {"Frame", 40, 10}, {"花", 12, 12}};
+  for (const Part& p : parts) {
+    ImageRecord made{};
+    catalogtest::MakePicture24(made, p.w, p.h, Colour);
+    AddPictureToPartsFile(library.c_str(), p.name, made);
+    FreeImage(made);
+  }
+  EXPECT_EQ(11500u, IdOf([&] { LoadSlideFramePicture(picture, "frame"); }));
+  EXPECT_EQ(nullptr, picture.pixels);
+  EXPECT_EQ(0u, IdOf([&] { LoadSlideFramePicture(picture, "Frame"); }));
+  EXPECT_EQ(30, picture.width);
+  EXPECT_EQ(20, picture.height);
+  FreeImage(picture);
+  EXPECT_EQ(0u, IdOf([&] { LoadSlideFramePicture(picture, "花"); }));
+  EXPECT_EQ(12, picture.width);
+  FreeImage(picture);
+  SetProgramFilePath(nullptr);
+  ForgetProgramPaths();
+}
+
+// ---- the dialog guard -------------------------------------------------------------------------------
+
+TEST_F(QuickViewer, AViewersDialogDisablesTheOtherViewers) {
+  PhxCategory* album = Folder(2);
+  PhxWind2* w = Show(album);
+  Mark(w, {0, 1});
+  Command(w->HWindow, 10042);
+  ctltest::Pump(30);
+  PhxQViewManager* m = QViewManagerOf(album);
+  ASSERT_EQ(2u, m->Viewers().size());
+  static PhxCategory* gActive = nullptr;
+  gActive = album;
+  SetDialogGuardAlbumQuery([]() { return gActive; });
+  const HWND first = m->Viewers()[0]->FrameHandle(), second = m->Viewers()[1]->FrameHandle();
+  struct {
+    DLGTEMPLATE t;
+    WORD menu, cls, title;
+  } tpl{};
+  tpl.t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  tpl.t.cx = 80;
+  tpl.t.cy = 40;
+  auto proc = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; };
+  std::vector<HWND> dialogs;
+  dialogs.push_back(CreateDialogIndirectA(nullptr, &tpl.t, second, proc));
+  ASSERT_NE(nullptr, dialogs[0]);
+  EXPECT_FALSE(IsWindowEnabled(first));
+  EXPECT_TRUE(IsWindowEnabled(second)) << "the dialog's own viewer stays";
+  EXPECT_FALSE(IsWindowEnabled(gMain)) << "a viewer's dialog holds the main window off";
+  // Another top-level window of the program is not let in front of the dialog.
+  HWND other = CreateWindowA("STATIC", "他", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(dialogs[0]);
+  SetActiveWindow(other);
+  EXPECT_NE(other, GetActiveWindow());
+  DestroyWindow(other);
+  for (int i = 1; i < 11; ++i) dialogs.push_back(CreateDialogIndirectA(nullptr, &tpl.t, second, proc));
+  EXPECT_EQ(10, DialogGuardRecordCount()) << "an eleventh dialog is not recorded";
+  for (HWND d : dialogs) DestroyWindow(d);
+  EXPECT_EQ(0, DialogGuardRecordCount());
+  EXPECT_TRUE(IsWindowEnabled(first));
+  EXPECT_TRUE(IsWindowEnabled(gMain));
+  SetDialogGuardAlbumQuery(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The album window's own commands on its marked photos.
+#include "phx/panels/PhxWind2.h"
+
+#include "phx/app/PhxPreferences.h"
+#include "phx/core/base/PhxLocks.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxWindowServices.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/dialogs/PhxDesign.h"
+#include "phx/dialogs/RotateDialog.h"
+#include "phx/panels/PhxQView.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxWindCommands.h"
+
+namespace {
+
+constexpr UINT kCmQuickView = 10042;
+constexpr UINT kCmRotate = 10049;
+constexpr UINT kCmRotateRight = 10096;
+constexpr UINT kCmRotateLeft = 10097;
+constexpr UINT kCmJumpToSource = 10098;
+constexpr UINT kCmOpenActiveAlbum = 10061;
+constexpr unsigned kMsgSourceAlbumMissing = 12819;
+// The general flag word's bit: quick view closes the album's viewers first.
+constexpr int32_t kCloseViewersFirst = 0x04;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void RedrawCell(PhxPane* pane, PhxItemInfo& entry) {
+  if (!pane) return;
+  const int i = pane->IndexOf(&entry);
+  if (i >= 0 && pane->IsItemVisible(i)) pane->RedrawItem(i);
+}
+
+}  // namespace
+
+DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
+  EV_MESSAGE(WM_CLOSE, EvClose),
+  EV_MESSAGE(WM_NCPAINT, EvNCPaint),
+  EV_COMMAND(10042, CmQuickView),
+  EV_COMMAND(10049, CmRotate),
+  EV_COMMAND(10096, CmRotateRight),
+  EV_COMMAND(10097, CmRotateLeft),
+  EV_COMMAND(10098, CmJumpToSourcePhoto),
+  EV_COMMAND_ENABLE(10049, CeMarked),
+  EV_COMMAND_ENABLE(10096, CeMarked),
+  EV_COMMAND_ENABLE(10097, CeMarked),
+  EV_COMMAND_ENABLE(10098, CeJump),
+END_RESPONSE_TABLE;
+
+PhxWind2::PhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent) : PhxWind(catalog, album, parent) {
+  Attr.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+PhxWind* MakePhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent) {
+  return new PhxWind2(catalog, album, parent);
+}
+
+LRESULT PhxWind2::EvClose(WPARAM wp, LPARAM lp) {
+  if (PhxQViewManager* m = QViewManagerOf(Album())) m->CloseAll();
+  // Then the close the album window does.
+  TEventInfo info(TResponseTableEntry::Message, WM_CLOSE);
+  if (PhxWind::Find(info)) return Dispatch(info, wp, lp);
+  return DefaultProcessing();
+}
+
+bool PhxWind2::HoldsFocus() const {
+  const HWND focus = ::GetFocus();
+  return focus && HWindow && (focus == HWindow || ::IsChild(HWindow, focus));
+}
+
+LRESULT PhxWind2::EvNCPaint(WPARAM, LPARAM) {
+  const LRESULT r = DefaultProcessing();
+  if (!HoldsFocus()) return r;
+  HDC dc = ::GetWindowDC(HWindow);
+  RECT w;
+  ::GetWindowRect(HWindow, &w);
+  const int width = w.right - w.left, height = w.bottom - w.top;
+  HPEN pen = ::CreatePen(PS_SOLID, 2, FocusFrameColor());
+  HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  const POINT outline[] = {{1, 1}, {width - 1, 1}, {width - 1, height - 1}, {1, height - 1}, {1, 1}};
+  ::Polyline(dc, outline, 5);
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(pen);
+  ::ReleaseDC(HWindow, dc);
+  return r;
+}
+
+void PhxWind2::CmQuickView() {
+  PhxCategory* album = Album();
+  PhxQViewManager* manager = QViewManagerOf(album);
+  if (!manager || manager->IsOpening() || !Pane()) return;
+  PhxMonitoringLock lock;
+  const bool reference = album->Kind() == kReferenceAlbum;
+  if (!reference && !album->CheckReachable(true)) return;
+  if (GetGeneralSettingsA().displayFlags & kCloseViewersFirst) manager->CloseAll();
+  // The pane may change while viewers open (their start-up pumps messages).
+  const std::vector<PhxItemInfo*> marked = MarkedEntries(*Pane());
+  for (PhxItemInfo* e : marked) {
+    if (reference && !e->CheckReachable(true)) continue;
+    if (!manager->Open(e, album)) break;
+  }
+}
+
+void PhxWind2::Turn(uint32_t code) {
+  if (!Pane()) return;
+  PhxMonitoringLock lock;
+  PhxPane* pane = Pane();
+  TurnPhotos(MarkedEntries(*pane), code, [pane](PhxItemInfo& e) { RedrawCell(pane, e); });
+}
+
+void PhxWind2::CmRotate() {
+  if (!Pane()) return;
+  PhxMonitoringLock lock;
+  PhxPane* pane = Pane();
+  RunRotateDialog(pane, MarkedEntries(*pane), pane->Entry(pane->Current()),
+                  [pane](PhxItemInfo& e) { RedrawCell(pane, e); });
+}
+
+void PhxWind2::CmRotateRight() { Turn(8); }
+void PhxWind2::CmRotateLeft() { Turn(16); }
+
+void PhxWind2::CeMarked(TCommandEnabler& ce) { ce.Enable(Pane() && Pane()->MarkedCount() >= 1); }
+
+void PhxWind2::CeJump(TCommandEnabler& ce) {
+  ce.Enable(Pane() && Album() && Album()->Kind() == kReferenceAlbum && Pane()->MarkedCount() == 1);
+}
+
+PhxCategory* PhxWind2::SourceAlbumOf(PhxData* catalog, PhxItemInfo* entry, PhxItemInfo** found) {
+  *found = nullptr;
+  const std::string path = entry->FullPath();
+  PhxCategory* album = nullptr;
+  if (entry->IsPart()) {
+    album = catalog->FindAlbumByPath(path.c_str());
+    if (album && album->IsShown()) *found = album->FindItem(path.c_str(), entry->GetPartIndex());
+  } else {
+    album = catalog->FindAlbumByPath(FolderOf(path).c_str());
+    if (album && album->IsShown()) *found = album->FindItemByPath(path.c_str());
+  }
+  return album && album->IsShown() ? album : nullptr;
+}
+
+void PhxWind2::CmJumpToSourcePhoto() {
+  if (!Pane() || !Catalog()) return;
+  PhxMonitoringLock lock;
+  PhxItemInfo* entry = Pane()->FirstMarkedItem();
+  if (!entry) return;
+  PhxItemInfo* found = nullptr;
+  PhxCategory* album = SourceAlbumOf(Catalog(), entry, &found);
+  if (!album) {
+    ShowMessageRes(kMsgSourceAlbumMissing);
+    return;
+  }
+  PhxData* catalog = Catalog();
+  catalog->SetActiveAlbum(album);
+  SendMainCommand(kCmOpenActiveAlbum);
+  PhxPane* pane = PhxPane::ForAlbum(album);
+  if (pane && found) {
+    pane->GoToItem(found);
+    if (pane->HWindow) ::SetFocus(pane->HWindow);
+  }
+}

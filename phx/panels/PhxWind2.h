@@ -1,0 +1,37 @@
+// PhxWind2: the album window as the program opens it. On top of the album window it draws
+// a 2-pixel frame in the focus colour while it holds the keyboard focus, carries the
+// commands on the marked photos that reach the viewers (the quick viewer, rotation, the
+// jump from a reference entry to its photo), and closes the album's quick viewers and
+// players when it closes.
+#pragma once
+#include <windows.h>
+
+#include "phx/windows/PhxWind.h"
+
+class PhxWind2 : public PhxWind {
+ public:
+  PhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent = nullptr);
+
+  LRESULT EvClose(WPARAM wp, LPARAM lp);
+  LRESULT EvNCPaint(WPARAM wp, LPARAM lp);
+  void CmQuickView();
+  void CmRotate();
+  void CmRotateRight();
+  void CmRotateLeft();
+  void CmJumpToSourcePhoto();
+  void CeMarked(TCommandEnabler& ce);
+  void CeJump(TCommandEnabler& ce);
+
+  // Whether the window or one of its descendants holds the keyboard focus.
+  bool HoldsFocus() const;
+  // The album the jump goes to for an entry, when it is shown; the entry found in it.
+  static PhxCategory* SourceAlbumOf(PhxData* catalog, PhxItemInfo* entry, PhxItemInfo** found);
+
+ private:
+  void Turn(uint32_t code);
+
+  DECLARE_RESPONSE_TABLE(PhxWind2);
+};
+
+// The maker the client layout uses for new album windows.
+PhxWind* MakePhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent);

@@ -1,0 +1,33 @@
+// Loading a slide frame picture by name.
+#include "phx/panels/SlideFrame.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/imaging/PhxParts.h"
+
+namespace {
+constexpr unsigned kMsgFrameMissing = 11500;
+constexpr unsigned kMsgLibraryMissing = 11501;
+}  // namespace
+
+std::string SlideFrameLibraryPath() { return GetProgramFolder() + "SlideFrame.DLB"; }
+
+void LoadSlideFramePicture(ImageRecord& picture, const char* name) {
+  std::memset(&picture, 0, sizeof picture);
+  const std::string path = SlideFrameLibraryPath();
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(path.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) throw PhxException(kMsgLibraryMissing);
+  FindClose(find);
+  PhxParts parts(path.c_str(), 0);
+  for (int i = 0; i < parts.Count(); ++i) {
+    if (lstrcmpA(name ? name : "", parts.ItemName(i).c_str()) != 0) continue;
+    parts.LoadPicture(i, picture);
+    return;
+  }
+  throw PhxException(kMsgFrameMissing);
+}
