@@ -223,9 +223,18 @@ void FindConditions::ClearLog() {
   if (log_) log_->Clear();
 }
 
+namespace {
+SearchLogShower gShower = nullptr;
+}
+
+void SetSearchLogShower(SearchLogShower shower) { gShower = shower; }
+
 void FindConditions::ShowAndClearLog() {
   if (!log_ || !log_->HasSomethingToShow()) return;
-  log_->Show();
+  if (gShower)
+    gShower(*log_);
+  else
+    log_->Show();
   log_->Clear();
 }
 

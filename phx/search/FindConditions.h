@@ -182,6 +182,10 @@ class FindConditions {
   std::unique_ptr<PhxErrorLog> log_;
 };
 
+// How the search's error list is shown (the list dialog unless another is put in place).
+using SearchLogShower = void (*)(PhxErrorLog& log);
+void SetSearchLogShower(SearchLogShower shower);
+
 // The one list of the program (made on first use, destroyed by DestroySearchGlobals).
 FindConditions& GetFindConditions();
 void DestroySearchGlobals();

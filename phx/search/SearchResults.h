@@ -11,6 +11,8 @@
 // The album windows and the tree pane belong to the window layer: the search reaches them
 // through SearchView, whose default answers do nothing (no windows, no tree pane).
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +20,7 @@
 
 class PhxCategory;
 class PhxData;
+class PhxGroup;
 class PhxItemInfo;
 
 // What the album windows and the tree pane do for the search.
@@ -40,6 +43,15 @@ class SearchView {
   virtual void ForgetAlbum(PhxCategory& /*album*/) {}
   // Lets waiting window messages through.
   virtual void PumpMessages() {}
+  // The album shown in the active album pane, else in the first album window; none.
+  virtual PhxCategory* CurrentAlbum() { return nullptr; }
+  // The tree pane's tree controls: the one with the keyboard focus, the album tree and
+  // the folder tree (none without a tree pane).
+  virtual HWND FocusedTree() { return nullptr; }
+  virtual HWND AlbumTree() { return nullptr; }
+  virtual HWND FolderTree() { return nullptr; }
+  // Selects the group's node in its tree and gives that tree the focus.
+  virtual void SelectGroupInTree(PhxGroup& /*group*/) {}
 };
 // Puts the window layer's answers in place (none: the quiet ones). Must outlive its use.
 void SetSearchView(SearchView* view);
