@@ -16,12 +16,13 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/search/FindConditions.h"
+#include "phx/search/FindDialog.h"
 
 namespace {
 
 constexpr int32_t kRunFailureCode = 0x7FFF;
 
-FindDialogRunner gDialog = nullptr;
+FindDialogRunner gDialog = RunFindDialog;
 
 // A caught failure into the search's error log.
 void LogRunFailure(FindConditions& conditions) {
@@ -61,7 +62,7 @@ void SearchGroupAlbums(FindConditions& conditions, PhxGroup& group, FoundItems& 
 
 }  // namespace
 
-void SetFindDialogRunner(FindDialogRunner runner) { gDialog = runner; }
+void SetFindDialogRunner(FindDialogRunner runner) { gDialog = runner ? runner : RunFindDialog; }
 
 PhxGroup* ScopeGroup(PhxData& catalog, int32_t id) {
   const uint32_t u = static_cast<uint32_t>(id);
@@ -196,7 +197,7 @@ bool RunSearch(PhxData& catalog) {
   bool treeSearch = false;
   {
     PhxMonitoringLock lock;
-    if (gDialog && gDialog(conditions, id)) {
+    if (gDialog && gDialog(catalog, conditions, id)) {
       ok = true;
       if (GetSearchSettings().albumNameSearch == 1)
         treeSearch = true;
