@@ -50,6 +50,7 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/QrpConverter.h"
 #include "phx/imaging/XTDList.h"
+#include "phx/app/SearchHost.h"
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhotoTransfer.h"
@@ -169,6 +170,7 @@ DEFINE_RESPONSE_TABLE1(PhxAppl, RDocAppl)
   EV_COMMAND(CM_START_RETOUCH, CmStartRetouch),
   EV_COMMAND(CM_START_ASSOCIATION, CmStartAssociation),
   EV_COMMAND(CM_ABOUT, CmAbout),
+  EV_COMMAND(CM_FIND, CmFind),
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
   EV_COMMAND(CM_HELP_CONTENTS, CmHelpContents),
   EV_COMMAND(CM_HELP_INDEX, CmHelpIndex),
@@ -578,6 +580,10 @@ void PhxAppl::CmStartAssociation() {
   std::string program;
   const bool found = GetRetouchExtPath(program);
   StartOrActivate(FindRetouchExtWindow(), found, program);
+}
+
+void PhxAppl::CmFind() {
+  if (catalog_) RunFindCommand(*catalog_);
 }
 
 void PhxAppl::CmAbout() { ShowAboutBox(); }

@@ -78,6 +78,7 @@ class PhxAppl : public RDocAppl {
   void CmStartRetouch();
   void CmStartAssociation();
   void CmAbout();
+  void CmFind();
   void CmRegisterMany();
   void ShowRegisteredAlbum(PhxCategory* album);
   void CmHelpContents();
