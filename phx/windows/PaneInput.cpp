@@ -303,7 +303,11 @@ LRESULT PhxPane::EvKeyDownMsg(WPARAM wp, LPARAM lp) {
     case VK_F3: {
       // The next (Shift: previous) photo that the last find's conditions match.
       const int found = FindNextInView(FocusIndex(), count, [this](int32_t i) { return Entry(i); }, !shift);
-      if (found >= 0) MoveTo(found);
+      if (found >= 0) {
+        // Shift only turns the direction: the found photo is selected alone.
+        ThreeWayMove(found, false, false);
+        EnsureVisible(found);
+      }
       return 0;
     }
     case 'W':
