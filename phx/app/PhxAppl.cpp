@@ -59,6 +59,7 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/QrpConverter.h"
 #include "phx/imaging/XTDList.h"
+#include "phx/app/SearchHost.h"
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhotoTransfer.h"
@@ -192,6 +193,7 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_START_RETOUCH, CmStartRetouch),
   EV_COMMAND(CM_START_ASSOCIATION, CmStartAssociation),
   EV_COMMAND(CM_ABOUT, CmAbout),
+  EV_COMMAND(CM_FIND, CmFind),
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
   EV_COMMAND(CM_OPTIONS, CmOptions),
   EV_COMMAND(CM_DESIGN, CmDesign),
@@ -636,6 +638,10 @@ void PhxAppl::CmStartAssociation() {
   std::string program;
   const bool found = GetRetouchExtPath(program);
   StartOrActivate(FindRetouchExtWindow(), found, program);
+}
+
+void PhxAppl::CmFind() {
+  if (catalog_) RunFindCommand(*catalog_);
 }
 
 void PhxAppl::CmAbout() { ShowAboutBox(); }

@@ -79,6 +79,7 @@ class PhxAppl : public RDocAppl {
   void CmStartRetouch();
   void CmStartAssociation();
   void CmAbout();
+  void CmFind();
   void CmRegisterMany();
   void CmOptions();
   void CmDesign();

@@ -13,6 +13,7 @@
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/search/SearchRun.h"
 #include "phx/windows/PaneMenu.h"
 #include "phx/windows/PhxColumnHeader.h"
 #include "phx/windows/PhxPane.h"
@@ -299,6 +300,16 @@ LRESULT PhxPane::EvKeyDownMsg(WPARAM wp, LPARAM lp) {
     case 'S':
       PostMainCommand(kInputSlideShow);
       return 0;
+    case VK_F3: {
+      // The next (Shift: previous) photo that the last find's conditions match.
+      const int found = FindNextInView(FocusIndex(), count, [this](int32_t i) { return Entry(i); }, !shift);
+      if (found >= 0) {
+        // Shift only turns the direction: the found photo is selected alone.
+        ThreeWayMove(found, false, false);
+        EnsureVisible(found);
+      }
+      return 0;
+    }
     case 'W':
       if (ctrl) PostMainCommand(kInputCloseWindows);
       return 0;

@@ -24,6 +24,7 @@
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/SelItems.h"
+#include "phx/search/FindConditions.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
@@ -702,3 +703,28 @@ TEST_F(PaneInput, RefreshAllFollowsTheFiles) {
 }
 
 }  // namespace
+
+// F3 goes to the next photo the last find's conditions match, wrapping at the end, and
+// Shift+F3 to the previous; the focused photo itself is never the answer.
+TEST_F(PaneInput, F3FindsTheNextMatchingPhoto) {
+  pane->Entry(3)->SetMemo("海の日");
+  pane->Entry(9)->SetMemo("夏の海");
+  FindConditions& conditions = GetFindConditions();
+  conditions.Clear();
+  ASSERT_TRUE(conditions.EnsureLog());
+  conditions.Add(new FindMemoCondition(kJoinNone, conditions.Log(), 0, "海"));
+  Click(0, 0);
+  SetForegroundWindow(frame->HWindow);
+  SetFocus(pane->HWindow);
+  ASSERT_EQ(pane->FocusIndex(), 0);
+  const std::vector<std::pair<bool, int>> steps = {{false, 3}, {false, 9}, {false, 3}, {true, 9}, {true, 3}};
+  for (const auto& s : steps) {
+    Key(VK_F3, s.first);
+    EXPECT_EQ(pane->Current(), s.second) << (s.first ? "shift" : "plain");
+    EXPECT_EQ(Marks(), std::set<int>{s.second});
+  }
+  pane->Entry(9)->SetMemo("");
+  Key(VK_F3);  // the only match is the focused photo
+  EXPECT_EQ(pane->Current(), 3);
+  conditions.Clear();
+}

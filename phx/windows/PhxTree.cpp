@@ -13,6 +13,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/dialogs/PhxDesign.h"
+#include "phx/search/SearchRun.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/TreePaneSettings.h"
@@ -777,6 +778,10 @@ LRESULT PhxTree::EvKeyDownMsg(WPARAM wp, LPARAM) {
       } else {
         pane_->FocusAlbumWindow();
       }
+      break;
+    case VK_F3:
+      // The next (Shift: previous) album or group whose name the last find's conditions match.
+      if (catalog_) FindNextAlbum(*catalog_, GetKeyState(VK_SHIFT) >= 0);
       break;
     case VK_F2: {
       HTREEITEM caret = Selected();

@@ -544,6 +544,8 @@ const TResponseTableEntry kWindCommandEntries[] = {
 
 }  // namespace
 
+PhxPane* FindPaneShowing(PhxCategory& album) { return PaneShowing(album); }
+
 bool PhxWindCommands::Find(TEventInfo& info) { return SearchEntries(kWindCommandEntries, info); }
 
 void SetWindCommandHooks(const WindCommandHooks* hooks) {

@@ -99,3 +99,6 @@ struct WindCommandHooks {
 };
 // None puts the system's own back.
 void SetWindCommandHooks(const WindCommandHooks* hooks);
+
+// The album pane of this thread that shows the album, or none.
+PhxPane* FindPaneShowing(PhxCategory& album);

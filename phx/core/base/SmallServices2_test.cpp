@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "phx/core/base/HoldPaneFocus.h"
 #include "phx/core/base/PhxAboutBox.h"
@@ -83,4 +85,18 @@ TEST(PhxAboutBox, ShowsTheProductNameCentred) {
   RECT area;
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
   EXPECT_LE(std::abs((r.left + r.right) / 2 - (area.left + area.right) / 2), 1);
+}
+
+TEST(SearchSettings, RecordFieldsOverTheStoredBytes) {
+  SearchSettings s;
+  SetSearchSettingsDefaults(&s);
+  EXPECT_EQ(s.caseSensitive, 1);
+  EXPECT_EQ(s.ambiguous, 1);
+  EXPECT_EQ(s.scopeId, 0);
+  s.scopeId = 0x100005;
+  s.albumNameSearch = 1;
+  std::strcpy(s.history, "abc");
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(&s);
+  EXPECT_EQ(std::vector<unsigned char>(b + 265, b + 271), (std::vector<unsigned char>{5, 0, 0x10, 0, 0, 1}));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 320)), "abc");
 }

@@ -1,0 +1,114 @@
+// What the search asks of the album program's windows: the album panes that hold albums,
+// the tree pane's two trees, and the main frame's active pane. The find command itself.
+#include "phx/app/SearchHost.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "phx/app/PhxAppl.h"
+#include "phx/app/PhxFrame.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/search/SearchRun.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhxWind.h"
+#include "phx/windows/PhxWindCommands.h"
+#include "phx/windows/PhxTree.h"
+#include "phx/windows/PhxTreeWin.h"
+
+namespace {
+
+PhxPane* PaneOf(PhxCategory& album) { return FindPaneShowing(album); }
+
+PhxTreeWin* TreeWin() {
+  PhxAppl* app = GetAppl();
+  PhxFrame* frame = app ? app->Frame() : nullptr;
+  return frame ? dynamic_cast<PhxTreeWin*>(frame->TreePane()) : nullptr;
+}
+
+HWND TreeHandle(PhxTree* tree) { return tree ? tree->HWindow : nullptr; }
+
+class ProgramSearchView : public SearchView {
+ public:
+  bool HasAlbumWindow(PhxCategory& album) override { return PaneOf(album) != nullptr; }
+  void ReloadAlbumPane(PhxCategory& album) override {
+    if (PhxPane* p = PaneOf(album)) {
+      p->ClearSelection();
+      p->Reload();
+      ::UpdateWindow(p->HWindow);
+    }
+  }
+  void RefreshAlbumPane(PhxCategory& album) override {
+    if (PhxPane* p = PaneOf(album)) p->RefreshAll();
+  }
+  void SelectAlbumInTree(PhxCategory* album) override {
+    if (!album) return;
+    if (PhxData* catalog = GetCatalog()) catalog->SetActiveAlbum(album);
+    if (PhxTreeWin* t = TreeWin()) t->SelectAlbum(album);
+  }
+  void OpenActiveAlbum() override {
+    if (PhxTreeWin* t = TreeWin()) t->OpenActiveAlbum();
+  }
+  void ShowNewAlbum(PhxCategory& album) override {
+    if (PhxData* catalog = GetCatalog()) catalog->SetActiveAlbum(&album);
+    PhxTreeWin* t = TreeWin();
+    if (!t) return;
+    t->ShowAlbum(album);
+    if (t->AlbumTree() && t->AlbumTree()->HWindow) ::SetFocus(t->AlbumTree()->HWindow);
+    t->SelectAlbum(&album);
+  }
+  void ForgetAlbum(PhxCategory& album) override {
+    if (PhxTreeWin* t = TreeWin()) {
+      t->RemoveAlbumNode(&album);
+      t->CloseAlbumWindow(album);
+    }
+  }
+  void PumpMessages() override {
+    MSG msg;
+    for (int i = 0; i < 64 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+      if (msg.message == WM_QUIT) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+  }
+  PhxCategory* CurrentAlbum() override {
+    PhxAppl* app = GetAppl();
+    PhxFrame* frame = app ? app->Frame() : nullptr;
+    auto* space = frame ? dynamic_cast<PhxSpace*>(frame->GetClientWindow()) : nullptr;
+    PhxWind* window = space ? space->Current() : nullptr;
+    return window ? window->Album() : nullptr;
+  }
+  HWND FocusedTree() override {
+    PhxTreeWin* t = TreeWin();
+    return t ? TreeHandle(t->FocusedTree()) : nullptr;
+  }
+  HWND AlbumTree() override {
+    PhxTreeWin* t = TreeWin();
+    return t ? TreeHandle(t->AlbumTree()) : nullptr;
+  }
+  HWND FolderTree() override {
+    PhxTreeWin* t = TreeWin();
+    return t ? TreeHandle(t->FolderTree()) : nullptr;
+  }
+  void SelectGroupInTree(PhxGroup& group) override {
+    if (PhxTreeWin* t = TreeWin()) t->RevealGroup(&group, false);
+  }
+};
+
+ProgramSearchView gSearchView;
+
+}  // namespace
+
+void UseProgramSearchView() { SetSearchView(&gSearchView); }
+
+void RunFindCommand(PhxData& catalog) {
+  UseProgramSearchView();
+  // The find command ends the last edit's undo first.
+  catalog.SetLastCommand(nullptr);
+  RunSearch(catalog);
+}
