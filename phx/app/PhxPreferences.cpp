@@ -106,7 +106,7 @@ void DefaultBlocks(PreferenceBlocks& b) {
   DefaultHtml(b);
   DefaultScanner(b);
   std::memset(b.photoImport, 0, sizeof b.photoImport);
-  std::memset(b.similarSearch, 0, sizeof b.similarSearch);
+  ResetSimilarSearchSettings(b.similarSearch);
   DefaultPaneStyles(b);
   DefaultRename(b);
   std::memset(b.viewer, 0, sizeof b.viewer);
@@ -253,8 +253,8 @@ void ReadBlocks(ifile& in, int code) {
     ReadPathList(in, GetRecentFolders(), code);
     ReadBlock([&] { std::memset(b.photoImport, 0, sizeof b.photoImport); },
               [&] { in.Read(b.photoImport, sizeof b.photoImport); });
-    ReadBlock([&] { std::memset(b.similarSearch, 0, sizeof b.similarSearch); },
-              [&] { in.Read(b.similarSearch, sizeof b.similarSearch); });
+    ReadBlock([&] { ResetSimilarSearchSettings(b.similarSearch); },
+              [&] { ReadSimilarSearchSettings(in, code, b.similarSearch); });
   }
   ReadPaneStyles(in, b, code);
   if (code >= 3) {
@@ -322,7 +322,7 @@ void WriteBlocks(ofile& out) {
   Reach(15);
   out.Write(b.photoImport, sizeof b.photoImport);
   Reach(16);
-  out.Write(b.similarSearch, sizeof b.similarSearch);
+  WriteSimilarSearchSettings(out, b.similarSearch);
   Reach(17);
   WritePaneStyles(out, b);
   Reach(18);
