@@ -78,6 +78,8 @@ class PhxAppl : public RDocAppl {
   void CmStartRetouch();
   void CmStartAssociation();
   void CmAbout();
+  void CmSimilarSearch();
+  void CeSimilarSearch(TCommandEnabler& ce);
   void CmRegisterMany();
   void ShowRegisteredAlbum(PhxCategory* album);
   void CmHelpContents();
