@@ -48,6 +48,8 @@
 #include "phx/core/base/PhxLogo.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxPath.h"
+#include "phx/search/SimilarSearch.h"
+#include "phx/windows/PhxWindCommands.h"
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/core/base/PhxShell.h"
 #include "phx/core/base/PhxSjis.h"
@@ -194,6 +196,8 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_START_ASSOCIATION, CmStartAssociation),
   EV_COMMAND(CM_ABOUT, CmAbout),
   EV_COMMAND(CM_FIND, CmFind),
+  EV_COMMAND(CM_SIMILAR_SEARCH, CmSimilarSearch),
+  EV_COMMAND_ENABLE(CM_SIMILAR_SEARCH, CeSimilarSearch),
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
   EV_COMMAND(CM_OPTIONS, CmOptions),
   EV_COMMAND(CM_DESIGN, CmDesign),
@@ -580,6 +584,19 @@ void PhxAppl::CmCloseAlbumWindows() {
   if (!catalog_) return;
   for (int i = catalog_->CountWindows() - 1; i >= 0; --i)
     if (RDocWind* window = catalog_->WindowAt(i)) window->CloseWindow();
+}
+
+// ---- the similar-picture search of the current album window ------------------------------
+
+void PhxAppl::CmSimilarSearch() {
+  if (PhxSpace* space = Space())
+    if (PhxWind* window = space->Current()) SimilarSearchCommand(*window);
+}
+
+void PhxAppl::CeSimilarSearch(TCommandEnabler& ce) {
+  PhxSpace* space = Space();
+  PhxWind* window = space ? space->Current() : nullptr;
+  ce.Enable(window && SingleMarkedEntry(*window) != nullptr);
 }
 
 // ---- the client layout's pair of album windows --------------------------------------------

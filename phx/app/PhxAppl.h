@@ -80,6 +80,8 @@ class PhxAppl : public RDocAppl {
   void CmStartAssociation();
   void CmAbout();
   void CmFind();
+  void CmSimilarSearch();
+  void CeSimilarSearch(TCommandEnabler& ce);
   void CmRegisterMany();
   void CmOptions();
   void CmDesign();

@@ -133,7 +133,7 @@ void DefaultBlocks(PreferenceBlocks& b) {
   DefaultHtml(b);
   DefaultScanner(b);
   DefaultPhotoImport(b.photoImport);
-  std::memset(b.similarSearch, 0, sizeof b.similarSearch);
+  ResetSimilarSearchSettings(b.similarSearch);
   DefaultPaneStyles(b);
   DefaultRename(b);
   DefaultViewerBlock(b.viewer);
@@ -283,8 +283,8 @@ void ReadBlocks(ifile& in, int code) {
       b.photoImport.source[sizeof b.photoImport.source - 1] = 0;
       b.photoImport.destination[sizeof b.photoImport.destination - 1] = 0;
     });
-    ReadBlock([&] { std::memset(b.similarSearch, 0, sizeof b.similarSearch); },
-              [&] { in.Read(b.similarSearch, sizeof b.similarSearch); });
+    ReadBlock([&] { ResetSimilarSearchSettings(b.similarSearch); },
+              [&] { ReadSimilarSearchSettings(in, code, b.similarSearch); });
   }
   ReadPaneStyles(in, b, code);
   if (code >= 3) {
@@ -352,7 +352,7 @@ void WriteBlocks(ofile& out) {
   Reach(15);
   out.Write(&b.photoImport, sizeof b.photoImport);
   Reach(16);
-  out.Write(b.similarSearch, sizeof b.similarSearch);
+  WriteSimilarSearchSettings(out, b.similarSearch);
   Reach(17);
   WritePaneStyles(out, b);
   Reach(18);

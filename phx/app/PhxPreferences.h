@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "phx/core/base/SimilarSearchSettings.h"
 #include "phx/windows/PaneStyle.h"
 #include "rtxcom3/rtxcom3.h"
 
@@ -128,7 +129,7 @@ struct PreferenceBlocks {
   int32_t htmlValues[2];
   char scannerSaveType[256];
   PhotoImportRecord photoImport;
-  int32_t similarSearch[7];
+  SimilarSearchSettings similarSearch;
   PaneStyle paneStyles[2];  // the first and second default style
   uint8_t renameRules[288], renameDate[64], renameTime[64];
   uint8_t viewer[144];

@@ -208,7 +208,7 @@ TEST_F(Preferences, EverySettingIsReadBackAndWrittenAgainByteForByte) {
   p.htmlValues[1] = -3;
   std::strcpy(p.scannerSaveType, "BMP");
   p.photoImport.mode = 2;
-  p.similarSearch[6] = 42;
+  p.similarSearch.checks[4] = 42;
   p.paneStyles[1].viewMode = 10323;
   p.renameTime[10] = 8;
   p.viewer[60] = 3;
@@ -236,7 +236,7 @@ TEST_F(Preferences, EverySettingIsReadBackAndWrittenAgainByteForByte) {
   EXPECT_EQ(1, GetPreferenceBlocks().htmlFlag);
   EXPECT_EQ(-3, GetPreferenceBlocks().htmlValues[1]);
   EXPECT_STREQ("BMP", GetPreferenceBlocks().scannerSaveType);
-  EXPECT_EQ(42, GetPreferenceBlocks().similarSearch[6]);
+  EXPECT_EQ(42, GetPreferenceBlocks().similarSearch.checks[4]);
   EXPECT_EQ(10323, GetPreferenceBlocks().paneStyles[1].viewMode);
   EXPECT_EQ(2, GetPreferenceBlocks().bars.toolCount);
   EXPECT_EQ(120, GetPreferenceBlocks().mobile.width);
@@ -299,7 +299,7 @@ TEST_F(Preferences, Version22FileFillsTheBlocksItHoldsAndLeavesTheRest) {
   ASSERT_EQ(1, GetRecentFolders().Count());
   EXPECT_STREQ("C:\\最近", GetRecentFolders().At(0));
   EXPECT_EQ(1, GetPreferenceBlocks().photoImport.mode);
-  EXPECT_EQ(7, GetPreferenceBlocks().similarSearch[6]);
+  EXPECT_EQ(7, GetPreferenceBlocks().similarSearch.checks[4]);
   EXPECT_EQ(5, GetPreferenceBlocks().bars.toolCount);
   EXPECT_EQ(10321, GetPreferenceBlocks().paneStyles[0].viewMode);
   const Bytes viewer(GetPreferenceBlocks().viewer, GetPreferenceBlocks().viewer + 144);
