@@ -226,6 +226,11 @@ GetOpenImageFileNew::GetOpenImageFileNew(TWindow* parent, TData& data, const cha
 
 GetOpenImageFileNew::~GetOpenImageFileNew() { SetToolWindowsModalState(true); }
 
+int GetOpenImageFileNew::DoExecute() {
+  Data.Flags |= OFN_EXPLORER;  // the child template, not a full old-style one
+  return TFileOpenDialog::DoExecute();
+}
+
 void GetOpenImageFileNew::SetupWindow() {
   TFileOpenDialog::SetupWindow();
   ::GetDlgItemTextA(HWindow, IDC_IMGDLG_SIZE, sizeFormat_, sizeof sizeFormat_);
@@ -327,10 +332,16 @@ void GetOpenImageFileNew::GoToFolder(const std::string& folder) {
   AppendBackslash(target);
   if (::lstrcmpiA(current.c_str(), target.c_str()) == 0) return;
   HWND common = GetCommonDialogHandle();
-  SetControlText(kFileNameField, folder.c_str());
+  SetFileNameText(folder.c_str());
   ::SendMessageA(common, WM_COMMAND, IDOK, 0);
-  SetControlText(kFileNameField, "");
+  SetFileNameText("");
   ::SetFocus(::GetDlgItem(HWindow, IDC_IMGDLG_HISTORY));
+}
+
+void GetOpenImageFileNew::SetFileNameText(const char* text) {
+  // The name field is an edit in older dialogs and a combo box in newer ones.
+  SetControlText(kFileNameField, text);
+  SetControlText(cmb13, text);
 }
 
 void GetOpenImageFileNew::HistoryChosen() {
@@ -362,6 +373,7 @@ int GetSaveImageFileNew::DoExecute() {
     int index = FindFilterIndex(Data.Filter, Data.DefExt);
     if (index > 0) Data.FilterIndex = index;
   }
+  Data.Flags |= OFN_EXPLORER;  // the child template, not a full old-style one
   return TFileSaveDialog::DoExecute();
 }
 
@@ -375,7 +387,7 @@ void GetSaveImageFileNew::SetupWindow() {
   TFileSaveDialog::SetupWindow();
   ::SendDlgItemMessageA(HWindow, IDC_IMGDLG_TITLE_EDIT, EM_LIMITTEXT, 60, 0);
   ::SetDlgItemTextA(HWindow, IDC_IMGDLG_TITLE_EDIT, title_ ? title_ : "");
-  std::string extension = Data.Filter ? FilterExtension(Data.Filter, Data.FilterIndex) : "";
+  std::string extension = Data.Filter ? FilterExtension(Data.Filter, Data.FilterIndex - 1) : "";
   EnableTitle(("a" + extension).c_str());
   FillHistory(HWindow, recentFolders_);
 }
@@ -386,9 +398,12 @@ void GetSaveImageFileNew::TypeChanged(int filterIndex) {
   HWND common = GetCommonDialogHandle();
   char name[MAX_PATH * 2] = {};
   ::SendMessageA(common, CDM_GETSPEC, MAX_PATH, (LPARAM)name);
-  std::string extension = Data.Filter ? FilterExtension(Data.Filter, filterIndex) : "";
+  std::string extension = Data.Filter ? FilterExtension(Data.Filter, filterIndex - 1) : "";
   std::string renamed = NameWithTypeExtension(name, extension.c_str());
-  if (name[0]) SetControlText(kFileNameField, renamed.c_str());
+  if (name[0]) {
+    SetControlText(kFileNameField, renamed.c_str());
+    SetControlText(cmb13, renamed.c_str());
+  }
   EnableTitle(name[0] ? renamed.c_str() : ("a" + extension).c_str());
 }
 

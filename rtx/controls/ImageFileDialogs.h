@@ -84,6 +84,7 @@ class GetOpenImageFileNew : public TFileOpenDialog {
   GetOpenImageFileNew(TWindow* parent, TData& data, const char* title,
                       RecentListBase* recentFolders);
   ~GetOpenImageFileNew() override;
+  int DoExecute() override;
   void SetupWindow() override;
   void InitDone() override;
   void SelChanged() override;
@@ -100,6 +101,7 @@ class GetOpenImageFileNew : public TFileOpenDialog {
   void ShowInfo(const char* path);
   void HideInfo();
   void GoToFolder(const std::string& folder);
+  void SetFileNameText(const char* text);
 
   Thumbnail* preview_;
   RecentListBase* recentFolders_;

@@ -105,13 +105,16 @@ void CALLBACK DriveSave(HWND, UINT, UINT_PTR, DWORD) {
     case 0: {
       HWND types = ::GetDlgItem(common, cmb1);
       ::SendMessageA(types, CB_SETCURSEL, 1, 0);
+      // What a choice in the list sends (the platform's dialog reacts to the second).
       ::SendMessageA(common, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), (LPARAM)types);
+      ::SendMessageA(common, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), (LPARAM)types);
       ::SendMessageA(common, CDM_GETSPEC, sizeof spec, (LPARAM)spec);
       run.afterTypeChange = spec;
       break;
     }
     case 1:
       ::SendMessageA(common, CDM_SETCONTROLTEXT, edt1, (LPARAM) "NOEXT");
+      ::SendMessageA(common, CDM_SETCONTROLTEXT, cmb13, (LPARAM) "NOEXT");
       ::PostMessageA(common, WM_COMMAND, IDOK, 0);
       break;
     case 2:
@@ -126,7 +129,7 @@ TEST(ImageSaveDialog, TypeChangeKeepsTheNameInStepAndANameWithoutExtensionIsRefu
   char tempDir[MAX_PATH];
   ::GetTempPathA(sizeof tempDir, tempDir);
   TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "BMP|*.BMP|GIF|*.GIF|",
-                              nullptr, tempDir, "BMP", MAX_PATH, 0);
+                              nullptr, tempDir, nullptr, MAX_PATH, 1);
   std::strcpy(data.FileName, "IMAGE.BMP");
   char title[64] = "見出し";
   SaveRun run;
@@ -142,7 +145,7 @@ TEST(ImageSaveDialog, TypeChangeKeepsTheNameInStepAndANameWithoutExtensionIsRefu
   }
   SetClasslibMessageBoxHook(old);
   gRun = nullptr;
-  EXPECT_EQ(IDCANCEL, result);
+  EXPECT_EQ(IDCANCEL, result) << data.FileName << " err " << data.Error << " steps " << run.step;
   EXPECT_EQ("IMAGE.gif", run.afterTypeChange);
   ASSERT_EQ(1u, run.boxes.size());
   EXPECT_EQ("NOEXT\nこのファイル名は無効です。", run.boxes[0]);
