@@ -266,18 +266,33 @@ void GetOpenImageFileNew::ShowInfo(const char* path) {
   std::string title;
   bool ok = false;
   try {
-    ReadPictureInfo(path, &info);
-    ok = info.width > 0 && info.height > 0;
-    if (ok) {
-      PictureFile file;  // the title kept in the file
-      try {
-        ReadDocumentFile(path, file, 0, nullptr);
-        title = file.title;
-      } catch (const xmsg&) {
-      }
+    try {
+      ReadPictureInfo(path, &info);
+    } catch (const xmsg&) {
+      info = XTNDPicture{};  // a converter without the information command: read the file
     }
+    PictureFile file;
+    try {
+      ReadDocumentFile(path, file, 0, nullptr);  // the title kept in the file
+      title = file.title;
+    } catch (const xmsg&) {
+      file.record = Colorpctldef{};
+    }
+    if ((info.width == 0 || info.height == 0) && file.record.width > 0) {
+      info.width = file.record.width;
+      info.height = file.record.height;
+      info.bitsPerPixel = file.record.bits;
+      info.colorType = file.record.bits == 1   ? XTND_COLOR_MONO
+                       : file.record.bits == 24 ? XTND_COLOR_FULL
+                       : file.grey              ? XTND_COLOR_GREY
+                                                : XTND_COLOR_PALETTE;
+      info.paletteEntries = file.colourCount;
+      int32_t fallback = NewImageResolutionX.Get() > 0 ? NewImageResolutionX.Get() : 180;
+      info.xResolution = uint32_t(file.xDpi > 0 ? file.xDpi : fallback);
+      info.yResolution = uint32_t(file.yDpi > 0 ? file.yDpi : info.xResolution);
+    }
+    ok = info.width > 0 && info.height > 0;
   } catch (const std::bad_alloc&) {
-  } catch (const xmsg&) {
   }
   if (!ok) {
     shownPath_.clear();

@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "platform/classlib/TXOwl.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/files/FormatHost.h"
+#include "rtxcom3/rtxcom3.h"
 
 namespace {
 
@@ -151,6 +156,148 @@ TEST(ImageSaveDialog, TypeChangeKeepsTheNameInStepAndANameWithoutExtensionIsRefu
   EXPECT_EQ("NOEXT\nこのファイル名は無効です。", run.boxes[0]);
   EXPECT_TRUE(run.stillOpenAfterBadName);
   EXPECT_STREQ("見出し", title);   // the title comes back from the edit
+}
+
+// ---- the open dialog: file information and the deferred preview ----
+
+uint32_t gNow = 0;
+uint32_t TestClock() { return gNow; }
+
+bool WriteQrp(const std::string& path, int w, int h) {
+  int32_t rowBytes = (w * 3 + 3) & ~3;
+  std::vector<unsigned char> plane(size_t(rowBytes) * h, 0x80);
+  Colorpctldef record = {};
+  record.bits = 24;
+  record.width = uint32_t(w);
+  record.height = uint32_t(h);
+  record.rowBytes = rowBytes;
+  record.planeSize = uint32_t(plane.size());
+  record.pixels = plane.data();
+  PalletDef palette[PALLET_ENTRIES] = {};
+  return SaveImageFile(path.c_str(), "見出しの例", &record, palette) != 0;
+}
+
+struct OpenRun {
+  GetOpenImageFileNew* dialog = nullptr;
+  std::string big, small, broken;
+  int step = 0;
+  std::vector<std::string> log;
+};
+OpenRun* gOpen = nullptr;
+
+void Select(GetOpenImageFileNew& d, const std::string& fullPath) {
+  HWND common = d.GetCommonDialogHandle();
+  const std::string path = NameOfPath(fullPath.c_str());  // the list shows names
+  ::SendMessageA(common, CDM_SETCONTROLTEXT, edt1, (LPARAM)path.c_str());
+  ::SendMessageA(common, CDM_SETCONTROLTEXT, cmb13, (LPARAM)path.c_str());
+  OFNOTIFYA n{};
+  n.hdr.hwndFrom = common;
+  n.hdr.code = CDN_SELCHANGE;
+  ::SendMessageA(d.HWindow, WM_NOTIFY, 0, (LPARAM)&n);
+}
+
+std::string Item(HWND dialog, int id) {
+  char text[256] = {};
+  ::GetDlgItemTextA(dialog, id, text, sizeof text);
+  return std::string(::IsWindowVisible(::GetDlgItem(dialog, id)) ? "+" : "-") + text;
+}
+
+void CALLBACK DriveOpen(HWND, UINT, UINT_PTR, DWORD) {
+  OpenRun& run = *gOpen;
+  GetOpenImageFileNew& d = *run.dialog;
+  if (!d.HWindow) return;
+  Thumbnail& pane = *d.Preview();
+  HWND h = d.HWindow;
+  switch (run.step++) {
+    case 0:
+      run.log.push_back("hidden " + Item(h, IDC_IMGDLG_SIZE));
+      gNow = 1000;
+      Select(d, run.big);  // information at once, the preview after the rest
+      run.log.push_back(Item(h, IDC_IMGDLG_TITLE) + "|" + Item(h, IDC_IMGDLG_SIZE) + "|" +
+                        Item(h, IDC_IMGDLG_COLOURS) + "|" + Item(h, IDC_IMGDLG_RESOLUTION));
+      break;
+    case 1:
+      gNow = 1699;  // not yet
+      run.log.push_back("at 699: " + std::to_string(pane.LoadCount()));
+      gNow = 1700;
+      break;
+    case 2:
+      run.log.push_back("at 700: " + std::to_string(pane.LoadCount()) + " " +
+                        std::to_string(pane.Image().width) + "x" +
+                        std::to_string(pane.Image().height));
+      Select(d, run.big);  // selected again: nothing
+      gNow = 5000;
+      break;
+    case 3:
+      run.log.push_back("again: " + std::to_string(pane.LoadCount()));
+      gNow = 6000;
+      Select(d, run.small);  // passed quickly
+      gNow = 6300;
+      Select(d, run.broken);  // unreadable: no values, no preview
+      run.log.push_back("broken " + Item(h, IDC_IMGDLG_SIZE) + " " + d.ShownPath());
+      gNow = 9000;
+      break;
+    case 4:
+      run.log.push_back("after broken: " + std::to_string(pane.LoadCount()));
+      Select(d, run.small);
+      ::CheckDlgButton(h, IDC_IMGDLG_PREVIEW_CHECK, BST_UNCHECKED);
+      ::SendMessageA(h, WM_COMMAND, IDC_IMGDLG_PREVIEW_CHECK, 0);
+      run.log.push_back("off bit " + std::to_string(FileOpenFlags.Get() & 4));
+      ::CheckDlgButton(h, IDC_IMGDLG_PREVIEW_CHECK, BST_CHECKED);
+      ::SendMessageA(h, WM_COMMAND, IDC_IMGDLG_PREVIEW_CHECK, 0);  // loads at once
+      run.log.push_back("on: " + std::to_string(pane.LoadCount()) + " " +
+                        std::to_string(pane.Image().width) + "x" +
+                        std::to_string(pane.Image().height) + " at " +
+                        std::to_string(pane.ImageX()) + "," + std::to_string(pane.ImageY()) +
+                        " bit " + std::to_string(FileOpenFlags.Get() & 4));
+      ::PostMessageA(d.GetCommonDialogHandle(), WM_COMMAND, IDCANCEL, 0);
+      break;
+    default: break;
+  }
+}
+
+TEST(ImageOpenDialog, InformationAtOncePreviewAfterTheSelectionRests) {
+  CreateConverterList(::GetModuleHandleA(nullptr));
+  suitetest::TempFolder folder("開く");
+  OpenRun run;
+  run.big = folder.File("大.qrp");
+  run.small = folder.File("小.qrp");
+  run.broken = folder.File("壊れ.qrp");
+  ASSERT_TRUE(WriteQrp(run.big, 400, 300));
+  ASSERT_TRUE(WriteQrp(run.small, 20, 10));
+  ASSERT_TRUE(suitetest::WriteAll(run.broken, "qrp", 3));
+  FileOpenFlags.Set(4);
+  SetPreviewClock(TestClock);
+  gOpen = &run;
+  std::string filter = OpenDialogFilter();
+  TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), nullptr,
+                              folder.Path().c_str(), "QRP", MAX_PATH, 1);
+  int result;
+  {
+    GetOpenImageFileNew dialog(nullptr, data, nullptr, nullptr);
+    run.dialog = &dialog;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 250, DriveOpen);
+    result = dialog.Execute();
+    ::KillTimer(nullptr, timer);
+  }
+  gOpen = nullptr;
+  SetPreviewClock(nullptr);
+  DestroyConverterList();
+  EXPECT_EQ(IDCANCEL, result);
+  std::vector<std::string> expected = {
+      "hidden -%d x %d ﾄﾞｯﾄ",
+      "+見出しの例|+400 x 300 ﾄﾞｯﾄ|+ﾌﾙｶﾗｰ|+180 x 180 dpi",
+      "at 699: 0",
+      "at 700: 1 ",
+      "again: 1",
+      "broken -20 x 10 ﾄﾞｯﾄ ",  // the information came at once, the preview never
+      "after broken: 1",
+      "off bit 0",
+      "on: 2 20x10 at ",
+  };
+  ASSERT_EQ(expected.size(), run.log.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(0u, run.log[i].find(expected[i])) << run.log[i];
 }
 
 }  // namespace
