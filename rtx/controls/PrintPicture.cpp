@@ -23,6 +23,9 @@ PrintRect Intersect(const PrintRect& a, const PrintRect& b) {
 
 bool Empty(const PrintRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// StretchDIBits answers the lines drawn: 0 or GDI_ERROR when it failed.
+bool Drawn(int lines) { return lines != 0 && lines != int(GDI_ERROR); }
+
 void CopyPixel(const uint8_t* src, int32_t sx, uint8_t* dst, int32_t dx, int bits) {
   if (bits == 24) {
     std::memcpy(dst + dx * 3, src + sx * 3, 3);
@@ -65,8 +68,8 @@ bool PrintRow(HDC dc, const BITMAPINFO* info, const Colorpctldef& picture, const
   copy->bmiHeader.biWidth = w;
   copy->bmiHeader.biHeight = -h;
   copy->bmiHeader.biSizeImage = DWORD(rowBytes) * h;
-  return ::StretchDIBits(dc, drawn.left, drawn.top, w, h, 0, 0, w, h, buffer.data(), copy,
-                         DIB_RGB_COLORS, SRCCOPY) != GDI_ERROR;
+  return Drawn(::StretchDIBits(dc, drawn.left, drawn.top, w, h, 0, 0, w, h, buffer.data(), copy,
+                               DIB_RGB_COLORS, SRCCOPY));
 }
 
 }  // namespace
@@ -99,8 +102,8 @@ bool StretchPictureToDC(HDC dc, const Colorpctldef& picture, const PalletDef* pa
     sl = std::max(0, sl); st = std::max(0, st); sr = std::min(w, sr); sb = std::min(h, sb);
     if (sr > sl && sb > st && !Empty(d)) {
       // StretchDIBits counts a top-down source's rows from the bottom of the picture.
-      ok = ::StretchDIBits(dc, d.left, d.top, d.Width(), d.Height(), sl, h - sb, sr - sl, sb - st,
-                           picture.pixels, block.info, DIB_RGB_COLORS, SRCCOPY) != GDI_ERROR;
+      ok = Drawn(::StretchDIBits(dc, d.left, d.top, d.Width(), d.Height(), sl, h - sb, sr - sl,
+                                 sb - st, picture.pixels, block.info, DIB_RGB_COLORS, SRCCOPY));
     }
   } else {
     for (int32_t i = 0; i < h && ok; ++i) {
