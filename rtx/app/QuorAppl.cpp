@@ -1,6 +1,7 @@
 #include "rtx/app/QuorAppl.h"
 
 #include "rtx/controls/DocumentDialogs.h"
+#include "rtx/controls/ImageFileDialogs.h"
 
 #include <shellapi.h>
 
@@ -115,6 +116,7 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_AND_ID(CM_RTX_GRID, CmViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_RULERS, CmViewCommand),
   EV_COMMAND(CM_RTX_SAVE, CmSave),
+  EV_COMMAND(CM_RTX_OPEN, CmOpen),
 END_RESPONSE_TABLE;
 
 QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
@@ -500,6 +502,14 @@ void QuorAppl::CmViewCommand(WPARAM id) {
       RefitActiveDocumentWindow();
       break;
   }
+}
+
+void QuorAppl::CmOpen() {
+  ImageFolderState folders{defaultFolder_, recentFolders_};
+  char path[MAX_PATH] = "";
+  if (BrowseOpenImageFile(frame_, path, nullptr, folders) != 1) return;
+  SetDefaultFolder(folders.defaultFolder.c_str());
+  OpenDocumentFile(path, false, nullptr, nullptr);
 }
 
 void QuorAppl::CmRecentFile(WPARAM id) {

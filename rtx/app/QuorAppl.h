@@ -78,6 +78,7 @@ class QuorAppl : public RDocAppl {
   void CmAbout();
   void CmGridSettings();
   void CmAlbum();
+  void CmOpen();
   void CmRecentFile(WPARAM id);
   // Zoom, actual size, a second window, grid and rulers on the active document window.
   void CmViewCommand(WPARAM id);

@@ -1,0 +1,476 @@
+#include "rtx/controls/ImageFileDialogs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "platform/classlib/TXOwl.h"
+#include "rtx/core/RecentLists.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Cursors.h"
+#include "rtx/core/base/DcDrawing.h"
+#include "rtx/core/base/DcPictures.h"
+#include "rtx/core/base/Messages.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/files/FormatHost.h"
+#include "rtx/toolwindows/ToolWindowState.h"
+
+namespace {
+
+uint32_t TickClock() { return ::GetTickCount(); }
+PreviewClock gClock = TickClock;
+
+constexpr UINT kPreviewTimer = 1;
+constexpr uint8_t kPreviewBit = 0x04;
+constexpr int kFileNameField = 1152;  // edt1 of the platform's file dialogs
+int gOpenFilterIndex = 0;             // the file type of the open dialog, for the run
+
+const char* ColourKindText(uint32_t colorType, uint32_t bits, uint32_t colours) {
+  switch (colorType) {
+    case XTND_COLOR_MONO: return "ﾓﾉｸﾛ";
+    case XTND_COLOR_GREY: return "ｸﾞﾚｰ";
+    case XTND_COLOR_FULL: return "ﾌﾙｶﾗｰ";
+    default: break;
+  }
+  if (bits == 4 || (colours > 0 && colours <= 16)) return "16色";
+  return "256色";
+}
+
+void FillHistory(HWND dialog, RecentListBase* list) {
+  HWND combo = ::GetDlgItem(dialog, IDC_IMGDLG_HISTORY);
+  if (!combo) return;
+  ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  int n = list ? list->Count() : 0;
+  for (int i = 0; i < n; ++i) ::SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)list->Get(i));
+  ::EnableWindow(combo, n > 0);
+  if (HWND label = ::GetDlgItem(dialog, IDC_IMGDLG_HISTORY_LABEL)) ::EnableWindow(label, n > 0);
+  if (HWND album = ::GetDlgItem(dialog, IDC_IMGDLG_ALBUM_FOLDER))
+    ::EnableWindow(album, AlbumTreeIniExists());
+}
+
+void SelectHistoryFolder(HWND dialog, const std::string& folder) {
+  HWND combo = ::GetDlgItem(dialog, IDC_IMGDLG_HISTORY);
+  if (!combo) return;
+  int n = (int)::SendMessageA(combo, CB_GETCOUNT, 0, 0), found = -1;
+  char text[MAX_PATH * 2];
+  for (int i = 0; i < n && found < 0; ++i) {
+    text[0] = 0;
+    if (::SendMessageA(combo, CB_GETLBTEXTLEN, i, 0) < (LRESULT)sizeof text)
+      ::SendMessageA(combo, CB_GETLBTEXT, i, (LPARAM)text);
+    std::string entry = text;
+    AppendBackslash(entry);
+    if (::lstrcmpiA(entry.c_str(), folder.c_str()) == 0) found = i;
+  }
+  ::SendMessageA(combo, CB_SETCURSEL, (WPARAM)found, 0);
+}
+
+void CentreOnScreen(HWND window) {
+  RECT r{};
+  if (!window || !::GetWindowRect(window, &r)) return;
+  RECT work{};
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  ::SetWindowPos(window, nullptr, work.left + (work.right - work.left - w) / 2,
+                 work.top + (work.bottom - work.top - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void SetPreviewClock(PreviewClock clock) { gClock = clock ? clock : TickClock; }
+
+// ---- Thumbnail -----------------------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(Thumbnail, RControl)
+  EV_WM_PAINT,
+  EV_WM_TIMER,
+END_RESPONSE_TABLE;
+
+Thumbnail::Thumbnail(TWindow* parent, int resourceId, bool enabled)
+    : TWindow(parent, nullptr, nullptr), RControl(parent, resourceId), enabled_(enabled) {}
+
+Thumbnail::~Thumbnail() { FreeImage(); }
+
+void Thumbnail::FreeImage() {
+  FreePictureBits(&image_);
+  image_ = Colorpctldef{};
+}
+
+void Thumbnail::SetupWindow() {
+  RControl::SetupWindow();
+  timerId_ = ::SetTimer(HWindow, kPreviewTimer, 100, nullptr);
+}
+
+void Thumbnail::CleanupWindow() {
+  if (timerId_) ::KillTimer(HWindow, kPreviewTimer);
+  timerId_ = 0;
+  RControl::CleanupWindow();
+}
+
+void Thumbnail::Enable() {
+  enabled_ = true;
+  if (!HasPreview() && !schedule_.Path().empty()) Load();
+  if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+}
+
+void Thumbnail::Disable() {
+  enabled_ = false;
+  if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+}
+
+void Thumbnail::SetFile(const char* path) {
+  if (!schedule_.SetFile(path, gClock())) return;
+  if (!HWindow) return;
+  FreeImage();
+  if (!enabled_ || schedule_.Path().empty()) {
+    schedule_.Cancel();
+  } else if (!timerId_) {
+    schedule_.Cancel();
+    Load();
+  }
+  ::InvalidateRect(HWindow, nullptr, TRUE);
+}
+
+void Thumbnail::EvTimer(UINT id) {
+  if (id != kPreviewTimer || !enabled_) return;
+  if (!schedule_.TakeDue(gClock())) return;
+  Load();
+  ::InvalidateRect(HWindow, nullptr, TRUE);
+}
+
+void Thumbnail::Load() {
+  schedule_.Cancel();
+  HWND dialog = Parent ? Parent->HWindow : nullptr;
+  if (dialog && ::GetParent(dialog) && (::GetWindowLongA(dialog, GWL_STYLE) & WS_CHILD))
+    dialog = ::GetParent(dialog);
+  if (dialog) ::EnableWindow(dialog, FALSE);
+  BeginWaitCursor();
+  FreeImage();
+  ++loads_;
+  bool ok = false;
+  try {
+    PictureFile file;
+    ReadDocumentFile(schedule_.Path().c_str(), file, 0, nullptr);
+    if (file.record.pixels) {
+      RECT c{};
+      ::GetClientRect(HWindow, &c);
+      PreviewPlacement place = PlacePreview(file.record.width, file.record.height, c.right, c.bottom);
+      if (place.fits &&
+          ThumbnailPictureBits(&file.record, place.width, place.height) != nullptr) {
+        image_ = file.record;
+        file.record.pixels = file.record.mask = nullptr;
+        std::memcpy(palette_, file.palette, sizeof palette_);
+        imageX_ = place.x;
+        imageY_ = place.y;
+        ok = true;
+      }
+    } else {
+      ok = true;  // nothing to show, nothing wrong
+    }
+  } catch (const std::bad_alloc&) {
+  } catch (const xmsg&) {
+  }
+  // A file that cannot be read is not tried again.
+  if (!ok) {
+    FreeImage();
+    schedule_.ClearPath();
+  }
+  EndWaitCursor();
+  if (dialog) ::EnableWindow(dialog, TRUE);
+}
+
+void Thumbnail::EvPaint() {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(HWindow, &ps);
+  RECT c{};
+  ::GetClientRect(HWindow, &c);
+  FillRectBackground(dc, 2, 2, c.right - 2, c.bottom - 2);
+  if (enabled_ && HasPreview()) DrawPicture(dc, imageX_, imageY_, &image_, palette_);
+  auto line = [&](int x0, int y0, int x1, int y1, int colour) {
+    HPEN pen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(colour));
+    HGDIOBJ old = ::SelectObject(dc, pen);
+    ::MoveToEx(dc, x0, y0, nullptr);
+    ::LineTo(dc, x1, y1);
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
+  };
+  // A sunken two-pixel border.
+  for (int i = 0; i < 2; ++i) {
+    int topLeft = i == 0 ? COLOR_BTNSHADOW : COLOR_WINDOWFRAME;
+    int bottomRight = i == 0 ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE;
+    int l = i, t = i, r = c.right - 1 - i, b = c.bottom - 1 - i;
+    line(l, b, l, t, topLeft);
+    line(l, t, r, t, topLeft);
+    line(r, t, r, b, bottomRight);
+    line(r, b, l - 1, b, bottomRight);
+  }
+  ::EndPaint(HWindow, &ps);
+}
+
+// ---- GetOpenImageFileNew ----------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(GetOpenImageFileNew, TFileOpenDialog)
+  EV_COMMAND(IDC_IMGDLG_PREVIEW_CHECK, PreviewClicked),
+  EV_CHILD_NOTIFY(IDC_IMGDLG_HISTORY, CBN_SELCHANGE, HistoryChosen),
+END_RESPONSE_TABLE;
+
+GetOpenImageFileNew::GetOpenImageFileNew(TWindow* parent, TData& data, const char* title,
+                                         RecentListBase* recentFolders)
+    : TWindow(parent, nullptr, nullptr),
+      TFileOpenDialog(parent, data, TResId(IDD_RTX_OPEN_IMAGE), title ? title : "開く"),
+      preview_(new Thumbnail(this, IDC_IMGDLG_PREVIEW, (FileOpenFlags.Get() & kPreviewBit) != 0)),
+      recentFolders_(recentFolders) {
+  SetToolWindowsModalState(false);
+}
+
+GetOpenImageFileNew::~GetOpenImageFileNew() { SetToolWindowsModalState(true); }
+
+int GetOpenImageFileNew::DoExecute() {
+  Data.Flags |= OFN_EXPLORER;  // the child template, not a full old-style one
+  return TFileOpenDialog::DoExecute();
+}
+
+void GetOpenImageFileNew::SetupWindow() {
+  TFileOpenDialog::SetupWindow();
+  ::GetDlgItemTextA(HWindow, IDC_IMGDLG_SIZE, sizeFormat_, sizeof sizeFormat_);
+  ::GetDlgItemTextA(HWindow, IDC_IMGDLG_RESOLUTION, resolutionFormat_, sizeof resolutionFormat_);
+  ::CheckDlgButton(HWindow, IDC_IMGDLG_PREVIEW_CHECK,
+                   (FileOpenFlags.Get() & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
+  HideInfo();
+  FillHistory(HWindow, recentFolders_);
+}
+
+void GetOpenImageFileNew::InitDone() {
+  CentreOnScreen(GetCommonDialogHandle());
+  ready_ = true;
+}
+
+void GetOpenImageFileNew::PreviewClicked() {
+  bool on = ::IsDlgButtonChecked(HWindow, IDC_IMGDLG_PREVIEW_CHECK) == BST_CHECKED;
+  uint8_t flags = FileOpenFlags.Get();
+  FileOpenFlags.Set(on ? uint8_t(flags | kPreviewBit) : uint8_t(flags & ~kPreviewBit));
+  if (on)
+    preview_->Enable();
+  else
+    preview_->Disable();
+}
+
+void GetOpenImageFileNew::HideInfo() {
+  for (int id : {IDC_IMGDLG_TITLE, IDC_IMGDLG_SIZE, IDC_IMGDLG_COLOURS, IDC_IMGDLG_RESOLUTION})
+    if (HWND item = ::GetDlgItem(HWindow, id)) ::ShowWindow(item, SW_HIDE);
+}
+
+void GetOpenImageFileNew::ShowInfo(const char* path) {
+  XTNDPicture info{};
+  std::string title;
+  bool ok = false;
+  try {
+    try {
+      ReadPictureInfo(path, &info);
+    } catch (const xmsg&) {
+      info = XTNDPicture{};  // a converter without the information command: read the file
+    }
+    PictureFile file;
+    try {
+      ReadDocumentFile(path, file, 0, nullptr);  // the title kept in the file
+      title = file.title;
+    } catch (const xmsg&) {
+      file.record = Colorpctldef{};
+    }
+    if ((info.width == 0 || info.height == 0) && file.record.width > 0) {
+      info.width = file.record.width;
+      info.height = file.record.height;
+      info.bitsPerPixel = file.record.bits;
+      info.colorType = file.record.bits == 1   ? XTND_COLOR_MONO
+                       : file.record.bits == 24 ? XTND_COLOR_FULL
+                       : file.grey              ? XTND_COLOR_GREY
+                                                : XTND_COLOR_PALETTE;
+      info.paletteEntries = file.colourCount;
+      int32_t fallback = NewImageResolutionX.Get() > 0 ? NewImageResolutionX.Get() : 180;
+      info.xResolution = uint32_t(file.xDpi > 0 ? file.xDpi : fallback);
+      info.yResolution = uint32_t(file.yDpi > 0 ? file.yDpi : info.xResolution);
+    }
+    ok = info.width > 0 && info.height > 0;
+  } catch (const std::bad_alloc&) {
+  }
+  if (!ok) {
+    shownPath_.clear();
+    HideInfo();
+    preview_->SetFile(nullptr);
+    return;
+  }
+  char text[300];
+  ::SetDlgItemTextA(HWindow, IDC_IMGDLG_TITLE, title.c_str());
+  std::snprintf(text, sizeof text, sizeFormat_, int(info.width), int(info.height));
+  ::SetDlgItemTextA(HWindow, IDC_IMGDLG_SIZE, text);
+  ::SetDlgItemTextA(HWindow, IDC_IMGDLG_COLOURS,
+                    ColourKindText(info.colorType, info.bitsPerPixel, info.paletteEntries));
+  std::snprintf(text, sizeof text, resolutionFormat_, int(info.xResolution), int(info.yResolution));
+  ::SetDlgItemTextA(HWindow, IDC_IMGDLG_RESOLUTION, text);
+  for (int id : {IDC_IMGDLG_TITLE, IDC_IMGDLG_SIZE, IDC_IMGDLG_COLOURS, IDC_IMGDLG_RESOLUTION})
+    if (HWND item = ::GetDlgItem(HWindow, id)) ::ShowWindow(item, SW_SHOW);
+  preview_->SetFile(path);
+}
+
+void GetOpenImageFileNew::SelectionToInfo() {
+  if (!ready_) return;
+  std::string path = GetFilePath();
+  if (path.size() >= MAX_PATH) path.clear();
+  if (!path.empty()) {
+    if (path == shownPath_) return;
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    shownPath_ = path;
+    ShowInfo(path.c_str());
+    return;
+  }
+  if (!shownPath_.empty()) HideInfo();
+  shownPath_.clear();
+  preview_->SetFile(nullptr);
+}
+
+void GetOpenImageFileNew::SelChanged() { SelectionToInfo(); }
+void GetOpenImageFileNew::TypeChanged(int) { SelectionToInfo(); }
+
+void GetOpenImageFileNew::FolderChanged() {
+  std::string folder = GetFolderPath();
+  AppendBackslash(folder);
+  SelectHistoryFolder(HWindow, folder);
+  SelectionToInfo();
+}
+
+void GetOpenImageFileNew::GoToFolder(const std::string& folder) {
+  std::string current = GetFolderPath();
+  AppendBackslash(current);
+  std::string target = folder;
+  AppendBackslash(target);
+  if (::lstrcmpiA(current.c_str(), target.c_str()) == 0) return;
+  HWND common = GetCommonDialogHandle();
+  SetFileNameText(folder.c_str());
+  ::SendMessageA(common, WM_COMMAND, IDOK, 0);
+  SetFileNameText("");
+  ::SetFocus(::GetDlgItem(HWindow, IDC_IMGDLG_HISTORY));
+}
+
+void GetOpenImageFileNew::SetFileNameText(const char* text) {
+  // The name field is an edit in older dialogs and a combo box in newer ones.
+  SetControlText(kFileNameField, text);
+  SetControlText(cmb13, text);
+}
+
+void GetOpenImageFileNew::HistoryChosen() {
+  HWND combo = ::GetDlgItem(HWindow, IDC_IMGDLG_HISTORY);
+  int i = (int)::SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  if (i < 0 || !recentFolders_ || i >= recentFolders_->Count()) return;
+  GoToFolder(recentFolders_->Get(i));
+}
+
+// ---- GetSaveImageFileNew ----------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(GetSaveImageFileNew, TFileSaveDialog)
+  EV_WM_DESTROY,
+END_RESPONSE_TABLE;
+
+GetSaveImageFileNew::GetSaveImageFileNew(TWindow* parent, TData& data, char* title,
+                                         RecentListBase* recentFolders)
+    : TWindow(parent, nullptr, nullptr),
+      TFileSaveDialog(parent, data, TResId(IDD_RTX_SAVE_IMAGE), "名前を付けて保存"),
+      title_(title),
+      recentFolders_(recentFolders) {
+  SetToolWindowsModalState(false);
+}
+
+GetSaveImageFileNew::~GetSaveImageFileNew() { SetToolWindowsModalState(true); }
+
+int GetSaveImageFileNew::DoExecute() {
+  if (Data.Filter && Data.DefExt) {
+    int index = FindFilterIndex(Data.Filter, Data.DefExt);
+    if (index > 0) Data.FilterIndex = index;
+  }
+  Data.Flags |= OFN_EXPLORER;  // the child template, not a full old-style one
+  return TFileSaveDialog::DoExecute();
+}
+
+void GetSaveImageFileNew::EnableTitle(const char* name) {
+  bool titled = (ConverterCapabilities(name) & 0x10000) != 0;
+  for (int id : {IDC_IMGDLG_TITLE_LABEL, IDC_IMGDLG_TITLE_EDIT})
+    if (HWND item = ::GetDlgItem(HWindow, id)) ::EnableWindow(item, titled);
+}
+
+void GetSaveImageFileNew::SetupWindow() {
+  TFileSaveDialog::SetupWindow();
+  ::SendDlgItemMessageA(HWindow, IDC_IMGDLG_TITLE_EDIT, EM_LIMITTEXT, 60, 0);
+  ::SetDlgItemTextA(HWindow, IDC_IMGDLG_TITLE_EDIT, title_ ? title_ : "");
+  std::string extension = Data.Filter ? FilterExtension(Data.Filter, Data.FilterIndex - 1) : "";
+  EnableTitle(("a" + extension).c_str());
+  FillHistory(HWindow, recentFolders_);
+}
+
+void GetSaveImageFileNew::InitDone() { CentreOnScreen(GetCommonDialogHandle()); }
+
+void GetSaveImageFileNew::TypeChanged(int filterIndex) {
+  HWND common = GetCommonDialogHandle();
+  char name[MAX_PATH * 2] = {};
+  ::SendMessageA(common, CDM_GETSPEC, MAX_PATH, (LPARAM)name);
+  std::string extension = Data.Filter ? FilterExtension(Data.Filter, filterIndex - 1) : "";
+  std::string renamed = NameWithTypeExtension(name, extension.c_str());
+  if (name[0]) {
+    SetControlText(kFileNameField, renamed.c_str());
+    SetControlText(cmb13, renamed.c_str());
+  }
+  EnableTitle(name[0] ? renamed.c_str() : ("a" + extension).c_str());
+}
+
+bool GetSaveImageFileNew::FileOk() {
+  if (NameHasExtension(Data.FileName)) return true;
+  std::string path = GetFilePath();
+  if (path.empty()) path = Data.FileName;
+  if (NameHasExtension(path.c_str())) return true;
+  char format[256] = {};
+  ::LoadStringA(*GetModule(), IDS_RTX_BAD_SAVE_NAME, format, sizeof format);
+  char text[MAX_PATH * 2 + 256];
+  std::snprintf(text, sizeof text, format, NameOfPath(path.c_str()).c_str());
+  char caption[128] = {};
+  ::GetWindowTextA(GetCommonDialogHandle(), caption, sizeof caption);
+  ShowClasslibMessage(GetCommonDialogHandle(), text, caption, MB_OK | MB_ICONEXCLAMATION);
+  ::SetWindowLongPtrA(HWindow, DWLP_MSGRESULT, 1);
+  return false;
+}
+
+void GetSaveImageFileNew::EvDestroy() {
+  if (title_) {
+    char text[64] = {};
+    ::GetDlgItemTextA(HWindow, IDC_IMGDLG_TITLE_EDIT, text, 61);
+    std::memcpy(title_, text, sizeof text);
+  }
+  TFileSaveDialog::EvDestroy();
+}
+
+// ---- BrowseOpenImageFile ------------------------------------------------------------
+
+int BrowseOpenImageFile(TWindow* parent, char* path, const char* title, ImageFolderState& folders) {
+  std::string filter = OpenDialogFilter();
+  TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
+                                  OFN_NOTESTFILECREATE,
+                              filter.c_str(), nullptr,
+                              folders.defaultFolder.empty() ? nullptr : folders.defaultFolder.c_str(),
+                              "QRP", MAX_PATH, gOpenFilterIndex);
+  int result;
+  {
+    GetOpenImageFileNew dialog(parent, data, title, folders.recentFolders);
+    try {
+      result = dialog.Execute();
+    } catch (const TXOwl& e) {
+      ShowMessageText(e.what());
+      return -1;
+    }
+  }
+  if (result != IDOK) return -1;
+  std::strncpy(path, data.FileName, MAX_PATH - 1);
+  path[MAX_PATH - 1] = 0;
+  folders.defaultFolder = FolderOfPath(path);
+  if (folders.recentFolders) folders.recentFolders->Add(folders.defaultFolder.c_str());
+  gOpenFilterIndex = data.FilterIndex;
+  return 1;
+}

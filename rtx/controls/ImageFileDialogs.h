@@ -1,0 +1,140 @@
+// RTX's image open and save dialogs: the platform's Explorer-style file dialogs with the
+// program's child templates (5001 open, 5011 save). The open dialog shows a preview of the
+// selected file once the selection has rested 0.7 s, with the file's title, size, colour
+// kind and resolution, a list of recently used folders and the album-folder button; the
+// save dialog carries the picture's title, keeps the name's extension in step with the
+// chosen type and refuses names without an extension.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/classlib/TCommonDialog.h"
+#include "rtx/controls/ImageFileCore.h"
+#include "rtx/controls/RControl.h"
+#include "rtxcom3/rtxcom3.h"
+
+class RecentListBase;
+
+constexpr int IDD_RTX_OPEN_IMAGE = 5001;
+constexpr int IDD_RTX_SAVE_IMAGE = 5011;
+constexpr int IDC_IMGDLG_PREVIEW = 256;
+constexpr int IDC_IMGDLG_PREVIEW_CHECK = 257;
+constexpr int IDC_IMGDLG_TITLE = 258;
+constexpr int IDC_IMGDLG_SIZE = 260;
+constexpr int IDC_IMGDLG_COLOURS = 261;
+constexpr int IDC_IMGDLG_RESOLUTION = 262;
+constexpr int IDC_IMGDLG_HISTORY_LABEL = 263;
+constexpr int IDC_IMGDLG_HISTORY = 264;
+constexpr int IDC_IMGDLG_TITLE_EDIT = 272;
+constexpr int IDC_IMGDLG_TITLE_LABEL = 277;
+constexpr int IDC_IMGDLG_ALBUM_FOLDER = 278;
+constexpr int IDS_RTX_BAD_SAVE_NAME = 6144;
+
+// The clock of the preview's deferred load (milliseconds); tests set their own.
+using PreviewClock = uint32_t (*)();
+void SetPreviewClock(PreviewClock clock);
+
+// The preview pane (a static control of the template): loads the file's preview when the
+// selection has rested, reduced to fit, centred, inside a sunken two-pixel border.
+class Thumbnail : public RControl {
+ public:
+  Thumbnail(TWindow* parent, int resourceId, bool enabled);
+  ~Thumbnail() override;
+  void Enable();
+  void Disable();
+  void SetFile(const char* path);
+  void SetupWindow() override;
+  void CleanupWindow() override;
+  void EvPaint();
+  void EvTimer(UINT id);
+
+  bool IsEnabled() const { return enabled_; }
+  bool HasPreview() const { return image_.pixels != nullptr; }
+  const Colorpctldef& Image() const { return image_; }
+  int32_t ImageX() const { return imageX_; }
+  int32_t ImageY() const { return imageY_; }
+  int LoadCount() const { return loads_; }
+
+ private:
+  void Load();
+  void FreeImage();
+
+  bool enabled_;
+  PreviewSchedule schedule_;
+  Colorpctldef image_{};
+  PalletDef palette_[256]{};
+  int32_t imageX_ = 0;
+  int32_t imageY_ = 0;
+  UINT_PTR timerId_ = 0;
+  int loads_ = 0;
+
+  DECLARE_RESPONSE_TABLE(Thumbnail);
+};
+
+// What the dialogs share with the program: its default folder and recent-folder list.
+struct ImageFolderState {
+  std::string defaultFolder;
+  RecentListBase* recentFolders = nullptr;
+};
+
+class GetOpenImageFileNew : public TFileOpenDialog {
+ public:
+  GetOpenImageFileNew(TWindow* parent, TData& data, const char* title,
+                      RecentListBase* recentFolders);
+  ~GetOpenImageFileNew() override;
+  int DoExecute() override;
+  void SetupWindow() override;
+  void InitDone() override;
+  void SelChanged() override;
+  void FolderChanged() override;
+  void TypeChanged(int filterIndex) override;
+  void PreviewClicked();
+  void HistoryChosen();
+
+  Thumbnail* Preview() const { return preview_; }
+  const std::string& ShownPath() const { return shownPath_; }
+
+ private:
+  void SelectionToInfo();
+  void ShowInfo(const char* path);
+  void HideInfo();
+  void GoToFolder(const std::string& folder);
+  void SetFileNameText(const char* text);
+
+  Thumbnail* preview_;
+  RecentListBase* recentFolders_;
+  std::string shownPath_;
+  char sizeFormat_[256] = {};
+  char resolutionFormat_[256] = {};
+  bool ready_ = false;
+
+  DECLARE_RESPONSE_TABLE(GetOpenImageFileNew);
+};
+
+class GetSaveImageFileNew : public TFileSaveDialog {
+ public:
+  // title: in and out (at most 60 characters), may be null.
+  GetSaveImageFileNew(TWindow* parent, TData& data, char* title, RecentListBase* recentFolders);
+  ~GetSaveImageFileNew() override;
+  int DoExecute() override;
+  void SetupWindow() override;
+  void InitDone() override;
+  void TypeChanged(int filterIndex) override;
+  bool FileOk() override;
+  void EvDestroy();
+
+ private:
+  void EnableTitle(const char* name);
+
+  char* title_;
+  RecentListBase* recentFolders_;
+
+  DECLARE_RESPONSE_TABLE(GetSaveImageFileNew);
+};
+
+// Asks for an image file to open: 1 with its full path copied to path (MAX_PATH bytes),
+// -1 otherwise. After OK the default folder becomes the file's folder and goes to the front
+// of the recent-folder list; the chosen file type is remembered for the run.
+int BrowseOpenImageFile(TWindow* parent, char* path, const char* title, ImageFolderState& folders);
