@@ -1,0 +1,303 @@
+#include "phx/panels/ExhibitData.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+
+using PhxExhibit::ExhibitData;
+
+namespace {
+
+// A catalog of reference albums under one group; each album's photos are stored in its
+// index file and unloaded, as albums are when no window shows them.
+class ExhibitModelTest : public ::testing::Test {
+ protected:
+  ExhibitModelTest() : formats(catalogtest::ProgramFormats()), catalog(place.Folders(), formats.get()) {
+    picture = place.File("p.bmp");
+    catalogtest::WriteBmp24(picture, 8, 8, [](int, int) { return 0x808080u; });
+    top = catalog.Root()->GetOrAddChild("Top");
+  }
+
+  PhxCategory* Album(const char* name, int photos, PhxGroup* group = nullptr) {
+    PhxCategory* album = catalog.NewReferenceAlbum();
+    album->SetName(name);
+    album->SetGroupId((group ? group : top)->Id());
+    for (int i = 0; i < photos; ++i) album->Items().Append(new PhxItemInfo(album, picture.c_str()));
+    album->SetChanged();
+    EXPECT_TRUE(album->SaveItems());
+    album->DeleteAllItems();
+    names[album] = name;
+    return album;
+  }
+
+  // The grid as text: "a0 a1 -" (album name and index, "-" for an empty cell).
+  std::string Grid(const ExhibitData& d) {
+    std::string s;
+    for (int i = 0; i < d.CellCount(); ++i) {
+      if (i) s += ' ';
+      s += d.CellAlbum(i) ? names[d.CellAlbum(i)] + std::to_string(d.CellIndex(i)) : "-";
+    }
+    return s;
+  }
+
+  catalogtest::CatalogPlace place;
+  std::unique_ptr<XTDList> formats;
+  PhxData catalog;
+  std::string picture;
+  PhxGroup* top = nullptr;
+  std::map<PhxCategory*, std::string> names;
+};
+
+}  // namespace
+
+TEST_F(ExhibitModelTest, RingIsSortedByGroupPathAndNameWithoutCase) {
+  PhxGroup* a = top->GetOrAddChild("a");
+  PhxGroup* bUpper = top->GetOrAddChild("B");
+  PhxCategory* zeta = Album("zeta", 1, a);
+  PhxCategory* beta = Album("Beta", 1, a);
+  PhxCategory* alpha = Album("alpha", 1, bUpper);
+  PhxCategory* onTop = Album("Zz", 1, top);
+  PhxCategory* hidden = Album("hidden", 1, a);
+  a->SetEnabled(true);
+  hidden->SetGroupId(catalog.Root()->GetOrAddChild("Other")->Id());
+  ExhibitData d;
+  d.SetGroup(top);
+  ASSERT_EQ(d.Count(), 4);
+  EXPECT_EQ(d.At(0), beta);
+  EXPECT_EQ(d.At(1), zeta);
+  EXPECT_EQ(d.At(2), alpha);
+  EXPECT_EQ(d.At(3), onTop);
+  // Read as a ring.
+  EXPECT_EQ(d.At(4), beta);
+  EXPECT_EQ(d.At(-1), onTop);
+  EXPECT_EQ(d.Next(onTop), beta);
+  EXPECT_EQ(d.Prev(beta), onTop);
+  EXPECT_EQ(d.Next(hidden), nullptr);
+  EXPECT_EQ(d.IndexOf(nullptr), -1);
+  EXPECT_EQ(d.Group(), top);
+  EXPECT_FALSE(d.WholeCatalog());
+}
+
+// Layouts from a photo: album sizes, grid, start; the expected grid and the all-shown flag.
+TEST_F(ExhibitModelTest, LayoutCases) {
+  struct Case {
+    std::vector<int> sizes;  // albums a, b, c ... in ring order
+    int columns, rows;
+    int startAlbum, startIndex;
+    const char* grid;
+    bool allShown;
+  } cases[] = {
+      {{3, 2}, 2, 2, 0, 0, "a0 a1 a2 b0", false},
+      {{3, 2}, 2, 2, 0, 4, "a1 a2 b0 b1", false},       // start index modulo the count
+      {{2, 1}, 2, 3, 0, 0, "a0 a1 b0 - - -", true},     // fewer photos than cells
+      {{3, 3}, 3, 2, 0, 0, "a0 a1 a2 b0 b1 b2", false}, // an exact fill is not "all shown"
+      {{0, 2, 0}, 3, 1, 0, 0, "b0 b1 -", true},         // albums without photos are skipped
+      {{2, 2}, 2, 2, 1, 1, "b1 a0 a1 b0", false},       // the ring wraps round
+      {{0, 0}, 2, 1, 0, 0, "- -", true},                // no photo anywhere
+  };
+  const char* albumNames[] = {"a", "b", "c"};
+  int caseNo = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(caseNo++);
+    PhxGroup* g = top->GetOrAddChild(("case" + std::to_string(caseNo)).c_str());
+    std::vector<PhxCategory*> albums;
+    for (size_t i = 0; i < c.sizes.size(); ++i) albums.push_back(Album(albumNames[i], c.sizes[i], g));
+    ExhibitData d;
+    d.SetGroup(g);
+    d.Resize(c.columns, c.rows, albums[static_cast<size_t>(c.startAlbum)], c.startIndex);
+    EXPECT_EQ(Grid(d), c.grid);
+    EXPECT_EQ(d.AllShown(), c.allShown);
+    if (std::string(c.grid).front() == '-') {
+      EXPECT_EQ(d.StartAlbum(), nullptr);
+      d.SetLoop(false);
+      EXPECT_EQ(d.ScrollForward(1), 0);
+      EXPECT_EQ(d.ScrollBack(1), 0);
+    }
+  }
+}
+
+TEST_F(ExhibitModelTest, ScrollingWithTheLoopOffStopsAtTheEnds) {
+  PhxCategory* a = Album("a", 3, top);
+  Album("b", 3, top);
+  ExhibitData d;
+  d.SetGroup(top);
+  d.SetLoop(false);
+  ASSERT_TRUE(d.Resize(3, 2, a, 0));
+  EXPECT_FALSE(d.CanScrollBack());
+  EXPECT_EQ(d.ScrollBack(3), 0);
+  // An exact fill brings in empty cells until the last row is empty.
+  EXPECT_TRUE(d.CanScrollForward());
+  EXPECT_EQ(d.ScrollForward(3), 3);
+  EXPECT_EQ(Grid(d), "b0 b1 b2 - - -");
+  EXPECT_FALSE(d.CanScrollForward());
+  EXPECT_EQ(d.ScrollForward(3), 0);
+  // Back again, stopping at the start album's first photo.
+  EXPECT_EQ(d.ScrollBack(3), 3);
+  EXPECT_EQ(Grid(d), "a0 a1 a2 b0 b1 b2");
+  // Switching the loop on fills the empty cells from the start of the sequence.
+  d.ScrollForward(3);
+  bool changed = false;
+  d.SetLoop(true, &changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(Grid(d), "b0 b1 b2 a0 a1 a2");
+  d.SetLoop(true, &changed);
+  EXPECT_FALSE(changed);
+}
+
+TEST_F(ExhibitModelTest, ScrollingBackStopsAtTheStartAlbumOfTheLayoutNotTheRingsFirst) {
+  Album("a", 2, top);
+  PhxCategory* b = Album("b", 2, top);
+  Album("c", 2, top);
+  ExhibitData d;
+  d.SetGroup(top);
+  ASSERT_TRUE(d.Resize(2, 1, b, 0));
+  d.SetLoop(false);
+  EXPECT_EQ(d.StartAlbum(), b);
+  EXPECT_FALSE(d.CanScrollBack());
+  EXPECT_EQ(d.ScrollForward(2), 2);
+  EXPECT_EQ(Grid(d), "c0 c1");
+  EXPECT_EQ(d.ScrollForward(2), 2);
+  EXPECT_EQ(Grid(d), "a0 a1");
+  EXPECT_EQ(d.ScrollBack(1), 1);
+  EXPECT_EQ(Grid(d), "c1 a0");
+  EXPECT_EQ(d.ScrollBack(2), 2);
+  EXPECT_EQ(d.ScrollBack(2), 1);  // stops as b0 reaches cell 0
+  EXPECT_EQ(Grid(d), "b0 b1");
+  d.SetLoop(true);
+  EXPECT_EQ(d.ScrollBack(2), 2);
+  EXPECT_EQ(Grid(d), "a0 a1");
+}
+
+TEST_F(ExhibitModelTest, LoopSwitchingAndRotationOfAFullyShownRing) {
+  PhxCategory* a = Album("a", 2, top);
+  ExhibitData d;
+  d.SetGroup(top);
+  ASSERT_TRUE(d.Resize(3, 1, a, 0));
+  ASSERT_TRUE(d.AllShown());
+  EXPECT_EQ(d.ScrollForward(1), 1);  // photos and gaps rotate together
+  EXPECT_EQ(Grid(d), "a1 - a0");
+  EXPECT_EQ(d.ScrollBack(2), 2);
+  EXPECT_EQ(Grid(d), "- a0 a1");
+  bool changed = false;
+  d.SetLoop(false, &changed);  // laid out again from the start album
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(Grid(d), "a0 a1 -");
+  EXPECT_EQ(d.ScrollForward(1), 0);
+  EXPECT_EQ(d.ScrollBack(1), 0);
+}
+
+TEST_F(ExhibitModelTest, LoopOffBringsTheStartPhotoToTheFirstCell) {
+  PhxCategory* a = Album("a", 3, top);
+  Album("b", 3, top);
+  ExhibitData d;
+  d.SetGroup(top);
+  ASSERT_TRUE(d.Resize(3, 1, a, 0));
+  d.ScrollForward(3);
+  d.ScrollForward(1);
+  ASSERT_EQ(Grid(d), "b1 b2 a0");
+  bool changed = false;
+  d.SetLoop(false, &changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(Grid(d), "a0 a1 a2");
+}
+
+TEST_F(ExhibitModelTest, CellsSelectionAndRelayoutKeepTheCurrentPhotoInTheFirstRow) {
+  PhxCategory* a = Album("a", 5, top);
+  PhxCategory* b = Album("b", 5, top);
+  ExhibitData d;
+  d.SetGroup(top);
+  ASSERT_TRUE(d.Resize(2, 2, a, 0));
+  EXPECT_FALSE(d.SelectCell(4));
+  EXPECT_FALSE(d.SelectCell(-1));
+  EXPECT_EQ(d.CurrentCellIndex(), -1);
+  d.ScrollForward(4);
+  ASSERT_EQ(Grid(d), "a4 b0 b1 b2");
+  ASSERT_TRUE(d.SelectCell(3));
+  EXPECT_TRUE(d.IsCurrentCell(3));
+  EXPECT_FALSE(d.IsCurrentCell(2));
+  EXPECT_EQ(d.CurrentCellIndex(), 3);
+  EXPECT_EQ(d.FindCell(b, 2, 0), d.FindCell(b, 2, 3));
+  EXPECT_EQ(d.FindCell(b, 2, 4), nullptr);
+  EXPECT_EQ(d.CellEntry(3), PhxExhibit::AlbumEntryAt(b, 2));
+  EXPECT_EQ(d.CellEntry(9), nullptr);
+  EXPECT_EQ(d.CellIndex(9), -1);
+  d.SetGroup(top);  // the album set is collected again
+  EXPECT_EQ(Grid(d), "b2 b3 b4 a0");
+  EXPECT_EQ(d.StartAlbum(), b);
+  // An album that left the ring clears the current cell.
+  b->SetGroupId(catalog.Root()->GetOrAddChild("Else")->Id());
+  d.SetGroup(top);
+  EXPECT_EQ(d.CurrentCellIndex(), -1);
+  EXPECT_EQ(Grid(d), "a0 a1 a2 a3");
+}
+
+namespace {
+struct WindowedAlbum {
+  PhxCategory* album;
+};
+bool ShownByWindow(PhxCategory* album, void* context) { return album == static_cast<WindowedAlbum*>(context)->album; }
+}  // namespace
+
+// The cache keeps the four most recently used albums loaded, plus those on the screen, and
+// leaves albums that an album window shows alone.
+TEST_F(ExhibitModelTest, CacheKeepsFourAlbumsPlusThoseOnScreenAndNeverTouchesWindowedOnes) {
+  std::vector<PhxCategory*> albums;
+  for (const char* n : {"a", "b", "c", "d", "e", "f", "g", "h"}) albums.push_back(Album(n, 1, top));
+  PhxCategory* windowed = albums[7];
+  windowed->LoadItems();  // its window keeps it loaded
+  WindowedAlbum query{windowed};
+  {
+    ExhibitData d;
+    d.SetWindowQuery(ShownByWindow, &query);
+    d.SetGroup(top);
+    ASSERT_TRUE(d.Resize(1, 1, albums[0], 0));  // "a" stays on screen
+    for (int i = 1; i < 8; ++i) d.Cache().Open(albums[static_cast<size_t>(i)]);
+    std::string loaded;
+    for (PhxCategory* al : albums)
+      if (al->Items().Count()) loaded += names[al];
+    // An on-screen album goes back in as the most recent one, so it and the three albums
+    // opened last stay loaded (with the windowed one, which the cache never held).
+    EXPECT_EQ(loaded, "aefgh");
+    EXPECT_EQ(d.Cache().Count(), 4);
+    EXPECT_FALSE(d.Cache().Holds(windowed));
+  }
+  // Ending the view unloads what it loaded, never the windowed album.
+  for (PhxCategory* al : albums) EXPECT_EQ(al->Items().Count(), al == windowed ? 1 : 0) << names[al];
+}
+
+// An album changed while the view had it loaded (thumbnails remade while painting) writes
+// its index file before its entries are released, so the change is not lost.
+TEST_F(ExhibitModelTest, UnloadingAChangedAlbumWritesItsIndexFileFirst) {
+  std::vector<PhxCategory*> albums;
+  for (const char* n : {"a", "b", "c", "d", "e", "f"}) albums.push_back(Album(n, 1, top));
+  PhxCategory* a = albums[0];
+  {
+    ExhibitData d;
+    d.SetGroup(top);
+    d.Cache().Open(a);
+    ASSERT_EQ(a->Items().Count(), 1);
+    a->Items().Append(new PhxItemInfo(a, picture.c_str()));
+    a->SetChanged();
+    for (int i = 1; i < 6; ++i) d.Cache().Open(albums[static_cast<size_t>(i)]);
+    EXPECT_FALSE(d.Cache().Holds(a));
+    EXPECT_EQ(a->Items().Count(), 0);
+    EXPECT_FALSE(a->IsChanged());
+    // The same at the end of the view.
+    PhxCategory* f = albums[5];
+    f->Items().Append(new PhxItemInfo(f, picture.c_str()));
+    f->SetChanged();
+  }
+  for (PhxCategory* al : {albums[0], albums[5]}) {
+    EXPECT_EQ(al->Items().Count(), 0);
+    al->LoadItems();
+    EXPECT_EQ(al->Items().Count(), 2) << names[al];
+  }
+}
