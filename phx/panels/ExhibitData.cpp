@@ -12,6 +12,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/base/PhxMessages.h"
 
 namespace PhxExhibit {
 
@@ -151,6 +152,33 @@ PhxItemInfo* AlbumEntryAt(PhxCategory* album, int n) {
   obj_list_item* node = album->Items().First();
   for (; node && n > 0; --n) node = node->Next();
   return static_cast<PhxItemInfo*>(node);
+}
+
+bool CheckGroupHasPhotos(PhxGroup* group, bool skipReferences, HWND owner) {
+  int count = group ? group->CountAlbums(true) : 0;
+  PhxData* catalog = group ? group->Catalog() : nullptr;
+  if (skipReferences && catalog && group == catalog->Root() && catalog->AlbumTreeRoot())
+    count -= catalog->AlbumTreeRoot()->CountAlbums(true);
+  if (count <= 0) {
+    ShowMessageRes(kMsgGroupHasNoAlbum, owner);
+    return false;
+  }
+  // The walk stops at the first album for which the test answers false.
+  auto withoutPhotos = [](PhxGroup*, PhxCategory* album, void* skip) {
+    if (!album->IsShown() || (*static_cast<bool*>(skip) && album->Kind() == kReferenceAlbum)) return true;
+    if (album->Items().Count() != 0) return false;
+    // An album with unsaved changes (its window emptied it) is not reloaded over them.
+    if (album->IsChanged()) return true;
+    album->LoadItems();
+    const bool empty = album->Items().Count() == 0;
+    album->DeleteAllItems();
+    return empty;
+  };
+  if (!group->FindAlbumIfDeep(withoutPhotos, true, &skipReferences)) {
+    ShowMessageRes(kMsgGroupHasNoPhoto, owner);
+    return false;
+  }
+  return true;
 }
 
 void ExhibitCursor::Start(PhxCategory* album, int n) {

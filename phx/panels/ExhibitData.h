@@ -3,6 +3,8 @@
 // ring photo by photo; and the cache that keeps the entries of the albums in use loaded.
 // The view's windows only read and change this model. Window thread only.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 
 #include "phx/core/base/ptr_array.h"
@@ -101,6 +103,15 @@ class ExhibitCursor {
 // The first album from `from` on (backward when set) that has photos, opening each
 // through the cache; null when none of the ring has any.
 PhxCategory* FindAlbumWithPhotos(const CategoryCircle& ring, OpenItems& cache, PhxCategory* from, bool backward);
+// Before the view opens and after another group is chosen: whether the group (the whole
+// catalog for its root, without reference albums when skipReferences) holds a shown album
+// with photos; message 11543 (no album) or 11544 (no photo) to the owner when not.
+bool CheckGroupHasPhotos(PhxGroup* group, bool skipReferences, HWND owner);
+constexpr unsigned kMsgGroupHasNoAlbum = 11543;
+constexpr unsigned kMsgGroupHasNoPhoto = 11544;
+constexpr unsigned kTextPickAPhoto = 11541;
+constexpr unsigned kTextEnterJumps = 11542;
+
 // The album's entry n steps from its first; null when the list ends first.
 PhxItemInfo* AlbumEntryAt(PhxCategory* album, int n);
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxMessages.h"
 #include "phx/panels/ExhibitTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
@@ -262,4 +264,42 @@ TEST_F(ExhibitModelTest, UnloadingAChangedAlbumWritesItsIndexFileFirst) {
     al->LoadItems();
     EXPECT_EQ(al->Items().Count(), 2) << names[al];
   }
+}
+
+namespace {
+std::vector<std::string> gBoxes;
+int CaptureBox(HWND, const char* text, const char*, UINT) {
+  gBoxes.push_back(text);
+  return IDOK;
+}
+HWND NoMainWindow() { return nullptr; }
+}  // namespace
+
+// An empty group tells the user why the grid stays empty: no album, or no album with photos.
+TEST_F(ExhibitModelTest, GroupCheckNamesAMissingAlbumOrAMissingPhoto) {
+  PhxAppLink link;
+  link.title = "デジカメアルバム";
+  link.mainWindow = NoMainWindow;
+  SetAppLink(&link);
+  SetMessageBoxFunction(CaptureBox);
+  gBoxes.clear();
+  PhxGroup* none = top->GetOrAddChild("none");
+  PhxGroup* empty = top->GetOrAddChild("empty");
+  PhxGroup* refs = top->GetOrAddChild("refs");
+  PhxGroup* full = top->GetOrAddChild("full");
+  Album("e", 0, empty);
+  Album("r", 2, refs);
+  PhxCategory* f = Album("f", 2, full);
+  EXPECT_FALSE(PhxExhibit::CheckGroupHasPhotos(none, false, nullptr));
+  EXPECT_FALSE(PhxExhibit::CheckGroupHasPhotos(empty, false, nullptr));
+  EXPECT_FALSE(PhxExhibit::CheckGroupHasPhotos(refs, true, nullptr));  // reference albums skipped
+  EXPECT_TRUE(PhxExhibit::CheckGroupHasPhotos(refs, false, nullptr));
+  EXPECT_TRUE(PhxExhibit::CheckGroupHasPhotos(full, false, nullptr));
+  EXPECT_EQ(f->Items().Count(), 0);  // loaded for the count and released again
+  SetMessageBoxFunction(nullptr);
+  SetAppLink(nullptr);
+  ASSERT_EQ(gBoxes.size(), 3u);
+  EXPECT_EQ(gBoxes[0], "指定されたグループには分類がありません。");
+  EXPECT_EQ(gBoxes[1], "指定されたグループには画像を持つ分類がありません。");
+  EXPECT_EQ(gBoxes[2], "指定されたグループには画像を持つ分類がありません。");
 }
