@@ -41,10 +41,13 @@ RECT ExhibitGeometry::CellRect(int i) const {
   return RECT{x, y, x + cellWidth, y + cellHeight};
 }
 
-void PostToOwnerDialog(HWND window, int id) {
-  HWND top = GetAncestor(window, GA_ROOT);
-  HWND dialog = top ? GetWindow(top, GW_OWNER) : nullptr;
-  if (dialog) PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0);
+bool PostToOwnerDialog(HWND window, int id) {
+  for (HWND w = window; w; w = (GetWindowLongA(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : GetWindow(w, GW_OWNER)) {
+    char name[16] = {};
+    GetClassNameA(w, name, sizeof name);
+    if (lstrcmpA(name, "#32770") == 0) return PostMessageA(w, WM_COMMAND, static_cast<WPARAM>(id), 0) != 0;
+  }
+  return false;
 }
 
 DEFINE_RESPONSE_TABLE1(ExhibitPane, TWindow)

@@ -30,8 +30,9 @@ struct ExhibitGeometry {
   RECT CellRect(int i) const;
 };
 
-// Sends IDOK or IDCANCEL to the dialog the view runs in (the owner of the top window).
-void PostToOwnerDialog(HWND window, int id);
+// Posts a command (IDOK: close and jump, IDCANCEL: close) to the first dialog up the
+// window's parents and owners; false when there is none.
+bool PostToOwnerDialog(HWND window, int id);
 
 class ExhibitPane : public TWindow {
  public:

@@ -203,4 +203,35 @@ TEST_F(ExhibitPaneTest, NamesSwitchKeepsCellZeroAndChangesTheRows) {
   UpdateWindow(pane->HWindow);  // paints every cell without failing
 }
 
+// Enter and a double click close the view through the dialog it runs in; Escape while
+// stopped cancels it.
+TEST_F(ExhibitPaneTest, ClosingCommandsReachTheOwningDialog) {
+  Open(1, 4);
+  HWND dialog = CreateWindowExA(0, "#32770", "view", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  SetWindowLongPtrA(frame->HWindow, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(dialog));
+  auto posted = [&] {
+    MSG m;
+    int id = 0;
+    while (PeekMessageA(&m, dialog, WM_COMMAND, WM_COMMAND, PM_REMOVE)) id = LOWORD(m.wParam);
+    return id;
+  };
+  model.SetScrollState(1);
+  Send(WM_KEYDOWN, VK_RETURN);
+  EXPECT_EQ(posted(), IDOK);
+  Send(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_EQ(posted(), IDCANCEL);
+  model.SetScrollState(2);
+  Send(WM_LBUTTONDBLCLK, 0, MAKELPARAM(300, 150));  // an empty cell: nothing
+  EXPECT_EQ(posted(), 0);
+  EXPECT_EQ(model.ScrollState(), 2);
+  Send(WM_LBUTTONDBLCLK, 0, MAKELPARAM(10, 10));
+  EXPECT_EQ(posted(), IDOK);
+  EXPECT_EQ(model.ScrollState(), 1);
+  EXPECT_EQ(model.CurrentCellIndex(), 0);
+  SetWindowLongPtrA(frame->HWindow, GWLP_HWNDPARENT, 0);
+  DestroyWindow(dialog);
+  EXPECT_FALSE(PhxExhibit::PostToOwnerDialog(pane->HWindow, IDOK));
+}
+
 }  // namespace
