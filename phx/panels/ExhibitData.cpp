@@ -464,4 +464,37 @@ bool ExhibitData::IsAlbumOnScreen(const PhxCategory* album) const {
   return false;
 }
 
+// ---- remembered settings and texts ----
+
+void ExhibitSettings::ApplyTo(ExhibitData& model) const {
+  model.SetSpeed(speed);
+  model.SetScrollState(scrollState);
+  model.SetLoop(loop != 0);
+  model.SetNamesFlag(names != 0);
+}
+
+void ExhibitSettings::TakeFrom(const ExhibitData& model) {
+  speed = model.Speed();
+  loop = model.Loop() ? 1 : 0;
+  names = model.Names() ? 1 : 0;
+}
+
+ExhibitSettings& RememberedSettings() {
+  static ExhibitSettings settings;
+  return settings;
+}
+
+std::string ExhibitTitleText(PhxCategory* album, int index) {
+  if (!album || index == -1) return std::string();
+  PhxGroup* group = album->GetGroup();
+  if (!group) return std::string();
+  std::string text = group->GetPathText() + album->Name();
+  if (PhxItemInfo* entry = AlbumEntryAt(album, index)) text += std::string("\\") + entry->Record().name;
+  return text;
+}
+
+unsigned GuidanceTextId(const ExhibitData& model) {
+  return model.CurrentCell().album ? kTextEnterJumps : kTextPickAPhoto;
+}
+
 }  // namespace PhxExhibit

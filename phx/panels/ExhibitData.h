@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "phx/core/base/ptr_array.h"
 #include "phx/core/base/obj_list.h"
@@ -195,5 +196,23 @@ class ExhibitData : public CategoryCircle {
   AlbumWindowQuery windowQuery_ = nullptr;
   void* windowContext_ = nullptr;
 };
+
+// The settings the view remembers for the program run (stored in no file). Every view
+// starts scrolling down; speed, loop and names come back when a view ended with IDOK.
+struct ExhibitSettings {
+  int32_t speed = 5;
+  int32_t scrollState = 2;
+  uint8_t loop = 1;
+  uint8_t names = 1;
+  void ApplyTo(ExhibitData& model) const;
+  void TakeFrom(const ExhibitData& model);
+};
+ExhibitSettings& RememberedSettings();
+
+// The control bar's title: the group path, the album's name and "\" and the photo's name;
+// empty without an album, an index or a group.
+std::string ExhibitTitleText(PhxCategory* album, int index);
+// The guidance strip's text: 11542 once a photo is chosen, else 11541.
+unsigned GuidanceTextId(const ExhibitData& model);
 
 }  // namespace PhxExhibit

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -302,4 +303,40 @@ TEST_F(ExhibitModelTest, GroupCheckNamesAMissingAlbumOrAMissingPhoto) {
   EXPECT_EQ(gBoxes[0], "指定されたグループには分類がありません。");
   EXPECT_EQ(gBoxes[1], "指定されたグループには画像を持つ分類がありません。");
   EXPECT_EQ(gBoxes[2], "指定されたグループには画像を持つ分類がありません。");
+}
+
+TEST_F(ExhibitModelTest, TitleGuidanceAndRememberedSettings) {
+  PhxGroup* trip = catalog.Root()->GetOrAddChild("2001")->GetOrAddChild("Trip");
+  PhxCategory* album = Album("Trip", 2, catalog.Root()->GetOrAddChild("2001"));
+  album->LoadItems();
+  std::strcpy(PhxExhibit::AlbumEntryAt(album, 1)->Record().name, "P001.JPG");
+  EXPECT_EQ(PhxExhibit::ExhibitTitleText(album, 1), "2001\\Trip\\P001.JPG");
+  EXPECT_EQ(PhxExhibit::ExhibitTitleText(album, 5), "2001\\Trip");
+  EXPECT_EQ(PhxExhibit::ExhibitTitleText(album, -1), "");
+  EXPECT_EQ(PhxExhibit::ExhibitTitleText(nullptr, 0), "");
+  (void)trip;
+
+  ExhibitData d;
+  d.SetGroup(catalog.Root()->GetOrAddChild("2001"));
+  ASSERT_TRUE(d.Resize(2, 1, album, 0));
+  EXPECT_EQ(PhxExhibit::GuidanceTextId(d), 11541u);
+  ASSERT_TRUE(d.SelectCell(1));
+  EXPECT_EQ(PhxExhibit::GuidanceTextId(d), 11542u);
+
+  PhxExhibit::ExhibitSettings remembered;
+  d.SetSpeed(2);
+  d.SetScrollState(1);
+  d.SetLoop(false);
+  d.SetNamesFlag(false);
+  remembered.TakeFrom(d);
+  ExhibitData next;
+  remembered.ApplyTo(next);
+  EXPECT_EQ(next.Speed(), 2);
+  EXPECT_EQ(next.ScrollState(), 2);  // every view starts scrolling down
+  EXPECT_FALSE(next.Loop());
+  EXPECT_FALSE(next.Names());
+  const PhxExhibit::ExhibitSettings initial;
+  EXPECT_EQ(initial.speed, 5);
+  EXPECT_EQ(initial.loop, 1);
+  EXPECT_EQ(initial.names, 1);
 }
