@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "phx/core/base/PhxAppLink.h"
+#include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/panels/ExhibitTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -339,4 +340,26 @@ TEST_F(ExhibitModelTest, TitleGuidanceAndRememberedSettings) {
   EXPECT_EQ(initial.speed, 5);
   EXPECT_EQ(initial.loop, 1);
   EXPECT_EQ(initial.names, 1);
+}
+
+// The whole catalog: the first tree's shown albums without reference albums and without
+// the groups of the second tree.
+TEST_F(ExhibitModelTest, WholeCatalogLeavesOutReferenceAlbumsAndTheSecondTree) {
+  const std::string folder = place.Folder("photos");
+  PhxCategory* inTop = catalog.NewFolderAlbum("B-folder", folder.c_str(), nullptr);
+  inTop->SetGroupId(top->Id());
+  PhxCategory* inSub = catalog.NewFolderAlbum("a-folder", folder.c_str(), nullptr);
+  inSub->SetGroupId(top->GetOrAddChild("sub")->Id());
+  Album("ref", 1, top);
+  PhxGroup* second = top->GetOrAddChild("second");
+  second->Record().flags |= kGroupAlbumTree;
+  PhxCategory* inSecond = catalog.NewFolderAlbum("c-folder", folder.c_str(), nullptr);
+  inSecond->SetGroupId(second->Id());
+  ExhibitData d;
+  d.SetWholeCatalog(catalog);
+  EXPECT_TRUE(d.WholeCatalog());
+  EXPECT_EQ(d.Group(), catalog.Root());
+  ASSERT_EQ(d.Count(), 2);
+  EXPECT_EQ(d.At(0), inTop);  // "Top\B-folder" before "Top\sub\a-folder"
+  EXPECT_EQ(d.At(1), inSub);
 }
