@@ -56,6 +56,7 @@
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/ProgramCursors.h"
 #include "phx/imaging/DisplayPicture.h"
+#include "phx/output/OpenAssociated.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/panels/PhxWind2.h"
 #include "phx/imaging/PhxParts.h"
@@ -232,6 +233,8 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   // Albums keep their quick viewers; album windows are opened with the viewer commands.
   SetAlbumViewersMaker(MakeQViewManager);
   SetAlbumWindowMaker(MakePhxWind2);
+  // Movie entries open with the program associated with their type.
+  SetMovieOpener(&OpenWithAssociatedProgram);
   // The active album window's album is the catalog's active album.
   SetDialogGuardAlbumQuery([]() -> PhxCategory* {
     return gAppl && gAppl->Catalog() ? gAppl->Catalog()->ActiveAlbum() : nullptr;

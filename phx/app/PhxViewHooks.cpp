@@ -4,6 +4,7 @@
 #include "phx/app/PhxFrame.h"
 #include "phx/app/PhxPreferences.h"
 #include "phx/core/catalog/CatalogHooks.h"
+#include "phx/output/OpenAssociated.h"
 #include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxWind.h"
 
@@ -27,6 +28,7 @@ class ProgramViewHooks final : public CatalogViewHooks {
     return (GetGeneralSettingsA().displayFlags & kMonitorNetworkFolders) != 0;
   }
   bool OpenPicturesInRetouchProgram() override { return GetGeneralSettingsA().openInRetouch != 0; }
+  bool OpenWithAssociatedProgram(PhxItemInfo& entry) override { return ::OpenWithAssociatedProgram(&entry, nullptr) != 0; }
 };
 
 ProgramViewHooks gProgramHooks;

@@ -1,0 +1,79 @@
+#include "phx/output/OpenAssociated.h"
+
+#include <cstring>
+#include <vector>
+
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "plugins/contract/XtndInterface.h"
+
+std::string ReadClassesRootString(const char* keyName, const char* valueName) {
+  HKEY key = nullptr;
+  if (!keyName || RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  std::string value;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0 &&
+      (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    std::vector<char> text(size + 1, 0);
+    if (RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) == ERROR_SUCCESS)
+      value = text.data();
+  }
+  RegCloseKey(key);
+  return value;
+}
+
+std::string GetOpenCommand(const char* path) {
+  const std::string extension = SplitPath(path ? path : "").ext;
+  if (extension.empty()) return {};
+  const std::string type = ReadClassesRootString(extension.c_str(), nullptr);
+  if (type.empty()) return {};
+  return ReadClassesRootString((type + "\\Shell\\Open\\Command").c_str(), nullptr);
+}
+
+std::string BuildOpenCommandLine(const char* command, const char* path) {
+  const std::string c = command ? command : "";
+  const size_t percent = c.find('%');
+  if (percent == std::string::npos) return c;
+  std::string out = c.substr(0, percent);
+  if (percent > 0 && c[percent - 1] == '"') {
+    out += path;
+    const size_t quote = c.find('"', percent + 1);
+    out += quote == std::string::npos ? std::string("\"") : c.substr(quote);
+  } else {
+    char shortPath[MAX_PATH] = {};
+    const DWORD n = GetShortPathNameA(path, shortPath, sizeof shortPath);
+    if (n == 0 || n >= sizeof shortPath) return out;
+    out += shortPath;
+    const size_t space = percent + 1 < c.size() ? c.find(' ', percent + 2) : std::string::npos;
+    if (space != std::string::npos) out += c.substr(space);
+  }
+  return out;
+}
+
+bool RunOpenCommand(const char* path, PROCESS_INFORMATION* out) {
+  const std::string command = GetOpenCommand(path);
+  if (command.empty()) return false;
+  std::string line = BuildOpenCommandLine(command.c_str(), path);
+  std::vector<char> buffer(line.begin(), line.end());
+  buffer.push_back(0);
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &info)) return false;
+  WaitForInputIdle(info.hProcess, 20000);
+  if (out) {
+    *out = info;
+  } else {
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
+  return true;
+}
+
+int OpenWithAssociatedProgram(PhxItemInfo* entry, PROCESS_INFORMATION* out) {
+  if (!entry || !(entry->Record().fileTypeFlags & XTND_KIND_VIDEO)) return 0;
+  const std::string path = entry->GetFullPath();
+  if (path.empty()) return 0;
+  RunOpenCommand(path.c_str(), out);
+  return 1;
+}

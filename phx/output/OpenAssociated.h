@@ -1,0 +1,23 @@
+// Movies in albums (AVI, video and QuickTime files read through the movie converters) are
+// opened with the program the shell associates with their file type, wherever a photo would
+// be opened for editing or viewing.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+class PhxItemInfo;
+
+// 1 when the entry is a movie with a path (whether or not a program started), else 0. With
+// `out` the started program's process information is handed over, handles open.
+int OpenWithAssociatedProgram(PhxItemInfo* entry, PROCESS_INFORMATION* out);
+// The open command of the path's file type (HKEY_CLASSES_ROOT), empty when there is none.
+std::string GetOpenCommand(const char* path);
+// The command with the path put in place of its placeholder: the long path where the
+// placeholder is quoted, else the short path; without a placeholder the command as it is.
+std::string BuildOpenCommandLine(const char* command, const char* path);
+// Starts the open command for the path; true when the program started.
+bool RunOpenCommand(const char* path, PROCESS_INFORMATION* out);
+// A value under HKEY_CLASSES_ROOT (the default value when valueName is none); empty when
+// missing.
+std::string ReadClassesRootString(const char* keyName, const char* valueName);
