@@ -408,6 +408,22 @@ LRESULT PhxBuiltInView::EvParentNotifyMsg(WPARAM wp, LPARAM lp) {
   return DefaultProcessing();
 }
 
+// A splitter drag within limits, started at the bar; none when its window cannot be made.
+static PhxDrawSplitter* StartSplitterDrag(TWindow* owner, TWindow* target, bool vertical, const RECT& limits,
+                                          POINT screen, const RECT& bar) {
+  PhxDrawSplitter* drag = nullptr;
+  try {
+    drag = new PhxDrawSplitter(owner, target, vertical);
+    drag->SetLimits(limits);
+    if (!drag->Create()) throw 0;
+    drag->BeginDrag(screen, bar, false);
+  } catch (...) {
+    delete drag;
+    drag = nullptr;
+  }
+  return drag;
+}
+
 void PhxBuiltInView::BeginHeightDrag(POINT screen) {
   if (drag_ || !frame_ || !frame_->HWindow) return;
   RECT bar;
@@ -422,15 +438,7 @@ void PhxBuiltInView::BeginHeightDrag(POINT screen) {
         ::GetWindowRect(client->HWindow, &c);
         ::UnionRect(&limits, &limits, &c);
       }
-  try {
-    drag_ = new PhxDrawSplitter(frame_, this, false);
-    drag_->SetLimits(limits);
-    if (!drag_->Create()) throw 0;
-    drag_->BeginDrag(screen, bar, false);
-  } catch (...) {
-    delete drag_;
-    drag_ = nullptr;
-  }
+  drag_ = StartSplitterDrag(frame_, this, false, limits, screen, bar);
 }
 
 void PhxBuiltInView::FinishHeightDrag(int top) {
@@ -568,15 +576,7 @@ void PhxBuiltInSplitter::BeginDrag(POINT screen) {
   RECT limits;
   ::GetClientRect(HWindow, &limits);
   ::MapWindowPoints(HWindow, nullptr, reinterpret_cast<POINT*>(&limits), 2);
-  try {
-    drag_ = new PhxDrawSplitter(owner ? owner : this, this, orientation_ == 1);
-    drag_->SetLimits(limits);
-    if (!drag_->Create()) throw 0;
-    drag_->BeginDrag(screen, bar, false);
-  } catch (...) {
-    delete drag_;
-    drag_ = nullptr;
-  }
+  drag_ = StartSplitterDrag(owner ? owner : this, this, orientation_ == 1, limits, screen, bar);
 }
 
 void PhxBuiltInSplitter::FinishDrag(POINT p) {

@@ -47,16 +47,7 @@ DEFINE_RESPONSE_TABLE1(SizeResCtlDialog, RDialog)
   EV_CHILD_NOTIFY(IDC_SIZE_UNIT, CBN_SELCHANGE, OnUnit),
   EV_COMMAND(IDC_SIZE_HISTORY, SizeHistoryButton),
   EV_COMMAND(IDC_RES_HISTORY, ResolutionHistoryButton),
-  EV_COMMAND_AND_ID(10130, ChooseHistory),
-  EV_COMMAND_AND_ID(10131, ChooseHistory),
-  EV_COMMAND_AND_ID(10132, ChooseHistory),
-  EV_COMMAND_AND_ID(10133, ChooseHistory),
-  EV_COMMAND_AND_ID(10134, ChooseHistory),
-  EV_COMMAND_AND_ID(10135, ChooseHistory),
-  EV_COMMAND_AND_ID(10136, ChooseHistory),
-  EV_COMMAND_AND_ID(10137, ChooseHistory),
-  EV_COMMAND_AND_ID(10138, ChooseHistory),
-  EV_COMMAND_AND_ID(10139, ChooseHistory),
+  EV_HISTORY_CHOICES(ChooseHistory),
 END_RESPONSE_TABLE;
 
 SizeResCtlDialog::SizeResCtlDialog(TWindow* parent, TResId resId)
@@ -470,16 +461,7 @@ DEFINE_RESPONSE_TABLE1(GridSetingDlg, RDialog)
   EV_CHILD_NOTIFY(IDC_GRID_STEP_X, 0x190, OnWidth),
   EV_CHILD_NOTIFY(IDC_GRID_STEP_Y, 0x190, OnHeight),
   EV_CHILD_NOTIFY(IDC_SIZE_UNIT, CBN_SELCHANGE, OnUnit),
-  EV_COMMAND_AND_ID(10130, ChooseHistory),
-  EV_COMMAND_AND_ID(10131, ChooseHistory),
-  EV_COMMAND_AND_ID(10132, ChooseHistory),
-  EV_COMMAND_AND_ID(10133, ChooseHistory),
-  EV_COMMAND_AND_ID(10134, ChooseHistory),
-  EV_COMMAND_AND_ID(10135, ChooseHistory),
-  EV_COMMAND_AND_ID(10136, ChooseHistory),
-  EV_COMMAND_AND_ID(10137, ChooseHistory),
-  EV_COMMAND_AND_ID(10138, ChooseHistory),
-  EV_COMMAND_AND_ID(10139, ChooseHistory),
+  EV_HISTORY_CHOICES(ChooseHistory),
   EV_WM_DRAWITEM,
 END_RESPONSE_TABLE;
 

@@ -25,16 +25,7 @@ DEFINE_RESPONSE_TABLE1(ExpAngleDlg, RDialog)
   EV_COMMAND(IDC_SCALE_FIT, ModeClicked),
   EV_COMMAND(IDC_SCALE_SIZE, ModeClicked),
   EV_COMMAND(IDC_SCALE_HISTORY, HistoryButton),
-  EV_COMMAND_AND_ID(10130, ChooseHistory),
-  EV_COMMAND_AND_ID(10131, ChooseHistory),
-  EV_COMMAND_AND_ID(10132, ChooseHistory),
-  EV_COMMAND_AND_ID(10133, ChooseHistory),
-  EV_COMMAND_AND_ID(10134, ChooseHistory),
-  EV_COMMAND_AND_ID(10135, ChooseHistory),
-  EV_COMMAND_AND_ID(10136, ChooseHistory),
-  EV_COMMAND_AND_ID(10137, ChooseHistory),
-  EV_COMMAND_AND_ID(10138, ChooseHistory),
-  EV_COMMAND_AND_ID(10139, ChooseHistory),
+  EV_HISTORY_CHOICES(ChooseHistory),
 END_RESPONSE_TABLE;
 
 ExpAngleDlg::ExpAngleDlg(TWindow* parent, int32_t width, int32_t height, int32_t angle, const TransformPicture& picture)
