@@ -12,6 +12,7 @@
 #include "phx/windows/TreeDropHandler.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "phx/windows/PhxWind.h"
+#include "phx/windows/RegisterAlbum.h"
 #include "phx/app/PhxIds.h"
 #include "phx/app/PhxLock.h"
 #include "phx/app/PhxPreferences.h"
@@ -463,16 +464,18 @@ bool PhxAppl::RegisterPath(const char* path) {
   // is made.
   PhxErrorLog log(true, false);
   AlbumErrorLog errors(log);
-  errors.SetTitle("以下の%sが登録できませんでした。", folder ? kFolderAlbum : kPartsAlbum);
-  try {
-    PhxCategory* album =
-        folder ? catalog_->NewFolderAlbum(TruncateWithEllipsis(path, kAlbumNameLimit).c_str(), path, &errors)
-               : catalog_->NewPartsAlbum(path, &errors);
+  RegistrationView view;
+  view.showNew = [this](PhxCategory* album, bool) {
     catalog_->SetActiveAlbum(album);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
-  }
-  if (!errors.Empty()) errors.Report();
+    ShowRegisteredAlbum(album);
+  };
+  view.selectExisting = [this](PhxCategory* album) { ShowRegisteredAlbum(album); };
+  // A path that fits an album name is the album's name, so the album is named after its
+  // folder; a longer one is cut with an ellipsis and kept as the name.
+  if (folder)
+    RegisterPhotoFolder(*catalog_, TruncateWithEllipsis(path, kAlbumNameLimit).c_str(), path, false, errors, view);
+  else
+    RegisterPartsFile(*catalog_, path, errors, view);
   return true;
 }
 

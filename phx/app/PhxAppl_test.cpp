@@ -354,7 +354,9 @@ TEST_F(Application, HandedOverFolderIsRegisteredUnlessTheFrameIsDisabled) {
 
   std::strcpy(record, dir.File("写真").c_str());
   EXPECT_EQ(1, SendMessageA(w, lock.Message(), 0, 0));
-  EXPECT_NE(nullptr, GetCatalog()->FindAlbumByPath(dir.File("写真").c_str()));
+  PhxCategory* photos = GetCatalog()->FindAlbumByPath(dir.File("写真").c_str());
+  ASSERT_NE(nullptr, photos);
+  EXPECT_STREQ(photos->Name(), "写真") << "named after its folder";
   EXPECT_EQ(1, SendMessageA(w, lock.Message(), 0, 0)) << "registered once";
 
   EnableWindow(w, FALSE);
