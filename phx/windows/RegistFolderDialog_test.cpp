@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,40 @@ TEST_F(RegistFolder, RemovableMediaCountAsChangedWhenTheirSerialChanges) {
       readable = s.readable;
       EXPECT_EQ(tree->MediaChanged(s.path), s.changed);
     }
+    SendMessageA(GetDlgItem(h, IDCANCEL), BM_CLICK, 0, 0);
+  });
+}
+
+TEST_F(RegistFolder, AChangedDiscPutsTheDriveBackToAnUnreadNode) {
+  // C: plays a CD-ROM drive whose disc can be changed.
+  uint32_t serial = 1;
+  shelltree::SetVolumeQueries(
+      [&](const char*, uint32_t& s) {
+        s = serial;
+        return true;
+      },
+      [](const char* root) { return root[0] == 'C' ? UINT(DRIVE_CDROM) : UINT(DRIVE_FIXED); });
+  Run(tmp_.Path().c_str(), [&](RegistFolderDialog& d, HWND h) {
+    COvDirectoryTreeCtrl* tree = d.Tree();
+    HWND tv = tree->GetHandle();
+    HTREEITEM drive = TreeView_GetSelection(tv);
+    while (drive && tree->GetItemPath(drive) != "C:\\") drive = TreeView_GetParent(tv, drive);
+    ASSERT_TRUE(drive);
+    EXPECT_EQ(tree->DataOf(drive)->klass & 0xFFFF00FFu, shelltree::kDrive + (DRIVE_CDROM << 16) + 2);
+    EXPECT_GT(ChildLabels(tv, drive).size(), 0u);
+    EXPECT_NE(ChildLabels(tv, drive), std::vector<std::string>{""});
+
+    serial = 2;
+    Expanding(h, drive);
+    EXPECT_EQ(ChildLabels(tv, drive), std::vector<std::string>{""}) << "only a placeholder";
+    EXPECT_EQ(tree->DataOf(TreeView_GetChild(tv, drive))->klass, 0u);
+    EXPECT_FALSE(TreeView_GetItemState(tv, drive, TVIS_EXPANDED) & TVIS_EXPANDED);
+
+    // Opened again with the same disc, its folders are read anew.
+    Expanding(h, drive);
+    const std::vector<std::string> labels = ChildLabels(tv, drive);
+    EXPECT_GT(labels.size(), 1u);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), ""), 0);
     SendMessageA(GetDlgItem(h, IDCANCEL), BM_CLICK, 0, 0);
   });
 }
