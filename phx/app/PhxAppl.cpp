@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "framework/RDocWind.h"
@@ -12,6 +13,9 @@
 #include "phx/windows/TreeDropHandler.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "phx/windows/PhxWind.h"
+#include "phx/windows/RegisterAlbum.h"
+#include "phx/windows/RegistFolderDialog.h"
+#include "phx/core/base/RecentPaths.h"
 #include "phx/app/PhxIds.h"
 #include "phx/app/PhxLock.h"
 #include "phx/app/PhxPreferences.h"
@@ -200,6 +204,7 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_SIMILAR_SEARCH, CmSimilarSearch),
   EV_COMMAND_ENABLE(CM_SIMILAR_SEARCH, CeSimilarSearch),
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
+  EV_COMMAND(CM_REGISTER_FOLDER, CmRegisterFolder),
   EV_COMMAND(CM_OPTIONS, CmOptions),
   EV_COMMAND(CM_DESIGN, CmDesign),
   EV_COMMAND(CM_HELP_ONEPOINT, CmOnePointGuide),
@@ -466,17 +471,24 @@ bool PhxAppl::RegisterPath(const char* path) {
   // is made.
   PhxErrorLog log(true, false);
   AlbumErrorLog errors(log);
-  errors.SetTitle("以下の%sが登録できませんでした。", folder ? kFolderAlbum : kPartsAlbum);
-  try {
-    PhxCategory* album =
-        folder ? catalog_->NewFolderAlbum(TruncateWithEllipsis(path, kAlbumNameLimit).c_str(), path, &errors)
-               : catalog_->NewPartsAlbum(path, &errors);
-    catalog_->SetActiveAlbum(album);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
-  }
-  if (!errors.Empty()) errors.Report();
+  const RegistrationView view = MakeRegistrationView();
+  // A path that fits an album name is the album's name, so the album is named after its
+  // folder; a longer one is cut with an ellipsis and kept as the name.
+  if (folder)
+    RegisterPhotoFolder(*catalog_, TruncateWithEllipsis(path, kAlbumNameLimit).c_str(), path, false, errors, view);
+  else
+    RegisterPartsFile(*catalog_, path, errors, view);
   return true;
+}
+
+RegistrationView PhxAppl::MakeRegistrationView() {
+  RegistrationView view;
+  view.showNew = [this](PhxCategory* album, bool) {
+    catalog_->SetActiveAlbum(album);
+    ShowRegisteredAlbum(album);
+  };
+  view.selectExisting = [this](PhxCategory* album) { ShowRegisteredAlbum(album); };
+  return view;
 }
 
 LRESULT PhxAppl::OnRemoteOpen(WPARAM wp, LPARAM) {
@@ -691,6 +703,39 @@ void PhxAppl::ShowRegisteredAlbum(PhxCategory* album) {
 }
 
 void PhxAppl::CmRegisterMany() { RunRegisterFolders(MakeRegistrationHost()); }
+
+// The folder is picked in the shell's folder tree (the folder browser where the shell is the
+// old one) and registered under its own name; the folder that holds it is where the next
+// pick starts. The subfolders and parts files asked for go through the registration of many
+// folders, preset to this folder.
+void PhxAppl::CmRegisterFolder() {
+  if (!catalog_) return;
+  RememberedPaths& remembered = GetRememberedPaths();
+  HWND owner = GetMainWindow() ? GetMainWindow()->HWindow : nullptr;
+  char chosen[MAX_PATH] = {};
+  int32_t options = 0;
+  try {
+    if (!HasShell3d()) {
+      PhxMonitoringLock lock;
+      if (!BrowseForFolder(chosen, "登録したいﾌｫﾙﾀﾞを選択してください。", owner, remembered.Get(1), false)) return;
+    } else {
+      RegistFolderDialog dialog(GetMainWindow(), remembered.Get(1));
+      if (dialog.Execute() != IDOK) return;
+      std::snprintf(chosen, sizeof chosen, "%s", dialog.Path());
+      options = dialog.Options();
+    }
+    PhxErrorLog log(true, false);
+    AlbumErrorLog errors(log);
+    RegisterPhotoFolder(*catalog_, chosen, chosen, false, errors, MakeRegistrationView());
+    RemoveBackslash(chosen);
+    std::string holder = GetFolderOf(chosen);
+    RemoveBackslash(&holder[0]);
+    remembered.Set(1, holder.c_str());
+    if (options) RunRegisterFoldersPreset(MakeRegistrationHost(), chosen, options);
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  }
+}
 
 void PhxAppl::CmOptions() {
   SetPreferencesCatalog(catalog_);

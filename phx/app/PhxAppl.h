@@ -24,6 +24,7 @@ class CacheList;
 
 constexpr const char* kPhxTitle = "デジカメVelmora";
 
+struct RegistrationView;
 class PhxAppl : public RDocAppl {
  public:
   // Builds every part and reads the preferences; a failure deletes what was made (without
@@ -83,6 +84,8 @@ class PhxAppl : public RDocAppl {
   void CmSimilarSearch();
   void CeSimilarSearch(TCommandEnabler& ce);
   void CmRegisterMany();
+  void CmRegisterFolder();
+  RegistrationView MakeRegistrationView();
   void CmOptions();
   void CmDesign();
   void CmOnePointGuide();

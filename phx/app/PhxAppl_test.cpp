@@ -24,6 +24,8 @@
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/windows/PhxWind.h"
+#include "phx/core/base/RecentPaths.h"
+#include "phx/windows/RegistFolderDialog.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -146,7 +148,7 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
         {CM_OPTIONS, true, false},
         {CM_DESIGN, true, false},
         {CM_NEW_ALBUM, false, false},
-        {CM_REGISTER_FOLDER, false, false},
+        {CM_REGISTER_FOLDER, true, false},
         {CM_IMPORT_OLDER, false, false},
         {CM_SAVE_CSV, false, false},
         // The help file is not installed.
@@ -340,6 +342,55 @@ TEST_F(Application, DisplayCacheLivesWithTheApplication) {
   EXPECT_EQ(GetCachedPicture(photo, false, false, nullptr), nullptr);
 }
 
+// Clicks a button of the folder registration dialog once it shows.
+int gRegistButton = 0;
+bool gRegistShown = false;
+void CALLBACK ClickInRegistDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA("#32770", "フォルダの登録");
+  if (!dialog) return;
+  KillTimer(nullptr, timer);
+  gRegistShown = true;
+  SendMessageA(GetDlgItem(dialog, gRegistButton), BM_CLICK, 0, 0);
+}
+
+TEST_F(Application, RegisterFolderCommandNamesTheAlbumAfterThePickedFolder) {
+  CreateDirectoryA(dir.File("Trip").c_str(), nullptr);
+  CreateDirectoryA(dir.File("more").c_str(), nullptr);
+  CreateDirectoryA(dir.File("more\\trip").c_str(), nullptr);
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  HWND w = app.Frame()->HWindow;
+  struct Case {
+    std::string start;
+    int button;
+    const char* name;        // the new album's, none when nothing is registered
+    std::string remembered;  // afterwards
+  } cases[] = {
+      {dir.File("Trip"), IDCANCEL, nullptr, dir.File("Trip")},
+      {dir.File("Trip"), IDOK, "Trip", dir.Path()},
+      {dir.File("more\\trip"), IDOK, "trip(2)", dir.File("more")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    GetRememberedPaths().Set(1, c.start.c_str());
+    gRegistButton = c.button;
+    gRegistShown = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, ClickInRegistDialog);
+    SendMessageA(w, WM_COMMAND, 10032, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(gRegistShown);
+    PhxCategory* album = GetCatalog()->FindAlbumByPath(c.start.c_str());
+    if (c.name) {
+      ASSERT_NE(nullptr, album);
+      EXPECT_STREQ(album->Name(), c.name);
+    } else {
+      EXPECT_EQ(nullptr, album);
+    }
+    EXPECT_STREQ(GetRememberedPaths().Get(1), c.remembered.c_str());
+  }
+}
+
 TEST_F(Application, HandedOverFolderIsRegisteredUnlessTheFrameIsDisabled) {
   CreateDirectoryA(dir.File("写真").c_str(), nullptr);
   CreateDirectoryA(dir.File("旅行").c_str(), nullptr);
@@ -354,7 +405,9 @@ TEST_F(Application, HandedOverFolderIsRegisteredUnlessTheFrameIsDisabled) {
 
   std::strcpy(record, dir.File("写真").c_str());
   EXPECT_EQ(1, SendMessageA(w, lock.Message(), 0, 0));
-  EXPECT_NE(nullptr, GetCatalog()->FindAlbumByPath(dir.File("写真").c_str()));
+  PhxCategory* photos = GetCatalog()->FindAlbumByPath(dir.File("写真").c_str());
+  ASSERT_NE(nullptr, photos);
+  EXPECT_STREQ(photos->Name(), "写真") << "named after its folder";
   EXPECT_EQ(1, SendMessageA(w, lock.Message(), 0, 0)) << "registered once";
 
   EnableWindow(w, FALSE);
