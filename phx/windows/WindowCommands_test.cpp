@@ -21,6 +21,8 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/catalog/CatalogHooks.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
@@ -601,4 +603,51 @@ TEST_F(WindowCommands, CopyAndInformationOfTheMarkedPhoto) {
                                     SendMessageA(h, WM_COMMAND, IDOK, 0);
                                   }));
   EXPECT_EQ(shown, "1.bmp");
+}
+
+// In a parts album the delete asks once, then takes the marked parts out of their library
+// and out of the album; "no" keeps everything, and a library marked read-only is refused
+// (12306) before anything is asked.
+TEST_F(WindowCommands, PartsAlbumDeleteTakesThePartsOutOfTheirLibrary) {
+  const std::string library = place.place.Folder("部品") + "\\花束.dlb";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花束"));
+  for (const char* name : {"一", "二", "三"}) {
+    ImageRecord part;
+    ClearImage(part);
+    part.width = 8;
+    part.height = 6;
+    part.bits = 24;
+    AllocImage(part);
+    AddPictureToPartsFile(library.c_str(), name, part);
+    FreeImage(part);
+  }
+  PhxCategory* parts = place.catalog.NewPartsAlbum(library.c_str(), nullptr);
+  ASSERT_NE(parts, nullptr);
+  PhxWind* w = Show(parts);
+  ASSERT_EQ(Names(w), (std::vector<std::string>{"一", "二", "三"}));
+
+  Mark(w, {1});
+  gAnswer = IDNO;
+  Command(w, 24325);
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_NE(gBoxes[0].find("二"), std::string::npos);
+  EXPECT_EQ(PartsCountInFile(library.c_str()), 3);
+
+  gBoxes.clear();
+  gAnswer = IDYES;
+  Mark(w, {1});
+  Command(w, 24325);
+  EXPECT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(PartsCountInFile(library.c_str()), 2);
+  EXPECT_EQ(FindPartInFile(library.c_str(), "二"), -1);
+  EXPECT_EQ(Names(w), (std::vector<std::string>{"一", "三"}));
+
+  gBoxes.clear();
+  SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_READONLY);
+  Mark(w, {0});
+  Command(w, 24325);
+  SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(gBoxes.empty());  // refused before the question
+  EXPECT_EQ(PartsCountInFile(library.c_str()), 2);
+  EXPECT_EQ(Names(w), (std::vector<std::string>{"一", "三"}));
 }

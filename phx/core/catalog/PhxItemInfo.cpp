@@ -319,8 +319,11 @@ void PhxItemInfo::TurnNewThumbnail(uint32_t rotation) {
   }
 }
 
+// The own location; else a parts album's library file; else the album's folder and the name.
 std::string PhxItemInfo::FullPath() const {
   if (location_) return location_->Path();
+  std::string library;
+  if (album_->GetLibraryPath(library)) return library;
   return JoinWithBackslash(album_->PathText().c_str(), record_.name);
 }
 
