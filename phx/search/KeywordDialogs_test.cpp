@@ -5,7 +5,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,16 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/search/PhxKeyword.h"
+
+// Out of memory on demand: the next allocation after arming fails.
+static std::atomic<bool> failNextAllocation{false};
+void* operator new(std::size_t n) {
+  if (failNextAllocation.exchange(false)) throw std::bad_alloc();
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -189,6 +202,37 @@ TEST_F(KeywordDialogsTest, EditedLabelCollapsesAndTopKeywordIsNotNew) {
   const auto stored = Stored();
   EXPECT_EQ(stored[0], V{"猫"});
   EXPECT_EQ(KeywordHistory().Count(), 1);
+}
+
+// Running out of memory while a keyword goes into the lists tells the user and leaves the
+// dialog open with what was written before.
+TEST_F(KeywordDialogsTest, OutOfMemoryShowsTheMessage) {
+  ctltest::BoxRecorder boxes;
+  AddKeywordDialog add(nullptr, {Photo(0)});
+  ASSERT_TRUE(ctltest::WhileModal([&] { add.Execute(); }, [&](HWND d) {
+    Type(d, kAddKeywordEdit, "a");
+    Press(d, kAddKeywordAdd);
+    Type(d, kAddKeywordCombo, "b");  // after the first keyword the combo box serves
+    failNextAllocation = true;
+    Press(d, kAddKeywordAdd);
+    EXPECT_FALSE(failNextAllocation.load());
+    failNextAllocation = false;
+    EXPECT_TRUE(IsWindow(d));
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  Photo(1)->SetMarked(true);
+  ASSERT_TRUE(ctltest::WhileModal([&] { EditKeywordsOfSelection(Photo(1), album); }, [&](HWND d) {
+    Type(d, kModifyKeywordNew, "c");
+    failNextAllocation = true;
+    Press(d, kModifyKeywordAdd);
+    EXPECT_FALSE(failNextAllocation.load());
+    failNextAllocation = false;
+    EXPECT_TRUE(IsWindow(d));
+    EXPECT_EQ(ListTexts(d, kModifyKeywordList), V{"c"});
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(boxes.texts, (V{"メモリ不足です。", "メモリ不足です。"}));
+  EXPECT_EQ(Stored()[0], V{"a"});
 }
 
 }  // namespace
