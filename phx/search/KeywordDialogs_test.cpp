@@ -204,6 +204,60 @@ TEST_F(KeywordDialogsTest, EditedLabelCollapsesAndTopKeywordIsNotNew) {
   EXPECT_EQ(KeywordHistory().Count(), 1);
 }
 
+void Choose(HWND dialog, int item) {
+  SendDlgItemMessageA(dialog, kModifyKeywordChoice, CB_SETCURSEL, item, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kModifyKeywordChoice, CBN_SELCHANGE),
+               (LPARAM)GetDlgItem(dialog, kModifyKeywordChoice));
+}
+std::vector<std::string> Choices(HWND dialog) {
+  std::vector<std::string> out;
+  const int n = (int)SendDlgItemMessageA(dialog, kModifyKeywordChoice, CB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    char text[256] = {};
+    SendDlgItemMessageA(dialog, kModifyKeywordChoice, CB_GETLBTEXT, i, (LPARAM)text);
+    out.push_back(text);
+  }
+  return out;
+}
+
+// The reference list for each choice, copying from it, and the choice following the photo
+// when the dialog moves on.
+TEST_F(KeywordDialogsTest, ReferenceChoicesFollowThePhotos) {
+  Photo(0)->AddKeyword("犬");
+  Photo(1)->AddKeyword("猫");
+  Photo(1)->AddKeyword("鳥");
+  Photo(2)->AddKeyword("魚");
+  for (int i = 0; i < 3; ++i) Photo(i)->SetMarked(true);
+  RecordKeyword("古");
+  ASSERT_TRUE(ctltest::WhileModal([&] { EditKeywordsOfSelection(Photo(0), album); }, [&](HWND d) {
+    EXPECT_EQ(Choices(d), (V{"ｷｰﾜｰﾄﾞの履歴", "選択分類中の全画像", "1.bmp", "2.bmp"}));
+    EXPECT_EQ(ListTexts(d, kModifyKeywordReference), V{"古"});
+    Type(d, kModifyKeywordNew, "新");
+    Press(d, kModifyKeywordAdd);
+    EXPECT_EQ(ListTexts(d, kModifyKeywordReference), (V{"新", "古"}));
+    Choose(d, 1);
+    EXPECT_EQ(ListTexts(d, kModifyKeywordReference), (V{"魚", "鳥", "猫"}));
+    Select(d, kModifyKeywordReference, 0);
+    Select(d, kModifyKeywordReference, 2);
+    Press(d, kModifyKeywordFromReference);
+    EXPECT_EQ(ListTexts(d, kModifyKeywordList), (V{"魚", "猫", "新", "犬"}));
+    EXPECT_EQ(KwdListView(GetDlgItem(d, kModifyKeywordReference)).SelectedCount(), 0);
+    Choose(d, 2);
+    EXPECT_EQ(ListTexts(d, kModifyKeywordReference), (V{"鳥", "猫"}));
+    Press(d, kModifyKeywordNext);
+    // The entry of the photo now shown became the photo just left, still chosen.
+    EXPECT_EQ(Choices(d), (V{"ｷｰﾜｰﾄﾞの履歴", "選択分類中の全画像", "0.bmp", "2.bmp"}));
+    EXPECT_EQ(SendDlgItemMessageA(d, kModifyKeywordChoice, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(ListTexts(d, kModifyKeywordReference), (V{"魚", "猫", "新", "犬"}));
+    EXPECT_EQ(ListTexts(d, kModifyKeywordList), (V{"鳥", "猫"}));
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(Stored()[0], (V{"犬", "新", "猫", "魚"}));
+  // Only the typed keyword entered the history, when its set was written.
+  EXPECT_EQ(KeywordHistory().Count(), 2);
+  EXPECT_EQ(KeywordHistory().At(1), "新");
+}
+
 // Running out of memory while a keyword goes into the lists tells the user and leaves the
 // dialog open with what was written before.
 TEST_F(KeywordDialogsTest, OutOfMemoryShowsTheMessage) {
