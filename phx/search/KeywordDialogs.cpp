@@ -6,13 +6,20 @@
 #include <new>
 #include <stdexcept>
 
+#include "phx/controls/PhxPictureControl.h"
+#include "phx/controls/PhxTextButtonGadget.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxStrings.h"
 #include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/Drawing.h"
 #include "phx/search/PhxKeyword.h"
 #include "phx/windows/PhxPane.h"
+#include "platform/classlib/TControl.h"
+#include "platform/classlib/TGdiObject.h"
 
 namespace {
 
@@ -272,10 +279,19 @@ END_RESPONSE_TABLE;
 ModifyKeywordDialog::ModifyKeywordDialog(TWindow* parent, std::vector<PhxItemInfo*> photos, PhxCategory* album,
                                          int start)
     : PhxDialogBase(kModifyKeywordDialog, parent), photos_(std::move(photos)), album_(album),
-      current_(start >= 0 && start < (int)photos_.size() ? start : 0) {}
+      current_(start >= 0 && start < (int)photos_.size() ? start : 0) {
+  RegisterGrayFrameClass(::GetModuleHandleA(nullptr));
+  thumbnail_ = new TStaticIcon(this, kModifyKeywordThumbnail, nullptr);
+  next_ = new TGlyphButton(this, kModifyKeywordNext);
+  previous_ = new TGlyphButton(this, kModifyKeywordPrevious);
+  SetPrevNextGlyphs(this, *previous_, *next_);
+}
+
+TPalette* ModifyKeywordDialog::CreatePalette() { return new TPalette(NewScreenPalette(), true); }
 
 void ModifyKeywordDialog::SetupWindow() {
   PhxDialogBase::SetupWindow();
+  if (Palette()) thumbnail_->SetPalette(*Palette(), false);
   SendDlgItemMessage(kModifyKeywordNew, EM_LIMITTEXT, kTextBytes);
   list_.Attach(GetDlgItem(kModifyKeywordList));
   reference_.Attach(GetDlgItem(kModifyKeywordReference));
@@ -305,11 +321,33 @@ void ModifyKeywordDialog::CleanupWindow() {
 void ModifyKeywordDialog::ShowCurrent() {
   PhxItemInfo* photo = Current();
   ::SetWindowTextA(GetDlgItem(kModifyKeywordName), photo ? photo->Record().name : "");
+  ShowThumbnail();
   list_.Clear();
   if (photo)
     for (int i = 0, n = photo->Keywords().Count(); i < n; ++i) list_.PutOnTop(photo->Keywords().At(i));
   ::SetWindowTextA(GetDlgItem(kModifyKeywordNew), "");
   FillReference();
+}
+
+// A photo without a thumbnail of its own shows the catalog's blank one; a thumbnail that
+// cannot be read leaves the place empty.
+void ModifyKeywordDialog::ShowThumbnail() {
+  PhxItemInfo* photo = Current();
+  if (!photo) {
+    thumbnail_->SetImage(nullptr);
+    return;
+  }
+  if (photo->Record().flags & kItemNoThumbnail) {
+    PhxData* catalog = photo->Album() ? photo->Album()->Catalog() : nullptr;
+    thumbnail_->SetImage(catalog ? const_cast<ImageRecord*>(&catalog->BlankThumbnail()) : nullptr);
+    return;
+  }
+  try {
+    photo->EnsureThumbnail();
+    thumbnail_->SetImage(const_cast<ImageRecord*>(&photo->Thumbnail()));
+  } catch (const std::exception&) {
+    thumbnail_->SetImage(nullptr);
+  }
 }
 
 void ModifyKeywordDialog::FillChoice() {

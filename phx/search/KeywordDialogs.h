@@ -16,6 +16,8 @@
 class PhxCategory;
 class PhxItemInfo;
 class PhxPane;
+class TGlyphButton;
+class TStaticIcon;
 class TWindow;
 
 enum KeywordDialogId : int {
@@ -31,6 +33,7 @@ enum KeywordDialogId : int {
   kModifyKeywordDelete = 10204,
   kModifyKeywordNext = 10207,
   kModifyKeywordPrevious = 10208,
+  kModifyKeywordThumbnail = 10210,
   kModifyKeywordName = 10211,
   kModifyKeywordNew = 10213,
   kModifyKeywordList = 10214,
@@ -95,10 +98,12 @@ class ModifyKeywordDialog : public PhxDialogBase {
 
   void SetupWindow() override;
   void CleanupWindow() override;
+  TPalette* CreatePalette() override;
   PhxItemInfo* Current() const { return photos_.empty() ? nullptr : photos_[current_]; }
 
  private:
   void ShowCurrent();
+  void ShowThumbnail();
   void FillChoice();
   void FillReference();
   bool PlaceKeyword(const std::string& text);
@@ -125,6 +130,9 @@ class ModifyKeywordDialog : public PhxDialogBase {
   string_list newKeywords_;
   KwdListView list_;
   KwdListView reference_;
+  TStaticIcon* thumbnail_;
+  TGlyphButton* next_;
+  TGlyphButton* previous_;
 
   DECLARE_RESPONSE_TABLE(ModifyKeywordDialog);
 };
