@@ -480,8 +480,13 @@ TEST_F(Application, KeywordCommandsOfTheAlbumWindow) {
   auto* space = dynamic_cast<PhxSpace*>(app.Frame()->GetClientWindow());
   ASSERT_NE(nullptr, space);
   ASSERT_NE(nullptr, space->ShowAlbum(album));
+  ASSERT_NE(nullptr, space->Current());
+  ASSERT_EQ(space->Current()->Album(), album);
   PhxPane* pane = space->Current()->Pane();
+  ASSERT_NE(nullptr, pane);
   pane->MarkAll();
+  ASSERT_EQ(pane->MarkedCount(), 2);
+  Pump(300);
   album->SaveItems();
   album->SetChanged(false);
 
