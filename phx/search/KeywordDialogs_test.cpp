@@ -258,6 +258,29 @@ TEST_F(KeywordDialogsTest, ReferenceChoicesFollowThePhotos) {
   EXPECT_EQ(KeywordHistory().At(1), "新");
 }
 
+// Enter adds the typed keyword while its field has the focus, else ends as "終了"; the
+// field taking the focus clears both lists' selections.
+TEST_F(KeywordDialogsTest, EnterAddsInTheFieldAndEndsElsewhere) {
+  Photo(1)->AddKeyword("花");
+  bool ok = false;
+  ASSERT_TRUE(ctltest::WhileModal([&] { ok = EditKeywordsOfSelection(Photo(1), album); }, [&](HWND d) {
+    SetFocus(GetDlgItem(d, kModifyKeywordList));
+    Select(d, kModifyKeywordList, 0);
+    EXPECT_EQ(KwdListView(GetDlgItem(d, kModifyKeywordList)).SelectedCount(), 1);
+    SetFocus(GetDlgItem(d, kModifyKeywordNew));
+    EXPECT_EQ(KwdListView(GetDlgItem(d, kModifyKeywordList)).SelectedCount(), 0);
+    Type(d, kModifyKeywordNew, "木");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(IsWindowVisible(d));
+    EXPECT_EQ(ListTexts(d, kModifyKeywordList), (V{"木", "花"}));
+    EXPECT_EQ(ctltest::WindowText(GetDlgItem(d, kModifyKeywordNew)), "");
+    SetFocus(GetDlgItem(d, kModifyKeywordList));
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Stored()[1], (V{"花", "木"}));
+}
+
 // Running out of memory while a keyword goes into the lists tells the user and leaves the
 // dialog open with what was written before.
 TEST_F(KeywordDialogsTest, OutOfMemoryShowsTheMessage) {
