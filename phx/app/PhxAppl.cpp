@@ -52,6 +52,7 @@
 #include "phx/core/base/PhxLogo.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxPath.h"
+#include "phx/search/KeywordDialogs.h"
 #include "phx/search/SimilarSearch.h"
 #include "phx/windows/PhxWindCommands.h"
 #include "phx/core/base/PhxRetouchLink.h"
@@ -201,6 +202,8 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_START_ASSOCIATION, CmStartAssociation),
   EV_COMMAND(CM_ABOUT, CmAbout),
   EV_COMMAND(CM_FIND, CmFind),
+  EV_COMMAND(CM_EDIT_KEYWORDS, CmEditKeywords),
+  EV_COMMAND(CM_INPUT_KEYWORDS, CmInputKeywords),
   EV_COMMAND(CM_SIMILAR_SEARCH, CmSimilarSearch),
   EV_COMMAND_ENABLE(CM_SIMILAR_SEARCH, CeSimilarSearch),
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
@@ -674,6 +677,27 @@ void PhxAppl::CmStartAssociation() {
 
 void PhxAppl::CmFind() {
   if (catalog_) RunFindCommand(*catalog_);
+}
+
+// ---- keywords of the current album window's photos ----------------------------------------
+
+void PhxAppl::CmInputKeywords() {
+  PhxSpace* space = Space();
+  PhxWind* window = space ? space->Current() : nullptr;
+  if (!window || !window->Pane()) return;
+  PhxMonitoringLock lock;
+  AddKeywordsToSelection(window->Pane());
+}
+
+// The photo at the pane's focus, with the album's other marked photos; sets written while
+// the dialog ran already marked the album changed.
+void PhxAppl::CmEditKeywords() {
+  PhxSpace* space = Space();
+  PhxWind* window = space ? space->Current() : nullptr;
+  PhxPane* pane = window ? window->Pane() : nullptr;
+  PhxItemInfo* entry = pane ? pane->Entry(pane->FocusIndex()) : nullptr;
+  if (!entry || !pane->Album()) return;
+  if (EditKeywordsOfSelection(entry, pane->Album())) pane->Album()->SetChanged(true);
 }
 
 void PhxAppl::CmAbout() { ShowAboutBox(); }

@@ -81,6 +81,8 @@ class PhxAppl : public RDocAppl {
   void CmStartAssociation();
   void CmAbout();
   void CmFind();
+  void CmEditKeywords();
+  void CmInputKeywords();
   void CmSimilarSearch();
   void CeSimilarSearch(TCommandEnabler& ce);
   void CmRegisterMany();

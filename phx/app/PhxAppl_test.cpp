@@ -23,6 +23,9 @@
 #include "framework/StatusWindow.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/windows/RegistFolderDialog.h"
@@ -484,6 +487,95 @@ TEST_F(Application, FocusedPhotoInTheStatusAndInformationBars) {
 }
 
 }  // namespace
+
+namespace {
+
+// Acts on the first visible dialog with the caption while a command's modal loop runs.
+struct DialogAction {
+  std::string caption;
+  void (*act)(HWND dialog);
+  bool done = false;
+};
+DialogAction* gDialogAction = nullptr;
+void CALLBACK WatchDialog(HWND, UINT, UINT_PTR, DWORD) {
+  if (!gDialogAction || gDialogAction->done) return;
+  HWND d = FindWindowA("#32770", gDialogAction->caption.c_str());
+  if (!d || !IsWindowVisible(d)) return;
+  gDialogAction->done = true;
+  gDialogAction->act(d);
+}
+bool RunCommandWithDialog(HWND frame, UINT id, const char* caption, void (*act)(HWND)) {
+  DialogAction action{caption, act};
+  gDialogAction = &action;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, WatchDialog);
+  SendMessageA(frame, WM_COMMAND, id, 0);
+  KillTimer(nullptr, timer);
+  gDialogAction = nullptr;
+  return action.done;
+}
+void Click(HWND d, int id) { SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(d, id)); }
+
+}  // namespace
+
+// Both keyword commands of an album window open their dialogs over the marked photos; the
+// sets reach the album's index file, also those written before the editor ended with Escape.
+TEST_F(Application, KeywordCommandsOfTheAlbumWindow) {
+  CreateDirectoryA(dir.File("写真").c_str(), nullptr);
+  catalogtest::WriteBmp24(dir.File("写真\\a.bmp"), 8, 6, [](int, int) { return 0x808080u; });
+  catalogtest::WriteBmp24(dir.File("写真\\b.bmp"), 8, 6, [](int, int) { return 0x404040u; });
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(), FALSE));
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  HWND w = app.Frame()->HWindow;
+  PhxCategory* album = GetCatalog()->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
+  ASSERT_NE(nullptr, album);
+  auto* space = dynamic_cast<PhxSpace*>(app.Frame()->GetClientWindow());
+  ASSERT_NE(nullptr, space);
+  ASSERT_NE(nullptr, space->ShowAlbum(album));
+  ASSERT_NE(nullptr, space->Current());
+  ASSERT_EQ(space->Current()->Album(), album);
+  PhxPane* pane = space->Current()->Pane();
+  ASSERT_NE(nullptr, pane);
+  pane->MarkAll();
+  ASSERT_EQ(pane->MarkedCount(), 2);
+  Pump(300);
+  album->SaveItems();
+  album->SetChanged(false);
+
+  EXPECT_TRUE(RunCommandWithDialog(w, 10082, "キーワード入力", [](HWND d) {
+    SetDlgItemTextA(d, 10253, "旅行");
+    Click(d, 10255);
+    Click(d, IDOK);
+  }));
+  EXPECT_TRUE(album->IsChanged());
+  album->SaveItems();
+  album->SetChanged(false);
+
+  SetFocus(pane->HWindow);
+  EXPECT_TRUE(RunCommandWithDialog(w, 10081, "ｷｰﾜｰﾄﾞ編集", [](HWND d) {
+    SetDlgItemTextA(d, 10213, "海");
+    Click(d, 10202);
+    Click(d, 10207);
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_TRUE(album->IsChanged());
+  album->SaveItems();
+  album->DeleteAllItems();
+  album->ReadIndexFile(album->GetItemFilePath());
+  ASSERT_EQ(album->Items().Count(), 2);
+  std::vector<std::vector<std::string>> sets;
+  for (int i = 0; i < 2; ++i) {
+    sets.emplace_back();
+    const PhxKeyword& k = album->Items().At(i)->Keywords();
+    for (int j = 0; j < k.Count(); ++j) sets.back().push_back(k.At(j));
+  }
+  const int focused = std::string(album->Items().At(0)->Record().name) == "a.bmp" ? 0 : 1;
+  EXPECT_EQ(sets[focused], (std::vector<std::string>{"旅行", "海"}));
+  EXPECT_EQ(sets[1 - focused], std::vector<std::string>{"旅行"});
+  album->SetChanged(false);
+  DestroyWindow(w);
+}
 
 TEST_F(Application, MainFrameOwnsTheClipboardData) {
   PhxLock lock;

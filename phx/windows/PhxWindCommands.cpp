@@ -606,6 +606,8 @@ bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
     case kCmRenameEntry: return (caps & kCanRenamePictures) && entries >= 1 && marked == 1;
     case kCmCopyToClipboard: return entries >= 1 && marked == 1;
     case kCmEditMemo: return entries >= 1 && marked >= 1;
+    case kCmEditKeywords: return entries >= 1 && marked >= 1;
+    case kCmInputKeywords: return entries >= 1 && marked >= 1;
     case kCmEntryInformation: return entries >= 1 && marked >= 1;
     case kCmSetWallpaper: return entries >= 1 && marked == 1;
     case kCmComposePanorama: {
@@ -616,7 +618,7 @@ bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
       if (!CanEditSingleItem(w)) return false;
       return IsRetouchCommandAllowed(kRetouchEdit, SingleMarkedEntry(w)->Record().colorType,
                                      SingleMarkedEntry(w)->Record().colors);
-    // Paste targets, the built-in viewer, keywords, format conversion, mobile conversion
+    // Paste targets, the built-in viewer, format conversion, mobile conversion
     // and the extension functions have no part of the program behind them yet.
     default: return false;
   }
