@@ -419,17 +419,6 @@ class ExhibitPanel : public TControl {
     if (Parent && Parent->GetHandle()) ::SendMessageA(Parent->GetHandle(), WM_COMMAND, kCmSpeed, 0);
     return 0;
   }
-  // Children's commands go on to the control bar.
-  LRESULT EvCommandMsg(WPARAM wp, LPARAM lp) {
-    if (!Parent || !Parent->GetHandle()) return DefaultProcessing();
-    return ::SendMessageA(Parent->GetHandle(), WM_COMMAND, wp, lp);
-  }
-  LRESULT EvCommandEnableMsg(WPARAM wp, LPARAM lp) {
-    auto* ce = reinterpret_cast<TCommandEnabler*>(lp);
-    if (!Parent || !Parent->GetHandle() || !ce->IsReceiver(HWindow)) return DefaultProcessing();
-    ce->SetReceiver(Parent->GetHandle());
-    return Parent->HandleMessage(WM_COMMAND_ENABLE, wp, lp);
-  }
   bool IdleAction(long idleCount) override {
     if (idleCount == 0 && Parent && Parent->GetHandle()) {
       struct SliderEnabler : TCommandEnabler {
@@ -461,8 +450,6 @@ DEFINE_RESPONSE_TABLE1(ExhibitPanel, TControl)
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
   EV_MESSAGE(WM_ERASEBKGND, EvEraseMsg),
   EV_MESSAGE(WM_HSCROLL, EvHScrollMsg),
-  EV_MESSAGE(WM_COMMAND, EvCommandMsg),
-  EV_MESSAGE(WM_COMMAND_ENABLE, EvCommandEnableMsg),
 END_RESPONSE_TABLE;
 
 class ExhibitTitle : public ExStaticTitle {
@@ -522,7 +509,7 @@ END_RESPONSE_TABLE;
 
 DEFINE_RESPONSE_TABLE1(ExhibitSelector, TWindow)
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
-  EV_MESSAGE(WM_COMMAND, EvCommandMsg),
+  EV_CHILD_NOTIFY(kComboId, CBN_SELENDOK, CbChosen),
 END_RESPONSE_TABLE;
 
 ExhibitSelector::ExhibitSelector(TWindow* parent, ExhibitData* model, PhxData* catalog)
@@ -587,14 +574,10 @@ LRESULT ExhibitSelector::EvSizeMsg(WPARAM, LPARAM) {
   return DefaultProcessing();
 }
 
-LRESULT ExhibitSelector::EvCommandMsg(WPARAM wp, LPARAM lp) {
-  // A closed drop-down with a new choice asks for another group.
-  if (LOWORD(wp) == kComboId && HIWORD(wp) == CBN_SELENDOK) {
-    if (Parent && Parent->GetHandle()) ::PostMessageA(Parent->GetHandle(), WM_COMMAND, kCmOtherGroup, 0);
-    return 0;
-  }
-  (void)lp;
-  return DefaultProcessing();
+// A closed drop-down with a choice asks for another group.
+void ExhibitSelector::CbChosen() {
+  if (combo_ && ::IsWindow(combo_) && Parent && Parent->GetHandle())
+    ::PostMessageA(Parent->GetHandle(), WM_COMMAND, kCmOtherGroup, 0);
 }
 
 void ExhibitSelector::Paint(TDC& dc, bool, TRect&) {
@@ -612,9 +595,9 @@ void ExhibitSelector::Paint(TDC& dc, bool, TRect&) {
 
 // ---- the control bar -------------------------------------------------------------------------
 
+// The class library hands the commands and enablers of the children that nobody here
+// takes on to the parent, so the window's table serves the buttons and the slider.
 DEFINE_RESPONSE_TABLE1(ExhibitController, TControl)
-  EV_MESSAGE(WM_COMMAND, EvCommandMsg),
-  EV_MESSAGE(WM_COMMAND_ENABLE, EvCommandEnableMsg),
 END_RESPONSE_TABLE;
 
 ExhibitController::ExhibitController(TWindow* parent, ExhibitData* model, PhxData* catalog)
@@ -652,25 +635,25 @@ void ExhibitController::SetupWindow() {
   }
 }
 
-LRESULT ExhibitController::EvCommandMsg(WPARAM wp, LPARAM lp) {
-  if (!Parent || !Parent->GetHandle()) return DefaultProcessing();
-  return ::SendMessageA(Parent->GetHandle(), WM_COMMAND, wp, lp);
-}
-
-LRESULT ExhibitController::EvCommandEnableMsg(WPARAM wp, LPARAM lp) {
-  auto* ce = reinterpret_cast<TCommandEnabler*>(lp);
-  if (!Parent || !Parent->GetHandle() || !ce->IsReceiver(HWindow)) return DefaultProcessing();
-  ce->SetReceiver(Parent->GetHandle());
-  return Parent->HandleMessage(WM_COMMAND_ENABLE, wp, lp);
-}
-
 // ---- the window ------------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(ExhibitWindow, TWindow)
   EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
   EV_MESSAGE(WM_PAINT, EvPaintMsg),
   EV_MESSAGE(WM_ERASEBKGND, EvEraseMsg),
-  EV_MESSAGE(WM_NOTIFY, EvNotifyMsg),
+  EV_NOTIFY(999, RBN_HEIGHTCHANGE, EvBarChanged),
+  EV_NOTIFY(999, RBN_ENDDRAG, EvBarChanged),
+  EV_NOTIFY(999, RBN_CHILDSIZE, EvBarChanged),
+  EV_COMMAND_AND_ID(kCmScrollUp, CmScrollCommand),
+  EV_COMMAND_AND_ID(kCmStop, CmScrollCommand),
+  EV_COMMAND_AND_ID(kCmScrollDown, CmScrollCommand),
+  EV_COMMAND(kCmSpeed, CmSpeed),
+  EV_COMMAND(kCmNamesOn, CmNamesOn),
+  EV_COMMAND(kCmNamesOff, CmNamesOff),
+  EV_COMMAND(kCmClose, CmClose),
+  EV_COMMAND(kCmLoopOn, CmLoopOn),
+  EV_COMMAND(kCmLoopOff, CmLoopOff),
+  EV_COMMAND(kCmOtherGroup, CmOtherGroup),
   EV_COMMAND_ENABLE(kCmScrollUp, CeScrollUp),
   EV_COMMAND_ENABLE(kCmStop, CeStop),
   EV_COMMAND_ENABLE(kCmScrollDown, CeScrollDown),
@@ -680,7 +663,6 @@ DEFINE_RESPONSE_TABLE1(ExhibitWindow, TWindow)
   EV_COMMAND_ENABLE(kCmClose, CeAlways),
   EV_COMMAND_ENABLE(kCmLoopOn, CeAlways),
   EV_COMMAND_ENABLE(kCmLoopOff, CeAlways),
-  EV_MESSAGE(WM_COMMAND, EvCommandMsg),
 END_RESPONSE_TABLE;
 
 ExhibitWindow::ExhibitWindow(TWindow* parent, ExhibitData* model, const RECT& r)
@@ -730,6 +712,12 @@ void ExhibitWindow::SetNameButtons(bool on) {
   ShowButton(kCmNamesOff, on);
 }
 
+void ExhibitWindow::UpdateEnablers() {
+  if (!controller_) return;
+  controller_->Panel()->ToolBar()->IdleAction(0);
+  controller_->Panel()->IdleAction(0);
+}
+
 void ExhibitWindow::CmScroll(int state) { model_->SetScrollState(state); }
 
 void ExhibitWindow::CmSpeed() {
@@ -776,22 +764,6 @@ void ExhibitWindow::CmOtherGroup() {
   });
 }
 
-LRESULT ExhibitWindow::EvCommandMsg(WPARAM wp, LPARAM) {
-  switch (LOWORD(wp)) {
-    case kCmScrollUp: CmScroll(0); return 0;
-    case kCmStop: CmScroll(1); return 0;
-    case kCmScrollDown: CmScroll(2); return 0;
-    case kCmSpeed: CmSpeed(); return 0;
-    case kCmNamesOn: CmNames(true); return 0;
-    case kCmNamesOff: CmNames(false); return 0;
-    case kCmClose: CmClose(); return 0;
-    case kCmLoopOn: CmLoop(true); return 0;
-    case kCmLoopOff: CmLoop(false); return 0;
-    case kCmOtherGroup: CmOtherGroup(); return 0;
-    default: return DefaultProcessing();
-  }
-}
-
 void ExhibitWindow::CeScrollUp(TCommandEnabler& ce) {
   const bool can = model_->CanScrollBack();
   ce.Enable(can);
@@ -825,14 +797,9 @@ LRESULT ExhibitWindow::EvPaintMsg(WPARAM, LPARAM) {
 
 LRESULT ExhibitWindow::EvEraseMsg(WPARAM, LPARAM) { return 1; }
 
-LRESULT ExhibitWindow::EvNotifyMsg(WPARAM, LPARAM lp) {
-  const auto* nm = reinterpret_cast<const NMHDR*>(lp);
-  if (controller_ && nm->hwndFrom == controller_->GetHandle() &&
-      (nm->code == RBN_HEIGHTCHANGE || nm->code == RBN_ENDDRAG || nm->code == RBN_CHILDSIZE)) {
-    ::InvalidateRect(controller_->GetHandle(), nullptr, TRUE);
-    return 0;
-  }
-  return DefaultProcessing();
+LRESULT ExhibitWindow::EvBarChanged(NMHDR&) {
+  if (controller_ && controller_->GetHandle()) ::InvalidateRect(controller_->GetHandle(), nullptr, TRUE);
+  return 0;
 }
 
 }  // namespace PhxExhibit

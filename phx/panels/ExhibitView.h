@@ -144,6 +144,9 @@ class ExhibitWindow : public TWindow {
   ExhibitSelector* Selector() const;
   ExhibitTitle* Title() const;
 
+  // Runs the tool bar's and the slider's enablers now (the idle processing does it too).
+  void UpdateEnablers();
+
   void CmScroll(int state);
   void CmSpeed();
   void CmNames(bool on);
@@ -158,9 +161,12 @@ class ExhibitWindow : public TWindow {
   LRESULT EvSetFocusMsg(WPARAM wp, LPARAM lp);
   LRESULT EvPaintMsg(WPARAM wp, LPARAM lp);
   LRESULT EvEraseMsg(WPARAM wp, LPARAM lp);
-  LRESULT EvNotifyMsg(WPARAM wp, LPARAM lp);
-  LRESULT EvCommandMsg(WPARAM wp, LPARAM lp);
-  LRESULT EvCommandEnableMsg(WPARAM wp, LPARAM lp);
+  LRESULT EvBarChanged(NMHDR& nm);
+  void CmScrollCommand(WPARAM id) { CmScroll(static_cast<int>(id - kCmScrollUp)); }
+  void CmNamesOn() { CmNames(true); }
+  void CmNamesOff() { CmNames(false); }
+  void CmLoopOn() { CmLoop(true); }
+  void CmLoopOff() { CmLoop(false); }
 
  private:
   void ShowButton(UINT id, bool shown);
@@ -182,7 +188,7 @@ class ExhibitSelector : public TWindow {
   void SetupWindow() override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
   LRESULT EvSizeMsg(WPARAM wp, LPARAM lp);
-  LRESULT EvCommandMsg(WPARAM wp, LPARAM lp);
+  void CbChosen();
   HWND Combo() const { return combo_; }
   // The chosen entry: the group (null for the whole catalog) and whether the root was chosen.
   PhxGroup* ChosenGroup(bool& wholeCatalog) const;
@@ -195,16 +201,12 @@ class ExhibitSelector : public TWindow {
   DECLARE_RESPONSE_TABLE(ExhibitSelector);
 };
 
-class ExhibitTitle;
-
-// The photo chosen in the grid as "group path" + album name + "\" + photo name.
+// The control bar: a rebar with the group selector, the button panel and the title.
 class ExhibitController : public TControl {
  public:
   ExhibitController(TWindow* parent, ExhibitData* model, PhxData* catalog);
   void SetupWindow() override;
   const char* GetClassName() override { return REBARCLASSNAMEA; }
-  LRESULT EvCommandMsg(WPARAM wp, LPARAM lp);
-  LRESULT EvCommandEnableMsg(WPARAM wp, LPARAM lp);
   ExhibitPanel* Panel() const { return panel_; }
   ExhibitSelector* Selector() const { return selector_; }
   ExhibitTitle* Title() const { return title_; }
