@@ -15,6 +15,8 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxWind.h"
+#include "platform/classlib/TEventHandler.h"
 #include "platform/classlib/TApplication.h"
 
 namespace PhxExhibit {
@@ -90,13 +92,14 @@ PhxGroup* GetExhibitStartGroup(PhxData& catalog) {
 }
 
 void ExhibitCommand(const ExhibitHost& host) {
-  if (!host.catalog) return;
+  PhxData* catalog = host.catalog ? host.catalog() : nullptr;
+  if (!catalog) return;
   TApplication* app = TApplication::Current();
   TWindow* main = app ? app->GetMainWindow() : nullptr;
   HWND owner = main ? main->GetHandle() : nullptr;
   ExhibitDialog* dialog = nullptr;
   try {
-    PhxGroup* group = GetExhibitStartGroup(*host.catalog);
+    PhxGroup* group = GetExhibitStartGroup(*catalog);
     // The view opens even on an empty group: another group can be chosen in it.
     CheckGroupHasPhotos(group, (group->Record().flags & kSecondTreeFlag) == 0, owner);
     int result;
@@ -123,6 +126,36 @@ void ExhibitCommand(const ExhibitHost& host) {
   }
   delete dialog;
 }
+
+namespace {
+
+ExhibitHost& Host() {
+  static ExhibitHost host;
+  return host;
+}
+
+struct CommandEntries {
+  static void Command() {
+    PhxPane* pane = ActiveAlbumPane();
+    if (pane && dynamic_cast<PhxWind*>(pane->Parent)) ExhibitCommand(Host());
+  }
+  static void Enable(TCommandEnabler& ce) { ce.Enable(ActiveAlbumPane() != nullptr); }
+};
+
+typedef TEventHandler TThis_;
+
+const TResponseTableEntry kExhibitEntries[] = {
+  CLASSLIB_ENTRY(Command, WM_COMMAND, kExhibitCommand, 0, CommandEntries::Command(); return 0;),
+  CLASSLIB_ENTRY(CommandEnable, WM_COMMAND_ENABLE, kExhibitCommand, 0,
+                 CommandEntries::Enable(*(::TCommandEnabler*)lp_); return 0;),
+  {TResponseTableEntry::End, 0, 0, 0, nullptr, nullptr},
+};
+
+}  // namespace
+
+void SetExhibitHost(const ExhibitHost& host) { Host() = host; }
+
+bool ExhibitCommands::Find(TEventInfo& info) { return SearchEntries(kExhibitEntries, info); }
 
 // ---- the dialog ------------------------------------------------------------------------------
 

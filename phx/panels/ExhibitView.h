@@ -40,8 +40,17 @@ enum : UINT {
 
 // What the view needs of the program: its catalog and the album tree's selection.
 struct ExhibitHost {
-  PhxData* catalog = nullptr;
+  PhxData* (*catalog)() = nullptr;
   void (*selectAlbumInTree)(PhxCategory* album) = nullptr;
+};
+// The program sets its host once; command 10027 of the main window uses it.
+void SetExhibitHost(const ExhibitHost& host);
+
+// Command 10027, enabled while an album pane is active; the application object searches
+// this table after its own.
+class ExhibitCommands {
+ public:
+  static bool Find(TEventInfo& info);
 };
 
 // The group the view starts on: the album tree's current group, or the current album's

@@ -288,8 +288,10 @@ TEST_F(ExhibitViewTest, AnEmptyGroupShowsItsMessageAndTheViewStillOpens) {
       return true;
     };
     SetTimer(nullptr, 0, 50, PlayUser);
+    static PhxData* shown;
+    shown = &catalog;
     ExhibitHost host;
-    host.catalog = &catalog;
+    host.catalog = []() { return shown; };
     ExhibitCommand(host);
     ASSERT_EQ(g_boxTexts.size(), 1u) << c.message << " " << g_boxTexts.back();
     EXPECT_EQ(g_boxTexts[0], LoadText(c.message));
