@@ -256,6 +256,53 @@ TEST_F(ExhibitViewTest, TitleShowsTheChosenPhotosPath) {
   EXPECT_EQ(title, "2001\\Trip\\p.bmp");
 }
 
+TEST_F(ExhibitViewTest, AnotherGroupFromTheSelector) {
+  Album("a", 5);
+  PhxGroup* empty = catalog.Root()->GetOrAddChild("空");
+  static PhxAppLink link;
+  link.title = "試験";
+  SetAppLink(&link);
+  SetMessageBoxFunction(CaptureBox);
+  g_boxTexts.clear();
+  size_t boxesAfterEmpty = 0, boxesAfterSame = 0;
+  PhxGroup* groupAfter = nullptr;
+  PhxCategory* firstCell = reinterpret_cast<PhxCategory*>(1);
+  bool wholeAfterRoot = false, viewAlive = false;
+  Run(top, [&](ExhibitDialog& d) {
+    ExhibitWindow* w = d.Frame()->Window();
+    ExhibitData& m = d.Frame()->Model();
+    HWND combo = w->Selector()->Combo();
+    auto choose = [&](PhxGroup* g) {
+      int index = 0;
+      const int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+      for (int i = 1; i < n; ++i)
+        if (reinterpret_cast<PhxGroup*>(SendMessageA(combo, CB_GETITEMDATA, i, 0)) == g) index = i;
+      SendMessageA(combo, CB_SETCURSEL, index, 0);
+      SendMessageA(w->Selector()->GetHandle(), WM_COMMAND, MAKEWPARAM(ExhibitSelector::kComboId, CBN_SELENDOK),
+                   reinterpret_cast<LPARAM>(combo));
+      Pump();
+    };
+    choose(empty);
+    boxesAfterEmpty = g_boxTexts.size();
+    groupAfter = m.Group();
+    firstCell = m.CellAlbum(0);
+    choose(empty);  // the group already shown: nothing happens
+    boxesAfterSame = g_boxTexts.size();
+    choose(nullptr);  // the root entry: the whole catalog
+    wholeAfterRoot = m.WholeCatalog();
+    viewAlive = IsWindow(d.Frame()->GetHandle()) != 0;
+    PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  SetMessageBoxFunction(nullptr);
+  EXPECT_EQ(boxesAfterEmpty, 1u);
+  if (!g_boxTexts.empty()) EXPECT_EQ(g_boxTexts[0], LoadText(kMsgGroupHasNoAlbum));
+  EXPECT_EQ(groupAfter, empty);
+  EXPECT_EQ(firstCell, nullptr);
+  EXPECT_EQ(boxesAfterSame, 1u);
+  EXPECT_TRUE(wholeAfterRoot);
+  EXPECT_TRUE(viewAlive);
+}
+
 uint32_t g_nodeId = 0;
 
 TEST_F(ExhibitViewTest, AnEmptyGroupShowsItsMessageAndTheViewStillOpens) {
