@@ -635,8 +635,9 @@ END_RESPONSE_TABLE;
 
 ExhibitController::ExhibitController(TWindow* parent, ExhibitData* model, PhxData* catalog)
     : TControl(parent, 999, nullptr, 0, 0, 0, 0) {
-  Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | CCS_TOP | CCS_NOMOVEY | CCS_NODIVIDER |
-               RBS_BANDBORDERS | RBS_FIXEDORDER;
+  // Top alignment alone: with "no vertical move" added the two bits read as bottom alignment
+  // and the bar would sit at the foot of the window.
+  Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | CCS_TOP | CCS_NODIVIDER | RBS_BANDBORDERS | RBS_FIXEDORDER;
   Attr.ExStyle |= WS_EX_TOOLWINDOW;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_COOL_CLASSES | ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&icc);

@@ -109,7 +109,7 @@ class ExhibitViewTest : public ::testing::Test, public exhibittest::Albums {
 TEST_F(ExhibitViewTest, CoversTheScreenWithTheStripAtTheBottomAndTheFocusInTheGrid) {
   Album("a", 30);
   const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-  RECT dialogClient{}, frame{}, strip{}, window{};
+  RECT dialogClient{}, frame{}, strip{}, window{}, bar{};
   HWND focus = nullptr, pane = nullptr;
   unsigned stripText = 0;
   const int result = Run(top, [&](ExhibitDialog& d) {
@@ -120,6 +120,7 @@ TEST_F(ExhibitViewTest, CoversTheScreenWithTheStripAtTheBottomAndTheFocusInTheGr
     GetWindowRect(d.Frame()->GetHandle(), &frame);
     GetWindowRect(d.Frame()->Guidance()->GetHandle(), &strip);
     GetWindowRect(d.Frame()->Window()->GetHandle(), &window);
+    GetWindowRect(d.Frame()->Window()->Controller()->GetHandle(), &bar);
     focus = GetFocus();
     pane = d.Frame()->Window()->Pane()->GetHandle();
     stripText = d.Frame()->Guidance()->TextId();
@@ -136,6 +137,8 @@ TEST_F(ExhibitViewTest, CoversTheScreenWithTheStripAtTheBottomAndTheFocusInTheGr
   EXPECT_EQ(strip.bottom, cy);
   EXPECT_EQ(strip.right - strip.left, cx);
   EXPECT_EQ(window.bottom, cy - kGuidanceHeight);
+  EXPECT_EQ(bar.top, 0);  // the control bar lies along the top edge
+  EXPECT_GE(bar.bottom, 26);
   EXPECT_EQ(focus, pane);
   EXPECT_EQ(stripText, kTextPickAPhoto);
 }
