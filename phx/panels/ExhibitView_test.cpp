@@ -121,6 +121,10 @@ TEST_F(ExhibitViewTest, CoversTheScreenWithTheStripAtTheBottomAndTheFocusInTheGr
     GetWindowRect(d.Frame()->Guidance()->GetHandle(), &strip);
     GetWindowRect(d.Frame()->Window()->GetHandle(), &window);
     GetWindowRect(d.Frame()->Window()->Controller()->GetHandle(), &bar);
+    // Other test programs share the desktop: take the foreground back, then the frame's
+    // focus goes on through the window to the grid.
+    SetForegroundWindow(d.Frame()->GetHandle());
+    SetFocus(d.Frame()->GetHandle());
     focus = GetFocus();
     pane = d.Frame()->Window()->Pane()->GetHandle();
     stripText = d.Frame()->Guidance()->TextId();
