@@ -64,6 +64,7 @@
 #include "phx/output/OpenAssociated.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/panels/PhxWind2.h"
+#include "phx/panels/ExhibitView.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/QrpConverter.h"
 #include "phx/imaging/XTDList.h"
@@ -164,7 +165,8 @@ void StartOrActivate(HWND running, bool found, const std::string& program) {
 }  // namespace
 
 // The built-in viewers' main-window commands are searched after the application's own.
-DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::Find(info))
+DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::Find(info) ||
+                                    PhxExhibit::ExhibitCommands::Find(info))
   EV_REGISTERED(kPhxRemoteMessage, OnRemoteOpen),
   EV_COMMAND(CM_OPEN_ARGUMENTS, CmOpenArguments),
   EV_COMMAND(CM_SETUP_RUN, CmSetupRun),
@@ -229,6 +231,14 @@ END_RESPONSE_TABLE;
 
 void RebuildFrameBars();
 
+// The auto-browse view jumps to its photo through the album tree.
+static void ExhibitSelectAlbum(PhxCategory* album) {
+  if (!album) return;
+  if (PhxData* catalog = GetCatalog()) catalog->SetActiveAlbum(album);
+  PhxFrame* frame = gAppl ? gAppl->Frame() : nullptr;
+  if (auto* tree = frame ? dynamic_cast<PhxTreeWin*>(frame->TreePane()) : nullptr) tree->SelectAlbum(album);
+}
+
 PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   gAppl = this;
   gLink.title = kPhxTitle;
@@ -237,6 +247,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   gLink.isSetupRun = LinkIsSetupRun;
   gLink.currentAlbumPane = LinkCurrentAlbumPane;
   SetAppLink(&gLink);
+  PhxExhibit::SetExhibitHost({GetCatalog, ExhibitSelectAlbum});
   SetMonitoringDueQuery([] { return gAppl && gAppl->Frame() && gAppl->Frame()->MonitoringDue(); });
   // Albums keep their quick viewers; album windows are opened with the viewer commands.
   SetAlbumViewersMaker(MakeQViewManager);

@@ -1,0 +1,364 @@
+// The auto-browse view driven through its windows: the dialog run modally while a thread
+// timer plays the user, the frame and strip fitted to the screen, the buttons and their
+// states, the remembered settings, the title and the opening on an empty group.
+#include "phx/panels/ExhibitView.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "phx/controls/ExStaticTitle.h"
+#include "phx/controls/ExToolBar.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/panels/ExhibitTestSupport.h"
+#include "platform/classlib/TApplication.h"
+
+using namespace PhxExhibit;
+
+namespace {
+
+// The user's part, run from a thread timer inside the modal loops until it answers true.
+std::function<bool()> g_script;
+std::vector<std::string> g_boxTexts;
+
+void CALLBACK PlayUser(HWND, UINT, UINT_PTR id, DWORD) {
+  if (g_script && g_script()) {
+    KillTimer(nullptr, id);
+    g_script = nullptr;
+  }
+}
+
+// The thread's visible top-level dialog with (or without) child controls: the view's
+// dialog has none.
+HWND FindDialog(bool withChildren) {
+  struct Search {
+    bool withChildren;
+    HWND found;
+  } s{withChildren, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        char name[16] = {};
+        GetClassNameA(w, name, sizeof name);
+        if (lstrcmpA(name, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+        if ((GetWindow(w, GW_CHILD) != nullptr) != s->withChildren) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+int CaptureBox(HWND, const char* text, const char*, UINT) {
+  g_boxTexts.push_back(text);
+  return IDOK;
+}
+
+std::string LoadText(unsigned id) {
+  char s[256] = {};
+  LoadStringA(GetModuleHandleA(nullptr), id, s, sizeof s);
+  return s;
+}
+
+class ExhibitViewTest : public ::testing::Test, public exhibittest::Albums {
+ protected:
+  ExhibitViewTest() { RememberedSettings() = ExhibitSettings(); }
+  ~ExhibitViewTest() override {
+    RememberedSettings() = ExhibitSettings();
+    g_script = nullptr;
+    SetAppLink(nullptr);
+  }
+
+  // Runs the dialog on the group while `play` acts on its open view; the dialog's result.
+  int Run(PhxGroup* group, std::function<void(ExhibitDialog&)> play) {
+    ExhibitDialog dialog(nullptr, group);
+    bool played = false;
+    g_script = [&]() -> bool {
+      if (!dialog.Frame() || !dialog.Frame()->Window() || !dialog.Frame()->Window()->Pane()) return false;
+      if (!played) {
+        played = true;
+        play(dialog);
+      }
+      return true;
+    };
+    SetTimer(nullptr, 0, 50, PlayUser);
+    const int result = dialog.Execute();
+    chosenAlbum = dialog.ChosenAlbum();
+    chosenIndex = dialog.ChosenIndex();
+    return result;
+  }
+
+  static void Pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  }
+  static void Command(ExhibitWindow* w, UINT id) { SendMessageA(w->GetHandle(), WM_COMMAND, id, 0); }
+  static bool Hidden(ExhibitWindow* w, UINT id) {
+    return SendMessageA(w->ToolBar()->GetHandle(), TB_ISBUTTONHIDDEN, id, 0) != 0;
+  }
+
+  TApplication app{"試験"};
+  PhxCategory* chosenAlbum = nullptr;
+  int chosenIndex = -1;
+};
+
+TEST_F(ExhibitViewTest, CoversTheScreenWithTheStripAtTheBottomAndTheFocusInTheGrid) {
+  Album("a", 30);
+  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  RECT dialogClient{}, frame{}, strip{}, window{}, bar{};
+  HWND focus = nullptr, pane = nullptr;
+  unsigned stripText = 0;
+  const int result = Run(top, [&](ExhibitDialog& d) {
+    GetClientRect(d.GetHandle(), &dialogClient);
+    POINT o{0, 0};
+    ClientToScreen(d.GetHandle(), &o);
+    OffsetRect(&dialogClient, o.x, o.y);
+    GetWindowRect(d.Frame()->GetHandle(), &frame);
+    GetWindowRect(d.Frame()->Guidance()->GetHandle(), &strip);
+    GetWindowRect(d.Frame()->Window()->GetHandle(), &window);
+    GetWindowRect(d.Frame()->Window()->Controller()->GetHandle(), &bar);
+    // Other test programs share the desktop: take the foreground back, then the frame's
+    // focus goes on through the window to the grid.
+    SetForegroundWindow(d.Frame()->GetHandle());
+    SetFocus(d.Frame()->GetHandle());
+    focus = GetFocus();
+    pane = d.Frame()->Window()->Pane()->GetHandle();
+    stripText = d.Frame()->Guidance()->TextId();
+    PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(dialogClient.left, 0);
+  EXPECT_EQ(dialogClient.top, 0);
+  EXPECT_EQ(dialogClient.right, cx);
+  EXPECT_EQ(dialogClient.bottom, cy);
+  EXPECT_EQ(frame.right - frame.left, cx);
+  EXPECT_EQ(frame.bottom - frame.top, cy);
+  EXPECT_EQ(strip.top, cy - kGuidanceHeight);
+  EXPECT_EQ(strip.bottom, cy);
+  EXPECT_EQ(strip.right - strip.left, cx);
+  EXPECT_EQ(window.bottom, cy - kGuidanceHeight);
+  EXPECT_EQ(bar.top, 0);  // the control bar lies along the top edge
+  EXPECT_GE(bar.bottom, 26);
+  EXPECT_EQ(focus, pane);
+  EXPECT_EQ(stripText, kTextPickAPhoto);
+}
+
+TEST_F(ExhibitViewTest, CancelKeepsTheRememberedSettingsOkStoresThemAndTheChosenPhoto) {
+  PhxCategory* a = Album("a", 30);
+  auto play = [&](ExhibitDialog& d, UINT closing) {
+    ExhibitWindow* w = d.Frame()->Window();
+    ExhibitData& m = d.Frame()->Model();
+    EXPECT_EQ(m.ScrollState(), 2);  // every view starts scrolling down
+    // The buttons show the switch that would change the current value.
+    EXPECT_TRUE(Hidden(w, kCmLoopOn));
+    EXPECT_FALSE(Hidden(w, kCmLoopOff));
+    EXPECT_TRUE(Hidden(w, kCmNamesOn));
+    EXPECT_FALSE(Hidden(w, kCmNamesOff));
+    Command(w, kCmLoopOff);
+    Command(w, kCmNamesOff);
+    EXPECT_FALSE(m.Loop());
+    EXPECT_FALSE(m.Names());
+    EXPECT_FALSE(Hidden(w, kCmLoopOn));
+    EXPECT_TRUE(Hidden(w, kCmLoopOff));
+    EXPECT_FALSE(Hidden(w, kCmNamesOn));
+    EXPECT_TRUE(Hidden(w, kCmNamesOff));
+    // The slider's right end is the slowest speed.
+    HWND panel = GetParent(w->Slider());
+    SendMessageA(panel, WM_HSCROLL, SB_RIGHT, reinterpret_cast<LPARAM>(w->Slider()));
+    EXPECT_EQ(m.Speed(), 9);
+    SendMessageA(panel, WM_HSCROLL, SB_LINELEFT, reinterpret_cast<LPARAM>(w->Slider()));
+    EXPECT_EQ(m.Speed(), 8);
+    Command(w, kCmStop);
+    EXPECT_EQ(m.ScrollState(), 1);
+    // A click picks the second photo.
+    const RECT cell = w->Pane()->Geometry().CellRect(1);
+    SendMessageA(w->Pane()->GetHandle(), WM_LBUTTONDOWN, 0, MAKELPARAM(cell.left + 3, cell.top + 3));
+    d.Frame()->Guidance()->Refresh();
+    EXPECT_EQ(d.Frame()->Guidance()->TextId(), kTextEnterJumps);
+    if (closing == IDCANCEL)
+      PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+    else
+      Command(w, kCmClose);  // the close button ends the view with IDOK
+  };
+  EXPECT_EQ(Run(top, [&](ExhibitDialog& d) { play(d, IDCANCEL); }), IDCANCEL);
+  EXPECT_EQ(RememberedSettings().speed, 5);
+  EXPECT_EQ(RememberedSettings().loop, 1);
+  EXPECT_EQ(RememberedSettings().names, 1);
+  EXPECT_EQ(chosenAlbum, nullptr);
+  EXPECT_EQ(chosenIndex, -1);
+
+  EXPECT_EQ(Run(top, [&](ExhibitDialog& d) { play(d, IDOK); }), IDOK);
+  EXPECT_EQ(RememberedSettings().speed, 8);
+  EXPECT_EQ(RememberedSettings().loop, 0);
+  EXPECT_EQ(RememberedSettings().names, 0);
+  EXPECT_EQ(RememberedSettings().scrollState, 2);
+  EXPECT_EQ(chosenAlbum, a);
+  EXPECT_EQ(chosenIndex, 1);
+
+  // The next view starts from the stored values, scrolling down.
+  int speed = 0, state = 0;
+  bool loop = true, names = true, loopOnShown = false;
+  LRESULT sliderPos = 0;
+  Run(top, [&](ExhibitDialog& d) {
+    ExhibitData& m = d.Frame()->Model();
+    speed = m.Speed();
+    state = m.ScrollState();
+    loop = m.Loop();
+    names = m.Names();
+    loopOnShown = !Hidden(d.Frame()->Window(), kCmLoopOn);
+    sliderPos = SendMessageA(d.Frame()->Window()->Slider(), TBM_GETPOS, 0, 0);
+    PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(speed, 8);
+  EXPECT_EQ(sliderPos, 8);
+  EXPECT_EQ(state, 2);
+  EXPECT_FALSE(loop);
+  EXPECT_FALSE(names);
+  EXPECT_TRUE(loopOnShown);
+}
+
+TEST_F(ExhibitViewTest, ButtonStatesFollowTheModelAndScrollingStopsAtTheEnd) {
+  Album("a", 3);
+  RememberedSettings().loop = 0;
+  bool downEnabled = true, upEnabled = true, downChecked = false, sliderEnabled = true;
+  int stateAfter = -1;
+  Run(top, [&](ExhibitDialog& d) {
+    ExhibitWindow* w = d.Frame()->Window();
+    ExToolBar* tb = w->ToolBar();
+    // Three photos without the loop: nothing to scroll either way.
+    w->UpdateEnablers();
+    downEnabled = SendMessageA(tb->GetHandle(), TB_ISBUTTONENABLED, kCmScrollDown, 0) != 0;
+    upEnabled = SendMessageA(tb->GetHandle(), TB_ISBUTTONENABLED, kCmScrollUp, 0) != 0;
+    downChecked = SendMessageA(tb->GetHandle(), TB_ISBUTTONCHECKED, kCmScrollDown, 0) != 0;
+    Pump();  // the posted stop
+    stateAfter = d.Frame()->Model().ScrollState();
+    w->UpdateEnablers();
+    sliderEnabled = IsWindowEnabled(w->Slider()) != 0;
+    PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(downEnabled);
+  EXPECT_FALSE(upEnabled);
+  EXPECT_TRUE(downChecked);
+  EXPECT_EQ(stateAfter, 1);
+  EXPECT_FALSE(sliderEnabled);
+}
+
+TEST_F(ExhibitViewTest, TitleShowsTheChosenPhotosPath) {
+  PhxGroup* year = catalog.Root()->GetOrAddChild("2001");
+  Album("Trip", 4, year);
+  std::string title = "unset";
+  Run(year, [&](ExhibitDialog& d) {
+    ExhibitWindow* w = d.Frame()->Window();
+    Command(w, kCmStop);
+    d.Frame()->Model().SelectCell(1);
+    ExStaticTitle* t = reinterpret_cast<ExStaticTitle*>(w->Title());
+    SendMessageA(t->GetHandle(), WM_TIMER, kRefreshTimer, 0);
+    title = t->Title();
+    PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(title, "2001\\Trip\\p.bmp");
+}
+
+TEST_F(ExhibitViewTest, AnotherGroupFromTheSelector) {
+  Album("a", 5);
+  PhxGroup* empty = catalog.Root()->GetOrAddChild("空");
+  static PhxAppLink link;
+  link.title = "試験";
+  SetAppLink(&link);
+  SetMessageBoxFunction(CaptureBox);
+  g_boxTexts.clear();
+  size_t boxesAfterEmpty = 0, boxesAfterSame = 0;
+  PhxGroup* groupAfter = nullptr;
+  PhxCategory* firstCell = reinterpret_cast<PhxCategory*>(1);
+  bool wholeAfterRoot = false, viewAlive = false;
+  Run(top, [&](ExhibitDialog& d) {
+    ExhibitWindow* w = d.Frame()->Window();
+    ExhibitData& m = d.Frame()->Model();
+    HWND combo = w->Selector()->Combo();
+    auto choose = [&](PhxGroup* g) {
+      int index = 0;
+      const int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+      for (int i = 1; i < n; ++i)
+        if (reinterpret_cast<PhxGroup*>(SendMessageA(combo, CB_GETITEMDATA, i, 0)) == g) index = i;
+      SendMessageA(combo, CB_SETCURSEL, index, 0);
+      SendMessageA(w->Selector()->GetHandle(), WM_COMMAND, MAKEWPARAM(ExhibitSelector::kComboId, CBN_SELENDOK),
+                   reinterpret_cast<LPARAM>(combo));
+      Pump();
+    };
+    choose(empty);
+    boxesAfterEmpty = g_boxTexts.size();
+    groupAfter = m.Group();
+    firstCell = m.CellAlbum(0);
+    choose(empty);  // the group already shown: nothing happens
+    boxesAfterSame = g_boxTexts.size();
+    choose(nullptr);  // the root entry: the whole catalog
+    wholeAfterRoot = m.WholeCatalog();
+    viewAlive = IsWindow(d.Frame()->GetHandle()) != 0;
+    PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  SetMessageBoxFunction(nullptr);
+  EXPECT_EQ(boxesAfterEmpty, 1u);
+  if (!g_boxTexts.empty()) EXPECT_EQ(g_boxTexts[0], LoadText(kMsgGroupHasNoAlbum));
+  EXPECT_EQ(groupAfter, empty);
+  EXPECT_EQ(firstCell, nullptr);
+  EXPECT_EQ(boxesAfterSame, 1u);
+  EXPECT_TRUE(wholeAfterRoot);
+  EXPECT_TRUE(viewAlive);
+}
+
+uint32_t g_nodeId = 0;
+
+TEST_F(ExhibitViewTest, AnEmptyGroupShowsItsMessageAndTheViewStillOpens) {
+  Album("a", 2);
+  PhxGroup* empty = catalog.Root()->GetOrAddChild("空");
+  PhxGroup* noPhotos = catalog.Root()->GetOrAddChild("無");
+  Album("b", 0, noPhotos);
+  static PhxAppLink link;
+  link.title = "試験";
+  link.mainWindow = []() -> HWND { return nullptr; };
+  link.currentNodeId = [](bool* isRoot) -> uint32_t {
+    if (isRoot) *isRoot = false;
+    return g_nodeId;
+  };
+  SetAppLink(&link);
+  SetMessageBoxFunction(CaptureBox);
+  const struct {
+    PhxGroup* group;
+    unsigned message;
+  } cases[] = {{empty, kMsgGroupHasNoAlbum}, {noPhotos, kMsgGroupHasNoPhoto}};
+  for (const auto& c : cases) {
+    g_boxTexts.clear();
+    g_nodeId = c.group->Id();
+    bool viewOpened = false;
+    g_script = [&]() -> bool {
+      HWND view = FindDialog(false);
+      if (!view) return false;
+      viewOpened = true;
+      PostMessageA(view, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    };
+    SetTimer(nullptr, 0, 50, PlayUser);
+    static PhxData* shown;
+    shown = &catalog;
+    ExhibitHost host;
+    host.catalog = []() { return shown; };
+    ExhibitCommand(host);
+    ASSERT_EQ(g_boxTexts.size(), 1u) << c.message << " " << g_boxTexts.back();
+    EXPECT_EQ(g_boxTexts[0], LoadText(c.message));
+    EXPECT_TRUE(viewOpened) << c.message;
+  }
+  SetMessageBoxFunction(nullptr);
+  // An album id takes the album's group; an unknown id, the whole catalog.
+  PhxCategory* b = noPhotos->FindAlbumIf([](PhxGroup*, PhxCategory*, void*) { return false; }, nullptr);  // stops at the first
+  ASSERT_NE(b, nullptr);
+  g_nodeId = static_cast<uint32_t>(b->Id());
+  EXPECT_EQ(GetExhibitStartGroup(catalog), noPhotos);
+  g_nodeId = 0x2FFFF0;
+  EXPECT_EQ(GetExhibitStartGroup(catalog), catalog.Root());
+}
+
+}  // namespace
