@@ -191,24 +191,16 @@ HRESULT PaneDropHandler::Drop(IDataObject* data, DWORD keys, POINTL point, DWORD
     *effect = DROPEFFECT_NONE;
     return E_FAIL;
   }
-  STGMEDIUM medium{};
   HRESULT result = S_OK;
-  const SelectedPicturesBlock* block = LockSelectedPictures(data, medium, result);
-  if (!block || block->pane != source_) {
-    if (block) ::GlobalUnlock(medium.hGlobal);
-    if (medium.hGlobal) ::ReleaseStgMedium(&medium);
-    *effect = DROPEFFECT_NONE;
-    Clear();
-    return FAILED(result) ? result : S_OK;
-  }
-  const char* hint = nullptr;
-  *effect = source_ == pane_ ? DROPEFFECT_MOVE : ComputeEffect(keys, &hint);
-  ShowHint(hint);
-  PerformDrop(*block, *effect, point);
-  ::GlobalUnlock(medium.hGlobal);
-  ::ReleaseStgMedium(&medium);
+  const bool dropped = WithOwnSelectedPictures(data, source_, result, [&](const SelectedPicturesBlock& block) {
+    const char* hint = nullptr;
+    *effect = source_ == pane_ ? DROPEFFECT_MOVE : ComputeEffect(keys, &hint);
+    ShowHint(hint);
+    PerformDrop(block, *effect, point);
+  });
+  if (!dropped) *effect = DROPEFFECT_NONE;
   Clear();
-  return S_OK;
+  return dropped || !FAILED(result) ? S_OK : result;
 }
 
 void PaneDropHandler::AutoScroll(POINTL point, DWORD* effect) {

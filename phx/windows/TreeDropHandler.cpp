@@ -157,24 +157,16 @@ HRESULT TreeDropHandler::Drop(IDataObject* data, DWORD keys, POINTL point, DWORD
     *effect = DROPEFFECT_NONE;
     return E_FAIL;
   }
-  STGMEDIUM medium{};
   HRESULT result = S_OK;
-  const SelectedPicturesBlock* block = LockSelectedPictures(data, medium, result);
-  if (!block || block->pane != source_) {
-    if (block) ::GlobalUnlock(medium.hGlobal);
-    if (medium.hGlobal) ::ReleaseStgMedium(&medium);
-    *effect = DROPEFFECT_NONE;
-    ResetPhotos();
-    return FAILED(result) ? result : S_OK;
-  }
-  const char* hint = nullptr;
-  *effect = PhotoEffect(keys, point, &hint);
-  ShowHint(hint);
-  PerformPhotoDrop(*block, *effect, point);
-  ::GlobalUnlock(medium.hGlobal);
-  ::ReleaseStgMedium(&medium);
+  const bool dropped = WithOwnSelectedPictures(data, source_, result, [&](const SelectedPicturesBlock& block) {
+    const char* hint = nullptr;
+    *effect = PhotoEffect(keys, point, &hint);
+    ShowHint(hint);
+    PerformPhotoDrop(block, *effect, point);
+  });
+  if (!dropped) *effect = DROPEFFECT_NONE;
   ResetPhotos();
-  return S_OK;
+  return dropped || !FAILED(result) ? S_OK : result;
 }
 
 void TreeDropHandler::DragNode(int32_t id, const char* guidance) { StartDragAlbum(tree_->Catalog(), id, guidance); }
