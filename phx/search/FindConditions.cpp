@@ -24,20 +24,6 @@ constexpr unsigned kOutOfMemoryId = 32761;
 std::wstring gLastExpression;
 uint32_t gLastFlags = 0;
 
-// A caught failure into the log: its text, else the unknown-failure code.
-void LogCurrentFailure(PhxErrorLog* log) {
-  if (!log) return;
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    if (e.what() && *e.what())
-      log->AddText(e.what());
-    else
-      log->AddCode(kUnknownFailureCode);
-  } catch (...) {
-    log->AddCode(kUnknownFailureCode);
-  }
-}
 
 std::wstring ToSearchText(const char* text) {
   std::wstring out;
@@ -398,3 +384,17 @@ const std::wstring& LastExpression() { return gLastExpression; }
 uint32_t LastOptionFlags() { return gLastFlags; }
 
 }  // namespace QlasFunctions
+
+void LogCurrentFailure(PhxErrorLog* log) {
+  if (!log) return;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    if (e.what() && *e.what())
+      log->AddText(e.what());
+    else
+      log->AddCode(kUnknownFailureCode);
+  } catch (...) {
+    log->AddCode(kUnknownFailureCode);
+  }
+}

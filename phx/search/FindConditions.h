@@ -210,3 +210,7 @@ uint32_t LastOptionFlags();
 void EscapeBackslashes(char* dest, const char* source);
 // Throws the exception of a library error code (0: nothing).
 void RaiseQlasError(int32_t code);
+
+// Inside a catch block: the caught failure into the log, its text, or else the code of an
+// unknown failure (none without a log).
+void LogCurrentFailure(PhxErrorLog* log);

@@ -20,25 +20,11 @@
 
 namespace {
 
-constexpr int32_t kRunFailureCode = 0x7FFF;
 
 FindDialogRunner gDialog = RunFindDialog;
 
 // A caught failure into the search's error log.
-void LogRunFailure(FindConditions& conditions) {
-  PhxErrorLog* log = conditions.Log();
-  if (!log) return;
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    if (e.what() && *e.what())
-      log->AddText(e.what());
-    else
-      log->AddCode(kRunFailureCode);
-  } catch (...) {
-    log->AddCode(kRunFailureCode);
-  }
-}
+void LogRunFailure(FindConditions& conditions) { LogCurrentFailure(conditions.Log()); }
 
 struct Cancelled {};
 
