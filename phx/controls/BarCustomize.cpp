@@ -1,3 +1,4 @@
+#include "phx/controls/TabPages.h"
 #include "phx/controls/BarCustomize.h"
 
 #include <algorithm>
@@ -430,17 +431,9 @@ void PhxCustomSheet::SetupWindow() {
   for (int i = 0; i < 2; ++i) {
     PhxCustomPage* page = pages_[i];
     if (!page->GetHandle()) page->Create();
-    char caption[64] = {};
-    ::GetWindowTextA(page->GetHandle(), caption, sizeof caption);
-    TCITEMA item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = caption;
-    ::SendMessageA(tab, TCM_INSERTITEMA, i, (LPARAM)&item);
-    RECT r;
-    ::GetWindowRect(page->GetHandle(), &r);
-    widest = std::max(widest, (int)(r.right - r.left));
-    tallest = std::max(tallest, (int)(r.bottom - r.top));
-    ::SetWindowPos(page->GetHandle(), nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const SIZE size = AddPageTab(tab, i, page->GetHandle(), place, nullptr);
+    widest = std::max(widest, (int)size.cx);
+    tallest = std::max(tallest, (int)size.cy);
     ShowPage(i, i == first_);
   }
   ::SendMessageA(tab, TCM_SETCURSEL, first_, 0);

@@ -14,6 +14,7 @@ target_sources(phxcontrols PRIVATE
   SplitBarGadgets.cpp
   PhxSpaceSplitBar.cpp
   BarCustomize.cpp
+  TabPages.cpp
   PhxDrawSplitter.cpp)
 target_link_libraries(phxcontrols PUBLIC phxpreferences phxdialogs)
 

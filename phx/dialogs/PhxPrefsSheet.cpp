@@ -1,3 +1,4 @@
+#include "phx/controls/TabPages.h"
 #include "phx/dialogs/PhxPrefsSheet.h"
 
 #include <commctrl.h>
@@ -438,17 +439,9 @@ void PhxPrefsSheet::SetupWindow() {
   for (int i = 0; i < kPages; ++i) {
     PhxPrefsPage* page = pages_[i];
     if (!page->GetHandle()) page->Create();
-    char caption[64] = {};
-    ::GetWindowTextA(page->GetHandle(), caption, sizeof caption);
-    TCITEMA item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = caption;
-    ::SendMessageA(tab, TCM_INSERTITEMA, i, (LPARAM)&item);
-    RECT r;
-    ::GetWindowRect(page->GetHandle(), &r);
-    widest = std::max(widest, (int)(r.right - r.left));
-    tallest = std::max(tallest, (int)(r.bottom - r.top));
-    ::SetWindowPos(page->GetHandle(), HWND_TOP, place.left, place.top, 0, 0, SWP_NOSIZE);
+    const SIZE size = AddPageTab(tab, i, page->GetHandle(), place, HWND_TOP);
+    widest = std::max(widest, (int)size.cx);
+    tallest = std::max(tallest, (int)size.cy);
     ShowPage(i, i == first);
   }
   ::SendMessageA(tab, TCM_SETCURSEL, first, 0);
