@@ -1,0 +1,335 @@
+// The options sheet and its pages. Pages are modeless child dialogs placed over the page
+// frame; their captions label the tabs.
+#include "rtx/controls/PrefsSheet.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/classlib/TXOwl.h"
+#include "rtx/controls/PrefsSheetIds.h"
+#include "rtx/core/ProgramHelp.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Messages.h"
+
+// ---- base_prefs_sheet ----
+
+DEFINE_RESPONSE_TABLE1(base_prefs_sheet, SzDialog)
+  EV_NOTIFY(IDC_PREFS_TAB, TCN_SELCHANGE, EvTabChange),
+  EV_COMMAND(9, CmSheetHelp),
+END_RESPONSE_TABLE;
+
+base_prefs_sheet::base_prefs_sheet(TWindow* parent, TResId resId, bool withStatusBar)
+    : SzDialog(resId, parent, withStatusBar) {}
+
+base_prefs_sheet::~base_prefs_sheet() {
+  for (int i = pageCount_ - 1; i >= 0; --i) {
+    if (!pages_[i]) continue;
+    if (pages_[i]->GetHandle()) pages_[i]->Destroy(IDCANCEL);
+    delete pages_[i];
+    pages_[i] = nullptr;
+  }
+}
+
+void base_prefs_sheet::ShowPage(int i, bool show) {
+  HWND page = pages_[i] ? pages_[i]->GetHandle() : nullptr;
+  if (!page) return;
+  ::EnableWindow(page, show);
+  ::ShowWindow(page, show ? SW_SHOW : SW_HIDE);
+  if (show) shownPage_ = i;
+}
+
+void base_prefs_sheet::SetupWindow() {
+  SzDialog::SetupWindow();
+  HWND sheet = GetHandle();
+  HWND tab = ::GetDlgItem(sheet, IDC_PREFS_TAB);
+  RECT frame{};
+  ::GetWindowRect(::GetDlgItem(sheet, IDC_PREFS_FRAME), &frame);
+  ::MapWindowPoints(nullptr, sheet, (POINT*)&frame, 2);
+  const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+  int maxWidth = 0, maxHeight = 0;
+  for (int i = 0; i < pageCount_; ++i) {
+    prefs_page* page = pages_[i];
+    page->Create();
+    HWND h = page->GetHandle();
+    char caption[256] = "";
+    ::GetWindowTextA(h, caption, sizeof caption);
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption;
+    ::SendMessageA(tab, TCM_INSERTITEMA, i, (LPARAM)&item);
+    RECT r{};
+    ::GetWindowRect(h, &r);
+    if (r.right - r.left > maxWidth) maxWidth = r.right - r.left;
+    if (r.bottom - r.top > maxHeight) maxHeight = r.bottom - r.top;
+    ::SetWindowPos(h, HWND_TOP, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowPage(i, (uint32_t)i == selectedPage_);
+  }
+  ::SendMessageA(tab, TCM_SETCURSEL, selectedPage_, 0);
+  const int dx = maxWidth - frameWidth, dy = maxHeight - frameHeight;
+  auto grow = [](HWND w, int ddx, int ddy) {
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    ::SetWindowPos(w, nullptr, 0, 0, r.right - r.left + ddx, r.bottom - r.top + ddy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  grow(tab, dx, dy);
+  if (moveButtons_) {
+    for (int id : {IDOK, IDCANCEL, 9}) {
+      HWND b = ::GetDlgItem(sheet, id);
+      if (!b) continue;
+      RECT r{};
+      ::GetWindowRect(b, &r);
+      ::MapWindowPoints(nullptr, sheet, (POINT*)&r, 2);
+      ::SetWindowPos(b, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  grow(sheet, dx, dy);
+  // Placement at the cursor is the dialog base's default and happens on showing.
+}
+
+LRESULT base_prefs_sheet::EvTabChange(NMHDR&) {
+  OnTabChanged();
+  return 0;
+}
+
+void base_prefs_sheet::OnTabChanged() {
+  HWND tab = ::GetDlgItem(GetHandle(), IDC_PREFS_TAB);
+  const int selected = (int)::SendMessageA(tab, TCM_GETCURSEL, 0, 0);
+  if (selected < 0 || selected >= pageCount_ || selected == shownPage_) return;
+  ShowPage(shownPage_, false);
+  ShowPage(selected, true);
+  ::SetFocus(tab);
+}
+
+void base_prefs_sheet::CmSheetHelp() {
+  const prefs_page* page = Page(shownPage_);
+  if (!page) return;
+  if (ShowProgramHelp(GetHandle(), (int)page->GetResourceId().GetInt(), 2)) helpShown_ = 1;
+}
+
+void base_prefs_sheet::CloseWindow(int result) {
+  if (result == IDOK) {
+    for (int i = 0; i < pageCount_; ++i)
+      if (pages_[i]) pages_[i]->StoreSettings();
+    const int selected = (int)::SendDlgItemMessageA(GetHandle(), IDC_PREFS_TAB, TCM_GETCURSEL, 0, 0);
+    if (selected >= 0) selectedPage_ = (uint32_t)selected;
+  }
+  TDialog::CloseWindow(result);
+}
+
+// ---- prefs_page ----
+
+void prefs_page::SetupWindow() {
+  RDialog::SetupWindow();
+  LoadSettings();
+}
+
+namespace {
+
+bool Checked(HWND page, int id) { return ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
+void Check(HWND page, int id, bool on) { ::CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+int ClampedNumber(HWND page, int id, int low, int high) {
+  char text[16] = "";
+  ::GetDlgItemTextA(page, id, text, sizeof text);
+  int v = std::atoi(text);
+  return v < low ? low : v > high ? high : v;
+}
+
+void SetSpin(HWND page, int spin, int low, int high, int value) {
+  ::SendDlgItemMessageA(page, spin, UDM_SETRANGE32, low, high);
+  ::SendDlgItemMessageA(page, spin, UDM_SETPOS32, 0, value);
+}
+
+void SetNumber(HWND page, int id, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  ::SetDlgItemTextA(page, id, text);
+}
+
+// Colour set around the picture: bit 3 grey wins over bit 2 black; neither, the system's.
+constexpr uint8_t kSurroundBlack = 0x04, kSurroundGrey = 0x08;
+
+class appl_prefs_page : public prefs_page {
+ public:
+  explicit appl_prefs_page(TWindow* parent) : prefs_page(parent, IDD_RTX_PREFS_APPL) {}
+
+  void LoadSettings() override {
+    HWND h = GetHandle();
+    ::SendDlgItemMessageA(h, IDC_APPL_UNDO, EM_LIMITTEXT, 3, 0);
+    ::SendDlgItemMessageA(h, IDC_APPL_PARTS_LIMIT, EM_LIMITTEXT, 4, 0);
+    const int undo = UndoCount.Get();
+    SetSpin(h, IDC_APPL_UNDO_SPIN, 2, 99, undo < 2 ? 2 : undo > 99 ? 99 : undo);
+    SetNumber(h, IDC_APPL_UNDO, undo < 2 ? 2 : undo > 99 ? 99 : undo);
+    const int limit = PartsSizeLimit.Get();
+    const int clampedLimit = limit < 100 ? 100 : limit > 9999 ? 9999 : limit;
+    SetSpin(h, IDC_APPL_PARTS_SPIN, 100, 9999, clampedLimit);
+    SetNumber(h, IDC_APPL_PARTS_LIMIT, clampedLimit);
+    Check(h, IDC_APPL_SUPPRESS, SuppressMessages.Get() != 0);
+    const uint8_t mmx = MmxFlags.Get();
+    Check(h, IDC_APPL_MMX, (mmx & 0x01) && (mmx & 0x80));
+    ::EnableWindow(::GetDlgItem(h, IDC_APPL_MMX), (mmx & 0x01) != 0);
+    maskColour_ = MaskDisplayColor.Get() & 0xFFFFFF;
+    const uint8_t pointer = PointerFlags.Get();
+    Check(h, (pointer & 0x01) ? IDC_APPL_PENCIL : IDC_APPL_CROSS, true);
+    Check(h, IDC_APPL_PEN_TIP, (pointer & 0x02) != 0);
+    Check(h, IDC_APPL_PALETTE_PICK, (PanelFlags.Get() & 0x40) != 0);
+    Check(h, IDC_APPL_CLEAR_CLIP, ClearClipboardAtExit.Get() != 0);
+    Check(h, IDC_APPL_KEEP_ON_SCREEN, !PalettesOffScreen.Get());
+    Check(h, IDC_APPL_CENTRE, CenterPictureByte.Get() != 0);
+    const uint8_t surround = ProgramSettings[4];
+    Check(h, (surround & kSurroundGrey) ? IDC_APPL_GREY : (surround & kSurroundBlack) ? IDC_APPL_BLACK : IDC_APPL_SYSTEM, true);
+  }
+
+  void StoreSettings() override {
+    HWND h = GetHandle();
+    PartsSizeLimit.Set(ClampedNumber(h, IDC_APPL_PARTS_LIMIT, 100, 9999));
+    UndoCount.Set((uint16_t)ClampedNumber(h, IDC_APPL_UNDO, 2, 99));
+    MaskDisplayColor.Set(maskColour_);
+    SuppressMessages.Set(Checked(h, IDC_APPL_SUPPRESS) ? 1 : 0);
+    ClearClipboardAtExit.Set(Checked(h, IDC_APPL_CLEAR_CLIP) ? 1 : 0);
+    const uint32_t panel = PanelFlags.Get();
+    PanelFlags.Set(Checked(h, IDC_APPL_PALETTE_PICK) ? panel | 0x40 : panel & ~0x40u);
+    uint8_t pointer = PointerFlags.Get() & ~0x03;
+    if (!Checked(h, IDC_APPL_CROSS)) pointer |= 0x01;
+    if (Checked(h, IDC_APPL_PEN_TIP)) pointer |= 0x02;
+    PointerFlags.Set(pointer);
+    const uint8_t mmx = MmxFlags.Get();
+    if (mmx & 0x01) MmxFlags.Set(Checked(h, IDC_APPL_MMX) ? mmx | 0x80 : mmx & 0x7F);
+    PalettesOffScreen.Set(!Checked(h, IDC_APPL_KEEP_ON_SCREEN));
+    uint8_t surround = ProgramSettings[4] & ~(kSurroundBlack | kSurroundGrey);
+    if (Checked(h, IDC_APPL_BLACK)) surround |= kSurroundBlack;
+    if (Checked(h, IDC_APPL_GREY)) surround |= kSurroundGrey;
+    ProgramSettings[4] = surround;
+    CenterPictureByte.Set(Checked(h, IDC_APPL_CENTRE) ? 1 : 0);
+  }
+
+ private:
+  uint32_t maskColour_ = 0;
+};
+
+constexpr const char* kResampleNames[] = {"しない", "線形", "３次（強調）"};
+constexpr const char* kAntiAliasNames[] = {"弱く（３）", "強く（５）"};
+constexpr const char* kMoveModeNames[] = {"通常", "輪郭付き", "一部分のみ"};
+constexpr const char* kMoveSizeNames[] = {"150", "300", "450", "600"};
+constexpr const char* kColourModelNames[] = {"HSV", "CMY"};
+
+class edit_prefs_page : public prefs_page {
+ public:
+  explicit edit_prefs_page(TWindow* parent) : prefs_page(parent, IDD_RTX_PREFS_EDIT) {}
+
+  void LoadSettings() override {
+    HWND h = GetHandle();
+    ::SendDlgItemMessageA(h, IDC_EDIT_ROTATION, EM_LIMITTEXT, 3, 0);
+    ::SendDlgItemMessageA(h, IDC_EDIT_THRESHOLD, EM_LIMITTEXT, 3, 0);
+    int degrees = FixedRotationAngle.Get() / 16;
+    degrees = degrees < 0 ? 0 : degrees > 359 ? 359 : degrees;
+    SetSpin(h, IDC_EDIT_ROTATION_SPIN, 0, 359, degrees);
+    SetNumber(h, IDC_EDIT_ROTATION, degrees);
+    SetSpin(h, IDC_EDIT_THRESHOLD_SPIN, 0, 255, MaskThreshold.Get());
+    SetNumber(h, IDC_EDIT_THRESHOLD, MaskThreshold.Get());
+    Fill(IDC_EDIT_RESAMPLE, kResampleNames, 3, ResampleQuality.Get());
+    Fill(IDC_EDIT_ANTIALIAS, kAntiAliasNames, 2, AntiAliasQuality.Get());
+    const uint8_t mode = SelectionMoveMode.Get();
+    Fill(IDC_EDIT_MOVE_MODE, kMoveModeNames, 3, (mode & 0x02) ? 1 : (mode & 0x04) ? 2 : 0);
+    int sizeItem = 0;
+    for (int i = 0; i < 4; ++i)
+      if (std::atoi(kMoveSizeNames[i]) == SelectionMoveSize.Get()) sizeItem = i;
+    Fill(IDC_EDIT_MOVE_SIZE, kMoveSizeNames, 4, sizeItem);
+    ::EnableWindow(::GetDlgItem(h, IDC_EDIT_MOVE_SIZE), mode != 0);
+    Fill(IDC_EDIT_COLOUR_MODEL, kColourModelNames, 2, ColourModel.Get());
+    Check(h, IDC_EDIT_EDIT_AFTER, NoEditAfterDrawing.Get() == 0);
+    Check(h, IDC_EDIT_TRAIL, (DrawFlags.Get() & 0x04) != 0);
+    Check(h, IDC_EDIT_REDUCE, (DrawFlags.Get() & 0x02) != 0);
+    FitComboLists();
+  }
+
+  void MoveModeChanged() {
+    const int item = (int)::SendDlgItemMessageA(GetHandle(), IDC_EDIT_MOVE_MODE, CB_GETCURSEL, 0, 0);
+    ::EnableWindow(::GetDlgItem(GetHandle(), IDC_EDIT_MOVE_SIZE), item > 0);
+  }
+
+  void StoreSettings() override {
+    HWND h = GetHandle();
+    FixedRotationAngle.Set(ClampedNumber(h, IDC_EDIT_ROTATION, 0, 359) * 16);
+    MaskThreshold.Set((uint8_t)ClampedNumber(h, IDC_EDIT_THRESHOLD, 0, 255));
+    ResampleQuality.Set((uint8_t)Selected(IDC_EDIT_RESAMPLE));
+    AntiAliasQuality.Set((uint8_t)Selected(IDC_EDIT_ANTIALIAS));
+    const int model = Selected(IDC_EDIT_COLOUR_MODEL);
+    if (model != ColourModel.Get()) ColourModel.Set((uint8_t)model);
+    const int mode = Selected(IDC_EDIT_MOVE_MODE);
+    SelectionMoveMode.Set((uint8_t)(mode * 2));
+    if (mode != 0) {
+      char text[9] = "";
+      ::GetDlgItemTextA(h, IDC_EDIT_MOVE_SIZE, text, sizeof text);
+      SelectionMoveSize.Set(std::atoi(text));
+    }
+    NoEditAfterDrawing.Set(Checked(h, IDC_EDIT_EDIT_AFTER) ? 0 : 1);
+    uint8_t flags = DrawFlags.Get() & ~0x06;
+    if (Checked(h, IDC_EDIT_TRAIL)) flags |= 0x04;
+    if (Checked(h, IDC_EDIT_REDUCE)) flags |= 0x02;
+    DrawFlags.Set(flags);
+  }
+
+ private:
+  void Fill(int id, const char* const* names, int count, int selected) {
+    for (int i = 0; i < count; ++i) ::SendDlgItemMessageA(GetHandle(), id, CB_ADDSTRING, 0, (LPARAM)names[i]);
+    ::SendDlgItemMessageA(GetHandle(), id, CB_SETCURSEL, selected >= 0 && selected < count ? selected : 0, 0);
+  }
+  int Selected(int id) const {
+    const int item = (int)::SendDlgItemMessageA(GetHandle(), id, CB_GETCURSEL, 0, 0);
+    return item < 0 ? 0 : item;
+  }
+
+  DECLARE_RESPONSE_TABLE(edit_prefs_page);
+};
+
+DEFINE_RESPONSE_TABLE1(edit_prefs_page, prefs_page)
+  EV_CHILD_NOTIFY(IDC_EDIT_MOVE_MODE, CBN_SELCHANGE, MoveModeChanged),
+END_RESPONSE_TABLE;
+
+}  // namespace
+
+// ---- quor_prefs_sheet ----
+
+uint32_t& RememberedPrefsTab() {
+  static uint32_t tab = 0;
+  return tab;
+}
+
+quor_prefs_sheet::quor_prefs_sheet(TWindow* parent) : base_prefs_sheet(parent, IDD_RTX_OPTIONS, false) {
+  try {
+    pages_[0] = new appl_prefs_page(this);
+    pages_[1] = new edit_prefs_page(this);
+  } catch (...) {
+    for (prefs_page*& page : pages_) {
+      delete page;
+      page = nullptr;
+    }
+    throw;
+  }
+  pageCount_ = 2;
+  selectedPage_ = RememberedPrefsTab() < (uint32_t)pageCount_ ? RememberedPrefsTab() : 0;
+  moveButtons_ = true;
+}
+
+quor_prefs_sheet::~quor_prefs_sheet() { RememberedPrefsTab() = selectedPage_; }
+
+int RunOptionsSheet(TWindow* parent) {
+  quor_prefs_sheet* sheet = nullptr;
+  try {
+    sheet = new quor_prefs_sheet(parent);
+    const int result = sheet->Execute() == IDOK ? 1 : 2;
+    delete sheet;
+    return result;
+  } catch (const xmsg& e) {
+    delete sheet;
+    ShowMessageText(e.why().c_str());
+    return 2;
+  } catch (...) {
+    delete sheet;
+    throw;
+  }
+}

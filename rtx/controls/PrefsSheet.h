@@ -1,0 +1,61 @@
+// The tabbed preference sheet: a generic sheet of up to seven pages, the page base, and
+// the retouch program's options sheet with its pages. Every page loads its values when the
+// sheet is set up and writes them back only on OK; Cancel leaves every setting untouched.
+#pragma once
+#include <cstdint>
+
+#include "framework/SzDialog.h"
+
+class prefs_page;
+
+class base_prefs_sheet : public SzDialog {
+ public:
+  static constexpr int kMaxPages = 7;
+  base_prefs_sheet(TWindow* parent, TResId resId, bool withStatusBar);
+  ~base_prefs_sheet() override;
+
+  void SetupWindow() override;
+  void CloseWindow(int result = IDCANCEL) override;
+  // Pages do not follow a change of the sheet's size.
+  void OnResized(int, int) override {}
+  virtual void OnTabChanged();
+  LRESULT EvTabChange(NMHDR&);
+  void CmSheetHelp();
+
+  uint32_t SelectedPage() const { return selectedPage_; }
+  int ShownPage() const { return shownPage_; }
+  prefs_page* Page(int i) const { return i >= 0 && i < pageCount_ ? pages_[i] : nullptr; }
+
+ protected:
+  void ShowPage(int i, bool show);
+
+  bool moveButtons_ = true;
+  uint32_t selectedPage_ = 0;
+  int32_t pageCount_ = 0;
+  int32_t shownPage_ = 0;
+  prefs_page* pages_[kMaxPages] = {};
+
+  DECLARE_RESPONSE_TABLE(base_prefs_sheet);
+};
+
+class prefs_page : public RDialog {
+ public:
+  prefs_page(TWindow* parent, TResId resId) : RDialog(parent, resId) {}
+  void SetupWindow() override;
+  virtual void LoadSettings() = 0;
+  virtual void StoreSettings() = 0;
+  virtual void OnPageShown() {}
+};
+
+// The options sheet (command 10006).
+class quor_prefs_sheet : public base_prefs_sheet {
+ public:
+  explicit quor_prefs_sheet(TWindow* parent);
+  ~quor_prefs_sheet() override;
+};
+
+// Tab remembered for the run (not stored): the next opening starts on it.
+uint32_t& RememberedPrefsTab();
+
+// Runs the options sheet modally: 1 for OK, 2 for Cancel.
+int RunOptionsSheet(TWindow* parent = nullptr);

@@ -1,0 +1,214 @@
+// The options sheet driven through its messages: what OK writes at each field's offset,
+// that Cancel writes nothing, the remembered tab, and the pages' dependent controls.
+#include "rtx/controls/PrefsSheet.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "rtx/controls/PrefsSheetIds.h"
+#include "rtx/core/RtxSettings.h"
+
+namespace {
+
+// Runs the sheet modally with steps done once it is set up.
+struct DrivenSheet : quor_prefs_sheet {
+  explicit DrivenSheet(std::function<void(DrivenSheet&)> steps) : quor_prefs_sheet(nullptr), steps_(std::move(steps)) {}
+  void SetupWindow() override {
+    quor_prefs_sheet::SetupWindow();
+    steps_(*this);
+  }
+  HWND PageWindow(int i) const { return Page(i)->GetHandle(); }
+  std::function<void(DrivenSheet&)> steps_;
+};
+
+void Click(HWND page, int id) {
+  ::CheckDlgButton(page, id, ::IsDlgButtonChecked(page, id) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(page, id));
+}
+
+void Select(HWND page, int id, int item) {
+  ::SendDlgItemMessageA(page, id, CB_SETCURSEL, item, 0);
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)::GetDlgItem(page, id));
+}
+
+void SelectTab(HWND sheet, int i) {
+  HWND tab = ::GetDlgItem(sheet, IDC_PREFS_TAB);
+  ::SendMessageA(tab, TCM_SETCURSEL, i, 0);
+  NMHDR n{tab, (UINT_PTR)IDC_PREFS_TAB, (UINT)TCN_SELCHANGE};
+  ::SendMessageA(sheet, WM_NOTIFY, IDC_PREFS_TAB, (LPARAM)&n);
+}
+
+// Shown as a page of the sheet: visible style and enabled (the sheet itself shows later).
+bool Shown(HWND page) {
+  return (::GetWindowLongA(page, GWL_STYLE) & WS_VISIBLE) != 0 && ::IsWindowEnabled(page);
+}
+
+template <typename T>
+T At(const uint8_t* block, int offset) {
+  T v;
+  std::memcpy(&v, block + offset, sizeof v);
+  return v;
+}
+
+class PrefsSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    RememberedPrefsTab() = 0;
+  }
+};
+
+TEST_F(PrefsSheet, PagesLoadTheStoredValuesAndTabsCarryCaptions) {
+  MmxFlags.Set(0x80);  // no MMX: the switch is off and disabled
+  DrivenSheet sheet([](DrivenSheet& s) {
+    HWND h = s.GetHandle();
+    HWND tab = ::GetDlgItem(h, IDC_PREFS_TAB);
+    ASSERT_EQ(2, (int)::SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+    char text[64] = "";
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ::SendMessageA(tab, TCM_GETITEMA, 1, (LPARAM)&item);
+    EXPECT_STREQ("入力編集", text);
+    HWND appl = s.PageWindow(0), edit = s.PageWindow(1);
+    EXPECT_TRUE(Shown(appl));
+    EXPECT_FALSE(Shown(edit));
+    EXPECT_EQ(4, (int)::GetDlgItemInt(appl, IDC_APPL_UNDO, nullptr, FALSE));
+    EXPECT_EQ(1000, (int)::GetDlgItemInt(appl, IDC_APPL_PARTS_LIMIT, nullptr, FALSE));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(appl, IDC_APPL_MMX)));
+    EXPECT_EQ(BST_UNCHECKED, ::IsDlgButtonChecked(appl, IDC_APPL_MMX));
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(appl, IDC_APPL_BLACK));
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(appl, IDC_APPL_KEEP_ON_SCREEN));
+    EXPECT_EQ(15, (int)::GetDlgItemInt(edit, IDC_EDIT_ROTATION, nullptr, FALSE));
+    EXPECT_EQ(128, (int)::GetDlgItemInt(edit, IDC_EDIT_THRESHOLD, nullptr, FALSE));
+    EXPECT_EQ(1, (int)::SendDlgItemMessageA(edit, IDC_EDIT_RESAMPLE, CB_GETCURSEL, 0, 0));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(edit, IDC_EDIT_MOVE_SIZE)));
+    // The frame is smaller than the operation page: the tab control grew with it.
+    RECT tabRect{}, page{};
+    ::GetWindowRect(tab, &tabRect);
+    ::GetWindowRect(appl, &page);
+    EXPECT_GE(tabRect.bottom, page.bottom);
+    EXPECT_GE(tabRect.right, page.right);
+    ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+  });
+  uint8_t program[kProgramSettingsSize], draw[kDrawSettingsSize];
+  std::memcpy(program, ProgramSettings, sizeof program);
+  std::memcpy(draw, DrawSettings, sizeof draw);
+  EXPECT_EQ(IDOK, sheet.Execute());
+  // Pages written back as loaded change nothing; bit 7 of the MMX byte stays without bit 0.
+  EXPECT_EQ(0, std::memcmp(program, ProgramSettings, sizeof program));
+  EXPECT_EQ(0, std::memcmp(draw, DrawSettings, sizeof draw));
+}
+
+void ChangeEverything(DrivenSheet& s) {
+  HWND appl = s.PageWindow(0), edit = s.PageWindow(1);
+  ::SetDlgItemTextA(appl, IDC_APPL_UNDO, "150");  // clamped to 99
+  ::SetDlgItemTextA(appl, IDC_APPL_PARTS_LIMIT, "2500");
+  Click(appl, IDC_APPL_SUPPRESS);
+  Click(appl, IDC_APPL_MMX);
+  ::CheckRadioButton(appl, IDC_APPL_PENCIL, IDC_APPL_CROSS, IDC_APPL_CROSS);
+  Click(appl, IDC_APPL_PALETTE_PICK);
+  Click(appl, IDC_APPL_CLEAR_CLIP);
+  Click(appl, IDC_APPL_PEN_TIP);
+  Click(appl, IDC_APPL_KEEP_ON_SCREEN);
+  Click(appl, IDC_APPL_CENTRE);
+  ::CheckRadioButton(appl, IDC_APPL_BLACK, IDC_APPL_SYSTEM, IDC_APPL_GREY);
+  SelectTab(s.GetHandle(), 1);
+  EXPECT_TRUE(Shown(edit));
+  EXPECT_FALSE(Shown(appl));
+  ::SetDlgItemTextA(edit, IDC_EDIT_ROTATION, "45");
+  ::SetDlgItemTextA(edit, IDC_EDIT_THRESHOLD, "200");
+  Select(edit, IDC_EDIT_RESAMPLE, 2);
+  Select(edit, IDC_EDIT_ANTIALIAS, 1);
+  Select(edit, IDC_EDIT_MOVE_MODE, 2);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(edit, IDC_EDIT_MOVE_SIZE)));
+  Select(edit, IDC_EDIT_MOVE_SIZE, 3);
+  Select(edit, IDC_EDIT_COLOUR_MODEL, 1);
+  Click(edit, IDC_EDIT_EDIT_AFTER);
+  Click(edit, IDC_EDIT_TRAIL);
+  Click(edit, IDC_EDIT_REDUCE);
+}
+
+TEST_F(PrefsSheet, OkStoresEachFieldAtItsOffset) {
+  MmxFlags.Set(0x01);
+  uint8_t program[kProgramSettingsSize], draw[kDrawSettingsSize];
+  std::memcpy(program, ProgramSettings, sizeof program);
+  std::memcpy(draw, DrawSettings, sizeof draw);
+  {
+    DrivenSheet sheet([](DrivenSheet& s) {
+      ChangeEverything(s);
+      ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(IDOK, sheet.Execute());
+  }
+  // Expected images: the factory blocks with exactly these bytes changed.
+  program[4] = (uint8_t)((program[4] & ~0x0E) | 0x02 | 0x08);
+  program[119] = 0;
+  const int32_t angle = 45 * 16;
+  std::memcpy(program + 182, &angle, 4);
+  const uint16_t undo = 99;
+  std::memcpy(program + 196, &undo, 2);
+  program[204] = 1;
+  program[210] = 4;
+  program[212] = 2;
+  program[215] = 200;
+  program[221] = 0;
+  program[229] = (uint8_t)((program[229] & ~0x03) ^ 0x00);  // cross pointer, no pen tip
+  program[232] = 1;
+  program[688] = 0x81;
+  const int32_t moveSize = 600;
+  std::memcpy(program + 701, &moveSize, 4);
+  const uint32_t panel = At<uint32_t>(program, 705) & ~0x40u;
+  std::memcpy(program + 705, &panel, 4);
+  draw[15] = (uint8_t)(draw[15] ^ 0x06);
+  draw[16] = 1;
+  draw[17] = 1;
+  const int32_t parts = 2500;
+  std::memcpy(draw + 87, &parts, 4);
+  for (int i = 0; i < kProgramSettingsSize; ++i) EXPECT_EQ(program[i], ProgramSettings[i]) << "868-block offset " << i;
+  for (int i = 0; i < kDrawSettingsSize; ++i) EXPECT_EQ(draw[i], DrawSettings[i]) << "247-block offset " << i;
+  EXPECT_EQ(1u, RememberedPrefsTab());
+}
+
+TEST_F(PrefsSheet, CancelLeavesEveryBlockAndTheRememberedTab) {
+  MmxFlags.Set(0x01);
+  RememberedPrefsTab() = 1;
+  uint8_t program[kProgramSettingsSize], draw[kDrawSettingsSize];
+  std::memcpy(program, ProgramSettings, sizeof program);
+  std::memcpy(draw, DrawSettings, sizeof draw);
+  {
+    DrivenSheet sheet([](DrivenSheet& s) {
+      EXPECT_EQ(1, s.ShownPage());
+      SelectTab(s.GetHandle(), 0);
+      EXPECT_EQ(0, s.ShownPage());
+      ChangeEverything(s);
+      ::PostMessageA(s.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(IDCANCEL, sheet.Execute());
+  }
+  EXPECT_EQ(1u, RememberedPrefsTab());
+  EXPECT_EQ(0, std::memcmp(program, ProgramSettings, sizeof program));
+  EXPECT_EQ(0, std::memcmp(draw, DrawSettings, sizeof draw));
+}
+
+TEST_F(PrefsSheet, NormalMoveKeepsTheMoveSize) {
+  SelectionMoveMode.Set(2);
+  SelectionMoveSize.Set(450);
+  DrivenSheet sheet([](DrivenSheet& s) {
+    HWND edit = s.PageWindow(1);
+    EXPECT_EQ(2, (int)::SendDlgItemMessageA(edit, IDC_EDIT_MOVE_SIZE, CB_GETCURSEL, 0, 0));
+    Select(edit, IDC_EDIT_MOVE_SIZE, 0);
+    Select(edit, IDC_EDIT_MOVE_MODE, 0);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(edit, IDC_EDIT_MOVE_SIZE)));
+    ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(IDOK, sheet.Execute());
+  EXPECT_EQ(0, SelectionMoveMode.Get());
+  EXPECT_EQ(450, SelectionMoveSize.Get());
+}
+
+}  // namespace
