@@ -9,7 +9,9 @@
 
 #include "platform/classlib/TXOwl.h"
 #include "rtx/controls/PrefsSheetIds.h"
+#include "rtx/core/AutoBackup.h"
 #include "rtx/core/ProgramHelp.h"
+#include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
 
@@ -290,6 +292,86 @@ DEFINE_RESPONSE_TABLE1(edit_prefs_page, prefs_page)
   EV_CHILD_NOTIFY(IDC_EDIT_MOVE_MODE, CBN_SELCHANGE, MoveModeChanged),
 END_RESPONSE_TABLE;
 
+class file_prefs_page : public prefs_page {
+ public:
+  file_prefs_page(TWindow* parent, AutoBackupList* backups, RecentListBase* recent)
+      : prefs_page(parent, IDD_RTX_PREFS_FILE), backups_(backups), recent_(recent) {}
+
+  void LoadSettings() override {
+    HWND h = GetHandle();
+    for (int id : {IDC_FILE_INTERVAL, IDC_FILE_QUIET, IDC_FILE_RECENT_COUNT})
+      ::SendDlgItemMessageA(h, id, EM_LIMITTEXT, 3, 0);
+    const BackupSettings backup = backups_ ? backups_->Settings() : BackupSettings{};
+    Check(h, IDC_FILE_KEEP_OLD, KeepOldVersions.Get() != 0);
+    Check(h, IDC_FILE_AUTO_BACKUP, backup.enabled != 0);
+    Check(h, IDC_FILE_ASK_BACKUP, backup.askFirst != 0);
+    SetSpin(h, IDC_FILE_INTERVAL_SPIN, 0, 120, backup.interval);
+    SetNumber(h, IDC_FILE_INTERVAL, backup.interval);
+    SetSpin(h, IDC_FILE_QUIET_SPIN, 3, 120, backup.quietTime);
+    SetNumber(h, IDC_FILE_QUIET, backup.quietTime);
+    const uint8_t open = FileOpenFlags.Get();
+    Check(h, IDC_FILE_SHOW_RECENT, (open & 0x01) != 0);
+    Check(h, IDC_FILE_EDITABLE, (open & 0x02) != 0);
+    SetSpin(h, IDC_FILE_COUNT_SPIN, 1, 9, RecentFilesShown.Get());
+    SetNumber(h, IDC_FILE_RECENT_COUNT, RecentFilesShown.Get());
+    ::EnableWindow(::GetDlgItem(h, IDC_FILE_CLEAR_RECENT), recent_ && recent_->Count() > 0);
+    AutoBackupClicked();
+    ShowRecentClicked();
+  }
+
+  void AutoBackupClicked() {
+    const bool on = Checked(GetHandle(), IDC_FILE_AUTO_BACKUP);
+    for (int id : {IDC_FILE_ASK_BACKUP, IDC_FILE_INTERVAL, IDC_FILE_INTERVAL_LABEL, IDC_FILE_INTERVAL_UNIT,
+                   IDC_FILE_INTERVAL_SPIN, IDC_FILE_QUIET, IDC_FILE_QUIET_LABEL, IDC_FILE_QUIET_UNIT, IDC_FILE_QUIET_SPIN})
+      ::EnableWindow(::GetDlgItem(GetHandle(), id), on);
+  }
+
+  void ShowRecentClicked() {
+    const bool on = Checked(GetHandle(), IDC_FILE_SHOW_RECENT);
+    for (int id : {IDC_FILE_RECENT_COUNT, IDC_FILE_COUNT_LABEL, IDC_FILE_COUNT_RANGE, IDC_FILE_COUNT_SPIN})
+      ::EnableWindow(::GetDlgItem(GetHandle(), id), on);
+  }
+
+  // The list is emptied only by OK.
+  void ClearRecentClicked() {
+    clearRecent_ = true;
+    ::EnableWindow(::GetDlgItem(GetHandle(), IDC_FILE_CLEAR_RECENT), FALSE);
+  }
+
+  void StoreSettings() override {
+    HWND h = GetHandle();
+    RecentFilesShown.Set((uint8_t)ClampedNumber(h, IDC_FILE_RECENT_COUNT, 1, 9));
+    uint8_t open = FileOpenFlags.Get() & ~0x03;
+    if (Checked(h, IDC_FILE_SHOW_RECENT)) open |= 0x01;
+    if (Checked(h, IDC_FILE_EDITABLE)) open |= 0x02;
+    FileOpenFlags.Set(open);
+    KeepOldVersions.Set(Checked(h, IDC_FILE_KEEP_OLD) ? 1 : 0);
+    if (backups_) {
+      backups_->SetEnabled(Checked(h, IDC_FILE_AUTO_BACKUP));
+      backups_->SetAskFirst(Checked(h, IDC_FILE_ASK_BACKUP));
+      backups_->SetInterval(ClampedNumber(h, IDC_FILE_INTERVAL, 0, 120));
+      backups_->SetQuietTime(ClampedNumber(h, IDC_FILE_QUIET, 3, 120));
+    }
+    if (recent_) {
+      if (clearRecent_) recent_->Clear();
+      recent_->RebuildFileMenu();
+    }
+  }
+
+ private:
+  AutoBackupList* backups_;
+  RecentListBase* recent_;
+  bool clearRecent_ = false;
+
+  DECLARE_RESPONSE_TABLE(file_prefs_page);
+};
+
+DEFINE_RESPONSE_TABLE1(file_prefs_page, prefs_page)
+  EV_CHILD_NOTIFY(IDC_FILE_AUTO_BACKUP, BN_CLICKED, AutoBackupClicked),
+  EV_CHILD_NOTIFY(IDC_FILE_SHOW_RECENT, BN_CLICKED, ShowRecentClicked),
+  EV_CHILD_NOTIFY(IDC_FILE_CLEAR_RECENT, BN_CLICKED, ClearRecentClicked),
+END_RESPONSE_TABLE;
+
 }  // namespace
 
 // ---- quor_prefs_sheet ----
@@ -299,10 +381,12 @@ uint32_t& RememberedPrefsTab() {
   return tab;
 }
 
-quor_prefs_sheet::quor_prefs_sheet(TWindow* parent) : base_prefs_sheet(parent, IDD_RTX_OPTIONS, false) {
+quor_prefs_sheet::quor_prefs_sheet(TWindow* parent, AutoBackupList* backups, RecentListBase* recent)
+    : base_prefs_sheet(parent, IDD_RTX_OPTIONS, false) {
   try {
     pages_[0] = new appl_prefs_page(this);
     pages_[1] = new edit_prefs_page(this);
+    pages_[2] = new file_prefs_page(this, backups, recent);
   } catch (...) {
     for (prefs_page*& page : pages_) {
       delete page;
@@ -310,17 +394,17 @@ quor_prefs_sheet::quor_prefs_sheet(TWindow* parent) : base_prefs_sheet(parent, I
     }
     throw;
   }
-  pageCount_ = 2;
+  pageCount_ = 3;
   selectedPage_ = RememberedPrefsTab() < (uint32_t)pageCount_ ? RememberedPrefsTab() : 0;
   moveButtons_ = true;
 }
 
 quor_prefs_sheet::~quor_prefs_sheet() { RememberedPrefsTab() = selectedPage_; }
 
-int RunOptionsSheet(TWindow* parent) {
+int RunOptionsSheet(TWindow* parent, AutoBackupList* backups, RecentListBase* recent) {
   quor_prefs_sheet* sheet = nullptr;
   try {
-    sheet = new quor_prefs_sheet(parent);
+    sheet = new quor_prefs_sheet(parent, backups, recent);
     const int result = sheet->Execute() == IDOK ? 1 : 2;
     delete sheet;
     return result;

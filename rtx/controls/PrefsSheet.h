@@ -7,6 +7,8 @@
 #include "framework/SzDialog.h"
 
 class prefs_page;
+class AutoBackupList;
+class RecentListBase;
 
 class base_prefs_sheet : public SzDialog {
  public:
@@ -47,10 +49,11 @@ class prefs_page : public RDialog {
   virtual void OnPageShown() {}
 };
 
-// The options sheet (command 10006).
+// The options sheet (command 10006). The file page works on the program's backup list and
+// recent-file list (either may be absent: its controls then show the stored defaults).
 class quor_prefs_sheet : public base_prefs_sheet {
  public:
-  explicit quor_prefs_sheet(TWindow* parent);
+  explicit quor_prefs_sheet(TWindow* parent, AutoBackupList* backups = nullptr, RecentListBase* recent = nullptr);
   ~quor_prefs_sheet() override;
 };
 
@@ -58,4 +61,4 @@ class quor_prefs_sheet : public base_prefs_sheet {
 uint32_t& RememberedPrefsTab();
 
 // Runs the options sheet modally: 1 for OK, 2 for Cancel.
-int RunOptionsSheet(TWindow* parent = nullptr);
+int RunOptionsSheet(TWindow* parent = nullptr, AutoBackupList* backups = nullptr, RecentListBase* recent = nullptr);

@@ -7,15 +7,20 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "rtx/controls/PrefsSheetIds.h"
+#include "rtx/core/AutoBackup.h"
+#include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxSettings.h"
 
 namespace {
 
 // Runs the sheet modally with steps done once it is set up.
 struct DrivenSheet : quor_prefs_sheet {
-  explicit DrivenSheet(std::function<void(DrivenSheet&)> steps) : quor_prefs_sheet(nullptr), steps_(std::move(steps)) {}
+  explicit DrivenSheet(std::function<void(DrivenSheet&)> steps, AutoBackupList* backups = nullptr,
+                       RecentListBase* recent = nullptr)
+      : quor_prefs_sheet(nullptr, backups, recent), steps_(std::move(steps)) {}
   void SetupWindow() override {
     quor_prefs_sheet::SetupWindow();
     steps_(*this);
@@ -66,7 +71,7 @@ TEST_F(PrefsSheet, PagesLoadTheStoredValuesAndTabsCarryCaptions) {
   DrivenSheet sheet([](DrivenSheet& s) {
     HWND h = s.GetHandle();
     HWND tab = ::GetDlgItem(h, IDC_PREFS_TAB);
-    ASSERT_EQ(2, (int)::SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+    ASSERT_EQ(3, (int)::SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
     char text[64] = "";
     TCITEMA item{};
     item.mask = TCIF_TEXT;
@@ -209,6 +214,87 @@ TEST_F(PrefsSheet, NormalMoveKeepsTheMoveSize) {
   EXPECT_EQ(IDOK, sheet.Execute());
   EXPECT_EQ(0, SelectionMoveMode.Get());
   EXPECT_EQ(450, SelectionMoveSize.Get());
+}
+
+// A recent list that is never written back to the program's INI file.
+struct QuietRecentList : RecentListBase {
+  QuietRecentList() : RecentListBase("PrefsTest") {}
+  void Fill(int n) {
+    for (int i = 0; i < n; ++i) {
+      entries_[i] = "C:\\PIC" + std::to_string(i) + ".BMP";
+    }
+    count_ = n;
+  }
+};
+
+bool Enabled(HWND page, int id) { return ::IsWindowEnabled(::GetDlgItem(page, id)) != FALSE; }
+
+TEST_F(PrefsSheet, FilePageFollowsItsSwitchesAndStoresOnOk) {
+  AutoBackupList backups;
+  backups.SetEnabled(true);
+  backups.SetInterval(3);
+  QuietRecentList recent;
+  recent.Fill(2);
+  {
+    DrivenSheet sheet(
+        [](DrivenSheet& s) {
+          HWND file = s.PageWindow(2);
+          EXPECT_EQ(3, (int)::GetDlgItemInt(file, IDC_FILE_INTERVAL, nullptr, FALSE));
+          EXPECT_EQ(30, (int)::GetDlgItemInt(file, IDC_FILE_QUIET, nullptr, FALSE));
+          EXPECT_EQ(5, (int)::GetDlgItemInt(file, IDC_FILE_RECENT_COUNT, nullptr, FALSE));
+          EXPECT_TRUE(Enabled(file, IDC_FILE_INTERVAL));
+          EXPECT_TRUE(Enabled(file, IDC_FILE_CLEAR_RECENT));
+          Click(file, IDC_FILE_AUTO_BACKUP);
+          for (int id : {6074, 6075, 6080, 6081, 6082, 6076, 6083, 6084, 6085}) EXPECT_FALSE(Enabled(file, id)) << id;
+          Click(file, IDC_FILE_AUTO_BACKUP);
+          for (int id : {6074, 6075, 6080, 6081, 6082, 6076, 6083, 6084, 6085}) EXPECT_TRUE(Enabled(file, id)) << id;
+          Click(file, IDC_FILE_SHOW_RECENT);
+          for (int id : {6078, 6086, 6087, 6088}) EXPECT_FALSE(Enabled(file, id)) << id;
+          Click(file, IDC_FILE_SHOW_RECENT);
+          Click(file, IDC_FILE_ASK_BACKUP);
+          Click(file, IDC_FILE_KEEP_OLD);
+          Click(file, IDC_FILE_EDITABLE);
+          ::SetDlgItemTextA(file, IDC_FILE_INTERVAL, "10");
+          ::SetDlgItemTextA(file, IDC_FILE_QUIET, "200");  // clamped to 120
+          ::SetDlgItemTextA(file, IDC_FILE_RECENT_COUNT, "7");
+          ::SendMessageA(file, WM_COMMAND, MAKEWPARAM(IDC_FILE_CLEAR_RECENT, BN_CLICKED),
+                         (LPARAM)::GetDlgItem(file, IDC_FILE_CLEAR_RECENT));
+          EXPECT_FALSE(Enabled(file, IDC_FILE_CLEAR_RECENT));
+          ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+        },
+        &backups, &recent);
+    EXPECT_EQ(2, recent.Count());  // nothing before OK
+    EXPECT_EQ(IDOK, sheet.Execute());
+  }
+  EXPECT_EQ(0, recent.Count());
+  EXPECT_EQ(1, backups.Settings().enabled);
+  EXPECT_EQ(1, backups.Settings().askFirst);
+  EXPECT_EQ(10, backups.Settings().interval);
+  EXPECT_EQ(120, backups.Settings().quietTime);
+  EXPECT_EQ(7, ProgramSettings[234]);
+  EXPECT_EQ(0x01, ProgramSettings[233] & 0x03);  // factory 3, editable switched off
+  EXPECT_EQ(0, ProgramSettings[218]);
+}
+
+TEST_F(PrefsSheet, ClearingTheRecentListThenCancelKeepsIt) {
+  AutoBackupList backups;
+  const BackupSettings before = backups.Settings();
+  QuietRecentList recent;
+  recent.Fill(3);
+  {
+    DrivenSheet sheet(
+        [](DrivenSheet& s) {
+          HWND file = s.PageWindow(2);
+          ::SendMessageA(file, WM_COMMAND, MAKEWPARAM(IDC_FILE_CLEAR_RECENT, BN_CLICKED),
+                         (LPARAM)::GetDlgItem(file, IDC_FILE_CLEAR_RECENT));
+          ::SetDlgItemTextA(file, IDC_FILE_INTERVAL, "60");
+          ::PostMessageA(s.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+        },
+        &backups, &recent);
+    EXPECT_EQ(IDCANCEL, sheet.Execute());
+  }
+  EXPECT_EQ(3, recent.Count());
+  EXPECT_EQ(0, std::memcmp(&before, &backups.Settings(), sizeof before));
 }
 
 }  // namespace
