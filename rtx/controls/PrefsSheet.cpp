@@ -3,6 +3,7 @@
 #include "rtx/controls/PrefsSheet.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
+#include "rtx/filters/PluginFolders.h"
 
 // ---- base_prefs_sheet ----
 
@@ -372,7 +374,106 @@ DEFINE_RESPONSE_TABLE1(file_prefs_page, prefs_page)
   EV_CHILD_NOTIFY(IDC_FILE_CLEAR_RECENT, BN_CLICKED, ClearRecentClicked),
 END_RESPONSE_TABLE;
 
+PluginRescanHook gPluginRescan = nullptr;
+
+bool ShellFolderChooser(HWND owner, const char*, char* result) {
+  BROWSEINFOA info{};
+  info.hwndOwner = owner;
+  info.pszDisplayName = result;
+  info.ulFlags = BIF_RETURNONLYFSDIRS;
+  LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info);
+  if (!chosen) return false;
+  const bool ok = ::SHGetPathFromIDListA(chosen, result) != FALSE;
+  ::CoTaskMemFree(chosen);
+  return ok;
+}
+
+PluginFolderChooser gFolderChooser = ShellFolderChooser;
+
+class plug_prefs_page : public prefs_page {
+ public:
+  explicit plug_prefs_page(TWindow* parent) : prefs_page(parent, IDD_RTX_PREFS_PLUGIN) {}
+
+  void LoadSettings() override {
+    HWND h = GetHandle();
+    enabled_ = PluginFolderEnable.Get();
+    for (int n = 1; n <= kPluginFolderSlots; ++n) {
+      ::SendDlgItemMessageA(h, IDC_PLUG_EDIT_BASE + n, EM_LIMITTEXT, MAX_PATH - 1, 0);
+      ::SetDlgItemTextA(h, IDC_PLUG_EDIT_BASE + n, FilterPluginFolder(n));
+      ShowSlot(n);
+    }
+    Check(h, IDC_PLUG_MASK_EFFECT, PluginMaskEffect.Get() != 0);
+  }
+
+  void StoreSettings() override {
+    HWND h = GetHandle();
+    bool changed = false;
+    for (int n = 1; n <= kPluginFolderSlots; ++n) {
+      char text[MAX_PATH] = "";
+      ::GetDlgItemTextA(h, IDC_PLUG_EDIT_BASE + n, text, sizeof text);
+      if (::lstrcmpiA(text, FilterPluginFolder(n)) != 0) {
+        SetFilterPluginFolder(n, text);
+        changed = true;
+      }
+    }
+    if (changed || enabled_ != PluginFolderEnable.Get()) {
+      PluginFolderEnable.Set(enabled_);
+      if (gPluginRescan) gPluginRescan();
+    }
+    PluginMaskEffect.Set(Checked(h, IDC_PLUG_MASK_EFFECT) ? 1 : 0);
+  }
+
+  INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
+      const int id = LOWORD(wp);
+      if (id > IDC_PLUG_CHECK_BASE && id <= IDC_PLUG_CHECK_BASE + kPluginFolderSlots) {
+        const int n = id - IDC_PLUG_CHECK_BASE;
+        const uint8_t bit = (uint8_t)(1u << (n - 1));
+        enabled_ = Checked(GetHandle(), id) ? enabled_ | bit : enabled_ & ~bit;
+        ShowSlot(n);
+        return TRUE;
+      }
+      if (id > IDC_PLUG_BROWSE_BASE && id <= IDC_PLUG_BROWSE_BASE + kPluginFolderSlots) {
+        Browse(id - IDC_PLUG_BROWSE_BASE);
+        return TRUE;
+      }
+    }
+    return prefs_page::DialogFunction(msg, wp, lp);
+  }
+
+ private:
+  void ShowSlot(int n) {
+    HWND h = GetHandle();
+    const bool on = (enabled_ >> (n - 1)) & 1;
+    Check(h, IDC_PLUG_CHECK_BASE + n, on);
+    ::EnableWindow(::GetDlgItem(h, IDC_PLUG_EDIT_BASE + n), on);
+    ::EnableWindow(::GetDlgItem(h, IDC_PLUG_BROWSE_BASE + n), on);
+  }
+
+  void Browse(int n) {
+    HWND h = GetHandle();
+    char start[MAX_PATH] = "", chosen[MAX_PATH] = "";
+    ::GetDlgItemTextA(h, IDC_PLUG_EDIT_BASE + n, start, sizeof start);
+    if (!gFolderChooser(h, start, chosen)) return;
+    for (int other = 1; other <= kPluginFolderSlots; ++other) {
+      if (other == n) continue;
+      char text[MAX_PATH] = "";
+      ::GetDlgItemTextA(h, IDC_PLUG_EDIT_BASE + other, text, sizeof text);
+      if (::lstrcmpiA(text, chosen) == 0) {
+        ShowMessageId(IDS_RTX_DUPLICATE_FOLDER);
+        return;
+      }
+    }
+    ::SetDlgItemTextA(h, IDC_PLUG_EDIT_BASE + n, chosen);
+  }
+
+  uint8_t enabled_ = 0;
+};
+
 }  // namespace
+
+void SetPluginRescanHook(PluginRescanHook hook) { gPluginRescan = hook; }
+void SetPluginFolderChooser(PluginFolderChooser chooser) { gFolderChooser = chooser ? chooser : ShellFolderChooser; }
 
 // ---- quor_prefs_sheet ----
 
@@ -387,6 +488,7 @@ quor_prefs_sheet::quor_prefs_sheet(TWindow* parent, AutoBackupList* backups, Rec
     pages_[0] = new appl_prefs_page(this);
     pages_[1] = new edit_prefs_page(this);
     pages_[2] = new file_prefs_page(this, backups, recent);
+    pages_[3] = new plug_prefs_page(this);
   } catch (...) {
     for (prefs_page*& page : pages_) {
       delete page;
@@ -394,7 +496,7 @@ quor_prefs_sheet::quor_prefs_sheet(TWindow* parent, AutoBackupList* backups, Rec
     }
     throw;
   }
-  pageCount_ = 3;
+  pageCount_ = 4;
   selectedPage_ = RememberedPrefsTab() < (uint32_t)pageCount_ ? RememberedPrefsTab() : 0;
   moveButtons_ = true;
 }

@@ -57,6 +57,16 @@ class quor_prefs_sheet : public base_prefs_sheet {
   ~quor_prefs_sheet() override;
 };
 
+// What the program does once the plug-in folders or their use changed: scan the folders
+// anew, refresh the filter palette and forget the last filter. Unset: nothing.
+using PluginRescanHook = void (*)();
+void SetPluginRescanHook(PluginRescanHook hook);
+// The folder chooser of the plug-in page's browse buttons (tests replace it); true with the
+// chosen folder in result (MAX_PATH bytes) when the user confirmed. Null restores the
+// shell's folder browser.
+using PluginFolderChooser = bool (*)(HWND owner, const char* start, char* result);
+void SetPluginFolderChooser(PluginFolderChooser chooser);
+
 // Tab remembered for the run (not stored): the next opening starts on it.
 uint32_t& RememberedPrefsTab();
 

@@ -60,3 +60,11 @@
 #define IDC_FILE_COUNT_RANGE 6087
 #define IDC_FILE_COUNT_SPIN 6088
 #define IDC_FILE_EDITABLE 6089
+
+// Filter plug-in page: check 6100 + n, edit 6090 + n, browse 6095 + n for slots n = 1..5.
+#define IDD_RTX_PREFS_PLUGIN 6090
+#define IDC_PLUG_EDIT_BASE 6090
+#define IDC_PLUG_BROWSE_BASE 6095
+#define IDC_PLUG_CHECK_BASE 6100
+#define IDC_PLUG_MASK_EFFECT 6106
+#define IDS_RTX_DUPLICATE_FOLDER 10247

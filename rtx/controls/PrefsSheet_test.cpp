@@ -12,6 +12,10 @@
 #include "rtx/controls/PrefsSheetIds.h"
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/RecentLists.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/filters/PluginFolders.h"
+#include "platform/testing/SuiteTest.h"
+#include <vector>
 #include "rtx/core/RtxSettings.h"
 
 namespace {
@@ -71,7 +75,7 @@ TEST_F(PrefsSheet, PagesLoadTheStoredValuesAndTabsCarryCaptions) {
   DrivenSheet sheet([](DrivenSheet& s) {
     HWND h = s.GetHandle();
     HWND tab = ::GetDlgItem(h, IDC_PREFS_TAB);
-    ASSERT_EQ(3, (int)::SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+    ASSERT_EQ(4, (int)::SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
     char text[64] = "";
     TCITEMA item{};
     item.mask = TCIF_TEXT;
@@ -295,6 +299,134 @@ TEST_F(PrefsSheet, ClearingTheRecentListThenCancelKeepsIt) {
   }
   EXPECT_EQ(3, recent.Count());
   EXPECT_EQ(0, std::memcmp(&before, &backups.Settings(), sizeof before));
+}
+
+// ---- the filter plug-in page ----
+
+int gRescans = 0;
+std::vector<std::string> gMessages;
+const char* gChosenFolder = nullptr;
+
+// Closes each message box as it comes up and keeps its text.
+void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR, DWORD) {
+  struct Find {
+    static BOOL CALLBACK Each(HWND w, LPARAM) {
+      HWND text = ::GetDlgItem(w, 0xFFFF);
+      if (!text || !::IsWindowVisible(w)) return TRUE;
+      char buffer[256] = "";
+      ::GetWindowTextA(text, buffer, sizeof buffer);
+      gMessages.push_back(buffer);
+      ::PostMessageA(w, WM_COMMAND, IDOK, 0);
+      return FALSE;
+    }
+  };
+  ::EnumThreadWindows(::GetCurrentThreadId(), Find::Each, 0);
+}
+
+class PluginPage : public PrefsSheet {
+ protected:
+  void SetUp() override {
+    PrefsSheet::SetUp();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ForgetFilterPluginFolders();
+    gRescans = 0;
+    gMessages.clear();
+    SetPluginRescanHook([] { ++gRescans; });
+    SetPluginFolderChooser([](HWND, const char*, char* result) {
+      if (!gChosenFolder) return false;
+      std::strcpy(result, gChosenFolder);
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetPluginRescanHook(nullptr);
+    SetPluginFolderChooser(nullptr);
+    ForgetFilterPluginFolders();
+  }
+  suitetest::TempFolder dir{"prefsplug"};
+};
+
+void Press(HWND page, int id) { ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(page, id)); }
+
+std::string ItemText(HWND page, int id) {
+  char text[MAX_PATH] = "";
+  ::GetDlgItemTextA(page, id, text, sizeof text);
+  return text;
+}
+
+TEST_F(PluginPage, MaskEffectAloneDoesNotRescan) {
+  SetFilterPluginFolder(1, "C:\\Plug\\One");
+  SetFilterPluginFolder(3, "C:\\Plug\\Three");
+  PluginFolderEnable.Set(0x05);
+  {
+    DrivenSheet sheet([](DrivenSheet& s) {
+      HWND plug = s.PageWindow(3);
+      EXPECT_EQ("C:\\Plug\\One", ItemText(plug, 6091));
+      EXPECT_EQ("C:\\Plug\\Three", ItemText(plug, 6093));
+      EXPECT_TRUE(Enabled(plug, 6091));
+      EXPECT_TRUE(Enabled(plug, 6096));
+      EXPECT_FALSE(Enabled(plug, 6092));
+      EXPECT_FALSE(Enabled(plug, 6097));
+      EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(plug, 6103));
+      Click(plug, IDC_PLUG_MASK_EFFECT);
+      // A case change alone is no change of folder.
+      ::SetDlgItemTextA(plug, 6091, "c:\\plug\\one");
+      ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(IDOK, sheet.Execute());
+  }
+  EXPECT_EQ(0, gRescans);
+  EXPECT_EQ(1, PluginMaskEffect.Get());
+  EXPECT_EQ(0x05, PluginFolderEnable.Get());
+  EXPECT_STREQ("C:\\Plug\\One", FilterPluginFolder(1));
+}
+
+TEST_F(PluginPage, BrowsedDuplicateIsRefusedAndNewFolderStoredWithRescan) {
+  SetFilterPluginFolder(1, "C:\\Plug\\One");
+  PluginFolderEnable.Set(0x01);
+  {
+    DrivenSheet sheet([](DrivenSheet& s) {
+      HWND plug = s.PageWindow(3);
+      Click(plug, 6102);  // slot 2 in use
+      EXPECT_TRUE(Enabled(plug, 6092));
+      EXPECT_TRUE(Enabled(plug, 6097));
+      gChosenFolder = "c:\\PLUG\\one";
+      const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, CloseMessageBox);
+      Press(plug, 6097);
+      ::KillTimer(nullptr, timer);
+      EXPECT_EQ("", ItemText(plug, 6092));
+      gChosenFolder = "C:\\Plug\\Two";
+      Press(plug, 6097);
+      EXPECT_EQ("C:\\Plug\\Two", ItemText(plug, 6092));
+      gChosenFolder = nullptr;
+      ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(IDOK, sheet.Execute());
+  }
+  ASSERT_EQ(1u, gMessages.size());
+  EXPECT_EQ("同じフォルダが登録されています。", gMessages[0]);
+  EXPECT_EQ(1, gRescans);
+  EXPECT_EQ(0x03, PluginFolderEnable.Get());
+  ForgetFilterPluginFolders();
+  EXPECT_STREQ("C:\\Plug\\Two", FilterPluginFolder(2));
+  char stored[MAX_PATH] = "";
+  ::GetPrivateProfileStringA("Filter Plugins", "Folder2", "", stored, sizeof stored, ProgramIniPath().c_str());
+  EXPECT_STREQ("C:\\Plug\\Two", stored);
+}
+
+TEST_F(PluginPage, CancelStoresNoFolder) {
+  {
+    DrivenSheet sheet([](DrivenSheet& s) {
+      HWND plug = s.PageWindow(3);
+      Click(plug, 6101);
+      ::SetDlgItemTextA(plug, 6091, "C:\\Elsewhere");
+      ::PostMessageA(s.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(IDCANCEL, sheet.Execute());
+  }
+  EXPECT_EQ(0, gRescans);
+  EXPECT_EQ(0, PluginFolderEnable.Get());
+  EXPECT_STREQ("", FilterPluginFolder(1));
 }
 
 }  // namespace
