@@ -156,6 +156,22 @@ void SetNumber(HWND page, int id, int value) {
 // Colour set around the picture: bit 3 grey wins over bit 2 black; neither, the system's.
 constexpr uint8_t kSurroundBlack = 0x04, kSurroundGrey = 0x08;
 
+uint32_t SwapRedBlue(uint32_t c) { return (c & 0x00FF00) | ((c >> 16) & 0xFF) | ((c & 0xFF) << 16); }
+
+int64_t SystemColourChooser(HWND owner, uint32_t start) {
+  static COLORREF custom[16];
+  CHOOSECOLORA choose{};
+  choose.lStructSize = sizeof choose;
+  choose.hwndOwner = owner;
+  choose.rgbResult = SwapRedBlue(start);
+  choose.lpCustColors = custom;
+  choose.Flags = CC_RGBINIT | CC_FULLOPEN;
+  if (!::ChooseColorA(&choose)) return -1;
+  return SwapRedBlue(choose.rgbResult);
+}
+
+MaskColourChooser gMaskColourChooser = SystemColourChooser;
+
 class appl_prefs_page : public prefs_page {
  public:
   explicit appl_prefs_page(TWindow* parent) : prefs_page(parent, IDD_RTX_PREFS_APPL) {}
@@ -186,6 +202,32 @@ class appl_prefs_page : public prefs_page {
     const uint8_t surround = ProgramSettings[4];
     Check(h, (surround & kSurroundGrey) ? IDC_APPL_GREY : (surround & kSurroundBlack) ? IDC_APPL_BLACK : IDC_APPL_SYSTEM, true);
   }
+
+  INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_DRAWITEM && wp == IDC_APPL_MASK_COLOUR) {
+      const DRAWITEMSTRUCT& item = *(const DRAWITEMSTRUCT*)lp;
+      RECT r = item.rcItem;
+      ::DrawEdge(item.hDC, &r, (item.itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+      HBRUSH brush = ::CreateSolidBrush(SwapRedBlue(maskColour_));
+      ::InflateRect(&r, -1, -1);
+      ::FillRect(item.hDC, &r, brush);
+      ::DeleteObject(brush);
+      if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
+      return TRUE;
+    }
+    if (msg == WM_COMMAND && LOWORD(wp) == IDC_APPL_MASK_COLOUR && HIWORD(wp) == BN_CLICKED) {
+      // Only the sample changes here; the setting follows on OK.
+      const int64_t chosen = gMaskColourChooser(GetHandle(), maskColour_);
+      if (chosen >= 0) {
+        maskColour_ = (uint32_t)chosen & 0xFFFFFF;
+        ::InvalidateRect(::GetDlgItem(GetHandle(), IDC_APPL_MASK_COLOUR), nullptr, TRUE);
+      }
+      return TRUE;
+    }
+    return prefs_page::DialogFunction(msg, wp, lp);
+  }
+
+  uint32_t SampleColour() const { return maskColour_; }
 
   void StoreSettings() override {
     HWND h = GetHandle();
@@ -472,6 +514,9 @@ class plug_prefs_page : public prefs_page {
 
 }  // namespace
 
+void SetMaskColourChooser(MaskColourChooser chooser) {
+  gMaskColourChooser = chooser ? chooser : SystemColourChooser;
+}
 void SetPluginRescanHook(PluginRescanHook hook) { gPluginRescan = hook; }
 void SetPluginFolderChooser(PluginFolderChooser chooser) { gFolderChooser = chooser ? chooser : ShellFolderChooser; }
 

@@ -67,6 +67,11 @@ void SetPluginRescanHook(PluginRescanHook hook);
 using PluginFolderChooser = bool (*)(HWND owner, const char* start, char* result);
 void SetPluginFolderChooser(PluginFolderChooser chooser);
 
+// The colour chooser of the mask colour button: the chosen colour 0xRRGGBB, or -1 when
+// cancelled. Null restores the system's colour dialog.
+using MaskColourChooser = int64_t (*)(HWND owner, uint32_t start);
+void SetMaskColourChooser(MaskColourChooser chooser);
+
 // Tab remembered for the run (not stored): the next opening starts on it.
 uint32_t& RememberedPrefsTab();
 

@@ -429,4 +429,30 @@ TEST_F(PluginPage, CancelStoresNoFolder) {
   EXPECT_STREQ("", FilterPluginFolder(1));
 }
 
+TEST_F(PrefsSheet, MaskColourFromTheChooserIsStoredOnOkOnly) {
+  SetMaskColourChooser([](HWND, uint32_t start) -> int64_t { return start == 0x0000FF ? 0x123456 : -2; });
+  for (int result : {IDCANCEL, IDOK}) {
+    {
+      DrivenSheet sheet([result](DrivenSheet& s) {
+        HWND appl = s.PageWindow(0);
+        Press(appl, IDC_APPL_MASK_COLOUR);
+        ::PostMessageA(s.GetHandle(), WM_COMMAND, result, 0);
+      });
+      EXPECT_EQ(result, sheet.Execute());
+    }
+    EXPECT_EQ(result == IDOK ? 0x123456u : 0x0000FFu, MaskDisplayColor.Get());
+  }
+  // A cancelled choice leaves the sample as it was.
+  SetMaskColourChooser([](HWND, uint32_t) -> int64_t { return -1; });
+  {
+    DrivenSheet sheet([](DrivenSheet& s) {
+      Press(s.PageWindow(0), IDC_APPL_MASK_COLOUR);
+      ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+    });
+    sheet.Execute();
+  }
+  EXPECT_EQ(0x123456u, MaskDisplayColor.Get());
+  SetMaskColourChooser(nullptr);
+}
+
 }  // namespace
