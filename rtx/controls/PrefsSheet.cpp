@@ -6,10 +6,14 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/classlib/TXOwl.h"
 #include "rtx/controls/PrefsSheetIds.h"
+#include "rtx/controls/ToolBarLayout.h"
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/ProgramHelp.h"
 #include "rtx/core/RecentLists.h"
@@ -512,7 +516,207 @@ class plug_prefs_page : public prefs_page {
   uint8_t enabled_ = 0;
 };
 
+ToolBarRebuildHook gToolBarRebuild = nullptr;
+constexpr const char* kSeparatorName = "-- 区切り --";
+constexpr const char* kPositionNames[] = {"上", "下", "左", "右"};
+constexpr const char* kButtonSizeNames[] = {"大", "小"};
+
+// The tool-bar page. Each list item carries its entry in its item data: 0 the separator,
+// k (1..40) command k - 1.
+class ToolBarCustomPP2 : public prefs_page {
+ public:
+  explicit ToolBarCustomPP2(TWindow* parent) : prefs_page(parent, IDD_RTX_PREFS_TOOLBAR) {}
+
+  void LoadSettings() override {
+    HWND h = GetHandle();
+    bar_ = ::GetDlgItem(h, IDC_TB_BAR);
+    available_ = ::GetDlgItem(h, IDC_TB_AVAILABLE);
+    names_[0] = kSeparatorName;
+    for (int k = 1; k <= kToolBarCommandCount; ++k) {
+      char name[80] = "";
+      ::LoadStringA(GetModule() ? GetModule()->GetHandle() : ::GetModuleHandleA(nullptr),
+                    IDS_RTX_TOOLBAR_NAME_FIRST + k - 1, name, sizeof name);
+      names_[k] = name;
+    }
+    for (HWND list : {bar_, available_}) {
+      ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+      RECT r{};
+      ::GetClientRect(list, &r);
+      LVCOLUMNA column{};
+      column.mask = LVCF_WIDTH | LVCF_TEXT;
+      column.pszText = const_cast<char*>("");
+      column.cx = r.right - ::GetSystemMetrics(SM_CXHSCROLL);
+      ::SendMessageA(list, LVM_INSERTCOLUMNA, 0, (LPARAM)&column);
+    }
+    FillBar(ReadToolBarEntries(ProgramSettings + kToolBarButtonsOffset, ToolBarButtonCount.Get()));
+    HWND position = ::GetDlgItem(h, IDC_TB_POSITION), size = ::GetDlgItem(h, IDC_TB_SIZE);
+    for (const char* n : kPositionNames) ::SendMessageA(position, CB_ADDSTRING, 0, (LPARAM)n);
+    for (const char* n : kButtonSizeNames) ::SendMessageA(size, CB_ADDSTRING, 0, (LPARAM)n);
+    ::SendMessageA(position, CB_SETCURSEL, ToolBarPosition.Get(), 0);
+    ::SendMessageA(size, CB_SETCURSEL, SmallToolButtons.Get(), 0);
+    FitComboLists();
+  }
+
+  void StoreSettings() override {
+    HWND h = GetHandle();
+    bool changed = false;
+    const int position = (int)::SendDlgItemMessageA(h, IDC_TB_POSITION, CB_GETCURSEL, 0, 0);
+    if (position >= 0 && position != ToolBarPosition.Get()) {
+      ToolBarPosition.Set((uint8_t)position);
+      changed = true;
+    }
+    const int size = (int)::SendDlgItemMessageA(h, IDC_TB_SIZE, CB_GETCURSEL, 0, 0);
+    if (size >= 0 && size != SmallToolButtons.Get()) {
+      SmallToolButtons.Set((uint8_t)size);
+      changed = true;
+    }
+    // The bar never holds more than the stored room (drops onto a full bar are refused).
+    std::vector<uint8_t> entries;
+    const int n = Count(bar_);
+    for (int i = 0; i < n; ++i) {
+      const int k = EntryOf(bar_, i);
+      entries.push_back(k == 0 ? kToolBarSeparator : (uint8_t)(k - 1));
+    }
+    uint8_t* stored = ProgramSettings + kToolBarButtonsOffset;
+    const size_t count = std::min(entries.size(), kToolBarRoom);
+    if (count != ToolBarButtonCount.Get()) {
+      ToolBarButtonCount.Set((uint8_t)count);
+      changed = true;
+    }
+    for (size_t i = 0; i < count; ++i)
+      if (stored[i] != entries[i]) {
+        stored[i] = entries[i];
+        changed = true;
+      }
+    if (changed && gToolBarRebuild) gToolBarRebuild();
+  }
+
+  void RemoveAll() { FillBar({}); }
+  void AddAll() { FillBar(AllToolBarCommands()); }
+  void Reset() { FillBar(DefaultToolBarEntries()); }
+
+  LRESULT BeginDrag(NMHDR& n) {
+    const NMLISTVIEW& lv = (const NMLISTVIEW&)n;
+    dragSource_ = n.hwndFrom;
+    dragIndex_ = lv.iItem;
+    ::SetCapture(GetHandle());
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    return 0;
+  }
+
+  INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_LBUTTONUP && dragSource_) {
+      POINT pt{(short)LOWORD(lp), (short)HIWORD(lp)};
+      HWND source = dragSource_;
+      dragSource_ = nullptr;
+      ::ReleaseCapture();
+      HWND target = ::ChildWindowFromPointEx(GetHandle(), pt, CWP_ALL);
+      ::MapWindowPoints(GetHandle(), target, &pt, 1);
+      Drop(source, dragIndex_, target, pt);
+      return TRUE;
+    }
+    if (msg == WM_MOUSEMOVE && dragSource_) {
+      POINT pt{(short)LOWORD(lp), (short)HIWORD(lp)};
+      HWND target = ::ChildWindowFromPointEx(GetHandle(), pt, CWP_ALL);
+      const bool accepted = target == bar_ || (dragSource_ == bar_ && target == available_);
+      ::SetCursor(::LoadCursor(nullptr, accepted ? IDC_ARROW : IDC_NO));
+      return TRUE;
+    }
+    if (msg == WM_CAPTURECHANGED) dragSource_ = nullptr;
+    return prefs_page::DialogFunction(msg, wp, lp);
+  }
+
+ private:
+  static int Count(HWND list) { return (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }
+  static int EntryOf(HWND list, int i) {
+    LVITEMA item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = i;
+    ::SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&item);
+    return (int)item.lParam;
+  }
+  void Insert(HWND list, int at, int k) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = at;
+    item.pszText = const_cast<char*>(names_[k].c_str());
+    item.lParam = k;
+    ::SendMessageA(list, LVM_INSERTITEMA, 0, (LPARAM)&item);
+  }
+
+  void FillBar(const std::vector<uint8_t>& entries) {
+    ::SendMessageA(bar_, LVM_DELETEALLITEMS, 0, 0);
+    bool inBar[kToolBarCommandCount + 1] = {};
+    int i = 0;
+    for (uint8_t e : entries) {
+      const int k = e == kToolBarSeparator ? 0 : e + 1;
+      if (k > 0) inBar[k] = true;
+      Insert(bar_, i++, k);
+    }
+    ::SendMessageA(available_, LVM_DELETEALLITEMS, 0, 0);
+    i = 0;
+    for (int k = 0; k <= kToolBarCommandCount; ++k)
+      if (!inBar[k]) Insert(available_, i++, k);
+  }
+
+  // Where an item dropped at pt (the target's client coordinates) goes: the item under a
+  // point a little lower, or after the last visible item.
+  static int DropIndex(HWND list, POINT pt) {
+    LVHITTESTINFO hit{};
+    hit.pt = {pt.x, pt.y + 10};
+    const int index = (int)::SendMessageA(list, LVM_HITTEST, 0, (LPARAM)&hit);
+    if (index >= 0) return index;
+    const int last = (int)::SendMessageA(list, LVM_GETTOPINDEX, 0, 0) + (int)::SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0);
+    return std::min(last, Count(list));
+  }
+
+  void Drop(HWND source, int dragIndex, HWND target, POINT pt) {
+    if (dragIndex < 0 || dragIndex >= Count(source)) return;
+    const int k = EntryOf(source, dragIndex);
+    if (source == bar_ && target == bar_) {
+      const int at = DropIndex(bar_, pt);
+      if (at == dragIndex) return;
+      Insert(bar_, at, k);
+      ::SendMessageA(bar_, LVM_DELETEITEM, at < dragIndex ? dragIndex + 1 : dragIndex, 0);
+    } else if (source == bar_ && target == available_) {
+      int at = DropIndex(available_, pt);
+      if (at == 0) at = 1;  // the separator entry stays first
+      if (k != 0) {
+        Insert(available_, at, k);
+        ::SendMessageA(available_, LVM_ENSUREVISIBLE, at, FALSE);
+      }
+      ::SendMessageA(bar_, LVM_DELETEITEM, dragIndex, 0);
+      ::SetFocus(available_);
+    } else if (source == available_ && target == bar_) {
+      // The stored layout has room for a fixed number of entries: a full bar takes no more.
+      if (!ToolBarHasRoom((size_t)Count(bar_))) return;
+      const int at = DropIndex(bar_, pt);
+      Insert(bar_, at, k);
+      if (k != 0) ::SendMessageA(available_, LVM_DELETEITEM, dragIndex, 0);
+      ::SendMessageA(bar_, LVM_ENSUREVISIBLE, at, FALSE);
+      ::SetFocus(bar_);
+    }
+  }
+
+  HWND bar_ = nullptr, available_ = nullptr;
+  HWND dragSource_ = nullptr;
+  int dragIndex_ = -1;
+  std::string names_[kToolBarCommandCount + 1];
+
+  DECLARE_RESPONSE_TABLE(ToolBarCustomPP2);
+};
+
+DEFINE_RESPONSE_TABLE1(ToolBarCustomPP2, prefs_page)
+  EV_CHILD_NOTIFY(IDC_TB_REMOVE_ALL, BN_CLICKED, RemoveAll),
+  EV_CHILD_NOTIFY(IDC_TB_ADD_ALL, BN_CLICKED, AddAll),
+  EV_CHILD_NOTIFY(IDC_TB_RESET, BN_CLICKED, Reset),
+  EV_NOTIFY(IDC_TB_BAR, LVN_BEGINDRAG, BeginDrag),
+  EV_NOTIFY(IDC_TB_AVAILABLE, LVN_BEGINDRAG, BeginDrag),
+END_RESPONSE_TABLE;
+
 }  // namespace
+
+void SetToolBarRebuildHook(ToolBarRebuildHook hook) { gToolBarRebuild = hook; }
 
 void SetMaskColourChooser(MaskColourChooser chooser) {
   gMaskColourChooser = chooser ? chooser : SystemColourChooser;
@@ -533,7 +737,8 @@ quor_prefs_sheet::quor_prefs_sheet(TWindow* parent, AutoBackupList* backups, Rec
     pages_[0] = new appl_prefs_page(this);
     pages_[1] = new edit_prefs_page(this);
     pages_[2] = new file_prefs_page(this, backups, recent);
-    pages_[3] = new plug_prefs_page(this);
+    pages_[3] = new ToolBarCustomPP2(this);
+    pages_[4] = new plug_prefs_page(this);
   } catch (...) {
     for (prefs_page*& page : pages_) {
       delete page;
@@ -541,7 +746,7 @@ quor_prefs_sheet::quor_prefs_sheet(TWindow* parent, AutoBackupList* backups, Rec
     }
     throw;
   }
-  pageCount_ = 4;
+  pageCount_ = 5;
   selectedPage_ = RememberedPrefsTab() < (uint32_t)pageCount_ ? RememberedPrefsTab() : 0;
   moveButtons_ = true;
 }

@@ -72,6 +72,10 @@ void SetPluginFolderChooser(PluginFolderChooser chooser);
 using MaskColourChooser = int64_t (*)(HWND owner, uint32_t start);
 void SetMaskColourChooser(MaskColourChooser chooser);
 
+// The frame's rebuilding of its tool bar from the stored layout, run when OK changed it.
+using ToolBarRebuildHook = void (*)();
+void SetToolBarRebuildHook(ToolBarRebuildHook hook);
+
 // Tab remembered for the run (not stored): the next opening starts on it.
 uint32_t& RememberedPrefsTab();
 

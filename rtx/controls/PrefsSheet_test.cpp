@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -75,7 +76,7 @@ TEST_F(PrefsSheet, PagesLoadTheStoredValuesAndTabsCarryCaptions) {
   DrivenSheet sheet([](DrivenSheet& s) {
     HWND h = s.GetHandle();
     HWND tab = ::GetDlgItem(h, IDC_PREFS_TAB);
-    ASSERT_EQ(4, (int)::SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+    ASSERT_EQ(5, (int)::SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
     char text[64] = "";
     TCITEMA item{};
     item.mask = TCIF_TEXT;
@@ -360,7 +361,7 @@ TEST_F(PluginPage, MaskEffectAloneDoesNotRescan) {
   PluginFolderEnable.Set(0x05);
   {
     DrivenSheet sheet([](DrivenSheet& s) {
-      HWND plug = s.PageWindow(3);
+      HWND plug = s.PageWindow(4);
       EXPECT_EQ("C:\\Plug\\One", ItemText(plug, 6091));
       EXPECT_EQ("C:\\Plug\\Three", ItemText(plug, 6093));
       EXPECT_TRUE(Enabled(plug, 6091));
@@ -386,7 +387,7 @@ TEST_F(PluginPage, BrowsedDuplicateIsRefusedAndNewFolderStoredWithRescan) {
   PluginFolderEnable.Set(0x01);
   {
     DrivenSheet sheet([](DrivenSheet& s) {
-      HWND plug = s.PageWindow(3);
+      HWND plug = s.PageWindow(4);
       Click(plug, 6102);  // slot 2 in use
       EXPECT_TRUE(Enabled(plug, 6092));
       EXPECT_TRUE(Enabled(plug, 6097));
@@ -417,7 +418,7 @@ TEST_F(PluginPage, BrowsedDuplicateIsRefusedAndNewFolderStoredWithRescan) {
 TEST_F(PluginPage, CancelStoresNoFolder) {
   {
     DrivenSheet sheet([](DrivenSheet& s) {
-      HWND plug = s.PageWindow(3);
+      HWND plug = s.PageWindow(4);
       Click(plug, 6101);
       ::SetDlgItemTextA(plug, 6091, "C:\\Elsewhere");
       ::PostMessageA(s.GetHandle(), WM_COMMAND, IDCANCEL, 0);
@@ -453,6 +454,153 @@ TEST_F(PrefsSheet, MaskColourFromTheChooserIsStoredOnOkOnly) {
   }
   EXPECT_EQ(0x123456u, MaskDisplayColor.Get());
   SetMaskColourChooser(nullptr);
+}
+
+// ---- the tool-bar page ----
+
+int gRebuilds = 0;
+
+class ToolBarPage : public PrefsSheet {
+ protected:
+  void SetUp() override {
+    PrefsSheet::SetUp();
+    gRebuilds = 0;
+    SetToolBarRebuildHook([] { ++gRebuilds; });
+  }
+  void TearDown() override { SetToolBarRebuildHook(nullptr); }
+};
+
+int Items(HWND list) { return (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }
+
+std::string ItemName(HWND list, int i) {
+  char text[128] = "";
+  LVITEMA item{};
+  item.iSubItem = 0;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  ::SendMessageA(list, LVM_GETITEMTEXTA, i, (LPARAM)&item);
+  return text;
+}
+
+// Drags item `from` of list source and lets go over item `onto` of list target (or below
+// its last item for -1), through the messages a drag sends.
+void Drag(HWND page, int sourceId, int from, int targetId, int onto) {
+  HWND source = ::GetDlgItem(page, sourceId), target = ::GetDlgItem(page, targetId);
+  NMLISTVIEW begin{};
+  begin.hdr = {source, (UINT_PTR)sourceId, (UINT)LVN_BEGINDRAG};
+  begin.iItem = from;
+  ::SendMessageA(page, WM_NOTIFY, sourceId, (LPARAM)&begin);
+  RECT r{};
+  if (onto >= 0) {
+    r.left = LVIR_BOUNDS;
+    ::SendMessageA(target, LVM_GETITEMRECT, onto, (LPARAM)&r);
+  } else {
+    ::GetClientRect(target, &r);
+    r.top = r.bottom - 4;
+  }
+  // The page moves the drop point 10 pixels down: aim 10 pixels above the wanted item's middle.
+  POINT pt{r.left + 5, onto >= 0 ? std::max<LONG>(1, (r.top + r.bottom) / 2 - 10) : r.top};
+  ::MapWindowPoints(target, page, &pt, 1);
+  ::SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+  ::SendMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+}
+
+TEST_F(ToolBarPage, LoadsTheLayoutAndOkUnchangedDoesNotRebuild) {
+  DrivenSheet sheet([](DrivenSheet& s) {
+    HWND page = s.PageWindow(3);
+    HWND bar = ::GetDlgItem(page, IDC_TB_BAR), available = ::GetDlgItem(page, IDC_TB_AVAILABLE);
+    EXPECT_EQ(36, Items(bar));
+    EXPECT_EQ("新規作成", ItemName(bar, 0));
+    EXPECT_EQ("-- 区切り --", ItemName(bar, 3));
+    EXPECT_EQ("ヘルプ", ItemName(bar, 35));
+    // 40 commands, 27 of them on the bar, and the separator first.
+    EXPECT_EQ(1 + 40 - 27, Items(available));
+    EXPECT_EQ("-- 区切り --", ItemName(available, 0));
+    ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  uint8_t program[kProgramSettingsSize];
+  std::memcpy(program, ProgramSettings, sizeof program);
+  EXPECT_EQ(IDOK, sheet.Execute());
+  EXPECT_EQ(0, gRebuilds);
+  EXPECT_EQ(0, std::memcmp(program, ProgramSettings, sizeof program));
+}
+
+TEST_F(ToolBarPage, AddAllStoresFortyEntriesAndRebuilds) {
+  DrivenSheet sheet([](DrivenSheet& s) {
+    HWND page = s.PageWindow(3);
+    Press(page, IDC_TB_ADD_ALL);
+    EXPECT_EQ(40, Items(::GetDlgItem(page, IDC_TB_BAR)));
+    EXPECT_EQ(1, Items(::GetDlgItem(page, IDC_TB_AVAILABLE)));
+    Select(page, IDC_TB_POSITION, 2);
+    ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(IDOK, sheet.Execute());
+  EXPECT_EQ(1, gRebuilds);
+  EXPECT_EQ(40, ProgramSettings[230]);
+  EXPECT_EQ(2, ProgramSettings[231]);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(i, ProgramSettings[237 + i]) << i;
+}
+
+TEST_F(ToolBarPage, DragsMoveAddAndRemoveEntries) {
+  DrivenSheet sheet([](DrivenSheet& s) {
+    HWND page = s.PageWindow(3);
+    HWND bar = ::GetDlgItem(page, IDC_TB_BAR), available = ::GetDlgItem(page, IDC_TB_AVAILABLE);
+    Press(page, IDC_TB_REMOVE_ALL);
+    EXPECT_EQ(0, Items(bar));
+    EXPECT_EQ(41, Items(available));
+    Drag(page, IDC_TB_AVAILABLE, 2, IDC_TB_BAR, -1);  // "開く"
+    Drag(page, IDC_TB_AVAILABLE, 0, IDC_TB_BAR, -1);  // a separator: it stays available
+    Drag(page, IDC_TB_AVAILABLE, 1, IDC_TB_BAR, -1);  // "新規作成"
+    EXPECT_EQ(3, Items(bar));
+    EXPECT_EQ(39, Items(available));
+    EXPECT_EQ("-- 区切り --", ItemName(available, 0));
+    EXPECT_EQ("開く", ItemName(bar, 0));
+    EXPECT_EQ("-- 区切り --", ItemName(bar, 1));
+    EXPECT_EQ("新規作成", ItemName(bar, 2));
+    // "新規作成" moved onto the first entry goes before it.
+    Drag(page, IDC_TB_BAR, 2, IDC_TB_BAR, 0);
+    EXPECT_EQ("新規作成", ItemName(bar, 0));
+    EXPECT_EQ("開く", ItemName(bar, 1));
+    // A bar separator dropped on the command list leaves it with one separator entry.
+    Drag(page, IDC_TB_BAR, 2, IDC_TB_AVAILABLE, 0);
+    EXPECT_EQ(2, Items(bar));
+    EXPECT_EQ(39, Items(available));
+    // Dropped outside both lists: nothing.
+    NMLISTVIEW begin{};
+    begin.hdr = {bar, (UINT_PTR)IDC_TB_BAR, (UINT)LVN_BEGINDRAG};
+    begin.iItem = 0;
+    ::SendMessageA(page, WM_NOTIFY, IDC_TB_BAR, (LPARAM)&begin);
+    ::SendMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    EXPECT_EQ(2, Items(bar));
+    ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(IDOK, sheet.Execute());
+  EXPECT_EQ(2, ProgramSettings[230]);
+  EXPECT_EQ(0, ProgramSettings[237]);
+  EXPECT_EQ(1, ProgramSettings[238]);
+}
+
+TEST_F(ToolBarPage, AFullBarTakesNoMoreAndStoredJunkIsSkipped) {
+  // 200 entries claimed, with values that are neither a command nor the separator: only the
+  // 74 bytes of room are read and the bad ones skipped.
+  ProgramSettings[230] = 200;
+  for (int i = 0; i < 74; ++i) ProgramSettings[237 + i] = 255;
+  ProgramSettings[237 + 1] = 77;
+  const uint8_t after = ProgramSettings[237 + 74];
+  DrivenSheet sheet([](DrivenSheet& s) {
+    HWND page = s.PageWindow(3);
+    HWND bar = ::GetDlgItem(page, IDC_TB_BAR);
+    EXPECT_EQ(73, Items(bar));
+    Drag(page, IDC_TB_AVAILABLE, 0, IDC_TB_BAR, -1);
+    EXPECT_EQ(74, Items(bar));
+    Drag(page, IDC_TB_AVAILABLE, 0, IDC_TB_BAR, -1);  // refused: the bar is full
+    Drag(page, IDC_TB_AVAILABLE, 1, IDC_TB_BAR, 0);
+    EXPECT_EQ(74, Items(bar));
+    ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(IDOK, sheet.Execute());
+  EXPECT_EQ(74, ProgramSettings[230]);
+  EXPECT_EQ(after, ProgramSettings[237 + 74]);  // the next field is untouched
 }
 
 }  // namespace
