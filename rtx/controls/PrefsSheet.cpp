@@ -733,6 +733,9 @@ uint32_t& RememberedPrefsTab() {
 
 quor_prefs_sheet::quor_prefs_sheet(TWindow* parent, AutoBackupList* backups, RecentListBase* recent)
     : base_prefs_sheet(parent, IDD_RTX_OPTIONS, false) {
+  // The page templates name these common controls.
+  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS};
+  ::InitCommonControlsEx(&classes);
   try {
     pages_[0] = new appl_prefs_page(this);
     pages_[1] = new edit_prefs_page(this);
