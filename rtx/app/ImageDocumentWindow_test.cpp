@@ -714,7 +714,7 @@ void CALLBACK ChangeUndoCountAndCancel(HWND, UINT, UINT_PTR timer, DWORD) {
 
 }  // namespace
 
-TEST_F(ImageWindows, DISABLED_OptionsCommandOpensTheSheetAndOkStores) {
+TEST_F(ImageWindows, OptionsCommandOpensTheSheetAndOkStores) {
   QuorAppl app;
   ImageDocumentMaker maker(&app);
   SetDocumentMaker(&maker);
