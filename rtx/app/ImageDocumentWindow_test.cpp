@@ -680,3 +680,53 @@ TEST_F(FormatFiles, OverwritingAsksAndReadOnlyFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Steps done inside the options sheet's modal loop once it is up.
+HWND FindOptionsSheet() { return FindWindowA("#32770", "ｵﾌﾟｼｮﾝ"); }
+
+// The page holding the undo count among the sheet's pages.
+HWND OperationPage(HWND sheet) {
+  for (HWND page = FindWindowExA(sheet, nullptr, "#32770", nullptr); page;
+       page = FindWindowExA(sheet, page, "#32770", nullptr))
+    if (GetDlgItem(page, 6046)) return page;
+  return nullptr;
+}
+
+void CALLBACK ChangeUndoCountAndConfirm(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND sheet = FindOptionsSheet();
+  if (!sheet) return;
+  KillTimer(nullptr, timer);
+  HWND page = OperationPage(sheet);
+  SetDlgItemTextA(page, 6046, "9");
+  PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+}
+
+void CALLBACK ChangeUndoCountAndCancel(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND sheet = FindOptionsSheet();
+  if (!sheet) return;
+  KillTimer(nullptr, timer);
+  HWND page = OperationPage(sheet);
+  SetDlgItemTextA(page, 6046, "20");
+  PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+}
+
+}  // namespace
+
+TEST_F(ImageWindows, OptionsCommandOpensTheSheetAndOkStores) {
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  HWND frame = app.GetMainWindow()->HWindow;
+  ASSERT_EQ(4, UndoCount.Get());
+  SetTimer(nullptr, 0, 50, ChangeUndoCountAndCancel);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_OPTIONS, 0);
+  EXPECT_EQ(4, UndoCount.Get());
+  EXPECT_EQ(nullptr, FindOptionsSheet());
+  SetTimer(nullptr, 0, 50, ChangeUndoCountAndConfirm);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_OPTIONS, 0);
+  EXPECT_EQ(9, UndoCount.Get());
+  EXPECT_EQ(nullptr, FindOptionsSheet());
+}

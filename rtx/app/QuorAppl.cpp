@@ -2,6 +2,7 @@
 
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/ImageFileDialogs.h"
+#include "rtx/controls/PrefsSheet.h"
 
 #include <shellapi.h>
 
@@ -99,6 +100,7 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND(CM_RTX_NEW, CmNew),
   EV_COMMAND(CM_RTX_ABOUT, CmAbout),
   EV_COMMAND(CM_RTX_GRID_SETTINGS, CmGridSettings),
+  EV_COMMAND(CM_RTX_OPTIONS, CmOptions),
   EV_COMMAND(CM_RTX_ALBUM, CmAlbum),
   EV_COMMAND_AND_ID(10010, CmRecentFile),
   EV_COMMAND_AND_ID(10011, CmRecentFile),
@@ -460,6 +462,8 @@ void QuorAppl::CmGridSettings() {
   if (RunGridSettingsDialog(dpi, frame_) && GridShown.Get() && TheClient && TheClient->HWindow)
     RedrawWindow(TheClient->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
+
+void QuorAppl::CmOptions() { RunOptionsSheet(frame_, backups_, recentFiles_); }
 
 void QuorAppl::CmAbout() {
   char title[128] = "";

@@ -77,6 +77,7 @@ class QuorAppl : public RDocAppl {
   void CmNew();
   void CmAbout();
   void CmGridSettings();
+  void CmOptions();
   void CmAlbum();
   void CmOpen();
   void CmRecentFile(WPARAM id);
