@@ -452,6 +452,10 @@ class WallpaperGuard {
       suitetest::WriteAll(file_, bytes_.data(), bytes_.size());
     else
       DeleteFileA(file_.c_str());
+    // The desktop itself goes back to the old wallpaper too, not only the stored name: a
+    // desktop left showing the test's picture disturbs the shell's folder browser later.
+    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(value_.c_str()),
+                          SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE);
   }
 
  private:
