@@ -105,7 +105,7 @@ void CALLBACK DriveSave(HWND, UINT, UINT_PTR, DWORD) {
   SaveRun& run = *gRun;
   if (!run.dialog->HWindow) return;
   HWND common = run.dialog->GetCommonDialogHandle();
-  char spec[MAX_PATH] = {};
+  char typedName[MAX_PATH] = {};
   switch (run.step++) {
     case 0: {
       HWND types = ::GetDlgItem(common, cmb1);
@@ -113,8 +113,8 @@ void CALLBACK DriveSave(HWND, UINT, UINT_PTR, DWORD) {
       // What a choice in the list sends (the platform's dialog reacts to the second).
       ::SendMessageA(common, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), (LPARAM)types);
       ::SendMessageA(common, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), (LPARAM)types);
-      ::SendMessageA(common, CDM_GETSPEC, sizeof spec, (LPARAM)spec);
-      run.afterTypeChange = spec;
+      ::SendMessageA(common, CDM_GETSPEC, sizeof typedName, (LPARAM)typedName);
+      run.afterTypeChange = typedName;
       break;
     }
     case 1:
