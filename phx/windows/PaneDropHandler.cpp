@@ -151,21 +151,15 @@ void DragEdgeScroll(HWND window, POINTL point, int inset, DWORD delay, DWORD& ti
 HRESULT PaneDropHandler::DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
   *effect = DROPEFFECT_MOVE;
   Clear();
-  STGMEDIUM medium{};
   HRESULT result = S_OK;
-  const SelectedPicturesBlock* block = LockSelectedPictures(data, medium, result);
-  if (!block) {
-    if (medium.hGlobal) ::ReleaseStgMedium(&medium);
-    *effect = DROPEFFECT_NONE;
-    return FAILED(result) ? result : S_OK;
-  }
-  source_ = block->pane;
-  const char* hint = nullptr;
-  *effect = ComputeEffect(keys, &hint);
-  ShowHint(hint);
-  ::GlobalUnlock(medium.hGlobal);
-  ::ReleaseStgMedium(&medium);
-  return S_OK;
+  const bool taken = WithSelectedPictures(data, result, [&](const SelectedPicturesBlock& block) {
+    source_ = block.pane;
+    const char* hint = nullptr;
+    *effect = ComputeEffect(keys, &hint);
+    ShowHint(hint);
+  });
+  if (!taken) *effect = DROPEFFECT_NONE;
+  return taken || !FAILED(result) ? S_OK : result;
 }
 
 HRESULT PaneDropHandler::DragOver(DWORD keys, POINTL point, DWORD* effect) {

@@ -89,18 +89,26 @@ bool AlbumsOnSameVolume(const PhxCategory& a, const PhxCategory& b);
 // act on (its pane a live pane whose list matches every pair); the caller unlocks it and
 // releases the medium. `result` carries a failure of getting the data.
 const SelectedPicturesBlock* LockSelectedPictures(IDataObject* data, STGMEDIUM& medium, HRESULT& result);
-// Runs act on the dragged block when it is the drag source's own, then lets the block go;
-// false when there is none or it names another pane (result then says why, S_OK when no
-// block came at all).
+// Runs act on the dragged block when there is one this program may act on, then lets the
+// block go; false when there is none (result then says why, S_OK when no block came).
 template <class Act>
-bool WithOwnSelectedPictures(IDataObject* data, const PhxPane* source, HRESULT& result, Act&& act) {
+bool WithSelectedPictures(IDataObject* data, HRESULT& result, Act&& act) {
   STGMEDIUM medium{};
   result = S_OK;
   const SelectedPicturesBlock* block = LockSelectedPictures(data, medium, result);
-  const bool own = block && block->pane == source;
-  if (own) act(*block);
+  if (block) act(*block);
   if (block) ::GlobalUnlock(medium.hGlobal);
   if (medium.hGlobal) ::ReleaseStgMedium(&medium);
+  return block != nullptr;
+}
+// The same, only for a block of the drag source's own pane.
+template <class Act>
+bool WithOwnSelectedPictures(IDataObject* data, const PhxPane* source, HRESULT& result, Act&& act) {
+  bool own = false;
+  WithSelectedPictures(data, result, [&](const SelectedPicturesBlock& block) {
+    own = block.pane == source;
+    if (own) act(block);
+  });
   return own;
 }
 // Scrolling while a drag rests near the window's edge: within `inset` pixels of the client

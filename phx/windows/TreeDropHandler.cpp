@@ -99,21 +99,15 @@ HRESULT TreeDropHandler::DragEnter(IDataObject* data, DWORD keys, POINTL point, 
   }
   *effect = DROPEFFECT_MOVE;
   ResetPhotos();
-  STGMEDIUM medium{};
   HRESULT result = S_OK;
-  const SelectedPicturesBlock* block = LockSelectedPictures(data, medium, result);
-  if (!block) {
-    if (medium.hGlobal) ::ReleaseStgMedium(&medium);
-    *effect = DROPEFFECT_NONE;
-    return FAILED(result) ? result : S_OK;
-  }
-  source_ = block->pane;
-  const char* hint = nullptr;
-  *effect = PhotoEffect(keys, point, &hint);
-  ShowHint(hint);
-  ::GlobalUnlock(medium.hGlobal);
-  ::ReleaseStgMedium(&medium);
-  return S_OK;
+  const bool taken = WithSelectedPictures(data, result, [&](const SelectedPicturesBlock& block) {
+    source_ = block.pane;
+    const char* hint = nullptr;
+    *effect = PhotoEffect(keys, point, &hint);
+    ShowHint(hint);
+  });
+  if (!taken) *effect = DROPEFFECT_NONE;
+  return taken || !FAILED(result) ? S_OK : result;
 }
 
 HRESULT TreeDropHandler::DragOver(DWORD keys, POINTL point, DWORD* effect) {
