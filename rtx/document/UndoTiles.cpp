@@ -25,6 +25,10 @@ unsigned char* gCoverage[2] = {nullptr, nullptr};
 UndoRepaintHook gRepaint = nullptr;
 UndoLayerQuery gLayerQuery = nullptr;
 UndoAllocator gAlloc = AllocZeroed;
+// The plane of a deleted whole-plane step, kept to become the next save buffer, so that a
+// run of document-wide steps moves no plane twice and maps no fresh memory.
+unsigned char* gSpare = nullptr;
+uint32_t gSpareCapacity = 0;
 
 constexpr uint32_t kLayerStepKinds = kUndoLayerEntries | kUndoLayerAdded | kUndoLayerDeleted |
                                      kUndoLayerRenamed | kUndoLayersMoved | kUndoLayerOrder;
@@ -60,9 +64,22 @@ BackUpChainBlock* PositionBlock() {
   return gChain.position;
 }
 
+void FreeSpare() {
+  FreeBlock(gSpare);
+  gSpare = nullptr;
+  gSpareCapacity = 0;
+}
+
 void DeleteBlock(BackUpChainBlock* b) {
   FreeBlock(b->palette);
-  FreeBlock(b->tileIndex);
+  if ((b->flags & kUndoWholePlane) && b->tileData != kStillInSaveBuffer && b->tileIndex &&
+      (uint32_t)b->planeSize > gSpareCapacity) {
+    FreeSpare();
+    gSpare = reinterpret_cast<unsigned char*>(b->tileIndex);
+    gSpareCapacity = (uint32_t)b->planeSize;
+  } else {
+    FreeBlock(b->tileIndex);
+  }
   if (b->alphaData != kStillInSaveBuffer) FreeBlock(b->alphaData);
   delete b;
 }
@@ -159,11 +176,19 @@ void DropNewestBlock() {
 // Moves the pending tiles (or whole plane) out of the save buffers into block b.
 bool PackPendingTiles(BackUpChainBlock* b) {
   if (b->flags & kUndoWholePlane) {
-    auto* data = static_cast<unsigned char*>(gAlloc((uint32_t)b->planeSize));
-    if (!data) return false;
-    std::memcpy(data, gSave, (size_t)b->planeSize);
-    b->tileIndex = reinterpret_cast<uint16_t*>(data);
-    b->tileData = data;
+    // The step keeps the save buffer itself; a spare plane or a new block takes its place.
+    unsigned char* next = nullptr;
+    if (gSpare && gSpareCapacity >= gSaveCapacity) {
+      next = gSpare;
+      gSpare = nullptr;
+      gSpareCapacity = 0;
+    } else {
+      next = static_cast<unsigned char*>(gAlloc(gSaveCapacity));
+      if (!next) return false;
+    }
+    b->tileIndex = reinterpret_cast<uint16_t*>(gSave);
+    b->tileData = gSave;
+    gSave = next;
     return true;
   }
   const TileGeometry g = ComputeTileGeometry(PlaneKindOf(b->flags));
@@ -430,6 +455,7 @@ bool EnsureUndoBuffers(int32_t width, int32_t height, int32_t bits) {
 
 void FreeUndoBuffers() {
   ClearUndoChain();
+  FreeSpare();
   FreeBlock(gSave);
   gSave = nullptr;
   gSaveCapacity = 0;

@@ -270,6 +270,51 @@ TEST_F(UndoTiles, EmptyStepsRevertAndWholePlanes) {
   EXPECT_EQ(f.mask, drawn);
 }
 
+// Whole-plane steps hand their planes back and forth with the save buffer; a run of them
+// past the limit, with undo and redo between, must never show one step's plane for another.
+TEST_F(UndoTiles, RunsOfWholePlaneStepsKeepEveryState) {
+  UndoCount.Set(2);
+  Fixture f(40, 30, 24, false, true);
+  std::vector<std::vector<unsigned char>> states{f.pixels};
+  auto step = [&](unsigned char value) {
+    BeginUndoStep(100);
+    SaveAreaForUndo(0, nullptr);
+    std::memset(f.pixels.data(), value, f.pixels.size());
+    PushPixelUndoStep();
+    states.push_back(f.pixels);
+  };
+  for (unsigned char v : {11, 22, 33, 44, 55}) step(v);
+  Undo();
+  EXPECT_EQ(f.pixels, states[4]);
+  Undo();
+  EXPECT_EQ(f.pixels, states[3]);
+  Undo();  // past the limit: nothing older is kept
+  EXPECT_EQ(f.pixels, states[3]);
+  Redo();
+  EXPECT_EQ(f.pixels, states[4]);
+  step(66);  // drops the redo step, whose plane comes back as the save buffer
+  states.erase(states.begin() + 5);
+  Undo();
+  EXPECT_EQ(f.pixels, states[4]);
+  Redo();
+  EXPECT_EQ(f.pixels, states[5]);
+
+  // a smaller whole plane (the mask) between pixel planes
+  BeginUndoStep(100);
+  SaveAreaForUndo(2, nullptr);
+  std::memset(f.mask.data(), 200, f.mask.size());
+  PushPixelUndoStep();
+  step(77);
+  step(88);
+  Undo();
+  Undo();
+  EXPECT_EQ(f.pixels, states[states.size() - 3]);
+  EXPECT_EQ(f.mask[0], 200);
+  Redo();
+  Redo();
+  EXPECT_EQ(f.pixels, states.back());
+}
+
 TEST_F(UndoTiles, PaletteAndBackgroundRideOnAPixelStep) {
   Fixture f(16, 16, 8);
   f.picture.palette[3] = PalletDef{3, 1, 2, 3};

@@ -32,15 +32,15 @@ int32_t MemZero(void* block, uint32_t n) {
 void SwapMemory(void* a, void* b, uint32_t n) {
   auto* pa = static_cast<unsigned char*>(a);
   auto* pb = static_cast<unsigned char*>(b);
-  uint32_t words = n / 4;
-  for (uint32_t i = 0; i < words; ++i, pa += 4, pb += 4) {
-    uint32_t wa, wb;
-    std::memcpy(&wa, pa, 4);
-    std::memcpy(&wb, pb, 4);
-    std::memcpy(pa, &wb, 4);
-    std::memcpy(pb, &wa, 4);
+  // Whole planes are swapped on undo: 64 bytes a round through a local keeps it to
+  // vector moves.
+  for (; n >= 64; n -= 64, pa += 64, pb += 64) {
+    unsigned char t[64];
+    std::memcpy(t, pa, 64);
+    std::memcpy(pa, pb, 64);
+    std::memcpy(pb, t, 64);
   }
-  for (uint32_t i = 0; i < n % 4; ++i) {
+  for (uint32_t i = 0; i < n; ++i) {
     unsigned char t = pa[i];
     pa[i] = pb[i];
     pb[i] = t;
