@@ -146,12 +146,14 @@ void BM_SaveAndUndoWholePlane(benchmark::State& state) {
   Picture picture(false);
   UndoCount.Set(4);
   EnsureUndoBuffers(kWidth, kHeight, 24);
-  // One round first: the first step maps a fresh plane for the save buffer, which on this
-  // machine costs far more than the copies themselves (reported apart).
-  BeginUndoStep(100);
-  SaveAreaForUndo(0, nullptr);
-  PushPixelUndoStep();
-  Undo();
+  // Two rounds first: until a step's plane comes back for reuse, each step maps a fresh
+  // plane for the save buffer, which on this machine costs far more than the copies.
+  for (int round = 0; round < 2; ++round) {
+    BeginUndoStep(100);
+    SaveAreaForUndo(0, nullptr);
+    PushPixelUndoStep();
+    Undo();
+  }
   for (auto _ : state) {
     BeginUndoStep(100);
     SaveAreaForUndo(0, nullptr);

@@ -54,9 +54,48 @@ uint32_t Value(const unsigned char* p) {
   return Bpp == 3 ? Read24(p) : *p;
 }
 
+// Blends n bytes of d towards s by the coverage byte of each: exactly
+// (d * (255 - c) + s * c) / 255, in sixteen-bit steps the compiler turns into vector code
+// (x / 255 = (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255).
+void BlendBytes(unsigned char* d, const unsigned char* s,
+                const unsigned char* __restrict c, int32_t n) {
+  for (int32_t j = 0; j < n; ++j) {
+    const uint16_t x = (uint16_t)(d[j] * (255 - c[j]) + s[j] * c[j]);
+    d[j] = (unsigned char)((x + 1 + (x >> 8)) >> 8);
+  }
+}
+
+// The unprotected rows of the plain write modes, a chunk at a time: the coverage of each
+// pixel (the image's opacity, cut to 0 where the layer's transparent area is locked, or the
+// lock alone) spread over its bytes, then one blend over the chunk.
+template <int Bpp>
+void ComposePlainRow(const RowWork& r) {
+  if (!r.opacity && !r.lock) {
+    std::memcpy(r.destination, r.source, (size_t)r.count * Bpp);
+    return;
+  }
+  constexpr int32_t kChunk = 1024;
+  unsigned char coverage[kChunk * Bpp];
+  for (int32_t start = 0; start < r.count; start += kChunk) {
+    const int32_t n = r.count - start < kChunk ? r.count - start : kChunk;
+    const unsigned char* o = r.opacity ? r.opacity + start : nullptr;
+    const unsigned char* l = r.lock ? r.lock + start : nullptr;
+    for (int32_t i = 0; i < n; ++i) {
+      const unsigned char c = o ? (l && l[i] == 0 ? 0 : o[i]) : l[i];
+      for (int k = 0; k < Bpp; ++k) coverage[i * Bpp + k] = c;
+    }
+    BlendBytes(r.destination + (size_t)start * Bpp, r.source + (size_t)start * Bpp, coverage, n * Bpp);
+  }
+}
+
 // The write modes' row routines (stamping: the reference row is the destination itself).
 template <int Bpp>
 void ComposeRow(const RowWork& r) {
+  if (!r.protection && r.mode != kWriteOnBackground && r.mode != kWriteOnOthers &&
+      (r.mode == kWriteNormal || !r.opacity)) {
+    ComposePlainRow<Bpp>(r);
+    return;
+  }
   unsigned char* d = r.destination;
   const unsigned char* s = r.source;
   for (int32_t i = 0; i < r.count; ++i, d += Bpp, s += Bpp) {

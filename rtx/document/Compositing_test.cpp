@@ -98,6 +98,40 @@ TEST(Compositing, SelectionMaskProtectsAndSoftMasksBlend) {
   EXPECT_EQ(Get24(pic.At(2, 0)), 0x7F7F7Fu);
 }
 
+// Every coverage byte over many colour pairs, on rows longer than the engine's work chunk:
+// each byte is exactly (d * (255 - c) + s * c) / 255, locked transparent pixels stay.
+TEST(Compositing, SoftMasksBlendExactlyForEveryCoverage) {
+  constexpr int kWidth = 2600;
+  for (uint32_t bits : {24u, 8u}) {
+    for (bool lockedLayer : {false, true}) {
+      Picture pic(bits, kWidth, 2, 0, lockedLayer);
+      if (bits == 8) pic.p.flags |= kPictGrey;
+      if (lockedLayer) {
+        pic.p.flags |= kPictProtectTransparent;
+        for (size_t i = 0; i < pic.alpha.size(); ++i) pic.alpha[i] = i % 7 ? 255 : 0;
+      }
+      for (size_t i = 0; i < pic.pixels.size(); ++i) pic.pixels[i] = (unsigned char)(i * 37 + 11);
+      const std::vector<unsigned char> before = pic.pixels;
+      Image img((int)bits, kWidth, 2, kWriteNormal, 8);
+      for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = (unsigned char)(i * 91 + 5);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < kWidth; ++x) img.mask[y * img.record.maskRowBytes + x] = (unsigned char)(x + y);
+      StampImage(&img.record, 0, 0);
+      const int bpp = (int)bits / 8;
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const uint32_t c = (lockedLayer && pic.alpha[y * pic.p.alphaRowBytes + x] == 0) ? 0 : (uint8_t)(x + y);
+          for (int k = 0; k < bpp; ++k) {
+            const size_t at = y * pic.p.rowBytes + x * bpp + k;
+            const uint32_t d = before[at], src = img.pixels[y * img.record.rowBytes + x * bpp + k];
+            ASSERT_EQ(pic.pixels[at], (d * (255 - c) + src * c) / 255)
+                << bits << " bits, locked " << lockedLayer << ", x " << x << " y " << y;
+          }
+        }
+    }
+  }
+}
+
 TEST(Compositing, LayersTakeColourAndAlpha) {
   // a soft mask over a transparent area: the image's own colour, the mask as alpha
   Picture pic(24, 2, 1, 0, true);

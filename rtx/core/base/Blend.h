@@ -19,10 +19,37 @@ struct BlendRowContext {
 };
 
 // d = (d * (255 - c) + s * c) / 255 per byte; c = 0 unchanged, c = 255 copied.
-void BlendPixel24(unsigned char* destination, const unsigned char* source, uint32_t coverage);
-// With w = (255 - p) * c: d = (d * (65025 - w) + s * w) / 65025 per byte.
-void BlendPixel24Protected(unsigned char* destination, const unsigned char* source,
-                           uint32_t protection, uint32_t coverage);
+// With w = (255 - p) * c, the protected form: d = (d * (65025 - w) + s * w) / 65025 per byte.
+// Both are inline: the compositing loops call them once a pixel.
+inline void BlendPixel24(unsigned char* destination, const unsigned char* source, uint32_t coverage) {
+  const uint32_t c = coverage & 0xFF;
+  if (c == 0) return;
+  if (c == 255) {
+    destination[0] = source[0];
+    destination[1] = source[1];
+    destination[2] = source[2];
+    return;
+  }
+  for (int k = 0; k < 3; ++k)
+    destination[k] = static_cast<unsigned char>((destination[k] * (255 - c) + source[k] * c) / 255);
+}
+
+inline void BlendPixel24Protected(unsigned char* destination, const unsigned char* source,
+                                  uint32_t protection, uint32_t coverage) {
+  const uint32_t p = protection & 0xFF, c = coverage & 0xFF;
+  if (p == 255 || c == 0) return;
+  if (p == 0 && c == 255) {
+    destination[0] = source[0];
+    destination[1] = source[1];
+    destination[2] = source[2];
+    return;
+  }
+  const uint32_t w = (255 - p) * c;
+  for (int k = 0; k < 3; ++k)
+    destination[k] =
+        static_cast<unsigned char>((destination[k] * (65025 - w) + source[k] * w) / 65025);
+}
+
 // Coverage from the coverage plane (or a plain copy / full coverage without one).
 void BlendRow24(const BlendRowContext& row);
 // Coverage from the opacity plane, 0 where a selection plane is given and its byte is 0.
