@@ -54,17 +54,6 @@ uint32_t Value(const unsigned char* p) {
   return Bpp == 3 ? Read24(p) : *p;
 }
 
-// Blends n bytes of d towards s by the coverage byte of each: exactly
-// (d * (255 - c) + s * c) / 255, in sixteen-bit steps the compiler turns into vector code
-// (x / 255 = (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255).
-void BlendBytes(unsigned char* d, const unsigned char* s,
-                const unsigned char* __restrict c, int32_t n) {
-  for (int32_t j = 0; j < n; ++j) {
-    const uint16_t x = (uint16_t)(d[j] * (255 - c[j]) + s[j] * c[j]);
-    d[j] = (unsigned char)((x + 1 + (x >> 8)) >> 8);
-  }
-}
-
 // The unprotected rows of the plain write modes, a chunk at a time: the coverage of each
 // pixel (the image's opacity, cut to 0 where the layer's transparent area is locked, or the
 // lock alone) spread over its bytes, then one blend over the chunk.

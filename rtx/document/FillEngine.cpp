@@ -6,6 +6,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Angles.h"
 #include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/document/Compositing.h"
 
@@ -159,12 +160,14 @@ int32_t FullCPCTL::SetSourceImage(const Colorpctldef& image) {
 }
 
 uint32_t FullCPCTL::SetColourRamp(int32_t kind, const GradationDef& def) {
+  rowColoursReady_ = false;
   const uint32_t n = BuildColourRamp(kind, def, ramp_, bytesPerPixel_ == 1);
   if (n) rampSize = n;
   return rampSize;
 }
 
 void FullCPCTL::SetGradationPoints(int32_t px, int32_t py, int32_t angle) {
+  rowColoursReady_ = false;
   angle_ = angle;
   reversed_ = mirrored_ = false;
   axis_ = 0;
@@ -363,20 +366,29 @@ void FullCPCTL::FillSpan(int32_t x1, int32_t y, int32_t x2) {
   const bool maskActive = (p->flags & kPictSelectionActive) && p->mask;
   const bool unprotected = defaultSpan_ || (p->flags & kPictMaskEdit) ||
                            (!maskActive && writeMode != '8' && writeMode != '9');
-  if ((engineFlags & kFillBlending) && !alphaRow && unprotected && mode_ == kFillColour &&
+  // A plain colour, or a horizontal linear ramp, gives the same colours on every row: they
+  // are made once for the whole bounds (again if the colour or the bounds change), and where
+  // nothing protects a pixel and no pattern or smoothing varies the coverage, a span is one
+  // blend of the row at the fill's opacity.
+  const bool rowRamp = mode_ == kFillLinear && axis_ == 1 && rowColours_;
+  const bool sameRow = (rowRamp || mode_ == kFillColour) && rowColours_;
+  if (sameRow && (!rowColoursReady_ || builtColour_ != colourB || builtBounds_.left != bounds.left ||
+                  builtBounds_.right != bounds.right)) {
+    const int32_t left = std::max(bounds.left, 0), right = std::min(bounds.right, p->width - 1);
+    for (int32_t x = left; x <= right; ++x) ModeColour(x, bounds.top, rowColours_ + (size_t)x * bpp);
+    rowColoursReady_ = true;
+    builtColour_ = colourB;
+    builtBounds_ = bounds;
+  }
+  const bool inBounds = x1 >= bounds.left && x2 <= bounds.right;
+  if ((engineFlags & kFillBlending) && !alphaRow && unprotected && sameRow && inBounds &&
       !pattern_.pixels && (smoothRadius <= 0 || !fillMask_)) {
-    const uint32_t w = 255u * (uint32_t)opacity;
-    const unsigned char b[3] = {(unsigned char)colourB, (unsigned char)(colourB >> 8), (unsigned char)(colourB >> 16)};
-    unsigned char* d = row + (size_t)x1 * bpp;
-    const int32_t n = (x2 - x1 + 1) * bpp;
-    if (w == 0) return;
-    for (int32_t i = 0, k = 0; i < n; ++i, k = k == bpp - 1 ? 0 : k + 1)
-      d[i] = w == 65025 ? b[k] : (unsigned char)((d[i] * (65025 - w) + b[k] * w) / 65025);
+    if (x1 > x2 || opacity <= 0) return;
+    const uint32_t c = opacity >= 255 ? 255 : (uint32_t)opacity;
+    BlendBytesUniform(row + (size_t)x1 * bpp, rowColours_ + (size_t)x1 * bpp, c, (x2 - x1 + 1) * bpp);
     return;
   }
-  // a horizontal linear ramp gives the same colours on every row: made once per span
-  const bool rowRamp = mode_ == kFillLinear && axis_ == 1 && rowColours_;
-  if (rowRamp)
+  if (rowRamp && !inBounds)
     for (int32_t x = x1; x <= x2; ++x) ModeColour(x, y, rowColours_ + (size_t)x * bpp);
   for (int32_t x = x1; x <= x2; ++x) {
     const uint32_t prot = unprotected ? 0 : Protection(x, y);

@@ -107,6 +107,9 @@ class FullCPCTL {
   int32_t bytesPerPixel_ = 1;
   bool defaultSpan_ = false;
   unsigned char* rowColours_ = nullptr;
+  bool rowColoursReady_ = false;  // rowColours_ holds the bounds' colours for:
+  uint32_t builtColour_ = 0;
+  EdRect builtBounds_{};
   unsigned char ramp_[512 * 3] = {};
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -140,6 +141,52 @@ TEST(FillEngine, GradationIndexes) {
     EXPECT_GE(i, 0);
     EXPECT_LT(i, 200);
     tiny.FillGradation();
+  }
+}
+
+// Plain colours and horizontal ramps at half opacity: every byte is the exact blend of the
+// picture's byte and the colour, also after the colour, the ramp's direction or the span
+// changes between calls.
+TEST(FillEngine, HalfOpacityRowsBlendExactly) {
+  for (uint32_t bits : {24u, 8u}) {
+    Picture pic(bits, 300, 3);
+    if (bits == 8) pic.p.flags |= kPictGrey;
+    for (size_t i = 0; i < pic.pixels.size(); ++i) pic.pixels[i] = (unsigned char)(i * 53 + 7);
+    FillOpacity.Set(50);
+    const int bpp = (int)bits / 8;
+    const int c = 50 * 255 / 100;
+    auto expectRow = [&](const std::vector<unsigned char>& before, int y, int x1, int x2, auto colourAt) {
+      for (int x = 0; x < 300; ++x)
+        for (int k = 0; k < bpp; ++k) {
+          const size_t at = y * pic.p.rowBytes + x * bpp + k;
+          const int want = x < x1 || x > x2 ? before[at] : (before[at] * (255 - c) + colourAt(x, k) * c) / 255;
+          ASSERT_EQ(pic.pixels[at], want) << bits << " bits, x " << x << " y " << y;
+        }
+    };
+    pic.SetFillColours(0x3366CC, 0);
+    Mask rows(280, 3);
+    for (int x = 0; x < 280; ++x) rows.Set(x, 0);
+    FullCPCTL flat(kFillColour, &rows.record, EdRect{10, 289, 0, 2}, 0);
+    std::vector<unsigned char> before = pic.pixels;
+    flat.FillMaskedRows();
+    const uint32_t first = bits == 24 ? 0x3366CC : 0xCC;
+    expectRow(before, 0, 10, 289, [&](int, int k) { return (int)((first >> (8 * k)) & 0xFF); });
+    flat.colourB = bits == 24 ? 0x10E020 : 0x20;  // a new colour, on a shorter span
+    std::fill(rows.bits.begin(), rows.bits.end(), 0);
+    for (int x = 10; x <= 20; ++x) rows.Set(x, 1);
+    before = pic.pixels;
+    flat.FillMaskedRows();
+    expectRow(before, 1, 20, 30, [&](int, int k) { return (int)((flat.colourB >> (8 * k)) & 0xFF); });
+
+    FullCPCTL ramp(kFillLinear, nullptr, EdRect{0, 199, 0, 2}, 0);
+    ramp.SetColourRamp(0, BlackToWhite());
+    for (int32_t angle : {0, 2880}) {
+      ramp.SetGradationPoints(50, 50, angle);
+      before = pic.pixels;
+      ramp.FillGradation();
+      for (int y = 0; y < 3; ++y)
+        expectRow(before, y, 0, 199, [&](int x, int) { return ramp.RampIndexAt(x, y) * 255 / 199; });
+    }
   }
 }
 

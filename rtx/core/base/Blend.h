@@ -50,6 +50,24 @@ inline void BlendPixel24Protected(unsigned char* destination, const unsigned cha
         static_cast<unsigned char>((destination[k] * (65025 - w) + source[k] * w) / 65025);
 }
 
+// Blends n bytes of d towards s, each by its own coverage byte c[j] (BlendBytes) or all by
+// one (BlendBytesUniform): exactly (d * (255 - c) + s * c) / 255, in sixteen-bit steps that
+// the compiler turns into vector code (x / 255 = (x + 1 + (x >> 8)) >> 8 for every x up to
+// 255 * 255). The sum with w = 255 * c over 65025 is the same value.
+inline void BlendBytes(unsigned char* d, const unsigned char* s, const unsigned char* c, int32_t n) {
+  for (int32_t j = 0; j < n; ++j) {
+    const uint16_t x = (uint16_t)(d[j] * (255 - c[j]) + s[j] * c[j]);
+    d[j] = (unsigned char)((x + 1 + (x >> 8)) >> 8);
+  }
+}
+inline void BlendBytesUniform(unsigned char* d, const unsigned char* s, uint32_t c, int32_t n) {
+  const uint16_t keep = (uint16_t)(255 - c), take = (uint16_t)c;
+  for (int32_t j = 0; j < n; ++j) {
+    const uint16_t x = (uint16_t)(d[j] * keep + s[j] * take);
+    d[j] = (unsigned char)((x + 1 + (x >> 8)) >> 8);
+  }
+}
+
 // Coverage from the coverage plane (or a plain copy / full coverage without one).
 void BlendRow24(const BlendRowContext& row);
 // Coverage from the opacity plane, 0 where a selection plane is given and its byte is 0.
