@@ -149,6 +149,70 @@ void Convolve(Colorpctldef* target, const uint8_t* source, const int32_t* kernel
     ConvolvePicture(nullptr, target, paletteCount, palette, source, kernel, n, divisor, 0);
 }
 
+// Bicubic sampling of grey and 24-bit pictures over a whole destination, with the sums of
+// the per-pixel sampler taken in the same order: each source row's horizontal sums for every
+// destination column are made once and kept while four destination rows use them. The
+// columns' taps and weights are made once too. False without room for the work rows.
+bool ResampleBicubicRows(ResampleProgress progress, const Colorpctldef* s, Colorpctldef* d,
+                         int32_t offX, int32_t offY, int32_t channels) {
+  const int32_t dw = (int32_t)d->width, dh = (int32_t)d->height, sw = (int32_t)s->width;
+  struct Tap {
+    int32_t x[4];
+    int32_t w[4];
+  };
+  auto* taps = static_cast<Tap*>(AllocZeroed((uint32_t)(sizeof(Tap) * (size_t)dw)));
+  auto* sums = static_cast<int32_t*>(AllocZeroed((uint32_t)(sizeof(int32_t) * 4 * (size_t)dw * channels)));
+  if (!taps || !sums) {
+    FreeBlock(taps);
+    FreeBlock(sums);
+    return false;
+  }
+  for (int32_t j = 0; j < dw; ++j) {
+    const int32_t x = (int32_t)MulDiv1024((uint32_t)j, s->width, d->width) + offX;
+    const int32_t xi = WholeIndex(x, s->width), fx = x & 1023;
+    const int32_t w[4] = {BicubicWeight(fx + 1024), BicubicWeight(fx), BicubicWeight(1024 - fx),
+                          BicubicWeight(2048 - fx)};
+    for (int i = 0; i < 4; ++i) {
+      taps[j].x[i] = ClampIndex(xi - 1 + i, sw) * channels;
+      taps[j].w[i] = w[i];
+    }
+  }
+  int32_t tags[4] = {-1, -1, -1, -1};
+  const size_t slot = (size_t)dw * channels;
+  Report(progress, 0, dh);
+  for (int32_t i = 0; i < dh; ++i) {
+    const int32_t y = (int32_t)MulDiv1024((uint32_t)i, s->height, d->height) + offY;
+    const int32_t yi = WholeIndex(y, s->height), fy = y & 1023;
+    const int32_t wy[4] = {BicubicWeight(fy + 1024), BicubicWeight(fy), BicubicWeight(1024 - fy),
+                           BicubicWeight(2048 - fy)};
+    const int32_t* rows[4];
+    for (int k = 0; k < 4; ++k) {
+      const int32_t r = ClampIndex(yi - 1 + k, (int32_t)s->height);
+      int32_t* h = sums + (size_t)(r & 3) * slot;
+      if (tags[r & 3] != r) {
+        const uint8_t* src = Row(s, r);
+        for (int32_t j = 0; j < dw; ++j) {
+          const Tap& t = taps[j];
+          for (int32_t c = 0; c < channels; ++c)
+            h[j * channels + c] = t.w[0] * src[t.x[0] + c] + t.w[1] * src[t.x[1] + c] +
+                                  t.w[2] * src[t.x[2] + c] + t.w[3] * src[t.x[3] + c];
+        }
+        tags[r & 3] = r;
+      }
+      rows[k] = h;
+    }
+    uint8_t* out = d->pixels + (size_t)i * (uint32_t)d->rowBytes;
+    for (int32_t n = 0; n < dw * channels; ++n) {
+      const int32_t sum = rows[0][n] * wy[0] + rows[1][n] * wy[1] + rows[2][n] * wy[2] + rows[3][n] * wy[3];
+      out[n] = (uint8_t)Clamp255(sum >> 20);
+    }
+    Report(progress, i + 1, dh);
+  }
+  FreeBlock(taps);
+  FreeBlock(sums);
+  return true;
+}
+
 }  // namespace
 
 int32_t BicubicWeight(int32_t t) {
@@ -233,6 +297,13 @@ void ResampleGeneric(ResampleProgress progress, const Colorpctldef* s, Colorpctl
     offY = (int32_t)(s->height * 512 / d->height);
   }
   const int32_t height = (int32_t)d->height;
+  const bool rgb = context.pixelSampler == SampleRgbBicubic && d->bits == 24;
+  const bool grey = context.pixelSampler == SampleGreyBicubic && d->bits == 8;
+  if ((rgb || grey) && !context.maskImage &&
+      ResampleBicubicRows(progress, s, d, offX, offY, rgb ? 3 : 1)) {
+    gSampler = nullptr;
+    return;
+  }
   Report(progress, 0, height);
   for (int32_t i = 0; i < height; ++i) {
     const int32_t y = (int32_t)MulDiv1024((uint32_t)i, s->height, d->height) + offY;

@@ -56,6 +56,31 @@ TEST(Resample, SamplersAtExactPositions) {
   EXPECT_EQ(SampleBitNearest(&b.record, 7 * 1024 + 511, 0), 0u);
 }
 
+// Whole pictures scaled bicubically, up, down and across (wider but lower), equal pixel for
+// pixel to the sampler asked at each destination pixel's position.
+TEST(Resample, BicubicPicturesEqualTheSamplerAtEveryPixel) {
+  const struct { int sw, sh, dw, dh; } sizes[] = {{13, 9, 50, 37}, {50, 37, 13, 9}, {21, 30, 40, 11}, {1, 1, 5, 3}};
+  for (int bits : {24, 8}) {
+    for (const auto& z : sizes) {
+      Picture s(bits, z.sw, z.sh, bits == 8 ? 0x100000 : 0), d(bits, z.dw, z.dh, bits == 8 ? 0x100000 : 0);
+      for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = (uint8_t)((i * 2654435761u) >> 13);
+      ResampleImage(&s.record, &d.record, kSampleBicubic, 0, nullptr);
+      const bool shrink = z.dw < z.sw && z.dh < z.sh;
+      const int32_t offX = shrink ? z.sw * 512 / z.dw : 0, offY = shrink ? z.sh * 512 / z.dh : 0;
+      for (int y = 0; y < z.dh; ++y)
+        for (int x = 0; x < z.dw; ++x) {
+          const int32_t sx = (int32_t)((int64_t)x * z.sw * 1024 / z.dw) + offX;
+          const int32_t sy = (int32_t)((int64_t)y * z.sh * 1024 / z.dh) + offY;
+          const uint32_t want = bits == 24 ? SampleRgbBicubic(&s.record, sx, sy) : SampleGreyBicubic(&s.record, sx, sy);
+          const uint8_t* at = d.At(x, y);
+          const uint32_t got = bits == 24 ? (uint32_t)(at[0] | at[1] << 8 | at[2] << 16) : at[0];
+          ASSERT_EQ(got, want) << bits << " bits " << z.sw << "x" << z.sh << " to " << z.dw << "x" << z.dh
+                               << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(Resample, NearestScalesByCentresAndRepeats) {
   Picture s(8, 4, 4, 0x100000);
   for (int y = 0; y < 4; ++y)

@@ -1,5 +1,8 @@
 #include "rtx/filters/PixelEngines.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "rtx/core/base/Arithmetic.h"
 
 namespace {
@@ -39,18 +42,51 @@ void SumAt(const Window& w, int32_t x, int32_t y, int32_t* sums) {
 }
 
 template <int Channels>
+void FinishPixel(const Window& w, int32_t x, int32_t y, uint8_t* out) {
+  int32_t sums[3];
+  SumAt<Channels, true>(w, x, y, sums);
+  for (int c = 0; c < Channels; ++c) out[c] = (uint8_t)Finish(sums[c], w.divisor, w.offset);
+}
+
+// Rows away from the top and bottom edges are summed a kernel tap at a time over the whole
+// run of inner pixels, which the compiler turns into vector code; the integer sums are the
+// same as pixel by pixel. The quotient goes through a double, which is exact while the
+// divisor stays below 2^20 (a quotient just below a whole number stays below it).
+template <int Channels>
 bool RunRows(FilterProgress callback, Colorpctldef* picture, const Window& w) {
   const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
+  const int32_t first = w.h, last = width - w.h;  // the inner columns [first, last)
+  const int32_t count = (last - first) * Channels;
+  std::vector<int32_t> sums(count > 0 ? (size_t)count : 0);
+  const bool viaDouble = w.divisor > 1 && w.divisor < (1 << 20);
+  const double divisor = w.divisor;
   for (int32_t y = 0; y < height; ++y) {
     uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
-    const bool borderRow = y < w.h || y >= height - w.h;
-    int32_t sums[3];
-    for (int32_t x = 0; x < width; ++x, out += Channels) {
-      if (borderRow || x < w.h || x >= width - w.h)
-        SumAt<Channels, true>(w, x, y, sums);
-      else
-        SumAt<Channels, false>(w, x, y, sums);
-      for (int c = 0; c < Channels; ++c) out[c] = (uint8_t)Finish(sums[c], w.divisor, w.offset);
+    if (y < w.h || y >= height - w.h || count <= 0) {
+      for (int32_t x = 0; x < width; ++x) FinishPixel<Channels>(w, x, y, out + x * Channels);
+    } else {
+      std::fill(sums.begin(), sums.end(), 0);
+      int32_t* acc = sums.data();
+      const int32_t* k = w.kernel;
+      for (int32_t j = 0; j < w.n; ++j) {
+        const uint8_t* row = w.source + (size_t)(y - w.h + j) * (uint32_t)w.rowBytes;
+        for (int32_t i = 0; i < w.n; ++i, ++k) {
+          const int32_t kv = *k;
+          if (kv == 0) continue;
+          const uint8_t* p = row + (size_t)(first - w.h + i) * Channels;
+          for (int32_t m = 0; m < count; ++m) acc[m] += kv * p[m];
+        }
+      }
+      for (int32_t x = 0; x < first && x < width; ++x) FinishPixel<Channels>(w, x, y, out + x * Channels);
+      uint8_t* inner = out + (size_t)first * Channels;
+      for (int32_t m = 0; m < count; ++m) {
+        int32_t v = acc[m];
+        if (viaDouble) v = (int32_t)((double)v / divisor);
+        else if (w.divisor > 1) v /= w.divisor;
+        v += w.offset;
+        inner[m] = (uint8_t)(v < 0 ? 0 : (v > 255 ? 255 : v));
+      }
+      for (int32_t x = last < first ? first : last; x < width; ++x) FinishPixel<Channels>(w, x, y, out + x * Channels);
     }
     if (ReportFilterProgress(callback, y + 1, height)) return false;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -56,6 +57,44 @@ TEST(PixelEngines, BoxBlurRepeatsEdgesAndSaturates) {
   ASSERT_TRUE(ConvolvePicture(nullptr, &p.record, 0, nullptr, source.data(), big, 1, 0, 0));
   EXPECT_EQ(p.At(0, 0)[0], 255);
   EXPECT_EQ(p.At(1, 0)[0], 100);  // divisor 0 leaves the sum undivided
+}
+
+// Whole pictures against the sum written out pixel by pixel (edges repeated, the quotient
+// truncated towards zero, then offset and saturated): smoothing, sharpening with negative
+// sums, a divisor too large for the fast quotient, and pictures narrower than the kernel.
+TEST(PixelEngines, ConvolutionEqualsThePixelByPixelSum) {
+  static const int32_t kDisc[25] = {0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 1, 1, 2, 1, 1, 0, 1, 1, 1, 0, 0, 0, 1, 0, 0};
+  static const int32_t kSharpen[9] = {-1, -1, -1, -1, 25, -1, -1, -1, -1};
+  static const int32_t kEdge[9] = {0, -3, 0, -3, 7, 5, 0, 4, 0};
+  const struct { const int32_t* kernel; int32_t n, divisor, offset; } kernels[] = {
+      {kDisc, 5, 14, 0}, {kSharpen, 3, 17, 0}, {kEdge, 3, 1, 128}, {kSharpen, 3, (1 << 21) + 7, 3}};
+  const struct { int w, h; } sizes[] = {{37, 11}, {3, 2}, {1, 9}};
+  for (int bits : {24, 8}) {
+    for (const auto& z : sizes) {
+      for (const auto& k : kernels) {
+        Picture pic(bits, z.w, z.h, bits == 8 ? 0x100000 : 0);
+        std::vector<uint8_t> source(pic.pixels.size());
+        for (size_t i = 0; i < source.size(); ++i) source[i] = (uint8_t)((i * 2654435761u) >> 11);
+        ASSERT_TRUE(ConvolvePicture(nullptr, &pic.record, 0, nullptr, source.data(), k.kernel, k.n, k.divisor, k.offset));
+        const int channels = bits / 8, h = k.n / 2;
+        for (int y = 0; y < z.h; ++y)
+          for (int x = 0; x < z.w; ++x)
+            for (int c = 0; c < channels; ++c) {
+              int32_t sum = 0;
+              for (int j = 0; j < k.n; ++j)
+                for (int i = 0; i < k.n; ++i) {
+                  const int sy = std::min(std::max(y - h + j, 0), z.h - 1);
+                  const int sx = std::min(std::max(x - h + i, 0), z.w - 1);
+                  sum += k.kernel[j * k.n + i] * source[sy * pic.record.rowBytes + sx * channels + c];
+                }
+              int32_t v = (k.divisor > 1 ? sum / k.divisor : sum) + k.offset;
+              v = v < 0 ? 0 : (v > 255 ? 255 : v);
+              ASSERT_EQ(pic.At(x, y)[c], v) << bits << " bits " << z.w << "x" << z.h << " kernel " << k.n
+                                            << "/" << k.divisor << " at " << x << "," << y << " c " << c;
+            }
+      }
+    }
+  }
 }
 
 TEST(PixelEngines, GreyPaletteOneBitAndStop) {
