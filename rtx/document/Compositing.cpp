@@ -114,6 +114,14 @@ void ComposeRow(const RowWork& r) {
 // The alpha of a layer row after the image went into it.
 template <int Bpp>
 void UpdateAlphaRow(const RowWork& r, unsigned char* alpha) {
+  if (!r.protection && r.opacity && r.mode != kWriteOnBackground && r.mode != kWriteOnOthers) {
+    // the common soft-masked stamp: transparent pixels take the image's colour, then every
+    // alpha rises to the image's opacity (a loop of its own, which vectorises)
+    for (int32_t i = 0; i < r.count; ++i)
+      if (alpha[i] == 0) std::memcpy(r.destination + (size_t)i * Bpp, r.source + (size_t)i * Bpp, Bpp);
+    for (int32_t i = 0; i < r.count; ++i) alpha[i] = alpha[i] < r.opacity[i] ? r.opacity[i] : alpha[i];
+    return;
+  }
   unsigned char* d = r.destination;
   const unsigned char* s = r.source;
   for (int32_t i = 0; i < r.count; ++i, d += Bpp, s += Bpp) {
