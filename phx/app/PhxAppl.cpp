@@ -25,6 +25,7 @@
 #include "phx/frameworkhost/AlbumFrameworkHost.h"
 #include "phx/windows/ContextHelp.h"
 #include "phx/core/base/PhxAboutBox.h"
+#include "phx/controls/Progress.h"
 #include "phx/controls/BarCustomize.h"
 #include "phx/controls/MainBars.h"
 #include "phx/controls/PhxInfoBar.h"
@@ -220,7 +221,7 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_CHOOSE_SOURCE, CmChooseSource),
   EV_COMMAND(CM_SCAN, CmScan),
   EV_COMMAND_ENABLE(CM_CHOOSE_SOURCE, CeTwain),
-  EV_COMMAND_ENABLE(CM_SCAN, CeTwain),
+  EV_COMMAND_ENABLE(CM_SCAN, CeScan),
   EV_COMMAND(CM_HELP_CONTENTS, CmHelpContents),
   EV_COMMAND(CM_HELP_INDEX, CmHelpIndex),
   EV_COMMAND(CM_HELP_KEYWORD, CmHelpKeyword),
@@ -268,6 +269,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   try {
     displayCache_ = new CacheDrawPicture::CacheList;
     SetDisplayCache(displayCache_);
+    SetDisplayLoadProgress([](const char* text) { return std::make_shared<Progress>(text, 0); });
     XTDListSetup formats;
     formats.setupRun = setup && !mi;
     formats.programFolder = GetProgramFolder();
@@ -349,6 +351,7 @@ void PhxAppl::DeleteParts() {
 // Viewers have released their pictures by now; the cache reports any that were not.
 void PhxAppl::EndDisplayCache() {
   SetDisplayCache(nullptr);
+  SetDisplayLoadProgress(nullptr);
   delete displayCache_;
   displayCache_ = nullptr;
 }
@@ -748,20 +751,21 @@ void PhxAppl::CmRegisterFolder() {
   RememberedPaths& remembered = GetRememberedPaths();
   HWND owner = GetMainWindow() ? GetMainWindow()->HWindow : nullptr;
   char chosen[MAX_PATH] = {};
+  char name[256] = {};
   int32_t options = 0;
   try {
     if (!HasShell3d()) {
-      PhxMonitoringLock lock;
-      if (!BrowseForFolder(chosen, "登録したいﾌｫﾙﾀﾞを選択してください。", owner, remembered.Get(1), false)) return;
+      if (!BrowseFolderInto(name, chosen, owner, remembered.Get(1), "登録したいﾌｫﾙﾀﾞを選択してください。")) return;
     } else {
       RegistFolderDialog dialog(GetMainWindow(), remembered.Get(1));
       if (dialog.Execute() != IDOK) return;
       std::snprintf(chosen, sizeof chosen, "%s", dialog.Path());
+      std::snprintf(name, sizeof name, "%s", chosen);
       options = dialog.Options();
     }
     PhxErrorLog log(true, false);
     AlbumErrorLog errors(log);
-    RegisterPhotoFolder(*catalog_, chosen, chosen, false, errors, MakeRegistrationView());
+    RegisterPhotoFolder(*catalog_, name, chosen, false, errors, MakeRegistrationView());
     RemoveBackslash(chosen);
     std::string holder = GetFolderOf(chosen);
     RemoveBackslash(&holder[0]);
@@ -784,12 +788,18 @@ void PhxAppl::CmImportFromTwain() { RunPhotoImport(1, MakePhotoImportHost()); }
 void PhxAppl::CeTwain(TCommandEnabler& ce) { ce.Enable(IsTwainLibraryInstalled()); }
 
 namespace {
-PhxTwain32 MakeTwain(TWindow* main) {
-  return PhxTwain32(GetProgramFolder(), main ? main->GetHandle() : nullptr, kPhxTitle);
+// The one scanner acquisition of the run, made with the main window it reports to.
+PhxTwain32& AppTwain(TWindow* main) {
+  static std::unique_ptr<PhxTwain32> twain;
+  if (!twain) {
+    twain = std::make_unique<PhxTwain32>(GetProgramFolder(), main ? main->GetHandle() : nullptr, kPhxTitle);
+    SetApplicationTwain(twain.get());
+  }
+  return *twain;
 }
 }  // namespace
 
-void PhxAppl::CmChooseSource() { MakeTwain(GetMainWindow()).SelectSource(); }
+void PhxAppl::CmChooseSource() { AppTwain(GetMainWindow()).SelectSource(); }
 
 void PhxAppl::CmScan() {
   PhxSpace* space = Space();
@@ -797,9 +807,18 @@ void PhxAppl::CmScan() {
   PhxPane* pane = window ? window->Pane() : nullptr;
   if (!pane || !pane->Album() || !formats_) return;
   if (catalog_) catalog_->SetLastCommand(nullptr);
-  PhxTwain32 twain = MakeTwain(GetMainWindow());
-  ScanIntoFolderAlbum(twain, *pane->Album(), *formats_, GetPreferenceBlocks().scannerSaveType, 0,
-                      [pane] { pane->Reload(); });
+  XTDList& formats = *formats_;
+  TWindow* main = GetMainWindow();
+  ScanIntoAlbum(AppTwain(main), *pane->Album(), formats, GetPreferenceBlocks().scannerSaveType,
+                [main, &formats](ScanSaveChoice& choice) { return RunTwainSaveDialog(main, formats, choice); },
+                [pane] { pane->Reload(); });
+}
+
+void PhxAppl::CeScan(TCommandEnabler& ce) {
+  PhxSpace* space = Space();
+  PhxWind* window = space ? space->Current() : nullptr;
+  PhxPane* pane = window ? window->Pane() : nullptr;
+  ce.Enable(IsTwainLibraryInstalled() && pane && pane->Album() && CanScanIntoAlbum(*pane->Album()));
 }
 
 PhotoImportHost PhxAppl::MakePhotoImportHost() {
@@ -833,11 +852,14 @@ PhotoImportHost PhxAppl::MakePhotoImportHost() {
     }
   };
   host.reload = reload;
+  AppTwain(GetMainWindow());  // the settings dialog names the current source
   host.scan = [this, reload](PhxCategory* album) {
     if (!formats_ || !album) return false;
-    PhxTwain32 twain = MakeTwain(GetMainWindow());
-    return ScanIntoFolderAlbum(twain, *album, *formats_, GetPreferenceBlocks().scannerSaveType, 0,
-                               [reload, album] { reload(album); });
+    XTDList& formats = *formats_;
+    TWindow* main = GetMainWindow();
+    return ScanIntoAlbum(AppTwain(main), *album, formats, GetPreferenceBlocks().scannerSaveType,
+                         [main, &formats](ScanSaveChoice& choice) { return RunTwainSaveDialog(main, formats, choice); },
+                         [reload, album] { reload(album); });
   };
   host.startRename = [this](PhxCategory*) {
     PhxFrame* frame = Frame();

@@ -94,6 +94,7 @@ class PhxAppl : public RDocAppl {
   void CmImportFromCard();
   void CmImportFromTwain();
   void CeTwain(TCommandEnabler& ce);
+  void CeScan(TCommandEnabler& ce);
   void CmChooseSource();
   void CmScan();
   PhotoImportHost MakePhotoImportHost();

@@ -14,6 +14,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/dialogs/ScannerAcquisition.h"
 #include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
@@ -37,6 +38,7 @@ PhxDecorationMakers& GetDecorationMakers() {
 
 DEFINE_RESPONSE_TABLE1(PhxFrame, TDecoratedFrame)
   EV_MESSAGE(WM_ACTIVATE, EvActivate),
+  EV_MESSAGE(WM_ACTIVATEAPP, EvActivateApp),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_RENDERFORMAT, EvRenderFormat),
   EV_MESSAGE(WM_RENDERALLFORMATS, EvRenderAllFormats),
@@ -193,6 +195,12 @@ bool PhxFrame::EvQueryNewPalette() {
 }
 
 LRESULT PhxFrame::EvActivate(WPARAM wp, LPARAM lp) { return ::DefWindowProcA(HWindow, WM_ACTIVATE, wp, lp); }
+
+// While a scan runs, the acquisition program stays in front of the album program.
+LRESULT PhxFrame::EvActivateApp(WPARAM wp, LPARAM lp) {
+  if (wp) BringScannerProgramToFront();
+  return ::DefWindowProcA(HWindow, WM_ACTIVATEAPP, wp, lp);
+}
 
 void PhxFrame::RebuildDecorations() {
   if (!HWindow) return;

@@ -75,6 +75,7 @@ class PhxFrame : public TDecoratedFrame {
   void EvPaletteChanged(HWND changer);
   bool EvQueryNewPalette();
   LRESULT EvActivate(WPARAM wp, LPARAM lp);
+  LRESULT EvActivateApp(WPARAM wp, LPARAM lp);
   LRESULT EvDropFiles(WPARAM wp, LPARAM lp);
   // The program's clipboard owner renders its delayed formats and lets its data go here.
   LRESULT EvRenderFormat(WPARAM wp, LPARAM lp);

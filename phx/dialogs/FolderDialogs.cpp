@@ -18,6 +18,7 @@
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/base/PhxShell.h"
+#include "phx/core/base/PhxText.h"
 #include "phx/core/base/PhxSjis.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/dialogs/DialogsHost.h"
@@ -217,6 +218,19 @@ bool BrowseForFolder(char* result, const char* title, HWND owner, const char* st
     ShowCaughtException();
     return false;
   }
+}
+
+bool BrowseFolderInto(char* result, char* work, HWND owner, const char* startFolder, const char* title) {
+  bool chosen;
+  {
+    PhxMonitoringLock monitoring;
+    chosen = BrowseForFolder(work, title, owner, startFolder, false);
+  }
+  if (chosen) {
+    const std::string name = TruncateWithEllipsis(work, 255);
+    std::memcpy(result, name.c_str(), name.size() + 1);
+  }
+  return chosen;
 }
 
 bool BrowseForFolderSimple(const char* wanted, char* result) {

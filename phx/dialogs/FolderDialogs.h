@@ -40,6 +40,10 @@ void HideShell3dForTesting(bool hidden);
 
 bool BrowseForFolder(char* result, const char* title, HWND owner, const char* startFolder, bool countPictures);
 bool BrowseForFolderSimple(const char* wanted, char* result);
+// BrowseForFolder into work (260 bytes) without a picture count, while folder monitoring
+// waits; a chosen path is also copied into result (256 bytes), cut with "..." at its end when
+// longer. False when nothing was chosen.
+bool BrowseFolderInto(char* result, char* work, HWND owner, const char* startFolder, const char* title);
 bool AskNewFolderName(char* newPath, char* location, HWND owner);
 bool LocateMovedFile(const char* oldPath, char* newPath);
 std::string MovedFileFilter(const char* path, bool partsFile);

@@ -1,6 +1,7 @@
 // The folder pickers, the new-folder dialog and the locator of moved files, in both the
 // shell's style and the old style (reached by hiding the 3-D shell), driven under Wine.
 #include "phx/dialogs/FolderDialogs.h"
+#include "phx/core/base/PhxLocks.h"
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -118,6 +119,36 @@ TEST_F(FolderDialogsTest, OldStylePickerReturnsTheFolderItShows) {
   EXPECT_EQ(caption, "ﾌｫﾙﾀﾞの参照");
   EXPECT_TRUE(ok);
   EXPECT_EQ(std::string(result), root + "\\下");
+}
+
+TEST_F(FolderDialogsTest, BrowsingIntoABufferHoldsMonitoringAndCopiesThePath) {
+  HideShell3dForTesting(true);
+  char previous[MAX_PATH] = {};
+  GetCurrentDirectoryA(sizeof previous, previous);
+  SetCurrentDirectoryA((root + "\\下").c_str());
+  char name[256], work[MAX_PATH] = {};
+  std::memset(name, 'x', sizeof name);
+  bool held = false, ok = false;
+  bool shown = ctltest::WhileModal([&] { ok = BrowseFolderInto(name, work, nullptr, nullptr, "登録"); },
+                                   [&](HWND dialog) {
+                                     held = PhxMonitoringLock::IsHeld();
+                                     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+                                   });
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(held) << "folder monitoring waits while the picker is open";
+  EXPECT_FALSE(PhxMonitoringLock::IsHeld());
+  EXPECT_EQ(std::string(work), root + "\\下");
+  EXPECT_EQ(std::string(name), root + "\\下");
+  // Cancel leaves the name as it was.
+  std::memset(name, 'x', sizeof name);
+  name[sizeof name - 1] = 0;
+  shown = ctltest::WhileModal([&] { ok = BrowseFolderInto(name, work, nullptr, nullptr, "登録"); },
+                              [&](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+  SetCurrentDirectoryA(previous);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(std::string(name), std::string(255, 'x'));
 }
 
 TEST_F(FolderDialogsTest, NewFolderDialogRefusesInOrderAndReturnsThePath) {

@@ -8,6 +8,9 @@
 
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/controls/Progress.h"
+#include "phx/dialogs/ScannerAcquisition.h"
+#include "phx/core/base/PhxText.h"
+#include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxMessages.h"
@@ -161,6 +164,9 @@ void PhotoImportDialog::SetupWindow() {
   if (record_.mode) {
     ::SetDlgItemTextA(h, IDC_PI_PLACE_LABEL, "機器：");
     ::ShowWindow(combo, SW_HIDE);
+    char name[34] = {};
+    if (PhxTwain32* twain = ApplicationTwain()) twain->GetCurrentSource(name);
+    ShowDeviceName(name);
   } else {
     ::ShowWindow(::GetDlgItem(h, IDC_PI_DEVICE), SW_HIDE);
   }
@@ -202,8 +208,31 @@ void PhotoImportDialog::UpdateOk() {
   ::EnableWindow(::GetDlgItem(GetHandle(), IDOK), ok);
 }
 
+// The source's name, shortened to what the label shows.
+void PhotoImportDialog::ShowDeviceName(const char* name) {
+  HWND label = ::GetDlgItem(GetHandle(), IDC_PI_DEVICE);
+  RECT client{};
+  ::GetClientRect(label, &client);
+  HDC dc = ::GetDC(label);
+  HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)::SendMessageA(label, WM_GETFONT, 0, 0));
+  const std::string shown = FitTextWithEllipsis(name, dc, client.right - client.left);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label, dc);
+  ::SetWindowTextA(label, shown.c_str());
+}
+
 void PhotoImportDialog::CmBrowse() {
-  if (record_.mode) return;  // choosing a TWAIN source belongs to the scanner acquisition
+  if (record_.mode) {
+    PhxTwain32* twain = ApplicationTwain();
+    if (!twain) return;
+    char name[34] = {};
+    {
+      PhxWndInputLock lock(GetHandle());
+      twain->SelectSource(name);
+    }
+    ShowDeviceName(name);
+    return;
+  }
   for (;;) {
     char folder[MAX_PATH] = {};
     const bool chosen =

@@ -91,6 +91,7 @@ class PhotoImportDialog : public RDialog {
 
  private:
   void DestinationChosen(LPARAM value);
+  void ShowDeviceName(const char* name);
   void ShowDestination();
   void UpdateOk();
   void FillTree();

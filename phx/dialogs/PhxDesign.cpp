@@ -1,5 +1,7 @@
 #include "phx/dialogs/PhxDesign.h"
 
+#include "platform/classlib/TDib.h"
+
 #include <cstdio>
 
 #include "phx/app/PhxPreferences.h"
@@ -113,6 +115,20 @@ bool PhxDesign::Select(int32_t n) {
   }
   ::FreeLibrary(library);
   return true;
+}
+
+std::unique_ptr<TDib> PhxDesign::TableBitmap() const {
+  if (info_.number == 0 || !(info_.flags & kDesignViewPicture)) return nullptr;
+  HMODULE library = ::LoadLibraryA(ModulePath().c_str());
+  if (!library) return nullptr;
+  std::unique_ptr<TDib> picture;
+  try {
+    picture = std::make_unique<TDib>((HINSTANCE)library, TResId(1002));
+  } catch (...) {
+    picture.reset();
+  }
+  ::FreeLibrary(library);
+  return picture;
 }
 
 void PhxDesign::FreeResources() {

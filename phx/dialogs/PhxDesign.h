@@ -8,7 +8,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class TDib;
 
 #pragma pack(push, 1)
 struct PhxDesignInfo {
@@ -58,6 +61,10 @@ class PhxDesign {
   const PhxDesignInfo& Info() const { return info_; }
   // The bars' background picture while the design has one, else none.
   HBITMAP BarPicture() const;
+  // The design's picture for printed tables (bitmap 1002 of its library, read anew each
+  // time), owned by the caller; none without a design, when its flags name no such
+  // picture, or when the library cannot give it.
+  std::unique_ptr<TDib> TableBitmap() const;
   // The design library kept loaded, none when the flags do not keep it.
   HMODULE Module() const { return module_; }
 

@@ -168,15 +168,12 @@ void FDialog::SetupWindow() {
   const int w = client.right;
   const int a = w / 24;
   const bool old = IsCommonControlsBefore470();
-  const int first = w - 18 * a;
-  list_->InsertColumn(0, regtext::kColumnName, old ? std::max(1, first - 10) : first);
-  list_->InsertColumn(1, regtext::kColumnFolder, 10 * a);
-  list_->InsertColumn(2, regtext::kColumnKind, 5 * a);
-  list_->InsertColumn(3, regtext::kColumnCount, 3 * a, LVCFMT_RIGHT);
-  if (old)
-    list_->SetColumnWidth(0, first);
-  else
-    list_->SetExtendedStyle(kLvsExHeaderDragDrop | kLvsExFullRowSelect, kLvsExHeaderDragDrop | kLvsExFullRowSelect);
+  const TListWindow2::Column columns[] = {{regtext::kColumnName, w - 18 * a, LVCFMT_LEFT},
+                                          {regtext::kColumnFolder, 10 * a, LVCFMT_LEFT},
+                                          {regtext::kColumnKind, 5 * a, LVCFMT_LEFT},
+                                          {regtext::kColumnCount, 3 * a, LVCFMT_RIGHT}};
+  list_->InsertColumns(columns, 4, old);
+  list_->AddRowStyles(kLvsExHeaderDragDrop | kLvsExFullRowSelect, old);
 
   ::EnableWindow(GetDlgItem(IDC_RF_REGISTER), FALSE);
   ShowOnly(IDC_RF_END);

@@ -23,7 +23,7 @@
 #include "phx/controls/PhxSizableDialog.h"
 #include "phx/core/base/PhxLocks.h"
 #include "platform/classlib/TEdit.h"
-#include "platform/classlib/TListWindow.h"
+#include "platform/classlib/TListWindow2.h"
 
 class XTDList;
 
@@ -57,9 +57,9 @@ struct RegistrationHost {
   std::function<void(const char* path)> registerPath;
 };
 
-class FListView : public TListWindow {
+class FListView : public TListWindow2 {
  public:
-  FListView(TWindow* parent, int resourceId) : TWindow(parent, nullptr, nullptr), TListWindow(parent, resourceId) {}
+  FListView(TWindow* parent, int resourceId) : TWindow(parent, nullptr, nullptr), TListWindow2(parent, resourceId) {}
 
   class Sorter : public TLwComparator {
    public:
@@ -154,7 +154,6 @@ class FDialog : public PhxSizableDialog {
   void CmRegisterDone();
   void CmFocus();
   void CmBrowse();
-  void CmHelp();
   void EvClose();
   LRESULT EvOffer(WPARAM wp, LPARAM lp);
   LRESULT EvRequestCategory(WPARAM wp, LPARAM lp);

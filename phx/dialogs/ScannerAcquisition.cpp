@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <imm.h>
+
 #include "phx/app/PhxPreferences.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/controls/Progress.h"
@@ -14,7 +16,10 @@
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/dialogs/PhotoImport.h"
+#include "phx/core/base/HelpContext.h"
+#include "phx/core/catalog/PartsLibrary.h"
 #include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/imaging/XTDList.h"
 #include "platform/classlib/TXOwl.h"
 
@@ -172,6 +177,14 @@ void BringScannerProgramToFront() {
   if (gProgramWindow) ::SetForegroundWindow(gProgramWindow);
 }
 
+namespace {
+PhxTwain32* gApplicationTwain = nullptr;
+}  // namespace
+
+void SetApplicationTwain(PhxTwain32* twain) { gApplicationTwain = twain; }
+PhxTwain32* ApplicationTwain() { return gApplicationTwain; }
+bool IsTwainAvailable() { return gApplicationTwain && gApplicationTwain->IsAvailable(); }
+
 PhxTwain32::PhxTwain32(std::string programFolder, HWND mainWindow, std::string title)
     : folder_(std::move(programFolder)), main_(mainWindow), title_(std::move(title)),
       available_(IsTwainLibraryInstalled()) {}
@@ -201,6 +214,15 @@ bool PhxTwain32::Scan(const std::function<void(int, const ScannedPicture&)>& sav
   return Run("-Scan2-", &save);
 }
 
+bool PhxTwain32::Scan(const std::function<bool(int32_t)>& start,
+                      const std::function<void(int, const ScannedPicture&)>& save) {
+  if (!available_) return false;
+  start_ = &start;
+  const bool result = Run("-Scan2-", &save);
+  start_ = nullptr;
+  return result;
+}
+
 bool PhxTwain32::TakePictures(const std::function<void(int, const ScannedPicture&)>& save) {
   std::unique_ptr<FileMap> first;
   try {
@@ -212,6 +234,7 @@ bool PhxTwain32::TakePictures(const std::function<void(int, const ScannedPicture
   const int32_t count = Int(first->View());
   if (count <= 0 || count > kMaxScannedPictures) return false;
   count_ = count;
+  if (start_ && *start_ && !(*start_)(count)) return false;
   for (int32_t i = 0; i < count; ++i) {
     std::unique_ptr<FileMap> other;
     uint8_t* bitmap;
@@ -319,30 +342,239 @@ bool PhxTwain32::Run(const char* switchText, const std::function<void(int, const
   return result;
 }
 
-// ---- saving into a folder album ----------------------------------------------------------
+// ---- the save dialog ---------------------------------------------------------------------
 
-bool ScanIntoFolderAlbum(PhxTwain32& twain, PhxCategory& album, XTDList& formats, const char* saveType,
-                         uint32_t option, const std::function<void()>& reload) {
-  if (album.Kind() != kFolderAlbum || !album.CheckReachable(true)) return false;
+namespace {
+uint32_t gLastOption = 0;
+constexpr DWORD kSaveDialogHelpTopicKey = IDD_TWAIN_SAVE;
+}  // namespace
+
+DEFINE_RESPONSE_TABLE1(TwainSaveDialog, RDialog)
+  EV_COMMAND(IDC_TS_DETAILS, CmDetails),
+  EV_COMMAND(9, CmHelp),
+  EV_CHILD_NOTIFY(IDC_TS_FORMAT, CBN_SELCHANGE, FormatChanged),
+END_RESPONSE_TABLE;
+
+uint32_t TwainSaveDialog::LastOption() { return gLastOption; }
+void TwainSaveDialog::SetLastOptionForTesting(uint32_t option) { gLastOption = option; }
+
+TwainSaveDialog::TwainSaveDialog(TWindow* parent, XTDList& formats, const char* saveType)
+    : TWindow(parent, nullptr, nullptr), RDialog(parent, IDD_TWAIN_SAVE), formats_(formats), option_(gLastOption) {
+  std::snprintf(saveType_, sizeof saveType_, "%s", saveType ? saveType : "");
+}
+
+void TwainSaveDialog::SetupWindow() {
+  RDialog::SetupWindow();
+  HWND h = GetHandle();
+  HWND combo = ::GetDlgItem(h, IDC_TS_FORMAT);
+  ::ImmAssociateContext(combo, nullptr);  // a list of formats takes no input method
+  ::SendDlgItemMessageA(h, IDC_TS_TITLE, EM_LIMITTEXT, 61, 0);
+  int match = -1;
+  for (int i = 0; i < formats_.Count(); ++i) {
+    XTDProc* proc = formats_.At(i);
+    if (!proc || !proc->Supports(XTND_CMD_WRITE_WITH_OPTION)) continue;
+    std::string extension;
+    for (int e = 0; proc->Extension(e, extension); ++e) {
+      char text[128];
+      std::snprintf(text, sizeof text, "%s (*%s)", proc->Description(), extension.c_str());
+      const int at = (int)::SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)text);
+      if (at < 0) continue;
+      ::SendMessageA(combo, CB_SETITEMDATA, at, (LPARAM)i);
+      const std::string bare = !extension.empty() && extension[0] == '.' ? extension.substr(1) : extension;
+      extensions_.push_back(bare);
+      if (match < 0 && ::lstrcmpiA(bare.c_str(), saveType_) == 0) match = at;
+    }
+  }
+  FitComboLists();
+  selected_ = match >= 0 ? match : (extensions_.empty() ? -1 : 0);
+  ::SendMessageA(combo, CB_SETCURSEL, selected_, 0);
+  UpdateControls();
+  MoveTo(0x40000000, 0x40000000);
+}
+
+XTDProc* TwainSaveDialog::Selected(int* position) const {
+  HWND combo = ::GetDlgItem(GetHandle(), IDC_TS_FORMAT);
+  const int at = (int)::SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  if (position) *position = at;
+  if (at < 0) return nullptr;
+  const LRESULT index = ::SendMessageA(combo, CB_GETITEMDATA, at, 0);
+  if (index == CB_ERR || index < 0 || index >= formats_.Count()) return nullptr;
+  return formats_.At((int)index);
+}
+
+void TwainSaveDialog::UpdateControls() {
+  XTDProc* proc = Selected();
+  const bool titled = proc && (proc->Info().flags & XTND_FLAG_TITLE);
+  const bool details = proc && proc->Supports(XTND_CMD_WRITE_OPTIONS_DIALOG);
+  EnableItem(IDC_TS_TITLE_LABEL, titled);
+  EnableItem(IDC_TS_TITLE, titled);
+  EnableItem(IDC_TS_DETAILS, details);
+}
+
+void TwainSaveDialog::FormatChanged() {
+  // Another format's options mean something else.
+  option_ = 0;
+  selected_ = (int)::SendDlgItemMessageA(GetHandle(), IDC_TS_FORMAT, CB_GETCURSEL, 0, 0);
+  UpdateControls();
+}
+
+void TwainSaveDialog::CmDetails() {
+  XTDProc* proc = Selected();
+  if (!proc || !proc->Supports(XTND_CMD_WRITE_OPTIONS_DIALOG)) return;
+  uint32_t option = option_;
+  bool accepted = false;
+  {
+    PhxWndInputLock lock(GetHandle());
+    try {
+      accepted = proc->WriteOptionsDialog(&option, GetHandle());
+    } catch (const std::exception& e) {
+      ShowExceptionMessage(e, GetHandle());
+    }
+  }
+  if (accepted) option_ = option;
+}
+
+void TwainSaveDialog::CmOk() {
+  HWND h = GetHandle();
+  if (::IsWindowEnabled(::GetDlgItem(h, IDC_TS_TITLE))) {
+    std::memset(title_, 0, sizeof title_);
+    ::GetDlgItemTextA(h, IDC_TS_TITLE, title_, sizeof title_);
+  }
+  int position = -1;
+  Selected(&position);
+  if (position >= 0 && position < (int)extensions_.size()) {
+    std::memset(saveType_, 0, sizeof saveType_);
+    std::snprintf(saveType_, sizeof saveType_, "%s", extensions_[position].c_str());
+    gLastOption = option_;
+  }
+  RDialog::CmOk();
+}
+
+void TwainSaveDialog::CmHelp() {
+  if (HelpContext::HelpPath().empty()) return;  // no help file: nothing to show
+  const DWORD topic = HelpTopicForControl(kSaveDialogHelpTopicKey);
+  if (!topic) return;
+  HelpContext(topic, nullptr).ShowTopic(GetHandle());
+  helpShown_ = true;
+}
+
+void TwainSaveDialog::CleanupWindow() {
+  if (helpShown_) HelpContext(HelpTopicForControl(kSaveDialogHelpTopicKey), nullptr).Quit(GetHandle());
+  RDialog::CleanupWindow();
+}
+
+bool RunTwainSaveDialog(TWindow* parent, XTDList& formats, ScanSaveChoice& choice) {
+  if (parent && parent->GetHandle()) ::SetForegroundWindow(parent->GetHandle());
+  TwainSaveDialog dialog(parent, formats, choice.saveType);
+  if (dialog.Execute() != IDOK) return false;
+  std::memset(choice.saveType, 0, sizeof choice.saveType);
+  std::snprintf(choice.saveType, sizeof choice.saveType, "%s", dialog.SaveType());
+  std::memcpy(choice.title, dialog.Title(), sizeof choice.title);
+  choice.option = TwainSaveDialog::LastOption();
+  return true;
+}
+
+// ---- saving into an album ----------------------------------------------------------------
+
+bool CanScanIntoAlbum(const PhxCategory& album) {
+  if (album.Kind() == kFolderAlbum) return true;
+  return album.Kind() == kPartsAlbum && album.Record().subKind == 0;
+}
+
+std::string NextPartName(int& number, const std::function<bool(const char*)>& taken) {
+  for (;; ++number) {
+    char name[32];
+    std::snprintf(name, sizeof name, number < 1000 ? "PHOTO%03d" : "PHOTO%d", number);
+    if (!taken(name)) return name;
+  }
+}
+
+namespace {
+
+// A picture written while the scans are saved lets the window paint meanwhile.
+void XTND_CALL PumpWhileWriting(int32_t, int32_t) {
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace
+
+bool ScanIntoAlbum(PhxTwain32& twain, PhxCategory& album, XTDList& formats, char* saveType,
+                   const std::function<bool(ScanSaveChoice&)>& ask, const std::function<void()>& reload) {
+  if (!twain.IsAvailable() || !CanScanIntoAlbum(album) || !album.CheckReachable(true)) return false;
+  const bool parts = album.Kind() == kPartsAlbum;
+  std::string library;
+  if (parts && !album.GetLibraryPath(library)) return false;
+  ScanSaveChoice choice{};
+  std::snprintf(choice.saveType, sizeof choice.saveType, "%s", saveType && *saveType ? saveType : "JPG");
   PhxErrorLog errors;
   errors.SetTitle("以下の%sが登録できませんでした。", album.Kind());
   std::unique_ptr<Progress> progress;
   int number = 1;
-  const std::string extension = saveType && *saveType ? saveType : "JPG";
-  return twain.Scan([&](int index, const ScannedPicture& picture) {
-    if (!progress) progress = std::make_unique<Progress>(" 画像の保存中... ", twain.PictureCount());
-    const std::string path = NextPhotoPath(album.PathText(), number, extension);
+  int32_t count = 0;
+  auto start = [&](int32_t n) {
+    count = n;
+    if (!parts) {
+      if (!ask || !ask(choice)) return false;
+      if (saveType) {
+        std::memset(saveType, 0, 256);
+        std::snprintf(saveType, 256, "%s", choice.saveType);
+      }
+    }
+    progress = std::make_unique<Progress>(parts ? " 部品の保存中... " : " 画像の保存中... ", n);
+    return true;
+  };
+  auto saveFile = [&](const ScannedPicture& picture) {
+    const std::string path = NextPhotoPath(album.PathText(), number, choice.saveType);
     const std::string name = GetFileNameOf(path.c_str());
     Progress::SetMessage(name.c_str(), Progress::kSave);
     try {
-      char title[64] = {};
-      WriteImageWithOptionEx(formats, path.c_str(), title, picture.Image(), picture.Resolutions(), option, nullptr);
+      char title[64];
+      std::memcpy(title, choice.title, sizeof title);
+      title[sizeof title - 1] = 0;
+      WriteImageWithOptionEx(formats, path.c_str(), title, picture.Image(), picture.Resolutions(), choice.option,
+                             PumpWhileWriting);
       album.AddPicture(path.c_str());
       if (reload) reload();
     } catch (const std::exception& e) {
       if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) ::DeleteFileA(path.c_str());
       errors.AddException(ExceptionText(e).c_str(), name.c_str());
     }
-    Progress::Step(index + 1, twain.PictureCount());
+  };
+  auto savePart = [&](const ScannedPicture& picture) {
+    std::string name;
+    int slot = -1;
+    try {
+      name = NextPartName(number, [&](const char* n) { return FindPartInFile(library.c_str(), n) >= 0; });
+      Progress::SetMessage(name.c_str(), Progress::kRegister);
+      slot = AddPictureToPartsFile(library.c_str(), name.c_str(), picture.Image());
+      if (slot < 0) PhxParts::Throw(1);
+      std::unique_ptr<PartsLibrary> opened = OpenPartsLibrary(library.c_str());
+      const int index = opened->IndexOfSlot(slot);
+      if (index < 0) ThrowMessage(kMsgInternalError);
+      album.NewItem(*opened, index, std::string(), PhxKeyword(), 0);
+      if (reload) reload();
+    } catch (const std::exception& e) {
+      // The part goes again, so that the library holds nothing its album does not list.
+      if (slot >= 0) {
+        try {
+          PhxParts written(library.c_str(), 1);
+          const int index = written.IndexOfSlot(slot);
+          if (index >= 0) written.Delete(index);
+        } catch (...) {
+        }
+      }
+      errors.AddException(ExceptionText(e).c_str(), name.c_str());
+    }
+  };
+  const bool result = twain.Scan(start, [&](int index, const ScannedPicture& picture) {
+    if (parts) savePart(picture);
+    else saveFile(picture);
+    Progress::Step(index + 1, count);
   });
+  if (parts && count > 0 && album.Record().subKind == 0) album.RefreshLibraryStamp();
+  return result;
 }

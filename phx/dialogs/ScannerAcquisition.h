@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/RDialog.h"
 #include "phx/imaging/ImageRecord.h"
+
+class XTDProc;
 
 enum ScannerIds : int {
   IDS_DAMAGED_DATA = 12001,
@@ -90,6 +93,10 @@ class PhxTwain32 {
   // Runs the acquisition; each picture goes to `save` (index, picture), whose failures are
   // collected by the caller. True when pictures were ready and handed over.
   bool Scan(const std::function<void(int index, const ScannedPicture& picture)>& save);
+  // The same, asking `start` first once the picture count is known; false from it ends the
+  // acquisition with nothing handed over.
+  bool Scan(const std::function<bool(int32_t count)>& start,
+            const std::function<void(int index, const ScannedPicture& picture)>& save);
 
   // The picture count of the acquisition under way.
   int32_t PictureCount() const { return count_; }
@@ -100,6 +107,7 @@ class PhxTwain32 {
  private:
   bool Run(const char* switchText, const std::function<void(int, const ScannedPicture&)>* save);
   bool TakePictures(const std::function<void(int, const ScannedPicture&)>& save);
+  const std::function<bool(int32_t)>* start_ = nullptr;
 
   std::string folder_;
   HWND main_;
@@ -110,15 +118,90 @@ class PhxTwain32 {
   int32_t count_ = 0;
 };
 
+// Keeps the running acquisition program in front when the album program is activated.
 void BringScannerProgramToFront();
+
+// The application's one acquisition object (none until the application makes it).
+void SetApplicationTwain(PhxTwain32* twain);
+PhxTwain32* ApplicationTwain();
+// The application's acquisition object exists and TWAIN is installed.
+bool IsTwainAvailable();
 
 class PhxCategory;
 class XTDList;
+class TWindow;
 
-// Scans into a folder album: each picture becomes a new file "PHOTO%03d.<save type>" of the
-// album's folder (numbers rising over existing names, without leading zeros from 1000),
-// written by the save type's converter with the picture's resolution, and is added to the
-// album. A picture that cannot be written is listed and the others go on. True when the
-// acquisition handed pictures over.
-bool ScanIntoFolderAlbum(PhxTwain32& twain, PhxCategory& album, XTDList& formats, const char* saveType,
-                         uint32_t option, const std::function<void()>& reload);
+// True for the albums a scan can go into: folder albums and parts albums of the suite's
+// own libraries.
+bool CanScanIntoAlbum(const PhxCategory& album);
+
+// What the save dialog gives a scan into a folder album.
+struct ScanSaveChoice {
+  char saveType[256];  // extension without the dot
+  char title[64];
+  uint32_t option;
+};
+
+// The save dialog "取り込み画像の保存": the format (every converter writing with an option
+// word, one entry per extension), a title for the formats that store one, and the format's
+// own options. OK takes the chosen extension as the save type and keeps the option word for
+// the rest of the run.
+class TwainSaveDialog : public RDialog {
+ public:
+  TwainSaveDialog(TWindow* parent, XTDList& formats, const char* saveType);
+  void SetupWindow() override;
+  void CmOk() override;
+  void CmDetails();
+  void CmHelp();
+  void CleanupWindow() override;
+  void FormatChanged();
+
+  const char* SaveType() const { return saveType_; }
+  const char* Title() const { return title_; }
+  uint32_t Option() const { return option_; }
+  // The option word last accepted in this run (0 at start).
+  static uint32_t LastOption();
+  static void SetLastOptionForTesting(uint32_t option);
+
+ private:
+  XTDProc* Selected(int* position = nullptr) const;
+  void UpdateControls();
+
+  XTDList& formats_;
+  char saveType_[256] = {};
+  uint32_t option_;
+  char title_[64] = {};
+  int selected_ = -1;
+  std::vector<std::string> extensions_;  // in combo order, without the dot
+  bool helpShown_ = false;
+  DECLARE_RESPONSE_TABLE(TwainSaveDialog);
+};
+
+enum TwainSaveDialogIds : int {
+  IDD_TWAIN_SAVE = 14200,
+  IDC_TS_FORMAT = 14202,
+  IDC_TS_TITLE_LABEL = 14203,
+  IDC_TS_TITLE = 14204,
+  IDC_TS_DETAILS = 14205,
+};
+
+// Runs the save dialog over the choice (the save type in, the chosen type, title and option
+// word out); false on Cancel.
+bool RunTwainSaveDialog(TWindow* parent, XTDList& formats, ScanSaveChoice& choice);
+
+// Scans into a folder album or a parts album of the suite's own libraries.
+// Folder album: once the pictures are ready, `ask` chooses the format (the save dialog);
+// Cancel saves nothing. Each picture becomes a new file "PHOTO%03d.<type>" of the album's
+// folder (numbers rising over existing names, without leading zeros from 1000), written by
+// the type's converter with the picture's resolution, title and option word, and is added
+// to the album.
+// Parts album: each picture becomes a new part "PHOTO%03d" (numbers rising over the
+// library's names) with its entry in the album.
+// A picture that cannot be saved is listed and the others go on. True when the acquisition
+// handed pictures over. `saveType` (256 bytes) takes the type chosen.
+bool ScanIntoAlbum(PhxTwain32& twain, PhxCategory& album, XTDList& formats, char* saveType,
+                   const std::function<bool(ScanSaveChoice& choice)>& ask, const std::function<void()>& reload);
+
+// The parts name "PHOTO%03d" (from 1000 on without leading zeros) for the first number from
+// `number` on that `taken` does not hold; `number` is left at the one taken.
+std::string NextPartName(int& number, const std::function<bool(const char* name)>& taken);

@@ -14,8 +14,12 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/imaging/PhxParts.h"
+#include "phx/imaging/XTDList.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxMessages.h"
+#include "platform/classlib/TApplication.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -282,18 +286,33 @@ TEST(TwainLibrary, InstalledOnlyWithTheLibraryInTheWindowsFolder) {
 
 namespace {
 
-TEST_F(Acquisition, ScannedPicturesBecomeNewFilesOfTheFolderAlbum) {
+class ScanIntoAlbums : public Acquisition {
+ protected:
+  ScanIntoAlbums() : formats(catalogtest::ProgramFormats()), catalog(place.Folders(), formats.get()) {}
   catalogtest::CatalogPlace place;
-  auto formats = catalogtest::ProgramFormats();
-  PhxData catalog(place.Folders(), formats.get());
+  std::unique_ptr<XTDList> formats;
+  PhxData catalog;
+};
+
+TEST_F(ScanIntoAlbums, ScannedPicturesBecomeNewFilesInTheChosenFormat) {
   const std::string photos = place.Folder("写真");
   suitetest::WriteAll(photos + "\\PHOTO001.BMP", "x", 1);
   PhxCategory* album = catalog.NewFolderAlbum("写真", photos.c_str(), nullptr);
   ASSERT_NE(album, nullptr);
   const int before = album->Items().Count();
-  int reloads = 0;
+  int reloads = 0, asked = 0;
+  char saveType[256] = "JPG";
   Mode("pictures:24,g,4,1");
-  ASSERT_TRUE(ScanIntoFolderAlbum(twain, *album, *formats, "BMP", 0, [&] { ++reloads; }));
+  ASSERT_TRUE(ScanIntoAlbum(twain, *album, *formats, saveType,
+                            [&](ScanSaveChoice& choice) {
+                              ++asked;
+                              EXPECT_STREQ(choice.saveType, "JPG") << "the dialog starts at the stored type";
+                              std::strcpy(choice.saveType, "BMP");
+                              return true;
+                            },
+                            [&] { ++reloads; }));
+  EXPECT_EQ(asked, 1) << "asked once, when the pictures are ready";
+  EXPECT_STREQ(saveType, "BMP") << "the chosen type is the new save type";
   EXPECT_EQ(reloads, 4);
   EXPECT_EQ(album->Items().Count(), before + 4);
   for (const char* name : {"PHOTO002.BMP", "PHOTO003.BMP", "PHOTO004.BMP", "PHOTO005.BMP"}) {
@@ -306,6 +325,223 @@ TEST_F(Acquisition, ScannedPicturesBecomeNewFilesOfTheFolderAlbum) {
   int32_t perMetre = 0;
   std::memcpy(&perMetre, &grey[14 + 24], 4);
   EXPECT_NEAR(perMetre, 3937, 2);
+
+  // Cancel in the save dialog saves nothing; a program that ends without pictures asks nothing.
+  Mode("pictures:24");
+  EXPECT_FALSE(ScanIntoAlbum(twain, *album, *formats, saveType, [&](ScanSaveChoice&) { return false; }, nullptr));
+  EXPECT_EQ(GetFileAttributesA((photos + "\\PHOTO006.BMP").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(album->Items().Count(), before + 4);
+  Mode("quit");
+  asked = 0;
+  EXPECT_FALSE(ScanIntoAlbum(twain, *album, *formats, saveType, [&](ScanSaveChoice&) { return ++asked, true; }, nullptr));
+  EXPECT_EQ(asked, 0);
+}
+
+TEST_F(ScanIntoAlbums, ScannedPicturesBecomeNewPartsOfAPartsAlbum) {
+  const std::string library = place.Folder("部品") + "\\取込.DLB";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "取込"));
+  auto bytes = Packed(24, 4, 3);
+  {
+    ScannedPicture picture(bytes.data(), bytes.size());
+    ASSERT_GE(AddPictureToPartsFile(library.c_str(), "PHOTO001", picture.Image()), 0);
+  }
+  PhxCategory* album = catalog.NewPartsAlbum(library.c_str(), nullptr);
+  ASSERT_NE(album, nullptr);
+  ASSERT_TRUE(CanScanIntoAlbum(*album));
+  const int before = album->Items().Count();
+  int reloads = 0, asked = 0;
+  char saveType[256] = "JPG";
+  Mode("pictures:24,g,4,1");
+  ASSERT_TRUE(ScanIntoAlbum(twain, *album, *formats, saveType, [&](ScanSaveChoice&) { return ++asked, true; },
+                            [&] { ++reloads; }));
+  EXPECT_EQ(asked, 0) << "parts need no file format";
+  EXPECT_STREQ(saveType, "JPG");
+  EXPECT_EQ(reloads, 4);
+  ASSERT_EQ(album->Items().Count(), before + 4);
+  EXPECT_EQ(PartsCountInFile(library.c_str()), 5);
+  for (const char* name : {"PHOTO002", "PHOTO003", "PHOTO004", "PHOTO005"}) {
+    const int index = FindPartInFile(library.c_str(), name);
+    ASSERT_GE(index, 0) << name;
+    EXPECT_NE(album->FindEntryByPartIndex(index), nullptr) << name;
+    ImageRecord part{};
+    LoadPartFromFile(library.c_str(), index, part);
+    EXPECT_EQ(part.width, 5) << name;
+    FreeImage(part);
+  }
+}
+
+TEST(ScanTargets, FolderAlbumsAndOwnPartsLibrariesOnly) {
+  catalogtest::CatalogPlace place;
+  auto formats = catalogtest::ProgramFormats();
+  PhxData catalog(place.Folders(), formats.get());
+  PhxCategory* folder = catalog.NewFolderAlbum("写真", place.Folder("写真").c_str(), nullptr);
+  PhxCategory* reference = catalog.NewReferenceAlbum();
+  ASSERT_NE(folder, nullptr);
+  ASSERT_NE(reference, nullptr);
+  EXPECT_TRUE(CanScanIntoAlbum(*folder));
+  EXPECT_FALSE(CanScanIntoAlbum(*reference));
+  const std::string library = place.Folder("部品") + "\\枠.DLB";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "枠"));
+  PhxCategory* parts = catalog.NewPartsAlbum(library.c_str(), nullptr);
+  ASSERT_NE(parts, nullptr);
+  EXPECT_TRUE(CanScanIntoAlbum(*parts));
+  parts->Record().subKind = 1;
+  EXPECT_FALSE(CanScanIntoAlbum(*parts)) << "another kind of parts library";
+  int n = 999;
+  std::vector<std::string> names = {"PHOTO999"};
+  EXPECT_EQ(NextPartName(n, [&](const char* name) { return name == names[0]; }), "PHOTO1000");
+  EXPECT_EQ(n, 1000);
+  n = 7;
+  EXPECT_EQ(NextPartName(n, [](const char*) { return false; }), "PHOTO007");
+}
+
+// ---- the save dialog ----
+
+class SaveDialogTest : public ::testing::Test {
+ protected:
+  SaveDialogTest() : formats(catalogtest::ProgramFormats()) {
+    ctltest::App();
+    TwainSaveDialog::SetLastOptionForTesting(0);
+  }
+  ~SaveDialogTest() override {
+    if (dialog && dialog->GetHandle()) dialog->Destroy(IDCANCEL);
+    dialog.reset();
+    TwainSaveDialog::SetLastOptionForTesting(0);
+  }
+  TwainSaveDialog* Open(const char* type) {
+    dialog = std::make_unique<TwainSaveDialog>(nullptr, *formats, type);
+    dialog->Create();
+    return dialog.get();
+  }
+  HWND Item(int id) { return ::GetDlgItem(dialog->GetHandle(), id); }
+  std::vector<std::string> Entries() {
+    std::vector<std::string> out;
+    const int n = (int)::SendMessageA(Item(IDC_TS_FORMAT), CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      char text[256] = {};
+      ::SendMessageA(Item(IDC_TS_FORMAT), CB_GETLBTEXT, i, (LPARAM)text);
+      out.push_back(text);
+    }
+    return out;
+  }
+  int Current() { return (int)::SendMessageA(Item(IDC_TS_FORMAT), CB_GETCURSEL, 0, 0); }
+  int Find(const std::string& suffix) {
+    const auto entries = Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].size() >= suffix.size() && entries[i].compare(entries[i].size() - suffix.size(), suffix.size(), suffix) == 0)
+        return (int)i;
+    return -1;
+  }
+  void Choose(int at) {
+    ::SendMessageA(Item(IDC_TS_FORMAT), CB_SETCURSEL, at, 0);
+    ::SendMessageA(dialog->GetHandle(), WM_COMMAND, MAKEWPARAM(IDC_TS_FORMAT, CBN_SELCHANGE), (LPARAM)Item(IDC_TS_FORMAT));
+  }
+  // The converter behind an entry, found the way the dialog lists them.
+  XTDProc* ConverterOf(const std::string& extension) {
+    for (int i = 0; i < formats->Count(); ++i) {
+      XTDProc* p = formats->At(i);
+      if (!p->Supports(XTND_CMD_WRITE_WITH_OPTION)) continue;
+      for (const std::string& e : p->Extensions())
+        if (lstrcmpiA(e.c_str(), extension.c_str()) == 0) return p;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<XTDList> formats;
+  std::unique_ptr<TwainSaveDialog> dialog;
+};
+
+TEST_F(SaveDialogTest, EveryWritingFormatIsListedByExtensionAndTheStoredTypeIsChosen) {
+  Open("bmp");
+  EXPECT_EQ(ctltest::WindowText(dialog->GetHandle()), "取り込み画像の保存");
+  const auto entries = Entries();
+  // One entry per extension of each converter that writes with an option word, in list order.
+  std::vector<std::string> expected;
+  for (int i = 0; i < formats->Count(); ++i) {
+    XTDProc* p = formats->At(i);
+    if (!p->Supports(XTND_CMD_WRITE_WITH_OPTION)) continue;
+    for (const std::string& e : p->Extensions()) expected.push_back(std::string(p->Description()) + " (*" + e + ")");
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(entries, expected);
+  const int bmp = Find("(*.bmp)") >= 0 ? Find("(*.bmp)") : Find("(*.BMP)");
+  ASSERT_GE(bmp, 0);
+  EXPECT_EQ(Current(), bmp) << "the stored type, whatever its case";
+  XTDProc* proc = ConverterOf(".BMP");
+  ASSERT_NE(proc, nullptr);
+  EXPECT_EQ(::IsWindowEnabled(Item(IDC_TS_TITLE)) != 0, (proc->Info().flags & XTND_FLAG_TITLE) != 0);
+  EXPECT_EQ(::IsWindowEnabled(Item(IDC_TS_TITLE_LABEL)) != 0, (proc->Info().flags & XTND_FLAG_TITLE) != 0);
+  EXPECT_EQ(::IsWindowEnabled(Item(IDC_TS_DETAILS)) != 0, proc->Supports(XTND_CMD_WRITE_OPTIONS_DIALOG));
+  dialog->Destroy(IDCANCEL);
+  Open("XYZ");
+  EXPECT_EQ(Current(), 0) << "an unknown type takes the first entry";
+}
+
+TEST_F(SaveDialogTest, AnotherFormatClearsTheOptionWordAndOkKeepsTypeAndOption) {
+  TwainSaveDialog::SetLastOptionForTesting(0x55);
+  Open("JPG");
+  const int jpg = Current();
+  ASSERT_GE(jpg, 0);
+  EXPECT_EQ(dialog->Option(), 0x55u) << "starts with the last accepted option word";
+  const int other = Find("(*.bmp)") >= 0 ? Find("(*.bmp)") : Find("(*.BMP)");
+  ASSERT_GE(other, 0);
+  Choose(other);
+  EXPECT_EQ(dialog->Option(), 0u);
+  if (::IsWindowEnabled(Item(IDC_TS_TITLE))) ::SetWindowTextA(Item(IDC_TS_TITLE), "見出し");
+  ::SendMessageA(dialog->GetHandle(), WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(lstrcmpiA(dialog->SaveType(), "BMP"), 0) << dialog->SaveType();
+  EXPECT_EQ(TwainSaveDialog::LastOption(), 0u);
+  ctltest::App().Uncondemn(dialog.get());
+  dialog.reset();
+
+  // Cancel keeps the last option word as it was.
+  TwainSaveDialog::SetLastOptionForTesting(0x21);
+  Open("BMP");
+  Choose(jpg);
+  ::SendMessageA(dialog->GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(TwainSaveDialog::LastOption(), 0x21u);
+  ctltest::App().Uncondemn(dialog.get());
+  dialog.reset();
+}
+
+}  // namespace
+
+#include "phx/dialogs/PhotoImport.h"
+
+namespace {
+
+// The import from a TWAIN device names the current source and lets the user choose another.
+TEST_F(Acquisition, TheImportSettingsNameTheCurrentSourceAndChooseAnother) {
+  SetApplicationTwain(&twain);
+  Mode("name:FixtureScanner 1.0");
+  PhotoImportRecord record{};
+  record.mode = 1;
+  std::strcpy(record.destination, "C:\\");
+  auto dialog = std::make_unique<PhotoImportDialog>(nullptr, nullptr, record);
+  dialog->Create();
+  HWND h = dialog->GetHandle();
+  EXPECT_EQ(ctltest::WindowText(GetDlgItem(h, IDC_PI_DEVICE)), "FixtureScanner 1.0");
+  EXPECT_EQ(ctltest::WindowText(GetDlgItem(h, IDC_PI_PLACE_LABEL)), "機器：");
+  EXPECT_NE(CommandLine().find("-DRGET-"), std::string::npos);
+  Mode("name:機器ドライバ 2.00 WWWWWWWWWWWWWWW");
+  SendMessageA(h, WM_COMMAND, IDC_PI_BROWSE, 0);
+  EXPECT_NE(CommandLine().find("-Select2-"), std::string::npos) << CommandLine();
+  const std::string shown = ctltest::WindowText(GetDlgItem(h, IDC_PI_DEVICE));
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(shown.rfind("機器ドライバ", 0), 0u) << shown;
+  // What the label shows fits its width.
+  HWND label = GetDlgItem(h, IDC_PI_DEVICE);
+  RECT client{};
+  GetClientRect(label, &client);
+  HDC dc = GetDC(label);
+  HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageA(label, WM_GETFONT, 0, 0));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, shown.c_str(), (int)shown.size(), &size);
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  EXPECT_LE(size.cx, client.right - client.left) << shown;
+  dialog->Destroy(IDCANCEL);
+  SetApplicationTwain(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "phx/dialogs/SelectDesign.h"
 
+#include "phx/core/base/PhxWindowServices.h"
+
 #include <commctrl.h>
 
 #include <cstring>
@@ -90,7 +92,7 @@ SelectDesignDialog::SelectDesignDialog(TWindow* parent, PhxDesign& design, std::
       RDialog(parent, IDD_SELECT_DESIGN),
       design_(design),
       refresh_(std::move(refresh)),
-      list_(new TListWindow(this, IDC_DESIGN_LIST)),
+      list_(new TListWindow2(this, IDC_DESIGN_LIST)),
       preview_(new PhxPreviewIcon(this, IDC_DESIGN_PREVIEW)) {}
 
 void SelectDesignDialog::SetupWindow() {
@@ -99,11 +101,13 @@ void SelectDesignDialog::SetupWindow() {
 }
 
 void SelectDesignDialog::FillList() {
-  TListWindow& list = *list_;
-  list.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  TListWindow2& list = *list_;
+  const bool old = IsCommonControlsBefore470();
+  list.AddRowStyles(LVS_EX_FULLROWSELECT, old);
   RECT client;
   ::GetClientRect(list.GetHandle(), &client);
-  list.InsertColumn(0, " ", client.right - client.left);
+  const TListWindow2::Column column = {" ", client.right - client.left, LVCFMT_LEFT};
+  list.InsertColumns(&column, 1, old);
 
   const std::string folder = design_.ModulePath(1);
   const std::string dir = folder.substr(0, folder.find_last_of('\\') + 1);

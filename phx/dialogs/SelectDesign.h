@@ -8,7 +8,7 @@
 
 #include "framework/RDialog.h"
 #include "platform/classlib/TControl.h"
-#include "platform/classlib/TListWindow.h"
+#include "platform/classlib/TListWindow2.h"
 
 class PhxDesign;
 
@@ -44,7 +44,7 @@ class SelectDesignDialog : public RDialog {
 
   void SetupWindow() override;
   void CmOk() override;
-  TListWindow& List() { return *list_; }
+  TListWindow2& List() { return *list_; }
   PhxPreviewIcon& Preview() { return *preview_; }
 
  protected:
@@ -56,7 +56,7 @@ class SelectDesignDialog : public RDialog {
 
   PhxDesign& design_;
   std::function<void()> refresh_;
-  TListWindow* list_;
+  TListWindow2* list_;
   PhxPreviewIcon* preview_;
 };
 

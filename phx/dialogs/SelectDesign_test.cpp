@@ -12,6 +12,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/dialogs/PhxDesign.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TDib.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -168,6 +169,40 @@ TEST(DesignHelpers, InvalidateWindowTreeAndPostCommandToDialog) {
   EXPECT_EQ(msg.wParam, 4321u);
   EXPECT_EQ(msg.lParam, 0);
   ::DestroyWindow(dialog);
+}
+
+}  // namespace
+
+namespace {
+
+// A printed table takes the design's view picture, read anew for each caller.
+TEST(DesignTablePicture, OnlyADesignWithAViewPictureGivesOne) {
+  ctltest::App();
+  ResetGeneralSettingsA();
+  PhxDesign design;
+  EXPECT_EQ(design.TableBitmap(), nullptr) << "no design";
+  PhxDesign::SetFolder((suitetest::ProgramFolder() + "\\dlgdesign2\\FRAME\\").c_str());
+  ASSERT_TRUE(design.Select(2));
+  ASSERT_EQ(design.Flags() & kDesignViewPicture, kDesignViewPicture);
+  std::unique_ptr<TDib> first = design.TableBitmap();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Width(), 16);
+  EXPECT_EQ(first->Height(), 16);
+  EXPECT_EQ(first->BitCount(), 1);
+  std::unique_ptr<TDib> second = design.TableBitmap();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first.get(), second.get()) << "each caller owns its own";
+  // The library is let go again: the file can be replaced while the design stays current.
+  const std::string path = design.ModulePath();
+  EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr);
+  ASSERT_TRUE(design.Select(0));
+  EXPECT_EQ(design.TableBitmap(), nullptr) << "design 0 has none";
+  // A design whose flags name no view picture gives none.
+  PhxDesign::SetFolder((suitetest::ProgramFolder() + "\\dlgdesign\\FRAME\\").c_str());
+  ASSERT_TRUE(design.Select(1));
+  EXPECT_EQ(design.TableBitmap(), nullptr);
+  PhxDesign::SetFolder(nullptr);
+  ResetGeneralSettingsA();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Display pictures, their view arithmetic and the display cache.
 #include "phx/imaging/DisplayPicture.h"
 
+#include "platform/classlib/TDC.h"
+
 #include <cstring>
 #include <vector>
 
@@ -116,13 +118,24 @@ PhxDrawPicture::~PhxDrawPicture() {
   if (bitmap_) DeleteObject(bitmap_);
 }
 
-bool PhxDrawPicture::Blit(HDC dc, const RECT& d, const RECT& s) const {
+RECT PhxDrawPicture::ToBitmap(const RECT& s) const {
+  if (reduction <= 1) return s;
+  return RECT{s.left / reduction, s.top / reduction, s.left / reduction + (s.right - s.left) / reduction,
+              s.top / reduction + (s.bottom - s.top) / reduction};
+}
+
+bool PhxDrawPicture::StretchInto(HDC dc, const RECT& d, const RECT& s) const {
   const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-  const BOOL ok = StretchBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, dc_, s.left / reduction,
-                             s.top / reduction, (s.right - s.left) / reduction, (s.bottom - s.top) / reduction,
-                             SRCCOPY);
+  const BOOL ok = StretchBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, dc_, s.left, s.top,
+                             s.right - s.left, s.bottom - s.top, SRCCOPY);
   SetStretchBltMode(dc, oldMode);
   return ok != FALSE;
+}
+
+bool PhxDrawPicture::Blit(HDC dc, const RECT& d, const RECT& s) const { return StretchInto(dc, d, ToBitmap(s)); }
+
+bool PhxDrawPicture::BlitTo(TDC& dc, const RECT& d, const RECT& s) const {
+  return StretchInto(dc.GetHDC(), d, ToBitmap(s));
 }
 
 namespace ViewScale {
@@ -252,21 +265,34 @@ CacheData* CacheList::Find(const DisplaySource& source, bool paletteWanted) {
   return nullptr;
 }
 
-PhxDrawPicture* CacheList::Load(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress) {
-  entries_.push_back(std::make_unique<CacheData>(source, paletteWanted, dither, progress));
+namespace {
+DisplayLoadProgress& LoadProgress() {
+  static DisplayLoadProgress progress;
+  return progress;
+}
+}  // namespace
+
+PhxDrawPicture* CacheList::Load(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                                const char* progressText) {
+  std::shared_ptr<void> shown;
+  if (progressText && LoadProgress()) shown = LoadProgress()(progressText);
+  auto entry = std::make_unique<CacheData>(source, paletteWanted, dither, progress);
+  entries_.push_back(std::move(entry));
   return entries_.back()->picture.get();
 }
 
-PhxDrawPicture* CacheList::Get(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress) {
+PhxDrawPicture* CacheList::Get(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                               const char* progressText) {
   if (CacheData* found = Find(source, paletteWanted)) {
     ++found->useCount;
     return found->picture.get();
   }
-  return Load(source, paletteWanted, dither, progress);
+  return Load(source, paletteWanted, dither, progress, progressText);
 }
 
-PhxDrawPicture* CacheList::Create(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress) {
-  return Load(source, paletteWanted, dither, progress);
+PhxDrawPicture* CacheList::Create(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                                  const char* progressText) {
+  return Load(source, paletteWanted, dither, progress, progressText);
 }
 
 CacheData* CacheList::EntryOf(const PhxDrawPicture* picture) const {
@@ -297,12 +323,16 @@ CacheDrawPicture::CacheList* gCache = nullptr;
 
 void SetDisplayCache(CacheDrawPicture::CacheList* cache) { gCache = cache; }
 
-PhxDrawPicture* GetCachedPicture(DisplaySource& s, bool paletteWanted, bool dither, XTNDProgressProc progress) {
-  return gCache ? gCache->Get(s, paletteWanted, dither, progress) : nullptr;
+void SetDisplayLoadProgress(DisplayLoadProgress progress) { CacheDrawPicture::LoadProgress() = std::move(progress); }
+
+PhxDrawPicture* GetCachedPicture(DisplaySource& s, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                                 const char* progressText) {
+  return gCache ? gCache->Get(s, paletteWanted, dither, progress, progressText) : nullptr;
 }
 
-PhxDrawPicture* CreateCachedPicture(DisplaySource& s, bool paletteWanted, bool dither, XTNDProgressProc progress) {
-  return gCache ? gCache->Create(s, paletteWanted, dither, progress) : nullptr;
+PhxDrawPicture* CreateCachedPicture(DisplaySource& s, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                                    const char* progressText) {
+  return gCache ? gCache->Create(s, paletteWanted, dither, progress, progressText) : nullptr;
 }
 
 void ReleaseCachedPicture(PhxDrawPicture* picture) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <list>
+#include <functional>
 #include <memory>
 
 #include "phx/imaging/ImageRecord.h"
@@ -33,6 +34,8 @@ uint32_t ComposeRotationCodes(uint32_t current, uint32_t added);
 // Codes 8, 16 and 24 replace the picture with a turned one; other codes do nothing.
 void RotateImageByCode(ImageRecord& picture, uint32_t code);
 
+class TDC;
+
 class PhxDrawPicture {
  public:
   // Draws the picture (reduced to the pixel limit) into a new screen-compatible bitmap.
@@ -43,6 +46,8 @@ class PhxDrawPicture {
 
   // Source rectangle in full-size picture units.
   bool Blit(HDC dc, const RECT& dest, const RECT& source) const;
+  // The same on a class-library DC.
+  bool BlitTo(TDC& dc, const RECT& dest, const RECT& source) const;
   HDC MemoryDC() const { return dc_; }
   HBITMAP Bitmap() const { return bitmap_; }
 
@@ -52,6 +57,10 @@ class PhxDrawPicture {
   int32_t fitWidth = 0, fitHeight = 0;  // 0, 0: no fit
 
  private:
+  // Stretches the bitmap's part `source` (bitmap pixels) into dest with COLORONCOLOR.
+  bool StretchInto(HDC dc, const RECT& dest, const RECT& source) const;
+  RECT ToBitmap(const RECT& source) const;
+
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ oldBitmap_ = nullptr;
@@ -97,8 +106,12 @@ struct CacheData {
 class CacheList {
  public:
   ~CacheList();
-  PhxDrawPicture* Get(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress);
-  PhxDrawPicture* Create(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress);
+  // A picture read anew is read under the status bar's progress with the text (none: no
+  // progress shown).
+  PhxDrawPicture* Get(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                      const char* progressText = nullptr);
+  PhxDrawPicture* Create(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                         const char* progressText = nullptr);
   CacheData* Find(const DisplaySource& source, bool paletteWanted);
   bool Release(PhxDrawPicture* picture);
   HPALETTE PaletteOf(const PhxDrawPicture* picture) const;
@@ -106,7 +119,8 @@ class CacheList {
   int Count() const { return int(entries_.size()); }
 
  private:
-  PhxDrawPicture* Load(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress);
+  PhxDrawPicture* Load(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                       const char* progressText);
   std::list<std::unique_ptr<CacheData>> entries_;
 };
 
@@ -114,7 +128,14 @@ class CacheList {
 
 // The program-wide cache (made at start-up, destroyed at exit).
 void SetDisplayCache(CacheDrawPicture::CacheList* cache);
-PhxDrawPicture* GetCachedPicture(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress);
-PhxDrawPicture* CreateCachedPicture(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress);
+PhxDrawPicture* GetCachedPicture(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                                 const char* progressText = nullptr);
+PhxDrawPicture* CreateCachedPicture(DisplaySource& source, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                                    const char* progressText = nullptr);
+
+// The status bar's progress display as the program makes it: held while a display picture is
+// read. The imaging knows no status bar, so the program puts its own here.
+using DisplayLoadProgress = std::function<std::shared_ptr<void>(const char* text)>;
+void SetDisplayLoadProgress(DisplayLoadProgress progress);
 void ReleaseCachedPicture(PhxDrawPicture* picture);
 HPALETTE CachedPicturePalette(const PhxDrawPicture* picture);

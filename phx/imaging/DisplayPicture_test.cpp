@@ -1,10 +1,14 @@
 // Display pictures, their view arithmetic, rotation codes and the display cache.
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+#include <string>
 #include <windows.h>
 
 #include <cstring>
 
 #include "phx/imaging/DisplayPicture.h"
+#include "platform/classlib/TDC.h"
 #include "phx/imaging/Drawing.h"
 
 namespace {
@@ -105,6 +109,73 @@ TEST(DisplayCache, SharedWhileUsedAndMissedAfterRotation) {
   EXPECT_FALSE(cache.Release(a));
   EXPECT_TRUE(cache.Release(turned));
   EXPECT_EQ(0, cache.Count());
+}
+
+// A picture read anew is read under the program's progress display with the caller's text;
+// one found in the cache shows none, nor does a read without a text.
+TEST(DisplayCache, PicturesReadAnewShowTheProgressText) {
+  DrawingBuffer buffer(0);
+  CacheDrawPicture::CacheList cache;
+  std::vector<std::string> shown;
+  int open = 0, loadsWhileOpen = 0;
+  SetDisplayLoadProgress([&](const char* text) {
+    shown.push_back(text);
+    ++open;
+    return std::shared_ptr<void>(nullptr, [&](void*) { --open; });
+  });
+  struct Counting : FakePhoto {
+    int* open;
+    int* seen;
+    void Load(ImageRecord& picture, int32_t size, XTNDProgressProc progress) override {
+      if (*open) ++*seen;
+      FakePhoto::Load(picture, size, progress);
+    }
+  } counting;
+  counting.open = &open;
+  counting.seen = &loadsWhileOpen;
+  PhxDrawPicture* a = cache.Get(counting, false, false, nullptr, " ﾋﾞｭｰｱﾃﾞｰﾀ更新中...");
+  EXPECT_EQ(shown, std::vector<std::string>{" ﾋﾞｭｰｱﾃﾞｰﾀ更新中..."});
+  EXPECT_EQ(loadsWhileOpen, 1) << "the photo is read while the progress shows";
+  EXPECT_EQ(open, 0) << "and the display goes with the read";
+  PhxDrawPicture* again = cache.Get(counting, false, false, nullptr, "x");
+  EXPECT_EQ(shown.size(), 1u) << "a cached picture reads nothing";
+  PhxDrawPicture* made = cache.Create(counting, false, false, nullptr, "新規");
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown.back(), "新規");
+  PhxDrawPicture* quiet = cache.Create(counting, false, false, nullptr);
+  EXPECT_EQ(shown.size(), 2u) << "no text, no progress";
+  SetDisplayLoadProgress(nullptr);
+  for (PhxDrawPicture* p : {a, again, made, quiet}) cache.Release(p);
+  EXPECT_EQ(0, cache.Count());
+}
+
+// The class-library form of drawing takes the same source rectangle in full-size units.
+TEST(DisplayView, BlitToDrawsLikeBlit) {
+  DrawingBuffer buffer(0);
+  ImageRecord picture{};
+  picture.width = 4;
+  picture.height = 2;
+  picture.bits = 24;
+  AllocImage(picture);
+  std::memset(picture.pixels, 0, size_t(picture.pixelBytes));
+  picture.pixels[3 * 3 + 2] = 255;  // (3, 0) red
+  PhxDrawPicture drawn(picture, nullptr, false);
+  FreeImage(picture);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP target = CreateCompatibleBitmap(screen, 8, 8);
+  HGDIOBJ old = SelectObject(memory, target);
+  {
+    TDC dc(memory);
+    ASSERT_TRUE(drawn.BlitTo(dc, RECT{0, 0, 2, 2}, RECT{2, 0, 4, 1}));
+  }
+  EXPECT_EQ(GetPixel(memory, 1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(memory, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(memory, 1, 1), RGB(255, 0, 0)) << "stretched down the rows";
+  SelectObject(memory, old);
+  DeleteObject(target);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
 }
 
 TEST(DisplayCache, LargePicturesAreDrawnWithinThePixelBound) {

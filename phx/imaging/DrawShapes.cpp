@@ -4,6 +4,9 @@
 #include <string>
 
 #include "phx/imaging/Drawing.h"
+
+#include "platform/classlib/TDib.h"
+#include "platform/classlib/TXOwl.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TModule.h"
 #include "platform/Scoped.h"
@@ -146,17 +149,32 @@ void FitSizeStep1000(int W, int H, int& width, int& height, bool fit) {
   height = sh(k);
 }
 
+// Button pictures are drawn in the fixed interface greys; the class library maps them to
+// the user's 3-D colours before the picture becomes a device bitmap.
+HBITMAP LoadMappedBitmap(HINSTANCE module, int id) {
+  TDib dib(module, TResId(id));
+  dib.MapUIColors(TDib::MapFace | TDib::MapText | TDib::MapShadow | TDib::MapHighlight);
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBitmap(screen, &dib.GetInfo()->bmiHeader, CBM_INIT, dib.GetBits(), dib.GetInfo(),
+                                    DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  if (!bitmap) throw TXOutOfMemory();
+  return bitmap;
+}
+
 namespace {
 
-// Button pictures are drawn in light grey shades; the platform maps them to the 3-D colours.
-HBITMAP LoadMappedBitmap(HINSTANCE module, int id) {
-  return static_cast<HBITMAP>(
-      LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+HBITMAP LoadMappedBitmapOrNone(HINSTANCE module, int id) {
+  try {
+    return LoadMappedBitmap(module, id);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 void SetGlyphPair(HINSTANCE module, TGlyphButton& button, int normal, int disabled) {
-  if (HBITMAP b = LoadMappedBitmap(module, normal)) button.SetGlyph(b, true);
-  if (HBITMAP b = LoadMappedBitmap(module, disabled)) button.SetDisabledGlyph(b, true);
+  if (HBITMAP b = LoadMappedBitmapOrNone(module, normal)) button.SetGlyph(b, true);
+  if (HBITMAP b = LoadMappedBitmapOrNone(module, disabled)) button.SetDisabledGlyph(b, true);
 }
 
 }  // namespace

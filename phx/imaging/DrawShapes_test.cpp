@@ -21,3 +21,34 @@ TEST(FitImageRect, WholePercentCentred) {
     EXPECT_EQ(r.bottom, c.want.bottom) << c.w << "x" << c.h;
   }
 }
+
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/classlib/TXOwl.h"
+
+// Button pictures: the interface greys become the user's 3-D colours, other colours stay, and
+// a missing picture raises.
+TEST(LoadMappedBitmap, GreysTakeTheUsersColours) {
+  HBITMAP bitmap = LoadMappedBitmap(GetModuleHandleA(nullptr), 7401);
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP info{};
+  ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), (int)sizeof info);
+  EXPECT_EQ(info.bmWidth, 4);
+  EXPECT_EQ(info.bmHeight, 1);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const COLORREF want[4] = {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT),
+                            RGB(0x12, 0x34, 0x56)};
+  for (int x = 0; x < 4; ++x) {
+    // The screen may hold fewer colours: compare what the screen makes of the wanted one.
+    EXPECT_EQ(GetPixel(dc, x, 0), GetNearestColor(dc, want[x])) << x;
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(bitmap);
+  EXPECT_THROW(LoadMappedBitmap(GetModuleHandleA(nullptr), 7499), TXOwl);
+}

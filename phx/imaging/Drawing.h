@@ -72,6 +72,10 @@ void FillPatternRect(HDC dc, const RECT& rect, const uint8_t pattern[8], COLORRE
 // The picture's rectangle at the largest whole percentage up to 100 that fits the box (at
 // least 1 pixel each way), centred in the box.
 RECT FitImageRect(const ImageRecord& image, const RECT& box);
+// A bitmap resource of the module as a device bitmap owned by the caller, its button face,
+// text, shadow and highlight greys turned into the user's current 3-D colours. A missing
+// resource or a bitmap that cannot be made raises the class library's exception.
+HBITMAP LoadMappedBitmap(HINSTANCE module, int id);
 // The pictures of a "previous" / "next" button pair, from the parent's module: the first
 // button bitmaps 401 (normal) and 403 (disabled), the second 402 and 404, their greys
 // mapped to the interface colours. A bitmap that cannot be loaded leaves that look as it was.

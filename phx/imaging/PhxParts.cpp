@@ -1,7 +1,9 @@
-// Parts access of the album program over the common library's parts-library classes.
-// Slide-show data files are listed among the parts file types, but this build opens no
-// slide file as a parts source: opening one reports that no parts file is there.
+// Parts access of the album program over the common library's parts-library classes, and
+// over slide-show data files, whose embedded pictures are browsed like parts.
 #include "phx/imaging/PhxParts.h"
+
+#include "phx/imaging/JpegDecoder.h"
+#include "phx/slideoutput/SqvDocData.h"
 
 #include <cstring>
 #include <new>
@@ -36,7 +38,19 @@ PhxParts::PhxParts(const char* path, int mode) {
 
 int PhxParts::Open(const char* path, int mode) {
   library_.reset();
-  if (IsSlideFileName(path)) return 2;
+  slides_.reset();
+  if (IsSlideFileName(path)) {
+    // Slide files are read only.
+    if (mode != 0) return 2;
+    auto slides = std::make_unique<SqvDocData>();
+    try {
+      slides->Open(path);
+    } catch (const std::exception&) {
+      return 2;
+    }
+    slides_ = std::move(slides);
+    return 0;
+  }
   library_.reset(OpenPartsLibrary(path, mode));
   if (!library_) return 2;
   library_->MakeNameList();
@@ -44,6 +58,7 @@ int PhxParts::Open(const char* path, int mode) {
 }
 
 int PhxParts::GetKind() const {
+  if (slides_) return kSlides;
   if (!library_) return kNone;
   switch (library_->head.kind) {
     case kLibKindOwn: return kOwn;
@@ -52,17 +67,32 @@ int PhxParts::GetKind() const {
   }
 }
 
-std::string PhxParts::FileName() const { return library_ ? library_->path : ""; }
+std::string PhxParts::FileName() const {
+  if (slides_) return slides_->Path();
+  return library_ ? library_->path : "";
+}
 std::string PhxParts::Title() const { return library_ ? std::string(library_->title, strnlen(library_->title, 64)) : ""; }
-int PhxParts::Count() const { return library_ ? library_->GetRecordCount() : 0; }
+int PhxParts::Count() const {
+  if (slides_) return slides_->PictureCount();
+  return library_ ? library_->GetRecordCount() : 0;
+}
 
 std::string PhxParts::ItemName(int i) const {
+  if (slides_) return slides_->PictureName(i);
   const char* name = library_ ? library_->PartsName(i) : nullptr;
   return name ? std::string(name, strnlen(name, kLibNameBytes)) : "";
 }
 
-int PhxParts::SlotOfIndex(int i) const { return library_ ? library_->RecordAt(i) : -1; }
-int PhxParts::IndexOfSlot(int slot) const { return library_ ? library_->GetRelativeIndex(slot) : -1; }
+int PhxParts::SlotOfIndex(int i) const {
+  if (slides_) return i;
+  return library_ ? library_->RecordAt(i) : -1;
+}
+int PhxParts::IndexOfSlot(int slot) const {
+  if (slides_) return slot;
+  return library_ ? library_->GetRelativeIndex(slot) : -1;
+}
+
+int64_t PhxParts::SlideOffset(int i) const { return slides_ ? slides_->PictureOffset(i) : -1; }
 
 int PhxParts::FindName(const char* name) const {
   if (!library_ || !name) return -1;
@@ -87,6 +117,15 @@ void PhxParts::Throw(int code) {
 
 void PhxParts::GetItemInfo(int i, XTNDPicture* info) {
   CheckIndex(i);
+  if (slides_) {
+    std::memset(info, 0, XTND_PICTURE_INFO_SIZE);
+    if (ReadJpegInfoAt(slides_->Path().c_str(), info, SlideOffset(i)) != 0) Throw(5);
+    if (info->xResolution == 0) info->xResolution = 180;
+    if (info->yResolution == 0) info->yResolution = 180;
+    info->maskKind = 0;
+    info->maskBits = 0;
+    return;
+  }
   if (GetKind() == kOther) library_->SetTarget(24, 256, 0xFFFFFF, 180, 180, palette_);
   if (!library_->LoadSmall(i)) Throw(5);
   const Colorpctldef& p = library_->picture;
@@ -147,6 +186,14 @@ void PhxParts::FinishLoaded(ImageRecord& r) const {
 void PhxParts::LoadPicture(int i, ImageRecord& r) {
   CheckIndex(i);
   ClearImage(r);
+  if (slides_) {
+    if (LoadJpegAt(slides_->Path().c_str(), r, SlideOffset(i)) != 0) {
+      FreeImage(r);
+      ClearImage(r);
+      Throw(5);
+    }
+    return;
+  }
   try {
     if (GetKind() == kOther) {
       const int dpi = ScreenDpi();
@@ -166,6 +213,11 @@ void PhxParts::LoadPreviewWith(int i, ImageRecord& r, int32_t width, int32_t hei
   CheckIndex(i);
   ClearImage(r);
   ScopedImage full;
+  if (slides_) {
+    if (LoadJpegThumbnailAt(slides_->Path().c_str(), *full, SlideOffset(i)) != 0) Throw(5);
+    FitPreview(*full, r, width, height);
+    return;
+  }
   try {
     if (!library_->LoadSmall(i)) Throw(5);
     CopyLoaded(*full);
@@ -183,6 +235,21 @@ void PhxParts::LoadPreviewWith(int i, ImageRecord& r, int32_t width, int32_t hei
     } else {
       FinishLoaded(*full);
     }
+    FitPreview(*full, r, width, height);
+  } catch (...) {
+    FreeImage(r);
+    ClearImage(r);
+    throw;
+  }
+}
+
+// The preview at the largest whole percentage that fits the box; full is taken over when it
+// already fits.
+void PhxParts::FitPreview(ImageRecord& fullRecord, ImageRecord& r, int32_t width, int32_t height) {
+  ScopedImage full;
+  *full = fullRecord;
+  ClearImage(fullRecord);
+  try {
     if (full->width <= width && full->height <= height) {
       r = full.Release();
       return;

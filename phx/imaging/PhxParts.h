@@ -1,6 +1,6 @@
 // PhxParts: the album program's one handle on a parts library (the suite's own DLB files,
 // silhouette parts, the graphics family's parts), opened through the common library's
-// LibraryAccess. It lists the entries by name, gives each entry's information, picture and
+// LibraryAccess, or on a slide-show data file, whose embedded pictures are read-only parts. It lists the entries by name, gives each entry's information, picture and
 // preview as an ImageRecord, and adds, renames and deletes entries of writable own
 // libraries. Failures throw ImagingError with the parts messages.
 //
@@ -30,6 +30,8 @@ enum PartsMessage : int {
 };
 
 // The base: the library object and the palette handed to the library as its target.
+class SqvDocData;
+
 class LibFile {
  public:
   LibFile();
@@ -40,6 +42,8 @@ class LibFile {
  protected:
   std::unique_ptr<LibraryAccess> library_;
   PalletDef palette_[PALLET_ENTRIES];
+  // A slide-show data file opened as a parts source: its embedded pictures are the parts.
+  std::unique_ptr<SqvDocData> slides_;
 };
 
 class PhxParts : public LibFile {
@@ -76,6 +80,8 @@ class PhxParts : public LibFile {
 
  private:
   void LoadPreviewWith(int i, ImageRecord& picture, int32_t width, int32_t height, bool quantize);
+  void FitPreview(ImageRecord& full, ImageRecord& picture, int32_t width, int32_t height);
+  int64_t SlideOffset(int i) const;
   void CopyLoaded(ImageRecord& picture) const;
   void FinishLoaded(ImageRecord& picture) const;
 };

@@ -125,3 +125,192 @@ TEST(PartsGeometry, FitScaleAndTypeNames) {
 }
 
 }  // namespace
+
+#include <vector>
+
+#include "phx/core/base/PhxFileHead.h"
+#include "phx/imaging/ImagingTestSupport.h"
+#include "phx/imaging/JpegDecoder.h"
+#include "phx/slideoutput/SqvDocData.h"
+
+namespace {
+
+// A slide-show data file as the package writer makes it, built here byte by byte: the file
+// head, the directory head and seven entries, then the chunks, each padded to 16 bytes.
+class SlideFileBuilder {
+ public:
+  void Int(int32_t v) { Bytes(&v, 4); }
+  void Bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    body_.insert(body_.end(), b, b + n);
+  }
+  void String(const std::string& s) {
+    Int((int32_t)s.size());
+    Bytes(s.data(), s.size());
+  }
+  // Starts a chunk: its 16-byte header.
+  void Begin(const char* tag) {
+    Pad();
+    entries_.push_back({tag, (int32_t)(kChunksAt + body_.size())});
+    Bytes(tag, 4);
+    for (int i = 0; i < 3; ++i) Int(0);
+  }
+  void Pad() {
+    while ((kChunksAt + body_.size()) % 16) body_.push_back(0);
+  }
+  std::vector<uint8_t> File(int sizeSkew = 0) {
+    Pad();
+    std::vector<uint8_t> out(128, 0);
+    common_file_head head{};
+    MakeFileHeader(&head, kTagSlideData, nullptr);
+    std::memcpy(out.data(), &head, 128);
+    auto put = [&](int32_t v) { out.insert(out.end(), (uint8_t*)&v, (uint8_t*)&v + 4); };
+    out.insert(out.end(), {'h', 'e', 'a', 'd'});
+    put(0x00010001);
+    put(32);
+    put(32);
+    put(7);
+    put(0), put(0), put(0);
+    const char* order[7] = {"info", "frm ", "snd ", "pict", "titl", "strm", "covr"};
+    for (const char* tag : order) {
+      out.insert(out.end(), tag, tag + 4);
+      put(1);
+      int32_t offset = -1, size = 0;
+      for (size_t i = 0; i < entries_.size(); ++i) {
+        if (std::memcmp(entries_[i].tag, tag, 4) != 0) continue;
+        offset = entries_[i].offset;
+        const int32_t end = i + 1 < entries_.size() ? entries_[i + 1].offset : (int32_t)(kChunksAt + body_.size());
+        size = end - offset + (std::memcmp(tag, "pict", 4) == 0 ? sizeSkew : 0);
+      }
+      put(offset);
+      put(size);
+      put(0), put(0), put(0), put(0);
+    }
+    EXPECT_EQ(out.size(), (size_t)kChunksAt);
+    out.insert(out.end(), body_.begin(), body_.end());
+    return out;
+  }
+
+ private:
+  static constexpr int32_t kChunksAt = 384;
+  struct Entry {
+    const char* tag;
+    int32_t offset;
+  };
+  std::vector<Entry> entries_;
+  std::vector<uint8_t> body_;
+};
+
+std::vector<uint8_t> TwoSlideFile(int sizeSkew = 0) {
+  const std::vector<unsigned char> colour = imagingtest::FixtureBytes("colour.jpg");
+  const std::vector<unsigned char> grey = imagingtest::FixtureBytes("grey.jpg");
+  SlideFileBuilder b;
+  b.Begin("info");
+  b.Int(1);
+  std::vector<uint8_t> settings(695, 0);
+  settings[3] = 1;
+  b.Bytes(settings.data(), settings.size());
+  b.Begin("covr");
+  b.Int(1);  // five records follow all the same
+  for (int i = 0; i < 5; ++i) {
+    std::vector<uint8_t> fixed(88, 0);
+    b.Bytes(fixed.data(), fixed.size());
+    b.String(i == 4 ? "終わり" : "");
+  }
+  b.Begin("frm ");
+  b.Int(0);
+  b.Begin("snd ");
+  b.Int(1);
+  b.String("音楽.wav");
+  b.Begin("pict");
+  b.Int(2);
+  b.String("IMG_0001.JPG");
+  b.Int((int32_t)colour.size());
+  b.Bytes(colour.data(), colour.size());
+  b.String("写真二.JPG");
+  b.Int((int32_t)grey.size());
+  b.Bytes(grey.data(), grey.size());
+  b.Begin("titl");
+  b.Int(0);
+  b.Begin("strm");
+  b.Int(2);
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t r[8] = {0, 0, i, i, i == 0 ? 0 : -1, 7, 7, 7};
+    b.Bytes(r, sizeof r);
+  }
+  return b.File(sizeSkew);
+}
+
+TEST_F(PartsAccess, SlideDataFilesAreReadOnlyPartsSources) {
+  const std::string path = Path("スライド.sqv");
+  const auto bytes = TwoSlideFile();
+  ASSERT_TRUE(suitetest::WriteAll(path, bytes.data(), bytes.size()));
+
+  SqvDocData doc;
+  doc.Open(path.c_str());
+  ASSERT_EQ(doc.PictureCount(), 2);
+  ASSERT_NE(doc.Slides(), nullptr);
+  EXPECT_EQ((*doc.Slides())[1].soundIndex, -1);
+  EXPECT_EQ((*doc.Slides())[1].reserved[0], 0) << "reserved ints are cleared";
+  ASSERT_NE(doc.Sounds(), nullptr);
+  EXPECT_EQ(doc.Sounds()->String(0), temp.File("音楽.wav")) << "the sound lies beside the data file";
+  ASSERT_NE(doc.Settings(), nullptr);
+  EXPECT_EQ(doc.Settings()->size(), 1u);
+  EXPECT_STREQ(doc.Titles()[4].text, "終わり") << "all five title records, whatever the count says";
+
+  PhxParts parts(path.c_str(), 0);
+  EXPECT_EQ(parts.GetKind(), PhxParts::kSlides);
+  EXPECT_EQ(parts.FileName(), path);
+  EXPECT_EQ(parts.Title(), "");
+  ASSERT_EQ(parts.Count(), 2);
+  EXPECT_EQ(parts.ItemName(0), "IMG_0001.JPG");
+  EXPECT_EQ(parts.ItemName(1), "写真二.JPG");
+  EXPECT_EQ(parts.SlotOfIndex(1), 1);
+  EXPECT_EQ(parts.IndexOfSlot(1), 1);
+  EXPECT_EQ(parts.FindName("IMG_0001.JPG"), -1);
+  EXPECT_FALSE(parts.CanAdd());
+
+  XTNDPicture info;
+  parts.GetItemInfo(0, &info);
+  ImageRecord direct{};
+  ASSERT_EQ(LoadJpegAt(path.c_str(), direct, doc.PictureOffset(0)), 0);
+  EXPECT_EQ(info.width, (uint32_t)direct.width);
+  EXPECT_EQ(info.height, (uint32_t)direct.height);
+  ScopedImage picture;
+  parts.LoadPicture(0, *picture);
+  EXPECT_EQ(picture->width, direct.width);
+  EXPECT_EQ(picture->height, direct.height);
+  for (int32_t y = 0; y < direct.height; ++y)  // the rows' padding bytes are not the picture's
+    ASSERT_EQ(std::memcmp(picture->pixels + (size_t)y * picture->rowBytes, direct.pixels + (size_t)y * direct.rowBytes,
+                          (size_t)direct.width * direct.bits / 8), 0) << y;
+  FreeImage(direct);
+  ScopedImage grey;
+  parts.LoadPicture(1, *grey);
+  EXPECT_EQ(grey->bits, 8);
+  ScopedImage preview;
+  parts.LoadPreview(0, *preview, 8, 8);
+  EXPECT_LE(preview->width, 8);
+  EXPECT_LE(preview->height, 8);
+  EXPECT_GE(preview->width, 1);
+
+  // Slide files take no new parts; a file whose chunk does not end where its entry says, or
+  // whose head is not a slide file's, is no parts file.
+  EXPECT_EQ(unsigned(kMsgPartsMissing), MessageOf([&] { PhxParts p(path.c_str(), 1); }));
+  const auto skewed = TwoSlideFile(16);
+  ASSERT_TRUE(suitetest::WriteAll(Path("ずれ.sqv"), skewed.data(), skewed.size()));
+  EXPECT_EQ(unsigned(kMsgPartsMissing), MessageOf([&] { PhxParts p(Path("ずれ.sqv").c_str(), 0); }));
+  std::vector<uint8_t> foreign = bytes;
+  std::memcpy(foreign.data(), "PHXCTLG ", 8);
+  ASSERT_TRUE(suitetest::WriteAll(Path("他.sqv"), foreign.data(), foreign.size()));
+  SqvDocData other;
+  std::string text;
+  try {
+    other.Open(Path("他.sqv").c_str());
+  } catch (const std::exception& e) {
+    text = e.what();
+  }
+  EXPECT_EQ(text, "スライドデータファイルのフォーマットが違います。");
+  EXPECT_EQ(other.PictureCount(), 0);
+}
+
+}  // namespace

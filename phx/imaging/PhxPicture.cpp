@@ -8,7 +8,9 @@
 
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/ImagingError.h"
 #include "phx/imaging/PhxParts.h"
+#include "phx/imaging/PhxWall.h"
 #include "phx/imaging/XTDImage.h"
 
 namespace {
@@ -96,6 +98,15 @@ PhxPicture* PhxPicture::PhxPictureFromParts(const char* path, int index, bool re
   parts.GetItemInfo(index, &info);
   p->xdpi_ = int32_t(info.xResolution);
   p->ydpi_ = int32_t(info.yResolution);
+  return p.release();
+}
+
+PhxPicture* PhxPicture::PhxPictureFromFrame(int index, bool frame) {
+  std::unique_ptr<PhxPicture> p(new PhxPicture());
+  ClearImage(p->record_);
+  PhxWall& library = frame ? PictureFrames() : PaneWallpapers();
+  if (!library.LoadImage(index, p->record_)) throw ImagingError(kMsgPartsRead);
+  p->xdpi_ = p->ydpi_ = kDefaultDpi;
   return p.release();
 }
 

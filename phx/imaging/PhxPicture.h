@@ -25,6 +25,9 @@ class PhxPicture {
   // An entry of a parts library; with render, white becomes transparent when the entry has
   // no mask of its own.
   static PhxPicture* PhxPictureFromParts(const char* path, int index, bool render);
+  // An entry of the program's picture frames (frame) or pane wallpapers, at 180 dpi; 12304
+  // when it cannot be read.
+  static PhxPicture* PhxPictureFromFrame(int index, bool frame);
 
   ImageRecord& Record() { return record_; }
   const ImageRecord& Record() const { return record_; }

@@ -9,6 +9,8 @@
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxPicture.h"
+#include "phx/imaging/PhxWall.h"
+#include "phx/imaging/ImagingError.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -117,6 +119,39 @@ TEST(PhxPictureTest, RenderedPartsLoseTheirWhite) {
   ASSERT_TRUE(rendered->Draw(canvas.Dc(), RECT{0, 0, 3, 1}));
   EXPECT_EQ(RGB(0, 255, 0), canvas.At(0, 0));
   EXPECT_EQ(RGB(0, 0, 0), canvas.At(1, 0));
+}
+
+// The program's wallpapers and frames as pictures: 180 dpi, the frame flag choosing the
+// library, and 12304 for an entry that is not there.
+TEST(PhxPictureTest, FramesAndWallpapersComeFromTheirOwnLibraries) {
+  suitetest::TempFolder tmp("picframe");
+  CreateDirectoryA(tmp.File("frame").c_str(), nullptr);
+  ScopedImage wide, tall;
+  Make24(*wide, 6, 2);
+  Make24(*tall, 2, 7);
+  ASSERT_TRUE(CreatePartsLibraryFile(tmp.File("frame\\PaneWall.DLB").c_str(), "w"));
+  ASSERT_TRUE(CreatePartsLibraryFile(tmp.File("frame\\PictFrame.DLB").c_str(), "f"));
+  ASSERT_EQ(0, AddPictureToPartsFile(tmp.File("frame\\PaneWall.DLB").c_str(), "wide", *wide));
+  ASSERT_EQ(0, AddPictureToPartsFile(tmp.File("frame\\PictFrame.DLB").c_str(), "tall", *tall));
+  PaneWallpapers().SetFolder(tmp.File(""));
+  PictureFrames().SetFolder(tmp.File(""));
+  std::unique_ptr<PhxPicture> wall(PhxPicture::PhxPictureFromFrame(0, false));
+  EXPECT_EQ(6, wall->Record().width);
+  EXPECT_EQ(2, wall->Record().height);
+  EXPECT_EQ(180, wall->XResolution());
+  EXPECT_EQ(180, wall->YResolution());
+  std::unique_ptr<PhxPicture> frame(PhxPicture::PhxPictureFromFrame(0, true));
+  EXPECT_EQ(2, frame->Record().width);
+  EXPECT_EQ(7, frame->Record().height);
+  for (int index : {1, -1}) {
+    int id = 0;
+    try {
+      std::unique_ptr<PhxPicture> none(PhxPicture::PhxPictureFromFrame(index, true));
+    } catch (const ImagingError& e) {
+      id = e.MessageId();
+    }
+    EXPECT_EQ(12304, id) << index;
+  }
 }
 
 }  // namespace

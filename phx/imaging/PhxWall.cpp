@@ -12,6 +12,16 @@ int32_t Mean(COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) /
 
 }  // namespace
 
+PhxWall& PaneWallpapers() {
+  static PhxWall wallpapers("frame\\PaneWall.DLB", PhxWall::kWallpapers);
+  return wallpapers;
+}
+
+PhxWall& PictureFrames() {
+  static PhxWall frames("frame\\PictFrame.DLB", PhxWall::kFrames);
+  return frames;
+}
+
 PhxWall::PhxWall(const char* relativePath, Kind kind) : relative_(relativePath), kind_(kind) {}
 
 PhxWall::~PhxWall() {

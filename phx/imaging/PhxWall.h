@@ -49,6 +49,11 @@ class PhxWall {
   std::vector<Entry> entries_;
 };
 
+// The program-wide libraries: pane wallpapers ("frame\PaneWall.DLB") and picture frames
+// ("frame\PictFrame.DLB"), opened on first use.
+PhxWall& PaneWallpapers();
+PhxWall& PictureFrames();
+
 // A screen-compatible bitmap of the picture drawn with the palette; the mean brightness of
 // its pixels when asked.
 HBITMAP AverageBrightnessBitmap(const ImageRecord& picture, HPALETTE palette, int32_t* brightness);

@@ -297,9 +297,9 @@ void PhxBuiltInPane::LoadPicture(const DisplayKey& key) {
     Progress progress(" ﾋﾞｭｰｱﾃﾞｰﾀ更新中...", 0);
     // The same photo with another rotation or file time is read anew.
     if (key.album == shown_.album && key.entry == shown_.entry)
-      made = CreateCachedPhoto(*key.entry, false, false, nullptr);
+      made = CreateCachedPhoto(*key.entry, false, false, nullptr, " ﾋﾞｭｰｱﾃﾞｰﾀ更新中...");
     else
-      made = GetCachedPhoto(*key.entry, false, false, nullptr);
+      made = GetCachedPhoto(*key.entry, false, false, nullptr, " ﾋﾞｭｰｱﾃﾞｰﾀ更新中...");
   } catch (...) {
     made = nullptr;
   }

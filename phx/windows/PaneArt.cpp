@@ -3,16 +3,6 @@
 #include "phx/imaging/PhxWall.h"
 #include "phx/windows/CellDC.h"
 
-PhxWall& PaneWallpapers() {
-  static PhxWall wallpapers("frame\\PaneWall.DLB", PhxWall::kWallpapers);
-  return wallpapers;
-}
-
-PhxWall& PictureFrames() {
-  static PhxWall frames("frame\\PictFrame.DLB", PhxWall::kFrames);
-  return frames;
-}
-
 void ConnectProgramCellArt() {
   const CellArt& current = GetCellArt();
   if (current.wallpaper || current.wallpaperBrightness || current.frame) return;

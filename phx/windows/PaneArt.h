@@ -1,5 +1,5 @@
-// The program-wide libraries of pane wallpapers ("frame\PaneWall.DLB") and picture frames
-// ("frame\PictFrame.DLB"), and the connection of the cells to them.
+// The connection of the cells to the program-wide libraries of pane wallpapers and picture
+// frames (which live with the imaging, PhxWall.h).
 #pragma once
 
 class PhxWall;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classlib/TListWindow.h"
+#include "platform/classlib/TListWindow2.h"
 #include "platform/classlib/TTreeWindow.h"
 #include "platform/classlib/tests/SampleFixture.h"
 
@@ -44,6 +45,27 @@ TEST_F(CommonControls, ListWindowSortsWithTheComparator) {
   list->SetSel(1, true);
   EXPECT_EQ(list->GetSelIndex(), 1);
   EXPECT_EQ(list->FindItemData(10), 2);
+}
+
+// Columns from a table, and the row styles only on newer controls; on old ones the first
+// column reaches its width in a second step.
+TEST_F(CommonControls, ListWindow2ColumnsAndRowStylesByControlsVersion) {
+  const TListWindow2::Column columns[] = {{"名前", 90, LVCFMT_LEFT}, {"個数", 30, LVCFMT_RIGHT}};
+  for (bool old : {false, true}) {
+    auto* list = new TListWindow2(Host(), old ? 302 : 301, 0, 0, 200, 100);
+    list->Create();
+    list->InsertColumns(columns, 2, old);
+    EXPECT_EQ(list->GetColumnWidth(0), 90) << old;
+    EXPECT_EQ(list->GetColumnWidth(1), 30) << old;
+    LVCOLUMNA column{};
+    column.mask = LVCF_FMT;
+    ASSERT_TRUE(list->SendMessage(LVM_GETCOLUMNA, 1, (LPARAM)&column));
+    EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_RIGHT) << old;
+    EXPECT_EQ(list->AddRowStyles(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, old), !old);
+    const DWORD styles = (DWORD)list->SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE);
+    EXPECT_EQ((styles & LVS_EX_FULLROWSELECT) != 0, !old) << old;
+    EXPECT_EQ((styles & LVS_EX_HEADERDRAGDROP) != 0, !old) << old;
+  }
 }
 
 TEST_F(CommonControls, TreeWindowNodesAndSorting) {

@@ -119,12 +119,14 @@ void PhotoEntrySource::Load(ImageRecord& picture, int32_t targetSize, XTNDProgre
   LoadPhotoForDisplay(entry_, picture, targetSize, progress);
 }
 
-PhxDrawPicture* GetCachedPhoto(PhxItemInfo& entry, bool paletteWanted, bool dither, XTNDProgressProc progress) {
+PhxDrawPicture* GetCachedPhoto(PhxItemInfo& entry, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                               const char* progressText) {
   PhotoEntrySource source(entry);
-  return GetCachedPicture(source, paletteWanted, dither, progress);
+  return GetCachedPicture(source, paletteWanted, dither, progress, progressText);
 }
 
-PhxDrawPicture* CreateCachedPhoto(PhxItemInfo& entry, bool paletteWanted, bool dither, XTNDProgressProc progress) {
+PhxDrawPicture* CreateCachedPhoto(PhxItemInfo& entry, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                                  const char* progressText) {
   PhotoEntrySource source(entry);
-  return CreateCachedPicture(source, paletteWanted, dither, progress);
+  return CreateCachedPicture(source, paletteWanted, dither, progress, progressText);
 }

@@ -47,5 +47,7 @@ class PhotoEntrySource : public DisplaySource {
 };
 
 // The program-wide cache, for photo entries.
-PhxDrawPicture* GetCachedPhoto(PhxItemInfo& entry, bool paletteWanted, bool dither, XTNDProgressProc progress);
-PhxDrawPicture* CreateCachedPhoto(PhxItemInfo& entry, bool paletteWanted, bool dither, XTNDProgressProc progress);
+PhxDrawPicture* GetCachedPhoto(PhxItemInfo& entry, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                               const char* progressText = nullptr);
+PhxDrawPicture* CreateCachedPhoto(PhxItemInfo& entry, bool paletteWanted, bool dither, XTNDProgressProc progress,
+                                  const char* progressText = nullptr);
