@@ -64,6 +64,7 @@ bool RegisterGroupTreeComboClass(HINSTANCE module) {
 // ---- the combo ------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(GroupTreeCombo, TControl)
+  EV_WM_PAINT,
   EV_WM_LBUTTONDOWN,
   EV_WM_TIMER,
   EV_WM_KEYDOWN,
@@ -170,6 +171,12 @@ void GroupTreeCombo::DrawPressed(bool pressed) {
   ::GetClientRect(HWindow, &client);
   PaintButton(dc, client);
   ::ReleaseDC(HWindow, dc);
+}
+
+void GroupTreeCombo::EvPaint() {
+  TPaintDC dc(HWindow);
+  TRect r(dc.Ps.rcPaint);
+  Paint(dc, dc.Ps.fErase != 0, r);
 }
 
 void GroupTreeCombo::Paint(TDC& tdc, bool, TRect&) {

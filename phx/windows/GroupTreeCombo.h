@@ -61,6 +61,8 @@ class GroupTreeCombo : public TControl {
   void SetupWindow() override;
   void CleanupWindow() override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
+  // The combo paints itself, also when it is bound to an item of a dialog template.
+  void EvPaint();
 
   // Leaves groups only in the popup's tree.
   void RemoveAlbumNodes();

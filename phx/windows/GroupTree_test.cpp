@@ -420,6 +420,34 @@ TEST_F(GroupCombo, OpensBelowOrAbove) {
   Key(rig.tree, VK_RETURN);
 }
 
+// The face as drawn: the sunken edge, the text field in the window colour (the face colour
+// while disabled) and the arrow in black (grey while disabled).
+TEST_F(GroupCombo, FaceIsPaintedAsItsStateSays) {
+  Make(-1, 0, false);
+  HWND h = rig.combo->GetHandle();
+  RECT c;
+  GetClientRect(h, &c);
+  // The button is a square as high as the inner rectangle at its right end.
+  const int side = c.bottom - 1 - 4;
+  const int cx = (c.right - 3 - side + c.right - 3) / 2, cy = (2 + 2 + side) / 2;
+  struct Case {
+    bool enabled;
+    int field, arrow;
+  } cases[] = {{true, COLOR_WINDOW, -1}, {false, COLOR_3DFACE, COLOR_GRAYTEXT}};
+  for (const Case& k : cases) {
+    EnableWindow(h, k.enabled);
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+    HDC dc = GetDC(h);
+    EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_3DSHADOW)) << k.enabled;
+    EXPECT_EQ(GetPixel(dc, 1, 1), GetSysColor(COLOR_3DDKSHADOW)) << k.enabled;
+    EXPECT_EQ(GetPixel(dc, c.right - 1, c.bottom - 1), GetSysColor(COLOR_3DHILIGHT)) << k.enabled;
+    EXPECT_EQ(GetPixel(dc, 6, c.bottom / 2), GetSysColor(k.field)) << k.enabled;
+    EXPECT_EQ(GetPixel(dc, cx, cy - 2), k.arrow < 0 ? RGB(0, 0, 0) : GetSysColor(k.arrow)) << k.enabled;
+    ReleaseDC(h, dc);
+  }
+}
+
 // A click inside the border opens the popup and draws the button pressed for 500 ms; a
 // click on the 2-pixel border does nothing.
 TEST_F(GroupCombo, ClickPressesTheButtonForHalfASecond) {
