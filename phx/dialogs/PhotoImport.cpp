@@ -16,6 +16,7 @@
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/base/PhxSjis.h"
+#include "phx/core/base/PhxText.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
@@ -150,7 +151,14 @@ void PhotoImportDialog::SetPickersForTesting(bool (*browse)(char*), bool (*newFo
 }
 
 PhotoImportDialog::PhotoImportDialog(TWindow* parent, PhxData* catalog, const PhotoImportRecord& record)
-    : TWindow(parent, nullptr, nullptr), RDialog(parent, IDD_PHOTO_IMPORT), catalog_(catalog), record_(record) {}
+    : TWindow(parent, nullptr, nullptr), RDialog(parent, IDD_PHOTO_IMPORT), catalog_(catalog), record_(record) {
+  // Folder albums in their groups, empty groups shown, one tree; the album registered for
+  // the destination folder is selected.
+  tree_ = new GroupTreeView(this, IDC_PI_TREE, catalog, kTreeFolderAlbums, true, false);
+  tree_->SetRootText("ﾌｫﾙﾀﾞ");
+  if (PhxCategory* destination = catalog && record_.destination[0] ? catalog->FindAlbumByPath(record_.destination) : nullptr)
+    tree_->SelectGroup(destination->Id());
+}
 
 void PhotoImportDialog::SetupWindow() {
   RDialog::SetupWindow();
@@ -170,35 +178,44 @@ void PhotoImportDialog::SetupWindow() {
   } else {
     ::ShowWindow(::GetDlgItem(h, IDC_PI_DEVICE), SW_HIDE);
   }
-  FillTree();
+  ShowPictures();
+  // The tree told its first choice while the controls still had the template's font.
+  if (PhxCategory* chosen = tree_->GetSelectedAlbum()) SetFittedText(IDC_PI_ALBUM_NAME, chosen->Name());
   ShowDestination();
   UpdateOk();
   MoveTo(0x40000000, 0x40000000);
 }
 
-void PhotoImportDialog::FillTree() {
-  HWND tree = ::GetDlgItem(GetHandle(), IDC_PI_TREE);
-  TVINSERTSTRUCTA item{};
-  item.hParent = TVI_ROOT;
-  item.hInsertAfter = TVI_LAST;
-  item.item.mask = TVIF_TEXT | TVIF_PARAM;
-  item.item.pszText = const_cast<char*>("ﾌｫﾙﾀﾞ");
-  item.item.lParam = kFolderGroupId;
-  HTREEITEM root = (HTREEITEM)::SendMessageA(tree, TVM_INSERTITEMA, 0, (LPARAM)&item);
-  HTREEITEM chosen = nullptr;
-  if (catalog_) {
-    PhxCategory* destination = catalog_->FindAlbumByPath(record_.destination);
-    for (PhxCategory* album = catalog_->Albums().First(); album; album = static_cast<PhxCategory*>(album->Next())) {
-      if (album->Kind() != kFolderAlbum || !album->IsShown()) continue;
-      item.hParent = root;
-      item.item.pszText = const_cast<char*>(album->Name());
-      item.item.lParam = album->Id();
-      HTREEITEM node = (HTREEITEM)::SendMessageA(tree, TVM_INSERTITEMA, 0, (LPARAM)&item);
-      if (album == destination) chosen = node;
-    }
+void PhotoImportDialog::ShowPictures() {
+  HBITMAP strip = static_cast<HBITMAP>(::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kImportPictureId),
+                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (!strip) return;
+  BITMAP info{};
+  ::GetObjectA(strip, sizeof info, &info);
+  HIMAGELIST list = ImageList_Create(info.bmHeight, info.bmHeight, ILC_MASK | ILC_COLOR24, 1, 1);
+  if (list) {
+    ImageList_AddMasked(list, strip, RGB(192, 192, 192));
+    ImageList_SetBkColor(list, CLR_NONE);
+    picture_ = ImageList_GetIcon(list, 0, ILD_TRANSPARENT);
+    ImageList_Destroy(list);
   }
-  ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)root);
-  if (chosen) ::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)chosen);
+  ::DeleteObject(strip);
+  if (!picture_) return;
+  for (int id : {IDC_PI_SOURCE_ICON, IDC_PI_DESTINATION_ICON})
+    ::SendDlgItemMessageA(GetHandle(), id, STM_SETICON, reinterpret_cast<WPARAM>(picture_), 0);
+}
+
+void PhotoImportDialog::SetFittedText(int id, const char* text) {
+  HWND control = ::GetDlgItem(GetHandle(), id);
+  if (!control) return;
+  RECT r;
+  ::GetClientRect(control, &r);
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)));
+  const std::string fitted = text && *text ? FitTextWithEllipsis(text, dc, r.right - r.left) : std::string();
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  ::SetWindowTextA(control, fitted.c_str());
 }
 
 void PhotoImportDialog::ShowDestination() { ::SetDlgItemTextA(GetHandle(), IDC_PI_DESTINATION, record_.destination); }
@@ -283,7 +300,7 @@ void PhotoImportDialog::CmNewFolder() {
     }
     break;
   }
-  ::SendDlgItemMessageA(GetHandle(), IDC_PI_TREE, TVM_SELECTITEM, TVGN_CARET, 0);
+  tree_->SelectGroup(-1);
   const std::string destination = NormalizedFolder(path);
   std::memset(record_.destination, 0, sizeof record_.destination);
   std::strncpy(record_.destination, destination.c_str(), sizeof record_.destination - 1);
@@ -298,7 +315,7 @@ void PhotoImportDialog::DestinationChosen(LPARAM value) {
   if (!(value >= kFirstGroupId && value <= kLastGroupId) && catalog_) album = catalog_->FindAlbum((int32_t)value);
   std::memset(record_.destination, 0, sizeof record_.destination);
   if (album) {
-    ::SetDlgItemTextA(GetHandle(), IDC_PI_ALBUM_NAME, album->Name());
+    SetFittedText(IDC_PI_ALBUM_NAME, album->Name());
     const std::string folder = NormalizedFolder(album->PathText().c_str());
     std::strncpy(record_.destination, folder.c_str(), sizeof record_.destination - 1);
   } else {
@@ -331,6 +348,8 @@ void PhotoImportDialog::CmHelp() {
 void PhotoImportDialog::CleanupWindow() {
   if (helpShown_) HelpContext(record_.mode ? kHelpFromTwain : kHelpFromFolder, nullptr).Quit(GetHandle());
   helpShown_ = false;
+  if (picture_) ::DestroyIcon(picture_);
+  picture_ = nullptr;
   RDialog::CleanupWindow();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/RDialog.h"
+#include "phx/windows/GroupTreeView.h"
 #include "phx/app/PhxPreferences.h"
 
 class PhxCategory;
@@ -67,16 +68,22 @@ enum PhotoImportDialogIds : int {
   IDC_PI_TREE = 14608,
   IDC_PI_NEW_FOLDER = 14609,
   IDC_PI_DESTINATION = 14610,
+  IDC_PI_SOURCE_ICON = 14611,
+  IDC_PI_DESTINATION_ICON = 14612,
 };
 
-// Where the photos come from and which folder album receives them. The tree lists the
-// folder albums under "ﾌｫﾙﾀﾞ".
+// The dialog's picture: bitmap 461 of the program.
+constexpr int kImportPictureId = 461;
+
+// Where the photos come from and which folder album receives them. The group tree lists the
+// folder albums in their groups under "ﾌｫﾙﾀﾞ".
 class PhotoImportDialog : public RDialog {
  public:
   PhotoImportDialog(TWindow* parent, PhxData* catalog, const PhotoImportRecord& record);
   void SetupWindow() override;
   void CmOk() override;
   const PhotoImportRecord& Record() const { return record_; }
+  GroupTreeView* Tree() const { return tree_; }
 
   void CmBrowse();
   void CmNewFolder();
@@ -94,10 +101,14 @@ class PhotoImportDialog : public RDialog {
   void ShowDeviceName(const char* name);
   void ShowDestination();
   void UpdateOk();
-  void FillTree();
+  void ShowPictures();
+  // Puts the text into the static, shortened with "..." to its client width in its font.
+  void SetFittedText(int id, const char* text);
 
   PhxData* catalog_;
   PhotoImportRecord record_;
+  GroupTreeView* tree_;
+  HICON picture_ = nullptr;
   bool helpShown_ = false;
   DECLARE_RESPONSE_TABLE(PhotoImportDialog);
 };

@@ -178,8 +178,15 @@ class ImportDialogTest : public ImportTest {
 };
 
 TEST_F(ImportDialogTest, SourceAndDestinationChoicesDecideOk) {
-  catalog.NewFolderAlbum("アルバム", album.c_str(), nullptr);
+  PhxCategory* registered = catalog.NewFolderAlbum("アルバム", album.c_str(), nullptr);
   Open();
+  // The group tree of folder albums under "ﾌｫﾙﾀﾞ", the destination's album selected, and
+  // the dialog's picture in both icon places.
+  EXPECT_EQ(dialog->Tree()->SelectedId(), registered->Id());
+  EXPECT_EQ(dialog->Tree()->FindNode(static_cast<int32_t>(kRootGroupId)), Node(true));
+  EXPECT_NE(dialog->Tree()->FindNode(static_cast<int32_t>(registered->GetGroupId())), nullptr);
+  for (int id : {IDC_PI_SOURCE_ICON, IDC_PI_DESTINATION_ICON})
+    EXPECT_NE(::SendDlgItemMessageA(dialog->GetHandle(), id, STM_GETICON, 0, 0), 0) << id;
   EXPECT_EQ(ctltest::WindowText(dialog->GetHandle()), "メモリカードからの取り込み");
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog->GetHandle(), IDC_PI_DEVICE)) &&
                ::GetWindowLongA(::GetDlgItem(dialog->GetHandle(), IDC_PI_DEVICE), GWL_STYLE) & WS_VISIBLE);
@@ -198,18 +205,40 @@ TEST_F(ImportDialogTest, SourceAndDestinationChoicesDecideOk) {
   Choose(Node(true));  // the group: no destination
   EXPECT_FALSE(OkEnabled());
   EXPECT_EQ(Text(IDC_PI_DESTINATION), "");
-  Choose(Node(false));  // the album
+  Choose(dialog->Tree()->FindNode(registered->Id()));  // the album
   EXPECT_TRUE(OkEnabled());
   EXPECT_EQ(Text(IDC_PI_ALBUM_NAME), "アルバム");
   EXPECT_EQ(Text(IDC_PI_DESTINATION), album);
   gNewFolders = {card, dir.File("新規")};
   Command(IDC_PI_NEW_FOLDER);
+  EXPECT_EQ(dialog->Tree()->SelectedId(), -1) << "a new folder clears the tree's choice";
   EXPECT_EQ(boxes.texts.size(), 2u) << "the source folder cannot receive the copies";
   EXPECT_EQ(std::string(dialog->Record().destination), dir.File("新規"));
   EXPECT_EQ(std::string(GetRememberedPaths().Get(0)), "C:\\場所");
   Command(IDOK);
   EXPECT_FALSE(dialog->GetHandle() && ::IsWindowVisible(dialog->GetHandle()));
   ctltest::App().Uncondemn(dialog.get());
+}
+
+// An album name wider than its static is shortened with "..." to the static's width.
+TEST_F(ImportDialogTest, LongAlbumNamesAreShortenedToTheirPlace) {
+  const std::string name = std::string(20, 'W') + "写真アルバムの長い名前" + std::string(20, 'W');
+  catalog.NewFolderAlbum(name.c_str(), album.c_str(), nullptr);
+  Open();
+  HWND label = ::GetDlgItem(dialog->GetHandle(), IDC_PI_ALBUM_NAME);
+  const std::string shown = Text(IDC_PI_ALBUM_NAME);
+  ASSERT_GT(shown.size(), 3u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_EQ(name.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0);
+  RECT r;
+  ::GetClientRect(label, &r);
+  HDC dc = ::GetDC(label);
+  HGDIOBJ old = ::SelectObject(dc, (HFONT)::SendMessageA(label, WM_GETFONT, 0, 0));
+  SIZE size{};
+  ::GetTextExtentPoint32A(dc, shown.c_str(), (int)shown.size(), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label, dc);
+  EXPECT_LE(size.cx, r.right - r.left);
 }
 
 TEST_F(ImportDialogTest, ANewDestinationIsMadeRegisteredFilledAndOpenedForRenaming) {

@@ -35,17 +35,6 @@ void InvalidateWindowTree(HWND window) {
   ::EnumChildWindows(window, InvalidateChild, 0);  // every level below
 }
 
-void PostCommandToDialog(HWND window, UINT command) {
-  for (HWND w = window; w; w = ::GetParent(w)) {
-    char cls[16] = {};
-    ::GetClassNameA(w, cls, sizeof cls);
-    if (std::strcmp(cls, "#32770") == 0) {
-      ::PostMessageA(w, WM_COMMAND, command, 0);
-      return;
-    }
-  }
-}
-
 // ---- PhxPreviewIcon ----------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(PhxPreviewIcon, TStatic)

@@ -65,5 +65,3 @@ void SelectDesignCommand(PhxDesign& design, std::function<void()> refresh);
 
 // Invalidates the window (erasing) and every child window below it.
 void InvalidateWindowTree(HWND window);
-// Posts the command to the first dialog among the window and its parents.
-void PostCommandToDialog(HWND window, UINT command);

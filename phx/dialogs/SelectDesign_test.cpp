@@ -10,6 +10,7 @@
 
 #include "phx/app/PhxPreferences.h"
 #include "phx/controls/ControlsTestSupport.h"
+#include "phx/core/base/PhxWindowServices.h"
 #include "phx/dialogs/PhxDesign.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDib.h"

@@ -542,7 +542,6 @@ END_RESPONSE_TABLE;
 
 DEFINE_RESPONSE_TABLE1(ExhibitSelector, TWindow)
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
-  EV_CHILD_NOTIFY(kComboId, CBN_SELENDOK, CbChosen),
 END_RESPONSE_TABLE;
 
 ExhibitSelector::ExhibitSelector(TWindow* parent, ExhibitData* model, PhxData* catalog)
@@ -552,6 +551,16 @@ ExhibitSelector::ExhibitSelector(TWindow* parent, ExhibitData* model, PhxData* c
   Attr.W = 232;
   Attr.H = 24;
   font_ = MakeFont(14, FW_NORMAL);
+  // One tree under "すべての分類", the root entry standing for the whole catalog.
+  setup_.rootText = "すべての分類";
+  setup_.selectedId = model && !model->WholeCatalog() && model->Group() ? static_cast<int32_t>(model->Group()->Id())
+                      : model && model->WholeCatalog()                  ? static_cast<int32_t>(kFirstGroupId)
+                                                                        : -1;
+  setup_.callerByte = 1;
+  setup_.kinds = kTreeFolderAlbums | kTreeReferenceAlbums | kTreePartsAlbums;
+  setup_.showEmpty = 1;
+  setup_.closed = Closed;
+  combo_ = new GroupTreeCombo(this, kComboId, "", kSelectorLabelWidth, 2, 144, kComboHeight, catalog, &setup_);
 }
 
 ExhibitSelector::~ExhibitSelector() {
@@ -560,57 +569,34 @@ ExhibitSelector::~ExhibitSelector() {
 
 void ExhibitSelector::SetupWindow() {
   TWindow::SetupWindow();
-  combo_ = ::CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
-                             kSelectorLabelWidth, 2, 144, 300, HWindow,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboId)), GetModuleHandleA(nullptr), nullptr);
-  ::SendMessageA(combo_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  // Only groups can be chosen: the whole catalog first, then the groups depth first,
-  // indented by their level.
-  int selected = 0;
-  const LRESULT root = ::SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("すべての分類"));
-  ::SendMessageA(combo_, CB_SETITEMDATA, root, 0);
-  struct Walk {
-    static void Add(HWND combo, PhxGroup* g, int depth, PhxGroup* current, int& selected) {
-      for (tree_node* n = g->FirstChild(); n; n = n->NextSibling()) {
-        auto* child = static_cast<PhxGroup*>(n);
-        if (child->Id() < kFirstGroupId || child->Id() > kLastGroupId) continue;
-        const std::string text = std::string(2 * depth, ' ') + child->Name();
-        const LRESULT i = ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        ::SendMessageA(combo, CB_SETITEMDATA, i, reinterpret_cast<LPARAM>(child));
-        if (child == current) selected = static_cast<int>(i);
-        Add(combo, child, depth + 1, current, selected);
-      }
-    }
-  };
-  if (catalog_ && catalog_->Root())
-    Walk::Add(combo_, catalog_->Root(), 0, model_->WholeCatalog() ? nullptr : model_->Group(), selected);
-  ::SendMessageA(combo_, CB_SETCURSEL, selected, 0);
+  // Only groups and the root entry can be chosen.
+  combo_->RemoveAlbumNodes();
   RECT r;
   ::GetClientRect(HWindow, &r);
   EvSizeMsg(0, MAKELPARAM(r.right, r.bottom));
 }
 
 PhxGroup* ExhibitSelector::ChosenGroup(bool& wholeCatalog) const {
-  const LRESULT i = ::SendMessageA(combo_, CB_GETCURSEL, 0, 0);
-  auto* group = i > 0 ? reinterpret_cast<PhxGroup*>(::SendMessageA(combo_, CB_GETITEMDATA, i, 0)) : nullptr;
-  wholeCatalog = group == nullptr;
-  return group ? group : (catalog_ ? catalog_->Root() : nullptr);
+  PhxGroup* root = catalog_ ? catalog_->Root() : nullptr;
+  PhxGroup* group = catalog_ && setup_.selectedId >= 0 ? catalog_->FindGroup(static_cast<uint32_t>(setup_.selectedId)) : nullptr;
+  wholeCatalog = group == nullptr || group == root;
+  return group ? group : root;
+}
+
+void ExhibitSelector::Closed(GroupTreeCombo* combo, bool cancelled) {
+  auto* selector = combo ? dynamic_cast<ExhibitSelector*>(combo->GetParentO()) : nullptr;
+  if (cancelled || !selector || !selector->Parent || !selector->Parent->GetHandle()) return;
+  ::PostMessageA(selector->Parent->GetHandle(), WM_COMMAND, kCmOtherGroup, 0);
 }
 
 LRESULT ExhibitSelector::EvSizeMsg(WPARAM, LPARAM) {
-  if (combo_) {
+  if (combo_ && combo_->GetHandle()) {
     RECT r;
     ::GetClientRect(HWindow, &r);
-    ::SetWindowPos(combo_, nullptr, r.left + kSelectorLabelWidth, (r.bottom - kComboHeight) / 2,
-                   r.right - (r.left + kSelectorLabelWidth), 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(combo_->GetHandle(), nullptr, r.left + kSelectorLabelWidth, (r.bottom - kComboHeight) / 2,
+                   r.right - (r.left + kSelectorLabelWidth), kComboHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   return DefaultProcessing();
-}
-
-// A closed drop-down with a choice asks for another group.
-void ExhibitSelector::CbChosen() {
-  if (combo_ && ::IsWindow(combo_) && Parent && Parent->GetHandle())
-    ::PostMessageA(Parent->GetHandle(), WM_COMMAND, kCmOtherGroup, 0);
 }
 
 void ExhibitSelector::Paint(TDC& dc, bool, TRect&) {

@@ -9,6 +9,7 @@
 #include "phx/core/base/ScrImeStatus.h"
 #include "phx/panels/ExhibitData.h"
 #include "phx/panels/ExhibitPane.h"
+#include "phx/windows/GroupTreeCombo.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TDialog.h"
 #include "platform/classlib/TWindow.h"
@@ -188,7 +189,8 @@ class ExhibitWindow : public TWindow {
   DECLARE_RESPONSE_TABLE(ExhibitWindow);
 };
 
-// The group selector: a label and a drop-down of the catalog's groups ("すべての分類" first).
+// The group selector: a label and a group tree combo of the catalog's groups under
+// "すべての分類" (the whole catalog); albums are taken out of its tree.
 class ExhibitSelector : public TWindow {
  public:
   static constexpr int kComboId = 111;
@@ -197,15 +199,20 @@ class ExhibitSelector : public TWindow {
   void SetupWindow() override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
   LRESULT EvSizeMsg(WPARAM wp, LPARAM lp);
-  void CbChosen();
-  HWND Combo() const { return combo_; }
-  // The chosen entry: the group (null for the whole catalog) and whether the root was chosen.
+  GroupTreeCombo* Combo() const { return combo_; }
+  const GroupComboSetup& Choice() const { return setup_; }
+  // The chosen entry: the group (the root for the whole catalog) and whether the root entry
+  // was chosen.
   PhxGroup* ChosenGroup(bool& wholeCatalog) const;
 
  private:
+  // A drop-down closed with a choice asks the window for another group.
+  static void Closed(GroupTreeCombo* combo, bool cancelled);
+
   ExhibitData* model_;
   PhxData* catalog_;
-  HWND combo_ = nullptr;
+  GroupComboSetup setup_{};
+  GroupTreeCombo* combo_;
   HFONT font_ = nullptr;
   DECLARE_RESPONSE_TABLE(ExhibitSelector);
 };

@@ -264,7 +264,7 @@ TEST_F(ExhibitViewTest, TitleShowsTheChosenPhotosPath) {
 }
 
 TEST_F(ExhibitViewTest, AnotherGroupFromTheSelector) {
-  Album("a", 5);
+  PhxCategory* a = Album("a", 5);
   PhxGroup* empty = catalog.Root()->GetOrAddChild("空");
   static PhxAppLink link;
   link.title = "試験";
@@ -278,15 +278,18 @@ TEST_F(ExhibitViewTest, AnotherGroupFromTheSelector) {
   Run(top, [&](ExhibitDialog& d) {
     ExhibitWindow* w = d.Frame()->Window();
     ExhibitData& m = d.Frame()->Model();
-    HWND combo = w->Selector()->Combo();
+    // Groups are chosen in the combo's drop-down tree: opened with the down key, a node
+    // selected, closed with Enter; the root entry stands for the whole catalog.
+    GroupTreeCombo* combo = w->Selector()->Combo();
+    ASSERT_NE(combo, nullptr);
+    GroupTreeView* tree = combo->Popup()->Tree();
+    EXPECT_EQ(tree->FindNode(a->Id()), nullptr) << "albums are taken out of the selector's tree";
     auto choose = [&](PhxGroup* g) {
-      int index = 0;
-      const int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-      for (int i = 1; i < n; ++i)
-        if (reinterpret_cast<PhxGroup*>(SendMessageA(combo, CB_GETITEMDATA, i, 0)) == g) index = i;
-      SendMessageA(combo, CB_SETCURSEL, index, 0);
-      SendMessageA(w->Selector()->GetHandle(), WM_COMMAND, MAKEWPARAM(ExhibitSelector::kComboId, CBN_SELENDOK),
-                   reinterpret_cast<LPARAM>(combo));
+      SendMessageA(combo->GetHandle(), WM_KEYDOWN, VK_DOWN, 1);
+      HTREEITEM node = tree->FindNode(static_cast<int32_t>(g ? g->Id() : catalog.Root()->Id()));
+      ASSERT_NE(node, nullptr);
+      TreeView_SelectItem(tree->GetHandle(), node);
+      SendMessageA(tree->GetHandle(), WM_KEYDOWN, VK_RETURN, 1);
       Pump();
     };
     choose(empty);

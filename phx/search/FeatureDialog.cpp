@@ -9,14 +9,12 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
-#include "phx/search/FeatureDialogRange.h"
 #include "phx/search/SimilarSearch.h"
 #include "phx/search/SimilarSearchStrings.h"
 #include "platform/classlib/TCommCtrl.h"
 
 DEFINE_RESPONSE_TABLE1(FeatureDialog, PhxDialogBase)
   EV_COMMAND(IDOK, CmOk),
-  EV_CHILD_NOTIFY(kFeatureRange, CBN_SELCHANGE, CbnRangeChanged),
   EV_CHILD_NOTIFY(kFeaturePerson, BN_CLICKED, BnPreset),
   EV_CHILD_NOTIFY(kFeatureBuilding, BN_CLICKED, BnPreset),
   EV_CHILD_NOTIFY(kFeatureLandscape, BN_CLICKED, BnPreset),
@@ -27,7 +25,14 @@ FeatureDialog::FeatureDialog(TWindow* parent, PhxData& catalog, PhxCategory* sta
     : PhxDialogBase(kFeatureDialog, parent), catalog_(catalog) {
   count_ = new RNumEdit(this, kFeatureCount);
   upDown_ = new TUpDown(this, kFeatureCountUpDown, count_);
+  selection_.rootText = "すべての分類";
   selection_.selectedId = startAlbum ? startAlbum->Id() : 0;
+  selection_.callerByte = 1;
+  selection_.kinds = kTreeFolderAlbums | kTreeReferenceAlbums | kTreePartsAlbums;
+  selection_.showEmpty = 1;
+  selection_.closed = RangeChanged;
+  selection_.twoTree = 1;
+  range_ = new GroupTreeCombo(this, kFeatureRange, &catalog, &selection_);
   const SimilarSearchSettings& s = GetPreferenceBlocks().similarSearch;
   preset_ = s.preset;
   for (int i = 0; i < 5; ++i) checks_[i] = s.checks[i];
@@ -37,7 +42,6 @@ void FeatureDialog::SetupWindow() {
   PhxDialogBase::SetupWindow();
   const SimilarRange range = ReadSimilarRange(GetPreferenceBlocks().search);
   CheckDlgButton(GetHandle(), kFeatureSubgroups, range.includeSubgroups == 1 ? BST_CHECKED : BST_UNCHECKED);
-  FillRangeCombo();
   UpdateSubgroupCheck();
   count_->SetRange(kSimilarCountMin, kSimilarCountMax);
   upDown_->SetRange(kSimilarCountMin, kSimilarCountMax);
@@ -51,33 +55,16 @@ void FeatureDialog::SetupWindow() {
   FitComboLists();
 }
 
-void FeatureDialog::FillRangeCombo() {
-  HWND combo = GetDlgItem(kFeatureRange);
-  rangeIds_ = RangeChoices(catalog_, combo);
-  int at = -1;
-  for (size_t i = 0; i < rangeIds_.size(); ++i)
-    if (rangeIds_[i] == selection_.selectedId) at = (int)i;
-  ::SendMessageA(combo, CB_SETCURSEL, at, 0);
-}
-
-void FeatureDialog::CbnRangeChanged() {
-  const int at = (int)SendDlgItemMessage(kFeatureRange, CB_GETCURSEL);
-  if (at < 0 || at >= (int)rangeIds_.size()) return;
-  if (rangeIds_[at] == kRangeAllAlbums) {
-    selection_.selectedId = catalog_.Root() ? (int32_t)catalog_.Root()->Id() : 0;
-    selection_.specialSelected = 1;
-  } else {
-    selection_.selectedId = rangeIds_[at];
-    selection_.specialSelected = 0;
-  }
-  UpdateSubgroupCheck();
+void FeatureDialog::RangeChanged(GroupTreeCombo* combo, bool cancelled) {
+  if (cancelled || !combo) return;
+  if (auto* dialog = dynamic_cast<FeatureDialog*>(combo->GetParentO())) dialog->UpdateSubgroupCheck();
 }
 
 // Sub-groups can be searched only from a group; the catalog's root chosen as a node searches
 // them all anyway.
 void FeatureDialog::UpdateSubgroupCheck() {
   bool enable = IsGroupId(selection_.selectedId);
-  if (enable && !selection_.specialSelected && catalog_.Root() &&
+  if (enable && !selection_.selectAll && catalog_.Root() &&
       (uint32_t)selection_.selectedId == catalog_.Root()->Id())
     enable = false;
   ::EnableWindow(GetDlgItem(kFeatureSubgroups), enable);
@@ -124,7 +111,7 @@ void FeatureDialog::CmOk() {
   SimilarRange range;
   range.includeSubgroups = IsDlgButtonChecked(GetHandle(), kFeatureSubgroups) == BST_CHECKED ? 1 : 0;
   range.scopeId = selection_.selectedId;
-  range.allAlbums = selection_.specialSelected;
+  range.allAlbums = selection_.selectAll;
   WriteSimilarRange(GetPreferenceBlocks().search, range);
 
   // The count as typed, kept within 1 to 100: it sizes the ranked list.

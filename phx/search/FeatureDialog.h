@@ -6,6 +6,7 @@
 
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/core/base/SimilarSearchSettings.h"
+#include "phx/windows/GroupTreeCombo.h"
 
 class PhxCategory;
 class PhxData;
@@ -25,13 +26,6 @@ enum FeatureDialogId : int {
   kFeatureCheckFirst = 12414,  // to 12418: the five features
 };
 
-// The range combo's selection: the group or album chosen, or the special entry
-// "すべての分類" (which stands for the catalog's root group).
-struct GroupTreeSelection {
-  int32_t selectedId = 0;
-  uint8_t specialSelected = 0;
-};
-
 class FeatureDialog : public PhxDialogBase {
  public:
   FeatureDialog(TWindow* parent, PhxData& catalog, PhxCategory* startAlbum);
@@ -39,12 +33,14 @@ class FeatureDialog : public PhxDialogBase {
   void SetupWindow() override;
   void CmOk() override;
 
-  const GroupTreeSelection& Selection() const { return selection_; }
+  // The range combo's record: the group or album chosen, or the "ﾌｫﾙﾀﾞ" node (the
+  // select-all flag with the root group's id).
+  const GroupComboSetup& Selection() const { return selection_; }
+  GroupTreeCombo* RangeCombo() const { return range_; }
   int32_t Preset() const { return preset_; }
 
  private:
-  void FillRangeCombo();
-  void CbnRangeChanged();
+  static void RangeChanged(GroupTreeCombo* combo, bool cancelled);
   void UpdateSubgroupCheck();
   void BnPreset();
   void ApplyPreset();
@@ -54,8 +50,8 @@ class FeatureDialog : public PhxDialogBase {
   PhxData& catalog_;
   RNumEdit* count_;
   TUpDown* upDown_;
-  GroupTreeSelection selection_;
-  std::vector<int32_t> rangeIds_;  // per combo item: the id, or -1 for "すべての分類"
+  GroupComboSetup selection_{};
+  GroupTreeCombo* range_;
   int32_t preset_;
   int32_t checks_[5];
 

@@ -345,63 +345,34 @@ END_RESPONSE_TABLE;
 FindDialog::FindDialog(TWindow* parent, PhxData* catalog, FindConditions& conditions, uint32_t nodeId)
     : PhxDialogBase(kDialogId, parent), catalog_(catalog), conditions_(conditions), nodeId_(nodeId) {
   for (int i = 0; i < kRows; ++i) rows_.emplace_back(new FindControls(this, i));
+  scopeSetup_.rootText = "すべての分類";
+  scopeSetup_.selectedId = static_cast<int32_t>(nodeId);
+  scopeSetup_.selectAll = nodeId == kRootGroupId ? 1 : 0;
+  scopeSetup_.callerByte = 1;
+  scopeSetup_.kinds = kTreeFolderAlbums | kTreeReferenceAlbums | kTreePartsAlbums;
+  scopeSetup_.showEmpty = 1;
+  scopeSetup_.closed = GroupComboChanged;
+  scopeSetup_.twoTree = 1;
+  scope_ = new GroupTreeCombo(this, kScope, catalog, &scopeSetup_);
   LoadSearchHistory(GetSearchSettings().history);
 }
 
 FindDialog::~FindDialog() = default;
 
-void FindDialog::FillScope() {
-  HWND h = ::GetDlgItem(HWindow, kScope);
-  ::SendMessageA(h, CB_RESETCONTENT, 0, 0);
-  auto add = [h](const std::string& text, uint32_t id) {
-    const LRESULT i = ::SendMessageA(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    ::SendMessageA(h, CB_SETITEMDATA, i, static_cast<LPARAM>(id));
-    return i;
-  };
-  // The whole catalog first (item data: the root group's id with the high bit).
-  add("すべての分類", kRootGroupId | 0x80000000u);
-  PhxData* catalog = catalog_;
-  LRESULT chosen = 0;
-  if (catalog) {
-    struct Walk {
-      static void Group(HWND h, PhxData* c, PhxGroup* g, int depth, uint32_t want, LRESULT& chosen,
-                        const std::function<LRESULT(const std::string&, uint32_t)>& add) {
-        const std::string indent(static_cast<size_t>(depth) * 2, ' ');
-        LRESULT i = add(indent + g->Name(), g->Id());
-        if (g->Id() == want && g->Id() != kRootGroupId) chosen = i;
-        if (g->Id() == kRootGroupId && want == kRootGroupId) chosen = i;
-        for (PhxCategory* a = c->Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
-          if (a->GetGroupId() == g->Id() && a->IsShownFlag()) {
-            LRESULT j = add(indent + "  " + a->Name(), static_cast<uint32_t>(a->Id()));
-            if (static_cast<uint32_t>(a->Id()) == want) chosen = j;
-          }
-        for (tree_node* n = g->FirstChild(); n; n = n->NextSibling())
-          Group(h, c, static_cast<PhxGroup*>(n), depth + 1, want, chosen, add);
-      }
-    };
-    Walk::Group(h, catalog, catalog->Root(), 0, nodeId_, chosen, add);
-  }
-  // The root chosen as the current node means the whole catalog.
-  if (nodeId_ == kRootGroupId) chosen = 0;
-  ::SendMessageA(h, CB_SETCURSEL, chosen, 0);
-}
-
+// The scope combo offers the whole catalog as its "ﾌｫﾙﾀﾞ" node: the record's flag.
 uint32_t FindDialog::ScopeId() const {
-  HWND h = ::GetDlgItem(HWindow, kScope);
-  const LRESULT i = ::SendMessageA(h, CB_GETCURSEL, 0, 0);
-  if (i == CB_ERR) return kRootGroupId;
-  return static_cast<uint32_t>(::SendMessageA(h, CB_GETITEMDATA, i, 0)) & 0x7FFFFFFFu;
+  return scopeSetup_.selectedId < 0 ? kRootGroupId : static_cast<uint32_t>(scopeSetup_.selectedId);
 }
 
-bool FindDialog::WholeCatalog() const {
-  HWND h = ::GetDlgItem(HWindow, kScope);
-  const LRESULT i = ::SendMessageA(h, CB_GETCURSEL, 0, 0);
-  return i != CB_ERR && (static_cast<uint32_t>(::SendMessageA(h, CB_GETITEMDATA, i, 0)) & 0x80000000u);
+bool FindDialog::WholeCatalog() const { return scopeSetup_.selectAll != 0; }
+
+void FindDialog::GroupComboChanged(GroupTreeCombo* combo, bool cancelled) {
+  if (cancelled || !combo) return;
+  if (auto* dialog = dynamic_cast<FindDialog*>(combo->GetParentO())) dialog->UpdateSubgroupCheck();
 }
 
 void FindDialog::SetupWindow() {
   PhxDialogBase::SetupWindow();
-  FillScope();
   for (int i = 0; i < kRows; ++i) {
     Row(i).Setup(SearchHistory());
     if (i == 0)
@@ -545,10 +516,6 @@ LRESULT FindDialog::EvCommand(UINT id, HWND control, UINT code) {
       code == CBN_SELENDOK) {
     current_ = static_cast<int>(id - kFirstRowId) / kRowPitchIds;
     OnTypeChanged();
-    return 0;
-  }
-  if (control && id == static_cast<UINT>(kScope) && code == CBN_SELCHANGE) {
-    UpdateSubgroupCheck();
     return 0;
   }
   return PhxDialogBase::EvCommand(id, control, code);

@@ -11,6 +11,7 @@
 
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/search/FindConditions.h"
+#include "phx/windows/GroupTreeCombo.h"
 
 class PhxData;
 class RNumEdit;
@@ -101,21 +102,24 @@ class FindDialog : public PhxDialogBase {
   void UpdateSubgroupCheck();
   void GrowBy(int dy);
   int RowPitch() const { return pitch_; }
-  // The scope the list names: its id and the whole-catalog flag.
+  // The scope the combo's record holds: its id and the whole-catalog flag.
   uint32_t ScopeId() const;
   bool WholeCatalog() const;
+  GroupTreeCombo* ScopeCombo() const { return scope_; }
 
   LRESULT EvCommand(UINT id, HWND control, UINT code) override;
   void EvTimer(UINT id);
 
  private:
-  void FillScope();
+  static void GroupComboChanged(GroupTreeCombo* combo, bool cancelled);
   int ValidRow(int row) const;
   void OnTypeChanged();
 
   PhxData* catalog_;
   FindConditions& conditions_;
   uint32_t nodeId_;
+  GroupComboSetup scopeSetup_{};
+  GroupTreeCombo* scope_;
   std::vector<std::unique_ptr<FindControls>> rows_;
   int current_ = -1;
   int top_ = 0, pitch_ = 0;

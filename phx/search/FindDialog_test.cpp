@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/windows/GroupTreeCombo.h"
 #include "platform/classlib/TWindow.h"
 
 namespace {
@@ -231,25 +233,30 @@ TEST_F(FindDialogTest, AlbumNameModeAndSubgroupBox) {
     EXPECT_TRUE(IsWindowVisible(d.Row(1).Item(FindControls::kYear)));
     EXPECT_TRUE(Enabled(h, FindDialog::kScope));
 
-    HWND scope = GetDlgItem(h, FindDialog::kScope);
-    const int n = static_cast<int>(SendMessageA(scope, CB_GETCOUNT, 0, 0));
-    auto choose = [&](uint32_t id) {
-      for (int i = 0; i < n; ++i)
-        if ((static_cast<uint32_t>(SendMessageA(scope, CB_GETITEMDATA, i, 0)) & 0x7FFFFFFFu) == id &&
-            !(static_cast<uint32_t>(SendMessageA(scope, CB_GETITEMDATA, i, 0)) & 0x80000000u)) {
-          SendMessageA(scope, CB_SETCURSEL, i, 0);
-          SendMessageA(h, WM_COMMAND, MAKEWPARAM(FindDialog::kScope, CBN_SELCHANGE), reinterpret_cast<LPARAM>(scope));
-          return true;
-        }
-      return false;
+    // The scope is chosen in the combo's drop-down tree: opened with the down key, a node
+    // selected, closed with Enter.
+    auto choose = [&](int32_t id) {
+      GroupTreeCombo* combo = d.ScopeCombo();
+      SendMessageA(combo->GetHandle(), WM_KEYDOWN, VK_DOWN, 1);
+      GroupTreeView* tree = combo->Popup()->Tree();
+      HTREEITEM node = tree->FindNode(id);
+      if (!node || !IsWindowVisible(combo->Popup()->GetHandle())) return false;
+      TreeView_SelectItem(tree->GetHandle(), node);
+      SendMessageA(tree->GetHandle(), WM_KEYDOWN, VK_RETURN, 1);
+      ctltest::Pump(0);
+      return !IsWindowVisible(combo->Popup()->GetHandle());
     };
-    ASSERT_TRUE(choose(static_cast<uint32_t>(album->Id())));
+    ASSERT_TRUE(choose(album->Id()));
     EXPECT_FALSE(Enabled(h, FindDialog::kSubgroups));
-    ASSERT_TRUE(choose(group->Id()));
+    ASSERT_TRUE(choose(static_cast<int32_t>(group->Id())));
     EXPECT_TRUE(Enabled(h, FindDialog::kSubgroups));
-    ASSERT_TRUE(choose(kRootGroupId));
+    ASSERT_TRUE(choose(static_cast<int32_t>(kRootGroupId)));
     EXPECT_FALSE(d.WholeCatalog());
     EXPECT_FALSE(Enabled(h, FindDialog::kSubgroups));
+    ASSERT_TRUE(choose(kAllFoldersNodeId));
+    EXPECT_TRUE(d.WholeCatalog());
+    EXPECT_EQ(d.ScopeId(), kRootGroupId);
+    EXPECT_TRUE(Enabled(h, FindDialog::kSubgroups));
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -18,7 +19,9 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/search/FeatureDialog.h"
+#include "phx/windows/GroupTreeCombo.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/classlib/TWindow.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {
@@ -31,21 +34,34 @@ void Click(HWND dialog, int id) {
 }
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-void SelectRange(HWND dialog, const std::string& text) {
-  HWND combo = GetDlgItem(dialog, kFeatureRange);
-  const int n = (int)SendMessageA(combo, CB_GETCOUNT, 0, 0);
-  for (int i = 0; i < n; ++i) {
-    char item[300] = {};
-    SendMessageA(combo, CB_GETLBTEXT, i, (LPARAM)item);
-    std::string s = item;
-    s.erase(0, s.find_first_not_of(' '));
-    if (s == text) {
-      SendMessageA(combo, CB_SETCURSEL, i, 0);
-      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFeatureRange, CBN_SELCHANGE), (LPARAM)combo);
-      return;
-    }
+// Chooses the range in the combo's drop-down tree by a node's text: opened with the down
+// key, the node selected, closed with Enter.
+HTREEITEM NodeByText(HWND tree, HTREEITEM first, const std::string& text) {
+  for (HTREEITEM i = first; i; i = TreeView_GetNextSibling(tree, i)) {
+    char buf[300] = {};
+    TVITEMA it{};
+    it.mask = TVIF_TEXT | TVIF_HANDLE;
+    it.hItem = i;
+    it.pszText = buf;
+    it.cchTextMax = sizeof buf;
+    SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&it);
+    if (text == buf) return i;
+    if (HTREEITEM below = NodeByText(tree, TreeView_GetChild(tree, i), text)) return below;
   }
-  ADD_FAILURE() << "no range " << text;
+  return nullptr;
+}
+void SelectRange(HWND dialog, const std::string& text) {
+  auto* combo = dynamic_cast<GroupTreeCombo*>(TWindow::GetWindowPtr(GetDlgItem(dialog, kFeatureRange)));
+  ASSERT_NE(combo, nullptr);
+  SendMessageA(combo->GetHandle(), WM_KEYDOWN, VK_DOWN, 1);
+  ASSERT_TRUE(IsWindowVisible(combo->Popup()->GetHandle()));
+  HWND tree = combo->Popup()->Tree()->GetHandle();
+  HTREEITEM node = NodeByText(tree, TreeView_GetRoot(tree), text);
+  if (!node) ADD_FAILURE() << "no range " << text;
+  if (node) TreeView_SelectItem(tree, node);
+  SendMessageA(tree, WM_KEYDOWN, VK_RETURN, 1);
+  ctltest::Pump(0);
+  EXPECT_FALSE(IsWindowVisible(combo->Popup()->GetHandle()));
 }
 
 class SimilarSearchTest : public ::testing::Test {
@@ -197,9 +213,9 @@ TEST_F(SimilarSearchTest, DialogCountAndRangeAtOkCancelKeepsAll) {
     EXPECT_FALSE(Enabled(d, kFeatureSubgroups));  // an album
     SelectRange(d, "旅行");
     EXPECT_TRUE(Enabled(d, kFeatureSubgroups));
-    SelectRange(d, catalog.Root()->Name());
-    EXPECT_FALSE(Enabled(d, kFeatureSubgroups));  // the root chosen as a node
     SelectRange(d, "すべての分類");
+    EXPECT_FALSE(Enabled(d, kFeatureSubgroups));  // the root chosen as a node
+    SelectRange(d, "ﾌｫﾙﾀﾞ");                      // the whole catalog
     EXPECT_TRUE(Enabled(d, kFeatureSubgroups));
     Click(d, kFeatureSubgroups);
     Click(d, IDOK);

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kSmallIcons = 301;
-constexpr int kLargeIcons = 302;
 constexpr int kDragCursor = 7;
 constexpr int kHandCursor = 4;
 constexpr COLORREF kButtonMask = RGB(192, 192, 192);
@@ -119,23 +117,6 @@ DEFINE_RESPONSE_TABLE1(TitleStatic, TWindow)
 END_RESPONSE_TABLE;
 
 }  // namespace
-
-// The small (1) or large (2) icons of the trees, with the four overlays.
-std::unique_ptr<TImageList> MakeTreeIconList(int size) {
-  const int bitmap = size == 1 ? kSmallIcons : kLargeIcons;
-  const int cx = size == 1 ? 20 : 30, cy = size == 1 ? 16 : 24;
-  HBITMAP strip = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(bitmap), IMAGE_BITMAP, 0, 0,
-                                                  LR_CREATEDIBSECTION));
-  auto list = std::make_unique<TImageList>(TSize(cx, cy), ILC_COLOR24 | ILC_MASK, 47, 1);
-  if (strip) {
-    ImageList_AddMasked(*list, strip, RGB(192, 192, 192));
-    DeleteObject(strip);
-  }
-  ImageList_SetBkColor(*list, CLR_NONE);
-  const int overlays[4] = {23, 24, 35, 36};
-  for (int i = 0; i < 4; ++i) ImageList_SetOverlayImage(*list, overlays[i], i + 1);
-  return list;
-}
 
 // ---- geometry -----------------------------------------------------------------------------
 
@@ -296,6 +277,7 @@ PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
   Attr.H = 200;
   small_ = MakeTreeIconList(1);
   large_ = MakeTreeIconList(2);
+  SetGroupTreePaneIcons(*small_);  // the group pickers draw from the same list
   dragCursor_ = ::LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kDragCursor));
   TreePaneSettings& s = GetTreePaneSettings();
   if (s.split == 0) s.split = 51;
@@ -330,7 +312,7 @@ PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
   };
 }
 
-PhxTreeWin::~PhxTreeWin() = default;
+PhxTreeWin::~PhxTreeWin() { SetGroupTreePaneIcons(nullptr); }
 
 HIMAGELIST PhxTreeWin::ImageListFor(int size) const { return size == 1 ? *small_ : *large_; }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "phx/core/catalog/PhxCommand.h"
+#include "phx/windows/GroupTreeView.h"
 #include "phx/windows/PhxTree.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "platform/classlib/TWindow.h"
@@ -37,9 +38,6 @@ struct TreePaneLayout {
   int shareState[2];     // states of the share buttons 10333 and 10338
 };
 
-// The trees' icons: 47 pictures from bitmap 301 (size 1, 20 x 16) or 302 (size 2, 30 x 24),
-// light grey transparent, pictures 23, 24, 35 and 36 as overlays 1 to 4.
-std::unique_ptr<TImageList> MakeTreeIconList(int size);
 
 // The pane's geometry for a position (0 left, 1 right, 2 top, 3 bottom), the lead tree's
 // share p in percent, the client size, the lead tree (0 folder, 1 album) and whether each

@@ -30,6 +30,17 @@ uint32_t GetCurrentNodeId(bool* isRoot) {
   return id;
 }
 
+void PostCommandToDialog(HWND window, UINT command) {
+  for (HWND w = window; w; w = ::GetParent(w)) {
+    char cls[16] = {};
+    ::GetClassNameA(w, cls, sizeof cls);
+    if (std::strcmp(cls, "#32770") == 0) {
+      ::PostMessageA(w, WM_COMMAND, command, 0);
+      return;
+    }
+  }
+}
+
 void GetWorkArea(RECT& rect) {
   rect = RECT{};
   if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &rect, 0)) rect = RECT{};

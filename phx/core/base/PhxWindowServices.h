@@ -14,6 +14,9 @@ LRESULT SendMainCommand(UINT id);
 uint32_t GetCurrentNodeId(bool* isRoot = nullptr);
 constexpr uint32_t kRootFolderGroupId = 0x100000;
 
+// Posts the command to the first dialog among the window and its parents.
+void PostCommandToDialog(HWND window, UINT command);
+
 // The desktop work area, or the whole screen when none can be had.
 void GetWorkArea(RECT& rect);
 // Centres the window on the mouse position and keeps it on the screen.
