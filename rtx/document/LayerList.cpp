@@ -124,6 +124,9 @@ VDefLayerList::VDefLayerList(vdatadef* picture) : picture_(picture) {
 }
 
 VDefLayerList::~VDefLayerList() {
+  // The undo chain of this picture keeps stacks of this list: they go with it.
+  const BackUpChain& chain = UndoBackUpChain();
+  if (chain.newest && chain.newest->document == picture_) ClearUndoChain();
   while (!layers_.empty()) delete layers_.back();
   FreeCompositePlane();
   picture_->layerId = 0;
