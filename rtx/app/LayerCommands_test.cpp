@@ -149,48 +149,18 @@ TEST_F(LayerCommands, MenuCommandsUndoAndTheHiddenBackground) {
   EXPECT_EQ(shown[8 * 48 + 8], (uint32_t)((128 * 0xC0 + 127 * 0xFF) / 255) << 16 | (128 * 0xC0 / 255) << 8 | (128 * 0xC0 / 255));
   EXPECT_EQ(shown[8 * 48 + 16], (uint32_t)((128 * 0xFF + 127 * 0xFF) / 255) << 16 | (128 * 0xFF / 255) << 8 | (128 * 0xFF / 255));
   if (shot) {
-    // The frame as the screen shows it, at 800 %, for looking at.
+    // The frame shown at 800 % for a while, for a screen grab from outside.
     ShowWindow(frame, SW_SHOWNORMAL);
     SetWindowPos(frame, HWND_TOP, 0, 0, 700, 500, 0);
     window->GetImagePane()->SetZoom(128);
     window->FitToPicture();
     RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     MSG msg;
-    for (int i = 0; i < 50; ++i) {
+    // Long enough for a screen grab from outside.
+    for (int i = 0; i < 400; ++i) {
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
       Sleep(20);
     }
-    RECT r;
-    GetWindowRect(frame, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + (DWORD)(w * h * 4);
-    const std::string path = std::string(shot) + ".screen.bmp";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-      std::fwrite(&file, sizeof file, 1, f);
-      std::fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, f);
-      std::fwrite(bits, 4, (size_t)(w * h), f);
-      std::fclose(f);
-    }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
   }
   // Flatten through the menu: the hidden parts take the background colour (white).
   SendMessageA(frame, WM_COMMAND, 202, 0);
