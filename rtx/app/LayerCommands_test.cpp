@@ -20,6 +20,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/document/UndoTiles.h"
 
 namespace {
 
@@ -168,6 +169,15 @@ TEST_F(LayerCommands, MenuCommandsUndoAndTheHiddenBackground) {
   EXPECT_EQ(document->Picture()->pixels[0], 0xFF);
   SendMessageA(frame, WM_COMMAND, CM_RTX_UNDO, 0);
   EXPECT_EQ(list->Count(), 2);
+  // The undo fader waits for a pixel step of the picture.
+  EXPECT_EQ(MenuState(frame, {CM_RTX_UNDO_FADER}), "0");
+  list->SetCurrent(list->Background());
+  BeginUndoStep(100);
+  const EdRect dot{1, 1, 1, 1};
+  SaveAreaForUndo(0, &dot);
+  document->Picture()->pixels[document->Picture()->rowBytes + 3] = 0;
+  PushPixelUndoStep();
+  EXPECT_EQ(MenuState(frame, {CM_RTX_UNDO_FADER}), "1");
   ASSERT_TRUE(TheClient->CanClose());
 }
 

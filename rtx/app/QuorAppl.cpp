@@ -150,6 +150,8 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_REDO, CeUndoCommand),
   EV_COMMAND(CM_RTX_IMAGE_SIZE, CmImageSize),
   EV_COMMAND(CM_RTX_CANVAS_SIZE, CmCanvasSize),
+  EV_COMMAND(CM_RTX_UNDO_FADER, CmUndoFader),
+  EV_COMMAND_ENABLE(CM_RTX_UNDO_FADER, CeUndoFader),
 END_RESPONSE_TABLE;
 
 QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
@@ -551,6 +553,8 @@ void QuorAppl::CmUndoCommand(WPARAM id) { RunUndoCommand(id == CM_RTX_REDO); }
 void QuorAppl::CeUndoCommand(TCommandEnabler& ce) { ce.Enable(UndoCommandAllowed(ce.GetId() == CM_RTX_REDO)); }
 void QuorAppl::CmImageSize() { RunImageSizeCommand(frame_); }
 void QuorAppl::CmCanvasSize() { RunCanvasSizeCommand(frame_); }
+void QuorAppl::CmUndoFader() { RunUndoFaderCommand(frame_); }
+void QuorAppl::CeUndoFader(TCommandEnabler& ce) { ce.Enable(UndoFaderAllowed()); }
 
 void QuorAppl::CmOpen() {
   ImageFolderState folders{defaultFolder_, recentFolders_};

@@ -91,6 +91,8 @@ class QuorAppl : public RDocAppl {
   void CeUndoCommand(TCommandEnabler& ce);
   void CmImageSize();
   void CmCanvasSize();
+  void CmUndoFader();
+  void CeUndoFader(TCommandEnabler& ce);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
 

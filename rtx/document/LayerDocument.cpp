@@ -5,6 +5,8 @@
 #include "platform/classlib/TXOwl.h"
 #include "rtx/controls/CanvasDialog.h"
 #include "rtx/controls/DocumentDialogs.h"
+#include "rtx/controls/UndoFaderDialog.h"
+#include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
@@ -115,6 +117,32 @@ void RunCanvasSizeCommand(TWindow* parent) {
   // The content may be placed while the background layer is current on a writable picture.
   const bool movable = list->Current() == list->Background() && !(p->flags & kPictReadOnly);
   RunCanvasSizeDialog(*p, movable, parent);
+}
+
+bool UndoFaderAllowed() {
+  VDefData* document = ActiveImageDocument();
+  if (!document || gCurrentPicture != document->Picture() || !document->Layers()) return false;
+  return !(document->Picture()->flags & kPictReadOnly) && CanRestoreLastStepAsImage();
+}
+
+void RunUndoFaderCommand(TWindow* parent) {
+  VDefData* document = ActiveImageDocument();
+  VDefLayerList* list = MakeCurrent(document);
+  if (!list || (document->Picture()->flags & kPictReadOnly)) return;
+  BeginUndoStep(10055);
+  Colorpctldef before{}, live{};
+  if (GetImageBeforeLastStep(&before, &live) != 2) {
+    FreeBlock(before.pixels);
+    return;
+  }
+  // The picture as it is now is kept for undo; the fade is one step of its own.
+  SaveAreaForUndo(1, nullptr);
+  if (RunUndoFadeDialog(live, LiveSaveBuffer(), before.pixels, document->Picture()->palette, parent))
+    PushPixelUndoStep();
+  else
+    RevertPendingChange();
+  FreeBlock(before.pixels);
+  list->CompositeAndRefresh(nullptr);
 }
 
 void InstallLayerDocumentHooks() {

@@ -23,5 +23,8 @@ bool UndoCommandAllowed(bool redo);
 // The image size and canvas size dialogs on the active document.
 void RunImageSizeCommand(TWindow* parent);
 void RunCanvasSizeCommand(TWindow* parent);
+// The undo fader on the last pixel step of the active picture (24-bit and grey only).
+bool UndoFaderAllowed();
+void RunUndoFaderCommand(TWindow* parent);
 // Sets what the layer lists and the size dialogs call to show their changes.
 void InstallLayerDocumentHooks();

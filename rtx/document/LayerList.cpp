@@ -207,6 +207,7 @@ void VDefLayerList::EnsureCompositePlane() {
   composite_ = static_cast<unsigned char*>(AllocZeroed(picture_->pixelBytes));
   if (!composite_) throw TXOwl(6134);
   picture_->composite = composite_;
+  compositeFresh_ = true;
 }
 
 void VDefLayerList::FreeCompositePlane() {
@@ -241,7 +242,9 @@ void VDefLayerList::Refresh(const LayerRect* area) {
 
 void VDefLayerList::Composite(const LayerRect* rect, bool colourFlag) {
   if (!composite_) return;
-  LayerRect r = rect ? *rect : LayerRect{0, 0, picture_->width, picture_->height};
+  // A plane just made holds nothing yet: the first composite covers all of it.
+  LayerRect r = rect && !compositeFresh_ ? *rect : LayerRect{0, 0, picture_->width, picture_->height};
+  compositeFresh_ = false;
   r = IntersectLayerRects(r, LayerRect{0, 0, picture_->width, picture_->height});
   if (r.Empty()) return;
   const bool only = (picture_->flags & kPictCurrentLayerOnly) != 0;

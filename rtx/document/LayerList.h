@@ -138,6 +138,7 @@ class VDefLayerList {
   int32_t nextNumber_ = 1;
   uint8_t changed_ = 0;
   unsigned char* composite_ = nullptr;
+  bool compositeFresh_ = false;  // made and not yet composited whole
 };
 
 // The list of a picture, or null when it has none.

@@ -6,6 +6,7 @@
 
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/document/Compositing.h"
 #include "rtx/document/Geometry.h"
 #include "rtx/document/LayerList.h"
 
@@ -244,6 +245,20 @@ VDefLayer::VDefLayer(VDefLayerList* owner, int32_t x, int32_t y, Colorpctldef* i
     picture = *image;
     image->pixels = nullptr;
     image->mask = nullptr;
+  }
+  if ((picture.flags & CPF_MASK) && !(picture.flags & CPF_MASK8) && picture.mask) {
+    // A layer's alpha is one byte a pixel: a 1-bit mask is widened, set bits opaque.
+    const uint32_t rowBytes = LayerRowBytes((int32_t)picture.width, 8);
+    auto* alpha = static_cast<unsigned char*>(AllocZeroed(rowBytes * picture.height));
+    if (!alpha) {
+      FreeImagePlanes(&picture);
+      throw TXOwl(kMsgLayerNoMemory);
+    }
+    MonoMaskToByteMask((int32_t)picture.width, (int32_t)picture.height, picture.mask, alpha);
+    FreeBlock(picture.mask);
+    picture.mask = alpha;
+    picture.maskRowBytes = (int32_t)rowBytes;
+    picture.flags |= CPF_MASK8;
   }
   SyncRecordSizes();
   UpdateThumbnail();

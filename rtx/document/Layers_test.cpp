@@ -309,6 +309,27 @@ TEST(LayerOrder, DeleteDuplicateAndMoves) {
   EXPECT_EQ(d.list->Current(), copy);
 }
 
+TEST(LayerFromImage, AOneBitMaskBecomesByteAlpha) {
+  Doc d(8, 2, 0xFFFFFF);
+  Colorpctldef image{};
+  image.bits = 24;
+  image.width = 8;
+  image.height = 1;
+  image.flags = CPF_MASK;  // one bit a pixel
+  ASSERT_TRUE(AllocImagePlanes(&image));
+  ClearImage(&image, 0x0000FF);
+  image.mask[0] = 0xA0;  // pixels 0 and 2 set
+  VDefLayer* layer = d.list->NewLayerFromPicture(0, 0, &image, true);
+  FreeImagePlanes(&image);
+  EXPECT_EQ(d.Shown(7, 1), 0xFFFFFFu);  // the first layer's plane shows the background too
+  ASSERT_TRUE(layer->picture.flags & CPF_MASK8);
+  EXPECT_EQ(layer->record.alphaRowBytes, 8);
+  const unsigned char want[] = {255, 0, 255, 0, 0, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(layer->picture.mask, want, 8));
+  EXPECT_EQ(d.Shown(0, 0), 0x0000FFu);
+  EXPECT_EQ(d.Shown(1, 0), 0xFFFFFFu);
+}
+
 TEST(LayerCopyName, CutAtACharacterBoundary) {
   Doc d(2, 2);
   VDefLayer* a = d.list->NewLayer(nullptr);
