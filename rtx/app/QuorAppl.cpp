@@ -23,6 +23,7 @@
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerDocument.h"
 #include "rtx/document/PictureRecord.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
@@ -119,6 +120,38 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_AND_ID(CM_RTX_RULERS, CmViewCommand),
   EV_COMMAND(CM_RTX_SAVE, CmSave),
   EV_COMMAND(CM_RTX_OPEN, CmOpen),
+  EV_COMMAND_AND_ID(192, CmLayerCommand),
+  EV_COMMAND_ENABLE(192, CeLayerCommand),
+  EV_COMMAND_AND_ID(193, CmLayerCommand),
+  EV_COMMAND_ENABLE(193, CeLayerCommand),
+  EV_COMMAND_AND_ID(195, CmLayerCommand),
+  EV_COMMAND_ENABLE(195, CeLayerCommand),
+  EV_COMMAND_AND_ID(197, CmLayerCommand),
+  EV_COMMAND_ENABLE(197, CeLayerCommand),
+  EV_COMMAND_AND_ID(198, CmLayerCommand),
+  EV_COMMAND_ENABLE(198, CeLayerCommand),
+  EV_COMMAND_AND_ID(199, CmLayerCommand),
+  EV_COMMAND_ENABLE(199, CeLayerCommand),
+  EV_COMMAND_AND_ID(200, CmLayerCommand),
+  EV_COMMAND_ENABLE(200, CeLayerCommand),
+  EV_COMMAND_AND_ID(202, CmLayerCommand),
+  EV_COMMAND_ENABLE(202, CeLayerCommand),
+  EV_COMMAND_AND_ID(203, CmLayerCommand),
+  EV_COMMAND_ENABLE(203, CeLayerCommand),
+  EV_COMMAND_AND_ID(208, CmLayerCommand),
+  EV_COMMAND_ENABLE(208, CeLayerCommand),
+  EV_COMMAND_AND_ID(212, CmLayerCommand),
+  EV_COMMAND_ENABLE(212, CeLayerCommand),
+  EV_COMMAND_AND_ID(213, CmLayerCommand),
+  EV_COMMAND_ENABLE(213, CeLayerCommand),
+  EV_COMMAND_AND_ID(CM_RTX_UNDO, CmUndoCommand),
+  EV_COMMAND_AND_ID(CM_RTX_REDO, CmUndoCommand),
+  EV_COMMAND_ENABLE(CM_RTX_UNDO, CeUndoCommand),
+  EV_COMMAND_ENABLE(CM_RTX_REDO, CeUndoCommand),
+  EV_COMMAND(CM_RTX_IMAGE_SIZE, CmImageSize),
+  EV_COMMAND(CM_RTX_CANVAS_SIZE, CmCanvasSize),
+  EV_COMMAND(CM_RTX_UNDO_FADER, CmUndoFader),
+  EV_COMMAND_ENABLE(CM_RTX_UNDO_FADER, CeUndoFader),
 END_RESPONSE_TABLE;
 
 QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
@@ -126,6 +159,7 @@ QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
   pasteMessage_ = RegisterWindowMessageA(kRtxPasteMessage);
   action_.Clear();
   TheApp = this;
+  InstallLayerDocumentHooks();
   RasterWorkBuffer = std::calloc(1, kRasterWorkBufferSize);
   if (!RasterWorkBuffer) {
     TheApp = nullptr;
@@ -507,6 +541,20 @@ void QuorAppl::CmViewCommand(WPARAM id) {
       break;
   }
 }
+
+// The Layer menu, undo and the size dialogs work on the active picture.
+void QuorAppl::CmLayerCommand(WPARAM id) { RunLayerMenuCommand((int32_t)id); }
+void QuorAppl::CeLayerCommand(TCommandEnabler& ce) {
+  ce.Enable(LayerMenuCommandAllowed((int32_t)ce.GetId()));
+  if (ce.GetId() == 208 || ce.GetId() == 212)
+    ce.SetCheck(LayerMenuCommandChecked((int32_t)ce.GetId()) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
+void QuorAppl::CmUndoCommand(WPARAM id) { RunUndoCommand(id == CM_RTX_REDO); }
+void QuorAppl::CeUndoCommand(TCommandEnabler& ce) { ce.Enable(UndoCommandAllowed(ce.GetId() == CM_RTX_REDO)); }
+void QuorAppl::CmImageSize() { RunImageSizeCommand(frame_); }
+void QuorAppl::CmCanvasSize() { RunCanvasSizeCommand(frame_); }
+void QuorAppl::CmUndoFader() { RunUndoFaderCommand(frame_); }
+void QuorAppl::CeUndoFader(TCommandEnabler& ce) { ce.Enable(UndoFaderAllowed()); }
 
 void QuorAppl::CmOpen() {
   ImageFolderState folders{defaultFolder_, recentFolders_};

@@ -85,6 +85,14 @@ class QuorAppl : public RDocAppl {
   void CmViewCommand(WPARAM id);
   // Saves the active picture under its own name.
   void CmSave();
+  void CmLayerCommand(WPARAM id);
+  void CeLayerCommand(TCommandEnabler& ce);
+  void CmUndoCommand(WPARAM id);
+  void CeUndoCommand(TCommandEnabler& ce);
+  void CmImageSize();
+  void CmCanvasSize();
+  void CmUndoFader();
+  void CeUndoFader(TCommandEnabler& ce);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
 

@@ -121,7 +121,8 @@ void VDefView::Paint(TDC& dc, bool, TRect& rect) {
       static_cast<LONG>((static_cast<int64_t>(rect.right) * 16 + zoom_ - 1) / zoom_),
       static_cast<LONG>((static_cast<int64_t>(rect.bottom) * 16 + zoom_ - 1) / zoom_)};
   if (VDefDraw* display = image_->Display())
-    display->Draw(dc.GetHDC(), picture, static_cast<uint32_t>(zoom_), image_->Picture()->pixels);
+    display->Draw(dc.GetHDC(), picture, static_cast<uint32_t>(zoom_),
+                  image_->Picture()->composite ? image_->Picture()->composite : image_->Picture()->pixels);
 }
 
 bool VDefView::SetZoom(int32_t zoom) {

@@ -1,5 +1,7 @@
 #include "rtx/document/ImageDocument.h"
 
+#include "rtx/document/LayerList.h"
+
 #include <cstring>
 
 #include "framework/RDocAppl.h"
@@ -22,6 +24,7 @@ VDefData::VDefData(RDocAppl* application) : RDocData(application), picture_() {
 }
 
 VDefData::~VDefData() {
+  delete layers_;
   display_.reset();
   if (gCurrentPicture == &picture_) SetCurrentPicture(nullptr);
   FreePlanes();
@@ -32,6 +35,19 @@ void VDefData::FreePlanes() {
   FreeBlock(picture_.mask);
   picture_.pixels = nullptr;
   picture_.mask = nullptr;
+}
+
+VDefLayerList* VDefData::Layers() {
+  const bool layered = picture_.bits == 24 || (picture_.bits == 8 && (picture_.flags & kPictGrey));
+  if (!layered || !picture_.pixels) return nullptr;
+  if (!layers_) {
+    try {
+      layers_ = new VDefLayerList(&picture_);
+    } catch (...) {
+      return nullptr;
+    }
+  }
+  return layers_;
 }
 
 Colorpctldef VDefData::Record() const {

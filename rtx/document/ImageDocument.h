@@ -9,6 +9,8 @@
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/PictureRecord.h"
 
+class VDefLayerList;
+
 class VDefData : public RDocData {
  public:
   explicit VDefData(RDocAppl* application);
@@ -41,6 +43,10 @@ class VDefData : public RDocData {
   bool SaveFile(const char* path);
   bool IsReadOnly() const { return (picture_.flags & kPictReadOnly) != 0; }
   const char* FormatName() const { return GetFormatName().c_str(); }
+  // The picture's layers (made on first use; null for 1-bit and palette pictures).
+  VDefLayerList* Layers();
+  // The display follows the picture after its planes or size changed; false without memory.
+  bool PictureReshaped() { return RemakeDisplay(); }
 
  private:
   void FreePlanes();
@@ -48,6 +54,7 @@ class VDefData : public RDocData {
   bool RemakeDisplay();
   vdatadef picture_;
   std::unique_ptr<VDefDraw> display_;
+  VDefLayerList* layers_ = nullptr;
 };
 
 // The largest width and height a picture may have.

@@ -24,6 +24,8 @@ BackUpChain gChain = {nullptr, nullptr, nullptr, 0};
 unsigned char* gCoverage[2] = {nullptr, nullptr};
 UndoRepaintHook gRepaint = nullptr;
 UndoLayerQuery gLayerQuery = nullptr;
+UndoLayerExchanger gLayerExchanger = nullptr;
+UndoLayerStateFreer gLayerStateFreer = nullptr;
 UndoAllocator gAlloc = AllocZeroed;
 // The plane of a deleted whole-plane step, kept to become the next save buffer, so that a
 // run of document-wide steps moves no plane twice and maps no fresh memory.
@@ -81,6 +83,7 @@ void DeleteBlock(BackUpChainBlock* b) {
     FreeBlock(b->tileIndex);
   }
   if (b->alphaData != kStillInSaveBuffer) FreeBlock(b->alphaData);
+  if (b->layerState && gLayerStateFreer) gLayerStateFreer(b->layerState);
   delete b;
 }
 
@@ -349,6 +352,13 @@ void ApplyBlock(BackUpChainBlock* b, bool clearCoverage) {
   EndWaitCursor();
 }
 
+// A layer step goes through the layer list's exchange; false: refused, nothing changed.
+bool ApplyLayerBlock(BackUpChainBlock* b) {
+  if (!b->layerState || !gLayerExchanger || !gLayerExchanger(b->layerState)) return false;
+  gCurrentPicture->flags |= kPictRefreshViews;
+  return true;
+}
+
 bool LayerStillThere(LayerId layer) {
   if (gLayerQuery) return gLayerQuery(layer);
   return gCurrentPicture && layer == gCurrentPicture->layerId;
@@ -371,6 +381,25 @@ unsigned char* AlphaSaveBuffer() { return gAlphaSave; }
 int32_t PendingOperationId() { return gPendingOperation; }
 void SetUndoRepaintHook(UndoRepaintHook hook) { gRepaint = hook; }
 void SetUndoLayerQuery(UndoLayerQuery query) { gLayerQuery = query; }
+void SetUndoLayerHandlers(UndoLayerExchanger exchanger, UndoLayerStateFreer freer) {
+  gLayerExchanger = exchanger;
+  gLayerStateFreer = freer;
+}
+
+bool PushLayerStateUndo(uint32_t kind, LayerId layer, void* state) {
+  BeginUndoStep(0);  // a step on another document than the chain's starts a new chain
+  MakeRoomForUndoBlock();
+  BackUpChainBlock* b = NewUndoBlock();
+  if (!b) {
+    if (gLayerStateFreer) gLayerStateFreer(state);
+    return false;
+  }
+  b->flags = kUndoLayerEntries | kind;
+  b->layer = layer;
+  b->layerState = state;
+  return true;
+}
+
 void SetUndoAllocator(UndoAllocator allocator) { gAlloc = allocator ? allocator : AllocZeroed; }
 
 TileGeometry ComputeTileGeometry(int32_t planeKind) {
@@ -600,7 +629,11 @@ void Undo() {
     }
     b = gChain.position = b->older;
   }
-  ApplyBlock(b, true);
+  if (b->layerState) {
+    if (!ApplyLayerBlock(b)) return;
+  } else {
+    ApplyBlock(b, true);
+  }
   if (b->older) {
     gChain.position = b->older;
   } else {
@@ -617,14 +650,18 @@ void Redo() {
     b = b->newer;
     if (!b) return;
   }
-  ApplyBlock(b, false);
+  if (b->layerState) {
+    if (!ApplyLayerBlock(b)) return;
+  } else {
+    ApplyBlock(b, false);
+  }
   gChain.position = b;
 }
 
 int32_t GetUndoRedoState() {
   if (!gChain.position || !gCurrentPicture) return 0;
   const BackUpChainBlock* b = PositionBlock();
-  if (!b || !LayerStillThere(b->layer)) return 0;
+  if (!b || (!b->layerState && !LayerStillThere(b->layer))) return 0;
   if (gChain.position == kBeforeOldest) return b->flags ? 2 : 1;
   return (b->newer && b->newer->flags) ? 3 : 1;
 }

@@ -90,6 +90,7 @@ struct BackUpChainBlock {
   uint16_t* tileIndex;         // tileCount numbers, then the packed rows; owned
   unsigned char* tileData;     // into tileIndex's block, or kStillInSaveBuffer
   unsigned char* alphaData;    // owned, kStillInSaveBuffer, or null
+  void* layerState;            // a layer step's kept layer stack, owned through the handlers
 };
 
 struct BackUpChain {
@@ -159,6 +160,15 @@ void SetUndoRepaintHook(UndoRepaintHook hook);
 // layer only).
 using UndoLayerQuery = bool (*)(LayerId layer);
 void SetUndoLayerQuery(UndoLayerQuery query);
+// Layer steps keep a layer stack that the layer list exchanges with the live one on undo
+// and redo (false refuses the step, which then stays where it is) and frees with its block.
+using UndoLayerExchanger = bool (*)(void* state);
+using UndoLayerStateFreer = void (*)(void* state);
+void SetUndoLayerHandlers(UndoLayerExchanger exchanger, UndoLayerStateFreer freer);
+// Closes the pending change and appends a layer step of the kind bits holding state (the
+// block owns it from then on); false (state freed) without memory.
+bool PushLayerStateUndo(uint32_t kind, LayerId layer, void* state);
+
 // The allocator of packed blocks (tests make it fail; null restores AllocZeroed).
 using UndoAllocator = void* (*)(uint32_t bytes);
 void SetUndoAllocator(UndoAllocator allocator);

@@ -1,0 +1,929 @@
+#include "rtx/document/LayerList.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <windows.h>
+
+#include "platform/classlib/TXOwl.h"
+#include "rtx/controls/CanvasDialog.h"
+#include "rtx/controls/CanvasLayout.h"
+#include "rtx/controls/DocumentDialogs.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/document/Resample.h"
+#include "rtx/document/UndoTiles.h"
+
+// One layer of a kept stack; the background layer's picture holds the document's pixel
+// plane (and its mask plane as the picture's mask).
+struct KeptLayer {
+  LayerId id;
+  LayerRecord record;
+  Colorpctldef picture;
+};
+
+struct LayerStackState {
+  VDefLayerList* list = nullptr;
+  std::vector<KeptLayer> layers;  // bottom first
+  LayerId current = 0;
+  int32_t width = 0, height = 0;
+  uint32_t rowBytes = 0, pixelBytes = 0;
+  int32_t xDpi = 0, yDpi = 0;
+  uint32_t background = 0;
+  uint32_t maskFlags = 0;  // the picture's kPictHasMask and kPictMask8 with the kept mask
+  uint32_t maskRowBytes = 0;
+};
+
+namespace {
+
+std::vector<VDefLayerList*> gLists;
+VDefLayerList::RefreshHook gRefresh = nullptr;
+VDefLayerList::WindowCloser gCloser = nullptr;
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// "%sのｺﾋﾟｰ" cut to 255 bytes without splitting a double-byte character.
+void CopyName(const char* source, char* out) {
+  char text[600];
+  std::snprintf(text, sizeof text, "%sのｺﾋﾟｰ", source);
+  size_t n = 0;
+  while (text[n]) {
+    const size_t step = IsLeadByte((unsigned char)text[n]) && text[n + 1] ? 2 : 1;
+    if (n + step > 255) break;
+    n += step;
+  }
+  std::memcpy(out, text, n);
+  out[n] = '\0';
+}
+
+bool LayerStateExchanger(void* state) {
+  auto* s = static_cast<LayerStackState*>(state);
+  if (std::find(gLists.begin(), gLists.end(), s->list) == gLists.end()) return false;
+  return s->list->ExchangeState(s);
+}
+
+void LayerStateFreer(void* state) { FreeLayerState(static_cast<LayerStackState*>(state)); }
+
+// The picture of a layer with the document's mask as its mask (the background layer) so
+// that a document-wide change transforms the mask with it.
+Colorpctldef SourceOf(const VDefLayer* layer, const vdatadef* p) {
+  Colorpctldef s = layer->picture;
+  if (layer->IsBackground()) {
+    s.flags &= ~(CPF_MASK | CPF_MASK8);
+    s.mask = nullptr;
+    s.maskRowBytes = 0;
+    if ((p->flags & kPictHasMask) && p->mask) {
+      s.flags |= CPF_MASK | ((p->flags & kPictMask8) ? CPF_MASK8 : 0);
+      s.mask = p->mask;
+      s.maskRowBytes = (int32_t)p->maskRowBytes;
+    }
+  }
+  return s;
+}
+
+bool NewLike(Colorpctldef* out, const Colorpctldef& like, int32_t width, int32_t height) {
+  *out = Colorpctldef{};
+  out->bits = like.bits;
+  out->width = (uint32_t)width;
+  out->height = (uint32_t)height;
+  out->flags = like.flags & (CPF_MASK | CPF_MASK8 | CPF_GREY);
+  if (!like.mask) out->flags &= ~(CPF_MASK | CPF_MASK8);
+  return AllocImagePlanes(out);
+}
+
+constexpr uint32_t kMaskKeptFlags = kPictHasMask | kPictMask8;
+constexpr int32_t kMaxSide = 9999;
+
+}  // namespace
+
+void FreeLayerState(LayerStackState* state) {
+  if (!state) return;
+  for (KeptLayer& k : state->layers) FreeImagePlanes(&k.picture);
+  delete state;
+}
+
+VDefLayerList* LayerListOf(const vdatadef* picture) {
+  for (VDefLayerList* list : gLists)
+    if (list->Picture() == picture) return list;
+  return nullptr;
+}
+
+// ---- the list ----
+
+VDefLayerList::VDefLayerList(vdatadef* picture) : picture_(picture) {
+  gLists.push_back(this);
+  SetUndoLayerHandlers(LayerStateExchanger, LayerStateFreer);
+  try {
+    SetCurrent(new VDefLayer(this, nullptr, true));
+  } catch (...) {
+    gLists.erase(std::find(gLists.begin(), gLists.end(), this));
+    throw;
+  }
+}
+
+VDefLayerList::~VDefLayerList() {
+  // The undo chain of this picture keeps stacks of this list: they go with it.
+  const BackUpChain& chain = UndoBackUpChain();
+  if (chain.newest && chain.newest->document == picture_) ClearUndoChain();
+  while (!layers_.empty()) delete layers_.back();
+  FreeCompositePlane();
+  picture_->layerId = 0;
+  gLists.erase(std::find(gLists.begin(), gLists.end(), this));
+}
+
+VDefLayer* VDefLayerList::At(int32_t index) const {
+  return index >= 0 && index < Count() ? layers_[(size_t)index] : nullptr;
+}
+
+int32_t VDefLayerList::IndexOf(const VDefLayer* layer) const {
+  for (size_t i = 0; i < layers_.size(); ++i)
+    if (layers_[i] == layer) return (int32_t)i;
+  return -1;
+}
+
+VDefLayer* VDefLayerList::Background() const {
+  return !layers_.empty() && layers_.front()->IsBackground() ? layers_.front() : nullptr;
+}
+
+VDefLayer* VDefLayerList::FindLayer(LayerId id) const {
+  for (VDefLayer* layer : layers_)
+    if (layer->Id() == id) return layer;
+  return nullptr;
+}
+
+void VDefLayerList::DefaultName(char* buffer) const { std::sprintf(buffer, "ﾚｲﾔｰ%d", nextNumber_); }
+
+bool VDefLayerList::IsChanged() const {
+  if (changed_) return true;
+  for (const VDefLayer* layer : layers_)
+    if (layer->changed) return true;
+  return false;
+}
+
+void VDefLayerList::SetChanged(uint8_t value) {
+  changed_ = value;
+  if (value != 1)
+    for (VDefLayer* layer : layers_) layer->changed = value;
+}
+
+int32_t VDefLayerList::CountVisibleLayers() const {
+  int32_t n = 0;
+  for (const VDefLayer* layer : layers_) n += !layer->IsBackground() && layer->IsVisible();
+  return n;
+}
+
+bool VDefLayerList::IsBackgroundVisible() const {
+  const VDefLayer* b = Background();
+  return b && b->IsVisible();
+}
+
+void VDefLayerList::Insert(VDefLayer* layer) {
+  if (layer->IsBackground()) {
+    layers_.insert(layers_.begin(), layer);
+    return;
+  }
+  EnsureCompositePlane();
+  layers_.push_back(layer);
+  ++nextNumber_;
+}
+
+void VDefLayerList::Remove(VDefLayer* layer) {
+  auto it = std::find(layers_.begin(), layers_.end(), layer);
+  if (it == layers_.end()) return;
+  layers_.erase(it);
+  if (current_ == layer) current_ = nullptr;
+  bool others = false;
+  for (const VDefLayer* l : layers_) others = others || !l->IsBackground();
+  if (!others) {
+    FreeCompositePlane();
+    nextNumber_ = 1;
+  }
+}
+
+void VDefLayerList::EnsureCompositePlane() {
+  if (composite_) return;
+  composite_ = static_cast<unsigned char*>(AllocZeroed(picture_->pixelBytes));
+  if (!composite_) throw TXOwl(6134);
+  picture_->composite = composite_;
+  compositeFresh_ = true;
+}
+
+void VDefLayerList::FreeCompositePlane() {
+  FreeBlock(composite_);
+  composite_ = nullptr;
+  picture_->composite = nullptr;
+}
+
+void VDefLayerList::SyncBackground() {
+  VDefLayer* b = Background();
+  if (!b) return;
+  b->picture.bits = (uint16_t)picture_->bits;
+  b->picture.width = (uint32_t)picture_->width;
+  b->picture.height = (uint32_t)picture_->height;
+  b->picture.rowBytes = (int32_t)picture_->rowBytes;
+  b->picture.planeSize = picture_->pixelBytes;
+  b->picture.pixels = picture_->pixels;
+  b->picture.mask = nullptr;
+  b->picture.maskRowBytes = 0;
+  b->picture.flags &= ~(CPF_MASK | CPF_MASK8);
+  b->record.x = b->record.y = 0;
+  b->SyncRecordSizes();
+}
+
+void VDefLayerList::SetRefreshHook(RefreshHook hook) { gRefresh = hook; }
+void VDefLayerList::SetWindowCloser(WindowCloser closer) { gCloser = closer; }
+
+void VDefLayerList::Refresh(const LayerRect* area) {
+  picture_->flags |= kPictRefreshViews;
+  if (gRefresh) gRefresh(this, area);
+}
+
+void VDefLayerList::Composite(const LayerRect* rect, bool colourFlag) {
+  if (!composite_) return;
+  // A plane just made holds nothing yet: the first composite covers all of it.
+  LayerRect r = rect && !compositeFresh_ ? *rect : LayerRect{0, 0, picture_->width, picture_->height};
+  compositeFresh_ = false;
+  r = IntersectLayerRects(r, LayerRect{0, 0, picture_->width, picture_->height});
+  if (r.Empty()) return;
+  const bool only = (picture_->flags & kPictCurrentLayerOnly) != 0;
+  for (VDefLayer* layer : layers_) {
+    if (layer->IsBackground()) {
+      if (only) {
+        // Only the current layer shown: the background is the checkerboard whatever its flag.
+        const uint32_t kept = layer->record.flags;
+        layer->record.flags &= ~kLayerVisible;
+        layer->CompositeInto(r, false);
+        layer->record.flags = kept;
+      } else {
+        layer->CompositeInto(r, colourFlag);
+      }
+    } else if (only ? layer == current_ : layer->IsVisible()) {
+      layer->CompositeInto(r, colourFlag);
+    }
+  }
+}
+
+void VDefLayerList::CompositeAndRefresh(const LayerRect* rect) {
+  Composite(rect, false);
+  Refresh(rect);
+}
+
+void VDefLayerList::SetCurrent(VDefLayer* layer) {
+  if (!layer || layer == current_) return;
+  current_ = layer;
+  picture_->layerId = layer->Id();
+  picture_->layerX = layer->record.x;
+  picture_->layerY = layer->record.y;
+  picture_->layerWidth = layer->record.width;
+  picture_->layerHeight = layer->record.height;
+  picture_->layerRowBytes = (uint32_t)layer->picture.rowBytes;
+  picture_->layerAlphaRowBytes = layer->HasAlpha() ? (uint32_t)layer->picture.maskRowBytes : 0;
+  if (layer->IsBackground()) {
+    picture_->layerPixels = nullptr;
+    picture_->layerAlpha = nullptr;
+  } else {
+    picture_->layerPixels = layer->picture.pixels;
+    picture_->layerAlpha = layer->HasAlpha() ? layer->picture.mask : nullptr;
+  }
+  changed_ = 1;
+  if (layer->IsProtected()) picture_->flags |= kPictProtectTransparent;
+  else picture_->flags &= ~kPictProtectTransparent;
+}
+
+VDefLayer* VDefLayerList::NewLayer(const char* name) {
+  VDefLayer* layer = new VDefLayer(this, name, false);
+  const LayerRect r = layer->Bounds();
+  Composite(&r, false);
+  SetCurrent(layer);
+  Refresh(&r);
+  return layer;
+}
+
+VDefLayer* VDefLayerList::NewLayerFromPicture(int32_t x, int32_t y, Colorpctldef* image, bool copy) {
+  VDefLayer* layer = new VDefLayer(this, x, y, image, 0, copy);
+  const LayerRect r = layer->Bounds();
+  Composite(&r, false);
+  return layer;
+}
+
+VDefLayer* VDefLayerList::DuplicateLayer(VDefLayer* layer) {
+  if (!layer) layer = current_;
+  if (!layer) return nullptr;
+  Colorpctldef source = layer->picture;
+  VDefLayer* copy = new VDefLayer(this, layer->record.x, layer->record.y, &source,
+                                  layer->record.transparency, true);
+  CopyName(layer->record.name, copy->record.name);
+  PlaceAbove(copy, layer);
+  const LayerRect r = copy->Bounds();
+  Composite(&r, false);
+  SetCurrent(copy);
+  Refresh(&r);
+  return copy;
+}
+
+void VDefLayerList::DeleteLayer(VDefLayer* layer) {
+  if (Count() < 2 || !layer || layer->IsBackground()) return;
+  const int32_t index = IndexOf(layer);
+  if (index < 0) return;
+  VDefLayer* next = index + 1 < Count() ? At(index + 1) : At(index - 1);
+  const bool visible = layer->IsVisible();
+  delete layer;
+  current_ = nullptr;
+  SetCurrent(next);
+  changed_ = 1;
+  if (visible) CompositeAndRefresh(nullptr);
+}
+
+void VDefLayerList::PlaceAbove(VDefLayer* layer, VDefLayer* below) {
+  layers_.erase(std::find(layers_.begin(), layers_.end(), layer));
+  auto it = std::find(layers_.begin(), layers_.end(), below);
+  layers_.insert(it == layers_.end() ? it : it + 1, layer);
+  layer->changed = 1;
+}
+
+void VDefLayerList::MoveToTop(VDefLayer* layer) {
+  if (!layer || layer->IsBackground()) return;
+  layers_.erase(std::find(layers_.begin(), layers_.end(), layer));
+  layers_.push_back(layer);
+  layer->changed = 1;
+  const LayerRect r = layer->Bounds();
+  CompositeAndRefresh(&r);
+}
+
+void VDefLayerList::MoveUp(VDefLayer* layer) {
+  const int32_t i = IndexOf(layer);
+  if (i < 0 || layer->IsBackground() || i + 1 >= Count()) return;
+  std::swap(layers_[(size_t)i], layers_[(size_t)i + 1]);
+  layer->changed = 1;
+  const LayerRect r = layer->Bounds();
+  CompositeAndRefresh(&r);
+}
+
+void VDefLayerList::MoveDown(VDefLayer* layer) {
+  const int32_t i = IndexOf(layer);
+  if (i < 1 || layer->IsBackground() || At(i - 1)->IsBackground()) return;
+  std::swap(layers_[(size_t)i], layers_[(size_t)i - 1]);
+  layer->changed = 1;
+  const LayerRect r = layer->Bounds();
+  CompositeAndRefresh(&r);
+}
+
+void VDefLayerList::MoveToBottom(VDefLayer* layer) {
+  if (!layer || layer->IsBackground()) return;
+  layers_.erase(std::find(layers_.begin(), layers_.end(), layer));
+  layers_.insert(layers_.begin() + (Background() ? 1 : 0), layer);
+  layer->changed = 1;
+  const LayerRect r = layer->Bounds();
+  CompositeAndRefresh(&r);
+}
+
+bool VDefLayerList::MergeDown() {
+  VDefLayer* upper = current_;
+  const int32_t i = IndexOf(upper);
+  if (i < 1) return false;
+  VDefLayer* lower = At(i - 1);
+  if (lower->IsBackground()) return false;
+  const LayerRect before = UnionLayerRects(upper->Bounds(), lower->Bounds());
+  if (!upper->MergeBelowInto(lower)) throw TXOwl(6134);
+  delete lower;
+  current_ = nullptr;
+  SetCurrent(upper);
+  changed_ = 1;
+  CompositeAndRefresh(&before);
+  return true;
+}
+
+bool VDefLayerList::MergeVisible() {
+  VDefLayer* merged = new VDefLayer(this, nullptr, false);
+  std::vector<VDefLayer*> visible;
+  for (VDefLayer* layer : layers_)
+    if (layer != merged && !layer->IsBackground() && layer->IsVisible()) visible.push_back(layer);
+  for (VDefLayer* layer : visible) {
+    if (!merged->MergeFrom(layer)) {
+      delete merged;
+      throw TXOwl(6134);
+    }
+  }
+  for (VDefLayer* layer : visible) delete layer;
+  current_ = nullptr;
+  SetCurrent(merged);
+  changed_ = 1;
+  CompositeAndRefresh(nullptr);
+  return true;
+}
+
+bool VDefLayerList::Flatten() {
+  VDefLayer* target = Background();
+  if (Count() < 2 || !target || !composite_) return false;
+  Composite(nullptr, true);
+  std::memcpy(picture_->pixels, composite_, picture_->pixelBytes);
+  while (layers_.size() > 1) delete layers_.back();
+  target->record.flags |= kLayerVisible;
+  target->UpdateThumbnail();
+  target->changed = 1;
+  current_ = nullptr;
+  SetCurrent(target);
+  changed_ = 1;
+  Refresh(nullptr);
+  return true;
+}
+
+void VDefLayerList::SetShowOnlyCurrent(bool on) {
+  if (on) picture_->flags |= kPictCurrentLayerOnly;
+  else picture_->flags &= ~kPictCurrentLayerOnly;
+  CompositeAndRefresh(nullptr);
+}
+
+void VDefLayerList::SetProtectCurrent(bool on) {
+  if (!current_ || current_->IsBackground()) return;
+  current_->SetProtect(on);
+  if (on) picture_->flags |= kPictProtectTransparent;
+  else picture_->flags &= ~kPictProtectTransparent;
+}
+
+// ---- kept stacks and their exchange ----
+
+LayerStackState* VDefLayerList::CopyState() const {
+  auto* s = new (std::nothrow) LayerStackState;
+  if (!s) return nullptr;
+  s->list = const_cast<VDefLayerList*>(this);
+  s->current = current_ ? current_->Id() : 0;
+  s->width = picture_->width;
+  s->height = picture_->height;
+  s->rowBytes = picture_->rowBytes;
+  s->pixelBytes = picture_->pixelBytes;
+  s->xDpi = picture_->xDpi;
+  s->yDpi = picture_->yDpi;
+  s->background = picture_->background;
+  s->maskFlags = picture_->mask ? (picture_->flags & kMaskKeptFlags) : 0;
+  s->maskRowBytes = picture_->mask ? picture_->maskRowBytes : 0;
+  for (const VDefLayer* layer : layers_) {
+    KeptLayer k{layer->Id(), layer->record, {}};
+    const Colorpctldef source = SourceOf(layer, picture_);
+    if (!CopyLayerImage(&k.picture, &source)) {
+      FreeLayerState(s);
+      return nullptr;
+    }
+    s->layers.push_back(k);
+  }
+  return s;
+}
+
+bool VDefLayerList::ExchangeState(LayerStackState* state) {
+  // Windows of layers that the step removes or resizes close first, or the step is refused.
+  for (const VDefLayer* layer : layers_) {
+    const KeptLayer* kept = nullptr;
+    for (const KeptLayer& k : state->layers)
+      if (k.id == layer->Id()) kept = &k;
+    const bool same = kept && kept->record.width == layer->record.width &&
+                      kept->record.height == layer->record.height;
+    if (!same && gCloser && !gCloser(this, layer->Id())) return false;
+  }
+  if (picture_ == gCurrentPicture &&
+      !EnsureUndoBuffers(state->width, state->height, (int32_t)picture_->bits))
+    return false;
+  unsigned char* composite = nullptr;
+  if (state->layers.size() > 1) {
+    composite = static_cast<unsigned char*>(AllocZeroed(state->pixelBytes));
+    if (!composite) return false;
+  }
+
+  // The live stack moves into a kept one, planes handed over, nothing copied.
+  LayerStackState live;
+  live.list = this;
+  live.current = current_ ? current_->Id() : 0;
+  live.width = picture_->width;
+  live.height = picture_->height;
+  live.rowBytes = picture_->rowBytes;
+  live.pixelBytes = picture_->pixelBytes;
+  live.xDpi = picture_->xDpi;
+  live.yDpi = picture_->yDpi;
+  live.background = picture_->background;
+  live.maskFlags = picture_->mask ? (picture_->flags & kMaskKeptFlags) : 0;
+  live.maskRowBytes = picture_->mask ? picture_->maskRowBytes : 0;
+  for (VDefLayer* layer : layers_) {
+    live.layers.push_back(KeptLayer{layer->Id(), layer->record, SourceOf(layer, picture_)});
+    layer->picture.pixels = nullptr;
+    layer->picture.mask = nullptr;
+  }
+  std::vector<VDefLayer*> old = layers_;
+  for (VDefLayer* layer : old) {
+    layer->list = nullptr;
+    delete layer;
+  }
+  layers_.clear();
+  current_ = nullptr;
+  FreeCompositePlane();
+  composite_ = composite;
+  picture_->composite = composite;
+
+  // The kept stack becomes the live one.
+  picture_->width = state->width;
+  picture_->height = state->height;
+  picture_->rowBytes = state->rowBytes;
+  picture_->pixelBytes = state->pixelBytes;
+  picture_->xDpi = state->xDpi;
+  picture_->yDpi = state->yDpi;
+  picture_->background = state->background;
+  picture_->flags = (picture_->flags & ~(kMaskKeptFlags | kPictSelectionActive | kPictMaskShown)) |
+                    state->maskFlags;
+  picture_->mask = nullptr;
+  picture_->maskRowBytes = state->maskRowBytes;
+  picture_->maskBytes = state->maskRowBytes * (uint32_t)state->height;
+  nextNumber_ = 1;
+  for (KeptLayer& k : state->layers) {
+    if (k.record.flags & kLayerBackground) {
+      picture_->pixels = k.picture.pixels;
+      picture_->mask = k.picture.mask;
+      k.picture.mask = nullptr;
+      k.picture.flags &= ~(CPF_MASK | CPF_MASK8);
+      k.picture.maskRowBytes = 0;
+    }
+    new VDefLayer(this, k.id, k.record, k.picture);
+  }
+  SyncBackground();
+  state->layers.swap(live.layers);
+  std::swap(state->current, live.current);
+  state->width = live.width;
+  state->height = live.height;
+  state->rowBytes = live.rowBytes;
+  state->pixelBytes = live.pixelBytes;
+  state->xDpi = live.xDpi;
+  state->yDpi = live.yDpi;
+  state->background = live.background;
+  state->maskFlags = live.maskFlags;
+  state->maskRowBytes = live.maskRowBytes;
+
+  VDefLayer* select = FindLayer(live.current);
+  SetCurrent(select ? select : At(0));
+  changed_ = 1;
+  CompositeAndRefresh(nullptr);
+  return true;
+}
+
+void VDefLayerList::RecordStep(uint32_t kind, LayerStackState* before) {
+  if (before) PushLayerStateUndo(kind, current_ ? current_->Id() : 0, before);
+}
+
+// ---- document-wide changes ----
+
+// transform(layer, source, out, x, y) fills out (planes its own) and the new position, or
+// returns 1 to drop the layer, 0 for success, -1 on failure. The document picture's size
+// follows the background layer's new picture.
+template <class Transform>
+bool VDefLayerList::TransformAll(Transform transform) {
+  std::vector<Colorpctldef> made(layers_.size());
+  std::vector<int32_t> xs(layers_.size()), ys(layers_.size()), drop(layers_.size());
+  bool ok = true;
+  for (size_t i = 0; i < layers_.size() && ok; ++i) {
+    const Colorpctldef source = SourceOf(layers_[i], picture_);
+    xs[i] = layers_[i]->record.x;
+    ys[i] = layers_[i]->record.y;
+    const int r = transform(layers_[i], source, &made[i], &xs[i], &ys[i]);
+    if (r < 0) ok = false;
+    drop[i] = r == 1;
+    if (drop[i] && layers_[i]->IsBackground()) ok = false;
+  }
+  const VDefLayer* background = Background();
+  if (ok && background) {
+    const Colorpctldef& b = made[0];
+    if ((int32_t)b.width > kMaxSide || (int32_t)b.height > kMaxSide ||
+        !EnsureUndoBuffers((int32_t)b.width, (int32_t)b.height, (int32_t)picture_->bits))
+      ok = false;
+  }
+  unsigned char* composite = nullptr;
+  if (ok && layers_.size() > 1) {
+    composite = static_cast<unsigned char*>(AllocZeroed(made[0].planeSize));
+    ok = composite != nullptr;
+  }
+  LayerStackState* before = ok ? CopyState() : nullptr;
+  if (!ok) {
+    for (Colorpctldef& c : made) FreeImagePlanes(&c);
+    FreeBlock(composite);
+    return false;
+  }
+  // Apply: the document picture takes the background layer's new planes.
+  const Colorpctldef& b = made[0];
+  FreeBlock(picture_->pixels);
+  FreeBlock(picture_->mask);
+  picture_->pixels = b.pixels;
+  picture_->mask = b.mask;
+  picture_->width = (int32_t)b.width;
+  picture_->height = (int32_t)b.height;
+  picture_->rowBytes = (uint32_t)b.rowBytes;
+  picture_->pixelBytes = b.planeSize;
+  picture_->maskRowBytes = b.mask ? (uint32_t)b.maskRowBytes : 0;
+  picture_->maskBytes = picture_->maskRowBytes * b.height;
+  if (composite) {
+    FreeCompositePlane();
+    composite_ = composite;
+    picture_->composite = composite;
+  }
+  std::vector<VDefLayer*> gone;
+  for (size_t i = 1; i < layers_.size(); ++i) {
+    VDefLayer* layer = layers_[i];
+    if (drop[i]) {
+      gone.push_back(layer);
+      continue;
+    }
+    FreeImagePlanes(&layer->picture);
+    layer->picture = made[i];
+    layer->record.x = xs[i];
+    layer->record.y = ys[i];
+    layer->SyncRecordSizes();
+    layer->changed = 1;
+  }
+  for (VDefLayer* layer : gone) {
+    if (layer == current_) current_ = nullptr;
+    delete layer;
+  }
+  SyncBackground();
+  for (VDefLayer* layer : layers_) layer->UpdateThumbnail();
+  VDefLayer* select = current_ ? current_ : Background();
+  current_ = nullptr;
+  SetCurrent(select);
+  changed_ = 1;
+  RecordStep(kUndoDocumentWide, before);
+  CompositeAndRefresh(nullptr);
+  return true;
+}
+
+bool VDefLayerList::CropAll(const EdRect& rect) {
+  const LayerRect r{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+  if (IntersectLayerRects(r, LayerRect{0, 0, picture_->width, picture_->height}).Empty()) return false;
+  return TransformAll([&](VDefLayer* layer, const Colorpctldef& s, Colorpctldef* out, int32_t* x, int32_t* y) {
+    const LayerRect part = IntersectLayerRects(layer->Bounds(), r);
+    if (part.Empty()) return 1;
+    if (!NewLike(out, s, part.right - part.left, part.bottom - part.top)) return -1;
+    const EdRect from{part.left - layer->record.x, part.right - 1 - layer->record.x,
+                      part.top - layer->record.y, part.bottom - 1 - layer->record.y};
+    CopyPictureRect(out, &s, &from);
+    *x = part.left - r.left;
+    *y = part.top - r.top;
+    return 0;
+  });
+}
+
+bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32_t yDpi, bool scale) {
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
+  const int32_t w0 = picture_->width, h0 = picture_->height;
+  const uint32_t background = picture_->background;
+  const bool done = TransformAll([&](VDefLayer* layer, const Colorpctldef& s, Colorpctldef* out, int32_t* x, int32_t* y) {
+    if (scale) {
+      const int32_t nw = std::max<int32_t>(1, (int32_t)((int64_t)s.width * width / w0));
+      const int32_t nh = std::max<int32_t>(1, (int32_t)((int64_t)s.height * height / h0));
+      if (!NewLike(out, s, nw, nh)) return -1;
+      Colorpctldef pixels = s;
+      pixels.flags &= ~(CPF_MASK | CPF_MASK8);
+      pixels.mask = nullptr;
+      Colorpctldef target = *out;
+      target.flags &= ~(CPF_MASK | CPF_MASK8);
+      target.mask = nullptr;
+      ResampleImage(&pixels, &target, 0, (int32_t)picture_->colourCount, picture_->palette);
+      if (s.mask && out->mask && (s.flags & CPF_MASK8)) {
+        // The alpha or mask plane scales as a grey picture.
+        Colorpctldef a{};
+        a.bits = 8;
+        a.flags = CPF_GREY;
+        a.width = s.width;
+        a.height = s.height;
+        a.rowBytes = s.maskRowBytes;
+        a.pixels = s.mask;
+        Colorpctldef b{};
+        b.bits = 8;
+        b.flags = CPF_GREY;
+        b.width = out->width;
+        b.height = out->height;
+        b.rowBytes = out->maskRowBytes;
+        b.pixels = out->mask;
+        ResampleImage(&a, &b, 0, 256, nullptr);
+      }
+      *x = (int32_t)((int64_t)layer->record.x * width / w0);
+      *y = (int32_t)((int64_t)layer->record.y * height / h0);
+      return 0;
+    }
+    if (!layer->IsBackground()) return CopyLayerImage(out, &s) ? 0 : -1;
+    if (!NewLike(out, s, width, height)) return -1;
+    FillImage(out, background);
+    const EdRect from{0, std::min(width, w0) - 1, 0, std::min(height, h0) - 1};
+    CopyPictureRect(out, &s, &from);
+    return 0;
+  });
+  if (done) {
+    picture_->xDpi = xDpi > 0 ? xDpi : picture_->xDpi;
+    picture_->yDpi = yDpi > 0 ? yDpi : picture_->yDpi;
+  }
+  return done;
+}
+
+bool VDefLayerList::RotateAll(int32_t angle100) {
+  if (angle100 != 9000 && angle100 != 18000 && angle100 != 27000) return false;
+  const int32_t W = picture_->width, H = picture_->height;
+  return TransformAll([&](VDefLayer* layer, const Colorpctldef& s, Colorpctldef* out, int32_t* x, int32_t* y) {
+    const bool swap = angle100 != 18000;
+    if (!NewLike(out, s, swap ? (int32_t)s.height : (int32_t)s.width, swap ? (int32_t)s.width : (int32_t)s.height))
+      return -1;
+    if (!RotatePicture90(nullptr, out, &s, angle100)) return -1;
+    const int32_t lx = layer->record.x, ly = layer->record.y, lw = (int32_t)s.width, lh = (int32_t)s.height;
+    if (angle100 == 27000) { *x = ly; *y = W - lx - lw; }
+    else if (angle100 == 9000) { *x = H - ly - lh; *y = lx; }
+    else { *x = W - lx - lw; *y = H - ly - lh; }
+    return 0;
+  });
+}
+
+bool VDefLayerList::ChangeBackgroundAll(uint32_t colour) {
+  const uint32_t old = picture_->background;
+  const bool done = TransformAll([&](VDefLayer*, const Colorpctldef& s, Colorpctldef* out, int32_t*, int32_t*) {
+    if (!CopyLayerImage(out, &s)) return -1;
+    const int32_t bpp = out->bits == 24 ? 3 : 1;
+    for (uint32_t y = 0; y < out->height; ++y) {
+      unsigned char* p = out->pixels + (size_t)y * (uint32_t)out->rowBytes;
+      for (uint32_t x = 0; x < out->width; ++x, p += bpp) {
+        const uint32_t v = bpp == 3 ? (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 : p[0];
+        if (v != (bpp == 3 ? old : (old & 0xFF))) continue;
+        p[0] = (unsigned char)colour;
+        if (bpp == 3) {
+          p[1] = (unsigned char)(colour >> 8);
+          p[2] = (unsigned char)(colour >> 16);
+        }
+      }
+    }
+    return 0;
+  });
+  if (done) picture_->background = colour;
+  return done;
+}
+
+// ---- the Layer menu ----
+
+namespace {
+
+bool EditableDepth(const vdatadef* p) { return p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey)); }
+
+void ClearShowOnly(VDefLayerList* list, bool recomposite) {
+  vdatadef* p = list->Picture();
+  if (!(p->flags & kPictCurrentLayerOnly)) return;
+  p->flags &= ~kPictCurrentLayerOnly;
+  if (recomposite) list->CompositeAndRefresh(nullptr);
+}
+
+}  // namespace
+
+bool LayerCommandAllowed(const vdatadef* p, int32_t command) {
+  const VDefLayerList* list = p ? LayerListOf(p) : nullptr;
+  if (!list) return false;
+  if ((p->flags & kPictReadOnly) && command != kCmLayerSelectVisible && command != kCmLayerCopy) return false;
+  if (p->flags & kPictClipDocument) return false;
+  if (!EditableDepth(p)) return false;
+  if (MenuMode() != 2) return false;
+  const VDefLayer* current = list->Current();
+  const bool currentIsLayer = current && !current->IsBackground();
+  if (command == kCmLayerAlphaEdit)
+    return currentIsLayer && !current->IsProtected() && !(p->flags & kPictMaskEdit);
+  if (p->flags & (kPictMaskEdit | kPictAlphaEdit)) return false;
+  const int32_t index = list->IndexOf(current);
+  const VDefLayer* below = index > 0 ? list->At(index - 1) : nullptr;
+  const bool belowIsLayer = below && !below->IsBackground();
+  const bool mergeVisible = list->CountVisibleLayers() >= 2;
+  switch (command) {
+    case kCmLayerDelete: return list->Count() >= 2 && currentIsLayer;
+    case kCmLayerPaste: return ::IsClipboardFormatAvailable(CF_DIB) && p == gCurrentPicture;
+    case kCmLayerToTop:
+    case kCmLayerUp: return currentIsLayer && index + 1 < list->Count();
+    case kCmLayerDown:
+    case kCmLayerToBottom: return currentIsLayer && belowIsLayer;
+    case kCmLayerFromSelection: return false;  // no floating selection exists without the tools
+    case kCmLayerMergeDown: return belowIsLayer;
+    case kCmLayerWindow: return list->Count() >= 2;
+    case kCmLayerNew:
+    case kCmLayerDuplicate: return true;
+    case kCmLayerAlphaWindow: return list->Count() >= 2 && currentIsLayer && !current->IsProtected();
+    case kCmLayerProtect: return currentIsLayer;
+    case kCmLayerSelectVisible:
+    case kCmLayerInsertFile:
+    case kCmLayerCopy: return true;
+    case kCmLayerShowOnly:
+    case kCmLayerFlatten: return list->Count() > 1 || mergeVisible;
+    case kCmLayerMergeVisible: return mergeVisible;
+    default: return false;
+  }
+}
+
+bool RunLayerCommand(VDefLayerList* list, int32_t command) {
+  vdatadef* p = list->Picture();
+  if (!LayerCommandAllowed(p, command)) return false;
+  VDefLayer* current = list->Current();
+  // Each step keeps the stack as it was; the kept copy goes to the undo chain.
+  auto step = [&](uint32_t kind, auto change) {
+    LayerStackState* before = list->CopyState();
+    bool done = false;
+    try {
+      done = change();
+    } catch (...) {
+      FreeLayerState(before);
+      throw;
+    }
+    if (done) list->RecordStep(kind, before);
+    else FreeLayerState(before);
+    return done;
+  };
+  switch (command) {
+    case kCmLayerNew:
+      ClearShowOnly(list, false);
+      return step(kUndoLayerAdded | kUndoLayerExists, [&] { return list->NewLayer(nullptr) != nullptr; });
+    case kCmLayerDelete:
+      ClearShowOnly(list, true);
+      return step(kUndoLayerDeleted, [&] {
+        list->DeleteLayer(current);
+        VDefLayer* b = list->Background();
+        if (list->Count() == 1 && b && !b->IsVisible()) b->SetVisible(true);
+        return true;
+      });
+    case kCmLayerDuplicate:
+      return step(kUndoLayerAdded | kUndoLayerExists, [&] { return list->DuplicateLayer(current) != nullptr; });
+    case kCmLayerToTop:
+      return step(kUndoLayerOrder, [&] { list->MoveToTop(current); return true; });
+    case kCmLayerUp:
+      return step(kUndoLayerOrder, [&] { list->MoveUp(current); return true; });
+    case kCmLayerDown:
+      return step(kUndoLayerOrder, [&] { list->MoveDown(current); return true; });
+    case kCmLayerToBottom:
+      return step(kUndoLayerOrder, [&] { list->MoveToBottom(current); return true; });
+    case kCmLayerFlatten:
+      ClearShowOnly(list, false);
+      if (list->Count() < 2) return false;
+      return step(kUndoFlattened, [&] { return list->Flatten(); });
+    case kCmLayerMergeDown:
+      ClearShowOnly(list, true);
+      return step(kUndoLayerMerged, [&] { return list->MergeDown(); });
+    case kCmLayerMergeVisible:
+      ClearShowOnly(list, true);
+      return step(kUndoFlattened, [&] { return list->MergeVisible(); });
+    case kCmLayerProtect:
+      list->SetProtectCurrent(!current->IsProtected());
+      return true;
+    case kCmLayerShowOnly:
+      list->SetShowOnlyCurrent(!(p->flags & kPictCurrentLayerOnly));
+      return true;
+    default:
+      return false;  // the commands with a file dialog, the clipboard or a tool window
+  }
+}
+
+// ---- the size dialogs ----
+
+namespace {
+
+bool ResizeForDialog(vdatadef& picture, int32_t width, int32_t height, int32_t xDpi, int32_t yDpi,
+                     bool newImage) {
+  VDefLayerList* list = LayerListOf(&picture);
+  if (!list || newImage) return false;
+  if (width == picture.width && height == picture.height) {
+    picture.xDpi = xDpi;
+    picture.yDpi = yDpi;
+    return true;
+  }
+  return list->ResizeAll(width, height, xDpi, yDpi, true);
+}
+
+class LayerCanvasChanger : public CanvasChanger {
+ public:
+  bool Resize(vdatadef& picture, int32_t width, int32_t height, bool newImage) override {
+    VDefLayerList* list = LayerListOf(&picture);
+    if (!list || newImage) return false;
+    return list->ResizeAll(width, height, picture.xDpi, picture.yDpi, false);
+  }
+  void MoveContent(vdatadef& picture, EdRect source, EdRect target, bool) override {
+    VDefLayerList* list = LayerListOf(&picture);
+    if (!list || !picture.pixels) return;
+    // The background layer's content moves as one pixel step of its own.
+    vdatadef* kept = gCurrentPicture;
+    SetCurrentPicture(&picture);
+    BeginUndoStep(11001);
+    SaveAreaForUndo(0, nullptr);
+    Colorpctldef plane{};
+    plane.bits = (uint16_t)picture.bits;
+    plane.width = (uint32_t)picture.width;
+    plane.height = (uint32_t)picture.height;
+    plane.rowBytes = (int32_t)picture.rowBytes;
+    plane.planeSize = picture.pixelBytes;
+    plane.pixels = picture.pixels;
+    std::vector<uint8_t> work(kBlockMoveWorkBytes);
+    MovePictureBlock(plane, picture.background, target, source, work.data(), (uint32_t)work.size());
+    PushPixelUndoStep();
+    SetCurrentPicture(kept);
+    list->CompositeAndRefresh(nullptr);
+  }
+};
+
+LayerCanvasChanger gCanvasChanger;
+
+}  // namespace
+
+void InstallLayerResizers() {
+  SetImageResizer(ResizeForDialog);
+  SetCanvasChanger(&gCanvasChanger);
+}

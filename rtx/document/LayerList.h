@@ -1,0 +1,157 @@
+// The ordered layers of an editable picture, from the background layer at the bottom to
+// the top layer; the current layer; the composite plane into which the visible layers are
+// combined for display; the layer commands of the Layer menu with their enabling and
+// undo steps; and the changes that apply to every layer at once (crop, canvas, scale,
+// rotation, background colour).
+//
+// Undo of a layer step keeps the whole layer stack as it was (each layer's record, id and
+// planes, and the document picture's planes) and exchanges it with the live stack, so the
+// same block serves undo and redo and a layer removed by the step comes back under its own
+// id.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rtx/core/base/EdRect.h"
+#include "rtx/document/Layers.h"
+#include "rtx/document/PictureRecord.h"
+
+// Layer commands.
+enum : int32_t {
+  kCmLayerNew = 192,
+  kCmLayerDelete = 193,
+  kCmLayerPaste = 194,
+  kCmLayerDuplicate = 195,
+  kCmLayerToTop = 197,
+  kCmLayerUp = 198,
+  kCmLayerDown = 199,
+  kCmLayerToBottom = 200,
+  kCmLayerFromSelection = 201,
+  kCmLayerFlatten = 202,
+  kCmLayerMergeDown = 203,
+  kCmLayerAlphaEdit = 204,
+  kCmLayerWindow = 206,
+  kCmLayerAlphaWindow = 207,
+  kCmLayerProtect = 208,
+  kCmLayerSelectVisible = 209,
+  kCmLayerInsertFile = 210,
+  kCmLayerCopy = 211,
+  kCmLayerShowOnly = 212,
+  kCmLayerMergeVisible = 213,
+};
+
+struct LayerStackState;
+
+class VDefLayerList {
+ public:
+  // The list of a document picture; it starts with the background layer.
+  explicit VDefLayerList(vdatadef* picture);
+  ~VDefLayerList();
+  VDefLayerList(const VDefLayerList&) = delete;
+  VDefLayerList& operator=(const VDefLayerList&) = delete;
+
+  vdatadef* Picture() const { return picture_; }
+  int32_t Count() const { return (int32_t)layers_.size(); }
+  VDefLayer* At(int32_t index) const;
+  int32_t IndexOf(const VDefLayer* layer) const;
+  VDefLayer* Current() const { return current_; }
+  VDefLayer* Background() const;
+  VDefLayer* FindLayer(LayerId id) const;
+  // "ﾚｲﾔｰ%d" with the next number.
+  void DefaultName(char* buffer) const;
+  bool IsChanged() const;
+  void SetChanged(uint8_t value);
+  int32_t CountVisibleLayers() const;
+  bool IsBackgroundVisible() const;
+
+  // Insertion and removal keep the order rules: a background layer goes first, any other
+  // on top.
+  void Insert(VDefLayer* layer);
+  void Remove(VDefLayer* layer);
+
+  VDefLayer* NewLayer(const char* name);
+  VDefLayer* NewLayerFromPicture(int32_t x, int32_t y, Colorpctldef* image, bool copy);
+  VDefLayer* DuplicateLayer(VDefLayer* layer);
+  void DeleteLayer(VDefLayer* layer);
+  void SetCurrent(VDefLayer* layer);
+  void MoveToTop(VDefLayer* layer);
+  void MoveUp(VDefLayer* layer);
+  void MoveDown(VDefLayer* layer);
+  void MoveToBottom(VDefLayer* layer);
+  bool MergeDown();
+  bool MergeVisible();
+  bool Flatten();
+  // Toggles "only the current layer shown" (picture flag 0x20).
+  void SetShowOnlyCurrent(bool on);
+  // The current layer's protect flag and the picture's flag 0x8000000 together.
+  void SetProtectCurrent(bool on);
+
+  // Re-composites the rectangle (null: all); colourFlag: a hidden background layer shows
+  // the background colour instead of the checkerboard.
+  void Composite(const LayerRect* rect, bool colourFlag);
+  void CompositeAndRefresh(const LayerRect* rect);
+  void EnsureCompositePlane();
+  void FreeCompositePlane();
+  unsigned char* CompositePlane() const { return composite_; }
+  uint32_t BackgroundColour() const { return picture_->background; }
+  // The background layer's picture follows the document picture's pixel plane.
+  void SyncBackground();
+
+  // What the document does to show a change (null area: everything); and, before undo
+  // removes or resizes layers, closes their windows (false refuses the step).
+  using RefreshHook = void (*)(VDefLayerList* list, const LayerRect* area);
+  static void SetRefreshHook(RefreshHook hook);
+  using WindowCloser = bool (*)(VDefLayerList* list, LayerId layer);
+  static void SetWindowCloser(WindowCloser closer);
+  void Refresh(const LayerRect* area);
+
+  // The whole stack as it is now, copied (null without memory); and the exchange of a kept
+  // stack with the live one (false refuses: a window would not close, or no memory).
+  LayerStackState* CopyState() const;
+  bool ExchangeState(LayerStackState* state);
+
+  // Document-wide changes over every layer. rect in document pixels.
+  bool CropAll(const EdRect& rect);
+  // scale: every layer scaled by width/height over the document's size; else the canvas
+  // becomes width x height with the background layer's content at the top left.
+  bool ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32_t yDpi, bool scale);
+  // Quarter turns only (9000, 18000, 27000 in 1/100 degree).
+  bool RotateAll(int32_t angle100);
+  // Every pixel of the old background colour takes the new one.
+  bool ChangeBackgroundAll(uint32_t colour);
+
+  // Pushes a layer step that keeps before (null: the change had no memory for undo).
+  void RecordStep(uint32_t kind, LayerStackState* before);
+
+ private:
+  friend class VDefLayer;
+  void NoteAdded(VDefLayer* layer);
+  VDefLayer* TakeOut(VDefLayer* layer);
+  void PlaceAbove(VDefLayer* layer, VDefLayer* below);
+  template <class Transform>
+  bool TransformAll(Transform transform);
+
+  vdatadef* picture_;
+  std::vector<VDefLayer*> layers_;  // bottom first
+  VDefLayer* current_ = nullptr;
+  int32_t nextNumber_ = 1;
+  uint8_t changed_ = 0;
+  unsigned char* composite_ = nullptr;
+  bool compositeFresh_ = false;  // made and not yet composited whole
+};
+
+// The list of a picture, or null when it has none.
+VDefLayerList* LayerListOf(const vdatadef* picture);
+// Frees a kept stack (planes included).
+void FreeLayerState(LayerStackState* state);
+
+// Whether a Layer menu command may run on the picture now: full menu, a 24-bit or grey
+// picture, not read-only (for most), and the command's own conditions.
+bool LayerCommandAllowed(const vdatadef* picture, int32_t command);
+// Runs a Layer menu command when allowed, with its undo step: true when it ran.
+bool RunLayerCommand(VDefLayerList* list, int32_t command);
+
+// Installs the image-size and canvas-size handlers of the size dialogs (scaling and canvas
+// changes over every layer, each one undo step).
+void InstallLayerResizers();
