@@ -29,6 +29,7 @@ class QuorAppl : public RDocAppl {
   void InitMainWindow() override;
   void InitInstance() override;
   bool IdleAction(long idleCount) override;
+  bool ProcessAppMsg(MSG& msg) override;
   const char* GetOleClassName() override;
 
   int CommandWords() const { return commandWords_; }
@@ -85,6 +86,8 @@ class QuorAppl : public RDocAppl {
   void CmViewCommand(WPARAM id);
   // Saves the active picture under its own name.
   void CmSave();
+  void CmPrint();
+  void CmPageSetup();
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
 
