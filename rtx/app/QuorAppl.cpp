@@ -123,6 +123,8 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND(CM_RTX_OPEN, CmOpen),
   EV_COMMAND(CM_RTX_PRINT, CmPrint),
   EV_COMMAND(CM_RTX_PAGE_SETUP, CmPageSetup),
+  EV_COMMAND_ENABLE(CM_RTX_PRINT, CeImageDocument),
+  EV_COMMAND_ENABLE(CM_RTX_PAGE_SETUP, CeImageDocument),
 END_RESPONSE_TABLE;
 
 QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
@@ -507,6 +509,11 @@ void QuorAppl::CmPrint() {
   } catch (const xmsg& x) {
     ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
   }
+}
+
+void QuorAppl::CeImageDocument(TCommandEnabler& ce) {
+  VDefWind* window = GetActiveDocumentWindow();
+  ce.Enable(window && dynamic_cast<VDefData*>(window->GetDocument()) != nullptr);
 }
 
 void QuorAppl::CmPageSetup() {

@@ -88,6 +88,8 @@ class QuorAppl : public RDocAppl {
   void CmSave();
   void CmPrint();
   void CmPageSetup();
+  // Print and page setup are there for an active image document.
+  void CeImageDocument(TCommandEnabler& ce);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
 

@@ -395,7 +395,8 @@ bool RPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
   gAbortWindow = nullptr;
   printout.SetPrintParams(nullptr, TSize());
   dc.reset();
-  if (Error & SP_NOTREPORTED) {
+  // A spooler job number may have any bits: only a failure is reported.
+  if (Error <= 0 && (Error & SP_NOTREPORTED)) {
     if (gAbortFlag) Error = SP_APPABORT;
     ReportError(parent, printout);
   }
