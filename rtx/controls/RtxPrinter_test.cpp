@@ -560,7 +560,12 @@ int Count(const std::string& text, const std::string& what) {
 struct InstalledPrinter {
   bool ok = false;
   char savedDevice[1024] = {};
-  std::string ppd = TempFile("rtxtest.ppd");
+  // One name for every run: the spooler keeps a copy of the description under it.
+  std::string ppd = [] {
+    char dir[MAX_PATH];
+    ::GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + "RTXTEST.PPD";
+  }();
   InstalledPrinter() {
     ::GetProfileStringA("windows", "device", "", savedDevice, sizeof savedDevice);
     if (FILE* f = std::fopen(ppd.c_str(), "wb")) {
@@ -596,7 +601,8 @@ struct InstalledPrinter {
       ::DeletePrinter(h);
       ::ClosePrinter(h);
     }
-    ::DeletePrinterDriverA(nullptr, nullptr, const_cast<char*>(kPsDriver));
+    // The driver and the files copied for it go too.
+    ::DeletePrinterDriverExA(nullptr, nullptr, const_cast<char*>(kPsDriver), DPD_DELETE_ALL_FILES, 0);
     ::WriteProfileStringA("windows", "device", savedDevice[0] ? savedDevice : nullptr);
     ::DeleteFileA(ppd.c_str());
   }
