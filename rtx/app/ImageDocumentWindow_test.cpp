@@ -18,6 +18,7 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/RtxIds.h"
+#include "rtx/controls/RtxPrinter.h"
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
@@ -142,6 +143,76 @@ TEST_F(ImageWindows, PlainStartShowsTheBlankPictureAndFilesOpenAtEveryZoom) {
     ASSERT_TRUE(window->StepZoom(false));
     EXPECT_EQ(zoom, view->GetZoom());
   }
+  ASSERT_TRUE(TheClient->CanClose());
+}
+
+// Page setup (24336) works on the active picture's page settings; the print-only run
+// shows the page setup for the file's picture, then prints without the print dialog and
+// closes the file's window again.
+std::vector<vdatadef*> gSetupPictures;
+bool gSetupAnswer = true;
+bool RecordPageSetup(HWND, TPrintDialog::TData& data) {
+  gSetupPictures.push_back(gCurrentPicture);
+  data.Margin = TRect(500, 600, 700, 800);
+  return gSetupAnswer;
+}
+std::vector<std::string> gPrintMessages;
+int RecordPrintMessage(const char* text, UINT) {
+  gPrintMessages.push_back(text);
+  return IDOK;
+}
+
+TEST_F(ImageWindows, PageSetupAndThePrintOnlyRunUseTheFilesPicture) {
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  RPrinter::SetPageSetupRunner(RecordPageSetup);
+  SetProgramMessageShower(RecordPrintMessage);
+  gSetupPictures.clear();
+  gPrintMessages.clear();
+
+  const std::string path = dir.File("印刷.qrp");
+  ASSERT_TRUE(WritePicture(path, 4, 3));
+  OpenFileRequest request;
+  request.path = path.c_str();
+  auto* opened = dynamic_cast<VDefData*>(maker.OpenFile(request));
+  ASSERT_NE(nullptr, opened);
+  ::SendMessageA(app.Frame()->HWindow, WM_COMMAND, CM_RTX_PAGE_SETUP, 0);
+  ASSERT_EQ(gSetupPictures, (std::vector<vdatadef*>{opened->Picture()}));
+  int32_t margins[4];
+  std::memcpy(margins, opened->Picture()->printInfo + 8, sizeof margins);
+  if (!ProgramPrinter().PrintData().GetDevMode()) {
+    // Without a printer the picture keeps the printer's defaults.
+    EXPECT_EQ(margins[0], 1500);
+  } else {
+    EXPECT_EQ(margins[0], 500);  // left, right, top, bottom
+    EXPECT_EQ(margins[1], 700);
+    EXPECT_EQ(margins[2], 600);
+    EXPECT_EQ(margins[3], 800);
+  }
+
+  // The print-only run: declined in the page setup, nothing is printed and the window
+  // closes; agreed, the job starts (and here, without a printer, says so).
+  const int before = app.CountDocuments();
+  gSetupAnswer = false;
+  RDocData* printed = app.OpenAndPrintFile(path.c_str(), nullptr);
+  ASSERT_NE(nullptr, printed);
+  EXPECT_EQ(gSetupPictures.size(), 2u);
+  EXPECT_EQ(gSetupPictures.back(), dynamic_cast<VDefData*>(printed)->Picture());
+  EXPECT_TRUE(gPrintMessages.empty());
+  gSetupAnswer = true;
+  RDocData* again = app.OpenAndPrintFile(path.c_str(), nullptr);
+  ASSERT_NE(nullptr, again);
+  if (!ProgramPrinter().PrintData().GetDeviceName())
+    EXPECT_EQ(gPrintMessages, (std::vector<std::string>{TXPrinter().why()}));
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(before, app.CountDocuments());
+  EXPECT_EQ(LivePrintoutCount(), 0);
+
+  RPrinter::SetPageSetupRunner(nullptr);
+  SetProgramMessageShower(nullptr);
   ASSERT_TRUE(TheClient->CanClose());
 }
 

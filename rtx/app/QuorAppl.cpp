@@ -3,7 +3,9 @@
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/ImageFileDialogs.h"
 #include "rtx/controls/PrefsSheet.h"
+#include "rtx/controls/RtxPrinter.h"
 
+#include <dde.h>
 #include <shellapi.h>
 
 #include <cstdlib>
@@ -152,6 +154,10 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND(CM_RTX_CANVAS_SIZE, CmCanvasSize),
   EV_COMMAND(CM_RTX_UNDO_FADER, CmUndoFader),
   EV_COMMAND_ENABLE(CM_RTX_UNDO_FADER, CeUndoFader),
+  EV_COMMAND(CM_RTX_PRINT, CmPrint),
+  EV_COMMAND(CM_RTX_PAGE_SETUP, CmPageSetup),
+  EV_COMMAND_ENABLE(CM_RTX_PRINT, CeImageDocument),
+  EV_COMMAND_ENABLE(CM_RTX_PAGE_SETUP, CeImageDocument),
 END_RESPONSE_TABLE;
 
 QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
@@ -180,6 +186,7 @@ QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
 }
 
 QuorAppl::~QuorAppl() {
+  DeleteProgramPrinter();
   DestroyConverterList();
   TheApp = nullptr;
   WriteIniString("General", "DefaultFolder", defaultFolder_.c_str());
@@ -370,7 +377,9 @@ RDocData* QuorAppl::OpenAndPrintFile(const char* path, const ActionArgs* run) {
   RDocData* document = OpenDocumentFile(path, false, nullptr, run);
   if (!document) return nullptr;
   try {
-    GetDocumentMaker()->Print(document);
+    auto* image = dynamic_cast<VDefData*>(document);
+    if (image && PrintWithPicture(ProgramPrinter(), frame_, image->Picture()))
+      PrintPicture(ProgramPrinter(), frame_, document, image->Picture(), false);
   } catch (const xmsg& x) {
     ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
   }
@@ -518,6 +527,48 @@ void QuorAppl::CmSave() {
   } catch (const xmsg& x) {
     ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
   }
+}
+
+// The active picture's print job and page setup. Input waits while a printout lives
+// (ProcessAppMsg).
+void QuorAppl::CmPrint() {
+  VDefWind* window = GetActiveDocumentWindow();
+  auto* document = window ? dynamic_cast<VDefData*>(window->GetDocument()) : nullptr;
+  if (!document) return;
+  RDocAppl::BlockOle block(this);
+  AutoBackupLock lock(backups_);
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  try {
+    PrintPicture(ProgramPrinter(), frame_, document, document->Picture(), true);
+  } catch (const xmsg& x) {
+    ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+void QuorAppl::CeImageDocument(TCommandEnabler& ce) {
+  VDefWind* window = GetActiveDocumentWindow();
+  ce.Enable(window && dynamic_cast<VDefData*>(window->GetDocument()) != nullptr);
+}
+
+void QuorAppl::CmPageSetup() {
+  VDefWind* window = GetActiveDocumentWindow();
+  auto* document = window ? dynamic_cast<VDefData*>(window->GetDocument()) : nullptr;
+  if (!document) return;
+  RDocAppl::BlockOle block(this);
+  AutoBackupLock lock(backups_);
+  try {
+    PrintWithPicture(ProgramPrinter(), frame_, document->Picture());
+  } catch (const xmsg& x) {
+    ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+bool QuorAppl::ProcessAppMsg(MSG& msg) {
+  // While a picture is being printed only paints and DDE get through.
+  if (LivePrintoutCount() > 0 && msg.message != WM_PAINT &&
+      !(msg.message >= WM_DDE_FIRST && msg.message <= WM_DDE_LAST))
+    return true;
+  return RDocAppl::ProcessAppMsg(msg);
 }
 
 void QuorAppl::CmViewCommand(WPARAM id) {

@@ -29,6 +29,7 @@ class QuorAppl : public RDocAppl {
   void InitMainWindow() override;
   void InitInstance() override;
   bool IdleAction(long idleCount) override;
+  bool ProcessAppMsg(MSG& msg) override;
   const char* GetOleClassName() override;
 
   int CommandWords() const { return commandWords_; }
@@ -93,6 +94,10 @@ class QuorAppl : public RDocAppl {
   void CmCanvasSize();
   void CmUndoFader();
   void CeUndoFader(TCommandEnabler& ce);
+  void CmPrint();
+  void CmPageSetup();
+  // Print and page setup are there for an active image document.
+  void CeImageDocument(TCommandEnabler& ce);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
 

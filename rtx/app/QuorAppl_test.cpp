@@ -12,7 +12,10 @@
 #include "framework/RDocData.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/controls/RtxPrinter.h"
 #include "rtx/core/AutoBackup.h"
+#include "rtx/core/ProgramHelp.h"
+#include "rtx/document/PictureRecord.h"
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/RemoteQuor.h"
 #include "rtx/core/RtxFolders.h"
@@ -233,6 +236,49 @@ TEST_F(Application, AlbumProgramIsStartedFromTheProgramFolderOnly) {
   EXPECT_FALSE(started);
   ASSERT_EQ(1u, gMessages.size());
   EXPECT_EQ("画像一覧プログラム(デジカメVelmora)が見つかりません。", gMessages[0]);
+}
+
+// While a picture is printed the application lets only paints and DDE through.
+TEST_F(Application, InputWaitsWhileAPrintoutLives) {
+  RemoteQuor remote;
+  QuorAppl app;
+  app.InitInstance();
+  HWND frame = app.Frame()->HWindow;
+  auto filtered = [&](UINT message) {
+    MSG msg{frame, message, 0, 0, 0, {0, 0}};
+    return app.ProcessAppMsg(msg);
+  };
+  EXPECT_FALSE(filtered(WM_KEYDOWN));
+  {
+    RPrinter printer;
+    vdatadef picture{};
+    RPrintout printout(printer, nullptr, &picture, "x");
+    for (UINT m : {UINT(WM_KEYDOWN), UINT(WM_CHAR), UINT(WM_LBUTTONDOWN), UINT(WM_COMMAND), UINT(WM_TIMER)})
+      EXPECT_TRUE(filtered(m)) << m;
+    for (UINT m : {UINT(WM_PAINT), UINT(0x3E0) /* WM_DDE_INITIATE */, UINT(0x3E8) /* WM_DDE_LAST */})
+      EXPECT_FALSE(filtered(m)) << m;
+  }
+  EXPECT_FALSE(filtered(WM_KEYDOWN));
+  ASSERT_TRUE(TheClient->CanClose());
+}
+
+// The help tables come from the program's resources: the options pages' topics, the New
+// command's, and no pop-ups.
+TEST(RtxHelp, TablesAreReadFromTheProgramsResources) {
+  const std::string exe = suitetest::ProgramFolder() + "\\RTX.EXE";
+  HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  LoadProgramHelpTables(module);
+  FreeLibrary(module);
+  EXPECT_EQ(ProgramHelpTopic(1, 10020), 201u);
+  EXPECT_EQ(ProgramHelpTopic(2, 6045), 2924u);
+  EXPECT_EQ(ProgramHelpTopic(2, 5270), 2935u);
+  EXPECT_EQ(ProgramHelpTopic(2, 6090), 5002u);
+  EXPECT_EQ(ProgramHelpTopic(2, 10020), 0u);
+  EXPECT_EQ(ProgramHelpTopic(3, 6045), 0u);
+  // Without the help file nothing is shown.
+  EXPECT_EQ(ShowProgramHelp(nullptr, 6045, 2), 0);
+  SetProgramHelpTables(nullptr, nullptr, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "framework/StatusWindow.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/controls/RtxPrinter.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RemoteQuor.h"
 #include "rtx/core/RtxSettings.h"
@@ -70,6 +71,7 @@ bool QuorWind::CanClose() {
 DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_USER + 9, GrayTopMenuItem),
   EV_MESSAGE(WM_USER + 10, GrayTopMenus),
+  EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
 END_RESPONSE_TABLE;
 
 QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
@@ -93,6 +95,14 @@ void QuorFrame::SetupWindow() {
   part1_ = new StatusGadget(status_, "", partWidth_, 0);
   part2_ = new StatusGadget(status_, "", partWidth_, 0);
   status_->LayoutParts();
+}
+
+// The printer follows a new default printer of WIN.INI at its next use.
+LRESULT QuorFrame::EvWinIniChange(WPARAM wp, LPARAM section) {
+  const LRESULT result = DefaultProcessing();
+  if (RPrinter* printer = ExistingProgramPrinter()) printer->SelectPrinter(reinterpret_cast<const char*>(section));
+  (void)wp;
+  return result;
 }
 
 int QuorFrame::IsActiveChildMaximized() {

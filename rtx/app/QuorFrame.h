@@ -34,6 +34,7 @@ class QuorFrame : public TDecoratedMDIFrame {
   // Greys (or enables) the pop-ups after File: 7 in the full menu, 5 in a simple one.
   LRESULT GrayTopMenus(WPARAM grey, LPARAM);
   LRESULT GrayTopMenuItem(WPARAM position, LPARAM enable);
+  LRESULT EvWinIniChange(WPARAM, LPARAM section);
   void SetStatusTexts(const char* text1, const char* text2, const char* text3);
   // 1 when the active MDI child is maximised (its system menu then takes position 0).
   int IsActiveChildMaximized();

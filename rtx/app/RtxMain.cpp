@@ -14,6 +14,7 @@
 #include "rtx/core/RtxFrameworkHost.h"
 #include "rtx/core/base/BaseTexts.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/ProgramHelp.h"
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/ImageDocumentMaker.h"
@@ -59,6 +60,7 @@ int OwlMain(int argc, char* argv[]) {
   // The program's own control classes come before any template names them.
   RegisterControlClasses(GetModuleHandleA(nullptr));
   LoadProgramHelpName(GetModuleHandleA(nullptr));
+  LoadProgramHelpTables(GetModuleHandleA(nullptr));
   // The data ids of every document and layer come from the one registry that lives as
   // long as the program.
   RDataIdArray dataIds;

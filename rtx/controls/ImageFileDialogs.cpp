@@ -13,6 +13,8 @@
 #include "rtx/core/base/DcPictures.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/core/base/ProgramHelpFile.h"
+#include "rtx/files/AlbumFolders.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 
@@ -24,6 +26,9 @@ PreviewClock gClock = TickClock;
 constexpr UINT kPreviewTimer = 1;
 constexpr uint8_t kPreviewBit = 0x04;
 constexpr int kFileNameField = 1152;  // edt1 of the platform's file dialogs
+constexpr int kHelpButton = 9;
+constexpr DWORD kOpenHelpContext = 205;
+constexpr DWORD kSaveHelpContext = 218;
 int gOpenFilterIndex = 0;             // the file type of the open dialog, for the run
 
 const char* ColourKindText(uint32_t colorType, uint32_t bits, uint32_t colours) {
@@ -213,6 +218,8 @@ void Thumbnail::EvPaint() {
 DEFINE_RESPONSE_TABLE1(GetOpenImageFileNew, TFileOpenDialog)
   EV_COMMAND(IDC_IMGDLG_PREVIEW_CHECK, PreviewClicked),
   EV_CHILD_NOTIFY(IDC_IMGDLG_HISTORY, CBN_SELCHANGE, HistoryChosen),
+  EV_COMMAND(IDC_IMGDLG_ALBUM_FOLDER, AlbumFolderClicked),
+  EV_COMMAND(kHelpButton, HelpClicked),
 END_RESPONSE_TABLE;
 
 GetOpenImageFileNew::GetOpenImageFileNew(TWindow* parent, TData& data, const char* title,
@@ -359,6 +366,19 @@ void GetOpenImageFileNew::SetFileNameText(const char* text) {
   SetControlText(cmb13, text);
 }
 
+void GetOpenImageFileNew::AlbumFolderClicked() {
+  char folder[MAX_PATH] = {};
+  std::snprintf(folder, sizeof folder, "%s", GetFolderPath().c_str());
+  if (ChooseAlbumFolder(this, folder)) GoToFolder(folder);
+}
+
+void GetOpenImageFileNew::HelpClicked() { ShowHelp(HWindow, HELP_CONTEXT, kOpenHelpContext); }
+
+void GetOpenImageFileNew::CleanupWindow() {
+  CloseHelp(HWindow);
+  TFileOpenDialog::CleanupWindow();
+}
+
 void GetOpenImageFileNew::HistoryChosen() {
   HWND combo = ::GetDlgItem(HWindow, IDC_IMGDLG_HISTORY);
   int i = (int)::SendMessageA(combo, CB_GETCURSEL, 0, 0);
@@ -370,6 +390,7 @@ void GetOpenImageFileNew::HistoryChosen() {
 
 DEFINE_RESPONSE_TABLE1(GetSaveImageFileNew, TFileSaveDialog)
   EV_WM_DESTROY,
+  EV_COMMAND(kHelpButton, HelpClicked),
 END_RESPONSE_TABLE;
 
 GetSaveImageFileNew::GetSaveImageFileNew(TWindow* parent, TData& data, char* title,
@@ -438,7 +459,10 @@ bool GetSaveImageFileNew::FileOk() {
   return false;
 }
 
+void GetSaveImageFileNew::HelpClicked() { ShowHelp(HWindow, HELP_CONTEXT, kSaveHelpContext); }
+
 void GetSaveImageFileNew::EvDestroy() {
+  CloseHelp(HWindow);
   if (title_) {
     char text[64] = {};
     ::GetDlgItemTextA(HWindow, IDC_IMGDLG_TITLE_EDIT, text, 61);

@@ -92,6 +92,10 @@ class GetOpenImageFileNew : public TFileOpenDialog {
   void TypeChanged(int filterIndex) override;
   void PreviewClicked();
   void HistoryChosen();
+  // The album program's registered folders: the dialog changes to the one chosen.
+  void AlbumFolderClicked();
+  void HelpClicked();
+  void CleanupWindow() override;
 
   Thumbnail* Preview() const { return preview_; }
   const std::string& ShownPath() const { return shownPath_; }
@@ -124,6 +128,7 @@ class GetSaveImageFileNew : public TFileSaveDialog {
   void TypeChanged(int filterIndex) override;
   bool FileOk() override;
   void EvDestroy();
+  void HelpClicked();
 
  private:
   void EnableTitle(const char* name);

@@ -2,6 +2,10 @@
 
 #include "rtx/core/base/ProgramHelpFile.h"
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 const HelpTopic* gTables[3] = {nullptr, nullptr, nullptr};
@@ -36,4 +40,38 @@ int ShowProgramHelp(HWND window, int key, int command) {
   if (!ShowHelp(window, how, topic->topic)) return 0;
   if (command != 3) gHelpOpen = true;
   return 1;
+}
+
+namespace {
+
+std::vector<HelpTopic> gLoaded[3];
+
+void LoadTable(HINSTANCE module, int id, std::vector<HelpTopic>& out) {
+  out.clear();
+  HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(id), "HELPTBL");
+  HGLOBAL block = found ? ::LoadResource(module, found) : nullptr;
+  const auto* bytes = block ? static_cast<const uint8_t*>(::LockResource(block)) : nullptr;
+  const DWORD size = found ? ::SizeofResource(module, found) : 0;
+  for (DWORD at = 0; bytes && at + 4 <= size; at += 4) {
+    int16_t key, topic;
+    std::memcpy(&key, bytes + at, 2);
+    std::memcpy(&topic, bytes + at + 2, 2);
+    if (key == -1) break;
+    // Key 0 ends a table in memory: such a pair could never be asked for.
+    if (key != 0) out.push_back({key, DWORD(uint16_t(topic))});
+  }
+  out.push_back({0, 0});
+}
+
+}  // namespace
+
+void LoadProgramHelpTables(HINSTANCE module) {
+  for (int i = 0; i < 3; ++i) LoadTable(module, 6150 + i, gLoaded[i]);
+  SetProgramHelpTables(gLoaded[0].data(), gLoaded[1].data(), gLoaded[2].data());
+}
+
+DWORD ProgramHelpTopic(int table, int key) {
+  if (table < 1 || table > 3) return 0;
+  const HelpTopic* t = Find(gTables[table - 1], key);
+  return t ? t->topic : 0;
 }

@@ -16,3 +16,10 @@ struct HelpTopic {
 // Installs the three tables (each ended by key 0); the retouch core fills them at start-up.
 void SetProgramHelpTables(const HelpTopic* table1, const HelpTopic* table2,
                           const HelpTopic* popups);
+
+// Reads the program's "HELPTBL" resources 6150 (commands), 6151 (dialogs) and 6152
+// (pop-ups) into the three tables: pairs of signed 16-bit values {key, topic} ended by key
+// -1. A missing resource leaves that table empty.
+void LoadProgramHelpTables(HINSTANCE module);
+// The topic of key in table 1, 2 or 3 (0 when none).
+DWORD ProgramHelpTopic(int table, int key);

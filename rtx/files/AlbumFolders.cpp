@@ -1,0 +1,324 @@
+#include "rtx/files/AlbumFolders.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Sjis.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Cursors.h"
+#include "rtxcom3/LibraryAccess.h"
+
+namespace {
+
+constexpr char kGroupSection[] = "グループ";
+constexpr char kRootGroup[] = "###ﾙｰﾄ";
+constexpr int kRootImage = 4;
+constexpr int kMaxGroupSuffix = 2000;
+constexpr SettingsField<uint16_t> FolderSelectWidth{ProgramSettings, 721};
+constexpr SettingsField<uint16_t> FolderSelectHeight{ProgramSettings, 723};
+
+std::string gTestTreeFile;
+
+std::string Key(const char* word, int n) {
+  char key[40];
+  std::snprintf(key, sizeof key, "%s%d", word, n);
+  return key;
+}
+
+// The last backslash of a name that is not the trail byte of a double-byte character.
+const char* LastBackslash(const char* s) {
+  const char* last = nullptr;
+  for (const char* p = s; *p; p = sjis::Next(p))
+    if (*p == '\\') last = p;
+  return last;
+}
+
+}  // namespace
+
+bool& AlbumShowPaths() {
+  static bool showPaths = false;
+  return showPaths;
+}
+
+void SetAlbumTreeFileForTests(const char* path) { gTestTreeFile = path ? path : ""; }
+
+// ---- the table -----------------------------------------------------------------------
+
+PhxRecTable::PhxRecTable(int kind, const char* iniPath) : kind_(kind) {
+  if (iniPath) path_ = iniPath;
+  else if (!gTestTreeFile.empty()) path_ = gTestTreeFile;
+  ReadGroups();
+  LinkParents();
+  for (auto& g : groups_) ReadAlbums(*g);
+  PruneEmptyGroups();
+}
+
+int PhxRecTable::Read(const char* section, const char* key, char* buffer, int size) {
+  return ReadAlbumTreeIni(path_, section, key, buffer, size);
+}
+
+void PhxRecTable::ReadGroups() {
+  char text[16] = {};
+  Read(kGroupSection, "LastSuffix", text, 14);
+  const int last = std::atoi(text);
+  if (last <= 0) return;
+  int met = 0;
+  for (int n = 1; n < kMaxGroupSuffix && met < last; ++n) {
+    char lengthText[16] = {};
+    Read(kGroupSection, Key("LengthNo_", n).c_str(), lengthText, 14);
+    const int length = std::atoi(lengthText);
+    if (length <= 0) continue;
+    ++met;
+    std::string name(size_t(length) + 1, '\0');
+    const int got = Read(kGroupSection, Key("GroupNo_", n).c_str(), &name[0], length + 1);
+    if (got != length || int(std::strlen(name.c_str())) != length) continue;
+    name.resize(size_t(length));
+    auto group = std::make_unique<PhxGroupRec>();
+    group->name = name;
+    groups_.push_back(std::move(group));
+  }
+}
+
+void PhxRecTable::LinkParents() {
+  for (auto& g : groups_) {
+    const char* slash = LastBackslash(g->name.c_str());
+    if (!slash) continue;
+    const std::string parent(g->name.c_str(), size_t(slash - g->name.c_str()));
+    for (auto& other : groups_) {
+      if (other->name == parent) {
+        g->parent = other.get();
+        break;
+      }
+    }
+  }
+}
+
+void PhxRecTable::ReadAlbums(PhxGroupRec& group) {
+  const char* section = group.name.c_str();
+  char text[16] = {};
+  Read(section, "LastSuffix", text, 14);
+  const int last = std::atoi(text);
+  for (int i = 1; i <= last; ++i) {
+    char type[16] = {};
+    Read(section, Key("Type_", i).c_str(), type, 14);
+    if (std::strcmp(type, kind_ == 1 ? "Folder" : "Parts") != 0) continue;
+    char name[260] = {}, path[260] = {}, disk[260] = {};
+    if (!Read(section, Key("Name_", i).c_str(), name, 260) || !name[0]) continue;
+    if (!Read(section, Key("Path_", i).c_str(), path, 260) || !path[0]) continue;
+    int icon = 0;
+    if (kind_ == 0) {
+      const int partsType = PartsExtnameChk(path);
+      if (partsType == 0) continue;
+      icon = partsType == 2 ? 1 : partsType == 3 ? 2 : 3;
+    }
+    auto album = std::make_unique<PhxAlbumRec>();
+    album->icon = icon;
+    album->path = path;
+    album->name = name;
+    // A missing key reads as the default, which no disk name can be.
+    Read(section, Key("DiskName_", i).c_str(), disk, 260);
+    char probe[4] = {};
+    ReadAlbumTreeIni(path_, section, Key("DiskName_", i).c_str(), probe, sizeof probe, "\x01");
+    if (probe[0] != '\x01') {
+      album->diskName = disk;
+      album->hasDiskName = true;
+    }
+    group.albums.push_back(std::move(album));
+    ++albumCount_;
+  }
+}
+
+void PhxRecTable::PruneEmptyGroups() {
+  bool removed = true;
+  while (removed) {
+    removed = false;
+    for (size_t i = 0; i < groups_.size(); ++i) {
+      PhxGroupRec* g = groups_[i].get();
+      if (!g->albums.empty()) continue;
+      bool isParent = false;
+      for (size_t j = i + 1; j < groups_.size(); ++j)
+        if (groups_[j]->parent == g) isParent = true;
+      if (isParent) continue;
+      // Earlier groups cannot name it (children follow their parents); clear any anyway.
+      for (auto& other : groups_)
+        if (other->parent == g) other->parent = nullptr;
+      groups_.erase(groups_.begin() + long(i));
+      removed = true;
+      break;
+    }
+  }
+}
+
+PhxAlbumRec* PhxRecTable::FindAlbumByItem(HTREEITEM item) const {
+  for (auto& g : groups_)
+    for (auto& a : g->albums)
+      if (a->item == item) return a.get();
+  return nullptr;
+}
+
+PhxAlbumRec* PhxRecTable::FindAlbumByPath(const char* path) const {
+  if (!path || !*path) return nullptr;
+  for (auto& g : groups_)
+    for (auto& a : g->albums)
+      if (a->path == path) return a.get();
+  return nullptr;
+}
+
+std::string AlbumItemText(const PhxAlbumRec& album, bool showPaths) {
+  if (!showPaths) return album.name;
+  if (album.hasDiskName) return "(" + album.diskName + ")" + album.path;
+  return album.path;
+}
+
+// ---- the tree ------------------------------------------------------------------------
+
+namespace {
+
+HTREEITEM Insert(HWND tree, HTREEITEM parent, const char* text, int image, LPARAM data) {
+  TVINSERTSTRUCTA is{};
+  is.hParent = parent;
+  is.hInsertAfter = TVI_LAST;
+  is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+  is.item.pszText = const_cast<char*>(text);
+  is.item.iImage = is.item.iSelectedImage = image;
+  is.item.lParam = data;
+  return (HTREEITEM)::SendMessageA(tree, TVM_INSERTITEMA, 0, (LPARAM)&is);
+}
+
+}  // namespace
+
+void FillAlbumTree(HWND tree, PhxRecTable& table, const char* root) {
+  HTREEITEM rootItem = Insert(tree, TVI_ROOT, root, kRootImage, 0);
+  for (auto& g : table.Groups()) {
+    HTREEITEM parent = g->parent && g->parent->item ? g->parent->item : rootItem;
+    if (g->name == kRootGroup) {
+      g->item = rootItem;
+    } else {
+      const char* slash = g->parent ? LastBackslash(g->name.c_str()) : nullptr;
+      g->item = Insert(tree, parent, slash ? slash + 1 : g->name.c_str(), kRootImage, 0);
+    }
+    for (auto& a : g->albums)
+      a->item = Insert(tree, g->item, LPSTR_TEXTCALLBACKA, a->icon, (LPARAM)a.get());
+  }
+  ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)rootItem);
+  for (auto& g : table.Groups())
+    if (g->item) ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)g->item);
+}
+
+bool AlbumTreeDisplayInfo(PhxRecTable& table, NMTVDISPINFOA& info) {
+  PhxAlbumRec* album = table.FindAlbumByItem(info.item.hItem);
+  if (!album || !(info.item.mask & TVIF_TEXT) || !info.item.pszText) return false;
+  const std::string text = AlbumItemText(*album, AlbumShowPaths());
+  std::snprintf(info.item.pszText, size_t(info.item.cchTextMax), "%s", text.c_str());
+  return true;
+}
+
+// ---- the folder chooser --------------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(phxfolderselect, SzDialog)
+  EV_COMMAND(IDC_ALBUM_SHOW_PATHS, CmShowPaths),
+END_RESPONSE_TABLE;
+
+phxfolderselect::phxfolderselect(TWindow* parent, char* path, const char* iniPath)
+    : SzDialog(TResId(IDD_ALBUM_FOLDER_SELECT), parent, true), path_(path),
+      iniPath_(iniPath ? iniPath : "") {}
+
+phxfolderselect::~phxfolderselect() {}
+
+void phxfolderselect::SetupWindow() {
+  SzDialog::SetupWindow();
+  HWND h = GetHandle();
+  ::CheckDlgButton(h, IDC_ALBUM_SHOW_PATHS, AlbumShowPaths() ? BST_CHECKED : BST_UNCHECKED);
+  BeginWaitCursor();
+  table_ = std::make_unique<PhxRecTable>(1, iniPath_.empty() ? nullptr : iniPath_.c_str());
+  EndWaitCursor();
+  if (table_->AlbumCount() == 0) {
+    ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  FillAlbumTree(::GetDlgItem(h, IDC_ALBUM_TREE), *table_, "フォルダ");
+  const int w = FolderSelectWidth.Get(), ht = FolderSelectHeight.Get();
+  if (w && ht) ::SetWindowPos(h, nullptr, 0, 0, w, ht, SWP_NOMOVE | SWP_NOZORDER);
+  POINT cursor;
+  ::GetCursorPos(&cursor);
+  ::SetWindowPos(h, nullptr, cursor.x, cursor.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void phxfolderselect::CleanupWindow() {
+  RECT r;
+  if (::GetWindowRect(GetHandle(), &r)) {
+    FolderSelectWidth.Set(uint16_t(r.right - r.left));
+    FolderSelectHeight.Set(uint16_t(r.bottom - r.top));
+  }
+  SzDialog::CleanupWindow();
+}
+
+void phxfolderselect::OnResized(int dWidth, int dHeight) {
+  MoveControl(IDC_ALBUM_TREE, 0, 0, dWidth, dHeight);
+}
+
+void phxfolderselect::CmShowPaths() {
+  HWND h = GetHandle();
+  AlbumShowPaths() = ::IsDlgButtonChecked(h, IDC_ALBUM_SHOW_PATHS) == BST_CHECKED;
+  HWND tree = ::GetDlgItem(h, IDC_ALBUM_TREE);
+  ::SendMessageA(tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
+  if (table_) FillAlbumTree(tree, *table_, "フォルダ");
+  ::InvalidateRect(tree, nullptr, TRUE);
+}
+
+LRESULT phxfolderselect::EvNotify(UINT id, NMHDR& info) {
+  NMHDR* nm = &info;
+  const LPARAM lp = reinterpret_cast<LPARAM>(nm);
+  if (id != IDC_ALBUM_TREE || !table_) return SzDialog::EvNotify(id, info);
+  switch (nm->code) {
+    case TVN_GETDISPINFOA:
+      AlbumTreeDisplayInfo(*table_, *reinterpret_cast<NMTVDISPINFOA*>(lp));
+      return 0;
+    case TVN_GETDISPINFOW: {
+      // The tree asks in UTF-16 when it takes its parent for a Unicode window.
+      auto* info = reinterpret_cast<NMTVDISPINFOW*>(lp);
+      PhxAlbumRec* album = table_->FindAlbumByItem(info->item.hItem);
+      if (album && (info->item.mask & TVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0) {
+        const std::string text = AlbumItemText(*album, AlbumShowPaths());
+        const int n = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, info->item.pszText,
+                                            info->item.cchTextMax);
+        if (n == 0) info->item.pszText[info->item.cchTextMax - 1] = 0;
+      }
+      return 0;
+    }
+    case TVN_SELCHANGEDA:
+    case TVN_SELCHANGEDW: {
+      // The same layout up to the new item's handle in both forms.
+      auto* tv = reinterpret_cast<NMTREEVIEWA*>(lp);
+      // Only a click chooses: moving through the tree with the keys does not.
+      if (tv->action != TVC_BYMOUSE) return 0;
+      PhxAlbumRec* album = table_->FindAlbumByItem(tv->itemNew.hItem);
+      if (!album) return 0;
+      std::snprintf(path_, MAX_PATH, "%s", album->path.c_str());
+      CloseWindow(IDOK);
+      return 0;
+    }
+  }
+  return SzDialog::EvNotify(id, info);
+}
+
+bool ChooseAlbumFolder(TWindow* parent, char* path) {
+  if (gTestTreeFile.empty() ? !AlbumTreeIniExists()
+                            : ::GetFileAttributesA(gTestTreeFile.c_str()) == INVALID_FILE_ATTRIBUTES)
+    return false;
+  char chosen[MAX_PATH] = {};
+  std::snprintf(chosen, sizeof chosen, "%s", path ? path : "");
+  bool ok = false;
+  {
+    phxfolderselect dialog(parent, chosen);
+    ok = dialog.Execute() == IDOK;
+  }
+  if (!ok) return false;
+  // The folder with a final backslash (double-byte aware).
+  const size_t n = std::strlen(chosen);
+  if (n && !sjis::EndsWithSeparator(chosen) && n + 1 < MAX_PATH) std::strcat(chosen, "\\");
+  std::snprintf(path, MAX_PATH, "%s", chosen);
+  return true;
+}
