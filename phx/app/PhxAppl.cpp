@@ -11,6 +11,7 @@
 #include "phx/app/PhxFrame.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/TreeDropHandler.h"
+#include "phx/windows/PaneDropHandler.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/RegisterAlbum.h"
@@ -374,6 +375,7 @@ TWindow* MakeTreePane(TWindow* frame, PhxData* catalog) {
   SetTreePaneSettings(reinterpret_cast<TreePaneSettings*>(&a.paneSettings[0]),
                       TreePaneGeometry{&a.treePosition, &a.treeWidth, &a.treeHeight});
   SetTreeDragDropMaker(&MakeTreeDropHandler);
+  SetPaneDragDropMaker(&MakePaneDropHandler);
   TWindow* pane = MakeAlbumTreePane(frame, catalog);
   if (a.treeWidth > 0) pane->Attr.W = a.treeWidth;
   if (a.treeHeight > 0) pane->Attr.H = a.treeHeight;
