@@ -594,7 +594,9 @@ void DrawOptionDialog::ApplyChanges(PaneStyle& style) const {
 }
 
 void DrawOptionDialog::ApplyToTargets() {
-  const bool subgroups = IsRootGroupOfTree(targetId_) || changes_.includeSubgroups;
+  // The root of a tree always takes its sub-groups; the select-all choice ("すべての分類")
+  // takes them only when the box says so, or it could never mean the top level alone.
+  const bool subgroups = (!selectAll_ && IsRootGroupOfTree(targetId_)) || changes_.includeSubgroups;
   PhxGroup* group = selectAll_ ? catalog_->Root() : IsGroupId(targetId_) ? catalog_->FindGroup(targetId_) : nullptr;
   if (group) {
     PaneStyle s = PaneStyle::FromGroup(group->Record());
