@@ -16,6 +16,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxWall.h"
@@ -159,6 +160,52 @@ TEST_F(RemakeIcons, StoringAsksAndChangesOnlyTheCatalogsDefaults) {
   }
   EXPECT_EQ(boxes, (std::vector<std::string>{"システムに記憶します。よろしいですか？",
                                              "システムに記憶します。よろしいですか？"}));
+}
+
+uint32_t Grey(int, int) { return 0x808080; }
+
+TEST_F(RemakeIcons, RebuildTakesTheOptionsKeepsCellsLargeOrSmallAndSkipsOtherGroups) {
+  PhxCategory* photos = place.FolderAlbum(2, 6, 4, &Grey);
+  ASSERT_NE(photos, nullptr);
+  photos->SetGroupId(trip->Id());
+  PhxCategory* elsewhere = place.catalog.NewFolderAlbum("丁", place.place.Folder("丁").c_str(), nullptr);
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    int cell;
+    RemakeIconsOptions options;
+    uint32_t newFlags;
+    int newCell;
+  } cases[] = {
+      {"large cell, larger", 0, 96, {true, false, false}, kAlbumLargeThumbnails, 144},
+      {"small cell, larger", 0, 64, {true, true, false}, kAlbumLargeThumbnails | kAlbumReducedColours, 96},
+      {"large cell, smaller", kAlbumLargeThumbnails, 144, {false, false, true}, kAlbumQualityThumbnails, 96},
+      {"small cell, smaller", kAlbumLargeThumbnails, 96, {false, false, false}, 0, 64},
+  };
+  for (const Case& c : cases) {
+    for (PhxCategory* a : {photos, elsewhere}) {
+      a->Record().flags = (a->Record().flags & ~kAlbumThumbnailFlags) | c.flags;
+      a->Record().cellSize = c.cell;
+    }
+    RemakeIconsTarget group;
+    group.group = trip;
+    group.includeSubgroups = 1;
+    RemakeThumbnails(&place.catalog, c.options, group);
+    EXPECT_EQ(photos->Record().flags & kAlbumThumbnailFlags, c.newFlags) << c.what;
+    EXPECT_EQ(photos->Record().cellSize, c.newCell) << c.what;
+    EXPECT_EQ(elsewhere->Record().flags & kAlbumThumbnailFlags, c.flags) << c.what;
+    EXPECT_EQ(elsewhere->Record().cellSize, c.cell) << c.what;
+  }
+  // One album: only it, its entries read anew.
+  RemakeIconsTarget one;
+  one.album = elsewhere;
+  RemakeThumbnails(&place.catalog, RemakeIconsOptions{true, false, false}, one);
+  EXPECT_EQ(elsewhere->Record().flags & kAlbumThumbnailFlags, kAlbumLargeThumbnails);
+  EXPECT_EQ(photos->Record().flags & kAlbumThumbnailFlags, 0u);
+  photos->LoadItems();
+  ASSERT_EQ(photos->Items().Count(), 2);
+  for (PhxItemInfo* e = photos->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+    EXPECT_EQ(e->Record().flags & kItemForceRefresh, 0u);
 }
 
 // ---- drawing options ----------------------------------------------------------------------

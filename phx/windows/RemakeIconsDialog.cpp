@@ -8,6 +8,14 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/controls/Progress.h"
+#include "phx/windows/PaneStyle.h"
+#include "phx/windows/PhxCategoryAccess.h"
+#include "phx/windows/PhxPane.h"
+
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -120,4 +128,78 @@ bool AskRemakeIconsSettings(PhxData* catalog, PhxCategory* album, RemakeIconsOpt
     ShowInternalError();
   }
   return false;
+}
+
+namespace {
+
+bool InGroup(PhxData& catalog, const PhxCategory& album, const RemakeIconsTarget& target) {
+  if (!target.group) return false;
+  if (target.selectAll && album.Kind() == kReferenceAlbum) return false;
+  const uint32_t own = album.GetGroupId();
+  if (own == target.group->Id()) return true;
+  if (!target.includeSubgroups) return false;
+  for (PhxGroup* g = catalog.FindGroup(own); g; g = g->ParentGroup())
+    if (g->Id() == target.group->Id()) return true;
+  return false;
+}
+
+void RemakeAlbum(PhxCategory& album, const RemakeIconsOptions& options) {
+  AlbumRecord& r = album.Record();
+  // A small cell stays small and a large one large at the new thumbnail size.
+  const bool small = PaneStyle::FromAlbum(r).sizeSelector != 0;
+  uint32_t flags = r.flags & ~kAlbumThumbnailFlags;
+  if (options.larger) flags |= kAlbumLargeThumbnails;
+  if (options.fewerColours) flags |= kAlbumReducedColours;
+  if (options.quality) flags |= kAlbumQualityThumbnails;
+  r.flags = flags;
+  const int cell = small ? (options.larger ? 96 : 64) : (options.larger ? 144 : 96);
+  album.SetChanged();
+  PhxPane* pane = PhxPane::ForAlbum(&album);
+  if (pane) {
+    pane->SetCellSize(cell);
+  } else {
+    r.cellSize = cell;
+  }
+  PhxCategoryAccess access(&album, pane);
+  for (PhxItemInfo* e = album.Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+    if (e->IsShown()) e->Record().flags |= kItemForceRefresh;
+  if (pane) {
+    pane->RefreshAll();
+  } else {
+    AlbumErrorList errors;
+    album.UpdateEntries(nullptr, nullptr, &errors);
+  }
+}
+
+}  // namespace
+
+void RemakeThumbnails(PhxData* catalog, const RemakeIconsOptions& options, const RemakeIconsTarget& target) {
+  if (!catalog) return;
+  std::vector<PhxCategory*> albums;
+  if (target.album) {
+    albums.push_back(target.album);
+  } else {
+    for (PhxCategory* a = catalog->Albums().First(); a; a = static_cast<PhxCategory*>(a->Next()))
+      if (InGroup(*catalog, *a, target)) albums.push_back(a);
+  }
+  const int count = static_cast<int>(albums.size());
+  Progress progress(" 画像の更新中... ", count);
+  for (int i = 0; i < count; ++i) {
+    PhxCategory* album = albums[static_cast<size_t>(i)];
+    char name[300];
+    if (count > 1)
+      std::snprintf(name, sizeof name, " (%d/%d) %s", i + 1, count, album->Name());
+    else
+      std::snprintf(name, sizeof name, "%s", album->Name());
+    Progress::SetMessage(name, 2);
+    try {
+      if (album->Kind() != kReferenceAlbum && !album->LocateItems(false)) continue;
+      RemakeAlbum(*album, options);
+    } catch (const std::exception& e) {
+      ShowExceptionMessage(e);
+    } catch (...) {
+      ShowInternalError();
+    }
+    Progress::Step(i + 1, count);
+  }
 }

@@ -74,3 +74,10 @@ class GetRemakeIconsPrefsDlg : public PhxDialogBase {
 // found. Cancel, a target gone meanwhile or a failure (shown) answer false.
 bool AskRemakeIconsSettings(PhxData* catalog, PhxCategory* album, RemakeIconsOptions& options,
                             RemakeIconsTarget& target);
+
+// Makes the thumbnails of the target's albums again with the options: each album takes the
+// three option bits, keeps a large cell large and a small one small at the new thumbnail
+// size, and every shown entry is read anew (through its window when one is open). Folder
+// and parts albums that cannot be reached are passed over; with select-all, reference
+// albums are left out. A failure is shown and the walk goes on.
+void RemakeThumbnails(PhxData* catalog, const RemakeIconsOptions& options, const RemakeIconsTarget& target);
