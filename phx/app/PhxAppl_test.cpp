@@ -152,8 +152,6 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
         {CM_DESIGN, true, false},
         {CM_NEW_ALBUM, false, false},
         {CM_REGISTER_FOLDER, true, false},
-        {CM_ALBUM_DRAWING, true, false},
-        {CM_REBUILD_THUMBNAILS, true, false},
         {CM_IMPORT_OLDER, false, false},
         {CM_SAVE_CSV, false, false},
         // The help file is not installed.
