@@ -11,6 +11,9 @@
 #include "phx/app/PhxFrame.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/TreeDropHandler.h"
+#include "phx/windows/PaneDropHandler.h"
+#include "phx/windows/DrawOptionDialog.h"
+#include "phx/windows/RemakeIconsDialog.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/RegisterAlbum.h"
@@ -211,6 +214,8 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND_ENABLE(CM_SIMILAR_SEARCH, CeSimilarSearch),
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
   EV_COMMAND(CM_REGISTER_FOLDER, CmRegisterFolder),
+  EV_COMMAND(CM_ALBUM_DRAWING, CmAlbumDrawing),
+  EV_COMMAND(CM_REBUILD_THUMBNAILS, CmRebuildThumbnails),
   EV_COMMAND(CM_OPTIONS, CmOptions),
   EV_COMMAND(CM_DESIGN, CmDesign),
   EV_COMMAND(CM_HELP_ONEPOINT, CmOnePointGuide),
@@ -377,6 +382,7 @@ TWindow* MakeTreePane(TWindow* frame, PhxData* catalog) {
   SetTreePaneSettings(reinterpret_cast<TreePaneSettings*>(&a.paneSettings[0]),
                       TreePaneGeometry{&a.treePosition, &a.treeWidth, &a.treeHeight});
   SetTreeDragDropMaker(&MakeTreeDropHandler);
+  SetPaneDragDropMaker(&MakePaneDropHandler);
   TWindow* pane = MakeAlbumTreePane(frame, catalog);
   if (a.treeWidth > 0) pane->Attr.W = a.treeWidth;
   if (a.treeHeight > 0) pane->Attr.H = a.treeHeight;
@@ -746,6 +752,33 @@ void PhxAppl::CmRegisterMany() { RunRegisterFolders(MakeRegistrationHost()); }
 // old one) and registered under its own name; the folder that holds it is where the next
 // pick starts. The subfolders and parts files asked for go through the registration of many
 // folders, preset to this folder.
+namespace {
+
+// The pane of the client layout's current album window, none without one.
+PhxPane* CurrentAlbumPane(PhxFrame* frame) {
+  auto* space = frame ? dynamic_cast<PhxSpace*>(frame->GetClientWindow()) : nullptr;
+  PhxWind* window = space ? space->Current() : nullptr;
+  return window ? window->Pane() : nullptr;
+}
+
+}  // namespace
+
+void PhxAppl::CmAlbumDrawing() {
+  PhxPane* pane = CurrentAlbumPane(Frame());
+  if (catalog_ && pane) ShowDrawOptionDialog(pane, catalog_);
+}
+
+void PhxAppl::CmRebuildThumbnails() {
+  if (!catalog_) return;
+  catalog_->SetLastCommand(nullptr);
+  PhxPane* pane = CurrentAlbumPane(Frame());
+  RemakeIconsOptions options;
+  RemakeIconsTarget target;
+  PhxMonitoringLock lock;
+  if (!AskRemakeIconsSettings(catalog_, pane ? pane->Album() : nullptr, options, target)) return;
+  RemakeThumbnails(catalog_, options, target);
+}
+
 void PhxAppl::CmRegisterFolder() {
   if (!catalog_) return;
   RememberedPaths& remembered = GetRememberedPaths();

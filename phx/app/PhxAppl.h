@@ -87,6 +87,8 @@ class PhxAppl : public RDocAppl {
   void CeSimilarSearch(TCommandEnabler& ce);
   void CmRegisterMany();
   void CmRegisterFolder();
+  void CmAlbumDrawing();
+  void CmRebuildThumbnails();
   RegistrationView MakeRegistrationView();
   void CmOptions();
   void CmDesign();

@@ -146,6 +146,24 @@ HGLOBAL RenderFirstPicture(HGLOBAL block) {
   return dib;
 }
 
+// The composition program's document format: a clip-art part's own clip data.
+CLIPFORMAT ClipArtDocumentFormat() {
+  static const CLIPFORMAT format = static_cast<CLIPFORMAT>(::RegisterClipboardFormatA("Corvinaドキュメント"));
+  return format;
+}
+
+HGLOBAL RenderFirstClipArt(HGLOBAL block) {
+  PhxOleSelItems items(block);
+  if (!items || items->count < 1 || !items->pairs[0].entry) return nullptr;
+  PhxItemInfo* entry = items->pairs[0].entry;
+  if (!entry->IsClipArtPart()) return nullptr;
+  try {
+    return entry->GetPartClipData();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 DoDragDropFunction doDragDrop = &::DoDragDrop;
 
 HWND MainWindowHandle() {
@@ -307,10 +325,7 @@ std::vector<FORMATETC> FormatListEntries(int list) {
   switch (list) {
     case kFormatsWithFiles: out.push_back(Entry(CF_HDROP, TYMED_HGLOBAL)); break;
     case kFormatsWithClipArt:
-      // The clip-art document format belongs to the composition program's clipboard data,
-      // which this program does not yet write: the list is never chosen while no entry
-      // reports a clip-art part.
-      out.push_back(Entry(static_cast<CLIPFORMAT>(::RegisterClipboardFormatA("Corvinaドキュメント")), TYMED_HGLOBAL));
+      out.push_back(Entry(ClipArtDocumentFormat(), TYMED_HGLOBAL));
       [[fallthrough]];
     case kFormatsWithPicture:
       out.push_back(Entry(CF_DIB, TYMED_HGLOBAL));
@@ -325,13 +340,15 @@ int FormatListForPane(PhxPane* pane) {
   PhxCategory* album = pane ? pane->Album() : nullptr;
   if (!album) return kFormatsPrivateOnly;
   int files = 0, parts = 0;
+  bool clipArt = false;
   for (int i = 0; i < pane->Count(); ++i) {
     PhxItemInfo* e = pane->Entry(i);
     if (!e || !e->IsMarked()) continue;
     (e->IsPart() ? parts : files)++;
+    if (e->IsPart() && e->IsClipArtPart()) clipArt = true;
   }
   const DWORD version = ::GetVersion();
-  return ChooseFormatList(album->Kind(), files, parts, false, LOBYTE(LOWORD(version)));
+  return ChooseFormatList(album->Kind(), files, parts, clipArt, LOBYTE(LOWORD(version)));
 }
 
 HGLOBAL MakeDropFilesList(const SelectedPicturesBlock& block) {
@@ -488,6 +505,7 @@ HGLOBAL PhxOleDataObject::Render(const FORMATETC& format) {
     if (dib) ::GlobalFree(dib);
     return meta;
   }
+  if (format.cfFormat == ClipArtDocumentFormat()) return RenderFirstClipArt(block_);
   if (format.cfFormat == SelectedPicturesClipboardFormat() || format.cfFormat == CategoryGroupIdClipboardFormat())
     return CopyBlock(block_);
   return nullptr;

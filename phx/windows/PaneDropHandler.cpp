@@ -7,6 +7,8 @@
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxCommand.h"
+#include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/output/PhxOle.h"
 #include "phx/windows/PhotoTransfer.h"
@@ -213,6 +215,7 @@ void PaneDropHandler::PerformDrop(const SelectedPicturesBlock& block, DWORD effe
       switch (target->Kind()) {
         case kReferenceAlbum: (copy ? CopyToReferenceAlbum : MoveToReferenceAlbum)(block, target, pane_); break;
         case kFolderAlbum: (copy ? CopyToFolderAlbum : MoveToFolderAlbum)(block, target, pane_); break;
+        case kPartsAlbum: (copy ? CopyToPartsAlbum : MoveToPartsAlbum)(block, target, pane_); break;
         default: break;
       }
     }
@@ -232,5 +235,20 @@ void PaneDropHandler::ReorderDropped(const SelectedPicturesBlock& block, POINTL 
   int position = pane_->HitTest(p.x, p.y);
   if (position < 0) position = pane_->Count() - 1;
   if (block.count == 1 && block.pairs[0].index == position) return;
-  if (reorder_) reorder_(block, position);
+  if (reorder_)
+    reorder_(block, position);
+  else
+    ReorderInPane(pane_, position);
+}
+
+void PaneDropHandler::DragPictures() {
+  Reset clean(this);
+  StartDragPictures(pane_);
+}
+
+std::unique_ptr<PaneDragDrop> MakePaneDropHandler(PhxPane* pane) { return std::make_unique<PaneDropHandler>(pane); }
+
+void ReorderInPane(PhxPane* pane, int position) {
+  if (!pane || !pane->Catalog()) return;
+  KeepCommand(*pane->Catalog(), new ItemInfoMovePos(EntriesOf(pane), position));
 }

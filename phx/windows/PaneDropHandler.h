@@ -10,27 +10,31 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+#include "phx/windows/PhxPane.h"
 
 class PhxCategory;
-class PhxPane;
 struct SelectedPicturesBlock;
 
-class PaneDropHandler {
+class PaneDropHandler : public PaneDragDrop {
  public:
-  // Puts the marked photos of the block at the drop position of the same pane (the
-  // pane's undoable reorder).
+  // Puts the marked photos of the block at the drop position of the same pane; none gives
+  // the pane's undoable reorder (ReorderInPane).
   using Reorder = std::function<void(const SelectedPicturesBlock& block, int position)>;
   using Clock = DWORD (*)();
 
   explicit PaneDropHandler(PhxPane* pane, Reorder reorder = nullptr);
-  ~PaneDropHandler();
+  ~PaneDropHandler() override;
   PaneDropHandler(const PaneDropHandler&) = delete;
   PaneDropHandler& operator=(const PaneDropHandler&) = delete;
 
-  HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect);
-  HRESULT DragOver(DWORD keys, POINTL point, DWORD* effect);
-  HRESULT DragLeave();
-  HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect);
+  HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
+  HRESULT DragOver(DWORD keys, POINTL point, DWORD* effect) override;
+  HRESULT DragLeave() override;
+  HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
+  // The drag of the pane's marked photos, begun and ended with a clean handler.
+  void DragPictures() override;
 
   void Clear();
   PhxPane* SourcePane() const { return source_; }
@@ -68,6 +72,13 @@ class PaneDropHandler {
   DWORD delay_;
   DWORD scrollTick_ = 0;
 };
+
+// The maker the program hands its panes (SetPaneDragDropMaker).
+std::unique_ptr<PaneDragDrop> MakePaneDropHandler(PhxPane* pane);
+
+// Puts the pane's marked photos at a position among the others as one undoable edit, kept
+// as the catalog's last command when anything moved.
+void ReorderInPane(PhxPane* pane, int position);
 
 // The effect of photos of one album dropped on another (0 none, 1 copy, 2 move) and the
 // key hint that goes with it, by the albums' kinds, capabilities and places and the keys

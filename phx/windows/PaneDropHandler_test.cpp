@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/PhxErrorLog.h"
+#include "phx/core/catalog/PhxCommand.h"
+#include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/output/PhxOle.h"
 #include "phx/windows/PhotoTransfer.h"
@@ -209,6 +212,189 @@ TEST_F(PaneDropTarget, ScrollBandScrollsAfterTheDelay) {
   handler.DragLeave();
   PaneDropHandler::SetClock(nullptr);
   data->Release();
+}
+
+// ---- drags started in a pane --------------------------------------------------------------
+
+// The drag loop the panes' drags run in: the test's steps, given the data object.
+std::function<void(IDataObject*)> dragSteps;
+int dragRuns = 0;
+HRESULT ScriptedDrag(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect) {
+  ++dragRuns;
+  EXPECT_EQ(allowed, static_cast<DWORD>(DROPEFFECT_COPY | DROPEFFECT_MOVE));
+  EXPECT_EQ(source->QueryContinueDrag(FALSE, MK_LBUTTON), S_OK);
+  if (dragSteps) dragSteps(data);
+  *effect = DROPEFFECT_NONE;
+  return DRAGDROP_S_DROP;
+}
+
+std::string EntryFile(PhxItemInfo* e) {
+  const std::string path = e ? e->GetFullPath() : std::string();
+  return path.substr(path.find_last_of('\\') + 1);
+}
+
+class PaneDrags : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctltest::App();
+    SetTransferErrorSink(&TakeNames);
+    SetPaneDragDropMaker(&MakePaneDropHandler);
+    SetDoDragDropFunction(&ScriptedDrag);
+    dragSteps = nullptr;
+    dragRuns = 0;
+    const std::string a = place.place.Folder("甲"), b = place.place.Folder("乙");
+    for (const char* n : {"0.bmp", "1.bmp", "2.bmp", "3.bmp"}) catalogtest::WriteBmp24(a + "\\" + n, 6, 4, Green);
+    source = place.catalog.NewFolderAlbum("甲", a.c_str(), nullptr);
+    target = place.catalog.NewFolderAlbum("乙", b.c_str(), nullptr);
+    targetFolder = b;
+    sourcePane = Show(source, sourceFrame, 0);
+    targetPane = Show(target, targetFrame, 320);
+  }
+  void TearDown() override {
+    sourceFrame.reset();
+    targetFrame.reset();
+    SetDoDragDropFunction(nullptr);
+    SetPaneDragDropMaker(nullptr);
+    SetTransferErrorSink(nullptr);
+  }
+  PhxPane* Show(PhxCategory* album, std::unique_ptr<TFrameWindow>& frame, int x) {
+    auto* pane = new PhxPane(nullptr, &place.catalog, album);
+    frame = std::make_unique<TFrameWindow>(nullptr, "枠", pane);
+    frame->Attr.X = x;
+    frame->Attr.W = 300;
+    frame->Attr.H = 400;
+    EXPECT_TRUE(frame->Create());
+    ::ShowWindow(frame->HWindow, SW_SHOWNA);
+    return pane;
+  }
+  // The middle of a cell, in the pane's client coordinates or on the screen.
+  static POINT CellPoint(PhxPane* pane, int i) {
+    int x, y;
+    pane->Layout().CellOrigin(i, x, y);
+    return POINT{x + pane->Layout().cellWidth / 2, y + pane->Layout().cellHeight / 2};
+  }
+  static POINTL ScreenPoint(PhxPane* pane, int i) {
+    POINT p = CellPoint(pane, i);
+    ::ClientToScreen(pane->HWindow, &p);
+    return POINTL{p.x, p.y};
+  }
+  static PaneDropHandler* Handler(PhxPane* pane) { return dynamic_cast<PaneDropHandler*>(pane->DragDropHandler()); }
+  // Marks the cell with a click, then presses on it and moves off it with the button down.
+  void DragFrom(int i) {
+    const POINT p = CellPoint(sourcePane, i), next = CellPoint(sourcePane, i == 0 ? 1 : 0);
+    ::SendMessageA(sourcePane->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ::SendMessageA(sourcePane->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    ::SendMessageA(sourcePane->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ::SendMessageA(sourcePane->HWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(next.x, next.y));
+  }
+  std::vector<std::string> Order(PhxPane* pane) const {
+    std::vector<std::string> out;
+    for (int i = 0; i < pane->Count(); ++i) out.push_back(EntryFile(pane->Entry(i)));
+    return out;
+  }
+  std::vector<std::string> AlbumOrder(PhxCategory* album) const {
+    std::vector<std::string> out;
+    for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+      if (e->IsShown()) out.push_back(EntryFile(e));
+    return out;
+  }
+
+  windowstest::AlbumPlace place;
+  PhxCategory* source = nullptr;
+  PhxCategory* target = nullptr;
+  std::string targetFolder;
+  std::unique_ptr<TFrameWindow> sourceFrame, targetFrame;
+  PhxPane* sourcePane = nullptr;
+  PhxPane* targetPane = nullptr;
+};
+
+TEST_F(PaneDrags, MarkedPhotosDraggedOntoAnotherPaneAreCopiedWithCtrl) {
+  ASSERT_NE(sourcePane->DropTarget(), nullptr);
+  std::vector<CLIPFORMAT> offered;
+  DWORD entered = 0, dropped = 0;
+  std::string hint;
+  dragSteps = [&](IDataObject* data) {
+    // The drag begins with a clean handler in the source pane.
+    EXPECT_EQ(Handler(sourcePane)->SourcePane(), nullptr);
+    IEnumFORMATETC* formats = nullptr;
+    ASSERT_EQ(data->EnumFormatEtc(DATADIR_GET, &formats), S_OK);
+    FORMATETC f;
+    while (formats->Next(1, &f, nullptr) == S_OK) offered.push_back(f.cfFormat);
+    formats->Release();
+    IDropTarget* into = targetPane->DropTarget();
+    const POINTL at = ScreenPoint(targetPane, 0);
+    entered = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    ASSERT_EQ(into->DragEnter(data, MK_LBUTTON, at, &entered), S_OK);
+    hint = Handler(targetPane)->Hint() ? Handler(targetPane)->Hint() : "";
+    DWORD over = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(into->DragOver(MK_LBUTTON | MK_CONTROL, at, &over), S_OK);
+    EXPECT_EQ(over, static_cast<DWORD>(DROPEFFECT_COPY));
+    dropped = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(into->Drop(data, MK_CONTROL, at, &dropped), S_OK);
+  };
+  DragFrom(2);
+  EXPECT_EQ(dragRuns, 1);
+  EXPECT_NE(::GetCapture(), sourcePane->HWindow);
+  EXPECT_EQ(offered, (std::vector<CLIPFORMAT>{SelectedPicturesClipboardFormat(), CF_HDROP}));
+  EXPECT_EQ(entered, static_cast<DWORD>(DROPEFFECT_MOVE));  // one volume: move unless Ctrl
+  EXPECT_EQ(hint, " CTRL : ｺﾋﾟｰ ");
+  EXPECT_EQ(dropped, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(Order(targetPane), (std::vector<std::string>{"2.bmp"}));
+  EXPECT_NE(::GetFileAttributesA((targetFolder + "\\2.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(sourcePane->Count(), 4);
+  EXPECT_EQ(Handler(targetPane)->SourcePane(), nullptr);
+  EXPECT_EQ(Handler(sourcePane)->SourcePane(), nullptr);
+  // The button counts as released after the drag: moving on starts no second drag.
+  const POINT p = CellPoint(sourcePane, 3);
+  ::SendMessageA(sourcePane->HWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  EXPECT_EQ(dragRuns, 1);
+}
+
+TEST_F(PaneDrags, DroppedOnTheirOwnPaneThePhotosMoveUndoably) {
+  const std::vector<std::string> before{"0.bmp", "1.bmp", "2.bmp", "3.bmp"};
+  ASSERT_EQ(Order(sourcePane), before);
+  DWORD over = 0;
+  int dropOn = 2;
+  dragSteps = [&](IDataObject* data) {
+    IDropTarget* own = sourcePane->DropTarget();
+    const POINTL at = ScreenPoint(sourcePane, dropOn);
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    ASSERT_EQ(own->DragEnter(data, MK_LBUTTON, at, &effect), S_OK);
+    over = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    own->DragOver(MK_LBUTTON | MK_CONTROL, at, &over);
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(own->Drop(data, MK_CONTROL, at, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_MOVE));
+  };
+  // One photo dropped on its own cell: nothing moves and no edit is kept.
+  dropOn = 1;
+  DragFrom(1);
+  EXPECT_EQ(Order(sourcePane), before);
+  EXPECT_EQ(place.catalog.LastCommand(), nullptr);
+
+  dropOn = 2;
+  DragFrom(0);
+  EXPECT_EQ(over, static_cast<DWORD>(DROPEFFECT_MOVE));  // Ctrl changes nothing within a pane
+  const std::vector<std::string> after{"1.bmp", "2.bmp", "0.bmp", "3.bmp"};
+  EXPECT_EQ(Order(sourcePane), after);
+  EXPECT_EQ(AlbumOrder(source), after);
+  EXPECT_EQ(target->Items().Count(), 0);
+  ASSERT_TRUE(place.catalog.CanUndo());
+  place.catalog.Undo();
+  EXPECT_EQ(Order(sourcePane), before);
+  EXPECT_EQ(AlbumOrder(source), before);
+  ASSERT_TRUE(place.catalog.CanRedo());
+  place.catalog.Redo();
+  EXPECT_EQ(Order(sourcePane), after);
+  EXPECT_EQ(AlbumOrder(source), after);
+}
+
+TEST_F(PaneDrags, PanesWithoutAHandlerTakeNoDropAndStartNoDrag) {
+  SetPaneDragDropMaker(nullptr);
+  std::unique_ptr<TFrameWindow> frame;
+  PhxPane* plain = Show(target, frame, 640);
+  EXPECT_EQ(plain->DropTarget(), nullptr);
+  EXPECT_EQ(plain->DragDropHandler(), nullptr);
 }
 
 }  // namespace

@@ -18,8 +18,13 @@ class PaneEntries : public EntryPane {
   const void* Window() const override { return identity_; }
   int Count() const override { return Live() ? pane_->Count() : 0; }
   PhxItemInfo* At(int index) const override { return Live() ? pane_->Entry(index) : nullptr; }
-  // These edits never put entries in places.
-  void SetAt(int, PhxItemInfo*) override {}
+  // A reorder sets every place in turn, from the first to the last: after the last the
+  // album takes the pane's order.
+  void SetAt(int index, PhxItemInfo* entry) override {
+    if (!Live()) return;
+    pane_->PutEntryAt(index, entry);
+    if (index == pane_->Count() - 1) pane_->OrderPlaced();
+  }
   void Reload() override {
     if (Live()) pane_->Reload();
   }

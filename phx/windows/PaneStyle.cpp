@@ -50,3 +50,31 @@ void PaneStyle::ToPane(PhxPane& pane) const {
   const bool large = pane.Album() && (pane.Album()->Record().flags & kAlbumLargeThumbnails);
   pane.SetCellSize(StyleThumbnailSize(*this, large));
 }
+
+PaneStyle PaneStyle::FromGroup(const GroupRecord& group) {
+  PaneStyle s;
+  s.viewMode = static_cast<int16_t>(group.viewMode);
+  s.sizeSelector = static_cast<int16_t>(group.smallCells);
+  s.pictureShadow = static_cast<int16_t>(group.displaySwitch2);
+  s.title = static_cast<int16_t>(group.cellFrameStyle);
+  s.textShadow = static_cast<int16_t>(group.wallpaperSwitch);
+  s.border = static_cast<int16_t>(group.displaySwitch1);
+  s.frameIndex = static_cast<int16_t>(group.wallpaperIndex - 1);
+  s.backgroundKind = static_cast<int16_t>(group.frameIndex);
+  s.backgroundColour = group.backgroundColor;
+  s.wallpaperIndex = static_cast<int16_t>(group.textSetting);
+  return s;
+}
+
+void PaneStyle::ToGroup(GroupRecord& group) const {
+  group.viewMode = static_cast<uint16_t>(viewMode);
+  group.smallCells = static_cast<uint16_t>(sizeSelector);
+  group.displaySwitch2 = static_cast<uint16_t>(pictureShadow);
+  group.cellFrameStyle = static_cast<uint16_t>(title);
+  group.wallpaperSwitch = static_cast<uint16_t>(textShadow);
+  group.displaySwitch1 = static_cast<uint16_t>(border);
+  group.wallpaperIndex = static_cast<uint16_t>(frameIndex + 1);
+  group.frameIndex = static_cast<uint16_t>(backgroundKind);
+  group.backgroundColor = backgroundColour;
+  group.textSetting = static_cast<uint16_t>(wallpaperIndex);
+}

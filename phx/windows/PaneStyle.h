@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct AlbumRecord;
+struct GroupRecord;
 class PhxPane;
 
 #pragma pack(push, 1)
@@ -32,6 +33,15 @@ struct PaneStyle {
   bool ToAlbum(AlbumRecord& album) const;
   // Applies every value to an open pane through its setters.
   void ToPane(PhxPane& pane) const;
+  // The style a group gives the albums filed in it (the same older names as an album's).
+  static PaneStyle FromGroup(const GroupRecord& group);
+  void ToGroup(GroupRecord& group) const;
+  // A frame goes with the framed list mode only: 10324 without a frame becomes 10321, and
+  // 10321 with one becomes 10324.
+  void Normalise() {
+    if (viewMode == 10324 && frameIndex < 0) viewMode = 10321;
+    else if (viewMode == 10321 && frameIndex >= 0) viewMode = 10324;
+  }
 
   bool IsValid() const {
     auto below = [](int16_t v, int n) { return static_cast<uint16_t>(v) < n; };

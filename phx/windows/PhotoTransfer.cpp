@@ -202,6 +202,8 @@ void FolderWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPa
   ReportErrors(run.log);
 }
 
+}  // namespace
+
 // Each pane's view lives for the program's life: a kept edit may call it after the pane is gone.
 EntryPane* EntriesOf(PhxPane* pane) {
   static std::vector<std::unique_ptr<PaneEntries>> all;
@@ -210,6 +212,8 @@ EntryPane* EntriesOf(PhxPane* pane) {
   all.push_back(std::make_unique<PaneEntries>(pane, pane));
   return all.back().get();
 }
+
+namespace {
 
 void ReferenceWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPane* pane, bool move) {
   PhxPane* sourcePane = block.pane;

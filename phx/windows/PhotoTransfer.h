@@ -9,6 +9,7 @@
 
 #include <string>
 
+class EntryPane;
 class PhxCategory;
 class PhxItemInfo;
 class PhxPane;
@@ -62,6 +63,10 @@ bool CopyOneFile(bool move, PhxItemInfo& entry, std::string& destination, bool& 
 
 // The question before a move of the pane's marked photos; true on Yes.
 bool ConfirmMove(PhxPane* source);
+
+// The pane as the undoable edits see it (its album, its order and its marks); it outlives
+// the pane, so that a kept edit reaches nothing once the pane has gone.
+EntryPane* EntriesOf(PhxPane* pane);
 
 // The folder joined with a file name; the program's message 12812 when the path would not
 // fit the platform's 260 bytes.

@@ -49,7 +49,11 @@ std::vector<PhxPane*>& LivePaneList() {
 // Failures while the entries are read are shown and leave the pane with what was built.
 void ShowReadFailure(HWND owner) { ShowCaughtException(owner); }
 
+PaneDragDropMaker gPaneDragDropMaker = nullptr;
+
 }  // namespace
+
+void SetPaneDragDropMaker(PaneDragDropMaker maker) { gPaneDragDropMaker = maker; }
 
 DEFINE_RESPONSE_TABLE1(PhxPane, TWindow)
   EV_MESSAGE(WM_SIZE, EvSizeMsg),
@@ -89,6 +93,9 @@ PhxPane::PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album)
     font_ = CreateFontIndirectA(&lf);
   }
   LivePaneList().push_back(this);
+  if (gPaneDragDropMaker) dragDrop_ = gPaneDragDropMaker(this);
+  dropTarget_ = new ROleDropTarget(static_cast<ROleDropSink*>(this));
+  ::CoLockObjectExternal(dropTarget_, TRUE, FALSE);
   ConnectProgramCellArt();
   // The entries are read from the index file once, here; later reloads show what the album
   // holds in memory, so that unsaved changes stay.
@@ -104,6 +111,11 @@ PhxPane::PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album)
 
 PhxPane::~PhxPane() {
   DestroyHeader();
+  // A drop target the platform still holds reaches nothing after the pane has gone.
+  dropTarget_->DetachPane();
+  ::CoLockObjectExternal(dropTarget_, FALSE, TRUE);
+  dropTarget_->Release();
+  dragDrop_.reset();
   auto& panes = LivePaneList();
   panes.erase(std::remove(panes.begin(), panes.end(), this), panes.end());
   if (--paneCount_ == 0 && font_) {
@@ -227,6 +239,46 @@ void PhxPane::SaveOrder() {
   if (album_) album_->ApplyOrder(entries_.data(), Count());
 }
 
+void PhxPane::PutEntryAt(int i, PhxItemInfo* entry) {
+  if (i < 0 || i >= Count() || !entry) return;
+  entries_[static_cast<size_t>(i)] = entry;
+}
+
+void PhxPane::OrderPlaced() {
+  SaveOrder();
+  if (HWindow) Invalidate(false);
+}
+
+void PhxPane::CleanupWindow() {
+  if (dropRegistered_) ::RevokeDragDrop(HWindow);
+  dropRegistered_ = false;
+  TWindow::CleanupWindow();
+}
+
+HRESULT PhxPane::DragEnter(IDataObject* data, DWORD keys, int x, int y, DWORD* effect) {
+  if (dragDrop_) return dragDrop_->DragEnter(data, keys, POINTL{x, y}, effect);
+  if (effect) *effect = DROPEFFECT_NONE;
+  return S_OK;
+}
+
+HRESULT PhxPane::DragOver(DWORD keys, int x, int y, DWORD* effect) {
+  if (dragDrop_) return dragDrop_->DragOver(keys, POINTL{x, y}, effect);
+  if (effect) *effect = DROPEFFECT_NONE;
+  return S_OK;
+}
+
+HRESULT PhxPane::DragLeave() { return dragDrop_ ? dragDrop_->DragLeave() : S_OK; }
+
+HRESULT PhxPane::Drop(IDataObject* data, DWORD keys, int x, int y, DWORD* effect) {
+  if (dragDrop_) return dragDrop_->Drop(data, keys, POINTL{x, y}, effect);
+  if (effect) *effect = DROPEFFECT_NONE;
+  return S_OK;
+}
+
+void PhxPane::StartDrag() {
+  if (dragDrop_) dragDrop_->DragPictures();
+}
+
 int PhxPane::FocusIndex() const { return HWindow && ::GetFocus() == HWindow ? current_ : -1; }
 
 POINT PhxPane::CellOrigin(int i) const {
@@ -285,6 +337,7 @@ void PhxPane::SetupWindow() {
     ReleaseDC(HWindow, dc);
     textHeight_ = tm.tmHeight + tm.tmExternalLeading;
   }
+  if (dragDrop_) dropRegistered_ = ::RegisterDragDrop(HWindow, dropTarget_) == S_OK;
   ImmAssociateContext(HWindow, nullptr);
   if (IsDetailMode(album_ ? album_->Record().viewMode : 0)) CreateHeader();
   ::DragAcceptFiles(HWindow, TRUE);

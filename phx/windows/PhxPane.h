@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/ROleDropTarget.h"
 #include "phx/windows/PaneLayout.h"
 #include "platform/classlib/TWindow.h"
 
@@ -16,14 +17,41 @@ class PhxCategory;
 class PhxData;
 class PhxItemInfo;
 struct PhxColumn;
+class PhxPane;
 
-class PhxPane : public TWindow {
+// What a pane does with drags: the drops of marked photos on it, and the drag of its own
+// marked photos. The program plugs in the transfers; a pane without one takes no drop and
+// starts no drag.
+class PaneDragDrop {
+ public:
+  virtual ~PaneDragDrop() = default;
+  virtual HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) = 0;
+  virtual HRESULT DragOver(DWORD keys, POINTL point, DWORD* effect) = 0;
+  virtual HRESULT DragLeave() = 0;
+  virtual HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) = 0;
+  // Runs the drag of the pane's marked photos (returns when it ends).
+  virtual void DragPictures() = 0;
+};
+using PaneDragDropMaker = std::unique_ptr<PaneDragDrop> (*)(PhxPane* pane);
+void SetPaneDragDropMaker(PaneDragDropMaker maker);
+
+class PhxPane : public TWindow, public ROleDropSink {
  public:
   PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album);
   ~PhxPane() override;
 
   void SetupWindow() override;
+  void CleanupWindow() override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
+
+  // The four drop-target calls, handed to the pane's drag-and-drop handler (screen points).
+  HRESULT DragEnter(IDataObject* data, DWORD keys, int x, int y, DWORD* effect) override;
+  HRESULT DragOver(DWORD keys, int x, int y, DWORD* effect) override;
+  HRESULT DragLeave() override;
+  HRESULT Drop(IDataObject* data, DWORD keys, int x, int y, DWORD* effect) override;
+  // The pane's registered drop target; none without a drag-and-drop handler.
+  IDropTarget* DropTarget() const { return dragDrop_ ? dropTarget_ : nullptr; }
+  PaneDragDrop* DragDropHandler() const { return dragDrop_.get(); }
 
   PhxCategory* Album() const { return album_; }
   PhxData* Catalog() const { return catalog_; }
@@ -85,6 +113,10 @@ class PhxPane : public TWindow {
   bool ApplyOrder(std::vector<PhxItemInfo*>& order);
   bool OrderChanged() const { return orderChanged_; }
   void SaveOrder();
+  // Puts an entry at a place of the pane's order (an undoable reorder sets every place in
+  // turn and then calls OrderPlaced, which makes the album take the order and repaints).
+  void PutEntryAt(int i, PhxItemInfo* entry);
+  void OrderPlaced();
 
   // Marking and moving the caret (modes: single, add, range, clear, remove).
   enum SelectMode { kSelectSingle = 0, kSelectAdd = 1, kSelectRange = 2, kSelectClear = 3, kSelectRemove = 4 };
@@ -138,8 +170,8 @@ class PhxPane : public TWindow {
   void CmTakeOverColumnSet();
 
  protected:
-  // Dragging the marked pictures out of the pane; nothing yet.
-  virtual void StartDrag() {}
+  // Dragging the marked pictures out of the pane, through the drag-and-drop handler.
+  virtual void StartDrag();
 
  private:
   void ComputeCellSize();
@@ -164,6 +196,9 @@ class PhxPane : public TWindow {
   void ChangeStyle(F edit, bool relayout, bool erase);
 
   PanesColumnHeader* header_ = nullptr;
+  std::unique_ptr<PaneDragDrop> dragDrop_;
+  ROleDropTarget* dropTarget_ = nullptr;
+  bool dropRegistered_ = false;
   int draggedSet_ = -1;
   bool orderChanged_ = false;
 

@@ -1,0 +1,434 @@
+// The thumbnail rebuild dialog and the drawing-options dialog driven through their messages:
+// the values they start with, the targets they answer or change, and what they store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "phx/controls/ControlsTestSupport.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/Drawing.h"
+#include "phx/imaging/PhxParts.h"
+#include "phx/imaging/PhxWall.h"
+#include "phx/windows/DrawOptionDialog.h"
+#include "phx/windows/PaneArt.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/RemakeIconsDialog.h"
+#include "platform/classlib/TFrameWindow.h"
+#include "platform/testing/SuiteTest.h"
+#include "phx/windows/WindowsTestSupport.h"
+
+namespace {
+
+uint32_t currentNode = kRootGroupId;
+bool currentIsRoot = true;
+uint32_t CurrentNode(bool* isRoot) {
+  if (isRoot) *isRoot = currentIsRoot;
+  return currentNode;
+}
+
+std::vector<std::string> boxes;
+int boxAnswer = IDNO;
+int AnswerBox(HWND, const char* text, const char*, UINT) {
+  boxes.push_back(text);
+  return boxAnswer;
+}
+
+bool Checked(HWND d, int id) { return ::IsDlgButtonChecked(d, id) == BST_CHECKED; }
+// A check box as the user clicks it: it turns itself over and tells the dialog.
+void Toggle(HWND d, int id) { ::SendMessageA(::GetDlgItem(d, id), BM_CLICK, 0, 0); }
+void Click(HWND d, int id) {
+  ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(d, id)));
+}
+
+class RemakeIcons : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctltest::App();
+    link.title = "PHX";
+    link.currentNodeId = &CurrentNode;
+    SetAppLink(&link);
+    SetMessageBoxFunction(&AnswerBox);
+    boxes.clear();
+    trip = place.catalog.GetOrAddGroup(place.catalog.Root(), "旅行");
+    album = place.catalog.NewFolderAlbum("甲", place.place.Folder("甲").c_str(), nullptr);
+    album->SetGroupId(trip->Id());
+    album->Record().flags = (album->Record().flags & ~kAlbumThumbnailFlags) | kAlbumLargeThumbnails | kAlbumQualityThumbnails;
+    place.catalog.Info().thumbnailOptions = kAlbumReducedColours;
+  }
+  void TearDown() override {
+    SetMessageBoxFunction(nullptr);
+    SetAppLink(nullptr);
+  }
+  // Runs the dialog for the album (or none) with the tree's current node, acting on it.
+  bool Run(PhxCategory* forAlbum, uint32_t node, bool isRoot, const std::function<void(HWND)>& act) {
+    currentNode = node;
+    currentIsRoot = isRoot;
+    answered = false;
+    EXPECT_TRUE(ctltest::WhileModal(
+        [&] { answered = AskRemakeIconsSettings(&place.catalog, forAlbum, options, target); }, act));
+    return answered;
+  }
+
+  PhxAppLink link;
+  windowstest::AlbumPlace place;
+  PhxGroup* trip = nullptr;
+  PhxCategory* album = nullptr;
+  RemakeIconsOptions options;
+  RemakeIconsTarget target;
+  bool answered = false;
+};
+
+TEST_F(RemakeIcons, AnAlbumShowsItsOwnBitsAndAnswersItselfWithItsGroup) {
+  ASSERT_TRUE(Run(album, static_cast<uint32_t>(album->Id()), false, [](HWND d) {
+    EXPECT_EQ(ctltest::WindowText(d), "小画像の再構築");
+    EXPECT_TRUE(Checked(d, IDC_REMAKE_LARGE));
+    EXPECT_FALSE(Checked(d, IDC_REMAKE_FEWER_COLOURS));
+    EXPECT_TRUE(Checked(d, IDC_REMAKE_QUALITY));
+    EXPECT_FALSE(Checked(d, IDC_REMAKE_SUBGROUPS));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d, IDC_REMAKE_SUBGROUPS)));  // an album
+    EXPECT_EQ(ctltest::WindowText(::GetDlgItem(d, IDC_REMAKE_TARGET)), "甲");
+    Toggle(d, IDC_REMAKE_FEWER_COLOURS);
+    Click(d, IDOK);
+  }));
+  EXPECT_TRUE(options.larger);
+  EXPECT_TRUE(options.fewerColours);
+  EXPECT_TRUE(options.quality);
+  EXPECT_EQ(target.album, album);
+  EXPECT_EQ(target.group, trip);
+  EXPECT_EQ(target.includeSubgroups, 0);
+  EXPECT_EQ(target.selectAll, 0);
+}
+
+TEST_F(RemakeIcons, TargetsAndTheirSubgroupRules) {
+  struct Case {
+    const char* what;
+    uint32_t node;
+    bool isRoot;
+    bool enabled;      // 19406 while the dialog is open
+    bool checkOff;     // the user clears 19406 before OK
+    PhxGroup* group;
+    int include, selectAll;
+  } cases[] = {
+      {"a group, sub-groups kept", trip->Id(), false, true, false, trip, 1, 0},
+      {"a group, sub-groups cleared", trip->Id(), false, true, true, trip, 0, 0},
+      {"the root always includes them", kRootGroupId, true, false, true, place.catalog.Root(), 1, 1},
+      {"the album tree's root", kAlbumTreeRootId, false, false, true, place.catalog.AlbumTreeRoot(), 1, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Run(nullptr, c.node, c.isRoot, [&](HWND d) {
+      // Without an album the catalog's defaults show, with sub-groups on.
+      EXPECT_FALSE(Checked(d, IDC_REMAKE_LARGE)) << c.what;
+      EXPECT_TRUE(Checked(d, IDC_REMAKE_FEWER_COLOURS)) << c.what;
+      EXPECT_TRUE(Checked(d, IDC_REMAKE_SUBGROUPS)) << c.what;
+      EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(d, IDC_REMAKE_SUBGROUPS)) != 0, c.enabled) << c.what;
+      if (c.checkOff) ::CheckDlgButton(d, IDC_REMAKE_SUBGROUPS, BST_UNCHECKED);
+      Click(d, IDOK);
+    })) << c.what;
+    EXPECT_EQ(target.album, nullptr) << c.what;
+    EXPECT_EQ(target.group, c.group) << c.what;
+    EXPECT_EQ(target.includeSubgroups, c.include) << c.what;
+    EXPECT_EQ(target.selectAll, c.selectAll) << c.what;
+  }
+  // Cancel, and a group that has gone meanwhile, answer false.
+  EXPECT_FALSE(Run(nullptr, trip->Id(), false, [](HWND d) { Click(d, IDCANCEL); }));
+  EXPECT_FALSE(Run(nullptr, 0x2FFFF0, false, [](HWND d) { Click(d, IDOK); }));
+}
+
+TEST_F(RemakeIcons, StoringAsksAndChangesOnlyTheCatalogsDefaults) {
+  const uint32_t albumFlags = album->Record().flags;
+  for (int answer : {IDNO, IDYES}) {
+    boxAnswer = answer;
+    Run(album, static_cast<uint32_t>(album->Id()), false, [](HWND d) {
+      Toggle(d, IDC_REMAKE_QUALITY);  // large only
+      Click(d, IDC_REMAKE_STORE);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(place.catalog.Info().thumbnailOptions, answer == IDYES ? kAlbumLargeThumbnails : kAlbumReducedColours)
+        << answer;
+    EXPECT_EQ(album->Record().flags, albumFlags) << answer;
+  }
+  EXPECT_EQ(boxes, (std::vector<std::string>{"システムに記憶します。よろしいですか？",
+                                             "システムに記憶します。よろしいですか？"}));
+}
+
+uint32_t Grey(int, int) { return 0x808080; }
+
+TEST_F(RemakeIcons, RebuildTakesTheOptionsKeepsCellsLargeOrSmallAndSkipsOtherGroups) {
+  PhxCategory* photos = place.FolderAlbum(2, 6, 4, &Grey);
+  ASSERT_NE(photos, nullptr);
+  photos->SetGroupId(trip->Id());
+  PhxCategory* elsewhere = place.catalog.NewFolderAlbum("丁", place.place.Folder("丁").c_str(), nullptr);
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    int cell;
+    RemakeIconsOptions options;
+    uint32_t newFlags;
+    int newCell;
+  } cases[] = {
+      {"large cell, larger", 0, 96, {true, false, false}, kAlbumLargeThumbnails, 144},
+      {"small cell, larger", 0, 64, {true, true, false}, kAlbumLargeThumbnails | kAlbumReducedColours, 96},
+      {"large cell, smaller", kAlbumLargeThumbnails, 144, {false, false, true}, kAlbumQualityThumbnails, 96},
+      {"small cell, smaller", kAlbumLargeThumbnails, 96, {false, false, false}, 0, 64},
+  };
+  for (const Case& c : cases) {
+    for (PhxCategory* a : {photos, elsewhere}) {
+      a->Record().flags = (a->Record().flags & ~kAlbumThumbnailFlags) | c.flags;
+      a->Record().cellSize = c.cell;
+    }
+    RemakeIconsTarget group;
+    group.group = trip;
+    group.includeSubgroups = 1;
+    RemakeThumbnails(&place.catalog, c.options, group);
+    EXPECT_EQ(photos->Record().flags & kAlbumThumbnailFlags, c.newFlags) << c.what;
+    EXPECT_EQ(photos->Record().cellSize, c.newCell) << c.what;
+    EXPECT_EQ(elsewhere->Record().flags & kAlbumThumbnailFlags, c.flags) << c.what;
+    EXPECT_EQ(elsewhere->Record().cellSize, c.cell) << c.what;
+  }
+  // One album: only it, its entries read anew.
+  RemakeIconsTarget one;
+  one.album = elsewhere;
+  RemakeThumbnails(&place.catalog, RemakeIconsOptions{true, false, false}, one);
+  EXPECT_EQ(elsewhere->Record().flags & kAlbumThumbnailFlags, kAlbumLargeThumbnails);
+  EXPECT_EQ(photos->Record().flags & kAlbumThumbnailFlags, 0u);
+  photos->LoadItems();
+  ASSERT_EQ(photos->Items().Count(), 2);
+  for (PhxItemInfo* e = photos->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next()))
+    EXPECT_EQ(e->Record().flags & kItemForceRefresh, 0u);
+}
+
+// ---- drawing options ----------------------------------------------------------------------
+
+void Solid(ImageRecord& r, int w, int h, uint8_t value) {
+  ClearImage(r);
+  r.width = w;
+  r.height = h;
+  r.bits = 24;
+  AllocImage(r);
+  std::memset(r.pixels, value, size_t(r.pixelBytes));
+}
+
+// Two frames and two wallpapers for the whole test program.
+void MakeArt() {
+  static suitetest::TempFolder folder("art");
+  static bool made = false;
+  if (made) return;
+  made = true;
+  ::CreateDirectoryA(folder.File("frame").c_str(), nullptr);
+  ScopedImage picture;
+  Solid(*picture, 12, 12, 128);
+  for (const char* library : {"frame\\PictFrame.DLB", "frame\\PaneWall.DLB"}) {
+    const std::string path = folder.File(library);
+    ASSERT_TRUE(CreatePartsLibraryFile(path.c_str(), "art"));
+    ASSERT_EQ(0, AddPictureToPartsFile(path.c_str(), "一", *picture));
+    ASSERT_EQ(1, AddPictureToPartsFile(path.c_str(), "二", *picture));
+  }
+  PictureFrames().SetFolder(folder.Path() + "\\");
+  PaneWallpapers().SetFolder(folder.Path() + "\\");
+}
+
+void Pick(HWND d, int id, int index) {
+  ::SendDlgItemMessageA(d, id, CB_SETCURSEL, index, 0);
+  ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(d, id)));
+}
+bool On(HWND d, int id) { return ::IsWindowEnabled(::GetDlgItem(d, id)) != 0; }
+bool Shown(HWND d, int id) { return ::IsWindowVisible(::GetDlgItem(d, id)) != 0; }
+
+class DrawOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctltest::App();
+    MakeArt();
+    link.title = "PHX";
+    link.currentNodeId = &CurrentNode;
+    SetAppLink(&link);
+    PhxData& c = place.catalog;
+    trip = c.GetOrAddGroup(c.Root(), "旅行");
+    kyoto = c.GetOrAddGroup(trip, "京都");
+    inTrip = Album("甲", trip);
+    inKyoto = Album("乙", kyoto);
+    inRoot = Album("丙", c.Root());
+    reference = c.NewReferenceAlbum();
+    reference->SetGroupId(c.Root()->Id());
+    for (PhxCategory* a : {inTrip, inKyoto, inRoot, reference}) PaneStyle().ToAlbum(a->Record());
+    PaneStyle details;
+    details.viewMode = kViewDetails;
+    details.ToAlbum(inTrip->Record());
+    pane = new PhxPane(nullptr, &c, inTrip);
+    frame = std::make_unique<TFrameWindow>(nullptr, "枠", pane);
+    frame->Attr.W = 400;
+    frame->Attr.H = 300;
+    ASSERT_TRUE(frame->Create());
+  }
+  void TearDown() override {
+    frame.reset();
+    SetAppLink(nullptr);
+  }
+  PhxCategory* Album(const char* name, PhxGroup* group) {
+    PhxCategory* a = place.catalog.NewFolderAlbum(name, place.place.Folder(name).c_str(), nullptr);
+    a->SetGroupId(group->Id());
+    return a;
+  }
+  // Runs the dialog with the tree's current node, acting on it while it is open.
+  int Run(uint32_t node, bool isRoot, const std::function<void(DrawOptionDialog&, HWND)>& act) {
+    currentNode = node;
+    currentIsRoot = isRoot;
+    int result = 0;
+    DrawOptionDialog dialog(pane, &place.catalog);
+    EXPECT_TRUE(ctltest::WhileModal([&] { result = dialog.Execute(); }, [&](HWND d) { act(dialog, d); }));
+    if (result == IDOK) dialog.ApplyToTargets();
+    return result;
+  }
+  int16_t Border(PhxCategory* a) const { return PaneStyle::FromAlbum(a->Record()).border; }
+
+  PhxAppLink link;
+  windowstest::AlbumPlace place;
+  PhxGroup* trip = nullptr;
+  PhxGroup* kyoto = nullptr;
+  PhxCategory* inTrip = nullptr;
+  PhxCategory* inKyoto = nullptr;
+  PhxCategory* inRoot = nullptr;
+  PhxCategory* reference = nullptr;
+  PhxPane* pane = nullptr;
+  std::unique_ptr<TFrameWindow> frame;
+};
+
+TEST_F(DrawOptions, ControlsFollowTheModeAndTheFrame) {
+  Run(static_cast<uint32_t>(inTrip->Id()), false, [&](DrawOptionDialog& dialog, HWND d) {
+    EXPECT_EQ(ctltest::WindowText(d), "画像一覧設定");
+    EXPECT_FALSE(Shown(d, IDC_DRAW_VIEW_BOX));
+    EXPECT_FALSE(Shown(d, IDC_DRAW_BACK_BOX));
+    EXPECT_FALSE(On(d, IDC_DRAW_SUBGROUPS));  // an album
+    EXPECT_EQ(::SendDlgItemMessageA(d, IDC_DRAW_FRAME, CB_GETCOUNT, 0, 0), 4);  // two frames, none, keep
+    // A detail-view album: no title and no frame.
+    EXPECT_EQ(::IsDlgButtonChecked(d, IDC_DRAW_VIEW_DETAILS), BST_CHECKED);
+    const int rows[] = {IDC_DRAW_SIZE, IDC_DRAW_SHADOW, IDC_DRAW_TITLE, IDC_DRAW_TEXT_SHADOW,
+                        IDC_DRAW_BORDER, IDC_DRAW_FRAME, IDC_DRAW_BACK_LABEL};
+    struct Expect {
+      const char* what;
+      bool on[7];
+      int mode;
+    };
+    const auto check = [&](const Expect& e) {
+      for (int i = 0; i < 7; ++i) EXPECT_EQ(On(d, rows[i]), e.on[i]) << e.what << " " << rows[i];
+      EXPECT_EQ(dialog.Preview().Style().viewMode, e.mode) << e.what;
+    };
+    check({"details", {true, true, false, true, true, false, true}, kViewDetails});
+    ::SendMessageA(::GetDlgItem(d, IDC_DRAW_VIEW_LIST), BM_CLICK, 0, 0);
+    check({"list", {true, true, true, true, true, true, true}, kViewList});
+    Pick(d, IDC_DRAW_FRAME, 1);
+    check({"a frame", {false, false, false, false, false, true, true}, kViewWallpaper});
+    EXPECT_EQ(dialog.Preview().Style().frameIndex, 1);
+    Pick(d, IDC_DRAW_FRAME, 2);  // "使わない"
+    check({"no frame", {true, true, true, true, true, true, true}, kViewList});
+    EXPECT_EQ(dialog.Preview().Style().frameIndex, -1);
+    // The background's own controls by its kind.
+    ::SendMessageA(::GetDlgItem(d, IDC_DRAW_BACK_COLOUR), BM_CLICK, 0, 0);
+    EXPECT_TRUE(Shown(d, IDC_DRAW_COLOUR_BUTTON));
+    EXPECT_FALSE(Shown(d, IDC_DRAW_WALLPAPER));
+    EXPECT_EQ(dialog.Preview().Style().backgroundKind, 1);
+    ::SendMessageA(::GetDlgItem(d, IDC_DRAW_BACK_PICTURE), BM_CLICK, 0, 0);
+    EXPECT_FALSE(Shown(d, IDC_DRAW_COLOUR_BUTTON));
+    EXPECT_TRUE(Shown(d, IDC_DRAW_WALLPAPER));
+    Pick(d, IDC_DRAW_WALLPAPER, 1);
+    EXPECT_EQ(dialog.Preview().Style().backgroundKind, 2);
+    EXPECT_EQ(dialog.Preview().Style().wallpaperIndex, 1);
+    ::SendMessageA(::GetDlgItem(d, IDC_DRAW_BACK_KEEP), BM_CLICK, 0, 0);
+    EXPECT_FALSE(Shown(d, IDC_DRAW_COLOUR_BUTTON));
+    EXPECT_FALSE(Shown(d, IDC_DRAW_WALLPAPER));
+    EXPECT_EQ(dialog.Preview().Style().backgroundKind, 0);
+    // The wallpaper items are 48 pixels high.
+    EXPECT_EQ(::SendDlgItemMessageA(d, IDC_DRAW_WALLPAPER, CB_GETITEMHEIGHT, 0, 0), 48);
+    ::SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  // Cancel changes nothing.
+  EXPECT_EQ(inTrip->Record().viewMode, kViewDetails);
+}
+
+TEST_F(DrawOptions, EachTargetChangesExactlyItsAlbums) {
+  struct Case {
+    const char* what;
+    uint32_t node;
+    bool isRoot, subgroups;
+    std::vector<PhxCategory*> changed;
+  } cases[] = {
+      {"one album", static_cast<uint32_t>(inKyoto->Id()), false, false, {inKyoto}},
+      {"a group", trip->Id(), false, false, {inTrip}},
+      {"a group with its sub-groups", trip->Id(), false, true, {inTrip, inKyoto}},
+      {"the root", kRootGroupId, false, false, {inTrip, inKyoto, inRoot, reference}},
+      {"all, top level", kRootGroupId, true, false, {inRoot}},
+      {"all, with sub-groups", kRootGroupId, true, true, {inTrip, inKyoto, inRoot}},
+  };
+  for (const Case& c : cases) {
+    for (PhxCategory* a : {inTrip, inKyoto, inRoot, reference}) {
+      PaneStyle s = PaneStyle::FromAlbum(a->Record());
+      s.border = 2;
+      s.ToAlbum(a->Record());
+    }
+    EXPECT_EQ(Run(c.node, c.isRoot, [&](DrawOptionDialog&, HWND d) {
+      if (c.subgroups) ::CheckDlgButton(d, IDC_DRAW_SUBGROUPS, BST_CHECKED);
+      Pick(d, IDC_DRAW_BORDER, 0);
+      ::SendMessageA(::GetDlgItem(d, IDC_DRAW_VIEW_KEEP), BM_CLICK, 0, 0);
+      ::SendMessageA(d, WM_COMMAND, IDOK, 0);
+    }), IDOK) << c.what;
+    for (PhxCategory* a : {inTrip, inKyoto, inRoot, reference}) {
+      const bool expected = std::find(c.changed.begin(), c.changed.end(), a) != c.changed.end();
+      EXPECT_EQ(Border(a), expected ? 0 : 2) << c.what << " " << a->Name();
+    }
+  }
+  // The view was kept: the open detail window still shows its header.
+  EXPECT_EQ(inTrip->Record().viewMode, kViewDetails);
+  // The group's own default style took the change too.
+  EXPECT_EQ(PaneStyle::FromGroup(trip->Record()).border, 0);
+}
+
+TEST_F(DrawOptions, AnOpenWindowChangesAtOnceAndApplyingTwiceEqualsOnce) {
+  ASSERT_NE(pane->Header(), nullptr);  // details
+  AlbumRecord once{};
+  Run(static_cast<uint32_t>(inTrip->Id()), false, [&](DrawOptionDialog&, HWND d) {
+    ::SendMessageA(::GetDlgItem(d, IDC_DRAW_VIEW_LIST), BM_CLICK, 0, 0);
+    Pick(d, IDC_DRAW_FRAME, 0);
+    ::SendMessageA(::GetDlgItem(d, IDC_DRAW_APPLY), BM_CLICK, 0, 0);
+    EXPECT_EQ(pane->Header(), nullptr);  // the window changed while the dialog stays open
+    EXPECT_EQ(inTrip->Record().viewMode, kViewWallpaper);
+    once = inTrip->Record();
+    ::SendMessageA(::GetDlgItem(d, IDC_DRAW_APPLY), BM_CLICK, 0, 0);
+    EXPECT_EQ(std::memcmp(&once, &inTrip->Record(), sizeof once), 0);
+    ::SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(PaneStyle::FromAlbum(inTrip->Record()).frameIndex, 0);
+}
+
+TEST_F(DrawOptions, ATargetChangeKeepsExplicitChoices) {
+  PaneStyle other;
+  other.pictureShadow = 1;
+  other.textShadow = 0;
+  other.ToAlbum(inRoot->Record());
+  Run(static_cast<uint32_t>(inTrip->Id()), false, [&](DrawOptionDialog& dialog, HWND d) {
+    Pick(d, IDC_DRAW_BORDER, 1);       // chosen
+    Pick(d, IDC_DRAW_SHADOW, 3);       // "変更しない"
+    Pick(d, IDC_DRAW_TEXT_SHADOW, 3);  // "変更しない"
+    dialog.TargetChanged(static_cast<uint32_t>(inRoot->Id()), false);
+    EXPECT_EQ(dialog.Preview().Style().border, 1);
+    EXPECT_EQ(dialog.Preview().Style().pictureShadow, 1);
+    EXPECT_EQ(dialog.Preview().Style().textShadow, 0);
+    EXPECT_FALSE(On(d, IDC_DRAW_SUBGROUPS));
+    dialog.TargetChanged(trip->Id(), false);
+    EXPECT_TRUE(On(d, IDC_DRAW_SUBGROUPS));
+    EXPECT_EQ(ctltest::WindowText(::GetDlgItem(d, IDC_DRAW_TARGET)), "旅行");
+    ::SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+}
+
+}  // namespace
