@@ -50,6 +50,7 @@ struct RowContext {
   bool dithered;
   bool mask;       // the mask overlay is on
   bool mask8;      // one mask byte a pixel (else one bit)
+  bool plain;      // 100 %, no overlay, no checkerboard
   uint8_t maskValue;  // 1-bit: the bit; grey: the level; palette: the index
   uint8_t maskRed, maskGreen, maskBlue;
   uint8_t whiteIndex;
@@ -99,12 +100,57 @@ void ConvertFullRow(const RowContext& c, const unsigned char* src, const unsigne
   }
 }
 
+// The dither's levels per matrix position: for each of the 64 positions and each channel
+// value, the channel's weighted cube level, so that a pixel costs three lookups.
+struct PositionLevels {
+  uint8_t red[64][256], green[64][256], blue[64][256];
+};
+
+const PositionLevels& DitherLevels() {
+  static const PositionLevels* levels = [] {
+    auto* l = new PositionLevels;
+    const ScreenDitherTables& d = kScreenDither;
+    for (int p = 0; p < 64; ++p) {
+      const int t = d.threshold[p / 8][p % 8];
+      for (int v = 0; v < 256; ++v) {
+        const bool up = t < d.remainder[v];
+        l->red[p][v] = up ? d.redUpper[v] : d.redLower[v];
+        l->green[p][v] = up ? d.greenUpper[v] : d.greenLower[v];
+        l->blue[p][v] = up ? d.blueUpper[v] : d.blueLower[v];
+      }
+    }
+    return l;
+  }();
+  return *levels;
+}
+
 // Full colour into screen-palette indexes, dithered at destination (x0 + j, y).
 void ConvertDitheredRow(const RowContext& c, const unsigned char* src, const unsigned char* maskRow,
                         int32_t sourceRow, int32_t x0, int32_t y, unsigned char* out) {
-  const ScreenDitherTables& d = kScreenDither;
-  const uint8_t* threshold = d.threshold[y & 7];
+  const PositionLevels& l = DitherLevels();
+  const int row = (y & 7) * 8;
   const int32_t* xs = c.xs;
+  if (c.plain) {
+    // 100 % without overlay or checkerboard: the source runs on pixel by pixel.
+    // Eight pixels a step, each with the tables of its own matrix column.
+    const uint8_t* red[8];
+    const uint8_t* green[8];
+    const uint8_t* blue[8];
+    for (int k = 0; k < 8; ++k) {
+      const int pos = row + ((x0 + k) & 7);
+      red[k] = l.red[pos];
+      green[k] = l.green[pos];
+      blue[k] = l.blue[pos];
+    }
+    const unsigned char* p = src + xs[0] * 3;
+    int32_t j = 0;
+    for (; j + 8 <= c.count; j += 8, p += 24)
+      for (int k = 0; k < 8; ++k)
+        out[j + k] = static_cast<unsigned char>(red[k][p[3 * k + 2]] + green[k][p[3 * k + 1]] + blue[k][p[3 * k]]);
+    for (int k = 0; j < c.count; ++j, ++k, p += 3)
+      out[j] = static_cast<unsigned char>(red[k][p[2]] + green[k][p[1]] + blue[k][p[0]]);
+    return;
+  }
   for (int32_t j = 0; j < c.count; ++j) {
     const int32_t sx = xs[j];
     uint32_t b, g, r;
@@ -124,10 +170,8 @@ void ConvertDitheredRow(const RowContext& c, const unsigned char* src, const uns
         r = MaskBlend(r, c.maskRed, m);
       }
     }
-    const int t = threshold[(x0 + j) & 7];
-    out[j] = static_cast<unsigned char>((t < d.remainder[r] ? d.redUpper[r] : d.redLower[r]) +
-                                        (t < d.remainder[g] ? d.greenUpper[g] : d.greenLower[g]) +
-                                        (t < d.remainder[b] ? d.blueUpper[b] : d.blueLower[b]));
+    const int pos = row + ((x0 + j) & 7);
+    out[j] = static_cast<unsigned char>(l.red[pos][r] + l.green[pos][g] + l.blue[pos][b]);
   }
 }
 
@@ -413,6 +457,7 @@ void PaintPictureRectDithered(HDC dc, int32_t x, int32_t y, uint32_t zoom, const
   c.transparency = p.transparency;
   c.count = p.w;
   c.mask = (picture->flags & CPF_MASK) && (picture->flags & CPF_MASK8) && picture->mask;
+  c.plain = p.zoom == 16 && !c.mask && !c.transparency;
   FillMaskColour(c);
   c.xs = SourceColumns(p.pictureLeft, p.w, p.zoom);
   const int32_t x0 = x + p.view.left;
