@@ -24,6 +24,7 @@
 #include "rtx/document/PictureRecord.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "framework/RDocItem.h"
 
 namespace {
 
@@ -167,6 +168,14 @@ TEST_F(DocumentViews, WindowsFitTheirPictures) {
   EXPECT_EQ(sw + 262, client.right);
   EXPECT_EQ(sh + 82, client.bottom);
   SetRulersShown(false);
+
+  // The corner between the scroll bars sizes the window.
+  POINT corner = {client.right - 2, client.bottom - 2};
+  ClientToScreen(pane, &corner);
+  EXPECT_EQ(HTBOTTOMRIGHT, SendMessageA(pane, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)));
+  POINT middle = {client.right / 2, client.bottom / 2};
+  ClientToScreen(pane, &middle);
+  EXPECT_NE(HTBOTTOMRIGHT, SendMessageA(pane, WM_NCHITTEST, 0, MAKELPARAM(middle.x, middle.y)));
 
   // A 3000 x 2000 picture in a 1000 x 700 area starts at 25 %: at 50 % it is 1500 wide.
   auto* big = new VDefData(&app);
@@ -466,6 +475,54 @@ TEST_F(DocumentViews, PrintingLocksTheDrawing) {
   int white = 0;
   for (int i = 0; i < 256; ++i) white += (static_cast<uint32_t*>(bits)[i] & 0xFFFFFF) == 0xFFFFFF;
   EXPECT_GT(white, 200);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
+// The status items paint inside their own boxes, as the item bar paints them (with the
+// origin at the item's corner): the background colour fills the base item and the size
+// text ends inside the size item.
+TEST_F(DocumentViews, StatusItemsPaintInsideTheirBoxes) {
+  VDefWind* a = Open(4000, 3000);
+  ASSERT_NE(nullptr, a);
+  a->GetImagePane()->GetImageDocument()->Picture()->background = 0x00FF00;
+  const int h = GetSystemMetrics(SM_CYHSCROLL);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 12 * h + 40;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const int width = info.bmiHeader.biWidth;
+  std::memset(bits, 0x7F, (size_t)width * h * 4);
+  RECT base = {}, size = {};
+  for (int id : {101, 100, 104}) {
+    RDocItem* item = a->GetImagePane()->FindItem(id);
+    ASSERT_NE(nullptr, item);
+    const TRect b = item->GetBounds();
+    if (id == 100) base = b;
+    if (id == 104) size = b;
+    SetViewportOrgEx(dc, b.left, b.top, nullptr);
+    TDC tdc(dc);
+    item->Paint(tdc);
+  }
+  GdiFlush();
+  const uint32_t* px = static_cast<const uint32_t*>(bits);
+  EXPECT_EQ(0x00FF00u, px[(h / 2) * width + (base.left + base.right) / 2] & 0xFFFFFF);
+  const uint32_t text = GetSysColor(COLOR_BTNTEXT);
+  const uint32_t textRgb = (text & 0xFF) << 16 | (text & 0xFF00) | ((text >> 16) & 0xFF);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((px[y * width + x] & 0xFFFFFF) == textRgb) (x > size.left + 1 && x < size.right - 2 ? inside : outside) += x >= size.left;
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(0, outside);
+  for (int x = size.right; x < width; ++x) ASSERT_EQ(0x7F7F7Fu, px[x] & 0xFFFFFF) << x;
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(bitmap);

@@ -69,6 +69,9 @@ void FillFace(TDC& dc, const TRect& bounds, COLORREF colour) {
   DeleteObject(brush);
 }
 
+// An item paints with the origin at its own top-left corner.
+TRect FaceRect(const TRect& bounds) { return TRect(0, 0, bounds.Width(), bounds.Height()); }
+
 const vdatadef* PictureOfItem(RDocPane* pane) {
   auto* p = dynamic_cast<VDefPane*>(pane);
   return p ? p->GetImageDocument()->Picture() : nullptr;
@@ -156,22 +159,22 @@ void VDefBaseButton::PaintFace(TDC& dc) {
       colour = RGB(e.red, e.green, e.blue);
     }
   }
-  FillFace(dc, GetBounds(), colour);
+  FillFace(dc, FaceRect(GetBounds()), colour);
 }
 
 void VDefZoomButton::GetDesiredSize(TSize& size) { size = TSize(2 * ItemUnit(), ItemUnit()); }
 
 void VDefZoomButton::PaintFace(TDC& dc) {
-  FillFace(dc, GetBounds(), GetSysColor(COLOR_BTNFACE));
+  FillFace(dc, FaceRect(GetBounds()), GetSysColor(COLOR_BTNFACE));
   auto* pane = dynamic_cast<VDefPane*>(pane_);
-  if (pane) PaintItemText(dc, GetBounds(), ZoomItemText(pane->GetImageView()->GetZoom()));
+  if (pane) PaintItemText(dc, FaceRect(GetBounds()), ZoomItemText(pane->GetImageView()->GetZoom()));
 }
 
 void VDefSizeButton::GetDesiredSize(TSize& size) { size = TSize(9 * ItemUnit(), ItemUnit()); }
 
 void VDefSizeButton::PaintFace(TDC& dc) {
-  FillFace(dc, GetBounds(), GetSysColor(COLOR_BTNFACE));
-  if (const vdatadef* p = PictureOfItem(pane_)) PaintItemText(dc, GetBounds(), SizeItemText(*p, unit_));
+  FillFace(dc, FaceRect(GetBounds()), GetSysColor(COLOR_BTNFACE));
+  if (const vdatadef* p = PictureOfItem(pane_)) PaintItemText(dc, FaceRect(GetBounds()), SizeItemText(*p, unit_));
 }
 
 void VDefSizeButton::RightClicked(UINT, const TPoint& point) {
@@ -193,6 +196,8 @@ void VDefSizeButton::RightClicked(UINT, const TPoint& point) {
 DEFINE_RESPONSE_TABLE1(VDefPane, RDocPane)
   EV_MESSAGE(WM_MOUSEACTIVATE, EvMouseActivate),
   EV_MESSAGE(WM_TIMER, EvTimerMessage),
+  EV_MESSAGE(WM_NCHITTEST, EvHitTest),
+  EV_MESSAGE(WM_NCLBUTTONDOWN, EvNcLButtonDown),
   EV_COMMAND_AND_ID(kCmUnitDots, CmUnit),
   EV_COMMAND_AND_ID(kCmUnitInches, CmUnit),
   EV_COMMAND_AND_ID(kCmUnitCentimetres, CmUnit),
@@ -217,6 +222,61 @@ bool VDefPane::SetZoom(int32_t zoom) {
   if (HWindow) Relayout();
   if (CurrentView() == imageView_) NotifyToolZoomChanged();
   return true;
+}
+
+RECT VDefPane::GripRect() const {
+  RECT client = {0, 0, 0, 0};
+  if (HWindow) ::GetClientRect(HWindow, &client);
+  return RECT{client.right - GetSystemMetrics(SM_CXVSCROLL), client.bottom - GetSystemMetrics(SM_CYHSCROLL),
+              client.right, client.bottom};
+}
+
+bool VDefPane::GripShown() const {
+  const HWND window = window_ ? window_->HWindow : nullptr;
+  return window && !::IsZoomed(window) && !::IsIconic(window);
+}
+
+void VDefPane::Paint(TDC& dc, bool erase, TRect& rect) {
+  RDocPane::Paint(dc, erase, rect);
+  if (GetFrameworkHost().OneShotMode()) return;
+  const RECT r = GripRect();
+  HDC hdc = dc.GetHDC();
+  FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  if (!GripShown()) return;
+  // Three diagonal ridges: a highlight line with two shadow lines beside it.
+  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+  HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+  HGDIOBJ old = SelectObject(hdc, light);
+  for (int i = 0; i < 3; ++i) {
+    const int offsets[3] = {4 * i, 4 * i + 1, 4 * i + 2};
+    for (int k = 0; k < 3; ++k) {
+      SelectObject(hdc, k == 0 ? light : dark);
+      MoveToEx(hdc, r.left + offsets[k], r.bottom, nullptr);
+      LineTo(hdc, r.right, r.top + offsets[k]);
+    }
+  }
+  SelectObject(hdc, old);
+  DeleteObject(light);
+  DeleteObject(dark);
+}
+
+// The corner between the scroll bars sizes the document window from its bottom-right.
+LRESULT VDefPane::EvHitTest(WPARAM wp, LPARAM lp) {
+  POINT p = {(short)LOWORD(lp), (short)HIWORD(lp)};
+  ::ScreenToClient(HWindow, &p);
+  const RECT r = GripRect();
+  if (!::PtInRect(&r, p)) return DefWindowProc(WM_NCHITTEST, wp, lp);
+  if (GetFrameworkHost().OneShotMode() || !GripShown()) return HTNOWHERE;
+  return HTBOTTOMRIGHT;
+}
+
+// A press on the grip sizes the document window, not the pane inside it.
+LRESULT VDefPane::EvNcLButtonDown(WPARAM wp, LPARAM lp) {
+  if (wp == HTBOTTOMRIGHT && window_ && window_->HWindow) {
+    ::SendMessageA(window_->HWindow, WM_SYSCOMMAND, SC_SIZE | WMSZ_BOTTOMRIGHT, lp);
+    return 0;
+  }
+  return DefWindowProc(WM_NCLBUTTONDOWN, wp, lp);
 }
 
 VDefPane::~VDefPane() {

@@ -206,14 +206,21 @@ class VDefPane : public RDocPane {
   void OnActivated();
   void OnDeactivated();
   bool ActivationGuard() const { return activationGuard_ != 0; }
+  // The framework's painting, then the size grip in the corner between the scroll bars.
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
   ~VDefPane() override;
 
  protected:
   void CmUnit(WPARAM id);
   LRESULT EvMouseActivate(WPARAM wp, LPARAM lp);
   LRESULT EvTimerMessage(WPARAM wp, LPARAM lp);
+  LRESULT EvHitTest(WPARAM wp, LPARAM lp);
+  LRESULT EvNcLButtonDown(WPARAM wp, LPARAM lp);
 
  private:
+  // The square between the scroll bars, in client coordinates.
+  RECT GripRect() const;
+  bool GripShown() const;
   VDefView* imageView_;
   int32_t lastOtherZoom_;
   int32_t activationGuard_ = 0;
