@@ -297,6 +297,16 @@ TEST_F(DocumentViews, MouseAndKeysReachTheTool) {
   SendMessageA(v, WM_KEYDOWN, VK_RIGHT, 0);  // 42 is past the picture
   Pump();
   EXPECT_EQ(37, ToolEvents.viewX);
+
+  // A press on the pane beside the view reaches the tool in view coordinates.
+  tool->keyAnswer = 0;
+  gCalls.clear();
+  POINT onPane = {-3, 4};
+  MapWindowPoints(v, a->GetImagePane()->HWindow, &onPane, 1);
+  SendMessageA(a->GetImagePane()->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(onPane.x, onPane.y));
+  SendMessageA(v, WM_LBUTTONUP, 0, At(-3, 4));
+  ASSERT_EQ(2u, gCalls.size());
+  EXPECT_EQ(0, gCalls[0].find("begin e1 v-3,4 "));
 }
 
 // Held modifiers: a change to none is reported at once, a held key 200 ms after it went

@@ -198,6 +198,9 @@ DEFINE_RESPONSE_TABLE1(VDefPane, RDocPane)
   EV_MESSAGE(WM_TIMER, EvTimerMessage),
   EV_MESSAGE(WM_NCHITTEST, EvHitTest),
   EV_MESSAGE(WM_NCLBUTTONDOWN, EvNcLButtonDown),
+  EV_MESSAGE(WM_LBUTTONDOWN, EvPaneLButtonDown),
+  EV_MESSAGE(WM_RBUTTONDOWN, EvPaneRButtonDown),
+  EV_MESSAGE(WM_MOUSEMOVE, EvPaneMouseMove),
   EV_COMMAND_AND_ID(kCmUnitDots, CmUnit),
   EV_COMMAND_AND_ID(kCmUnitInches, CmUnit),
   EV_COMMAND_AND_ID(kCmUnitCentimetres, CmUnit),
@@ -277,6 +280,30 @@ LRESULT VDefPane::EvNcLButtonDown(WPARAM wp, LPARAM lp) {
     return 0;
   }
   return DefWindowProc(WM_NCLBUTTONDOWN, wp, lp);
+}
+
+void VDefPane::ForwardToView(UINT message, WPARAM wp, LPARAM lp) {
+  if (CurrentView() != imageView_ || !imageView_->HWindow) return;
+  POINT p = {(short)LOWORD(lp), (short)HIWORD(lp)};
+  ::MapWindowPoints(HWindow, imageView_->HWindow, &p, 1);
+  ::SendMessageA(imageView_->HWindow, message, wp, MAKELPARAM(p.x, p.y));
+}
+
+LRESULT VDefPane::EvPaneLButtonDown(WPARAM wp, LPARAM lp) {
+  // A press on the rulers' unit corner switches the unit and goes no further.
+  if (ClickRulerUnit(TPoint((short)LOWORD(lp), (short)HIWORD(lp)))) return 0;
+  ForwardToView(WM_LBUTTONDOWN, wp, lp);
+  return 0;
+}
+
+LRESULT VDefPane::EvPaneRButtonDown(WPARAM wp, LPARAM lp) {
+  ForwardToView(WM_RBUTTONDOWN, wp, lp);
+  return 0;
+}
+
+LRESULT VDefPane::EvPaneMouseMove(WPARAM wp, LPARAM lp) {
+  ForwardToView(WM_MOUSEMOVE, wp, lp);
+  return 0;
 }
 
 VDefPane::~VDefPane() {

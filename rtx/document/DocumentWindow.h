@@ -216,11 +216,16 @@ class VDefPane : public RDocPane {
   LRESULT EvTimerMessage(WPARAM wp, LPARAM lp);
   LRESULT EvHitTest(WPARAM wp, LPARAM lp);
   LRESULT EvNcLButtonDown(WPARAM wp, LPARAM lp);
+  // Presses and moves on the pane around the view go to the view (of the active pane).
+  LRESULT EvPaneLButtonDown(WPARAM wp, LPARAM lp);
+  LRESULT EvPaneRButtonDown(WPARAM wp, LPARAM lp);
+  LRESULT EvPaneMouseMove(WPARAM wp, LPARAM lp);
 
  private:
   // The square between the scroll bars, in client coordinates.
   RECT GripRect() const;
   bool GripShown() const;
+  void ForwardToView(UINT message, WPARAM wp, LPARAM lp);
   VDefView* imageView_;
   int32_t lastOtherZoom_;
   int32_t activationGuard_ = 0;
