@@ -113,33 +113,57 @@ BENCHMARK(BM_FlatFillHalfOpacity)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_LinearGradation(benchmark::State& state) { Fill(kFillLinear, state); }
 BENCHMARK(BM_LinearGradation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The whole picture converted for the screen: at 100 % into a true-colour bitmap, and
+// dithered into an 8-bit bitmap of the screen palette as on a palette screen.
 void Display(benchmark::State& state, bool dithered) {
   Picture picture(false);
-  ForcePaletteScreen(dithered);
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  } info{};
+  info.header.biSize = sizeof info.header;
+  info.header.biWidth = kWidth;
+  info.header.biHeight = -kHeight;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = dithered ? 8 : 24;
+  if (dithered) {
+    info.header.biClrUsed = 216;
+    for (int i = 0; i < 216; ++i)
+      info.colours[i] = RGBQUAD{BYTE(51 * (i % 6)), BYTE(51 * (i / 6 % 6)), BYTE(51 * (i / 36)), 0};
+  }
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(dc, dib);
   const Colorpctldef record = picture.plane.record;
   const RECT all = {0, 0, kWidth, kHeight};
-  for (auto _ : state) PaintPictureRect(dc, 0, 0, 16, &record, all, 0, nullptr);
+  // The platform's share alone: the same rows handed over in one call, already converted.
+  std::vector<unsigned char> converted(dithered ? (size_t)kWidth * kHeight : 0, 129);
+  // 1: the platform's transfer alone; 2: the conversion alone, the device clipped away.
+  const bool transferOnly = state.range(0) == 1;
+  if (state.range(0) == 2) IntersectClipRect(dc, 0, 0, 0, 0);
+  auto source = info;
+  for (auto _ : state) {
+    if (transferOnly) {
+      SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight,
+                        dithered ? converted.data() : record.pixels, reinterpret_cast<BITMAPINFO*>(&source),
+                        DIB_RGB_COLORS);
+    } else if (dithered) {
+      PaintPictureRectDithered(dc, 0, 0, 16, &record, all);
+    } else {
+      PaintPictureRect(dc, 0, 0, 16, &record, all, 0, nullptr);
+    }
+  }
   SelectObject(dc, old);
   DeleteObject(dib);
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
-  ForcePaletteScreen(false);
 }
 void BM_DisplayAt100(benchmark::State& state) { Display(state, false); }
-BENCHMARK(BM_DisplayAt100)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DisplayAt100)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_DisplayDithered(benchmark::State& state) { Display(state, true); }
-BENCHMARK(BM_DisplayDithered)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DisplayDithered)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Saving the whole plane for undo, closing the step and undoing it.
 void BM_SaveAndUndoWholePlane(benchmark::State& state) {

@@ -10,37 +10,7 @@ namespace {
 
 uint8_t* gBlock = nullptr;
 uint32_t gSize = 0;
-bool gPaletteScreen = false;
-
-const uint8_t kThreshold[8][8] = {
-    {0, 33, 8, 41, 2, 35, 10, 43},  {49, 16, 57, 24, 51, 18, 59, 26},
-    {12, 45, 4, 37, 14, 47, 6, 39}, {61, 28, 53, 20, 63, 30, 55, 22},
-    {3, 34, 11, 42, 1, 32, 9, 40},  {50, 19, 58, 27, 48, 17, 56, 25},
-    {15, 46, 7, 38, 13, 44, 5, 36}, {62, 31, 54, 23, 60, 29, 52, 21}};
-
-// Per channel value: lower level, remainder and upper level; per position the threshold.
-struct DitherTables {
-  uint8_t lower[256], remainder[256], upper[256];
-  uint8_t threshold[8][8];
-  DitherTables() {
-    for (int v = 0; v < 256; ++v) {
-      lower[v] = uint8_t(v / 51 < 5 ? v / 51 : 5);
-      remainder[v] = uint8_t(v - 51 * lower[v]);
-      upper[v] = uint8_t(lower[v] + 1 < 5 ? lower[v] + 1 : 5);
-    }
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) threshold[y][x] = uint8_t(kThreshold[y][x] * 50 / 64);
-  }
-};
-const DitherTables kDither;
-
-inline uint8_t Dither(int x, int y, int r, int g, int b) {
-  const int t = kDither.threshold[y & 7][x & 7];
-  const int lr = t < kDither.remainder[r] ? kDither.upper[r] : kDither.lower[r];
-  const int lg = t < kDither.remainder[g] ? kDither.upper[g] : kDither.lower[g];
-  const int lb = t < kDither.remainder[b] ? kDither.upper[b] : kDither.lower[b];
-  return uint8_t(36 * lr + 6 * lg + lb);
-}
+inline uint8_t Dither(int x, int y, int r, int g, int b) { return DitherToScreen(x, y, r, g, b); }
 
 int ColourCount(const ImageRecord& image) {
   if (image.bits == 8 && image.paletteCount == 0) return 256;
@@ -173,31 +143,9 @@ DrawingBuffer::~DrawingBuffer() {
 uint8_t* DrawingBuffer::Block() { return gBlock; }
 uint32_t DrawingBuffer::Size() { return gSize; }
 
-void DetectPaletteScreen() {
-  ScopedGetDC screen(nullptr);
-  gPaletteScreen = GetDeviceCaps(screen.Get(), NUMCOLORS) != -1;
-}
-
-bool IsPaletteScreen() { return gPaletteScreen; }
-void ForcePaletteScreen(bool paletteScreen) { gPaletteScreen = paletteScreen; }
-
-HPALETTE NewScreenPalette() {
-  struct {
-    WORD version, count;
-    PALETTEENTRY entries[216];
-  } log;
-  log.version = 0x300;
-  log.count = 216;
-  for (int i = 0; i < 216; ++i)
-    log.entries[i] = PALETTEENTRY{BYTE(51 * (i / 36)), BYTE(51 * (i / 6 % 6)), BYTE(51 * (i % 6)), 0};
-  return CreatePalette(reinterpret_cast<LOGPALETTE*>(&log));
-}
-
-uint8_t DitherIndex(int x, int y, int red, int green, int blue) { return Dither(x, y, red, green, blue); }
-
 bool DrawImage(HDC dc, const RECT& r, const ImageRecord& image) {
   if (!image.pixels || image.width <= 0 || image.height <= 0) return false;
-  if (!gPaletteScreen || (image.bits <= 8 && ColourCount(image) <= 16)) return DrawDirect(dc, r, image);
+  if (!IsPaletteScreen() || (image.bits <= 8 && ColourCount(image) <= 16)) return DrawDirect(dc, r, image);
   const int W = r.right - r.left, H = r.bottom - r.top;
   if (W <= 0 || H <= 0) return true;
   RequireBuffer();
@@ -213,7 +161,7 @@ bool DrawImage(HDC dc, const RECT& r, const ImageRecord& image) {
 bool DrawImageOnPaletteScreen(HDC dc, const RECT& r, const ImageRecord& image, bool sixteen) {
   if (!image.pixels || image.width <= 0 || image.height <= 0) return false;
   const int W = r.right - r.left, H = r.bottom - r.top;
-  const bool direct = !gPaletteScreen || (image.bits <= 8 && ColourCount(image) <= (sixteen ? 16 : 256));
+  const bool direct = !IsPaletteScreen() || (image.bits <= 8 && ColourCount(image) <= (sixteen ? 16 : 256));
   if (direct) {
     if (W != image.width || H != image.height) return DrawDirect(dc, r, image);
     // Unstretched, in bands of whole rows that fit the drawing buffer.

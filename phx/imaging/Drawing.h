@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/ScreenDither.h"
 
 class TWindow;
 class TGlyphButton;
@@ -34,16 +35,6 @@ class DrawingBuffer {
   bool creator_ = false;
 };
 constexpr uint32_t kMinDrawingBuffer = 0x80000;
-
-// Palette screens: set once at start-up from the screen's colour count.
-void DetectPaletteScreen();
-bool IsPaletteScreen();
-// Makes the drawing routines behave as on a palette screen (or not), whatever the screen.
-void ForcePaletteScreen(bool paletteScreen);
-// 216 entries: entry 36 r + 6 g + b is (51 r, 51 g, 51 b). Owned by the caller.
-HPALETTE NewScreenPalette();
-// The ordered-dither index of the screen palette for a pixel at dither position (x, y).
-uint8_t DitherIndex(int x, int y, int red, int green, int blue);
 
 bool DrawImage(HDC dc, const RECT& rect, const ImageRecord& image);
 bool DrawImageOnPaletteScreen(HDC dc, const RECT& rect, const ImageRecord& image,

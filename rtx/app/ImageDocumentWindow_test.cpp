@@ -81,7 +81,7 @@ TEST(ZoomTable, StepsAndFitting) {
   for (const auto& s : steps) EXPECT_EQ(s.to, StepZoom(s.from, s.in)) << s.from << " " << s.in;
   struct { int32_t w, h, areaW, areaH, zoom; } fits[] = {
       {1, 1, 500, 400, 16}, {640, 480, 700, 500, 16}, {1000, 480, 700, 500, 8},
-      {4000, 3000, 700, 500, 2}, {9999, 9999, 100, 100, 2}, {1400, 1000, 700, 500, 8}};
+      {4000, 3000, 700, 500, 2}, {9999, 9999, 100, 100, 2}, {1400, 1000, 700, 500, 4}, {3000, 2000, 1000, 700, 4}, {640, 480, 640, 500, 8}};
   for (const auto& f : fits) EXPECT_EQ(f.zoom, FittingZoom(f.w, f.h, f.areaW, f.areaH)) << f.w;
 }
 

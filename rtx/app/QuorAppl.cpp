@@ -1,3 +1,4 @@
+#include "rtx/tools/EdBase.h"
 #include "rtx/app/QuorAppl.h"
 
 #include "rtx/controls/DocumentDialogs.h"
@@ -624,6 +625,7 @@ void QuorAppl::CmRecentFile(WPARAM id) {
 }
 
 void QuorAppl::SetAppActive(bool active) {
+  gAppActive = active;
   if (active) {
     delete backupLock_;
     backupLock_ = nullptr;

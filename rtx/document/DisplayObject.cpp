@@ -8,8 +8,6 @@
 
 namespace {
 
-bool gPaletteScreen = false;
-
 // A logical palette with the entries' colours and no flags.
 HPALETTE MakePalette(const std::vector<PalletDef>& entries) {
   if (entries.empty() || entries.size() > 256) return nullptr;
@@ -41,16 +39,6 @@ class BackgroundPalette {
 };
 
 }  // namespace
-
-bool IsPaletteScreen() { return gPaletteScreen; }
-
-void DetectPaletteScreen() {
-  HDC screen = GetDC(nullptr);
-  gPaletteScreen = screen && GetDeviceCaps(screen, NUMCOLORS) != -1;
-  if (screen) ReleaseDC(nullptr, screen);
-}
-
-void ForcePaletteScreen(bool paletteScreen) { gPaletteScreen = paletteScreen; }
 
 PalletDef CubeEntry(int index) {
   return PalletDef{0, static_cast<uint8_t>(51 * (index / 36)),
@@ -132,10 +120,13 @@ VDefDrawFull::VDefDrawFull(vdatadef* picture) : VDefDraw(picture) {
 
 void VDefDrawFull::Draw(HDC dc, const RECT& rect, uint32_t zoom, unsigned char* plane) {
   const Colorpctldef r = Describe(plane, CPF_MASK | CPF_MASK8);
-  // On a palette screen the cube is the background palette; the platform maps the rows'
-  // colours onto it.
-  BackgroundPalette selected(dc, IsPaletteScreen() ? palette_ : nullptr);
-  PaintPictureRect(dc, 0, 0, ZoomArgument(zoom), &r, rect, 0, nullptr);
+  // On a palette screen the rows are dithered into the cube, the background palette.
+  if (IsPaletteScreen()) {
+    BackgroundPalette selected(dc, palette_);
+    PaintPictureRectDithered(dc, 0, 0, ZoomArgument(zoom), &r, rect);
+  } else {
+    PaintPictureRect(dc, 0, 0, ZoomArgument(zoom), &r, rect, 0, nullptr);
+  }
 }
 
 std::unique_ptr<VDefDraw> MakeDisplayObject(vdatadef* picture) {

@@ -14,11 +14,9 @@
 
 struct vdatadef;
 
-// Whether the screen works with a palette (256 colours or fewer); set once at start-up.
-bool IsPaletteScreen();
-void DetectPaletteScreen();
-// For tests: a palette screen without one.
-void ForcePaletteScreen(bool paletteScreen);
+// Whether the screen works with a palette (IsPaletteScreen; set once at start-up, forced by
+// tests) and the ordered dither are the ones every program shares.
+#include "phx/imaging/ScreenDither.h"
 
 // The display cube: index 36 r + 6 g + b, each level 51 k.
 PalletDef CubeEntry(int index);

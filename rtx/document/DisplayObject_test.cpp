@@ -125,4 +125,45 @@ TEST(DisplayObjects, DrawsThePicturesColours) {
   ForcePaletteScreen(false);
 }
 
+// A full-colour picture on a palette screen goes through the cube with the dither; on a
+// true-colour screen it is drawn as it is.
+TEST(DisplayObjects, FullColourIsDitheredOnlyOnAPaletteScreen) {
+  vdatadef p = {};
+  p.bits = 24;
+  p.width = 8;
+  p.height = 8;
+  p.rowBytes = 24;
+  p.pixelBytes = 192;
+  std::vector<unsigned char> plane(192, 128);
+  p.pixels = plane.data();
+  std::unique_ptr<VDefDraw> d = MakeDisplayObject(&p);
+  for (bool paletteScreen : {false, true}) {
+    ForcePaletteScreen(paletteScreen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 8;
+    info.bmiHeader.biHeight = -8;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    d->Draw(dc, RECT{0, 0, 8, 8}, 16, plane.data());
+    GdiFlush();
+    const uint32_t* px = static_cast<const uint32_t*>(bits);
+    int light = 0, mid = 0;
+    for (int i = 0; i < 64; ++i) {
+      light += (px[i] & 0xFFFFFF) == 0x999999;
+      mid += (px[i] & 0xFFFFFF) == 0x808080;
+    }
+    EXPECT_EQ(paletteScreen ? 34 : 0, light);
+    EXPECT_EQ(paletteScreen ? 0 : 64, mid);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  ForcePaletteScreen(false);
+}
+
 }  // namespace

@@ -11,22 +11,23 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/PictureDrawing.h"
+#include "rtx/document/PictureRecord.h"
+#include "rtx/tools/EdBase.h"
+#include "framework/PaneGeometry.h"
 
 namespace {
 
-int32_t ViewSide(int32_t pictureSide, int32_t zoom) {
-  // Below 100 % a partial step still shows one screen pixel.
-  return static_cast<int32_t>((static_cast<int64_t>(pictureSide) * zoom + 15) / 16);
-}
+int32_t ViewSide(int32_t pictureSide, int32_t zoom) { return ZoomedSide(pictureSide, zoom); }
 
-// The room the window needs around its view: the pane's scroll bars and status row, the
-// window's frame and caption.
-TSize WindowExtra() {
-  const int bar = GetSystemMetrics(SM_CXVSCROLL);
-  const int hbar = GetSystemMetrics(SM_CYHSCROLL);
-  RECT r = {0, 0, bar, hbar};
-  AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW | WS_CHILD, FALSE, WS_EX_MDICHILD | WS_EX_CLIENTEDGE);
-  return TSize(r.right - r.left, r.bottom - r.top);
+// The rectangle of a parent's child window in the parent's client coordinates; empty
+// without such a child.
+RECT ChildRectById(HWND parent, int id) {
+  RECT r = {0, 0, 0, 0};
+  HWND child = ::GetDlgItem(parent, id);
+  if (!child) return r;
+  ::GetWindowRect(child, &r);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
 }
 
 VDefWind* gActiveWindow = nullptr;
@@ -35,14 +36,28 @@ int gWindowCount = 0;  // document windows alive
 // The platform's horizontal scroll-bar height, the unit of the status items' sizes.
 int ItemUnit() { return GetSystemMetrics(SM_CYHSCROLL); }
 
+// A font like the default interface font at a height (0: the default font itself).
+HFONT ItemFont(int height) {
+  if (height == 0) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTA font = {};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  font.lfHeight = -height;
+  font.lfWidth = 0;
+  return CreateFontIndirectA(&font);
+}
+
 void PaintItemText(TDC& dc, const TRect& bounds, const std::string& text) {
   HDC hdc = dc.GetHDC();
   const COLORREF oldColour = SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
   const int oldMode = SetBkMode(hdc, TRANSPARENT);
-  HGDIOBJ oldFont = SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
+  // A text wider than its item is drawn in a smaller size of the font.
+  const int height = ItemFontHeight(hdc, text, bounds.right - bounds.left);
+  HFONT font = ItemFont(height);
+  HGDIOBJ oldFont = SelectObject(hdc, font);
   RECT r = bounds;
   DrawTextA(hdc, text.c_str(), (int)text.size(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   SelectObject(hdc, oldFont);
+  if (height) DeleteObject(font);
   SetBkMode(hdc, oldMode);
   SetTextColor(hdc, oldColour);
 }
@@ -54,12 +69,33 @@ void FillFace(TDC& dc, const TRect& bounds, COLORREF colour) {
   DeleteObject(brush);
 }
 
+// An item paints with the origin at its own top-left corner.
+TRect FaceRect(const TRect& bounds) { return TRect(0, 0, bounds.Width(), bounds.Height()); }
+
 const vdatadef* PictureOfItem(RDocPane* pane) {
   auto* p = dynamic_cast<VDefPane*>(pane);
   return p ? p->GetImageDocument()->Picture() : nullptr;
 }
 
 }  // namespace
+
+int ItemFontHeight(HDC dc, const std::string& text, int width) {
+  // Two pixels each side stay free.
+  const int room = width - 4;
+  for (int height = 0;; height = height == 0 ? 0 : height - 1) {
+    HFONT font = ItemFont(height);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &extent);
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    if (height) DeleteObject(font);
+    if (extent.cx <= room) return height;
+    if (height == 0) height = metrics.tmHeight - metrics.tmInternalLeading + 1;
+    if (height <= 6) return 6;
+  }
+}
 
 std::string ZoomItemText(int32_t zoom) {
   char text[32];
@@ -85,6 +121,11 @@ std::string SizeItemText(const vdatadef& p, int unit) {
   return std::string(kind) + "　" + size;
 }
 
+int32_t ZoomedSide(int32_t pictureSide, int32_t zoom) {
+  // Below 100 % a partial step still shows one screen pixel.
+  return static_cast<int32_t>((static_cast<int64_t>(pictureSide) * zoom + 15) / 16);
+}
+
 int32_t StepZoom(int32_t zoom, bool in) {
   for (int i = 0; i < 9; ++i) {
     if (kZoomSteps[i] != zoom) continue;
@@ -95,52 +136,9 @@ int32_t StepZoom(int32_t zoom, bool in) {
 }
 
 int32_t FittingZoom(int32_t width, int32_t height, int32_t areaWidth, int32_t areaHeight) {
-  for (int i = 3; i >= 0; --i)
-    if (ViewSide(width, kZoomSteps[i]) <= areaWidth && ViewSide(height, kZoomSteps[i]) <= areaHeight)
-      return kZoomSteps[i];
-  return kZoomSteps[0];
-}
-
-// ---- VDefView ----
-
-VDefView::VDefView(RDocPane* pane, VDefData* document, int32_t zoom)
-    : RDocView(pane), image_(document), zoom_(zoom) {
-  Attr.W = ViewSide(image_->Picture()->width, zoom_);
-  Attr.H = ViewSide(image_->Picture()->height, zoom_);
-}
-
-int VDefView::GetResolution(bool horizontal) {
-  return horizontal ? image_->Picture()->xDpi : image_->Picture()->yDpi;
-}
-
-void VDefView::Paint(TDC& dc, bool, TRect& rect) {
-  // The damaged view rectangle in picture pixels, widened to whole pixels.
-  const RECT picture = {
-      static_cast<LONG>(static_cast<int64_t>(rect.left) * 16 / zoom_),
-      static_cast<LONG>(static_cast<int64_t>(rect.top) * 16 / zoom_),
-      static_cast<LONG>((static_cast<int64_t>(rect.right) * 16 + zoom_ - 1) / zoom_),
-      static_cast<LONG>((static_cast<int64_t>(rect.bottom) * 16 + zoom_ - 1) / zoom_)};
-  if (VDefDraw* display = image_->Display())
-    display->Draw(dc.GetHDC(), picture, static_cast<uint32_t>(zoom_),
-                  image_->Picture()->composite ? image_->Picture()->composite : image_->Picture()->pixels);
-}
-
-bool VDefView::SetZoom(int32_t zoom) {
-  bool inTable = false;
-  for (int32_t step : kZoomSteps) inTable = inTable || step == zoom;
-  if (!inTable) return false;
-  const int32_t w = ViewSide(image_->Picture()->width, zoom);
-  const int32_t h = ViewSide(image_->Picture()->height, zoom);
-  if (w > kMaxViewSide || h > kMaxViewSide) return false;
-  zoom_ = zoom;
-  image_->Picture()->viewZoom = zoom;
-  Attr.W = w;
-  Attr.H = h;
-  if (HWindow) {
-    ::SetWindowPos(HWindow, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ::InvalidateRect(HWindow, nullptr, FALSE);
-  }
-  return true;
+  int32_t zoom = 16;
+  while (zoom > 2 && !(ViewSide(width, zoom) < areaWidth && ViewSide(height, zoom) < areaHeight)) zoom /= 2;
+  return zoom;
 }
 
 // ---- VDefPane ----
@@ -161,22 +159,22 @@ void VDefBaseButton::PaintFace(TDC& dc) {
       colour = RGB(e.red, e.green, e.blue);
     }
   }
-  FillFace(dc, GetBounds(), colour);
+  FillFace(dc, FaceRect(GetBounds()), colour);
 }
 
 void VDefZoomButton::GetDesiredSize(TSize& size) { size = TSize(2 * ItemUnit(), ItemUnit()); }
 
 void VDefZoomButton::PaintFace(TDC& dc) {
-  FillFace(dc, GetBounds(), GetSysColor(COLOR_BTNFACE));
+  FillFace(dc, FaceRect(GetBounds()), GetSysColor(COLOR_BTNFACE));
   auto* pane = dynamic_cast<VDefPane*>(pane_);
-  if (pane) PaintItemText(dc, GetBounds(), ZoomItemText(pane->GetImageView()->GetZoom()));
+  if (pane) PaintItemText(dc, FaceRect(GetBounds()), ZoomItemText(pane->GetImageView()->GetZoom()));
 }
 
 void VDefSizeButton::GetDesiredSize(TSize& size) { size = TSize(9 * ItemUnit(), ItemUnit()); }
 
 void VDefSizeButton::PaintFace(TDC& dc) {
-  FillFace(dc, GetBounds(), GetSysColor(COLOR_BTNFACE));
-  if (const vdatadef* p = PictureOfItem(pane_)) PaintItemText(dc, GetBounds(), SizeItemText(*p, unit_));
+  FillFace(dc, FaceRect(GetBounds()), GetSysColor(COLOR_BTNFACE));
+  if (const vdatadef* p = PictureOfItem(pane_)) PaintItemText(dc, FaceRect(GetBounds()), SizeItemText(*p, unit_));
 }
 
 void VDefSizeButton::RightClicked(UINT, const TPoint& point) {
@@ -196,6 +194,13 @@ void VDefSizeButton::RightClicked(UINT, const TPoint& point) {
 // ---- VDefPane ----
 
 DEFINE_RESPONSE_TABLE1(VDefPane, RDocPane)
+  EV_MESSAGE(WM_MOUSEACTIVATE, EvMouseActivate),
+  EV_MESSAGE(WM_TIMER, EvTimerMessage),
+  EV_MESSAGE(WM_NCHITTEST, EvHitTest),
+  EV_MESSAGE(WM_NCLBUTTONDOWN, EvNcLButtonDown),
+  EV_MESSAGE(WM_LBUTTONDOWN, EvPaneLButtonDown),
+  EV_MESSAGE(WM_RBUTTONDOWN, EvPaneRButtonDown),
+  EV_MESSAGE(WM_MOUSEMOVE, EvPaneMouseMove),
   EV_COMMAND_AND_ID(kCmUnitDots, CmUnit),
   EV_COMMAND_AND_ID(kCmUnitInches, CmUnit),
   EV_COMMAND_AND_ID(kCmUnitCentimetres, CmUnit),
@@ -218,7 +223,118 @@ bool VDefPane::SetZoom(int32_t zoom) {
   RefreshItem(kZoomItemId);
   SetScrollUnit(zoom <= 16 ? 1 : zoom / 16);
   if (HWindow) Relayout();
+  if (CurrentView() == imageView_) NotifyToolZoomChanged();
   return true;
+}
+
+RECT VDefPane::GripRect() const {
+  RECT client = {0, 0, 0, 0};
+  if (HWindow) ::GetClientRect(HWindow, &client);
+  return RECT{client.right - GetSystemMetrics(SM_CXVSCROLL), client.bottom - GetSystemMetrics(SM_CYHSCROLL),
+              client.right, client.bottom};
+}
+
+bool VDefPane::GripShown() const {
+  const HWND window = window_ ? window_->HWindow : nullptr;
+  return window && !::IsZoomed(window) && !::IsIconic(window);
+}
+
+void VDefPane::Paint(TDC& dc, bool erase, TRect& rect) {
+  RDocPane::Paint(dc, erase, rect);
+  if (GetFrameworkHost().OneShotMode()) return;
+  const RECT r = GripRect();
+  HDC hdc = dc.GetHDC();
+  FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  if (!GripShown()) return;
+  // Three diagonal ridges: a highlight line with two shadow lines beside it.
+  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+  HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+  HGDIOBJ old = SelectObject(hdc, light);
+  for (int i = 0; i < 3; ++i) {
+    const int offsets[3] = {4 * i, 4 * i + 1, 4 * i + 2};
+    for (int k = 0; k < 3; ++k) {
+      SelectObject(hdc, k == 0 ? light : dark);
+      MoveToEx(hdc, r.left + offsets[k], r.bottom, nullptr);
+      LineTo(hdc, r.right, r.top + offsets[k]);
+    }
+  }
+  SelectObject(hdc, old);
+  DeleteObject(light);
+  DeleteObject(dark);
+}
+
+// The corner between the scroll bars sizes the document window from its bottom-right.
+LRESULT VDefPane::EvHitTest(WPARAM wp, LPARAM lp) {
+  POINT p = {(short)LOWORD(lp), (short)HIWORD(lp)};
+  ::ScreenToClient(HWindow, &p);
+  const RECT r = GripRect();
+  if (!::PtInRect(&r, p)) return DefWindowProc(WM_NCHITTEST, wp, lp);
+  if (GetFrameworkHost().OneShotMode() || !GripShown()) return HTNOWHERE;
+  return HTBOTTOMRIGHT;
+}
+
+// A press on the grip sizes the document window, not the pane inside it.
+LRESULT VDefPane::EvNcLButtonDown(WPARAM wp, LPARAM lp) {
+  if (wp == HTBOTTOMRIGHT && window_ && window_->HWindow) {
+    ::SendMessageA(window_->HWindow, WM_SYSCOMMAND, SC_SIZE | WMSZ_BOTTOMRIGHT, lp);
+    return 0;
+  }
+  return DefWindowProc(WM_NCLBUTTONDOWN, wp, lp);
+}
+
+void VDefPane::ForwardToView(UINT message, WPARAM wp, LPARAM lp) {
+  if (CurrentView() != imageView_ || !imageView_->HWindow) return;
+  POINT p = {(short)LOWORD(lp), (short)HIWORD(lp)};
+  ::MapWindowPoints(HWindow, imageView_->HWindow, &p, 1);
+  ::SendMessageA(imageView_->HWindow, message, wp, MAKELPARAM(p.x, p.y));
+}
+
+LRESULT VDefPane::EvPaneLButtonDown(WPARAM wp, LPARAM lp) {
+  // A press on the rulers' unit corner switches the unit and goes no further.
+  if (ClickRulerUnit(TPoint((short)LOWORD(lp), (short)HIWORD(lp)))) return 0;
+  ForwardToView(WM_LBUTTONDOWN, wp, lp);
+  return 0;
+}
+
+LRESULT VDefPane::EvPaneRButtonDown(WPARAM wp, LPARAM lp) {
+  ForwardToView(WM_RBUTTONDOWN, wp, lp);
+  return 0;
+}
+
+LRESULT VDefPane::EvPaneMouseMove(WPARAM wp, LPARAM lp) {
+  ForwardToView(WM_MOUSEMOVE, wp, lp);
+  return 0;
+}
+
+VDefPane::~VDefPane() {
+  if (activationGuard_ && HWindow) GetViewPlatform().killTimer(HWindow, 1);
+}
+
+// A click within half a second of an activation with the pointer over the pane is the
+// activating click: it is swallowed.
+void VDefPane::OnActivated() {
+  const ViewPlatform& platform = GetViewPlatform();
+  if (HWindow && platform.windowAtPointer() == HWindow && platform.startTimer(HWindow, 1, 500))
+    activationGuard_ = 1;
+}
+
+void VDefPane::OnDeactivated() {
+  SetRulerMarks(0x80000000, 0x80000000);
+}
+
+LRESULT VDefPane::EvMouseActivate(WPARAM wp, LPARAM lp) {
+  const LRESULT answer = DefWindowProc(WM_MOUSEACTIVATE, wp, lp);
+  if (!activationGuard_) return answer;
+  activationGuard_ = 0;
+  GetViewPlatform().killTimer(HWindow, 1);
+  return MA_NOACTIVATEANDEAT;
+}
+
+LRESULT VDefPane::EvTimerMessage(WPARAM wp, LPARAM lp) {
+  if (wp != 1) return DefWindowProc(WM_TIMER, wp, lp);
+  activationGuard_ = 0;
+  GetViewPlatform().killTimer(HWindow, 1);
+  return 0;
 }
 
 bool VDefPane::ToggleActualSize() {
@@ -266,10 +382,15 @@ VDefWind::VDefWind(VDefData* document, int32_t areaWidth, int32_t areaHeight)
     areaWidth = client.right - client.left;
     areaHeight = client.bottom - client.top;
   }
-  const TSize extra = WindowExtra();
+  // The picture's stored zoom; at 100 % from the top-left corner it is halved until the
+  // picture fits the area.
   const vdatadef* picture = document->Picture();
-  const int32_t zoom = FittingZoom(picture->width, picture->height, areaWidth - extra.cx,
-                                   areaHeight - extra.cy);
+  int32_t zoom = 16;
+  for (int32_t step : kZoomSteps)
+    if (step == picture->viewZoom) zoom = step;
+  if (zoom == 16 && picture->viewX == 0 && picture->viewY == 0)
+    zoom = FittingZoom(picture->width, picture->height, areaWidth, areaHeight);
+  document->Picture()->viewZoom = zoom;
   imagePane_ = new VDefPane(this, document, zoom);
   FitToPicture();
 }
@@ -277,7 +398,15 @@ VDefWind::VDefWind(VDefData* document, int32_t areaWidth, int32_t areaHeight)
 void VDefWind::FitToPicture() {
   if (HWindow && (::IsZoomed(HWindow) || ::IsIconic(HWindow))) return;
   const int r = ::RulersShown() ? 16 : 0;
-  const int sw = GetSystemMetrics(SM_CXVSCROLL), sh = GetSystemMetrics(SM_CYHSCROLL);
+  // The scroll bars' room: from each bar's inner edge to the pane's client edge.
+  int sw = GetSystemMetrics(SM_CXVSCROLL), sh = GetSystemMetrics(SM_CYHSCROLL);
+  if (const HWND paneWindow = imagePane_->HWindow) {
+    RECT client;
+    ::GetClientRect(paneWindow, &client);
+    const RECT vbar = ChildRectById(paneWindow, kPaneVScroll), hbar = ChildRectById(paneWindow, kPaneHScroll);
+    sw = client.right - vbar.left;
+    sh = client.bottom - hbar.top;
+  }
   VDefView* view = imagePane_->GetImageView();
   RECT want = {0, 0, sw + r + 10 + std::max<int>(view->Attr.W, r + 220),
                sh + r + 10 + std::max<int>(view->Attr.H, r + 40)};
@@ -322,10 +451,22 @@ VDefWind::~VDefWind() {
   if (gActiveWindow == this) gActiveWindow = nullptr;
 }
 
-void VDefWind::OnActivated() { gActiveWindow = this; }
+void VDefWind::SetupWindow() {
+  RDocWind::SetupWindow();
+  FitToPicture();
+}
+
+void VDefWind::OnActivated() {
+  gActiveWindow = this;
+  if (auto* document = dynamic_cast<VDefData*>(GetDocument())) SetCurrentPicture(document->Picture());
+  imagePane_->OnActivated();
+  imagePane_->GetImageView()->Activate();
+}
 
 void VDefWind::OnDeactivated() {
   if (gActiveWindow == this) gActiveWindow = nullptr;
+  imagePane_->OnDeactivated();
+  imagePane_->GetImageView()->Deactivate();
 }
 
 // ---- program-wide operations ----

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "rtx/core/base/EdRect.h"
+
 #include "framework/RDocItem.h"
 #include "framework/RDocPane.h"
 #include "framework/RDocView.h"
@@ -26,6 +28,8 @@ enum : int {
 
 // The zoom item's text: "x%d" from 100 % up, else "1/%d".
 std::string ZoomItemText(int32_t zoom);
+// The font height at which an item's text fits a width (the default font's at most).
+int ItemFontHeight(HDC dc, const std::string& text, int width);
 // The size item's text: the colour kind, a full-width space and the size in dots (unit 0),
 // centimetres (1) or inches (2).
 std::string SizeItemText(const vdatadef& picture, int unit);
@@ -35,30 +39,124 @@ constexpr int32_t kZoomSteps[9] = {2, 4, 8, 16, 32, 64, 96, 128, 256};
 // The largest view side a zoom may give.
 constexpr int32_t kMaxViewSide = 32767;
 
+// A picture side at a zoom, a partial screen pixel counted whole.
+int32_t ZoomedSide(int32_t pictureSide, int32_t zoom);
 // The next zoom of the table from zoom (in: larger, out: smaller); zoom itself at either
 // end of the table or when it is not in the table.
 int32_t StepZoom(int32_t zoom, bool in);
-// The largest zoom of the table at which a width x height picture fits into the area, at
-// most 100 %; the smallest zoom of the table when none fits.
+// The zoom a picture opens at in an area: 100 %, halved (down to 12.5 %) until the picture
+// is narrower and lower than the area.
 int32_t FittingZoom(int32_t width, int32_t height, int32_t areaWidth, int32_t areaHeight);
 
 class VDefView : public RDocView {
  public:
   VDefView(RDocPane* pane, VDefData* document, int32_t zoom);
+  ~VDefView() override;
 
   int GetZoom() override { return zoom_; }
   int GetResolution(bool horizontal) override;
+  // The picture through the document's display object (a hatch while a page prints), then
+  // the current tool's feedback and the grid.
   void Paint(TDC& dc, bool erase, TRect& rect) override;
+  // The watch over Ctrl, Shift and Space while the pointer is over the current view.
+  bool IdleAction(long idleCount) override;
+  void Destroy(int retVal = 0) override;
 
   // Changes the zoom and the view's size; false (nothing changed) for a zoom outside the
   // table or one that would make the view larger than kMaxViewSide.
   bool SetZoom(int32_t zoom);
   VDefData* GetImageDocument() const { return image_; }
 
+  // A view rectangle in picture pixels (right and bottom exclusive), cut to the picture.
+  RECT ViewRectToPicture(const RECT& viewRect) const;
+
+  // The document window's activation makes this the current view and back.
+  void Activate();
+  void Deactivate();
+  // A button event for the current tool at a view point; false for a view that is not
+  // current.
+  bool SendButtonEvent(int32_t eventCode, UINT keys, const POINT& viewPoint);
+  // Routes a tool or edit command by its range; true when a handler took it.
+  bool RunToolCommand(int32_t command);
+  // Timer 1 calls the callback every period while the application is active.
+  bool StartToolTimer(void (*callback)(), UINT period);
+  void StopToolTimer();
+
+  bool ActivationGuard() const { return activationGuard_ != 0; }
+  VDefView* DropTargetView() const { return dropTargetView_; }
+  int32_t PointerLeftTicks() const { return pointerLeftTicks_; }
+
+ protected:
+  LRESULT EvLButtonDblClk(WPARAM wp, LPARAM lp);
+  LRESULT EvLButtonDown(WPARAM wp, LPARAM lp);
+  LRESULT EvLButtonUp(WPARAM wp, LPARAM lp);
+  LRESULT EvRButtonDown(WPARAM wp, LPARAM lp);
+  LRESULT EvRButtonUp(WPARAM wp, LPARAM lp);
+  LRESULT EvMouseMoveMessage(WPARAM wp, LPARAM lp);
+  LRESULT EvKeyDownMessage(WPARAM wp, LPARAM lp);
+  LRESULT EvKeyUpMessage(WPARAM wp, LPARAM lp);
+  LRESULT EvCharMessage(WPARAM wp, LPARAM lp);
+  LRESULT EvTimerMessage(WPARAM wp, LPARAM lp);
+  LRESULT EvSetFocusMessage(WPARAM wp, LPARAM lp);
+  LRESULT EvKillFocusMessage(WPARAM wp, LPARAM lp);
+  LRESULT EvRunCommand(WPARAM wp, LPARAM lp);
+  LRESULT EvRunCommandAfterPaint(WPARAM wp, LPARAM lp);
+  LRESULT EvMovePointer(WPARAM wp, LPARAM lp);
+  LRESULT EvDropFromOtherView(WPARAM wp, LPARAM lp);
+  LRESULT EvTabletCursor(WPARAM wp, LPARAM lp);
+  LRESULT EvMouseActivate(WPARAM wp, LPARAM lp);
+
  private:
+  void MouseMove(UINT keys, const POINT& point);
+  void MovePointerByKey(int key);
+  void SendModifierKeys(uint32_t state);
+  void MarkDropTarget(VDefView* view);
+
   VDefData* image_;
   int32_t zoom_;
+  UINT toolTimerPeriod_ = 500;
+  void (*toolTimerCallback_)() = nullptr;
+  VDefView* dropTargetView_ = nullptr;
+  int32_t deferredCommand_ = 0;
+  int32_t pointerLeftTicks_ = 0;
+  int32_t activationGuard_ = 0;
+
+  DECLARE_RESPONSE_TABLE(VDefView);
 };
+
+// The current view (the view of the active document window) or null.
+VDefView* CurrentView();
+// The modifier last seen by the idle watch: 8 Ctrl, 4 Shift, 0x10 Space, 0 none.
+extern uint32_t HeldModifierKeys;
+// Set before a mouse move reaches the tool; a tool in active input clears it, and the pane
+// then scrolls toward a pointer outside it.
+extern int32_t SuppressAutoScroll;
+// A mouse move over the current view takes the keyboard focus while this is on.
+extern bool FocusFollowsPointer;
+
+// What the views ask of the platform: key state, the window under the pointer and the
+// timers. Tests install their own; null restores the platform's.
+struct ViewPlatform {
+  bool (*keyDown)(int virtualKey);
+  HWND (*windowAtPointer)();
+  bool (*startTimer)(HWND window, UINT_PTR id, UINT period);
+  void (*killTimer)(HWND window, UINT_PTR id);
+};
+void SetViewPlatform(const ViewPlatform* platform);
+const ViewPlatform& GetViewPlatform();
+
+// Invalidates (without erasing) the part of the current view that shows the picture
+// rectangle (right and bottom inclusive) at the current view scale, one pixel more to the
+// right and bottom; null invalidates the whole view.
+void InvalidatePictRect(const EdRect* rect);
+// Posts a command to the current view: WM_USER+1, or WM_USER+2 (after the next paint)
+// when deferred; true when posted.
+bool PostViewMessage(int32_t value, bool deferred);
+// The grid of the settings over a view rectangle of a picture at the zoom and resolution.
+void DrawGrid(HDC dc, const RECT& viewRect, int32_t zoom, int32_t xDpi, int32_t yDpi);
+// The same into the current view's tool drawing context.
+void DrawGridOverViewRect(const RECT& viewRect);
+void DrawGridOverRect(const EdRect& pictureRect);
 
 // The status items in the scroll-bar row: the background colour, the zoom, and the colour
 // kind with the picture's size.
@@ -105,13 +203,32 @@ class VDefPane : public RDocPane {
   void ItemClicked(int itemId) override;
   void RefreshItem(int itemId);
   VDefSizeButton* SizeItem();
+  void OnActivated();
+  void OnDeactivated();
+  bool ActivationGuard() const { return activationGuard_ != 0; }
+  // The framework's painting, then the size grip in the corner between the scroll bars.
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+  ~VDefPane() override;
 
  protected:
   void CmUnit(WPARAM id);
+  LRESULT EvMouseActivate(WPARAM wp, LPARAM lp);
+  LRESULT EvTimerMessage(WPARAM wp, LPARAM lp);
+  LRESULT EvHitTest(WPARAM wp, LPARAM lp);
+  LRESULT EvNcLButtonDown(WPARAM wp, LPARAM lp);
+  // Presses and moves on the pane around the view go to the view (of the active pane).
+  LRESULT EvPaneLButtonDown(WPARAM wp, LPARAM lp);
+  LRESULT EvPaneRButtonDown(WPARAM wp, LPARAM lp);
+  LRESULT EvPaneMouseMove(WPARAM wp, LPARAM lp);
 
  private:
+  // The square between the scroll bars, in client coordinates.
+  RECT GripRect() const;
+  bool GripShown() const;
+  void ForwardToView(UINT message, WPARAM wp, LPARAM lp);
   VDefView* imageView_;
   int32_t lastOtherZoom_;
+  int32_t activationGuard_ = 0;
 
   DECLARE_RESPONSE_TABLE(VDefPane);
 };
@@ -129,6 +246,7 @@ class VDefWind : public RDocWind {
   void FitToPicture();
   void OnActivated() override;
   void OnDeactivated() override;
+  void SetupWindow() override;
   ~VDefWind() override;
 
  private:

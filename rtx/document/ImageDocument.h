@@ -42,6 +42,20 @@ class VDefData : public RDocData {
   // fails (the failure then passes on as the converter's message exception).
   bool SaveFile(const char* path);
   bool IsReadOnly() const { return (picture_.flags & kPictReadOnly) != 0; }
+
+  // While a page prints the views paint a hatch instead of the picture; when the last lock
+  // goes every view of the document is painted again.
+  class LockDrawing {
+   public:
+    explicit LockDrawing(VDefData* document);
+    ~LockDrawing();
+    LockDrawing(const LockDrawing&) = delete;
+    LockDrawing& operator=(const LockDrawing&) = delete;
+
+   private:
+    VDefData* document_;
+  };
+  int32_t PrintBusy() const { return printBusy_; }
   const char* FormatName() const { return GetFormatName().c_str(); }
   // The picture's layers (made on first use; null for 1-bit and palette pictures).
   VDefLayerList* Layers();
@@ -55,6 +69,7 @@ class VDefData : public RDocData {
   vdatadef picture_;
   std::unique_ptr<VDefDraw> display_;
   VDefLayerList* layers_ = nullptr;
+  int32_t printBusy_ = 0;
 };
 
 // The largest width and height a picture may have.

@@ -1,6 +1,10 @@
 #include "rtx/document/PictureDrawing.h"
 
 #include <cstring>
+#include <vector>
+
+#include "phx/imaging/ScreenDither.h"
+#include "rtx/core/RtxSettings.h"
 
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Memory.h"
@@ -32,55 +36,257 @@ int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -CeilDiv(-a, b)
 
 bool GetBit(const unsigned char* row, int32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 
-// What one row conversion needs; the source x of output pixel j is left + j * 16 / zoom.
-struct RowJob {
-  const unsigned char* source;
-  int32_t left;
-  int32_t sourceRow;
-  int32_t count;
-  uint32_t zoom;
+// The mask overlay's blend of one byte toward the mask colour: mask byte m (not 0) weighs
+// the colour by 128 m / 65025, so a full mask covers about one half.
+inline uint8_t MaskBlend(uint32_t value, uint32_t colour, uint32_t m) {
+  return static_cast<uint8_t>((value * (65025u - 128u * m) + colour * 128u * m) / 65025u);
+}
+
+// What the row converters of one drawing share.
+struct RowContext {
+  int32_t bits;
+  bool grey;
   bool transparency;
+  bool dithered;
+  bool mask;       // the mask overlay is on
+  bool mask8;      // one mask byte a pixel (else one bit)
+  bool plain;      // 100 %, no overlay, no checkerboard
+  uint8_t maskValue;  // 1-bit: the bit; grey: the level; palette: the index
+  uint8_t maskRed, maskGreen, maskBlue;
   uint8_t whiteIndex;
   uint8_t blackIndex;
+  const int32_t* xs;  // source x of each output pixel
+  int32_t count;
 };
 
-int32_t SourceX(const RowJob& job, int32_t j) {
-  return job.left + static_cast<int32_t>(static_cast<int64_t>(j) * 16 / job.zoom);
+// The source x of every output pixel, kept between drawings.
+int32_t* SourceColumns(int32_t left, int32_t count, uint32_t zoom) {
+  static std::vector<int32_t> columns;
+  if (columns.size() < static_cast<size_t>(count)) columns.resize(static_cast<size_t>(count));
+  for (int32_t j = 0; j < count; ++j)
+    columns[size_t(j)] = left + static_cast<int32_t>(static_cast<int64_t>(j) * 16 / zoom);
+  return columns.data();
 }
 
-void ConvertFull(const RowJob& job, unsigned char* out) {
-  for (int32_t j = 0; j < job.count; ++j) {
-    const int32_t sx = SourceX(job, j);
-    if (job.transparency) {
-      const uint8_t v = CheckerboardValue(sx, job.sourceRow);
-      out[0] = out[1] = out[2] = v;
+inline bool MaskAt(const RowContext& c, const unsigned char* maskRow, int32_t sx) {
+  return maskRow && GetBit(maskRow, sx);
+}
+
+void ConvertFullRow(const RowContext& c, const unsigned char* src, const unsigned char* maskRow,
+                    int32_t sourceRow, unsigned char* out) {
+  const int32_t* xs = c.xs;
+  for (int32_t j = 0; j < c.count; ++j, out += 3) {
+    const int32_t sx = xs[j];
+    uint32_t b, g, r;
+    if (c.transparency) {
+      b = g = r = CheckerboardValue(sx, sourceRow);
     } else {
-      std::memcpy(out, job.source + sx * 3, 3);
+      const unsigned char* p = src + sx * 3;
+      b = p[0];
+      g = p[1];
+      r = p[2];
     }
-    out += 3;
+    if (maskRow) {
+      const uint32_t m = maskRow[sx];
+      if (m) {
+        b = MaskBlend(b, c.maskBlue, m);
+        g = MaskBlend(g, c.maskGreen, m);
+        r = MaskBlend(r, c.maskRed, m);
+      }
+    }
+    out[0] = static_cast<unsigned char>(b);
+    out[1] = static_cast<unsigned char>(g);
+    out[2] = static_cast<unsigned char>(r);
   }
 }
 
-void ConvertBytes(const RowJob& job, unsigned char* out, bool grey) {
-  for (int32_t j = 0; j < job.count; ++j) {
-    const int32_t sx = SourceX(job, j);
-    if (!job.transparency) {
-      out[j] = job.source[sx];
-    } else {
-      const uint8_t v = CheckerboardValue(sx, job.sourceRow);
-      out[j] = grey ? v : (v == 255 ? job.whiteIndex : job.blackIndex);
+// The dither's levels per matrix position: for each of the 64 positions and each channel
+// value, the channel's weighted cube level, so that a pixel costs three lookups.
+struct PositionLevels {
+  uint8_t red[64][256], green[64][256], blue[64][256];
+};
+
+const PositionLevels& DitherLevels() {
+  static const PositionLevels* levels = [] {
+    auto* l = new PositionLevels;
+    const ScreenDitherTables& d = kScreenDither;
+    for (int p = 0; p < 64; ++p) {
+      const int t = d.threshold[p / 8][p % 8];
+      for (int v = 0; v < 256; ++v) {
+        const bool up = t < d.remainder[v];
+        l->red[p][v] = up ? d.redUpper[v] : d.redLower[v];
+        l->green[p][v] = up ? d.greenUpper[v] : d.greenLower[v];
+        l->blue[p][v] = up ? d.blueUpper[v] : d.blueLower[v];
+      }
     }
+    return l;
+  }();
+  return *levels;
+}
+
+// Full colour into screen-palette indexes, dithered at destination (x0 + j, y).
+void ConvertDitheredRow(const RowContext& c, const unsigned char* src, const unsigned char* maskRow,
+                        int32_t sourceRow, int32_t x0, int32_t y, unsigned char* out) {
+  const PositionLevels& l = DitherLevels();
+  const int row = (y & 7) * 8;
+  const int32_t* xs = c.xs;
+  if (c.plain) {
+    // 100 % without overlay or checkerboard: the source runs on pixel by pixel.
+    // Eight pixels a step, each with the tables of its own matrix column.
+    const uint8_t* red[8];
+    const uint8_t* green[8];
+    const uint8_t* blue[8];
+    for (int k = 0; k < 8; ++k) {
+      const int pos = row + ((x0 + k) & 7);
+      red[k] = l.red[pos];
+      green[k] = l.green[pos];
+      blue[k] = l.blue[pos];
+    }
+    const unsigned char* p = src + xs[0] * 3;
+    int32_t j = 0;
+    for (; j + 8 <= c.count; j += 8, p += 24)
+      for (int k = 0; k < 8; ++k)
+        out[j + k] = static_cast<unsigned char>(red[k][p[3 * k + 2]] + green[k][p[3 * k + 1]] + blue[k][p[3 * k]]);
+    for (int k = 0; j < c.count; ++j, ++k, p += 3)
+      out[j] = static_cast<unsigned char>(red[k][p[2]] + green[k][p[1]] + blue[k][p[0]]);
+    return;
+  }
+  for (int32_t j = 0; j < c.count; ++j) {
+    const int32_t sx = xs[j];
+    uint32_t b, g, r;
+    if (c.transparency) {
+      b = g = r = CheckerboardValue(sx, sourceRow);
+    } else {
+      const unsigned char* p = src + sx * 3;
+      b = p[0];
+      g = p[1];
+      r = p[2];
+    }
+    if (maskRow) {
+      const uint32_t m = maskRow[sx];
+      if (m) {
+        b = MaskBlend(b, c.maskBlue, m);
+        g = MaskBlend(g, c.maskGreen, m);
+        r = MaskBlend(r, c.maskRed, m);
+      }
+    }
+    const int pos = row + ((x0 + j) & 7);
+    out[j] = static_cast<unsigned char>(l.red[pos][r] + l.green[pos][g] + l.blue[pos][b]);
   }
 }
 
-void ConvertBits(const RowJob& job, unsigned char* out) {
-  std::memset(out, 0, (static_cast<uint32_t>(job.count) + 7) / 8);
-  for (int32_t j = 0; j < job.count; ++j) {
-    const int32_t sx = SourceX(job, j);
-    const bool set = job.transparency ? CheckerboardValue(sx, job.sourceRow) == 255
-                                      : GetBit(job.source, sx);
+void ConvertBytesRow(const RowContext& c, const unsigned char* src, const unsigned char* maskRow,
+                     int32_t sourceRow, unsigned char* out) {
+  const int32_t* xs = c.xs;
+  for (int32_t j = 0; j < c.count; ++j) {
+    const int32_t sx = xs[j];
+    uint32_t v;
+    if (!c.transparency) {
+      v = src[sx];
+    } else {
+      v = CheckerboardValue(sx, sourceRow);
+      if (!c.grey) v = v == 255 ? c.whiteIndex : c.blackIndex;
+    }
+    if (maskRow) {
+      if (c.grey) {
+        const uint32_t m = maskRow[sx];
+        if (m) v = MaskBlend(v, c.maskValue, m);
+      } else if (MaskAt(c, maskRow, sx)) {
+        v = c.maskValue;
+      }
+    }
+    out[j] = static_cast<unsigned char>(v);
+  }
+}
+
+void ConvertBitsRow(const RowContext& c, const unsigned char* src, const unsigned char* maskRow,
+                    int32_t sourceRow, unsigned char* out) {
+  std::memset(out, 0, (static_cast<uint32_t>(c.count) + 7) / 8);
+  const int32_t* xs = c.xs;
+  for (int32_t j = 0; j < c.count; ++j) {
+    const int32_t sx = xs[j];
+    bool set = c.transparency ? CheckerboardValue(sx, sourceRow) == 255 : GetBit(src, sx);
+    if (MaskAt(c, maskRow, sx)) set = c.maskValue != 0;
     if (set) out[j >> 3] |= static_cast<unsigned char>(0x80 >> (j & 7));
   }
+}
+
+struct Prepared {
+  RECT view;
+  int32_t w, h;
+  int32_t pictureLeft, pictureTop;
+  uint32_t zoom;
+  bool transparency;
+};
+
+bool Prepare(uint32_t zoomArgument, const Colorpctldef* picture, const RECT& pictureRect,
+             Prepared& p) {
+  if (!picture || !picture->pixels) return false;
+  p.transparency = (zoomArgument & kZoomTransparency) != 0;
+  p.zoom = zoomArgument & ~kZoomTransparency;
+  p.view = PictureRectToDrawnView(pictureRect, static_cast<int32_t>(picture->width),
+                                  static_cast<int32_t>(picture->height), p.zoom);
+  p.w = p.view.right - p.view.left;
+  p.h = p.view.bottom - p.view.top;
+  if (p.w <= 0 || p.h <= 0) return false;
+  p.pictureLeft = static_cast<int32_t>(static_cast<int64_t>(p.view.left) * 16 / p.zoom);
+  p.pictureTop = static_cast<int32_t>(static_cast<int64_t>(p.view.top) * 16 / p.zoom);
+  return true;
+}
+
+uint32_t MaskColour() { return MaskDisplayColor.Get() & 0xFFFFFF; }
+
+void FillMaskColour(RowContext& c) {
+  const uint32_t colour = MaskColour();
+  c.maskRed = static_cast<uint8_t>(colour >> 16);
+  c.maskGreen = static_cast<uint8_t>(colour >> 8);
+  c.maskBlue = static_cast<uint8_t>(colour);
+}
+
+// Converts the rows and hands them to the device in batches of the drawing buffer. A row
+// whose source row is the one before (an enlarged picture) is copied from the row before
+// unless it is dithered, whose pattern runs on with the destination row.
+template <typename Convert>
+void DrawRows(HDC dc, int32_t x, int32_t y, const Prepared& p, const Colorpctldef* picture,
+              BITMAPINFO* info, uint32_t rowBytes, bool mask, Convert convert) {
+  TakeDrawingBuffer();
+  if (!gBuffer || rowBytes == 0 || gBufferSize < rowBytes) return;
+  const int32_t rowsPerBatch = static_cast<int32_t>(gBufferSize / rowBytes);
+  int32_t done = 0;
+  while (done < p.h) {
+    const int32_t rows = p.h - done < rowsPerBatch ? p.h - done : rowsPerBatch;
+    unsigned char* out = gBuffer;
+    int32_t previousRow = -1;
+    for (int32_t i = 0; i < rows; ++i, out += rowBytes) {
+      const int32_t sourceRow =
+          p.pictureTop + static_cast<int32_t>(static_cast<int64_t>(done + i) * 16 / p.zoom);
+      const unsigned char* source = picture->pixels + static_cast<size_t>(sourceRow) * picture->rowBytes;
+      const unsigned char* maskRow =
+          mask ? picture->mask + static_cast<size_t>(sourceRow) * picture->maskRowBytes : nullptr;
+      if (!convert(source, maskRow, sourceRow, y + p.view.top + done + i, out, sourceRow == previousRow))
+        std::memcpy(out, out - rowBytes, rowBytes);
+      previousRow = sourceRow;
+    }
+    info->bmiHeader.biHeight = -rows;
+    info->bmiHeader.biSizeImage = rowBytes * static_cast<uint32_t>(rows);
+    SetDIBitsToDevice(dc, x + p.view.left, y + p.view.top + done, static_cast<DWORD>(p.w),
+                      static_cast<DWORD>(rows), 0, 0, 0, static_cast<UINT>(rows), gBuffer, info,
+                      DIB_RGB_COLORS);
+    done += rows;
+  }
+}
+
+struct DibInfo {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[256];
+};
+
+void FillHeader(DibInfo& info, int32_t width, int32_t bits) {
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = width;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = static_cast<WORD>(bits);
+  info.header.biCompression = BI_RGB;
 }
 
 }  // namespace
@@ -144,73 +350,121 @@ RECT PictureRectToDrawnView(const RECT& r, int32_t width, int32_t height, uint32
 
 void PaintPictureRect(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture,
                       const RECT& pictureRect, uint32_t colourCount, const PalletDef* palette) {
-  if (!dc || !picture || !picture->pixels) return;
+  if (!dc || !picture) return;
   const int32_t bits = picture->bits;
   if (bits != 1 && bits != 8 && bits != 24) return;
-  const bool transparency = (zoom & kZoomTransparency) != 0;
-  zoom &= ~kZoomTransparency;
-  const RECT view = PictureRectToDrawnView(pictureRect, static_cast<int32_t>(picture->width),
-                                           static_cast<int32_t>(picture->height), zoom);
-  const int32_t w = view.right - view.left, h = view.bottom - view.top;
-  if (w <= 0 || h <= 0) return;
-  TakeDrawingBuffer();
-  const uint32_t rowBytes = DibRowBytes(w, bits);
-  if (!gBuffer || rowBytes == 0 || gBufferSize < rowBytes) return;
-  const int32_t rowsPerBatch = static_cast<int32_t>(gBufferSize / rowBytes);
+  Prepared p;
+  if (!Prepare(zoom, picture, pictureRect, p)) return;
 
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[256];
-  } info = {};
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = w;
-  info.header.biPlanes = 1;
-  info.header.biBitCount = static_cast<WORD>(bits);
-  info.header.biCompression = BI_RGB;
-  const bool grey = bits == 8 && (colourCount & kColourCountGrey) != 0;
-  RowJob job = {};
+  DibInfo info = {};
+  FillHeader(info, p.w, bits);
+  RowContext c = {};
+  c.bits = bits;
+  c.transparency = p.transparency;
+  c.count = p.w;
+  c.grey = bits == 8 && (colourCount & kColourCountGrey) != 0;
+  c.mask = (picture->flags & CPF_MASK) && picture->mask;
+  c.mask8 = (picture->flags & CPF_MASK8) != 0;
+  FillMaskColour(c);
+  const uint32_t maskColour = MaskColour();
   if (bits == 1) {
     info.colours[1] = RGBQUAD{255, 255, 255, 0};
     info.header.biClrUsed = 2;
-  } else if (grey) {
+    c.maskValue = (uint32_t(c.maskRed) + c.maskGreen + c.maskBlue) / 3 >= 128 ? 1 : 0;
+  } else if (c.grey) {
     for (int i = 0; i < 256; ++i) info.colours[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
     info.header.biClrUsed = 256;
+    c.maskValue = static_cast<uint8_t>((c.maskRed * 299u + c.maskGreen * 587u + c.maskBlue * 114u + 5) / 1000);
   } else if (bits == 8) {
     uint32_t count = colourCount & ~kColourCountGrey;
     if (count == 0 || count > 256) count = 256;
     if (palette) {
       for (uint32_t i = 0; i < count; ++i)
         info.colours[i] = RGBQUAD{palette[i].blue, palette[i].green, palette[i].red, 0};
-      job.whiteIndex = static_cast<uint8_t>(NearestColorIndex((int32_t)count, palette, 255, 255, 255));
-      job.blackIndex = static_cast<uint8_t>(NearestColorIndex((int32_t)count, palette, 0, 0, 0));
+      c.whiteIndex = static_cast<uint8_t>(NearestColorIndex((int32_t)count, palette, 255, 255, 255));
+      c.blackIndex = static_cast<uint8_t>(NearestColorIndex((int32_t)count, palette, 0, 0, 0));
+      c.maskValue = static_cast<uint8_t>(NearestColorIndex((int32_t)count, palette, (maskColour >> 16) & 0xFF,
+                                                           (maskColour >> 8) & 0xFF, maskColour & 0xFF));
     }
     info.header.biClrUsed = count;
   }
+  // The grey and full-colour kinds blend with a mask byte a pixel, the others show a mask
+  // bit; a mask plane of the other kind is not overlaid.
+  const bool byteKind = c.grey || bits == 24;
+  if (c.mask && byteKind != c.mask8) c.mask = false;
 
-  // The first shown picture pixel: the view rectangle back in picture coordinates.
-  const int32_t pictureLeft = static_cast<int32_t>(static_cast<int64_t>(view.left) * 16 / zoom);
-  const int32_t pictureTop = static_cast<int32_t>(static_cast<int64_t>(view.top) * 16 / zoom);
-  job.left = pictureLeft;
-  job.count = w;
-  job.zoom = zoom;
-  job.transparency = transparency;
-
-  int32_t done = 0;
-  while (done < h) {
-    const int32_t rows = h - done < rowsPerBatch ? h - done : rowsPerBatch;
-    unsigned char* out = gBuffer;
-    for (int32_t i = 0; i < rows; ++i, out += rowBytes) {
-      job.sourceRow = pictureTop + static_cast<int32_t>(static_cast<int64_t>(done + i) * 16 / zoom);
-      job.source = picture->pixels + static_cast<size_t>(job.sourceRow) * picture->rowBytes;
-      if (bits == 24) ConvertFull(job, out);
-      else if (bits == 8) ConvertBytes(job, out, grey);
-      else ConvertBits(job, out);
-    }
-    info.header.biHeight = -rows;
-    info.header.biSizeImage = rowBytes * static_cast<uint32_t>(rows);
-    SetDIBitsToDevice(dc, x + view.left, y + view.top + done, static_cast<DWORD>(w),
-                      static_cast<DWORD>(rows), 0, 0, 0, static_cast<UINT>(rows), gBuffer,
+  // At 100 % without the overlay or the checkerboard the picture's own rows are the bitmap
+  // rows: they go to the device straight from the plane.
+  const uint32_t rowBytes = DibRowBytes(p.w, bits);
+  TakeDrawingBuffer();
+  if (!gBuffer || gBufferSize < rowBytes) return;
+  const uint32_t fullRowBytes = DibRowBytes(static_cast<int32_t>(picture->width), bits);
+  if (p.zoom == 16 && !c.mask && !c.transparency && fullRowBytes == static_cast<uint32_t>(picture->rowBytes)) {
+    info.header.biWidth = static_cast<LONG>(picture->width);
+    info.header.biHeight = -p.h;
+    info.header.biSizeImage = fullRowBytes * static_cast<uint32_t>(p.h);
+    SetDIBitsToDevice(dc, x + p.view.left, y + p.view.top, static_cast<DWORD>(p.w), static_cast<DWORD>(p.h),
+                      p.pictureLeft, 0, 0, static_cast<UINT>(p.h),
+                      picture->pixels + static_cast<size_t>(p.pictureTop) * picture->rowBytes,
                       reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-    done += rows;
+    return;
   }
+
+  c.xs = SourceColumns(p.pictureLeft, p.w, p.zoom);
+  auto* bitmap = reinterpret_cast<BITMAPINFO*>(&info);
+  if (bits == 24) {
+    const bool plain = p.zoom == 16 && !c.mask && !c.transparency;
+    DrawRows(dc, x, y, p, picture, bitmap, rowBytes, c.mask,
+             [&](const unsigned char* src, const unsigned char* maskRow, int32_t sourceRow, int32_t,
+                 unsigned char* out, bool repeat) {
+               if (repeat) return false;
+               if (plain) std::memcpy(out, src + p.pictureLeft * 3, size_t(p.w) * 3);
+               else ConvertFullRow(c, src, maskRow, sourceRow, out);
+               return true;
+             });
+  } else if (bits == 8) {
+    DrawRows(dc, x, y, p, picture, bitmap, rowBytes, c.mask,
+             [&](const unsigned char* src, const unsigned char* maskRow, int32_t sourceRow, int32_t,
+                 unsigned char* out, bool repeat) {
+               if (repeat) return false;
+               ConvertBytesRow(c, src, maskRow, sourceRow, out);
+               return true;
+             });
+  } else {
+    DrawRows(dc, x, y, p, picture, bitmap, rowBytes, c.mask,
+             [&](const unsigned char* src, const unsigned char* maskRow, int32_t sourceRow, int32_t,
+                 unsigned char* out, bool repeat) {
+               if (repeat) return false;
+               ConvertBitsRow(c, src, maskRow, sourceRow, out);
+               return true;
+             });
+  }
+}
+
+void PaintPictureRectDithered(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture,
+                              const RECT& pictureRect) {
+  if (!dc || !picture || picture->bits != 24) return;
+  Prepared p;
+  if (!Prepare(zoom, picture, pictureRect, p)) return;
+  DibInfo info = {};
+  FillHeader(info, p.w, 8);
+  for (int i = 0; i < 216; ++i)
+    info.colours[i] = RGBQUAD{BYTE(51 * (i % 6)), BYTE(51 * (i / 6 % 6)), BYTE(51 * (i / 36)), 0};
+  info.header.biClrUsed = 216;
+  RowContext c = {};
+  c.bits = 24;
+  c.dithered = true;
+  c.transparency = p.transparency;
+  c.count = p.w;
+  c.mask = (picture->flags & CPF_MASK) && (picture->flags & CPF_MASK8) && picture->mask;
+  c.plain = p.zoom == 16 && !c.mask && !c.transparency;
+  FillMaskColour(c);
+  c.xs = SourceColumns(p.pictureLeft, p.w, p.zoom);
+  const int32_t x0 = x + p.view.left;
+  DrawRows(dc, x, y, p, picture, reinterpret_cast<BITMAPINFO*>(&info), DibRowBytes(p.w, 8), c.mask,
+           [&](const unsigned char* src, const unsigned char* maskRow, int32_t sourceRow, int32_t destY,
+               unsigned char* out, bool) {
+             ConvertDitheredRow(c, src, maskRow, sourceRow, x0, destY, out);
+             return true;
+           });
 }

@@ -35,11 +35,20 @@ RECT PictureRectToDrawnView(const RECT& pictureRect, int32_t width, int32_t heig
 // Draws the rectangle of a 1-, 8- or 24-bit picture whose origin lies at (x, y) on dc at
 // the zoom (sixteenths, one of 2, 4, 8, 16, 32, 64, 96, 128, 256; bit 31 the transparency
 // display), with the picture's own bit depth. 8-bit pictures take colourCount entries of
-// palette (0: all 256), or the grey ramp when colourCount carries kColourCountGrey. Other
+// palette (0: all 256), or the grey ramp when colourCount carries kColourCountGrey. With
+// CPF_MASK in the record's flags the mask is overlaid in the mask display colour: a mask
+// bit replaces 1-bit and palette pixels by the colour's bit or nearest index, a mask byte
+// m blends grey and full-colour pixels toward it by 128 m / 65025. Other
 // depths, zooms outside the table and a drawing buffer smaller than one output row draw
 // nothing.
 void PaintPictureRect(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture,
                       const RECT& pictureRect, uint32_t colourCount, const PalletDef* palette);
+
+// The same for a 24-bit picture as indexes of the 216-colour screen palette, ordered-
+// dithered at each destination pixel (the palette-screen drawing). The mask overlay takes
+// an 8-bit mask only.
+void PaintPictureRectDithered(HDC dc, int32_t x, int32_t y, uint32_t zoom,
+                              const Colorpctldef* picture, const RECT& pictureRect);
 
 // The buffer the rows are converted into; made with kPictureDrawingBufferSize bytes on
 // first use. A caller may install another block (null restores the program's own).

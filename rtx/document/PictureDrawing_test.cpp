@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "phx/imaging/ScreenDither.h"
+#include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DibCanvasTestSupport.h"
 
 namespace {
@@ -187,6 +189,139 @@ TEST_F(Canvas, NothingIsDrawnWithoutRoomForARowOrForOtherDepths) {
   PaintPictureRect(dc_.Get(), 0, 0, 16, &four.record, Whole(four), 0, nullptr);
   for (int Y = 0; Y < kCanvas; ++Y)
     for (int X = 0; X < kCanvas; ++X) ASSERT_EQ(kUntouched, At(X, Y));
+}
+
+// A part of the picture at 100 % comes straight from the plane at every depth.
+TEST_F(Canvas, PartsAtActualSizeAtEveryDepth) {
+  PalletDef palette[4] = {{0, 255, 0, 0}, {1, 0, 255, 0}, {2, 0, 0, 255}, {3, 255, 255, 255}};
+  const uint32_t rgb[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  const TestPicture full(24, 30, 30, Distinct), indexed(8, 30, 30, Index), mono(1, 30, 30, Diagonal);
+  const RECT part = {5, 7, 17, 12};
+  PaintPictureRect(dc_.Get(), 1, 2, 16, &full.record, part, 0, nullptr);
+  PaintPictureRect(dc_.Get(), 31, 2, 16, &indexed.record, part, 4, palette);
+  PaintPictureRect(dc_.Get(), 1, 32, 16, &mono.record, part, 0, nullptr);
+  for (int Y = 0; Y < 30; ++Y)
+    for (int X = 0; X < 30; ++X) {
+      const bool inside = X >= 5 && X < 17 && Y >= 7 && Y < 12;
+      ASSERT_EQ(inside ? Distinct(X, Y) : kUntouched, At(1 + X, 2 + Y)) << X << "," << Y;
+      if (X < 29) ASSERT_EQ(inside ? rgb[Index(X, Y)] : kUntouched, At(31 + X, 2 + Y)) << X << "," << Y;
+      ASSERT_EQ(inside ? (Diagonal(X, Y) ? 0xFFFFFFu : 0u) : kUntouched, At(1 + X, 32 + Y)) << X << "," << Y;
+    }
+}
+
+// The mask overlay: mask bits replace 1-bit and palette pixels by the mask colour's bit or
+// nearest index; mask bytes blend grey and full-colour pixels toward the colour by
+// 128 m / 65025, at every zoom kind.
+TEST_F(Canvas, MaskOverlayAtEveryZoomKind) {
+  struct Settings {
+    Settings() : old(MaskDisplayColor.Get()) { MaskDisplayColor.Set(0x0000FF); }
+    ~Settings() { MaskDisplayColor.Set(old); }
+    uint32_t old;
+  } blue;
+  const uint8_t maskBytes[3] = {0, 128, 255};
+  auto blend = [](uint32_t v, uint32_t c, uint32_t m) { return m ? (v * (65025 - 128 * m) + c * 128 * m) / 65025 : v; };
+  PalletDef palette[4] = {{0, 250, 0, 0}, {1, 0, 250, 0}, {2, 0, 0, 240}, {3, 255, 255, 255}};
+  const uint32_t rgb[4] = {0xFA0000, 0x00FA00, 0x0000F0, 0xFFFFFF};
+  for (uint32_t zoom : {4u, 16u, 64u}) {
+    for (int i = 0; i < kCanvas * kCanvas; ++i) pixels_[i] = kUntouched;
+    const int side = zoom == 64 ? 6 : 12;
+    // Mask byte by column (x mod 3), mask bit on the left half.
+    std::vector<unsigned char> mask8(DibRowBytes(side, 8) * side), mask1(DibRowBytes(side, 1) * side);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        mask8[y * DibRowBytes(side, 8) + x] = maskBytes[x % 3];
+        if (x < side / 2) mask1[y * DibRowBytes(side, 1) + (x >> 3)] |= (unsigned char)(0x80 >> (x & 7));
+      }
+    TestPicture full(24, side, side, Distinct), grey(8, side, side, [](int x, int y) { return (uint32_t)(100 + x * 5 + y); });
+    TestPicture indexed(8, side, side, Index), mono(1, side, side, Diagonal);
+    for (TestPicture* p : {&full, &grey}) {
+      p->record.flags = CPF_MASK | CPF_MASK8;
+      p->record.mask = mask8.data();
+      p->record.maskRowBytes = (int32_t)DibRowBytes(side, 8);
+    }
+    for (TestPicture* p : {&indexed, &mono}) {
+      p->record.flags = CPF_MASK;
+      p->record.mask = mask1.data();
+      p->record.maskRowBytes = (int32_t)DibRowBytes(side, 1);
+    }
+    const int extent = (int)((side * zoom + 15) / 16);
+    const int gap = extent + 1;
+    PaintPictureRect(dc_.Get(), 0, 0, zoom, &full.record, Whole(full), 0, nullptr);
+    PaintPictureRect(dc_.Get(), gap, 0, zoom, &grey.record, Whole(grey), kColourCountGrey, nullptr);
+    PaintPictureRect(dc_.Get(), 0, gap, zoom, &indexed.record, Whole(indexed), 4, palette);
+    PaintPictureRect(dc_.Get(), gap, gap, zoom, &mono.record, Whole(mono), 0, nullptr);
+    for (int vy = 0; vy < extent; ++vy)
+      for (int vx = 0; vx < extent; ++vx) {
+        const int x = vx * 16 / (int)zoom, y = vy * 16 / (int)zoom;
+        const uint32_t m = maskBytes[x % 3], c = Distinct(x, y);
+        const uint32_t wantFull = blend(c >> 16, 0, m) << 16 | blend((c >> 8) & 0xFF, 0, m) << 8 | blend(c & 0xFF, 255, m);
+        ASSERT_EQ(wantFull, At(vx, vy)) << zoom << " full " << x << "," << y;
+        // The grey level of blue is 29.
+        ASSERT_EQ(0x010101u * blend((uint32_t)(100 + x * 5 + y), 29, m), At(gap + vx, vy)) << zoom << " grey";
+        const bool masked = x < side / 2;
+        ASSERT_EQ(masked ? rgb[2] : rgb[Index(x, y)], At(vx, gap + vy)) << zoom << " palette " << x << "," << y;
+        // Blue is dark: a masked 1-bit pixel shows 0.
+        ASSERT_EQ(!masked && Diagonal(x, y) ? 0xFFFFFFu : 0u, At(gap + vx, gap + vy)) << zoom << " mono";
+      }
+  }
+}
+
+TEST_F(Canvas, MaskOverlayOfAGreyPixelHalfCoversIt) {
+  struct Settings {
+    Settings() : old(MaskDisplayColor.Get()) { MaskDisplayColor.Set(0x0000FF); }
+    ~Settings() { MaskDisplayColor.Set(old); }
+    uint32_t old;
+  } blue;
+  TestPicture grey(8, 1, 1, [](int, int) { return 100u; });
+  unsigned char mask[4] = {255};
+  grey.record.flags = CPF_MASK | CPF_MASK8;
+  grey.record.mask = mask;
+  grey.record.maskRowBytes = 4;
+  PaintPictureRect(dc_.Get(), 0, 0, 16, &grey.record, Whole(grey), kColourCountGrey, nullptr);
+  EXPECT_EQ(0x404040u, At(0, 0));  // (100 * 32385 + 29 * 32640) / 65025 = 64
+}
+
+// On a palette screen full colour is dithered at each destination pixel: mid grey 128 shows
+// index 129 (153 grey) where the matrix value is 33 or less, 34 of 64 pixels, else index
+// 86 (102 grey).
+TEST_F(Canvas, DitheredDrawingFollowsTheMatrixAtTheDestination) {
+  static const int kMatrix[8][8] = {
+      {0, 33, 8, 41, 2, 35, 10, 43},  {49, 16, 57, 24, 51, 18, 59, 26},
+      {12, 45, 4, 37, 14, 47, 6, 39}, {61, 28, 53, 20, 63, 30, 55, 22},
+      {3, 34, 11, 42, 1, 32, 9, 40},  {50, 19, 58, 27, 48, 17, 56, 25},
+      {15, 46, 7, 38, 13, 44, 5, 36}, {62, 31, 54, 23, 60, 29, 52, 21}};
+  const TestPicture grey(24, 8, 8, [](int, int) { return 0x808080u; });
+  PaintPictureRectDithered(dc_.Get(), 0, 0, 16, &grey.record, Whole(grey));
+  int light = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t want = kMatrix[y][x] <= 33 ? 0x999999u : 0x666666u;
+      ASSERT_EQ(want, At(x, y)) << x << "," << y;
+      light += want == 0x999999u;
+    }
+  EXPECT_EQ(34, light);
+  EXPECT_EQ(129, DitherIndex(0, 0, 128, 128, 128));
+
+  // Moved by (3, 5) and enlarged, the pattern stays with the destination pixels.
+  PaintPictureRectDithered(dc_.Get(), 3, 13, 32, &grey.record, Whole(grey));
+  for (int Y = 13; Y < 29; ++Y)
+    for (int X = 3; X < 19; ++X)
+      ASSERT_EQ(kMatrix[Y & 7][X & 7] <= 33 ? 0x999999u : 0x666666u, At(X, Y)) << X << "," << Y;
+
+  // The checkerboard display: white squares stay white, grey 192 squares dither between
+  // 153 and 204; a reduced drawing takes every second pixel.
+  const TestPicture any(24, 32, 32, Distinct);
+  PaintPictureRectDithered(dc_.Get(), 32, 32, 16 | kZoomTransparency, &any.record, Whole(any));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const uint32_t v = At(32 + x, 32 + y);
+      if (CheckerboardValue(x, y) == 255) ASSERT_EQ(0xFFFFFFu, v);
+      else ASSERT_EQ(kMatrix[(32 + y) & 7][(32 + x) & 7] * 25 / 32 < 39 ? 0xCCCCCCu : 0x999999u, v) << x << "," << y;
+    }
+  const TestPicture ramp(24, 16, 16, [](int x, int) { return x < 8 ? 0x000000u : 0xFFFFFFu; });
+  PaintPictureRectDithered(dc_.Get(), 40, 0, 8, &ramp.record, Whole(ramp));
+  for (int x = 0; x < 8; ++x) ASSERT_EQ(x < 4 ? 0u : 0xFFFFFFu, At(40 + x, 0)) << x;
+  EXPECT_EQ(kUntouched, At(48, 0));
 }
 
 }  // namespace

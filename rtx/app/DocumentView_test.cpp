@@ -1,0 +1,541 @@
+// The document views in the running program: windows fitted to their pictures, and the
+// mouse, keys, modifiers, timers and commands reaching a recording tool as the view turns
+// them into tool calls. Key state, the window under the pointer and the timers are the
+// test's own, so every timer is delivered as its WM_TIMER.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/TDC.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorFrame.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/ImageDocument.h"
+#include "rtx/document/PictureRecord.h"
+#include "rtx/document/UndoTiles.h"
+#include "rtx/tools/EdBase.h"
+#include "framework/RDocItem.h"
+
+namespace {
+
+// ---- the platform as the test sets it ----
+
+std::set<int> gKeysDown;
+HWND gUnderPointer = nullptr;
+std::map<std::pair<HWND, UINT_PTR>, UINT> gRunningTimers;
+
+bool FakeKeyDown(int key) { return gKeysDown.count(key) != 0; }
+HWND FakeWindowAtPointer() { return gUnderPointer; }
+bool FakeStartTimer(HWND window, UINT_PTR id, UINT period) {
+  gRunningTimers[{window, id}] = period;
+  return true;
+}
+void FakeKillTimer(HWND window, UINT_PTR id) { gRunningTimers.erase({window, id}); }
+const ViewPlatform kFake = {FakeKeyDown, FakeWindowAtPointer, FakeStartTimer, FakeKillTimer};
+
+UINT TimerPeriod(HWND window, UINT_PTR id) {
+  auto it = gRunningTimers.find({window, id});
+  return it == gRunningTimers.end() ? 0 : it->second;
+}
+
+// ---- a tool that writes down what reaches it ----
+
+std::vector<std::string> gCalls;
+
+std::string Format(const char* format, ...) {
+  char text[200];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+std::string Pointer(const char* what) {
+  return Format("%s e%d v%d,%d p%d,%d m%X", what, (int)ToolEvents.eventCode, (int)ToolEvents.viewX,
+                (int)ToolEvents.viewY, (int)ToolEvents.pictX, (int)ToolEvents.pictY,
+                (unsigned)ToolEvents.modifiers);
+}
+
+class RecordingTool : public EdBase {
+ public:
+  int32_t keyAnswer = 0;
+  void OnBeginInput() override { gCalls.push_back(Pointer("begin")); }
+  int32_t OnClickWhileActive() override {
+    gCalls.push_back(Pointer("click"));
+    return 0;
+  }
+  int32_t OnButtonUp() override {
+    gCalls.push_back(Pointer("up"));
+    return -1;
+  }
+  int32_t OnRightButton() override {
+    gCalls.push_back(Pointer("right"));
+    return 0;
+  }
+  void OnMouseMove() override { gCalls.push_back(Pointer("move")); }
+  int32_t OnKey() override {
+    gCalls.push_back(Format("key %d/%d m%X", ToolEvents.key, ToolEvents.keyTrail, (unsigned)ToolEvents.modifiers));
+    return keyAnswer;
+  }
+  void OnModifierKeys(uint32_t bits) override { gCalls.push_back(Format("modifiers %u", (unsigned)bits)); }
+  void OnViewActivate() override { gCalls.push_back("activate"); }
+  void OnViewDeactivate() override { gCalls.push_back("deactivate"); }
+  void OnMouseLeave() override { gCalls.push_back("leave"); }
+  void OnZoomChanged() override { gCalls.push_back("zoom"); }
+  void FlushPending() override {
+    gCalls.push_back("flush");
+    EdBase::FlushPending();
+  }
+};
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+class DocumentViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ASSERT_TRUE(EnsureDocFolder());
+    SetViewPlatform(&kFake);
+    gKeysDown.clear();
+    gUnderPointer = nullptr;
+    gRunningTimers.clear();
+    gCalls.clear();
+    app.InitInstance();
+  }
+  void TearDown() override {
+    DestroyCurrentTool();
+    EXPECT_TRUE(TheClient->CanClose());
+    SetViewPlatform(nullptr);
+    ResetSettingsToFactory();
+  }
+  VDefWind* Open(int w, int h) {
+    auto* document = new VDefData(&app);
+    if (!document->MakeBlank(w, h)) return nullptr;
+    auto* window = new VDefWind(document, 800, 600);
+    if (!window->Create()) return nullptr;
+    return window;
+  }
+  static VDefView* ViewOf(VDefWind* w) { return w->GetImagePane()->GetImageView(); }
+  void Activate(VDefWind* w) {
+    SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)w->HWindow, 0);
+    Pump();
+  }
+  suitetest::TempFolder dir{"docview"};
+  QuorAppl app;
+};
+
+// A 1 x 1 picture in a window that is not the only one: the pane's client area is the
+// scroll bar's width + 230 by its height + 50, 32 more each way with the rulers.
+TEST_F(DocumentViews, WindowsFitTheirPictures) {
+  VDefWind* first = Open(40, 30);
+  ASSERT_NE(nullptr, first);
+  VDefWind* dot = Open(1, 1);
+  ASSERT_NE(nullptr, dot);
+  const HWND pane = dot->GetImagePane()->HWindow;
+  RECT client, vbar, hbar;
+  GetClientRect(pane, &client);
+  GetWindowRect(GetDlgItem(pane, 200), &vbar);
+  GetWindowRect(GetDlgItem(pane, 100), &hbar);
+  const int sw = vbar.right - vbar.left, sh = hbar.bottom - hbar.top;
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), sw);
+  EXPECT_EQ(sw + 230, client.right);
+  EXPECT_EQ(sh + 50, client.bottom);
+
+  SetRulersShown(true);
+  RefreshAllPanes();
+  dot->FitToPicture();
+  GetClientRect(pane, &client);
+  EXPECT_EQ(sw + 262, client.right);
+  EXPECT_EQ(sh + 82, client.bottom);
+  SetRulersShown(false);
+
+  // The corner between the scroll bars sizes the window.
+  POINT corner = {client.right - 2, client.bottom - 2};
+  ClientToScreen(pane, &corner);
+  EXPECT_EQ(HTBOTTOMRIGHT, SendMessageA(pane, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)));
+  POINT middle = {client.right / 2, client.bottom / 2};
+  ClientToScreen(pane, &middle);
+  EXPECT_NE(HTBOTTOMRIGHT, SendMessageA(pane, WM_NCHITTEST, 0, MAKELPARAM(middle.x, middle.y)));
+
+  // A 3000 x 2000 picture in a 1000 x 700 area starts at 25 %: at 50 % it is 1500 wide.
+  auto* big = new VDefData(&app);
+  ASSERT_TRUE(big->MakeBlank(3000, 2000));
+  auto* bigWindow = new VDefWind(big, 1000, 700);
+  ASSERT_TRUE(bigWindow->Create());
+  EXPECT_EQ(4, ViewOf(bigWindow)->GetZoom());
+}
+
+// The click that activates a window is swallowed, whether it asks the mouse-activation
+// question first or arrives as a plain press; the guard lasts until timer 4 (500 ms).
+TEST_F(DocumentViews, TheActivatingClickIsSwallowed) {
+  VDefWind* a = Open(40, 30);
+  VDefWind* b = Open(40, 30);
+  ASSERT_TRUE(a && b);
+  SetCurrentTool(new RecordingTool);
+  VDefView* viewA = ViewOf(a);
+  VDefView* viewB = ViewOf(b);
+  Activate(a);
+  ASSERT_EQ(viewA, CurrentView());
+
+  gUnderPointer = viewB->HWindow;
+  Activate(b);
+  ASSERT_EQ(viewB, CurrentView());
+  gCalls.clear();
+  EXPECT_TRUE(viewB->ActivationGuard());
+  EXPECT_EQ(500u, TimerPeriod(viewB->HWindow, 4));
+  EXPECT_EQ(MA_NOACTIVATEANDEAT, SendMessageA(viewB->HWindow, WM_MOUSEACTIVATE, (WPARAM)a->HWindow, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)));
+  EXPECT_EQ(0u, TimerPeriod(viewB->HWindow, 4));
+  EXPECT_NE(MA_NOACTIVATEANDEAT, SendMessageA(viewB->HWindow, WM_MOUSEACTIVATE, (WPARAM)a->HWindow, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)));
+  SendMessageA(viewB->HWindow, WM_LBUTTONDOWN, 0, At(3, 4));
+  SendMessageA(viewB->HWindow, WM_LBUTTONUP, 0, At(3, 4));
+  EXPECT_EQ(std::vector<std::string>({"begin e1 v3,4 p3,4 m0", "up e9 v3,4 p3,4 m0"}), gCalls);
+
+  // A press straight after the activation is the activating click.
+  Activate(a);
+  gCalls.clear();
+  Activate(b);
+  SendMessageA(viewB->HWindow, WM_LBUTTONDOWN, 0, At(3, 4));
+  EXPECT_EQ(std::vector<std::string>({"deactivate", "activate"}), gCalls);
+  // After 500 ms the next press reaches the tool.
+  Activate(a);
+  Activate(b);
+  gCalls.clear();
+  SendMessageA(viewB->HWindow, WM_TIMER, 4, 0);
+  EXPECT_FALSE(viewB->ActivationGuard());
+  SendMessageA(viewB->HWindow, WM_LBUTTONDOWN, 0, At(3, 4));
+  ASSERT_EQ(1u, gCalls.size());
+  EXPECT_EQ(0, gCalls[0].find("begin e1"));
+
+  // Only the current view passes events on.
+  gCalls.clear();
+  SendMessageA(viewA->HWindow, WM_LBUTTONDOWN, 0, At(3, 4));
+  gAppActive = false;
+  SendMessageA(viewB->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(5, 5));
+  gAppActive = true;
+  EXPECT_TRUE(gCalls.empty()) << gCalls[0];
+}
+
+// Buttons, moves and keys reach the tool with the event block filled: view and picture
+// points at the zoom, Ctrl 8 and Shift 4, the held buttons while input is active.
+TEST_F(DocumentViews, MouseAndKeysReachTheTool) {
+  VDefWind* a = Open(40, 30);
+  ASSERT_NE(nullptr, a);
+  auto* tool = new RecordingTool;
+  SetCurrentTool(tool);
+  Activate(a);
+  VDefView* view = ViewOf(a);
+  ASSERT_TRUE(a->GetImagePane()->SetZoom(32));
+  gCalls.clear();
+  const HWND v = view->HWindow;
+  SendMessageA(v, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, At(21, 9));
+  EXPECT_EQ(v, GetCapture());
+  EXPECT_TRUE(tool->HoldsAutoBackupLock());
+  SendMessageA(v, WM_MOUSEMOVE, MK_LBUTTON, At(30, 12));
+  SendMessageA(v, WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON | MK_CONTROL, At(31, 13));
+  SendMessageA(v, WM_LBUTTONUP, 0, At(31, 13));
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_FALSE(tool->HoldsAutoBackupLock());
+  SendMessageA(v, WM_MOUSEMOVE, 0, At(2, 2));  // input ended: no move reaches the tool
+  SendMessageA(v, WM_RBUTTONDOWN, MK_RBUTTON, At(4, 6));
+  SendMessageA(v, WM_RBUTTONUP, 0, At(4, 6));
+  const std::vector<std::string> want = {
+      "begin e1 v21,9 p10,4 mC", "move e1 v30,12 p15,6 m0", "move e3 v31,13 p15,6 m8",
+      "up e9 v31,13 p15,6 m0", "right e2 v4,6 p2,3 m0", "up e10 v4,6 p2,3 m0"};
+  EXPECT_EQ(want, gCalls);
+  EXPECT_EQ(0, ToolEvents.eventCode);
+
+  // Keys: the cursor keys and Delete as key events; Ctrl+S, D, K, L and X as Left, Right,
+  // Home, End and Escape; a double-byte character as one call with both bytes.
+  gCalls.clear();
+  SendMessageA(v, WM_KEYDOWN, VK_LEFT, 0);
+  SendMessageA(v, WM_KEYDOWN, VK_DELETE, 0);
+  SendMessageA(v, WM_KEYDOWN, 'A', 0);
+  for (int ch : {19, 4, 11, 12, 24, 13, int('q')}) SendMessageA(v, WM_CHAR, ch, 0);
+  SendMessageA(v, WM_CHAR, 0x82, 0);
+  SendMessageA(v, WM_CHAR, 0xA0, 0);
+  const std::vector<std::string> keys = {
+      "key 37/0 m40000000", "key 46/0 m40000000", "key 37/0 m40000000", "key 39/0 m40000000",
+      "key 36/0 m40000000", "key 35/0 m40000000", "key 27/0 m40000000", "key 13/0 m40000000",
+      "key 113/0 m0", "key 130/160 m0"};
+  EXPECT_EQ(keys, gCalls);
+
+  // An arrow key the tool accepts moves the pointer: one picture pixel, five with Shift,
+  // never off the picture.
+  tool->keyAnswer = 1;
+  ASSERT_TRUE(a->GetImagePane()->SetZoom(16));
+  SendMessageA(v, WM_MOUSEMOVE, 0, At(10, 10));
+  SendMessageA(v, WM_KEYDOWN, VK_RIGHT, 0);
+  Pump();
+  EXPECT_EQ(11, ToolEvents.viewX);
+  EXPECT_EQ(10, ToolEvents.viewY);
+  gKeysDown.insert(VK_SHIFT);
+  SendMessageA(v, WM_KEYDOWN, VK_DOWN, 0);
+  Pump();
+  EXPECT_EQ(11, ToolEvents.viewX);
+  EXPECT_EQ(15, ToolEvents.viewY);
+  SendMessageA(v, WM_MOUSEMOVE, 0, At(37, 27));
+  SendMessageA(v, WM_KEYDOWN, VK_RIGHT, 0);  // 42 is past the picture
+  Pump();
+  EXPECT_EQ(37, ToolEvents.viewX);
+
+  // A press on the pane beside the view reaches the tool in view coordinates.
+  tool->keyAnswer = 0;
+  gCalls.clear();
+  POINT onPane = {-3, 4};
+  MapWindowPoints(v, a->GetImagePane()->HWindow, &onPane, 1);
+  SendMessageA(a->GetImagePane()->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(onPane.x, onPane.y));
+  SendMessageA(v, WM_LBUTTONUP, 0, At(-3, 4));
+  ASSERT_EQ(2u, gCalls.size());
+  EXPECT_EQ(0, gCalls[0].find("begin e1 v-3,4 "));
+}
+
+// Held modifiers: a change to none is reported at once, a held key 200 ms after it went
+// down (timer 3) while it is still held.
+TEST_F(DocumentViews, ModifierKeysAreReportedOncePerChange) {
+  VDefWind* a = Open(40, 30);
+  ASSERT_NE(nullptr, a);
+  SetCurrentTool(new RecordingTool);
+  Activate(a);
+  VDefView* view = ViewOf(a);
+  gUnderPointer = view->HWindow;
+  gCalls.clear();
+  // Shift pressed and released within 200 ms: only the release.
+  gKeysDown = {VK_SHIFT};
+  view->IdleAction(0);
+  EXPECT_EQ(200u, TimerPeriod(view->HWindow, 3));
+  gKeysDown.clear();
+  view->IdleAction(0);
+  SendMessageA(view->HWindow, WM_TIMER, 3, 0);
+  EXPECT_EQ(std::vector<std::string>({"modifiers 0"}), gCalls);
+  // Ctrl held: reported once at the timer, then the release.
+  gCalls.clear();
+  gKeysDown = {VK_CONTROL};
+  view->IdleAction(0);
+  view->IdleAction(1);
+  EXPECT_TRUE(gCalls.empty());
+  SendMessageA(view->HWindow, WM_TIMER, 3, 0);
+  EXPECT_EQ(0u, TimerPeriod(view->HWindow, 3));
+  gKeysDown.clear();
+  view->IdleAction(2);
+  EXPECT_EQ(std::vector<std::string>({"modifiers 8", "modifiers 0"}), gCalls);
+  // Nothing while the pointer is elsewhere.
+  gCalls.clear();
+  gUnderPointer = nullptr;
+  gKeysDown = {VK_SPACE};
+  view->IdleAction(3);
+  EXPECT_TRUE(gCalls.empty());
+
+  // The pointer-left watch: a move starts timer 2 (150 ms) for three ticks; each tick with
+  // the pointer outside the view and its pane tells the tool.
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(5, 5));
+  EXPECT_EQ(150u, TimerPeriod(view->HWindow, 2));
+  EXPECT_EQ(3, view->PointerLeftTicks());
+  gUnderPointer = view->HWindow;
+  SendMessageA(view->HWindow, WM_TIMER, 2, 0);
+  gUnderPointer = TheClient->HWindow;
+  SendMessageA(view->HWindow, WM_TIMER, 2, 0);
+  SendMessageA(view->HWindow, WM_TIMER, 2, 0);
+  EXPECT_EQ(0u, TimerPeriod(view->HWindow, 2));
+  EXPECT_EQ(0, view->PointerLeftTicks());
+  EXPECT_EQ(std::vector<std::string>({"leave", "leave"}), gCalls);
+}
+
+// A drag of a tool that may end on another view marks the view under the pointer and ends
+// there: its window is activated and the button-up reaches the tool at its point.
+TEST_F(DocumentViews, DragsEndOnAnotherView) {
+  VDefWind* a = Open(40, 30);
+  VDefWind* b = Open(40, 30);
+  ASSERT_TRUE(a && b);
+  auto* tool = new RecordingTool;
+  tool->flags |= kToolEndsOnOtherView;
+  SetCurrentTool(tool);
+  Activate(a);
+  VDefView* viewA = ViewOf(a);
+  VDefView* viewB = ViewOf(b);
+  gUnderPointer = viewA->HWindow;
+  SendMessageA(viewA->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(3, 3));
+  gUnderPointer = viewB->HWindow;
+  POINT inA = {5, 6};
+  MapWindowPoints(viewB->HWindow, viewA->HWindow, &inA, 1);
+  SendMessageA(viewA->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(inA.x, inA.y));
+  EXPECT_EQ(viewB, viewA->DropTargetView());
+  gCalls.clear();
+  SendMessageA(viewA->HWindow, WM_LBUTTONUP, 0, At(inA.x, inA.y));
+  EXPECT_EQ(nullptr, viewA->DropTargetView());
+  Pump();
+  EXPECT_EQ(viewB, CurrentView());
+  ASSERT_FALSE(gCalls.empty());
+  EXPECT_EQ("up e9 v5,6 p5,6 m0", gCalls.back());
+}
+
+// Edit commands 1 and 16 reach undo and redo after the tool flushed; the tool hears of
+// zoom changes; InvalidatePictRect gives the zoomed rectangle one pixel larger.
+TEST_F(DocumentViews, CommandsZoomAndInvalidation) {
+  VDefWind* a = Open(40, 30);
+  ASSERT_NE(nullptr, a);
+  SetCurrentTool(new RecordingTool);
+  Activate(a);
+  VDefView* view = ViewOf(a);
+  auto* document = view->GetImageDocument();
+  vdatadef* p = document->Picture();
+  ASSERT_EQ(p, gCurrentPicture);
+  ClearUndoChain();
+  ASSERT_TRUE(EnsureUndoBuffers(p->width, p->height, 24));
+  BeginUndoStep(-1);
+  BeginUndoStep(100);
+  const EdRect dot = {7, 7, 5, 5};
+  SaveAreaForUndo(0, &dot);
+  unsigned char* px = p->pixels + 5 * p->rowBytes + 7 * 3;
+  std::memset(px, 0x11, 3);
+  PushPixelUndoStep();
+  gCalls.clear();
+  ASSERT_TRUE(PostViewMessage(1, false));
+  Pump();
+  EXPECT_EQ(0xFF, px[0]);
+  ASSERT_TRUE(PostViewMessage(16, true));
+  Pump();
+  EXPECT_EQ(0x11, px[0]);
+  EXPECT_EQ(std::vector<std::string>({"flush", "flush"}), gCalls);
+  FreeUndoBuffers();
+
+  struct { int32_t zoom; RECT want; } cases[] = {
+      {8, {5, 5, 6, 6}}, {32, {20, 20, 23, 23}}, {2, {1, 1, 2, 2}}};
+  for (const auto& c : cases) {
+    gCalls.clear();
+    ASSERT_TRUE(a->GetImagePane()->SetZoom(c.zoom));
+    EXPECT_EQ(std::vector<std::string>({"zoom"}), gCalls);
+    Pump();
+    ValidateRect(view->HWindow, nullptr);
+    const EdRect r = {10, 10, 10, 10};
+    InvalidatePictRect(&r);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(view->HWindow, &update, FALSE));
+    EXPECT_EQ(c.want.left, update.left) << c.zoom;
+    EXPECT_EQ(c.want.top, update.top) << c.zoom;
+    EXPECT_EQ(c.want.right, update.right) << c.zoom;
+    EXPECT_EQ(c.want.bottom, update.bottom) << c.zoom;
+  }
+}
+
+// While a page prints the view paints a hatch; when the lock goes the view is painted
+// again.
+TEST_F(DocumentViews, PrintingLocksTheDrawing) {
+  GridShown.Set(false);
+  VDefWind* a = Open(16, 16);
+  ASSERT_NE(nullptr, a);
+  Activate(a);
+  VDefView* view = ViewOf(a);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 16;
+  info.bmiHeader.biHeight = -16;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  auto greys = [&]() {
+    GdiFlush();
+    int n = 0;
+    for (int i = 0; i < 256; ++i) n += (static_cast<uint32_t*>(bits)[i] & 0xFFFFFF) == 0x808080;
+    return n;
+  };
+  auto paint = [&]() {
+    std::memset(bits, 0, 16 * 16 * 4);
+    TDC tdc(dc);
+    TRect all(0, 0, 16, 16);
+    view->Paint(tdc, false, all);
+  };
+  {
+    VDefData::LockDrawing lock(view->GetImageDocument());
+    {
+      VDefData::LockDrawing inner(view->GetImageDocument());
+    }
+    EXPECT_EQ(1, view->GetImageDocument()->PrintBusy());
+    paint();
+    EXPECT_GT(greys(), 16);
+    EXPECT_LT(greys(), 256);
+    Pump();
+    ValidateRect(view->HWindow, nullptr);
+  }
+  EXPECT_TRUE(GetUpdateRect(view->HWindow, nullptr, FALSE));
+  paint();
+  EXPECT_EQ(0, greys());
+  int white = 0;
+  for (int i = 0; i < 256; ++i) white += (static_cast<uint32_t*>(bits)[i] & 0xFFFFFF) == 0xFFFFFF;
+  EXPECT_GT(white, 200);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
+// The status items paint inside their own boxes, as the item bar paints them (with the
+// origin at the item's corner): the background colour fills the base item and the size
+// text ends inside the size item.
+TEST_F(DocumentViews, StatusItemsPaintInsideTheirBoxes) {
+  VDefWind* a = Open(4000, 3000);
+  ASSERT_NE(nullptr, a);
+  a->GetImagePane()->GetImageDocument()->Picture()->background = 0x00FF00;
+  const int h = GetSystemMetrics(SM_CYHSCROLL);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 12 * h + 40;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const int width = info.bmiHeader.biWidth;
+  std::memset(bits, 0x7F, (size_t)width * h * 4);
+  RECT base = {}, size = {};
+  for (int id : {101, 100, 104}) {
+    RDocItem* item = a->GetImagePane()->FindItem(id);
+    ASSERT_NE(nullptr, item);
+    const TRect b = item->GetBounds();
+    if (id == 100) base = b;
+    if (id == 104) size = b;
+    SetViewportOrgEx(dc, b.left, b.top, nullptr);
+    TDC tdc(dc);
+    item->Paint(tdc);
+  }
+  GdiFlush();
+  const uint32_t* px = static_cast<const uint32_t*>(bits);
+  EXPECT_EQ(0x00FF00u, px[(h / 2) * width + (base.left + base.right) / 2] & 0xFFFFFF);
+  const uint32_t text = GetSysColor(COLOR_BTNTEXT);
+  const uint32_t textRgb = (text & 0xFF) << 16 | (text & 0xFF00) | ((text >> 16) & 0xFF);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((px[y * width + x] & 0xFFFFFF) == textRgb) (x > size.left + 1 && x < size.right - 2 ? inside : outside) += x >= size.left;
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(0, outside);
+  for (int x = size.right; x < width; ++x) ASSERT_EQ(0x7F7F7Fu, px[x] & 0xFFFFFF) << x;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
+}  // namespace
