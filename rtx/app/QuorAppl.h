@@ -85,6 +85,10 @@ class QuorAppl : public RDocAppl {
   void CmViewCommand(WPARAM id);
   // Saves the active picture under its own name.
   void CmSave();
+  // Save As of the active picture, and the Mask menu's commands with their enablers.
+  void CmSaveAs();
+  void CmMaskCommand(WPARAM id);
+  void CeMaskCommand(TCommandEnabler& enabler);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
 
