@@ -339,6 +339,10 @@ void LoadPictureFromImage(VDefData* document, const Colorpctldef& image, int32_t
   }
   if (!document->TakePicture(source, palette, count, grey && bits == 8, xDpi, yDpi)) throw TXOwl(kMsgNoMemory);
   vdatadef* p = document->Picture();
+  // The old picture's mask went with its planes, and the stored masks with it.
+  RemoveMaskPlane(p);
+  p->flags &= ~(kPictMaskEdit | kPictMaskChanged);
+  if (auto* edit = dynamic_cast<VDefEditData*>(document)) edit->Masks()->DeleteAll();
   p->colourCount = bits == 1 ? 2 : (bits == 8 ? (count ? std::min<uint32_t>(count, 256) : 256) : 256);
 
   if ((image.flags & CPF_MASK) && image.mask && image.maskRowBytes > 0) {

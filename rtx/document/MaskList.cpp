@@ -385,6 +385,11 @@ void VDefMaskList::Delete(VDefMask* mask) {
   changed_ = true;
 }
 
+void VDefMaskList::DeleteAll() {
+  current_ = nullptr;
+  while (!masks_.empty()) delete masks_.back();
+}
+
 void VDefMaskList::DeleteCurrent() {
   if (!current_) return;
   const int index = IndexOf(current_);

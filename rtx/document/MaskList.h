@@ -93,6 +93,8 @@ class VDefMaskList {
   // read throws 6131 and the previous mask stays current with its plane.
   void SetCurrent(VDefMask* mask);
   void Delete(VDefMask* mask);
+  // Deletes every stored mask and their files, the plane left alone.
+  void DeleteAll();
   // Deletes the current mask; the one before it (or the first) becomes current; without
   // masks the picture loses its mask plane.
   void DeleteCurrent();
