@@ -230,6 +230,29 @@ TEST_F(EditDocuments, TheCloseQuestionAndABoxThatCannotBeShown) {
   EXPECT_EQ(2, gDialogCalls);
 }
 
+TEST_F(EditDocuments, AClipDocumentOffersTheClipboardInsteadOfAFile) {
+  VDefEditData* d = Blank();
+  d->Picture()->flags |= kPictClipDocument | kPictPixelsChanged;
+  EXPECT_EQ("画像2 (ｸﾘｯﾌﾟ)", TitleOf(d));
+  gBoxAnswer = IDCANCEL;
+  EXPECT_FALSE(d->CanClose(true));
+  ASSERT_EQ(1u, gBoxes.size());
+  EXPECT_EQ("画像2 (ｸﾘｯﾌﾟ) をクリップボードへコピーします。よろしいですか？", gBoxes[0]);
+  gBoxAnswer = IDYES;
+  EXPECT_TRUE(d->CanClose(true));
+  EXPECT_EQ(0, gDialogCalls);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE native = GetClipboardData(RegisterClipboardFormatA("Native"));
+  ASSERT_NE(nullptr, native);
+  auto* head = static_cast<const PrivateClipBlock*>(GlobalLock(native));
+  EXPECT_EQ(d->Picture()->width, head->width);
+  EXPECT_EQ(0, std::memcmp(ClipBlockBits(head), d->Picture()->pixels, d->Picture()->pixelBytes));
+  GlobalUnlock(native);
+  EXPECT_NE(nullptr, GetClipboardData(CF_DIB));
+  EmptyClipboard();
+  CloseClipboard();
+}
+
 TEST_F(EditDocuments, SaveAsThroughTheCommandWritesTheActivePicture) {
   VDefEditData* d = Blank();
   ASSERT_NE(nullptr, d->FirstWindow());

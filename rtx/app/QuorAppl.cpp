@@ -121,6 +121,7 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_AND_ID(CM_RTX_RULERS, CmViewCommand),
   EV_COMMAND(CM_RTX_SAVE, CmSave),
   EV_COMMAND(CM_RTX_SAVE_AS, CmSaveAs),
+  EV_COMMAND(kCmAlbumUpdate, CmAlbumUpdate),
   EV_COMMAND_AND_ID(CM_RTX_MASK_WINDOW, CmMaskCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_NEW, CmMaskCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_DUPLICATE, CmMaskCommand),
@@ -505,7 +506,9 @@ void QuorAppl::CmSave() {
   if (!document || document->GetPath().empty() || document->IsReadOnly()) return;
   const std::string path = document->GetPath();
   try {
-    if (document->SaveFile(path.c_str())) AddRecentFile(path.c_str());
+    // Written beside the file first, so that a failing save leaves the old file whole.
+    if (MayWriteFile(document, path.c_str()))
+      SaveDocumentAs(document, path.c_str(), document->GetFormatName().c_str(), false);
   } catch (const DocumentCancel&) {
   } catch (const xmsg& x) {
     ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
@@ -525,6 +528,10 @@ void QuorAppl::CmSaveAs() {
   VDefWind* window = GetActiveDocumentWindow();
   if (auto* document = window ? dynamic_cast<VDefData*>(window->GetDocument()) : nullptr)
     SaveDocumentWithDialog(document);
+}
+
+void QuorAppl::CmAlbumUpdate() {
+  if (VDefEditData* document = ActiveEditDocument()) document->SaveAndNotify();
 }
 
 void QuorAppl::CmMaskCommand(WPARAM id) { RunMaskCommand(ActiveEditDocument(), (unsigned)id); }

@@ -87,6 +87,8 @@ class QuorAppl : public RDocAppl {
   void CmSave();
   // Save As of the active picture, and the Mask menu's commands with their enablers.
   void CmSaveAs();
+  // "更新" of a picture the album program handed over: written to its own file.
+  void CmAlbumUpdate();
   void CmMaskCommand(WPARAM id);
   void CeMaskCommand(TCommandEnabler& enabler);
   LRESULT EvActivateApp(WPARAM active, LPARAM);

@@ -487,7 +487,12 @@ void VDefEditData::SaveAndNotify() {
 bool VDefEditData::CanClose(bool closing) {
   if (maskWindow_ && !maskWindow_->CanClose(true)) return false;
   if (Picture()->flags & kPictClipDocument) {
-    if (AskAboutDocument(this, kMsgAskClipboard) == IDCANCEL) return false;
+    const int answer = AskAboutDocument(this, kMsgAskClipboard);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES && !CopyToClipboard()) {
+      ShowMessageId(kMsgNoMemory);
+      return false;
+    }
   } else if (albumEdit_) {
     // The album program waits for its file: a save that fails keeps the document open,
     // modified, with its backup.
@@ -499,6 +504,27 @@ bool VDefEditData::CanClose(bool closing) {
   }
   (void)closing;
   if (backup_) backup_->DeleteFile();
+  return true;
+}
+
+bool VDefEditData::CopyToClipboard() {
+  HANDLE native = nullptr, dib = nullptr;
+  if (OleGetData(NativeFormat(), &native) != kOleOk) return false;
+  if (OleGetData(CF_DIB, &dib) != kOleOk) {
+    GlobalFree(native);
+    return false;
+  }
+  RDocAppl* app = GetDocAppl();
+  TWindow* main = app ? app->GetMainWindow() : nullptr;
+  if (!OpenClipboard(main ? main->GetHandle() : nullptr)) {
+    GlobalFree(native);
+    GlobalFree(dib);
+    return false;
+  }
+  EmptyClipboard();
+  SetClipboardData(NativeFormat(), native);
+  SetClipboardData(CF_DIB, dib);
+  CloseClipboard();
   return true;
 }
 

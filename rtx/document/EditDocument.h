@@ -65,6 +65,8 @@ class VDefEditData : public VDefData, public BackupDocument {
   // written.
   bool SaveUnderCurrentName();
   bool IsPristine();
+  // Puts the picture on the clipboard ("Native" and CF_DIB); false without memory.
+  bool CopyToClipboard();
   // After the picture changed its planes: the first stored mask adopts a mask plane.
   void Activate();
 
