@@ -25,6 +25,7 @@
 #include "rtx/document/MaskList.h"
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/files/ClipBlock.h"
+#include "rtx/files/SaveImageDialog.h"
 
 namespace {
 
@@ -181,6 +182,33 @@ TEST_F(EditDocuments, CopyNamesCountOnPastOpenDocumentsAndFiles) {
   EXPECT_LE(name.size(), 255u);
   EXPECT_EQ("(2)", name.substr(name.size() - 3));
   EXPECT_EQ(0u, (name.size() - 3) % 2);
+}
+
+TEST_F(EditDocuments, CopiesTakeTheNextFreeNameAndTheSaveDialogStartsFromThePath) {
+  VDefEditData* source = Blank();
+  source->SetPath(dir.File("B.QRP").c_str());
+  source->SetFormatName("QRP");
+  source->Picture()->converterOption = 0x1234;
+  VDefEditData* copy = Blank();
+  copy->Picture()->flags |= kPictPixelsChanged;
+  DeriveCopyName(copy, source);
+  EXPECT_EQ(dir.File("B(2).QRP"), copy->GetPath());
+  EXPECT_EQ("QRP", copy->GetFormatName());
+  EXPECT_FALSE(copy->IsModified());
+  EXPECT_EQ(0x1234u, copy->Picture()->converterOption);
+  EXPECT_EQ(0, copy->UntitledNumber());
+
+  const struct { const char* path; const char* folder; const char* extension; const char* name; } table[] = {
+      {"C:\\写真\\b.qrp", "C:\\写真\\", "qrp", "b.qrp"},
+      {"C:\\写真\\b.xyz", "C:\\写真\\", "QRP", "b.QRP"},
+      {"", "C:\\既定\\", "QRP", ""},
+  };
+  for (const auto& row : table) {
+    const SaveDialogStart start = SaveDialogStartFor(row.path, "C:\\既定\\");
+    EXPECT_EQ(row.folder, start.folder) << row.path;
+    EXPECT_EQ(row.extension, start.extension) << row.path;
+    EXPECT_EQ(row.name, start.fileName) << row.path;
+  }
 }
 
 TEST_F(EditDocuments, AlbumEditFileMenu) {

@@ -235,6 +235,16 @@ std::string NextFreeCopyName(const char* path) {
   return std::string();
 }
 
+void DeriveCopyName(VDefData* target, VDefData* source) {
+  if (!target || !source || source->GetPath().empty()) return;
+  const std::string name = NextFreeCopyName(source->GetPath().c_str());
+  if (!name.empty()) target->SetPath(name.c_str());
+  target->SetFormatName(source->GetFormatName().c_str());
+  target->Picture()->flags &= ~kModifiedFlags;
+  if (auto* edit = dynamic_cast<VDefEditData*>(target)) edit->ClearModified();
+  target->Picture()->converterOption = source->Picture()->converterOption;
+}
+
 void SetSaveDialogRunner(SaveDialogRunner runner) { gSaveDialog = runner; }
 void SetRecentFileAdder(RecentFileAdder adder) { gRecentFileAdder = adder; }
 

@@ -132,6 +132,10 @@ bool IsPathOpen(const char* path);
 // file or folder uses; the name is cut at whole characters to keep name and suffix within
 // 255 bytes. Empty when none is found.
 std::string NextFreeCopyName(const char* path);
+// A document made from another one's picture: when the source has a path the target takes
+// its next free copy name and its format, is not modified and keeps the source's converter
+// option.
+void DeriveCopyName(VDefData* target, VDefData* source);
 
 // Builds the document's picture from an image of 1, 8 or 24 bits (a 4-bit image becomes an
 // 8-bit picture of 16 colours): colourParameter's sign bit asks for grey, its other bits
