@@ -23,8 +23,10 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/files/FormatHost.h"
+#include "rtx/files/SaveImageDialog.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/PictureRecord.h"
@@ -122,6 +124,14 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_AND_ID(CM_RTX_GRID, CmViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_RULERS, CmViewCommand),
   EV_COMMAND(CM_RTX_SAVE, CmSave),
+  EV_COMMAND(CM_RTX_SAVE_AS, CmSaveAs),
+  EV_COMMAND(kCmAlbumUpdate, CmAlbumUpdate),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_WINDOW, CmMaskCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_NEW, CmMaskCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_DUPLICATE, CmMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_WINDOW, CeMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_NEW, CeMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_DUPLICATE, CeMaskCommand),
   EV_COMMAND(CM_RTX_OPEN, CmOpen),
   EV_COMMAND_AND_ID(192, CmLayerCommand),
   EV_COMMAND_ENABLE(192, CeLayerCommand),
@@ -273,7 +283,24 @@ void QuorAppl::RefreshWindowMenu() {
   SendMessageA(TheClient->HWindow, WM_MDISETMENU, (WPARAM)menu, (LPARAM)windowMenu);
 }
 
+namespace {
+
+// Save As and the close question ask with the program's folders and recent-folder list.
+int AskSavePathWithFolders(char* path, char* title) {
+  if (!TheApp) return -1;
+  ImageFolderState folders{TheApp->DefaultFolder(), TheApp->RecentFolders()};
+  return ShowSaveImageDialog(TheApp->Frame(), path, title, folders);
+}
+
+void AddSavedFileToRecentList(const char* path) {
+  if (TheApp) TheApp->AddRecentFile(path);
+}
+
+}  // namespace
+
 void QuorAppl::InitInstance() {
+  SetSaveDialogRunner(AskSavePathWithFolders);
+  SetRecentFileAdder(AddSavedFileToRecentList);
   RDocAppl::InitInstance();
   HWND main = frame_ ? frame_->HWindow : nullptr;
   if (main) DragAcceptFiles(main, TRUE);
@@ -523,7 +550,9 @@ void QuorAppl::CmSave() {
   if (!document || document->GetPath().empty() || document->IsReadOnly()) return;
   const std::string path = document->GetPath();
   try {
-    if (document->SaveFile(path.c_str())) AddRecentFile(path.c_str());
+    // Written beside the file first, so that a failing save leaves the old file whole.
+    if (MayWriteFile(document, path.c_str()))
+      SaveDocumentAs(document, path.c_str(), document->GetFormatName().c_str(), false);
   } catch (const DocumentCancel&) {
   } catch (const xmsg& x) {
     ShowProgramMessage(x.why().c_str(), MB_OK | MB_ICONEXCLAMATION);
@@ -570,6 +599,32 @@ bool QuorAppl::ProcessAppMsg(MSG& msg) {
       !(msg.message >= WM_DDE_FIRST && msg.message <= WM_DDE_LAST))
     return true;
   return RDocAppl::ProcessAppMsg(msg);
+}
+
+namespace {
+
+VDefEditData* ActiveEditDocument() {
+  VDefWind* window = GetActiveDocumentWindow();
+  return window ? dynamic_cast<VDefEditData*>(window->GetDocument()) : nullptr;
+}
+
+}  // namespace
+
+void QuorAppl::CmSaveAs() {
+  VDefWind* window = GetActiveDocumentWindow();
+  if (auto* document = window ? dynamic_cast<VDefData*>(window->GetDocument()) : nullptr)
+    SaveDocumentWithDialog(document);
+}
+
+void QuorAppl::CmAlbumUpdate() {
+  if (VDefEditData* document = ActiveEditDocument()) document->SaveAndNotify();
+}
+
+void QuorAppl::CmMaskCommand(WPARAM id) { RunMaskCommand(ActiveEditDocument(), (unsigned)id); }
+
+void QuorAppl::CeMaskCommand(TCommandEnabler& enabler) {
+  VDefEditData* document = ActiveEditDocument();
+  enabler.Enable(document && MaskCommandEnabled(enabler.GetId(), document->Picture(), true, MenuMode(), false));
 }
 
 void QuorAppl::CmViewCommand(WPARAM id) {

@@ -98,6 +98,12 @@ class QuorAppl : public RDocAppl {
   void CmPageSetup();
   // Print and page setup are there for an active image document.
   void CeImageDocument(TCommandEnabler& ce);
+  // Save As of the active picture, and the Mask menu's commands with their enablers.
+  void CmSaveAs();
+  // "更新" of a picture the album program handed over: written to its own file.
+  void CmAlbumUpdate();
+  void CmMaskCommand(WPARAM id);
+  void CeMaskCommand(TCommandEnabler& enabler);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
 

@@ -131,6 +131,8 @@ AutoBackupList::AutoBackupList() {
 
 AutoBackupList::~AutoBackupList() {
   if (TheAutoBackupList == this) TheAutoBackupList = nullptr;
+  // Documents outlive the application's list; their files must not reach back into it.
+  for (AutoBackupFile* file : files_) file->ForgetList();
 }
 
 void AutoBackupList::Remove(AutoBackupFile* file) {

@@ -60,6 +60,8 @@ class AutoBackupFile {
   const std::string& Path() const { return path_; }
   int Sequence() const { return sequence_; }
   BackupDocument* Document() const { return document_; }
+  // The list is going before the file (the application ends before its documents).
+  void ForgetList() { list_ = nullptr; }
   // The folder backups go to: the backup folder, or the system's temporary folder.
   static std::string Folder();
 

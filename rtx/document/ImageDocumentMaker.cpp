@@ -6,6 +6,7 @@
 
 #include "platform/classlib/TXOwl.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
 
 namespace {
@@ -25,9 +26,10 @@ RDocData* Show(VDefData* document) {
 }  // namespace
 
 RDocData* ImageDocumentMaker::OpenFile(const OpenFileRequest& request) {
-  VDefData* document = new VDefData(application_);
+  VDefEditData* document = new VDefEditData(application_, request.albumEdit, request.secondArgument);
   try {
     document->LoadFile(request.path);
+    document->Activate();
   } catch (...) {
     delete document;
     throw;
@@ -36,7 +38,7 @@ RDocData* ImageDocumentMaker::OpenFile(const OpenFileRequest& request) {
 }
 
 RDocData* ImageDocumentMaker::NewBlank() {
-  VDefData* document = new VDefData(application_);
+  VDefEditData* document = new VDefEditData(application_);
   const int32_t width = NewImageWidth.Get(), height = NewImageHeight.Get();
   const bool fits = width >= 1 && width <= 9999 && height >= 1 && height <= 9999;
   if (!document->MakeBlank(fits ? width : 640, fits ? height : 480)) {

@@ -1,0 +1,826 @@
+// The editable document in the running application: its messages, untitled numbers, copy
+// names, the close question and the album-edit File menu, saving that fails, the OLE
+// answers called directly with sound and hostile blocks, and the stored masks with their
+// files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/TXOwl.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorFrame.h"
+#include "rtx/app/RtxIds.h"
+#include "rtx/core/AutoBackup.h"
+#include "rtx/core/DocumentMaker.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
+#include "rtx/document/ImageDocumentMaker.h"
+#include "rtx/document/MaskList.h"
+#include "rtx/document/PictureDrawing.h"
+#include "rtx/files/ClipBlock.h"
+#include "rtx/files/SaveImageDialog.h"
+
+namespace {
+
+std::vector<std::string> gBoxes;
+int gBoxAnswer = IDNO;
+int RecordBox(HWND, const char* text, const char*, UINT) {
+  gBoxes.push_back(text);
+  return gBoxAnswer;
+}
+
+std::string gDialogPath;
+int gDialogCalls = 0;
+int AnswerSaveDialog(char* path, char* title) {
+  (void)title;
+  ++gDialogCalls;
+  if (gDialogPath.empty()) return -1;
+  lstrcpynA(path, gDialogPath.c_str(), MAX_PATH);
+  return 1;
+}
+
+class EditDocuments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ASSERT_TRUE(EnsureDocFolder());
+    SetMenuMode(2);
+    maker = new ImageDocumentMaker(&app);
+    SetDocumentMaker(maker);
+    app.InitInstance();
+    SetSaveDialogRunner(AnswerSaveDialog);
+    before = SetClasslibMessageBoxHook(RecordBox);
+    gBoxes.clear();
+    gBoxAnswer = IDNO;
+    gDialogPath.clear();
+    gDialogCalls = 0;
+  }
+  void TearDown() override {
+    gBoxAnswer = IDNO;
+    for (int i = app.CountDocuments() - 1; i >= 0; --i)
+      if (auto* d = dynamic_cast<VDefData*>(app.DocumentAt(i))) d->Picture()->flags &= ~0xE0000000u;
+    if (TheClient) TheClient->CanClose();
+    SetClasslibMessageBoxHook(before);
+    SetSaveDialogRunner(nullptr);
+    SetDocumentMaker(nullptr);
+    delete maker;
+    ResetSettingsToFactory();
+  }
+  VDefEditData* Blank() { return dynamic_cast<VDefEditData*>(maker->NewBlank()); }
+  VDefEditData* Open(const std::string& path) {
+    return dynamic_cast<VDefEditData*>(app.OpenDocumentFile(path.c_str(), false, nullptr, nullptr));
+  }
+
+  suitetest::TempFolder dir{"editdoc"};
+  QuorAppl app;
+  ImageDocumentMaker* maker = nullptr;
+  TMessageBoxHook before = nullptr;
+};
+
+// A small full-colour picture in the program's own file.
+bool WriteNative(const std::string& path, int w, int h, uint8_t value) {
+  std::vector<unsigned char> plane(DibRowBytes(w, 24) * (size_t)h, value);
+  Colorpctldef record = {};
+  record.bits = 24;
+  record.width = (uint32_t)w;
+  record.height = (uint32_t)h;
+  record.rowBytes = (int32_t)DibRowBytes(w, 24);
+  record.planeSize = (uint32_t)plane.size();
+  record.pixels = plane.data();
+  PalletDef palette[PALLET_ENTRIES] = {};
+  return SaveImageFile(path.c_str(), "test", &record, palette) != 0;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string TitleOf(RDocData* d) {
+  char title[MAX_PATH] = "";
+  d->GetTitle(title);
+  return title;
+}
+
+// ---- texts ---------------------------------------------------------------------------------
+
+TEST_F(EditDocuments, MessagesOfOpeningSavingAndClosing) {
+  const struct { unsigned id; const char* text; } table[] = {
+      {6131, "データを正しく読み込めませんでした。"},
+      {6132, "データを正しく書き込めませんでした。"},
+      {6134, "メモリが確保できません。"},
+      {6137, "%s ファイルがありません。"},
+      {6138, "読み込みが禁止されています。"},
+      {10201, "作業メモリが確保できません。"},
+      {10202, "データが大きすぎます。"},
+      {10252, "マスク操作の取り消しができないため、取り消し領域をクリアします。"},
+      {10255, "%s は変更されています。保存しますか？"},
+      {10256, "%s (マスク)"},
+      {10257, "%s は変更されています。更新しますか？"},
+      {10258, "%s をクリップボードへコピーします。よろしいですか？"},
+      {10260, "%s を更新します。よろしいですか？"},
+      {10261, "%s は参照専用ファイルです。"},
+      {10262, "%s は同名での保存が制限されています。"},
+      {10263, "指定されたファイルは同名で編集されています。"},
+      {10266, "%s (撮影情報あり)を更新します。よろしいですか？"},
+      {20003, "更新(&U)"},
+      {20005, "閉じて戻る(&C)\tCtrl+F4"},
+  };
+  for (const auto& row : table) EXPECT_EQ(row.text, TXOwl::ResourceIdToString(nullptr, row.id)) << row.id;
+}
+
+TEST_F(EditDocuments, UntitledNumbersAreReusedAndTitlesCarryThem) {
+  // The start made 画像1.
+  ASSERT_EQ(1, app.CountDocuments());
+  auto* first = dynamic_cast<VDefEditData*>(app.DocumentAt(0));
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(1, first->UntitledNumber());
+  EXPECT_EQ("画像1", TitleOf(first));
+  VDefEditData* second = Blank();
+  VDefEditData* third = Blank();
+  EXPECT_EQ(2, second->UntitledNumber());
+  EXPECT_EQ(3, third->UntitledNumber());
+  EXPECT_EQ("画像3", TitleOf(third));
+  EXPECT_EQ(3, LastUntitledNumber());
+
+  delete second;
+  VDefEditData* again = Blank();
+  EXPECT_EQ(2, again->UntitledNumber());
+  delete third;
+  EXPECT_EQ(2, LastUntitledNumber());
+  VDefEditData* next = Blank();
+  EXPECT_EQ(3, next->UntitledNumber());
+  EXPECT_EQ(next, FindEditDocumentByNumber(3));
+
+  // A path releases the number.
+  next->SetPath(dir.File("名前.qrp").c_str());
+  EXPECT_EQ(0, next->UntitledNumber());
+  EXPECT_EQ(2, LastUntitledNumber());
+  EXPECT_EQ("名前.qrp", TitleOf(next));
+}
+
+TEST_F(EditDocuments, CopyNamesCountOnPastOpenDocumentsAndFiles) {
+  const std::string b = dir.File("B.QRP");
+  EXPECT_EQ(dir.File("B(2).QRP"), NextFreeCopyName(b.c_str()));
+  ASSERT_TRUE(suitetest::WriteAll(dir.File("B(2).QRP"), "x", 1));
+  EXPECT_EQ(dir.File("B(3).QRP"), NextFreeCopyName(b.c_str()));
+  VDefEditData* open = Blank();
+  open->SetPath(dir.File("B(3).QRP").c_str());
+  EXPECT_EQ(dir.File("B(4).QRP"), NextFreeCopyName(b.c_str()));
+  ASSERT_TRUE(CreateDirectoryA(dir.File("B(4).QRP").c_str(), nullptr));
+  EXPECT_EQ(dir.File("B(5).QRP"), NextFreeCopyName(b.c_str()));
+  // A long double-byte name is cut at whole characters within 255 bytes.
+  std::string longName;
+  for (int i = 0; i < 130; ++i) longName += "画";
+  const std::string cut = NextFreeCopyName(("C:\\" + longName + ".QRP").c_str());
+  const std::string name = cut.substr(3, cut.size() - 3 - 4);
+  EXPECT_LE(name.size(), 255u);
+  EXPECT_EQ("(2)", name.substr(name.size() - 3));
+  EXPECT_EQ(0u, (name.size() - 3) % 2);
+}
+
+TEST_F(EditDocuments, CopiesTakeTheNextFreeNameAndTheSaveDialogStartsFromThePath) {
+  VDefEditData* source = Blank();
+  source->SetPath(dir.File("B.QRP").c_str());
+  source->SetFormatName("QRP");
+  source->Picture()->converterOption = 0x1234;
+  VDefEditData* copy = Blank();
+  copy->Picture()->flags |= kPictPixelsChanged;
+  DeriveCopyName(copy, source);
+  EXPECT_EQ(dir.File("B(2).QRP"), copy->GetPath());
+  EXPECT_EQ("QRP", copy->GetFormatName());
+  EXPECT_FALSE(copy->IsModified());
+  EXPECT_EQ(0x1234u, copy->Picture()->converterOption);
+  EXPECT_EQ(0, copy->UntitledNumber());
+
+  const struct { const char* path; const char* folder; const char* extension; const char* name; } table[] = {
+      {"C:\\写真\\b.qrp", "C:\\写真\\", "qrp", "b.qrp"},
+      {"C:\\写真\\b.xyz", "C:\\写真\\", "QRP", "b.QRP"},
+      {"", "C:\\既定\\", "QRP", ""},
+  };
+  for (const auto& row : table) {
+    const SaveDialogStart start = SaveDialogStartFor(row.path, "C:\\既定\\");
+    EXPECT_EQ(row.folder, start.folder) << row.path;
+    EXPECT_EQ(row.extension, start.extension) << row.path;
+    EXPECT_EQ(row.name, start.fileName) << row.path;
+  }
+}
+
+TEST_F(EditDocuments, AlbumEditFileMenu) {
+  HMENU bar = CreateMenu(), file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, 24339, "閉じる(&C)");
+  AppendMenuA(file, MF_STRING, 24333, "上書き保存(&S)");
+  AppendMenuA(file, MF_STRING, 24310, "終了(&X)");
+  AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "ファイル(&F)");
+  AdaptAlbumFileMenu(bar, GetModuleHandleA(nullptr));
+  char text[64] = "";
+  GetMenuStringA(file, 24339, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ("閉じて戻る(&C)\tCtrl+F4", text);
+  EXPECT_EQ(0, GetMenuStringA(file, 24333, text, sizeof text, MF_BYCOMMAND));
+  GetMenuStringA(file, kCmAlbumUpdate, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ("更新(&U)", text);
+  DestroyMenu(bar);
+}
+
+// ---- closing and saving --------------------------------------------------------------------
+
+TEST_F(EditDocuments, TheCloseQuestionAndABoxThatCannotBeShown) {
+  VDefEditData* d = Blank();
+  d->Picture()->flags |= kPictPixelsChanged;
+  // A question box that fails counts as Cancel: nothing is discarded.
+  gBoxAnswer = 0;
+  EXPECT_EQ(IDCANCEL, AskAboutDocument(d, kMsgAskSave));
+  EXPECT_FALSE(d->CanClose(true));
+  ASSERT_FALSE(gBoxes.empty());
+  EXPECT_EQ("画像2 は変更されています。保存しますか？", gBoxes.back());
+  gBoxAnswer = IDCANCEL;
+  EXPECT_FALSE(d->CanClose(true));
+  // Yes with a cancelled save dialog keeps the document.
+  gBoxAnswer = IDYES;
+  EXPECT_FALSE(d->CanClose(true));
+  EXPECT_EQ(1, gDialogCalls);
+  // Yes with a name saves and closes.
+  gDialogPath = dir.File("閉じる.qrp");
+  EXPECT_TRUE(d->CanClose(true));
+  EXPECT_TRUE(Exists(gDialogPath));
+  EXPECT_FALSE(d->IsModified());
+  EXPECT_EQ(gDialogPath, d->GetPath());
+  // No closes without saving.
+  VDefEditData* e = Blank();
+  e->Picture()->flags |= kPictMaskChanged;
+  gBoxAnswer = IDNO;
+  EXPECT_TRUE(e->CanClose(true));
+  EXPECT_EQ(2, gDialogCalls);
+}
+
+TEST_F(EditDocuments, AClipDocumentOffersTheClipboardInsteadOfAFile) {
+  VDefEditData* d = Blank();
+  d->Picture()->flags |= kPictClipDocument | kPictPixelsChanged;
+  EXPECT_EQ("画像2 (ｸﾘｯﾌﾟ)", TitleOf(d));
+  gBoxAnswer = IDCANCEL;
+  EXPECT_FALSE(d->CanClose(true));
+  ASSERT_EQ(1u, gBoxes.size());
+  EXPECT_EQ("画像2 (ｸﾘｯﾌﾟ) をクリップボードへコピーします。よろしいですか？", gBoxes[0]);
+  gBoxAnswer = IDYES;
+  EXPECT_TRUE(d->CanClose(true));
+  EXPECT_EQ(0, gDialogCalls);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE native = GetClipboardData(RegisterClipboardFormatA("Native"));
+  ASSERT_NE(nullptr, native);
+  auto* head = static_cast<const PrivateClipBlock*>(GlobalLock(native));
+  EXPECT_EQ(d->Picture()->width, head->width);
+  EXPECT_EQ(0, std::memcmp(ClipBlockBits(head), d->Picture()->pixels, d->Picture()->pixelBytes));
+  GlobalUnlock(native);
+  EXPECT_NE(nullptr, GetClipboardData(CF_DIB));
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+TEST_F(EditDocuments, SaveAsThroughTheCommandWritesTheActivePicture) {
+  VDefEditData* d = Blank();
+  ASSERT_NE(nullptr, d->FirstWindow());
+  gDialogPath = dir.File("別名.qrp");
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_SAVE_AS, 0);
+  EXPECT_TRUE(Exists(gDialogPath));
+  EXPECT_EQ(gDialogPath, d->GetPath());
+  EXPECT_EQ("別名.qrp", TitleOf(d));
+}
+
+TEST_F(EditDocuments, AFailingSaveLeavesTheOldFileAndTheAlbumDocumentOpen) {
+  const std::string path = dir.File("アルバム.qrp");
+  ASSERT_TRUE(WriteNative(path, 3, 2, 0x40));
+  const std::vector<unsigned char> old = suitetest::ReadAll(path);
+  auto* d = dynamic_cast<VDefEditData*>(app.OpenDocumentFile(path.c_str(), true, "見出し", nullptr));
+  ASSERT_NE(nullptr, d);
+  EXPECT_TRUE(d->IsAlbumEdit());
+  EXPECT_EQ("見出し", TitleOf(d));
+  d->Picture()->pixels[0] = 0x99;
+  d->Picture()->flags |= kPictPixelsChanged | kPictChangedSinceBackup;
+  ASSERT_TRUE(d->Backup()->WriteBackup());
+  const std::string backup = d->Backup()->Path();
+  ASSERT_TRUE(Exists(backup));
+
+  {
+    // Another program holds the file: the write cannot replace it.
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    gBoxes.clear();
+    d->SaveAndNotify();
+    EXPECT_TRUE(d->IsModified());
+    EXPECT_FALSE(d->CanClose(true));
+    EXPECT_TRUE(d->IsModified());
+    EXPECT_TRUE(Exists(backup));
+    EXPECT_EQ(2u, gBoxes.size());  // the failure was reported each time
+    CloseHandle(held);
+  }
+  EXPECT_EQ(old, suitetest::ReadAll(path));
+  // No temporary file is left beside it.
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(dir.File("~RF*").c_str(), &found);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, search);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+
+  // Once the file can be written, closing saves without a question and drops the backup.
+  gBoxes.clear();
+  EXPECT_TRUE(d->CanClose(true));
+  EXPECT_TRUE(gBoxes.empty());
+  EXPECT_FALSE(Exists(backup));
+  EXPECT_FALSE(d->IsModified());
+  EXPECT_NE(old, suitetest::ReadAll(path));
+}
+
+TEST_F(EditDocuments, OleSaveAnswersNineteenWhenNothingWasWritten) {
+  const std::string path = dir.File("ole.qrp");
+  ASSERT_TRUE(WriteNative(path, 2, 2, 0x10));
+  VDefEditData* d = Open(path);
+  ASSERT_NE(nullptr, d);
+  const std::vector<unsigned char> old = suitetest::ReadAll(path);
+  d->Picture()->pixels[0] = 0x77;
+  gBoxAnswer = IDNO;  // overwriting refused
+  EXPECT_EQ(kOleNotSaved, d->OleSave());
+  EXPECT_EQ(old, suitetest::ReadAll(path));
+  gBoxAnswer = IDYES;
+  EXPECT_EQ(kOleOk, d->OleSave());
+  EXPECT_NE(old, suitetest::ReadAll(path));
+  // Without a path there is nothing to write.
+  VDefEditData* untitled = Blank();
+  EXPECT_EQ(kOleOk, untitled->OleSave());
+}
+
+// ---- OLE data ------------------------------------------------------------------------------
+
+struct BlockSpec {
+  int32_t bits = 8, width = 3, height = 2, rowBytes = 4;
+  int32_t flags = 0, maskRowBytes = 0, paletteEntries = 256;
+  int32_t imageBytes = -1, maskBytes = -1;
+  size_t cut = 0;  // bytes taken off the block's end
+};
+
+HGLOBAL MakeBlock(const BlockSpec& s) {
+  PrivateClipBlock head = {};
+  head.version = kClipBlockVersion;
+  head.flags = s.flags;
+  head.width = s.width;
+  head.height = s.height;
+  head.bits = s.bits;
+  head.xDpi = 144;
+  head.yDpi = 0;
+  head.paletteEntries = s.bits == 8 ? s.paletteEntries : 0;
+  head.rowBytes = s.rowBytes;
+  head.maskRowBytes = s.maskRowBytes;
+  head.imageBytes = s.imageBytes >= 0 ? s.imageBytes : s.rowBytes * s.height;
+  head.maskBytes = s.maskBytes >= 0 ? s.maskBytes : s.maskRowBytes * s.height;
+  const size_t palette = s.bits == 8 ? 4u * (uint32_t)head.paletteEntries : 0;
+  const size_t real = (size_t)s.rowBytes * s.height + ((s.flags & kClipHasMask) ? (size_t)s.maskRowBytes * s.height : 0);
+  const size_t size = sizeof head + palette + real - s.cut;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  auto* out = static_cast<unsigned char*>(GlobalLock(block));
+  std::memcpy(out, &head, sizeof head);
+  for (size_t i = 0; i < palette / 4; ++i) out[sizeof head + i * 4 + 1] = out[sizeof head + i * 4 + 2] = out[sizeof head + i * 4 + 3] = (uint8_t)i;
+  for (size_t i = sizeof head + palette; i < size; ++i) out[i] = (uint8_t)(i * 7);
+  GlobalUnlock(block);
+  return block;
+}
+
+TEST_F(EditDocuments, SetDataRefusesHostileAndOversizedBlocksAndChangesNothing) {
+  VDefEditData* d = Blank();
+  vdatadef& p = *d->Picture();
+  const unsigned char* pixels = p.pixels;
+  const int32_t width = p.width;
+  const std::vector<unsigned char> bytes(p.pixels, p.pixels + p.pixelBytes);
+  const ole1::ClipFormat native = (ole1::ClipFormat)RegisterClipboardFormatA("Native");
+
+  struct Case { const char* what; BlockSpec spec; bool tooLarge; };
+  std::vector<Case> cases;
+  { BlockSpec s; s.bits = 4; cases.push_back({"4 bits", s, false}); }
+  { BlockSpec s; s.bits = 16; s.rowBytes = 8; cases.push_back({"16 bits", s, false}); }
+  { BlockSpec s; s.bits = 24; s.rowBytes = 8; cases.push_back({"row shorter than the width", s, false}); }
+  { BlockSpec s; s.cut = 3; cases.push_back({"image past the block", s, false}); }
+  { BlockSpec s; s.imageBytes = 4; cases.push_back({"image bytes not rows x height", s, false}); }
+  { BlockSpec s; s.flags = kClipHasMask | kClipMask8; s.maskRowBytes = 2; cases.push_back({"mask row too short", s, false}); }
+  { BlockSpec s; s.flags = kClipHasMask; s.maskRowBytes = 4; s.cut = 1; cases.push_back({"mask past the block", s, false}); }
+  { BlockSpec s; s.paletteEntries = 300; cases.push_back({"palette of 300", s, false}); }
+  { BlockSpec s; s.height = -2; cases.push_back({"negative height", s, false}); }
+  { BlockSpec s; s.bits = 1; s.width = 10000; s.height = 1; s.rowBytes = 1252; cases.push_back({"10000 wide", s, true}); }
+  { BlockSpec s; s.bits = 1; s.width = 8; s.height = 10000; s.rowBytes = 4; cases.push_back({"10000 high", s, true}); }
+  for (const Case& c : cases) {
+    gBoxes.clear();
+    EXPECT_EQ(kOleLoadFailed, d->OleSetData(native, MakeBlock(c.spec))) << c.what;
+    EXPECT_EQ(pixels, p.pixels) << c.what;
+    EXPECT_EQ(width, p.width) << c.what;
+    EXPECT_EQ(0, std::memcmp(bytes.data(), p.pixels, bytes.size())) << c.what;
+    if (c.tooLarge) {
+      ASSERT_EQ(1u, gBoxes.size()) << c.what;
+      EXPECT_EQ("データが大きすぎます。", gBoxes[0]);
+    } else {
+      EXPECT_TRUE(gBoxes.empty()) << c.what;
+    }
+  }
+  EXPECT_EQ(kOleBadFormat, d->OleSetData(CF_DIB, nullptr));
+}
+
+TEST_F(EditDocuments, NativeDataGoesOutAndComesBackWithItsMaskAndPalette) {
+  VDefEditData* d = Blank();
+  // A grey 3 x 2 picture with an 8-bit mask, through a sound block.
+  BlockSpec s;
+  s.flags = kClipHasMask | kClipMask8 | kClipGrey;
+  s.maskRowBytes = 4;
+  const ole1::ClipFormat native = (ole1::ClipFormat)RegisterClipboardFormatA("Native");
+  HGLOBAL block = MakeBlock(s);
+  std::vector<unsigned char> sent(GlobalSize(block));
+  std::memcpy(sent.data(), GlobalLock(block), sent.size());
+  GlobalUnlock(block);
+  ASSERT_EQ(kOleOk, d->OleSetData(native, block));
+  const vdatadef& p = *d->Picture();
+  EXPECT_EQ(8u, p.bits);
+  EXPECT_EQ(3, p.width);
+  EXPECT_EQ(2, p.height);
+  EXPECT_TRUE(p.flags & kPictGrey);
+  EXPECT_EQ(144, p.xDpi);
+  EXPECT_EQ(NewImageResolutionY.Get(), p.yDpi);
+  ASSERT_NE(nullptr, p.mask);
+  const size_t imageAt = 128 + 1024;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(sent[imageAt + y * 4 + x], p.pixels[y * p.rowBytes + x]);
+      EXPECT_EQ((uint8_t)~sent[imageAt + 8 + y * 4 + x], p.mask[y * p.maskRowBytes + x]);
+    }
+  EXPECT_EQ(1, d->Masks()->Count());  // the plane became the first stored mask
+
+  // GetData gives the block back in the clipboard's mask convention.
+  HANDLE out = nullptr;
+  ASSERT_EQ(kOleOk, d->OleGetData(native, &out));
+  auto* back = static_cast<const PrivateClipBlock*>(GlobalLock(out));
+  EXPECT_EQ(kClipBlockVersion, back->version);
+  EXPECT_EQ(kClipHasMask | kClipMask8 | kClipGrey, back->flags);
+  EXPECT_EQ(0, std::memcmp(ClipBlockBits(back), &sent[imageAt], 8));
+  EXPECT_EQ(0, std::memcmp(ClipBlockMask(back), &sent[imageAt + 8], 8));
+  GlobalUnlock(out);
+  // ... which another document takes whole.
+  VDefEditData* e = Blank();
+  ASSERT_EQ(kOleOk, e->OleSetData(native, out));
+  EXPECT_EQ(0, std::memcmp(e->Picture()->pixels, p.pixels, p.pixelBytes));
+  EXPECT_EQ(0, std::memcmp(e->Picture()->mask, p.mask, p.maskBytes));
+
+  HANDLE dib = nullptr;
+  ASSERT_EQ(kOleOk, d->OleGetData(CF_DIB, &dib));
+  auto* info = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+  EXPECT_EQ(3, info->biWidth);
+  EXPECT_EQ(2, info->biHeight);
+  EXPECT_EQ(8, info->biBitCount);
+  const unsigned char* rows = reinterpret_cast<const unsigned char*>(info) + 40 + 1024;
+  EXPECT_EQ(p.pixels[p.rowBytes], rows[0]);  // bottom-up
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  HANDLE pict = nullptr;
+  ASSERT_EQ(kOleOk, d->OleGetData(CF_METAFILEPICT, &pict));
+  auto* meta = static_cast<METAFILEPICT*>(GlobalLock(pict));
+  EXPECT_EQ(MM_ANISOTROPIC, meta->mm);
+  EXPECT_NE(nullptr, meta->hMF);
+  DeleteMetaFile(meta->hMF);
+  GlobalUnlock(pict);
+  GlobalFree(pict);
+  HANDLE link = nullptr;
+  ASSERT_EQ(kOleOk, d->OleGetData((ole1::ClipFormat)RegisterClipboardFormatA("OwnerLink"), &link));
+  EXPECT_STREQ("RTX.Document.1", static_cast<const char*>(GlobalLock(link)));
+  GlobalUnlock(link);
+  GlobalFree(link);
+  EXPECT_EQ(kOleBadFormat, d->OleGetData(CF_TEXT, &link));
+
+  std::vector<ole1::ClipFormat> formats;
+  for (ole1::ClipFormat f = d->OleEnumFormats(0); f; f = d->OleEnumFormats(f)) formats.push_back(f);
+  const std::vector<ole1::ClipFormat> expected = {
+      native, (ole1::ClipFormat)RegisterClipboardFormatA("OwnerLink"), CF_DIB, CF_METAFILEPICT,
+      (ole1::ClipFormat)RegisterClipboardFormatA("ObjectLink")};
+  EXPECT_EQ(expected, formats);
+}
+
+TEST_F(EditDocuments, ImagesWithAnotherMaskDepthOrFourBitsAreConverted) {
+  VDefEditData* d = Blank();
+  MaskThreshold.Set(128);
+  // A 24-bit image with a 1-bit mask: the picture's mask is 8 bits, 0 or 255 (inverted).
+  unsigned char pixels[2 * 12] = {};
+  unsigned char mask1[2 * 4] = {0xA0, 0, 0, 0, 0x40, 0, 0, 0};
+  Colorpctldef image = {};
+  image.bits = 24;
+  image.width = 3;
+  image.height = 2;
+  image.rowBytes = 12;
+  image.pixels = pixels;
+  image.flags = CPF_MASK;
+  image.maskRowBytes = 4;
+  image.mask = mask1;
+  LoadPictureFromImage(d, image, 0, 0, 256, nullptr);
+  const vdatadef& p = *d->Picture();
+  ASSERT_TRUE(p.flags & kPictMask8);
+  const uint8_t want8[2][3] = {{0x00, 0xFF, 0x00}, {0xFF, 0x00, 0xFF}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(want8[y][x], p.mask[y * p.maskRowBytes + x]) << x << "," << y;
+
+  // A 4-bit image with an 8-bit mask: an 8-bit picture of 16 colours, mask bits by the
+  // threshold on the inverted bytes.
+  unsigned char nibbles[2 * 4] = {0x12, 0xF0, 0, 0, 0x34, 0x50, 0, 0};
+  unsigned char mask8[2 * 4] = {0x00, 0x7F, 0x80, 0, 0xFF, 0x81, 0x7E, 0};
+  PalletDef palette[16] = {};
+  for (int i = 0; i < 16; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)(i * 16), 0, 0};
+  Colorpctldef four = {};
+  four.bits = 4;
+  four.width = 3;
+  four.height = 2;
+  four.rowBytes = 4;
+  four.pixels = nibbles;
+  four.flags = CPF_MASK | CPF_MASK8;
+  four.maskRowBytes = 4;
+  four.mask = mask8;
+  LoadPictureFromImage(d, four, 0, 0, 0, palette);
+  EXPECT_EQ(8u, p.bits);
+  EXPECT_EQ(16u, p.colourCount);
+  const uint8_t wantPixels[2][3] = {{1, 2, 0xF}, {3, 4, 5}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(wantPixels[y][x], p.pixels[y * p.rowBytes + x]);
+  EXPECT_EQ(0xF0, p.palette[15].red);
+  ASSERT_FALSE(p.flags & kPictMask8);
+  // inverted: FF 80 7F / 00 7E 81 -> bits 1 1 0 / 0 0 1
+  EXPECT_EQ(0xC0, p.mask[0]);
+  EXPECT_EQ(0x20, p.mask[p.maskRowBytes]);
+}
+
+// ---- masks -----------------------------------------------------------------------------
+
+// A 3 x 2 picture with an 8-bit mask plane.
+VDefEditData* MaskedPicture(EditDocuments*, VDefEditData* d) {
+  unsigned char pixels[2 * 12] = {};
+  Colorpctldef image = {};
+  image.bits = 24;
+  image.width = 3;
+  image.height = 2;
+  image.rowBytes = 12;
+  image.pixels = pixels;
+  LoadPictureFromImage(d, image, 0, 0, 256, nullptr);
+  EXPECT_TRUE(AllocPictMaskPlane(d->Picture()));
+  return d;
+}
+
+std::vector<uint8_t> PlaneBytes(const vdatadef& p) { return std::vector<uint8_t>(p.mask, p.mask + p.maskBytes); }
+
+TEST_F(EditDocuments, MaskFilesAreTitledImagesWithTheMaskPalettes) {
+  VDefEditData* d = MaskedPicture(this, Blank());
+  vdatadef& p = *d->Picture();
+  const uint8_t values[2][3] = {{0, 128, 255}, {7, 200, 1}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) p.mask[y * p.maskRowBytes + x] = values[y][x];
+  const std::string eight = dir.File("m8.msk");
+  SaveMaskPlaneFile(eight.c_str(), p);
+  std::vector<unsigned char> f = suitetest::ReadAll(eight);
+  ASSERT_GT(f.size(), 128u + 128 + 128 + 32 + 768);
+  char title[64] = "";
+  Colorpctldef back = {};
+  PalletDef palette[PALLET_ENTRIES] = {};
+  ASSERT_EQ(1, LoadImageFile(eight.c_str(), title, &back, palette));
+  EXPECT_STREQ("Quorbel Mask File", title);
+  EXPECT_EQ(8, back.bits);
+  // The chunk header (after the file head and the block header): 8 bits, a palette of 256.
+  uint32_t header[15];
+  std::memcpy(header, &f[256], sizeof header);
+  EXPECT_EQ(3u, header[0]);
+  EXPECT_EQ(2u, header[1]);
+  EXPECT_EQ(8u, header[6]);
+  EXPECT_EQ(256u, header[7]);
+  EXPECT_EQ(0u, header[14]);  // no mask of its own
+  for (int i : {0, 1, 128, 255}) {
+    EXPECT_EQ(i, f[384 + 32 + i * 3]);
+    EXPECT_EQ(i, f[384 + 32 + i * 3 + 2]);
+  }
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(values[y][x], back.pixels[y * back.rowBytes + x]);
+  FreePictureBits(&back);
+
+  // A 1-bit mask: a 1-bit image with the plane's rows unchanged.
+  unsigned char rows[2 * 4] = {0xA0, 0, 0, 0, 0x60, 0, 0, 0};
+  Colorpctldef one = {};
+  one.bits = 1;
+  one.width = 3;
+  one.height = 2;
+  one.rowBytes = 4;
+  one.pixels = rows;
+  const std::string bits = dir.File("m1.msk");
+  SaveMaskFile(bits.c_str(), one);
+  f = suitetest::ReadAll(bits);
+  std::memcpy(header, &f[256], sizeof header);
+  EXPECT_EQ(1u, header[6]);
+  ASSERT_EQ(1, LoadImageFile(bits.c_str(), title, &back, palette));
+  EXPECT_STREQ("Quorbel Mask File", title);
+  EXPECT_EQ(0xA0, back.pixels[0]);
+  EXPECT_EQ(0x60, back.pixels[back.rowBytes]);
+  FreePictureBits(&back);
+  // Other depths are not written.
+  one.bits = 24;
+  SaveMaskFile(dir.File("m24.msk").c_str(), one);
+  EXPECT_FALSE(Exists(dir.File("m24.msk")));
+}
+
+TEST_F(EditDocuments, ImagesBecomeMaskPlanesOfEitherDepth) {
+  MaskThreshold.Set(128);
+  vdatadef p = {};
+  p.width = 3;
+  p.height = 2;
+  unsigned char plane[8];
+  p.mask = plane;
+  p.maskRowBytes = 4;
+  p.maskBytes = 8;
+  // 24-bit colours whose mean is 127, 128, 255 / 0, 200, 129.
+  unsigned char colours[2 * 12] = {127, 127, 127, 127, 128, 129, 255, 255, 255, 0, 0, 0,
+                                   0, 0, 0, 200, 200, 200, 129, 129, 129, 0, 0, 0};
+  Colorpctldef image = {};
+  image.bits = 24;
+  image.width = 3;
+  image.height = 2;
+  image.rowBytes = 12;
+  image.pixels = colours;
+  std::memset(plane, 0x55, sizeof plane);
+  ImageToMaskPlane(image, nullptr, &p);
+  EXPECT_EQ(0x60, plane[0]);
+  EXPECT_EQ(0x60, plane[4]);
+  p.flags = kPictMask8;
+  ImageToMaskPlane(image, nullptr, &p);
+  const uint8_t means[2][3] = {{127, 128, 255}, {0, 200, 129}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(means[y][x], plane[y * 4 + x]);
+  // A 1-bit image larger than the plane: 255 for set bits, the overlap only.
+  unsigned char bits[3 * 4] = {0xF0, 0, 0, 0, 0x50, 0, 0, 0, 0xFF, 0, 0, 0};
+  Colorpctldef big = {};
+  big.bits = 1;
+  big.width = 5;
+  big.height = 3;
+  big.rowBytes = 4;
+  big.pixels = bits;
+  ImageToMaskPlane(big, nullptr, &p);
+  const uint8_t want[2][4] = {{255, 255, 255, 0}, {0, 255, 0, 0}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(want[y][x], plane[y * 4 + x]) << x << "," << y;
+  // A palette image (not grey) takes the mean of its entries.
+  PalletDef palette[PALLET_ENTRIES] = {};
+  palette[2] = PalletDef{2, 30, 60, 90};
+  unsigned char index[2 * 4] = {2, 0, 0, 0, 0, 0, 0, 0};
+  Colorpctldef indexed = {};
+  indexed.bits = 8;
+  indexed.width = 1;
+  indexed.height = 1;
+  indexed.rowBytes = 4;
+  indexed.pixels = index;
+  ImageToMaskPlane(indexed, palette, &p);
+  EXPECT_EQ(60, plane[0]);
+  EXPECT_EQ(0, plane[1]);
+}
+
+TEST_F(EditDocuments, StoredMasksSwitchThroughTheirFiles) {
+  VDefEditData* d = MaskedPicture(this, Blank());
+  vdatadef& p = *d->Picture();
+  VDefMaskList& list = *d->Masks();
+  p.mask[0] = 0x11;
+  // The first stored mask adopts the plane, later new ones start empty.
+  VDefMask* first = list.NewFromFile(nullptr);
+  EXPECT_EQ("ﾏｽｸ1", first->Name());
+  EXPECT_EQ(0x11, p.mask[0]);
+  EXPECT_TRUE(p.flags & kPictSelectionActive);
+  EXPECT_TRUE(p.flags & kPictMaskShown);
+  EXPECT_TRUE(d->IsModified());
+  VDefMask* second = list.NewFromFile(nullptr);
+  EXPECT_EQ("ﾏｽｸ2", second->Name());
+  EXPECT_EQ(std::vector<uint8_t>(p.maskBytes, 0), PlaneBytes(p));
+  EXPECT_NE(std::string::npos, first->Path().find("~RF"));
+  p.mask[1] = 0x22;
+  list.SetCurrent(first);
+  EXPECT_EQ(0x11, p.mask[0]);
+  EXPECT_EQ(0, p.mask[1]);
+  list.SetCurrent(second);
+  EXPECT_EQ(0x22, p.mask[1]);
+  // The current mask's image is the plane itself; another one's comes from its file.
+  Colorpctldef image = {};
+  first->LoadImage(&image);
+  EXPECT_EQ(0x11, image.pixels[0]);
+  EXPECT_TRUE(image.flags & CPF_GREY);
+  FreePictureBits(&image);
+
+  // A stored mask whose file cannot be read is reported and the previous mask stays
+  // current with its own plane.
+  DeleteFileA(first->Path().c_str());
+  const std::vector<uint8_t> kept = PlaneBytes(p);
+  try {
+    list.SetCurrent(first);
+    ADD_FAILURE() << "no exception";
+  } catch (const TXOwl& e) {
+    EXPECT_EQ("データを正しく読み込めませんでした。", e.why());
+  }
+  EXPECT_EQ(second, list.Current());
+  EXPECT_EQ(kept, PlaneBytes(p));
+  EXPECT_THROW(first->LoadImage(&image), TXOwl);
+
+  // Deleting: names count on; the last one takes the plane with it.
+  list.Delete(second);
+  EXPECT_EQ(nullptr, list.Current());
+  EXPECT_EQ("ﾏｽｸ3", list.DefaultName());
+  list.Delete(first);
+  VDefMask* only = list.NewFromFile(nullptr);
+  EXPECT_EQ("ﾏｽｸ3", only->Name());
+  const std::string onlyFile = only->Path();
+  p.flags |= kPictMaskEdit;
+  list.DeleteCurrent();
+  EXPECT_EQ(0, list.Count());
+  EXPECT_EQ(nullptr, p.mask);
+  EXPECT_EQ(0u, p.flags & (kPictSelectionActive | kPictMaskShown | kPictMaskEdit | kPictMask8 | kPictHasMask));
+  EXPECT_FALSE(Exists(onlyFile));
+  d->ClearModified();
+  EXPECT_FALSE(d->IsModified());
+}
+
+TEST_F(EditDocuments, APreviewIsAtMostThirtySixPixelsASide) {
+  VDefEditData* d = Blank();
+  std::vector<unsigned char> pixels(2000 * 10 * 3, 0);
+  Colorpctldef image = {};
+  image.bits = 24;
+  image.width = 2000;
+  image.height = 10;
+  image.rowBytes = 6000;
+  image.pixels = pixels.data();
+  LoadPictureFromImage(d, image, 0, 0, 256, nullptr);
+  ASSERT_TRUE(AllocPictMaskPlane(d->Picture()));
+  d->Picture()->mask[0] = 200;
+  VDefMask* mask = d->Masks()->NewFromPicture();
+  EXPECT_EQ(36u, mask->Preview().width);
+  EXPECT_EQ(1u, mask->Preview().height);
+  EXPECT_EQ(200, mask->Preview().pixels[0]);
+}
+
+TEST_F(EditDocuments, MaskEnablers) {
+  vdatadef p = {};
+  const uint32_t has = kPictHasMask;
+  struct Row { unsigned command; uint32_t flags; bool editable; int mode; bool lifted; bool enabled; };
+  const Row rows[] = {
+      {178, 0, true, 2, false, true},          {178, has, true, 2, false, true},
+      {178, 0, false, 2, false, false},        {178, 0, true, 1, false, false},
+      {178, 0, true, 2, true, false},          {178, kPictMaskEdit, true, 2, false, false},
+      {178, kPictReadOnly, true, 2, false, false},
+      {184, 0, true, 2, false, false},         {184, has, true, 2, false, true},
+      {184, has, true, 0, false, false},       {184, has | kPictMaskEdit, true, 2, false, false},
+      {177, 0, true, 2, false, false},         {177, has, true, 2, false, true},
+      {177, has, false, 2, false, false},      {177, has, true, 2, true, false},
+      {177, has | kPictReadOnly, true, 2, false, false},
+  };
+  for (const Row& r : rows) {
+    p.flags = r.flags;
+    EXPECT_EQ(r.enabled, MaskCommandEnabled(r.command, &p, r.editable, r.mode, r.lifted))
+        << r.command << " flags " << std::hex << r.flags << " mode " << r.mode;
+  }
+  EXPECT_FALSE(MaskCommandEnabled(178, nullptr, true, 2, false));
+}
+
+TEST_F(EditDocuments, MaskCommandsThroughTheMenuAndTheMaskWindow) {
+  VDefEditData* d = Blank();
+  ASSERT_EQ(d, GetActiveDocumentWindow()->GetDocument());
+  HWND main = app.GetMainWindow()->HWindow;
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_NEW, 0);
+  vdatadef& p = *d->Picture();
+  ASSERT_NE(nullptr, p.mask);
+  EXPECT_TRUE(p.flags & kPictMask8);
+  EXPECT_EQ(1, d->Masks()->Count());
+  p.mask[2] = 0x80;
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_DUPLICATE, 0);
+  EXPECT_EQ(2, d->Masks()->Count());
+  EXPECT_EQ(1, d->Masks()->IndexOf(d->Masks()->Current()));
+  EXPECT_EQ(0x80, p.mask[2]);
+
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_WINDOW, 0);
+  VDefMaskData* window = d->MaskWindow();
+  ASSERT_NE(nullptr, window);
+  ASSERT_NE(nullptr, window->FirstWindow());
+  EXPECT_EQ("画像2 (マスク)", TitleOf(window));
+  EXPECT_TRUE(p.flags & kPictLinked);
+  vdatadef& w = *window->Picture();
+  EXPECT_EQ(8u, w.bits);
+  EXPECT_TRUE(w.flags & kPictGrey);
+  EXPECT_EQ(0x80, w.pixels[2]);
+  // Changed in its window and closed with Yes, the mask goes back into the owner.
+  w.pixels[0] = 0x33;
+  w.flags |= kPictPixelsChanged;
+  gBoxAnswer = IDCANCEL;
+  EXPECT_FALSE(window->CanClose(true));
+  gBoxAnswer = IDYES;
+  gBoxes.clear();
+  EXPECT_TRUE(window->CanClose(true));
+  ASSERT_EQ(1u, gBoxes.size());
+  EXPECT_EQ("画像2 (マスク) は変更されています。更新しますか？", gBoxes[0]);
+  EXPECT_EQ(0x33, p.mask[0]);
+  EXPECT_TRUE(p.flags & kPictMaskChanged);
+  EXPECT_EQ(0x33, d->Masks()->Current()->Preview().pixels[0]);
+  delete window;
+  EXPECT_EQ(nullptr, d->MaskWindow());
+  EXPECT_FALSE(p.flags & kPictLinked);
+}
+
+}  // namespace
