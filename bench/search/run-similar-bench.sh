@@ -4,7 +4,7 @@
 # ImageMagick making 64-colour histograms of the same pictures at 128 x 128 in one run.
 # numpy comes from the system when it is there (Debian package python3-numpy), else from a
 # venv under the build folder.
-# Usage: bench/search/run-similar-bench.sh [build folder]
+# Usage: [IM_PICTURES=n] bench/search/run-similar-bench.sh [build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -34,10 +34,16 @@ echo "ranked by simseek.dll: $(sed -n '2p' "$work/ranked.txt") ... last $(tail -
 # The packaged ImageMagick itself (a wrapper of another name may stand first on PATH).
 convert=/usr/bin/convert
 [ -x "$convert" ] || convert=$(command -v convert)
-pictures=$(ls "$work/work/photos" | wc -l)
+# IM_PICTURES limits ImageMagick to the first pictures (one run of all 10,000 holds them
+# all in memory at once and takes many minutes).
+cd "$work/work/photos"
+files=(./*.BMP)
+pictures=${#files[@]}
+if [ -n "${IM_PICTURES:-}" ] && [ "$IM_PICTURES" -lt "$pictures" ]; then pictures=$IM_PICTURES; fi
 start=$(date +%s.%N)
-(cd "$work/work/photos" && "$convert" ./*.BMP -resize '128x128!' -colors 64 -format '%c' histogram:info:-) \
+"$convert" "${files[@]:0:$pictures}" -resize '128x128!' -colors 64 -format '%c' histogram:info:- \
   | grep -c ':' > "$work/histogram-lines" || true
 end=$(date +%s.%N)
+cd "$root"
 printf 'ImageMagick: %d pictures resized to 128x128 with 64-colour histograms in %.2f s = %.0f pictures/s (%s histogram lines)\n' \
   "$pictures" "$(echo "$end - $start" | bc -l)" "$(echo "$pictures / ($end - $start)" | bc -l)" "$(cat "$work/histogram-lines")"
