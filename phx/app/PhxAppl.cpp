@@ -9,6 +9,8 @@
 #include "framework/StatusWindow.h"
 #include "phx/app/PhxViewHooks.h"
 #include "phx/app/PhxFrame.h"
+#include "phx/core/base/PhxWindowServices.h"
+#include "phx/windows/PhxTree.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/TreeDropHandler.h"
 #include "phx/windows/PaneDropHandler.h"
@@ -97,6 +99,26 @@ HWND LinkMainWindow() {
   return gAppl->GetMainWindow()->HWindow;
 }
 
+// The album tree's current target: the selected node of the tree that holds the focus,
+// else of the tree whose selection was taken last; else the active album; else the root
+// group, which the flag then tells.
+uint32_t LinkCurrentNodeId(bool* isRoot) {
+  if (isRoot) *isRoot = false;
+  PhxFrame* frame = gAppl ? gAppl->Frame() : nullptr;
+  if (auto* pane = frame ? dynamic_cast<PhxTreeWin*>(frame->TreePane()) : nullptr) {
+    PhxTree* focused = pane->FocusedTree();
+    for (PhxTree* tree : {focused, pane->FolderTree(), pane->AlbumTree()}) {
+      if (!tree || !tree->HWindow || (tree != focused && tree->CurrentItemId() == -1)) continue;
+      const int32_t id = tree->NodeId(tree->Selected());
+      if (id >= 0) return static_cast<uint32_t>(id);
+    }
+  }
+  PhxData* catalog = gAppl ? gAppl->Catalog() : nullptr;
+  if (PhxCategory* album = catalog ? catalog->ActiveAlbum() : nullptr) return static_cast<uint32_t>(album->Id());
+  if (isRoot) *isRoot = true;
+  return kRootFolderGroupId;
+}
+
 // The client layout's current album pane, which the built-in viewers follow.
 HWND LinkCurrentAlbumPane() {
   PhxFrame* frame = gAppl ? gAppl->Frame() : nullptr;
@@ -106,11 +128,13 @@ HWND LinkCurrentAlbumPane() {
 }
 
 // The status bar paints itself only while a design is in use, with its picture or colour.
-// The information bar's photo: the focused one of the album window shown.
+// The information bar's photo: the one of the built-in viewer that holds the focus, else
+// the focused one of the album window shown.
 bool FocusedInfoPhoto(InfoBarPhoto& photo) {
   TApplication* app = TApplication::Current();
   auto* frame = app ? dynamic_cast<PhxFrame*>(app->GetMainWindow()) : nullptr;
-  PhxItemInfo* item = frame ? frame->FocusedItem() : nullptr;
+  PhxItemInfo* item = BuiltInViewerCurrentItem();
+  if (!item) item = frame ? frame->FocusedItem() : nullptr;
   if (!item) return false;
   photo = InfoBarPhotoOf(*item);
   return true;
@@ -252,7 +276,11 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   gLink.restartMonitorTimer = LinkRestartMonitorTimer;
   gLink.isSetupRun = LinkIsSetupRun;
   gLink.currentAlbumPane = LinkCurrentAlbumPane;
+  gLink.currentNodeId = LinkCurrentNodeId;
   SetAppLink(&gLink);
+  // The searches find and show their results through the program's windows, also when the
+  // built-in viewer starts them.
+  UseProgramSearchView();
   PhxExhibit::SetExhibitHost({GetCatalog, ExhibitSelectAlbum});
   SetMonitoringDueQuery([] { return gAppl && gAppl->Frame() && gAppl->Frame()->MonitoringDue(); });
   // Albums keep their quick viewers; album windows are opened with the viewer commands.
@@ -313,6 +341,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     ConnectGroupTreeIndex();
     catalog_ = new PhxData(folders, formats_, this);
   } catch (...) {
+    ForgetProgramSearchView();
     SetFrameworkHost(nullptr);
     ConnectGroupTreeMirror(nullptr);
     DeleteParts();
@@ -326,6 +355,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
 }
 
 PhxAppl::~PhxAppl() {
+  ForgetProgramSearchView();
   SetDialogGuardAlbumQuery(nullptr);
   SetFrameworkHost(nullptr);
   SetMonitoringDueQuery(nullptr);
@@ -628,7 +658,7 @@ void PhxAppl::CmCloseAlbumWindows() {
 
 void PhxAppl::CmSimilarSearch() {
   if (PhxSpace* space = Space())
-    if (PhxWind* window = space->Current()) SimilarSearchCommand(*window);
+    if (PhxWind* window = space->Current()) RunSimilarSearchCommand(*window);
 }
 
 void PhxAppl::CeSimilarSearch(TCommandEnabler& ce) {
@@ -909,6 +939,7 @@ void PhxAppl::CmDesign() {
     if (!frame) return;
     if (auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane())) tree->ApplyDesign(false);
     if (PhxSpace* space = Space()) space->RedrawSplitBar();
+    BuiltInViewerRefresh();
     InvalidateWindowTree(frame->GetHandle());
   });
 }

@@ -7,8 +7,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "phx/app/PhxFrame.h"
 #include "phx/imaging/ImageRecord.h"
@@ -27,7 +29,14 @@
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxWind.h"
+#include "phx/core/base/HelpContext.h"
+#include "phx/windows/ContextHelp.h"
+#include "phx/core/base/PhxWindowServices.h"
+#include "phx/core/catalog/PhxGroup.h"
+#include "phx/panels/ExhibitView.h"
+#include "phx/windows/PhxTreeWin.h"
 #include "phx/core/base/RecentPaths.h"
+#include "phx/search/SearchResults.h"
 #include "phx/windows/RegistFolderDialog.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -640,4 +649,149 @@ TEST_F(Application, MainFrameOwnsTheClipboardData) {
   EmptyClipboard();
   CloseClipboard();
   EXPECT_GE(formats, 4);
+}
+
+namespace {
+
+std::vector<std::string> PaneNames(PhxPane* pane) {
+  std::vector<std::string> names;
+  for (int i = 0; pane && i < pane->Count(); ++i) names.push_back(pane->Entry(i)->Record().name);
+  return names;
+}
+
+struct HelpCall {
+  UINT command;
+  ULONG_PTR data;
+};
+std::vector<HelpCall> gHelpCalls;
+BOOL RecordHelp(HWND, const char*, UINT command, ULONG_PTR data) {
+  gHelpCalls.push_back({command, data});
+  return TRUE;
+}
+
+// The help file the program's dialogs would open (the path without its window type).
+std::string HelpFile() {
+  std::string path = HelpContext::HelpPath();
+  const size_t window = path.find('>');
+  return window == std::string::npos ? path : path.substr(0, window);
+}
+
+// Presses the help button twice, without and with the help file, then cancels.
+void HelpWithoutAndWithTheFile(HWND d) {
+  const std::string file = HelpFile();
+  DeleteFileA(file.c_str());
+  Click(d, 9);
+  EXPECT_TRUE(gHelpCalls.empty()) << "called without the help file";
+  CreateDirectoryA(file.substr(0, file.rfind('\\')).c_str(), nullptr);
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(h);
+  Click(d, 9);
+  DeleteFileA(file.c_str());
+  PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+}
+
+}  // namespace
+
+// After a similar search through the album window's command, the results album's pane
+// shows the reference photo first and the others from the most to the least alike, even
+// where the album keeps photos of an earlier search in their old places. The search
+// dialogs' help follows in the same run of the program.
+TEST_F(Application, SimilarSearchResultsPaneInScoreOrder) {
+  CreateDirectoryA(dir.File("写真").c_str(), nullptr);
+  // 0 is the reference; 1 is closest to it, then 2; 3 is far from all.
+  const uint32_t colours[4] = {0x804020, 0x824222, 0x8A4A2A, 0x20C0F0};
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t c = colours[i];
+    catalogtest::WriteBmp24(dir.File("写真\\" + std::to_string(i) + ".bmp"), 16, 12,
+                            [c](int x, int y) { return x < 8 ? c : (y < 6 ? 0x102030u : c); });
+  }
+  for (const char* file : {"BITMAPCONV.XTD", "simseek.dll", "BITMAPLIB.DLL"})
+    ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\" + file).c_str(), dir.File(file).c_str(), FALSE)) << file;
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  HWND w = app.Frame()->HWindow;
+  SimilarSearchSettings& settings = GetPreferenceBlocks().similarSearch;
+  settings.count = 3;
+  settings.preset = 3;
+  std::fill(settings.checks, settings.checks + 5, 1);
+  PhxCategory* album = GetCatalog()->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
+  ASSERT_NE(nullptr, album);
+  auto* space = dynamic_cast<PhxSpace*>(app.Frame()->GetClientWindow());
+  ASSERT_NE(nullptr, space);
+  // The watcher answers the dialog with OK; a key left waiting by an earlier test of this
+  // program may answer it first, so what counts is the results album the search fills.
+  auto searchFrom = [&](const char* name) {
+    ASSERT_NE(nullptr, space->ShowAlbum(album));
+    PhxPane* pane = PhxPane::ForAlbum(album);
+    ASSERT_NE(nullptr, pane);
+    ASSERT_EQ(pane, space->Current()->Pane());
+    pane->ClearSelection();
+    for (int i = 0; i < pane->Count(); ++i)
+      if (std::string(pane->Entry(i)->Record().name) == name) pane->Select(i, PhxPane::kSelectSingle);
+    ASSERT_EQ(1, pane->MarkedCount());
+    RunCommandWithDialog(w, 25015, "類似検索", [](HWND d) { Click(d, IDOK); });
+  };
+  searchFrom("3.bmp");
+  PhxCategory* results = FindResultsAlbum(*GetCatalog());
+  ASSERT_NE(nullptr, results);
+  PhxPane* resultsPane = PhxPane::ForAlbum(results);
+  ASSERT_NE(nullptr, resultsPane);
+  ASSERT_EQ(4, resultsPane->Count());
+  EXPECT_EQ("3.bmp", PaneNames(resultsPane).front());
+
+  // The second search keeps every photo: the album's order is the first search's.
+  searchFrom("0.bmp");
+  resultsPane = PhxPane::ForAlbum(results);
+  ASSERT_NE(nullptr, resultsPane);
+  EXPECT_EQ(PaneNames(resultsPane), (std::vector<std::string>{"0.bmp", "1.bmp", "2.bmp", "3.bmp"}));
+  EXPECT_EQ(0, resultsPane->Current());
+
+  // The find and similar-search dialogs open their help topics, and only while the
+  // program's help file is there.
+  ASSERT_NE(nullptr, space->ShowAlbum(album));
+  SetHelpEngine(RecordHelp);
+  gHelpCalls.clear();
+  EXPECT_TRUE(RunCommandWithDialog(w, 24351, "検索", HelpWithoutAndWithTheFile));
+  ASSERT_GE(gHelpCalls.size(), 1u);
+  EXPECT_EQ(gHelpCalls[0].command, (UINT)HELP_CONTEXT);
+  EXPECT_EQ(gHelpCalls[0].data, 1000u);
+  // The similar-search dialog's help button asks the same way for its own dialog id.
+  const std::string file = HelpFile();
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(h);
+  gHelpCalls.clear();
+  ShowContextHelp(w, 12400, 2);
+  DeleteFileA(file.c_str());
+  ASSERT_EQ(1u, gHelpCalls.size());
+  EXPECT_EQ(gHelpCalls[0].command, (UINT)HELP_CONTEXT);
+  EXPECT_EQ(gHelpCalls[0].data, 1029u);
+  SetHelpEngine(nullptr);
+  gHelpCalls.clear();
+  DestroyWindow(w);
+}
+
+// The tree's selected node is the program's current target, the root group when nothing is
+// chosen; auto-browse starts on that group.
+TEST_F(Application, CurrentNodeOfTheTreeIsTheCurrentTarget) {
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  HWND w = app.Frame()->HWindow;
+  auto* tree = dynamic_cast<PhxTreeWin*>(app.Frame()->TreePane());
+  ASSERT_NE(nullptr, tree);
+  PhxData* catalog = GetCatalog();
+  bool root = false;
+  EXPECT_EQ(0x100000u, GetCurrentNodeId(&root)) << "nothing chosen: the root group";
+  EXPECT_TRUE(root);
+
+  PhxGroup* group = catalog->GetOrAddGroupPath("家族");
+  ASSERT_NE(nullptr, group);
+  tree->AddGroupNode(group, 1);
+  ASSERT_TRUE(tree->RevealGroup(group, false));
+  Pump(50);
+  EXPECT_EQ(group->Id(), GetCurrentNodeId(&root)) << "the selected group";
+  EXPECT_FALSE(root);
+  EXPECT_EQ(group, PhxExhibit::GetExhibitStartGroup(*catalog));
+  DestroyWindow(w);
 }

@@ -11,6 +11,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/search/SearchRun.h"
+#include "phx/search/SimilarSearch.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxWind.h"
@@ -102,9 +103,46 @@ class ProgramSearchView : public SearchView {
 
 ProgramSearchView gSearchView;
 
+// The results album's pane after a similar search: the listed photos first in list order
+// (the reference, then the most alike), the best one current and in view. The pane's order
+// is only shown; the album keeps its own until the user sorts or saves.
+class ProgramSimilarResultsView : public SimilarResultsView {
+ public:
+  void ShowInScoreOrder(PhxCategory& results, ScoreList& list) override {
+    PhxPane* pane = PaneOf(results);
+    if (!pane) return;
+    pane->RefreshAll();
+    FoundItems items;
+    for (int i = 0; i < pane->Count(); ++i) AppendFound(items, pane->Entry(i));
+    if (items.Count() == 0) return;
+    PhxFeatureSorter(items, list).Sort();
+    std::vector<PhxItemInfo*> order;
+    order.reserve(items.Count());
+    for (int i = 0; i < items.Count(); ++i) order.push_back(items.At(i));
+    pane->SetCurrent(pane->IndexOf(order.front()));
+    pane->GoToItem(order.front());
+    pane->ApplyOrder(order);
+  }
+};
+
+ProgramSimilarResultsView gSimilarView;
+
 }  // namespace
 
-void UseProgramSearchView() { SetSearchView(&gSearchView); }
+void UseProgramSearchView() {
+  SetSearchView(&gSearchView);
+  SetSimilarResultsView(&gSimilarView);
+}
+
+void ForgetProgramSearchView() {
+  SetSearchView(nullptr);
+  SetSimilarResultsView(nullptr);
+}
+
+void RunSimilarSearchCommand(PhxWind& window) {
+  UseProgramSearchView();
+  SimilarSearchCommand(window);
+}
 
 void RunFindCommand(PhxData& catalog) {
   UseProgramSearchView();

@@ -14,6 +14,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/panels/PhxBuiltInView.h"
+#include "phx/panels/PhxSlimBar.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 #include "platform/classlib/TEventHandler.h"
@@ -627,6 +628,7 @@ ExhibitController::ExhibitController(TWindow* parent, ExhibitData* model, PhxDat
   Attr.ExStyle |= WS_EX_TOOLWINDOW;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_COOL_CLASSES | ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&icc);
+  grip_ = new PhxSlimButton(this, parent, kCmFold);
   selector_ = new ExhibitSelector(this, model, catalog);
   panel_ = new ExhibitPanel(this);
   title_ = new ExhibitTitle(this, model);
@@ -638,15 +640,16 @@ void ExhibitController::SetupWindow() {
   ::SendMessageA(HWindow, RB_SETBARINFO, 0, reinterpret_cast<LPARAM>(&info));
   const struct {
     HWND child;
-    UINT minWidth, minHeight, width;
-  } bands[] = {{selector_->GetHandle(), 160, 24, 232},
-               {panel_->GetHandle(), 256, 26, 256},
-               {title_->GetHandle(), 0, 26, UINT(::GetSystemMetrics(SM_CXSCREEN) - 488)}};
+    UINT style, minWidth, minHeight, width;
+  } bands[] = {{grip_->GetHandle(), RBBS_NOGRIPPER, PhxSlimButton::kWidth, 26, PhxSlimButton::kWidth},
+               {selector_->GetHandle(), RBBS_GRIPPERALWAYS, 160, 24, 232},
+               {panel_->GetHandle(), RBBS_GRIPPERALWAYS, 256, 26, 256},
+               {title_->GetHandle(), RBBS_GRIPPERALWAYS, 0, 26, UINT(::GetSystemMetrics(SM_CXSCREEN) - 488)}};
   for (const auto& b : bands) {
     REBARBANDINFOA band{};
     band.cbSize = sizeof band;
     band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE;
-    band.fStyle = RBBS_GRIPPERALWAYS;
+    band.fStyle = b.style;
     band.hwndChild = b.child;
     band.cxMinChild = b.minWidth;
     band.cyMinChild = b.minHeight;
@@ -674,6 +677,7 @@ DEFINE_RESPONSE_TABLE1(ExhibitWindow, TWindow)
   EV_COMMAND(kCmLoopOn, CmLoopOn),
   EV_COMMAND(kCmLoopOff, CmLoopOff),
   EV_COMMAND(kCmOtherGroup, CmOtherGroup),
+  EV_COMMAND(kCmFold, CmFold),
   EV_COMMAND_ENABLE(kCmScrollUp, CeScrollUp),
   EV_COMMAND_ENABLE(kCmStop, CeStop),
   EV_COMMAND_ENABLE(kCmScrollDown, CeScrollDown),
@@ -712,6 +716,13 @@ void ExhibitWindow::SetupWindow() {
     ::GetClientRect(HWindow, &r);
     pane_ = new ExhibitPane(this, model_, r);
     pane_->Create();
+    // The slim bar stands in for the folded control bar; both lie over the pane.
+    slim_ = new PhxSlimBar(this, 0);
+    slim_->Create();
+    slim_->SetButton(PhxSlimBar::kButton, [](PhxSlimBar*, void* self) { static_cast<ExhibitWindow*>(self)->Unfold(); },
+                     this, ::GetModuleHandleA(nullptr), 4);
+    slim_->SetPosition(r.left, r.left + PhxSlimButton::kWidth);
+    ::SetWindowPos(slim_->GetHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::SetWindowPos(controller_->GetHandle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::SetFocus(pane_->GetHandle());
   });
@@ -782,6 +793,18 @@ void ExhibitWindow::CmOtherGroup() {
     pane_->SetTimer(kScrollTimer, kScrollTickMs);
     ::SetFocus(pane_->GetHandle());
   });
+}
+
+void ExhibitWindow::CmFold() {
+  if (!slim_ || !controller_ || !controller_->GetHandle()) return;
+  RECT r;
+  ::GetClientRect(HWindow, &r);
+  slim_->SetPosition(r.left, r.left + PhxSlimButton::kWidth);
+  slim_->SwapWith(controller_, 3);
+}
+
+void ExhibitWindow::Unfold() {
+  if (slim_ && controller_) slim_->SwapWith(controller_, 3);
 }
 
 void ExhibitWindow::CeScrollUp(TCommandEnabler& ce) {

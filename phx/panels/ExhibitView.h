@@ -14,6 +14,8 @@
 #include "platform/classlib/TDialog.h"
 #include "platform/classlib/TWindow.h"
 
+class PhxSlimBar;
+
 class ExToolBar;
 class ExStaticTitle;
 class PhxData;
@@ -37,6 +39,7 @@ enum : UINT {
   kCmLoopOn = 25118,
   kCmLoopOff = 25119,
   kCmOtherGroup = 25120,
+  kCmFold = 25121,
 };
 
 // What the view needs of the program: its catalog and the album tree's selection.
@@ -177,6 +180,11 @@ class ExhibitWindow : public TWindow {
   void CmNamesOff() { CmNames(false); }
   void CmLoopOn() { CmLoop(true); }
   void CmLoopOff() { CmLoop(false); }
+  // The grip folds the control bar into the slim bar; a click on the slim bar's button range
+  // unfolds it.
+  void CmFold();
+  void Unfold();
+  PhxSlimBar* SlimBar() const { return slim_; }
 
  private:
   void ShowButton(UINT id, bool shown);
@@ -186,6 +194,7 @@ class ExhibitWindow : public TWindow {
   ExhibitData* model_;
   ExhibitPane* pane_ = nullptr;
   ExhibitController* controller_ = nullptr;
+  PhxSlimBar* slim_ = nullptr;
   DECLARE_RESPONSE_TABLE(ExhibitWindow);
 };
 
@@ -217,10 +226,11 @@ class ExhibitSelector : public TWindow {
   DECLARE_RESPONSE_TABLE(ExhibitSelector);
 };
 
-// The control bar: a rebar with the group selector, the button panel and the title.
+// The control bar: a rebar with the grip, the group selector, the button panel and the title.
 class ExhibitController : public TControl {
  public:
   ExhibitController(TWindow* parent, ExhibitData* model, PhxData* catalog);
+  TWindow* Grip() const { return grip_; }
   void SetupWindow() override;
   const char* GetClassName() override { return REBARCLASSNAMEA; }
   ExhibitPanel* Panel() const { return panel_; }
@@ -228,6 +238,7 @@ class ExhibitController : public TControl {
   ExhibitTitle* Title() const { return title_; }
 
  private:
+  TWindow* grip_;
   ExhibitSelector* selector_;
   ExhibitPanel* panel_;
   ExhibitTitle* title_;

@@ -2,6 +2,7 @@
 // timer plays the user, the frame and strip fitted to the screen, the buttons and their
 // states, the remembered settings, the title and the opening on an empty group.
 #include "phx/panels/ExhibitView.h"
+#include "phx/panels/PhxSlimBar.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,44 @@ TEST_F(ExhibitViewTest, CoversTheScreenWithTheStripAtTheBottomAndTheFocusInTheGr
   EXPECT_GE(bar.bottom, 26);
   EXPECT_EQ(focus, pane);
   EXPECT_EQ(stripText, kTextPickAPhoto);
+}
+
+// The grip at the control bar's left end folds the bar into the 7-pixel slim bar over the
+// bar's bottom edge; a click on the slim bar's left 9 pixels brings the bar back.
+TEST_F(ExhibitViewTest, GripFoldsTheControlBarIntoTheSlimBarAndBack) {
+  Album("a", 30);
+  RECT bar{}, grip{}, slim{}, barAgain{};
+  bool folded = false, slimShownFolded = false, unfolded = false, slimHiddenAgain = false;
+  Run(top, [&](ExhibitDialog& d) {
+    ExhibitWindow* w = d.Frame()->Window();
+    HWND controller = w->Controller()->GetHandle();
+    GetWindowRect(controller, &bar);
+    GetWindowRect(w->Controller()->Grip()->GetHandle(), &grip);
+    // The grip is the first band, at the bar's left end.
+    POINT inGrip{grip.left + 4, grip.top + 4};
+    ScreenToClient(w->Controller()->Grip()->GetHandle(), &inGrip);
+    SendMessageA(w->Controller()->Grip()->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inGrip.x, inGrip.y));
+    Pump();
+    folded = !IsWindowVisible(controller);
+    slimShownFolded = IsWindowVisible(w->SlimBar()->GetHandle()) != 0;
+    GetWindowRect(w->SlimBar()->GetHandle(), &slim);
+    SendMessageA(w->SlimBar()->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    Pump();
+    unfolded = IsWindowVisible(controller) != 0;
+    slimHiddenAgain = !IsWindowVisible(w->SlimBar()->GetHandle());
+    GetWindowRect(controller, &barAgain);
+    PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_LT(grip.left - bar.left, 4) << "the grip is not at the bar's left end";
+  EXPECT_EQ(grip.right - grip.left, PhxSlimButton::kWidth);
+  EXPECT_TRUE(folded);
+  EXPECT_TRUE(slimShownFolded);
+  EXPECT_EQ(slim.bottom, bar.bottom);
+  EXPECT_EQ(slim.bottom - slim.top, PhxSlimBar::kThickness);
+  EXPECT_TRUE(unfolded);
+  EXPECT_TRUE(slimHiddenAgain);
+  EXPECT_EQ(barAgain.top, bar.top);
+  EXPECT_EQ(barAgain.bottom, bar.bottom);
 }
 
 TEST_F(ExhibitViewTest, CancelKeepsTheRememberedSettingsOkStoresThemAndTheChosenPhoto) {

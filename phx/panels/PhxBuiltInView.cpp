@@ -217,6 +217,17 @@ PhxItemInfo* BuiltInViewerCurrentItem() {
   return nullptr;
 }
 
+void BuiltInViewerRefresh() {
+  PhxBuiltInView* v = GetBuiltInView();
+  if (!v || !v->HWindow || !::IsWindow(v->HWindow)) return;
+  for (int n = 0; n < 2; ++n) {
+    PhxBuiltInWindow* w = v->Splitter()->Viewer(n);
+    if (!w || !w->Bar()) continue;
+    w->Bar()->ApplyDesignColours();
+    w->Bar()->LoadDesignImages();
+  }
+}
+
 bool BuiltInViewerCanEdit() {
   PhxItemInfo* e = BuiltInViewerCurrentItem();
   return e && !e->IsPart();

@@ -12,6 +12,8 @@
 // entry is still in its album and the album still in the catalog.
 #pragma once
 #include <windows.h>
+
+#include <commctrl.h>
 #include <ole2.h>
 
 #include <cstdint>
@@ -205,6 +207,9 @@ class PhxBuiltInRebar : public TControl {
   const char* GetClassName() override { return "ReBarWindow32"; }
   void SetupWindow() override;
   void ApplyDesignColours();
+  // The tool bar's pictures (bitmap 450) from the window design's library when the design
+  // brings viewer bar pictures, else from the program's own resources.
+  void LoadDesignImages();
   ExToolBar* ToolBar() const { return toolBar_; }
   ExStaticTitle* Title() const { return title_; }
   TWindow* Grip() const { return grip_; }
@@ -217,6 +222,7 @@ class PhxBuiltInRebar : public TControl {
   ExStaticTitle* title_;
   HFONT toolFont_ = nullptr;
   HFONT titleFont_ = nullptr;
+  HIMAGELIST designImages_ = nullptr;  // the pictures LoadDesignImages put in, owned
 };
 
 class PhxBuiltInWindow : public TWindow {
@@ -382,6 +388,8 @@ int GetBuiltInViewerBarPosition();
 void SetBuiltInViewerBarPosition(int position);
 bool IsBuiltInViewerShown();
 PhxItemInfo* BuiltInViewerCurrentItem();
+// Another window design: both viewers' bars take its colours and pictures.
+void BuiltInViewerRefresh();
 bool BuiltInViewerCanEdit();
 
 // The main frame's decoration maker of the area.

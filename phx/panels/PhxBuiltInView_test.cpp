@@ -5,6 +5,7 @@
 // with blocks of our own and foreign ones, the tool bar's hidden buttons and folding the
 // control bar into its strip.
 #include "phx/panels/PhxBuiltInView.h"
+#include "phx/dialogs/PhxDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -484,6 +485,77 @@ TEST_F(BuiltInViewers, FoldsTheBarIntoASevenPixelStripAndBack) {
     EXPECT_FALSE(::IsWindowVisible(w->Slim()->HWindow)) << position;
     EXPECT_EQ(position == 1, w->IsBarAtBottom());
   }
+}
+
+// Another window design: both viewers' bars take its bar colour and, when it brings them,
+// its bar pictures; back without a design, the program's own ten pictures and face colour.
+TEST_F(BuiltInViewers, DesignRefreshTakesTheBarColourAndPictures) {
+  BuiltInViewerShowEntry(0, album, Entry(0));
+  char exe[MAX_PATH];
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string folder = exe;
+  folder.resize(folder.rfind('\\') + 1);
+  PhxDesign::SetFolder((folder + "viewerdesign\\").c_str());
+  auto bandColour = [](PhxBuiltInWindow* w) {
+    REBARBANDINFOA band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_COLORS;
+    ::SendMessageA(w->Bar()->HWindow, RB_GETBANDINFOA, 1, reinterpret_cast<LPARAM>(&band));
+    return band.clrBack;
+  };
+  auto pictures = [](PhxBuiltInWindow* w) {
+    auto list = reinterpret_cast<HIMAGELIST>(::SendMessageA(w->Bar()->ToolBar()->HWindow, TB_GETIMAGELIST, 0, 0));
+    return list ? ImageList_GetImageCount(list) : -1;
+  };
+  {
+    PhxDesign design;
+    ASSERT_TRUE(design.Select(9)) << design.ModulePath(9);
+    SetCurrentDesign(&design);
+    BuiltInViewerRefresh();
+    for (int n = 0; n < 2; ++n) {
+      EXPECT_EQ(RGB(1, 2, 3), bandColour(Split()->Viewer(n))) << n;
+      EXPECT_EQ(1, pictures(Split()->Viewer(n))) << n;
+    }
+    SetCurrentDesign(nullptr);
+  }
+  BuiltInViewerRefresh();
+  PhxDesign::SetFolder(nullptr);
+  for (int n = 0; n < 2; ++n) {
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), bandColour(Split()->Viewer(n))) << n;
+    EXPECT_EQ(10, pictures(Split()->Viewer(n))) << n;
+  }
+}
+
+// The viewer's keyword commands run the keyword dialogs on its photo; K is the key of the
+// adding one.
+static bool HasKeyword(PhxItemInfo* e, const char* word) {
+  const PhxKeyword& k = e->Keywords();
+  for (int i = 0; i < k.Count(); ++i)
+    if (k.At(i) == word) return true;
+  return false;
+}
+
+TEST_F(BuiltInViewers, KeywordCommandsOfTheViewer) {
+  BuiltInViewerShowEntry(0, album, Entry(2));
+  PhxBuiltInWindow* w = Split()->Viewer(0);
+  auto click = [](HWND d, int id) { SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(d, id)); };
+  album->SetChanged(false);
+  EXPECT_TRUE(ctltest::WhileModal([&] { SendMessageA(w->HWindow, WM_COMMAND, 10082, 0); }, [&](HWND d) {
+    SetDlgItemTextA(d, 10253, "旅行");
+    click(d, 10255);
+    click(d, IDOK);
+  }));
+  EXPECT_TRUE(HasKeyword(Entry(2), "旅行"));
+  EXPECT_TRUE(album->IsChanged());
+  album->SetChanged(false);
+  EXPECT_TRUE(ctltest::WhileModal([&] { SendMessageA(w->HWindow, WM_COMMAND, 10081, 0); }, [&](HWND d) {
+    SetDlgItemTextA(d, 10213, "海");
+    click(d, 10202);
+    click(d, 152);  // "終了"
+  }));
+  EXPECT_TRUE(HasKeyword(Entry(2), "海"));
+  EXPECT_TRUE(album->IsChanged());
+  EXPECT_FALSE(HasKeyword(Entry(1), "海"));
 }
 
 TEST_F(BuiltInViewers, AViewerSizedToNothingGoesBackToTheStoredSettings) {

@@ -20,6 +20,9 @@
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/panels/PhxSlimBar.h"
 #include "phx/panels/ViewerLayouts.h"
+#include "phx/search/KeywordDialogs.h"
+#include "phx/search/SearchResults.h"
+#include "phx/search/SimilarSearch.h"
 #include "phx/windows/ItemMemoDialog.h"
 #include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
@@ -29,7 +32,7 @@
 
 namespace {
 
-constexpr int kGripWidth = 9;
+constexpr int kGripWidth = PhxSlimButton::kWidth;
 
 const TBBUTTON kViewerButtons[] = {
     {0, 25058, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
@@ -45,46 +48,6 @@ const TBBUTTON kViewerButtons[] = {
 };
 const char* const kViewerTips[] = {"前画像", "次画像", "倍率調整", "ビューア分割", "ビューア画面拡大",
                                    "元に戻す", "自動更新", "連動スクロール", "連動解除", "閉じる"};
-
-// The grip at the bar's left end: a click folds the bar.
-class PhxSlimButton : public TWindow {
- public:
-  PhxSlimButton(TWindow* parent, TWindow* target, UINT command)
-      : TWindow(parent, nullptr), target_(target), command_(command) {
-    Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-    Attr.W = kGripWidth;
-    Attr.H = 22;
-    SetBkgndColor(TColor::Transparent);
-  }
-  void Paint(TDC& dc, bool, TRect&) override {
-    HDC h = dc.GetHDC();
-    RECT c;
-    ::GetClientRect(HWindow, &c);
-    RECT face{0, 0, kGripWidth, c.bottom};
-    ::FillRect(h, &face, ::GetSysColorBrush(COLOR_BTNFACE));
-    for (int y = 0; y < c.bottom; ++y) ::SetPixel(h, 8, y, RGB(0, 0, 0));
-    for (int y = 2; y < c.bottom; y += 4) {
-      ::SetPixel(h, 1, y, RGB(0, 0, 0));
-      ::SetPixel(h, 5, y, RGB(0, 0, 0));
-      ::SetPixel(h, 2, y + 1, RGB(255, 255, 255));
-      ::SetPixel(h, 6, y + 1, RGB(255, 255, 255));
-    }
-  }
-  LRESULT EvLButtonDownMsg(WPARAM, LPARAM) {
-    if (target_ && target_->HWindow && ::IsWindow(target_->HWindow))
-      ::PostMessageA(target_->HWindow, WM_COMMAND, command_, 0);
-    return 0;
-  }
-
- private:
-  TWindow* target_;
-  UINT command_;
-  DECLARE_RESPONSE_TABLE(PhxSlimButton);
-};
-
-DEFINE_RESPONSE_TABLE1(PhxSlimButton, TWindow)
-  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
-END_RESPONSE_TABLE;
 
 HFONT MakeBarFont() {
   LOGFONTA lf{};
@@ -103,6 +66,24 @@ void RunShowing(HWND owner, void (*f)(void*), void* context) {
   } catch (...) {
     ShowInternalError(owner);
   }
+}
+
+constexpr int kViewerBarBitmap = 450;
+// A design that brings the viewers' bar pictures says so with this flag.
+constexpr int32_t kDesignViewerBarPictures = 0x08;
+
+HMODULE AppModule(TWindow* bar) {
+  HINSTANCE own = bar && bar->GetModule() ? HINSTANCE(*bar->GetModule()) : nullptr;
+  return own ? own : ::GetModuleHandleA(nullptr);
+}
+
+// Where the viewers' bar pictures come from: the active design's library when it brings
+// them, else the program itself.
+HMODULE ViewerBarModule(TWindow* bar) {
+  const PhxDesign* design = GetCurrentDesign();
+  if (design && design->IsActive() && (design->Flags() & kDesignViewerBarPictures) && design->Module())
+    return design->Module();
+  return AppModule(bar);
 }
 
 // The face colour when no design is active, else the design's bar colour.
@@ -132,6 +113,7 @@ PhxBuiltInRebar::PhxBuiltInRebar(PhxBuiltInWindow* parent, int id)
 PhxBuiltInRebar::~PhxBuiltInRebar() {
   if (toolFont_) ::DeleteObject(toolFont_);
   if (titleFont_) ::DeleteObject(titleFont_);
+  if (designImages_) ImageList_Destroy(designImages_);
 }
 
 void PhxBuiltInRebar::SetupWindow() {
@@ -161,6 +143,20 @@ void PhxBuiltInRebar::SetupWindow() {
     ::SendMessageA(HWindow, RB_INSERTBANDA, UINT(-1), reinterpret_cast<LPARAM>(&band));
   }
   ApplyDesignColours();
+  if (ViewerBarModule(toolBar_) != AppModule(toolBar_)) LoadDesignImages();
+}
+
+void PhxBuiltInRebar::LoadDesignImages() {
+  HWND bar = toolBar_ ? toolBar_->HWindow : nullptr;
+  if (!bar) return;
+  HIMAGELIST images = ImageList_LoadImageA(ViewerBarModule(toolBar_), MAKEINTRESOURCEA(kViewerBarBitmap), 16, 0,
+                                           RGB(0xC0, 0xC0, 0xC0), IMAGE_BITMAP, 0);
+  if (!images) return;
+  ::SendMessageA(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  // Only a list put in here is ours to destroy; the one the bar was made with is its own.
+  if (designImages_) ImageList_Destroy(designImages_);
+  designImages_ = images;
+  ::InvalidateRect(bar, nullptr, TRUE);
 }
 
 void PhxBuiltInRebar::ApplyDesignColours() {
@@ -474,6 +470,23 @@ LRESULT PhxBuiltInWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
       }
       return 0;
     case 24325: ::PostMessageA(pane_->HWindow, WM_COMMAND, 25055, 0); return 0;
+    case 10081:
+      if (e) {
+        PhxMonitoringLock lock;
+        PhxCategory* album = pane_->Shown().album;
+        if (EditKeywordsOfSelection(e, album)) album->SetChanged(true);
+      }
+      return 0;
+    case 10082:
+      if (e) {
+        PhxMonitoringLock lock;
+        HWND main = GetMainWindowHandle();
+        AddKeywordsToItem(e, main ? TWindow::GetWindowPtr(main) : nullptr);
+      }
+      return 0;
+    case 25015:
+      if (e && !IsSearchResultsAlbum(pane_->Shown().album)) RunSimilarSearch(pane_->Shown().album, e);
+      return 0;
     case 25050:
     case 25051:
     case 25053:
@@ -540,6 +553,9 @@ void PhxBuiltInWindow::EvCommandEnable(TCommandEnabler& ce) {
     case 10041: ce.Enable(exists && !e->IsPart()); return;
     case 10045: ce.Enable(exists && AlbumPane()); return;
     case 24325: ce.Enable(exists && (pane_->Shown().album->Capabilities() & kCanRemoveEntries)); return;
+    case 10081:
+    case 10082: ce.Enable(exists); return;
+    case 25015: ce.Enable(exists && !IsSearchResultsAlbum(pane_->Shown().album)); return;
     case 25050: pane_->CeFollow(ce); return;
     case 25053: pane_->CeFit(ce); return;
     case 25057: ce.Enable(true); return;

@@ -1,5 +1,6 @@
 // The quick viewer's control, state and three windows.
 #include "phx/panels/PhxQView.h"
+#include "phx/search/KeywordDialogs.h"
 
 #include <windowsx.h>
 
@@ -576,8 +577,7 @@ bool PhxQViewFrame::IsCommandEnabled(UINT id) const {
     case kQvCopy:
       return d.hasSelection;
     case kQvSend:
-    case kQvKeywords:
-      return false;  // their dialogs are not in the program yet
+      return false;  // its dialog is not in the program yet
     case kQvRename:
       return d.album && (d.album->Capabilities() & kCanRenamePictures);
     case kQvPrint:
@@ -705,6 +705,14 @@ void PhxQViewFrame::Command(UINT id) {
         }
       });
       return;
+    case kQvKeywords: {
+      PhxPane* pane = PhxPane::ForAlbum(d.album);
+      if (AddKeywordsToItem(d.entry, this) && pane) {
+        const int i = pane->IndexOf(d.entry);
+        if (i >= 0) pane->RedrawItem(i);
+      }
+      return;
+    }
     case kQvFit:
       c.SetZoomCentred(0);
       return;

@@ -88,7 +88,7 @@ class PhxQViewManager : public AlbumViewers {
   void CloseAll() override;
   void CloseFor(PhxItemInfo* entry) override;
   // Closes everything but the frontmost viewer or player.
-  void KeepFrontmost();
+  void KeepFrontmost() override;
   void Remove(PhxQViewControl* viewer);
   void SetViewersEnabled(bool enable, HWND skip);
   bool DisableViewers(HWND skip);

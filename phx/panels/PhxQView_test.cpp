@@ -164,6 +164,26 @@ TEST_F(QuickViewer, MarkedPhotosOpenInDisplayOrderAndComeBack) {
   EXPECT_FALSE(IsWindow(first));
 }
 
+// Of three viewers only the one highest in Z order is kept.
+TEST_F(QuickViewer, KeepFrontmostKeepsTheViewerHighestInZOrder) {
+  PhxWind2* w = Show(Folder(3));
+  ASSERT_NE(nullptr, w);
+  Mark(w, {0, 1, 2});
+  Command(w->HWindow, 10042);
+  ctltest::Pump(50);
+  PhxQViewManager* m = QViewManagerOf(w->Album());
+  ASSERT_EQ(3u, m->Viewers().size());
+  const HWND middle = m->Viewers()[1]->FrameHandle();
+  SetWindowPos(middle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ctltest::Pump(20);
+  w->Album()->GetViewerManager()->KeepFrontmost();
+  ctltest::Pump(50);
+  EXPECT_EQ(1, m->Count());
+  EXPECT_TRUE(IsWindow(middle));
+  ASSERT_EQ(1u, m->Viewers().size());
+  EXPECT_EQ(middle, m->Viewers()[0]->FrameHandle());
+}
+
 TEST_F(QuickViewer, AnUnreadablePhotoStopsTheWalk) {
   PhxCategory* album = Folder(3);
   PhxWind2* w = Show(album);

@@ -213,3 +213,38 @@ void PhxSlimBar::Paint(TDC& dc, bool, TRect&) {
   ScopedGdiObject<HBRUSH> accent(::CreateSolidBrush(FocusFrameColor()));
   ::FillRect(dc, &button, accent.Get());
 }
+
+// ---- the grip ------------------------------------------------------------------------------
+
+DEFINE_RESPONSE_TABLE1(PhxSlimButton, TWindow)
+  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
+END_RESPONSE_TABLE;
+
+PhxSlimButton::PhxSlimButton(TWindow* parent, TWindow* target, UINT command)
+    : TWindow(parent, nullptr), target_(target), command_(command) {
+  Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  Attr.W = kWidth;
+  Attr.H = 22;
+  SetBkgndColor(TColor::Transparent);
+}
+
+void PhxSlimButton::Paint(TDC& dc, bool, TRect&) {
+  HDC h = dc.GetHDC();
+  RECT c;
+  ::GetClientRect(HWindow, &c);
+  RECT face{0, 0, kWidth, c.bottom};
+  ::FillRect(h, &face, ::GetSysColorBrush(COLOR_BTNFACE));
+  for (int y = 0; y < c.bottom; ++y) ::SetPixel(h, 8, y, RGB(0, 0, 0));
+  for (int y = 2; y < c.bottom; y += 4) {
+    ::SetPixel(h, 1, y, RGB(0, 0, 0));
+    ::SetPixel(h, 5, y, RGB(0, 0, 0));
+    ::SetPixel(h, 2, y + 1, RGB(255, 255, 255));
+    ::SetPixel(h, 6, y + 1, RGB(255, 255, 255));
+  }
+}
+
+LRESULT PhxSlimButton::EvLButtonDownMsg(WPARAM, LPARAM) {
+  if (target_ && target_->HWindow && ::IsWindow(target_->HWindow))
+    ::PostMessageA(target_->HWindow, WM_COMMAND, command_, 0);
+  return 0;
+}

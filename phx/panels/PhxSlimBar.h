@@ -62,6 +62,21 @@ class PhxSlimBar : public TWindow {
   DECLARE_RESPONSE_TABLE(PhxSlimBar);
 };
 
+// The grip at the left end of a control bar: a 9-pixel band in the 3-D face colour whose
+// click posts the fold command to the target window.
+class PhxSlimButton : public TWindow {
+ public:
+  static constexpr int kWidth = 9;
+  PhxSlimButton(TWindow* parent, TWindow* target, UINT command);
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+  LRESULT EvLButtonDownMsg(WPARAM wp, LPARAM lp);
+
+ private:
+  TWindow* target_;
+  UINT command_;
+  DECLARE_RESPONSE_TABLE(PhxSlimButton);
+};
+
 // The strip's rectangle inside a partner's rectangle for a side (folding).
 RECT SlimBarPlace(const RECT& partner, int side);
 // The partner's rectangle of size (w, h) placed against the strip for a side (unfolding).

@@ -10,7 +10,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/search/SimilarSearch.h"
-#include "phx/search/SimilarSearchStrings.h"
+#include "phx/search/SearchStrings.h"
 #include "platform/classlib/TCommCtrl.h"
 
 DEFINE_RESPONSE_TABLE1(FeatureDialog, PhxDialogBase)

@@ -13,6 +13,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/search/SearchStrings.h"
 #include "phx/search/SearchText.h"
 #include "phx/search/qlas/Qlas4.h"
 
@@ -297,7 +298,7 @@ void RaiseQlasError(int32_t code) {
     case 0: return;
     case 1: ThrowMessage(kOutOfMemoryId);
     case 2: throw PhxException(std::string("検索式が不正です。"));
-    case 3: throw PhxException(std::string("OVQLAS.DLLのバージョンが違います。"));
+    case 3: throw PhxException(FormatSearchText(kStrLibraryVersion, "OVQLAS.DLL"));
     case 5: throw PhxException(std::string("検索式と検索オプションに矛盾があります。"));
     default: throw PhxException(std::string("検索できませんでした。"));
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <imm.h>
 
 #include <cstring>
 #include <string>
@@ -298,6 +299,31 @@ TEST_F(FindDialogTest, LastConditionsRestoredAndYearRange) {
     ctltest::Pump(100);
     // A run with SUITE_SCREENSHOT_HOLD set keeps the dialog up for a screen capture.
     if (getenv("SUITE_SCREENSHOT_HOLD")) ctltest::Pump(5000);
+  });
+}
+
+// Typing a number or choosing from a list never opens the input method: every row's three
+// lists and three number fields have no input context, while the text fields keep one.
+TEST_F(FindDialogTest, InputMethodOnlyInTheTextFields) {
+  SearchHistory().Add("海");  // the rows' combos become their text controls
+  Open(group->Id(), [&](HWND, FindDialog& d) {
+    for (int i = 0; i < 5; ++i) {
+      FindControls& row = d.Row(i);
+      for (int off : {FindControls::kType, FindControls::kNegation, FindControls::kDateMode, FindControls::kYear,
+                      FindControls::kMonth, FindControls::kDay}) {
+        HWND h = row.Item(off);
+        HIMC imc = ImmGetContext(h);
+        EXPECT_EQ(imc, nullptr) << "row " << i << " offset " << off;
+        if (imc) ImmReleaseContext(h, imc);
+      }
+      HWND edit = FindWindowExA(row.Item(FindControls::kTextCombo), nullptr, "Edit", nullptr);
+      ASSERT_NE(edit, nullptr);
+      for (HWND h : {row.Item(FindControls::kTextEdit), edit}) {
+        HIMC imc = ImmGetContext(h);
+        EXPECT_NE(imc, nullptr) << "row " << i;
+        if (imc) ImmReleaseContext(h, imc);
+      }
+    }
   });
 }
 

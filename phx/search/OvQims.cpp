@@ -4,20 +4,13 @@
 #include <type_traits>
 
 #include "phx/core/base/PhxException.h"
-#include "phx/search/SimilarSearchStrings.h"
+#include "phx/search/SearchStrings.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {
 
 constexpr char kSimseekName[] = "simseek.dll";
 std::string gTestFolder;
-
-std::string FormatMessage1(unsigned id, const char* text) {
-  const std::string format = LoadMessageText(id);
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format.c_str(), text);
-  return buffer;
-}
 
 // The program's folder (the folder of the running program), without a trailing backslash.
 std::string ProgramFolder() {
@@ -56,7 +49,7 @@ void OvQims::Load() {
   const std::string folder = gTestFolder.empty() ? ProgramFolder() : gTestFolder;
   const std::string path = folder + "\\" + kSimseekName;
   HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!module) throw TXOwl(FormatMessage1(kStrLibraryMissing, kSimseekName));
+  if (!module) throw TXOwl(FormatSearchText(kStrLibraryMissing, kSimseekName));
   auto bind = [module](auto& entry, const char* name) {
     entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(GetProcAddress(module, name));
     return entry != nullptr;
@@ -72,7 +65,7 @@ void OvQims::Load() {
   if (!all) {
     FreeLibrary(module);
     *this = OvQims();
-    throw TXOwl(FormatMessage1(kStrLibraryVersion, kSimseekName));
+    throw TXOwl(FormatSearchText(kStrLibraryVersion, kSimseekName));
   }
   module_ = module;
 }

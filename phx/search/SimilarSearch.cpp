@@ -16,7 +16,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/search/FeatureDialog.h"
-#include "phx/search/SimilarSearchStrings.h"
+#include "phx/search/SearchStrings.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/PhxWindCommands.h"
 #include "platform/classlib/TXOwl.h"

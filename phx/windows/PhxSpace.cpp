@@ -338,6 +338,9 @@ void PhxSpace::Forget(PhxWind* w) {
 void PhxSpace::CloseWind(PhxWind* w) {
   if (!w) return;
   if (w->HWindow) {
+    // Of the album's viewers and players only the frontmost outlives its window.
+    if (PhxCategory* album = w->Album())
+      if (AlbumViewers* viewers = album->GetViewerManager()) viewers->KeepFrontmost();
     ++closing_;
     w->Destroy(0);
     Forget(w);

@@ -16,6 +16,9 @@ class AlbumViewers {
   virtual void CloseAll() = 0;
   // Viewers plus players still running.
   virtual int Count() = 0;
+  // Keeps only the viewer or player that lies frontmost and closes the others (the album's
+  // window is closing while the layout goes on showing other albums).
+  virtual void KeepFrontmost() {}
 };
 
 // The maker of each new album's registry; none leaves new albums without one.
