@@ -126,6 +126,16 @@ PhxShowInfoDialogPage::PhxShowInfoDialogPage(TWindow* owner, TResId resId) : Phx
   // The owner places its pages.
   ModifyOptions(kCentre | kCentreOnPointer, 0);
 }
+// One child of the page, with its place in the page's client coordinates.
+BOOL CALLBACK PhxShowInfoDialogPage::NoteChild(HWND child, LPARAM self) {
+  auto* p = reinterpret_cast<PhxShowInfoDialogPage*>(self);
+  RECT r = WindowRectOf(child);
+  ::MapWindowPoints(nullptr, p->GetHandle(), reinterpret_cast<POINT*>(&r), 2);
+  p->windows_.push_back(child);
+  p->rects_.push_back(r);
+  return TRUE;
+}
+
 
 void PhxShowInfoDialogPage::SetupWindow() {
   PhxDialogBase::SetupWindow();
@@ -145,17 +155,7 @@ void PhxShowInfoDialogPage::SetupWindow() {
   }
   windows_.assign(1, page);
   rects_.assign(1, WindowRectOf(page));
-  ::EnumChildWindows(
-      page,
-      [](HWND child, LPARAM self) -> BOOL {
-        auto* p = reinterpret_cast<PhxShowInfoDialogPage*>(self);
-        RECT r = WindowRectOf(child);
-        ::MapWindowPoints(nullptr, p->GetHandle(), reinterpret_cast<POINT*>(&r), 2);
-        p->windows_.push_back(child);
-        p->rects_.push_back(r);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(this));
+  ::EnumChildWindows(page, &PhxShowInfoDialogPage::NoteChild, reinterpret_cast<LPARAM>(this));
   count_ = static_cast<int>(windows_.size());
   Fill();
   // The page's rectangle is in screen coordinates, its parent places it in its client area.

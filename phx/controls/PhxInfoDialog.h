@@ -55,6 +55,7 @@ class PhxShowInfoDialogPage : public PhxDialogBase {
   int FitTextHeight(PhxStaticText& control);
 
  private:
+  static BOOL CALLBACK NoteChild(HWND child, LPARAM self);
   int count_ = 0;
   std::vector<HWND> windows_;
   std::vector<RECT> rects_;

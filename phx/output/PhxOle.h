@@ -228,7 +228,7 @@ class StopDropFiles {
 };
 
 // The platform's modal drag loop unless a test puts its own.
-using DoDragDropFunction = HRESULT (*)(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect);
+using DoDragDropFunction = HRESULT(WINAPI*)(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect);
 void SetDoDragDropFunction(DoDragDropFunction fn);
 
 // The drag of the pane's marked photos; returns when the drag has ended.

@@ -45,19 +45,19 @@ HWND FindTreePane(HWND main) {
       int id;
       HWND* out;
     } search{id, &found};
-    EnumChildWindows(
-        main,
-        [](HWND w, LPARAM p) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          char cls[32] = {};
-          GetClassNameA(w, cls, sizeof cls);
-          if (GetDlgCtrlID(w) == s->id && lstrcmpiA(cls, "SysTreeView32") == 0 && IsWindowVisible(w)) {
-            *s->out = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    struct Visit {
+      static BOOL CALLBACK Child(HWND w, LPARAM p) {
+        auto* s = reinterpret_cast<Search*>(p);
+        char cls[32] = {};
+        GetClassNameA(w, cls, sizeof cls);
+        if (GetDlgCtrlID(w) == s->id && lstrcmpiA(cls, "SysTreeView32") == 0 && IsWindowVisible(w)) {
+          *s->out = w;
+          return FALSE;
+        }
+        return TRUE;
+      }
+    };
+    EnumChildWindows(main, &Visit::Child, reinterpret_cast<LPARAM>(&search));
     if (found) return GetParent(found);
   }
   return nullptr;

@@ -442,16 +442,18 @@ void CmWallpaper(PhxWind& w) {
 // Every album pane of the window thread, with its album.
 std::vector<PhxPane*> ThreadPanes() {
   std::vector<PhxPane*> panes;
-  auto top = [](HWND h, LPARAM lp) -> BOOL {
-    auto c = [](HWND w, LPARAM l) -> BOOL {
+  struct Visit {
+    static BOOL CALLBACK Child(HWND w, LPARAM l) {
       if (auto* p = dynamic_cast<PhxPane*>(TWindow::GetWindowPtr(w)))
         reinterpret_cast<std::vector<PhxPane*>*>(l)->push_back(p);
       return TRUE;
-    };
-    EnumChildWindows(h, c, lp);
-    return TRUE;
+    }
+    static BOOL CALLBACK Top(HWND h, LPARAM lp) {
+      EnumChildWindows(h, &Child, lp);
+      return TRUE;
+    }
   };
-  EnumThreadWindows(GetCurrentThreadId(), top, reinterpret_cast<LPARAM>(&panes));
+  EnumThreadWindows(GetCurrentThreadId(), &Visit::Top, reinterpret_cast<LPARAM>(&panes));
   return panes;
 }
 
