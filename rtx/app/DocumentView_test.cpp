@@ -107,6 +107,17 @@ void Pump() {
   }
 }
 
+// Pumps until the display has sent back the motion of a pointer the view moved with
+// SetCursorPos, so that it cannot arrive after the test's own next move.
+void Settle() {
+  const DWORD until = GetTickCount() + 150;
+  do {
+    Pump();
+    Sleep(10);
+  } while ((int32_t)(until - GetTickCount()) > 0);
+  Pump();
+}
+
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 
 class DocumentViews : public ::testing::Test {
@@ -285,12 +296,12 @@ TEST_F(DocumentViews, MouseAndKeysReachTheTool) {
   ASSERT_TRUE(a->GetImagePane()->SetZoom(16));
   SendMessageA(v, WM_MOUSEMOVE, 0, At(10, 10));
   SendMessageA(v, WM_KEYDOWN, VK_RIGHT, 0);
-  Pump();
+  Settle();
   EXPECT_EQ(11, ToolEvents.viewX);
   EXPECT_EQ(10, ToolEvents.viewY);
   gKeysDown.insert(VK_SHIFT);
   SendMessageA(v, WM_KEYDOWN, VK_DOWN, 0);
-  Pump();
+  Settle();
   EXPECT_EQ(11, ToolEvents.viewX);
   EXPECT_EQ(15, ToolEvents.viewY);
   SendMessageA(v, WM_MOUSEMOVE, 0, At(37, 27));

@@ -480,21 +480,21 @@ int BrowseOpenImageFile(TWindow* parent, char* path, const char* title, ImageFol
                               filter.c_str(), nullptr,
                               folders.defaultFolder.empty() ? nullptr : folders.defaultFolder.c_str(),
                               "QRP", MAX_PATH, gOpenFilterIndex);
-  int result;
-  {
-    GetOpenImageFileNew dialog(parent, data, title, folders.recentFolders);
-    try {
-      result = dialog.Execute();
-    } catch (const TXOwl& e) {
-      ShowMessageText(e.what());
-      return -1;
-    }
-  }
-  if (result != IDOK) return -1;
+  GetOpenImageFileNew dialog(parent, data, title, folders.recentFolders);
+  if (ExecuteImageFileDialog(dialog) != IDOK) return -1;
   std::strncpy(path, data.FileName, MAX_PATH - 1);
   path[MAX_PATH - 1] = 0;
   folders.defaultFolder = FolderOfPath(path);
   if (folders.recentFolders) folders.recentFolders->Add(folders.defaultFolder.c_str());
   gOpenFilterIndex = data.FilterIndex;
   return 1;
+}
+
+int ExecuteImageFileDialog(TCommonDialog& dialog) {
+  try {
+    return dialog.Execute();
+  } catch (const TXOwl& e) {
+    ShowMessageText(e.what());
+    return -1;
+  }
 }

@@ -79,6 +79,9 @@ struct ImageFolderState {
   RecentListBase* recentFolders = nullptr;
 };
 
+// Runs an image file dialog: its answer, or -1 after showing why it could not be shown.
+int ExecuteImageFileDialog(TCommonDialog& dialog);
+
 class GetOpenImageFileNew : public TFileOpenDialog {
  public:
   GetOpenImageFileNew(TWindow* parent, TData& data, const char* title,

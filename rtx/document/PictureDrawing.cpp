@@ -72,28 +72,35 @@ inline bool MaskAt(const RowContext& c, const unsigned char* maskRow, int32_t sx
   return maskRow && GetBit(maskRow, sx);
 }
 
+// The colour a full-colour pixel is shown in: the checkerboard for a transparent picture,
+// the pixel itself otherwise, either under the mask overlay where the mask is set.
+inline void ReadShownPixel(const RowContext& c, const unsigned char* src, const unsigned char* maskRow,
+                           int32_t sourceRow, int32_t sx, uint32_t* b, uint32_t* g, uint32_t* r) {
+  if (c.transparency) {
+    *b = *g = *r = CheckerboardValue(sx, sourceRow);
+  } else {
+    const unsigned char* p = src + sx * 3;
+    *b = p[0];
+    *g = p[1];
+    *r = p[2];
+  }
+  if (maskRow) {
+    const uint32_t m = maskRow[sx];
+    if (m) {
+      *b = MaskBlend(*b, c.maskBlue, m);
+      *g = MaskBlend(*g, c.maskGreen, m);
+      *r = MaskBlend(*r, c.maskRed, m);
+    }
+  }
+}
+
 void ConvertFullRow(const RowContext& c, const unsigned char* src, const unsigned char* maskRow,
                     int32_t sourceRow, unsigned char* out) {
   const int32_t* xs = c.xs;
   for (int32_t j = 0; j < c.count; ++j, out += 3) {
     const int32_t sx = xs[j];
     uint32_t b, g, r;
-    if (c.transparency) {
-      b = g = r = CheckerboardValue(sx, sourceRow);
-    } else {
-      const unsigned char* p = src + sx * 3;
-      b = p[0];
-      g = p[1];
-      r = p[2];
-    }
-    if (maskRow) {
-      const uint32_t m = maskRow[sx];
-      if (m) {
-        b = MaskBlend(b, c.maskBlue, m);
-        g = MaskBlend(g, c.maskGreen, m);
-        r = MaskBlend(r, c.maskRed, m);
-      }
-    }
+    ReadShownPixel(c, src, maskRow, sourceRow, sx, &b, &g, &r);
     out[0] = static_cast<unsigned char>(b);
     out[1] = static_cast<unsigned char>(g);
     out[2] = static_cast<unsigned char>(r);
@@ -154,22 +161,7 @@ void ConvertDitheredRow(const RowContext& c, const unsigned char* src, const uns
   for (int32_t j = 0; j < c.count; ++j) {
     const int32_t sx = xs[j];
     uint32_t b, g, r;
-    if (c.transparency) {
-      b = g = r = CheckerboardValue(sx, sourceRow);
-    } else {
-      const unsigned char* p = src + sx * 3;
-      b = p[0];
-      g = p[1];
-      r = p[2];
-    }
-    if (maskRow) {
-      const uint32_t m = maskRow[sx];
-      if (m) {
-        b = MaskBlend(b, c.maskBlue, m);
-        g = MaskBlend(g, c.maskGreen, m);
-        r = MaskBlend(r, c.maskRed, m);
-      }
-    }
+    ReadShownPixel(c, src, maskRow, sourceRow, sx, &b, &g, &r);
     const int pos = row + ((x0 + j) & 7);
     out[j] = static_cast<unsigned char>(l.red[pos][r] + l.green[pos][g] + l.blue[pos][b]);
   }

@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "platform/classlib/TXOwl.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
-#include "rtx/core/base/Messages.h"
 #include "rtx/files/FormatHost.h"
 
 SaveDialogStart SaveDialogStartFor(const char* path, const std::string& defaultFolder) {
@@ -35,17 +33,8 @@ int ShowSaveImageDialog(TWindow* parent, char* path, char* title, ImageFolderSta
                               start.folder.empty() ? nullptr : start.folder.c_str(),
                               start.extension.c_str(), MAX_PATH, 0);
   std::strncpy(data.FileName, start.fileName.c_str(), MAX_PATH - 1);
-  int result;
-  {
-    GetSaveImageFileNew dialog(parent, data, kept, folders.recentFolders);
-    try {
-      result = dialog.Execute();
-    } catch (const TXOwl& e) {
-      ShowMessageText(e.what());
-      return -1;
-    }
-  }
-  if (result != IDOK) return -1;
+  GetSaveImageFileNew dialog(parent, data, kept, folders.recentFolders);
+  if (ExecuteImageFileDialog(dialog) != IDOK) return -1;
   const std::string chosen = LowerCaseExtension(data.FileName);
   std::strncpy(path, chosen.c_str(), MAX_PATH - 1);
   path[MAX_PATH - 1] = 0;
