@@ -159,6 +159,15 @@ DrawOptionDialog::DrawOptionDialog(PhxPane* pane, PhxData* catalog)
   bool root = false;
   targetId_ = GetCurrentNodeId(&root);
   selectAll_ = root;
+  targetSetup_.rootText = "すべての分類";
+  targetSetup_.selectedId = static_cast<int32_t>(targetId_);
+  targetSetup_.selectAll = selectAll_ ? 1 : 0;
+  targetSetup_.callerByte = 1;
+  targetSetup_.kinds = kTreeFolderAlbums | kTreeReferenceAlbums | kTreePartsAlbums;
+  targetSetup_.showEmpty = 1;
+  targetSetup_.closed = &TargetClosed;
+  targetSetup_.twoTree = 1;
+  targetCombo_ = new GroupTreeCombo(this, IDC_DRAW_TARGET, catalog, &targetSetup_);
   if (targetId_ <= kMaxAlbumId) {
     if (PhxCategory* album = catalog_->FindAlbum(static_cast<int32_t>(targetId_)))
       initial_ = PaneStyle::FromAlbum(album->Record());
@@ -244,7 +253,6 @@ void DrawOptionDialog::SetupWindow() {
   FitWallpaperList();
   Select(IDC_DRAW_WALLPAPER, initial_.wallpaperIndex);
   ::EnableWindow(::GetDlgItem(HWindow, IDC_DRAW_SUBGROUPS), IsGroupId(targetId_));
-  ShowTargetName();
   PaneStyle shown = pane_ && pane_->Album() ? PaneStyle::FromAlbum(pane_->Album()->Record()) : initial_;
   ShowStyle(shown);
   ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
@@ -253,18 +261,6 @@ void DrawOptionDialog::SetupWindow() {
 void DrawOptionDialog::CleanupWindow() {
   preview_.Attach(nullptr);
   PhxDialogBase::CleanupWindow();
-}
-
-void DrawOptionDialog::ShowTargetName() {
-  std::string name = "すべての分類";
-  if (!selectAll_) {
-    if (targetId_ <= kMaxAlbumId) {
-      if (PhxCategory* a = catalog_->FindAlbum(static_cast<int32_t>(targetId_))) name = a->Name();
-    } else if (PhxGroup* g = catalog_->FindGroup(targetId_)) {
-      name = g->Name();
-    }
-  }
-  ::SetDlgItemTextA(HWindow, IDC_DRAW_TARGET, name.c_str());
 }
 
 void DrawOptionDialog::FitWallpaperList() {
@@ -523,6 +519,15 @@ LRESULT DrawOptionDialog::EvDrawItem(WPARAM wp, LPARAM lp) {
 
 // ---- the target and applying -----------------------------------------------------------------
 
+// The picker's record holds the choice made in its drop-down.
+void DrawOptionDialog::TargetClosed(GroupTreeCombo* combo, bool cancelled) {
+  if (!combo) return;
+  auto* dialog = dynamic_cast<DrawOptionDialog*>(combo->GetParentO());
+  if (!dialog) return;
+  const GroupComboSetup& s = dialog->targetSetup_;
+  dialog->TargetChanged(static_cast<uint32_t>(s.selectedId), s.selectAll != 0, cancelled);
+}
+
 void DrawOptionDialog::TargetChanged(uint32_t id, bool selectAll, bool cancelled) {
   if (cancelled || !HWindow) return;
   PaneStyle style;
@@ -534,12 +539,17 @@ void DrawOptionDialog::TargetChanged(uint32_t id, bool selectAll, bool cancelled
   } else {
     PhxGroup* group = catalog_->FindGroup(id);
     if (!group) return;
-    ::EnableWindow(::GetDlgItem(HWindow, IDC_DRAW_SUBGROUPS), !IsRootGroupOfTree(id));
+    // The picker's "ﾌｫﾙﾀﾞ" node carries the root's id but leaves the sub-groups to the box.
+    ::EnableWindow(::GetDlgItem(HWindow, IDC_DRAW_SUBGROUPS), selectAll || !IsRootGroupOfTree(id));
     style = PaneStyle::FromGroup(group->Record());
   }
   targetId_ = id;
   selectAll_ = selectAll;
-  ShowTargetName();
+  if (targetSetup_.selectedId != static_cast<int32_t>(id) || (targetSetup_.selectAll != 0) != selectAll) {
+    targetSetup_.selectedId = static_cast<int32_t>(id);
+    targetSetup_.selectAll = selectAll ? 1 : 0;
+    if (targetCombo_->GetHandle()) ::InvalidateRect(targetCombo_->GetHandle(), nullptr, TRUE);
+  }
   initial_ = style;
   // The user's explicit choices stay; the rest shows the new target's values.
   PaneStyle work = initial_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "phx/controls/PhxDialogBase.h"
+#include "phx/windows/GroupTreeCombo.h"
 #include "phx/windows/PaneStyle.h"
 
 class PhxCategory;
@@ -106,8 +107,9 @@ class DrawOptionDialog : public PhxDialogBase {
   void CleanupWindow() override;
   void CmOk() override;
 
-  // The target picker's close: a new album or group (select-all for "すべての分類"); the
-  // user's explicit choices stay, every "変更しない" shows the new target's value.
+  // The target picker's close: a new album or group (select-all for the picker's "ﾌｫﾙﾀﾞ"
+  // node); the user's explicit choices stay, every "変更しない" shows the new target's value.
+  // A direct call moves the picker too.
   void TargetChanged(uint32_t id, bool selectAll, bool cancelled = false);
   // Applies the read changes to the target's group styles and albums.
   void ApplyToTargets();
@@ -117,6 +119,7 @@ class DrawOptionDialog : public PhxDialogBase {
   const Changes& ReadFlags() const { return changes_; }
   uint32_t TargetId() const { return targetId_; }
   bool SelectAll() const { return selectAll_; }
+  GroupTreeCombo* TargetCombo() const { return targetCombo_; }
 
   // The handlers, also reached through the controls' notifications.
   void ShowStyle(PaneStyle style);
@@ -147,7 +150,7 @@ class DrawOptionDialog : public PhxDialogBase {
   bool FrameUsed() const;
   int FrameCountShown() const { return frameCount_; }
   void FitWallpaperList();
-  void ShowTargetName();
+  static void TargetClosed(GroupTreeCombo* combo, bool cancelled);
 
   PhxPane* pane_;
   PhxData* catalog_;
@@ -155,6 +158,8 @@ class DrawOptionDialog : public PhxDialogBase {
   Changes changes_;
   uint32_t targetId_ = 0;
   bool selectAll_ = false;
+  GroupComboSetup targetSetup_{};
+  GroupTreeCombo* targetCombo_;
   VisualGuidance preview_;
   COLORREF colour_;
   int frameCount_ = 0;

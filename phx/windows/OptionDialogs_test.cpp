@@ -21,6 +21,8 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxWall.h"
 #include "phx/windows/DrawOptionDialog.h"
+#include "phx/windows/GroupTreeCombo.h"
+#include "phx/windows/GroupTreeView.h"
 #include "phx/windows/PaneArt.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/RemakeIconsDialog.h"
@@ -49,6 +51,31 @@ bool Checked(HWND d, int id) { return ::IsDlgButtonChecked(d, id) == BST_CHECKED
 void Toggle(HWND d, int id) { ::SendMessageA(::GetDlgItem(d, id), BM_CLICK, 0, 0); }
 void Click(HWND d, int id) {
   ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(d, id)));
+}
+
+GroupTreeCombo* ComboOf(HWND d, int id) {
+  return dynamic_cast<GroupTreeCombo*>(TWindow::GetWindowPtr(::GetDlgItem(d, id)));
+}
+
+// A target as the user picks it: the drop-down opened with the down key, the node selected
+// in its tree, and the drop-down closed with the key (Enter keeps the choice, Esc undoes it).
+// False when the drop-down does not open, lacks the node or stays open.
+bool ChooseTarget(HWND d, int id, int32_t node, UINT closeKey = VK_RETURN) {
+  GroupTreeCombo* combo = ComboOf(d, id);
+  if (!combo || !combo->Popup()) return false;
+  ::SendMessageA(combo->GetHandle(), WM_KEYDOWN, VK_DOWN, 1);
+  GroupTreeView* tree = combo->Popup()->Tree();
+  HTREEITEM item = tree->FindNode(node);
+  if (!item || !::IsWindowVisible(combo->Popup()->GetHandle())) return false;
+  TreeView_SelectItem(tree->GetHandle(), item);
+  ::SendMessageA(tree->GetHandle(), WM_KEYDOWN, closeKey, 1);
+  ctltest::Pump(0);
+  return !::IsWindowVisible(combo->Popup()->GetHandle());
+}
+
+std::string TargetFace(HWND d, int id) {
+  GroupTreeCombo* combo = ComboOf(d, id);
+  return combo ? combo->SelectionText() : "(no combo)";
 }
 
 class RemakeIcons : public ::testing::Test {
@@ -97,7 +124,7 @@ TEST_F(RemakeIcons, AnAlbumShowsItsOwnBitsAndAnswersItselfWithItsGroup) {
     EXPECT_TRUE(Checked(d, IDC_REMAKE_QUALITY));
     EXPECT_FALSE(Checked(d, IDC_REMAKE_SUBGROUPS));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d, IDC_REMAKE_SUBGROUPS)));  // an album
-    EXPECT_EQ(ctltest::WindowText(::GetDlgItem(d, IDC_REMAKE_TARGET)), "甲");
+    EXPECT_EQ(TargetFace(d, IDC_REMAKE_TARGET), "甲");
     Toggle(d, IDC_REMAKE_FEWER_COLOURS);
     Click(d, IDOK);
   }));
@@ -110,36 +137,73 @@ TEST_F(RemakeIcons, AnAlbumShowsItsOwnBitsAndAnswersItselfWithItsGroup) {
   EXPECT_EQ(target.selectAll, 0);
 }
 
-TEST_F(RemakeIcons, TargetsAndTheirSubgroupRules) {
+TEST_F(RemakeIcons, TargetsChosenInTheTreeAndTheirSubgroupRules) {
+  PhxCategory* inRoot = place.catalog.NewFolderAlbum("乙", place.place.Folder("乙").c_str(), nullptr);
+  PhxData& c = place.catalog;
   struct Case {
     const char* what;
     uint32_t node;
     bool isRoot;
+    int32_t pick;      // the node chosen in the drop-down, 0 for none
+    const char* face;  // the combo's face once chosen
     bool enabled;      // 19406 while the dialog is open
     bool checkOff;     // the user clears 19406 before OK
+    PhxCategory* album;
     PhxGroup* group;
     int include, selectAll;
   } cases[] = {
-      {"a group, sub-groups kept", trip->Id(), false, true, false, trip, 1, 0},
-      {"a group, sub-groups cleared", trip->Id(), false, true, true, trip, 0, 0},
-      {"the root always includes them", kRootGroupId, true, false, true, place.catalog.Root(), 1, 1},
-      {"the album tree's root", kAlbumTreeRootId, false, false, true, place.catalog.AlbumTreeRoot(), 1, 0},
+      {"the tree's fallback is the ﾌｫﾙﾀﾞ node", kRootGroupId, true, 0, "ﾌｫﾙﾀﾞ", true, false, nullptr, c.Root(), 1, 1},
+      {"a group, sub-groups kept", kRootGroupId, true, static_cast<int32_t>(trip->Id()), "旅行", true, false, nullptr,
+       trip, 1, 0},
+      {"a group, sub-groups cleared", kRootGroupId, true, static_cast<int32_t>(trip->Id()), "旅行", true, true,
+       nullptr, trip, 0, 0},
+      {"the root node always includes them", trip->Id(), false, static_cast<int32_t>(kRootGroupId), "すべての分類",
+       false, true, nullptr, c.Root(), 1, 0},
+      {"ﾌｫﾙﾀﾞ takes the box, cleared", trip->Id(), false, kAllFoldersNodeId, "ﾌｫﾙﾀﾞ", true, true, nullptr, c.Root(),
+       0, 1},
+      {"ﾌｫﾙﾀﾞ takes the box, kept", trip->Id(), false, kAllFoldersNodeId, "ﾌｫﾙﾀﾞ", true, false, nullptr, c.Root(), 1,
+       1},
+      {"the album tree's root", trip->Id(), false, static_cast<int32_t>(kAlbumTreeRootId), "ｱﾙﾊﾞﾑ", false, true,
+       nullptr, c.AlbumTreeRoot(), 1, 0},
+      {"an album", kRootGroupId, true, inRoot->Id(), "乙", false, false, inRoot, c.Root(), 0, 0},
   };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(Run(nullptr, c.node, c.isRoot, [&](HWND d) {
+  for (const Case& k : cases) {
+    ASSERT_TRUE(Run(nullptr, k.node, k.isRoot, [&](HWND d) {
       // Without an album the catalog's defaults show, with sub-groups on.
-      EXPECT_FALSE(Checked(d, IDC_REMAKE_LARGE)) << c.what;
-      EXPECT_TRUE(Checked(d, IDC_REMAKE_FEWER_COLOURS)) << c.what;
-      EXPECT_TRUE(Checked(d, IDC_REMAKE_SUBGROUPS)) << c.what;
-      EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(d, IDC_REMAKE_SUBGROUPS)) != 0, c.enabled) << c.what;
-      if (c.checkOff) ::CheckDlgButton(d, IDC_REMAKE_SUBGROUPS, BST_UNCHECKED);
+      EXPECT_FALSE(Checked(d, IDC_REMAKE_LARGE)) << k.what;
+      EXPECT_TRUE(Checked(d, IDC_REMAKE_FEWER_COLOURS)) << k.what;
+      EXPECT_TRUE(Checked(d, IDC_REMAKE_SUBGROUPS)) << k.what;
+      if (k.pick) {
+        EXPECT_TRUE(ChooseTarget(d, IDC_REMAKE_TARGET, k.pick)) << k.what;
+      }
+      EXPECT_EQ(TargetFace(d, IDC_REMAKE_TARGET), k.face) << k.what;
+      EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(d, IDC_REMAKE_SUBGROUPS)) != 0, k.enabled) << k.what;
+      if (k.checkOff) ::CheckDlgButton(d, IDC_REMAKE_SUBGROUPS, BST_UNCHECKED);
       Click(d, IDOK);
-    })) << c.what;
-    EXPECT_EQ(target.album, nullptr) << c.what;
-    EXPECT_EQ(target.group, c.group) << c.what;
-    EXPECT_EQ(target.includeSubgroups, c.include) << c.what;
-    EXPECT_EQ(target.selectAll, c.selectAll) << c.what;
+    })) << k.what;
+    EXPECT_EQ(target.album, k.album) << k.what;
+    EXPECT_EQ(target.group, k.group) << k.what;
+    EXPECT_EQ(target.includeSubgroups, k.include) << k.what;
+    EXPECT_EQ(target.selectAll, k.selectAll) << k.what;
   }
+  // Esc in the drop-down puts back the target it opened with, after any number of moves.
+  ASSERT_TRUE(Run(nullptr, trip->Id(), false, [&](HWND d) {
+    GroupTreeCombo* combo = ComboOf(d, IDC_REMAKE_TARGET);
+    ASSERT_NE(combo, nullptr);
+    ::SendMessageA(combo->GetHandle(), WM_KEYDOWN, VK_DOWN, 1);
+    GroupTreeView* tree = combo->Popup()->Tree();
+    TreeView_SelectItem(tree->GetHandle(), tree->FindNode(inRoot->Id()));
+    EXPECT_EQ(TargetFace(d, IDC_REMAKE_TARGET), "乙");  // the face follows the tree while it is open
+    TreeView_SelectItem(tree->GetHandle(), tree->FindNode(static_cast<int32_t>(kRootGroupId)));
+    ::SendMessageA(tree->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 1);
+    ctltest::Pump(0);
+    EXPECT_FALSE(::IsWindowVisible(combo->Popup()->GetHandle()));
+    EXPECT_EQ(TargetFace(d, IDC_REMAKE_TARGET), "旅行");
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d, IDC_REMAKE_SUBGROUPS)));
+    Click(d, IDOK);
+  }));
+  EXPECT_EQ(target.album, nullptr);
+  EXPECT_EQ(target.group, trip);
   // Cancel, and a group that has gone meanwhile, answer false.
   EXPECT_FALSE(Run(nullptr, trip->Id(), false, [](HWND d) { Click(d, IDCANCEL); }));
   EXPECT_FALSE(Run(nullptr, 0x2FFFF0, false, [](HWND d) { Click(d, IDOK); }));
@@ -243,6 +307,7 @@ void Pick(HWND d, int id, int index) {
   ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(d, id)));
 }
 bool On(HWND d, int id) { return ::IsWindowEnabled(::GetDlgItem(d, id)) != 0; }
+bool IsGroupId(int32_t id) { return id >= static_cast<int32_t>(kRootGroupId) && id <= static_cast<int32_t>(kLastUserGroupId); }
 bool Shown(HWND d, int id) { return ::IsWindowVisible(::GetDlgItem(d, id)) != 0; }
 
 class DrawOptions : public ::testing::Test {
@@ -360,15 +425,24 @@ TEST_F(DrawOptions, EachTargetChangesExactlyItsAlbums) {
   struct Case {
     const char* what;
     uint32_t node;
-    bool isRoot, subgroups;
+    bool isRoot;
+    int32_t pick;  // the node then chosen in the target's drop-down, 0 for none
+    bool subgroups;
     std::vector<PhxCategory*> changed;
   } cases[] = {
-      {"one album", static_cast<uint32_t>(inKyoto->Id()), false, false, {inKyoto}},
-      {"a group", trip->Id(), false, false, {inTrip}},
-      {"a group with its sub-groups", trip->Id(), false, true, {inTrip, inKyoto}},
-      {"the root", kRootGroupId, false, false, {inTrip, inKyoto, inRoot, reference}},
-      {"all, top level", kRootGroupId, true, false, {inRoot}},
-      {"all, with sub-groups", kRootGroupId, true, true, {inTrip, inKyoto, inRoot}},
+      {"one album", static_cast<uint32_t>(inKyoto->Id()), false, 0, false, {inKyoto}},
+      {"one album, picked", trip->Id(), false, inKyoto->Id(), false, {inKyoto}},
+      {"a group", trip->Id(), false, 0, false, {inTrip}},
+      {"a group, picked", static_cast<uint32_t>(inRoot->Id()), false, static_cast<int32_t>(trip->Id()), false,
+       {inTrip}},
+      {"a group with its sub-groups", trip->Id(), false, 0, true, {inTrip, inKyoto}},
+      {"the root", kRootGroupId, false, 0, false, {inTrip, inKyoto, inRoot, reference}},
+      {"the root, picked", trip->Id(), false, static_cast<int32_t>(kRootGroupId), false,
+       {inTrip, inKyoto, inRoot, reference}},
+      {"all, top level", kRootGroupId, true, 0, false, {inRoot}},
+      {"all, top level, picked", trip->Id(), false, kAllFoldersNodeId, false, {inRoot}},
+      {"all, with sub-groups", kRootGroupId, true, 0, true, {inTrip, inKyoto, inRoot}},
+      {"all, with sub-groups, picked", trip->Id(), false, kAllFoldersNodeId, true, {inTrip, inKyoto, inRoot}},
   };
   for (const Case& c : cases) {
     for (PhxCategory* a : {inTrip, inKyoto, inRoot, reference}) {
@@ -377,6 +451,12 @@ TEST_F(DrawOptions, EachTargetChangesExactlyItsAlbums) {
       s.ToAlbum(a->Record());
     }
     EXPECT_EQ(Run(c.node, c.isRoot, [&](DrawOptionDialog&, HWND d) {
+      if (c.pick) {
+        EXPECT_TRUE(ChooseTarget(d, IDC_DRAW_TARGET, c.pick)) << c.what;
+        // The root of the tree takes its sub-groups anyway; "ﾌｫﾙﾀﾞ" leaves them to the box.
+        EXPECT_EQ(On(d, IDC_DRAW_SUBGROUPS), c.pick == kAllFoldersNodeId || (IsGroupId(c.pick) && c.pick != static_cast<int32_t>(kRootGroupId)))
+            << c.what;
+      }
       if (c.subgroups) ::CheckDlgButton(d, IDC_DRAW_SUBGROUPS, BST_CHECKED);
       Pick(d, IDC_DRAW_BORDER, 0);
       ::SendMessageA(::GetDlgItem(d, IDC_DRAW_VIEW_KEEP), BM_CLICK, 0, 0);
@@ -419,14 +499,25 @@ TEST_F(DrawOptions, ATargetChangeKeepsExplicitChoices) {
     Pick(d, IDC_DRAW_BORDER, 1);       // chosen
     Pick(d, IDC_DRAW_SHADOW, 3);       // "変更しない"
     Pick(d, IDC_DRAW_TEXT_SHADOW, 3);  // "変更しない"
-    dialog.TargetChanged(static_cast<uint32_t>(inRoot->Id()), false);
+    EXPECT_EQ(TargetFace(d, IDC_DRAW_TARGET), "甲");
+    // Esc in the drop-down leaves the target and the sample as they were.
+    ASSERT_TRUE(ChooseTarget(d, IDC_DRAW_TARGET, inRoot->Id(), VK_ESCAPE));
+    EXPECT_EQ(dialog.TargetId(), static_cast<uint32_t>(inTrip->Id()));
+    EXPECT_EQ(TargetFace(d, IDC_DRAW_TARGET), "甲");
+    EXPECT_EQ(dialog.Preview().Style().pictureShadow, PaneStyle().pictureShadow);
+    ASSERT_TRUE(ChooseTarget(d, IDC_DRAW_TARGET, inRoot->Id()));
+    EXPECT_EQ(dialog.TargetId(), static_cast<uint32_t>(inRoot->Id()));
+    EXPECT_EQ(TargetFace(d, IDC_DRAW_TARGET), "丙");
     EXPECT_EQ(dialog.Preview().Style().border, 1);
     EXPECT_EQ(dialog.Preview().Style().pictureShadow, 1);
     EXPECT_EQ(dialog.Preview().Style().textShadow, 0);
     EXPECT_FALSE(On(d, IDC_DRAW_SUBGROUPS));
-    dialog.TargetChanged(trip->Id(), false);
+    ASSERT_TRUE(ChooseTarget(d, IDC_DRAW_TARGET, static_cast<int32_t>(trip->Id())));
     EXPECT_TRUE(On(d, IDC_DRAW_SUBGROUPS));
-    EXPECT_EQ(ctltest::WindowText(::GetDlgItem(d, IDC_DRAW_TARGET)), "旅行");
+    EXPECT_EQ(TargetFace(d, IDC_DRAW_TARGET), "旅行");
+    // A direct call moves the picker's face too.
+    dialog.TargetChanged(static_cast<uint32_t>(inKyoto->Id()), false);
+    EXPECT_EQ(TargetFace(d, IDC_DRAW_TARGET), "乙");
     ::SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
   });
 }

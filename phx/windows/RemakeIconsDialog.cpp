@@ -51,6 +51,24 @@ GetRemakeIconsPrefsDlg::GetRemakeIconsPrefsDlg(TWindow* parent, PhxData* catalog
   bool root = false;
   targetId_ = GetCurrentNodeId(&root);
   targetSelectAll_ = root;
+  targetSetup_.rootText = "すべての分類";
+  targetSetup_.selectedId = static_cast<int32_t>(targetId_);
+  targetSetup_.selectAll = targetSelectAll_ ? 1 : 0;
+  targetSetup_.callerByte = 1;
+  targetSetup_.kinds = kTreeFolderAlbums | kTreeReferenceAlbums | kTreePartsAlbums;
+  targetSetup_.showEmpty = 1;
+  targetSetup_.closed = &TargetClosed;
+  targetSetup_.twoTree = 1;
+  combo_ = new GroupTreeCombo(this, IDC_REMAKE_TARGET, catalog, &targetSetup_);
+}
+
+// The picker's record holds the choice; the dialog follows it each time the drop-down closes.
+void GetRemakeIconsPrefsDlg::TargetClosed(GroupTreeCombo* combo, bool) {
+  if (!combo) return;
+  auto* dialog = dynamic_cast<GetRemakeIconsPrefsDlg*>(combo->GetParentO());
+  if (!dialog) return;
+  const GroupComboSetup& s = dialog->targetSetup_;
+  dialog->SetTarget(static_cast<uint32_t>(s.selectedId), s.selectAll != 0);
 }
 
 void GetRemakeIconsPrefsDlg::SetupWindow() {
@@ -65,22 +83,16 @@ void GetRemakeIconsPrefsDlg::SetupWindow() {
 void GetRemakeIconsPrefsDlg::SetTarget(uint32_t id, bool selectAll) {
   targetId_ = id;
   targetSelectAll_ = selectAll;
+  targetSetup_.selectedId = static_cast<int32_t>(id);
+  targetSetup_.selectAll = selectAll ? 1 : 0;
   if (HWindow) ShowTarget();
 }
 
 void GetRemakeIconsPrefsDlg::ShowTarget() {
   // Sub-groups mean nothing for one album, and the root of a tree always takes them.
   const bool album = targetId_ <= kMaxAlbumId;
-  ::EnableWindow(::GetDlgItem(HWindow, IDC_REMAKE_SUBGROUPS), !album && !IsRootGroupOfTree(targetId_));
-  std::string name = "すべての分類";
-  if (!targetSelectAll_) {
-    if (album) {
-      if (PhxCategory* a = catalog_->FindAlbum(static_cast<int32_t>(targetId_))) name = a->Name();
-    } else if (PhxGroup* g = catalog_->FindGroup(targetId_)) {
-      name = g->Name();
-    }
-  }
-  ::SetDlgItemTextA(HWindow, IDC_REMAKE_TARGET, name.c_str());
+  ::EnableWindow(::GetDlgItem(HWindow, IDC_REMAKE_SUBGROUPS), !album && !TargetIsTreeRoot());
+  if (combo_ && combo_->GetHandle()) ::InvalidateRect(combo_->GetHandle(), nullptr, TRUE);
 }
 
 void GetRemakeIconsPrefsDlg::CmStore() {
@@ -107,7 +119,7 @@ void GetRemakeIconsPrefsDlg::CmOk() {
   } else {
     target_.album = nullptr;
     target_.group = catalog_->FindGroup(targetId_);
-    target_.includeSubgroups = IsRootGroupOfTree(targetId_) || Checked(HWindow, IDC_REMAKE_SUBGROUPS) ? 1 : 0;
+    target_.includeSubgroups = TargetIsTreeRoot() || Checked(HWindow, IDC_REMAKE_SUBGROUPS) ? 1 : 0;
     target_.selectAll = targetSelectAll_ ? 1 : 0;
   }
   CloseWindow(IDOK);

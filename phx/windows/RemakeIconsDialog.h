@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "phx/controls/PhxDialogBase.h"
+#include "phx/windows/GroupTreeCombo.h"
 
 class PhxCategory;
 class PhxData;
@@ -51,21 +52,29 @@ class GetRemakeIconsPrefsDlg : public PhxDialogBase {
   void CmStore();
 
   // The chosen node of the target picker: an album id, or a group id (with select-all
-  // for the picker's "すべての分類").
+  // for the picker's "ﾌｫﾙﾀﾞ" node). The picker calls it as it closes; a direct call moves
+  // the picker too.
   void SetTarget(uint32_t id, bool selectAll);
   uint32_t TargetId() const { return targetId_; }
+  bool TargetSelectAll() const { return targetSelectAll_; }
+  GroupTreeCombo* TargetCombo() const { return combo_; }
 
   const RemakeIconsOptions& Options() const { return options_; }
   const RemakeIconsTarget& Target() const { return target_; }
 
  private:
   void ShowTarget();
+  // The root of a tree as a node of its own, not as the picker's "ﾌｫﾙﾀﾞ" node.
+  bool TargetIsTreeRoot() const { return !targetSelectAll_ && IsRootGroupOfTree(targetId_); }
+  static void TargetClosed(GroupTreeCombo* combo, bool cancelled);
 
   PhxData* catalog_;
   RemakeIconsOptions options_;
   RemakeIconsTarget target_;
   uint32_t targetId_ = 0;
   bool targetSelectAll_ = false;
+  GroupComboSetup targetSetup_{};
+  GroupTreeCombo* combo_;
 
   DECLARE_RESPONSE_TABLE(GetRemakeIconsPrefsDlg);
 };
