@@ -18,6 +18,7 @@
 #include "platform/classlib/TXOwl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/app/RtxIds.h"
+#include "rtx/colour/ImageRotation.h"
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/FrameworkSettings.h"
@@ -169,6 +170,14 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND(CM_RTX_PAGE_SETUP, CmPageSetup),
   EV_COMMAND_ENABLE(CM_RTX_PRINT, CeImageDocument),
   EV_COMMAND_ENABLE(CM_RTX_PAGE_SETUP, CeImageDocument),
+  EV_COMMAND_AND_ID(CM_RTX_ROTATE_LEFT, CmRotate),
+  EV_COMMAND_AND_ID(CM_RTX_ROTATE_RIGHT, CmRotate),
+  EV_COMMAND_AND_ID(CM_RTX_ROTATE_ANGLE, CmRotate),
+  EV_COMMAND_AND_ID(CM_RTX_AUTO_TILT, CmRotate),
+  EV_COMMAND_ENABLE(CM_RTX_ROTATE_LEFT, CeRotate),
+  EV_COMMAND_ENABLE(CM_RTX_ROTATE_RIGHT, CeRotate),
+  EV_COMMAND_ENABLE(CM_RTX_ROTATE_ANGLE, CeRotate),
+  EV_COMMAND_ENABLE(CM_RTX_AUTO_TILT, CeRotate),
 END_RESPONSE_TABLE;
 
 QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
@@ -662,6 +671,20 @@ void QuorAppl::CmImageSize() { RunImageSizeCommand(frame_); }
 void QuorAppl::CmCanvasSize() { RunCanvasSizeCommand(frame_); }
 void QuorAppl::CmUndoFader() { RunUndoFaderCommand(frame_); }
 void QuorAppl::CeUndoFader(TCommandEnabler& ce) { ce.Enable(UndoFaderAllowed()); }
+
+// Image rotation: left and right quarter turns, the asked angle and the automatic tilt.
+void QuorAppl::CmRotate(WPARAM id) {
+  if (!RotateCommandAllowed(id == CM_RTX_AUTO_TILT)) return;
+  // The current tool ends its operation before the whole image changes.
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  switch (id) {
+    case CM_RTX_ROTATE_LEFT: RotateImageByAngle(9000, frame_); break;
+    case CM_RTX_ROTATE_RIGHT: RotateImageByAngle(27000, frame_); break;
+    case CM_RTX_ROTATE_ANGLE: RotateImageByAngle(0, frame_); break;
+    case CM_RTX_AUTO_TILT: RunAutoTiltCommand(frame_); break;
+  }
+}
+void QuorAppl::CeRotate(TCommandEnabler& ce) { ce.Enable(RotateCommandAllowed(ce.GetId() == CM_RTX_AUTO_TILT)); }
 
 void QuorAppl::CmOpen() {
   ImageFolderState folders{defaultFolder_, recentFolders_};

@@ -92,6 +92,8 @@ class QuorAppl : public RDocAppl {
   void CeUndoCommand(TCommandEnabler& ce);
   void CmImageSize();
   void CmCanvasSize();
+  void CmRotate(WPARAM id);
+  void CeRotate(TCommandEnabler& ce);
   void CmUndoFader();
   void CeUndoFader(TCommandEnabler& ce);
   void CmPrint();

@@ -301,6 +301,8 @@ void DocRotateAngleDlg::CmOk() {
   Destroy(angle_ + kRotateAngleBias);
 }
 
+void DocRotateAngleDlg::CmCancel() { Destroy(0); }
+
 int32_t RunRotateAngleDialog(int32_t angle, TWindow* parent) {
   DocRotateAngleDlg dialog(parent, angle);
   const int result = dialog.Execute();

@@ -74,6 +74,8 @@ class DocRotateAngleDlg : public RDialog {
   DocRotateAngleDlg(TWindow* parent, int32_t angle);
   void SetupWindow() override;
   void CmOk() override;
+  // Ends with 0: IDCANCEL would read as the angle 2 - 36001.
+  void CmCancel() override;
 
  private:
   int32_t angle_;

@@ -170,7 +170,7 @@ TEST(RotateAngle, EndCodes) {
   }
   Driven<DocRotateAngleDlg> cancel([](DocRotateAngleDlg& dlg) { PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0); },
                                    nullptr, 700);
-  EXPECT_EQ(IDCANCEL, cancel.Execute());
+  EXPECT_EQ(0, cancel.Execute());
 }
 
 TEST(DocumentInfo, ShowsThePicture) {

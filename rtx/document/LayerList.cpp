@@ -719,8 +719,40 @@ bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32
 }
 
 bool VDefLayerList::RotateAll(int32_t angle100) {
-  if (angle100 != 9000 && angle100 != 18000 && angle100 != 27000) return false;
+  angle100 %= 36000;
+  if (angle100 < 0) angle100 += 36000;
+  if (angle100 == 0) return false;
   const int32_t W = picture_->width, H = picture_->height;
+  if (angle100 != 9000 && angle100 != 18000 && angle100 != 27000) {
+    // Any other angle: the canvas grows to the rotated document's bounds, each layer keeps
+    // its place relative to the background, and uncovered corners take the background
+    // colour (on layers with a mask plane they stay transparent).
+    Colorpctldef whole{};
+    whole.width = (uint32_t)W;
+    whole.height = (uint32_t)H;
+    EdRect canvas{0, 0, 0, 0};
+    RotatedRectBounds(angle100, &whole, &canvas, nullptr);
+    if (canvas.right - canvas.left + 1 > kMaxSide || canvas.bottom - canvas.top + 1 > kMaxSide) return false;
+    const uint32_t background = picture_->background;
+    return TransformAll([&](VDefLayer* layer, const Colorpctldef& s, Colorpctldef* out, int32_t* x, int32_t* y) {
+      EdRect bounds{layer->record.x, 0, layer->record.y, 0};
+      LongPoint p[4];
+      RotatedRectBounds(angle100, &s, &bounds, p);
+      if (layer->IsBackground()) bounds = canvas;
+      if (!NewLike(out, s, bounds.right - bounds.left + 1, bounds.bottom - bounds.top + 1)) return -1;
+      FillImage(out, background);
+      if (out->mask) std::memset(out->mask, 0, (size_t)out->maskRowBytes * out->height);
+      int16_t corners[8];
+      for (int i = 0; i < 4; ++i) {
+        corners[2 * i] = (int16_t)p[i].x;
+        corners[2 * i + 1] = (int16_t)p[i].y;
+      }
+      DistortImageToQuad(nullptr, false, &s, corners, &bounds, out);
+      *x = bounds.left - canvas.left;
+      *y = bounds.top - canvas.top;
+      return 0;
+    });
+  }
   return TransformAll([&](VDefLayer* layer, const Colorpctldef& s, Colorpctldef* out, int32_t* x, int32_t* y) {
     const bool swap = angle100 != 18000;
     if (!NewLike(out, s, swap ? (int32_t)s.height : (int32_t)s.width, swap ? (int32_t)s.width : (int32_t)s.height))

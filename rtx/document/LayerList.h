@@ -116,7 +116,9 @@ class VDefLayerList {
   // scale: every layer scaled by width/height over the document's size; else the canvas
   // becomes width x height with the background layer's content at the top left.
   bool ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32_t yDpi, bool scale);
-  // Quarter turns only (9000, 18000, 27000 in 1/100 degree).
+  // Clockwise on the screen by the angle (1/100 degree): quarter turns swap or keep the
+  // size exactly; any other angle resamples every layer and enlarges the canvas to the
+  // rotated bounds. One undo step.
   bool RotateAll(int32_t angle100);
   // Every pixel of the old background colour takes the new one.
   bool ChangeBackgroundAll(uint32_t colour);

@@ -481,4 +481,35 @@ TEST(LayerDocumentWide, ScaleCropCanvasAndRotation) {
   EXPECT_EQ(a->record.height, 4);
 }
 
+TEST(LayerDocumentWide, AnyAngleKeepsLayersInPlaceAndLeavesTheirCornersClear) {
+  Doc d(40, 20, 0xFFFFFF);
+  VDefLayer* a = d.Solid(30, 4, 6, 6, 0xFF0000, 255);
+  const LayerId aId = a->Id();
+  ASSERT_TRUE(d.list->RotateAll(4500));  // 45 degrees clockwise on the screen
+  // (40 + 20) x cos 45 = 42.4 either way, within a pixel of rounding.
+  EXPECT_NEAR(d.picture.width, 42, 1);
+  EXPECT_NEAR(d.picture.height, 42, 1);
+  // The canvas's left edge is the turned bottom-left corner (0, 19), its top the top-left
+  // corner (0, 0); the layer's middle (33, 7) lands where the turn takes it.
+  const double c = 0.70710678;
+  const int32_t mx = (int32_t)(33 * c - 7 * c + 19 * c + 0.5), my = (int32_t)(33 * c + 7 * c + 0.5);
+  d.list->Composite(nullptr, false);
+  EXPECT_EQ(d.Shown(mx, my), 0xFF0000u) << mx << "," << my;
+  EXPECT_EQ(d.Shown(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(d.Pixel(d.picture.width - 1, d.picture.height - 1), 0xFFFFFFu);
+  // The layer grew to its turned square; outside the square it is transparent.
+  EXPECT_NEAR(a->record.width, 8, 1);
+  ASSERT_NE(a->picture.mask, nullptr);
+  EXPECT_EQ(a->picture.mask[0], 0);
+  EXPECT_EQ(a->picture.mask[(a->picture.height / 2) * a->picture.maskRowBytes + a->picture.width / 2], 255);
+  // One undo step brings back the size and the layer's place.
+  Undo();
+  EXPECT_EQ(d.picture.width, 40);
+  EXPECT_EQ(d.picture.height, 20);
+  a = d.list->FindLayer(aId);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->record.x, 30);
+  EXPECT_EQ(a->record.width, 6);
+}
+
 }  // namespace
