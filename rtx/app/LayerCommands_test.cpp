@@ -291,6 +291,14 @@ TEST_F(LayerCommands, LayersCountAsChangesAndAreSavedAsTheirComposite) {
       EXPECT_EQ(red ? 0xFF0000u : 0xFFFFFFu, PlanePixel(b->pixels, b, x, y)) << x << "," << y;
     }
 
+  // Saving under the document's own call clears a layer change as well.
+  list->NewLayer(nullptr);
+  ASSERT_EQ(3, list->Count());
+  EXPECT_TRUE(d->IsModified());
+  EXPECT_TRUE(d->SaveFile(dir.File("重ね二.bmp").c_str()));
+  EXPECT_FALSE(d->IsModified());
+  EXPECT_EQ(3, list->Count());
+
   // Saved, it closes without a question.
   gLayerDocBoxes.clear();
   EXPECT_TRUE(d->CanClose(true));

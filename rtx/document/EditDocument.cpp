@@ -300,8 +300,7 @@ bool SaveDocumentAs(VDefData* document, const char* path, const char* formatName
     RestoreOldVersion(old);
     throw;
   }
-  p->flags &= ~kModifiedFlags;
-  if (auto* edit = dynamic_cast<VDefEditData*>(document)) edit->ClearModified();
+  document->ClearModified();
   if (readOnly) {
     SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY);
     p->flags |= kPictReadOnly;
@@ -436,7 +435,7 @@ bool VDefEditData::IsModified() {
 }
 
 void VDefEditData::ClearModified() {
-  Picture()->flags &= ~kModifiedFlags;
+  VDefData::ClearModified();
   if (VDefLayerList* layers = LayerListOf(Picture())) layers->SetChanged(0);
   if (masks_) masks_->SetChanged(false);
 }

@@ -57,7 +57,7 @@ class VDefEditData : public VDefData, public BackupDocument {
   ole1::ClipFormat OleEnumFormats(ole1::ClipFormat previous) override;
 
   // Clears the modified state of the picture, of the layer list and of the mask list.
-  void ClearModified();
+  void ClearModified() override;
   // Undo goes, layers are trimmed to their opaque pixels and the composite is made with a
   // hidden background layer in the background colour; afterwards the views show the
   // checkerboard again.

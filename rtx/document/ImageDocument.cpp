@@ -270,7 +270,8 @@ bool VDefData::SaveFile(const char* path) {
     throw;
   }
   AfterSave();
-  picture_.flags &= ~(kPictChangedSinceBackup | kPictMaskChanged | kPictPixelsChanged | kPictReadOnly);
+  ClearModified();
+  picture_.flags &= ~kPictReadOnly;
   SetPath(path);
   if (ConverterList* list = GetConverterList()) {
     const int i = list->IndexOfFile(path);

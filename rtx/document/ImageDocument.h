@@ -69,6 +69,10 @@ class VDefData : public RDocData {
   // layers) and puts back afterwards. AfterSave also runs when the write failed.
   virtual void BeforeSave() {}
   virtual void AfterSave() {}
+  // The picture is as its file holds it: the change flags go.
+  virtual void ClearModified() {
+    picture_.flags &= ~(kPictChangedSinceBackup | kPictMaskChanged | kPictPixelsChanged);
+  }
   // The display follows the picture after its planes or size changed; false without memory.
   bool PictureReshaped() { return RemakeDisplay(); }
 
