@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/classlib/TDC.h"
+#include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
@@ -17,8 +18,11 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/RDataId.h"
+#include "rtx/core/DocumentMaker.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/ImageDocumentMaker.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/UndoTiles.h"
 
@@ -179,6 +183,130 @@ TEST_F(LayerCommands, MenuCommandsUndoAndTheHiddenBackground) {
   PushPixelUndoStep();
   EXPECT_EQ(MenuState(frame, {CM_RTX_UNDO_FADER}), "1");
   ASSERT_TRUE(TheClient->CanClose());
+}
+
+std::vector<std::string> gLayerDocBoxes;
+int gLayerDocAnswer = IDCANCEL;
+int RecordLayerDocBox(HWND, const char* text, const char*, UINT) {
+  gLayerDocBoxes.push_back(text);
+  return gLayerDocAnswer;
+}
+
+std::string gLayerSavePath;
+int AnswerLayerSave(char* path, char*) {
+  lstrcpynA(path, gLayerSavePath.c_str(), MAX_PATH);
+  return 1;
+}
+
+// 0xRRGGBB of a 24-bit plane laid out as the picture's.
+uint32_t PlanePixel(const unsigned char* plane, const vdatadef* p, int x, int y) {
+  const unsigned char* q = plane + (size_t)y * p->rowBytes + x * 3;
+  return (uint32_t)q[2] << 16 | q[1] << 8 | q[0];
+}
+
+TEST_F(LayerCommands, LayersCountAsChangesAndAreSavedAsTheirComposite) {
+  RDataIdArray registry;
+  NewImageWidth.Set(16);
+  NewImageHeight.Set(12);
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  HWND frame = app.GetMainWindow()->HWindow;
+  TMessageBoxHook before = SetClasslibMessageBoxHook(RecordLayerDocBox);
+  SetSaveDialogRunner(AnswerLayerSave);
+  gLayerDocBoxes.clear();
+  gLayerDocAnswer = IDCANCEL;
+
+  auto* d = dynamic_cast<VDefEditData*>(maker.NewBlank());
+  ASSERT_NE(nullptr, d);
+  ASSERT_EQ(GetActiveDocumentWindow()->GetDocument(), d);
+  ASSERT_EQ(gCurrentPicture, d->Picture());
+  VDefLayerList* list = d->Layers();
+  ASSERT_NE(nullptr, list);
+  // The background layer a new picture starts with, and the menu asking about the
+  // layers, change nothing.
+  EXPECT_EQ("1", MenuState(frame, {192}));
+  EXPECT_FALSE(d->IsModified());
+  EXPECT_TRUE(d->CanClose(true));
+  EXPECT_TRUE(gLayerDocBoxes.empty());
+
+  // A new layer is a change: closing asks, and Cancel keeps the document.
+  SendMessageA(frame, WM_COMMAND, 192, 0);
+  ASSERT_EQ(2, list->Count());
+  EXPECT_TRUE(d->IsModified());
+  EXPECT_FALSE(d->CanClose(true));
+  ASSERT_EQ(1u, gLayerDocBoxes.size());
+  EXPECT_NE(std::string::npos, gLayerDocBoxes[0].find("は変更されています。保存しますか？"));
+
+  // A red square on the layer (its pixels at 4..9 x 3..8, the rest transparent), a blue
+  // corner on the background layer, which is then hidden.
+  vdatadef* p = d->Picture();
+  VDefLayer* layer = list->Current();
+  for (int y = 3; y < 9; ++y)
+    for (int x = 4; x < 10; ++x) {
+      unsigned char* q = layer->picture.pixels + y * layer->picture.rowBytes + x * 3;
+      q[0] = 0, q[1] = 0, q[2] = 0xFF;
+      layer->picture.mask[y * layer->picture.maskRowBytes + x] = 255;
+    }
+  p->pixels[0] = 0xFF, p->pixels[1] = 0, p->pixels[2] = 0;
+  list->Background()->SetVisible(false);
+  list->CompositeAndRefresh(nullptr);
+  const uint32_t checker = PlanePixel(p->composite, p, 0, 0);
+  EXPECT_EQ(0xC0C0C0u, checker);
+  EXPECT_NE(0u, GetUndoRedoState());
+
+  // Saved as BMP: the file holds what is shown, with the hidden background in the
+  // background colour (white); the layers stay.
+  gLayerSavePath = dir.File("重ね.bmp");
+  SendMessageA(frame, WM_COMMAND, CM_RTX_SAVE_AS, 0);
+  ASSERT_EQ(gLayerSavePath, d->GetPath());
+  EXPECT_FALSE(d->IsModified());
+  ASSERT_EQ(2, list->Count());
+  EXPECT_FALSE(list->IsBackgroundVisible());
+  EXPECT_EQ(0x0000FFu, PlanePixel(p->pixels, p, 0, 0));  // the background layer as it was
+  // The layer is cut to its opaque pixels, in place; undo went with the save.
+  EXPECT_EQ(4, layer->record.x);
+  EXPECT_EQ(3, layer->record.y);
+  EXPECT_EQ(6, layer->record.width);
+  EXPECT_EQ(6, layer->record.height);
+  EXPECT_EQ(6u, layer->picture.width);
+  EXPECT_EQ(4, p->layerX);
+  EXPECT_EQ(6, p->layerWidth);
+  EXPECT_EQ(0u, GetUndoRedoState());
+  // The views show the checkerboard again, and the layer where it was.
+  EXPECT_EQ(checker, PlanePixel(p->composite, p, 0, 0));
+  EXPECT_EQ(0xFF0000u, PlanePixel(p->composite, p, 4, 3));
+  EXPECT_EQ(0xFF0000u, PlanePixel(p->composite, p, 9, 8));
+  EXPECT_EQ(checker, PlanePixel(p->composite, p, 10, 8));
+
+  auto* back = dynamic_cast<VDefData*>(app.OpenDocumentFile(gLayerSavePath.c_str(), false, nullptr, nullptr));
+  ASSERT_NE(nullptr, back);
+  const vdatadef* b = back->Picture();
+  ASSERT_EQ(24u, b->bits);
+  ASSERT_EQ(16, b->width);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool red = x >= 4 && x < 10 && y >= 3 && y < 9;
+      EXPECT_EQ(red ? 0xFF0000u : 0xFFFFFFu, PlanePixel(b->pixels, b, x, y)) << x << "," << y;
+    }
+
+  // Saving under the document's own call clears a layer change as well.
+  list->NewLayer(nullptr);
+  ASSERT_EQ(3, list->Count());
+  EXPECT_TRUE(d->IsModified());
+  EXPECT_TRUE(d->SaveFile(dir.File("重ね二.bmp").c_str()));
+  EXPECT_FALSE(d->IsModified());
+  EXPECT_EQ(3, list->Count());
+
+  // Saved, it closes without a question.
+  gLayerDocBoxes.clear();
+  EXPECT_TRUE(d->CanClose(true));
+  EXPECT_TRUE(gLayerDocBoxes.empty());
+  ASSERT_TRUE(TheClient->CanClose());
+  SetSaveDialogRunner(nullptr);
+  SetClasslibMessageBoxHook(before);
+  SetDocumentMaker(nullptr);
 }
 
 }  // namespace

@@ -255,8 +255,7 @@ void VDefView::Paint(TDC& dc, bool, TRect& rect) {
     DeleteObject(hatch);
   } else if (VDefDraw* display = image_->Display()) {
     // with layers the view shows their composite
-    const vdatadef* p = image_->Picture();
-    display->Draw(dc.GetHDC(), picture, static_cast<uint32_t>(zoom_), p->composite ? p->composite : p->pixels);
+    display->Draw(dc.GetHDC(), picture, static_cast<uint32_t>(zoom_), image_->DisplayBits());
   }
   const bool grid = GridShown.Get();
   if (this == gCurrentView) {

@@ -458,7 +458,7 @@ void VDefWind::SetupWindow() {
 
 void VDefWind::OnActivated() {
   gActiveWindow = this;
-  if (auto* document = dynamic_cast<VDefData*>(GetDocument())) SetCurrentPicture(document->Picture());
+  if (auto* document = dynamic_cast<VDefData*>(GetDocument())) document->MakeCurrent();
   imagePane_->OnActivated();
   imagePane_->GetImageView()->Activate();
 }

@@ -20,6 +20,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/LayerList.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/files/ClipBlock.h"
 #include "rtx/files/FormatHost.h"
@@ -273,7 +274,14 @@ bool SaveDocumentAs(VDefData* document, const char* path, const char* formatName
     if (written.empty()) throw TXOwl(kMsgWriteFailed);
     {
       Progress shown("書き込み中...", 0, 100, 0);
-      WriteDocumentFile(written.c_str(), nullptr, *p, &p->converterOption, 0, &SaveAsProgress);
+      document->BeforeSave();
+      try {
+        WriteDocumentFile(written.c_str(), nullptr, *p, &p->converterOption, 0, &SaveAsProgress);
+      } catch (...) {
+        document->AfterSave();
+        throw;
+      }
+      document->AfterSave();
     }
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
     KeepOldVersion(old, path);
@@ -292,8 +300,7 @@ bool SaveDocumentAs(VDefData* document, const char* path, const char* formatName
     RestoreOldVersion(old);
     throw;
   }
-  p->flags &= ~kModifiedFlags;
-  if (auto* edit = dynamic_cast<VDefEditData*>(document)) edit->ClearModified();
+  document->ClearModified();
   if (readOnly) {
     SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY);
     p->flags |= kPictReadOnly;
@@ -422,12 +429,34 @@ VDefEditData::~VDefEditData() {
 }
 
 bool VDefEditData::IsModified() {
-  return (Picture()->flags & (kPictMaskChanged | kPictPixelsChanged)) != 0 || (masks_ && masks_->IsChanged());
+  if (Picture()->flags & (kPictMaskChanged | kPictPixelsChanged)) return true;
+  if (VDefLayerList* layers = LayerListOf(Picture()); layers && layers->IsChanged()) return true;
+  return masks_ && masks_->IsChanged();
 }
 
 void VDefEditData::ClearModified() {
-  Picture()->flags &= ~kModifiedFlags;
+  VDefData::ClearModified();
+  if (VDefLayerList* layers = LayerListOf(Picture())) layers->SetChanged(0);
   if (masks_) masks_->SetChanged(false);
+}
+
+void VDefEditData::BeforeSave() {
+  VDefLayerList* layers = LayerListOf(Picture());
+  if (!layers) return;
+  // Trimming hands the layers new planes, which the undo steps of this picture would not
+  // know: they go first.
+  const BackUpChain& chain = UndoBackUpChain();
+  if (chain.newest && chain.newest->document == Picture()) ClearUndoChain();
+  layers->TrimLayersToOpaque();
+  // A file has no checkerboard: a hidden background layer is written in the background
+  // colour.
+  layers->Composite(nullptr, true);
+}
+
+void VDefEditData::AfterSave() {
+  VDefLayerList* layers = LayerListOf(Picture());
+  if (!layers || layers->IsBackgroundVisible() || !layers->Background()) return;
+  layers->CompositeAndRefresh(nullptr);
 }
 
 void VDefEditData::SetPath(const char* path) {
@@ -473,6 +502,9 @@ bool VDefEditData::IsPristine() {
 }
 
 void VDefEditData::Activate() {
+  // The layer list starts with its background layer; a picture just made or read is not
+  // changed.
+  if (VDefLayerList* layers = Layers()) layers->SetChanged(0);
   if (masks_) masks_->EnsureMaskForPlane();
 }
 
@@ -576,7 +608,7 @@ ole1::Status VDefEditData::OleGetData(ole1::ClipFormat format, HANDLE* out) {
     image.flags = p.flags & (kPictHasMask | kPictMask8 | kPictGrey);
     image.mask = p.mask;
     image.maskRowBytes = (int32_t)p.maskRowBytes;
-    image.pixels = p.composite ? p.composite : p.pixels;
+    image.pixels = DisplayBits();
     HGLOBAL block = MakeClipBlock(image, p.xDpi, p.yDpi, (int32_t)p.colourCount, p.palette, p.background, nullptr);
     if (!block) return kOleNoMemory;
     // The block carries the mask in the clipboard's convention, the opposite of the plane.
@@ -597,7 +629,7 @@ ole1::Status VDefEditData::OleGetData(ole1::ClipFormat format, HANDLE* out) {
   }
   if (format == CF_DIB || format == CF_METAFILEPICT) {
     if (!p.pixels || (p.bits != 1 && p.bits != 8 && p.bits != 24)) return kOleNoMemory;
-    HGLOBAL dib = MakePackedDib(p, p.composite ? p.composite : p.pixels);
+    HGLOBAL dib = MakePackedDib(p, DisplayBits());
     if (!dib) return kOleNoMemory;
     if (format == CF_DIB) {
       *out = dib;

@@ -56,8 +56,13 @@ class VDefEditData : public VDefData, public BackupDocument {
   ole1::Status OleSetData(ole1::ClipFormat format, HANDLE data) override;
   ole1::ClipFormat OleEnumFormats(ole1::ClipFormat previous) override;
 
-  // Clears the modified state of the picture and of the mask list.
-  void ClearModified();
+  // Clears the modified state of the picture, of the layer list and of the mask list.
+  void ClearModified() override;
+  // Undo goes, layers are trimmed to their opaque pixels and the composite is made with a
+  // hidden background layer in the background colour; afterwards the views show the
+  // checkerboard again.
+  void BeforeSave() override;
+  void AfterSave() override;
   // An album-edit document that changed is written to its own file; the modified state is
   // cleared only when it was written. Others tell the container and clear it.
   void SaveAndNotify();
@@ -67,7 +72,8 @@ class VDefEditData : public VDefData, public BackupDocument {
   bool IsPristine();
   // Puts the picture on the clipboard ("Native" and CF_DIB); false without memory.
   bool CopyToClipboard();
-  // After the picture changed its planes: the first stored mask adopts a mask plane.
+  // After the picture changed its planes: the layer list has its background layer and no
+  // change, and the first stored mask adopts a mask plane.
   void Activate();
 
   int32_t UntitledNumber() const { return untitledNumber_; }

@@ -15,6 +15,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/PictureDrawing.h"
+#include "rtx/document/UndoTiles.h"
 #include "rtx/files/FormatHost.h"
 #include "xtdhost/ConverterList.h"
 
@@ -46,8 +47,16 @@ VDefLayerList* VDefData::Layers() {
     } catch (...) {
       return nullptr;
     }
+    // The background layer the list starts with is no change of the user's.
+    layers_->SetChanged(0);
   }
   return layers_;
+}
+
+void VDefData::MakeCurrent() {
+  if (gCurrentPicture == &picture_) return;
+  SetCurrentPicture(&picture_);
+  EnsureUndoBuffers(picture_.width, picture_.height, (int32_t)picture_.bits);
 }
 
 Colorpctldef VDefData::Record() const {
@@ -253,12 +262,16 @@ bool VDefData::SaveFile(const char* path) {
   KeepOldVersion(old, path);
   try {
     Progress shown("書き込み中...", 0, 100, 0);
+    BeforeSave();
     WriteDocumentFile(path, nullptr, picture_, &picture_.converterOption, 0, &ReportFileProgress);
   } catch (...) {
     RestoreOldVersion(old);
+    AfterSave();
     throw;
   }
-  picture_.flags &= ~(kPictChangedSinceBackup | kPictMaskChanged | kPictPixelsChanged | kPictReadOnly);
+  AfterSave();
+  ClearModified();
+  picture_.flags &= ~kPictReadOnly;
   SetPath(path);
   if (ConverterList* list = GetConverterList()) {
     const int i = list->IndexOfFile(path);

@@ -59,6 +59,20 @@ class VDefData : public RDocData {
   const char* FormatName() const { return GetFormatName().c_str(); }
   // The picture's layers (made on first use; null for 1-bit and palette pictures).
   VDefLayerList* Layers();
+  // The plane the views show and the files receive: the composite of the layers when the
+  // picture has one, else the pixel plane.
+  unsigned char* DisplayBits() { return picture_.composite ? picture_.composite : picture_.pixels; }
+  // Makes the picture the current one, with undo buffers for its size; nothing when it
+  // already is.
+  void MakeCurrent();
+  // Around writing the picture to a file: what the document prepares (the composite of its
+  // layers) and puts back afterwards. AfterSave also runs when the write failed.
+  virtual void BeforeSave() {}
+  virtual void AfterSave() {}
+  // The picture is as its file holds it: the change flags go.
+  virtual void ClearModified() {
+    picture_.flags &= ~(kPictChangedSinceBackup | kPictMaskChanged | kPictPixelsChanged);
+  }
   // The display follows the picture after its planes or size changed; false without memory.
   bool PictureReshaped() { return RemakeDisplay(); }
 

@@ -45,6 +45,7 @@ RDocData* ImageDocumentMaker::NewBlank() {
     delete document;
     throw DocumentCancel();
   }
+  document->Activate();
   return Show(document);
 }
 

@@ -17,14 +17,10 @@ namespace {
 
 constexpr unsigned kMsgUnknownError = 32763;  // "未知のエラー"
 
-// Makes the document's picture the current one, with undo buffers for its size.
+// The list of the document that the active window's activation made current.
 VDefLayerList* MakeCurrent(VDefData* document) {
   if (!document) return nullptr;
-  vdatadef* p = document->Picture();
-  if (gCurrentPicture != p) {
-    SetCurrentPicture(p);
-    EnsureUndoBuffers(p->width, p->height, (int32_t)p->bits);
-  }
+  document->MakeCurrent();
   return document->Layers();
 }
 

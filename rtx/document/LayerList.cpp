@@ -430,6 +430,29 @@ bool VDefLayerList::Flatten() {
   return true;
 }
 
+bool VDefLayerList::TrimLayersToOpaque() {
+  bool any = false;
+  for (VDefLayer* layer : layers_) {
+    if (layer->IsBackground() || !layer->HasAlpha() || !(layer->picture.flags & CPF_MASK8)) continue;
+    EdRect placement{layer->record.x, layer->record.x + layer->record.width, layer->record.y,
+                     layer->record.y + layer->record.height};
+    if (!TrimPictureToOpaque(&placement, &layer->picture, picture_->background)) continue;
+    layer->record.x = placement.left;
+    layer->record.y = placement.top;
+    layer->SyncRecordSizes();
+    layer->UpdateThumbnail();
+    any = true;
+    if (layer == current_) {
+      // The picture's layer fields follow; selecting again is no change of the user's.
+      const uint8_t kept = changed_;
+      current_ = nullptr;
+      SetCurrent(layer);
+      changed_ = kept;
+    }
+  }
+  return any;
+}
+
 void VDefLayerList::SetShowOnlyCurrent(bool on) {
   if (on) picture_->flags |= kPictCurrentLayerOnly;
   else picture_->flags &= ~kPictCurrentLayerOnly;

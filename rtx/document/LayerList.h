@@ -82,6 +82,10 @@ class VDefLayerList {
   bool MergeDown();
   bool MergeVisible();
   bool Flatten();
+  // Every non-background layer with an 8-bit alpha plane, shown or not, is cut to the box
+  // of its non-transparent pixels and moves by the cut; nothing changes on screen. true
+  // when any layer was cut.
+  bool TrimLayersToOpaque();
   // Toggles "only the current layer shown" (picture flag 0x20).
   void SetShowOnlyCurrent(bool on);
   // The current layer's protect flag and the picture's flag 0x8000000 together.

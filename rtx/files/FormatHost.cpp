@@ -251,14 +251,17 @@ void WriteDocumentFile(const char* path, const char* title, const vdatadef& pict
   XTDProc* p = Writer(path);
   char ownTitle[64] = {};
   if (title) std::strncpy(ownTitle, title, sizeof ownTitle - 1);
+  // A layered picture is written as it is shown: the composite of its visible layers.
+  vdatadef shown = picture;
+  if (picture.composite) shown.pixels = picture.composite;
   if (IsNative(p, XTND_CMD_WRITE_RETOUCH)) {
-    const Colorpctldef record = RecordOf(picture);
+    const Colorpctldef record = RecordOf(shown);
     if (!SaveImageFile(path, ownTitle, &record, picture.palette))
       RaiseConverterError(XTND_ERR_WRITE, nullptr);
     return;
   }
   XtndExchange exchange(&AllocatePlane, &ReleasePlane);
-  DescribeForWriting(exchange, picture);
+  DescribeForWriting(exchange, shown);
   uint32_t ownOptions = 0;
   p->Write(path, ownTitle, exchange, options ? options : &ownOptions, option, nullptr, progress);
 }
