@@ -65,13 +65,27 @@ TEST(PhxWindowServices, CurrentNodeFallsBackToTheRootGroup) {
   SetAppLink(nullptr);
 }
 
+// Moves the pointer and waits until the display's echo of earlier moves has come and gone,
+// so that the position read next is the one asked for.
+static void MovePointerSettled(int x, int y) {
+  int steady = 0;
+  for (int round = 0; round < 50 && steady < 3; ++round) {
+    SetCursorPos(x, y);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(20);
+    POINT p;
+    steady = GetCursorPos(&p) && p.x == x && p.y == y ? steady + 1 : 0;
+  }
+}
+
 TEST(PhxWindowServices, WorkAreaAndPlacementAtTheCursor) {
   RECT area;
   GetWorkArea(area);
   EXPECT_GT(area.right - area.left, 0);
   EXPECT_GT(area.bottom - area.top, 0);
   HWND w = CreateWindowA("STATIC", "p", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
-  SetCursorPos(5, 5);  // near the corner: kept on the screen
+  MovePointerSettled(5, 5);  // near the corner: kept on the screen
   PlaceWindowAtCursor(w);
   RECT r;
   GetWindowRect(w, &r);
@@ -79,7 +93,7 @@ TEST(PhxWindowServices, WorkAreaAndPlacementAtTheCursor) {
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.right - r.left, 300);
   int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-  SetCursorPos(sw - 2, sh - 2);
+  MovePointerSettled(sw - 2, sh - 2);
   PlaceWindowAtCursor(w);
   GetWindowRect(w, &r);
   EXPECT_EQ(r.right, sw);
