@@ -79,6 +79,11 @@ class Splitter : public BarsFixture {
     ::UpdateWindow(frame->GetHandle());
     SetMessageBoxFunction(CountBox);
     gBoxes = 0;
+    // The pointer rests where the drags start: a move the platform makes up for the capturing
+    // line then leaves the line where it is, wherever an earlier program left the pointer.
+    const POINT rest = ScreenOf(102, 50);
+    ::SetCursorPos(rest.x, rest.y);
+    Settle();
   }
   void TearDown() override {
     SetMessageBoxFunction(nullptr);
