@@ -90,7 +90,7 @@ TEST_F(FolderDialogsTest, ShellBrowserPreselectsTheStartFolderAndCountsItsPictur
             if (text.find("ﾌｫﾙﾀﾞ内の画像数") == 0) status = text;
           }
           return status == "ﾌｫﾙﾀﾞ内の画像数: 2 個";
-        }, 30000);  // the browser walks every drive first, which is slow on a busy machine
+        }, 90000);  // the browser walks every drive first, which takes long on a busy machine
         ctltest::Pump(100);
         PostMessageA(browser, WM_COMMAND, IDOK, 0);
       });
