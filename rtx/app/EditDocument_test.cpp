@@ -354,14 +354,14 @@ TEST_F(EditDocuments, OleSaveAnswersNineteenWhenNothingWasWritten) {
 
 // ---- OLE data ------------------------------------------------------------------------------
 
-struct BlockSpec {
+struct BlockShape {
   int32_t bits = 8, width = 3, height = 2, rowBytes = 4;
   int32_t flags = 0, maskRowBytes = 0, paletteEntries = 256;
   int32_t imageBytes = -1, maskBytes = -1;
   size_t cut = 0;  // bytes taken off the block's end
 };
 
-HGLOBAL MakeBlock(const BlockSpec& s) {
+HGLOBAL MakeBlock(const BlockShape& s) {
   PrivateClipBlock head = {};
   head.version = kClipBlockVersion;
   head.flags = s.flags;
@@ -395,22 +395,22 @@ TEST_F(EditDocuments, SetDataRefusesHostileAndOversizedBlocksAndChangesNothing) 
   const std::vector<unsigned char> bytes(p.pixels, p.pixels + p.pixelBytes);
   const ole1::ClipFormat native = (ole1::ClipFormat)RegisterClipboardFormatA("Native");
 
-  struct Case { const char* what; BlockSpec spec; bool tooLarge; };
+  struct Case { const char* what; BlockShape shape; bool tooLarge; };
   std::vector<Case> cases;
-  { BlockSpec s; s.bits = 4; cases.push_back({"4 bits", s, false}); }
-  { BlockSpec s; s.bits = 16; s.rowBytes = 8; cases.push_back({"16 bits", s, false}); }
-  { BlockSpec s; s.bits = 24; s.rowBytes = 8; cases.push_back({"row shorter than the width", s, false}); }
-  { BlockSpec s; s.cut = 3; cases.push_back({"image past the block", s, false}); }
-  { BlockSpec s; s.imageBytes = 4; cases.push_back({"image bytes not rows x height", s, false}); }
-  { BlockSpec s; s.flags = kClipHasMask | kClipMask8; s.maskRowBytes = 2; cases.push_back({"mask row too short", s, false}); }
-  { BlockSpec s; s.flags = kClipHasMask; s.maskRowBytes = 4; s.cut = 1; cases.push_back({"mask past the block", s, false}); }
-  { BlockSpec s; s.paletteEntries = 300; cases.push_back({"palette of 300", s, false}); }
-  { BlockSpec s; s.height = -2; cases.push_back({"negative height", s, false}); }
-  { BlockSpec s; s.bits = 1; s.width = 10000; s.height = 1; s.rowBytes = 1252; cases.push_back({"10000 wide", s, true}); }
-  { BlockSpec s; s.bits = 1; s.width = 8; s.height = 10000; s.rowBytes = 4; cases.push_back({"10000 high", s, true}); }
+  { BlockShape s; s.bits = 4; cases.push_back({"4 bits", s, false}); }
+  { BlockShape s; s.bits = 16; s.rowBytes = 8; cases.push_back({"16 bits", s, false}); }
+  { BlockShape s; s.bits = 24; s.rowBytes = 8; cases.push_back({"row shorter than the width", s, false}); }
+  { BlockShape s; s.cut = 3; cases.push_back({"image past the block", s, false}); }
+  { BlockShape s; s.imageBytes = 4; cases.push_back({"image bytes not rows x height", s, false}); }
+  { BlockShape s; s.flags = kClipHasMask | kClipMask8; s.maskRowBytes = 2; cases.push_back({"mask row too short", s, false}); }
+  { BlockShape s; s.flags = kClipHasMask; s.maskRowBytes = 4; s.cut = 1; cases.push_back({"mask past the block", s, false}); }
+  { BlockShape s; s.paletteEntries = 300; cases.push_back({"palette of 300", s, false}); }
+  { BlockShape s; s.height = -2; cases.push_back({"negative height", s, false}); }
+  { BlockShape s; s.bits = 1; s.width = 10000; s.height = 1; s.rowBytes = 1252; cases.push_back({"10000 wide", s, true}); }
+  { BlockShape s; s.bits = 1; s.width = 8; s.height = 10000; s.rowBytes = 4; cases.push_back({"10000 high", s, true}); }
   for (const Case& c : cases) {
     gBoxes.clear();
-    EXPECT_EQ(kOleLoadFailed, d->OleSetData(native, MakeBlock(c.spec))) << c.what;
+    EXPECT_EQ(kOleLoadFailed, d->OleSetData(native, MakeBlock(c.shape))) << c.what;
     EXPECT_EQ(pixels, p.pixels) << c.what;
     EXPECT_EQ(width, p.width) << c.what;
     EXPECT_EQ(0, std::memcmp(bytes.data(), p.pixels, bytes.size())) << c.what;
@@ -427,7 +427,7 @@ TEST_F(EditDocuments, SetDataRefusesHostileAndOversizedBlocksAndChangesNothing) 
 TEST_F(EditDocuments, NativeDataGoesOutAndComesBackWithItsMaskAndPalette) {
   VDefEditData* d = Blank();
   // A grey 3 x 2 picture with an 8-bit mask, through a sound block.
-  BlockSpec s;
+  BlockShape s;
   s.flags = kClipHasMask | kClipMask8 | kClipGrey;
   s.maskRowBytes = 4;
   const ole1::ClipFormat native = (ole1::ClipFormat)RegisterClipboardFormatA("Native");
