@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "rtx/core/base/BitRows.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Blend.h"
+#include "rtx/core/base/Memory.h"
 
 namespace {
 
@@ -47,6 +50,12 @@ struct RowWork {
   int32_t count;
   uint32_t key;
   int16_t mode;
+  // previews: the row whose pixels are tested against the key colour by '8' and '9' (the
+  // destination was reset from the reference row); null tests the destination itself
+  const unsigned char* keyRow = nullptr;
+  // previews drawn with a transparency: coverage scaled by factor / 256
+  bool scaled = false;
+  uint32_t factor = 256;
 };
 
 template <int Bpp>
@@ -80,7 +89,7 @@ void ComposePlainRow(const RowWork& r) {
 // The write modes' row routines (stamping: the reference row is the destination itself).
 template <int Bpp>
 void ComposeRow(const RowWork& r) {
-  if (!r.protection && r.mode != kWriteOnBackground && r.mode != kWriteOnOthers &&
+  if (!r.protection && !r.scaled && r.mode != kWriteOnBackground && r.mode != kWriteOnOthers &&
       (r.mode == kWriteNormal || !r.opacity)) {
     ComposePlainRow<Bpp>(r);
     return;
@@ -91,7 +100,7 @@ void ComposeRow(const RowWork& r) {
     const uint32_t p = r.protection ? r.protection[i] : 0;
     const uint32_t l = r.lock ? r.lock[i] : 255;
     if (r.mode == kWriteOnBackground || r.mode == kWriteOnOthers) {
-      const bool equal = Value<Bpp>(d) == r.key;
+      const bool equal = Value<Bpp>(r.keyRow ? r.keyRow + (size_t)i * Bpp : d) == r.key;
       if (equal != (r.mode == kWriteOnBackground)) continue;
       const uint32_t o = r.opacity ? r.opacity[i] : 255;
       if (r.mode == kWriteOnBackground && l == 0) continue;
@@ -101,12 +110,14 @@ void ComposeRow(const RowWork& r) {
         Blend<Bpp>(d, s, o);
       }
     } else if (r.mode == kWriteNormal && r.opacity) {
-      const uint32_t c = l == 0 ? 0 : r.opacity[i];
+      uint32_t c = l == 0 ? 0 : r.opacity[i];
+      if (r.scaled) c = c * r.factor / 256;
       if (r.protection) BlendProtected<Bpp>(d, s, p, c);
       else Blend<Bpp>(d, s, c);
     } else {
-      if (r.protection) BlendProtected<Bpp>(d, s, p, l);
-      else Blend<Bpp>(d, s, l);
+      const uint32_t c = r.scaled ? l * r.factor / 256 : l;
+      if (r.protection) BlendProtected<Bpp>(d, s, p, c);
+      else Blend<Bpp>(d, s, c);
     }
   }
 }
@@ -143,6 +154,38 @@ void UpdateAlphaRow(const RowWork& r, unsigned char* alpha) {
       else std::memcpy(d, s, Bpp);
     }
     if (alpha[i] < o) alpha[i] = o;
+  }
+}
+
+// Palette pictures do not blend: a pixel takes the source index where it is not protected
+// and the write mode lets it ('9' on other indexes than the key, '8' on the key, both only
+// where the image's mask bit is set; '7' with a mask where its bit is set; others always).
+// The protection and opacity rows are bit rows read from their first bit on, by the step.
+struct PaletteRow {
+  unsigned char* destination;
+  const unsigned char* source;
+  int32_t step;                     // source pixels and plane bits from one pixel to the next
+  const unsigned char* protection;  // bit row, set = protected
+  int32_t protectionBit;
+  const unsigned char* opacity;     // the image's bit row
+  int32_t opacityBit;
+  int32_t count;
+  int16_t mode;
+  uint32_t key;
+  const unsigned char* keyRow;      // previews: the indexes tested against the key
+};
+
+void ComposePaletteRow(const PaletteRow& r) {
+  unsigned char* d = r.destination;
+  for (int32_t i = 0; i < r.count; ++i) {
+    if (r.protection && GetBit(r.protection, r.protectionBit + i * r.step)) continue;
+    const bool opaque = !r.opacity || GetBit(r.opacity, r.opacityBit + i * r.step);
+    const uint32_t v = r.keyRow ? r.keyRow[i] : d[i];
+    bool write = true;
+    if (r.mode == kWriteOnOthers) write = v != r.key && opaque;
+    else if (r.mode == kWriteOnBackground) write = v == r.key && opaque;
+    else if (r.mode == kWriteNormal && r.opacity) write = opaque;
+    if (write) d[i] = r.source[(size_t)i * r.step];
   }
 }
 
@@ -184,17 +227,11 @@ void CompositeImageIntoPicture(const Colorpctldef* image, int32_t x, int32_t y) 
     unsigned char* d = plane + (size_t)py * (uint32_t)stride + (size_t)at.x * bpp;
     const unsigned char* s = image->pixels + (size_t)sy * (uint32_t)image->rowBytes + (size_t)at.sourceX * bpp;
     if (palette) {
-      const unsigned char* m = protect ? p->mask + (size_t)py * p->maskRowBytes : nullptr;
-      const unsigned char* k = imageMask ? image->mask + (size_t)sy * (uint32_t)image->maskRowBytes : nullptr;
-      for (int32_t i = 0; i < at.width; ++i) {
-        if (m && GetBit(m, at.x + i)) continue;
-        const bool opaque = !k || GetBit(k, at.sourceX + i);
-        bool write = true;
-        if (mode == kWriteOnOthers) write = d[i] != p->background && opaque;
-        else if (mode == kWriteOnBackground) write = d[i] == p->background && opaque;
-        else if (mode == kWriteNormal && k) write = opaque;
-        if (write) d[i] = s[i];
-      }
+      const PaletteRow row{d, s, 1,
+                           protect ? p->mask + (size_t)py * p->maskRowBytes : nullptr, at.x,
+                           imageMask ? image->mask + (size_t)sy * (uint32_t)image->maskRowBytes : nullptr,
+                           at.sourceX, at.width, mode, p->background, nullptr};
+      ComposePaletteRow(row);
       continue;
     }
     RowWork r{d, s, protect ? p->mask + (size_t)py * p->maskRowBytes + at.x : nullptr,
@@ -222,24 +259,22 @@ void CompositeImageIntoPicture(const Colorpctldef* image, int32_t x, int32_t y) 
 // With the selection mask M active (set = protected) only unprotected pixels change; '8'
 // and '9' write the image's bits on pixels that equal (differ from) the background bit,
 // with or without a mask, so that both write modes mean on 1-bit pictures what they mean
-// on every other picture.
-void StampMonoImage(const Colorpctldef* image, int32_t x, int32_t y, unsigned char* plane,
-                    int32_t stride, const unsigned char* protection, int32_t protectionStride,
-                    int32_t background) {
-  vdatadef* p = gCurrentPicture;
-  const EdRect clip = {0, p->width - 1, 0, p->height - 1};
-  ImagePlacement at = {x, y, 0, 0, 0, 0};
-  if (!ClipImagePlacement(image, &clip, &at)) return;
+// on every other picture. The clipped placement is combined into a 1-bit plane whose first
+// row and column lie at picture point (originX, originY); the protection rows are the
+// picture's.
+void CombineMonoRows(const Colorpctldef* image, const ImagePlacement& at, unsigned char* plane,
+                     int32_t stride, int32_t originX, int32_t originY,
+                     const unsigned char* protection, int32_t protectionStride, int32_t background) {
   const bool imageMask = (image->flags & 0x1000) && image->mask;
   const int16_t mode = image->dispKind;
   for (int32_t row = 0; row < at.height; ++row) {
-    unsigned char* t = plane + (size_t)(at.y + row) * (uint32_t)stride;
+    unsigned char* t = plane + (size_t)(at.y - originY + row) * (uint32_t)stride;
     const unsigned char* m = protection ? protection + (size_t)(at.y + row) * (uint32_t)protectionStride : nullptr;
     const unsigned char* s = image->pixels + (size_t)(at.sourceY + row) * (uint32_t)image->rowBytes;
     const unsigned char* k = imageMask ? image->mask + (size_t)(at.sourceY + row) * (uint32_t)image->maskRowBytes : nullptr;
     for (int32_t i = 0; i < at.width; ++i) {
-      const int32_t tx = at.x + i, sx = at.sourceX + i;
-      if (m && GetBit(m, tx)) continue;
+      const int32_t tx = at.x - originX + i, sx = at.sourceX + i;
+      if (m && GetBit(m, at.x + i)) continue;
       const int32_t sBit = GetBit(s, sx);
       const bool inside = !k || GetBit(k, sx);
       const int32_t old = GetBit(t, tx);
@@ -268,6 +303,16 @@ void StampMonoImage(const Colorpctldef* image, int32_t x, int32_t y, unsigned ch
       if (v != old) PutBit(t, tx, v);
     }
   }
+}
+
+void StampMonoImage(const Colorpctldef* image, int32_t x, int32_t y, unsigned char* plane,
+                    int32_t stride, const unsigned char* protection, int32_t protectionStride,
+                    int32_t background) {
+  vdatadef* p = gCurrentPicture;
+  const EdRect clip = {0, p->width - 1, 0, p->height - 1};
+  ImagePlacement at = {x, y, 0, 0, 0, 0};
+  if (!ClipImagePlacement(image, &clip, &at)) return;
+  CombineMonoRows(image, at, plane, stride, 0, 0, protection, protectionStride, background);
 }
 
 }  // namespace
@@ -384,4 +429,239 @@ uint8_t ColourOverCoverage(uint8_t d, uint32_t h, uint8_t c, uint32_t a, uint32_
 void ColourOverCoverage24(const unsigned char* d, uint32_t h, const unsigned char* c, uint32_t a,
                           uint32_t g, unsigned char* out) {
   for (int k = 0; k < 3; ++k) out[k] = ColourOverCoverage(d[k], h, c[k], a, g);
+}
+
+namespace {
+
+uint8_t GreyOf(uint32_t rgb) {
+  return (uint8_t)((((rgb >> 16) & 0xFF) * 299 + ((rgb >> 8) & 0xFF) * 587 + (rgb & 0xFF) * 114 + 5) / 1000);
+}
+
+// The selection mask of a full-colour or grey picture as bytes at (x, y): its own byte, or
+// 0/255 for a 1-bit mask.
+uint8_t MaskByteAt(const vdatadef* p, int32_t x, int32_t y) {
+  const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+  if (p->flags & kPictMask8) return row[x];
+  return GetBit(row, x) ? 255 : 0;
+}
+
+// Gathers every step-th byte (or pixel of bpp bytes) of a row into a scratch row; a step of
+// 1 hands the row itself back.
+const unsigned char* Sampled(const unsigned char* row, int32_t bpp, int32_t step, int32_t count,
+                             unsigned char* scratch) {
+  if (!row) return nullptr;
+  if (step == 1) return row;
+  for (int32_t i = 0; i < count; ++i)
+    std::memcpy(scratch + (size_t)i * bpp, row + (size_t)i * step * bpp, (size_t)bpp);
+  return scratch;
+}
+
+int32_t FirstMultipleAtOrAfter(int32_t v, int32_t k) { return v >= 0 ? (v + k - 1) / k * k : -((-v) / k * k); }
+
+// 1-bit pictures: the target block under the image combined with it as a stamp would, the
+// mask overlay laid over it when shown, and handed over as one band.
+bool ComposeMonoPreview(const Colorpctldef* image, const ImagePlacement& at, int32_t scale,
+                        PreviewBandSink sink, void* context) {
+  const vdatadef* p = gCurrentPicture;
+  const int32_t stride = PlaneRowBytes(at.width, 1);
+  auto* block = static_cast<unsigned char*>(AllocZeroed((uint32_t)stride * (uint32_t)at.height));
+  if (!block) return false;
+  for (int32_t row = 0; row < at.height; ++row) {
+    const unsigned char* t = p->pixels + (size_t)(at.y + row) * p->rowBytes;
+    for (int32_t i = 0; i < at.width; ++i)
+      if (GetBit(t, at.x + i)) PutBit(block + (size_t)row * stride, i, 1);
+  }
+  CombineMonoRows(image, at, block, stride, at.x, at.y, MaskActive(p) ? p->mask : nullptr,
+                  (int32_t)p->maskRowBytes, (int32_t)(p->background & 1));
+  if ((p->flags & kPictMaskShown) && p->mask) {
+    const int32_t light = MaskDisplayColourIsLight() ? 1 : 0;
+    for (int32_t row = 0; row < at.height; ++row) {
+      const unsigned char* m = p->mask + (size_t)(at.y + row) * p->maskRowBytes;
+      for (int32_t i = 0; i < at.width; ++i)
+        if (GetBit(m, at.x + i)) PutBit(block + (size_t)row * stride, i, light);
+    }
+  }
+  Colorpctldef band{};
+  band.bits = 1;
+  band.dispKind = 3;  // drawn opaque: clear bits black, set bits white
+  band.color1 = 0xFFFFFF;
+  band.width = (uint32_t)at.width;
+  band.height = (uint32_t)at.height;
+  band.rowBytes = stride;
+  band.planeSize = (uint32_t)stride * (uint32_t)at.height;
+  band.pixels = block;
+  const int32_t vx = scale >= 16 ? at.x * scale / 16 : at.x / (16 / scale);
+  const int32_t vy = scale >= 16 ? at.y * scale / 16 : at.y / (16 / scale);
+  sink(&band, vx, vy, scale, context);
+  FreeBlock(block);
+  return true;
+}
+
+}  // namespace
+
+bool MaskDisplayColourIsLight() {
+  const uint32_t c = MaskDisplayColor.Get();
+  return (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3 >= 128;
+}
+
+bool ComposePreviewBands(const Colorpctldef* image, int32_t x, int32_t y, int32_t transparency,
+                         int32_t scale, const EdRect& visible, PreviewBandSink sink, void* context) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || !image || !image->pixels || !sink || scale <= 0) return false;
+  EdRect clip = visible;
+  if (clip.left < 0) clip.left = 0;
+  if (clip.top < 0) clip.top = 0;
+  if (clip.right > p->width - 1) clip.right = p->width - 1;
+  if (clip.bottom > p->height - 1) clip.bottom = p->height - 1;
+  if (clip.left > clip.right || clip.top > clip.bottom) return false;
+  ImagePlacement at = {x, y, 0, 0, 0, 0};
+  if (!ClipImagePlacement(image, &clip, &at)) return false;
+  if (p->bits == 1) return image->bits == 1 && ComposeMonoPreview(image, at, scale, sink, context);
+  const bool grey = IsGrey(p);
+  const bool palette = p->bits == 8 && !grey;
+  const int32_t bpp = p->bits == 24 ? 3 : 1;
+  if ((image->bits == 24 ? 3 : 1) != bpp || (p->bits != 24 && p->bits != 8)) return false;
+
+  // below 100 % every k-th pixel of every k-th row, on the columns and rows the picture's
+  // own drawing shows, drawn at one screen pixel a sample
+  const int32_t k = scale < 16 ? 16 / scale : 1;
+  const int32_t firstX = FirstMultipleAtOrAfter(at.x, k), firstY = FirstMultipleAtOrAfter(at.y, k);
+  const int32_t width = firstX > at.x + at.width - 1 ? 0 : (at.x + at.width - 1 - firstX) / k + 1;
+  const int32_t height = firstY > at.y + at.height - 1 ? 0 : (at.y + at.height - 1 - firstY) / k + 1;
+  if (width <= 0 || height <= 0) return false;
+
+  const int16_t mode = image->dispKind;
+  const bool keyed = mode == kWriteOnBackground || mode == kWriteOnOthers;
+  const unsigned char* pixels = p->pixels;
+  const unsigned char* reference = p->composite ? p->composite : p->pixels;
+  const bool layered = p->composite && p->alpha;
+  // '8' and '9' test the edited plane against the key and draw over the composite; the
+  // other write modes draw over what the view shows
+  const unsigned char* fill = keyed ? reference : (layered ? p->composite : pixels);
+  const unsigned char* keyPlane = keyed ? pixels : nullptr;
+  const bool protect = MaskActive(p);
+  const bool imageMask = (image->flags & 0x1000) && image->mask;
+  const unsigned char* lockPlane =
+      (!palette && p->alpha && (p->flags & kPictProtectTransparent)) ? p->alpha : nullptr;
+  const bool overlay = (p->flags & kPictMaskShown) && p->mask;
+  const bool scaled = transparency > 0;
+  const uint32_t factor = scaled ? (uint32_t)(256 * (100 - (transparency > 100 ? 100 : transparency)) / 100) : 256;
+
+  const int32_t rowBytes = PlaneRowBytes(width, (int32_t)p->bits);
+  constexpr int32_t kBandBytes = 102400;
+  int32_t bandRows = height;
+  if ((int64_t)rowBytes * height > kBandBytes) {
+    bandRows = kBandBytes / rowBytes / 16 * 16;
+    if (bandRows < 16) bandRows = 16;
+  }
+  auto* band = static_cast<unsigned char*>(AllocZeroed((uint32_t)rowBytes * (uint32_t)bandRows));
+  // scratch rows for the sampled source, planes and key row
+  auto* scratch = static_cast<unsigned char*>(AllocZeroed((uint32_t)width * (3 * 2 + 3)));
+  if (!band || !scratch) {
+    FreeBlock(band);
+    FreeBlock(scratch);
+    return false;
+  }
+  unsigned char* sourceRow = scratch;
+  unsigned char* keyRow = scratch + (size_t)width * 3;
+  unsigned char* protectionRow = scratch + (size_t)width * 6;
+  unsigned char* opacityRow = protectionRow + width;
+  unsigned char* lockRow = opacityRow + width;
+  const uint32_t maskColour = MaskDisplayColor.Get() & 0xFFFFFF;
+  const unsigned char maskPixel[3] = {(unsigned char)maskColour, (unsigned char)(maskColour >> 8),
+                                      (unsigned char)(maskColour >> 16)};
+  const unsigned char maskGrey = GreyOf(maskColour);
+  const unsigned char maskIndex = palette && overlay
+      ? (unsigned char)NearestColorIndex(p->colourCount ? (int32_t)p->colourCount : 256, p->palette,
+                                         (int32_t)(maskColour >> 16) & 0xFF,
+                                         (int32_t)(maskColour >> 8) & 0xFF, (int32_t)maskColour & 0xFF)
+      : 0;
+
+  for (int32_t top = 0; top < height; top += bandRows) {
+    const int32_t rows = height - top < bandRows ? height - top : bandRows;
+    for (int32_t r = 0; r < rows; ++r) {
+      const int32_t py = firstY + (top + r) * k;
+      const int32_t sy = at.sourceY + (py - at.y);
+      const int32_t sx = at.sourceX + (firstX - at.x);
+      unsigned char* d = band + (size_t)r * rowBytes;
+      const size_t pictureOffset = (size_t)py * p->rowBytes + (size_t)firstX * bpp;
+      const unsigned char* src = image->pixels + (size_t)sy * (uint32_t)image->rowBytes + (size_t)sx * bpp;
+      // the band row starts from what lies under the image
+      std::memcpy(d, Sampled(fill + pictureOffset, bpp, k, width, sourceRow), (size_t)width * bpp);
+      const unsigned char* keys = keyPlane ? Sampled(keyPlane + pictureOffset, bpp, k, width, keyRow) : nullptr;
+      if (palette) {
+        const PaletteRow row{d, src, k, protect ? p->mask + (size_t)py * p->maskRowBytes : nullptr, firstX,
+                             imageMask ? image->mask + (size_t)sy * (uint32_t)image->maskRowBytes : nullptr, sx,
+                             width, mode, p->background, keys};
+        ComposePaletteRow(row);
+        if (overlay) {
+          const unsigned char* m = p->mask + (size_t)py * p->maskRowBytes;
+          for (int32_t i = 0; i < width; ++i)
+            if (GetBit(m, firstX + i * k)) d[i] = maskIndex;
+        }
+        continue;
+      }
+      RowWork w{d, Sampled(src, bpp, k, width, sourceRow), nullptr, nullptr, nullptr, width, p->background, mode};
+      if (protect) {
+        for (int32_t i = 0; i < width; ++i) protectionRow[i] = MaskByteAt(p, firstX + i * k, py);
+        w.protection = protectionRow;
+      }
+      if (imageMask)
+        w.opacity = Sampled(image->mask + (size_t)sy * (uint32_t)image->maskRowBytes + sx, 1, k, width, opacityRow);
+      if (lockPlane) w.lock = Sampled(lockPlane + (size_t)py * p->alphaRowBytes + firstX, 1, k, width, lockRow);
+      w.keyRow = keys;
+      w.scaled = scaled;
+      w.factor = factor;
+      bpp == 3 ? ComposeRow<3>(w) : ComposeRow<1>(w);
+      if (overlay) {
+        for (int32_t i = 0; i < width; ++i) {
+          const uint8_t m = MaskByteAt(p, firstX + i * k, py);
+          if (bpp == 3) BlendProtected<3>(d + (size_t)i * 3, maskPixel, 127, m);
+          else BlendProtected<1>(d + i, &maskGrey, 127, m);
+        }
+      }
+    }
+    Colorpctldef picture{};
+    picture.bits = (uint16_t)p->bits;
+    picture.width = (uint32_t)width;
+    picture.height = (uint32_t)rows;
+    picture.rowBytes = rowBytes;
+    picture.planeSize = (uint32_t)rowBytes * (uint32_t)rows;
+    picture.pixels = band;
+    const int32_t bandY = firstY + top * k;
+    if (k > 1) sink(&picture, firstX / k, bandY / k, 16, context);
+    else sink(&picture, firstX * scale / 16, bandY * scale / 16, scale, context);
+  }
+  FreeBlock(band);
+  FreeBlock(scratch);
+  return true;
+}
+
+void UncoveredStrips(const EdRect& now, const EdRect& old, EdRect strips[4], int32_t* count) {
+  *count = 0;
+  const bool overlap = now.left <= old.right && old.left <= now.right && now.top <= old.bottom &&
+                       old.top <= now.bottom;
+  if (!overlap) {
+    strips[(*count)++] = old;
+    return;
+  }
+  auto outside = [&](int32_t x, int32_t y) {
+    return x < now.left || x > now.right || y < now.top || y > now.bottom;
+  };
+  const bool topLeft = outside(old.left, old.top), topRight = outside(old.right, old.top);
+  const bool bottomLeft = outside(old.left, old.bottom), bottomRight = outside(old.right, old.bottom);
+  int32_t top = old.top, bottom = old.bottom;
+  if (topLeft && topRight && now.top > old.top) {
+    strips[(*count)++] = EdRect{old.left, old.right, old.top, now.top - 1};
+    top = now.top;
+  }
+  if (bottomLeft && bottomRight && now.bottom < old.bottom) {
+    strips[(*count)++] = EdRect{old.left, old.right, now.bottom + 1, old.bottom};
+    bottom = now.bottom;
+  }
+  if (top > bottom) return;
+  if (topLeft && bottomLeft && now.left > old.left)
+    strips[(*count)++] = EdRect{old.left, now.left - 1, top, bottom};
+  if (topRight && bottomRight && now.right < old.right)
+    strips[(*count)++] = EdRect{now.right + 1, old.right, top, bottom};
 }

@@ -56,3 +56,22 @@ PixelReader GetRowCopyRoutine(int32_t bits);
 uint8_t ColourOverCoverage(uint8_t d, uint32_t h, uint8_t c, uint32_t newAlpha, uint32_t g);
 void ColourOverCoverage24(const unsigned char* d, uint32_t h, const unsigned char* c,
                           uint32_t newAlpha, uint32_t g, unsigned char* out);
+
+// The mask display colour counts as light when the mean of its three bytes is 128 or more.
+bool MaskDisplayColourIsLight();
+
+// A preview of the image placed at (x, y) over the current picture, as a view at `scale`
+// (sixteenths) shows it, without changing the picture. Only the part inside `visible` (picture
+// coordinates, right and bottom inclusive) is composed, in bands of at most 102,400 bytes
+// of the picture's depth; each band goes to the sink with the view position of its first
+// pixel and the scale it is to be drawn at (below 100 % the band holds every (16 / scale)-th
+// pixel and row and is drawn at 16). A 1-bit picture gives one 1-bit band drawn at the view
+// scale. transparency is a percentage (0 opaque). False when nothing was composed.
+using PreviewBandSink = void (*)(const Colorpctldef* band, int32_t viewX, int32_t viewY,
+                                 int32_t drawScale, void* context);
+bool ComposePreviewBands(const Colorpctldef* image, int32_t x, int32_t y, int32_t transparency,
+                         int32_t scale, const EdRect& visible, PreviewBandSink sink, void* context);
+
+// The parts of the old rectangle that the new one leaves uncovered, as at most four strips
+// (the whole old rectangle when the two do not meet).
+void UncoveredStrips(const EdRect& now, const EdRect& old, EdRect strips[4], int32_t* count);

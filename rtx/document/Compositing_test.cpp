@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <cstring>
+
+#include "rtx/core/RtxSettings.h"
 
 namespace {
 
@@ -261,3 +264,193 @@ TEST(Compositing, SmallImageOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a preview handed over: every band, copied, with its view position and draw scale.
+struct Band {
+  Colorpctldef record;
+  std::vector<unsigned char> pixels;
+  int32_t viewX, viewY, scale;
+};
+void KeepBand(const Colorpctldef* band, int32_t viewX, int32_t viewY, int32_t scale, void* context) {
+  auto* bands = static_cast<std::vector<Band>*>(context);
+  Band b{*band, std::vector<unsigned char>(band->pixels, band->pixels + band->planeSize), viewX, viewY, scale};
+  bands->push_back(std::move(b));
+}
+std::vector<Band> Preview(const Colorpctldef& image, int x, int y, int transparency, int scale,
+                          EdRect visible = {-100000, 100000, -100000, 100000}) {
+  std::vector<Band> bands;
+  ComposePreviewBands(&image, x, y, transparency, scale, visible, KeepBand, &bands);
+  return bands;
+}
+uint8_t Mix(uint8_t d, uint8_t s, uint32_t c) { return (uint8_t)((d * (255 - c) + s * c) / 255); }
+
+}  // namespace
+
+// The preview composes exactly what a stamp would (a transparency scales the coverage by
+// 256 (100 - t) / 100 / 256), only over the visible part, and leaves the picture alone.
+TEST(ImagePreview, BandsComposeLikeAStampWithoutChangingThePicture) {
+  Picture pic(24, 12, 6);
+  for (size_t i = 0; i < pic.pixels.size(); ++i) pic.pixels[i] = (unsigned char)(i * 7);
+  const std::vector<unsigned char> before = pic.pixels;
+  Image img(24, 5, 3, kWriteNormal, 8);
+  for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = (unsigned char)(200 - i);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) img.mask[y * img.record.maskRowBytes + x] = (unsigned char)(x * 60 + y * 5);
+  for (int transparency : {0, 40}) {
+    const uint32_t factor = transparency ? 256 * (100 - transparency) / 100 : 256;
+    // visible: columns 4..11 and rows 0..5; the image at (2, 1) shows its columns 2..4
+    const auto bands = Preview(img.record, 2, 1, transparency, 16, EdRect{4, 11, 0, 5});
+    ASSERT_EQ(bands.size(), 1u);
+    const Band& b = bands[0];
+    EXPECT_EQ(b.record.width, 3u);
+    EXPECT_EQ(b.record.height, 3u);
+    EXPECT_EQ(b.viewX, 4);
+    EXPECT_EQ(b.viewY, 1);
+    EXPECT_EQ(b.scale, 16);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x) {
+        const uint32_t o = img.mask[y * img.record.maskRowBytes + x + 2];
+        const uint32_t c = transparency ? o * factor / 256 : o;
+        for (int k = 0; k < 3; ++k)
+          EXPECT_EQ(b.pixels[y * b.record.rowBytes + x * 3 + k],
+                    Mix(pic.At(4 + x, 1 + y)[k], img.pixels[y * img.record.rowBytes + (x + 2) * 3 + k], c))
+              << transparency << " " << x << "," << y;
+      }
+    EXPECT_EQ(pic.pixels, before);
+  }
+  // nothing visible of the image: nothing composed
+  EXPECT_TRUE(Preview(img.record, 2, 1, 0, 16, EdRect{8, 11, 0, 5}).empty());
+
+  // at the same scale and without a transparency the band equals the stamped picture
+  const auto same = Preview(img.record, 2, 1, 0, 16);
+  ASSERT_EQ(same.size(), 1u);
+  StampImage(&img.record, 2, 1);
+  for (int y = 0; y < 3; ++y)
+    EXPECT_EQ(0, std::memcmp(&same[0].pixels[y * same[0].record.rowBytes], pic.At(2, 1 + y), 15)) << y;
+}
+
+// Below 100 % every (16 / scale)-th pixel and row is composed, on the picture's own sample
+// grid, and drawn at one screen pixel a sample; wide previews come in bands of 16 rows.
+TEST(ImagePreview, SamplingAndBands) {
+  Picture pic(24, 16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) Put24(pic.At(x, y), (uint32_t)(x << 16 | y << 8));
+  Image img(24, 10, 10, kWriteNormal);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) Put24(img.pixels.data() + y * img.record.rowBytes + x * 3, (uint32_t)(0x80 | x << 16 | y << 8));
+  const auto bands = Preview(img.record, 3, 2, 0, 4);  // 25 %: every fourth pixel
+  ASSERT_EQ(bands.size(), 1u);
+  const Band& b = bands[0];
+  // columns 4, 8, 12 and rows 4, 8 of the picture lie under the image (3..12, 2..11)
+  EXPECT_EQ(b.record.width, 3u);
+  EXPECT_EQ(b.record.height, 2u);
+  EXPECT_EQ(b.viewX, 1);
+  EXPECT_EQ(b.viewY, 1);
+  EXPECT_EQ(b.scale, 16);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(Get24(&b.pixels[y * b.record.rowBytes + x * 3]), (uint32_t)(0x80 | (1 + 4 * x) << 16 | (2 + 4 * y) << 8));
+
+  Picture wide(24, 2000, 40);
+  Image strip(24, 2000, 40, kWriteNormal);
+  const auto split = Preview(strip.record, 0, 0, 0, 16);  // 6,000-byte rows: 16 rows a band
+  ASSERT_EQ(split.size(), 3u);
+  EXPECT_EQ(split[0].record.height, 16u);
+  EXPECT_EQ(split[2].record.height, 8u);
+  EXPECT_EQ(split[2].viewY, 32);
+  const auto zoomed = Preview(strip.record, 0, 0, 0, 64);  // 400 %: drawn enlarged from (0, 64)
+  EXPECT_EQ(zoomed[1].viewY, 64);
+  EXPECT_EQ(zoomed[1].scale, 64);
+}
+
+// '8' and '9' test the edited layer against the key and draw over the composite; the mask
+// overlay blends the display colour by 128 m / 65025; grey pictures get its grey level.
+TEST(ImagePreview, KeyedModesOverTheCompositeAndTheMaskOverlay) {
+  ResetSettingsToFactory();
+  MaskDisplayColor.Set(0x0000FF);
+  Picture pic(8, 4, 1, 8, true);
+  pic.p.flags |= kPictGrey | kPictMaskShown;
+  pic.p.flags &= ~kPictSelectionActive;
+  pic.p.background = 10;
+  std::vector<unsigned char> composite = {50, 60, 70, 80};
+  pic.p.composite = composite.data();
+  pic.pixels = {10, 20, 10, 20};
+  pic.mask = {0, 0, 0, 255};
+  Image img(8, 4, 1, kWriteOnBackground);
+  img.pixels = {100, 100, 100, 100};
+  auto bands = Preview(img.record, 0, 0, 0, 16);
+  ASSERT_EQ(bands.size(), 1u);
+  // key pixels (0 and 2) take the image; the others show the composite; the last one is
+  // under the overlay: (80 * 32385 + 29 * 32640) / 65025
+  EXPECT_EQ(bands[0].pixels[0], 100);
+  EXPECT_EQ(bands[0].pixels[1], 60);
+  EXPECT_EQ(bands[0].pixels[2], 100);
+  EXPECT_EQ(bands[0].pixels[3], (80 * 32385 + 29 * 32640) / 65025);
+  img.record.dispKind = kWriteNormal;  // the other modes draw over the composite as it is
+  bands = Preview(img.record, 0, 0, 0, 16);
+  EXPECT_EQ(bands[0].pixels[1], 100);
+  ResetSettingsToFactory();
+}
+
+// Palette pictures take indexes by the dot rule; 1-bit pictures combine as a stamp and lay
+// a shown mask over the result, set where the mask colour is light.
+TEST(ImagePreview, PaletteAndOneBitPictures) {
+  ResetSettingsToFactory();
+  Picture pal(8, 4, 1);
+  pal.p.background = 3;
+  pal.pixels = {3, 5, 3, 5};
+  Image img(8, 4, 1, kWriteOnOthers, 1);
+  img.pixels = {9, 9, 9, 9};
+  img.mask[0] = 0xD0;  // 1101
+  auto bands = Preview(img.record, 0, 0, 0, 16);
+  ASSERT_EQ(bands.size(), 1u);
+  EXPECT_EQ(std::vector<unsigned char>(bands[0].pixels.begin(), bands[0].pixels.begin() + 4),
+            (std::vector<unsigned char>{3, 9, 3, 9}));
+  EXPECT_EQ(pal.pixels, (std::vector<unsigned char>{3, 5, 3, 5}));
+
+  for (uint32_t colour : {0xFFFFFFu, 0x000080u}) {
+    MaskDisplayColor.Set(colour);
+    Picture mono(1, 8, 1, 1);
+    mono.pixels[0] = 0x0F;
+    mono.mask[0] = 0x33;
+    mono.p.flags |= kPictMaskShown;
+    Image ink(1, 8, 1, kWriteNormal, 1);
+    ink.pixels[0] = 0x55;
+    ink.mask[0] = 0xF0;
+    bands = Preview(ink.record, 0, 0, 0, 8);
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_EQ(bands[0].record.bits, 1);
+    // combined as the stamp gives 0x4F; the overlay then sets (light) or clears the mask bits
+    EXPECT_EQ(bands[0].pixels[0], colour == 0xFFFFFF ? 0x4F | 0x33 : 0x4F & ~0x33) << colour;
+    EXPECT_EQ(mono.pixels[0], 0x0F);
+  }
+  ResetSettingsToFactory();
+}
+
+// A moved rectangle repaints the strips of the old one it left.
+TEST(ImagePreview, UncoveredStrips) {
+  const struct { EdRect now; int count; EdRect strips[2]; } cases[] = {
+      {{20, 29, 20, 29}, 1, {{0, 9, 0, 9}}},                     // apart: the whole old one
+      {{0, 9, 3, 12}, 1, {{0, 9, 0, 2}}},                        // moved down: the top strip
+      {{0, 9, -4, 5}, 1, {{0, 9, 6, 9}}},                        // moved up: the bottom strip
+      {{2, 11, 0, 9}, 1, {{0, 1, 0, 9}}},                        // right: the left strip
+      {{-3, 6, 0, 9}, 1, {{7, 9, 0, 9}}},                        // left: the right strip
+      {{2, 11, 3, 12}, 2, {{0, 9, 0, 2}, {0, 1, 3, 9}}},         // down and right
+      {{0, 9, 0, 9}, 0, {}},                                     // not moved
+  };
+  const EdRect old = {0, 9, 0, 9};
+  for (const auto& c : cases) {
+    EdRect strips[4];
+    int32_t count = -1;
+    UncoveredStrips(c.now, old, strips, &count);
+    ASSERT_EQ(count, c.count) << c.now.left << "," << c.now.top;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(strips[i].left, c.strips[i].left) << i;
+      EXPECT_EQ(strips[i].right, c.strips[i].right) << i;
+      EXPECT_EQ(strips[i].top, c.strips[i].top) << i;
+      EXPECT_EQ(strips[i].bottom, c.strips[i].bottom) << i;
+    }
+  }
+}
