@@ -72,6 +72,11 @@ void ComposePlainRow(const RowWork& r) {
     std::memcpy(r.destination, r.source, (size_t)r.count * Bpp);
     return;
   }
+  if (Bpp == 3) {
+    if (r.opacity) BlendPixels24(r.destination, r.source, r.opacity, r.lock, r.count);
+    else BlendPixels24(r.destination, r.source, r.lock, nullptr, r.count);
+    return;
+  }
   constexpr int32_t kChunk = 1024;
   unsigned char coverage[kChunk * Bpp];
   for (int32_t start = 0; start < r.count; start += kChunk) {
@@ -242,6 +247,10 @@ void CompositeImageIntoPicture(const Colorpctldef* image, int32_t x, int32_t y) 
     if (alphaRows && (mode == kWriteOnBackground || mode == kWriteOnOthers)) {
       bpp == 3 ? UpdateAlphaRow<3>(r, alpha) : UpdateAlphaRow<1>(r, alpha);
       bpp == 3 ? ComposeRow<3>(r) : ComposeRow<1>(r);
+    } else if (alphaRows && bpp == 3 && mode == kWriteNormal && r.opacity && !r.protection) {
+      // the common soft-masked stamp on a layer in one pass: transparent pixels take the
+      // image's colour, the others blend by its opacity, and the alpha rises to it
+      BlendPixels24OverAlpha(d, s, r.opacity, alpha, at.width);
     } else if (alphaRows) {
       RowWork plain = r;
       plain.lock = nullptr;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Blend.h"
 
 namespace {
 
@@ -103,36 +105,55 @@ TEST(Compositing, SelectionMaskProtectsAndSoftMasksBlend) {
 
 // Every coverage byte over many colour pairs, on rows longer than the engine's work chunk:
 // each byte is exactly (d * (255 - c) + s * c) / 255, locked transparent pixels stay.
+// Every coverage against the per-pixel arithmetic, on rows whose width leaves a tail after
+// whole steps of the vector loops, with the vector loops and without: a plain picture, a
+// layer with its transparent area locked (transparent pixels gate the image out), an open
+// layer (transparent pixels take the image whole, the alpha rises to the image's), and an
+// image without a mask on a locked layer (the layer's alpha is the coverage).
 TEST(Compositing, SoftMasksBlendExactlyForEveryCoverage) {
-  constexpr int kWidth = 2600;
-  for (uint32_t bits : {24u, 8u}) {
-    for (bool lockedLayer : {false, true}) {
-      Picture pic(bits, kWidth, 2, 0, lockedLayer);
-      if (bits == 8) pic.p.flags |= kPictGrey;
-      if (lockedLayer) {
-        pic.p.flags |= kPictProtectTransparent;
-        for (size_t i = 0; i < pic.alpha.size(); ++i) pic.alpha[i] = i % 7 ? 255 : 0;
-      }
-      for (size_t i = 0; i < pic.pixels.size(); ++i) pic.pixels[i] = (unsigned char)(i * 37 + 11);
-      const std::vector<unsigned char> before = pic.pixels;
-      Image img((int)bits, kWidth, 2, kWriteNormal, 8);
-      for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = (unsigned char)(i * 91 + 5);
-      for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < kWidth; ++x) img.mask[y * img.record.maskRowBytes + x] = (unsigned char)(x + y);
-      StampImage(&img.record, 0, 0);
-      const int bpp = (int)bits / 8;
-      for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-          const uint32_t c = (lockedLayer && pic.alpha[y * pic.p.alphaRowBytes + x] == 0) ? 0 : (uint8_t)(x + y);
-          for (int k = 0; k < bpp; ++k) {
-            const size_t at = y * pic.p.rowBytes + x * bpp + k;
-            const uint32_t d = before[at], src = img.pixels[y * img.record.rowBytes + x * bpp + k];
-            ASSERT_EQ(pic.pixels[at], (d * (255 - c) + src * c) / 255)
-                << bits << " bits, locked " << lockedLayer << ", x " << x << " y " << y;
+  constexpr int kWidth = 2603;
+  enum Kind { kPlain, kLocked, kOpenLayer, kLockOnly };
+  for (bool vectors : {true, false}) {
+    AllowBlendVectors(vectors);
+    for (uint32_t bits : {24u, 8u}) {
+      for (Kind kind : {kPlain, kLocked, kOpenLayer, kLockOnly}) {
+        const bool layer = kind != kPlain;
+        Picture pic(bits, kWidth, 2, 0, layer);
+        if (bits == 8) pic.p.flags |= kPictGrey;
+        if (kind == kLocked || kind == kLockOnly) pic.p.flags |= kPictProtectTransparent;
+        for (size_t i = 0; i < pic.alpha.size(); ++i) pic.alpha[i] = i % 7 ? (unsigned char)(i * 13) : 0;
+        const std::vector<unsigned char> alphaBefore = pic.alpha;
+        for (size_t i = 0; i < pic.pixels.size(); ++i) pic.pixels[i] = (unsigned char)(i * 37 + 11);
+        const std::vector<unsigned char> before = pic.pixels;
+        Image img((int)bits, kWidth, 2, kWriteNormal, kind == kLockOnly ? 0 : 8);
+        for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = (unsigned char)(i * 91 + 5);
+        if (kind != kLockOnly)
+          for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < kWidth; ++x) img.mask[y * img.record.maskRowBytes + x] = (unsigned char)(x + y);
+        StampImage(&img.record, 0, 0);
+        const int bpp = (int)bits / 8;
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < kWidth; ++x) {
+            const uint32_t o = (uint8_t)(x + y);
+            const uint32_t a = layer ? alphaBefore[y * pic.p.alphaRowBytes + x] : 255;
+            uint32_t c = o;
+            if (kind == kLocked && a == 0) c = 0;
+            if (kind == kOpenLayer && a == 0) c = 255;
+            if (kind == kLockOnly) c = a;
+            for (int k = 0; k < bpp; ++k) {
+              const size_t at = y * pic.p.rowBytes + x * bpp + k;
+              const uint32_t d = before[at], src = img.pixels[y * img.record.rowBytes + x * bpp + k];
+              ASSERT_EQ(pic.pixels[at], (d * (255 - c) + src * c) / 255)
+                  << bits << " bits, kind " << kind << ", vectors " << vectors << ", x " << x << " y " << y;
+            }
+            if (layer)
+              ASSERT_EQ(pic.alpha[y * pic.p.alphaRowBytes + x], kind == kOpenLayer ? std::max(a, o) : a)
+                  << bits << " bits, kind " << kind << ", x " << x;
           }
-        }
+      }
     }
   }
+  AllowBlendVectors(true);
 }
 
 TEST(Compositing, LayersTakeColourAndAlpha) {

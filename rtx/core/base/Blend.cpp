@@ -1,5 +1,10 @@
 #include "rtx/core/base/Blend.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define BLEND_HAVE_VECTORS 1
+#endif
+
 void BlendRow24(const BlendRowContext& row) {
   const unsigned char* s = row.source;
   unsigned char* d = row.destination;
@@ -36,5 +41,126 @@ void BlendRow24Gated(const BlendRowContext& row) {
     } else {
       BlendPixel24(d, s, c);
     }
+  }
+}
+
+namespace {
+
+bool VectorsAvailable() {
+#ifdef BLEND_HAVE_VECTORS
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return available;
+#else
+  return false;
+#endif
+}
+
+bool gVectorsAllowed = true;
+
+// The plain loops: each pixel's coverage spread over its bytes, a chunk at a time, then one
+// BlendBytes over the chunk.
+void BlendPixels24Plain(unsigned char* d, const unsigned char* s, const unsigned char* cov,
+                        const unsigned char* gate, const unsigned char* alpha, int32_t n) {
+  constexpr int32_t kChunk = 1024;
+  unsigned char spread[kChunk * 3];
+  for (int32_t start = 0; start < n; start += kChunk) {
+    const int32_t m = n - start < kChunk ? n - start : kChunk;
+    for (int32_t i = 0; i < m; ++i) {
+      unsigned char c = cov[start + i];
+      if (gate && gate[start + i] == 0) c = 0;
+      if (alpha && alpha[start + i] == 0) c = 255;
+      spread[i * 3] = spread[i * 3 + 1] = spread[i * 3 + 2] = c;
+    }
+    BlendBytes(d + (size_t)start * 3, s + (size_t)start * 3, spread, m * 3);
+  }
+}
+
+#ifdef BLEND_HAVE_VECTORS
+__attribute__((target("ssse3"))) inline __m128i Blend16(__m128i d, __m128i s, __m128i c) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
+  const __m128i cl = _mm_unpacklo_epi8(c, zero), ch = _mm_unpackhi_epi8(c, zero);
+  __m128i xl = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, cl)),
+                             _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), cl));
+  __m128i xh = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, ch)),
+                             _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), ch));
+  // x / 255 for x up to 255 * 255 is (x + 1 + (x >> 8)) >> 8
+  xl = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(xl, one), _mm_srli_epi16(xl, 8)), 8);
+  xh = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(xh, one), _mm_srli_epi16(xh, 8)), 8);
+  return _mm_packus_epi16(xl, xh);
+}
+
+// Sixteen pixels (48 bytes) blended by their sixteen coverage bytes.
+__attribute__((target("ssse3"))) inline void Blend48(unsigned char* d, const unsigned char* s, __m128i c) {
+  const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+  const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  const __m128i* dv = reinterpret_cast<const __m128i*>(d);
+  const __m128i* sv = reinterpret_cast<const __m128i*>(s);
+  const __m128i r0 = Blend16(_mm_loadu_si128(dv), _mm_loadu_si128(sv), _mm_shuffle_epi8(c, spread0));
+  const __m128i r1 = Blend16(_mm_loadu_si128(dv + 1), _mm_loadu_si128(sv + 1), _mm_shuffle_epi8(c, spread1));
+  const __m128i r2 = Blend16(_mm_loadu_si128(dv + 2), _mm_loadu_si128(sv + 2), _mm_shuffle_epi8(c, spread2));
+  __m128i* out = reinterpret_cast<__m128i*>(d);
+  _mm_storeu_si128(out, r0);
+  _mm_storeu_si128(out + 1, r1);
+  _mm_storeu_si128(out + 2, r2);
+}
+
+__attribute__((target("ssse3"))) int32_t BlendPixels24Vector(unsigned char* d, const unsigned char* s,
+                                                            const unsigned char* cov,
+                                                            const unsigned char* gate, int32_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov + i));
+    if (gate) c = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gate + i)), zero), c);
+    Blend48(d + (size_t)i * 3, s + (size_t)i * 3, c);
+  }
+  return i;
+}
+
+__attribute__((target("ssse3"))) int32_t BlendPixels24OverAlphaVector(unsigned char* d, const unsigned char* s,
+                                                                     const unsigned char* cov,
+                                                                     unsigned char* alpha, int32_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov + i));
+    __m128i* a = reinterpret_cast<__m128i*>(alpha + i);
+    const __m128i old = _mm_loadu_si128(a);
+    // coverage 255 copies: the transparent pixels take the source whole
+    Blend48(d + (size_t)i * 3, s + (size_t)i * 3, _mm_or_si128(o, _mm_cmpeq_epi8(old, zero)));
+    _mm_storeu_si128(a, _mm_max_epu8(old, o));
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+void AllowBlendVectors(bool allowed) { gVectorsAllowed = allowed; }
+
+void BlendPixels24(unsigned char* d, const unsigned char* s, const unsigned char* cov,
+                   const unsigned char* gate, int32_t n) {
+  int32_t done = 0;
+#ifdef BLEND_HAVE_VECTORS
+  if (gVectorsAllowed && VectorsAvailable()) done = BlendPixels24Vector(d, s, cov, gate, n);
+#endif
+  if (done < n)
+    BlendPixels24Plain(d + (size_t)done * 3, s + (size_t)done * 3, cov + done, gate ? gate + done : nullptr,
+                       nullptr, n - done);
+}
+
+void BlendPixels24OverAlpha(unsigned char* d, const unsigned char* s, const unsigned char* cov,
+                            unsigned char* alpha, int32_t n) {
+  int32_t done = 0;
+#ifdef BLEND_HAVE_VECTORS
+  if (gVectorsAllowed && VectorsAvailable()) done = BlendPixels24OverAlphaVector(d, s, cov, alpha, n);
+#endif
+  if (done < n) {
+    BlendPixels24Plain(d + (size_t)done * 3, s + (size_t)done * 3, cov + done, nullptr, alpha + done, n - done);
+    for (int32_t i = done; i < n; ++i) alpha[i] = alpha[i] < cov[i] ? cov[i] : alpha[i];
   }
 }

@@ -72,3 +72,16 @@ inline void BlendBytesUniform(unsigned char* d, const unsigned char* s, uint32_t
 void BlendRow24(const BlendRowContext& row);
 // Coverage from the opacity plane, 0 where a selection plane is given and its byte is 0.
 void BlendRow24Gated(const BlendRowContext& row);
+
+// Whole rows of 24-bit pixels, each pixel blended by its own coverage byte spread over its
+// three bytes, with exactly the arithmetic of BlendBytes. Where the processor has byte
+// shuffles these run sixteen pixels a step; the results are the same byte for byte.
+// BlendPixels24: coverage cov[i]; with a gate, 0 wherever gate[i] is 0.
+void BlendPixels24(unsigned char* d, const unsigned char* s, const unsigned char* cov,
+                   const unsigned char* gate, int32_t n);
+// A layer's row: a pixel whose alpha is 0 takes the source whole, the others blend by cov[i];
+// then alpha[i] becomes the larger of itself and cov[i].
+void BlendPixels24OverAlpha(unsigned char* d, const unsigned char* s, const unsigned char* cov,
+                            unsigned char* alpha, int32_t n);
+// Tests compare both forms: false keeps the rows to the plain loops.
+void AllowBlendVectors(bool allowed);
