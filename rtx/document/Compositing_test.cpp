@@ -114,7 +114,7 @@ TEST(Compositing, SoftMasksBlendExactlyForEveryCoverage) {
   constexpr int kWidth = 2603;
   enum Kind { kPlain, kLocked, kOpenLayer, kLockOnly };
   for (bool vectors : {true, false}) {
-    AllowBlendVectors(vectors);
+    AllowVectorLoops(vectors);
     for (uint32_t bits : {24u, 8u}) {
       for (Kind kind : {kPlain, kLocked, kOpenLayer, kLockOnly}) {
         const bool layer = kind != kPlain;
@@ -153,7 +153,7 @@ TEST(Compositing, SoftMasksBlendExactlyForEveryCoverage) {
       }
     }
   }
-  AllowBlendVectors(true);
+  AllowVectorLoops(true);
 }
 
 TEST(Compositing, LayersTakeColourAndAlpha) {

@@ -7,7 +7,13 @@
 #include "rtx/core/RtxSettings.h"
 
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define DITHER_HAVE_VECTORS 1
+#endif
 
 namespace {
 
@@ -131,6 +137,54 @@ const PositionLevels& DitherLevels() {
   return *levels;
 }
 
+#ifdef DITHER_HAVE_VECTORS
+// One channel's cube levels for sixteen values at the thresholds t: the lower level v / 51
+// (v * 1286 >> 16 for every byte), one more where t is below the remainder v - 51 * level.
+__attribute__((target("ssse3"))) inline void ChannelLevels(__m128i v, __m128i t, __m128i* low, __m128i* high) {
+  const __m128i zero = _mm_setzero_si128(), third = _mm_set1_epi16(1286), step = _mm_set1_epi16(51);
+  const __m128i vl = _mm_unpacklo_epi8(v, zero), vh = _mm_unpackhi_epi8(v, zero);
+  const __m128i ll = _mm_mulhi_epu16(vl, third), lh = _mm_mulhi_epu16(vh, third);
+  const __m128i rl = _mm_sub_epi16(vl, _mm_mullo_epi16(ll, step)), rh = _mm_sub_epi16(vh, _mm_mullo_epi16(lh, step));
+  *low = _mm_sub_epi16(ll, _mm_cmpgt_epi16(rl, t));
+  *high = _mm_sub_epi16(lh, _mm_cmpgt_epi16(rh, t));
+}
+
+// Sixteen full-colour pixels a step into cube indexes 36 r + 6 g + b; returns the pixels done
+// (a multiple of 16). thresholds: the matrix row's thresholds for destination x0 .. x0 + 7.
+__attribute__((target("ssse3"))) int32_t DitherRowVector(const unsigned char* p, int32_t count,
+                                                        const uint8_t* thresholds, unsigned char* out) {
+  const __m128i t = _mm_setr_epi16(thresholds[0], thresholds[1], thresholds[2], thresholds[3], thresholds[4],
+                                   thresholds[5], thresholds[6], thresholds[7]);
+  const __m128i b0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i b1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
+  const __m128i b2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);
+  const __m128i g0 = _mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i g1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1);
+  const __m128i g2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14);
+  const __m128i r0 = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i r1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
+  const __m128i r2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
+  const __m128i six = _mm_set1_epi16(6), thirtySix = _mm_set1_epi16(36);
+  int32_t j = 0;
+  for (; j + 16 <= count; j += 16, p += 48) {
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i b = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a0, b0), _mm_shuffle_epi8(a1, b1)), _mm_shuffle_epi8(a2, b2));
+    const __m128i g = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a0, g0), _mm_shuffle_epi8(a1, g1)), _mm_shuffle_epi8(a2, g2));
+    const __m128i r = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a0, r0), _mm_shuffle_epi8(a1, r1)), _mm_shuffle_epi8(a2, r2));
+    __m128i bl, bh, gl, gh, rl, rh;
+    ChannelLevels(b, t, &bl, &bh);
+    ChannelLevels(g, t, &gl, &gh);
+    ChannelLevels(r, t, &rl, &rh);
+    const __m128i il = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(rl, thirtySix), _mm_mullo_epi16(gl, six)), bl);
+    const __m128i ih = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(rh, thirtySix), _mm_mullo_epi16(gh, six)), bh);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(il, ih));
+  }
+  return j;
+}
+#endif
+
 // Full colour into screen-palette indexes, dithered at destination (x0 + j, y).
 void ConvertDitheredRow(const RowContext& c, const unsigned char* src, const unsigned char* maskRow,
                         int32_t sourceRow, int32_t x0, int32_t y, unsigned char* out) {
@@ -151,6 +205,14 @@ void ConvertDitheredRow(const RowContext& c, const unsigned char* src, const uns
     }
     const unsigned char* p = src + xs[0] * 3;
     int32_t j = 0;
+#ifdef DITHER_HAVE_VECTORS
+    if (UseVectorLoops()) {
+      uint8_t thresholds[8];
+      for (int k = 0; k < 8; ++k) thresholds[k] = kScreenDither.threshold[y & 7][(x0 + k) & 7];
+      j = DitherRowVector(p, c.count, thresholds, out);
+      p += (size_t)j * 3;
+    }
+#endif
     for (; j + 8 <= c.count; j += 8, p += 24)
       for (int k = 0; k < 8; ++k)
         out[j + k] = static_cast<unsigned char>(red[k][p[3 * k + 2]] + green[k][p[3 * k + 1]] + blue[k][p[3 * k]]);

@@ -6,6 +6,7 @@
 
 #include "phx/imaging/ScreenDither.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Blend.h"
 #include "rtx/core/base/DibCanvasTestSupport.h"
 
 namespace {
@@ -322,6 +323,33 @@ TEST_F(Canvas, DitheredDrawingFollowsTheMatrixAtTheDestination) {
   PaintPictureRectDithered(dc_.Get(), 40, 0, 8, &ramp.record, Whole(ramp));
   for (int x = 0; x < 8; ++x) ASSERT_EQ(x < 4 ? 0u : 0xFFFFFFu, At(40 + x, 0)) << x;
   EXPECT_EQ(kUntouched, At(48, 0));
+}
+
+// The dithered conversion at 100 % against the per-pixel arithmetic (DitherIndex), with the
+// vector loop and without, on rows that end in a tail and start at every matrix column:
+// 64 pictures of hashed colours cover every channel value at many matrix positions.
+int gDitherSeed = 0;
+uint32_t Hashed(int x, int y) {
+  const uint32_t h = (uint32_t)(x * 2654435761u) ^ (uint32_t)((y + 8 * gDitherSeed) * 40503u * 65537u);
+  return (h ^ (h >> 13)) & 0xFFFFFF;
+}
+TEST_F(Canvas, DitheredRowsEqualThePerPixelArithmetic) {
+  for (bool vectors : {true, false}) {
+    AllowVectorLoops(vectors);
+    for (gDitherSeed = 0; gDitherSeed < 64; ++gDitherSeed) {
+      const TestPicture p(24, 53, 8, Hashed);
+      const int x0 = gDitherSeed % 8;
+      PaintPictureRectDithered(dc_.Get(), x0, 0, 16, &p.record, Whole(p));
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 53; ++x) {
+          const uint32_t v = Hashed(x, y);
+          const int i = DitherIndex(x0 + x, y, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+          const uint32_t want = (uint32_t)(51 * (i / 36)) << 16 | (uint32_t)(51 * (i / 6 % 6)) << 8 | (uint32_t)(51 * (i % 6));
+          ASSERT_EQ(want, At(x0 + x, y)) << vectors << " seed " << gDitherSeed << " " << x << "," << y;
+        }
+    }
+  }
+  AllowVectorLoops(true);
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ void BlendRow24Gated(const BlendRowContext& row) {
 
 namespace {
 
+bool gVectorsAllowed = true;
+
 bool VectorsAvailable() {
 #ifdef BLEND_HAVE_VECTORS
   static const bool available = [] {
@@ -58,7 +60,6 @@ bool VectorsAvailable() {
 #endif
 }
 
-bool gVectorsAllowed = true;
 
 // The plain loops: each pixel's coverage spread over its bytes, a chunk at a time, then one
 // BlendBytes over the chunk.
@@ -140,13 +141,14 @@ __attribute__((target("ssse3"))) int32_t BlendPixels24OverAlphaVector(unsigned c
 
 }  // namespace
 
-void AllowBlendVectors(bool allowed) { gVectorsAllowed = allowed; }
+void AllowVectorLoops(bool allowed) { gVectorsAllowed = allowed; }
+bool UseVectorLoops() { return gVectorsAllowed && VectorsAvailable(); }
 
 void BlendPixels24(unsigned char* d, const unsigned char* s, const unsigned char* cov,
                    const unsigned char* gate, int32_t n) {
   int32_t done = 0;
 #ifdef BLEND_HAVE_VECTORS
-  if (gVectorsAllowed && VectorsAvailable()) done = BlendPixels24Vector(d, s, cov, gate, n);
+  if (UseVectorLoops()) done = BlendPixels24Vector(d, s, cov, gate, n);
 #endif
   if (done < n)
     BlendPixels24Plain(d + (size_t)done * 3, s + (size_t)done * 3, cov + done, gate ? gate + done : nullptr,
@@ -157,7 +159,7 @@ void BlendPixels24OverAlpha(unsigned char* d, const unsigned char* s, const unsi
                             unsigned char* alpha, int32_t n) {
   int32_t done = 0;
 #ifdef BLEND_HAVE_VECTORS
-  if (gVectorsAllowed && VectorsAvailable()) done = BlendPixels24OverAlphaVector(d, s, cov, alpha, n);
+  if (UseVectorLoops()) done = BlendPixels24OverAlphaVector(d, s, cov, alpha, n);
 #endif
   if (done < n) {
     BlendPixels24Plain(d + (size_t)done * 3, s + (size_t)done * 3, cov + done, nullptr, alpha + done, n - done);

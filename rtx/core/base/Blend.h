@@ -83,5 +83,8 @@ void BlendPixels24(unsigned char* d, const unsigned char* s, const unsigned char
 // then alpha[i] becomes the larger of itself and cov[i].
 void BlendPixels24OverAlpha(unsigned char* d, const unsigned char* s, const unsigned char* cov,
                             unsigned char* alpha, int32_t n);
-// Tests compare both forms: false keeps the rows to the plain loops.
-void AllowBlendVectors(bool allowed);
+// Whether the raster loops may take their vector forms (the processor has SSSE3's byte
+// shuffles and no test has turned them off). Tests compare both forms: false keeps every
+// row to the plain loops.
+bool UseVectorLoops();
+void AllowVectorLoops(bool allowed);
