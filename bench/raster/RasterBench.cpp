@@ -188,8 +188,25 @@ void BM_SaveAndUndoWholePlane(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAndUndoWholePlane)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+LARGE_INTEGER Now() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t;
+}
+double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return 1000.0 * (double)(to.QuadPart - from.QuadPart) / (double)f.QuadPart;
+}
+
 void Resample(benchmark::State& state, int sw, int sh, int dw, int dh, int32_t flags) {
   Plane source(sw, sh, false), destination(dw, dh, false);
+  // One call first: the smoothed reduction keeps its work planes between calls, and the
+  // first call maps them fresh, which on this machine costs far more than the work on them
+  // (reported apart as the first call).
+  const LARGE_INTEGER start = Now();
+  ResampleImage(&source.record, &destination.record, flags, 0, nullptr);
+  state.counters["first_ms"] = Milliseconds(start, Now());
   for (auto _ : state) ResampleImage(&source.record, &destination.record, flags, 0, nullptr);
 }
 void BM_ResampleDownBilinear(benchmark::State& state) {

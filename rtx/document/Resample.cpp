@@ -17,6 +17,70 @@ constexpr uint32_t kGrey = 0x100000;
 constexpr uint32_t kMask = 0x1000;
 constexpr uint32_t kMask8 = 0x200;
 
+// The large work planes of the smoothed reduction, kept between calls: fresh memory costs
+// far more than the work on it the first time it is touched (the platform maps and clears
+// every page), and the size dialogs and filters scale pictures of one size again and
+// again. A few blocks are kept, up to kKeptBytes in all; every block is handed out zeroed.
+class WorkPlanes {
+ public:
+  void* Take(uint32_t size) {
+    Slot* best = nullptr;
+    for (Slot& s : slots_)
+      if (s.block && !s.busy && s.size >= size && (!best || s.size < best->size)) best = &s;
+    if (best) {
+      best->busy = true;
+      std::memset(best->block, 0, size);
+      return best->block;
+    }
+    void* block = AllocZeroed(size);
+    if (!block) {
+      // without room: give the kept blocks back and try once more
+      for (Slot& s : slots_)
+        if (s.block && !s.busy) {
+          FreeBlock(s.block);
+          s = Slot{};
+        }
+      block = AllocZeroed(size);
+      if (!block) return nullptr;
+    }
+    Slot* free = nullptr;
+    for (Slot& s : slots_)
+      if (!s.block) free = &s;
+    if (!free)  // replace the smallest idle block
+      for (Slot& s : slots_)
+        if (!s.busy && (!free || s.size < free->size)) free = &s;
+    if (free && Kept() - (free->block ? free->size : 0) + size <= kKeptBytes) {
+      if (free->block) FreeBlock(free->block);
+      *free = Slot{block, size, true};
+    }
+    return block;
+  }
+  void Give(void* block) {
+    if (!block) return;
+    for (Slot& s : slots_)
+      if (s.block == block) {
+        s.busy = false;
+        return;
+      }
+    FreeBlock(block);
+  }
+
+ private:
+  static constexpr uint64_t kKeptBytes = 128u << 20;
+  struct Slot {
+    void* block = nullptr;
+    uint32_t size = 0;
+    bool busy = false;
+  };
+  uint64_t Kept() const {
+    uint64_t n = 0;
+    for (const Slot& s : slots_) n += s.block ? s.size : 0;
+    return n;
+  }
+  Slot slots_[4];
+};
+WorkPlanes gWorkPlanes;
+
 // The context of the resampling that runs (the palette samplers read its palette).
 SamplerContext* gSampler = nullptr;
 
@@ -375,14 +439,14 @@ void ResampleImage(const Colorpctldef* s, Colorpctldef* d, int32_t flags, int32_
     im.height = (uint32_t)plan.height;
     im.rowBytes = RowBytesOf(plan.width, s->bits);
     im.planeSize = (uint32_t)im.rowBytes * im.height;
-    im.pixels = static_cast<uint8_t*>(AllocZeroed(im.planeSize + 8));
+    im.pixels = static_cast<uint8_t*>(gWorkPlanes.Take(im.planeSize + 8));
     if (mask8 || mask1) {
       im.maskRowBytes = RowBytesOf(plan.width, mask8 ? 8 : 1);
-      im.mask = static_cast<uint8_t*>(AllocZeroed((uint32_t)im.maskRowBytes * im.height + 8));
+      im.mask = static_cast<uint8_t*>(gWorkPlanes.Take((uint32_t)im.maskRowBytes * im.height + 8));
     }
     if (!im.pixels || ((mask8 || mask1) && !im.mask)) {
-      FreeBlock(im.pixels);
-      FreeBlock(im.mask);
+      gWorkPlanes.Give(im.pixels);
+      gWorkPlanes.Give(im.mask);
       plan.active = 0;
     }
   }
@@ -403,8 +467,8 @@ void ResampleImage(const Colorpctldef* s, Colorpctldef* d, int32_t flags, int32_
   void* shrunk = nullptr;
   void* shrunkMask = nullptr;
   if (plan.preShrunk) {
-    shrunk = AllocZeroed(im.planeSize + 8);
-    if (mask8) shrunkMask = AllocZeroed((uint32_t)im.maskRowBytes * im.height + 8);
+    shrunk = gWorkPlanes.Take(im.planeSize + 8);
+    if (mask8) shrunkMask = gWorkPlanes.Take((uint32_t)im.maskRowBytes * im.height + 8);
     if (shrunk && (!mask8 || shrunkMask)) {
       ExptoMEM(s, plan.width, plan.height, static_cast<char*>(shrunk),
                static_cast<char*>(mask8 ? shrunkMask : static_cast<void*>(im.mask)));
@@ -412,10 +476,10 @@ void ResampleImage(const Colorpctldef* s, Colorpctldef* d, int32_t flags, int32_
       maskSource = static_cast<uint8_t*>(shrunkMask);
     } else {
       // without room for the pre-shrunk copy the picture is scaled without smoothing
-      FreeBlock(shrunk);
-      FreeBlock(shrunkMask);
-      FreeBlock(im.pixels);
-      FreeBlock(im.mask);
+      gWorkPlanes.Give(shrunk);
+      gWorkPlanes.Give(shrunkMask);
+      gWorkPlanes.Give(im.pixels);
+      gWorkPlanes.Give(im.mask);
       ResampleGeneric(progress, s, d, flags, paletteCount, palette);
       return;
     }
@@ -427,31 +491,31 @@ void ResampleImage(const Colorpctldef* s, Colorpctldef* d, int32_t flags, int32_
     Colorpctldef view = MaskView(&im);
     ConvolveGrey(nullptr, &view, nullptr, maskSource, kernel, n, divisor, 0);
   }
-  FreeBlock(shrunk);
-  FreeBlock(shrunkMask);
+  gWorkPlanes.Give(shrunk);
+  gWorkPlanes.Give(shrunkMask);
 
   ResampleGeneric(progress, &im, d, flags, paletteCount, palette);
 
   static const int32_t kSharpen[9] = {-1, -1, -1, -1, 25, -1, -1, -1, -1};
   const uint32_t dBytes = (uint32_t)d->rowBytes * d->height;
-  void* work = im.planeSize >= dBytes ? im.pixels : AllocZeroed(dBytes + 8);
+  void* work = im.planeSize >= dBytes ? im.pixels : gWorkPlanes.Take(dBytes + 8);
   if (work) {
     std::memcpy(work, d->pixels, dBytes);
     Convolve(d, static_cast<uint8_t*>(work), kSharpen, 3, 17, paletteCount, palette);
     if (mask8 && d->mask) {
       const uint32_t mBytes = (uint32_t)d->maskRowBytes * d->height;
-      void* mwork = im.planeSize >= mBytes ? im.pixels : (work != im.pixels && dBytes >= mBytes ? work : AllocZeroed(mBytes + 8));
+      void* mwork = im.planeSize >= mBytes ? im.pixels : (work != im.pixels && dBytes >= mBytes ? work : gWorkPlanes.Take(mBytes + 8));
       if (mwork) {
         std::memcpy(mwork, d->mask, mBytes);
         Colorpctldef view = MaskView(d);
         ConvolveGrey(nullptr, &view, nullptr, static_cast<uint8_t*>(mwork), kSharpen, 3, 17, 0);
-        if (mwork != im.pixels && mwork != work) FreeBlock(mwork);
+        if (mwork != im.pixels && mwork != work) gWorkPlanes.Give(mwork);
       }
     }
-    if (work != im.pixels) FreeBlock(work);
+    if (work != im.pixels) gWorkPlanes.Give(work);
   }
-  FreeBlock(im.pixels);
-  FreeBlock(im.mask);
+  gWorkPlanes.Give(im.pixels);
+  gWorkPlanes.Give(im.mask);
 }
 
 void ComputeQuadMapping(double* m, double* determinant, const int16_t* q, int32_t width, int32_t height) {

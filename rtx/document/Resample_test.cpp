@@ -193,6 +193,27 @@ TEST(Resample, SmoothedReductionKeepsFlatAreasAndSharpensEdges) {
   }
 }
 
+// The smoothed reduction keeps its work planes between calls: a reduction gives the same
+// pixels and mask whatever ran before it (a larger picture, other pixels, no mask).
+TEST(Resample, SmoothedReductionsDoNotDependOnEarlierOnes) {
+  auto reduce = [](int width, int height, uint32_t seed, uint32_t flags, int dw, int dh) {
+    Picture s(24, width, height, flags);
+    for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = (uint8_t)((i * 2654435761u + seed) >> 11);
+    for (size_t i = 0; i < s.mask.size(); ++i) s.mask[i] = (uint8_t)((i * 40503u + seed) >> 5);
+    Picture d(24, dw, dh, flags);
+    ResampleImage(&s.record, &d.record, kResampleSmooth | kSampleBicubic, 0, nullptr);
+    std::vector<uint8_t> out = d.pixels;
+    out.insert(out.end(), d.mask.begin(), d.mask.end());
+    return out;
+  };
+  const std::vector<uint8_t> first = reduce(43, 37, 1, 0x1000 | 0x200, 5, 4);
+  const std::vector<uint8_t> alone = reduce(9, 7, 3, 0, 4, 3);
+  reduce(101, 90, 7, 0x1000 | 0x200, 9, 8);
+  reduce(43, 37, 5, 0, 6, 5);
+  EXPECT_EQ(reduce(43, 37, 1, 0x1000 | 0x200, 5, 4), first);
+  EXPECT_EQ(reduce(9, 7, 3, 0, 4, 3), alone);
+}
+
 TEST(Resample, QualityFactorFromSetting) {
   const struct { uint8_t setting; int32_t factor; } cases[] = {{0, 1}, {1, 2}, {2, 4}, {9, 4}};
   for (const auto& c : cases) {

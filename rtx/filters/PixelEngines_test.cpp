@@ -66,8 +66,11 @@ TEST(PixelEngines, ConvolutionEqualsThePixelByPixelSum) {
   static const int32_t kDisc[25] = {0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 1, 1, 2, 1, 1, 0, 1, 1, 1, 0, 0, 0, 1, 0, 0};
   static const int32_t kSharpen[9] = {-1, -1, -1, -1, 25, -1, -1, -1, -1};
   static const int32_t kEdge[9] = {0, -3, 0, -3, 7, 5, 0, 4, 0};
+  // weights whose sums leave 16 bits (summed in 32-bit lanes) on both sides
+  static const int32_t kHeavy[9] = {10, -90, 10, 10, 200, 10, -60, 10, 10};
   const struct { const int32_t* kernel; int32_t n, divisor, offset; } kernels[] = {
-      {kDisc, 5, 14, 0}, {kSharpen, 3, 17, 0}, {kEdge, 3, 1, 128}, {kSharpen, 3, (1 << 21) + 7, 3}};
+      {kDisc, 5, 14, 0}, {kSharpen, 3, 17, 0}, {kEdge, 3, 1, 128}, {kSharpen, 3, (1 << 21) + 7, 3},
+      {kHeavy, 3, 300, 40}, {kHeavy, 3, 1, 0}};
   const struct { int w, h; } sizes[] = {{37, 11}, {3, 2}, {1, 9}};
   for (int bits : {24, 8}) {
     for (const auto& z : sizes) {
