@@ -6,6 +6,7 @@
 #include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/document/FillEngine.h"
 #include "rtx/document/PictureRecord.h"
@@ -217,8 +218,45 @@ void Convolve(Colorpctldef* target, const uint8_t* source, const int32_t* kernel
 // the per-pixel sampler taken in the same order: each source row's horizontal sums for every
 // destination column are made once and kept while four destination rows use them. The
 // columns' taps and weights are made once too. False without room for the work rows.
-bool ResampleBicubicRows(ResampleProgress progress, const Colorpctldef* s, Colorpctldef* d,
-                         int32_t offX, int32_t offY, int32_t channels) {
+// One destination row from four rows of horizontal sums and the rows' weights.
+inline __attribute__((always_inline)) void CombineBicubicRows(const int32_t* const* rows, const int32_t* wy,
+                                                              uint8_t* out, int32_t count) {
+  const int32_t* r0 = rows[0];
+  const int32_t* r1 = rows[1];
+  const int32_t* r2 = rows[2];
+  const int32_t* r3 = rows[3];
+  for (int32_t n = 0; n < count; ++n) {
+    const int32_t sum = r0[n] * wy[0] + r1[n] * wy[1] + r2[n] * wy[2] + r3[n] * wy[3];
+    out[n] = (uint8_t)Clamp255(sum >> 20);
+  }
+}
+void CombineBicubicRowsPlain(const int32_t* const* rows, const int32_t* wy, uint8_t* out, int32_t count) {
+  CombineBicubicRows(rows, wy, out, count);
+}
+#if defined(__x86_64__) || defined(__i386__)
+// The same loop where the processor multiplies four 32-bit lanes at once.
+__attribute__((target("sse4.1"))) void CombineBicubicRowsWide(const int32_t* const* rows, const int32_t* wy,
+                                                              uint8_t* out, int32_t count) {
+  CombineBicubicRows(rows, wy, out, count);
+}
+bool WideMultipliesAvailable() {
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.1") != 0;
+  }();
+  return available && UseVectorLoops();
+}
+#else
+void CombineBicubicRowsWide(const int32_t* const* rows, const int32_t* wy, uint8_t* out, int32_t count) {
+  CombineBicubicRows(rows, wy, out, count);
+}
+bool WideMultipliesAvailable() { return false; }
+#endif
+
+template <int Channels>
+bool ResampleBicubicRowsOf(ResampleProgress progress, const Colorpctldef* s, Colorpctldef* d,
+                           int32_t offX, int32_t offY) {
+  constexpr int32_t channels = Channels;
   const int32_t dw = (int32_t)d->width, dh = (int32_t)d->height, sw = (int32_t)s->width;
   struct Tap {
     int32_t x[4];
@@ -243,6 +281,7 @@ bool ResampleBicubicRows(ResampleProgress progress, const Colorpctldef* s, Color
   }
   int32_t tags[4] = {-1, -1, -1, -1};
   const size_t slot = (size_t)dw * channels;
+  const bool wide = WideMultipliesAvailable();
   Report(progress, 0, dh);
   for (int32_t i = 0; i < dh; ++i) {
     const int32_t y = (int32_t)MulDiv1024((uint32_t)i, s->height, d->height) + offY;
@@ -266,15 +305,19 @@ bool ResampleBicubicRows(ResampleProgress progress, const Colorpctldef* s, Color
       rows[k] = h;
     }
     uint8_t* out = d->pixels + (size_t)i * (uint32_t)d->rowBytes;
-    for (int32_t n = 0; n < dw * channels; ++n) {
-      const int32_t sum = rows[0][n] * wy[0] + rows[1][n] * wy[1] + rows[2][n] * wy[2] + rows[3][n] * wy[3];
-      out[n] = (uint8_t)Clamp255(sum >> 20);
-    }
+    if (wide) CombineBicubicRowsWide(rows, wy, out, dw * channels);
+    else CombineBicubicRowsPlain(rows, wy, out, dw * channels);
     Report(progress, i + 1, dh);
   }
   FreeBlock(taps);
   FreeBlock(sums);
   return true;
+}
+
+bool ResampleBicubicRows(ResampleProgress progress, const Colorpctldef* s, Colorpctldef* d,
+                         int32_t offX, int32_t offY, int32_t channels) {
+  return channels == 3 ? ResampleBicubicRowsOf<3>(progress, s, d, offX, offY)
+                       : ResampleBicubicRowsOf<1>(progress, s, d, offX, offY);
 }
 
 }  // namespace

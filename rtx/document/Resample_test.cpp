@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Blend.h"
 #include "rtx/document/PictureRecord.h"
 
 namespace {
@@ -60,7 +61,9 @@ TEST(Resample, SamplersAtExactPositions) {
 // pixel to the sampler asked at each destination pixel's position.
 TEST(Resample, BicubicPicturesEqualTheSamplerAtEveryPixel) {
   const struct { int sw, sh, dw, dh; } sizes[] = {{13, 9, 50, 37}, {50, 37, 13, 9}, {21, 30, 40, 11}, {1, 1, 5, 3}};
+  for (bool vectors : {true, false})
   for (int bits : {24, 8}) {
+    AllowVectorLoops(vectors);
     for (const auto& z : sizes) {
       Picture s(bits, z.sw, z.sh, bits == 8 ? 0x100000 : 0), d(bits, z.dw, z.dh, bits == 8 ? 0x100000 : 0);
       for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = (uint8_t)((i * 2654435761u) >> 13);
@@ -75,10 +78,11 @@ TEST(Resample, BicubicPicturesEqualTheSamplerAtEveryPixel) {
           const uint8_t* at = d.At(x, y);
           const uint32_t got = bits == 24 ? (uint32_t)(at[0] | at[1] << 8 | at[2] << 16) : at[0];
           ASSERT_EQ(got, want) << bits << " bits " << z.sw << "x" << z.sh << " to " << z.dw << "x" << z.dh
-                               << " at " << x << "," << y;
+                               << " at " << x << "," << y << " vectors " << vectors;
         }
     }
   }
+  AllowVectorLoops(true);
 }
 
 TEST(Resample, NearestScalesByCentresAndRepeats) {
