@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -206,7 +207,7 @@ void Resample(benchmark::State& state, int sw, int sh, int dw, int dh, int32_t f
   // (reported apart as the first call).
   const LARGE_INTEGER start = Now();
   ResampleImage(&source.record, &destination.record, flags, 0, nullptr);
-  state.counters["first_ms"] = Milliseconds(start, Now());
+  std::fprintf(stderr, "first call %s: %.1f ms\n", state.name().c_str(), Milliseconds(start, Now()));
   for (auto _ : state) ResampleImage(&source.record, &destination.record, flags, 0, nullptr);
 }
 void BM_ResampleDownBilinear(benchmark::State& state) {

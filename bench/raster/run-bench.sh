@@ -7,21 +7,18 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-csv=$(cd "$build/bin" && "$root/tools/wine-run.sh" "$build/wineprefix" ./raster_bench.exe \
-  --benchmark_format=csv 2>/dev/null | tr -d '\r')
-echo "$csv" | awk -F, '
-  /^name,/ { for (c = 1; c <= NF; ++c) if ($c ~ /first_ms/) firstColumn = c }
-  /^"BM_/ { name = $1; gsub(/"|\/iterations:[0-9]+/, "", name); ms[name] = $3; order[++n] = name
-            if (firstColumn && $firstColumn != "") first[name] = $firstColumn }
-  END {
-    for (i = 1; i <= n; ++i) {
-      printf "%-28s %9.1f ms  %6.1f x memcpy", order[i], ms[order[i]], ms[order[i]] / ms["BM_Memcpy"]
-      if (order[i] in first) printf "  (first call %.1f ms)", first[order[i]]
-      printf "\n"
-    }
-  }'
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+csv=$(cd "$build/bin" && "$root/tools/wine-run.sh" "$build/wineprefix" ./raster_bench.exe \
+  --benchmark_format=csv 2>"$work/stderr" | tr -d '\r')
+echo "$csv" | awk -F, '
+  /^"BM_/ { name = $1; gsub(/"|\/iterations:[0-9]+/, "", name); ms[name] = $3; order[++n] = name }
+  END {
+    for (i = 1; i <= n; ++i)
+      printf "%-28s %9.1f ms  %6.1f x memcpy\n", order[i], ms[order[i]], ms[order[i]] / ms["BM_Memcpy"]
+  }'
+# the resamplings' untimed first calls (fresh work planes)
+tr -d '\r' < "$work/stderr" | grep '^first call' || true
 head -c $((4000 * 3000 * 3)) /dev/urandom > "$work/raw"
 { printf 'P6\n4000 3000\n255\n'; cat "$work/raw"; } > "$work/big.ppm"
 convert-im6.q16 "$work/big.ppm" -resize 1000x750! "$work/small.ppm"

@@ -483,7 +483,7 @@ bool ComposeMonoPreview(const Colorpctldef* image, const ImagePlacement& at, int
   CombineMonoRows(image, at, block, stride, at.x, at.y, MaskActive(p) ? p->mask : nullptr,
                   (int32_t)p->maskRowBytes, (int32_t)(p->background & 1));
   if ((p->flags & kPictMaskShown) && p->mask) {
-    const int32_t light = MaskDisplayColourIsLight() ? 1 : 0;
+    const int32_t light = MaskColourIsLight() ? 1 : 0;
     for (int32_t row = 0; row < at.height; ++row) {
       const unsigned char* m = p->mask + (size_t)(at.y + row) * p->maskRowBytes;
       for (int32_t i = 0; i < at.width; ++i)
@@ -508,7 +508,7 @@ bool ComposeMonoPreview(const Colorpctldef* image, const ImagePlacement& at, int
 
 }  // namespace
 
-bool MaskDisplayColourIsLight() {
+bool MaskColourIsLight() {
   const uint32_t c = MaskDisplayColor.Get();
   return (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3 >= 128;
 }

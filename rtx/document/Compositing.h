@@ -58,7 +58,7 @@ void ColourOverCoverage24(const unsigned char* d, uint32_t h, const unsigned cha
                           uint32_t newAlpha, uint32_t g, unsigned char* out);
 
 // The mask display colour counts as light when the mean of its three bytes is 128 or more.
-bool MaskDisplayColourIsLight();
+bool MaskColourIsLight();
 
 // A preview of the image placed at (x, y) over the current picture, as a view at `scale`
 // (sixteenths) shows it, without changing the picture. Only the part inside `visible` (picture
