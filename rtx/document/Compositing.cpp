@@ -541,13 +541,10 @@ bool ComposePreviewBands(const Colorpctldef* image, int32_t x, int32_t y, int32_
 
   const int16_t mode = image->dispKind;
   const bool keyed = mode == kWriteOnBackground || mode == kWriteOnOthers;
-  const unsigned char* pixels = p->pixels;
-  const unsigned char* reference = p->composite ? p->composite : p->pixels;
-  const bool layered = p->composite && p->alpha;
-  // '8' and '9' test the edited plane against the key and draw over the composite; the
-  // other write modes draw over what the view shows
-  const unsigned char* fill = keyed ? reference : (layered ? p->composite : pixels);
-  const unsigned char* keyPlane = keyed ? pixels : nullptr;
+  // the band starts from what the view shows (the composite of a layered picture); '8' and
+  // '9' test the edited plane against the key
+  const unsigned char* fill = p->composite ? p->composite : p->pixels;
+  const unsigned char* keyPlane = keyed ? p->pixels : nullptr;
   const bool protect = MaskActive(p);
   const bool imageMask = (image->flags & 0x1000) && image->mask;
   const unsigned char* lockPlane =

@@ -9,6 +9,7 @@
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/document/PictureRecord.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -521,4 +522,244 @@ void PaintPictureRectDithered(HDC dc, int32_t x, int32_t y, uint32_t zoom, const
              ConvertDitheredRow(c, src, maskRow, sourceRow, x0, destY, out);
              return true;
            });
+}
+
+// ---- Drawing objects ------------------------------------------------------------------
+
+PictDrawBaseObj::PictDrawBaseObj(const Colorpctldef* picture, const PalletDef* paletteEntries,
+                                 uint32_t solidBackground)
+    : info_(), picture_(picture), paletteEntries_(paletteEntries), solidBackground_(solidBackground) {
+  info_.header.biSize = sizeof(BITMAPINFOHEADER);
+  info_.header.biPlanes = 1;
+  info_.header.biBitCount = picture ? picture->bits : 0;
+  info_.header.biCompression = BI_RGB;
+}
+
+void PictDrawBaseObj::Draw(HDC dc, int32_t x, int32_t y, const RECT& pictureRect, uint32_t zoom) {
+  if (!dc || !picture_ || !picture_->pixels || !ZoomInTable(zoom)) return;
+  Prepared p;
+  if (!Prepare(zoom, picture_, pictureRect, p)) return;
+  const uint32_t rowBytes = DibRowBytes(p.w, info_.header.biBitCount);
+  TakeDrawingBuffer();
+  if (!gBuffer || rowBytes == 0 || gBufferSize < rowBytes) return;
+  const int32_t rowsPerBatch = static_cast<int32_t>(gBufferSize / rowBytes);
+  const int32_t destinationX = x + p.view.left;
+  info_.header.biWidth = p.w;
+  for (int32_t done = 0; done < p.h;) {
+    const int32_t rows = p.h - done < rowsPerBatch ? p.h - done : rowsPerBatch;
+    unsigned char* out = gBuffer;
+    for (int32_t i = done; i < done + rows; ++i, out += rowBytes) {
+      const int32_t destinationY = y + p.view.top + i;
+      if (zoom == 16) {
+        ConvertRow(p.pictureLeft, p.pictureTop + i, out, destinationX, destinationY, p.w);
+      } else if (zoom < 16) {
+        const int32_t k = 16 / static_cast<int32_t>(zoom);
+        ConvertRowReduced(p.pictureLeft, p.pictureTop + k * i, out, destinationX, destinationY, p.w, k);
+      } else {
+        const int32_t f = static_cast<int32_t>(zoom) / 16;
+        ConvertRowEnlarged(p.pictureLeft, p.pictureTop + i / f, out, destinationX, destinationY, p.w, f);
+      }
+    }
+    info_.header.biHeight = -rows;
+    info_.header.biSizeImage = rowBytes * static_cast<uint32_t>(rows);
+    SetDIBitsToDevice(dc, destinationX, y + p.view.top + done, static_cast<DWORD>(p.w),
+                      static_cast<DWORD>(rows), 0, 0, 0, static_cast<UINT>(rows), gBuffer,
+                      reinterpret_cast<BITMAPINFO*>(&info_), DIB_RGB_COLORS);
+    done += rows;
+  }
+}
+
+namespace {
+
+// The three conversions of every drawing object as one: output pixel j shows source pixel
+// sourceX + j * step / repeat.
+class PictObjRows : public PictDrawBaseObj {
+ public:
+  using PictDrawBaseObj::PictDrawBaseObj;
+  void ConvertRow(int32_t sx, int32_t sy, unsigned char* out, int32_t dx, int32_t dy, int32_t count) override {
+    Run(sx, sy, out, dx, dy, count, 1, 1);
+  }
+  void ConvertRowEnlarged(int32_t sx, int32_t sy, unsigned char* out, int32_t dx, int32_t dy, int32_t count,
+                          int32_t factor) override {
+    Run(sx, sy, out, dx, dy, count, 1, factor);
+  }
+  void ConvertRowReduced(int32_t sx, int32_t sy, unsigned char* out, int32_t dx, int32_t dy, int32_t count,
+                         int32_t step) override {
+    Run(sx, sy, out, dx, dy, count, step, 1);
+  }
+
+ protected:
+  virtual void Run(int32_t sx, int32_t sy, unsigned char* out, int32_t dx, int32_t dy, int32_t count,
+                   int32_t step, int32_t repeat) = 0;
+  bool Masked() const { return (picture_->flags & CPF_MASK) && picture_->mask; }
+  const unsigned char* SourceRow(int32_t sy) const {
+    return picture_->pixels + static_cast<size_t>(sy) * static_cast<uint32_t>(picture_->rowBytes);
+  }
+  const unsigned char* MaskRow(int32_t sy) const {
+    return Masked() ? picture_->mask + static_cast<size_t>(sy) * static_cast<uint32_t>(picture_->maskRowBytes)
+                    : nullptr;
+  }
+  // What a transparent pixel shows at destination (x, y): the fill, or the checkerboard.
+  uint32_t Under(uint32_t fill, int32_t x, int32_t y) const {
+    return solidBackground_ ? fill : CheckerboardValue(x, y);
+  }
+  static uint8_t Over(uint32_t under, uint32_t pixel, uint32_t a) {
+    if (a == 0) return static_cast<uint8_t>(under);
+    if (a == 255) return static_cast<uint8_t>(pixel);
+    return static_cast<uint8_t>((under * (255 - a) + pixel * a) / 255);
+  }
+};
+
+class DrawMonoPictObj : public PictObjRows {
+ public:
+  DrawMonoPictObj(const Colorpctldef* picture, const PalletDef* entries, uint32_t solid)
+      : PictObjRows(picture, entries, solid) {
+    info_.colours[1] = RGBQUAD{255, 255, 255, 0};
+    info_.header.biClrUsed = 2;
+    fill_ = (((background_ >> 16) & 0xFF) + ((background_ >> 8) & 0xFF) + (background_ & 0xFF)) / 3 >= 128;
+  }
+
+ protected:
+  void Run(int32_t sx, int32_t sy, unsigned char* out, int32_t, int32_t, int32_t count, int32_t step,
+           int32_t repeat) override {
+    const unsigned char* src = SourceRow(sy);
+    const unsigned char* mask = MaskRow(sy);
+    std::memset(out, 0, (static_cast<uint32_t>(count) + 7) / 8);
+    for (int32_t j = 0; j < count; ++j) {
+      const int32_t x = sx + j * step / repeat;
+      const bool set = mask && !GetBit(mask, x) ? fill_ : GetBit(src, x);
+      if (set) out[j >> 3] |= static_cast<unsigned char>(0x80 >> (j & 7));
+    }
+  }
+
+ private:
+  bool fill_;
+};
+
+class Draw8bitPictObj : public PictObjRows {
+ public:
+  Draw8bitPictObj(const Colorpctldef* picture, const PalletDef* entries, uint32_t solid)
+      : PictObjRows(picture, entries, solid) {
+    const PalletDef* e = entries ? entries : (gCurrentPicture ? gCurrentPicture->palette : nullptr);
+    if (e)
+      for (int i = 0; i < 256; ++i) info_.colours[i] = RGBQUAD{e[i].blue, e[i].green, e[i].red, 0};
+    info_.header.biClrUsed = 256;
+    fill_ = e ? static_cast<uint8_t>(NearestColorIndex(256, e, (background_ >> 16) & 0xFF, (background_ >> 8) & 0xFF,
+                                                       background_ & 0xFF))
+              : 0;
+  }
+
+ protected:
+  void Run(int32_t sx, int32_t sy, unsigned char* out, int32_t, int32_t, int32_t count, int32_t step,
+           int32_t repeat) override {
+    const unsigned char* src = SourceRow(sy);
+    const unsigned char* mask = MaskRow(sy);
+    for (int32_t j = 0; j < count; ++j) {
+      const int32_t x = sx + j * step / repeat;
+      out[j] = mask && !GetBit(mask, x) ? fill_ : src[x];
+    }
+  }
+
+ private:
+  uint8_t fill_;
+};
+
+class DrawGrayPictObj : public PictObjRows {
+ public:
+  DrawGrayPictObj(const Colorpctldef* picture, const PalletDef* entries, uint32_t solid)
+      : PictObjRows(picture, entries, solid) {
+    for (int i = 0; i < 256; ++i) info_.colours[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
+    info_.header.biClrUsed = 256;
+    fill_ = (((background_ >> 8) & 0xFF) * 59 + ((background_ >> 16) & 0xFF) * 30 + (background_ & 0xFF) * 11 + 50) / 100;
+  }
+
+ protected:
+  void Run(int32_t sx, int32_t sy, unsigned char* out, int32_t dx, int32_t dy, int32_t count, int32_t step,
+           int32_t repeat) override {
+    const unsigned char* src = SourceRow(sy);
+    const unsigned char* mask = MaskRow(sy);
+    for (int32_t j = 0; j < count; ++j) {
+      const int32_t x = sx + j * step / repeat;
+      out[j] = mask ? Over(Under(fill_, dx + j, dy), src[x], mask[x]) : src[x];
+    }
+  }
+
+ private:
+  uint32_t fill_;
+};
+
+// Full colour composed over the background, as 24-bit rows or dithered to the screen cube.
+template <bool Dithered>
+class FullColourObj : public PictObjRows {
+ public:
+  FullColourObj(const Colorpctldef* picture, const PalletDef* entries, uint32_t solid)
+      : PictObjRows(picture, entries, solid) {
+    if (Dithered) {
+      info_.header.biBitCount = 8;
+      for (int i = 0; i < 216; ++i)
+        info_.colours[i] = RGBQUAD{BYTE(51 * (i % 6)), BYTE(51 * (i / 6 % 6)), BYTE(51 * (i / 36)), 0};
+      info_.header.biClrUsed = 216;
+    }
+  }
+
+ protected:
+  void Run(int32_t sx, int32_t sy, unsigned char* out, int32_t dx, int32_t dy, int32_t count, int32_t step,
+           int32_t repeat) override {
+    const unsigned char* src = SourceRow(sy);
+    const unsigned char* mask = MaskRow(sy);
+    const uint32_t fill[3] = {background_ & 0xFF, (background_ >> 8) & 0xFF, (background_ >> 16) & 0xFF};
+    for (int32_t j = 0; j < count; ++j) {
+      const int32_t x = sx + j * step / repeat;
+      const unsigned char* s = src + static_cast<size_t>(x) * 3;
+      uint8_t bgr[3] = {s[0], s[1], s[2]};
+      if (mask) {
+        const uint32_t a = mask[x];
+        for (int c = 0; c < 3; ++c) bgr[c] = Over(Under(fill[c], dx + j, dy), s[c], a);
+      }
+      if (Dithered) {
+        out[j] = DitherIndex(dx + j, dy, bgr[2], bgr[1], bgr[0]);
+      } else {
+        out[j * 3] = bgr[0];
+        out[j * 3 + 1] = bgr[1];
+        out[j * 3 + 2] = bgr[2];
+      }
+    }
+  }
+};
+using DrawFullPictObj = FullColourObj<false>;
+using DrawDitheredObj = FullColourObj<true>;
+
+}  // namespace
+
+void DrawImageToDC(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture) {
+  if (!picture) return;
+  PaintPictureRectDithered(dc, x, y, zoom, picture,
+                           RECT{0, 0, static_cast<LONG>(picture->width), static_cast<LONG>(picture->height)});
+}
+
+void DrawImageRectToDC(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture,
+                       const PalletDef* palette, const RECT& pictureRect, uint32_t solidBackground) {
+  if (!dc || !picture) return;
+  if (picture->bits == 1) {
+    DrawMonoPictObj(picture, palette, solidBackground).Draw(dc, x, y, pictureRect, zoom);
+  } else if (picture->bits == 8 && (picture->flags & 0x100000)) {
+    DrawGrayPictObj(picture, palette, solidBackground).Draw(dc, x, y, pictureRect, zoom);
+  } else if (picture->bits == 8) {
+    Draw8bitPictObj(picture, palette, solidBackground).Draw(dc, x, y, pictureRect, zoom);
+  } else if (picture->bits == 24) {
+    // a palette screen (detected at start-up, or forced) dithers like a device of few colours
+    const bool paletteScreen = IsPaletteScreen() && GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
+    if (GetDeviceCaps(dc, NUMCOLORS) == -1 && !paletteScreen)
+      DrawFullPictObj(picture, palette, solidBackground).Draw(dc, x, y, pictureRect, zoom);
+    else
+      DrawDitheredObj(picture, palette, solidBackground).Draw(dc, x, y, pictureRect, zoom);
+  }
+}
+
+void DrawImageToDCWithPalette(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture,
+                              const PalletDef* palette, uint32_t solidBackground) {
+  if (!picture) return;
+  DrawImageRectToDC(dc, x, y, zoom, picture, palette,
+                    RECT{0, 0, static_cast<LONG>(picture->width), static_cast<LONG>(picture->height)},
+                    solidBackground);
 }

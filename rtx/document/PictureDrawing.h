@@ -53,3 +53,53 @@ void PaintPictureRectDithered(HDC dc, int32_t x, int32_t y, uint32_t zoom,
 // The buffer the rows are converted into; made with kPictureDrawingBufferSize bytes on
 // first use. A caller may install another block (null restores the program's own).
 void SetPictureDrawingBuffer(void* block, uint32_t size);
+
+// The preview drawing objects (filter previews, the print set-up sample, parts icons): a
+// picture drawn at a zoom through the same buffer and batches, where a mask plane is the
+// picture's shape or alpha and masked pixels are composed over the background colour
+// (white) or over the checkerboard at the destination pixels. Each object converts one
+// output row a call: at 100 %, enlarged (each source pixel repeated factor times) or reduced
+// (every step-th source pixel); destination x and y place the checkerboard and the dither.
+class PictDrawBaseObj {
+ public:
+  PictDrawBaseObj(const Colorpctldef* picture, const PalletDef* paletteEntries,
+                  uint32_t solidBackground);
+  virtual ~PictDrawBaseObj() = default;
+  PictDrawBaseObj(const PictDrawBaseObj&) = delete;
+  PictDrawBaseObj& operator=(const PictDrawBaseObj&) = delete;
+
+  virtual void ConvertRow(int32_t sourceX, int32_t sourceY, unsigned char* out,
+                          int32_t destinationX, int32_t destinationY, int32_t count) = 0;
+  virtual void ConvertRowEnlarged(int32_t sourceX, int32_t sourceY, unsigned char* out,
+                                  int32_t destinationX, int32_t destinationY, int32_t count,
+                                  int32_t factor) = 0;
+  virtual void ConvertRowReduced(int32_t sourceX, int32_t sourceY, unsigned char* out,
+                                 int32_t destinationX, int32_t destinationY, int32_t count,
+                                 int32_t step) = 0;
+
+  // Draws the picture rectangle (right and bottom exclusive) with its origin at (x, y) at the
+  // zoom (sixteenths); nothing for zooms outside the table or without room for one row.
+  void Draw(HDC dc, int32_t x, int32_t y, const RECT& pictureRect, uint32_t zoom);
+
+ protected:
+  struct Header {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  };
+  Header info_;
+  const Colorpctldef* picture_;
+  const PalletDef* paletteEntries_;
+  uint32_t solidBackground_;
+  uint32_t background_ = 0xFFFFFF;
+};
+
+// PaintPictureRectDithered of the whole 24-bit picture.
+void DrawImageToDC(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture);
+// Picks the drawing object by the picture's kind (1 bit, grey, palette, 24 bits: full
+// colour on a device of unlimited colours, else dithered) and draws the rectangle; other
+// depths draw nothing. A null palette takes the current picture's.
+void DrawImageRectToDC(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpctldef* picture,
+                       const PalletDef* palette, const RECT& pictureRect, uint32_t solidBackground);
+void DrawImageToDCWithPalette(HDC dc, int32_t x, int32_t y, uint32_t zoom,
+                              const Colorpctldef* picture, const PalletDef* palette,
+                              uint32_t solidBackground);

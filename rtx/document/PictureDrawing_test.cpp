@@ -352,4 +352,75 @@ TEST_F(Canvas, DitheredRowsEqualThePerPixelArithmetic) {
   AllowVectorLoops(true);
 }
 
+// The preview objects compose masked pixels over white or over the checkerboard at the
+// destination pixels: full colour and grey by their alpha byte, palette and 1-bit pictures
+// by their mask bit; a palette screen dithers full colour; other depths draw nothing.
+TEST_F(Canvas, DrawingObjectsComposeOverTheBackground) {
+  TestPicture full(24, 4, 1, [](int x, int) { return x == 0 ? 0x000000u : 0x3366CCu; });
+  std::vector<unsigned char> alpha = {0, 255, 128, 64};
+  full.record.flags |= CPF_MASK | CPF_MASK8;
+  full.record.maskRowBytes = 4;
+  full.record.mask = alpha.data();
+  auto over = [](uint32_t under, uint32_t pixel, uint32_t a) { return (under * (255 - a) + pixel * a) / 255; };
+  auto blend = [&](uint32_t under, uint32_t a) {
+    return over(under, 0x33, a) << 16 | over(under, 0x66, a) << 8 | over(under, 0xCC, a);
+  };
+  // over white at 200 %: each pixel a 2 x 2 square
+  DrawImageToDCWithPalette(dc_.Get(), 0, 0, 32, &full.record, nullptr, 1);
+  EXPECT_EQ(0xFFFFFFu, At(0, 0));
+  EXPECT_EQ(0x3366CCu, At(3, 1));
+  EXPECT_EQ(blend(255, 128), At(4, 0));
+  EXPECT_EQ(blend(255, 64), At(7, 1));
+  // over the checkerboard at destination (6, 0): columns 6, 7 grey, 8 and on white
+  DrawImageRectToDC(dc_.Get(), 6, 0, 16, &full.record, nullptr, RECT{0, 0, 4, 1}, 0);
+  EXPECT_EQ(0xC0C0C0u, At(6, 0));
+  EXPECT_EQ(blend(255, 128), At(8, 0));
+  EXPECT_EQ(blend(255, 64), At(9, 0));
+  DrawImageRectToDC(dc_.Get(), 0, 20, 16, &full.record, nullptr, RECT{0, 0, 4, 1}, 0);
+  EXPECT_EQ(blend(192, 128), At(2, 20));  // (2, 20): grey square
+
+  TestPicture grey(8, 2, 1, [](int x, int) { return x ? 100u : 50u; });
+  grey.record.flags |= 0x100000 | CPF_MASK | CPF_MASK8;
+  std::vector<unsigned char> greyAlpha = {0, 200, 0, 0};
+  grey.record.maskRowBytes = 4;
+  grey.record.mask = greyAlpha.data();
+  DrawImageRectToDC(dc_.Get(), 0, 30, 16, &grey.record, nullptr, RECT{0, 0, 2, 1}, 1);
+  EXPECT_EQ(0xFFFFFFu, At(0, 30));
+  const uint32_t g = over(255, 100, 200);
+  EXPECT_EQ(g << 16 | g << 8 | g, At(1, 30));
+
+  PalletDef palette[256] = {};
+  palette[1] = PalletDef{1, 255, 255, 255};
+  palette[2] = PalletDef{2, 0, 128, 0};
+  TestPicture indexed(8, 2, 1, [](int, int) { return 2u; });
+  std::vector<unsigned char> bit = {0x40, 0, 0, 0};  // only the second pixel is shown
+  indexed.record.flags |= CPF_MASK;
+  indexed.record.maskRowBytes = 4;
+  indexed.record.mask = bit.data();
+  DrawImageRectToDC(dc_.Get(), 0, 40, 16, &indexed.record, palette, RECT{0, 0, 2, 1}, 1);
+  EXPECT_EQ(0xFFFFFFu, At(0, 40));
+  EXPECT_EQ(0x008000u, At(1, 40));
+
+  TestPicture mono(1, 8, 1, [](int, int) { return 0u; });
+  std::vector<unsigned char> monoMask = {0xF0, 0, 0, 0};
+  mono.record.flags |= CPF_MASK;
+  mono.record.maskRowBytes = 4;
+  mono.record.mask = monoMask.data();
+  DrawImageRectToDC(dc_.Get(), 0, 50, 16, &mono.record, nullptr, RECT{0, 0, 8, 1}, 1);
+  EXPECT_EQ(0u, At(0, 50));
+  EXPECT_EQ(0xFFFFFFu, At(4, 50));  // outside the mask: the white fill
+
+  // a palette screen dithers: mid grey shows the matrix's two levels
+  const TestPicture mid(24, 8, 8, [](int, int) { return 0x808080u; });
+  ForcePaletteScreen(true);
+  DrawImageRectToDC(dc_.Get(), 40, 40, 16, &mid.record, nullptr, Whole(mid), 1);
+  ForcePaletteScreen(false);
+  EXPECT_EQ(0x999999u, At(40, 40));  // matrix value 0
+  EXPECT_EQ(0x666666u, At(40, 41));  // matrix value 49
+
+  const TestPicture four(4, 2, 2, [](int, int) { return 0u; });
+  DrawImageRectToDC(dc_.Get(), 60, 60, 16, &four.record, nullptr, RECT{0, 0, 2, 2}, 1);
+  EXPECT_EQ(kUntouched, At(60, 60));
+}
+
 }  // namespace
