@@ -200,30 +200,30 @@ double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   return 1000.0 * (double)(to.QuadPart - from.QuadPart) / (double)f.QuadPart;
 }
 
-void Resample(benchmark::State& state, int sw, int sh, int dw, int dh, int32_t flags) {
+void Resample(benchmark::State& state, const char* name, int sw, int sh, int dw, int dh, int32_t flags) {
   Plane source(sw, sh, false), destination(dw, dh, false);
   // One call first: the smoothed reduction keeps its work planes between calls, and the
   // first call maps them fresh, which on this machine costs far more than the work on them
   // (reported apart as the first call).
   const LARGE_INTEGER start = Now();
   ResampleImage(&source.record, &destination.record, flags, 0, nullptr);
-  std::fprintf(stderr, "first call %s: %.1f ms\n", state.name().c_str(), Milliseconds(start, Now()));
+  std::fprintf(stderr, "first call %s: %.1f ms\n", name, Milliseconds(start, Now()));
   for (auto _ : state) ResampleImage(&source.record, &destination.record, flags, 0, nullptr);
 }
 void BM_ResampleDownBilinear(benchmark::State& state) {
-  Resample(state, kWidth, kHeight, 1000, 750, kSampleBilinear);
+  Resample(state, "BM_ResampleDownBilinear", kWidth, kHeight, 1000, 750, kSampleBilinear);
 }
 BENCHMARK(BM_ResampleDownBilinear)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ResampleDownBicubic(benchmark::State& state) {
-  Resample(state, kWidth, kHeight, 1000, 750, kSampleBicubic);
+  Resample(state, "BM_ResampleDownBicubic", kWidth, kHeight, 1000, 750, kSampleBicubic);
 }
 BENCHMARK(BM_ResampleDownBicubic)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ResampleDownSmoothed(benchmark::State& state) {
-  Resample(state, kWidth, kHeight, 1000, 750, kSampleBicubic | kResampleSmooth);
+  Resample(state, "BM_ResampleDownSmoothed", kWidth, kHeight, 1000, 750, kSampleBicubic | kResampleSmooth);
 }
 BENCHMARK(BM_ResampleDownSmoothed)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ResampleUpBicubic(benchmark::State& state) {
-  Resample(state, 1000, 750, kWidth, kHeight, kSampleBicubic);
+  Resample(state, "BM_ResampleUpBicubic", 1000, 750, kWidth, kHeight, kSampleBicubic);
 }
 BENCHMARK(BM_ResampleUpBicubic)->Unit(benchmark::kMillisecond)->Iterations(3);
 
