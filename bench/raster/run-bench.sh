@@ -17,8 +17,9 @@ echo "$csv" | awk -F, '
     for (i = 1; i <= n; ++i)
       printf "%-28s %9.1f ms  %6.1f x memcpy\n", order[i], ms[order[i]], ms[order[i]] / ms["BM_Memcpy"]
   }'
-# the resamplings' untimed first calls (fresh work planes)
-tr -d '\r' < "$work/stderr" | grep '^first call' || true
+# the resamplings' untimed first calls (fresh work planes); Wine may hand the program's
+# error stream to either side
+{ echo "$csv"; tr -d '\r' < "$work/stderr"; } | grep '^first call' || true
 head -c $((4000 * 3000 * 3)) /dev/urandom > "$work/raw"
 { printf 'P6\n4000 3000\n255\n'; cat "$work/raw"; } > "$work/big.ppm"
 convert-im6.q16 "$work/big.ppm" -resize 1000x750! "$work/small.ppm"
