@@ -152,6 +152,9 @@ __attribute__((target("ssse3"))) inline void ChannelLevels(__m128i v, __m128i t,
 
 // Sixteen full-colour pixels a step into cube indexes 36 r + 6 g + b; returns the pixels done
 // (a multiple of 16). thresholds: the matrix row's thresholds for destination x0 .. x0 + 7.
+#ifdef __i386__
+__attribute__((force_align_arg_pointer))  // 32-bit Windows keeps the stack to 4 bytes only
+#endif
 __attribute__((target("ssse3"))) int32_t DitherRowVector(const unsigned char* p, int32_t count,
                                                         const uint8_t* thresholds, unsigned char* out) {
   const __m128i t = _mm_setr_epi16(thresholds[0], thresholds[1], thresholds[2], thresholds[3], thresholds[4],

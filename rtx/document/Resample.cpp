@@ -235,6 +235,9 @@ void CombineBicubicRowsPlain(const int32_t* const* rows, const int32_t* wy, uint
 }
 #if defined(__x86_64__) || defined(__i386__)
 // The same loop where the processor multiplies four 32-bit lanes at once.
+#ifdef __i386__
+__attribute__((force_align_arg_pointer))  // 32-bit Windows keeps the stack to 4 bytes only
+#endif
 __attribute__((target("sse4.1"))) void CombineBicubicRowsWide(const int32_t* const* rows, const int32_t* wy,
                                                               uint8_t* out, int32_t count) {
   CombineBicubicRows(rows, wy, out, count);

@@ -3,6 +3,12 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define BLEND_HAVE_VECTORS 1
+// 32-bit Windows keeps the stack to 4 bytes only: the vector loops align their own frames
+#ifdef __i386__
+#define VECTOR_LOOP __attribute__((target("ssse3"), force_align_arg_pointer))
+#else
+#define VECTOR_LOOP __attribute__((target("ssse3")))
+#endif
 #endif
 
 void BlendRow24(const BlendRowContext& row) {
@@ -109,7 +115,7 @@ __attribute__((target("ssse3"))) inline void Blend48(unsigned char* d, const uns
   _mm_storeu_si128(out + 2, r2);
 }
 
-__attribute__((target("ssse3"))) int32_t BlendPixels24Vector(unsigned char* d, const unsigned char* s,
+VECTOR_LOOP int32_t BlendPixels24Vector(unsigned char* d, const unsigned char* s,
                                                             const unsigned char* cov,
                                                             const unsigned char* gate, int32_t n) {
   const __m128i zero = _mm_setzero_si128();
@@ -122,7 +128,7 @@ __attribute__((target("ssse3"))) int32_t BlendPixels24Vector(unsigned char* d, c
   return i;
 }
 
-__attribute__((target("ssse3"))) int32_t BlendPixels24OverAlphaVector(unsigned char* d, const unsigned char* s,
+VECTOR_LOOP int32_t BlendPixels24OverAlphaVector(unsigned char* d, const unsigned char* s,
                                                                      const unsigned char* cov,
                                                                      unsigned char* alpha, int32_t n) {
   const __m128i zero = _mm_setzero_si128();
