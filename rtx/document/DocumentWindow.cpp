@@ -31,6 +31,7 @@ RECT ChildRectById(HWND parent, int id) {
 }
 
 VDefWind* gActiveWindow = nullptr;
+VDefPane* gActivePane = nullptr;
 int gWindowCount = 0;  // document windows alive
 
 // The platform's horizontal scroll-bar height, the unit of the status items' sizes.
@@ -201,6 +202,7 @@ DEFINE_RESPONSE_TABLE1(VDefPane, RDocPane)
   EV_MESSAGE(WM_LBUTTONDOWN, EvPaneLButtonDown),
   EV_MESSAGE(WM_RBUTTONDOWN, EvPaneRButtonDown),
   EV_MESSAGE(WM_MOUSEMOVE, EvPaneMouseMove),
+  EV_MESSAGE(WM_SIZE, EvPaneSize),
   EV_COMMAND_AND_ID(kCmUnitDots, CmUnit),
   EV_COMMAND_AND_ID(kCmUnitInches, CmUnit),
   EV_COMMAND_AND_ID(kCmUnitCentimetres, CmUnit),
@@ -306,19 +308,52 @@ LRESULT VDefPane::EvPaneMouseMove(WPARAM wp, LPARAM lp) {
   return 0;
 }
 
+LRESULT VDefPane::EvPaneSize(WPARAM wp, LPARAM lp) {
+  EvSize((UINT)wp, TSize((short)LOWORD(lp), (short)HIWORD(lp)));
+  if (wp == SIZE_RESTORED && HWindow) {
+    RECT r;
+    ::GetWindowRect(HWindow, &r);
+    recordedSize_ = {r.right - r.left, r.bottom - r.top};
+  }
+  if (wp != SIZE_MINIMIZED) UpdateVisibleRect();
+  return 0;
+}
+
+void VDefPane::ScrollTo(int x, int y, bool repaintNow) {
+  RDocPane::ScrollTo(x, y, repaintNow);
+  UpdateVisibleRect();
+}
+
+void VDefPane::Relayout() {
+  RDocPane::Relayout();
+  UpdateVisibleRect();
+}
+
+void VDefPane::UpdateVisibleRect() {
+  if (gActivePane != this) return;
+  const TRect visible = GetVisibleRect();
+  if (visible.IsEmpty()) return;
+  const RECT p = imageView_->ViewRectToPicture(visible);
+  VisiblePictRect = EdRect{p.left, p.right - 1, p.top, p.bottom - 1};
+}
+
 VDefPane::~VDefPane() {
   if (activationGuard_ && HWindow) GetViewPlatform().killTimer(HWindow, 1);
+  if (gActivePane == this) gActivePane = nullptr;
 }
 
 // A click within half a second of an activation with the pointer over the pane is the
 // activating click: it is swallowed.
 void VDefPane::OnActivated() {
+  gActivePane = this;
+  UpdateVisibleRect();
   const ViewPlatform& platform = GetViewPlatform();
   if (HWindow && platform.windowAtPointer() == HWindow && platform.startTimer(HWindow, 1, 500))
     activationGuard_ = 1;
 }
 
 void VDefPane::OnDeactivated() {
+  if (gActivePane == this) gActivePane = nullptr;
   SetRulerMarks(0x80000000, 0x80000000);
 }
 
@@ -485,6 +520,67 @@ bool RefitActiveDocumentWindow() {
   return true;
 }
 
+VDefPane* GetActivePane() { return gActivePane; }
+
+bool IsActiveDocumentWindowMaximised() {
+  return gActiveWindow && gActiveWindow->HWindow && ::IsZoomed(gActiveWindow->HWindow);
+}
+
+bool GetActivePaneSize(int32_t* width, int32_t* height) {
+  if (!gActivePane) return false;
+  const SIZE s = gActivePane->RecordedSize();
+  if (width) *width = s.cx;
+  if (height) *height = s.cy;
+  return true;
+}
+
+bool RecentreActiveView(bool takePointer) {
+  if (!gActivePane) return false;
+  if (!gActivePane->GetImageView()->CentreOn(takePointer)) return false;
+  gActivePane->UpdateVisibleRect();
+  return true;
+}
+
+const EdRect kZoomOutRect = {-1, -1, -1, -1};
+
+bool ZoomActivePaneToRect(int32_t code, const EdRect* rect) {
+  if (!gActivePane) return false;
+  if (rect && rect != &kZoomOutRect) {
+    const int32_t width = rect->right - rect->left;
+    if (width < 2) {
+      ZoomCentre = {rect->left, rect->top};
+      code = 0;
+    } else {
+      ZoomCentre = {(rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2};
+      RECT client = {0, 0, 0, 0};
+      if (gActivePane->HWindow) ::GetClientRect(gActivePane->HWindow, &client);
+      code = std::max<int32_t>(1, client.right / width);
+    }
+  }
+  if (rect == &kZoomOutRect || code < 0) return StepActiveZoom(1);
+  if (rect && code != 0) {
+    RECT client = {0, 0, 0, 0};
+    if (gActivePane->HWindow) ::GetClientRect(gActivePane->HWindow, &client);
+    const int32_t width = rect->right - rect->left;
+    for (int i = 8; i >= 0; --i) {
+      const int32_t z = kZoomSteps[i];
+      if (width < client.right * 16 / z) {
+        const bool changed = gActivePane->SetZoom(z);
+        RefitActiveDocumentWindow();
+        return changed;
+      }
+    }
+    return false;
+  }
+  return StepActiveZoom(0);
+}
+
+bool RefreshActivePaneRulers(bool full) {
+  if (!gActivePane || !gActivePane->HWindow) return false;
+  gActivePane->Refresh(full);
+  return true;
+}
+
 VDefWind* OpenSecondWindow() {
   if (!gActiveWindow) return nullptr;
   auto* document = dynamic_cast<VDefData*>(gActiveWindow->GetDocument());
@@ -525,6 +621,15 @@ void ForEachImageWindow(F f) {
 void RefreshAllPanes() {
   ForEachImageWindow([](VDefWind* w) {
     if (w->GetImagePane()->HWindow) w->GetImagePane()->Refresh(true);
+  });
+}
+
+void RelayoutDocumentWindows() {
+  ForEachImageWindow([](VDefWind* w) {
+    if (w->GetImagePane()->HWindow) w->GetImagePane()->Relayout();
+  });
+  ForEachImageWindow([](VDefWind* w) {
+    if (w->HWindow) w->FitToPicture();
   });
 }
 
