@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "platform/classlib/TDC.h"
+#include "platform/classlib/TGadgetWindow.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxFrameworkHost.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Cursors.h"
+#include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/PictureRecord.h"
@@ -928,6 +932,103 @@ TEST_F(ToolRouting, ZoomCentreAndTheVisiblePart) {
   GetWindowRect(pane->HWindow, &paneWindow);
   EXPECT_EQ(paneWindow.right - paneWindow.left, pw);
   EXPECT_FALSE(IsActiveDocumentWindowMaximised());
+}
+
+// The floating selection's outline marches on the view's tool timer (500 ms) while it
+// blinks; a picture opens where its view last showed it; the views' smaller services.
+std::vector<std::string> gFloatLog;
+bool gFloatExists = false;
+bool FloatExists() { return gFloatExists; }
+void FloatOutline(bool on) { gFloatLog.push_back(on ? "outline on" : "outline off"); }
+bool FloatOutlineActive() { return true; }
+void FloatAdvance() { gFloatLog.push_back("step"); }
+
+TEST_F(ToolRouting, ViewServices) {
+  VDefWind* a = Open(1200, 900);
+  ASSERT_NE(nullptr, a);
+  Activate(a);
+  VDefView* view = ViewOf(a);
+  const HWND v = view->HWindow;
+  TheToolHost.floatingSelectionExists = FloatExists;
+  TheToolHost.setFloatOutlineVisible = FloatOutline;
+  TheToolHost.floatOutlineActive = FloatOutlineActive;
+  TheToolHost.advanceFloatOutline = FloatAdvance;
+  gFloatLog.clear();
+  gFloatExists = false;
+  SetFloatingSelectionBlink(true);  // no floating selection: nothing
+  EXPECT_EQ(0u, TimerPeriod(v, 1));
+  gFloatExists = true;
+  SetFloatingSelectionBlink(true);
+  EXPECT_EQ(500u, TimerPeriod(v, 1));
+  SendMessageA(v, WM_TIMER, 1, 0);
+  SendMessageA(v, WM_TIMER, 1, 0);
+  EXPECT_EQ(500u, TimerPeriod(v, 1));  // started again after each tick
+  gAppActive = false;
+  SendMessageA(v, WM_TIMER, 1, 0);  // the program is in the background: no step
+  gAppActive = true;
+  SetFloatingSelectionBlink(false);
+  EXPECT_EQ(0u, TimerPeriod(v, 1));
+  SendMessageA(v, WM_TIMER, 1, 0);
+  EXPECT_EQ(std::vector<std::string>({"outline on", "step", "step", "outline off"}), gFloatLog);
+
+  // The picture remembers the top-left of what its view shows; a new window on it starts
+  // there (the picture is larger than the program's window at this zoom).
+  ASSERT_TRUE(a->GetImagePane()->SetZoom(32));
+  a->GetImagePane()->ScrollTo(240, 100, false);
+  vdatadef* p = view->GetImageDocument()->Picture();
+  EXPECT_EQ(120, VisiblePictRect.left);
+  EXPECT_EQ(50, VisiblePictRect.top);
+  EXPECT_EQ(120, p->viewX);
+  EXPECT_EQ(50, p->viewY);
+  VDefWind* second = OpenSecondWindow();
+  ASSERT_NE(nullptr, second);
+  Activate(second);
+  EXPECT_EQ(32, ViewOf(second)->GetZoom());
+  EXPECT_EQ(120, VisiblePictRect.left);
+  EXPECT_EQ(50, VisiblePictRect.top);
+  EXPECT_EQ(second, VDefWind::GetActiveChild());
+
+  // The cross-hair switches; a wait cursor answers the cursor question.
+  const bool crossHair = CrossHairCursorOn();
+  ViewOf(second)->ToggleCrossHair();
+  EXPECT_NE(crossHair, CrossHairCursorOn());
+  ViewOf(second)->ToggleCrossHair();
+  EXPECT_EQ(crossHair, CrossHairCursorOn());
+  BeginWaitCursor();
+  EXPECT_EQ(TRUE, SendMessageA(ViewOf(second)->HWindow, WM_SETCURSOR, (WPARAM)ViewOf(second)->HWindow, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), GetCursor());
+  EndWaitCursor();
+
+  // The status items come to a pane made without them (in the one-shot mode).
+  FrameworkHost& host = GetFrameworkHost();
+  SetFrameworkHost(&RtxFrameworkHost::Instance());
+  OneShotMode = 1;
+  auto* bare = new VDefData(&app);
+  ASSERT_TRUE(bare->MakeBlank(20, 20));
+  auto* bareWindow = new VDefWind(bare, 800, 600);
+  OneShotMode = 0;
+  SetFrameworkHost(&host);
+  ASSERT_TRUE(bareWindow->Create());
+  EXPECT_EQ(nullptr, bareWindow->GetImagePane()->FindItem(kSizeItemId));
+  CreatePaneStatusItems();
+  EXPECT_NE(nullptr, bareWindow->GetImagePane()->FindItem(kSizeItemId));
+  EXPECT_NE(nullptr, bareWindow->GetImagePane()->FindItem(kZoomItemId));
+  EXPECT_NE(nullptr, a->GetImagePane()->FindItem(kBaseItemId));
+
+  // The background-colour items of the current picture's windows repaint.
+  Activate(a);
+  Pump();
+  for (VDefWind* w : {a, second, bareWindow}) {
+    RDocItem* item = w->GetImagePane()->FindItem(kBaseItemId);
+    ASSERT_NE(nullptr, item);
+    ValidateRect(item->GetGadgetWindow()->GetHandle(), nullptr);
+  }
+  RepaintBackgroundColourItems();
+  for (VDefWind* w : {a, second, bareWindow}) {
+    RECT update;
+    const bool repainted = GetUpdateRect(w->GetImagePane()->FindItem(kBaseItemId)->GetGadgetWindow()->GetHandle(), &update, FALSE);
+    EXPECT_EQ(w != bareWindow, repainted);
+  }
 }
 
 }  // namespace

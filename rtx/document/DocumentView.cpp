@@ -219,18 +219,13 @@ VDefView::VDefView(RDocPane* pane, VDefData* document, int32_t zoom)
   InstallViewsInToolHost();
 }
 
-void VDefView::SetupWindow() {
-  RDocView::SetupWindow();
-  created_ = true;
-}
-
 LRESULT VDefView::EvMoveMessage(WPARAM, LPARAM lp) {
   EvMove(TPoint((short)LOWORD(lp), (short)HIWORD(lp)));
   auto* pane = dynamic_cast<VDefPane*>(pane_);
   if (!pane) return 0;
   pane->UpdateVisibleRect();
   // The picture remembers where its first view shows it.
-  if (created_) {
+  if (IsFlagSet(wfFullyCreated)) {
     const TRect visible = pane->GetVisibleRect();
     if (!visible.IsEmpty()) {
       const RECT p = ViewRectToPicture(visible);
@@ -843,6 +838,26 @@ bool PostViewMessage(int32_t value, bool deferred) {
   if (!gCurrentView || !gCurrentView->HWindow) return false;
   return ::PostMessageA(gCurrentView->HWindow, deferred ? kRunCommandAfterPaint : kRunCommand,
                         static_cast<WPARAM>(value), 0) != 0;
+}
+
+namespace {
+
+// The tool timer's callback while a floating selection blinks.
+void StepFloatOutline() {
+  const ToolHost& host = TheToolHost;
+  if (host.floatingSelectionExists && host.floatingSelectionExists() && host.floatOutlineActive &&
+      host.floatOutlineActive() && host.advanceFloatOutline)
+    host.advanceFloatOutline();
+}
+
+}  // namespace
+
+void SetFloatingSelectionBlink(bool on) {
+  const ToolHost& host = TheToolHost;
+  if (!host.floatingSelectionExists || !host.floatingSelectionExists()) return;
+  if (!on && gCurrentView) gCurrentView->StopToolTimer();
+  if (host.setFloatOutlineVisible) host.setFloatOutlineVisible(on);
+  if (on && gCurrentView) gCurrentView->StartToolTimer(StepFloatOutline, 500);
 }
 
 void RefreshPalettedDisplay() {

@@ -9,6 +9,7 @@
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/document/PictureRecord.h"
@@ -19,18 +20,19 @@ namespace {
 
 int32_t ViewSide(int32_t pictureSide, int32_t zoom) { return ZoomedSide(pictureSide, zoom); }
 
-// The rectangle of a parent's child window in the parent's client coordinates; empty
-// without such a child.
-RECT ChildRectById(HWND parent, int id) {
-  RECT r = {0, 0, 0, 0};
-  HWND child = ::GetDlgItem(parent, id);
-  if (!child) return r;
-  ::GetWindowRect(child, &r);
-  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 VDefWind* gActiveWindow = nullptr;
+
+template <typename F>
+void ForEachImageWindow(F f) {
+  RDocAppl* app = GetDocAppl();
+  if (!app) return;
+  for (int i = 0; i < app->CountDocuments(); ++i) {
+    RDocData* d = app->DocumentAt(i);
+    if (!dynamic_cast<VDefData*>(d)) continue;
+    for (RDocWind* w = d->FirstWindow(); w; w = w->listNext)
+      if (auto* v = dynamic_cast<VDefWind*>(w)) f(v);
+  }
+}
 VDefPane* gActivePane = nullptr;
 int gWindowCount = 0;  // document windows alive
 
@@ -79,6 +81,15 @@ const vdatadef* PictureOfItem(RDocPane* pane) {
 }
 
 }  // namespace
+
+RECT GetChildRectById(HWND parent, int id) {
+  RECT r = {0, 0, 0, 0};
+  HWND child = ::GetDlgItem(parent, id);
+  if (!child) return r;
+  ::GetWindowRect(child, &r);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
 
 int ItemFontHeight(HDC dc, const std::string& text, int width) {
   // Two pixels each side stay free.
@@ -218,6 +229,18 @@ VDefPane::VDefPane(RDocWind* window, VDefData* document, int32_t zoom) : RDocPan
   }
 }
 
+void VDefPane::CreateStatusItems() {
+  if (FindItem(kZoomItemId)) return;  // they are there already
+  if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+  AddItem(new VDefZoomButton(this, kZoomItemId), true);
+  AddItem(new VDefBaseButton(this, kBaseItemId), true);
+  AddItem(new VDefSizeButton(this, kSizeItemId), true);
+  if (HWindow) {
+    LayoutAll();
+    ShowItemBars();
+  }
+}
+
 bool VDefPane::SetZoom(int32_t zoom) {
   if (zoom == imageView_->GetZoom()) return false;
   if (!imageView_->SetZoom(zoom)) return false;
@@ -225,7 +248,10 @@ bool VDefPane::SetZoom(int32_t zoom) {
   RefreshItem(kZoomItemId);
   SetScrollUnit(zoom <= 16 ? 1 : zoom / 16);
   if (HWindow) Relayout();
-  if (CurrentView() == imageView_) NotifyToolZoomChanged();
+  if (CurrentView() == imageView_) {
+    NotifyToolZoomChanged();
+    BuildGhostImage();  // a carried picture's ghost follows the zoom
+  }
   return true;
 }
 
@@ -426,8 +452,18 @@ VDefWind::VDefWind(VDefData* document, int32_t areaWidth, int32_t areaHeight)
   if (zoom == 16 && picture->viewX == 0 && picture->viewY == 0)
     zoom = FittingZoom(picture->width, picture->height, areaWidth, areaHeight);
   document->Picture()->viewZoom = zoom;
+  startPosition_ = {picture->viewX, picture->viewY};
   imagePane_ = new VDefPane(this, document, zoom);
   FitToPicture();
+}
+
+VDefWind* VDefWind::GetActiveChild() {
+  VDefWind* found = nullptr;
+  ForEachImageWindow([&](VDefWind* w) {
+    if (found || !w->HWindow) return;
+    if ((HWND)::SendMessageA(::GetParent(w->HWindow), WM_MDIGETACTIVE, 0, 0) == w->HWindow) found = w;
+  });
+  return found;
 }
 
 void VDefWind::FitToPicture() {
@@ -438,7 +474,7 @@ void VDefWind::FitToPicture() {
   if (const HWND paneWindow = imagePane_->HWindow) {
     RECT client;
     ::GetClientRect(paneWindow, &client);
-    const RECT vbar = ChildRectById(paneWindow, kPaneVScroll), hbar = ChildRectById(paneWindow, kPaneHScroll);
+    const RECT vbar = GetChildRectById(paneWindow, kPaneVScroll), hbar = GetChildRectById(paneWindow, kPaneHScroll);
     sw = client.right - vbar.left;
     sh = client.bottom - hbar.top;
   }
@@ -489,6 +525,12 @@ VDefWind::~VDefWind() {
 void VDefWind::SetupWindow() {
   RDocWind::SetupWindow();
   FitToPicture();
+  // The picture shows again where its view last showed it.
+  if (startPosition_.x > 0 || startPosition_.y > 0) {
+    const int32_t zoom = imagePane_->GetImageView()->GetZoom();
+    imagePane_->ScrollTo(static_cast<int>(static_cast<int64_t>(startPosition_.x) * zoom / 16),
+                         static_cast<int>(static_cast<int64_t>(startPosition_.y) * zoom / 16), false);
+  }
 }
 
 void VDefWind::OnActivated() {
@@ -602,26 +644,21 @@ VDefWind* OpenSecondWindow() {
   return window;
 }
 
-namespace {
-
-template <typename F>
-void ForEachImageWindow(F f) {
-  RDocAppl* app = GetDocAppl();
-  if (!app) return;
-  for (int i = 0; i < app->CountDocuments(); ++i) {
-    RDocData* d = app->DocumentAt(i);
-    if (!dynamic_cast<VDefData*>(d)) continue;
-    for (RDocWind* w = d->FirstWindow(); w; w = w->listNext)
-      if (auto* v = dynamic_cast<VDefWind*>(w)) f(v);
-  }
-}
-
-}  // namespace
 
 void RefreshAllPanes() {
   ForEachImageWindow([](VDefWind* w) {
     if (w->GetImagePane()->HWindow) w->GetImagePane()->Refresh(true);
   });
+}
+
+void RepaintBackgroundColourItems() {
+  ForEachImageWindow([](VDefWind* w) {
+    if (w->GetImagePane()->GetImageDocument()->Picture() == gCurrentPicture) w->GetImagePane()->RefreshItem(kBaseItemId);
+  });
+}
+
+void CreatePaneStatusItems() {
+  ForEachImageWindow([](VDefWind* w) { w->GetImagePane()->CreateStatusItems(); });
 }
 
 void RelayoutDocumentWindows() {

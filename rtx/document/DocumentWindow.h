@@ -117,7 +117,6 @@ class VDefView : public RDocView {
   LRESULT EvMoveMessage(WPARAM wp, LPARAM lp);
   LRESULT EvSizeMessage(WPARAM wp, LPARAM lp);
   LRESULT EvSetCursorMessage(WPARAM wp, LPARAM lp);
-  void SetupWindow() override;
 
  private:
   // Scrolls the pane so that ZoomCentre (at this zoom) lies in the middle of its frame.
@@ -135,7 +134,6 @@ class VDefView : public RDocView {
   int32_t deferredCommand_ = 0;
   int32_t pointerLeftTicks_ = 0;
   int32_t activationGuard_ = 0;
-  bool created_ = false;
 
   DECLARE_RESPONSE_TABLE(VDefView);
 };
@@ -167,6 +165,9 @@ struct ViewPlatform {
 void SetViewPlatform(const ViewPlatform* platform);
 const ViewPlatform& GetViewPlatform();
 
+// Starts (500 ms) or stops the marching of the floating selection's outline on the current
+// view's tool timer; nothing without a floating selection.
+void SetFloatingSelectionBlink(bool on);
 // Invalidates (without erasing) the part of the current view that shows the picture
 // rectangle (right and bottom inclusive) at the current view scale, one pixel more to the
 // right and bottom; null invalidates the whole view.
@@ -235,6 +236,8 @@ class VDefPane : public RDocPane {
   void UpdateVisibleRect();
   // The pane's size at its last restored size change.
   SIZE RecordedSize() const { return recordedSize_; }
+  // The zoom, base and size items added to the item row (leaving the one-shot mode).
+  void CreateStatusItems();
   // The framework's painting, then the size grip in the corner between the scroll bars.
   void Paint(TDC& dc, bool erase, TRect& rect) override;
   ~VDefPane() override;
@@ -270,6 +273,8 @@ class VDefWind : public RDocWind {
   // client's size when it is not given).
   VDefWind(VDefData* document, int32_t areaWidth = 0, int32_t areaHeight = 0);
   VDefPane* GetImagePane() const { return imagePane_; }
+  // The active MDI child when it is a document window, else null.
+  static VDefWind* GetActiveChild();
   // One step along the zoom table; the window follows the picture's new size.
   bool StepZoom(bool in);
   // Sizes the window so that the pane shows the view whole with room for the scroll bars,
@@ -282,6 +287,8 @@ class VDefWind : public RDocWind {
 
  private:
   VDefPane* imagePane_;
+  // Where the picture's first view last showed it (picture pixels), shown again at start.
+  POINT startPosition_ = {0, 0};
 };
 
 // The program-wide operations on the active document window; each does nothing and
@@ -293,6 +300,12 @@ bool RefitActiveDocumentWindow();
 // A second window on the active window's document; the document's drawing colours stay
 // as they were. Null when there is no active window or the window cannot be made.
 VDefWind* OpenSecondWindow();
+// A child window's rectangle in its parent's client coordinates; empty without one.
+RECT GetChildRectById(HWND parent, int id);
+// The background-colour item repainted in every window of the current picture's document.
+void RepaintBackgroundColourItems();
+// The status items added to every document window's pane.
+void CreatePaneStatusItems();
 // The pane of the active document window, or null.
 VDefPane* GetActivePane();
 bool IsActiveDocumentWindowMaximised();

@@ -200,6 +200,12 @@ struct ToolHost {
   void (*clickColourPaletteCell)();
   // A floating selection exists and is pending.
   bool (*floatingSelectionPending)();
+  // The floating selection: whether there is one, its marching outline created or removed,
+  // whether that outline runs, and its dash pattern one phase on.
+  bool (*floatingSelectionExists)();
+  void (*setFloatOutlineVisible)(bool on);
+  bool (*floatOutlineActive)();
+  void (*advanceFloatOutline)();
 };
 extern ToolHost TheToolHost;
 
