@@ -23,6 +23,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/PictureRecord.h"
@@ -1029,6 +1030,50 @@ TEST_F(ToolRouting, ViewServices) {
     const bool repainted = GetUpdateRect(w->GetImagePane()->FindItem(kBaseItemId)->GetGadgetWindow()->GetHandle(), &update, FALSE);
     EXPECT_EQ(w != bareWindow, repainted);
   }
+
+  // Closing the active window ends the current tool's operation first; another window
+  // closes without it.
+  Command(74);
+  gToolLog.clear();
+  second->CloseWindow();
+  Pump();
+  EXPECT_TRUE(gToolLog.empty());
+  Activate(a);
+  gToolLog.clear();
+  a->CloseWindow();
+  Pump();
+  EXPECT_EQ(std::vector<std::string>({"mark 74", "cancel all 74"}), gToolLog);
+}
+
+// A palette picture's changed palette reaches its display palette, and the view repaints.
+TEST_F(ToolRouting, PalettedDisplayFollowsThePicturesPalette) {
+  auto* document = new VDefData(&app);
+  unsigned char pixels[4 * 4] = {};
+  Colorpctldef source = {};
+  source.bits = 8;
+  source.width = 4;
+  source.height = 4;
+  source.rowBytes = 4;
+  source.planeSize = 16;
+  source.pixels = pixels;
+  PalletDef palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)(i * 16), 0, 0};
+  ASSERT_TRUE(document->TakePicture(source, palette, 16, false, 72, 72));
+  auto* window = new VDefWind(document, 800, 600);
+  ASSERT_TRUE(window->Create());
+  Activate(window);
+  ASSERT_NE(nullptr, document->Display());
+  ASSERT_NE(nullptr, document->Display()->Palette());
+  document->Picture()->palette[3] = PalletDef{3, 1, 2, 250};
+  Pump();
+  ValidateRect(ViewOf(window)->HWindow, nullptr);
+  RefreshPalettedDisplay();
+  PALETTEENTRY e = {};
+  ASSERT_EQ(1u, GetPaletteEntries(document->Display()->Palette(), 3, 1, &e));
+  EXPECT_EQ(1, e.peRed);
+  EXPECT_EQ(2, e.peGreen);
+  EXPECT_EQ(250, e.peBlue);
+  EXPECT_TRUE(GetUpdateRect(ViewOf(window)->HWindow, nullptr, FALSE));
 }
 
 }  // namespace

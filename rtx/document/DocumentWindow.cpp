@@ -533,6 +533,12 @@ void VDefWind::SetupWindow() {
   }
 }
 
+void VDefWind::CloseWindow(int retVal) {
+  if (GetActiveChild() == this)
+    if (VDefView* view = CurrentView()) view->RunToolCommand(14);
+  RDocWind::CloseWindow(retVal);
+}
+
 void VDefWind::OnActivated() {
   gActiveWindow = this;
   if (auto* document = dynamic_cast<VDefData*>(GetDocument())) document->MakeCurrent();

@@ -283,6 +283,8 @@ class VDefWind : public RDocWind {
   void OnActivated() override;
   void OnDeactivated() override;
   void SetupWindow() override;
+  // The active window first ends the current tool's operation (command 14).
+  void CloseWindow(int retVal = 0) override;
   ~VDefWind() override;
 
  private:
