@@ -483,10 +483,10 @@ void VDefWind::FitToPicture() {
                sh + r + 10 + std::max<int>(view->Attr.H, r + 40)};
   // Grown by the pane's frame, then by the window's.
   const HWND pane = imagePane_->HWindow;
-  AdjustWindowRectEx(&want, pane ? (DWORD)GetWindowLongA(pane, GWL_STYLE) : WS_CHILD, FALSE,
-                     pane ? (DWORD)GetWindowLongA(pane, GWL_EXSTYLE) : 0);
-  AdjustWindowRectEx(&want, HWindow ? (DWORD)GetWindowLongA(HWindow, GWL_STYLE) : WS_OVERLAPPEDWINDOW | WS_CHILD,
-                     FALSE, HWindow ? (DWORD)GetWindowLongA(HWindow, GWL_EXSTYLE) : WS_EX_MDICHILD | WS_EX_CLIENTEDGE);
+  AdjustWindowRectEx(&want, pane ? (DWORD)::GetWindowLongA(pane, GWL_STYLE) : WS_CHILD, FALSE,
+                     pane ? (DWORD)::GetWindowLongA(pane, GWL_EXSTYLE) : 0);
+  AdjustWindowRectEx(&want, HWindow ? (DWORD)::GetWindowLongA(HWindow, GWL_STYLE) : WS_OVERLAPPEDWINDOW | WS_CHILD,
+                     FALSE, HWindow ? (DWORD)::GetWindowLongA(HWindow, GWL_EXSTYLE) : WS_EX_MDICHILD | WS_EX_CLIENTEDGE);
   int w = want.right - want.left, h = want.bottom - want.top;
   int x = 0, y = 0;
   RECT client = {0, 0, 0, 0};
