@@ -13,17 +13,23 @@
 #include <vector>
 
 #include "platform/classlib/TDC.h"
+#include "platform/classlib/TGadgetWindow.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxFrameworkHost.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Cursors.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/PictureRecord.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/EditState.h"
 #include "framework/RDocItem.h"
 
 namespace {
@@ -547,6 +553,527 @@ TEST_F(DocumentViews, StatusItemsPaintInsideTheirBoxes) {
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(bitmap);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- tools made by the factory, and what the handlers and the tool windows hear ----
+
+std::vector<std::string> gToolLog;
+int gToolsAlive = 0;
+
+int gToolsMade = 0;
+
+class MadeTool : public EdBase {
+ public:
+  MadeTool() : serial(++gToolsMade) { ++gToolsAlive; }
+  const int serial;
+  ~MadeTool() override {
+    --gToolsAlive;
+    gToolLog.push_back(Format("gone %d", (int)toolId));
+  }
+  void Cancel() override { gToolLog.push_back(Format("cancel %d", (int)toolId)); }
+  void CancelAll() override { gToolLog.push_back(Format("cancel all %d", (int)toolId)); }
+};
+
+class HandTool : public TemporaryTool {
+ public:
+  HandTool() : TemporaryTool(5) { ++gToolsAlive; }
+  ~HandTool() override {
+    --gToolsAlive;
+    gToolLog.push_back(Format("gone %d", (int)toolId));
+  }
+};
+
+EdBase* MakeMadeTool(int32_t) { return new MadeTool; }
+EdBase* MakeHandTool(int32_t) { return new HandTool; }
+
+void RecordWriteMode(int32_t c) { gToolLog.push_back(Format("write mode %d", (int)c)); }
+void RecordMaskCommand(int32_t c) { gToolLog.push_back(Format("mask %d", (int)c)); }
+
+bool gPaletteOpen = false;
+bool PaletteOffers(int32_t) { return gPaletteOpen; }
+void RememberChoice(int32_t c) { gToolLog.push_back(Format("remember %d", (int)c)); }
+void ResetButtons() { gToolLog.push_back("reset buttons"); }
+void MarkTool(int32_t c) { gToolLog.push_back(Format("mark %d", (int)c)); }
+void PopUpPanel() { gToolLog.push_back("option panel"); }
+
+const int32_t kMadeIds[] = {17, 18, 34, 64, 65, 74, 172};
+
+class ToolRouting : public DocumentViews {
+ protected:
+  void SetUp() override {
+    DocumentViews::SetUp();
+    for (int32_t id : kMadeIds) RegisterToolMaker(id, MakeMadeTool);
+    RegisterToolMaker(10, MakeHandTool);
+    RegisterToolMaker(33, MakeHandTool);
+    SetWriteModeHandler(RecordWriteMode);
+    SetMaskCommandHandler(RecordMaskCommand);
+    saved_ = TheToolHost;
+    TheToolHost.paletteOffers = PaletteOffers;
+    TheToolHost.rememberToolChoice = RememberChoice;
+    TheToolHost.resetPaletteButtons = ResetButtons;
+    TheToolHost.markTool = MarkTool;
+    TheToolHost.popUpOptionPanel = PopUpPanel;
+    gPaletteOpen = false;
+    gToolLog.clear();
+    ToolEvents.toolId = 0;
+    EditStateFlags = 0;
+  }
+  void TearDown() override {
+    DestroyCurrentTool();
+    EXPECT_EQ(0, gToolsAlive);
+    for (int32_t id : kMadeIds) RegisterToolMaker(id, nullptr);
+    RegisterToolMaker(10, nullptr);
+    RegisterToolMaker(33, nullptr);
+    SetWriteModeHandler(nullptr);
+    SetMaskCommandHandler(nullptr);
+    TheToolHost = saved_;
+    OneShotMode = 0;
+    DocumentViews::TearDown();
+  }
+  // A command as the program sends it: posted to the current view.
+  void Command(int32_t command) {
+    ASSERT_TRUE(PostViewMessage(command, false));
+    Pump();
+  }
+  static int32_t CurrentId() { return CurrentTool() ? CurrentTool()->toolId : -1; }
+  ToolHost saved_;
+};
+
+// Commands reach their handler by range: up to 62 the edit commands, 63-126 the tool
+// factory, 127-166 the write modes, from 167 the mask commands (172/173 make tools).
+TEST_F(ToolRouting, CommandsReachTheirHandlersByRange) {
+  VDefWind* a = Open(40, 30);
+  ASSERT_NE(nullptr, a);
+  Activate(a);
+  struct Case {
+    int32_t command;
+    int32_t toolAfter;       // -1: no tool
+    bool sameTool;           // the tool before stays (absorbed the command)
+    const char* log;         // what the handlers and tools said, joined by "; "
+    int32_t returnId;        // ToolReturnId after a factory run, -2: not checked
+  } cases[] = {
+      {74, 74, false, "", 0},                 // a drawing tool
+      {74, 74, true, "", 74},                 // chosen again: the tool absorbs it
+      {65, 65, false, "gone 74", 74},         // another tool: the old one goes first
+      {88, -1, false, "gone 65", 65},         // an id without a tool class leaves none
+      {130, -1, false, "write mode 130", -2},
+      {166, -1, false, "write mode 166", -2},
+      {167, -1, false, "mask 167", -2},
+      {178, -1, false, "mask 178", -2},
+      {172, 172, false, "", 88},              // the mask colour pick-up is a tool
+      {18, 18, false, "gone 172", -2},        // a selection command makes its tool
+      {17, 17, false, "gone 18", -2},
+      {2, -1, false, "gone 17", -2},          // an edit command without a case: no tool
+      {64, 64, false, "", 2},
+      {34, 34, false, "gone 64", -2},
+      {15, 34, true, "mark 34; cancel 34", -2},
+      {14, 34, true, "mark 34; cancel all 34", -2},
+  };
+  for (const Case& c : cases) {
+    gToolLog.clear();
+    auto serialOf = [](EdBase* t) { auto* m = dynamic_cast<MadeTool*>(t); return m ? m->serial : 0; };
+    const int before = serialOf(CurrentTool());
+    Command(c.command);
+    std::string log;
+    for (const std::string& s : gToolLog) log += (log.empty() ? "" : "; ") + s;
+    EXPECT_EQ(c.log, log) << c.command;
+    EXPECT_EQ(c.toolAfter, CurrentId()) << c.command;
+    if (c.toolAfter >= 0) EXPECT_EQ(c.toolAfter, ToolEvents.toolId) << c.command;
+    EXPECT_EQ(c.sameTool, before != 0 && before == serialOf(CurrentTool())) << c.command;
+    if (c.returnId != -2) EXPECT_EQ(c.returnId, ToolReturnId()) << c.command;
+  }
+  Command(18);
+  EXPECT_EQ(1, ToolEvents.selectionMode);
+  Command(17);
+  EXPECT_EQ(0, ToolEvents.selectionMode);
+}
+
+// The hand scroll and the zoom rectangle are made over the current tool: a tool with
+// pending input waits and comes back, any other goes at once.
+TEST_F(ToolRouting, TemporaryToolsSuspendTheCurrentTool) {
+  VDefWind* a = Open(40, 30);
+  ASSERT_NE(nullptr, a);
+  Activate(a);
+  VDefView* view = ViewOf(a);
+
+  // Pending input: the tool waits under the hand scroll; copy and cut are unavailable.
+  Command(74);
+  EdBase* pencil = CurrentTool();
+  pencil->flags |= kToolPendingInput;
+  EditStateFlags = 0x4C;
+  Command(10);
+  ASSERT_EQ(10, CurrentId());
+  ASSERT_NE(nullptr, CurrentTool()->GetSuspendedTool());
+  EXPECT_EQ(pencil, CurrentTool()->GetSuspendedTool()->tool);
+  EXPECT_EQ(0x4Cu, CurrentTool()->GetSuspendedTool()->editState);
+  EXPECT_EQ(0u, EditStateFlags);
+  // The zoom rectangle over the hand scroll takes the same waiting tool.
+  gToolLog.clear();
+  Command(33);
+  EXPECT_EQ(33, CurrentId());
+  EXPECT_EQ(pencil, CurrentTool()->GetSuspendedTool()->tool);
+  EXPECT_EQ(std::vector<std::string>({"gone 10"}), gToolLog);
+  // Cancel gives it back with its edit state, and the palette marks it.
+  gToolLog.clear();
+  Command(15);
+  EXPECT_EQ(pencil, CurrentTool());
+  EXPECT_EQ(74, ToolEvents.toolId);
+  EXPECT_EQ(0x4Cu, EditStateFlags);
+  EXPECT_EQ(std::vector<std::string>({"gone 33", "mark 74", "cancel 74"}), gToolLog);
+
+  // Choosing the waiting tool again brings it back and the temporary tool goes.
+  Command(10);
+  gToolLog.clear();
+  Command(74);
+  EXPECT_EQ(pencil, CurrentTool());
+  EXPECT_EQ(std::vector<std::string>({"gone 10"}), gToolLog);
+  // Another tool ends the waiting tool's input; both go and the new tool is made.
+  Command(10);
+  gToolLog.clear();
+  Command(65);
+  EXPECT_EQ(65, CurrentId());
+  EXPECT_EQ(std::vector<std::string>({"cancel all 74", "gone 10", "gone 74"}), gToolLog);
+  // EndTemporaryTool gives the waiting tool back; it does nothing for other tools.
+  CurrentTool()->flags |= kToolPendingInput;
+  EdBase* lines = CurrentTool();
+  Command(33);
+  EndTemporaryTool();
+  EXPECT_EQ(lines, CurrentTool());
+  EndTemporaryTool();
+  EXPECT_EQ(lines, CurrentTool());
+
+  // Without pending input the tool goes at once and the view is repainted to wipe its
+  // feedback; cancelling the hand scroll then leaves it current.
+  lines->flags &= ~kToolPendingInput;
+  Pump();
+  ValidateRect(view->HWindow, nullptr);
+  gToolLog.clear();
+  ASSERT_TRUE(view->RunToolCommand(10));  // not pumped: the repaint waits
+  EXPECT_EQ(std::vector<std::string>({"gone 65"}), gToolLog);
+  EXPECT_EQ(nullptr, CurrentTool()->GetSuspendedTool());
+  RECT update;
+  ASSERT_TRUE(GetUpdateRect(view->HWindow, &update, FALSE));
+  EXPECT_EQ(40, update.right);
+  Command(15);
+  EXPECT_EQ(10, CurrentId());
+}
+
+// Typed characters reach the shortcuts of the default key handling: tools by the palette,
+// zoom and centring of the view, the tool windows; the groups a tool allows depend on its
+// input state, and the one-shot mode allows only the zoom keys.
+TEST_F(ToolRouting, KeyShortcutsOfTheDefaultKeyHandling) {
+  VDefWind* a = Open(40, 30);
+  ASSERT_NE(nullptr, a);
+  Activate(a);
+  VDefView* view = ViewOf(a);
+  struct Case {
+    char key;
+    bool palette;
+    bool inputActive;
+    bool oneShot;
+    int32_t zoomAfter;
+    const char* log;
+    int32_t toolAfter;  // the tool chosen by the key (the factory's tool), 0: unchanged
+  } cases[] = {
+      {'i', false, false, false, 32, "", 0},
+      {'I', false, false, false, 64, "", 0},
+      {'o', false, false, false, 32, "", 0},
+      {'v', false, false, false, 16, "", 0},
+      {'V', false, false, false, 32, "", 0},
+      {'1', false, false, false, 32, "", 0},            // no palette: nothing
+      {'1', true, false, false, 32, "gone 64", 74},     // the pencil through the palette
+      {'6', true, true, false, 32, "", 0},              // tool keys wait while input is active
+      {'i', true, true, false, 64, "", 0},              // view keys do not
+      {'x', true, true, false, 64, "option panel", 0},
+      {'e', true, false, false, 64, "remember 19; reset buttons; gone 64", 19},
+      {'d', true, false, false, 64, "gone 64", 17},
+      {'1', true, false, true, 64, "", 0},              // one-shot: only the zoom keys
+      {'o', true, false, true, 32, "", 0},
+      {'k', true, false, false, 32, "", 0},             // no such shortcut
+  };
+  for (const Case& c : cases) {
+    RegisterToolMaker(19, MakeMadeTool);
+    SetCurrentTool(new MadeTool);
+    CurrentTool()->toolId = 64;
+    ToolEvents.toolId = 64;
+    if (c.inputActive) CurrentTool()->flags |= kToolInputActive;
+    gPaletteOpen = c.palette;
+    OneShotMode = c.oneShot ? 1 : 0;
+    gToolLog.clear();
+    SendMessageA(view->HWindow, WM_CHAR, (WPARAM)(unsigned char)c.key, 0);
+    Pump();
+    OneShotMode = 0;
+    std::string log;
+    for (const std::string& s : gToolLog) log += (log.empty() ? "" : "; ") + s;
+    EXPECT_EQ(c.log, log) << c.key;
+    EXPECT_EQ(c.zoomAfter, view->GetZoom()) << c.key;
+    EXPECT_EQ(c.toolAfter ? c.toolAfter : 64, CurrentId()) << c.key;
+  }
+  RegisterToolMaker(19, nullptr);
+  // '^' posts the eraser at once; Escape as a key event cancels the tool.
+  gPaletteOpen = false;
+  RegisterToolMaker(75, MakeMadeTool);
+  SendMessageA(view->HWindow, WM_CHAR, '^', 0);
+  Pump();
+  EXPECT_EQ(75, CurrentId());
+  gToolLog.clear();
+  SendMessageA(view->HWindow, WM_CHAR, 24, 0);  // Ctrl+X: Escape
+  EXPECT_EQ(std::vector<std::string>({"cancel 75"}), gToolLog);
+  DestroyCurrentTool();
+  RegisterToolMaker(75, nullptr);
+  // The table: 34 entries and the end.
+  int n = 0;
+  while (KeyShortcutTable[n].handler) ++n;
+  EXPECT_EQ(34, n);
+}
+
+// The visible part of the picture follows scrolling and zooming; a zoom keeps ZoomCentre in
+// the middle of the pane, and the pane zooms to a picture rectangle.
+TEST_F(ToolRouting, ZoomCentreAndTheVisiblePart) {
+  VDefWind* a = Open(400, 300);
+  ASSERT_NE(nullptr, a);
+  Activate(a);
+  VDefPane* pane = a->GetImagePane();
+  VDefView* view = pane->GetImageView();
+  ASSERT_EQ(pane, GetActivePane());
+  ASSERT_EQ(16, view->GetZoom());
+  EXPECT_EQ(0, VisiblePictRect.left);
+  EXPECT_EQ(399, VisiblePictRect.right);
+  EXPECT_EQ(0, VisiblePictRect.top);
+  EXPECT_EQ(299, VisiblePictRect.bottom);
+  RECT frame;
+  GetClientRect(pane->GetFrame()->HWindow, &frame);
+
+  struct Case {
+    POINT centre;
+    int32_t zoom;
+  } cases[] = {{{100, 80}, 64}, {{300, 200}, 32}, {{-1, -1}, 128}, {{250, 20}, 256}};
+  for (const Case& c : cases) {
+    ZoomCentre = c.centre;
+    ASSERT_TRUE(pane->SetZoom(c.zoom)) << c.zoom;
+    const int k = c.zoom / 16;
+    const int32_t wantX = c.centre.x < 0 ? 200 : c.centre.x, wantY = c.centre.y < 0 ? 150 : c.centre.y;
+    // The visible part: the frame's size in picture pixels around the centre, inside the
+    // picture.
+    const int32_t w = (frame.right + k - 1) / k, h = (frame.bottom + k - 1) / k;
+    const int32_t left = std::max<int32_t>(0, std::min<int32_t>(400 - frame.right / k, (wantX * k - frame.right / 2) / k));
+    const int32_t top = std::max<int32_t>(0, std::min<int32_t>(300 - frame.bottom / k, (wantY * k - frame.bottom / 2) / k));
+    EXPECT_NEAR(left, VisiblePictRect.left, 1) << c.zoom;
+    EXPECT_NEAR(top, VisiblePictRect.top, 1) << c.zoom;
+    EXPECT_NEAR(w, VisiblePictRect.right - VisiblePictRect.left + 1, 1) << c.zoom;
+    EXPECT_NEAR(h, VisiblePictRect.bottom - VisiblePictRect.top + 1, 1) << c.zoom;
+    // The picture remembers the top-left of what its view shows.
+    EXPECT_EQ(VisiblePictRect.left, view->GetImageDocument()->Picture()->viewX) << c.zoom;
+    EXPECT_EQ(VisiblePictRect.top, view->GetImageDocument()->Picture()->viewY) << c.zoom;
+  }
+
+  // Centring on the marked point; nothing without one.
+  ASSERT_TRUE(pane->SetZoom(64));
+  pane->ScrollTo(0, 0, false);
+  EXPECT_EQ(0, VisiblePictRect.left);
+  ZoomCentre = {-1, -1};
+  EXPECT_FALSE(RecentreActiveView(false));
+  ZoomCentre = {200, 150};
+  EXPECT_TRUE(RecentreActiveView(false));
+  EXPECT_NEAR(200, (VisiblePictRect.left + VisiblePictRect.right + 1) / 2, 1);
+  EXPECT_NEAR(150, (VisiblePictRect.top + VisiblePictRect.bottom + 1) / 2, 1);
+  // The point under the pointer becomes the centre (the pointer must be over the view).
+  POINT at = {40, 24};
+  const RECT before = {VisiblePictRect.left, VisiblePictRect.top, 0, 0};
+  POINT screen = {at.x, at.y};
+  const TRect visible = pane->GetVisibleRect();
+  screen.x = visible.left + at.x;
+  screen.y = visible.top + at.y;
+  const POINT inView = screen;
+  ClientToScreen(view->HWindow, &screen);
+  SetCursorPos(screen.x, screen.y);
+  Settle();
+  ASSERT_TRUE(RecentreActiveView(true));
+  EXPECT_EQ(inView.x / 4, ZoomCentre.x);
+  EXPECT_EQ(inView.y / 4, ZoomCentre.y);
+  EXPECT_EQ(before.left + at.x / 4, ZoomCentre.x);
+  SetCursorPos(0, 0);
+  Settle();
+  EXPECT_FALSE(RecentreActiveView(true));
+
+  // Zooming to a rectangle: the largest zoom at which its width fits the pane, centred.
+  RECT paneClient;
+  GetClientRect(pane->HWindow, &paneClient);
+  const EdRect box = {40, 60, 20, 30};
+  int32_t want = 0;
+  for (int i = 8; i >= 0 && !want; --i)
+    if (20 < paneClient.right * 16 / kZoomSteps[i]) want = kZoomSteps[i];
+  ASSERT_TRUE(pane->SetZoom(16));
+  ZoomActivePaneToRect(0, &box);
+  EXPECT_EQ(want, view->GetZoom());
+  EXPECT_EQ(50, ZoomCentre.x);
+  EXPECT_EQ(25, ZoomCentre.y);
+  // A narrow rectangle marks its corner and zooms one step in; the marker and a negative
+  // code one step out each.
+  ASSERT_TRUE(pane->SetZoom(32));
+  const EdRect thin = {7, 8, 9, 20};
+  ZoomActivePaneToRect(5, &thin);
+  EXPECT_EQ(64, view->GetZoom());
+  EXPECT_EQ(7, ZoomCentre.x);
+  EXPECT_EQ(9, ZoomCentre.y);
+  ZoomActivePaneToRect(0, &kZoomOutRect);
+  EXPECT_EQ(32, view->GetZoom());
+  ZoomActivePaneToRect(-1, nullptr);
+  EXPECT_EQ(16, view->GetZoom());
+  ZoomCentre = {-1, -1};
+
+  // The pane's size as last restored, and no active pane after deactivation.
+  int32_t pw = 0, ph = 0;
+  ASSERT_TRUE(GetActivePaneSize(&pw, &ph));
+  RECT paneWindow;
+  GetWindowRect(pane->HWindow, &paneWindow);
+  EXPECT_EQ(paneWindow.right - paneWindow.left, pw);
+  EXPECT_FALSE(IsActiveDocumentWindowMaximised());
+}
+
+// The floating selection's outline marches on the view's tool timer (500 ms) while it
+// blinks; a picture opens where its view last showed it; the views' smaller services.
+std::vector<std::string> gFloatLog;
+bool gFloatExists = false;
+bool FloatExists() { return gFloatExists; }
+void FloatOutline(bool on) { gFloatLog.push_back(on ? "outline on" : "outline off"); }
+bool FloatOutlineActive() { return true; }
+void FloatAdvance() { gFloatLog.push_back("step"); }
+
+TEST_F(ToolRouting, ViewServices) {
+  VDefWind* a = Open(1200, 900);
+  ASSERT_NE(nullptr, a);
+  Activate(a);
+  VDefView* view = ViewOf(a);
+  const HWND v = view->HWindow;
+  TheToolHost.floatingSelectionExists = FloatExists;
+  TheToolHost.setFloatOutlineVisible = FloatOutline;
+  TheToolHost.floatOutlineActive = FloatOutlineActive;
+  TheToolHost.advanceFloatOutline = FloatAdvance;
+  gFloatLog.clear();
+  gFloatExists = false;
+  SetFloatingSelectionBlink(true);  // no floating selection: nothing
+  EXPECT_EQ(0u, TimerPeriod(v, 1));
+  gFloatExists = true;
+  SetFloatingSelectionBlink(true);
+  EXPECT_EQ(500u, TimerPeriod(v, 1));
+  SendMessageA(v, WM_TIMER, 1, 0);
+  SendMessageA(v, WM_TIMER, 1, 0);
+  EXPECT_EQ(500u, TimerPeriod(v, 1));  // started again after each tick
+  gAppActive = false;
+  SendMessageA(v, WM_TIMER, 1, 0);  // the program is in the background: no step
+  gAppActive = true;
+  SetFloatingSelectionBlink(false);
+  EXPECT_EQ(0u, TimerPeriod(v, 1));
+  SendMessageA(v, WM_TIMER, 1, 0);
+  EXPECT_EQ(std::vector<std::string>({"outline on", "step", "step", "outline off"}), gFloatLog);
+
+  // The picture remembers the top-left of what its view shows; a new window on it starts
+  // there (the picture is larger than the program's window at this zoom).
+  ASSERT_TRUE(a->GetImagePane()->SetZoom(32));
+  a->GetImagePane()->ScrollTo(240, 100, false);
+  vdatadef* p = view->GetImageDocument()->Picture();
+  EXPECT_EQ(120, VisiblePictRect.left);
+  EXPECT_EQ(50, VisiblePictRect.top);
+  EXPECT_EQ(120, p->viewX);
+  EXPECT_EQ(50, p->viewY);
+  VDefWind* second = OpenSecondWindow();
+  ASSERT_NE(nullptr, second);
+  Activate(second);
+  EXPECT_EQ(32, ViewOf(second)->GetZoom());
+  EXPECT_EQ(120, VisiblePictRect.left);
+  EXPECT_EQ(50, VisiblePictRect.top);
+  EXPECT_EQ(second, VDefWind::GetActiveChild());
+
+  // The cross-hair switches; a wait cursor answers the cursor question.
+  const bool crossHair = CrossHairCursorOn();
+  ViewOf(second)->ToggleCrossHair();
+  EXPECT_NE(crossHair, CrossHairCursorOn());
+  ViewOf(second)->ToggleCrossHair();
+  EXPECT_EQ(crossHair, CrossHairCursorOn());
+  BeginWaitCursor();
+  EXPECT_EQ(TRUE, SendMessageA(ViewOf(second)->HWindow, WM_SETCURSOR, (WPARAM)ViewOf(second)->HWindow, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), GetCursor());
+  EndWaitCursor();
+
+  // The status items come to a pane made without them (in the one-shot mode).
+  FrameworkHost& host = GetFrameworkHost();
+  SetFrameworkHost(&RtxFrameworkHost::Instance());
+  OneShotMode = 1;
+  auto* bare = new VDefData(&app);
+  ASSERT_TRUE(bare->MakeBlank(20, 20));
+  auto* bareWindow = new VDefWind(bare, 800, 600);
+  OneShotMode = 0;
+  SetFrameworkHost(&host);
+  ASSERT_TRUE(bareWindow->Create());
+  EXPECT_EQ(nullptr, bareWindow->GetImagePane()->FindItem(kSizeItemId));
+  CreatePaneStatusItems();
+  EXPECT_NE(nullptr, bareWindow->GetImagePane()->FindItem(kSizeItemId));
+  EXPECT_NE(nullptr, bareWindow->GetImagePane()->FindItem(kZoomItemId));
+  EXPECT_NE(nullptr, a->GetImagePane()->FindItem(kBaseItemId));
+
+  // The background-colour items of the current picture's windows repaint.
+  Activate(a);
+  Pump();
+  for (VDefWind* w : {a, second, bareWindow}) {
+    RDocItem* item = w->GetImagePane()->FindItem(kBaseItemId);
+    ASSERT_NE(nullptr, item);
+    ValidateRect(item->GetGadgetWindow()->GetHandle(), nullptr);
+  }
+  RepaintBackgroundColourItems();
+  for (VDefWind* w : {a, second, bareWindow}) {
+    RECT update;
+    const bool repainted = GetUpdateRect(w->GetImagePane()->FindItem(kBaseItemId)->GetGadgetWindow()->GetHandle(), &update, FALSE);
+    EXPECT_EQ(w != bareWindow, repainted);
+  }
+
+  // Closing the active window ends the current tool's operation first; another window
+  // closes without it.
+  Command(74);
+  gToolLog.clear();
+  second->CloseWindow();
+  Pump();
+  EXPECT_TRUE(gToolLog.empty());
+  Activate(a);
+  gToolLog.clear();
+  a->CloseWindow();
+  Pump();
+  EXPECT_EQ(std::vector<std::string>({"mark 74", "cancel all 74"}), gToolLog);
+}
+
+// A palette picture's changed palette reaches its display palette, and the view repaints.
+TEST_F(ToolRouting, PalettedDisplayFollowsThePicturesPalette) {
+  auto* document = new VDefData(&app);
+  unsigned char pixels[4 * 4] = {};
+  Colorpctldef source = {};
+  source.bits = 8;
+  source.width = 4;
+  source.height = 4;
+  source.rowBytes = 4;
+  source.planeSize = 16;
+  source.pixels = pixels;
+  PalletDef palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)(i * 16), 0, 0};
+  ASSERT_TRUE(document->TakePicture(source, palette, 16, false, 72, 72));
+  auto* window = new VDefWind(document, 800, 600);
+  ASSERT_TRUE(window->Create());
+  Activate(window);
+  ASSERT_NE(nullptr, document->Display());
+  ASSERT_NE(nullptr, document->Display()->Palette());
+  document->Picture()->palette[3] = PalletDef{3, 1, 2, 250};
+  Pump();
+  ValidateRect(ViewOf(window)->HWindow, nullptr);
+  RefreshPalettedDisplay();
+  PALETTEENTRY e = {};
+  ASSERT_EQ(1u, GetPaletteEntries(document->Display()->Palette(), 3, 1, &e));
+  EXPECT_EQ(1, e.peRed);
+  EXPECT_EQ(2, e.peGreen);
+  EXPECT_EQ(250, e.peBlue);
+  EXPECT_TRUE(GetUpdateRect(ViewOf(window)->HWindow, nullptr, FALSE));
 }
 
 }  // namespace

@@ -6,14 +6,18 @@
 #include "framework/RDocAppl.h"
 #include "platform/classlib/TDC.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/PictureRecord.h"
 #include "rtx/tools/EdBase.h"
 
 uint32_t HeldModifierKeys = 0;
+EdRect VisiblePictRect = {0, 0, 0, 0};
+POINT ZoomCentre = {-1, -1};
 int32_t SuppressAutoScroll = 0;
 bool FocusFollowsPointer = true;
 
@@ -164,6 +168,16 @@ void GridLines(int32_t from, int32_t to, int32_t zoom, int32_t step, int32_t uni
   }
 }
 
+// What the tools reach of the views through their host.
+void InstallViewsInToolHost() {
+  TheToolHost.stepActiveZoom = StepActiveZoom;
+  TheToolHost.toggleActualSize = ToggleActualSize;
+  TheToolHost.recentreActiveView = RecentreActiveView;
+  TheToolHost.invalidateView = [] { InvalidatePictRect(nullptr); };
+  // Until the program installs its own, a view command goes straight to the current view.
+  if (!TheToolHost.postViewCommand) TheToolHost.postViewCommand = [](int32_t c) { PostViewMessage(c, false); };
+}
+
 }  // namespace
 
 void SetViewPlatform(const ViewPlatform* platform) { gPlatform = platform ? *platform : kPlatform; }
@@ -192,6 +206,9 @@ DEFINE_RESPONSE_TABLE1(VDefView, RDocView)
   EV_MESSAGE(kDropFromOtherView, EvDropFromOtherView),
   EV_MESSAGE(kTabletCursor, EvTabletCursor),
   EV_MESSAGE(WM_MOUSEACTIVATE, EvMouseActivate),
+  EV_MESSAGE(WM_MOVE, EvMoveMessage),
+  EV_MESSAGE(WM_SIZE, EvSizeMessage),
+  EV_MESSAGE(WM_SETCURSOR, EvSetCursorMessage),
 END_RESPONSE_TABLE;
 
 VDefView::VDefView(RDocPane* pane, VDefData* document, int32_t zoom)
@@ -199,6 +216,38 @@ VDefView::VDefView(RDocPane* pane, VDefData* document, int32_t zoom)
   Attr.W = ZoomedSide(image_->Picture()->width, zoom_);
   Attr.H = ZoomedSide(image_->Picture()->height, zoom_);
   gViews.push_back(this);
+  InstallViewsInToolHost();
+}
+
+LRESULT VDefView::EvMoveMessage(WPARAM, LPARAM lp) {
+  EvMove(TPoint((short)LOWORD(lp), (short)HIWORD(lp)));
+  auto* pane = dynamic_cast<VDefPane*>(pane_);
+  if (!pane) return 0;
+  pane->UpdateVisibleRect();
+  // The picture remembers where its first view shows it.
+  if (IsFlagSet(wfFullyCreated)) {
+    const TRect visible = pane->GetVisibleRect();
+    if (!visible.IsEmpty()) {
+      const RECT p = ViewRectToPicture(visible);
+      image_->Picture()->viewX = p.left;
+      image_->Picture()->viewY = p.top;
+    }
+  }
+  return 0;
+}
+
+LRESULT VDefView::EvSizeMessage(WPARAM wp, LPARAM lp) {
+  EvSize((UINT)wp, TSize((short)LOWORD(lp), (short)HIWORD(lp)));
+  if (auto* pane = dynamic_cast<VDefPane*>(pane_)) pane->UpdateVisibleRect();
+  return 0;
+}
+
+LRESULT VDefView::EvSetCursorMessage(WPARAM wp, LPARAM lp) {
+  if (IsWaitCursor()) {
+    ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    return TRUE;
+  }
+  return DefWindowProc(WM_SETCURSOR, wp, lp);
 }
 
 VDefView::~VDefView() {
@@ -288,10 +337,62 @@ bool VDefView::SetZoom(int32_t zoom) {
   Attr.H = h;
   if (gCurrentView == this) gViewScale = zoom;
   if (HWindow) {
+    // No drawing between the new size and the new place.
+    const bool visible = ::IsWindowVisible(HWindow) != 0;
+    if (visible) ::SendMessageA(HWindow, WM_SETREDRAW, FALSE, 0);
     ::SetWindowPos(HWindow, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceZoomCentre();
+    if (visible) ::SendMessageA(HWindow, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(HWindow, nullptr, FALSE);
   }
   return true;
+}
+
+void VDefView::PlaceZoomCentre() {
+  if (!pane_ || !HWindow) return;
+  TWindow* frame = pane_->GetFrame();
+  if (!frame || !frame->GetHandle()) return;
+  RECT area;
+  ::GetClientRect(frame->GetHandle(), &area);
+  const int32_t cx = ZoomCentre.x < 0 ? Attr.W / 2 : static_cast<int32_t>(static_cast<int64_t>(ZoomCentre.x) * zoom_ / 16);
+  const int32_t cy = ZoomCentre.y < 0 ? Attr.H / 2 : static_cast<int32_t>(static_cast<int64_t>(ZoomCentre.y) * zoom_ / 16);
+  pane_->ScrollTo(cx - area.right / 2, cy - area.bottom / 2, false);
+}
+
+bool VDefView::CentreOn(bool takePointer) {
+  if (!pane_ || !HWindow) return false;
+  if (takePointer) {
+    POINT p;
+    if (!::GetCursorPos(&p)) return false;
+    ::ScreenToClient(HWindow, &p);
+    const TRect visible = pane_->GetVisibleRect();
+    if (!::PtInRect(&visible, p)) return false;
+    ZoomCentre = {p.x * 16 / zoom_, p.y * 16 / zoom_};
+  } else if (ZoomCentre.x <= 0 || ZoomCentre.y <= 0) {
+    return false;
+  }
+  PlaceZoomCentre();
+  ::InvalidateRect(HWindow, nullptr, FALSE);
+  return true;
+}
+
+void VDefView::FitToZoom() {
+  if (!HWindow) return;
+  const int32_t w = ZoomedSide(image_->Picture()->width, zoom_);
+  const int32_t h = ZoomedSide(image_->Picture()->height, zoom_);
+  RECT r;
+  ::GetWindowRect(HWindow, &r);
+  if (r.right - r.left == w && r.bottom - r.top == h) return;
+  Attr.W = w;
+  Attr.H = h;
+  ::SetWindowPos(HWindow, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void VDefView::ToggleCrossHair() {
+  ToolDCScope scope(HWindow);
+  const bool shown = HideTrackCursor();
+  SetCrossHairCursor(!CrossHairCursorOn());
+  if (shown) ShowTrackCursor();
 }
 
 // ---- activation ----
@@ -695,10 +796,11 @@ LRESULT VDefView::EvKillFocusMessage(WPARAM wp, LPARAM) {
 
 bool VDefView::RunToolCommand(int32_t command) {
   ToolDCScope scope(HWindow);
-  // Above 62 the drawing tools, the write modes and the mask commands, which come with
-  // their tools.
   if (command <= 62) return ExecuteEditCommand(command);
-  return false;
+  if (command <= 126) CreateDrawingTool(command);
+  else if (command <= 166) RunWriteModeCommand(command);
+  else ExecuteMaskCommand(command);
+  return true;
 }
 
 LRESULT VDefView::EvRunCommand(WPARAM wp, LPARAM) {
@@ -736,6 +838,58 @@ bool PostViewMessage(int32_t value, bool deferred) {
   if (!gCurrentView || !gCurrentView->HWindow) return false;
   return ::PostMessageA(gCurrentView->HWindow, deferred ? kRunCommandAfterPaint : kRunCommand,
                         static_cast<WPARAM>(value), 0) != 0;
+}
+
+namespace {
+
+// The tool timer's callback while a floating selection blinks.
+void StepFloatOutline() {
+  const ToolHost& host = TheToolHost;
+  if (host.floatingSelectionExists && host.floatingSelectionExists() && host.floatOutlineActive &&
+      host.floatOutlineActive() && host.advanceFloatOutline)
+    host.advanceFloatOutline();
+}
+
+}  // namespace
+
+void SetFloatingSelectionBlink(bool on) {
+  const ToolHost& host = TheToolHost;
+  if (!host.floatingSelectionExists || !host.floatingSelectionExists()) return;
+  if (!on && gCurrentView) gCurrentView->StopToolTimer();
+  if (host.setFloatOutlineVisible) host.setFloatOutlineVisible(on);
+  if (on && gCurrentView) gCurrentView->StartToolTimer(StepFloatOutline, 500);
+}
+
+void RefreshPalettedDisplay() {
+  if (!gCurrentView || !gCurrentPicture) return;
+  const vdatadef* p = gCurrentPicture;
+  if (p->bits != 1 && p->bits != 8) return;
+  VDefData* document = gCurrentView->GetImageDocument();
+  if (VDefDraw* display = document->Display()) {
+    for (int i = 0; i < 256; ++i) {
+      PalletDef entry = p->palette[i];
+      entry.index = static_cast<uint8_t>(i);
+      display->SetPaletteEntry(entry);
+    }
+    if (HPALETTE palette = display->Palette()) {
+      HDC dc = ::GetDC(gCurrentView->HWindow);
+      HPALETTE old = ::SelectPalette(dc, palette, FALSE);
+      ::RealizePalette(dc);
+      ::SelectPalette(dc, old, FALSE);
+      ::ReleaseDC(gCurrentView->HWindow, dc);
+    }
+  }
+  InvalidatePictRect(nullptr);
+}
+
+void RealizeViewPalette() {
+  if (!gViewDC || !gCurrentView || !IsPaletteScreen()) return;
+  const vdatadef* p = gCurrentView->GetImageDocument()->Picture();
+  if (p->bits != 8) return;
+  VDefDraw* display = gCurrentView->GetImageDocument()->Display();
+  if (!display || !display->Palette()) return;
+  ::SelectPalette(gViewDC, display->Palette(), FALSE);
+  ::RealizePalette(gViewDC);
 }
 
 void DrawGrid(HDC dc, const RECT& r, int32_t zoom, int32_t xDpi, int32_t yDpi) {

@@ -9,6 +9,7 @@
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/document/PictureRecord.h"
@@ -19,18 +20,20 @@ namespace {
 
 int32_t ViewSide(int32_t pictureSide, int32_t zoom) { return ZoomedSide(pictureSide, zoom); }
 
-// The rectangle of a parent's child window in the parent's client coordinates; empty
-// without such a child.
-RECT ChildRectById(HWND parent, int id) {
-  RECT r = {0, 0, 0, 0};
-  HWND child = ::GetDlgItem(parent, id);
-  if (!child) return r;
-  ::GetWindowRect(child, &r);
-  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 VDefWind* gActiveWindow = nullptr;
+
+template <typename F>
+void ForEachImageWindow(F f) {
+  RDocAppl* app = GetDocAppl();
+  if (!app) return;
+  for (int i = 0; i < app->CountDocuments(); ++i) {
+    RDocData* d = app->DocumentAt(i);
+    if (!dynamic_cast<VDefData*>(d)) continue;
+    for (RDocWind* w = d->FirstWindow(); w; w = w->listNext)
+      if (auto* v = dynamic_cast<VDefWind*>(w)) f(v);
+  }
+}
+VDefPane* gActivePane = nullptr;
 int gWindowCount = 0;  // document windows alive
 
 // The platform's horizontal scroll-bar height, the unit of the status items' sizes.
@@ -78,6 +81,15 @@ const vdatadef* PictureOfItem(RDocPane* pane) {
 }
 
 }  // namespace
+
+RECT GetChildRectById(HWND parent, int id) {
+  RECT r = {0, 0, 0, 0};
+  HWND child = ::GetDlgItem(parent, id);
+  if (!child) return r;
+  ::GetWindowRect(child, &r);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
 
 int ItemFontHeight(HDC dc, const std::string& text, int width) {
   // Two pixels each side stay free.
@@ -201,6 +213,7 @@ DEFINE_RESPONSE_TABLE1(VDefPane, RDocPane)
   EV_MESSAGE(WM_LBUTTONDOWN, EvPaneLButtonDown),
   EV_MESSAGE(WM_RBUTTONDOWN, EvPaneRButtonDown),
   EV_MESSAGE(WM_MOUSEMOVE, EvPaneMouseMove),
+  EV_MESSAGE(WM_SIZE, EvPaneSize),
   EV_COMMAND_AND_ID(kCmUnitDots, CmUnit),
   EV_COMMAND_AND_ID(kCmUnitInches, CmUnit),
   EV_COMMAND_AND_ID(kCmUnitCentimetres, CmUnit),
@@ -216,6 +229,18 @@ VDefPane::VDefPane(RDocWind* window, VDefData* document, int32_t zoom) : RDocPan
   }
 }
 
+void VDefPane::CreateStatusItems() {
+  if (FindItem(kZoomItemId)) return;  // they are there already
+  if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+  AddItem(new VDefZoomButton(this, kZoomItemId), true);
+  AddItem(new VDefBaseButton(this, kBaseItemId), true);
+  AddItem(new VDefSizeButton(this, kSizeItemId), true);
+  if (HWindow) {
+    LayoutAll();
+    ShowItemBars();
+  }
+}
+
 bool VDefPane::SetZoom(int32_t zoom) {
   if (zoom == imageView_->GetZoom()) return false;
   if (!imageView_->SetZoom(zoom)) return false;
@@ -223,7 +248,10 @@ bool VDefPane::SetZoom(int32_t zoom) {
   RefreshItem(kZoomItemId);
   SetScrollUnit(zoom <= 16 ? 1 : zoom / 16);
   if (HWindow) Relayout();
-  if (CurrentView() == imageView_) NotifyToolZoomChanged();
+  if (CurrentView() == imageView_) {
+    NotifyToolZoomChanged();
+    BuildGhostImage();  // a carried picture's ghost follows the zoom
+  }
   return true;
 }
 
@@ -306,19 +334,52 @@ LRESULT VDefPane::EvPaneMouseMove(WPARAM wp, LPARAM lp) {
   return 0;
 }
 
+LRESULT VDefPane::EvPaneSize(WPARAM wp, LPARAM lp) {
+  EvSize((UINT)wp, TSize((short)LOWORD(lp), (short)HIWORD(lp)));
+  if (wp == SIZE_RESTORED && HWindow) {
+    RECT r;
+    ::GetWindowRect(HWindow, &r);
+    recordedSize_ = {r.right - r.left, r.bottom - r.top};
+  }
+  if (wp != SIZE_MINIMIZED) UpdateVisibleRect();
+  return 0;
+}
+
+void VDefPane::ScrollTo(int x, int y, bool repaintNow) {
+  RDocPane::ScrollTo(x, y, repaintNow);
+  UpdateVisibleRect();
+}
+
+void VDefPane::Relayout() {
+  RDocPane::Relayout();
+  UpdateVisibleRect();
+}
+
+void VDefPane::UpdateVisibleRect() {
+  if (gActivePane != this) return;
+  const TRect visible = GetVisibleRect();
+  if (visible.IsEmpty()) return;
+  const RECT p = imageView_->ViewRectToPicture(visible);
+  VisiblePictRect = EdRect{p.left, p.right - 1, p.top, p.bottom - 1};
+}
+
 VDefPane::~VDefPane() {
   if (activationGuard_ && HWindow) GetViewPlatform().killTimer(HWindow, 1);
+  if (gActivePane == this) gActivePane = nullptr;
 }
 
 // A click within half a second of an activation with the pointer over the pane is the
 // activating click: it is swallowed.
 void VDefPane::OnActivated() {
+  gActivePane = this;
+  UpdateVisibleRect();
   const ViewPlatform& platform = GetViewPlatform();
   if (HWindow && platform.windowAtPointer() == HWindow && platform.startTimer(HWindow, 1, 500))
     activationGuard_ = 1;
 }
 
 void VDefPane::OnDeactivated() {
+  if (gActivePane == this) gActivePane = nullptr;
   SetRulerMarks(0x80000000, 0x80000000);
 }
 
@@ -391,8 +452,18 @@ VDefWind::VDefWind(VDefData* document, int32_t areaWidth, int32_t areaHeight)
   if (zoom == 16 && picture->viewX == 0 && picture->viewY == 0)
     zoom = FittingZoom(picture->width, picture->height, areaWidth, areaHeight);
   document->Picture()->viewZoom = zoom;
+  startPosition_ = {picture->viewX, picture->viewY};
   imagePane_ = new VDefPane(this, document, zoom);
   FitToPicture();
+}
+
+VDefWind* VDefWind::GetActiveChild() {
+  VDefWind* found = nullptr;
+  ForEachImageWindow([&](VDefWind* w) {
+    if (found || !w->HWindow) return;
+    if ((HWND)::SendMessageA(::GetParent(w->HWindow), WM_MDIGETACTIVE, 0, 0) == w->HWindow) found = w;
+  });
+  return found;
 }
 
 void VDefWind::FitToPicture() {
@@ -403,7 +474,7 @@ void VDefWind::FitToPicture() {
   if (const HWND paneWindow = imagePane_->HWindow) {
     RECT client;
     ::GetClientRect(paneWindow, &client);
-    const RECT vbar = ChildRectById(paneWindow, kPaneVScroll), hbar = ChildRectById(paneWindow, kPaneHScroll);
+    const RECT vbar = GetChildRectById(paneWindow, kPaneVScroll), hbar = GetChildRectById(paneWindow, kPaneHScroll);
     sw = client.right - vbar.left;
     sh = client.bottom - hbar.top;
   }
@@ -412,10 +483,10 @@ void VDefWind::FitToPicture() {
                sh + r + 10 + std::max<int>(view->Attr.H, r + 40)};
   // Grown by the pane's frame, then by the window's.
   const HWND pane = imagePane_->HWindow;
-  AdjustWindowRectEx(&want, pane ? (DWORD)GetWindowLongA(pane, GWL_STYLE) : WS_CHILD, FALSE,
-                     pane ? (DWORD)GetWindowLongA(pane, GWL_EXSTYLE) : 0);
-  AdjustWindowRectEx(&want, HWindow ? (DWORD)GetWindowLongA(HWindow, GWL_STYLE) : WS_OVERLAPPEDWINDOW | WS_CHILD,
-                     FALSE, HWindow ? (DWORD)GetWindowLongA(HWindow, GWL_EXSTYLE) : WS_EX_MDICHILD | WS_EX_CLIENTEDGE);
+  AdjustWindowRectEx(&want, pane ? (DWORD)::GetWindowLongA(pane, GWL_STYLE) : WS_CHILD, FALSE,
+                     pane ? (DWORD)::GetWindowLongA(pane, GWL_EXSTYLE) : 0);
+  AdjustWindowRectEx(&want, HWindow ? (DWORD)::GetWindowLongA(HWindow, GWL_STYLE) : WS_OVERLAPPEDWINDOW | WS_CHILD,
+                     FALSE, HWindow ? (DWORD)::GetWindowLongA(HWindow, GWL_EXSTYLE) : WS_EX_MDICHILD | WS_EX_CLIENTEDGE);
   int w = want.right - want.left, h = want.bottom - want.top;
   int x = 0, y = 0;
   RECT client = {0, 0, 0, 0};
@@ -454,6 +525,18 @@ VDefWind::~VDefWind() {
 void VDefWind::SetupWindow() {
   RDocWind::SetupWindow();
   FitToPicture();
+  // The picture shows again where its view last showed it.
+  if (startPosition_.x > 0 || startPosition_.y > 0) {
+    const int32_t zoom = imagePane_->GetImageView()->GetZoom();
+    imagePane_->ScrollTo(static_cast<int>(static_cast<int64_t>(startPosition_.x) * zoom / 16),
+                         static_cast<int>(static_cast<int64_t>(startPosition_.y) * zoom / 16), false);
+  }
+}
+
+void VDefWind::CloseWindow(int retVal) {
+  if (GetActiveChild() == this)
+    if (VDefView* view = CurrentView()) view->RunToolCommand(14);
+  RDocWind::CloseWindow(retVal);
 }
 
 void VDefWind::OnActivated() {
@@ -485,6 +568,67 @@ bool RefitActiveDocumentWindow() {
   return true;
 }
 
+VDefPane* GetActivePane() { return gActivePane; }
+
+bool IsActiveDocumentWindowMaximised() {
+  return gActiveWindow && gActiveWindow->HWindow && ::IsZoomed(gActiveWindow->HWindow);
+}
+
+bool GetActivePaneSize(int32_t* width, int32_t* height) {
+  if (!gActivePane) return false;
+  const SIZE s = gActivePane->RecordedSize();
+  if (width) *width = s.cx;
+  if (height) *height = s.cy;
+  return true;
+}
+
+bool RecentreActiveView(bool takePointer) {
+  if (!gActivePane) return false;
+  if (!gActivePane->GetImageView()->CentreOn(takePointer)) return false;
+  gActivePane->UpdateVisibleRect();
+  return true;
+}
+
+const EdRect kZoomOutRect = {-1, -1, -1, -1};
+
+bool ZoomActivePaneToRect(int32_t code, const EdRect* rect) {
+  if (!gActivePane) return false;
+  if (rect && rect != &kZoomOutRect) {
+    const int32_t width = rect->right - rect->left;
+    if (width < 2) {
+      ZoomCentre = {rect->left, rect->top};
+      code = 0;
+    } else {
+      ZoomCentre = {(rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2};
+      RECT client = {0, 0, 0, 0};
+      if (gActivePane->HWindow) ::GetClientRect(gActivePane->HWindow, &client);
+      code = std::max<int32_t>(1, client.right / width);
+    }
+  }
+  if (rect == &kZoomOutRect || code < 0) return StepActiveZoom(1);
+  if (rect && code != 0) {
+    RECT client = {0, 0, 0, 0};
+    if (gActivePane->HWindow) ::GetClientRect(gActivePane->HWindow, &client);
+    const int32_t width = rect->right - rect->left;
+    for (int i = 8; i >= 0; --i) {
+      const int32_t z = kZoomSteps[i];
+      if (width < client.right * 16 / z) {
+        const bool changed = gActivePane->SetZoom(z);
+        RefitActiveDocumentWindow();
+        return changed;
+      }
+    }
+    return false;
+  }
+  return StepActiveZoom(0);
+}
+
+bool RefreshActivePaneRulers(bool full) {
+  if (!gActivePane || !gActivePane->HWindow) return false;
+  gActivePane->Refresh(full);
+  return true;
+}
+
 VDefWind* OpenSecondWindow() {
   if (!gActiveWindow) return nullptr;
   auto* document = dynamic_cast<VDefData*>(gActiveWindow->GetDocument());
@@ -506,25 +650,29 @@ VDefWind* OpenSecondWindow() {
   return window;
 }
 
-namespace {
-
-template <typename F>
-void ForEachImageWindow(F f) {
-  RDocAppl* app = GetDocAppl();
-  if (!app) return;
-  for (int i = 0; i < app->CountDocuments(); ++i) {
-    RDocData* d = app->DocumentAt(i);
-    if (!dynamic_cast<VDefData*>(d)) continue;
-    for (RDocWind* w = d->FirstWindow(); w; w = w->listNext)
-      if (auto* v = dynamic_cast<VDefWind*>(w)) f(v);
-  }
-}
-
-}  // namespace
 
 void RefreshAllPanes() {
   ForEachImageWindow([](VDefWind* w) {
     if (w->GetImagePane()->HWindow) w->GetImagePane()->Refresh(true);
+  });
+}
+
+void RepaintBackgroundColourItems() {
+  ForEachImageWindow([](VDefWind* w) {
+    if (w->GetImagePane()->GetImageDocument()->Picture() == gCurrentPicture) w->GetImagePane()->RefreshItem(kBaseItemId);
+  });
+}
+
+void CreatePaneStatusItems() {
+  ForEachImageWindow([](VDefWind* w) { w->GetImagePane()->CreateStatusItems(); });
+}
+
+void RelayoutDocumentWindows() {
+  ForEachImageWindow([](VDefWind* w) {
+    if (w->GetImagePane()->HWindow) w->GetImagePane()->Relayout();
+  });
+  ForEachImageWindow([](VDefWind* w) {
+    if (w->HWindow) w->FitToPicture();
   });
 }
 

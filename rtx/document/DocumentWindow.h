@@ -62,9 +62,18 @@ class VDefView : public RDocView {
   bool IdleAction(long idleCount) override;
   void Destroy(int retVal = 0) override;
 
-  // Changes the zoom and the view's size; false (nothing changed) for a zoom outside the
+  // Changes the zoom and the view's size, with ZoomCentre (or the view's middle while it
+  // is not set) in the middle of the pane; false (nothing changed) for a zoom outside the
   // table or one that would make the view larger than kMaxViewSide.
   bool SetZoom(int32_t zoom);
+  // Moves the view so that ZoomCentre lies in the middle of the pane. With takePointer the
+  // picture point under the pointer becomes ZoomCentre first (the pointer must lie in the
+  // pane's visible area). False when nothing moved.
+  bool CentreOn(bool takePointer);
+  // Sizes the view window to the zoomed picture when it differs.
+  void FitToZoom();
+  // Switches the cross-hair part of the track cursor.
+  void ToggleCrossHair();
   VDefData* GetImageDocument() const { return image_; }
 
   // A view rectangle in picture pixels (right and bottom exclusive), cut to the picture.
@@ -105,8 +114,13 @@ class VDefView : public RDocView {
   LRESULT EvDropFromOtherView(WPARAM wp, LPARAM lp);
   LRESULT EvTabletCursor(WPARAM wp, LPARAM lp);
   LRESULT EvMouseActivate(WPARAM wp, LPARAM lp);
+  LRESULT EvMoveMessage(WPARAM wp, LPARAM lp);
+  LRESULT EvSizeMessage(WPARAM wp, LPARAM lp);
+  LRESULT EvSetCursorMessage(WPARAM wp, LPARAM lp);
 
  private:
+  // Scrolls the pane so that ZoomCentre (at this zoom) lies in the middle of its frame.
+  void PlaceZoomCentre();
   void MouseMove(UINT keys, const POINT& point);
   void MovePointerByKey(int key);
   void SendModifierKeys(uint32_t state);
@@ -126,6 +140,12 @@ class VDefView : public RDocView {
 
 // The current view (the view of the active document window) or null.
 VDefView* CurrentView();
+// The part of the active picture visible in the active pane, in picture pixels with right
+// and bottom inclusive.
+extern EdRect VisiblePictRect;
+// The picture point a zoom change keeps in the middle of the pane; (-1, -1) until one is
+// marked (the middle of the picture then).
+extern POINT ZoomCentre;
 // The modifier last seen by the idle watch: 8 Ctrl, 4 Shift, 0x10 Space, 0 none.
 extern uint32_t HeldModifierKeys;
 // Set before a mouse move reaches the tool; a tool in active input clears it, and the pane
@@ -145,6 +165,9 @@ struct ViewPlatform {
 void SetViewPlatform(const ViewPlatform* platform);
 const ViewPlatform& GetViewPlatform();
 
+// Starts (500 ms) or stops the marching of the floating selection's outline on the current
+// view's tool timer; nothing without a floating selection.
+void SetFloatingSelectionBlink(bool on);
 // Invalidates (without erasing) the part of the current view that shows the picture
 // rectangle (right and bottom inclusive) at the current view scale, one pixel more to the
 // right and bottom; null invalidates the whole view.
@@ -206,6 +229,15 @@ class VDefPane : public RDocPane {
   void OnActivated();
   void OnDeactivated();
   bool ActivationGuard() const { return activationGuard_ != 0; }
+  // The framework's scrolling and layout, then VisiblePictRect follows.
+  void ScrollTo(int x, int y, bool repaintNow) override;
+  void Relayout() override;
+  // Stores the visible part of the picture in VisiblePictRect when this is the active pane.
+  void UpdateVisibleRect();
+  // The pane's size at its last restored size change.
+  SIZE RecordedSize() const { return recordedSize_; }
+  // The zoom, base and size items added to the item row (leaving the one-shot mode).
+  void CreateStatusItems();
   // The framework's painting, then the size grip in the corner between the scroll bars.
   void Paint(TDC& dc, bool erase, TRect& rect) override;
   ~VDefPane() override;
@@ -220,6 +252,7 @@ class VDefPane : public RDocPane {
   LRESULT EvPaneLButtonDown(WPARAM wp, LPARAM lp);
   LRESULT EvPaneRButtonDown(WPARAM wp, LPARAM lp);
   LRESULT EvPaneMouseMove(WPARAM wp, LPARAM lp);
+  LRESULT EvPaneSize(WPARAM wp, LPARAM lp);
 
  private:
   // The square between the scroll bars, in client coordinates.
@@ -229,6 +262,7 @@ class VDefPane : public RDocPane {
   VDefView* imageView_;
   int32_t lastOtherZoom_;
   int32_t activationGuard_ = 0;
+  SIZE recordedSize_ = {0, 0};
 
   DECLARE_RESPONSE_TABLE(VDefPane);
 };
@@ -239,6 +273,8 @@ class VDefWind : public RDocWind {
   // client's size when it is not given).
   VDefWind(VDefData* document, int32_t areaWidth = 0, int32_t areaHeight = 0);
   VDefPane* GetImagePane() const { return imagePane_; }
+  // The active MDI child when it is a document window, else null.
+  static VDefWind* GetActiveChild();
   // One step along the zoom table; the window follows the picture's new size.
   bool StepZoom(bool in);
   // Sizes the window so that the pane shows the view whole with room for the scroll bars,
@@ -247,10 +283,14 @@ class VDefWind : public RDocWind {
   void OnActivated() override;
   void OnDeactivated() override;
   void SetupWindow() override;
+  // The active window first ends the current tool's operation (command 14).
+  void CloseWindow(int retVal = 0) override;
   ~VDefWind() override;
 
  private:
   VDefPane* imagePane_;
+  // Where the picture's first view last showed it (picture pixels), shown again at start.
+  POINT startPosition_ = {0, 0};
 };
 
 // The program-wide operations on the active document window; each does nothing and
@@ -262,6 +302,35 @@ bool RefitActiveDocumentWindow();
 // A second window on the active window's document; the document's drawing colours stay
 // as they were. Null when there is no active window or the window cannot be made.
 VDefWind* OpenSecondWindow();
+// A child window's rectangle in its parent's client coordinates; empty without one.
+RECT GetChildRectById(HWND parent, int id);
+// The background-colour item repainted in every window of the current picture's document.
+void RepaintBackgroundColourItems();
+// The status items added to every document window's pane.
+void CreatePaneStatusItems();
+// The pane of the active document window, or null.
+VDefPane* GetActivePane();
+bool IsActiveDocumentWindowMaximised();
+// The active pane's size as last recorded on a restored size change.
+bool GetActivePaneSize(int32_t* width, int32_t* height);
+// CentreOn on the active view; VisiblePictRect follows when the view moved.
+bool RecentreActiveView(bool takePointer);
+// Zooms the active pane to show a picture rectangle: a rectangle under two pixels wide
+// marks ZoomCentre at its corner and zooms one step in; a wider one is centred at the
+// largest zoom at which its width fits the pane; without a rectangle a negative code zooms
+// one step out and any other one step in, and &kZoomOutRect always one step out.
+bool ZoomActivePaneToRect(int32_t code, const EdRect* rect);
+extern const EdRect kZoomOutRect;
+// The framework's refresh of the active pane's rulers and layout.
+bool RefreshActivePaneRulers(bool full);
+// Every document window's pane lays itself out again and the windows fit their pictures.
+void RelayoutDocumentWindows();
+// The current picture's palette into its display palette, realised, the view repainted
+// (1- and 8-bit pictures only).
+void RefreshPalettedDisplay();
+// Selects and realises the current view's display palette in the tool drawing context
+// (8-bit pictures on a palette screen).
+void RealizeViewPalette();
 // Re-lays out every pane of every open image document (after the rulers were switched).
 void RefreshAllPanes();
 // Repaints every view of every open image document (after the grid was switched).

@@ -1,11 +1,16 @@
 #include "rtx/tools/EdBase.h"
 
 #include "rtx/core/AutoBackup.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/PictureRecord.h"
 #include "rtx/document/UndoTiles.h"
+#include "rtx/tools/EditState.h"
 
 ToolEventBlock ToolEvents = {};
 bool gAppActive = true;
+uint8_t LayerLifted = 0;
+ToolHost TheToolHost = {};
 
 namespace {
 
@@ -76,12 +81,24 @@ void EdBase::ShowFeedback() {
 void EdBase::OnModifierKeys(uint32_t) {}
 
 int32_t EdBase::OnKey() {
-  if (!(ToolEvents.modifiers & kToolKeyEvent)) return 0;
-  switch (ToolEvents.key) {
-    case VK_ESCAPE: Cancel(); return 0;
-    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: return 1;
-    default: return 0;
+  if (ToolEvents.modifiers & kToolKeyEvent) {
+    switch (ToolEvents.key) {
+      case VK_ESCAPE: Cancel(); return 0;
+      case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: return 1;
+      default: return 0;
+    }
   }
+  // A character: the shortcut of its key, when the tool allows that key's group now.
+  const uint8_t mask = (flags & kToolInputActive) ? activeShortcutMask : idleShortcutMask;
+  uint8_t key = ToolEvents.key;
+  if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+  for (const KeyShortcut* e = KeyShortcutTable; e->handler; ++e) {
+    if (e->key != key) continue;
+    if (OneShotMode && !(e->groups & kKeyGroupOneShot)) return 0;
+    if (e->groups & mask & 0x3F) e->handler(e->argument);
+    return 0;
+  }
+  return 0;
 }
 
 void EdBase::OnViewDeactivate() {}
@@ -119,7 +136,14 @@ void SetCurrentTool(EdBase* tool) {
   delete old;
 }
 
+// A temporary tool deletes the tool it still holds, so this ends both.
 void DestroyCurrentTool() { SetCurrentTool(nullptr); }
+
+EdBase* ExchangeCurrentTool(EdBase* tool) {
+  EdBase* old = gCurrentTool;
+  gCurrentTool = tool;
+  return old;
+}
 
 void FlushCurrentTool() {
   if (gCurrentTool && gCurrentPicture) gCurrentTool->FlushPending();
@@ -129,23 +153,97 @@ void NotifyToolZoomChanged() {
   if (gCurrentTool) gCurrentTool->OnZoomChanged();
 }
 
-bool ExecuteEditCommand(int32_t command) {
-  switch (command) {
-    case 1:
-      FlushCurrentTool();
-      Undo();
-      return true;
-    case 16:
-      FlushCurrentTool();
-      Redo();
-      return true;
-    case 14:
-      if (gCurrentTool) gCurrentTool->CancelAll();
-      return true;
-    case 15:
-      if (gCurrentTool) gCurrentTool->Cancel();
-      return true;
-    default:
-      return false;
+// ---- temporary tools ----
+
+namespace {
+
+bool IsSelectionCommand(int32_t id) { return id >= 17 && id <= 20; }
+
+bool IsTemporaryToolId(int32_t id) { return id == 10 || id == 33; }
+
+}  // namespace
+
+TemporaryTool::~TemporaryTool() {
+  EdBase* kept = suspension_.tool;
+  suspension_.tool = nullptr;
+  delete kept;
+}
+
+ToolSuspension* TemporaryTool::GetSuspendedTool() { return suspension_.tool ? &suspension_ : nullptr; }
+
+int32_t TemporaryTool::QueryToolChange(int32_t command) {
+  if (ResumeSuspendedOnCommand(suspension_, command)) {
+    // The replaced tool is current again and this one is no longer anyone's.
+    suspension_.tool = nullptr;
+    delete this;
+    return 0;
   }
+  return EdBase::QueryToolChange(command);
+}
+
+void SuspendToolInto(EdBase* previous, ToolSuspension& record, int32_t cursorCode) {
+  record = ToolSuspension{};
+  if (!previous) return;
+  if (ToolSuspension* held = previous->GetSuspendedTool()) {
+    record = *held;
+    held->tool = nullptr;  // taken over whole
+    delete previous;
+  } else if (previous->flags & kToolPendingInput) {
+    record.tool = previous;
+    record.liftedLayer = LayerLifted;
+    record.cursorMode = SetViewCursor(cursorCode);
+    record.editState = EditStateFlags;
+  } else {
+    if (TheToolHost.invalidateView) TheToolHost.invalidateView();  // wipes the old feedback
+    delete previous;
+    return;
+  }
+  SetCopyCutAvailable(0);
+  SetPickedSelection(false);
+}
+
+bool ResumeSuspendedOnCommand(ToolSuspension& record, int32_t command) {
+  EdBase* kept = record.tool;
+  if (!kept) return false;
+  if (kept->toolId != command && !(IsSelectionCommand(kept->toolId) && IsSelectionCommand(command))) {
+    kept->CancelAll();
+    return false;
+  }
+  ExchangeCurrentTool(kept);
+  kept->toolId = command;
+  ToolEvents.toolId = command;
+  LayerLifted = record.liftedLayer;
+  EditStateFlags = record.editState;
+  if (IsSelectionCommand(command)) ToolEvents.selectionMode = static_cast<uint8_t>(command - 17);
+  return true;
+}
+
+void RestoreSuspendedTool() {
+  EdBase* current = gCurrentTool;
+  if (current) {
+    if (ToolSuspension* held = current->GetSuspendedTool()) {
+      const ToolSuspension record = *held;
+      held->tool = nullptr;
+      gCurrentTool = record.tool;
+      delete current;
+      ToolEvents.toolId = record.tool->toolId;
+      if (IsSelectionCommand(record.tool->toolId))
+        ToolEvents.selectionMode = static_cast<uint8_t>(record.tool->toolId - 17);
+      LayerLifted = record.liftedLayer;
+      SetViewCursor(record.cursorMode);
+      EditStateFlags = record.editState;
+    }
+  }
+  const int32_t id = ToolEvents.toolId;
+  if (id != 172 && id != 173 && TheToolHost.markTool) TheToolHost.markTool(id);
+}
+
+void EndTemporaryTool() {
+  if (gCurrentTool && IsTemporaryToolId(gCurrentTool->toolId)) RestoreSuspendedTool();
+}
+
+bool SuspendedToolOwnsFloat() {
+  if (!TheToolHost.floatingSelectionPending || !TheToolHost.floatingSelectionPending()) return false;
+  ToolSuspension* held = gCurrentTool ? gCurrentTool->GetSuspendedTool() : nullptr;
+  return held && held->tool && (held->tool->flags & kToolPendingInput);
 }

@@ -60,7 +60,15 @@ enum : uint32_t {
   kToolEndsOnOtherView = 0x00000100u,
 };
 
-struct ToolSuspension;
+class EdBase;
+
+// What a temporary tool keeps of the tool it replaced, to give it back.
+struct ToolSuspension {
+  int32_t cursorMode;     // as SetViewCursor answered
+  uint32_t editState;     // EditStateFlags
+  EdBase* tool;           // null: none
+  uint8_t liftedLayer;    // LayerLifted
+};
 
 class EdBase {
  public:
@@ -120,10 +128,50 @@ class EdBase {
   void* outline_ = nullptr;  // the XOR outline DrawFeedback draws; null = none
 };
 
-// The current tool; null when none. SetCurrentTool deletes the previous one.
+// A tool made over the current tool for a while (the hand scroll and the zoom rectangle):
+// it keeps the replaced tool when that tool holds pending input and gives it back.
+class TemporaryTool : public EdBase {
+ public:
+  // cursorCode: the view cursor shown while the temporary tool works.
+  explicit TemporaryTool(int32_t cursorCode) : cursorCode_(cursorCode) {}
+  // Deletes a replaced tool it still holds.
+  ~TemporaryTool() override;
+  // The replaced tool chosen again comes back (the temporary tool deletes itself and
+  // answers 0); another command ends the replaced tool's input and both go.
+  int32_t QueryToolChange(int32_t command) override;
+  ToolSuspension* GetSuspendedTool() override;
+  ToolSuspension& Suspension() { return suspension_; }
+  int32_t CursorCode() const { return cursorCode_; }
+
+ private:
+  ToolSuspension suspension_ = {};
+  int32_t cursorCode_;
+};
+
+// The current tool; null when none. SetCurrentTool deletes the previous one (and a tool a
+// temporary tool held).
 EdBase* CurrentTool();
 void SetCurrentTool(EdBase* tool);
 void DestroyCurrentTool();
+// Puts a tool into the slot without deleting the one that was there; answers that one.
+EdBase* ExchangeCurrentTool(EdBase* tool);
+
+// Set while the current layer is lifted out of the composite to be transformed.
+extern uint8_t LayerLifted;
+
+// Fills a temporary tool's record from the tool it replaces: a temporary tool's record is
+// taken over whole (the chain is never deeper than one), a tool with pending input is kept,
+// any other is deleted (the view is repainted to wipe its feedback).
+void SuspendToolInto(EdBase* previous, ToolSuspension& record, int32_t cursorCode);
+// The replaced tool back as the current one when the command chooses it again (true);
+// otherwise its input is ended (false).
+bool ResumeSuspendedOnCommand(ToolSuspension& record, int32_t command);
+// A temporary tool holding a replaced tool gives it back; the palette marks the tool.
+void RestoreSuspendedTool();
+// Ends the zoom rectangle or the hand scroll (tool ids 33 and 10).
+void EndTemporaryTool();
+// The tool a temporary tool replaced works on a pending floating selection.
+bool SuspendedToolOwnsFloat();
 // Before document, layer, mask, undo and save operations: the tool writes what it holds.
 void FlushCurrentTool();
 void NotifyToolZoomChanged();
@@ -131,6 +179,73 @@ void NotifyToolZoomChanged();
 // Whether the application is active; mouse moves and tool timer ticks wait while it is not.
 extern bool gAppActive;
 
-// The edit commands (up to 62): 1 undo, 16 redo, 14 ends and 15 cancels the current tool
-// operation. True when the command was handled here.
+// What the tools ask of the views, the tool windows and the floating selection. The views
+// fill their part when the first view is made, the tool windows and the selection theirs;
+// a call that is not there does nothing (answers false), as for a closed tool window.
+struct ToolHost {
+  bool (*stepActiveZoom)(int direction);        // 0 in, other out
+  bool (*toggleActualSize)();
+  bool (*recentreActiveView)(bool takePointer);
+  void (*invalidateView)();                     // the whole current view
+  void (*postViewCommand)(int32_t command);
+  // The command palette is open and shows an enabled button for the command.
+  bool (*paletteOffers)(int32_t command);
+  // A tool-box group remembers the tool chosen in it; the palette's buttons follow.
+  void (*rememberToolChoice)(int32_t command);
+  void (*resetPaletteButtons)();
+  // The command palette marks the tool and the option panel follows it.
+  void (*markTool)(int32_t command);
+  void (*popUpOptionPanel)();
+  void (*popUpColourPalette)();
+  void (*clickColourPaletteCell)();
+  // A floating selection exists and is pending.
+  bool (*floatingSelectionPending)();
+  // The floating selection: whether there is one, its marching outline created or removed,
+  // whether that outline runs, and its dash pattern one phase on.
+  bool (*floatingSelectionExists)();
+  void (*setFloatOutlineVisible)(bool on);
+  bool (*floatOutlineActive)();
+  void (*advanceFloatOutline)();
+};
+extern ToolHost TheToolHost;
+
+// The keyboard shortcuts of the default key handling: the first entry with the typed
+// character (upper case) runs when its group shares a bit with the tool's mask; in the
+// one-shot mode only entries with group bit 0x80.
+enum : uint8_t {
+  kKeyGroupTools = 0x01,
+  kKeyGroupView = 0x02,
+  kKeyGroupSelection = 0x04,
+  kKeyGroupOptionPanel = 0x08,
+  kKeyGroupColourPalette = 0x10,
+  kKeyGroupOneShot = 0x80,
+};
+struct KeyShortcut {
+  void (*handler)(int16_t argument);  // null ends the table
+  uint8_t key;
+  uint8_t groups;
+  int16_t argument;
+};
+extern const KeyShortcut KeyShortcutTable[35];
+
+// The tool factory. A tool class registers how it is made for its id (commands 63-126 and
+// 172/173 for the drawing tools; 10, 17-20 and 33-35 for the tools the edit commands make);
+// ids without a maker make no tool.
+using ToolMaker = EdBase* (*)(int32_t id);
+void RegisterToolMaker(int32_t id, ToolMaker maker);  // null removes it
+// The tool id in force when the factory was entered (or the id of the tool a temporary tool
+// replaced): the tool that the colour pick-ups and the like go back to.
+int32_t ToolReturnId();
+
+// The command handlers by range: up to 62 the edit commands, 63-126 the drawing tools,
+// 127-166 the write modes and selection-image commands, 167 and above the mask commands.
+// 1 undo, 16 redo, 14 ends and 15 cancels the current tool operation, 10 and 33 make a
+// temporary tool over the current one. True when the command was handled here.
 bool ExecuteEditCommand(int32_t command);
+void CreateDrawingTool(int32_t id);
+void RunWriteModeCommand(int32_t command);
+void ExecuteMaskCommand(int32_t command);
+// The write-mode and mask handlers belong to their tools; until they are installed those
+// commands do nothing.
+void SetWriteModeHandler(void (*handler)(int32_t command));
+void SetMaskCommandHandler(void (*handler)(int32_t command));

@@ -262,6 +262,8 @@ void SetCrossHairCursor(bool on) {
     gTrack &= static_cast<uint8_t>(~kCrossHair);
 }
 
+bool CrossHairCursorOn() { return (gTrack & kCrossHair) != 0; }
+
 bool TrackCursorDrawn() { return (gTrack & kDrawn) != 0; }
 
 // Inverted with a striped brush, so drawing it twice at one place erases it.

@@ -85,6 +85,7 @@ void EraseTrackCursor();
 void XorTrackCursor();
 void MoveTrackCursor(int32_t x, int32_t y);
 void SetCrossHairCursor(bool on);
+bool CrossHairCursorOn();
 void DrawCrossHair(int32_t x, int32_t y);
 bool TrackCursorDrawn();
 

@@ -1,0 +1,118 @@
+// The tool factory and the edit-command handler: the only places (besides a temporary
+// tool's hand-back) that put a new tool into the current-tool slot. The old tool is always
+// asked first and deleted before the new one exists.
+#include <map>
+
+#include "rtx/document/PictureRecord.h"
+#include "rtx/document/UndoTiles.h"
+#include "rtx/tools/EdBase.h"
+
+namespace {
+
+std::map<int32_t, ToolMaker>& Makers() {
+  static std::map<int32_t, ToolMaker> makers;
+  return makers;
+}
+
+int32_t gReturnId = 0;
+void (*gWriteModeHandler)(int32_t) = nullptr;
+void (*gMaskHandler)(int32_t) = nullptr;
+
+EdBase* MakeTool(int32_t id) {
+  auto it = Makers().find(id);
+  return it == Makers().end() ? nullptr : it->second(id);
+}
+
+// Asks the current tool to make way for a command: false when it absorbed the command.
+bool CurrentToolMakesWay(int32_t command) {
+  EdBase* tool = CurrentTool();
+  if (!tool) return true;
+  if (tool->QueryToolChange(command) == 0) return false;
+  DestroyCurrentTool();
+  return true;
+}
+
+// Commands 10 (hand scroll) and 33 (zoom rectangle): the temporary tool is made over the
+// current tool, which it keeps while that tool holds pending input.
+void MakeTemporaryTool(int32_t command) {
+  auto it = Makers().find(command);
+  if (it == Makers().end()) return;  // no such tool yet: the current tool stays
+  const int32_t oldId = ToolEvents.toolId;
+  ToolEvents.toolId = command;
+  EdBase* made = it->second(command);
+  auto* temporary = dynamic_cast<TemporaryTool*>(made);
+  if (!temporary) {
+    delete made;
+    ToolEvents.toolId = oldId;
+    return;
+  }
+  EdBase* previous = ExchangeCurrentTool(nullptr);
+  SuspendToolInto(previous, temporary->Suspension(), temporary->CursorCode());
+  ExchangeCurrentTool(temporary);
+}
+
+}  // namespace
+
+void RegisterToolMaker(int32_t id, ToolMaker maker) {
+  if (maker) Makers()[id] = maker;
+  else Makers().erase(id);
+}
+
+int32_t ToolReturnId() { return gReturnId; }
+
+void SetWriteModeHandler(void (*handler)(int32_t)) { gWriteModeHandler = handler; }
+void SetMaskCommandHandler(void (*handler)(int32_t)) { gMaskHandler = handler; }
+
+void CreateDrawingTool(int32_t id) {
+  EdBase* tool = CurrentTool();
+  ToolSuspension* held = tool ? tool->GetSuspendedTool() : nullptr;
+  gReturnId = held && held->tool ? held->tool->toolId : ToolEvents.toolId;
+  if (!CurrentToolMakesWay(id)) return;
+  ToolEvents.toolId = id;
+  SetCurrentTool(MakeTool(id));
+}
+
+bool ExecuteEditCommand(int32_t command) {
+  switch (command) {
+    case 1:
+      FlushCurrentTool();
+      Undo();
+      return true;
+    case 16:
+      FlushCurrentTool();
+      Redo();
+      return true;
+    case 14:
+    case 15:
+      if (CurrentTool()) {
+        RestoreSuspendedTool();
+        if (EdBase* tool = CurrentTool()) {
+          if (command == 14) tool->CancelAll();
+          else tool->Cancel();
+        }
+      }
+      return true;
+    case 10:
+    case 33:
+      MakeTemporaryTool(command);
+      return true;
+    default:
+      break;
+  }
+  // Any other command asks the current tool first; a tool that lets it pass goes.
+  if (!CurrentToolMakesWay(command)) return true;
+  ToolEvents.toolId = command;
+  if (command >= 17 && command <= 20) ToolEvents.selectionMode = static_cast<uint8_t>(command - 17);
+  if ((command >= 17 && command <= 20) || command == 34 || command == 35) SetCurrentTool(MakeTool(command));
+  return true;
+}
+
+void RunWriteModeCommand(int32_t command) {
+  if (gWriteModeHandler) gWriteModeHandler(command);
+}
+
+void ExecuteMaskCommand(int32_t command) {
+  // The mask colour pick-ups are tools.
+  if (command == 172 || command == 173) CreateDrawingTool(command);
+  else if (gMaskHandler) gMaskHandler(command);
+}
