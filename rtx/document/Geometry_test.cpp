@@ -414,6 +414,41 @@ TEST(Geometry, ShapesDrawOutlineAndFillAndUndoAsOneStep) {
   EXPECT_EQ(GetUndoRedoState(), 0);
 }
 
+TEST(Geometry, ArrowLinesStampBothHeadsInOneStep) {
+  ShapePicture pic(12, 9);
+  ArrowAngle.Set(9000);
+  ArrowLength.Set(0x8004);  // 4 pixels, a head at both ends
+  const ShapePoint line[2] = {{2, 4}, {10, 4}};
+  const std::vector<unsigned char> before = pic.pixels;
+  StampTipAlongPolyline(kStrokeOutline, 2, line);
+  EXPECT_EQ(pic.Rows(),
+            "............/"
+            ".....o.o..../"
+            "....o...o.../"
+            "...o.....o../"
+            "..ooooooooo./"
+            "...o.....o../"
+            "....o...o.../"
+            ".....o.o..../"
+            "............/");
+  Undo();
+  EXPECT_EQ(pic.pixels, before);
+  ClearUndoChain();
+  BeginUndoStep(-1);
+  ArrowLength.Set(4);  // one head, at the first point
+  StampTipAlongPolyline(kStrokeOutline, 2, line);
+  EXPECT_EQ(pic.Rows(),
+            "............/"
+            ".....o....../"
+            "....o......./"
+            "...o......../"
+            "..ooooooooo./"
+            "...o......../"
+            "....o......./"
+            ".....o....../"
+            "............/");
+}
+
 TEST(Geometry, AntiAliasedOutlinesResolveTheirCoverage) {
   ShapePicture pic(6, 4);
   // factor 3 on full colour pictures, 5 at the higher quality, 1 on palette pictures

@@ -726,7 +726,16 @@ bool FloatSelectionForFill(FloatImageRecord* f, bool trim, const ShapeRecord* sh
   return true;
 }
 
-EdRect VisiblePictRect() {
+void PlotPixelCell(int32_t x, int32_t y) {
+  int32_t vx, vy;
+  PictureToView(x, y, &vx, &vy);
+  PaintPixelCell(vx, vy);
+}
+
+namespace {
+// The part of the current picture the view window shows (picture coordinates, inclusive);
+// the whole picture while no view window is set.
+EdRect ShownPictRect() {
   const vdatadef* p = gCurrentPicture;
   if (!p) return EdRect{0, -1, 0, -1};
   EdRect r = {0, p->width - 1, 0, p->height - 1};
@@ -740,15 +749,8 @@ EdRect VisiblePictRect() {
   return r;
 }
 
-void PlotPixelCell(int32_t x, int32_t y) {
-  int32_t vx, vy;
-  PictureToView(x, y, &vx, &vy);
-  PaintPixelCell(vx, vy);
-}
-
-namespace {
 bool InsideVisible(int32_t x, int32_t y) {
-  const EdRect r = VisiblePictRect();
+  const EdRect r = ShownPictRect();
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 }  // namespace

@@ -60,9 +60,6 @@ bool RegionToFloatMask(FloatImageRecord* f, const unsigned char* region, int32_t
 void PlotPixelCell(int32_t x, int32_t y);
 void PlotContrastPixel(int32_t x, int32_t y);
 void PlotPixelInOwnColour(int32_t x, int32_t y);
-// The part of the current picture the view window shows (picture coordinates, inclusive);
-// the whole picture while no view window is set.
-EdRect VisiblePictRect();
 
 // Frees a floating image's planes.
 void FreeFloatImage(FloatImageRecord* f);
