@@ -250,6 +250,11 @@ TEST(Geometry, HandlesAndHits) {
     EXPECT_EQ(HitTestPoint(3, points, c.start), c.expected) << c.scale << " " << c.px << "," << c.py;
   }
   gViewScale = oldScale;
+  // the tool cursor is set only when it changes
+  SetToolCursor(3);
+  EXPECT_EQ(SetToolCursor(3), 3);
+  EXPECT_EQ(SetToolCursor(4), 3);
+  EXPECT_EQ(SetToolCursor(0), 4);
 }
 
 TEST(Geometry, HandlesDrawnOnTheView) {
