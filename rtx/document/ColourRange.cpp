@@ -2,11 +2,13 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/tools/ToolMasks.h"
 
 namespace {
 
@@ -306,4 +308,69 @@ void MarkRegionInAlpha(const Colorpctldef* image, const EdRect* at) {
       if (x >= 0 && x < p->width && GetBit(bits, (int32_t)i)) p->alpha[(size_t)y * p->alphaRowBytes + x] = 255;
     }
   }
+}
+
+void PaintExpandMask(int32_t seedX, int32_t seedY, Colorpctldef* image, int32_t radius) {
+  if (!image || !image->mask || image->bits == 0 || (image->flags & 0x200) || radius < 0) return;
+  const int32_t w = (int32_t)image->width, h = (int32_t)image->height;
+  if (w <= 0 || h <= 0) return;
+  const int32_t stride = ((w + 31) / 32) * 4;  // the region plane's rows
+  const int32_t maskStride = image->maskRowBytes;
+  if (maskStride < (w + 7) / 8) return;
+  const size_t size = (size_t)stride * (size_t)h;
+  std::vector<unsigned char> shrunk(size, 0), region(size, 0);
+  for (int32_t y = 0; y < h; ++y)
+    std::memcpy(shrunk.data() + (size_t)y * stride, image->mask + (size_t)y * (uint32_t)maskStride,
+                (size_t)std::min(stride, maskStride));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = w; x < stride * 8; ++x) PutBit(shrunk.data() + (size_t)y * stride, x, 0);
+  Colorpctldef shape = *image;  // the mask at the region plane's stride
+  shape.mask = shrunk.data();
+  shape.maskRowBytes = stride;
+  std::vector<unsigned char> original(shrunk);
+  shape.mask = original.data();
+  if (!ShrinkFloatMask(&shape, shrunk.data(), radius)) return;
+  for (size_t i = 0; i < size; ++i) region[i] = (unsigned char)~shrunk[i];
+  const std::vector<unsigned char> inverse(region);
+  auto shrunkBit = [&](int32_t x, int32_t y) { return GetBit(shrunk.data() + (size_t)y * stride, x) != 0; };
+  int32_t sx = seedX, sy = seedY;
+  if (sx < 0 || sy < 0 || sx >= w || sy >= h) return;
+  if (!shrunkBit(sx, sy)) {
+    // the nearest set bit within the square of the radius; of equal distances the first
+    int32_t best = INT_MAX, bx = sx, by = sy;
+    for (int32_t y = std::max(0, seedY - radius); y <= std::min(h - 1, seedY + radius) && best > 1; ++y)
+      for (int32_t x = std::max(0, seedX - radius); x <= std::min(w - 1, seedX + radius); ++x) {
+        if (!shrunkBit(x, y)) continue;
+        const int32_t d = (x - seedX) * (x - seedX) + (y - seedY) * (y - seedY);
+        if (d < best) {
+          best = d;
+          bx = x;
+          by = y;
+          if (d == 1) break;
+        }
+      }
+    sx = bx;
+    sy = by;
+  }
+  unsigned char* const savedPlane = gRegion.plane;
+  const int32_t saved[4] = {gRegion.minX, gRegion.minY, gRegion.maxX, gRegion.maxY};
+  gRegion.plane = region.data();
+  SetRegionLimits(0, 0, w - 1, h - 1);
+  BuildSameColourRegion(sx, sy, 0);
+  gRegion.plane = savedPlane;
+  SetRegionLimits(saved[0], saved[1], saved[2], saved[3]);
+  // the inverse of the shrunk mask against its flood: the seed's connected part alone
+  for (size_t i = 0; i < size; ++i) region[i] = (unsigned char)(region[i] ^ inverse[i]);
+  for (int32_t y = 0; y < h; ++y) {
+    unsigned char* to = image->mask + (size_t)y * (uint32_t)maskStride;
+    std::memset(to, 0, (size_t)maskStride);
+    std::memcpy(to, region.data() + (size_t)y * stride, (size_t)std::min(stride, maskStride));
+  }
+  Colorpctldef part{};
+  part.bits = 1;
+  part.width = image->width;
+  part.height = image->height;
+  part.rowBytes = stride;
+  part.pixels = region.data();
+  GrowFloatMask(&part, image, radius);
 }

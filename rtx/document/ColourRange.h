@@ -50,3 +50,11 @@ unsigned char* BuildSameColourRegion(int32_t x, int32_t y, uint32_t flags);
 uint32_t IsAlphaPixelSet(int32_t x, int32_t y);
 // The alpha work plane becomes 255 under every set bit of a 1-bit image at its placement.
 void MarkRegionInAlpha(const Colorpctldef* image, const EdRect* placement);
+
+// Closes gaps narrower than the radius in a floating image's 1-bit mask around the seed
+// (the paint tool's last click, in the image's coordinates): the mask is shrunk by the
+// radius, only the part of it connected to the seed is kept, and that part is grown by the
+// radius again, so that areas joined to it through necks no wider than twice the radius
+// drop out. Nothing changes when twice the radius equals the image's width or height or
+// memory is short.
+void PaintExpandMask(int32_t seedX, int32_t seedY, Colorpctldef* image, int32_t radius);

@@ -173,4 +173,91 @@ TEST(ColourRange, PlaneModeFloodsTheRegionPlane) {
   SetRegionLimits(0, 0, -1, -1);
 }
 
+// A 1-bit floating image from rows of '#' and '.'; its mask plane holds the same bits.
+struct MaskImage {
+  Colorpctldef image{};
+  std::vector<unsigned char> pixels, mask;
+  MaskImage(int width, int height, const char* rows) {
+    image.bits = 1;
+    image.width = (uint32_t)width;
+    image.height = (uint32_t)height;
+    image.rowBytes = image.maskRowBytes = ((width + 31) / 32) * 4;
+    image.flags = 0x1000;
+    pixels.assign((size_t)image.rowBytes * height, 0);
+    mask.assign(pixels.size(), 0);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (rows[y * width + x] == '#') PutBit(mask.data() + y * image.maskRowBytes, x, 1);
+    image.pixels = pixels.data();
+    image.mask = mask.data();
+  }
+  std::string Rows() const {
+    std::string s;
+    for (uint32_t y = 0; y < image.height; ++y) {
+      for (uint32_t x = 0; x < image.width; ++x) s += GetBit(mask.data() + y * image.maskRowBytes, (int)x) ? '#' : '.';
+      s += '/';
+    }
+    return s;
+  }
+};
+
+TEST(ColourRange, GapClosingKeepsThePartJoinedToTheSeed) {
+  // two 5 x 5 blocks joined by a neck one pixel wide
+  const char* blocks =
+      "................"
+      ".#####...#####.."
+      ".#####...#####.."
+      ".#############.."
+      ".#####...#####.."
+      ".#####...#####.."
+      "................";
+  // shrunk by radius 1 the neck breaks; the left block (with the stub of the neck that
+  // survived at its edge) is grown again and loses the corners the shrinking rounded off
+  const std::string left =
+      "................/"
+      "..###.........../"
+      ".#####........../"
+      ".######........./"
+      ".#####........../"
+      "..###.........../"
+      "................/";
+  const std::string right =
+      "................/"
+      "..........###.../"
+      ".........#####../"
+      "........######../"
+      ".........#####../"
+      "..........###.../"
+      "................/";
+  const std::string empty = std::string(16, '.').append("/");
+  std::string none;
+  for (int i = 0; i < 7; ++i) none += empty;
+  struct Case {
+    int x, y, radius;
+    std::string expected;
+  } cases[] = {
+      {2, 2, 1, left},    // on the shrunk block
+      {1, 1, 1, left},    // a corner the shrinking took: moved to the nearest set bit (2, 2)
+      {12, 4, 1, right},  // the other block
+      {6, 3, 1, left},    // on the neck, cleared; (5, 3) is kept one pixel away
+      {7, 3, 1, none},    // mid-neck: no kept bit within the radius, nothing is filled
+      {0, 6, 1, none},
+  };
+  for (const Case& c : cases) {
+    MaskImage m(16, 7, blocks);
+    PaintExpandMask(c.x, c.y, &m.image, c.radius);
+    EXPECT_EQ(m.Rows(), c.expected) << c.x << "," << c.y;
+  }
+  // radius 0: the neck holds, the whole shape stays
+  MaskImage m(16, 7, blocks);
+  const std::vector<unsigned char> before = m.mask;
+  PaintExpandMask(2, 2, &m.image, 0);
+  EXPECT_EQ(m.mask, before);
+  // twice the radius equal to the height: nothing changes
+  MaskImage tall(16, 6, blocks);
+  const std::vector<unsigned char> tallBefore = tall.mask;
+  PaintExpandMask(2, 2, &tall.image, 3);
+  EXPECT_EQ(tall.mask, tallBefore);
+}
+
 }  // namespace

@@ -10,8 +10,14 @@
 #include "rtx/core/base/Angles.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/Lines.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/core/base/ViewCoordinates.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/Compositing.h"
+#include "rtx/document/UndoTiles.h"
+#include "rtx/tools/ShapePens.h"
 
 namespace {
 
@@ -292,12 +298,16 @@ void ScaleMaskOpacity(Colorpctldef* image, int32_t percent) {
     if (image->mask[i]) image->mask[i] = (unsigned char)(percent * image->mask[i] / 100);
 }
 
-void OutlineRow(const unsigned char* above, const unsigned char* row, const unsigned char* below,
-                unsigned char* out, int32_t width, int32_t kind) {
+namespace {
+
+// The outline bits from bit `from` (a multiple of 8) to the row's end.
+void OutlineRowFrom(const unsigned char* above, const unsigned char* row, const unsigned char* below,
+                    unsigned char* out, int32_t width, int32_t kind, int32_t from) {
   const unsigned char* rows[3] = {above, row, below};
   auto bit = [&](int r, int32_t x) { return x >= 0 && x < width && GetBit(rows[r], x) ? 1 : 0; };
-  std::memset(out, 0, (size_t)(width + 7) / 8);  // bits past the width stay clear
-  for (int32_t x = 0; x < width; ++x) {
+  if (from >= width) return;
+  std::memset(out + from / 8, 0, (size_t)(width + 7) / 8 - (size_t)from / 8);  // bits past the width stay clear
+  for (int32_t x = from; x < width; ++x) {
     int32_t around = 0;
     for (int r = 0; r < 3; ++r)
       for (int32_t d = -1; d <= 1; ++d)
@@ -310,6 +320,13 @@ void OutlineRow(const unsigned char* above, const unsigned char* row, const unsi
   }
 }
 
+}  // namespace
+
+void OutlineRow(const unsigned char* above, const unsigned char* row, const unsigned char* below,
+                unsigned char* out, int32_t width, int32_t kind) {
+  OutlineRowFrom(above, row, below, out, width, kind, 0);
+}
+
 void ProcessMaskRowsWithNeighbours(int32_t width, int32_t rows, const unsigned char* plane,
                                    unsigned char* out, int32_t kind) {
   const int32_t stride = GeometryRowBytes(width, 1);
@@ -320,8 +337,18 @@ void ProcessMaskRowsWithNeighbours(int32_t width, int32_t rows, const unsigned c
 }
 
 void ProcessMaskRowsWithWindow(int32_t width, int32_t rows, const unsigned char* plane, unsigned char* out) {
-  // the byte skipping of empty stretches gives the same bits as the row operation
-  ProcessMaskRowsWithNeighbours(width, rows, plane, out, 1);
+  const int32_t stride = GeometryRowBytes(width, 1);
+  std::vector<unsigned char> zero((size_t)stride, 0);
+  for (int32_t y = 0; y < rows; ++y) {
+    const unsigned char* above = y > 0 ? plane + (size_t)(y - 1) * stride : zero.data();
+    const unsigned char* row = plane + (size_t)y * stride;
+    const unsigned char* below = y + 1 < rows ? plane + (size_t)(y + 1) * stride : zero.data();
+    unsigned char* to = out + (size_t)y * stride;
+    // empty stretches: an unset pixel is never on the inner outline, whatever lies around it
+    int32_t byte = 0;
+    while (width - byte * 8 > 16 && !above[byte] && !row[byte] && !below[byte] && !row[byte + 1]) to[byte++] = 0;
+    OutlineRowFrom(above, row, below, to, width, 1, byte * 8);
+  }
 }
 
 int32_t SetFadeStepCount() {
@@ -399,4 +426,567 @@ bool IsGroundColourLight() {
   if (!p || p->bits != 8 || (p->flags & kPictGrey)) return false;
   const PalletDef& e = p->palette[p->background & 0xFF];
   return std::max(std::max(e.red, e.green), e.blue) > 127;
+}
+
+// ---- shapes and lines ----
+
+namespace {
+
+int32_t gShapeFactor = 1;
+int32_t gShapeDivisor = 1;
+int32_t gShapeCommand = 0;
+int32_t gToolCursorMode = -1;
+FaceNameEntry* gFaceNames = nullptr;
+
+constexpr int32_t kWeights3[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+constexpr int32_t kWeights5[25] = {1, 2, 3, 2, 1, 2, 4, 6, 4, 2, 3, 6, 9, 6, 3, 2, 4, 6, 4, 2, 1, 2, 3, 2, 1};
+
+bool ShapeFullColourOrGrey(const vdatadef* p) { return p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey)); }
+
+uint32_t ShapeDrawingColour(const vdatadef* p) {
+  uint32_t colour;
+  std::memcpy(&colour, p->drawColours, 4);
+  return p->bits == 24 ? colour & 0xFFFFFF : p->drawColours[20];
+}
+
+void TipSize(int32_t* w, int32_t* h) {
+  const Colorpctldef* tip = gPenTipPicture;
+  *w = tip && tip->pixels ? (int32_t)tip->width : 1;
+  *h = tip && tip->pixels ? (int32_t)tip->height : 1;
+}
+
+// Bounds of sub-sampled points grown by the tip (times the factor).
+EdRect GrownBounds(int32_t count, const ShapePoint* points, int32_t f) {
+  EdRect b;
+  BoundsOfPoints(count, points, &b);
+  int32_t w, h;
+  TipSize(&w, &h);
+  w *= f;
+  h *= f;
+  b.left -= w / 2;
+  b.right += w - w / 2;
+  b.top -= h / 2;
+  b.bottom += h - h / 2;
+  return b;
+}
+
+EdRect DividedBounds(const EdRect& b, int32_t f) { return EdRect{b.left / f, b.right / f, b.top / f, b.bottom / f}; }
+
+void UniteBounds(EdRect* a, const EdRect& b) {
+  a->left = std::min(a->left, b.left);
+  a->right = std::max(a->right, b.right);
+  a->top = std::min(a->top, b.top);
+  a->bottom = std::max(a->bottom, b.bottom);
+}
+
+void InvalidateShapeArea(const EdRect& r) {
+  if (!gViewWindow) return;
+  const int64_t s = gViewScale;
+  const RECT v = {(LONG)(s * r.left / 16), (LONG)(s * r.top / 16), (LONG)(s * (r.right + 1) / 16 + 1),
+                  (LONG)(s * (r.bottom + 1) / 16 + 1)};
+  InvalidateRect(gViewWindow, &v, FALSE);
+}
+
+// Opens the undo step and saves the area; false when nothing of it lies on the picture.
+bool BeginShapeDrawing(const EdRect& area, bool* coverage) {
+  vdatadef* p = gCurrentPicture;
+  if (!p || !RectTouchesPicture(&area)) return false;
+  EdRect clipped = area;
+  const EdRect picture = {0, p->width - 1, 0, p->height - 1};
+  if (!RectIntersect(&picture, &clipped)) return false;
+  BeginUndoStep(gShapeCommand);
+  *coverage = ShapeFullColourOrGrey(p) && AllocStrokeCoverage();
+  SaveAreaForUndo(p->alpha ? 1 : 0, &clipped);
+  return true;
+}
+
+void EndShapeDrawing(const EdRect& area, bool coverage) {
+  vdatadef* p = gCurrentPicture;
+  InvalidateShapeArea(area);
+  PushPixelUndoStep();
+  if (coverage) FreeStrokeCoverage();
+  p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
+}
+
+// One outline (or stroke) in sub-sampled points at factor f.
+void DrawOutlinePoints(int32_t count, const ShapePoint* points, int32_t f) {
+  if (f > 1) {
+    const EdRect b = GrownBounds(count, points, f);
+    StrokeAntiAliased(&b, count, points);
+    return;
+  }
+  const vdatadef* p = gCurrentPicture;
+  (void)p;
+  NormalPen pen(gPenTipPicture);
+  pen.StrokePolyline(count, points);
+}
+
+}  // namespace
+
+int32_t ShapeAntiAliasFactor() { return gShapeFactor; }
+int32_t ShapeAntiAliasDivisor() { return gShapeDivisor; }
+void SetShapeCommandId(int32_t id) { gShapeCommand = id; }
+
+int32_t GetShapeAntiAliasLevel() {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || !ShapeFullColourOrGrey(p)) {
+    gShapeFactor = 1;
+    gShapeDivisor = 1;
+  } else if (AntiAliasQuality.Get() == 1) {
+    gShapeFactor = 5;
+    gShapeDivisor = 81;
+  } else {
+    gShapeFactor = 3;
+    gShapeDivisor = 16;
+  }
+  return gShapeFactor;
+}
+
+int32_t PrepareShapeAntiAlias() {
+  gShapeFactor = 1;
+  gShapeDivisor = 1;
+  const vdatadef* p = gCurrentPicture;
+  if (!p || !(DrawFlags.Get() & 0x08) || (p->drawColours[25] & 1)) return 1;
+  const Colorpctldef* tip = gPenTipPicture;
+  const bool tipAllows = !tip || !tip->pixels || tip->bits == 1 || (tip->width == 1 && tip->height == 1);
+  if (!tipAllows || !BrushPatternIsSolid()) return 1;
+  return GetShapeAntiAliasLevel();
+}
+
+void RenderShape(const ShapeRecord* record) {
+  if (!record || !gCurrentPicture) return;
+  const int32_t f = PrepareShapeAntiAlias();
+  int32_t flags = f != 1 ? kStrokeAntiAliased : 0;
+  const uint8_t mode = ShapeMode.Get();
+  if (mode != 2) flags |= kStrokeOutline;
+  if (mode != 0) flags |= kStrokeFill;
+  if (record->kind == 0x201) {
+    std::vector<ShapePoint> points((size_t)kShapePointCapacity);
+    const int32_t n = ShapeOutlinePoints(record, f, points.data(), kShapePointCapacity);
+    if (n > 0) StrokePolylineWithPen(flags, n, points.data());
+    return;
+  }
+  if (record->kind != 1) return;
+  const auto* polygon = reinterpret_cast<const RectPolygon*>(record);
+  gShapeFactor = 1;
+  gShapeDivisor = 1;
+  StrokePolylineWithPen(flags & ~kStrokeAntiAliased, std::min<int32_t>(polygon->count, 5), polygon->points);
+}
+
+void StrokePolylineWithPen(int32_t flags, int32_t count, const ShapePoint* points) {
+  vdatadef* p = gCurrentPicture;
+  if (!p || count < 1 || !points) return;
+  const int32_t f = (flags & kStrokeAntiAliased) ? std::max(gShapeFactor, 1) : 1;
+  EdRect grown;
+  if (flags & kStrokeOutline) {
+    grown = GrownBounds(count, points, f);
+  } else {
+    BoundsOfPoints(count, points, &grown);
+  }
+  const EdRect area = DividedBounds(grown, f);
+  bool coverage = false;
+  if (!BeginShapeDrawing(area, &coverage)) return;
+  if (flags & kStrokeFill) {
+    // closed, at picture resolution, made simple
+    std::vector<ShapePoint> ring(points, points + count);
+    if (ring.back().x != ring.front().x || ring.back().y != ring.front().y) ring.push_back(ring.front());
+    if (f > 1) {
+      std::vector<ShapePoint> down;
+      for (const ShapePoint& q : ring) {
+        const ShapePoint d = {(int16_t)((q.x + f / 2) / f), (int16_t)((q.y + f / 2) / f)};
+        if (down.empty() || down.back().x != d.x || down.back().y != d.y) down.push_back(d);
+      }
+      ring.swap(down);
+    }
+    std::vector<ShapePoint> simple(ring.size() + 2 * 50 + 2);
+    int32_t n;
+    if (flags & kStrokeSelfCrossing) {
+      std::copy(ring.begin(), ring.end(), simple.begin());
+      n = InsertPolygonCrossings((int32_t)ring.size(), reinterpret_cast<ShortPoint*>(simple.data()));
+    } else {
+      n = SimplifyPolyline((int32_t)ring.size(), ring.data(), simple.data());
+    }
+    FillPolygon(n, simple.data(), GradationAngle.Get());
+  }
+  if (flags & kStrokeOutline) DrawOutlinePoints(count, points, f);
+  EndShapeDrawing(area, coverage);
+}
+
+void ArrowHeadSegments(const ShapePoint* points, ShapePoint* out, int32_t length) {
+  const int32_t x0 = points[0].x, y0 = points[0].y;
+  const int32_t direction = LineAngle100(x0, y0, points[1].x, points[1].y);
+  const int32_t half = ArrowAngle.Get() / 2;
+  for (int k = 0; k < 2; ++k) {
+    int32_t x = x0 + length, y = y0;
+    RotatePoint(&x, &y, x0, y0, direction + (k == 0 ? half : -half));
+    out[2 * k] = points[0];
+    out[2 * k + 1] = ShapePoint{(int16_t)x, (int16_t)y};
+  }
+}
+
+void StampTipAlongPolyline(int32_t flags, int32_t count, const ShapePoint* points) {
+  vdatadef* p = gCurrentPicture;
+  if (!p || count < 2 || !points) return;
+  const int32_t f = (flags & kStrokeAntiAliased) ? std::max(gShapeFactor, 1) : 1;
+  const uint16_t setting = ArrowLength.Get();
+  const int32_t length = (setting & 0x7FFF) * f;
+  ShapePoint strokes[8];
+  int32_t strokeCount = 0;
+  ArrowHeadSegments(points, strokes, length);
+  strokeCount = 2;
+  if (setting & 0x8000) {
+    const ShapePoint reversed[2] = {points[1], points[0]};
+    ArrowHeadSegments(reversed, strokes + 4, length);
+    strokeCount = 4;
+  }
+  if (f > 1) {
+    // of each head's two strokes, the one that starts further left moves by a sub-pixel
+    const int32_t shift = f == 3 ? 1 : 2;
+    for (int32_t head = 0; head < strokeCount / 2; ++head) {
+      ShapePoint* a = strokes + 4 * head;
+      ShapePoint* b = a + 2;
+      EdRect ba, bb;
+      BoundsOfPoints(2, a, &ba);
+      BoundsOfPoints(2, b, &bb);
+      ShapePoint* moved = ba.left < bb.left ? a : b;
+      for (int i = 0; i < 2; ++i) {
+        moved[i].x = (int16_t)(moved[i].x + shift);
+        moved[i].y = (int16_t)(moved[i].y + shift);
+      }
+    }
+  }
+  EdRect area = DividedBounds(GrownBounds(count, points, f), f);
+  for (int32_t k = 0; k < strokeCount; ++k) UniteBounds(&area, DividedBounds(GrownBounds(2, strokes + 2 * k, f), f));
+  bool coverage = false;
+  if (!BeginShapeDrawing(area, &coverage)) return;
+  DrawOutlinePoints(count, points, f);
+  for (int32_t k = 0; k < strokeCount; ++k) {
+    if (f > 1) {
+      const EdRect own = DividedBounds(GrownBounds(2, strokes + 2 * k, f), f);
+      if (!RectTouchesPicture(&own)) continue;
+    }
+    DrawOutlinePoints(2, strokes + 2 * k, f);
+  }
+  EndShapeDrawing(area, coverage);
+}
+
+bool StrokeAntiAliased(const EdRect* bounds, int32_t count, const ShapePoint* points) {
+  vdatadef* p = gCurrentPicture;
+  const int32_t f = std::max(gShapeFactor, 1);
+  if (!p || count < 1) return false;
+  EdRect b = *bounds;
+  const EdRect limit = {0, p->width * f - 1, 0, p->height * f - 1};
+  if (!RectIntersect(&limit, &b)) return false;
+  // whole destination pixels: the work plane starts on a multiple of the factor
+  b.left -= b.left % f;
+  b.top -= b.top % f;
+  // and ends on whole blocks, so that the last partly covered pixels are resolved too
+  const int32_t w = (b.right - b.left + f) / f * f, h = (b.bottom - b.top + f) / f * f;
+  const int32_t stride = GeometryRowBytes(w, 1);
+  auto* plane = static_cast<unsigned char*>(AllocZeroed((uint32_t)stride * (uint32_t)h));
+  if (!plane) return false;
+  // the tip at the sub-sampled size, 1 bit
+  Colorpctldef tip{};
+  std::vector<unsigned char> tipBits;
+  const Colorpctldef* source = gPenTipPicture;
+  int32_t tw = f, th = f;
+  if (source && source->pixels && source->bits == 1 && !(source->width == 1 && source->height == 1)) {
+    tw = (int32_t)source->width * f;
+    th = (int32_t)source->height * f;
+  }
+  tip.bits = 1;
+  tip.width = (uint32_t)tw;
+  tip.height = (uint32_t)th;
+  tip.rowBytes = GeometryRowBytes(tw, 1);
+  tipBits.assign((size_t)tip.rowBytes * th, 0xFF);
+  tip.pixels = tipBits.data();
+  if (tw != f || th != f) ExptoMEM(source, tw, th, reinterpret_cast<char*>(tipBits.data()), nullptr);
+  vdatadef work = *p;
+  work.bits = 1;
+  work.width = w;
+  work.height = h;
+  work.rowBytes = (uint32_t)stride;
+  work.pixelBytes = (uint32_t)stride * (uint32_t)h;
+  work.pixels = plane;
+  work.mask = nullptr;
+  work.alpha = nullptr;
+  work.composite = nullptr;
+  work.flags = kPictBorrowedPlanes;
+  {
+    const uint32_t white = 0xFFFFFF, black = 0;
+    std::memcpy(work.drawColours, &white, 4);
+    std::memcpy(work.drawColours + 4, &black, 4);
+  }
+  std::vector<ShapePoint> local(points, points + count);
+  for (ShapePoint& q : local) {
+    q.x = (int16_t)(q.x - b.left);
+    q.y = (int16_t)(q.y - b.top);
+  }
+  const int32_t oldScale = gViewScale;
+  gViewScale = 16;
+  SetCurrentPicture(&work);
+  {
+    AntiAliasPen pen(&tip);
+    pen.StrokePolyline(count, local.data());
+  }
+  SetCurrentPicture(p);
+  gViewScale = oldScale;
+  Colorpctldef image{};
+  image.bits = 1;
+  image.width = (uint32_t)w;
+  image.height = (uint32_t)h;
+  image.rowBytes = stride;
+  image.pixels = plane;
+  image.color1 = ShapeDrawingColour(p);
+  const uint8_t opacity = FillOpacity.Get();
+  ApplyPenToAllAreas(&image, b.left / f, b.top / f, (opacity & 0x80) ? 100 : opacity);
+  FreeBlock(plane);
+  return true;
+}
+
+void ApplyPenToAllAreas(const Colorpctldef* work, int32_t x, int32_t y, int32_t opacityPercent) {
+  vdatadef* p = gCurrentPicture;
+  if (!p || !work || !work->pixels) return;
+  const bool five = AntiAliasQuality.Get() != 0;
+  const int32_t f = five ? 5 : 3, divisor = five ? 81 : 16;
+  const int32_t* weights = five ? kWeights5 : kWeights3;
+  gShapeDivisor = divisor;
+  const int32_t key = (unsigned char)WriteModeKey.Get();
+  const uint32_t o = (uint32_t)(opacityPercent * 255 / 100);
+  const uint32_t c = p->bits == 24 ? work->color1 & 0xFFFFFF : work->color1 & 0xFF;
+  const unsigned char cb[3] = {(unsigned char)c, (unsigned char)(c >> 8), (unsigned char)(c >> 16)};
+  const bool borrowed = (p->flags & kPictBorrowedPlanes) != 0;
+  const int32_t bpp = p->bits == 24 ? 3 : 1;
+  const int32_t columns = (int32_t)work->width / f, rows = (int32_t)work->height / f;
+  for (int32_t j = 0; j < rows; ++j) {
+    const int32_t py = y + j;
+    if (py < 0 || py >= p->height) continue;
+    for (int32_t i = 0; i < columns; ++i) {
+      const int32_t px = x + i;
+      if (px < 0 || px >= p->width) continue;
+      int32_t w = 0;
+      for (int32_t v = 0; v < f; ++v) {
+        const unsigned char* bits = work->pixels + (size_t)(j * f + v) * (uint32_t)work->rowBytes;
+        for (int32_t u = 0; u < f; ++u)
+          if (GetBit(bits, i * f + u)) w += weights[v * f + u];
+      }
+      if (w == 0) continue;
+      const uint32_t protection = WriteModeProtection(px, py, key);
+      if (protection == 255) continue;
+      unsigned char* d = p->pixels + (size_t)py * p->rowBytes + (size_t)px * bpp;
+      if (p->bits == 1) {
+        if (2 * w >= divisor) PutBit(p->pixels + (size_t)py * p->rowBytes, px, (int32_t)(c & 1));
+        continue;
+      }
+      const bool blends = ShapeFullColourOrGrey(p);
+      if (!borrowed) {
+        uint32_t v = o * (uint32_t)w / (uint32_t)divisor;
+        v = v * (255 - protection) / 255;
+        if (v == 0) continue;
+        unsigned char* alpha = p->alpha ? p->alpha + (size_t)py * p->alphaRowBytes + px : nullptr;
+        const uint32_t a = alpha ? *alpha : 255;
+        const uint32_t newAlpha = a + v - a * v / 255;
+        if (!blends) {
+          if (2 * v >= 255) *d = (unsigned char)c;
+        } else if (bpp == 3) {
+          ColourOverCoverage24(d, a, cb, newAlpha, v, d);
+        } else {
+          *d = ColourOverCoverage(*d, a, (uint8_t)c, newAlpha, v);
+        }
+        if (alpha && !(p->flags & kPictProtectTransparent)) *alpha = (unsigned char)newAlpha;
+      } else {
+        unsigned char mixed[3] = {cb[0], cb[1], cb[2]};
+        if (w < divisor)
+          for (int32_t k = 0; k < bpp; ++k)
+            mixed[k] = (unsigned char)(((bpp == 3 ? cb[k] : (unsigned char)c) * w + d[k] * (divisor - w)) / divisor);
+        else if (bpp == 1)
+          mixed[0] = (unsigned char)c;
+        const uint32_t strength = o * (255 - protection) / 255;
+        if (!blends) {
+          if (2 * strength >= 255) *d = mixed[0];
+          continue;
+        }
+        for (int32_t k = 0; k < bpp; ++k) d[k] = (unsigned char)((d[k] * (255 - strength) + mixed[k] * strength) / 255);
+      }
+    }
+  }
+}
+
+ShapePoint gLastClickPoint = {-1, -1};
+
+int32_t ApplyLastPointConnect(uint32_t modifiers, bool connectFlag) {
+  const bool ctrl = (modifiers & 8) != 0;
+  if (!ctrl && !connectFlag) return 0;
+  if (ctrl && gLastClickPoint.x != -1) {
+    gCurrentPoint.x = gLastClickPoint.x;
+    gCurrentPoint.y = gLastClickPoint.y;
+  }
+  gLastClickPoint = ShapePoint{(int16_t)gCurrentPoint.x, (int16_t)gCurrentPoint.y};
+  return 1;
+}
+
+// ---- edit handles ----
+
+int32_t GetHandleSize() { return gViewScale <= 16 ? 6 : gViewScale * 29 / 256 + 3; }
+
+void HandleOrigin(int32_t* x, int32_t* y) {
+  int32_t vx, vy;
+  PictureToView(*x, *y, &vx, &vy);
+  const int32_t back = gViewScale <= 16 ? 3 : GetHandleSize() / 2;
+  *x = vx - back;
+  *y = vy - back;
+}
+
+void DrawHandle(int32_t flags, int32_t x, int32_t y) {
+  if (flags & 1) {
+    int32_t size, back;
+    if (gViewScale <= 16) {
+      size = 96 / gViewScale;
+      back = 48 / gViewScale;
+    } else {
+      size = (GetHandleSize() * 16 + gViewScale - 1) / gViewScale;
+      back = size / 2 + 1;
+    }
+    RepaintPictArea(x - back, y - back, x - back + size - 1, y - back + size - 1);
+    return;
+  }
+  int32_t hx = x, hy = y;
+  HandleOrigin(&hx, &hy);
+  const int32_t s = GetHandleSize();
+  FillViewRect(hx, hy, hx + s - 1, hy + s - 1, 0x000000, 0);
+  FillViewRect(hx + 1, hy + 1, hx + s - 2, hy + s - 2, (flags & 4) ? 0xFF0000 : 0xFFFFFF, 0);
+}
+
+void DrawPointHandles(int32_t flags, int32_t count, const ShapePoint* points) {
+  for (int32_t i = 0; i < count; ++i) DrawHandle(flags, points[i].x, points[i].y);
+}
+
+void DrawPointHandleAt(int32_t x, int32_t y) {
+  int32_t hx = x, hy = y;
+  HandleOrigin(&hx, &hy);
+  const int32_t s = GetHandleSize();
+  FillViewRect(hx + 1, hy + 1, hx + s - 1, hy + s - 1, 0, 1);
+}
+
+int32_t HitTestPoint(int32_t count, const ShapePoint* points, int32_t start) {
+  for (int32_t i = std::max(start, 0); i < count; ++i) {
+    int32_t vx, vy;
+    PictureToView(points[i].x, points[i].y, &vx, &vy);
+    int32_t s, ox, oy;
+    if (gViewScale <= 16) {
+      s = 12;
+      ox = vx - 6;
+      oy = vy - 6;
+    } else {
+      s = gViewScale * 29 / 256 + 3;
+      ox = vx - s / 2;
+      oy = vy - s / 2;
+    }
+    const int32_t px = gViewPointerPoint.x, py = gViewPointerPoint.y;
+    if (px >= ox && px <= ox + s && py >= oy && py <= oy + s) return i;
+  }
+  return -1;
+}
+
+int32_t SetToolCursor(int32_t mode) {
+  if (mode == gToolCursorMode) return mode;
+  const int32_t previous = SetViewCursor(mode);
+  gToolCursorMode = mode;
+  return previous;
+}
+
+void RepaintPictArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || right < 0 || bottom < 0) return;
+  EdRect r = {left, right, top, bottom};
+  const EdRect picture = {0, p->width - 1, 0, p->height - 1};
+  if (!RectIntersect(&picture, &r) || !gViewWindow) return;
+  const int64_t s = gViewScale;
+  const RECT v = {(LONG)(s * r.left / 16), (LONG)(s * r.top / 16), (LONG)(s * (r.right + 1) / 16 + 1),
+                  (LONG)(s * (r.bottom + 1) / 16 + 1)};
+  RedrawWindow(gViewWindow, &v, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void RepaintQuadBounds(const ShapePoint* four) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p) return;
+  gCurrentPlane = p->pixels;
+  EdRect b;
+  BoundsOfPoints(4, four, &b);
+  RepaintPictArea(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1);
+}
+
+void DescribeEditPlaneAsImage(Colorpctldef* image, const vdatadef* p) {
+  DescribePictAsImage(image, p);
+  if (p->flags & kPictBorrowedPlanes) return;
+  if (p->layerPixels) {
+    image->width = (uint32_t)p->layerWidth;
+    image->height = (uint32_t)p->layerHeight;
+    image->rowBytes = (int32_t)p->layerRowBytes;
+    image->planeSize = p->layerRowBytes * (uint32_t)p->layerHeight;
+    image->pixels = p->layerPixels;
+  }
+  if (p->layerAlpha) {
+    image->mask = p->layerAlpha;
+    image->maskRowBytes = (int32_t)p->layerAlphaRowBytes;
+    image->flags |= 0x1200;
+  } else {
+    image->mask = nullptr;
+    image->maskRowBytes = 0;
+    image->flags &= ~0x1200u;
+  }
+}
+
+void ClearPictureToBackground(bool keepMask) {
+  vdatadef* p = gCurrentPicture;
+  if (!p) return;
+  Colorpctldef image;
+  DescribePictAsImage(&image, p);
+  const uint32_t value = p->bits == 1 ? (p->background ? 1u : 0u) : p->background;
+  FillImage(&image, value);
+  if (!(p->flags & kPictBorrowedPlanes)) {
+    if (p->layerPixels && p->layerPixels != p->pixels) {
+      Colorpctldef layer = image;
+      layer.width = (uint32_t)p->layerWidth;
+      layer.height = (uint32_t)p->layerHeight;
+      layer.rowBytes = (int32_t)p->layerRowBytes;
+      layer.pixels = p->layerPixels;
+      FillImage(&layer, value);
+    }
+    if (p->alpha) std::memset(p->alpha, 0, (size_t)p->alphaRowBytes * (size_t)p->height);
+    if (p->layerAlpha && p->layerAlpha != p->alpha)
+      std::memset(p->layerAlpha, 0, (size_t)p->layerAlphaRowBytes * (size_t)p->layerHeight);
+  }
+  if (!keepMask && p->mask) {
+    std::memset(p->mask, 0, (size_t)p->maskRowBytes * (size_t)p->height);
+    p->flags &= ~(kPictChangedSinceBackup | kPictMaskChanged);
+  }
+}
+
+FaceNameEntry* FindOrAddFaceName(const char* name, uint8_t flags) {
+  if (!name) return nullptr;
+  for (FaceNameEntry* e = gFaceNames; e; e = e->next)
+    if (std::strncmp(e->name, name, 31) == 0) return e;
+  auto* entry = static_cast<FaceNameEntry*>(AllocZeroed(sizeof(FaceNameEntry)));
+  if (!entry) return nullptr;
+  std::strncpy(entry->name, name, 31);
+  entry->flags = flags;
+  entry->next = gFaceNames;
+  gFaceNames = entry;
+  return entry;
+}
+
+FaceNameEntry** CollectUsedFaceEntries(int32_t runCount, FaceNameEntry* const* runFaces) {
+  if (!gFaceNames || runCount < 0) return nullptr;
+  auto** used = static_cast<FaceNameEntry**>(AllocZeroed((uint32_t)(runCount + 1) * sizeof(FaceNameEntry*)));
+  if (!used) return nullptr;
+  int32_t n = 0;
+  for (int32_t i = 0; i < runCount; ++i) {
+    FaceNameEntry* e = runFaces[i];
+    if (!e) continue;
+    bool seen = false;
+    for (int32_t k = 0; k < n && !seen; ++k) seen = used[k] == e;
+    if (!seen) used[n++] = e;
+  }
+  return used;
 }

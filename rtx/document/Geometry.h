@@ -106,3 +106,82 @@ int32_t FadeStepCount();
 vdatadef* LimitFillModesToDepth(vdatadef* picture);
 void SetupPictureFillColours(vdatadef* picture);
 bool IsGroundColourLight();
+
+// ---- shapes and lines drawn into the current picture ----
+
+// Shape record flags of StrokePolylineWithPen and StampTipAlongPolyline.
+enum : int32_t {
+  kStrokeOutline = 0x1,
+  kStrokeFill = 0x2,
+  kStrokeAntiAliased = 0x4,  // the points are sub-sampled by the factor
+  kStrokeSelfCrossing = 0x8,
+};
+
+// The sub-sampling factor (1, 3 or 5) and its weight divisor (1, 16 or 81).
+int32_t ShapeAntiAliasFactor();
+int32_t ShapeAntiAliasDivisor();
+// 1 for pictures that are neither 24-bit nor grey; else 3, or 5 at the higher quality;
+// stored as the factor.
+int32_t GetShapeAntiAliasLevel();
+// The factor to draw a shape with: 1 unless shape anti-aliasing is on, the drawing colour
+// is not a gradation and the pen allows it (a 1-bit or single-pixel tip, a solid brush).
+int32_t PrepareShapeAntiAlias();
+// The undo operation id the shape drawing opens its steps with (the current command).
+void SetShapeCommandId(int32_t id);
+
+void RenderShape(const ShapeRecord* record);
+void StrokePolylineWithPen(int32_t flags, int32_t count, const ShapePoint* points);
+void StampTipAlongPolyline(int32_t flags, int32_t count, const ShapePoint* points);
+// The two strokes of an arrow head at points[0]: {points[0], end 1, points[0], end 2}, each
+// of the length, at plus and minus half the arrow-head angle around the first segment.
+void ArrowHeadSegments(const ShapePoint* points, ShapePoint* out, int32_t length);
+// Strokes the points (sub-sampled by the factor) into a 1-bit work plane over the bounds and
+// puts the resolved coverage into the picture; false when the work plane cannot be had.
+bool StrokeAntiAliased(const EdRect* bounds, int32_t count, const ShapePoint* points);
+// Resolves a sub-sampled 1-bit work plane into the current picture at (x, y) in the work
+// record's key colour (color1) at the opacity.
+void ApplyPenToAllAreas(const Colorpctldef* work, int32_t x, int32_t y, int32_t opacityPercent);
+
+// The last click point, -1 when none.
+extern ShapePoint gLastClickPoint;
+// With Ctrl (modifier bit 8) or the view's connect flag: with Ctrl and a stored last click
+// the current point becomes it; the current point is then stored as the last click; 1.
+// Otherwise 0 and nothing changes.
+int32_t ApplyLastPointConnect(uint32_t modifiers, bool connectFlag);
+
+// ---- edit handles on the view ----
+
+int32_t GetHandleSize();
+// Picture point to the view position of its handle's top-left corner.
+void HandleOrigin(int32_t* x, int32_t* y);
+// flags bit 0: repaint the picture under the handle; else draw it (white inside, red with
+// bit 2).
+void DrawHandle(int32_t flags, int32_t x, int32_t y);
+void DrawPointHandles(int32_t flags, int32_t count, const ShapePoint* points);
+// Inverts the inside of the point's handle: twice restores the view.
+void DrawPointHandleAt(int32_t x, int32_t y);
+// The first point from start on whose hit square holds the view pointer position, or -1.
+int32_t HitTestPoint(int32_t count, const ShapePoint* points, int32_t start);
+// Sets the view cursor unless the mode is current; the mode when it was, else the previous.
+int32_t SetToolCursor(int32_t mode);
+// Redraws the picture rectangle on the view now (nothing when right or bottom is negative).
+void RepaintPictArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
+void RepaintQuadBounds(const ShapePoint* four);
+
+// The picture's edit plane as an image: the current layer's own planes unless the
+// picture's planes are borrowed.
+void DescribeEditPlaneAsImage(Colorpctldef* image, const vdatadef* picture);
+// Fills the current picture (and its current layer) with the background colour; without
+// keepMask the mask plane is cleared too.
+void ClearPictureToBackground(bool keepMask);
+
+// Font face names of text objects: one program-wide list.
+struct FaceNameEntry {
+  FaceNameEntry* next;
+  uint8_t flags;
+  char name[32];
+};
+FaceNameEntry* FindOrAddFaceName(const char* name, uint8_t flags);
+// The distinct entries among the runs' faces in first-use order, null-terminated (the caller
+// frees the array with FreeBlock); null when there is none.
+FaceNameEntry** CollectUsedFaceEntries(int32_t runCount, FaceNameEntry* const* runFaces);

@@ -7,6 +7,11 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/ViewCoordinates.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/UndoTiles.h"
+#include "rtx/tools/ShapePens.h"
 
 namespace {
 
@@ -195,6 +200,356 @@ TEST(Geometry, PictureColoursAndModes) {
   p.bits = 1;
   EXPECT_EQ(SetFadeStepCount(), 16);
   SetCurrentPicture(nullptr);
+}
+
+TEST(Geometry, WindowedInnerOutlinesEqualTheRowOperation) {
+  // sparse planes of several widths, so that whole empty bytes are passed over
+  for (int32_t width : {7, 17, 33, 70, 129}) {
+    const int32_t stride = ((width + 31) / 32) * 4, rows = 9;
+    std::vector<unsigned char> plane((size_t)stride * rows, 0);
+    uint32_t seed = 12345u + (uint32_t)width;
+    for (int32_t y = 0; y < rows; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        if ((seed >> 16) % 11 == 0 || (x > width / 2 && x < width / 2 + 4 && y > 2 && y < 6))
+          PutBit(plane.data() + y * stride, x, 1);
+      }
+    std::vector<unsigned char> byRows(plane.size(), 0xAA), windowed(plane.size(), 0x55);
+    ProcessMaskRowsWithNeighbours(width, rows, plane.data(), byRows.data(), 1);
+    ProcessMaskRowsWithWindow(width, rows, plane.data(), windowed.data());
+    for (int32_t y = 0; y < rows; ++y)
+      for (int32_t b = 0; b < (width + 7) / 8; ++b)
+        ASSERT_EQ(windowed[y * stride + b], byRows[y * stride + b]) << width << " row " << y << " byte " << b;
+  }
+}
+
+TEST(Geometry, HandlesAndHits) {
+  const int32_t oldScale = gViewScale;
+  struct SizeCase {
+    int32_t scale, size, originX;  // origin of the handle of picture point (10, 10)
+  } sizes[] = {{8, 6, 2}, {16, 6, 7}, {64, 10, 35}, {256, 32, 144}};
+  for (const SizeCase& c : sizes) {
+    gViewScale = c.scale;
+    EXPECT_EQ(GetHandleSize(), c.size) << c.scale;
+    int32_t x = 10, y = 10;
+    HandleOrigin(&x, &y);
+    EXPECT_EQ(x, c.originX) << c.scale;
+    EXPECT_EQ(y, c.originX) << c.scale;
+  }
+  const ShapePoint points[3] = {{40, 40}, {10, 10}, {10, 10}};
+  struct HitCase {
+    int32_t scale, px, py, start, expected;
+  } hits[] = {
+      {16, 4, 4, 0, 1},    {16, 16, 16, 0, 1}, {16, 3, 10, 0, -1}, {16, 17, 10, 0, -1},
+      {16, 10, 10, 2, 2},  {16, 40, 46, 0, 0}, {16, 10, 10, 3, -1},
+      {256, 144, 144, 0, 1}, {256, 176, 176, 0, 1}, {256, 177, 160, 0, -1},  // s = 32 from 160 - 16
+  };
+  for (const HitCase& c : hits) {
+    gViewScale = c.scale;
+    gViewPointerPoint = LongPoint{c.px, c.py};
+    EXPECT_EQ(HitTestPoint(3, points, c.start), c.expected) << c.scale << " " << c.px << "," << c.py;
+  }
+  gViewScale = oldScale;
+  // the tool cursor is set only when it changes
+  SetToolCursor(3);
+  EXPECT_EQ(SetToolCursor(3), 3);
+  EXPECT_EQ(SetToolCursor(4), 3);
+  EXPECT_EQ(SetToolCursor(0), 4);
+}
+
+TEST(Geometry, HandlesDrawnOnTheView) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 32;
+  info.bmiHeader.biHeight = -32;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  std::memset(bits, 0x40, 32 * 32 * 4);
+  auto at = [&](int x, int y) {
+    GdiFlush();
+    return static_cast<const uint32_t*>(bits)[y * 32 + x] & 0xFFFFFF;
+  };
+  gViewDC = dc;
+  const int32_t oldScale = gViewScale;
+  gViewScale = 16;
+  DrawHandle(0, 10, 10);  // 6 x 6 from (7, 7): black frame, white inside
+  EXPECT_EQ(at(7, 7), 0u);
+  EXPECT_EQ(at(12, 12), 0u);
+  EXPECT_EQ(at(8, 8), 0xFFFFFFu);
+  EXPECT_EQ(at(11, 11), 0xFFFFFFu);
+  EXPECT_EQ(at(13, 13), 0x404040u);
+  DrawHandle(4, 10, 10);
+  EXPECT_EQ(at(9, 9), 0xFF0000u);
+  // the point handle inverts (8, 8)-(12, 12): twice gives the view back
+  DrawPointHandleAt(20, 20);
+  EXPECT_EQ(at(18, 18), 0xBFBFBFu);
+  EXPECT_EQ(at(22, 22), 0xBFBFBFu);
+  EXPECT_EQ(at(17, 17), 0x404040u);
+  EXPECT_EQ(at(23, 23), 0x404040u);
+  DrawPointHandleAt(20, 20);
+  EXPECT_EQ(at(18, 18), 0x404040u);
+  gViewScale = oldScale;
+  gViewDC = nullptr;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+TEST(Geometry, ArrowHeadsAndTheLastClick) {
+  ArrowAngle.Set(9000);  // a right angle: each stroke 45 degrees off the line
+  const ShapePoint line[2] = {{0, 0}, {10, 0}};
+  ShapePoint head[4];
+  ArrowHeadSegments(line, head, 10);
+  EXPECT_EQ(Flat(head, 4), (std::vector<int>{0, 0, 7, 7, 0, 0, 7, -6}));
+  const ShapePoint down[2] = {{5, 5}, {5, 50}};
+  ArrowAngle.Set(6000);
+  ArrowHeadSegments(down, head, 20);
+  EXPECT_EQ(Flat(head, 4), (std::vector<int>{5, 5, -4, 22, 5, 5, 15, 22}));
+
+  gLastClickPoint = ShapePoint{-1, -1};
+  gCurrentPoint = LongPoint{7, 8};
+  EXPECT_EQ(ApplyLastPointConnect(0, false), 0);  // neither Ctrl nor the connect flag
+  EXPECT_EQ(gLastClickPoint.x, -1);
+  EXPECT_EQ(ApplyLastPointConnect(8, false), 1);  // Ctrl without a stored click: stored
+  EXPECT_EQ(gLastClickPoint.x, 7);
+  gCurrentPoint = LongPoint{20, 30};
+  EXPECT_EQ(ApplyLastPointConnect(0, true), 1);  // the flag alone stores without moving
+  EXPECT_EQ(gCurrentPoint.x, 20);
+  EXPECT_EQ(gLastClickPoint.y, 30);
+  gCurrentPoint = LongPoint{1, 2};
+  EXPECT_EQ(ApplyLastPointConnect(8, false), 1);  // Ctrl: the point joins the last click
+  EXPECT_EQ(gCurrentPoint.x, 20);
+  EXPECT_EQ(gCurrentPoint.y, 30);
+}
+
+// A 24-bit picture with its undo buffers; every pixel grey 0x80.
+struct ShapePicture {
+  vdatadef p{};
+  std::vector<unsigned char> pixels;
+  ShapePicture(int w, int h) {
+    p.bits = 24;
+    p.width = w;
+    p.height = h;
+    p.rowBytes = (uint32_t)((w * 3 + 3) & ~3);
+    p.pixelBytes = p.rowBytes * h;
+    pixels.assign(p.pixelBytes, 0x80);
+    p.pixels = pixels.data();
+    p.layerId = 1;
+    const uint32_t drawing = 0x0000FF, fill = 0x00FF00;
+    std::memcpy(p.drawColours, &drawing, 4);
+    std::memcpy(p.drawColours + 8, &fill, 4);
+    SetCurrentPicture(&p);
+    ClearUndoChain();
+    EnsureUndoBuffers(w, h, 24);
+    BeginUndoStep(-1);
+    WriteModeKey.Set('7');
+    FillOpacity.Set(0x80);
+    EdgeSmoothing.Set(0);
+    DrawFlags.Set(0);
+    gPenTipPicture = nullptr;
+  }
+  ~ShapePicture() {
+    FreeUndoBuffers();
+    SetCurrentPicture(nullptr);
+  }
+  // 'o' the drawing colour, 'f' the fill colour, '.' untouched grey, '?' anything else
+  std::string Rows() const {
+    std::string s;
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        const unsigned char* at = pixels.data() + y * p.rowBytes + x * 3;
+        const uint32_t v = (uint32_t)(at[2] << 16 | at[1] << 8 | at[0]);
+        s += v == 0x0000FF ? 'o' : v == 0x00FF00 ? 'f' : v == 0x808080 ? '.' : '?';
+      }
+      s += '/';
+    }
+    return s;
+  }
+};
+
+TEST(Geometry, ShapesDrawOutlineAndFillAndUndoAsOneStep) {
+  ShapePicture pic(7, 5);
+  ShapeRecord shape;
+  const EdRect r = {5, 1, 3, 1};  // corners in any order
+  ASSERT_EQ(BuildRoundedRectShape(&r, 0, &shape), 0);
+  struct Case {
+    uint8_t mode;
+    const char* rows;
+  } cases[] = {
+      {0, "......./.ooooo./.o...o./.ooooo./......./"},
+      {1, "......./.ooooo./.offfo./.ooooo./......./"},
+      {2, "......./.fffff./.fffff./.fffff./......./"},
+  };
+  for (const Case& c : cases) {
+    ShapeMode.Set(c.mode);
+    const std::vector<unsigned char> before = pic.pixels;
+    RenderShape(&shape);
+    EXPECT_EQ(pic.Rows(), c.rows) << (int)c.mode;
+    Undo();
+    EXPECT_EQ(pic.pixels, before) << (int)c.mode;
+    ClearUndoChain();
+    BeginUndoStep(-1);
+  }
+  // a wide pen tip grows the outline by its size around each point
+  std::vector<unsigned char> tipBits(4 * 3, 0xFF);
+  Colorpctldef tip{};
+  tip.bits = 1;
+  tip.width = 3;
+  tip.height = 3;
+  tip.rowBytes = 4;
+  tip.pixels = tipBits.data();
+  gPenTipPicture = &tip;
+  ShapeMode.Set(0);
+  const ShapePoint dot[2] = {{3, 2}, {3, 2}};
+  StrokePolylineWithPen(kStrokeOutline, 2, dot);
+  EXPECT_EQ(pic.Rows(), "......./..ooo../..ooo../..ooo../......./");
+  gPenTipPicture = nullptr;
+  // nothing on the picture: nothing drawn, no step
+  const std::vector<unsigned char> before = pic.pixels;
+  ClearUndoChain();
+  BeginUndoStep(-1);
+  const ShapePoint away[2] = {{-9, -9}, {-5, -9}};
+  StrokePolylineWithPen(kStrokeOutline, 2, away);
+  EXPECT_EQ(pic.pixels, before);
+  EXPECT_EQ(GetUndoRedoState(), 0);
+}
+
+TEST(Geometry, ArrowLinesStampBothHeadsInOneStep) {
+  ShapePicture pic(12, 9);
+  ArrowAngle.Set(9000);
+  ArrowLength.Set(0x8004);  // 4 pixels, a head at both ends
+  const ShapePoint line[2] = {{2, 4}, {10, 4}};
+  const std::vector<unsigned char> before = pic.pixels;
+  StampTipAlongPolyline(kStrokeOutline, 2, line);
+  EXPECT_EQ(pic.Rows(),
+            "............/"
+            ".....o.o..../"
+            "....o...o.../"
+            "...o.....o../"
+            "..ooooooooo./"
+            "...o.....o../"
+            "....o...o.../"
+            ".....o.o..../"
+            "............/");
+  Undo();
+  EXPECT_EQ(pic.pixels, before);
+  ClearUndoChain();
+  BeginUndoStep(-1);
+  ArrowLength.Set(4);  // one head, at the first point
+  StampTipAlongPolyline(kStrokeOutline, 2, line);
+  EXPECT_EQ(pic.Rows(),
+            "............/"
+            ".....o....../"
+            "....o......./"
+            "...o......../"
+            "..ooooooooo./"
+            "...o......../"
+            "....o......./"
+            ".....o....../"
+            "............/");
+}
+
+TEST(Geometry, AntiAliasedOutlinesResolveTheirCoverage) {
+  ShapePicture pic(6, 4);
+  // factor 3 on full colour pictures, 5 at the higher quality, 1 on palette pictures
+  DrawFlags.Set(0x08);
+  AntiAliasQuality.Set(0);
+  EXPECT_EQ(PrepareShapeAntiAlias(), 3);
+  AntiAliasQuality.Set(1);
+  EXPECT_EQ(PrepareShapeAntiAlias(), 5);
+  EXPECT_EQ(ShapeAntiAliasDivisor(), 81);
+  pic.p.drawColours[25] = 1;  // a gradation drawing colour
+  EXPECT_EQ(PrepareShapeAntiAlias(), 1);
+  pic.p.drawColours[25] = 0;
+  pic.p.bits = 8;
+  EXPECT_EQ(GetShapeAntiAliasLevel(), 1);
+  pic.p.bits = 24;
+  AntiAliasQuality.Set(0);
+  ASSERT_EQ(PrepareShapeAntiAlias(), 3);
+  // a line along sub-row 4 from sub-column 3 to 14: the single-pixel tip is a 3 x 3 dab, so
+  // picture row 1 (sub-rows 3-5) is covered; columns 1-4 fully, columns 0 and 5 by one
+  // outer column of weights (1 + 2 + 1 = 4 of 16)
+  const ShapePoint line[2] = {{3, 4}, {14, 4}};
+  StrokePolylineWithPen(kStrokeOutline | kStrokeAntiAliased, 2, line);
+  const unsigned char* row1 = pic.pixels.data() + pic.p.rowBytes;
+  const int edge[3] = {0x80 * 192 / 255 + 0xFF * 63 / 255, 0x80 * 192 / 255, 0x80 * 192 / 255};
+  for (int x : {0, 5})
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(row1[3 * x + k], edge[k]) << x << " " << k;
+  for (int x = 1; x <= 4; ++x) {
+    EXPECT_EQ(row1[3 * x], 0xFF) << x;
+    EXPECT_EQ(row1[3 * x + 1], 0) << x;
+    EXPECT_EQ(row1[3 * x + 2], 0) << x;
+  }
+  for (int x = 0; x < 6; ++x) {
+    EXPECT_EQ(pic.pixels[3 * x], 0x80) << x;  // rows 0 and 2 untouched
+    EXPECT_EQ(pic.pixels[2 * pic.p.rowBytes + 3 * x], 0x80) << x;
+  }
+  Undo();
+  EXPECT_EQ(row1[3 * 2], 0x80);
+  DrawFlags.Set(0);
+}
+
+TEST(Geometry, EditPlanesClearingAndFaceNames) {
+  vdatadef p{};
+  std::vector<unsigned char> pixels(8 * 2, 1), layer(4 * 3, 1), alpha(4 * 3, 9), mask(4 * 2, 7);
+  p.bits = 8;
+  p.width = 8;
+  p.height = 2;
+  p.rowBytes = 8;
+  p.pixelBytes = 16;
+  p.pixels = pixels.data();
+  p.background = 0x21;
+  p.mask = mask.data();
+  p.maskRowBytes = 4;
+  p.flags = kPictHasMask | kPictMaskChanged;
+  p.layerPixels = layer.data();
+  p.layerAlpha = alpha.data();
+  p.layerWidth = 3;
+  p.layerHeight = 3;
+  p.layerRowBytes = 4;
+  p.layerAlphaRowBytes = 4;
+  Colorpctldef image;
+  DescribeEditPlaneAsImage(&image, &p);
+  EXPECT_EQ(image.pixels, layer.data());
+  EXPECT_EQ(image.width, 3u);
+  EXPECT_EQ(image.mask, alpha.data());
+  EXPECT_EQ(image.flags & 0x1200u, 0x1200u);
+  p.flags |= kPictBorrowedPlanes;
+  DescribeEditPlaneAsImage(&image, &p);
+  EXPECT_EQ(image.pixels, pixels.data());
+  EXPECT_EQ(image.mask, mask.data());
+  p.flags &= ~kPictBorrowedPlanes;
+
+  SetCurrentPicture(&p);
+  ClearPictureToBackground(true);
+  EXPECT_EQ(pixels[15], 0x21);
+  EXPECT_EQ(layer[4 * 2 + 2], 0x21);
+  EXPECT_EQ(alpha[4 * 2 + 2], 0);
+  EXPECT_EQ(mask[0], 7);
+  ClearPictureToBackground(false);
+  EXPECT_EQ(mask[7], 0);
+  EXPECT_EQ(p.flags & kPictMaskChanged, 0u);
+  SetCurrentPicture(nullptr);
+
+  EXPECT_EQ(CollectUsedFaceEntries(0, nullptr), nullptr);  // no faces yet
+  FaceNameEntry* mincho = FindOrAddFaceName("Mincho", 1);
+  FaceNameEntry* gothic = FindOrAddFaceName("Gothic", 2);
+  ASSERT_NE(mincho, nullptr);
+  EXPECT_EQ(FindOrAddFaceName("Mincho", 5), mincho);  // found by name, flags kept
+  EXPECT_EQ(mincho->flags, 1);
+  EXPECT_NE(FindOrAddFaceName("mincho", 0), mincho);  // case counts
+  FaceNameEntry* const runs[5] = {gothic, mincho, gothic, nullptr, mincho};
+  FaceNameEntry** used = CollectUsedFaceEntries(5, runs);
+  ASSERT_NE(used, nullptr);
+  EXPECT_EQ(used[0], gothic);
+  EXPECT_EQ(used[1], mincho);
+  EXPECT_EQ(used[2], nullptr);
+  FreeBlock(used);
 }
 
 }  // namespace

@@ -10,7 +10,13 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/ColourRange.h"
+#include "rtx/core/base/TargetPixels.h"
+#include "rtxcom3/LibraryAccess.h"
+#include "rtx/core/base/ViewCoordinates.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/Compositing.h"
 #include "rtx/document/FillEngine.h"
+#include "rtx/tools/ToolMasks.h"
 
 namespace {
 
@@ -78,6 +84,7 @@ void CutPlane(unsigned char* plane, int32_t oldStride, int32_t bits, const EdRec
 
 void ApplyRegionMask(Colorpctldef* im, const unsigned char* region, int32_t regionStride, int32_t ox, int32_t oy,
                      bool eight) {
+  std::memset(im->mask, 0, (size_t)im->maskRowBytes * im->height);  // no stray bits past the width
   for (uint32_t y = 0; y < im->height; ++y)
     for (uint32_t x = 0; x < im->width; ++x) {
       const bool set = GetBit(region + (size_t)(oy + (int32_t)y) * (uint32_t)regionStride, ox + (int32_t)x) != 0;
@@ -388,10 +395,8 @@ bool SelectSameColourAtPointer(FloatImageRecord* f, int32_t x, int32_t y) {
   f->placement = b;
   bool ok = CopyPictureRectToFloat(f, &b, allLayers);
   if (ok) {
-    const bool eight = FullColourOrGrey(p);
-    ok = AddMask(&f->image, eight);
+    ok = RegionToFloatMask(f, region, stride);
     if (ok) {
-      ApplyRegionMask(&f->image, region, stride, f->placement.left, f->placement.top, eight);
       const EdRect at = f->placement;
       ok = BuildFloatMask(f, &at, true);
     } else {
@@ -475,4 +480,296 @@ bool InvertFloatSelection(FloatImageRecord* f) {
   FreeFloatImage(&previous);
   *f = next;
   return true;
+}
+
+bool RegionToFloatMask(FloatImageRecord* f, const unsigned char* region, int32_t regionStride) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || !f->image.pixels) return false;
+  const bool eight = FullColourOrGrey(p);
+  RemoveMask(&f->image);
+  if (!AddMask(&f->image, eight)) return false;
+  ApplyRegionMask(&f->image, region, regionStride, f->placement.left, f->placement.top, eight);
+  return true;
+}
+
+bool FloatCurrentLayer(FloatImageRecord* f) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || !p->layerPixels || p->layerWidth <= 0 || p->layerHeight <= 0) return false;
+  Colorpctldef& im = f->image;
+  im = Colorpctldef{};
+  im.bits = (uint16_t)(p->bits == 1 ? 1 : (p->bits == 24 ? 24 : 8));
+  im.flags = p->flags & kPictGrey;
+  im.dispKind = '2';
+  im.color1 = 0xFFFFFF;
+  im.color0 = 0;
+  im.width = (uint32_t)p->layerWidth;
+  im.height = (uint32_t)p->layerHeight;
+  im.rowBytes = SelRowBytes(p->layerWidth, im.bits);
+  im.planeSize = (uint32_t)im.rowBytes * im.height;
+  im.pixels = static_cast<unsigned char*>(AllocZeroed(im.planeSize + 8));
+  if (!im.pixels) return false;
+  const size_t rowCopy = std::min<size_t>((size_t)im.rowBytes, p->layerRowBytes);
+  for (uint32_t y = 0; y < im.height; ++y)
+    std::memcpy(im.pixels + (size_t)y * (uint32_t)im.rowBytes, p->layerPixels + (size_t)y * p->layerRowBytes, rowCopy);
+  if (p->layerAlpha) {
+    const bool eight = FullColourOrGrey(p);
+    if (!AddMask(&im, eight)) {
+      FreeFloatImage(f);
+      return false;
+    }
+    for (uint32_t y = 0; y < im.height; ++y) {
+      const unsigned char* a = p->layerAlpha + (size_t)y * p->layerAlphaRowBytes;
+      unsigned char* m = im.mask + (size_t)y * (uint32_t)im.maskRowBytes;
+      for (uint32_t x = 0; x < im.width; ++x) {
+        if (eight) m[x] = a[x];
+        else PutBit(m, (int32_t)x, a[x] != 0);
+      }
+    }
+  }
+  f->placement = {p->layerX, p->layerX + p->layerWidth - 1, p->layerY, p->layerY + p->layerHeight - 1};
+  return true;
+}
+
+namespace {
+
+uint32_t DocMaskAt(const vdatadef* p, int32_t x, int32_t y) {
+  const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+  return (p->flags & kPictMask8) ? row[x] : (GetBit(row, x) ? 255u : 0u);
+}
+
+// Pixels of a layer without alpha under the document mask take the background colour.
+void FillUnderDocumentMask(const vdatadef* p, FloatImageRecord* f) {
+  Colorpctldef& im = f->image;
+  for (uint32_t y = 0; y < im.height; ++y) {
+    const int32_t py = f->placement.top + (int32_t)y;
+    if (py < 0 || py >= p->height) continue;
+    unsigned char* row = im.pixels + (size_t)y * (uint32_t)im.rowBytes;
+    for (uint32_t x = 0; x < im.width; ++x) {
+      const int32_t px = f->placement.left + (int32_t)x;
+      if (px < 0 || px >= p->width || !DocMaskAt(p, px, py)) continue;
+      if (im.bits == 24) {
+        row[3 * x] = (unsigned char)p->background;
+        row[3 * x + 1] = (unsigned char)(p->background >> 8);
+        row[3 * x + 2] = (unsigned char)(p->background >> 16);
+      } else if (im.bits == 8) {
+        row[x] = (unsigned char)p->background;
+      } else {
+        PutBit(row, (int32_t)x, (int32_t)(p->background & 1));
+      }
+    }
+  }
+}
+
+// Where both masks hold something, the image's mask takes the inverted document mask.
+void MergeMaskInverted(const vdatadef* p, FloatImageRecord* f) {
+  Colorpctldef& im = f->image;
+  const bool eight = (im.flags & 0x200) != 0;
+  for (uint32_t y = 0; y < im.height; ++y) {
+    const int32_t py = f->placement.top + (int32_t)y;
+    if (py < 0 || py >= p->height) continue;
+    unsigned char* m = im.mask + (size_t)y * (uint32_t)im.maskRowBytes;
+    for (uint32_t x = 0; x < im.width; ++x) {
+      const int32_t px = f->placement.left + (int32_t)x;
+      if (px < 0 || px >= p->width) continue;
+      const uint32_t d = DocMaskAt(p, px, py);
+      if (!d) continue;
+      if (eight) {
+        if (m[x]) m[x] = (unsigned char)(255 - d);
+      } else if (GetBit(m, (int32_t)x)) {
+        PutBit(m, (int32_t)x, d != 255);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool FloatSelectionOrPicture(FloatImageRecord* f, bool withMask) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p) return false;
+  const bool allLayers = IsAllLayersSelection();
+  if (!p->layerPixels || allLayers) {
+    const EdRect whole = {0, p->width - 1, 0, p->height - 1};
+    if (!CopyPictureRectToFloat(f, &whole, allLayers)) return false;
+    if (withMask && p->mask && (p->flags & kPictHasMask)) {
+      const bool eight = (p->flags & kPictMask8) != 0;
+      if (!AddMask(&f->image, eight)) {
+        FreeFloatImage(f);
+        return false;
+      }
+      const EdRect& at = f->placement;
+      for (uint32_t y = 0; y < f->image.height; ++y) {
+        const unsigned char* d = p->mask + (size_t)(at.top + (int32_t)y) * p->maskRowBytes;
+        unsigned char* m = f->image.mask + (size_t)y * (uint32_t)f->image.maskRowBytes;
+        for (uint32_t x = 0; x < f->image.width; ++x) {
+          const int32_t px = at.left + (int32_t)x;
+          if (eight) m[x] = (unsigned char)(255 - d[px]);
+          else PutBit(m, (int32_t)x, !GetBit(d, px));
+        }
+      }
+    }
+    return true;
+  }
+  if (!FloatCurrentLayer(f)) return false;
+  if (DocMaskActive(p)) {
+    if (f->image.mask) MergeMaskInverted(p, f);
+    else FillUnderDocumentMask(p, f);
+  }
+  return true;
+}
+
+namespace {
+
+// The inverse of a flood of the outside of a margin plane from (x, y), without the margin:
+// what the flood did not reach, at the image's mask stride.
+void FloodOutsideFrom(unsigned char* plane, int32_t width, int32_t height, int32_t x, int32_t y) {
+  SetRegionPlane(plane);
+  SetRegionLimits(0, 0, width - 1, height - 1);
+  BuildSameColourRegion(x, y, 0);
+  SetRegionPlane(nullptr);
+  SetRegionLimits(0, 0, -1, -1);
+}
+
+}  // namespace
+
+bool ShapeMaskFromOutline(FloatImageRecord* f, int32_t mode, const ShapeRecord* shape) {
+  vdatadef* p = gCurrentPicture;
+  Colorpctldef& im = f->image;
+  if (!p || !im.pixels || !shape) return false;
+  const int32_t w = (int32_t)im.width, h = (int32_t)im.height;
+  const int32_t mw = w + 2, mh = h + 3, mstride = SelRowBytes(mw, 1);
+  std::vector<unsigned char> plane((size_t)mstride * mh, 0);
+  Colorpctldef margin{};
+  margin.bits = 1;
+  margin.width = (uint32_t)mw;
+  margin.height = (uint32_t)mh;
+  margin.rowBytes = mstride;
+  margin.pixels = plane.data();
+  // the shape in the plane's coordinates: one column and one row of margin before the image
+  ShapeRecord local = *shape;
+  OffsetShapeRecord(&local, 1 - f->placement.left, 1 - f->placement.top);
+  InitShapeFromDrag(&local, &margin, 1);
+  // the flood starts at the first row that is not full
+  int32_t startX = -1, startY = -1;
+  for (int32_t y = 0; y < mh && startY < 0; ++y) {
+    const unsigned char* row = plane.data() + (size_t)y * mstride;
+    if (!GetBit(row, 0)) {
+      startX = 0;
+      startY = y;
+      break;
+    }
+    int32_t x = 0;
+    while (x < mw && GetBit(row, x)) ++x;
+    if (x < mw) {
+      startX = x;
+      startY = y;
+    }
+  }
+  if (startY >= 0) FloodOutsideFrom(plane.data(), mw, mh, startX, startY);
+  InitShapeFromDrag(&local, &margin, 0);
+  const bool eight = FullColourOrGrey(p);
+  RemoveMask(&im);
+  const int32_t bitStride = SelRowBytes(w, 1);
+  std::vector<unsigned char> bits((size_t)bitStride * h, 0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (!GetBit(plane.data() + (size_t)(y + 1) * mstride, x + 1)) PutBit(bits.data() + (size_t)y * bitStride, x, 1);
+  if (!AddMask(&im, eight)) return false;
+  if (eight) MonoMaskToByteMask(w, h, bits.data(), im.mask);
+  else std::memcpy(im.mask, bits.data(), bits.size());
+  if (im.bits == 1) {
+    for (size_t i = 0; i < (size_t)bitStride * h && i < im.planeSize; ++i) im.pixels[i] &= bits[i];
+  } else {
+    Fill_OutsideMask(&im, (int)p->background);
+  }
+  if (mode == 2) return FillOutlineInterior(f);
+  return true;
+}
+
+bool FillOutlineInterior(FloatImageRecord* f) {
+  const vdatadef* p = gCurrentPicture;
+  Colorpctldef& im = f->image;
+  if (!p || !im.pixels || !im.mask) return false;
+  const int32_t w = (int32_t)im.width, h = (int32_t)im.height;
+  const int32_t mw = w + 2, mh = h + 2, mstride = SelRowBytes(mw, 1);
+  std::vector<unsigned char> plane((size_t)mstride * mh, 0);
+  const uint32_t background = im.bits == 1 ? 0 : p->background;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (ReadPixel(&im, x, y) != background) PutBit(plane.data() + (size_t)(y + 1) * mstride, x + 1, 1);
+  FloodOutsideFrom(plane.data(), mw, mh, 0, mh - 1);
+  const bool eight = (im.flags & 0x200) != 0;
+  for (int32_t y = 0; y < h; ++y) {
+    unsigned char* m = im.mask + (size_t)y * (uint32_t)im.maskRowBytes;
+    for (int32_t x = 0; x < w; ++x) {
+      if (GetBit(plane.data() + (size_t)(y + 1) * mstride, x + 1)) continue;
+      if (eight) m[x] = 255;
+      else PutBit(m, x, 1);
+    }
+  }
+  return true;
+}
+
+bool FloatSelectionForFill(FloatImageRecord* f, bool trim, const ShapeRecord* shape) {
+  const EdRect wanted = f->placement;
+  if (!CopyPictureRectToFloat(f, &wanted, IsAllLayersSelection())) return false;
+  if (!ShapeMaskFromOutline(f, trim ? 2 : 1, shape)) {
+    FreeFloatImage(f);
+    return false;
+  }
+  const EdRect at = f->placement;
+  if (!BuildFloatMask(f, &at, true)) return false;
+  if (trim && !TrimFloatToContent(f, 2)) {
+    FreeFloatImage(f);
+    return false;
+  }
+  return true;
+}
+
+void PlotPixelCell(int32_t x, int32_t y) {
+  int32_t vx, vy;
+  PictureToView(x, y, &vx, &vy);
+  PaintPixelCell(vx, vy);
+}
+
+namespace {
+// The part of the current picture the view window shows (picture coordinates, inclusive);
+// the whole picture while no view window is set.
+EdRect ShownPictRect() {
+  const vdatadef* p = gCurrentPicture;
+  if (!p) return EdRect{0, -1, 0, -1};
+  EdRect r = {0, p->width - 1, 0, p->height - 1};
+  RECT client;
+  if (gViewWindow && GetClientRect(gViewWindow, &client)) {
+    RECT picture;
+    RectViewToPicture(&picture, &client, gViewScale);
+    const EdRect shown = {picture.left, picture.right - 1, picture.top, picture.bottom - 1};
+    if (!RectIntersect(&shown, &r)) return EdRect{0, -1, 0, -1};
+  }
+  return r;
+}
+
+bool InsideVisible(int32_t x, int32_t y) {
+  const EdRect r = ShownPictRect();
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+}  // namespace
+
+void PlotContrastPixel(int32_t x, int32_t y) {
+  if (!InsideVisible(x, y)) return;
+  SetViewDrawColor(IsTargetPixelDark(x, y) ? 0xFFFFFF : 0, 0);
+  PlotPixelCell(x, y);
+}
+
+void PlotPixelInOwnColour(int32_t x, int32_t y) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || !InsideVisible(x, y)) return;
+  const uint32_t v = GetTargetPixel(x, y);
+  uint32_t colour = v & 0xFFFFFF;
+  if (p->bits != 24) {
+    const PalletDef& e = p->palette[v & 0xFF];
+    colour = (uint32_t)e.red << 16 | (uint32_t)e.green << 8 | e.blue;
+  }
+  SetViewDrawColor(colour, 0);
+  PlotPixelCell(x, y);
 }

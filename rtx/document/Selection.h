@@ -35,5 +35,31 @@ bool TrimFloatToContent(FloatImageRecord* f, int32_t mode);
 // cuts the image in place and returns the bounds cut to.
 bool TrimImageToContent(Colorpctldef* image, EdRect* bounds, uint32_t background, int32_t mode);
 bool FindContentBounds(const Colorpctldef* image, EdRect* bounds, uint32_t value);
+// The current layer's pixels and alpha (an 8-bit mask for 24-bit and grey pictures, else
+// 1-bit; none for a layer without alpha) at the layer's placement; false for the background
+// layer or when memory is short.
+bool FloatCurrentLayer(FloatImageRecord* f);
+// The background layer or all-layers selection: the whole picture, with the inverse of the
+// picture's mask plane as the image's mask when asked and there is one. Another layer: the
+// layer, with the active document mask applied.
+bool FloatSelectionOrPicture(FloatImageRecord* f, bool withMask);
+// The pixels of the placement with the mask of a shape's inside (with the trim flag also the
+// enclosed pixels that differ from the background colour), restricted and trimmed.
+bool FloatSelectionForFill(FloatImageRecord* f, bool trim, const ShapeRecord* shape);
+// The image's mask becomes the inside of the shape (picture coordinates) drawn over the
+// placement; mode 2 adds the enclosed content (FillOutlineInterior).
+bool ShapeMaskFromOutline(FloatImageRecord* f, int32_t mode, const ShapeRecord* shape);
+bool FillOutlineInterior(FloatImageRecord* f);
+// A picture-sized 1-bit region (stride regionStride) as the image's mask, read at the
+// placement's offset: 1 bit for palette pictures, bytes 0 or 255 for 24-bit and grey ones.
+bool RegionToFloatMask(FloatImageRecord* f, const unsigned char* region, int32_t regionStride);
+
+// Plots of the selection outlines on the view, (x, y) in picture coordinates: the view cell
+// in the current view colour; white on dark and black on light pixels; the pixel's own
+// colour (which erases a mark). The last two plot only inside the visible picture area.
+void PlotPixelCell(int32_t x, int32_t y);
+void PlotContrastPixel(int32_t x, int32_t y);
+void PlotPixelInOwnColour(int32_t x, int32_t y);
+
 // Frees a floating image's planes.
 void FreeFloatImage(FloatImageRecord* f);
