@@ -295,3 +295,42 @@ TEST_F(ClipboardCommands, TheClipboardOpensAsANewPicture) {
   EmptyByAnotherProgram();
   ASSERT_TRUE(TheClient->CanClose());
 }
+
+TEST_F(ClipboardCommands, GetDataTakesTheLayersAsTheyAreNow) {
+  RDataIdArray registry;
+  QuorAppl app;
+  app.InitInstance();
+  std::vector<unsigned char> plane(2 * 12, 0xFF);
+  Colorpctldef image{};
+  image.bits = 24;
+  image.width = 4;
+  image.height = 2;
+  image.rowBytes = 12;
+  image.planeSize = (uint32_t)plane.size();
+  image.pixels = plane.data();
+  auto* document = dynamic_cast<VDefEditData*>(OpenImageAsNewDocument(image, 72, 72, 0, nullptr, nullptr, false));
+  ASSERT_NE(nullptr, document);
+  VDefLayerList* list = document->Layers();
+  ASSERT_TRUE(RunLayerCommand(list, kCmLayerNew));
+  // A dot painted into the layer as a tool leaves it, the composite not yet made again.
+  VDefLayer* layer = list->Current();
+  layer->picture.pixels[0] = 0, layer->picture.pixels[1] = 0, layer->picture.pixels[2] = 0xFF;
+  layer->picture.mask[0] = 0xFF;
+
+  HANDLE native = nullptr;
+  ASSERT_EQ(kOleOk, document->OleGetData((ole1::ClipFormat)NativeClipboardFormat(), &native));
+  const auto* head = static_cast<const PrivateClipBlock*>(GlobalLock(native));
+  EXPECT_EQ((std::vector<unsigned char>{0, 0, 0xFF, 0xFF}), std::vector<unsigned char>(ClipBlockBits(head), ClipBlockBits(head) + 4));
+  GlobalUnlock(native);
+  GlobalFree(native);
+  layer->picture.pixels[0] = 0xFF, layer->picture.pixels[2] = 0;  // blue now
+  HANDLE dib = nullptr;
+  ASSERT_EQ(kOleOk, document->OleGetData(CF_DIB, &dib));
+  const auto* rows = static_cast<const unsigned char*>(GlobalLock(dib)) + 40 + 12;  // the top row is stored last
+  EXPECT_EQ((std::vector<unsigned char>{0xFF, 0, 0, 0xFF}), std::vector<unsigned char>(rows, rows + 4));
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  document->Picture()->flags &= ~0xE0000000u;
+  list->SetChanged(0);
+  ASSERT_TRUE(TheClient->CanClose());
+}
