@@ -9,6 +9,7 @@
 #include <dde.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +24,7 @@
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
+#include "rtx/files/ClipBoard.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/files/SaveImageDialog.h"
 #include "rtx/document/DisplayObject.h"
@@ -138,6 +140,12 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(192, CeLayerCommand),
   EV_COMMAND_AND_ID(193, CmLayerCommand),
   EV_COMMAND_ENABLE(193, CeLayerCommand),
+  EV_COMMAND_AND_ID(194, CmLayerCommand),
+  EV_COMMAND_ENABLE(194, CeLayerCommand),
+  EV_COMMAND_AND_ID(211, CmLayerCommand),
+  EV_COMMAND_ENABLE(211, CeLayerCommand),
+  EV_COMMAND(CM_RTX_OPEN_CLIPBOARD, CmOpenClipboard),
+  EV_COMMAND_ENABLE(CM_RTX_OPEN_CLIPBOARD, CeOpenClipboard),
   EV_COMMAND_AND_ID(195, CmLayerCommand),
   EV_COMMAND_ENABLE(195, CeLayerCommand),
   EV_COMMAND_AND_ID(197, CmLayerCommand),
@@ -530,6 +538,33 @@ bool QuorAppl::RunAlbumProgram() {
 }
 
 void QuorAppl::CmAlbum() { RunAlbumProgram(); }
+
+void QuorAppl::CmOpenClipboard() {
+  Colorpctldef image{};
+  ClipPaletteRecord palette{};
+  const int read = GetPictureFromClipboard(false, &image, nullptr, &palette, false);
+  if (read == kClipReadTooLarge) {
+    ShowFailure(IDS_RTX_TOO_LARGE);
+    return;
+  }
+  if (read != kClipReadDone) return;
+  uint32_t parameter = (uint32_t)palette.entries;
+  if (image.flags & CPF_GREY) parameter |= 0x80000000u;
+  auto dpi = [](int32_t v) { return v == 0 ? 0 : std::min(9999, std::max(10, v)); };
+  RDocAppl::BlockOle block(this);
+  AutoBackupLock lock(backups_);
+  VDefData* document = OpenImageAsNewDocument(image, dpi(palette.xDpi), dpi(palette.yDpi), parameter,
+                                              palette.entries ? palette.palette : nullptr, nullptr, false);
+  if (document) documentMade_ = true;
+  // A picture that came with a mask shows it, and the mask takes effect.
+  if (document && (image.flags & CPF_MASK) && frame_ && frame_->HWindow) {
+    PostMessageA(frame_->HWindow, WM_COMMAND, CM_RTX_MASK_SHOW, 0);
+    PostMessageA(frame_->HWindow, WM_COMMAND, CM_RTX_MASK_EFFECTIVE, 0);
+  }
+  FreeClipboardPicture(&image);
+}
+
+void QuorAppl::CeOpenClipboard(TCommandEnabler& ce) { ce.Enable(ClipboardHasPicture()); }
 
 void QuorAppl::CmNew() {
   if (documentMade_ && RunNewImageDialog(false, frame_) != 1) return;

@@ -80,6 +80,9 @@ class QuorAppl : public RDocAppl {
   void CmGridSettings();
   void CmOptions();
   void CmAlbum();
+  // A new picture from the clipboard's picture (10024), there while one is readable.
+  void CmOpenClipboard();
+  void CeOpenClipboard(TCommandEnabler& ce);
   void CmOpen();
   void CmRecentFile(WPARAM id);
   // Zoom, actual size, a second window, grid and rulers on the active document window.

@@ -1,5 +1,7 @@
 #include "rtx/app/QuorFrame.h"
 
+#include "rtx/files/ClipBoard.h"
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -72,6 +74,9 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_USER + 9, GrayTopMenuItem),
   EV_MESSAGE(WM_USER + 10, GrayTopMenus),
   EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
+  EV_MESSAGE(WM_RENDERFORMAT, EvRenderFormat),
+  EV_MESSAGE(WM_RENDERALLFORMATS, EvRenderAllFormats),
+  EV_MESSAGE(WM_DESTROYCLIPBOARD, EvDestroyClipboard),
 END_RESPONSE_TABLE;
 
 QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
@@ -95,6 +100,22 @@ void QuorFrame::SetupWindow() {
   part1_ = new StatusGadget(status_, "", partWidth_, 0);
   part2_ = new StatusGadget(status_, "", partWidth_, 0);
   status_->LayoutParts();
+  RegisterImageClipboardFormat(HWindow);
+}
+
+LRESULT QuorFrame::EvRenderFormat(WPARAM format, LPARAM) {
+  RenderClipboardFormat((UINT)format);
+  return 0;
+}
+
+LRESULT QuorFrame::EvRenderAllFormats(WPARAM, LPARAM) {
+  RenderAllClipboardFormats();
+  return 0;
+}
+
+LRESULT QuorFrame::EvDestroyClipboard(WPARAM, LPARAM) {
+  FreeClipboardCache();
+  return 0;
 }
 
 // The printer follows a new default printer of WIN.INI at its next use.

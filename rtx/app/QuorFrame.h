@@ -35,6 +35,10 @@ class QuorFrame : public TDecoratedMDIFrame {
   LRESULT GrayTopMenus(WPARAM grey, LPARAM);
   LRESULT GrayTopMenuItem(WPARAM position, LPARAM enable);
   LRESULT EvWinIniChange(WPARAM, LPARAM section);
+  // Delayed clipboard rendering of the pictures the program copied.
+  LRESULT EvRenderFormat(WPARAM format, LPARAM);
+  LRESULT EvRenderAllFormats(WPARAM, LPARAM);
+  LRESULT EvDestroyClipboard(WPARAM, LPARAM);
   void SetStatusTexts(const char* text1, const char* text2, const char* text3);
   // 1 when the active MDI child is maximised (its system menu then takes position 0).
   int IsActiveChildMaximized();

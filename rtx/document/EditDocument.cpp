@@ -23,6 +23,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/files/ClipBlock.h"
+#include "rtx/files/ClipBoard.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/files/SaveImageDialog.h"
 #include "rtx/toolwindows/ToolWindowState.h"
@@ -61,68 +62,6 @@ HGLOBAL StringBlock(const std::vector<std::string>& texts) {
     std::memcpy(out, t.c_str(), t.size() + 1);
     out += t.size() + 1;
   }
-  GlobalUnlock(block);
-  return block;
-}
-
-// The picture's display plane as a packed DIB (rows bottom-up).
-HGLOBAL MakePackedDib(const vdatadef& p, const unsigned char* bits) {
-  const uint32_t colours = p.bits == 24 ? 0 : (p.bits == 1 ? 2 : 256);
-  const size_t head = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, head + p.pixelBytes);
-  if (!block) return nullptr;
-  auto* out = static_cast<unsigned char*>(GlobalLock(block));
-  auto* info = reinterpret_cast<BITMAPINFOHEADER*>(out);
-  info->biSize = sizeof(BITMAPINFOHEADER);
-  info->biWidth = p.width;
-  info->biHeight = p.height;
-  info->biPlanes = 1;
-  info->biBitCount = (WORD)p.bits;
-  info->biSizeImage = p.pixelBytes;
-  info->biXPelsPerMeter = (LONG)((int64_t)p.xDpi * 10000 / 254);
-  info->biYPelsPerMeter = (LONG)((int64_t)p.yDpi * 10000 / 254);
-  info->biClrUsed = colours;
-  auto* table = reinterpret_cast<RGBQUAD*>(out + sizeof(BITMAPINFOHEADER));
-  for (uint32_t i = 0; i < colours; ++i) {
-    if (p.bits == 1) {
-      const uint8_t v = i ? 255 : 0;
-      table[i] = RGBQUAD{v, v, v, 0};
-    } else {
-      table[i] = RGBQUAD{p.palette[i].blue, p.palette[i].green, p.palette[i].red, 0};
-    }
-  }
-  for (int32_t y = 0; y < p.height; ++y)
-    std::memcpy(out + head + (size_t)(p.height - 1 - y) * p.rowBytes, bits + (size_t)y * p.rowBytes, p.rowBytes);
-  GlobalUnlock(block);
-  return block;
-}
-
-// A metafile picture drawing the packed DIB at the picture's size in 0.01 mm.
-HGLOBAL MakeMetafilePict(const vdatadef& p, HGLOBAL dib) {
-  auto* packed = static_cast<BITMAPINFO*>(GlobalLock(dib));
-  if (!packed) return nullptr;
-  HDC dc = CreateMetaFileA(nullptr);
-  HMETAFILE meta = nullptr;
-  if (dc) {
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    SetWindowExtEx(dc, p.width, p.height, nullptr);
-    const size_t head = packed->bmiHeader.biSize + packed->bmiHeader.biClrUsed * sizeof(RGBQUAD);
-    StretchDIBits(dc, 0, 0, p.width, p.height, 0, 0, p.width, p.height,
-                  reinterpret_cast<unsigned char*>(packed) + head, packed, DIB_RGB_COLORS, SRCCOPY);
-    meta = CloseMetaFile(dc);
-  }
-  GlobalUnlock(dib);
-  if (!meta) return nullptr;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, sizeof(METAFILEPICT));
-  if (!block) {
-    DeleteMetaFile(meta);
-    return nullptr;
-  }
-  auto* pict = static_cast<METAFILEPICT*>(GlobalLock(block));
-  pict->mm = MM_ANISOTROPIC;
-  pict->xExt = (LONG)((int64_t)p.width * 2540 / std::max(1, p.xDpi));
-  pict->yExt = (LONG)((int64_t)p.height * 2540 / std::max(1, p.yDpi));
-  pict->hMF = meta;
   GlobalUnlock(block);
   return block;
 }
@@ -550,24 +489,41 @@ bool VDefEditData::CanClose(bool closing) {
 }
 
 bool VDefEditData::CopyToClipboard() {
-  HANDLE native = nullptr, dib = nullptr;
-  if (OleGetData(NativeFormat(), &native) != kOleOk) return false;
-  if (OleGetData(CF_DIB, &dib) != kOleOk) {
-    GlobalFree(native);
-    return false;
+  vdatadef& p = *Picture();
+  if (!p.pixels) return false;
+  if (VDefLayerList* list = Layers()) list->Composite(nullptr, false);
+  Colorpctldef image = Record();
+  image.flags = p.flags & (kPictHasMask | kPictMask8 | kPictGrey);
+  image.pixels = DisplayBits();
+  image.mask = nullptr;
+  image.maskRowBytes = 0;
+  // The clipboard carries the mask in the image convention, the opposite of the plane.
+  std::vector<unsigned char> mask;
+  if ((p.flags & kPictHasMask) && p.mask && p.maskBytes) {
+    try {
+      mask.assign(p.mask, p.mask + p.maskBytes);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    for (auto& m : mask) m = (unsigned char)~m;
+    image.mask = mask.data();
+    image.maskRowBytes = (int32_t)p.maskRowBytes;
+  } else {
+    image.flags &= ~(kPictHasMask | kPictMask8);
   }
-  RDocAppl* app = GetDocAppl();
-  TWindow* main = app ? app->GetMainWindow() : nullptr;
-  if (!OpenClipboard(main ? main->GetHandle() : nullptr)) {
-    GlobalFree(native);
-    GlobalFree(dib);
-    return false;
-  }
-  EmptyClipboard();
-  SetClipboardData(NativeFormat(), native);
-  SetClipboardData(CF_DIB, dib);
-  CloseClipboard();
-  return true;
+  // Named by the title without the clip document's mark.
+  char title[MAX_PATH] = "";
+  GetTitle(title);
+  std::string name = title;
+  const std::string mark = " (ｸﾘｯﾌﾟ)";
+  if (name.size() >= mark.size() && name.compare(name.size() - mark.size(), mark.size(), mark) == 0)
+    name.resize(name.size() - mark.size());
+  // Resolution, palette and background are the current picture's while it is put there.
+  vdatadef* kept = gCurrentPicture;
+  SetCurrentPicture(&p);
+  const int done = PutPictureOnClipboard(image, name.c_str());
+  SetCurrentPicture(kept);
+  return done != 0;
 }
 
 ole1::Status VDefEditData::OleSave() {
@@ -604,6 +560,7 @@ ole1::Status VDefEditData::OleGetData(ole1::ClipFormat format, HANDLE* out) {
   const char* className = app && app->GetOleClassName() ? app->GetOleClassName() : "";
   if (format == NativeFormat()) {
     if (!p.pixels) return kOleNoMemory;
+    if (VDefLayerList* list = Layers()) list->Composite(nullptr, false);
     Colorpctldef image = Record();
     image.flags = p.flags & (kPictHasMask | kPictMask8 | kPictGrey);
     image.mask = p.mask;
@@ -629,16 +586,13 @@ ole1::Status VDefEditData::OleGetData(ole1::ClipFormat format, HANDLE* out) {
   }
   if (format == CF_DIB || format == CF_METAFILEPICT) {
     if (!p.pixels || (p.bits != 1 && p.bits != 8 && p.bits != 24)) return kOleNoMemory;
-    HGLOBAL dib = MakePackedDib(p, DisplayBits());
-    if (!dib) return kOleNoMemory;
-    if (format == CF_DIB) {
-      *out = dib;
-      return kOleOk;
-    }
-    HGLOBAL pict = MakeMetafilePict(p, dib);
-    GlobalFree(dib);
-    if (!pict) return kOleNoMemory;
-    *out = pict;
+    if (VDefLayerList* list = Layers()) list->Composite(nullptr, false);
+    Colorpctldef image = Record();
+    image.pixels = DisplayBits();
+    HGLOBAL block = format == CF_DIB ? MakePackedDib(image, p.palette, p.xDpi, p.yDpi)
+                                     : MakeMetafilePict(image, p.palette, p.xDpi, p.yDpi);
+    if (!block) return kOleNoMemory;
+    *out = block;
     return kOleOk;
   }
   return kOleBadFormat;
@@ -823,4 +777,26 @@ bool RunMaskCommand(VDefEditData* document, unsigned command) {
     ShowMessageId(32763);
   }
   return true;
+}
+
+VDefData* OpenImageAsNewDocument(const Colorpctldef& image, int32_t xDpi, int32_t yDpi, uint32_t colourParameter,
+                                 const PalletDef* palette, const char* fileName, bool clip) {
+  RDocAppl* app = GetDocAppl();
+  if (!app) return nullptr;
+  VDefEditData* document = nullptr;
+  VDefWind* window = nullptr;
+  try {
+    document = new VDefEditData(app);
+    LoadPictureFromImage(document, image, xDpi, yDpi, colourParameter, palette);
+    if (clip) document->Picture()->flags |= kPictClipDocument;
+    if (fileName) document->SetPath(fileName);
+    window = new VDefWind(document);
+    if (!window->Create()) throw DocumentCancel();
+    return document;
+  } catch (const DocumentCancel&) {
+  } catch (const xmsg& x) {
+    ShowMessageText(x.why().c_str());
+  }
+  delete document;  // its windows go with it
+  return nullptr;
 }

@@ -70,7 +70,8 @@ class VDefEditData : public VDefData, public BackupDocument {
   // written.
   bool SaveUnderCurrentName();
   bool IsPristine();
-  // Puts the picture on the clipboard ("Native" and CF_DIB); false without memory.
+  // Puts the composite picture with its mask on the clipboard, named by the title without
+  // the clip document's mark; false without memory.
   bool CopyToClipboard();
   // After the picture changed its planes: the layer list has its background layer and no
   // change, and the first stored mask adopts a mask plane.
@@ -151,6 +152,12 @@ void DeriveCopyName(VDefData* target, VDefData* source);
 // Throws 10202 for a side above 9999 pixels, 6134 without memory, 6131 for another depth.
 void LoadPictureFromImage(VDefData* document, const Colorpctldef& image, int32_t xDpi, int32_t yDpi,
                           uint32_t colourParameter, const PalletDef* palette);
+
+// A new editable document in a window of its own from an image (as LoadPictureFromImage
+// takes it); clip marks it as a clip document, fileName (or null) becomes its path. A
+// failure shows its message (a cancel shows nothing), removes what was made and gives null.
+VDefData* OpenImageAsNewDocument(const Colorpctldef& image, int32_t xDpi, int32_t yDpi, uint32_t colourParameter,
+                                 const PalletDef* palette, const char* fileName, bool clip);
 
 // How Save As and the close question ask for a file (tests replace it; null restores the
 // default, which runs the image save dialog). 1 with path (MAX_PATH) and title (64) set.

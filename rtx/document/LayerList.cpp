@@ -15,6 +15,7 @@
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/document/Resample.h"
 #include "rtx/document/UndoTiles.h"
+#include "rtx/files/ClipBoard.h"
 
 // One layer of a kept stack; the background layer's picture holds the document's pixel
 // plane (and its mask plane as the picture's mask).
@@ -305,6 +306,34 @@ VDefLayer* VDefLayerList::NewLayerFromPicture(int32_t x, int32_t y, Colorpctldef
   VDefLayer* layer = new VDefLayer(this, x, y, image, 0, copy);
   const LayerRect r = layer->Bounds();
   Composite(&r, false);
+  return layer;
+}
+
+VDefLayer* VDefLayerList::NewLayerFromClipboard() {
+  vdatadef* p = picture_;
+  if (p != gCurrentPicture || !(p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey)))) return nullptr;
+  Colorpctldef image{};
+  char* name = nullptr;
+  const int read = GetPictureFromClipboard(true, &image, &name, nullptr, false);
+  if (read == kClipReadTooLarge) throw TXOwl(10202);  // "データが大きすぎます。"
+  if (read != kClipReadDone) throw TXOwl(6134);         // "メモリが確保できません。"
+  VDefLayer* layer = nullptr;
+  try {
+    const int32_t x = (p->width - (int32_t)image.width) / 2, y = (p->height - (int32_t)image.height) / 2;
+    layer = new VDefLayer(this, x, y, &image, 0, false);
+  } catch (...) {
+    FreeClipboardPicture(&image);
+    if (name) FreeBlock(name);
+    throw;
+  }
+  if (name) {
+    std::snprintf(layer->record.name, sizeof layer->record.name, "%s", name);
+    FreeBlock(name);
+  }
+  const LayerRect r = layer->Bounds();
+  Composite(Count() < 3 ? nullptr : &r, false);
+  SetCurrent(layer);
+  Refresh(nullptr);
   return layer;
 }
 
@@ -845,7 +874,7 @@ bool LayerCommandAllowed(const vdatadef* p, int32_t command) {
   const bool mergeVisible = list->CountVisibleLayers() >= 2;
   switch (command) {
     case kCmLayerDelete: return list->Count() >= 2 && currentIsLayer;
-    case kCmLayerPaste: return ::IsClipboardFormatAvailable(CF_DIB) && p == gCurrentPicture;
+    case kCmLayerPaste: return ClipboardHasPicture() && p == gCurrentPicture;
     case kCmLayerToTop:
     case kCmLayerUp: return currentIsLayer && index + 1 < list->Count();
     case kCmLayerDown:
@@ -923,6 +952,12 @@ bool RunLayerCommand(VDefLayerList* list, int32_t command) {
     case kCmLayerShowOnly:
       list->SetShowOnlyCurrent(!(p->flags & kPictCurrentLayerOnly));
       return true;
+    case kCmLayerPaste:
+      ClearShowOnly(list, true);
+      return step(kUndoLayerAdded | kUndoLayerExists, [&] { return list->NewLayerFromClipboard() != nullptr; });
+    case kCmLayerCopy:
+      // The current picture lends the copy its resolution, palette and background.
+      return current && PutPictureOnClipboard(current->picture, current->record.name) != 0;
     default:
       return false;  // the commands with a file dialog, the clipboard or a tool window
   }

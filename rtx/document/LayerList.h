@@ -72,6 +72,11 @@ class VDefLayerList {
 
   VDefLayer* NewLayer(const char* name);
   VDefLayer* NewLayerFromPicture(int32_t x, int32_t y, Colorpctldef* image, bool copy);
+  // The clipboard's picture, converted to the document's depth, as a new current layer
+  // centred on the document and named by the name that came with it. Null unless the
+  // document's picture is the current picture and 24-bit or grey; throws 6134 when nothing
+  // can be read, 10202 for a picture above 9999 pixels a side.
+  VDefLayer* NewLayerFromClipboard();
   VDefLayer* DuplicateLayer(VDefLayer* layer);
   void DeleteLayer(VDefLayer* layer);
   void SetCurrent(VDefLayer* layer);
