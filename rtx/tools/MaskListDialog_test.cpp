@@ -273,6 +273,8 @@ struct EditCase {
   std::vector<std::string> names;
   const char* current;
   int plane;  // the plane's first byte, -1 without a plane
+  int unreadable = -1;  // a mask whose file is gone before the dialog opens
+  const char* box = nullptr;  // a message besides the delete questions
 };
 
 void RunActions(HWND h, const std::vector<Action>& actions) {
@@ -320,6 +322,10 @@ TEST_F(MaskListDialogs, EditModeAppliesDeletionsAndNamesOnlyWhenFinished) {
        {{'d', 0, nullptr, IDYES}, {'d', 0, nullptr, IDYES}, {'d', 0, nullptr, IDYES}, {'c'}}, kThree, "ﾏｽｸ3", 30},
       {"delete all, then finish",
        {{'d', 0, nullptr, IDYES}, {'d', 0, nullptr, IDYES}, {'d', 0, nullptr, IDYES}, {'o'}}, {}, "", -1},
+      // The first remaining mask cannot be read: reported, no mask is made current and the
+      // plane is left as it was, so that no mask's file is written over with it.
+      {"delete the current mask, the next one unreadable", {{'d', 2, nullptr, IDYES}, {'o'}}, {"ﾏｽｸ1", "ﾏｽｸ2"}, "", 30, 0,
+       "データを正しく読み込めませんでした。"},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -327,6 +333,7 @@ TEST_F(MaskListDialogs, EditModeAppliesDeletionsAndNamesOnlyWhenFinished) {
     vdatadef& p = *d->Picture();
     d->Masks()->SetChanged(false);
     p.flags |= kPictMaskChanged;
+    if (c.unreadable >= 0) DeleteFileA(d->Masks()->At(c.unreadable)->Path().c_str());
     gBoxes.clear();
     gAnswers.clear();
     bool shown = false, emptied = false;
@@ -359,7 +366,11 @@ TEST_F(MaskListDialogs, EditModeAppliesDeletionsAndNamesOnlyWhenFinished) {
       ASSERT_NE(nullptr, p.mask);
       EXPECT_EQ(c.plane, p.mask[0]);
     }
-    for (const std::string& box : gBoxes) EXPECT_EQ("削除します。よろしいですか？", box);
+    std::vector<std::string> others;
+    for (const std::string& box : gBoxes)
+      if (box != "削除します。よろしいですか？") others.push_back(box);
+    EXPECT_EQ(c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}, others);
+    EXPECT_EQ(nullptr, RDialog::TopDialog());
     p.flags &= ~0xE0000000u;
     d->Masks()->SetChanged(false);
     delete d;
