@@ -33,6 +33,7 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/PictureRecord.h"
+#include "rtx/tools/MaskCommands.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/TextRoutines.h"
@@ -135,6 +136,12 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_MASK_WINDOW, CeMaskCommand),
   EV_COMMAND_ENABLE(CM_RTX_MASK_NEW, CeMaskCommand),
   EV_COMMAND_ENABLE(CM_RTX_MASK_DUPLICATE, CeMaskCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_LOAD, CmMaskCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_CHOOSE, CmMaskCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_EDIT, CmMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_LOAD, CeMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_CHOOSE, CeMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_EDIT, CeMaskCommand),
   EV_COMMAND(CM_RTX_OPEN, CmOpen),
   EV_COMMAND_AND_ID(192, CmLayerCommand),
   EV_COMMAND_ENABLE(192, CeLayerCommand),
@@ -664,7 +671,9 @@ void QuorAppl::CmAlbumUpdate() {
   if (VDefEditData* document = ActiveEditDocument()) document->SaveAndNotify();
 }
 
-void QuorAppl::CmMaskCommand(WPARAM id) { RunMaskCommand(ActiveEditDocument(), (unsigned)id); }
+void QuorAppl::CmMaskCommand(WPARAM id) {
+  if (!RunMaskListCommand(ActiveEditDocument(), (unsigned)id, frame_)) RunMaskCommand(ActiveEditDocument(), (unsigned)id);
+}
 
 void QuorAppl::CeMaskCommand(TCommandEnabler& enabler) {
   VDefEditData* document = ActiveEditDocument();
