@@ -304,10 +304,14 @@ LRESULT phxfolderselect::EvNotify(UINT id, NMHDR& info) {
   return SzDialog::EvNotify(id, info);
 }
 
+bool AlbumTreeFileExists() {
+  return gTestTreeFile.empty()
+             ? AlbumTreeIniExists()
+             : ::GetFileAttributesA(gTestTreeFile.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool ChooseAlbumFolder(TWindow* parent, char* path) {
-  if (gTestTreeFile.empty() ? !AlbumTreeIniExists()
-                            : ::GetFileAttributesA(gTestTreeFile.c_str()) == INVALID_FILE_ATTRIBUTES)
-    return false;
+  if (!AlbumTreeFileExists()) return false;
   char chosen[MAX_PATH] = {};
   std::snprintf(chosen, sizeof chosen, "%s", path ? path : "");
   bool ok = false;

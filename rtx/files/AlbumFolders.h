@@ -86,5 +86,8 @@ class phxfolderselect : public SzDialog {
 // Runs the chooser for path (260 bytes): true with the chosen folder (ending in a
 // backslash) in path; false without the group-tree file, or when nothing was chosen.
 bool ChooseAlbumFolder(TWindow* parent, char* path);
+// Whether the group-tree file the chooser reads exists (the album-folder buttons are
+// enabled by it).
+bool AlbumTreeFileExists();
 // For tests: the chooser reads this file instead of the album program's.
 void SetAlbumTreeFileForTests(const char* path);
