@@ -599,16 +599,15 @@ void ShowRecentFolderMenu(TWindow* button, RecentListBase* recentFolders) {
 
 // ---- GetOpenImageFileOld --------------------------------------------------------------
 
-namespace {
-UINT SelChangedMessage() {
+UINT FileDialogSelChangedMessage() {
   static const UINT message = ::RegisterWindowMessageA("commdlg_LBSelChangedNotify");
   return message;
 }
-UINT FileNameOkMessage() {
+
+UINT FileDialogNameOkMessage() {
   static const UINT message = ::RegisterWindowMessageA("commdlg_FileNameOK");
   return message;
 }
-}  // namespace
 
 DEFINE_RESPONSE_TABLE1(GetOpenImageFileOld, TFileOpenDialog)
   EV_WM_CLOSE,
@@ -624,8 +623,8 @@ GetOpenImageFileOld::GetOpenImageFileOld(TWindow* parent, TData& data, const cha
       preview_(new Thumbnail(this, IDC_IMGDLG_PREVIEW, (FileOpenFlags.Get() & kPreviewBit) != 0)),
       folderButton_(new FolderBtn(this, IDC_IMGDLG_FOLDER_BUTTON)),
       recentFolders_(recentFolders) {
-  SelChangedMessage();
-  FileNameOkMessage();
+  FileDialogSelChangedMessage();
+  FileDialogNameOkMessage();
   Data.Flags &= ~DWORD(OFN_EXPLORER);  // the full template of the old style
   SetToolWindowsModalState(false);
 }
@@ -647,7 +646,7 @@ void GetOpenImageFileOld::CleanupWindow() {
 INT_PTR GetOpenImageFileOld::DialogFunction(UINT msg, WPARAM wp, LPARAM lp) {
   // The platform's old-style dialog tells the hook of a selection in its lists through a
   // registered message; a single selection (high word 0) may be a new file.
-  if (msg == SelChangedMessage() && msg != 0) {
+  if (msg == FileDialogSelChangedMessage() && msg != 0) {
     if (HIWORD(lp) == 0 && IsFlagSet(wfFullyCreated)) FileNameToInfo();
     return TRUE;
   }

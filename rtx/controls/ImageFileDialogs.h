@@ -106,6 +106,11 @@ class FolderBtn : public TButton {
 // chosen entry as the list's menu command (RecentListBase::IndexFromCommand).
 void ShowRecentFolderMenu(TWindow* button, RecentListBase* recentFolders);
 
+// The registered messages by which the platform's old-style file dialogs tell their hook of
+// a selection in their lists and of a chosen name (registered once per run).
+UINT FileDialogSelChangedMessage();
+UINT FileDialogNameOkMessage();
+
 // The file information of the open dialogs: title, pixel size, colour kind and
 // resolution, shown for one file at a time and hidden while none is shown.
 class OpenFileInfo {

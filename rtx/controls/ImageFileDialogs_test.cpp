@@ -338,7 +338,7 @@ void CALLBACK DriveOld(HWND, UINT, UINT_PTR, DWORD) {
       // The full template: the platform's old controls with the program's own.
       run.log.push_back(std::string("controls ") +
                         (::GetDlgItem(h, 1120) && ::GetDlgItem(h, 1121) ? "old " : "? ") +
-                        (::IsWindowVisible(::GetDlgItem(h, 1038)) ? "help " : "nohelp ") +
+                        ((::GetWindowLongA(::GetDlgItem(h, 1038), GWL_STYLE) & WS_VISIBLE) ? "help " : "nohelp ") +
                         (::IsWindowVisible(::GetDlgItem(h, IDC_IMGDLG_FOLDER_BUTTON)) ? "button" : "-"));
       run.log.push_back("hidden " + Item(h, IDC_IMGDLG_SIZE));
       gNow = 1000;
