@@ -109,6 +109,17 @@ bool SameFolder(const std::string& a, const std::string& b) {
   return ::lstrcmpiA(FolderWithBackslash(a).c_str(), FolderWithBackslash(b).c_str()) == 0;
 }
 
+// The preview check box: the switch is kept in the settings and the pane follows it.
+void PreviewSwitched(HWND dialog, Thumbnail* preview) {
+  const bool on = ::IsDlgButtonChecked(dialog, IDC_IMGDLG_PREVIEW_CHECK) == BST_CHECKED;
+  const uint8_t flags = FileOpenFlags.Get();
+  FileOpenFlags.Set(on ? uint8_t(flags | kPreviewBit) : uint8_t(flags & ~kPreviewBit));
+  if (on)
+    preview->Enable();
+  else
+    preview->Disable();
+}
+
 }  // namespace
 
 bool ExplorerDialogsAvailable() {
@@ -286,13 +297,7 @@ void GetOpenImageFileNew::InitDone() {
 }
 
 void GetOpenImageFileNew::PreviewClicked() {
-  bool on = ::IsDlgButtonChecked(HWindow, IDC_IMGDLG_PREVIEW_CHECK) == BST_CHECKED;
-  uint8_t flags = FileOpenFlags.Get();
-  FileOpenFlags.Set(on ? uint8_t(flags | kPreviewBit) : uint8_t(flags & ~kPreviewBit));
-  if (on)
-    preview_->Enable();
-  else
-    preview_->Disable();
+  PreviewSwitched(HWindow, preview_);
 }
 
 void OpenFileInfo::Setup(HWND dialog) {
@@ -599,6 +604,25 @@ void ShowRecentFolderMenu(TWindow* button, RecentListBase* recentFolders) {
 
 // ---- GetOpenImageFileOld --------------------------------------------------------------
 
+bool OldDialogRecentFolderCommand(HWND dialog, RecentListBase* recentFolders, UINT id,
+                                  bool keepName) {
+  const int index = recentFolders ? recentFolders->IndexFromCommand(id) : -1;
+  if (index < 0) return false;
+  char current[MAX_PATH * 2] = {};
+  ::GetCurrentDirectoryA(MAX_PATH, current);
+  const std::string folder = recentFolders->Get(index);
+  if (SameFolder(current, folder)) return true;
+  char kept[MAX_PATH + 1] = {};
+  if (keepName) ::GetDlgItemTextA(dialog, kFileNameField, kept, sizeof kept);
+  HWND field = ::GetDlgItem(dialog, kFileNameField);
+  ::SetFocus(field);
+  ::SetDlgItemTextA(dialog, kFileNameField, folder.c_str());
+  ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ::SetDlgItemTextA(dialog, kFileNameField, kept);
+  if (!keepName) ::SetFocus(field);
+  return true;
+}
+
 UINT FileDialogSelChangedMessage() {
   static const UINT message = ::RegisterWindowMessageA("commdlg_LBSelChangedNotify");
   return message;
@@ -654,21 +678,9 @@ INT_PTR GetOpenImageFileOld::DialogFunction(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT GetOpenImageFileOld::EvCommand(UINT id, HWND control, UINT notifyCode) {
-  if (!control && recentFolders_ && IsFlagSet(wfFullyCreated)) {
-    const int index = recentFolders_->IndexFromCommand(id);
-    if (index >= 0) {
-      char current[MAX_PATH * 2] = {};
-      ::GetCurrentDirectoryA(MAX_PATH, current);
-      const std::string folder = recentFolders_->Get(index);
-      if (!SameFolder(current, folder)) {
-        ::SetDlgItemTextA(HWindow, kFileNameField, folder.c_str());
-        ::SendMessageA(HWindow, WM_COMMAND, IDOK, 0);
-        ::SetDlgItemTextA(HWindow, kFileNameField, "");
-        ::SetFocus(folderButton_->HWindow);
-      }
-      return 0;
-    }
-  }
+  if (!control && IsFlagSet(wfFullyCreated) &&
+      OldDialogRecentFolderCommand(HWindow, recentFolders_, id, false))
+    return 0;
   if (id == UINT(kFileNameField) && notifyCode == EN_UPDATE) {
     FileNameUpdated();
     return 0;
@@ -677,13 +689,7 @@ LRESULT GetOpenImageFileOld::EvCommand(UINT id, HWND control, UINT notifyCode) {
 }
 
 void GetOpenImageFileOld::PreviewClicked() {
-  bool on = ::IsDlgButtonChecked(HWindow, IDC_IMGDLG_PREVIEW_CHECK) == BST_CHECKED;
-  uint8_t flags = FileOpenFlags.Get();
-  FileOpenFlags.Set(on ? uint8_t(flags | kPreviewBit) : uint8_t(flags & ~kPreviewBit));
-  if (on)
-    preview_->Enable();
-  else
-    preview_->Disable();
+  PreviewSwitched(HWindow, preview_);
 }
 
 void GetOpenImageFileOld::FolderButtonClicked() { ShowRecentFolderMenu(folderButton_, recentFolders_); }

@@ -106,6 +106,13 @@ class FolderBtn : public TButton {
 // chosen entry as the list's menu command (RecentListBase::IndexFromCommand).
 void ShowRecentFolderMenu(TWindow* button, RecentListBase* recentFolders);
 
+// A command of the recent-folder menu in an old-style dialog: when its folder is not the
+// one shown (the current directory), the dialog goes there through its name field and OK;
+// keepName puts the typed name back afterwards, else the field is emptied. False when the
+// command is none of the list's.
+bool OldDialogRecentFolderCommand(HWND dialog, RecentListBase* recentFolders, UINT id,
+                                  bool keepName);
+
 // The registered messages by which the platform's old-style file dialogs tell their hook of
 // a selection in their lists and of a chosen name (registered once per run).
 UINT FileDialogSelChangedMessage();

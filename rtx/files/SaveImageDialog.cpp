@@ -125,26 +125,9 @@ INT_PTR GetSaveImageFileOld::DialogFunction(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT GetSaveImageFileOld::EvCommand(UINT id, HWND control, UINT notifyCode) {
-  if (!control && recentFolders_ && IsFlagSet(wfFullyCreated)) {
-    const int index = recentFolders_->IndexFromCommand(id);
-    if (index >= 0) {
-      char current[MAX_PATH * 2] = {};
-      ::GetCurrentDirectoryA(MAX_PATH, current);
-      std::string here = current, folder = recentFolders_->Get(index);
-      AppendBackslash(here);
-      AppendBackslash(folder);
-      if (::lstrcmpiA(here.c_str(), folder.c_str()) != 0) {
-        // Through the name field and OK, as a user would; the typed name comes back.
-        char kept[MAX_PATH + 1] = {};
-        ::GetDlgItemTextA(HWindow, kNameField, kept, sizeof kept);
-        ::SetFocus(::GetDlgItem(HWindow, kNameField));
-        ::SetDlgItemTextA(HWindow, kNameField, recentFolders_->Get(index));
-        ::SendMessageA(HWindow, WM_COMMAND, IDOK, 0);
-        ::SetDlgItemTextA(HWindow, kNameField, kept);
-      }
-      return 0;
-    }
-  }
+  if (!control && IsFlagSet(wfFullyCreated) &&
+      OldDialogRecentFolderCommand(HWindow, recentFolders_, id, true))
+    return 0;
   return TFileSaveDialog::EvCommand(id, control, notifyCode);
 }
 
