@@ -25,6 +25,7 @@
 #include "rtx/document/ImageDocumentMaker.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/UndoTiles.h"
+#include "rtx/controls/RtxPrinter.h"
 
 namespace {
 
@@ -305,6 +306,53 @@ TEST_F(LayerCommands, LayersCountAsChangesAndAreSavedAsTheirComposite) {
   EXPECT_TRUE(gLayerDocBoxes.empty());
   ASSERT_TRUE(TheClient->CanClose());
   SetSaveDialogRunner(nullptr);
+  SetClasslibMessageBoxHook(before);
+  SetDocumentMaker(nullptr);
+}
+
+// A printer whose device cannot be made: it notes the views' focus switch as the job asks.
+class NotingPrinter : public RPrinter {
+ public:
+  TPrintDC* CreatePrintDC() override {
+    focusDuringJob.push_back(FocusFollowsPointer);
+    return nullptr;
+  }
+  std::vector<bool> focusDuringJob;
+};
+
+TEST_F(LayerCommands, PrintingTakesTheFreshCompositeAndKeepsTheViewsFromTheFocus) {
+  RDataIdArray registry;
+  NewImageWidth.Set(16);
+  NewImageHeight.Set(12);
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  auto* d = dynamic_cast<VDefEditData*>(maker.NewBlank());
+  ASSERT_NE(nullptr, d);
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, 192, 0);  // a new layer
+  VDefLayerList* list = d->Layers();
+  ASSERT_EQ(2, list->Count());
+  vdatadef* p = d->Picture();
+  ASSERT_NE(nullptr, p->composite);
+  // Red painted on the layer with no composite made since: the page must show it.
+  VDefLayer* layer = list->Current();
+  unsigned char* q = layer->picture.pixels + 3 * layer->picture.rowBytes + 4 * 3;
+  q[0] = 0, q[1] = 0, q[2] = 0xFF;
+  layer->picture.mask[3 * layer->picture.maskRowBytes + 4] = 255;
+  ASSERT_NE(0xFF0000u, PlanePixel(p->composite, p, 4, 3));
+  {
+    NotingPrinter printer;
+    RPrintout printout(printer, d, p, "層");
+    EXPECT_EQ(0xFF0000u, PlanePixel(p->composite, p, 4, 3));
+    FocusFollowsPointer = true;
+    EXPECT_THROW(printer.Print(nullptr, printout, false), TXPrinter);
+    EXPECT_EQ(printer.focusDuringJob, (std::vector<bool>{false}));
+    EXPECT_TRUE(FocusFollowsPointer);
+  }
+  // Closed without saving.
+  TMessageBoxHook before = SetClasslibMessageBoxHook([](HWND, const char*, const char*, UINT) { return IDNO; });
+  EXPECT_TRUE(TheClient->CanClose());
   SetClasslibMessageBoxHook(before);
   SetDocumentMaker(nullptr);
 }

@@ -32,6 +32,7 @@
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerDocument.h"
+#include "rtx/document/LayerList.h"
 #include "rtx/document/PictureRecord.h"
 #include "rtx/tools/MaskCommands.h"
 #include "rtx/core/FrameworkSettings.h"
@@ -320,11 +321,18 @@ void AddSavedFileToRecentList(const char* path) {
   if (TheApp) TheApp->AddRecentFile(path);
 }
 
+// A page shows what the views show: the visible layers composited afresh.
+void CompositeVisibleLayers(vdatadef* picture) {
+  if (VDefLayerList* layers = LayerListOf(picture)) layers->Composite(nullptr, false);
+}
+
 }  // namespace
 
 void QuorAppl::InitInstance() {
   SetSaveDialogRunner(AskSavePathWithFolders);
   SetRecentFileAdder(AddSavedFileToRecentList);
+  SetPrintCompositor(CompositeVisibleLayers);
+  SetPrintFocusSwitch(&FocusFollowsPointer);
   RDocAppl::InitInstance();
   HWND main = frame_ ? frame_->HWindow : nullptr;
   if (main) DragAcceptFiles(main, TRUE);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/classlib/TSystem.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
@@ -30,6 +31,8 @@ constexpr int kHelpButton = 9;
 constexpr DWORD kOpenHelpContext = 205;
 constexpr DWORD kSaveHelpContext = 218;
 int gOpenFilterIndex = 0;             // the file type of the open dialog, for the run
+int gForcedExplorer = -1;
+constexpr int kOldHelpButton = 1038;  // pshHelp of the old-style dialogs
 
 const char* ColourKindText(uint32_t colorType, uint32_t bits, uint32_t colours) {
   switch (colorType) {
@@ -51,7 +54,7 @@ void FillHistory(HWND dialog, RecentListBase* list) {
   ::EnableWindow(combo, n > 0);
   if (HWND label = ::GetDlgItem(dialog, IDC_IMGDLG_HISTORY_LABEL)) ::EnableWindow(label, n > 0);
   if (HWND album = ::GetDlgItem(dialog, IDC_IMGDLG_ALBUM_FOLDER))
-    ::EnableWindow(album, AlbumTreeIniExists());
+    ::EnableWindow(album, AlbumTreeFileExists());
 }
 
 void SelectHistoryFolder(HWND dialog, const std::string& folder) {
@@ -81,7 +84,49 @@ void CentreOnScreen(HWND window) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Moves a file dialog to a folder the way a user would: the folder typed into the name
+// field and OK pressed; the field then gets keep back and the focus goes to focusId.
+void NavigateTo(HWND dialog, HWND common, const std::string& folder, const std::string& keep,
+                int focusId) {
+  auto setName = [&](const char* text) {
+    ::SendMessageA(common, CDM_SETCONTROLTEXT, kFileNameField, (LPARAM)text);
+    ::SendMessageA(common, CDM_SETCONTROLTEXT, cmb13, (LPARAM)text);
+  };
+  if (HWND field = ::GetDlgItem(common, kFileNameField)) ::SetFocus(field);
+  setName(folder.c_str());
+  ::SendMessageA(common, WM_COMMAND, IDOK, 0);
+  setName(keep.c_str());
+  if (HWND target = ::GetDlgItem(dialog, focusId)) ::SetFocus(target);
+}
+
+std::string FolderWithBackslash(std::string folder) {
+  if (folder.empty() || folder.size() >= MAX_PATH) return std::string();
+  AppendBackslash(folder);
+  return folder;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  return ::lstrcmpiA(FolderWithBackslash(a).c_str(), FolderWithBackslash(b).c_str()) == 0;
+}
+
+// The preview check box: the switch is kept in the settings and the pane follows it.
+void PreviewSwitched(HWND dialog, Thumbnail* preview) {
+  const bool on = ::IsDlgButtonChecked(dialog, IDC_IMGDLG_PREVIEW_CHECK) == BST_CHECKED;
+  const uint8_t flags = FileOpenFlags.Get();
+  FileOpenFlags.Set(on ? uint8_t(flags | kPreviewBit) : uint8_t(flags & ~kPreviewBit));
+  if (on)
+    preview->Enable();
+  else
+    preview->Disable();
+}
+
 }  // namespace
+
+bool ExplorerDialogsAvailable() {
+  return gForcedExplorer >= 0 ? gForcedExplorer != 0 : TSystem::Has3dUI();
+}
+
+void ForceExplorerDialogs(int available) { gForcedExplorer = available < 0 ? -1 : available != 0; }
 
 void SetPreviewClock(PreviewClock clock) { gClock = clock ? clock : TickClock; }
 
@@ -240,11 +285,9 @@ int GetOpenImageFileNew::DoExecute() {
 
 void GetOpenImageFileNew::SetupWindow() {
   TFileOpenDialog::SetupWindow();
-  ::GetDlgItemTextA(HWindow, IDC_IMGDLG_SIZE, sizeFormat_, sizeof sizeFormat_);
-  ::GetDlgItemTextA(HWindow, IDC_IMGDLG_RESOLUTION, resolutionFormat_, sizeof resolutionFormat_);
   ::CheckDlgButton(HWindow, IDC_IMGDLG_PREVIEW_CHECK,
                    (FileOpenFlags.Get() & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
-  HideInfo();
+  info_.Setup(HWindow);
   FillHistory(HWindow, recentFolders_);
 }
 
@@ -254,21 +297,22 @@ void GetOpenImageFileNew::InitDone() {
 }
 
 void GetOpenImageFileNew::PreviewClicked() {
-  bool on = ::IsDlgButtonChecked(HWindow, IDC_IMGDLG_PREVIEW_CHECK) == BST_CHECKED;
-  uint8_t flags = FileOpenFlags.Get();
-  FileOpenFlags.Set(on ? uint8_t(flags | kPreviewBit) : uint8_t(flags & ~kPreviewBit));
-  if (on)
-    preview_->Enable();
-  else
-    preview_->Disable();
+  PreviewSwitched(HWindow, preview_);
 }
 
-void GetOpenImageFileNew::HideInfo() {
+void OpenFileInfo::Setup(HWND dialog) {
+  dialog_ = dialog;
+  ::GetDlgItemTextA(dialog, IDC_IMGDLG_SIZE, sizeFormat_, sizeof sizeFormat_);
+  ::GetDlgItemTextA(dialog, IDC_IMGDLG_RESOLUTION, resolutionFormat_, sizeof resolutionFormat_);
+  Hide();
+}
+
+void OpenFileInfo::Hide() {
   for (int id : {IDC_IMGDLG_TITLE, IDC_IMGDLG_SIZE, IDC_IMGDLG_COLOURS, IDC_IMGDLG_RESOLUTION})
-    if (HWND item = ::GetDlgItem(HWindow, id)) ::ShowWindow(item, SW_HIDE);
+    if (HWND item = ::GetDlgItem(dialog_, id)) ::ShowWindow(item, SW_HIDE);
 }
 
-void GetOpenImageFileNew::ShowInfo(const char* path) {
+bool OpenFileInfo::Show(const char* path, Thumbnail* preview) {
   XTNDPicture info{};
   std::string title;
   bool ok = false;
@@ -302,22 +346,22 @@ void GetOpenImageFileNew::ShowInfo(const char* path) {
   } catch (const std::bad_alloc&) {
   }
   if (!ok) {
-    shownPath_.clear();
-    HideInfo();
-    preview_->SetFile(nullptr);
-    return;
+    Hide();
+    if (preview) preview->SetFile(nullptr);
+    return false;
   }
   char text[300];
-  ::SetDlgItemTextA(HWindow, IDC_IMGDLG_TITLE, title.c_str());
+  ::SetDlgItemTextA(dialog_, IDC_IMGDLG_TITLE, title.c_str());
   std::snprintf(text, sizeof text, sizeFormat_, int(info.width), int(info.height));
-  ::SetDlgItemTextA(HWindow, IDC_IMGDLG_SIZE, text);
-  ::SetDlgItemTextA(HWindow, IDC_IMGDLG_COLOURS,
+  ::SetDlgItemTextA(dialog_, IDC_IMGDLG_SIZE, text);
+  ::SetDlgItemTextA(dialog_, IDC_IMGDLG_COLOURS,
                     ColourKindText(info.colorType, info.bitsPerPixel, info.paletteEntries));
   std::snprintf(text, sizeof text, resolutionFormat_, int(info.xResolution), int(info.yResolution));
-  ::SetDlgItemTextA(HWindow, IDC_IMGDLG_RESOLUTION, text);
+  ::SetDlgItemTextA(dialog_, IDC_IMGDLG_RESOLUTION, text);
   for (int id : {IDC_IMGDLG_TITLE, IDC_IMGDLG_SIZE, IDC_IMGDLG_COLOURS, IDC_IMGDLG_RESOLUTION})
-    if (HWND item = ::GetDlgItem(HWindow, id)) ::ShowWindow(item, SW_SHOW);
-  preview_->SetFile(path);
+    if (HWND item = ::GetDlgItem(dialog_, id)) ::ShowWindow(item, SW_SHOW);
+  if (preview) preview->SetFile(path);
+  return true;
 }
 
 void GetOpenImageFileNew::SelectionToInfo() {
@@ -329,10 +373,10 @@ void GetOpenImageFileNew::SelectionToInfo() {
     DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
     shownPath_ = path;
-    ShowInfo(path.c_str());
+    if (!info_.Show(path.c_str(), preview_)) shownPath_.clear();
     return;
   }
-  if (!shownPath_.empty()) HideInfo();
+  if (!shownPath_.empty()) info_.Hide();
   shownPath_.clear();
   preview_->SetFile(nullptr);
 }
@@ -348,16 +392,8 @@ void GetOpenImageFileNew::FolderChanged() {
 }
 
 void GetOpenImageFileNew::GoToFolder(const std::string& folder) {
-  std::string current = GetFolderPath();
-  AppendBackslash(current);
-  std::string target = folder;
-  AppendBackslash(target);
-  if (::lstrcmpiA(current.c_str(), target.c_str()) == 0) return;
-  HWND common = GetCommonDialogHandle();
-  SetFileNameText(folder.c_str());
-  ::SendMessageA(common, WM_COMMAND, IDOK, 0);
-  SetFileNameText("");
-  ::SetFocus(::GetDlgItem(HWindow, IDC_IMGDLG_HISTORY));
+  if (SameFolder(GetFolderPath(), folder)) return;
+  NavigateTo(HWindow, GetCommonDialogHandle(), folder, std::string(), IDC_IMGDLG_HISTORY);
 }
 
 void GetOpenImageFileNew::SetFileNameText(const char* text) {
@@ -391,6 +427,8 @@ void GetOpenImageFileNew::HistoryChosen() {
 DEFINE_RESPONSE_TABLE1(GetSaveImageFileNew, TFileSaveDialog)
   EV_WM_DESTROY,
   EV_COMMAND(kHelpButton, HelpClicked),
+  EV_CHILD_NOTIFY(IDC_IMGDLG_HISTORY, CBN_SELCHANGE, HistoryChosen),
+  EV_COMMAND(IDC_IMGDLG_ALBUM_FOLDER, AlbumFolderClicked),
 END_RESPONSE_TABLE;
 
 GetSaveImageFileNew::GetSaveImageFileNew(TWindow* parent, TData& data, char* title,
@@ -429,6 +467,35 @@ void GetSaveImageFileNew::SetupWindow() {
 }
 
 void GetSaveImageFileNew::InitDone() { CentreOnScreen(GetCommonDialogHandle()); }
+
+void GetSaveImageFileNew::FolderChanged() { SelectHistoryFolder(HWindow, GetFolder()); }
+
+std::string GetSaveImageFileNew::GetFolder() const {
+  char folder[MAX_PATH * 2] = {};
+  LRESULT n = ::SendMessageA(GetCommonDialogHandle(), CDM_GETFOLDERPATH, MAX_PATH, (LPARAM)folder);
+  if (n <= 0 || n >= MAX_PATH) return std::string();
+  return FolderWithBackslash(folder);
+}
+
+void GetSaveImageFileNew::GoToFolder(const std::string& folder) {
+  HWND common = GetCommonDialogHandle();
+  char kept[MAX_PATH * 2] = {};
+  ::SendMessageA(common, CDM_GETSPEC, MAX_PATH, (LPARAM)kept);
+  NavigateTo(HWindow, common, folder, kept, IDC_IMGDLG_HISTORY);
+}
+
+void GetSaveImageFileNew::HistoryChosen() {
+  HWND combo = ::GetDlgItem(HWindow, IDC_IMGDLG_HISTORY);
+  int i = (int)::SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  if (i < 0 || !recentFolders_ || i >= recentFolders_->Count()) return;
+  const std::string folder = recentFolders_->Get(i);
+  if (!SameFolder(folder, GetFolder())) GoToFolder(folder);
+}
+
+void GetSaveImageFileNew::AlbumFolderClicked() {
+  char folder[MAX_PATH] = {};
+  if (ChooseAlbumFolder(this, folder) && !SameFolder(folder, GetFolder())) GoToFolder(folder);
+}
 
 void GetSaveImageFileNew::TypeChanged(int filterIndex) {
   HWND common = GetCommonDialogHandle();
@@ -471,17 +538,208 @@ void GetSaveImageFileNew::EvDestroy() {
   TFileSaveDialog::EvDestroy();
 }
 
+// ---- FolderBtn ------------------------------------------------------------------------
+
+FolderBtn::FolderBtn(TWindow* parent, int resourceId)
+    : TWindow(parent, nullptr, nullptr), TButton(parent, resourceId) {}
+
+FolderBtn::~FolderBtn() {
+  if (picture_) ::DeleteObject(picture_);
+}
+
+void FolderBtn::SetupWindow() {
+  TButton::SetupWindow();
+  if (!picture_)
+    picture_ = (HBITMAP)::LoadImageA(*GetModule(), MAKEINTRESOURCEA(IDB_RTX_FOLDER_BUTTON),
+                                     IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
+  isDefault_ = (GetStyle() & 0x0F) == BS_DEFPUSHBUTTON;
+}
+
+void FolderBtn::ODADrawEntire(DRAWITEMSTRUCT& dis) { Paint(dis); }
+void FolderBtn::ODAFocus(DRAWITEMSTRUCT& dis) { Paint(dis); }
+void FolderBtn::ODASelect(DRAWITEMSTRUCT& dis) { Paint(dis); }
+
+void FolderBtn::Paint(const DRAWITEMSTRUCT& dis) {
+  HDC dc = dis.hDC;
+  RECT r = dis.rcItem;
+  ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+  const bool pressed = (dis.itemState & ODS_SELECTED) != 0;
+  if (picture_) {
+    BITMAP bm{};
+    ::GetObjectA(picture_, sizeof bm, &bm);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(memory, picture_);
+    const int shift = pressed ? 1 : 0;
+    ::BitBlt(dc, r.left + (r.right - r.left - bm.bmWidth) / 2 + shift,
+             r.top + (r.bottom - r.top - bm.bmHeight) / 2 + shift, bm.bmWidth, bm.bmHeight,
+             memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+  }
+  if (isDefault_) {
+    ::FrameRect(dc, &r, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+    ::InflateRect(&r, -1, -1);
+  }
+  DrawRaisedFrame(dc, r.left, r.top, r.right - 1, r.bottom - 1, !pressed);
+  ::InflateRect(&r, -1, -1);
+  if (dis.itemState & ODS_DISABLED) FillRectBackgroundPattern(dc, r.left, r.top, r.right, r.bottom);
+  if (dis.itemState & ODS_FOCUS) {
+    RECT f = r;
+    ::InflateRect(&f, -1, -1);
+    ::DrawFocusRect(dc, &f);
+  }
+}
+
+void ShowRecentFolderMenu(TWindow* button, RecentListBase* recentFolders) {
+  if (!button || !button->HWindow || !recentFolders || recentFolders->Count() == 0) return;
+  HMENU menu = ::CreatePopupMenu();
+  if (!menu) return;
+  recentFolders->AppendToMenu(menu);
+  RECT r{};
+  ::GetWindowRect(button->HWindow, &r);
+  ::TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, r.right, r.bottom, 0,
+                   ::GetParent(button->HWindow), nullptr);
+  ::DestroyMenu(menu);
+}
+
+// ---- GetOpenImageFileOld --------------------------------------------------------------
+
+bool OldDialogRecentFolderCommand(HWND dialog, RecentListBase* recentFolders, UINT id,
+                                  bool keepName) {
+  const int index = recentFolders ? recentFolders->IndexFromCommand(id) : -1;
+  if (index < 0) return false;
+  char current[MAX_PATH * 2] = {};
+  ::GetCurrentDirectoryA(MAX_PATH, current);
+  const std::string folder = recentFolders->Get(index);
+  if (SameFolder(current, folder)) return true;
+  char kept[MAX_PATH + 1] = {};
+  if (keepName) ::GetDlgItemTextA(dialog, kFileNameField, kept, sizeof kept);
+  HWND field = ::GetDlgItem(dialog, kFileNameField);
+  ::SetFocus(field);
+  ::SetDlgItemTextA(dialog, kFileNameField, folder.c_str());
+  ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ::SetDlgItemTextA(dialog, kFileNameField, kept);
+  if (!keepName) ::SetFocus(field);
+  return true;
+}
+
+UINT FileDialogSelChangedMessage() {
+  static const UINT message = ::RegisterWindowMessageA("commdlg_LBSelChangedNotify");
+  return message;
+}
+
+UINT FileDialogNameOkMessage() {
+  static const UINT message = ::RegisterWindowMessageA("commdlg_FileNameOK");
+  return message;
+}
+
+DEFINE_RESPONSE_TABLE1(GetOpenImageFileOld, TFileOpenDialog)
+  EV_WM_CLOSE,
+  EV_COMMAND(IDC_IMGDLG_PREVIEW_CHECK, PreviewClicked),
+  EV_COMMAND(IDC_IMGDLG_FOLDER_BUTTON, FolderButtonClicked),
+  EV_COMMAND(kOldHelpButton, HelpClicked),
+END_RESPONSE_TABLE;
+
+GetOpenImageFileOld::GetOpenImageFileOld(TWindow* parent, TData& data, const char* title,
+                                         RecentListBase* recentFolders)
+    : TWindow(parent, nullptr, nullptr),
+      TFileOpenDialog(parent, data, TResId(IDD_RTX_OPEN_IMAGE_OLD), title ? title : "開く"),
+      preview_(new Thumbnail(this, IDC_IMGDLG_PREVIEW, (FileOpenFlags.Get() & kPreviewBit) != 0)),
+      folderButton_(new FolderBtn(this, IDC_IMGDLG_FOLDER_BUTTON)),
+      recentFolders_(recentFolders) {
+  FileDialogSelChangedMessage();
+  FileDialogNameOkMessage();
+  Data.Flags &= ~DWORD(OFN_EXPLORER);  // the full template of the old style
+  SetToolWindowsModalState(false);
+}
+
+GetOpenImageFileOld::~GetOpenImageFileOld() { SetToolWindowsModalState(true); }
+
+void GetOpenImageFileOld::SetupWindow() {
+  TFileOpenDialog::SetupWindow();
+  ::CheckDlgButton(HWindow, IDC_IMGDLG_PREVIEW_CHECK,
+                   (FileOpenFlags.Get() & kPreviewBit) ? BST_CHECKED : BST_UNCHECKED);
+  info_.Setup(HWindow);
+}
+
+void GetOpenImageFileOld::CleanupWindow() {
+  CloseHelp(HWindow);
+  TFileOpenDialog::CleanupWindow();
+}
+
+INT_PTR GetOpenImageFileOld::DialogFunction(UINT msg, WPARAM wp, LPARAM lp) {
+  // The platform's old-style dialog tells the hook of a selection in its lists through a
+  // registered message; a single selection (high word 0) may be a new file.
+  if (msg == FileDialogSelChangedMessage() && msg != 0) {
+    if (HIWORD(lp) == 0 && IsFlagSet(wfFullyCreated)) FileNameToInfo();
+    return TRUE;
+  }
+  return TFileOpenDialog::DialogFunction(msg, wp, lp);
+}
+
+LRESULT GetOpenImageFileOld::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (!control && IsFlagSet(wfFullyCreated) &&
+      OldDialogRecentFolderCommand(HWindow, recentFolders_, id, false))
+    return 0;
+  if (id == UINT(kFileNameField) && notifyCode == EN_UPDATE) {
+    FileNameUpdated();
+    return 0;
+  }
+  return TFileOpenDialog::EvCommand(id, control, notifyCode);
+}
+
+void GetOpenImageFileOld::PreviewClicked() {
+  PreviewSwitched(HWindow, preview_);
+}
+
+void GetOpenImageFileOld::FolderButtonClicked() { ShowRecentFolderMenu(folderButton_, recentFolders_); }
+
+void GetOpenImageFileOld::FileNameUpdated() {
+  if (IsFlagSet(wfFullyCreated)) FileNameToInfo();
+}
+
+void GetOpenImageFileOld::FileNameToInfo() {
+  char name[MAX_PATH + 1] = {};
+  ::GetDlgItemTextA(HWindow, kFileNameField, name, MAX_PATH + 1);
+  if (name[0]) {
+    if (shownPath_ == name) return;
+    shownPath_ = name;
+    // A name relative to the folder the dialog shows (the current directory), or a
+    // pattern: only an existing file has information.
+    DWORD attributes = ::GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !info_.Show(name, preview_)) {
+      info_.Hide();
+      preview_->SetFile(nullptr);
+    }
+    return;
+  }
+  if (!shownPath_.empty()) {
+    info_.Hide();
+    preview_->SetFile(nullptr);
+  }
+  shownPath_.clear();
+}
+
 // ---- BrowseOpenImageFile ------------------------------------------------------------
 
 int BrowseOpenImageFile(TWindow* parent, char* path, const char* title, ImageFolderState& folders) {
   std::string filter = OpenDialogFilter();
+  const bool explorer = ExplorerDialogsAvailable();
   TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
-                                  OFN_NOTESTFILECREATE,
+                                  OFN_NOTESTFILECREATE | (explorer ? 0 : OFN_SHOWHELP),
                               filter.c_str(), nullptr,
                               folders.defaultFolder.empty() ? nullptr : folders.defaultFolder.c_str(),
                               "QRP", MAX_PATH, gOpenFilterIndex);
-  GetOpenImageFileNew dialog(parent, data, title, folders.recentFolders);
-  if (ExecuteImageFileDialog(dialog) != IDOK) return -1;
+  int result;
+  if (explorer) {
+    GetOpenImageFileNew dialog(parent, data, title, folders.recentFolders);
+    result = ExecuteImageFileDialog(dialog);
+  } else {
+    GetOpenImageFileOld dialog(parent, data, title, folders.recentFolders);
+    result = ExecuteImageFileDialog(dialog);
+  }
+  if (result != IDOK) return -1;
   std::strncpy(path, data.FileName, MAX_PATH - 1);
   path[MAX_PATH - 1] = 0;
   folders.defaultFolder = FolderOfPath(path);

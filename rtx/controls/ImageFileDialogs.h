@@ -3,7 +3,9 @@
 // selected file once the selection has rested 0.7 s, with the file's title, size, colour
 // kind and resolution, a list of recently used folders and the album-folder button; the
 // save dialog carries the picture's title, keeps the name's extension in step with the
-// chosen type and refuses names without an extension.
+// chosen type and refuses names without an extension. Systems without the Explorer-style
+// dialogs get the old-style open dialog (full template 5000), whose folder button pops up
+// the recent folders.
 #pragma once
 #include <windows.h>
 
@@ -17,6 +19,7 @@
 
 class RecentListBase;
 
+constexpr int IDD_RTX_OPEN_IMAGE_OLD = 5000;
 constexpr int IDD_RTX_OPEN_IMAGE = 5001;
 constexpr int IDD_RTX_SAVE_IMAGE = 5011;
 constexpr int IDC_IMGDLG_PREVIEW = 256;
@@ -27,10 +30,17 @@ constexpr int IDC_IMGDLG_COLOURS = 261;
 constexpr int IDC_IMGDLG_RESOLUTION = 262;
 constexpr int IDC_IMGDLG_HISTORY_LABEL = 263;
 constexpr int IDC_IMGDLG_HISTORY = 264;
+constexpr int IDC_IMGDLG_FOLDER_BUTTON = 265;
 constexpr int IDC_IMGDLG_TITLE_EDIT = 272;
 constexpr int IDC_IMGDLG_TITLE_LABEL = 277;
 constexpr int IDC_IMGDLG_ALBUM_FOLDER = 278;
 constexpr int IDS_RTX_BAD_SAVE_NAME = 6144;
+constexpr int IDB_RTX_FOLDER_BUTTON = 1000;
+
+// Whether the platform has the Explorer-style file dialogs (the three-dimensional user
+// interface); tests force the answer (1 or 0; -1 asks the platform again).
+bool ExplorerDialogsAvailable();
+void ForceExplorerDialogs(int available);
 
 // The clock of the preview's deferred load (milliseconds); tests set their own.
 using PreviewClock = uint32_t (*)();
@@ -73,6 +83,58 @@ class Thumbnail : public RControl {
   DECLARE_RESPONSE_TABLE(Thumbnail);
 };
 
+// The folder button of the old-style dialogs: an owner-drawn push button showing picture
+// 1000 in a raised frame, pressed while held, greyed while disabled.
+class FolderBtn : public TButton {
+ public:
+  FolderBtn(TWindow* parent, int resourceId);
+  ~FolderBtn() override;
+  void SetupWindow() override;
+  void ODADrawEntire(DRAWITEMSTRUCT& dis) override;
+  void ODAFocus(DRAWITEMSTRUCT& dis) override;
+  void ODASelect(DRAWITEMSTRUCT& dis) override;
+  HBITMAP Picture() const { return picture_; }
+
+ private:
+  void Paint(const DRAWITEMSTRUCT& dis);
+  HBITMAP picture_ = nullptr;
+  bool isDefault_ = false;
+};
+
+// Pops the recent folders up under the button (right-aligned at its bottom-right corner),
+// owned by the button's dialog; nothing when the list is empty. The dialog receives the
+// chosen entry as the list's menu command (RecentListBase::IndexFromCommand).
+void ShowRecentFolderMenu(TWindow* button, RecentListBase* recentFolders);
+
+// A command of the recent-folder menu in an old-style dialog: when its folder is not the
+// one shown (the current directory), the dialog goes there through its name field and OK;
+// keepName puts the typed name back afterwards, else the field is emptied. False when the
+// command is none of the list's.
+bool OldDialogRecentFolderCommand(HWND dialog, RecentListBase* recentFolders, UINT id,
+                                  bool keepName);
+
+// The registered messages by which the platform's old-style file dialogs tell their hook of
+// a selection in their lists and of a chosen name (registered once per run).
+UINT FileDialogSelChangedMessage();
+UINT FileDialogNameOkMessage();
+
+// The file information of the open dialogs: title, pixel size, colour kind and
+// resolution, shown for one file at a time and hidden while none is shown.
+class OpenFileInfo {
+ public:
+  // Takes the size and resolution formats from the template's texts and hides the values.
+  void Setup(HWND dialog);
+  void Hide();
+  // Reads and shows the file's information and gives the preview the file; a file that
+  // cannot be read shows nothing (and the preview no file). False then.
+  bool Show(const char* path, Thumbnail* preview);
+
+ private:
+  HWND dialog_ = nullptr;
+  char sizeFormat_[256] = {};
+  char resolutionFormat_[256] = {};
+};
+
 // What the dialogs share with the program: its default folder and recent-folder list.
 struct ImageFolderState {
   std::string defaultFolder;
@@ -105,19 +167,53 @@ class GetOpenImageFileNew : public TFileOpenDialog {
 
  private:
   void SelectionToInfo();
-  void ShowInfo(const char* path);
-  void HideInfo();
   void GoToFolder(const std::string& folder);
   void SetFileNameText(const char* text);
 
   Thumbnail* preview_;
   RecentListBase* recentFolders_;
   std::string shownPath_;
-  char sizeFormat_[256] = {};
-  char resolutionFormat_[256] = {};
+  OpenFileInfo info_;
   bool ready_ = false;
 
   DECLARE_RESPONSE_TABLE(GetOpenImageFileNew);
+};
+
+// The open dialog of systems without the Explorer-style dialogs: the full template 5000
+// with the platform's old-style controls, the preview, the file information and the folder
+// button with the recent folders.
+class GetOpenImageFileOld : public TFileOpenDialog {
+ public:
+  GetOpenImageFileOld(TWindow* parent, TData& data, const char* title,
+                      RecentListBase* recentFolders);
+  ~GetOpenImageFileOld() override;
+  INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override;
+  void SetupWindow() override;
+  void CleanupWindow() override;
+  void PreviewClicked();
+  void FolderButtonClicked();
+  void HelpClicked() {}  // the platform's help button does nothing here
+  void FileNameUpdated();
+  LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
+  // OK, Cancel and closing belong to the platform's dialog, which checks the name.
+  void CmOk() override { DefaultProcessing(); }
+  void CmCancel() override { DefaultProcessing(); }
+  void EvClose() { DefaultProcessing(); }
+
+  Thumbnail* Preview() const { return preview_; }
+  FolderBtn* FolderButton() const { return folderButton_; }
+  const std::string& ShownPath() const { return shownPath_; }
+
+ private:
+  void FileNameToInfo();
+
+  Thumbnail* preview_;
+  FolderBtn* folderButton_;
+  RecentListBase* recentFolders_;
+  std::string shownPath_;
+  OpenFileInfo info_;
+
+  DECLARE_RESPONSE_TABLE(GetOpenImageFileOld);
 };
 
 class GetSaveImageFileNew : public TFileSaveDialog {
@@ -128,10 +224,17 @@ class GetSaveImageFileNew : public TFileSaveDialog {
   int DoExecute() override;
   void SetupWindow() override;
   void InitDone() override;
+  void FolderChanged() override;
   void TypeChanged(int filterIndex) override;
   bool FileOk() override;
   void EvDestroy();
   void HelpClicked();
+  void HistoryChosen();
+  void AlbumFolderClicked();
+  // The folder the dialog shows, with a trailing backslash; empty when it cannot be asked.
+  std::string GetFolder() const;
+  // Moves the dialog to the folder; the typed file name stays.
+  void GoToFolder(const std::string& folder);
 
  private:
   void EnableTitle(const char* name);

@@ -8,8 +8,10 @@
 
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
+#include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/files/AlbumFolders.h"
 #include "rtx/files/FormatHost.h"
 #include "rtxcom3/rtxcom3.h"
 
@@ -298,6 +300,291 @@ TEST(ImageOpenDialog, InformationAtOncePreviewAfterTheSelectionRests) {
   ASSERT_EQ(expected.size(), run.log.size());
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(0u, run.log[i].find(expected[i])) << run.log[i];
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the old-style open dialog (systems without the Explorer-style dialogs) ----
+
+struct OldRun {
+  std::string folder, sub, a, b;
+  int step = 0;
+  std::vector<std::string> log;
+};
+OldRun* gOld = nullptr;
+
+std::string Text(HWND dialog, int id) {
+  char text[MAX_PATH * 2] = {};
+  ::GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+std::string CurrentFolder() {
+  char dir[MAX_PATH * 2] = {};
+  ::GetCurrentDirectoryA(MAX_PATH, dir);
+  std::string s = dir;
+  AppendBackslash(s);
+  return s;
+}
+
+void CALLBACK DriveOld(HWND, UINT, UINT_PTR, DWORD) {
+  OldRun& run = *gOld;
+  HWND h = ::FindWindowA(nullptr, "開く");
+  if (!h) return;
+  switch (run.step++) {
+    case 0: {
+      // The full template: the platform's old controls with the program's own.
+      run.log.push_back(std::string("controls ") +
+                        (::GetDlgItem(h, 1120) && ::GetDlgItem(h, 1121) ? "old " : "? ") +
+                        ((::GetWindowLongA(::GetDlgItem(h, 1038), GWL_STYLE) & WS_VISIBLE) ? "help " : "nohelp ") +
+                        (::IsWindowVisible(::GetDlgItem(h, IDC_IMGDLG_FOLDER_BUTTON)) ? "button" : "-"));
+      run.log.push_back("hidden " + Item(h, IDC_IMGDLG_SIZE));
+      gNow = 1000;
+      ::SetDlgItemTextA(h, 1152, NameOfPath(run.a.c_str()).c_str());  // typing the name
+      run.log.push_back(Item(h, IDC_IMGDLG_TITLE) + "|" + Item(h, IDC_IMGDLG_SIZE) + "|" +
+                        Item(h, IDC_IMGDLG_COLOURS) + "|" + Item(h, IDC_IMGDLG_RESOLUTION));
+      gNow = 1700;
+      break;
+    }
+    case 1:
+      // The help button is the dialog's own business: nothing opens, the dialog stays.
+      ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(1038, BN_CLICKED), (LPARAM)::GetDlgItem(h, 1038));
+      run.log.push_back(std::string("after help ") + (::IsWindowVisible(h) ? "open" : "closed"));
+      // The folder button pops the recent folders up; the menu loop runs in the dialog.
+      ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_IMGDLG_FOLDER_BUTTON, BN_CLICKED),
+                     (LPARAM)::GetDlgItem(h, IDC_IMGDLG_FOLDER_BUTTON));
+      break;
+    case 2: {
+      HWND popup = ::FindWindowA("#32768", nullptr);
+      HMENU menu = popup ? (HMENU)::SendMessageA(popup, MN_GETHMENU, 0, 0) : nullptr;
+      if (!menu) {
+        run.log.push_back("no menu");
+        ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+        break;
+      }
+      std::string items = "menu";
+      for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        char text[MAX_PATH * 2] = {};
+        ::GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+        items += " " + std::to_string(::GetMenuItemID(menu, i)) + ":" + text;
+      }
+      run.log.push_back(items);
+      RECT button{}, shown{};
+      ::GetWindowRect(::GetDlgItem(h, IDC_IMGDLG_FOLDER_BUTTON), &button);
+      ::GetWindowRect(popup, &shown);
+      run.log.push_back(std::string("under the button ") +
+                        (shown.right == button.right && shown.top == button.bottom ? "right" : "wrong"));
+      ::EndMenu();
+      ::PostMessageA(h, WM_COMMAND, 10022, 0);  // the first entry: the sub folder
+      break;
+    }
+    case 3: {
+      run.log.push_back("now in " + CurrentFolder().substr(run.folder.size()) + " name '" +
+                        Text(h, 1152) + "'");
+      // A choice in the file list: the platform names the file and tells the hook.
+      HWND list = ::GetDlgItem(h, 1120);
+      int i = (int)::SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1,
+                                  (LPARAM)NameOfPath(run.b.c_str()).c_str());
+      ::SendMessageA(list, LB_SETCURSEL, (WPARAM)i, 0);
+      ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(1120, LBN_SELCHANGE), (LPARAM)list);
+      run.log.push_back("list " + std::to_string(i >= 0) + " " + Item(h, IDC_IMGDLG_SIZE));
+      // The folder that is already shown: nothing happens (the typed name stays).
+      ::SetDlgItemTextA(h, 1152, "typed");
+      ::SendMessageA(h, WM_COMMAND, 10022, 0);
+      run.log.push_back("same folder '" + Text(h, 1152) + "' " + Item(h, IDC_IMGDLG_SIZE) + " in " +
+                        CurrentFolder().substr(run.folder.size()));
+      ::SetDlgItemTextA(h, 1152, NameOfPath(run.b.c_str()).c_str());
+      ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+      break;
+    }
+    default: break;
+  }
+}
+
+TEST(ImageOpenDialog, WithoutTheExplorerDialogsTheOldDialogShowsInformationAndRecentFolders) {
+  CreateConverterList(::GetModuleHandleA(nullptr));
+  suitetest::TempFolder folder("旧");
+  OldRun run;
+  run.folder = folder.Path() + "\\";
+  run.sub = folder.Path() + "\\下";
+  ASSERT_TRUE(::CreateDirectoryA(run.sub.c_str(), nullptr));
+  run.a = folder.File("a.qrp");
+  run.b = run.sub + "\\b.qrp";
+  ASSERT_TRUE(WriteQrp(run.a, 400, 300));
+  ASSERT_TRUE(WriteQrp(run.b, 64, 48));
+  FileOpenFlags.Set(4);
+  SetPreviewClock(TestClock);
+  ForceExplorerDialogs(0);
+  char startDir[MAX_PATH] = {};
+  ::GetCurrentDirectoryA(MAX_PATH, startDir);
+  RecentListBase recent("ImgDlgTestFolders");
+  recent.Clear();
+  recent.Add(run.folder.c_str());
+  recent.Add((run.sub + "\\").c_str());  // the newest first
+  ImageFolderState folders;
+  folders.defaultFolder = run.folder;
+  folders.recentFolders = &recent;
+  gOld = &run;
+  char path[MAX_PATH] = {};
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 250, DriveOld);
+  int result = BrowseOpenImageFile(nullptr, path, nullptr, folders);
+  ::KillTimer(nullptr, timer);
+  gOld = nullptr;
+  ForceExplorerDialogs(-1);
+  SetPreviewClock(nullptr);
+  DestroyConverterList();
+  ::SetCurrentDirectoryA(startDir);
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(run.b, path);
+  EXPECT_EQ(run.sub + "\\", folders.defaultFolder);
+  EXPECT_EQ(run.sub + "\\", std::string(recent.Get(0)));
+  const std::string item0 = "&1 " + run.sub + "\\", item1 = "&2 " + run.folder;
+  std::vector<std::string> expected = {
+      "controls old help button",
+      "hidden -%d x %d ﾄﾞｯﾄ",
+      "+見出しの例|+400 x 300 ﾄﾞｯﾄ|+ﾌﾙｶﾗｰ|+180 x 180 dpi",
+      "after help open",
+      "menu 10022:",
+      "under the button right",
+      "now in 下\\ name ''",
+      "list 1 +64 x 48 ﾄﾞｯﾄ",
+      "same folder 'typed' -64 x 48 ﾄﾞｯﾄ in 下\\",  // no file of that name: nothing shown
+  };
+  ASSERT_EQ(expected.size(), run.log.size()) << ::testing::PrintToString(run.log);
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(0u, run.log[i].find(expected[i])) << run.log[i];
+  EXPECT_NE(std::string::npos, run.log[4].find(" 10023:")) << run.log[4];
+  recent.Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the save dialog's recent folders and album-folder button ----
+
+struct SaveFolderRun {
+  GetSaveImageFileNew* dialog = nullptr;
+  std::string folder, sub;
+  int step = 0;
+  std::vector<std::string> log;
+};
+SaveFolderRun* gSaveFolders = nullptr;
+
+std::string Spec(HWND common) {
+  char name[MAX_PATH * 2] = {};
+  ::SendMessageA(common, CDM_GETSPEC, MAX_PATH, (LPARAM)name);
+  return name;
+}
+
+void ChooseHistory(HWND dialog, int index) {
+  HWND combo = ::GetDlgItem(dialog, IDC_IMGDLG_HISTORY);
+  ::SendMessageA(combo, CB_SETCURSEL, (WPARAM)index, 0);
+  ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_IMGDLG_HISTORY, CBN_SELCHANGE), (LPARAM)combo);
+}
+
+void CALLBACK DriveSaveFolders(HWND, UINT, UINT_PTR, DWORD) {
+  SaveFolderRun& run = *gSaveFolders;
+  GetSaveImageFileNew& d = *run.dialog;
+  if (!d.HWindow) return;
+  HWND h = d.HWindow, common = d.GetCommonDialogHandle();
+  HWND combo = ::GetDlgItem(h, IDC_IMGDLG_HISTORY);
+  auto where = [&] {
+    std::string folder = d.GetFolder();
+    return (folder.compare(0, run.folder.size(), run.folder) == 0 ? folder.substr(run.folder.size())
+                                                                   : "?" + folder) +
+           " sel " + std::to_string(::SendMessageA(combo, CB_GETCURSEL, 0, 0)) + " name " +
+           Spec(common);
+  };
+  switch (run.step++) {
+    case 0:
+      run.log.push_back("history " + std::to_string(::SendMessageA(combo, CB_GETCOUNT, 0, 0)) +
+                        (::IsWindowEnabled(combo) ? " on" : " off") + " album " +
+                        (::IsWindowEnabled(::GetDlgItem(h, IDC_IMGDLG_ALBUM_FOLDER)) ? "on" : "off"));
+      run.log.push_back("start '" + where() + "'");
+      ChooseHistory(h, 0);  // the sub folder
+      break;
+    case 1:
+      run.log.push_back("chosen '" + where() + "'");
+      // The folder already shown: nothing happens (the focus stays where it was).
+      ::SetFocus(::GetDlgItem(common, cmb13) ? ::GetDlgItem(common, cmb13) : ::GetDlgItem(common, edt1));
+      ChooseHistory(h, 0);
+      run.log.push_back(std::string("again: focus ") +
+                        (::GetFocus() == combo ? "on the list" : "stays"));
+      // The album program's folders: the chooser opens from the button.
+      ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_IMGDLG_ALBUM_FOLDER, BN_CLICKED),
+                     (LPARAM)::GetDlgItem(h, IDC_IMGDLG_ALBUM_FOLDER));
+      break;
+    case 2: {
+      HWND chooser = ::FindWindowA(nullptr, "ﾃﾞｼﾞｶﾒVelmora 登録ﾌｫﾙﾀﾞ");
+      HWND tree = chooser ? ::GetDlgItem(chooser, IDC_ALBUM_TREE) : nullptr;
+      HTREEITEM root = tree ? (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0) : nullptr;
+      HTREEITEM item = root ? (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)root) : nullptr;
+      run.log.push_back(std::string("chooser ") + (item ? "open" : "missing"));
+      if (!item) {
+        if (chooser) ::PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+        break;
+      }
+      NMTREEVIEWA nm{};
+      nm.hdr.hwndFrom = tree;
+      nm.hdr.idFrom = IDC_ALBUM_TREE;
+      nm.hdr.code = TVN_SELCHANGEDA;
+      nm.action = TVC_BYMOUSE;
+      nm.itemNew.hItem = item;
+      ::SendMessageA(chooser, WM_NOTIFY, IDC_ALBUM_TREE, (LPARAM)&nm);
+      break;
+    }
+    case 3:
+      run.log.push_back("album '" + where() + "'");
+      ::PostMessageA(common, WM_COMMAND, IDCANCEL, 0);
+      break;
+    default: break;
+  }
+}
+
+TEST(ImageSaveDialog, RecentFoldersAndTheAlbumButtonMoveTheDialogAndKeepTheName) {
+  suitetest::TempFolder folder("保存");
+  SaveFolderRun run;
+  run.folder = folder.Path() + "\\";
+  run.sub = folder.Path() + "\\下";
+  ASSERT_TRUE(::CreateDirectoryA(run.sub.c_str(), nullptr));
+  const std::string tree = "[グループ]\r\nLastSuffix=1\r\nLengthNo_1=6\r\nGroupNo_1=###ﾙｰﾄ\r\n"
+                           "[###ﾙｰﾄ]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=top\r\nPath_1=" +
+                           folder.Path() + "\r\n";
+  const std::string treeFile = folder.File("PHXTREE.INI");
+  ASSERT_TRUE(suitetest::WriteAll(treeFile, tree.data(), tree.size()));
+  SetAlbumTreeFileForTests(treeFile.c_str());
+  RecentListBase recent("ImgDlgTestSaveFolders");
+  recent.Clear();
+  recent.Add(run.folder.c_str());
+  recent.Add((run.sub + "\\").c_str());
+  TOpenSaveDialog::TData data(OFN_HIDEREADONLY, "BMP|*.BMP|GIF|*.GIF|", nullptr,
+                              run.folder.c_str(), nullptr, MAX_PATH, 1);
+  std::strcpy(data.FileName, "IMAGE.BMP");
+  gSaveFolders = &run;
+  int result;
+  {
+    GetSaveImageFileNew dialog(nullptr, data, nullptr, &recent);
+    run.dialog = &dialog;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 300, DriveSaveFolders);
+    result = dialog.Execute();
+    ::KillTimer(nullptr, timer);
+  }
+  gSaveFolders = nullptr;
+  SetAlbumTreeFileForTests(nullptr);
+  recent.Clear();
+  EXPECT_EQ(IDCANCEL, result);
+  std::vector<std::string> expected = {
+      "history 2 on album on",
+      "start ' sel 1 name IMAGE.BMP'",
+      "chosen '下\\ sel 0 name IMAGE.BMP'",
+      "again: focus stays",
+      "chooser open",
+      "album ' sel 1 name IMAGE.BMP'",
+  };
+  EXPECT_EQ(expected, run.log);
 }
 
 }  // namespace

@@ -148,6 +148,30 @@ DEFINE_RESPONSE_TABLE1(RPrintDialog, TPrintDialog)
   EV_COMMAND(pshHelp, CmHelp),
 END_RESPONSE_TABLE;
 
+PrintCompositor gCompositor = nullptr;
+bool* gFocusSwitch = nullptr;
+
+void CompositeForPrinting(vdatadef* picture) {
+  if (gCompositor && picture) gCompositor(picture);
+}
+
+// The views' focus-follows-pointer switch off for the life of the object, whatever ends it.
+class FocusFollowsPointerOff {
+ public:
+  FocusFollowsPointerOff() : flag_(gFocusSwitch), kept_(flag_ && *flag_) {
+    if (flag_) *flag_ = false;
+  }
+  ~FocusFollowsPointerOff() {
+    if (flag_) *flag_ = kept_;
+  }
+  FocusFollowsPointerOff(const FocusFollowsPointerOff&) = delete;
+  FocusFollowsPointerOff& operator=(const FocusFollowsPointerOff&) = delete;
+
+ private:
+  bool* flag_;
+  bool kept_;
+};
+
 Colorpctldef Describe(const vdatadef& p) {
   Colorpctldef c{};
   c.flags = (p.flags & kPictGrey) ? 0x100000u : 0u;
@@ -333,6 +357,7 @@ bool RPrinter::ExecPageSetupDialog(TWindow* parent) {
 }
 
 bool RPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
+  FocusFollowsPointerOff focusOff;
   Data->Flags |= PD_NOSELECTION | PD_NOPAGENUMS;
   Data->FromPage = Data->ToPage = 1;
   std::unique_ptr<TPrintDC> dc;
@@ -408,6 +433,7 @@ bool RPrinter::Print(TWindow* parent, TPrintout& printout, bool prompt) {
 RPrintout::RPrintout(RPrinter& printer, RDocData* document, vdatadef* picture, const char* title)
     : TPrintout(title), printer_(printer), document_(document), picture_(picture) {
   ++gLivePrintouts;
+  CompositeForPrinting(picture_);
 }
 
 RPrintout::~RPrintout() { --gLivePrintouts; }
@@ -474,6 +500,9 @@ void RPrintout::PrintPage(int, TRect&, UINT) {
 }
 
 int LivePrintoutCount() { return gLivePrintouts; }
+
+void SetPrintCompositor(PrintCompositor compositor) { gCompositor = compositor; }
+void SetPrintFocusSwitch(bool* focusFollowsPointer) { gFocusSwitch = focusFollowsPointer; }
 
 // ---- entry points --------------------------------------------------------------------
 
@@ -547,6 +576,7 @@ bool PrintAborted() { return gAbortFlag; }
 
 PSDPreview::PSDPreview(vdatadef* picture) {
   if (!picture) return;
+  CompositeForPrinting(picture);
   source_ = Describe(*picture);
   paletteEntries_ = picture->palette;
   preview_.bits = source_.bits;

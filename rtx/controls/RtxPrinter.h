@@ -107,6 +107,14 @@ class RPrintout : public TPrintout {
 
 int LivePrintoutCount();
 
+// Printing needs two things of the documents that it cannot reach itself: the composite of
+// a picture's visible layers made afresh (so the page shows what the views show), and the
+// views' focus-follows-pointer switch, held off while a job runs so that no view takes the
+// keyboard focus. The program sets both at start-up; null leaves them out.
+using PrintCompositor = void (*)(vdatadef* picture);
+void SetPrintCompositor(PrintCompositor compositor);
+void SetPrintFocusSwitch(bool* focusFollowsPointer);
+
 // Makes picture current, runs the page setup and puts the old current picture back.
 bool PrintWithPicture(RPrinter& printer, TWindow* parent, vdatadef* picture);
 // Prints the picture of a document: with prompt through the print dialog.

@@ -203,6 +203,75 @@ TEST_F(Printing, ActualSizeIsCentredInTheMarginsWithThePicturesPixels) {
   EXPECT_EQ(page.At(583 + 505 * 833 / 1000, 583 + 305 * 833 / 1000), Colour(50, 30));
 }
 
+// A picture with layers is printed as their composite, made afresh for the printout and
+// for the page-setup preview; the views' focus-follows-pointer switch is off while a job
+// runs and back afterwards, also when the job fails with an exception.
+bool gViewFocus = true;
+int gComposites = 0;
+void PaintComposite(vdatadef* p) {
+  ++gComposites;
+  if (!p->composite) return;
+  for (uint32_t y = 0; y < uint32_t(p->height); ++y)
+    for (uint32_t x = 0; x < uint32_t(p->width); ++x) {
+      uint8_t* px = p->composite + size_t(p->rowBytes) * y + x * 3;
+      px[0] = 0x30;
+      px[1] = 0x60;
+      px[2] = 0x90;
+    }
+}
+
+class FocusWatchingPrintout : public RPrintout {
+ public:
+  using RPrintout::RPrintout;
+  void PrintPage(int page, TRect& rect, UINT flags) override {
+    focusWhilePrinting.push_back(gViewFocus);
+    RPrintout::PrintPage(page, rect, flags);
+  }
+  std::vector<bool> focusWhilePrinting;
+};
+
+class NoDevicePrinter : public RPrinter {
+ public:
+  TPrintDC* CreatePrintDC() override { return nullptr; }
+};
+
+TEST_F(Printing, ALayeredPictureIsPrintedAsItsFreshCompositeAndViewsKeepTheFocusAway) {
+  Picture picture(100, 100, 24, 72);
+  picture.record.composite = static_cast<unsigned char*>(AllocZeroed(picture.record.pixelBytes));
+  SetPrintCompositor(PaintComposite);
+  SetPrintFocusSwitch(&gViewFocus);
+  gViewFocus = true;
+  gComposites = 0;
+  {
+    Surface page;
+    StandInPrinter printer(page.dc);
+    FocusWatchingPrintout printout(printer, nullptr, &picture.record, "層.qrp");
+    EXPECT_EQ(gComposites, 1);
+    EXPECT_TRUE(printer.Print(nullptr, printout, false));
+    EXPECT_EQ(printout.focusWhilePrinting, (std::vector<bool>{false}));
+    EXPECT_TRUE(gViewFocus);
+    EXPECT_EQ(page.At(583, 583), 0x906030u);    // the composite, not the stale plane
+    EXPECT_EQ(page.At(1415, 1415), 0x906030u);
+    EXPECT_EQ(picture.record.pixels[0], Colour(0, 0) & 0xFF);  // the layer stays as it was
+  }
+  {
+    PSDPreview preview(&picture.record);
+    EXPECT_EQ(gComposites, 2);
+  }
+  {
+    NoDevicePrinter printer;
+    RPrintout printout(printer, nullptr, &picture.record, "x");
+    EXPECT_THROW(printer.Print(nullptr, printout, false), TXPrinter);
+    EXPECT_TRUE(gViewFocus);
+    gViewFocus = false;  // a switch that was off stays off
+    EXPECT_THROW(printer.Print(nullptr, printout, false), TXPrinter);
+    EXPECT_FALSE(gViewFocus);
+  }
+  SetPrintCompositor(nullptr);
+  SetPrintFocusSwitch(nullptr);
+  FreeBlock(picture.record.composite);
+}
+
 TEST_F(Printing, LivePrintoutsAreCounted) {
   Picture picture(4, 4, 24, 72);
   Surface page;

@@ -189,7 +189,18 @@ HTREEITEM Insert(HWND tree, HTREEITEM parent, const char* text, int image, LPARA
 
 }  // namespace
 
+HIMAGELIST AlbumKindIcons(HINSTANCE module) {
+  static HIMAGELIST icons = nullptr;
+  if (!icons)
+    icons = ImageList_LoadImageA(module, MAKEINTRESOURCEA(IDB_ALBUM_KIND_ICONS), 16, 0,
+                                 RGB(0x80, 0x80, 0x00), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  return icons;
+}
+
 void FillAlbumTree(HWND tree, PhxRecTable& table, const char* root) {
+  if (HIMAGELIST icons =
+          AlbumKindIcons((HINSTANCE)::GetWindowLongPtrA(tree, GWLP_HINSTANCE)))
+    ::SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, (LPARAM)icons);
   HTREEITEM rootItem = Insert(tree, TVI_ROOT, root, kRootImage, 0);
   for (auto& g : table.Groups()) {
     HTREEITEM parent = g->parent && g->parent->item ? g->parent->item : rootItem;
@@ -304,10 +315,14 @@ LRESULT phxfolderselect::EvNotify(UINT id, NMHDR& info) {
   return SzDialog::EvNotify(id, info);
 }
 
+bool AlbumTreeFileExists() {
+  return gTestTreeFile.empty()
+             ? AlbumTreeIniExists()
+             : ::GetFileAttributesA(gTestTreeFile.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool ChooseAlbumFolder(TWindow* parent, char* path) {
-  if (gTestTreeFile.empty() ? !AlbumTreeIniExists()
-                            : ::GetFileAttributesA(gTestTreeFile.c_str()) == INVALID_FILE_ATTRIBUTES)
-    return false;
+  if (!AlbumTreeFileExists()) return false;
   char chosen[MAX_PATH] = {};
   std::snprintf(chosen, sizeof chosen, "%s", path ? path : "");
   bool ok = false;

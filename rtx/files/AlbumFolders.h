@@ -58,7 +58,12 @@ std::string AlbumItemText(const PhxAlbumRec& album, bool showPaths);
 // The show-paths flag shared by the windows that show the tree (for the run only).
 bool& AlbumShowPaths();
 
-// Fills a tree view with the table under a root item captioned root.
+// The kind icons (bitmap 5156 cut into five 16 x 16 images, olive transparent): 0 folder,
+// 1 own library, 2 silhouette library, 3 other parts, 4 the root and the groups. Made once
+// from the module and kept for the run.
+HIMAGELIST AlbumKindIcons(HINSTANCE module);
+
+// Fills a tree view with the table under a root item captioned root, with the kind icons.
 void FillAlbumTree(HWND tree, PhxRecTable& table, const char* root);
 // Answers TVN_GETDISPINFO for album items; true when it was one.
 bool AlbumTreeDisplayInfo(PhxRecTable& table, NMTVDISPINFOA& info);
@@ -86,5 +91,8 @@ class phxfolderselect : public SzDialog {
 // Runs the chooser for path (260 bytes): true with the chosen folder (ending in a
 // backslash) in path; false without the group-tree file, or when nothing was chosen.
 bool ChooseAlbumFolder(TWindow* parent, char* path);
+// Whether the group-tree file the chooser reads exists (the album-folder buttons are
+// enabled by it).
+bool AlbumTreeFileExists();
 // For tests: the chooser reads this file instead of the album program's.
 void SetAlbumTreeFileForTests(const char* path);

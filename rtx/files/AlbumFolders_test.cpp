@@ -119,6 +119,8 @@ struct Chooser {
     if (::IsWindow(dialog) && ::IsWindowVisible(dialog)) ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   }
   static std::vector<std::string> texts;
+  static std::vector<int> images;  // image * 10 + selected image, in tree order
+  static int iconCount, iconWidth, iconHeight;
   static bool stillOpenAfterKeys;
   static void CALLBACK Drive(HWND, UINT, UINT_PTR id, DWORD) {
     ::KillTimer(nullptr, id);
@@ -130,17 +132,22 @@ struct Chooser {
     HWND tree = ::GetDlgItem(dialog, IDC_ALBUM_TREE);
     // Texts of every item, in tree order.
     texts.clear();
+    images.clear();
+    HIMAGELIST icons = (HIMAGELIST)::SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0);
+    iconCount = icons ? ImageList_GetImageCount(icons) : 0;
+    if (icons) ImageList_GetIconSize(icons, &iconWidth, &iconHeight);
     std::vector<HTREEITEM> order;
     for (HTREEITEM i = (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); i;
          i = (HTREEITEM)::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, (LPARAM)i)) {
       char text[260] = {};
       TVITEMA item{};
-      item.mask = TVIF_TEXT;
+      item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
       item.hItem = i;
       item.pszText = text;
       item.cchTextMax = sizeof text;
       ::SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&item);
       texts.push_back(text);
+      images.push_back(item.iImage * 10 + item.iSelectedImage);
       order.push_back(i);
     }
     if (order.size() != 4u) {
@@ -154,6 +161,8 @@ struct Chooser {
   }
 };
 std::vector<std::string> Chooser::texts;
+std::vector<int> Chooser::images;
+int Chooser::iconCount = 0, Chooser::iconWidth = 0, Chooser::iconHeight = 0;
 std::vector<HTREEITEM> Chooser::items;
 bool Chooser::stillOpenAfterKeys = false;
 
@@ -168,6 +177,11 @@ TEST(AlbumFolderChooser, AClickChoosesTheFolderWithAFinalBackslash) {
   EXPECT_STREQ(path, "C:\\旅\\京都\\");
   // The root group's folders hang under the root; groups in file order.
   EXPECT_EQ(Chooser::texts, (std::vector<std::string>{"フォルダ", "top", "旅", "京都"}));
+  // The kind icons: the root and the groups image 4, the folders image 0.
+  EXPECT_EQ(Chooser::iconCount, 5);
+  EXPECT_EQ(Chooser::iconWidth, 16);
+  EXPECT_EQ(Chooser::iconHeight, 16);
+  EXPECT_EQ(Chooser::images, (std::vector<int>{44, 0, 44, 0}));
   EXPECT_TRUE(Chooser::stillOpenAfterKeys);
   // The size is kept for the next time.
   uint16_t width;
