@@ -124,6 +124,24 @@ void Settle() {
   Pump();
 }
 
+// Waits until the tool has seen the pointer at (x, y) for a while: the display echoes each
+// SetCursorPos as a mouse move, late under load, and a stale echo would move it back.
+void SettleOn(int32_t x, int32_t y) {
+  const DWORD until = GetTickCount() + 3000;
+  DWORD since = 0;
+  while ((int32_t)(until - GetTickCount()) > 0) {
+    Pump();
+    if (ToolEvents.viewX == x && ToolEvents.viewY == y) {
+      if (!since) since = GetTickCount();
+      else if (GetTickCount() - since >= 200) break;
+    } else {
+      since = 0;
+    }
+    Sleep(10);
+  }
+  Pump();
+}
+
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 
 class DocumentViews : public ::testing::Test {
@@ -302,12 +320,12 @@ TEST_F(DocumentViews, MouseAndKeysReachTheTool) {
   ASSERT_TRUE(a->GetImagePane()->SetZoom(16));
   SendMessageA(v, WM_MOUSEMOVE, 0, At(10, 10));
   SendMessageA(v, WM_KEYDOWN, VK_RIGHT, 0);
-  Settle();
+  SettleOn(11, 10);
   EXPECT_EQ(11, ToolEvents.viewX);
   EXPECT_EQ(10, ToolEvents.viewY);
   gKeysDown.insert(VK_SHIFT);
   SendMessageA(v, WM_KEYDOWN, VK_DOWN, 0);
-  Settle();
+  SettleOn(11, 15);
   EXPECT_EQ(11, ToolEvents.viewX);
   EXPECT_EQ(15, ToolEvents.viewY);
   SendMessageA(v, WM_MOUSEMOVE, 0, At(37, 27));
