@@ -41,6 +41,7 @@ namespace {
 std::vector<VDefLayerList*> gLists;
 VDefLayerList::RefreshHook gRefresh = nullptr;
 VDefLayerList::WindowCloser gCloser = nullptr;
+VDefLayerList::NewDocumentOpener gNewDocumentOpener = nullptr;
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -234,6 +235,7 @@ void VDefLayerList::SyncBackground() {
 
 void VDefLayerList::SetRefreshHook(RefreshHook hook) { gRefresh = hook; }
 void VDefLayerList::SetWindowCloser(WindowCloser closer) { gCloser = closer; }
+void VDefLayerList::SetNewDocumentOpener(NewDocumentOpener opener) { gNewDocumentOpener = opener; }
 
 void VDefLayerList::Refresh(const LayerRect* area) {
   picture_->flags |= kPictRefreshViews;
@@ -596,7 +598,7 @@ void VDefLayerList::RecordStep(uint32_t kind, LayerStackState* before) {
 // returns 1 to drop the layer, 0 for success, -1 on failure. The document picture's size
 // follows the background layer's new picture.
 template <class Transform>
-bool VDefLayerList::TransformAll(Transform transform) {
+bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t xDpi, int32_t yDpi) {
   std::vector<Colorpctldef> made(layers_.size());
   std::vector<int32_t> xs(layers_.size()), ys(layers_.size()), drop(layers_.size());
   bool ok = true;
@@ -613,8 +615,19 @@ bool VDefLayerList::TransformAll(Transform transform) {
   if (ok && background) {
     const Colorpctldef& b = made[0];
     if ((int32_t)b.width > kMaxSide || (int32_t)b.height > kMaxSide ||
-        !EnsureUndoBuffers((int32_t)b.width, (int32_t)b.height, (int32_t)picture_->bits))
+        (!newDocument && !EnsureUndoBuffers((int32_t)b.width, (int32_t)b.height, (int32_t)picture_->bits)))
       ok = false;
+  }
+  if (newDocument) {
+    // This picture stays as it was; the new one takes the changed layers.
+    std::vector<NewLayerPicture> result;
+    for (size_t i = 0; ok && i < layers_.size(); ++i)
+      if (!drop[i]) result.push_back(NewLayerPicture{layers_[i]->record, xs[i], ys[i], made[i]});
+    const bool opened = ok && gNewDocumentOpener &&
+                        gNewDocumentOpener(this, result, xDpi > 0 ? xDpi : picture_->xDpi,
+                                           yDpi > 0 ? yDpi : picture_->yDpi);
+    for (Colorpctldef& c : made) FreeImagePlanes(&c);
+    return opened;
   }
   unsigned char* composite = nullptr;
   if (ok && layers_.size() > 1) {
@@ -673,7 +686,7 @@ bool VDefLayerList::TransformAll(Transform transform) {
   return true;
 }
 
-bool VDefLayerList::CropAll(const EdRect& rect) {
+bool VDefLayerList::CropAll(const EdRect& rect, bool newDocument) {
   const LayerRect r{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
   if (IntersectLayerRects(r, LayerRect{0, 0, picture_->width, picture_->height}).Empty()) return false;
   return TransformAll([&](VDefLayer* layer, const Colorpctldef& s, Colorpctldef* out, int32_t* x, int32_t* y) {
@@ -686,10 +699,11 @@ bool VDefLayerList::CropAll(const EdRect& rect) {
     *x = part.left - r.left;
     *y = part.top - r.top;
     return 0;
-  });
+  }, newDocument);
 }
 
-bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32_t yDpi, bool scale) {
+bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32_t yDpi, bool scale,
+                              bool newDocument) {
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
   const int32_t w0 = picture_->width, h0 = picture_->height;
   const uint32_t background = picture_->background;
@@ -733,15 +747,15 @@ bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32
     const EdRect from{0, std::min(width, w0) - 1, 0, std::min(height, h0) - 1};
     CopyPictureRect(out, &s, &from);
     return 0;
-  });
-  if (done) {
+  }, newDocument, xDpi, yDpi);
+  if (done && !newDocument) {
     picture_->xDpi = xDpi > 0 ? xDpi : picture_->xDpi;
     picture_->yDpi = yDpi > 0 ? yDpi : picture_->yDpi;
   }
   return done;
 }
 
-bool VDefLayerList::RotateAll(int32_t angle100) {
+bool VDefLayerList::RotateAll(int32_t angle100, bool newDocument) {
   angle100 %= 36000;
   if (angle100 < 0) angle100 += 36000;
   if (angle100 == 0) return false;
@@ -774,7 +788,7 @@ bool VDefLayerList::RotateAll(int32_t angle100) {
       *x = bounds.left - canvas.left;
       *y = bounds.top - canvas.top;
       return 0;
-    });
+    }, newDocument);
   }
   return TransformAll([&](VDefLayer* layer, const Colorpctldef& s, Colorpctldef* out, int32_t* x, int32_t* y) {
     const bool swap = angle100 != 18000;
@@ -786,7 +800,7 @@ bool VDefLayerList::RotateAll(int32_t angle100) {
     else if (angle100 == 9000) { *x = H - ly - lh; *y = lx; }
     else { *x = W - lx - lw; *y = H - ly - lh; }
     return 0;
-  });
+  }, newDocument);
 }
 
 bool VDefLayerList::ChangeBackgroundAll(uint32_t colour) {
@@ -935,21 +949,21 @@ namespace {
 bool ResizeForDialog(vdatadef& picture, int32_t width, int32_t height, int32_t xDpi, int32_t yDpi,
                      bool newImage) {
   VDefLayerList* list = LayerListOf(&picture);
-  if (!list || newImage) return false;
-  if (width == picture.width && height == picture.height) {
+  if (!list) return false;
+  if (width == picture.width && height == picture.height && !newImage) {
     picture.xDpi = xDpi;
     picture.yDpi = yDpi;
     return true;
   }
-  return list->ResizeAll(width, height, xDpi, yDpi, true);
+  return list->ResizeAll(width, height, xDpi, yDpi, true, newImage);
 }
 
 class LayerCanvasChanger : public CanvasChanger {
  public:
   bool Resize(vdatadef& picture, int32_t width, int32_t height, bool newImage) override {
     VDefLayerList* list = LayerListOf(&picture);
-    if (!list || newImage) return false;
-    return list->ResizeAll(width, height, picture.xDpi, picture.yDpi, false);
+    if (!list) return false;
+    return list->ResizeAll(width, height, picture.xDpi, picture.yDpi, false, newImage);
   }
   void MoveContent(vdatadef& picture, EdRect source, EdRect target, bool) override {
     VDefLayerList* list = LayerListOf(&picture);
