@@ -18,6 +18,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/document/LayerWindows.h"
 #include "rtx/document/UndoTiles.h"
+#include "rtx/text/TextObject.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ bool OpenLayersAsNewDocument(VDefLayerList* source, std::vector<NewLayerPicture>
       std::memcpy(layer->record.name, layers[i].record.name, sizeof layer->record.name);
       layer->record.flags = layers[i].record.flags & ~kLayerBackground;
       layer->record.transparency = layers[i].record.transparency;
+      layer->SetTextObject(TextObjectCopy(layers[i].text));
     }
     list->SetCurrent(list->At(list->Count() - 1));
     if (!owners.empty()) DeriveCopyName(document, owners[0]);

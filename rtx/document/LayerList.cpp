@@ -22,6 +22,7 @@ struct KeptLayer {
   LayerId id;
   LayerRecord record;
   Colorpctldef picture;
+  void* text;  // the text object, owned; null for a picture layer
 };
 
 struct LayerStackState {
@@ -101,7 +102,10 @@ constexpr int32_t kMaxSide = 9999;
 
 void FreeLayerState(LayerStackState* state) {
   if (!state) return;
-  for (KeptLayer& k : state->layers) FreeImagePlanes(&k.picture);
+  for (KeptLayer& k : state->layers) {
+    FreeImagePlanes(&k.picture);
+    FreeBlock(k.text);
+  }
   delete state;
 }
 
@@ -317,6 +321,8 @@ VDefLayer* VDefLayerList::DuplicateLayer(VDefLayer* layer) {
   VDefLayer* copy = new VDefLayer(this, layer->record.x, layer->record.y, &source,
                                   layer->record.transparency, true);
   CopyName(layer->record.name, copy->record.name);
+  // A text layer's copy is a text layer; without memory for the text it is a picture.
+  copy->text = layer->GetTextData();
   PlaceAbove(copy, layer);
   const LayerRect r = copy->Bounds();
   Composite(&r, false);
@@ -485,9 +491,14 @@ LayerStackState* VDefLayerList::CopyState() const {
   s->maskFlags = picture_->mask ? (picture_->flags & kMaskKeptFlags) : 0;
   s->maskRowBytes = picture_->mask ? picture_->maskRowBytes : 0;
   for (const VDefLayer* layer : layers_) {
-    KeptLayer k{layer->Id(), layer->record, {}};
+    KeptLayer k{layer->Id(), layer->record, {}, nullptr};
     const Colorpctldef source = SourceOf(layer, picture_);
     if (!CopyLayerImage(&k.picture, &source)) {
+      FreeLayerState(s);
+      return nullptr;
+    }
+    if (layer->text && !(k.text = layer->GetTextData())) {
+      FreeImagePlanes(&k.picture);
       FreeLayerState(s);
       return nullptr;
     }
@@ -529,9 +540,10 @@ bool VDefLayerList::ExchangeState(LayerStackState* state) {
   live.maskFlags = picture_->mask ? (picture_->flags & kMaskKeptFlags) : 0;
   live.maskRowBytes = picture_->mask ? picture_->maskRowBytes : 0;
   for (VDefLayer* layer : layers_) {
-    live.layers.push_back(KeptLayer{layer->Id(), layer->record, SourceOf(layer, picture_)});
+    live.layers.push_back(KeptLayer{layer->Id(), layer->record, SourceOf(layer, picture_), layer->text});
     layer->picture.pixels = nullptr;
     layer->picture.mask = nullptr;
+    layer->text = nullptr;
   }
   std::vector<VDefLayer*> old = layers_;
   for (VDefLayer* layer : old) {
@@ -566,7 +578,9 @@ bool VDefLayerList::ExchangeState(LayerStackState* state) {
       k.picture.flags &= ~(CPF_MASK | CPF_MASK8);
       k.picture.maskRowBytes = 0;
     }
-    new VDefLayer(this, k.id, k.record, k.picture);
+    VDefLayer* made = new VDefLayer(this, k.id, k.record, k.picture);
+    made->text = k.text;
+    k.text = nullptr;
   }
   SyncBackground();
   state->layers.swap(live.layers);
@@ -622,7 +636,7 @@ bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t 
     // This picture stays as it was; the new one takes the changed layers.
     std::vector<NewLayerPicture> result;
     for (size_t i = 0; ok && i < layers_.size(); ++i)
-      if (!drop[i]) result.push_back(NewLayerPicture{layers_[i]->record, xs[i], ys[i], made[i]});
+      if (!drop[i]) result.push_back(NewLayerPicture{layers_[i]->record, xs[i], ys[i], made[i], layers_[i]->text});
     const bool opened = ok && gNewDocumentOpener &&
                         gNewDocumentOpener(this, result, xDpi > 0 ? xDpi : picture_->xDpi,
                                            yDpi > 0 ? yDpi : picture_->yDpi);

@@ -44,13 +44,14 @@ enum : int32_t {
 struct LayerStackState;
 
 // One layer of a document-wide change that goes to a new picture instead of this one: its
-// record (sizes as before the change), its new position and its changed picture, whose
-// planes the change owns.
+// record (sizes as before the change), its new position, its changed picture, whose
+// planes the change owns, and its text object.
 struct NewLayerPicture {
   LayerRecord record;
   int32_t x;
   int32_t y;
   Colorpctldef picture;
+  const void* text;  // the layer's text object (the new picture takes a copy), or null
 };
 
 class VDefLayerList {
