@@ -174,6 +174,14 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(212, CeLayerCommand),
   EV_COMMAND_AND_ID(213, CmLayerCommand),
   EV_COMMAND_ENABLE(213, CeLayerCommand),
+  EV_COMMAND_AND_ID(204, CmLayerCommand),
+  EV_COMMAND_ENABLE(204, CeLayerCommand),
+  EV_COMMAND_AND_ID(206, CmLayerCommand),
+  EV_COMMAND_ENABLE(206, CeLayerCommand),
+  EV_COMMAND_AND_ID(207, CmLayerCommand),
+  EV_COMMAND_ENABLE(207, CeLayerCommand),
+  EV_COMMAND_AND_ID(210, CmLayerCommand),
+  EV_COMMAND_ENABLE(210, CeLayerCommand),
   EV_COMMAND_AND_ID(CM_RTX_UNDO, CmUndoCommand),
   EV_COMMAND_AND_ID(CM_RTX_REDO, CmUndoCommand),
   EV_COMMAND_ENABLE(CM_RTX_UNDO, CeUndoCommand),
@@ -714,7 +722,7 @@ void QuorAppl::CmViewCommand(WPARAM id) {
 void QuorAppl::CmLayerCommand(WPARAM id) { RunLayerMenuCommand((int32_t)id); }
 void QuorAppl::CeLayerCommand(TCommandEnabler& ce) {
   ce.Enable(LayerMenuCommandAllowed((int32_t)ce.GetId()));
-  if (ce.GetId() == 208 || ce.GetId() == 212)
+  if (ce.GetId() == 204 || ce.GetId() == 208 || ce.GetId() == 212)
     ce.SetCheck(LayerMenuCommandChecked((int32_t)ce.GetId()) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }
 void QuorAppl::CmUndoCommand(WPARAM id) { RunUndoCommand(id == CM_RTX_REDO); }

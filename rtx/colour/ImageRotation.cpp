@@ -7,6 +7,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
 #include "rtx/document/Geometry.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerDocument.h"
@@ -17,8 +18,10 @@ namespace {
 
 constexpr unsigned kMsgRotateNoMemory = 32761;     // "メモリが確保できません。"
 constexpr unsigned kMsgRotateNoTilt = 10209;  // "傾きを検出できませんでした。"
-// Linked, read-only, mask editing, transparency editing: no whole-image change.
+// Linked, read-only, mask editing, transparency editing: the commands are not offered.
 constexpr uint32_t kRotateRefused = kPictLinked | kPictReadOnly | kPictMaskEdit | kPictAlphaEdit;
+// Asked directly, only these refuse; a read-only picture is rotated into a new picture.
+constexpr uint32_t kRotateNever = kPictLinked | kPictMaskEdit | kPictAlphaEdit;
 
 int32_t gLastAngle = 0;
 
@@ -39,7 +42,7 @@ bool RotateImageByAngle(int32_t angle, TWindow* parent) {
   VDefLayerList* list = document ? document->Layers() : nullptr;
   if (!list) return false;
   vdatadef* p = document->Picture();
-  if (p->flags & kRotateRefused) return false;
+  if (p->flags & kRotateNever) return false;
   if (angle != 0) {
     gLastAngle = angle;
   } else {
@@ -51,6 +54,20 @@ bool RotateImageByAngle(int32_t angle, TWindow* parent) {
   if (angle < 0) angle += 36000;
   if (angle == 0) return false;
   if (gCurrentPicture != p) SetCurrentPicture(p);
+  // A picture that may not change, or whose several stored masks would not follow, turns
+  // into a new picture and stays as it is.
+  const auto* edit = dynamic_cast<VDefEditData*>(document);
+  if ((p->flags & kPictReadOnly) || (edit && edit->Masks()->Count() > 1)) {
+    HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const bool done = list->RotateAll(36000 - angle, true);
+    ::SetCursor(old);
+    if (done) {
+      RefitActiveDocumentWindow();
+      return true;
+    }
+    ShowMessageId(kMsgRotateNoMemory);
+    return false;
+  }
   // The undo buffers must hold the rotated size before the layers are touched.
   int32_t width = p->width, height = p->height;
   if (angle == 9000 || angle == 27000) {

@@ -9,8 +9,10 @@ class TWindow;
 
 // Rotates every layer of the active image document as one undo step. 9000 and 27000 swap
 // width and height, 18000 keeps them, any other angle enlarges the canvas to the rotated
-// bounds. 0 asks with the rotation-angle dialog, starting from the last angle used. False
-// when cancelled, refused or short of memory (then the picture is as it was).
+// bounds. 0 asks with the rotation-angle dialog, starting from the last angle used. A
+// read-only picture, or one with several stored masks, stays as it is and the rotated
+// layers open as a new picture. False when cancelled, refused or short of memory (then the
+// picture is as it was).
 bool RotateImageByAngle(int32_t angle, TWindow* parent = nullptr);
 // The last angle used (the dialog's start value); 0 before the first rotation.
 int32_t LastRotationAngle();

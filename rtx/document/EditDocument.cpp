@@ -21,6 +21,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/document/LayerWindows.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/files/ClipBlock.h"
 #include "rtx/files/ClipBoard.h"
@@ -357,6 +358,11 @@ VDefEditData::~VDefEditData() {
   if (untitledNumber_ > 0 && untitledNumber_ == gLastUntitled) --gLastUntitled;
   untitledNumber_ = 0;
   gEditDocuments.erase(std::remove(gEditDocuments.begin(), gEditDocuments.end(), this), gEditDocuments.end());
+  // The layer and transparency windows go without writing back.
+  for (VDefLayerWindowData* window : LayerWindowsOf(this)) {
+    window->Detach();
+    delete window;
+  }
   if (maskWindow_) {
     VDefMaskData* window = maskWindow_;
     window->Detach();
@@ -432,11 +438,13 @@ void VDefEditData::UpdateFileMenu() {
 
 void VDefEditData::SetMaskWindow(VDefMaskData* window) {
   maskWindow_ = window;
-  if (window) Picture()->flags |= kPictLinked;
+  if (window || HasLayerWindows(this)) Picture()->flags |= kPictLinked;
   else Picture()->flags &= ~kPictLinked;
 }
 
 bool VDefEditData::IsPristine() {
+  for (VDefLayerWindowData* window : LayerWindowsOf(this))
+    if (window->IsModified()) return false;
   return GetPath().empty() && !IsModified() && (!maskWindow_ || !maskWindow_->IsModified());
 }
 
@@ -466,6 +474,7 @@ void VDefEditData::SaveAndNotify() {
 }
 
 bool VDefEditData::CanClose(bool closing) {
+  if (!AskLayerWindowsToClose(this, 0, false)) return false;
   if (maskWindow_ && !maskWindow_->CanClose(true)) return false;
   if (Picture()->flags & kPictClipDocument) {
     const int answer = AskAboutDocument(this, kMsgAskClipboard);
@@ -753,7 +762,7 @@ bool RunMaskCommand(VDefEditData* document, unsigned command) {
         break;
       case 177: {
         if (VDefMaskData* open = document->MaskWindow()) {
-          if (RDocWind* w = open->FirstWindow()) open->ActivateWindow(w);
+          BringDocumentWindow(open);
           break;
         }
         VDefMaskData* data = new VDefMaskData(document);

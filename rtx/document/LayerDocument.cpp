@@ -2,16 +2,23 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/classlib/TXOwl.h"
 #include "rtx/controls/CanvasDialog.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/UndoFaderDialog.h"
+#include "rtx/core/DocumentMaker.h"
+#include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/EditDocument.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/document/LayerWindows.h"
 #include "rtx/document/UndoTiles.h"
+#include "rtx/text/TextObject.h"
 
 namespace {
 
@@ -47,12 +54,94 @@ void RefreshLayerViews(VDefLayerList* list, const LayerRect*) {
   }
 }
 
+// Undo may remove or resize a layer only after its windows agreed to close.
+bool CloseWindowsOfLayer(VDefLayerList* list, LayerId layer) {
+  for (VDefEditData* owner : OwnersOf(list))
+    if (!AskLayerWindowsToClose(owner, layer, true)) return false;
+  return true;
+}
+
+// A document-wide change of a picture that may not change (read-only) opens as a new
+// picture: the background layer's changed picture, then every other layer from a copy with
+// its name, visibility, protection and transparency; the old background colour, mask
+// flags, palette and drawing colours; a copy name of the old file; marked changed.
+bool OpenLayersAsNewDocument(VDefLayerList* source, std::vector<NewLayerPicture>& layers, int32_t xDpi,
+                             int32_t yDpi) {
+  RDocAppl* app = GetDocAppl();
+  const std::vector<VDefEditData*> owners = OwnersOf(source);
+  if (!app || layers.empty() || !(layers[0].record.flags & kLayerBackground)) return false;
+  const vdatadef& old = *source->Picture();
+  VDefEditData* document = nullptr;
+  try {
+    document = new VDefEditData(app);
+    // The image convention of a mask is the inverse of a picture's.
+    Colorpctldef image = layers[0].picture;
+    std::vector<unsigned char> mask;
+    if (image.mask && (image.flags & CPF_MASK)) {
+      mask.assign(image.mask, image.mask + (size_t)image.maskRowBytes * image.height);
+      for (unsigned char& m : mask) m = (unsigned char)~m;
+      image.mask = mask.data();
+    }
+    const bool grey = (old.flags & kPictGrey) != 0;
+    const uint32_t keptBackground = NewImageBackground.Get();
+    NewImageBackground.Set(old.background);
+    try {
+      LoadPictureFromImage(document, image, xDpi, yDpi, grey ? 0x80000100u : old.colourCount, old.palette);
+    } catch (...) {
+      NewImageBackground.Set(keptBackground);
+      throw;
+    }
+    NewImageBackground.Set(keptBackground);
+    vdatadef& p = *document->Picture();
+    p.background = old.background;
+    p.flags |= old.flags & (kPictSelectionActive | kPictMaskShown);
+    std::memcpy(p.palette, old.palette, sizeof p.palette);
+    std::memcpy(p.drawColours, old.drawColours, sizeof p.drawColours);
+    VDefLayerList* list = document->Layers();
+    if (!list) throw TXOwl(kMsgNoMemory);
+    list->Background()->record.flags = layers[0].record.flags;
+    for (size_t i = 1; i < layers.size(); ++i) {
+      VDefLayer* layer = list->NewLayerFromPicture(layers[i].x, layers[i].y, &layers[i].picture, true);
+      std::memcpy(layer->record.name, layers[i].record.name, sizeof layer->record.name);
+      layer->record.flags = layers[i].record.flags & ~kLayerBackground;
+      layer->record.transparency = layers[i].record.transparency;
+      layer->SetTextObject(TextObjectCopy(layers[i].text));
+    }
+    list->SetCurrent(list->At(list->Count() - 1));
+    if (!owners.empty()) DeriveCopyName(document, owners[0]);
+    list->SetChanged(1);
+    p.flags |= kPictChangedSinceBackup | kPictPixelsChanged;
+    list->Composite(nullptr, false);
+    auto* window = new VDefWind(document);
+    if (!window->Create()) throw DocumentCancel();
+  } catch (const DocumentCancel&) {
+    delete document;  // its windows go with it
+  } catch (const xmsg& x) {
+    delete document;
+    ShowMessageText(x.why().c_str());
+  } catch (...) {
+    delete document;
+    ShowMessageId(kMsgUnknownError);
+  }
+  return true;
+}
+
 void UndoRepaint(const EdRect*) {
   if (VDefLayerList* list = LayerListOf(gCurrentPicture)) list->CompositeAndRefresh(nullptr);
   else RepaintAllViews();
 }
 
 }  // namespace
+
+std::vector<VDefEditData*> OwnersOf(const VDefLayerList* list) {
+  std::vector<VDefEditData*> out;
+  RDocAppl* app = GetDocAppl();
+  if (!app || !list) return out;
+  for (int i = 0; i < app->CountDocuments(); ++i)
+    if (auto* document = dynamic_cast<VDefEditData*>(app->DocumentAt(i)))
+      if (document->Picture() == list->Picture()) out.push_back(document);
+  return out;
+}
 
 VDefData* ActiveImageDocument() {
   VDefWind* window = GetActiveDocumentWindow();
@@ -61,7 +150,10 @@ VDefData* ActiveImageDocument() {
 
 bool LayerMenuCommandAllowed(int32_t command) {
   VDefData* document = ActiveImageDocument();
-  return document && document->Layers() && LayerCommandAllowed(document->Picture(), command);
+  // A window that edits a layer, its transparency or a mask has no layers of its own.
+  if (!document || dynamic_cast<VDefLayerWindowData*>(document) || dynamic_cast<VDefMaskData*>(document))
+    return false;
+  return document->Layers() && LayerCommandAllowed(document->Picture(), command);
 }
 
 bool LayerMenuCommandChecked(int32_t command) {
@@ -70,14 +162,42 @@ bool LayerMenuCommandChecked(int32_t command) {
   const uint32_t flags = document->Picture()->flags;
   if (command == kCmLayerProtect) return (flags & kPictProtectTransparent) != 0;
   if (command == kCmLayerShowOnly) return (flags & kPictCurrentLayerOnly) != 0;
+  if (command == kCmLayerAlphaEdit) return (flags & kPictAlphaEdit) != 0;
   return false;
 }
 
 void RunLayerMenuCommand(int32_t command) {
-  VDefLayerList* list = MakeCurrent(ActiveImageDocument());
-  if (!list) return;
+  VDefData* document = ActiveImageDocument();
+  VDefLayerList* list = MakeCurrent(document);
+  if (!list || !LayerMenuCommandAllowed(command)) return;
+  auto* owner = dynamic_cast<VDefEditData*>(document);
   try {
+    switch (command) {
+      case kCmLayerAlphaEdit:
+        ToggleDirectAlphaEdit(document);
+        return;
+      case kCmLayerWindow:
+      case kCmLayerAlphaWindow:
+        if (owner) OpenLayerWindow(owner, command == kCmLayerAlphaWindow);
+        return;
+      case kCmLayerInsertFile:
+        if (owner) InsertLayerFromFile(owner);
+        return;
+      case kCmLayerFlatten:
+      case kCmLayerMergeDown:
+      case kCmLayerMergeVisible:
+        // The layers merged away must not keep windows: each is asked first, and a
+        // refusal ends the command.
+        if (owner && !AskLayerWindowsToClose(owner, 0, true)) return;
+        break;
+      default:
+        break;
+    }
+    const LayerId deleted = command == kCmLayerDelete && list->Current() ? list->Current()->Id() : 0;
     RunLayerCommand(list, command);
+    // A deleted layer's windows go without a question.
+    if (owner && deleted && !list->FindLayer(deleted)) DropLayerWindows(owner, deleted);
+  } catch (const DocumentCancel&) {
   } catch (const xmsg& x) {
     ShowMessageText(x.why().c_str());
   } catch (...) {
@@ -143,6 +263,8 @@ void RunUndoFaderCommand(TWindow* parent) {
 
 void InstallLayerDocumentHooks() {
   VDefLayerList::SetRefreshHook(RefreshLayerViews);
+  VDefLayerList::SetWindowCloser(CloseWindowsOfLayer);
+  VDefLayerList::SetNewDocumentOpener(OpenLayersAsNewDocument);
   SetUndoRepaintHook(UndoRepaint);
   InstallLayerResizers();
 }

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class TWindow;
 class VDefData;
+class VDefEditData;
+class VDefLayerList;
 
 // The image document of the active document window, or null.
 VDefData* ActiveImageDocument();
+// The editable documents whose picture the list layers.
+std::vector<VDefEditData*> OwnersOf(const VDefLayerList* list);
 // Whether the Layer menu command may run on the active document.
 bool LayerMenuCommandAllowed(int32_t command);
 // Its check mark: 208 while the current layer's transparent area is protected, 212 while

@@ -23,6 +23,7 @@ struct KeptLayer {
   LayerId id;
   LayerRecord record;
   Colorpctldef picture;
+  void* text;  // the text object, owned; null for a picture layer
 };
 
 struct LayerStackState {
@@ -42,6 +43,7 @@ namespace {
 std::vector<VDefLayerList*> gLists;
 VDefLayerList::RefreshHook gRefresh = nullptr;
 VDefLayerList::WindowCloser gCloser = nullptr;
+VDefLayerList::NewDocumentOpener gNewDocumentOpener = nullptr;
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -101,7 +103,10 @@ constexpr int32_t kMaxSide = 9999;
 
 void FreeLayerState(LayerStackState* state) {
   if (!state) return;
-  for (KeptLayer& k : state->layers) FreeImagePlanes(&k.picture);
+  for (KeptLayer& k : state->layers) {
+    FreeImagePlanes(&k.picture);
+    FreeBlock(k.text);
+  }
   delete state;
 }
 
@@ -235,6 +240,7 @@ void VDefLayerList::SyncBackground() {
 
 void VDefLayerList::SetRefreshHook(RefreshHook hook) { gRefresh = hook; }
 void VDefLayerList::SetWindowCloser(WindowCloser closer) { gCloser = closer; }
+void VDefLayerList::SetNewDocumentOpener(NewDocumentOpener opener) { gNewDocumentOpener = opener; }
 
 void VDefLayerList::Refresh(const LayerRect* area) {
   picture_->flags |= kPictRefreshViews;
@@ -344,6 +350,8 @@ VDefLayer* VDefLayerList::DuplicateLayer(VDefLayer* layer) {
   VDefLayer* copy = new VDefLayer(this, layer->record.x, layer->record.y, &source,
                                   layer->record.transparency, true);
   CopyName(layer->record.name, copy->record.name);
+  // A text layer's copy is a text layer; without memory for the text it is a picture.
+  copy->text = layer->GetTextData();
   PlaceAbove(copy, layer);
   const LayerRect r = copy->Bounds();
   Composite(&r, false);
@@ -512,9 +520,14 @@ LayerStackState* VDefLayerList::CopyState() const {
   s->maskFlags = picture_->mask ? (picture_->flags & kMaskKeptFlags) : 0;
   s->maskRowBytes = picture_->mask ? picture_->maskRowBytes : 0;
   for (const VDefLayer* layer : layers_) {
-    KeptLayer k{layer->Id(), layer->record, {}};
+    KeptLayer k{layer->Id(), layer->record, {}, nullptr};
     const Colorpctldef source = SourceOf(layer, picture_);
     if (!CopyLayerImage(&k.picture, &source)) {
+      FreeLayerState(s);
+      return nullptr;
+    }
+    if (layer->text && !(k.text = layer->GetTextData())) {
+      FreeImagePlanes(&k.picture);
       FreeLayerState(s);
       return nullptr;
     }
@@ -556,9 +569,10 @@ bool VDefLayerList::ExchangeState(LayerStackState* state) {
   live.maskFlags = picture_->mask ? (picture_->flags & kMaskKeptFlags) : 0;
   live.maskRowBytes = picture_->mask ? picture_->maskRowBytes : 0;
   for (VDefLayer* layer : layers_) {
-    live.layers.push_back(KeptLayer{layer->Id(), layer->record, SourceOf(layer, picture_)});
+    live.layers.push_back(KeptLayer{layer->Id(), layer->record, SourceOf(layer, picture_), layer->text});
     layer->picture.pixels = nullptr;
     layer->picture.mask = nullptr;
+    layer->text = nullptr;
   }
   std::vector<VDefLayer*> old = layers_;
   for (VDefLayer* layer : old) {
@@ -593,7 +607,9 @@ bool VDefLayerList::ExchangeState(LayerStackState* state) {
       k.picture.flags &= ~(CPF_MASK | CPF_MASK8);
       k.picture.maskRowBytes = 0;
     }
-    new VDefLayer(this, k.id, k.record, k.picture);
+    VDefLayer* made = new VDefLayer(this, k.id, k.record, k.picture);
+    made->text = k.text;
+    k.text = nullptr;
   }
   SyncBackground();
   state->layers.swap(live.layers);
@@ -625,7 +641,7 @@ void VDefLayerList::RecordStep(uint32_t kind, LayerStackState* before) {
 // returns 1 to drop the layer, 0 for success, -1 on failure. The document picture's size
 // follows the background layer's new picture.
 template <class Transform>
-bool VDefLayerList::TransformAll(Transform transform) {
+bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t xDpi, int32_t yDpi) {
   std::vector<Colorpctldef> made(layers_.size());
   std::vector<int32_t> xs(layers_.size()), ys(layers_.size()), drop(layers_.size());
   bool ok = true;
@@ -642,8 +658,19 @@ bool VDefLayerList::TransformAll(Transform transform) {
   if (ok && background) {
     const Colorpctldef& b = made[0];
     if ((int32_t)b.width > kMaxSide || (int32_t)b.height > kMaxSide ||
-        !EnsureUndoBuffers((int32_t)b.width, (int32_t)b.height, (int32_t)picture_->bits))
+        (!newDocument && !EnsureUndoBuffers((int32_t)b.width, (int32_t)b.height, (int32_t)picture_->bits)))
       ok = false;
+  }
+  if (newDocument) {
+    // This picture stays as it was; the new one takes the changed layers.
+    std::vector<NewLayerPicture> result;
+    for (size_t i = 0; ok && i < layers_.size(); ++i)
+      if (!drop[i]) result.push_back(NewLayerPicture{layers_[i]->record, xs[i], ys[i], made[i], layers_[i]->text});
+    const bool opened = ok && gNewDocumentOpener &&
+                        gNewDocumentOpener(this, result, xDpi > 0 ? xDpi : picture_->xDpi,
+                                           yDpi > 0 ? yDpi : picture_->yDpi);
+    for (Colorpctldef& c : made) FreeImagePlanes(&c);
+    return opened;
   }
   unsigned char* composite = nullptr;
   if (ok && layers_.size() > 1) {
@@ -702,7 +729,7 @@ bool VDefLayerList::TransformAll(Transform transform) {
   return true;
 }
 
-bool VDefLayerList::CropAll(const EdRect& rect) {
+bool VDefLayerList::CropAll(const EdRect& rect, bool newDocument) {
   const LayerRect r{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
   if (IntersectLayerRects(r, LayerRect{0, 0, picture_->width, picture_->height}).Empty()) return false;
   return TransformAll([&](VDefLayer* layer, const Colorpctldef& s, Colorpctldef* out, int32_t* x, int32_t* y) {
@@ -715,10 +742,11 @@ bool VDefLayerList::CropAll(const EdRect& rect) {
     *x = part.left - r.left;
     *y = part.top - r.top;
     return 0;
-  });
+  }, newDocument);
 }
 
-bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32_t yDpi, bool scale) {
+bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32_t yDpi, bool scale,
+                              bool newDocument) {
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
   const int32_t w0 = picture_->width, h0 = picture_->height;
   const uint32_t background = picture_->background;
@@ -762,15 +790,15 @@ bool VDefLayerList::ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32
     const EdRect from{0, std::min(width, w0) - 1, 0, std::min(height, h0) - 1};
     CopyPictureRect(out, &s, &from);
     return 0;
-  });
-  if (done) {
+  }, newDocument, xDpi, yDpi);
+  if (done && !newDocument) {
     picture_->xDpi = xDpi > 0 ? xDpi : picture_->xDpi;
     picture_->yDpi = yDpi > 0 ? yDpi : picture_->yDpi;
   }
   return done;
 }
 
-bool VDefLayerList::RotateAll(int32_t angle100) {
+bool VDefLayerList::RotateAll(int32_t angle100, bool newDocument) {
   angle100 %= 36000;
   if (angle100 < 0) angle100 += 36000;
   if (angle100 == 0) return false;
@@ -803,7 +831,7 @@ bool VDefLayerList::RotateAll(int32_t angle100) {
       *x = bounds.left - canvas.left;
       *y = bounds.top - canvas.top;
       return 0;
-    });
+    }, newDocument);
   }
   return TransformAll([&](VDefLayer* layer, const Colorpctldef& s, Colorpctldef* out, int32_t* x, int32_t* y) {
     const bool swap = angle100 != 18000;
@@ -815,7 +843,7 @@ bool VDefLayerList::RotateAll(int32_t angle100) {
     else if (angle100 == 9000) { *x = H - ly - lh; *y = lx; }
     else { *x = W - lx - lw; *y = H - ly - lh; }
     return 0;
-  });
+  }, newDocument);
 }
 
 bool VDefLayerList::ChangeBackgroundAll(uint32_t colour) {
@@ -970,21 +998,21 @@ namespace {
 bool ResizeForDialog(vdatadef& picture, int32_t width, int32_t height, int32_t xDpi, int32_t yDpi,
                      bool newImage) {
   VDefLayerList* list = LayerListOf(&picture);
-  if (!list || newImage) return false;
-  if (width == picture.width && height == picture.height) {
+  if (!list) return false;
+  if (width == picture.width && height == picture.height && !newImage) {
     picture.xDpi = xDpi;
     picture.yDpi = yDpi;
     return true;
   }
-  return list->ResizeAll(width, height, xDpi, yDpi, true);
+  return list->ResizeAll(width, height, xDpi, yDpi, true, newImage);
 }
 
 class LayerCanvasChanger : public CanvasChanger {
  public:
   bool Resize(vdatadef& picture, int32_t width, int32_t height, bool newImage) override {
     VDefLayerList* list = LayerListOf(&picture);
-    if (!list || newImage) return false;
-    return list->ResizeAll(width, height, picture.xDpi, picture.yDpi, false);
+    if (!list) return false;
+    return list->ResizeAll(width, height, picture.xDpi, picture.yDpi, false, newImage);
   }
   void MoveContent(vdatadef& picture, EdRect source, EdRect target, bool) override {
     VDefLayerList* list = LayerListOf(&picture);

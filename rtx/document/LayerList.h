@@ -43,6 +43,17 @@ enum : int32_t {
 
 struct LayerStackState;
 
+// One layer of a document-wide change that goes to a new picture instead of this one: its
+// record (sizes as before the change), its new position, its changed picture, whose
+// planes the change owns, and its text object.
+struct NewLayerPicture {
+  LayerRecord record;
+  int32_t x;
+  int32_t y;
+  Colorpctldef picture;
+  const void* text;  // the layer's text object (the new picture takes a copy), or null
+};
+
 class VDefLayerList {
  public:
   // The list of a document picture; it starts with the background layer.
@@ -114,21 +125,28 @@ class VDefLayerList {
   using WindowCloser = bool (*)(VDefLayerList* list, LayerId layer);
   static void SetWindowCloser(WindowCloser closer);
   void Refresh(const LayerRect* area);
+  // Opens a new picture from the changed layers of this one (background layer first) at
+  // the resolution given; true when it opened or its failure was reported.
+  using NewDocumentOpener = bool (*)(VDefLayerList* source, std::vector<NewLayerPicture>& layers,
+                                     int32_t xDpi, int32_t yDpi);
+  static void SetNewDocumentOpener(NewDocumentOpener opener);
 
   // The whole stack as it is now, copied (null without memory); and the exchange of a kept
   // stack with the live one (false refuses: a window would not close, or no memory).
   LayerStackState* CopyState() const;
   bool ExchangeState(LayerStackState* state);
 
-  // Document-wide changes over every layer. rect in document pixels.
-  bool CropAll(const EdRect& rect);
+  // Document-wide changes over every layer. rect in document pixels. With newDocument the
+  // picture stays as it is and the changed layers go to the new-document opener.
+  bool CropAll(const EdRect& rect, bool newDocument = false);
   // scale: every layer scaled by width/height over the document's size; else the canvas
   // becomes width x height with the background layer's content at the top left.
-  bool ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32_t yDpi, bool scale);
+  bool ResizeAll(int32_t width, int32_t height, int32_t xDpi, int32_t yDpi, bool scale,
+                 bool newDocument = false);
   // Clockwise on the screen by the angle (1/100 degree): quarter turns swap or keep the
   // size exactly; any other angle resamples every layer and enlarges the canvas to the
   // rotated bounds. One undo step.
-  bool RotateAll(int32_t angle100);
+  bool RotateAll(int32_t angle100, bool newDocument = false);
   // Every pixel of the old background colour takes the new one.
   bool ChangeBackgroundAll(uint32_t colour);
 
@@ -141,7 +159,7 @@ class VDefLayerList {
   VDefLayer* TakeOut(VDefLayer* layer);
   void PlaceAbove(VDefLayer* layer, VDefLayer* below);
   template <class Transform>
-  bool TransformAll(Transform transform);
+  bool TransformAll(Transform transform, bool newDocument = false, int32_t xDpi = 0, int32_t yDpi = 0);
 
   vdatadef* picture_;
   std::vector<VDefLayer*> layers_;  // bottom first

@@ -9,6 +9,7 @@
 #include "rtx/document/Compositing.h"
 #include "rtx/document/Geometry.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/text/TextObject.h"
 
 namespace {
 
@@ -286,7 +287,19 @@ VDefLayer::~VDefLayer() {
   if (!IsBackground()) FreeImagePlanes(&picture);
   FreeImagePlanes(&thumbnail);
   if (list) list->Remove(this);
+  FreeBlock(text);
 }
+
+void VDefLayer::SetTextObject(void* object) {
+  if (object == text) return;
+  FreeBlock(text);
+  text = object;
+  changed = 1;
+}
+
+uint32_t VDefLayer::GetTextKind() const { return TextObjectSize(text); }
+
+void* VDefLayer::GetTextData() const { return TextObjectCopy(text); }
 
 void VDefLayer::SyncRecordSizes() {
   record.width = (int32_t)picture.width;
@@ -384,6 +397,8 @@ bool VDefLayer::MergeInto(const VDefLayer* first, const VDefLayer* second) {
                  second->record.y - u.top);
   FreeImagePlanes(&picture);
   picture = merged;
+  // The merged layer is a picture: the text is given up.
+  SetTextObject(nullptr);
   record.transparency = 0;
   record.x = u.left;
   record.y = u.top;

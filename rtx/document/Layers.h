@@ -117,6 +117,13 @@ class VDefLayer : public RDataId {
   bool MergeBelowInto(const VDefLayer* lower);
   // The layer itself first, the other drawn over it, into a new picture over both.
   bool MergeFrom(const VDefLayer* other);
+  // The text object of a text layer (owned; null for a picture layer): a new one replaces
+  // and frees the old; its kind is its size word (0 without one); its data a copy (null
+  // without one or without memory).
+  void SetTextObject(void* object);
+  void* GetTextObject() const { return text; }
+  uint32_t GetTextKind() const;
+  void* GetTextData() const;
   // Draws the layer into the list's composite plane over rect.
   void CompositeInto(const LayerRect& rect, bool colourFlag) const;
   // Takes the record's sizes from the picture.
@@ -126,6 +133,7 @@ class VDefLayer : public RDataId {
   LayerRecord record{};
   Colorpctldef picture{};
   Colorpctldef thumbnail{};
+  void* text = nullptr;
   uint8_t changed = 0;
 
  private:

@@ -11,6 +11,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/UndoTiles.h"
+#include "rtx/text/TextObject.h"
 
 namespace {
 
@@ -443,6 +444,70 @@ TEST(LayerUndo, ADeletedLayerReturnsUnderItsIdAndOpenWindowsCanRefuse) {
   VDefLayerList::SetWindowCloser(nullptr);
   Redo();
   EXPECT_EQ(d.list->FindLayer(id), nullptr);
+}
+
+// A text object of n bytes: its size word, then bytes 1, 2, 3, ...
+void* MakeText(uint32_t n) {
+  auto* t = static_cast<unsigned char*>(AllocZeroed(n));
+  std::memcpy(t, &n, 4);
+  for (uint32_t i = 4; i < n; ++i) t[i] = (unsigned char)i;
+  return t;
+}
+
+bool SameText(const void* a, const void* b) {
+  return a && b && TextObjectSize(a) == TextObjectSize(b) && std::memcmp(a, b, TextObjectSize(a)) == 0;
+}
+
+TEST(TextLayers, TheTextGoesWithCopiesUndoAndIsGivenUpByAMerge) {
+  Doc d(6, 6);
+  d.Solid(0, 0, 2, 2, 0x111111, 255);
+  VDefLayer* text = d.Solid(1, 1, 3, 3, 0x222222, 255);
+  EXPECT_EQ(0u, text->GetTextKind());
+  EXPECT_EQ(nullptr, text->GetTextData());
+  text->SetTextObject(MakeText(40));
+  EXPECT_EQ(40u, text->GetTextKind());
+  void* data = text->GetTextData();
+  EXPECT_NE(data, text->GetTextObject());
+  EXPECT_TRUE(SameText(data, text->GetTextObject()));
+  FreeBlock(data);
+  // A size word below its own size gives no copy.
+  uint32_t broken = 2;
+  EXPECT_EQ(nullptr, TextObjectCopy(&broken));
+
+  // The copy of a text layer is a text layer of its own.
+  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerDuplicate));
+  VDefLayer* copy = d.list->Current();
+  ASSERT_NE(copy, text);
+  EXPECT_NE(copy->GetTextObject(), text->GetTextObject());
+  EXPECT_TRUE(SameText(copy->GetTextObject(), text->GetTextObject()));
+
+  // Deleted and brought back by undo, under its id, with its text; redo takes it again.
+  const LayerId id = text->Id();
+  d.list->SetCurrent(text);
+  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerDelete));
+  ASSERT_EQ(nullptr, d.list->FindLayer(id));
+  Undo();
+  VDefLayer* back = d.list->FindLayer(id);
+  ASSERT_NE(nullptr, back);
+  EXPECT_EQ(40u, back->GetTextKind());
+  void* expected = MakeText(40);
+  EXPECT_TRUE(SameText(expected, back->GetTextObject()));
+  Redo();
+  EXPECT_EQ(nullptr, d.list->FindLayer(id));
+  Undo();
+  back = d.list->FindLayer(id);
+  ASSERT_NE(nullptr, back);
+  EXPECT_TRUE(SameText(expected, back->GetTextObject()));
+
+  // Merged down into the layer below, it is a picture.
+  d.list->SetCurrent(back);
+  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerMergeDown));
+  EXPECT_EQ(nullptr, d.list->Current()->GetTextObject());
+  Undo();
+  back = d.list->FindLayer(id);
+  ASSERT_NE(nullptr, back);
+  EXPECT_TRUE(SameText(expected, back->GetTextObject()));
+  FreeBlock(expected);
 }
 
 TEST(LayerDocumentWide, ScaleCropCanvasAndRotation) {
