@@ -264,6 +264,9 @@ void QuorAppl::InitMainWindow() {
   frame_->SetIconSm(this, IDI_RTX);
 
   const uint8_t oneShot = OneShotMode;
+  // Without a settings file the tool bar shows at the top.
+  PanelFlags.Set(PanelFlags.Get() | 0x8u);
+  ToolBarPosition.Set(0);
   ReadSettingsFile();
   PanelFlags.Set(PanelFlags.Get() & ~0x8000u);
   OneShotMode = oneShot;
@@ -304,6 +307,7 @@ void QuorAppl::SetMenuMode(int mode) {
   frame_->SetCaption(caption.c_str());
   recentFiles_->RebuildFileMenu();
   RefreshWindowMenu();
+  if (frame_->HWindow) frame_->RebuildToolBar();
   if (frame_->HWindow) DrawMenuBar(frame_->HWindow);
 }
 
@@ -393,6 +397,7 @@ void QuorAppl::InitInstance() {
     if (main && CountDocuments() == 0) PostMessageA(main, WM_USER + 10, 1, 0);
   }
   if (TheRemoteQuor) TheRemoteQuor->ReleaseFlag();
+  if (!OneShotMode && frame_ && frame_->HWindow) frame_->RebuildToolBar();
 }
 
 bool QuorAppl::IdleAction(long idleCount) {

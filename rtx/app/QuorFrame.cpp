@@ -5,20 +5,61 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
+#include "framework/GadgetPager.h"
 #include "framework/StatusWindow.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/controls/PrefsSheet.h"
 #include "rtx/controls/RtxPrinter.h"
+#include "rtx/controls/ToolBarLayout.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RemoteQuor.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/RtxSettingsFile.h"
+#include "rtx/toolwindows/FlatToolBar.h"
+#include "rtx/toolwindows/ToolImages.h"
+#include "rtx/toolwindows/ToolTables.h"
 
 QuorWind* TheClient = nullptr;
 
 namespace {
 
 constexpr int kStatusWindowId = 100;
+constexpr int kToolBarId = 101;
+constexpr int kToolPagerId = 102;
+// Bit of PanelFlags: the tool bar is shown.
+constexpr uint32_t kToolBarShown = 0x8;
+
+// The frame whose tool bar the options sheet rebuilds.
+QuorFrame* gToolBarFrame = nullptr;
+
+// The pager around the tool bar: it takes the bar as its child once both windows exist and
+// answers its own size and scroll questions.
+class ToolBarPager : public GadgetPager {
+ public:
+  ToolBarPager(TWindow* frame, bool vertical) : TWindow(frame, nullptr), GadgetPager(frame, kToolPagerId, vertical) {}
+  void SetupWindow() override {
+    GadgetPager::SetupWindow();
+    SetChild(bar, true);
+  }
+  LRESULT EvPagerNotify(NMHDR& nm) { return HandleNotify(nm) ? 0 : DefaultProcessing(); }
+  TGadgetWindow* bar = nullptr;
+  DECLARE_RESPONSE_TABLE(ToolBarPager);
+};
+
+DEFINE_RESPONSE_TABLE1(ToolBarPager, GadgetPager)
+  EV_NOTIFY_REFLECT(PGN_CALCSIZE, EvPagerNotify),
+  EV_NOTIFY_REFLECT(PGN_SCROLL, EvPagerNotify),
+END_RESPONSE_TABLE;
+
+template <typename Make>
+void InsertMade(TGadgetWindow& bar, Make make) {
+  std::unique_ptr<TGadget> g(make());
+  bar.Insert(*g);
+  g.release();
+}
 
 }  // namespace
 
@@ -77,6 +118,7 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_RENDERFORMAT, EvRenderFormat),
   EV_MESSAGE(WM_RENDERALLFORMATS, EvRenderAllFormats),
   EV_MESSAGE(WM_DESTROYCLIPBOARD, EvDestroyClipboard),
+  EV_MESSAGE(WM_SYSCOLORCHANGE, EvSysColourChange),
 END_RESPONSE_TABLE;
 
 QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
@@ -87,7 +129,13 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
   Insert(*status_, Bottom);
 }
 
-QuorFrame::~QuorFrame() = default;
+QuorFrame::~QuorFrame() {
+  if (gToolBarFrame == this) {
+    gToolBarFrame = nullptr;
+    SetToolBarRebuildHook(nullptr);
+  }
+  FreeToolImageLists();
+}
 
 const char* QuorFrame::GetClassName() { return kRtxFrameClass; }
 
@@ -101,6 +149,69 @@ void QuorFrame::SetupWindow() {
   part2_ = new StatusGadget(status_, "", partWidth_, 0);
   status_->LayoutParts();
   RegisterImageClipboardFormat(HWindow);
+  LoadToolImageLists(GetModule() ? GetModule()->GetHandle() : nullptr);
+  // The bar itself comes once the menu mode is known (RebuildToolBar).
+  if (!OneShotMode) BuildToolArea(false);
+  gToolBarFrame = this;
+  SetToolBarRebuildHook([] {
+    if (gToolBarFrame) gToolBarFrame->RebuildToolBar();
+  });
+}
+
+void QuorFrame::BuildToolArea(bool withBar) {
+  const int position = ToolBarPosition.Get() <= 3 ? ToolBarPosition.Get() : 0;
+  std::unique_ptr<ToolBarPager> pager(new ToolBarPager(this, position >= 2));
+  RFlatToolBar* bar = nullptr;
+  if (withBar) {
+    bar = new RFlatToolBar(pager.get(), kToolBarId, position);  // owned by the pager
+    FillToolBar(*bar);
+    pager->bar = bar;
+  }
+  static const TLocation kLocations[] = {Top, Bottom, Left, Right};
+  const TLocation location = (PanelFlags.Get() & kToolBarShown) ? kLocations[position] : None;
+  try {
+    Insert(*pager, location);
+    if (pager->GetHandle() && bar && bar->GetHandle()) bar->LayoutSession();
+  } catch (...) {
+    RemoveDecoration(*pager);
+    throw;
+  }
+  pager_ = pager.release();
+  toolBar_ = bar;
+  if (HWindow) Layout();
+}
+
+void QuorFrame::FillToolBar(RFlatToolBar& bar) {
+  const std::vector<uint8_t> entries = ReadToolBarEntries(ProgramSettings + kToolBarButtonsOffset, ToolBarButtonCount.Get());
+  const bool fullMenu = MenuMode() == 2;
+  const bool small = SmallToolButtons.Get() != 0;
+  for (uint8_t e : entries) {
+    if (e == kToolBarSeparator) {
+      InsertMade(bar, [] { return new RFlatSeparatorGadget(kToolBarSeparatorWidth); });
+      continue;
+    }
+    if (MainToolBarFullMenuOnly(e) && !fullMenu) continue;
+    const int command = MainToolBarCommand(e);
+    const int picture = small ? MainToolBarTips[e].smallPicture : command;
+    InsertMade(bar, [&] { return new RFlatButtonGadget(picture, command); });
+  }
+  if (!entries.empty() && entries.back() != kToolBarSeparator)
+    InsertMade(bar, [] { return new RFlatSeparatorGadget(kToolBarSeparatorWidth); });
+}
+
+void QuorFrame::RebuildToolBar() {
+  if (pager_) {
+    RemoveDecoration(*pager_);
+    delete pager_;  // with the bar inside it
+    pager_ = nullptr;
+    toolBar_ = nullptr;
+  }
+  BuildToolArea(true);
+}
+
+LRESULT QuorFrame::EvSysColourChange(WPARAM, LPARAM) {
+  if (HWindow && pager_) RebuildToolBar();
+  return DefaultProcessing();
 }
 
 LRESULT QuorFrame::EvRenderFormat(WPARAM format, LPARAM) {

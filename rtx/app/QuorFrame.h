@@ -10,6 +10,8 @@
 
 class StatusWindow;
 class StatusGadget;
+class GadgetPager;
+class RFlatToolBar;
 
 class QuorWind : public TMDIClient {
  public:
@@ -43,12 +45,25 @@ class QuorFrame : public TDecoratedMDIFrame {
   // 1 when the active MDI child is maximised (its system menu then takes position 0).
   int IsActiveChildMaximized();
 
+  // The tool area: a pager at the side ToolBarPosition names (kept out of the layout while
+  // the bar is hidden) holding the flat tool bar built from the stored layout. A failure
+  // deletes what was built and passes on.
+  void BuildToolArea(bool withBar);
+  void FillToolBar(RFlatToolBar& bar);
+  // Discards the bar and its pager and builds both anew from the settings.
+  void RebuildToolBar();
+  RFlatToolBar* ToolBar() const { return toolBar_; }
+  GadgetPager* ToolPager() const { return pager_; }
+  LRESULT EvSysColourChange(WPARAM, LPARAM);
+
  private:
   StatusWindow* status_ = nullptr;
   StatusGadget* part1_ = nullptr;
   StatusGadget* part2_ = nullptr;
   StatusGadget* part3_ = nullptr;
   int partWidth_ = 124;
+  GadgetPager* pager_ = nullptr;
+  RFlatToolBar* toolBar_ = nullptr;
 
   DECLARE_RESPONSE_TABLE(QuorFrame);
 };

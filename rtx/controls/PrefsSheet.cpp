@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/filters/PluginFolders.h"
+#include "rtx/toolwindows/ToolImages.h"
+#include "rtx/toolwindows/ToolTables.h"
 
 // ---- base_prefs_sheet ----
 
@@ -520,24 +523,53 @@ ToolBarRebuildHook gToolBarRebuild = nullptr;
 constexpr const char* kSeparatorName = "-- 区切り --";
 constexpr const char* kPositionNames[] = {"上", "下", "左", "右"};
 constexpr const char* kButtonSizeNames[] = {"大", "小"};
+constexpr COLORREF kPictureMask = RGB(0xC0, 0xC0, 0xC0);
 
-// The tool-bar page. Each list item carries its entry in its item data: 0 the separator,
-// k (1..40) command k - 1.
+// The small picture of the options pages: an icon made from a 16-colour bitmap.
+HICON MakePagePicture(HINSTANCE module) {
+  const int id = IDB_RTX_PAGE_PICTURE;
+  HIMAGELIST list = LoadMaskedImageList(module, &id, 1, 26, 21, kPictureMask, false);
+  if (!list) return nullptr;
+  HICON icon = ImageList_GetIcon(list, 0, ILD_NORMAL);
+  ImageList_Destroy(list);
+  return icon;
+}
+
+HINSTANCE ResourceModule(TWindow& w) {
+  return w.GetModule() ? w.GetModule()->GetHandle() : ::GetModuleHandleA(nullptr);
+}
+
+// The tool-bar page. Each list item carries its entry as its image index (and item data):
+// 0 the separator, k (1..40) command k - 1.
 class ToolBarCustomPP2 : public prefs_page {
  public:
+  // Scroll timers while a drag waits above or below a list: bar up, bar down, commands up,
+  // commands down.
+  static constexpr UINT kScrollTimerFirst = 20;
+  static constexpr UINT kScrollPeriod = 300;
+  static constexpr int kScrollZone = 11;
+
   explicit ToolBarCustomPP2(TWindow* parent) : prefs_page(parent, IDD_RTX_PREFS_TOOLBAR) {}
+  ~ToolBarCustomPP2() override {
+    EndDrag();
+    if (images_) ImageList_Destroy(images_);
+    if (picture_) ::DestroyIcon(picture_);
+  }
 
   void LoadSettings() override {
     HWND h = GetHandle();
+    HINSTANCE module = ResourceModule(*this);
     bar_ = ::GetDlgItem(h, IDC_TB_BAR);
     available_ = ::GetDlgItem(h, IDC_TB_AVAILABLE);
     names_[0] = kSeparatorName;
+    int pictures[kToolBarCommandCount + 1] = {kToolBarSeparatorPicture};
     for (int k = 1; k <= kToolBarCommandCount; ++k) {
       char name[80] = "";
-      ::LoadStringA(GetModule() ? GetModule()->GetHandle() : ::GetModuleHandleA(nullptr),
-                    IDS_RTX_TOOLBAR_NAME_FIRST + k - 1, name, sizeof name);
+      ::LoadStringA(module, IDS_RTX_TOOLBAR_NAME_FIRST + k - 1, name, sizeof name);
       names_[k] = name;
+      pictures[k] = MainToolBarTips[k - 1].smallPicture;
     }
+    images_ = LoadMaskedImageList(module, pictures, kToolBarCommandCount + 1, 16, 16, kPictureMask, false);
     for (HWND list : {bar_, available_}) {
       ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
       RECT r{};
@@ -545,10 +577,15 @@ class ToolBarCustomPP2 : public prefs_page {
       LVCOLUMNA column{};
       column.mask = LVCF_WIDTH | LVCF_TEXT;
       column.pszText = const_cast<char*>("");
-      column.cx = r.right - ::GetSystemMetrics(SM_CXHSCROLL);
+      column.cx = r.right;
       ::SendMessageA(list, LVM_INSERTCOLUMNA, 0, (LPARAM)&column);
+      ::SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, r.right - ::GetSystemMetrics(SM_CXHSCROLL));
+      // Both lists share the one image list, which the page frees.
+      if (images_) ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)images_);
     }
     FillBar(ReadToolBarEntries(ProgramSettings + kToolBarButtonsOffset, ToolBarButtonCount.Get()));
+    picture_ = MakePagePicture(module);
+    if (picture_) ::SendDlgItemMessageA(h, IDC_TB_PICTURE, STM_SETICON, (WPARAM)picture_, 0);
     HWND position = ::GetDlgItem(h, IDC_TB_POSITION), size = ::GetDlgItem(h, IDC_TB_SIZE);
     for (const char* n : kPositionNames) ::SendMessageA(position, CB_ADDSTRING, 0, (LPARAM)n);
     for (const char* n : kButtonSizeNames) ::SendMessageA(size, CB_ADDSTRING, 0, (LPARAM)n);
@@ -597,49 +634,68 @@ class ToolBarCustomPP2 : public prefs_page {
 
   LRESULT BeginDrag(NMHDR& n) {
     const NMLISTVIEW& lv = (const NMLISTVIEW&)n;
+    if (dragSource_ || lv.iItem < 0) return 0;
+    POINT itemPoint{};
+    HIMAGELIST image = (HIMAGELIST)::SendMessageA(n.hwndFrom, LVM_CREATEDRAGIMAGE, lv.iItem, (LPARAM)&itemPoint);
+    if (!image) return 0;  // no picture to drag: no drag
+    if (!ImageList_BeginDrag(image, 0, 8, 8)) {
+      ImageList_Destroy(image);
+      return 0;
+    }
+    dragImage_ = image;
+    ::ClientToScreen(n.hwndFrom, &itemPoint);
+    ImageList_DragEnter(nullptr, itemPoint.x, itemPoint.y);
     dragSource_ = n.hwndFrom;
     dragIndex_ = lv.iItem;
+    dropIndex_ = -1;
+    target_ = n.hwndFrom;
     ::SetCapture(GetHandle());
-    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     return 0;
   }
 
   INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override {
-    if (msg == WM_LBUTTONUP && dragSource_) {
-      POINT pt{(short)LOWORD(lp), (short)HIWORD(lp)};
-      HWND source = dragSource_;
-      dragSource_ = nullptr;
-      ::ReleaseCapture();
-      HWND target = ::ChildWindowFromPointEx(GetHandle(), pt, CWP_ALL);
-      ::MapWindowPoints(GetHandle(), target, &pt, 1);
-      Drop(source, dragIndex_, target, pt);
-      return TRUE;
+    switch (msg) {
+      case WM_MOUSEMOVE:
+        if (dragSource_) DragMove(POINT{(short)LOWORD(lp), (short)HIWORD(lp)});
+        break;
+      case WM_LBUTTONUP:
+        if (dragSource_) DragEnd(POINT{(short)LOWORD(lp), (short)HIWORD(lp)});
+        break;
+      case WM_TIMER:
+        if (wp >= kScrollTimerFirst && wp < kScrollTimerFirst + 4) {
+          ScrollStep((UINT)wp);
+          return TRUE;
+        }
+        break;
+      case WM_CAPTURECHANGED:
+        // Someone else took the mouse: the drag ends without a drop.
+        if (dragSource_ && (HWND)lp != GetHandle()) EndDrag();
+        break;
+      case WM_DESTROY:
+        EndDrag();
+        break;
     }
-    if (msg == WM_MOUSEMOVE && dragSource_) {
-      POINT pt{(short)LOWORD(lp), (short)HIWORD(lp)};
-      HWND target = ::ChildWindowFromPointEx(GetHandle(), pt, CWP_ALL);
-      const bool accepted = target == bar_ || (dragSource_ == bar_ && target == available_);
-      ::SetCursor(::LoadCursor(nullptr, accepted ? IDC_ARROW : IDC_NO));
-      return TRUE;
-    }
-    if (msg == WM_CAPTURECHANGED) dragSource_ = nullptr;
     return prefs_page::DialogFunction(msg, wp, lp);
   }
+
+  bool Dragging() const { return dragSource_ != nullptr; }
+  HIMAGELIST DragImage() const { return dragImage_; }
 
  private:
   static int Count(HWND list) { return (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }
   static int EntryOf(HWND list, int i) {
     LVITEMA item{};
-    item.mask = LVIF_PARAM;
+    item.mask = LVIF_IMAGE;
     item.iItem = i;
     ::SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&item);
-    return (int)item.lParam;
+    return item.iImage;
   }
   void Insert(HWND list, int at, int k) {
     LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
     item.iItem = at;
     item.pszText = const_cast<char*>(names_[k].c_str());
+    item.iImage = k;
     item.lParam = k;
     ::SendMessageA(list, LVM_INSERTITEMA, 0, (LPARAM)&item);
   }
@@ -659,6 +715,97 @@ class ToolBarCustomPP2 : public prefs_page {
       if (!inBar[k]) Insert(available_, i++, k);
   }
 
+  // The window under a point of the page's client area: one of the page's controls, or
+  // whatever lies under it on the screen outside the page.
+  HWND WindowAt(POINT pt) {
+    RECT client{};
+    ::GetClientRect(GetHandle(), &client);
+    if (::PtInRect(&client, pt)) return ::ChildWindowFromPointEx(GetHandle(), pt, CWP_ALL);
+    ::ClientToScreen(GetHandle(), &pt);
+    return ::WindowFromPoint(pt);
+  }
+
+  bool Accepted(HWND target) const {
+    return target == bar_ || (dragSource_ == bar_ && target == available_);
+  }
+
+  void StopScrollTimers() {
+    for (UINT id = kScrollTimerFirst; id < kScrollTimerFirst + 4; ++id) ::KillTimer(GetHandle(), id);
+  }
+
+  void DragMove(POINT pt) {
+    POINT screen = pt;
+    ::ClientToScreen(GetHandle(), &screen);
+    ImageList_DragMove(screen.x, screen.y);
+    ImageList_DragShowNolock(FALSE);
+    target_ = WindowAt(pt);
+    dropPoint_ = pt;
+    if (target_) ::MapWindowPoints(GetHandle(), target_, &dropPoint_, 1);
+    ImageList_DragShowNolock(TRUE);
+    ::SetCursor(::LoadCursor(nullptr, Accepted(target_) ? IDC_ARROW : IDC_NO));
+    if (target_ == bar_ || target_ == available_) {
+      StopScrollTimers();
+      return;
+    }
+    // Held just above or below a list: that list scrolls towards the pointer.
+    const HWND lists[2] = {bar_, available_};
+    for (int i = 0; i < 2; ++i) {
+      RECT r{};
+      ::GetClientRect(lists[i], &r);
+      POINT p = pt;
+      ::MapWindowPoints(GetHandle(), lists[i], &p, 1);
+      if (p.x < r.left || p.x >= r.right) continue;
+      if (p.y < r.top && p.y >= r.top - kScrollZone) {
+        ::SetTimer(GetHandle(), kScrollTimerFirst + 2 * i, kScrollPeriod, nullptr);
+        return;
+      }
+      if (p.y >= r.bottom && p.y < r.bottom + kScrollZone) {
+        ::SetTimer(GetHandle(), kScrollTimerFirst + 2 * i + 1, kScrollPeriod, nullptr);
+        return;
+      }
+    }
+    StopScrollTimers();
+  }
+
+  void ScrollStep(UINT id) {
+    HWND list = id < kScrollTimerFirst + 2 ? bar_ : available_;
+    const bool up = (id - kScrollTimerFirst) % 2 == 0;
+    const int count = Count(list);
+    const int top = (int)::SendMessageA(list, LVM_GETTOPINDEX, 0, 0);
+    const int perPage = (int)::SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0);
+    if (count <= perPage || (up && top == 0) || (!up && top + perPage >= count)) {
+      ::KillTimer(GetHandle(), id);
+      return;
+    }
+    ::SendMessageA(list, WM_VSCROLL, up ? SB_LINEUP : SB_LINEDOWN, 0);
+    ::SendMessageA(list, LVM_REDRAWITEMS, 0, count - 1);
+    ::UpdateWindow(list);
+  }
+
+  // Ends a running drag: the capture goes back and the drag image is removed and freed.
+  void EndDrag() {
+    if (GetHandle()) StopScrollTimers();
+    if (!dragSource_) return;
+    dragSource_ = nullptr;
+    if (dragImage_) {
+      ImageList_DragLeave(nullptr);
+      ImageList_EndDrag();
+      ImageList_Destroy(dragImage_);
+      dragImage_ = nullptr;
+    }
+    if (::GetCapture() == GetHandle()) ::ReleaseCapture();
+  }
+
+  void DragEnd(POINT pt) {
+    HWND source = dragSource_;
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    EndDrag();
+    HWND target = WindowAt(pt);
+    POINT at = pt;
+    if (target) ::MapWindowPoints(GetHandle(), target, &at, 1);
+    Drop(source, dragIndex_, target, at);
+  }
+
   // Where an item dropped at pt (the target's client coordinates) goes: the item under a
   // point a little lower, or after the last visible item.
   static int DropIndex(HWND list, POINT pt) {
@@ -675,12 +822,14 @@ class ToolBarCustomPP2 : public prefs_page {
     const int k = EntryOf(source, dragIndex);
     if (source == bar_ && target == bar_) {
       const int at = DropIndex(bar_, pt);
+      dropIndex_ = at;
       if (at == dragIndex) return;
       Insert(bar_, at, k);
       ::SendMessageA(bar_, LVM_DELETEITEM, at < dragIndex ? dragIndex + 1 : dragIndex, 0);
     } else if (source == bar_ && target == available_) {
       int at = DropIndex(available_, pt);
       if (at == 0) at = 1;  // the separator entry stays first
+      dropIndex_ = at;
       if (k != 0) {
         Insert(available_, at, k);
         ::SendMessageA(available_, LVM_ENSUREVISIBLE, at, FALSE);
@@ -691,6 +840,7 @@ class ToolBarCustomPP2 : public prefs_page {
       // The stored layout has room for a fixed number of entries: a full bar takes no more.
       if (!ToolBarHasRoom((size_t)Count(bar_))) return;
       const int at = DropIndex(bar_, pt);
+      dropIndex_ = at;
       Insert(bar_, at, k);
       if (k != 0) ::SendMessageA(available_, LVM_DELETEITEM, dragIndex, 0);
       ::SendMessageA(bar_, LVM_ENSUREVISIBLE, at, FALSE);
@@ -699,8 +849,12 @@ class ToolBarCustomPP2 : public prefs_page {
   }
 
   HWND bar_ = nullptr, available_ = nullptr;
-  HWND dragSource_ = nullptr;
-  int dragIndex_ = -1;
+  HIMAGELIST images_ = nullptr;
+  HICON picture_ = nullptr;
+  HIMAGELIST dragImage_ = nullptr;
+  HWND dragSource_ = nullptr, target_ = nullptr;
+  int dragIndex_ = -1, dropIndex_ = -1;
+  POINT dropPoint_{};
   std::string names_[kToolBarCommandCount + 1];
 
   DECLARE_RESPONSE_TABLE(ToolBarCustomPP2);
@@ -714,6 +868,164 @@ DEFINE_RESPONSE_TABLE1(ToolBarCustomPP2, prefs_page)
   EV_NOTIFY(IDC_TB_AVAILABLE, LVN_BEGINDRAG, BeginDrag),
 END_RESPONSE_TABLE;
 
+// The tool-palette page: the full palette's 26 buttons in a grid of two columns, rearranged
+// by dragging one button onto another (the two swap).
+class CommandPalletPP : public prefs_page {
+ public:
+  static constexpr int kGridLeft = 374;
+  static constexpr int kGridTop = 10;
+  static constexpr int kColumns = 2;
+  static constexpr int kRows = 13;
+
+  explicit CommandPalletPP(TWindow* parent) : prefs_page(parent, IDD_RTX_PREFS_PALETTE) {
+    std::memcpy(order_, ProgramSettings + kToolPaletteOrderOffset, sizeof order_);
+    // An arrangement the settings file would not keep starts from the table's order.
+    if (!IsPaletteOrder(order_))
+      for (int i = 0; i < kFullPaletteCount; ++i) order_[i] = (uint8_t)i;
+  }
+  ~CommandPalletPP() override {
+    EndDrag();
+    if (images_) ImageList_Destroy(images_);
+    if (picture_) ::DestroyIcon(picture_);
+  }
+
+  void LoadSettings() override {
+    HINSTANCE module = ResourceModule(*this);
+    int ids[kFullPaletteCount];
+    for (int i = 0; i < kFullPaletteCount; ++i) ids[i] = (int)FullPaletteItems[i].bitmap;
+    images_ = LoadMaskedImageList(module, ids, kFullPaletteCount, kPaletteButtonWidth, kPaletteButtonHeight,
+                                  kPictureMask, false);
+    picture_ = MakePagePicture(module);
+    if (picture_) ::SendDlgItemMessageA(GetHandle(), IDC_TB_PICTURE, STM_SETICON, (WPARAM)picture_, 0);
+  }
+
+  void StoreSettings() override {
+    std::memcpy(ProgramSettings + kToolPaletteOrderOffset, order_, sizeof order_);
+    UpdateCommandTool();
+  }
+
+  // The position (0..25) under a point of the page's client area, -1 for none.
+  static int HitTest(POINT p) {
+    const int w = kPaletteButtonWidth, h = kPaletteButtonHeight;
+    if (p.x < kGridLeft || p.x >= kGridLeft + kColumns * w || p.y <= kGridTop || p.y >= kGridTop + kRows * h)
+      return -1;
+    const int position = (p.y - kGridTop) / h * kColumns + (p.x - kGridLeft) / w;
+    return position < kFullPaletteCount ? position : -1;
+  }
+  static RECT Cell(int position) {
+    const int x = kGridLeft + position % kColumns * kPaletteButtonWidth;
+    const int y = kGridTop + position / kColumns * kPaletteButtonHeight;
+    return RECT{x, y, x + kPaletteButtonWidth, y + kPaletteButtonHeight};
+  }
+  const uint8_t* Order() const { return order_; }
+  bool Dragging() const { return dragFrom_ >= 0; }
+
+  INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override {
+    const POINT p{(short)LOWORD(lp), (short)HIWORD(lp)};
+    switch (msg) {
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(GetHandle(), &ps);
+        for (int i = 0; i < kFullPaletteCount; ++i) PaintCell(dc, i, false);
+        ::EndPaint(GetHandle(), &ps);
+        return TRUE;
+      }
+      case WM_LBUTTONDOWN: {
+        const int at = HitTest(p);
+        if (at < 0 || dragFrom_ >= 0) break;
+        dragFrom_ = at;
+        dragPoint_ = p;
+        HDC dc = ::GetDC(GetHandle());
+        PaintCell(dc, at, true);
+        DrawDragImage(dc, p);
+        ::ReleaseDC(GetHandle(), dc);
+        ::SetCapture(GetHandle());
+        ::SetCursor(::LoadCursor(nullptr, IDC_SIZEALL));
+        return TRUE;
+      }
+      case WM_MOUSEMOVE:
+        if (dragFrom_ >= 0 && (p.x != dragPoint_.x || p.y != dragPoint_.y)) {
+          HDC dc = ::GetDC(GetHandle());
+          DrawDragImage(dc, dragPoint_);  // XOR: erases the last one
+          DrawDragImage(dc, p);
+          ::ReleaseDC(GetHandle(), dc);
+          dragPoint_ = p;
+          return TRUE;
+        }
+        break;
+      case WM_LBUTTONUP:
+        if (dragFrom_ >= 0) {
+          const int from = dragFrom_;
+          HDC dc = ::GetDC(GetHandle());
+          DrawDragImage(dc, dragPoint_);
+          ::ReleaseDC(GetHandle(), dc);
+          EndDrag();
+          const int to = HitTest(p);
+          if (to >= 0 && to != from) {
+            std::swap(order_[from], order_[to]);
+            RECT grid{kGridLeft, kGridTop, kGridLeft + kColumns * kPaletteButtonWidth,
+                      kGridTop + kRows * kPaletteButtonHeight};
+            ::InvalidateRect(GetHandle(), &grid, TRUE);
+          } else {
+            HDC cell = ::GetDC(GetHandle());
+            PaintCell(cell, from, false);
+            ::ReleaseDC(GetHandle(), cell);
+          }
+          return TRUE;
+        }
+        break;
+      case WM_CAPTURECHANGED:
+        if (dragFrom_ >= 0 && (HWND)lp != GetHandle()) {
+          EndDrag();
+          ::InvalidateRect(GetHandle(), nullptr, TRUE);
+        }
+        break;
+      case WM_DESTROY:
+        EndDrag();
+        break;
+    }
+    return prefs_page::DialogFunction(msg, wp, lp);
+  }
+
+ private:
+  void PaintCell(HDC dc, int position, bool pressed) {
+    const RECT r = Cell(position);
+    HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
+    ::FillRect(dc, &r, face);
+    if (images_)
+      ImageList_Draw(images_, order_[position], dc, r.left + (pressed ? 1 : 0), r.top + (pressed ? 1 : 0), ILD_TRANSPARENT);
+    RECT edge = r;
+    ::DrawEdge(dc, &edge, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+  }
+
+  void DrawDragImage(HDC dc, POINT centre) {
+    if (dragFrom_ < 0 || !images_) return;
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP picture = ::CreateCompatibleBitmap(dc, kPaletteButtonWidth, kPaletteButtonHeight);
+    HGDIOBJ old = ::SelectObject(memory, picture);
+    RECT all{0, 0, kPaletteButtonWidth, kPaletteButtonHeight};
+    ::FillRect(memory, &all, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+    ImageList_Draw(images_, order_[dragFrom_], memory, 0, 0, ILD_TRANSPARENT);
+    ::BitBlt(dc, centre.x - kPaletteButtonWidth / 2, centre.y - kPaletteButtonHeight / 2, kPaletteButtonWidth,
+             kPaletteButtonHeight, memory, 0, 0, SRCINVERT);
+    ::SelectObject(memory, old);
+    ::DeleteObject(picture);
+    ::DeleteDC(memory);
+  }
+
+  void EndDrag() {
+    if (dragFrom_ < 0) return;
+    dragFrom_ = -1;
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    if (GetHandle() && ::GetCapture() == GetHandle()) ::ReleaseCapture();
+  }
+
+  uint8_t order_[kFullPaletteCount];
+  HIMAGELIST images_ = nullptr;
+  HICON picture_ = nullptr;
+  int dragFrom_ = -1;
+  POINT dragPoint_{};
+};
 }  // namespace
 
 void SetToolBarRebuildHook(ToolBarRebuildHook hook) { gToolBarRebuild = hook; }
@@ -741,7 +1053,8 @@ quor_prefs_sheet::quor_prefs_sheet(TWindow* parent, AutoBackupList* backups, Rec
     pages_[1] = new edit_prefs_page(this);
     pages_[2] = new file_prefs_page(this, backups, recent);
     pages_[3] = new ToolBarCustomPP2(this);
-    pages_[4] = new plug_prefs_page(this);
+    pages_[4] = new CommandPalletPP(this);
+    pages_[5] = new plug_prefs_page(this);
   } catch (...) {
     for (prefs_page*& page : pages_) {
       delete page;
@@ -749,7 +1062,7 @@ quor_prefs_sheet::quor_prefs_sheet(TWindow* parent, AutoBackupList* backups, Rec
     }
     throw;
   }
-  pageCount_ = 5;
+  pageCount_ = 6;
   selectedPage_ = RememberedPrefsTab() < (uint32_t)pageCount_ ? RememberedPrefsTab() : 0;
   moveButtons_ = true;
 }

@@ -18,6 +18,7 @@
 #include "platform/testing/SuiteTest.h"
 #include <vector>
 #include "rtx/core/RtxSettings.h"
+#include "rtx/toolwindows/ToolTables.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(PrefsSheet, PagesLoadTheStoredValuesAndTabsCarryCaptions) {
   DrivenSheet sheet([](DrivenSheet& s) {
     HWND h = s.GetHandle();
     HWND tab = ::GetDlgItem(h, IDC_PREFS_TAB);
-    ASSERT_EQ(5, (int)::SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+    ASSERT_EQ(6, (int)::SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
     char text[64] = "";
     TCITEMA item{};
     item.mask = TCIF_TEXT;
@@ -361,7 +362,7 @@ TEST_F(PluginPage, MaskEffectAloneDoesNotRescan) {
   PluginFolderEnable.Set(0x05);
   {
     DrivenSheet sheet([](DrivenSheet& s) {
-      HWND plug = s.PageWindow(4);
+      HWND plug = s.PageWindow(5);
       EXPECT_EQ("C:\\Plug\\One", ItemText(plug, 6091));
       EXPECT_EQ("C:\\Plug\\Three", ItemText(plug, 6093));
       EXPECT_TRUE(Enabled(plug, 6091));
@@ -387,7 +388,7 @@ TEST_F(PluginPage, BrowsedDuplicateIsRefusedAndNewFolderStoredWithRescan) {
   PluginFolderEnable.Set(0x01);
   {
     DrivenSheet sheet([](DrivenSheet& s) {
-      HWND plug = s.PageWindow(4);
+      HWND plug = s.PageWindow(5);
       Click(plug, 6102);  // slot 2 in use
       EXPECT_TRUE(Enabled(plug, 6092));
       EXPECT_TRUE(Enabled(plug, 6097));
@@ -418,7 +419,7 @@ TEST_F(PluginPage, BrowsedDuplicateIsRefusedAndNewFolderStoredWithRescan) {
 TEST_F(PluginPage, CancelStoresNoFolder) {
   {
     DrivenSheet sheet([](DrivenSheet& s) {
-      HWND plug = s.PageWindow(4);
+      HWND plug = s.PageWindow(5);
       Click(plug, 6101);
       ::SetDlgItemTextA(plug, 6091, "C:\\Elsewhere");
       ::PostMessageA(s.GetHandle(), WM_COMMAND, IDCANCEL, 0);
@@ -601,6 +602,201 @@ TEST_F(ToolBarPage, AFullBarTakesNoMoreAndStoredJunkIsSkipped) {
   EXPECT_EQ(IDOK, sheet.Execute());
   EXPECT_EQ(74, ProgramSettings[230]);
   EXPECT_EQ(after, ProgramSettings[237 + 74]);  // the next field is untouched
+}
+
+
+TEST_F(ToolBarPage, ListsShowEachEntrysPictureAndThePageItsIcon) {
+  DrivenSheet sheet([](DrivenSheet& s) {
+    HWND page = s.PageWindow(3);
+    HWND bar = ::GetDlgItem(page, IDC_TB_BAR), available = ::GetDlgItem(page, IDC_TB_AVAILABLE);
+    HIMAGELIST images = (HIMAGELIST)::SendMessageA(bar, LVM_GETIMAGELIST, LVSIL_SMALL, 0);
+    ASSERT_NE(nullptr, images);
+    EXPECT_EQ(images, (HIMAGELIST)::SendMessageA(available, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    EXPECT_EQ(41, ImageList_GetImageCount(images));
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(images, &cx, &cy);
+    EXPECT_EQ(16, cx);
+    EXPECT_EQ(16, cy);
+    // The image index names the entry: 0 the separator, k command k - 1.
+    auto imageOf = [](HWND list, int i) {
+      LVITEMA item{};
+      item.mask = LVIF_IMAGE;
+      item.iItem = i;
+      ::SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&item);
+      return item.iImage;
+    };
+    EXPECT_EQ(1, imageOf(bar, 0));
+    EXPECT_EQ(0, imageOf(bar, 3));
+    EXPECT_EQ(29, imageOf(bar, 35));  // "ヘルプ", command 28
+    EXPECT_EQ(0, imageOf(available, 0));
+    // A picture is drawn for an entry: its cell is not all transparent.
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP target = ::CreateCompatibleBitmap(screen, 16, 16);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, target);
+    for (int k : {0, 1, 40}) {
+      RECT all{0, 0, 16, 16};
+      ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+      ImageList_Draw(images, k, dc, 0, 0, ILD_TRANSPARENT);
+      int painted = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) painted += ::GetPixel(dc, x, y) != RGB(255, 255, 255);
+      EXPECT_GT(painted, 10) << k;
+      EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 0, 15)) << k;
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(target);
+    ::DeleteDC(dc);
+    EXPECT_NE(nullptr, (HICON)::SendDlgItemMessageA(page, IDC_TB_PICTURE, STM_GETICON, 0, 0));
+    ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(IDOK, sheet.Execute());
+}
+
+void BeginDrag(HWND page, int sourceId, int from) {
+  NMLISTVIEW begin{};
+  begin.hdr = {::GetDlgItem(page, sourceId), (UINT_PTR)sourceId, (UINT)LVN_BEGINDRAG};
+  begin.iItem = from;
+  ::SendMessageA(page, WM_NOTIFY, sourceId, (LPARAM)&begin);
+}
+
+// A point of the page's client area dy pixels above a list's client area (dy < 0) or dy
+// pixels below the first row under it.
+POINT NearList(HWND page, int listId, int dy) {
+  HWND list = ::GetDlgItem(page, listId);
+  RECT r{};
+  ::GetClientRect(list, &r);
+  POINT p{r.right / 2, dy < 0 ? r.top + dy : r.bottom + dy};
+  ::MapWindowPoints(list, page, &p, 1);
+  return p;
+}
+
+void MoveTo(HWND page, POINT p) { ::SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y)); }
+
+TEST_F(ToolBarPage, ADragCarriesAnImageAndTheMouseUntilItEnds) {
+  DrivenSheet sheet([](DrivenSheet& s) {
+    HWND page = s.PageWindow(3);
+    SelectTab(s.GetHandle(), 3);
+    HIMAGELIST none = ImageList_GetDragImage(nullptr, nullptr);
+    EXPECT_EQ(nullptr, none);
+    BeginDrag(page, IDC_TB_BAR, 0);
+    EXPECT_NE(nullptr, ImageList_GetDragImage(nullptr, nullptr));
+    EXPECT_EQ(page, ::GetCapture());
+    // Over the command list a bar entry may be dropped; over the buttons it may not.
+    MoveTo(page, NearList(page, IDC_TB_AVAILABLE, -30));
+    ::SendMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    EXPECT_EQ(nullptr, ImageList_GetDragImage(nullptr, nullptr));
+    EXPECT_NE(page, ::GetCapture());
+    // A drag still running when the sheet closes is ended with the page.
+    BeginDrag(page, IDC_TB_AVAILABLE, 1);
+    EXPECT_NE(nullptr, ImageList_GetDragImage(nullptr, nullptr));
+    ::PostMessageA(s.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, sheet.Execute());
+  EXPECT_EQ(nullptr, ImageList_GetDragImage(nullptr, nullptr));
+  EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+int TopIndex(HWND list) { return (int)::SendMessageA(list, LVM_GETTOPINDEX, 0, 0); }
+
+TEST_F(ToolBarPage, HoldingADragNearAListScrollsItALineATime) {
+  DrivenSheet sheet([](DrivenSheet& s) {
+    HWND page = s.PageWindow(3);
+    SelectTab(s.GetHandle(), 3);
+    Press(page, IDC_TB_ADD_ALL);
+    HWND bar = ::GetDlgItem(page, IDC_TB_BAR);
+    const int perPage = (int)::SendMessageA(bar, LVM_GETCOUNTPERPAGE, 0, 0);
+    ASSERT_LT(perPage, 40);
+    BeginDrag(page, IDC_TB_BAR, 0);
+    // Timers 20-23: bar up, bar down, commands up, commands down; a timer that runs is
+    // found by stopping it.
+    auto running = [page](UINT id) { return ::KillTimer(page, id) != FALSE; };
+    MoveTo(page, NearList(page, IDC_TB_BAR, 10));
+    EXPECT_TRUE(running(21));
+    EXPECT_FALSE(running(20));
+    MoveTo(page, NearList(page, IDC_TB_BAR, 11));  // too far below
+    EXPECT_FALSE(running(21));
+    MoveTo(page, NearList(page, IDC_TB_BAR, -11));
+    EXPECT_TRUE(running(20));
+    MoveTo(page, NearList(page, IDC_TB_BAR, -12));
+    EXPECT_FALSE(running(20));
+    MoveTo(page, NearList(page, IDC_TB_BAR, 10));
+    MoveTo(page, NearList(page, IDC_TB_BAR, -40));  // over the list itself: stopped
+    EXPECT_FALSE(running(21));
+    // Each tick scrolls one line down until the last item shows, then stops.
+    for (int step = 1; step <= 40 - perPage; ++step) {
+      ::SendMessageA(page, WM_TIMER, 21, 0);
+      EXPECT_EQ(step, TopIndex(bar));
+    }
+    ::SetTimer(page, 21, 300, nullptr);
+    ::SendMessageA(page, WM_TIMER, 21, 0);
+    EXPECT_EQ(40 - perPage, TopIndex(bar));
+    EXPECT_FALSE(running(21));
+    ::SendMessageA(page, WM_TIMER, 20, 0);
+    EXPECT_EQ(40 - perPage - 1, TopIndex(bar));
+    // The command list shows all its items (only the separator): its timer just stops.
+    HWND available = ::GetDlgItem(page, IDC_TB_AVAILABLE);
+    ::SetTimer(page, 23, 300, nullptr);
+    ::SendMessageA(page, WM_TIMER, 23, 0);
+    EXPECT_FALSE(running(23));
+    EXPECT_EQ(0, TopIndex(available));
+    ::SendMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    ::PostMessageA(s.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, sheet.Execute());
+}
+
+// ---- the tool-palette page ----
+
+int gPaletteRebuilds = 0;
+
+POINT CellCentre(int position) {
+  return POINT{374 + (position % 2) * 25 + 12, 10 + (position / 2) * 21 + 10};
+}
+
+void DragCell(HWND page, POINT from, POINT to) {
+  ::SendMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  ::SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+  ::SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  ::SendMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}
+
+TEST_F(PrefsSheet, ToolPaletteDragsSwapTwoButtonsAndOkStoresTheArrangement) {
+  gPaletteRebuilds = 0;
+  SetCommandToolRebuild([] { ++gPaletteRebuilds; });
+  {
+    DrivenSheet sheet([](DrivenSheet& s) {
+      HWND page = s.PageWindow(4);
+      SelectTab(s.GetHandle(), 4);
+      EXPECT_NE(nullptr, (HICON)::SendDlgItemMessageA(page, IDC_TB_PICTURE, STM_GETICON, 0, 0));
+      DragCell(page, CellCentre(0), CellCentre(3));
+      EXPECT_EQ(nullptr, ::GetCapture());
+      DragCell(page, CellCentre(5), CellCentre(5));                // own cell: nothing
+      DragCell(page, CellCentre(7), POINT{374 + 50, 30});          // right of the grid
+      DragCell(page, CellCentre(24), POINT{374 + 5, 10 + 13 * 21}); // below the last row
+      DragCell(page, CellCentre(25), CellCentre(24));
+      ::PostMessageA(s.GetHandle(), WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(IDOK, sheet.Execute());
+  }
+  const uint8_t* order = ProgramSettings + 802;
+  for (int i = 0; i < 26; ++i) {
+    const int expected = i == 0 ? 3 : i == 3 ? 0 : i == 24 ? 25 : i == 25 ? 24 : i;
+    EXPECT_EQ(expected, order[i]) << i;
+  }
+  EXPECT_EQ(1, gPaletteRebuilds);
+  // Cancel after a swap stores nothing and rebuilds nothing.
+  {
+    DrivenSheet sheet([](DrivenSheet& s) {
+      DragCell(s.PageWindow(4), CellCentre(1), CellCentre(2));
+      ::PostMessageA(s.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(IDCANCEL, sheet.Execute());
+  }
+  EXPECT_EQ(1, order[1]);
+  EXPECT_EQ(1, gPaletteRebuilds);
+  SetCommandToolRebuild(nullptr);
 }
 
 }  // namespace

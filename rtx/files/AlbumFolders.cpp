@@ -193,7 +193,7 @@ HIMAGELIST AlbumKindIcons(HINSTANCE module) {
   static HIMAGELIST icons = nullptr;
   if (!icons)
     icons = ImageList_LoadImageA(module, MAKEINTRESOURCEA(IDB_ALBUM_KIND_ICONS), 16, 0,
-                                 RGB(0x80, 0x80, 0x00), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+                                 (COLORREF)0x808000, IMAGE_BITMAP, LR_CREATEDIBSECTION);
   return icons;
 }
 

@@ -58,7 +58,7 @@ std::string AlbumItemText(const PhxAlbumRec& album, bool showPaths);
 // The show-paths flag shared by the windows that show the tree (for the run only).
 bool& AlbumShowPaths();
 
-// The kind icons (bitmap 5156 cut into five 16 x 16 images, olive transparent): 0 folder,
+// The kind icons (bitmap 5156 cut into five 16 x 16 images, teal 0x808000 transparent): 0 folder,
 // 1 own library, 2 silhouette library, 3 other parts, 4 the root and the groups. Made once
 // from the module and kept for the run.
 HIMAGELIST AlbumKindIcons(HINSTANCE module);

@@ -1,0 +1,539 @@
+#!/usr/bin/env python3
+"""Draws the retouch program's tool pictures as 24-bit BMP files.
+
+Run from this folder: python3 make_pictures.py. Every picture is drawn here from a few
+primitives on a light grey (0xC0C0C0) ground, the colour the program treats as transparent.
+Coordinates are given on a 16-unit grid and scaled to the picture's size.
+"""
+import struct
+
+GROUND = (0xC0, 0xC0, 0xC0)
+BLACK, WHITE = (0, 0, 0), (255, 255, 255)
+GREY, DARK = (128, 128, 128), (64, 64, 64)
+RED, GREEN, BLUE = (200, 0, 0), (0, 140, 0), (0, 0, 200)
+YELLOW, NAVY, TEAL = (240, 210, 0), (0, 0, 128), (0, 128, 128)
+ORANGE, PURPLE, SKY = (240, 140, 0), (128, 0, 128), (90, 160, 240)
+
+
+class Picture:
+    def __init__(self, w, h, ground=GROUND, unit=None):
+        self.w, self.h = w, h
+        self.px = [[ground] * w for _ in range(h)]
+        self.s = unit if unit else min(w, h) / 16.0
+        self.ox = (w - 16 * self.s) / 2
+        self.oy = (h - 16 * self.s) / 2
+
+    def _x(self, u):
+        return int(round(self.ox + u * self.s))
+
+    def _y(self, u):
+        return int(round(self.oy + u * self.s))
+
+    def dot(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def fill(self, x0, y0, x1, y1, c):
+        """Fills the unit rectangle [x0, x1) x [y0, y1)."""
+        for y in range(self._y(y0), max(self._y(y1), self._y(y0) + 1)):
+            for x in range(self._x(x0), max(self._x(x1), self._x(x0) + 1)):
+                self.dot(x, y, c)
+
+    def frame(self, x0, y0, x1, y1, c):
+        X0, Y0 = self._x(x0), self._y(y0)
+        X1, Y1 = max(self._x(x1) - 1, X0), max(self._y(y1) - 1, Y0)
+        for x in range(X0, X1 + 1):
+            self.dot(x, Y0, c)
+            self.dot(x, Y1, c)
+        for y in range(Y0, Y1 + 1):
+            self.dot(X0, y, c)
+            self.dot(X1, y, c)
+
+    def box(self, x0, y0, x1, y1, inside, edge=BLACK):
+        self.fill(x0, y0, x1, y1, inside)
+        self.frame(x0, y0, x1, y1, edge)
+
+    def line(self, x0, y0, x1, y1, c, dashed=False):
+        X0, Y0, X1, Y1 = self._x(x0), self._y(y0), self._x(x1), self._y(y1)
+        dx, dy = abs(X1 - X0), -abs(Y1 - Y0)
+        sx, sy = (1 if X0 < X1 else -1), (1 if Y0 < Y1 else -1)
+        err, n = dx + dy, 0
+        while True:
+            if not dashed or (n // 2) % 2 == 0:
+                self.dot(X0, Y0, c)
+            n += 1
+            if X0 == X1 and Y0 == Y1:
+                break
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                X0 += sx
+            if e2 <= dx:
+                err += dx
+                Y0 += sy
+
+    def dashed(self, x0, y0, x1, y1, c=BLACK):
+        for a, b, c2, d in ((x0, y0, x1, y0), (x1, y0, x1, y1), (x1, y1, x0, y1), (x0, y1, x0, y0)):
+            self.line(a, b, c2, d, c, dashed=True)
+
+    def disc(self, cx, cy, r, c, ring=None):
+        CX, CY, R = self.ox + cx * self.s, self.oy + cy * self.s, r * self.s
+        for y in range(self.h):
+            for x in range(self.w):
+                d = ((x + 0.5 - CX) ** 2 + (y + 0.5 - CY) ** 2) ** 0.5
+                if d <= R:
+                    self.dot(x, y, c if not ring or d < R - 1.0 else ring)
+
+    def arc(self, cx, cy, r, c, start, end):
+        import math
+        steps = 64
+        for i in range(steps + 1):
+            a = math.radians(start + (end - start) * i / steps)
+            self.dot(self._x(cx + r * math.cos(a)), self._y(cy - r * math.sin(a)), c)
+
+    def save(self, path):
+        row = (self.w * 3 + 3) & ~3
+        data = bytearray()
+        for y in range(self.h - 1, -1, -1):
+            line = bytearray()
+            for (r, g, b) in self.px[y]:
+                line += bytes((b, g, r))
+            line += b"\0" * (row - len(line))
+            data += line
+        header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+        with open(path, "wb") as f:
+            f.write(header + info + data)
+
+
+# ---- the pictograms ----
+
+def sheet(p, x0=3, y0=1, x1=13, y1=15):
+    p.box(x0, y0, x1, y1, WHITE)
+    p.line(x1 - 3, y0, x1 - 1, y0 + 2, BLACK)
+
+
+def arrow_head(p, x, y, dx, dy, c):
+    p.line(x, y, x - 3 * dx - 3 * dy, y - 3 * dy + 3 * dx, c)
+    p.line(x, y, x - 3 * dx + 3 * dy, y - 3 * dy - 3 * dx, c)
+
+
+def new_image(p):
+    sheet(p)
+    p.line(8, 5, 8, 11, ORANGE)
+    p.line(5, 8, 11, 8, ORANGE)
+
+
+def open_file(p):
+    p.box(1, 4, 13, 14, YELLOW)
+    p.fill(1, 3, 6, 5, YELLOW)
+    p.line(4, 8, 15, 8, BLACK)
+    p.line(15, 8, 13, 14, BLACK)
+
+
+def save_file(p):
+    p.box(2, 2, 14, 14, NAVY)
+    p.fill(4, 2, 12, 7, WHITE)
+    p.fill(5, 10, 11, 14, GREY)
+
+
+def image_list(p):
+    for y in (2, 9):
+        for x in (2, 9):
+            p.box(x, y, x + 5, y + 5, SKY)
+
+
+def scissors(p):
+    p.line(4, 1, 10, 10, BLACK)
+    p.line(12, 1, 6, 10, BLACK)
+    p.disc(5, 12, 2.5, WHITE, ring=RED)
+    p.disc(11, 12, 2.5, WHITE, ring=RED)
+
+
+def copy(p):
+    sheet(p, 1, 1, 10, 11)
+    sheet(p, 6, 5, 15, 15)
+
+
+def paste(p):
+    p.box(2, 2, 12, 15, ORANGE)
+    p.fill(5, 1, 9, 4, GREY)
+    sheet(p, 7, 6, 15, 15)
+
+
+def undo(p):
+    p.arc(8, 9, 5, BLUE, 10, 180)
+    arrow_head(p, 3, 9, 0, 1, BLUE)
+
+
+def redo(p):
+    p.arc(8, 9, 5, BLUE, 0, 170)
+    arrow_head(p, 13, 9, 0, 1, BLUE)
+
+
+def scanner(p):
+    p.box(1, 7, 15, 13, GREY)
+    p.fill(2, 6, 14, 7, SKY)
+    p.line(3, 11, 6, 11, GREEN)
+
+
+def printer(p):
+    p.box(1, 7, 15, 13, GREY)
+    sheet(p, 4, 2, 12, 8)
+    p.fill(4, 13, 12, 15, WHITE)
+    p.dot(p._x(13), p._y(9), GREEN)
+
+
+def colours(p):
+    p.disc(6, 6, 3, RED)
+    p.disc(10, 6, 3, GREEN)
+    p.disc(8, 10, 3, BLUE)
+
+
+def resize(p):
+    p.box(2, 6, 10, 14, WHITE)
+    p.line(7, 9, 14, 2, RED)
+    arrow_head(p, 14, 2, 1, -1, RED)
+
+
+def part(p):
+    p.box(2, 2, 14, 14, GREEN)
+    p.disc(8, 8, 3, YELLOW, ring=BLACK)
+
+
+def select_all(p):
+    p.fill(2, 2, 14, 14, SKY)
+    p.dashed(2, 2, 14, 14)
+
+
+def deselect(p):
+    p.dashed(2, 2, 14, 14)
+    p.line(4, 4, 12, 12, RED)
+    p.line(12, 4, 4, 12, RED)
+
+
+def clear_all(p):
+    sheet(p)
+    p.line(4, 5, 12, 13, RED)
+    p.line(12, 5, 4, 13, RED)
+
+
+def gradation(p):
+    for i in range(12):
+        v = 255 - i * 20
+        p.fill(2 + i, 3, 3 + i, 13, (v, v, 255))
+    p.frame(2, 3, 14, 13, BLACK)
+
+
+def mask_on(p):
+    p.box(1, 3, 15, 13, GREY)
+    p.disc(8, 8, 4, RED)
+
+
+def mask_show(p):
+    p.disc(8, 8, 6, WHITE, ring=BLACK)
+    p.disc(8, 8, 3, RED)
+    p.disc(8, 8, 1.2, BLACK)
+
+
+def direct_edit(p):
+    p.box(1, 3, 11, 13, RED)
+    p.line(15, 1, 7, 9, BLACK)
+    p.line(14, 1, 6, 9, YELLOW)
+
+
+def window_edit(p):
+    p.box(1, 1, 10, 10, WHITE)
+    p.fill(1, 1, 10, 3, NAVY)
+    p.box(6, 6, 15, 15, RED)
+    p.fill(6, 6, 15, 8, NAVY)
+
+
+def mask_invert(p):
+    p.fill(1, 3, 8, 13, RED)
+    p.fill(8, 3, 15, 13, WHITE)
+    p.frame(1, 3, 15, 13, BLACK)
+
+
+def new_window(p):
+    p.box(1, 2, 15, 14, WHITE)
+    p.fill(1, 2, 15, 5, NAVY)
+    p.line(8, 7, 8, 13, ORANGE)
+    p.line(5, 10, 11, 10, ORANGE)
+
+
+def tile_rows(p):
+    for y in (1, 8):
+        p.box(1, y, 15, y + 7, WHITE)
+        p.fill(1, y, 15, y + 2, NAVY)
+
+
+def tile_columns(p):
+    for x in (1, 8):
+        p.box(x, 1, x + 7, 15, WHITE)
+        p.fill(x, 1, x + 7, 3, NAVY)
+
+
+def cascade(p):
+    for d in (0, 3, 6):
+        p.box(1 + d, 1 + d, 10 + d, 10 + d, WHITE)
+        p.fill(1 + d, 1 + d, 10 + d, 3 + d, NAVY)
+
+
+def options(p):
+    p.disc(8, 8, 6, GREY, ring=BLACK)
+    p.disc(8, 8, 2.5, GROUND, ring=BLACK)
+    for (a, b, c, d) in ((8, 0, 8, 3), (8, 13, 8, 16), (0, 8, 3, 8), (13, 8, 16, 8)):
+        p.line(a, b, c, d, BLACK)
+
+
+def help_mark(p):
+    p.disc(8, 8, 7, YELLOW, ring=BLACK)
+    p.arc(8, 6, 2.5, BLACK, -60, 200)
+    p.line(8, 9, 8, 10, BLACK)
+    p.fill(7.5, 12, 8.5, 13, BLACK)
+
+
+def rotate_left(p):
+    p.box(5, 6, 13, 14, WHITE)
+    p.arc(8, 8, 6, BLUE, 20, 160)
+    arrow_head(p, 2, 6, 0, 1, BLUE)
+
+
+def rotate_right(p):
+    p.box(3, 6, 11, 14, WHITE)
+    p.arc(8, 8, 6, BLUE, 20, 160)
+    arrow_head(p, 14, 6, 0, 1, BLUE)
+
+
+def photo_adjust(p):
+    p.box(1, 3, 15, 13, SKY)
+    p.disc(11, 6, 2, YELLOW)
+    p.line(1, 12, 6, 7, GREEN)
+    p.line(6, 7, 10, 12, GREEN)
+
+
+def photo_cutout(p):
+    p.box(1, 3, 15, 13, SKY)
+    p.disc(8, 8, 4, WHITE)
+    p.dashed(3, 4, 13, 12)
+
+
+def invert_selection(p):
+    p.fill(1, 1, 15, 15, SKY)
+    p.fill(5, 5, 11, 11, GROUND)
+    p.dashed(5, 5, 11, 11)
+
+
+def histogram(p, c):
+    heights = (3, 5, 9, 12, 10, 7, 4, 2)
+    for i, h in enumerate(heights):
+        p.fill(1 + i * 1.75, 14 - h, 2.5 + i * 1.75, 14, c)
+    p.line(1, 14, 15, 14, BLACK)
+
+
+def auto_level(p):
+    histogram(p, GREY)
+    p.fill(11, 1, 15, 5, YELLOW)
+    p.frame(11, 1, 15, 5, BLACK)
+
+
+def mask_clear(p):
+    p.box(1, 3, 15, 13, WHITE)
+    p.disc(8, 8, 4, GROUND, ring=RED)
+    p.line(3, 12, 13, 4, BLACK)
+
+
+def variation(p):
+    for i, c in enumerate((RED, GREEN, BLUE, YELLOW)):
+        x, y = 2 + (i % 2) * 6, 2 + (i // 2) * 6
+        p.box(x, y, x + 6, y + 6, c)
+
+
+def level(p):
+    histogram(p, DARK)
+
+
+def tone_curve(p):
+    p.box(1, 1, 15, 15, WHITE)
+    p.arc(15, 15, 13, BLUE, 90, 180)
+    p.line(1, 15, 15, 1, GREY, dashed=True)
+
+
+def auto_bright(p):
+    p.disc(8, 8, 4, YELLOW, ring=ORANGE)
+    for (a, b, c, d) in ((8, 0, 8, 2), (8, 14, 8, 16), (0, 8, 2, 8), (14, 8, 16, 8),
+                         (2, 2, 3.5, 3.5), (14, 2, 12.5, 3.5), (2, 14, 3.5, 12.5), (14, 14, 12.5, 12.5)):
+        p.line(a, b, c, d, ORANGE)
+
+
+def separator(p):
+    p.line(7, 1, 7, 14, GREY)
+    p.line(8, 1, 8, 14, WHITE)
+
+
+# The tool-bar commands by index: (command, small picture id, drawing).
+TOOLBAR = [
+    (10020, 5100, new_image), (10021, 5101, open_file), (24333, 5102, save_file),
+    (10009, 5124, image_list), (3, 5103, scissors), (2, 5104, copy), (4, 5105, paste),
+    (1, 5106, undo), (16, 5107, redo), (10008, 5123, scanner), (24337, 5108, printer),
+    (10002, 5109, colours), (10000, 5122, resize), (5, 5110, part), (31, 5111, select_all),
+    (32, 5128, deselect), (10041, 5119, clear_all), (242, 5112, gradation), (169, 5127, mask_on),
+    (168, 5125, mask_show), (176, 5113, direct_edit), (177, 5114, window_edit),
+    (174, 5126, mask_invert), (10023, 5115, new_window), (24363, 5116, tile_rows),
+    (24367, 5117, tile_columns), (24361, 5118, cascade), (10006, 5120, options),
+    (10065, 5121, help_mark), (10003, 5129, rotate_left), (10004, 5130, rotate_right),
+    (10052, 5131, photo_adjust), (11062, 5132, photo_cutout), (141, 5133, invert_selection),
+    (10054, 5134, auto_level), (175, 5135, mask_clear), (12012, 5136, variation),
+    (12015, 5137, level), (12017, 5138, tone_curve), (12013, 5139, auto_bright),
+]
+
+
+# ---- the tool palette's buttons (25 x 21) ----
+
+def t_rect_select(p): p.dashed(3, 3, 13, 13)
+def t_free_select(p):
+    p.line(3, 5, 8, 2, BLACK, True); p.line(8, 2, 13, 7, BLACK, True)
+    p.line(13, 7, 9, 14, BLACK, True); p.line(9, 14, 3, 5, BLACK, True)
+def t_poly_select(p):
+    p.line(2, 12, 5, 3, BLACK, True); p.line(5, 3, 14, 6, BLACK, True); p.line(14, 6, 2, 12, BLACK, True)
+def t_trim(p):
+    p.line(4, 1, 4, 12, BLACK); p.line(4, 12, 15, 12, BLACK)
+    p.line(1, 4, 12, 4, BLACK); p.line(12, 4, 12, 15, BLACK)
+def t_same_colour(p): p.disc(8, 8, 5, RED); p.dashed(2, 2, 14, 14)
+def t_magnifier(p): p.disc(6, 6, 4, WHITE, ring=BLACK); p.line(9, 9, 14, 14, BLACK); p.line(10, 9, 15, 14, BLACK)
+def t_layer_move(p):
+    p.box(1, 5, 10, 14, WHITE); p.box(5, 1, 14, 10, SKY)
+def t_dropper(p): p.line(3, 13, 11, 5, BLACK); p.disc(12, 4, 2, DARK)
+def t_brush(p): p.line(12, 2, 6, 9, BROWN); p.disc(5, 11, 2.5, BLUE)
+def t_eraser(p): p.box(3, 6, 13, 11, PINK)
+def t_text(p): p.line(3, 3, 13, 3, BLACK); p.line(8, 3, 8, 13, BLACK)
+def t_text_many(p):
+    p.line(2, 3, 8, 3, BLACK); p.line(5, 3, 5, 12, BLACK); p.line(9, 6, 14, 6, BLACK); p.line(11, 6, 11, 14, BLACK)
+def t_pencil(p): p.line(3, 13, 12, 4, ORANGE); p.line(4, 13, 13, 4, ORANGE); p.dot(p._x(3), p._y(13), BLACK)
+def t_fill(p): p.box(3, 5, 11, 13, GREY); p.disc(13, 11, 2, BLUE)
+def t_spray(p):
+    p.box(3, 7, 8, 14, GREY)
+    for (x, y) in ((10, 3), (12, 5), (14, 2), (11, 7), (14, 6)):
+        p.dot(p._x(x), p._y(y), BLACK)
+def t_line(p): p.line(2, 13, 14, 3, BLACK)
+def t_rectangle(p): p.frame(2, 4, 14, 12, BLACK)
+def t_ellipse(p): p.disc(8, 8, 6, GROUND, ring=BLACK)
+def t_bezier(p): p.arc(8, 12, 6, BLACK, 0, 180)
+def t_fixed(p): p.disc(5, 8, 3, RED); p.box(9, 5, 15, 11, BLUE)
+def t_smudge(p): p.line(2, 8, 14, 8, GREY); p.line(2, 9, 14, 10, DARK); p.disc(13, 8, 2, SKY)
+def t_blur(p): p.disc(8, 8, 5, (150, 150, 220)); p.disc(8, 8, 3, BLUE)
+def t_scroll(p):
+    p.box(6, 3, 11, 13, (240, 200, 160))
+    for x in (6, 8, 10): p.line(x, 1, x, 4, BLACK)
+def t_brighten(p): p.disc(6, 8, 4, YELLOW, ring=BLACK); p.disc(11, 8, 4, DARK, ring=BLACK)
+def t_stamp(p): p.box(4, 9, 12, 13, RED); p.fill(7, 3, 9, 9, BROWN)
+def t_quick_copy(p): p.box(1, 2, 8, 9, SKY); p.box(7, 7, 14, 14, SKY); p.line(5, 6, 10, 11, RED)
+def t_stamp_roller(p): p.disc(8, 6, 4, RED, ring=BLACK); p.line(8, 10, 8, 15, BROWN)
+
+
+BROWN, PINK = (140, 80, 20), (250, 170, 190)
+
+# Tool palette bitmaps by resource id.
+PALETTE = {
+    17: t_rect_select, 18: t_free_select, 19: t_trim, 20: t_same_colour, 35: t_magnifier,
+    34: t_layer_move, 64: t_dropper, 67: t_brush, 75: t_eraser, 74: t_text, 66: t_pencil,
+    5072: t_text_many, 72: t_fill, 5045: t_spray, 5015: t_line, 5022: t_rectangle,
+    5034: t_ellipse, 69: t_bezier, 87: t_fixed, 81: t_smudge, 5046: t_blur, 82: t_stamp,
+    78: t_brighten, 4990: t_quick_copy, 4992: t_stamp_roller, 4996: t_scroll, 4994: t_layer_move,
+    5013: t_free_select, 5014: t_poly_select,
+}
+
+
+# ---- shared small pictures: slider thumbs and box marks ----
+
+def thumb_down(p):
+    """9 x 9 slider thumb pointing down."""
+    for y in range(9):
+        for x in range(y // 2, 9 - y // 2):
+            p.dot(x, y, GREY if y > 4 else (224, 224, 224))
+    for y in range(9):
+        p.dot(y // 2, y, WHITE)
+        p.dot(8 - y // 2, y, BLACK)
+
+
+def small_pictures():
+    out = {}
+    # 5050..5057: 9 x 9 thumbs and marks (down, up, right, left; then their pressed looks).
+    for i in range(8):
+        p = Picture(9, 9, unit=9 / 16)
+        thumb_down(p)
+        if i % 4 == 1:
+            p.px = p.px[::-1]
+        elif i % 4 == 2:
+            p.px = [list(r) for r in zip(*p.px)]
+        elif i % 4 == 3:
+            p.px = [list(r) for r in zip(*p.px[::-1])]
+        if i >= 4:
+            p.px = [[(max(r - 40, 0), max(g - 40, 0), b) if (r, g, b) != GROUND else GROUND for (r, g, b) in row]
+                    for row in p.px]
+        out[5050 + i] = p
+    for i, c in ((0, BLACK), (1, GREY)):  # 8 x 8 check marks
+        p = Picture(8, 8, unit=0.5)
+        p.line(2, 8, 6, 12, c)
+        p.line(6, 12, 14, 3, c)
+        out[8008 + i] = p
+    for i, c in ((0, (224, 224, 224)), (1, GREY)):  # 11 x 11 horizontal slider thumb
+        p = Picture(11, 11, unit=11 / 16)
+        p.box(2, 0, 14, 16, c)
+        p.line(8, 3, 8, 13, BLACK)
+        out[5058 + i] = p
+    return out
+
+
+def page_picture():
+    """26 x 21: the options pages' small picture of a tool bar."""
+    p = Picture(26, 21, unit=1)
+    p.ox = p.oy = 0
+    p.box(0, 2, 26, 19, (224, 224, 224))
+    for i, c in enumerate((RED, GREEN, BLUE, YELLOW)):
+        p.box(2 + i * 6, 6, 7 + i * 6, 14, c)
+    return p
+
+
+def main():
+    for command, small, draw in TOOLBAR:
+        big = Picture(24, 24)
+        draw(big)
+        big.save("bar%d.bmp" % command)
+        p = Picture(16, 16)
+        draw(p)
+        p.save("bar%d.bmp" % small)
+    p = Picture(16, 16)
+    separator(p)
+    p.save("bar5149.bmp")
+    for rid, draw in PALETTE.items():
+        p = Picture(25, 21, unit=21 / 16)
+        draw(p)
+        p.save("tool%d.bmp" % rid)
+    for rid, p in small_pictures().items():
+        p.save("mark%d.bmp" % rid)
+    page_picture().save("page7160.bmp")
+    write_resource_script()
+
+
+def write_resource_script():
+    """Writes ../ToolPictures.rc naming every picture drawn above."""
+    import glob, os, re
+    out = ["// The tool pictures (drawn by pictures/make_pictures.py): the main tool bar's large (id =",
+           "// command) and small (5100..5139) pictures and its separator (5149), the tool palette's",
+           "// buttons (25 x 21), the sliders' thumbs and marks, and the options pages' small picture.",
+           "#pragma code_page(65001)", ""]
+    for prefix in ("bar", "tool", "mark"):
+        ids = sorted(int(re.match(prefix + r"(\d+)\.bmp", os.path.basename(f)).group(1))
+                     for f in glob.glob(prefix + "*.bmp"))
+        out += ['%d BITMAP "rtx/toolwindows/pictures/%s%d.bmp"' % (i, prefix, i) for i in ids] + [""]
+    out.append('7160 BITMAP "rtx/toolwindows/pictures/page7160.bmp"')
+    # The 80 x 16 strip 5156 (the kind icons of the album folders, on teal) is hand-drawn and
+    # defined once in rtx/files/AlbumFolders.rc.
+    with open("../ToolPictures.rc", "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()
