@@ -278,8 +278,7 @@ bool MergeSelectionIntoMask(int32_t command, const FloatMaskSource& source) {
       if (mask8) {
         // An 8-bit floating mask adds or removes its own strength, saturating at 0 and 255.
         const int32_t m = row[x];
-        const int32_t amount = from && source.maskBits == 8 ? f : 255;
-        row[x] = static_cast<unsigned char>(adding ? std::min(255, m + amount) : std::max(0, m - amount));
+        row[x] = static_cast<unsigned char>(adding ? std::min(255, m + f) : std::max(0, m - f));
       } else {
         PutBit(row, x, adding ? 1 : 0);
       }

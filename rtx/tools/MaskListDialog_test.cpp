@@ -624,6 +624,43 @@ TEST_F(MaskListDialogs, MenuTogglesReachThePictureThroughTheView) {
   EXPECT_TRUE(gBoxes.empty());
 }
 
+// The Mask menu as the frame prepares it: per item '1' enabled or '0' greyed, then 'v' for a
+// check mark or '-'.
+std::string MaskMenuState(HWND frame, std::initializer_list<UINT> ids) {
+  HMENU menu = GetMenu(frame);
+  std::string s;
+  for (UINT id : ids) {
+    HMENU holder = nullptr;
+    for (int i = 0; i < GetMenuItemCount(menu) && !holder; ++i) {
+      HMENU sub = GetSubMenu(menu, i);
+      for (int j = 0; sub && j < GetMenuItemCount(sub); ++j)
+        if (GetMenuItemID(sub, j) == id) holder = sub;
+    }
+    if (!holder) return "missing " + std::to_string(id);
+    SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)holder, 0);
+    const UINT state = GetMenuState(holder, id, MF_BYCOMMAND);
+    s += (state & MF_GRAYED) ? '0' : '1';
+    s += (state & MF_CHECKED) ? 'v' : '-';
+  }
+  return s;
+}
+
+TEST_F(MaskListDialogs, TheMaskMenuEnablesAndChecksTheToggles) {
+  auto* d = dynamic_cast<VDefEditData*>(maker->NewBlank());
+  ASSERT_NE(nullptr, d);
+  vdatadef& p = *d->Picture();
+  const std::initializer_list<UINT> items = {CM_RTX_MASK_SHOW, CM_RTX_MASK_EFFECTIVE, CM_RTX_MASK_INVERT, CM_RTX_MASK_CLEAR,
+                                            CM_RTX_MASK_DIRECT_EDIT};
+  EXPECT_EQ("0-0-0-0-1-", MaskMenuState(main, items));  // no mask plane yet
+  d->Masks()->NewFromFile(nullptr);
+  EXPECT_EQ("1v1v1-1-1-", MaskMenuState(main, items));
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_SHOW, 0);
+  EXPECT_EQ("1-1v1-1-1-", MaskMenuState(main, items));
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+  EXPECT_TRUE(p.flags & kPictMaskEdit);
+  EXPECT_EQ("0v0v0-0-1v", MaskMenuState(main, items));
+}
+
 TEST_F(MaskListDialogs, InvertAndClearAreOneUndoStepEach) {
   auto* d = dynamic_cast<VDefEditData*>(maker->NewBlank());
   ASSERT_NE(nullptr, d);
