@@ -143,6 +143,16 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_MASK_LOAD, CeMaskCommand),
   EV_COMMAND_ENABLE(CM_RTX_MASK_CHOOSE, CeMaskCommand),
   EV_COMMAND_ENABLE(CM_RTX_MASK_EDIT, CeMaskCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_SHOW, CmMaskViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_EFFECTIVE, CmMaskViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_INVERT, CmMaskViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_CLEAR, CmMaskViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_DIRECT_EDIT, CmMaskViewCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_SHOW, CeMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_EFFECTIVE, CeMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_INVERT, CeMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_CLEAR, CeMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_DIRECT_EDIT, CeMaskCommand),
   EV_COMMAND(CM_RTX_OPEN, CmOpen),
   EV_COMMAND_AND_ID(192, CmLayerCommand),
   EV_COMMAND_ENABLE(192, CeLayerCommand),
@@ -345,6 +355,7 @@ void QuorAppl::InitInstance() {
   SetRecentFileAdder(AddSavedFileToRecentList);
   SetPrintCompositor(CompositeVisibleLayers);
   SetPrintFocusSwitch(&FocusFollowsPointer);
+  InstallMaskCommands();
   RDocAppl::InitInstance();
   HWND main = frame_ ? frame_->HWindow : nullptr;
   if (main) DragAcceptFiles(main, TRUE);
@@ -696,9 +707,17 @@ void QuorAppl::CmMaskCommand(WPARAM id) {
   if (!RunMaskListCommand(ActiveEditDocument(), (unsigned)id, frame_)) RunMaskCommand(ActiveEditDocument(), (unsigned)id);
 }
 
+// The mask toggles and edits go through the active view, as its tool's commands do.
+void QuorAppl::CmMaskViewCommand(WPARAM id) {
+  if (!ActiveEditDocument()) return;
+  if (VDefView* view = CurrentView()) view->RunToolCommand(static_cast<int32_t>(id));
+}
+
 void QuorAppl::CeMaskCommand(TCommandEnabler& enabler) {
   VDefEditData* document = ActiveEditDocument();
   enabler.Enable(document && MaskCommandEnabled(enabler.GetId(), document->Picture(), true, MenuMode(), false));
+  const int check = document ? MaskCommandCheck(enabler.GetId(), document->Picture()) : -1;
+  if (check >= 0) enabler.SetCheck(check ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }
 
 void QuorAppl::CmViewCommand(WPARAM id) {

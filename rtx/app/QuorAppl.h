@@ -109,6 +109,7 @@ class QuorAppl : public RDocAppl {
   void CmAlbumUpdate();
   void CmMaskCommand(WPARAM id);
   void CeMaskCommand(TCommandEnabler& enabler);
+  void CmMaskViewCommand(WPARAM id);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
 

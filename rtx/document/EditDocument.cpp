@@ -751,14 +751,14 @@ bool RunMaskCommand(VDefEditData* document, unsigned command) {
   try {
     switch (command) {
       case 178:
+      case 184:
+        // Undo cannot reach across a change of the current mask.
         if (UndoChainHasMaskStep()) {
           ShowMessageId(kMsgMaskUndoCleared);
           ClearUndoChain();
         }
-        document->Masks()->NewFromFile(nullptr);
-        break;
-      case 184:
-        document->Masks()->NewFromPicture();
+        if (command == 178) document->Masks()->NewFromFile(nullptr);
+        else document->Masks()->NewFromPicture();
         break;
       case 177: {
         if (VDefMaskData* open = document->MaskWindow()) {

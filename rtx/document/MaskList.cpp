@@ -417,14 +417,34 @@ void VDefMaskList::EnsureMaskForPlane() {
 }
 
 bool MaskCommandEnabled(unsigned command, const vdatadef* picture, bool editable, int menuMode,
-                        bool lifted) {
+                        bool lifted, uint32_t floating) {
   if (!picture || (picture->flags & kPictReadOnly)) return false;
   const bool mask = !lifted && menuMode == 2 && !(picture->flags & kPictMaskEdit);
   const bool has = mask && (picture->flags & kPictHasMask);
+  const bool exists = (floating & kFloatExists) != 0;
+  const bool pending = exists && (floating & kFloatPending);
+  // A floating image may be merged unless its mask is switched off while it is placed.
+  const bool mergeable = exists && (!(floating & kFloatMaskOff) || pending);
   switch (command) {
+    case 168: case 169: return has;
+    case 170: case 181: return mask && mergeable;
+    case 171: return has && mergeable;
+    case 174: case 175: return has && (!exists || pending);
+    case 176: return !lifted && !(picture->flags & kPictAlphaEdit);
     case 177: case 180: case 182: return has && editable;
     case 178: case 179: return editable && mask;
+    case 183: return true;
     case 184: return (picture->flags & kPictHasMask) && editable && mask;
     default: return false;
+  }
+}
+
+int MaskCommandCheck(unsigned command, const vdatadef* picture) {
+  if (!picture) return -1;
+  switch (command) {
+    case 168: return (picture->flags & kPictMaskShown) ? 1 : 0;
+    case 169: return (picture->flags & kPictSelectionActive) ? 1 : 0;
+    case 176: return (picture->flags & kPictMaskEdit) ? 1 : 0;
+    default: return -1;
   }
 }

@@ -131,8 +131,18 @@ bool LoadMaskFileIntoPicture(const char* path, vdatadef* picture);
 // to 1 bit, bits are copied and colours set the bit from MaskThreshold up.
 void ImageToMaskPlane(const Colorpctldef& image, const PalletDef* palette, vdatadef* picture);
 
+// The floating selection as the Mask menu's enablers see it.
+enum : uint32_t {
+  kFloatExists = 0x1,   // a floating selection exists
+  kFloatPending = 0x2,  // it is pending (not yet placed)
+  kFloatMaskOff = 0x4,  // its image's mask is switched off
+};
+
 // Whether a Mask menu command is enabled: hasPicture (a current, writable picture in an
 // open window), editable (its document keeps stored masks), menuMode (2 full), lifted (a
-// lifted layer).
+// lifted layer), floating (the kFloat bits of the floating selection).
 bool MaskCommandEnabled(unsigned command, const vdatadef* picture, bool editable, int menuMode,
-                        bool lifted);
+                        bool lifted, uint32_t floating = 0);
+// The check mark of a Mask menu command: 1 checked, 0 unchecked, -1 none (168 overlay shown,
+// 169 drawing mask on, 176 mask edited directly).
+int MaskCommandCheck(unsigned command, const vdatadef* picture);

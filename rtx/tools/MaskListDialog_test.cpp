@@ -551,4 +551,326 @@ TEST_F(MaskListDialogs, AMaskStepInTheUndoChainIsClearedFirst) {
   EXPECT_EQ(0, GetUndoRedoState());
 }
 
+// ---- the toggles and mask edits routed through the view ------------------------------------
+
+TEST_F(MaskListDialogs, EnablersAndCheckMarksOfTheToggles) {
+  vdatadef p = {};
+  const uint32_t has = kPictHasMask;
+  const uint32_t held = kFloatExists, pending = kFloatExists | kFloatPending, off = kFloatExists | kFloatMaskOff;
+  struct Row { unsigned command; uint32_t flags; int mode; bool lifted; uint32_t floating; bool enabled; };
+  const Row rows[] = {
+      {168, has, 2, false, 0, true},          {168, 0, 2, false, 0, false},
+      {168, has, 1, false, 0, false},         {169, has | kPictMaskEdit, 2, false, 0, false},
+      {169, has, 2, true, 0, false},          {169, has | kPictReadOnly, 2, false, 0, false},
+      {174, has, 2, false, 0, true},          {174, has, 2, false, held, false},
+      {174, has, 2, false, pending, true},    {175, 0, 2, false, 0, false},
+      {175, has, 2, false, held, false},      {175, has, 2, false, 0, true},
+      {176, 0, 0, false, 0, true},            {176, has | kPictMaskEdit, 2, false, 0, true},
+      {176, has, 2, true, 0, false},          {176, has | kPictAlphaEdit, 2, false, 0, false},
+      {170, 0, 2, false, 0, false},           {170, 0, 2, false, held, true},
+      {170, 0, 1, false, held, false},        {170, 0, 2, false, off, false},
+      {170, 0, 2, false, off | kFloatPending, true},
+      {171, 0, 2, false, held, false},        {171, has, 2, false, held, true},
+      {181, has, 2, false, off, false},       {181, has, 2, false, pending, true},
+  };
+  for (const Row& r : rows) {
+    p.flags = r.flags;
+    EXPECT_EQ(r.enabled, MaskCommandEnabled(r.command, &p, true, r.mode, r.lifted, r.floating))
+        << r.command << " flags " << std::hex << r.flags << " floating " << r.floating;
+  }
+  struct Check { unsigned command; uint32_t flags; int check; };
+  const Check checks[] = {
+      {168, kPictMaskShown, 1}, {168, kPictSelectionActive, 0}, {169, kPictSelectionActive, 1},
+      {169, kPictMaskShown, 0}, {176, kPictMaskEdit, 1},        {176, 0, 0},
+      {174, kPictMaskShown, -1},
+  };
+  for (const Check& c : checks) {
+    p.flags = c.flags;
+    EXPECT_EQ(c.check, MaskCommandCheck(c.command, &p)) << c.command << " flags " << std::hex << c.flags;
+  }
+}
+
+// A blank picture with one stored mask whose plane holds a pattern.
+std::vector<unsigned char> FillPattern(vdatadef& p) {
+  for (uint32_t i = 0; i < p.maskBytes; ++i) p.mask[i] = (unsigned char)(i * 7 + 3);
+  return std::vector<unsigned char>(p.mask, p.mask + p.maskBytes);
+}
+std::vector<unsigned char> Plane(const vdatadef& p) { return std::vector<unsigned char>(p.mask, p.mask + p.maskBytes); }
+
+TEST_F(MaskListDialogs, MenuTogglesReachThePictureThroughTheView) {
+  auto* d = dynamic_cast<VDefEditData*>(maker->NewBlank());
+  ASSERT_NE(nullptr, d);
+  vdatadef& p = *d->Picture();
+  ASSERT_EQ(&p, gCurrentPicture);
+  d->Masks()->NewFromFile(nullptr);
+  ASSERT_TRUE(p.mask);
+  const uint32_t on = kPictSelectionActive | kPictMaskShown;
+  ASSERT_EQ(on, p.flags & on);
+  const std::vector<unsigned char> pattern = FillPattern(p);
+  struct Step { unsigned command; uint32_t set; uint32_t clear; };
+  const Step steps[] = {
+      {CM_RTX_MASK_SHOW, kPictRefreshViews, kPictMaskShown},
+      {CM_RTX_MASK_SHOW, kPictMaskShown, 0},
+      {CM_RTX_MASK_EFFECTIVE, 0, kPictSelectionActive},
+      {CM_RTX_MASK_EFFECTIVE, kPictSelectionActive, 0},
+  };
+  for (const Step& s : steps) {
+    SendMessageA(main, WM_COMMAND, s.command, 0);
+    EXPECT_EQ(s.set, p.flags & s.set) << s.command;
+    EXPECT_EQ(0u, p.flags & s.clear) << s.command;
+    EXPECT_EQ(pattern, Plane(p));
+    EXPECT_EQ(0, GetUndoRedoState());
+  }
+  EXPECT_TRUE(gBoxes.empty());
+}
+
+// The Mask menu as the frame prepares it: per item '1' enabled or '0' greyed, then 'v' for a
+// check mark or '-'.
+std::string MaskMenuState(HWND frame, std::initializer_list<UINT> ids) {
+  HMENU menu = GetMenu(frame);
+  std::string s;
+  for (UINT id : ids) {
+    HMENU holder = nullptr;
+    for (int i = 0; i < GetMenuItemCount(menu) && !holder; ++i) {
+      HMENU sub = GetSubMenu(menu, i);
+      for (int j = 0; sub && j < GetMenuItemCount(sub); ++j)
+        if (GetMenuItemID(sub, j) == id) holder = sub;
+    }
+    if (!holder) return "missing " + std::to_string(id);
+    SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)holder, 0);
+    const UINT state = GetMenuState(holder, id, MF_BYCOMMAND);
+    s += (state & MF_GRAYED) ? '0' : '1';
+    s += (state & MF_CHECKED) ? 'v' : '-';
+  }
+  return s;
+}
+
+TEST_F(MaskListDialogs, TheMaskMenuEnablesAndChecksTheToggles) {
+  auto* d = dynamic_cast<VDefEditData*>(maker->NewBlank());
+  ASSERT_NE(nullptr, d);
+  vdatadef& p = *d->Picture();
+  const std::initializer_list<UINT> items = {CM_RTX_MASK_SHOW, CM_RTX_MASK_EFFECTIVE, CM_RTX_MASK_INVERT, CM_RTX_MASK_CLEAR,
+                                            CM_RTX_MASK_DIRECT_EDIT};
+  EXPECT_EQ("0-0-0-0-1-", MaskMenuState(main, items));  // no mask plane yet
+  d->Masks()->NewFromFile(nullptr);
+  EXPECT_EQ("1v1v1-1-1-", MaskMenuState(main, items));
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_SHOW, 0);
+  EXPECT_EQ("1-1v1-1-1-", MaskMenuState(main, items));
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+  EXPECT_TRUE(p.flags & kPictMaskEdit);
+  EXPECT_EQ("0v0v0-0-1v", MaskMenuState(main, items));
+}
+
+TEST_F(MaskListDialogs, InvertAndClearAreOneUndoStepEach) {
+  auto* d = dynamic_cast<VDefEditData*>(maker->NewBlank());
+  ASSERT_NE(nullptr, d);
+  vdatadef& p = *d->Picture();
+  d->Masks()->NewFromFile(nullptr);
+  ASSERT_TRUE(p.flags & kPictMask8);
+  const std::vector<unsigned char> pattern = FillPattern(p);
+  p.flags &= ~(kPictMaskChanged | kPictChangedSinceBackup);
+
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_INVERT, 0);
+  for (size_t i : {size_t(0), size_t(1), pattern.size() - 1})
+    EXPECT_EQ((unsigned char)~pattern[i], p.mask[i]) << i;
+  EXPECT_EQ(kPictMaskChanged | kPictChangedSinceBackup, p.flags & (kPictMaskChanged | kPictChangedSinceBackup));
+  EXPECT_EQ(1, GetUndoRedoState());
+  EXPECT_TRUE(UndoChainHasMaskStep());
+  Undo();
+  EXPECT_EQ(pattern, Plane(p));
+  Redo();
+  EXPECT_EQ((unsigned char)~pattern[5], p.mask[5]);
+  Undo();
+  ASSERT_EQ(pattern, Plane(p));
+
+  // Clearing asks first; No changes nothing.
+  const uint32_t flagsBefore = p.flags;
+  const int undoBefore = GetUndoRedoState();
+  gAnswers = {IDNO};
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_CLEAR, 0);
+  ASSERT_EQ(1u, gBoxes.size());
+  EXPECT_EQ("マスクをクリアします。よろしいですか？", gBoxes[0]);
+  EXPECT_EQ(pattern, Plane(p));
+  EXPECT_EQ(flagsBefore, p.flags);
+  EXPECT_EQ(undoBefore, GetUndoRedoState());
+
+  // Yes: the plane zeroed, overlay and drawing mask off, one step that undoes byte for byte.
+  gBoxes.clear();
+  gAnswers = {IDYES};
+  p.flags |= kPictSelectionActive | kPictMaskShown;
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_CLEAR, 0);
+  EXPECT_EQ(1u, gBoxes.size());
+  EXPECT_EQ(std::vector<unsigned char>(p.maskBytes, 0), Plane(p));
+  EXPECT_EQ(0u, p.flags & (kPictSelectionActive | kPictMaskShown));
+  EXPECT_EQ(kPictMaskChanged | kPictChangedSinceBackup, p.flags & (kPictMaskChanged | kPictChangedSinceBackup));
+  EXPECT_EQ(1, GetUndoRedoState() & 1);
+  Undo();
+  EXPECT_EQ(pattern, Plane(p));
+
+  // With confirmations switched off nothing is asked.
+  gBoxes.clear();
+  SuppressMessages.Set(1);
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_CLEAR, 0);
+  EXPECT_TRUE(gBoxes.empty());
+  EXPECT_EQ(0, p.mask[1]);
+}
+
+TEST_F(MaskListDialogs, DirectEditMakesAPlaneAndShowsIt) {
+  auto* d = dynamic_cast<VDefEditData*>(maker->NewBlank());
+  ASSERT_NE(nullptr, d);
+  vdatadef& p = *d->Picture();
+  ASSERT_FALSE(p.flags & kPictHasMask);
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+  ASSERT_TRUE(p.mask);
+  EXPECT_EQ(1, d->Masks()->Count());
+  const uint32_t want = kPictMaskEdit | kPictSelectionActive | kPictMaskShown;
+  EXPECT_EQ(want, p.flags & want);
+  // In the direct edit the other toggles are off; 176 leaves it.
+  EXPECT_FALSE(MaskCommandEnabled(168, &p, true, MenuMode(), false));
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_SHOW, 0);
+  EXPECT_TRUE(p.flags & kPictMaskShown);
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+  EXPECT_FALSE(p.flags & kPictMaskEdit);
+  EXPECT_EQ(1, d->Masks()->Count());
+  // An overlay hidden before the mode is shown by it.
+  p.flags &= ~kPictMaskShown;
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_DIRECT_EDIT, 0);
+  EXPECT_TRUE(p.flags & kPictMaskShown);
+  EXPECT_TRUE(gBoxes.empty());
+}
+
+TEST_F(MaskListDialogs, DuplicatingAMaskClearsAnUndoChainWithMaskSteps) {
+  auto* d = dynamic_cast<VDefEditData*>(maker->NewBlank());
+  ASSERT_NE(nullptr, d);
+  d->Masks()->NewFromFile(nullptr);
+  FillPattern(*d->Picture());
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_INVERT, 0);
+  ASSERT_TRUE(UndoChainHasMaskStep());
+  SendMessageA(main, WM_COMMAND, CM_RTX_MASK_DUPLICATE, 0);
+  ASSERT_EQ(1u, gBoxes.size());
+  EXPECT_EQ("マスク操作の取り消しができないため、取り消し領域をクリアします。", gBoxes[0]);
+  EXPECT_EQ(0, GetUndoRedoState());
+  EXPECT_EQ(2, d->Masks()->Count());
+}
+
+// ---- merging a selection and a colour into the mask -----------------------------------------
+
+// A small current picture of its own with a mask plane (8-bit beside 24-bit pixels, else 1-bit).
+struct SmallPicture {
+  vdatadef picture{};
+  std::vector<unsigned char> pixels, mask;
+  SmallPicture(int32_t width, int32_t height, uint32_t bits) {
+    picture.bits = bits;
+    picture.width = width;
+    picture.height = height;
+    picture.rowBytes = (uint32_t)(((width * (int32_t)bits + 31) / 32) * 4);
+    picture.pixelBytes = picture.rowBytes * (uint32_t)height;
+    pixels.assign(picture.pixelBytes, 0);
+    picture.pixels = pixels.data();
+    const bool eight = bits == 24;
+    picture.flags = kPictHasMask | (eight ? kPictMask8 : 0u);
+    picture.maskRowBytes = eight ? (uint32_t)((width + 3) & ~3) : (uint32_t)(((width + 31) / 32) * 4);
+    picture.maskBytes = picture.maskRowBytes * (uint32_t)height;
+    mask.assign(picture.maskBytes, 0);
+    picture.mask = mask.data();
+    picture.layerId = 1;
+    SetCurrentPicture(&picture);
+    ClearUndoChain();
+    EnsureUndoBuffers(width, height, (int32_t)bits);
+    BeginUndoStep(-1);
+  }
+  ~SmallPicture() {
+    ClearUndoChain();
+    FreeUndoBuffers();
+    SetCurrentPicture(nullptr);
+  }
+  unsigned char& M(int x, int y) { return mask[(size_t)y * picture.maskRowBytes + x]; }
+};
+
+TEST(MaskMerge, EightBitFloatingMaskAddsAndRemovesWithoutWrapping) {
+  SmallPicture s(4, 2, 24);
+  const std::vector<unsigned char> start = {200, 10, 0, 0, 255, 100, 0, 0};
+  for (int i = 0; i < 8; ++i) s.M(i % 4, i / 4) = start[i];
+  // A 3 x 2 floating mask placed at (1, 0) .. (3, 1); its zero bytes leave the mask alone.
+  const unsigned char floating[8] = {50, 0, 30, 0, 250, 120, 0, 0};
+  FloatMaskSource source{{1, 3, 0, 1}, floating, 8, 4};
+  struct Case { int32_t command; std::vector<unsigned char> want; uint32_t activeAfter; };
+  const Case cases[] = {
+      {170, {200, 60, 0, 30, 255, 255, 120, 0}, kPictSelectionActive},
+      {171, {200, 0, 0, 0, 255, 0, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 8; ++i) s.M(i % 4, i / 4) = start[i];
+    s.picture.flags &= ~(kPictSelectionActive | kPictMaskShown);
+    ASSERT_TRUE(MergeSelectionIntoMask(c.command, source));
+    std::vector<unsigned char> got;
+    for (int i = 0; i < 8; ++i) got.push_back(s.M(i % 4, i / 4));
+    EXPECT_EQ(c.want, got) << c.command;
+    EXPECT_EQ(c.activeAfter, s.picture.flags & kPictSelectionActive) << c.command;
+    EXPECT_TRUE(s.picture.flags & kPictMaskShown);
+    // One undo step gives the plane back.
+    Undo();
+    got.clear();
+    for (int i = 0; i < 8; ++i) got.push_back(s.M(i % 4, i / 4));
+    EXPECT_EQ(start, got) << c.command;
+  }
+}
+
+TEST(MaskMerge, AreasWithoutAFloatingMaskAndOutsideTheSelection) {
+  SmallPicture s(4, 2, 24);
+  // Without a floating mask the clipped area takes 255 or 0; 181 removes it from a full mask.
+  FloatMaskSource source{{2, 9, 1, 5}, nullptr, 0, 0};
+  struct Case { int32_t command; std::vector<unsigned char> want; };
+  const Case cases[] = {
+      {170, {7, 7, 7, 7, 7, 7, 255, 255}},
+      {171, {7, 7, 7, 7, 7, 7, 0, 0}},
+      {181, {255, 255, 255, 255, 255, 255, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 8; ++i) s.M(i % 4, i / 4) = 7;
+    ASSERT_TRUE(MergeSelectionIntoMask(c.command, source));
+    std::vector<unsigned char> got;
+    for (int i = 0; i < 8; ++i) got.push_back(s.M(i % 4, i / 4));
+    EXPECT_EQ(c.want, got) << c.command;
+  }
+  // A rectangle beside the picture changes nothing.
+  EXPECT_FALSE(MergeSelectionIntoMask(170, FloatMaskSource{{4, 6, 0, 1}, nullptr, 0, 0}));
+}
+
+TEST(MaskMerge, OneBitMasks) {
+  SmallPicture s(10, 1, 1);
+  s.mask[0] = 0x0F;  // pixels 4-7 masked
+  const unsigned char floating[4] = {0xA0, 0, 0, 0};  // bits 0 and 2 of the floating mask
+  FloatMaskSource source{{3, 6, 0, 0}, floating, 1, 4};
+  ASSERT_TRUE(MergeSelectionIntoMask(170, source));
+  EXPECT_EQ(0x1F, s.mask[0]);  // pixel 3 joins; pixel 5 was in already
+  Undo();
+  EXPECT_EQ(0x0F, s.mask[0]);
+  ASSERT_TRUE(MergeSelectionIntoMask(171, source));
+  EXPECT_EQ(0x0B, s.mask[0]);  // pixel 5 cleared
+}
+
+TEST(MaskFromColourTest, EqualValuesAndColourRanges) {
+  SmallPicture s(4, 1, 24);
+  const unsigned char bgr[12] = {0x30, 0x20, 0x10, 0x31, 0x20, 0x10, 0x30, 0x20, 0x10, 0xFF, 0xFF, 0xFF};
+  std::memcpy(s.pixels.data(), bgr, 12);
+  MaskFromColour(172, 0x102030, 0);
+  EXPECT_EQ((std::vector<unsigned char>{255, 0, 255, 0}), std::vector<unsigned char>(s.mask.begin(), s.mask.begin() + 4));
+  EXPECT_TRUE(s.picture.flags & kPictSelectionActive);
+  EXPECT_TRUE(s.picture.flags & kPictMaskShown);
+  // RGB distance (kind 3) with a tolerance of 2 takes the near colour too, never white.
+  MaskFromColour(172, 0x102030, (uint16_t)(3u << 14 | 2));
+  EXPECT_EQ((std::vector<unsigned char>{255, 255, 255, 0}), std::vector<unsigned char>(s.mask.begin(), s.mask.begin() + 4));
+  MaskFromColour(173, 0x102030, 0);
+  EXPECT_EQ((std::vector<unsigned char>{0, 255, 0, 0}), std::vector<unsigned char>(s.mask.begin(), s.mask.begin() + 4));
+
+  SmallPicture b(10, 1, 1);
+  b.pixels[0] = 0xC0;  // pixels 0 and 1 are 1
+  MaskFromColour(172, 1, 0);
+  EXPECT_EQ(0xC0, b.mask[0]);
+  MaskFromColour(172, 0, 0);
+  EXPECT_EQ(0xFF, b.mask[0]);
+  EXPECT_EQ(0xC0, b.mask[1]);
+}
+
 }  // namespace
