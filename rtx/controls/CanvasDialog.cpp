@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rtx/controls/DocumentDialogIds.h"
+#include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/RFixNumEdit.h"
 #include "rtx/document/PictureRecord.h"
 
@@ -319,11 +320,7 @@ void SpaceSetDlg::CmOk() {
   const EdRect target{layout_.contentX, layout_.contentX + layout_.contentWidth - 1, layout_.contentY,
                       layout_.contentY + layout_.contentHeight - 1};
   if (layout_.newWidth != picture_.width || layout_.newHeight != picture_.height) {
-    bool newImage = false;
-    if (picture_.flags & kPictReadOnly) {
-      ::MessageBoxA(HWindow, LoadCanvasText(IDS_RTX_READ_ONLY_NEW_IMAGE).c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
-      newImage = true;
-    }
+    const bool newImage = SizeChangeGoesToNewImage(HWindow, picture_);
     if (gCanvasChanger) {
       if (!gCanvasChanger->Resize(picture_, layout_.newWidth, layout_.newHeight, newImage))
         ::MessageBoxA(HWindow, LoadCanvasText(IDS_RTX_NO_MEMORY).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);

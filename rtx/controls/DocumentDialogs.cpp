@@ -5,6 +5,7 @@
 
 #include "framework/Iconbitmap.h"
 #include "framework/RNumEdit.h"
+#include "platform/classlib/TXOwl.h"
 #include "platform/Sjis.h"
 #include "rtx/controls/DocInfoText.h"
 #include "rtx/controls/DocumentDialogIds.h"
@@ -623,6 +624,21 @@ int32_t ChooseScaleMethod(uint8_t correction, bool truecolourOrGrey, int32_t sw,
 
 void SetImageResizer(ImageResizer resizer) { gImageResizer = resizer; }
 
+namespace {
+MaskCountQuery gMaskCountQuery = nullptr;
+}  // namespace
+
+void SetMaskCountQuery(MaskCountQuery query) { gMaskCountQuery = query; }
+
+bool SizeChangeGoesToNewImage(HWND owner, const vdatadef& picture) {
+  UINT id = 0;
+  if (picture.flags & kPictReadOnly) id = IDS_RTX_READ_ONLY_NEW_IMAGE;
+  else if (gMaskCountQuery && gMaskCountQuery(picture) > 1) id = IDS_RTX_MASKS_NEW_IMAGE;
+  if (!id) return false;
+  ShowClasslibMessage(owner, LoadRtxText(id).c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
+  return true;
+}
+
 DEFINE_RESPONSE_TABLE1(DocSizeChange, SizeResCtlDialog)
   EV_COMMAND(IDC_KEEP_RATIO, KeepRatioClicked),
 END_RESPONSE_TABLE;
@@ -678,11 +694,7 @@ void DocSizeChange::CmOk() {
     RDialog::CmOk();
     return;
   }
-  bool newImage = false;
-  if (picture_.flags & kPictReadOnly) {
-    ::MessageBoxA(HWindow, LoadRtxText(IDS_RTX_READ_ONLY_NEW_IMAGE).c_str(), nullptr, MB_OK | MB_ICONINFORMATION);
-    newImage = true;
-  }
+  const bool newImage = SizeChangeGoesToNewImage(HWindow, picture_);
   if (gImageResizer &&
       !gImageResizer(picture_, width, height, block_.resolutionX, block_.resolutionY, newImage))
     ::MessageBoxA(HWindow, LoadRtxText(IDS_RTX_NO_MEMORY).c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);

@@ -194,6 +194,17 @@ using ImageResizer = bool (*)(vdatadef& picture, int32_t width, int32_t height, 
                               int32_t yDpi, bool newImage);
 void SetImageResizer(ImageResizer resizer);
 
+// How many stored masks the document of a picture holds (the document's business; 0 while
+// none is installed). Several masks would not follow a new size, so the result of a size
+// change then goes to a new image.
+using MaskCountQuery = int32_t (*)(const vdatadef& picture);
+void SetMaskCountQuery(MaskCountQuery query);
+
+// Before the image or canvas size of a picture changes: a read-only picture (10224) or one
+// whose document holds several masks (10215) says so, and the result goes to a new image
+// (true).
+bool SizeChangeGoesToNewImage(HWND owner, const vdatadef& picture);
+
 class DocSizeChange : public SizeResCtlDialog {
  public:
   DocSizeChange(TWindow* parent, vdatadef& picture);

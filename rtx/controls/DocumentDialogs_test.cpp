@@ -6,8 +6,11 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/Sjis.h"
+#include "platform/classlib/TXOwl.h"
 #include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/controls/RFixNumEdit.h"
 #include "rtx/core/RtxSettings.h"
@@ -386,6 +389,52 @@ TEST_F(ImageSize, KeptRatioScalesAndRemembers) {
   const HistoryCopy sizes = ReadHistory(ProgramSettings + kSizeHistoryOffset);
   EXPECT_EQ(6000, sizes[0].first);
   EXPECT_EQ(4500, sizes[0].second);
+}
+
+std::vector<std::string> gSizeBoxes;
+int32_t gStoredMasks = 0;
+
+TEST_F(ImageSize, ReadOnlyPicturesAndSeveralMasksGoToANewImage) {
+  const char* readOnly = "この画像は編集禁止画像のため、このまま画像スタイルを変更できません。新しい画像を作成します。";
+  const char* masks = "この画像には複数のマスクデータがあるため、このまま画像スタイルを変更できません。新しい画像を作成します。";
+  struct Case {
+    uint32_t flags;
+    int32_t masks;
+    const char* box;
+  } cases[] = {{0, 0, nullptr}, {0, 1, nullptr}, {kPictReadOnly, 1, readOnly}, {0, 2, masks}, {kPictReadOnly, 3, readOnly}};
+  SetMaskCountQuery([](const vdatadef&) { return gStoredMasks; });
+  TMessageBoxHook before = SetClasslibMessageBoxHook([](HWND, const char* text, const char*, UINT) {
+    gSizeBoxes.push_back(text);
+    return IDOK;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.masks);
+    picture.flags = c.flags;
+    gStoredMasks = c.masks;
+    gSizeBoxes.clear();
+    gResize = {};
+    Driven<DocSizeChange> d(
+        [](DocSizeChange& dlg) {
+          HWND h = dlg.GetHandle();
+          SetDlgItemTextA(h, IDC_SIZE_WIDTH, "2000");
+          dlg.Block().widthEdit->CommitText(false);
+          SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_SIZE_WIDTH, 0x190), (LPARAM)GetDlgItem(h, IDC_SIZE_WIDTH));
+          PostMessageA(h, WM_COMMAND, IDOK, 0);
+        },
+        nullptr, picture);
+    ASSERT_EQ(IDOK, d.Execute());
+    ASSERT_EQ(1, gResize.calls);
+    EXPECT_EQ(2000, gResize.w);
+    EXPECT_EQ(c.box != nullptr, gResize.newImage);
+    if (c.box) {
+      ASSERT_EQ(1u, gSizeBoxes.size());
+      EXPECT_EQ(c.box, gSizeBoxes[0]);
+    } else {
+      EXPECT_TRUE(gSizeBoxes.empty());
+    }
+  }
+  SetClasslibMessageBoxHook(before);
+  SetMaskCountQuery(nullptr);
 }
 
 TEST_F(ImageSize, PercentUnitPushesPercentagesAndTheUnitIsRemembered) {

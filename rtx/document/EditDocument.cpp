@@ -120,6 +120,12 @@ VDefEditData* FindEditDocumentByNumber(int32_t number) {
   return nullptr;
 }
 
+VDefEditData* EditDocumentOfPicture(const vdatadef* picture) {
+  for (VDefEditData* d : gEditDocuments)
+    if (picture && d->Picture() == picture) return d;
+  return nullptr;
+}
+
 int AskAboutDocument(VDefData* document, unsigned stringId) {
   try {
     if (RDocWind* window = document->FirstWindow()) document->ActivateWindow(window);

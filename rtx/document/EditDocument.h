@@ -121,6 +121,8 @@ class VDefMaskData : public VDefData {
 int32_t LastUntitledNumber();
 // The editable document that holds the untitled number, or null.
 VDefEditData* FindEditDocumentByNumber(int32_t number);
+// The editable document whose picture this is; null for another picture.
+VDefEditData* EditDocumentOfPicture(const vdatadef* picture);
 
 // Asks Yes/No/Cancel about the document with the string (its "%s" the document's title):
 // 6 Yes, 7 No, 2 Cancel. A box that cannot be shown counts as Cancel, so that nothing is

@@ -267,4 +267,8 @@ void InstallLayerDocumentHooks() {
   VDefLayerList::SetNewDocumentOpener(OpenLayersAsNewDocument);
   SetUndoRepaintHook(UndoRepaint);
   InstallLayerResizers();
+  SetMaskCountQuery([](const vdatadef& picture) -> int32_t {
+    const VDefEditData* d = EditDocumentOfPicture(&picture);
+    return d && d->Masks() ? d->Masks()->Count() : 0;
+  });
 }
