@@ -169,6 +169,26 @@ bool TrimFloatToContent(FloatImageRecord* f, int32_t mode) {
   return true;
 }
 
+namespace {
+// A floating image's head in the picture's depth (8 bits for palette and grey pictures),
+// write mode "2", rows raised to whole words, and its zeroed pixels with eight spare bytes
+// behind them. False when memory is short.
+bool NewFloatPixels(Colorpctldef* im, const vdatadef* p, int32_t width, int32_t height) {
+  *im = Colorpctldef{};
+  im->bits = (uint16_t)(p->bits == 1 ? 1 : (p->bits == 24 ? 24 : 8));
+  im->flags = p->flags & kPictGrey;
+  im->dispKind = '2';
+  im->color1 = 0xFFFFFF;
+  im->color0 = 0;
+  im->width = (uint32_t)width;
+  im->height = (uint32_t)height;
+  im->rowBytes = SelRowBytes(width, im->bits);
+  im->planeSize = (uint32_t)im->rowBytes * im->height;
+  im->pixels = static_cast<unsigned char*>(AllocZeroed(im->planeSize + 8));
+  return im->pixels != nullptr;
+}
+}  // namespace
+
 bool CopyPictureRectToFloat(FloatImageRecord* f, const EdRect* placement, bool allLayers) {
   const vdatadef* p = gCurrentPicture;
   if (!p) return false;
@@ -187,18 +207,7 @@ bool CopyPictureRectToFloat(FloatImageRecord* f, const EdRect* placement, bool a
     r = opaque;
   }
   Colorpctldef& im = f->image;
-  im = Colorpctldef{};
-  im.bits = (uint16_t)(p->bits == 1 ? 1 : (p->bits == 24 ? 24 : 8));
-  im.flags = p->flags & kPictGrey;
-  im.dispKind = '2';
-  im.color1 = 0xFFFFFF;
-  im.color0 = 0;
-  im.width = (uint32_t)(r.right - r.left + 1);
-  im.height = (uint32_t)(r.bottom - r.top + 1);
-  im.rowBytes = SelRowBytes((int32_t)im.width, im.bits);
-  im.planeSize = (uint32_t)im.rowBytes * im.height;
-  im.pixels = static_cast<unsigned char*>(AllocZeroed(im.planeSize + 8));
-  if (!im.pixels) {
+  if (!NewFloatPixels(&im, p, r.right - r.left + 1, r.bottom - r.top + 1)) {
     ShowMessageId(kMsgNoWorkMemory);
     return false;
   }
@@ -496,18 +505,7 @@ bool FloatCurrentLayer(FloatImageRecord* f) {
   const vdatadef* p = gCurrentPicture;
   if (!p || !p->layerPixels || p->layerWidth <= 0 || p->layerHeight <= 0) return false;
   Colorpctldef& im = f->image;
-  im = Colorpctldef{};
-  im.bits = (uint16_t)(p->bits == 1 ? 1 : (p->bits == 24 ? 24 : 8));
-  im.flags = p->flags & kPictGrey;
-  im.dispKind = '2';
-  im.color1 = 0xFFFFFF;
-  im.color0 = 0;
-  im.width = (uint32_t)p->layerWidth;
-  im.height = (uint32_t)p->layerHeight;
-  im.rowBytes = SelRowBytes(p->layerWidth, im.bits);
-  im.planeSize = (uint32_t)im.rowBytes * im.height;
-  im.pixels = static_cast<unsigned char*>(AllocZeroed(im.planeSize + 8));
-  if (!im.pixels) return false;
+  if (!NewFloatPixels(&im, p, p->layerWidth, p->layerHeight)) return false;
   const size_t rowCopy = std::min<size_t>((size_t)im.rowBytes, p->layerRowBytes);
   for (uint32_t y = 0; y < im.height; ++y)
     std::memcpy(im.pixels + (size_t)y * (uint32_t)im.rowBytes, p->layerPixels + (size_t)y * p->layerRowBytes, rowCopy);

@@ -10,6 +10,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/document/FillEngine.h"
 #include "rtx/document/PictureRecord.h"
+#include "rtx/tools/ToolMasks.h"
 
 namespace {
 
@@ -95,24 +96,10 @@ void PenHeadBase::Dab(int32_t x, int32_t y) {
 }
 
 void PenHeadBase::Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool first) {
-  const int32_t dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-  const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  int32_t error = dx + dy;
-  bool start = true;
-  for (;;) {
-    if (!start || first) Dab(x1, y1);
-    start = false;
-    if (x1 == x2 && y1 == y2) break;
-    const int32_t e2 = 2 * error;
-    if (e2 >= dy) {
-      error += dy;
-      x1 += sx;
-    }
-    if (e2 <= dx) {
-      error += dx;
-      y1 += sy;
-    }
-  }
+  const int32_t startX = x1, startY = y1;
+  WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
+    if (first || x != startX || y != startY) Dab(x, y);
+  });
 }
 
 void PenHeadBase::StrokePolyline(int32_t count, const ShapePoint* points) {

@@ -14,22 +14,7 @@ void PlotBit(Colorpctldef* image, int32_t x, int32_t y, int32_t bit) {
 }
 
 void BitLine(Colorpctldef* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t bit) {
-  const int32_t dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-  const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  int32_t error = dx + dy;
-  for (;;) {
-    PlotBit(image, x1, y1, bit);
-    if (x1 == x2 && y1 == y2) break;
-    const int32_t e2 = 2 * error;
-    if (e2 >= dy) {
-      error += dy;
-      x1 += sx;
-    }
-    if (e2 <= dx) {
-      error += dx;
-      y1 += sy;
-    }
-  }
+  WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) { PlotBit(image, x, y, bit); });
 }
 
 // The offsets of a disc of radius r, one run {dy, half width} a row.

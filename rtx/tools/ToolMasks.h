@@ -3,9 +3,32 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "rtx/document/Geometry.h"
 #include "rtxcom3/rtxcom3.h"
+
+// Visits every point of the straight line from (x1, y1) to (x2, y2), both ends included, in
+// order from the first (Bresenham's steps, so diagonal neighbours are not both visited).
+template <typename Visit>
+void WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Visit visit) {
+  const int32_t dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int32_t error = dx + dy;
+  for (;;) {
+    visit(x1, y1);
+    if (x1 == x2 && y1 == y2) break;
+    const int32_t e2 = 2 * error;
+    if (e2 >= dy) {
+      error += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y1 += sy;
+    }
+  }
+}
 
 // Draws the shape's closed outline into the 1-bit image (its pixel plane) with the bit
 // value, clipped to the image. The selection builders draw an outline with 1 and again with
