@@ -86,17 +86,24 @@ void BlendPixels24Plain(unsigned char* d, const unsigned char* s, const unsigned
 }
 
 #ifdef BLEND_HAVE_VECTORS
+// Eight bytes of d and s blended by the weight pairs w = (255 - c, c), as sixteen-bit lanes.
+// With d and s moved to signed bytes (v - 128) one multiply-add gives
+// (255 - c)(d - 128) + c(s - 128) = x - 32640, which never leaves the signed sixteen bits
+// (the weights sum to 255); x / 255 for every sixteen-bit x is (x * 32897) >> 23.
+__attribute__((target("ssse3"))) inline __m128i BlendHalf(__m128i ds, __m128i w) {
+  const __m128i x = _mm_add_epi16(_mm_maddubs_epi16(w, ds), _mm_set1_epi16(32640));
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)32897)), 7);
+}
+
+// Sixteen bytes of d blended towards s by their sixteen coverage bytes c.
 __attribute__((target("ssse3"))) inline __m128i Blend16(__m128i d, __m128i s, __m128i c) {
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
-  const __m128i cl = _mm_unpacklo_epi8(c, zero), ch = _mm_unpackhi_epi8(c, zero);
-  __m128i xl = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, cl)),
-                             _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), cl));
-  __m128i xh = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, ch)),
-                             _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), ch));
-  // x / 255 for x up to 255 * 255 is (x + 1 + (x >> 8)) >> 8
-  xl = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(xl, one), _mm_srli_epi16(xl, 8)), 8);
-  xh = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(xh, one), _mm_srli_epi16(xh, 8)), 8);
-  return _mm_packus_epi16(xl, xh);
+  const __m128i bias = _mm_set1_epi8((char)0x80);
+  d = _mm_xor_si128(d, bias);
+  s = _mm_xor_si128(s, bias);
+  const __m128i keep = _mm_xor_si128(c, _mm_set1_epi8((char)0xFF));
+  const __m128i lo = BlendHalf(_mm_unpacklo_epi8(d, s), _mm_unpacklo_epi8(keep, c));
+  const __m128i hi = BlendHalf(_mm_unpackhi_epi8(d, s), _mm_unpackhi_epi8(keep, c));
+  return _mm_packus_epi16(lo, hi);
 }
 
 // Sixteen pixels (48 bytes) blended by their sixteen coverage bytes.
@@ -143,6 +150,20 @@ VECTOR_LOOP int32_t BlendPixels24OverAlphaVector(unsigned char* d, const unsigne
   }
   return i;
 }
+
+VECTOR_LOOP int32_t BlendBytesUniformVector(unsigned char* d, const unsigned char* s, uint32_t c, int32_t n) {
+  const __m128i bias = _mm_set1_epi8((char)0x80);
+  const __m128i w = _mm_set1_epi16((short)(c << 8 | (255 - c)));
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i dv = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), bias);
+    const __m128i sv = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), bias);
+    const __m128i lo = BlendHalf(_mm_unpacklo_epi8(dv, sv), w);
+    const __m128i hi = BlendHalf(_mm_unpackhi_epi8(dv, sv), w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+  }
+  return i;
+}
 #endif
 
 }  // namespace
@@ -171,4 +192,12 @@ void BlendPixels24OverAlpha(unsigned char* d, const unsigned char* s, const unsi
     BlendPixels24Plain(d + (size_t)done * 3, s + (size_t)done * 3, cov + done, nullptr, alpha + done, n - done);
     for (int32_t i = done; i < n; ++i) alpha[i] = alpha[i] < cov[i] ? cov[i] : alpha[i];
   }
+}
+
+void BlendBytesUniformRow(unsigned char* d, const unsigned char* s, uint32_t c, int32_t n) {
+  int32_t done = 0;
+#ifdef BLEND_HAVE_VECTORS
+  if (UseVectorLoops()) done = BlendBytesUniformVector(d, s, c & 0xFF, n);
+#endif
+  if (done < n) BlendBytesUniform(d + done, s + done, c, n - done);
 }
