@@ -89,10 +89,10 @@ void BlendPixels24Plain(unsigned char* d, const unsigned char* s, const unsigned
 // Eight bytes of d and s blended by the weight pairs w = (255 - c, c), as sixteen-bit lanes.
 // With d and s moved to signed bytes (v - 128) one multiply-add gives
 // (255 - c)(d - 128) + c(s - 128) = x - 32640, which never leaves the signed sixteen bits
-// (the weights sum to 255); x / 255 for every sixteen-bit x is (x * 32897) >> 23.
+// (the weights sum to 255); x / 255 for every x up to 255 * 255 is (x + 1) * 257 >> 16.
 __attribute__((target("ssse3"))) inline __m128i BlendHalf(__m128i ds, __m128i w) {
-  const __m128i x = _mm_add_epi16(_mm_maddubs_epi16(w, ds), _mm_set1_epi16(32640));
-  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)32897)), 7);
+  const __m128i x1 = _mm_add_epi16(_mm_maddubs_epi16(w, ds), _mm_set1_epi16(32641));
+  return _mm_mulhi_epu16(x1, _mm_set1_epi16(257));
 }
 
 // Sixteen bytes of d blended towards s by their sixteen coverage bytes c.
