@@ -95,27 +95,31 @@ __attribute__((target("ssse3"))) inline __m128i BlendHalf(__m128i ds, __m128i w)
   return _mm_mulhi_epu16(x1, _mm_set1_epi16(257));
 }
 
-// Sixteen bytes of d blended towards s by their sixteen coverage bytes c.
-__attribute__((target("ssse3"))) inline __m128i Blend16(__m128i d, __m128i s, __m128i c) {
+// Sixteen bytes of d blended towards s, the low eight by the weight pairs low, the high
+// eight by high.
+__attribute__((target("ssse3"))) inline __m128i Blend16(__m128i d, __m128i s, __m128i low, __m128i high) {
   const __m128i bias = _mm_set1_epi8((char)0x80);
   d = _mm_xor_si128(d, bias);
   s = _mm_xor_si128(s, bias);
-  const __m128i keep = _mm_xor_si128(c, _mm_set1_epi8((char)0xFF));
-  const __m128i lo = BlendHalf(_mm_unpacklo_epi8(d, s), _mm_unpacklo_epi8(keep, c));
-  const __m128i hi = BlendHalf(_mm_unpackhi_epi8(d, s), _mm_unpackhi_epi8(keep, c));
-  return _mm_packus_epi16(lo, hi);
+  return _mm_packus_epi16(BlendHalf(_mm_unpacklo_epi8(d, s), low), BlendHalf(_mm_unpackhi_epi8(d, s), high));
 }
 
-// Sixteen pixels (48 bytes) blended by their sixteen coverage bytes.
+// Sixteen pixels (48 bytes) blended by their sixteen coverage bytes: the weight pairs
+// (255 - c, c) of pixels 0-7 and 8-15, each spread over the bytes of its pixel.
 __attribute__((target("ssse3"))) inline void Blend48(unsigned char* d, const unsigned char* s, __m128i c) {
-  const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
-  const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
-  const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  const __m128i first = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5);
+  const __m128i second = _mm_setr_epi8(4, 5, 6, 7, 6, 7, 6, 7, 8, 9, 8, 9, 8, 9, 10, 11);
+  const __m128i third = _mm_setr_epi8(10, 11, 10, 11, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15);
+  const __m128i keep = _mm_xor_si128(c, _mm_set1_epi8((char)0xFF));
+  const __m128i lo = _mm_unpacklo_epi8(keep, c), hi = _mm_unpackhi_epi8(keep, c);
   const __m128i* dv = reinterpret_cast<const __m128i*>(d);
   const __m128i* sv = reinterpret_cast<const __m128i*>(s);
-  const __m128i r0 = Blend16(_mm_loadu_si128(dv), _mm_loadu_si128(sv), _mm_shuffle_epi8(c, spread0));
-  const __m128i r1 = Blend16(_mm_loadu_si128(dv + 1), _mm_loadu_si128(sv + 1), _mm_shuffle_epi8(c, spread1));
-  const __m128i r2 = Blend16(_mm_loadu_si128(dv + 2), _mm_loadu_si128(sv + 2), _mm_shuffle_epi8(c, spread2));
+  const __m128i r0 = Blend16(_mm_loadu_si128(dv), _mm_loadu_si128(sv), _mm_shuffle_epi8(lo, first),
+                             _mm_shuffle_epi8(lo, second));
+  const __m128i r1 = Blend16(_mm_loadu_si128(dv + 1), _mm_loadu_si128(sv + 1), _mm_shuffle_epi8(lo, third),
+                             _mm_shuffle_epi8(hi, first));
+  const __m128i r2 = Blend16(_mm_loadu_si128(dv + 2), _mm_loadu_si128(sv + 2), _mm_shuffle_epi8(hi, second),
+                             _mm_shuffle_epi8(hi, third));
   __m128i* out = reinterpret_cast<__m128i*>(d);
   _mm_storeu_si128(out, r0);
   _mm_storeu_si128(out + 1, r1);
@@ -152,15 +156,12 @@ VECTOR_LOOP int32_t BlendPixels24OverAlphaVector(unsigned char* d, const unsigne
 }
 
 VECTOR_LOOP int32_t BlendBytesUniformVector(unsigned char* d, const unsigned char* s, uint32_t c, int32_t n) {
-  const __m128i bias = _mm_set1_epi8((char)0x80);
   const __m128i w = _mm_set1_epi16((short)(c << 8 | (255 - c)));
   int32_t i = 0;
   for (; i + 16 <= n; i += 16) {
-    const __m128i dv = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), bias);
-    const __m128i sv = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), bias);
-    const __m128i lo = BlendHalf(_mm_unpacklo_epi8(dv, sv), w);
-    const __m128i hi = BlendHalf(_mm_unpackhi_epi8(dv, sv), w);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     Blend16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), w, w));
   }
   return i;
 }
