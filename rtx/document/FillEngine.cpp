@@ -385,7 +385,7 @@ void FullCPCTL::FillSpan(int32_t x1, int32_t y, int32_t x2) {
       !pattern_.pixels && (smoothRadius <= 0 || !fillMask_)) {
     if (x1 > x2 || opacity <= 0) return;
     const uint32_t c = opacity >= 255 ? 255 : (uint32_t)opacity;
-    BlendBytesUniform(row + (size_t)x1 * bpp, rowColours_ + (size_t)x1 * bpp, c, (x2 - x1 + 1) * bpp);
+    BlendBytesUniformRow(row + (size_t)x1 * bpp, rowColours_ + (size_t)x1 * bpp, c, (x2 - x1 + 1) * bpp);
     return;
   }
   if (rowRamp && !inBounds)

@@ -139,15 +139,13 @@ const PositionLevels& DitherLevels() {
 }
 
 #ifdef DITHER_HAVE_VECTORS
-// One channel's cube levels for sixteen values at the thresholds t: the lower level v / 51
-// (v * 1286 >> 16 for every byte), one more where t is below the remainder v - 51 * level.
-__attribute__((target("ssse3"))) inline void ChannelLevels(__m128i v, __m128i t, __m128i* low, __m128i* high) {
-  const __m128i zero = _mm_setzero_si128(), third = _mm_set1_epi16(1286), step = _mm_set1_epi16(51);
-  const __m128i vl = _mm_unpacklo_epi8(v, zero), vh = _mm_unpackhi_epi8(v, zero);
-  const __m128i ll = _mm_mulhi_epu16(vl, third), lh = _mm_mulhi_epu16(vh, third);
-  const __m128i rl = _mm_sub_epi16(vl, _mm_mullo_epi16(ll, step)), rh = _mm_sub_epi16(vh, _mm_mullo_epi16(lh, step));
-  *low = _mm_sub_epi16(ll, _mm_cmpgt_epi16(rl, t));
-  *high = _mm_sub_epi16(lh, _mm_cmpgt_epi16(rh, t));
+// One channel's cube levels for sixteen values v at the thresholds t (every t below 51):
+// the lower level v / 51, one more where t is below the remainder, is (v + 50 - t) / 51, and
+// x / 51 for every x up to 305 is x * 1286 >> 16. bias holds 50 - t.
+__attribute__((target("ssse3"))) inline void ChannelLevels(__m128i v, __m128i bias, __m128i* low, __m128i* high) {
+  const __m128i zero = _mm_setzero_si128(), third = _mm_set1_epi16(1286);
+  *low = _mm_mulhi_epu16(_mm_add_epi16(_mm_unpacklo_epi8(v, zero), bias), third);
+  *high = _mm_mulhi_epu16(_mm_add_epi16(_mm_unpackhi_epi8(v, zero), bias), third);
 }
 
 // Sixteen full-colour pixels a step into cube indexes 36 r + 6 g + b; returns the pixels done
@@ -157,8 +155,9 @@ __attribute__((force_align_arg_pointer))  // 32-bit Windows keeps the stack to 4
 #endif
 __attribute__((target("ssse3"))) int32_t DitherRowVector(const unsigned char* p, int32_t count,
                                                         const uint8_t* thresholds, unsigned char* out) {
-  const __m128i t = _mm_setr_epi16(thresholds[0], thresholds[1], thresholds[2], thresholds[3], thresholds[4],
-                                   thresholds[5], thresholds[6], thresholds[7]);
+  const __m128i t = _mm_sub_epi16(_mm_set1_epi16(50), _mm_setr_epi16(thresholds[0], thresholds[1], thresholds[2],
+                                                                     thresholds[3], thresholds[4], thresholds[5],
+                                                                     thresholds[6], thresholds[7]));
   const __m128i b0 = _mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m128i b1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1);
   const __m128i b2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "rtx/core/base/Blend.h"
@@ -102,6 +103,35 @@ TEST(Blend, Rows) {
   BlendRowContext empty{src, 3, dst4, nullptr, opacity, nullptr, 1, 0};
   BlendRow24(empty);
   EXPECT_EQ(dst4[0], 7);
+}
+
+// Every pair of bytes at every coverage, through each row kernel with and without its vector
+// loop: always exactly (d * (255 - c) + s * c) / 255.
+TEST(Blend, RowKernelsAreExactForEveryByteAndCoverage) {
+  constexpr int32_t kPixels = 65536 / 3 + 1, kBytes = kPixels * 3;
+  std::vector<unsigned char> source(kBytes), start(kBytes), want(kBytes), d(kBytes), cov(kPixels), alpha(kPixels, 1);
+  for (int32_t j = 0; j < kBytes; ++j) {
+    start[j] = (unsigned char)(j & 0xFF);
+    source[j] = (unsigned char)((j >> 8) & 0xFF);
+  }
+  for (bool vectors : {true, false}) {
+    AllowVectorLoops(vectors);
+    for (uint32_t c = 0; c < 256; ++c) {
+      for (int32_t j = 0; j < kBytes; ++j) want[j] = (unsigned char)((start[j] * (255 - c) + source[j] * c) / 255);
+      std::fill(cov.begin(), cov.end(), (unsigned char)c);
+      d = start;
+      BlendBytesUniformRow(d.data(), source.data(), c, kBytes);
+      EXPECT_TRUE(d == want) << "uniform row, coverage " << c << ", vectors " << vectors;
+      d = start;
+      BlendPixels24(d.data(), source.data(), cov.data(), nullptr, kPixels);
+      EXPECT_TRUE(d == want) << "pixel row, coverage " << c << ", vectors " << vectors;
+      d = start;
+      BlendPixels24OverAlpha(d.data(), source.data(), cov.data(), alpha.data(), kPixels);
+      EXPECT_TRUE(d == want) << "layer row, coverage " << c << ", vectors " << vectors;
+      std::fill(alpha.begin(), alpha.end(), 1);
+    }
+  }
+  AllowVectorLoops(true);
 }
 
 }  // namespace

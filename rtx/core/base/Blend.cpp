@@ -86,29 +86,40 @@ void BlendPixels24Plain(unsigned char* d, const unsigned char* s, const unsigned
 }
 
 #ifdef BLEND_HAVE_VECTORS
-__attribute__((target("ssse3"))) inline __m128i Blend16(__m128i d, __m128i s, __m128i c) {
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
-  const __m128i cl = _mm_unpacklo_epi8(c, zero), ch = _mm_unpackhi_epi8(c, zero);
-  __m128i xl = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, cl)),
-                             _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), cl));
-  __m128i xh = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, ch)),
-                             _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), ch));
-  // x / 255 for x up to 255 * 255 is (x + 1 + (x >> 8)) >> 8
-  xl = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(xl, one), _mm_srli_epi16(xl, 8)), 8);
-  xh = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(xh, one), _mm_srli_epi16(xh, 8)), 8);
-  return _mm_packus_epi16(xl, xh);
+// Eight bytes of d and s blended by the weight pairs w = (255 - c, c), as sixteen-bit lanes.
+// With d and s moved to signed bytes (v - 128) one multiply-add gives
+// (255 - c)(d - 128) + c(s - 128) = x - 32640, which never leaves the signed sixteen bits
+// (the weights sum to 255); x / 255 for every x up to 255 * 255 is (x + 1) * 257 >> 16.
+__attribute__((target("ssse3"))) inline __m128i BlendHalf(__m128i ds, __m128i w) {
+  const __m128i x1 = _mm_add_epi16(_mm_maddubs_epi16(w, ds), _mm_set1_epi16(32641));
+  return _mm_mulhi_epu16(x1, _mm_set1_epi16(257));
 }
 
-// Sixteen pixels (48 bytes) blended by their sixteen coverage bytes.
+// Sixteen bytes of d blended towards s, the low eight by the weight pairs low, the high
+// eight by high.
+__attribute__((target("ssse3"))) inline __m128i Blend16(__m128i d, __m128i s, __m128i low, __m128i high) {
+  const __m128i bias = _mm_set1_epi8((char)0x80);
+  d = _mm_xor_si128(d, bias);
+  s = _mm_xor_si128(s, bias);
+  return _mm_packus_epi16(BlendHalf(_mm_unpacklo_epi8(d, s), low), BlendHalf(_mm_unpackhi_epi8(d, s), high));
+}
+
+// Sixteen pixels (48 bytes) blended by their sixteen coverage bytes: the weight pairs
+// (255 - c, c) of pixels 0-7 and 8-15, each spread over the bytes of its pixel.
 __attribute__((target("ssse3"))) inline void Blend48(unsigned char* d, const unsigned char* s, __m128i c) {
-  const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
-  const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
-  const __m128i spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+  const __m128i first = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5);
+  const __m128i second = _mm_setr_epi8(4, 5, 6, 7, 6, 7, 6, 7, 8, 9, 8, 9, 8, 9, 10, 11);
+  const __m128i third = _mm_setr_epi8(10, 11, 10, 11, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15);
+  const __m128i keep = _mm_xor_si128(c, _mm_set1_epi8((char)0xFF));
+  const __m128i lo = _mm_unpacklo_epi8(keep, c), hi = _mm_unpackhi_epi8(keep, c);
   const __m128i* dv = reinterpret_cast<const __m128i*>(d);
   const __m128i* sv = reinterpret_cast<const __m128i*>(s);
-  const __m128i r0 = Blend16(_mm_loadu_si128(dv), _mm_loadu_si128(sv), _mm_shuffle_epi8(c, spread0));
-  const __m128i r1 = Blend16(_mm_loadu_si128(dv + 1), _mm_loadu_si128(sv + 1), _mm_shuffle_epi8(c, spread1));
-  const __m128i r2 = Blend16(_mm_loadu_si128(dv + 2), _mm_loadu_si128(sv + 2), _mm_shuffle_epi8(c, spread2));
+  const __m128i r0 = Blend16(_mm_loadu_si128(dv), _mm_loadu_si128(sv), _mm_shuffle_epi8(lo, first),
+                             _mm_shuffle_epi8(lo, second));
+  const __m128i r1 = Blend16(_mm_loadu_si128(dv + 1), _mm_loadu_si128(sv + 1), _mm_shuffle_epi8(lo, third),
+                             _mm_shuffle_epi8(hi, first));
+  const __m128i r2 = Blend16(_mm_loadu_si128(dv + 2), _mm_loadu_si128(sv + 2), _mm_shuffle_epi8(hi, second),
+                             _mm_shuffle_epi8(hi, third));
   __m128i* out = reinterpret_cast<__m128i*>(d);
   _mm_storeu_si128(out, r0);
   _mm_storeu_si128(out + 1, r1);
@@ -143,6 +154,17 @@ VECTOR_LOOP int32_t BlendPixels24OverAlphaVector(unsigned char* d, const unsigne
   }
   return i;
 }
+
+VECTOR_LOOP int32_t BlendBytesUniformVector(unsigned char* d, const unsigned char* s, uint32_t c, int32_t n) {
+  const __m128i w = _mm_set1_epi16((short)(c << 8 | (255 - c)));
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     Blend16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), w, w));
+  }
+  return i;
+}
 #endif
 
 }  // namespace
@@ -171,4 +193,12 @@ void BlendPixels24OverAlpha(unsigned char* d, const unsigned char* s, const unsi
     BlendPixels24Plain(d + (size_t)done * 3, s + (size_t)done * 3, cov + done, nullptr, alpha + done, n - done);
     for (int32_t i = done; i < n; ++i) alpha[i] = alpha[i] < cov[i] ? cov[i] : alpha[i];
   }
+}
+
+void BlendBytesUniformRow(unsigned char* d, const unsigned char* s, uint32_t c, int32_t n) {
+  int32_t done = 0;
+#ifdef BLEND_HAVE_VECTORS
+  if (UseVectorLoops()) done = BlendBytesUniformVector(d, s, c & 0xFF, n);
+#endif
+  if (done < n) BlendBytesUniform(d + done, s + done, c, n - done);
 }

@@ -83,6 +83,9 @@ void BlendPixels24(unsigned char* d, const unsigned char* s, const unsigned char
 // then alpha[i] becomes the larger of itself and cov[i].
 void BlendPixels24OverAlpha(unsigned char* d, const unsigned char* s, const unsigned char* cov,
                             unsigned char* alpha, int32_t n);
+// BlendBytesUniform over a whole row, sixteen bytes a step where the processor allows; the
+// same bytes either way.
+void BlendBytesUniformRow(unsigned char* d, const unsigned char* s, uint32_t c, int32_t n);
 // Whether the raster loops may take their vector forms (the processor has SSSE3's byte
 // shuffles and no test has turned them off). Tests compare both forms: false keeps every
 // row to the plain loops.
