@@ -50,6 +50,7 @@ namespace {
 
 constexpr int32_t kScrollToolCommand = 10;
 constexpr int32_t kBrushToolCommand = 67;
+constexpr uint32_t kPanelToolBarShown = 0x8;  // bit of PanelFlags
 
 std::string LoadProgramText(UINT id) {
   char text[512] = {};
@@ -113,6 +114,8 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND(CM_RTX_GRID_SETTINGS, CmGridSettings),
   EV_COMMAND(CM_RTX_OPTIONS, CmOptions),
   EV_COMMAND(CM_RTX_ALBUM, CmAlbum),
+  EV_COMMAND(CM_RTX_TOOLBAR, CmToolBar),
+  EV_COMMAND_ENABLE(CM_RTX_TOOLBAR, CeToolBar),
   EV_COMMAND_AND_ID(10010, CmRecentFile),
   EV_COMMAND_AND_ID(10011, CmRecentFile),
   EV_COMMAND_AND_ID(10012, CmRecentFile),
@@ -604,6 +607,15 @@ void QuorAppl::CmOpenClipboard() {
 }
 
 void QuorAppl::CeOpenClipboard(TCommandEnabler& ce) { ce.Enable(ClipboardHasPicture()); }
+
+void QuorAppl::CmToolBar() {
+  PanelFlags.Set(PanelFlags.Get() ^ kPanelToolBarShown);
+  if (frame_ && frame_->HWindow) frame_->RelayoutToolBar();
+}
+
+void QuorAppl::CeToolBar(TCommandEnabler& ce) {
+  ce.SetCheck((PanelFlags.Get() & kPanelToolBarShown) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
 
 void QuorAppl::CmNew() {
   if (documentMade_ && RunNewImageDialog(false, frame_) != 1) return;

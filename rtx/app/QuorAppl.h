@@ -80,6 +80,9 @@ class QuorAppl : public RDocAppl {
   void CmGridSettings();
   void CmOptions();
   void CmAlbum();
+  // Shows or hides the frame's tool bar; checked while it is shown.
+  void CmToolBar();
+  void CeToolBar(TCommandEnabler& ce);
   // A new picture from the clipboard's picture (10024), there while one is readable.
   void CmOpenClipboard();
   void CeOpenClipboard(TCommandEnabler& ce);

@@ -209,6 +209,22 @@ void QuorFrame::RebuildToolBar() {
   BuildToolArea(true);
 }
 
+void QuorFrame::RelayoutToolBar() {
+  if (!pager_) return;
+  const int position = ToolBarPosition.Get() <= 3 ? ToolBarPosition.Get() : 0;
+  const bool vertical = position >= 2;
+  // The pager's direction is fixed when its window is made: another direction needs a new one.
+  if (pager_->IsVertical() != vertical || !toolBar_) {
+    RebuildToolBar();
+    return;
+  }
+  toolBar_->SetDirection(vertical ? TGadgetWindow::Vertical : TGadgetWindow::Horizontal);
+  static const TLocation kLocations[] = {Top, Bottom, Left, Right};
+  Insert(*pager_, (PanelFlags.Get() & kToolBarShown) ? kLocations[position] : None);
+  if (pager_->GetHandle() && toolBar_->GetHandle()) toolBar_->LayoutSession();
+  if (HWindow) Layout();
+}
+
 LRESULT QuorFrame::EvSysColourChange(WPARAM, LPARAM) {
   if (HWindow && pager_) RebuildToolBar();
   return DefaultProcessing();

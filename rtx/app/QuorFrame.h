@@ -52,6 +52,9 @@ class QuorFrame : public TDecoratedMDIFrame {
   void FillToolBar(RFlatToolBar& bar);
   // Discards the bar and its pager and builds both anew from the settings.
   void RebuildToolBar();
+  // Shows or hides the bar as PanelFlags says, at the side ToolBarPosition names, keeping
+  // the bar itself (the tool-bar toggle).
+  void RelayoutToolBar();
   RFlatToolBar* ToolBar() const { return toolBar_; }
   GadgetPager* ToolPager() const { return pager_; }
   LRESULT EvSysColourChange(WPARAM, LPARAM);

@@ -1,6 +1,6 @@
 // The frame's tool bar in the running application: built from the stored layout at the
-// start, without the full-menu buttons in a simple menu, and rebuilt when the options
-// sheet's tool-bar page changes the layout.
+// start, without the full-menu buttons in a simple menu, rebuilt when the options sheet's
+// tool-bar page changes the layout, and shown or hidden by the View menu's toggle.
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -37,6 +37,19 @@ std::vector<int> Gadgets(RFlatToolBar* bar) {
   for (TGadget* g = bar->FirstGadget(); g; g = bar->NextGadget(*g))
     out.push_back(dynamic_cast<RFlatSeparatorGadget*>(g) ? 0 : g->GetId());
   return out;
+}
+
+// Whether the View menu shows the tool-bar command checked once the frame prepared it.
+bool ToolBarChecked(HWND frame) {
+  HMENU bar = ::GetMenu(frame);
+  for (int i = 0; i < ::GetMenuItemCount(bar); ++i) {
+    HMENU sub = ::GetSubMenu(bar, i);
+    if (!sub || ::GetMenuState(sub, 10036, MF_BYCOMMAND) == (UINT)-1) continue;
+    ::SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)sub, i);
+    return (::GetMenuState(sub, 10036, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  }
+  ADD_FAILURE() << "no menu holds the tool-bar command";
+  return false;
 }
 
 int Buttons(const std::vector<int>& gadgets) {
@@ -149,7 +162,7 @@ TEST_F(FrameToolBar, BuiltFromTheLayoutAndRebuiltByTheOptionsPage) {
   ASSERT_TRUE(TheClient->CanClose());
 }
 
-TEST_F(FrameToolBar, AHiddenBarStaysOutOfTheFrame) {
+TEST_F(FrameToolBar, AHiddenBarStaysOutOfTheFrameUntilTheToggleShowsIt) {
   // A settings file that hides the bar (its flag clear).
   ResetSettingsToFactory();
   PanelFlags.Set(PanelFlags.Get() & ~0x8u);
@@ -161,6 +174,46 @@ TEST_F(FrameToolBar, AHiddenBarStaysOutOfTheFrame) {
   ASSERT_NE(nullptr, frame->ToolPager());
   EXPECT_EQ(TDecoratedFrame::None, frame->GetLocation(*frame->ToolPager()));
   EXPECT_FALSE(frame->ToolPager()->GetHandle() && ::IsWindowVisible(frame->ToolPager()->GetHandle()));
+  HWND hwnd = frame->GetHandle();
+  app.SetMenuMode(2);  // the full menu, whose View menu has the toggle
+  EXPECT_EQ(TDecoratedFrame::None, frame->GetLocation(*frame->ToolPager()));
+  EXPECT_FALSE(ToolBarChecked(hwnd));
+
+  // The View menu's toggle brings the very same bar back at its side, then hides it again.
+  RFlatToolBar* bar = frame->ToolBar();
+  ASSERT_NE(nullptr, bar);
+  RECT before{};
+  ::GetClientRect(TheClient->GetHandle(), &before);
+  ::SendMessageA(hwnd, WM_COMMAND, 10036, 0);
+  EXPECT_EQ(0x8u, PanelFlags.Get() & 0x8u);
+  EXPECT_EQ(bar, frame->ToolBar());
+  EXPECT_EQ(TDecoratedFrame::Top, frame->GetLocation(*frame->ToolPager()));
+  ASSERT_NE(nullptr, frame->ToolPager()->GetHandle());
+  EXPECT_TRUE(::IsWindowVisible(frame->ToolPager()->GetHandle()));
+  EXPECT_EQ(frame->ToolPager()->GetHandle(), ::GetParent(bar->GetHandle()));
+  RECT shown{};
+  ::GetClientRect(TheClient->GetHandle(), &shown);
+  EXPECT_LT(shown.bottom, before.bottom);  // the client gave the bar its room
+  EXPECT_TRUE(ToolBarChecked(hwnd));
+
+  ::SendMessageA(hwnd, WM_COMMAND, 10036, 0);
+  EXPECT_EQ(0u, PanelFlags.Get() & 0x8u);
+  EXPECT_EQ(bar, frame->ToolBar());
+  EXPECT_EQ(TDecoratedFrame::None, frame->GetLocation(*frame->ToolPager()));
+  EXPECT_FALSE(::IsWindowVisible(frame->ToolPager()->GetHandle()));
+  RECT hidden{};
+  ::GetClientRect(TheClient->GetHandle(), &hidden);
+  EXPECT_EQ(before.bottom, hidden.bottom);
+  EXPECT_FALSE(ToolBarChecked(hwnd));
+
+  // On the right side the bar stands upright when it comes back.
+  ToolBarPosition.Set(3);
+  ::SendMessageA(hwnd, WM_COMMAND, 10036, 0);
+  ASSERT_NE(nullptr, frame->ToolBar());
+  EXPECT_EQ(TDecoratedFrame::Right, frame->GetLocation(*frame->ToolPager()));
+  EXPECT_EQ(TGadgetWindow::Vertical, frame->ToolBar()->GetDirection());
+  EXPECT_TRUE(frame->ToolPager()->IsVertical());
+  EXPECT_TRUE(::IsWindowVisible(frame->ToolPager()->GetHandle()));
   ASSERT_TRUE(TheClient->CanClose());
 }
 

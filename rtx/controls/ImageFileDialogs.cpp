@@ -34,6 +34,14 @@ int gOpenFilterIndex = 0;             // the file type of the open dialog, for t
 int gForcedExplorer = -1;
 constexpr int kOldHelpButton = 1038;  // pshHelp of the old-style dialogs
 
+// F1 or the "?" on a control: the control's pop-up help. The dialogs give their controls no
+// topics of their own, so the table the viewer gets is empty.
+void ShowControlPopupHelp(const HELPINFO& info) {
+  static DWORD noTopics[2] = {0, 0};
+  if (info.iContextType != HELPINFO_WINDOW) return;
+  ShowHelp((HWND)info.hItemHandle, HELP_WM_HELP, (ULONG_PTR)noTopics);
+}
+
 const char* ColourKindText(uint32_t colorType, uint32_t bits, uint32_t colours) {
   switch (colorType) {
     case XTND_COLOR_MONO: return "ﾓﾉｸﾛ";
@@ -261,10 +269,12 @@ void Thumbnail::EvPaint() {
 // ---- GetOpenImageFileNew ----------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(GetOpenImageFileNew, TFileOpenDialog)
+  EV_WM_DESTROY,
   EV_COMMAND(IDC_IMGDLG_PREVIEW_CHECK, PreviewClicked),
   EV_CHILD_NOTIFY(IDC_IMGDLG_HISTORY, CBN_SELCHANGE, HistoryChosen),
   EV_COMMAND(IDC_IMGDLG_ALBUM_FOLDER, AlbumFolderClicked),
   EV_COMMAND(kHelpButton, HelpClicked),
+  EV_WM_HELP,
 END_RESPONSE_TABLE;
 
 GetOpenImageFileNew::GetOpenImageFileNew(TWindow* parent, TData& data, const char* title,
@@ -410,9 +420,12 @@ void GetOpenImageFileNew::AlbumFolderClicked() {
 
 void GetOpenImageFileNew::HelpClicked() { ShowHelp(HWindow, HELP_CONTEXT, kOpenHelpContext); }
 
-void GetOpenImageFileNew::CleanupWindow() {
+void GetOpenImageFileNew::EvHelp(HELPINFO& info) { ShowControlPopupHelp(info); }
+
+// The platform's dialog ends itself (no clean-up of ours runs): its help closes here.
+void GetOpenImageFileNew::EvDestroy() {
   CloseHelp(HWindow);
-  TFileOpenDialog::CleanupWindow();
+  TFileOpenDialog::EvDestroy();
 }
 
 void GetOpenImageFileNew::HistoryChosen() {
@@ -427,6 +440,7 @@ void GetOpenImageFileNew::HistoryChosen() {
 DEFINE_RESPONSE_TABLE1(GetSaveImageFileNew, TFileSaveDialog)
   EV_WM_DESTROY,
   EV_COMMAND(kHelpButton, HelpClicked),
+  EV_WM_HELP,
   EV_CHILD_NOTIFY(IDC_IMGDLG_HISTORY, CBN_SELCHANGE, HistoryChosen),
   EV_COMMAND(IDC_IMGDLG_ALBUM_FOLDER, AlbumFolderClicked),
 END_RESPONSE_TABLE;
@@ -527,6 +541,8 @@ bool GetSaveImageFileNew::FileOk() {
 }
 
 void GetSaveImageFileNew::HelpClicked() { ShowHelp(HWindow, HELP_CONTEXT, kSaveHelpContext); }
+
+void GetSaveImageFileNew::EvHelp(HELPINFO& info) { ShowControlPopupHelp(info); }
 
 void GetSaveImageFileNew::EvDestroy() {
   CloseHelp(HWindow);
@@ -635,9 +651,11 @@ UINT FileDialogNameOkMessage() {
 
 DEFINE_RESPONSE_TABLE1(GetOpenImageFileOld, TFileOpenDialog)
   EV_WM_CLOSE,
+  EV_WM_DESTROY,
   EV_COMMAND(IDC_IMGDLG_PREVIEW_CHECK, PreviewClicked),
   EV_COMMAND(IDC_IMGDLG_FOLDER_BUTTON, FolderButtonClicked),
   EV_COMMAND(kOldHelpButton, HelpClicked),
+  EV_WM_HELP,
 END_RESPONSE_TABLE;
 
 GetOpenImageFileOld::GetOpenImageFileOld(TWindow* parent, TData& data, const char* title,
@@ -655,6 +673,8 @@ GetOpenImageFileOld::GetOpenImageFileOld(TWindow* parent, TData& data, const cha
 
 GetOpenImageFileOld::~GetOpenImageFileOld() { SetToolWindowsModalState(true); }
 
+void GetOpenImageFileOld::EvHelp(HELPINFO& info) { ShowControlPopupHelp(info); }
+
 void GetOpenImageFileOld::SetupWindow() {
   TFileOpenDialog::SetupWindow();
   ::CheckDlgButton(HWindow, IDC_IMGDLG_PREVIEW_CHECK,
@@ -662,9 +682,10 @@ void GetOpenImageFileOld::SetupWindow() {
   info_.Setup(HWindow);
 }
 
-void GetOpenImageFileOld::CleanupWindow() {
+// The platform's dialog ends itself (no clean-up of ours runs): its help closes here.
+void GetOpenImageFileOld::EvDestroy() {
   CloseHelp(HWindow);
-  TFileOpenDialog::CleanupWindow();
+  TFileOpenDialog::EvDestroy();
 }
 
 INT_PTR GetOpenImageFileOld::DialogFunction(UINT msg, WPARAM wp, LPARAM lp) {

@@ -160,7 +160,8 @@ class GetOpenImageFileNew : public TFileOpenDialog {
   // The album program's registered folders: the dialog changes to the one chosen.
   void AlbumFolderClicked();
   void HelpClicked();
-  void CleanupWindow() override;
+  void EvHelp(HELPINFO& info);
+  void EvDestroy();
 
   Thumbnail* Preview() const { return preview_; }
   const std::string& ShownPath() const { return shownPath_; }
@@ -189,10 +190,11 @@ class GetOpenImageFileOld : public TFileOpenDialog {
   ~GetOpenImageFileOld() override;
   INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override;
   void SetupWindow() override;
-  void CleanupWindow() override;
+  void EvDestroy();
   void PreviewClicked();
   void FolderButtonClicked();
   void HelpClicked() {}  // the platform's help button does nothing here
+  void EvHelp(HELPINFO& info);
   void FileNameUpdated();
   LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
   // OK, Cancel and closing belong to the platform's dialog, which checks the name.
@@ -229,6 +231,7 @@ class GetSaveImageFileNew : public TFileSaveDialog {
   bool FileOk() override;
   void EvDestroy();
   void HelpClicked();
+  void EvHelp(HELPINFO& info);
   void HistoryChosen();
   void AlbumFolderClicked();
   // The folder the dialog shows, with a trailing backslash; empty when it cannot be asked.

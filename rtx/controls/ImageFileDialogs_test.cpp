@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/files/AlbumFolders.h"
 #include "rtx/files/FormatHost.h"
 #include "rtxcom3/rtxcom3.h"
@@ -89,6 +91,42 @@ TEST(ImageFileCore, PreviewLoadsOnlyWhereTheSelectionRests) {
 
 // ---- the save dialog, driven through its messages while it runs ----
 
+// What the help viewer was asked: the window's control id, the command, the file's name
+// and, for pop-up help, the first pair of the control-to-topic table.
+std::vector<std::string> gHelpCalls;
+BOOL WINAPI RecordHelp(HWND window, LPCSTR file, UINT command, ULONG_PTR data) {
+  std::string call = std::to_string(::GetDlgCtrlID(window)) + " " + std::to_string(command) + " " +
+                     NameOfPath(file);
+  if (command == HELP_WM_HELP) {
+    const DWORD* table = (const DWORD*)data;
+    call += " table " + std::to_string(table[0]) + "," + std::to_string(table[1]);
+  }
+  gHelpCalls.push_back(call);
+  return TRUE;
+}
+
+void SendHelp(HWND dialog, int control, int contextType) {
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = contextType;
+  info.iCtrlId = control;
+  info.hItemHandle = ::GetDlgItem(dialog, control);
+  ::SendMessageA(dialog, WM_HELP, 0, (LPARAM)&info);
+}
+
+// A help file in a folder of its own beside a stand-in viewer that records the calls.
+struct RecordedHelp {
+  RecordedHelp() {
+    FILE* f = std::fopen(folder.File("RTX.HLP").c_str(), "wb");
+    if (f) std::fclose(f);
+    LoadProgramHelpName(::GetModuleHandleA(nullptr));
+    SetHelpViewer(RecordHelp, (folder.Path() + "\\").c_str());
+    gHelpCalls.clear();
+  }
+  ~RecordedHelp() { SetHelpViewer(nullptr, nullptr); }
+  suitetest::TempFolder folder{"help"};
+};
+
 struct SaveRun {
   GetSaveImageFileNew* dialog = nullptr;
   int step = 0;
@@ -117,6 +155,7 @@ void CALLBACK DriveSave(HWND, UINT, UINT_PTR, DWORD) {
       ::SendMessageA(common, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), (LPARAM)types);
       ::SendMessageA(common, CDM_GETSPEC, sizeof typedName, (LPARAM)typedName);
       run.afterTypeChange = typedName;
+      SendHelp(run.dialog->HWindow, IDC_IMGDLG_TITLE_EDIT, HELPINFO_WINDOW);
       break;
     }
     case 1:
@@ -144,12 +183,17 @@ TEST(ImageSaveDialog, TypeChangeKeepsTheNameInStepAndANameWithoutExtensionIsRefu
   TMessageBoxHook old = SetClasslibMessageBoxHook(RecordBox);
   int result;
   {
+    RecordedHelp help;
     GetSaveImageFileNew dialog(nullptr, data, title, nullptr);
     run.dialog = &dialog;
     UINT_PTR timer = ::SetTimer(nullptr, 0, 300, DriveSave);
     result = dialog.Execute();
     ::KillTimer(nullptr, timer);
   }
+  // F1 on the title field asks for its pop-up help; the dialog's end closes the help.
+  const std::vector<std::string> helpCalls = {
+      std::to_string(IDC_IMGDLG_TITLE_EDIT) + " 12 RTX.HLP table 0,0", "0 2 RTX.HLP>PROC1"};
+  EXPECT_EQ(helpCalls, gHelpCalls);
   SetClasslibMessageBoxHook(old);
   gRun = nullptr;
   EXPECT_EQ(IDCANCEL, result) << data.FileName << " err " << data.Error << " steps " << run.step;
@@ -276,12 +320,14 @@ TEST(ImageOpenDialog, InformationAtOncePreviewAfterTheSelectionRests) {
                               folder.Path().c_str(), "QRP", MAX_PATH, 1);
   int result;
   {
+    RecordedHelp help;
     GetOpenImageFileNew dialog(nullptr, data, nullptr, nullptr);
     run.dialog = &dialog;
     UINT_PTR timer = ::SetTimer(nullptr, 0, 250, DriveOpen);
     result = dialog.Execute();
     ::KillTimer(nullptr, timer);
   }
+  EXPECT_EQ(std::vector<std::string>{"0 2 RTX.HLP>PROC1"}, gHelpCalls);  // its end closes the help
   gOpen = nullptr;
   SetPreviewClock(nullptr);
   DestroyConverterList();
@@ -314,6 +360,7 @@ struct OldRun {
   std::vector<std::string> log;
 };
 OldRun* gOld = nullptr;
+
 
 std::string Text(HWND dialog, int id) {
   char text[MAX_PATH * 2] = {};
@@ -352,6 +399,9 @@ void CALLBACK DriveOld(HWND, UINT, UINT_PTR, DWORD) {
       // The help button is the dialog's own business: nothing opens, the dialog stays.
       ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(1038, BN_CLICKED), (LPARAM)::GetDlgItem(h, 1038));
       run.log.push_back(std::string("after help ") + (::IsWindowVisible(h) ? "open" : "closed"));
+      // F1 on a control asks for its pop-up help; help on a menu item is not this dialog's.
+      SendHelp(h, IDC_IMGDLG_FOLDER_BUTTON, HELPINFO_WINDOW);
+      SendHelp(h, IDC_IMGDLG_FOLDER_BUTTON, HELPINFO_MENUITEM);
       // The folder button pops the recent folders up; the menu loop runs in the dialog.
       ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_IMGDLG_FOLDER_BUTTON, BN_CLICKED),
                      (LPARAM)::GetDlgItem(h, IDC_IMGDLG_FOLDER_BUTTON));
@@ -428,10 +478,18 @@ TEST(ImageOpenDialog, WithoutTheExplorerDialogsTheOldDialogShowsInformationAndRe
   folders.recentFolders = &recent;
   gOld = &run;
   char path[MAX_PATH] = {};
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 250, DriveOld);
-  int result = BrowseOpenImageFile(nullptr, path, nullptr, folders);
-  ::KillTimer(nullptr, timer);
+  int result;
+  {
+    RecordedHelp help;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 250, DriveOld);
+    result = BrowseOpenImageFile(nullptr, path, nullptr, folders);
+    ::KillTimer(nullptr, timer);
+  }
   gOld = nullptr;
+  // Pop-up help without the window type; closing the dialog closes its help.
+  const std::vector<std::string> helpCalls = {
+      std::to_string(IDC_IMGDLG_FOLDER_BUTTON) + " 12 RTX.HLP table 0,0", "0 2 RTX.HLP>PROC1"};
+  EXPECT_EQ(helpCalls, gHelpCalls);
   ForceExplorerDialogs(-1);
   SetPreviewClock(nullptr);
   DestroyConverterList();

@@ -20,6 +20,7 @@
 #include "rtx/core/RecentLists.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
+#include "rtx/core/base/Cursors.h"
 #include "rtx/filters/PluginFolders.h"
 #include "rtx/toolwindows/ToolImages.h"
 #include "rtx/toolwindows/ToolTables.h"
@@ -138,6 +139,7 @@ void prefs_page::SetupWindow() {
 }
 
 namespace {
+constexpr int32_t kClosedHandCursor = 16;  // the program's cursor of a drag
 
 bool Checked(HWND page, int id) { return ::IsDlgButtonChecked(page, id) == BST_CHECKED; }
 void Check(HWND page, int id, bool on) { ::CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -940,7 +942,8 @@ class CommandPalletPP : public prefs_page {
         DrawDragImage(dc, p);
         ::ReleaseDC(GetHandle(), dc);
         ::SetCapture(GetHandle());
-        ::SetCursor(::LoadCursor(nullptr, IDC_SIZEALL));
+        HCURSOR hand = LoadCursorByCode(kClosedHandCursor);
+        ::SetCursor(hand ? hand : ::LoadCursor(nullptr, IDC_SIZEALL));
         return TRUE;
       }
       case WM_MOUSEMOVE:

@@ -770,6 +770,14 @@ TEST_F(PrefsSheet, ToolPaletteDragsSwapTwoButtonsAndOkStoresTheArrangement) {
       HWND page = s.PageWindow(4);
       SelectTab(s.GetHandle(), 4);
       EXPECT_NE(nullptr, (HICON)::SendDlgItemMessageA(page, IDC_TB_PICTURE, STM_GETICON, 0, 0));
+      // A drag shows the program's closed hand, and the arrow again once it ends.
+      HCURSOR hand = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(16));
+      ASSERT_NE(nullptr, hand);
+      const POINT first = CellCentre(0);
+      ::SendMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.x, first.y));
+      EXPECT_EQ(hand, ::GetCursor());
+      ::SendMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(first.x, first.y));
+      EXPECT_EQ(::LoadCursorA(nullptr, IDC_ARROW), ::GetCursor());
       DragCell(page, CellCentre(0), CellCentre(3));
       EXPECT_EQ(nullptr, ::GetCapture());
       DragCell(page, CellCentre(5), CellCentre(5));                // own cell: nothing

@@ -7,6 +7,7 @@
 #include "rtx/controls/SliderGeometry.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/DcDrawing.h"
+#include "rtx/toolwindows/ToolImages.h"
 
 // ---- RSlider ----------------------------------------------------------------------------
 
@@ -152,8 +153,20 @@ void RSlider::MoveThumb(HDC dc, int value) {
 }
 
 void RSlider::PaintThumb(HDC dc) {
-  // A raised 9-pixel thumb, pressed in while dragging or disabled.
+  // The thumb of the 9-pixel list: its pressed look (four images on) while dragging or disabled.
   const bool pressed = dragging_ || (HWindow && !::IsWindowEnabled(HWindow));
+  if (!DrawThumbImage(dc, kSliderMarks, thumbImage_ + (pressed ? 4 : 0)))
+    DrawPlainThumb(dc, pressed);
+}
+
+bool RSlider::DrawThumbImage(HDC dc, int list, int image) {
+  HIMAGELIST images = ToolImageList(ToolImageListKind(list));
+  if (!images || image < 0 || image >= ::ImageList_GetImageCount(images)) return false;
+  return ::ImageList_Draw(images, image, dc, thumb_.left, thumb_.top, ILD_TRANSPARENT) != FALSE;
+}
+
+void RSlider::DrawPlainThumb(HDC dc, bool pressed) {
+  // Without the program's pictures (a host that never loaded them): a raised button face.
   FillSolidRect(dc, thumb_.left, thumb_.top, thumb_.right - thumb_.left, thumb_.bottom - thumb_.top,
                 ::GetSysColor(COLOR_BTNFACE));
   Draw3dRect(dc, thumb_.left, thumb_.top, thumb_.right - 1, thumb_.bottom - 1, !pressed);
@@ -346,7 +359,9 @@ void RHSlider::PaintScale(HDC dc) {
 }
 
 void RHSlider::PaintThumb(HDC dc) {
-  RSlider::PaintThumb(dc);
+  // Normal and pressed images of the 11-pixel list, the other way round in the one-shot mode.
+  const bool second = (dragging_ != 0) != (OneShotMode != 0);
+  if (!DrawThumbImage(dc, kHSliderThumbs, thumbImage_ + (second ? 1 : 0))) DrawPlainThumb(dc, second);
   if (HWindow && !::IsWindowEnabled(HWindow))
     FillRectBackgroundPattern(dc, thumb_.left, thumb_.top, thumb_.right - 1, thumb_.bottom - 1);
 }
@@ -406,7 +421,9 @@ void RVSlider::PaintTrack(HDC dc) {
   if (HWindow && !::IsWindowEnabled(HWindow)) FillRectBackgroundPattern(dc, 0, 0, W - 1, H - 1);
 }
 
-void RVSlider::PaintThumb(HDC dc) { RSlider::PaintThumb(dc); }
+void RVSlider::PaintThumb(HDC dc) {
+  if (!DrawThumbImage(dc, kSliderMarks, thumbImage_ + (dragging_ ? 1 : 0))) DrawPlainThumb(dc, dragging_ != 0);
+}
 
 // ---- Classes ----------------------------------------------------------------------------
 

@@ -44,6 +44,10 @@ class RSlider : public TScrollBar, public NumEditSlider {
   virtual void PaintScale(HDC dc) = 0;
   virtual void PaintTrack(HDC dc) = 0;
   virtual void PaintThumb(HDC dc);
+  // Draws the image of the tool image list (a ToolImageListKind) at the thumb's top-left;
+  // false when the list is not loaded or lacks the image.
+  bool DrawThumbImage(HDC dc, int list, int image);
+  void DrawPlainThumb(HDC dc, bool pressed);
 
   int Snap(int value) const;
   RECT ThumbRect() const { return thumb_; }

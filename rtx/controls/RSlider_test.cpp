@@ -1,6 +1,6 @@
 // The sliders: snapping and geometry in tables, then in a dialog made from a template that
-// names their window classes, driven by mouse and key messages; and the coupling with a
-// numeric edit from either side.
+// names their window classes, driven by mouse and key messages; their thumbs drawn from
+// the tool image lists; and the coupling with a numeric edit from either side.
 #include "rtx/controls/RSlider.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include "framework/RNumEdit.h"
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/controls/SliderGeometry.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/toolwindows/ToolImages.h"
 
 namespace {
 
@@ -193,6 +195,61 @@ TEST_F(Sliders, EditCouplingWithoutEcho) {
   const std::vector<std::pair<int, int>> expected = {{SB_THUMBPOSITION, 45}};
   EXPECT_EQ(expected, d->scrolls);
   EXPECT_EQ(0, d->editNotices);
+}
+
+// The pixels of a thumb-sized cell drawn at the thumb's place on a grey memory picture.
+std::vector<COLORREF> ThumbPixels(RSlider* s, HIMAGELIST list, int image) {
+  RECT t = s->ThumbRect();
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, t.right + 2, t.bottom + 2);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  RECT all{0, 0, t.right + 2, t.bottom + 2};
+  HBRUSH grey = CreateSolidBrush(RGB(90, 90, 90));
+  FillRect(dc, &all, grey);
+  DeleteObject(grey);
+  if (list) ImageList_Draw(list, image, dc, t.left, t.top, ILD_TRANSPARENT);
+  else s->PaintThumb(dc);
+  std::vector<COLORREF> out;
+  for (int y = t.top; y < t.bottom; ++y)
+    for (int x = t.left; x < t.right; ++x) out.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  return out;
+}
+
+TEST_F(Sliders, ThumbsComeFromTheToolImageLists) {
+  FreeToolImageLists();
+  LoadToolImageLists(GetModuleHandleA(nullptr));
+  HIMAGELIST marks = ToolImageList(kSliderMarks), thumbs = ToolImageList(kHSliderThumbs);
+  ASSERT_NE(nullptr, marks);
+  ASSERT_NE(nullptr, thumbs);
+  struct Case {
+    RSlider* slider;
+    bool drag, oneShot;
+    HIMAGELIST list;
+    int image;
+  };
+  const Case cases[] = {
+      {d->h, false, false, thumbs, 0}, {d->h, true, false, thumbs, 1},
+      {d->h, false, true, thumbs, 1},  {d->h, true, true, thumbs, 0},
+      // The vertical slider of a template takes the fifth image of the 9-pixel list.
+      {d->v, false, false, marks, 4},  {d->v, true, false, marks, 5},
+  };
+  for (const Case& c : cases) {
+    OneShotMode = c.oneShot;
+    RECT t = c.slider->ThumbRect();
+    if (c.drag) Mouse(c.slider->GetHandle(), WM_LBUTTONDOWN, t.left + 4, t.top + 4, MK_LBUTTON);
+    ASSERT_EQ(c.drag, c.slider->Dragging());
+    const std::vector<COLORREF> drawn = ThumbPixels(c.slider, nullptr, 0);
+    EXPECT_EQ(ThumbPixels(c.slider, c.list, c.image), drawn) << c.drag << c.oneShot;
+    EXPECT_NE(ThumbPixels(c.slider, c.list, c.image ^ 1), drawn) << c.drag << c.oneShot;
+    if (c.drag) Mouse(c.slider->GetHandle(), WM_LBUTTONUP, t.left + 4, t.top + 4, 0);
+  }
+  OneShotMode = 0;
+  FreeToolImageLists();
 }
 
 TEST(SliderLink, LinkedFromEitherSideAndForgotten) {

@@ -17,6 +17,8 @@ HCURSOR CursorOfCode(int32_t code) {
 
 }  // namespace
 
+HCURSOR LoadCursorByCode(int32_t code) { return CursorOfCode(code); }
+
 void BeginWaitCursor() {
   if (gWaitCount == 0) {
     HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT);

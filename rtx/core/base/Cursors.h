@@ -19,6 +19,8 @@ enum : int32_t {
   kCursorSizeWE = 62,
   kCursorSizeNS = 63,
 };
+// The cursor of a code (null when the program lacks it).
+HCURSOR LoadCursorByCode(int32_t code);
 // Sets the window's cursor from a code; nothing without a window or for a code whose
 // cursor the program does not have.
 void SetWindowCursorByCode(HWND window, int32_t code);

@@ -8,6 +8,8 @@
 namespace {
 
 char gHelpName[15] = {};
+HelpViewerCall gViewer = nullptr;
+std::string gHelpFolder;
 
 std::string ProgramFolderOfModule() {
   char path[MAX_PATH];
@@ -29,10 +31,16 @@ const char* ProgramHelpName() { return gHelpName; }
 // not handed to it.
 bool ShowHelp(HWND window, UINT command, ULONG_PTR data) {
   if (!gHelpName[0]) return false;
-  const std::string file = ProgramFolderOfModule() + gHelpName;
+  const std::string file = (gHelpFolder.empty() ? ProgramFolderOfModule() : gHelpFolder) + gHelpName;
   if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-  const std::string path = file + kHelpWindowType;
-  return WinHelpA(window, path.c_str(), command, data) != FALSE;
+  const bool popup = command == HELP_CONTEXTMENU || command == HELP_WM_HELP;
+  const std::string path = popup ? file : file + kHelpWindowType;
+  return (gViewer ? gViewer : &WinHelpA)(window, path.c_str(), command, data) != FALSE;
+}
+
+void SetHelpViewer(HelpViewerCall call, const char* folder) {
+  gViewer = call;
+  gHelpFolder = folder ? folder : "";
 }
 
 bool CloseHelp(HWND window) { return ShowHelp(window, HELP_QUIT, 0); }

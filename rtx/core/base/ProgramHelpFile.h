@@ -8,6 +8,12 @@
 void LoadProgramHelpName(HINSTANCE module);
 const char* ProgramHelpName();
 // Opens the help with the command and data; nothing without a help name or help file.
-// True when the help was asked.
+// Pop-up help (HELP_CONTEXTMENU, HELP_WM_HELP) is asked without the window type. True when
+// the help was asked.
 bool ShowHelp(HWND window, UINT command, ULONG_PTR data);
 bool CloseHelp(HWND window);
+
+// The call that reaches the help viewer, and the folder the help file is looked for in
+// (tests stand in for both; null puts back the platform's call and the program's folder).
+using HelpViewerCall = BOOL (*)(HWND window, LPCSTR file, UINT command, ULONG_PTR data);
+void SetHelpViewer(HelpViewerCall call, const char* folder);

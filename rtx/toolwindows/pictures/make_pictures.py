@@ -496,6 +496,53 @@ def page_picture():
     return p
 
 
+# The closed hand of a drag (program cursor 16): a fist seen from the back, knuckles up.
+# '#' black outline, '.' white fill, anything else transparent; 32 x 32, one bit per pixel,
+# the hot spot in the palm.
+CLOSED_HAND = [
+    "", "", "", "", "", "", "",
+    "          ## ## ##",
+    "         #..#..#..##",
+    "         #..#..#..#.#",
+    "       ## #.......#.#",
+    "      #..#........#.#",
+    "      #...........#.#",
+    "      #..............#",
+    "       #.............#",
+    "       #.............#",
+    "        #............#",
+    "        #...........#",
+    "         #..........#",
+    "         #.........#",
+    "          #........#",
+    "          #........#",
+    "          ##########",
+]
+
+
+def save_cursor(path, art, hot):
+    w = h = 32
+    art = art + [""] * (h - len(art))
+
+    def rows(bit):
+        out = b""
+        for line in reversed(art):  # bottom-up
+            v = 0
+            for x in range(w):
+                c = line[x] if x < len(line) else " "
+                v = (v << 1) | bit(c)
+            out += struct.pack(">I", v)
+        return out
+
+    image = (struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 1, 0, 0, 0, 0, 2, 0) +
+             bytes([0, 0, 0, 0, 255, 255, 255, 0]) +
+             rows(lambda c: 1 if c == "." else 0) +           # colour: white fill
+             rows(lambda c: 0 if c in "#." else 1))           # mask: transparent elsewhere
+    with open(path, "wb") as f:
+        f.write(struct.pack("<HHH", 0, 2, 1) +
+                struct.pack("<BBBBHHII", w, h, 0, 0, hot[0], hot[1], len(image), 22) + image)
+
+
 def main():
     for command, small, draw in TOOLBAR:
         big = Picture(24, 24)
@@ -529,6 +576,8 @@ def write_resource_script():
                      for f in glob.glob(prefix + "*.bmp"))
         out += ['%d BITMAP "rtx/toolwindows/pictures/%s%d.bmp"' % (i, prefix, i) for i in ids] + [""]
     out.append('7160 BITMAP "rtx/toolwindows/pictures/page7160.bmp"')
+    save_cursor("cursor16.cur", CLOSED_HAND, (14, 15))
+    out += ["", '16 CURSOR "rtx/toolwindows/pictures/cursor16.cur"']
     # The 80 x 16 strip 5156 (the kind icons of the album folders, on teal) is hand-drawn and
     # defined once in rtx/files/AlbumFolders.rc.
     with open("../ToolPictures.rc", "w") as f:
