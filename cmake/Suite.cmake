@@ -204,3 +204,32 @@ function(suite_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# Makes each resource script (.rc) of the given folders depend on the scripts, id headers and
+# pictures in them (the platform's resource compiler gives no dependency list of its own):
+# one stamp stands for all of them, so a changed picture or id header compiles the scripts
+# again.
+function(suite_resource_dependencies)
+  set(patterns)
+  set(directories)
+  foreach(folder IN LISTS ARGN)
+    foreach(pattern *.rc *.bmp *.ico *.cur *Ids.h *_ids.h resource.h)
+      list(APPEND patterns ${CMAKE_SOURCE_DIR}/${folder}/${pattern})
+    endforeach()
+    set(pending ${CMAKE_SOURCE_DIR}/${folder})
+    while(pending)
+      list(POP_FRONT pending d)
+      list(APPEND directories ${d})
+      get_property(subs DIRECTORY ${d} PROPERTY SUBDIRECTORIES)
+      list(APPEND pending ${subs})
+    endwhile()
+  endforeach()
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${patterns})
+  set(stamp ${CMAKE_BINARY_DIR}/resource-inputs.stamp)
+  add_custom_command(OUTPUT ${stamp} COMMAND ${CMAKE_COMMAND} -E touch ${stamp} DEPENDS ${inputs}
+                     COMMENT "Resource scripts and pictures changed")
+  add_custom_target(suite_resource_inputs DEPENDS ${stamp})
+  set(scripts ${inputs})
+  list(FILTER scripts INCLUDE REGEX "[.]rc$")
+  set_source_files_properties(${scripts} DIRECTORY ${directories} PROPERTIES OBJECT_DEPENDS ${stamp})
+endfunction()
