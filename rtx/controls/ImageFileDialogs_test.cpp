@@ -531,7 +531,7 @@ struct SaveFolderRun {
 };
 SaveFolderRun* gSaveFolders = nullptr;
 
-std::string Spec(HWND common) {
+std::string TypedFileName(HWND common) {
   char name[MAX_PATH * 2] = {};
   ::SendMessageA(common, CDM_GETSPEC, MAX_PATH, (LPARAM)name);
   return name;
@@ -554,7 +554,7 @@ void CALLBACK DriveSaveFolders(HWND, UINT, UINT_PTR, DWORD) {
     return (folder.compare(0, run.folder.size(), run.folder) == 0 ? folder.substr(run.folder.size())
                                                                    : "?" + folder) +
            " sel " + std::to_string(::SendMessageA(combo, CB_GETCURSEL, 0, 0)) + " name " +
-           Spec(common);
+           TypedFileName(common);
   };
   switch (run.step++) {
     case 0:
