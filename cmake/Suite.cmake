@@ -40,14 +40,39 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 set(CMAKE_UNITY_BUILD ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 
-# The program folder: programs, libraries and plug-ins side by side with the data folders.
+# The program folder (build/bin) holds what a user installs: programs, libraries and
+# plug-ins side by side with the data folders. Everything else the build makes - test
+# programs, benchmarks, samples, test fixtures - goes to build/tests, which also gets a
+# copy of each installed program and library (suite_install), so that a test program
+# finds the suite's libraries and plug-ins beside itself, as a program does, and what the
+# tests write never lands in the program folder.
 set(SUITE_BIN ${CMAKE_BINARY_DIR}/bin)
-set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN})
-set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${SUITE_BIN})
+set(SUITE_TESTS ${CMAKE_BINARY_DIR}/tests)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${SUITE_TESTS})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${SUITE_TESTS})
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 foreach(d DOC TMP BUHIN PRINT FRAME)
-  file(MAKE_DIRECTORY ${SUITE_BIN}/${d})
+  file(MAKE_DIRECTORY ${SUITE_BIN}/${d} ${SUITE_TESTS}/${d})
 endforeach()
+
+# suite_install(<target> [FOLDER <subfolder>])
+# Puts a program or library into the program folder (or a subfolder of it) and a copy of
+# it into build/tests at the same place.
+function(suite_install target)
+  cmake_parse_arguments(I "" "FOLDER" "" ${ARGN})
+  set(sub "")
+  if(I_FOLDER)
+    set(sub "/${I_FOLDER}")
+  endif()
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN}${sub}
+    LIBRARY_OUTPUT_DIRECTORY ${SUITE_BIN}${sub})
+  if(NOT SUITE_32BIT)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${SUITE_TESTS}${sub}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${SUITE_TESTS}${sub}/
+      VERBATIM)
+  endif()
+endfunction()
 
 set(SUITE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${SUITE_WINEPREFIX})
@@ -170,7 +195,7 @@ function(suite_test name)
   foreach(i RANGE ${last})
     math(EXPR n "${i} + 1")
     add_test(NAME ${name}.${n}of${shards} COMMAND ${name} --gtest_color=no
-      WORKING_DIRECTORY ${SUITE_BIN})
+      WORKING_DIRECTORY ${SUITE_TESTS})
     set_tests_properties(${name}.${n}of${shards} PROPERTIES ${props}
       ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
   endforeach()

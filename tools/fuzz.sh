@@ -22,7 +22,7 @@ export SUITE_SOURCE_DIR="Z:$(echo "$root" | tr / '\\')"
 
 cmake --build "$build" --target fuzz_readers >/dev/null
 prefix=${FUZZ_PREFIX:-$build/wineprefix}
-run() { (cd "$build/bin" && "$root/tools/wine-run.sh" "$prefix" ./fuzz_readers.exe "$@"); }
+run() { (cd "$build/tests" && "$root/tools/wine-run.sh" "$prefix" ./fuzz_readers.exe "$@"); }
 
 readers=("$@")
 if [ ${#readers[@]} -eq 0 ]; then

@@ -28,7 +28,7 @@ PY
 fi
 winphotos="Z:$(echo "$photos" | tr '/' '\\')"
 results=$(mktemp)
-PHX_BENCH_PHOTOS="$winphotos" "$root/tools/wine-run.sh" "$build/wineprefix" "$build/bin/catalog_bench.exe" \
+PHX_BENCH_PHOTOS="$winphotos" "$root/tools/wine-run.sh" "$build/wineprefix" "$build/tests/catalog_bench.exe" \
   --benchmark_counters_tabular=true --benchmark_out="Z:$(echo "$results" | tr '/' '\\')" \
   --benchmark_out_format=json "$@"
 # Reading every entry against a plain read of the same files, from the same run.

@@ -9,7 +9,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-csv=$(cd "$build/bin" && "$root/tools/wine-run.sh" "$build/wineprefix" ./raster_bench.exe \
+csv=$(cd "$build/tests" && "$root/tools/wine-run.sh" "$build/wineprefix" ./raster_bench.exe \
   --benchmark_format=csv 2>"$work/stderr" | tr -d '\r')
 echo "$csv" | awk -F, '
   /^"BM_/ { name = $1; gsub(/"|\/iterations:[0-9]+/, "", name); ms[name] = $3; order[++n] = name }

@@ -12,7 +12,7 @@ fi
 work=$(mktemp -d)
 export_file="$work/texts.txt"
 PHX_BENCH_EXPORT="Z:$(echo "$export_file" | tr '/' '\\')" \
-  "$root/tools/wine-run.sh" "$build/wineprefix" "$build/bin/search_bench.exe" \
+  "$root/tools/wine-run.sh" "$build/wineprefix" "$build/tests/search_bench.exe" \
   --benchmark_counters_tabular=true
 echo "texts exported: $(wc -l < "$export_file") lines"
 # Plain-word forms: fixed strings only, so the wildcard becomes its first literal word.

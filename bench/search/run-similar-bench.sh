@@ -28,7 +28,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 PHX_BENCH_EXPORT="Z:$(echo "$work" | tr '/' '\\')" \
-  "$root/tools/wine-run.sh" "$build/wineprefix" "$build/bin/similar_score_bench.exe"
+  "$root/tools/wine-run.sh" "$build/wineprefix" "$build/tests/similar_score_bench.exe"
 echo "ranked by simseek.dll: $(sed -n '2p' "$work/ranked.txt") ... last $(tail -1 "$work/ranked.txt")"
 "$python" "$root/bench/search/similar_scores.py" "$work"
 # The packaged ImageMagick itself (a wrapper of another name may stand first on PATH).

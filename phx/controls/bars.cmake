@@ -35,7 +35,7 @@ target_sources(phxcontrols INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/bars.rc ${CMAKE
 foreach(n 07 08)
   suite_dll(phxbars_design${n} DESIGN${n}.DSI SOURCES testdesign/TestDesign.c testdesign/design${n}.rc
     DEF testdesign/TestDesign.def)
-  set_target_properties(phxbars_design${n} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_BIN}/barsdesign)
+  set_target_properties(phxbars_design${n} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TESTS}/barsdesign)
   target_include_directories(phxbars_design${n} PRIVATE ${CMAKE_SOURCE_DIR})
 endforeach()
 target_compile_definitions(phxbars_design07 PRIVATE DESIGN_FLAGS=0x113 "DESIGN_BAR_COLOUR=RGB(1,2,3)")
