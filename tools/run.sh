@@ -21,25 +21,19 @@ if [ ! -f "$build/bin/$program" ]; then
   exit 1
 fi
 
-xvfb_pid=
 screenshot_pid=
+. tools/virtual-display.sh
 cleanup() {
   [ -n "$screenshot_pid" ] && kill "$screenshot_pid" 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then
+  if [ -n "$suite_xvfb_pid" ]; then
     WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
-    kill "$xvfb_pid" 2>/dev/null || true
+    suite_stop_virtual_display
   fi
 }
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 200 260); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  suite_virtual_display 200 260
   # A Wine session of this prefix still open on another display cannot draw on this one.
   WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
   name=${program%.*}

@@ -12,12 +12,17 @@ stage_start=$(date +%s)
 stages=""
 stage_done() {
   local now; now=$(date +%s)
-  local line; line=$(printf 'stage %-14s %4d s' "$1" $((now - stage_start)))
+  local line; line=$(printf 'stage %-14s %4d s %s' "$1" $((now - stage_start)) "${2:-}")
   echo "$line"
   stages="$stages$line"$'\n'
   stage_start=$now
 }
 run_start=$stage_start
+# CPU seconds (user and system) of the finished child processes of this script, compiler
+# processes included.
+cpu_seconds() {
+  times | tail -n 1 | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%d", t }'
+}
 
 bash tools/setup.sh
 stage_done packages
@@ -26,11 +31,11 @@ build=${SUITE_BUILD:-$root/build}
 build32=${SUITE_BUILD32:-$root/build32}
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
-xvfb_pid=""
+. tools/virtual-display.sh
 cleanup() {
   WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
   rm -f "$build/wineprefix/.desktop.pid"
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  suite_stop_virtual_display
 }
 trap cleanup EXIT
 
@@ -41,24 +46,16 @@ jobs=$(nproc)
 # Configuring builds the outside libraries once per machine (or finds them built).
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake >/dev/null
 stage_done dependencies
+cpu_before=$(cpu_seconds)
 cmake --build "$build" -j "$jobs"
-stage_done build-64
+stage_done build-64 "($(( $(cpu_seconds) - cpu_before )) CPU seconds)"
 if [ "${SUITE_SKIP_32:-0}" != 1 ]; then
   cmake -S . -B "$build32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake >/dev/null
   cmake --build "$build32" -j "$jobs"
   stage_done check-32
 fi
 
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 130); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=:$n
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-    break
-  done
-fi
+suite_virtual_display 90 130
 
 # Each test program runs as a few shards, one Wine process each; a failing assertion
 # fails the run the first time. tools/wine-run.sh runs a process once more only when
@@ -66,8 +63,11 @@ fi
 export SUITE_WINE_LOG="$build/wine-processes.log"
 : >"$SUITE_WINE_LOG"
 status=0
-ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" || status=$?
-stage_done tests
+ctest_log="$build/ctest-output.log"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" | tee "$ctest_log" || status=$?
+longest=$(awk '/Test +#[0-9]+: / { for (i = 1; i < NF; i++) if ($(i + 1) == "sec") { t = $i + 0; if (t > best) { best = t; name = $4 } } }
+  END { if (name != "") printf "(longest: %s, %.0f s)", name, best }' "$ctest_log")
+stage_done tests "$longest"
 echo "Wine processes started by the tests: $(grep -vc " retry " "$SUITE_WINE_LOG" || true)" \
   "($(grep -c ' retry ' "$SUITE_WINE_LOG" || true) run again after Wine failed to start them)"
 printf '%s' "$stages"

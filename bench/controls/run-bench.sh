@@ -13,7 +13,11 @@ if [ ! -f "$files/f09999" ]; then
   (cd "$files" && seq -f 'f%05g' 0 9999 | xargs touch)
 fi
 results=$(mktemp)
-"$root/tools/wine-run.sh" "$build/wineprefix" "$build/bin/controls_bench.exe" \
+# The benchmark opens windows: without a display, a virtual one.
+. "$root/tools/virtual-display.sh"
+trap 'WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null; suite_stop_virtual_display' EXIT
+suite_virtual_display 301 330
+"$root/tools/wine-run.sh" "$build/wineprefix" "$build/tests/controls_bench.exe" \
   --benchmark_out="Z:$(echo "$results" | tr '/' '\\')" --benchmark_out_format=json "$@"
 find "$files" -printf '%s\n' >/dev/null  # warm the cache
 start=$(date +%s%N)

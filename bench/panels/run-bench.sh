@@ -12,8 +12,12 @@ trap 'rm -rf "$work"' EXIT
 photo="$work/P0001.JPG"
 convert -size 4000x3000 plasma:fractal -seed 7 -quality 92 -sampling-factor 2x2 "$photo"
 results="$work/results.json"
+# The benchmark opens windows: without a display, a virtual one.
+. "$root/tools/virtual-display.sh"
+trap 'rm -rf "$work"; WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null; suite_stop_virtual_display' EXIT
+suite_virtual_display 331 360
 PHX_BENCH_JPEG="Z:$(echo "$photo" | tr '/' '\\')" \
-  "$root/tools/wine-run.sh" "$build/wineprefix" "$build/bin/panels_bench.exe" \
+  "$root/tools/wine-run.sh" "$build/wineprefix" "$build/tests/panels_bench.exe" \
   --benchmark_out="Z:$(echo "$results" | tr '/' '\\')" --benchmark_out_format=json "$@"
 python3 - "$results" "$photo" "$work" <<'PY'
 import json, subprocess, sys, time

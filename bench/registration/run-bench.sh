@@ -20,8 +20,12 @@ for f in $(seq -w 0 9); do
     [ -f "$tree/F$f/P$i.JPG" ] || cp "$photos/P0000.JPG" "$tree/F$f/P$i.JPG"
   done
 done
+# The registration dialog's road opens windows: without a display, a virtual one.
+. "$root/tools/virtual-display.sh"
+trap 'WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null; suite_stop_virtual_display' EXIT
+suite_virtual_display 270 300
 wintree="Z:$(echo "$tree" | tr '/' '\\')"
-PHX_BENCH_TREE="$wintree" "$root/tools/wine-run.sh" "$build/wineprefix" "$build/bin/registration_bench.exe" \
+PHX_BENCH_TREE="$wintree" "$root/tools/wine-run.sh" "$build/wineprefix" "$build/tests/registration_bench.exe" \
   --benchmark_counters_tabular=true "$@"
 if command -v vipsthumbnail >/dev/null; then
   out=$(mktemp -d)

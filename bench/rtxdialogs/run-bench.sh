@@ -36,8 +36,12 @@ PY
 fi
 winpath() { echo "Z:$(echo "$1" | tr '/' '\\')"; }
 results=$(mktemp)
+# The benchmark opens windows: without a display, a virtual one.
+. "$root/tools/virtual-display.sh"
+trap 'WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null; suite_stop_virtual_display' EXIT
+suite_virtual_display 391 420
 RTXBENCH_PHOTO=$(winpath "$data/photo.ppm") RTXBENCH_MASK=$(winpath "$data/mask.pgm") \
-  "$root/tools/wine-run.sh" "$build/wineprefix" "$build/bin/rtxdialogs_bench.exe" \
+  "$root/tools/wine-run.sh" "$build/wineprefix" "$build/tests/rtxdialogs_bench.exe" \
   --benchmark_out="$(winpath "$results")" --benchmark_out_format=json
 time_ms() { local s e; s=$(date +%s%N); "$@" >/dev/null; e=$(date +%s%N); echo $(( (e - s) / 1000000 )); }
 deskew=$(time_ms convert "$data/photo.ppm" -deskew 40% -format '%[deskew:angle]' info:)

@@ -12,9 +12,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 results="$work/results.json"
 mkdir -p "$work/thumbs"
+# The benchmark opens windows: without a display, a virtual one.
+. "$root/tools/virtual-display.sh"
+trap 'rm -rf "$work"; WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null; suite_stop_virtual_display' EXIT
+suite_virtual_display 361 390
 PHX_BENCH_THUMBS="Z:$(echo "$work/thumbs" | tr '/' '\\')" \
 PHX_BENCH_TREE="Z:$(echo "$work/PHXTREE.INI" | tr '/' '\\')" \
-  "$root/tools/wine-run.sh" "$build/wineprefix" "$build/bin/windows_bench.exe" \
+  "$root/tools/wine-run.sh" "$build/wineprefix" "$build/tests/windows_bench.exe" \
   --benchmark_counters_tabular=true --benchmark_out="Z:$(echo "$results" | tr '/' '\\')" \
   --benchmark_out_format=json "$@"
 python3 - "$results" "$work/PHXTREE.INI" "$work/py.ini" "$work/thumbs" <<'PY'
