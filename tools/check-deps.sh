@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that dependencies point one way: the shared framework includes no program's
-# header (nothing of rtx/ or phx/), and the plug-ins include no host's header (nothing of
-# phx/ or rtx/). An include counts when it names such a path, when it reaches one relative
+# header (nothing of rtx/ or phx/), the plug-ins include no host's header (nothing of
+# phx/ or rtx/), and neither program includes the other's (what both use lives below
+# both). An include counts when it names such a path, when it reaches one relative
 # to the including file, or when the header it names exists only there (an include folder
 # added behind the check's back). Each offence is printed as "file:line: include"; the
 # check fails when there is any. Usage: tools/check-deps.sh [source tree]
@@ -80,6 +81,8 @@ check() {
 
 check framework rtx phx
 check plugins phx rtx
+check rtx phx
+check phx rtx
 
 if [ "$offences" -gt 0 ]; then
   echo "check-deps: $offences include(s) against the direction of dependencies" >&2

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "phx/imaging/ImageRecord.h"
-#include "phx/imaging/ScreenDither.h"
+#include "rtxcom3/ScreenDither.h"
 
 class TWindow;
 class TGlyphButton;

@@ -16,7 +16,7 @@ struct vdatadef;
 
 // Whether the screen works with a palette (IsPaletteScreen; set once at start-up, forced by
 // tests) and the ordered dither are the ones every program shares.
-#include "phx/imaging/ScreenDither.h"
+#include "rtxcom3/ScreenDither.h"
 
 // The display cube: index 36 r + 6 g + b, each level 51 k.
 PalletDef CubeEntry(int index);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "phx/imaging/ScreenDither.h"
+#include "rtxcom3/ScreenDither.h"
 #include "rtx/core/RtxSettings.h"
 
 #include "rtx/core/base/Arithmetic.h"

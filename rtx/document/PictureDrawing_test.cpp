@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "phx/imaging/ScreenDither.h"
+#include "rtxcom3/ScreenDither.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/DibCanvasTestSupport.h"

@@ -1,4 +1,4 @@
-#include "phx/imaging/ScreenDither.h"
+#include "rtxcom3/ScreenDither.h"
 
 namespace {
 
