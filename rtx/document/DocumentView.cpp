@@ -5,6 +5,7 @@
 
 #include "framework/RDocAppl.h"
 #include "platform/classlib/TDC.h"
+#include "platform/classlib/TFrameWindow.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/ViewCoordinates.h"
@@ -917,6 +918,32 @@ void RealizeViewPalette() {
   if (!display || !display->Palette()) return;
   ::SelectPalette(gViewDC, display->Palette(), FALSE);
   ::RealizePalette(gViewDC);
+}
+
+bool RealizeDocumentPaletteNow(VDefData* document) {
+  VDefDraw* display = document ? document->Display() : nullptr;
+  if (!display || !display->Palette()) return false;
+  RDocAppl* app = GetDocAppl();
+  TFrameWindow* frame = app ? app->MainFrame() : nullptr;
+  HWND main = frame ? frame->HWindow : nullptr;
+  if (!main) return false;
+  const bool current = document->Picture() == gCurrentPicture;
+  HDC dc = ::GetDC(main);
+  HPALETTE old = ::SelectPalette(dc, display->Palette(), current ? FALSE : TRUE);
+  const UINT changed = ::RealizePalette(dc);
+  ::SelectPalette(dc, old, TRUE);
+  ::ReleaseDC(main, dc);
+  if (changed == 0 || changed == GDI_ERROR) return false;
+  for (VDefView* v : gViews)
+    if (v->GetImageDocument() == document && v->HWindow) ::InvalidateRect(v->HWindow, nullptr, FALSE);
+  return true;
+}
+
+void RealizeAllDocumentPalettes() {
+  RDocAppl* app = GetDocAppl();
+  if (!app) return;
+  for (int i = 0; i < app->CountDocuments(); ++i)
+    if (auto* document = dynamic_cast<VDefData*>(app->DocumentAt(i))) RealizeDocumentPaletteNow(document);
 }
 
 void DrawGrid(HDC dc, const RECT& r, int32_t zoom, int32_t xDpi, int32_t yDpi) {

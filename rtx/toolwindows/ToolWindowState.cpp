@@ -34,6 +34,13 @@ void UnregisterToolWindow(HWND window) {
   }
 }
 
+int RegisteredToolWindows(HWND* out, int capacity) {
+  int n = 0;
+  for (HWND w : gToolWindows)
+    if (w && n < capacity) out[n++] = w;
+  return n;
+}
+
 void SetToolWindowsModalState(bool closing) {
   if (!closing) {
     if (gModalDepth++ != 0) return;

@@ -5,6 +5,8 @@
 // The tool windows register themselves (at most 11) so that modal dialogs can disable them.
 bool RegisterToolWindow(HWND window);
 void UnregisterToolWindow(HWND window);
+// The registered tool windows in slot order, empty slots skipped; returns how many.
+int RegisteredToolWindows(HWND* out, int capacity);
 
 // opening (false) or closing (true) of a modal dialog: the first opening disables every
 // registered tool window and the last closing enables them again.
