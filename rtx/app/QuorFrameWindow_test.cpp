@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "framework/RDocData.h"
@@ -233,6 +234,7 @@ TEST_F(FrameWindow, ToolWindowsFollowACaptionDrag) {
   QuorAppl app;
   app.InitInstance();
   HWND frame = app.Frame()->GetHandle();
+  ::ShowWindow(frame, SW_RESTORE);
   ::SetWindowPos(frame, nullptr, 40, 40, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE);
   ToolWindow tool(frame, 600, 100);
   SetSlot(1, 100, 200);
@@ -264,6 +266,72 @@ TEST_F(FrameWindow, ToolWindowsFollowACaptionDrag) {
   follow.Follow(frame);
   EXPECT_EQ(630, tool.At().x);
   EXPECT_EQ(130, SlotValue(1, 0));
+}
+
+void Pump(DWORD ms) {
+  const DWORD until = ::GetTickCount() + ms;
+  do {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+    ::Sleep(10);
+  } while ((int32_t)(until - ::GetTickCount()) > 0);
+}
+
+void MouseTo(int x, int y, DWORD flags) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+  ::SendInput(1, &in, sizeof in);
+}
+
+// The same with the user's hands: the mouse presses on the frame's caption, drags it and
+// lets go; the open tool window and the remembered place move along.
+TEST_F(FrameWindow, ACaptionDragWithTheMouseCarriesTheToolWindows) {
+  RemoteQuor remote;
+  QuorAppl app;
+  app.InitInstance();
+  HWND frame = app.Frame()->GetHandle();
+  ::ShowWindow(frame, SW_RESTORE);  // a maximised frame does not move
+  ::SetWindowPos(frame, HWND_TOP, 40, 40, 500, 400, SWP_SHOWWINDOW);
+  ::SetForegroundWindow(frame);
+  ToolWindow tool(frame, 600, 100);
+  SetSlot(2, 300, 400);
+  Pump(300);
+  RECT r{};
+  ::GetWindowRect(frame, &r);
+  const int x = r.left + 150, y = r.top + ::GetSystemMetrics(SM_CYFRAME) + ::GetSystemMetrics(SM_CYCAPTION) / 2;
+  ASSERT_EQ(HTCAPTION, ::SendMessageA(frame, WM_NCHITTEST, 0, MAKELPARAM(x, y)));
+  // The hand works on a thread of its own: the frame's move loop runs inside this thread's
+  // message dispatch until the button goes up.
+  std::thread hand([x, y] {
+    MouseTo(x, y, 0);
+    ::Sleep(200);
+    MouseTo(x, y, MOUSEEVENTF_LEFTDOWN);
+    ::Sleep(200);
+    for (int step = 1; step <= 5; ++step) {
+      MouseTo(x + 8 * step, y + 6 * step, 0);
+      ::Sleep(80);
+    }
+    MouseTo(x + 40, y + 30, MOUSEEVENTF_LEFTUP);
+  });
+  const DWORD until = ::GetTickCount() + 2500;
+  while ((int32_t)(until - ::GetTickCount()) > 0) Pump(50);
+  hand.join();
+  Pump(200);
+  RECT moved{};
+  ::GetWindowRect(frame, &moved);
+  const int dx = moved.left - r.left, dy = moved.top - r.top;
+  EXPECT_EQ(40, dx);
+  EXPECT_EQ(30, dy);
+  EXPECT_EQ(600 + dx, tool.At().x);
+  EXPECT_EQ(100 + dy, tool.At().y);
+  EXPECT_EQ(300 + dx, SlotValue(2, 0));
+  EXPECT_EQ(400 + dy, SlotValue(2, 1));
 }
 
 }  // namespace
