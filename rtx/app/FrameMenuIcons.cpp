@@ -53,15 +53,6 @@ int MakeIconMenuItems(HMENU menu, MenuIconSlots& icons, HINSTANCE module) {
   return found;
 }
 
-int MakePlacementIconItems(HMENU menu, MenuIconSlots& icons, HINSTANCE module) {
-  if (!menu) return 0;
-  int found = 0;
-  for (uintptr_t n = 5; n < MenuIconSlots::kCount; ++n)
-    found += MakeOwnerDrawn(menu, (UINT)(10110 + n - 5), n) ? 1 : 0;
-  icons.Load(module);
-  return found;
-}
-
 void MeasureIconMenuItem(MEASUREITEMSTRUCT& item) {
   const char* text = IconMenuItemText(item.itemData);
   const int height = std::max(::GetSystemMetrics(SM_CYMENU), 24);

@@ -31,8 +31,6 @@ const char* IconMenuItemText(uintptr_t n);
 // sub-menus owner-drawn with item numbers 0-4, and loads the icons. Returns how many
 // items it found.
 int MakeIconMenuItems(HMENU menu, MenuIconSlots& icons, HINSTANCE module);
-// The same for the placement commands 10110-10120 (numbers 5-15) of a context menu.
-int MakePlacementIconItems(HMENU menu, MenuIconSlots& icons, HINSTANCE module);
 
 // WM_MEASUREITEM: height max(menu bar height, 24); width height x text bytes / 2 + 24.
 void MeasureIconMenuItem(MEASUREITEMSTRUCT& item);
