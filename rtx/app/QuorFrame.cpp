@@ -23,6 +23,7 @@
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/ToolImages.h"
 #include "rtx/toolwindows/ToolTables.h"
+#include "rtx/toolwindows/ToolWindowState.h"
 
 QuorWind* TheClient = nullptr;
 
@@ -131,6 +132,7 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_NCLBUTTONDOWN, EvNcLButtonDown),
   EV_MESSAGE(WM_NCLBUTTONDBLCLK, EvNcLButtonDblClk),
   EV_MESSAGE(WM_NCLBUTTONUP, EvNcLButtonUp),
+  EV_MESSAGE(WM_ACTIVATE, EvActivateMessage),
 END_RESPONSE_TABLE;
 
 QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
@@ -379,4 +381,11 @@ LRESULT QuorFrame::EvNcLButtonDblClk(WPARAM hit, LPARAM) {
 LRESULT QuorFrame::EvNcLButtonUp(WPARAM, LPARAM) {
   follow_.CaptionReleased();
   return DefaultProcessing();
+}
+
+LRESULT QuorFrame::EvActivateMessage(WPARAM state, LPARAM) {
+  const LRESULT result = DefaultProcessing();
+  if (HIWORD(state)) ShowToolWindows(false);
+  else if (LOWORD(state) != WA_INACTIVE) ShowToolWindows(true);
+  return result;
 }

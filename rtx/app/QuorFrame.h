@@ -76,6 +76,8 @@ class QuorFrame : public TDecoratedMDIFrame {
   LRESULT EvNcLButtonDown(WPARAM hit, LPARAM);
   LRESULT EvNcLButtonDblClk(WPARAM hit, LPARAM);
   LRESULT EvNcLButtonUp(WPARAM, LPARAM);
+  // The tool windows are hidden while the frame is minimised and shown when it is active.
+  LRESULT EvActivateMessage(WPARAM state, LPARAM);
   const MenuIconSlots& MenuIcons() const { return menuIcons_; }
 
  private:

@@ -202,8 +202,10 @@ struct ToolWindow {
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "RtxFollowTool";
     ::RegisterClassA(&wc);
-    hwnd = ::CreateWindowExA(WS_EX_TOOLWINDOW, "RtxFollowTool", "", WS_POPUP | WS_CAPTION | WS_VISIBLE, x, y,
-                             80, 60, owner, nullptr, nullptr, nullptr);
+    // Shown as the program's tool windows are, without taking the activation.
+    hwnd = ::CreateWindowExA(WS_EX_TOOLWINDOW, "RtxFollowTool", "", WS_POPUP | WS_CAPTION, x, y, 80, 60, owner,
+                             nullptr, nullptr, nullptr);
+    ::ShowWindow(hwnd, SW_SHOWNA);
     RegisterToolWindow(hwnd);
   }
   ~ToolWindow() {
@@ -266,6 +268,23 @@ TEST_F(FrameWindow, ToolWindowsFollowACaptionDrag) {
   follow.Follow(frame);
   EXPECT_EQ(630, tool.At().x);
   EXPECT_EQ(130, SlotValue(1, 0));
+}
+
+// The tool windows go with a minimised frame and come back when it is active again.
+TEST_F(FrameWindow, ToolWindowsHideWhileTheFrameIsMinimised) {
+  RemoteQuor remote;
+  QuorAppl app;
+  app.InitInstance();
+  HWND frame = app.Frame()->GetHandle();
+  ToolWindow tool(frame, 600, 100);
+  ASSERT_TRUE(::IsWindowVisible(tool.hwnd));
+  ::SendMessageA(frame, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
+  EXPECT_FALSE(::IsWindowVisible(tool.hwnd));
+  ::SendMessageA(frame, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+  EXPECT_FALSE(::IsWindowVisible(tool.hwnd));
+  ::SendMessageA(frame, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+  EXPECT_TRUE(::IsWindowVisible(tool.hwnd));
+  EXPECT_NE(tool.hwnd, ::GetActiveWindow());  // shown without taking the activation
 }
 
 void Pump(DWORD ms) {

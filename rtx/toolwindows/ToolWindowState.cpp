@@ -34,6 +34,11 @@ void UnregisterToolWindow(HWND window) {
   }
 }
 
+void ShowToolWindows(bool show) {
+  for (HWND w : gToolWindows)
+    if (w && IsWindow(w)) ShowWindow(w, show ? SW_SHOWNA : SW_HIDE);
+}
+
 int RegisteredToolWindows(HWND* out, int capacity) {
   int n = 0;
   for (HWND w : gToolWindows)
