@@ -106,23 +106,26 @@ TEST_F(FrameWindow, TransformItemsAreDrawnWithTheirIcons) {
   app.InitInstance();
   QuorFrame* frame = app.Frame();
   ASSERT_NE(nullptr, frame);
-  app.SetMenuMode(2);
-  HMENU menu = ::GetMenu(frame->GetHandle());
   const UINT commands[] = {10061, 10060, 22, 23, 24};
-  for (uintptr_t n = 0; n < 5; ++n) {
-    MENUITEMINFOA info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE | MIIM_DATA;
-    // The item sits in a sub-menu of a pop-up of the bar: search the tree.
-    bool found = false;
-    for (int i = 0; i < ::GetMenuItemCount(menu) && !found; ++i) {
-      HMENU pop = ::GetSubMenu(menu, i);
-      for (int j = 0; pop && j < ::GetMenuItemCount(pop) && !found; ++j)
-        if (HMENU sub = ::GetSubMenu(pop, j)) found = ::GetMenuItemInfoA(sub, commands[n], FALSE, &info) != 0;
+  // The simple menu and the full menu, each freshly assigned.
+  for (const int mode : {1, 2}) {
+    app.SetMenuMode(mode);
+    HMENU menu = ::GetMenu(frame->GetHandle());
+    for (uintptr_t n = 0; n < 5; ++n) {
+      MENUITEMINFOA info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_FTYPE | MIIM_DATA;
+      // The item sits in a sub-menu of a pop-up of the bar: search the tree.
+      bool found = false;
+      for (int i = 0; i < ::GetMenuItemCount(menu) && !found; ++i) {
+        HMENU pop = ::GetSubMenu(menu, i);
+        for (int j = 0; pop && j < ::GetMenuItemCount(pop) && !found; ++j)
+          if (HMENU sub = ::GetSubMenu(pop, j)) found = ::GetMenuItemInfoA(sub, commands[n], FALSE, &info) != 0;
+      }
+      ASSERT_TRUE(found) << mode << ": " << commands[n];
+      EXPECT_TRUE(info.fType & MFT_OWNERDRAW) << mode << ": " << commands[n];
+      EXPECT_EQ(n, info.dwItemData) << mode << ": " << commands[n];
     }
-    ASSERT_TRUE(found) << commands[n];
-    EXPECT_TRUE(info.fType & MFT_OWNERDRAW) << commands[n];
-    EXPECT_EQ(n, info.dwItemData) << commands[n];
   }
 
   MEASUREITEMSTRUCT measure{};
