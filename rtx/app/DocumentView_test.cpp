@@ -22,6 +22,8 @@
 #include "rtx/core/RtxFrameworkHost.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Cursors.h"
+#include "rtx/core/base/TargetPixels.h"
+#include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
@@ -523,6 +525,63 @@ TEST_F(DocumentViews, PrintingLocksTheDrawing) {
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(bitmap);
+}
+
+// A tool's change to the plane shows at once: RedrawTargetRect draws the rectangle from
+// (x, y) to (x + w, y + h), both edges inclusive, at the view scale into the tools' drawing
+// context, and nothing else of the view.
+TEST_F(DocumentViews, RedrawTargetRectDrawsTheChangedArea) {
+  GridShown.Set(false);
+  VDefWind* a = Open(16, 16);
+  ASSERT_NE(nullptr, a);
+  Activate(a);
+  VDefView* view = ViewOf(a);
+  vdatadef* p = view->GetImageDocument()->Picture();
+  ASSERT_EQ(p, gCurrentPicture);
+  for (const int32_t zoom : {16, 32}) {
+    a->GetImagePane()->SetZoom(zoom);  // false when it already is
+    ASSERT_EQ(zoom, view->GetZoom());
+    ASSERT_EQ(zoom, gViewScale);
+    const int k = zoom / 16, side = 16 * k;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = side;
+    info.bmiHeader.biHeight = -side;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::memset(p->pixels, 0xFF, (size_t)p->rowBytes * p->height);
+    {
+      TDC tdc(dc);
+      TRect all(0, 0, side, side);
+      view->Paint(tdc, false, all);
+    }
+    std::memset(p->pixels, 0, (size_t)p->rowBytes * p->height);  // a tool paints it black
+    const HDC oldDc = gViewDC;
+    gViewDC = dc;
+    RedrawTargetRect(3, 4, 2, 1);
+    gViewDC = oldDc;
+    GdiFlush();
+    int wrong = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const bool inside = x >= 3 * k && x < 6 * k && y >= 4 * k && y < 6 * k;
+        const uint32_t v = static_cast<uint32_t*>(bits)[y * side + x] & 0xFFFFFF;
+        wrong += v != (inside ? 0u : 0xFFFFFFu);
+      }
+    EXPECT_EQ(0, wrong) << zoom;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  // Without a current picture there is nothing to draw.
+  vdatadef* current = gCurrentPicture;
+  SetCurrentPicture(nullptr);
+  RedrawTargetRect(0, 0, 1, 1);
+  SetCurrentPicture(current);
 }
 
 // The status items paint inside their own boxes, as the item bar paints them (with the

@@ -317,6 +317,7 @@ void QuorAppl::SetMenuMode(int mode) {
     PanelFlags.Set(PanelFlags.Get() & ~0x80u);
   }
   ::SetMenuMode(mode);
+  frame_->RefreshFrameMenus();
   frame_->SetCaption(caption.c_str());
   recentFiles_->RebuildFileMenu();
   RefreshWindowMenu();

@@ -18,9 +18,12 @@
 #include "rtx/core/RemoteQuor.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/RtxSettingsFile.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/ImageDocument.h"
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/ToolImages.h"
 #include "rtx/toolwindows/ToolTables.h"
+#include "rtx/toolwindows/ToolWindowState.h"
 
 QuorWind* TheClient = nullptr;
 
@@ -119,6 +122,17 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_RENDERALLFORMATS, EvRenderAllFormats),
   EV_MESSAGE(WM_DESTROYCLIPBOARD, EvDestroyClipboard),
   EV_MESSAGE(WM_SYSCOLORCHANGE, EvSysColourChange),
+  EV_MESSAGE(WM_MEASUREITEM, EvMeasureItem),
+  EV_MESSAGE(WM_DRAWITEM, EvDrawItem),
+  EV_MESSAGE(WM_PALETTECHANGED, EvPaletteChanged),
+  EV_MESSAGE(WM_QUERYNEWPALETTE, EvQueryNewPalette),
+  EV_MESSAGE(WM_ENTERSIZEMOVE, EvEnterSizeMove),
+  EV_MESSAGE(WM_EXITSIZEMOVE, EvExitSizeMove),
+  EV_MESSAGE(WM_MOVE, EvMoveMessage),
+  EV_MESSAGE(WM_NCLBUTTONDOWN, EvNcLButtonDown),
+  EV_MESSAGE(WM_NCLBUTTONDBLCLK, EvNcLButtonDblClk),
+  EV_MESSAGE(WM_NCLBUTTONUP, EvNcLButtonUp),
+  EV_MESSAGE(WM_ACTIVATE, EvActivateMessage),
 END_RESPONSE_TABLE;
 
 QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
@@ -156,6 +170,8 @@ void QuorFrame::SetupWindow() {
   SetToolBarRebuildHook([] {
     if (gToolBarFrame) gToolBarFrame->RebuildToolBar();
   });
+  RefreshFrameMenus();
+  follow_.Remember(HWindow);
 }
 
 void QuorFrame::BuildToolArea(bool withBar) {
@@ -297,4 +313,79 @@ void QuorFrame::SetStatusTexts(const char* text1, const char* text2, const char*
     part3_ = nullptr;
     status_->LayoutParts();
   }
+}
+
+// ---- icon menu items, palettes and the tool windows beside the frame ----
+
+void QuorFrame::RefreshFrameMenus() {
+  if (!HWindow) return;
+  HMENU menu = ::GetMenu(HWindow);
+  if (MakeIconMenuItems(menu, menuIcons_, GetModule() ? GetModule()->GetHandle() : nullptr))
+    ::DrawMenuBar(HWindow);
+}
+
+LRESULT QuorFrame::EvMeasureItem(WPARAM, LPARAM lp) {
+  auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+  if (!item || item->CtlType != ODT_MENU) return DefaultProcessing();
+  MeasureIconMenuItem(*item);
+  return TRUE;
+}
+
+LRESULT QuorFrame::EvDrawItem(WPARAM, LPARAM lp) {
+  auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+  if (!item || item->CtlType != ODT_MENU) return DefaultProcessing();
+  DrawMenuItemWithIcon(*item, menuIcons_);
+  return TRUE;
+}
+
+// A change this frame made itself is not answered: realising again would change the system
+// palette again and start the exchange over.
+LRESULT QuorFrame::EvPaletteChanged(WPARAM changer, LPARAM) {
+  const LRESULT result = DefaultProcessing();
+  if ((HWND)changer != HWindow) RealizeAllDocumentPalettes();
+  return result;
+}
+
+LRESULT QuorFrame::EvQueryNewPalette(WPARAM, LPARAM) {
+  if (VDefWind* window = GetActiveDocumentWindow())
+    if (auto* document = dynamic_cast<VDefData*>(window->GetDocument())) RealizeDocumentPaletteNow(document);
+  return TRUE;
+}
+
+LRESULT QuorFrame::EvEnterSizeMove(WPARAM, LPARAM) {
+  follow_.EnterSizeMove();
+  return DefaultProcessing();
+}
+
+LRESULT QuorFrame::EvExitSizeMove(WPARAM, LPARAM) {
+  follow_.Follow(HWindow);
+  return DefaultProcessing();
+}
+
+LRESULT QuorFrame::EvMoveMessage(WPARAM, LPARAM) {
+  const LRESULT result = DefaultProcessing();
+  if (HWindow && !::IsIconic(HWindow) && !follow_.InMoveLoop()) follow_.Follow(HWindow);
+  return result;
+}
+
+LRESULT QuorFrame::EvNcLButtonDown(WPARAM hit, LPARAM) {
+  if (hit == HTCAPTION) follow_.CaptionPressed();
+  return DefaultProcessing();
+}
+
+LRESULT QuorFrame::EvNcLButtonDblClk(WPARAM hit, LPARAM) {
+  if (hit == HTCAPTION) follow_.CaptionReleased();
+  return DefaultProcessing();
+}
+
+LRESULT QuorFrame::EvNcLButtonUp(WPARAM, LPARAM) {
+  follow_.CaptionReleased();
+  return DefaultProcessing();
+}
+
+LRESULT QuorFrame::EvActivateMessage(WPARAM state, LPARAM) {
+  const LRESULT result = DefaultProcessing();
+  if (HIWORD(state)) ShowToolWindows(false);
+  else if (LOWORD(state) != WA_INACTIVE) ShowToolWindows(true);
+  return result;
 }

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include "platform/classlib/TMDI.h"
+#include "rtx/app/FrameFollow.h"
+#include "rtx/app/FrameMenuIcons.h"
 
 class StatusWindow;
 class StatusGadget;
@@ -59,6 +61,25 @@ class QuorFrame : public TDecoratedMDIFrame {
   GadgetPager* ToolPager() const { return pager_; }
   LRESULT EvSysColourChange(WPARAM, LPARAM);
 
+  // The menu's icon items owner-drawn (after a menu was assigned).
+  void RefreshFrameMenus();
+  LRESULT EvMeasureItem(WPARAM, LPARAM item);
+  LRESULT EvDrawItem(WPARAM, LPARAM item);
+  // The open documents' display palettes when the system palette changes or the frame
+  // comes to the front.
+  LRESULT EvPaletteChanged(WPARAM changer, LPARAM);
+  LRESULT EvQueryNewPalette(WPARAM, LPARAM);
+  // The tool windows follow a drag of the frame by its caption.
+  LRESULT EvEnterSizeMove(WPARAM, LPARAM);
+  LRESULT EvExitSizeMove(WPARAM, LPARAM);
+  LRESULT EvMoveMessage(WPARAM, LPARAM);
+  LRESULT EvNcLButtonDown(WPARAM hit, LPARAM);
+  LRESULT EvNcLButtonDblClk(WPARAM hit, LPARAM);
+  LRESULT EvNcLButtonUp(WPARAM, LPARAM);
+  // The tool windows are hidden while the frame is minimised and shown when it is active.
+  LRESULT EvActivateMessage(WPARAM state, LPARAM);
+  const MenuIconSlots& MenuIcons() const { return menuIcons_; }
+
  private:
   StatusWindow* status_ = nullptr;
   StatusGadget* part1_ = nullptr;
@@ -67,6 +88,8 @@ class QuorFrame : public TDecoratedMDIFrame {
   int partWidth_ = 124;
   GadgetPager* pager_ = nullptr;
   RFlatToolBar* toolBar_ = nullptr;
+  MenuIconSlots menuIcons_;
+  FrameFollow follow_;
 
   DECLARE_RESPONSE_TABLE(QuorFrame);
 };

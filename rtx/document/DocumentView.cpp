@@ -5,6 +5,7 @@
 
 #include "framework/RDocAppl.h"
 #include "platform/classlib/TDC.h"
+#include "platform/classlib/TFrameWindow.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/ViewCoordinates.h"
@@ -211,12 +212,51 @@ DEFINE_RESPONSE_TABLE1(VDefView, RDocView)
   EV_MESSAGE(WM_SETCURSOR, EvSetCursorMessage),
 END_RESPONSE_TABLE;
 
+namespace {
+
+// The picture rectangle (far edges exclusive) of a document drawn into a view's context at
+// the scale; while a page prints, a hatch stands for the picture.
+void DrawPictRect(VDefData* document, HDC dc, const RECT& picture, int32_t scale) {
+  if (document->PrintBusy() > 0) {
+    RECT view;
+    RectPictureToView(&view, &picture, scale);
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(128, 128, 128));
+    const COLORREF oldBack = SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    const int oldMode = SetBkMode(dc, OPAQUE);
+    FillRect(dc, &view, hatch);
+    SetBkMode(dc, oldMode);
+    SetBkColor(dc, oldBack);
+    DeleteObject(hatch);
+  } else if (VDefDraw* display = document->Display()) {
+    // with layers the view shows their composite
+    display->Draw(dc, picture, static_cast<uint32_t>(scale), document->DisplayBits());
+  }
+}
+
+// What a tool changed in the plane, drawn straight into the tools' drawing context.
+void RedrawPictRectOfDocument(vdatadef* picture, const EdRect* rect, int32_t scale) {
+  if (!gViewDC || !rect) return;
+  VDefData* document = nullptr;
+  if (gCurrentView && gCurrentView->GetImageDocument()->Picture() == picture)
+    document = gCurrentView->GetImageDocument();
+  for (VDefView* v : gViews)
+    if (!document && v->GetImageDocument()->Picture() == picture) document = v->GetImageDocument();
+  if (!document) return;
+  RECT r{std::max<LONG>(rect->left, 0), std::max<LONG>(rect->top, 0),
+         std::min<LONG>(rect->right + 1, picture->width), std::min<LONG>(rect->bottom + 1, picture->height)};
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  DrawPictRect(document, gViewDC, r, scale);
+}
+
+}  // namespace
+
 VDefView::VDefView(RDocPane* pane, VDefData* document, int32_t zoom)
     : RDocView(pane), image_(document), zoom_(zoom) {
   Attr.W = ZoomedSide(image_->Picture()->width, zoom_);
   Attr.H = ZoomedSide(image_->Picture()->height, zoom_);
   gViews.push_back(this);
   InstallViewsInToolHost();
+  SetPictRectRedrawer(RedrawPictRectOfDocument);
 }
 
 LRESULT VDefView::EvMoveMessage(WPARAM, LPARAM lp) {
@@ -293,19 +333,7 @@ RECT VDefView::ViewRectToPicture(const RECT& v) const {
 void VDefView::Paint(TDC& dc, bool, TRect& rect) {
   const RECT update = rect;
   const RECT picture = ViewRectToPicture(update);
-  if (image_->PrintBusy() > 0) {
-    // A page is printing: a hatch stands for the picture meanwhile.
-    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(128, 128, 128));
-    const COLORREF oldBack = SetBkColor(dc.GetHDC(), GetSysColor(COLOR_WINDOW));
-    const int oldMode = SetBkMode(dc.GetHDC(), OPAQUE);
-    FillRect(dc.GetHDC(), &update, hatch);
-    SetBkMode(dc.GetHDC(), oldMode);
-    SetBkColor(dc.GetHDC(), oldBack);
-    DeleteObject(hatch);
-  } else if (VDefDraw* display = image_->Display()) {
-    // with layers the view shows their composite
-    display->Draw(dc.GetHDC(), picture, static_cast<uint32_t>(zoom_), image_->DisplayBits());
-  }
+  DrawPictRect(image_, dc.GetHDC(), picture, zoom_);
   const bool grid = GridShown.Get();
   if (this == gCurrentView) {
     PaintDCScope scope(HWindow, dc.GetHDC());
@@ -890,6 +918,32 @@ void RealizeViewPalette() {
   if (!display || !display->Palette()) return;
   ::SelectPalette(gViewDC, display->Palette(), FALSE);
   ::RealizePalette(gViewDC);
+}
+
+bool RealizeDocumentPaletteNow(VDefData* document) {
+  VDefDraw* display = document ? document->Display() : nullptr;
+  if (!display || !display->Palette()) return false;
+  RDocAppl* app = GetDocAppl();
+  TFrameWindow* frame = app ? app->MainFrame() : nullptr;
+  HWND main = frame ? frame->HWindow : nullptr;
+  if (!main) return false;
+  const bool current = document->Picture() == gCurrentPicture;
+  HDC dc = ::GetDC(main);
+  HPALETTE old = ::SelectPalette(dc, display->Palette(), current ? FALSE : TRUE);
+  const UINT changed = ::RealizePalette(dc);
+  ::SelectPalette(dc, old, TRUE);
+  ::ReleaseDC(main, dc);
+  if (changed == 0 || changed == GDI_ERROR) return false;
+  for (VDefView* v : gViews)
+    if (v->GetImageDocument() == document && v->HWindow) ::InvalidateRect(v->HWindow, nullptr, FALSE);
+  return true;
+}
+
+void RealizeAllDocumentPalettes() {
+  RDocAppl* app = GetDocAppl();
+  if (!app) return;
+  for (int i = 0; i < app->CountDocuments(); ++i)
+    if (auto* document = dynamic_cast<VDefData*>(app->DocumentAt(i))) RealizeDocumentPaletteNow(document);
 }
 
 void DrawGrid(HDC dc, const RECT& r, int32_t zoom, int32_t xDpi, int32_t yDpi) {

@@ -331,6 +331,13 @@ void RefreshPalettedDisplay();
 // Selects and realises the current view's display palette in the tool drawing context
 // (8-bit pictures on a palette screen).
 void RealizeViewPalette();
+// Realises the document's display palette in a client context of the main window (in the
+// foreground for the current picture's document, else as a background palette) and
+// repaints its views when colours changed. Returns whether any did.
+bool RealizeDocumentPaletteNow(VDefData* document);
+// Every open image document realises its palette (after another window changed the
+// system palette).
+void RealizeAllDocumentPalettes();
 // Re-lays out every pane of every open image document (after the rulers were switched).
 void RefreshAllPanes();
 // Repaints every view of every open image document (after the grid was switched).

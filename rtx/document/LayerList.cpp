@@ -13,6 +13,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/document/PictureRotation.h"
 #include "rtx/document/Resample.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
@@ -815,21 +816,18 @@ bool VDefLayerList::RotateAll(int32_t angle100, bool newDocument) {
     if (canvas.right - canvas.left + 1 > kMaxSide || canvas.bottom - canvas.top + 1 > kMaxSide) return false;
     const uint32_t background = picture_->background;
     return TransformAll([&](VDefLayer* layer, const Colorpctldef& s, Colorpctldef* out, int32_t* x, int32_t* y) {
-      EdRect bounds{layer->record.x, 0, layer->record.y, 0};
-      LongPoint p[4];
-      RotatedRectBounds(angle100, &s, &bounds, p);
-      if (layer->IsBackground()) bounds = canvas;
-      if (!NewLike(out, s, bounds.right - bounds.left + 1, bounds.bottom - bounds.top + 1)) return -1;
-      FillImage(out, background);
+      // The place comes from the layer's own rectangle; the pixels are turned with the
+      // picture at the origin, which is the size RotatePictureAny fills.
+      EdRect placed{layer->record.x, 0, layer->record.y, 0};
+      RotatedRectBounds(angle100, &s, &placed, nullptr);
+      if (layer->IsBackground()) placed = canvas;
+      EdRect size{0, 0, 0, 0};
+      RotatedRectBounds(angle100, &s, &size, nullptr);
+      if (!NewLike(out, s, size.right - size.left + 1, size.bottom - size.top + 1)) return -1;
       if (out->mask) std::memset(out->mask, 0, (size_t)out->maskRowBytes * out->height);
-      int16_t corners[8];
-      for (int i = 0; i < 4; ++i) {
-        corners[2 * i] = (int16_t)p[i].x;
-        corners[2 * i + 1] = (int16_t)p[i].y;
-      }
-      DistortImageToQuad(nullptr, false, &s, corners, &bounds, out);
-      *x = bounds.left - canvas.left;
-      *y = bounds.top - canvas.top;
+      RotatePictureAny(nullptr, out, &s, angle100, background);
+      *x = placed.left - canvas.left;
+      *y = placed.top - canvas.top;
       return 0;
     }, newDocument);
   }

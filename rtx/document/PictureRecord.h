@@ -93,3 +93,11 @@ extern unsigned char* gCurrentPlane;
 
 // Makes picture current with its pixel plane as the current plane (null: none).
 void SetCurrentPicture(vdatadef* picture);
+
+struct EdRect;
+// Draws the rectangle (picture pixels, edges inclusive) of the picture's window at the
+// scale into the tools' drawing context, when one exists. The document layer supplies the
+// drawing (SetPictRectRedrawer, once its windows exist); until then nothing is drawn.
+using PictRectRedrawer = void (*)(vdatadef* picture, const EdRect* rect, int32_t scale);
+void SetPictRectRedrawer(PictRectRedrawer redrawer);
+void RedrawPictRectInToolDC(vdatadef* picture, const EdRect* rect, int32_t scale);

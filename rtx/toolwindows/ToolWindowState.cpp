@@ -34,6 +34,18 @@ void UnregisterToolWindow(HWND window) {
   }
 }
 
+void ShowToolWindows(bool show) {
+  for (HWND w : gToolWindows)
+    if (w && IsWindow(w)) ShowWindow(w, show ? SW_SHOWNA : SW_HIDE);
+}
+
+int RegisteredToolWindows(HWND* out, int capacity) {
+  int n = 0;
+  for (HWND w : gToolWindows)
+    if (w && n < capacity) out[n++] = w;
+  return n;
+}
+
 void SetToolWindowsModalState(bool closing) {
   if (!closing) {
     if (gModalDepth++ != 0) return;

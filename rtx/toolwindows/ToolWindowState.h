@@ -5,6 +5,11 @@
 // The tool windows register themselves (at most 11) so that modal dialogs can disable them.
 bool RegisterToolWindow(HWND window);
 void UnregisterToolWindow(HWND window);
+// Shows every registered tool window without activating it, or hides them all (while the
+// main frame is minimised).
+void ShowToolWindows(bool show);
+// The registered tool windows in slot order, empty slots skipped; returns how many.
+int RegisteredToolWindows(HWND* out, int capacity);
 
 // opening (false) or closing (true) of a modal dialog: the first opening disables every
 // registered tool window and the last closing enables them again.

@@ -43,3 +43,11 @@ void ComputeWindowPlacement(int& x, int& y, int width, int height) {
   bool haveCursor = GetCursorPos(&cursor) != FALSE;
   PlaceWindowInArea(x, y, width, height, area, haveCursor ? &cursor : nullptr);
 }
+
+void MoveToolWindowBy(HWND window, int dx, int dy, bool keepInWorkArea) {
+  RECT r{};
+  if (!window || !GetWindowRect(window, &r)) return;
+  int x = r.left + dx, y = r.top + dy;
+  if (keepInWorkArea) ComputeWindowPlacement(x, y, r.right - r.left, r.bottom - r.top);
+  SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

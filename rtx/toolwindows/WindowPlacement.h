@@ -16,3 +16,8 @@ void PlaceWindowInArea(int& x, int& y, int width, int height, const RECT& area,
 
 // The same with the system's work area and the current cursor position.
 void ComputeWindowPlacement(int& x, int& y, int width, int height);
+
+// Moves a tool window by (dx, dy) without activating it or changing its size; with
+// keepInWorkArea the new place is kept inside the work area as ComputeWindowPlacement
+// keeps any window.
+void MoveToolWindowBy(HWND window, int dx, int dy, bool keepInWorkArea);

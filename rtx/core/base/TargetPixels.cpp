@@ -1,6 +1,8 @@
 #include "rtx/core/base/TargetPixels.h"
 
 #include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/EdRect.h"
+#include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/document/PictureRecord.h"
 
 namespace {
@@ -169,4 +171,10 @@ void BlitBitRows(int32_t operation, const Colorpctldef* picture, int32_t x, int3
       }
     }
   }
+}
+
+void RedrawTargetRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (!gCurrentPicture) return;
+  const EdRect r{x, x + w, y, y + h};
+  RedrawPictRectInToolDC(gCurrentPicture, &r, gViewScale);
 }

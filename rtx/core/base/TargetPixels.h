@@ -32,3 +32,9 @@ enum : int32_t {
 // at (x, y), clipped to the plane.
 void BlitBitRows(int32_t operation, const Colorpctldef* picture, int32_t x, int32_t y,
                  unsigned char* plane);
+
+// Draws the rectangle from (x, y) to (x + w, y + h), both edges inclusive, of the current
+// picture's window again at the view scale, into the tools' drawing context: what a tool
+// changed in the plane shows at once, without waiting for a paint. Nothing without a
+// current picture.
+void RedrawTargetRect(int32_t x, int32_t y, int32_t w, int32_t h);

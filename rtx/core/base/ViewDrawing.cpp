@@ -1,11 +1,15 @@
 #include "rtx/core/base/ViewDrawing.h"
 
+#include <algorithm>
+
 #include "platform/Scoped.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/DcPictures.h"
 #include "rtx/core/base/EdRect.h"
+#include "rtx/core/base/Lines.h"
+#include "rtx/core/base/MaskDither.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/document/PictureRecord.h"
@@ -142,23 +146,59 @@ void SetViewCursorCode(int32_t code) { SetWindowCursorByCode(gViewWindow, code);
 
 const GhostImage* CurrentGhost() { return gGhost; }
 
-// An 8-bit pen tip needs its outline made through the colour tools first; only a 1-bit tip
-// gives a ghost here.
+// The ghost of the pen-tip picture: a 1-bit tip as it is; an 8-bit tip (a soft brush or a
+// stamp) first reduced to the view scale when that is below 1:1, so the dither is seen at
+// screen size and the ghost needs no stretching, then dithered to a 1-bit outline.
 void BuildGhostImage() {
-  if (!gGhost || !gPenTipPicture || gPenTipPicture->bits != 1) return;
+  if (!gGhost || !gPenTipPicture) return;
   const Colorpctldef* tip = gPenTipPicture;
-  gGhost->stretched = gViewScale != 16;
-  gGhost->width = static_cast<int32_t>(tip->width);
-  gGhost->height = static_cast<int32_t>(tip->height);
-  if (gGhost->stretched) {
-    gGhost->hotX = Scaled(gGhost->width) / 2;
-    gGhost->hotY = Scaled(gGhost->height) / 2;
+  if (tip->bits != 1 && tip->bits != 8) return;
+  bool stretched = gViewScale != 16;
+  Colorpctldef mono = *tip;
+  unsigned char* reduced = nullptr;
+  unsigned char* outline = nullptr;
+  if (tip->bits == 8) {
+    Colorpctldef grey = *tip;
+    if (gViewScale < 16) {
+      grey.width = static_cast<uint32_t>(std::max(1, Scaled(static_cast<int32_t>(tip->width))));
+      grey.height = static_cast<uint32_t>(std::max(1, Scaled(static_cast<int32_t>(tip->height))));
+      grey.rowBytes = static_cast<int32_t>(PictureRowBytes(static_cast<int32_t>(grey.width), 8));
+      grey.flags &= ~(CPF_MASK | CPF_MASK8);
+      grey.mask = nullptr;
+      reduced = static_cast<unsigned char*>(AllocZeroed(static_cast<uint32_t>(grey.rowBytes) * grey.height));
+      if (!reduced || !ExptoMEM(tip, static_cast<int>(grey.width), static_cast<int>(grey.height),
+                                reinterpret_cast<char*>(reduced), nullptr)) {
+        FreeBlock(reduced);
+        return;
+      }
+      grey.pixels = reduced;
+      stretched = false;
+    }
+    mono = grey;
+    mono.bits = 1;
+    mono.rowBytes = static_cast<int32_t>(PictureRowBytes(static_cast<int32_t>(grey.width), 1));
+    outline = static_cast<unsigned char*>(AllocZeroed(static_cast<uint32_t>(mono.rowBytes) * mono.height));
+    if (!outline) {
+      FreeBlock(reduced);
+      return;
+    }
+    ConvertMaskToCurrentPalette(&grey, outline);
+    mono.pixels = outline;
+  }
+  gGhost->stretched = stretched;
+  gGhost->width = static_cast<int32_t>(mono.width);
+  gGhost->height = static_cast<int32_t>(mono.height);
+  if (stretched) {
+    gGhost->hotX = Scaled(static_cast<int32_t>(tip->width)) / 2;
+    gGhost->hotY = Scaled(static_cast<int32_t>(tip->height)) / 2;
   } else {
     gGhost->hotX = gGhost->width / 2;
     gGhost->hotY = gGhost->height / 2;
   }
   if (gGhost->bitmap) DeleteObject(gGhost->bitmap);
-  gGhost->bitmap = MakeMonoBitmap(0x80000000u | tip->width, gGhost->height, tip->pixels);
+  gGhost->bitmap = MakeMonoBitmap(0x80000000u | mono.width, gGhost->height, mono.pixels);
+  FreeBlock(outline);
+  FreeBlock(reduced);
 }
 
 // Set bits invert the view, clear bits leave it.

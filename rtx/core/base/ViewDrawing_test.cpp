@@ -8,6 +8,7 @@
 #include "rtx/core/base/DibCanvasTestSupport.h"
 #include "rtx/core/base/AutoStore.h"
 #include "rtx/core/base/DcDrawing.h"
+#include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/document/PictureRecord.h"
 
@@ -127,6 +128,75 @@ TEST_F(CurrentView, GhostOfThePenTipFollowsThePointer) {
   EXPECT_EQ(Snapshot(), before);
   DestroyWindow(view);
   UnregisterClassA("RtxBaseViewTest", nullptr);
+}
+
+// An 8-bit tip (a soft brush, a stamp) becomes a dithered outline: full levels invert the
+// view, empty ones leave it, a level of 128 inverts half of every 4 x 4 block. Below 1:1 the
+// tip is first reduced to the view scale and the ghost drawn at its own size.
+TEST_F(CurrentView, GhostOfAnEightBitTipIsItsDitheredOutline) {
+  static const INITDEF_FC callbacks{[](uint32_t n) -> void* { return AllocZeroed(n); },
+                                     [](void* p) { FreeBlock(p); }, [](int32_t, int32_t) {},
+                                     [](int32_t) {}};
+  InitComdll(&callbacks);
+  // Columns 0-1 full, 2-5 half, 6-7 empty.
+  unsigned char tipBytes[8 * 8];
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) tipBytes[y * 8 + x] = x < 2 ? 255 : x < 6 ? 128 : 0;
+  Colorpctldef tip{};
+  tip.bits = 8;
+  tip.width = 8;
+  tip.height = 8;
+  tip.rowBytes = 8;
+  tip.pixels = tipBytes;
+  auto_store<const Colorpctldef*> keepTip(&gPenTipPicture, &tip);
+
+  const auto before = Snapshot();
+  EnableTrackCursor();
+  SetViewCursor(0x80);
+  ASSERT_NE(CurrentGhost(), nullptr);
+  EXPECT_FALSE(CurrentGhost()->stretched);
+  EXPECT_EQ(CurrentGhost()->width, 8);
+  EXPECT_EQ(CurrentGhost()->hotX, 4);
+  MoveTrackCursor(14, 14);  // the tip covers view 10 .. 17
+  int full = 0, half = 0, empty = 0, outside = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      if (At(x, y) != 0xBFBFBFu) continue;
+      const int tx = x - 10;
+      if (y < 10 || y > 17 || tx < 0 || tx > 7) ++outside;
+      else if (tx < 2) ++full;
+      else if (tx < 6) ++half;
+      else ++empty;
+    }
+  EXPECT_EQ(full, 16);
+  EXPECT_EQ(half, 16);
+  EXPECT_EQ(empty, 0);
+  EXPECT_EQ(outside, 0);
+  SetViewCursor(0);
+  EXPECT_EQ(Snapshot(), before);
+
+  // At half size the tip is reduced to 4 x 4 (columns 1, 3, 5, 7 of the original survive
+  // as levels 255, 128, 128, 0) and not stretched again: the full column and 2 + 2 of the
+  // half ones invert.
+  gViewScale = 8;
+  SetViewCursor(0x80);
+  ASSERT_NE(CurrentGhost(), nullptr);
+  EXPECT_FALSE(CurrentGhost()->stretched);
+  EXPECT_EQ(CurrentGhost()->width, 4);
+  EXPECT_EQ(CurrentGhost()->height, 4);
+  EXPECT_EQ(CurrentGhost()->hotX, 2);
+  MoveTrackCursor(14, 14);  // covers view 12 .. 15
+  int inverted = 0, stray = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      if (At(x, y) != 0xBFBFBFu) continue;
+      if (x >= 12 && x <= 15 && y >= 12 && y <= 15) ++inverted;
+      else ++stray;
+    }
+  EXPECT_EQ(stray, 0);
+  EXPECT_EQ(inverted, 8);
+  SetViewCursor(0);
+  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(CurrentView, GridSnappingByUnit) {

@@ -486,6 +486,62 @@ def small_pictures():
     return out
 
 
+def menu_icons():
+    """20 x 20 on white (drawn with AND over the menu's ground): the Edit menu's transform
+    items 5065-5069 and the placement positions 10110-10120 of the tools' context menu."""
+    out = {}
+
+    def icon(draw):
+        p = Picture(20, 20, ground=WHITE)
+        draw(p)
+        return p
+
+    def flip_vertical(p):
+        p.fill(3, 2, 13, 7, SKY)
+        p.line(2, 8, 14, 8, BLACK, dashed=True)
+        p.fill(3, 9, 13, 14, NAVY)
+        arrow_head(p, 8, 3, 0, -1, BLACK)
+        arrow_head(p, 8, 13, 0, 1, BLACK)
+
+    def flip_horizontal(p):
+        p.fill(2, 3, 7, 13, SKY)
+        p.line(8, 2, 8, 14, BLACK, dashed=True)
+        p.fill(9, 3, 14, 13, NAVY)
+        arrow_head(p, 3, 8, -1, 0, BLACK)
+        arrow_head(p, 13, 8, 1, 0, BLACK)
+
+    def slide(p):
+        for (a, b, c, d) in ((5, 2, 14, 2), (14, 2, 11, 14), (11, 14, 2, 14), (2, 14, 5, 2)):
+            p.line(a, b, c, d, BLACK)
+
+    def trapezoid(p):
+        for (a, b, c, d) in ((5, 2, 11, 2), (11, 2, 14, 14), (14, 14, 2, 14), (2, 14, 5, 2)):
+            p.line(a, b, c, d, BLACK)
+
+    def free_form(p):
+        for (a, b, c, d) in ((3, 3, 12, 1), (12, 1, 14, 13), (14, 13, 2, 11), (2, 11, 3, 3)):
+            p.line(a, b, c, d, BLACK)
+        for (x, y) in ((3, 3), (12, 1), (14, 13), (2, 11)):
+            p.fill(x - 1, y - 1, x + 1, y + 1, RED)
+
+    for i, draw in enumerate((flip_vertical, flip_horizontal, slide, trapezoid, free_form)):
+        out[5065 + i] = icon(draw)
+
+    # Where a placed object goes inside the picture (the frame), as a filled block.
+    places = ((1, 1), (9, 1), (1, 9), (9, 9), (1, 5), (9, 5), (5, 1), (5, 9), (5, None), (None, 5), (5, 5))
+    for i, (x, y) in enumerate(places):
+        def draw(p, x=x, y=y):
+            p.frame(0, 0, 16, 16, BLACK)
+            if x is None:
+                p.fill(2, y, 14, y + 6, BLUE)
+            elif y is None:
+                p.fill(x, 2, x + 6, 14, BLUE)
+            else:
+                p.fill(x, y, x + 6, y + 6, BLUE)
+        out[10110 + i] = icon(draw)
+    return out
+
+
 def page_picture():
     """26 x 21: the options pages' small picture of a tool bar."""
     p = Picture(26, 21, unit=1)
@@ -561,6 +617,8 @@ def main():
     for rid, p in small_pictures().items():
         p.save("mark%d.bmp" % rid)
     page_picture().save("page7160.bmp")
+    for rid, p in menu_icons().items():
+        p.save("menu%d.bmp" % rid)
     write_resource_script()
 
 
@@ -569,9 +627,10 @@ def write_resource_script():
     import glob, os, re
     out = ["// The tool pictures (drawn by pictures/make_pictures.py): the main tool bar's large (id =",
            "// command) and small (5100..5139) pictures and its separator (5149), the tool palette's",
-           "// buttons (25 x 21), the sliders' thumbs and marks, and the options pages' small picture.",
+           "// buttons (25 x 21), the sliders' thumbs and marks, the options pages' small picture and",
+           "// the menu icons (20 x 20).",
            "#pragma code_page(65001)", ""]
-    for prefix in ("bar", "tool", "mark"):
+    for prefix in ("bar", "tool", "mark", "menu"):
         ids = sorted(int(re.match(prefix + r"(\d+)\.bmp", os.path.basename(f)).group(1))
                      for f in glob.glob(prefix + "*.bmp"))
         out += ['%d BITMAP "rtx/toolwindows/pictures/%s%d.bmp"' % (i, prefix, i) for i in ids] + [""]

@@ -1,0 +1,40 @@
+// The main frame's menu items drawn with icons: the Edit menu's transform items (mirror up
+// and down, left and right, slide, trapezoid, free shape) and the placement positions of
+// the tools' context menu. Each such item is owner-drawn with an item number 0-15 that
+// names both its icon and its text.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+// The sixteen icons (20 x 20 on white), loaded from the program's resources on first use
+// and deleted with the object.
+class MenuIconSlots {
+ public:
+  MenuIconSlots() = default;
+  ~MenuIconSlots();
+  MenuIconSlots(const MenuIconSlots&) = delete;
+  MenuIconSlots& operator=(const MenuIconSlots&) = delete;
+
+  // Loads every empty slot: 0-4 from bitmaps 5065-5069, 5-15 from 10110-10120.
+  void Load(HINSTANCE module);
+  HBITMAP Slot(uintptr_t n) const { return n < kCount ? slots_[n] : nullptr; }
+  static constexpr uintptr_t kCount = 16;
+
+ private:
+  HBITMAP slots_[kCount] = {};
+};
+
+// The text of item number n ("上下" .. "中央"), or null past the last.
+const char* IconMenuItemText(uintptr_t n);
+// Makes the transform commands (10061, 10060, 22, 23, 24) anywhere in the menu and its
+// sub-menus owner-drawn with item numbers 0-4, and loads the icons. Returns how many
+// items it found.
+int MakeIconMenuItems(HMENU menu, MenuIconSlots& icons, HINSTANCE module);
+
+// WM_MEASUREITEM: height max(menu bar height, 24); width height x text bytes / 2 + 24.
+void MeasureIconMenuItem(MEASUREITEMSTRUCT& item);
+// WM_DRAWITEM: the menu or highlight ground (less one pixel at left and top), the icon at
+// (left + 8, middle - 10) ANDed onto it (ORed when selected), the text from left + 32; a
+// greyed item's text embossed in the highlight-text colour one pixel right and down.
+void DrawMenuItemWithIcon(const DRAWITEMSTRUCT& item, const MenuIconSlots& icons);

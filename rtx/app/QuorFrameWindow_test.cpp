@@ -1,0 +1,359 @@
+// The main frame's own window work in the running application: the transform items of
+// the Edit menu drawn with their icons, the palette messages, and the tool windows that
+// follow a drag of the frame by its caption.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "framework/RDocData.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/FrameFollow.h"
+#include "rtx/app/FrameMenuIcons.h"
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorFrame.h"
+#include "rtx/core/DocumentMaker.h"
+#include "rtx/core/RemoteQuor.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/toolwindows/ToolWindowState.h"
+
+namespace {
+
+class BlankMaker : public DocumentMaker {
+ public:
+  RDocData* OpenFile(const OpenFileRequest&) override { return nullptr; }
+  RDocData* NewBlank() override { return new RDocData(TheApp); }
+  void MarkModified(RDocData*) override {}
+  void Print(RDocData*) override {}
+};
+
+class FrameWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ASSERT_TRUE(EnsureDocFolder());
+    SetDocumentMaker(&maker);
+  }
+  void TearDown() override {
+    SetDocumentMaker(nullptr);
+    ResetSettingsToFactory();
+  }
+  suitetest::TempFolder dir{"framewin"};
+  BlankMaker maker;
+};
+
+COLORREF Sys(int index) { return ::GetSysColor(index); }
+
+// A 32-bit top-down DIB section in a memory context, filled with one colour.
+struct Canvas {
+  int w, h;
+  uint32_t* bits = nullptr;
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  Canvas(int width, int height, COLORREF fill) : w(width), h(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<uint32_t*>(p);
+    dc = ::CreateCompatibleDC(nullptr);
+    old = ::SelectObject(dc, bitmap);
+    for (int i = 0; i < w * h; ++i) bits[i] = Dib(fill);
+  }
+  ~Canvas() {
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(bitmap);
+  }
+  static uint32_t Dib(COLORREF c) { return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c); }
+  uint32_t At(int x, int y) {
+    ::GdiFlush();
+    return bits[y * w + x] & 0xFFFFFF;
+  }
+};
+
+// The icon's pixels as the DIB holds them.
+std::vector<uint32_t> IconPixels(HBITMAP icon) {
+  std::vector<uint32_t> out(20 * 20);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 20;
+  info.bmiHeader.biHeight = -20;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HDC screen = ::GetDC(nullptr);
+  ::GetDIBits(screen, icon, 0, 20, out.data(), &info, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  for (uint32_t& v : out) v &= 0xFFFFFF;
+  return out;
+}
+
+// Every transform command of the full menu is drawn by the frame: owner-drawn with its item
+// number, measured by its text, drawn with its icon ANDed onto the menu ground (ORed onto
+// the highlight when selected) and its text from x = 32; a greyed item's text is embossed.
+TEST_F(FrameWindow, TransformItemsAreDrawnWithTheirIcons) {
+  RemoteQuor remote;
+  QuorAppl app;
+  app.InitInstance();
+  QuorFrame* frame = app.Frame();
+  ASSERT_NE(nullptr, frame);
+  const UINT commands[] = {10061, 10060, 22, 23, 24};
+  // The simple menu and the full menu, each freshly assigned.
+  for (const int mode : {1, 2}) {
+    app.SetMenuMode(mode);
+    HMENU menu = ::GetMenu(frame->GetHandle());
+    for (uintptr_t n = 0; n < 5; ++n) {
+      MENUITEMINFOA info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_FTYPE | MIIM_DATA;
+      // The item sits in a sub-menu of a pop-up of the bar: search the tree.
+      bool found = false;
+      for (int i = 0; i < ::GetMenuItemCount(menu) && !found; ++i) {
+        HMENU pop = ::GetSubMenu(menu, i);
+        for (int j = 0; pop && j < ::GetMenuItemCount(pop) && !found; ++j)
+          if (HMENU sub = ::GetSubMenu(pop, j)) found = ::GetMenuItemInfoA(sub, commands[n], FALSE, &info) != 0;
+      }
+      ASSERT_TRUE(found) << mode << ": " << commands[n];
+      EXPECT_TRUE(info.fType & MFT_OWNERDRAW) << mode << ": " << commands[n];
+      EXPECT_EQ(n, info.dwItemData) << mode << ": " << commands[n];
+    }
+  }
+
+  MEASUREITEMSTRUCT measure{};
+  measure.CtlType = ODT_MENU;
+  measure.itemData = 4;  // "自由な形": 8 bytes
+  ASSERT_TRUE(::SendMessageA(frame->GetHandle(), WM_MEASUREITEM, 0, (LPARAM)&measure));
+  const int height = std::max(::GetSystemMetrics(SM_CYMENU), 24);
+  EXPECT_EQ((UINT)height, measure.itemHeight);
+  EXPECT_EQ((UINT)(height * 8 / 2 + 24), measure.itemWidth);
+
+  const std::vector<uint32_t> icon = IconPixels(frame->MenuIcons().Slot(0));
+  int drawnInIcon = 0;
+  for (uint32_t v : icon) drawnInIcon += v != 0xFFFFFF;
+  ASSERT_GT(drawnInIcon, 20);  // the picture is there, on white
+
+  const COLORREF outside = RGB(1, 2, 3);
+  const struct {
+    UINT state;
+    int ground;
+  } states[] = {{0, COLOR_MENU}, {ODS_SELECTED, COLOR_HIGHLIGHT}, {ODS_GRAYED, COLOR_MENU}};
+  for (const auto& s : states) {
+    Canvas c(120, 24, outside);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_MENU;
+    item.itemID = 10061;
+    item.itemData = 0;
+    item.itemState = s.state;
+    item.hDC = c.dc;
+    item.rcItem = RECT{0, 0, 120, 24};
+    ASSERT_TRUE(::SendMessageA(frame->GetHandle(), WM_DRAWITEM, 0, (LPARAM)&item));
+    const uint32_t ground = Canvas::Dib(Sys(s.ground));
+    EXPECT_EQ(Canvas::Dib(outside), c.At(0, 5)) << s.state;  // one pixel left out
+    EXPECT_EQ(Canvas::Dib(outside), c.At(50, 0)) << s.state;
+    EXPECT_EQ(ground, c.At(119, 23)) << s.state;
+    EXPECT_EQ(ground, c.At(4, 12)) << s.state;
+    // The icon at (8, 2), pixel for pixel.
+    int wrong = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const uint32_t p = icon[y * 20 + x];
+        const uint32_t want = s.state & ODS_SELECTED ? (p | ground) : (p & ground);
+        wrong += c.At(8 + x, 2 + y) != want;
+      }
+    EXPECT_EQ(0, wrong) << s.state;
+    // The text right of the icon; a greyed one has pixels lighter than the ground.
+    int text = 0, lighter = 0;
+    const uint32_t g = ground;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 32; x < 120; ++x) {
+        const uint32_t v = c.At(x, y);
+        text += v != g;
+        lighter += (v & 0xFF) > (g & 0xFF) && ((v >> 8) & 0xFF) > ((g >> 8) & 0xFF);
+      }
+    EXPECT_GT(text, 10) << s.state;
+    if (s.state == 0) EXPECT_EQ(0, lighter);
+    if (s.state == ODS_GRAYED && Canvas::Dib(Sys(COLOR_HIGHLIGHTTEXT)) != g) EXPECT_GT(lighter, 0)
+        << std::hex << g << " " << Canvas::Dib(Sys(COLOR_HIGHLIGHTTEXT)) << " " << Canvas::Dib(Sys(COLOR_GRAYTEXT));
+  }
+}
+
+// The palette messages are answered: the frame takes the front palette, and a change made
+// by the frame itself is not answered by realising again.
+TEST_F(FrameWindow, PaletteMessages) {
+  RemoteQuor remote;
+  QuorAppl app;
+  app.InitInstance();
+  HWND frame = app.Frame()->GetHandle();
+  EXPECT_EQ(TRUE, ::SendMessageA(frame, WM_QUERYNEWPALETTE, 0, 0));
+  ::SendMessageA(frame, WM_PALETTECHANGED, (WPARAM)frame, 0);
+  ::SendMessageA(frame, WM_PALETTECHANGED, (WPARAM)::GetDesktopWindow(), 0);
+}
+
+struct ToolWindow {
+  HWND hwnd;
+  explicit ToolWindow(HWND owner, int x, int y) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "RtxFollowTool";
+    ::RegisterClassA(&wc);
+    // Shown as the program's tool windows are, without taking the activation.
+    hwnd = ::CreateWindowExA(WS_EX_TOOLWINDOW, "RtxFollowTool", "", WS_POPUP | WS_CAPTION, x, y, 80, 60, owner,
+                             nullptr, nullptr, nullptr);
+    ::ShowWindow(hwnd, SW_SHOWNA);
+    RegisterToolWindow(hwnd);
+  }
+  ~ToolWindow() {
+    UnregisterToolWindow(hwnd);
+    ::DestroyWindow(hwnd);
+  }
+  POINT At() const {
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    return POINT{r.left, r.top};
+  }
+};
+
+int16_t SlotValue(int slot, int half) {
+  int16_t v;
+  std::memcpy(&v, ProgramSettings + kToolWindowPositionTableOffset + 4 * slot + 2 * half, 2);
+  return v;
+}
+void SetSlot(int slot, int16_t x, int16_t y) {
+  std::memcpy(ProgramSettings + kToolWindowPositionTableOffset + 4 * slot, &x, 2);
+  std::memcpy(ProgramSettings + kToolWindowPositionTableOffset + 4 * slot + 2, &y, 2);
+}
+
+// A drag by the caption carries the open tool windows and the remembered positions with
+// positive coordinates along; a move of the program's own or by the keyboard does not.
+TEST_F(FrameWindow, ToolWindowsFollowACaptionDrag) {
+  RemoteQuor remote;
+  QuorAppl app;
+  app.InitInstance();
+  HWND frame = app.Frame()->GetHandle();
+  ::ShowWindow(frame, SW_RESTORE);
+  ::SetWindowPos(frame, nullptr, 40, 40, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+  ToolWindow tool(frame, 600, 100);
+  SetSlot(1, 100, 200);
+  SetSlot(3, -32768, -32768);
+  SetSlot(4, 0, 0);
+
+  // The program moves the frame: the frame's own WM_MOVE leaves the tool window.
+  ::SetWindowPos(frame, nullptr, 60, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(600, tool.At().x);
+  EXPECT_EQ(100, SlotValue(1, 0));
+
+  // The move loop of a caption drag, as the frame sees it.
+  FrameFollow follow;
+  follow.Remember(frame);
+  follow.CaptionPressed();
+  follow.EnterSizeMove();
+  ::SetWindowPos(frame, nullptr, 90, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  follow.Follow(frame);
+  EXPECT_EQ(630, tool.At().x);
+  EXPECT_EQ(120, tool.At().y);
+  EXPECT_EQ(130, SlotValue(1, 0));
+  EXPECT_EQ(220, SlotValue(1, 1));
+  EXPECT_EQ(-32768, SlotValue(3, 0));  // never placed
+  EXPECT_EQ(0, SlotValue(4, 0));
+
+  // A keyboard move (a move loop without the caption press) leaves them.
+  follow.EnterSizeMove();
+  ::SetWindowPos(frame, nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  follow.Follow(frame);
+  EXPECT_EQ(630, tool.At().x);
+  EXPECT_EQ(130, SlotValue(1, 0));
+}
+
+// The tool windows go with a minimised frame and come back when it is active again.
+TEST_F(FrameWindow, ToolWindowsHideWhileTheFrameIsMinimised) {
+  RemoteQuor remote;
+  QuorAppl app;
+  app.InitInstance();
+  HWND frame = app.Frame()->GetHandle();
+  ToolWindow tool(frame, 600, 100);
+  ASSERT_TRUE(::IsWindowVisible(tool.hwnd));
+  ::SendMessageA(frame, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
+  EXPECT_FALSE(::IsWindowVisible(tool.hwnd));
+  ::SendMessageA(frame, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+  EXPECT_FALSE(::IsWindowVisible(tool.hwnd));
+  ::SendMessageA(frame, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+  EXPECT_TRUE(::IsWindowVisible(tool.hwnd));
+  EXPECT_NE(tool.hwnd, ::GetActiveWindow());  // shown without taking the activation
+}
+
+void Pump(DWORD ms) {
+  const DWORD until = ::GetTickCount() + ms;
+  do {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
+    ::Sleep(10);
+  } while ((int32_t)(until - ::GetTickCount()) > 0);
+}
+
+void MouseTo(int x, int y, DWORD flags) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+  ::SendInput(1, &in, sizeof in);
+}
+
+// The same with the user's hands: the mouse presses on the frame's caption, drags it and
+// lets go; the open tool window and the remembered place move along.
+TEST_F(FrameWindow, ACaptionDragWithTheMouseCarriesTheToolWindows) {
+  RemoteQuor remote;
+  QuorAppl app;
+  app.InitInstance();
+  HWND frame = app.Frame()->GetHandle();
+  ::ShowWindow(frame, SW_RESTORE);  // a maximised frame does not move
+  ::SetWindowPos(frame, HWND_TOP, 40, 40, 500, 400, SWP_SHOWWINDOW);
+  ::SetForegroundWindow(frame);
+  ToolWindow tool(frame, 600, 100);
+  SetSlot(2, 300, 400);
+  Pump(300);
+  RECT r{};
+  ::GetWindowRect(frame, &r);
+  const int x = r.left + 150, y = r.top + ::GetSystemMetrics(SM_CYFRAME) + ::GetSystemMetrics(SM_CYCAPTION) / 2;
+  ASSERT_EQ(HTCAPTION, ::SendMessageA(frame, WM_NCHITTEST, 0, MAKELPARAM(x, y)));
+  // The hand works on a thread of its own: the frame's move loop runs inside this thread's
+  // message dispatch until the button goes up.
+  std::thread hand([x, y] {
+    MouseTo(x, y, 0);
+    ::Sleep(200);
+    MouseTo(x, y, MOUSEEVENTF_LEFTDOWN);
+    ::Sleep(200);
+    for (int step = 1; step <= 5; ++step) {
+      MouseTo(x + 8 * step, y + 6 * step, 0);
+      ::Sleep(80);
+    }
+    MouseTo(x + 40, y + 30, MOUSEEVENTF_LEFTUP);
+  });
+  const DWORD until = ::GetTickCount() + 2500;
+  while ((int32_t)(until - ::GetTickCount()) > 0) Pump(50);
+  hand.join();
+  Pump(200);
+  RECT moved{};
+  ::GetWindowRect(frame, &moved);
+  const int dx = moved.left - r.left, dy = moved.top - r.top;
+  EXPECT_EQ(40, dx);
+  EXPECT_EQ(30, dy);
+  EXPECT_EQ(600 + dx, tool.At().x);
+  EXPECT_EQ(100 + dy, tool.At().y);
+  EXPECT_EQ(300 + dx, SlotValue(2, 0));
+  EXPECT_EQ(400 + dy, SlotValue(2, 1));
+}
+
+}  // namespace
