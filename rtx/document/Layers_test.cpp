@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -96,6 +97,12 @@ uint32_t Mix(uint32_t under, uint32_t over, uint32_t w) {
 // Everything a layer step changes: order, ids, records, pixels and alpha, the picture.
 std::string Signature(const Doc& d) {
   std::string s;
+  size_t size = 64 + d.picture.pixelBytes;
+  for (int32_t i = 0; i < d.list->Count(); ++i) {
+    const Colorpctldef& c = d.list->At(i)->picture;
+    size += sizeof(LayerRecord) + 4 + (size_t)(c.rowBytes + c.maskRowBytes) * c.height;
+  }
+  s.reserve(size);
   auto add = [&](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
   add(&d.picture.width, 4);
   add(&d.picture.height, 4);
@@ -400,6 +407,8 @@ TEST(LayerUndo, EveryKindUndoneAndRedone) {
       {"crop", [&] { return d.list->CropAll(EdRect{2, 9, 1, 6}); }},
       {"rotate", [&] { return d.list->RotateAll(9000); }},
       {"background colour", [&] { return d.list->ChangeBackgroundAll(0x00FF00); }},
+      {"rename", [&] { return d.list->RenameLayer(d.list->Current(), "名前"); }},
+      {"hide", [&] { return d.list->ShowLayer(d.list->Current(), false); }},
       {"flatten", [&] { return RunLayerCommand(d.list, kCmLayerFlatten); }},
   };
   d.Solid(1, 1, 5, 3, 0xFF0000, 200, 20);
@@ -420,6 +429,82 @@ TEST(LayerUndo, EveryKindUndoneAndRedone) {
     EXPECT_EQ(Signature(d), before) << c.name;
     Redo();
     ASSERT_EQ(Signature(d), after) << c.name;
+  }
+}
+
+// The bytes of the document's own planes: pixels and alpha of every layer, the document
+// picture's pixel and mask planes, the composite plane.
+int64_t DocumentBytes(const Doc& d) {
+  int64_t n = (int64_t)d.picture.pixelBytes + (d.picture.mask ? d.picture.maskBytes : 0) +
+              (d.picture.composite ? d.picture.pixelBytes : 0);
+  for (int32_t i = 0; i < d.list->Count(); ++i) {
+    const VDefLayer* l = d.list->At(i);
+    if (l->IsBackground()) continue;
+    n += (int64_t)l->picture.rowBytes * l->picture.height;
+    if (l->picture.mask) n += (int64_t)l->picture.maskRowBytes * l->picture.height;
+  }
+  return n;
+}
+
+// What one step of each kind holds, measured twice: by its own count and by the heap (the
+// memory in use after the step less what the document's planes gained); and the most
+// memory the step took on the way beyond the document's. A rename, reorder or visibility
+// step keeps no pixels, an add keeps nothing of the new layer, a delete the removed
+// layer, a merge what it consumed, a pixel change its tiles; nothing is copied to be kept.
+TEST(LayerUndo, EachStepHoldsOnlyWhatItChanged) {
+  constexpr int32_t kW = 256, kH = 192;
+  Doc d(kW, kH, 0x808080);
+  const int64_t plane = (int64_t)kW * 3 * kH, layer = (int64_t)kW * 4 * kH;  // one layer: pixels and alpha
+  for (int i = 0; i < 4; ++i) d.Solid(0, 0, kW, kH, 0x102030u * (i + 1), (uint8_t)(60 * i + 40));
+  constexpr int64_t kSmall = 32 * 1024;  // records, thumbnails, block headers
+  struct Case {
+    const char* name;
+    std::function<bool()> run;
+    int64_t holds;  // at most, beyond kSmall
+    int64_t peak;   // at most beyond the document's planes before and after, beyond kSmall
+  } cases[] = {
+      {"rename", [&] { return d.list->RenameLayer(d.list->Current(), "前景"); }, 0, 0},
+      {"reorder", [&] { return RunLayerCommand(d.list, kCmLayerDown); }, 0, 0},
+      {"visibility", [&] { return d.list->ShowLayer(d.list->At(2), false); }, 0, 0},
+      {"add", [&] { return RunLayerCommand(d.list, kCmLayerNew); }, 0, 0},
+      {"duplicate", [&] { return RunLayerCommand(d.list, kCmLayerDuplicate); }, 0, 0},
+      {"delete", [&] { return RunLayerCommand(d.list, kCmLayerDelete); }, layer, 0},
+      // the two layers merged away; on the way, the merged picture
+      {"merge down", [&] { return RunLayerCommand(d.list, kCmLayerMergeDown); }, 2 * layer, layer},
+      {"pixel change", [&] {
+         BeginUndoStep(1);
+         const EdRect dot{130, 139, 40, 45};
+         SaveAreaForUndo(0, &dot);
+         d.picture.pixels[40 * d.picture.rowBytes + 130 * 3] ^= 0xFF;
+         PushPixelUndoStep();
+         BeginUndoStep(-1);  // the step's tiles leave the save buffer for its block
+         return true;
+       }, 128 * 3 * 32, 128 * 3 * 32},
+      // every layer and the background's pixels
+      {"flatten", [&] { return RunLayerCommand(d.list, kCmLayerFlatten); }, plane + 4 * layer, 0},
+  };
+  for (auto& c : cases) {
+    ClearUndoChain();
+    // The painting tools edit the background layer's plane.
+    if (std::strcmp(c.name, "pixel change") == 0) d.list->SetCurrent(d.list->Background());
+    const std::string before = Signature(d);
+    const int64_t heapBefore = BytesInUse(), documentBefore = DocumentBytes(d);
+    ResetPeakBytesInUse();
+    ASSERT_TRUE(c.run()) << c.name;
+    const int64_t heapKept = BytesInUse() - heapBefore - (DocumentBytes(d) - documentBefore);
+    const int64_t peak = PeakBytesInUse() - heapBefore - std::max<int64_t>(0, DocumentBytes(d) - documentBefore);
+    const uint64_t held = UndoChainBytes();
+    EXPECT_LE(held, (uint64_t)(c.holds + kSmall)) << c.name;
+    EXPECT_GE(held + kSmall, (uint64_t)c.holds) << c.name;  // what it must keep, it keeps
+    EXPECT_LE(heapKept, c.holds + kSmall) << c.name;
+    EXPECT_NEAR((double)heapKept, (double)held, (double)kSmall) << c.name;
+    EXPECT_LE(peak, c.peak + kSmall) << c.name;
+    // And it is enough to go back and forth exactly.
+    const std::string after = Signature(d);
+    Undo();
+    EXPECT_TRUE(Signature(d) == before) << c.name;
+    Redo();
+    ASSERT_TRUE(Signature(d) == after) << c.name;
   }
 }
 
