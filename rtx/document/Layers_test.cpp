@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/UndoTiles.h"
@@ -94,8 +95,9 @@ uint32_t Mix(uint32_t under, uint32_t over, uint32_t w) {
   return r;
 }
 
-// Everything a layer step changes: order, ids, records, pixels and alpha, the picture.
-std::string Signature(const Doc& d) {
+// Everything a layer step changes: order, ids, records, pixels and alpha, the picture, and
+// (unless current is false) which layer is current.
+std::string Signature(const Doc& d, bool current = true) {
   std::string s;
   size_t size = 64 + d.picture.pixelBytes;
   for (int32_t i = 0; i < d.list->Count(); ++i) {
@@ -109,7 +111,7 @@ std::string Signature(const Doc& d) {
   add(&d.picture.background, 4);
   add(&d.picture.xDpi, 8);
   add(d.picture.pixels, d.picture.pixelBytes);
-  add(&d.picture.layerId, 4);
+  if (current) add(&d.picture.layerId, 4);
   for (int32_t i = 0; i < d.list->Count(); ++i) {
     const VDefLayer* l = d.list->At(i);
     const LayerId id = l->Id();
@@ -506,6 +508,68 @@ TEST(LayerUndo, EachStepHoldsOnlyWhatItChanged) {
     Redo();
     ASSERT_TRUE(Signature(d) == after) << c.name;
   }
+}
+
+// A run of steps of every kind, each touching layers the others kept without planes, undone
+// back to the start and redone to the end: every state comes back exactly, in both
+// directions, whichever step holds a layer's planes.
+TEST(LayerUndo, ARunOfMixedStepsGoesBackAndForthExactly) {
+  Doc d(40, 36, 0x405060);
+  const uint16_t limit = UndoCount.Get();
+  UndoCount.Set(40);
+  d.Solid(2, 3, 20, 10, 0xFF0000, 200, 20);
+  VDefLayer* middle = d.Solid(10, 8, 25, 20, 0x00FF00, 128);
+  d.Solid(0, 0, 12, 12, 0x0000FF, 255, 50);
+  // Each step, after choosing the current layer it works on (which is no step of its own).
+  auto on = [&](std::function<VDefLayer*()> layer, std::function<bool()> step) {
+    return std::make_pair(layer, step);
+  };
+  auto top = [&] { return d.list->At(d.list->Count() - 1); };
+  auto same = [&] { return d.list->Current(); };
+  std::pair<std::function<VDefLayer*()>, std::function<bool()>> steps[] = {
+      on(same, [&] { return d.list->RenameLayer(middle, "中"); }),
+      on(same, [&] { return RunLayerCommand(d.list, kCmLayerNew); }),
+      on(same, [&] { return d.list->ShowLayer(middle, false); }),
+      on(same, [&] { return RunLayerCommand(d.list, kCmLayerToBottom); }),
+      on([&] { return middle; }, [&] { return RunLayerCommand(d.list, kCmLayerDuplicate); }),
+      on(same, [&] { return d.list->RenameLayer(d.list->Current(), "写"); }),
+      on(same, [&] { return RunLayerCommand(d.list, kCmLayerMergeDown); }),
+      on(same, [&] { return d.list->ResizeAll(30, 27, 72, 72, true); }),
+      on(top, [&] { return RunLayerCommand(d.list, kCmLayerDelete); }),
+      // (an undone pixel step leaves the current layer as it is)
+      on([&] { return d.list->Background(); }, [&] {
+        BeginUndoStep(1);
+        const EdRect dot{3, 8, 4, 9};
+        SaveAreaForUndo(0, &dot);
+        d.picture.pixels[5 * d.picture.rowBytes + 4 * 3] ^= 0xFF;
+        PushPixelUndoStep();
+        return true;
+      }),
+      on(same, [&] { return d.list->ShowLayer(d.list->At(1), !d.list->At(1)->IsVisible()); }),
+      on(same, [&] { return RunLayerCommand(d.list, kCmLayerMergeVisible); }),
+      on(same, [&] { return d.list->RotateAll(27000); }),
+      on(same, [&] { return RunLayerCommand(d.list, kCmLayerFlatten); }),
+  };
+  std::vector<std::string> before, afterWithoutCurrent;
+  for (auto& [layer, step] : steps) {
+    d.list->SetCurrent(layer());
+    before.push_back(Signature(d));
+    ASSERT_TRUE(step()) << before.size();
+    afterWithoutCurrent.push_back(Signature(d, false));
+    ASSERT_TRUE(Signature(d) != before.back()) << before.size();
+  }
+  for (size_t i = before.size(); i > 0; --i) {
+    Undo();
+    ASSERT_TRUE(Signature(d) == before[i - 1]) << "undo of step " << i;
+  }
+  EXPECT_EQ(GetUndoRedoState(), 2);
+  // Redone, a step makes current the layer that was current when it was undone, which the
+  // choices between the steps have changed.
+  for (size_t i = 0; i < afterWithoutCurrent.size(); ++i) {
+    Redo();
+    ASSERT_TRUE(Signature(d, false) == afterWithoutCurrent[i]) << "redo of step " << i + 1;
+  }
+  UndoCount.Set(limit);
 }
 
 TEST(LayerUndo, ADeletedLayerReturnsUnderItsIdAndOpenWindowsCanRefuse) {
