@@ -6,10 +6,12 @@
 // steps_MB, what the 20 steps hold by their own count; heap_MB, the same measured by the
 // heap (memory in use after the steps less what the document's planes gained); peak_MB,
 // the most memory in use on the way beyond the document before and after; per_step_KB and
-// per_step_pct, one step's share, the latter in percent of the document.
+// per_step_pct, one step's share, the latter in percent of the document; undo_redo_ms, the
+// 20 steps undone and redone again.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -98,6 +100,12 @@ void Steps(benchmark::State& state, const std::function<bool(Document&, int)>& s
     state.counters["peak_MB"] = (double)(PeakBytesInUse() - heapBefore - std::max<int64_t>(0, grown)) / mb;
     state.counters["per_step_KB"] = held / kSteps / 1024.0;
     state.counters["per_step_pct"] = 100.0 * held / kSteps / (double)d.Bytes();
+    // Every step undone and redone again (timed apart from the steps themselves).
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSteps; ++i) Undo();
+    for (int i = 0; i < kSteps; ++i) Redo();
+    state.counters["undo_redo_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.ResumeTiming();
   }
 }
