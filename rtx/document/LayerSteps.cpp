@@ -2,6 +2,7 @@
 // up, and the exchange of a kept step with the live stack on undo and redo.
 #include "rtx/document/LayerList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -202,7 +203,13 @@ bool VDefLayerList::ExchangeState(LayerStackState* state) {
   other.xDpi = picture_->xDpi;
   other.yDpi = picture_->yDpi;
   other.background = picture_->background;
-  bool visual = picture_->background != state->background;
+  // What the exchange changes on screen: the places of the layers it removes, replaces,
+  // moves or shows otherwise, before and after, and of those whose order changes; all of it
+  // when the background's planes or colour change or only the current layer is shown.
+  const bool whole = newPlane || picture_->background != state->background ||
+                     (picture_->flags & kPictCurrentLayerOnly) != 0;
+  LayerRect area{0, 0, 0, 0};
+  auto touch = [&](const VDefLayer* layer) { area = UnionLayerRects(area, layer->Bounds()); };
   for (VDefLayer* layer : layers_) {
     const KeptLayer* k = FindKept(state, layer->Id());
     KeptLayer o{layer->Id(), layer->record, false, false, false, 0, {}, nullptr};
@@ -220,7 +227,7 @@ bool VDefLayerList::ExchangeState(LayerStackState* state) {
         layer->text = nullptr;
       }
     }
-    visual = visual || o.held || !k || !SameAttributes(o.record, k->record);
+    if (o.held || !k || !SameAttributes(o.record, k->record)) touch(layer);
     other.layers.push_back(o);
   }
 
@@ -236,6 +243,7 @@ bool VDefLayerList::ExchangeState(LayerStackState* state) {
   }
   layers_ = staying;
   current_ = nullptr;
+  const std::vector<VDefLayer*> before = staying;
   if (composite) {
     FreeCompositePlane();
     composite_ = composite;
@@ -273,21 +281,33 @@ bool VDefLayerList::ExchangeState(LayerStackState* state) {
     if (!layer) {
       layer = new VDefLayer(this, k.id, k.record, k.picture);
       layer->text = k.textObject;
-      visual = true;
+      touch(layer);
     } else if (k.held) {
       layer->record = k.record;
       if (!layer->IsBackground()) layer->picture = k.picture;
       if (k.text) layer->text = k.textObject;
       redrawn.push_back(layer);
-    } else {
+      touch(layer);
+    } else if (!SameAttributes(layer->record, k.record)) {
       TakeRecordAttributes(&layer->record, k.record);
+      touch(layer);
+    } else {
+      TakeRecordAttributes(&layer->record, k.record);  // the name
     }
     k.held = k.text = false;
     k.picture = Colorpctldef{};
     k.textObject = nullptr;
     ordered.push_back(layer);
   }
-  visual = visual || ordered != layers_;
+  // The layers on both sides whose places in the order differ.
+  std::vector<VDefLayer*> after;
+  for (VDefLayer* layer : ordered)
+    if (std::find(before.begin(), before.end(), layer) != before.end()) after.push_back(layer);
+  for (size_t i = 0; i < before.size(); ++i)
+    if (before[i] != after[i]) {
+      touch(before[i]);
+      touch(after[i]);
+    }
   layers_ = ordered;
   SyncBackground();
   for (VDefLayer* layer : redrawn) {
@@ -305,8 +325,8 @@ bool VDefLayerList::ExchangeState(LayerStackState* state) {
   state->background = other.background;
   SetCurrent(select ? select : At(0));
   changed_ = 1;
-  // A rename changes nothing on screen.
-  if (visual) CompositeAndRefresh(nullptr);
-  else Refresh(nullptr);
+  if (whole) CompositeAndRefresh(nullptr);
+  else if (!area.Empty()) CompositeAndRefresh(&area);
+  else Refresh(nullptr);  // a rename changes nothing on screen
   return true;
 }

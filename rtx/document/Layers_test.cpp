@@ -528,6 +528,7 @@ TEST(LayerUndo, ARunOfMixedStepsGoesBackAndForthExactly) {
   auto same = [&] { return d.list->Current(); };
   std::pair<std::function<VDefLayer*()>, std::function<bool()>> steps[] = {
       on(same, [&] { return d.list->RenameLayer(middle, "中"); }),
+      on([&] { return middle; }, [&] { return RunLayerCommand(d.list, kCmLayerUp); }),
       on(same, [&] { return RunLayerCommand(d.list, kCmLayerNew); }),
       on(same, [&] { return d.list->ShowLayer(middle, false); }),
       on(same, [&] { return RunLayerCommand(d.list, kCmLayerToBottom); }),
@@ -558,9 +559,19 @@ TEST(LayerUndo, ARunOfMixedStepsGoesBackAndForthExactly) {
     afterWithoutCurrent.push_back(Signature(d, false));
     ASSERT_TRUE(Signature(d) != before.back()) << before.size();
   }
+  // What undo and redo re-composite is what has changed: the plane equals a whole one. (A
+  // pixel step's undo re-composites through the document's repaint, as the program's does.)
+  SetUndoRepaintHook([](const EdRect*) { LayerListOf(gCurrentPicture)->Composite(nullptr, false); });
+  auto compositeIsWhole = [&] {
+    if (!d.picture.composite) return true;
+    const std::string shown(reinterpret_cast<const char*>(d.picture.composite), d.picture.pixelBytes);
+    d.list->Composite(nullptr, false);
+    return shown == std::string(reinterpret_cast<const char*>(d.picture.composite), d.picture.pixelBytes);
+  };
   for (size_t i = before.size(); i > 0; --i) {
     Undo();
     ASSERT_TRUE(Signature(d) == before[i - 1]) << "undo of step " << i;
+    EXPECT_TRUE(compositeIsWhole()) << "undo of step " << i;
   }
   EXPECT_EQ(GetUndoRedoState(), 2);
   // Redone, a step makes current the layer that was current when it was undone, which the
@@ -568,7 +579,9 @@ TEST(LayerUndo, ARunOfMixedStepsGoesBackAndForthExactly) {
   for (size_t i = 0; i < afterWithoutCurrent.size(); ++i) {
     Redo();
     ASSERT_TRUE(Signature(d, false) == afterWithoutCurrent[i]) << "redo of step " << i + 1;
+    EXPECT_TRUE(compositeIsWhole()) << "redo of step " << i + 1;
   }
+  SetUndoRepaintHook(nullptr);
   UndoCount.Set(limit);
 }
 
