@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the raster benchmarks under Wine and prints each beside the memcpy of the same
-# 36 MB plane, then times ImageMagick's and libvips' resize of the same 4000 x 3000 picture
-# (a PPM of random pixels) natively on this machine for the resampling figures.
+# 36 MB plane, then the memory that layer undo steps hold (layer_undo_bench), then times
+# ImageMagick's and libvips' resize of the same 4000 x 3000 picture (a PPM of random
+# pixels) natively on this machine for the resampling figures.
 # Usage: bench/raster/run-bench.sh [build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,6 +21,9 @@ echo "$csv" | awk -F, '
 # the resamplings' untimed first calls (fresh work planes); Wine may hand the program's
 # error stream to either side
 { echo "$csv"; tr -d '\r' < "$work/stderr"; } | grep '^first call' || true
+# layer undo: what 20 steps of each kind hold beside the five-layer document's own size
+(cd "$build/bin" && "$root/tools/wine-run.sh" "$build/wineprefix" ./layer_undo_bench.exe 2>/dev/null) |
+  tr -d '\r' | grep '^BM_' || true
 head -c $((4000 * 3000 * 3)) /dev/urandom > "$work/raw"
 { printf 'P6\n4000 3000\n255\n'; cat "$work/raw"; } > "$work/big.ppm"
 convert-im6.q16 "$work/big.ppm" -resize 1000x750! "$work/small.ppm"

@@ -15,35 +15,14 @@
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/document/PictureRotation.h"
 #include "rtx/document/Resample.h"
+#include "rtx/document/LayerStep.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
-
-// One layer of a kept stack; the background layer's picture holds the document's pixel
-// plane (and its mask plane as the picture's mask).
-struct KeptLayer {
-  LayerId id;
-  LayerRecord record;
-  Colorpctldef picture;
-  void* text;  // the text object, owned; null for a picture layer
-};
-
-struct LayerStackState {
-  VDefLayerList* list = nullptr;
-  std::vector<KeptLayer> layers;  // bottom first
-  LayerId current = 0;
-  int32_t width = 0, height = 0;
-  uint32_t rowBytes = 0, pixelBytes = 0;
-  int32_t xDpi = 0, yDpi = 0;
-  uint32_t background = 0;
-  uint32_t maskFlags = 0;  // the picture's kPictHasMask and kPictMask8 with the kept mask
-  uint32_t maskRowBytes = 0;
-};
 
 namespace {
 
 std::vector<VDefLayerList*> gLists;
 VDefLayerList::RefreshHook gRefresh = nullptr;
-VDefLayerList::WindowCloser gCloser = nullptr;
 VDefLayerList::NewDocumentOpener gNewDocumentOpener = nullptr;
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -69,6 +48,8 @@ bool LayerStateExchanger(void* state) {
 }
 
 void LayerStateFreer(void* state) { FreeLayerState(static_cast<LayerStackState*>(state)); }
+
+uint64_t LayerStateSizer(const void* state) { return LayerStateBytes(static_cast<const LayerStackState*>(state)); }
 
 // The picture of a layer with the document's mask as its mask (the background layer) so
 // that a document-wide change transforms the mask with it.
@@ -97,19 +78,9 @@ bool NewLike(Colorpctldef* out, const Colorpctldef& like, int32_t width, int32_t
   return AllocImagePlanes(out);
 }
 
-constexpr uint32_t kMaskKeptFlags = kPictHasMask | kPictMask8;
 constexpr int32_t kMaxSide = 9999;
 
 }  // namespace
-
-void FreeLayerState(LayerStackState* state) {
-  if (!state) return;
-  for (KeptLayer& k : state->layers) {
-    FreeImagePlanes(&k.picture);
-    FreeBlock(k.text);
-  }
-  delete state;
-}
 
 VDefLayerList* LayerListOf(const vdatadef* picture) {
   for (VDefLayerList* list : gLists)
@@ -121,7 +92,7 @@ VDefLayerList* LayerListOf(const vdatadef* picture) {
 
 VDefLayerList::VDefLayerList(vdatadef* picture) : picture_(picture) {
   gLists.push_back(this);
-  SetUndoLayerHandlers(LayerStateExchanger, LayerStateFreer);
+  SetUndoLayerHandlers(LayerStateExchanger, LayerStateFreer, LayerStateSizer);
   try {
     SetCurrent(new VDefLayer(this, nullptr, true));
   } catch (...) {
@@ -240,7 +211,6 @@ void VDefLayerList::SyncBackground() {
 }
 
 void VDefLayerList::SetRefreshHook(RefreshHook hook) { gRefresh = hook; }
-void VDefLayerList::SetWindowCloser(WindowCloser closer) { gCloser = closer; }
 void VDefLayerList::SetNewDocumentOpener(NewDocumentOpener opener) { gNewDocumentOpener = opener; }
 
 void VDefLayerList::Refresh(const LayerRect* area) {
@@ -456,7 +426,14 @@ bool VDefLayerList::Flatten() {
   VDefLayer* target = Background();
   if (Count() < 2 || !target || !composite_) return false;
   Composite(nullptr, true);
-  std::memcpy(picture_->pixels, composite_, picture_->pixelBytes);
+  // The composite plane becomes the background's pixels; the old pixel plane goes to the
+  // undo step (or is freed), so flattening copies no plane.
+  unsigned char* flat = composite_;
+  composite_ = nullptr;
+  picture_->composite = nullptr;
+  GiveUpBackgroundPlanes(false);
+  picture_->pixels = flat;
+  SyncBackground();
   while (layers_.size() > 1) delete layers_.back();
   target->record.flags |= kLayerVisible;
   target->UpdateThumbnail();
@@ -504,138 +481,6 @@ void VDefLayerList::SetProtectCurrent(bool on) {
   else picture_->flags &= ~kPictProtectTransparent;
 }
 
-// ---- kept stacks and their exchange ----
-
-LayerStackState* VDefLayerList::CopyState() const {
-  auto* s = new (std::nothrow) LayerStackState;
-  if (!s) return nullptr;
-  s->list = const_cast<VDefLayerList*>(this);
-  s->current = current_ ? current_->Id() : 0;
-  s->width = picture_->width;
-  s->height = picture_->height;
-  s->rowBytes = picture_->rowBytes;
-  s->pixelBytes = picture_->pixelBytes;
-  s->xDpi = picture_->xDpi;
-  s->yDpi = picture_->yDpi;
-  s->background = picture_->background;
-  s->maskFlags = picture_->mask ? (picture_->flags & kMaskKeptFlags) : 0;
-  s->maskRowBytes = picture_->mask ? picture_->maskRowBytes : 0;
-  for (const VDefLayer* layer : layers_) {
-    KeptLayer k{layer->Id(), layer->record, {}, nullptr};
-    const Colorpctldef source = SourceOf(layer, picture_);
-    if (!CopyLayerImage(&k.picture, &source)) {
-      FreeLayerState(s);
-      return nullptr;
-    }
-    if (layer->text && !(k.text = layer->GetTextData())) {
-      FreeImagePlanes(&k.picture);
-      FreeLayerState(s);
-      return nullptr;
-    }
-    s->layers.push_back(k);
-  }
-  return s;
-}
-
-bool VDefLayerList::ExchangeState(LayerStackState* state) {
-  // Windows of layers that the step removes or resizes close first, or the step is refused.
-  for (const VDefLayer* layer : layers_) {
-    const KeptLayer* kept = nullptr;
-    for (const KeptLayer& k : state->layers)
-      if (k.id == layer->Id()) kept = &k;
-    const bool same = kept && kept->record.width == layer->record.width &&
-                      kept->record.height == layer->record.height;
-    if (!same && gCloser && !gCloser(this, layer->Id())) return false;
-  }
-  if (picture_ == gCurrentPicture &&
-      !EnsureUndoBuffers(state->width, state->height, (int32_t)picture_->bits))
-    return false;
-  unsigned char* composite = nullptr;
-  if (state->layers.size() > 1) {
-    composite = static_cast<unsigned char*>(AllocZeroed(state->pixelBytes));
-    if (!composite) return false;
-  }
-
-  // The live stack moves into a kept one, planes handed over, nothing copied.
-  LayerStackState live;
-  live.list = this;
-  live.current = current_ ? current_->Id() : 0;
-  live.width = picture_->width;
-  live.height = picture_->height;
-  live.rowBytes = picture_->rowBytes;
-  live.pixelBytes = picture_->pixelBytes;
-  live.xDpi = picture_->xDpi;
-  live.yDpi = picture_->yDpi;
-  live.background = picture_->background;
-  live.maskFlags = picture_->mask ? (picture_->flags & kMaskKeptFlags) : 0;
-  live.maskRowBytes = picture_->mask ? picture_->maskRowBytes : 0;
-  for (VDefLayer* layer : layers_) {
-    live.layers.push_back(KeptLayer{layer->Id(), layer->record, SourceOf(layer, picture_), layer->text});
-    layer->picture.pixels = nullptr;
-    layer->picture.mask = nullptr;
-    layer->text = nullptr;
-  }
-  std::vector<VDefLayer*> old = layers_;
-  for (VDefLayer* layer : old) {
-    layer->list = nullptr;
-    delete layer;
-  }
-  layers_.clear();
-  current_ = nullptr;
-  FreeCompositePlane();
-  composite_ = composite;
-  picture_->composite = composite;
-
-  // The kept stack becomes the live one.
-  picture_->width = state->width;
-  picture_->height = state->height;
-  picture_->rowBytes = state->rowBytes;
-  picture_->pixelBytes = state->pixelBytes;
-  picture_->xDpi = state->xDpi;
-  picture_->yDpi = state->yDpi;
-  picture_->background = state->background;
-  picture_->flags = (picture_->flags & ~(kMaskKeptFlags | kPictSelectionActive | kPictMaskShown)) |
-                    state->maskFlags;
-  picture_->mask = nullptr;
-  picture_->maskRowBytes = state->maskRowBytes;
-  picture_->maskBytes = state->maskRowBytes * (uint32_t)state->height;
-  nextNumber_ = 1;
-  for (KeptLayer& k : state->layers) {
-    if (k.record.flags & kLayerBackground) {
-      picture_->pixels = k.picture.pixels;
-      picture_->mask = k.picture.mask;
-      k.picture.mask = nullptr;
-      k.picture.flags &= ~(CPF_MASK | CPF_MASK8);
-      k.picture.maskRowBytes = 0;
-    }
-    VDefLayer* made = new VDefLayer(this, k.id, k.record, k.picture);
-    made->text = k.text;
-    k.text = nullptr;
-  }
-  SyncBackground();
-  state->layers.swap(live.layers);
-  std::swap(state->current, live.current);
-  state->width = live.width;
-  state->height = live.height;
-  state->rowBytes = live.rowBytes;
-  state->pixelBytes = live.pixelBytes;
-  state->xDpi = live.xDpi;
-  state->yDpi = live.yDpi;
-  state->background = live.background;
-  state->maskFlags = live.maskFlags;
-  state->maskRowBytes = live.maskRowBytes;
-
-  VDefLayer* select = FindLayer(live.current);
-  SetCurrent(select ? select : At(0));
-  changed_ = 1;
-  CompositeAndRefresh(nullptr);
-  return true;
-}
-
-void VDefLayerList::RecordStep(uint32_t kind, LayerStackState* before) {
-  if (before) PushLayerStateUndo(kind, current_ ? current_->Id() : 0, before);
-}
-
 // ---- document-wide changes ----
 
 // transform(layer, source, out, x, y) fills out (planes its own) and the new position, or
@@ -678,16 +523,16 @@ bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t 
     composite = static_cast<unsigned char*>(AllocZeroed(made[0].planeSize));
     ok = composite != nullptr;
   }
-  LayerStackState* before = ok ? CopyState() : nullptr;
   if (!ok) {
     for (Colorpctldef& c : made) FreeImagePlanes(&c);
     FreeBlock(composite);
     return false;
   }
-  // Apply: the document picture takes the background layer's new planes.
+  // Apply: the document picture takes the background layer's new planes; the old planes
+  // of every layer go to the undo step.
+  LayerStepScope step(this);
   const Colorpctldef& b = made[0];
-  FreeBlock(picture_->pixels);
-  FreeBlock(picture_->mask);
+  GiveUpBackgroundPlanes(true);
   picture_->pixels = b.pixels;
   picture_->mask = b.mask;
   picture_->width = (int32_t)b.width;
@@ -708,6 +553,7 @@ bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t 
       gone.push_back(layer);
       continue;
     }
+    HandOver(layer, false);  // the text stays with the layer
     FreeImagePlanes(&layer->picture);
     layer->picture = made[i];
     layer->record.x = xs[i];
@@ -725,7 +571,7 @@ bool VDefLayerList::TransformAll(Transform transform, bool newDocument, int32_t 
   current_ = nullptr;
   SetCurrent(select);
   changed_ = 1;
-  RecordStep(kUndoDocumentWide, before);
+  step.Record(kUndoDocumentWide);
   CompositeAndRefresh(nullptr);
   return true;
 }
@@ -926,18 +772,11 @@ bool RunLayerCommand(VDefLayerList* list, int32_t command) {
   vdatadef* p = list->Picture();
   if (!LayerCommandAllowed(p, command)) return false;
   VDefLayer* current = list->Current();
-  // Each step keeps the stack as it was; the kept copy goes to the undo chain.
+  // Each command is one undo step holding what the command changed.
   auto step = [&](uint32_t kind, auto change) {
-    LayerStackState* before = list->CopyState();
-    bool done = false;
-    try {
-      done = change();
-    } catch (...) {
-      FreeLayerState(before);
-      throw;
-    }
-    if (done) list->RecordStep(kind, before);
-    else FreeLayerState(before);
+    LayerStepScope scope(list);
+    const bool done = change();
+    if (done) scope.Record(kind);
     return done;
   };
   switch (command) {

@@ -4,10 +4,14 @@
 // undo steps; and the changes that apply to every layer at once (crop, canvas, scale,
 // rotation, background colour).
 //
-// Undo of a layer step keeps the whole layer stack as it was (each layer's record, id and
-// planes, and the document picture's planes) and exchanges it with the live stack, so the
-// same block serves undo and redo and a layer removed by the step comes back under its own
-// id.
+// Undo of a layer step keeps only what the step changed: the stack's shape (the order of
+// layer ids, each layer's record, the current layer, resolution and background colour) and
+// the planes and text objects that the change gave up. A change that would free a layer's
+// planes (delete, merge, flatten, a document-wide change) hands them to the step being
+// recorded instead, so a reorder or rename keeps no pixels and a delete keeps the removed
+// layer, without a copy. The exchange with the live stack swaps those planes back,
+// re-creates removed layers under their own ids and takes out the layers the step added
+// (keeping their planes), so the same block serves undo and redo.
 #pragma once
 
 #include <cstdint>
@@ -131,10 +135,23 @@ class VDefLayerList {
                                      int32_t xDpi, int32_t yDpi);
   static void SetNewDocumentOpener(NewDocumentOpener opener);
 
-  // The whole stack as it is now, copied (null without memory); and the exchange of a kept
-  // stack with the live one (false refuses: a window would not close, or no memory).
-  LayerStackState* CopyState() const;
+  // A layer step begins: the stack's shape is kept (null without memory, or while another
+  // step is being recorded: the change then runs without undo), and until the step is
+  // recorded or dropped the planes and text objects the change gives up go to it instead
+  // of being freed. LayerStepScope is the usual way to hold one.
+  LayerStackState* BeginStep();
+  // Pushes the step to the undo chain (null: the change had no memory for undo).
+  void RecordStep(uint32_t kind, LayerStackState* step);
+  // Ends a step that is not recorded, freeing what it holds.
+  void DropStep(LayerStackState* step);
+  // Exchanges a kept step with the live stack (false refuses and changes nothing: a window
+  // would not close, a layer the step needs is missing, or no memory).
   bool ExchangeState(LayerStackState* state);
+
+  // The layer's name, or whether it is shown, changed as one undo step; false when nothing
+  // changed.
+  bool RenameLayer(VDefLayer* layer, const char* name);
+  bool ShowLayer(VDefLayer* layer, bool visible);
 
   // Document-wide changes over every layer. rect in document pixels. With newDocument the
   // picture stays as it is and the changed layers go to the new-document opener.
@@ -150,13 +167,16 @@ class VDefLayerList {
   // Every pixel of the old background colour takes the new one.
   bool ChangeBackgroundAll(uint32_t colour);
 
-  // Pushes a layer step that keeps before (null: the change had no memory for undo).
-  void RecordStep(uint32_t kind, LayerStackState* before);
-
  private:
   friend class VDefLayer;
-  void NoteAdded(VDefLayer* layer);
-  VDefLayer* TakeOut(VDefLayer* layer);
+  // The layer's planes (and, with text, its text object) go to the step being recorded
+  // when it keeps that layer as it was and holds nothing of it yet; the layer is left
+  // without them. Otherwise nothing changes and the caller frees them as before.
+  void HandOver(VDefLayer* layer, bool text);
+  // The document picture's pixel plane (and, with mask, its mask plane) that a change
+  // replaces: to the step being recorded when it keeps the background layer, else freed;
+  // the picture is left without them.
+  void GiveUpBackgroundPlanes(bool mask);
   void PlaceAbove(VDefLayer* layer, VDefLayer* below);
   template <class Transform>
   bool TransformAll(Transform transform, bool newDocument = false, int32_t xDpi = 0, int32_t yDpi = 0);
@@ -168,12 +188,36 @@ class VDefLayerList {
   uint8_t changed_ = 0;
   unsigned char* composite_ = nullptr;
   bool compositeFresh_ = false;  // made and not yet composited whole
+  LayerStackState* pending_ = nullptr;  // the step being recorded
+};
+
+// One layer step around a change: the stack's shape is kept from construction; Record
+// pushes the step to the undo chain, and a step not recorded is dropped with the scope.
+class LayerStepScope {
+ public:
+  explicit LayerStepScope(VDefLayerList* list) : list_(list), step_(list->BeginStep()) {}
+  ~LayerStepScope() {
+    if (step_) list_->DropStep(step_);
+  }
+  LayerStepScope(const LayerStepScope&) = delete;
+  LayerStepScope& operator=(const LayerStepScope&) = delete;
+  void Record(uint32_t kind) {
+    list_->RecordStep(kind, step_);
+    step_ = nullptr;
+  }
+
+ private:
+  VDefLayerList* list_;
+  LayerStackState* step_;
 };
 
 // The list of a picture, or null when it has none.
 VDefLayerList* LayerListOf(const vdatadef* picture);
-// Frees a kept stack (planes included).
+// Frees a kept step with the planes and text objects it holds.
 void FreeLayerState(LayerStackState* state);
+// The bytes a kept step holds: its record of the stack's shape and the planes and text
+// objects handed to it.
+uint64_t LayerStateBytes(const LayerStackState* state);
 
 // Whether a Layer menu command may run on the picture now: full menu, a 24-bit or grey
 // picture, not read-only (for most), and the command's own conditions.

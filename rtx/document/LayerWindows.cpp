@@ -331,7 +331,7 @@ void InsertLayerFromFile(VDefEditData* owner) {
     if (file.grey) source.flags |= CPF_GREY;
     if (!ConvertImageForLayer(p, source, file.palette, &image)) throw TXOwl(kMsgNoMemory);
   }
-  LayerStackState* before = list->CopyState();
+  LayerStepScope step(list);
   VDefLayer* layer = nullptr;
   try {
     // Centred, each half truncated toward zero.
@@ -340,12 +340,11 @@ void InsertLayerFromFile(VDefEditData* owner) {
     layer = list->NewLayerFromPicture(x, y, &image, false);
   } catch (...) {
     FreeImagePlanes(&image);
-    FreeLayerState(before);
     throw;
   }
   layer->SetName(FileNameOf(path));
   list->SetCurrent(layer);
   list->CompositeAndRefresh(nullptr);
   FlushCurrentTool();
-  list->RecordStep(kUndoLayerAdded | kUndoLayerExists, before);
+  step.Record(kUndoLayerAdded | kUndoLayerExists);
 }

@@ -284,6 +284,8 @@ void VDefLayer::Join() {
 }
 
 VDefLayer::~VDefLayer() {
+  // A layer step being recorded keeps what a deleted layer held.
+  if (list) list->HandOver(this, true);
   if (!IsBackground()) FreeImagePlanes(&picture);
   FreeImagePlanes(&thumbnail);
   if (list) list->Remove(this);
@@ -395,6 +397,7 @@ bool VDefLayer::MergeInto(const VDefLayer* first, const VDefLayer* second) {
                 first->record.y - u.top);
   BlendLayerOnto(&second->picture, second->record.transparency, &merged, second->record.x - u.left,
                  second->record.y - u.top);
+  list->HandOver(this, true);  // a merge step keeps the planes and text it replaces
   FreeImagePlanes(&picture);
   picture = merged;
   // The merged layer is a picture: the text is given up.

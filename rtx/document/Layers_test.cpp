@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/UndoTiles.h"
@@ -93,16 +95,23 @@ uint32_t Mix(uint32_t under, uint32_t over, uint32_t w) {
   return r;
 }
 
-// Everything a layer step changes: order, ids, records, pixels and alpha, the picture.
-std::string Signature(const Doc& d) {
+// Everything a layer step changes: order, ids, records, pixels and alpha, the picture, and
+// (unless current is false) which layer is current.
+std::string Signature(const Doc& d, bool current = true) {
   std::string s;
+  size_t size = 64 + d.picture.pixelBytes;
+  for (int32_t i = 0; i < d.list->Count(); ++i) {
+    const Colorpctldef& c = d.list->At(i)->picture;
+    size += sizeof(LayerRecord) + 4 + (size_t)(c.rowBytes + c.maskRowBytes) * c.height;
+  }
+  s.reserve(size);
   auto add = [&](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
   add(&d.picture.width, 4);
   add(&d.picture.height, 4);
   add(&d.picture.background, 4);
   add(&d.picture.xDpi, 8);
   add(d.picture.pixels, d.picture.pixelBytes);
-  add(&d.picture.layerId, 4);
+  if (current) add(&d.picture.layerId, 4);
   for (int32_t i = 0; i < d.list->Count(); ++i) {
     const VDefLayer* l = d.list->At(i);
     const LayerId id = l->Id();
@@ -400,6 +409,8 @@ TEST(LayerUndo, EveryKindUndoneAndRedone) {
       {"crop", [&] { return d.list->CropAll(EdRect{2, 9, 1, 6}); }},
       {"rotate", [&] { return d.list->RotateAll(9000); }},
       {"background colour", [&] { return d.list->ChangeBackgroundAll(0x00FF00); }},
+      {"rename", [&] { return d.list->RenameLayer(d.list->Current(), "名前"); }},
+      {"hide", [&] { return d.list->ShowLayer(d.list->Current(), false); }},
       {"flatten", [&] { return RunLayerCommand(d.list, kCmLayerFlatten); }},
   };
   d.Solid(1, 1, 5, 3, 0xFF0000, 200, 20);
@@ -421,6 +432,157 @@ TEST(LayerUndo, EveryKindUndoneAndRedone) {
     Redo();
     ASSERT_EQ(Signature(d), after) << c.name;
   }
+}
+
+// The bytes of the document's own planes: pixels and alpha of every layer, the document
+// picture's pixel and mask planes, the composite plane.
+int64_t DocumentBytes(const Doc& d) {
+  int64_t n = (int64_t)d.picture.pixelBytes + (d.picture.mask ? d.picture.maskBytes : 0) +
+              (d.picture.composite ? d.picture.pixelBytes : 0);
+  for (int32_t i = 0; i < d.list->Count(); ++i) {
+    const VDefLayer* l = d.list->At(i);
+    if (l->IsBackground()) continue;
+    n += (int64_t)l->picture.rowBytes * l->picture.height;
+    if (l->picture.mask) n += (int64_t)l->picture.maskRowBytes * l->picture.height;
+  }
+  return n;
+}
+
+// What one step of each kind holds, measured twice: by its own count and by the heap (the
+// memory in use after the step less what the document's planes gained); and the most
+// memory the step took on the way beyond the document's. A rename, reorder or visibility
+// step keeps no pixels, an add keeps nothing of the new layer, a delete the removed
+// layer, a merge what it consumed, a pixel change its tiles; nothing is copied to be kept.
+TEST(LayerUndo, EachStepHoldsOnlyWhatItChanged) {
+  constexpr int32_t kW = 256, kH = 192;
+  Doc d(kW, kH, 0x808080);
+  const int64_t plane = (int64_t)kW * 3 * kH, layer = (int64_t)kW * 4 * kH;  // one layer: pixels and alpha
+  for (int i = 0; i < 4; ++i) d.Solid(0, 0, kW, kH, 0x102030u * (i + 1), (uint8_t)(60 * i + 40));
+  constexpr int64_t kSmall = 32 * 1024;  // records, thumbnails, block headers
+  struct Case {
+    const char* name;
+    std::function<bool()> run;
+    int64_t holds;  // at most, beyond kSmall
+    int64_t peak;   // at most beyond the document's planes before and after, beyond kSmall
+  } cases[] = {
+      {"rename", [&] { return d.list->RenameLayer(d.list->Current(), "前景"); }, 0, 0},
+      {"reorder", [&] { return RunLayerCommand(d.list, kCmLayerDown); }, 0, 0},
+      {"visibility", [&] { return d.list->ShowLayer(d.list->At(2), false); }, 0, 0},
+      {"add", [&] { return RunLayerCommand(d.list, kCmLayerNew); }, 0, 0},
+      {"duplicate", [&] { return RunLayerCommand(d.list, kCmLayerDuplicate); }, 0, 0},
+      {"delete", [&] { return RunLayerCommand(d.list, kCmLayerDelete); }, layer, 0},
+      // the two layers merged away; on the way, the merged picture
+      {"merge down", [&] { return RunLayerCommand(d.list, kCmLayerMergeDown); }, 2 * layer, layer},
+      {"pixel change", [&] {
+         BeginUndoStep(1);
+         const EdRect dot{130, 139, 40, 45};
+         SaveAreaForUndo(0, &dot);
+         d.picture.pixels[40 * d.picture.rowBytes + 130 * 3] ^= 0xFF;
+         PushPixelUndoStep();
+         BeginUndoStep(-1);  // the step's tiles leave the save buffer for its block
+         return true;
+       }, 128 * 3 * 32, 128 * 3 * 32},
+      // every layer and the background's pixels
+      {"flatten", [&] { return RunLayerCommand(d.list, kCmLayerFlatten); }, plane + 4 * layer, 0},
+  };
+  for (auto& c : cases) {
+    ClearUndoChain();
+    // The painting tools edit the background layer's plane.
+    if (std::strcmp(c.name, "pixel change") == 0) d.list->SetCurrent(d.list->Background());
+    const std::string before = Signature(d);
+    const int64_t heapBefore = BytesInUse(), documentBefore = DocumentBytes(d);
+    ResetPeakBytesInUse();
+    ASSERT_TRUE(c.run()) << c.name;
+    const int64_t heapKept = BytesInUse() - heapBefore - (DocumentBytes(d) - documentBefore);
+    const int64_t peak = PeakBytesInUse() - heapBefore - std::max<int64_t>(0, DocumentBytes(d) - documentBefore);
+    const uint64_t held = UndoChainBytes();
+    EXPECT_LE(held, (uint64_t)(c.holds + kSmall)) << c.name;
+    EXPECT_GE(held + kSmall, (uint64_t)c.holds) << c.name;  // what it must keep, it keeps
+    EXPECT_LE(heapKept, c.holds + kSmall) << c.name;
+    EXPECT_NEAR((double)heapKept, (double)held, (double)kSmall) << c.name;
+    EXPECT_LE(peak, c.peak + kSmall) << c.name;
+    // And it is enough to go back and forth exactly.
+    const std::string after = Signature(d);
+    Undo();
+    EXPECT_TRUE(Signature(d) == before) << c.name;
+    Redo();
+    ASSERT_TRUE(Signature(d) == after) << c.name;
+  }
+}
+
+// A run of steps of every kind, each touching layers the others kept without planes, undone
+// back to the start and redone to the end: every state comes back exactly, in both
+// directions, whichever step holds a layer's planes.
+TEST(LayerUndo, ARunOfMixedStepsGoesBackAndForthExactly) {
+  Doc d(40, 36, 0x405060);
+  const uint16_t limit = UndoCount.Get();
+  UndoCount.Set(40);
+  d.Solid(2, 3, 20, 10, 0xFF0000, 200, 20);
+  VDefLayer* middle = d.Solid(10, 8, 25, 20, 0x00FF00, 128);
+  d.Solid(0, 0, 12, 12, 0x0000FF, 255, 50);
+  // Each step, after choosing the current layer it works on (which is no step of its own).
+  auto on = [&](std::function<VDefLayer*()> layer, std::function<bool()> step) {
+    return std::make_pair(layer, step);
+  };
+  auto top = [&] { return d.list->At(d.list->Count() - 1); };
+  auto same = [&] { return d.list->Current(); };
+  std::pair<std::function<VDefLayer*()>, std::function<bool()>> steps[] = {
+      on(same, [&] { return d.list->RenameLayer(middle, "中"); }),
+      on([&] { return middle; }, [&] { return RunLayerCommand(d.list, kCmLayerUp); }),
+      on(same, [&] { return RunLayerCommand(d.list, kCmLayerNew); }),
+      on(same, [&] { return d.list->ShowLayer(middle, false); }),
+      on(same, [&] { return RunLayerCommand(d.list, kCmLayerToBottom); }),
+      on([&] { return middle; }, [&] { return RunLayerCommand(d.list, kCmLayerDuplicate); }),
+      on(same, [&] { return d.list->RenameLayer(d.list->Current(), "写"); }),
+      on(same, [&] { return RunLayerCommand(d.list, kCmLayerMergeDown); }),
+      on(same, [&] { return d.list->ResizeAll(30, 27, 72, 72, true); }),
+      on(top, [&] { return RunLayerCommand(d.list, kCmLayerDelete); }),
+      // (an undone pixel step leaves the current layer as it is)
+      on([&] { return d.list->Background(); }, [&] {
+        BeginUndoStep(1);
+        const EdRect dot{3, 8, 4, 9};
+        SaveAreaForUndo(0, &dot);
+        d.picture.pixels[5 * d.picture.rowBytes + 4 * 3] ^= 0xFF;
+        PushPixelUndoStep();
+        return true;
+      }),
+      on(same, [&] { return d.list->ShowLayer(d.list->At(1), !d.list->At(1)->IsVisible()); }),
+      on(same, [&] { return RunLayerCommand(d.list, kCmLayerMergeVisible); }),
+      on(same, [&] { return d.list->RotateAll(27000); }),
+      on(same, [&] { return RunLayerCommand(d.list, kCmLayerFlatten); }),
+  };
+  std::vector<std::string> before, afterWithoutCurrent;
+  for (auto& [layer, step] : steps) {
+    d.list->SetCurrent(layer());
+    before.push_back(Signature(d));
+    ASSERT_TRUE(step()) << before.size();
+    afterWithoutCurrent.push_back(Signature(d, false));
+    ASSERT_TRUE(Signature(d) != before.back()) << before.size();
+  }
+  // What undo and redo re-composite is what has changed: the plane equals a whole one. (A
+  // pixel step's undo re-composites through the document's repaint, as the program's does.)
+  SetUndoRepaintHook([](const EdRect*) { LayerListOf(gCurrentPicture)->Composite(nullptr, false); });
+  auto compositeIsWhole = [&] {
+    if (!d.picture.composite) return true;
+    const std::string shown(reinterpret_cast<const char*>(d.picture.composite), d.picture.pixelBytes);
+    d.list->Composite(nullptr, false);
+    return shown == std::string(reinterpret_cast<const char*>(d.picture.composite), d.picture.pixelBytes);
+  };
+  for (size_t i = before.size(); i > 0; --i) {
+    Undo();
+    ASSERT_TRUE(Signature(d) == before[i - 1]) << "undo of step " << i;
+    EXPECT_TRUE(compositeIsWhole()) << "undo of step " << i;
+  }
+  EXPECT_EQ(GetUndoRedoState(), 2);
+  // Redone, a step makes current the layer that was current when it was undone, which the
+  // choices between the steps have changed.
+  for (size_t i = 0; i < afterWithoutCurrent.size(); ++i) {
+    Redo();
+    ASSERT_TRUE(Signature(d, false) == afterWithoutCurrent[i]) << "redo of step " << i + 1;
+    EXPECT_TRUE(compositeIsWhole()) << "redo of step " << i + 1;
+  }
+  SetUndoRepaintHook(nullptr);
+  UndoCount.Set(limit);
 }
 
 TEST(LayerUndo, ADeletedLayerReturnsUnderItsIdAndOpenWindowsCanRefuse) {

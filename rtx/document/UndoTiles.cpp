@@ -26,6 +26,7 @@ UndoRepaintHook gRepaint = nullptr;
 UndoLayerQuery gLayerQuery = nullptr;
 UndoLayerExchanger gLayerExchanger = nullptr;
 UndoLayerStateFreer gLayerStateFreer = nullptr;
+UndoLayerStateSizer gLayerStateSizer = nullptr;
 UndoAllocator gAlloc = AllocZeroed;
 // The plane of a deleted whole-plane step, kept to become the next save buffer, so that a
 // run of document-wide steps moves no plane twice and maps no fresh memory.
@@ -232,6 +233,7 @@ bool PackPendingTiles(BackUpChainBlock* b) {
   b->tileData = block + count * 2;
   b->planeSize = (int32_t)bytes;
   b->alphaData = alphaBlock;  // null when there was no room: the step keeps no alpha
+  b->alphaSize = alphaBlock ? (int32_t)alphaBytes : 0;
   if (!alphaBlock) b->flags &= ~kUndoAlphaBeside;
   return true;
 }
@@ -381,9 +383,28 @@ unsigned char* AlphaSaveBuffer() { return gAlphaSave; }
 int32_t PendingOperationId() { return gPendingOperation; }
 void SetUndoRepaintHook(UndoRepaintHook hook) { gRepaint = hook; }
 void SetUndoLayerQuery(UndoLayerQuery query) { gLayerQuery = query; }
-void SetUndoLayerHandlers(UndoLayerExchanger exchanger, UndoLayerStateFreer freer) {
+void SetUndoLayerHandlers(UndoLayerExchanger exchanger, UndoLayerStateFreer freer, UndoLayerStateSizer sizer) {
   gLayerExchanger = exchanger;
   gLayerStateFreer = freer;
+  gLayerStateSizer = sizer;
+}
+
+uint64_t UndoBlockBytes(const BackUpChainBlock* b) {
+  if (!b) return 0;
+  uint64_t n = sizeof *b;
+  if (b->palette) n += sizeof(PalletDef) * PALLET_ENTRIES;
+  if (b->tileIndex && b->tileData != kStillInSaveBuffer)
+    n += (b->flags & kUndoWholePlane) ? (uint64_t)(uint32_t)b->planeSize
+                                      : (uint64_t)(uint32_t)b->tileCount * 2 + (uint32_t)b->planeSize;
+  if (b->alphaData && b->alphaData != kStillInSaveBuffer) n += (uint32_t)b->alphaSize;
+  if (b->layerState && gLayerStateSizer) n += gLayerStateSizer(b->layerState);
+  return n;
+}
+
+uint64_t UndoChainBytes() {
+  uint64_t n = 0;
+  for (const BackUpChainBlock* b = gChain.newest; b; b = b->older) n += UndoBlockBytes(b);
+  return n;
 }
 
 bool PushLayerStateUndo(uint32_t kind, LayerId layer, void* state) {

@@ -90,7 +90,8 @@ struct BackUpChainBlock {
   uint16_t* tileIndex;         // tileCount numbers, then the packed rows; owned
   unsigned char* tileData;     // into tileIndex's block, or kStillInSaveBuffer
   unsigned char* alphaData;    // owned, kStillInSaveBuffer, or null
-  void* layerState;            // a layer step's kept layer stack, owned through the handlers
+  void* layerState;            // a layer step's kept layers, owned through the handlers
+  int32_t alphaSize;           // bytes of the packed alpha tile data
 };
 
 struct BackUpChain {
@@ -160,14 +161,22 @@ void SetUndoRepaintHook(UndoRepaintHook hook);
 // layer only).
 using UndoLayerQuery = bool (*)(LayerId layer);
 void SetUndoLayerQuery(UndoLayerQuery query);
-// Layer steps keep a layer stack that the layer list exchanges with the live one on undo
-// and redo (false refuses the step, which then stays where it is) and frees with its block.
+// Layer steps keep layers that the layer list exchanges with the live ones on undo and
+// redo (false refuses the step, which then stays where it is), frees with its block and
+// measures.
 using UndoLayerExchanger = bool (*)(void* state);
 using UndoLayerStateFreer = void (*)(void* state);
-void SetUndoLayerHandlers(UndoLayerExchanger exchanger, UndoLayerStateFreer freer);
+using UndoLayerStateSizer = uint64_t (*)(const void* state);
+void SetUndoLayerHandlers(UndoLayerExchanger exchanger, UndoLayerStateFreer freer, UndoLayerStateSizer sizer);
 // Closes the pending change and appends a layer step of the kind bits holding state (the
 // block owns it from then on); false (state freed) without memory.
 bool PushLayerStateUndo(uint32_t kind, LayerId layer, void* state);
+
+// The bytes a block holds of its own (packed tiles, a whole plane, palette, kept layers);
+// tiles still in the live save buffer count nothing, the buffer being the program's.
+uint64_t UndoBlockBytes(const BackUpChainBlock* block);
+// The sum over the chain.
+uint64_t UndoChainBytes();
 
 // The allocator of packed blocks (tests make it fail; null restores AllocZeroed).
 using UndoAllocator = void* (*)(uint32_t bytes);

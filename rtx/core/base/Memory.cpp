@@ -1,19 +1,41 @@
 #include "rtx/core/base/Memory.h"
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+std::atomic<int64_t> gInUse{0};
+std::atomic<int64_t> gPeak{0};
+
+}  // namespace
 
 // The 4 spare bytes let row walkers read one word past a plane's last byte without
 // leaving the block; they are zero like the rest.
 void* AllocZeroed(uint32_t n) {
   if (n > UINT32_MAX - 4) return nullptr;
-  return std::calloc(static_cast<size_t>(n) + 4, 1);
+  void* block = std::calloc(static_cast<size_t>(n) + 4, 1);
+  if (!block) return nullptr;
+  const auto size = (int64_t)_msize(block);
+  const int64_t now = gInUse.fetch_add(size, std::memory_order_relaxed) + size;
+  int64_t peak = gPeak.load(std::memory_order_relaxed);
+  while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+  return block;
 }
 
 int32_t FreeBlock(void* block) {
+  if (block) gInUse.fetch_sub((int64_t)_msize(block), std::memory_order_relaxed);
   std::free(block);
   return 0;
 }
+
+int64_t BytesInUse() { return gInUse.load(std::memory_order_relaxed); }
+int64_t PeakBytesInUse() { return gPeak.load(std::memory_order_relaxed); }
+void ResetPeakBytesInUse() { gPeak.store(gInUse.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 void MemMove(void* destination, const void* source, uint32_t n) {
   if (n) std::memmove(destination, source, n);

@@ -14,6 +14,14 @@ void* AllocZeroed(uint32_t n);
 // Gives a block of AllocZeroed back; null is ignored. Returns 0.
 int32_t FreeBlock(void* block);
 
+// The bytes of the blocks AllocZeroed handed out and FreeBlock has not yet taken back, as
+// the heap sizes them; and the most there were since the peak was last reset. They measure
+// what an operation keeps and what it needs on the way (a block freed here that did not
+// come from AllocZeroed makes the count low by its size).
+int64_t BytesInUse();
+int64_t PeakBytesInUse();
+void ResetPeakBytesInUse();
+
 // Copies n bytes; overlapping blocks are safe in both directions.
 void MemMove(void* destination, const void* source, uint32_t n);
 // Fills n bytes with the low byte of value; returns the value.

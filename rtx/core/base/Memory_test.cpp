@@ -22,6 +22,24 @@ TEST(Memory, AllocZeroedGivesFourSpareZeroBytes) {
   EXPECT_EQ(AllocZeroed(0xFFFFFFFEu), nullptr);  // n + 4 does not fit
 }
 
+// The count follows each block in and out, and the peak keeps the most until reset.
+TEST(Memory, BytesInUseFollowBlocksAndThePeakKeepsTheMost) {
+  const int64_t start = BytesInUse();
+  ResetPeakBytesInUse();
+  void* a = AllocZeroed(100000);
+  void* b = AllocZeroed(50000);
+  EXPECT_GE(BytesInUse() - start, 150008);
+  EXPECT_LT(BytesInUse() - start, 150008 + 256);
+  FreeBlock(a);
+  EXPECT_GE(BytesInUse() - start, 50004);
+  EXPECT_LT(BytesInUse() - start, 50004 + 128);
+  EXPECT_GE(PeakBytesInUse() - start, 150008);
+  ResetPeakBytesInUse();
+  EXPECT_EQ(PeakBytesInUse(), BytesInUse());
+  FreeBlock(b);
+  EXPECT_EQ(BytesInUse(), start);
+}
+
 TEST(Memory, MemMoveOverlapsWithoutSmearing) {
   Bytes up{1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
   MemMove(up.data() + 1, up.data(), 9);
