@@ -8,6 +8,7 @@
 #include "framework/RDocWind.h"
 #include "framework/StatusWindow.h"
 #include "phx/app/PhxViewHooks.h"
+#include "phx/app/FrameCommands.h"
 #include "phx/app/PhxFrame.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/windows/PhxTree.h"
@@ -194,7 +195,7 @@ void StartOrActivate(HWND running, bool found, const std::string& program) {
 
 // The built-in viewers' main-window commands are searched after the application's own.
 DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::Find(info) ||
-                                    PhxExhibit::ExhibitCommands::Find(info))
+                                    PhxExhibit::ExhibitCommands::Find(info) || FrameCommands::Find(info))
   EV_REGISTERED(kPhxRemoteMessage, OnRemoteOpen),
   EV_COMMAND(CM_OPEN_ARGUMENTS, CmOpenArguments),
   EV_COMMAND(CM_SETUP_RUN, CmSetupRun),

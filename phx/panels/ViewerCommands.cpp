@@ -1,5 +1,7 @@
 #include "phx/panels/ViewerCommands.h"
 
+#include "phx/core/catalog/AlbumViewers.h"
+#include "phx/core/catalog/PhxCategory.h"
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/panels/ViewerLayouts.h"
 #include "phx/panels/ViewerSettingsDialog.h"
@@ -22,9 +24,22 @@ bool IsViewerAreaOpen() {
   return v && v->Height() != 0;
 }
 
+// The quick viewers of the album shown; the other albums' went when it became active.
+static AlbumViewers* ShownAlbumViewers() {
+  PhxPane* pane = ActiveAlbumPane();
+  PhxCategory* album = pane ? pane->Album() : nullptr;
+  return album ? album->GetViewerManager() : nullptr;
+}
+
 void CloseAllViewersCommand() {
+  if (AlbumViewers* viewers = ShownAlbumViewers()) viewers->CloseAll();
   CloseBuiltInViewer(0);
   CloseBuiltInViewer(1);
+}
+
+bool AnyViewerShown() {
+  AlbumViewers* viewers = ShownAlbumViewers();
+  return IsBuiltInViewerShown() || (viewers && viewers->Count() > 0);
 }
 
 bool CanShowViewerPair() {
@@ -51,7 +66,7 @@ struct Enable {
     ce.Enable(GetBuiltInView() != nullptr);
     ce.SetCheck(IsViewerAreaOpen() ? 1 : 0);
   }
-  static void CloseAll(TCommandEnabler& ce) { ce.Enable(IsBuiltInViewerShown()); }
+  static void CloseAll(TCommandEnabler& ce) { ce.Enable(AnyViewerShown()); }
   static void Enlarge(TCommandEnabler& ce) {
     ce.Enable(IsBuiltInViewerShown());
     ce.SetCheck(IsBuiltInViewerEnlarged() ? 1 : 0);

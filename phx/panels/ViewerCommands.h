@@ -15,6 +15,7 @@ class BuiltInViewerCommands {
 // The commands' actions and states, for the table and for tests.
 void ViewerAreaCommand();             // 10038
 bool IsViewerAreaOpen();              // 10038 checked: the area's height is not 0
-void CloseAllViewersCommand();        // 10063
+void CloseAllViewersCommand();        // 10063: the quick viewers and both built-in ones
+bool AnyViewerShown();                // 10063 enabled
 void ViewerPairCommand(bool second);  // 10035 (false), 10036 (true)
 bool CanShowViewerPair();             // a photo is marked in the active album pane

@@ -1,0 +1,50 @@
+// The main window's own commands on the album windows and the catalog: the sort orders (from
+// the menu, the tool bar's sort button and the detail view's column headers), undo and redo
+// of the catalog's last edit, the marks of the active pane, its cell size and view mode, the
+// refresh, one album window only, the album tree's split, new albums, groups, folders and
+// parts files, registering a parts file and the import of the older catalog.
+//
+// Whether each of them is enabled (and ticked) is decided in one place,
+// FrameCommandAvailability, from a snapshot of the program's state; the application's
+// command table carries the handlers and asks that one function for every enabler.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+struct TEventInfo;
+
+// What the enablers look at, taken once per question.
+struct FrameCommandState {
+  bool pane = false;          // an album window is current
+  int items = 0;              // its entries
+  int marked = 0;             // its marked entries
+  int albumKind = -1;         // 0 folder, 1 reference, 2 parts; -1 without a window
+  int32_t cellSize = 0;       // the album's thumbnail cell size
+  bool largeThumbnails = false;
+  int32_t viewMode = 0;       // 10321 .. 10324
+  int windows = 0;            // album windows in the client layout
+  bool canUndo = false;
+  bool canRedo = false;
+  bool olderCatalog = false;  // the older catalog can be imported
+};
+FrameCommandState CurrentFrameCommandState();
+
+// The answer for one command: whether it is enabled, and its tick (-1: the command has no
+// tick, 0 clear, 1 ticked). Commands this table does not carry answer not handled.
+struct FrameCommandAvailability {
+  bool handled = false;
+  bool enabled = false;
+  int check = -1;
+};
+FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& state, UINT id);
+
+// The cell sizes of the large and small thumbnail commands for an album.
+int32_t LargeCellSize(bool largeThumbnails);
+int32_t SmallCellSize(bool largeThumbnails);
+
+// The application's chained table of these commands.
+class FrameCommands {
+ public:
+  static bool Find(TEventInfo& info);
+};
