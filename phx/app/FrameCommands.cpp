@@ -32,6 +32,9 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/dialogs/FileDialogs.h"
 #include "phx/dialogs/FolderDialogs.h"
+#include "phx/dialogs/ScannerAcquisition.h"
+#include "phx/core/base/HelpContext.h"
+#include "phx/windows/PhxWindCommands.h"
 #include "phx/imaging/ImagingError.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/windows/FramePopups.h"
@@ -417,6 +420,13 @@ const TResponseTableEntry kFrameEntries[] = {
   FRAME_ENTRY(CM_REGISTER_PARTS, RegisterPartsCommand()),
   FRAME_ENTRY(CM_NEW_PARTS_FILE, NewPartsFileCommand()),
   FRAME_ENTRY(CM_IMPORT_OLDER, ImportOlderCommand()),
+  // The application carries these commands; their states are decided here with the rest.
+  FRAME_ENABLE(CM_TOOLBAR), FRAME_ENABLE(CM_COMMANDBAR), FRAME_ENABLE(CM_INFOBAR),
+  FRAME_ENABLE(CM_TREE_LEFT), FRAME_ENABLE(CM_TREE_RIGHT), FRAME_ENABLE(CM_TREE_TOP), FRAME_ENABLE(CM_TREE_BOTTOM),
+  FRAME_ENABLE(CM_SIDE_BY_SIDE), FRAME_ENABLE(CM_STACKED), FRAME_ENABLE(CM_MAXIMISE_FIRST),
+  FRAME_ENABLE(CM_MAXIMISE_SECOND), FRAME_ENABLE(CM_SLIM_SPLIT), FRAME_ENABLE(CM_SIMILAR_SEARCH),
+  FRAME_ENABLE(CM_IMPORT_TWAIN), FRAME_ENABLE(CM_CHOOSE_SOURCE), FRAME_ENABLE(CM_SCAN),
+  FRAME_ENABLE(CM_HELP_CONTENTS), FRAME_ENABLE(CM_HELP_INDEX), FRAME_ENABLE(CM_HELP_KEYWORD),
   {TResponseTableEntry::End, 0, 0, 0, nullptr, nullptr},
 };
 
@@ -451,6 +461,24 @@ FrameCommandState CurrentFrameCommandState() {
     s.canRedo = catalog->CanRedo();
   }
   s.olderCatalog = ZkbDatabaseExists();
+  const PhxDecorationMakers& makers = GetDecorationMakers();
+  s.toolBarMade = makers.toolBar != nullptr;
+  s.commandBarMade = makers.commandBar != nullptr;
+  s.infoBarMade = makers.infoBar != nullptr;
+  s.treePaneMade = makers.treePane != nullptr;
+  s.displayFlags = GetGeneralSettingsA().displayFlags;
+  s.treePosition = GetGeneralSettingsA().treePosition;
+  if (PhxSpace* space = Space()) {
+    s.layout = true;
+    s.sideBySide = space->IsSideBySide();
+    s.firstHeld = space->FirstWind() && space->IsHeld(space->FirstWind());
+    s.secondHeld = space->SecondWind() && space->IsHeld(space->SecondWind());
+    s.slimBar = space->IsSlimBarInUse();
+    if (PhxWind* w = space->Current()) s.singleMarked = SingleMarkedEntry(*w) != nullptr;
+  }
+  s.twain = IsTwainLibraryInstalled();
+  if (PhxPane* pane = ActivePane()) s.albumTakesScans = CanScanIntoAlbum(*pane->Album());
+  s.helpFile = IsProgramHelpInstalled();
   return s;
 }
 
@@ -499,6 +527,51 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
     case CM_REGISTER_PARTS:
     case CM_NEW_PARTS_FILE: a.enabled = true; break;
     case CM_IMPORT_OLDER: a.enabled = s.olderCatalog; break;
+    // The bars can be switched once their modules make them.
+    case CM_TOOLBAR:
+      a.enabled = s.toolBarMade;
+      tick(s.displayFlags & kShowToolBar);
+      break;
+    case CM_COMMANDBAR:
+      a.enabled = s.commandBarMade;
+      tick(!(s.displayFlags & kHideCommandBar));
+      break;
+    case CM_INFOBAR:
+      a.enabled = s.infoBarMade;
+      tick(s.displayFlags & kShowInfoBar);
+      break;
+    case CM_TREE_LEFT:
+    case CM_TREE_RIGHT:
+    case CM_TREE_TOP:
+    case CM_TREE_BOTTOM:
+      a.enabled = s.treePaneMade;
+      tick(static_cast<int>(id) - CM_TREE_LEFT == s.treePosition);
+      break;
+    case CM_SIDE_BY_SIDE:
+    case CM_STACKED:
+      a.enabled = s.windows > 0;
+      tick(s.windows >= 2 && s.sideBySide == (id == CM_SIDE_BY_SIDE));
+      break;
+    case CM_MAXIMISE_FIRST:
+      a.enabled = s.windows >= 2;
+      tick(s.firstHeld);
+      break;
+    case CM_MAXIMISE_SECOND:
+      a.enabled = s.windows >= 2;
+      tick(s.secondHeld);
+      break;
+    case CM_SLIM_SPLIT:
+      a.enabled = s.layout;
+      tick(s.slimBar);
+      break;
+    case CM_SIMILAR_SEARCH: a.enabled = s.singleMarked; break;
+    // Scanning needs an installed TWAIN library; none is here without one.
+    case CM_IMPORT_TWAIN:
+    case CM_CHOOSE_SOURCE: a.enabled = s.twain; break;
+    case CM_SCAN: a.enabled = s.twain && s.albumTakesScans; break;
+    case CM_HELP_CONTENTS:
+    case CM_HELP_INDEX:
+    case CM_HELP_KEYWORD: a.enabled = s.helpFile; break;
     default: a.handled = false; break;
   }
   return a;

@@ -27,11 +27,26 @@ struct FrameCommandState {
   bool canUndo = false;
   bool canRedo = false;
   bool olderCatalog = false;  // the older catalog can be imported
+  // The frame's decorations: whether their modules make them, and what the settings show.
+  bool toolBarMade = false, commandBarMade = false, infoBarMade = false, treePaneMade = false;
+  int32_t displayFlags = 0;
+  int treePosition = 0;
+  // The client layout's pair of windows.
+  bool sideBySide = false;
+  bool firstHeld = false, secondHeld = false;
+  bool slimBar = false;
+  bool layout = false;          // the client layout exists
+  bool singleMarked = false;    // exactly one entry marked in the active pane
+  bool twain = false;           // a TWAIN library is installed
+  bool albumTakesScans = false; // the active album can receive scans
+  bool helpFile = false;        // the program's help file is installed
 };
 FrameCommandState CurrentFrameCommandState();
 
 // The answer for one command: whether it is enabled, and its tick (-1: the command has no
-// tick, 0 clear, 1 ticked). Commands this table does not carry answer not handled.
+// tick, 0 clear, 1 ticked). Commands this table does not carry answer not handled. The
+// application's own commands (bars, tree position, pairs of windows, scanner, help) are
+// answered here too, so every rule of the main window's menus stands in this one place.
 struct FrameCommandAvailability {
   bool handled = false;
   bool enabled = false;
