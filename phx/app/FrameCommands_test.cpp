@@ -41,6 +41,23 @@ std::vector<std::string> PaneNames(const PhxPane* pane) {
 
 void Command(HWND w, UINT id) { SendMessageA(w, WM_COMMAND, id, 0); }
 
+// Whether the submenu of the main menu that holds the command is enabled, once the frame
+// prepared the pop-up around it.
+bool SubmenuEnabled(HWND w, UINT id) {
+  HMENU holder = apptest::PopupHolding(GetMenu(w), id);
+  HMENU bar = GetMenu(w);
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    HMENU popup = GetSubMenu(bar, i);
+    for (int j = 0; popup && j < GetMenuItemCount(popup); ++j) {
+      if (GetSubMenu(popup, j) != holder) continue;
+      SendMessageA(w, WM_INITMENUPOPUP, (WPARAM)popup, i);
+      return !(GetMenuState(popup, j, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+    }
+  }
+  ADD_FAILURE() << "no submenu holds " << id;
+  return false;
+}
+
 // The program with its own folder and, when asked, an album of three photos of different
 // sizes in the window of the client layout.
 class FrameCommandsTest : public ::testing::Test {
@@ -113,6 +130,7 @@ TEST_F(FrameCommandsTest, MenuStatesFollowTheAlbumWindowAndItsMarks) {
       {CM_VIEW_MEMO, true, false},       {CM_REFRESH, true, false},       {CM_ONLY_ONE_WINDOW, true, true},
       {CM_NEW_ALBUM, true, false},
   };
+  EXPECT_TRUE(SubmenuEnabled(w, CM_SORT_NAME)) << "the sort orders, for an album with photos";
   for (const Case& c : nothingMarked) {
     const apptest::MenuState s = StateOf(w, c.id);
     ASSERT_TRUE(s.present) << c.id;
@@ -207,6 +225,7 @@ TEST_F(FrameCommandsTest, NewAlbumAndGroupAndUndoOfTheirRename) {
   EXPECT_NE(nullptr, edit) << "the tree starts renaming it";
   if (edit) TreeView_EndEditLabelNow(tree->AlbumTree()->HWindow, TRUE);
   Pump(50);
+  EXPECT_FALSE(SubmenuEnabled(w, CM_SORT_NAME)) << "nothing to sort in the new album";
 
   tree->RenameAlbum(made, "旅行");
   EXPECT_STREQ("旅行", made->Name());
