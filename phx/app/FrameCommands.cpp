@@ -218,6 +218,17 @@ void OnlyOneWindowCommand() {
   space->Layout();
 }
 
+// The tool bar's pair buttons: with two windows shown they leave one, else they show the
+// pair side by side (10431) or stacked (10432).
+void ToolPairCommand(UINT id) {
+  PhxSpace* space = Space();
+  if (!space) return;
+  if (space->CountWinds() >= 2)
+    OnlyOneWindowCommand();
+  else
+    space->ShowPair(id == CM_TOOL_SIDE_BY_SIDE);
+}
+
 // Swaps the shares of the album tree and the album area: the tree takes what the album
 // area has now.
 void TreeSplitCommand() {
@@ -420,6 +431,9 @@ const TResponseTableEntry kFrameEntries[] = {
   FRAME_ENTRY(CM_REGISTER_PARTS, RegisterPartsCommand()),
   FRAME_ENTRY(CM_NEW_PARTS_FILE, NewPartsFileCommand()),
   FRAME_ENTRY(CM_IMPORT_OLDER, ImportOlderCommand()),
+  FRAME_ENTRY(CM_TOOL_SIDE_BY_SIDE, ToolPairCommand(CM_TOOL_SIDE_BY_SIDE)),
+  FRAME_ENTRY(CM_TOOL_STACKED, ToolPairCommand(CM_TOOL_STACKED)),
+  FRAME_ENTRY(CM_NOTHING_3, (void)0),
   // The application carries these commands; their states are decided here with the rest.
   FRAME_ENABLE(CM_TOOLBAR), FRAME_ENABLE(CM_COMMANDBAR), FRAME_ENABLE(CM_INFOBAR),
   FRAME_ENABLE(CM_TREE_LEFT), FRAME_ENABLE(CM_TREE_RIGHT), FRAME_ENABLE(CM_TREE_TOP), FRAME_ENABLE(CM_TREE_BOTTOM),
@@ -552,6 +566,12 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
       a.enabled = s.windows > 0;
       tick(s.windows >= 2 && s.sideBySide == (id == CM_SIDE_BY_SIDE));
       break;
+    case CM_TOOL_SIDE_BY_SIDE:
+    case CM_TOOL_STACKED:
+      a.enabled = s.windows > 0;
+      tick(s.windows >= 2 && s.sideBySide == (id == CM_TOOL_SIDE_BY_SIDE));
+      break;
+    case CM_NOTHING_3: a.enabled = s.items > 0; break;
     case CM_MAXIMISE_FIRST:
       a.enabled = s.windows >= 2;
       tick(s.firstHeld);

@@ -157,6 +157,18 @@ TEST_F(FrameCommandsTest, MenuStatesFollowTheAlbumWindowAndItsMarks) {
   EXPECT_EQ(CM_VIEW_DETAILS, album->Record().viewMode);
   EXPECT_TRUE(StateOf(w, CM_VIEW_DETAILS).checked);
   EXPECT_NE(nullptr, pane->Header());
+
+  // Two album windows side by side: one only keeps the active one.
+  PhxCategory* other = GetCatalog()->NewReferenceAlbum();
+  space->SetSplitPosition(5000);
+  ASSERT_NE(nullptr, space->ShowAlbum(other));
+  ASSERT_EQ(2, space->CountWinds());
+  EXPECT_FALSE(StateOf(w, CM_ONLY_ONE_WINDOW).checked);
+  Command(w, CM_ONLY_ONE_WINDOW);
+  EXPECT_EQ(1, space->CountWinds());
+  ASSERT_NE(nullptr, space->Current());
+  EXPECT_EQ(other, space->Current()->Album());
+  EXPECT_TRUE(StateOf(w, CM_ONLY_ONE_WINDOW).checked);
 }
 
 // The same sort twice turns round; the order is the undoable edit; a click on the name
