@@ -1,27 +1,21 @@
-// The menu table: in four fixed states of the program (no album; an album window with
-// photos; photos marked; a built-in viewer showing a photo) every item of the main menu is
-// enabled or greyed as the table says, and every item greyed in a state names why. Items
-// the table does not know fail the test, so a new menu item must be entered here.
+// The menu table: PHX.EXE started from a private copy of the program folder and driven with
+// real input into four fixed states (no album window; an album window with photos; one
+// photo marked; the built-in viewer showing it). In each, every item of the running
+// program's menus is enabled or greyed as the table says, and every item greyed in a state
+// names why. Items the table does not know fail the test, so a new menu item must be
+// entered here.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "phx/app/AppTestSupport.h"
-#include "phx/app/PhxAppl.h"
-#include "phx/app/PhxFrame.h"
 #include "phx/app/PhxIds.h"
-#include "phx/app/PhxLock.h"
-#include "phx/core/base/PhxEnvironment.h"
-#include "phx/core/catalog/CatalogTestSupport.h"
-#include "phx/core/catalog/PhxCategory.h"
-#include "phx/core/catalog/PhxData.h"
-#include "phx/panels/PhxBuiltInView.h"
-#include "phx/windows/PhxPane.h"
-#include "phx/windows/PhxSpace.h"
-#include "phx/windows/PhxWind.h"
+#include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -131,89 +125,133 @@ const MenuRow kMenuTable[] = {
 };
 // clang-format on
 
-// Every command item of the menu (at any depth), enabled or not, after the frame prepared
-// each pop-up as it does before showing it.
-void ReadMenu(HWND frame, HMENU menu, std::map<UINT, bool>& out) {
-  SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)menu, 0);
-  const int n = GetMenuItemCount(menu);
-  for (int i = 0; i < n; ++i) {
-    if (HMENU sub = GetSubMenu(menu, i)) {
-      ReadMenu(frame, sub, out);
-      continue;
-    }
-    const UINT id = GetMenuItemID(menu, i);
-    if (id == 0 || id == (UINT)-1) continue;
-    out[id] = !(GetMenuState(menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
-  }
-}
+// The submenus, by their text: greyed as a whole where nothing in them could act.
+struct SubmenuRow {
+  const char* text;
+  const char* states;
+};
+const SubmenuRow kSubmenuTable[] = {
+    {"新規作成(&N)", "EEEE"}, {"取り込み(&G)", "EEEE"},      {"印刷(&P)", "-EEE"},
+    {"分類一覧の位置(&P)", "EEEE"}, {"並べ替え(&O)", "-EEE"},
+};
 
-std::map<UINT, bool> ReadMainMenu(HWND frame) {
-  std::map<UINT, bool> items;
-  HMENU bar = GetMenu(frame);
-  for (int i = 0; bar && i < GetMenuItemCount(bar); ++i)
-    if (HMENU popup = GetSubMenu(bar, i)) ReadMenu(frame, popup, items);
-  return items;
-}
-
-void CheckState(HWND frame, MenuTableState state) {
-  const std::map<UINT, bool> items = ReadMainMenu(frame);
+void CheckState(const std::vector<driver::MenuItem>& items, MenuTableState state) {
+  ASSERT_FALSE(items.empty()) << kStateNames[state] << ": no menus read";
   std::map<UINT, const MenuRow*> rows;
   for (const MenuRow& row : kMenuTable) rows[row.id] = &row;
-  for (const auto& item : items) {
-    auto it = rows.find(item.first);
+  std::map<UINT, bool> seen;
+  for (const driver::MenuItem& item : items) {
+    if (item.id == 0) {
+      for (const SubmenuRow& sub : kSubmenuTable)
+        if (item.path.back() == sub.text)
+          EXPECT_EQ(sub.states[state] == 'E', item.enabled) << kStateNames[state] << ": " << item.PathText();
+      continue;
+    }
+    seen[item.id] = true;
+    auto it = rows.find(item.id);
     if (it == rows.end()) {
-      ADD_FAILURE() << kStateNames[state] << ": menu item " << item.first << " is not in the table";
+      ADD_FAILURE() << kStateNames[state] << ": " << item.PathText() << " (" << item.id << ") is not in the table";
       continue;
     }
     const char want = it->second->states[state];
-    EXPECT_NE('-', want) << kStateNames[state] << ": " << item.first << " should not be in this menu";
-    EXPECT_EQ(want == 'E', item.second) << kStateNames[state] << ": " << item.first << " is "
-                                        << (item.second ? "enabled" : "greyed");
+    EXPECT_NE('-', want) << kStateNames[state] << ": " << item.PathText() << " should not be in this menu";
+    EXPECT_EQ(want == 'E', item.enabled) << kStateNames[state] << ": " << item.PathText() << " (" << item.id
+                                         << ") is " << (item.enabled ? "enabled" : "greyed");
   }
   for (const MenuRow& row : kMenuTable) {
     if (row.states[state] == '-') continue;
-    EXPECT_TRUE(items.count(row.id)) << kStateNames[state] << ": " << row.id << " missing from the menu";
+    EXPECT_TRUE(seen.count(row.id)) << kStateNames[state] << ": " << row.id << " missing from the menu";
     if (row.states[state] == 'G') EXPECT_NE(nullptr, row.why) << row.id << " is greyed without a reason";
   }
 }
 
+// A plain 24-bit picture file of w x h pixels in one colour.
+void WriteBmp(const std::string& path, int w, int h, unsigned char grey) {
+  const int row = (w * 3 + 3) & ~3;
+  std::vector<unsigned char> file(54 + row * h, grey);
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = (unsigned char)(v >> (8 * i));
+  };
+  std::fill(file.begin(), file.begin() + 54, 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, (uint32_t)file.size());
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, (uint32_t)w);
+  put32(22, (uint32_t)h);
+  file[26] = 1;
+  file[28] = 24;
+  put32(34, (uint32_t)(row * h));
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f) << path;
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+}
+
+// The tree item whose text ends with the folder's name (the album is named by its path).
+std::string TreeItemEndingWith(HWND tree, const std::string& name) {
+  for (std::string item : driver::TreeViewItems(tree)) {
+    item.erase(0, item.find_first_not_of(' '));
+    if (item.size() >= name.size() && item.compare(item.size() - name.size(), name.size(), name) == 0) return item;
+  }
+  return "";
+}
+
 TEST(PhxMenuTable, EveryItemInEveryStateIsAsTheTableSays) {
-  suitetest::TempFolder dir{"menutable"};
-  CreateDirectoryA(dir.File("DOC").c_str(), nullptr);
-  SetProgramFilePath(dir.File("PHX.EXE").c_str());
-  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\BITMAPCONV.XTD").c_str(), dir.File("BITMAPCONV.XTD").c_str(),
-                        FALSE));
-  CreateDirectoryA(dir.File("写真").c_str(), nullptr);
-  catalogtest::WriteBmp24(dir.File("写真\\a.bmp"), 16, 12, [](int, int) { return 0x808080u; });
-  catalogtest::WriteBmp24(dir.File("写真\\b.bmp"), 8, 6, [](int, int) { return 0x404040u; });
-  PhxLock lock;
-  PhxAppl app;
-  app.InitInstance();
-  HWND w = app.Frame()->HWindow;
-  apptest::Pump(100);
-  CheckState(w, kNoAlbum);
+  suitetest::TempFolder photos{"menuphotos"};
+  WriteBmp(photos.File("a.bmp"), 80, 60, 0x40);
+  WriteBmp(photos.File("b.bmp"), 60, 40, 0x80);
+  driver::ProgramFolder program("menutable");
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos.Path() + "\"");
+  HWND frame = phx.WaitForWindow("ov:Phx32Class");
+  ASSERT_NE(nullptr, frame);
+  phx.WaitIdle();
+  CheckState(driver::ReadMenus(frame), kNoAlbum);
 
-  PhxCategory* album = GetCatalog()->NewFolderAlbum("写真", dir.File("写真").c_str(), nullptr);
-  ASSERT_NE(nullptr, album);
-  GetCatalog()->SetActiveAlbum(album);
-  auto* space = dynamic_cast<PhxSpace*>(app.Frame()->GetClientWindow());
-  ASSERT_NE(nullptr, space->ShowAlbum(album));
-  PhxPane* pane = space->Current()->Pane();
-  apptest::Pump(200);
-  pane->ClearSelection();
-  SetFocus(pane->HWindow);
-  CheckState(w, kAlbum);
+  // A new album opens its window and the album tree offers its name for editing, which is
+  // taken as offered; then the registered folder's album, chosen in the folder tree with
+  // the keys, takes the window's place.
+  driver::ChooseMenu(frame, "FNA");
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FindChild(frame, "Edit") != nullptr; }))
+      << driver::DescribeWindows(frame);
+  driver::Key(frame, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::FindChild(frame, "Edit") == nullptr; }));
+  phx.WaitIdle();
+  HWND folderTree = driver::FindChild(frame, "SysTreeView32", 100);
+  ASSERT_NE(nullptr, folderTree);
+  const std::string folderName = photos.Path().substr(photos.Path().find_last_of('\\') + 1);
+  ASSERT_FALSE(TreeItemEndingWith(folderTree, folderName).empty()) << folderName << " is not in the folder tree";
+  ASSERT_TRUE(driver::ClickTreeItem(folderTree, "ﾌｫﾙﾀﾞ"));
+  phx.WaitIdle();
+  driver::Key(folderTree, VK_DOWN);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).find(folderName) != std::string::npos; }))
+      << driver::Text(frame) << "\n" << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  CheckState(driver::ReadMenus(frame), kAlbum);
 
-  pane->Select(0, PhxPane::kSelectSingle);
-  ASSERT_EQ(1, pane->MarkedCount());
-  CheckState(w, kMarked);
+  // A click on the first photo marks it: it lies at the top left of the album area, beside
+  // the tree pane.
+  RECT treeRect;
+  GetWindowRect(GetParent(folderTree), &treeRect);
+  POINT first{treeRect.right + 60, treeRect.top + 50};
+  ScreenToClient(frame, &first);
+  driver::Click(frame, first);
+  phx.WaitIdle();
+  CheckState(driver::ReadMenus(frame), kMarked);
 
-  SendMessageA(w, WM_COMMAND, CM_VIEWER_SYNC, 0);  // the built-in viewer shows the marked photo
-  apptest::Pump(200);
-  ASSERT_TRUE(IsBuiltInViewerShown());
-  SetFocus(pane->HWindow);
-  CheckState(w, kViewer);
-  DestroyWindow(w);
+  // Space shows the marked photo in the first built-in viewer.
+  driver::Key(frame, VK_SPACE);
+  phx.WaitIdle();
+  CheckState(driver::ReadMenus(frame), kViewer);
+  driver::Shot::OfWindow(frame).Save("menu-table-viewer");
+  // The viewers are closed before the program: one left open at exit still holds its
+  // picture when the display cache ends, which then reports a leak.
+  PostMessageA(frame, WM_COMMAND, CM_CLOSE_VIEWERS, 0);
+  phx.WaitIdle();
+  const DWORD code = phx.Close(frame);
+  if (code != 0) driver::Shot::OfScreen().Save("menu-table-close");
+  EXPECT_EQ(0u, code);
 }
 
 }  // namespace
