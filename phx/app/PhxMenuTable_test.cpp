@@ -222,11 +222,17 @@ TEST(PhxMenuTable, EveryItemInEveryStateIsAsTheTableSays) {
   ASSERT_NE(nullptr, folderTree);
   const std::string folderName = photos.Path().substr(photos.Path().find_last_of('\\') + 1);
   ASSERT_FALSE(TreeItemEndingWith(folderTree, folderName).empty()) << folderName << " is not in the folder tree";
-  ASSERT_TRUE(driver::ClickTreeItem(folderTree, "ﾌｫﾙﾀﾞ"));
-  phx.WaitIdle();
-  driver::Key(folderTree, VK_DOWN);
-  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).find(folderName) != std::string::npos; }))
-      << driver::Text(frame) << "\n" << driver::DescribeWindows(frame);
+  auto shown = [&] { return driver::Text(frame).find(folderName) != std::string::npos; };
+  // The folder tree's root, then the album below it; a key that came before the tree had
+  // the focus is given again.
+  for (int attempt = 0; attempt < 3 && !shown(); ++attempt) {
+    ASSERT_TRUE(driver::ClickTreeItem(folderTree, "ﾌｫﾙﾀﾞ"));
+    phx.WaitIdle();
+    driver::Key(folderTree, VK_DOWN);
+    phx.WaitIdle();
+    driver::WaitUntil(shown, 5000);
+  }
+  ASSERT_TRUE(shown()) << driver::Text(frame) << "\n" << driver::DescribeWindows(frame);
   phx.WaitIdle();
   CheckState(driver::ReadMenus(frame), kAlbum);
 
