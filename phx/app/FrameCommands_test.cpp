@@ -15,6 +15,7 @@
 #include "phx/app/PhxFrame.h"
 #include "phx/app/PhxIds.h"
 #include "phx/app/PhxLock.h"
+#include "phx/app/PhxPreferences.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -254,6 +255,29 @@ TEST_F(FrameCommandsTest, NewAlbumAndGroupAndUndoOfTheirRename) {
   PhxGroup* group = catalog->Root()->FindChild("ｸﾞﾙｰﾌﾟ1");
   ASSERT_NE(nullptr, group) << "a new group under the root";
   EXPECT_FALSE(catalog->CanUndo()) << "making it forgot the kept edit";
+}
+
+// The tree and the album area swap their shares, and swapping again gives the tree its
+// width back.
+TEST_F(FrameCommandsTest, TreeSplitSwapsTheSharesAndBack) {
+  TWindow* tree = app->Frame()->TreePane();
+  ASSERT_NE(nullptr, tree);
+  auto width = [&] {
+    RECT r;
+    GetWindowRect(tree->HWindow, &r);
+    return static_cast<int>(r.right - r.left);
+  };
+  RECT client, treeRect;
+  GetClientRect(w, &client);
+  GetWindowRect(tree->HWindow, &treeRect);
+  MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&treeRect), 2);
+  const int before = width();
+  ASSERT_GT(before, 3);
+  Command(w, CM_TREE_SPLIT);
+  EXPECT_EQ(client.right - treeRect.left - before, width());
+  EXPECT_EQ(width(), GetGeneralSettingsA().treeWidth) << "kept for the next run";
+  Command(w, CM_TREE_SPLIT);
+  EXPECT_EQ(before, width());
 }
 
 }  // namespace
