@@ -337,6 +337,13 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
 }
 
 PhxAppl::~PhxAppl() {
+  // The main window goes first, while the catalog and the display cache still exist: its
+  // viewers give their pictures back to the cache, which otherwise ends holding them and
+  // reports a leak in a box that keeps the program from ending.
+  if (TWindow* main = GetMainWindow()) {
+    SetMainWindow(nullptr);
+    delete main;
+  }
   ForgetProgramSearchView();
   SetDialogGuardAlbumQuery(nullptr);
   SetFrameworkHost(nullptr);

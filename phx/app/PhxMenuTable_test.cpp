@@ -251,10 +251,7 @@ TEST(PhxMenuTable, EveryItemInEveryStateIsAsTheTableSays) {
   phx.WaitIdle();
   CheckState(driver::ReadMenus(frame), kViewer);
   driver::Shot::OfWindow(frame).Save("menu-table-viewer");
-  // The viewers are closed before the program: one left open at exit still holds its
-  // picture when the display cache ends, which then reports a leak.
-  PostMessageA(frame, WM_COMMAND, CM_CLOSE_VIEWERS, 0);
-  phx.WaitIdle();
+  // The program ends with the viewer still showing its photo.
   const DWORD code = phx.Close(frame);
   if (code != 0) driver::Shot::OfScreen().Save("menu-table-close");
   EXPECT_EQ(0u, code);
