@@ -37,6 +37,9 @@
 #include "phx/windows/PhxWindCommands.h"
 #include "phx/imaging/ImagingError.h"
 #include "phx/imaging/PhxParts.h"
+#include "phx/panels/PhxBuiltInView.h"
+#include "phx/panels/ViewerCommands.h"
+#include "phx/panels/ViewerLayouts.h"
 #include "phx/windows/FramePopups.h"
 #include "phx/windows/PaneEntries.h"
 #include "phx/windows/PhxPane.h"
@@ -51,6 +54,9 @@ namespace {
 constexpr unsigned kMsgFolderNotMade = 12012;
 constexpr unsigned kMsgPartsNotWritten = 12303;
 constexpr int kViewListOverWallpaper = 10324;
+// The marked photos into the first or second built-in viewer.
+constexpr UINT kViewerOne = 10035;
+constexpr UINT kViewerTwo = 10036;
 
 // ---- where the commands act ---------------------------------------------------------------
 
@@ -441,6 +447,9 @@ const TResponseTableEntry kFrameEntries[] = {
   FRAME_ENABLE(CM_MAXIMISE_SECOND), FRAME_ENABLE(CM_SLIM_SPLIT), FRAME_ENABLE(CM_SIMILAR_SEARCH),
   FRAME_ENABLE(CM_IMPORT_TWAIN), FRAME_ENABLE(CM_CHOOSE_SOURCE), FRAME_ENABLE(CM_SCAN),
   FRAME_ENABLE(CM_HELP_CONTENTS), FRAME_ENABLE(CM_HELP_INDEX), FRAME_ENABLE(CM_HELP_KEYWORD),
+  FRAME_ENABLE(CM_VIEWER_SYNC), FRAME_ENABLE(CM_VIEWER_SPLIT), FRAME_ENABLE(CM_VIEWER_ZOOM0),
+  FRAME_ENABLE(CM_VIEWER_ZOOM1), FRAME_ENABLE(CM_CLOSE_VIEWERS), FRAME_ENABLE(kViewerOne),
+  FRAME_ENABLE(kViewerTwo), FRAME_ENABLE(CM_AUTO_BROWSE),
   {TResponseTableEntry::End, 0, 0, 0, nullptr, nullptr},
 };
 
@@ -493,6 +502,12 @@ FrameCommandState CurrentFrameCommandState() {
   s.twain = IsTwainLibraryInstalled();
   if (PhxPane* pane = ActivePane()) s.albumTakesScans = CanScanIntoAlbum(*pane->Album());
   s.helpFile = IsProgramHelpInstalled();
+  s.viewerMade = GetBuiltInView() != nullptr;
+  s.viewerAreaOpen = IsViewerAreaOpen();
+  s.viewerShown = IsBuiltInViewerShown();
+  s.viewerEnlarged = IsBuiltInViewerEnlarged();
+  s.viewerBarPosition = GetBuiltInViewerBarPosition();
+  s.anyViewer = AnyViewerShown();
   return s;
 }
 
@@ -592,6 +607,24 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
     case CM_HELP_CONTENTS:
     case CM_HELP_INDEX:
     case CM_HELP_KEYWORD: a.enabled = s.helpFile; break;
+    // The viewers: the area, its enlarged layout and its control bars while it shows.
+    case CM_VIEWER_SYNC:
+      a.enabled = s.viewerMade;
+      tick(s.viewerAreaOpen);
+      break;
+    case CM_VIEWER_SPLIT:
+      a.enabled = s.viewerShown;
+      tick(s.viewerEnlarged);
+      break;
+    case CM_VIEWER_ZOOM0:
+    case CM_VIEWER_ZOOM1:
+      a.enabled = s.viewerShown;
+      tick(s.viewerBarPosition == static_cast<int>(id - CM_VIEWER_ZOOM0));
+      break;
+    case CM_CLOSE_VIEWERS: a.enabled = s.anyViewer; break;
+    case kViewerOne:
+    case kViewerTwo: a.enabled = s.marked > 0; break;
+    case CM_AUTO_BROWSE: a.enabled = s.pane; break;
     default: a.handled = false; break;
   }
   return a;

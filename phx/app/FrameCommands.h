@@ -40,13 +40,20 @@ struct FrameCommandState {
   bool twain = false;           // a TWAIN library is installed
   bool albumTakesScans = false; // the active album can receive scans
   bool helpFile = false;        // the program's help file is installed
+  // The built-in viewers and the quick viewers.
+  bool viewerMade = false;      // the viewer pane exists
+  bool viewerAreaOpen = false;  // its area has a height
+  bool viewerShown = false;     // a built-in viewer shows
+  bool viewerEnlarged = false;
+  int viewerBarPosition = 0;    // 0 top, 1 bottom
+  bool anyViewer = false;       // a built-in or a quick viewer shows
 };
 FrameCommandState CurrentFrameCommandState();
 
 // The answer for one command: whether it is enabled, and its tick (-1: the command has no
 // tick, 0 clear, 1 ticked). Commands this table does not carry answer not handled. The
-// application's own commands (bars, tree position, pairs of windows, scanner, help) are
-// answered here too, so every rule of the main window's menus stands in this one place.
+// application's own commands (bars, tree position, pairs of windows, scanner, help, the
+// viewers, the auto-browse) are answered here too, so every rule of the main window's menus stands in this one place.
 struct FrameCommandAvailability {
   bool handled = false;
   bool enabled = false;
