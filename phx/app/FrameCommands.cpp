@@ -578,13 +578,10 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
       break;
     case CM_SIDE_BY_SIDE:
     case CM_STACKED:
-      a.enabled = s.windows > 0;
-      tick(s.windows >= 2 && s.sideBySide == (id == CM_SIDE_BY_SIDE));
-      break;
     case CM_TOOL_SIDE_BY_SIDE:
     case CM_TOOL_STACKED:
       a.enabled = s.windows > 0;
-      tick(s.windows >= 2 && s.sideBySide == (id == CM_TOOL_SIDE_BY_SIDE));
+      tick(s.windows >= 2 && s.sideBySide == (id == CM_SIDE_BY_SIDE || id == CM_TOOL_SIDE_BY_SIDE));
       break;
     case CM_NOTHING_3: a.enabled = s.items > 0; break;
     case CM_MAXIMISE_FIRST:
