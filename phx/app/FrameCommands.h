@@ -61,6 +61,10 @@ struct FrameCommandAvailability {
 };
 FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& state, UINT id);
 
+// The marked photos into the first or second built-in viewer.
+constexpr UINT kCmViewerOne = 10035;
+constexpr UINT kCmViewerTwo = 10036;
+
 // The cell sizes of the large and small thumbnail commands for an album.
 int32_t LargeCellSize(bool largeThumbnails);
 int32_t SmallCellSize(bool largeThumbnails);
