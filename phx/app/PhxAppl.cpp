@@ -8,6 +8,7 @@
 #include "framework/RDocWind.h"
 #include "framework/StatusWindow.h"
 #include "phx/app/PhxViewHooks.h"
+#include "phx/app/FrameCommands.h"
 #include "phx/app/PhxFrame.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/windows/PhxTree.h"
@@ -194,37 +195,25 @@ void StartOrActivate(HWND running, bool found, const std::string& program) {
 
 // The built-in viewers' main-window commands are searched after the application's own.
 DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::Find(info) ||
-                                    PhxExhibit::ExhibitCommands::Find(info))
+                                    PhxExhibit::ExhibitCommands::Find(info) || FrameCommands::Find(info))
   EV_REGISTERED(kPhxRemoteMessage, OnRemoteOpen),
   EV_COMMAND(CM_OPEN_ARGUMENTS, CmOpenArguments),
   EV_COMMAND(CM_SETUP_RUN, CmSetupRun),
   EV_COMMAND(CM_TOOLBAR, CmToolBar),
-  EV_COMMAND_ENABLE(CM_TOOLBAR, CeToolBar),
   EV_COMMAND(CM_COMMANDBAR, CmCommandBar),
   EV_COMMAND(CM_CUSTOMISE_BARS, CmCustomiseToolBar),
   EV_COMMAND(CM_CUSTOMISE_BARS2, CmCustomiseCommandBar),
-  EV_COMMAND_ENABLE(CM_COMMANDBAR, CeCommandBar),
   EV_COMMAND(CM_INFOBAR, CmInfoBar),
-  EV_COMMAND_ENABLE(CM_INFOBAR, CeInfoBar),
   EV_COMMAND_AND_ID(CM_TREE_LEFT, CmTreePosition),
   EV_COMMAND_AND_ID(CM_TREE_RIGHT, CmTreePosition),
   EV_COMMAND_AND_ID(CM_TREE_TOP, CmTreePosition),
   EV_COMMAND_AND_ID(CM_TREE_BOTTOM, CmTreePosition),
-  EV_COMMAND_ENABLE(CM_TREE_LEFT, CeTreePosition),
-  EV_COMMAND_ENABLE(CM_TREE_RIGHT, CeTreePosition),
-  EV_COMMAND_ENABLE(CM_TREE_TOP, CeTreePosition),
-  EV_COMMAND_ENABLE(CM_TREE_BOTTOM, CeTreePosition),
   EV_COMMAND(CM_CLOSE_ALBUM_WINDOWS, CmCloseAlbumWindows),
   EV_COMMAND_AND_ID(CM_SIDE_BY_SIDE, CmPairWindows),
   EV_COMMAND_AND_ID(CM_STACKED, CmPairWindows),
-  EV_COMMAND_ENABLE(CM_SIDE_BY_SIDE, CePairWindows),
-  EV_COMMAND_ENABLE(CM_STACKED, CePairWindows),
   EV_COMMAND_AND_ID(CM_MAXIMISE_FIRST, CmHoldWindow),
   EV_COMMAND_AND_ID(CM_MAXIMISE_SECOND, CmHoldWindow),
-  EV_COMMAND_ENABLE(CM_MAXIMISE_FIRST, CeHoldWindow),
-  EV_COMMAND_ENABLE(CM_MAXIMISE_SECOND, CeHoldWindow),
   EV_COMMAND(CM_SLIM_SPLIT, CmSlimSplit),
-  EV_COMMAND_ENABLE(CM_SLIM_SPLIT, CeSlimSplit),
   EV_COMMAND(CM_NOTHING_1, CmNothing),
   EV_COMMAND(CM_NOTHING_2, CmNothing),
   EV_COMMAND(CM_NOTHING_4, CmNothing),
@@ -235,7 +224,6 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_EDIT_KEYWORDS, CmEditKeywords),
   EV_COMMAND(CM_INPUT_KEYWORDS, CmInputKeywords),
   EV_COMMAND(CM_SIMILAR_SEARCH, CmSimilarSearch),
-  EV_COMMAND_ENABLE(CM_SIMILAR_SEARCH, CeSimilarSearch),
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
   EV_COMMAND(CM_REGISTER_FOLDER, CmRegisterFolder),
   EV_COMMAND(CM_ALBUM_DRAWING, CmAlbumDrawing),
@@ -246,17 +234,11 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_IMPORT_CARD, CmImportFromCard),
   EV_COMMAND(CM_DEFAULT_IMPORT, CmImportFromCard),
   EV_COMMAND(CM_IMPORT_TWAIN, CmImportFromTwain),
-  EV_COMMAND_ENABLE(CM_IMPORT_TWAIN, CeTwain),
   EV_COMMAND(CM_CHOOSE_SOURCE, CmChooseSource),
   EV_COMMAND(CM_SCAN, CmScan),
-  EV_COMMAND_ENABLE(CM_CHOOSE_SOURCE, CeTwain),
-  EV_COMMAND_ENABLE(CM_SCAN, CeScan),
   EV_COMMAND(CM_HELP_CONTENTS, CmHelpContents),
   EV_COMMAND(CM_HELP_INDEX, CmHelpIndex),
   EV_COMMAND(CM_HELP_KEYWORD, CmHelpKeyword),
-  EV_COMMAND_ENABLE(CM_HELP_CONTENTS, CeHelp),
-  EV_COMMAND_ENABLE(CM_HELP_INDEX, CeHelp),
-  EV_COMMAND_ENABLE(CM_HELP_KEYWORD, CeHelp),
 END_RESPONSE_TABLE;
 
 void RebuildFrameBars();
@@ -355,6 +337,13 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
 }
 
 PhxAppl::~PhxAppl() {
+  // The main window goes first, while the catalog and the display cache still exist: its
+  // viewers give their pictures back to the cache, which otherwise ends holding them and
+  // reports a leak in a box that keeps the program from ending.
+  if (TWindow* main = GetMainWindow()) {
+    SetMainWindow(nullptr);
+    delete main;
+  }
   ForgetProgramSearchView();
   SetDialogGuardAlbumQuery(nullptr);
   SetFrameworkHost(nullptr);
@@ -611,10 +600,6 @@ void PhxAppl::ToggleDisplayFlag(int32_t flag) {
 
 // The bars can be switched once their modules make them.
 void PhxAppl::CmToolBar() { ToggleDisplayFlag(kShowToolBar); }
-void PhxAppl::CeToolBar(TCommandEnabler& ce) {
-  ce.Enable(GetDecorationMakers().toolBar != nullptr);
-  ce.SetCheck((GetGeneralSettingsA().displayFlags & kShowToolBar) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
-}
 // The sheet opens on the tool-bar page (10452) or the command-bar page (10453).
 void PhxAppl::CmCustomiseToolBar() { ShowCustomizeSheet(1); }
 void PhxAppl::CmCustomiseCommandBar() { ShowCustomizeSheet(0); }
@@ -625,26 +610,12 @@ void RebuildFrameBars() {
 }
 
 void PhxAppl::CmCommandBar() { ToggleDisplayFlag(kHideCommandBar); }
-void PhxAppl::CeCommandBar(TCommandEnabler& ce) {
-  ce.Enable(GetDecorationMakers().commandBar != nullptr);
-  ce.SetCheck((GetGeneralSettingsA().displayFlags & kHideCommandBar) ? TCommandEnabler::Unchecked : TCommandEnabler::Checked);
-}
 void PhxAppl::CmInfoBar() { ToggleDisplayFlag(kShowInfoBar); }
-void PhxAppl::CeInfoBar(TCommandEnabler& ce) {
-  ce.Enable(GetDecorationMakers().infoBar != nullptr);
-  ce.SetCheck((GetGeneralSettingsA().displayFlags & kShowInfoBar) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
-}
 
 void PhxAppl::CmTreePosition(WPARAM id) {
   const int position = (int)id - CM_TREE_LEFT;
   if (position == GetGeneralSettingsA().treePosition) return;
   if (PhxFrame* frame = Frame()) frame->SetTreePosition(position, true);
-}
-
-void PhxAppl::CeTreePosition(TCommandEnabler& ce) {
-  ce.Enable(GetDecorationMakers().treePane != nullptr);
-  ce.SetCheck((int)ce.GetId() - CM_TREE_LEFT == GetGeneralSettingsA().treePosition ? TCommandEnabler::Checked
-                                                                                    : TCommandEnabler::Unchecked);
 }
 
 // Closes every album window, the last first.
@@ -661,12 +632,6 @@ void PhxAppl::CmSimilarSearch() {
     if (PhxWind* window = space->Current()) RunSimilarSearchCommand(*window);
 }
 
-void PhxAppl::CeSimilarSearch(TCommandEnabler& ce) {
-  PhxSpace* space = Space();
-  PhxWind* window = space ? space->Current() : nullptr;
-  ce.Enable(window && SingleMarkedEntry(*window) != nullptr);
-}
-
 // ---- the client layout's pair of album windows --------------------------------------------
 
 PhxSpace* PhxAppl::Space() const {
@@ -678,15 +643,6 @@ void PhxAppl::CmPairWindows(WPARAM id) {
   if (PhxSpace* space = Space()) space->ShowPair(id == CM_SIDE_BY_SIDE);
 }
 
-void PhxAppl::CePairWindows(TCommandEnabler& ce) {
-  PhxSpace* space = Space();
-  const int count = space ? space->CountWinds() : 0;
-  ce.Enable(count > 0);
-  const bool sideBySide = ce.GetId() == CM_SIDE_BY_SIDE;
-  ce.SetCheck(count >= 2 && space->IsSideBySide() == sideBySide ? TCommandEnabler::Checked
-                                                                 : TCommandEnabler::Unchecked);
-}
-
 // Holds the first or second window (it is never replaced by a new one), or lets it go.
 void PhxAppl::CmHoldWindow(WPARAM id) {
   PhxSpace* space = Space();
@@ -695,22 +651,9 @@ void PhxAppl::CmHoldWindow(WPARAM id) {
   if (!space->Release(w)) space->Hold(w);
 }
 
-void PhxAppl::CeHoldWindow(TCommandEnabler& ce) {
-  PhxSpace* space = Space();
-  PhxWind* w = !space ? nullptr : ce.GetId() == CM_MAXIMISE_FIRST ? space->FirstWind() : space->SecondWind();
-  ce.Enable(w != nullptr && space->CountWinds() >= 2);
-  ce.SetCheck(w && space->IsHeld(w) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
-}
-
 void PhxAppl::CmSlimSplit() {
   PhxSpace* space = Space();
   if (space && !space->IsSlimBarInUse()) space->ToggleSlimBar();
-}
-
-void PhxAppl::CeSlimSplit(TCommandEnabler& ce) {
-  PhxSpace* space = Space();
-  ce.Enable(space != nullptr);
-  ce.SetCheck(space && space->IsSlimBarInUse() ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
 }
 
 void PhxAppl::CmStartRetouch() {
@@ -847,8 +790,6 @@ void PhxAppl::CmOptions() {
 
 void PhxAppl::CmImportFromCard() { RunPhotoImport(0, MakePhotoImportHost()); }
 void PhxAppl::CmImportFromTwain() { RunPhotoImport(1, MakePhotoImportHost()); }
-// Scanning needs an installed TWAIN library; none is here without one.
-void PhxAppl::CeTwain(TCommandEnabler& ce) { ce.Enable(IsTwainLibraryInstalled()); }
 
 namespace {
 // The one scanner acquisition of the run, made with the main window it reports to.
@@ -875,13 +816,6 @@ void PhxAppl::CmScan() {
   ScanIntoAlbum(AppTwain(main), *pane->Album(), formats, GetPreferenceBlocks().scannerSaveType,
                 [main, &formats](ScanSaveChoice& choice) { return RunTwainSaveDialog(main, formats, choice); },
                 [pane] { pane->Reload(); });
-}
-
-void PhxAppl::CeScan(TCommandEnabler& ce) {
-  PhxSpace* space = Space();
-  PhxWind* window = space ? space->Current() : nullptr;
-  PhxPane* pane = window ? window->Pane() : nullptr;
-  ce.Enable(IsTwainLibraryInstalled() && pane && pane->Album() && CanScanIntoAlbum(*pane->Album()));
 }
 
 PhotoImportHost PhxAppl::MakePhotoImportHost() {
@@ -957,8 +891,6 @@ void PhxAppl::CmHelpIndex() {
 void PhxAppl::CmHelpKeyword() {
   CallProgramHelpFile(GetMainWindowHandle(), false, HELP_PARTIALKEY, (ULONG_PTR) "");
 }
-
-void PhxAppl::CeHelp(TCommandEnabler& ce) { ce.Enable(IsProgramHelpInstalled()); }
 
 // ---- accessors -------------------------------------------------------------------------
 

@@ -59,22 +59,15 @@ class PhxAppl : public RDocAppl {
   void CmOpenArguments();
   void CmSetupRun();
   void CmToolBar();
-  void CeToolBar(TCommandEnabler& ce);
   void CmCommandBar();
   void CmCustomiseToolBar();
   void CmCustomiseCommandBar();
-  void CeCommandBar(TCommandEnabler& ce);
   void CmInfoBar();
-  void CeInfoBar(TCommandEnabler& ce);
   void CmTreePosition(WPARAM id);
-  void CeTreePosition(TCommandEnabler& ce);
   void CmCloseAlbumWindows();
   void CmPairWindows(WPARAM id);
-  void CePairWindows(TCommandEnabler& ce);
   void CmHoldWindow(WPARAM id);
-  void CeHoldWindow(TCommandEnabler& ce);
   void CmSlimSplit();
-  void CeSlimSplit(TCommandEnabler& ce);
   PhxSpace* Space() const;
   void CmNothing() {}
   void CmStartRetouch();
@@ -84,7 +77,6 @@ class PhxAppl : public RDocAppl {
   void CmEditKeywords();
   void CmInputKeywords();
   void CmSimilarSearch();
-  void CeSimilarSearch(TCommandEnabler& ce);
   void CmRegisterMany();
   void CmRegisterFolder();
   void CmAlbumDrawing();
@@ -95,8 +87,6 @@ class PhxAppl : public RDocAppl {
   void CmOnePointGuide();
   void CmImportFromCard();
   void CmImportFromTwain();
-  void CeTwain(TCommandEnabler& ce);
-  void CeScan(TCommandEnabler& ce);
   void CmChooseSource();
   void CmScan();
   PhotoImportHost MakePhotoImportHost();
@@ -104,7 +94,6 @@ class PhxAppl : public RDocAppl {
   void CmHelpContents();
   void CmHelpIndex();
   void CmHelpKeyword();
-  void CeHelp(TCommandEnabler& ce);
   void ToggleDisplayFlag(int32_t flag);
   void DeleteParts();
   void EndDisplayCache();

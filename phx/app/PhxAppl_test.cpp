@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "phx/app/AppTestSupport.h"
 #include "phx/app/PhxFrame.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/windows/PhxClipData.h"
@@ -42,50 +43,9 @@
 
 namespace {
 
-// The popup (at any depth) that holds the command.
-HMENU PopupHolding(HMENU menu, UINT id) {
-  const int n = GetMenuItemCount(menu);
-  for (int i = 0; i < n; ++i) {
-    if (HMENU sub = GetSubMenu(menu, i)) {
-      if (GetMenuState(sub, id, MF_BYCOMMAND) != (UINT)-1) {
-        // The deepest popup that holds it directly.
-        if (HMENU deeper = PopupHolding(sub, id)) return deeper;
-        return sub;
-      }
-    }
-  }
-  return nullptr;
-}
-
-struct MenuState {
-  bool present = false;
-  bool enabled = false;
-  bool checked = false;
-};
-
-MenuState StateOf(HWND frame, UINT id) {
-  MenuState s;
-  HMENU popup = PopupHolding(GetMenu(frame), id);
-  if (!popup) return s;
-  SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)popup, 0);
-  const UINT state = GetMenuState(popup, id, MF_BYCOMMAND);
-  s.present = true;
-  s.enabled = !(state & (MF_GRAYED | MF_DISABLED));
-  s.checked = (state & MF_CHECKED) != 0;
-  return s;
-}
-
-void Pump(DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  while ((LONG)(end - GetTickCount()) > 0) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(5);
-  }
-}
+using apptest::MenuState;
+using apptest::Pump;
+using apptest::StateOf;
 
 std::string Text(HWND w) {
   char buf[256] = {};
@@ -159,7 +119,7 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
         {CM_TREE_RIGHT, true, false},
         {CM_OPTIONS, true, false},
         {CM_DESIGN, true, false},
-        {CM_NEW_ALBUM, false, false},
+        {CM_NEW_ALBUM, true, false},
         {CM_REGISTER_FOLDER, true, false},
         {CM_IMPORT_OLDER, false, false},
         {CM_SAVE_CSV, false, false},

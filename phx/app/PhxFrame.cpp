@@ -15,7 +15,11 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/dialogs/ScannerAcquisition.h"
+#include "phx/panels/PhxBuiltInView.h"
+#include "phx/windows/FramePopups.h"
 #include "phx/windows/PhxClipData.h"
+#include "phx/windows/PhxTreeWin.h"
+#include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 
@@ -50,6 +54,9 @@ DEFINE_RESPONSE_TABLE1(PhxFrame, TDecoratedFrame)
   EV_WM_SETCURSOR,
   EV_WM_PALETTECHANGED,
   EV_WM_QUERYNEWPALETTE,
+  EV_WM_INITMENUPOPUP,
+  EV_WM_MEASUREITEM,
+  EV_WM_DRAWITEM,
 END_RESPONSE_TABLE;
 
 PhxFrame::PhxFrame(const char* title, int menuId, TWindow* client, PhxData* catalog)
@@ -175,6 +182,35 @@ void PhxFrame::EvMenuSelect(UINT item, UINT flags, HMENU menu) {
     status_->SetGuidanceText(status_->DefaultText().c_str());
   else
     status_->ShowHelpText(item);
+}
+
+// The submenus follow what their items act on before the items themselves are asked.
+void PhxFrame::EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu) {
+  if (!sysMenu) {
+    SubmenuState state;
+    auto* tree = dynamic_cast<PhxTreeWin*>(treePane_);
+    state.treeFocused = tree && tree->HasFocus();
+    PhxPane* pane = ActivePane();
+    state.paneItems = pane && pane->Count() > 0;
+    state.folderMarks = pane && pane->Album() && pane->Album()->Kind() == kFolderAlbum && pane->MarkedCount() > 0;
+    auto* space = dynamic_cast<PhxSpace*>(GetClientWindow());
+    PhxWind* window = space ? space->Current() : nullptr;
+    const HWND focus = ::GetFocus();
+    if (pane && pane->HWindow && focus == pane->HWindow)
+      state.effects = window && IsWindCommandEnabled(*window, kCmAdjustMenu);
+    else if (viewer_ && viewer_->HWindow && focus && ::IsChild(viewer_->HWindow, focus))
+      state.effects = BuiltInViewerCanEdit();
+    EnableMainSubmenus(popup, state);
+  }
+  TDecoratedFrame::EvInitMenuPopup(popup, index, sysMenu);
+}
+
+void PhxFrame::EvMeasureItem(UINT id, MEASUREITEMSTRUCT& item) {
+  if (!MeasureFramePopupItem(item)) TDecoratedFrame::EvMeasureItem(id, item);
+}
+
+void PhxFrame::EvDrawItem(UINT id, DRAWITEMSTRUCT& item) {
+  if (!DrawFramePopupItem(item)) TDecoratedFrame::EvDrawItem(id, item);
 }
 
 bool PhxFrame::EvSetCursor(HWND, UINT, UINT) {

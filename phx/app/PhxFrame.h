@@ -72,6 +72,10 @@ class PhxFrame : public TDecoratedFrame {
   void EvSize(UINT sizeType, const TSize& size);
   void EvMenuSelect(UINT item, UINT flags, HMENU menu);
   bool EvSetCursor(HWND window, UINT hitTest, UINT mouseMsg);
+  // The submenus greyed by what they act on; the pop-ups drawn with pictures.
+  void EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu);
+  void EvMeasureItem(UINT id, MEASUREITEMSTRUCT& item);
+  void EvDrawItem(UINT id, DRAWITEMSTRUCT& item);
   void EvPaletteChanged(HWND changer);
   bool EvQueryNewPalette();
   LRESULT EvActivate(WPARAM wp, LPARAM lp);

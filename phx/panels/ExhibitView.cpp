@@ -140,15 +140,12 @@ struct CommandEntries {
     PhxPane* pane = ActiveAlbumPane();
     if (pane && dynamic_cast<PhxWind*>(pane->Parent)) ExhibitCommand(Host());
   }
-  static void Enable(TCommandEnabler& ce) { ce.Enable(ActiveAlbumPane() != nullptr); }
 };
 
 typedef TEventHandler TThis_;
 
 const TResponseTableEntry kExhibitEntries[] = {
   CLASSLIB_ENTRY(Command, WM_COMMAND, kExhibitCommand, 0, CommandEntries::Command(); return 0;),
-  CLASSLIB_ENTRY(CommandEnable, WM_COMMAND_ENABLE, kExhibitCommand, 0,
-                 CommandEntries::Enable(*(::TCommandEnabler*)lp_); return 0;),
   {TResponseTableEntry::End, 0, 0, 0, nullptr, nullptr},
 };
 

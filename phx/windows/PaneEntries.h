@@ -43,3 +43,10 @@ class PaneEntries : public EntryPane {
   const void* identity_;
   PhxCategory* album_;
 };
+
+// Lets an edit own the pane view it works through: the edit's class derives from this
+// before the command, so the view is made first and goes last.
+struct PaneEntriesHolder {
+  PaneEntriesHolder(PhxPane* pane, const void* identity) : entries(pane, identity) {}
+  PaneEntries entries;
+};

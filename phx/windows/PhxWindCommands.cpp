@@ -30,6 +30,7 @@
 #include "phx/imaging/ImagingError.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/search/PhxAlbumMatching.h"
+#include "phx/windows/FramePopups.h"
 #include "phx/windows/ItemMemoDialog.h"
 #include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
@@ -99,15 +100,11 @@ void RunShowingFailure(HWND owner, F f) {
 
 // ---- the pane as the undoable commands see it ------------------------------------------------
 
-struct PaneEntriesHolder {
-  explicit PaneEntriesHolder(PhxWind& w) : entries(w.Pane(), &w) {}
-  PaneEntries entries;
-};
-
 // Hides the marked entries of a reference album's window; undone by showing them again.
 class WindItemRemove : private PaneEntriesHolder, public ItemInfoRemove {
  public:
-  explicit WindItemRemove(PhxWind& window) : PaneEntriesHolder(window), ItemInfoRemove(&entries) {}
+  explicit WindItemRemove(PhxWind& window)
+      : PaneEntriesHolder(window.Pane(), &window), ItemInfoRemove(&entries) {}
 };
 
 // ---- helpers ----------------------------------------------------------------------------
@@ -520,6 +517,7 @@ const TResponseTableEntry kWindCommandEntries[] = {
   WIND_COMMAND(10606, CmAdjust(self_, 10606)),
   WIND_COMMAND(10607, CmAdjust(self_, 10607)),
   WIND_COMMAND(10608, CmAdjust(self_, 10608)),
+  WIND_COMMAND(kCmAdjustMenu, ShowFramePopupMenu(kEffectsPopup)),
   WIND_ENABLE(kCmCloseWindow),
   WIND_ENABLE(kCmDeleteEntries),
   WIND_ENABLE(kCmDeleteWithFiles),

@@ -11,10 +11,12 @@ enum CatalogStringId : unsigned {
   kMsgEnterName = 12811,           // "名前を入力してください。"
   kAskRemoveAlbum = 12906,         // "一覧表示 '%s' を抹消します。よろしいですか？" (base strings)
   kAskRemoveGroup = 12913,         // "グループ '%s' とグループ内のすべての分類を抹消します。よろしいですか？"
+  kMsgPartsFileExists = 12815,     // a new parts file would replace one
   kMsgTooManyGroups = 12820,       // "これ以上作成できません。"
   kMsgNoGroupName = 12822,         // "グループ名がありません。"
   kMsgGroupNameTaken = 12823,
   kMsgGroupNameBackslash = 12824,
+  kMsgStartImport = 12826,         // the older catalog's import asks first
   kMsgIndexFileNotMoved = 12827,
   kMsgCatalogKept = 12860,         // a damaged catalog that could not be copied aside is kept
   kMsgOldCatalogRenamed = 12861,   // the older-format files were renamed aside
