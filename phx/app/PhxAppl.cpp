@@ -585,10 +585,8 @@ void PhxAppl::CmSetupRun() {
     if (IsSwitch(argv_[i]) && std::strcmp(argv_[i] + 1, "setup") == 0) file = argv_[i + 1];
   try {
     if (catalog_) RegisterSetupEntries(*catalog_, file, HasSwitch("mi"));
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   PostQuitMessage(0);
 }

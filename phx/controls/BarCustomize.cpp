@@ -485,10 +485,8 @@ bool ShowCustomizeSheet(int firstPage) {
   try {
     PhxCustomSheet sheet(main, firstPage);
     return sheet.Execute() == IDOK;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, main ? main->GetHandle() : nullptr);
   } catch (...) {
-    ShowInternalError(main ? main->GetHandle() : nullptr);
+    ShowCaughtException(main ? main->GetHandle() : nullptr);
   }
   return false;
 }

@@ -303,12 +303,6 @@ LRESULT PhxCommandBar::EvNeedText(NMHDR& nm) {
 
 namespace {
 
-void Report(TWindow* frame, const std::exception* e) {
-  HWND owner = frame ? frame->GetHandle() : nullptr;
-  if (e) ShowExceptionMessage(*e, owner);
-  else ShowInternalError(owner);
-}
-
 // The pager at the top of the frame that holds the tool bar: it takes the bar as its child
 // once both windows exist and answers its own size and scroll questions.
 class ToolBarPager : public GadgetPager {
@@ -336,12 +330,9 @@ TWindow* MakeMainToolBar(TWindow* frame, PhxData*) {
     pager = new ToolBarPager(frame);
     pager->bar = new PhxToolBar(pager, IDW_TOOLBAR);
     return pager;
-  } catch (const std::exception& e) {
-    delete pager;
-    Report(frame, &e);
   } catch (...) {
     delete pager;
-    Report(frame, nullptr);
+    ShowCaughtException(frame ? frame->GetHandle() : nullptr);
   }
   return nullptr;
 }
@@ -349,10 +340,8 @@ TWindow* MakeMainToolBar(TWindow* frame, PhxData*) {
 TWindow* MakeMainCommandBar(TWindow* frame, PhxData*) {
   try {
     return new PhxCommandBar(frame);
-  } catch (const std::exception& e) {
-    Report(frame, &e);
   } catch (...) {
-    Report(frame, nullptr);
+    ShowCaughtException(frame ? frame->GetHandle() : nullptr);
   }
   return nullptr;
 }

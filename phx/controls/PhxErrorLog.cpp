@@ -104,12 +104,8 @@ void PhxErrorLog::Show() {
   try {
     dialog = new ErrorDialog(owner_, *this);
     dialog->Execute();
-  } catch (const TXOwl& x) {
-    ShowMessage(x.what(), owner);
-  } catch (const PhxException& x) {
-    ShowExceptionMessage(x, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
   delete dialog;
 }

@@ -209,8 +209,9 @@ TEST_F(ErrorList, ResizingMovesTheButtonAndStretchesTheList) {
   EXPECT_EQ((list1.bottom - list1.top) - (list0.bottom - list0.top), 30);
 }
 
-// When the list cannot even be made, the user hears of it by message box, the entries are
-// still freed, and the destructor throws nothing.
+// When the list cannot even be made, the user hears of it by message box (a refused
+// allocation with the memory text), the entries are still freed, and the destructor throws
+// nothing.
 TEST_F(ErrorList, FailureWhileShowingIsReportedNotThrown) {
   ctltest::BoxRecorder boxes;
   auto* log = new PhxErrorLog;
@@ -227,7 +228,7 @@ TEST_F(ErrorList, FailureWhileShowingIsReportedNotThrown) {
   });
   EXPECT_FALSE(showed);
   ASSERT_EQ(boxes.texts.size(), 1u);
-  EXPECT_EQ(boxes.texts[0], LoadMessageText(32767));
+  EXPECT_EQ(boxes.texts[0], LoadMessageText(32761));
 }
 
 }  // namespace

@@ -458,9 +458,7 @@ void ShowItemInfoDialog(const std::vector<PhxItemInfo*>* paneOrder, PhxItemInfo*
   try {
     dialog = std::make_unique<PhxShowItemInfoDialog>(list, entry, settingsWord);
     dialog->Execute();
-  } catch (const TXOwl& x) {
-    ShowExceptionMessage(x);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
 }

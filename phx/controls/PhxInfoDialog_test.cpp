@@ -17,6 +17,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "platform/classlib/TControl.h"
+#include "platform/testing/FailingAllocation.h"
 
 namespace {
 
@@ -288,6 +289,21 @@ TEST_F(InfoDialog, ShowItemInfoDialogOverTheMarkedPhotos) {
   exif->SetMarked(false);
   part->SetMarked(false);
   EXPECT_FALSE(ctltest::WhileModal([&] { ShowItemInfoDialog(&pane, plain, settings); }, [](HWND) {}));
+}
+
+// An allocation refused while the dialog is made is told with the memory text, not as an
+// internal error, and no dialog shows.
+TEST_F(InfoDialog, RefusedAllocationIsToldWithTheMemoryText) {
+  int32_t settings = 0;
+  ctltest::BoxRecorder boxes;
+  const std::function<void()> run = [&] { ShowItemInfoDialog(nullptr, plain, settings); };
+  const std::function<void(HWND)> close = [](HWND h) { Command(h, IDOK); };
+  // The entry list takes the first allocation; the dialog's own is refused.
+  suitetest::FailAllocationAfter(1);
+  const bool showed = ctltest::WhileModal(run, close);
+  suitetest::StopFailingAllocations();
+  EXPECT_FALSE(showed);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"メモリ不足です。"});
 }
 
 // The arrows carry the pictures 401-404 of the program's module.

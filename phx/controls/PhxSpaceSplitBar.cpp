@@ -175,11 +175,8 @@ void PhxSpaceSplitBar::RebuildForDirection(bool vertical) {
     }
     TGadgetWindow::SetDirection(vertical ? Vertical : Horizontal);
     if (HWindow) LayoutSession();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
-    if (HWND main = GetMainWindowHandle()) ::PostMessageA(main, WM_CLOSE, 0, 0);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
     if (HWND main = GetMainWindowHandle()) ::PostMessageA(main, WM_CLOSE, 0, 0);
   }
 }

@@ -1,10 +1,11 @@
-// The start-up guide with a test library: pages and their buttons, "do not show again" on
-// the first page, the commands the buttons send, focus following the mouse, and no guide
-// without the library.
+// The start-up guide with the library the program ships: pages and their buttons, "do not
+// show again" on the first page, the commands the buttons send, focus following the mouse,
+// and no guide without the library.
 #include "phx/dialogs/OnePointGuide.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,7 @@ class GuideTest : public ::testing::Test {
   GuideTest() {
     ctltest::App();
     ResetGeneralSettingsA();
-    folder = suitetest::ProgramFolder() + "\\dlgguide\\";
+    folder = suitetest::ProgramFolder() + "\\";
     SetOnePointFolderForTesting(folder.c_str());
     library = std::make_unique<TModule>((folder + "PHX_OP.DLL").c_str(), true, true);
     gCommands.clear();
@@ -153,17 +154,44 @@ TEST(GuideRun, NoLibraryNoGuide) {
   EXPECT_FALSE(showed);
 }
 
-TEST(GuideRun, TheLibraryShowsTheGuide) {
+// The guide the program ships ("PHX_OP.DLL" in the program folder), through the guide's own
+// loading: it shows, and each of its seven pages shows its picture, with the buttons the
+// page offers.
+TEST(GuideRun, TheShippedGuideShowsItsSevenPages) {
   ctltest::App();
-  SetOnePointFolderForTesting((suitetest::ProgramFolder() + "\\dlgguide\\").c_str());
+  SetOnePointFolderForTesting((suitetest::ProgramFolder() + "\\").c_str());
   std::string caption;
+  std::vector<COLORREF> bands;
+  std::vector<bool> lastButtons;
   bool showed = ctltest::WhileModal([] { RunOnePointGuide(); }, [&](HWND d) {
     caption = ctltest::WindowText(d);
+    HWND picture = ::GetDlgItem(d, IDC_OP_PICTURE);
+    for (int page = 0; page <= OnePointDialog::kLastPage; ++page) {
+      if (page > 0) ::SendMessageA(d, WM_COMMAND, page == 1 ? IDC_OP_NEXT : IDC_OP_NEXT2, 0);
+      ::RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      RECT r;
+      ::GetClientRect(picture, &r);
+      HDC dc = ::GetDC(picture);
+      bands.push_back(::GetPixel(dc, r.right / 2, std::max(r.bottom / 2 - 110, 0L)));  // the title band
+      ::ReleaseDC(picture, dc);
+    }
+    for (int id : {IDC_OP_REGISTER_MANY, IDC_OP_FIRST_PAGE, IDC_OP_NEXT2})
+      lastButtons.push_back(::IsWindowVisible(::GetDlgItem(d, id)) != 0);
     ::SendMessageA(d, WM_COMMAND, IDC_OP_CLOSE, 0);
   });
   SetOnePointFolderForTesting(nullptr);
-  EXPECT_TRUE(showed);
-  EXPECT_EQ(caption, "便利な使い方");
+  ASSERT_TRUE(showed);
+  EXPECT_EQ(caption, "ワンポイント");
+  EXPECT_EQ(bands, std::vector<COLORREF>(7, RGB(0x3C, 0x5A, 0x82)));
+  EXPECT_EQ(lastButtons, (std::vector<bool>{true, true, false}));
+  // Every picture the guide asks its library for is there.
+  TModule library((suitetest::ProgramFolder() + "\\PHX_OP.DLL").c_str(), true, true);
+  std::vector<int> missing;
+  std::vector<int> ids = {1101, 1102, 1103, 1104, 1105, 1106, 1107, 1111, 1112};
+  for (int b = 1121; b <= 1129; ++b) ids.insert(ids.end(), {b, b + 10, b + 20});
+  for (int id : ids)
+    if (!::FindResourceA(library.GetHandle(), MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2))) missing.push_back(id);
+  EXPECT_EQ(missing, std::vector<int>{});
 }
 
 }  // namespace

@@ -388,10 +388,8 @@ bool RunPhotoImport(int32_t mode, const PhotoImportHost& host) {
     }
     if (registered && host.startRename) host.startRename(album);
     return result;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return false;
 }

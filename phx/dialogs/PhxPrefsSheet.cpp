@@ -517,10 +517,8 @@ bool RunPreferences() {
   try {
     PhxPrefsSheet sheet(main);
     return sheet.Execute() == IDOK;
-  } catch (const TXOwl& e) {
-    ShowExceptionMessage(e, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
   return false;
 }

@@ -151,10 +151,8 @@ void FDialog::SetupWindow() {
   PhxSizableDialog::SetupWindow();
   try {
     MakeIcon();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetHandle());
   } catch (...) {
-    ShowInternalError(GetHandle());
+    ShowCaughtException(GetHandle());
   }
   if (!icon_) {
     if (iconList_) ImageList_Destroy(iconList_);
@@ -454,10 +452,8 @@ LRESULT FDialog::EvRequestCategory(WPARAM wp, LPARAM) {
       Progress::SetMessage(path.c_str(), Progress::kRegister);
       host_.registerPath(path.c_str());
     }
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, GetHandle());
   } catch (...) {
-    ShowInternalError(GetHandle());
+    ShowCaughtException(GetHandle());
   }
   return 0;
 }
@@ -552,10 +548,8 @@ void RunDialog(const RegistrationHost& host, const char* folder, int32_t choices
     dialog = new FDialog(host);
     if (folder) dialog->SetFolder(folder, choices);
     dialog->Execute();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   delete dialog;
 }

@@ -244,10 +244,8 @@ void RotateDialog::Step(int delta) {
 void RotateDialog::CleanupWindow() {
   try {
     StoreChoice();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, HWindow);
   } catch (...) {
-    ShowInternalError(HWindow);
+    ShowCaughtException(HWindow);
   }
   PhxDialogBase::CleanupWindow();
 }
@@ -255,11 +253,8 @@ void RotateDialog::CleanupWindow() {
 void RotateDialog::Guarded(const std::function<void()>& action) {
   try {
     action();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, HWindow);
-    PostMessage(WM_CLOSE);
   } catch (...) {
-    ShowInternalError(HWindow);
+    ShowCaughtException(HWindow);
     PostMessage(WM_CLOSE);
   }
 }
@@ -283,10 +278,8 @@ bool RunRotateDialog(TWindow* pane, const std::vector<PhxItemInfo*>& photos, con
   try {
     RotateDialog dialog(pane, photos, start, redraw);
     dialog.Execute();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
   return true;
 }

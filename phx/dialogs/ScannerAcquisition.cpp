@@ -319,10 +319,6 @@ bool PhxTwain32::Run(const char* switchText, const std::function<void(int, const
       }
       result = true;
     }
-  } catch (const TXOwl& e) {
-    gProgramWindow = nullptr;
-    ShowExceptionMessage(e, main_);
-    result = false;
   } catch (const std::exception& e) {
     gProgramWindow = nullptr;
     ShowExceptionMessage(e, main_);

@@ -177,9 +177,7 @@ void SelectDesignCommand(PhxDesign& design, std::function<void()> refresh) {
   try {
     SelectDesignDialog dialog(main, design, std::move(refresh));
     dialog.Execute();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
 }

@@ -139,6 +139,55 @@ TEST_F(DesignTest, OkSwitchesAndRefreshesOnlyOnAChangeAndTheCurrentDesignKeepsIt
   EXPECT_NE(design.Module(), nullptr);
 }
 
+// The designs that ship in the program folder's "FRAME", through the design object's own
+// loading and the chooser: listed by number, then the system colours; design 1, which a first
+// start takes, is the grey and black one with its bar picture, and choosing design 2 takes
+// its frame colour.
+TEST_F(DesignTest, TheShippedDesignsAreListedAndDesignOneIsGreyAndBlack) {
+  PhxDesign::SetFolder((suitetest::ProgramFolder() + "\\FRAME\\").c_str());
+  PhxDesign design;
+  design.Start();
+  ASSERT_EQ(design.Number(), 1);
+  const PhxDesignInfo& info = design.Info();
+  EXPECT_EQ(info.flags, kDesignBarPicture);
+  EXPECT_EQ(info.barColour, 0x808080u);
+  EXPECT_EQ(info.textColour, 0x000000u);
+  const COLORREF trees[4] = {0x333333, 0xB4B4B4, 0x333333, 0xB4B4B4};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(info.treeColours[i], trees[i]) << i;
+  EXPECT_EQ(info.viewColour, 0x333333u);
+  EXPECT_EQ(info.extraColour, 0u);
+  ASSERT_NE(design.BarPicture(), nullptr);
+  BITMAP bar{};
+  ::GetObjectA(design.BarPicture(), sizeof bar, &bar);
+  EXPECT_EQ(bar.bmWidth, 1024);
+  EXPECT_EQ(bar.bmHeight, 3);
+  EXPECT_EQ(design.Module(), nullptr);
+
+  Open(design);
+  TListWindow& list = dialog->List();
+  const struct { const char* text; int number; } rows[] = {
+      {"シック", 1}, {"マリン", 2}, {"ナチュラル", 3}, {"システム色", 0}};
+  ASSERT_EQ(list.GetItemCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(list.GetItemText(i), rows[i].text);
+    EXPECT_EQ(list.GetItemData(i), rows[i].number);
+  }
+  EXPECT_EQ(list.GetSelIndex(), 0);
+  EXPECT_EQ(Description(), "デジカメVelmoraの標準の画面です。グレーと黒のツートーンカラーのシックな画面です。");
+  ASSERT_NE(dialog->Preview().Bitmap(), nullptr);
+  BITMAP preview{};
+  ::GetObjectA(dialog->Preview().Bitmap(), sizeof preview, &preview);
+  EXPECT_EQ(preview.bmWidth, 217);
+  EXPECT_EQ(preview.bmHeight, 168);
+  SelectItem(1);
+  EXPECT_FALSE(Description().empty());
+  Ok();
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(design.Number(), 2);
+  EXPECT_NE(design.BarPicture(), nullptr);
+  EXPECT_EQ(FocusFrameColor(), RGB(0x50, 0x8C, 0xC8));
+}
+
 TEST_F(DesignTest, ALargePreviewShowsItsCentre) {
   PhxDesign design;
   GetGeneralSettingsA().designNumber = 1;

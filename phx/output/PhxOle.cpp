@@ -197,13 +197,6 @@ void RunDrag(PhxOleDataObject* data, const char* guidance) {
   data->Release();
 }
 
-void ShowDragFailure(const std::exception* e) {
-  if (e)
-    ShowExceptionMessage(*e);
-  else
-    ShowInternalError();
-}
-
 }  // namespace
 
 // ---- formats and blocks ------------------------------------------------------------------
@@ -628,10 +621,8 @@ void StartDragPictures(PhxPane* pane) {
   StopDropFiles stop(pane->Album() ? pane->Album()->Catalog() : nullptr);
   try {
     RunDrag(NewPictureDataObject(pane), "選択した画像を移動／ｺﾋﾟｰします。");
-  } catch (const std::exception& e) {
-    ShowDragFailure(&e);
   } catch (...) {
-    ShowDragFailure(nullptr);
+    ShowCaughtException();
   }
 }
 
@@ -640,10 +631,8 @@ void StartDragAlbum(PhxData* catalog, int32_t id, const char* guidance) {
   StopDropFiles stop(catalog);
   try {
     RunDrag(new PhxOleItemIdDataObject(id), guidance);
-  } catch (const std::exception& e) {
-    ShowDragFailure(&e);
   } catch (...) {
-    ShowDragFailure(nullptr);
+    ShowCaughtException();
   }
 }
 

@@ -43,10 +43,8 @@ bool RunOrCancel(HWND where, F f) {
   try {
     f();
     return true;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, where);
   } catch (...) {
-    ShowInternalError(where);
+    ShowCaughtException(where);
   }
   PostToOwnerDialog(where, IDCANCEL);
   return false;
@@ -120,10 +118,8 @@ void ExhibitCommand(const ExhibitHost& host) {
         if (PhxItemInfo* entry = AlbumEntryAt(album, index)) pane->GoToItem(entry);
       }
     }
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
   delete dialog;
 }

@@ -615,12 +615,9 @@ LRESULT PhxBuiltInPane::EvContextMenuMsg(WPARAM, LPARAM lp) {
       ::DestroyMenu(menu);
       if (chosen) ::PostMessageA(HWindow, WM_COMMAND, chosen, 0);
     }
-  } catch (const std::exception& e) {
-    menuOpen_ = 0;
-    ShowExceptionMessage(e, GetMainWindowHandle());
   } catch (...) {
     menuOpen_ = 0;
-    ShowInternalError(GetMainWindowHandle());
+    ShowCaughtException(GetMainWindowHandle());
   }
   StartTimer();
   return 0;

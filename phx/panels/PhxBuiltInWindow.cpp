@@ -61,10 +61,8 @@ HFONT MakeBarFont() {
 void RunShowing(HWND owner, void (*f)(void*), void* context) {
   try {
     f(context);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
 }
 

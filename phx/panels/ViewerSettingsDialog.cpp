@@ -159,10 +159,8 @@ void BuiltInViewerSettingsCommand() {
         }
       }
     }
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, main);
   } catch (...) {
-    ShowInternalError(main);
+    ShowCaughtException(main);
   }
   delete dialog;
 }

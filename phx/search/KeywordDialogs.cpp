@@ -542,10 +542,8 @@ void AddKeywordsToSelection(PhxPane* pane) {
     std::vector<PhxItemInfo*> photos;
     pane->MarkedItems(photos);
     AddKeywordDialog(nullptr, std::move(photos)).Execute();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
 }
 
@@ -553,10 +551,8 @@ bool AddKeywordsToItem(PhxItemInfo* photo, TWindow* owner) {
   if (!photo) return false;
   try {
     return AddKeywordDialog(owner, {photo}, photo->Record().name).Execute() == IDOK;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return false;
 }
@@ -576,10 +572,8 @@ bool EditKeywordsOfSelection(PhxItemInfo* photo, PhxCategory* album) {
       start = 0;
     }
     return ModifyKeywordDialog(nullptr, std::move(photos), album, start).Execute() == IDOK;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return false;
 }

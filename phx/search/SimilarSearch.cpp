@@ -212,10 +212,8 @@ bool RunSimilarSearch(PhxCategory* album, PhxItemInfo* photo) {
     FeatureDialog dialog(nullptr, *album->Catalog(), album);
     ok = dialog.Execute() == IDOK;
     if (ok) SearchFromPhoto(photo, album);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return ok;
 }

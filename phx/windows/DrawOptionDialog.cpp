@@ -658,9 +658,7 @@ void ShowDrawOptionDialog(PhxPane* pane, PhxData* catalog) {
   try {
     DrawOptionDialog dialog(pane, catalog);
     if (dialog.Execute() == IDOK) dialog.ApplyToTargets();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
 }

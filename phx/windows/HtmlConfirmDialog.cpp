@@ -106,10 +106,8 @@ bool ConfirmHtmlExport(const char* path, int x, int y) {
   try {
     HtmlConfirmDialog dialog(main, path, x, y);
     return dialog.Execute() == IDOK;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
   return false;
 }

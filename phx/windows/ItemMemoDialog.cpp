@@ -146,10 +146,8 @@ bool ShowMemoDialog(PhxPane* pane, PhxItemInfo* entry, TWindow* owner) {
     if (dialog.Execute() != IDOK) return false;
     dialog.Current()->SetMemo(dialog.MemoText());
     return true;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, owner ? owner->HWindow : nullptr);
   } catch (...) {
-    ShowInternalError(owner ? owner->HWindow : nullptr);
+    ShowCaughtException(owner ? owner->HWindow : nullptr);
   }
   return false;
 }

@@ -222,10 +222,8 @@ void PaneDropHandler::PerformDrop(const SelectedPicturesBlock& block, DWORD effe
     if (pane_->HWindow && ::GetFocus() == pane_->HWindow && pane_->Current() >= pane_->Count() && pane_->Count() > 0)
       pane_->SetCurrent(pane_->Count() - 1);
     ViewHooks().RefreshFrame();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
 }
 

@@ -404,10 +404,8 @@ void PhxPane::ShowContextMenu(POINT screen) {
       HWND owner = GetMainWindowHandle();
       ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner ? owner : HWindow, nullptr);
     }
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, HWindow);
   } catch (...) {
-    ShowInternalError(HWindow);
+    ShowCaughtException(HWindow);
   }
   if (menu) ::DestroyMenu(menu);
 }

@@ -390,10 +390,8 @@ void RunTransfer(PhxPane* source, PhxPane* target, Worker worker) {
         target->Count() > 0)
       target->SetCurrent(target->Count() - 1);
     ViewHooks().RefreshFrame();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   ::GlobalFree(handle);
 }
@@ -661,10 +659,8 @@ void CopyDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {
         ReportErrors(log);
       }
     }
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   if (drop) ::DragFinish(drop);
 }

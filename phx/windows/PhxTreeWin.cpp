@@ -790,6 +790,8 @@ void PhxTreeWin::CloseAlbumWindow(PhxCategory& album) {
   if (space_ && space_->Current() && space_->Current()->Album() == &album) space_->CloseAlbum();
 }
 
+// A rename or move the catalog refuses (a sibling's name, a backslash in a group name, a tree
+// too deep) is told here and leaves the tree, the catalog and the kept command as they were.
 void PhxTreeWin::RenameAlbum(PhxCategory* album, const char* text) {
   if (!album || !text) return;
   if (!*text) {
@@ -797,8 +799,11 @@ void PhxTreeWin::RenameAlbum(PhxCategory* album, const char* text) {
     ::PostMessageA(HWindow, WM_COMMAND, kCmRenameAlbum, 0);
     return;
   }
-  auto* command = new CategoryRename(this, album, text);
-  if (command->IsApplied()) catalog_->SetLastCommand(command); else delete command;
+  try {
+    KeepCommand(*catalog_, new CategoryRename(this, album, text));
+  } catch (...) {
+    ShowCaughtException(HWindow);
+  }
 }
 
 void PhxTreeWin::RenameGroup(PhxGroup* group, const char* text) {
@@ -808,24 +813,43 @@ void PhxTreeWin::RenameGroup(PhxGroup* group, const char* text) {
     ::PostMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
     return;
   }
-  auto* command = new GroupRename(this, group, text);
-  if (command->IsApplied()) catalog_->SetLastCommand(command); else delete command;
+  try {
+    KeepCommand(*catalog_, new GroupRename(this, group, text));
+  } catch (...) {
+    ShowCaughtException(HWindow);
+  }
 }
 
 // ---- moves by drag and drop ---------------------------------------------------------------
 
-void PhxTreeWin::MoveAlbum(PhxCategory* album, PhxGroup* group, int32_t undoKey) {
-  if (!album || !group) return;
-  catalog_->SetLastCommand(nullptr);
-  auto* command = new CategoryMove(this, album, group, undoKey);
-  if (command->IsApplied()) catalog_->SetLastCommand(command); else delete command;
+bool PhxTreeWin::MoveAlbum(PhxCategory* album, PhxGroup* group, int32_t undoKey) {
+  if (!album || !group) return false;
+  try {
+    catalog_->SetLastCommand(nullptr);
+    return KeepCommand(*catalog_, new CategoryMove(this, album, group, undoKey));
+  } catch (...) {
+    ShowCaughtException(HWindow);
+  }
+  return false;
 }
 
-void PhxTreeWin::MoveGroup(PhxGroup* group, PhxGroup* parent, int32_t undoKey) {
-  if (!group || !parent) return;
-  catalog_->SetLastCommand(nullptr);
-  auto* command = new GroupMove(this, group, parent, undoKey);
-  if (command->IsApplied()) catalog_->SetLastCommand(command); else delete command;
+bool PhxTreeWin::MoveGroup(PhxGroup* group, PhxGroup* parent, int32_t undoKey) {
+  if (!group || !parent) return false;
+  if (parent != group->ParentGroup()) {
+    PhxGroup* same = parent->FindChild(group->Name());
+    if (same && same != group) {
+      ShowMessageRes(kMsgGroupNameTakenMove, HWindow);
+      return false;
+    }
+  }
+  try {
+    group->CheckMoveTo(parent);
+    catalog_->SetLastCommand(nullptr);
+    return KeepCommand(*catalog_, new GroupMove(this, group, parent, undoKey));
+  } catch (...) {
+    ShowCaughtException(HWindow);
+  }
+  return false;
 }
 
 void PhxTreeWin::SelectAlbumInTree(PhxCategory* album) {
@@ -865,16 +889,17 @@ void PhxTreeWin::MoveNodeTo(int32_t id, PhxGroup* target, int32_t order) {
   if (!target) return;
   if (id >= 0 && IsUserGroupId(static_cast<uint32_t>(id))) {
     if (PhxGroup* dragged = catalog_->FindGroup(static_cast<uint32_t>(id))) {
-      const int32_t before = dragged->Record().orderKey - 1;
+      // The new order key is given before the move; a refused move takes it back.
+      const int32_t kept = dragged->Record().orderKey;
       dragged->Record().orderKey = order;
-      MoveGroup(dragged, target, before);
+      if (!MoveGroup(dragged, target, kept - 1)) dragged->Record().orderKey = kept;
     }
   } else if (id >= 0 && static_cast<uint32_t>(id) <= kMaxAlbumId) {
     if (PhxCategory* album = catalog_->FindAlbum(id)) {
-      const int32_t before = album->Record().orderKey - 1;
+      const int32_t kept = album->Record().orderKey;
       album->Record().orderKey = order;
       SelectAlbumInTree(album);
-      MoveAlbum(album, target, before);
+      if (!MoveAlbum(album, target, kept - 1)) album->Record().orderKey = kept;
     }
   }
 }

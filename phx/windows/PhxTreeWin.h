@@ -140,9 +140,10 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   void DestroyAlbumWindow(PhxCategory& album) override { CloseAlbumWindow(album); }
 
   // Moves through the catalog's undoable move commands; `undoKey` is the order the album
-  // or group had before (its previous order key minus one).
-  void MoveAlbum(PhxCategory* album, PhxGroup* group, int32_t undoKey);
-  void MoveGroup(PhxGroup* group, PhxGroup* parent, int32_t undoKey);
+  // or group had before (its previous order key minus one). True when the move was made;
+  // a refused move is told to the user (a same-named group in the target: 12828).
+  bool MoveAlbum(PhxCategory* album, PhxGroup* group, int32_t undoKey);
+  bool MoveGroup(PhxGroup* group, PhxGroup* parent, int32_t undoKey);
   void SelectAlbumInTree(PhxCategory* album);
   // A user group dropped on a user group waits for the popup's answer: the dragged id
   // and the target group's id.

@@ -893,3 +893,82 @@ TEST_F(TreePane, ContextMenuPerNode) {
   const std::vector<UINT> root = ContextMenuOf(albums, Children(albums, nullptr)[0].item);
   EXPECT_EQ(root, (std::vector<UINT>{10003, 10031}));
 }
+
+// ---- refused renames and moves ----------------------------------------------------------
+
+// A group name the catalog refuses, typed into the tree's label edit: the control's
+// end-of-edit notification is told, the group, its node and the kept command stay.
+TEST_F(TreePane, RefusedGroupNameIsToldAndChangesNothing) {
+  struct Case {
+    const char* typed;
+    const char* told;
+  } cases[] = {
+      {"旅行", "すでに同名のグループが存在しているため、名前変更できません。"},
+      {"夏\\冬", "グループ名の文字に '\\' は使えません。"},
+  };
+  PhxGroup* kept = catalog.GetOrAddGroup(catalog.Root(), "旅行");
+  PhxGroup* g = catalog.GetOrAddGroup(catalog.Root(), "家族");
+  PhxCategory* a = FolderAlbumAt("古い", "C:\\a", catalog.Root());
+  MakePane();
+  pane->RenameAlbum(a, "新しい");  // a kept command the refusals must leave alone
+  ASSERT_TRUE(catalog.CanUndo());
+  for (const Case& c : cases) {
+    gBoxes.clear();
+    HTREEITEM item = Find(folders, nullptr, (int32_t)g->Id());
+    TreeView_SelectItem(folders, item);
+    SetFocus(folders);
+    SendMessageA(pane->HWindow, WM_COMMAND, 14005, 0);
+    HWND edit = TreeView_GetEditControl(folders);
+    ASSERT_TRUE(edit) << c.typed;
+    SetWindowTextA(edit, c.typed);
+    TreeView_EndEditLabelNow(folders, FALSE);
+    EXPECT_FALSE(app.HasSuspendedThrow()) << c.typed;  // nothing left for the message loop
+    EXPECT_EQ(gBoxes, std::vector<std::string>{c.told}) << c.typed;
+    EXPECT_STREQ(g->Name(), "家族") << c.typed;
+    EXPECT_EQ(TTreeNode(folders, Find(folders, nullptr, (int32_t)g->Id())).GetText(), "家族") << c.typed;
+    EXPECT_STREQ(kept->Name(), "旅行") << c.typed;
+    EXPECT_TRUE(catalog.CanUndo()) << c.typed;
+    EXPECT_FALSE(pane->LabelEditing()) << c.typed;
+  }
+  catalog.Undo();
+  EXPECT_STREQ(a->Name(), "古い");
+}
+
+// Moves the catalog refuses, dropped as the tree's drop handler hands them on: told once,
+// the group keeps its parent, node and order key, and the kept command stays.
+TEST_F(TreePane, RefusedGroupMoveIsToldAndChangesNothing) {
+  PhxGroup* root = catalog.Root();
+  PhxGroup* deep = root;
+  for (int level = 1; level < PhxGroup::kMaxDepth; ++level) deep = deep->GetOrAddChild("g");
+  PhxGroup* twin = catalog.GetOrAddGroup(root, "t");
+  catalog.GetOrAddGroup(twin, "m");
+  PhxGroup* moving = catalog.GetOrAddGroup(root, "m");
+  catalog.GetOrAddGroup(moving, "child");  // two levels: too deep under level 511
+  PhxCategory* a = FolderAlbumAt("古い", "C:\\a", root);
+  MakePane();
+  pane->RenameAlbum(a, "新しい");
+  struct Case {
+    PhxGroup* target;
+    const char* told;
+  } cases[] = {
+      {deep, "これ以上深い階層へはグループを移動できません。"},
+      {twin, "すでに同名のグループが存在しているため、移動できません。"},
+  };
+  for (const Case& c : cases) {
+    gBoxes.clear();
+    const int32_t key = moving->Record().orderKey;
+    HTREEITEM before = Find(folders, nullptr, (int32_t)moving->Id());
+    HTREEITEM parentBefore = TreeView_GetParent(folders, before);
+    pane->MoveNodeTo((int32_t)moving->Id(), c.target, 0);
+    EXPECT_FALSE(app.HasSuspendedThrow()) << c.told;
+    EXPECT_EQ(gBoxes, std::vector<std::string>{c.told});
+    EXPECT_EQ(moving->ParentGroup(), root) << c.told;
+    EXPECT_EQ(moving->Record().orderKey, key) << c.told;
+    HTREEITEM after = Find(folders, nullptr, (int32_t)moving->Id());
+    ASSERT_TRUE(after) << c.told;
+    EXPECT_EQ(TreeView_GetParent(folders, after), parentBefore) << c.told;
+    EXPECT_TRUE(catalog.CanUndo()) << c.told;
+  }
+  catalog.Undo();
+  EXPECT_STREQ(a->Name(), "古い");
+}

@@ -91,10 +91,8 @@ void RunShowingFailure(HWND owner, F f) {
     f();
   } catch (const ImagingCancel&) {
   } catch (const xcancel&) {
-  } catch (const PhxException& e) {
-    ShowExceptionMessage(e, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
 }
 
@@ -720,12 +718,9 @@ bool SetAsWallpaper(PhxItemInfo* entry) {
     set = true;
   } catch (const ImagingCancel&) {
     if (backup) backup->Restore();
-  } catch (const PhxException& e) {
-    if (backup) backup->Restore();
-    ShowExceptionMessage(e);
   } catch (...) {
     if (backup) backup->Restore();
-    ShowInternalError();
+    ShowCaughtException();
   }
   FreeImage(picture);
   return set;

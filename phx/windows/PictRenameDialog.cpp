@@ -46,12 +46,8 @@ bool RunRenameStep(HWND owner, F f) {
   try {
     f();
     return true;
-  } catch (const PhxException& e) {
-    ShowExceptionMessage(e, owner);
-  } catch (const TXOwl& e) {
-    ShowExceptionMessage(e, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
   return false;
 }

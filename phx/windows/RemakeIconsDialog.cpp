@@ -134,10 +134,8 @@ bool AskRemakeIconsSettings(PhxData* catalog, PhxCategory* album, RemakeIconsOpt
     options = dialog.Options();
     target = dialog.Target();
     return target.group != nullptr;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return false;
 }
@@ -207,10 +205,8 @@ void RemakeThumbnails(PhxData* catalog, const RemakeIconsOptions& options, const
     try {
       if (album->Kind() != kReferenceAlbum && !album->LocateItems(false)) continue;
       RemakeAlbum(*album, options);
-    } catch (const std::exception& e) {
-      ShowExceptionMessage(e);
     } catch (...) {
-      ShowInternalError();
+      ShowCaughtException();
     }
     Progress::Step(i + 1, count);
   }

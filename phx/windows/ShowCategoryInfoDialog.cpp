@@ -197,9 +197,7 @@ void ShowAlbumInfo(PhxCategory* album) {
     PhxMonitoringLock hold;
     ShowCategoryInfoDialog dialog(*album);
     dialog.Execute();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, owner);
   } catch (...) {
-    ShowInternalError(owner);
+    ShowCaughtException(owner);
   }
 }

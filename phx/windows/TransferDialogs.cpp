@@ -139,10 +139,8 @@ int RunOverwriteQuestion(CanUpdateFileDialog& dialog, bool& overwriteAll) {
       return IDYES;
     }
     if (answer == IDYES || answer == IDNO || answer == IDC_OVERWRITE_RENAME) return answer;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return IDCANCEL;
 }
@@ -155,10 +153,8 @@ int AskOverwriteFile(PhxItemInfo& incoming, const char* existing, bool& overwrit
     XTDList* formats = incoming.Album() && incoming.Album()->Catalog() ? incoming.Album()->Catalog()->Formats() : nullptr;
     CanUpdateFileDialog dialog(nullptr, const_cast<ImageRecord*>(&incoming.Thumbnail()), existing, remaining, formats);
     return RunOverwriteQuestion(dialog, overwriteAll);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return IDCANCEL;
 }
@@ -168,10 +164,8 @@ int AskOverwriteWithFile(const char* incoming, const char* existing, bool& overw
   try {
     CanUpdateFileDialog dialog(nullptr, incoming, existing, remaining, formats);
     return RunOverwriteQuestion(dialog, overwriteAll);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return IDCANCEL;
 }
@@ -182,10 +176,8 @@ int AskNewFileName(std::string& path) {
     if (dialog.Execute() != IDOK) return IDNO;
     path = dialog.NewPath();
     return IDYES;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return IDNO;
 }
@@ -214,10 +206,8 @@ bool RunPartsRegistDialog(bool& deleteFirst) {
     if (answer != IDYES && answer != IDOK) return false;
     deleteFirst = answer == IDYES;
     return true;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return false;
 }
@@ -295,10 +285,8 @@ void CanRewriteFileDialog::CmRename() {
     if (rename.Execute() != IDOK) return;
     target_ = JoinPath(GetFolderOf(target_.c_str()).c_str(), rename.NewName().c_str());
     CloseWindow(IDYES);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e, HWindow);
   } catch (...) {
-    ShowInternalError(HWindow);
+    ShowCaughtException(HWindow);
   }
 }
 
@@ -307,10 +295,8 @@ int AskRewriteFile(const char* source, std::string& target, int count) {
     CanRewriteFileDialog dialog(nullptr, source, target, count);
     const int answer = dialog.Execute();
     return answer == IDOK ? 1 : answer;
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return IDNO;
 }

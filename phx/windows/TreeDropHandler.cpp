@@ -220,10 +220,8 @@ void TreeDropHandler::PerformPhotoDrop(const SelectedPicturesBlock& block, DWORD
     if (PhxPane* shown = PaneShowing(target))
       if (shown->Count() > 0 && shown->Current() >= shown->Count()) shown->SetCurrent(shown->Count() - 1);
     ViewHooks().RefreshFrame();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
 }
 
@@ -309,10 +307,8 @@ void TreeDropHandler::PerformNodeDrop(HTREEITEM target) {
       tree_->Pane()->SetDraggedNodeMove(draggedId_, static_cast<int32_t>(group->Id()));
       try {
         movePopup(GetMainWindowHandle());
-      } catch (const std::exception& e) {
-        ShowExceptionMessage(e);
       } catch (...) {
-        ShowInternalError();
+        ShowCaughtException();
       }
       return;
     }

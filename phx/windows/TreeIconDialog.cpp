@@ -131,10 +131,8 @@ int32_t CustomizeTreeIconDialog::Run(TWindow* parent, int32_t kind, int32_t icon
     CustomizeTreeIconDialog dialog(parent, iconNumber);
     dialog.SetKind(kind);
     if (dialog.Execute() == IDOK) return dialog.IconNumber();
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
   }
   return 0;
 }

@@ -2,11 +2,13 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxStrings.h"
+#include "platform/classlib/TXOwl.h"
 
 namespace {
 
@@ -62,13 +64,22 @@ void ShowMessageResFormat(unsigned id, ...) {
   if (!text.empty()) ShowMessage(text.c_str(), nullptr);
 }
 
+// Both families of failures carry their text: the program's own and the class library's
+// (its out-of-memory text among them). A refused allocation is told as the class library
+// tells it; only what carries no text of ours is the internal error.
 std::string ExceptionText(const std::exception& e) {
   if (auto* own = dynamic_cast<const PhxException*>(&e)) return own->Text();
+  if (auto* library = dynamic_cast<const xmsg*>(&e))
+    if (!library->why().empty()) return library->why();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return LoadMessageText(kMsgOutOfMemory);
   return LoadMessageText(kMsgInternalError);
 }
 
 unsigned ExceptionMessageId(const std::exception& e) {
   if (auto* own = dynamic_cast<const PhxException*>(&e)) return own->Id();
+  if (auto* library = dynamic_cast<const TXOwl*>(&e)) return library->GetResId();
+  if (dynamic_cast<const xmsg*>(&e)) return 0;
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return kMsgOutOfMemory;
   return kMsgInternalError;
 }
 

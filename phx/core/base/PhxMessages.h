@@ -15,13 +15,15 @@ void ShowMessage(const char* text, HWND owner = nullptr);
 void ShowMessageRes(unsigned id, HWND owner = nullptr);
 void ShowMessageResFormat(unsigned id, ...);
 // A failure's text: the message of the program's own exceptions (the imaging errors are
-// among them), the internal-error text for anything else. Every place that tells the user
+// among them) and of the class library's, the out-of-memory text (32761) for a refused
+// allocation, the internal-error text for anything else. Every place that tells the user
 // of a failure takes its text from here.
 std::string ExceptionText(const std::exception& e);
 unsigned ExceptionMessageId(const std::exception& e);  // 0 for a ready text of its own
 void ShowExceptionMessage(const std::exception& e, HWND owner = nullptr);
 void ShowInternalError(HWND owner = nullptr);  // 32767
 // Inside a catch block: the caught failure's text, or the internal error for anything else.
+// The one handler of a command that shows its failure: `catch (...) { ShowCaughtException(); }`.
 void ShowCaughtException(HWND owner = nullptr);
 
 // Yes/No with the caller's icon style bits; owner none means no owner. True on Yes.

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxException.h"
+#include "platform/classlib/TXOwl.h"
 
 namespace {
 
@@ -92,6 +95,42 @@ TEST(PhxMessages, ExceptionsAndInternalErrors) {
   EXPECT_EQ(gShown.text, "データを正しく書き込めませんでした。");
   ShowInternalError();
   EXPECT_EQ(gShown.text, "アプリケーション内部のエラーです。");
+}
+
+// Both families of failures are told with their own text, through the reporter and
+// inside a catch block alike; only a failure without a text of ours is the internal error.
+TEST(PhxMessages, EachFailureFamilyIsToldWithItsOwnText) {
+  struct Case {
+    const char* what;
+    void (*fail)();
+    std::string told;
+    unsigned id;
+  } cases[] = {
+      {"own", [] { throw PhxException(12002u); }, "データを正しく書き込めませんでした。", 12002},
+      {"library out of memory", [] { throw TXOutOfMemory(); }, "メモリ不足です。", 32761},
+      {"library text", [] { throw TXOwl(std::string("ライブラリの文")); }, "ライブラリの文", 0},
+      {"refused allocation", [] { throw std::bad_alloc(); }, "メモリ不足です。", 32761},
+      {"other", [] { throw std::runtime_error("x"); }, "アプリケーション内部のエラーです。", 32767},
+      {"not an exception", [] { throw 1; }, "アプリケーション内部のエラーです。", 32767},
+  };
+  Application app;
+  for (const Case& c : cases) {
+    gShown = Shown{};
+    try {
+      c.fail();
+    } catch (...) {
+      ShowCaughtException();
+    }
+    EXPECT_EQ(gShown.text, c.told) << c.what;
+    EXPECT_EQ(gShown.count, 1) << c.what;
+    try {
+      c.fail();
+    } catch (const std::exception& e) {
+      EXPECT_EQ(ExceptionText(e), c.told) << c.what;
+      EXPECT_EQ(ExceptionMessageId(e), c.id) << c.what;
+    } catch (...) {
+    }
+  }
 }
 
 TEST(PhxMessages, QuestionsAnswerTrueOnYes) {

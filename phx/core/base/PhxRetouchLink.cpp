@@ -92,11 +92,8 @@ bool LaunchRetouchProgram(const char* option, const char* argument, int waitMode
     std::string text = BuildRetouchCommandLine(program, option, argument);
     line.assign(text.begin(), text.end());
     line.push_back(0);
-  } catch (const std::exception& e) {
-    ShowExceptionMessage(e);
-    return false;
   } catch (...) {
-    ShowInternalError();
+    ShowCaughtException();
     return false;
   }
   STARTUPINFOA si = {};

@@ -18,6 +18,7 @@ enum CatalogStringId : unsigned {
   kMsgGroupNameBackslash = 12824,
   kMsgStartImport = 12826,         // the older catalog's import asks first
   kMsgIndexFileNotMoved = 12827,
+  kMsgGroupNameTakenMove = 12828,  // the target already holds a group of the moved one's name
   kMsgCatalogKept = 12860,         // a damaged catalog that could not be copied aside is kept
   kMsgOldCatalogRenamed = 12861,   // the older-format files were renamed aside
   kMsgDamagedCatalogKept = 12862,  // a copy of a damaged catalog was kept aside

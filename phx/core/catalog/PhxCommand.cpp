@@ -162,6 +162,8 @@ void CategoryMove::Redo() {
 
 GroupRename::GroupRename(AlbumTreeView* tree, PhxGroup* group, const char* name) : tree_(tree), group_(group) {
   if (!group || !name || !IsUserGroupId(group->Id()) || std::strcmp(group->Name(), name) == 0) return;
+  // A refused name leaves the kept command alone.
+  group->CheckName(name);
   group->Catalog()->SetLastCommand(nullptr);
   Apply(name);
   SetApplied();
@@ -274,7 +276,9 @@ GroupMove::GroupMove(AlbumTreeView* tree, PhxGroup* group, PhxGroup* parent, int
   SetApplied();
 }
 
+// A refused move is found before the tree node moves, so the tree never shows it.
 void GroupMove::MoveTo(PhxGroup* parent) {
+  group_->CheckMoveTo(parent);
   AlbumTreeView& tree = TreeOf(tree_);
   tree.RemoveGroupFromIndex(*group_);
   try {

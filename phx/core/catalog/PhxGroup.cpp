@@ -169,11 +169,16 @@ int PhxGroup::SubtreeDepth() const {
   return below + 1;
 }
 
-void PhxGroup::MoveTo(PhxGroup* parent) {
+void PhxGroup::CheckMoveTo(const PhxGroup* parent) const {
   if (!parent || parent == ParentGroup()) return;
   for (const PhxGroup* g = parent; g; g = g->ParentGroup())
     if (g == this) ThrowMessage(kMsgInternalError);  // into its own subtree
   if (parent->Depth() + SubtreeDepth() > kMaxDepth) ThrowMessage(kMsgGroupMoveTooDeep);
+}
+
+void PhxGroup::MoveTo(PhxGroup* parent) {
+  if (!parent || parent == ParentGroup()) return;
+  CheckMoveTo(parent);
   SetParent(parent);
 }
 
@@ -212,7 +217,7 @@ PhxGroup* PhxGroup::FindGroupIf(GroupPredicate predicate, bool deep, void* conte
   return nullptr;
 }
 
-void PhxGroup::Rename(const char* name) {
+void PhxGroup::CheckName(const char* name) {
   if (!name || !*name) return;
   if (HasBackslash(name)) ThrowMessage(kMsgGroupNameBackslash);
   if (PhxGroup* parent = ParentGroup()) {
@@ -221,6 +226,11 @@ void PhxGroup::Rename(const char* name) {
     PhxGroup* same = parent->FindChild(stored);
     if (same && same != this) ThrowMessage(kMsgGroupNameTaken);
   }
+}
+
+void PhxGroup::Rename(const char* name) {
+  if (!name || !*name) return;
+  CheckName(name);
   CopyRecordName(record_.name, name);
 }
 

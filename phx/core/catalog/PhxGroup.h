@@ -52,6 +52,8 @@ class PhxGroup : public hash_entry, public tree_node {
   PhxGroup* FindGroupIf(GroupPredicate predicate, bool deep, void* context);
   // Throws 12824 for a name with '\' and 12823 for a sibling's name.
   void Rename(const char* name);
+  // Throws what Rename would throw for the name, changing nothing.
+  void CheckName(const char* name);
   void RemoveFromParent(PhxGroup* parent);
 
   PhxCategory* FindAlbumIf(AlbumPredicate predicate, void* context);
@@ -79,6 +81,8 @@ class PhxGroup : public hash_entry, public tree_node {
   int SubtreeDepth() const;
   // Attaches the group with its subtree as the last child of another parent.
   void MoveTo(PhxGroup* parent);
+  // Throws what MoveTo would throw for the parent, changing nothing.
+  void CheckMoveTo(const PhxGroup* parent) const;
 
   // Walks the names of a group path text split at '\' (double-byte aware), skipping
   // empty ones.

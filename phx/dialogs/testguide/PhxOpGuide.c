@@ -1,2 +1,0 @@
-/* The guide library holds resources only. */
-int PhxOpGuideResourcesOnly(void) { return 0; }
