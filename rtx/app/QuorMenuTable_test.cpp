@@ -1,0 +1,297 @@
+// Every item of RTX's menus, as the frame prepares them for the user, against one table: in
+// the full and the simple menu, with no picture, with a picture, and with a picture that
+// carries a selection (a stored mask, the selection the built commands make). Each greyed
+// item names why (with no picture every pop-up after File is greyed, which greys its items
+// too). The default tool bar's buttons follow the same rule.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/RDialog.h"
+#include "platform/classlib/TXOwl.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorFrame.h"
+#include "rtx/app/RtxIds.h"
+#include "rtx/core/DocumentMaker.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/RDataId.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
+#include "rtx/document/ImageDocumentMaker.h"
+#include "rtx/toolwindows/FlatToolBar.h"
+
+namespace {
+
+// One item: its state in the full menu and in the simple menu, each for the three
+// pictures (none, a picture, a picture with a selection): '1' enabled, '0' greyed, '-' not
+// in that menu. why: the reason for every '0'.
+struct Row {
+  UINT id;
+  const char* full;
+  const char* simple;
+  const char* why;
+};
+
+const Row kMenuTable[] = {
+    // File
+    {CM_RTX_NEW, "111", "111", ""},
+    {CM_RTX_OPEN, "111", "111", ""},
+    {CM_RTX_CLOSE, "011", "011", "no document window to close"},
+    {CM_RTX_SAVE, "011", "011", "no picture to save"},
+    {CM_RTX_SAVE_AS, "011", "011", "no picture to save"},
+    {CM_RTX_ALBUM, "111", "111", ""},
+    {CM_RTX_PRINT, "011", "011", "no picture to print"},
+    {CM_RTX_PAGE_SETUP, "011", "---", "no picture to set the page for"},
+    {CM_RTX_EXIT, "111", "111", ""},
+    // Edit
+    {CM_RTX_UNDO, "000", "000", "nothing done yet to undo"},
+    {CM_RTX_REDO, "000", "---", "nothing undone to redo"},
+    {CM_RTX_UNDO_FADER, "000", "---", "no painted step to fade"},
+    {CM_RTX_CUT, "000", "---", "the selection tools that cut are not built"},
+    {CM_RTX_COPY, "000", "000", "the selection tools that copy are not built"},
+    {CM_RTX_PASTE, "000", "000", "pasting into a picture needs the selection tools (not built)"},
+    {CM_RTX_OPEN_CLIPBOARD, "000", "---", "the clipboard holds no picture"},
+    {CM_RTX_CLEAR_UNDO, "000", "---", "the undo chain is empty"},
+    {CM_RTX_READ_ONLY, "011", "---", "no picture"},
+    // View
+    {CM_RTX_TOOLBAR, "011", "---", "no picture"},
+    {CM_RTX_LAYER_PALETTE, "000", "---", "the layer palette window is not built"},
+    {CM_RTX_MENU_SWITCH, "011", "011", "no picture"},
+    {CM_RTX_ZOOM_IN, "011", "011", "no document window"},
+    {CM_RTX_ZOOM_OUT, "011", "011", "no document window"},
+    {CM_RTX_ACTUAL_SIZE, "011", "---", "no document window"},
+    {CM_RTX_REPAINT_VIEW, "011", "---", "no view"},
+    {CM_RTX_GRID, "011", "---", "no document window"},
+    {CM_RTX_GRID_SETTINGS, "011", "---", "no picture"},
+    {CM_RTX_RULERS, "011", "---", "no document window"},
+    {CM_RTX_CROSS_HAIR, "011", "---", "no view"},
+    {CM_RTX_OPTIONS, "011", "---", "no picture"},
+    // Image
+    {CM_RTX_IMAGE_SIZE, "011", "011", "no picture"},
+    {CM_RTX_CANVAS_SIZE, "011", "---", "no picture"},
+    {CM_RTX_ROTATE_LEFT, "011", "011", "no picture"},
+    {CM_RTX_ROTATE_RIGHT, "011", "011", "no picture"},
+    {CM_RTX_ROTATE_ANGLE, "011", "011", "no picture"},
+    {CM_RTX_AUTO_TILT, "011", "---", "no picture"},
+    // Layer (the picture has its background only)
+    {192, "011", "---", "no picture"},
+    {195, "011", "---", "no picture"},
+    {193, "000", "---", "the background cannot be deleted"},
+    {194, "000", "---", "the clipboard holds no picture"},
+    {210, "011", "---", "no picture"},
+    {211, "011", "---", "no picture"},
+    {197, "000", "---", "the background is not moved in the order"},
+    {198, "000", "---", "the background is not moved in the order"},
+    {199, "000", "---", "the background is not moved in the order"},
+    {200, "000", "---", "the background is not moved in the order"},
+    {203, "000", "---", "nothing below the background to merge with"},
+    {213, "000", "---", "fewer than two visible layers"},
+    {202, "000", "---", "one layer only"},
+    {212, "000", "---", "one layer only"},
+    {CM_RTX_SELECT_VISIBLE, "011", "---", "no picture"},
+    {208, "000", "---", "the background has no transparency to protect"},
+    {204, "000", "---", "the background has no transparency values"},
+    {206, "000", "---", "one layer only"},
+    {207, "000", "---", "one layer only"},
+    // Mask
+    {CM_RTX_MASK_SHOW, "001", "---", "the picture has no mask"},
+    {CM_RTX_MASK_EFFECTIVE, "001", "---", "the picture has no mask"},
+    {CM_RTX_MASK_INVERT, "001", "---", "the picture has no mask"},
+    {CM_RTX_MASK_CLEAR, "001", "---", "the picture has no mask"},
+    {CM_RTX_MASK_DIRECT_EDIT, "011", "---", "no picture"},
+    {CM_RTX_MASK_NEW, "011", "---", "no picture"},
+    {CM_RTX_MASK_DUPLICATE, "001", "---", "the picture has no mask"},
+    {CM_RTX_MASK_LOAD, "011", "---", "no picture"},
+    {CM_RTX_MASK_CHOOSE, "001", "---", "the picture has no stored mask"},
+    {CM_RTX_MASK_EDIT, "001", "---", "the picture has no stored mask"},
+    {CM_RTX_MASK_WINDOW, "001", "---", "the picture has no mask"},
+    // Window
+    {CM_RTX_NEW_WINDOW, "011", "---", "no document window"},
+    {CM_RTX_CASCADE, "011", "011", "no document window"},
+    {CM_RTX_TILE, "011", "011", "no document window"},
+    // Help
+    {CM_RTX_HELP_CONTENTS, "000", "000", "the help file RTX.HLP is not in the program folder"},
+    {CM_RTX_ABOUT, "011", "011", "no picture"},
+};
+
+// The default tool bar's buttons that stay greyed whatever the picture, and why.
+// (A new picture: nothing done, no mask.)
+const std::map<UINT, const char*> kGreyButtons = {
+    {CM_RTX_CUT, "the selection tools that cut are not built"},
+    {CM_RTX_COPY, "the selection tools that copy are not built"},
+    {CM_RTX_PASTE, "pasting into a picture needs the selection tools (not built)"},
+    {CM_RTX_UNDO, "nothing done yet to undo"},
+    {CM_RTX_REDO, "nothing undone to redo"},
+    {5, "calling a part needs the parts library (not built)"},
+    {31, "select all needs the selection tools (not built)"},
+    {32, "deselect needs the selection tools (not built)"},
+    {141, "invert selection needs the selection tools (not built)"},
+    {CM_RTX_MASK_SHOW, "the picture has no mask"},
+    {CM_RTX_MASK_EFFECTIVE, "the picture has no mask"},
+    {CM_RTX_MASK_INVERT, "the picture has no mask"},
+    {CM_RTX_MASK_WINDOW, "the picture has no mask"},
+    {CM_RTX_TWAIN_ACQUIRE, "scanner acquisition (TWAIN) is not built"},
+    {CM_RTX_PHOTO_ADJUST, "the photo-adjustment filter is not built"},
+    {CM_RTX_AUTO_LEVEL, "the auto-level filter is not built"},
+    {CM_RTX_PHOTO_CUTOUT, "the photo cut-out filter is not built"},
+    {CM_RTX_HELP_CONTENTS, "the help file RTX.HLP is not in the program folder"},
+};
+
+// What the user sees of every command item: enabled only when the item and the pop-ups
+// above it are, as the frame prepares each pop-up on opening it.
+void CollectItems(HWND frame, HMENU menu, bool reachable, std::map<UINT, bool>& out) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const bool enabled = reachable && !(GetMenuState(menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)sub, i);
+      CollectItems(frame, sub, enabled, out);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, i);
+    // The Window menu's list of document windows (from 0xFF00) comes and goes with them.
+    if (id != 0 && id != (UINT)-1 && id < 0xFF00) out[id] = enabled;
+  }
+}
+
+// Questions (save the changed picture?) are answered No.
+std::vector<std::string> gBoxes;
+int AnswerNo(HWND, const char* text, const char*, UINT) {
+  gBoxes.push_back(text);
+  return IDNO;
+}
+int AnswerProgramNo(const char* text, UINT) { return AnswerNo(nullptr, text, nullptr, 0); }
+
+class MenuTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ASSERT_TRUE(EnsureDocFolder());
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    before = SetClasslibMessageBoxHook(AnswerNo);
+    SetProgramMessageShower(AnswerProgramNo);
+    maker = new ImageDocumentMaker(&app);
+    SetDocumentMaker(maker);
+    app.InitInstance();
+    frame = app.GetMainWindow()->HWindow;
+  }
+  void TearDown() override {
+    for (int i = app.CountDocuments() - 1; i >= 0; --i)
+      if (auto* d = dynamic_cast<VDefData*>(app.DocumentAt(i))) d->Picture()->flags &= ~0xE0000000u;
+    if (TheClient) TheClient->CanClose();
+    SetDocumentMaker(nullptr);
+    delete maker;
+    SetClasslibMessageBoxHook(before);
+    SetProgramMessageShower(nullptr);
+    ResetSettingsToFactory();
+  }
+  void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  // Every item of the frame's menu bar: '1' or '0', by id.
+  std::map<UINT, bool> Items() {
+    Pump();
+    std::map<UINT, bool> items;
+    CollectItems(frame, GetMenu(frame), true, items);
+    return items;
+  }
+  // Adds column state (0 none, 1 a picture, 2 a selection) of the items as they stand to
+  // the menu's actual table; items outside the table are reported.
+  void Record(bool full, std::map<UINT, std::string>& actual) {
+    const std::map<UINT, bool> items = Items();
+    for (const Row& row : kMenuTable) actual[row.id] += items.count(row.id) ? (items.at(row.id) ? '1' : '0') : '-';
+    for (const auto& item : items) {
+      bool tabled = false;
+      for (const Row& row : kMenuTable) tabled = tabled || row.id == item.first;
+      EXPECT_TRUE(tabled) << "item " << item.first << " is not in the table";
+    }
+  }
+  // File > New; the new-image dialog (every picture after the run's first) is confirmed as
+  // it stands.
+  VDefEditData* OpenPicture() {
+    SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR timer, DWORD) {
+      RDialog* top = RDialog::TopDialog();
+      if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
+      KillTimer(nullptr, timer);
+      PostMessageA(top->GetHandle(), WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(frame, WM_COMMAND, CM_RTX_NEW, 0);
+    VDefWind* window = GetActiveDocumentWindow();
+    return window ? dynamic_cast<VDefEditData*>(window->GetDocument()) : nullptr;
+  }
+  void CloseAll() {
+    while (VDefWind* window = GetActiveDocumentWindow()) {
+      if (auto* d = dynamic_cast<VDefData*>(window->GetDocument())) d->Picture()->flags &= ~0xE0000000u;
+      SendMessageA(frame, WM_COMMAND, CM_RTX_CLOSE, 0);
+      Pump();
+      if (GetActiveDocumentWindow() == window) break;
+    }
+  }
+
+  suitetest::TempFolder dir{"menutable"};
+  RDataIdArray registry;  // the program's id registry, as RTX.EXE's start makes it
+  QuorAppl app;
+  ImageDocumentMaker* maker = nullptr;
+  TMessageBoxHook before = nullptr;
+  HWND frame = nullptr;
+};
+
+TEST_F(MenuTable, EveryItemInEveryStateMatchesTheTable) {
+  std::map<UINT, std::string> actual[2];  // simple, full
+  for (bool full : {true, false}) {
+    app.SetMenuMode(full ? 2 : 1);
+    CloseAll();
+    ASSERT_EQ(nullptr, GetActiveDocumentWindow());
+    Record(full, actual[full]);
+    VDefEditData* document = OpenPicture();
+    ASSERT_NE(nullptr, document);
+    Record(full, actual[full]);
+    // The selection: a stored mask, made in the full menu (the simple menu has no Mask menu).
+    app.SetMenuMode(2);
+    SendMessageA(frame, WM_COMMAND, CM_RTX_MASK_NEW, 0);
+    ASSERT_TRUE(document->Picture()->flags & kPictHasMask);
+    app.SetMenuMode(full ? 2 : 1);
+    Record(full, actual[full]);
+  }
+  for (const Row& row : kMenuTable) {
+    SCOPED_TRACE(testing::Message() << "item " << row.id << " (" << row.why << ")");
+    EXPECT_EQ(row.full, actual[1][row.id]) << "full menu: no picture, picture, selection";
+    EXPECT_EQ(row.simple, actual[0][row.id]) << "simple menu: no picture, picture, selection";
+    // Every greyed item says why.
+    if (std::string(row.full).find('0') != std::string::npos || std::string(row.simple).find('0') != std::string::npos)
+      EXPECT_STRNE("", row.why);
+  }
+}
+
+TEST_F(MenuTable, DefaultToolBarButtonsFollowTheSameRule) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  RFlatToolBar* bar = app.Frame()->ToolBar();
+  ASSERT_NE(nullptr, bar);
+  int buttons = 0;
+  for (TGadget* g = bar->FirstGadget(); g; g = bar->NextGadget(*g)) {
+    auto* button = dynamic_cast<RFlatButtonGadget*>(g);
+    if (!button) continue;
+    ++buttons;
+    button->CommandEnable();
+    const UINT id = (UINT)button->GetId();
+    auto grey = kGreyButtons.find(id);
+    SCOPED_TRACE(testing::Message() << "button " << id);
+    if (grey == kGreyButtons.end()) EXPECT_TRUE(button->GetEnabled());
+    else EXPECT_FALSE(button->GetEnabled()) << grey->second;
+  }
+  EXPECT_GT(buttons, 10);
+}
+
+}  // namespace
