@@ -25,6 +25,15 @@ void SelectMenuModeDlg::SetupWindow() {
   // A value outside 0 to 2 shows the full menu chosen.
   const int checked = mode_ == 0 || mode_ == 1 ? kModeRadios[mode_] : IDC_MENU_MODE_FULL;
   ::CheckRadioButton(HWindow, IDC_MENU_MODE_PAINT, IDC_MENU_MODE_FULL, checked);
+  // The group is entered at its checked button: an automatic radio button that takes the
+  // focus from the dialog's navigation (or its activation) is checked by that, which would
+  // otherwise change the offered mode to the first one.
+  for (int id : kModeRadios) {
+    HWND radio = ::GetDlgItem(HWindow, id);
+    const LONG_PTR style = ::GetWindowLongPtrA(radio, GWL_STYLE);
+    ::SetWindowLongPtrA(radio, GWL_STYLE, id == checked ? style | WS_TABSTOP : style & ~(LONG_PTR)WS_TABSTOP);
+  }
+  ::SetFocus(::GetDlgItem(HWindow, checked));
   ::SetWindowTextA(HWindow, kProgramTitle);
 }
 
