@@ -21,7 +21,8 @@ constexpr const char* kTitle = "Corvinaフォトレタッチ";
 constexpr UINT kCmRotateAngle = 10025, kCmNewLayer = 192, kCmDeleteLayer = 193, kCmFirstRecent = 10010;
 constexpr int kModeRetouch = 5485, kModeFull = 5486, kAngleField = 5373;
 
-// The caption of the first document window in the frame's MDI client.
+// The caption of the first document window in the frame's MDI client (" *" follows the
+// name of a changed picture).
 std::string DocumentTitle(HWND frame) {
   HWND client = driver::FindChild(frame, "MDIClient");
   HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
@@ -107,7 +108,7 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     driver::Key(question, VK_RETURN);
     HWND frame = rtx.WaitForWindow(kFrameClass);
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame) == "photo.bmp"; })) << driver::DescribeWindows(frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("photo.bmp") == 0; })) << driver::DescribeWindows(frame);
     EXPECT_EQ(0u, driver::Text(frame).find(kTitle));
     EXPECT_EQ(std::string::npos, driver::Text(frame).find("簡易"));
 
@@ -195,15 +196,19 @@ TEST(RtxJourney, ActionLettersOnTheCommandLineRun) {
     }
     HWND frame = rtx.WaitForWindow(kFrameClass);
     ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame) == "letters.bmp"; })) << driver::DescribeWindows(frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("letters.bmp") == 0; })) << driver::DescribeWindows(frame);
     rtx.WaitIdle();
-    // File > save under its own name writes what the letters made of it.
+    // File > save under its own name writes what the letters made of it, once its
+    // question ("letters.bmp を更新します。") is answered Yes.
     driver::ChooseMenu(frame, "FS");
+    HWND ask = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
+    driver::Key(ask, VK_RETURN);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      const SIZE got = BmpSize(photo);
+      return got.cx == c.want.cx && got.cy == c.want.cy;
+    })) << BmpSize(photo).cx << " x " << BmpSize(photo).cy;
     rtx.WaitIdle();
-    driver::Shot::OfScreen().Save("rtx-letters-" + std::to_string(&c - cases));
-    const SIZE got = BmpSize(photo);
-    EXPECT_EQ(c.want.cx, got.cx);
-    EXPECT_EQ(c.want.cy, got.cy);
     EXPECT_EQ(0u, rtx.Close(frame));
   }
 }
