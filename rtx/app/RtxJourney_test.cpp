@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
+#include "rtx/app/RtxMenuTable.h"
 
 namespace {
 
@@ -211,6 +213,99 @@ TEST(RtxJourney, ActionLettersOnTheCommandLineRun) {
     rtx.WaitIdle();
     EXPECT_EQ(0u, rtx.Close(frame));
   }
+}
+
+// The menu table in RTX.EXE itself, read by the menu probe: every item enabled only when
+// it and the pop-ups above it are. The recent files and the Window menu's list of windows
+// come and go with the files and windows.
+std::string MenuColumn(HWND frame, std::map<UINT, std::string>& actual) {
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  std::map<std::string, bool> popups;  // path text of each pop-up -> reachable
+  std::map<UINT, bool> items;
+  std::string untabled;
+  for (const driver::MenuItem& item : menus) {
+    bool reachable = item.enabled;
+    std::string prefix;
+    for (size_t i = 0; i + 1 < item.path.size(); ++i) {
+      prefix += (i ? " > " : "") + item.path[i];
+      auto it = popups.find(prefix);
+      if (it != popups.end() && !it->second) reachable = false;
+    }
+    if (item.id == 0) {
+      popups[item.PathText()] = reachable;
+      continue;
+    }
+    if ((item.id >= kCmFirstRecent && item.id < kCmFirstRecent + 9) || item.id >= 0xFF00) continue;
+    items[item.id] = reachable;
+    bool tabled = false;
+    for (const Row& row : kMenuTable) tabled = tabled || row.id == item.id;
+    if (!tabled) untabled += item.PathText() + "\n";
+  }
+  for (const Row& row : kMenuTable) actual[row.id] += items.count(row.id) ? (items[row.id] ? '1' : '0') : '-';
+  return untabled;
+}
+
+TEST(RtxJourney, MenuTableInTheRunningProgram) {
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  driver::ProgramFolder folder("rtxmenus");
+  const std::string photo = folder.File("table.bmp");
+  WritePhoto(photo, 64, 48);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  HWND question = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, question);
+  driver::Key(question, VK_DOWN);  // the full menu
+  driver::Key(question, VK_RETURN);
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("table.bmp") == 0; }));
+  std::map<UINT, std::string> actual[2];  // simple, full
+  auto column = [&](bool full) {
+    rtx.WaitIdle();
+    EXPECT_EQ("", MenuColumn(frame, actual[full])) << "items not in the table";
+  };
+  auto closePicture = [&] {
+    driver::ChooseMenu(frame, "FC");
+    // A changed picture asks to be saved: No.
+    driver::WaitUntil([&] { return DocumentTitle(frame).empty() || rtx.FindWindow("#32770", kTitle); }, 5000);
+    if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).empty(); })) << driver::DescribeWindows(frame);
+  };
+  auto openPicture = [&] {
+    driver::ChooseMenu(frame, "F1");  // the first recent file
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("table.bmp") == 0; }))
+        << driver::DescribeWindows(frame);
+  };
+  auto switchMenu = [&](WORD key) {
+    driver::ChooseMenu(frame, "VM");
+    HWND dialog = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, dialog);
+    driver::Key(dialog, key);
+    driver::Key(dialog, VK_RETURN);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !rtx.FindWindow("#32770", kTitle); }));
+  };
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full menu" : "simple menu");
+    closePicture();
+    column(full);
+    openPicture();
+    column(full);
+    // The selection, a stored mask, comes from the full menu's Mask menu.
+    if (!full) switchMenu(VK_DOWN);
+    driver::ChooseMenu(frame, "MN");
+    if (!full) switchMenu(VK_UP);
+    column(full);
+    if (full) switchMenu(VK_UP);
+  }
+  for (const Row& row : kMenuTable) {
+    SCOPED_TRACE(testing::Message() << "item " << row.id << " (" << row.why << ")");
+    EXPECT_EQ(row.full, actual[1][row.id]) << "full menu: no picture, picture, selection";
+    EXPECT_EQ(row.simple, actual[0][row.id]) << "simple menu: no picture, picture, selection";
+  }
+  closePicture();
+  EXPECT_EQ(0u, rtx.Close(frame));
 }
 
 }  // namespace
