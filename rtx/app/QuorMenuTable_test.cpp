@@ -21,6 +21,10 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/RDataId.h"
+#include "rtx/core/base/ProgramHelpFile.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/app/QuorCommands.h"
+#include "rtx/document/PictureRecord.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocumentMaker.h"
@@ -68,11 +72,12 @@ void CollectItems(HWND frame, HMENU menu, bool reachable, std::map<UINT, bool>& 
   }
 }
 
-// Questions (save the changed picture?) are answered No.
+// Questions (save the changed picture?) are answered No unless a test asks for Yes.
 std::vector<std::string> gBoxes;
+int gAnswer = IDNO;
 int AnswerNo(HWND, const char* text, const char*, UINT) {
   gBoxes.push_back(text);
-  return IDNO;
+  return gAnswer;
 }
 int AnswerProgramNo(const char* text, UINT) { return AnswerNo(nullptr, text, nullptr, 0); }
 
@@ -86,6 +91,8 @@ class MenuTable : public ::testing::Test {
       EmptyClipboard();
       CloseClipboard();
     }
+    gAnswer = IDNO;
+    gBoxes.clear();
     before = SetClasslibMessageBoxHook(AnswerNo);
     SetProgramMessageShower(AnswerProgramNo);
     maker = new ImageDocumentMaker(&app);
@@ -201,6 +208,110 @@ TEST_F(MenuTable, DefaultToolBarButtonsFollowTheSameRule) {
     else EXPECT_FALSE(button->GetEnabled()) << grey->second;
   }
   EXPECT_GT(buttons, 10);
+}
+
+// The program-wide commands as the menu sends them, each with what it changes.
+TEST_F(MenuTable, ProgramWideCommandsChangeWhatTheyName) {
+  app.SetMenuMode(2);
+  VDefEditData* document = OpenPicture();
+  ASSERT_NE(nullptr, document);
+  vdatadef* p = document->Picture();
+  auto command = [&](UINT id) {
+    SendMessageA(frame, WM_COMMAND, id, 0);
+    Pump();
+  };
+
+  // Edit prohibition: the picture is read-only and cannot be saved under its name; again
+  // and it can.
+  command(CM_RTX_READ_ONLY);
+  EXPECT_TRUE(p->flags & kPictReadOnly);
+  EXPECT_FALSE(Items()[CM_RTX_SAVE]);
+  command(CM_RTX_READ_ONLY);
+  EXPECT_FALSE(p->flags & kPictReadOnly);
+  EXPECT_TRUE(Items()[CM_RTX_SAVE]);
+
+  // The shown picture as the selection target, and the cross-hair cursor: toggles.
+  const bool visible = SelectVisibleImage.Get();
+  command(CM_RTX_SELECT_VISIBLE);
+  EXPECT_NE(visible, (bool)SelectVisibleImage.Get());
+  const bool crossHair = CrossHairCursorOn();
+  command(CM_RTX_CROSS_HAIR);
+  EXPECT_NE(crossHair, CrossHairCursorOn());
+  command(CM_RTX_CROSS_HAIR);
+  EXPECT_EQ(crossHair, CrossHairCursorOn());
+
+  // Clearing the undo chain asks first; No keeps the step, Yes drops it.
+  command(CM_RTX_ROTATE_LEFT);
+  ASSERT_TRUE(Items()[CM_RTX_UNDO]);
+  ASSERT_TRUE(Items()[CM_RTX_CLEAR_UNDO]);
+  gBoxes.clear();
+  command(CM_RTX_CLEAR_UNDO);
+  ASSERT_EQ(1u, gBoxes.size());
+  EXPECT_EQ("取り消し領域をクリアします。よろしいですか？", gBoxes[0]);
+  EXPECT_TRUE(Items()[CM_RTX_UNDO]);
+  gAnswer = IDYES;
+  command(CM_RTX_CLEAR_UNDO);
+  EXPECT_FALSE(Items()[CM_RTX_UNDO]);
+  EXPECT_FALSE(Items()[CM_RTX_CLEAR_UNDO]);
+  gAnswer = IDNO;
+
+  // The about box names the product, not the frame's caption (here with the menu mode).
+  app.SetMenuMode(1);
+  static std::string aboutTitle;
+  aboutTitle.clear();
+  SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    RDialog* top = RDialog::TopDialog();
+    if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
+    KillTimer(nullptr, timer);
+    char text[128] = "";
+    GetDlgItemTextA(top->GetHandle(), 10201, text, sizeof text);
+    aboutTitle = text;
+    PostMessageA(top->GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  command(CM_RTX_ABOUT);
+  EXPECT_EQ("Corvinaフォトレタッチ３", aboutTitle);
+  app.SetMenuMode(2);
+
+  // Leaving a one-shot run: the menu of the menu mode comes back.
+  OneShotMode = 1;
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_END_ONE_SHOT));
+  command(CM_RTX_END_ONE_SHOT);
+  EXPECT_EQ(0, OneShotMode);
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_END_ONE_SHOT));
+  EXPECT_EQ(8, GetMenuItemCount(GetMenu(frame)));
+}
+
+// Help > Contents opens the help file's contents page, when the file is there; without it
+// the item is greyed and nothing is asked of the help viewer.
+struct HelpCall {
+  std::string file;
+  UINT command;
+  ULONG_PTR data;
+};
+std::vector<HelpCall> gHelpCalls;
+BOOL RecordHelp(HWND, LPCSTR file, UINT command, ULONG_PTR data) {
+  gHelpCalls.push_back({file, command, command == HELP_COMMAND ? 0 : data});
+  return TRUE;
+}
+
+TEST_F(MenuTable, HelpContentsNeedsTheHelpFile) {
+  LoadProgramHelpName(GetModuleHandleA(nullptr));
+  SetHelpViewer(RecordHelp, (dir.Path() + "\\").c_str());
+  gHelpCalls.clear();
+  EXPECT_FALSE(Items()[CM_RTX_HELP_CONTENTS]);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_HELP_CONTENTS, 0);
+  EXPECT_TRUE(gHelpCalls.empty());
+  const std::string help = dir.File("RTX.HLP");
+  ASSERT_TRUE(suitetest::WriteAll(help, "?", 1));
+  EXPECT_TRUE(Items()[CM_RTX_HELP_CONTENTS]);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_HELP_CONTENTS, 0);
+  ASSERT_EQ(2u, gHelpCalls.size());
+  EXPECT_EQ(help, gHelpCalls[0].file);
+  EXPECT_EQ((UINT)HELP_COMMAND, gHelpCalls[0].command);
+  EXPECT_EQ(help, gHelpCalls[1].file);
+  EXPECT_EQ((UINT)HELP_CONTEXT, gHelpCalls[1].command);
+  EXPECT_EQ(2120u, gHelpCalls[1].data);
+  SetHelpViewer(nullptr, nullptr);
 }
 
 }  // namespace
