@@ -125,7 +125,7 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     driver::Key(field, VK_END);
     for (int i = 0; i < 10; ++i) driver::Key(field, VK_BACK);
     driver::Type(field, "30.00");
-    driver::ClickButton(angle, IDOK);
+    driver::Key(field, VK_RETURN);  // OK is the default button
     ASSERT_TRUE(driver::WaitUntil([&] { return !rtx.FindWindow("#32770", "自由回転"); }))
         << driver::Shot::OfScreen().Save("rtx-angle-dialog") << "\n" << driver::DescribeWindows(angle);
     rtx.WaitIdle();
