@@ -17,6 +17,7 @@
 #include "framework/RDocWind.h"
 #include "framework/StatusWindow.h"
 #include "platform/classlib/TXOwl.h"
+#include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/app/RtxIds.h"
 #include "rtx/colour/ImageRotation.h"
@@ -27,6 +28,7 @@
 #include "rtx/files/ClipBoard.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/files/SaveImageDialog.h"
+#include "rtx/toolwindows/MenuModeDialog.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
@@ -63,6 +65,7 @@ int DefaultMessageShower(const char* text, UINT flags) {
   return MessageBoxA(owner, text, kProgramTitle, flags);
 }
 ProgramMessageShower gShower = DefaultMessageShower;
+MenuModeChooser gFirstStartChooser = nullptr;
 
 int AskYesNo(UINT id) { return ShowProgramMessage(LoadProgramText(id).c_str(), MB_YESNO | MB_ICONQUESTION); }
 
@@ -115,7 +118,7 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND(CM_RTX_OPTIONS, CmOptions),
   EV_COMMAND(CM_RTX_ALBUM, CmAlbum),
   EV_COMMAND(CM_RTX_TOOLBAR, CmToolBar),
-  EV_COMMAND_ENABLE(CM_RTX_TOOLBAR, CeToolBar),
+  EV_COMMAND_ENABLE(CM_RTX_TOOLBAR, CeCommand),
   EV_COMMAND_AND_ID(10010, CmRecentFile),
   EV_COMMAND_AND_ID(10011, CmRecentFile),
   EV_COMMAND_AND_ID(10012, CmRecentFile),
@@ -137,84 +140,113 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_AND_ID(CM_RTX_MASK_WINDOW, CmMaskCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_NEW, CmMaskCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_DUPLICATE, CmMaskCommand),
-  EV_COMMAND_ENABLE(CM_RTX_MASK_WINDOW, CeMaskCommand),
-  EV_COMMAND_ENABLE(CM_RTX_MASK_NEW, CeMaskCommand),
-  EV_COMMAND_ENABLE(CM_RTX_MASK_DUPLICATE, CeMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_WINDOW, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_NEW, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_DUPLICATE, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_LOAD, CmMaskCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_CHOOSE, CmMaskCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_EDIT, CmMaskCommand),
-  EV_COMMAND_ENABLE(CM_RTX_MASK_LOAD, CeMaskCommand),
-  EV_COMMAND_ENABLE(CM_RTX_MASK_CHOOSE, CeMaskCommand),
-  EV_COMMAND_ENABLE(CM_RTX_MASK_EDIT, CeMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_LOAD, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_CHOOSE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_EDIT, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_SHOW, CmMaskViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_EFFECTIVE, CmMaskViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_INVERT, CmMaskViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_CLEAR, CmMaskViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_DIRECT_EDIT, CmMaskViewCommand),
-  EV_COMMAND_ENABLE(CM_RTX_MASK_SHOW, CeMaskCommand),
-  EV_COMMAND_ENABLE(CM_RTX_MASK_EFFECTIVE, CeMaskCommand),
-  EV_COMMAND_ENABLE(CM_RTX_MASK_INVERT, CeMaskCommand),
-  EV_COMMAND_ENABLE(CM_RTX_MASK_CLEAR, CeMaskCommand),
-  EV_COMMAND_ENABLE(CM_RTX_MASK_DIRECT_EDIT, CeMaskCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_SHOW, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_EFFECTIVE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_INVERT, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_CLEAR, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_DIRECT_EDIT, CeCommand),
   EV_COMMAND(CM_RTX_OPEN, CmOpen),
   EV_COMMAND_AND_ID(192, CmLayerCommand),
-  EV_COMMAND_ENABLE(192, CeLayerCommand),
+  EV_COMMAND_ENABLE(192, CeCommand),
   EV_COMMAND_AND_ID(193, CmLayerCommand),
-  EV_COMMAND_ENABLE(193, CeLayerCommand),
+  EV_COMMAND_ENABLE(193, CeCommand),
   EV_COMMAND_AND_ID(194, CmLayerCommand),
-  EV_COMMAND_ENABLE(194, CeLayerCommand),
+  EV_COMMAND_ENABLE(194, CeCommand),
   EV_COMMAND_AND_ID(211, CmLayerCommand),
-  EV_COMMAND_ENABLE(211, CeLayerCommand),
+  EV_COMMAND_ENABLE(211, CeCommand),
   EV_COMMAND(CM_RTX_OPEN_CLIPBOARD, CmOpenClipboard),
-  EV_COMMAND_ENABLE(CM_RTX_OPEN_CLIPBOARD, CeOpenClipboard),
+  EV_COMMAND_ENABLE(CM_RTX_OPEN_CLIPBOARD, CeCommand),
   EV_COMMAND_AND_ID(195, CmLayerCommand),
-  EV_COMMAND_ENABLE(195, CeLayerCommand),
+  EV_COMMAND_ENABLE(195, CeCommand),
   EV_COMMAND_AND_ID(197, CmLayerCommand),
-  EV_COMMAND_ENABLE(197, CeLayerCommand),
+  EV_COMMAND_ENABLE(197, CeCommand),
   EV_COMMAND_AND_ID(198, CmLayerCommand),
-  EV_COMMAND_ENABLE(198, CeLayerCommand),
+  EV_COMMAND_ENABLE(198, CeCommand),
   EV_COMMAND_AND_ID(199, CmLayerCommand),
-  EV_COMMAND_ENABLE(199, CeLayerCommand),
+  EV_COMMAND_ENABLE(199, CeCommand),
   EV_COMMAND_AND_ID(200, CmLayerCommand),
-  EV_COMMAND_ENABLE(200, CeLayerCommand),
+  EV_COMMAND_ENABLE(200, CeCommand),
   EV_COMMAND_AND_ID(202, CmLayerCommand),
-  EV_COMMAND_ENABLE(202, CeLayerCommand),
+  EV_COMMAND_ENABLE(202, CeCommand),
   EV_COMMAND_AND_ID(203, CmLayerCommand),
-  EV_COMMAND_ENABLE(203, CeLayerCommand),
+  EV_COMMAND_ENABLE(203, CeCommand),
   EV_COMMAND_AND_ID(208, CmLayerCommand),
-  EV_COMMAND_ENABLE(208, CeLayerCommand),
+  EV_COMMAND_ENABLE(208, CeCommand),
   EV_COMMAND_AND_ID(212, CmLayerCommand),
-  EV_COMMAND_ENABLE(212, CeLayerCommand),
+  EV_COMMAND_ENABLE(212, CeCommand),
   EV_COMMAND_AND_ID(213, CmLayerCommand),
-  EV_COMMAND_ENABLE(213, CeLayerCommand),
+  EV_COMMAND_ENABLE(213, CeCommand),
   EV_COMMAND_AND_ID(204, CmLayerCommand),
-  EV_COMMAND_ENABLE(204, CeLayerCommand),
+  EV_COMMAND_ENABLE(204, CeCommand),
   EV_COMMAND_AND_ID(206, CmLayerCommand),
-  EV_COMMAND_ENABLE(206, CeLayerCommand),
+  EV_COMMAND_ENABLE(206, CeCommand),
   EV_COMMAND_AND_ID(207, CmLayerCommand),
-  EV_COMMAND_ENABLE(207, CeLayerCommand),
+  EV_COMMAND_ENABLE(207, CeCommand),
   EV_COMMAND_AND_ID(210, CmLayerCommand),
-  EV_COMMAND_ENABLE(210, CeLayerCommand),
+  EV_COMMAND_ENABLE(210, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_UNDO, CmUndoCommand),
   EV_COMMAND_AND_ID(CM_RTX_REDO, CmUndoCommand),
-  EV_COMMAND_ENABLE(CM_RTX_UNDO, CeUndoCommand),
-  EV_COMMAND_ENABLE(CM_RTX_REDO, CeUndoCommand),
+  EV_COMMAND_ENABLE(CM_RTX_UNDO, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_REDO, CeCommand),
   EV_COMMAND(CM_RTX_IMAGE_SIZE, CmImageSize),
   EV_COMMAND(CM_RTX_CANVAS_SIZE, CmCanvasSize),
   EV_COMMAND(CM_RTX_UNDO_FADER, CmUndoFader),
-  EV_COMMAND_ENABLE(CM_RTX_UNDO_FADER, CeUndoFader),
+  EV_COMMAND_ENABLE(CM_RTX_UNDO_FADER, CeCommand),
   EV_COMMAND(CM_RTX_PRINT, CmPrint),
   EV_COMMAND(CM_RTX_PAGE_SETUP, CmPageSetup),
-  EV_COMMAND_ENABLE(CM_RTX_PRINT, CeImageDocument),
-  EV_COMMAND_ENABLE(CM_RTX_PAGE_SETUP, CeImageDocument),
+  EV_COMMAND_ENABLE(CM_RTX_PRINT, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PAGE_SETUP, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_ROTATE_LEFT, CmRotate),
   EV_COMMAND_AND_ID(CM_RTX_ROTATE_RIGHT, CmRotate),
   EV_COMMAND_AND_ID(CM_RTX_ROTATE_ANGLE, CmRotate),
   EV_COMMAND_AND_ID(CM_RTX_AUTO_TILT, CmRotate),
-  EV_COMMAND_ENABLE(CM_RTX_ROTATE_LEFT, CeRotate),
-  EV_COMMAND_ENABLE(CM_RTX_ROTATE_RIGHT, CeRotate),
-  EV_COMMAND_ENABLE(CM_RTX_ROTATE_ANGLE, CeRotate),
-  EV_COMMAND_ENABLE(CM_RTX_AUTO_TILT, CeRotate),
+  EV_COMMAND_ENABLE(CM_RTX_ROTATE_LEFT, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_ROTATE_RIGHT, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_ROTATE_ANGLE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_AUTO_TILT, CeCommand),
+  EV_COMMAND(CM_RTX_CLOSE, CmClose),
+  EV_COMMAND_ENABLE(CM_RTX_CLOSE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_SAVE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_SAVE_AS, CeCommand),
+  EV_COMMAND(CM_RTX_MENU_SWITCH, CmMenuSwitch),
+  EV_COMMAND_ENABLE(CM_RTX_MENU_SWITCH, CeCommand),
+  EV_COMMAND(CM_RTX_END_ONE_SHOT, EndOneShotMode),
+  EV_COMMAND_ENABLE(CM_RTX_END_ONE_SHOT, CeCommand),
+  EV_COMMAND(CM_RTX_HELP_CONTENTS, CmHelpContents),
+  EV_COMMAND_ENABLE(CM_RTX_HELP_CONTENTS, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_READ_ONLY, CmProgramCommand),
+  EV_COMMAND_ENABLE(CM_RTX_READ_ONLY, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_CROSS_HAIR, CmProgramCommand),
+  EV_COMMAND_ENABLE(CM_RTX_CROSS_HAIR, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_CLEAR_UNDO, CmProgramCommand),
+  EV_COMMAND_ENABLE(CM_RTX_CLEAR_UNDO, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_REPAINT_VIEW, CmProgramCommand),
+  EV_COMMAND_ENABLE(CM_RTX_REPAINT_VIEW, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_SELECT_VISIBLE, CmProgramCommand),
+  EV_COMMAND_ENABLE(CM_RTX_SELECT_VISIBLE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_IMAGE_SIZE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_CANVAS_SIZE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_OPTIONS, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_NEW_WINDOW, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_ZOOM_IN, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_ZOOM_OUT, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_ACTUAL_SIZE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_GRID, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_RULERS, CeCommand),
 END_RESPONSE_TABLE;
 
 QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
@@ -275,12 +307,17 @@ void QuorAppl::InitMainWindow() {
   frame_ = new QuorFrame(kProgramTitle, OneShotMode ? IDM_RTX_ONESHOT : IDM_RTX_FULL, *client);
   frame_->SetIcon(this, IDI_RTX);
   frame_->SetIconSm(this, IDI_RTX);
+  frame_->Attr.AccelTable = IDA_RTX;
 
   const uint8_t oneShot = OneShotMode;
   // Without a settings file the tool bar shows at the top.
   PanelFlags.Set(PanelFlags.Get() | 0x8u);
   ToolBarPosition.Set(0);
-  ReadSettingsFile();
+  // The first start (no settings file) asks which menu to show, unless the run is a
+  // one-shot or print run or an embedding, which show no menu mode of their own.
+  const bool settingsFound = ReadSettingsFile();
+  if (!settingsFound && gFirstStartChooser && !oneShot && !CommandLineHasPrint(__argc, __argv) && !IsEmbedding())
+    ::SetMenuMode(gFirstStartChooser(MenuMode(), nullptr));
   PanelFlags.Set(PanelFlags.Get() & ~0x8000u);
   OneShotMode = oneShot;
 
@@ -430,6 +467,7 @@ int ShowProgramMessage(const char* text, UINT flags) { return gShower(text, flag
 void SetProgramMessageShower(ProgramMessageShower shower) {
   gShower = shower ? shower : DefaultMessageShower;
 }
+void SetFirstStartChooser(MenuModeChooser chooser) { gFirstStartChooser = chooser; }
 
 RDocData* QuorAppl::OpenDocumentFile(const char* path, bool albumEdit, const char* secondArgument,
                                      const ActionArgs* run, bool recovered) {
@@ -495,9 +533,36 @@ RDocData* QuorAppl::NewBlankDocument() {
   return nullptr;
 }
 
-// The actions belong to the filters and dialogs; until they are there the letters are
-// kept with the application and nothing runs.
-void QuorAppl::RunActionArgs(RDocData*, const ActionArgs& run) { action_ = run; }
+// The letters run in command-line order on the document just opened (the active one).
+// The filters' letters go through the command path as their menu items do, so a letter
+// whose filter is not installed does nothing.
+void QuorAppl::RunActionArgs(RDocData*, const ActionArgs& run) {
+  action_ = run;
+  HWND main = frame_ ? frame_->HWindow : nullptr;
+  auto send = [main](UINT command) {
+    if (main) SendMessageA(main, WM_COMMAND, command, 0);
+  };
+  for (int i = 0; i < 4 && run.letters[i]; ++i) {
+    switch (run.letters[i]) {
+      case 'A': send(12013); break;  // auto brightness
+      case 'B': send(CM_RTX_AUTO_LEVEL); break;
+      case 'C': send(CM_RTX_PHOTO_ADJUST); break;
+      case 'E':
+        send(12037);  // frame decoration, then auto level
+        send(CM_RTX_AUTO_LEVEL);
+        break;
+      case 'H': send(12031); break;  // fine sharpening
+      case 'I': send(CM_RTX_COLOUR_COUNT); break;
+      case 'L': send(12015); break;  // level correction
+      case 'R': RotateActiveImage(run.parameters[i]); break;
+      case 'S': RunImageSizeCommand(frame_); break;
+      case 'T': send(12017); break;  // tone curve
+      case 'V': send(12012); break;  // variations
+      case 'W': send(12011); break;  // white balance
+      default: break;
+    }
+  }
+}
 
 void QuorAppl::CarryOut(WPARAM code, const ReceivedRequest& request) {
   switch (code) {
@@ -607,16 +672,12 @@ void QuorAppl::CmOpenClipboard() {
   FreeClipboardPicture(&image);
 }
 
-void QuorAppl::CeOpenClipboard(TCommandEnabler& ce) { ce.Enable(ClipboardHasPicture()); }
 
 void QuorAppl::CmToolBar() {
   PanelFlags.Set(PanelFlags.Get() ^ kPanelToolBarShown);
   if (frame_ && frame_->HWindow) frame_->RelayoutToolBar();
 }
 
-void QuorAppl::CeToolBar(TCommandEnabler& ce) {
-  ce.SetCheck((PanelFlags.Get() & kPanelToolBarShown) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
-}
 
 void QuorAppl::CmNew() {
   if (documentMade_ && RunNewImageDialog(false, frame_) != 1) return;
@@ -632,10 +693,42 @@ void QuorAppl::CmGridSettings() {
 
 void QuorAppl::CmOptions() { RunOptionsSheet(frame_, backups_, recentFiles_); }
 
-void QuorAppl::CmAbout() {
-  char title[128] = "";
-  if (frame_ && frame_->HWindow) GetWindowTextA(frame_->HWindow, title, sizeof title);
-  ShowAboutBox(frame_, title[0] ? title : nullptr, nullptr);
+// The about box names the product, whatever the frame's caption shows (menu mode, edition).
+void QuorAppl::CmAbout() { ShowAboutBox(frame_, kRtxAboutTitle, nullptr); }
+
+void QuorAppl::CeCommand(TCommandEnabler& ce) {
+  ce.Enable(IsQuorCommandEnabled(ce.GetId()));
+  const int check = QuorCommandCheck(ce.GetId());
+  if (check >= 0) ce.SetCheck(check ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+}
+
+// File > Close: the active document window ends its tool's operation, then closes as
+// its close box would close it (asking to save a changed picture).
+void QuorAppl::CmClose() {
+  VDefWind* window = GetActiveDocumentWindow();
+  if (!window || !window->HWindow) return;
+  AutoBackupLock lock(backups_);
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  SendMessageA(window->HWindow, WM_CLOSE, 0, 0);
+}
+
+void QuorAppl::CmMenuSwitch() { SetMenuMode(ChooseMenuMode(MenuMode(), frame_)); }
+
+void QuorAppl::CmHelpContents() { ShowHelpContents(frame_ ? frame_->HWindow : nullptr); }
+
+void QuorAppl::CmProgramCommand(WPARAM id) { RunProgramCommand((UINT)id, frame_); }
+
+void QuorAppl::EndOneShotMode() {
+  if (!OneShotMode || !frame_) return;
+  OneShotMode = 0;
+  if (TheClient && TheClient->HWindow) {
+    TheClient->ModifyStyle(0, WS_HSCROLL | WS_VSCROLL);
+    SetWindowPos(TheClient->HWindow, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
+  // SetMenuMode builds the tool bar the one-shot run went without.
+  SetMenuMode(MenuMode());
+  if (frame_->HWindow) frame_->Layout();
 }
 
 void QuorAppl::CmSave() {
@@ -671,10 +764,6 @@ void QuorAppl::CmPrint() {
   }
 }
 
-void QuorAppl::CeImageDocument(TCommandEnabler& ce) {
-  VDefWind* window = GetActiveDocumentWindow();
-  ce.Enable(window && dynamic_cast<VDefData*>(window->GetDocument()) != nullptr);
-}
 
 void QuorAppl::CmPageSetup() {
   VDefWind* window = GetActiveDocumentWindow();
@@ -726,12 +815,6 @@ void QuorAppl::CmMaskViewCommand(WPARAM id) {
   if (VDefView* view = CurrentView()) view->RunToolCommand(static_cast<int32_t>(id));
 }
 
-void QuorAppl::CeMaskCommand(TCommandEnabler& enabler) {
-  VDefEditData* document = ActiveEditDocument();
-  enabler.Enable(document && MaskCommandEnabled(enabler.GetId(), document->Picture(), true, MenuMode(), false));
-  const int check = document ? MaskCommandCheck(enabler.GetId(), document->Picture()) : -1;
-  if (check >= 0) enabler.SetCheck(check ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
-}
 
 void QuorAppl::CmViewCommand(WPARAM id) {
   switch (id) {
@@ -757,31 +840,32 @@ void QuorAppl::CmViewCommand(WPARAM id) {
 
 // The Layer menu, undo and the size dialogs work on the active picture.
 void QuorAppl::CmLayerCommand(WPARAM id) { RunLayerMenuCommand((int32_t)id); }
-void QuorAppl::CeLayerCommand(TCommandEnabler& ce) {
-  ce.Enable(LayerMenuCommandAllowed((int32_t)ce.GetId()));
-  if (ce.GetId() == 204 || ce.GetId() == 208 || ce.GetId() == 212)
-    ce.SetCheck(LayerMenuCommandChecked((int32_t)ce.GetId()) ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
-}
 void QuorAppl::CmUndoCommand(WPARAM id) { RunUndoCommand(id == CM_RTX_REDO); }
-void QuorAppl::CeUndoCommand(TCommandEnabler& ce) { ce.Enable(UndoCommandAllowed(ce.GetId() == CM_RTX_REDO)); }
 void QuorAppl::CmImageSize() { RunImageSizeCommand(frame_); }
 void QuorAppl::CmCanvasSize() { RunCanvasSizeCommand(frame_); }
 void QuorAppl::CmUndoFader() { RunUndoFaderCommand(frame_); }
-void QuorAppl::CeUndoFader(TCommandEnabler& ce) { ce.Enable(UndoFaderAllowed()); }
 
 // Image rotation: left and right quarter turns, the asked angle and the automatic tilt.
 void QuorAppl::CmRotate(WPARAM id) {
-  if (!RotateCommandAllowed(id == CM_RTX_AUTO_TILT)) return;
-  // The current tool ends its operation before the whole image changes.
-  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
   switch (id) {
-    case CM_RTX_ROTATE_LEFT: RotateImageByAngle(9000, frame_); break;
-    case CM_RTX_ROTATE_RIGHT: RotateImageByAngle(27000, frame_); break;
-    case CM_RTX_ROTATE_ANGLE: RotateImageByAngle(0, frame_); break;
-    case CM_RTX_AUTO_TILT: RunAutoTiltCommand(frame_); break;
+    case CM_RTX_ROTATE_LEFT: RotateActiveImage(9000); break;
+    case CM_RTX_ROTATE_RIGHT: RotateActiveImage(27000); break;
+    case CM_RTX_ROTATE_ANGLE: RotateActiveImage(0); break;
+    case CM_RTX_AUTO_TILT:
+      if (!RotateCommandAllowed(true)) return;
+      if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+      RunAutoTiltCommand(frame_);
+      break;
   }
 }
-void QuorAppl::CeRotate(TCommandEnabler& ce) { ce.Enable(RotateCommandAllowed(ce.GetId() == CM_RTX_AUTO_TILT)); }
+
+// angle in hundredths of a degree, 0 asks for it. The current tool ends its operation
+// before the whole image changes.
+void QuorAppl::RotateActiveImage(int32_t angle) {
+  if (!RotateCommandAllowed(false)) return;
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  RotateImageByAngle(angle, frame_);
+}
 
 void QuorAppl::CmOpen() {
   ImageFolderState folders{defaultFolder_, recentFolders_};

@@ -49,6 +49,10 @@ class QuorAppl : public RDocAppl {
 
   // The menu mode: 0 simple paint, 1 simple retouch, 2 the full menu.
   void SetMenuMode(int mode);
+  // Leaves the one-shot workspace of an action-letter run (10028): the menu of the menu
+  // mode, the tool bar and the client's scroll bars come back; the settings file is
+  // written again at exit.
+  void EndOneShotMode();
 
   // WM_USER+7 from a second copy. A request that arrives while a modal dialog is up (the
   // frame disabled) is kept and carried out once the dialog has closed.
@@ -82,10 +86,8 @@ class QuorAppl : public RDocAppl {
   void CmAlbum();
   // Shows or hides the frame's tool bar; checked while it is shown.
   void CmToolBar();
-  void CeToolBar(TCommandEnabler& ce);
   // A new picture from the clipboard's picture (10024), there while one is readable.
   void CmOpenClipboard();
-  void CeOpenClipboard(TCommandEnabler& ce);
   void CmOpen();
   void CmRecentFile(WPARAM id);
   // Zoom, actual size, a second window, grid and rulers on the active document window.
@@ -93,28 +95,31 @@ class QuorAppl : public RDocAppl {
   // Saves the active picture under its own name.
   void CmSave();
   void CmLayerCommand(WPARAM id);
-  void CeLayerCommand(TCommandEnabler& ce);
   void CmUndoCommand(WPARAM id);
-  void CeUndoCommand(TCommandEnabler& ce);
   void CmImageSize();
   void CmCanvasSize();
   void CmRotate(WPARAM id);
-  void CeRotate(TCommandEnabler& ce);
+  void RotateActiveImage(int32_t angle);
   void CmUndoFader();
-  void CeUndoFader(TCommandEnabler& ce);
   void CmPrint();
   void CmPageSetup();
-  // Print and page setup are there for an active image document.
-  void CeImageDocument(TCommandEnabler& ce);
   // Save As of the active picture, and the Mask menu's commands with their enablers.
   void CmSaveAs();
   // "更新" of a picture the album program handed over: written to its own file.
   void CmAlbumUpdate();
   void CmMaskCommand(WPARAM id);
-  void CeMaskCommand(TCommandEnabler& enabler);
   void CmMaskViewCommand(WPARAM id);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
+  // Every enabler of the application's commands: IsQuorCommandEnabled and its check mark.
+  void CeCommand(TCommandEnabler& ce);
+  // View > menu switch (10037): the menu-mode dialog, then its answer applied.
+  void CmMenuSwitch();
+  void CmClose();
+  void CmHelpContents();
+  // The program-wide commands of QuorCommands (edit prohibition, cross-hair, clearing
+  // the undo chain, repaint, selection target).
+  void CmProgramCommand(WPARAM id);
 
   int commandWords_ = 0;
   std::string defaultFolder_;
@@ -138,6 +143,11 @@ extern QuorAppl* TheApp;
 using ProgramMessageShower = int (*)(const char* text, UINT flags);
 int ShowProgramMessage(const char* text, UINT flags);
 void SetProgramMessageShower(ProgramMessageShower shower);
+// What asks the menu mode at the first start (no settings file): the program's entry puts
+// the menu-mode dialog; without one (an application object made by other code) the
+// factory mode stays.
+using MenuModeChooser = int (*)(int mode, TWindow* parent);
+void SetFirstStartChooser(MenuModeChooser chooser);
 extern void* RasterWorkBuffer;
 extern int32_t RememberedToolCommand;
 constexpr uint32_t kRasterWorkBufferSize = 0xC0000;

@@ -12,15 +12,19 @@
 #include "framework/RDocData.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/app/RtxIds.h"
 #include "rtx/controls/RtxPrinter.h"
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/ProgramHelp.h"
 #include "rtx/document/PictureRecord.h"
 #include "rtx/core/DocumentMaker.h"
+#include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RemoteQuor.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/RtxSettingsFile.h"
+#include "rtx/toolwindows/MenuModeDialog.h"
+#include "rtx/toolwindows/MenuModeDialogIds.h"
 
 namespace {
 
@@ -279,6 +283,111 @@ TEST(RtxHelp, TablesAreReadFromTheProgramsResources) {
   // Without the help file nothing is shown.
   EXPECT_EQ(ShowProgramHelp(nullptr, 6045, 2), 0);
   SetProgramHelpTables(nullptr, nullptr, nullptr);
+}
+
+// ---- the menu mode ------------------------------------------------------------------------
+
+std::vector<int> gAskedModes;
+int gChosenMode = 2;
+int RecordChooser(int mode, TWindow*) {
+  gAskedModes.push_back(mode);
+  return gChosenMode;
+}
+
+// The first start (no settings file) asks once and shows the chosen menu; a start with a
+// settings file keeps the stored mode without asking.
+TEST_F(Application, FirstStartAsksTheMenuModeAndLaterStartsKeepIt) {
+  RemoteQuor remote;
+  SetFirstStartChooser(RecordChooser);
+  gAskedModes.clear();
+  struct Case {
+    int chosen;
+    std::vector<int> asked;  // the modes the chooser was asked with
+    const char* caption;
+    int menus;
+  } cases[] = {
+      {2, {1}, "Corvinaフォトレタッチ", 8},  // no settings file: asked with the factory mode
+      {0, {}, "Corvinaフォトレタッチ", 8},   // the file keeps the full menu: not asked
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    gAskedModes.clear();
+    gChosenMode = c.chosen;
+    ResetSettingsToFactory();
+    // The application frees the program folder when it ends.
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    const std::string prfPath = SettingsFilePath();
+    {
+      QuorAppl app;
+      app.InitInstance();
+      HWND frame = app.Frame()->HWindow;
+      EXPECT_EQ(c.asked, gAskedModes);
+      EXPECT_EQ(c.caption, Text(frame));
+      EXPECT_EQ(c.menus, GetMenuItemCount(GetMenu(frame)));
+      ASSERT_TRUE(TheClient->CanClose());
+    }
+    const auto prf = suitetest::ReadAll(prfPath);
+    ASSERT_EQ(4726u, prf.size());
+    EXPECT_EQ(2, prf[kPrfProgramOffset + 236]);
+  }
+  SetFirstStartChooser(nullptr);
+}
+
+// The dialog's radio buttons as the menu switch shows them, then the action on it.
+std::string gRadiosShown;
+enum class DialogAnswer { kPaint, kRetouch, kFull, kCancel } gDialogAnswer;
+void CALLBACK AnswerMenuModeDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA("#32770", "Corvinaフォトレタッチ");
+  if (!dialog || !IsWindowVisible(dialog) || !GetDlgItem(dialog, IDC_MENU_MODE_FULL)) return;
+  KillTimer(nullptr, timer);
+  gRadiosShown.clear();
+  for (int id : {IDC_MENU_MODE_PAINT, IDC_MENU_MODE_RETOUCH, IDC_MENU_MODE_FULL})
+    gRadiosShown += IsDlgButtonChecked(dialog, id) == BST_CHECKED ? '1' : '0';
+  if (gDialogAnswer == DialogAnswer::kCancel) {
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  const int radio = gDialogAnswer == DialogAnswer::kPaint     ? IDC_MENU_MODE_PAINT
+                    : gDialogAnswer == DialogAnswer::kRetouch ? IDC_MENU_MODE_RETOUCH
+                                                              : IDC_MENU_MODE_FULL;
+  SendDlgItemMessageA(dialog, radio, BM_CLICK, 0, 0);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(Application, MenuSwitchCommandChoosesTheMenuThroughItsDialog) {
+  RemoteQuor remote;
+  QuorAppl app;
+  app.InitInstance();
+  HWND frame = app.Frame()->HWindow;
+  struct Case {
+    DialogAnswer answer;
+    const char* shownBefore;  // paint, retouch, full
+    int mode;
+    const char* caption;
+    int menus;
+  } cases[] = {
+      {DialogAnswer::kFull, "010", 2, "Corvinaフォトレタッチ", 8},
+      {DialogAnswer::kCancel, "001", 2, "Corvinaフォトレタッチ", 8},
+      {DialogAnswer::kPaint, "001", 0, "Corvinaフォトレタッチ (簡易ペイント)", 6},
+      {DialogAnswer::kRetouch, "100", 1, "Corvinaフォトレタッチ (簡易レタッチ)", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    gDialogAnswer = c.answer;
+    gRadiosShown.clear();
+    SetTimer(nullptr, 0, 30, AnswerMenuModeDialog);
+    SendMessageA(frame, WM_COMMAND, CM_RTX_MENU_SWITCH, 0);
+    EXPECT_EQ(c.shownBefore, gRadiosShown);
+    EXPECT_EQ(c.mode, MenuMode());
+    EXPECT_EQ(c.caption, Text(frame));
+    EXPECT_EQ(c.menus, GetMenuItemCount(GetMenu(frame)));
+  }
+  // A value outside the three modes shows the full menu chosen; cancel answers it unchanged.
+  gDialogAnswer = DialogAnswer::kCancel;
+  SetTimer(nullptr, 0, 30, AnswerMenuModeDialog);
+  EXPECT_EQ(7, ChooseMenuMode(7, app.Frame()));
+  EXPECT_EQ("001", gRadiosShown);
+  ASSERT_TRUE(TheClient->CanClose());
 }
 
 }  // namespace

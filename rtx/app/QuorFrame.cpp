@@ -11,6 +11,7 @@
 #include "framework/GadgetPager.h"
 #include "framework/StatusWindow.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/app/RtxIds.h"
 #include "rtx/controls/PrefsSheet.h"
 #include "rtx/controls/RtxPrinter.h"
 #include "rtx/controls/ToolBarLayout.h"
@@ -70,6 +71,9 @@ void InsertMade(TGadgetWindow& bar, Make make) {
 
 DEFINE_RESPONSE_TABLE1(QuorWind, TMDIClient)
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
+  // "並べて表示" places the document windows side by side.
+  EV_COMMAND(CM_RTX_TILE, CmTileChildren),
+  EV_COMMAND_ENABLE(CM_RTX_TILE, CmChildActionEnable),
 END_RESPONSE_TABLE;
 
 // Files dropped on the client open as documents, as those dropped on the frame do.

@@ -5,6 +5,7 @@
 #define IDM_RTX_FULL 1
 #define IDM_RTX_SIMPLE 2
 #define IDM_RTX_ONESHOT 3
+#define IDA_RTX 1
 
 // Commands (the numbers other programs and the tool windows send).
 #define CM_RTX_UNDO 1
@@ -38,6 +39,18 @@
 #define CM_RTX_HELP_CONTENTS 10065
 #define CM_RTX_ABOUT 10069
 #define CM_RTX_CANVAS_SIZE 11001
+#define CM_RTX_READ_ONLY 10027
+#define CM_RTX_END_ONE_SHOT 10028
+#define CM_RTX_CROSS_HAIR 10032
+#define CM_RTX_LAYER_PALETTE 10039
+#define CM_RTX_CLEAR_UNDO 10042
+#define CM_RTX_REPAINT_VIEW 6142
+#define CM_RTX_SELECT_VISIBLE 209
+#define CM_RTX_TWAIN_ACQUIRE 10008
+#define CM_RTX_PHOTO_ADJUST 10052
+#define CM_RTX_AUTO_LEVEL 10054
+#define CM_RTX_PHOTO_CUTOUT 11062
+#define CM_RTX_COLOUR_COUNT 10002
 #define CM_RTX_EXIT 24310
 #define CM_RTX_SAVE 24333
 #define CM_RTX_SAVE_AS 24334
@@ -64,6 +77,7 @@
 #define IDS_RTX_HELP_FILE 6153
 #define IDS_RTX_TOO_LARGE 10202
 #define IDS_RTX_NO_ALBUM_PROGRAM 10218
+#define IDS_RTX_ASK_CLEAR_UNDO 10253
 #define IDS_RTX_ASK_BACKUP 10259
 #define IDS_RTX_ASK_RECOVER 10264
 #define IDS_RTX_HAS_LAYERS 10265
@@ -78,4 +92,6 @@ constexpr const char* kRtxSimplePaintSuffix = " (簡易ペイント)";
 constexpr const char* kRtxSimpleRetouchSuffix = " (簡易レタッチ)";
 constexpr const char* kRtxPasteMessage = "OvMsgPhxPasteLib";
 constexpr const char* kAlbumProgramFile = "PHX.EXE";
+// The about box's product title.
+constexpr const char* kRtxAboutTitle = "Corvinaフォトレタッチ３";
 #endif

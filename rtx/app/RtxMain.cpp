@@ -18,6 +18,7 @@
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/ImageDocumentMaker.h"
+#include "rtx/toolwindows/MenuModeDialog.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace {
@@ -67,6 +68,7 @@ int OwlMain(int argc, char* argv[]) {
 
   int result = 0;
   QuorAppl* app = new QuorAppl;
+  SetFirstStartChooser(ChooseMenuMode);
   ImageDocumentMaker maker(app);
   SetDocumentMaker(&maker);
   try {

@@ -72,10 +72,26 @@ HWND WaitForFrame() {
   return nullptr;
 }
 
+// The first start's menu-mode question, answered with OK as it stands: the radio buttons'
+// states (paint, retouch, full) are answered.
+std::string AnswerFirstStartQuestion() {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < kWait; Sleep(50)) {
+    HWND dialog = FindWindowA("#32770", "Corvinaフォトレタッチ");
+    if (!dialog || !IsWindowVisible(dialog) || !GetDlgItem(dialog, 5486)) continue;
+    std::string shown;
+    for (int id : {5484, 5485, 5486}) shown += IsDlgButtonChecked(dialog, id) == BST_CHECKED ? '1' : '0';
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    return shown;
+  }
+  return "no question";
+}
+
 TEST(RtxProgram, RunsWithItsFrameAndWritesItsSettingsWhenClosed) {
   ProgramCopy copy;
   Process rtx(copy.Exe(), "");
   ASSERT_TRUE(rtx.Started());
+  // No settings file: the menu mode is asked first, preset to the simple retouch menu.
+  EXPECT_EQ("010", AnswerFirstStartQuestion());
   HWND frame = WaitForFrame();
   ASSERT_NE(nullptr, frame);
   // The caption follows the menu mode once the start has finished.

@@ -517,9 +517,24 @@ bool VDefWind::StepZoom(bool in) {
   return true;
 }
 
+namespace {
+
+// The main frame greys the menus after File while no document window is open and enables
+// them with the first one (its WM_USER+10).
+constexpr UINT kGrayTopMenus = WM_USER + 10;
+HWND MainFrameWindow() {
+  TApplication* app = TApplication::Current();
+  TWindow* main = app ? app->GetMainWindow() : nullptr;
+  return main ? main->GetHandle() : nullptr;
+}
+
+}  // namespace
+
 VDefWind::~VDefWind() {
   --gWindowCount;
   if (gActiveWindow == this) gActiveWindow = nullptr;
+  if (gWindowCount == 0)
+    if (HWND main = MainFrameWindow()) ::PostMessageA(main, kGrayTopMenus, 1, 0);
 }
 
 void VDefWind::SetupWindow() {
@@ -543,6 +558,8 @@ void VDefWind::OnActivated() {
   gActiveWindow = this;
   if (auto* document = dynamic_cast<VDefData*>(GetDocument())) document->MakeCurrent();
   imagePane_->OnActivated();
+  if (gWindowCount == 1)
+    if (HWND main = MainFrameWindow()) ::SendMessageA(main, kGrayTopMenus, 0, 0);
   imagePane_->GetImageView()->Activate();
 }
 

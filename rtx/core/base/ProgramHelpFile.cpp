@@ -27,16 +27,35 @@ void LoadProgramHelpName(HINSTANCE module) {
 
 const char* ProgramHelpName() { return gHelpName; }
 
+namespace {
+
+std::string HelpFilePath() {
+  if (!gHelpName[0]) return std::string();
+  return (gHelpFolder.empty() ? ProgramFolderOfModule() : gHelpFolder) + gHelpName;
+}
+
 // The help viewer shows an error box of its own for a missing file, so a missing file is
-// not handed to it.
-bool ShowHelp(HWND window, UINT command, ULONG_PTR data) {
-  if (!gHelpName[0]) return false;
-  const std::string file = (gHelpFolder.empty() ? ProgramFolderOfModule() : gHelpFolder) + gHelpName;
-  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-  const bool popup = command == HELP_CONTEXTMENU || command == HELP_WM_HELP;
-  const std::string path = popup ? file : file + kHelpWindowType;
+// never handed to it: every call goes through here.
+bool CallHelpViewer(HWND window, bool inWindowType, UINT command, ULONG_PTR data) {
+  if (!ProgramHelpInstalled()) return false;
+  const std::string file = HelpFilePath();
+  const std::string path = inWindowType ? file + kHelpWindowType : file;
   return (gViewer ? gViewer : &WinHelpA)(window, path.c_str(), command, data) != FALSE;
 }
+
+}  // namespace
+
+bool ProgramHelpInstalled() {
+  const std::string file = HelpFilePath();
+  return !file.empty() && GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool ShowHelp(HWND window, UINT command, ULONG_PTR data) {
+  const bool popup = command == HELP_CONTEXTMENU || command == HELP_WM_HELP;
+  return CallHelpViewer(window, !popup, command, data);
+}
+
+bool ShowHelpFile(HWND window, UINT command, ULONG_PTR data) { return CallHelpViewer(window, false, command, data); }
 
 void SetHelpViewer(HelpViewerCall call, const char* folder) {
   gViewer = call;

@@ -12,6 +12,11 @@ const char* ProgramHelpName();
 // the help was asked.
 bool ShowHelp(HWND window, UINT command, ULONG_PTR data);
 bool CloseHelp(HWND window);
+// The help file as such, without the window type (the Help menu's contents page).
+bool ShowHelpFile(HWND window, UINT command, ULONG_PTR data);
+// Whether the help file is there: the one question every help entry asks, and what the
+// Help menu's enabling follows.
+bool ProgramHelpInstalled();
 
 // The call that reaches the help viewer, and the folder the help file is looked for in
 // (tests stand in for both; null puts back the platform's call and the program's folder).

@@ -1,0 +1,161 @@
+#include "rtx/app/QuorCommands.h"
+
+#include "rtx/app/RtxIds.h"
+#include "rtx/colour/ImageRotation.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Messages.h"
+#include "rtx/core/base/ProgramHelpFile.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
+#include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerDocument.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/document/MaskList.h"
+#include "rtx/document/PictureRecord.h"
+#include "rtx/document/UndoTiles.h"
+#include "rtx/files/ClipBoard.h"
+#include "rtx/tools/EditState.h"
+
+namespace {
+
+constexpr uint32_t kToolBarShownFlag = 0x8;  // bit of PanelFlags
+// The picture is edited in its mask or alpha plane: whole-picture commands wait.
+constexpr uint32_t kSpecialState = kPictMaskEdit | kPictAlphaEdit;
+constexpr UINT kHelpContentsTopic = 2120;
+
+// The picture of the active document window, when it is an image document's.
+vdatadef* ActiveImagePicture() {
+  VDefData* document = ActiveImageDocument();
+  return document ? document->Picture() : nullptr;
+}
+
+bool ActiveWindowEditable() {
+  VDefWind* window = GetActiveDocumentWindow();
+  return window && dynamic_cast<VDefEditData*>(window->GetDocument()) != nullptr;
+}
+
+int CheckState(bool on) { return on ? 1 : 0; }
+
+}  // namespace
+
+bool IsQuorCommandEnabled(UINT id) {
+  const vdatadef* picture = ActiveImagePicture();
+  switch (id) {
+    // Always there.
+    case CM_RTX_NEW:
+    case CM_RTX_OPEN:
+    case CM_RTX_ALBUM:
+    case CM_RTX_ABOUT:
+    case CM_RTX_TOOLBAR:
+      return true;
+    case CM_RTX_HELP_CONTENTS: return ProgramHelpInstalled();
+    case CM_RTX_MENU_SWITCH:
+      // Not while the picture is edited in a plane of its own or a selection is picked up:
+      // the simple menus cannot end either state.
+      return !(gCurrentPicture && (gCurrentPicture->flags & kSpecialState)) &&
+             !(EditStateFlags & kEditSelectionPicked);
+    case CM_RTX_END_ONE_SHOT: return OneShotMode != 0;
+    case CM_RTX_OPEN_CLIPBOARD: return ClipboardHasPicture();
+    case CM_RTX_PRINT:
+    case CM_RTX_PAGE_SETUP:
+    case CM_RTX_SAVE_AS:
+      return picture != nullptr;
+    case CM_RTX_SAVE: return picture && !(picture->flags & kPictReadOnly);
+    case CM_RTX_CLOSE: return GetActiveDocumentWindow() != nullptr;
+    case CM_RTX_UNDO: return UndoCommandAllowed(false);
+    case CM_RTX_REDO: return UndoCommandAllowed(true);
+    case CM_RTX_UNDO_FADER: return UndoFaderAllowed();
+    case CM_RTX_CLEAR_UNDO: return picture && GetUndoRedoState() != 0;
+    case CM_RTX_IMAGE_SIZE: return picture && !(picture->flags & (kPictLinked | kSpecialState));
+    case CM_RTX_ROTATE_LEFT:
+    case CM_RTX_ROTATE_RIGHT:
+    case CM_RTX_ROTATE_ANGLE:
+    case CM_RTX_CANVAS_SIZE:
+      return RotateCommandAllowed(false);
+    case CM_RTX_AUTO_TILT: return RotateCommandAllowed(true);
+    case CM_RTX_READ_ONLY: return picture != nullptr;
+    case CM_RTX_OPTIONS: return picture && !(picture->flags & kSpecialState);
+    // The view commands work on the active document window.
+    case CM_RTX_NEW_WINDOW:
+    case CM_RTX_ZOOM_IN:
+    case CM_RTX_ZOOM_OUT:
+    case CM_RTX_ACTUAL_SIZE:
+    case CM_RTX_GRID:
+    case CM_RTX_RULERS:
+      return GetActiveDocumentWindow() != nullptr;
+    case CM_RTX_CROSS_HAIR:
+    case CM_RTX_REPAINT_VIEW:
+      return CurrentView() != nullptr;
+    case CM_RTX_MASK_SHOW:
+    case CM_RTX_MASK_EFFECTIVE:
+    case CM_RTX_MASK_INVERT:
+    case CM_RTX_MASK_CLEAR:
+    case CM_RTX_MASK_DIRECT_EDIT:
+    case CM_RTX_MASK_WINDOW:
+    case CM_RTX_MASK_NEW:
+    case CM_RTX_MASK_LOAD:
+    case CM_RTX_MASK_CHOOSE:
+    case CM_RTX_MASK_EDIT:
+    case CM_RTX_MASK_DUPLICATE:
+      return ActiveWindowEditable() && picture && MaskCommandEnabled(id, picture, true, MenuMode(), false);
+    default:
+      // The Layer menu (192-213) follows the layer list's own rule.
+      if (id >= kCmLayerNew && id <= kCmLayerMergeVisible) return LayerMenuCommandAllowed((int32_t)id);
+      return false;
+  }
+}
+
+int QuorCommandCheck(UINT id) {
+  switch (id) {
+    case CM_RTX_TOOLBAR: return CheckState(PanelFlags.Get() & kToolBarShownFlag);
+    case CM_RTX_GRID: return CheckState(GridShown.Get());
+    case CM_RTX_RULERS: return CheckState(RulersShown());
+    case CM_RTX_CROSS_HAIR: return CheckState(CrossHairCursorOn());
+    case CM_RTX_READ_ONLY: {
+      const vdatadef* picture = ActiveImagePicture();
+      return CheckState(picture && (picture->flags & kPictReadOnly));
+    }
+    case kCmLayerSelectVisible: return CheckState(SelectVisibleImage.Get());
+    case kCmLayerProtect:
+    case kCmLayerShowOnly:
+    case kCmLayerAlphaEdit:
+      return CheckState(LayerMenuCommandChecked((int32_t)id));
+    default: {
+      if (id < CM_RTX_MASK_SHOW || id > CM_RTX_MASK_DUPLICATE) return -1;
+      const vdatadef* picture = ActiveImagePicture();
+      return picture ? MaskCommandCheck(id, picture) : -1;
+    }
+  }
+}
+
+void RunProgramCommand(UINT id, TWindow* frame) {
+  (void)frame;
+  switch (id) {
+    case CM_RTX_READ_ONLY:
+      if (vdatadef* picture = ActiveImagePicture()) {
+        picture->flags ^= kPictReadOnly;
+        RepaintAllViews();
+      }
+      break;
+    case CM_RTX_CROSS_HAIR:
+      if (VDefView* view = CurrentView()) view->ToggleCrossHair();
+      break;
+    case CM_RTX_CLEAR_UNDO:
+      if (AskId(0, IDS_RTX_ASK_CLEAR_UNDO)) ClearUndoChain();
+      break;
+    case CM_RTX_REPAINT_VIEW:
+      if (VDefView* view = CurrentView())
+        if (view->HWindow) ::InvalidateRect(view->HWindow, nullptr, FALSE);
+      break;
+    case kCmLayerSelectVisible:
+      SelectVisibleImage.Set(!SelectVisibleImage.Get());
+      break;
+  }
+}
+
+void ShowHelpContents(HWND owner) {
+  ShowHelpFile(owner, HELP_COMMAND, (ULONG_PTR) "NS()");
+  ShowHelpFile(owner, HELP_CONTEXT, kHelpContentsTopic);
+}

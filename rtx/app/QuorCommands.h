@@ -1,0 +1,22 @@
+// The retouch program's availability rule and its program-wide commands. Every enabler of
+// the application object asks IsQuorCommandEnabled and QuorCommandCheck, so the menus and
+// the tool bar grey the same items for the same reasons; the commands here need nothing
+// but the active document window, the current picture and the settings.
+#pragma once
+#include <windows.h>
+
+class TWindow;
+
+// Whether a command the application object handles can run now.
+bool IsQuorCommandEnabled(UINT id);
+// The check mark of a toggle: 1 checked, 0 unchecked, -1 for a command without one.
+int QuorCommandCheck(UINT id);
+
+// Program-wide commands: edit prohibition (10027), the cross-hair cursor (10032), clearing
+// the undo chain (10042, after asking), repainting the current view (6142) and taking the
+// shown picture as the selection target (209). frame owns the question boxes.
+void RunProgramCommand(UINT id, TWindow* frame);
+
+// Help > Contents (10065): the help file's contents page; nothing when the help file is
+// not installed (the item is greyed then).
+void ShowHelpContents(HWND owner);

@@ -1,0 +1,317 @@
+// Every item of RTX's menus, as the frame prepares them for the user, against one table: in
+// the full and the simple menu, with no picture, with a picture, and with a picture that
+// carries a selection (a stored mask, the selection the built commands make). Each greyed
+// item names why (with no picture every pop-up after File is greyed, which greys its items
+// too). The default tool bar's buttons follow the same rule.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/RDialog.h"
+#include "platform/classlib/TXOwl.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorFrame.h"
+#include "rtx/app/RtxIds.h"
+#include "rtx/core/DocumentMaker.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/RDataId.h"
+#include "rtx/core/base/ProgramHelpFile.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/app/QuorCommands.h"
+#include "rtx/document/PictureRecord.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
+#include "rtx/document/ImageDocumentMaker.h"
+#include "rtx/toolwindows/FlatToolBar.h"
+#include "rtx/app/RtxMenuTable.h"
+
+namespace {
+
+// The default tool bar's buttons that stay greyed whatever the picture, and why.
+// (A new picture: nothing done, no mask.)
+const std::map<UINT, const char*> kGreyButtons = {
+    {CM_RTX_CUT, "the selection tools that cut are not built"},
+    {CM_RTX_COPY, "the selection tools that copy are not built"},
+    {CM_RTX_PASTE, "pasting into a picture needs the selection tools (not built)"},
+    {CM_RTX_UNDO, "nothing done yet to undo"},
+    {CM_RTX_REDO, "nothing undone to redo"},
+    {5, "calling a part needs the parts library (not built)"},
+    {31, "select all needs the selection tools (not built)"},
+    {32, "deselect needs the selection tools (not built)"},
+    {141, "invert selection needs the selection tools (not built)"},
+    {CM_RTX_MASK_SHOW, "the picture has no mask"},
+    {CM_RTX_MASK_EFFECTIVE, "the picture has no mask"},
+    {CM_RTX_MASK_INVERT, "the picture has no mask"},
+    {CM_RTX_MASK_WINDOW, "the picture has no mask"},
+    {CM_RTX_TWAIN_ACQUIRE, "scanner acquisition (TWAIN) is not built"},
+    {CM_RTX_PHOTO_ADJUST, "the photo-adjustment filter is not built"},
+    {CM_RTX_AUTO_LEVEL, "the auto-level filter is not built"},
+    {CM_RTX_PHOTO_CUTOUT, "the photo cut-out filter is not built"},
+    {CM_RTX_HELP_CONTENTS, "the help file RTX.HLP is not in the program folder"},
+};
+
+// What the user sees of every command item: enabled only when the item and the pop-ups
+// above it are, as the frame prepares each pop-up on opening it.
+void CollectItems(HWND frame, HMENU menu, bool reachable, std::map<UINT, bool>& out) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const bool enabled = reachable && !(GetMenuState(menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)sub, i);
+      CollectItems(frame, sub, enabled, out);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, i);
+    // The Window menu's list of document windows (from 0xFF00) comes and goes with them.
+    if (id != 0 && id != (UINT)-1 && id < 0xFF00) out[id] = enabled;
+  }
+}
+
+// Questions (save the changed picture?) are answered No unless a test asks for Yes.
+std::vector<std::string> gBoxes;
+int gAnswer = IDNO;
+int AnswerNo(HWND, const char* text, const char*, UINT) {
+  gBoxes.push_back(text);
+  return gAnswer;
+}
+int AnswerProgramNo(const char* text, UINT) { return AnswerNo(nullptr, text, nullptr, 0); }
+
+class MenuTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ASSERT_TRUE(EnsureDocFolder());
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    gAnswer = IDNO;
+    gBoxes.clear();
+    before = SetClasslibMessageBoxHook(AnswerNo);
+    SetProgramMessageShower(AnswerProgramNo);
+    maker = new ImageDocumentMaker(&app);
+    SetDocumentMaker(maker);
+    app.InitInstance();
+    frame = app.GetMainWindow()->HWindow;
+  }
+  void TearDown() override {
+    for (int i = app.CountDocuments() - 1; i >= 0; --i)
+      if (auto* d = dynamic_cast<VDefData*>(app.DocumentAt(i))) d->Picture()->flags &= ~0xE0000000u;
+    if (TheClient) TheClient->CanClose();
+    SetDocumentMaker(nullptr);
+    delete maker;
+    SetClasslibMessageBoxHook(before);
+    SetProgramMessageShower(nullptr);
+    ResetSettingsToFactory();
+  }
+  void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  // Every item of the frame's menu bar: '1' or '0', by id.
+  std::map<UINT, bool> Items() {
+    Pump();
+    std::map<UINT, bool> items;
+    CollectItems(frame, GetMenu(frame), true, items);
+    return items;
+  }
+  // Adds column state (0 none, 1 a picture, 2 a selection) of the items as they stand to
+  // the menu's actual table; items outside the table are reported.
+  void Record(bool full, std::map<UINT, std::string>& actual) {
+    const std::map<UINT, bool> items = Items();
+    for (const Row& row : kMenuTable) actual[row.id] += items.count(row.id) ? (items.at(row.id) ? '1' : '0') : '-';
+    for (const auto& item : items) {
+      bool tabled = false;
+      for (const Row& row : kMenuTable) tabled = tabled || row.id == item.first;
+      EXPECT_TRUE(tabled) << "item " << item.first << " is not in the table";
+    }
+  }
+  // File > New; the new-image dialog (every picture after the run's first) is confirmed as
+  // it stands.
+  VDefEditData* OpenPicture() {
+    SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR timer, DWORD) {
+      RDialog* top = RDialog::TopDialog();
+      if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
+      KillTimer(nullptr, timer);
+      PostMessageA(top->GetHandle(), WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(frame, WM_COMMAND, CM_RTX_NEW, 0);
+    VDefWind* window = GetActiveDocumentWindow();
+    return window ? dynamic_cast<VDefEditData*>(window->GetDocument()) : nullptr;
+  }
+  void CloseAll() {
+    while (VDefWind* window = GetActiveDocumentWindow()) {
+      if (auto* d = dynamic_cast<VDefData*>(window->GetDocument())) d->Picture()->flags &= ~0xE0000000u;
+      SendMessageA(frame, WM_COMMAND, CM_RTX_CLOSE, 0);
+      Pump();
+      if (GetActiveDocumentWindow() == window) break;
+    }
+  }
+
+  suitetest::TempFolder dir{"menutable"};
+  RDataIdArray registry;  // the program's id registry, as RTX.EXE's start makes it
+  QuorAppl app;
+  ImageDocumentMaker* maker = nullptr;
+  TMessageBoxHook before = nullptr;
+  HWND frame = nullptr;
+};
+
+TEST_F(MenuTable, EveryItemInEveryStateMatchesTheTable) {
+  std::map<UINT, std::string> actual[2];  // simple, full
+  for (bool full : {true, false}) {
+    app.SetMenuMode(full ? 2 : 1);
+    CloseAll();
+    ASSERT_EQ(nullptr, GetActiveDocumentWindow());
+    Record(full, actual[full]);
+    VDefEditData* document = OpenPicture();
+    ASSERT_NE(nullptr, document);
+    Record(full, actual[full]);
+    // The selection: a stored mask, made in the full menu (the simple menu has no Mask menu).
+    app.SetMenuMode(2);
+    SendMessageA(frame, WM_COMMAND, CM_RTX_MASK_NEW, 0);
+    ASSERT_TRUE(document->Picture()->flags & kPictHasMask);
+    app.SetMenuMode(full ? 2 : 1);
+    Record(full, actual[full]);
+  }
+  for (const Row& row : kMenuTable) {
+    SCOPED_TRACE(testing::Message() << "item " << row.id << " (" << row.why << ")");
+    EXPECT_EQ(row.full, actual[1][row.id]) << "full menu: no picture, picture, selection";
+    EXPECT_EQ(row.simple, actual[0][row.id]) << "simple menu: no picture, picture, selection";
+    // Every greyed item says why.
+    if (std::string(row.full).find('0') != std::string::npos || std::string(row.simple).find('0') != std::string::npos)
+      EXPECT_STRNE("", row.why);
+  }
+}
+
+TEST_F(MenuTable, DefaultToolBarButtonsFollowTheSameRule) {
+  app.SetMenuMode(2);
+  ASSERT_NE(nullptr, OpenPicture());
+  Pump();
+  RFlatToolBar* bar = app.Frame()->ToolBar();
+  ASSERT_NE(nullptr, bar);
+  int buttons = 0;
+  for (TGadget* g = bar->FirstGadget(); g; g = bar->NextGadget(*g)) {
+    auto* button = dynamic_cast<RFlatButtonGadget*>(g);
+    if (!button) continue;
+    ++buttons;
+    button->CommandEnable();
+    const UINT id = (UINT)button->GetId();
+    auto grey = kGreyButtons.find(id);
+    SCOPED_TRACE(testing::Message() << "button " << id);
+    if (grey == kGreyButtons.end()) EXPECT_TRUE(button->GetEnabled());
+    else EXPECT_FALSE(button->GetEnabled()) << grey->second;
+  }
+  EXPECT_GT(buttons, 10);
+}
+
+// The program-wide commands as the menu sends them, each with what it changes.
+TEST_F(MenuTable, ProgramWideCommandsChangeWhatTheyName) {
+  app.SetMenuMode(2);
+  VDefEditData* document = OpenPicture();
+  ASSERT_NE(nullptr, document);
+  vdatadef* p = document->Picture();
+  auto command = [&](UINT id) {
+    SendMessageA(frame, WM_COMMAND, id, 0);
+    Pump();
+  };
+
+  // Edit prohibition: the picture is read-only and cannot be saved under its name; again
+  // and it can.
+  command(CM_RTX_READ_ONLY);
+  EXPECT_TRUE(p->flags & kPictReadOnly);
+  EXPECT_FALSE(Items()[CM_RTX_SAVE]);
+  command(CM_RTX_READ_ONLY);
+  EXPECT_FALSE(p->flags & kPictReadOnly);
+  EXPECT_TRUE(Items()[CM_RTX_SAVE]);
+
+  // The shown picture as the selection target, and the cross-hair cursor: toggles.
+  const bool visible = SelectVisibleImage.Get();
+  command(CM_RTX_SELECT_VISIBLE);
+  EXPECT_NE(visible, (bool)SelectVisibleImage.Get());
+  const bool crossHair = CrossHairCursorOn();
+  command(CM_RTX_CROSS_HAIR);
+  EXPECT_NE(crossHair, CrossHairCursorOn());
+  command(CM_RTX_CROSS_HAIR);
+  EXPECT_EQ(crossHair, CrossHairCursorOn());
+
+  // Clearing the undo chain asks first; No keeps the step, Yes drops it.
+  command(CM_RTX_ROTATE_LEFT);
+  ASSERT_TRUE(Items()[CM_RTX_UNDO]);
+  ASSERT_TRUE(Items()[CM_RTX_CLEAR_UNDO]);
+  gBoxes.clear();
+  command(CM_RTX_CLEAR_UNDO);
+  ASSERT_EQ(1u, gBoxes.size());
+  EXPECT_EQ("取り消し領域をクリアします。よろしいですか？", gBoxes[0]);
+  EXPECT_TRUE(Items()[CM_RTX_UNDO]);
+  gAnswer = IDYES;
+  command(CM_RTX_CLEAR_UNDO);
+  EXPECT_FALSE(Items()[CM_RTX_UNDO]);
+  EXPECT_FALSE(Items()[CM_RTX_CLEAR_UNDO]);
+  gAnswer = IDNO;
+
+  // The about box names the product, not the frame's caption (here with the menu mode).
+  app.SetMenuMode(1);
+  static std::string aboutTitle;
+  aboutTitle.clear();
+  SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    RDialog* top = RDialog::TopDialog();
+    if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
+    KillTimer(nullptr, timer);
+    char text[128] = "";
+    GetDlgItemTextA(top->GetHandle(), 10201, text, sizeof text);
+    aboutTitle = text;
+    PostMessageA(top->GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  command(CM_RTX_ABOUT);
+  EXPECT_EQ("Corvinaフォトレタッチ３", aboutTitle);
+  app.SetMenuMode(2);
+
+  // Leaving a one-shot run: the menu of the menu mode comes back.
+  OneShotMode = 1;
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_END_ONE_SHOT));
+  command(CM_RTX_END_ONE_SHOT);
+  EXPECT_EQ(0, OneShotMode);
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_END_ONE_SHOT));
+  EXPECT_EQ(8, GetMenuItemCount(GetMenu(frame)));
+}
+
+// Help > Contents opens the help file's contents page, when the file is there; without it
+// the item is greyed and nothing is asked of the help viewer.
+struct HelpCall {
+  std::string file;
+  UINT command;
+  ULONG_PTR data;
+};
+std::vector<HelpCall> gHelpCalls;
+BOOL RecordHelp(HWND, LPCSTR file, UINT command, ULONG_PTR data) {
+  gHelpCalls.push_back({file, command, command == HELP_COMMAND ? 0 : data});
+  return TRUE;
+}
+
+TEST_F(MenuTable, HelpContentsNeedsTheHelpFile) {
+  LoadProgramHelpName(GetModuleHandleA(nullptr));
+  SetHelpViewer(RecordHelp, (dir.Path() + "\\").c_str());
+  gHelpCalls.clear();
+  EXPECT_FALSE(Items()[CM_RTX_HELP_CONTENTS]);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_HELP_CONTENTS, 0);
+  EXPECT_TRUE(gHelpCalls.empty());
+  const std::string help = dir.File("RTX.HLP");
+  ASSERT_TRUE(suitetest::WriteAll(help, "?", 1));
+  EXPECT_TRUE(Items()[CM_RTX_HELP_CONTENTS]);
+  SendMessageA(frame, WM_COMMAND, CM_RTX_HELP_CONTENTS, 0);
+  ASSERT_EQ(2u, gHelpCalls.size());
+  EXPECT_EQ(help, gHelpCalls[0].file);
+  EXPECT_EQ((UINT)HELP_COMMAND, gHelpCalls[0].command);
+  EXPECT_EQ(help, gHelpCalls[1].file);
+  EXPECT_EQ((UINT)HELP_CONTEXT, gHelpCalls[1].command);
+  EXPECT_EQ(2120u, gHelpCalls[1].data);
+  SetHelpViewer(nullptr, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+// RTX.EXE as a user meets it: started from a private copy of the program folder, driven
+// with real mouse and key input, checked by reading its windows, its menus (through the
+// driver's menu probe), the files it writes and screenshots (saved in the build's test
+// output folder).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/RtxMenuTable.h"
+
+namespace {
+
+constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
+constexpr UINT kCmRotateAngle = 10025, kCmNewLayer = 192, kCmDeleteLayer = 193, kCmFirstRecent = 10010;
+constexpr int kModeRetouch = 5485, kModeFull = 5486, kAngleField = 5373;
+
+// The caption of the first document window in the frame's MDI client (" *" follows the
+// name of a changed picture).
+std::string DocumentTitle(HWND frame) {
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
+  return child ? driver::Text(child) : std::string();
+}
+
+// A 24-bit BMP of w x h pixels: a gradient, so that a photo is no flat area.
+void WritePhoto(const std::string& path, int w, int h) {
+  const int row = (w * 3 + 3) & ~3;
+  std::vector<unsigned char> file(54 + (size_t)row * h, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
+  file[0] = 'B', file[1] = 'M';
+  put32(2, (uint32_t)file.size());
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, (uint32_t)w);
+  put32(22, (uint32_t)h);
+  file[26] = 1, file[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = &file[54 + (size_t)y * row + x * 3];
+      p[0] = (unsigned char)(x * 4), p[1] = (unsigned char)(y * 5), p[2] = 200;
+    }
+  ASSERT_TRUE(suitetest::WriteAll(path, file.data(), file.size()));
+}
+
+// Width and height a BMP file's header gives; 0 x 0 when it is none.
+SIZE BmpSize(const std::string& path) {
+  const auto bytes = suitetest::ReadAll(path);
+  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return SIZE{0, 0};
+  int32_t w = 0, h = 0;
+  std::memcpy(&w, &bytes[18], 4);
+  std::memcpy(&h, &bytes[22], 4);
+  return SIZE{w, h < 0 ? -h : h};
+}
+
+bool MenuEnabled(HWND frame, UINT id) {
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  const driver::MenuItem* item = driver::FindMenuItem(menus, id);
+  return item && item->enabled;
+}
+
+// The save dialog: the full path typed into its name field and confirmed; a format's own
+// options dialog that may follow is confirmed as it stands. Waits for the file.
+void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
+  driver::ChooseMenu(frame, "FA");
+  HWND dialog = rtx.WaitForWindow("#32770", "名前を付けて保存");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  HWND name = driver::FindChild(dialog, "Edit", 1152);
+  if (!name) name = driver::FindChild(driver::FindChild(dialog, "ComboBox", 1148), "Edit");
+  ASSERT_NE(nullptr, name) << driver::DescribeWindows(dialog);
+  driver::Click(name, POINT{5, 5});
+  driver::Key(name, 'A', MOD_CONTROL);
+  driver::Type(name, path);
+  driver::Key(name, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    if (HWND options = rtx.FindWindow("#32770"))
+      if (options != dialog && IsWindow(options)) driver::Key(options, VK_RETURN);
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES && !rtx.FindWindow("#32770");
+  })) << path;
+  rtx.WaitIdle();
+}
+
+// First start → the full menu → a photo from the command line → rotated by 30° through
+// the menu and its dialog → a layer added and undone → saved as JPEG and BMP → closed →
+// started again: the full menu, and the recent file list holds the photo.
+TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
+  driver::ProgramFolder folder("rtxjourney");
+  const std::string photo = folder.File("photo.bmp");
+  WritePhoto(photo, 64, 48);
+  const std::string jpeg = folder.File("turned.jpg"), bmp = folder.File("turned.bmp");
+  {
+    driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+    ASSERT_TRUE(rtx.Started());
+    // No settings file yet: the menu mode is asked before the frame shows.
+    HWND question = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, question);
+    // Offered: the simple retouch menu. The full menu is the next button of the group.
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(question, kModeRetouch));
+    driver::Key(question, VK_DOWN);
+    rtx.WaitIdle();
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(question, kModeFull)) << driver::DescribeWindows(question);
+    driver::Key(question, VK_RETURN);
+    HWND frame = rtx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("photo.bmp") == 0; })) << driver::DescribeWindows(frame);
+    EXPECT_EQ(0u, driver::Text(frame).find(kTitle));
+    EXPECT_EQ(std::string::npos, driver::Text(frame).find("簡易"));
+
+    // Image > rotate by an angle: 30 degrees typed into its dialog.
+    ASSERT_TRUE(MenuEnabled(frame, kCmRotateAngle));
+    driver::ChooseMenu(frame, "IA");
+    HWND angle = rtx.WaitForWindow("#32770", "自由回転");
+    ASSERT_NE(nullptr, angle) << driver::DescribeWindows(frame);
+    HWND field = driver::FindChild(angle, "", kAngleField);
+    ASSERT_NE(nullptr, field) << driver::DescribeWindows(angle);
+    driver::Click(field, POINT{5, 5});
+    driver::Key(field, VK_END);
+    for (int i = 0; i < 10; ++i) driver::Key(field, VK_BACK);
+    driver::Type(field, "30.00");
+    driver::Key(field, VK_RETURN);  // OK is the default button
+    ASSERT_TRUE(driver::WaitUntil([&] { return !rtx.FindWindow("#32770", "自由回転"); }))
+        << driver::Shot::OfScreen().Save("rtx-angle-dialog") << "\n" << driver::DescribeWindows(angle);
+    rtx.WaitIdle();
+
+    // Layer > new layer: the new layer is current and can be deleted; undo takes it away.
+    ASSERT_FALSE(MenuEnabled(frame, kCmDeleteLayer)) << "the background alone";
+    ASSERT_TRUE(MenuEnabled(frame, kCmNewLayer));
+    driver::ChooseMenu(frame, "LN");
+    rtx.WaitIdle();
+    EXPECT_TRUE(MenuEnabled(frame, kCmDeleteLayer)) << "a layer above the background";
+    // RTX in the full menu with a layered picture, its Layer menu open.
+    driver::Key(frame, 'L', MOD_ALT);
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("rtx-full-menu-layered");
+    driver::Key(frame, VK_ESCAPE);
+    driver::Key(frame, VK_ESCAPE);
+    driver::Key(frame, 'Z', MOD_CONTROL);
+    rtx.WaitIdle();
+    EXPECT_FALSE(MenuEnabled(frame, kCmDeleteLayer)) << "the layer is undone";
+
+    SaveAs(rtx, frame, jpeg);
+    SaveAs(rtx, frame, bmp);
+    EXPECT_EQ(0u, rtx.Close(frame));
+  }
+  const auto jpegBytes = suitetest::ReadAll(jpeg);
+  ASSERT_GT(jpegBytes.size(), 2u);
+  EXPECT_EQ(0xFF, jpegBytes[0]);
+  EXPECT_EQ(0xD8, jpegBytes[1]);
+  // 64 x 48 turned by 30 degrees needs about 80 x 74 pixels.
+  const SIZE turned = BmpSize(bmp);
+  EXPECT_NEAR(80, turned.cx, 2);
+  EXPECT_NEAR(74, turned.cy, 2);
+
+  // The second start asks nothing: the full menu, and the photo in the recent files.
+  driver::Program again(folder, "RTX.EXE");
+  HWND frame = again.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(nullptr, again.FindWindow("#32770", kTitle));
+  EXPECT_EQ(kTitle, driver::Text(frame).substr(0, std::strlen(kTitle)));
+  EXPECT_EQ(std::string::npos, driver::Text(frame).find("簡易"));
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  std::string recent;
+  for (UINT id = kCmFirstRecent; id < kCmFirstRecent + 9; ++id)
+    if (const driver::MenuItem* item = driver::FindMenuItem(menus, id)) recent += item->PathText() + "\n";
+  EXPECT_NE(std::string::npos, recent.find("photo.bmp")) << recent;
+  EXPECT_NE(nullptr, driver::FindMenuItem(menus, 192)) << "the Layer menu of the full menu";
+  EXPECT_EQ(0u, again.Close(frame));
+}
+
+// Action letters on the command line run on the file they name once it has opened: R turns
+// by its number in hundredths of a degree (2328 hex = 90.00), letters run in order.
+TEST(RtxJourney, ActionLettersOnTheCommandLineRun) {
+  struct Case {
+    const char* letters;
+    SIZE want;
+  } cases[] = {{"-R2328/", {48, 64}}, {"-R2328:R2328/", {64, 48}}, {"/R6978/", {48, 64}}};
+  driver::ProgramFolder folder("rtxletters");
+  bool asked = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letters);
+    const std::string photo = folder.File("letters.bmp");
+    WritePhoto(photo, 64, 48);
+    driver::Program rtx(folder, "RTX.EXE", std::string(c.letters) + photo);
+    if (!asked) {
+      // The first start's question comes first; the mode stays as it is offered.
+      HWND question = rtx.WaitForWindow("#32770", kTitle);
+      ASSERT_NE(nullptr, question);
+      driver::Key(question, VK_RETURN);
+      asked = true;
+    }
+    HWND frame = rtx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("letters.bmp") == 0; })) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    // File > save under its own name writes what the letters made of it, once its
+    // question ("letters.bmp を更新します。") is answered Yes.
+    driver::ChooseMenu(frame, "FS");
+    HWND ask = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
+    driver::Key(ask, VK_RETURN);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      const SIZE got = BmpSize(photo);
+      return got.cx == c.want.cx && got.cy == c.want.cy;
+    })) << BmpSize(photo).cx << " x " << BmpSize(photo).cy;
+    rtx.WaitIdle();
+    EXPECT_EQ(0u, rtx.Close(frame));
+  }
+}
+
+// The menu table in RTX.EXE itself, read by the menu probe: every item enabled only when
+// it and the pop-ups above it are. The recent files and the Window menu's list of windows
+// come and go with the files and windows.
+std::string MenuColumn(HWND frame, std::map<UINT, std::string>& actual) {
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  std::map<std::string, bool> popups;  // path text of each pop-up -> reachable
+  std::map<UINT, bool> items;
+  std::string untabled;
+  for (const driver::MenuItem& item : menus) {
+    bool reachable = item.enabled;
+    std::string prefix;
+    for (size_t i = 0; i + 1 < item.path.size(); ++i) {
+      prefix += (i ? " > " : "") + item.path[i];
+      auto it = popups.find(prefix);
+      if (it != popups.end() && !it->second) reachable = false;
+    }
+    if (item.id == 0) {
+      popups[item.PathText()] = reachable;
+      continue;
+    }
+    if ((item.id >= kCmFirstRecent && item.id < kCmFirstRecent + 9) || item.id >= 0xFF00) continue;
+    items[item.id] = reachable;
+    bool tabled = false;
+    for (const Row& row : kMenuTable) tabled = tabled || row.id == item.id;
+    if (!tabled) untabled += item.PathText() + "\n";
+  }
+  for (const Row& row : kMenuTable) actual[row.id] += items.count(row.id) ? (items[row.id] ? '1' : '0') : '-';
+  return untabled;
+}
+
+TEST(RtxJourney, MenuTableInTheRunningProgram) {
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  driver::ProgramFolder folder("rtxmenus");
+  const std::string photo = folder.File("table.bmp");
+  WritePhoto(photo, 64, 48);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  HWND question = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, question);
+  driver::Key(question, VK_DOWN);  // the full menu
+  driver::Key(question, VK_RETURN);
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("table.bmp") == 0; }));
+  std::map<UINT, std::string> actual[2];  // simple, full
+  auto column = [&](bool full) {
+    rtx.WaitIdle();
+    EXPECT_EQ("", MenuColumn(frame, actual[full])) << "items not in the table";
+  };
+  auto closePicture = [&] {
+    driver::ChooseMenu(frame, "FC");
+    // A changed picture asks to be saved: No.
+    driver::WaitUntil([&] { return DocumentTitle(frame).empty() || rtx.FindWindow("#32770", kTitle); }, 5000);
+    if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).empty(); })) << driver::DescribeWindows(frame);
+  };
+  auto openPicture = [&] {
+    driver::ChooseMenu(frame, "F1");  // the first recent file
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("table.bmp") == 0; }))
+        << driver::DescribeWindows(frame);
+  };
+  auto switchMenu = [&](WORD key) {
+    driver::ChooseMenu(frame, "VM");
+    HWND dialog = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, dialog);
+    driver::Key(dialog, key);
+    driver::Key(dialog, VK_RETURN);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !rtx.FindWindow("#32770", kTitle); }));
+  };
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full menu" : "simple menu");
+    closePicture();
+    column(full);
+    openPicture();
+    column(full);
+    // The selection, a stored mask, comes from the full menu's Mask menu.
+    if (!full) switchMenu(VK_DOWN);
+    driver::ChooseMenu(frame, "MN");
+    if (!full) switchMenu(VK_UP);
+    column(full);
+    if (full) switchMenu(VK_UP);
+  }
+  for (const Row& row : kMenuTable) {
+    SCOPED_TRACE(testing::Message() << "item " << row.id << " (" << row.why << ")");
+    EXPECT_EQ(row.full, actual[1][row.id]) << "full menu: no picture, picture, selection";
+    EXPECT_EQ(row.simple, actual[0][row.id]) << "simple menu: no picture, picture, selection";
+  }
+  closePicture();
+  EXPECT_EQ(0u, rtx.Close(frame));
+}
+
+}  // namespace
