@@ -16,6 +16,7 @@ GREY, DARK = (128, 128, 128), (64, 64, 64)
 RED, GREEN, BLUE = (200, 0, 0), (0, 140, 0), (0, 0, 200)
 YELLOW, NAVY, TEAL = (240, 210, 0), (0, 0, 128), (0, 128, 128)
 ORANGE, PURPLE, SKY = (240, 140, 0), (128, 0, 128), (90, 160, 240)
+GOTHIC = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf"
 
 
 class Picture:
@@ -93,6 +94,75 @@ class Picture:
         for i in range(steps + 1):
             a = math.radians(start + (end - start) * i / steps)
             self.dot(self._x(cx + r * math.cos(a)), self._y(cy - r * math.sin(a)), c)
+
+    def polygon(self, points, c, edge=None):
+        """Fills the polygon of unit points (pixel centres inside it), then outlines it in edge."""
+        P = [(self.ox + x * self.s, self.oy + y * self.s) for (x, y) in points]
+        for y in range(self.h):
+            cy = y + 0.5
+            xs = []
+            for (ax, ay), (bx, by) in zip(P, P[1:] + P[:1]):
+                if (ay <= cy < by) or (by <= cy < ay):
+                    xs.append(ax + (cy - ay) * (bx - ax) / (by - ay))
+            xs.sort()
+            for a, b in zip(xs[0::2], xs[1::2]):
+                for x in range(self.w):
+                    if a <= x + 0.5 < b:
+                        self.dot(x, y, c)
+        if edge:
+            for (a, b), (c2, d) in zip(points, points[1:] + points[:1]):
+                self.line(a, b, c2, d, edge)
+
+    def stroke(self, x0, y0, x1, y1, c, width=1.0):
+        """A line of the given width in units, with round ends."""
+        X0, Y0 = self.ox + x0 * self.s, self.oy + y0 * self.s
+        X1, Y1 = self.ox + x1 * self.s, self.oy + y1 * self.s
+        r = max(width * self.s / 2, 0.5)
+        dx, dy = X1 - X0, Y1 - Y0
+        ll = dx * dx + dy * dy
+        for y in range(max(0, int(min(Y0, Y1) - r - 1)), min(self.h, int(max(Y0, Y1) + r + 2))):
+            for x in range(max(0, int(min(X0, X1) - r - 1)), min(self.w, int(max(X0, X1) + r + 2))):
+                px, py = x + 0.5, y + 0.5
+                t = 0 if ll == 0 else max(0, min(1, ((px - X0) * dx + (py - Y0) * dy) / ll))
+                if ((px - X0 - t * dx) ** 2 + (py - Y0 - t * dy) ** 2) ** 0.5 <= r:
+                    self.dot(x, y, c)
+
+    def text(self, x, y, s, c, size, font=None):
+        """Writes s with its top-left corner at pixel (x, y), size in points, without smoothing
+        (so that no pixel turns into a blend with the transparent ground). Rasterised by
+        ImageMagick with the IPA Gothic font, which the build machines carry."""
+        font = font or GOTHIC
+        raw = subprocess.run(["convert", "-size", "%dx%d" % (self.w, self.h), "xc:black", "+antialias",
+                              "-font", font, "-pointsize", str(size), "-fill", "white",
+                              "-gravity", "NorthWest", "-annotate", "+%d+%d" % (x, y), s, "-depth", "8", "gray:-"],
+                             check=True, stdout=subprocess.PIPE).stdout
+        for j in range(self.h):
+            for i in range(self.w):
+                if raw[j * self.w + i] > 127:
+                    self.dot(i, j, c)
+
+    def text_width(self, s, size, font=None):
+        """The pixel width of s as text() writes it."""
+        font = font or GOTHIC
+        out = subprocess.run(["convert", "-debug", "annotate", "xc:", "+antialias", "-font", font,
+                              "-pointsize", str(size), "-annotate", "+0+0", s, "null:"],
+                             check=True, stderr=subprocess.PIPE).stderr.decode("utf-8", "replace")
+        for line in out.splitlines():
+            if "Metrics:" in line and "width:" in line:
+                return int(float(line.split("width:")[1].split(";")[0]))
+        return len(s) * size
+
+    def greyed(self, ground=GROUND):
+        """A copy drawn in light greys, for a button's disabled picture: every pixel that is not
+        the ground keeps only its lightness, lifted towards white."""
+        q = Picture(self.w, self.h, ground, self.s)
+        for y in range(self.h):
+            for x in range(self.w):
+                r, g, b = self.px[y][x]
+                if (r, g, b) != ground:
+                    v = 150 + (r * 30 + g * 59 + b * 11) * 90 // 25500
+                    q.px[y][x] = (v, v, v) if (v, v, v) != ground else (v + 1, v + 1, v + 1)
+        return q
 
     def save(self, path):
         row = (self.w * 3 + 3) & ~3
