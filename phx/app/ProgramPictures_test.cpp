@@ -170,4 +170,158 @@ TEST(ProgramPictures, EveryPictureTheProgramLoadsIsDrawnInTheProgramFile) {
     if (e->command > 0 && e->command != kHelpButtonCommand) EXPECT_NE(seen[e->value], seen[e->value + 30]) << e->value;
 }
 
+// ---- the bars of the running program ----
+
+// A tool of a bar's tool-tip control: the gadget's id and its rectangle in the bar.
+struct BarTool {
+  HWND bar;
+  UINT_PTR id;
+  RECT rect;
+};
+
+struct TopWindows {
+  DWORD pid;
+  std::vector<HWND> found;
+  const char* cls;
+};
+
+BOOL CALLBACK CollectTop(HWND w, LPARAM lp) {
+  auto* s = reinterpret_cast<TopWindows*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[64] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  if (pid == s->pid && std::strcmp(cls, s->cls) == 0) s->found.push_back(w);
+  return TRUE;
+}
+
+std::vector<HWND> TopWindowsOf(DWORD pid, const char* cls) {
+  TopWindows s{pid, {}, cls};
+  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// Every tool of the program's tool-tip controls, read through memory in its process (the
+// gadget bars register each gadget's rectangle with their tool tips).
+std::vector<BarTool> ToolsOf(HANDLE process, DWORD pid) {
+  std::vector<BarTool> tools;
+  void* remote = VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return tools;
+  for (HWND tip : TopWindowsOf(pid, TOOLTIPS_CLASSA)) {
+    const LRESULT count = SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      TTTOOLINFOA ti{};
+      ti.cbSize = TTTOOLINFOA_V1_SIZE;
+      ti.lpszText = static_cast<char*>(remote) + 1024;
+      SIZE_T done = 0;
+      WriteProcessMemory(process, remote, &ti, sizeof ti, &done);
+      if (!SendMessageA(tip, TTM_ENUMTOOLSA, i, reinterpret_cast<LPARAM>(remote))) continue;
+      ReadProcessMemory(process, remote, &ti, sizeof ti, &done);
+      tools.push_back({ti.hwnd, ti.uId, ti.rect});
+    }
+  }
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return tools;
+}
+
+// The pixels on the screen inside a rectangle of a window's client area.
+Pixels Screenshot(HWND w, RECT r) {
+  POINT origin{r.left, r.top};
+  ClientToScreen(w, &origin);
+  Pixels p;
+  p.width = r.right - r.left;
+  p.height = r.bottom - r.top;
+  p.rgb.resize(size_t(p.width) * p.height);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), p.width, -p.height, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, section);
+  BitBlt(memory, 0, 0, p.width, p.height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  std::memcpy(p.rgb.data(), bits, p.rgb.size() * sizeof(COLORREF));
+  for (COLORREF& c : p.rgb) c &= 0xFFFFFF;
+  SelectObject(memory, old);
+  DeleteObject(section);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return p;
+}
+
+// Whether a button's rectangle on the screen shows a picture: several colours, and rows that
+// differ (a blank square, flat or embossed as a disabled silhouette, has at most a few kinds
+// of row: its top and bottom edges and one middle row repeated).
+bool ShowsPicture(const Pixels& p) {
+  std::set<COLORREF> colours(p.rgb.begin(), p.rgb.end());
+  std::set<std::vector<COLORREF>> rows;
+  for (int y = 0; y < p.height; ++y) rows.emplace(p.rgb.begin() + y * p.width, p.rgb.begin() + (y + 1) * p.width);
+  return colours.size() >= 3 && rows.size() >= 6;
+}
+
+BOOL CALLBACK FindMainWindow(HWND w, LPARAM lp) {
+  auto* s = reinterpret_cast<std::pair<DWORD, HWND>*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[64] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  if (pid != s->first || std::strcmp(cls, "ov:Phx32Class") != 0 || !IsWindowVisible(w)) return TRUE;
+  s->second = w;
+  return FALSE;
+}
+
+TEST(ProgramPictures, TheRunningProgramsToolBarAndCommandBarShowAPictureOnEveryButton) {
+  suitetest::TempFolder dir("bars");
+  for (const char* file : {"PHX.EXE", "RTXCOM3.DLL"})
+    ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\" + file).c_str(), dir.File(file).c_str(), FALSE));
+  const std::string exe = dir.File("PHX.EXE");
+  std::string line = "\"" + exe + "\"";
+  STARTUPINFOA si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, dir.Path().c_str(), &si, &pi));
+  std::pair<DWORD, HWND> main{pi.dwProcessId, nullptr};
+  for (int i = 0; i < 400 && !main.second; ++i) {
+    Sleep(50);
+    EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&main));
+  }
+  ASSERT_NE(nullptr, main.second);
+  WaitForInputIdle(pi.hProcess, 10000);
+  ShowWindow(main.second, SW_MAXIMIZE);  // room for the whole command bar
+  Sleep(1500);  // the bars enable their buttons and paint at idle time
+  RedrawWindow(main.second, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Sleep(500);
+
+  std::map<std::string, std::vector<Pixels>> shots;  // by bar
+  std::set<UINT_PTR> commandBarIds;
+  HWND commandBar = nullptr;
+  for (const BarTool& t : ToolsOf(pi.hProcess, pi.dwProcessId)) {
+    // The main tool bar (id 103) and the command bar (the bar with the help button).
+    const bool toolBar = GetDlgCtrlID(t.bar) == 103;
+    if (!toolBar && t.id != kHelpButtonCommand && t.bar != commandBar) continue;
+    if (!toolBar) commandBar = t.bar;
+    if (t.id == 0) continue;  // the tool bar's labels
+    const std::string bar = toolBar ? "tool bar" : "command bar";
+    if (!toolBar) commandBarIds.insert(t.id);
+    SCOPED_TRACE(testing::Message() << bar << ", gadget " << int(t.id));
+    RECT client{}, inside{};
+    GetClientRect(t.bar, &client);
+    EXPECT_TRUE(IntersectRect(&inside, &client, &t.rect) && EqualRect(&inside, &t.rect)) << "not all shown";
+    const Pixels p = Screenshot(t.bar, t.rect);
+    EXPECT_TRUE(ShowsPicture(p));
+    for (const Pixels& other : shots[bar]) EXPECT_NE(other.rgb, p.rgb) << "the same picture twice";
+    shots[bar].push_back(p);
+  }
+  // The default bars: ten buttons on the tool bar; on the command bar the help button, nine
+  // buttons and four section pictures.
+  EXPECT_EQ(10u, shots["tool bar"].size());
+  EXPECT_EQ(14u, shots["command bar"].size());
+  EXPECT_EQ(1u, commandBarIds.count(kHelpButtonCommand));
+
+  PostMessageA(main.second, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}
+
 }  // namespace
