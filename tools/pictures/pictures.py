@@ -95,6 +95,32 @@ class Picture:
             a = math.radians(start + (end - start) * i / steps)
             self.dot(self._x(cx + r * math.cos(a)), self._y(cy - r * math.sin(a)), c)
 
+    def save_indexed(self, path, bits):
+        """Saves the picture with a colour table (1, 4 or 8 bits a pixel), for loaders that map
+        the table's entries to the user's colours; fails when it has too many colours."""
+        table = []
+        for row in self.px:
+            for c in row:
+                if c not in table:
+                    table.append(c)
+        if len(table) > (1 << bits):
+            raise ValueError("%s: %d colours do not fit %d bits" % (path, len(table), bits))
+        index = {c: i for i, c in enumerate(table)}
+        row_bytes = ((self.w * bits + 31) // 32) * 4
+        data = bytearray()
+        for y in range(self.h - 1, -1, -1):
+            line = bytearray(row_bytes)
+            for x, c in enumerate(self.px[y]):
+                bit = x * bits
+                line[bit // 8] |= index[c] << (8 - bits - bit % 8)
+            data += line
+        palette = b"".join(bytes((b, g, r, 0)) for (r, g, b) in table) + b"\0" * 4 * ((1 << bits) - len(table))
+        offset = 54 + len(palette)
+        header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, bits, 0, len(data), 2835, 2835, 1 << bits, 0)
+        with open(path, "wb") as f:
+            f.write(header + info + palette + data)
+
     def polygon(self, points, c, edge=None):
         """Fills the polygon of unit points (pixel centres inside it), then outlines it in edge."""
         P = [(self.ox + x * self.s, self.oy + y * self.s) for (x, y) in points]
@@ -202,3 +228,33 @@ def save_cursor(path, art, hot):
                 struct.pack("<BBBBHHII", w, h, 0, 0, hot[0], hot[1], len(image), 22) + image)
 
 
+
+
+def save_icon(path, pictures, ground=GROUND):
+    """Writes an icon file with one 24-bit image for each picture (square, up to 255 pixels);
+    pixels of the ground colour are transparent."""
+    images = []
+    for p in pictures:
+        xor = bytearray()
+        for y in range(p.h - 1, -1, -1):
+            line = bytearray()
+            for (r, g, b) in p.px[y]:
+                line += bytes((b, g, r)) if (r, g, b) != ground else b"\0\0\0"
+            xor += line + b"\0" * (((p.w * 3 + 3) & ~3) - len(line))
+        mask_row = ((p.w + 31) // 32) * 4
+        mask = bytearray()
+        for y in range(p.h - 1, -1, -1):
+            line = bytearray(mask_row)
+            for x, c in enumerate(p.px[y]):
+                if c == ground:
+                    line[x // 8] |= 0x80 >> (x % 8)
+            mask += line
+        header = struct.pack("<IiiHHIIiiII", 40, p.w, p.h * 2, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0)
+        images.append((p, header + xor + mask))
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for p, data in images:
+        out += struct.pack("<BBBBHHII", p.w, p.h, 0, 0, 1, 24, len(data), offset)
+        offset += len(data)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(data for _, data in images))

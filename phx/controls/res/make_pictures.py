@@ -3,7 +3,9 @@
 
 The bar pictures and the shared pictograms are in bar_pictures.py (see there for the sizes and
 the colours); this file adds the cursors, the trees' and the split bar's pictures, the built-in
-viewers' tool bar strip and the about box's picture, and writes every file.
+viewers' and the exhibit window's tool bar strips, the album tree pane's buttons, the previous /
+next arrows, the dialogs' pictures, the about box's picture and the program's icon, and writes
+every file.
 """
 import os
 import sys
@@ -268,6 +270,16 @@ def v_unlink(p):
 def v_close(p):
     p.stroke(3.5, 3.5, 12.5, 12.5, BLACK, 2)
     p.stroke(12.5, 3.5, 3.5, 12.5, BLACK, 2)
+
+
+def program_icon(size):
+    """The program's icon: a camera in front of a photo album."""
+    p = Picture(size, size)
+    p.box(5, 0.5, 15.5, 11, (40, 90, 210), (20, 45, 105))
+    p.fill(5, 0.5, 6.5, 11, (20, 45, 105))
+    photo(p, 8, 2.5, 14, 7.5)
+    camera(p, 0.5, 7, 11, 15.5)
+    return p
 
 
 def about_picture():
@@ -535,6 +547,149 @@ def split_pictures():
         split_magnifier('bmp%d.bmp' % bid, w, h, False)
         split_magnifier('bmp%d.bmp' % (bid + 4), w, h, True)
 
+# ---- the album tree pane's buttons (261-270) ----
+
+def pane_button(word, draw_icon):
+    """73 x 23: a picture beside the word フォルダ or アルバム."""
+    p = Picture(73, 23, unit=23 / 16)
+    p.ox = 0
+    draw_icon(p)
+    p.text(24, 5, word, BLACK, 11)
+    return p
+
+
+def small_button(draw):
+    p = Picture(17, 17)
+    draw(p)
+    return p
+
+
+def tree_symbol(p):
+    p.line(4, 3, 4, 13, BLACK)
+    for y in (5, 9, 13):
+        p.line(4, y, 8, y, BLACK)
+    p.box(2, 1, 6.5, 4.5, FOLDER, FOLDER_EDGE)
+    for y in (3, 7, 11):
+        p.box(9, y, 14, y + 4, FOLDER, FOLDER_EDGE)
+
+
+def list_page(p):
+    p.box(3, 1, 13, 15, WHITE)
+    for y in (4, 7, 10):
+        p.line(5, y, 11, y, BLACK)
+    p.line(5, 13, 9, 13, BLACK)
+
+
+def blue_book(p):
+    p.box(4, 1.5, 13, 15, (32, 80, 192), (16, 32, 96))
+    p.line(6, 2.5, 6, 14, (224, 224, 224))
+
+
+def tree_pane_buttons():
+    pane_button("フォルダ", lambda p: folder_icon(p, FOLDER, False)).save("bmp261.bmp")
+    pane_button("アルバム", lambda p: blue_book(p)).save("bmp268.bmp")
+    for rid in (262, 269):
+        small_button(tree_symbol).save("bmp%d.bmp" % rid)
+    small_button(list_page).save("bmp263.bmp")
+    small_button(blue_book).save("bmp270.bmp")
+    small_button(lambda p: p.polygon([(8, 1.5), (14.5, 8), (10.5, 8), (10.5, 14.5), (5.5, 14.5), (5.5, 8), (1.5, 8)],
+                                     BLACK)).save("bmp264.bmp")
+    small_button(lambda p: [p.fill(3, y, 13, y + 1.8, BLACK) for y in (3, 7, 11)]).save("bmp265.bmp")
+    small_button(lambda p: p.polygon([(3, 6), (13, 6), (8, 11)], BLACK)).save("bmp266.bmp")
+    small_button(lambda p: p.polygon([(3, 11), (13, 11), (8, 6)], BLACK)).save("bmp267.bmp")
+
+
+# ---- the previous / next buttons' arrows (401-404): 12 x 12 with a colour table, in the
+# interface greys that the loader maps to the user's 3-D colours ----
+
+def glyph(points, disabled):
+    p = Picture(12, 12, unit=1)
+    p.ox = p.oy = 0
+    if disabled:
+        p.polygon([(x + 1, y + 1) for (x, y) in points], WHITE)
+    p.polygon(points, GREY if disabled else BLACK)
+    return p
+
+
+def glyphs():
+    left, right = [(8.5, 1.5), (8.5, 10), (4, 5.75)], [(3.5, 1.5), (3.5, 10), (8, 5.75)]
+    glyph(left, False).save_indexed("glyph401.bmp", 4)
+    glyph(right, False).save_indexed("glyph402.bmp", 4)
+    glyph(left, True).save_indexed("glyph403.bmp", 4)
+    glyph(right, True).save_indexed("glyph404.bmp", 4)
+
+
+# ---- the dialogs' pictures ----
+
+def system_colours():
+    """96 x 72: the design dialog's preview of the system's own colours, a small window."""
+    p = Picture(96, 72, unit=1)
+    p.ox = p.oy = 0
+    p.fill(0, 0, 96, 72, LIGHT)
+    p.box(4, 4, 92, 68, GROUND, BLACK)
+    p.fill(5, 5, 91, 14, NAVY)
+    p.fill(7, 7, 30, 12, WHITE)
+    p.box(9, 18, 58, 62, WHITE, DARK)
+    for i, y in enumerate((22, 29, 36, 43, 50)):
+        if i == 1:
+            p.fill(10, y - 1, 57, y + 5, NAVY)
+            p.fill(13, y + 1, 45, y + 3, WHITE)
+        else:
+            p.fill(13, y + 1, 50 - i * 3, y + 3, BLACK)
+    for y in (18, 34):
+        p.box(64, y, 88, y + 11, GROUND, BLACK)
+        p.line(64, y, 87, y, WHITE)
+        p.line(64, y, 64, y + 10, WHITE)
+        p.fill(70, y + 4, 82, y + 6, BLACK)
+    return p
+
+
+def turn_picture(clockwise):
+    """16 x 16: the rotation dialog's turn right / turn left."""
+    p = Picture(16, 16)
+    photo(p, 4, 5, 12, 13) if clockwise else photo(p, 4, 5, 12, 13)
+    if clockwise:
+        curved_arrow(p, 8, 8.5, 6.5, 170, 20, BLUE, 1.6)
+    else:
+        curved_arrow(p, 8, 8.5, 6.5, 10, 160, BLUE, 1.6)
+    return p
+
+
+def import_picture():
+    """32 x 32: the photo import dialog's picture, a camera handing over a photo."""
+    p = Picture(32, 32)
+    photo(p, 8.5, 0.5, 15.5, 7)
+    camera(p, 0.5, 5, 13, 15.5)
+    return p
+
+
+def exhibit_buttons():
+    """128 x 16, 4 bits: the exhibit window's tool bar, eight pictures: scroll up, stop,
+    scroll down, loop off, loop on, without names, with names, close."""
+    def up(p): arrow(p, 8, 14, 8, 2, BLACK, 2.5, 5)
+    def stop(p): p.fill(4, 4, 12, 12, BLACK)
+    def down(p): arrow(p, 8, 2, 8, 14, BLACK, 2.5, 5)
+    def loop_off(p):
+        p.arc(8, 8, 5.5, MID, 0, 360); p.arc(8, 8, 4.8, MID, 0, 360)
+        p.stroke(3, 13, 13, 3, RED, 1.4)
+    def loop_on(p):
+        curved_arrow(p, 8, 8, 5, 100, 400, GREEN, 1.4)
+    def names_off(p): p.box(3, 2, 13, 11, WHITE)
+    def names_on(p):
+        p.box(3, 2, 13, 11, WHITE)
+        for x in (3, 5.5, 8, 10.5):
+            p.fill(x, 13, x + 1.5, 14.5, BLACK)
+    def close(p):
+        p.stroke(3.5, 3.5, 12.5, 12.5, BLACK, 1.6)
+        p.stroke(12.5, 3.5, 3.5, 12.5, BLACK, 1.6)
+    cells = []
+    for draw in (up, stop, down, loop_off, loop_on, names_off, names_on, close):
+        c = Picture(16, 16)
+        draw(c)
+        cells.append(c)
+    return strip(cells)
+
+
 def main():
     for rid, draw in TOOLBAR.items():
         p = Picture(22, 22)
@@ -574,8 +729,16 @@ def main():
     tree_icons(20, 20, 1).save("bmp303.bmp")
     tree_icons(20, 20, -1).save("bmp304.bmp")
     split_pictures()
+    tree_pane_buttons()
+    glyphs()
+    system_colours().save("../../dialogs/res/system_colours.bmp")
+    turn_picture(True).save("../../dialogs/res/turn_right.bmp")
+    turn_picture(False).save("../../dialogs/res/turn_left.bmp")
+    import_picture().save("../../dialogs/res/bmp461.bmp")
+    exhibit_buttons().save_indexed("../../panels/ExhibitButtons.bmp", 4)
     viewer_buttons().save("../../panels/ViewerButtons.bmp")
     about_picture().save("../../app/about1000.bmp")
+    save_icon("../../app/PHX.ico", [program_icon(32), program_icon(16)])
 
 
 def save_bar(p, path):
