@@ -45,8 +45,13 @@ def photo(p, x0, y0, x1, y1):
     p.fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, SKY)
     w, h = x1 - x0, y1 - y0
     p.disc(x0 + w * 0.72, y0 + h * 0.32, max(h * 0.13, 0.8), YELLOW)
-    p.polygon([(x0 + 1, y1 - 1), (x0 + w * 0.38, y0 + h * 0.45), (x0 + w * 0.62, y0 + h * 0.7),
-               (x0 + w * 0.75, y0 + h * 0.6), (x1 - 1, y1 - 1)], GREEN)
+    ridge = [(x0 + 1, y1 - 1), (x0 + w * 0.38, y0 + h * 0.45), (x0 + w * 0.62, y0 + h * 0.7),
+             (x0 + w * 0.75, y0 + h * 0.6), (x1 - 1, y1 - 1)]
+    p.polygon(ridge, GREEN)
+    # A white ridge line, so that the embossed look of a disabled button keeps the hills.
+    if w >= 6:
+        for (a, b), (c, d) in zip(ridge[:-2], ridge[1:-1]):
+            p.line(a, b, c, d, WHITE)
     p.frame(x0, y0, x1, y1, BLACK)
 
 
@@ -364,7 +369,8 @@ def b_white_balance(p):
     p.polygon([(8, 1.5), (8, 14.5), (3.5, 13), (1.5, 8), (3.5, 3)], (255, 200, 120))
     p.polygon([(8.5, 1.5), (12.5, 3), (14.5, 8), (12.5, 13), (8.5, 14.5)], (150, 200, 255))
     p.arc(8, 8, 6.8, BLACK, 0, 360)
-    p.line(8, 1.5, 8, 14.5, BLACK)
+    p.line(8, 1.5, 8, 14.5, WHITE)
+    p.disc(8, 8, 2.2, WHITE)
 
 
 def b_undo(p):
@@ -464,6 +470,8 @@ def b_lower(p):
 def b_panorama(p):
     p.box(0.5, 4.5, 15.5, 11.5, SKY)
     p.polygon([(1, 11), (4, 7), (6, 9), (9, 6), (12, 9), (15, 7.5), (15, 11)], GREEN)
+    for (a, b), (c, d) in zip([(1, 11), (4, 7), (6, 9), (9, 6), (12, 9)], [(4, 7), (6, 9), (9, 6), (12, 9), (15, 7.5)]):
+        p.line(a, b, c, d, WHITE)
     p.disc(12, 6.5, 1.2, YELLOW)
     p.frame(0.5, 4.5, 15.5, 11.5, BLACK)
 
@@ -513,7 +521,8 @@ def b_retouch(p):
 
 
 def palette_picture(p, cx=8, cy=8.5, r=7):
-    p.disc(cx, cy, r, CREAM, ring=BROWN)
+    p.disc(cx, cy, r, WHITE, ring=BROWN)
+    p.arc(cx, cy, r - 0.6, BROWN, 0, 360)
     for (dx, dy, c) in ((-3.5, -2.5, RED), (0, -4, YELLOW), (3.5, -2.5, GREEN), (4, 1.5, BLUE), (-4, 1.5, PURPLE)):
         p.disc(cx + dx, cy + dy, r * 0.2, c)
     p.disc(cx + 0.5, cy + 3.5, r * 0.2, GROUND, ring=BROWN)
@@ -539,6 +548,10 @@ def globe(p, cx, cy, r):
                (cx - r * 0.3, cy + r * 0.6), (cx - r * 0.7, cy + r * 0.1)], GREEN)
     p.polygon([(cx + r * 0.3, cy - r * 0.1), (cx + r * 0.8, cy - r * 0.2), (cx + r * 0.6, cy + r * 0.6),
                (cx + r * 0.2, cy + r * 0.4)], GREEN)
+    # White meridian and equator: they survive the embossed look of a disabled button.
+    p.line(cx - r, cy, cx + r, cy, WHITE)
+    p.arc(cx, cy, r * 0.45, WHITE, 90, 270)
+    p.arc(cx, cy, r * 0.45, WHITE, -90, 90)
     p.arc(cx, cy, r, NAVY, 0, 360)
 
 
@@ -547,7 +560,8 @@ def b_web(p):
 
 
 def b_full_screen(p):
-    p.box(2.5, 3.5, 13.5, 12.5, SKY)
+    p.box(2.5, 3.5, 13.5, 12.5, WHITE)
+    p.fill(4.5, 5.5, 11.5, 10.5, SKY)
     for (x0, y0, x1, y1) in ((5.5, 5.5, 1, 1), (10.5, 5.5, 15, 1), (5.5, 10.5, 1, 15), (10.5, 10.5, 15, 15)):
         arrow(p, x0, y0, x1, y1, RED, 1.2, 2.6)
 
