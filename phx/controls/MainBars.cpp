@@ -151,6 +151,8 @@ void PhxFlatToolBar::Paint(TDC& dc, bool erase, TRect& rect) {
 
 PhxToolBar::PhxToolBar(TWindow* parent, int id) : TWindow(parent, nullptr), PhxFlatToolBar(parent, 0, false) {
   Attr.Id = id;
+  // The bar names its buttons in tool tips (its TTN_NEEDTEXT answer below).
+  EnableTooltip(true);
   if (GetGeneralSettingsA().treePosition == kTreeTop) Margins.Top += 2;
   Margins.Top -= 1;
   Margins.Bottom -= 4;
@@ -226,6 +228,7 @@ PhxCommandBar::PhxCommandBar(TWindow* parent)
   Margins.Right -= 3;
   Attr.Style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   SetHintMode(EnterHints);
+  EnableTooltip(true);
   HINSTANCE module = PictureModule(kDesignCommandBarPictures);
   const BarLayoutRecord& layout = GetBarLayout();
   const int count = std::min(std::max(layout.commandCount, 0), kCommandBarSlots);

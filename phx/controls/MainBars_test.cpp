@@ -396,8 +396,17 @@ TEST_F(Bars, CommandBarButtons) {
   print->SetEnabled(true);
   const COLORREF enabledCentre = paint();
   EXPECT_FALSE(print->ShowsDisabledPicture());
-  // The disabled twin is drawn as it is (grey), not embossed from the normal picture.
-  EXPECT_EQ(RGB(0xA0, 0xA0, 0xA0), disabledCentre);
+  // The disabled twin is drawn as it is, not embossed from the normal picture: the centre
+  // shows the twin's own centre pixel (bitmap 213 + 30, picture "画像印刷").
+  HBITMAP twin = (HBITMAP)::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(213 + 30), IMAGE_BITMAP, 0, 0,
+                                       LR_CREATEDIBSECTION);
+  ASSERT_NE(nullptr, twin);
+  HDC twinDc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ twinOld = ::SelectObject(twinDc, twin);
+  EXPECT_EQ(::GetPixel(twinDc, 24, 24), disabledCentre);
+  ::SelectObject(twinDc, twinOld);
+  ::DeleteDC(twinDc);
+  ::DeleteObject(twin);
   EXPECT_NE(enabledCentre, disabledCentre);
 
   auto* help = static_cast<PhxChangeButtonGadget*>(g[0]);

@@ -15,7 +15,7 @@ using Canvas = barstest::MemoryCanvas;
 constexpr int kW = 71, kH = 47, kX = 10, kY = 10;
 
 TEST(BitmapButton, PictureRecolouredByState) {
-  TDib picture(::GetModuleHandleA(nullptr), TResId(201));
+  TDib picture(::GetModuleHandleA(nullptr), TResId(9201));  // BarsFixtures_test.rc
   ASSERT_EQ(51, picture.Width());
   const COLORREF face = ::GetSysColor(COLOR_BTNFACE), shadow = ::GetSysColor(COLOR_BTNSHADOW);
   const struct {
@@ -39,7 +39,7 @@ TEST(BitmapButton, PictureRecolouredByState) {
 }
 
 TEST(BitmapButton, TextStripBelowThePicture) {
-  TDib picture(::GetModuleHandleA(nullptr), TResId(201));
+  TDib picture(::GetModuleHandleA(nullptr), TResId(9201));  // BarsFixtures_test.rc
   HFONT font = (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
   TEXTMETRICA tm{};
   {

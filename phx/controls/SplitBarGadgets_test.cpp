@@ -86,7 +86,7 @@ struct Open : G {
 };
 
 TEST(SplitBarGadgets, SinkButtonShowsThePressedPictureWhilePressedOrDown) {
-  Open<PhxSinkImageGadget> g(101, 7, 102, nullptr);
+  Open<PhxSinkImageGadget> g(9101, 7, 9102, nullptr);  // BarsFixtures_test.rc
   g.SetEnabled(true);
   const COLORREF normal = RGB(31, 143, 143), pressed = RGB(31, 95, 191);
   {

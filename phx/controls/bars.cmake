@@ -21,7 +21,7 @@ target_link_libraries(phxcontrols PUBLIC phxpreferences phxdialogs)
 suite_test(phxbars_test
   SOURCES Progress_test.cpp PhxDrawSplitter_test.cpp MainBars_test.cpp BarCustomize_test.cpp
     PhxInfoBar_test.cpp PhxTextButtonGadget_test.cpp SelModeTool_test.cpp
-    PhxBitmapButton_test.cpp SplitBarGadgets_test.cpp BarsHelpTable_test.rc PhxSpaceSplitBar_test.cpp
+    PhxBitmapButton_test.cpp SplitBarGadgets_test.cpp BarsHelpTable_test.rc BarsFixtures_test.rc PhxSpaceSplitBar_test.cpp
   LIBS phxcontrols suite_testing WINDOWS SERIAL)
 
 # Every program that links the bars carries their pictures and cursors.

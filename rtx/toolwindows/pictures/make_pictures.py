@@ -1,109 +1,15 @@
 #!/usr/bin/env python3
 """Draws the retouch program's tool pictures as 24-bit BMP files.
 
-Run from this folder: python3 make_pictures.py. Every picture is drawn here from a few
-primitives on a light grey (0xC0C0C0) ground, the colour the program treats as transparent.
-Coordinates are given on a 16-unit grid and scaled to the picture's size.
+Run from this folder: python3 make_pictures.py. Every picture is drawn here from the shared
+primitives of tools/pictures/pictures.py on a light grey (0xC0C0C0) ground, the colour the
+program treats as transparent.
 """
-import struct
+import os
+import sys
 
-GROUND = (0xC0, 0xC0, 0xC0)
-BLACK, WHITE = (0, 0, 0), (255, 255, 255)
-GREY, DARK = (128, 128, 128), (64, 64, 64)
-RED, GREEN, BLUE = (200, 0, 0), (0, 140, 0), (0, 0, 200)
-YELLOW, NAVY, TEAL = (240, 210, 0), (0, 0, 128), (0, 128, 128)
-ORANGE, PURPLE, SKY = (240, 140, 0), (128, 0, 128), (90, 160, 240)
-
-
-class Picture:
-    def __init__(self, w, h, ground=GROUND, unit=None):
-        self.w, self.h = w, h
-        self.px = [[ground] * w for _ in range(h)]
-        self.s = unit if unit else min(w, h) / 16.0
-        self.ox = (w - 16 * self.s) / 2
-        self.oy = (h - 16 * self.s) / 2
-
-    def _x(self, u):
-        return int(round(self.ox + u * self.s))
-
-    def _y(self, u):
-        return int(round(self.oy + u * self.s))
-
-    def dot(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
-
-    def fill(self, x0, y0, x1, y1, c):
-        """Fills the unit rectangle [x0, x1) x [y0, y1)."""
-        for y in range(self._y(y0), max(self._y(y1), self._y(y0) + 1)):
-            for x in range(self._x(x0), max(self._x(x1), self._x(x0) + 1)):
-                self.dot(x, y, c)
-
-    def frame(self, x0, y0, x1, y1, c):
-        X0, Y0 = self._x(x0), self._y(y0)
-        X1, Y1 = max(self._x(x1) - 1, X0), max(self._y(y1) - 1, Y0)
-        for x in range(X0, X1 + 1):
-            self.dot(x, Y0, c)
-            self.dot(x, Y1, c)
-        for y in range(Y0, Y1 + 1):
-            self.dot(X0, y, c)
-            self.dot(X1, y, c)
-
-    def box(self, x0, y0, x1, y1, inside, edge=BLACK):
-        self.fill(x0, y0, x1, y1, inside)
-        self.frame(x0, y0, x1, y1, edge)
-
-    def line(self, x0, y0, x1, y1, c, dashed=False):
-        X0, Y0, X1, Y1 = self._x(x0), self._y(y0), self._x(x1), self._y(y1)
-        dx, dy = abs(X1 - X0), -abs(Y1 - Y0)
-        sx, sy = (1 if X0 < X1 else -1), (1 if Y0 < Y1 else -1)
-        err, n = dx + dy, 0
-        while True:
-            if not dashed or (n // 2) % 2 == 0:
-                self.dot(X0, Y0, c)
-            n += 1
-            if X0 == X1 and Y0 == Y1:
-                break
-            e2 = 2 * err
-            if e2 >= dy:
-                err += dy
-                X0 += sx
-            if e2 <= dx:
-                err += dx
-                Y0 += sy
-
-    def dashed(self, x0, y0, x1, y1, c=BLACK):
-        for a, b, c2, d in ((x0, y0, x1, y0), (x1, y0, x1, y1), (x1, y1, x0, y1), (x0, y1, x0, y0)):
-            self.line(a, b, c2, d, c, dashed=True)
-
-    def disc(self, cx, cy, r, c, ring=None):
-        CX, CY, R = self.ox + cx * self.s, self.oy + cy * self.s, r * self.s
-        for y in range(self.h):
-            for x in range(self.w):
-                d = ((x + 0.5 - CX) ** 2 + (y + 0.5 - CY) ** 2) ** 0.5
-                if d <= R:
-                    self.dot(x, y, c if not ring or d < R - 1.0 else ring)
-
-    def arc(self, cx, cy, r, c, start, end):
-        import math
-        steps = 64
-        for i in range(steps + 1):
-            a = math.radians(start + (end - start) * i / steps)
-            self.dot(self._x(cx + r * math.cos(a)), self._y(cy - r * math.sin(a)), c)
-
-    def save(self, path):
-        row = (self.w * 3 + 3) & ~3
-        data = bytearray()
-        for y in range(self.h - 1, -1, -1):
-            line = bytearray()
-            for (r, g, b) in self.px[y]:
-                line += bytes((b, g, r))
-            line += b"\0" * (row - len(line))
-            data += line
-        header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-        with open(path, "wb") as f:
-            f.write(header + info + data)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "pictures"))
+from pictures import *  # noqa: E402,F401,F403  (Picture, save_cursor and the colours)
 
 
 # ---- the pictograms ----
@@ -574,29 +480,6 @@ CLOSED_HAND = [
     "          #........#",
     "          ##########",
 ]
-
-
-def save_cursor(path, art, hot):
-    w = h = 32
-    art = art + [""] * (h - len(art))
-
-    def rows(bit):
-        out = b""
-        for line in reversed(art):  # bottom-up
-            v = 0
-            for x in range(w):
-                c = line[x] if x < len(line) else " "
-                v = (v << 1) | bit(c)
-            out += struct.pack(">I", v)
-        return out
-
-    image = (struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 1, 0, 0, 0, 0, 2, 0) +
-             bytes([0, 0, 0, 0, 255, 255, 255, 0]) +
-             rows(lambda c: 1 if c == "." else 0) +           # colour: white fill
-             rows(lambda c: 0 if c in "#." else 1))           # mask: transparent elsewhere
-    with open(path, "wb") as f:
-        f.write(struct.pack("<HHH", 0, 2, 1) +
-                struct.pack("<BBBBHHII", w, h, 0, 0, hot[0], hot[1], len(image), 22) + image)
 
 
 def main():
