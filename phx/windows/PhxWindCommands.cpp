@@ -612,6 +612,8 @@ bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
     case kCmInputKeywords: return entries >= 1 && marked >= 1;
     case kCmEntryInformation: return entries >= 1 && marked >= 1;
     case kCmSetWallpaper: return entries >= 1 && marked == 1;
+    // The quick viewer itself is the derived window's (it opens a viewer per marked photo).
+    case kCmFullScreenViewer: return entries >= 1 && marked >= 1;
     case kCmComposePanorama: {
       std::string program;
       return CountMarkedKinds(w).photos >= 1 && GetCompositionProgramPath(program);
@@ -620,7 +622,7 @@ bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
       if (!CanEditSingleItem(w)) return false;
       return IsRetouchCommandAllowed(kRetouchEdit, SingleMarkedEntry(w)->Record().colorType,
                                      SingleMarkedEntry(w)->Record().colors);
-    // Paste targets, the built-in viewer, format conversion, mobile conversion
+    // Format conversion, mobile conversion
     // and the extension functions have no part of the program behind them yet.
     default: return false;
   }
