@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "framework/RDocWind.h"
 #include "framework/StatusWindow.h"
@@ -78,6 +79,7 @@
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhotoTransfer.h"
+#include "phx/output/PhxPasteLib.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxPane.h"
@@ -89,6 +91,8 @@
 namespace {
 
 PhxAppl* gAppl = nullptr;
+// The programs parts are pasted into, read once for the application's life.
+std::unique_ptr<PhxPasteLib> gPasteLib;
 PhxAppLink gLink;
 
 constexpr size_t kAlbumNameLimit = 255;
@@ -288,6 +292,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   SetAlbumWindowMaker(MakePhxWind2);
   // Movie entries open with the program associated with their type.
   SetMovieOpener(&OpenWithAssociatedProgram);
+  gPasteLib = std::make_unique<PhxPasteLib>();
   // The active album window's album is the catalog's active album.
   SetDialogGuardAlbumQuery([]() -> PhxCategory* {
     return gAppl && gAppl->Catalog() ? gAppl->Catalog()->ActiveAlbum() : nullptr;
@@ -349,12 +354,14 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     FreeProgramCursors();
     SetMonitoringDueQuery(nullptr);
     SetAppLink(nullptr);
+    gPasteLib.reset();
     gAppl = nullptr;
     throw;
   }
 }
 
 PhxAppl::~PhxAppl() {
+  gPasteLib.reset();
   ForgetProgramSearchView();
   SetDialogGuardAlbumQuery(nullptr);
   SetFrameworkHost(nullptr);

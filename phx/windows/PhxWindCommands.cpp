@@ -29,6 +29,7 @@
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImagingError.h"
 #include "phx/imaging/PhxParts.h"
+#include "phx/output/PhxPasteLib.h"
 #include "phx/search/PhxAlbumMatching.h"
 #include "phx/windows/ItemMemoDialog.h"
 #include "phx/windows/PhxClipData.h"
@@ -57,7 +58,6 @@ void XTND_CALL StepProgress(int32_t done, int32_t total) { Progress::Step(done, 
 
 // ---- texts ------------------------------------------------------------------------------
 
-constexpr unsigned kWindNotRunning = 12806;
 constexpr unsigned kWindNameTooLong = 12812;
 constexpr unsigned kWindDeleteOne = 12900;
 constexpr unsigned kWindDeleteSome = 12901;
@@ -341,8 +341,11 @@ void CmOpen(PhxWind& w) {
         e->OpenInEditor();
       }
     } else if (kinds.parts == 1) {
-      // Pasting needs a paste target under the foreground window; none can be found yet.
-      ShowMessageRes(kWindNotRunning);
+      PhxItemInfo* part = nullptr;
+      for (PhxItemInfo* e : MarkedEntries(*PaneOf(w)))
+        if (w.Album()->Kind() == kPartsAlbum || e->IsPart()) part = e;
+      if (w.Album()->Kind() == kReferenceAlbum && !part->CheckReachable(true)) return;
+      PasteToTargetUnderForeground(part, OwnerOf(w));
     }
   });
 }
@@ -605,6 +608,12 @@ bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
     case kCmOpenEntries:
       if (kind == kReferenceAlbum) return CountMarkedKinds(w).photos >= 1;
       return kind == kFolderAlbum && marked >= 1;
+    case kCmPasteEntry: {
+      // One part, and a program to take it under the foreground window.
+      const MarkedKinds kinds = CountMarkedKinds(w);
+      const PhxPasteLib* targets = PhxPasteLib::Instance();
+      return kinds.parts == 1 && kinds.photos == 0 && targets && targets->FindTargetUnderForeground();
+    }
     case kCmRenameEntry: return (caps & kCanRenamePictures) && entries >= 1 && marked == 1;
     case kCmCopyToClipboard: return entries >= 1 && marked == 1;
     case kCmEditMemo: return entries >= 1 && marked >= 1;
@@ -662,8 +671,12 @@ void UpdateEnterMenuItem(const PhxWind& w, HMENU menu) {
     ModifyMenuA(menu, kCmOpenEntries, MF_BYCOMMAND | MF_STRING, kCmPasteEntry, "画像の貼り付け(&P)\tEnter");
   else if (!paste && hasPaste && !hasOpen)
     ModifyMenuA(menu, kCmPasteEntry, MF_BYCOMMAND | MF_STRING, kCmOpenEntries, "開く(&O)\tEnter");
-  // The paste target's own menu text needs a target under the foreground window, which
-  // nothing can find yet: the entry keeps its text.
+  const PhxPasteLib* targets = PhxPasteLib::Instance();
+  const PhxPasteApp* target = targets ? targets->FindTargetUnderForeground() : nullptr;
+  if (target && GetMenuState(menu, kCmPasteEntry, MF_BYCOMMAND) != 0xFFFFFFFF) {
+    const UINT state = GetMenuState(menu, kCmPasteEntry, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
+    ModifyMenuA(menu, kCmPasteEntry, MF_BYCOMMAND | MF_STRING | state, kCmPasteEntry, target->MenuText().c_str());
+  }
 }
 
 void SetDeleteMenuText(const PhxWind& w, HMENU menu) {
