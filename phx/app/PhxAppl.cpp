@@ -420,6 +420,8 @@ TWindow* MakeTreePane(TWindow* frame, PhxData* catalog) {
                       TreePaneGeometry{&a.treePosition, &a.treeWidth, &a.treeHeight});
   SetTreeDragDropMaker(&MakeTreeDropHandler);
   SetPaneDragDropMaker(&MakePaneDropHandler);
+  // Folders and parts files dropped on an album window become albums of their own.
+  SetDroppedPathRegistrar([](const char* path) { return gAppl && gAppl->RegisterPath(path); });
   TWindow* pane = MakeAlbumTreePane(frame, catalog);
   if (a.treeWidth > 0) pane->Attr.W = a.treeWidth;
   if (a.treeHeight > 0) pane->Attr.H = a.treeHeight;
