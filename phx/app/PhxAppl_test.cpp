@@ -20,6 +20,7 @@
 #include "phx/app/PhxPreferences.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/imaging/DisplayPicture.h"
 #include "framework/StatusWindow.h"
@@ -768,6 +769,34 @@ TEST_F(Application, SimilarSearchResultsPaneInScoreOrder) {
   EXPECT_EQ(gHelpCalls[0].data, 1029u);
   SetHelpEngine(nullptr);
   gHelpCalls.clear();
+  DestroyWindow(w);
+}
+
+// A highlighted menu item puts its hint into the status bar, and leaving the menu puts the
+// default text back; the reason a plain file dropped on the main window is refused is the
+// program's own text.
+TEST_F(Application, MenuHintsInTheStatusBar) {
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  HWND w = app.Frame()->HWindow;
+  StatusWindow* status = app.Frame()->Status();
+  ASSERT_NE(nullptr, status);
+  const struct {
+    UINT id;
+    const char* hint;
+  } cases[] = {{24321, "直前の操作を取り消します。"},
+               {10042, "選択した画像を画面いっぱいに表示します。"},
+               {14001, "選択した分類の名前を変更します。"},
+               {10096, "画像を右に90度回転します。"}};
+  HMENU menu = GetMenu(w);
+  for (const auto& c : cases) {
+    SendMessageA(w, WM_MENUSELECT, MAKEWPARAM(c.id, MF_STRING), (LPARAM)menu);
+    EXPECT_STREQ(c.hint, status->GetGuidanceText()) << c.id;
+  }
+  SendMessageA(w, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_STRNE("画像を右に90度回転します。", status->GetGuidanceText());
+  EXPECT_EQ("フォルダと部品ファイル以外は登録できません。", LoadMessageText(12805));
   DestroyWindow(w);
 }
 
