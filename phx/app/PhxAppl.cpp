@@ -545,9 +545,12 @@ bool PhxAppl::RegisterPath(const char* path) {
 
 RegistrationView PhxAppl::MakeRegistrationView() {
   RegistrationView view;
-  view.showNew = [this](PhxCategory* album, bool) {
+  view.showNew = [this](PhxCategory* album, bool quiet) {
     catalog_->SetActiveAlbum(album);
     ShowRegisteredAlbum(album);
+    // A registration the user asked for lets the user name the new album at once.
+    if (!quiet && Frame())
+      if (auto* tree = dynamic_cast<PhxTreeWin*>(Frame()->TreePane())) tree->EditAlbumName(album);
   };
   view.selectExisting = [this](PhxCategory* album) { ShowRegisteredAlbum(album); };
   return view;
