@@ -1,0 +1,84 @@
+// The menu probe: a small library the program driver hooks into another program's window
+// thread (a message hook with this module loads it into that process), because a menu can
+// only be read inside the process that owns it. When the thread takes the probe's message
+// off its queue, the probe walks the menu bar of the window it was posted to, sends
+// WM_INITMENU and WM_INITMENUPOPUP for each popup as the menu loop does (so the program's
+// command enablers grey and check the items), and writes every item to the file whose
+// path the message carries as a global atom.
+//
+// One line an item, fields split by 0x1F: command id (0 for a submenu), E or G (enabled,
+// greyed), C or - (checked), then the texts from the bar down. The file is written under
+// a temporary name and renamed when complete, so the driver never reads half of it.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+UINT ProbeMessage() {
+  static const UINT message = RegisterWindowMessageA("SuiteMenuProbe.Read");
+  return message;
+}
+
+void WriteItems(HWND owner, HMENU menu, std::vector<std::string>& path, FILE* out, bool bar) {
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    char text[512] = {};
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_SUBMENU | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = sizeof text - 1;
+    if (!GetMenuItemInfoA(menu, i, TRUE, &info)) continue;
+    if (info.fType & MFT_SEPARATOR) continue;
+    // A maximized MDI child puts its system menu and buttons on the bar as pictures.
+    if (bar && (info.fType & MFT_BITMAP)) continue;
+    if (info.fType & MFT_OWNERDRAW) text[0] = '\0';
+    std::string label = text;
+    const size_t tab = label.find('\t');
+    if (tab != std::string::npos) label.resize(tab);
+    path.push_back(label);
+    const bool enabled = !(info.fState & (MFS_DISABLED | MFS_GRAYED));
+    std::fprintf(out, "%u\x1f%c\x1f%c", info.hSubMenu ? 0u : info.wID, enabled ? 'E' : 'G',
+                 (info.fState & MFS_CHECKED) ? 'C' : '-');
+    for (const std::string& t : path) std::fprintf(out, "\x1f%s", t.c_str());
+    std::fputc('\n', out);
+    if (info.hSubMenu) {
+      SendMessageA(owner, WM_INITMENUPOPUP, (WPARAM)info.hSubMenu, MAKELPARAM(i, FALSE));
+      WriteItems(owner, info.hSubMenu, path, out, false);
+      SendMessageA(owner, WM_UNINITMENUPOPUP, (WPARAM)info.hSubMenu, 0);
+    }
+    path.pop_back();
+  }
+}
+
+void ReadMenus(HWND window, ATOM pathAtom) {
+  char target[MAX_PATH] = {};
+  if (!GlobalGetAtomNameA(pathAtom, target, sizeof target)) return;
+  const std::string partial = std::string(target) + ".part";
+  FILE* out = std::fopen(partial.c_str(), "wb");
+  if (!out) return;
+  if (HMENU bar = GetMenu(window)) {
+    SendMessageA(window, WM_INITMENU, (WPARAM)bar, 0);
+    std::vector<std::string> path;
+    WriteItems(window, bar, path, out, true);
+  }
+  std::fclose(out);
+  MoveFileExA(partial.c_str(), target, MOVEFILE_REPLACE_EXISTING);
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK SuiteMenuProbeHook(int code, WPARAM removed,
+                                                                     LPARAM lp) {
+  MSG* msg = reinterpret_cast<MSG*>(lp);
+  if (code == HC_ACTION && removed == PM_REMOVE && msg->message == ProbeMessage()) {
+    const HWND window = msg->hwnd;
+    const ATOM atom = (ATOM)msg->wParam;
+    msg->message = WM_NULL;  // the window itself never sees the probe's message
+    ReadMenus(window, atom);
+  }
+  return CallNextHookEx(nullptr, code, removed, lp);
+}

@@ -1,0 +1,711 @@
+#include "platform/testing/ProgramDriver.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "platform/Scoped.h"
+#include "platform/Sjis.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace driver {
+
+namespace {
+
+// Input needs a moment to travel from the server's queue to the program's thread; this is
+// the pause between the events of one gesture (a double-click's two clicks are closer).
+constexpr DWORD kInputPause = 60;
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool EndsWithNoCase(const std::string& s, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return s.size() >= n && lstrcmpiA(s.c_str() + s.size() - n, tail) == 0;
+}
+
+// Test programs and benchmarks are no part of what a user installs.
+bool IsTestProgram(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) c = (char)std::tolower((unsigned char)c);
+  return EndsWithNoCase(lower, "_test.exe") || lower.find("bench") != std::string::npos;
+}
+
+bool IsDataFolder(const std::string& name) {
+  for (const char* data : {"DOC", "TMP", "BUHIN", "PRINT", "FRAME"})
+    if (lstrcmpiA(name.c_str(), data) == 0) return true;
+  return false;
+}
+
+void LinkTree(const std::string& from, const std::string& to, bool top) {
+  WIN32_FIND_DATAA found;
+  ScopedFindHandle find(FindFirstFileA((from + "\\*").c_str(), &found));
+  if (!find) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string source = from + "\\" + name, target = to + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (top && IsDataFolder(name)) continue;
+      CreateDirectoryA(target.c_str(), nullptr);
+      LinkTree(source, target, false);
+    } else if (!(top && IsTestProgram(name))) {
+      if (!CreateHardLinkA(target.c_str(), source.c_str(), nullptr))
+        CopyFileA(source.c_str(), target.c_str(), FALSE);
+    }
+  } while (FindNextFileA(find.Get(), &found));
+}
+
+struct WindowSearch {
+  DWORD pid;
+  std::string cls, caption;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTopWindow(HWND w, LPARAM lp) {
+  WindowSearch* s = reinterpret_cast<WindowSearch*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != s->pid || !IsWindowVisible(w) || ClassOf(w) != s->cls) return TRUE;
+  if (!s->caption.empty() && Text(w) != s->caption) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+BOOL CALLBACK PostClose(HWND w, LPARAM pid) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner == (DWORD)pid && IsWindowVisible(w) && !GetWindow(w, GW_OWNER)) PostMessageA(w, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+void SendInputs(std::vector<INPUT>& inputs) {
+  if (!inputs.empty()) SendInput((UINT)inputs.size(), inputs.data(), sizeof(INPUT));
+}
+
+INPUT KeyInput(WORD vk, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = (WORD)MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
+  switch (vk) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
+    case VK_PRIOR: case VK_NEXT: case VK_INSERT: case VK_DELETE:
+      in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+      break;
+    default:
+      break;
+  }
+  if (up) in.ki.dwFlags |= KEYEVENTF_KEYUP;
+  return in;
+}
+
+INPUT MouseInput(DWORD flags) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = flags;
+  return in;
+}
+
+// Moves the pointer as a mouse does and waits until it is there. Wine takes the pointer's
+// place from the X server whenever it is asked more than a tenth of a second after the
+// last move, so the X pointer itself must move: SetCursorPos warps it from a process that
+// has the display driver loaded (a console test program loads it with its first screen
+// DC). A warp can be refused while another client holds the pointer, so the place is
+// asked again after that tenth of a second and the warp repeated until it holds.
+void MoveTo(HWND window, POINT at) {
+  static const bool driverLoaded = ReleaseDC(nullptr, GetDC(nullptr)) != 0;
+  (void)driverLoaded;
+  ClientToScreen(window, &at);
+  bool there = false;
+  for (int attempt = 0; attempt < 20 && !there; ++attempt) {
+    SetCursorPos(at.x, at.y);
+    Sleep(150);
+    POINT now{};
+    there = GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+  }
+  if (!there) ADD_FAILURE() << "the pointer did not reach " << at.x << "," << at.y;
+  std::vector<INPUT> move{MouseInput(MOUSEEVENTF_MOVE)};
+  SendInputs(move);
+  Sleep(kInputPause);
+}
+
+void Button(bool right, bool up) {
+  const DWORD flag = right ? (up ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_RIGHTDOWN)
+                           : (up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN);
+  std::vector<INPUT> press{MouseInput(flag)};
+  SendInputs(press);
+}
+
+// Memory in another process for one message's structure and the text it points to.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HWND window, size_t size) : size_(size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process_.Reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
+    if (process_)
+      base_ = (char*)VirtualAllocEx(process_.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~RemoteBuffer() {
+    if (base_) VirtualFreeEx(process_.Get(), base_, 0, MEM_RELEASE);
+  }
+  bool Ok() const { return base_ != nullptr; }
+  char* At(size_t offset) const { return base_ + offset; }
+  bool Write(size_t offset, const void* data, size_t n) {
+    return WriteProcessMemory(process_.Get(), base_ + offset, data, n, nullptr) != 0;
+  }
+  bool Read(size_t offset, void* data, size_t n) const {
+    return ReadProcessMemory(process_.Get(), base_ + offset, data, n, nullptr) != 0;
+  }
+
+ private:
+  ScopedHandle process_;
+  char* base_ = nullptr;
+  size_t size_;
+};
+
+constexpr size_t kTextOffset = 256, kTextSize = 1024;
+
+std::string TreeItemText(HWND tree, RemoteBuffer& remote, HTREEITEM item) {
+  TVITEMA tv{};
+  tv.mask = TVIF_TEXT | TVIF_HANDLE;
+  tv.hItem = item;
+  tv.pszText = remote.At(kTextOffset);
+  tv.cchTextMax = (int)kTextSize;
+  remote.Write(0, &tv, sizeof tv);
+  SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)remote.At(0));
+  char text[kTextSize] = {};
+  remote.Read(kTextOffset, text, kTextSize - 1);
+  return text;
+}
+
+HTREEITEM NextTreeItem(HWND tree, HTREEITEM item, UINT relation) {
+  return (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, relation, (LPARAM)item);
+}
+
+void WalkTree(HWND tree, RemoteBuffer& remote, HTREEITEM item, int depth,
+              const std::function<bool(HTREEITEM, const std::string&, int)>& visit) {
+  for (; item; item = NextTreeItem(tree, item, TVGN_NEXT)) {
+    if (!visit(item, TreeItemText(tree, remote, item), depth)) return;
+    WalkTree(tree, remote, NextTreeItem(tree, item, TVGN_CHILD), depth + 1, visit);
+  }
+}
+
+std::string ProgramName() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string name = sjis::FileNamePart(path);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  for (;;) {
+    if (done()) return true;
+    if ((LONG)(end - GetTickCount()) <= 0) return false;
+    Sleep(20);
+  }
+}
+
+namespace {
+// The build hands its folders over with '/' (a Unix path behind Wine's drive Z:).
+std::string WindowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+}  // namespace
+
+std::string RealProgramFolder() { return WindowsPath(SUITE_PROGRAM_FOLDER); }
+
+std::string OutputFolder() {
+  const std::string root = WindowsPath(SUITE_TEST_OUTPUT_FOLDER);
+  CreateDirectoryA(root.c_str(), nullptr);
+  const std::string folder = root + "\\" + ProgramName();
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+// ---- ProgramFolder
+
+ProgramFolder::ProgramFolder(const std::string& tag) : folder_(tag) {
+  LinkTree(RealProgramFolder(), Path(), true);
+  for (const char* data : {"DOC", "TMP", "BUHIN", "PRINT", "FRAME"})
+    CreateDirectoryA(File(data).c_str(), nullptr);
+}
+
+ProgramFolder::~ProgramFolder() = default;
+
+// ---- Program
+
+Program::Program(const ProgramFolder& folder, const std::string& exeName, const std::string& args)
+    : Program(folder.File(exeName), args, folder.Path()) {}
+
+Program::Program(const std::string& exe, const std::string& args, const std::string& folder) {
+  std::string line = "\"" + exe + "\"";
+  if (!args.empty()) line += " " + args;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.c_str(), &si, &pi)) {
+    ADD_FAILURE() << "cannot start " << line << " (error " << GetLastError() << ")";
+    return;
+  }
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  processId_ = pi.dwProcessId;
+}
+
+Program::~Program() {
+  if (!process_) return;
+  if (Running()) {
+    EnumWindows(PostClose, (LPARAM)processId_);
+    if (WaitForSingleObject(process_, 5000) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "the program did not end when its windows were closed; ended by force";
+      TerminateProcess(process_, 99);
+      WaitForSingleObject(process_, 5000);
+    }
+  }
+  CloseHandle(process_);
+}
+
+bool Program::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+HWND Program::FindWindow(const std::string& cls, const std::string& caption) const {
+  WindowSearch s{processId_, cls, caption, nullptr};
+  EnumWindows(MatchTopWindow, (LPARAM)&s);
+  return s.found;
+}
+
+HWND Program::WaitForWindow(const std::string& cls, const std::string& caption, DWORD ms) {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = FindWindow(cls, caption)) != nullptr || !Running(); }, ms);
+  if (found) WaitIdle(ms);
+  return found;
+}
+
+void Program::WaitIdle(DWORD ms) const {
+  if (!process_) return;
+  // A round trip through each of the program's windows' threads after its input queue
+  // has drained: WaitForInputIdle says when the program waits for input again.
+  Sleep(kInputPause);
+  WaitForInputIdle(process_, ms);
+}
+
+DWORD Program::Close(HWND frame, DWORD ms) {
+  if (Running() && IsWindow(frame)) {
+    Key(frame, VK_F4, MOD_ALT);
+    if (!WaitUntil([&] { return !Running() || !IsWindowVisible(frame); }, 3000) && IsWindow(frame))
+      PostMessageA(frame, WM_CLOSE, 0, 0);
+  }
+  return WaitForExit(ms);
+}
+
+DWORD Program::WaitForExit(DWORD ms) {
+  if (!process_ || WaitForSingleObject(process_, ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+// ---- Input
+
+void BringToFront(HWND window) {
+  const HWND top = GetAncestor(window, GA_ROOT);
+  if (GetForegroundWindow() != top) SetForegroundWindow(top);
+  // The window's thread must have it active and be out of any menu loop (a menu that is
+  // still closing takes the next click and keys for itself).
+  const DWORD thread = GetWindowThreadProcessId(top, nullptr);
+  WaitUntil([&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetForegroundWindow() == top && GetGUIThreadInfo(thread, &info) && info.hwndActive == top &&
+           !(info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE | GUI_INMOVESIZE));
+  }, 3000);
+}
+
+void Click(HWND window, POINT at, bool right) {
+  BringToFront(window);
+  MoveTo(window, at);
+  Button(right, false);
+  Sleep(kInputPause);
+  Button(right, true);
+  Sleep(kInputPause);
+}
+
+void DoubleClick(HWND window, POINT at) {
+  BringToFront(window);
+  MoveTo(window, at);
+  for (int i = 0; i < 2; ++i) {
+    Button(false, false);
+    Button(false, true);
+  }
+  Sleep(kInputPause);
+}
+
+void Drag(HWND window, POINT from, POINT to) {
+  BringToFront(window);
+  MoveTo(window, from);
+  Button(false, false);
+  Sleep(kInputPause);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i)
+    MoveTo(window, POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
+  Button(false, true);
+  Sleep(kInputPause);
+}
+
+void Key(HWND window, WORD virtualKey, UINT modifiers) {
+  BringToFront(window);
+  std::vector<INPUT> keys;
+  std::vector<WORD> held;
+  if (modifiers & MOD_CONTROL) held.push_back(VK_CONTROL);
+  if (modifiers & MOD_SHIFT) held.push_back(VK_SHIFT);
+  if (modifiers & MOD_ALT) held.push_back(VK_MENU);
+  for (WORD m : held) keys.push_back(KeyInput(m, false));
+  keys.push_back(KeyInput(virtualKey, false));
+  keys.push_back(KeyInput(virtualKey, true));
+  for (auto m = held.rbegin(); m != held.rend(); ++m) keys.push_back(KeyInput(*m, true));
+  SendInputs(keys);
+  Sleep(kInputPause);
+}
+
+namespace {
+// Puts Shift-JIS text on the clipboard as Unicode text.
+bool SetClipboardText(const std::string& text) {
+  const int n = MultiByteToWideChar(932, 0, text.c_str(), -1, nullptr, 0);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, n * sizeof(wchar_t));
+  if (!memory) return false;
+  MultiByteToWideChar(932, 0, text.c_str(), -1, (wchar_t*)GlobalLock(memory), n);
+  GlobalUnlock(memory);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(memory);
+    return false;
+  }
+  EmptyClipboard();
+  const bool ok = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  CloseClipboard();
+  if (!ok) GlobalFree(memory);
+  return ok;
+}
+}  // namespace
+
+void Type(HWND window, const std::string& text) {
+  BringToFront(window);
+  for (const char* p = text.c_str(); *p;) {
+    const unsigned char c = (unsigned char)*p;
+    const SHORT scan = c < 0x80 ? VkKeyScanA((char)c) : -1;
+    if (scan != -1) {
+      const UINT mods = ((scan & 0x100) ? MOD_SHIFT : 0) | ((scan & 0x200) ? MOD_CONTROL : 0);
+      Key(window, (WORD)(scan & 0xff), mods);
+      ++p;
+      continue;
+    }
+    // No key makes these characters here and there is no IME to compose them. An ANSI
+    // edit control under Wine takes a double-byte WM_CHAR byte by byte (each half turns
+    // into another character), so the run is pasted as a user would paste it.
+    const char* end = p;
+    while (*end && ((unsigned char)*end >= 0x80 || VkKeyScanA(*end) == -1)) end = sjis::Next(end);
+    if (SetClipboardText(std::string(p, end))) Key(window, 'V', MOD_CONTROL);
+    p = end;
+  }
+}
+
+void ChooseMenu(HWND window, const std::string& accessLetters) {
+  if (accessLetters.empty()) return;
+  auto vk = [](char c) { return (WORD)(VkKeyScanA((char)std::tolower((unsigned char)c)) & 0xff); };
+  Key(window, vk(accessLetters[0]), MOD_ALT);
+  for (size_t i = 1; i < accessLetters.size(); ++i) Key(window, vk(accessLetters[i]));
+}
+
+// ---- Windows
+
+std::string Text(HWND window) {
+  // WM_GETTEXT reaches controls of another process (GetWindowText would not ask them);
+  // asked in UTF-16 and turned into Shift-JIS here, as a cross-process ANSI answer is not
+  // always converted.
+  wchar_t wide[1024] = {};
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, (LPARAM)wide, SMTO_ABORTIFHUNG, 5000, nullptr);
+  char text[2048] = {};
+  WideCharToMultiByte(932, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char cls[256] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  return cls;
+}
+
+namespace {
+struct ChildSearch {
+  std::string cls;
+  int id;
+  std::vector<HWND> found;
+};
+BOOL CALLBACK MatchChild(HWND w, LPARAM lp) {
+  ChildSearch* s = reinterpret_cast<ChildSearch*>(lp);
+  if (!IsWindowVisible(w)) return TRUE;
+  if (!s->cls.empty() && lstrcmpiA(ClassOf(w).c_str(), s->cls.c_str()) != 0) return TRUE;
+  if (s->id != -1 && GetDlgCtrlID(w) != s->id) return TRUE;
+  s->found.push_back(w);
+  return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> Children(HWND parent, const std::string& cls) {
+  ChildSearch s{cls, -1, {}};
+  EnumChildWindows(parent, MatchChild, (LPARAM)&s);
+  return s.found;
+}
+
+HWND FindChild(HWND parent, const std::string& cls, int id) {
+  ChildSearch s{cls, id, {}};
+  EnumChildWindows(parent, MatchChild, (LPARAM)&s);
+  return s.found.empty() ? nullptr : s.found.front();
+}
+
+namespace {
+void Describe(HWND w, int depth, std::string& out) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  char line[160];
+  std::snprintf(line, sizeof line, "%*s%s #%d (%ld,%ld %ldx%ld) ", depth * 2, "", ClassOf(w).c_str(),
+                GetDlgCtrlID(w), r.left, r.top, r.right - r.left, r.bottom - r.top);
+  out += line + Text(w).substr(0, 60) + "\n";
+  for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (IsWindowVisible(c)) Describe(c, depth + 1, out);
+}
+}  // namespace
+
+std::string DescribeWindows(HWND top) {
+  std::string out;
+  if (IsWindow(top)) Describe(top, 0, out);
+  return out;
+}
+
+void ClickButton(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  if (!button) {
+    ADD_FAILURE() << "no control " << id << " in " << Text(dialog);
+    return;
+  }
+  RECT r;
+  GetClientRect(button, &r);
+  Click(button, POINT{r.right / 2, r.bottom / 2});
+}
+
+std::vector<std::string> ListViewItems(HWND listView) {
+  std::vector<std::string> items;
+  RemoteBuffer remote(listView, kTextOffset + kTextSize);
+  if (!remote.Ok()) return items;
+  const int count = (int)SendMessageA(listView, LVM_GETITEMCOUNT, 0, 0);
+  for (int i = 0; i < count; ++i) {
+    LVITEMA item{};
+    item.iSubItem = 0;
+    item.pszText = remote.At(kTextOffset);
+    item.cchTextMax = (int)kTextSize;
+    remote.Write(0, &item, sizeof item);
+    SendMessageA(listView, LVM_GETITEMTEXTA, i, (LPARAM)remote.At(0));
+    char text[kTextSize] = {};
+    remote.Read(kTextOffset, text, kTextSize - 1);
+    items.push_back(text);
+  }
+  return items;
+}
+
+std::vector<std::string> TreeViewItems(HWND treeView) {
+  std::vector<std::string> items;
+  RemoteBuffer remote(treeView, kTextOffset + kTextSize);
+  if (!remote.Ok()) return items;
+  WalkTree(treeView, remote, NextTreeItem(treeView, nullptr, TVGN_ROOT), 0,
+           [&](HTREEITEM, const std::string& text, int depth) {
+             items.push_back(std::string(depth * 2, ' ') + text);
+             return true;
+           });
+  return items;
+}
+
+std::string TreeViewSelection(HWND treeView) {
+  RemoteBuffer remote(treeView, kTextOffset + kTextSize);
+  HTREEITEM caret = NextTreeItem(treeView, nullptr, TVGN_CARET);
+  return remote.Ok() && caret ? TreeItemText(treeView, remote, caret) : std::string();
+}
+
+bool ClickTreeItem(HWND treeView, const std::string& text) {
+  RemoteBuffer remote(treeView, kTextOffset + kTextSize);
+  if (!remote.Ok()) return false;
+  HTREEITEM target = nullptr;
+  WalkTree(treeView, remote, NextTreeItem(treeView, nullptr, TVGN_ROOT), 0,
+           [&](HTREEITEM item, const std::string& t, int) {
+             if (t == text) target = item;
+             return target == nullptr;
+           });
+  if (!target) return false;
+  SendMessageA(treeView, TVM_ENSUREVISIBLE, 0, (LPARAM)target);
+  RECT r{};
+  std::memcpy(&r, &target, sizeof target);  // the item goes in, its rectangle comes out
+  remote.Write(0, &r, sizeof r);
+  if (!SendMessageA(treeView, TVM_GETITEMRECT, TRUE, (LPARAM)remote.At(0))) return false;
+  remote.Read(0, &r, sizeof r);
+  Click(treeView, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  return true;
+}
+
+// ---- Shots
+
+namespace {
+void ShotOf(RECT area, int& width, int& height, std::vector<unsigned char>& bgr) {
+  width = std::max(0L, area.right - area.left);
+  height = std::max(0L, area.bottom - area.top);
+  const int stride = (width * 3 + 3) & ~3;
+  bgr.assign((size_t)stride * height, 0);
+  if (width && height) {
+    ScopedGetDC screen(nullptr);
+    ScopedCreateDC memory(CreateCompatibleDC(screen.Get()));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    ScopedGdiObject<HBITMAP> dib(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (dib) {
+      ScopedSelectObject select(memory.Get(), dib.Get());
+      BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), area.left, area.top, SRCCOPY);
+      GdiFlush();
+      std::memcpy(bgr.data(), bits, bgr.size());
+    }
+  }
+}
+}  // namespace
+
+Shot Shot::OfScreen() {
+  return OfWindow(GetDesktopWindow());
+}
+
+Shot Shot::OfWindow(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  Shot shot;
+  ShotOf(r, shot.width_, shot.height_, shot.bgr_);
+  return shot;
+}
+
+COLORREF Shot::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
+  const int stride = (width_ * 3 + 3) & ~3;
+  const unsigned char* p = &bgr_[(size_t)(height_ - 1 - y) * stride + x * 3];
+  return RGB(p[2], p[1], p[0]);
+}
+
+size_t Shot::CountColours(RECT area) const {
+  std::set<COLORREF> colours;
+  for (int y = std::max(0L, area.top); y < std::min((LONG)height_, area.bottom); ++y)
+    for (int x = std::max(0L, area.left); x < std::min((LONG)width_, area.right); ++x)
+      colours.insert(Pixel(x, y));
+  return colours.size();
+}
+
+std::string Shot::Save(const std::string& name) const {
+  const std::string path = OutputFolder() + "\\" + name + ".bmp";
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width_;
+  info.biHeight = height_;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biSizeImage = (DWORD)bgr_.size();
+  BITMAPFILEHEADER head{};
+  head.bfType = 0x4D42;
+  head.bfOffBits = sizeof head + sizeof info;
+  head.bfSize = head.bfOffBits + info.biSizeImage;
+  std::vector<unsigned char> file(head.bfSize);
+  std::memcpy(&file[0], &head, sizeof head);
+  std::memcpy(&file[sizeof head], &info, sizeof info);
+  if (!bgr_.empty()) std::memcpy(&file[head.bfOffBits], bgr_.data(), bgr_.size());
+  suitetest::WriteAll(path, file.data(), file.size());
+  return path;
+}
+
+RECT RectInShot(HWND top, HWND child) {
+  RECT outer{}, inner{};
+  GetWindowRect(top, &outer);
+  GetClientRect(child, &inner);
+  MapWindowPoints(child, nullptr, (POINT*)&inner, 2);
+  OffsetRect(&inner, -outer.left, -outer.top);
+  return inner;
+}
+
+// ---- Menus
+
+std::string MenuItem::PathText() const {
+  std::string text;
+  for (const std::string& p : path) text += (text.empty() ? "" : " > ") + p;
+  return text;
+}
+
+std::vector<MenuItem> ReadMenus(HWND window) {
+  std::vector<MenuItem> items;
+  static HMODULE probe = LoadLibraryA(WindowsPath(SUITE_MENU_PROBE).c_str());
+  auto hook = probe ? (HOOKPROC)GetProcAddress(probe, "SuiteMenuProbeHook") : nullptr;
+  if (!hook) {
+    ADD_FAILURE() << "the menu probe " << SUITE_MENU_PROBE << " cannot be loaded";
+    return items;
+  }
+  static int serial = 0;
+  const std::string path = OutputFolder() + "\\menus-" + std::to_string(GetCurrentProcessId()) +
+                           "-" + std::to_string(++serial) + ".txt";
+  DeleteFileA(path.c_str());
+  HHOOK hooked = SetWindowsHookExA(WH_GETMESSAGE, hook, probe, GetWindowThreadProcessId(window, nullptr));
+  const ATOM atom = GlobalAddAtomA(path.c_str());
+  PostMessageA(window, RegisterWindowMessageA("SuiteMenuProbe.Read"), atom, 0);
+  const bool done = WaitUntil([&] { return Exists(path); }, 10000);
+  UnhookWindowsHookEx(hooked);
+  GlobalDeleteAtom(atom);
+  if (!done) {
+    ADD_FAILURE() << "the menu probe did not answer in " << ClassOf(window);
+    return items;
+  }
+  const std::vector<unsigned char> data = suitetest::ReadAll(path);
+  DeleteFileA(path.c_str());
+  std::string line;
+  for (unsigned char c : data) {
+    if (c != '\n') {
+      line += (char)c;
+      continue;
+    }
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t end; (end = line.find('\x1f', start)) != std::string::npos; start = end + 1)
+      fields.push_back(line.substr(start, end - start));
+    fields.push_back(line.substr(start));
+    line.clear();
+    if (fields.size() < 4) continue;
+    MenuItem item;
+    item.id = (UINT)std::strtoul(fields[0].c_str(), nullptr, 10);
+    item.enabled = fields[1] == "E";
+    item.checked = fields[2] == "C";
+    item.path.assign(fields.begin() + 3, fields.end());
+    items.push_back(item);
+  }
+  return items;
+}
+
+const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id) {
+  for (const MenuItem& item : items)
+    if (item.id == id) return &item;
+  return nullptr;
+}
+
+}  // namespace driver

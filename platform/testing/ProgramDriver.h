@@ -1,0 +1,169 @@
+// Drives one of the suite's programs as a user does, from a test program running under
+// Wine beside it: a private copy of the program folder, the program started from it, real
+// mouse and key input through SendInput, the program's windows and controls read from the
+// outside, screenshots, and the program's menus with their greyed and checked items.
+//
+// A typical end-to-end test:
+//
+//   driver::ProgramFolder folder("journey");          // fresh DOC, TMP, ... per test
+//   driver::Program phx(folder, "PHX.EXE", "/nologo");
+//   HWND frame = phx.WaitForWindow("ov:Phx32Class");
+//   driver::ChooseMenu(frame, "FI");                  // Alt, F, I
+//   HWND dialog = phx.WaitForWindow("#32770");
+//   ...
+//   phx.Close();                                      // Alt+F4, waits for the exit
+//
+// Everything that waits polls a condition with a timeout (kWait unless given); nothing
+// sleeps a fixed time where a condition can be asked. Input goes to the foreground
+// window, so every input call first brings the target's top-level window to the front.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/testing/SuiteTest.h"
+
+namespace driver {
+
+constexpr DWORD kWait = 20000;
+
+// Polls `done` every few milliseconds until it holds or `ms` have passed; whether it held.
+bool WaitUntil(const std::function<bool()>& done, DWORD ms = kWait);
+
+// The real program folder the build lays out (build/bin), as a Windows path without a
+// trailing '\'.
+std::string RealProgramFolder();
+
+// The folder this test program's screenshots and other output go to:
+// <build>/test-output/<test program name>, made on first use.
+std::string OutputFolder();
+
+// A private program folder for one test: the real folder's programs, libraries and
+// plug-ins linked (or copied) into a new temporary folder, with fresh empty data folders
+// DOC, TMP, BUHIN, PRINT and FRAME, so that no two tests share a catalog or settings.
+// Test programs in the real folder are left out. Removed when the object ends.
+class ProgramFolder {
+ public:
+  explicit ProgramFolder(const std::string& tag = "prog");
+  ~ProgramFolder();
+  ProgramFolder(const ProgramFolder&) = delete;
+  ProgramFolder& operator=(const ProgramFolder&) = delete;
+  const std::string& Path() const { return folder_.Path(); }
+  std::string File(const std::string& name) const { return folder_.File(name); }
+
+ private:
+  suitetest::TempFolder folder_;
+};
+
+// A program started from a program folder, with the folder as its current directory, as
+// a user starts it. The destructor closes it as a user would when it still runs and kills
+// it only when it does not end in time.
+class Program {
+ public:
+  // args: everything after the quoted program path on the command line.
+  Program(const ProgramFolder& folder, const std::string& exeName, const std::string& args = "");
+  // A program outside a program folder (the driver's own test target), started in `folder`.
+  Program(const std::string& exePath, const std::string& args, const std::string& folder);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool Started() const { return process_ != nullptr; }
+  DWORD ProcessId() const { return processId_; }
+  bool Running() const;
+  // The first visible top-level window of this process with the class (and, when given,
+  // the caption), once it exists and the program waits for input; null on timeout.
+  HWND WaitForWindow(const std::string& cls, const std::string& caption = "", DWORD ms = kWait);
+  // The same without waiting.
+  HWND FindWindow(const std::string& cls, const std::string& caption = "") const;
+  // Waits until the program has nothing more to do with the input given so far.
+  void WaitIdle(DWORD ms = kWait) const;
+  // Closes the program as a user does (Alt+F4 on its frame, WM_CLOSE if that does not
+  // reach it) and waits for it to end; its exit code, or STILL_ACTIVE on timeout.
+  DWORD Close(HWND frame, DWORD ms = kWait);
+  // Waits for the program to end by itself; its exit code, or STILL_ACTIVE on timeout.
+  DWORD WaitForExit(DWORD ms = kWait);
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD processId_ = 0;
+};
+
+// ---- Real input (SendInput). Points are in the window's client coordinates.
+void BringToFront(HWND window);
+void Click(HWND window, POINT at, bool right = false);
+void DoubleClick(HWND window, POINT at);
+void Drag(HWND window, POINT from, POINT to);
+// A key with modifiers held around it: any of MOD_CONTROL, MOD_SHIFT, MOD_ALT.
+void Key(HWND window, WORD virtualKey, UINT modifiers = 0);
+// Types text into the focused control: ASCII as key strokes; a run of Japanese characters,
+// which no key makes without an IME, is pasted from the clipboard with Ctrl+V.
+void Type(HWND window, const std::string& text);
+// Chooses a menu item as a user does with the keyboard: Alt, then each access letter of
+// the path ("FI": the File menu's letter F, then I).
+void ChooseMenu(HWND window, const std::string& accessLetters);
+
+// ---- Windows of the other process.
+std::string Text(HWND window);
+std::string ClassOf(HWND window);
+// The first (visible) descendant with the class and/or control id (id -1: any).
+HWND FindChild(HWND parent, const std::string& cls, int id = -1);
+std::vector<HWND> Children(HWND parent, const std::string& cls);
+// The window and its visible descendants, one a line (class, id, rectangle on the screen,
+// text), for a failure message that shows what was on the screen.
+std::string DescribeWindows(HWND top);
+// Clicks a dialog's button as a user does (a mouse click at its centre).
+void ClickButton(HWND dialog, int id);
+
+// The texts of a list-view's items (column 0) and a tree-view's items (depth first, each
+// indented two spaces a level), read across processes.
+std::vector<std::string> ListViewItems(HWND listView);
+std::vector<std::string> TreeViewItems(HWND treeView);
+// The selected tree item's text, or "" when none.
+std::string TreeViewSelection(HWND treeView);
+// Selects the tree item with the text by clicking on it; false when no item has it.
+bool ClickTreeItem(HWND treeView, const std::string& text);
+
+// ---- Screenshots.
+// A 24-bit picture of a screen rectangle (screen coordinates).
+class Shot {
+ public:
+  static Shot OfScreen();
+  static Shot OfWindow(HWND window);  // the window rectangle as it shows on the screen
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Distinct colours in a rectangle of the shot (clipped to it): a pane of thumbnails
+  // has many hundreds, an empty grey area one or two.
+  size_t CountColours(RECT area) const;
+  size_t CountColours() const { return CountColours(RECT{0, 0, width_, height_}); }
+  COLORREF Pixel(int x, int y) const;
+  // Saves the shot as a BMP file named name + ".bmp" in OutputFolder(); the full path.
+  std::string Save(const std::string& name) const;
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<unsigned char> bgr_;  // bottom-up rows, 4-byte aligned, as in a DIB
+};
+
+// The client rectangle of a child in the coordinates of the Shot::OfWindow(top) picture.
+RECT RectInShot(HWND top, HWND child);
+
+// ---- Menus, read inside the program by a probe library that the driver hooks into the
+// window's thread (menus are per-process objects under Wine).
+struct MenuItem {
+  std::vector<std::string> path;  // item texts from the bar down, without accelerator text
+  UINT id = 0;                    // 0 for a submenu
+  bool enabled = true;
+  bool checked = false;
+  std::string PathText() const;   // "ファイル(&F) > 開く(&O)..."
+};
+// Every item of the window's menu bar with its state, after WM_INITMENUPOPUP has been sent
+// for each popup as the menu loop sends it. Empty when the probe could not be run.
+std::vector<MenuItem> ReadMenus(HWND window);
+// The item with the id, or null.
+const MenuItem* FindMenuItem(const std::vector<MenuItem>& items, UINT id);
+
+}  // namespace driver

@@ -1,0 +1,93 @@
+// The program driver against a tiny window program of its own: a broken driver shows up
+// here, apart from the end-to-end tests that stand on it.
+#include "platform/testing/ProgramDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using driver::Program;
+
+std::string Caption(HWND w) { return driver::Text(w); }
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST(ProgramDriver, APrivateProgramFolderHasFreshDataFoldersAndNoTestPrograms) {
+  driver::ProgramFolder folder("drv");
+  for (const char* data : {"DOC", "TMP", "BUHIN", "PRINT", "FRAME"}) {
+    const std::string path = folder.File(data);
+    EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) << path;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((path + "\\*.*").c_str(), &found);
+    int entries = 0;
+    if (find != INVALID_HANDLE_VALUE) {
+      do ++entries; while (FindNextFileA(find, &found));
+      FindClose(find);
+    }
+    EXPECT_EQ(2, entries) << path << " holds only . and ..";
+  }
+  EXPECT_TRUE(Exists(folder.File("RTXCOM3.DLL")));
+  EXPECT_FALSE(Exists(folder.File("program_driver_test.exe")));
+  // The real folder's data stays where it is.
+  EXPECT_NE(folder.Path(), driver::RealProgramFolder());
+}
+
+// One start of the target serves every gesture: Wine start-ups are costly.
+TEST(ProgramDriver, DrivesAWindowProgramWithRealInputAndReadsItBack) {
+  Program target(SUITE_DRIVER_TARGET, "", driver::OutputFolder());
+  ASSERT_TRUE(target.Started());
+  HWND w = target.WaitForWindow("DriverTarget");
+  ASSERT_NE(nullptr, w);
+
+  // Menus: the items as the window greys and checks them when their popup opens.
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(w);
+  ASSERT_EQ(7u, menus.size());
+  const driver::MenuItem* open = driver::FindMenuItem(menus, 101);
+  ASSERT_NE(nullptr, open);
+  EXPECT_EQ("ファイル(&F) > 開く(&O)...", open->PathText());
+  EXPECT_TRUE(open->enabled);
+  EXPECT_FALSE(open->checked);
+  EXPECT_FALSE(driver::FindMenuItem(menus, 102)->enabled);
+  EXPECT_TRUE(driver::FindMenuItem(menus, 103)->checked);
+  EXPECT_EQ("ファイル(&F) > 下へ(&U) > 下の項目(&S)", driver::FindMenuItem(menus, 105)->PathText());
+
+  // A menu item by its access letters, through the keyboard.
+  driver::ChooseMenu(w, "FUS");
+  EXPECT_TRUE(driver::WaitUntil([&] { return Caption(w).find(" sub") != std::string::npos; }))
+      << Caption(w);
+
+  driver::Click(w, POINT{100, 100});
+  EXPECT_TRUE(driver::WaitUntil([&] { return Caption(w).rfind("target 1 0 0 click", 0) == 0; })) << Caption(w);
+  driver::Key(w, 'K', MOD_CONTROL | MOD_SHIFT);
+  EXPECT_TRUE(driver::WaitUntil([&] { return Caption(w) == "target 1 0 1 key"; })) << Caption(w);
+  driver::DoubleClick(w, POINT{150, 100});
+  EXPECT_TRUE(driver::WaitUntil([&] { return Caption(w).rfind("target 2 1 1", 0) == 0; }))
+      << Caption(w);
+
+  // The red square of the first click shows on a screenshot of the window.
+  const driver::Shot shot = driver::Shot::OfWindow(w);
+  const RECT client = driver::RectInShot(w, w);
+  EXPECT_EQ(RGB(255, 0, 0), shot.Pixel(client.left + 100, client.top + 100));
+  EXPECT_LE(shot.CountColours(RECT{client.left + 20, client.top + 20, client.left + 60, client.top + 60}), 1u);
+  EXPECT_GE(shot.CountColours(), 4u);
+  EXPECT_TRUE(Exists(shot.Save("driver-target")));
+
+  // Typing, ASCII through keys and Japanese as characters.
+  HWND edit = GetDlgItem(w, 201);
+  driver::Click(edit, POINT{5, 5});
+  driver::Type(edit, "Ab1 写真");
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(edit) == "Ab1 写真"; })) << driver::Text(edit);
+
+  // Controls of the other process.
+  EXPECT_EQ(edit, driver::FindChild(w, "Edit", 201));
+  EXPECT_EQ((std::vector<std::string>{"花.jpg", "dog.jpg"}), driver::ListViewItems(GetDlgItem(w, 202)));
+  HWND tree = GetDlgItem(w, 203);
+  EXPECT_EQ((std::vector<std::string>{"アルバム", "  旅行"}), driver::TreeViewItems(tree));
+  ASSERT_TRUE(driver::ClickTreeItem(tree, "旅行"));
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::TreeViewSelection(tree) == "旅行"; }, 3000))
+      << driver::TreeViewSelection(tree) << " " << driver::Shot::OfWindow(w).Save("driver-tree");
+
+  EXPECT_EQ(3u, target.Close(w));
+}
+
+}  // namespace
