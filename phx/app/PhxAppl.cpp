@@ -361,7 +361,6 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
 }
 
 PhxAppl::~PhxAppl() {
-  gPasteLib.reset();
   ForgetProgramSearchView();
   SetDialogGuardAlbumQuery(nullptr);
   SetFrameworkHost(nullptr);
@@ -377,6 +376,7 @@ PhxAppl::~PhxAppl() {
   EndDisplayCache();
   ConnectGroupTreeMirror(nullptr);
   SetAppLink(nullptr);
+  gPasteLib.reset();
   gAppl = nullptr;
 }
 
