@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "framework/RDocWind.h"
 #include "framework/StatusWindow.h"
@@ -79,6 +80,7 @@
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhotoTransfer.h"
+#include "phx/output/PhxPasteLib.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxPane.h"
@@ -90,6 +92,8 @@
 namespace {
 
 PhxAppl* gAppl = nullptr;
+// The programs parts are pasted into, read once for the application's life.
+std::unique_ptr<PhxPasteLib> gPasteLib;
 PhxAppLink gLink;
 
 constexpr size_t kAlbumNameLimit = 255;
@@ -270,6 +274,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   SetAlbumWindowMaker(MakePhxWind2);
   // Movie entries open with the program associated with their type.
   SetMovieOpener(&OpenWithAssociatedProgram);
+  gPasteLib = std::make_unique<PhxPasteLib>();
   // The active album window's album is the catalog's active album.
   SetDialogGuardAlbumQuery([]() -> PhxCategory* {
     return gAppl && gAppl->Catalog() ? gAppl->Catalog()->ActiveAlbum() : nullptr;
@@ -331,6 +336,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     FreeProgramCursors();
     SetMonitoringDueQuery(nullptr);
     SetAppLink(nullptr);
+    gPasteLib.reset();
     gAppl = nullptr;
     throw;
   }
@@ -359,6 +365,7 @@ PhxAppl::~PhxAppl() {
   EndDisplayCache();
   ConnectGroupTreeMirror(nullptr);
   SetAppLink(nullptr);
+  gPasteLib.reset();
   gAppl = nullptr;
 }
 
@@ -402,6 +409,8 @@ TWindow* MakeTreePane(TWindow* frame, PhxData* catalog) {
                       TreePaneGeometry{&a.treePosition, &a.treeWidth, &a.treeHeight});
   SetTreeDragDropMaker(&MakeTreeDropHandler);
   SetPaneDragDropMaker(&MakePaneDropHandler);
+  // Folders and parts files dropped on an album window become albums of their own.
+  SetDroppedPathRegistrar([](const char* path) { return gAppl && gAppl->RegisterPath(path); });
   TWindow* pane = MakeAlbumTreePane(frame, catalog);
   if (a.treeWidth > 0) pane->Attr.W = a.treeWidth;
   if (a.treeHeight > 0) pane->Attr.H = a.treeHeight;
@@ -525,9 +534,12 @@ bool PhxAppl::RegisterPath(const char* path) {
 
 RegistrationView PhxAppl::MakeRegistrationView() {
   RegistrationView view;
-  view.showNew = [this](PhxCategory* album, bool) {
+  view.showNew = [this](PhxCategory* album, bool quiet) {
     catalog_->SetActiveAlbum(album);
     ShowRegisteredAlbum(album);
+    // A registration the user asked for lets the user name the new album at once.
+    if (!quiet && Frame())
+      if (auto* tree = dynamic_cast<PhxTreeWin*>(Frame()->TreePane())) tree->EditAlbumName(album);
   };
   view.selectExisting = [this](PhxCategory* album) { ShowRegisteredAlbum(album); };
   return view;

@@ -21,6 +21,7 @@
 #include "phx/app/PhxPreferences.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/imaging/DisplayPicture.h"
 #include "framework/StatusWindow.h"
@@ -314,15 +315,52 @@ TEST_F(Application, DisplayCacheLivesWithTheApplication) {
   EXPECT_EQ(GetCachedPicture(photo, false, false, nullptr), nullptr);
 }
 
-// Clicks a button of the folder registration dialog once it shows.
+void Click(HWND d, int id);
+
+struct HelpCall {
+  UINT command;
+  ULONG_PTR data;
+};
+std::vector<HelpCall> gHelpCalls;
+BOOL RecordHelp(HWND, const char*, UINT command, ULONG_PTR data) {
+  gHelpCalls.push_back({command, data});
+  return TRUE;
+}
+
+// The help file the program's dialogs would open (the path without its window type).
+std::string HelpFile() {
+  std::string path = HelpContext::HelpPath();
+  const size_t window = path.find('>');
+  return window == std::string::npos ? path : path.substr(0, window);
+}
+
+// Presses the help button twice, without and with the help file, then cancels.
+void HelpWithoutAndWithTheFile(HWND d) {
+  const std::string file = HelpFile();
+  DeleteFileA(file.c_str());
+  Click(d, 9);
+  EXPECT_TRUE(gHelpCalls.empty()) << "called without the help file";
+  CreateDirectoryA(file.substr(0, file.rfind('\\')).c_str(), nullptr);
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(h);
+  Click(d, 9);
+  DeleteFileA(file.c_str());
+  PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+}
+
+// Clicks a button of the folder registration dialog once it shows, or does the action.
 int gRegistButton = 0;
 bool gRegistShown = false;
+void (*gRegistAction)(HWND) = nullptr;
 void CALLBACK ClickInRegistDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND dialog = FindWindowA("#32770", "フォルダの登録");
   if (!dialog) return;
   KillTimer(nullptr, timer);
   gRegistShown = true;
-  SendMessageA(GetDlgItem(dialog, gRegistButton), BM_CLICK, 0, 0);
+  if (gRegistAction)
+    gRegistAction(dialog);
+  else
+    SendMessageA(GetDlgItem(dialog, gRegistButton), BM_CLICK, 0, 0);
 }
 
 TEST_F(Application, RegisterFolderCommandNamesTheAlbumAfterThePickedFolder) {
@@ -356,11 +394,32 @@ TEST_F(Application, RegisterFolderCommandNamesTheAlbumAfterThePickedFolder) {
     if (c.name) {
       ASSERT_NE(nullptr, album);
       EXPECT_STREQ(album->Name(), c.name);
+      // The user names the new album at once: its name is open for editing in the tree.
+      auto* tree = dynamic_cast<PhxTreeWin*>(app.Frame()->TreePane());
+      ASSERT_NE(nullptr, tree);
+      HWND edit = TreeView_GetEditControl(tree->FolderTree()->HWindow);
+      ASSERT_NE(nullptr, edit) << "the new album's name is open for editing";
+      EXPECT_EQ(c.name, Text(edit));
+      TreeView_EndEditLabelNow(tree->FolderTree()->HWindow, TRUE);
     } else {
       EXPECT_EQ(nullptr, album);
     }
     EXPECT_STREQ(GetRememberedPaths().Get(1), c.remembered.c_str());
   }
+  // The dialog's help button asks the program's help for the dialog's topic, and only while
+  // the help file is there.
+  SetHelpEngine(RecordHelp);
+  gHelpCalls.clear();
+  gRegistAction = HelpWithoutAndWithTheFile;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, ClickInRegistDialog);
+  SendMessageA(w, WM_COMMAND, 10032, 0);
+  KillTimer(nullptr, timer);
+  gRegistAction = nullptr;
+  SetHelpEngine(nullptr);
+  ASSERT_EQ(1u, gHelpCalls.size());
+  EXPECT_EQ(gHelpCalls[0].command, (UINT)HELP_CONTEXT);
+  EXPECT_EQ(gHelpCalls[0].data, 1040u);
+  gHelpCalls.clear();
 }
 
 TEST_F(Application, HandedOverFolderIsRegisteredUnlessTheFrameIsDisabled) {
@@ -619,37 +678,6 @@ std::vector<std::string> PaneNames(PhxPane* pane) {
   return names;
 }
 
-struct HelpCall {
-  UINT command;
-  ULONG_PTR data;
-};
-std::vector<HelpCall> gHelpCalls;
-BOOL RecordHelp(HWND, const char*, UINT command, ULONG_PTR data) {
-  gHelpCalls.push_back({command, data});
-  return TRUE;
-}
-
-// The help file the program's dialogs would open (the path without its window type).
-std::string HelpFile() {
-  std::string path = HelpContext::HelpPath();
-  const size_t window = path.find('>');
-  return window == std::string::npos ? path : path.substr(0, window);
-}
-
-// Presses the help button twice, without and with the help file, then cancels.
-void HelpWithoutAndWithTheFile(HWND d) {
-  const std::string file = HelpFile();
-  DeleteFileA(file.c_str());
-  Click(d, 9);
-  EXPECT_TRUE(gHelpCalls.empty()) << "called without the help file";
-  CreateDirectoryA(file.substr(0, file.rfind('\\')).c_str(), nullptr);
-  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  CloseHandle(h);
-  Click(d, 9);
-  DeleteFileA(file.c_str());
-  PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
-}
-
 }  // namespace
 
 // After a similar search through the album window's command, the results album's pane
@@ -728,6 +756,34 @@ TEST_F(Application, SimilarSearchResultsPaneInScoreOrder) {
   EXPECT_EQ(gHelpCalls[0].data, 1029u);
   SetHelpEngine(nullptr);
   gHelpCalls.clear();
+  DestroyWindow(w);
+}
+
+// A highlighted menu item puts its hint into the status bar, and leaving the menu puts the
+// default text back; the reason a plain file dropped on the main window is refused is the
+// program's own text.
+TEST_F(Application, MenuHintsInTheStatusBar) {
+  PhxLock lock;
+  PhxAppl app;
+  app.InitInstance();
+  HWND w = app.Frame()->HWindow;
+  StatusWindow* status = app.Frame()->Status();
+  ASSERT_NE(nullptr, status);
+  const struct {
+    UINT id;
+    const char* hint;
+  } cases[] = {{24321, "直前の操作を取り消します。"},
+               {10042, "選択した画像を画面いっぱいに表示します。"},
+               {14001, "選択した分類の名前を変更します。"},
+               {10096, "画像を右に90度回転します。"}};
+  HMENU menu = GetMenu(w);
+  for (const auto& c : cases) {
+    SendMessageA(w, WM_MENUSELECT, MAKEWPARAM(c.id, MF_STRING), (LPARAM)menu);
+    EXPECT_STREQ(c.hint, status->GetGuidanceText()) << c.id;
+  }
+  SendMessageA(w, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_STRNE("画像を右に90度回転します。", status->GetGuidanceText());
+  EXPECT_EQ("フォルダと部品ファイル以外は登録できません。", LoadMessageText(12805));
   DestroyWindow(w);
 }
 

@@ -9,6 +9,7 @@
 #include "phx/app/PhxPreferences.h"
 #include "phx/controls/PhxInfoBar.h"
 #include "phx/controls/SelModeTool.h"
+#include "phx/output/PhxPasteLib.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/base/PhxShell.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -178,8 +179,13 @@ void PhxFrame::EvMenuSelect(UINT item, UINT flags, HMENU menu) {
   TDecoratedFrame::EvMenuSelect(item, flags, menu);
   if ((flags == 0xFFFF && !menu) || (flags & MF_POPUP)) item = 0;
   if (!status_ || !status_->HWindow) return;
+  constexpr UINT kCmPastePart = 10048;
+  const PhxPasteLib* targets = item == kCmPastePart ? PhxPasteLib::Instance() : nullptr;
+  const PhxPasteApp* target = targets ? targets->FindTargetUnderForeground() : nullptr;
   if (item == 0)
     status_->SetGuidanceText(status_->DefaultText().c_str());
+  else if (target)
+    status_->SetGuidanceText(target->HintText().c_str());
   else
     status_->ShowHelpText(item);
 }

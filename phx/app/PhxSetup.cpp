@@ -17,6 +17,7 @@
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/base/PhxSjis.h"
 #include "phx/core/base/PhxText.h"
+#include "phx/controls/SetupProgress.h"
 #include "phx/imaging/PhxParts.h"
 
 namespace {
@@ -139,15 +140,22 @@ std::vector<PhxCategory*> RegisterSetupEntries(PhxData& catalog, const char* set
   std::vector<PhxCategory*> made;
   if (IsSwitch(setupFile)) setupFile = nullptr;
   PhxSetupIni ini(setupFile);
-  const int total = ini.FolderCount() + ini.PartsCount();
-  if (total == 0) return made;
-  PhxInputLock lock;
+  const int entries = ini.FolderCount() + ini.PartsCount();
+  if (entries == 0) return made;
+  // A run that will later register the program's own "DOC" folder counts that step too, so
+  // the bar never quite reaches its end before the run does.
+  const bool docStep = !mi && !catalog.FindAlbumByPath(WithoutBackslash(GetDocFolder()).c_str());
+  const int total = entries + (docStep ? 1 : 0);
+  // Holds the input lock while the entries are registered.
+  PhxSetupIndicator indicator;
+  int done = 0;
   for (int pass = 0; pass < 2; ++pass) {
     const bool folders = pass == 0;
     const int count = folders ? ini.FolderCount() : ini.PartsCount();
-    for (int n = 0; n < count; ++n) {
+    for (int n = 0; n < count; ++n, indicator.SetGauge(++done, total)) {
       std::string path, name, indexFile;
       if (!(folders ? ini.GetFolder(n, path, name, indexFile) : ini.GetParts(n, path, name, indexFile))) continue;
+      indicator.SetText(" 登録中：%s ", name.c_str());
       if (!mi && folders && catalog.FindAlbumByPath(path.c_str())) continue;
       PhxCategory* album = nullptr;
       try {

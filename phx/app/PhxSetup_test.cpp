@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxPath.h"
 
 namespace {
 
@@ -144,6 +149,59 @@ TEST_F(SetupRun, PreMadeIndexFilesAreWrittenWithMiAndTakenOverWithout) {
   const std::vector<PhxCategory*> made = RegisterSetupEntries(catalog, ini.c_str(), false);
   ASSERT_EQ(1u, made.size());
   EXPECT_TRUE(written == suitetest::ReadAll(made[0]->GetItemFilePath())) << "taken over as it is";
+}
+
+
+// What the set-up run's progress window was told, seen from the messages its text and its
+// bar received.
+struct IndicatorRecord {
+  std::vector<std::string> texts;
+  std::vector<int> positions;
+  std::vector<HWND> dialogs;
+};
+IndicatorRecord* gRecord = nullptr;
+
+bool InDialog(HWND control) {
+  char cls[16] = {};
+  HWND parent = GetParent(control);
+  return parent && GetClassNameA(parent, cls, sizeof cls) && std::string(cls) == "#32770";
+}
+
+LRESULT CALLBACK RecordIndicator(int code, WPARAM wp, LPARAM lp) {
+  const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+  if (code == HC_ACTION && gRecord && InDialog(m->hwnd)) {
+    const int id = GetDlgCtrlID(m->hwnd);
+    if (m->message == WM_SETTEXT && id == 101 && m->lParam) {
+      gRecord->texts.push_back(reinterpret_cast<const char*>(m->lParam));
+      gRecord->dialogs.push_back(GetParent(m->hwnd));
+    }
+    // The bar starts at 0 when the window is made; the run moves it on from there.
+    if (m->message == PBM_SETPOS && id == 102 && m->wParam != 0)
+      gRecord->positions.push_back(static_cast<int>(m->wParam));
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// A set-up run shows each entry's title in its progress window and moves the bar after each
+// entry; the program's own data folder, not yet an album, counts as one step more. The
+// window is gone when the run ends.
+TEST_F(SetupRun, ShowsEachEntryInTheProgressWindow) {
+  Put(ini, "Folders", "Path0", a);
+  Put(ini, "Folders", "Path1", b);
+  PhxData catalog(place.Folders());
+  ASSERT_EQ(nullptr, catalog.FindAlbumByPath(WithoutBackslash(GetDocFolder()).c_str()));
+  IndicatorRecord record;
+  gRecord = &record;
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, RecordIndicator, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
+  const size_t made = RegisterSetupEntries(catalog, ini.c_str(), false).size();
+  UnhookWindowsHookEx(hook);
+  gRecord = nullptr;
+  EXPECT_EQ(2u, made);
+  EXPECT_EQ((std::vector<std::string>{" 登録中：旅行 ", " 登録中：b "}), record.texts);
+  EXPECT_EQ((std::vector<int>{33, 67}), record.positions) << "two of three steps";
+  ASSERT_FALSE(record.dialogs.empty());
+  EXPECT_FALSE(IsWindow(record.dialogs.front())) << "the window closes with the run";
 }
 
 }  // namespace

@@ -558,6 +558,43 @@ TEST_F(BuiltInViewers, KeywordCommandsOfTheViewer) {
   EXPECT_FALSE(HasKeyword(Entry(1), "海"));
 }
 
+struct ViewerEnabler : TCommandEnabler {
+  explicit ViewerEnabler(UINT id) : TCommandEnabler(id) {}
+  void Enable(bool on) override {
+    TCommandEnabler::Enable(on);
+    enabled = on;
+  }
+  void SetText(const char*) override {}
+  void SetCheck(int) override {}
+  bool enabled = false;
+};
+
+// The viewer turns its own photo a quarter right (10096) and left (10097): the entry keeps
+// the turn, and the viewer shows the turned picture (100 x 50 stands up as 50 x 100).
+TEST_F(BuiltInViewers, TurnsItsPhotoAQuarterRightAndLeft) {
+  PhxBuiltInWindow* w = Split()->Viewer(0);
+  const auto enabled = [w](UINT id) {
+    ViewerEnabler ce(id);
+    w->EvCommandEnable(ce);
+    return ce.enabled;
+  };
+  EXPECT_FALSE(enabled(10096)) << "no photo shown";
+  BuiltInViewerShowEntry(0, album, Entry(1));
+  Pane(0)->SetFollow(false);  // the turned photo is shown at once
+  for (UINT id : {10049u, 10096u, 10097u}) EXPECT_TRUE(enabled(id)) << id;
+  EXPECT_EQ(100, Pane(0)->DisplaySize().cx);
+  ::SendMessageA(w->HWindow, WM_COMMAND, 10096, 0);
+  ctltest::Pump();
+  EXPECT_EQ(270.0, Entry(1)->GetRotationDegrees()) << "turned clockwise (degrees count the other way)";
+  EXPECT_EQ(50, Pane(0)->DisplaySize().cx) << "the turned picture is shown";
+  EXPECT_EQ(100, Pane(0)->DisplaySize().cy);
+  ::SendMessageA(w->HWindow, WM_COMMAND, 10097, 0);
+  ::SendMessageA(w->HWindow, WM_COMMAND, 10097, 0);
+  ctltest::Pump();
+  EXPECT_EQ(90.0, Entry(1)->GetRotationDegrees()) << "then twice anticlockwise";
+  EXPECT_EQ(0.0, Entry(2)->GetRotationDegrees()) << "only the viewer's photo turns";
+}
+
 TEST_F(BuiltInViewers, AViewerSizedToNothingGoesBackToTheStoredSettings) {
   BuiltInViewerShowEntry(0, album, Entry(0));
   Pane(0)->SetFit(true);

@@ -15,7 +15,9 @@
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/base/PhxWindowServices.h"
 #include "phx/dialogs/PhxDesign.h"
+#include "phx/dialogs/RotateDialog.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/panels/PhxSlimBar.h"
@@ -433,6 +435,35 @@ void PhxBuiltInWindow::MemoPhoto() {
   if (albumPane && albumPane->IndexOf(e) >= 0) albumPane->RedrawItem(albumPane->IndexOf(e));
 }
 
+// The viewer's photo turned by the dialog (10049) or a quarter to the right (10096) or left
+// (10097); its cell in the album pane is drawn again, and the viewer shows the turned photo
+// at once, or through its pending photo while it follows the album pane.
+void PhxBuiltInWindow::RotatePhoto(UINT id) {
+  PhxItemInfo* e = pane_->LiveEntry();
+  PhxPane* albumPane = AlbumPane();
+  if (!e || !albumPane) return;
+  PhxCategory* album = pane_->Shown().album;
+  const auto redraw = [albumPane](PhxItemInfo& entry) {
+    const int i = albumPane->IndexOf(&entry);
+    if (i >= 0 && albumPane->IsItemVisible(i)) albumPane->RedrawItem(i);
+  };
+  if (id == 10049) {
+    PhxMonitoringLock lock;
+    RunRotateDialog(albumPane, {e}, e, redraw);
+    pane_->ShowEntry(album, e);
+    return;
+  }
+  {
+    PhxInputLock input;
+    PhxMonitoringLock lock;
+    TurnPhotos({e}, id == 10096 ? 8 : 16, redraw);
+  }
+  if (pane_->Follows())
+    pane_->SetPending(album, e);
+  else
+    pane_->ShowEntry(album, e);
+}
+
 LRESULT PhxBuiltInWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
   const int n = Index();
   PhxItemInfo* e = pane_->LiveEntry();
@@ -461,6 +492,12 @@ LRESULT PhxBuiltInWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
       return 0;
     case 10046: MemoPhoto(); return 0;
     case 10041: AdjustPhoto(id); return 0;
+    case 10049:
+    case 10096:
+    case 10097: RotatePhoto(id); return 0;
+    case 10620:
+      if (e && !e->IsPart()) ShowFramePopupMenu();
+      return 0;
     case 10045:
       if (e && AlbumPane()) {
         static int32_t settings = 0;
@@ -549,7 +586,10 @@ void PhxBuiltInWindow::EvCommandEnable(TCommandEnabler& ce) {
       ce.Enable(exists && AlbumPane() && (pane_->Shown().album->Capabilities() & kCanRenamePictures));
       return;
     case 10041: ce.Enable(exists && !e->IsPart()); return;
-    case 10045: ce.Enable(exists && AlbumPane()); return;
+    case 10045:
+    case 10049:
+    case 10096:
+    case 10097: ce.Enable(exists && AlbumPane()); return;
     case 24325: ce.Enable(exists && (pane_->Shown().album->Capabilities() & kCanRemoveEntries)); return;
     case 10081:
     case 10082: ce.Enable(exists); return;
@@ -596,7 +636,7 @@ void PhxBuiltInWindow::EvCommandEnable(TCommandEnabler& ce) {
       return;
     default: break;
   }
-  if (id >= 10601 && id <= 10608) {
+  if ((id >= 10601 && id <= 10608) || id == 10620) {
     ce.Enable(exists && !e->IsPart() && IsRetouchCommandAllowed(id, e->Record().colorType, e->Record().colors));
     return;
   }

@@ -23,6 +23,7 @@
 #include "phx/imaging/DisplayPicture.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
+#include "phx/output/PhxPasteLib.h"
 #include "phx/panels/ViewerDelete.h"
 #include "phx/windows/ItemMemoDialog.h"
 #include "phx/windows/PhxPane.h"
@@ -36,7 +37,6 @@ constexpr UINT_PTR kSelectTimer = 1;     // 75 ms while a selection is dragged
 constexpr UINT_PTR kDashTimer = 2;       // 500 ms while a selection exists
 constexpr UINT_PTR kPrintTimer = 100;    // 500 ms after printing
 constexpr UINT_PTR kWatchTimer = 101;    // 1500 ms file watch
-constexpr unsigned kMsgRetouchNotRunning = 12806;
 const int kDashPattern[] = {1, 1, 0, 0, -1};
 
 int32_t Shown(int32_t size, int32_t zoom) { return zoom >= 1 ? size * zoom : size / -zoom; }
@@ -741,9 +741,8 @@ void PhxQViewFrame::OpenInRetouch() {
       return;
     }
     if (!FindRetouchWindow()) LaunchRetouchProgram(nullptr, nullptr, kWaitInputIdle, 10000);
-    // Parts are handed over by pasting into the program under the foreground window; no
-    // paste target can be found in this program yet.
-    ShowMessageRes(kMsgRetouchNotRunning, HWindow);
+    // A part goes over by pasting into the program whose window lies under the foreground.
+    PasteToTargetUnderForeground(d.entry, HWindow);
   });
 }
 

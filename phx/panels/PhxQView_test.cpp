@@ -16,6 +16,7 @@
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxWindowServices.h"
+#include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/dialogs/PhxDesign.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -23,6 +24,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/DisplayPicture.h"
 #include "phx/imaging/PhxParts.h"
+#include "phx/output/PhxPasteLib.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/panels/PhxWind2.h"
 #include "phx/panels/SlideFrame.h"
@@ -631,6 +633,72 @@ TEST_F(QuickViewer, ThePhotoGoesToTheRetouchProgramWithItsTurnAndAdjustment) {
     CloseRetouchWindows();
   }
   EXPECT_NE(std::string::npos, cases[0].line.find(" /nologo \"/R"));
+  SetProgramFilePath(nullptr);
+  ForgetProgramPaths();
+}
+
+std::vector<std::string> gQvBoxes;
+int CaptureQvBox(HWND, const char* text, const char*, UINT) {
+  gQvBoxes.push_back(text);
+  return IDOK;
+}
+bool gQvPut = false;
+bool RecordQvPicture(const ImageRecord&, HGLOBAL document, const char*) {
+  if (document) GlobalFree(document);
+  gQvPut = true;
+  return true;
+}
+
+// A part shown in the quick viewer goes to the retouch program by pasting: the program is
+// found under the foreground window, asked, and sent the paste with the picture on the
+// clipboard. Without the paste targets nothing is found and 12806 says so.
+TEST_F(QuickViewer, APartGoesToTheRetouchProgramByPasting) {
+  suitetest::TempFolder programs("修整");
+  const std::string rtx = programs.File("RTX.EXE");
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\phxbase_retouch_standin.exe").c_str(), rtx.c_str(), FALSE));
+  SetProgramFilePath(programs.File("PHX.EXE").c_str());
+  ForgetProgramPaths();
+  const std::string library = place->place.Folder("部品") + "\\花束.dlb";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花束"));
+  ImageRecord made{};
+  catalogtest::MakePicture24(made, 30, 20, Colour);
+  AddPictureToPartsFile(library.c_str(), "一", made);
+  FreeImage(made);
+  PhxWind2* w = Show(place->catalog.NewPartsAlbum(library.c_str(), nullptr));
+  ASSERT_NE(nullptr, w);
+  PhxQViewControl* v = OpenOne(w, 0);
+  ASSERT_NE(nullptr, v);
+  const HWND h = v->FrameHandle();
+  SetMessageBoxFunction(CaptureQvBox);
+  gQvBoxes.clear();
+  gQvPut = false;
+  ClipboardSink sink;
+  sink.picture = RecordQvPicture;
+  const ClipboardSink before = GetClipboardSink();
+  SetClipboardSink(sink);
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPasteTargetsKey);
+  // The retouch program runs behind the viewer (the stand-in's window stays hidden and is
+  // put at the bottom, where a program the user left would be).
+  ASSERT_TRUE(LaunchRetouchProgram(nullptr, nullptr, kWaitInputIdle, 10000));
+  for (int i = 0; i < 250 && !FindRetouchWindow(); ++i) Sleep(20);
+  ASSERT_NE(nullptr, FindRetouchWindow());
+  SetForegroundWindow(h);
+  SetWindowPos(FindRetouchWindow(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  {
+    PhxPasteLib targets;
+    Command(h, 25011);
+    EXPECT_TRUE(gQvBoxes.empty()) << (gQvBoxes.empty() ? "" : gQvBoxes[0]);
+    EXPECT_TRUE(gQvPut) << "the part was put on the clipboard for the paste";
+  }
+  CloseRetouchWindows();
+  gQvPut = false;
+  Command(h, 25011);
+  ASSERT_EQ(1u, gQvBoxes.size());
+  EXPECT_EQ("Corvinaフォトレタッチが起動されていません。", gQvBoxes[0]);
+  EXPECT_FALSE(gQvPut);
+  CloseRetouchWindows();
+  SetClipboardSink(before);
+  SetMessageBoxFunction(nullptr);
   SetProgramFilePath(nullptr);
   ForgetProgramPaths();
 }

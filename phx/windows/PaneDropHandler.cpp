@@ -1,6 +1,7 @@
 #include "phx/windows/PaneDropHandler.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "phx/controls/Progress.h"
 #include "phx/core/base/PhxMessages.h"
@@ -31,6 +32,42 @@ FORMATETC SelectedFormat() {
   f.lindex = -1;
   f.tymed = TYMED_HGLOBAL;
   return f;
+}
+
+FORMATETC FileListFormat() {
+  FORMATETC f{};
+  f.cfFormat = CF_HDROP;
+  f.dwAspect = DVASPECT_CONTENT;
+  f.lindex = -1;
+  f.tymed = TYMED_HGLOBAL;
+  return f;
+}
+
+bool OffersFileList(IDataObject* data) {
+  FORMATETC format = FileListFormat();
+  return data && data->QueryGetData(&format) == S_OK;
+}
+
+// A copy of the shell's file list that the window's drop handling may finish (free) itself;
+// the data object keeps its own.
+HDROP CopyFileList(IDataObject* data, HRESULT& result) {
+  FORMATETC format = FileListFormat();
+  STGMEDIUM medium{};
+  result = data->GetData(&format, &medium);
+  if (FAILED(result)) return nullptr;
+  HGLOBAL copy = nullptr;
+  if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
+    const SIZE_T size = ::GlobalSize(medium.hGlobal);
+    const void* from = ::GlobalLock(medium.hGlobal);
+    copy = from && size ? ::GlobalAlloc(GMEM_MOVEABLE, size) : nullptr;
+    if (void* to = copy ? ::GlobalLock(copy) : nullptr) {
+      std::memcpy(to, from, size);
+      ::GlobalUnlock(copy);
+    }
+    if (from) ::GlobalUnlock(medium.hGlobal);
+  }
+  ::ReleaseStgMedium(&medium);
+  return static_cast<HDROP>(copy);
 }
 
 bool HasMarkedFile(PhxPane* pane) {
@@ -83,6 +120,8 @@ void PaneDropHandler::Clear() {
   scrollTick_ = 0;
   ShowStatusText(nullptr);
 }
+
+bool PaneDropHandler::DropFiles(HDROP drop) { return DropFilesOnAlbum(pane_, drop); }
 
 void PaneDropHandler::ShowHint(const char* text) {
   if (text == hint_) return;
@@ -160,13 +199,17 @@ HRESULT PaneDropHandler::DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD*
     *effect = ComputeEffect(keys, &hint);
     ShowHint(hint);
   });
-  if (!taken) *effect = DROPEFFECT_NONE;
+  // The file manager's files are taken too: the album's window registers or copies them.
+  fileDrag_ = !taken && !FAILED(result) && pane_->Album() && OffersFileList(data);
+  if (!taken) *effect = fileDrag_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
   return taken || !FAILED(result) ? S_OK : result;
 }
 
 HRESULT PaneDropHandler::DragOver(DWORD keys, POINTL point, DWORD* effect) {
   const char* hint = nullptr;
-  if (!source_)
+  if (fileDrag_)
+    *effect = DROPEFFECT_COPY;
+  else if (!source_)
     *effect = DROPEFFECT_NONE;
   else if (source_ == pane_)
     *effect = DROPEFFECT_MOVE;
@@ -178,11 +221,25 @@ HRESULT PaneDropHandler::DragOver(DWORD keys, POINTL point, DWORD* effect) {
 }
 
 HRESULT PaneDropHandler::DragLeave() {
+  fileDrag_ = false;
   Clear();
   return S_OK;
 }
 
 HRESULT PaneDropHandler::Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) {
+  if (fileDrag_) {
+    fileDrag_ = false;
+    HRESULT result = S_OK;
+    HDROP files = CopyFileList(data, result);
+    HWND window = pane_->HWindow ? ::GetParent(pane_->HWindow) : nullptr;
+    // Posted, so that the program that dragged is not held while the files are copied.
+    if (files && !(window && ::PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(files), 0))) {
+      ::GlobalFree(files);
+      files = nullptr;
+    }
+    *effect = files ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return FAILED(result) ? result : S_OK;
+  }
   if (!source_) {
     *effect = DROPEFFECT_NONE;
     return E_FAIL;

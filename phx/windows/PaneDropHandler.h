@@ -35,6 +35,11 @@ class PaneDropHandler : public PaneDragDrop {
   HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
   // The drag of the pane's marked photos, begun and ended with a clean handler.
   void DragPictures() override;
+  // Files from the file manager (WM_DROPFILES, or an OLE drop of the shell's file list):
+  // registered, copied or added by the album's kind.
+  bool DropFiles(HDROP drop) override;
+  // Whether the drag now over the pane carries the shell's file list instead of photos.
+  bool IsFileDrag() const { return fileDrag_; }
 
   void Clear();
   PhxPane* SourcePane() const { return source_; }
@@ -67,6 +72,7 @@ class PaneDropHandler : public PaneDragDrop {
   PhxPane* pane_;
   Reorder reorder_;
   PhxPane* source_ = nullptr;
+  bool fileDrag_ = false;
   const char* hint_ = nullptr;
   int inset_;
   DWORD delay_;

@@ -1,10 +1,12 @@
 // Photos dropped on album panes, through the drop handler's four drop-target calls with
 // the program's own data objects: the effects and hints by album kinds, volumes and keys,
 // a drop that copies, a drop on the own pane, blocks that are not ours, and the scroll band
-// on a settable clock.
+// on a settable clock. Then files from the file manager on album windows, as its
+// WM_DROPFILES and as its OLE drag of the shell's file list.
 #include "phx/windows/PaneDropHandler.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <functional>
@@ -14,14 +16,18 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/controls/PhxErrorLog.h"
+#include "phx/core/base/PhxAppLink.h"
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/output/PhxOle.h"
 #include "phx/windows/PhotoTransfer.h"
 #include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhxWind.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/classlib/TFrameWindow.h"
+#include "platform/testing/SuiteTest.h"
 
 namespace {
 
@@ -395,6 +401,203 @@ TEST_F(PaneDrags, PanesWithoutAHandlerTakeNoDropAndStartNoDrag) {
   PhxPane* plain = Show(target, frame, 640);
   EXPECT_EQ(plain->DropTarget(), nullptr);
   EXPECT_EQ(plain->DragDropHandler(), nullptr);
+}
+
+}  // namespace
+
+// ---- files from the file manager ----------------------------------------------------------
+
+namespace {
+
+// The shell's file list as the file manager builds it: wide paths after a DROPFILES head.
+HGLOBAL ShellFileList(const std::vector<std::string>& paths) {
+  std::vector<std::wstring> wide;
+  size_t chars = 1;
+  for (const std::string& p : paths) {
+    std::wstring w(MAX_PATH, L'\0');
+    w.resize(::MultiByteToWideChar(CP_ACP, 0, p.c_str(), -1, &w[0], MAX_PATH) - 1);
+    chars += w.size() + 1;
+    wide.push_back(w);
+  }
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+  auto* head = static_cast<DROPFILES*>(::GlobalLock(h));
+  head->pFiles = sizeof(DROPFILES);
+  head->fWide = TRUE;
+  auto* out = reinterpret_cast<wchar_t*>(head + 1);
+  for (const std::wstring& w : wide) {
+    std::memcpy(out, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    out += w.size() + 1;
+  }
+  ::GlobalUnlock(h);
+  return h;
+}
+
+// A data object of the file manager's drag: the shell's file list and nothing else.
+class ShellFiles : public IDataObject {
+ public:
+  explicit ShellFiles(HGLOBAL list) : list_(list) {}
+  virtual ~ShellFiles() { ::GlobalFree(list_); }
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IDataObject) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    const ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+  STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+    const SIZE_T size = ::GlobalSize(list_);
+    HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(::GlobalLock(copy), ::GlobalLock(list_), size);
+    ::GlobalUnlock(copy);
+    ::GlobalUnlock(list_);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = copy;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  STDMETHODIMP QueryGetData(FORMATETC* format) override {
+    return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+  }
+  STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+  STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+ private:
+  HGLOBAL list_;
+  ULONG refs_ = 1;
+};
+
+std::vector<std::string> registeredFolders;
+bool RegisterFolder(const char* path) {
+  const DWORD a = ::GetFileAttributesA(path);
+  if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  registeredFolders.push_back(path);
+  return true;
+}
+
+HWND gDropMain = nullptr;
+
+// Album windows in the program's client layout, with the program's drop handlers and path
+// registration; files arrive as the file manager sends them.
+class FileManagerDrops : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctltest::App();
+    ::OleInitialize(nullptr);
+    SetTransferErrorSink(&TakeNames);
+    SetPaneDragDropMaker(&MakePaneDropHandler);
+    SetDroppedPathRegistrar(&RegisterFolder);
+    listedNames.clear();
+    registeredFolders.clear();
+    space = new PhxSpace(&place.catalog);
+    frame = new TFrameWindow(nullptr, "枠", space);
+    frame->Attr.W = 640;
+    frame->Attr.H = 480;
+    ASSERT_TRUE(frame->Create());
+    gDropMain = frame->HWindow;
+    link.title = "試験";
+    link.mainWindow = [] { return gDropMain; };
+    SetAppLink(&link);
+    outside = place.place.Folder("外");
+    catalogtest::WriteBmp24(outside + "\\新.bmp", 6, 4, Green);
+    const char junk[] = "plain words";
+    suitetest::WriteAll(outside + "\\memo.txt", junk, sizeof junk);
+    subfolder = place.place.Folder("表ソ");
+  }
+  void TearDown() override {
+    SetAppLink(nullptr);
+    delete frame;
+    ctltest::Pump();
+    gDropMain = nullptr;
+    SetDroppedPathRegistrar(nullptr);
+    SetPaneDragDropMaker(nullptr);
+    SetTransferErrorSink(nullptr);
+  }
+  PhxWind* ShowFolderAlbum() {
+    albumFolder = place.place.Folder("先");
+    PhxCategory* album = place.catalog.NewFolderAlbum("先", albumFolder.c_str(), nullptr);
+    return space->ShowAlbum(album);
+  }
+
+  windowstest::AlbumPlace place;
+  PhxAppLink link;
+  PhxSpace* space = nullptr;
+  TFrameWindow* frame = nullptr;
+  std::string outside, subfolder, albumFolder;
+};
+
+// A WM_DROPFILES lands on the window under the cursor that takes files: the pane, which
+// covers its album window. The folder becomes an album, the picture is copied into the
+// album's folder and listed, the text file is listed as unreadable.
+TEST_F(FileManagerDrops, DroppedOnAFolderAlbumWindowFilesAreCopiedAndFoldersRegistered) {
+  PhxWind* w = ShowFolderAlbum();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(::GetWindowLongA(w->Pane()->HWindow, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  const HGLOBAL list = ShellFileList({subfolder, outside + "\\新.bmp", outside + "\\memo.txt"});
+  ::SendMessageA(w->Pane()->HWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(list), 0);
+  EXPECT_EQ(registeredFolders, (std::vector<std::string>{subfolder}));
+  EXPECT_NE(::GetFileAttributesA((albumFolder + "\\新.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  ASSERT_EQ(w->Pane()->Count(), 1);
+  EXPECT_EQ(EntryFile(w->Pane()->Entry(0)), "新.bmp");
+  EXPECT_EQ(listedNames, (std::vector<std::string>{"memo.txt"}));
+}
+
+// The file manager's OLE drag of a file list: the pane offers a copy while it is over the
+// pane, and the drop copies the files as the window's file drop does.
+TEST_F(FileManagerDrops, AnOleDragOfTheShellFileListIsTakenAsAFileDrop) {
+  PhxWind* w = ShowFolderAlbum();
+  ASSERT_NE(w, nullptr);
+  IDropTarget* into = w->Pane()->DropTarget();
+  ASSERT_NE(into, nullptr);
+  auto* data = new ShellFiles(ShellFileList({outside + "\\新.bmp"}));
+  RECT r;
+  ::GetWindowRect(w->Pane()->HWindow, &r);
+  const POINTL at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+  ASSERT_EQ(into->DragEnter(data, MK_LBUTTON, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  EXPECT_EQ(into->DragOver(MK_LBUTTON | MK_SHIFT, at, &effect), S_OK);
+  EXPECT_EQ(effect & ~DROPEFFECT_SCROLL, static_cast<DWORD>(DROPEFFECT_COPY));
+  effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  EXPECT_EQ(into->Drop(data, 0, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  data->Release();
+  ctltest::Pump();
+  EXPECT_NE(::GetFileAttributesA((albumFolder + "\\新.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(w->Pane()->Count(), 1);
+}
+
+// On a reference album's window the dropped pictures become entries where they lie; a
+// picture the album holds already is listed (12804), the folder becomes an album.
+TEST_F(FileManagerDrops, DroppedOnAReferenceAlbumWindowPicturesAreAdded) {
+  PhxWind* w = space->ShowAlbum(place.catalog.NewReferenceAlbum());
+  ASSERT_NE(w, nullptr);
+  const std::string picture = outside + "\\新.bmp";
+  ::SendMessageA(w->Pane()->HWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(ShellFileList({picture, subfolder})), 0);
+  EXPECT_EQ(registeredFolders, (std::vector<std::string>{subfolder}));
+  ASSERT_EQ(w->Pane()->Count(), 1);
+  EXPECT_EQ(w->Pane()->Entry(0)->GetFullPath(), picture);
+  EXPECT_TRUE(listedNames.empty());
+  ::SendMessageA(w->Pane()->HWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(ShellFileList({picture})), 0);
+  EXPECT_EQ(w->Pane()->Count(), 1);
+  EXPECT_EQ(listedNames, (std::vector<std::string>{picture}));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "phx/search/PhxAlbumMatching.h"
 #include "phx/core/catalog/PartsLibrary.h"
 #include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxWind.h"
 #include "phx/windows/TransferDialogs.h"
 #include "phx/windows/TransferStrings.h"
 
@@ -589,22 +590,100 @@ bool ConfirmMove(PhxPane* source) {
   return AskYesNoResFor(GetMainWindowHandle(), MB_ICONQUESTION, kMsgMoveSome, source->MarkedCount(), word);
 }
 
+namespace {
+
+PathRegistrar droppedPathRegistrar = nullptr;
+constexpr unsigned kMsgAlreadyListed = 12804;  // "このファイルは登録済みです。"
+
+// The paths of a file-manager drop that the registrar does not turn into albums, in drop
+// order; the main window comes up first when anything was dropped.
+std::vector<std::string> OfferDroppedPaths(HDROP drop, PathRegistrar registrar) {
+  std::vector<std::string> kept;
+  const UINT count = drop ? ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) : 0;
+  if (count == 0) return kept;
+  if (HWND main = GetMainWindowHandle()) {
+    if (::IsIconic(main)) ::ShowWindow(main, SW_RESTORE);
+    ::SetForegroundWindow(main);
+  }
+  for (UINT i = 0; i < count; ++i) {
+    char path[MAX_PATH] = {};
+    ::DragQueryFileA(drop, i, path, sizeof path);
+    if (!registrar || !registrar(path)) kept.push_back(path);
+  }
+  return kept;
+}
+
+}  // namespace
+
+void SetDroppedPathRegistrar(PathRegistrar registrar) { droppedPathRegistrar = registrar; }
+
+bool DropFilesOnAlbum(PhxPane* pane, HDROP drop) {
+  PhxCategory* album = pane ? pane->Album() : nullptr;
+  if (!album || !drop) return false;
+  switch (album->Kind()) {
+    case kFolderAlbum: CopyDroppedFiles(pane, drop, droppedPathRegistrar); return true;
+    case kReferenceAlbum: AddDroppedFiles(pane, drop, droppedPathRegistrar); return true;
+    default:
+      // A parts album takes no picture files: the main window registers what it can.
+      if (HWND main = GetMainWindowHandle()) {
+        ::SendMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+        return true;
+      }
+      return false;
+  }
+}
+
+void AddDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {
+  try {
+    PhxCategory* album = pane ? pane->Album() : nullptr;
+    if (album && album->Kind() != kReferenceAlbum) album = nullptr;
+    const std::vector<std::string> kept = album ? OfferDroppedPaths(drop, registrar) : std::vector<std::string>();
+    if (!kept.empty()) {
+      if (HWND window = pane->HWindow ? ::GetParent(pane->HWindow) : nullptr) ::SetFocus(window);
+      if (auto* window = dynamic_cast<PhxWind*>(pane->GetParentO())) window->ClearUndoIfMine();
+      PhxErrorLog log(true, false);
+      {
+        Progress progress(" 画像の登録中... ", static_cast<int>(kept.size()));
+        XTDList* formats = album->Catalog()->Formats();
+        const int n = static_cast<int>(kept.size());
+        for (int i = 0; i < n; ++i) {
+          const std::string& path = kept[static_cast<size_t>(i)];
+          try {
+            Progress::SetMessage(GetFileNameOf(path.c_str()).c_str(), Progress::kRegister);
+            if (!formats || !formats->CanRead(path.c_str()))
+              log.Add(path.c_str(), kMsgNotThisFormat);
+            else if (album->FindItemByPath(path.c_str()))
+              log.Add(path.c_str(), kMsgAlreadyListed);
+            else
+              album->AddPicture(path.c_str());
+          } catch (const xcancel&) {
+            break;
+          } catch (const std::exception& e) {
+            log.AddException(ExceptionText(e).c_str(), path.c_str());
+          } catch (...) {
+            log.AddInternalError(path.c_str());
+          }
+          Progress::Step(i + 1, n);
+        }
+        Refill(pane);
+        album->SaveItems();
+      }
+      ReportErrors(log);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+  } catch (...) {
+    ShowInternalError();
+  }
+  if (drop) ::DragFinish(drop);
+}
+
 void CopyDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar) {
   try {
     PhxCategory* album = pane ? pane->Album() : nullptr;
     if (album && album->Kind() != kFolderAlbum) album = nullptr;
-    const UINT count = drop ? ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) : 0;
-    if (album && count > 0) {
-      if (HWND main = GetMainWindowHandle()) {
-        if (::IsIconic(main)) ::ShowWindow(main, SW_RESTORE);
-        ::SetForegroundWindow(main);
-      }
-      std::vector<std::string> kept;
-      for (UINT i = 0; i < count; ++i) {
-        char path[MAX_PATH] = {};
-        ::DragQueryFileA(drop, i, path, sizeof path);
-        if (!registrar || !registrar(path)) kept.push_back(path);
-      }
+    const std::vector<std::string> kept = album ? OfferDroppedPaths(drop, registrar) : std::vector<std::string>();
+    {
       if (!kept.empty() && album->CheckReachable(true)) {
         if (pane->HWindow) ::SetFocus(pane->HWindow);
         album->Catalog()->SetLastCommand(nullptr);

@@ -92,6 +92,16 @@ void SetTransferQuestions(const TransferQuestions* questions);
 // handle is always finished.
 using PathRegistrar = bool (*)(const char* path);
 void CopyDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar);
+// The same drop on a reference album's window: what the registrar leaves is added as
+// entries; files the album holds already and unreadable formats are listed.
+void AddDroppedFiles(PhxPane* pane, HDROP drop, PathRegistrar registrar);
+// A file-manager drop on the window of the pane's album, by the album's kind: copied into a
+// folder album, added to a reference album, handed to the main window for a parts album.
+// False (the handle left to the caller) without an album or a main window.
+bool DropFilesOnAlbum(PhxPane* pane, HDROP drop);
+// What turns dropped folders and parts files into albums (the program's path registration);
+// none registers nothing.
+void SetDroppedPathRegistrar(PathRegistrar registrar);
 
 class PhxErrorLog;
 // Where a worker's error list goes at its end (shown unless a test takes it).

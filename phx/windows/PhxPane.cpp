@@ -71,6 +71,7 @@ DEFINE_RESPONSE_TABLE1(PhxPane, TWindow)
   EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
   EV_MESSAGE(WM_KILLFOCUS, EvKillFocusMsg),
   EV_MESSAGE(WM_ERASEBKGND, EvEraseMsg),
+  EV_MESSAGE(WM_DROPFILES, EvDropFilesMsg),
   EV_REGISTERED("MSWHEEL_ROLLMSG", EvWheelRoll),
   EV_NOTIFY_ALL_CODES(PanesColumnHeader::kId, EvHeaderNotify),
   EV_COMMAND(kTakeOverColumnSet, CmTakeOverColumnSet),
@@ -266,6 +267,16 @@ HRESULT PhxPane::DragOver(DWORD keys, int x, int y, DWORD* effect) {
   if (effect) *effect = DROPEFFECT_NONE;
   return S_OK;
 }
+
+// The pane lies over its whole album window, so the file manager's drops land here; the
+// window decides by its album's kind.
+LRESULT PhxPane::EvDropFilesMsg(WPARAM wp, LPARAM lp) {
+  if (HWND window = ::GetParent(HWindow)) return ::SendMessageA(window, WM_DROPFILES, wp, lp);
+  ::DragFinish(reinterpret_cast<HDROP>(wp));
+  return 0;
+}
+
+bool PhxPane::DropFiles(HDROP drop) { return dragDrop_ && dragDrop_->DropFiles(drop); }
 
 HRESULT PhxPane::DragLeave() { return dragDrop_ ? dragDrop_->DragLeave() : S_OK; }
 

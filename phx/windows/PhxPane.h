@@ -31,6 +31,12 @@ class PaneDragDrop {
   virtual HRESULT Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) = 0;
   // Runs the drag of the pane's marked photos (returns when it ends).
   virtual void DragPictures() = 0;
+  // Files dropped from the file manager on the pane's album window; true when taken (the
+  // drop handle is then finished), false to leave the handle to the caller.
+  virtual bool DropFiles(HDROP drop) {
+    (void)drop;
+    return false;
+  }
 };
 using PaneDragDropMaker = std::unique_ptr<PaneDragDrop> (*)(PhxPane* pane);
 void SetPaneDragDropMaker(PaneDragDropMaker maker);
@@ -49,6 +55,9 @@ class PhxPane : public TWindow, public ROleDropSink {
   HRESULT DragOver(DWORD keys, int x, int y, DWORD* effect) override;
   HRESULT DragLeave() override;
   HRESULT Drop(IDataObject* data, DWORD keys, int x, int y, DWORD* effect) override;
+  // The album window's file drop, handed to the program's drop handler; false (nothing done)
+  // without one.
+  bool DropFiles(HDROP drop);
   // The pane's registered drop target; none without a drag-and-drop handler.
   IDropTarget* DropTarget() const { return dragDrop_ ? dropTarget_ : nullptr; }
   PaneDragDrop* DragDropHandler() const { return dragDrop_.get(); }
@@ -145,6 +154,7 @@ class PhxPane : public TWindow, public ROleDropSink {
   LRESULT EvSetFocusMsg(WPARAM wp, LPARAM lp);
   LRESULT EvKillFocusMsg(WPARAM wp, LPARAM lp);
   LRESULT EvEraseMsg(WPARAM wp, LPARAM lp) { return 1; }
+  LRESULT EvDropFilesMsg(WPARAM wp, LPARAM lp);
 
   // The column header of the detail views.
   static constexpr UINT kTakeOverColumnSet = 101;

@@ -617,6 +617,17 @@ LRESULT PhxTreeWin::EvSetFocusMsg(WPARAM, LPARAM) {
   return 0;
 }
 
+bool PhxTreeWin::EditAlbumName(PhxCategory* album) {
+  if (!album) return false;
+  PhxTree* tree = album->Kind() == kReferenceAlbum ? albumTree_ : folderTree_;
+  if (!tree->HWindow) return false;
+  HTREEITEM item = tree->ViewMode() == PhxTree::kHierarchy ? tree->FindAlbumNode(album)
+                                                         : tree->FindChildNode(TVI_ROOT, album->Id());
+  if (!item) return false;
+  ::SetFocus(tree->HWindow);
+  return TreeView_EditLabel(tree->HWindow, item) != nullptr;
+}
+
 bool PhxTreeWin::RevealAlbum(PhxCategory* album, bool quiet) {
   if (!album) return false;
   PhxTree* tree = album->Kind() == kReferenceAlbum ? albumTree_ : folderTree_;

@@ -89,6 +89,9 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   PhxTree* FocusedTree() const;
   void SwitchTree();
   void FocusAlbumWindow();
+  // Opens the album's name in its tree for editing, as after a folder was registered; false
+  // when the album has no node to edit.
+  bool EditAlbumName(PhxCategory* album);
   bool RevealAlbum(PhxCategory* album, bool quiet);
   bool RevealGroup(PhxGroup* group, bool quiet);
 

@@ -35,7 +35,6 @@ PhxTreeWin* TreePaneBeside(TWindow* window) {
 
 void SetMonitoringDueQuery(MonitoringDueQuery query) { gMonitoringDue = query; }
 
-// WM_DROPFILES has no effect until photo drops come; the handler only finishes the drop.
 // The commands on the marked photos are searched after the window's own.
 DEFINE_RESPONSE_TABLE_(PhxWind, PhxWindCommands::Find(info) || RDocWind::Find(info))
   EV_MESSAGE(WM_MOVE, EvMoveMsg),
@@ -188,8 +187,11 @@ LRESULT PhxWind::EvSizeMsg(WPARAM, LPARAM lp) {
   return 0;
 }
 
+// Files from the file manager: the program's drop handler of the pane registers, copies or
+// lists them by the album's kind; without one the drop is only finished.
 LRESULT PhxWind::EvDropFilesMsg(WPARAM wp, LPARAM) {
-  ::DragFinish((HDROP)wp);
+  const HDROP drop = reinterpret_cast<HDROP>(wp);
+  if (!pane_ || !pane_->DropFiles(drop)) ::DragFinish(drop);
   return 0;
 }
 

@@ -29,6 +29,7 @@
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImagingError.h"
 #include "phx/imaging/PhxParts.h"
+#include "phx/output/PhxPasteLib.h"
 #include "phx/search/PhxAlbumMatching.h"
 #include "phx/windows/FramePopups.h"
 #include "phx/windows/ItemMemoDialog.h"
@@ -58,7 +59,6 @@ void XTND_CALL StepProgress(int32_t done, int32_t total) { Progress::Step(done, 
 
 // ---- texts ------------------------------------------------------------------------------
 
-constexpr unsigned kWindNotRunning = 12806;
 constexpr unsigned kWindNameTooLong = 12812;
 constexpr unsigned kWindDeleteOne = 12900;
 constexpr unsigned kWindDeleteSome = 12901;
@@ -336,8 +336,11 @@ void CmOpen(PhxWind& w) {
         e->OpenInEditor();
       }
     } else if (kinds.parts == 1) {
-      // Pasting needs a paste target under the foreground window; none can be found yet.
-      ShowMessageRes(kWindNotRunning);
+      PhxItemInfo* part = nullptr;
+      for (PhxItemInfo* e : MarkedEntries(*PaneOf(w)))
+        if (w.Album()->Kind() == kPartsAlbum || e->IsPart()) part = e;
+      if (w.Album()->Kind() == kReferenceAlbum && !part->CheckReachable(true)) return;
+      PasteToTargetUnderForeground(part, OwnerOf(w));
     }
   });
 }
@@ -601,6 +604,12 @@ bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
     case kCmOpenEntries:
       if (kind == kReferenceAlbum) return CountMarkedKinds(w).photos >= 1;
       return kind == kFolderAlbum && marked >= 1;
+    case kCmPasteEntry: {
+      // One part, and a program to take it under the foreground window.
+      const MarkedKinds kinds = CountMarkedKinds(w);
+      const PhxPasteLib* targets = PhxPasteLib::Instance();
+      return kinds.parts == 1 && kinds.photos == 0 && targets && targets->FindTargetUnderForeground();
+    }
     case kCmRenameEntry: return (caps & kCanRenamePictures) && entries >= 1 && marked == 1;
     case kCmCopyToClipboard: return entries >= 1 && marked == 1;
     case kCmEditMemo: return entries >= 1 && marked >= 1;
@@ -608,6 +617,8 @@ bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
     case kCmInputKeywords: return entries >= 1 && marked >= 1;
     case kCmEntryInformation: return entries >= 1 && marked >= 1;
     case kCmSetWallpaper: return entries >= 1 && marked == 1;
+    // The quick viewer itself is the derived window's (it opens a viewer per marked photo).
+    case kCmFullScreenViewer: return entries >= 1 && marked >= 1;
     case kCmComposePanorama: {
       std::string program;
       return CountMarkedKinds(w).photos >= 1 && GetCompositionProgramPath(program);
@@ -616,7 +627,7 @@ bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
       if (!CanEditSingleItem(w)) return false;
       return IsRetouchCommandAllowed(kRetouchEdit, SingleMarkedEntry(w)->Record().colorType,
                                      SingleMarkedEntry(w)->Record().colors);
-    // Paste targets, the built-in viewer, format conversion, mobile conversion
+    // Format conversion, mobile conversion
     // and the extension functions have no part of the program behind them yet.
     default: return false;
   }
@@ -656,8 +667,12 @@ void UpdateEnterMenuItem(const PhxWind& w, HMENU menu) {
     ModifyMenuA(menu, kCmOpenEntries, MF_BYCOMMAND | MF_STRING, kCmPasteEntry, "画像の貼り付け(&P)\tEnter");
   else if (!paste && hasPaste && !hasOpen)
     ModifyMenuA(menu, kCmPasteEntry, MF_BYCOMMAND | MF_STRING, kCmOpenEntries, "開く(&O)\tEnter");
-  // The paste target's own menu text needs a target under the foreground window, which
-  // nothing can find yet: the entry keeps its text.
+  const PhxPasteLib* targets = PhxPasteLib::Instance();
+  const PhxPasteApp* target = targets ? targets->FindTargetUnderForeground() : nullptr;
+  if (target && GetMenuState(menu, kCmPasteEntry, MF_BYCOMMAND) != 0xFFFFFFFF) {
+    const UINT state = GetMenuState(menu, kCmPasteEntry, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
+    ModifyMenuA(menu, kCmPasteEntry, MF_BYCOMMAND | MF_STRING | state, kCmPasteEntry, target->MenuText().c_str());
+  }
 }
 
 void SetDeleteMenuText(const PhxWind& w, HMENU menu) {

@@ -7,19 +7,19 @@
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/windows/ShellFolderTree.h"
 
-DEFINE_RESPONSE_TABLE1(RegistFolderDialog, TDialog)
+DEFINE_RESPONSE_TABLE1(RegistFolderDialog, RDialog)
   EV_NOTIFY(IDC_REGIST_TREE, TVN_ITEMEXPANDINGA, TvnItemExpanding),
   EV_NOTIFY(IDC_REGIST_TREE, TVN_SELCHANGEDA, TvnSelChanged),
 END_RESPONSE_TABLE;
 
 RegistFolderDialog::RegistFolderDialog(TWindow* parent, const char* startFolder)
-    : TDialog(parent, IDD_REGIST_FOLDER) {
+    : RDialog(parent, IDD_REGIST_FOLDER) {
   if (startFolder) std::snprintf(start_, sizeof start_, "%s", startFolder);
   tree_ = new COvDirectoryTreeCtrl(this, IDC_REGIST_TREE);
 }
 
 void RegistFolderDialog::SetupWindow() {
-  TDialog::SetupWindow();
+  RDialog::SetupWindow();
   ::EnableWindow(GetDlgItem(IDOK), FALSE);
   ::SetDlgItemTextA(HWindow, IDC_REGIST_COUNT, PictureCountText(0).c_str());
   // A network path could keep the dialog waiting on a server: the tree stays at the desktop.

@@ -1,12 +1,13 @@
 // The dialog of the command that registers one folder: the user picks the folder in the
 // shell's folder tree, sees how many pictures it holds and may ask for its subfolders and
-// parts files to be registered too.
+// parts files to be registered too. Its help button asks the program's help for the dialog's
+// topic, as every dialog of the framework does.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 
-#include "platform/classlib/TDialog.h"
+#include "framework/RDialog.h"
 
 class COvDirectoryTreeCtrl;
 
@@ -18,7 +19,7 @@ enum RegistFolderDialogIds : int {
   IDC_REGIST_TREE = 19611,
 };
 
-class RegistFolderDialog : public TDialog {
+class RegistFolderDialog : public RDialog {
  public:
   // Bit 0: the subfolders too; bit 1: the parts files in the folder too.
   enum : int32_t { kSubfolders = 1, kPartsFiles = 2 };

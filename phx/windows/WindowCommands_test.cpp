@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
+#include "phx/output/PhxPasteLib.h"
 #include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
@@ -206,14 +208,15 @@ TEST_F(WindowCommands, EnablersFollowTheKindAndTheMarks) {
     std::set<int> marked;
     std::set<UINT> enabled;
   };
-  const std::set<UINT> single{24339, 24325, 10041, 10044, 10047, 10046, 10045, 10093, 10444, 10601, 10620, 10081, 10082};
+  const std::set<UINT> single{24339, 24325, 10041, 10044, 10047, 10046, 10045, 10093, 10444, 10601, 10620, 10042,
+                              10081, 10082};
   const std::vector<Row> rows{
       {folder, {}, {24339}},
       {folder, {1}, single},
-      {folder, {0, 2}, {24339, 24325, 10041, 10046, 10045, 10444, 10081, 10082}},
+      {folder, {0, 2}, {24339, 24325, 10041, 10046, 10045, 10444, 10042, 10081, 10082}},
       {reference, {}, {24339}},
-      {reference, {0}, {24339, 24325, 10018, 10041, 10047, 10046, 10045, 10093, 10444, 10601, 10620, 10081, 10082}},
-      {reference, {0, 1}, {24339, 24325, 10018, 10041, 10046, 10045, 10444, 10081, 10082}},
+      {reference, {0}, {24339, 24325, 10018, 10041, 10047, 10046, 10045, 10093, 10444, 10601, 10620, 10042, 10081, 10082}},
+      {reference, {0, 1}, {24339, 24325, 10018, 10041, 10046, 10045, 10444, 10042, 10081, 10082}},
   };
   for (const Row& row : rows) {
     PhxWind* w = Show(row.album);
@@ -607,6 +610,90 @@ TEST_F(WindowCommands, CopyAndInformationOfTheMarkedPhoto) {
                                     SendMessageA(h, WM_COMMAND, IDOK, 0);
                                   }));
   EXPECT_EQ(shown, "1.bmp");
+}
+
+// A program that entered itself as a paste target: it answers the query with `answer` and
+// counts the pastes, noting whether the picture was on the clipboard by then.
+LRESULT gTargetAnswer = 1;
+int gPastes = 0;
+bool gPicturePut = false, gPutBeforePaste = false;
+LRESULT CALLBACK PasteTargetProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  static const UINT paste = RegisterWindowMessageA(kPasteMessageName);
+  if (m != paste) return DefWindowProcA(w, m, wp, lp);
+  if (wp == 1) {
+    ++gPastes;
+    gPutBeforePaste = gPicturePut;
+  }
+  return wp == 0 ? gTargetAnswer : 0;
+}
+bool RecordClipboardPicture(const ImageRecord&, HGLOBAL document, const char*) {
+  if (document) GlobalFree(document);
+  gPicturePut = true;
+  return true;
+}
+
+// Enter on a part pastes it into the program whose window lies under the foreground: with
+// none the command is off and says so (12806), a program that refuses is named (12809), one
+// that accepts gets the picture on the clipboard and the paste request.
+TEST_F(WindowCommands, APartIsPastedIntoTheProgramUnderTheForeground) {
+  const std::string library = place.place.Folder("部品") + "\\花束.dlb";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花束"));
+  ImageRecord part;
+  ClearImage(part);
+  part.width = 8;
+  part.height = 6;
+  part.bits = 24;
+  AllocImage(part);
+  AddPictureToPartsFile(library.c_str(), "一", part);
+  FreeImage(part);
+  PhxWind* w = Show(place.catalog.NewPartsAlbum(library.c_str(), nullptr));
+  ASSERT_NE(w, nullptr);
+  Mark(w, {0});
+  EXPECT_FALSE(Enabled(w, 10048));
+  Command(w, 10048);
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0], "Corvinaフォトレタッチが起動されていません。");
+
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPasteTargetsKey);
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kPasteTargetsKey) + "\\Paint").c_str(), 0,
+                                           nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+  RegSetValueExA(key, "Name", 0, REG_SZ, (const BYTE*)"描画ソフト", (DWORD)strlen("描画ソフト") + 1);
+  RegSetValueExA(key, "WndClassName", 0, REG_SZ, (const BYTE*)"PhxPasteStandIn", 16);
+  RegCloseKey(key);
+  auto lib = std::make_unique<PhxPasteLib>();
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPasteTargetsKey);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PasteTargetProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "PhxPasteStandIn";
+  RegisterClassA(&wc);
+  HWND target = CreateWindowA("PhxPasteStandIn", "描画", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(target, nullptr);
+  SetForegroundWindow(target);
+  EXPECT_TRUE(Enabled(w, 10048));
+
+  gBoxes.clear();
+  gTargetAnswer = 0;
+  Command(w, 10048);
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0], "描画ソフトに貼り付けることができません。");
+  EXPECT_EQ(gPastes, 0);
+
+  gBoxes.clear();
+  gTargetAnswer = 1;
+  ClipboardSink sink;
+  sink.picture = RecordClipboardPicture;
+  const ClipboardSink before = GetClipboardSink();
+  SetClipboardSink(sink);
+  SetForegroundWindow(target);
+  Command(w, 10048);
+  SetClipboardSink(before);
+  EXPECT_TRUE(gBoxes.empty());
+  EXPECT_EQ(gPastes, 1);
+  EXPECT_TRUE(gPutBeforePaste);
+  DestroyWindow(target);
 }
 
 // In a parts album the delete asks once, then takes the marked parts out of their library

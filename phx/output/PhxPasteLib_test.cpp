@@ -1,0 +1,176 @@
+// The programs a part is pasted into: registry targets read from the key (unusable ones
+// passed over, the built-in retouch program last), the target under the foreground window,
+// the query and paste messages answered by a window of the test, and the retouch program
+// itself started from the program folder, which must say that it can take a paste.
+#include "phx/output/PhxPasteLib.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "phx/core/catalog/CatalogHooks.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/base/PhxRetouchLink.h"
+#include "phx/windows/WindowsTestSupport.h"
+
+namespace {
+
+constexpr const char* kTargetClass = "PhxPasteTestTarget";
+
+// A program that entered itself as a paste target: answers the query with `answer`, counts
+// the pastes and what the clipboard held when they came.
+struct StandInTarget {
+  LRESULT answer = 1;
+  int pastes = 0;
+  bool pictureWasPut = false;
+};
+StandInTarget gStandIn;
+bool gPicturePut = false;
+
+LRESULT CALLBACK TargetProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  static const UINT paste = RegisterWindowMessageA(kPasteMessageName);
+  if (m == paste) {
+    if (wp == 0) return gStandIn.answer;
+    if (wp == 1) {
+      ++gStandIn.pastes;
+      gStandIn.pictureWasPut = gPicturePut;
+      return 77;
+    }
+    return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+bool RecordPicture(const ImageRecord&, HGLOBAL document, const char*) {
+  if (document) GlobalFree(document);
+  gPicturePut = true;
+  return true;
+}
+
+void PutTargets(const std::vector<std::vector<const char*>>& subkeys) {
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPasteTargetsKey);
+  for (const auto& s : subkeys) {
+    HKEY key = nullptr;
+    const std::string path = std::string(kPasteTargetsKey) + "\\" + s[0];
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                             nullptr));
+    if (s[1]) RegSetValueExA(key, "Name", 0, REG_SZ, (const BYTE*)s[1], (DWORD)strlen(s[1]) + 1);
+    if (s[2]) RegSetValueExA(key, "WndClassName", 0, REG_SZ, (const BYTE*)s[2], (DWORD)strlen(s[2]) + 1);
+    RegCloseKey(key);
+  }
+}
+
+class PasteTargets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = TargetProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kTargetClass;
+    RegisterClassA(&wc);
+    gStandIn = StandInTarget{};
+    gPicturePut = false;
+  }
+  void TearDown() override {
+    if (window) DestroyWindow(window);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPasteTargetsKey);
+  }
+  HWND window = nullptr;
+};
+
+TEST_F(PasteTargets, RegistryTargetsComeFirstAndUnusableOnesArePassedOver) {
+  PutTargets({{"A", "描画ソフト", kTargetClass},
+              {"B", "名前だけ", nullptr},
+              {"C", "", "Empty"},
+              {"D", "100%ツール", "OtherClass"}});
+  {
+    PhxPasteLib lib;
+    EXPECT_EQ(&lib, PhxPasteLib::Instance());
+    ASSERT_EQ(3u, lib.Targets().size());
+    EXPECT_EQ("A", lib.Targets()[0]->KeyName());
+    EXPECT_EQ("D", lib.Targets()[1]->KeyName());
+    EXPECT_TRUE(lib.Targets()[2]->IsBuiltIn());
+    EXPECT_EQ(lib.BuiltIn(), lib.Targets()[2].get());
+    EXPECT_EQ(kRetouchWindowClass, lib.BuiltIn()->WindowClass());
+    EXPECT_EQ(lib.Targets()[0].get(), lib.FindByWindowClass(kTargetClass));
+    EXPECT_EQ(nullptr, lib.FindByWindowClass("painttesttarget")) << "letter case counts";
+    EXPECT_EQ("100%ツールに貼り付け(&P)\tEnter", lib.Targets()[1]->MenuText());
+    EXPECT_EQ("選択した画像を100%ツールに貼り付けます。", lib.Targets()[1]->HintText());
+  }
+  EXPECT_EQ(nullptr, PhxPasteLib::Instance());
+  // Without the key only the retouch program is known.
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPasteTargetsKey);
+  PhxPasteLib lib;
+  ASSERT_EQ(1u, lib.Targets().size());
+  EXPECT_TRUE(lib.Targets()[0]->IsBuiltIn());
+}
+
+// The target's window in the foreground is found; it is asked first, then the picture goes
+// on the clipboard and the paste follows; a target that says no is not pasted into.
+TEST_F(PasteTargets, TheTargetUnderTheForegroundIsAskedAndPastedInto) {
+  PutTargets({{"A", "描画ソフト", kTargetClass}});
+  PhxPasteLib lib;
+  window = CreateWindowA(kTargetClass, "描画", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                         GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(nullptr, window);
+  SetForegroundWindow(window);
+  PhxPasteApp* target = lib.FindTargetUnderForeground();
+  ASSERT_NE(nullptr, target);
+  EXPECT_EQ("A", target->KeyName());
+  EXPECT_TRUE(target->CanPaste());
+  gStandIn.answer = 0;
+  EXPECT_FALSE(target->CanPaste());
+  gStandIn.answer = 1;
+
+  windowstest::AlbumPlace place;
+  PhxCategory* album = place.FolderAlbum(1, 8, 8, [](int, int) { return 0x808080u; });
+  album->LoadItems();
+  PhxItemInfo* entry = album->Items().First();
+  ASSERT_NE(nullptr, entry);
+  ClipboardSink sink;
+  sink.picture = RecordPicture;
+  const ClipboardSink before = GetClipboardSink();
+  SetClipboardSink(sink);
+  EXPECT_EQ(77, target->Paste(entry, nullptr));
+  SetClipboardSink(before);
+  EXPECT_EQ(1, gStandIn.pastes);
+  EXPECT_TRUE(gStandIn.pictureWasPut) << "the picture was on the clipboard before the paste";
+  EXPECT_EQ(window, GetForegroundWindow());
+}
+
+// The retouch program started from the program folder lies under the foreground window, is
+// the built-in target and answers that it can take a paste (it opens a blank picture).
+TEST_F(PasteTargets, TheRetouchProgramFromTheProgramFolderTakesAPaste) {
+  std::string program = RTX_PROGRAM;
+  for (char& c : program)
+    if (c == '/') c = '\\';
+  if (program[0] == '\\') program = "Z:" + program;
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program.c_str())) << program;
+  ASSERT_EQ(nullptr, FindRetouchWindow()) << "no retouch program runs before the test";
+  const std::string folder = program.substr(0, program.rfind('\\'));
+  std::string line = "\"" + program + "\" /nologo";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
+  WaitForInputIdle(pi.hProcess, 20000);
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPasteTargetsKey);
+  PhxPasteLib lib;
+  PhxPasteApp* target = nullptr;
+  bool ready = false;
+  for (int i = 0; i < 200 && !ready; ++i) {
+    target = lib.FindTargetUnderForeground();
+    ready = target && target->CanPaste();
+    if (!ready) Sleep(100);
+  }
+  EXPECT_NE(nullptr, target);
+  EXPECT_TRUE(target && target->IsBuiltIn());
+  EXPECT_TRUE(ready) << "the retouch program answers the paste query";
+  if (HWND w = FindRetouchWindow()) PostMessageA(w, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(pi.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}
+
+}  // namespace
