@@ -69,6 +69,7 @@ class PhxAppl : public RDocAppl {
   void CmTreePosition(WPARAM id);
   void CeTreePosition(TCommandEnabler& ce);
   void CmCloseAlbumWindows();
+  void OpenActiveAlbumWindow();
   void CmPairWindows(WPARAM id);
   void CePairWindows(TCommandEnabler& ce);
   void CmHoldWindow(WPARAM id);
