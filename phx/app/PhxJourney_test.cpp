@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,11 @@ bool StartsWith(const std::string& text, const std::string& head) { return text.
 
 // The frame is titled with the album of the album window in front.
 ::testing::AssertionResult ShowsAlbum(HWND frame, const std::string& album, const std::string& shotName) {
-  const bool titled = driver::WaitUntil([&] { return StartsWith(driver::Text(frame), album + " - "); }, 8000);
+  // A folder album's title adds its folder, a reference album's is its name alone.
+  const bool titled = driver::WaitUntil([&] {
+    const std::string title = driver::Text(frame);
+    return title == album || StartsWith(title, album + " - ");
+  }, 8000);
   const bool photos = titled && driver::WaitUntil([&] { return AlbumAreaColours(frame, shotName) > 50; }, 8000);
   if (photos) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the title is \"" << driver::Text(frame) << "\"; the screen is in "
@@ -122,6 +127,174 @@ TEST(PhxJourney, ARegisteredFolderOpensInItsAlbumWindowAndTheTreeChoosesAlbums) 
   HWND frame = again.WaitForWindow(kFrameClass);
   ASSERT_NE(nullptr, frame);
   EXPECT_TRUE(ShowsAlbum(frame, "旅行", "road-restarted")) << "the album active at exit is shown again";
+  EXPECT_EQ(0u, again.Close(frame));
+}
+
+// The pane of the album window in front: the album area holds the album window, which
+// holds the pane.
+HWND FrontPane(HWND frame) {
+  HWND area = AlbumArea(frame);
+  HWND window = area ? driver::FindChild(area, "ClasslibWindow") : nullptr;
+  return window ? driver::FindChild(window, "ClasslibWindow") : nullptr;
+}
+
+// The pixels of the first cell's picture, to tell one order of the photos from another.
+std::vector<COLORREF> FirstCell(HWND frame) {
+  HWND pane = FrontPane(frame);
+  std::vector<COLORREF> pixels;
+  if (!pane) return pixels;
+  const driver::Shot shot = driver::Shot::OfWindow(frame);
+  const RECT r = driver::RectInShot(frame, pane);
+  for (int y = 30; y < 90; y += 2)
+    for (int x = 40; x < 110; x += 2) pixels.push_back(shot.Pixel(r.left + x, r.top + y));
+  return pixels;
+}
+
+bool Checked(HWND frame, UINT id) {
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  const driver::MenuItem* item = driver::FindMenuItem(menus, id);
+  return item && item->checked;
+}
+
+// A menu step and the effect it should have; a menu the step left open is closed again,
+// so that the next steps get their input.
+bool MenuDoes(HWND frame, const std::string& keys, const std::function<bool()>& effect) {
+  driver::ChooseMenu(frame, keys);
+  if (driver::WaitUntil(effect, 5000)) return true;
+  driver::CloseMenus(frame);
+  return false;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A user's first session and the next start, in one run of the program each.
+TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
+  driver::ProgramFolder program("journey");
+  const std::string photos = MakePhotoFolder(program, "写真");
+  RECT placed{};
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = phx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+    ASSERT_TRUE(ShowsAlbum(frame, "写真", "journey-1-album")) << driver::DescribeWindows(frame);
+    HWND pane = FrontPane(frame);
+    ASSERT_NE(nullptr, pane);
+
+    // The first photo in the built-in viewer (Space), and back to the album.
+    driver::Click(pane, POINT{80, 60});
+    driver::Key(pane, VK_SPACE);
+    RECT album{};
+    GetWindowRect(AlbumArea(frame), &album);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      RECT now{};
+      GetWindowRect(AlbumArea(frame), &now);
+      return now.bottom < album.bottom - 40;
+    })) << "the viewer takes the lower part of the album area";
+    driver::Shot::OfWindow(frame).Save("journey-2-viewer");
+    driver::Click(pane, POINT{196, 60});
+    EXPECT_TRUE(driver::WaitUntil([&] { return AlbumAreaColours(frame, "journey-3-back") > 50; }));
+
+    // Sorting: by name and by date from the menu, by a column header of the detail view.
+    // 並べ替え(&O) shares its letter with 画像一覧設定(&O): the letter selects it, Enter opens it.
+    EXPECT_TRUE(MenuDoes(frame, "VO\nN", [&] { return Checked(frame, 10121); })) << "名前順";
+    const std::vector<COLORREF> byName = FirstCell(frame);
+    EXPECT_TRUE(MenuDoes(frame, "VO\nD", [&] { return Checked(frame, 10124); })) << "日付順";
+    EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) != byName; }, 5000))
+        << "the newest photo comes first by date, another one by name";
+    driver::Shot::OfWindow(frame).Save("journey-4-by-date");
+    HWND header = nullptr;
+    EXPECT_TRUE(MenuDoes(frame, "VPP\n", [&] { return (header = driver::FindChild(pane, "SysHeader32")) != nullptr; }))
+        << "詳細(&P), after 分類一覧の位置(&P)";
+    if (header) {
+      driver::Click(header, POINT{30, 8});  // the name column
+      EXPECT_TRUE(driver::WaitUntil([&] { return !Checked(frame, 10124); }, 5000)) << "the header's order replaces the date order";
+      driver::Shot::OfWindow(frame).Save("journey-5-header");
+      EXPECT_TRUE(MenuDoes(frame, "VL\n", [&] { return driver::FindChild(pane, "SysHeader32") == nullptr; }))
+          << "back to the thumbnails: 大(&L)";
+    }
+    EXPECT_TRUE(MenuDoes(frame, "VO\nD", [&] { return Checked(frame, 10124); })) << "日付順 again";
+
+    // Rename a photo from its context menu and take it back (Ctrl+Z).
+    driver::Click(pane, POINT{80, 60});
+    driver::Click(pane, POINT{80, 60}, true);
+    HWND rename = nullptr;
+    if (driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) {
+      driver::Key(frame, 'R');  // 名前の変更(&R)...
+      rename = phx.WaitForWindow("#32770", "", 5000);
+    }
+    EXPECT_NE(nullptr, rename) << "the rename dialog";
+    if (rename) {
+      HWND edit = GetDlgItem(rename, 13802);
+      const std::string before = driver::Text(edit);
+      driver::Key(edit, 'A', MOD_CONTROL);
+      driver::Type(edit, "z_夜");  // the name without its extension, which stays
+      driver::ClickButton(rename, IDOK);
+      EXPECT_TRUE(driver::WaitUntil([&] { return Exists(photos + "\\z_夜.jpg"); }, 5000)) << before;
+      driver::Key(frame, 'Z', MOD_CONTROL);
+      EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(photos + "\\z_夜.jpg") && Exists(photos + "\\" + before); }, 5000))
+          << "undo gives the photo its name back";
+    }
+
+    // A new album and a new group in the album tree, named as their labels open.
+    HWND albums = driver::FindChild(frame, "SysTreeView32", kAlbumTree);
+    ASSERT_NE(nullptr, albums);
+    const size_t before = driver::TreeViewItems(albums).size();
+    EXPECT_TRUE(MenuDoes(frame, "FNA", [&] { return driver::TreeViewItems(albums).size() == before + 1; }))
+        << "新規作成 アルバム";
+    HWND label = driver::FindChild(albums, "Edit");
+    if (label) {
+      driver::Type(label, "家族");
+      driver::Key(label, VK_RETURN);
+    }
+    EXPECT_TRUE(MenuDoes(frame, "FNG", [&] { return driver::TreeViewItems(albums).size() == before + 2; }))
+        << "新規作成 グループ";
+    if (HWND groupLabel = driver::FindChild(albums, "Edit")) {
+      driver::Type(groupLabel, "行事");
+      driver::Key(groupLabel, VK_RETURN);
+    }
+    driver::Shot::OfWindow(frame).Save("journey-6-organised");
+
+    // Find a photo by its name.
+    driver::Key(frame, 'F', MOD_CONTROL);
+    HWND find = phx.WaitForWindow("#32770", "検索", 5000);
+    EXPECT_NE(nullptr, find) << "the find dialog";
+    if (find) {
+      HWND value = driver::FindChild(find, "Edit", 10516);
+      if (!value) value = driver::FindChild(find, "ComboBox", 10515);
+      ASSERT_NE(nullptr, value) << driver::DescribeWindows(find);
+      driver::Click(value, POINT{10, 6});
+      driver::Type(value, "c_");
+      driver::ClickButton(find, IDOK);
+      EXPECT_TRUE(ShowsAlbum(frame, "検索結果", "journey-7-found")) << "the results album shows the photo found";
+      while (HWND box = phx.FindWindow("#32770")) driver::Key(box, VK_ESCAPE);
+    }
+
+    GetWindowRect(frame, &placed);
+    driver::Shot::OfScreen().Save("journey-8-before-exit");
+    EXPECT_EQ(0u, phx.Close(frame)) << driver::Shot::OfScreen().Save("journey-8-exit-failed");
+  }
+
+  // The next start: the albums, the sort order and the window's place are as they were.
+  driver::Program again(program, "PHX.EXE", "/nologo");
+  HWND frame = again.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  RECT r{};
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(placed.left, r.left);
+  EXPECT_EQ(placed.top, r.top);
+  EXPECT_EQ(placed.right, r.right);
+  EXPECT_EQ(placed.bottom, r.bottom);
+  const std::vector<std::string> folders = driver::TreeViewItems(driver::FindChild(frame, "SysTreeView32", kFolderTree));
+  EXPECT_NE(folders.end(), std::find(folders.begin(), folders.end(), "  写真"));
+  const std::vector<std::string> albums = driver::TreeViewItems(driver::FindChild(frame, "SysTreeView32", kAlbumTree));
+  std::string albumList;
+  for (const std::string& a : albums) albumList += a + "|";
+  EXPECT_NE(std::string::npos, albumList.find("家族")) << albumList;
+  EXPECT_NE(std::string::npos, albumList.find("行事")) << albumList;
+  driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真");
+  EXPECT_TRUE(ShowsAlbum(frame, "写真", "journey-9-again"));
+  EXPECT_TRUE(Checked(frame, 10124)) << "the album keeps its date order";
   EXPECT_EQ(0u, again.Close(frame));
 }
 
