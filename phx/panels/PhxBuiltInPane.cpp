@@ -201,10 +201,6 @@ void PhxBuiltInPane::SetupWindow() {
 
 void PhxBuiltInPane::CleanupWindow() {
   StopTimer();
-  // The picture goes back to the program's picture cache while the cache still exists: at
-  // exit the frame's windows are destroyed before the application ends the cache, but
-  // their objects are deleted after it, and a picture still held then is reported as lost.
-  ReleasePicture();
   if (registered_) ::RevokeDragDrop(HWindow);
   registered_ = false;
   TWindow::CleanupWindow();
