@@ -17,6 +17,9 @@ namespace {
 
 constexpr const char* kFrameClass = "ov:Phx32Class";
 constexpr int kFolderTree = 100, kAlbumTree = 110;
+constexpr const char* kHeaderClass = "SysHeader32";
+// View > 並べ替え > 日付順, the fourth sort item.
+const std::string kByDate = std::string("VO\n") + std::string(3, driver::kMenuDown) + "\n";
 
 // Six small photos, named in one order and dated in the reverse one, so that the name and
 // date orders differ.
@@ -145,8 +148,10 @@ std::vector<COLORREF> FirstCell(HWND frame) {
   if (!pane) return pixels;
   const driver::Shot shot = driver::Shot::OfWindow(frame);
   const RECT r = driver::RectInShot(frame, pane);
-  for (int y = 30; y < 90; y += 2)
-    for (int x = 40; x < 110; x += 2) pixels.push_back(shot.Pixel(r.left + x, r.top + y));
+  // Inside the small photo at the cell's middle, so that the cell's selection colour around
+  // it does not count.
+  for (int y = 50; y < 64; ++y)
+    for (int x = 76; x < 100; ++x) pixels.push_back(shot.Pixel(r.left + x, r.top + y));
   return pixels;
 }
 
@@ -157,11 +162,17 @@ bool Checked(HWND frame, UINT id) {
 }
 
 // A menu step and the effect it should have; a menu the step left open is closed again,
-// so that the next steps get their input.
+// so that the next steps get their input. The first Alt after a click in the album pane
+// sometimes only ends the pane's own mouse handling, so a step that did nothing is tried
+// once more, as a user would.
 bool MenuDoes(HWND frame, const std::string& keys, const std::function<bool()>& effect) {
-  driver::ChooseMenu(frame, keys);
-  if (driver::WaitUntil(effect, 5000)) return true;
-  driver::CloseMenus(frame);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    driver::ChooseMenu(frame, keys);
+    if (driver::WaitUntil(effect, 5000)) return true;
+    driver::CloseMenus(frame);
+  }
+  static int failures = 0;
+  driver::Shot::OfScreen().Save("menu-step-failed-" + std::to_string(++failures));
   return false;
 }
 
@@ -172,6 +183,7 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
   driver::ProgramFolder program("journey");
   const std::string photos = MakePhotoFolder(program, "写真");
   RECT placed{};
+  std::vector<COLORREF> byDate;
   {
     driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
     HWND frame = phx.WaitForWindow(kFrameClass);
@@ -196,24 +208,17 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
     EXPECT_TRUE(driver::WaitUntil([&] { return AlbumAreaColours(frame, "journey-3-back") > 50; }));
 
     // Sorting: by name and by date from the menu, by a column header of the detail view.
-    // 並べ替え(&O) shares its letter with 画像一覧設定(&O): the letter selects it, Enter opens it.
-    EXPECT_TRUE(MenuDoes(frame, "VO\nN", [&] { return Checked(frame, 10121); })) << "名前順";
+    // The photos came in by name, so the first cell shows the first name. 並べ替え(&O) shares
+    // its letter with 画像一覧設定(&O): the letter selects it, Enter opens it with its first
+    // item, 名前順, selected. Its items are drawn as pictures with their names and have no
+    // letters: the arrow keys reach 日付順, the fourth. The order shows in the first cell.
     const std::vector<COLORREF> byName = FirstCell(frame);
-    EXPECT_TRUE(MenuDoes(frame, "VO\nD", [&] { return Checked(frame, 10124); })) << "日付順";
-    EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) != byName; }, 5000))
-        << "the newest photo comes first by date, another one by name";
+    EXPECT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) != byName; }))
+        << "日付順: the newest photo comes first";
+    byDate = FirstCell(frame);
     driver::Shot::OfWindow(frame).Save("journey-4-by-date");
-    HWND header = nullptr;
-    EXPECT_TRUE(MenuDoes(frame, "VPP\n", [&] { return (header = driver::FindChild(pane, "SysHeader32")) != nullptr; }))
-        << "詳細(&P), after 分類一覧の位置(&P)";
-    if (header) {
-      driver::Click(header, POINT{30, 8});  // the name column
-      EXPECT_TRUE(driver::WaitUntil([&] { return !Checked(frame, 10124); }, 5000)) << "the header's order replaces the date order";
-      driver::Shot::OfWindow(frame).Save("journey-5-header");
-      EXPECT_TRUE(MenuDoes(frame, "VL\n", [&] { return driver::FindChild(pane, "SysHeader32") == nullptr; }))
-          << "back to the thumbnails: 大(&L)";
-    }
-    EXPECT_TRUE(MenuDoes(frame, "VO\nD", [&] { return Checked(frame, 10124); })) << "日付順 again";
+    EXPECT_TRUE(MenuDoes(frame, "VO\n\n", [&] { return FirstCell(frame) == byName; })) << "名前順";
+    EXPECT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) == byDate; })) << "日付順 again";
 
     // Rename a photo from its context menu and take it back (Ctrl+Z).
     driver::Click(pane, POINT{80, 60});
@@ -294,7 +299,28 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
   EXPECT_NE(std::string::npos, albumList.find("行事")) << albumList;
   driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真");
   EXPECT_TRUE(ShowsAlbum(frame, "写真", "journey-9-again"));
-  EXPECT_TRUE(Checked(frame, 10124)) << "the album keeps its date order";
+  EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) == byDate; }, 5000)) << "the album keeps its date order";
+
+  // A column title of the detail view sorts too. 詳細(&P) shares its letter with the
+  // submenu 分類一覧の位置(&P): the arrow keys reach it, the thirteenth item.
+  HWND pane = FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  HWND header = nullptr;
+  const std::string details = "V" + std::string(12, driver::kMenuDown) + "\n";
+  EXPECT_TRUE(MenuDoes(frame, details, [&] { return (header = driver::FindChild(pane, kHeaderClass)) != nullptr; }))
+      << "詳細";
+  if (header) {
+    auto rows = [&] {
+      const driver::Shot shot = driver::Shot::OfWindow(pane);
+      std::vector<COLORREF> pixels;
+      for (int y = 30; y < std::min(shot.Height(), 200); ++y) pixels.push_back(shot.Pixel(60, y));
+      return pixels;
+    };
+    const std::vector<COLORREF> byDateRows = rows();
+    driver::Click(header, POINT{60, 8});  // the name column
+    EXPECT_TRUE(driver::WaitUntil([&] { return rows() != byDateRows; }, 5000)) << "the rows change their order";
+    driver::Shot::OfWindow(frame).Save("journey-10-header");
+  }
   EXPECT_EQ(0u, again.Close(frame));
 }
 

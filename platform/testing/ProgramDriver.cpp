@@ -433,7 +433,11 @@ void Type(HWND window, const std::string& text) {
 
 void ChooseMenu(HWND window, const std::string& keys) {
   if (keys.empty()) return;
-  auto vk = [](char c) { return c == '\n' ? (WORD)VK_RETURN : (WORD)(VkKeyScanA((char)std::tolower((unsigned char)c)) & 0xff); };
+  auto vk = [](char c) {
+    if (c == '\n') return (WORD)VK_RETURN;
+    if (c == kMenuDown) return (WORD)VK_DOWN;
+    return (WORD)(VkKeyScanA((char)std::tolower((unsigned char)c)) & 0xff);
+  };
   Key(window, vk(keys[0]), MOD_ALT);
   for (size_t i = 1; i < keys.size(); ++i) {
     // Each key goes to the menu loop, which must have opened the popup before it.
