@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kFrameClass = "ov:Phx32Class";
 constexpr int kFolderTree = 100, kAlbumTree = 110;
 constexpr const char* kHeaderClass = "SysHeader32";
+constexpr int kViewerArea = 777;
 // View > 並べ替え > 日付順, the fourth sort item.
 const std::string kByDate = std::string("VO\n") + std::string(3, driver::kMenuDown) + "\n";
 
@@ -196,13 +197,12 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
     // The first photo in the built-in viewer (Space), and back to the album.
     driver::Click(pane, POINT{80, 60});
     driver::Key(pane, VK_SPACE);
-    RECT album{};
-    GetWindowRect(AlbumArea(frame), &album);
+    // The built-in viewers' area below the album area (no height while no viewer shows).
     EXPECT_TRUE(driver::WaitUntil([&] {
-      RECT now{};
-      GetWindowRect(AlbumArea(frame), &now);
-      return now.bottom < album.bottom - 40;
-    })) << "the viewer takes the lower part of the album area";
+      RECT r{};
+      GetWindowRect(GetDlgItem(frame, kViewerArea), &r);
+      return r.bottom - r.top > 40;
+    })) << "the viewer shows the photo below the album\n" << driver::DescribeWindows(frame);
     driver::Shot::OfWindow(frame).Save("journey-2-viewer");
     driver::Click(pane, POINT{196, 60});
     EXPECT_TRUE(driver::WaitUntil([&] { return AlbumAreaColours(frame, "journey-3-back") > 50; }));
