@@ -213,6 +213,7 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND_AND_ID(CM_TREE_TOP, CmTreePosition),
   EV_COMMAND_AND_ID(CM_TREE_BOTTOM, CmTreePosition),
   EV_COMMAND(CM_CLOSE_ALBUM_WINDOWS, CmCloseAlbumWindows),
+  EV_COMMAND(CM_OPEN_ACTIVE_ALBUM, OpenActiveAlbumWindow),
   EV_COMMAND_AND_ID(CM_SIDE_BY_SIDE, CmPairWindows),
   EV_COMMAND_AND_ID(CM_STACKED, CmPairWindows),
   EV_COMMAND_AND_ID(CM_MAXIMISE_FIRST, CmHoldWindow),
@@ -449,6 +450,8 @@ void PhxAppl::InitInstance() {
     PhxLogo logo(!HasSwitch("nologo"));
     if (main) {
       SetWindowTextA(main, kPhxTitle);
+      // The album that was active at the end of the last run is shown again.
+      OpenActiveAlbumWindow();
       ShowWindow(main, InitialShowCommand());
       UpdateWindow(main);
       if (PhxFrame* frame = Frame()) frame->RestartMonitorTimer();
@@ -629,6 +632,15 @@ void PhxAppl::CmTreePosition(WPARAM id) {
 }
 
 // Closes every album window, the last first.
+// The catalog's active album comes up in its window, which opens when it has none. The tree's
+// choice of an album, a registration, the viewer's jump to a photo's album and auto-browse
+// make an album active and then send this command.
+void PhxAppl::OpenActiveAlbumWindow() {
+  PhxSpace* space = Space();
+  PhxCategory* album = catalog_ ? catalog_->ActiveAlbum() : nullptr;
+  if (space && space->HWindow && album) space->ShowAlbum(album);
+}
+
 void PhxAppl::CmCloseAlbumWindows() {
   if (!catalog_) return;
   for (int i = catalog_->CountWindows() - 1; i >= 0; --i)
@@ -724,9 +736,12 @@ void PhxAppl::ShowRegisteredAlbum(PhxCategory* album) {
   if (!album || !frame) return;
   if (auto* tree = dynamic_cast<PhxTreeWin*>(frame->TreePane())) {
     tree->Fill();
-    if (tree->RevealAlbum(album, true)) return;
+    tree->RevealAlbum(album, true);
   }
-  if (auto* space = dynamic_cast<PhxSpace*>(frame->GetClientWindow())) space->ShowAlbum(album);
+  // The new album is the active one, so its selection in the tree may have opened nothing:
+  // its window opens here.
+  if (catalog_) catalog_->SetActiveAlbum(album);
+  OpenActiveAlbumWindow();
 }
 
 void PhxAppl::CmRegisterMany() { RunRegisterFolders(MakeRegistrationHost()); }

@@ -65,6 +65,7 @@ class PhxAppl : public RDocAppl {
   void CmInfoBar();
   void CmTreePosition(WPARAM id);
   void CmCloseAlbumWindows();
+  void OpenActiveAlbumWindow();
   void CmPairWindows(WPARAM id);
   void CmHoldWindow(WPARAM id);
   void CmSlimSplit();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,58 @@
 namespace {
 
 constexpr const char* kFrameClass = "ov:Phx32Class";
+constexpr int kFolderTree = 100, kAlbumTree = 110;
+constexpr const char* kHeaderClass = "SysHeader32";
+constexpr int kViewerArea = 777;
+// View > 並べ替え > 日付順, the fourth sort item.
+const std::string kByDate = std::string("VO\n") + std::string(3, driver::kMenuDown) + "\n";
+
+// Six small photos, named in one order and dated in the reverse one, so that the name and
+// date orders differ.
+std::string MakePhotoFolder(const driver::ProgramFolder& program, const std::string& name) {
+  const std::string folder = program.File(name);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const char* sources[] = {"colour.jpg", "camera3.jpg", "camera6.jpg", "camera8.jpg", "progressive.jpg", "restart.jpg"};
+  const char* names[] = {"a_海.jpg", "b_山.jpg", "c_川.jpg", "d_空.jpg", "e_花.jpg", "f_森.jpg"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string from = suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + sources[i]);
+    const std::string to = folder + "\\" + names[i];
+    EXPECT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE)) << from;
+    SYSTEMTIME st{};
+    st.wYear = 2024;
+    st.wMonth = 6;
+    st.wDay = WORD(20 - i);
+    st.wHour = 10;
+    FILETIME ft;
+    SystemTimeToFileTime(&st, &ft);
+    HANDLE h = CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    SetFileTime(h, &ft, &ft, &ft);
+    CloseHandle(h);
+  }
+  return folder;
+}
+
+// The album area: the frame's client window, the one beside the bars and the tree pane.
+HWND AlbumArea(HWND frame) {
+  HWND best = nullptr;
+  long bestArea = 0;
+  for (HWND c = GetWindow(frame, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(c) || driver::ClassOf(c) != "ClasslibWindow") continue;
+    RECT r;
+    GetWindowRect(c, &r);
+    const long area = (r.right - r.left) * (r.bottom - r.top);
+    if (area > bestArea) best = c, bestArea = area;
+  }
+  return best;
+}
+
+// Whether the album area shows an album window (a child of its own) with photos on it.
+size_t AlbumAreaColours(HWND frame, const std::string& shotName) {
+  const driver::Shot shot = driver::Shot::OfWindow(frame);
+  shot.Save(shotName);
+  HWND area = AlbumArea(frame);
+  return area ? shot.CountColours(driver::RectInShot(frame, area)) : 0;
+}
 
 TEST(PhxJourney, TheProbeReadsTheMenusOfPhx) {
   driver::ProgramFolder program("menus");
@@ -30,6 +83,245 @@ TEST(PhxJourney, TheProbeReadsTheMenusOfPhx) {
   ASSERT_NE(nullptr, toolbar);
   EXPECT_TRUE(toolbar->checked) << "the tool bar shows at first";
   EXPECT_EQ(0u, phx.Close(frame));
+}
+
+bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
+
+// The frame is titled with the album of the album window in front.
+::testing::AssertionResult ShowsAlbum(HWND frame, const std::string& album, const std::string& shotName) {
+  // A folder album's title adds its folder, a reference album's is its name alone.
+  const bool titled = driver::WaitUntil([&] {
+    const std::string title = driver::Text(frame);
+    return title == album || StartsWith(title, album + " - ");
+  }, 8000);
+  const bool photos = titled && driver::WaitUntil([&] { return AlbumAreaColours(frame, shotName) > 50; }, 8000);
+  if (photos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the title is \"" << driver::Text(frame) << "\"; the screen is in "
+                                       << driver::Shot::OfScreen().Save(shotName + "-failed");
+}
+
+// The main road: a folder registered opens in its album window; choosing an album in the
+// tree, by mouse or keys, brings up its window; the next start shows the album that was
+// active at exit.
+TEST(PhxJourney, ARegisteredFolderOpensInItsAlbumWindowAndTheTreeChoosesAlbums) {
+  driver::ProgramFolder program("road");
+  const std::string photos = MakePhotoFolder(program, "写真");
+  const std::string trip = MakePhotoFolder(program, "旅行");
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = phx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_TRUE(ShowsAlbum(frame, "写真", "road-registered")) << driver::DescribeWindows(frame);
+
+    // A second start hands its folder to the running copy, which registers and shows it.
+    driver::Program second(program, "PHX.EXE", "\"" + trip + "\"");
+    EXPECT_EQ(0u, second.WaitForExit());
+    EXPECT_TRUE(ShowsAlbum(frame, "旅行", "road-second"));
+
+    HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+    ASSERT_NE(nullptr, folders);
+    ASSERT_TRUE(driver::ClickTreeItem(folders, "写真"));
+    EXPECT_TRUE(ShowsAlbum(frame, "写真", "road-clicked"));
+    driver::Key(folders, VK_DOWN);
+    EXPECT_TRUE(ShowsAlbum(frame, "旅行", "road-key"));
+    EXPECT_EQ("旅行", driver::TreeViewSelection(folders));
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  driver::Program again(program, "PHX.EXE", "/nologo");
+  HWND frame = again.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_TRUE(ShowsAlbum(frame, "旅行", "road-restarted")) << "the album active at exit is shown again";
+  EXPECT_EQ(0u, again.Close(frame));
+}
+
+// The pane of the album window in front: the album area holds the album window, which
+// holds the pane.
+HWND FrontPane(HWND frame) {
+  HWND area = AlbumArea(frame);
+  HWND window = area ? driver::FindChild(area, "ClasslibWindow") : nullptr;
+  return window ? driver::FindChild(window, "ClasslibWindow") : nullptr;
+}
+
+// The pixels of the first cell's picture, to tell one order of the photos from another.
+std::vector<COLORREF> FirstCell(HWND frame) {
+  HWND pane = FrontPane(frame);
+  std::vector<COLORREF> pixels;
+  if (!pane) return pixels;
+  const driver::Shot shot = driver::Shot::OfWindow(frame);
+  const RECT r = driver::RectInShot(frame, pane);
+  // Inside the small photo at the cell's middle, so that the cell's selection colour around
+  // it does not count.
+  for (int y = 50; y < 64; ++y)
+    for (int x = 76; x < 100; ++x) pixels.push_back(shot.Pixel(r.left + x, r.top + y));
+  return pixels;
+}
+
+bool Checked(HWND frame, UINT id) {
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  const driver::MenuItem* item = driver::FindMenuItem(menus, id);
+  return item && item->checked;
+}
+
+// A menu step and the effect it should have; a menu the step left open is closed again,
+// so that the next steps get their input. The first Alt after a click in the album pane
+// sometimes only ends the pane's own mouse handling, so a step that did nothing is tried
+// once more, as a user would.
+bool MenuDoes(HWND frame, const std::string& keys, const std::function<bool()>& effect) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    driver::ChooseMenu(frame, keys);
+    if (driver::WaitUntil(effect, 5000)) return true;
+    driver::CloseMenus(frame);
+  }
+  static int failures = 0;
+  driver::Shot::OfScreen().Save("menu-step-failed-" + std::to_string(++failures));
+  return false;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A user's first session and the next start, in one run of the program each.
+TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
+  driver::ProgramFolder program("journey");
+  const std::string photos = MakePhotoFolder(program, "写真");
+  RECT placed{};
+  std::vector<COLORREF> byDate;
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = phx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+    ASSERT_TRUE(ShowsAlbum(frame, "写真", "journey-1-album")) << driver::DescribeWindows(frame);
+    HWND pane = FrontPane(frame);
+    ASSERT_NE(nullptr, pane);
+
+    // The first photo in the built-in viewer (Space), and back to the album.
+    driver::Click(pane, POINT{80, 60});
+    driver::Key(pane, VK_SPACE);
+    // The built-in viewers' area below the album area (no height while no viewer shows).
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      RECT r{};
+      GetWindowRect(GetDlgItem(frame, kViewerArea), &r);
+      return r.bottom - r.top > 40;
+    })) << "the viewer shows the photo below the album\n" << driver::DescribeWindows(frame);
+    driver::Shot::OfWindow(frame).Save("journey-2-viewer");
+    driver::Click(pane, POINT{196, 60});
+    EXPECT_TRUE(driver::WaitUntil([&] { return AlbumAreaColours(frame, "journey-3-back") > 50; }));
+
+    // Sorting: by name and by date from the menu, by a column header of the detail view.
+    // The photos came in by name, so the first cell shows the first name. 並べ替え(&O) shares
+    // its letter with 画像一覧設定(&O): the letter selects it, Enter opens it with its first
+    // item, 名前順, selected. Its items are drawn as pictures with their names and have no
+    // letters: the arrow keys reach 日付順, the fourth. The order shows in the first cell.
+    const std::vector<COLORREF> byName = FirstCell(frame);
+    EXPECT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) != byName; }))
+        << "日付順: the newest photo comes first";
+    byDate = FirstCell(frame);
+    driver::Shot::OfWindow(frame).Save("journey-4-by-date");
+    EXPECT_TRUE(MenuDoes(frame, "VO\n\n", [&] { return FirstCell(frame) == byName; })) << "名前順";
+    EXPECT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) == byDate; })) << "日付順 again";
+
+    // Rename a photo from its context menu and take it back (Ctrl+Z).
+    driver::Click(pane, POINT{80, 60});
+    driver::Click(pane, POINT{80, 60}, true);
+    HWND rename = nullptr;
+    if (driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) {
+      driver::Key(frame, 'R');  // 名前の変更(&R)...
+      rename = phx.WaitForWindow("#32770", "", 5000);
+    }
+    EXPECT_NE(nullptr, rename) << "the rename dialog";
+    if (rename) {
+      HWND edit = GetDlgItem(rename, 13802);
+      const std::string before = driver::Text(edit);
+      driver::Key(edit, 'A', MOD_CONTROL);
+      driver::Type(edit, "z_夜");  // the name without its extension, which stays
+      driver::ClickButton(rename, IDOK);
+      EXPECT_TRUE(driver::WaitUntil([&] { return Exists(photos + "\\z_夜.jpg"); }, 5000)) << before;
+      driver::Key(frame, 'Z', MOD_CONTROL);
+      EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(photos + "\\z_夜.jpg") && Exists(photos + "\\" + before); }, 5000))
+          << "undo gives the photo its name back";
+    }
+
+    // A new album and a new group in the album tree, named as their labels open.
+    HWND albums = driver::FindChild(frame, "SysTreeView32", kAlbumTree);
+    ASSERT_NE(nullptr, albums);
+    const size_t before = driver::TreeViewItems(albums).size();
+    EXPECT_TRUE(MenuDoes(frame, "FNA", [&] { return driver::TreeViewItems(albums).size() == before + 1; }))
+        << "新規作成 アルバム";
+    HWND label = driver::FindChild(albums, "Edit");
+    if (label) {
+      driver::Type(label, "家族");
+      driver::Key(label, VK_RETURN);
+    }
+    EXPECT_TRUE(MenuDoes(frame, "FNG", [&] { return driver::TreeViewItems(albums).size() == before + 2; }))
+        << "新規作成 グループ";
+    if (HWND groupLabel = driver::FindChild(albums, "Edit")) {
+      driver::Type(groupLabel, "行事");
+      driver::Key(groupLabel, VK_RETURN);
+    }
+    driver::Shot::OfWindow(frame).Save("journey-6-organised");
+
+    // Find a photo by its name.
+    driver::Key(frame, 'F', MOD_CONTROL);
+    HWND find = phx.WaitForWindow("#32770", "検索", 5000);
+    EXPECT_NE(nullptr, find) << "the find dialog";
+    if (find) {
+      HWND value = driver::FindChild(find, "Edit", 10516);
+      if (!value) value = driver::FindChild(find, "ComboBox", 10515);
+      ASSERT_NE(nullptr, value) << driver::DescribeWindows(find);
+      driver::Click(value, POINT{10, 6});
+      driver::Type(value, "c_");
+      driver::ClickButton(find, IDOK);
+      EXPECT_TRUE(ShowsAlbum(frame, "検索結果", "journey-7-found")) << "the results album shows the photo found";
+      while (HWND box = phx.FindWindow("#32770")) driver::Key(box, VK_ESCAPE);
+    }
+
+    GetWindowRect(frame, &placed);
+    driver::Shot::OfScreen().Save("journey-8-before-exit");
+    EXPECT_EQ(0u, phx.Close(frame)) << driver::Shot::OfScreen().Save("journey-8-exit-failed");
+  }
+
+  // The next start: the albums, the sort order and the window's place are as they were.
+  driver::Program again(program, "PHX.EXE", "/nologo");
+  HWND frame = again.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  RECT r{};
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(placed.left, r.left);
+  EXPECT_EQ(placed.top, r.top);
+  EXPECT_EQ(placed.right, r.right);
+  EXPECT_EQ(placed.bottom, r.bottom);
+  const std::vector<std::string> folders = driver::TreeViewItems(driver::FindChild(frame, "SysTreeView32", kFolderTree));
+  EXPECT_NE(folders.end(), std::find(folders.begin(), folders.end(), "  写真"));
+  const std::vector<std::string> albums = driver::TreeViewItems(driver::FindChild(frame, "SysTreeView32", kAlbumTree));
+  std::string albumList;
+  for (const std::string& a : albums) albumList += a + "|";
+  EXPECT_NE(std::string::npos, albumList.find("家族")) << albumList;
+  EXPECT_NE(std::string::npos, albumList.find("行事")) << albumList;
+  driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真");
+  EXPECT_TRUE(ShowsAlbum(frame, "写真", "journey-9-again"));
+  EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) == byDate; }, 5000)) << "the album keeps its date order";
+
+  // A column title of the detail view sorts too. 詳細(&P) shares its letter with the
+  // submenu 分類一覧の位置(&P): the arrow keys reach it, the thirteenth item.
+  HWND pane = FrontPane(frame);
+  ASSERT_NE(nullptr, pane);
+  HWND header = nullptr;
+  const std::string details = "V" + std::string(12, driver::kMenuDown) + "\n";
+  EXPECT_TRUE(MenuDoes(frame, details, [&] { return (header = driver::FindChild(pane, kHeaderClass)) != nullptr; }))
+      << "詳細";
+  if (header) {
+    auto rows = [&] {
+      const driver::Shot shot = driver::Shot::OfWindow(pane);
+      std::vector<COLORREF> pixels;
+      for (int y = 30; y < std::min(shot.Height(), 200); ++y) pixels.push_back(shot.Pixel(60, y));
+      return pixels;
+    };
+    const std::vector<COLORREF> byDateRows = rows();
+    driver::Click(header, POINT{60, 8});  // the name column
+    EXPECT_TRUE(driver::WaitUntil([&] { return rows() != byDateRows; }, 5000)) << "the rows change their order";
+    driver::Shot::OfWindow(frame).Save("journey-10-header");
+  }
+  EXPECT_EQ(0u, again.Close(frame));
 }
 
 }  // namespace

@@ -555,13 +555,11 @@ void PhxTreeWin::TakeSelection(PhxTree* tree) {
   HTREEITEM item = tree->Selected();
   if (!item) return;
   if (PhxCategory* album = tree->NodeAlbum(item)) {
-    // An album that carries the active mark is active already; the active album itself
-    // changes nothing.
-    if (!(album->Record().flags & kAlbumMonitoring)) {
-      if (catalog_->ActiveAlbum() == album) return;
-      catalog_->SetActiveAlbum(album);
-      OpenActiveAlbum();
-    }
+    // The chosen album comes up in its window also when it is the active one already: a
+    // folder just registered is made active before its node is selected, and its window
+    // would otherwise never open.
+    if (catalog_->ActiveAlbum() != album) catalog_->SetActiveAlbum(album);
+    OpenActiveAlbum();
   } else if (PhxGroup* group = tree->NodeGroup(item)) {
     tree->RememberGroup(group);
   }

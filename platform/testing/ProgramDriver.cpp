@@ -112,13 +112,23 @@ INPUT MouseInput(DWORD flags) {
   return in;
 }
 
-// Moves the pointer as a mouse does and waits until it is there. Wine takes the pointer's
-// place from the X server whenever it is asked more than a tenth of a second after the
-// last move, so the X pointer itself must move: SetCursorPos warps it from a process that
-// has the display driver loaded (a console test program loads it with its first screen
-// DC). A warp can be refused while another client holds the pointer, so the place is
-// asked again after that tenth of a second and the warp repeated until it holds.
-void MoveTo(HWND window, POINT at) {
+// A mouse event at a point of the screen: every event carries its place, so that a late
+// pointer report from the X server cannot put a press somewhere else.
+INPUT MouseAt(DWORD flags, POINT screen) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT in = MouseInput(flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
+  in.mi.dx = (screen.x * 65536 + width - 1) / width;
+  in.mi.dy = (screen.y * 65536 + height - 1) / height;
+  return in;
+}
+
+// Moves the pointer as a mouse does and waits until it is there; the place on the screen.
+// Wine takes the pointer's place from the X server whenever it is asked more than a tenth
+// of a second after the last move, so the X pointer itself must move: SetCursorPos warps it
+// from a process that has the display driver loaded (a console test program loads it with
+// its first screen DC). A warp can be refused while another client holds the pointer, so
+// the place is asked again after that tenth of a second and the warp repeated until it holds.
+POINT MoveTo(HWND window, POINT at) {
   static const bool driverLoaded = ReleaseDC(nullptr, GetDC(nullptr)) != 0;
   (void)driverLoaded;
   ClientToScreen(window, &at);
@@ -130,15 +140,16 @@ void MoveTo(HWND window, POINT at) {
     there = GetCursorPos(&now) && now.x == at.x && now.y == at.y;
   }
   if (!there) ADD_FAILURE() << "the pointer did not reach " << at.x << "," << at.y;
-  std::vector<INPUT> move{MouseInput(MOUSEEVENTF_MOVE)};
+  std::vector<INPUT> move{MouseAt(0, at)};
   SendInputs(move);
   Sleep(kInputPause);
+  return at;
 }
 
-void Button(bool right, bool up) {
+void Button(POINT screen, bool right, bool up) {
   const DWORD flag = right ? (up ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_RIGHTDOWN)
                            : (up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN);
-  std::vector<INPUT> press{MouseInput(flag)};
+  std::vector<INPUT> press{MouseAt(flag, screen)};
   SendInputs(press);
 }
 
@@ -335,32 +346,32 @@ void BringToFront(HWND window) {
 
 void Click(HWND window, POINT at, bool right) {
   BringToFront(window);
-  MoveTo(window, at);
-  Button(right, false);
+  const POINT screen = MoveTo(window, at);
+  Button(screen, right, false);
   Sleep(kInputPause);
-  Button(right, true);
+  Button(screen, right, true);
   Sleep(kInputPause);
 }
 
 void DoubleClick(HWND window, POINT at) {
   BringToFront(window);
-  MoveTo(window, at);
+  const POINT screen = MoveTo(window, at);
   for (int i = 0; i < 2; ++i) {
-    Button(false, false);
-    Button(false, true);
+    Button(screen, false, false);
+    Button(screen, false, true);
   }
   Sleep(kInputPause);
 }
 
 void Drag(HWND window, POINT from, POINT to) {
   BringToFront(window);
-  MoveTo(window, from);
-  Button(false, false);
+  Button(MoveTo(window, from), false, false);
   Sleep(kInputPause);
   constexpr int kSteps = 8;
+  POINT screen{};
   for (int i = 1; i <= kSteps; ++i)
-    MoveTo(window, POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
-  Button(false, true);
+    screen = MoveTo(window, POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
+  Button(screen, false, true);
   Sleep(kInputPause);
 }
 
@@ -420,11 +431,30 @@ void Type(HWND window, const std::string& text) {
   }
 }
 
-void ChooseMenu(HWND window, const std::string& accessLetters) {
-  if (accessLetters.empty()) return;
-  auto vk = [](char c) { return (WORD)(VkKeyScanA((char)std::tolower((unsigned char)c)) & 0xff); };
-  Key(window, vk(accessLetters[0]), MOD_ALT);
-  for (size_t i = 1; i < accessLetters.size(); ++i) Key(window, vk(accessLetters[i]));
+void ChooseMenu(HWND window, const std::string& keys) {
+  if (keys.empty()) return;
+  auto vk = [](char c) {
+    if (c == '\n') return (WORD)VK_RETURN;
+    if (c == kMenuDown) return (WORD)VK_DOWN;
+    return (WORD)(VkKeyScanA((char)std::tolower((unsigned char)c)) & 0xff);
+  };
+  Key(window, vk(keys[0]), MOD_ALT);
+  for (size_t i = 1; i < keys.size(); ++i) {
+    // Each key goes to the menu loop, which must have opened the popup before it.
+    Sleep(2 * kInputPause);
+    std::vector<INPUT> press{KeyInput(vk(keys[i]), false), KeyInput(vk(keys[i]), true)};
+    SendInputs(press);
+  }
+  Sleep(2 * kInputPause);
+}
+
+void CloseMenus(HWND window) {
+  for (int i = 0; i < 3; ++i) {
+    std::vector<INPUT> escape{KeyInput(VK_ESCAPE, false), KeyInput(VK_ESCAPE, true)};
+    SendInputs(escape);
+    Sleep(2 * kInputPause);
+  }
+  (void)window;
 }
 
 // ---- Windows

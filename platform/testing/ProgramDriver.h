@@ -102,9 +102,16 @@ void Key(HWND window, WORD virtualKey, UINT modifiers = 0);
 // Types text into the focused control: ASCII as key strokes; a run of Japanese characters,
 // which no key makes without an IME, is pasted from the clipboard with Ctrl+V.
 void Type(HWND window, const std::string& text);
-// Chooses a menu item as a user does with the keyboard: Alt, then each access letter of
-// the path ("FI": the File menu's letter F, then I).
-void ChooseMenu(HWND window, const std::string& accessLetters);
+// Chooses a menu item as a user does with the keyboard: Alt with the first access letter,
+// then each further letter ("FI": the File menu's F, then I); '\n' stands for Enter, which
+// opens a submenu whose letter another item shares (the letter only selects it then).
+// kMenuDown stands for the Down arrow, for items drawn as pictures, which have no letters.
+constexpr char kMenuDown = '\x28';
+void ChooseMenu(HWND window, const std::string& keys);
+// Escape three times: closes a menu left open by a greyed item or a letter that led nowhere
+// (an open menu takes every click and key that follow). Only after a menu step whose effect
+// did not come: with no menu open the keys reach the focused control.
+void CloseMenus(HWND window);
 
 // ---- Windows of the other process.
 std::string Text(HWND window);
