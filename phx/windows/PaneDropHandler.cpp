@@ -199,8 +199,12 @@ HRESULT PaneDropHandler::DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD*
     *effect = ComputeEffect(keys, &hint);
     ShowHint(hint);
   });
-  // The file manager's files are taken too: the album's window registers or copies them.
-  fileDrag_ = !taken && !FAILED(result) && pane_->Album() && OffersFileList(data);
+  // The file manager's files are taken too: the album's window registers or copies them. A
+  // drag that offers the program's own format is judged by that format alone, so a block
+  // that is not ours is never read as a file list either.
+  FORMATETC own = SelectedFormat();
+  fileDrag_ = !taken && !FAILED(result) && pane_->Album() && data && data->QueryGetData(&own) != S_OK &&
+              OffersFileList(data);
   if (!taken) *effect = fileDrag_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
   return taken || !FAILED(result) ? S_OK : result;
 }
