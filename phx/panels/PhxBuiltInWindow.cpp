@@ -25,6 +25,7 @@
 #include "phx/search/KeywordDialogs.h"
 #include "phx/search/SearchResults.h"
 #include "phx/search/SimilarSearch.h"
+#include "phx/windows/FramePopups.h"
 #include "phx/windows/ItemMemoDialog.h"
 #include "phx/windows/PhxClipData.h"
 #include "phx/windows/PhxPane.h"
@@ -496,7 +497,7 @@ LRESULT PhxBuiltInWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
     case 10096:
     case 10097: RotatePhoto(id); return 0;
     case 10620:
-      if (e && !e->IsPart()) ShowFramePopupMenu();
+      if (e && !e->IsPart()) ShowFramePopupMenu(kEffectsPopup);
       return 0;
     case 10045:
       if (e && AlbumPane()) {

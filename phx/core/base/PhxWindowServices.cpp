@@ -90,19 +90,6 @@ HMENU FindMainMenuPopup(UINT id) {
   return pos >= 0 ? GetSubMenu(bar, pos) : nullptr;
 }
 
-void ShowFramePopupMenu() {
-  constexpr int kPopupMenus = 3, kEffectPopup = 13;
-  HWND main = GetMainWindowHandle();
-  HMENU menu = main ? ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPopupMenus)) : nullptr;
-  if (!menu) return;
-  if (HMENU popup = ::GetSubMenu(menu, kEffectPopup)) {
-    POINT p{};
-    ::GetCursorPos(&p);
-    ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, p.x, p.y, 0, main, nullptr);
-  }
-  ::DestroyMenu(menu);
-}
-
 CmdArgs::CmdArgs() : argc(__argc), argv(__argv) {}
 
 int CountSwitches(const CmdArgs& args) {

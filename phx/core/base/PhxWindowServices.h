@@ -30,9 +30,6 @@ int FindMenuItemPos(HMENU menu, UINT id);
 HMENU FindMainMenuPopup(UINT id);
 // Position of the first popup of menu that holds id; -1 otherwise.
 int FindSubMenuPos(HMENU menu, UINT id);
-// The picture-effect pop-up (pop-up 13 of the program's menu 3) at the cursor; its commands
-// go to the main window. Nothing without a main window or the pop-up.
-void ShowFramePopupMenu();
 
 // The command-line record: the run-time library's argument count and vector.
 struct CmdArgs {
