@@ -317,7 +317,7 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
     // The detail rows are drawn by the pane itself, with no list control to read: the order
     // a title click made shows in the first cell once the thumbnails are back (一覧, the
     // twelfth item).
-    driver::Click(header, POINT{60, 8});  // the name column
+    driver::Click(header, POINT{120, 8});  // the name column, beside the thumbnails' one
     driver::Shot::OfWindow(frame).Save("journey-10-header");
     EXPECT_TRUE(MenuDoes(frame, "V" + std::string(11, driver::kMenuDown) + "\n",
                          [&] { return driver::FindChild(pane, kHeaderClass) == nullptr; }))
