@@ -118,6 +118,11 @@ TEST(PhxJourney, ARegisteredFolderOpensInItsAlbumWindowAndTheTreeChoosesAlbums) 
     driver::Program second(program, "PHX.EXE", "\"" + trip + "\"");
     EXPECT_EQ(0u, second.WaitForExit());
     EXPECT_TRUE(ShowsAlbum(frame, "旅行", "road-second"));
+    // The folder tree offers the new album's name for editing; it is taken as offered.
+    if (HWND label = driver::FindChild(frame, "Edit")) {
+      driver::Key(label, VK_RETURN);
+      EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(frame, "Edit") == nullptr; }, 5000));
+    }
 
     HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
     ASSERT_NE(nullptr, folders);
