@@ -447,9 +447,10 @@ TEST_F(Application, HandedOverFolderIsRegisteredUnlessTheFrameIsDisabled) {
   EXPECT_EQ(nullptr, GetCatalog()->FindAlbumByPath(dir.File("旅行").c_str()));
   EnableWindow(w, TRUE);
 
-  // An index file that is no album's registers its folder.
-  suitetest::WriteAll(dir.File("旅行\\PHX.QAN"), "x", 1);
-  app.OpenPath(dir.File("旅行\\PHX.QAN").c_str());
+  // An index file that is no album's registers its folder. Its name is not the one the
+  // program keeps in a photo folder, which the registration would read as the album's own.
+  suitetest::WriteAll(dir.File("旅行\\OLD.QAN"), "x", 1);
+  app.OpenPath(dir.File("旅行\\OLD.QAN").c_str());
   EXPECT_NE(nullptr, GetCatalog()->FindAlbumByPath(dir.File("旅行").c_str()));
   // Anything else is ignored.
   const int before = GetCatalog()->Albums().Count();

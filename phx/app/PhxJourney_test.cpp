@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "phx/app/PhxUserStart.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
 
-constexpr const char* kFrameClass = "ov:Phx32Class";
+using phxdrive::kFrameClass;
 constexpr int kFolderTree = 100, kAlbumTree = 110;
 constexpr const char* kHeaderClass = "SysHeader32";
 constexpr int kViewerArea = 777;
@@ -72,7 +73,7 @@ size_t AlbumAreaColours(HWND frame, const std::string& shotName) {
 TEST(PhxJourney, TheProbeReadsTheMenusOfPhx) {
   driver::ProgramFolder program("menus");
   driver::Program phx(program, "PHX.EXE", "/nologo");
-  HWND frame = phx.WaitForWindow(kFrameClass);
+  HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame);
   const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
   const driver::MenuItem* exit = driver::FindMenuItem(menus, 24310);
@@ -109,7 +110,7 @@ TEST(PhxJourney, ARegisteredFolderOpensInItsAlbumWindowAndTheTreeChoosesAlbums) 
   const std::string trip = MakePhotoFolder(program, "旅行");
   {
     driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-    HWND frame = phx.WaitForWindow(kFrameClass);
+    HWND frame = phxdrive::WaitForFrame(phx);
     ASSERT_NE(nullptr, frame);
     EXPECT_TRUE(ShowsAlbum(frame, "写真", "road-registered")) << driver::DescribeWindows(frame);
 
@@ -117,6 +118,11 @@ TEST(PhxJourney, ARegisteredFolderOpensInItsAlbumWindowAndTheTreeChoosesAlbums) 
     driver::Program second(program, "PHX.EXE", "\"" + trip + "\"");
     EXPECT_EQ(0u, second.WaitForExit());
     EXPECT_TRUE(ShowsAlbum(frame, "旅行", "road-second"));
+    // The folder tree offers the new album's name for editing; it is taken as offered.
+    if (HWND label = driver::FindChild(frame, "Edit")) {
+      driver::Key(label, VK_RETURN);
+      EXPECT_TRUE(driver::WaitUntil([&] { return driver::FindChild(frame, "Edit") == nullptr; }, 5000));
+    }
 
     HWND folders = driver::FindChild(frame, "SysTreeView32", kFolderTree);
     ASSERT_NE(nullptr, folders);
@@ -128,7 +134,7 @@ TEST(PhxJourney, ARegisteredFolderOpensInItsAlbumWindowAndTheTreeChoosesAlbums) 
     EXPECT_EQ(0u, phx.Close(frame));
   }
   driver::Program again(program, "PHX.EXE", "/nologo");
-  HWND frame = again.WaitForWindow(kFrameClass);
+  HWND frame = phxdrive::WaitForFrame(again);
   ASSERT_NE(nullptr, frame);
   EXPECT_TRUE(ShowsAlbum(frame, "旅行", "road-restarted")) << "the album active at exit is shown again";
   EXPECT_EQ(0u, again.Close(frame));
@@ -184,10 +190,10 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
   driver::ProgramFolder program("journey");
   const std::string photos = MakePhotoFolder(program, "写真");
   RECT placed{};
-  std::vector<COLORREF> byDate;
+  std::vector<COLORREF> byName, byDate;
   {
     driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-    HWND frame = phx.WaitForWindow(kFrameClass);
+    HWND frame = phxdrive::WaitForFrame(phx);
     ASSERT_NE(nullptr, frame);
     SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
     ASSERT_TRUE(ShowsAlbum(frame, "写真", "journey-1-album")) << driver::DescribeWindows(frame);
@@ -212,7 +218,7 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
     // its letter with 画像一覧設定(&O): the letter selects it, Enter opens it with its first
     // item, 名前順, selected. Its items are drawn as pictures with their names and have no
     // letters: the arrow keys reach 日付順, the fourth. The order shows in the first cell.
-    const std::vector<COLORREF> byName = FirstCell(frame);
+    byName = FirstCell(frame);
     EXPECT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) != byName; }))
         << "日付順: the newest photo comes first";
     byDate = FirstCell(frame);
@@ -220,7 +226,8 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
     EXPECT_TRUE(MenuDoes(frame, "VO\n\n", [&] { return FirstCell(frame) == byName; })) << "名前順";
     EXPECT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) == byDate; })) << "日付順 again";
 
-    // Rename a photo from its context menu and take it back (Ctrl+Z).
+    // Rename a photo from its context menu. A photo's new name is not an undoable edit:
+    // Ctrl+Z takes back the last one kept, the date sort, and Shift+Ctrl+Z makes it again.
     driver::Click(pane, POINT{80, 60});
     driver::Click(pane, POINT{80, 60}, true);
     HWND rename = nullptr;
@@ -236,10 +243,12 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
       driver::Type(edit, "z_夜");  // the name without its extension, which stays
       driver::ClickButton(rename, IDOK);
       EXPECT_TRUE(driver::WaitUntil([&] { return Exists(photos + "\\z_夜.jpg"); }, 5000)) << before;
-      driver::Key(frame, 'Z', MOD_CONTROL);
-      EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(photos + "\\z_夜.jpg") && Exists(photos + "\\" + before); }, 5000))
-          << "undo gives the photo its name back";
     }
+    driver::Key(pane, 'Z', MOD_CONTROL);
+    EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) == byName; }, 5000)) << "取り消し: the name order again";
+    EXPECT_TRUE(Exists(photos + "\\z_夜.jpg")) << "the photo keeps its new name";
+    driver::Key(pane, 'Z', MOD_CONTROL | MOD_SHIFT);
+    EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) == byDate; }, 5000)) << "取り消しを戻す: the date order";
 
     // A new album and a new group in the album tree, named as their labels open.
     HWND albums = driver::FindChild(frame, "SysTreeView32", kAlbumTree);
@@ -282,7 +291,7 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
 
   // The next start: the albums, the sort order and the window's place are as they were.
   driver::Program again(program, "PHX.EXE", "/nologo");
-  HWND frame = again.WaitForWindow(kFrameClass);
+  HWND frame = phxdrive::WaitForFrame(again);
   ASSERT_NE(nullptr, frame);
   RECT r{};
   GetWindowRect(frame, &r);
@@ -310,16 +319,16 @@ TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
   EXPECT_TRUE(MenuDoes(frame, details, [&] { return (header = driver::FindChild(pane, kHeaderClass)) != nullptr; }))
       << "詳細";
   if (header) {
-    auto rows = [&] {
-      const driver::Shot shot = driver::Shot::OfWindow(pane);
-      std::vector<COLORREF> pixels;
-      for (int y = 30; y < std::min(shot.Height(), 200); ++y) pixels.push_back(shot.Pixel(60, y));
-      return pixels;
-    };
-    const std::vector<COLORREF> byDateRows = rows();
-    driver::Click(header, POINT{60, 8});  // the name column
-    EXPECT_TRUE(driver::WaitUntil([&] { return rows() != byDateRows; }, 5000)) << "the rows change their order";
+    // The detail rows are drawn by the pane itself, with no list control to read: the order
+    // a title click made shows in the first cell once the thumbnails are back (一覧, the
+    // twelfth item).
+    driver::Click(header, POINT{120, 8});  // the name column, beside the thumbnails' one
     driver::Shot::OfWindow(frame).Save("journey-10-header");
+    EXPECT_TRUE(MenuDoes(frame, "V" + std::string(11, driver::kMenuDown) + "\n",
+                         [&] { return driver::FindChild(pane, kHeaderClass) == nullptr; }))
+        << "一覧";
+    EXPECT_TRUE(driver::WaitUntil([&] { const auto first = FirstCell(frame); return !first.empty() && first != byDate; }, 5000))
+        << "the name column's title sorts the album by name";
   }
   EXPECT_EQ(0u, again.Close(frame));
 }

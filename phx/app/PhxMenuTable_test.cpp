@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "phx/app/PhxIds.h"
+#include "phx/app/PhxUserStart.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -203,11 +204,20 @@ TEST(PhxMenuTable, EveryItemInEveryStateIsAsTheTableSays) {
   WriteBmp(photos.File("a.bmp"), 80, 60, 0x40);
   WriteBmp(photos.File("b.bmp"), 60, 40, 0x80);
   driver::ProgramFolder program("menutable");
-  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos.Path() + "\"");
-  HWND frame = phx.WaitForWindow("ov:Phx32Class");
+  // A first start in a fresh program folder: no album yet.
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(nullptr, frame);
   phx.WaitIdle();
   CheckState(driver::ReadMenus(frame), kNoAlbum);
+
+  // The photo folder is registered by starting the program again with it, which hands it
+  // to the running copy.
+  {
+    driver::Program second(program, "PHX.EXE", "\"" + photos.Path() + "\"");
+    ASSERT_EQ(0u, second.WaitForExit());
+  }
+  phx.WaitIdle();
 
   // A new album opens its window and the album tree offers its name for editing, which is
   // taken as offered; then the registered folder's album, chosen in the folder tree with

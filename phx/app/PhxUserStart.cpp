@@ -1,0 +1,31 @@
+#include "phx/app/PhxUserStart.h"
+
+#include "phx/dialogs/OnePointGuide.h"
+
+namespace phxdrive {
+
+HWND StartupGuide(const driver::Program& phx) {
+  HWND dialog = phx.FindWindow("#32770");
+  // Told from the program's other dialogs by its close button's id.
+  return dialog && GetDlgItem(dialog, IDC_OP_CLOSE) ? dialog : nullptr;
+}
+
+HWND WaitForFrame(driver::Program& phx, DWORD guideWait) {
+  HWND frame = phx.WaitForWindow(kFrameClass);
+  if (!frame) return nullptr;
+  // The guide comes after the folders on the command line are opened, which may take a
+  // while; a start without it answers sooner only by the timeout.
+  HWND guide = nullptr;
+  if (!driver::WaitUntil([&] { return (guide = StartupGuide(phx)) != nullptr || !phx.Running(); }, guideWait))
+    return frame;
+  if (!guide) return frame;
+  phx.WaitIdle();
+  for (int attempt = 0; attempt < 3 && IsWindow(guide); ++attempt) {
+    driver::ClickButton(guide, IDC_OP_CLOSE);
+    driver::WaitUntil([&] { return !IsWindow(guide) || !IsWindowVisible(guide); }, 3000);
+  }
+  phx.WaitIdle();
+  return frame;
+}
+
+}  // namespace phxdrive

@@ -1,0 +1,25 @@
+// PHX.EXE started as a user starts it, for the tests that drive the running program: the
+// program from its folder, its main window once it waits for input, and the start-up
+// guide, which every start shows until its "do not show again" box is ticked, closed with
+// its own close button as a user closes it. Every end-to-end test of PHX starts it here.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/testing/ProgramDriver.h"
+
+namespace phxdrive {
+
+constexpr const char* kFrameClass = "ov:Phx32Class";
+
+// The start-up guide of the running program, or null when none shows.
+HWND StartupGuide(const driver::Program& phx);
+
+// Waits for PHX's main window and, when the start-up guide comes up, closes it with its
+// close button (a real click); the main window, or null when it did not come. A start
+// whose guide is switched off waits for it no longer than `guideWait`.
+HWND WaitForFrame(driver::Program& phx, DWORD guideWait = driver::kWait);
+
+}  // namespace phxdrive
