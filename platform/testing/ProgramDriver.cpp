@@ -431,6 +431,19 @@ void Type(HWND window, const std::string& text) {
   }
 }
 
+// Whether a popup menu of the window's program shows.
+static bool MenuShows(HWND window) {
+  DWORD program = 0;
+  GetWindowThreadProcessId(window, &program);
+  for (HWND menu = FindWindowExA(nullptr, nullptr, "#32768", nullptr); menu;
+       menu = FindWindowExA(nullptr, menu, "#32768", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(menu, &owner);
+    if (owner == program && IsWindowVisible(menu)) return true;
+  }
+  return false;
+}
+
 void ChooseMenu(HWND window, const std::string& keys) {
   if (keys.empty()) return;
   auto vk = [](char c) {
@@ -438,7 +451,16 @@ void ChooseMenu(HWND window, const std::string& keys) {
     if (c == kMenuDown) return (WORD)VK_DOWN;
     return (WORD)(VkKeyScanA((char)std::tolower((unsigned char)c)) & 0xff);
   };
-  Key(window, vk(keys[0]), MOD_ALT);
+  // The first Alt after a click may only end the window's own mouse handling, and the rest
+  // of the path would then go to the window itself (an Enter there opens the photo): the
+  // rest goes only once the popup shows; Alt and the first key are pressed again till then.
+  bool shows = false;
+  for (int attempt = 0; attempt < 3 && !shows; ++attempt) {
+    if (attempt > 0) CloseMenus(window);
+    Key(window, vk(keys[0]), MOD_ALT);
+    shows = keys.size() == 1 || WaitUntil([&] { return MenuShows(window); }, 2000);
+  }
+  if (!shows) return;
   for (size_t i = 1; i < keys.size(); ++i) {
     // Each key goes to the menu loop, which must have opened the popup before it.
     Sleep(2 * kInputPause);
