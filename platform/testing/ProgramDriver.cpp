@@ -1,6 +1,7 @@
 #include "platform/testing/ProgramDriver.h"
 
 #include <commctrl.h>
+#include <tlhelp32.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,7 +254,30 @@ ProgramFolder::ProgramFolder(const std::string& tag) : folder_(tag) {
     CreateDirectoryA(File(data).c_str(), nullptr);
 }
 
-ProgramFolder::~ProgramFolder() = default;
+// A program that one of the test's programs started in turn (the retouch program for a
+// photo, say) would outlive the test, keep the test's output pipe open and hold the files:
+// whatever still runs from this folder when the test is done is ended.
+ProgramFolder::~ProgramFolder() {
+  std::string prefix = Path() + "\\";
+  std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = snapshot.IsValid() && Process32First(snapshot.Get(), &entry); more;
+       more = Process32Next(snapshot.Get(), &entry)) {
+    ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                     entry.th32ProcessID));
+    if (!process) continue;
+    char image[MAX_PATH] = {};
+    DWORD size = sizeof image;
+    if (!QueryFullProcessImageNameA(process.Get(), 0, image, &size)) continue;
+    std::string path(image, size);
+    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+    if (path.compare(0, prefix.size(), prefix) != 0) continue;
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), 5000);
+  }
+}
 
 // ---- Program
 
