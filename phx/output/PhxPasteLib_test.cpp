@@ -13,6 +13,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/windows/WindowsTestSupport.h"
+#include "platform/testing/ProgramDriver.h"
 
 namespace {
 
@@ -139,22 +140,19 @@ TEST_F(PasteTargets, TheTargetUnderTheForegroundIsAskedAndPastedInto) {
   EXPECT_EQ(window, GetForegroundWindow());
 }
 
-// The retouch program started from the program folder lies under the foreground window, is
-// the built-in target and answers that it can take a paste (it opens a blank picture).
+// The retouch program started from (a copy of) the program folder lies under the foreground
+// window, is the built-in target and answers that it can take a paste (it opens a blank
+// picture).
 TEST_F(PasteTargets, TheRetouchProgramFromTheProgramFolderTakesAPaste) {
-  std::string program = RTX_PROGRAM;
-  for (char& c : program)
-    if (c == '/') c = '\\';
-  if (program[0] == '\\') program = "Z:" + program;
-  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program.c_str())) << program;
   ASSERT_EQ(nullptr, FindRetouchWindow()) << "no retouch program runs before the test";
-  const std::string folder = program.substr(0, program.rfind('\\'));
-  std::string line = "\"" + program + "\" /nologo";
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
-  WaitForInputIdle(pi.hProcess, 20000);
+  driver::ProgramFolder folder("paste");
+  driver::Program rtx(folder, "RTX.EXE", "/nologo");
+  ASSERT_TRUE(rtx.Started());
+  // A first start asks for the menu mode before its frame shows: the offered one will do.
+  HWND question = rtx.WaitForWindow("#32770", "Corvinaフォトレタッチ");
+  ASSERT_NE(nullptr, question);
+  driver::Key(question, VK_RETURN);
+  ASSERT_NE(nullptr, rtx.WaitForWindow("ov:QuorTry2PP32Class"));
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPasteTargetsKey);
   PhxPasteLib lib;
   PhxPasteApp* target = nullptr;
@@ -167,10 +165,6 @@ TEST_F(PasteTargets, TheRetouchProgramFromTheProgramFolderTakesAPaste) {
   EXPECT_NE(nullptr, target);
   EXPECT_TRUE(target && target->IsBuiltIn());
   EXPECT_TRUE(ready) << "the retouch program answers the paste query";
-  if (HWND w = FindRetouchWindow()) PostMessageA(w, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(pi.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
 }
 
 }  // namespace

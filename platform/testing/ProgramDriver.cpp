@@ -1,6 +1,7 @@
 #include "platform/testing/ProgramDriver.h"
 
 #include <commctrl.h>
+#include <tlhelp32.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,7 +254,30 @@ ProgramFolder::ProgramFolder(const std::string& tag) : folder_(tag) {
     CreateDirectoryA(File(data).c_str(), nullptr);
 }
 
-ProgramFolder::~ProgramFolder() = default;
+// A program that one of the test's programs started in turn (the retouch program for a
+// photo, say) would outlive the test, keep the test's output pipe open and hold the files:
+// whatever still runs from this folder when the test is done is ended.
+ProgramFolder::~ProgramFolder() {
+  std::string prefix = Path() + "\\";
+  std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = snapshot.IsValid() && Process32First(snapshot.Get(), &entry); more;
+       more = Process32Next(snapshot.Get(), &entry)) {
+    ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                     entry.th32ProcessID));
+    if (!process) continue;
+    char image[MAX_PATH] = {};
+    DWORD size = sizeof image;
+    if (!QueryFullProcessImageNameA(process.Get(), 0, image, &size)) continue;
+    std::string path(image, size);
+    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+    if (path.compare(0, prefix.size(), prefix) != 0) continue;
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), 5000);
+  }
+}
 
 // ---- Program
 
@@ -431,6 +455,19 @@ void Type(HWND window, const std::string& text) {
   }
 }
 
+// Whether a popup menu of the window's program shows.
+static bool MenuShows(HWND window) {
+  DWORD program = 0;
+  GetWindowThreadProcessId(window, &program);
+  for (HWND menu = FindWindowExA(nullptr, nullptr, "#32768", nullptr); menu;
+       menu = FindWindowExA(nullptr, menu, "#32768", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(menu, &owner);
+    if (owner == program && IsWindowVisible(menu)) return true;
+  }
+  return false;
+}
+
 void ChooseMenu(HWND window, const std::string& keys) {
   if (keys.empty()) return;
   auto vk = [](char c) {
@@ -438,7 +475,16 @@ void ChooseMenu(HWND window, const std::string& keys) {
     if (c == kMenuDown) return (WORD)VK_DOWN;
     return (WORD)(VkKeyScanA((char)std::tolower((unsigned char)c)) & 0xff);
   };
-  Key(window, vk(keys[0]), MOD_ALT);
+  // The first Alt after a click may only end the window's own mouse handling, and the rest
+  // of the path would then go to the window itself (an Enter there opens the photo): the
+  // rest goes only once the popup shows; Alt and the first key are pressed again till then.
+  bool shows = false;
+  for (int attempt = 0; attempt < 3 && !shows; ++attempt) {
+    if (attempt > 0) CloseMenus(window);
+    Key(window, vk(keys[0]), MOD_ALT);
+    shows = keys.size() == 1 || WaitUntil([&] { return MenuShows(window); }, 2000);
+  }
+  if (!shows) return;
   for (size_t i = 1; i < keys.size(); ++i) {
     // Each key goes to the menu loop, which must have opened the popup before it.
     Sleep(2 * kInputPause);
