@@ -5,10 +5,14 @@ Run from this folder: python3 make-pictures.py. For every design below it writes
   barNN.bmp      bitmap 1001, the bars' background, 1024 x 3, tiled over every bar area;
   previewNN.bmp  bitmap 1003, the chooser's preview, 217 x 168: the main window in miniature;
   ../designNN.h  the flags, colours and title the library hands to the album program.
-Both pictures are 8 bits a pixel with a full 256-entry colour table, written without any
-imaging library. Colours are given as (r, g, b).
+Both pictures are 8 bits a pixel with a full 256-entry colour table, written by the
+shared drawing primitives (tools/pictures). Colours are given as (r, g, b).
 """
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "pictures"))
+import pictures  # noqa: E402
 
 DESIGNS = [
     {
@@ -40,26 +44,17 @@ DESIGNS = [
     },
 ]
 
-WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+WHITE = pictures.WHITE
 SKY, HILL, SUN, SEA = (0x78, 0xB4, 0xE6), (0x46, 0x8C, 0x3C), (0xF0, 0xC8, 0x3C), (0x28, 0x64, 0xB4)
 
 
-class Picture:
+class Picture(pictures.Picture):
+    """A picture drawn in pixels (the shared primitives' grid of one unit a pixel, from the
+    top-left corner)."""
+
     def __init__(self, w, h, ground):
-        self.w, self.h = w, h
-        self.px = [[ground] * w for _ in range(h)]
-
-    def fill(self, x0, y0, x1, y1, c):
-        for y in range(max(y0, 0), min(y1, self.h)):
-            row = self.px[y]
-            for x in range(max(x0, 0), min(x1, self.w)):
-                row[x] = c
-
-    def frame(self, x0, y0, x1, y1, c):
-        self.fill(x0, y0, x1, y0 + 1, c)
-        self.fill(x0, y1 - 1, x1, y1, c)
-        self.fill(x0, y0, x0 + 1, y1, c)
-        self.fill(x1 - 1, y0, x1, y1, c)
+        super().__init__(w, h, ground, unit=1)
+        self.ox = self.oy = 0
 
     def tile(self, x0, y0, x1, y1, pattern):
         """Tiles a picture over the rectangle, aligned to the picture's origin."""
@@ -67,29 +62,6 @@ class Picture:
         for y in range(max(y0, 0), min(y1, self.h)):
             for x in range(max(x0, 0), min(x1, self.w)):
                 self.px[y][x] = pattern[y % ph][x % pw]
-
-    def write_bmp8(self, path):
-        colours = []
-        index = {}
-        for row in self.px:
-            for c in row:
-                if c not in index:
-                    index[c] = len(colours)
-                    colours.append(c)
-        if len(colours) > 256:
-            raise SystemExit("%s: %d colours do not fit a colour table" % (path, len(colours)))
-        colours += [BLACK] * (256 - len(colours))
-        stride = (self.w + 3) & ~3
-        pixels = bytearray()
-        for row in reversed(self.px):  # bottom-up
-            line = bytes(index[c] for c in row)
-            pixels += line + b"\0" * (stride - self.w)
-        table = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in colours)
-        offset = 14 + 40 + len(table)
-        head = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 8, 0, len(pixels), 2835, 2835, 256, 0)
-        with open(path, "wb") as f:
-            f.write(head + info + table + pixels)
 
 
 def bar_picture(d):
@@ -166,6 +138,6 @@ def write_values(d):
 
 for d in DESIGNS:
     bar = bar_picture(d)
-    bar.write_bmp8("bar%02d.bmp" % d["number"])
-    preview_picture(d, bar).write_bmp8("preview%02d.bmp" % d["number"])
+    bar.save_indexed("bar%02d.bmp" % d["number"], 8)
+    preview_picture(d, bar).save_indexed("preview%02d.bmp" % d["number"], 8)
     write_values(d)
