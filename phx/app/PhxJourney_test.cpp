@@ -20,16 +20,17 @@ using phxdrive::kFrameClass;
 constexpr int kFolderTree = 100, kAlbumTree = 110;
 constexpr const char* kHeaderClass = "SysHeader32";
 constexpr int kViewerArea = 777;
-// View > 並べ替え > 日付順, the fourth sort item.
-const std::string kByDate = std::string("VO\n") + std::string(3, driver::kMenuDown) + "\n";
+// View > 並べ替え > 日付順(&D) and 名前順(&N).
+const std::string kByDate = "VOD", kByName = "VON";
 
-// Six small photos, named in one order and dated in the reverse one, so that the name and
-// date orders differ.
+// Six small photos, dated so that no two of the orders a sort can make (name or date, up or
+// down) begin with the same photo: a, c, f and b come first in them.
 std::string MakePhotoFolder(const driver::ProgramFolder& program, const std::string& name) {
   const std::string folder = program.File(name);
   CreateDirectoryA(folder.c_str(), nullptr);
   const char* sources[] = {"colour.jpg", "camera3.jpg", "camera6.jpg", "camera8.jpg", "progressive.jpg", "restart.jpg"};
   const char* names[] = {"a_海.jpg", "b_山.jpg", "c_川.jpg", "d_空.jpg", "e_花.jpg", "f_森.jpg"};
+  const WORD days[] = {18, 20, 15, 19, 16, 17};
   for (int i = 0; i < 6; ++i) {
     const std::string from = suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + sources[i]);
     const std::string to = folder + "\\" + names[i];
@@ -37,7 +38,7 @@ std::string MakePhotoFolder(const driver::ProgramFolder& program, const std::str
     SYSTEMTIME st{};
     st.wYear = 2024;
     st.wMonth = 6;
-    st.wDay = WORD(20 - i);
+    st.wDay = days[i];
     st.wHour = 10;
     FILETIME ft;
     SystemTimeToFileTime(&st, &ft);
@@ -186,14 +187,11 @@ bool MenuDoes(HWND frame, const std::string& keys, const std::function<bool()>& 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A user's first session and the next start, in one run of the program each.
-// Not run yet: with every branch of the album windows together, asking 日付順 a second time
-// from the View menu (after 名前順) leaves the photos in name order, and the steps after it
-// follow from that; the cause is being looked for.
-TEST(PhxJourney, DISABLED_RegisterViewSortRenameOrganiseFindAndStartAgain) {
+TEST(PhxJourney, RegisterViewSortRenameOrganiseFindAndStartAgain) {
   driver::ProgramFolder program("journey");
   const std::string photos = MakePhotoFolder(program, "写真");
   RECT placed{};
-  std::vector<COLORREF> byName, byDate;
+  std::vector<COLORREF> byName, byDate, byNameDown;
   {
     driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
     HWND frame = phxdrive::WaitForFrame(phx);
@@ -217,17 +215,22 @@ TEST(PhxJourney, DISABLED_RegisterViewSortRenameOrganiseFindAndStartAgain) {
     EXPECT_TRUE(driver::WaitUntil([&] { return AlbumAreaColours(frame, "journey-3-back") > 50; }));
 
     // Sorting: by name and by date from the menu, by a column header of the detail view.
-    // The photos came in by name, so the first cell shows the first name. 並べ替え(&O) shares
-    // its letter with 画像一覧設定(&O): the letter selects it, Enter opens it with its first
-    // item, 名前順, selected. Its items are drawn as pictures with their names and have no
-    // letters: the arrow keys reach 日付順, the fourth. The order shows in the first cell.
+    // The photos came in by name, so the first cell shows the first name. 並べ替え(&O) comes
+    // before 画像一覧設定(&O), so its letter opens it (with 名前順 selected: an Enter would
+    // sort by name); the sort's own letter chooses it. The order shows in the first cell.
+    // Every sort turns the album's direction round first, and a new album's direction is
+    // "reversed": so the first sort runs up, the next one down, and so on.
     byName = FirstCell(frame);
     EXPECT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) != byName; }))
-        << "日付順: the newest photo comes first";
+        << "日付順: the oldest photo comes first";
     byDate = FirstCell(frame);
     driver::Shot::OfWindow(frame).Save("journey-4-by-date");
-    EXPECT_TRUE(MenuDoes(frame, "VO\n\n", [&] { return FirstCell(frame) == byName; })) << "名前順";
-    EXPECT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) == byDate; })) << "日付順 again";
+    EXPECT_TRUE(MenuDoes(frame, kByName, [&] {
+      const auto first = FirstCell(frame);
+      return !first.empty() && first != byName && first != byDate;
+    })) << "名前順, down: the last name comes first";
+    byNameDown = FirstCell(frame);
+    EXPECT_TRUE(MenuDoes(frame, kByDate, [&] { return FirstCell(frame) == byDate; })) << "日付順 again, up";
 
     // Rename a photo from its context menu. A photo's new name is not an undoable edit:
     // Ctrl+Z takes back the last one kept, the date sort, and Shift+Ctrl+Z makes it again.
@@ -248,7 +251,7 @@ TEST(PhxJourney, DISABLED_RegisterViewSortRenameOrganiseFindAndStartAgain) {
       EXPECT_TRUE(driver::WaitUntil([&] { return Exists(photos + "\\z_夜.jpg"); }, 5000)) << before;
     }
     driver::Key(pane, 'Z', MOD_CONTROL);
-    EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) == byName; }, 5000)) << "取り消し: the name order again";
+    EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) == byNameDown; }, 5000)) << "取り消し: the name order again";
     EXPECT_TRUE(Exists(photos + "\\z_夜.jpg")) << "the photo keeps its new name";
     driver::Key(pane, 'Z', MOD_CONTROL | MOD_SHIFT);
     EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) == byDate; }, 5000)) << "取り消しを戻す: the date order";
@@ -272,7 +275,10 @@ TEST(PhxJourney, DISABLED_RegisterViewSortRenameOrganiseFindAndStartAgain) {
     }
     driver::Shot::OfWindow(frame).Save("journey-6-organised");
 
-    // Find a photo by its name.
+    // Find a photo by its name, in the album chosen in the folder tree (the search looks in
+    // the tree's choice: the new group would hold no photo).
+    ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), "写真"));
+    EXPECT_TRUE(ShowsAlbum(frame, "写真", "journey-7-chosen"));
     driver::Key(frame, 'F', MOD_CONTROL);
     HWND find = phx.WaitForWindow("#32770", "検索", 5000);
     EXPECT_NE(nullptr, find) << "the find dialog";
@@ -281,10 +287,16 @@ TEST(PhxJourney, DISABLED_RegisterViewSortRenameOrganiseFindAndStartAgain) {
       if (!value) value = driver::FindChild(find, "ComboBox", 10515);
       ASSERT_NE(nullptr, value) << driver::DescribeWindows(find);
       driver::Click(value, POINT{10, 6});
-      driver::Type(value, "c_");
+      driver::Type(value, "e_");
       driver::ClickButton(find, IDOK);
+      EXPECT_TRUE(driver::WaitUntil([&] { return StartsWith(driver::Text(frame), "検索結果"); }, 8000))
+          << driver::Text(frame);
+      // "該当する画像は見つかりませんでした。" would come now, over the empty results album.
+      Sleep(1000);
+      HWND box = phx.FindWindow("#32770");
+      EXPECT_EQ(nullptr, box) << "a message instead of the photo: " << driver::Shot::OfScreen().Save("journey-7-message");
+      while ((box = phx.FindWindow("#32770")) != nullptr) driver::Key(box, VK_ESCAPE);
       EXPECT_TRUE(ShowsAlbum(frame, "検索結果", "journey-7-found")) << "the results album shows the photo found";
-      while (HWND box = phx.FindWindow("#32770")) driver::Key(box, VK_ESCAPE);
     }
 
     GetWindowRect(frame, &placed);
@@ -330,8 +342,8 @@ TEST(PhxJourney, DISABLED_RegisterViewSortRenameOrganiseFindAndStartAgain) {
     EXPECT_TRUE(MenuDoes(frame, "V" + std::string(11, driver::kMenuDown) + "\n",
                          [&] { return driver::FindChild(pane, kHeaderClass) == nullptr; }))
         << "一覧";
-    EXPECT_TRUE(driver::WaitUntil([&] { const auto first = FirstCell(frame); return !first.empty() && first != byDate; }, 5000))
-        << "the name column's title sorts the album by name";
+    EXPECT_TRUE(driver::WaitUntil([&] { return FirstCell(frame) == byName; }, 5000))
+        << "the name column's title sorts the album by name, up: the direction starts reversed again";
   }
   EXPECT_EQ(0u, again.Close(frame));
 }
