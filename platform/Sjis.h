@@ -36,18 +36,37 @@ inline const char* LastChar(const char* text) {
   return last;
 }
 
+// The length of the longest beginning of text[0, length) that is at most limit bytes long
+// and does not end inside a double-byte character: what a fixed-size field can take of a text.
+// A lead byte at the very end of the text counts as one byte.
+inline size_t WholeCharsLength(const char* text, size_t length, size_t limit) {
+  size_t n = 0;
+  while (n < length) {
+    const size_t step = IsLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < length ? 2 : 1;
+    if (n + step > limit) break;
+    n += step;
+  }
+  return n;
+}
+
 // Whether p (a character start) is a single-byte path separator.
 inline bool IsSeparator(const char* p) { return *p == '\\' || *p == '/'; }
+
+// The last single-byte '\' or '/' of a path, or null when it has none.
+inline const char* LastSeparator(const char* path) {
+  const char* last = nullptr;
+  for (const char* q = path; *q; q = Next(q))
+    if (IsSeparator(q)) last = q;
+  return last;
+}
 
 // The file-name part of a path: what follows its last single-byte '\' or '/', or a leading
 // drive "X:"; the whole path when it has neither.
 inline const char* FileNamePart(const char* path) {
   const char* p = path;
   if (p[0] && p[1] == ':' && !IsLeadByte(static_cast<unsigned char>(p[0]))) p += 2;
-  const char* name = p;
-  for (const char* q = p; *q; q = Next(q))
-    if (IsSeparator(q)) name = q + 1;
-  return name;
+  const char* last = LastSeparator(p);
+  return last ? last + 1 : p;
 }
 
 // Whether a path ends in a single-byte '\' or '/' (a trail byte 0x5C does not count).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 TEST(Sjis, LeadBytesAreThoseOfCodePage932) {
@@ -53,4 +54,25 @@ TEST(Sjis, FileNamePartAndEndingSeparator) {
     EXPECT_STREQ(sjis::FileNamePart(c.path), c.name) << c.path;
     EXPECT_EQ(sjis::EndsWithSeparator(c.path), c.endsWithSeparator) << c.path;
   }
+}
+
+TEST(Sjis, LastSeparatorIsNeverATrailByte) {
+  const std::string path = "C:\\写真\\表ソ";
+  EXPECT_EQ(sjis::LastSeparator(path.c_str()), path.c_str() + 6);
+  EXPECT_EQ(sjis::LastSeparator("表ソ能"), nullptr);
+  EXPECT_EQ(sjis::LastSeparator(""), nullptr);
+}
+
+TEST(Sjis, WholeCharsLengthNeverEndsInsideACharacter) {
+  struct Case {
+    const char* text;
+    size_t limit;
+    size_t length;
+  };
+  const Case cases[] = {
+      {"ab表c", 10, 5}, {"ab表c", 4, 4}, {"ab表c", 3, 2}, {"ab表c", 0, 0},
+      {"表表", 3, 2},   {"\x95", 5, 1},  {"a\x95", 2, 2}, {"", 5, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sjis::WholeCharsLength(c.text, std::strlen(c.text), c.limit), c.length) << c.text << " " << c.limit;
 }

@@ -8,6 +8,7 @@
 
 #include "phx/controls/BarDrawing.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -47,15 +48,7 @@ std::string InfoFolderText(const InfoBarPhoto& photo) {
   std::string shown = photo.path;
   if (!(photo.flags & kPartFlag)) {
     // The folder: up to the last backslash that is not the second byte of a character.
-    size_t last = std::string::npos;
-    for (size_t i = 0; i < shown.size(); ++i) {
-      if (::IsDBCSLeadByteEx(932, (BYTE)shown[i]) && i + 1 < shown.size()) {
-        ++i;
-        continue;
-      }
-      if (shown[i] == '\\') last = i;
-    }
-    if (last != std::string::npos) shown.resize(last);
+    if (const char* last = sjis::LastSeparator(shown.c_str())) shown.resize(last - shown.c_str());
   }
   return "ﾊﾟｽ：" + shown + " ";
 }

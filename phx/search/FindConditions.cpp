@@ -16,6 +16,7 @@
 #include "phx/search/SearchStrings.h"
 #include "phx/search/SearchText.h"
 #include "phx/search/qlas/Qlas4.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ void DestroySearchGlobals() { gConditions.reset(); }
 void EscapeBackslashes(char* dest, const char* source) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(source);
   while (*s) {
-    if (IsDBCSLeadByteEx(932, *s)) {
+    if (sjis::IsLeadByte(*s)) {
       *dest++ = static_cast<char>(*s++);
       if (!*s) break;
       *dest++ = static_cast<char>(*s++);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <imm.h>
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -20,6 +21,7 @@
 #include "phx/windows/PhxPane.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TGdiObject.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -37,14 +39,7 @@ PhxItemInfo* NextPhoto(PhxItemInfo* e) { return static_cast<PhxItemInfo*>(e->Nex
 
 // Cuts a text to at most 255 bytes without splitting a double-byte character.
 std::string CutKeyword(const char* text) {
-  std::string out;
-  for (const char* p = text; *p;) {
-    const size_t n = (::IsDBCSLeadByteEx(932, (BYTE)*p) && p[1]) ? 2 : 1;
-    if (out.size() + n > kTextBytes - 1) break;
-    out.append(p, n);
-    p += n;
-  }
-  return out;
+  return std::string(text, sjis::WholeCharsLength(text, std::strlen(text), kTextBytes - 1));
 }
 
 // Running out of memory in a list is told to the user; what was written stays.

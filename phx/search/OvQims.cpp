@@ -6,6 +6,7 @@
 #include "phx/core/base/PhxException.h"
 #include "phx/search/SearchStrings.h"
 #include "platform/classlib/TXOwl.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -17,16 +18,8 @@ std::string ProgramFolder() {
   char path[MAX_PATH] = {};
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return std::string();
-  char* slash = nullptr;
   // The last backslash that is not the trail byte of a double-byte character.
-  for (char* p = path; *p; ++p) {
-    if (IsDBCSLeadByte((BYTE)*p) && p[1]) {
-      ++p;
-      continue;
-    }
-    if (*p == '\\') slash = p;
-  }
-  if (slash) *slash = 0;
+  if (const char* slash = sjis::LastSeparator(path)) path[slash - path] = 0;
   return path;
 }
 

@@ -18,24 +18,11 @@
 #include "phx/search/PhxKeyword.h"
 #include "phx/windows/PhxColumnHeader.h"
 #include "platform/classlib/TXOwl.h"
+#include "platform/Sjis.h"
 
 namespace {
 
 constexpr UINT kAlignBits = DT_CENTER | DT_RIGHT;
-
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByteEx(932, c) != 0; }
-
-// The longest beginning of text of at most limit bytes that does not end inside a
-// double-byte character.
-size_t WholeCharacters(const char* text, size_t length, size_t limit) {
-  size_t i = 0;
-  while (i < length) {
-    const size_t step = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length ? 2 : 1;
-    if (i + step > limit) break;
-    i += step;
-  }
-  return i;
-}
 
 CellArt& Art() {
   static CellArt art;
@@ -133,7 +120,7 @@ std::string JoinedKeywords(const PhxKeyword& keywords) {
   for (int i = 0; i < keywords.Count() && out.size() < kLimit; ++i) {
     const std::string piece = keywords.At(i) + "  ";
     const size_t room = kLimit - out.size();
-    out.append(piece, 0, WholeCharacters(piece.data(), piece.size(), room));
+    out.append(piece, 0, sjis::WholeCharsLength(piece.data(), piece.size(), room));
     if (piece.size() > room) break;
   }
   return out;
@@ -263,7 +250,7 @@ void CellDC::EndText() {
 
 void CellDC::DrawTextLine(const char* text, const RECT& r) {
   const size_t length = std::strlen(text);
-  std::string line(text, WholeCharacters(text, length, 255));
+  std::string line(text, sjis::WholeCharsLength(text, length, 255));
   FitTextWidth(Handle, line, r.right - r.left, "...");
   DrawTextRaw(line.c_str(), static_cast<int>(line.size()), r);
 }

@@ -75,7 +75,9 @@ bool EditCountsCharacters() {
     HWND probe = ::CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr,
                                    ::GetModuleHandleA(nullptr), nullptr);
     if (!probe) return false;
-    // One double-byte character of the ANSI code page, when it has such characters.
+    // One double-byte character of the ANSI code page, when it has such characters. This
+    // asks the running system on purpose (not the suite's code page 932 rule): the probe
+    // finds out how the system's own edit control counts characters.
     char text[3] = {};
     for (int lead = 0x81; lead < 0x100 && !text[0]; ++lead) {
       if (!::IsDBCSLeadByte((BYTE)lead)) continue;
@@ -96,6 +98,8 @@ bool EditCountsCharacters() {
   return characters;
 }
 
+// The edit control counts characters by the running system's ANSI code page, so these two
+// step by the system's lead bytes, as the probe above does, not by the suite's 932 rule.
 int EditCharFromByte(const std::string& text, int byte) {
   int chars = 0;
   for (size_t i = 0; i < text.size() && (int)i < byte; ++chars) {

@@ -18,6 +18,7 @@
 #include "common/XtdPlugin.h"
 #include "plugins/contract/XtndInterface.h"
 #include "resource.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void CopyTitle(char* title, size_t size, const std::string& text) {
   if (!title || size == 0) return;
   size_t n = 0;
   while (n < text.size() && text[n]) {
-    const size_t step = IsDBCSLeadByteEx(932, BYTE(text[n])) ? 2 : 1;
+    const size_t step = sjis::IsLeadByte(BYTE(text[n])) ? 2 : 1;
     if (n + step > size - 1 || n + step > text.size()) break;
     n += step;
   }

@@ -24,6 +24,7 @@
 #include "rtx/core/base/TextRoutines.h"
 #include "rtx/document/PictureRecord.h"
 #include "rtx/toolwindows/ToolWindowState.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool SplitDevice(const char* value, std::string parts[3]) {
   int part = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(value);
   while (*p) {
-    if (::IsDBCSLeadByte(*p) && p[1]) {
+    if (sjis::IsLeadByte(*p) && p[1]) {
       parts[part].append(reinterpret_cast<const char*>(p), 2);
       p += 2;
       continue;

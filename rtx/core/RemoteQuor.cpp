@@ -4,6 +4,7 @@
 
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/base/TextRoutines.h"
+#include "platform/Sjis.h"
 
 RemoteQuor* TheRemoteQuor = nullptr;
 
@@ -16,14 +17,8 @@ constexpr UINT kMsgUnknownException = 32767;
 void PutText(char* field, size_t size, const char* text) {
   std::memset(field, 0, size);
   if (!text) return;
-  size_t n = 0;
-  while (text[n] && n + 1 < size) {
-    const unsigned char c = (unsigned char)text[n];
-    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    const size_t width = (lead && text[n + 1]) ? 2 : 1;
-    if (n + width >= size) break;
-    n += width;
-  }
+  if (size == 0) return;
+  const size_t n = sjis::WholeCharsLength(text, std::strlen(text), size - 1);
   std::memcpy(field, text, n);
 }
 

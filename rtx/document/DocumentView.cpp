@@ -15,6 +15,7 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/PictureRecord.h"
 #include "rtx/tools/EdBase.h"
+#include "platform/Sjis.h"
 
 uint32_t HeldModifierKeys = 0;
 EdRect VisiblePictRect = {0, 0, 0, 0};
@@ -692,7 +693,7 @@ void VDefView::MovePointerByKey(int key) {
 
 LRESULT VDefView::EvCharMessage(WPARAM wp, LPARAM) {
   const uint8_t ch = static_cast<uint8_t>(wp);
-  if (!gPendingLeadByte && IsDBCSLeadByte(ch)) {
+  if (!gPendingLeadByte && sjis::IsLeadByte(ch)) {
     ToolEvents.key = ch;
     gPendingLeadByte = true;
     return 0;

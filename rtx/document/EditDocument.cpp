@@ -30,6 +30,7 @@
 #include "rtx/toolwindows/ToolWindowState.h"
 #include "rtxcom3/rtxcom3.h"
 #include "xtdhost/ConverterList.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -168,13 +169,8 @@ std::string NextFreeCopyName(const char* path) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "(%u)", n);
     const size_t room = 255 > std::strlen(suffix) ? 255 - std::strlen(suffix) : 0;
-    size_t keep = 0;
     // Cut at whole characters: a lead byte never stays without its trail byte.
-    while (keep < name.size()) {
-      const size_t step = IsDBCSLeadByteEx(932, (BYTE)name[keep]) && keep + 1 < name.size() ? 2 : 1;
-      if (keep + step > room) break;
-      keep += step;
-    }
+    const size_t keep = sjis::WholeCharsLength(name.data(), name.size(), room);
     const std::string candidate = folder + name.substr(0, keep) + suffix + extension;
     if (!IsPathOpen(candidate.c_str()) && GetFileAttributesA(candidate.c_str()) == INVALID_FILE_ATTRIBUTES)
       return candidate;

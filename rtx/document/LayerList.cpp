@@ -18,6 +18,7 @@
 #include "rtx/document/LayerStep.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -25,18 +26,11 @@ std::vector<VDefLayerList*> gLists;
 VDefLayerList::RefreshHook gRefresh = nullptr;
 VDefLayerList::NewDocumentOpener gNewDocumentOpener = nullptr;
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // "%sのｺﾋﾟｰ" cut to 255 bytes without splitting a double-byte character.
 void CopyName(const char* source, char* out) {
   char text[600];
   std::snprintf(text, sizeof text, "%sのｺﾋﾟｰ", source);
-  size_t n = 0;
-  while (text[n]) {
-    const size_t step = IsLeadByte((unsigned char)text[n]) && text[n + 1] ? 2 : 1;
-    if (n + step > 255) break;
-    n += step;
-  }
+  const size_t n = sjis::WholeCharsLength(text, std::strlen(text), 255);
   std::memcpy(out, text, n);
   out[n] = '\0';
 }

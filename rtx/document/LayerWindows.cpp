@@ -21,6 +21,7 @@
 #include "rtx/document/UndoTiles.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/tools/EdBase.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -264,14 +265,9 @@ int ChooseWithOpenDialog(char* path, const char* title) {
   return BrowseOpenImageFile(app ? app->GetMainWindow() : nullptr, path, title, folders);
 }
 
-// The name after the last folder separator, read a character at a time (a trail byte of
-// a double-byte character may equal '\').
-const char* FileNameOf(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; p = CharNextA(p))
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  return name;
-}
+// The name after the last folder separator (a trail byte of a double-byte character may
+// equal '\').
+const char* FileNameOf(const char* path) { return sjis::FileNamePart(path); }
 
 uint8_t Luminance(uint32_t r, uint32_t g, uint32_t b) { return (uint8_t)((299 * r + 587 * g + 114 * b + 5) / 1000); }
 
