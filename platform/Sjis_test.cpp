@@ -58,7 +58,7 @@ TEST(Sjis, FileNamePartAndEndingSeparator) {
 
 TEST(Sjis, LastSeparatorIsNeverATrailByte) {
   const std::string path = "C:\\写真\\表ソ";
-  EXPECT_EQ(sjis::LastSeparator(path.c_str()), path.c_str() + 6);
+  EXPECT_EQ(sjis::LastSeparator(path.c_str()), path.c_str() + 7);
   EXPECT_EQ(sjis::LastSeparator("表ソ能"), nullptr);
   EXPECT_EQ(sjis::LastSeparator(""), nullptr);
 }

@@ -44,7 +44,13 @@ if [ ! -f "$prefix/.suite-ready" ]; then
   "$WINESERVER" -w
   touch "$prefix/.suite-ready"
 fi
-# Keep one wineserver and one desktop process for the whole test run.
+# Keep one wineserver and one desktop process for the whole test run. A wineserver whose
+# desktop lives on another display than this run's (an earlier run's, gone or not) makes
+# every new window fail with an X error: it is ended first.
+if [ "$(cat "$prefix/.desktop.display" 2>/dev/null)" != "${DISPLAY:-}" ] && [ -f "$prefix/.desktop.pid" ]; then
+  "$WINESERVER" -k 2>/dev/null
+  rm -f "$prefix/.desktop.pid"
+fi
 if [ ! -f "$prefix/.desktop.pid" ] || ! kill -0 "$(cat "$prefix/.desktop.pid")" 2>/dev/null; then
   setsid "$WINESERVER" -p60 </dev/null >/dev/null 2>&1
   counted setup wineboot
@@ -53,6 +59,7 @@ if [ ! -f "$prefix/.desktop.pid" ] || ! kill -0 "$(cat "$prefix/.desktop.pid")" 
     counted setup explorer
     setsid "$WINE" explorer.exe /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &
     echo $! >"$prefix/.desktop.pid"
+    echo "$DISPLAY" >"$prefix/.desktop.display"
   fi
 fi
 flock -u 9
