@@ -103,8 +103,9 @@ void FakeCallback::Notify(CString format, UINT, CString, CString) { notified.pus
 
 void FakeCallback::SetStatusText(int, CString format, CString, CString) { status.push_back(format.c_str()); }
 
-int FakeCallback::StepProgress(int, int) {
+int FakeCallback::StepProgress(int key, int) {
   ++steps;
+  if (key && cancelOnKey) return -1;
   if (stepCountdown > 0 && --stepCountdown == 0) return -1;
   return 2;
 }

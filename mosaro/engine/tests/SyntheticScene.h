@@ -43,6 +43,8 @@ class FakeCallback : public CVkCallback {
   int loads = 0;
   // StepProgress answers this once the countdown reaches 0 (−1 cancels).
   int stepCountdown = -1;
+  // A key down during the run makes the user stop it.
+  bool cancelOnKey = false;
   int steps = 0;
 
   CRect GetPhotoSize(CString path) override;
