@@ -218,7 +218,7 @@ void CKpic::PackMarks() {
         moved = true;
       }
       if (marks[k].state > 0) ++packed;
-      if (k >= n - 1 && packed >= n) return;
+      if (k == n - 1 && packed == n) return;  // the first n slots hold the n records
     }
     if (!moved) break;
   }
