@@ -151,6 +151,17 @@ TEST_F(ComposeTest, PhotosThatCannotBePlacedAreLeftOutAndSizesMustAgree) {
     EXPECT_EQ(c.wrap.GetProgressState(), 0);
   }
   {
+    SCOPED_TRACE("off the grid");
+    Composition c({{Cam(0.0, 0.0), {0, 0}}, {Cam(0.55, 0.0), {1, 0}}, {Cam(-0.55, 0.0), {30000, 30000}}}, "offgrid");
+    EXPECT_EQ(c.wrap.Compose(), 1);  // never connected, never counted, never tried
+    EXPECT_EQ(c.wrap.GetFixedCount(), 2);
+    EXPECT_EQ(c.Photo(2)->layoutState, 0);
+    EXPECT_EQ(c.Photo(2)->GetMarkCount(), 0);
+    int count = 0;
+    EXPECT_EQ(c.wrap.Core()->CountConnected(-1, count), 2);
+    EXPECT_EQ(count, 2);
+  }
+  {
     SCOPED_TRACE("turned by a quarter");
     Camera upright = Cam(0.5, 0.0);
     upright.width = 480;
