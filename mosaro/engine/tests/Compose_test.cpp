@@ -3,7 +3,7 @@
 // took the views.
 #include <gtest/gtest.h>
 
-#include <cfenv>
+#include <float.h>
 #include <cmath>
 #include <memory>
 

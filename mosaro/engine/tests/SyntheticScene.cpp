@@ -20,7 +20,11 @@ double Smooth(double u, double v, int seed, int channel) {
   auto at = [&](int i, int j) { return (double)((Hash(i, j, seed) >> (8 * channel)) & 0xFF); };
   return (at(x, y) * (1 - fx) + at(x + 1, y) * fx) * (1 - fy) + (at(x, y + 1) * (1 - fx) + at(x + 1, y + 1) * fx) * fy;
 }
+
+double gDetail = 1.0;
 }  // namespace
+
+void SetDetailScale(double scale) { gDetail = scale; }
 
 uint32_t ColourAt(double yaw, double pitch) {
   double c[3];
@@ -52,19 +56,21 @@ CKpic* PosedPhoto(const Camera& cam) {
   return p;
 }
 
-std::vector<uint32_t> Render(const Camera& cam) {
+std::vector<uint32_t> Render(const Camera& cam, int samples) {
   CKpic* p = PosedPhoto(cam);
   std::vector<uint32_t> px((size_t)cam.width * cam.height);
   for (int y = 0; y < cam.height; ++y)
     for (int x = 0; x < cam.width; ++x) {
       // The mean of four samples inside the pixel, as a lens and sensor would give.
       int sum[3] = {0, 0, 0};
-      for (int s = 0; s < 4; ++s) {
-        Vec2d d = p->PixelPosToDirection(Vec2d(x - 0.25 + 0.5 * (s & 1), y - 0.25 + 0.5 * (s >> 1)));
-        uint32_t c = ColourAt(d.x, d.y);
+      for (int s = 0; s < samples; ++s) {
+        Vec2d at = samples == 1 ? Vec2d(x, y) : Vec2d(x - 0.25 + 0.5 * (s & 1), y - 0.25 + 0.5 * (s >> 1));
+        Vec2d d = p->PixelPosToDirection(at);
+        uint32_t c = ColourAt(d.x * gDetail, d.y * gDetail);
         for (int ch = 0; ch < 3; ++ch) sum[ch] += (c >> (8 * ch)) & 0xFF;
       }
-      px[(size_t)y * cam.width + x] = (uint32_t)(sum[0] / 4) | ((uint32_t)(sum[1] / 4) << 8) | ((uint32_t)(sum[2] / 4) << 16);
+      px[(size_t)y * cam.width + x] =
+          (uint32_t)(sum[0] / samples) | ((uint32_t)(sum[1] / samples) << 8) | ((uint32_t)(sum[2] / samples) << 16);
     }
   delete p;
   return px;

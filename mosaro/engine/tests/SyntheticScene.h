@@ -14,6 +14,9 @@ namespace scene {
 // The scene's colour seen in a direction (yaw, pitch): random-coloured blocks of several
 // sizes over smooth noise, so that every part has corners and no two parts look alike.
 uint32_t ColourAt(double yaw, double pitch);
+// Renders see the scene's pattern this many times finer (views of longer focal length keep
+// the same detail per pixel); 1 unless set.
+void SetDetailScale(double scale);
 
 struct Camera {
   double yaw = 0, pitch = 0, roll = 0;
@@ -22,8 +25,9 @@ struct Camera {
   int width = 640, height = 480;
 };
 
-// The view's pixels (COLORREF), rendered through the engine's camera model.
-std::vector<uint32_t> Render(const Camera& cam);
+// The view's pixels (COLORREF), rendered through the engine's camera model: the mean of
+// four samples per pixel, or one (the benchmark's large views).
+std::vector<uint32_t> Render(const Camera& cam, int samples = 4);
 // A photo object posed as the camera (for truth mappings).
 CKpic* PosedPhoto(const Camera& cam);
 
