@@ -198,6 +198,9 @@ int main(int argc, char** argv) {
   // Placement error: where a pixel seen by two side neighbours lands, engine against truth.
   double sum = 0, worst = 0;
   int pairs = 0;
+  // The same points for the native comparison: image numbers in file order, B's pixel and
+  // the truth in A.
+  FILE* pairFile = std::fopen((folder + "\\pairs.txt").c_str(), "w");
   for (size_t a = 0; a < views.size(); ++a)
     for (size_t b = 0; b < views.size(); ++b) {
       CPoint d = views[a].cell - views[b].cell;
@@ -208,11 +211,13 @@ int main(int argc, char** argv) {
       CKpic* ea = wrap.GetPhotoByPath(views[a].path.c_str());
       CKpic* eb = wrap.GetPhotoByPath(views[b].path.c_str());
       double e = (ea->DirectionToPixelPos(eb->PixelPosToDirection(pb)) - truth).Length();
+      if (pairFile) std::fprintf(pairFile, "%d %d %.3f %.3f %.3f %.3f\n", (int)a, (int)b, pb.x, pb.y, truth.x, truth.y);
       sum += e;
       worst = std::max(worst, e);
       ++pairs;
     }
 
+  if (pairFile) std::fclose(pairFile);
   t = Clock::now();
   CRect bounds = wrap.GetBounds();
   int width = bounds.Width() >= bounds.Height() ? 1600 : 1600 * bounds.Width() / bounds.Height();
