@@ -648,3 +648,44 @@ TEST(EngineMapping, MethodsPointsAndHitTests) {
   EXPECT_TRUE(core.HitTestPhoto(&p, 300, 200, 21, 1));
   EXPECT_EQ(core.MapPoint(&p, 100, -50), CPoint(420, 190));
 }
+
+TEST(EngineRefine, IdleWorkEveryHundredAndFirstCallAndFocalSteps) {
+  CVkompWrap wrap;
+  scene::FakeCallback cb;
+  cb.wrap = &wrap;
+  wrap.SetCallback(&cb);
+  std::string path = scene::MakePhotoFile("idle.jpg");
+  cb.views.push_back({path, scene::Render(scene::Camera()), 640, 480});
+  wrap.AddPhoto(path.c_str());
+  CKpic* p = wrap.GetPhoto(0);
+  ASSERT_NE(p, nullptr);
+  // The first hundred calls only count; the next one loads and evaluates a chunk.
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(wrap.ExamineImages(), i);
+  EXPECT_EQ(cb.loads, 0);
+  EXPECT_EQ(wrap.ExamineImages(), 0);
+  EXPECT_EQ(cb.loads, 1);
+  EXPECT_TRUE(p->IsLoaded());
+  EXPECT_TRUE(cb.Said("画像データを調べています。"));
+  EXPECT_EQ(wrap.ExamineImages(), 0);  // counting again
+  // A photo with 7 linked marks is left alone by the idle improvement.
+  CVkCore* core = wrap.Core();
+  core->fixedCount = 1;
+  core->engineState = 4;
+  p->layoutState = 1;
+  cb.SetCurrentPhoto(path.c_str());
+  for (int i = 0; i < 7; ++i) {
+    p->marks[i].state = 1;
+    p->marks[i].link = 3;
+  }
+  EXPECT_EQ(core->ImproveCurrentPhoto(), 0);
+  EXPECT_EQ(core->progressState, 0);
+  // The lens coefficient: below 0.002 in magnitude every photo gets 0.
+  core->distortion = 0.0019;
+  core->ApplyLensModel(p);
+  EXPECT_EQ(p->lensK, 0.0);
+  core->distortion = -0.02;
+  core->distortionScale = 0;
+  core->ApplyLensModel(p);
+  EXPECT_DOUBLE_EQ(p->lensK, -0.02 / 640);
+  EXPECT_DOUBLE_EQ(p->principal.x, 639 * 0.5);
+}
