@@ -49,6 +49,11 @@ int TString::Compare(const char* a, const char* b) {
                      reinterpret_cast<const unsigned char*>(b), caseSensitive_);
 }
 
+int TString::Compare(const char* a, const char* b, bool caseSensitive) {
+  return CompareText(reinterpret_cast<const unsigned char*>(a),
+                     reinterpret_cast<const unsigned char*>(b), caseSensitive);
+}
+
 int TString::Compare(const TString& other) const { return Compare(c_str(), other.c_str()); }
 
 size_t TString::find(const TString& what, size_t from) const {

@@ -19,6 +19,8 @@ class TString {
   // -1, 0 or 1 by the switch.
   int Compare(const TString& other) const;
   static int Compare(const char* a, const char* b);
+  // The same comparison with the case rule given, whatever the switch says.
+  static int Compare(const char* a, const char* b, bool caseSensitive);
   bool operator==(const TString& o) const { return Compare(o) == 0; }
   bool operator!=(const TString& o) const { return Compare(o) != 0; }
   bool operator<(const TString& o) const { return Compare(o) < 0; }

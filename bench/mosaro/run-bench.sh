@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Mosaro's engine against Hugin on the same photos, in the same minute: the engine's driver
+# (under Wine) makes side x side 4000 x 3000 JPEG views of a synthetic scene, loads them
+# through the JPEG plug-in, composes, renders at a long side of 1600 and writes a BMP;
+# natively Hugin's command-line tools (pto_gen, cpfind --multirow, autooptimiser -a -m -l -s,
+# pano_modify, nona) and enblend make the same picture from the same files. Prints both
+# times, their ratio, and both placement errors against the cameras (pixels in the
+# 4000-pixel photos, at points that two side neighbours both see; Hugin's through
+# pano_trafo). Usage: bench/mosaro/run-bench.sh [build folder] [side (2 or 4)]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+side=${2:-2}
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+work="$build/tests/TMP/mosaro$side"
+mkdir -p "$work"
+now() { date +%s%N; }
+ms() { echo $(( ($2 - $1) / 1000000 )); }
+
+t0=$(now)
+out=$(cd "$build/tests" && "$root/tools/wine-run.sh" "$build/wineprefix" ./mosaro_bench.exe "$side" "TMP\\mosaro$side" 2>/dev/null | tr -d '\r')
+t1=$(now)
+echo "$out"
+engine_ms=$(echo "$out" | awk '/^load_ms/ { print $2 + $4 + $6 + $12 }')
+
+# Hugin, natively, on the same files.
+hugin="$work/hugin"
+rm -rf "$hugin" && mkdir -p "$hugin"
+cd "$hugin"
+h0=$(now)
+pto_gen -f 50 -o p.pto "$work"/view*.jpg >/dev/null 2>&1
+h1=$(now)
+cpfind --multirow -o p.pto p.pto >/dev/null 2>&1
+h2=$(now)
+autooptimiser -a -m -l -s -o p.pto p.pto >/dev/null 2>&1
+h3=$(now)
+pano_modify --canvas=AUTO --crop=AUTO -o p.pto p.pto >/dev/null 2>&1
+# The same long side as the engine's picture.
+size=$(awk '/^p / { for (i = 2; i <= NF; i++) { if ($i ~ /^w/) w = substr($i, 2); if ($i ~ /^h/) h = substr($i, 2) } } END { print w, h }' p.pto)
+read -r w h <<<"$size"
+scale=$(awk -v w="$w" -v h="$h" 'BEGIN { m = w > h ? w : h; printf "%d", 1600 * 100 / m }')
+pano_modify --canvas="${scale}%" --crop=AUTO -o p.pto p.pto >/dev/null 2>&1
+h4=$(now)
+nona -m TIFF_m -o part p.pto >/dev/null 2>&1
+h5=$(now)
+enblend -o hugin.tif part*.tif >/dev/null 2>&1
+h6=$(now)
+hugin_ms=$(ms "$h0" "$h6")
+
+# Hugin's placement error: B's pixel through the panorama into A, against the truth.
+herr=$(while read -r a b bx by tx ty; do
+  pano=$(echo "$bx $by" | pano_trafo p.pto "$b" 2>/dev/null)
+  ina=$(echo "$pano" | pano_trafo -r p.pto "$a" 2>/dev/null)
+  echo "$ina $tx $ty"
+done <"$work/pairs.txt" | awk '{ d = sqrt(($1 - $3)^2 + ($2 - $4)^2); s += d; if (d > m) m = d; n++ }
+  END { if (n) printf "mean %.2f worst %.2f over %d pairs", s / n, m, n }')
+
+printf '\n%-28s %10s %10s\n' stage engine_ms hugin_ms
+echo "$out" | awk '/^load_ms/ { printf "%-28s %10s\n%-28s %10s\n%-28s %10s\n%-28s %10s\n%-28s %10s\n", "load (JPEG)", $2, "features", $4, "search + tie points", $8, "refinement", $10, "render 1600", $12 }'
+printf '%-28s %10s %10s\n' "pto_gen" - "$(ms "$h0" "$h1")"
+printf '%-28s %10s %10s\n' "cpfind --multirow" - "$(ms "$h1" "$h2")"
+printf '%-28s %10s %10s\n' "autooptimiser -a -m -l -s" - "$(ms "$h2" "$h3")"
+printf '%-28s %10s %10s\n' "pano_modify" - "$(ms "$h3" "$h4")"
+printf '%-28s %10s %10s\n' "nona" - "$(ms "$h4" "$h5")"
+printf '%-28s %10s %10s\n' "enblend" - "$(ms "$h5" "$h6")"
+printf '%-28s %10s %10s\n' "total" "$engine_ms" "$hugin_ms"
+awk -v e="$engine_ms" -v h="$hugin_ms" 'BEGIN { printf "engine/hugin time ratio %.2f\n", e / h }'
+echo "engine placement error: $(echo "$out" | sed -n 's/^placement_error_px //p')"
+echo "hugin placement error:  $herr"
+echo "(engine wall time under Wine, photo making included: $(ms "$t0" "$t1") ms)"
