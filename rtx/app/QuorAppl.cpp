@@ -31,6 +31,7 @@
 #include "rtx/files/SaveImageDialog.h"
 #include "rtx/toolwindows/MenuModeDialog.h"
 #include "rtx/toolwindows/ToolWin.h"
+#include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
@@ -466,6 +467,7 @@ void QuorAppl::InitInstance() {
   }
   if (TheRemoteQuor) TheRemoteQuor->ReleaseFlag();
   if (!OneShotMode && frame_ && frame_->HWindow) frame_->RebuildToolBar();
+  if (!OneShotMode) ShowToolWindows(true);
 }
 
 bool QuorAppl::IdleAction(long idleCount) {
