@@ -6,6 +6,7 @@
 #include "rtx/toolwindows/CommandTool.h"
 #include "rtx/toolwindows/InfoWin.h"
 #include "rtx/toolwindows/LayerToolWin.h"
+#include "rtx/toolwindows/OptionPanel.h"
 #include "rtx/toolwindows/ToolWin.h"
 #include "rtx/tools/EdBase.h"
 
@@ -52,7 +53,11 @@ void ShowPalettesForMenuMode(int menuMode) {
 namespace {
 
 bool PaletteOffers(int32_t command) { return CommandPaletteHasButton(command); }
-void MarkTool(int32_t command) { SelectCommandToolButton(command); }
+void MarkTool(int32_t command) {
+  SelectCommandToolButton(command);
+  UpdateToolOptionPanel();
+}
+void PopUpPanel() { PopUpToolOptionPanel(); }
 void ResetButtons() { ResetCommandToolButtons(); }
 
 }  // namespace
@@ -61,5 +66,6 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.paletteOffers = PaletteOffers;
   TheToolHost.markTool = MarkTool;
   TheToolHost.resetPaletteButtons = ResetButtons;
+  TheToolHost.popUpOptionPanel = PopUpPanel;
   SetKeyHintShower(statusTexts);
 }

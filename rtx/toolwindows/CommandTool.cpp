@@ -11,6 +11,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/PictureRecord.h"
 #include "rtx/toolwindows/FlatToolBar.h"
+#include "rtx/toolwindows/OptionPanel.h"
 #include "rtx/toolwindows/PaletteGeometry.h"
 #include "rtx/tools/EdBase.h"
 
@@ -278,7 +279,14 @@ void CommandTool::OnToolChanged() {
 
 bool CommandTool::IdleAction(long idleCount) {
   const bool more = ToolWin::IdleAction(idleCount);
-  if (idleCount == 0) CheckCurrentToolUsable();
+  if (idleCount == 0) {
+    CheckCurrentToolUsable();
+    // The option panel follows the current tool, however it was chosen.
+    if (ToolEvents.toolId != shownTool_) {
+      shownTool_ = ToolEvents.toolId;
+      UpdateToolOptionPanel();
+    }
+  }
   return more;
 }
 

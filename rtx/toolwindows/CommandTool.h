@@ -52,6 +52,7 @@ class CommandTool : public ToolWin {
   int menuMode_ = 2;
   SideToolBox* box_ = nullptr;
   uint64_t lastCheck_ = 0;
+  int shownTool_ = -1;
 };
 
 // The open palette (slot 0), null when closed.

@@ -18,6 +18,7 @@
 #include "rtx/toolwindows/CommandTool.h"
 #include "rtx/toolwindows/InfoWin.h"
 #include "rtx/toolwindows/LayerToolWin.h"
+#include "rtx/toolwindows/OptionPanel.h"
 #include "rtx/toolwindows/PaletteGeometry.h"
 #include "rtx/tools/EdBase.h"
 
@@ -402,6 +403,89 @@ TEST(InfoWindow, GrowsWithItsRowsAndKeepsItsSavedPlace) {
   EXPECT_EQ(0u, PanelFlags.Get() & kUiInfoOpen);
   ResetInfoWindow(0);
   ResetSettingsToFactory();
+}
+
+// A panel of the kinds the test registers: it counts its refreshes.
+int gRefreshes = 0;
+int gPanelsMade = 0;
+class TestPanel : public SubToolBase {
+ public:
+  TestPanel() : serial(++gPanelsMade) {
+    SetWidths(100, 250);
+    Attr.H = 80;
+  }
+  void RefreshForTool() override { ++gRefreshes; }
+  const int serial;
+};
+int SerialOf(SubToolBase* panel) {
+  auto* p = dynamic_cast<TestPanel*>(panel);
+  return p ? p->serial : 0;
+}
+SubToolBase* MakeTestPanel(int) { return new TestPanel; }
+
+TEST(OptionPanel, FollowsTheToolByKind) {
+  ResetSettingsToFactory();
+  for (int kind : {65, 67, 68}) RegisterOptionPanelMaker(kind, MakeTestPanel);
+  struct Step {
+    int tool;
+    const char* what;  // "open", "replace", "refresh", "close", "none"
+  };
+  const Step steps[] = {{67, "open"},    {68, "replace"}, {65, "replace"}, {70, "refresh"},
+                        {87, "refresh"}, {74, "close"},   {72, "none"},    {65, "open"}};
+  int before = 0;
+  for (const Step& step : steps) {
+    ToolEvents.toolId = step.tool;
+    const int refreshes = gRefreshes;
+    UpdateToolOptionPanel();
+    SubToolBase* now = TheOptionPanel();
+    const std::string what = step.what;
+    SCOPED_TRACE(testing::Message() << "tool " << step.tool << ": " << what);
+    if (what == "close" || what == "none") {
+      EXPECT_EQ(nullptr, now);
+    } else {
+      ASSERT_NE(nullptr, now);
+      EXPECT_EQ(step.tool, now->BoundTool());
+      EXPECT_EQ(what == "refresh", SerialOf(now) == before) << "the same panel only when refreshed";
+      EXPECT_EQ(what == "refresh" ? refreshes + 1 : refreshes, gRefreshes);
+    }
+    before = SerialOf(now);
+  }
+  EXPECT_EQ(0, ToolPanelKind(74));
+  EXPECT_EQ(78, ToolPanelKind(81));
+  EXPECT_EQ(172, ToolPanelKind(173));
+  CloseToolOptionPanel();
+  EXPECT_EQ(nullptr, TheOptionPanel());
+  for (int kind : {65, 67, 68}) RegisterOptionPanelMaker(kind, nullptr);
+  ToolEvents.toolId = 0;
+}
+
+TEST(OptionPanel, DetailsNearTheRightEdgeMoveLeftAndBack) {
+  RECT area{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_EQ(area.right - 1 - 250, DetailsToggleX(area.right - 120, 250, area));
+  EXPECT_EQ(300, DetailsToggleX(300, 250, area));
+  RegisterOptionPanelMaker(67, MakeTestPanel);
+  ToolEvents.toolId = 67;
+  OpenToolOptionPanel();
+  SubToolBase* panel = TheOptionPanel();
+  ASSERT_NE(nullptr, panel);
+  ASSERT_NE(nullptr, panel->GetHandle());
+  panel->AddDetailButton(false);
+  SetWindowPos(panel->GetHandle(), nullptr, area.right - 120, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(panel->GetHandle(), WM_COMMAND, 5540, 0);  // "詳細 >>"
+  RECT r{};
+  GetWindowRect(panel->GetHandle(), &r);
+  EXPECT_TRUE(panel->DetailsShown());
+  EXPECT_EQ(250, r.right - r.left);
+  EXPECT_EQ(area.right - 1 - 250, r.left);
+  SendMessageA(panel->GetHandle(), WM_COMMAND, 5540, 0);
+  GetWindowRect(panel->GetHandle(), &r);
+  EXPECT_FALSE(panel->DetailsShown());
+  EXPECT_EQ(100, r.right - r.left);
+  EXPECT_EQ(area.right - 120, r.left) << "back where it stood";
+  CloseToolOptionPanel();
+  RegisterOptionPanelMaker(67, nullptr);
+  ToolEvents.toolId = 0;
 }
 
 }  // namespace
