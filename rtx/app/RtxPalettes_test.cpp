@@ -182,13 +182,15 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     RECT work{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     driver::Key(frame, VK_F2);
-    ASSERT_TRUE(driver::WaitUntil([&] { return WindowRect(tools).top > work.bottom - 40; }));
-    EXPECT_GT(WindowRect(layers).top, work.bottom - 40) << IsWindow(layers) << " " << WindowRect(layers).left;
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      return WindowRect(tools).top > work.bottom - 40 && WindowRect(layers).top > work.bottom - 40;
+    })) << WindowRect(tools).top << " " << WindowRect(layers).top;
     EXPECT_TRUE(Checked(frame, kCmPark));
     driver::Key(frame, VK_F2);
-    ASSERT_TRUE(driver::WaitUntil([&] { return WindowRect(tools).top == toolsBefore.top; }));
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      return WindowRect(tools).top == toolsBefore.top && WindowRect(layers).top == layersBefore.top;
+    }));
     EXPECT_EQ(layersBefore.left, WindowRect(layers).left);
-    EXPECT_EQ(layersBefore.top, WindowRect(layers).top);
     EXPECT_FALSE(Checked(frame, kCmPark));
     toolPlace = WindowRect(tools);
 

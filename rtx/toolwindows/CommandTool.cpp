@@ -13,6 +13,7 @@
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/OptionPanel.h"
 #include "rtx/toolwindows/PaletteGeometry.h"
+#include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/tools/EdBase.h"
 
 namespace {
@@ -280,6 +281,11 @@ void CommandTool::OnToolChanged() {
 bool CommandTool::IdleAction(long idleCount) {
   const bool more = ToolWin::IdleAction(idleCount);
   if (idleCount == 0) {
+    // Once the start is over (the frame shown, activated and raised): the palettes on top.
+    if (!shownOnTop_) {
+      shownOnTop_ = true;
+      ShowToolWindows(true);
+    }
     CheckCurrentToolUsable();
     // The option panel follows the current tool, however it was chosen.
     if (ToolEvents.toolId != shownTool_) {

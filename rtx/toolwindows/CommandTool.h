@@ -53,6 +53,7 @@ class CommandTool : public ToolWin {
   SideToolBox* box_ = nullptr;
   uint64_t lastCheck_ = 0;
   int shownTool_ = -1;
+  bool shownOnTop_ = false;
 };
 
 // The open palette (slot 0), null when closed.

@@ -42,7 +42,10 @@ void ShowToolWindows(bool show) {
       continue;
     }
     // Shown and raised above the frame without activation: a frame brought to the front
-    // (a document opened from the command line) must not cover its palettes.
+    // must not cover its palettes. Under Wine the display's own stacking can leave the
+    // frame over a palette that the window order already has above it; showing the
+    // palette again puts it on top there too.
+    if (IsWindowVisible(w)) ShowWindow(w, SW_HIDE);
     SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   }
 }
