@@ -7,6 +7,8 @@
 #include "rtx/toolwindows/InfoWin.h"
 #include "rtx/toolwindows/LayerToolWin.h"
 #include "rtx/toolwindows/OptionPanel.h"
+#include "rtx/toolwindows/SimpleMenuTool.h"
+#include "rtx/document/LayerDocument.h"
 #include "rtx/toolwindows/ToolWin.h"
 #include "rtx/tools/EdBase.h"
 
@@ -42,7 +44,12 @@ void RunPaletteCommand(UINT id, HWND frame) {
 }
 
 void ShowPalettesForMenuMode(int menuMode) {
-  if (OneShotMode) return;
+  if (OneShotMode) {
+    // A one-shot run has the dark menu palette instead of the menu bar and the others.
+    OpenSimpleMenuTool();
+    return;
+  }
+  CloseSimpleMenuTool();
   if (CommandTool* palette = TheCommandTool()) palette->Refresh();
   else OpenCommandTool();
   if (menuMode == 2 && (PanelFlags.Get() & kUiLayerOpen)) OpenLayerPalette();
@@ -68,4 +75,5 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.resetPaletteButtons = ResetButtons;
   TheToolHost.popUpOptionPanel = PopUpPanel;
   SetKeyHintShower(statusTexts);
+  SetSimpleMenuUndoQuery([] { return UndoCommandAllowed(false); });
 }

@@ -13,7 +13,7 @@ void RunPaletteCommand(UINT id, HWND frame);
 
 // After the menu mode is set (and when a one-shot run ends): the tool palette rebuilt for
 // the mode, the layer palette in the full menu when it was open, the information window
-// when it was open. Nothing in a one-shot run.
+// when it was open. A one-shot run shows the dark menu palette only.
 void ShowPalettesForMenuMode(int menuMode);
 // The tools reach the tool palette and the status bar's key hints through these.
 void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const char*));

@@ -468,6 +468,7 @@ void QuorAppl::InitInstance() {
   if (TheRemoteQuor) TheRemoteQuor->ReleaseFlag();
   if (!OneShotMode && frame_ && frame_->HWindow) frame_->RebuildToolBar();
   if (!OneShotMode) ShowToolWindows(true);
+  else ShowPalettesForMenuMode(MenuMode());
 }
 
 bool QuorAppl::IdleAction(long idleCount) {

@@ -217,4 +217,30 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
   }
 }
 
+// A one-shot run (an action letter on the command line) shows the dark menu palette at the
+// top-right instead of the menu bar; its "メニュー表示" ends the run's mode: the menu bar and
+// the tool palette come, the menu palette goes.
+TEST(RtxPalettes, OneShotMenuPaletteEndsIntoTheToolPalette) {
+  driver::ProgramFolder folder("rtxoneshot");
+  const std::string photo = folder.File("shot.bmp");
+  WritePhoto(photo, 64, 48);
+  driver::Program rtx(folder, "RTX.EXE", "-V0/" + photo);
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("shot.bmp") == 0; }));
+  HWND menu = rtx.WaitForWindow(kPaletteClass, "メニュー (x1)");
+  ASSERT_NE(nullptr, menu) << driver::DescribeWindows(frame);
+  EXPECT_EQ(nullptr, rtx.FindWindow(kPaletteClass, "ﾂｰﾙ"));
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(work.right - 1, WindowRect(menu).right) << "at the top-right corner";
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-one-shot-menu");
+  driver::ClickInPlace(menu, POINT{20, 4 + 17 * 9 + 8});  // "メニュー表示"
+  HWND tools = rtx.WaitForWindow(kPaletteClass, "ﾂｰﾙ");
+  ASSERT_NE(nullptr, tools);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(menu); }));
+  EXPECT_EQ(0u, rtx.Close(frame));
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "rtx/toolwindows/InfoWin.h"
 #include "rtx/toolwindows/LayerToolWin.h"
 #include "rtx/toolwindows/OptionPanel.h"
+#include "rtx/toolwindows/SimpleMenuTool.h"
 #include "rtx/toolwindows/PaletteGeometry.h"
 #include "rtx/tools/EdBase.h"
 
@@ -486,6 +487,55 @@ TEST(OptionPanel, DetailsNearTheRightEdgeMoveLeftAndBack) {
   CloseToolOptionPanel();
   RegisterOptionPanelMaker(67, nullptr);
   ToolEvents.toolId = 0;
+}
+
+TEST(SimpleMenu, CaptionRowsAndEnabling) {
+  char caption[48];
+  SimpleMenuCaption(8, caption, sizeof caption);
+  EXPECT_STREQ("メニュー (1/2)", caption);
+  SimpleMenuCaption(48, caption, sizeof caption);
+  EXPECT_STREQ("メニュー (x3)", caption);
+  SimpleMenuCaption(16, caption, sizeof caption);
+  EXPECT_STREQ("メニュー (x1)", caption);
+  struct Hit {
+    int x, y, row;
+  };
+  for (const Hit& h : {Hit{10, 4, 0}, Hit{10, 20, 0}, Hit{10, 21, 1}, Hit{10, 4 + 17 * 10, 10},
+                       Hit{10, 4 + 17 * 11, -1}, Hit{-1, 30, -1}, Hit{150, 30, -1}, Hit{10, -10, -1}})
+    EXPECT_EQ(h.row, SimpleMenuHitRow(h.x, h.y, 150)) << h.x << "," << h.y;
+  struct Case {
+    int command;
+    bool picture;
+    uint32_t bits, flags;
+    bool canUndo, enabled;
+  };
+  const Case cases[] = {
+      {1, true, 24, 0, false, false},     {1, true, 24, 0, true, true},
+      {10052, true, 1, 0, true, false},   {10052, true, 8, 0, true, true},
+      {12013, true, 8, 0, true, false},   {12013, true, 8, kPictGrey, true, true},
+      {12013, true, 24, kPictReadOnly, true, false}, {10000, true, 24, kPictReadOnly, true, true},
+      {24310, true, 1, kPictReadOnly, false, true},  {12015, false, 0, 0, false, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.enabled, SimpleMenuItemEnabled(c.command, c.picture, c.bits, c.flags, c.canUndo))
+        << c.command << " " << c.bits;
+}
+
+TEST(SimpleMenu, AClickOnADisabledItemRunsNothing) {
+  Picture p(1, 0);  // 1-bit: "写真調整..." is disabled
+  SimpleMenuTool* menu = new SimpleMenuTool;
+  ASSERT_TRUE(menu->Create());
+  EXPECT_EQ(menu, ToolWindowAt(kSimpleMenuSlot));
+  EXPECT_FALSE(menu->ItemEnabled(2));
+  EXPECT_FALSE(menu->RunRow(2));
+  EXPECT_TRUE(menu->RunRow(9)) << "メニュー表示 runs on any picture";
+  RECT r{};
+  GetWindowRect(menu->GetHandle(), &r);
+  RECT area{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_EQ(area.right - 1 - (r.right - r.left), r.left) << "at the top-right corner";
+  CloseSimpleMenuTool();
+  EXPECT_EQ(nullptr, ToolWindowAt(kSimpleMenuSlot));
 }
 
 }  // namespace
