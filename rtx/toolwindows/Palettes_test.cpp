@@ -20,6 +20,7 @@
 #include "rtx/toolwindows/LayerToolWin.h"
 #include "rtx/toolwindows/OptionPanel.h"
 #include "rtx/toolwindows/SimpleMenuTool.h"
+#include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/toolwindows/PaletteGeometry.h"
 #include "rtx/tools/EdBase.h"
 
@@ -536,6 +537,30 @@ TEST(SimpleMenu, AClickOnADisabledItemRunsNothing) {
   EXPECT_EQ(area.right - 1 - (r.right - r.left), r.left) << "at the top-right corner";
   CloseSimpleMenuTool();
   EXPECT_EQ(nullptr, ToolWindowAt(kSimpleMenuSlot));
+}
+
+TEST(PaletteTable, NestedModalDialogsDisableThePalettesOnce) {
+  ResetSettingsToFactory();
+  InfoWin* info = new InfoWin;
+  ASSERT_TRUE(info->Create());
+  HWND h = info->GetHandle();
+  SetToolWindowsModalState(false);  // a dialog opens
+  EXPECT_FALSE(IsWindowEnabled(h));
+  SetToolWindowsModalState(false);  // a second one over it
+  SetToolWindowsModalState(true);   // the second closes
+  EXPECT_FALSE(IsWindowEnabled(h)) << "still under the first dialog";
+  // A palette made meanwhile starts disabled too.
+  SimpleMenuTool* menu = new SimpleMenuTool;
+  ASSERT_TRUE(menu->Create());
+  EXPECT_FALSE(IsWindowEnabled(menu->GetHandle()));
+  SetToolWindowsModalState(true);   // the first closes
+  EXPECT_TRUE(IsWindowEnabled(h));
+  EXPECT_TRUE(IsWindowEnabled(menu->GetHandle()));
+  EXPECT_EQ(0, ModalDialogDepth());
+  CloseSimpleMenuTool();
+  ToggleInfoWindow();
+  EXPECT_EQ(nullptr, ToolWindowAt(kInfoWindowSlot));
+  ResetSettingsToFactory();
 }
 
 }  // namespace
