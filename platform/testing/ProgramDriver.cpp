@@ -377,6 +377,14 @@ void Click(HWND window, POINT at, bool right) {
   Sleep(kInputPause);
 }
 
+void ClickInPlace(HWND window, POINT at) {
+  const POINT screen = MoveTo(window, at);
+  Button(screen, false, false);
+  Sleep(kInputPause);
+  Button(screen, false, true);
+  Sleep(kInputPause);
+}
+
 void DoubleClick(HWND window, POINT at) {
   BringToFront(window);
   const POINT screen = MoveTo(window, at);

@@ -95,6 +95,9 @@ class Program {
 // ---- Real input (SendInput). Points are in the window's client coordinates.
 void BringToFront(HWND window);
 void Click(HWND window, POINT at, bool right = false);
+// A left click where the window lies now, without bringing its top-level window to the
+// front first: a click on a floating palette that must not take the activation.
+void ClickInPlace(HWND window, POINT at);
 void DoubleClick(HWND window, POINT at);
 void Drag(HWND window, POINT from, POINT to);
 // A key with modifiers held around it: any of MOD_CONTROL, MOD_SHIFT, MOD_ALT.

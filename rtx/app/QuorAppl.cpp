@@ -17,6 +17,7 @@
 #include "framework/RDocWind.h"
 #include "framework/StatusWindow.h"
 #include "platform/classlib/TXOwl.h"
+#include "rtx/app/PaletteCommands.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/app/RtxIds.h"
@@ -29,6 +30,8 @@
 #include "rtx/files/FormatHost.h"
 #include "rtx/files/SaveImageDialog.h"
 #include "rtx/toolwindows/MenuModeDialog.h"
+#include "rtx/toolwindows/ToolWin.h"
+#include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
@@ -118,6 +121,14 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND(CM_RTX_OPTIONS, CmOptions),
   EV_COMMAND(CM_RTX_ALBUM, CmAlbum),
   EV_COMMAND(CM_RTX_TOOLBAR, CmToolBar),
+  EV_COMMAND_AND_ID(CM_RTX_PARK_PALETTES, CmPaletteCommand),
+  EV_COMMAND_AND_ID(CM_RTX_INFO_WINDOW, CmPaletteCommand),
+  EV_COMMAND_AND_ID(CM_RTX_LAYER_PALETTE, CmPaletteCommand),
+  EV_COMMAND_AND_ID(CM_RTX_RESET_PALETTES, CmPaletteCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PARK_PALETTES, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_INFO_WINDOW, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_LAYER_PALETTE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_RESET_PALETTES, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_TOOLBAR, CeCommand),
   EV_COMMAND_AND_ID(10010, CmRecentFile),
   EV_COMMAND_AND_ID(10011, CmRecentFile),
@@ -316,6 +327,8 @@ void QuorAppl::InitMainWindow() {
   // The first start (no settings file) asks which menu to show, unless the run is a
   // one-shot or print run or an embedding, which show no menu mode of their own.
   const bool settingsFound = ReadSettingsFile();
+  // Without a settings file the palettes take their default places.
+  if (!settingsFound) ArrangeToolWindows(nullptr);
   if (!settingsFound && gFirstStartChooser && !oneShot && !CommandLineHasPrint(__argc, __argv) && !IsEmbedding())
     ::SetMenuMode(gFirstStartChooser(MenuMode(), nullptr));
   PanelFlags.Set(PanelFlags.Get() & ~0x8000u);
@@ -359,6 +372,7 @@ void QuorAppl::SetMenuMode(int mode) {
   recentFiles_->RebuildFileMenu();
   RefreshWindowMenu();
   if (frame_->HWindow) frame_->RebuildToolBar();
+  if (frame_->HWindow) ShowPalettesForMenuMode(mode);
   if (frame_->HWindow) DrawMenuBar(frame_->HWindow);
 }
 
@@ -395,6 +409,9 @@ void QuorAppl::InitInstance() {
   SetSaveDialogRunner(AskSavePathWithFolders);
   SetRecentFileAdder(AddSavedFileToRecentList);
   SetPrintCompositor(CompositeVisibleLayers);
+  InstallPaletteHooks([](const char* a, const char* b, const char* c) {
+    if (TheApp && TheApp->Frame()) TheApp->Frame()->SetStatusTexts(a, b, c);
+  });
   SetPrintFocusSwitch(&FocusFollowsPointer);
   InstallMaskCommands();
   RDocAppl::InitInstance();
@@ -450,6 +467,8 @@ void QuorAppl::InitInstance() {
   }
   if (TheRemoteQuor) TheRemoteQuor->ReleaseFlag();
   if (!OneShotMode && frame_ && frame_->HWindow) frame_->RebuildToolBar();
+  if (!OneShotMode) ShowToolWindows(true);
+  else ShowPalettesForMenuMode(MenuMode());
 }
 
 bool QuorAppl::IdleAction(long idleCount) {
@@ -672,6 +691,10 @@ void QuorAppl::CmOpenClipboard() {
   FreeClipboardPicture(&image);
 }
 
+
+void QuorAppl::CmPaletteCommand(WPARAM id) {
+  RunPaletteCommand((UINT)id, frame_ ? frame_->HWindow : nullptr);
+}
 
 void QuorAppl::CmToolBar() {
   PanelFlags.Set(PanelFlags.Get() ^ kPanelToolBarShown);

@@ -86,6 +86,8 @@ class QuorAppl : public RDocAppl {
   void CmAlbum();
   // Shows or hides the frame's tool bar; checked while it is shown.
   void CmToolBar();
+  // View menu: park the palettes, the information window, the layer palette, default places.
+  void CmPaletteCommand(WPARAM id);
   // A new picture from the clipboard's picture (10024), there while one is readable.
   void CmOpenClipboard();
   void CmOpen();

@@ -1,5 +1,6 @@
 #include "rtx/app/QuorCommands.h"
 
+#include "rtx/app/PaletteCommands.h"
 #include "rtx/app/RtxIds.h"
 #include "rtx/colour/ImageRotation.h"
 #include "rtx/core/FrameworkSettings.h"
@@ -41,6 +42,7 @@ int CheckState(bool on) { return on ? 1 : 0; }
 }  // namespace
 
 bool IsQuorCommandEnabled(UINT id) {
+  if (IsPaletteCommand(id)) return IsPaletteCommandEnabled(id);
   const vdatadef* picture = ActiveImagePicture();
   switch (id) {
     // Always there.
@@ -108,6 +110,7 @@ bool IsQuorCommandEnabled(UINT id) {
 }
 
 int QuorCommandCheck(UINT id) {
+  if (IsPaletteCommand(id)) return PaletteCommandCheck(id);
   switch (id) {
     case CM_RTX_TOOLBAR: return CheckState(PanelFlags.Get() & kToolBarShownFlag);
     case CM_RTX_GRID: return CheckState(GridShown.Get());

@@ -24,6 +24,7 @@
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/ToolImages.h"
 #include "rtx/toolwindows/ToolTables.h"
+#include "rtx/toolwindows/ToolWin.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 
 QuorWind* TheClient = nullptr;
@@ -112,6 +113,8 @@ bool QuorWind::CanClose() {
     FrameWidth.Set((uint16_t)(r.right - r.left));
     FrameHeight.Set((uint16_t)(r.bottom - r.top));
   }
+  // Parked palettes keep the places they had before parking.
+  StoreToolWindowStates();
   if (!OneShotMode) WriteSettingsFile();
   return true;
 }

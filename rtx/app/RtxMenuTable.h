@@ -46,7 +46,10 @@ const Row kMenuTable[] = {
     {24, "000", "000", "the free-shape tool is not built"},
     // View
     {CM_RTX_TOOLBAR, "011", "---", "no picture"},
-    {CM_RTX_LAYER_PALETTE, "000", "---", "the layer palette window is not built"},
+    {CM_RTX_LAYER_PALETTE, "011", "---", "no picture"},
+    {CM_RTX_INFO_WINDOW, "011", "011", "no picture"},
+    {CM_RTX_PARK_PALETTES, "011", "011", "no picture"},
+    {CM_RTX_RESET_PALETTES, "011", "011", "no picture"},
     {CM_RTX_MENU_SWITCH, "011", "011", "no picture"},
     {CM_RTX_ZOOM_IN, "011", "011", "no document window"},
     {CM_RTX_ZOOM_OUT, "011", "011", "no document window"},

@@ -229,7 +229,8 @@ bool ReadOldSettingsFile(int handle) {
   ProgramSettings[211] = 0;
   ProgramSettings[213] = 0;
   ProgramSettings[224] = 0;
-  const uint16_t limit = ColourRangeKind.Get() != 0 ? 90 : 64;
+  // The same-colour tolerance reaches 90 on the hue basis (0) and 64 on the others.
+  const uint16_t limit = ColourRangeKind.Get() == 0 ? 90 : 64;
   if (ColourRangeWidth.Get() > limit) ColourRangeWidth.Set(limit);
   for (int i = 0; i < 20; ++i) {
     SettingsField<uint16_t> value{ProgramSettings, kGridHistoryOffset + i * 2};

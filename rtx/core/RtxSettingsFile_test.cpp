@@ -196,7 +196,7 @@ TEST_F(SettingsFileTest, Version3FileIsConverted) {
   EXPECT_EQ(80, U16(Bytes(ProgramSettings, ProgramSettings + 868), kGridHistoryOffset));
   EXPECT_EQ(160, U16(Bytes(ProgramSettings, ProgramSettings + 868), kGridHistoryOffset + 2));
   EXPECT_EQ(2, NewImageColourKind.Get());
-  EXPECT_EQ(64, ColourRangeWidth.Get());
+  EXPECT_EQ(80, ColourRangeWidth.Get()) << "a hue tolerance of 80 is kept (up to 90)";
   EXPECT_EQ(1, CenterPictureByte.Get());
   EXPECT_EQ(0x40u, PanelFlags.Get() & 0x40u);
   // Record 3 of the first list; records 4 and 5 of the second.
@@ -209,6 +209,23 @@ TEST_F(SettingsFileTest, Version3FileIsConverted) {
 }
 
 // A damaged or foreign file must not drive the program outside the values it can use.
+// A converted file's same-colour tolerance: up to 90 on the hue basis, 64 on the others.
+TEST_F(SettingsFileTest, Version3ToleranceKeepsTheLimitOfItsBasis) {
+  struct Case {
+    uint8_t basis;
+    uint16_t stored, read;
+  };
+  for (const Case& c : {Case{0, 80, 80}, Case{0, 95, 90}, Case{1, 80, 64}, Case{3, 50, 50}}) {
+    Bytes body(247 + 762 + 2240, 0);
+    uint8_t* program = body.data() + 247;
+    program[192] = c.basis;
+    std::memcpy(program + 190, &c.stored, 2);
+    WriteVersion(3, body);
+    ASSERT_TRUE(ReadSettingsFile());
+    EXPECT_EQ(c.read, ColourRangeWidth.Get()) << "basis " << (int)c.basis << ", stored " << c.stored;
+  }
+}
+
 TEST_F(SettingsFileTest, FieldsOutsideTheirRangesAreReset) {
   ASSERT_TRUE(WriteSettingsFile());
   Bytes b = suitetest::ReadAll(Prf());

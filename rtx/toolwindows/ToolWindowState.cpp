@@ -35,8 +35,19 @@ void UnregisterToolWindow(HWND window) {
 }
 
 void ShowToolWindows(bool show) {
-  for (HWND w : gToolWindows)
-    if (w && IsWindow(w)) ShowWindow(w, show ? SW_SHOWNA : SW_HIDE);
+  for (HWND w : gToolWindows) {
+    if (!w || !IsWindow(w)) continue;
+    if (!show) {
+      ShowWindow(w, SW_HIDE);
+      continue;
+    }
+    // Shown and raised above the frame without activation: a frame brought to the front
+    // must not cover its palettes. Under Wine the display's own stacking can leave the
+    // frame over a palette that the window order already has above it; showing the
+    // palette again puts it on top there too.
+    if (IsWindowVisible(w)) ShowWindow(w, SW_HIDE);
+    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
 }
 
 int RegisteredToolWindows(HWND* out, int capacity) {

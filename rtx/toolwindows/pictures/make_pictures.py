@@ -343,12 +343,107 @@ BROWN, PINK = (140, 80, 20), (250, 170, 190)
 # Tool palette bitmaps by resource id.
 PALETTE = {
     17: t_rect_select, 18: t_free_select, 19: t_trim, 20: t_same_colour, 35: t_magnifier,
-    34: t_layer_move, 64: t_dropper, 67: t_brush, 75: t_eraser, 74: t_text, 66: t_pencil,
+    34: t_layer_move, 64: t_dropper, 67: t_brush, 75: t_eraser, 74: t_pencil, 66: t_text,
     5072: t_text_many, 72: t_fill, 5045: t_spray, 5015: t_line, 5022: t_rectangle,
     5034: t_ellipse, 69: t_bezier, 87: t_fixed, 81: t_smudge, 5046: t_blur, 82: t_stamp,
     78: t_brighten, 4990: t_quick_copy, 4992: t_stamp_roller, 4996: t_scroll, 4994: t_layer_move,
     5013: t_free_select, 5014: t_poly_select,
 }
+
+
+# Variants the palette shows by the tools' settings: rectangles and ellipses outlined,
+# outlined and filled, filled; lines plain, with arrow, with two arrows, wide; lighten,
+# darken.
+def shape_variants():
+    def rect(kind):
+        def draw(p):
+            if kind == 0: p.frame(2, 4, 14, 12, BLACK)
+            elif kind == 1: p.box(2, 4, 14, 12, SKY)
+            else: p.fill(2, 4, 14, 12, NAVY)
+        return draw
+
+    def ellipse(kind):
+        def draw(p):
+            if kind == 0: p.disc(8, 8, 6, GROUND, ring=BLACK)
+            elif kind == 1: p.disc(8, 8, 6, SKY, ring=BLACK)
+            else: p.disc(8, 8, 6, NAVY)
+        return draw
+
+    def line(kind):
+        def draw(p):
+            p.line(2, 13, 14, 3, BLACK)
+            if kind == 3: p.line(3, 13, 15, 3, BLACK); p.line(2, 12, 14, 2, BLACK)
+            if kind in (1, 2): arrow_head(p, 14, 3, 1, -1, BLACK)
+            if kind == 2: arrow_head(p, 2, 13, -1, 1, BLACK)
+        return draw
+
+    out = {}
+    for k in range(3):
+        out[5022 + k] = rect(k)
+        out[5034 + k] = ellipse(k)
+    for k in range(4):
+        out[5015 + k] = line(k)
+    out[79] = lambda p: p.disc(8, 8, 5, DARK, ring=BLACK)
+    return out
+
+
+# The information window's row icons (22 x 22): pointer, offset, size, distance, angle,
+# number, percentages (two), plain number, RGB, HSV, CMY.
+def info_icons():
+    def cross(p):
+        p.line(8, 2, 8, 14, BLACK); p.line(2, 8, 14, 8, BLACK)
+    def offset(p):
+        p.line(3, 13, 13, 13, BLUE); p.line(13, 13, 13, 3, RED)
+    def size(p):
+        p.frame(3, 3, 13, 13, BLACK); arrow_head(p, 13, 13, 1, 1, BLUE)
+    def distance(p):
+        p.line(3, 13, 13, 3, BLACK); p.dot(p._x(3), p._y(13), RED)
+    def angle(p):
+        p.line(3, 13, 14, 13, BLACK); p.line(3, 13, 12, 4, BLACK); p.arc(3, 13, 6, RED, 0, 45)
+    def number(p):
+        p.line(5, 3, 5, 13, BLACK); p.line(10, 3, 10, 13, BLACK); p.line(2, 6, 13, 6, BLACK); p.line(2, 10, 13, 10, BLACK)
+    def percent(p):
+        p.disc(4, 4, 2, GROUND, ring=BLACK); p.disc(12, 12, 2, GROUND, ring=BLACK); p.line(3, 14, 13, 2, BLACK)
+    def percent_right(p):
+        arrow_head(p, 13, 8, 1, 0, BLACK); p.line(3, 8, 13, 8, BLACK)
+    def plain(p):
+        p.box(3, 5, 13, 11, WHITE)
+    def model(colours):
+        def draw(p):
+            for i, c in enumerate(colours):
+                p.fill(2 + 4 * i, 4, 5 + 4 * i, 12, c)
+        return draw
+    draws = [cross, offset, size, distance, angle, number, percent, percent_right, plain,
+             model((RED, GREEN, BLUE)), model((ORANGE, GREY, WHITE)), model((SKY, (255, 0, 255), YELLOW))]
+    return {5180 + i: d for i, d in enumerate(draws)}
+
+
+# The layer palette's command bar (18 x 18): new layer, selection to layer, delete, merge
+# down, merge all, one up, one down, direct transparency editing.
+def layer_bar():
+    def sheets(p):
+        p.box(2, 6, 10, 14, WHITE); p.box(6, 2, 14, 10, SKY)
+    def new_layer(p):
+        sheets(p); p.line(11, 3, 11, 9, ORANGE); p.line(8, 6, 14, 6, ORANGE)
+    def from_selection(p):
+        p.dashed(2, 2, 10, 10); p.box(6, 6, 14, 14, SKY)
+    def delete(p):
+        sheets(p); p.line(3, 3, 13, 13, RED); p.line(13, 3, 3, 13, RED)
+    def merge_down(p):
+        p.box(3, 9, 13, 14, WHITE); p.line(8, 2, 8, 8, BLACK); arrow_head(p, 8, 8, 0, 1, BLACK)
+    def merge_all(p):
+        p.box(3, 2, 13, 5, SKY); p.box(3, 7, 13, 10, SKY); p.box(3, 12, 13, 15, WHITE)
+    def up(p):
+        p.line(8, 14, 8, 3, BLACK); arrow_head(p, 8, 3, 0, -1, BLACK)
+    def down(p):
+        p.line(8, 2, 8, 13, BLACK); arrow_head(p, 8, 13, 0, 1, BLACK)
+    def alpha(p):
+        for y in range(2, 14, 4):
+            for x in range(2, 14, 4):
+                p.fill(x, y, x + 2, y + 2, GREY); p.fill(x + 2, y + 2, x + 4, y + 4, GREY)
+        p.frame(2, 2, 14, 14, BLACK)
+    draws = [new_layer, from_selection, delete, merge_down, merge_all, up, down, alpha]
+    return {8000 + i: d for i, d in enumerate(draws)}
 
 
 # ---- shared small pictures: slider thumbs and box marks ----
@@ -497,6 +592,18 @@ def main():
         p = Picture(25, 21, unit=21 / 16)
         draw(p)
         p.save("tool%d.bmp" % rid)
+    for rid, draw in shape_variants().items():
+        p = Picture(25, 21, unit=21 / 16)
+        draw(p)
+        p.save("tool%d.bmp" % rid)
+    for rid, draw in layer_bar().items():
+        p = Picture(18, 18, unit=18 / 16)
+        draw(p)
+        p.save("layer%d.bmp" % rid)
+    for rid, draw in info_icons().items():
+        p = Picture(22, 22)
+        draw(p)
+        p.save("info%d.bmp" % rid)
     for rid, p in small_pictures().items():
         p.save("mark%d.bmp" % rid)
     page_picture().save("page7160.bmp")
@@ -513,7 +620,7 @@ def write_resource_script():
            "// buttons (25 x 21), the sliders' thumbs and marks, the options pages' small picture and",
            "// the menu icons (20 x 20).",
            "#pragma code_page(65001)", ""]
-    for prefix in ("bar", "tool", "mark", "menu"):
+    for prefix in ("bar", "tool", "mark", "menu", "info", "layer"):
         ids = sorted(int(re.match(prefix + r"(\d+)\.bmp", os.path.basename(f)).group(1))
                      for f in glob.glob(prefix + "*.bmp"))
         out += ['%d BITMAP "rtx/toolwindows/pictures/%s%d.bmp"' % (i, prefix, i) for i in ids] + [""]

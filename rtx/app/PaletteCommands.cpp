@@ -1,0 +1,79 @@
+#include "rtx/app/PaletteCommands.h"
+
+#include "rtx/app/RtxIds.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/toolwindows/CommandTool.h"
+#include "rtx/toolwindows/InfoWin.h"
+#include "rtx/toolwindows/LayerToolWin.h"
+#include "rtx/toolwindows/OptionPanel.h"
+#include "rtx/toolwindows/SimpleMenuTool.h"
+#include "rtx/document/LayerDocument.h"
+#include "rtx/toolwindows/ToolWin.h"
+#include "rtx/tools/EdBase.h"
+
+bool IsPaletteCommand(UINT id) {
+  return id == CM_RTX_PARK_PALETTES || id == CM_RTX_INFO_WINDOW || id == CM_RTX_LAYER_PALETTE ||
+         id == CM_RTX_RESET_PALETTES;
+}
+
+bool IsPaletteCommandEnabled(UINT id) { return IsPaletteCommand(id) && !OneShotMode; }
+
+int PaletteCommandCheck(UINT id) {
+  const uint32_t flags = PanelFlags.Get();
+  switch (id) {
+    case CM_RTX_PARK_PALETTES: return (flags & kUiParked) ? 1 : 0;
+    case CM_RTX_INFO_WINDOW: return ToolWindowAt(kInfoWindowSlot) ? 1 : 0;
+    case CM_RTX_LAYER_PALETTE: return ToolWindowAt(kLayerPaletteSlot) ? 1 : 0;
+    default: return -1;
+  }
+}
+
+void RunPaletteCommand(UINT id, HWND frame) {
+  if (OneShotMode) return;
+  switch (id) {
+    case CM_RTX_PARK_PALETTES: ToggleParkToolWindows(); break;
+    case CM_RTX_INFO_WINDOW: ToggleInfoWindow(); break;
+    case CM_RTX_LAYER_PALETTE: ToggleLayerPalette(); break;
+    case CM_RTX_RESET_PALETTES:
+      // Arranged on the frame's client area when the frame fills the screen, else on the
+      // work area as at the first start.
+      ResetToolWindowPositions(frame && ::IsZoomed(frame) ? frame : nullptr);
+      break;
+  }
+}
+
+void ShowPalettesForMenuMode(int menuMode) {
+  if (OneShotMode) {
+    // A one-shot run has the dark menu palette instead of the menu bar and the others.
+    OpenSimpleMenuTool();
+    return;
+  }
+  CloseSimpleMenuTool();
+  if (CommandTool* palette = TheCommandTool()) palette->Refresh();
+  else OpenCommandTool();
+  if (menuMode == 2 && (PanelFlags.Get() & kUiLayerOpen)) OpenLayerPalette();
+  if (menuMode != 2) CloseLayerPalette();
+  if ((PanelFlags.Get() & kUiInfoOpen) && !ToolWindowAt(kInfoWindowSlot)) ToggleInfoWindow();
+}
+
+namespace {
+
+bool PaletteOffers(int32_t command) { return CommandPaletteHasButton(command); }
+void MarkTool(int32_t command) {
+  SelectCommandToolButton(command);
+  UpdateToolOptionPanel();
+}
+void PopUpPanel() { PopUpToolOptionPanel(); }
+void ResetButtons() { ResetCommandToolButtons(); }
+
+}  // namespace
+
+void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const char*)) {
+  TheToolHost.paletteOffers = PaletteOffers;
+  TheToolHost.markTool = MarkTool;
+  TheToolHost.resetPaletteButtons = ResetButtons;
+  TheToolHost.popUpOptionPanel = PopUpPanel;
+  SetKeyHintShower(statusTexts);
+  SetSimpleMenuUndoQuery([] { return UndoCommandAllowed(false); });
+}

@@ -1,0 +1,246 @@
+// The floating palettes of RTX.EXE as a user meets them: started from a private program
+// folder with a photo, the full menu chosen; the tool palette at start and tools chosen on
+// it; the layer palette, the information window and parking from the View menu; a layer
+// added and hidden from the layer palette and the hiding undone; the places
+// and the closed layer palette kept for the next start. Screenshots go to the test output.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
+constexpr const char* kPaletteClass = "RtxToolWin";
+constexpr UINT kCmInfo = 10033, kCmLayers = 10039, kCmPark = 10031;
+constexpr UINT kCmDeleteLayer = 193, kCmMergeVisible = 213;
+
+std::string DocumentTitle(HWND frame) {
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
+  return child ? driver::Text(child) : std::string();
+}
+
+void WritePhoto(const std::string& path, int w, int h) {
+  const int row = (w * 3 + 3) & ~3;
+  std::vector<unsigned char> file(54 + (size_t)row * h, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
+  file[0] = 'B', file[1] = 'M';
+  put32(2, (uint32_t)file.size());
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, (uint32_t)w);
+  put32(22, (uint32_t)h);
+  file[26] = 1, file[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = &file[54 + (size_t)y * row + x * 3];
+      p[0] = (unsigned char)(x * 4), p[1] = (unsigned char)(y * 5), p[2] = 200;
+    }
+  ASSERT_TRUE(suitetest::WriteAll(path, file.data(), file.size()));
+}
+
+const driver::MenuItem* Item(const std::vector<driver::MenuItem>& menus, UINT id) {
+  return driver::FindMenuItem(menus, id);
+}
+
+bool Checked(HWND frame, UINT id) {
+  const auto menus = driver::ReadMenus(frame);
+  const driver::MenuItem* item = Item(menus, id);
+  return item && item->checked;
+}
+
+bool Enabled(HWND frame, UINT id) {
+  const auto menus = driver::ReadMenus(frame);
+  const driver::MenuItem* item = Item(menus, id);
+  return item && item->enabled;
+}
+
+// How much two shots of the same window differ: the pixels that are not equal.
+int DifferentPixels(const driver::Shot& a, const driver::Shot& b, RECT area) {
+  int n = 0;
+  for (int y = area.top; y < area.bottom && y < a.Height() && y < b.Height(); ++y)
+    for (int x = area.left; x < area.right && x < a.Width() && x < b.Width(); ++x)
+      n += a.Pixel(x, y) != b.Pixel(x, y);
+  return n;
+}
+
+RECT WindowRect(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+// The client point of a palette box's cell: column and row of 2 columns, cells as wide as
+// the box's client over 2 and as tall as its client over rows.
+POINT CellOf(HWND box, int column, int row, int rows) {
+  RECT c{};
+  GetClientRect(box, &c);
+  return POINT{c.right * (2 * column + 1) / 4, c.bottom * (2 * row + 1) / (2 * rows)};
+}
+
+TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
+  driver::ProgramFolder folder("rtxpalettes");
+  const std::string photo = folder.File("photo.bmp");
+  WritePhoto(photo, 64, 48);
+  RECT toolPlace{};
+  {
+    driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+    HWND question = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, question);
+    driver::Key(question, VK_DOWN);  // the full menu
+    driver::Key(question, VK_RETURN);
+    HWND frame = rtx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("photo.bmp") == 0; }));
+    rtx.WaitIdle();
+
+    // The tool palette is there from the start: 26 buttons in 13 rows of two.
+    HWND tools = rtx.WaitForWindow(kPaletteClass, "ﾂｰﾙ");
+    ASSERT_NE(nullptr, tools) << driver::DescribeWindows(frame);
+    HWND box = driver::FindChild(tools, "RtxSideToolBox");
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(frame, GetForegroundWindow()) << "the palette does not take the activation";
+    // Painted: many colours in the box.
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(box).CountColours() > 10; }))
+        << "the palette shows above the frame";
+    const driver::Shot before = driver::Shot::OfWindow(box);
+    before.Save("rtx-tool-palette");
+    // The pencil (row 4, right) chosen by a click: its button goes down, the frame stays active.
+    driver::ClickInPlace(box, CellOf(box, 1, 4, 13));
+    rtx.WaitIdle();
+    const driver::Shot pencil = driver::Shot::OfWindow(box);
+    pencil.Save("rtx-tool-palette-pencil");
+    RECT c{};
+    GetClientRect(box, &c);
+    // The cells less 3 pixels a side, so that a neighbour's border stays out.
+    const RECT pencilCell{c.right / 2 + 3, c.bottom * 4 / 13 + 3, c.right - 3, c.bottom * 5 / 13 - 3};
+    const RECT brushCell{c.right / 2 + 3, c.bottom * 3 / 13 + 3, c.right - 3, c.bottom * 4 / 13 - 3};
+    EXPECT_LT(20, DifferentPixels(before, pencil, pencilCell)) << "the pencil's button is drawn pressed";
+    EXPECT_EQ(frame, GetForegroundWindow()) << driver::ClassOf(GetForegroundWindow()) << " "
+                                            << driver::Text(GetForegroundWindow());
+    // The brush (row 3, right) next: its button goes down, the pencil's comes up.
+    driver::ClickInPlace(box, CellOf(box, 1, 3, 13));
+    rtx.WaitIdle();
+    const driver::Shot brush = driver::Shot::OfWindow(box);
+    brush.Save("rtx-tool-palette-brush");
+    EXPECT_LT(20, DifferentPixels(pencil, brush, brushCell)) << "the brush's button is drawn pressed";
+    EXPECT_EQ(0, DifferentPixels(before, brush, pencilCell)) << "and the pencil's released";
+    HWND client = driver::FindChild(frame, "MDIClient");
+    HWND document = GetWindow(client, GW_CHILD);
+
+    // The layer palette from the View menu, checked there.
+    EXPECT_FALSE(Checked(frame, kCmLayers));
+    driver::ChooseMenu(frame, "VL");
+    HWND layers = rtx.WaitForWindow(kPaletteClass, "ﾚｲﾔｰ");
+    ASSERT_NE(nullptr, layers) << driver::DescribeWindows(frame);
+    EXPECT_TRUE(Checked(frame, kCmLayers));
+    HWND bar = driver::FindChild(layers, "RtxLayerCmdTool");
+    HWND rows = driver::FindChild(layers, "RtxLayerRows");
+    ASSERT_NE(nullptr, bar);
+    ASSERT_NE(nullptr, rows);
+    EXPECT_FALSE(Enabled(frame, kCmDeleteLayer)) << "the background alone";
+    // Two layers added with the bar's first button ("新規レイヤー").
+    RECT barRect{};
+    GetClientRect(bar, &barRect);
+    driver::ClickInPlace(bar, POINT{12, barRect.bottom / 2});
+    ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, kCmDeleteLayer); })) << "a layer over the background";
+    EXPECT_FALSE(Enabled(frame, kCmMergeVisible)) << "one visible layer over the background";
+    driver::ClickInPlace(bar, POINT{12, barRect.bottom / 2});
+    ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, kCmMergeVisible); })) << "two visible layers";
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("rtx-layer-palette-two");
+    // The new layer (the top row) hidden by its eye: fewer than two visible layers.
+    driver::ClickInPlace(rows, POINT{10, 21});
+    ASSERT_TRUE(driver::WaitUntil([&] { return !Enabled(frame, kCmMergeVisible); })) << "the layer hidden";
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("rtx-layer-palette-hidden");
+    // The hiding is one undo step.
+    driver::Key(document, 'Z', MOD_CONTROL);
+    ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, kCmMergeVisible); })) << "shown again by undo";
+
+    // The information window: shown and hidden from the menu.
+    driver::ChooseMenu(frame, "VJ");
+    HWND info = rtx.WaitForWindow(kPaletteClass, "座標情報");
+    ASSERT_NE(nullptr, info);
+    EXPECT_TRUE(Checked(frame, kCmInfo));
+    driver::Shot::OfScreen().Save("rtx-palettes");
+    driver::ChooseMenu(frame, "VJ");
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(info); }));
+    EXPECT_FALSE(Checked(frame, kCmInfo));
+
+    // F2 parks the palettes at the bottom of the work area, F2 again brings them back.
+    const RECT toolsBefore = WindowRect(tools), layersBefore = WindowRect(layers);
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    driver::Key(frame, VK_F2);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      return WindowRect(tools).top > work.bottom - 40 && WindowRect(layers).top > work.bottom - 40;
+    })) << WindowRect(tools).top << " " << WindowRect(layers).top;
+    EXPECT_TRUE(Checked(frame, kCmPark));
+    driver::Key(frame, VK_F2);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      return WindowRect(tools).top == toolsBefore.top && WindowRect(layers).top == layersBefore.top;
+    }));
+    EXPECT_EQ(layersBefore.left, WindowRect(layers).left);
+    EXPECT_FALSE(Checked(frame, kCmPark));
+    toolPlace = WindowRect(tools);
+
+    // The layer palette closed from the menu stays closed at the next start.
+    driver::ChooseMenu(frame, "VL");
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(layers); }));
+    // The picture is changed: its close question answered No.
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+    EXPECT_EQ(0u, rtx.WaitForExit());
+  }
+  {
+    driver::Program rtx(folder, "RTX.EXE");
+    HWND frame = rtx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    rtx.WaitIdle();
+    HWND tools = rtx.WaitForWindow(kPaletteClass, "ﾂｰﾙ");
+    ASSERT_NE(nullptr, tools);
+    EXPECT_EQ(toolPlace.left, WindowRect(tools).left);
+    EXPECT_EQ(toolPlace.top, WindowRect(tools).top);
+    EXPECT_EQ(nullptr, rtx.FindWindow(kPaletteClass, "ﾚｲﾔｰ"));
+    EXPECT_EQ(0u, rtx.Close(frame));
+  }
+}
+
+// A one-shot run (an action letter on the command line) shows the dark menu palette at the
+// top-right instead of the menu bar; its "メニュー表示" ends the run's mode: the menu bar and
+// the tool palette come, the menu palette goes.
+TEST(RtxPalettes, OneShotMenuPaletteEndsIntoTheToolPalette) {
+  driver::ProgramFolder folder("rtxoneshot");
+  const std::string photo = folder.File("shot.bmp");
+  WritePhoto(photo, 64, 48);
+  driver::Program rtx(folder, "RTX.EXE", "-V0/" + photo);
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("shot.bmp") == 0; }));
+  HWND menu = rtx.WaitForWindow(kPaletteClass, "メニュー (x1)");
+  ASSERT_NE(nullptr, menu) << driver::DescribeWindows(frame);
+  EXPECT_EQ(nullptr, rtx.FindWindow(kPaletteClass, "ﾂｰﾙ"));
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(work.right - 1, WindowRect(menu).right) << "at the top-right corner";
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-one-shot-menu");
+  driver::ClickInPlace(menu, POINT{20, 4 + 17 * 9 + 8});  // "メニュー表示"
+  HWND tools = rtx.WaitForWindow(kPaletteClass, "ﾂｰﾙ");
+  ASSERT_NE(nullptr, tools);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(menu); }));
+  EXPECT_EQ(0u, rtx.Close(frame));
+}
+
+}  // namespace

@@ -1,0 +1,496 @@
+#include "rtx/toolwindows/LayerToolWin.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/classlib/TDC.h"
+#include "platform/classlib/TGadgetWindow.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/document/Layers.h"
+#include "rtx/document/PictureRecord.h"
+#include "rtx/toolwindows/NameDialog.h"
+#include "rtx/toolwindows/PaletteGeometry.h"
+#include "rtx/toolwindows/ToolWindowState.h"
+
+namespace {
+
+constexpr int kRowHeight = 42;
+constexpr int kEyeWidth = 22;
+constexpr int kPaletteWidth = 226;
+constexpr int kSavedHeightOffset = 697;
+// The names a layer keeps: 255 bytes and the terminator.
+constexpr UINT kLayerNameBytes = 255;
+
+LayerToolWin* gLayers = nullptr;
+
+
+struct BarItem {
+  int bitmap;
+  int command;
+};
+// 0: a separator.
+constexpr BarItem kBarItems[] = {{8000, 192}, {8001, 201}, {8002, 193}, {0, 0},    {8004, 202}, {8003, 203},
+                                 {0, 0},      {8007, 204}, {0, 0},      {8005, 198}, {8006, 199}};
+constexpr int kBarTipFirst = 6872;
+
+class LayerCmdTool : public TControlBar {
+ public:
+  explicit LayerCmdTool(TWindow* parent) : TWindow(parent, nullptr), TControlBar(parent, Horizontal, new TGadgetWindowFont(10)) {
+    Attr.Id = kLayerBarId;
+    SetShrinkWrap(false, true);
+    TGadget::TMargins m = Margins;
+    m.Units = TGadget::TMargins::Pixels;
+    m.Left = m.Right = ::GetSystemMetrics(SM_CXBORDER);
+    m.Top = 3;
+    m.Bottom = 5;
+    SetMargins(m);
+    SetHintMode(EnterHints);
+    for (const BarItem& item : kBarItems) {
+      std::unique_ptr<TGadget> g;
+      if (!item.bitmap) g.reset(new TSeparatorGadget(6));
+      else
+        g.reset(new TButtonGadget(TResId(item.bitmap), item.command,
+                                  item.command == 204 ? TButtonGadget::NonExclusive : TButtonGadget::Command));
+      Insert(*g);
+      g.release();
+    }
+    EnableTooltip(true);
+  }
+  const char* GetClassName() override { return "RtxLayerCmdTool"; }
+  LRESULT EvNeedText(NMHDR& nm) override {
+    int tip = 0;
+    for (const BarItem& item : kBarItems)
+      if (item.bitmap && item.command == (int)nm.idFrom) break;
+      else if (item.bitmap) ++tip;
+    if (tip >= 8) return TControlBar::EvNeedText(nm);
+    static std::string text;
+    text = GetModule()->LoadString((UINT)(kBarTipFirst + tip));
+    auto& t = reinterpret_cast<NMTTDISPINFOA&>(nm);
+    t.hinst = nullptr;
+    t.lpszText = const_cast<char*>(text.c_str());
+    return 0;
+  }
+  void Paint(TDC& dc, bool erase, TRect& rect) override {
+    TControlBar::Paint(dc, erase, rect);
+    RECT c{};
+    ::GetClientRect(GetHandle(), &c);
+    RECT shadow{0, c.bottom - 2, c.right, c.bottom - 1}, light{0, c.bottom - 1, c.right, c.bottom};
+    ::FillRect(dc, &shadow, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    ::FillRect(dc, &light, ::GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+  }
+};
+
+}  // namespace
+
+// The rows: eye, name and size of every layer, top layer first.
+class LayerRows : public TWindow {
+ public:
+  explicit LayerRows(LayerToolWin* owner) : TWindow(owner, nullptr), owner_(owner) {
+    Attr.Id = kLayerListId;
+    Attr.Style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPSIBLINGS;
+    Attr.ExStyle = WS_EX_CLIENTEDGE;
+  }
+  const char* GetClassName() override { return "RtxLayerRows"; }
+  void GetWindowClass(WNDCLASSA& wc) override {
+    TWindow::GetWindowClass(wc);
+    wc.style |= CS_DBLCLKS;
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+  }
+  void Paint(TDC& dc, bool, TRect&) override {
+    HDC h = dc;
+    RECT c{};
+    ::GetClientRect(GetHandle(), &c);
+    HGDIOBJ oldFont = ::SelectObject(h, SmallWindowFont());
+    ::SetBkMode(h, TRANSPARENT);
+    const int current = owner_->CurrentRow();
+    for (int row = top_; row < owner_->RowCount(); ++row) {
+      const int y = (row - top_) * kRowHeight;
+      if (y > c.bottom) break;
+      VDefLayer* layer = owner_->LayerOfRow(row);
+      if (!layer) continue;
+      RECT body{kEyeWidth, y, c.right, y + kRowHeight - 1};
+      ::FillRect(h, &body, ::GetSysColorBrush(row == current ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+      RECT eye{0, y, kEyeWidth - 1, y + kRowHeight - 1};
+      ::FillRect(h, &eye, ::GetSysColorBrush(COLOR_BTNFACE));
+      if (layer->IsVisible()) {
+        HGDIOBJ oldBrush = ::SelectObject(h, ::GetStockObject(WHITE_BRUSH));
+        ::Ellipse(h, 3, y + 15, 19, y + 27);
+        ::SelectObject(h, ::GetStockObject(BLACK_BRUSH));
+        ::Ellipse(h, 8, y + 17, 14, y + 25);
+        ::SelectObject(h, oldBrush);
+      }
+      RECT line{0, y + kRowHeight - 1, c.right, y + kRowHeight};
+      ::FillRect(h, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
+      ::SetTextColor(h, ::GetSysColor(row == current ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      RECT name{kEyeWidth + 6, y + 6, c.right - 2, y + 20};
+      ::DrawTextA(h, layer->record.name, -1, &name, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+      char size[48];
+      std::snprintf(size, sizeof size, "%d x %d%s", (int)layer->record.width, (int)layer->record.height,
+                    layer->IsProtected() ? "  (保護)" : "");
+      RECT second{kEyeWidth + 6, y + 22, c.right - 2, y + 36};
+      ::DrawTextA(h, size, -1, &second, DT_SINGLELINE | DT_NOPREFIX);
+    }
+    ::SelectObject(h, oldFont);
+  }
+  int RowAt(int y) const { return y < 0 ? -1 : top_ + y / kRowHeight; }
+  LRESULT EvLButtonDown(WPARAM, LPARAM lp) {
+    const int x = (short)LOWORD(lp), row = RowAt((short)HIWORD(lp));
+    if (row < 0 || row >= owner_->RowCount()) return 0;
+    if (x < kEyeWidth) owner_->ToggleRowVisible(row);
+    else owner_->SelectRow(row);
+    return 0;
+  }
+  LRESULT EvLButtonDblClk(WPARAM, LPARAM lp) {
+    const int x = (short)LOWORD(lp), row = RowAt((short)HIWORD(lp));
+    if (row < 0 || row >= owner_->RowCount() || x < kEyeWidth) return 0;
+    VDefLayer* layer = owner_->LayerOfRow(row);
+    if (!layer || layer->IsBackground()) return 0;
+    char name[kLayerNameBytes + 1];
+    lstrcpynA(name, layer->record.name, sizeof name);
+    if (AskNameDialog(nullptr, name, kLayerNameBytes, owner_)) owner_->RenameRow(row, name);
+    return 0;
+  }
+  LRESULT EvVScroll(WPARAM wp, LPARAM) {
+    const int page = Page(), count = owner_->RowCount();
+    int top = top_;
+    switch (LOWORD(wp)) {
+      case SB_LINEUP: --top; break;
+      case SB_LINEDOWN: ++top; break;
+      case SB_PAGEUP: top -= page; break;
+      case SB_PAGEDOWN: top += page; break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: top = HIWORD(wp); break;
+    }
+    SetTop(top, count);
+    return 0;
+  }
+  int Page() const {
+    RECT c{};
+    ::GetClientRect(GetHandle(), &c);
+    return LayerListPage(c.bottom - c.top, kRowHeight);
+  }
+  void SetTop(int top, int count) {
+    top = std::max(0, std::min(top, std::max(0, count - Page())));
+    top_ = top;
+    SCROLLINFO si{sizeof si, SIF_ALL | SIF_DISABLENOSCROLL, 0, std::max(0, count - 1), (UINT)Page(), top_, 0};
+    ::SetScrollInfo(GetHandle(), SB_VERT, &si, TRUE);
+    Invalidate(true);
+  }
+  void EnsureVisible(int row) { SetTop(EnsureRowVisibleTop(top_, row, Page(), owner_->RowCount()), owner_->RowCount()); }
+  int Top() const { return top_; }
+
+ private:
+  LayerToolWin* owner_;
+  int top_ = 0;
+  DECLARE_RESPONSE_TABLE(LayerRows);
+};
+
+DEFINE_RESPONSE_TABLE1(LayerRows, TWindow)
+  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
+  EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClk),
+  EV_MESSAGE(WM_VSCROLL, EvVScroll),
+END_RESPONSE_TABLE;
+
+int LayerListPage(int height, int rowHeight) { return rowHeight > 0 ? std::max(1, height / rowHeight) : 1; }
+
+int EnsureRowVisibleTop(int top, int row, int page, int rowCount) {
+  if (row < 0 || row >= rowCount) return top;
+  if (row < top) return row;
+  if (row >= top + page) return row - page + 1;
+  return top;
+}
+
+DEFINE_RESPONSE_TABLE1(LayerToolWin, ToolWin)
+  EV_MESSAGE(WM_SIZE, EvSize),
+  EV_MESSAGE(WM_GETMINMAXINFO, EvGetMinMaxInfo),
+  EV_MESSAGE(WM_HSCROLL, EvHScroll),
+  EV_MESSAGE(WM_VSCROLL, EvVScroll),
+END_RESPONSE_TABLE;
+
+LayerToolWin::LayerToolWin() : ToolWin("ﾚｲﾔｰ", true, kLayerPaletteSlot, kLayerPaletteSlot) {
+  gLayers = this;
+  SetHelpId(5779);
+  Attr.Style |= WS_THICKFRAME;
+  PanelFlags.Set(PanelFlags.Get() | kUiLayerOpen);
+  int32_t saved = 0;
+  std::memcpy(&saved, ProgramSettings + kSavedHeightOffset, sizeof saved);
+  Attr.W = kPaletteWidth;
+  Attr.H = std::max(ToolCaptionHeight() + 184, (saved > 0 && saved < 4000) ? (int)saved : 0);
+  rows_ = new LayerRows(this);
+  bar_ = new LayerCmdTool(this);
+}
+
+LayerToolWin::~LayerToolWin() {
+  if (gLayers == this) gLayers = nullptr;
+}
+
+void LayerToolWin::SetupWindow() {
+  ToolWin::SetupWindow();
+  HINSTANCE module = GetModule() ? (HINSTANCE)*GetModule() : nullptr;
+  auto make = [&](const char* cls, const char* text, DWORD style, int id) {
+    HWND h = ::CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, HWindow,
+                               (HMENU)(INT_PTR)id, module, nullptr);
+    ::SendMessageA(h, WM_SETFONT, (WPARAM)SmallWindowFont(), FALSE);
+    return h;
+  };
+  label_ = make("STATIC", "透明", SS_LEFT, kOpacityLabelId);
+  slider_ = make(TRACKBAR_CLASSA, "", TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, kOpacitySliderId);
+  edit_ = make("EDIT", "", ES_NUMBER | WS_BORDER | ES_RIGHT, kOpacityEditId);
+  ::SendMessageA(edit_, EM_LIMITTEXT, 4, 0);
+  arrows_ = make(UPDOWN_CLASSA, "", UDS_SETBUDDYINT | UDS_ARROWKEYS, kOpacityArrowsId);
+  ::SendMessageA(arrows_, UDM_SETBUDDY, (WPARAM)edit_, 0);
+  ::SendMessageA(arrows_, UDM_SETRANGE32, 0, 100);
+  ::SendMessageA(slider_, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+  ::SendMessageA(slider_, TBM_SETPAGESIZE, 0, 10);
+  percent_ = make("STATIC", "%", SS_LEFT, kPercentLabelId);
+  protect_ = make("BUTTON", "透明領域の保護", BS_AUTOCHECKBOX, kProtectBoxId);
+  Layout();
+  Refresh();
+}
+
+void LayerToolWin::Layout() {
+  if (!HWindow) return;
+  RECT c{};
+  ::GetClientRect(HWindow, &c);
+  const int W = c.right, H = c.bottom, f = ::GetSystemMetrics(SM_CYFRAME);
+  int b = 0;
+  if (bar_ && bar_->GetHandle()) {
+    RECT r{};
+    ::GetWindowRect(bar_->GetHandle(), &r);
+    b = r.bottom - r.top;
+    ::SetWindowPos(bar_->GetHandle(), nullptr, 0, 0, W, b, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  auto place = [](HWND h, int x, int y, int w, int ht) {
+    if (h) ::SetWindowPos(h, nullptr, x, y, w, ht, SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  place(label_, 8, f + b, 32, 11);
+  place(slider_, 40, f + b, W - 101, 17);
+  place(edit_, W - 57, f + b, 24, 17);
+  place(arrows_, W - 33, f + b, 15, 17);
+  place(percent_, W - 16, f + b, 8, 11);
+  place(protect_, 4, 2 * f + b + 17, 114, 14);
+  if (rows_ && rows_->GetHandle()) {
+    place(rows_->GetHandle(), 0, 2 * f + b + 32, W, std::max(0, H - (2 * f + b + 32)));
+    rows_->SetTop(rows_->Top(), RowCount());
+  }
+}
+
+LRESULT LayerToolWin::EvSize(WPARAM, LPARAM) {
+  const LRESULT result = DefaultProcessing();
+  Layout();
+  return result;
+}
+
+LRESULT LayerToolWin::EvGetMinMaxInfo(WPARAM, LPARAM lp) {
+  auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+  info->ptMinTrackSize.x = kPaletteWidth;
+  info->ptMinTrackSize.y = ToolCaptionHeight() + 184;
+  info->ptMaxTrackSize.x = kPaletteWidth;
+  return 0;
+}
+
+VDefLayerList* LayerToolWin::List() const { return gCurrentPicture ? LayerListOf(gCurrentPicture) : nullptr; }
+
+int LayerToolWin::RowCount() const {
+  VDefLayerList* list = List();
+  return list ? list->Count() : 0;
+}
+
+VDefLayer* LayerToolWin::LayerOfRow(int row) const {
+  VDefLayerList* list = List();
+  if (!list || row < 0 || row >= list->Count()) return nullptr;
+  return list->At(list->Count() - 1 - row);
+}
+
+int LayerToolWin::CurrentRow() const {
+  VDefLayerList* list = List();
+  if (!list || !list->Current()) return -1;
+  return list->Count() - 1 - list->IndexOf(list->Current());
+}
+
+void LayerToolWin::SelectRow(int row) {
+  VDefLayerList* list = List();
+  VDefLayer* layer = LayerOfRow(row);
+  if (!list || !layer || layer == list->Current()) return;
+  list->SetCurrent(layer);
+  Refresh();
+}
+
+void LayerToolWin::ToggleRowVisible(int row) {
+  VDefLayerList* list = List();
+  VDefLayer* layer = LayerOfRow(row);
+  if (!list || !layer) return;
+  list->ShowLayer(layer, !layer->IsVisible());
+  Refresh();
+}
+
+bool LayerToolWin::RenameRow(int row, const char* name) {
+  VDefLayerList* list = List();
+  VDefLayer* layer = LayerOfRow(row);
+  if (!list || !layer || !name) return false;
+  // A layer keeps 255 bytes of its name, cut before a character that would not fit whole.
+  char kept[kLayerNameBytes + 1];
+  const size_t length = WholeCharacterBytes(name, kLayerNameBytes);
+  std::memcpy(kept, name, length);
+  kept[length] = '\0';
+  const bool changed = list->RenameLayer(layer, kept);
+  Refresh();
+  return changed;
+}
+
+void LayerToolWin::ApplyOpacity(int value) {
+  VDefLayerList* list = List();
+  VDefLayer* layer = list ? list->Current() : nullptr;
+  value = std::clamp(value, 0, 100);
+  if (layer && !layer->IsBackground() && layer->record.transparency != value) layer->SetTransparency(value);
+  UpdateControls();
+}
+
+void LayerToolWin::UpdateControls() {
+  if (!HWindow) return;
+  updating_ = true;
+  VDefLayerList* list = List();
+  VDefLayer* layer = list ? list->Current() : nullptr;
+  int value = 0;
+  bool enabled = false;
+  if (layer && !layer->IsBackground()) {
+    value = layer->record.transparency;
+    ::SendMessageA(protect_, BM_SETCHECK, layer->IsProtected() ? BST_CHECKED : BST_UNCHECKED, 0);
+    enabled = true;
+  }
+  if (gCurrentPicture && (gCurrentPicture->flags & kPictReadOnly)) enabled = false;
+  for (HWND h : {label_, slider_, edit_, arrows_, percent_, protect_}) ::EnableWindow(h, enabled);
+  ::SendMessageA(slider_, TBM_SETPOS, TRUE, value);
+  ::SendMessageA(arrows_, UDM_SETPOS32, 0, value);
+  char text[8];
+  std::snprintf(text, sizeof text, "%d", value);
+  ::SetWindowTextA(edit_, text);
+  if (bar_)
+    if (auto* g = dynamic_cast<TButtonGadget*>(bar_->GadgetWithId(204)))
+      g->SetButtonState(gCurrentPicture && (gCurrentPicture->flags & kPictAlphaEdit) ? TButtonGadget::Down
+                                                                                    : TButtonGadget::Up);
+  updating_ = false;
+}
+
+LRESULT LayerToolWin::EvHScroll(WPARAM wp, LPARAM lp) {
+  if ((HWND)lp == slider_ && !updating_) {
+    const int code = LOWORD(wp);
+    if (code == TB_ENDTRACK || code == TB_THUMBPOSITION) {
+      // The slider stops on tens, as the opacity is usually set.
+      int value = (int)::SendMessageA(slider_, TBM_GETPOS, 0, 0);
+      if (code == TB_THUMBPOSITION) value = (value + 5) / 10 * 10;
+      ApplyOpacity(value);
+    }
+    return 0;
+  }
+  return DefaultProcessing();
+}
+
+LRESULT LayerToolWin::EvVScroll(WPARAM wp, LPARAM lp) {
+  if ((HWND)lp == arrows_ && !updating_ && LOWORD(wp) == SB_THUMBPOSITION) {
+    ApplyOpacity((int)::SendMessageA(arrows_, UDM_GETPOS32, 0, 0));
+    return 0;
+  }
+  return DefaultProcessing();
+}
+
+LRESULT LayerToolWin::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (control && id == kProtectBoxId && notifyCode == BN_CLICKED) {
+    // The menu's command does it, so that the check mark and the picture's flag agree.
+    if (TWindow* owner = ToolWindowOwner()) owner->PostMessage(WM_COMMAND, 208, 0);
+    return 0;
+  }
+  if (control && id == kOpacityEditId) {
+    if (notifyCode == EN_KILLFOCUS && !updating_) {
+      char text[16] = "";
+      ::GetWindowTextA(edit_, text, sizeof text);
+      ApplyOpacity(std::atoi(text));
+    }
+    return 0;
+  }
+  return ToolWin::EvCommand(id, control, notifyCode);
+}
+
+void LayerToolWin::OnUserClose() { PanelFlags.Set(PanelFlags.Get() & ~kUiLayerOpen); }
+
+void LayerToolWin::RestoreSavedPosition() {
+  if (HWindow) {
+    RECT r{};
+    ::GetWindowRect(HWindow, &r);
+    const int32_t height = r.bottom - r.top;
+    std::memcpy(ProgramSettings + kSavedHeightOffset, &height, sizeof height);
+  }
+  ToolWin::RestoreSavedPosition();
+}
+
+uint64_t LayerToolWin::Signature() const {
+  uint64_t s = (uint64_t)(uintptr_t)gCurrentPicture * 1000003u;
+  if (gCurrentPicture) s ^= (uint64_t)(gCurrentPicture->flags & (kPictReadOnly | kPictAlphaEdit)) << 3;
+  VDefLayerList* list = List();
+  if (!list) return s;
+  s = s * 31 + (uint64_t)(uintptr_t)list->Current();
+  for (int i = 0; i < list->Count(); ++i) {
+    const VDefLayer* l = list->At(i);
+    s = s * 131 + (uint64_t)(uintptr_t)l;
+    s = s * 131 + l->record.flags;
+    s = s * 131 + (uint32_t)l->record.transparency;
+    s = s * 131 + (uint32_t)l->record.width * 7 + (uint32_t)l->record.height;
+    for (const char* c = l->record.name; *c; ++c) s = s * 33 + (uint8_t)*c;
+  }
+  return s;
+}
+
+void LayerToolWin::Refresh() {
+  shown_ = Signature();
+  if (rows_ && rows_->GetHandle()) {
+    rows_->SetTop(rows_->Top(), RowCount());
+    if (CurrentRow() >= 0) rows_->EnsureVisible(CurrentRow());
+  }
+  UpdateControls();
+}
+
+void LayerToolWin::OnToolChanged() { Refresh(); }
+
+bool LayerToolWin::IdleAction(long idleCount) {
+  const bool more = ToolWin::IdleAction(idleCount);
+  if (HWindow && Signature() != shown_) Refresh();
+  return more;
+}
+
+LayerToolWin* TheLayerPalette() { return gLayers; }
+
+void OpenLayerPalette() {
+  if (ToolWindowAt(kLayerPaletteSlot)) return;
+  auto* palette = new LayerToolWin;
+  if (ToolWindowOwner() && ToolWindowOwner()->GetHandle()) palette->Create();
+}
+
+void CloseLayerPalette() {
+  if (auto* w = dynamic_cast<LayerToolWin*>(ToolWindowAt(kLayerPaletteSlot))) {
+    w->RestoreSavedPosition();
+    w->Destroy();
+    delete w;
+  }
+}
+
+void ToggleLayerPalette() {
+  if (PanelFlags.Get() & kUiLayerOpen && ToolWindowAt(kLayerPaletteSlot)) {
+    PanelFlags.Set(PanelFlags.Get() & ~kUiLayerOpen);
+    CloseLayerPalette();
+    return;
+  }
+  OpenLayerPalette();
+}
+
+void RedrawLayerPalette() {
+  if (gLayers && gLayers->GetHandle()) {
+    gLayers->Refresh();
+    ::RedrawWindow(gLayers->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  }
+}

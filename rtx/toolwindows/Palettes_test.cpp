@@ -1,0 +1,566 @@
+// The floating palettes: their arithmetic by tables of cases (arrangement, snapping, which
+// tools a picture allows, the information window's rows, the key hints, the layer list's
+// scrolling) and the palettes themselves on pictures made here.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/RDataId.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/document/Layers.h"
+#include "rtx/document/PictureRecord.h"
+#include "rtx/document/UndoTiles.h"
+#include "rtx/toolwindows/CommandTool.h"
+#include "rtx/toolwindows/InfoWin.h"
+#include "rtx/toolwindows/LayerToolWin.h"
+#include "rtx/toolwindows/OptionPanel.h"
+#include "rtx/toolwindows/SimpleMenuTool.h"
+#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/toolwindows/PaletteGeometry.h"
+#include "rtx/tools/EdBase.h"
+
+namespace {
+
+TEST(PaletteArrangement, DefaultPlacesPerMenuModeAndClientArea) {
+  struct Case {
+    int menuMode;
+    bool layerOpen;
+    int infoHeight;
+    int slot;
+    int x, y;
+  };
+  // Client area (10, 60) - (1010, 760): X = 788, a = 201, d = 359 (full) or 229 (simple).
+  const Case cases[] = {
+      {2, false, -1, 0, 10, 60},   {2, false, -1, 1, 788, 60},  {2, false, -1, 2, 788, 261},
+      {2, false, -1, 3, 788, 460}, {2, true, -1, 3, 562, 460},  {2, false, -1, 5, 565, 60},
+      {2, false, -1, 6, 10, 419},  {0, false, -1, 6, 10, 289},  {2, false, -1, 9, 788, 460},
+      {2, false, 80, 4, 10, 680},  {2, false, -1, 4, 10, 760 - 22 - 15 - 2},
+      {1, false, -1, 10, 788, 60},
+  };
+  for (const Case& c : cases) {
+    ArrangeInput in{};
+    in.area = RECT{10, 60, 1010, 760};
+    in.menuMode = c.menuMode;
+    in.threeD = true;
+    in.layerPaletteOpen = c.layerOpen;
+    in.withFrame = true;
+    in.infoHeight = c.infoHeight;
+    in.captionHeight = 15;
+    in.borderHeight = 1;
+    int16_t table[kToolWindowSlots][2];
+    ArrangeToolWindowTable(in, table);
+    EXPECT_EQ(c.x, table[c.slot][0]) << "slot " << c.slot << " mode " << c.menuMode;
+    EXPECT_EQ(c.y, table[c.slot][1]) << "slot " << c.slot << " mode " << c.menuMode;
+  }
+  // Without a frame the information window goes below the detail window.
+  ArrangeInput in{};
+  in.area = RECT{0, 0, 800, 600};
+  in.menuMode = 2;
+  in.threeD = false;
+  int16_t table[kToolWindowSlots][2];
+  ArrangeToolWindowTable(in, table);
+  EXPECT_EQ(354 + 146, table[4][1]);
+  EXPECT_EQ(205, table[2][1]);
+}
+
+TEST(PaletteSnapping, CornersWithinSeventeenPixelsMeetEighteenDoNot) {
+  const RECT other{100, 100, 200, 300};  // 100 x 200
+  struct Case {
+    RECT dragged;
+    bool snaps;
+    LONG left, top;
+  };
+  // The dragged window's top-left corner near the other's top-right corner (199, 100).
+  const Case cases[] = {
+      {{216, 100, 266, 150}, true, 199, 100},   // 17 pixels to the right
+      {{217, 100, 267, 150}, false, 217, 100},  // 18 pixels: squared distance 324
+      {{211, 112, 261, 162}, true, 199, 100},   // 12 and 12: 288
+      {{213, 113, 263, 163}, false, 213, 113},  // 13 and 13: 338
+  };
+  for (const Case& c : cases) {
+    RECT r = c.dragged;
+    EXPECT_EQ(c.snaps, SnapToNeighbours(r, &other, 1, nullptr)) << c.dragged.left;
+    EXPECT_EQ(c.left, r.left) << c.dragged.left;
+    EXPECT_EQ(c.top, r.top) << c.dragged.left;
+    EXPECT_EQ(c.dragged.right - c.dragged.left, r.right - r.left) << "the size stays";
+  }
+}
+
+TEST(PaletteSnapping, ClientAreaEdgesTakeTheWindowOnePixelInside) {
+  const RECT client{0, 50, 1000, 700};
+  // Near the left edge and the top edge but far from the corner: only the left edge.
+  RECT r{15, 65, 65, 115};  // 15 and 15 from the corner: squared distance 450
+  ASSERT_TRUE(SnapToNeighbours(r, nullptr, 0, &client));
+  EXPECT_EQ(1, r.left);
+  EXPECT_EQ(65, r.top);
+  // Near the client's top-left corner: one pixel inside it.
+  r = RECT{5, 55, 55, 105};
+  ASSERT_TRUE(SnapToNeighbours(r, nullptr, 0, &client));
+  EXPECT_EQ(1, r.left);
+  EXPECT_EQ(51, r.top);
+  // In the middle nothing moves.
+  r = RECT{400, 300, 450, 350};
+  EXPECT_FALSE(SnapToNeighbours(r, nullptr, 0, &client));
+}
+
+TEST(ToolPaletteRules, WhichToolsAPictureAllows) {
+  struct Case {
+    uint32_t entryFlags;
+    bool picture;
+    uint32_t bits, pictureFlags;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {0x40000000, false, 0, 0, true},               // no picture: everything
+      {0x40000000, true, 8, 0, false},               // smudge on an 8-bit colour picture
+      {0x40000000, true, 8, kPictGrey, true},        // ... on a grey one
+      {0x40000000, true, 24, 0, true},
+      {0x40000000, true, 1, 0, false},               // ... on a 1-bit one
+      {0, true, 24, kPictReadOnly, false},           // brush on a locked picture
+      {0x20000000, true, 24, kPictReadOnly, true},   // selection on a locked picture
+      {0, true, 24, kPictMaskEdit, false},           // mask editing wants 0x80000000
+      {0x80000000, true, 24, kPictAlphaEdit, true},
+      {0x04000000, true, 24, kPictLinked, false},    // magnifier on a linked picture
+      {0x04000000, true, 24, 0, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.enabled, PaletteItemEnabled(c.entryFlags, c.picture, c.bits, c.pictureFlags))
+        << std::hex << c.entryFlags << " " << c.bits << " " << c.pictureFlags;
+}
+
+TEST(ToolPaletteRules, VariantsFollowTheToolSettings) {
+  ResetSettingsToFactory();
+  PaletteItem v{};
+  // Menu mode 1 shows free or polygon selection on one button.
+  DrawSettings[82] = 1;
+  ASSERT_TRUE(PaletteItemVariant(SimpleRetouchPaletteItems[1], 1, false, &v));
+  EXPECT_EQ(5014u, v.bitmap);
+  EXPECT_EQ(19u, v.command & 0xFFFF);
+  EXPECT_EQ(0x30000000u, v.command & 0xFFFF0000u);
+  DrawSettings[82] = 0;
+  ASSERT_TRUE(PaletteItemVariant(SimpleRetouchPaletteItems[1], 1, false, &v));
+  EXPECT_EQ(5013u, v.bitmap);
+  EXPECT_FALSE(PaletteItemVariant(FullPaletteItems[1], 2, true, &v)) << "free selection has its own button";
+  // The Bezier button becomes the preset-shape button only in the full palette.
+  DrawSettings[84] = 1;
+  ASSERT_TRUE(PaletteItemVariant(FullPaletteItems[17], 2, true, &v));
+  EXPECT_EQ(87u, v.bitmap);
+  EXPECT_EQ(87u, v.command & 0xFFFF);
+  EXPECT_FALSE(PaletteItemVariant(FullPaletteItems[17], 0, false, &v));
+  DrawSettings[84] = 0;
+  DrawSettings[4] = 2;  // rectangle kind
+  ASSERT_TRUE(PaletteItemVariant(FullPaletteItems[15], 2, true, &v));
+  EXPECT_EQ(5024u, v.bitmap);
+  EXPECT_FALSE(PaletteItemVariant(FullPaletteItems[0], 2, true, &v));
+  ResetSettingsToFactory();
+}
+
+TEST(InfoWindowRows, RowsLinesAndHeights) {
+  struct Case {
+    uint32_t mode;
+    int rows;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {kInfoPointer, 1},
+      {kInfoPointer | kInfoOffset | kInfoDistance | kInfoAngle, 4},
+      {kInfoPointer | kInfoColour | kInfoOffset | kInfoSize | kInfoAngle, 3},  // colour replaces the rest
+      {kInfoColour, 2},
+      {kInfoSize | kInfoSizeNumber | kInfoPercentPair | kInfoPercent, 4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.rows, InfoRowCount(c.mode)) << std::hex << c.mode;
+  EXPECT_EQ(4, InfoRowTextY(0));
+  EXPECT_EQ(27, InfoRowTextY(1));
+  EXPECT_EQ(49, InfoRowTextY(2));
+  EXPECT_EQ(71, InfoRowTextY(3));
+  EXPECT_EQ(2 * 1 + 88 + 15 + 2, InfoWindowHeight(4, 1, 15));
+  // In the lower half of a 1024-pixel screen the window grows upward.
+  EXPECT_EQ(600 - 44, InfoWindowTop(600, 40, 84, 1024));
+  EXPECT_EQ(300, InfoWindowTop(300, 40, 84, 1024));
+}
+
+std::string gPart1, gPart2;
+bool gThird = false;
+void RecordHints(const char* a, const char* b, const char* c) {
+  gPart1 = a;
+  gPart2 = b;
+  gThird = c != nullptr;
+}
+
+TEST(KeyHints, PushedAndPoppedAlsoOnAnEmptyStack) {
+  SetKeyHintShower(RecordHints);
+  gPart1 = "unchanged";
+  PushKeyGuidance(0);  // nothing to pop: the bar stays
+  EXPECT_EQ("unchanged", gPart1);
+  PushKeyGuidance(3, "回転", "水平垂直");
+  EXPECT_EQ("SHIFT:水平垂直", gPart1);
+  EXPECT_EQ("CTRL :回転", gPart2);
+  PushKeyGuidance(2 | 4, "ignored", "正方形", "third");
+  EXPECT_EQ("SHIFT:正方形", gPart1);
+  EXPECT_EQ("CTRL :", gPart2) << "a text whose bit is clear is not shown";
+  EXPECT_TRUE(gThird);
+  PushKeyGuidance(0);
+  EXPECT_EQ("SHIFT:水平垂直", gPart1);
+  PushKeyGuidance(0);
+  EXPECT_EQ("SHIFT:", gPart1);
+  EXPECT_EQ("CTRL :", gPart2);
+  EXPECT_FALSE(gThird);
+  EXPECT_EQ(0, KeyHintDepth());
+  SetKeyHintShower(nullptr);
+}
+
+TEST(KeyHints, ALongHintIsCutOnAWholeCharacterInsideItsPart) {
+  // 6 bytes of prefix leave 33 bytes of hint: 16 double-byte characters fit, the 17th
+  // would end on byte 34 and is left out whole.
+  const std::string hint = "あいうえおかきくけこさしすせそたちつてと";
+  char part[kKeyHintPartBytes + 8];
+  std::memset(part, 'Z', sizeof part);
+  BuildKeyHintPart(part, "SHIFT:", hint.c_str());
+  EXPECT_EQ(std::string("SHIFT:") + hint.substr(0, 32), std::string(part));
+  EXPECT_EQ('Z', part[kKeyHintPartBytes]) << "nothing written past the 40-byte part";
+  // A single-byte hint fills the part to 39 bytes.
+  BuildKeyHintPart(part, "CTRL :", std::string(50, 'a').c_str());
+  EXPECT_EQ(39u, std::strlen(part));
+  // A double-byte character straddling the end is dropped whole.
+  BuildKeyHintPart(part, "CTRL :", (std::string(32, 'a') + "あ").c_str());
+  EXPECT_EQ(38u, std::strlen(part));
+}
+
+TEST(LayerListScrolling, PageAndRowKeptVisible) {
+  EXPECT_EQ(4, LayerListPage(200, 42));
+  EXPECT_EQ(6, EnsureRowVisibleTop(0, 9, 4, 10));
+  EXPECT_EQ(2, EnsureRowVisibleTop(5, 2, 4, 10));
+  EXPECT_EQ(3, EnsureRowVisibleTop(3, 5, 4, 10));
+  EXPECT_EQ(3, EnsureRowVisibleTop(3, 12, 4, 10)) << "a row that does not exist changes nothing";
+}
+
+// ---- the palettes on pictures made here ----
+
+RDataIdArray& Ids() {
+  static RDataIdArray ids;
+  return ids;
+}
+
+// A current white picture of its own planes with its layer list and an undo chain.
+struct Picture {
+  vdatadef picture{};
+  VDefLayerList* list = nullptr;
+  Picture(uint32_t bits, uint32_t flags) {
+    Ids();
+    SetMenuMode(2);
+    picture.bits = bits;
+    picture.width = 40;
+    picture.height = 30;
+    picture.rowBytes = LayerRowBytes(40, (int32_t)bits);
+    picture.pixelBytes = picture.rowBytes * 30;
+    picture.pixels = static_cast<unsigned char*>(AllocZeroed(picture.pixelBytes));
+    std::memset(picture.pixels, 0xFF, picture.pixelBytes);
+    picture.background = bits == 24 ? 0xFFFFFF : 0xFF;
+    picture.flags = flags;
+    picture.xDpi = picture.yDpi = 72;
+    SetCurrentPicture(&picture);
+    ClearUndoChain();
+    EnsureUndoBuffers(40, 30, (int32_t)bits);
+    if (bits == 24) list = new VDefLayerList(&picture);
+  }
+  ~Picture() {
+    ClearUndoChain();
+    delete list;
+    FreeUndoBuffers();
+    SetCurrentPicture(nullptr);
+    FreeBlock(picture.pixels);
+  }
+};
+
+std::vector<int32_t> gPosted;
+void RecordPosted(int32_t command) { gPosted.push_back(command); }
+
+TEST(ToolPalette, EnablingOnPicturesAndTheScrollToolForARefusedTool) {
+  ResetSettingsToFactory();
+  SetMenuMode(2);
+  EXPECT_FALSE(CommandPaletteHasButton(67)) << "no palette: the tool keys do nothing";
+  const ToolHost saved = TheToolHost;
+  TheToolHost.postViewCommand = RecordPosted;
+  gPosted.clear();
+  {
+    CommandTool* palette = new CommandTool;
+    ASSERT_TRUE(palette->Create());
+    EXPECT_EQ(26, palette->Count());
+    EXPECT_EQ(palette, ToolWindowAt(kCommandToolSlot));
+    struct Case {
+      uint32_t bits, flags;
+      int command;
+      bool offered;
+    };
+    const Case cases[] = {
+        {24, 0, 81, true},           {8, 0, 81, false},  {8, kPictGrey, 80, true}, {1, 0, 78, false},
+        {1, 0, 67, true},            {24, kPictReadOnly, 67, false}, {24, kPictReadOnly, 17, true},
+        {24, kPictLinked, 35, false},
+    };
+    for (const Case& c : cases) {
+      Picture p(c.bits, c.flags);
+      EXPECT_EQ(c.offered, CommandPaletteHasButton(c.command)) << c.bits << " " << c.command;
+    }
+    // Smudge current on an 8-bit colour picture: the scroll tool takes over, once.
+    ToolEvents.toolId = 81;
+    {
+      Picture p(8, 0);
+      palette->CheckCurrentToolUsable();
+      palette->CheckCurrentToolUsable();
+      EXPECT_EQ(std::vector<int32_t>({10}), gPosted);
+      EXPECT_EQ(0x02, DrawSettings[84] & 0x02);
+    }
+    ToolEvents.toolId = 0;
+    // A user order moves only the buttons: the first shown is the last tool, its flags its own.
+    for (int i = 0; i < 26; ++i) ProgramSettings[kToolPaletteOrderOffset + i] = (uint8_t)(25 - i);
+    palette->Refresh();
+    EXPECT_EQ(33u, palette->Item(0).command & 0xFFFF);
+    EXPECT_EQ(0x40000000u, palette->EntryOf(81)->command & 0xFFFF0000u);
+    EXPECT_EQ(25, palette->FindDisplayPosition(17));
+    EXPECT_EQ(1, palette->FindDisplayPosition(10)) << "the scroll tool's own button";
+    palette->Destroy();
+    delete palette;
+  }
+  EXPECT_EQ(nullptr, ToolWindowAt(kCommandToolSlot));
+  TheToolHost = saved;
+  ResetSettingsToFactory();
+}
+
+TEST(LayerPalette, RowsControlsRenamingAndHidingAsUndoSteps) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  ASSERT_NE(nullptr, p.list);
+  p.list->NewLayer("上");
+  p.list->NewLayer("一番上");
+  LayerToolWin* palette = new LayerToolWin;
+  ASSERT_TRUE(palette->Create());
+  ASSERT_EQ(3, palette->RowCount());
+  EXPECT_STREQ("一番上", palette->LayerOfRow(0)->record.name);
+  EXPECT_TRUE(palette->LayerOfRow(2)->IsBackground());
+  EXPECT_EQ(0, palette->CurrentRow());
+  HWND slider = ::GetDlgItem(palette->GetHandle(), kOpacitySliderId);
+  EXPECT_TRUE(::IsWindowEnabled(slider));
+  // Typed 150: the layer takes 100.
+  palette->ApplyOpacity(150);
+  EXPECT_EQ(100, palette->LayerOfRow(0)->record.transparency);
+  // The background current, or a locked picture: the controls are off.
+  palette->SelectRow(2);
+  EXPECT_EQ(2, palette->CurrentRow());
+  EXPECT_FALSE(::IsWindowEnabled(slider));
+  palette->SelectRow(1);
+  EXPECT_TRUE(::IsWindowEnabled(slider));
+  p.picture.flags |= kPictReadOnly;
+  palette->UpdateControls();
+  EXPECT_FALSE(::IsWindowEnabled(slider));
+  p.picture.flags &= ~kPictReadOnly;
+  // Renamed: one undo step; the same name: none.
+  ClearUndoChain();
+  EXPECT_TRUE(palette->RenameRow(1, "新しい名前"));
+  EXPECT_STREQ("新しい名前", palette->LayerOfRow(1)->record.name);
+  EXPECT_FALSE(palette->RenameRow(1, "新しい名前"));
+  Undo();
+  EXPECT_STREQ("上", palette->LayerOfRow(1)->record.name);
+  // A name of 300 bytes keeps 255 at most, never half a character.
+  std::string longName;
+  while (longName.size() < 300) longName += "あ";
+  EXPECT_TRUE(palette->RenameRow(1, longName.c_str()));
+  EXPECT_EQ(254u, std::strlen(palette->LayerOfRow(1)->record.name));
+  // Hidden by its eye, shown again by undo.
+  ClearUndoChain();
+  palette->ToggleRowVisible(0);
+  EXPECT_FALSE(palette->LayerOfRow(0)->IsVisible());
+  Undo();
+  EXPECT_TRUE(palette->LayerOfRow(0)->IsVisible());
+  EXPECT_EQ(kUiLayerOpen, PanelFlags.Get() & kUiLayerOpen);
+  palette->Destroy();
+  delete palette;
+  EXPECT_EQ(nullptr, ToolWindowAt(kLayerPaletteSlot));
+  ResetSettingsToFactory();
+}
+
+TEST(InfoWindow, GrowsWithItsRowsAndKeepsItsSavedPlace) {
+  ResetSettingsToFactory();
+  InfoWin* info = new InfoWin;
+  ASSERT_TRUE(info->Create());
+  EXPECT_EQ(kUiInfoOpen, PanelFlags.Get() & kUiInfoOpen);
+  ::SetWindowPos(info->GetHandle(), nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int16_t savedY = ToolWindowPositions()[2 * kInfoWindowSlot + 1];
+  ResetInfoWindow(kInfoPointer | kInfoOffset | kInfoDistance | kInfoAngle);
+  RECT r{};
+  ::GetWindowRect(info->GetHandle(), &r);
+  EXPECT_EQ(4, info->Rows());
+  EXPECT_EQ(InfoWindowHeight(4, ::GetSystemMetrics(SM_CYBORDER), ToolCaptionHeight()), r.bottom - r.top);
+  EXPECT_EQ(100, r.top) << "in the upper half the top stays";
+  EXPECT_EQ(savedY, ToolWindowPositions()[2 * kInfoWindowSlot + 1]);
+  ToolEvents.anchorX = 10, ToolEvents.anchorY = 10, ToolEvents.pictX = 13, ToolEvents.pictY = 14;
+  UpdateInfoMeasurements();
+  EXPECT_EQ(5, CurrentInfoMeasurements().distance);
+  ToggleInfoWindow();  // closes it
+  EXPECT_EQ(nullptr, ToolWindowAt(kInfoWindowSlot));
+  EXPECT_EQ(0u, PanelFlags.Get() & kUiInfoOpen);
+  ResetInfoWindow(0);
+  ResetSettingsToFactory();
+}
+
+// A panel of the kinds the test registers: it counts its refreshes.
+int gRefreshes = 0;
+int gPanelsMade = 0;
+class TestPanel : public SubToolBase {
+ public:
+  TestPanel() : serial(++gPanelsMade) {
+    SetWidths(100, 250);
+    Attr.H = 80;
+  }
+  void RefreshForTool() override { ++gRefreshes; }
+  const int serial;
+};
+int SerialOf(SubToolBase* panel) {
+  auto* p = dynamic_cast<TestPanel*>(panel);
+  return p ? p->serial : 0;
+}
+SubToolBase* MakeTestPanel(int) { return new TestPanel; }
+
+TEST(OptionPanel, FollowsTheToolByKind) {
+  ResetSettingsToFactory();
+  for (int kind : {65, 67, 68}) RegisterOptionPanelMaker(kind, MakeTestPanel);
+  struct Step {
+    int tool;
+    const char* what;  // "open", "replace", "refresh", "close", "none"
+  };
+  const Step steps[] = {{67, "open"},    {68, "replace"}, {65, "replace"}, {70, "refresh"},
+                        {87, "refresh"}, {74, "close"},   {72, "none"},    {65, "open"}};
+  int before = 0;
+  for (const Step& step : steps) {
+    ToolEvents.toolId = step.tool;
+    const int refreshes = gRefreshes;
+    UpdateToolOptionPanel();
+    SubToolBase* now = TheOptionPanel();
+    const std::string what = step.what;
+    SCOPED_TRACE(testing::Message() << "tool " << step.tool << ": " << what);
+    if (what == "close" || what == "none") {
+      EXPECT_EQ(nullptr, now);
+    } else {
+      ASSERT_NE(nullptr, now);
+      EXPECT_EQ(step.tool, now->BoundTool());
+      EXPECT_EQ(what == "refresh", SerialOf(now) == before) << "the same panel only when refreshed";
+      EXPECT_EQ(what == "refresh" ? refreshes + 1 : refreshes, gRefreshes);
+    }
+    before = SerialOf(now);
+  }
+  EXPECT_EQ(0, ToolPanelKind(74));
+  EXPECT_EQ(78, ToolPanelKind(81));
+  EXPECT_EQ(172, ToolPanelKind(173));
+  CloseToolOptionPanel();
+  EXPECT_EQ(nullptr, TheOptionPanel());
+  for (int kind : {65, 67, 68}) RegisterOptionPanelMaker(kind, nullptr);
+  ToolEvents.toolId = 0;
+}
+
+TEST(OptionPanel, DetailsNearTheRightEdgeMoveLeftAndBack) {
+  RECT area{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_EQ(area.right - 1 - 250, DetailsToggleX(area.right - 120, 250, area));
+  EXPECT_EQ(300, DetailsToggleX(300, 250, area));
+  RegisterOptionPanelMaker(67, MakeTestPanel);
+  ToolEvents.toolId = 67;
+  OpenToolOptionPanel();
+  SubToolBase* panel = TheOptionPanel();
+  ASSERT_NE(nullptr, panel);
+  ASSERT_NE(nullptr, panel->GetHandle());
+  panel->AddDetailButton(false);
+  SetWindowPos(panel->GetHandle(), nullptr, area.right - 120, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(panel->GetHandle(), WM_COMMAND, 5540, 0);  // "詳細 >>"
+  RECT r{};
+  GetWindowRect(panel->GetHandle(), &r);
+  EXPECT_TRUE(panel->DetailsShown());
+  EXPECT_EQ(250, r.right - r.left);
+  EXPECT_EQ(area.right - 1 - 250, r.left);
+  SendMessageA(panel->GetHandle(), WM_COMMAND, 5540, 0);
+  GetWindowRect(panel->GetHandle(), &r);
+  EXPECT_FALSE(panel->DetailsShown());
+  EXPECT_EQ(100, r.right - r.left);
+  EXPECT_EQ(area.right - 120, r.left) << "back where it stood";
+  CloseToolOptionPanel();
+  RegisterOptionPanelMaker(67, nullptr);
+  ToolEvents.toolId = 0;
+}
+
+TEST(SimpleMenu, CaptionRowsAndEnabling) {
+  char caption[48];
+  SimpleMenuCaption(8, caption, sizeof caption);
+  EXPECT_STREQ("メニュー (1/2)", caption);
+  SimpleMenuCaption(48, caption, sizeof caption);
+  EXPECT_STREQ("メニュー (x3)", caption);
+  SimpleMenuCaption(16, caption, sizeof caption);
+  EXPECT_STREQ("メニュー (x1)", caption);
+  struct Hit {
+    int x, y, row;
+  };
+  for (const Hit& h : {Hit{10, 4, 0}, Hit{10, 20, 0}, Hit{10, 21, 1}, Hit{10, 4 + 17 * 10, 10},
+                       Hit{10, 4 + 17 * 11, -1}, Hit{-1, 30, -1}, Hit{150, 30, -1}, Hit{10, -10, -1}})
+    EXPECT_EQ(h.row, SimpleMenuHitRow(h.x, h.y, 150)) << h.x << "," << h.y;
+  struct Case {
+    int command;
+    bool picture;
+    uint32_t bits, flags;
+    bool canUndo, enabled;
+  };
+  const Case cases[] = {
+      {1, true, 24, 0, false, false},     {1, true, 24, 0, true, true},
+      {10052, true, 1, 0, true, false},   {10052, true, 8, 0, true, true},
+      {12013, true, 8, 0, true, false},   {12013, true, 8, kPictGrey, true, true},
+      {12013, true, 24, kPictReadOnly, true, false}, {10000, true, 24, kPictReadOnly, true, true},
+      {24310, true, 1, kPictReadOnly, false, true},  {12015, false, 0, 0, false, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.enabled, SimpleMenuItemEnabled(c.command, c.picture, c.bits, c.flags, c.canUndo))
+        << c.command << " " << c.bits;
+}
+
+TEST(SimpleMenu, AClickOnADisabledItemRunsNothing) {
+  Picture p(1, 0);  // 1-bit: "写真調整..." is disabled
+  SimpleMenuTool* menu = new SimpleMenuTool;
+  ASSERT_TRUE(menu->Create());
+  EXPECT_EQ(menu, ToolWindowAt(kSimpleMenuSlot));
+  EXPECT_FALSE(menu->ItemEnabled(2));
+  EXPECT_FALSE(menu->RunRow(2));
+  EXPECT_TRUE(menu->RunRow(9)) << "メニュー表示 runs on any picture";
+  RECT r{};
+  GetWindowRect(menu->GetHandle(), &r);
+  RECT area{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_EQ(area.right - 1 - (r.right - r.left), r.left) << "at the top-right corner";
+  CloseSimpleMenuTool();
+  EXPECT_EQ(nullptr, ToolWindowAt(kSimpleMenuSlot));
+}
+
+TEST(PaletteTable, NestedModalDialogsDisableThePalettesOnce) {
+  ResetSettingsToFactory();
+  InfoWin* info = new InfoWin;
+  ASSERT_TRUE(info->Create());
+  HWND h = info->GetHandle();
+  SetToolWindowsModalState(false);  // a dialog opens
+  EXPECT_FALSE(IsWindowEnabled(h));
+  SetToolWindowsModalState(false);  // a second one over it
+  SetToolWindowsModalState(true);   // the second closes
+  EXPECT_FALSE(IsWindowEnabled(h)) << "still under the first dialog";
+  // A palette made meanwhile starts disabled too.
+  SimpleMenuTool* menu = new SimpleMenuTool;
+  ASSERT_TRUE(menu->Create());
+  EXPECT_FALSE(IsWindowEnabled(menu->GetHandle()));
+  SetToolWindowsModalState(true);   // the first closes
+  EXPECT_TRUE(IsWindowEnabled(h));
+  EXPECT_TRUE(IsWindowEnabled(menu->GetHandle()));
+  EXPECT_EQ(0, ModalDialogDepth());
+  CloseSimpleMenuTool();
+  ToggleInfoWindow();
+  EXPECT_EQ(nullptr, ToolWindowAt(kInfoWindowSlot));
+  ResetSettingsToFactory();
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+#include "rtx/toolwindows/ToolWin.h"
+
+#include <cstring>
+
+#include "platform/classlib/TApplication.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Cursors.h"
+#include "rtx/toolwindows/PaletteGeometry.h"
+#include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/toolwindows/WindowPlacement.h"
+
+namespace {
+
+ToolWin* gSlots[kToolWindowSlots] = {};
+HWND gLastToolWindow = nullptr;
+
+
+RECT WorkArea() {
+  RECT area{};
+  if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0))
+    area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  return area;
+}
+
+bool IsToolWindowHandle(HWND h) {
+  if (!h) return false;
+  for (ToolWin* w : gSlots)
+    if (w && w->GetHandle() == h) return true;
+  return false;
+}
+
+void MoveWithoutSizing(HWND h, int x, int y, bool raise) {
+  ::SetWindowPos(h, raise ? HWND_TOP : nullptr, x, y, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE | (raise ? 0 : SWP_NOZORDER));
+}
+
+}  // namespace
+
+DEFINE_RESPONSE_TABLE1(ToolWin, TWindow)
+  EV_MESSAGE(WM_MOUSEACTIVATE, EvMouseActivate),
+  EV_MESSAGE(WM_NCACTIVATE, EvNcActivate),
+  EV_MESSAGE(WM_MOVE, EvMoveMessage),
+  EV_MESSAGE(WM_ENTERSIZEMOVE, EvEnterSizeMove),
+  EV_MESSAGE(WM_EXITSIZEMOVE, EvExitSizeMove),
+  EV_MESSAGE(WM_NCLBUTTONDOWN, EvNcLButtonDown),
+  EV_MESSAGE(WM_NCLBUTTONUP, EvNcLButtonUp),
+  EV_MESSAGE(WM_SYSCOMMAND, EvSysCommand),
+  EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgnd),
+  EV_MESSAGE(WM_SYSCOLORCHANGE, EvSysColourChange),
+  EV_MESSAGE(WM_CLOSE, EvCloseMessage),
+  EV_MESSAGE(WM_DESTROY, EvDestroyMessage),
+END_RESPONSE_TABLE;
+
+int ToolCaptionHeight() { return ::GetSystemMetrics(SM_CYSMCAPTION); }
+
+TWindow* ToolWindowOwner() {
+  TApplication* app = TApplication::Current();
+  return app ? app->GetMainWindow() : nullptr;
+}
+
+HWND FrameClientWindow() {
+  TWindow* owner = ToolWindowOwner();
+  if (!owner || !owner->GetHandle()) return nullptr;
+  return ::FindWindowExA(owner->GetHandle(), nullptr, "MDIClient", nullptr);
+}
+
+int16_t* ToolWindowPositions() {
+  return reinterpret_cast<int16_t*>(ProgramSettings + kToolWindowPositionTableOffset);
+}
+
+ToolWin* ToolWindowAt(int slot) {
+  return slot >= 0 && slot < kToolWindowSlots ? gSlots[slot] : nullptr;
+}
+
+ToolWin::ToolWin(const char* title, bool systemMenu, int slot, int positionSlot)
+    : TWindow(ToolWindowOwner(), title), slot_(slot), positionSlot_(positionSlot),
+      systemMenu_(systemMenu) {
+  ClearFlag(wfAutoCreate);
+  Attr.Style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_DLGFRAME;
+  Attr.ExStyle = WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
+  if (systemMenu) Attr.Style |= WS_SYSMENU;
+  // A palette made while the frame is minimised stays hidden until the frame comes back.
+  if (TWindow* owner = ToolWindowOwner())
+    if (owner->GetHandle() && ::IsIconic(owner->GetHandle())) Attr.Style &= ~WS_VISIBLE;
+  Attr.X = Attr.Y = 0;
+  Attr.W = Attr.H = 100;
+  if (positionSlot >= 0 && positionSlot < kToolWindowSlots) {
+    Attr.X = ToolWindowPositions()[2 * positionSlot];
+    Attr.Y = ToolWindowPositions()[2 * positionSlot + 1];
+  }
+  SetBkgndColor(TColor(ProgramWindowBackground()));
+  showOnCreate_ = (Attr.Style & WS_VISIBLE) != 0;
+  if (slot >= 0 && slot < kToolWindowSlots) gSlots[slot] = this;
+}
+
+ToolWin::~ToolWin() {
+  if (slot_ >= 0 && slot_ < kToolWindowSlots && gSlots[slot_] == this) gSlots[slot_] = nullptr;
+}
+
+void ToolWin::GetWindowClass(WNDCLASSA& wc) {
+  TWindow::GetWindowClass(wc);
+  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+  wc.style |= CS_DBLCLKS;
+}
+
+bool ToolWin::Create() {
+  // Made hidden and shown by SetupWindow without activation: a visible pop-up would be
+  // activated when made.
+  Attr.Style &= ~WS_VISIBLE;
+  return TWindow::Create();
+}
+
+void ToolWin::SetupWindow() {
+  TWindow::SetupWindow();
+  HFONT font = SmallWindowFont();
+  ::EnumChildWindows(HWindow, [](HWND child, LPARAM f) -> BOOL {
+    ::SendMessageA(child, WM_SETFONT, (WPARAM)f, FALSE);
+    return TRUE;
+  }, (LPARAM)font);
+  RegisterToolWindow(HWindow);
+  ::SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  gLastToolWindow = HWindow;
+  MoveTo(Attr.X, Attr.Y);
+  // Shown without taking the activation from the frame.
+  if (showOnCreate_) ::ShowWindow(HWindow, SW_SHOWNOACTIVATE);
+}
+
+void ToolWin::CleanupWindow() {
+  UnregisterToolWindow(HWindow);
+  if (gLastToolWindow == HWindow) gLastToolWindow = nullptr;
+  TWindow::CleanupWindow();
+}
+
+LRESULT ToolWin::EvDestroyMessage(WPARAM, LPARAM) {
+  // The slot frees as soon as the window goes, so the palette can be opened again at once.
+  if (slot_ >= 0 && slot_ < kToolWindowSlots && gSlots[slot_] == this) gSlots[slot_] = nullptr;
+  return DefaultProcessing();
+}
+
+LRESULT ToolWin::EvCloseMessage(WPARAM, LPARAM) {
+  OnUserClose();
+  ShutDownWindow();
+  return 0;
+}
+
+void ToolWin::MoveTo(int x, int y) {
+  if (!HWindow) return;
+  RECT r{};
+  ::GetWindowRect(HWindow, &r);
+  ComputeWindowPlacement(x, y, r.right - r.left, r.bottom - r.top);
+  Attr.X = x;
+  Attr.Y = y;
+  MoveWithoutSizing(HWindow, x, y, false);
+}
+
+void ToolWin::MoveBy(int dx, int dy) {
+  const bool was = moving_;
+  moving_ = true;
+  MoveToolWindowBy(HWindow, dx, dy, !PalettesOffScreen.Get());
+  moving_ = was;
+}
+
+void ToolWin::PopUpAtCursor() {
+  if (!HWindow || (state_ & kPoppedUp)) return;
+  POINT cursor{};
+  if (!::GetCursorPos(&cursor)) return;
+  RECT r{};
+  ::GetWindowRect(HWindow, &r);
+  savedPosition_ = {r.left, r.top};
+  savedCursor_ = cursor;
+  MoveWithoutSizing(HWindow, cursor.x - (r.right - r.left) / 2, cursor.y - (r.bottom - r.top) / 2, false);
+  state_ |= kPoppedUp;
+}
+
+void ToolWin::RestoreAfterPick() {
+  if (!(state_ & kPoppedUp)) return;
+  state_ &= ~kPoppedUp;
+  MoveWithoutSizing(HWindow, savedPosition_.x, savedPosition_.y, true);
+  ::SetCursorPos(savedCursor_.x, savedCursor_.y);
+}
+
+void ToolWin::ToggleParked(int x, bool parkedBefore) {
+  if (!HWindow) return;
+  state_ &= ~kPoppedUp;
+  if (parkedBefore) {
+    if (!(state_ & kParked)) return;  // opened while the others were parked: stays
+    state_ &= ~kParked;
+    MoveWithoutSizing(HWindow, parkedFrom_.x, parkedFrom_.y, false);
+    return;
+  }
+  RECT r{};
+  ::GetWindowRect(HWindow, &r);
+  parkedFrom_ = {r.left, r.top};
+  state_ |= kParked;
+  MoveWithoutSizing(HWindow, x, WorkArea().bottom - ToolCaptionHeight(), true);
+}
+
+void ToolWin::RestoreSavedPosition() {
+  if (!(state_ & kParked) || positionSlot_ < 0 || positionSlot_ >= kToolWindowSlots) return;
+  ToolWindowPositions()[2 * positionSlot_] = (int16_t)parkedFrom_.x;
+  ToolWindowPositions()[2 * positionSlot_ + 1] = (int16_t)parkedFrom_.y;
+}
+
+void ToolWin::SnapAfterDrag() {
+  if (!(state_ & kCaptionDrag)) return;
+  state_ &= ~kCaptionDrag;
+  if (PanelFlags.Get() & kUiParked) return;
+  RECT others[kToolWindowSlots];
+  int n = 0;
+  for (ToolWin* w : gSlots)
+    if (w && w != this && w->GetHandle() && ::IsWindowVisible(w->GetHandle()))
+      ::GetWindowRect(w->GetHandle(), &others[n++]);
+  RECT client{};
+  const RECT* frame = nullptr;
+  if (HWND c = FrameClientWindow()) {
+    ::GetClientRect(c, &client);
+    ::MapWindowPoints(c, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    frame = &client;
+  }
+  RECT r{};
+  ::GetWindowRect(HWindow, &r);
+  if (SnapToNeighbours(r, others, n, frame)) MoveWithoutSizing(HWindow, r.left, r.top, false);
+}
+
+LRESULT ToolWin::EvMoveMessage(WPARAM, LPARAM) {
+  if (!moving_) SnapAfterDrag();
+  const LRESULT result = DefaultProcessing();
+  if (positionSlot_ >= 0 && positionSlot_ < kToolWindowSlots && !(state_ & kParked) && HWindow &&
+      !::IsIconic(HWindow)) {
+    RECT r{};
+    ::GetWindowRect(HWindow, &r);
+    ToolWindowPositions()[2 * positionSlot_] = (int16_t)r.left;
+    ToolWindowPositions()[2 * positionSlot_ + 1] = (int16_t)r.top;
+  }
+  return result;
+}
+
+LRESULT ToolWin::EvEnterSizeMove(WPARAM, LPARAM) {
+  state_ &= ~kPoppedUp;
+  moving_ = true;
+  ::GetWindowRect(HWindow, &moveStart_);
+  return DefaultProcessing();
+}
+
+LRESULT ToolWin::EvExitSizeMove(WPARAM, LPARAM) {
+  moving_ = false;
+  RECT r{};
+  ::GetWindowRect(HWindow, &r);
+  if ((state_ & kParked) && std::memcmp(&r, &moveStart_, sizeof r) == 0) {
+    // A click on a parked palette's caption brings it back.
+    state_ &= ~(kParked | kCaptionDrag);
+    MoveWithoutSizing(HWindow, parkedFrom_.x, parkedFrom_.y, true);
+  } else if (!(state_ & kParked)) {
+    SnapAfterDrag();
+  }
+  state_ &= ~kCaptionDrag;
+  return DefaultProcessing();
+}
+
+LRESULT ToolWin::EvNcLButtonDown(WPARAM hit, LPARAM) {
+  if (hit == HTCAPTION) state_ |= kCaptionDrag;
+  return DefaultProcessing();
+}
+
+LRESULT ToolWin::EvNcLButtonUp(WPARAM, LPARAM) {
+  state_ &= ~kCaptionDrag;
+  return DefaultProcessing();
+}
+
+LRESULT ToolWin::EvSysCommand(WPARAM wp, LPARAM) {
+  const UINT command = (UINT)(wp & 0xFFF0);
+  if (systemMenu_ && command == SC_MOUSEMENU) {
+    PostMessage(WM_CLOSE);
+    return 0;
+  }
+  if (!systemMenu_ && command == SC_CLOSE) return 0;
+  return DefaultProcessing();
+}
+
+LRESULT ToolWin::EvMouseActivate(WPARAM, LPARAM lp) {
+  const bool enabled = ::IsWindowEnabled(HWindow) != 0;
+  TWindow* owner = ToolWindowOwner();
+  HWND frame = owner ? owner->GetHandle() : nullptr;
+  if (enabled && LOWORD(lp) == HTCLIENT && gLastToolWindow != HWindow && frame) {
+    // Number the palettes from the frame upward; a palette above this one that covers the
+    // click area makes the click only raise this one.
+    HWND order[kToolWindowSlots];
+    int count = 0;
+    for (HWND h = ::GetWindow(frame, GW_HWNDPREV); h && count < kToolWindowSlots; h = ::GetWindow(h, GW_HWNDPREV))
+      if (IsToolWindowHandle(h)) order[count++] = h;
+    int mine = -1;
+    for (int i = 0; i < count; ++i)
+      if (order[i] == HWindow) mine = i;
+    RECT me{};
+    ::GetWindowRect(HWindow, &me);
+    const RECT inner{me.left + 5, me.top + 5, me.right - 6, me.bottom - 6};
+    for (int i = mine + 1; mine >= 0 && i < count; ++i) {
+      RECT o{};
+      ::GetWindowRect(order[i], &o);
+      const bool overlaps = inner.left <= o.right - 2 && o.left <= inner.right &&
+                            inner.top <= o.bottom - 2 && o.top <= inner.bottom;
+      if (overlaps && ::IsWindowVisible(order[i])) {
+        ::SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        gLastToolWindow = HWindow;
+        return MA_NOACTIVATEANDEAT;
+      }
+    }
+  }
+  if (enabled) {
+    ::SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    gLastToolWindow = HWindow;
+  }
+  if (!::GetActiveWindow() && frame) ::SetActiveWindow(frame);
+  if (!::IsIconic(HWindow)) ::DefWindowProcA(HWindow, WM_NCACTIVATE, TRUE, 0);
+  return MA_NOACTIVATE;
+}
+
+LRESULT ToolWin::EvNcActivate(WPARAM wp, LPARAM lp) {
+  BOOL active = (BOOL)wp;
+  if (!::IsIconic(HWindow)) {
+    TWindow* owner = ToolWindowOwner();
+    HWND now = ::GetActiveWindow();
+    if ((owner && now == owner->GetHandle()) || IsToolWindowHandle(now)) active = TRUE;
+  }
+  return ::DefWindowProcA(HWindow, WM_NCACTIVATE, active, lp);
+}
+
+LRESULT ToolWin::EvEraseBkgnd(WPARAM wp, LPARAM) {
+  RECT r{};
+  ::GetClientRect(HWindow, &r);
+  HBRUSH brush = ::CreateSolidBrush(OneShotMode ? RGB(0x33, 0x33, 0x33) : ::GetSysColor(COLOR_BTNFACE));
+  ::FillRect((HDC)wp, &r, brush);
+  ::DeleteObject(brush);
+  return 1;
+}
+
+LRESULT ToolWin::EvSysColourChange(WPARAM, LPARAM) {
+  SetBkgndColor(TColor(ProgramWindowBackground()));
+  Invalidate(true);
+  return DefaultProcessing();
+}
+
+// ---- the walks over the table ----
+
+void ArrangeToolWindows(HWND frame) {
+  ArrangeInput in{};
+  in.menuMode = MenuMode();
+  in.threeD = true;
+  in.layerPaletteOpen = (PanelFlags.Get() & kUiLayerOpen) != 0;
+  in.captionHeight = ToolCaptionHeight();
+  in.borderHeight = ::GetSystemMetrics(SM_CYBORDER);
+  in.infoHeight = -1;
+  HWND client = frame ? ::FindWindowExA(frame, nullptr, "MDIClient", nullptr) : nullptr;
+  if (client) {
+    ::GetClientRect(client, &in.area);
+    ::MapWindowPoints(client, nullptr, reinterpret_cast<POINT*>(&in.area), 2);
+    in.withFrame = true;
+    if (ToolWin* info = ToolWindowAt(kInfoWindowSlot))
+      if (info->GetHandle()) {
+        RECT r{};
+        ::GetWindowRect(info->GetHandle(), &r);
+        in.infoHeight = r.bottom - r.top;
+      }
+  } else {
+    in.area = AreaWithoutFrame(WorkArea(), ::GetSystemMetrics(SM_CYCAPTION), ::GetSystemMetrics(SM_CYMENU),
+                               true, SmallToolButtons.Get() != 0);
+  }
+  PanelFlags.Set(PanelFlags.Get() | kUiToolBarShown);
+  ToolBarPosition.Set(0);
+  int16_t table[kToolWindowSlots][2];
+  ArrangeToolWindowTable(in, table);
+  std::memcpy(ToolWindowPositions(), table, sizeof table);
+}
+
+void ResetToolWindowPositions(HWND frame) {
+  ArrangeToolWindows(frame);
+  PanelFlags.Set(PanelFlags.Get() & ~kUiParked);
+  for (ToolWin* w : gSlots) {
+    if (!w || !w->GetHandle()) continue;
+    const int p = w->PositionSlot() >= 0 ? w->PositionSlot() : w->Slot();
+    w->ToggleParked(0, true);  // a parked palette is no longer parked
+    MoveWithoutSizing(w->GetHandle(), ToolWindowPositions()[2 * p], ToolWindowPositions()[2 * p + 1], false);
+  }
+}
+
+void ToggleParkToolWindows() {
+  const bool parked = (PanelFlags.Get() & kUiParked) != 0;
+  int x = 100;
+  for (ToolWin* w : gSlots) {
+    if (!w) continue;
+    w->ToggleParked(x, parked);
+    x += 50;
+  }
+  PanelFlags.Set(PanelFlags.Get() ^ kUiParked);
+}
+
+void RefreshAllToolWindows() {
+  for (ToolWin* w : gSlots)
+    if (w && w->GetHandle()) w->Refresh();
+}
+
+void NotifyToolWindowsToolChanged() {
+  for (ToolWin* w : gSlots)
+    if (w && w->GetHandle()) w->OnToolChanged();
+}
+
+void StoreToolWindowStates() {
+  for (ToolWin* w : gSlots)
+    if (w) w->RestoreSavedPosition();
+}
