@@ -180,3 +180,69 @@ bool ConvolvePicture(FilterProgress callback, Colorpctldef* picture, int32_t pal
   }
   return true;
 }
+
+namespace {
+
+constexpr uint32_t kMaskPresent = 0x1000;
+constexpr uint32_t kMaskEightBit = 0x200;
+
+bool MaskBitSet(const uint8_t* row, int32_t x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
+
+uint8_t BlendByte(int32_t pixel, int32_t outside, int32_t m) {
+  if (m == 0) return (uint8_t)outside;
+  if (m == 255) return (uint8_t)pixel;
+  return (uint8_t)((pixel - outside) * m / 255 + outside);
+}
+
+}  // namespace
+
+int32_t BlendOutsideMask(int32_t value, Colorpctldef* picture, const uint8_t* backup) {
+  if (!(picture->flags & kMaskPresent) || !picture->mask) return 1;
+  const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
+  const bool mask8 = (picture->flags & kMaskEightBit) != 0;
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
+    const uint8_t* old = backup ? backup + (size_t)y * (uint32_t)picture->rowBytes : nullptr;
+    const uint8_t* m = picture->mask + (size_t)y * (uint32_t)picture->maskRowBytes;
+    if (picture->bits == 1) {
+      for (int32_t x = 0; x < width; ++x) {
+        if (MaskBitSet(m, x)) continue;
+        const uint8_t bit = (uint8_t)(0x80 >> (x & 7));
+        const bool on = value == -1 ? (old && (old[x >> 3] & bit)) : value != 0;
+        row[x >> 3] = on ? (uint8_t)(row[x >> 3] | bit) : (uint8_t)(row[x >> 3] & ~bit);
+      }
+    } else if (picture->bits == 8 && mask8) {
+      for (int32_t x = 0; x < width; ++x) {
+        const int32_t o = value == -1 ? old[x] : TransparencyPatternAt(x, y);
+        row[x] = BlendByte(row[x], o, m[x]);
+      }
+    } else if (picture->bits == 8) {
+      for (int32_t x = 0; x < width; ++x)
+        if (!MaskBitSet(m, x)) row[x] = value == -1 ? old[x] : (uint8_t)value;
+    } else if (picture->bits == 24) {
+      for (int32_t x = 0; x < width; ++x) {
+        const int32_t mx = m[x];
+        if (mx == 255) continue;
+        for (int c = 0; c < 3; ++c) {
+          const int32_t o = value == -1 ? old[x * 3 + c] : TransparencyPatternAt(x, y);
+          row[x * 3 + c] = BlendByte(row[x * 3 + c], o, mx);
+        }
+      }
+    }
+  }
+  return 1;
+}
+
+int32_t SampleBilinear(const Colorpctldef* picture, int32_t x, int32_t y) {
+  const int32_t px = x >> 10, py = y >> 10;
+  const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
+  if (px < 0 || py < 0 || px >= width || py >= height) return (int32_t)picture->color1;
+  const int32_t size = picture->bits == 8 ? 1 : 3;
+  const uint8_t* p = picture->pixels + (size_t)py * (uint32_t)picture->rowBytes + (size_t)px * size;
+  const int64_t p00 = p[0];
+  if (py == height - 1 || px == width - 1) return (int32_t)p00;
+  const int64_t fx = x & 1023, fy = y & 1023;
+  const int64_t p10 = p[size], p01 = p[picture->rowBytes], p11 = p[picture->rowBytes + size];
+  return (int32_t)((p00 * (1024 - fx) * (1024 - fy) + p01 * (1024 - fx) * fy + p10 * fx * (1024 - fy) +
+                    p11 * fx * fy) >> 20);
+}

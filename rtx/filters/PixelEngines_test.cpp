@@ -133,3 +133,52 @@ TEST(PixelEngines, GreyPaletteOneBitAndStop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PixelEngines, BlendOutsideMaskWeighsByTheMaskByte) {
+  struct Case {
+    uint8_t pixel, unfiltered, mask, result;
+  } const cases[] = {{0, 255, 128, 127}, {0, 255, 100, 155}, {255, 0, 100, 100}, {7, 9, 0, 9}, {7, 9, 255, 7}};
+  for (const Case& c : cases) {
+    for (int bits : {8, 24}) {
+      Picture p(bits, 1, 1, 0x1000 | 0x200);
+      std::vector<uint8_t> mask(4, c.mask);
+      p.record.mask = mask.data();
+      p.record.maskRowBytes = 4;
+      std::vector<uint8_t> backup(p.pixels.size(), c.unfiltered);
+      std::fill(p.pixels.begin(), p.pixels.end(), c.pixel);
+      BlendOutsideMask(-1, &p.record, backup.data());
+      for (int i = 0; i < bits / 8; ++i) EXPECT_EQ(p.At(0, 0)[i], c.result) << bits << " mask " << int(c.mask);
+    }
+  }
+  // without a mask plane nothing changes; layer previews blend toward the checkerboard
+  Picture plain(8, 1, 1);
+  plain.pixels[0] = 3;
+  std::vector<uint8_t> backup(4, 200);
+  BlendOutsideMask(-1, &plain.record, backup.data());
+  EXPECT_EQ(plain.pixels[0], 3);
+  Picture checker(8, 16, 1, 0x1000 | 0x200);
+  std::vector<uint8_t> none(16, 0);
+  checker.record.mask = none.data();
+  checker.record.maskRowBytes = 16;
+  BlendOutsideMask(0, &checker.record, nullptr);
+  EXPECT_EQ(checker.pixels[7], 192);
+  EXPECT_EQ(checker.pixels[8], 255);
+}
+
+TEST(PixelEngines, BilinearSamplesInsideAndGivesTheOutsideValueBeyond) {
+  Picture p(8, 2, 2);
+  p.pixels[0] = 0;
+  p.pixels[1] = 100;
+  p.pixels[4] = 200;
+  p.pixels[5] = 40;
+  p.record.color1 = 77;
+  EXPECT_EQ(SampleBilinear(&p.record, -1, 0), 77);
+  EXPECT_EQ(SampleBilinear(&p.record, 0, 2048), 77);
+  EXPECT_EQ(SampleBilinear(&p.record, 512, 0), 50);
+  EXPECT_EQ(SampleBilinear(&p.record, 512, 512), (0 + 100 + 200 + 40) / 4);
+  EXPECT_EQ(SampleBilinear(&p.record, 1024 + 512, 0), 100);  // the last column: its own pixel
+}
+
+}  // namespace
