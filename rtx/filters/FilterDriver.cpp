@@ -387,6 +387,9 @@ bool IndexSupported(int32_t index) {
   return index >= 0 && GetFilterEntry(index, &entry) && FilterSupportsPicture(entry);
 }
 
+// What the enablers offer: a supported filter that this build makes.
+bool IndexRunnable(int32_t index) { return IndexSupported(index) && FilterIsBuilt(index); }
+
 }  // namespace
 
 void RunImageMenuFilter(int32_t command) {
@@ -402,11 +405,11 @@ bool IsFilterCommandId(int32_t command) {
 
 bool IsFilterCommandEnabled(int32_t command) {
   if (!IsFilterCommandId(command) || !CanRunFilter()) return false;
-  if (const int32_t id = FilterIdOfImageItem(command)) return IndexSupported(FilterIndexOfMenuItem(id, -1));
+  if (const int32_t id = FilterIdOfImageItem(command)) return IndexRunnable(FilterIndexOfMenuItem(id, -1));
   // The group places past each group's last entry stand for the group itself.
   if (command == 12029 || command == 12049 || command == 12069)
     return !(command == 12029 && ActiveImageDocument()->Picture()->bits == 1);
-  return IndexSupported(command == kCmRepeatFilter ? LastFilterIndex() : FilterIndexOfCommand(command));
+  return IndexRunnable(command == kCmRepeatFilter ? LastFilterIndex() : FilterIndexOfCommand(command));
 }
 
 namespace {

@@ -143,6 +143,15 @@ FilterClass* CreateFilter(int32_t index, Colorpctldef* target, PalletDef* palett
 
 void DeleteFilter(FilterClass* filter) { delete filter; }
 
+bool FilterIsBuilt(int32_t index) {
+  if (index < 0 || index >= FilterCount()) return false;
+  if (index >= kBuiltInFilterCount) return gPluginMaker != nullptr;
+  Colorpctldef none{};
+  FilterClass* filter = CreateFilter(index, &none, nullptr, nullptr);
+  DeleteFilter(filter);
+  return filter != nullptr;
+}
+
 int32_t RunFilterDialog(FilterClass* filter, HWND parent) { return filter->RunDialog(parent); }
 
 int32_t ApplyFilter(FilterClass* filter, FilterProgress progress) {

@@ -101,6 +101,9 @@ class FilterClass {
 // The filter object for an index; null for an unknown id or a failed construction.
 FilterClass* CreateFilter(int32_t index, Colorpctldef* target, PalletDef* palette, void* backup);
 void DeleteFilter(FilterClass* filter);
+// Whether the factory makes a filter for the index (the table names filters whose sets
+// are not part of every build).
+bool FilterIsBuilt(int32_t index);
 int32_t RunFilterDialog(FilterClass* filter, HWND parent);
 // Applies; a result of exactly 1 with maskAfterApply set puts the unfiltered pixels back
 // outside the mask.
