@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
@@ -209,6 +211,67 @@ TEST_F(FilterCommands, OnALayerTheMirrorMovesItsTransparencyAndUndoRestoresBoth)
   const Colorpctldef& inverted = list->Current()->picture;
   EXPECT_EQ(inverted.pixels[0], 255 - pixels[0]);
   EXPECT_EQ(inverted.pixels[10 * 3], pixels[10 * 3]);
+}
+
+// Two plug-ins as the plug-in host lists them: one blackens the picture, one fails with an
+// exception after writing (grey only until a test widens it).
+int32_t gFailingModes = 2;
+int32_t TwoPlugins() { return 2; }
+bool DescribePlugins(int32_t i, const char** name, const char** category, int32_t* modes) {
+  if (i < 0 || i > 1) return false;
+  *name = i == 0 ? "Blacken" : "Fail";
+  *category = "Test";
+  *modes = i == 0 ? 8 : gFailingModes;
+  return true;
+}
+class TestPlugin : public FilterClass {
+ public:
+  TestPlugin(int32_t which, Colorpctldef* t, PalletDef* p, void* b) : FilterClass(t, p, b), which_(which) {}
+  int32_t Apply(FilterProgress) override {
+    std::memset(target->pixels, 0, (size_t)target->rowBytes * target->height);
+    if (which_ == 1) throw std::runtime_error("ﾌｨﾙﾀが失敗しました。");
+    return 1;
+  }
+  int32_t which_;
+};
+FilterClass* MakeTestPlugin(int32_t i, Colorpctldef* t, PalletDef* p, void* b) { return new TestPlugin(i, t, p, b); }
+std::vector<std::string> gBoxes;
+int RecordBox(HWND, const char* text, const char*, UINT) {
+  gBoxes.push_back(text);
+  return IDOK;
+}
+
+TEST_F(FilterCommands, PluginsRunByTheirModesAndAFailureIsACancelThatSaysWhy) {
+  const PluginFilterList list{TwoPlugins, DescribePlugins};
+  SetPluginFilterList(&list);
+  SetPluginFilterMaker(MakeTestPlugin);
+  gFailingModes = 2;
+  const TMessageBoxHook before = SetClasslibMessageBoxHook(RecordBox);
+  gBoxes.clear();
+  VDefData* document = Open(16, 16);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  EXPECT_TRUE(Enabled(12090));
+  EXPECT_FALSE(Enabled(12091)) << "a grey-only plug-in on a 24-bit picture";
+  Command(12090);
+  EXPECT_EQ(Bytes(p), std::vector<uint8_t>(start.size(), 0));
+  EXPECT_EQ(LastFilterIndex(), 58);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  gFailingModes = 10;
+  ASSERT_TRUE(Enabled(12091));
+  Command(12091);
+  EXPECT_EQ(Bytes(p), start);
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0], "ﾌｨﾙﾀが失敗しました。");
+  EXPECT_EQ(LastFilterIndex(), 58) << "a failed run is not remembered";
+  EXPECT_FALSE(GetUndoRedoState() & 1) << "the failed run left no step to undo";
+  SetClasslibMessageBoxHook(before);
+  SetPluginFilterList(nullptr);
+  SetPluginFilterMaker(nullptr);
 }
 
 TEST_F(FilterCommands, EachPictureKindEnablesTheFiltersThatSupportIt) {
