@@ -126,3 +126,28 @@ TEST(SimpleFilters, MirrorsMoveTheMaskAndAreNotMaskedAfterwards) {
 }
 
 }  // namespace
+
+#include "MagickOracle.inc"
+
+namespace {
+
+TEST(SimpleFilters, InvertAndTheMirrorsEqualImageMagick) {
+  if (!kMagickAvailable) GTEST_SKIP() << "ImageMagick's convert was not found at build time";
+  struct Case {
+    int32_t id;
+    const unsigned char* want;
+  } const cases[] = {{kFilterInvert, kMagickNegate}, {kFilterFlipHorz, kMagickFlop}, {kFilterFlipVert, kMagickFlip}};
+  for (const Case& c : cases) {
+    Fixture f(24, kMagickWidth, kMagickHeight);
+    for (int y = 0; y < kMagickHeight; ++y)
+      for (int x = 0; x < kMagickWidth; ++x)
+        for (int k = 0; k < 3; ++k) f.At(x, y)[k] = kMagickInput[(y * kMagickWidth + x) * 3 + 2 - k];
+    ASSERT_GE(f.Run(c.id), 1);
+    for (int y = 0; y < kMagickHeight; ++y)
+      for (int x = 0; x < kMagickWidth; ++x)
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(f.At(x, y)[k], c.want[(y * kMagickWidth + x) * 3 + 2 - k]) << c.id << " at " << x << "," << y;
+  }
+}
+
+}  // namespace
