@@ -48,3 +48,22 @@ int32_t SampleBilinear(const Colorpctldef* picture, int32_t x, int32_t y);
 
 // The step of a preview reduction (zoom in sixteenths): 1 from 16 up, else 16 / zoom.
 inline int32_t PreviewStep(int32_t zoom) { return zoom >= 16 ? 1 : 16 / (zoom < 1 ? 1 : zoom); }
+
+// A rectangle of a picture, right and bottom excluded.
+struct FilterRect {
+  int32_t left, top, right, bottom;
+};
+
+// Convolves every step-th pixel of every step-th row of rect (null: the whole picture) of
+// the source picture's own pixels into the preview from its top-left corner (the step of
+// the zoom, PreviewStep). Grey, palette and 24-bit pictures as ConvolvePicture. Progress
+// (step x rows done, rect height) after each output row; false when stopped. fill is not
+// read.
+bool ConvolvePreviewRect(FilterProgress callback, const Colorpctldef* source, int32_t paletteCount,
+                         const PalletDef* palette, const FilterRect* rect, Colorpctldef* preview,
+                         const int32_t* kernel, int32_t n, int32_t divisor, int32_t offset, int32_t fill,
+                         int32_t zoom);
+// Copies every step-th pixel of every step-th row of rect into the preview (bits as the
+// preview's: single bits, bytes or three bytes), with the mask when the preview has one;
+// returns the step.
+int32_t CopyPreviewRect(const Colorpctldef* source, const FilterRect* rect, Colorpctldef* preview, int32_t zoom);
