@@ -24,6 +24,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/filters/FilterDriver.h"
+#include "rtx/filters/FilterPalette.h"
 
 namespace {
 
@@ -128,6 +129,17 @@ TEST_F(FilterCommands, EachRunIsOneUndoStepAndCtrlFRepeatsIt) {
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 
+  // The negative is the eleventh of the colour group, which becomes the current group;
+  // the mirror (below) the eighteenth of the transformations.
+  EXPECT_EQ(CurrentFilterGroup(), 0);
+  EXPECT_EQ(FilterGroupPosition(0), 10);
+  Command(kMirrorHorz);
+  EXPECT_EQ(CurrentFilterGroup(), 3);
+  EXPECT_EQ(FilterGroupPosition(3), 16);
+  EXPECT_EQ(FilterGroupPosition(0), 10);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
   // The image menu's mirror: the first row read backwards.
   Command(CM_RTX_MIRROR_HORZ);
   EXPECT_EQ(p->pixels[0], start[39 * 3]);
@@ -143,7 +155,7 @@ TEST_F(FilterCommands, EachRunIsOneUndoStepAndCtrlFRepeatsIt) {
   SetFilterRunHost(&stopping);
   Command(kEdges);
   EXPECT_EQ(Bytes(p), mirrored);
-  EXPECT_EQ(LastFilterIndex(), 10);
+  EXPECT_EQ(LastFilterIndex(), 56);  // the last run that applied: the mirror
   Command(CM_RTX_UNDO);  // the mirror's step is still the last one
   EXPECT_EQ(Bytes(p), start);
 }
@@ -272,6 +284,59 @@ TEST_F(FilterCommands, PluginsRunByTheirModesAndAFailureIsACancelThatSaysWhy) {
   SetClasslibMessageBoxHook(before);
   SetPluginFilterList(nullptr);
   SetPluginFilterMaker(nullptr);
+}
+
+// The effect palette: opened and closed by 10030, a group per button, greyed entries, one
+// click runs a filter, and each group comes back at its scroll position.
+TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {
+  VDefData* document = Open(24, 12);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  Command(CM_RTX_EFFECT_PALETTE);
+  HWND palette = FilterPaletteWindow();
+  ASSERT_NE(palette, nullptr);
+  char title[32] = "";
+  GetWindowTextA(palette, title, sizeof title);
+  EXPECT_STREQ(title, "効果");
+  RECT r;
+  GetWindowRect(palette, &r);
+  EXPECT_EQ(r.right - r.left, kFilterPaletteWidth);
+  EXPECT_TRUE(PanelFlags.Get() & 0x20);
+  HWND list = GetDlgItem(palette, kFilterPaletteList);
+  auto group = [&](int g) {
+    SendMessageA(GetDlgItem(palette, kFilterGroupButton + g), BM_CLICK, 0, 0);
+    return (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+  };
+  EXPECT_EQ(group(1), 10);
+  EXPECT_EQ(group(3), 18);
+  EXPECT_EQ(CurrentFilterGroup(), 3);
+  SendMessageA(list, LB_SETTOPINDEX, 5, 0);
+  EXPECT_EQ(group(0), 16);
+  EXPECT_EQ(group(3), 18);
+  EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 5) << "the group's place comes back";
+  // one click on "ﾐﾗｰ(左右)", the seventeenth of the group, runs it; a click on a filter
+  // this build does not make runs nothing
+  auto click = [&](int item) {
+    SendMessageA(list, LB_SETCURSEL, item, 0);
+    SendMessageA(palette, WM_COMMAND, MAKEWPARAM(kFilterPaletteList, LBN_SELCHANGE), (LPARAM)list);
+  };
+  click(0);  // "万華鏡...": not built
+  EXPECT_EQ(Bytes(p), start);
+  EXPECT_EQ(LastFilterIndex(), -1);
+  click(16);
+  EXPECT_EQ(p->pixels[0], start[23 * 3]);
+  EXPECT_EQ(LastFilterIndex(), 56);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR) << "the click leaves nothing selected";
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+  // a filter command shows its group in the palette
+  Command(kInvert);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 16);
+  Command(CM_RTX_EFFECT_PALETTE);
+  EXPECT_EQ(FilterPaletteWindow(), nullptr);
+  EXPECT_FALSE(PanelFlags.Get() & 0x20);
 }
 
 TEST_F(FilterCommands, EachPictureKindEnablesTheFiltersThatSupportIt) {

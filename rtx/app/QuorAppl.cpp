@@ -27,6 +27,7 @@
 #include "rtx/core/RecentLists.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/filters/FilterDriver.h"
+#include "rtx/filters/FilterPalette.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/files/SaveImageDialog.h"
 #include "rtx/toolwindows/MenuModeDialog.h"
@@ -458,6 +459,10 @@ bool QuorAppl::IdleAction(long idleCount) {
   bool more = RDocAppl::IdleAction(idleCount);
   RunPendingRequests();
   if (backups_ && backups_->Tick()) more = true;
+  // The effect palette greys what the active picture cannot take, and closes with the last
+  // document window.
+  if (FilterPaletteWindow() && !GetActiveDocumentWindow()) CloseFilterPalette();
+  RefreshFilterPalette();
   return more;
 }
 

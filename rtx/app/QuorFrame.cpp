@@ -22,6 +22,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/filters/FilterDriver.h"
+#include "rtx/filters/FilterPalette.h"
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/ToolImages.h"
 #include "rtx/toolwindows/ToolTables.h"
@@ -349,6 +350,10 @@ void QuorFrame::RefreshFrameMenus() {
 }
 
 LRESULT QuorFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
+  if (!hWndCtl && id == CM_RTX_EFFECT_PALETTE) {
+    ToggleFilterPalette(HWindow);
+    return 0;
+  }
   if (!hWndCtl && IsFilterCommandId((int32_t)id)) {
     if (TheClient && GetActiveDocumentWindow()) PostViewMessage((int32_t)id, true);
     return 0;
@@ -357,6 +362,11 @@ LRESULT QuorFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
 }
 
 void QuorFrame::EvCommandEnable(TCommandEnabler& ce) {
+  if (ce.GetId() == CM_RTX_EFFECT_PALETTE) {
+    ce.Enable(true);
+    ce.SetCheck(FilterPaletteWindow() ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+    return;
+  }
   if (IsFilterCommandId((int32_t)ce.GetId())) {
     ce.Enable(IsFilterCommandEnabled((int32_t)ce.GetId()));
     return;

@@ -56,7 +56,7 @@ const Row kMenuTable[] = {
     {CM_RTX_GRID_SETTINGS, "011", "---", "no picture"},
     {CM_RTX_RULERS, "011", "---", "no document window"},
     {CM_RTX_CROSS_HAIR, "011", "---", "no view"},
-    {10030, "000", "---", "the effect palette is not built"},
+    {CM_RTX_EFFECT_PALETTE, "011", "---", "no picture"},
     {CM_RTX_OPTIONS, "011", "---", "no picture"},
     // Image
     {CM_RTX_IMAGE_SIZE, "011", "011", "no picture"},

@@ -1,4 +1,5 @@
 #include "rtx/filters/FilterDriver.h"
+#include "rtx/filters/FilterPalette.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "framework/RDocAppl.h"
 #include "platform/classlib/TWindow.h"
 #include "rtx/controls/ProgressIndicator.h"
+#include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/Geometry.h"
@@ -54,8 +56,10 @@ struct RememberedFilter {
   char name[1];
 };
 RememberedFilter* gLast = nullptr;
-int32_t gGroup = 0;
-int32_t gGroupPosition[kFilterGroups] = {};
+
+SettingsField<int16_t> GroupPosition(int32_t group) {
+  return SettingsField<int16_t>{ProgramSettings, kFilterGroupPositionsOffset + 2 * group};
+}
 
 // ---- the picture ----
 
@@ -269,9 +273,15 @@ bool FilterSupportsPicture(const FilterEntry& entry) {
 }
 
 int32_t LastFilterIndex() { return gLast ? gLast->index : -1; }
-int32_t CurrentFilterGroup() { return gGroup; }
+int32_t CurrentFilterGroup() { return FilterGroup.Get() < kFilterGroups ? FilterGroup.Get() : 0; }
 int32_t FilterGroupPosition(int32_t group) {
-  return group >= 0 && group < kFilterGroups ? gGroupPosition[group] : 0;
+  return group >= 0 && group < kFilterGroups ? GroupPosition(group).Get() : 0;
+}
+void SetCurrentFilterGroup(int32_t group) {
+  if (group >= 0 && group < kFilterGroups) FilterGroup.Set((uint8_t)group);
+}
+void SetFilterGroupPosition(int32_t group, int32_t position) {
+  if (group >= 0 && group < kFilterGroups) GroupPosition(group).Set((int16_t)position);
 }
 
 void FormatRepeatFilterText(const char* name, char* out, size_t size) {
@@ -356,14 +366,14 @@ void OnFilterCommand(int32_t command, bool remember) {
   if (!GetFilterEntry(index, &entry) || !FilterSupportsPicture(entry)) return;
   // The entry's group becomes the current group; its place among the group's entries the
   // group's last position.
-  gGroup = entry.group;
+  SetCurrentFilterGroup(entry.group);
   int32_t position = 0;
   const int32_t count = FilterCount();
   for (int32_t i = 0; i < count && i < index; ++i) {
     FilterEntry other{};
     if (GetFilterEntry(i, &other) && other.group == entry.group) ++position;
   }
-  if (entry.group >= 0 && entry.group < kFilterGroups) gGroupPosition[entry.group] = position;
+  SetFilterGroupPosition(entry.group, position);
   if (gSelected) gSelected(index);
   const std::string name = entry.name ? entry.name : "";
   if (RunFilter(index) || remember) RememberLastFilter(index, name.c_str());
@@ -426,4 +436,7 @@ bool RunViewFilterCommand(int32_t command) {
 
 }  // namespace
 
-void InstallFilterCommands() { SetViewFilterCommand(RunViewFilterCommand); }
+void InstallFilterCommands() {
+  SetViewFilterCommand(RunViewFilterCommand);
+  if (!gSelected) gSelected = SelectFilterPaletteEntry;
+}

@@ -54,6 +54,8 @@ void FormatRepeatFilterText(const char* name, char* out, size_t size);
 // The current filter group and each group's last position (the palette reads them).
 int32_t CurrentFilterGroup();
 int32_t FilterGroupPosition(int32_t group);
+void SetCurrentFilterGroup(int32_t group);
+void SetFilterGroupPosition(int32_t group, int32_t position);
 
 // What the driver asks of its surroundings; tests replace these. null restores the
 // default (the progress display, the main frame's menu).
