@@ -286,6 +286,27 @@ TEST_F(FilterCommands, PluginsRunByTheirModesAndAFailureIsACancelThatSaysWhy) {
   SetPluginFilterMaker(nullptr);
 }
 
+// The repeat item's text is at most 99 bytes: a long name is cut between characters and
+// keeps the key.
+TEST(RepeatFilterText, ALongNameIsCutBetweenCharacters) {
+  struct Case {
+    std::string name;
+    size_t nameBytes;
+  } const cases[] = {{"ﾐﾗｰ(左右)", 9}, {std::string(91, 'a'), 91}, {std::string(95, 'a'), 92}};
+  for (const Case& c : cases) {
+    char text[128];
+    FormatRepeatFilterText(c.name.c_str(), text, sizeof text);
+    EXPECT_EQ(std::strlen(text), c.nameBytes + 7);
+    EXPECT_STREQ(text + c.nameBytes, "\tCtrl+F");
+  }
+  // 50 double-byte characters (100 bytes): 45 whole ones fit beside the key
+  std::string wide;
+  for (int i = 0; i < 50; ++i) wide += "漢";
+  char text[128];
+  FormatRepeatFilterText(wide.c_str(), text, sizeof text);
+  EXPECT_EQ(std::string(text), wide.substr(0, 90) + "\tCtrl+F");
+}
+
 // The effect palette: opened and closed by 10030, a group per button, greyed entries, one
 // click runs a filter, and each group comes back at its scroll position.
 TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {

@@ -278,6 +278,11 @@ TEST(RtxJourney, FiltersFromTheEffectMenuUndoRepeatAndLetters) {
     ASSERT_TRUE(MenuEnabled(frame, kMirror));
     driver::ChooseMenu(frame, "IXH");
     rtx.WaitIdle();
+    // View > the effect palette: "効果" beside the picture, the colour group it last used.
+    driver::ChooseMenu(frame, "VF");
+    HWND palette = rtx.WaitForWindow("RtxFilterPalette", "効果");
+    ASSERT_NE(nullptr, palette) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
     driver::Shot::OfScreen().Save("rtx-effect-negative-mirrored");
     driver::ChooseMenu(frame, "FS");
     HWND ask = rtx.WaitForWindow("#32770", kTitle);

@@ -158,8 +158,10 @@ class Flip : public FilterClass {
 }  // namespace
 
 uint8_t MedianOfWindow(uint8_t* values, int32_t n) {
-  std::sort(values, values + n, std::greater<uint8_t>());
-  return values[n / 2 + n % 2];
+  // the value that a sort from largest to smallest puts at n / 2 + n % 2
+  const int32_t k = n / 2 + n % 2;
+  std::nth_element(values, values + k, values + n, std::greater<uint8_t>());
+  return values[k];
 }
 
 int32_t InvertPicture(Colorpctldef* picture, const PalletDef* palette, const uint8_t* source,
