@@ -299,12 +299,13 @@ TEST(RepeatFilterText, ALongNameIsCutBetweenCharacters) {
     EXPECT_EQ(std::strlen(text), c.nameBytes + 7);
     EXPECT_STREQ(text + c.nameBytes, "\tCtrl+F");
   }
-  // 50 double-byte characters (100 bytes): 45 whole ones fit beside the key
-  std::string wide;
+  // "a" and 50 double-byte characters: 92 bytes fit beside the key, which would split the
+  // 46th character; it goes whole
+  std::string wide = "a";
   for (int i = 0; i < 50; ++i) wide += "漢";
   char text[128];
   FormatRepeatFilterText(wide.c_str(), text, sizeof text);
-  EXPECT_EQ(std::string(text), wide.substr(0, 90) + "\tCtrl+F");
+  EXPECT_EQ(std::string(text), wide.substr(0, 91) + "\tCtrl+F");
 }
 
 // The effect palette: opened and closed by 10030, a group per button, greyed entries, one
