@@ -27,6 +27,8 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RecentLists.h"
 #include "rtx/files/ClipBoard.h"
+#include "rtx/filters/FilterDriver.h"
+#include "rtx/filters/FilterPalette.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/files/SaveImageDialog.h"
 #include "rtx/toolwindows/MenuModeDialog.h"
@@ -266,6 +268,7 @@ QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
   action_.Clear();
   TheApp = this;
   InstallLayerDocumentHooks();
+  InstallFilterCommands();
   RasterWorkBuffer = std::calloc(1, kRasterWorkBufferSize);
   if (!RasterWorkBuffer) {
     TheApp = nullptr;
@@ -475,6 +478,10 @@ bool QuorAppl::IdleAction(long idleCount) {
   bool more = RDocAppl::IdleAction(idleCount);
   RunPendingRequests();
   if (backups_ && backups_->Tick()) more = true;
+  // The effect palette greys what the active picture cannot take, and closes with the last
+  // document window.
+  if (FilterPaletteWindow() && !GetActiveDocumentWindow()) CloseFilterPalette();
+  RefreshFilterPalette();
   return more;
 }
 
@@ -561,23 +568,26 @@ void QuorAppl::RunActionArgs(RDocData*, const ActionArgs& run) {
   auto send = [main](UINT command) {
     if (main) SendMessageA(main, WM_COMMAND, command, 0);
   };
+  // The filter letters run their filter at once on the opened picture, and it becomes the
+  // filter that Ctrl+F repeats.
+  auto filter = [](int32_t command) { OnFilterCommand(command, true); };
   for (int i = 0; i < 4 && run.letters[i]; ++i) {
     switch (run.letters[i]) {
-      case 'A': send(12013); break;  // auto brightness
-      case 'B': send(CM_RTX_AUTO_LEVEL); break;
-      case 'C': send(CM_RTX_PHOTO_ADJUST); break;
+      case 'A': filter(12013); break;  // auto brightness
+      case 'B': RunImageMenuFilter(CM_RTX_AUTO_LEVEL); break;
+      case 'C': RunImageMenuFilter(CM_RTX_PHOTO_ADJUST); break;
       case 'E':
-        send(12037);  // frame decoration, then auto level
-        send(CM_RTX_AUTO_LEVEL);
+        filter(12037);  // frame decoration, then auto level
+        RunImageMenuFilter(CM_RTX_AUTO_LEVEL);
         break;
-      case 'H': send(12031); break;  // fine sharpening
+      case 'H': filter(12031); break;  // fine sharpening
       case 'I': send(CM_RTX_COLOUR_COUNT); break;
-      case 'L': send(12015); break;  // level correction
+      case 'L': filter(12015); break;  // level correction
       case 'R': RotateActiveImage(run.parameters[i]); break;
       case 'S': RunImageSizeCommand(frame_); break;
-      case 'T': send(12017); break;  // tone curve
-      case 'V': send(12012); break;  // variations
-      case 'W': send(12011); break;  // white balance
+      case 'T': filter(12017); break;  // tone curve
+      case 'V': filter(12012); break;  // variations
+      case 'W': filter(12011); break;  // white balance
       default: break;
     }
   }

@@ -21,6 +21,8 @@
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/filters/FilterDriver.h"
+#include "rtx/filters/FilterPalette.h"
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/ToolImages.h"
 #include "rtx/toolwindows/ToolTables.h"
@@ -288,7 +290,8 @@ LRESULT QuorFrame::GrayTopMenus(WPARAM grey, LPARAM) {
   HMENU menu = ::GetMenu(HWindow);
   if (!menu) return 0;
   const int offset = IsActiveChildMaximized();
-  const int following = MenuMode() == 2 ? 7 : 5;
+  // every pop-up after File (and the active child's system menu)
+  const int following = ::GetMenuItemCount(menu) - offset - 1;
   ::EnableMenuItem(menu, offset, MF_BYPOSITION | MF_ENABLED);
   for (int i = 1; i <= following; ++i)
     ::EnableMenuItem(menu, offset + i, MF_BYPOSITION | (grey ? MF_GRAYED : MF_ENABLED));
@@ -324,11 +327,54 @@ void QuorFrame::SetStatusTexts(const char* text1, const char* text2, const char*
 
 // ---- icon menu items, palettes and the tool windows beside the frame ----
 
+namespace {
+
+// Greys the pop-ups that hold no item (the plug-in filters' while none are loaded), at any
+// depth.
+void GreyEmptyPopups(HMENU menu) {
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+    if (HMENU sub = ::GetSubMenu(menu, i)) {
+      if (::GetMenuItemCount(sub) == 0) ::EnableMenuItem(menu, i, MF_BYPOSITION | MF_GRAYED);
+      else GreyEmptyPopups(sub);
+    }
+}
+
+}  // namespace
+
 void QuorFrame::RefreshFrameMenus() {
   if (!HWindow) return;
   HMENU menu = ::GetMenu(HWindow);
+  // The menu bar itself is greyed as a whole while no picture is open.
+  for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i)
+    if (HMENU sub = ::GetSubMenu(menu, i)) GreyEmptyPopups(sub);
+  RefreshRepeatFilterMenu();
   if (MakeIconMenuItems(menu, menuIcons_, GetModule() ? GetModule()->GetHandle() : nullptr))
     ::DrawMenuBar(HWindow);
+}
+
+LRESULT QuorFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) {
+  if (!hWndCtl && id == CM_RTX_EFFECT_PALETTE) {
+    ToggleFilterPalette(HWindow);
+    return 0;
+  }
+  if (!hWndCtl && IsFilterCommandId((int32_t)id)) {
+    if (TheClient && GetActiveDocumentWindow()) PostViewMessage((int32_t)id, true);
+    return 0;
+  }
+  return TDecoratedMDIFrame::EvCommand(id, hWndCtl, notifyCode);
+}
+
+void QuorFrame::EvCommandEnable(TCommandEnabler& ce) {
+  if (ce.GetId() == CM_RTX_EFFECT_PALETTE) {
+    ce.Enable(true);
+    ce.SetCheck(FilterPaletteWindow() ? TCommandEnabler::Checked : TCommandEnabler::Unchecked);
+    return;
+  }
+  if (IsFilterCommandId((int32_t)ce.GetId())) {
+    ce.Enable(IsFilterCommandEnabled((int32_t)ce.GetId()));
+    return;
+  }
+  TDecoratedMDIFrame::EvCommandEnable(ce);
 }
 
 LRESULT QuorFrame::EvMeasureItem(WPARAM, LPARAM lp) {

@@ -33,6 +33,11 @@ class QuorFrame : public TDecoratedMDIFrame {
 
   const char* GetClassName() override;
   void SetupWindow() override;
+  // The filter commands (12009 .. 13009 and the image menu's filter items) go to the
+  // current view, which runs them once it has painted; their enabling is the filter
+  // driver's.
+  LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
+  void EvCommandEnable(TCommandEnabler& ce) override;
 
   StatusWindow* Status() const { return status_; }
   // Greys (or enables) the pop-ups after File: 7 in the full menu, 5 in a simple one.

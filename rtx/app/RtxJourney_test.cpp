@@ -215,6 +215,109 @@ TEST(RtxJourney, ActionLettersOnTheCommandLineRun) {
   }
 }
 
+// The 24-bit pixel (blue, green, red) at (x, y) of a BMP file, top row 0; all -1 when the
+// file is not a 24-bit BMP or the pixel lies outside.
+std::vector<int> BmpPixel(const std::string& path, int x, int y) {
+  const auto bytes = suitetest::ReadAll(path);
+  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || bytes[28] != 24) return {-1, -1, -1};
+  int32_t w = 0, h = 0;
+  uint32_t offset = 0;
+  std::memcpy(&offset, &bytes[10], 4);
+  std::memcpy(&w, &bytes[18], 4);
+  std::memcpy(&h, &bytes[22], 4);
+  const int rows = h < 0 ? -h : h, row = (w * 3 + 3) & ~3;
+  if (x < 0 || y < 0 || x >= w || y >= rows) return {-1, -1, -1};
+  const size_t at = offset + (size_t)(h < 0 ? y : rows - 1 - y) * row + (size_t)x * 3;
+  if (at + 3 > bytes.size()) return {-1, -1, -1};
+  return {bytes[at], bytes[at + 1], bytes[at + 2]};
+}
+
+// A photo → the effect menu's negative (its colour group, eleventh item) → Ctrl+Z takes it
+// back → Ctrl+F runs it again → Image > mirror left-right → saved: the file holds the
+// mirrored negative. Then a start with the white-balance letter makes that the filter
+// Ctrl+F repeats.
+TEST(RtxJourney, FiltersFromTheEffectMenuUndoRepeatAndLetters) {
+  constexpr UINT kRepeat = 12009, kInvert = 12020, kMirror = 10060;
+  driver::ProgramFolder folder("rtxfilters");
+  const std::string photo = folder.File("filtered.bmp");
+  WritePhoto(photo, 64, 48);
+  {
+    driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+    ASSERT_TRUE(rtx.Started());
+    HWND question = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, question);
+    driver::Key(question, VK_DOWN);  // the full menu
+    rtx.WaitIdle();
+    driver::Key(question, VK_RETURN);
+    HWND frame = rtx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("filtered.bmp") == 0; }))
+        << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    EXPECT_FALSE(MenuEnabled(frame, kRepeat)) << "nothing to repeat yet";
+    ASSERT_TRUE(MenuEnabled(frame, kInvert));
+    // The colour group open, for a look at what a 24-bit photo offers.
+    driver::Key(frame, 'T', MOD_ALT);
+    driver::Key(frame, 'C');
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("rtx-effect-menu-colour");
+    driver::CloseMenus(frame);
+    rtx.WaitIdle();
+
+    driver::ChooseMenu(frame, "TC" + std::string(10, driver::kMenuDown) + "\n");
+    ASSERT_TRUE(driver::WaitUntil([&] { return MenuEnabled(frame, kRepeat); })) << driver::DescribeWindows(frame);
+    const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+    const driver::MenuItem* repeat = driver::FindMenuItem(menus, kRepeat);
+    ASSERT_NE(nullptr, repeat);
+    EXPECT_EQ("ﾈｶﾞ･ﾎﾟｼﾞの反転", repeat->path.back());
+    driver::Shot::OfScreen().Save("rtx-effect-negative");
+    driver::Key(frame, 'Z', MOD_CONTROL);
+    rtx.WaitIdle();
+    driver::Key(frame, 'F', MOD_CONTROL);
+    rtx.WaitIdle();
+    ASSERT_TRUE(MenuEnabled(frame, kMirror));
+    driver::ChooseMenu(frame, "IXH");
+    rtx.WaitIdle();
+    // View > the effect palette: "効果" beside the picture, the colour group it last used.
+    driver::ChooseMenu(frame, "VF");
+    HWND palette = rtx.WaitForWindow("RtxFilterPalette", "効果");
+    ASSERT_NE(nullptr, palette) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("rtx-effect-negative-mirrored");
+    driver::ChooseMenu(frame, "FS");
+    HWND ask = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
+    driver::Key(ask, VK_RETURN);
+    // The photo: blue x * 4, green y * 5, red 200, stored bottom row first by WritePhoto;
+    // the negative mirrored left-right.
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      const std::vector<int> got = BmpPixel(photo, 0, 0);
+      return got[0] == 255 - 63 * 4 && got[2] == 55;
+    })) << BmpPixel(photo, 0, 0)[0] << "," << BmpPixel(photo, 0, 0)[1] << "," << BmpPixel(photo, 0, 0)[2];
+    rtx.WaitIdle();
+    for (int x : {0, 17, 63})
+      for (int y : {0, 30, 47}) {
+        const std::vector<int> want = {255 - (63 - x) * 4, 255 - (47 - y) * 5, 55};
+        EXPECT_EQ(want, BmpPixel(photo, x, y)) << x << "," << y;
+      }
+    EXPECT_EQ(0u, rtx.Close(frame));
+  }
+  // The white-balance letter: its filter is remembered for Ctrl+F once the photo is open.
+  driver::Program again(folder, "RTX.EXE", "-W/" + photo);
+  HWND frame = again.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("filtered.bmp") == 0; }));
+  again.WaitIdle();
+  // A letter run shows only the help menu; its "メニュー表示" brings the full menu back.
+  driver::ChooseMenu(frame, "HM");
+  again.WaitIdle();
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  const driver::MenuItem* repeat = driver::FindMenuItem(menus, kRepeat);
+  ASSERT_NE(nullptr, repeat);
+  EXPECT_EQ("ﾎﾜｲﾄﾊﾞﾗﾝｽ...", repeat->path.back());
+  EXPECT_EQ(0u, again.Close(frame));
+}
+
 // The menu table in RTX.EXE itself, read by the menu probe: every item enabled only when
 // it and the pop-ups above it are. The recent files and the Window menu's list of windows
 // come and go with the files and windows.

@@ -174,6 +174,12 @@ inline constexpr SettingsField<uint8_t> MmxFlags{ProgramSettings, 688};
 inline constexpr SettingsBits SelectVisibleImage{ProgramSettings, 696, 0x01};
 inline constexpr SettingsField<int32_t> SelectionMoveSize{ProgramSettings, 701};
 inline constexpr SettingsField<uint32_t> PanelFlags{ProgramSettings, 705};
+// The effect palette and the filter commands: the current filter group (0 .. 4), each
+// group's last position (five int16) and the palette's height (0: its minimum). Bytes no
+// other field uses, 0 from the factory.
+inline constexpr SettingsField<uint8_t> FilterGroup{ProgramSettings, 740};
+constexpr int kFilterGroupPositionsOffset = 741;
+inline constexpr SettingsField<int16_t> FilterPaletteHeight{ProgramSettings, 751};
 constexpr int kPercentHistoryOffset = 762;
 constexpr int kToolPaletteOrderOffset = 802;
 constexpr int kToolPaletteOrderLength = 26;

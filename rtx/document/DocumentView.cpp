@@ -823,8 +823,15 @@ LRESULT VDefView::EvKillFocusMessage(WPARAM wp, LPARAM) {
   return 0;
 }
 
+namespace {
+ViewFilterCommand gFilterCommand = nullptr;
+}  // namespace
+
+void SetViewFilterCommand(ViewFilterCommand handler) { gFilterCommand = handler; }
+
 bool VDefView::RunToolCommand(int32_t command) {
   ToolDCScope scope(HWindow);
+  if (gFilterCommand && gFilterCommand(command)) return true;
   if (command <= 62) return ExecuteEditCommand(command);
   if (command <= 126) CreateDrawingTool(command);
   else if (command <= 166) RunWriteModeCommand(command);

@@ -175,6 +175,11 @@ void InvalidatePictRect(const EdRect* rect);
 // Posts a command to the current view: WM_USER+1, or WM_USER+2 (after the next paint)
 // when deferred; true when posted.
 bool PostViewMessage(int32_t value, bool deferred);
+// The filter commands reach the current view as posted view commands and run there, once
+// the view has no other input pending. The filter driver installs what runs them: true
+// when the command was one of its own (null: none).
+using ViewFilterCommand = bool (*)(int32_t command);
+void SetViewFilterCommand(ViewFilterCommand handler);
 // The grid of the settings over a view rectangle of a picture at the zoom and resolution.
 void DrawGrid(HDC dc, const RECT& viewRect, int32_t zoom, int32_t xDpi, int32_t yDpi);
 // The same into the current view's tool drawing context.

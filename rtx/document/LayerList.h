@@ -147,6 +147,10 @@ class VDefLayerList {
   // Exchanges a kept step with the live stack (false refuses and changes nothing: a window
   // would not close, a layer the step needs is missing, or no memory).
   bool ExchangeState(LayerStackState* state);
+  // One layer's planes changed in place (a filter) as one undo step: the step takes over
+  // the planes as they were (before is left empty) with the record they had. false (before
+  // untouched) for the background layer or without memory for the step.
+  bool RecordLayerPlanes(VDefLayer* layer, const LayerRecord& record, Colorpctldef* before);
 
   // The layer's name, or whether it is shown, changed as one undo step; false when nothing
   // changed.

@@ -115,6 +115,23 @@ void VDefLayerList::DropStep(LayerStackState* step) {
   FreeLayerState(step);
 }
 
+bool VDefLayerList::RecordLayerPlanes(VDefLayer* layer, const LayerRecord& record, Colorpctldef* before) {
+  if (!layer || layer->IsBackground()) return false;
+  LayerStackState* step = BeginStep();
+  if (!step) return false;
+  KeptLayer* k = FindKept(step, layer->Id());
+  if (!k) {
+    DropStep(step);
+    return false;
+  }
+  k->record = record;
+  k->held = true;
+  k->picture = *before;
+  *before = Colorpctldef{};
+  RecordStep(kUndoLayerImage, step);
+  return true;
+}
+
 void VDefLayerList::HandOver(VDefLayer* layer, bool text) {
   if (!pending_ || layer->IsBackground()) return;
   KeptLayer* k = FindKept(pending_, layer->Id());

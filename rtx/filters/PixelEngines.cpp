@@ -1,6 +1,7 @@
 #include "rtx/filters/PixelEngines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "rtx/core/base/Arithmetic.h"
@@ -134,6 +135,33 @@ Window MakeWindow(const Colorpctldef* picture, const uint8_t* source, const int3
                 kernel, n, n / 2, divisor, offset};
 }
 
+// One palette pixel: the palette colours under the kernel, back to the nearest entry.
+uint8_t PalettePixel(const Window& w, int32_t paletteCount, const PalletDef* palette, int32_t x, int32_t y) {
+  int32_t r = 0, g = 0, b = 0;
+  const int32_t* k = w.kernel;
+  for (int32_t j = 0; j < w.n; ++j) {
+    const uint8_t* row = w.source + (size_t)Clamp(y - w.h + j, w.height) * (uint32_t)w.rowBytes;
+    for (int32_t i = 0; i < w.n; ++i, ++k) {
+      if (*k == 0) continue;
+      const PalletDef& e = palette[row[Clamp(x - w.h + i, w.width)]];
+      r += *k * e.red;
+      g += *k * e.green;
+      b += *k * e.blue;
+    }
+  }
+  return (uint8_t)NearestColorIndex(paletteCount, palette, Finish(r, w.divisor, w.offset),
+                                    Finish(g, w.divisor, w.offset), Finish(b, w.divisor, w.offset));
+}
+
+// One grey or 24-bit pixel, clamped near the borders and read directly inside.
+template <int Channels>
+void KernelPixel(const Window& w, int32_t x, int32_t y, uint8_t* out) {
+  int32_t sums[3];
+  if (y < w.h || y >= w.height - w.h || x < w.h || x >= w.width - w.h) SumAt<Channels, true>(w, x, y, sums);
+  else SumAt<Channels, false>(w, x, y, sums);
+  for (int c = 0; c < Channels; ++c) out[c] = (uint8_t)Finish(sums[c], w.divisor, w.offset);
+}
+
 }  // namespace
 
 bool ReportFilterProgress(FilterProgress callback, int32_t done, int32_t total) {
@@ -159,24 +187,129 @@ bool ConvolvePicture(FilterProgress callback, Colorpctldef* picture, int32_t pal
   for (int32_t y = 0; y < height; ++y) {
     if (picture->bits == 8) {
       uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
-      for (int32_t x = 0; x < width; ++x) {
-        int32_t r = 0, g = 0, b = 0;
-        const int32_t* k = kernel;
-        for (int32_t j = 0; j < n; ++j) {
-          const uint8_t* row = source + (size_t)Clamp(y - w.h + j, height) * (uint32_t)w.rowBytes;
-          for (int32_t i = 0; i < n; ++i, ++k) {
-            if (*k == 0) continue;
-            const PalletDef& e = palette[row[Clamp(x - w.h + i, width)]];
-            r += *k * e.red;
-            g += *k * e.green;
-            b += *k * e.blue;
-          }
-        }
-        out[x] = (uint8_t)NearestColorIndex(paletteCount, palette, Finish(r, divisor, offset),
-                                            Finish(g, divisor, offset), Finish(b, divisor, offset));
-      }
+      for (int32_t x = 0; x < width; ++x) out[x] = PalettePixel(w, paletteCount, palette, x, y);
     }
     if (ReportFilterProgress(callback, y + 1, height)) return false;
   }
   return true;
+}
+
+namespace {
+
+constexpr uint32_t kMaskPresent = 0x1000;
+constexpr uint32_t kMaskEightBit = 0x200;
+
+bool MaskBitSet(const uint8_t* row, int32_t x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
+
+uint8_t BlendByte(int32_t pixel, int32_t outside, int32_t m) {
+  if (m == 0) return (uint8_t)outside;
+  if (m == 255) return (uint8_t)pixel;
+  return (uint8_t)((pixel - outside) * m / 255 + outside);
+}
+
+}  // namespace
+
+int32_t BlendOutsideMask(int32_t value, Colorpctldef* picture, const uint8_t* backup) {
+  if (!(picture->flags & kMaskPresent) || !picture->mask) return 1;
+  const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
+  const bool mask8 = (picture->flags & kMaskEightBit) != 0;
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
+    const uint8_t* old = backup ? backup + (size_t)y * (uint32_t)picture->rowBytes : nullptr;
+    const uint8_t* m = picture->mask + (size_t)y * (uint32_t)picture->maskRowBytes;
+    if (picture->bits == 1) {
+      for (int32_t x = 0; x < width; ++x) {
+        if (MaskBitSet(m, x)) continue;
+        const uint8_t bit = (uint8_t)(0x80 >> (x & 7));
+        const bool on = value == -1 ? (old && (old[x >> 3] & bit)) : value != 0;
+        row[x >> 3] = on ? (uint8_t)(row[x >> 3] | bit) : (uint8_t)(row[x >> 3] & ~bit);
+      }
+    } else if (picture->bits == 8 && mask8) {
+      for (int32_t x = 0; x < width; ++x) {
+        const int32_t o = value == -1 ? old[x] : TransparencyPatternAt(x, y);
+        row[x] = BlendByte(row[x], o, m[x]);
+      }
+    } else if (picture->bits == 8) {
+      for (int32_t x = 0; x < width; ++x)
+        if (!MaskBitSet(m, x)) row[x] = value == -1 ? old[x] : (uint8_t)value;
+    } else if (picture->bits == 24) {
+      for (int32_t x = 0; x < width; ++x) {
+        const int32_t mx = m[x];
+        if (mx == 255) continue;
+        for (int c = 0; c < 3; ++c) {
+          const int32_t o = value == -1 ? old[x * 3 + c] : TransparencyPatternAt(x, y);
+          row[x * 3 + c] = BlendByte(row[x * 3 + c], o, mx);
+        }
+      }
+    }
+  }
+  return 1;
+}
+
+int32_t SampleBilinear(const Colorpctldef* picture, int32_t x, int32_t y) {
+  const int32_t px = x >> 10, py = y >> 10;
+  const int32_t width = (int32_t)picture->width, height = (int32_t)picture->height;
+  if (px < 0 || py < 0 || px >= width || py >= height) return (int32_t)picture->color1;
+  const int32_t size = picture->bits == 8 ? 1 : 3;
+  const uint8_t* p = picture->pixels + (size_t)py * (uint32_t)picture->rowBytes + (size_t)px * size;
+  const int64_t p00 = p[0];
+  if (py == height - 1 || px == width - 1) return (int32_t)p00;
+  const int64_t fx = x & 1023, fy = y & 1023;
+  const int64_t p10 = p[size], p01 = p[picture->rowBytes], p11 = p[picture->rowBytes + size];
+  return (int32_t)((p00 * (1024 - fx) * (1024 - fy) + p01 * (1024 - fx) * fy + p10 * fx * (1024 - fy) +
+                    p11 * fx * fy) >> 20);
+}
+
+bool ConvolvePreviewRect(FilterProgress callback, const Colorpctldef* source, int32_t paletteCount,
+                         const PalletDef* palette, const FilterRect* rect, Colorpctldef* preview,
+                         const int32_t* kernel, int32_t n, int32_t divisor, int32_t offset, int32_t,
+                         int32_t zoom) {
+  const FilterRect r = rect ? *rect : FilterRect{0, 0, (int32_t)source->width, (int32_t)source->height};
+  const int32_t total = r.bottom - r.top, step = PreviewStep(zoom);
+  if (ReportFilterProgress(callback, 0, total)) return false;
+  const Window w = MakeWindow(source, source->pixels, kernel, n, divisor, offset);
+  const bool grey = source->bits == 8 && (source->flags & kGreyFlag);
+  int32_t rows = 0;
+  for (int32_t y = r.top; y < r.bottom; y += step, ++rows) {
+    if (rows >= (int32_t)preview->height) break;
+    uint8_t* out = preview->pixels + (size_t)rows * (uint32_t)preview->rowBytes;
+    int32_t c = 0;
+    for (int32_t x = r.left; x < r.right && c < (int32_t)preview->width; x += step, ++c) {
+      if (source->bits == 24) KernelPixel<3>(w, x, y, out + (size_t)c * 3);
+      else if (grey) KernelPixel<1>(w, x, y, out + c);
+      else if (source->bits == 8) out[c] = PalettePixel(w, paletteCount, palette, x, y);
+    }
+    if (ReportFilterProgress(callback, step * (rows + 1), total)) return false;
+  }
+  return true;
+}
+
+int32_t CopyPreviewRect(const Colorpctldef* source, const FilterRect* rect, Colorpctldef* preview, int32_t zoom) {
+  const FilterRect r = rect ? *rect : FilterRect{0, 0, (int32_t)source->width, (int32_t)source->height};
+  const int32_t step = PreviewStep(zoom);
+  const bool withMask = (preview->flags & kMaskPresent) && preview->mask && source->mask;
+  const bool mask8 = (preview->flags & kMaskEightBit) != 0;
+  auto bitAt = [](const uint8_t* row, int32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; };
+  auto setBit = [](uint8_t* row, int32_t x, int v) {
+    const uint8_t bit = (uint8_t)(0x80 >> (x & 7));
+    row[x >> 3] = v ? (uint8_t)(row[x >> 3] | bit) : (uint8_t)(row[x >> 3] & ~bit);
+  };
+  int32_t rows = 0;
+  for (int32_t y = r.top; y < r.bottom && rows < (int32_t)preview->height; y += step, ++rows) {
+    const uint8_t* in = source->pixels + (size_t)y * (uint32_t)source->rowBytes;
+    uint8_t* out = preview->pixels + (size_t)rows * (uint32_t)preview->rowBytes;
+    const uint8_t* inMask = withMask ? source->mask + (size_t)y * (uint32_t)source->maskRowBytes : nullptr;
+    uint8_t* outMask = withMask ? preview->mask + (size_t)rows * (uint32_t)preview->maskRowBytes : nullptr;
+    int32_t c = 0;
+    for (int32_t x = r.left; x < r.right && c < (int32_t)preview->width; x += step, ++c) {
+      if (preview->bits == 1) setBit(out, c, bitAt(in, x));
+      else if (preview->bits == 8) out[c] = in[x];
+      else std::memcpy(out + (size_t)c * 3, in + (size_t)x * 3, 3);
+      if (withMask) {
+        if (mask8) outMask[c] = inMask[x];
+        else setBit(outMask, c, bitAt(inMask, x));
+      }
+    }
+  }
+  return step;
 }

@@ -26,3 +26,44 @@ bool ConvolvePicture(FilterProgress callback, Colorpctldef* picture, int32_t pal
 bool ConvolveGrey(FilterProgress callback, Colorpctldef* picture, const PalletDef* palette,
                   const uint8_t* source, const int32_t* kernel, int32_t n, int32_t divisor,
                   int32_t offset);
+
+// Puts the unfiltered pixels back where the picture's mask says the filter must not act.
+// backup has the picture's layout. value -1 takes the backup pixel; otherwise a 1-bit
+// picture (or a 1-bit mask) takes value itself, and an 8-bit mask blends toward the
+// 16 x 16 transparency checkerboard. An 8-bit mask byte m blends as
+// (pixel - o) * m / 255 + o (0 keeps o, 255 the filtered pixel). Nothing happens without
+// a mask plane. Returns 1.
+int32_t BlendOutsideMask(int32_t value, Colorpctldef* picture, const uint8_t* backup);
+
+// The byte of the transparency checkerboard at (x, y) of a picture: 192 or 255 in 8 x 8
+// squares.
+inline uint8_t TransparencyPatternAt(int32_t x, int32_t y) {
+  return (((x >> 3) ^ (y >> 3)) & 1) ? 255 : 192;
+}
+
+// One sample of an 8-bit plane, or of one channel of a 24-bit plane (the record's pixel
+// pointer at that channel), at (x / 1024, y / 1024), bilinear; color1 outside the picture;
+// the last row and column give their own pixel.
+int32_t SampleBilinear(const Colorpctldef* picture, int32_t x, int32_t y);
+
+// The step of a preview reduction (zoom in sixteenths): 1 from 16 up, else 16 / zoom.
+inline int32_t PreviewStep(int32_t zoom) { return zoom >= 16 ? 1 : 16 / (zoom < 1 ? 1 : zoom); }
+
+// A rectangle of a picture, right and bottom excluded.
+struct FilterRect {
+  int32_t left, top, right, bottom;
+};
+
+// Convolves every step-th pixel of every step-th row of rect (null: the whole picture) of
+// the source picture's own pixels into the preview from its top-left corner (the step of
+// the zoom, PreviewStep). Grey, palette and 24-bit pictures as ConvolvePicture. Progress
+// (step x rows done, rect height) after each output row; false when stopped. fill is not
+// read.
+bool ConvolvePreviewRect(FilterProgress callback, const Colorpctldef* source, int32_t paletteCount,
+                         const PalletDef* palette, const FilterRect* rect, Colorpctldef* preview,
+                         const int32_t* kernel, int32_t n, int32_t divisor, int32_t offset, int32_t fill,
+                         int32_t zoom);
+// Copies every step-th pixel of every step-th row of rect into the preview (bits as the
+// preview's: single bits, bytes or three bytes), with the mask when the preview has one;
+// returns the step.
+int32_t CopyPreviewRect(const Colorpctldef* source, const FilterRect* rect, Colorpctldef* preview, int32_t zoom);

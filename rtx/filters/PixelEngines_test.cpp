@@ -133,3 +133,112 @@ TEST(PixelEngines, GreyPaletteOneBitAndStop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PixelEngines, BlendOutsideMaskWeighsByTheMaskByte) {
+  struct Case {
+    uint8_t pixel, unfiltered, mask, result;
+  } const cases[] = {{0, 255, 128, 127}, {0, 255, 100, 155}, {255, 0, 100, 100}, {7, 9, 0, 9}, {7, 9, 255, 7}};
+  for (const Case& c : cases) {
+    for (int bits : {8, 24}) {
+      Picture p(bits, 1, 1, 0x1000 | 0x200);
+      std::vector<uint8_t> mask(4, c.mask);
+      p.record.mask = mask.data();
+      p.record.maskRowBytes = 4;
+      std::vector<uint8_t> backup(p.pixels.size(), c.unfiltered);
+      std::fill(p.pixels.begin(), p.pixels.end(), c.pixel);
+      BlendOutsideMask(-1, &p.record, backup.data());
+      for (int i = 0; i < bits / 8; ++i) EXPECT_EQ(p.At(0, 0)[i], c.result) << bits << " mask " << int(c.mask);
+    }
+  }
+  // without a mask plane nothing changes; layer previews blend toward the checkerboard
+  Picture plain(8, 1, 1);
+  plain.pixels[0] = 3;
+  std::vector<uint8_t> backup(4, 200);
+  BlendOutsideMask(-1, &plain.record, backup.data());
+  EXPECT_EQ(plain.pixels[0], 3);
+  Picture checker(8, 16, 1, 0x1000 | 0x200);
+  std::vector<uint8_t> none(16, 0);
+  checker.record.mask = none.data();
+  checker.record.maskRowBytes = 16;
+  BlendOutsideMask(0, &checker.record, nullptr);
+  EXPECT_EQ(checker.pixels[7], 192);
+  EXPECT_EQ(checker.pixels[8], 255);
+}
+
+TEST(PixelEngines, BilinearSamplesInsideAndGivesTheOutsideValueBeyond) {
+  Picture p(8, 2, 2);
+  p.pixels[0] = 0;
+  p.pixels[1] = 100;
+  p.pixels[4] = 200;
+  p.pixels[5] = 40;
+  p.record.color1 = 77;
+  EXPECT_EQ(SampleBilinear(&p.record, -1, 0), 77);
+  EXPECT_EQ(SampleBilinear(&p.record, 0, 2048), 77);
+  EXPECT_EQ(SampleBilinear(&p.record, 512, 0), 50);
+  EXPECT_EQ(SampleBilinear(&p.record, 512, 512), (0 + 100 + 200 + 40) / 4);
+  EXPECT_EQ(SampleBilinear(&p.record, 1024 + 512, 0), 100);  // the last column: its own pixel
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PixelEngines, PreviewsTakeEveryStepthPixelAndConvolveAsTheWholePicture) {
+  EXPECT_EQ(PreviewStep(16), 1);
+  EXPECT_EQ(PreviewStep(64), 1);
+  EXPECT_EQ(PreviewStep(8), 2);
+  EXPECT_EQ(PreviewStep(5), 3);
+  EXPECT_EQ(PreviewStep(3), 5);
+  for (int bits : {8, 24}) {
+    SCOPED_TRACE(bits);
+    Picture p(bits, 11, 7, bits == 8 ? 0x100000 : 0);
+    for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = (uint8_t)(i * 29 + 3);
+    // the whole picture blurred, and its preview at zoom 3 (every fifth pixel)
+    const int32_t box[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+    Picture whole = p;
+    whole.record.pixels = whole.pixels.data();
+    ASSERT_TRUE(ConvolvePicture(nullptr, &whole.record, 0, nullptr, p.pixels.data(), box, 3, 16, 0));
+    Picture preview(bits, 3, 2, p.record.flags);
+    ASSERT_TRUE(ConvolvePreviewRect(nullptr, &p.record, 0, nullptr, nullptr, &preview.record, box, 3, 16, 0, 0, 3));
+    Picture copy(bits, 3, 2, p.record.flags);
+    EXPECT_EQ(CopyPreviewRect(&p.record, nullptr, &copy.record, 3), 5);
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < bits / 8; ++k) {
+          EXPECT_EQ(preview.At(c, r)[k], whole.At(5 * c, 5 * r)[k]) << c << "," << r;
+          EXPECT_EQ(copy.At(c, r)[k], p.At(5 * c, 5 * r)[k]) << c << "," << r;
+        }
+  }
+  // a rectangle: 101 x 51 at a half gives 51 x 26 pixels, the last ones from the last
+  // column and row
+  Picture big(8, 101, 51);
+  for (int y = 0; y < 51; ++y)
+    for (int x = 0; x < 101; ++x) *big.At(x, y) = (uint8_t)(x + y);
+  Picture half(8, 60, 30);
+  std::fill(half.pixels.begin(), half.pixels.end(), 0xEE);
+  EXPECT_EQ(CopyPreviewRect(&big.record, nullptr, &half.record, 8), 2);
+  EXPECT_EQ(*half.At(50, 25), 100 + 50);
+  EXPECT_EQ(*half.At(51, 25), 0xEE);
+  EXPECT_EQ(*half.At(50, 26), 0xEE);
+}
+
+TEST(PixelEngines, PreviewCopiesCarryTheMaskAndSingleBits) {
+  Picture p(1, 16, 2, 0x1000);
+  p.pixels[0] = 0x9C;  // 1001 1100
+  std::vector<uint8_t> mask(8, 0);
+  mask[0] = 0xF0;
+  p.record.mask = mask.data();
+  p.record.maskRowBytes = 4;
+  Picture preview(1, 8, 1, 0x1000);
+  std::vector<uint8_t> previewMask(4, 0);
+  preview.record.mask = previewMask.data();
+  preview.record.maskRowBytes = 4;
+  const FilterRect first{0, 0, 16, 1};
+  EXPECT_EQ(CopyPreviewRect(&p.record, &first, &preview.record, 8), 2);
+  EXPECT_EQ(preview.pixels[0], 0xA0);      // bits 0, 2, 4, 6 of 1001 1100, then none
+  EXPECT_EQ(previewMask[0], 0xC0);        // bits 0, 2 of 1111 0000
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The filters on a 4000 x 3000 full-colour picture (36 MB a plane). Each operation is
+// reported beside BM_Memcpy, a copy of the same 36 MB in the same process. BM_Run* split
+// one negative as the run driver makes it: the undo snapshot of the whole plane, the
+// filter, the blend outside an 8-bit selection mask and the commit into the undo chain.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/document/UndoTiles.h"
+#include "rtx/filters/FilterTable.h"
+#include "rtx/filters/PixelEngines.h"
+#include "rtx/filters/SimpleFilters.h"
+
+namespace {
+
+constexpr int32_t kWidth = 4000, kHeight = 3000;
+constexpr int32_t kRowBytes = kWidth * 3;
+constexpr size_t kPlane = (size_t)kRowBytes * kHeight;
+
+struct Plane {
+  std::vector<uint8_t> pixels, backup, mask;
+  Colorpctldef picture{};
+  PalletDef palette[256];
+  Plane() {
+    pixels.resize(kPlane);
+    for (size_t i = 0; i < kPlane; ++i) pixels[i] = (uint8_t)((i * 2654435761u) >> 24);
+    backup = pixels;
+    mask.resize((size_t)kWidth * kHeight);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = (uint8_t)(i % 4000 < 2000 ? 255 : (i % 7) * 40);
+    picture.bits = 24;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.rowBytes = kRowBytes;
+    picture.planeSize = (uint32_t)kPlane;
+    picture.pixels = pixels.data();
+    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+  }
+  void WithMask() {
+    picture.mask = mask.data();
+    picture.maskRowBytes = kWidth;
+    picture.flags |= 0x1000 | 0x200;
+  }
+};
+
+Plane& ThePlane() {
+  static Plane plane;
+  return plane;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  Plane& p = ThePlane();
+  for (auto _ : state) {
+    std::memcpy(p.pixels.data(), p.backup.data(), kPlane);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+
+void Convolve(benchmark::State& state, int n) {
+  Plane& p = ThePlane();
+  std::vector<int32_t> kernel((size_t)n * n, 1);
+  for (auto _ : state) ConvolvePicture(nullptr, &p.picture, 0, nullptr, p.backup.data(), kernel.data(), n, n * n, 0);
+}
+void BM_Convolve3(benchmark::State& state) { Convolve(state, 3); }
+void BM_Convolve5(benchmark::State& state) { Convolve(state, 5); }
+BENCHMARK(BM_Convolve3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convolve5)->Unit(benchmark::kMillisecond);
+
+void ConvolvePreview(benchmark::State& state, int n) {
+  Plane& p = ThePlane();
+  std::vector<int32_t> kernel((size_t)n * n, 1);
+  Colorpctldef out = p.picture;
+  std::vector<uint8_t> preview(kPlane);
+  out.pixels = preview.data();
+  Colorpctldef source = p.picture;
+  source.pixels = p.backup.data();
+  for (auto _ : state)
+    ConvolvePreviewRect(nullptr, &source, 0, nullptr, nullptr, &out, kernel.data(), n, n * n, 0, 0, 16);
+}
+void BM_ConvolvePreview15(benchmark::State& state) { ConvolvePreview(state, 15); }
+void BM_ConvolvePreview31(benchmark::State& state) { ConvolvePreview(state, 31); }
+BENCHMARK(BM_ConvolvePreview15)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConvolvePreview31)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BlendOutsideMask(benchmark::State& state) {
+  Plane& p = ThePlane();
+  p.WithMask();
+  for (auto _ : state) BlendOutsideMask(-1, &p.picture, p.backup.data());
+  p.picture.flags &= ~(0x1000u | 0x200u);
+  p.picture.mask = nullptr;
+}
+BENCHMARK(BM_BlendOutsideMask)->Unit(benchmark::kMillisecond);
+
+void RunFilter(benchmark::State& state, int32_t id) {
+  Plane& p = ThePlane();
+  for (auto _ : state) {
+    std::unique_ptr<FilterClass> f(CreateFilter(FilterIndexOfMenuItem(id, -1), &p.picture, p.palette, p.backup.data()));
+    f->paletteCount = 256;
+    benchmark::DoNotOptimize(ApplyFilter(f.get(), nullptr));
+  }
+}
+void BM_Invert(benchmark::State& state) { RunFilter(state, kFilterInvert); }
+void BM_Monotone(benchmark::State& state) { RunFilter(state, kFilterMonotone); }
+void BM_FindEdges(benchmark::State& state) { RunFilter(state, kFilterFindEdges); }
+void BM_Median(benchmark::State& state) { RunFilter(state, kFilterMedian); }
+void BM_Fragment(benchmark::State& state) { RunFilter(state, kFilterFragment); }
+void BM_FlipHorz(benchmark::State& state) { RunFilter(state, kFilterFlipHorz); }
+void BM_FlipVert(benchmark::State& state) { RunFilter(state, kFilterFlipVert); }
+BENCHMARK(BM_Invert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Monotone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindEdges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Median)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fragment)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlipHorz)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlipVert)->Unit(benchmark::kMillisecond);
+
+// The document the run works on: current, with its undo buffers.
+struct Document {
+  vdatadef picture{};
+  Document() {
+    UndoCount.Set(4);
+    picture.bits = 24;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.rowBytes = kRowBytes;
+    picture.pixelBytes = (uint32_t)kPlane;
+    picture.pixels = static_cast<unsigned char*>(AllocZeroed(picture.pixelBytes));
+    std::memcpy(picture.pixels, ThePlane().backup.data(), kPlane);
+    SetCurrentPicture(&picture);
+    EnsureUndoBuffers(kWidth, kHeight, 24);
+  }
+};
+
+// One stage of the run, the others done untimed around it.
+void RunStage(benchmark::State& state, int stage) {
+  static Document document;
+  Plane& p = ThePlane();
+  p.WithMask();
+  Colorpctldef target = p.picture;
+  target.pixels = document.picture.pixels;
+  for (auto _ : state) {
+    if (stage != 0) state.PauseTiming();
+    BeginUndoStep(2816 + 10);
+    SaveAreaForUndo(1, nullptr);
+    if (stage != 0) state.ResumeTiming();
+    if (stage == 0) state.PauseTiming();
+    std::unique_ptr<FilterClass> f(CreateFilter(10, &target, p.palette, LiveSaveBuffer()));
+    if (stage == 0) state.ResumeTiming();
+    if (stage != 1) state.PauseTiming();
+    f->Apply(nullptr);
+    if (stage != 1) state.ResumeTiming();
+    if (stage != 2) state.PauseTiming();
+    BlendOutsideMask(-1, &target, LiveSaveBuffer());
+    if (stage != 2) state.ResumeTiming();
+    if (stage != 3) state.PauseTiming();
+    PushPixelUndoStep();
+    if (stage != 3) state.ResumeTiming();
+  }
+  p.picture.flags &= ~(0x1000u | 0x200u);
+  p.picture.mask = nullptr;
+}
+void BM_RunSnapshot(benchmark::State& state) { RunStage(state, 0); }
+void BM_RunApply(benchmark::State& state) { RunStage(state, 1); }
+void BM_RunBlend(benchmark::State& state) { RunStage(state, 2); }
+void BM_RunCommit(benchmark::State& state) { RunStage(state, 3); }
+BENCHMARK(BM_RunSnapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunApply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunBlend)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCommit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

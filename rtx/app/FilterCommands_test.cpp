@@ -1,0 +1,397 @@
+// The filter commands as the menu sends them to RTX's frame: posted to the view of the open
+// picture, run there as one undo step each, repeated with Ctrl+F, kept inside the selection
+// mask, left without a trace when stopped, and on a layer with its transparency; and which
+// filter items each picture kind enables.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/TXOwl.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorFrame.h"
+#include "rtx/app/RtxIds.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/RDataId.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/document/UndoTiles.h"
+#include "rtx/filters/FilterDriver.h"
+#include "rtx/filters/FilterPalette.h"
+
+namespace {
+
+constexpr UINT kInvert = 12020, kMirrorHorz = 12086, kMonotone = 12051, kEdges = 12057;
+
+class FilterCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ASSERT_TRUE(EnsureDocFolder());
+    SetMenuMode(2);
+    app.InitInstance();
+    frame = app.GetMainWindow()->HWindow;
+    RememberLastFilter(-1, nullptr);
+  }
+  void TearDown() override {
+    SetFilterRunHost(nullptr);
+    if (TheClient) TheClient->CanClose();
+    ResetSettingsToFactory();
+  }
+  VDefData* Open(int width, int height) {
+    auto* document = new VDefData(&app);
+    if (!document->MakeBlank(width, height)) return nullptr;
+    auto* window = new VDefWind(document, 600, 400);
+    if (!window->Create()) return nullptr;
+    return document;
+  }
+  // The command as a menu sends it, and everything it posted carried out.
+  void Command(UINT id) {
+    SendMessageA(frame, WM_COMMAND, id, 0);
+    MSG msg;
+    for (int i = 0; i < 3; ++i)
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  bool Enabled(UINT id) {
+    MenuEnabler ce(id);
+    app.Frame()->EvCommandEnable(ce);
+    return ce.enabled;
+  }
+  struct MenuEnabler : TCommandEnabler {
+    explicit MenuEnabler(UINT id) : TCommandEnabler(id) {}
+    void Enable(bool on) override {
+      enabled = on;
+      TCommandEnabler::Enable(on);
+    }
+    void SetText(const char*) override {}
+    void SetCheck(int) override {}
+    bool enabled = false;
+  };
+
+  suitetest::TempFolder dir{"filtercmd"};
+  RDataIdArray registry;
+  QuorAppl app;
+  HWND frame = nullptr;
+};
+
+// The pixel bytes of a 24-bit plane, row padding left out.
+std::vector<uint8_t> Bytes(const uint8_t* plane, int width, int height, int rowBytes) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < height; ++y) out.insert(out.end(), plane + y * rowBytes, plane + y * rowBytes + width * 3);
+  return out;
+}
+std::vector<uint8_t> Bytes(const vdatadef* p) { return Bytes(p->pixels, p->width, p->height, (int)p->rowBytes); }
+
+void FillPattern(uint8_t* plane, int width, int height, int rowBytes) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width * 3; ++x) plane[y * rowBytes + x] = (uint8_t)(x * 7 + y * 13);
+}
+
+std::vector<uint8_t> Inverted(std::vector<uint8_t> v) {
+  for (uint8_t& b : v) b = (uint8_t)(255 - b);
+  return v;
+}
+
+int stopAll(int32_t, int32_t) { return 1; }
+
+TEST_F(FilterCommands, EachRunIsOneUndoStepAndCtrlFRepeatsIt) {
+  VDefData* document = Open(40, 30);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  EXPECT_FALSE(Enabled(12009));  // nothing to repeat yet
+  ASSERT_TRUE(Enabled(kInvert));
+
+  Command(kInvert);
+  EXPECT_EQ(Bytes(p), Inverted(start));
+  EXPECT_TRUE(p->flags & kPictPixelsChanged);
+  char text[128] = "";
+  GetMenuStringA(GetMenu(frame), 12009, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "ﾈｶﾞ･ﾎﾟｼﾞの反転\tCtrl+F");
+  EXPECT_TRUE(Enabled(12009));
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+  Command(CM_RTX_REDO);
+  EXPECT_EQ(Bytes(p), Inverted(start));
+  Command(12009);  // Ctrl+F
+  EXPECT_EQ(Bytes(p), start);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), Inverted(start));
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  // The negative is the eleventh of the colour group, which becomes the current group;
+  // the mirror (below) the eighteenth of the transformations.
+  EXPECT_EQ(CurrentFilterGroup(), 0);
+  EXPECT_EQ(FilterGroupPosition(0), 10);
+  Command(kMirrorHorz);
+  EXPECT_EQ(CurrentFilterGroup(), 3);
+  EXPECT_EQ(FilterGroupPosition(3), 16);
+  EXPECT_EQ(FilterGroupPosition(0), 10);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  // The image menu's mirror: the first row read backwards.
+  Command(CM_RTX_MIRROR_HORZ);
+  EXPECT_EQ(p->pixels[0], start[39 * 3]);
+  EXPECT_EQ(p->pixels[39 * 3 + 2], start[2]);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  // A stop from the progress display leaves every byte and no step; the repeat stays.
+  Command(CM_RTX_REDO);
+  const std::vector<uint8_t> mirrored = Bytes(p);
+  ASSERT_NE(mirrored, start);
+  const FilterRunHost stopping{stopAll, nullptr, nullptr};
+  SetFilterRunHost(&stopping);
+  Command(kEdges);
+  EXPECT_EQ(Bytes(p), mirrored);
+  EXPECT_EQ(LastFilterIndex(), 56);  // the last run that applied: the mirror
+  Command(CM_RTX_UNDO);  // the mirror's step is still the last one
+  EXPECT_EQ(Bytes(p), start);
+}
+
+TEST_F(FilterCommands, TheSelectionMaskKeepsWhatItProtects) {
+  VDefData* document = Open(32, 8);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  // an 8-bit selection mask, in effect, as the selection tools leave one
+  p->maskRowBytes = 32;
+  p->maskBytes = 32 * 8;
+  p->mask = static_cast<unsigned char*>(AllocZeroed(p->maskBytes));
+  ASSERT_NE(p->mask, nullptr);
+  p->flags |= kPictHasMask | kPictMask8 | kPictSelectionActive;
+  // the left half protected fully, column 16 half
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 32; ++x) p->mask[y * p->maskRowBytes + x] = x < 16 ? 255 : (x == 16 ? 128 : 0);
+  Command(kInvert);
+  const std::vector<uint8_t> now = Bytes(p);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const size_t i = (size_t)(y * 32 + x) * 3;
+      const int o = start[i], expected = x < 16 ? o : (x == 16 ? (255 - 2 * o) * 127 / 255 + o : 255 - o);
+      ASSERT_EQ(now[i], expected) << x << "," << y;
+    }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+TEST_F(FilterCommands, OnALayerTheMirrorMovesItsTransparencyAndUndoRestoresBoth) {
+  VDefData* document = Open(20, 10);
+  ASSERT_NE(document, nullptr);
+  VDefLayerList* list = document->Layers();
+  Command(192);  // a new layer
+  ASSERT_EQ(list->Count(), 2);
+  VDefLayer* layer = list->Current();
+  ASSERT_TRUE(layer->HasAlpha());
+  Colorpctldef& pic = layer->picture;
+  FillPattern(pic.pixels, (int)pic.width, (int)pic.height, pic.rowBytes);
+  for (uint32_t y = 0; y < pic.height; ++y)
+    for (uint32_t x = 0; x < pic.width; ++x) pic.mask[y * pic.maskRowBytes + x] = x < 3 ? 255 : 0;
+  const std::vector<uint8_t> pixels = Bytes(pic.pixels, (int)pic.width, (int)pic.height, pic.rowBytes);
+  auto alpha = [&]() {
+    const Colorpctldef& q = list->Current()->picture;
+    std::vector<uint8_t> a;
+    for (uint32_t y = 0; y < q.height; ++y) a.insert(a.end(), q.mask + y * q.maskRowBytes, q.mask + y * q.maskRowBytes + q.width);
+    return a;
+  };
+  const std::vector<uint8_t> startAlpha = alpha();
+
+  Command(kMirrorHorz);
+  const Colorpctldef& mirrored = list->Current()->picture;
+  EXPECT_EQ(mirrored.pixels[0], pixels[19 * 3]);
+  EXPECT_EQ(mirrored.mask[19], 255);
+  EXPECT_EQ(mirrored.mask[0], 0);
+  Command(CM_RTX_UNDO);
+  const Colorpctldef& back = list->Current()->picture;
+  EXPECT_EQ(Bytes(back.pixels, (int)back.width, (int)back.height, back.rowBytes), pixels);
+  EXPECT_EQ(alpha(), startAlpha);
+
+  // A point filter acts where the layer is opaque only.
+  Command(kInvert);
+  const Colorpctldef& inverted = list->Current()->picture;
+  EXPECT_EQ(inverted.pixels[0], 255 - pixels[0]);
+  EXPECT_EQ(inverted.pixels[10 * 3], pixels[10 * 3]);
+}
+
+// Two plug-ins as the plug-in host lists them: one blackens the picture, one fails with an
+// exception after writing (grey only until a test widens it).
+int32_t gFailingModes = 2;
+int32_t TwoPlugins() { return 2; }
+bool DescribePlugins(int32_t i, const char** name, const char** category, int32_t* modes) {
+  if (i < 0 || i > 1) return false;
+  *name = i == 0 ? "Blacken" : "Fail";
+  *category = "Test";
+  *modes = i == 0 ? 8 : gFailingModes;
+  return true;
+}
+class TestPlugin : public FilterClass {
+ public:
+  TestPlugin(int32_t which, Colorpctldef* t, PalletDef* p, void* b) : FilterClass(t, p, b), which_(which) {}
+  int32_t Apply(FilterProgress) override {
+    std::memset(target->pixels, 0, (size_t)target->rowBytes * target->height);
+    if (which_ == 1) throw std::runtime_error("ﾌｨﾙﾀが失敗しました。");
+    return 1;
+  }
+  int32_t which_;
+};
+FilterClass* MakeTestPlugin(int32_t i, Colorpctldef* t, PalletDef* p, void* b) { return new TestPlugin(i, t, p, b); }
+std::vector<std::string> gBoxes;
+int RecordBox(HWND, const char* text, const char*, UINT) {
+  gBoxes.push_back(text);
+  return IDOK;
+}
+
+TEST_F(FilterCommands, PluginsRunByTheirModesAndAFailureIsACancelThatSaysWhy) {
+  const PluginFilterList list{TwoPlugins, DescribePlugins};
+  SetPluginFilterList(&list);
+  SetPluginFilterMaker(MakeTestPlugin);
+  gFailingModes = 2;
+  const TMessageBoxHook before = SetClasslibMessageBoxHook(RecordBox);
+  gBoxes.clear();
+  VDefData* document = Open(16, 16);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  EXPECT_TRUE(Enabled(12090));
+  EXPECT_FALSE(Enabled(12091)) << "a grey-only plug-in on a 24-bit picture";
+  Command(12090);
+  EXPECT_EQ(Bytes(p), std::vector<uint8_t>(start.size(), 0));
+  EXPECT_EQ(LastFilterIndex(), 58);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  gFailingModes = 10;
+  ASSERT_TRUE(Enabled(12091));
+  Command(12091);
+  EXPECT_EQ(Bytes(p), start);
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0], "ﾌｨﾙﾀが失敗しました。");
+  EXPECT_EQ(LastFilterIndex(), 58) << "a failed run is not remembered";
+  EXPECT_FALSE(GetUndoRedoState() & 1) << "the failed run left no step to undo";
+  SetClasslibMessageBoxHook(before);
+  SetPluginFilterList(nullptr);
+  SetPluginFilterMaker(nullptr);
+}
+
+// The repeat item's text is at most 99 bytes: a long name is cut between characters and
+// keeps the key.
+TEST(RepeatFilterText, ALongNameIsCutBetweenCharacters) {
+  struct Case {
+    std::string name;
+    size_t nameBytes;
+  } const cases[] = {{"ﾐﾗｰ(左右)", 9}, {std::string(91, 'a'), 91}, {std::string(95, 'a'), 92}};
+  for (const Case& c : cases) {
+    char text[128];
+    FormatRepeatFilterText(c.name.c_str(), text, sizeof text);
+    EXPECT_EQ(std::strlen(text), c.nameBytes + 7);
+    EXPECT_STREQ(text + c.nameBytes, "\tCtrl+F");
+  }
+  // "a" and 50 double-byte characters: 92 bytes fit beside the key, which would split the
+  // 46th character; it goes whole
+  std::string wide = "a";
+  for (int i = 0; i < 50; ++i) wide += "漢";
+  char text[128];
+  FormatRepeatFilterText(wide.c_str(), text, sizeof text);
+  EXPECT_EQ(std::string(text), wide.substr(0, 91) + "\tCtrl+F");
+}
+
+// The effect palette: opened and closed by 10030, a group per button, greyed entries, one
+// click runs a filter, and each group comes back at its scroll position.
+TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {
+  VDefData* document = Open(24, 12);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  Command(CM_RTX_EFFECT_PALETTE);
+  HWND palette = FilterPaletteWindow();
+  ASSERT_NE(palette, nullptr);
+  char title[32] = "";
+  GetWindowTextA(palette, title, sizeof title);
+  EXPECT_STREQ(title, "効果");
+  RECT r;
+  GetWindowRect(palette, &r);
+  EXPECT_EQ(r.right - r.left, kFilterPaletteWidth);
+  EXPECT_TRUE(PanelFlags.Get() & 0x20);
+  HWND list = GetDlgItem(palette, kFilterPaletteList);
+  auto group = [&](int g) {
+    SendMessageA(GetDlgItem(palette, kFilterGroupButton + g), BM_CLICK, 0, 0);
+    return (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+  };
+  EXPECT_EQ(group(1), 10);
+  EXPECT_EQ(group(3), 18);
+  EXPECT_EQ(CurrentFilterGroup(), 3);
+  SendMessageA(list, LB_SETTOPINDEX, 5, 0);
+  EXPECT_EQ(group(0), 16);
+  EXPECT_EQ(group(3), 18);
+  EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 5) << "the group's place comes back";
+  // one click on "ﾐﾗｰ(左右)", the seventeenth of the group, runs it; a click on a filter
+  // this build does not make runs nothing
+  auto click = [&](int item) {
+    SendMessageA(list, LB_SETCURSEL, item, 0);
+    SendMessageA(palette, WM_COMMAND, MAKEWPARAM(kFilterPaletteList, LBN_SELCHANGE), (LPARAM)list);
+  };
+  click(0);  // "万華鏡...": not built
+  EXPECT_EQ(Bytes(p), start);
+  EXPECT_EQ(LastFilterIndex(), -1);
+  click(16);
+  EXPECT_EQ(p->pixels[0], start[23 * 3]);
+  EXPECT_EQ(LastFilterIndex(), 56);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR) << "the click leaves nothing selected";
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+  // a filter command shows its group in the palette
+  Command(kInvert);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 16);
+  Command(CM_RTX_EFFECT_PALETTE);
+  EXPECT_EQ(FilterPaletteWindow(), nullptr);
+  EXPECT_FALSE(PanelFlags.Get() & 0x20);
+}
+
+TEST_F(FilterCommands, EachPictureKindEnablesTheFiltersThatSupportIt) {
+  struct Case {
+    int bits;
+    bool grey;
+    const char* states;  // invert, monotone, edges, 12029, mirror
+  } const cases[] = {{1, false, "10001"}, {8, true, "10111"}, {8, false, "10111"}, {24, false, "11111"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    auto* document = new VDefData(&app);
+    Colorpctldef source{};
+    source.bits = (uint16_t)c.bits;
+    source.width = 8;
+    source.height = 4;
+    source.rowBytes = ((8 * c.bits + 31) / 32) * 4;
+    source.planeSize = (uint32_t)source.rowBytes * 4;
+    std::vector<uint8_t> plane(source.planeSize, 1);
+    source.pixels = plane.data();
+    PalletDef palette[256];
+    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+    ASSERT_TRUE(document->TakePicture(source, palette, c.bits == 1 ? 2 : 256, c.grey, 72, 72));
+    auto* window = new VDefWind(document, 300, 200);
+    ASSERT_TRUE(window->Create());
+    std::string states;
+    for (UINT id : {kInvert, kMonotone, kEdges, 12029u, (UINT)CM_RTX_MIRROR_HORZ}) states += Enabled(id) ? '1' : '0';
+    EXPECT_EQ(states, c.states);
+    // read-only pictures run no filter
+    document->Picture()->flags |= kPictReadOnly;
+    EXPECT_FALSE(Enabled(kInvert));
+    document->Picture()->flags &= ~kPictReadOnly;
+    SendMessageA(frame, WM_COMMAND, CM_RTX_CLOSE, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include "rtx/filters/FilterFactory.h"
+
+#include "rtx/filters/SimpleFilters.h"
+
+namespace {
+
+// Each set's maker answers null for ids it does not make.
+const FilterMaker kFilterSets[] = {
+    MakeSimpleFilter,
+};
+
+}  // namespace
+
+FilterClass* MakeBuiltInFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup) {
+  for (FilterMaker make : kFilterSets)
+    if (FilterClass* filter = make(id, target, palette, backup)) return filter;
+  return nullptr;
+}
