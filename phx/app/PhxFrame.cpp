@@ -4,9 +4,9 @@
 
 #include "framework/StatusWindow.h"
 #include "phx/app/PhxAppl.h"
-#include "phx/app/PhxIds.h"
+#include "phx/core/base/PhxIds.h"
 #include "phx/app/PhxLock.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxInfoBar.h"
 #include "phx/controls/SelModeTool.h"
 #include "phx/output/PhxPasteLib.h"

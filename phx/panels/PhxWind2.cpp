@@ -1,14 +1,14 @@
 // The album window's own commands on its marked photos.
 #include "phx/panels/PhxWind2.h"
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "phx/dialogs/RotateDialog.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/windows/PhxPane.h"

@@ -15,7 +15,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/controls/BarGadgets.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/TreeIconDialog.h"

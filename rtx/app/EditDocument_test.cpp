@@ -25,7 +25,7 @@
 #include "rtx/document/MaskList.h"
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/files/ClipBlock.h"
-#include "rtx/files/SaveImageDialog.h"
+#include "rtx/controls/SaveImageDialog.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "rtx/controls/RtxPrinter.h"
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/ProgramHelp.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RemoteQuor.h"

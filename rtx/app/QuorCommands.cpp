@@ -13,7 +13,7 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/MaskList.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/tools/EditState.h"

@@ -24,7 +24,7 @@
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/app/QuorCommands.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocumentMaker.h"

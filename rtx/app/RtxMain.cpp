@@ -11,7 +11,7 @@
 #include "rtx/core/DocumentRegistration.h"
 #include "rtx/core/RemoteQuor.h"
 #include "rtx/core/RtxFolders.h"
-#include "rtx/core/RtxFrameworkHost.h"
+#include "rtx/app/RtxFrameworkHost.h"
 #include "rtx/core/base/BaseTexts.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/ProgramHelp.h"

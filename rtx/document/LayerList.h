@@ -19,7 +19,7 @@
 
 #include "rtx/core/base/EdRect.h"
 #include "rtx/document/Layers.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 // Layer commands.
 enum : int32_t {
