@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxShell.h"
@@ -18,6 +19,7 @@
 #include "phx/controls/PhxDesign.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxWind.h"
+#include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/TreeIconDialog.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "platform/classlib/TCommCtrl.h"
@@ -53,13 +55,12 @@ const char* const kTreeGadgetTips[9] = {
 
 // Commands of the pane.
 enum : int {
-  kCmFolderOnly = 10028, kCmEvenSplit = 10029, kCmAlbumOnly = 10030,
   kCmViewFolder = 10330, kCmUpFolder = 10332, kCmShareFolder = 10333, kCmOptionsFolder = 10334,
   kCmViewAlbum = 10335, kCmUpAlbum = 10337, kCmShareAlbum = 10338, kCmOptionsAlbum = 10339,
   kCmPaths = 10340, kCmCaptionFolder = 10341, kCmLargeFolder = 10342, kCmSmallFolder = 10343,
   kCmSortFolder = 10344, kCmCaptionAlbum = 10345, kCmLargeAlbum = 10346, kCmSmallAlbum = 10347,
   kCmSortAlbum = 10348,
-  kCmRenameAlbum = 14001, kCmRenameGroup = 14005, kCmChangeIcon = 14006, kCmRemove = 24325,
+  kCmRenameAlbum = 14001, kCmRenameGroup = 14005, kCmChangeIcon = 14006,
 };
 
 
@@ -1055,9 +1056,9 @@ void PhxTreeWin::SetTreeLayout(int command) {
   TreePaneSettings& s = GetTreePaneSettings();
   bool place = true;
   switch (command) {
-    case kCmFolderOnly: s.split = 101; s.leadTree = 0; break;
-    case kCmEvenSplit: s.split = 51; break;
-    case kCmAlbumOnly: s.split = 101; s.leadTree = 1; break;
+    case CM_TREE_FOLDERS_ONLY: s.split = 101; s.leadTree = 0; break;
+    case CM_TREE_EVEN: s.split = 51; break;
+    case CM_TREE_ALBUMS_ONLY: s.split = 101; s.leadTree = 1; break;
     case kCmPaths: folderTree_->SetShowPaths(!folderTree_->ShowPaths()); place = false; break;
     case kCmCaptionFolder:
     case kCmCaptionAlbum: {
@@ -1119,7 +1120,7 @@ bool PhxTreeWin::CeAlbumCommand(int command) const {
       if (t == folderTree_ && t->ShowPaths() && t->IsAlbumNode(s)) return false;
       return !(t && t->IsFixedGroupNode(s));
     case kCmRenameGroup: return t && t->IsUserGroupNode(s);
-    case kCmRemove: return t && (t->IsAlbumNode(s) || t->IsUserGroupNode(s));
+    case kCmDeleteEntries: return t && (t->IsAlbumNode(s) || t->IsUserGroupNode(s));
     default: return true;
   }
 }
@@ -1172,7 +1173,7 @@ void PhxTreeWin::CmRenameGroup() {
 
 void PhxTreeWin::CmRemove() {
   PhxTree* t = FocusedTree();
-  if (!t || !CeAlbumCommand(kCmRemove)) return;
+  if (!t || !CeAlbumCommand(kCmDeleteEntries)) return;
   HTREEITEM item = t->Selected();
   if (PhxCategory* album = t->NodeAlbum(item))
     RemoveAlbum(album);
@@ -1261,11 +1262,11 @@ void PhxTreeWin::CeRenameGroup(TCommandEnabler& ce) {
 void PhxTreeWin::CeRemove(TCommandEnabler& ce) {
   PhxTree* t = FocusedTree();
   if (!t) return;
-  ce.Enable(CeAlbumCommand(kCmRemove));
+  ce.Enable(CeAlbumCommand(kCmDeleteEntries));
   HTREEITEM s = t->Selected();
-  if (HMENU popup = FindMainMenuPopup(kCmRemove)) {
+  if (HMENU popup = FindMainMenuPopup(kCmDeleteEntries)) {
     const char* text = t->IsAlbumNode(s) ? "分類抹消(&D)\tDel" : t->IsUserGroupNode(s) ? "グループ抹消(&D)\tDel" : nullptr;
-    if (text) ModifyMenuA(popup, kCmRemove, MF_BYCOMMAND | MF_STRING, kCmRemove, text);
+    if (text) ModifyMenuA(popup, kCmDeleteEntries, MF_BYCOMMAND | MF_STRING, kCmDeleteEntries, text);
   }
 }
 

@@ -19,7 +19,7 @@
 #include "platform/classlib/TXOwl.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/colour/ImageRotation.h"
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/DocumentMaker.h"

@@ -12,7 +12,7 @@
 #include "framework/RDocData.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorFrame.h"
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/RtxPrinter.h"
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/ProgramHelp.h"

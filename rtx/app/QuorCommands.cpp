@@ -1,6 +1,6 @@
 #include "rtx/app/QuorCommands.h"
 
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/colour/ImageRotation.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
@@ -117,7 +117,7 @@ int QuorCommandCheck(UINT id) {
       const vdatadef* picture = ActiveImagePicture();
       return CheckState(picture && (picture->flags & kPictReadOnly));
     }
-    case kCmLayerSelectVisible: return CheckState(SelectVisibleImage.Get());
+    case CM_RTX_SELECT_VISIBLE: return CheckState(SelectVisibleImage.Get());
     case kCmLayerProtect:
     case kCmLayerShowOnly:
     case kCmLayerAlphaEdit:
@@ -149,7 +149,7 @@ void RunProgramCommand(UINT id, TWindow* frame) {
       if (VDefView* view = CurrentView())
         if (view->HWindow) ::InvalidateRect(view->HWindow, nullptr, FALSE);
       break;
-    case kCmLayerSelectVisible:
+    case CM_RTX_SELECT_VISIBLE:
       SelectVisibleImage.Set(!SelectVisibleImage.Get());
       break;
   }

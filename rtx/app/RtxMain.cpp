@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "rtx/app/QuorAppl.h"
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/CommandLine.h"

@@ -38,7 +38,6 @@ enum : int32_t {
   kCmLayerWindow = 206,
   kCmLayerAlphaWindow = 207,
   kCmLayerProtect = 208,
-  kCmLayerSelectVisible = 209,
   kCmLayerInsertFile = 210,
   kCmLayerCopy = 211,
   kCmLayerShowOnly = 212,
