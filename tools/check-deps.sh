@@ -4,8 +4,11 @@
 # phx/ or rtx/), and neither program includes the other's (what both use lives below
 # both). An include counts when it names such a path, when it reaches one relative
 # to the including file, or when the header it names exists only there (an include folder
-# added behind the check's back). Each offence is printed as "file:line: include"; the
-# check fails when there is any. Usage: tools/check-deps.sh [source tree]
+# added behind the check's back). Inside each program the folders form layers, listed
+# below from the lowest up: a file includes nothing from a folder of a higher layer, so the
+# include graph drawn folder by folder runs one way, as the library links do. Each offence
+# is printed as "file:line: include"; the check fails when there is any.
+# Usage: tools/check-deps.sh [source tree]
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 cd "$root"
@@ -79,10 +82,86 @@ check() {
              --include='*.cc' --include='*.cpp' --include='*.rc' --include='*.rc2' | sort -t: -k1,1 -s)
 }
 
+# layers <program folder> <layer>...
+# Each layer is one folder below the program folder, or several joined by "+" that may
+# include each other (their libraries are still interleaved). A file belongs to the longest
+# listed folder that holds it; a folder not listed belongs to the nearest listed one above
+# it, and a file that belongs to none is an offence, so a new folder is placed on purpose.
+layers() {
+  local top=$1
+  shift
+  local -A rank=()
+  local i=0 layer f
+  for layer in "$@"; do
+    i=$((i + 1))
+    for f in ${layer//+/ }; do
+      [ -d "$top/$f" ] || { echo "check-deps: the folder $top/$f is missing" >&2; offences=$((offences + 1)); }
+      rank[$top/$f]=$i
+    done
+  done
+  # The folder rank of a path (into "found"): its longest listed folder, 0 for none.
+  local found
+  folder_rank() {
+    local d=${1%/*}
+    found=0
+    while [ -n "$d" ]; do
+      if [ -n "${rank[$d]:-}" ]; then found=${rank[$d]}; return; fi
+      [[ $d == */* ]] || break
+      d=${d%/*}
+    done
+  }
+  local line file number text path resolved from to
+  local -A seen=()
+  while IFS= read -r line; do
+    file=${line%%:*}
+    line=${line#*:}
+    number=${line%%:*}
+    text=${line#*:}
+    if [ -z "${seen[$file]:-}" ]; then
+      folder_rank "$file"
+      seen[$file]=$found
+      if [ "${seen[$file]}" = 0 ]; then
+        echo "$file: in no layer of $top"
+        offences=$((offences + 1))
+      fi
+    fi
+    from=${seen[$file]}
+    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
+    path=${BASH_REMATCH[1]}
+    if [ -e "${file%/*}/$path" ]; then
+      resolved=${file%/*}/$path
+      [[ $resolved == *..* ]] && resolved=$(realpath -m --relative-to="$root" "$resolved")
+    elif [ -e "$path" ]; then
+      resolved=$path
+    else
+      continue
+    fi
+    [[ $resolved == "$top"/* ]] || continue
+    folder_rank "$resolved"
+    to=$found
+    if [ "$to" -gt "$from" ]; then
+      echo "$file:$number: ${text#"${text%%[![:space:]]*}"} (a higher layer)"
+      offences=$((offences + 1))
+    fi
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include' "$top" \
+             --include='*.h' --include='*.hpp' --include='*.inl' --include='*.c' \
+             --include='*.cc' --include='*.cpp' --include='*.rc' --include='*.rc2' | sort -t: -k1,1 -s)
+}
+
 check framework rtx phx
 check plugins phx rtx
 check rtx phx
 check phx rtx
+
+# The album program: base records and files, the slide settings, the image library, the
+# catalog, the settings records, the controls (bars, screen design, trees, dialog toolkit),
+# the album windows with their output and search, the dialogs over them, the viewers and
+# panels, the one-point guide, and the program.
+layers phx core/base frameworkhost slideoutput imaging core/catalog core/settings controls \
+  output+windows+search dialogs panels opguide app
+# The retouch program: base, tool windows, text, core, filters, files, controls, the
+# document with the tools (the raster engine still lives in both), colour, and the program.
+layers rtx core/base toolwindows text core filters files controls document+tools colour app
 
 if [ "$offences" -gt 0 ]; then
   echo "check-deps: $offences include(s) against the direction of dependencies" >&2

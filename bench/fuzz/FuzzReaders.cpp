@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/fuzz/FuzzHarness.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -25,9 +25,9 @@
 #include "phx/imaging/XTDImage.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/imaging/XTDList.h"
-#include "phx/search/PhxKeyword.h"
+#include "phx/core/catalog/PhxKeyword.h"
 #include "phx/slideoutput/SlideSettings.h"
-#include "phx/windows/PhxColumnHeader.h"
+#include "phx/core/catalog/PhxColumnHeader.h"
 #include "platform/Scoped.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtxcom3/LibraryAccess.h"

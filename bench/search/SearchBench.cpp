@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/search/SearchText.h"
+#include "phx/core/catalog/SearchText.h"
 #include "phx/search/qlas/Qlas4.h"
 
 namespace {

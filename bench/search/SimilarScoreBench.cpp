@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/catalog/LargeCatalog.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/imaging/Drawing.h"
 #include "phx/search/OvQims.h"

@@ -5,7 +5,7 @@
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/core/base/PhxSjis.h"
-#include "phx/search/PhxKeyword.h"
+#include "phx/core/catalog/PhxKeyword.h"
 
 namespace {
 

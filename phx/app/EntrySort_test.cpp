@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "phx/search/PhxKeyword.h"
+#include "phx/core/catalog/PhxKeyword.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "phx/app/PhxAppl.h"
 #include "phx/app/PhxFrame.h"
-#include "phx/app/PhxIds.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/base/PhxIds.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/base/HelpContext.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/OlderCatalog.h"

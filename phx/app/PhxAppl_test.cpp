@@ -16,9 +16,9 @@
 #include "phx/app/PhxFrame.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/windows/PhxClipData.h"
-#include "phx/app/PhxIds.h"
+#include "phx/core/base/PhxIds.h"
 #include "phx/app/PhxLock.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxException.h"
@@ -39,7 +39,7 @@
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/search/SearchResults.h"
-#include "phx/windows/RegistFolderDialog.h"
+#include "phx/dialogs/RegistFolderDialog.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "framework/StatusWindow.h"
 #include "phx/app/PhxAppl.h"
-#include "phx/app/PhxIds.h"
+#include "phx/core/base/PhxIds.h"
 #include "phx/app/PhxLock.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxInfoBar.h"
 #include "phx/controls/SelModeTool.h"
 #include "phx/output/PhxPasteLib.h"
@@ -179,8 +179,7 @@ void PhxFrame::EvMenuSelect(UINT item, UINT flags, HMENU menu) {
   TDecoratedFrame::EvMenuSelect(item, flags, menu);
   if ((flags == 0xFFFF && !menu) || (flags & MF_POPUP)) item = 0;
   if (!status_ || !status_->HWindow) return;
-  constexpr UINT kCmPastePart = 10048;
-  const PhxPasteLib* targets = item == kCmPastePart ? PhxPasteLib::Instance() : nullptr;
+  const PhxPasteLib* targets = item == kCmPasteEntry ? PhxPasteLib::Instance() : nullptr;
   const PhxPasteApp* target = targets ? targets->FindTargetUnderForeground() : nullptr;
   if (item == 0)
     status_->SetGuidanceText(status_->DefaultText().c_str());

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/app/PhxIds.h"
+#include "phx/core/base/PhxIds.h"
 #include "phx/app/PhxUserStart.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"

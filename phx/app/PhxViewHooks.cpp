@@ -2,7 +2,7 @@
 
 #include "phx/app/PhxAppl.h"
 #include "phx/app/PhxFrame.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/output/OpenAssociated.h"
 #include "phx/windows/PhxSpace.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 
 struct BarCommandEntry {
   int32_t command;  // -2 on the tool bar: a label; negative on the command bar: a section

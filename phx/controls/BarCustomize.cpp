@@ -5,7 +5,7 @@
 #include <cstring>
 #include <exception>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/BarCommands.h"
 #include "phx/controls/BarDrawing.h"
 #include "phx/core/base/HelpContext.h"

@@ -4,7 +4,7 @@
 
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxException.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TGadget.h"
 #include "platform/classlib/TGadgetWindow.h"

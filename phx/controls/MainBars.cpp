@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "framework/GadgetPager.h"
-#include "phx/app/PhxIds.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/base/PhxIds.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/BarCommands.h"
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/BarGadgets.h"
 #include "phx/core/base/PhxMessages.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "platform/Scoped.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "phx/controls/BarGadgets.h"
 #include "phx/controls/BarsTestFixture.h"
 #include "phx/core/base/PhxMessages.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "phx/controls/BarsTestFixture.h"
 #include "phx/controls/BarDrawing.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 
 namespace {
 

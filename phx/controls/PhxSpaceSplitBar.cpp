@@ -6,7 +6,7 @@
 #include "phx/controls/SplitBarGadgets.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/base/PhxException.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "platform/classlib/TCommCtrl.h"

@@ -10,7 +10,7 @@
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/BarsTestFixture.h"
 #include "phx/controls/SplitBarGadgets.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
 

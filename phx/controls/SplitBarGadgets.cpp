@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "phx/controls/BarDrawing.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "platform/Scoped.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 
 namespace {
 std::vector<CdWriterProgram> gPrograms;

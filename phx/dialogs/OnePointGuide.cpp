@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "phx/app/PhxIds.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/base/PhxIds.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TModule.h"

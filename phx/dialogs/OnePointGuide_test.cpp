@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "phx/app/PhxIds.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/base/PhxIds.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/ControlsTestSupport.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TModule.h"

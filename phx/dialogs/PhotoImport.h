@@ -11,7 +11,7 @@
 
 #include "framework/RDialog.h"
 #include "phx/windows/GroupTreeView.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 
 class PhxCategory;
 class XTDList;

@@ -12,7 +12,7 @@
 #include "framework/FrameworkIds.h"
 #include "framework/RDocWind.h"
 #include "framework/RNumEdit.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/base/DriveQueries.h"
 #include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxEnvironment.h"

@@ -7,7 +7,7 @@
 
 #include <imm.h>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/controls/Progress.h"
 #include "phx/core/base/PhxException.h"

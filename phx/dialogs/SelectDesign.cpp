@@ -7,11 +7,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "platform/classlib/TApplication.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/core/base/PhxWindowServices.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDib.h"
 #include "platform/testing/SuiteTest.h"

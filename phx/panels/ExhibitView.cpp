@@ -14,7 +14,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/panels/PhxBuiltInView.h"
-#include "phx/panels/PhxSlimBar.h"
+#include "phx/controls/PhxSlimBar.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 #include "platform/classlib/TEventHandler.h"

@@ -2,7 +2,7 @@
 // timer plays the user, the frame and strip fitted to the screen, the buttons and their
 // states, the remembered settings, the title and the opening on an empty group.
 #include "phx/panels/ExhibitView.h"
-#include "phx/panels/PhxSlimBar.h"
+#include "phx/controls/PhxSlimBar.h"
 
 #include <gtest/gtest.h>
 

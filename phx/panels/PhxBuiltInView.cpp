@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/PhxDrawSplitter.h"
 #include "phx/controls/Progress.h"

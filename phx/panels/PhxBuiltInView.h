@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "phx/panels/ViewerSettings.h"
+#include "phx/core/settings/ViewerSettings.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TWindow.h"
 

@@ -5,7 +5,7 @@
 // with blocks of our own and foreign ones, the tool bar's hidden buttons and folding the
 // control bar into its strip.
 #include "phx/panels/PhxBuiltInView.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/DisplayPicture.h"
 #include "phx/output/PhxOle.h"
-#include "phx/panels/PhxSlimBar.h"
+#include "phx/controls/PhxSlimBar.h"
 #include "phx/panels/ViewerCommands.h"
 #include "phx/panels/ViewerLayouts.h"
 #include "phx/panels/ViewerSettingsDialog.h"

@@ -18,7 +18,7 @@
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCommand.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"

@@ -1,14 +1,15 @@
 // The album window's own commands on its marked photos.
 #include "phx/panels/PhxWind2.h"
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "phx/dialogs/RotateDialog.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/windows/PhxPane.h"
@@ -16,12 +17,10 @@
 
 namespace {
 
-constexpr UINT kCmQuickView = 10042;
 constexpr UINT kCmRotate = 10049;
 constexpr UINT kCmRotateRight = 10096;
 constexpr UINT kCmRotateLeft = 10097;
 constexpr UINT kCmJumpToSource = 10098;
-constexpr UINT kCmOpenActiveAlbum = 10061;
 constexpr unsigned kMsgSourceAlbumMissing = 12819;
 // The general flag word's bit: quick view closes the album's viewers first.
 constexpr int32_t kCloseViewersFirst = 0x04;
@@ -158,7 +157,7 @@ void PhxWind2::CmJumpToSourcePhoto() {
   }
   PhxData* catalog = Catalog();
   catalog->SetActiveAlbum(album);
-  SendMainCommand(kCmOpenActiveAlbum);
+  SendMainCommand(CM_OPEN_ACTIVE_ALBUM);
   PhxPane* pane = PhxPane::ForAlbum(album);
   if (pane && found) {
     pane->GoToItem(found);

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "phx/controls/PhxDialogBase.h"
-#include "phx/panels/ViewerSettings.h"
+#include "phx/core/settings/ViewerSettings.h"
 
 class PhxBiDialog : public PhxDialogBase {
  public:

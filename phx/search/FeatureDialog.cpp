@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/RNumEdit.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/catalog/PhxCategory.h"

@@ -7,14 +7,14 @@
 #include <new>
 #include <vector>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/search/SearchStrings.h"
-#include "phx/search/SearchText.h"
+#include "phx/core/catalog/SearchText.h"
 #include "phx/search/qlas/Qlas4.h"
 #include "platform/Sjis.h"
 

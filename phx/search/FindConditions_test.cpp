@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"

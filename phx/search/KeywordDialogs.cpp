@@ -17,7 +17,7 @@
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/Drawing.h"
-#include "phx/search/PhxKeyword.h"
+#include "phx/core/catalog/PhxKeyword.h"
 #include "phx/windows/PhxPane.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TGdiObject.h"

@@ -18,7 +18,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/search/PhxKeyword.h"
+#include "phx/core/catalog/PhxKeyword.h"
 
 // Out of memory on demand: the next allocation after arming fails.
 static std::atomic<bool> failNextAllocation{false};

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/controls/Progress.h"
 #include "phx/core/base/CancelKeyWatch.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/core/base/CancelKeyWatch.h"
 #include "phx/core/catalog/CatalogTestSupport.h"

@@ -15,8 +15,8 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/ExifInfo.h"
-#include "phx/search/PhxKeyword.h"
-#include "phx/windows/PhxColumnHeader.h"
+#include "phx/core/catalog/PhxKeyword.h"
+#include "phx/core/catalog/PhxColumnHeader.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/Sjis.h"
 

@@ -11,7 +11,7 @@
 
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/imaging/ImageRecord.h"
-#include "phx/windows/PaneStyle.h"
+#include "phx/core/settings/PaneStyle.h"
 #include "platform/classlib/TDC.h"
 
 class PhxCategory;

@@ -12,9 +12,9 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/Drawing.h"
-#include "phx/search/PhxKeyword.h"
+#include "phx/core/catalog/PhxKeyword.h"
 #include "phx/windows/CellDC.h"
-#include "phx/windows/PhxColumnHeader.h"
+#include "phx/core/catalog/PhxColumnHeader.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/windows/GroupTreeCombo.h"
-#include "phx/windows/PaneStyle.h"
+#include "phx/core/settings/PaneStyle.h"
 
 class PhxCategory;
 class PhxData;

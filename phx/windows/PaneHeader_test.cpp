@@ -15,7 +15,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/windows/PanesColumnHeader.h"
-#include "phx/windows/PhxColumnHeader.h"
+#include "phx/core/catalog/PhxColumnHeader.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 #include "platform/classlib/TApplication.h"

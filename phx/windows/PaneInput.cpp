@@ -15,7 +15,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/search/SearchRun.h"
 #include "phx/windows/PaneMenu.h"
-#include "phx/windows/PhxColumnHeader.h"
+#include "phx/core/catalog/PhxColumnHeader.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
 

@@ -19,7 +19,7 @@
 #include "phx/windows/CellDC.h"
 #include "phx/windows/PaneArt.h"
 #include "phx/windows/PaneMenu.h"
-#include "phx/windows/PaneStyle.h"
+#include "phx/core/settings/PaneStyle.h"
 #include "phx/windows/PhxCategoryAccess.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"

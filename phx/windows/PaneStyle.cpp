@@ -1,4 +1,4 @@
-#include "phx/windows/PaneStyle.h"
+#include "phx/core/settings/PaneStyle.h"
 
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/PhxCategory.h"

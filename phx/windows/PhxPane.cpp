@@ -21,7 +21,7 @@
 #include "phx/windows/PaneArt.h"
 #include "phx/windows/PanesColumnHeader.h"
 #include "phx/windows/PhxSpace.h"
-#include "phx/windows/PhxColumnHeader.h"
+#include "phx/core/catalog/PhxColumnHeader.h"
 #include "phx/windows/PhxCategoryAccess.h"
 #include "platform/classlib/TDC.h"
 

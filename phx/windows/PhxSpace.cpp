@@ -6,7 +6,7 @@
 #include "phx/controls/PhxDrawSplitter.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
-#include "phx/panels/PhxSlimBar.h"
+#include "phx/controls/PhxSlimBar.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/PhxWind.h"

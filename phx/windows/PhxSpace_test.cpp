@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/PhxDrawSplitter.h"
 #include "phx/controls/SplitBarGadgets.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxCommand.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/panels/PhxSlimBar.h"
+#include "phx/controls/PhxSlimBar.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/WindowsTestSupport.h"

@@ -12,7 +12,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "phx/search/SearchRun.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxTreeWin.h"

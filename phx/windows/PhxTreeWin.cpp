@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxShell.h"
@@ -15,9 +16,10 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/controls/BarGadgets.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxWind.h"
+#include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/TreeIconDialog.h"
 #include "phx/windows/TreePaneSettings.h"
 #include "platform/classlib/TCommCtrl.h"
@@ -31,6 +33,20 @@ constexpr int kDragCursor = 7;
 constexpr int kHandCursor = 4;
 constexpr COLORREF kButtonMask = RGB(192, 192, 192);
 
+// Commands of the pane (10331 and 10336 are answered but no button carries them).
+enum : int {
+  kCmViewFolder = 10330, kCmFolderNoButton = 10331, kCmUpFolder = 10332, kCmShareFolder = 10333,
+  kCmOptionsFolder = 10334,
+  kCmViewAlbum = 10335, kCmAlbumNoButton = 10336, kCmUpAlbum = 10337, kCmShareAlbum = 10338,
+  kCmOptionsAlbum = 10339,
+  kCmPaths = 10340, kCmCaptionFolder = 10341, kCmLargeFolder = 10342, kCmSmallFolder = 10343,
+  kCmSortFolder = 10344, kCmCaptionAlbum = 10345, kCmLargeAlbum = 10346, kCmSmallAlbum = 10347,
+  kCmSortAlbum = 10348, kCmMoveInto = 10349, kCmMoveAfter = 10350, kCmMoveCancel = 10351,
+  kCmRenameAlbum = 14001, kCmAlbumInfo = 14002, kCmOpenFolder = 14003, kCmExploreFolder = 14004,
+  kCmRenameGroup = 14005, kCmChangeIcon = 14006, kCmMoveLocation = 14008, kCmOutputHooks = 14009,
+  kCmWriteToCd = 14010,
+};
+
 // The button rows, folder tree's first: command, pictures, wide (a change button with
 // chamfered frames) or a state button, and the tip's index (plus the state where it shows).
 struct TreeGadgetRow {
@@ -41,27 +57,16 @@ struct TreeGadgetRow {
   bool tipFollowsState;
 };
 constexpr TreeGadgetRow kTreeGadgets[10] = {
-    {10032, 261, 0, true, 0, false},   {10330, 262, 263, false, 1, true}, {10332, 264, 0, false, 3, false},
-    {10334, 265, 0, false, 4, false},  {10333, 266, 267, false, 5, true}, {10031, 268, 0, true, 7, false},
-    {10335, 269, 270, false, 1, true}, {10337, 264, 0, false, 3, false},  {10339, 265, 0, false, 4, false},
-    {10338, 266, 267, false, 5, true},
+    {CM_REGISTER_FOLDER, 261, 0, true, 0, false},   {kCmViewFolder, 262, 263, false, 1, true},
+    {kCmUpFolder, 264, 0, false, 3, false},         {kCmOptionsFolder, 265, 0, false, 4, false},
+    {kCmShareFolder, 266, 267, false, 5, true},     {CM_NEW_ALBUM, 268, 0, true, 7, false},
+    {kCmViewAlbum, 269, 270, false, 1, true},       {kCmUpAlbum, 264, 0, false, 3, false},
+    {kCmOptionsAlbum, 265, 0, false, 4, false},     {kCmShareAlbum, 266, 267, false, 5, true},
 };
 const char* const kTreeGadgetTips[9] = {
     "フォルダ登録", "ツリー表示に切り替え", "リスト表示に切り替え", "１つ上の階層へ", "メニュー表示",
     "一覧サイズを縮小する", "一覧サイズを拡大する", "アルバム新規作成", "一覧を閉じる",
 };
-
-// Commands of the pane.
-enum : int {
-  kCmFolderOnly = 10028, kCmEvenSplit = 10029, kCmAlbumOnly = 10030,
-  kCmViewFolder = 10330, kCmUpFolder = 10332, kCmShareFolder = 10333, kCmOptionsFolder = 10334,
-  kCmViewAlbum = 10335, kCmUpAlbum = 10337, kCmShareAlbum = 10338, kCmOptionsAlbum = 10339,
-  kCmPaths = 10340, kCmCaptionFolder = 10341, kCmLargeFolder = 10342, kCmSmallFolder = 10343,
-  kCmSortFolder = 10344, kCmCaptionAlbum = 10345, kCmLargeAlbum = 10346, kCmSmallAlbum = 10347,
-  kCmSortAlbum = 10348,
-  kCmRenameAlbum = 14001, kCmRenameGroup = 14005, kCmChangeIcon = 14006, kCmRemove = 24325,
-};
-
 
 // The list-mode caption above a tree: the path of the listed group.
 class TitleStatic : public TWindow {
@@ -196,73 +201,73 @@ DEFINE_RESPONSE_TABLE1(PhxTreeWin, TControlBar)
   EV_MESSAGE(WM_CANCELMODE, EvCancelModeMsg),
   EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
   EV_MESSAGE(WM_PAINT, EvPaintMsg),
-  EV_COMMAND_AND_ID(10330, CmGadget),
-  EV_COMMAND_ENABLE(10330, CeGadget),
-  EV_COMMAND_AND_ID(10331, CmGadget),
-  EV_COMMAND_ENABLE(10331, CeGadget),
-  EV_COMMAND_AND_ID(10332, CmGadget),
-  EV_COMMAND_ENABLE(10332, CeGadget),
-  EV_COMMAND_AND_ID(10333, CmGadget),
-  EV_COMMAND_ENABLE(10333, CeGadget),
-  EV_COMMAND_AND_ID(10334, CmGadget),
-  EV_COMMAND_ENABLE(10334, CeGadget),
-  EV_COMMAND_AND_ID(10335, CmGadget),
-  EV_COMMAND_ENABLE(10335, CeGadget),
-  EV_COMMAND_AND_ID(10336, CmGadget),
-  EV_COMMAND_ENABLE(10336, CeGadget),
-  EV_COMMAND_AND_ID(10337, CmGadget),
-  EV_COMMAND_ENABLE(10337, CeGadget),
-  EV_COMMAND_AND_ID(10338, CmGadget),
-  EV_COMMAND_ENABLE(10338, CeGadget),
-  EV_COMMAND_AND_ID(10339, CmGadget),
-  EV_COMMAND_ENABLE(10339, CeGadget),
-  EV_COMMAND_AND_ID(14006, CmGadget),
-  EV_COMMAND_ENABLE(14006, CeGadget),
-  EV_COMMAND_AND_ID(10028, CmOption),
-  EV_COMMAND_ENABLE(10028, CeOption),
-  EV_COMMAND_AND_ID(10029, CmOption),
-  EV_COMMAND_ENABLE(10029, CeOption),
-  EV_COMMAND_AND_ID(10030, CmOption),
-  EV_COMMAND_ENABLE(10030, CeOption),
-  EV_COMMAND_AND_ID(10340, CmOption),
-  EV_COMMAND_ENABLE(10340, CeOption),
-  EV_COMMAND_AND_ID(10341, CmOption),
-  EV_COMMAND_ENABLE(10341, CeOption),
-  EV_COMMAND_AND_ID(10342, CmOption),
-  EV_COMMAND_ENABLE(10342, CeOption),
-  EV_COMMAND_AND_ID(10343, CmOption),
-  EV_COMMAND_ENABLE(10343, CeOption),
-  EV_COMMAND_AND_ID(10344, CmOption),
-  EV_COMMAND_ENABLE(10344, CeOption),
-  EV_COMMAND_AND_ID(10345, CmOption),
-  EV_COMMAND_ENABLE(10345, CeOption),
-  EV_COMMAND_AND_ID(10346, CmOption),
-  EV_COMMAND_ENABLE(10346, CeOption),
-  EV_COMMAND_AND_ID(10347, CmOption),
-  EV_COMMAND_ENABLE(10347, CeOption),
-  EV_COMMAND_AND_ID(10348, CmOption),
-  EV_COMMAND_ENABLE(10348, CeOption),
-  EV_COMMAND_AND_ID(10349, CmOption),
-  EV_COMMAND_ENABLE(10349, CeOption),
-  EV_COMMAND_AND_ID(10350, CmOption),
-  EV_COMMAND_ENABLE(10350, CeOption),
-  EV_COMMAND_AND_ID(10351, CmOption),
-  EV_COMMAND_ENABLE(10351, CeOption),
-  EV_COMMAND(14001, CmRenameAlbum),
-  EV_COMMAND(14005, CmRenameGroup),
-  EV_COMMAND(24325, CmRemove),
-  EV_COMMAND(14003, CmOpenFolder),
-  EV_COMMAND(14004, CmExploreFolder),
-  EV_COMMAND(14002, CmAlbumInfo),
-  EV_COMMAND_ENABLE(14001, CeAlbumCommands),
-  EV_COMMAND_ENABLE(14002, CeAlbumCommands),
-  EV_COMMAND_ENABLE(14003, CeAlbumCommands),
-  EV_COMMAND_ENABLE(14004, CeAlbumCommands),
-  EV_COMMAND_ENABLE(14005, CeRenameGroup),
-  EV_COMMAND_ENABLE(24325, CeRemove),
-  EV_COMMAND_ENABLE(14008, CeFolderTreeCommands),
-  EV_COMMAND_ENABLE(14009, CeFolderTreeCommands),
-  EV_COMMAND_ENABLE(14010, CeFolderTreeCommands),
+  EV_COMMAND_AND_ID(kCmViewFolder, CmGadget),
+  EV_COMMAND_ENABLE(kCmViewFolder, CeGadget),
+  EV_COMMAND_AND_ID(kCmFolderNoButton, CmGadget),
+  EV_COMMAND_ENABLE(kCmFolderNoButton, CeGadget),
+  EV_COMMAND_AND_ID(kCmUpFolder, CmGadget),
+  EV_COMMAND_ENABLE(kCmUpFolder, CeGadget),
+  EV_COMMAND_AND_ID(kCmShareFolder, CmGadget),
+  EV_COMMAND_ENABLE(kCmShareFolder, CeGadget),
+  EV_COMMAND_AND_ID(kCmOptionsFolder, CmGadget),
+  EV_COMMAND_ENABLE(kCmOptionsFolder, CeGadget),
+  EV_COMMAND_AND_ID(kCmViewAlbum, CmGadget),
+  EV_COMMAND_ENABLE(kCmViewAlbum, CeGadget),
+  EV_COMMAND_AND_ID(kCmAlbumNoButton, CmGadget),
+  EV_COMMAND_ENABLE(kCmAlbumNoButton, CeGadget),
+  EV_COMMAND_AND_ID(kCmUpAlbum, CmGadget),
+  EV_COMMAND_ENABLE(kCmUpAlbum, CeGadget),
+  EV_COMMAND_AND_ID(kCmShareAlbum, CmGadget),
+  EV_COMMAND_ENABLE(kCmShareAlbum, CeGadget),
+  EV_COMMAND_AND_ID(kCmOptionsAlbum, CmGadget),
+  EV_COMMAND_ENABLE(kCmOptionsAlbum, CeGadget),
+  EV_COMMAND_AND_ID(kCmChangeIcon, CmGadget),
+  EV_COMMAND_ENABLE(kCmChangeIcon, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_FOLDERS_ONLY, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_FOLDERS_ONLY, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_EVEN, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_EVEN, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_ALBUMS_ONLY, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_ALBUMS_ONLY, CeOption),
+  EV_COMMAND_AND_ID(kCmPaths, CmOption),
+  EV_COMMAND_ENABLE(kCmPaths, CeOption),
+  EV_COMMAND_AND_ID(kCmCaptionFolder, CmOption),
+  EV_COMMAND_ENABLE(kCmCaptionFolder, CeOption),
+  EV_COMMAND_AND_ID(kCmLargeFolder, CmOption),
+  EV_COMMAND_ENABLE(kCmLargeFolder, CeOption),
+  EV_COMMAND_AND_ID(kCmSmallFolder, CmOption),
+  EV_COMMAND_ENABLE(kCmSmallFolder, CeOption),
+  EV_COMMAND_AND_ID(kCmSortFolder, CmOption),
+  EV_COMMAND_ENABLE(kCmSortFolder, CeOption),
+  EV_COMMAND_AND_ID(kCmCaptionAlbum, CmOption),
+  EV_COMMAND_ENABLE(kCmCaptionAlbum, CeOption),
+  EV_COMMAND_AND_ID(kCmLargeAlbum, CmOption),
+  EV_COMMAND_ENABLE(kCmLargeAlbum, CeOption),
+  EV_COMMAND_AND_ID(kCmSmallAlbum, CmOption),
+  EV_COMMAND_ENABLE(kCmSmallAlbum, CeOption),
+  EV_COMMAND_AND_ID(kCmSortAlbum, CmOption),
+  EV_COMMAND_ENABLE(kCmSortAlbum, CeOption),
+  EV_COMMAND_AND_ID(kCmMoveInto, CmOption),
+  EV_COMMAND_ENABLE(kCmMoveInto, CeOption),
+  EV_COMMAND_AND_ID(kCmMoveAfter, CmOption),
+  EV_COMMAND_ENABLE(kCmMoveAfter, CeOption),
+  EV_COMMAND_AND_ID(kCmMoveCancel, CmOption),
+  EV_COMMAND_ENABLE(kCmMoveCancel, CeOption),
+  EV_COMMAND(kCmRenameAlbum, CmRenameAlbum),
+  EV_COMMAND(kCmRenameGroup, CmRenameGroup),
+  EV_COMMAND(kCmDeleteEntries, CmRemove),
+  EV_COMMAND(kCmOpenFolder, CmOpenFolder),
+  EV_COMMAND(kCmExploreFolder, CmExploreFolder),
+  EV_COMMAND(kCmAlbumInfo, CmAlbumInfo),
+  EV_COMMAND_ENABLE(kCmRenameAlbum, CeAlbumCommands),
+  EV_COMMAND_ENABLE(kCmAlbumInfo, CeAlbumCommands),
+  EV_COMMAND_ENABLE(kCmOpenFolder, CeAlbumCommands),
+  EV_COMMAND_ENABLE(kCmExploreFolder, CeAlbumCommands),
+  EV_COMMAND_ENABLE(kCmRenameGroup, CeRenameGroup),
+  EV_COMMAND_ENABLE(kCmDeleteEntries, CeRemove),
+  EV_COMMAND_ENABLE(kCmMoveLocation, CeFolderTreeCommands),
+  EV_COMMAND_ENABLE(kCmOutputHooks, CeFolderTreeCommands),
+  EV_COMMAND_ENABLE(kCmWriteToCd, CeFolderTreeCommands),
 END_RESPONSE_TABLE;
 
 PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
@@ -872,7 +877,7 @@ void PhxTreeWin::SelectAlbumInTree(PhxCategory* album) {
 }
 
 void PhxTreeWin::MoveDraggedNode(int command) {
-  if (command == 10351 || movingId_ == 0) {
+  if (command == kCmMoveCancel || movingId_ == 0) {
     movingId_ = moveTargetId_ = 0;
     return;
   }
@@ -882,7 +887,7 @@ void PhxTreeWin::MoveDraggedNode(int command) {
     return;
   }
   int32_t order = target->Record().orderKey + 1;
-  if (command == 10350) {
+  if (command == kCmMoveAfter) {
     // Right after the group among its siblings; a group without a parent has none.
     if (!target->ParentGroup()) return;
     target = target->ParentGroup();
@@ -996,7 +1001,7 @@ bool PhxTreeWin::GadgetEnabled(int command) const {
     if (t->ViewMode() == PhxTree::kHierarchy) return t->NodeId(t->Selected()) != static_cast<int32_t>(t->RootGroupId());
     return t->CurrentGroupId() != t->RootGroupId();
   }
-  if (command == 14006) {
+  if (command == kCmChangeIcon) {
     PhxTree* t = FocusedTree();
     if (!t) return true;
     HTREEITEM s = t->Selected();
@@ -1055,9 +1060,9 @@ void PhxTreeWin::SetTreeLayout(int command) {
   TreePaneSettings& s = GetTreePaneSettings();
   bool place = true;
   switch (command) {
-    case kCmFolderOnly: s.split = 101; s.leadTree = 0; break;
-    case kCmEvenSplit: s.split = 51; break;
-    case kCmAlbumOnly: s.split = 101; s.leadTree = 1; break;
+    case CM_TREE_FOLDERS_ONLY: s.split = 101; s.leadTree = 0; break;
+    case CM_TREE_EVEN: s.split = 51; break;
+    case CM_TREE_ALBUMS_ONLY: s.split = 101; s.leadTree = 1; break;
     case kCmPaths: folderTree_->SetShowPaths(!folderTree_->ShowPaths()); place = false; break;
     case kCmCaptionFolder:
     case kCmCaptionAlbum: {
@@ -1106,7 +1111,7 @@ bool PhxTreeWin::OptionState(int command) const {
 bool PhxTreeWin::OptionEnabled(int command) const {
   if (command == kCmCaptionFolder || command == kCmCaptionAlbum)
     return TreeFor(command == kCmCaptionAlbum)->ViewMode() == PhxTree::kList;
-  if (command >= 10349 && command <= 10351) return movingId_ != 0;
+  if (command >= kCmMoveInto && command <= kCmMoveCancel) return movingId_ != 0;
   return true;
 }
 
@@ -1119,7 +1124,7 @@ bool PhxTreeWin::CeAlbumCommand(int command) const {
       if (t == folderTree_ && t->ShowPaths() && t->IsAlbumNode(s)) return false;
       return !(t && t->IsFixedGroupNode(s));
     case kCmRenameGroup: return t && t->IsUserGroupNode(s);
-    case kCmRemove: return t && (t->IsAlbumNode(s) || t->IsUserGroupNode(s));
+    case kCmDeleteEntries: return t && (t->IsAlbumNode(s) || t->IsUserGroupNode(s));
     default: return true;
   }
 }
@@ -1143,7 +1148,7 @@ void PhxTreeWin::CeGadget(TCommandEnabler& ce) {
 
 void PhxTreeWin::CmOption(WPARAM id) {
   const int command = static_cast<int>(id);
-  if (command >= 10349 && command <= 10351) {
+  if (command >= kCmMoveInto && command <= kCmMoveCancel) {
     MoveDraggedNode(command);
     return;
   }
@@ -1172,7 +1177,7 @@ void PhxTreeWin::CmRenameGroup() {
 
 void PhxTreeWin::CmRemove() {
   PhxTree* t = FocusedTree();
-  if (!t || !CeAlbumCommand(kCmRemove)) return;
+  if (!t || !CeAlbumCommand(kCmDeleteEntries)) return;
   HTREEITEM item = t->Selected();
   if (PhxCategory* album = t->NodeAlbum(item))
     RemoveAlbum(album);
@@ -1234,8 +1239,8 @@ void PhxTreeWin::CeAlbumCommands(TCommandEnabler& ce) {
   PhxTree* t = FocusedTree();
   HTREEITEM s = t ? t->Selected() : nullptr;
   switch (command) {
-    case 14003:
-    case 14004: {
+    case kCmOpenFolder:
+    case kCmExploreFolder: {
       if (!s) {
         ce.Enable(true);
         return;
@@ -1244,7 +1249,7 @@ void PhxTreeWin::CeAlbumCommands(TCommandEnabler& ce) {
       ce.Enable(album && album->Kind() == kFolderAlbum && album->CheckReachable(false));
       return;
     }
-    case 14002:
+    case kCmAlbumInfo:
       ce.Enable(!(t && t->IsGroupNode(s)) && CategoryInfoAvailable());
       return;
     default:
@@ -1261,11 +1266,11 @@ void PhxTreeWin::CeRenameGroup(TCommandEnabler& ce) {
 void PhxTreeWin::CeRemove(TCommandEnabler& ce) {
   PhxTree* t = FocusedTree();
   if (!t) return;
-  ce.Enable(CeAlbumCommand(kCmRemove));
+  ce.Enable(CeAlbumCommand(kCmDeleteEntries));
   HTREEITEM s = t->Selected();
-  if (HMENU popup = FindMainMenuPopup(kCmRemove)) {
+  if (HMENU popup = FindMainMenuPopup(kCmDeleteEntries)) {
     const char* text = t->IsAlbumNode(s) ? "分類抹消(&D)\tDel" : t->IsUserGroupNode(s) ? "グループ抹消(&D)\tDel" : nullptr;
-    if (text) ModifyMenuA(popup, kCmRemove, MF_BYCOMMAND | MF_STRING, kCmRemove, text);
+    if (text) ModifyMenuA(popup, kCmDeleteEntries, MF_BYCOMMAND | MF_STRING, kCmDeleteEntries, text);
   }
 }
 
@@ -1332,7 +1337,7 @@ LRESULT PhxTreeWin::EvContextMenuMsg(WPARAM wp, LPARAM lp) {
   if (!menu) return 0;
   HMENU sub = GetSubMenu(menu, popup);
   if (sub) {
-    if (removeIcon) DeleteMenu(sub, 14006, MF_BYCOMMAND);
+    if (removeIcon) DeleteMenu(sub, kCmChangeIcon, MF_BYCOMMAND);
     HWND owner = GetParentH() ? GetParentH() : HWindow;
     TrackPopupMenu(sub, TPM_RIGHTBUTTON, p.x, p.y, 0, owner, nullptr);
   }

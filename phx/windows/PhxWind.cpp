@@ -4,7 +4,7 @@
 
 #include "framework/RDocAppl.h"
 #include "framework/StatusWindow.h"
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/Progress.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/base/PhxAppLink.h"

@@ -15,6 +15,7 @@
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxPath.h"
@@ -528,16 +529,16 @@ const TResponseTableEntry kWindCommandEntries[] = {
   WIND_ENABLE(kCmRenameEntry),
   WIND_ENABLE(kCmCopyToClipboard),
   WIND_ENABLE(kCmEditMemo),
-  WIND_ENABLE(kCmEditKeywords),
-  WIND_ENABLE(kCmInputKeywords),
+  WIND_ENABLE(CM_EDIT_KEYWORDS),
+  WIND_ENABLE(CM_INPUT_KEYWORDS),
   WIND_ENABLE(kCmEntryInformation),
   WIND_ENABLE(kCmSetWallpaper),
-  WIND_ENABLE(kCmConvertFormat),
+  WIND_ENABLE(CM_CONVERT_FILES),
   WIND_ENABLE(kCmComposePanorama),
   WIND_ENABLE(10601), WIND_ENABLE(10602), WIND_ENABLE(10603), WIND_ENABLE(10604),
   WIND_ENABLE(10605), WIND_ENABLE(10606), WIND_ENABLE(10607), WIND_ENABLE(10608),
   WIND_ENABLE(kCmAdjustMenu),
-  WIND_ENABLE(kCmConvertForMobile),
+  WIND_ENABLE(CM_CONVERT_FOR_MOBILE),
   WIND_ENABLE(16501), WIND_ENABLE(16502), WIND_ENABLE(16503), WIND_ENABLE(16504), WIND_ENABLE(16505),
   WIND_ENABLE(16506), WIND_ENABLE(16507), WIND_ENABLE(16508), WIND_ENABLE(16509), WIND_ENABLE(16510),
   {TResponseTableEntry::End, 0, 0, 0, nullptr, nullptr},
@@ -613,8 +614,8 @@ bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
     case kCmRenameEntry: return (caps & kCanRenamePictures) && entries >= 1 && marked == 1;
     case kCmCopyToClipboard: return entries >= 1 && marked == 1;
     case kCmEditMemo: return entries >= 1 && marked >= 1;
-    case kCmEditKeywords: return entries >= 1 && marked >= 1;
-    case kCmInputKeywords: return entries >= 1 && marked >= 1;
+    case CM_EDIT_KEYWORDS: return entries >= 1 && marked >= 1;
+    case CM_INPUT_KEYWORDS: return entries >= 1 && marked >= 1;
     case kCmEntryInformation: return entries >= 1 && marked >= 1;
     case kCmSetWallpaper: return entries >= 1 && marked == 1;
     // The quick viewer itself is the derived window's (it opens a viewer per marked photo).

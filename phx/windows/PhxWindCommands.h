@@ -15,6 +15,8 @@ class PhxPane;
 class PhxWind;
 struct TEventInfo;
 
+// The album window's own commands; those the main menu also names (keywords, conversions)
+// have their one name in the program's id header.
 enum WindCommand : UINT {
   kCmCloseWindow = 24339,
   kCmDeleteEntries = 24325,
@@ -25,16 +27,12 @@ enum WindCommand : UINT {
   kCmRenameEntry = 10044,
   kCmCopyToClipboard = 10047,
   kCmEditMemo = 10046,
-  kCmEditKeywords = 10081,
-  kCmInputKeywords = 10082,
   kCmEntryInformation = 10045,
   kCmSetWallpaper = 10093,
-  kCmConvertFormat = 10056,
   kCmComposePanorama = 10444,
   kCmAdjustFirst = 10601,
   kCmAdjustLast = 10608,
   kCmAdjustMenu = 10620,
-  kCmConvertForMobile = 10120,
   kCmExtensionFirst = 16501,
   kCmExtensionLast = 16510,
 };

@@ -10,7 +10,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/controls/Progress.h"
-#include "phx/windows/PaneStyle.h"
+#include "phx/core/settings/PaneStyle.h"
 #include "phx/windows/PhxCategoryAccess.h"
 #include "phx/windows/PhxPane.h"
 

@@ -12,7 +12,7 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"

@@ -12,7 +12,7 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/FrameworkSettings.h"
@@ -25,7 +25,7 @@
 #include "rtx/document/MaskList.h"
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/files/ClipBlock.h"
-#include "rtx/files/SaveImageDialog.h"
+#include "rtx/controls/SaveImageDialog.h"
 
 namespace {
 

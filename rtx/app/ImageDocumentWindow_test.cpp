@@ -17,7 +17,7 @@
 #include "rtx/app/QuorFrame.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/RtxPrinter.h"
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/FrameworkSettings.h"

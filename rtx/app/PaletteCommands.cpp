@@ -1,6 +1,6 @@
 #include "rtx/app/PaletteCommands.h"
 
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/toolwindows/CommandTool.h"

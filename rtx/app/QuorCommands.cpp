@@ -1,7 +1,7 @@
 #include "rtx/app/QuorCommands.h"
 
 #include "rtx/app/PaletteCommands.h"
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/colour/ImageRotation.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
@@ -14,7 +14,7 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/MaskList.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/tools/EditState.h"
@@ -120,7 +120,7 @@ int QuorCommandCheck(UINT id) {
       const vdatadef* picture = ActiveImagePicture();
       return CheckState(picture && (picture->flags & kPictReadOnly));
     }
-    case kCmLayerSelectVisible: return CheckState(SelectVisibleImage.Get());
+    case CM_RTX_SELECT_VISIBLE: return CheckState(SelectVisibleImage.Get());
     case kCmLayerProtect:
     case kCmLayerShowOnly:
     case kCmLayerAlphaEdit:
@@ -152,7 +152,7 @@ void RunProgramCommand(UINT id, TWindow* frame) {
       if (VDefView* view = CurrentView())
         if (view->HWindow) ::InvalidateRect(view->HWindow, nullptr, FALSE);
       break;
-    case kCmLayerSelectVisible:
+    case CM_RTX_SELECT_VISIBLE:
       SelectVisibleImage.Set(!SelectVisibleImage.Get());
       break;
   }

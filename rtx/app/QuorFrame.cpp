@@ -11,7 +11,7 @@
 #include "framework/GadgetPager.h"
 #include "framework/StatusWindow.h"
 #include "rtx/app/QuorAppl.h"
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/PrefsSheet.h"
 #include "rtx/controls/RtxPrinter.h"
 #include "rtx/controls/ToolBarLayout.h"

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
-constexpr UINT kCmRotateAngle = 10025, kCmNewLayer = 192, kCmDeleteLayer = 193, kCmFirstRecent = 10010;
+constexpr UINT kCmNewLayer = 192, kCmDeleteLayer = 193;
 constexpr int kModeRetouch = 5485, kModeFull = 5486, kAngleField = 5373;
 
 // The caption of the first document window in the frame's MDI client (" *" follows the
@@ -115,7 +115,7 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     EXPECT_EQ(std::string::npos, driver::Text(frame).find("簡易"));
 
     // Image > rotate by an angle: 30 degrees typed into its dialog.
-    ASSERT_TRUE(MenuEnabled(frame, kCmRotateAngle));
+    ASSERT_TRUE(MenuEnabled(frame, CM_RTX_ROTATE_ANGLE));
     driver::ChooseMenu(frame, "IA");
     HWND angle = rtx.WaitForWindow("#32770", "自由回転");
     ASSERT_NE(nullptr, angle) << driver::DescribeWindows(frame);
@@ -168,7 +168,7 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
   EXPECT_EQ(std::string::npos, driver::Text(frame).find("簡易"));
   const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
   std::string recent;
-  for (UINT id = kCmFirstRecent; id < kCmFirstRecent + 9; ++id)
+  for (UINT id = CM_RTX_RECENT_FIRST; id < CM_RTX_RECENT_FIRST + 9; ++id)
     if (const driver::MenuItem* item = driver::FindMenuItem(menus, id)) recent += item->PathText() + "\n";
   EXPECT_NE(std::string::npos, recent.find("photo.bmp")) << recent;
   EXPECT_NE(nullptr, driver::FindMenuItem(menus, 192)) << "the Layer menu of the full menu";
@@ -338,7 +338,7 @@ std::string MenuColumn(HWND frame, std::map<UINT, std::string>& actual) {
       popups[item.PathText()] = reachable;
       continue;
     }
-    if ((item.id >= kCmFirstRecent && item.id < kCmFirstRecent + 9) || item.id >= 0xFF00) continue;
+    if ((item.id >= CM_RTX_RECENT_FIRST && item.id < CM_RTX_RECENT_FIRST + 9) || item.id >= 0xFF00) continue;
     items[item.id] = reachable;
     bool tabled = false;
     for (const Row& row : kMenuTable) tabled = tabled || row.id == item.id;

@@ -4,14 +4,14 @@
 #include <windows.h>
 
 #include "rtx/app/QuorAppl.h"
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/CommandLine.h"
 #include "rtx/core/DocumentRegistration.h"
 #include "rtx/core/RemoteQuor.h"
 #include "rtx/core/RtxFolders.h"
-#include "rtx/core/RtxFrameworkHost.h"
+#include "rtx/app/RtxFrameworkHost.h"
 #include "rtx/core/base/BaseTexts.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/ProgramHelp.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "rtx/app/RtxIds.h"
+#include "rtx/core/base/RtxIds.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/RFixNumEdit.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/controls/RFixNumEdit.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "rtx/controls/RFixNumEdit.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 
 namespace {

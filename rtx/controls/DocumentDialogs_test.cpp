@@ -14,7 +14,7 @@
 #include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/controls/RFixNumEdit.h"
 #include "rtx/core/RtxSettings.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/core/base/TextRoutines.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 #include "platform/Sjis.h"
 

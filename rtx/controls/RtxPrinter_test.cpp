@@ -19,7 +19,7 @@
 #include "rtx/controls/PrintPicture.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

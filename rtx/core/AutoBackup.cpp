@@ -33,19 +33,19 @@ bool NotBefore(uint32_t now, uint32_t due) { return (int32_t)(now - due) >= 0; }
 // The four stored values through the program's file streams.
 bool ReadSettings(int handle, BackupSettings& settings) {
   try {
-    ifile in(handle);
+    rtx::ifile in(handle);
     in.Read(&settings, sizeof settings);
     return true;
-  } catch (const ifile::failure&) {
+  } catch (const rtx::ifile::failure&) {
     return false;
   }
 }
 
 bool WriteSettings(int handle, const BackupSettings& settings) {
   try {
-    ofile out(handle);
+    rtx::ofile out(handle);
     out.Write(&settings, sizeof settings);
-  } catch (const ofile::failure&) {
+  } catch (const rtx::ofile::failure&) {
     return false;
   }
   return true;

@@ -63,7 +63,7 @@ std::string PartsFolderPath() { return ProgramFolderPath() + "BUHIN\\"; }
 std::string ProgramIniFolderPath(const char* name) {
   std::string doc = DocFolderPath();
   doc.pop_back();
-  if (find_file(doc.c_str()) == 0) return JoinPath(doc.c_str(), name);
+  if (find_file(doc.c_str()) == 0) return rtx::JoinPath(doc.c_str(), name);
   return ProgramFolderPath() + name;
 }
 
@@ -132,7 +132,7 @@ void SplitDirAndName(const char* path, std::string* folder, std::string* name) {
   if (name) name->assign(n);
 }
 
-std::string JoinPath(const char* folder, const char* name) {
+std::string rtx::JoinPath(const char* folder, const char* name) {
   std::string out = folder ? folder : "";
   if (!out.empty()) AppendBackslash(out);
   out += name ? name : "";

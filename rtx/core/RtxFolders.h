@@ -45,7 +45,10 @@ int ReadFrameIni(std::string& path, const char* section, const char* key, char* 
 // Either output may be null: the folder keeps its trailing backslash.
 void SplitDirAndName(const char* path, std::string* folder, std::string* name);
 // folder + '\' (unless empty or already ending in one) + name; null folder gives name.
+// In the program's own namespace, beside the album program's JoinPath of other rules.
+namespace rtx {
 std::string JoinPath(const char* folder, const char* name);
+}  // namespace rtx
 std::string FolderOfPath(const char* path);
 std::string NameOfPath(const char* path);
 std::string ExtensionOfPath(const char* path);   // without its dot; empty when none

@@ -52,10 +52,10 @@ TEST(RtxFolders, PathFunctions) {
   SplitDirAndName("C:\\表\\写真.JPG", &folder, &name);
   EXPECT_EQ("C:\\表\\", folder);
   EXPECT_EQ("写真.JPG", name);
-  EXPECT_EQ("C:\\x", JoinPath("C:\\", "x"));
-  EXPECT_EQ("x", JoinPath("", "x"));
-  EXPECT_EQ("x", JoinPath(nullptr, "x"));
-  EXPECT_EQ("C:\\a\\x", JoinPath("C:\\a", "x"));
+  EXPECT_EQ("C:\\x", rtx::JoinPath("C:\\", "x"));
+  EXPECT_EQ("x", rtx::JoinPath("", "x"));
+  EXPECT_EQ("x", rtx::JoinPath(nullptr, "x"));
+  EXPECT_EQ("C:\\a\\x", rtx::JoinPath("C:\\a", "x"));
   EXPECT_EQ("", ExtensionOfPath("C:\\a.b\\name"));
   EXPECT_EQ("Jpg", ExtensionOfPath("x.Jpg"));
   EXPECT_EQ("C:\\A\\B.jpg", LowerCaseExtension("C:\\A\\B.JPG"));

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 // Flags of BuildSameColourRegion.
 enum : uint32_t {

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 enum : int16_t {
   kWriteOnlySet = '2',

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "rtx/document/PictureDrawing.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

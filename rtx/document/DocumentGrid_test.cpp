@@ -7,7 +7,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DibCanvasTestSupport.h"
 #include "rtx/document/DocumentWindow.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/tools/EdBase.h"
 #include "platform/Sjis.h"
 

@@ -12,7 +12,7 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/PictureDrawing.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/tools/EdBase.h"
 #include "framework/PaneGeometry.h"
 

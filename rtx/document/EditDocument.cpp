@@ -26,7 +26,7 @@
 #include "rtx/files/ClipBlock.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/files/FormatHost.h"
-#include "rtx/files/SaveImageDialog.h"
+#include "rtx/controls/SaveImageDialog.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 #include "rtxcom3/rtxcom3.h"
 #include "xtdhost/ConverterList.h"

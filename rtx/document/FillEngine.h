@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "rtx/core/base/EdRect.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 // The 54-byte gradation record (a file layout: little-endian, packed).
 #pragma pack(push, 1)

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 // 16-bit points in picture coordinates (x, y pairs).
 struct ShapePoint {

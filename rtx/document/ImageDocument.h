@@ -7,7 +7,7 @@
 
 #include "framework/RDocData.h"
 #include "rtx/document/DisplayObject.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 class VDefLayerList;
 

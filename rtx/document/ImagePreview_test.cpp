@@ -10,7 +10,7 @@
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/Compositing.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/document/PictureRotation.h"
 #include "rtx/document/Resample.h"
 #include "rtx/document/LayerStep.h"
@@ -725,7 +726,7 @@ void ClearShowOnly(VDefLayerList* list, bool recomposite) {
 bool LayerCommandAllowed(const vdatadef* p, int32_t command) {
   const VDefLayerList* list = p ? LayerListOf(p) : nullptr;
   if (!list) return false;
-  if ((p->flags & kPictReadOnly) && command != kCmLayerSelectVisible && command != kCmLayerCopy) return false;
+  if ((p->flags & kPictReadOnly) && command != CM_RTX_SELECT_VISIBLE && command != kCmLayerCopy) return false;
   if (p->flags & kPictClipDocument) return false;
   if (!EditableDepth(p)) return false;
   if (MenuMode() != 2) return false;
@@ -752,7 +753,7 @@ bool LayerCommandAllowed(const vdatadef* p, int32_t command) {
     case kCmLayerDuplicate: return true;
     case kCmLayerAlphaWindow: return list->Count() >= 2 && currentIsLayer && !current->IsProtected();
     case kCmLayerProtect: return currentIsLayer;
-    case kCmLayerSelectVisible:
+    case CM_RTX_SELECT_VISIBLE:
     case kCmLayerInsertFile:
     case kCmLayerCopy: return true;
     case kCmLayerShowOnly:

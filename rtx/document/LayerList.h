@@ -19,7 +19,7 @@
 
 #include "rtx/core/base/EdRect.h"
 #include "rtx/document/Layers.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 // Layer commands.
 enum : int32_t {
@@ -38,7 +38,6 @@ enum : int32_t {
   kCmLayerWindow = 206,
   kCmLayerAlphaWindow = 207,
   kCmLayerProtect = 208,
-  kCmLayerSelectVisible = 209,
   kCmLayerInsertFile = 210,
   kCmLayerCopy = 211,
   kCmLayerShowOnly = 212,

@@ -15,7 +15,7 @@
 
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/ImageDocument.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 class VDefEditData;
 class VDefLayer;

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "rtx/core/base/RDataId.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtxcom3/rtxcom3.h"
 
 // Bits of LayerRecord::flags.

@@ -12,7 +12,7 @@
 
 #include "rtx/core/RecentLists.h"  // kMsgWriteFailed
 #include "rtx/core/base/TempFile.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtxcom3/rtxcom3.h"
 
 class VDefData;

@@ -9,7 +9,7 @@
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

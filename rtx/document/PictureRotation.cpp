@@ -6,7 +6,7 @@
 #include "rtx/core/base/Lines.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/document/Geometry.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/Resample.h"
 
 namespace {

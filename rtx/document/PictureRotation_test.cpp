@@ -8,7 +8,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/Resample.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/document/FillEngine.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/filters/PixelEngines.h"
 
 namespace {

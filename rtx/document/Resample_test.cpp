@@ -6,7 +6,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Blend.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "rtx/core/base/EdRect.h"
 #include "rtx/document/Geometry.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 struct FloatImageRecord {
   Colorpctldef image;

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 // Kind bits of the pending change and of a block.
 enum : uint32_t {

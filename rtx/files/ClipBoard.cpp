@@ -9,7 +9,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/files/ClipBlock.h"
 #include "rtxcom3/LibraryAccess.h"
 

@@ -10,7 +10,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/files/ClipBlock.h"
 #include "rtx/files/ClipBoard.h"
 

@@ -11,7 +11,7 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "xtdhost/ConverterList.h"
 #include "xtdhost/XtndExchange.h"
 

@@ -3,7 +3,7 @@
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/ViewDrawing.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/tools/EditState.h"
 

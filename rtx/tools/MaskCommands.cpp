@@ -66,13 +66,13 @@ void EditMaskList(VDefEditData* document, TWindow* parent) {
 }
 
 bool RunMaskListCommand(VDefEditData* document, unsigned command, TWindow* parent) {
-  if (command != kCmMaskLoad && command != kCmMaskChoose && command != kCmMaskEdit) return false;
+  if (command != CM_RTX_MASK_LOAD && command != CM_RTX_MASK_CHOOSE && command != CM_RTX_MASK_EDIT) return false;
   if (!document || !MaskCommandEnabled(command, document->Picture(), true, MenuMode(), false)) return false;
   ExecuteEditCommand(15);  // the current tool's operation ends first
   DropMaskUndo();
   switch (command) {
-    case kCmMaskLoad: LoadMaskFromFile(document, parent); break;
-    case kCmMaskChoose: ChooseMaskFromList(document, parent); break;
+    case CM_RTX_MASK_LOAD: LoadMaskFromFile(document, parent); break;
+    case CM_RTX_MASK_CHOOSE: ChooseMaskFromList(document, parent); break;
     default: EditMaskList(document, parent); break;
   }
   return true;
@@ -123,7 +123,7 @@ void CancelForMaskCommand() {
 }
 
 void InvertMask(vdatadef& p) {
-  BeginUndoStep(kCmMaskClear);
+  BeginUndoStep(CM_RTX_MASK_CLEAR);
   SaveAreaForUndo(2, nullptr);
   for (uint32_t i = 0; i < p.maskBytes; ++i) p.mask[i] = static_cast<unsigned char>(~p.mask[i]);
   PushPixelUndoStep();
@@ -132,7 +132,7 @@ void InvertMask(vdatadef& p) {
 
 void ClearMask(vdatadef& p) {
   const bool shown = (p.flags & kPictMaskShown) != 0;
-  BeginUndoStep(kCmMaskClear);
+  BeginUndoStep(CM_RTX_MASK_CLEAR);
   SaveAreaForUndo(2, nullptr);
   std::memset(p.mask, 0, p.maskBytes);
   p.flags |= kPictSelectionActive;
@@ -186,8 +186,8 @@ void ChooseMaskEditTool() {
 
 bool RunMaskEditCommand(VDefEditData* document, unsigned command) {
   switch (command) {
-    case kCmMaskShow: case kCmMaskEffective: case kCmMaskAddSelection: case kCmMaskRemoveSelection:
-    case kCmMaskInvert: case kCmMaskClear: case kCmMaskDirectEdit: case kCmMaskOutsideSelection:
+    case CM_RTX_MASK_SHOW: case CM_RTX_MASK_EFFECTIVE: case kCmMaskAddSelection: case kCmMaskRemoveSelection:
+    case CM_RTX_MASK_INVERT: case CM_RTX_MASK_CLEAR: case CM_RTX_MASK_DIRECT_EDIT: case kCmMaskOutsideSelection:
       break;
     default:
       return false;
@@ -197,11 +197,11 @@ bool RunMaskEditCommand(VDefEditData* document, unsigned command) {
   if (!MaskCommandEnabled(command, &p, true, MenuMode(), false, FloatingState())) return false;
   if (gCurrentPicture != &p) document->MakeCurrent();
   switch (command) {
-    case kCmMaskShow:
+    case CM_RTX_MASK_SHOW:
       ToggleMaskOverlay(&p);
       RefreshPicture(document);
       return true;
-    case kCmMaskEffective:
+    case CM_RTX_MASK_EFFECTIVE:
       ToggleDrawingMask(true);
       RefreshPicture(document);
       return true;
@@ -214,16 +214,16 @@ bool RunMaskEditCommand(VDefEditData* document, unsigned command) {
     case kCmMaskOutsideSelection:
       ApplySelectionToMask(static_cast<int32_t>(command));
       return true;
-    case kCmMaskInvert:
+    case CM_RTX_MASK_INVERT:
       if (!p.mask) return true;
       InvertMask(p);
       break;
-    case kCmMaskClear:
+    case CM_RTX_MASK_CLEAR:
       if (!p.mask) return true;
       if (!SuppressMessages.Get() && !AskId(0, kMsgAskClearMask)) return true;
       ClearMask(p);
       break;
-    default:  // kCmMaskDirectEdit
+    default:  // CM_RTX_MASK_DIRECT_EDIT
       if (!EnsureMaskPlane(document)) return true;
       CancelForMaskCommand();
       if (p.flags & kPictMaskEdit) {

@@ -8,16 +8,11 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
+#include "rtx/core/base/RtxIds.h"
 
 class TWindow;
 class VDefEditData;
 struct vdatadef;
-
-enum : unsigned {
-  kCmMaskLoad = 179,
-  kCmMaskChoose = 180,
-  kCmMaskEdit = 182,
-};
 
 // Runs 179, 180 or 182 for the document when the command is enabled; false for another
 // command or a disabled one.
@@ -40,16 +35,12 @@ void SetMaskFileChooser(MaskFileChooser chooser);
 
 // ---- the mask toggles and the mask edits the view routes here ---------------------------
 
+// The mask edits the menu does not name (the menu's toggles have their names in RtxIds.h).
 enum : unsigned {
-  kCmMaskShow = 168,
-  kCmMaskEffective = 169,
   kCmMaskAddSelection = 170,
   kCmMaskRemoveSelection = 171,
   kCmMaskAddColour = 172,
   kCmMaskRemoveColour = 173,
-  kCmMaskInvert = 174,
-  kCmMaskClear = 175,
-  kCmMaskDirectEdit = 176,
   kCmMaskOutsideSelection = 181,
 };
 constexpr unsigned kMsgAskClearMask = 10219;  // "マスクをクリアします。よろしいですか？"

@@ -9,7 +9,7 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/document/FillEngine.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/tools/ToolMasks.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // asked first and deleted before the new one exists.
 #include <map>
 
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 

@@ -9,7 +9,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/document/DocumentWindow.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/OptionPanel.h"
 #include "rtx/toolwindows/PaletteGeometry.h"

@@ -13,7 +13,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/NameDialog.h"
 #include "rtx/toolwindows/PaletteGeometry.h"
 #include "rtx/toolwindows/ToolWindowState.h"

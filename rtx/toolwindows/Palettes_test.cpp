@@ -13,7 +13,7 @@
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/UndoTiles.h"
 #include "rtx/toolwindows/CommandTool.h"
 #include "rtx/toolwindows/InfoWin.h"

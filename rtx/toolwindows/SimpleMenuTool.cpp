@@ -5,7 +5,7 @@
 
 #include "platform/classlib/TDC.h"
 #include "rtx/core/FrameworkSettings.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 
 namespace {

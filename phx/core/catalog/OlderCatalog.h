@@ -11,7 +11,7 @@
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/base/obj_list.h"
 #include "phx/imaging/ImageRecord.h"
-#include "phx/search/PhxKeyword.h"
+#include "phx/core/catalog/PhxKeyword.h"
 
 class ifile;
 class PhxData;

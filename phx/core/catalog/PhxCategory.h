@@ -20,8 +20,8 @@
 #include "phx/core/base/hash_table.h"
 #include "phx/core/base/obj_list.h"
 #include "phx/slideoutput/SlideSettings.h"
-#include "phx/windows/PhxColumnHeader.h"
-#include "phx/search/PhxKeyword.h"
+#include "phx/core/catalog/PhxColumnHeader.h"
+#include "phx/core/catalog/PhxKeyword.h"
 
 class PhxData;
 class PhxGroup;

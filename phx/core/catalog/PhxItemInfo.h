@@ -16,7 +16,7 @@
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/base/obj_list.h"
 #include "phx/core/base/ptr_array.h"
-#include "phx/search/PhxKeyword.h"
+#include "phx/core/catalog/PhxKeyword.h"
 #include "plugins/contract/XtndInterface.h"
 
 class PhxCategory;

@@ -1,6 +1,6 @@
 #include "rtx/core/base/ColorModels.h"
 
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 ColorTripleConverter gColorModelToRgb = HsvToRgb;
 ColorTripleConverter gRgbToColorModel = RgbToHsv;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

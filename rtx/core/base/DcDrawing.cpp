@@ -4,7 +4,7 @@
 
 #include "platform/Scoped.h"
 #include "rtx/core/base/Arithmetic.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 COLORREF UiBackColor = RGB(192, 192, 192);
 

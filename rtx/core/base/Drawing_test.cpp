@@ -9,7 +9,7 @@
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/DcPictures.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "platform/Sjis.h"
 #include "rtxcom3/rtxcom3.h"
 
+namespace rtx {
+
 FindFile::FindFile(const char* pattern, DWORD allowedAttributes) : excluded_(~allowedAttributes) {
   rstrncpy(pattern_, pattern, MAX_PATH - 1);
   search_.Reset(FindFirstFileA(pattern_, &data_));
@@ -53,3 +55,5 @@ void FindFile::MakePath(const char* foundName) {
   path_[folder] = 0;
   rstrncpy(path_ + folder, foundName, static_cast<int>(MAX_PATH - 1 - folder));
 }
+
+}  // namespace rtx

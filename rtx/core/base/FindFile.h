@@ -11,6 +11,9 @@
 
 #include "platform/Scoped.h"
 
+// In the program's own namespace, beside the album program's search class of the same name.
+namespace rtx {
+
 class FindFile {
  public:
   // The attributes a search judges: read-only, hidden, system, folder, archive, normal and
@@ -45,3 +48,5 @@ class FindFile {
   DWORD attributes_ = 0;
   uint64_t writeTime_ = 0;
 };
+
+}  // namespace rtx

@@ -22,6 +22,8 @@ unsigned char* TakeBuffer(unsigned char* spare, uint32_t* size) {
 
 }  // namespace
 
+namespace rtx {
+
 ifile::ifile(int handle) : handle_(handle) {
   const long at = wlseek(handle, 0, 1);
   if (at == -1) throw failure{wlGeterror()};
@@ -109,3 +111,5 @@ void ofile::Flush() {
   write_ = buffer_;
   room_ = size_;
 }
+
+}  // namespace rtx

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// In the program's own namespace: the album program has streams of the same names with other
+// byte forms, and a library may link both.
+namespace rtx {
+
 class ifile {
  public:
   struct failure {
@@ -63,3 +67,5 @@ class ofile {
   uint32_t room_;
   bool failed_ = false;
 };
+
+}  // namespace rtx

@@ -34,7 +34,7 @@ TEST_F(Streams, ReadAheadIsGivenBackWhenTheStreamEnds) {
   ASSERT_NE(h, -1);
   ASSERT_EQ(wlseek(h, 5, 0), 5);
   {
-    ifile in(h);
+    rtx::ifile in(h);
     unsigned char got[10];
     in.Read(got, 10);
     EXPECT_EQ(got[0], 5);
@@ -49,12 +49,12 @@ TEST_F(Streams, ReadsAcrossRefillsAndThrowsAtTheEnd) {
   const int h = wlopen(path_.c_str(), 0);
   ASSERT_NE(h, -1);
   {
-    ifile in(h);
+    rtx::ifile in(h);
     std::vector<unsigned char> got(1400);
     in.Read(got.data(), 1400);
     EXPECT_EQ(got, std::vector<unsigned char>(data_.begin(), data_.begin() + 1400));
     unsigned char tail[200];
-    EXPECT_THROW(in.Read(tail, 200), ifile::failure);
+    EXPECT_THROW(in.Read(tail, 200), rtx::ifile::failure);
     EXPECT_TRUE(in.Failed());
   }  // a failed stream does not seek back
   wlclose(h);
@@ -65,7 +65,7 @@ TEST_F(Streams, EightByteSpareWhenNoBufferCanBeHad) {
   ASSERT_NE(h, -1);
   suitetest::FailAllocationAfter(0);
   {
-    ifile in(h);
+    rtx::ifile in(h);
     suitetest::StopFailingAllocations();
     std::vector<unsigned char> got(20);
     in.Read(got.data(), 20);
@@ -81,7 +81,7 @@ TEST_F(Streams, WritesEverythingThroughTheBuffer) {
   const int h = wlopen(out.c_str(), 2);
   ASSERT_NE(h, -1);
   {
-    ofile o(h);
+    rtx::ofile o(h);
     o.Write(data_.data(), 700);
     o.Write(data_.data() + 700, 800);
   }
@@ -94,9 +94,9 @@ TEST_F(Streams, ReadOnlyHandleFailsWithTheSystemError) {
   ASSERT_NE(h, -1);
   bool thrown = false;
   try {
-    ofile o(h);
+    rtx::ofile o(h);
     o.Write(data_.data(), 600);  // the first flush fails
-  } catch (const ofile::failure& f) {
+  } catch (const rtx::ofile::failure& f) {
     thrown = true;
     EXPECT_NE(f.code, 0);
     EXPECT_NE(f.code, 112);  // the write said why: not taken for a full disk
@@ -110,9 +110,9 @@ TEST_F(Streams, FinalFlushFailureIsPassedOnByTheDestructor) {
   ASSERT_NE(h, -1);
   bool thrown = false;
   try {
-    ofile o(h);
+    rtx::ofile o(h);
     o.Write(data_.data(), 10);  // stays in the buffer
-  } catch (const ofile::failure&) {
+  } catch (const rtx::ofile::failure&) {
     thrown = true;
   }
   EXPECT_TRUE(thrown);
@@ -126,7 +126,7 @@ TEST_F(Streams, DestructorsStayQuietWhileAnotherExceptionPasses) {
   ASSERT_NE(h, -1);
   bool caught = false;
   try {
-    ofile o(h);
+    rtx::ofile o(h);
     o.Write(data_.data(), 10);  // its final flush will fail
     throw 5;
   } catch (int) {

@@ -68,7 +68,7 @@ TEST(FileSearch, HiddenEntriesArePassedOver) {
 
   std::vector<std::string> found;
   {
-    FindFile search((folder.Path() + "\\a*.qrp").c_str(),
+    rtx::FindFile search((folder.Path() + "\\a*.qrp").c_str(),
                     FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_ARCHIVE);
     while (search.Get()) {
       found.push_back(search.Path());
@@ -81,11 +81,11 @@ TEST(FileSearch, HiddenEntriesArePassedOver) {
   EXPECT_EQ(found, (std::vector<std::string>{folder.File("a1.qrp"), folder.File("a3.qrp"),
                                              folder.File("a4.qrp")}));
 
-  FindFile withHidden((folder.Path() + "\\a2.qrp").c_str(),
+  rtx::FindFile withHidden((folder.Path() + "\\a2.qrp").c_str(),
                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
   EXPECT_TRUE(withHidden.Valid());
   EXPECT_EQ(std::string(withHidden.Path()), folder.File("a2.qrp"));  // taken at once
-  FindFile none((folder.Path() + "\\*.none").c_str(), 0xFFFF);
+  rtx::FindFile none((folder.Path() + "\\*.none").c_str(), 0xFFFF);
   EXPECT_FALSE(none.Valid());
   EXPECT_FALSE(none.Get());
   SetFileAttributesA(folder.File("a2.qrp").c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -3,7 +3,7 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/EdRect.h"
 #include "rtx/core/base/ViewCoordinates.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

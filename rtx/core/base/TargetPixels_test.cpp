@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "rtx/core/base/AutoStore.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "rtx/core/base/ViewCoordinates.h"
 
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 int32_t gViewScale = 16;
 

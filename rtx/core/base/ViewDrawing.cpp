@@ -12,7 +12,7 @@
 #include "rtx/core/base/MaskDither.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 HWND gViewWindow = nullptr;
 HDC gViewDC = nullptr;

@@ -10,7 +10,7 @@
 #include "rtx/core/base/DcDrawing.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 namespace {
 

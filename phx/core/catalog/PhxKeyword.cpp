@@ -1,4 +1,4 @@
-#include "phx/search/PhxKeyword.h"
+#include "phx/core/catalog/PhxKeyword.h"
 
 #include <windows.h>
 

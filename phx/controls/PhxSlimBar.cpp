@@ -1,9 +1,9 @@
-#include "phx/panels/PhxSlimBar.h"
+#include "phx/controls/PhxSlimBar.h"
 
 #include <commctrl.h>
 
 #include "phx/controls/BarDrawing.h"
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 

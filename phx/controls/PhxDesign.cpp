@@ -1,10 +1,10 @@
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 
 #include "platform/classlib/TDib.h"
 
 #include <cstdio>
 
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/base/PhxEnvironment.h"
 
 namespace {

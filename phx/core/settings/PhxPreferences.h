@@ -13,7 +13,7 @@
 #include <string>
 
 #include "phx/core/base/SimilarSearchSettings.h"
-#include "phx/windows/PaneStyle.h"
+#include "phx/core/settings/PaneStyle.h"
 #include "rtxcom3/rtxcom3.h"
 
 class ifile;

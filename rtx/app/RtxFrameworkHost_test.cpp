@@ -1,7 +1,7 @@
 // The retouch program's answers to the framework: dialogs made while it is the host switch
 // the tool windows and the text tool's editing state, and its other answers are the
 // program's settings.
-#include "rtx/core/RtxFrameworkHost.h"
+#include "rtx/app/RtxFrameworkHost.h"
 
 #include <gtest/gtest.h>
 

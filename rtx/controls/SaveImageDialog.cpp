@@ -1,4 +1,4 @@
-#include "rtx/files/SaveImageDialog.h"
+#include "rtx/controls/SaveImageDialog.h"
 
 #include <cstring>
 

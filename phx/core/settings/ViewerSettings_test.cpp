@@ -1,6 +1,6 @@
 // The built-in viewers' settings block: its defaults, the file's 144 bytes byte for byte,
 // the byte flags read back as 0 or 1, and the settings dialog's delay scale.
-#include "phx/panels/ViewerSettings.h"
+#include "phx/core/settings/ViewerSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "phx/windows/ShellFolderTree.h"
+#include "phx/dialogs/ShellFolderTree.h"
 
 #include <cstring>
 #include <vector>

@@ -2,7 +2,7 @@
 // through its tree's and buttons' messages: the start folder, the order and merging of the
 // shell tree's nodes, OK and the count for folders and for My Computer, the options, and
 // the medium check of removable drives on a settable volume query.
-#include "phx/windows/RegistFolderDialog.h"
+#include "phx/dialogs/RegistFolderDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/dialogs/FolderDialogs.h"
-#include "phx/windows/ShellFolderTree.h"
+#include "phx/dialogs/ShellFolderTree.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

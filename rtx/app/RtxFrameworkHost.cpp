@@ -1,4 +1,4 @@
-#include "rtx/core/RtxFrameworkHost.h"
+#include "rtx/app/RtxFrameworkHost.h"
 
 #include "platform/classlib/TApplication.h"
 #include "rtx/core/FrameworkSettings.h"

@@ -1,4 +1,4 @@
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 
 #include <windows.h>
 
@@ -14,7 +14,7 @@
 #include "phx/core/base/SearchSettingsDefaults.h"
 #include "phx/core/base/ifile.h"
 #include "phx/core/base/ofile.h"
-#include "phx/panels/ViewerSettings.h"
+#include "phx/core/settings/ViewerSettings.h"
 #include "phx/slideoutput/SlideSettings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rtx/document/PictureRecord.h"
+#include "rtx/core/base/PictureRecord.h"
 
 vdatadef* gCurrentPicture = nullptr;
 unsigned char* gCurrentPlane = nullptr;

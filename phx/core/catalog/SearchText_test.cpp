@@ -1,4 +1,4 @@
-#include "phx/search/SearchText.h"
+#include "phx/core/catalog/SearchText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "phx/windows/PhxColumnHeader.h"
+#include "phx/core/catalog/PhxColumnHeader.h"
 
 #include <windows.h>
 

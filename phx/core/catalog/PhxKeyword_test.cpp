@@ -5,7 +5,7 @@
 
 #include "phx/core/base/ifile.h"
 #include "phx/core/base/ofile.h"
-#include "phx/search/PhxKeyword.h"
+#include "phx/core/catalog/PhxKeyword.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

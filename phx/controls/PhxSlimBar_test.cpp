@@ -1,10 +1,10 @@
 // The slim bar: its button rectangle, the two handlers a click runs, folding and unfolding
 // a partner window, and its painting checked by pixel.
-#include "phx/panels/PhxSlimBar.h"
+#include "phx/controls/PhxSlimBar.h"
 
 #include <gtest/gtest.h>
 
-#include "phx/dialogs/PhxDesign.h"
+#include "phx/controls/PhxDesign.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
 

@@ -1,4 +1,4 @@
-#include "phx/panels/ViewerSettings.h"
+#include "phx/core/settings/ViewerSettings.h"
 
 #include <cstring>
 

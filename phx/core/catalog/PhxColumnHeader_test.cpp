@@ -5,7 +5,7 @@
 
 #include "phx/core/base/ifile.h"
 #include "phx/core/base/ofile.h"
-#include "phx/windows/PhxColumnHeader.h"
+#include "phx/core/catalog/PhxColumnHeader.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {

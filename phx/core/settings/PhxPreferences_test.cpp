@@ -1,6 +1,6 @@
 // The preferences file through its reader and writer: the written bytes block by block,
 // the values read back, the older layouts, damaged files and a failing write.
-#include "phx/app/PhxPreferences.h"
+#include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/base/PhxEnvironment.h"
 
 #include <gtest/gtest.h>

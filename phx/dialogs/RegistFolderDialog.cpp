@@ -1,11 +1,11 @@
-#include "phx/windows/RegistFolderDialog.h"
+#include "phx/dialogs/RegistFolderDialog.h"
 
 #include <cstring>
 #include <string>
 
 #include "phx/core/base/PhxShell.h"
 #include "phx/dialogs/FolderDialogs.h"
-#include "phx/windows/ShellFolderTree.h"
+#include "phx/dialogs/ShellFolderTree.h"
 
 DEFINE_RESPONSE_TABLE1(RegistFolderDialog, RDialog)
   EV_NOTIFY(IDC_REGIST_TREE, TVN_ITEMEXPANDINGA, TvnItemExpanding),
