@@ -160,8 +160,10 @@ check phx rtx
 layers phx core/base frameworkhost slideoutput imaging core/catalog core/settings controls \
   output+windows+search dialogs panels opguide app
 # The retouch program: base, tool windows, text, core, filters, files, controls, the
-# document with the tools (the raster engine still lives in both), colour, and the program.
-layers rtx core/base toolwindows text core filters files controls document+tools colour app
+# document with the tools (the raster engine still lives in both), the floating palettes
+# and the effect menu's filters over them, colour, and the program.
+layers rtx core/base toolwindows text core filters files controls document+tools \
+  toolwindows/palettes filters/effects colour app
 
 if [ "$offences" -gt 0 ]; then
   echo "check-deps: $offences include(s) against the direction of dependencies" >&2

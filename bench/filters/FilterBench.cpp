@@ -11,9 +11,9 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/document/UndoTiles.h"
-#include "rtx/filters/FilterTable.h"
+#include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/PixelEngines.h"
-#include "rtx/filters/SimpleFilters.h"
+#include "rtx/filters/effects/SimpleFilters.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/UndoTiles.h"
-#include "rtx/filters/FilterDriver.h"
-#include "rtx/filters/FilterPalette.h"
+#include "rtx/filters/effects/FilterDriver.h"
+#include "rtx/filters/effects/FilterPalette.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
-#include "rtx/filters/FilterDriver.h"
-#include "rtx/filters/FilterPalette.h"
+#include "rtx/filters/effects/FilterDriver.h"
+#include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/toolwindows/ToolImages.h"
 #include "rtx/toolwindows/ToolTables.h"
-#include "rtx/toolwindows/ToolWin.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 
 QuorWind* TheClient = nullptr;

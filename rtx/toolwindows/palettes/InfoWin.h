@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "rtx/toolwindows/ToolWin.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 
 // The measurement block as the tools fill it.
 struct InfoMeasurements {

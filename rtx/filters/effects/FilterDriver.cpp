@@ -1,5 +1,5 @@
-#include "rtx/filters/FilterDriver.h"
-#include "rtx/filters/FilterPalette.h"
+#include "rtx/filters/effects/FilterDriver.h"
+#include "rtx/filters/effects/FilterPalette.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rtx/toolwindows/ToolWin.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 
 class LayerRows;
 class TControlBar;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "rtx/filters/FilterTable.h"
+#include "rtx/filters/effects/FilterTable.h"
 
 // The image menu's items that run a filter through the driver, and the mirror pop-up.
 enum : int32_t {

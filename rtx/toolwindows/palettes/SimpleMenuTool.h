@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "rtx/toolwindows/ToolWin.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 
 struct SimpleMenuItem {
   const char* text;

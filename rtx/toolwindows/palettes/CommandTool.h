@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "rtx/toolwindows/ToolTables.h"
-#include "rtx/toolwindows/ToolWin.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 
 class SideToolBox;
 

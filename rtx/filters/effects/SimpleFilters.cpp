@@ -1,4 +1,4 @@
-#include "rtx/filters/SimpleFilters.h"
+#include "rtx/filters/effects/SimpleFilters.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,7 +12,7 @@
 #pragma once
 #include <windows.h>
 
-#include "rtx/toolwindows/ToolWin.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 
 // The panel kind of a tool id: 17 selection edit, 64 pick-up, 65 pen tip (lines, curves,
 // shapes), 66/85 text, 67 brush, 68 spray, 72 paint, 76 stamp, 78 pen tip (eraser and the

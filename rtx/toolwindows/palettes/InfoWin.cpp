@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/InfoWin.h"
+#include "rtx/toolwindows/palettes/InfoWin.h"
 
 #include <commctrl.h>
 
@@ -11,7 +11,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Angles.h"
 #include "rtx/core/base/ColorModels.h"
-#include "rtx/toolwindows/PaletteGeometry.h"
+#include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/toolwindows/ToolImages.h"
 #include "rtx/tools/EdBase.h"
 

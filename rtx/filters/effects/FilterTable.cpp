@@ -1,8 +1,8 @@
-#include "rtx/filters/FilterTable.h"
+#include "rtx/filters/effects/FilterTable.h"
 
 #include <new>
 
-#include "rtx/filters/FilterFactory.h"
+#include "rtx/filters/effects/FilterFactory.h"
 
 // Row 24, the photo cut-out, supports every kind: the cut-out shapes the picture's mask
 // and fill, which exist for every picture kind, so 12038 and 11062 are reachable on each.

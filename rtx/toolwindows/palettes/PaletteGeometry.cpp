@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/PaletteGeometry.h"
+#include "rtx/toolwindows/palettes/PaletteGeometry.h"
 
 #include <cstring>
 #include <initializer_list>

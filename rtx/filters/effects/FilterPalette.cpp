@@ -1,4 +1,4 @@
-#include "rtx/filters/FilterPalette.h"
+#include "rtx/filters/effects/FilterPalette.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerDocument.h"
-#include "rtx/filters/FilterDriver.h"
+#include "rtx/filters/effects/FilterDriver.h"
 
 namespace {
 

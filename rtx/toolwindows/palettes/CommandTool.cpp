@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/CommandTool.h"
+#include "rtx/toolwindows/palettes/CommandTool.h"
 
 #include <commctrl.h>
 
@@ -11,8 +11,8 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/FlatToolBar.h"
-#include "rtx/toolwindows/OptionPanel.h"
-#include "rtx/toolwindows/PaletteGeometry.h"
+#include "rtx/toolwindows/palettes/OptionPanel.h"
+#include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/tools/EdBase.h"
 

@@ -4,7 +4,7 @@
 // mirrors work on the target in place and mirror its mask with it (result 2).
 #pragma once
 
-#include "rtx/filters/FilterTable.h"
+#include "rtx/filters/effects/FilterTable.h"
 
 enum : int32_t {
   kFilterInvert = 1020,

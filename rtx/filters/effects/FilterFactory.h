@@ -3,6 +3,6 @@
 // nothing).
 #pragma once
 
-#include "rtx/filters/FilterTable.h"
+#include "rtx/filters/effects/FilterTable.h"
 
 FilterClass* MakeBuiltInFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup);

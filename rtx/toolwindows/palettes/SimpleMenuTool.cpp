@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/SimpleMenuTool.h"
+#include "rtx/toolwindows/palettes/SimpleMenuTool.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "rtx/filters/FilterFactory.h"
+#include "rtx/filters/effects/FilterFactory.h"
 
-#include "rtx/filters/SimpleFilters.h"
+#include "rtx/filters/effects/SimpleFilters.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/ToolWin.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Cursors.h"
-#include "rtx/toolwindows/PaletteGeometry.h"
+#include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
 

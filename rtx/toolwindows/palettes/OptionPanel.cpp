@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/OptionPanel.h"
+#include "rtx/toolwindows/palettes/OptionPanel.h"
 
 #include <cstring>
 #include <map>

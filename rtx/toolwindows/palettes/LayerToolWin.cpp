@@ -1,4 +1,4 @@
-#include "rtx/toolwindows/LayerToolWin.h"
+#include "rtx/toolwindows/palettes/LayerToolWin.h"
 
 #include <commctrl.h>
 
@@ -15,7 +15,7 @@
 #include "rtx/document/Layers.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/NameDialog.h"
-#include "rtx/toolwindows/PaletteGeometry.h"
+#include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rtx/filters/FilterTable.h"
+#include "rtx/filters/effects/FilterTable.h"
 
 #include <gtest/gtest.h>
 
