@@ -1,0 +1,168 @@
+// Transition threads: a change from an old picture to a new one of the same size, played on
+// a thread of its own. effect::DrawThread draws it on a window's DC, stepped or following the
+// clock, and posts its completion message with itself as lParam. The owner fills the old and
+// new pictures before the start and never touches them while the thread runs.
+//
+// The effect routines meet the thread through two handler kinds. A pixel handler gets the
+// percentage still to come (1..99), the bitmap info, the new bits (read only) and the work
+// bits, which hold a fresh copy of the old picture at every call. A screen handler draws on
+// the target DC itself through an EffectStepContext, with the progress in per mille.
+//
+// Free of window and catalog classes: the player's build takes this file as it is.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace effect {
+
+// One off-screen picture: a DIB section selected into a memory DC.
+struct Draw {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ oldBitmap = nullptr;
+  HPALETTE oldPalette = nullptr;
+  uint8_t* bits = nullptr;
+};
+
+}  // namespace effect
+
+struct EffectStepContext;
+using EffectCleanup = void (*)(EffectStepContext*);
+
+constexpr size_t kEffectStateBytes = 515;
+
+struct EffectStepContext {
+  HDC dc;
+  int32_t x, y;
+  int32_t width, height;
+  int32_t progress;  // per mille still to come, 1..999
+  effect::Draw* oldPicture;
+  effect::Draw* newPicture;
+  effect::Draw* workPicture;
+  BITMAPINFO* info;
+  EffectCleanup cleanup;
+  uint8_t firstCall;
+  uint8_t state[kEffectStateBytes];  // the screen handler's own, undefined at the first call
+};
+
+using PixelEffectProc = int (*)(int remaining, const BITMAPINFO* info, const uint8_t* newBits, uint8_t* workBits);
+using ScreenEffectProc = int (*)(EffectStepContext* context);
+
+// The handlers of effect n mod EffectCount() (n taken unsigned). The pixel handler is never
+// null; the screen handler may be.
+PixelEffectProc PixelEffectHandler(unsigned n);
+ScreenEffectProc ScreenEffectHandler(unsigned n);
+// String 11300 + n into text; false when n is outside 0..EffectCount()-1 or the string is
+// missing (text emptied then).
+bool LoadEffectName(std::string& text, int n, HINSTANCE module = nullptr);
+
+namespace effect {
+
+// The clock of the timed mode, in milliseconds; tests set their own.
+using Clock = DWORD (*)();
+void SetClock(Clock clock);  // null: GetTickCount
+DWORD Now();
+
+class Thread {
+ public:
+  Thread(HWND target, HPALETTE palette);
+  virtual ~Thread();
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  virtual void RequestStop();
+  virtual void Release();
+  virtual BITMAPINFO* MakeBitmapInfo(int width, int height) = 0;
+  virtual int Run() = 0;
+
+  bool Create(const char* messageName, int width, int height);
+  bool Start();
+  bool IsRunning() const;
+  void WaitForEnd();
+  void Stop();
+  void Suspend();
+  void Resume();
+  void SetEffect(int n);
+  int EffectNumber() const { return effect_; }
+  const std::string& EffectName();
+
+  Draw& OldPicture() { return old_; }
+  Draw& NewPicture() { return new_; }
+  Draw& WorkPicture() { return work_; }
+  const BITMAPINFO* Info() const { return info_; }
+  int Width() const { return info_ ? info_->bmiHeader.biWidth : 0; }
+  int Height() const { return info_ ? info_->bmiHeader.biHeight : 0; }
+  size_t ImageBytes() const { return info_ ? info_->bmiHeader.biSizeImage : 0; }
+
+  // Handlers other than the table's (the tests, the previews).
+  void SetHandlers(PixelEffectProc pixel, ScreenEffectProc screen);
+
+ protected:
+  PixelEffectProc PixelHandler() const;
+  ScreenEffectProc ScreenHandler() const;
+  // Waits on the stop event; true when it is set (or the wait failed).
+  bool StopWithin(DWORD ms) const;
+  void CopyOldToWork();
+
+  HWND target_;
+  HPALETTE palette_;
+  BITMAPINFO* info_ = nullptr;
+  Draw old_, new_, work_;
+  HANDLE stop_ = nullptr;
+  UINT message_ = 0;
+  int effect_ = 0;
+  std::string effectText_;
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+  bool ownHandlers_ = false;
+  PixelEffectProc pixel_ = nullptr;
+  ScreenEffectProc screen_ = nullptr;
+
+ private:
+  bool MakeDraw(Draw& d, HDC reference);
+  static void FreeDraw(Draw& d);
+  static DWORD WINAPI Entry(void* self);
+};
+
+class DrawThread : public Thread {
+ public:
+  DrawThread(HWND target, HPALETTE palette) : Thread(target, palette) {}
+  ~DrawThread() override;
+  void Release() override;
+  BITMAPINFO* MakeBitmapInfo(int width, int height) override;
+  int Run() override;
+
+  bool Setup(const char* messageName, const RECT& rect, HDC dc, CRITICAL_SECTION* lock);
+
+  bool stepped = true;
+  int step = 10;          // percent; clamped to 1..99
+  int duration = 0;       // ms
+  int frameWait = 0;      // ms between two frames
+  int finalWait = 0;      // ms after the new picture, before the completion message
+  int initialWait = 0;    // ms before the first frame
+  int X() const { return x_; }
+  int Y() const { return y_; }
+
+ private:
+  void RunStepped();
+  void RunTimed();
+  void ShowWork();
+  void Lock() const { if (lock_) EnterCriticalSection(lock_); }
+  void Unlock() const { if (lock_) LeaveCriticalSection(lock_); }
+
+  HDC dc_ = nullptr;
+  bool callerDc_ = false;
+  HPALETTE ownDcOldPalette_ = nullptr;
+  int x_ = 0, y_ = 0;
+  CRITICAL_SECTION* lock_ = nullptr;
+};
+
+// Bitmap infos of the screen: 24 bits above 8 bits a pixel, else 8 bits with the DC's
+// system palette. Allocated with room for 256 colours; freed with delete[] of uint8_t.
+BITMAPINFO* MakeTrueColourBitmapInfo(int width, int height);
+BITMAPINFO* MakePaletteBitmapInfo(HDC dc, int width, int height);
+BITMAPINFO* MakeScreenBitmapInfo(HDC dc, int width, int height);
+
+}  // namespace effect
