@@ -459,8 +459,12 @@ void PhxSlideWind::ShowSlideError() {
 // ---- showing and transitions -------------------------------------------------------------
 
 void PhxSlideWind::ShowSlide(PhxSlideDraw* slide) {
+  // The new thread object is made before the old one goes, so the two never share an
+  // address and a late completion of the old one cannot pass for the new one's.
+  std::unique_ptr<effect::DrawThread> fresh;
+  if (drawDc_ && hasDrawLock_) fresh = std::make_unique<effect::DrawThread>(HWindow, in_.palette);
   StopTransition();
-  if (drawDc_ && hasDrawLock_ && StartTransition(slide)) return;
+  if (fresh && StartTransition(std::move(fresh), slide)) return;
   StopTransition();
   Invalidate(false);
   current_.reset(slide);
@@ -494,7 +498,7 @@ void PhxSlideWind::DrawSlideInto(HDC dc, const PhxSlideDraw* slide, const RECT& 
   GdiFlush();
 }
 
-bool PhxSlideWind::StartTransition(PhxSlideDraw* slide) {
+bool PhxSlideWind::StartTransition(std::unique_ptr<effect::DrawThread> t, PhxSlideDraw* slide) {
   const int effect = ChooseEffectNumber(settings_);
   if (effect < 0) return false;
   if (IsPaletteScreen() && !pattern_) {
@@ -511,7 +515,6 @@ bool PhxSlideWind::StartTransition(PhxSlideDraw* slide) {
       DeleteDC(m);
     }
   }
-  auto t = std::make_unique<effect::DrawThread>(HWindow, in_.palette);
   t->SetEffect(effect);
   int duration = PercentToSpeed(settings_, speed);
   if (speed == 0 && duration > 500) duration -= 500;
@@ -541,6 +544,11 @@ void PhxSlideWind::StopTransition() {
   t->RequestStop();
   t->WaitForEnd();
   t->Release();
+  // Its completion may wait in the queue: it goes with the thread.
+  MSG m;
+  const UINT done = EffectSlideDrawMessage();
+  while (PeekMessageA(&m, HWindow, done, done, PM_NOREMOVE) && m.lParam == reinterpret_cast<LPARAM>(t.get()))
+    PeekMessageA(&m, HWindow, done, done, PM_REMOVE);
   t.reset();
   if (threadPausedForTransition_) thread_->Resume();
   threadPausedForTransition_ = false;

@@ -97,7 +97,7 @@ class PhxSlideWind : public TWindow {
   void ShowSlideAuto(PhxSlideDraw* slide);
   void ShowSlideManual(PhxSlideDraw* slide);
   void ShowSlide(PhxSlideDraw* slide);
-  bool StartTransition(PhxSlideDraw* slide);
+  bool StartTransition(std::unique_ptr<effect::DrawThread> thread, PhxSlideDraw* slide);
   void StopTransition();
   void PrepareNext(int direction);
   RECT TransitionRect(const PhxSlideDraw* a, const PhxSlideDraw* b) const;
