@@ -43,7 +43,7 @@ PhxSlideLock::~PhxSlideLock() {
 }
 bool PhxSlideLock::IsHeld() { return gSlideLocks > 0; }
 
-DEFINE_RESPONSE_TABLE1(PhxSlideWind, TWindow)
+DEFINE_RESPONSE_TABLE1(PhxSlideWind, RMciWindow)
   EV_MESSAGE(WM_CLOSE, EvClose),
   EV_MESSAGE(WM_KEYDOWN, EvKeyDown),
   EV_MESSAGE(WM_TIMER, EvTimer),
@@ -64,6 +64,7 @@ END_RESPONSE_TABLE;
 
 PhxSlideWind::PhxSlideWind(TWindow* parent, PhxSlideShowInput input, int start, int direction)
     : TWindow(parent, nullptr),
+      RMciWindow(parent),
       in_(std::move(input)),
       settings_(*in_.settings),
       items_(in_.items, settings_.repeat != 0, start),
@@ -151,6 +152,9 @@ void PhxSlideWind::SetupWindow() {
     thread_->SignalReady();
     SetBusyCursor(true);
   }
+  // The sound plays at once; a failure was shown and the show runs silent.
+  if (settings_.soundSource == 1) sound_ = PlayFileSound(settings_.soundFile);
+  if (settings_.soundSource == 2) sound_ = PlayCdSound(settings_.startTrack);
   if (!settings_.effectsOff) {
     drawDc_ = GetDC(HWindow);
     if (drawDc_) {
@@ -169,6 +173,7 @@ void PhxSlideWind::CleanupWindow() {
   if (!cleanedUp_) {
     cleanedUp_ = true;
     ime_.Restore();
+    sound_.reset();
     KillTimer(kCountdownTimer);
     thread_->Stop();
     StopTransition();
@@ -180,6 +185,16 @@ void PhxSlideWind::CleanupWindow() {
   }
   if (gSlideWindow == this) gSlideWindow = nullptr;
   TWindow::CleanupWindow();
+}
+
+// A repeated sound starts again when it has played to its end: a file from its start, a CD
+// from the show's start track (reopening the drive alone would play from wherever it
+// stands).
+void PhxSlideWind::OnMciSuccessful(MCIDEVICEID device) {
+  if (!sound_ || !sound_->IsDevice(device) || !settings_.repeatSound) return;
+  sound_->Close();
+  const bool playing = sound_->IsCd() ? sound_->PlayTrack(settings_.startTrack) : sound_->PlayFile();
+  if (!playing) sound_.reset();
 }
 
 // ---- the list ------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "phx/slideshow/EffectThread.h"
 #include "phx/slideshow/PhxSlideItemInfoList.h"
 #include "phx/slideshow/PhxSlideThread.h"
+#include "phx/slideshow/RMciWindow.h"
 #include "platform/classlib/TWindow.h"
 
 class PhxItemInfo;
@@ -41,7 +42,7 @@ class PhxSlideLock {
   static bool IsHeld();
 };
 
-class PhxSlideWind : public TWindow {
+class PhxSlideWind : public RMciWindow {
  public:
   // Raises 11201, 11202, 11500, 11501 or 11200.
   PhxSlideWind(TWindow* parent, PhxSlideShowInput input, int start, int direction);
@@ -50,6 +51,8 @@ class PhxSlideWind : public TWindow {
   bool EnableWindow(bool enable) override;
   void SetupWindow() override;
   void CleanupWindow() override;
+  void OnMciSuccessful(MCIDEVICEID device) override;
+  MciControl* Sound() const { return sound_.get(); }
   void Paint(TDC& dc, bool erase, TRect& rect) override;
   const char* GetClassName() override { return "PhxSlideWind"; }
   void GetWindowClass(WNDCLASSA& wc) override;
@@ -115,6 +118,7 @@ class PhxSlideWind : public TWindow {
   std::unique_ptr<PhxSlideThread> thread_;
   std::unique_ptr<PhxSlideDraw> current_, pending_;
   std::unique_ptr<effect::DrawThread> transition_;
+  std::unique_ptr<MciControl> sound_;
   bool threadPausedForTransition_ = false;
   PhxItemInfo* currentItem_ = nullptr;
   int direction_;

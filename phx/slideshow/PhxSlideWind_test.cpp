@@ -11,6 +11,7 @@
 
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/imaging/DisplayPicture.h"
+#include "phx/slideshow/MciFakeDevice.h"
 #include "phx/slideshow/PhxSlideDraw.h"
 #include "phx/slideshow/SlideShowMessages.h"
 
@@ -189,6 +190,34 @@ TEST(SlideWindow, OnlyTheRunningTransitionsOwnCompletionEndsIt) {
   show.window->SendMessage(EffectSlideDrawMessage(), 0, reinterpret_cast<LPARAM>(second));
   EXPECT_EQ(nullptr, show.window->Transition());
   EXPECT_FALSE(show.window->SlideThread()->IsPaused()) << "the worker goes on after the transition";
+}
+
+TEST(SlideWindow, ARepeatedCdSoundStartsAgainAtTheShowsStartTrack) {
+  mcifake::Installed fake;
+  SlideSettings s = Settings(false, 5, false);
+  s.soundSource = 2;
+  s.startTrack = 3;
+  s.repeatSound = 1;
+  Show show(s, 2);
+  ASSERT_NE(nullptr, show.window->Sound());
+  const DWORD track3 = 250 + 1000 + 2000;
+  EXPECT_EQ(std::vector<DWORD>{track3}, mcifake::Seeks());
+  EXPECT_EQ(show.window->HWindow, mcifake::Device().callback) << "the window hears the end of the sound";
+  // The disc has played to its end: the device reports it to the window.
+  mcifake::Device().requests.clear();
+  mcifake::Device().mode = MCI_MODE_STOP;
+  show.window->SendMessage(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 7);
+  ctltest::PumpUntil([] { return !mcifake::Device().requests.empty(); }, 2000);
+  EXPECT_EQ(std::vector<DWORD>{track3}, mcifake::Seeks()) << "from the start track, not where the drive stands";
+  ASSERT_FALSE(mcifake::Device().requests.empty());
+  EXPECT_EQ(UINT(MCI_PLAY), mcifake::Device().requests.back().command);
+  // Another device's notification, or another kind, starts nothing.
+  mcifake::Device().requests.clear();
+  show.window->SendMessage(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 8);
+  show.window->SendMessage(MM_MCINOTIFY, MCI_NOTIFY_ABORTED, 7);
+  show.window->SendMessage(MM_MCINOTIFY, 16, 7);
+  ctltest::Pump(100);
+  EXPECT_TRUE(mcifake::Device().requests.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ UINT gSetup = 0, gEffect = 0;
 void RegisterSlideMessages() {
   gSetup = RegisterWindowMessageA(kSetupSlideDrawMessage);
   gEffect = RegisterWindowMessageA(kEffectSlideDrawMessage);
+  RegisterWindowMessageA("RMciWindow_WM_MCINOTIFIED");
 }
 
 UINT SetupSlideDrawMessage() { return gSetup ? gSetup : RegisterWindowMessageA(kSetupSlideDrawMessage); }
