@@ -5,9 +5,7 @@
 
 #include "phx/core/catalog/PhotoDisplay.h"
 #include "phx/core/catalog/PhxItemInfo.h"
-#include "phx/imaging/DisplayPicture.h"
 #include "phx/slideshow/PhxSlideDraw.h"
-#include "phx/slideshow/PhxSlideFrame.h"
 
 namespace {
 
@@ -20,33 +18,7 @@ PhxSlideDraw* MakeSlide(const PhxSlideSource& source, PhxItemInfo& entry, PhxSli
   ScopedImage image;
   LoadPhotoForDisplay(entry, *image, targetWidth, nullptr);
   thread.ThrowIfCancelled();
-
-  SlideLayoutInput in;
-  in.screenWidth = source.screenWidth;
-  in.screenHeight = source.screenHeight;
-  if (caption) {
-    HDC screen = GetDC(nullptr);
-    caption->Measure(screen);
-    ReleaseDC(nullptr, screen);
-    in.caption.textHeight = caption->TextHeight();
-  }
-  in.fixedSize = s.fixedSize != 0;
-  in.fixedWidth = s.fixedWidth;
-  in.fixedHeight = s.fixedHeight;
-  if (source.frame) in.frame = &source.frame->Metrics();
-  SIZE target;
-  const PhxSlideLayout layout = ComputeSlideLayout(in, image->width, image->height, target);
-  thread.ThrowIfCancelled();
-  if (target.cx < image->width || target.cy < image->height) {
-    ScopedImage reduced;
-    ScaledImageInto(*reduced, *image, target.cx, target.cy);
-    FreeImage(*image);
-    *image = reduced.Release();
-  }
-  thread.ThrowIfCancelled();
-  auto picture = std::make_unique<PhxDrawPicture>(*image, source.palette, false);
-  GdiFlush();
-  return new PhxSlideDraw(&entry, layout, source.frame, std::move(caption), std::move(picture));
+  return ComposeSlide(source, &entry, *image, std::move(caption), &thread);
 }
 
 }  // namespace
