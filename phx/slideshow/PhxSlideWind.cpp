@@ -8,6 +8,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/slideoutput/SlideTiming.h"
 #include "phx/slideoutput/SlideTitles.h"
+#include "phx/slideshow/PhxSlideControlBar.h"
 #include "phx/slideshow/PhxSlideDraw.h"
 #include "phx/slideshow/PhxSlideFrame.h"
 #include "phx/slideshow/PhxSlideMake.h"
@@ -124,8 +125,28 @@ void PhxSlideWind::GetWindowClass(WNDCLASSA& wc) {
 
 bool PhxSlideWind::EnableWindow(bool enable) {
   const bool r = TWindow::EnableWindow(enable);
-  if (enable) SetFocus();
+  if (bar_ && bar_->HWindow) bar_->EnableWindow(enable);
+  if (enable && !bar_) SetFocus();
   return r;
+}
+
+// The bar is made hidden and placed from the settings; without it the show goes on.
+void PhxSlideWind::MakeControlBar() {
+  try {
+    bar_ = new PhxSlideControlBar(*this, sound_ ? &sound_->Sound() : nullptr);
+    bar_->Create();
+    const TRect bar = bar_->GetWindowRect();
+    const POINT at = PlaceControlBar(GetClientRect(), SIZE{bar.Width(), bar.Height()},
+                                     POINT{settings_.controllerLeft, settings_.controllerTop});
+    bar_->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } catch (...) {
+    delete bar_;
+    bar_ = nullptr;
+  }
+}
+
+void PhxSlideWind::ShowControlBar() {
+  if (bar_ && bar_->HWindow) bar_->Show(SW_SHOWNA);
 }
 
 void PhxSlideWind::SetupWindow() {
@@ -155,6 +176,7 @@ void PhxSlideWind::SetupWindow() {
   // The sound plays at once; a failure was shown and the show runs silent.
   if (settings_.soundSource == 1) sound_ = PlayFileSound(settings_.soundFile);
   if (settings_.soundSource == 2) sound_ = PlayCdSound(settings_.startTrack);
+  MakeControlBar();
   if (!settings_.effectsOff) {
     drawDc_ = GetDC(HWindow);
     if (drawDc_) {
@@ -177,6 +199,11 @@ void PhxSlideWind::CleanupWindow() {
     KillTimer(kCountdownTimer);
     thread_->Stop();
     StopTransition();
+    if (bar_ && bar_->HWindow) {
+      const TRect r = bar_->GetWindowRect();
+      settings_.controllerLeft = r.left;
+      settings_.controllerTop = r.top;
+    }
     // A slide posted but not yet received is the window's to free.
     MSG m;
     const UINT ready = SetupSlideDrawMessage();
@@ -380,6 +407,7 @@ LRESULT PhxSlideWind::EvKeyDown(WPARAM key, LPARAM lp) {
     case VK_RIGHT: SendMessage(WM_COMMAND, kCmSlideNext); break;
     case VK_ESCAPE:
     case VK_DECIMAL: SendMessage(WM_COMMAND, kCmSlideEnd); break;
+    case 'S': ShowControlBar(); break;
     case 'P':
       // Only a first press: a held key does not toggle on and off.
       if ((lp & 0xFFFF) == 1 && !(lp & (1 << 30))) SendMessage(WM_COMMAND, kCmSlidePause);
@@ -432,6 +460,7 @@ LRESULT PhxSlideWind::EvSetCursor(WPARAM, LPARAM) {
 void PhxSlideWind::SetBusyCursor(bool busy) {
   busy_ = busy;
   if (HWindow) SendMessage(WM_SETCURSOR, WPARAM(HWindow), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  if (bar_ && bar_->HWindow) bar_->SendMessage(WM_SETCURSOR, WPARAM(bar_->HWindow), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
 LRESULT PhxSlideWind::EvPaletteChanged(WPARAM wp, LPARAM) {

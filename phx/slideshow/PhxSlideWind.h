@@ -19,6 +19,7 @@
 
 class PhxItemInfo;
 class PhxSlideDraw;
+class PhxSlideControlBar;
 class PhxSlideFrame;
 
 // What a show is made of.
@@ -53,6 +54,10 @@ class PhxSlideWind : public RMciWindow {
   void CleanupWindow() override;
   void OnMciSuccessful(MCIDEVICEID device) override;
   MciControl* Sound() const { return sound_.get(); }
+  PhxSlideControlBar* ControlBar() const { return bar_; }
+  // Shows the bar (S, or the settings at the start); nothing without a bar.
+  void ShowControlBar();
+  bool IsBusy() const { return busy_; }
   void Paint(TDC& dc, bool erase, TRect& rect) override;
   const char* GetClassName() override { return "PhxSlideWind"; }
   void GetWindowClass(WNDCLASSA& wc) override;
@@ -110,6 +115,7 @@ class PhxSlideWind : public RMciWindow {
   void ShowSlideError();
   void ShowMessageLocked(const char* text);
   void RestartTimer();
+  void MakeControlBar();
 
   PhxSlideShowInput in_;
   SlideSettings& settings_;
@@ -119,6 +125,7 @@ class PhxSlideWind : public RMciWindow {
   std::unique_ptr<PhxSlideDraw> current_, pending_;
   std::unique_ptr<effect::DrawThread> transition_;
   std::unique_ptr<MciControl> sound_;
+  PhxSlideControlBar* bar_ = nullptr;  // a child object: deleted with the window
   bool threadPausedForTransition_ = false;
   PhxItemInfo* currentItem_ = nullptr;
   int direction_;

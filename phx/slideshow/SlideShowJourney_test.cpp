@@ -96,6 +96,16 @@ TEST(SlideShowJourney, TheCommandShowsThePhotosFullScreenAndTheKeysMoveAndEndIt)
   }
   EXPECT_GE(wood, 16) << "the wood frame above the photo";
 
+  // S calls the control bar: a small tool window titled "ｺﾝﾄﾛｰﾗ".
+  driver::Key(show, 'S');
+  HWND bar = phx.WaitForWindow("ClasslibWindow", "ｺﾝﾄﾛｰﾗ", 5000);
+  if (!bar) bar = FindWindowA(nullptr, "ｺﾝﾄﾛｰﾗ");
+  ASSERT_NE(nullptr, bar) << driver::Shot::OfScreen().Save("slideshow-no-bar");
+  RECT client;
+  GetClientRect(bar, &client);
+  EXPECT_EQ(192, client.right);
+  EXPECT_EQ(74, client.bottom);
+  driver::Shot::OfScreen().Save("slideshow-bar");
   // Right moves on, Left back; Space on.
   driver::Key(show, VK_RIGHT);
   EXPECT_TRUE(Shows(1));
