@@ -191,6 +191,16 @@ void PhxSlideWind::SetupWindow() {
   ime_.Attach(HWindow);
 }
 
+// The bar's place goes into the settings before the bar goes with the window's children.
+void PhxSlideWind::Destroy(int retVal) {
+  if (bar_ && bar_->HWindow) {
+    const TRect r = bar_->GetWindowRect();
+    settings_.controllerLeft = r.left;
+    settings_.controllerTop = r.top;
+  }
+  TWindow::Destroy(retVal);
+}
+
 void PhxSlideWind::CleanupWindow() {
   if (!cleanedUp_) {
     cleanedUp_ = true;
@@ -199,11 +209,6 @@ void PhxSlideWind::CleanupWindow() {
     KillTimer(kCountdownTimer);
     thread_->Stop();
     StopTransition();
-    if (bar_ && bar_->HWindow) {
-      const TRect r = bar_->GetWindowRect();
-      settings_.controllerLeft = r.left;
-      settings_.controllerTop = r.top;
-    }
     // A slide posted but not yet received is the window's to free.
     MSG m;
     const UINT ready = SetupSlideDrawMessage();

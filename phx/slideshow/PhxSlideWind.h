@@ -52,6 +52,7 @@ class PhxSlideWind : public RMciWindow {
   bool EnableWindow(bool enable) override;
   void SetupWindow() override;
   void CleanupWindow() override;
+  void Destroy(int retVal = 0) override;
   void OnMciSuccessful(MCIDEVICEID device) override;
   MciControl* Sound() const { return sound_.get(); }
   PhxSlideControlBar* ControlBar() const { return bar_; }
