@@ -4,6 +4,7 @@
 
 #include "phx/core/base/PhxMessages.h"
 #include "phx/slideshow/MciSound.h"
+#include "phx/slideshow/PhxMixer.h"
 
 namespace SliderService {
 
@@ -273,10 +274,43 @@ bool Mci::TickCaption(int index, char* buffer, size_t size) const {
   return true;
 }
 
+// ---- the mixer ----------------------------------------------------------------------------
+
+Mixer::Mixer(PhxMixer& mixer, int kind) : mixer_(mixer), kind_(kind) {
+  PhxMixer::Range(kind, valueMin_, valueMax_);
+  // Only mute has fewer values than the slider has positions: it gets its own range.
+  if (int64_t(valueMax_) - valueMin_ < int64_t(sliderMax_) - sliderMin_) sliderMin_ = valueMin_, sliderMax_ = valueMax_;
+}
+
+std::string Mixer::GetName() const {
+  const char* name = PhxMixer::Name(kind_);
+  return name ? name : "";
+}
+
+int Mixer::GetValue() const {
+  int32_t v = 0;
+  mixer_.Get(kind_, v);
+  return v;
+}
+
+bool Mixer::SetValue(int v) { return mixer_.Set(kind_, v); }
+
+bool Mixer::TickCaption(int index, char* buffer, size_t size) const {
+  static const char* const kWords[5][2] = {{"MIN", "MAX"}, {"L", "R"}, {"OFF", "ON"}, {"LOW", "HIGH"}, {"LOW", "HIGH"}};
+  if (size <= 5 || kind_ < 0 || kind_ > 4) return false;
+  const char* word = index == 0 ? kWords[kind_][0] : index == TickCount() - 1 ? kWords[kind_][1] : nullptr;
+  if (!word) return false;
+  std::snprintf(buffer, size, "%s", word);
+  return true;
+}
+
 // ---- the manager --------------------------------------------------------------------------
+
+Manager::Manager() = default;
 
 Manager::~Manager() {
   for (auto& s : slots_) s.reset();
+  mixer_.reset();  // puts the card's levels back
 }
 
 void Manager::SetSlot(int slot, std::unique_ptr<Base> service) { slots_[slot] = std::move(service); }
@@ -292,7 +326,16 @@ void Manager::Setup(MciSound* sound, HWND notify, ShowTarget& show) {
     }
     return nullptr;
   };
-  // The loudspeakers' mixer services (slots 3 .. 7) are not made here.
+  if (sound) {
+    mixer_ = std::make_unique<PhxMixer>();
+    if (mixer_->Open()) {
+      const int kinds[5] = {PhxMixer::kVolume, PhxMixer::kMute, PhxMixer::kBalance, PhxMixer::kTreble, PhxMixer::kBass};
+      for (int i = 0; i < 5; ++i)
+        if (mixer_->HasControl(kinds[i])) slots_[3 + i] = std::make_unique<Mixer>(*mixer_, kinds[i]);
+    } else {
+      mixer_.reset();
+    }
+  }
   if (sound && sound->IsOpen()) slots_[2] = shown([&] { return std::make_unique<Mci>(*sound, notify); });
   slots_[0] = shown([&] { return std::make_unique<Picture>(show); });
   slots_[1] = shown([&] { return std::make_unique<Speed>(show); });

@@ -12,6 +12,7 @@
 #include <vector>
 
 class MciSound;
+class PhxMixer;
 
 namespace SliderService {
 
@@ -154,13 +155,28 @@ class Mci : public Base {
   bool cd_ = false;
 };
 
+// One setting of the loudspeakers' mixer (PhxMixer kinds 0..4).
+class Mixer : public Base {
+ public:
+  Mixer(PhxMixer& mixer, int kind);
+  std::string GetName() const override;
+  bool HasToggle() const override { return false; }
+  bool TickCaption(int index, char* buffer, size_t size) const override;
+  int GetValue() const override;
+  bool SetValue(int v) override;
+
+ private:
+  PhxMixer& mixer_;
+  int kind_;
+};
+
 // "0:00", "5:30", "12:00", "1:05:00".
 std::string PlayTimeText(int64_t ms);
 
 class Manager {
  public:
   static constexpr int kSlots = 8;
-  Manager() = default;
+  Manager();
   ~Manager();
   Manager(const Manager&) = delete;
   Manager& operator=(const Manager&) = delete;
@@ -181,6 +197,7 @@ class Manager {
 
  private:
   bool Select(int slot);
+  std::unique_ptr<PhxMixer> mixer_;
   std::unique_ptr<Base> slots_[kSlots];
   int current_ = -1;
 };
