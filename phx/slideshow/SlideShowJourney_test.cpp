@@ -121,13 +121,35 @@ TEST(SlideShowJourney, TheCommandShowsThePhotosFullScreenAndTheKeysMoveAndEndIt)
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show); }, 12000)) << "the end closes the show";
   EXPECT_TRUE(IsWindowVisible(frame));
 
-  // Esc ends a show at once.
+  // The right button offers previous, next and the end of the show; Esc closes the menu
+  // and then ends the show at once.
   PostMessageA(frame, WM_COMMAND, kCmSlideShow, 0);
   show = phx.WaitForWindow("PhxSlideWind");
   ASSERT_NE(nullptr, show);
   ASSERT_TRUE(Shows(0));
+  driver::Click(show, POINT{900, 700}, true);
+  EXPECT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000))
+      << driver::Shot::OfScreen().Save("slideshow-no-menu");
+  driver::Shot::OfScreen().Save("slideshow-menu");
+  driver::Key(show, VK_ESCAPE);
+  EXPECT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") == nullptr; }, 5000));
+  EXPECT_TRUE(IsWindow(show));
   driver::Key(show, VK_ESCAPE);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show); }, 5000));
+
+  // A marked photo alone: the show has that one and nothing after it.
+  POINT second{448, 128};
+  ScreenToClient(frame, &second);
+  driver::Click(frame, second);
+  phx.WaitIdle();
+  PostMessageA(frame, WM_COMMAND, kCmSlideShow, 0);
+  show = phx.WaitForWindow("PhxSlideWind");
+  ASSERT_NE(nullptr, show);
+  EXPECT_TRUE(Shows(1)) << "only the marked photo; " << driver::Shot::OfScreen().Save("slideshow-marked");
+  driver::Key(show, VK_RIGHT);
+  Sleep(500);
+  EXPECT_EQ(1, PhotoShown());
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show); }, 12000));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
