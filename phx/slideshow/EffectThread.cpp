@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "phx/slideoutput/AviWriter.h"
 #include "phx/slideoutput/SlideTiming.h"
 #include "rtxcom3/ScreenDither.h"
 
@@ -311,6 +312,51 @@ int DrawThread::Run() {
   Lock();
   PostMessageA(target_, message_, 0, reinterpret_cast<LPARAM>(this));
   Unlock();
+  return 0;
+}
+
+// ---- RecordThread --------------------------------------------------------------------------
+
+BITMAPINFO* RecordThread::MakeBitmapInfo(int width, int height) { return MakeTrueColourBitmapInfo(width, height); }
+
+bool RecordThread::Setup(const char* messageName, SIZE size, avi::VideoWriteStream* stream) {
+  stream_ = stream;
+  return Create(messageName, size.cx, size.cy);
+}
+
+HRESULT RecordThread::Frame(Draw& picture) {
+  if (StopWithin(20)) return AVIERR_USERABORT;
+  if (callback_) callback_(stream_ ? stream_->frames : 0, picture.dc, data_);
+  GdiFlush();
+  if (!stream_) return AVIERR_ERROR;
+  AviWriteFrame(*stream_, picture.bits, info_->bmiHeader);
+  if (stream_->error) return stream_->error;
+  return stream_->stream ? 0 : AVIERR_ERROR;
+}
+
+int RecordThread::Run() {
+  HRESULT result = 0;
+  try {
+    for (int i = 0; i < holdOld && !result; ++i) result = Frame(old_);
+    const PixelEffectProc pixel = PixelHandler();
+    const int n = transition;
+    for (int i = 0; i < n && !result; ++i) {
+      const int d = i * 100 / n;
+      if (d == 0) {
+        result = Frame(old_);
+        continue;
+      }
+      CopyOldToWork();
+      if (pixel) pixel(100 - d, info_, new_.bits, work_.bits);
+      result = Frame(work_);
+    }
+    if (!result && stream_) AviFlushCompressor(*stream_);
+    for (int i = 0; i < holdNew && !result; ++i) result = Frame(new_);
+    GdiFlush();
+  } catch (...) {
+    result = AVIERR_ERROR;
+  }
+  if (message_ && IsWindow(target_)) PostMessageA(target_, message_, WPARAM(result), reinterpret_cast<LPARAM>(this));
   return 0;
 }
 

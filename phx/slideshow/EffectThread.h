@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <string>
 
+namespace avi {
+class VideoWriteStream;
+}
+
 namespace effect {
 
 // One off-screen picture: a DIB section selected into a memory DC.
@@ -157,6 +161,33 @@ class DrawThread : public Thread {
   HPALETTE ownDcOldPalette_ = nullptr;
   int x_ = 0, y_ = 0;
   CRITICAL_SECTION* lock_ = nullptr;
+};
+
+// Called before each recorded frame is written, with the stream's frame count and the DC
+// of the picture about to be written; the callee may draw on it.
+using RecordFrameCallback = int (*)(LONG frame, HDC dc, void* data);
+
+// Renders a transition frame by frame into a video stream: hold-old frames, transition
+// frames (remaining = 100 - i x 100 / n, frame 0 the old picture unchanged) and hold-new
+// frames, each after a 20-ms wait on the stop event (at most 50 frames a second). Always
+// 24 bits; pixel handlers only. The completion message carries 0, the stream's error,
+// AVIERR_USERABORT after a stop, or AVIERR_ERROR.
+class RecordThread : public Thread {
+ public:
+  RecordThread(HWND target, HPALETTE palette, RecordFrameCallback callback, void* data)
+      : Thread(target, palette), callback_(callback), data_(data) {}
+  BITMAPINFO* MakeBitmapInfo(int width, int height) override;
+  int Run() override;
+  bool Setup(const char* messageName, SIZE size, avi::VideoWriteStream* stream);
+
+  int holdOld = 25, transition = 25, holdNew = 25;
+
+ private:
+  // 0, or the code that ends the run.
+  HRESULT Frame(Draw& picture);
+  RecordFrameCallback callback_;
+  void* data_;
+  avi::VideoWriteStream* stream_ = nullptr;
 };
 
 // Bitmap infos of the screen: 24 bits above 8 bits a pixel, else 8 bits with the DC's

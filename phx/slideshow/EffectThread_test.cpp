@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "phx/slideoutput/AviWriter.h"
 #include "phx/slideoutput/SlideTiming.h"
+#include "platform/testing/SuiteTest.h"
 #include "rtxcom3/ScreenDither.h"
 
 namespace {
@@ -227,6 +229,75 @@ TEST(EffectThread, APaletteScreenHas127EffectsAndAnEightBitPicture) {
   std::string name;
   EXPECT_FALSE(LoadEffectName(name, -1));
   EXPECT_FALSE(LoadEffectName(name, 132));
+}
+
+// Each transition frame shows its remaining percentage in every byte.
+int StampingHandler(int remaining, const BITMAPINFO* info, const uint8_t*, uint8_t* work) {
+  std::memset(work, remaining, info->bmiHeader.biSizeImage);
+  return 0;
+}
+
+TEST(EffectThread, ARecordingHoldsTheOldTheTransitionAndTheNewPicture) {
+  suitetest::TempFolder folder("record");
+  const std::string path = folder.File("movie.avi");
+  Target t(64, 48);
+  {
+    avi::File file(path.c_str(), OF_CREATE | OF_WRITE);
+    ASSERT_EQ(0, file.Error());
+    avi::VideoWriteStream stream(file, 64, 48, 25, 1);
+    ASSERT_FALSE(stream.Failed());
+    effect::RecordThread thread(t.window, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(thread.Setup("Phx_Effect_SlideDraw", SIZE{64, 48}, &stream));
+    std::memset(thread.OldPicture().bits, 0x11, thread.ImageBytes());
+    std::memset(thread.NewPicture().bits, 0xEE, thread.ImageBytes());
+    thread.SetHandlers(StampingHandler, nullptr);
+    ASSERT_TRUE(thread.Start());
+    MSG m{};
+    const UINT done = RegisterWindowMessageA("Phx_Effect_SlideDraw");
+    const DWORD end = GetTickCount() + 20000;
+    bool posted = false;
+    while (!posted && int32_t(end - GetTickCount()) > 0) {
+      if (PeekMessageA(&m, t.window, done, done, PM_REMOVE)) posted = true;
+      Sleep(5);
+    }
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(0u, m.wParam);
+    EXPECT_EQ(75, stream.frames);
+    thread.WaitForEnd();
+  }
+  // Read back: 25 old, 25 transition (the first the old picture, frame i made at 100 - 4i),
+  // 25 new.
+  AVIFileInit();
+  PAVISTREAM read = nullptr;
+  ASSERT_EQ(0, AVIStreamOpenFromFileA(&read, path.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr));
+  EXPECT_EQ(75, AVIStreamLength(read));
+  std::vector<uint8_t> frame(64 * 48 * 3);
+  for (int k = 0; k < 75; ++k) {
+    LONG bytes = 0;
+    ASSERT_EQ(0, AVIStreamRead(read, k, 1, frame.data(), LONG(frame.size()), &bytes, nullptr)) << k;
+    const int want = k <= 25 ? 0x11 : k < 50 ? 100 - 4 * (k - 25) : 0xEE;
+    EXPECT_EQ(want, frame[100]) << "frame " << k;
+  }
+  AVIStreamRelease(read);
+  AVIFileExit();
+}
+
+TEST(EffectThread, AStoppedRecordingEndsWithTheUserAbort) {
+  suitetest::TempFolder folder("record");
+  Target t(64, 48);
+  avi::File file(folder.File("stopped.avi").c_str(), OF_CREATE | OF_WRITE);
+  avi::VideoWriteStream stream(file, 64, 48, 25, 1);
+  effect::RecordThread thread(t.window, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(thread.Setup("Phx_Effect_SlideDraw", SIZE{64, 48}, &stream));
+  thread.holdOld = 10000;
+  ASSERT_TRUE(thread.Start());
+  Sleep(100);
+  thread.Stop();
+  MSG m{};
+  const UINT done = RegisterWindowMessageA("Phx_Effect_SlideDraw");
+  ASSERT_TRUE(PeekMessageA(&m, t.window, done, done, PM_REMOVE));
+  EXPECT_EQ(WPARAM(AVIERR_USERABORT), m.wParam);
+  EXPECT_LT(stream.frames, 100);
 }
 
 }  // namespace
