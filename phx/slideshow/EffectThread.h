@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace avi {
@@ -50,6 +51,24 @@ struct EffectStepContext {
   uint8_t firstCall;
   uint8_t state[kEffectStateBytes];  // the screen handler's own, undefined at the first call
 };
+
+static_assert(sizeof(EffectStepContext::state) == 515, "the handler state is 515 bytes");
+
+// A screen handler's own state record, kept in the context's state area (which has no
+// particular alignment, so it is copied in and out). The record must fit the 515 bytes with
+// 64-bit handles; this checks it where the handler is compiled.
+template <class T>
+T LoadEffectState(const EffectStepContext& context) {
+  static_assert(sizeof(T) <= kEffectStateBytes, "the handler's state does not fit the 515 bytes");
+  T state;
+  std::memcpy(&state, context.state, sizeof state);
+  return state;
+}
+template <class T>
+void StoreEffectState(EffectStepContext& context, const T& state) {
+  static_assert(sizeof(T) <= kEffectStateBytes, "the handler's state does not fit the 515 bytes");
+  std::memcpy(context.state, &state, sizeof state);
+}
 
 using PixelEffectProc = int (*)(int remaining, const BITMAPINFO* info, const uint8_t* newBits, uint8_t* workBits);
 using ScreenEffectProc = int (*)(EffectStepContext* context);

@@ -75,9 +75,22 @@ int RecordingPixelHandler(int remaining, const BITMAPINFO* info, const uint8_t*,
 
 std::vector<int> gScreenProgress;
 int gFirstCalls = 0, gCleanups = 0;
-void CountCleanup(EffectStepContext*) { ++gCleanups; }
+size_t gCountedInState = 0;
+// What a screen handler keeps between its calls: handles and a count.
+struct HandlerState {
+  HRGN region;
+  HBITMAP bitmap;
+  size_t calls;
+};
+void CountCleanup(EffectStepContext* c) {
+  ++gCleanups;
+  gCountedInState = LoadEffectState<HandlerState>(*c).calls;
+}
 int RecordingScreenHandler(EffectStepContext* c) {
   gScreenProgress.push_back(c->progress);
+  HandlerState state = c->firstCall ? HandlerState{nullptr, nullptr, 0} : LoadEffectState<HandlerState>(*c);
+  ++state.calls;
+  StoreEffectState(*c, state);
   if (c->firstCall) ++gFirstCalls;
   c->firstCall = 0;
   c->cleanup = CountCleanup;
@@ -175,6 +188,7 @@ TEST(EffectThread, TimedModeFollowsTheClockAndPicksTheHandlerByWidth) {
   ASSERT_FALSE(gScreenProgress.empty());
   EXPECT_EQ(1, gFirstCalls);
   EXPECT_EQ(1, gCleanups);
+  EXPECT_EQ(gScreenProgress.size(), gCountedInState) << "the state area lasts the whole transition";
   for (size_t i = 1; i < gScreenProgress.size(); ++i) EXPECT_LT(gScreenProgress[i], gScreenProgress[i - 1]);
   Finish(*thread);
   effect::SetClock(nullptr);

@@ -34,6 +34,7 @@ class HSliderCaption : public TWindow, public SliderService::CaptionView {
     RECT rect;
   };
   const std::vector<Drawn>& LastDrawn() const { return drawn_; }
+  HFONT Font() const { return font_; }
 
  private:
   TSlider* slider_;

@@ -118,6 +118,20 @@ TEST(SlideControlBar, TheToggleButtonStepsThroughTheServicesAndTheBarFallsBackTo
   ASSERT_NE(nullptr, strip->Caption(0));
   EXPECT_EQ("1", *strip->Caption(0));
   EXPECT_EQ("11", *strip->Caption(3));
+  {
+    // The strip asks for the 12-pixel "Small Fonts"; this prefix has none and gives another
+    // face of the same height, which the strip's layout needs.
+    HDC dc = GetDC(strip->HWindow);
+    HGDIOBJ old = SelectObject(dc, strip->Font());
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(dc, LF_FACESIZE, face);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(strip->HWindow, dc);
+    ::testing::Test::RecordProperty("caption_font_face", face);
+    EXPECT_EQ(12, tm.tmHeight - tm.tmInternalLeading);
+  }
   strip->SetCaption(30, "x");  // beyond the strip: ignored
   EXPECT_EQ(nullptr, strip->Caption(30));
   // The trackbar reports its own first and last marks besides the four set.
