@@ -63,10 +63,10 @@ void LinkTree(const std::string& from, const std::string& to, bool top) {
     const std::string source = from + "\\" + name, target = to + "\\" + name;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (top && IsDataFolder(name)) {
-        // The files the program ships there (the slide frames, the designs) are copied,
-        // not linked: what the program writes into its data folders stays in this copy.
+        // FRAME holds what the program ships (the slide frames, the designs): copied, not
+        // linked, so what the program writes there stays in this copy. The others start empty.
         CreateDirectoryA(target.c_str(), nullptr);
-        CopyShippedFiles(source, target);
+        if (lstrcmpiA(name.c_str(), "FRAME") == 0) CopyShippedFiles(source, target);
         continue;
       }
       CreateDirectoryA(target.c_str(), nullptr);
