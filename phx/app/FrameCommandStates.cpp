@@ -87,12 +87,26 @@ FrameCommandState CurrentFrameCommandState() {
   s.viewerEnlarged = IsBuiltInViewerEnlarged();
   s.viewerBarPosition = GetBuiltInViewerBarPosition();
   s.anyViewer = AnyViewerShown();
+  if (PhxSpace* space = LayoutOfFrame())
+    if (PhxWind* w = space->Current())
+      for (int i = 0; i < int(sizeof kPassedOnCommands / sizeof *kPassedOnCommands); ++i)
+        if (w->HandlesCommand(kPassedOnCommands[i])) s.albumWindowCommands |= 1u << i;
   return s;
+}
+
+int PassedOnIndex(UINT id) {
+  for (int i = 0; i < int(sizeof kPassedOnCommands / sizeof *kPassedOnCommands); ++i)
+    if (kPassedOnCommands[i] == id) return i;
+  return -1;
 }
 
 FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s, UINT id) {
   FrameCommandAvailability a;
   a.handled = true;
+  if (const int passed = PassedOnIndex(id); passed >= 0) {
+    a.enabled = s.items > 0 && (s.albumWindowCommands & (1u << passed));
+    return a;
+  }
   auto tick = [&](bool on) { a.check = on ? 1 : 0; };
   if (IsSortCommand(id)) {
     a.enabled = s.items > 0 && (s.albumKind != kPartsAlbum || SortsInPartsAlbums(id));

@@ -379,6 +379,16 @@ void ImportOlderCommand() {
     if (PhxTreeWin* tree = TreePane()) tree->Fill();
 }
 
+// ---- commands of the album window ----------------------------------------------------------
+
+void PassOnToAlbumWindow(UINT id) {
+  PhxWind* w = ActiveWind();
+  PhxPane* pane = ActivePane();
+  // Only to a window that carries the command: one that does not would hand it back here.
+  if (w && pane && pane->Count() > 0 && w->HWindow && w->HandlesCommand(id))
+    ::SendMessageA(w->HWindow, WM_COMMAND, id, 0);
+}
+
 // ---- the table --------------------------------------------------------------------------------
 
 void Enable(TCommandEnabler& ce) {
@@ -430,6 +440,11 @@ const TResponseTableEntry kFrameEntries[] = {
   FRAME_ENTRY(CM_TOOL_SIDE_BY_SIDE, ToolPairCommand(CM_TOOL_SIDE_BY_SIDE)),
   FRAME_ENTRY(CM_TOOL_STACKED, ToolPairCommand(CM_TOOL_STACKED)),
   FRAME_ENTRY(CM_NOTHING_3, (void)0),
+  FRAME_ENTRY(CM_SAVE_HTML, PassOnToAlbumWindow(CM_SAVE_HTML)),
+  FRAME_ENTRY(CM_SLIDE_SETTINGS, PassOnToAlbumWindow(CM_SLIDE_SETTINGS)),
+  FRAME_ENTRY(CM_SAVE_AVI, PassOnToAlbumWindow(CM_SAVE_AVI)),
+  FRAME_ENTRY(CM_SLIDE_SHOW, PassOnToAlbumWindow(CM_SLIDE_SHOW)),
+  FRAME_ENTRY(CM_SAVE_SLIDES, PassOnToAlbumWindow(CM_SAVE_SLIDES)),
   // The application carries these commands; their states are decided here with the rest.
   FRAME_ENABLE(CM_TOOLBAR), FRAME_ENABLE(CM_COMMANDBAR), FRAME_ENABLE(CM_INFOBAR),
   FRAME_ENABLE(CM_TREE_LEFT), FRAME_ENABLE(CM_TREE_RIGHT), FRAME_ENABLE(CM_TREE_TOP), FRAME_ENABLE(CM_TREE_BOTTOM),

@@ -47,6 +47,7 @@ struct FrameCommandState {
   bool viewerEnlarged = false;
   int viewerBarPosition = 0;    // 0 top, 1 bottom
   bool anyViewer = false;       // a built-in or a quick viewer shows
+  uint32_t albumWindowCommands = 0;  // bit i: the active album window carries kPassedOnCommands[i]
 };
 FrameCommandState CurrentFrameCommandState();
 
@@ -60,6 +61,11 @@ struct FrameCommandAvailability {
   int check = -1;
 };
 FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& state, UINT id);
+
+// The commands the frame passes on to the active album window when its pane has entries:
+// HTML output, slide-show settings, AVI output, slide show, slide saving.
+constexpr UINT kPassedOnCommands[] = {10051, 10052, 10053, 10054, 10064};
+int PassedOnIndex(UINT id);  // -1 for other commands
 
 // The marked photos into the first or second built-in viewer.
 constexpr UINT kCmViewerOne = 10035;

@@ -87,6 +87,7 @@
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/panels/ViewerCommands.h"
 #include "phx/panels/ViewerLayouts.h"
+#include "phx/slideshow/SlideShowMessages.h"
 #include "platform/classlib/TWindow.h"
 
 namespace {
@@ -281,6 +282,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     return gAppl && gAppl->Catalog() ? gAppl->Catalog()->ActiveAlbum() : nullptr;
   });
   DetectPaletteScreen();
+  RegisterSlideMessages();
   LoadProgramCursors();
   // Every module's start values, then the preferences over them.
   ResetPreferenceDefaults();

@@ -106,7 +106,7 @@ const MenuRow kMenuTable[] = {
     {CM_CLOSE_VIEWERS,      "-GGE", kViewerHidden},
     {CM_VIEWER_SETTINGS,    "-EEE", nullptr},
     {CM_SLIDE_SETTINGS,     "-GGG", kNotBuiltSlides},
-    {CM_SLIDE_SHOW,         "-GGG", kNotBuiltSlides},
+    {CM_SLIDE_SHOW,         "-EEE", nullptr},
     {CM_AUTO_BROWSE,        "-EEE", nullptr},
     {CM_REFRESH,            "-EEE", nullptr},
     {CM_REBUILD_THUMBNAILS, "-EEE", nullptr},

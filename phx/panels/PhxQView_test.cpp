@@ -27,7 +27,7 @@
 #include "phx/output/PhxPasteLib.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/panels/PhxWind2.h"
-#include "phx/panels/SlideFrame.h"
+#include "phx/slideshow/SlideFrame.h"
 #include "phx/panels/ViewerDelete.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
@@ -712,7 +712,8 @@ TEST(SlideFrames, TheFirstFrameOfTheExactNameIsLoaded) {
   ImageRecord picture{};
   EXPECT_EQ(11501u, IdOf([&] { LoadSlideFramePicture(picture, "Frame"); }));
   const std::string library = SlideFrameLibraryPath();
-  EXPECT_EQ(programs.File("SlideFrame.DLB"), library);
+  EXPECT_EQ(programs.File("frame\\slideframe.dlb"), library);
+  CreateDirectoryA(programs.File("frame").c_str(), nullptr);
   ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "スライド用縁"));
   struct Part {
     const char* name;

@@ -12,6 +12,7 @@
 #include "phx/controls/PhxDesign.h"
 #include "phx/dialogs/RotateDialog.h"
 #include "phx/panels/PhxQView.h"
+#include "phx/slideshow/SlideShow.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWindCommands.h"
 
@@ -46,10 +47,12 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND(10096, CmRotateRight),
   EV_COMMAND(10097, CmRotateLeft),
   EV_COMMAND(10098, CmJumpToSourcePhoto),
+  EV_COMMAND(CM_SLIDE_SHOW, CmSlideShow),
   EV_COMMAND_ENABLE(10049, CeMarked),
   EV_COMMAND_ENABLE(10096, CeMarked),
   EV_COMMAND_ENABLE(10097, CeMarked),
   EV_COMMAND_ENABLE(10098, CeJump),
+  EV_COMMAND_ENABLE(CM_SLIDE_SHOW, CeHasEntries),
 END_RESPONSE_TABLE;
 
 PhxWind2::PhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent) : PhxWind(catalog, album, parent) {
@@ -105,6 +108,17 @@ void PhxWind2::CmQuickView() {
     if (!manager->Open(e, album)) break;
   }
 }
+
+// A folder or parts album must be reachable; a reference album's photos are checked one by
+// one as the show reaches them.
+void PhxWind2::CmSlideShow() {
+  PhxCategory* album = Album();
+  if (!album || !Pane() || Pane()->Count() == 0) return;
+  if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) return;
+  RunSlideShow(*this);
+}
+
+void PhxWind2::CeHasEntries(TCommandEnabler& ce) { ce.Enable(Pane() && Pane()->Count() > 0); }
 
 void PhxWind2::Turn(uint32_t code) {
   if (!Pane()) return;

@@ -19,6 +19,8 @@ class PhxWind2 : public PhxWind {
   void CmRotateRight();
   void CmRotateLeft();
   void CmJumpToSourcePhoto();
+  void CmSlideShow();
+  void CeHasEntries(TCommandEnabler& ce);
   void CeMarked(TCommandEnabler& ce);
   void CeJump(TCommandEnabler& ce);
 

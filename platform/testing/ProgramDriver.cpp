@@ -43,6 +43,16 @@ bool IsDataFolder(const std::string& name) {
   return false;
 }
 
+void CopyShippedFiles(const std::string& from, const std::string& to) {
+  WIN32_FIND_DATAA found;
+  ScopedFindHandle find(FindFirstFileA((from + "\\*").c_str(), &found));
+  if (!find) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\" + found.cFileName).c_str(), FALSE);
+  } while (FindNextFileA(find.Get(), &found));
+}
+
 void LinkTree(const std::string& from, const std::string& to, bool top) {
   WIN32_FIND_DATAA found;
   ScopedFindHandle find(FindFirstFileA((from + "\\*").c_str(), &found));
@@ -52,7 +62,13 @@ void LinkTree(const std::string& from, const std::string& to, bool top) {
     if (name == "." || name == "..") continue;
     const std::string source = from + "\\" + name, target = to + "\\" + name;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (top && IsDataFolder(name)) continue;
+      if (top && IsDataFolder(name)) {
+        // FRAME holds what the program ships (the slide frames, the designs): copied, not
+        // linked, so what the program writes there stays in this copy. The others start empty.
+        CreateDirectoryA(target.c_str(), nullptr);
+        if (lstrcmpiA(name.c_str(), "FRAME") == 0) CopyShippedFiles(source, target);
+        continue;
+      }
       CreateDirectoryA(target.c_str(), nullptr);
       LinkTree(source, target, false);
     } else if (!(top && IsTestProgram(name))) {

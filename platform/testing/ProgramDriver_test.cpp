@@ -12,20 +12,27 @@ std::string Caption(HWND w) { return driver::Text(w); }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+int Entries(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((path + "\\*.*").c_str(), &found);
+  int entries = 0;
+  if (find != INVALID_HANDLE_VALUE) {
+    do ++entries; while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  return entries;
+}
+
 TEST(ProgramDriver, APrivateProgramFolderHasFreshDataFoldersAndNoTestPrograms) {
   driver::ProgramFolder folder("drv");
-  for (const char* data : {"DOC", "TMP", "BUHIN", "PRINT", "FRAME"}) {
+  for (const char* data : {"DOC", "TMP", "BUHIN", "PRINT"}) {
     const std::string path = folder.File(data);
     EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) << path;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((path + "\\*.*").c_str(), &found);
-    int entries = 0;
-    if (find != INVALID_HANDLE_VALUE) {
-      do ++entries; while (FindNextFileA(find, &found));
-      FindClose(find);
-    }
-    EXPECT_EQ(2, entries) << path << " holds only . and ..";
+    EXPECT_EQ(2, Entries(path)) << path << " holds only . and ..";
   }
+  // FRAME holds copies of what the program ships there.
+  EXPECT_EQ(Entries(driver::RealProgramFolder() + "\\FRAME"), Entries(folder.File("FRAME")));
+  EXPECT_LT(2, Entries(folder.File("FRAME")));
   EXPECT_TRUE(Exists(folder.File("RTXCOM3.DLL")));
   EXPECT_FALSE(Exists(folder.File("program_driver_test.exe")));
   // The real folder's data stays where it is.

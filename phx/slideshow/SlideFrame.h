@@ -1,5 +1,5 @@
 // The decorative frames of the slide show: the named pictures of the slide frame library
-// "SlideFrame.DLB" in the program folder.
+// "frame\slideframe.dlb" in the program folder.
 #pragma once
 #include <string>
 

@@ -1,5 +1,5 @@
 // Loading a slide frame picture by name.
-#include "phx/panels/SlideFrame.h"
+#include "phx/slideshow/SlideFrame.h"
 
 #include <windows.h>
 
@@ -14,7 +14,9 @@ constexpr unsigned kMsgFrameMissing = 11500;
 constexpr unsigned kMsgLibraryMissing = 11501;
 }  // namespace
 
-std::string SlideFrameLibraryPath() { return GetProgramFolder() + "SlideFrame.DLB"; }
+// Beside the other frame libraries the program ships ("frame\PaneWall.DLB" and
+// "frame\PictFrame.DLB").
+std::string SlideFrameLibraryPath() { return GetProgramFolder() + "frame\\slideframe.dlb"; }
 
 void LoadSlideFramePicture(ImageRecord& picture, const char* name) {
   std::memset(&picture, 0, sizeof picture);

@@ -1,0 +1,155 @@
+#include "phx/slideshow/PhxSlideThread.h"
+
+#include "phx/core/base/PhxException.h"
+#include "phx/slideshow/SlideShowMessages.h"
+#include "phx/slideshow/PhxSlideDraw.h"
+
+PhxSlideThread::PhxSlideThread(HWND window, UINT message, PhxSlideMaker maker)
+    : window_(window), message_(message), maker_(std::move(maker)) {
+  InitializeCriticalSection(&lock_);
+  item_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  quit_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  taken_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  running_ = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  if (!item_ || !quit_ || !ready_ || !taken_ || !running_) {
+    for (HANDLE h : {item_, quit_, ready_, taken_, running_})
+      if (h) CloseHandle(h);
+    DeleteCriticalSection(&lock_);
+    throw PhxException(kMsgCannotShow);
+  }
+}
+
+PhxSlideThread::~PhxSlideThread() {
+  Stop();
+  for (HANDLE h : {item_, quit_, ready_, taken_, running_}) CloseHandle(h);
+  DeleteCriticalSection(&lock_);
+  if (thread_) CloseHandle(thread_);
+}
+
+DWORD WINAPI PhxSlideThread::Entry(void* self) { return DWORD(static_cast<PhxSlideThread*>(self)->Run()); }
+
+bool PhxSlideThread::Start() {
+  DWORD id = 0;
+  HANDLE h = CreateThread(nullptr, 4096, Entry, this, CREATE_SUSPENDED, &id);
+  if (!h) return false;
+  HANDLE dup = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    TerminateThread(h, 1);
+    CloseHandle(h);
+    return false;
+  }
+  CloseHandle(h);
+  thread_ = dup;
+  threadId_ = id;
+  SetThreadPriority(thread_, THREAD_PRIORITY_NORMAL);
+  ResumeThread(thread_);
+  return true;
+}
+
+bool PhxSlideThread::IsRunning() const {
+  DWORD code = 0;
+  return thread_ && GetExitCodeThread(thread_, &code) && code == STILL_ACTIVE;
+}
+
+int PhxSlideThread::Suspend() {
+  if (!IsRunning()) return -1;
+  const int previous = pauses_++;
+  if (previous == 0) {
+    ResetEvent(running_);
+    // Until it reaches its checkpoint it takes no time from the transition.
+    SetThreadPriority(thread_, THREAD_PRIORITY_LOWEST);
+  }
+  return previous;
+}
+
+int PhxSlideThread::Resume() {
+  if (!IsRunning()) return -1;
+  const int previous = pauses_;
+  if (pauses_ > 0 && --pauses_ == 0) {
+    SetThreadPriority(thread_, THREAD_PRIORITY_NORMAL);
+    SetEvent(running_);
+  }
+  return previous;
+}
+
+bool PhxSlideThread::RequestItem(PhxItemInfo* entry) {
+  EnterCriticalSection(&lock_);
+  const bool changed = entry != requested_;
+  if (changed) {
+    requested_ = entry;
+    SetEvent(item_);
+  }
+  LeaveCriticalSection(&lock_);
+  return changed;
+}
+
+PhxItemInfo* PhxSlideThread::CurrentItem() {
+  EnterCriticalSection(&lock_);
+  PhxItemInfo* e = requested_;
+  LeaveCriticalSection(&lock_);
+  return e;
+}
+
+PhxItemInfo* PhxSlideThread::TakeRequest() {
+  EnterCriticalSection(&lock_);
+  PhxItemInfo* e = requested_;
+  ResetEvent(item_);
+  LeaveCriticalSection(&lock_);
+  return e;
+}
+
+void PhxSlideThread::Stop() {
+  if (!IsRunning()) return;
+  SetEvent(quit_);
+  pauses_ = 0;
+  SetEvent(running_);
+  SetThreadPriority(thread_, THREAD_PRIORITY_NORMAL);
+  WaitForSingleObject(thread_, INFINITE);
+}
+
+HANDLE PhxSlideThread::WaitAny(HANDLE a, HANDLE b, HANDLE c) const {
+  const HANDLE handles[3] = {a, b, c};
+  const DWORD n = c ? 3 : 2;
+  const DWORD r = WaitForMultipleObjects(n, handles, FALSE, INFINITE);
+  return r < WAIT_OBJECT_0 + n ? handles[r - WAIT_OBJECT_0] : quit_;
+}
+
+void PhxSlideThread::WaitWhilePaused() {
+  if (IsSet(running_)) return;
+  WaitAny(quit_, item_, running_);
+}
+
+void PhxSlideThread::ThrowIfCancelled() {
+  WaitWhilePaused();
+  if (IsSet(quit_) || IsSet(item_)) throw Cancelled{};
+}
+
+int PhxSlideThread::Run() {
+  for (;;) {
+    if (WaitAny(quit_, item_) == quit_) return 0;
+    int failed = 0;
+    PhxSlideDraw* slide = nullptr;
+    if (PhxItemInfo* entry = TakeRequest()) {
+      try {
+        slide = maker_(*entry, *this);
+      } catch (...) {
+        slide = nullptr;
+      }
+      if (!slide) failed = 1;
+    }
+    const HANDLE first = WaitAny(quit_, item_, ready_);
+    if (first == ready_) WaitWhilePaused();
+    if (first != ready_ || IsSet(quit_) || IsSet(item_)) {
+      delete slide;
+      continue;
+    }
+    ResetEvent(ready_);
+    ResetEvent(taken_);
+    if (!PostMessageA(window_, message_, WPARAM(failed), reinterpret_cast<LPARAM>(slide))) {
+      delete slide;
+      continue;
+    }
+    if (WaitAny(quit_, taken_) == quit_) return 0;
+  }
+}

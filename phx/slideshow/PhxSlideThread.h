@@ -1,0 +1,72 @@
+// PhxSlideThread: prepares the slide of one requested photo entry at a time on a worker and
+// posts the finished PhxSlideDraw to its window with "Phx_Setup_SlideDraw" (wParam 1 when
+// making it failed, lParam the slide, which the receiver then owns), but only after the
+// window has said it is ready (SignalReady). After handling a posted slide the window says
+// SignalTaken. A new request or quit cancels a preparation under way.
+//
+// The window pauses the worker while a transition plays. The pause is cooperative: the
+// worker stops at its next checkpoint (between the heavy steps of a preparation, and
+// before posting), never inside an allocation or a GDI call, so a window thread that takes
+// a lock after pausing it cannot meet the worker holding it. Quit and a new request still
+// end a paused wait.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+
+class PhxItemInfo;
+class PhxSlideDraw;
+class PhxSlideThread;
+
+// What the worker makes of an entry: the slide, or none when making it failed. The maker
+// calls thread.ThrowIfCancelled() between its heavy steps.
+using PhxSlideMaker = std::function<PhxSlideDraw*(PhxItemInfo& entry, PhxSlideThread& thread)>;
+
+class PhxSlideThread {
+ public:
+  // Raises 11202 when an event cannot be made.
+  PhxSlideThread(HWND window, UINT message, PhxSlideMaker maker);
+  virtual ~PhxSlideThread();
+  PhxSlideThread(const PhxSlideThread&) = delete;
+  PhxSlideThread& operator=(const PhxSlideThread&) = delete;
+
+  // The window that receives the slides, once it exists.
+  void SetWindow(HWND window) { window_ = window; }
+  bool Start();
+  bool IsRunning() const;
+  // Previous pause count, or -1 when the thread does not run.
+  int Suspend();
+  int Resume();
+  bool IsPaused() const { return pauses_ > 0; }
+  // True when the entry differs from the one requested (which it then replaces).
+  bool RequestItem(PhxItemInfo* entry);
+  PhxItemInfo* CurrentItem();
+  void SignalReady() { SetEvent(ready_); }
+  void SignalTaken() { SetEvent(taken_); }
+  void Stop();
+
+  // On the worker: waits while paused, then throws SlideCancelled when a new request or
+  // quit has come.
+  void ThrowIfCancelled();
+  struct Cancelled {};
+
+ private:
+  static DWORD WINAPI Entry(void* self);
+  int Run();
+  PhxItemInfo* TakeRequest();
+  // Waits while paused; a new request or quit ends the wait. Worker only.
+  void WaitWhilePaused();
+  bool IsSet(HANDLE h) const { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }
+  HANDLE WaitAny(HANDLE a, HANDLE b, HANDLE c = nullptr) const;
+
+  HWND window_;
+  UINT message_;
+  PhxSlideMaker maker_;
+  PhxItemInfo* requested_ = nullptr;
+  HANDLE item_ = nullptr, quit_ = nullptr, ready_ = nullptr, taken_ = nullptr;
+  HANDLE running_ = nullptr;  // set while not paused
+  CRITICAL_SECTION lock_;
+  int pauses_ = 0;            // window thread only
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+};
