@@ -32,20 +32,30 @@ char* AllocateStreamBuffer() {
   return new (std::nothrow) char[ifile::kBufferSize];
 }
 
-ifile::ifile(const char* path) {
+void ifile::Open(const char* path) {
   errno = 0;
   handle_ = path ? _open(path, _O_RDONLY | _O_BINARY) : -1;
   if (handle_ < 0) ThrowReadError(path ? errno : ENOENT);
   size_ = _filelengthi64(handle_);
-  if (char* b = AllocateStreamBuffer()) {
+}
+
+ifile::ifile(const char* path) : ifile(path, nullptr, 0) {}
+
+ifile::ifile(const char* path, char* buffer, int32_t bufferSize) {
+  Open(path);
+  if (buffer && bufferSize >= kBufferSize) {
+    buffer_ = buffer;
+    bufferSize_ = bufferSize;
+  } else if (char* b = AllocateStreamBuffer()) {
     buffer_ = b;
     bufferSize_ = kBufferSize;
+    ownsBuffer_ = true;
   }
   readPos_ = buffer_;
 }
 
 ifile::~ifile() {
-  if (buffer_ != reserve_) delete[] buffer_;
+  if (ownsBuffer_) delete[] buffer_;
   if (handle_ >= 0) _close(handle_);
 }
 

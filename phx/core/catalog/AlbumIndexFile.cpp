@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "phx/core/base/BackupFile.h"
@@ -29,6 +31,18 @@
 
 namespace {
 constexpr size_t kIndexHeadSize = 128 + 4;
+
+// Reading an index file skips every thumbnail block. With a buffer that holds several
+// entry blocks the skips stay inside it, so that reading every album of a catalog costs
+// about what reading its files does, not a seek and a read per entry. The buffer is kept
+// for the thread: a block this large taken from and given back to the heap per file
+// costs more than the reads it saves.
+constexpr int32_t kIndexReadBufferSize = 64 * 1024;
+
+char* IndexReadBuffer() {
+  thread_local std::unique_ptr<char[]> buffer(new (std::nothrow) char[kIndexReadBufferSize]);
+  return buffer.get();
+}
 
 bool EntryExists(const std::string& path) {
   const DWORD a = GetFileAttributesA(path.c_str());
@@ -66,7 +80,7 @@ void PhxCategory::LoadItems() {
 }
 
 void PhxCategory::ReadIndexFile(const std::string& path) {
-  ifile file(path.c_str());
+  ifile file(path.c_str(), IndexReadBuffer(), kIndexReadBufferSize);
   const int64_t length = FileLength(file);
   common_file_head head;
   file.Read(&head, sizeof head);
