@@ -1,5 +1,7 @@
 #include "phx/core/base/ifile.h"
 
+#include <windows.h>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <io.h>
@@ -36,7 +38,10 @@ void ifile::Open(const char* path) {
   errno = 0;
   handle_ = path ? _open(path, _O_RDONLY | _O_BINARY) : -1;
   if (handle_ < 0) ThrowReadError(path ? errno : ENOENT);
-  size_ = _filelengthi64(handle_);
+  // One call for the length, where the run-time library's length takes three seeks.
+  LARGE_INTEGER size;
+  const HANDLE os = reinterpret_cast<HANDLE>(_get_osfhandle(handle_));
+  size_ = os != INVALID_HANDLE_VALUE && GetFileSizeEx(os, &size) ? size.QuadPart : _filelengthi64(handle_);
 }
 
 ifile::ifile(const char* path) : ifile(path, nullptr, 0) {}
@@ -52,6 +57,15 @@ ifile::ifile(const char* path, char* buffer, int32_t bufferSize) {
     ownsBuffer_ = true;
   }
   readPos_ = buffer_;
+}
+
+uint32_t ifile::Attributes() const {
+  // The basic record only: the full one also asks for the volume, which costs far more.
+  FILE_BASIC_INFO info;
+  const HANDLE os = reinterpret_cast<HANDLE>(_get_osfhandle(handle_));
+  if (os == INVALID_HANDLE_VALUE || !GetFileInformationByHandleEx(os, FileBasicInfo, &info, sizeof info))
+    return INVALID_FILE_ATTRIBUTES;
+  return info.FileAttributes;
 }
 
 ifile::~ifile() {

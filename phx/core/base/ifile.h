@@ -44,6 +44,9 @@ class ifile {
   int64_t Remaining();
 
   bool UsesReserve() const { return buffer_ == reserve_; }
+  // The open file's attributes (the system's FILE_ATTRIBUTE_ bits), or all bits set when
+  // they cannot be had; asks the handle, not the path.
+  uint32_t Attributes() const;
 
  private:
   void Open(const char* path);

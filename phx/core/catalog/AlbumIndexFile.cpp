@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "phx/core/base/BackupFile.h"
@@ -65,12 +66,26 @@ bool PhxCategory::IsIndexFile(const char* path) const {
 void PhxCategory::LoadItems() {
   DeleteAllItems();
   const std::string path = GetItemFilePath();
-  if (!FileExists(path.c_str())) {
+  // The file is opened first and its path looked up again only when that fails: reading
+  // a whole catalog then pays one look-up of each path, not two. An album whose index file
+  // is missing, or is no plain file (hidden, system, a folder), is read as empty and
+  // nothing is reported; a plain file that cannot be opened is reported.
+  std::optional<ifile> file;
+  try {
+    file.emplace(path.c_str(), IndexReadBuffer(), kIndexReadBufferSize);
+  } catch (...) {
+  }
+  if (file ? !IsPlainFileAttributes(file->Attributes()) : !FileExists(path.c_str())) {
     changed_ = false;
     return;
   }
   damagedIndex_.clear();
-  if (!RunReportingFailure([&] { ReadIndexFile(path); })) damagedIndex_ = path;
+  if (!RunReportingFailure([&] {
+        if (!file) file.emplace(path.c_str(), IndexReadBuffer(), kIndexReadBufferSize);
+        ReadIndexFile(*file);
+      }))
+    damagedIndex_ = path;
+  file.reset();
   // What could be read is shown; the file itself stays until the album really changes.
   changed_ = false;
   const int32_t drive = location_.DriveType();
@@ -79,8 +94,7 @@ void PhxCategory::LoadItems() {
   }
 }
 
-void PhxCategory::ReadIndexFile(const std::string& path) {
-  ifile file(path.c_str(), IndexReadBuffer(), kIndexReadBufferSize);
+void PhxCategory::ReadIndexFile(ifile& file) {
   const int64_t length = FileLength(file);
   common_file_head head;
   file.Read(&head, sizeof head);
