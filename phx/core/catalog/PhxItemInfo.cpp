@@ -20,6 +20,16 @@ namespace {
 
 
 
+// The bytes that pad each row to four are stored with the thumbnail. A thumbnail made here
+// from a photo has them cleared, so that the index file holds nothing of what the memory
+// held before and the same photos always give the same file.
+void ClearRowPadding(ImageRecord& t) {
+  const size_t used = (static_cast<size_t>(t.width) * t.bits + 7) / 8;
+  if (!t.pixels || t.width <= 0 || t.rowBytes <= 0 || used >= static_cast<size_t>(t.rowBytes)) return;
+  for (int32_t y = 0; y < t.height; ++y)
+    std::memset(t.pixels + static_cast<size_t>(y) * t.rowBytes + used, 0, t.rowBytes - used);
+}
+
 template <class T>
 void Swap(T& a, T& b) {
   T t = a;
@@ -234,6 +244,7 @@ void PhxItemInfo::TakeFoundFile(const FoundFile& found, const ImageRecord* thumb
   } else {
     MakeThumbnail(path.c_str(), *thumbnail_, *album_);
     TurnNewThumbnail(rotation);
+    ClearRowPadding(*thumbnail_);
   }
   FillHeader();
 }
@@ -346,15 +357,8 @@ std::string PhxItemInfo::FullPath() const {
   return JoinWithBackslash(album_->PathText().c_str(), record_.name);
 }
 
-// The bytes that pad each row to four are stored with the thumbnail: they are cleared, so
-// that the index file holds nothing of what the memory held before and the same photos
-// always give the same file.
 void PhxItemInfo::FillHeader() {
-  ImageRecord& t = *thumbnail_;
-  const size_t used = (static_cast<size_t>(t.width) * t.bits + 7) / 8;
-  if (t.pixels && t.width > 0 && t.rowBytes > 0 && used < static_cast<size_t>(t.rowBytes))
-    for (int32_t y = 0; y < t.height; ++y)
-      std::memset(t.pixels + static_cast<size_t>(y) * t.rowBytes + used, 0, t.rowBytes - used);
+  const ImageRecord& t = *thumbnail_;
   header_.width = t.width;
   header_.height = t.height;
   header_.bitsPerPixel = t.bits;
