@@ -189,6 +189,11 @@ std::string ConverterList::AllFormatsFilter() const {
 
 bool ConverterList::CanRead(const char* path) const { return FindForFile(path, XTND_CMD_READ); }
 bool ConverterList::CanWrite(const char* path) const { return FindForFile(path, XTND_CMD_WRITE); }
+bool ConverterList::ReadsConcurrently(const char* path) const {
+  const int i = IndexOfFile(path);
+  return i >= 0 && At(i)->ReadsConcurrently();
+}
+
 bool ConverterList::CanReadMetafile(const char* path) const {
   return FindForFile(path, XTND_CMD_READ_METAFILE);
 }

@@ -78,6 +78,8 @@ class ConverterList {
   bool CanRead(const char* path) const;
   bool CanWrite(const char* path) const;
   bool CanReadMetafile(const char* path) const;
+  // The file's converter may read it on several threads at once (see XTDProc).
+  bool ReadsConcurrently(const char* path) const;
   const std::string& OpenFilter() const { return openFilter_; }
   const std::string& SaveFilter() const { return saveFilter_; }
   int LibraryCount() const { return int(files_.size()); }

@@ -46,6 +46,13 @@ XTDProc::XTDProc(ConverterList* list, const XTNDInfo& info, uint64_t fileTime)
   if (!entry_(&request)) RaiseError(request.error);
   instance_ = request.instance;
   open_ = true;
+  for (uint16_t command = 0; command <= XTND_CMD_CONCURRENT_READS; ++command) {
+    XTNDRequest asked;
+    if (command <= XTND_CMD_SUPPORTS || Send(XTND_CMD_SUPPORTS, asked, uint32_t(command)) != 0)
+      supported_ |= 1u << command;
+  }
+  std::string ext;
+  for (int i = 0; i < kMaxExtensions && Extension(i, ext); ++i) extensions_.push_back(ext);
 }
 
 XTDProc::~XTDProc() {
@@ -69,6 +76,7 @@ void XTDProc::RaiseError(uint16_t code) {
 
 bool XTDProc::Supports(uint16_t command) {
   if (command <= XTND_CMD_SUPPORTS) return true;
+  if (command <= XTND_CMD_CONCURRENT_READS && open_) return (supported_ >> command) & 1u;
   XTNDRequest request;
   return Send(XTND_CMD_SUPPORTS, request, uint32_t(command)) != 0;
 }
@@ -87,17 +95,12 @@ bool XTDProc::Extension(int index, std::string& extension) {
   return true;
 }
 
-std::vector<std::string> XTDProc::Extensions() {
-  std::vector<std::string> list;
-  std::string ext;
-  for (int i = 0; i < kMaxExtensions && Extension(i, ext); ++i) list.push_back(ext);
-  return list;
-}
+std::vector<std::string> XTDProc::Extensions() { return extensions_; }
 
 bool XTDProc::HandlesFile(const char* path) {
   const char* ext = PathFindExtensionA(path);
   if (!ext || !*ext) return false;
-  for (const std::string& e : Extensions())
+  for (const std::string& e : extensions_)
     if (EqualIgnoringCase(e, ext)) return true;
   return false;
 }

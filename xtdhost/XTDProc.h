@@ -31,7 +31,12 @@ class XTDProc {
   uint64_t FileTime() const { return fileTime_; }
   uint32_t Instance() const { return instance_; }
 
+  // Commands up to 15 and the extensions are asked once, when the converter is opened:
+  // the answers are the plug-in's fixed description, and a host that reads on several
+  // threads must not send them to a converter that does not read concurrently.
   bool Supports(uint16_t command);
+  // Commands 5, 9 and 14 may run on several threads at once (command 15 answered).
+  bool ReadsConcurrently() { return Supports(XTND_CMD_CONCURRENT_READS); }
   // i-th extension with its dot; false when there is none.
   bool Extension(int index, std::string& extension);
   std::vector<std::string> Extensions();
@@ -82,6 +87,8 @@ class XTDProc {
   XTNDEntry entry_;
   uint32_t instance_ = 0;
   bool open_ = false;
+  uint32_t supported_ = 0;  // bit n: command n (0 .. 15) is answered
+  std::vector<std::string> extensions_;
 };
 
 // Texts equal without regard to case (double-byte characters compared whole).

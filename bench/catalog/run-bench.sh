@@ -31,23 +31,30 @@ results=$(mktemp)
 PHX_BENCH_PHOTOS="$winphotos" "$root/tools/wine-run.sh" "$build/wineprefix" "$build/tests/catalog_bench.exe" \
   --benchmark_counters_tabular=true --benchmark_out="Z:$(echo "$results" | tr '/' '\\')" \
   --benchmark_out_format=json "$@"
-# Reading every entry against a plain read of the same files, from the same run.
-python3 - "$results" <<'PY'
+# Reading every entry against a plain read of the same files, from the same run; the
+# registration of 200 photos is set beside vipsthumbnail making their thumbnails below.
+python3 - "$results" >"$results.ms" <<'PY'
 import json, sys
 runs = {b['name']: b for b in json.load(open(sys.argv[1]))['benchmarks']}
 def ms(name):
-    b = runs.get(name)
+    b = next((b for n, b in runs.items() if n.startswith(name)), None)
     return b and b['real_time'] * {'ms': 1, 'us': 1e-3, 'ns': 1e-6, 's': 1e3}[b['time_unit']]
 full, plain = ms('BM_OpenCatalogAndReadAll100000Entries'), ms('BM_PlainReadOfTheSameFiles')
 if full and plain:
-    print(f"reading all 100,000 entries: {full:.0f} ms; plain read of the same files: {plain:.0f} ms; ratio {full / plain:.1f}")
+    print(f"reading all 100,000 entries: {full:.0f} ms; plain read of the same files: {plain:.0f} ms; ratio {full / plain:.1f}", file=sys.stderr)
+print(f"{ms('BM_RegisterFolderOf200Photos') or 0:.0f}")
 PY
-rm -f "$results"
+register_ms=$(cat "$results.ms")
+rm -f "$results" "$results.ms"
 if command -v vipsthumbnail >/dev/null; then
   out=$(mktemp -d)
   start=$(date +%s.%N)
   vipsthumbnail "$photos"/*.JPG --size 144 -o "$out/tn_%s.jpg"
   end=$(date +%s.%N)
-  echo "vipsthumbnail, 200 photos, 144 px: $(echo "($end - $start) * 1000" | bc) ms"
+  vips_ms=$(echo "($end - $start) * 1000 / 1" | bc)
+  echo "vipsthumbnail, 200 photos, 144 px: $vips_ms ms"
+  if [ "${register_ms:-0}" != 0 ]; then
+    echo "registering 200 photos: $register_ms ms; vipsthumbnail: $vips_ms ms; ratio $(echo "scale=2; $register_ms / $vips_ms" | bc)"
+  fi
   rm -rf "$out"
 fi

@@ -91,6 +91,7 @@ bool DefaultSupports(const FormatCommands& commands, uint32_t command) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 11: case 13: return true;
     case XTND_CMD_EXTENSION: return commands.extension != nullptr;
     case XTND_CMD_EXIF: return commands.exif != nullptr;
+    case XTND_CMD_CONCURRENT_READS: return commands.concurrentReads;
   }
   return false;
 }

@@ -63,6 +63,9 @@ struct FormatCommands {
   // `readWithOption` sends command 12 to `read`.
   bool (*supports)(uint32_t command) = nullptr;
   bool readWithOption = false;
+  // Command 15 (asked through command 2): information, file type and Exif keep no state
+  // outside the call, so a host may run them on several threads at once.
+  bool concurrentReads = false;
   // Commands 0, 1 and 6 when the plug-in keeps per-open state (null: 0 and 1 return 1, and
   // 6 does nothing).
   int32_t (*open)(XTNDRequest* request) = nullptr;

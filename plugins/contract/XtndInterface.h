@@ -57,6 +57,9 @@ enum XTNDCommand {
   XTND_CMD_READ_WITH_OPTION = 12,    /* (path, title, XTNDPicture*, uint32_t option, XTNDProgressProc) */
   XTND_CMD_WRITE_WITH_OPTION = 13,   /* (path, title, XTNDPicture*, uint32_t option, XTNDProgressProc) */
   XTND_CMD_EXIF = 14,                /* (path, ExifInfoRecord*) */
+  XTND_CMD_CONCURRENT_READS = 15,    /* never sent; answered through XTND_CMD_SUPPORTS: not 0
+                                        when commands 5, 9 and 14 may run on several threads
+                                        at once, beside any other command */
   XTND_CMD_READ_RETOUCH = 0x8000,    /* (path, title, retouch document picture record) */
   XTND_CMD_WRITE_RETOUCH = 0x8001    /* (path, title, retouch document picture record) */
 };

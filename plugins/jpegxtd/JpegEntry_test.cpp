@@ -37,7 +37,7 @@ TEST_F(JpegEntry, FormatRecordAndCommands) {
   EXPECT_EQ(XTND_FLAG_GREY | XTND_FLAG_FULL_COLOR | XTND_FLAG_EXIF | XTND_KIND_BITMAP, host.Info().flags);
   for (uint32_t command = 0; command < 20; ++command) {
     const bool expected = command <= 5 || command == 8 || command == 9 || command == 11 || command == 13 ||
-                          command == 14;
+                          command == 14 || command == 15;
     EXPECT_EQ(expected ? 1 : 0, host.Entry()(&Request(XTND_CMD_SUPPORTS), command)) << command;
   }
   char text[256] = "";

@@ -285,9 +285,12 @@ int32_t ExifCommand(XTNDRequest* request, const char* path, ExifInfoRecord* info
 
 namespace xtd {
 
+// Every command opens its own file and decodes into its own state: none keeps anything
+// between calls, so the reading ones may run on several threads at once.
 const FormatCommands kPluginCommands = {&Read,          &Write,     &InformationCommand,
                                         &FileTypeCommand, &OptionsDialog, &Extension,
-                                        &ExifCommand};
+                                        &ExifCommand,     nullptr,  false,
+                                        true};
 
 bool DescribeFormat(int32_t index, XTNDInfo& info) {
   if (index != 0) return false;

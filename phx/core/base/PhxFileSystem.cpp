@@ -206,3 +206,7 @@ bool GetFileDateTimeSize(const char* path, uint16_t& date, uint16_t& time, uint3
   size = fd.nFileSizeLow;
   return true;
 }
+
+bool IsPlainFileAttributes(uint32_t attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && IsPlainFile(attributes);
+}

@@ -8,6 +8,8 @@
 
 // A plain file (not hidden, system or folder) matches path; wildcards allowed.
 bool FileExists(const char* path);
+// The same rule for attributes already at hand (as an open file's).
+bool IsPlainFileAttributes(uint32_t attributes);
 // path names a folder that is not hidden or system.
 bool FolderExists(const char* path);
 // Drive roots by their drive type and mounted volume; folders; "\\server\share" listable.

@@ -1,5 +1,7 @@
 #include "phx/core/base/ifile.h"
 
+#include <windows.h>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <io.h>
@@ -32,20 +34,42 @@ char* AllocateStreamBuffer() {
   return new (std::nothrow) char[ifile::kBufferSize];
 }
 
-ifile::ifile(const char* path) {
+void ifile::Open(const char* path) {
   errno = 0;
   handle_ = path ? _open(path, _O_RDONLY | _O_BINARY) : -1;
   if (handle_ < 0) ThrowReadError(path ? errno : ENOENT);
-  size_ = _filelengthi64(handle_);
-  if (char* b = AllocateStreamBuffer()) {
+  // One call for the length, where the run-time library's length takes three seeks.
+  LARGE_INTEGER size;
+  const HANDLE os = reinterpret_cast<HANDLE>(_get_osfhandle(handle_));
+  size_ = os != INVALID_HANDLE_VALUE && GetFileSizeEx(os, &size) ? size.QuadPart : _filelengthi64(handle_);
+}
+
+ifile::ifile(const char* path) : ifile(path, nullptr, 0) {}
+
+ifile::ifile(const char* path, char* buffer, int32_t bufferSize) {
+  Open(path);
+  if (buffer && bufferSize >= kBufferSize) {
+    buffer_ = buffer;
+    bufferSize_ = bufferSize;
+  } else if (char* b = AllocateStreamBuffer()) {
     buffer_ = b;
     bufferSize_ = kBufferSize;
+    ownsBuffer_ = true;
   }
   readPos_ = buffer_;
 }
 
+uint32_t ifile::Attributes() const {
+  // The basic record only: the full one also asks for the volume, which costs far more.
+  FILE_BASIC_INFO info;
+  const HANDLE os = reinterpret_cast<HANDLE>(_get_osfhandle(handle_));
+  if (os == INVALID_HANDLE_VALUE || !GetFileInformationByHandleEx(os, FileBasicInfo, &info, sizeof info))
+    return INVALID_FILE_ATTRIBUTES;
+  return info.FileAttributes;
+}
+
 ifile::~ifile() {
-  if (buffer_ != reserve_) delete[] buffer_;
+  if (ownsBuffer_) delete[] buffer_;
   if (handle_ >= 0) _close(handle_);
 }
 

@@ -5,7 +5,10 @@
 // (including reading past the end and a length or count larger than the file can hold).
 //
 // The 1024-byte buffer makes the record code's many small reads cheap; when it cannot be
-// allocated the stream works through an 8-byte reserve inside the object.
+// allocated the stream works through an 8-byte reserve inside the object. A reader that
+// walks a large file block by block, skipping most of each block, lends the stream a
+// larger buffer of its own: a skip that lands inside the buffered bytes costs no system
+// call, and under the emulation layer the calls, not the bytes, are what a walk pays for.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +20,9 @@ class ifile {
   static constexpr int kReserveSize = 8;
 
   explicit ifile(const char* path);
+  // Reads through the caller's buffer of bufferSize bytes, which must outlive the stream
+  // and is not freed by it; without one (null, or under 1024 bytes) as above.
+  ifile(const char* path, char* buffer, int32_t bufferSize);
   ~ifile();
   ifile(const ifile&) = delete;
   ifile& operator=(const ifile&) = delete;
@@ -38,8 +44,12 @@ class ifile {
   int64_t Remaining();
 
   bool UsesReserve() const { return buffer_ == reserve_; }
+  // The open file's attributes (the system's FILE_ATTRIBUTE_ bits), or all bits set when
+  // they cannot be had; asks the handle, not the path.
+  uint32_t Attributes() const;
 
  private:
+  void Open(const char* path);
   void Refill();
 
   int32_t handle_ = -1;
@@ -52,6 +62,7 @@ class ifile {
   // the rest of the file costs no system call.
   int64_t size_ = -1;
   int64_t filePos_ = 0;
+  bool ownsBuffer_ = false;
 };
 
 // Makes the streams' buffer allocation fail (so they use their reserve), for tests.

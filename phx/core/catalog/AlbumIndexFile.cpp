@@ -8,12 +8,16 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "phx/core/base/BackupFile.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogStreams.h"
 #include "phx/core/catalog/CatalogStrings.h"
+#include "phx/core/catalog/EntryWorkers.h"
 #include "phx/core/base/FindFile.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
@@ -29,6 +33,18 @@
 
 namespace {
 constexpr size_t kIndexHeadSize = 128 + 4;
+
+// Reading an index file skips every thumbnail block. With a buffer that holds several
+// entry blocks the skips stay inside it, so that reading every album of a catalog costs
+// about what reading its files does, not a seek and a read per entry. The buffer is kept
+// for the thread: a block this large taken from and given back to the heap per file
+// costs more than the reads it saves.
+constexpr int32_t kIndexReadBufferSize = 64 * 1024;
+
+char* IndexReadBuffer() {
+  thread_local std::unique_ptr<char[]> buffer(new (std::nothrow) char[kIndexReadBufferSize]);
+  return buffer.get();
+}
 
 bool EntryExists(const std::string& path) {
   const DWORD a = GetFileAttributesA(path.c_str());
@@ -51,12 +67,26 @@ bool PhxCategory::IsIndexFile(const char* path) const {
 void PhxCategory::LoadItems() {
   DeleteAllItems();
   const std::string path = GetItemFilePath();
-  if (!FileExists(path.c_str())) {
+  // The file is opened first and its path looked up again only when that fails: reading
+  // a whole catalog then pays one look-up of each path, not two. An album whose index file
+  // is missing, or is no plain file (hidden, system, a folder), is read as empty and
+  // nothing is reported; a plain file that cannot be opened is reported.
+  std::optional<ifile> file;
+  try {
+    file.emplace(path.c_str(), IndexReadBuffer(), kIndexReadBufferSize);
+  } catch (...) {
+  }
+  if (file ? !IsPlainFileAttributes(file->Attributes()) : !FileExists(path.c_str())) {
     changed_ = false;
     return;
   }
   damagedIndex_.clear();
-  if (!RunReportingFailure([&] { ReadIndexFile(path); })) damagedIndex_ = path;
+  if (!RunReportingFailure([&] {
+        if (!file) file.emplace(path.c_str(), IndexReadBuffer(), kIndexReadBufferSize);
+        ReadIndexFile(*file);
+      }))
+    damagedIndex_ = path;
+  file.reset();
   // What could be read is shown; the file itself stays until the album really changes.
   changed_ = false;
   const int32_t drive = location_.DriveType();
@@ -65,8 +95,7 @@ void PhxCategory::LoadItems() {
   }
 }
 
-void PhxCategory::ReadIndexFile(const std::string& path) {
-  ifile file(path.c_str());
+void PhxCategory::ReadIndexFile(ifile& file) {
   const int64_t length = FileLength(file);
   common_file_head head;
   file.Read(&head, sizeof head);
@@ -193,13 +222,16 @@ void PhxCategory::AddFolderFiles(AlbumErrorList* errors, ProgressCallback progre
   }
   const int total = static_cast<int>(found.size());
   if (progress) progress(progressContext, 0, total);
+  // The pictures are read and their thumbnails made on worker threads; the entries join
+  // the album here, in the folder's order, with their failures and progress in that order.
+  EntryWorkers workers(*this, found);
   int done = 0;
-  for (const FoundFile& file : found) {
+  for (size_t i = 0; i < found.size(); ++i) {
     try {
-      new PhxItemInfo(this, file, nullptr, 0);
+      workers.Take(i).release()->AttachToAlbum();
       changed_ = true;
     } catch (const std::exception& e) {
-      if (errors) errors->AddException(file.name, e);
+      if (errors) errors->AddException(found[i].name, e);
     }
     if (progress) progress(progressContext, ++done, total);
   }

@@ -10,11 +10,13 @@
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogStreams.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/EntryWorkers.h"
 #include "phx/core/base/DriveQueriesFake.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
 
 using catalogtest::Bytes;
@@ -460,4 +462,73 @@ TEST_F(IndexFileTest, IndexFileReadPartWayIsKeptAsideBeforeItIsWrittenOver) {
   album->LoadItems();
   EXPECT_EQ(LastCatalogReportId(), 0u);
   EXPECT_EQ(album->Items().Count(), 2);
+}
+
+// Thumbnails made on worker threads: the same catalog and index file, byte for byte, as
+// one thread makes, with the entries, their rotations from Exif and the failures in the
+// folder's order. The folder mixes photos read concurrently (JPEG, some turned by their
+// Exif), pictures whose converter is not (bitmaps) and a damaged photo.
+TEST_F(IndexFileTest, ThumbnailsMadeOnWorkersGiveTheSameFilesAsOneThread) {
+  const std::string folder = place.Folder("photos");
+  const std::vector<unsigned char> camera = suitetest::ReadAll(suitetest::SourcePath("phx\\imaging\\testdata\\camera6.jpg"));
+  ASSERT_FALSE(camera.empty());
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = folder + "\\" + (i < 10 ? "0" : "") + std::to_string(i);
+    if (i % 5 == 1) {
+      suitetest::WriteAll(name + "カメラ.jpg", camera.data(), camera.size());
+    } else if (i % 7 == 3) {
+      catalogtest::WriteBmp24(name + ".bmp", 150, 90, [i](int x, int y) { return (x * 3 + i) << 8 | (y + i); });
+    } else if (i == 13) {
+      suitetest::WriteAll(name + "壊.jpg", "\xFF\xD8\xFF\xE0 broken", 13);
+    } else {
+      ImageRecord picture;
+      catalogtest::MakePicture24(picture, 300 + 7 * i, 200 + 3 * i,
+                                 [i](int x, int y) { return static_cast<uint32_t>((x * i) & 255) << 16 | (y & 255) << 8 | ((x + y) & 255); });
+      WriteImageFile(*formats, (name + ".jpg").c_str(), nullptr, picture, 0, nullptr, nullptr);
+      FreeImage(picture);
+    }
+  }
+  struct Made {
+    std::vector<unsigned char> catalog, index;
+    std::vector<std::string> failures;
+    int entries = 0;
+  };
+  auto registerWith = [&](int threads) {
+    catalogtest::CatalogPlace own;
+    SetEntryWorkerLimit(threads);
+    Made made;
+    {
+      PhxData catalog(own.Folders(), formats.get());
+      AlbumErrorList errors;
+      PhxCategory* album = catalog.NewFolderAlbum("photos", folder.c_str(), &errors);
+      made.entries = album->Items().Count();
+      made.failures = errors.Lines();
+      album->SaveItems();
+      EXPECT_TRUE(catalog.SaveCatalog());
+      made.index = Bytes(album->GetItemFilePath());
+      made.catalog = Bytes(own.Folders().catalogPath);
+      // An index file kept in the photo folder would be taken over by the next run.
+      DeleteFileA(album->GetItemFilePath().c_str());
+    }
+    SetEntryWorkerLimit(0);
+    return made;
+  };
+  const Made one = registerWith(1);
+  ASSERT_GT(one.index.size(), 128u);
+  ASSERT_GT(one.catalog.size(), 128u);
+  EXPECT_EQ(one.entries, 23);
+  EXPECT_EQ(one.failures.size(), 1u);
+  for (int threads : {4, 8}) {
+    const Made many = registerWith(threads);
+    EXPECT_EQ(many.entries, one.entries) << threads;
+    EXPECT_EQ(many.failures, one.failures) << threads;
+    // Every byte after the 128-byte file heads, which carry the moment of writing.
+    auto body = [](const std::vector<unsigned char>& b) { return std::vector<unsigned char>(b.begin() + 128, b.end()); };
+    ASSERT_EQ(many.index.size(), one.index.size()) << threads;
+    ASSERT_EQ(many.catalog.size(), one.catalog.size()) << threads;
+    size_t at = 128;
+    while (at < one.index.size() && many.index[at] == one.index[at]) ++at;
+    EXPECT_TRUE(body(many.index) == body(one.index)) << threads << " threads: the index files differ at byte " << at;
+    EXPECT_TRUE(body(many.catalog) == body(one.catalog)) << threads << " threads: the catalog files differ";
+  }
 }

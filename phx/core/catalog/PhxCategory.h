@@ -172,7 +172,7 @@ class PhxCategory : public obj_list_item, public hash_entry {
   void EnsureAllThumbnails();
 
   // The throwing cores of LoadItems and SaveItems.
-  void ReadIndexFile(const std::string& path);
+  void ReadIndexFile(ifile& file);
   void WriteIndexFile(const std::string& path);
 
   void WriteRecord(ofile& file) const;

@@ -20,6 +20,16 @@ namespace {
 
 
 
+// The bytes that pad each row to four are stored with the thumbnail. A thumbnail made here
+// from a photo has them cleared, so that the index file holds nothing of what the memory
+// held before and the same photos always give the same file.
+void ClearRowPadding(ImageRecord& t) {
+  const size_t used = (static_cast<size_t>(t.width) * t.bits + 7) / 8;
+  if (!t.pixels || t.width <= 0 || t.rowBytes <= 0 || used >= static_cast<size_t>(t.rowBytes)) return;
+  for (int32_t y = 0; y < t.height; ++y)
+    std::memset(t.pixels + static_cast<size_t>(y) * t.rowBytes + used, 0, t.rowBytes - used);
+}
+
 template <class T>
 void Swap(T& a, T& b) {
   T t = a;
@@ -214,34 +224,54 @@ void PhxItemInfo::ReadPictureInformation(const std::string& path, bool rotateFro
   memo_ = title;
 }
 
+void PhxItemInfo::TakeFoundFile(const FoundFile& found, const ImageRecord* thumbnail, uint32_t rotation) {
+  CopyRecordName(record_.name, found.name.c_str());
+  record_.fileSize = found.size;
+  record_.date = found.date;
+  record_.time = found.time;
+  const std::string path = JoinWithBackslash(album_->PathText().c_str(), found.name.c_str());
+  ReadPictureInformation(path, thumbnail == nullptr, rotation);
+  rotation &= kItemRotationMask;
+  if (rotation) {
+    record_.flags = (record_.flags & ~kItemRotationMask) | rotation;
+    if (rotation == kRotateClockwise || rotation == kRotateCounterClockwise) {
+      Swap(record_.width, record_.height);
+      Swap(record_.xResolution, record_.yResolution);
+    }
+  }
+  if (thumbnail) {
+    CopyImage(*thumbnail_, *thumbnail);
+  } else {
+    MakeThumbnail(path.c_str(), *thumbnail_, *album_);
+    TurnNewThumbnail(rotation);
+    ClearRowPadding(*thumbnail_);
+  }
+  FillHeader();
+}
+
 PhxItemInfo::PhxItemInfo(PhxCategory* album, const FoundFile& found, const ImageRecord* thumbnail,
                          uint32_t rotation)
     : obj_list_item(nullptr) {
   Init(album);
   Build([&] {
-    CopyRecordName(record_.name, found.name.c_str());
-    record_.fileSize = found.size;
-    record_.date = found.date;
-    record_.time = found.time;
-    const std::string path = JoinWithBackslash(album->PathText().c_str(), found.name.c_str());
-    ReadPictureInformation(path, thumbnail == nullptr, rotation);
-    rotation &= kItemRotationMask;
-    if (rotation) {
-      record_.flags = (record_.flags & ~kItemRotationMask) | rotation;
-      if (rotation == kRotateClockwise || rotation == kRotateCounterClockwise) {
-        Swap(record_.width, record_.height);
-        Swap(record_.xResolution, record_.yResolution);
-      }
-    }
-    if (thumbnail) {
-      CopyImage(*thumbnail_, *thumbnail);
-    } else {
-      MakeThumbnail(path.c_str(), *thumbnail_, *album);
-      TurnNewThumbnail(rotation);
-    }
+    TakeFoundFile(found, thumbnail, rotation);
     PumpMessagesUnlessSetup(*album->Catalog());
-    FillHeader();
   });
+}
+
+PhxItemInfo::PhxItemInfo(PhxCategory* album, const FoundFile& found, Detached) : obj_list_item(nullptr) {
+  Init(album);
+  try {
+    TakeFoundFile(found, nullptr, 0);
+  } catch (...) {
+    FreeThumbnail();
+    throw;
+  }
+}
+
+void PhxItemInfo::AttachToAlbum() {
+  PumpMessagesUnlessSetup(*album_->Catalog());
+  album_->Items().Append(this);
 }
 
 PhxItemInfo::PhxItemInfo(PhxCategory* album, const char* path) : obj_list_item(nullptr) {

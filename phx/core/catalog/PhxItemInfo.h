@@ -45,6 +45,12 @@ class PhxItemInfo : public obj_list_item {
   PhxItemInfo(PhxCategory* album, ifile& file, int64_t fileLength, int64_t offset);
   // A picture file found in the album's folder, or registered with a ready thumbnail.
   PhxItemInfo(PhxCategory* album, const FoundFile& found, const ImageRecord* thumbnail, uint32_t rotation);
+  // The same made apart from the album, on any thread: picture information, Exif text and
+  // thumbnail, read only from the file and the album's settings. AttachToAlbum then lets
+  // the windows breathe and appends it, on the window thread.
+  struct Detached {};
+  PhxItemInfo(PhxCategory* album, const FoundFile& found, Detached);
+  void AttachToAlbum();
   // A picture file registered by its full path (reference albums).
   PhxItemInfo(PhxCategory* album, const char* path);
   // A copy of another album's entry.
@@ -148,6 +154,7 @@ class PhxItemInfo : public obj_list_item {
   // Size, resolution and colours from a converter's picture description.
   static void TakePictureInfo(ItemRecord& record, const XTNDPicture& info);
   void FillHeader();
+  void TakeFoundFile(const FoundFile& found, const ImageRecord* thumbnail, uint32_t rotation);
   void FreeThumbnail();
   void MarkChanged();
   void ReadThumbnail();
