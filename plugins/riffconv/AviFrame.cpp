@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "RiffWalk.h"
 #include "common/DrawDibHandle.h"
 
 namespace riff {
@@ -23,6 +24,9 @@ class AviStream {
 
   HRESULT Open(const char* path) {
     if (!path) return AVIERR_FILEOPEN;
+    // AVIFile reads only a file whose structure holds together; any other is a file it
+    // cannot read.
+    if (!WalkAviFile(path).sound) return AVIERR_FILEREAD;
     const HRESULT result = AVIStreamOpenFromFileA(&stream_, path, streamtypeVIDEO, 0, OF_SHARE_DENY_READ, nullptr);
     if (FAILED(result)) {
       stream_ = nullptr;
