@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,6 +138,49 @@ TEST(PhxJourney, ARegisteredFolderOpensInItsAlbumWindowAndTheTreeChoosesAlbums) 
   HWND frame = phxdrive::WaitForFrame(again);
   ASSERT_NE(nullptr, frame);
   EXPECT_TRUE(ShowsAlbum(frame, "旅行", "road-restarted")) << "the album active at exit is shown again";
+  EXPECT_EQ(0u, again.Close(frame));
+}
+
+// A movie whose index names a stream the file does not have: without the movie plug-in's
+// structure check, Video for Windows takes it for a stream of its own and ends the program.
+void WriteDamagedMovie(const std::string& path) {
+  const std::string source = suitetest::SourcePath("plugins\\common\\testing\\movies\\raw24.avi");
+  std::vector<unsigned char> bytes = suitetest::ReadAll(source);
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t index = text.rfind("idx1");
+  ASSERT_NE(std::string::npos, index) << source;
+  std::memcpy(&bytes[index + 8], "01dc", 4);
+  ASSERT_TRUE(suitetest::WriteAll(path, bytes.data(), bytes.size()));
+}
+
+// A folder holding a damaged movie beside photos registers: the photos are shown, the movie
+// is listed with its message, and the next start finds the album as it was left.
+TEST(PhxJourney, ADamagedMovieBesidePhotosIsListedAndThePhotosRegister) {
+  driver::ProgramFolder program("movie");
+  const std::string photos = MakePhotoFolder(program, "動画");
+  WriteDamagedMovie(photos + "\\g_壊れた動画.avi");
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    HWND errors = phx.WaitForWindow("#32770", "以下のファイルが登録できませんでした。");
+    ASSERT_NE(nullptr, errors) << driver::Shot::OfScreen().Save("movie-no-error-list");
+    HWND list = driver::FindChild(errors, "SysListView32", 101);
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(std::vector<std::string>{"g_壊れた動画.avi"}, driver::ListViewItems(list));
+    // The plug-in's refusal, code 1, in the program's words.
+    EXPECT_EQ(std::vector<std::string>{"データを正しく読み込めませんでした。"}, driver::ListViewItems(list, 1));
+    driver::Shot::OfWindow(errors).Save("movie-error-list");
+    driver::ClickButton(errors, 1);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(errors); }, 5000));
+    EXPECT_TRUE(ShowsAlbum(frame, "動画", "movie-registered"));
+    EXPECT_TRUE(phx.Running());
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  driver::Program again(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(again);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_TRUE(ShowsAlbum(frame, "動画", "movie-restarted")) << "the catalog keeps the album";
   EXPECT_EQ(0u, again.Close(frame));
 }
 
