@@ -114,13 +114,14 @@ struct Stream {
   std::vector<Chunk> indexes;  // indx chunks
   // Frame chunks ('db', 'dc') as the file's index and its movie list give them.
   struct Frames {
-    uint64_t count = 0, largest = 0, shortest = UINT64_MAX;
+    uint64_t count = 0, largest = 0, shortest = UINT64_MAX, smallest = UINT64_MAX;
     uint32_t paletteChanges = 0;
     void Add(uint16_t kind, uint32_t bytes) {
       if (kind == TwoCc("pc")) ++paletteChanges;
       if (kind != TwoCc("db") && kind != TwoCc("dc")) return;
       ++count;
       largest = std::max<uint64_t>(largest, bytes);
+      smallest = std::min<uint64_t>(smallest, bytes);
       if (bytes) shortest = std::min<uint64_t>(shortest, bytes);
     }
   } inIndex, inMovie;
@@ -411,6 +412,12 @@ bool Walker::VideoFormat(Stream& s) {
   const uint32_t width = U32(main_ + 32), height = U32(main_ + 36);
   const uint64_t rows = h.biHeight < 0 ? -(int64_t)h.biHeight : h.biHeight;
   if (width && height && ((uint32_t)h.biWidth > width || rows > height)) return Refuse("video frame larger than the movie");
+  // Frames of a fixed sample size are read a sample at a time across chunks, up to the
+  // stream's length: each chunk must be one whole sample, or the reading runs past the last.
+  if (const uint32_t sample = s.SampleSize()) {
+    for (const Stream::Frames* f : {&s.inIndex, &s.inMovie})
+      if (f->count && (f->smallest != sample || f->largest != sample)) return Refuse("video chunk not one sample");
+  }
   const bool packed = h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
   uint64_t table = 0;
   const uint32_t bits = h.biBitCount;

@@ -203,6 +203,8 @@ const std::vector<Damage>& DamagedMovies() {
       // A frame stored as it is drawn is handed on in a buffer as large as the largest chunk.
       {"a frame chunk shorter than a frame",
        [](Movie& m) { m.Resize("RIFF/movi/00db#1", 16); Put32(m.bytes, m.Entry(1) + 12, 16); }},
+      // Fixed-size samples are read across chunks up to the stream's length.
+      {"a video sample size that is not one chunk", [](Movie& m) { m.Set("RIFF/hdrl/strl/strh", 44, 39936); }},
       // The table of palette changes is one entry short every 16 changes.
       {"sixteen palette changes", [](Movie& m) {
          Bytes entries;
@@ -293,6 +295,7 @@ TEST_F(RiffWalk, WhatTheFormatAllowsStillReads) {
       {"a stream name", [](Movie& m) { m.Append("RIFF/hdrl/strl", Chunk("strn", Bytes{'n', 'a', 'm', 'e', 0})); }},
       {"padding at the end of the movie list", [](Movie& m) { m.Append("RIFF/movi", Chunk("JUNK", Bytes(40))); }},
       {"OpenDML indexes", AddOpenDmlIndexes},
+      {"a fixed sample size of one frame", [](Movie& m) { m.Set("RIFF/hdrl/strl/strh", 44, 128); }},
       {"a few bytes after the form", [](Movie& m) { m.bytes.insert(m.bytes.end(), 5, 0); }},
       {"a colour count beyond the depth, with a whole table", [](Movie& m) { m.Set("RIFF/hdrl/strl/strf", 32, 1000); }},
   };
