@@ -3,7 +3,9 @@
 #include <vfw.h>
 
 #include <cstring>
+#include <vector>
 
+#include "CinepakCheck.h"
 #include "RiffWalk.h"
 #include "common/DrawDibHandle.h"
 
@@ -56,6 +58,34 @@ class FrameGetter {
  private:
   PGETFRAME getter_;
 };
+
+// The frames the frame getter decompresses to give the one at `start`, from the key frame
+// before it, when a decompressor that trusts its input will get them: each is read here
+// first and checked.
+bool CompressedFramesAreSound(PAVISTREAM stream, LONG start) {
+  BITMAPINFOHEADER format = {};
+  LONG size = sizeof format;
+  // The header is the start of the format: a longer format is "too large" for it.
+  const HRESULT result = AVIStreamReadFormat(stream, start, &format, &size);
+  if (FAILED(result) && result != AVIERR_BUFFERTOOSMALL) return false;
+  if (format.biCompression != mmioFOURCC('c', 'v', 'i', 'd')) return true;
+  if (format.biWidth <= 0 || format.biHeight <= 0) return false;
+  const LONG key = AVIStreamFindSample(stream, start, FIND_KEY | FIND_PREV);
+  if (key < 0) return true;  // nothing to decompress: the getter finds no frame either
+  std::vector<uint8_t> data;
+  for (LONG frame = key; frame <= start; ++frame) {
+    LONG bytes = 0;
+    if (FAILED(AVIStreamRead(stream, frame, 1, nullptr, 0, &bytes, nullptr)) || bytes < 0) return false;
+    data.assign((size_t)bytes, 0);
+    LONG read = 0;
+    if (bytes && (FAILED(AVIStreamRead(stream, frame, 1, data.data(), bytes, &read, nullptr)) || read != bytes))
+      return false;
+    // An empty chunk is a frame the getter skips.
+    if (bytes && !CinepakFrameIsSound(data.data(), data.size(), (uint32_t)format.biWidth, (uint32_t)format.biHeight))
+      return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -112,6 +142,10 @@ bool ReadAviFrame(const char* path, bool preview, HINSTANCE module, XTNDPicture*
   const HRESULT result = avi.Open(path);
   if (FAILED(result)) {
     error = ErrorFromOpen(result);
+    return false;
+  }
+  if (!CompressedFramesAreSound(avi.Get(), avi.Start())) {
+    error = xtd::kErrRead;
     return false;
   }
   FrameGetter getter(avi.Get());

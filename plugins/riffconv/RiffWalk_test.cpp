@@ -368,4 +368,34 @@ TEST_F(RiffWalk, MoviesWrittenByFfmpegRead) {
   EXPECT_GE(movies, 8);
 }
 
+// Cinepak frames as the platform's decompressor would meet them: one fault each in the
+// first frame of the Cinepak fixture.
+TEST_F(RiffWalk, DamagedCinepakFramesAreRefused) {
+  ASSERT_TRUE(host.Loaded());
+  const std::vector<unsigned char> fixture = suitetest::ReadAll(xtdtest::MovieFixture("cinepak.avi"));
+  // The frame: a 10-byte header, then strips of a 12-byte header and chunks.
+  auto firstFrame = [](Movie& m) { return m.At("RIFF/movi/00dc#0") + 8; };
+  auto word = [](Movie& m, size_t at, uint16_t v) { m.bytes[at] = (uint8_t)(v >> 8), m.bytes[at + 1] = (uint8_t)v; };
+  const Damage cases[] = {
+      // The decompressor fills as many codebook entries as the chunk's size allows.
+      {"a codebook chunk larger than a codebook",
+       [&](Movie& m) { word(m, firstFrame(m) + 10 + 12 + 2, 4 + 261 * 6); }},
+      {"strips taller than the picture", [&](Movie& m) { word(m, firstFrame(m) + 10 + 8, 4096); }},
+      {"more strips than the decompressor holds", [&](Movie& m) { word(m, firstFrame(m) + 8, 40); }},
+      {"a strip past the frame", [&](Movie& m) { word(m, firstFrame(m) + 10 + 2, 0xFFF0); }},
+  };
+  {
+    HostPicture picture;
+    EXPECT_EQ(1, Read(Write("cinepak.avi", Bytes(fixture.begin(), fixture.end())), picture));
+  }
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.what);
+    Movie m{Bytes(fixture.begin(), fixture.end())};
+    c.make(m);
+    HostPicture picture;
+    EXPECT_EQ(0, Read(Write("cinepak.avi", m.bytes), picture));
+    EXPECT_EQ(1, request.error);
+  }
+}
+
 }  // namespace
