@@ -1,8 +1,10 @@
 #include "AviFrame.h"
 
+#include <shlwapi.h>
 #include <vfw.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "CinepakCheck.h"
@@ -12,6 +14,21 @@
 namespace riff {
 
 namespace {
+
+// AVIFile names each stream "<file name> <type> #<n>" in a 64-character field without
+// looking at the name's length: a longer file name runs over the stream's other fields.
+// Names up to this many bytes leave room for the longest type and number.
+constexpr size_t kStreamNameRoom = 32;
+
+// The path AVIFile is given: the file's own, or for a long file name its short name.
+// Empty when the file has no name short enough.
+std::string NameForAviFile(const char* path) {
+  if (std::strlen(PathFindFileNameA(path)) <= kStreamNameRoom) return path;
+  char shortPath[MAX_PATH];
+  const DWORD n = GetShortPathNameA(path, shortPath, sizeof shortPath);
+  if (n == 0 || n >= sizeof shortPath || std::strlen(PathFindFileNameA(shortPath)) > kStreamNameRoom) return "";
+  return shortPath;
+}
 
 // One AVIFile session and the file's first video stream, both ended on every path.
 class AviStream {
@@ -29,7 +46,10 @@ class AviStream {
     // AVIFile reads only a file whose structure holds together; any other is a file it
     // cannot read.
     if (!WalkAviFile(path).sound) return AVIERR_FILEREAD;
-    const HRESULT result = AVIStreamOpenFromFileA(&stream_, path, streamtypeVIDEO, 0, OF_SHARE_DENY_READ, nullptr);
+    const std::string name = NameForAviFile(path);
+    if (name.empty()) return AVIERR_FILEREAD;
+    const HRESULT result =
+        AVIStreamOpenFromFileA(&stream_, name.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_READ, nullptr);
     if (FAILED(result)) {
       stream_ = nullptr;
       return result;
@@ -145,6 +165,7 @@ bool ReadAviFrame(const char* path, bool preview, HINSTANCE module, XTNDPicture*
     return false;
   }
   if (!CompressedFramesAreSound(avi.Get(), avi.Start())) {
+    OutputDebugStringA("Riffconv: a frame the decompressor cannot be given\n");
     error = xtd::kErrRead;
     return false;
   }

@@ -305,26 +305,32 @@ TEST_F(RiffWalk, WhatTheFormatAllowsStillReads) {
   }
 }
 
-// Every refusal, a failure after the stream opened and one after the frame was drawn leave
-// no handle, GDI object or window behind, and no file held open.
+// Every refusal, a failure after the stream opened, one of a Cinepak frame and one after a
+// decompressor drew the frame leave no handle, GDI object or window behind, and no file
+// held open (AVIFile keeps a file open while a stream or a frame getter of it lives).
 TEST_F(RiffWalk, RefusalsLeaveNothingOpen) {
   ASSERT_TRUE(host.Loaded());
   std::vector<std::string> paths;
   for (size_t i = 0; i < DamagedMovies().size(); ++i)
     paths.push_back(Make(DamagedMovies()[i].make, "damaged" + std::to_string(i) + ".avi"));
-  const std::string good = Make([](Movie&) {}, "good.avi");
+  const std::vector<unsigned char> fixture = suitetest::ReadAll(xtdtest::MovieFixture("cinepak.avi"));
+  Movie cinepak{Bytes(fixture.begin(), fixture.end())};
+  const std::string decompressed = Write("cinepak.avi", cinepak.bytes);
+  cinepak.bytes[cinepak.At("RIFF/movi/00dc#0") + 8 + 8] = 0x40;  // 64 strips and more
+  paths.push_back(Write("cinepak-damaged.avi", cinepak.bytes));
   auto round = [&] {
     for (const std::string& p : paths) {
       XTNDPicture info = {};
       Information(p, &info, nullptr);
       HostPicture picture;
       Read(p, picture);
+      EXPECT_EQ(1, request.error) << p;
     }
     HostPicture picture;
     Read(xtdtest::MovieFixture("mpeg4.avi"), picture);  // no decompressor: the getter fails
     HostPicture failing;
     failing.failAllocation = true;
-    Read(good, failing);  // fails after decompressing and drawing
+    Read(decompressed, failing);  // fails after the Cinepak decompressor drew the frame
     EXPECT_EQ(4, request.error);
   };
   round();  // libraries and their caches settle
@@ -337,8 +343,8 @@ TEST_F(RiffWalk, RefusalsLeaveNothingOpen) {
   EXPECT_EQ(handles, afterHandles);
   EXPECT_EQ(gdi, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
   EXPECT_EQ(user, GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
+  paths.push_back(decompressed);
   for (const std::string& p : paths) EXPECT_TRUE(DeleteFileA(p.c_str())) << p;
-  EXPECT_TRUE(DeleteFileA(good.c_str()));
 }
 
 // AVI files ffmpeg writes with its usual options (written when the build is set up, by
@@ -395,6 +401,20 @@ TEST_F(RiffWalk, DamagedCinepakFramesAreRefused) {
     HostPicture picture;
     EXPECT_EQ(0, Read(Write("cinepak.avi", m.bytes), picture));
     EXPECT_EQ(1, request.error);
+  }
+}
+
+// A file name longer than the stream name AVIFile makes from it: a sound movie, read.
+TEST_F(RiffWalk, MoviesWithLongNamesRead) {
+  ASSERT_TRUE(host.Loaded());
+  std::string japanese;
+  for (int i = 0; i < 20; ++i) japanese += "動画表";  // 120 bytes, within the file system's 255
+  for (const std::string& name : {std::string(150, 'a') + ".avi", japanese + ".avi"}) {
+    SCOPED_TRACE(name);
+    ExpectRead(Make([](Movie&) {}, name));
+    XTNDPicture info = {};
+    EXPECT_EQ(1, Information(temp.File(name), &info, nullptr));
+    EXPECT_EQ(16u, info.width);
   }
 }
 
