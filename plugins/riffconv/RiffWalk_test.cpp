@@ -347,6 +347,21 @@ TEST_F(RiffWalk, RefusalsLeaveNothingOpen) {
   for (const std::string& p : paths) EXPECT_TRUE(DeleteFileA(p.c_str())) << p;
 }
 
+// Every AVI fixture of the movie plug-ins passes the walk: its video stream opens and its
+// format is described, whether or not a decompressor for its frames is installed.
+TEST_F(RiffWalk, EveryMovieFixtureOpens) {
+  ASSERT_TRUE(host.Loaded());
+  for (const char* name : {"raw24.avi", "raw32.avi", "raw16.avi", "pal8.avi", "cinepak.avi", "msvideo1.avi",
+                           "mjpeg.avi", "mpeg4.avi"}) {
+    SCOPED_TRACE(name);
+    XTNDPicture info = {};
+    EXPECT_EQ(1, Information(xtdtest::MovieFixture(name), &info, nullptr));
+    EXPECT_EQ(0, request.error);
+    EXPECT_EQ(64u, info.width);
+    EXPECT_EQ(48u, info.height);
+  }
+}
+
 // AVI files ffmpeg writes with its usual options (written when the build is set up, by
 // write-ffmpeg-movies.sh, only where ffmpeg is installed): every one passes the walk and
 // opens; those whose frames the platform can decompress give their first frame.
