@@ -102,6 +102,18 @@ bool StartsWith(const std::string& text, const std::string& head) { return text.
                                        << driver::Shot::OfScreen().Save(shotName + "-failed");
 }
 
+// The next start of the program shows the album, and the program ends normally.
+::testing::AssertionResult ShowsAlbumAtNextStart(const driver::ProgramFolder& program, const std::string& album,
+                                                 const std::string& shotName) {
+  driver::Program again(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(again);
+  if (!frame) return ::testing::AssertionFailure() << "no main window at the next start";
+  ::testing::AssertionResult shown = ShowsAlbum(frame, album, shotName);
+  const DWORD code = again.Close(frame);
+  if (shown && code != 0) return ::testing::AssertionFailure() << "the program ended with " << code;
+  return shown;
+}
+
 // The main road: a folder registered opens in its album window; choosing an album in the
 // tree, by mouse or keys, brings up its window; the next start shows the album that was
 // active at exit.
@@ -134,11 +146,7 @@ TEST(PhxJourney, ARegisteredFolderOpensInItsAlbumWindowAndTheTreeChoosesAlbums) 
     EXPECT_EQ("旅行", driver::TreeViewSelection(folders));
     EXPECT_EQ(0u, phx.Close(frame));
   }
-  driver::Program again(program, "PHX.EXE", "/nologo");
-  HWND frame = phxdrive::WaitForFrame(again);
-  ASSERT_NE(nullptr, frame);
-  EXPECT_TRUE(ShowsAlbum(frame, "旅行", "road-restarted")) << "the album active at exit is shown again";
-  EXPECT_EQ(0u, again.Close(frame));
+  EXPECT_TRUE(ShowsAlbumAtNextStart(program, "旅行", "road-restarted")) << "the album active at exit is shown again";
 }
 
 // A movie whose index names a stream the file does not have: without the movie plug-in's
@@ -161,8 +169,7 @@ TEST(PhxJourney, ADamagedMovieBesidePhotosIsListedAndThePhotosRegister) {
   WriteDamagedMovie(photos + "\\g_壊れた動画.avi");
   {
     driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
-    HWND frame = phxdrive::WaitForFrame(phx);
-    ASSERT_NE(nullptr, frame);
+    // The registration's list of failures comes before anything else can be used.
     HWND errors = phx.WaitForWindow("#32770", "以下のファイルが登録できませんでした。");
     ASSERT_NE(nullptr, errors) << driver::Shot::OfScreen().Save("movie-no-error-list");
     HWND list = driver::FindChild(errors, "SysListView32", 101);
@@ -173,15 +180,13 @@ TEST(PhxJourney, ADamagedMovieBesidePhotosIsListedAndThePhotosRegister) {
     driver::Shot::OfWindow(errors).Save("movie-error-list");
     driver::ClickButton(errors, 1);
     EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(errors); }, 5000));
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
     EXPECT_TRUE(ShowsAlbum(frame, "動画", "movie-registered"));
     EXPECT_TRUE(phx.Running());
     EXPECT_EQ(0u, phx.Close(frame));
   }
-  driver::Program again(program, "PHX.EXE", "/nologo");
-  HWND frame = phxdrive::WaitForFrame(again);
-  ASSERT_NE(nullptr, frame);
-  EXPECT_TRUE(ShowsAlbum(frame, "動画", "movie-restarted")) << "the catalog keeps the album";
-  EXPECT_EQ(0u, again.Close(frame));
+  EXPECT_TRUE(ShowsAlbumAtNextStart(program, "動画", "movie-restarted")) << "the catalog keeps the album";
 }
 
 // The pane of the album window in front: the album area holds the album window, which
