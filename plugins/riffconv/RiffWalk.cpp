@@ -115,9 +115,11 @@ struct Stream {
   // Frame chunks ('db', 'dc') as the file's index and its movie list give them.
   struct Frames {
     uint64_t count = 0, largest = 0, shortest = UINT64_MAX, smallest = UINT64_MAX;
+    uint64_t chunks = 0;  // every chunk of the stream but palette changes
     uint32_t paletteChanges = 0;
     void Add(uint16_t kind, uint32_t bytes) {
       if (kind == TwoCc("pc")) ++paletteChanges;
+      else ++chunks;
       if (kind != TwoCc("db") && kind != TwoCc("dc")) return;
       ++count;
       largest = std::max<uint64_t>(largest, bytes);
@@ -126,6 +128,7 @@ struct Stream {
     }
   } inIndex, inMovie;
   uint32_t Type() const { return U32(header); }
+  uint32_t Length() const { return U32(header + 32); }
   uint32_t SampleSize() const { return U32(header + 44); }
 };
 
@@ -248,6 +251,11 @@ bool Walker::Walk() {
     const bool walked = !(U32(main_ + 12) & kHasIndex);
     const uint32_t changes = s.inIndex.paletteChanges + (walked ? s.inMovie.paletteChanges : 0);
     if (changes >= kPaletteChangeLimit) return Refuse("too many palette changes");
+    // The reader sizes its table of a stream's chunks by the length the stream header
+    // gives, 16 bytes a chunk: a length the file's chunks do not bear out asks for up to
+    // 64 GB, which takes a long time to clear or fails.
+    if (!s.SampleSize() && s.Length() > std::max(s.inIndex.chunks, s.inMovie.chunks))
+      return Refuse("stream longer than its chunks");
     if (s.Type() == Tag("vids") && !VideoFormat(s)) return false;
   }
   return true;

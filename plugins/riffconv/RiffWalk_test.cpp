@@ -203,6 +203,8 @@ const std::vector<Damage>& DamagedMovies() {
       // A frame stored as it is drawn is handed on in a buffer as large as the largest chunk.
       {"a frame chunk shorter than a frame",
        [](Movie& m) { m.Resize("RIFF/movi/00db#1", 16); Put32(m.bytes, m.Entry(1) + 12, 16); }},
+      // The table of a stream's chunks is made as long as the stream header says.
+      {"a stream 4 billion frames long", [](Movie& m) { m.Set("RIFF/hdrl/strl/strh", 32, 0xFFFFFFFFu); }},
       // Fixed-size samples are read across chunks up to the stream's length.
       {"a video sample size that is not one chunk", [](Movie& m) { m.Set("RIFF/hdrl/strl/strh", 44, 39936); }},
       // The table of palette changes is one entry short every 16 changes.
