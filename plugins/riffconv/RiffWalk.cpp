@@ -242,7 +242,7 @@ bool Walker::Walk() {
   fault_.clear();
   for (auto& kv : movieIndexes_)
     if (!StandardIndex(kv.first)) return false;
-  for (uint16_t n = 0; n < streams_.size(); ++n) {
+  for (size_t n = 0; n < streams_.size(); ++n) {
     Stream& s = streams_[n];
     for (const Chunk& indx : s.indexes)
       if (!SuperIndex(indx)) return false;
