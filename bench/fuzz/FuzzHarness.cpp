@@ -207,6 +207,16 @@ int main(int argc, char** argv) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(OnUnhandled);
   std::signal(SIGABRT, OnAbort);
+  // The platform's own libraries may run on another C runtime than this program: a failed
+  // assertion in one of them aborts through that runtime's signal table, which the line
+  // above does not reach.
+  using SignalFunction = void (*(*)(int, void (*)(int)))(int);
+  for (const char* runtime : {"ucrtbase.dll", "msvcrt.dll"}) {
+    if (HMODULE module = LoadLibraryA(runtime)) {
+      if (auto platformSignal = reinterpret_cast<SignalFunction>(GetProcAddress(module, "signal")))
+        platformSignal(SIGABRT, OnAbort);
+    }
+  }
 
   std::vector<Bytes> fixtures;
   const std::string path = reader->prepare(fixtures);

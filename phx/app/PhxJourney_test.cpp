@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,6 +103,18 @@ bool StartsWith(const std::string& text, const std::string& head) { return text.
                                        << driver::Shot::OfScreen().Save(shotName + "-failed");
 }
 
+// The next start of the program shows the album, and the program ends normally.
+::testing::AssertionResult ShowsAlbumAtNextStart(const driver::ProgramFolder& program, const std::string& album,
+                                                 const std::string& shotName) {
+  driver::Program again(program, "PHX.EXE", "/nologo");
+  HWND frame = phxdrive::WaitForFrame(again);
+  if (!frame) return ::testing::AssertionFailure() << "no main window at the next start";
+  ::testing::AssertionResult shown = ShowsAlbum(frame, album, shotName);
+  const DWORD code = again.Close(frame);
+  if (shown && code != 0) return ::testing::AssertionFailure() << "the program ended with " << code;
+  return shown;
+}
+
 // The main road: a folder registered opens in its album window; choosing an album in the
 // tree, by mouse or keys, brings up its window; the next start shows the album that was
 // active at exit.
@@ -134,11 +147,47 @@ TEST(PhxJourney, ARegisteredFolderOpensInItsAlbumWindowAndTheTreeChoosesAlbums) 
     EXPECT_EQ("旅行", driver::TreeViewSelection(folders));
     EXPECT_EQ(0u, phx.Close(frame));
   }
-  driver::Program again(program, "PHX.EXE", "/nologo");
-  HWND frame = phxdrive::WaitForFrame(again);
-  ASSERT_NE(nullptr, frame);
-  EXPECT_TRUE(ShowsAlbum(frame, "旅行", "road-restarted")) << "the album active at exit is shown again";
-  EXPECT_EQ(0u, again.Close(frame));
+  EXPECT_TRUE(ShowsAlbumAtNextStart(program, "旅行", "road-restarted")) << "the album active at exit is shown again";
+}
+
+// A movie whose index names a stream the file does not have: without the movie plug-in's
+// structure check, Video for Windows takes it for a stream of its own and ends the program.
+void WriteDamagedMovie(const std::string& path) {
+  const std::string source = suitetest::SourcePath("plugins\\common\\testing\\movies\\raw24.avi");
+  std::vector<unsigned char> bytes = suitetest::ReadAll(source);
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t index = text.rfind("idx1");
+  ASSERT_NE(std::string::npos, index) << source;
+  std::memcpy(&bytes[index + 8], "01dc", 4);
+  ASSERT_TRUE(suitetest::WriteAll(path, bytes.data(), bytes.size()));
+}
+
+// A folder holding a damaged movie beside photos registers: the photos are shown, the movie
+// is listed with its message, and the next start finds the album as it was left.
+TEST(PhxJourney, ADamagedMovieBesidePhotosIsListedAndThePhotosRegister) {
+  driver::ProgramFolder program("movie");
+  const std::string photos = MakePhotoFolder(program, "動画");
+  WriteDamagedMovie(photos + "\\g_壊れた動画.avi");
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    // The registration's list of failures comes before anything else can be used.
+    HWND errors = phx.WaitForWindow("#32770", "以下のファイルが登録できませんでした。");
+    ASSERT_NE(nullptr, errors) << driver::Shot::OfScreen().Save("movie-no-error-list");
+    HWND list = driver::FindChild(errors, "SysListView32", 101);
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(std::vector<std::string>{"g_壊れた動画.avi"}, driver::ListViewItems(list));
+    // The plug-in's refusal, code 1, in the program's words.
+    EXPECT_EQ(std::vector<std::string>{"データを正しく読み込めませんでした。"}, driver::ListViewItems(list, 1));
+    driver::Shot::OfWindow(errors).Save("movie-error-list");
+    driver::ClickButton(errors, 1);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(errors); }, 5000));
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_TRUE(ShowsAlbum(frame, "動画", "movie-registered"));
+    EXPECT_TRUE(phx.Running());
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  EXPECT_TRUE(ShowsAlbumAtNextStart(program, "動画", "movie-restarted")) << "the catalog keeps the album";
 }
 
 // The pane of the album window in front: the album area holds the album window, which

@@ -604,14 +604,14 @@ void ClickButton(HWND dialog, int id) {
   Click(button, POINT{r.right / 2, r.bottom / 2});
 }
 
-std::vector<std::string> ListViewItems(HWND listView) {
+std::vector<std::string> ListViewItems(HWND listView, int column) {
   std::vector<std::string> items;
   RemoteBuffer remote(listView, kTextOffset + kTextSize);
   if (!remote.Ok()) return items;
   const int count = (int)SendMessageA(listView, LVM_GETITEMCOUNT, 0, 0);
   for (int i = 0; i < count; ++i) {
     LVITEMA item{};
-    item.iSubItem = 0;
+    item.iSubItem = column;
     item.pszText = remote.At(kTextOffset);
     item.cchTextMax = (int)kTextSize;
     remote.Write(0, &item, sizeof item);

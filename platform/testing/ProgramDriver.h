@@ -128,9 +128,9 @@ std::string DescribeWindows(HWND top);
 // Clicks a dialog's button as a user does (a mouse click at its centre).
 void ClickButton(HWND dialog, int id);
 
-// The texts of a list-view's items (column 0) and a tree-view's items (depth first, each
-// indented two spaces a level), read across processes.
-std::vector<std::string> ListViewItems(HWND listView);
+// The texts of a list-view's items (column 0, or the column given) and a tree-view's items
+// (depth first, each indented two spaces a level), read across processes.
+std::vector<std::string> ListViewItems(HWND listView, int column = 0);
 std::vector<std::string> TreeViewItems(HWND treeView);
 // The selected tree item's text, or "" when none.
 std::string TreeViewSelection(HWND treeView);

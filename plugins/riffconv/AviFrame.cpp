@@ -1,14 +1,34 @@
 #include "AviFrame.h"
 
+#include <shlwapi.h>
 #include <vfw.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "CinepakCheck.h"
+#include "RiffWalk.h"
 #include "common/DrawDibHandle.h"
 
 namespace riff {
 
 namespace {
+
+// AVIFile names each stream "<file name> <type> #<n>" in a 64-character field without
+// looking at the name's length: a longer file name runs over the stream's other fields.
+// Names up to this many bytes leave room for the longest type and number.
+constexpr size_t kStreamNameRoom = 32;
+
+// The path AVIFile is given: the file's own, or for a long file name its short name.
+// Empty when the file has no name short enough.
+std::string NameForAviFile(const char* path) {
+  if (std::strlen(PathFindFileNameA(path)) <= kStreamNameRoom) return path;
+  char shortPath[MAX_PATH];
+  const DWORD n = GetShortPathNameA(path, shortPath, sizeof shortPath);
+  if (n == 0 || n >= sizeof shortPath || std::strlen(PathFindFileNameA(shortPath)) > kStreamNameRoom) return "";
+  return shortPath;
+}
 
 // One AVIFile session and the file's first video stream, both ended on every path.
 class AviStream {
@@ -23,7 +43,13 @@ class AviStream {
 
   HRESULT Open(const char* path) {
     if (!path) return AVIERR_FILEOPEN;
-    const HRESULT result = AVIStreamOpenFromFileA(&stream_, path, streamtypeVIDEO, 0, OF_SHARE_DENY_READ, nullptr);
+    // AVIFile reads only a file whose structure holds together; any other is a file it
+    // cannot read.
+    if (!WalkAviFile(path).sound) return AVIERR_FILEREAD;
+    const std::string name = NameForAviFile(path);
+    if (name.empty()) return AVIERR_FILEREAD;
+    const HRESULT result =
+        AVIStreamOpenFromFileA(&stream_, name.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_READ, nullptr);
     if (FAILED(result)) {
       stream_ = nullptr;
       return result;
@@ -52,6 +78,34 @@ class FrameGetter {
  private:
   PGETFRAME getter_;
 };
+
+// The frames the frame getter decompresses to give the one at `start`, from the key frame
+// before it, when a decompressor that trusts its input will get them: each is read here
+// first and checked.
+bool CompressedFramesAreSound(PAVISTREAM stream, LONG start) {
+  BITMAPINFOHEADER format = {};
+  LONG size = sizeof format;
+  // The header is the start of the format: a longer format is "too large" for it.
+  const HRESULT result = AVIStreamReadFormat(stream, start, &format, &size);
+  if (FAILED(result) && result != AVIERR_BUFFERTOOSMALL) return false;
+  if (format.biCompression != mmioFOURCC('c', 'v', 'i', 'd')) return true;
+  if (format.biWidth <= 0 || format.biHeight <= 0) return false;
+  const LONG key = AVIStreamFindSample(stream, start, FIND_KEY | FIND_PREV);
+  if (key < 0) return true;  // nothing to decompress: the getter finds no frame either
+  std::vector<uint8_t> data;
+  for (LONG frame = key; frame <= start; ++frame) {
+    LONG bytes = 0;
+    if (FAILED(AVIStreamRead(stream, frame, 1, nullptr, 0, &bytes, nullptr)) || bytes < 0) return false;
+    data.assign((size_t)bytes, 0);
+    LONG read = 0;
+    if (bytes && (FAILED(AVIStreamRead(stream, frame, 1, data.data(), bytes, &read, nullptr)) || read != bytes))
+      return false;
+    // An empty chunk is a frame the getter skips.
+    if (bytes && !CinepakFrameIsSound(data.data(), data.size(), (uint32_t)format.biWidth, (uint32_t)format.biHeight))
+      return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -108,6 +162,11 @@ bool ReadAviFrame(const char* path, bool preview, HINSTANCE module, XTNDPicture*
   const HRESULT result = avi.Open(path);
   if (FAILED(result)) {
     error = ErrorFromOpen(result);
+    return false;
+  }
+  if (!CompressedFramesAreSound(avi.Get(), avi.Start())) {
+    OutputDebugStringA("Riffconv: a frame the decompressor cannot be given\n");
+    error = xtd::kErrRead;
     return false;
   }
   FrameGetter getter(avi.Get());

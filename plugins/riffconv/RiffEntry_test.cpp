@@ -7,36 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/testing/MovieTesting.h"
-#include "platform/testing/SuiteTest.h"
+#include "RiffconvTest.h"
 
 namespace {
 
 using xtdtest::HostPicture;
-
-class Riffconv : public xtdtest::PluginTest {
- protected:
-  Riffconv() : PluginTest("Riffconv.DLL") {}
-
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = temp.File(name);
-    EXPECT_TRUE(suitetest::WriteAll(path, bytes.data(), bytes.size()));
-    return path;
-  }
-  int32_t Read(const std::string& path, HostPicture& picture, char* name = nullptr) {
-    uint32_t options = 0;
-    return host.Entry()(&Request(XTND_CMD_READ, 77), path.c_str(), name, &picture.record, &options, 0,
-                        (HWND) nullptr, (XTNDProgressProc) nullptr);
-  }
-  int32_t Information(const std::string& path, XTNDPicture* info, XTNDPicture* preview, char* name = nullptr) {
-    return host.Entry()(&Request(XTND_CMD_INFORMATION, 77), path.c_str(), name, info, preview);
-  }
-  int32_t FileType(const std::string& path, uint32_t& flags) {
-    return host.Entry()(&Request(XTND_CMD_FILE_TYPE, 77), path.c_str(), &flags);
-  }
-
-  suitetest::TempFolder temp{"riff表ソ"};
-};
 
 TEST_F(Riffconv, FormatRecord) {
   ASSERT_TRUE(host.Loaded());
