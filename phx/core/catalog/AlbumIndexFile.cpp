@@ -95,6 +95,11 @@ void PhxCategory::LoadItems() {
   }
 }
 
+void PhxCategory::ReadIndexFile(const std::string& path) {
+  ifile file(path.c_str(), IndexReadBuffer(), kIndexReadBufferSize);
+  ReadIndexFile(file);
+}
+
 void PhxCategory::ReadIndexFile(ifile& file) {
   const int64_t length = FileLength(file);
   common_file_head head;

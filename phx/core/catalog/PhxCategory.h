@@ -173,6 +173,7 @@ class PhxCategory : public obj_list_item, public hash_entry {
 
   // The throwing cores of LoadItems and SaveItems.
   void ReadIndexFile(ifile& file);
+  void ReadIndexFile(const std::string& path);
   void WriteIndexFile(const std::string& path);
 
   void WriteRecord(ofile& file) const;
