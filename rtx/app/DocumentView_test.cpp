@@ -129,7 +129,7 @@ void Settle() {
 // Waits until the tool has seen the pointer at (x, y) for a while: the display echoes each
 // SetCursorPos as a mouse move, late under load, and a stale echo would move it back.
 void SettleOn(int32_t x, int32_t y) {
-  const DWORD until = GetTickCount() + 3000;
+  const DWORD until = GetTickCount() + 10000;  // a loaded machine may take seconds to move the pointer
   DWORD since = 0;
   while ((int32_t)(until - GetTickCount()) > 0) {
     Pump();
