@@ -1,28 +1,38 @@
-// The effect tables. Every slot holds the empty pixel routine (the work bits stay the old
-// picture) and no screen routine until its effect is written.
+// The effect tables. A slot no family fills holds the empty pixel routine (the work bits stay
+// the old picture) and no screen routine.
 #include <string>
 
 #include "phx/slideoutput/SlideTiming.h"
-#include "phx/slideshow/EffectThread.h"
+#include "phx/slideshow/EffectFamilies.h"
 
 namespace {
 
-constexpr int kTableSize = 132;
-
 int EmptyPixelEffect(int, const BITMAPINFO*, const uint8_t*, uint8_t*) { return 0; }
+
+struct EffectTable {
+  EffectSlot slots[kEffectSlots];
+  EffectTable() {
+    for (EffectSlot& slot : slots) slot = {EmptyPixelEffect, nullptr};
+    for (auto fill : {FillWipeEffects, FillTriangleWipeEffects, FillSlideEffects, FillFourWaySlideEffects,
+                      FillBandSlideEffects, FillScrollEffects, FillStretchEffects, FillShapeWipeEffects,
+                      FillAngularWipeEffects, FillShutterEffects, FillPixelChangeEffects})
+      fill(slots);
+  }
+};
+
+const EffectSlot& Slot(unsigned n) {
+  static const EffectTable table;
+  return table.slots[n % unsigned(EffectCount())];
+}
 
 }  // namespace
 
 PixelEffectProc PixelEffectHandler(unsigned n) {
-  (void)kTableSize;
-  (void)(n % unsigned(EffectCount()));
-  return EmptyPixelEffect;
+  PixelEffectProc pixel = Slot(n).pixel;
+  return pixel ? pixel : EmptyPixelEffect;
 }
 
-ScreenEffectProc ScreenEffectHandler(unsigned n) {
-  (void)(n % unsigned(EffectCount()));
-  return nullptr;
-}
+ScreenEffectProc ScreenEffectHandler(unsigned n) { return Slot(n).screen; }
 
 bool LoadEffectName(std::string& text, int n, HINSTANCE module) {
   text.clear();

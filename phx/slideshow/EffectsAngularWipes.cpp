@@ -1,0 +1,4 @@
+// Angular wipes.
+#include "phx/slideshow/EffectFamilies.h"
+
+void FillAngularWipeEffects(EffectSlot*) {}

@@ -1,0 +1,4 @@
+// Alternating band slides.
+#include "phx/slideshow/EffectFamilies.h"
+
+void FillBandSlideEffects(EffectSlot*) {}

@@ -1,0 +1,4 @@
+// Four-way slides and triangle slides.
+#include "phx/slideshow/EffectFamilies.h"
+
+void FillFourWaySlideEffects(EffectSlot*) {}

@@ -1,0 +1,4 @@
+// Scrolls: straight and diagonal pushes.
+#include "phx/slideshow/EffectFamilies.h"
+
+void FillScrollEffects(EffectSlot*) {}

@@ -1,0 +1,4 @@
+// Shape wipes.
+#include "phx/slideshow/EffectFamilies.h"
+
+void FillShapeWipeEffects(EffectSlot*) {}

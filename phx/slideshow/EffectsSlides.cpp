@@ -1,0 +1,4 @@
+// Slides: straight, split and diagonal.
+#include "phx/slideshow/EffectFamilies.h"
+
+void FillSlideEffects(EffectSlot*) {}

@@ -1,0 +1,4 @@
+// Stretch and zoom transitions.
+#include "phx/slideshow/EffectFamilies.h"
+
+void FillStretchEffects(EffectSlot*) {}

@@ -1,0 +1,4 @@
+// Triangle wipes.
+#include "phx/slideshow/EffectFamilies.h"
+
+void FillTriangleWipeEffects(EffectSlot*) {}
