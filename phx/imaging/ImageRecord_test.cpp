@@ -4,7 +4,9 @@
 
 #include "phx/imaging/ImagingTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "phx/imaging/XTDImage.h"
 
@@ -87,6 +89,60 @@ TEST(ImageRecordTest, StretchAveragesAndSharpensWithKeyAtBorder) {
   StretchImage(n, s);
   EXPECT_EQ(Px(n, 0, 0)[2], 104);
   for (ImageRecord* r : {&s, &d, &n}) FreeImage(*r);
+}
+
+// Reductions at uneven ratios, grey and colour, against the rule written out plainly: each
+// block's mean (blocks from ceil(i * n / m)), then (25 * centre - 8 neighbours) / 17 with the
+// key colour outside. The last case has blocks too large for 32-bit sums.
+TEST(ImageRecordTest, ReductionsAverageEveryBlockAtUnevenRatios) {
+  struct Case { int sw, sh, dw, dh, bits; } cases[] = {
+      {37, 23, 10, 7, 24}, {37, 23, 10, 7, 8}, {4000, 3, 1023, 2, 24}, {641, 480, 640, 479, 24},
+      {5000, 3400, 1, 1, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " at " << c.bits);
+    const int ch = c.bits == 24 ? 3 : 1;
+    ImageRecord s = MakeImage(c.sw, c.sh, c.bits);
+    if (c.bits == 8) s.flags |= kImageGrey;
+    s.keyColour = 0x405060;
+    uint32_t seed = 12345;
+    for (int y = 0; y < c.sh; ++y)
+      for (int x = 0; x < c.sw * ch; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        s.pixels[size_t(y) * s.rowBytes + x] = uint8_t(c.sw > 1000 ? 255 - (seed >> 30) : seed >> 24);
+      }
+    ImageRecord d = MakeImage(c.dw, c.dh, c.bits);
+    d.keyColour = s.keyColour;
+    StretchImage(d, s);
+    auto first = [](int64_t k, int64_t n, int64_t m) { return (k * n + m - 1) / m; };
+    std::vector<int> mean(size_t(c.dw) * c.dh * ch);
+    for (int i = 0; i < c.dh; ++i)
+      for (int j = 0; j < c.dw; ++j)
+        for (int k = 0; k < ch; ++k) {
+          uint64_t sum = 0, count = 0;
+          for (int64_t y = first(i, c.sh, c.dh); y < first(i + 1, c.sh, c.dh); ++y)
+            for (int64_t x = first(j, c.sw, c.dw); x < first(j + 1, c.sw, c.dw); ++x, ++count)
+              sum += s.pixels[size_t(y) * s.rowBytes + size_t(x) * ch + k];
+          mean[(size_t(i) * c.dw + j) * ch + k] = int(sum / count);
+        }
+    int mismatches = 0;
+    for (int i = 0; i < c.dh; ++i)
+      for (int j = 0; j < c.dw; ++j)
+        for (int k = 0; k < ch; ++k) {
+          const int key = int((s.keyColour >> (8 * k)) & 0xff);
+          int around = 0;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              if (!dx && !dy) continue;
+              const int y = i + dy, x = j + dx;
+              around += (y < 0 || y >= c.dh || x < 0 || x >= c.dw) ? key : mean[(size_t(y) * c.dw + x) * ch + k];
+            }
+          const int want = std::clamp((25 * mean[(size_t(i) * c.dw + j) * ch + k] - around) / 17, 0, 255);
+          if (d.pixels[size_t(i) * d.rowBytes + size_t(j) * ch + k] != want) ++mismatches;
+        }
+    EXPECT_EQ(0, mismatches);
+    FreeImage(s);
+    FreeImage(d);
+  }
 }
 
 TEST(ImageRecordTest, MonoBackgroundBecomesKeyAndMask) {

@@ -1,6 +1,7 @@
 // Resizing of ImageRecord: nearest-neighbour mapping, and area averaging with sharpening
 // for reductions of grey and full-colour pictures.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -60,32 +61,47 @@ void MapMask(ImageRecord& dst, const ImageRecord& src) {
            cols, bits);
 }
 
-// Sum of each covered block divided by its pixel count, per channel.
-void AreaAverage(ImageRecord& dst, const ImageRecord& src, int channels) {
-  const int64_t n = src.height, m = dst.height, nw = src.width, mw = dst.width;
-  std::vector<int32_t> colFirst(size_t(mw) + 1);
-  for (int64_t j = 0; j <= mw; ++j) colFirst[size_t(j)] = int32_t((j * nw + mw - 1) / mw);
-  // 64-bit sums: a block of more than 2^32 / 255 pixels would overflow 32 bits.
-  std::vector<uint64_t> sums(size_t(mw) * channels);
+// Sum of each covered block divided by its pixel count, per channel. Sum is the accumulator:
+// 32 bits whenever a whole block of 255s fits, which is every reduction a screen asks for, so
+// the inner loop stays in registers; 64 bits otherwise.
+template <int C, class Sum>
+void AreaAverageRows(ImageRecord& dst, const ImageRecord& src, const std::vector<int32_t>& colFirst) {
+  const int64_t n = src.height, m = dst.height, mw = dst.width;
+  std::vector<Sum> sums(size_t(mw) * C);
   for (int64_t i = 0; i < m; ++i) {
     const int64_t r0 = (i * n + m - 1) / m, r1 = ((i + 1) * n + m - 1) / m;
-    std::fill(sums.begin(), sums.end(), 0);
+    std::fill(sums.begin(), sums.end(), Sum(0));
     for (int64_t r = r0; r < r1; ++r) {
-      const uint8_t* s = src.pixels + size_t(r) * src.rowBytes;
-      for (int64_t j = 0; j < mw; ++j) {
-        uint64_t* acc = &sums[size_t(j) * channels];
-        for (int32_t x = colFirst[size_t(j)]; x < colFirst[size_t(j) + 1]; ++x)
-          for (int c = 0; c < channels; ++c) acc[c] += s[size_t(x) * channels + c];
+      const uint8_t* __restrict s = src.pixels + size_t(r) * src.rowBytes;
+      Sum* __restrict acc = sums.data();
+      for (int64_t j = 0; j < mw; ++j, acc += C) {
+        Sum block[C] = {};
+        const uint8_t* p = s + size_t(colFirst[size_t(j)]) * C;
+        const uint8_t* end = s + size_t(colFirst[size_t(j) + 1]) * C;
+        for (; p < end; p += C)
+          for (int c = 0; c < C; ++c) block[c] += p[c];
+        for (int c = 0; c < C; ++c) acc[c] += block[c];
       }
     }
     uint8_t* d = dst.pixels + size_t(i) * dst.rowBytes;
     for (int64_t j = 0; j < mw; ++j) {
-      const uint64_t count =
-          uint64_t(r1 - r0) * uint64_t(colFirst[size_t(j) + 1] - colFirst[size_t(j)]);
-      for (int c = 0; c < channels; ++c)
-        d[j * channels + c] = uint8_t(count ? sums[size_t(j) * channels + c] / count : 0);
+      const Sum count = Sum(r1 - r0) * Sum(colFirst[size_t(j) + 1] - colFirst[size_t(j)]);
+      for (int c = 0; c < C; ++c) d[j * C + c] = uint8_t(count ? sums[size_t(j) * C + c] / count : 0);
     }
   }
+}
+
+void AreaAverage(ImageRecord& dst, const ImageRecord& src, int channels) {
+  const int64_t n = src.height, m = dst.height, nw = src.width, mw = dst.width;
+  std::vector<int32_t> colFirst(size_t(mw) + 1);
+  for (int64_t j = 0; j <= mw; ++j) colFirst[size_t(j)] = int32_t((j * nw + mw - 1) / mw);
+  // The largest block: at most one row and one column more than the average.
+  const uint64_t blockPixels = uint64_t(n / m + 1) * uint64_t(nw / mw + 1);
+  const bool narrow = blockPixels * 255 <= UINT32_MAX;
+  if (channels == 3)
+    narrow ? AreaAverageRows<3, uint32_t>(dst, src, colFirst) : AreaAverageRows<3, uint64_t>(dst, src, colFirst);
+  else
+    narrow ? AreaAverageRows<1, uint32_t>(dst, src, colFirst) : AreaAverageRows<1, uint64_t>(dst, src, colFirst);
 }
 
 // (25 * centre - the 8 neighbours) / 17 from a copy; outside the picture the key colour
