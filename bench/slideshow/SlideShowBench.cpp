@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "phx/imaging/DisplayPicture.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/XTDList.h"
 #include "phx/slideshow/EffectThread.h"
@@ -147,6 +148,22 @@ void BM_ReadPhotoOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadPhotoOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The reduction of the decoded photo to the slide's size alone.
+void BM_ReducePhotoOnly(benchmark::State& state) {
+  ImageRecord r;
+  ClearImage(r);
+  ReadImageFile(List(), Photo().c_str(), nullptr, r, 0, nullptr, nullptr);
+  for (auto _ : state) {
+    ImageRecord reduced;
+    ClearImage(reduced);
+    ScaledImageInto(reduced, r, kWidth, r.height * kWidth / r.width);
+    benchmark::DoNotOptimize(reduced.pixels);
+    FreeImage(reduced);
+  }
+  FreeImage(r);
+}
+BENCHMARK(BM_ReducePhotoOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

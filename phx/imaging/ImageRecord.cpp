@@ -15,24 +15,29 @@ namespace {
 
 // Pictures come and go at the same few sizes (one photo after another), and the first
 // write to a fresh page is costly: on some hosts faulting in a 12-megapixel picture takes
-// longer than decoding into it. So the last large plane given back is kept and handed out
-// again for the next one of about its size.
+// longer than decoding into it. So the last two large planes given back are kept and handed
+// out again for the next ones of about their sizes. Two, because a photo is usually given
+// back together with a smaller picture made from it (a slide, a view), and one slot would
+// then always hold the smaller one.
 constexpr size_t kKeepFrom = size_t(1) << 20;
 std::mutex gKeptLock;
-void* gKept = nullptr;
-size_t gKeptBytes = 0;
+struct KeptPlane {
+  void* block = nullptr;
+  size_t bytes = 0;
+};
+KeptPlane gKept[2];  // [1] given back last
 
 }  // namespace
 
 void* ImageAlloc(size_t bytes) {
   if (bytes >= kKeepFrom) {
     std::lock_guard<std::mutex> lock(gKeptLock);
-    if (gKept && gKeptBytes >= bytes && gKeptBytes - bytes <= gKeptBytes / 4) {
-      void* block = gKept;
-      gKept = nullptr;
-      gKeptBytes = 0;
-      return block;
-    }
+    for (KeptPlane& kept : gKept)
+      if (kept.block && kept.bytes >= bytes && kept.bytes - bytes <= kept.bytes / 4) {
+        void* block = kept.block;
+        kept = KeptPlane();
+        return block;
+      }
   }
   return std::malloc(bytes ? bytes : 1);
 }
@@ -42,8 +47,12 @@ void ImageFree(void* block) {
   const size_t bytes = _msize(block);
   if (bytes >= kKeepFrom && bytes != size_t(-1)) {
     std::lock_guard<std::mutex> lock(gKeptLock);
-    std::swap(block, gKept);
-    gKeptBytes = bytes;
+    // With both slots full the older plane goes.
+    const KeptPlane given{block, bytes};
+    block = nullptr;
+    if (gKept[0].block && gKept[1].block) block = gKept[0].block;
+    if (block || !gKept[0].block) gKept[0] = gKept[1];
+    gKept[1] = given;
   }
   std::free(block);
 }

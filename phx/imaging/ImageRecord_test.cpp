@@ -318,3 +318,39 @@ TEST(ImageAllocTest, LastLargePlaneIsTakenAgain) {
   ImageFree(d);
   ImageFree(b);
 }
+
+// A photo given back with the smaller picture made from it: both are taken again, the photo
+// first (one slot would hold only the smaller one, and every next photo would fault in
+// fresh pages).
+TEST(ImageAllocTest, APhotoAndItsSlideAreBothTakenAgain) {
+  const size_t photo = 36u << 20, slide = 2400u << 10;
+  auto written = [](void* block, size_t bytes) {  // pages still holding what was written
+    size_t n = 0;
+    for (size_t i = 0; i < bytes; i += 4096) n += static_cast<uint8_t*>(block)[i] == 0x5A;
+    return n;
+  };
+  void* a = ImageAlloc(photo);
+  void* b = ImageAlloc(slide);
+  ASSERT_TRUE(a && b);
+  for (size_t i = 0; i < photo; i += 4096) static_cast<uint8_t*>(a)[i] = 0x5A;
+  for (size_t i = 0; i < slide; i += 4096) static_cast<uint8_t*>(b)[i] = 0x5A;
+  ImageFree(a);
+  ImageFree(b);
+  void* a2 = ImageAlloc(photo);
+  void* b2 = ImageAlloc(slide);
+  EXPECT_EQ(a2, a);
+  EXPECT_EQ(b2, b);
+  EXPECT_EQ(written(a2, photo), photo / 4096);
+  EXPECT_EQ(written(b2, slide), slide / 4096);
+  // A third plane given back lets the oldest go; the two newest are kept.
+  void* c = ImageAlloc(8u << 20);
+  ImageFree(a2);
+  ImageFree(b2);
+  ImageFree(c);
+  void* c2 = ImageAlloc(8u << 20);
+  void* b3 = ImageAlloc(slide);
+  EXPECT_EQ(c2, c);
+  EXPECT_EQ(b3, b);
+  ImageFree(c2);
+  ImageFree(b3);
+}
