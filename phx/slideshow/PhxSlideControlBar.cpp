@@ -13,6 +13,7 @@ namespace {
 constexpr int kToggleId = 1000;
 constexpr int kTogglePreviousId = 1002;
 constexpr int kSliderId = 1001;
+constexpr int kThumbPicture = 32000;  // the class library's thumb
 constexpr UINT kCmBack = 11004, kCmToggle = 11005, kCmForward = 11006;
 constexpr int kClientWidth = 192, kClientHeight = 74;
 
@@ -234,7 +235,7 @@ Controller::Controller(TWindow* parent, PhxSlideWind& show, MciSound* sound)
   tools_->Insert(*new TButtonGadget(601, kCmToggle, TButtonGadget::NonExclusive));
   tools_->Insert(*new TButtonGadget(602, kCmForward));
   tools_->Insert(*new TButtonGadget(603, kCmSlideEnd));
-  slider_ = new THSlider(this, kSliderId, 0, 0, kClientWidth, 30);
+  slider_ = new THSlider(this, kSliderId, 0, 0, kClientWidth, 30, nullptr, kThumbPicture);
   slider_->Attr.Style &= ~DWORD(TBS_AUTOTICKS);
   slider_->Attr.ExStyle |= WS_EX_CLIENTEDGE;
   slider_->Attr.ExStyle &= ~DWORD(WS_EX_NOPARENTNOTIFY);

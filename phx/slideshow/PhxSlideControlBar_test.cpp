@@ -79,6 +79,11 @@ TEST(SlideControlBar, TheBarIsAHiddenPaletteThatSCallsAndTheCloseBoxHides) {
   EXPECT_EQ(192, client.Width());
   EXPECT_EQ(74, client.Height());
   EXPECT_EQ(300, bar->GetWindowRect().left);
+  // The slider's thumb is the class library's picture, 21 pixels long.
+  HWND slider = GetDlgItem(bar->GetClientWindow()->HWindow, 1001);
+  ASSERT_NE(nullptr, slider);
+  EXPECT_TRUE(GetWindowLongPtrA(slider, GWL_STYLE) & TBS_FIXEDLENGTH);
+  EXPECT_EQ(21, SendMessageA(slider, TBM_GETTHUMBLENGTH, 0, 0));
   show.window->SendMessage(WM_KEYDOWN, 'S', 1);
   EXPECT_TRUE(bar->IsWindowVisible());
   bar->SendMessage(WM_SYSCOMMAND, SC_CLOSE);

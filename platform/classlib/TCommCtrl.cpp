@@ -137,8 +137,14 @@ void TGauge::StepIt() {
 
 // ---- TSlider -------------------------------------------------------------------------
 
-TSlider::TSlider(TWindow* parent, int id, int x, int y, int w, int h, bool vertical, TModule* module)
-    : TWindow(parent, nullptr, module), TControl(parent, id, nullptr, x, y, w, h, module) {
+DEFINE_RESPONSE_TABLE1(TSlider, TControl)
+  EV_NOTIFY_REFLECT(NM_CUSTOMDRAW, EvCustomDraw),
+END_RESPONSE_TABLE;
+
+TSlider::TSlider(TWindow* parent, int id, int x, int y, int w, int h, bool vertical, TModule* module,
+                 int thumbResId)
+    : TWindow(parent, nullptr, module), TControl(parent, id, nullptr, x, y, w, h, module),
+      ThumbResId(thumbResId) {
   EnsureCommonControls(ICC_BAR_CLASSES);
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_AUTOTICKS | (vertical ? TBS_VERT : TBS_HORZ);
 }
@@ -150,6 +156,16 @@ TSlider::TSlider(TWindow* parent, int resourceId, TModule* module)
 
 void TSlider::SetupWindow() {
   TControl::SetupWindow();
+  if (ThumbResId && !Thumb) {
+    Thumb.Reset(GetModule()->LoadBitmap(ThumbResId));
+    BITMAP info;
+    if (Thumb && GetObjectA(Thumb.Get(), sizeof info, &info)) {
+      ThumbSize = {info.bmWidth, info.bmHeight};
+      // The thumb takes the picture's length across the channel.
+      ::SetWindowLongPtrA(HWindow, GWL_STYLE, ::GetWindowLongPtrA(HWindow, GWL_STYLE) | TBS_FIXEDLENGTH);
+      SendMessage(TBM_SETTHUMBLENGTH, (::GetWindowLongPtrA(HWindow, GWL_STYLE) & TBS_VERT) ? ThumbSize.cx : ThumbSize.cy);
+    }
+  }
   SendMessage(TBM_SETRANGEMIN, FALSE, Min);
   SendMessage(TBM_SETRANGEMAX, FALSE, Max);
   SendMessage(TBM_SETPOS, TRUE, Pos);
@@ -175,6 +191,28 @@ int TSlider::GetPosition() const { return HWindow ? (int)SendMessage(TBM_GETPOS)
 void TSlider::SetRuler(int freq) {
   TicFreq = freq;
   if (HWindow) SendMessage(TBM_SETTICFREQ, freq);
+}
+
+void TSlider::CleanupWindow() {
+  Thumb.Reset();  // loaded for this window's life
+  TControl::CleanupWindow();
+}
+
+// The thumb picture replaces the system's thumb, centred on its place; magenta pixels are
+// the background showing through.
+LRESULT TSlider::EvCustomDraw(NMHDR& header) {
+  auto& draw = reinterpret_cast<NMCUSTOMDRAW&>(header);
+  if (!Thumb) return CDRF_DODEFAULT;
+  if (draw.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw.dwDrawStage != CDDS_ITEMPREPAINT || draw.dwItemSpec != TBCD_THUMB) return CDRF_DODEFAULT;
+  ScopedCreateDC source(CreateCompatibleDC(draw.hdc));
+  if (!source) return CDRF_DODEFAULT;
+  ScopedSelectObject picture(source.Get(), Thumb.Get());
+  const RECT& r = draw.rc;
+  const int x = (r.left + r.right - ThumbSize.cx) / 2, y = (r.top + r.bottom - ThumbSize.cy) / 2;
+  const BOOL drawn = TransparentBlt(draw.hdc, x, y, ThumbSize.cx, ThumbSize.cy, source.Get(), 0, 0,
+                                    ThumbSize.cx, ThumbSize.cy, RGB(255, 0, 255));
+  return drawn ? CDRF_SKIPDEFAULT : CDRF_DODEFAULT;
 }
 
 UINT TSlider::Transfer(void* buffer, TTransferDirection direction) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 
 void EnsureCommonControls(DWORD classes);
@@ -72,8 +73,10 @@ struct TSliderData {
 
 class TSlider : public TControl {
  public:
+  // thumbResId names a bitmap drawn as the thumb (the class library's own is 32000, in
+  // ClasslibBitmaps.rc); 0, or a bitmap the module lacks, leaves the system's thumb.
   TSlider(TWindow* parent, int id, int x, int y, int w, int h, bool vertical,
-          TModule* module = nullptr);
+          TModule* module = nullptr, int thumbResId = 0);
   TSlider(TWindow* parent, int resourceId, TModule* module = nullptr);
   const char* GetClassName() override { return TRACKBAR_CLASSA; }
   void SetupWindow() override;
@@ -88,15 +91,23 @@ class TSlider : public TControl {
   void ClearTics(bool redraw = true) { SendMessage(TBM_CLEARTICS, redraw); }
   void SetPageSize(int size) { SendMessage(TBM_SETPAGESIZE, 0, size); }
   void SetLineSize(int size) { SendMessage(TBM_SETLINESIZE, 0, size); }
+  void CleanupWindow() override;
 
  protected:
   int Min = 0, Max = 100, Pos = 0, TicFreq = 0;
+
+ private:
+  LRESULT EvCustomDraw(NMHDR& header);
+  int ThumbResId = 0;
+  ScopedGdiObject<HBITMAP> Thumb;
+  SIZE ThumbSize = {0, 0};
+  DECLARE_RESPONSE_TABLE(TSlider);
 };
 
 class THSlider : public TSlider {
  public:
-  THSlider(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr)
-      : TWindow(parent, nullptr, module), TSlider(parent, id, x, y, w, h, false, module) {}
+  THSlider(TWindow* parent, int id, int x, int y, int w, int h, TModule* module = nullptr, int thumbResId = 0)
+      : TWindow(parent, nullptr, module), TSlider(parent, id, x, y, w, h, false, module, thumbResId) {}
   THSlider(TWindow* parent, int resourceId, TModule* module = nullptr)
       : TWindow(parent, nullptr, module), TSlider(parent, resourceId, module) {}
 };

@@ -1,6 +1,9 @@
 // The common controls of the class library on a window of the sample.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/classlib/TListWindow.h"
 #include "platform/classlib/TListWindow2.h"
 #include "platform/classlib/TTreeWindow.h"
@@ -110,6 +113,61 @@ TEST_F(CommonControls, SliderRangePositionAndTransfer) {
   slider->Transfer(&d, tdSetData);
   EXPECT_EQ(slider->GetPosition(), 15);
   EXPECT_EQ(slider->SendMessage(TBM_GETRANGEMAX), 20);
+}
+
+// A slider given a thumb picture (the class library's 32000) draws it in place of the
+// system's thumb, centred on the thumb's place, magenta showing the background; a slider
+// without one keeps the system's thumb.
+TEST_F(CommonControls, SliderDrawsItsThumbPicture) {
+  HBITMAP resource = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(32000));
+  ASSERT_NE(resource, nullptr);
+  ScopedGdiObject<HBITMAP> picture(resource);
+  BITMAP info;
+  ASSERT_TRUE(GetObjectA(picture.Get(), sizeof info, &info));
+  const int pw = info.bmWidth, ph = info.bmHeight;
+  auto pixelsOf = [](HDC dc, HBITMAP bitmap, int w, int h) {
+    std::vector<uint32_t> px(size_t(w) * h);
+    BITMAPINFO bi = {};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    GetDIBits(dc, bitmap, 0, UINT(h), px.data(), &bi, DIB_RGB_COLORS);
+    for (uint32_t& p : px) p &= 0xFFFFFF;
+    return px;
+  };
+  ScopedGetDC screen(nullptr);
+  const std::vector<uint32_t> thumb = pixelsOf(screen.Get(), picture.Get(), pw, ph);
+  auto matching = [&](THSlider* slider) {
+    slider->Create();
+    slider->SetRange(0, 100);
+    slider->SetPosition(50);
+    RECT client;
+    GetClientRect(slider->HWindow, &client);
+    ScopedCreateDC dc(CreateCompatibleDC(screen.Get()));
+    ScopedGdiObject<HBITMAP> target(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+    {
+      ScopedSelectObject into(dc.Get(), target.Get());
+      slider->SendMessage(WM_PRINTCLIENT, WPARAM(dc.Get()), PRF_CLIENT | PRF_ERASEBKGND);
+    }
+    const std::vector<uint32_t> drawn = pixelsOf(dc.Get(), target.Get(), client.right, client.bottom);
+    RECT r;
+    slider->SendMessage(TBM_GETTHUMBRECT, 0, LPARAM(&r));
+    const int x0 = (r.left + r.right - pw) / 2, y0 = (r.top + r.bottom - ph) / 2;
+    int same = 0, shown = 0;
+    for (int y = 0; y < ph; ++y)
+      for (int x = 0; x < pw; ++x) {
+        const uint32_t p = thumb[size_t(y) * pw + x];
+        if (p == 0xFF00FF) continue;
+        ++shown;
+        const int tx = x0 + x, ty = y0 + y;
+        if (tx >= 0 && ty >= 0 && tx < client.right && ty < client.bottom && drawn[size_t(ty) * client.right + tx] == p)
+          ++same;
+      }
+    return std::make_pair(same, shown);
+  };
+  const auto own = matching(new THSlider(Host(), 306, 0, 40, 192, 30, nullptr, 32000));
+  EXPECT_EQ(own.first, own.second);
+  EXPECT_GT(own.second, 100);
+  const auto plain = matching(new THSlider(Host(), 307, 0, 80, 192, 30));
+  EXPECT_LT(plain.first, plain.second);
 }
 
 TEST_F(CommonControls, UpDownDrivesItsBuddy) {
