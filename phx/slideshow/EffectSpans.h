@@ -111,6 +111,8 @@ inline void AddRegion(HRGN* into, HRGN add, int mode = RGN_OR) {
 // the copy succeeded.
 inline bool CopyThrough(EffectStepContext& c, HRGN clip, HDC picture, int dx = 0, int dy = 0) {
   if (!clip) return false;
+  // Shapes may reach past the picture; the target outside it is not the effect's to draw.
+  AddRegion(&clip, RectRegion(c, 0, 0, c.width, c.height), RGN_AND);
   BOOL done = FALSE;
   if (SelectClipRgn(c.dc, clip) != ERROR)
     done = BitBlt(c.dc, c.x + dx, c.y + dy, c.width, c.height, picture, 0, 0, SRCCOPY);
@@ -136,5 +138,34 @@ inline bool TakeFirstCall(EffectStepContext& c) {
   c.firstCall = 0;
   return first;
 }
+
+// A moving frame as a list of pieces: blocks of the old or the new picture shown at a place of
+// the frame, and filled blocks. The pixel step moves the old pieces inside the work bits first
+// (rows in an order that reads every row before it is overwritten), then fills, then copies the
+// new pieces; the screen step draws every piece from the pictures' memory DCs. Old pieces must
+// not land on each other's sources.
+struct Piece {
+  enum Kind : uint8_t { kOld, kNew, kWhite, kBlack } kind;
+  int sx, sy;  // source corner (unused for fills)
+  int dx, dy;  // destination corner
+  int w, h;
+};
+struct Pieces {
+  Piece items[40];
+  int count = 0;
+  void Add(Piece::Kind kind, int sx, int sy, int dx, int dy, int w, int h) {
+    if (w > 0 && h > 0 && count < 40) items[count++] = {kind, sx, sy, dx, dy, w, h};
+  }
+  // The new picture in place.
+  void AddNew(int x0, int y0, int x1, int y1) { Add(Piece::kNew, x0, y0, x0, y0, x1 - x0, y1 - y0); }
+};
+void ApplyPieces(const Bits& bits, const Pieces& pieces);
+bool DrawPieces(EffectStepContext& c, const Pieces& pieces);
+
+// A screen step of an effect that only uncovers: shape(c, m) is the new region at progress m
+// (null when empty). The first call draws the whole region; later calls the part not drawn at
+// the progress kept in the state area.
+using ShapeOfProgress = HRGN (*)(const EffectStepContext& c, int m);
+int UncoverStep(EffectStepContext* c, ShapeOfProgress shape);
 
 }  // namespace effect
