@@ -61,6 +61,24 @@ bool DrawPieces(EffectStepContext& c, const Pieces& pieces) {
   return done;
 }
 
+int PixelStepOfPieces(PieceGeometry geometry, int n, int r, const BITMAPINFO* info, const uint8_t* fresh,
+                      uint8_t* work) {
+  const Bits bits(info, fresh, work);
+  if (!bits.Usable()) return 0;
+  Pieces pieces;
+  geometry(n, bits.width, bits.height, r, 100, pieces);
+  ApplyPieces(bits, pieces);
+  return 1;
+}
+
+// Every call draws the whole frame of its progress, so a late first call is right at once.
+int ScreenStepOfPieces(PieceGeometry geometry, int n, EffectStepContext* c) {
+  TakeFirstCall(*c);
+  Pieces pieces;
+  geometry(n, c->width, c->height, c->progress, 1000, pieces);
+  return DrawPieces(*c, pieces);
+}
+
 int UncoverStep(EffectStepContext* c, ShapeOfProgress shape) {
   const bool first = TakeFirstCall(*c);
   const int m = c->progress;

@@ -161,6 +161,12 @@ struct Pieces {
 };
 void ApplyPieces(const Bits& bits, const Pieces& pieces);
 bool DrawPieces(EffectStepContext& c, const Pieces& pieces);
+// The pieces of effect n's frame on a W x H picture when v / scale of the transition is still
+// to come (v = r, scale 100 in the pixel handlers; v = m, scale 1000 on the screen).
+using PieceGeometry = void (*)(int n, int W, int H, int v, int scale, Pieces& pieces);
+int PixelStepOfPieces(PieceGeometry geometry, int n, int r, const BITMAPINFO* info, const uint8_t* fresh,
+                      uint8_t* work);
+int ScreenStepOfPieces(PieceGeometry geometry, int n, EffectStepContext* c);
 
 // A screen step of an effect that only uncovers: shape(c, m) is the new region at progress m
 // (null when empty). The first call draws the whole region; later calls the part not drawn at

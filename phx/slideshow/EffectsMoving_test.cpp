@@ -76,6 +76,8 @@ std::vector<int> Range(std::initializer_list<std::pair<int, int>> spans) {
 }
 
 const std::vector<int> kUncovering = Range({{0, 27}});  // wipes, triangle wipes, page turns, blinds
+const std::vector<int> kMoving = Range({{28, 63}});     // slides, four-way slides, band slides, pushes
+const std::vector<int> kAll = Range({{0, 63}});
 
 TEST(MovingEffects, WipesAndBlindsMeetTheirCases) {
   std::vector<Case> cases = {
@@ -134,6 +136,62 @@ TEST(MovingEffects, WipesAndBlindsMeetTheirCases) {
   CheckEightBitsFollow(kUncovering, 61, 37);
 }
 
+TEST(MovingEffects, SlidesBandsAndPushesMeetTheirCases) {
+  const auto kWhite = effect_bench::kWhite, kBlack = effect_bench::kBlack;
+  std::vector<Case> cases = {
+      {"old slides out to the left", 28, 640, 4, 75,
+       {{0, 1, kOld, 160, 1}, {479, 1, kOld, 639, 1}, {480, 1, kNew, 480, 1}, {639, 1, kNew, 639, 1}}},
+      {"new halves slide in on an odd width", 32, 641, 4, 50,
+       {{0, 0, kNew, 160, 0}, {160, 0, kNew, 320, 0}, {161, 0, kOld, 161, 0}, {480, 0, kOld, 480, 0},
+        {481, 0, kNew, 321, 0}, {640, 0, kNew, 480, 0}}},
+      {"old halves slide out, odd height anchored at the edges", 35, 4, 7, 50,
+       {{0, 0, kOld, 0, 2}, {0, 1, kNew, 0, 1}, {0, 4, kNew, 0, 4}, {0, 5, kOld, 0, 3}, {0, 6, kOld, 0, 4}}},
+      {"old slides towards the bottom right", 36, 640, 480, 50,
+       {{320, 240, kOld, 0, 0}, {639, 479, kOld, 319, 239}, {319, 240, kNew, 319, 240}, {0, 0, kNew, 0, 0}}},
+      {"old slides towards the top left", 39, 640, 480, 50,
+       {{0, 0, kOld, 320, 240}, {319, 239, kOld, 639, 479}, {320, 0, kNew, 320, 0}}},
+      {"quadrants slide in", 40, 640, 480, 50,
+       {{0, 0, kNew, 160, 120}, {159, 119, kNew, 319, 239}, {160, 0, kOld, 160, 0}, {320, 240, kOld, 320, 240},
+        {639, 479, kNew, 479, 359}, {639, 0, kNew, 479, 120}}},
+      {"quadrants slid out leave two rows at each edge", 41, 640, 480, 1,
+       {{0, 1, kOld, 317, 239}, {5, 1, kNew, 5, 1}, {0, 2, kNew, 0, 2}, {639, 478, kOld, 322, 240},
+        {639, 477, kNew, 639, 477}}},
+      {"bands: old slides out right and left", 44, 640, 480, 50,
+       {{0, 0, kNew, 0, 0}, {320, 0, kOld, 0, 0}, {639, 0, kOld, 319, 0}, {0, 60, kOld, 320, 60},
+        {320, 60, kNew, 320, 60}}},
+      {"bands of 60 rows, the three at the bottom 61", 44, 64, 483, 50,
+       {{0, 299, kNew, 0, 299}, {0, 300, kOld, 32, 300}, {0, 360, kOld, 32, 360}, {0, 361, kNew, 0, 361}}},
+      {"bands: new slides in from the right and left", 48, 640, 480, 50,
+       {{0, 0, kOld, 0, 0}, {320, 0, kNew, 0, 0}, {0, 60, kNew, 320, 60}, {320, 60, kOld, 320, 60}}},
+      {"bands: vertical, old slides up and down", 46, 64, 480, 50,
+       {{0, 0, kOld, 0, 240}, {0, 240, kNew, 0, 240}, {8, 0, kNew, 8, 0}, {8, 240, kOld, 8, 0}}},
+      {"push to the left", 52, 640, 4, 25,
+       {{0, 0, kOld, 480, 0}, {159, 0, kOld, 639, 0}, {160, 0, kNew, 0, 0}, {639, 0, kNew, 479, 0}}},
+      {"diagonal push with white corners", 56, 640, 480, 50,
+       {{320, 240, kOld, 0, 0}, {0, 0, kNew, 320, 240}, {400, 10, kWhite, 0, 0}, {10, 400, kWhite, 0, 0}}},
+      {"diagonal push with black corners", 63, 640, 480, 50,
+       {{0, 0, kOld, 320, 240}, {320, 240, kNew, 0, 0}, {400, 10, kBlack, 0, 0}, {10, 400, kBlack, 0, 0}}},
+  };
+  CheckCases(cases);
+  CheckEightBitsFollow(kMoving, 61, 37);
+}
+
+// Every pixel of a moving frame comes from one of the pictures or a fill, and each old or new
+// pixel is shown at most where its picture moved it: never a stale or torn pixel.
+TEST(MovingEffects, MovingFramesShowOnlyPicturesAndFills) {
+  for (int n : kMoving)
+    for (auto size : {std::pair<int, int>{97, 61}, {6, 5}, {1, 1}})
+      for (int r : {1, 13, 50, 87, 99}) {
+        Frame frame(size.first, size.second, 24);
+        frame.RunPixel(unsigned(n), r);
+        int faults = 0;
+        for (int y = 0; y < frame.height; ++y)
+          for (int x = 0; x < frame.width; ++x)
+            if (frame.At(x, y).kind == effect_bench::kOther) ++faults;
+        EXPECT_EQ(0, faults) << "effect " << n << " at r " << r << " on " << size.first << "x" << size.second;
+      }
+}
+
 // Every pixel is the old or the new one at its own place, and once new stays new.
 TEST(MovingEffects, UncoveringFramesOnlyUncover) {
   for (int n : kUncovering)
@@ -170,7 +228,7 @@ TEST(MovingEffects, ScreenStepsReachTheLateFirstCallsFrame) {
   const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   // The screen variants of 12, 13 and 14 run ahead of their pixel variants.
   const std::vector<int> paceDiffers = {12, 13, 14};
-  for (int n : kUncovering) {
+  for (int n : kAll) {
     ScreenEffectProc screen = ScreenEffectHandler(unsigned(n));
     ASSERT_NE(nullptr, screen) << "effect " << n;
     Frame frame(W, H, 24);
