@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "phx/controls/ControlsTestSupport.h"
+#include "phx/windows/PhxPane.h"
+#include "phx/windows/PhxSpace.h"
+#include "phx/windows/PhxWind.h"
+#include "phx/windows/WindowsTestSupport.h"
+#include "platform/classlib/TFrameWindow.h"
 #include "phx/slideoutput/SlideTiming.h"
 #include "rtxcom3/ScreenDither.h"
 
@@ -151,6 +156,49 @@ TEST(EffectChooser, ThePageReplaysReversedWhenEveryCellHasFinished) {
   // A scroll stops the page: completions of its threads find no cell and change nothing.
   c.Key(VK_HOME);
   EXPECT_EQ(6, c.list().RunningCells());
+}
+
+// Hosted on a real album window, the previews play between its first two photos: the first
+// on white, the second on black.
+TEST(EffectChooser, PlaysBetweenTheAlbumWindowsFirstTwoPhotos) {
+  ctltest::App();
+  ForcePaletteScreen(false);
+  effect::RegisterEffectChooser();
+  windowstest::AlbumPlace place;
+  PhxSpace* space = new PhxSpace(&place.catalog);
+  TFrameWindow frame(nullptr, "枠", space);
+  frame.Attr.W = 640;
+  frame.Attr.H = 480;
+  ASSERT_TRUE(frame.Create());
+  const std::string folder = place.place.Folder("写真");
+  catalogtest::WriteBmp24(folder + "\\0.bmp", 16, 16, [](int, int) { return 0xFF00FFu; });
+  catalogtest::WriteBmp24(folder + "\\1.bmp", 16, 16, [](int, int) { return 0x00FF00u; });
+  PhxWind* album = space->ShowAlbum(place.catalog.NewFolderAlbum("写真", folder.c_str(), nullptr));
+  ASSERT_NE(nullptr, album);
+  ASSERT_EQ(2, album->Pane()->Count());
+  const effect::SamplePictures pictures = effect::SamplePicturesOf(album);
+  ASSERT_NE(nullptr, pictures.first);
+  ASSERT_NE(nullptr, pictures.second);
+
+  effect::Dialog dialog(album, 0, album);
+  dialog.Create();
+  ShowWindow(dialog.HWindow, SW_SHOW);
+  effect::List& list = dialog.List();
+  // The first cell to finish holds the second photo, centred on black.
+  ASSERT_TRUE(ctltest::PumpUntil([&] { return list.RunningCells() < 6; }, 8000));
+  HDC dc = GetDC(list.HWindow);
+  int green = 0, black = 0;
+  for (int cell = 0; cell < 6; ++cell) {
+    const RECT r = list.PictureRect(cell);
+    const COLORREF centre = GetPixel(dc, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const COLORREF edge = GetPixel(dc, r.left + 1, (r.top + r.bottom) / 2);
+    if (centre == RGB(0, 255, 0)) ++green;
+    if (edge == RGB(0, 0, 0)) ++black;
+  }
+  ReleaseDC(list.HWindow, dc);
+  EXPECT_GT(green, 0);
+  EXPECT_GT(black, 0);
+  dialog.Destroy();
 }
 
 }  // namespace
