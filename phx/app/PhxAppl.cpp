@@ -87,6 +87,7 @@
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/panels/ViewerCommands.h"
 #include "phx/panels/ViewerLayouts.h"
+#include "phx/slideshow/EffectGroups.h"
 #include "phx/slideshow/SlideShowMessages.h"
 #include "platform/classlib/TWindow.h"
 
@@ -283,6 +284,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   });
   DetectPaletteScreen();
   RegisterSlideMessages();
+  effect::RegisterEffectChooser();
   LoadProgramCursors();
   // Every module's start values, then the preferences over them.
   ResetPreferenceDefaults();
