@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -61,6 +62,23 @@ inline int ClampToInt(double v, int low, int high) {
   return int(v);
 }
 
+// Regions made by the effect routines are counted, so that tests can see that none outlives
+// its transition (the platform's own GDI object count is not kept here).
+inline std::atomic<int> gLiveRegions{0};
+inline HRGN Counted(HRGN region) {
+  if (region) ++gLiveRegions;
+  return region;
+}
+inline HRGN RectRegion(int left, int top, int right, int bottom) { return Counted(CreateRectRgn(left, top, right, bottom)); }
+inline HRGN EllipticRegion(int left, int top, int right, int bottom) {
+  return Counted(CreateEllipticRgn(left, top, right, bottom));
+}
+inline HRGN PolygonRegion(const POINT* points, int count) { return Counted(CreatePolygonRgn(points, count, ALTERNATE)); }
+inline void DeleteRegion(HRGN region) {
+  if (region && DeleteObject(region)) --gLiveRegions;
+}
+inline int LiveRegions() { return gLiveRegions.load(); }
+
 // Copies the whole new picture to the target rectangle through region (combined into the
 // DC's clip by mode), then removes the clip.
 inline void PaintThrough(EffectStepContext* c, HRGN region, int mode = RGN_COPY) {
@@ -75,14 +93,14 @@ inline void BlackenThrough(EffectStepContext* c, HRGN region) {
 }
 // a XOR b into a new region (either may be null, meaning empty); the caller deletes it.
 inline HRGN XorRegions(HRGN a, HRGN b) {
-  HRGN r = CreateRectRgn(0, 0, 0, 0);
+  HRGN r = RectRegion(0, 0, 0, 0);
   if (a && b) CombineRgn(r, a, b, RGN_XOR);
   else if (a) CombineRgn(r, a, nullptr, RGN_COPY);
   else if (b) CombineRgn(r, b, nullptr, RGN_COPY);
   return r;
 }
 inline HRGN TargetRegion(const EffectStepContext* c) {
-  return CreateRectRgn(c->x, c->y, c->x + c->width, c->y + c->height);
+  return RectRegion(c->x, c->y, c->x + c->width, c->y + c->height);
 }
 
 // The distance from the target's centre to its corners.
@@ -109,7 +127,7 @@ int AreaStep(EffectStepContext* c) {
   CombineRgn(clip, clip, target, RGN_AND);
   PaintThrough(c, clip);
   for (HRGN r : {now, before, clip, target})
-    if (r) DeleteObject(r);
+    if (r) DeleteRegion(r);
   state.previous = c->progress;
   StoreEffectState(*c, state);
   c->firstCall = 0;

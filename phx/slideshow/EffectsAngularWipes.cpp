@@ -140,7 +140,7 @@ int AngularPixel(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* w
 // angle. The caller deletes the region.
 HRGN SectorRegion(POINT pivot, int radius, double a, double b) {
   if (a > b) std::swap(a, b);
-  if (b - a < 1e-9) return CreateRectRgn(0, 0, 0, 0);
+  if (b - a < 1e-9) return effect::RectRegion(0, 0, 0, 0);
   POINT p[8];
   int n = 0;
   p[n++] = pivot;
@@ -149,10 +149,10 @@ HRGN SectorRegion(POINT pivot, int radius, double a, double b) {
   };
   for (double t = a; t < b && n < 7; t += 90) p[n++] = at(t);
   p[n++] = at(b);
-  HRGN polygon = CreatePolygonRgn(p, n, ALTERNATE);
-  HRGN circle = CreateEllipticRgn(pivot.x - radius, pivot.y - radius, pivot.x + radius + 1, pivot.y + radius + 1);
+  HRGN polygon = effect::PolygonRegion(p, n);
+  HRGN circle = effect::EllipticRegion(pivot.x - radius, pivot.y - radius, pivot.x + radius + 1, pivot.y + radius + 1);
   CombineRgn(polygon, polygon, circle, RGN_AND);
-  DeleteObject(circle);
+  effect::DeleteRegion(circle);
   return polygon;
 }
 
@@ -166,11 +166,11 @@ HRGN AngularArea(const EffectStepContext* c, int m) {
   const int radius = RadiusOf(sweep.pivot, c->width, c->height) + 2;
   const double now = sweep.angle(m);
   if (!sweep.fan) return SectorRegion(pivot, radius, sweep.start, now);
-  HRGN fan = CreateRectRgn(0, 0, 0, 0);
+  HRGN fan = effect::RectRegion(0, 0, 0, 0);
   for (int k = 0; k < 8; ++k) {
     HRGN wing = SectorRegion(pivot, radius, sweep.start + 45 * k, now + 45 * k);
     CombineRgn(fan, fan, wing, RGN_OR);
-    DeleteObject(wing);
+    effect::DeleteRegion(wing);
   }
   return fan;
 }

@@ -231,19 +231,19 @@ using ShapeMaker = HRGN (*)(const EffectStepContext* c, int size);  // size: 0 (
 HRGN MakeBox(const EffectStepContext* c, int size) {
   const int cx = c->x + c->width / 2, cy = c->y + c->height / 2;
   const int hw = (c->width / 2) * size / 1000, hh = (c->height / 2) * size / 1000;
-  return CreateRectRgn(cx - hw, cy - hh, cx + hw, cy + hh);
+  return effect::RectRegion(cx - hw, cy - hh, cx + hw, cy + hh);
 }
 HRGN MakeCircle(const EffectStepContext* c, int size) {
   const int cx = c->x + c->width / 2, cy = c->y + c->height / 2;
   const int radius = effect::CornerRadius(c) * size / 1000;
-  return CreateEllipticRgn(cx - radius, cy - radius, cx + radius, cy + radius);
+  return effect::EllipticRegion(cx - radius, cy - radius, cx + radius, cy + radius);
 }
 HRGN MakeEllipse(const EffectStepContext* c, int size) {
   const int cx = c->x + c->width / 2, cy = c->y + c->height / 2;
   const double hw = c->width / 2, hh = (c->height / 2) * 4 / 3;
   const int big = int(std::sqrt(hw * hw + hh * hh)), tall = big * 3 / 4;
   const int a = big * size / 1000, b = tall * size / 1000;
-  return CreateEllipticRgn(cx - a, cy - b, cx + a, cy + b);
+  return effect::EllipticRegion(cx - a, cy - b, cx + a, cy + b);
 }
 HRGN MakeStar(const EffectStepContext* c, int size) {
   const int cx = c->x + c->width / 2, cy = c->y + c->height / 2;
@@ -253,25 +253,25 @@ HRGN MakeStar(const EffectStepContext* c, int size) {
     const int px = kStarPoints[i][0] * r0 / 1000, py = kStarPoints[i][1] * r0 / 1000;
     p[i] = {cx + px * size / 1000, cy + py * size / 1000};
   }
-  return CreatePolygonRgn(p, 10, ALTERNATE);
+  return effect::PolygonRegion(p, 10);
 }
 HRGN MakeHeartRegion(const EffectStepContext* c, int size) {
   const int cx = c->x + c->width / 2, cy = c->y + c->height / 2;
   const int s = effect::CornerRadius(c) * size / 1000;
   const int e = s * 2 / 3, d = s / 10, f = 2 * e;
-  HRGN heart = CreateEllipticRgn(cx - f, cy - f, cx + d, cy + d);
-  HRGN part = CreateEllipticRgn(cx - d, cy - f, cx + f, cy + d);
+  HRGN heart = effect::EllipticRegion(cx - f, cy - f, cx + d, cy + d);
+  HRGN part = effect::EllipticRegion(cx - d, cy - f, cx + f, cy + d);
   CombineRgn(heart, heart, part, RGN_OR);
-  DeleteObject(part);
-  HRGN lower = CreateRectRgn(cx - f, cy - e, cx + f, cy + 4 * e);
-  part = CreateEllipticRgn(cx - 4 * e, cy - 4 * e, cx + f, cy + f);
+  effect::DeleteRegion(part);
+  HRGN lower = effect::RectRegion(cx - f, cy - e, cx + f, cy + 4 * e);
+  part = effect::EllipticRegion(cx - 4 * e, cy - 4 * e, cx + f, cy + f);
   CombineRgn(lower, lower, part, RGN_AND);
-  DeleteObject(part);
-  part = CreateEllipticRgn(cx - f, cy - 4 * e, cx + 4 * e, cy + f);
+  effect::DeleteRegion(part);
+  part = effect::EllipticRegion(cx - f, cy - 4 * e, cx + 4 * e, cy + f);
   CombineRgn(lower, lower, part, RGN_AND);
-  DeleteObject(part);
+  effect::DeleteRegion(part);
   CombineRgn(heart, heart, lower, RGN_OR);
-  DeleteObject(lower);
+  effect::DeleteRegion(lower);
   return heart;
 }
 HRGN MakeDiamond(const EffectStepContext* c, int size) {
@@ -279,7 +279,7 @@ HRGN MakeDiamond(const EffectStepContext* c, int size) {
   const int big = c->width / 2 + (c->height / 2) * 2 / 3, tall = (3 * (c->width / 2)) / 2 + c->height / 2;
   const int a = big * size / 1000, h = tall * size / 1000;
   const POINT p[4] = {{cx - a, cy}, {cx, cy + h}, {cx + a, cy}, {cx, cy - h}};
-  return CreatePolygonRgn(p, 4, ALTERNATE);
+  return effect::PolygonRegion(p, 4);
 }
 
 // In: the new picture outside a shape shrinking with m; out: inside one growing as m falls.
@@ -289,7 +289,7 @@ HRGN ShapeArea(const EffectStepContext* c, int m) {
   HRGN area = effect::TargetRegion(c);
   HRGN shape = kMake(c, m);
   CombineRgn(area, area, shape, RGN_DIFF);
-  DeleteObject(shape);
+  effect::DeleteRegion(shape);
   return area;
 }
 

@@ -108,29 +108,29 @@ HRGN BoxShape(const EffectStepContext* c, int m) {
   const int cx = c->x + c->width / 2, cy = c->y + c->height / 2, hw = c->width / 2, hh = c->height / 2;
   if (m >= 500) {
     const int e = hw * (m - 500) / 500, b = hh * (m - 500) / 500;
-    return CreateRectRgn(cx - e, cy - b, cx + e, cy + b);
+    return effect::RectRegion(cx - e, cy - b, cx + e, cy + b);
   }
-  return CreateRectRgn(c->x + hw * m / 500, c->y + hh * m / 500, c->x + 2 * hw - hw * m / 500, c->y + 2 * hh - hh * m / 500);
+  return effect::RectRegion(c->x + hw * m / 500, c->y + hh * m / 500, c->x + 2 * hw - hw * m / 500, c->y + 2 * hh - hh * m / 500);
 }
 HRGN CircleShape(const EffectStepContext* c, int m) {
   const int cx = c->x + c->width / 2, cy = c->y + c->height / 2, big = effect::CornerRadius(c) + 1;
   const int radius = m >= 500 ? (m - 500) * big / 500 : big - m * big / 500;
-  return CreateEllipticRgn(cx - radius, cy - radius, cx + radius, cy + radius);
+  return effect::EllipticRegion(cx - radius, cy - radius, cx + radius, cy + radius);
 }
 HRGN BandShape(const EffectStepContext* c, int m) {
   const int cy = c->y + c->height / 2, hh = c->height / 2;
   if (m >= 500) {
     const int b = hh * (m - 500) / 500;
-    return CreateRectRgn(c->x, cy - b, c->x + c->width, cy + b);
+    return effect::RectRegion(c->x, cy - b, c->x + c->width, cy + b);
   }
-  return CreateRectRgn(c->x, c->y + hh * m / 500, c->x + c->width, c->y + 2 * hh - hh * m / 500);
+  return effect::RectRegion(c->x, c->y + hh * m / 500, c->x + c->width, c->y + 2 * hh - hh * m / 500);
 }
 HRGN OctagonShape(const EffectStepContext* c, int m) {
   const int cx = c->x + c->width / 2, cy = c->y + c->height / 2, big = effect::CornerRadius(c) + 1;
   const int l = m >= 500 ? big * (m - 500) / 500 : big - m * big / 500, t = l * 7071 / 10000;
   const POINT p[8] = {{cx, cy - l}, {cx + t, cy - t}, {cx + l, cy}, {cx + t, cy + t},
                       {cx, cy + l}, {cx - t, cy + t}, {cx - l, cy}, {cx - t, cy - t}};
-  return CreatePolygonRgn(p, 8, ALTERNATE);
+  return effect::PolygonRegion(p, 8);
 }
 
 struct ShutterState {
@@ -151,17 +151,17 @@ int ShutterStep(EffectStepContext* c) {
   if (m >= 500) {
     HRGN ring = effect::XorRegions(before, now);
     effect::BlackenThrough(c, ring);
-    DeleteObject(ring);
+    effect::DeleteRegion(ring);
   } else if (previous < 500) {
     HRGN ring = effect::XorRegions(before, now);
     effect::PaintThrough(c, ring);
-    DeleteObject(ring);
+    effect::DeleteRegion(ring);
   } else {
     effect::BlackenThrough(c, before);
     effect::PaintThrough(c, now);
   }
-  DeleteObject(before);
-  DeleteObject(now);
+  effect::DeleteRegion(before);
+  effect::DeleteRegion(now);
   state.previous = m;
   StoreEffectState(*c, state);
   c->firstCall = 0;
@@ -231,7 +231,7 @@ HRGN BandArea(const EffectStepContext* c, int m) {
   const int across = kHorizontal ? c->height : c->width, length = kHorizontal ? c->width : c->height;
   const long long v = (long long)m * length * 8 / 1000;
   const int old = int(v / length), q = int(v % length);
-  HRGN area = CreateRectRgn(0, 0, 0, 0);
+  HRGN area = effect::RectRegion(0, 0, 0, 0);
   for (int band = 0; band < 8 && band <= 7 - old; ++band) {
     int a = across * band / 8, b = across * (band + 1) / 8;
     if (kOrderReversed) {
@@ -241,10 +241,10 @@ HRGN BandArea(const EffectStepContext* c, int m) {
     }
     const int newLength = band < 7 - old ? length : length - q;
     const int from = kFromEnd ? length - newLength : 0, to = kFromEnd ? length : newLength;
-    HRGN piece = kHorizontal ? CreateRectRgn(c->x + from, c->y + a, c->x + to, c->y + b)
-                             : CreateRectRgn(c->x + a, c->y + from, c->x + b, c->y + to);
+    HRGN piece = kHorizontal ? effect::RectRegion(c->x + from, c->y + a, c->x + to, c->y + b)
+                             : effect::RectRegion(c->x + a, c->y + from, c->x + b, c->y + to);
     CombineRgn(area, area, piece, RGN_OR);
-    DeleteObject(piece);
+    effect::DeleteRegion(piece);
   }
   return area;
 }
