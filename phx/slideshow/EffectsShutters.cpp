@@ -205,6 +205,26 @@ int BandWipe(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work)
   const long long v = (long long)r * length * 8 / 100;
   const int old = int(v / length), q = int(v % length);
   const int base = across / 8, extra = across % 8;
+  if (!kHorizontal) {
+    // Row by row: the bands already wiped are one run of columns, the current band another
+    // in the rows its wipe has reached.
+    const int current = 7 - old;
+    int doneColumns = 0;
+    for (int band = 0; band < current; ++band) doneColumns += base + (band >= 8 - extra ? 1 : 0);
+    const int currentColumns = base + (current >= 8 - extra ? 1 : 0);
+    const int newLength = q == 0 ? length : length - q;
+    const int from = kFromEnd ? length - newLength : 0, to = kFromEnd ? length : newLength;
+    auto span = [&](int row, int first, int count) {
+      if (kOrderReversed) f.NewSpan(row, across - first - count, across - first);
+      else f.NewSpan(row, first, first + count);
+    };
+    for (int screenRow = 0; screenRow < f.h; ++screenRow) {
+      const int row = f.BufferRow(screenRow);
+      if (screenRow >= from && screenRow < to) span(row, 0, doneColumns + currentColumns);
+      else span(row, 0, doneColumns);
+    }
+    return 0;
+  }
   int offset = 0;  // from the side where the wipe starts
   for (int band = 0; band < 8; ++band) {
     const int size = base + (band >= 8 - extra ? 1 : 0);

@@ -21,19 +21,81 @@ struct ColumnThinner {
       : stride(f.s), bytes(f.b), n(f.w), rows(f.h), accumulator(f.w), column(startColumn), destination(destinationColumn) {}
 };
 
+// Runs of consecutive selected columns, gathered along the selection and then copied in
+// every row: single columns pixel by pixel, longer runs as blocks. A fixed batch on the
+// stack, so nothing is allocated; a full batch is copied before the next is gathered (the
+// in-place callers never write where a later batch reads).
+struct ColumnRuns {
+  struct Run {
+    int from, to, count;
+  };
+  static constexpr int kBatch = 1024;
+  Run runs[kBatch];
+  int n = 0;
+  const ColumnThinner& t;
+  uint8_t* dst;
+  const uint8_t* src;
+  ColumnRuns(const ColumnThinner& thinner, uint8_t* d, const uint8_t* s) : t(thinner), dst(d), src(s) {}
+  ~ColumnRuns() { Flush(); }
+  void Add(int from, int to, int count) {
+    if (count <= 0) return;
+    if (n == kBatch) Flush();
+    runs[n++] = {from, to, count};
+  }
+  void Flush() {
+    if (n == 0) return;
+    const int b = t.bytes;
+    if (b == 3) {
+      Copy<3>();
+      return;
+    }
+    if (b == 1) {
+      Copy<1>();
+      return;
+    }
+    for (int row = 0; row < t.rows; ++row) {
+      uint8_t* d = dst + size_t(row) * size_t(t.stride);
+      const uint8_t* s = src + size_t(row) * size_t(t.stride);
+      for (int i = 0; i < n; ++i) {
+        const Run& r = runs[i];
+        if (r.count == 1) {
+          for (int k = 0; k < b; ++k) d[r.to * b + k] = s[r.from * b + k];
+        } else {
+          std::memmove(d + r.to * b, s + r.from * b, size_t(r.count) * size_t(b));
+        }
+      }
+    }
+    n = 0;
+  }
+  template <int kBytes>
+  void Copy() {
+    for (int row = 0; row < t.rows; ++row) {
+      uint8_t* d = dst + size_t(row) * size_t(t.stride);
+      const uint8_t* s = src + size_t(row) * size_t(t.stride);
+      for (int i = 0; i < n; ++i) {
+        const Run& r = runs[i];
+        if (r.count == 1) {
+          uint8_t pixel[kBytes];
+          std::memcpy(pixel, s + r.from * kBytes, kBytes);
+          std::memcpy(d + r.to * kBytes, pixel, kBytes);
+        } else {
+          std::memmove(d + r.to * kBytes, s + r.from * kBytes, size_t(r.count) * kBytes);
+        }
+      }
+    }
+    n = 0;
+  }
+};
+
 // Copies source columns [from, from + count) to destination columns [to, ...) in every row.
 void MoveColumns(const ColumnThinner& t, uint8_t* dst, const uint8_t* src, int from, int to, int count) {
-  if (count <= 0) return;
-  const size_t bytes = size_t(count) * size_t(t.bytes);
-  for (int row = 0; row < t.rows; ++row)
-    std::memmove(dst + size_t(row) * size_t(t.stride) + to * t.bytes, src + size_t(row) * size_t(t.stride) + from * t.bytes,
-                 bytes);
+  ColumnRuns runs(t, dst, src);
+  runs.Add(from, to, count);
 }
 
-// Selected columns before endColumn go rightwards from the destination position. Runs of
-// consecutive selected columns move as one block per row (the in-place callers always
-// write at or left of what they read).
+// Selected columns before endColumn go rightwards from the destination position.
 void ThinColumnsForward(ColumnThinner& t, uint8_t* dst, const uint8_t* src, int k, int endColumn) {
+  ColumnRuns runs(t, dst, src);
   int runStart = -1, runLength = 0, runDestination = 0;
   for (; t.column < endColumn; ++t.column) {
     if (t.accumulator >= t.n) {
@@ -41,7 +103,7 @@ void ThinColumnsForward(ColumnThinner& t, uint8_t* dst, const uint8_t* src, int 
       if (runLength > 0 && runStart + runLength == t.column) {
         ++runLength;
       } else {
-        MoveColumns(t, dst, src, runStart, runDestination, runLength);
+        runs.Add(runStart, runDestination, runLength);
         runStart = t.column;
         runLength = 1;
         runDestination = t.destination;
@@ -50,12 +112,13 @@ void ThinColumnsForward(ColumnThinner& t, uint8_t* dst, const uint8_t* src, int 
     }
     t.accumulator += k;
   }
-  MoveColumns(t, dst, src, runStart, runDestination, runLength);
+  runs.Add(runStart, runDestination, runLength);
 }
 
 // Walks from the current column down to endColumn inclusive; selected columns go leftwards
 // from the destination position, so the result is right-aligned there.
 void ThinColumnsBackward(ColumnThinner& t, uint8_t* dst, const uint8_t* src, int k, int endColumn) {
+  ColumnRuns runs(t, dst, src);
   int runStart = -1, runLength = 0;  // runStart is the run's lowest source column
   int runDestinationLow = 0;
   for (; t.column >= endColumn; --t.column) {
@@ -66,7 +129,7 @@ void ThinColumnsBackward(ColumnThinner& t, uint8_t* dst, const uint8_t* src, int
         ++runLength;
         --runDestinationLow;
       } else {
-        MoveColumns(t, dst, src, runStart, runDestinationLow, runLength);
+        runs.Add(runStart, runDestinationLow, runLength);
         runStart = t.column;
         runLength = 1;
         runDestinationLow = t.destination;
@@ -75,7 +138,7 @@ void ThinColumnsBackward(ColumnThinner& t, uint8_t* dst, const uint8_t* src, int
     }
     t.accumulator += k;
   }
-  MoveColumns(t, dst, src, runStart, runDestinationLow, runLength);
+  runs.Add(runStart, runDestinationLow, runLength);
 }
 
 void ThinForward(const PixelFrame& f, uint8_t* dst, const uint8_t* src, int k, int destination) {
