@@ -166,6 +166,20 @@ TEST(EffectFamilies, ShapeAngularAndBandCases) {
          EXPECT_EQ('n', p.Kind(767, 1023));
          EXPECT_EQ('o', p.Kind(383, 511 - 200));
        }},
+      // Hearts at r = 50: the old picture in the heart and the new around it, or the reverse.
+      {84, 50, 120, 90, 24,
+       [](const Pictures& p) {
+         EXPECT_EQ('o', p.Kind(50, 60));
+         EXPECT_EQ('n', p.Kind(0, 0));
+         EXPECT_EQ('n', p.Kind(89, 119));
+         EXPECT_GT(p.Count('o'), 120 * 90 / 8);
+       }},
+      {85, 50, 120, 90, 8,
+       [](const Pictures& p) {
+         EXPECT_EQ('n', p.Kind(50, 60));
+         EXPECT_EQ('o', p.Kind(0, 0));
+         EXPECT_GT(p.Count('n'), 120 * 90 / 8);
+       }},
       // Radial wipe 1-1 at r = 50: the left half new.
       {94, 50, 100, 60, 24,
        [](const Pictures& p) {

@@ -139,17 +139,18 @@ int Star(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work) {  
 struct Heart {
   int t, halfW, lx, rx, n, fl;
   long long rho2, g;
-  bool Inside(int i, int j) const {
-    const long long di = t - i;
-    if (i < t) {
-      if (j <= halfW && (long long)(lx - j) * (lx - j) + di * di < rho2) return true;
-      if (j >= halfW && (long long)(rx - j) * (rx - j) + di * di < rho2) return true;
-      return false;
-    }
-    if (j <= halfW) return (long long)(n - j) * (n - j) + di * di < g;
-    return (long long)(fl - j) * (fl - j) + di * di < g;
-  }
 };
+
+// Columns c - s .. c + s, s the largest with s^2 < t2 (none when t2 <= 0), within [low, high].
+bool DiscSpan(long long t2, int c, int low, int high, int& first, int& last) {
+  if (t2 <= 0) return false;
+  long long s = (long long)std::sqrt(double(t2));
+  while (s > 0 && s * s >= t2) --s;
+  while ((s + 1) * (s + 1) < t2) ++s;
+  first = int(std::max<long long>(c - s, low));
+  last = int(std::min<long long>(c + s, high));
+  return first <= last;
+}
 
 Heart MakeHeart(int w, int h, int fl, int n, int t, int v, int u) {
   Heart heart{};
@@ -184,17 +185,30 @@ int HeartWipe(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work
     const int fl = c / 2, n = f.w - 1 - c / 2, t = (r * f.h / 100) / 2;
     heart = MakeHeart(f.w, f.h, fl, n, t, f.h - 1 - 2 * t, span - r * span / 100);
   }
+  // Each row holds at most two spans of the heart: one left of the middle column (a lobe or
+  // the lower part's left circle) and one right of it.
   for (int i = 0; i < f.h; ++i) {
     const int row = f.BufferRow(i);
-    int runStart = -1;
-    for (int j = 0; j <= f.w; ++j) {
-      const bool fresh = j < f.w && (heart.Inside(i, j) != kIn);
-      if (fresh && runStart < 0) runStart = j;
-      if (!fresh && runStart >= 0) {
-        f.NewSpan(row, runStart, j);
-        runStart = -1;
-      }
+    const long long di = (long long)(heart.t - i) * (heart.t - i);
+    int first[2], last[2], spans = 0;
+    const bool upper = i < heart.t;
+    const long long r2 = upper ? heart.rho2 : heart.g;
+    if (DiscSpan(r2 - di, upper ? heart.lx : heart.n, 0, heart.halfW, first[spans], last[spans])) ++spans;
+    if (DiscSpan(r2 - di, upper ? heart.rx : heart.fl, upper ? heart.halfW : heart.halfW + 1, f.w - 1, first[spans],
+                 last[spans])) {
+      if (spans == 1 && first[1] <= last[0] + 1) last[0] = std::max(last[0], last[1]);
+      else ++spans;
     }
+    if (!kIn) {
+      for (int k = 0; k < spans; ++k) f.NewSpan(row, first[k], last[k] + 1);
+      continue;
+    }
+    int next = 0;
+    for (int k = 0; k < spans; ++k) {
+      f.NewSpan(row, next, first[k]);
+      next = last[k] + 1;
+    }
+    f.NewSpan(row, next, f.w);
   }
   return 0;
 }
