@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,117 @@ TEST(SlideShowJourney, TheCommandShowsThePhotosFullScreenAndTheKeysMoveAndEndIt)
   EXPECT_EQ(1, PhotoShown());
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show); }, 12000));
   EXPECT_EQ(0u, phx.Close(frame));
+}
+
+// The catalog file of the program folder (the one *.QAK file under it).
+std::string FindCatalog(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  std::string result;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) result = FindCatalog(path);
+    else if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".QAK") == 0) result = path;
+  } while (result.empty() && FindNextFileA(h, &found));
+  FindClose(h);
+  return result;
+}
+
+// Sets the stored transition of the catalog's one album: the 4 bytes at 689 of its slide
+// settings (effects off, random, int16 effect number). The settings are found by the frame
+// name "Wood_4" at their offset 87.
+bool StoreTransition(const std::string& catalog, bool random, int16_t effect) {
+  std::ifstream in(catalog, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const size_t name = bytes.find("Wood_4");
+  if (name == std::string::npos || name < 87 || name - 87 + 695 > bytes.size()) return false;
+  const size_t at = name - 87 + 689;
+  bytes[at] = 0;
+  bytes[at + 1] = random ? 1 : 0;
+  std::memcpy(&bytes[at + 2], &effect, sizeof effect);
+  std::ofstream out(catalog, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+// Share of screen pixels that are neither the background photo colours before nor after.
+int Differing(const driver::Shot& a, const driver::Shot& b) {
+  int n = 0;
+  for (int y = 0; y < a.Height(); y += 4)
+    for (int x = 0; x < a.Width(); x += 4) n += a.Pixel(x, y) != b.Pixel(x, y);
+  return n;
+}
+
+// An album stored with a transition plays it between its photos on the album window's show:
+// the circle shutter (through black), then a random effect.
+TEST(SlideShowJourney, TheStoredTransitionPlaysBetweenThePhotos) {
+  driver::ProgramFolder program("slideeffect");
+  const std::string photos = program.File("写真");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  const char* names[] = {"a.bmp", "b.bmp", "c.bmp"};
+  for (int i = 0; i < 3; ++i) WriteBmp(photos + "\\" + names[i], 640, 480, kPhotos[i]);
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+    phx.WaitIdle();
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  const std::string catalog = FindCatalog(program.Path());
+  ASSERT_FALSE(catalog.empty()) << "the catalog was not written";
+
+  struct Run {
+    bool random;
+    int16_t effect;
+    const char* shot;
+  };
+  for (const Run run : {Run{false, 111, "slideeffect-shutter"}, Run{true, 0, "slideeffect-random"}}) {
+    SCOPED_TRACE(run.shot);
+    ASSERT_TRUE(StoreTransition(catalog, run.random, run.effect));
+    driver::Program phx(program, "PHX.EXE", "/nologo");
+    HWND frame = phxdrive::WaitForFrame(phx);
+    ASSERT_NE(nullptr, frame);
+    // The album is in the catalog now: the folder tree opens it.
+    phx.WaitIdle();
+    ASSERT_TRUE(driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", 100), "写真"));
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000))
+        << driver::Text(frame) << " " << driver::Shot::OfScreen().Save(std::string(run.shot) + "-no-album");
+    phx.WaitIdle();
+    PostMessageA(frame, WM_COMMAND, kCmSlideShow, 0);
+    HWND show = phx.WaitForWindow("PhxSlideWind");
+    ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-not-started");
+    // The first slide comes with its own transition from the empty screen; wait for it whole.
+    ASSERT_TRUE(Shows(0, 12000)) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-first");
+    Sleep(3000);
+    const driver::Shot before = driver::Shot::OfScreen();
+    driver::Key(show, VK_RIGHT);
+    // About 2.5 s of transition: look a little before its middle.
+    Sleep(900);
+    const driver::Shot middle = driver::Shot::OfScreen();
+    middle.Save(run.shot);
+    if (!run.random) {
+      // Closing over the old photo: black around a shrinking circle of red at the centre.
+      const int cx = middle.Width() / 2, cy = middle.Height() / 2;
+      EXPECT_EQ(RGB(0, 0, 0), middle.Pixel(cx - 250, cy - 150));
+      EXPECT_EQ(RGB(0, 0, 0), middle.Pixel(cx + 250, cy + 150));
+      const COLORREF centre = middle.Pixel(middle.Width() / 2, middle.Height() / 2);
+      EXPECT_TRUE(centre == kPhotos[0] || centre == RGB(0, 0, 0) || centre == kPhotos[1]);
+    }
+    ASSERT_TRUE(Shows(1, 12000)) << driver::Shot::OfScreen().Save(std::string(run.shot) + "-after");
+    Sleep(3000);
+    const driver::Shot after = driver::Shot::OfScreen();
+    after.Save(std::string(run.shot) + "-after");
+    EXPECT_GT(Differing(before, after), 100) << "the slides differ";
+    if (!run.random) EXPECT_GT(Differing(middle, after), 1000) << "the middle of the shutter is not the new slide";
+    driver::Key(show, VK_ESCAPE);
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show); }, 5000));
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
 }
 
 }  // namespace
