@@ -10,7 +10,6 @@
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/base/ifile.h"
 #include "phx/core/base/ofile.h"
-#include "phx/core/catalog/PhxData.h"
 #include "platform/Sjis.h"
 
 namespace {
@@ -117,7 +116,7 @@ void WriteSoundChunk(ofile& file, SqvDirectoryEntry& entry, const SlideSettings&
   source.Progress("音声ﾌｧｲﾙを保存中...", 0, 100);
   if (FileSizeOf(target.c_str()) >= 0) {
     const int answer = source.AskReplaceSound(target);
-    if (answer == IDCANCEL) throw xcancel();
+    if (answer == IDCANCEL) throw SqvWriteCancelled();
     if (answer == IDNO) return;
   }
   CopyFileWithProgress(soundFile.c_str(), target.c_str(), [&](int64_t done, int64_t total) {
@@ -232,7 +231,7 @@ void FitPhotoSize(int w, int h, int maxW, int maxH, int& outW, int& outH) {
 }
 
 void WriteSlideData(ofile& file, const SqvShow& show, SqvWriteSource& source, bool forCd) {
-  if (show.photos.empty()) throw xcancel();
+  if (show.photos.empty()) throw SqvWriteCancelled();
   common_file_head head;
   MakeFileHeader(&head, kTagSlideData, "");
   file.Write(&head, sizeof head);

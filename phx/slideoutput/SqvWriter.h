@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ class SqvChunkRecorder {
  private:
   ofile& file_;
   SqvDirectoryEntry& entry_;
+};
+
+// The silent end of writing: nothing to write, or the user cancelled; the package command
+// stops without a message.
+class SqvWriteCancelled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "cancelled"; }
 };
 
 // One photo of the show as the writer sees it.

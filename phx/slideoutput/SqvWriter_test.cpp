@@ -11,7 +11,6 @@
 #include "phx/core/base/current_dir.h"
 #include "phx/core/base/ifile.h"
 #include "phx/core/base/ofile.h"
-#include "phx/core/catalog/PhxData.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -251,7 +250,7 @@ TEST(SqvWriter, SoundQuestionAnswers) {
     bool cancelled = false;
     try {
       WriteShow(dir, ThreePhotos(music.File("Theme.wav")), source);
-    } catch (const xcancel&) {
+    } catch (const SqvWriteCancelled&) {
       cancelled = true;
     }
     EXPECT_EQ(cancelled, k.cancels) << k.answer;
@@ -273,7 +272,7 @@ TEST(SqvWriter, MissingSoundAndNoPhotos) {
     EXPECT_EQ(e.Text(), "音声ﾌｧｲﾙ" + dir.File("gone.wav") + "が見つかりません。");
   }
   show.photos.clear();
-  EXPECT_THROW(WriteShow(dir, show, source, false, "none.sqv"), xcancel);
+  EXPECT_THROW(WriteShow(dir, show, source, false, "none.sqv"), SqvWriteCancelled);
 }
 
 TEST(SqvWriter, PhotoBoundsAndUniqueNames) {
