@@ -27,6 +27,8 @@
 #include "phx/imaging/XTDList.h"
 #include "phx/core/catalog/PhxKeyword.h"
 #include "phx/slideoutput/SlideSettings.h"
+#include "phx/slideoutput/SqvWriter.h"
+#include "phx/core/base/current_dir.h"
 #include "phx/core/catalog/PhxColumnHeader.h"
 #include "platform/Scoped.h"
 #include "platform/testing/SuiteTest.h"
@@ -238,6 +240,55 @@ Outcome ReadSlide(const std::string& path) {
   ReadSlideSettings(s, f, 2);
   SlideTitleRecord titles[kSlideTitleCount];
   ReadTitleRecords(f, titles);
+  return Outcome::Read();
+}
+
+// The slide-show data file: written by the package writer with a frame, a sound file and
+// three pictures (their bytes opaque to the format), then opened and walked slide by slide
+// as the player walks it.
+class FixedPictures : public SqvWriteSource {
+ public:
+  void WritePhotoFile(size_t i, const char* path, int, int) override {
+    const std::string body(40 + i * 13, char('a' + i));
+    suitetest::WriteAll(path, body.data(), body.size());
+  }
+  void WriteFrameFile(const char*, const char* path, COLORREF) override { suitetest::WriteAll(path, "frame", 5); }
+  int AskReplaceSound(const std::string&) override { return IDYES; }
+};
+
+std::string PrepareSlideData(std::vector<Bytes>& fixtures) {
+  const std::string dir = WorkFolder() + "sqv";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  current_dir here(dir.c_str());
+  SqvShow show;
+  BuiltInSlideSettings(show.settings);
+  BuiltInTitleRecords(show.titles);
+  std::strcpy(show.titles[0].text, "夏の旅");
+  show.settings.captionKind = 1;
+  show.settings.soundSource = 1;
+  const std::string sound = WorkFolder() + "Theme.wav";
+  suitetest::WriteAll(sound, "RIFF", 4);
+  std::strcpy(show.settings.soundFile, sound.c_str());
+  show.photos = {{"一.JPG", ""}, {"b.JPG", ""}, {"c.JPG", ""}};
+  for (bool frame : {true, false}) {
+    show.settings.useFrame = frame;
+    fixtures.push_back(Written([&](ofile& f) {
+      FixedPictures source;
+      WriteSlideData(f, show, source, false);
+    }));
+  }
+  return WorkFolder() + "input.sqv";
+}
+
+Outcome ReadSlideData(const std::string& path) {
+  SqvDocData doc;
+  doc.Open(path.c_str());
+  SlideCursor c;
+  doc.FirstSlide(c);
+  for (int i = 0; i < 2 * doc.SlideCount() && !c.Empty(); ++i) {
+    doc.CursorPictureOffset(c), doc.CursorFrameOffset(c), doc.CursorCaption(c), doc.CursorSound(c);
+    doc.NextSlide(c, c);
+  }
   return Outcome::Read();
 }
 
@@ -543,6 +594,7 @@ const std::vector<Reader>& Readers() {
       {"keywords", PrepareKeywords, ReadKeywordsFile},
       {"columns", PrepareColumns, ReadColumns},
       {"slideshow", PrepareSlide, ReadSlide},
+      {"slide-data", PrepareSlideData, ReadSlideData},
       {"chunked-image", PrepareChunked, ReadChunked},
       {"parts-dlb", PrepareDlb, ReadPartsLibrary},
       {"parts-pst", PreparePst, ReadPartsLibrary},

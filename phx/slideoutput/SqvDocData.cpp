@@ -132,8 +132,10 @@ void SqvDocData::ReadDirectory(ifile& file) {
   head.entrySize = Int(file);
   head.entryCount = Int(file);
   for (int32_t& r : head.reserved) r = Int(file);
+  // A longer head or entry is read with its tail skipped; a shorter one would move the read
+  // position back over what was just read, so it is refused.
+  if (head.headSize < 32 || head.entryCount < 0 || head.entrySize < 32) Fail(kBadFormat);
   if (head.headSize != 32) file.Seek((int64_t)head.headSize - 32, 1);
-  if (head.entryCount < 0 || head.entrySize < 32) Fail(kBadFormat);
   for (int32_t i = 0; i < head.entryCount; ++i) {
     SqvDirectoryEntry entry{};
     file.Read(entry.tag, 4);
@@ -198,4 +200,71 @@ std::string SqvDocData::PictureName(int32_t i) const {
 
 int64_t SqvDocData::PictureOffset(int32_t i) const {
   return pictures_ && i >= 0 && i < pictures_->Count() ? pictures_->Offset(i) : -1;
+}
+
+namespace {
+
+// An index not below the entry count (including -1, taken as unsigned) means none.
+int32_t EntryOf(const StringFixedArray* array, int32_t index) {
+  return array && (uint32_t)index < (uint32_t)array->Count() ? index : -1;
+}
+
+}  // namespace
+
+bool SqvDocData::SeekSlide(SlideCursor& out, uint32_t n) const {
+  if (!slides_ || n >= slides_->size()) return false;
+  const SqvSlideRecord& r = (*slides_)[n];
+  out.index = (int32_t)n;
+  out.slide = &r;
+  out.settings = settings_ && (uint32_t)r.settingsIndex < settings_->size() ? &(*settings_)[(size_t)r.settingsIndex]
+                                                                           : nullptr;
+  out.frame = EntryOf(frames_.get(), r.frameIndex);
+  out.sound = EntryOf(sounds_.get(), r.soundIndex);
+  out.picture = EntryOf(pictures_.get(), r.pictureIndex);
+  out.caption = EntryOf(captions_.get(), r.captionIndex);
+  return true;
+}
+
+bool SqvDocData::FirstSlide(SlideCursor& out) const {
+  out.Clear();
+  SeekSlide(out, 0);
+  return true;
+}
+
+bool SqvDocData::NextSlide(const SlideCursor& current, SlideCursor& out) const {
+  const SlideCursor from = current;  // `out` may be `current`
+  out.Clear();
+  if (!from.settings) return false;
+  const int64_t next = (int64_t)from.index + 1;
+  if (next < SlideCount()) return SeekSlide(out, (uint32_t)next);
+  return from.settings->repeat && SeekSlide(out, 0);
+}
+
+bool SqvDocData::PreviousSlide(const SlideCursor& current, SlideCursor& out) const {
+  const SlideCursor from = current;
+  out.Clear();
+  if (!from.settings) return false;
+  const int64_t previous = (int64_t)from.index - 1;
+  if (previous >= 0) return SeekSlide(out, (uint32_t)previous);
+  return from.settings->repeat && SlideCount() > 0 && SeekSlide(out, (uint32_t)SlideCount() - 1);
+}
+
+int64_t SqvDocData::CursorPictureOffset(const SlideCursor& c) const {
+  return c.picture >= 0 && pictures_ && c.picture < pictures_->Count() ? pictures_->Offset(c.picture) : -1;
+}
+
+int64_t SqvDocData::CursorFrameOffset(const SlideCursor& c) const {
+  return c.frame >= 0 && frames_ && c.frame < frames_->Count() ? frames_->Offset(c.frame) : -1;
+}
+
+std::string SqvDocData::CursorFrameName(const SlideCursor& c) const {
+  return c.frame >= 0 && frames_ && c.frame < frames_->Count() ? frames_->String(c.frame) : std::string();
+}
+
+std::string SqvDocData::CursorCaption(const SlideCursor& c) const {
+  return c.caption >= 0 && captions_ && c.caption < captions_->Count() ? captions_->String(c.caption) : std::string();
+}
+
+std::string SqvDocData::CursorSound(const SlideCursor& c) const {
+  return c.sound >= 0 && sounds_ && c.sound < sounds_->Count() ? sounds_->String(c.sound) : std::string();
 }

@@ -64,6 +64,26 @@ class StringFixedArray {
   std::vector<Item> items_;
 };
 
+class SqvDocData;
+
+// One slide of an open data file: its index (-1 when empty) and the records and entries it
+// uses, each null where the slide has none. The pointers are valid until the document is
+// cleared, opened again or destroyed. Cursors compare by slide index alone.
+struct SlideCursor {
+  int32_t index = -1;
+  const SqvSlideRecord* slide = nullptr;
+  const SlideSettings* settings = nullptr;
+  int32_t frame = -1;    // entry of Frames(), -1 for none
+  int32_t sound = -1;    // entry of Sounds()
+  int32_t picture = -1;  // entry of Pictures()
+  int32_t caption = -1;  // entry of Captions()
+
+  void Clear() { *this = SlideCursor(); }
+  bool Empty() const { return index < 0; }
+  bool operator==(const SlideCursor& other) const { return index == other.index; }
+  bool operator!=(const SlideCursor& other) const { return index != other.index; }
+};
+
 class SqvDocData {
  public:
   SqvDocData();
@@ -85,6 +105,21 @@ class SqvDocData {
   const StringFixedArray* Captions() const { return captions_.get(); }
   const std::vector<SqvSlideRecord>* Slides() const { return slides_.get(); }
   const SlideTitleRecord* Titles() const { return titles_; }
+
+  // Slide navigation. FirstSlide always succeeds (an empty show leaves `out` empty). Next and
+  // Previous fail on a cursor without settings and at the ends of the show unless the
+  // settings repeat it. SeekSlide fails when there is no slide n.
+  bool FirstSlide(SlideCursor& out) const;
+  bool NextSlide(const SlideCursor& current, SlideCursor& out) const;
+  bool PreviousSlide(const SlideCursor& current, SlideCursor& out) const;
+  bool SeekSlide(SlideCursor& out, uint32_t n) const;
+  int32_t SlideCount() const { return slides_ ? (int32_t)slides_->size() : 0; }
+  // The file offset and name of the cursor's picture or frame picture (-1 / "" for none).
+  int64_t CursorPictureOffset(const SlideCursor& cursor) const;
+  int64_t CursorFrameOffset(const SlideCursor& cursor) const;
+  std::string CursorCaption(const SlideCursor& cursor) const;
+  std::string CursorSound(const SlideCursor& cursor) const;
+  std::string CursorFrameName(const SlideCursor& cursor) const;
 
   // The embedded pictures: how many, the name of picture i, and where its bytes begin
   // (-1 for an index out of range).

@@ -14,7 +14,10 @@ class BackupFile {
  public:
   // Throws message 12002 when the existing file cannot be moved aside; the old file is
   // then untouched and the writer must not start.
-  explicit BackupFile(const char* path);
+  // How the backup is named. kShortExtension (the slide and movie outputs): '$' for the
+  // first character of the extension, ".$" for an extension under two characters.
+  enum NameRule { kDefaultNames, kShortExtension };
+  explicit BackupFile(const char* path, NameRule rule = kDefaultNames);
   ~BackupFile() {
     if (std::uncaught_exceptions() > exceptionsAtStart_) Restore();
   }
@@ -23,11 +26,14 @@ class BackupFile {
 
   void Commit();
   void Restore();
+  // Ends the guard by what is on the disk: a written output keeps, and the backup goes;
+  // with no output the backup takes its name back.
+  void Finish();
   const std::string& Path() const { return path_; }
   const std::string& BackupPath() const { return backup_; }
 
   // The backup name for a path, by the rule above.
-  static std::string BackupNameFor(const char* path);
+  static std::string BackupNameFor(const char* path, NameRule rule = kDefaultNames);
 
  private:
   std::string path_;

@@ -23,6 +23,31 @@ TEST(BackupFile, BackupNames) {
       {"C:\\a\\old.$ak", "C:\\a\\old.BAK"},
   };
   for (const Case& c : cases) EXPECT_EQ(BackupFile::BackupNameFor(c.path), c.backup) << c.path;
+  // The slide and movie outputs' rule.
+  const Case shortRule[] = {
+      {"C:\a\movie.avi", "C:\a\movie.$vi"}, {"C:\a\trip.sqv", "C:\a\trip.$qv"},
+      {"C:\a\LIST.TXT", "C:\a\LIST.$XT"},   {"C:\a\NOEXT", "C:\a\NOEXT.$"},
+      {"C:\a\DOT.", "C:\a\DOT.$"},          {"C:\a\ONE.Q", "C:\a\ONE.$"},
+      {"C:\a\own.$qv", "C:\a\own.BAK"},     {"C:\a\own.$", "C:\a\own.BAK"},
+  };
+  for (const Case& c : shortRule)
+    EXPECT_EQ(BackupFile::BackupNameFor(c.path, BackupFile::kShortExtension), c.backup) << c.path;
+}
+
+TEST(BackupFile, FinishKeepsAWrittenOutputElseBringsTheOldOneBack) {
+  for (bool written : {true, false}) {
+    suitetest::TempFolder dir;
+    const std::string path = dir.File("trip.sqv");
+    suitetest::WriteAll(path, "old", 3);
+    {
+      BackupFile guard(path.c_str(), BackupFile::kShortExtension);
+      EXPECT_EQ(guard.BackupPath(), dir.File("trip.$qv"));
+      if (written) suitetest::WriteAll(path, "new!", 4);
+      guard.Finish();
+    }
+    EXPECT_EQ(suitetest::ReadAll(path).size(), written ? 4u : 3u);
+    EXPECT_EQ(GetFileAttributesA(dir.File("trip.$qv").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
 }
 
 TEST(BackupFile, FailedWriteLeavesTheOldContentIntact) {
