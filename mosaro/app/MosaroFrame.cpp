@@ -160,7 +160,7 @@ void MosaroFrame::SetupWindow() {
                      make("BUTTON", "楕円", BS_AUTORADIOBUTTON, IDC_SHAPE_ELLIPSE), outputButton_};
   ::SendMessageA(GetDlgItem(IDC_SHAPE_RECTANGLE), BM_SETCHECK, BST_CHECKED, 0);
   ::SendMessageA(GetDlgItem(IDC_METHOD_LINEAR), BM_SETCHECK, BST_CHECKED, 0);
-  ShowStageControls();
+  ShowStageControls(true);
   Layout();
   SetStatus(std::string());
 }
@@ -202,14 +202,13 @@ void MosaroFrame::EvSize(UINT sizeType, const TSize& size) {
   Layout();
 }
 
-void MosaroFrame::ShowStageControls() {
+void MosaroFrame::ShowStageControls(bool prompt) {
   for (size_t i = 0; i < 3; ++i)
     ::SendMessageA(stageButtons_[i], BM_SETCHECK, static_cast<int>(i) == doc_.Stage() ? BST_CHECKED : BST_UNCHECKED, 0);
   for (HWND h : composeControls_) ::ShowWindow(h, doc_.Stage() == 1 ? SW_SHOW : SW_HIDE);
   for (HWND h : outputControls_) ::ShowWindow(h, doc_.Stage() == 2 ? SW_SHOW : SW_HIDE);
   ::EnableWindow(outputButton_, doc_.HasFixedPhoto());
-  static const UINT prompts[3] = {IDS_PROMPT_LAYOUT, IDS_PROMPT_COMPOSE, IDS_PROMPT_OUTPUT};
-  SetStatus(LoadText(prompts[doc_.Stage()]));
+  if (prompt) SetStatus(std::string());
 }
 
 void MosaroFrame::SetStatus(const std::string& text) {
@@ -227,7 +226,7 @@ void MosaroFrame::OnHint(int hint) {
   if (!HWindow) return;
   if (kind == 1 || kind == 3 || kind == 15 || kind == 4) FillList();
   if (kind == 12 || kind == 5 || kind == 10 || kind == 24 || kind == 60) previewStale_ = true;
-  if (kind == 60) ShowStageControls();
+  if (kind == 60) ShowStageControls(true);
   if (kind == 1 || kind == 13 || kind == 15 || kind == 12 || kind == 60 || kind == 10) {
     RECT pic = PictureArea();
     ::InvalidateRect(HWindow, &pic, TRUE);
@@ -367,7 +366,7 @@ int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
 
 void MosaroFrame::SwitchStage(int stage) {
   if (stage == doc_.Stage()) {
-    ShowStageControls();
+    ShowStageControls(false);
     return;
   }
   doc_.SetStage(stage);
@@ -380,8 +379,7 @@ LRESULT MosaroFrame::EvRunComposition(WPARAM, LPARAM) {
   ::UpdateWindow(HWindow);
   doc_.ComposeIfNeeded();
   previewStale_ = true;
-  ShowStageControls();
-  if (doc_.Engine().GetProgressState() == 0 && !doc_.HasFixedPhoto()) SetStatus("合成できない元写真がありました。");
+  ShowStageControls(false);
   Invalidate(false);
   return 0;
 }

@@ -50,7 +50,7 @@ class MosaroFrame : public TFrameWindow {
   void Layout();
   void OnHint(int hint);
   void FillList();
-  void ShowStageControls();
+  void ShowStageControls(bool prompt);
   void DrawLayout(HDC dc, const RECT& area);
   void DrawPicture(HDC dc, const RECT& area);
   int ShowMessage(const std::string& text, UINT type);
