@@ -15,6 +15,7 @@
 
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/engine/tests/SyntheticScene.h"
+#include "phx/app/PhxUserStart.h"
 #include "platform/testing/ProgramDriver.h"
 
 namespace {
@@ -160,6 +161,68 @@ TEST(MosaroJourney, PlacementOffTheWorkAreaReopensOnIt) {
   EXPECT_TRUE(IntersectRect(&cut, &r, &work));
   EXPECT_EQ(r.right - r.left, 800);
   EXPECT_EQ(mosaro.Close(frame), 0u);
+}
+
+// The album program starts Mosaro.EXE from its folder with the photos marked in an album
+// window: "パノラマ作成(&A)" on the photos' menu.
+TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
+  driver::ProgramFolder program("mosarophx");
+  const std::string photos = program.File("写真");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  for (int i = 0; i < 2; ++i) {
+    scene::Camera cam;
+    cam.yaw = 0.55 * i;
+    WriteView(photos + "\\p" + std::to_string(i) + ".bmp", scene::Render(cam, 1), cam.width, cam.height, false);
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(frame, nullptr);
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  // The album window's pane: the album area's window's window.
+  HWND pane = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    HWND best = nullptr;
+    long bestArea = 0;
+    for (HWND c = GetWindow(frame, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(c) || driver::ClassOf(c) != "ClasslibWindow") continue;
+      RECT r;
+      GetWindowRect(c, &r);
+      if ((r.right - r.left) * (r.bottom - r.top) > bestArea) best = c, bestArea = (r.right - r.left) * (r.bottom - r.top);
+    }
+    HWND window = best ? driver::FindChild(best, "ClasslibWindow") : nullptr;
+    pane = window ? driver::FindChild(window, "ClasslibWindow") : nullptr;
+    return pane != nullptr;
+  })) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  driver::Click(pane, POINT{80, 60});
+  driver::Key(pane, 'A', MOD_CONTROL);
+  phx.WaitIdle();
+  driver::Click(pane, POINT{80, 60}, true);
+  phx.WaitIdle();
+  driver::Key(pane, 'A');
+  HWND mosaro = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (mosaro = FindWindowA("Mosarine", "Mosarine")) != nullptr; }, 30000))
+      << driver::DescribeWindows(frame);
+  // Found as soon as it is made: its controls come a moment later.
+  HWND list = nullptr;
+  if (!driver::WaitUntil([&] {
+        list = GetDlgItem(mosaro, IDC_PHOTO_LIST);
+        return list && driver::ListViewItems(list).size() == 2;
+      })) {
+    driver::Shot::OfScreen().Save("phx-started-mosaro-failed");
+    FAIL() << driver::DescribeWindows(mosaro);
+  }
+  EXPECT_EQ(driver::ListViewItems(list), (std::vector<std::string>{"p0.bmp", "p1.bmp"}));
+  driver::Shot::OfWindow(mosaro).Save("phx-started-mosaro");
+  PostMessageA(mosaro, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    box = FindWindowA("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
+    return box != nullptr;
+  }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(mosaro); }));
+  EXPECT_EQ(phx.Close(frame), 0u);
 }
 
 }  // namespace
