@@ -418,7 +418,13 @@ void MosaroDoc::WriteOutput(const std::string& path, char* title, HWND owner) {
       row[3 * x + 2] = v & 0xFF;
     }
   }
-  // Keep a replaced file under its backup name until the new one is written.
+  WriteWithBackup(path, title, r, owner);
+}
+
+void MosaroDoc::WriteWithBackup(const std::string& path, char* title, const ImageRecord& picture, HWND owner) {
+  // A replaced file is kept under its backup name until the new one is written; the
+  // backup is only counted once the rename succeeded, so that a failure never deletes
+  // the file it was meant to keep.
   std::string backup;
   if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
     std::string aside = BackupNameFor(path);
@@ -428,7 +434,7 @@ void MosaroDoc::WriteOutput(const std::string& path, char* title, HWND owner) {
   }
   try {
     uint32_t options = 0;
-    WriteImageFileEx(Formats(), path.c_str(), title, r, &options, 0, nullptr, owner);
+    WriteImageFileEx(Formats(), path.c_str(), title, picture, &options, 0, nullptr, owner);
   } catch (...) {
     if (!backup.empty()) {
       DeleteFileA(path.c_str());

@@ -14,6 +14,7 @@
 #include "mosaro/engine/Vkomp.h"
 
 class XTDList;
+struct ImageRecord;
 
 namespace mosaro {
 
@@ -109,6 +110,9 @@ class MosaroDoc {
   // extension, keeping a replaced file as its backup name until the write succeeded.
   // Throws on failure (the replaced file put back).
   void WriteOutput(const std::string& path, char* title, HWND owner);
+  // Writes a picture through the format of the path's extension, a replaced file kept as
+  // its backup name and put back when the write fails (the failure passes on).
+  static void WriteWithBackup(const std::string& path, char* title, const ImageRecord& picture, HWND owner);
 
   // The plug-ins beside the program (made at first use).
   static XTDList& Formats();
