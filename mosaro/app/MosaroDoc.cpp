@@ -268,6 +268,54 @@ void MosaroDoc::ClearGrid() {
   Hint(13);
 }
 
+bool MosaroDoc::PlacePhoto(const std::string& path, int cell) {
+  if (cell < 0 || cell >= kCells || path.empty()) return false;
+  int from = -1;
+  for (int i = 0; i < kCells; ++i)
+    if (lstrcmpiA(cells_[i].c_str(), path.c_str()) == 0) from = i;
+  if (from == cell) return true;
+  if (from < 0) {
+    if (!cells_[cell].empty()) {
+      // The photo in the cell goes back to the list.
+      if (CKpic* old = engine_->GetPhotoByPath(cells_[cell].c_str()))
+        if (old->info) old->info->flag = 0;
+      --placed_;
+    }
+    if (placed_ >= kMaxPlaced) {
+      Hint(13);
+      return false;
+    }
+    ++placed_;
+  } else {
+    cells_[from] = cells_[cell];
+  }
+  cells_[cell] = path;
+  if (CKpic* photo = engine_->GetPhotoByPath(path.c_str()))
+    if (photo->info) photo->info->flag = 1;
+  composeRequest_ = 1;
+  modified_ = true;
+  Hint(13);
+  return true;
+}
+
+void MosaroDoc::RemoveFromGrid(int cell) {
+  if (cell < 0 || cell >= kCells || cells_[cell].empty()) return;
+  if (CKpic* photo = engine_->GetPhotoByPath(cells_[cell].c_str()))
+    if (photo->info) photo->info->flag = 0;
+  cells_[cell].clear();
+  --placed_;
+  composeRequest_ = 1;
+  Hint(13);
+}
+
+void MosaroDoc::MoveReference(int cell) {
+  if (cell < 0 || cell >= kCells || cell == referenceCell_) return;
+  referenceCell_ = cell;
+  // Only the reference moved: the next composition keeps the layouts it has.
+  if (composeRequest_ == 0) composeRequest_ = 2;
+  Hint(13);
+}
+
 int MosaroDoc::AutoArrange() {
   const int n = engine_->GetPhotoCount();
   if (n == 0) return 0;

@@ -88,6 +88,14 @@ class MosaroDoc {
   // more than 16 photos, else the number placed.
   int AutoArrange();
   void ClearGrid();
+  // Puts the photo of the path into the cell: a photo already on the grid moves (the
+  // cell's photo, if any, takes its old cell); a new one is refused (false) past 16
+  // photos on the grid.
+  bool PlacePhoto(const std::string& path, int cell);
+  // Takes the cell's photo off the grid.
+  void RemoveFromGrid(int cell);
+  // The reference position moves to the cell.
+  void MoveReference(int cell);
   // Hands each placed photo's cell (relative to the reference) to the engine, orders
   // the photo list from the reference outwards and sets the layout frame.
   void ApplyLayoutToEngine();

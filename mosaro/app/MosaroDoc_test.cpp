@@ -92,6 +92,36 @@ TEST(MosaroDoc, RegisteredPhotosAreArrangedInRowsAroundTheReference) {
   EXPECT_EQ(doc.AutoArrange(), -1);
 }
 
+// Photos dragged on the grid: moved, swapped, taken off, and no seventeenth one placed.
+TEST(MosaroDoc, PhotosMoveSwapAndLeaveTheGrid) {
+  suitetest::TempFolder folder("mosarodoc");
+  const std::vector<std::string> all = Photos(folder, 17);
+  MosaroDoc doc;
+  Recorder r;
+  r.Attach(doc);
+  doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));  // cells 143, 144, 145
+  ASSERT_EQ(doc.Cell(143), all[0]);
+  EXPECT_TRUE(doc.PlacePhoto(all[0], 145));  // swapped
+  EXPECT_EQ(doc.Cell(145), all[0]);
+  EXPECT_EQ(doc.Cell(143), all[2]);
+  EXPECT_TRUE(doc.PlacePhoto(all[2], 10));  // moved to an empty cell
+  EXPECT_TRUE(doc.Cell(143).empty());
+  EXPECT_EQ(doc.PlacedCount(), 3);
+  doc.RemoveFromGrid(10);
+  EXPECT_EQ(doc.PlacedCount(), 2);
+  doc.MoveReference(145);
+  EXPECT_EQ(doc.ReferenceCell(), 145);
+  // The grid takes 16 photos at most.
+  doc.RegisterPhotos(std::vector<std::string>(all.begin() + 3, all.end()));
+  for (int i = 2; i < 16; ++i) EXPECT_TRUE(doc.PlacePhoto(all[i], 200 + i)) << i;
+  EXPECT_EQ(doc.PlacedCount(), 16);
+  EXPECT_FALSE(doc.PlacePhoto(all[16], 50));
+  EXPECT_TRUE(doc.Cell(50).empty());
+  // Dropped on a photo's cell, it takes that photo's place.
+  EXPECT_TRUE(doc.PlacePhoto(all[16], 202));
+  EXPECT_EQ(doc.PlacedCount(), 16);
+}
+
 TEST(MosaroDoc, TurnedPhotosRegisterAtTheReferenceSizeInTheirOrientation) {
   suitetest::TempFolder folder("mosarodoc");
   WriteBmp(folder.File("wide.bmp"), 64, 48, 10);

@@ -77,6 +77,9 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_WM_SIZE,
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_RUN_COMPOSITION, EvRunComposition),
+  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
+  EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
+  EV_NOTIFY(IDC_PHOTO_LIST, LVN_BEGINDRAG, EvListBeginDrag),
   EV_COMMAND(ID_REGISTER_PHOTOS, CmRegisterPhotos),
   EV_COMMAND_ENABLE(ID_REGISTER_PHOTOS, CeRegisterPhotos),
   EV_COMMAND(ID_STAGE_LAYOUT, CmStageLayout),
@@ -224,7 +227,7 @@ void MosaroFrame::SetStatus(const std::string& text) {
 void MosaroFrame::OnHint(int hint) {
   const int kind = hint & 0xFFFF;
   if (!HWindow) return;
-  if (kind == 1 || kind == 3 || kind == 15 || kind == 4) FillList();
+  if (kind == 1 || kind == 3 || kind == 15 || kind == 4 || kind == 12 || kind == 60) FillList();
   if (kind == 12 || kind == 5 || kind == 10 || kind == 24 || kind == 60) previewStale_ = true;
   if (kind == 60) ShowStageControls(true);
   if (kind == 1 || kind == 13 || kind == 15 || kind == 12 || kind == 60 || kind == 10) {
@@ -289,11 +292,14 @@ void MosaroFrame::DrawLayout(HDC dc, const RECT& area) {
   const int left = (area.right - cellW * cols) / 2, top = (area.bottom - cellH * rows) / 2;
   SetBkMode(dc, TRANSPARENT);
   HGDIOBJ oldFont = SelectObject(dc, font_);
+  const RECT pic = PictureArea();
+  cellRects_.assign(MosaroDoc::kCells, RECT{0, 0, 0, 0});
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
       const int cell = r * 17 + c;
       RECT box = {left + (c - c0) * cellW + 2, top + (r - r0) * cellH + 2, left + (c - c0 + 1) * cellW - 2,
                   top + (r - r0 + 1) * cellH - 2};
+      cellRects_[cell] = RECT{box.left + pic.left, box.top + pic.top, box.right + pic.left, box.bottom + pic.top};
       const bool reference = cell == doc_.ReferenceCell();
       HBRUSH fill = CreateSolidBrush(reference ? RGB(168, 216, 255) : RGB(128, 128, 136));
       FillRect(dc, &box, fill);
@@ -360,6 +366,61 @@ int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
   p.dwContextHelpId = kHelpContext;
   p.lpfnMsgBoxCallback = HelpButton;
   return MessageBoxIndirectA(&p);
+}
+
+// ---- the layout grid by mouse -------------------------------------------------------------
+
+int MosaroFrame::CellAt(POINT p) const {
+  for (size_t i = 0; i < cellRects_.size(); ++i)
+    if (PtInRect(&cellRects_[i], p)) return static_cast<int>(i);
+  return -1;
+}
+
+LRESULT MosaroFrame::EvLButtonDown(WPARAM wp, LPARAM lp) {
+  if (doc_.Stage() != 0) return 0;
+  const POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  const int cell = CellAt(p);
+  if (cell < 0) return 0;
+  dragReference_ = (wp & MK_SHIFT) != 0 || doc_.Cell(cell).empty();
+  if (dragReference_ && cell != doc_.ReferenceCell()) return 0;
+  if (!dragReference_ && doc_.Cell(cell).empty()) return 0;
+  dragCell_ = cell;
+  ::SetCapture(HWindow);
+  ::SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+  return 0;
+}
+
+LRESULT MosaroFrame::EvLButtonUp(WPARAM, LPARAM lp) {
+  const int from = dragCell_;
+  const std::string path = dragPath_;
+  dragCell_ = -1;
+  dragPath_.clear();
+  if (GetCapture() == HWindow) ::ReleaseCapture();
+  if (doc_.Stage() != 0 || (from < 0 && path.empty())) return 0;
+  const POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  const int to = CellAt(p);
+  const RECT pic = PictureArea();
+  if (from >= 0 && dragReference_) {
+    if (to >= 0) doc_.MoveReference(to);
+  } else if (from >= 0) {
+    // Dropped outside the grid's picture: the photo leaves the grid.
+    if (to >= 0) doc_.PlacePhoto(doc_.Cell(from), to);
+    else if (!PtInRect(&pic, p)) doc_.RemoveFromGrid(from);
+  } else if (to >= 0 && !doc_.PlacePhoto(path, to)) {
+    ShowMessage("配置画面に配置できる写真の枚数は最大１６枚です。", MB_OK | MB_ICONEXCLAMATION);
+  }
+  return 0;
+}
+
+LRESULT MosaroFrame::EvListBeginDrag(NMHDR& info) {
+  if (doc_.Stage() != 0) return 0;
+  const int item = reinterpret_cast<NMLISTVIEW&>(info).iItem;
+  CKpic* photo = doc_.Engine().GetPhoto(item);
+  if (!photo) return 0;
+  dragPath_ = photo->path.c_str();
+  ::SetCapture(HWindow);
+  ::SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+  return 0;
 }
 
 // ---- commands -----------------------------------------------------------------------------

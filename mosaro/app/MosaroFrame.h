@@ -44,6 +44,16 @@ class MosaroFrame : public TFrameWindow {
   int previewW_ = 0, previewH_ = 0;
   bool previewStale_ = true;
   std::vector<std::string> history_;
+  // The grid's cells on the screen as last drawn (client coordinates), and a drag under
+  // way: from a cell (or of the reference marker with Shift), or from the photo list.
+  std::vector<RECT> cellRects_;
+  int dragCell_ = -1;
+  bool dragReference_ = false;
+  std::string dragPath_;
+  int CellAt(POINT p) const;
+  LRESULT EvLButtonDown(WPARAM, LPARAM);
+  LRESULT EvLButtonUp(WPARAM, LPARAM);
+  LRESULT EvListBeginDrag(NMHDR& info);
   bool historyLoaded_ = false;
 
   RECT PictureArea() const;
