@@ -268,7 +268,7 @@ void MosaroDoc::ClearGrid() {
   Hint(13);
 }
 
-bool MosaroDoc::PlacePhoto(const std::string& path, int cell) {
+bool MosaroDoc::PlacePhoto(std::string path, int cell) {
   if (cell < 0 || cell >= kCells || path.empty()) return false;
   int from = -1;
   for (int i = 0; i < kCells; ++i)

@@ -91,7 +91,7 @@ class MosaroDoc {
   // Puts the photo of the path into the cell: a photo already on the grid moves (the
   // cell's photo, if any, takes its old cell); a new one is refused (false) past 16
   // photos on the grid.
-  bool PlacePhoto(const std::string& path, int cell);
+  bool PlacePhoto(std::string path, int cell);  // by value: it may be a cell's own text
   // Takes the cell's photo off the grid.
   void RemoveFromGrid(int cell);
   // The reference position moves to the cell.

@@ -104,7 +104,8 @@ TEST(MosaroDoc, PhotosMoveSwapAndLeaveTheGrid) {
   EXPECT_TRUE(doc.PlacePhoto(all[0], 145));  // swapped
   EXPECT_EQ(doc.Cell(145), all[0]);
   EXPECT_EQ(doc.Cell(143), all[2]);
-  EXPECT_TRUE(doc.PlacePhoto(all[2], 10));  // moved to an empty cell
+  EXPECT_TRUE(doc.PlacePhoto(doc.Cell(143), 10));  // moved to an empty cell, named by its cell
+  EXPECT_EQ(doc.Cell(10), all[2]);
   EXPECT_TRUE(doc.Cell(143).empty());
   EXPECT_EQ(doc.PlacedCount(), 3);
   doc.RemoveFromGrid(10);
