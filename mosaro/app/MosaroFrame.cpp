@@ -80,6 +80,8 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
   EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
   EV_NOTIFY(IDC_PHOTO_LIST, LVN_BEGINDRAG, EvListBeginDrag),
+  EV_NOTIFY(IDC_PHOTO_LIST, LVN_ITEMCHANGED, EvListItemChanged),
+  EV_MESSAGE(WM_HSCROLL, EvHScroll),
   EV_COMMAND(ID_REGISTER_PHOTOS, CmRegisterPhotos),
   EV_COMMAND_ENABLE(ID_REGISTER_PHOTOS, CeRegisterPhotos),
   EV_COMMAND(ID_STAGE_LAYOUT, CmStageLayout),
@@ -153,7 +155,18 @@ void MosaroFrame::SetupWindow() {
   ListView_InsertColumn(list_, 1, &col);
   composeControls_ = {make("BUTTON", "リニア", BS_AUTORADIOBUTTON | WS_GROUP, IDC_METHOD_LINEAR),
                       make("BUTTON", "パノラマ", BS_AUTORADIOBUTTON, IDC_METHOD_PANORAMA),
-                      make("BUTTON", "魚眼", BS_AUTORADIOBUTTON, IDC_METHOD_FISHEYE)};
+                      make("BUTTON", "魚眼", BS_AUTORADIOBUTTON, IDC_METHOD_FISHEYE),
+                      make("STATIC", "周辺光量補正", 0, -1),
+                      edgeSlider_ = make(TRACKBAR_CLASSA, "", TBS_AUTOTICKS | WS_TABSTOP, 1007),
+                      make("STATIC", "明るさ調整", 0, -1),
+                      brightnessSlider_ = make(TRACKBAR_CLASSA, "", TBS_AUTOTICKS | WS_TABSTOP, 1011)};
+  ::SendMessageA(edgeSlider_, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  ::SendMessageA(edgeSlider_, TBM_SETTICFREQ, 10, 0);
+  ::SendMessageA(edgeSlider_, TBM_SETPOS, TRUE, doc_.Engine().GetEdgeBrightening());
+  ::SendMessageA(brightnessSlider_, TBM_SETRANGEMIN, TRUE, -5);
+  ::SendMessageA(brightnessSlider_, TBM_SETRANGEMAX, TRUE, 5);
+  ::SendMessageA(brightnessSlider_, TBM_SETPOS, TRUE, 0);
+  ::EnableWindow(brightnessSlider_, FALSE);
   longSide_ = make("EDIT", "640", WS_BORDER | ES_NUMBER | WS_TABSTOP, IDC_LONG_SIDE);
   ::SendMessageA(longSide_, EM_LIMITTEXT, 4, 0);
   outputButton_ = make("BUTTON", " ﾌｧｲﾙへ出力　", BS_PUSHBUTTON, ID_OUTPUT_TO_FILE);
@@ -366,6 +379,48 @@ int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
   p.dwContextHelpId = kHelpContext;
   p.lpfnMsgBoxCallback = HelpButton;
   return MessageBoxIndirectA(&p);
+}
+
+// ---- compose stage values -----------------------------------------------------------------
+
+CKpic* MosaroFrame::SelectedPhoto() const {
+  const int item = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+  return item < 0 ? nullptr : doc_.Engine().GetPhoto(item);
+}
+
+void MosaroFrame::ShowSelectedBrightness() {
+  CKpic* photo = SelectedPhoto();
+  ::EnableWindow(brightnessSlider_, photo != nullptr);
+  ::SendMessageA(brightnessSlider_, TBM_SETPOS, TRUE, photo ? photo->brightnessBase + photo->brightnessOffset : 0);
+}
+
+LRESULT MosaroFrame::EvListItemChanged(NMHDR&) {
+  ShowSelectedBrightness();
+  return 0;
+}
+
+LRESULT MosaroFrame::EvHScroll(WPARAM wp, LPARAM lp) {
+  const HWND from = reinterpret_cast<HWND>(lp);
+  // The value is taken once the user lets go, so that one change renders once.
+  if (LOWORD(wp) != SB_ENDSCROLL && LOWORD(wp) != SB_THUMBPOSITION) return 0;
+  if (from == edgeSlider_) {
+    const int value = static_cast<int>(::SendMessageA(from, TBM_GETPOS, 0, 0));
+    if (value == doc_.Engine().GetEdgeBrightening()) return 0;
+    doc_.Engine().SetEdgeBrightening(value);
+    OnHint(12);
+  } else if (from == brightnessSlider_) {
+    CKpic* photo = SelectedPhoto();
+    if (!photo) return 0;
+    const int value = static_cast<int>(::SendMessageA(from, TBM_GETPOS, 0, 0));
+    const int shown = photo->brightnessBase + photo->brightnessOffset;
+    if (value < -5 || value > 5 || value == shown) return 0;
+    photo->AddBrightness(value - shown);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    photo->AdjustBrightness(32, &dc);
+    OnHint(12);
+  }
+  return 0;
 }
 
 // ---- the layout grid by mouse -------------------------------------------------------------

@@ -54,6 +54,13 @@ class MosaroFrame : public TFrameWindow {
   LRESULT EvLButtonDown(WPARAM, LPARAM);
   LRESULT EvLButtonUp(WPARAM, LPARAM);
   LRESULT EvListBeginDrag(NMHDR& info);
+  // Compose stage: edge brightening (0..100) and the selected photo's brightness (-5..5).
+  HWND edgeSlider_ = nullptr;
+  HWND brightnessSlider_ = nullptr;
+  LRESULT EvHScroll(WPARAM, LPARAM);
+  LRESULT EvListItemChanged(NMHDR& info);
+  CKpic* SelectedPhoto() const;
+  void ShowSelectedBrightness();
   bool historyLoaded_ = false;
 
   RECT PictureArea() const;

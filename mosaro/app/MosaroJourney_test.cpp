@@ -99,10 +99,33 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // The picture area shows the composition: many colours, not an empty grey pane.
   EXPECT_GT(composed.CountColours(RECT{20, 120, 600, 500}), 500u);
 
+  // Photos are registered in the layout stage only.
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  const driver::MenuItem* reg = driver::FindMenuItem(menus, ID_REGISTER_PHOTOS);
+  ASSERT_NE(reg, nullptr);
+  EXPECT_FALSE(reg->enabled);
+  // Edge brightening at its strongest darkens nothing and brightens the photos' edges:
+  // the picture is drawn again, different.
+  HWND edge = GetDlgItem(frame, 1007);
+  ASSERT_NE(edge, nullptr);
+  SendMessageA(edge, TBM_SETPOS, TRUE, 100);
+  SendMessageA(frame, WM_HSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(edge));
+  driver::Shot brightened = driver::Shot::OfWindow(frame);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    brightened = driver::Shot::OfWindow(frame);
+    return brightened.CountColours(RECT{20, 120, 600, 500}) > 500;
+  }));
+  brightened.Save("mosaro-compose-edge100");
+  int changed = 0;
+  for (int y = 150; y < 450; y += 7)
+    for (int x = 40; x < 680; x += 7) changed += brightened.Pixel(x, y) != composed.Pixel(x, y);
+  EXPECT_GT(changed, 100);
+
   PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
   mosaro.WaitIdle();
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(frame, ID_OUTPUT_TO_FILE)));
   SetWindowTextA(GetDlgItem(frame, 1030), "2000");
+  PostMessageA(frame, WM_COMMAND, 32852, 0);  // ellipse
   PostMessageA(frame, WM_COMMAND, ID_OUTPUT_TO_FILE, 0);
   HWND dialog = mosaro.WaitForWindow("#32770", "ﾌｧｲﾙへ出力");
   ASSERT_NE(dialog, nullptr);
@@ -122,6 +145,11 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   f.read(reinterpret_cast<char*>(&ih), sizeof ih);
   EXPECT_EQ(fh.bfType, 0x4D42);
   EXPECT_EQ(std::max<long>(ih.biWidth, std::labs(ih.biHeight)), 1600);
+  // An ellipse leaves the corners white.
+  std::vector<uint8_t> corner(3);
+  f.seekg(fh.bfOffBits);
+  f.read(reinterpret_cast<char*>(corner.data()), 3);
+  EXPECT_EQ(corner, (std::vector<uint8_t>{255, 255, 255}));
 
   // Closing asks first; declined, the program stays, and the settings are written all the same.
   const std::string ini = folder.File("DOC\\Mosaro.ini");
