@@ -178,12 +178,15 @@ int MosaroDoc::RotationOf(const std::string& path) const {
 
 int MosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
   int added = 0;
-  for (const std::string& p : parameters) {
+  if (ui.addingBegin) ui.addingBegin(static_cast<int>(parameters.size()));
+  for (size_t i = 0; i < parameters.size(); ++i) {
     std::string path;
-    int rotation = ParseRotationSuffix(p, path);
-    if (ui.statusText) ui.statusText(FileNameOf(path) + " の画像を登録中です。");
+    int rotation = ParseRotationSuffix(parameters[i], path);
+    // The stop button ends the run before the next photo; those added stay.
+    if (ui.addingStep && ui.addingStep(FileNameOf(path) + " の画像を登録中です。", static_cast<int>(i))) break;
     added += AddPhoto(path, rotation);
   }
+  if (ui.addingEnd) ui.addingEnd();
   modified_ = true;
   composeRequest_ = 1;
   Hint(4);

@@ -53,6 +53,11 @@ struct MosaroUi {
   std::function<void(int hint)> update;
   // Keeps windows painted during long runs; answers true when the user asked to stop.
   std::function<bool()> pump;
+  // The photo-adding progress window: shown for n photos, stepped with each photo's text
+  // (true when its stop button was pressed), closed.
+  std::function<void(int n)> addingBegin;
+  std::function<bool(const std::string& text, int done)> addingStep;
+  std::function<void()> addingEnd;
 };
 
 class MosaroDoc {

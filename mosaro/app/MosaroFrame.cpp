@@ -73,6 +73,18 @@ void DrawPacked(HDC dc, const RECT& to, const uint32_t* pixels, int w, int h) {
 
 }  // namespace
 
+bool MosaroFrame::addingStopped_ = false;
+
+INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+    addingStopped_ = true;
+    ::EnableWindow(::GetDlgItem(dialog, IDCANCEL), FALSE);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_WM_SIZE,
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
@@ -108,10 +120,36 @@ MosaroFrame::MosaroFrame(MosaroDoc& doc) : TFrameWindow(nullptr, "Mosarine"), do
   Attr.W = 1000;
   Attr.H = 720;
   AssignMenu(IDR_MOSARO);
+  Attr.AccelTable = IDR_MOSARO;
   doc_.ui.messageBox = [this](const std::string& text, UINT type) { return ShowMessage(text, type); };
   doc_.ui.helpBox = [this](const std::string& text, UINT type) { return ShowHelpMessage(text, type); };
   doc_.ui.statusText = [this](const std::string& text) { SetStatus(text); };
   doc_.ui.update = [this](int hint) { OnHint(hint); };
+  doc_.ui.addingBegin = [this](int n) {
+    adding_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_REGISTERING), HWindow, AddingProc, 0);
+    addingStopped_ = false;
+    ::SendDlgItemMessageA(adding_, IDC_REGISTERING_BAR, PBM_SETRANGE32, 0, n);
+  };
+  doc_.ui.addingStep = [this](const std::string& text, int done) {
+    ::SetDlgItemTextA(adding_, IDC_REGISTERING_TEXT, text.c_str());
+    ::SendDlgItemMessageA(adding_, IDC_REGISTERING_BAR, PBM_SETPOS, done, 0);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      if (!IsDialogMessageA(adding_, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
+    return addingStopped_;
+  };
+  doc_.ui.addingEnd = [this] {
+    if (adding_) DestroyWindow(adding_);
+    adding_ = nullptr;
+  };
   doc_.ui.pump = [this] {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);

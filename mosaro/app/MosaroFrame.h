@@ -61,6 +61,9 @@ class MosaroFrame : public TFrameWindow {
   LRESULT EvListItemChanged(NMHDR& info);
   CKpic* SelectedPhoto() const;
   void ShowSelectedBrightness();
+  HWND adding_ = nullptr;
+  static bool addingStopped_;
+  static INT_PTR CALLBACK AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
   bool historyLoaded_ = false;
 
   RECT PictureArea() const;

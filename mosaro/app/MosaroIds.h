@@ -31,3 +31,8 @@
 // Child windows of the main frame.
 #define IDC_PHOTO_LIST 1001          // the photo list "元写真一覧"
 #define IDC_STATUS_BAR 59393
+
+// The photo-adding progress window.
+#define IDD_REGISTERING 163
+#define IDC_REGISTERING_TEXT 1101
+#define IDC_REGISTERING_BAR 1102

@@ -93,11 +93,13 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。"; }, 120000))
       << StatusText(frame);
-  mosaro.WaitIdle();
+  // The picture area shows the composition once drawn: many colours, not an empty pane.
   driver::Shot composed = driver::Shot::OfWindow(frame);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    composed = driver::Shot::OfWindow(frame);
+    return composed.CountColours(RECT{20, 120, 600, 500}) > 500;
+  }));
   composed.Save("mosaro-compose");
-  // The picture area shows the composition: many colours, not an empty grey pane.
-  EXPECT_GT(composed.CountColours(RECT{20, 120, 600, 500}), 500u);
 
   // Photos are registered in the layout stage only.
   const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
@@ -248,8 +250,14 @@ TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
     box = FindWindowA("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
     return box != nullptr;
   }));
+  // A click that comes while the box is still being drawn may be lost: the box gets time.
+  driver::WaitUntil([&] { return IsWindowVisible(box) && IsWindowEnabled(GetDlgItem(box, IDYES)); });
+  Sleep(300);
   driver::ClickButton(box, IDYES);
-  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(mosaro); }));
+  if (!driver::WaitUntil([&] { return !IsWindow(mosaro); })) {
+    driver::Shot::OfScreen().Save("phx-started-mosaro-stays");
+    ADD_FAILURE() << driver::DescribeWindows(box);
+  }
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
