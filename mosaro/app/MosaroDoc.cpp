@@ -87,8 +87,9 @@ int MosaroCallback::SortPhotoList() {
 
 void MosaroCallback::UpdateAllViews(CView*, LPARAM hint, CObject*) { doc_.Hint(static_cast<int>(hint)); }
 
-void MosaroCallback::BeginProgress(CString format, CString, CString, CString path) {
+void MosaroCallback::BeginProgress(CString format, CString, CString question, CString path) {
   doc_.inProgress_ = true;
+  doc_.stopQuestion_ = question.c_str();
   if (doc_.ui.statusText)
     doc_.ui.statusText(FormatMessageText(format.c_str(), FileNameOf(path.c_str()), std::string()));
 }
@@ -101,8 +102,9 @@ int MosaroCallback::EndProgress() {
 int MosaroCallback::StepProgress(int key, int) {
   if (!doc_.inProgress_) return 2;
   bool stop = doc_.ui.pump ? doc_.ui.pump() : false;
+  // The question asks whether to go on: No stops.
   if ((key == 27 || stop) && doc_.ui.messageBox &&
-      doc_.ui.messageBox("処理を中止しますか？", MB_YESNO | MB_ICONQUESTION) == IDYES)
+      doc_.ui.messageBox(doc_.stopQuestion_, MB_YESNO | MB_ICONQUESTION) == IDNO)
     return -1;
   return 2;
 }

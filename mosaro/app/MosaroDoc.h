@@ -146,6 +146,7 @@ class MosaroDoc {
   SIZE currentSize_ = {0, 0};
   bool modified_ = false;
   bool inProgress_ = false;
+  std::string stopQuestion_;
   void Hint(int hint) {
     if (ui.update) ui.update(hint);
   }

@@ -71,6 +71,60 @@ void DrawPacked(HDC dc, const RECT& to, const uint32_t* pixels, int w, int h) {
                 reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, SRCCOPY);
 }
 
+// What the output dialog's own part works with.
+struct OutputDialogState {
+  const std::vector<std::string>* history;
+  std::vector<uint32_t> writerFlags;  // by filter entry, 1-based index - 1
+  char title[64];
+};
+
+// Whether the format of the filter entry stores a title (flag 0x10000; flags 0 read as
+// the plug-ins' default set, which has it).
+bool StoresTitle(const OutputDialogState& s, DWORD filterIndex) {
+  if (filterIndex < 1 || filterIndex > s.writerFlags.size()) return false;
+  uint32_t flags = s.writerFlags[filterIndex - 1];
+  if (flags == 0) flags = 0x103001f;
+  return (flags & 0x10000) != 0;
+}
+
+UINT_PTR CALLBACK OutputDialogHook(HWND hook, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* s = reinterpret_cast<OutputDialogState*>(GetWindowLongPtrA(hook, GWLP_USERDATA));
+  switch (msg) {
+    case WM_INITDIALOG: {
+      auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lp);
+      s = reinterpret_cast<OutputDialogState*>(ofn->lCustData);
+      SetWindowLongPtrA(hook, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
+      HWND combo = GetDlgItem(hook, IDC_OUTPUT_HISTORY);
+      for (const std::string& f : *s->history) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
+      SendDlgItemMessageA(hook, IDC_OUTPUT_TITLE, EM_LIMITTEXT, 63, 0);
+      EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE), StoresTitle(*s, ofn->nFilterIndex));
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (s && LOWORD(wp) == IDC_OUTPUT_HISTORY && HIWORD(wp) == CBN_SELCHANGE) {
+        // A folder of the history: the dialog goes there as if it had been typed.
+        char folder[MAX_PATH] = {};
+        GetDlgItemTextA(hook, IDC_OUTPUT_HISTORY, folder, sizeof folder);
+        HWND dialog = GetParent(hook);
+        SendMessageA(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(folder));
+        PostMessageA(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+      }
+      return 0;
+    case WM_NOTIFY: {
+      auto* n = reinterpret_cast<OFNOTIFYA*>(lp);
+      if (!s) return 0;
+      if (n->hdr.code == CDN_TYPECHANGE || n->hdr.code == CDN_INITDONE)
+        EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE), StoresTitle(*s, n->lpOFN->nFilterIndex));
+      if (n->hdr.code == CDN_FILEOK) {
+        GetDlgItemTextA(hook, IDC_OUTPUT_TITLE, s->title, sizeof s->title);
+        if (!StoresTitle(*s, n->lpOFN->nFilterIndex)) s->title[0] = 0;
+      }
+      return 0;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool MosaroFrame::addingStopped_ = false;
@@ -643,7 +697,17 @@ void MosaroFrame::CmOutputToFile() {
   ofn.lpstrInitialDir = folder.c_str();
   ofn.lpstrTitle = "ﾌｧｲﾙへ出力";
   ofn.lpstrDefExt = ext.c_str();
-  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+  OutputDialogState state = {};
+  state.history = &history_;
+  XTDList& formats = MosaroDoc::Formats();
+  for (int i = 0; i < formats.Count(); ++i)
+    if (formats.At(i)->Supports(XTND_CMD_WRITE)) state.writerFlags.push_back(formats.At(i)->Info().flags);
+  ofn.hInstance = GetModuleHandleA(nullptr);
+  ofn.lpTemplateName = MAKEINTRESOURCEA(IDD_OUTPUT_EXTRA);
+  ofn.lpfnHook = OutputDialogHook;
+  ofn.lCustData = reinterpret_cast<LPARAM>(&state);
+  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK |
+              OFN_ENABLETEMPLATE;
   if (!GetSaveFileNameA(&ofn)) return;
   std::string path = name.data();
   std::string file = FileNameOf(path);
@@ -658,8 +722,7 @@ void MosaroFrame::CmOutputToFile() {
   HCURSOR old = ::SetCursor(LoadCursor(nullptr, IDC_WAIT));
   SetStatus("出力画像ファイルを作成中です。しばらくお待ちください。");
   try {
-    char title[64] = {};
-    doc_.WriteOutput(path, title, HWindow);
+    doc_.WriteOutput(path, state.title, HWindow);
     SetStatus(std::string());
   } catch (const ImagingCancel&) {
     SetStatus(std::string());

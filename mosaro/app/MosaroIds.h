@@ -36,3 +36,8 @@
 #define IDD_REGISTERING 163
 #define IDC_REGISTERING_TEXT 1101
 #define IDC_REGISTERING_BAR 1102
+
+// The output file dialog's own part.
+#define IDD_OUTPUT_EXTRA 170
+#define IDC_OUTPUT_HISTORY 1201
+#define IDC_OUTPUT_TITLE 1202

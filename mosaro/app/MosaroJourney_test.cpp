@@ -131,6 +131,10 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   PostMessageA(frame, WM_COMMAND, ID_OUTPUT_TO_FILE, 0);
   HWND dialog = mosaro.WaitForWindow("#32770", "ﾌｧｲﾙへ出力");
   ASSERT_NE(dialog, nullptr);
+  mosaro.WaitIdle();
+  // The dialog's own part: the folder history and the title.
+  EXPECT_NE(driver::FindChild(dialog, "ComboBox", IDC_OUTPUT_HISTORY), nullptr) << driver::DescribeWindows(dialog);
+  EXPECT_NE(driver::FindChild(dialog, "Edit", IDC_OUTPUT_TITLE), nullptr);
   const std::string out = folder.File("TMP\\pano.bmp");
   HWND edit = driver::FindChild(dialog, "Edit");
   ASSERT_NE(edit, nullptr) << driver::DescribeWindows(dialog);
