@@ -26,7 +26,7 @@ const int kHelpContext = 9371;
 
 // Controls of the right pane.
 const int IDC_METHOD_LINEAR = 1020, IDC_METHOD_PANORAMA = 1021, IDC_METHOD_FISHEYE = 1022;
-const int IDC_LONG_SIDE = 1030, IDC_RECOMMENDED = 1031;
+const int IDC_LONG_SIDE = 1030, IDC_RECOMMENDED = 1031, IDC_OUTPUT_SIZE = 1032;
 const int IDC_SHAPE_RECTANGLE = 32850, IDC_SHAPE_ELLIPSE = 32852;
 
 std::string LoadText(UINT id) {
@@ -158,6 +158,7 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_COMMAND(IDC_SHAPE_RECTANGLE, CmShapeRectangle),
   EV_COMMAND(IDC_SHAPE_ELLIPSE, CmShapeEllipse),
   EV_COMMAND(IDC_RECOMMENDED, CmRecommended),
+  EV_CHILD_NOTIFY(IDC_LONG_SIDE, EN_CHANGE, ShowOutputSize),
   EV_COMMAND(IDC_METHOD_LINEAR, CmMethodLinear),
   EV_COMMAND(IDC_METHOD_PANORAMA, CmMethodPanorama),
   EV_COMMAND(IDC_METHOD_FISHEYE, CmMethodFisheye),
@@ -265,7 +266,8 @@ void MosaroFrame::SetupWindow() {
   outputControls_ = {make("STATIC", "長辺(ﾄﾞｯﾄ):", 0, -1), longSide_,
                      make("BUTTON", "推奨値", BS_PUSHBUTTON, IDC_RECOMMENDED),
                      make("BUTTON", "長方形", BS_AUTORADIOBUTTON | WS_GROUP, IDC_SHAPE_RECTANGLE),
-                     make("BUTTON", "楕円", BS_AUTORADIOBUTTON, IDC_SHAPE_ELLIPSE), outputButton_};
+                     make("BUTTON", "楕円", BS_AUTORADIOBUTTON, IDC_SHAPE_ELLIPSE), outputButton_,
+                     outputSize_ = make("STATIC", "", 0, IDC_OUTPUT_SIZE)};
   ::SendMessageA(GetDlgItem(IDC_SHAPE_RECTANGLE), BM_SETCHECK, BST_CHECKED, 0);
   ::SendMessageA(GetDlgItem(IDC_METHOD_LINEAR), BM_SETCHECK, BST_CHECKED, 0);
   ShowStageControls(true);
@@ -301,6 +303,7 @@ void MosaroFrame::Layout() {
   ::MoveWindow(outputControls_[3], x, y + 30, 90, 22, TRUE);
   ::MoveWindow(outputControls_[4], x + 96, y + 30, 90, 22, TRUE);
   ::MoveWindow(outputButton_, x, y + 60, 150, 30, TRUE);
+  ::MoveWindow(outputSize_, x, y + 100, w, 20, TRUE);
   previewStale_ = true;
   ::InvalidateRect(HWindow, &pic, FALSE);
 }
@@ -316,6 +319,7 @@ void MosaroFrame::ShowStageControls(bool prompt) {
   for (HWND h : composeControls_) ::ShowWindow(h, doc_.Stage() == 1 ? SW_SHOW : SW_HIDE);
   for (HWND h : outputControls_) ::ShowWindow(h, doc_.Stage() == 2 ? SW_SHOW : SW_HIDE);
   ::EnableWindow(outputButton_, doc_.HasFixedPhoto());
+  ShowOutputSize();
   if (prompt) SetStatus(std::string());
 }
 
@@ -653,10 +657,27 @@ void MosaroFrame::CmZoomFit() {
   Invalidate(false);
 }
 
+void MosaroFrame::ShowOutputSize() {
+  // The picture written: the long side typed, the other side by the composition's shape.
+  char text[16] = {};
+  ::GetWindowTextA(longSide_, text, sizeof text);
+  const int side = std::clamp(std::atoi(text), 1, 1600);
+  CRect b = doc_.Engine().GetBounds();
+  std::string shown;
+  if (doc_.HasFixedPhoto() && b.Width() > 0 && b.Height() > 0) {
+    const bool wide = b.Width() >= b.Height();
+    const int other = std::max(1, static_cast<int>(static_cast<long long>(side) * (wide ? b.Height() : b.Width()) /
+                                                   (wide ? b.Width() : b.Height())));
+    shown = "出力サイズ: " + std::to_string(wide ? side : other) + " x " + std::to_string(wide ? other : side) + " ﾄﾞｯﾄ";
+  }
+  ::SetWindowTextA(outputSize_, shown.c_str());
+}
+
 void MosaroFrame::CmRecommended() {
   CRect b = doc_.Engine().GetBounds();
   int side = std::clamp(std::max(b.Width(), b.Height()), 1, 1600);
   ::SetWindowTextA(longSide_, std::to_string(side).c_str());
+  ShowOutputSize();
 }
 
 void MosaroFrame::CmOutputToFile() {

@@ -38,6 +38,8 @@ class MosaroFrame : public TFrameWindow {
   std::vector<HWND> outputControls_;
   HWND longSide_ = nullptr;
   HWND outputButton_ = nullptr;
+  HWND outputSize_ = nullptr;
+  void ShowOutputSize();
   HFONT font_ = nullptr;
   // The composed picture as last rendered for the picture area.
   std::vector<uint32_t> preview_;

@@ -127,6 +127,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   mosaro.WaitIdle();
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(frame, ID_OUTPUT_TO_FILE)));
   SetWindowTextA(GetDlgItem(frame, 1030), "2000");
+  EXPECT_EQ(driver::Text(GetDlgItem(frame, 1032)).rfind("出力サイズ: 1600 x ", 0), 0u)
+      << driver::Text(GetDlgItem(frame, 1032));
   PostMessageA(frame, WM_COMMAND, 32852, 0);  // ellipse
   PostMessageA(frame, WM_COMMAND, ID_OUTPUT_TO_FILE, 0);
   HWND dialog = mosaro.WaitForWindow("#32770", "ﾌｧｲﾙへ出力");
@@ -139,8 +141,10 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   HWND edit = driver::FindChild(dialog, "Edit");
   ASSERT_NE(edit, nullptr) << driver::DescribeWindows(dialog);
   SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
+  const DWORD okAt = GetTickCount();
   driver::ClickButton(dialog, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+  std::printf("from OK to the written picture (long side 1600): %lu ms\n", GetTickCount() - okAt);
   mosaro.WaitIdle();
   // 2000 typed is 1600 at most: the long side of the picture.
   EXPECT_EQ(driver::Text(GetDlgItem(frame, 1030)), "1600");
