@@ -125,6 +125,12 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
 
   PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
   mosaro.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    driver::Shot output = driver::Shot::OfWindow(frame);
+    if (output.CountColours(RECT{20, 120, 600, 500}) < 500) return false;
+    output.Save("mosaro-output");
+    return true;
+  }));
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(frame, ID_OUTPUT_TO_FILE)));
   SetWindowTextA(GetDlgItem(frame, 1030), "2000");
   EXPECT_EQ(driver::Text(GetDlgItem(frame, 1032)).rfind("出力サイズ: 1600 x ", 0), 0u)
