@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mosaro/app/MosaroProfile.h"
+#include "platform/testing/SuiteTest.h"
 
 namespace mosaro {
 namespace {
@@ -50,6 +51,18 @@ TEST(MosaroRules, ProfileBesideTheProgram) {
   EXPECT_EQ(ProfilePathFor("D:\\Tools\\Comp\\Mosaro.exe"), "D:\\Tools\\Comp\\DOC\\Mosaro.ini");
   EXPECT_EQ(ProfilePathFor("/opt/comp/Mosaro.EXE"), "/opt/comp/DOC/Mosaro.ini");
   EXPECT_EQ(ProfilePathFor("Mosaro.exe"), "");
+  // A profile as stored: the extension read in lower case, "-" an empty history slot.
+  suitetest::TempFolder folder("mosaroini");
+  MosaroProfile profile(folder.File("Mosaro.EXE"));
+  EXPECT_EQ(profile.Path(), folder.File("DOC\\Mosaro.ini"));
+  EXPECT_EQ(profile.SaveExt(), "jpg");
+  EXPECT_EQ(profile.SavePath(), folder.Path());
+  ASSERT_TRUE(profile.WriteString("SaveExt", "JPG"));
+  EXPECT_EQ(profile.SaveExt(), "jpg");
+  profile.WriteString("PathHistory1", "c:\\a\\");
+  profile.WriteString("PathHistory2", "-");
+  profile.WriteString("PathHistory3", "C:\\B\\");
+  EXPECT_EQ(profile.ReadHistory(), (std::vector<std::string>{"c:\\a\\", "c:\\b\\"}));
   MosaroProfile none("Mosaro.exe");
   EXPECT_EQ(none.SaveExt(), "jpg");
   EXPECT_FALSE(none.WriteInt("SplitterCurW", 3));
