@@ -1,0 +1,500 @@
+#include "mosaro/app/MosaroDoc.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "mosaro/app/MosaroRules.h"
+#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/ImagingError.h"
+#include "phx/imaging/ThumbnailPixels.h"
+#include "phx/imaging/XTDList.h"
+
+namespace mosaro {
+
+namespace {
+
+const char kUnreadable[] = "このアプリケーションでは扱えないファイル形式です。";
+const char kAspectDiffers[] = "原画の縦横の比率が登録されている画像と異なっています。\n読み込みを中止します。";
+const char kOutputFailed[] = "出力画像を作成できませんでした。";
+const int kOffGrid = 30000;
+
+std::string ProgramFolderOfModule() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder = FolderOf(path);
+  if (!folder.empty()) folder.pop_back();
+  return folder;
+}
+
+// The image record's pixels as the engine keeps them: 0x00BBGGRR, row by row.
+void ToPackedColours(const ImageRecord& r, uint32_t* out) {
+  for (int y = 0; y < r.height; ++y) {
+    const uint8_t* row = r.pixels + static_cast<size_t>(y) * r.rowBytes;
+    uint32_t* dst = out + static_cast<size_t>(y) * r.width;
+    for (int x = 0; x < r.width; ++x) dst[x] = (row[3 * x] << 16) | (row[3 * x + 1] << 8) | row[3 * x + 2];
+  }
+}
+
+std::string ExceptionText(const std::exception& e) {
+  const char* text = e.what();
+  return text && *text ? text : kUnreadable;
+}
+
+}  // namespace
+
+XTDList& MosaroDoc::Formats() {
+  static XTDList list([] {
+    XTDListSetup s;
+    s.programFolder = ProgramFolderOfModule();
+    s.moduleFolder = s.programFolder;
+    return s;
+  }());
+  return list;
+}
+
+bool GetPhotoFileSize(const std::string& path, int rotation, SIZE& size) {
+  try {
+    XTNDPicture info = {};
+    MosaroDoc::Formats().ReadInfo(path.c_str(), &info);
+    if (rotation == 0 || rotation == 2) size = SIZE{static_cast<long>(info.width), static_cast<long>(info.height)};
+    else size = SIZE{static_cast<long>(info.height), static_cast<long>(info.width)};
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- the engine's callback ---------------------------------------------------------------
+
+void MosaroCallback::NotifyViews(int event, CString text) {
+  static const int hints[6] = {0, 27, 26, 30, 31, 32};
+  int hint = event >= 1 && event <= 5 ? hints[event] : 0;
+  if (!text.IsEmpty()) doc_.Hint(24);
+  else if (hint) doc_.Hint(hint);
+  doc_.Hint(50);
+}
+
+int MosaroCallback::LoadPhotoImage(CString path) {
+  std::string p = path.c_str();
+  return doc_.LoadPhotoPixels(p, doc_.RotationOf(p));
+}
+
+int MosaroCallback::SortPhotoList() {
+  doc_.Engine().SortPhotos();
+  return 1;
+}
+
+void MosaroCallback::UpdateAllViews(CView*, LPARAM hint, CObject*) { doc_.Hint(static_cast<int>(hint)); }
+
+void MosaroCallback::BeginProgress(CString format, CString, CString question, CString path) {
+  doc_.inProgress_ = true;
+  doc_.stopQuestion_ = question.c_str();
+  if (doc_.ui.statusText)
+    doc_.ui.statusText(FormatMessageText(format.c_str(), FileNameOf(path.c_str()), std::string()));
+}
+
+int MosaroCallback::EndProgress() {
+  doc_.inProgress_ = false;
+  return 1;
+}
+
+int MosaroCallback::StepProgress(int key, int) {
+  if (!doc_.inProgress_) return 2;
+  bool stop = doc_.ui.pump ? doc_.ui.pump() : false;
+  // The question asks whether to go on: No stops.
+  if ((key == 27 || stop) && doc_.ui.messageBox &&
+      doc_.ui.messageBox(doc_.stopQuestion_, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    return -1;
+  return 2;
+}
+
+CRect MosaroCallback::GetPhotoSize(CString) {
+  SIZE s = RegisteredPhotoSize(doc_.referenceSize_, doc_.currentSize_);
+  return CRect(0, 0, s.cx, s.cy);
+}
+
+int MosaroCallback::Ask(CString format, UINT type, CString a1, CString a2) {
+  int answer = IDOK;
+  switch (ParseMessagePrefix(format.c_str(), type, &answer)) {
+    case 0: return answer;
+    case 2:
+      return doc_.ui.helpBox ? doc_.ui.helpBox(FormatMessageText(format.c_str() + 4, a1.c_str(), a2.c_str()), type)
+                             : IDOK;
+    default:
+      return doc_.ui.messageBox ? doc_.ui.messageBox(FormatMessageText(format.c_str(), a1.c_str(), a2.c_str()), type)
+                                : IDOK;
+  }
+}
+
+void MosaroCallback::Notify(CString format, UINT, CString a1, CString a2) {
+  switch (ParseMessagePrefix(format.c_str(), MB_OK, nullptr)) {
+    case 0: return;
+    case 2:
+      if (doc_.ui.helpBox) doc_.ui.helpBox(FormatMessageText(format.c_str() + 4, a1.c_str(), a2.c_str()), MB_OK);
+      return;
+    default:
+      if (doc_.ui.messageBox) doc_.ui.messageBox(FormatMessageText(format.c_str(), a1.c_str(), a2.c_str()), MB_OK);
+  }
+}
+
+void MosaroCallback::SetStatusText(int, CString format, CString a1, CString a2) {
+  int kind = ParseMessagePrefix(format.c_str(), MB_OK, nullptr);
+  if (kind == 0 || !doc_.ui.statusText) return;
+  doc_.ui.statusText(FormatMessageText(format.c_str() + (kind == 2 ? 4 : 0), a1.c_str(), a2.c_str()));
+}
+
+void MosaroCallback::ResetStatusText() {
+  if (doc_.ui.statusText) doc_.ui.statusText(std::string());
+}
+
+int MosaroCallback::IsUserBreak() {
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8001) != 0;
+}
+
+// ---- the document ------------------------------------------------------------------------
+
+MosaroDoc::MosaroDoc() : cells_(kCells) {
+  engine_ = new CVkompWrap;
+  callback_ = new MosaroCallback(*this);
+  engine_->SetCallback(callback_);
+}
+
+MosaroDoc::~MosaroDoc() {
+  delete engine_;
+  delete callback_;
+}
+
+void MosaroDoc::SetStage(int stage) {
+  if (stage < 0 || stage > 2 || stage == stage_) return;
+  if (stage_ == 0 && composeRequest_) ApplyLayoutToEngine();
+  stage_ = stage;
+  Hint(60);
+}
+
+int MosaroDoc::RotationOf(const std::string& path) const {
+  for (const auto& r : rotations_)
+    if (lstrcmpiA(r.first.c_str(), path.c_str()) == 0) return r.second;
+  return 0;
+}
+
+int MosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
+  int added = 0;
+  if (ui.addingBegin) ui.addingBegin(static_cast<int>(parameters.size()));
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    std::string path;
+    int rotation = ParseRotationSuffix(parameters[i], path);
+    // The stop button ends the run before the next photo; those added stay.
+    if (ui.addingStep && ui.addingStep(FileNameOf(path) + " の画像を登録中です。", static_cast<int>(i))) break;
+    added += AddPhoto(path, rotation);
+  }
+  if (ui.addingEnd) ui.addingEnd();
+  modified_ = true;
+  composeRequest_ = 1;
+  Hint(4);
+  if (placed_ == 0) AutoArrange();
+  Hint(15);
+  if (ui.statusText) ui.statusText(std::string());
+  return added;
+}
+
+int MosaroDoc::AddPhoto(const std::string& path, int rotation) {
+  int n = engine_->GetPhotoCount();
+  SIZE size = {0, 0};
+  if (!GetPhotoFileSize(path, 0, size)) size = SIZE{0, 0};
+  if (n == 0) referenceSize_ = size;
+  if (rotation == 1 || rotation == 3) std::swap(size.cx, size.cy);
+  currentSize_ = size;
+  engine_->AddPhoto(path.c_str());
+  if (engine_->GetPhotoCount() <= n) return 0;
+  int index = engine_->FindPhoto(path.c_str());
+  if (index < 0) return 0;
+  CKpic* photo = engine_->GetPhoto(index);
+  rotations_.emplace_back(photo->path.c_str(), rotation);
+  if (photo->info) {
+    photo->info->fileName = FileNameOf(path).c_str();
+    photo->info->appValue1 = size.cx;
+    photo->info->appValue2 = size.cy;
+  }
+  if (LoadPhotoPixels(photo->path.c_str(), rotation) < 0) {
+    engine_->RemovePhoto(engine_->FindPhoto(photo->path));
+    return 0;
+  }
+  modified_ = true;
+  Hint(((index & 0xFFFF) << 16) | 1);
+  return 1;
+}
+
+int MosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
+  CKpic* photo = engine_->GetPhotoByPath(path.c_str());
+  if (!photo) return -1;
+  const int w = photo->Width(), h = photo->Height();
+  if (w <= 0 || h <= 0) return -1;
+  if (photo->pixels.GetSize() == w * h) return 1;
+  SIZE file = {0, 0};
+  if (GetPhotoFileSize(path, rotation, file) && !SameAspect(w, h, file.cx, file.cy)) {
+    if (ui.helpBox) ui.helpBox(path + "\n" + kAspectDiffers, MB_OK);
+    return -1;
+  }
+  HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  ImageRecord r;
+  ClearImage(r);
+  std::string failure;
+  try {
+    ReadImageFile(Formats(), path.c_str(), nullptr, r, 0, nullptr, nullptr);
+    TurnPicture(r, rotation);
+    ResizeImage(r, w, h);
+    if (r.bits != 24) ConvertImageTo24Bit(r);
+    photo->pixels.SetSize(w * h);
+    ToPackedColours(r, photo->pixels.GetData());
+  } catch (const ImagingCancel&) {
+    failure = kUnreadable;
+  } catch (const std::exception& e) {
+    failure = ExceptionText(e);
+  } catch (...) {
+    failure = kUnreadable;
+  }
+  FreeImage(r);
+  SetCursor(old);
+  if (failure.empty()) return 1;
+  // A photo whose file could not be read has no pixels: an array of zeros would be taken
+  // for a black photo that loaded.
+  photo->pixels.SetSize(0);
+  if (ui.messageBox) ui.messageBox((path + "\n" + failure).substr(0, 515), MB_OK);
+  return -1;
+}
+
+// ---- layout grid ----------------------------------------------------------------------
+
+void MosaroDoc::ClearGrid() {
+  for (auto& c : cells_) c.clear();
+  placed_ = 0;
+  composeRequest_ = 1;
+  Hint(13);
+}
+
+bool MosaroDoc::PlacePhoto(std::string path, int cell) {
+  if (cell < 0 || cell >= kCells || path.empty()) return false;
+  int from = -1;
+  for (int i = 0; i < kCells; ++i)
+    if (lstrcmpiA(cells_[i].c_str(), path.c_str()) == 0) from = i;
+  if (from == cell) return true;
+  if (from < 0) {
+    if (!cells_[cell].empty()) {
+      // The photo in the cell goes back to the list.
+      if (CKpic* old = engine_->GetPhotoByPath(cells_[cell].c_str()))
+        if (old->info) old->info->flag = 0;
+      --placed_;
+    }
+    if (placed_ >= kMaxPlaced) {
+      Hint(13);
+      return false;
+    }
+    ++placed_;
+  } else {
+    cells_[from] = cells_[cell];
+  }
+  cells_[cell] = path;
+  if (CKpic* photo = engine_->GetPhotoByPath(path.c_str()))
+    if (photo->info) photo->info->flag = 1;
+  composeRequest_ = 1;
+  modified_ = true;
+  Hint(13);
+  return true;
+}
+
+void MosaroDoc::RemoveFromGrid(int cell) {
+  if (cell < 0 || cell >= kCells || cells_[cell].empty()) return;
+  if (CKpic* photo = engine_->GetPhotoByPath(cells_[cell].c_str()))
+    if (photo->info) photo->info->flag = 0;
+  cells_[cell].clear();
+  --placed_;
+  composeRequest_ = 1;
+  Hint(13);
+}
+
+void MosaroDoc::MoveReference(int cell) {
+  if (cell < 0 || cell >= kCells || cell == referenceCell_) return;
+  referenceCell_ = cell;
+  // Only the reference moved: the next composition keeps the layouts it has.
+  if (composeRequest_ == 0) composeRequest_ = 2;
+  Hint(13);
+}
+
+int MosaroDoc::AutoArrange() {
+  const int n = engine_->GetPhotoCount();
+  if (n == 0) return 0;
+  if (n > kMaxPlaced) return -1;
+  const int rows = (n - 1) / 5 + 1;
+  const int cols = (n + rows - 1) / rows;
+  const int middle = cols * ((rows - 1) / 2) + (cols - 1) / 2;
+  const int e = middle / cols, f = middle % cols;
+  for (int j = 0; j < n; ++j) {
+    CKpic* photo = engine_->GetPhoto(j);
+    int cell = 144 + (j / cols - e) * kGrid + (j % cols - f);
+    cells_[cell] = photo->path.c_str();
+    if (photo->info) photo->info->flag = 1;
+  }
+  placed_ = n;
+  referenceCell_ = 144;
+  composeRequest_ = 1;
+  Hint(13);
+  return n;
+}
+
+void MosaroDoc::ApplyLayoutToEngine() {
+  for (int i = 0; i < engine_->GetPhotoCount(); ++i) engine_->SetPhotoGridPos(engine_->GetPhoto(i), kOffGrid, kOffGrid);
+  const int ref = referenceCell_;
+  for (int i = 0; i < kCells; ++i) {
+    if (cells_[i].empty() || cells_[i] == "BASEPOS") continue;
+    if (CKpic* photo = engine_->GetPhotoByPath(cells_[i].c_str()))
+      engine_->SetPhotoGridPos(photo, i % kGrid - ref % kGrid, i / kGrid - ref / kGrid);
+  }
+  OrderPhotos();
+  ComputeLayoutFrame();
+}
+
+void MosaroDoc::OrderPhotos() {
+  const std::string reference = cells_[referenceCell_];
+  const int r0 = referenceCell_ / kGrid, c0 = referenceCell_ % kGrid;
+  auto visitRow = [&](int row) {
+    if (row < 0 || row >= kGrid) return;
+    for (int c = c0 - 1; c >= 0; --c)
+      if (!cells_[row * kGrid + c].empty()) engine_->MovePhotoToEnd(cells_[row * kGrid + c].c_str());
+    for (int c = c0; c < kGrid; ++c)
+      if (!cells_[row * kGrid + c].empty()) engine_->MovePhotoToEnd(cells_[row * kGrid + c].c_str());
+  };
+  visitRow(r0);
+  for (int d = 1; r0 - d >= 0 || r0 + d < kGrid; ++d) {
+    visitRow(r0 - d);
+    visitRow(r0 + d);
+  }
+  const int n = engine_->GetPhotoCount();
+  for (int i = 0; i < n; ++i) {
+    CKpic* first = engine_->GetPhoto(0);
+    if (!first || lstrcmpiA(first->path.c_str(), reference.c_str()) == 0) break;
+    engine_->MovePhotoToEnd(first->path);
+  }
+}
+
+void MosaroDoc::ComputeLayoutFrame() {
+  if (referenceCell_ < 0 || referenceCell_ >= kCells) referenceCell_ = 144;
+  const int r0 = referenceCell_ / kGrid, c0 = referenceCell_ % kGrid;
+  auto full = [&](int r, int c) { return r >= 0 && r < kGrid && c >= 0 && c < kGrid && !cells_[r * kGrid + c].empty(); };
+  CRect frame(0, 0, 1, 1);
+  for (int c = c0 + 1; full(r0, c); ++c) ++frame.right;
+  for (int c = c0 - 1; full(r0, c); --c) --frame.left;
+  for (int r = r0 + 1; full(r, c0); ++r) ++frame.bottom;
+  for (int r = r0 - 1; full(r, c0); --r) --frame.top;
+  engine_->SetLayoutFrame(frame);
+}
+
+// ---- composition and output -------------------------------------------------------------
+
+int MosaroDoc::ComposeIfNeeded() {
+  if (!composeRequest_) return 1;
+  if (composeRequest_ == 1) engine_->CancelAllLayouts();
+  int result = engine_->Compose();
+  inProgress_ = false;
+  if (result == 1) composeRequest_ = 0;
+  engine_->UpdateBounds();
+  Hint(12);
+  return result;
+}
+
+bool MosaroDoc::HasFixedPhoto() {
+  for (int i = 0; i < engine_->GetPhotoCount(); ++i)
+    if (engine_->GetPhoto(i)->layoutState >= 3) return true;
+  return false;
+}
+
+std::vector<uint32_t> MosaroDoc::RenderPicture(int maxW, int maxH, int* width, int* height) {
+  std::vector<uint32_t> picture;
+  *width = *height = 0;
+  if (!HasFixedPhoto() || maxW <= 0 || maxH <= 0) return picture;
+  CRect b = engine_->GetBounds();
+  if (b.Width() <= 0 || b.Height() <= 0) return picture;
+  int w = maxW;
+  if (static_cast<long long>(b.Height()) * maxW > static_cast<long long>(b.Width()) * maxH)
+    w = std::max(1, static_cast<int>(static_cast<long long>(maxH) * b.Width() / b.Height()));
+  const int saved = engine_->GetProgressState();
+  engine_->SetProgressState(2);
+  if (engine_->PrepareOutput(b.left, b.top, b.right, b.bottom, w, shape_) == 1) {
+    CVkCore* core = engine_->Core();
+    const int ow = core->outputWidth, oh = core->outputHeight;
+    picture.assign(static_cast<size_t>(ow) * oh, 0x00FFFFFF);
+    CArray<uint32_t, uint32_t> strip;
+    strip.SetSize(ow * 16);
+    bool ok = true;
+    for (int k = 0; k * 16 < oh && ok; ++k) {
+      if (engine_->RenderStrip(k, strip) < 0) ok = false;
+      for (int j = 0; ok && j < 16 && k * 16 + j < oh; ++j)
+        std::copy(strip.GetData() + static_cast<size_t>(j) * ow, strip.GetData() + static_cast<size_t>(j + 1) * ow,
+                  picture.begin() + static_cast<size_t>(k * 16 + j) * ow);
+    }
+    if (ok) {
+      *width = ow;
+      *height = oh;
+    } else {
+      picture.clear();
+    }
+  }
+  engine_->SetProgressState(saved);
+  return picture;
+}
+
+void MosaroDoc::SetLongSide(int side) { longSide_ = std::clamp(side, 1, 1600); }
+
+void MosaroDoc::SetOutputShape(int shape) {
+  if (shape != shape_) {
+    shape_ = shape;
+    Hint(10);
+  }
+}
+
+void MosaroDoc::WriteOutput(const std::string& path, char* title, HWND owner) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> picture = RenderPicture(longSide_, longSide_, &w, &h);
+  if (picture.empty()) throw ImagingError(std::string(kOutputFailed));
+  ScopedImage held;
+  ImageRecord& r = held.Get();
+  r.width = w;
+  r.height = h;
+  r.bits = 24;
+  AllocImage(r);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = r.pixels + static_cast<size_t>(y) * r.rowBytes;
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = picture[static_cast<size_t>(y) * w + x];
+      row[3 * x] = (v >> 16) & 0xFF;
+      row[3 * x + 1] = (v >> 8) & 0xFF;
+      row[3 * x + 2] = v & 0xFF;
+    }
+  }
+  WriteWithBackup(path, title, r, owner);
+}
+
+void MosaroDoc::WriteWithBackup(const std::string& path, char* title, const ImageRecord& picture, HWND owner) {
+  // A replaced file is kept under its backup name until the new one is written; the
+  // backup is only counted once the rename succeeded, so that a failure never deletes
+  // the file it was meant to keep.
+  std::string backup;
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    std::string aside = BackupNameFor(path);
+    DeleteFileA(aside.c_str());
+    if (!MoveFileA(path.c_str(), aside.c_str())) throw ImagingError(std::string(kOutputFailed));
+    backup = aside;
+  }
+  try {
+    uint32_t options = 0;
+    WriteImageFileEx(Formats(), path.c_str(), title, picture, &options, 0, nullptr, owner);
+  } catch (...) {
+    if (!backup.empty()) {
+      DeleteFileA(path.c_str());
+      MoveFileA(backup.c_str(), path.c_str());
+    }
+    throw;
+  }
+}
+
+}  // namespace mosaro

@@ -1,0 +1,161 @@
+// The composition program's one document: it owns the engine and the callback the engine
+// reaches the program through, the 17 × 17 layout grid with its reference cell, the
+// current stage, and the output settings. It registers photos (their pixels read through
+// the format plug-ins beside the program, turned and scaled to one common size), hands the
+// layout to the engine, runs the composition and renders and writes the output picture.
+// Windows learn of changes through the view hints it sends to its one listener.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mosaro/engine/Vkomp.h"
+
+class XTDList;
+struct ImageRecord;
+
+namespace mosaro {
+
+class MosaroDoc;
+
+// The engine's callback: applies the message kinds and delegates to the document.
+class MosaroCallback : public CVkCallback {
+ public:
+  explicit MosaroCallback(MosaroDoc& doc) : doc_(doc) {}
+  void NotifyViews(int event, CString text) override;
+  int LoadPhotoImage(CString path) override;
+  int SortPhotoList() override;
+  void UpdateAllViews(CView* sender, LPARAM hint, CObject* object) override;
+  void BeginProgress(CString format, CString second, CString question, CString path) override;
+  int EndProgress() override;
+  int StepProgress(int key, int position) override;
+  CRect GetPhotoSize(CString path) override;
+  int Ask(CString format, UINT type, CString a1, CString a2) override;
+  void Notify(CString format, UINT type, CString a1, CString a2) override;
+  void SetStatusText(int pane, CString format, CString a1, CString a2) override;
+  void ResetStatusText() override;
+  int IsUserBreak() override;
+
+ private:
+  MosaroDoc& doc_;
+};
+
+// How the document reaches the user; the program's frame fills it, tests replace parts.
+struct MosaroUi {
+  // A message box with the program's caption; answers the button pressed.
+  std::function<int(const std::string& text, UINT type)> messageBox;
+  // The help-kind box (OK with Help, context 9371).
+  std::function<int(const std::string& text, UINT type)> helpBox;
+  std::function<void(const std::string& text)> statusText;
+  // A view hint (photo index in the high 16 bits where it concerns one photo).
+  std::function<void(int hint)> update;
+  // Keeps windows painted during long runs; answers true when the user asked to stop.
+  std::function<bool()> pump;
+  // The photo-adding progress window: shown for n photos, stepped with each photo's text
+  // (true when its stop button was pressed), closed.
+  std::function<void(int n)> addingBegin;
+  std::function<bool(const std::string& text, int done)> addingStep;
+  std::function<void()> addingEnd;
+};
+
+class MosaroDoc {
+ public:
+  static constexpr int kGrid = 17;
+  static constexpr int kCells = kGrid * kGrid;
+  static constexpr int kMaxPlaced = 16;
+
+  MosaroDoc();
+  ~MosaroDoc();
+  MosaroDoc(const MosaroDoc&) = delete;
+  MosaroDoc& operator=(const MosaroDoc&) = delete;
+
+  MosaroUi ui;
+  CVkompWrap& Engine() { return *engine_; }
+  int Stage() const { return stage_; }
+  void SetStage(int stage);
+
+  // Adds every "path[/90|/180|/270]" parameter; answers how many were added.
+  int RegisterPhotos(const std::vector<std::string>& parameters);
+  int AddPhoto(const std::string& path, int rotation);
+  // Reads the photo's pixels at its registered size: 1 loaded, -1 not (the array empty).
+  int LoadPhotoPixels(const std::string& path, int rotation);
+  // The photo's rotation code as it came on the command line.
+  int RotationOf(const std::string& path) const;
+  bool Modified() const { return modified_; }
+
+  // Layout grid.
+  const std::string& Cell(int i) const { return cells_[i]; }
+  int ReferenceCell() const { return referenceCell_; }
+  int PlacedCount() const { return placed_; }
+  // Puts the photos in rows around the reference cell while the grid is empty: -1 with
+  // more than 16 photos, else the number placed.
+  int AutoArrange();
+  void ClearGrid();
+  // Puts the photo of the path into the cell: a photo already on the grid moves (the
+  // cell's photo, if any, takes its old cell); a new one is refused (false) past 16
+  // photos on the grid.
+  bool PlacePhoto(std::string path, int cell);  // by value: it may be a cell's own text
+  // Takes the cell's photo off the grid.
+  void RemoveFromGrid(int cell);
+  // The reference position moves to the cell.
+  void MoveReference(int cell);
+  // Hands each placed photo's cell (relative to the reference) to the engine, orders
+  // the photo list from the reference outwards and sets the layout frame.
+  void ApplyLayoutToEngine();
+
+  // Runs the composition when the layout changed since the last one: the engine's answer
+  // (1 done, 0 cancelled or refused, -1 failed), 1 when it was up to date.
+  int ComposeIfNeeded();
+  bool HasFixedPhoto();
+  // The composition rendered at most maxW × maxH (0x00BBGGRR, row-major); empty without a
+  // fixed photo.
+  std::vector<uint32_t> RenderPicture(int maxW, int maxH, int* width, int* height);
+
+  // Output: the long side of the written picture (1..1600) and the shape (0 rectangle,
+  // 1 ellipse).
+  int LongSide() const { return longSide_; }
+  void SetLongSide(int side);
+  int OutputShape() const { return shape_; }
+  void SetOutputShape(int shape);
+  // Renders the output at the long side and writes it through the plug-in of the path's
+  // extension, keeping a replaced file as its backup name until the write succeeded.
+  // Throws on failure (the replaced file put back).
+  void WriteOutput(const std::string& path, char* title, HWND owner);
+  // Writes a picture through the format of the path's extension, a replaced file kept as
+  // its backup name and put back when the write fails (the failure passes on).
+  static void WriteWithBackup(const std::string& path, char* title, const ImageRecord& picture, HWND owner);
+
+  // The plug-ins beside the program (made at first use).
+  static XTDList& Formats();
+
+ private:
+  friend class MosaroCallback;
+  CVkompWrap* engine_;
+  MosaroCallback* callback_;
+  std::vector<std::string> cells_;
+  std::vector<std::pair<std::string, int>> rotations_;
+  int referenceCell_ = 144;
+  int placed_ = 0;
+  int stage_ = 0;
+  int composeRequest_ = 1;
+  int longSide_ = 640;
+  int shape_ = 0;
+  SIZE referenceSize_ = {0, 0};
+  SIZE currentSize_ = {0, 0};
+  bool modified_ = false;
+  bool inProgress_ = false;
+  std::string stopQuestion_;
+  void Hint(int hint) {
+    if (ui.update) ui.update(hint);
+  }
+  void OrderPhotos();
+  void ComputeLayoutFrame();
+};
+
+// The photo's pixel size as its file says, turned by the rotation code (codes 1 and 3
+// swap the sides); false when the file cannot be read.
+bool GetPhotoFileSize(const std::string& path, int rotation, SIZE& size);
+
+}  // namespace mosaro

@@ -1,0 +1,223 @@
+// The document through the entries the main window uses: photos registered from
+// parameters (read through the BMP plug-in beside the tests), the grid they are arranged
+// on, the engine's messages as the user meets them, and files replaced by the output.
+#include "mosaro/app/MosaroDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "phx/imaging/ImageRecord.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace mosaro {
+namespace {
+
+// A small 24-bit BMP of one colour.
+void WriteBmp(const std::string& path, int w, int h, uint8_t shade) {
+  const int rowBytes = (w * 3 + 3) & ~3;
+  BITMAPFILEHEADER fh = {};
+  BITMAPINFOHEADER ih = {};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof ih;
+  fh.bfSize = fh.bfOffBits + rowBytes * h;
+  ih.biSize = sizeof ih;
+  ih.biWidth = w;
+  ih.biHeight = h;
+  ih.biPlanes = 1;
+  ih.biBitCount = 24;
+  std::vector<char> data(static_cast<size_t>(rowBytes) * h, static_cast<char>(shade));
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  f.write(reinterpret_cast<const char*>(&ih), sizeof ih);
+  f.write(data.data(), data.size());
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+struct Recorder {
+  std::vector<std::string> boxes, helpBoxes, status;
+  void Attach(MosaroDoc& doc) {
+    doc.ui.messageBox = [this](const std::string& t, UINT) { boxes.push_back(t); return IDOK; };
+    doc.ui.helpBox = [this](const std::string& t, UINT) { helpBoxes.push_back(t); return IDOK; };
+    doc.ui.statusText = [this](const std::string& t) { status.push_back(t); };
+  }
+};
+
+std::vector<std::string> Photos(const suitetest::TempFolder& folder, int n, int w = 64, int h = 48) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < n; ++i) {
+    paths.push_back(folder.File("p" + std::to_string(i) + ".bmp"));
+    WriteBmp(paths.back(), w, h, static_cast<uint8_t>(20 * i));
+  }
+  return paths;
+}
+
+TEST(MosaroDoc, RegisteredPhotosAreArrangedInRowsAroundTheReference) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  suitetest::TempFolder folder("mosarodoc");
+  const std::vector<std::string> all = Photos(folder, 17);
+  struct Case {
+    int photos;
+    int onReference;  // the photo on cell 144
+    int rowLength;    // photos in the first row
+  } cases[] = {{3, 1, 3}, {7, 1, 4}, {16, 5, 4}};
+  for (const Case& c : cases) {
+    MosaroDoc doc;
+    Recorder r;
+    r.Attach(doc);
+    EXPECT_EQ(doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + c.photos)), c.photos);
+    ASSERT_EQ(doc.PlacedCount(), c.photos);
+    EXPECT_EQ(doc.Cell(144), all[c.onReference]) << c.photos;
+    // The first row starts left of the reference by the photo's place in it.
+    const int first = 144 - c.onReference % c.rowLength - (c.onReference / c.rowLength) * 17;
+    EXPECT_EQ(doc.Cell(first), all[0]) << c.photos;
+    EXPECT_EQ(doc.Cell(first + c.rowLength - 1), all[c.rowLength - 1]) << c.photos;
+    EXPECT_TRUE(doc.Cell(first + c.rowLength).empty()) << c.photos;
+    EXPECT_TRUE(r.boxes.empty());
+  }
+  // A seventeenth photo leaves the grid to the user.
+  MosaroDoc doc;
+  doc.RegisterPhotos(all);
+  EXPECT_EQ(doc.Engine().GetPhotoCount(), 17);
+  EXPECT_EQ(doc.PlacedCount(), 0);
+  EXPECT_EQ(doc.AutoArrange(), -1);
+}
+
+// Photos dragged on the grid: moved, swapped, taken off, and no seventeenth one placed.
+TEST(MosaroDoc, PhotosMoveSwapAndLeaveTheGrid) {
+  suitetest::TempFolder folder("mosarodoc");
+  const std::vector<std::string> all = Photos(folder, 17);
+  MosaroDoc doc;
+  Recorder r;
+  r.Attach(doc);
+  doc.RegisterPhotos(std::vector<std::string>(all.begin(), all.begin() + 3));  // cells 143, 144, 145
+  ASSERT_EQ(doc.Cell(143), all[0]);
+  EXPECT_TRUE(doc.PlacePhoto(all[0], 145));  // swapped
+  EXPECT_EQ(doc.Cell(145), all[0]);
+  EXPECT_EQ(doc.Cell(143), all[2]);
+  EXPECT_TRUE(doc.PlacePhoto(doc.Cell(143), 10));  // moved to an empty cell, named by its cell
+  EXPECT_EQ(doc.Cell(10), all[2]);
+  EXPECT_TRUE(doc.Cell(143).empty());
+  EXPECT_EQ(doc.PlacedCount(), 3);
+  doc.RemoveFromGrid(10);
+  EXPECT_EQ(doc.PlacedCount(), 2);
+  doc.MoveReference(145);
+  EXPECT_EQ(doc.ReferenceCell(), 145);
+  // The grid takes 16 photos at most.
+  doc.RegisterPhotos(std::vector<std::string>(all.begin() + 3, all.end()));
+  for (int i = 2; i < 16; ++i) EXPECT_TRUE(doc.PlacePhoto(all[i], 200 + i)) << i;
+  EXPECT_EQ(doc.PlacedCount(), 16);
+  EXPECT_FALSE(doc.PlacePhoto(all[16], 50));
+  EXPECT_TRUE(doc.Cell(50).empty());
+  // Dropped on a photo's cell, it takes that photo's place.
+  EXPECT_TRUE(doc.PlacePhoto(all[16], 202));
+  EXPECT_EQ(doc.PlacedCount(), 16);
+}
+
+TEST(MosaroDoc, TurnedPhotosRegisterAtTheReferenceSizeInTheirOrientation) {
+  suitetest::TempFolder folder("mosarodoc");
+  WriteBmp(folder.File("wide.bmp"), 64, 48, 10);
+  WriteBmp(folder.File("tall.bmp"), 48, 64, 10);
+  WriteBmp(folder.File("small.bmp"), 32, 24, 10);
+  MosaroDoc doc;
+  Recorder r;
+  r.Attach(doc);
+  EXPECT_EQ(doc.RegisterPhotos({folder.File("wide.bmp"), folder.File("tall.bmp/90"), folder.File("small.bmp/180")}), 3);
+  ASSERT_EQ(doc.Engine().GetPhotoCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    CKpic* p = doc.Engine().GetPhoto(i);
+    EXPECT_EQ(p->Width(), 64) << i;
+    EXPECT_EQ(p->Height(), 48) << i;
+    EXPECT_TRUE(p->IsLoaded()) << i;
+  }
+  EXPECT_EQ(doc.RotationOf(folder.File("tall.bmp")), 3);
+}
+
+// A photo whose file went away is not loaded: its pixel array stays empty, never a black
+// picture of full size that the engine would count as loaded.
+TEST(MosaroDoc, AFailedReadLeavesNoPixels) {
+  suitetest::TempFolder folder("mosarodoc");
+  const std::vector<std::string> paths = Photos(folder, 1);
+  MosaroDoc doc;
+  Recorder r;
+  r.Attach(doc);
+  ASSERT_EQ(doc.RegisterPhotos(paths), 1);
+  CKpic* photo = doc.Engine().GetPhoto(0);
+  ASSERT_TRUE(photo->IsLoaded());
+  photo->pixels.SetSize(0);
+  ASSERT_TRUE(DeleteFileA(paths[0].c_str()));
+  EXPECT_EQ(doc.LoadPhotoPixels(paths[0], 0), -1);
+  EXPECT_EQ(photo->pixels.GetSize(), 0);
+  EXPECT_FALSE(photo->IsLoaded());
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.boxes[0].compare(0, paths[0].size() + 1, paths[0] + "\n"), 0) << r.boxes[0];
+}
+
+// The engine's messages as the user meets them: plain ones shown, silent and automatic
+// ones answered without a box, the one help kind with its Help button.
+TEST(MosaroDoc, EngineMessagesFollowTheirKinds) {
+  MosaroDoc doc;
+  Recorder r;
+  r.Attach(doc);
+  // A photo that does not exist: the engine's question shows with its path.
+  doc.Engine().AddPhoto("Z:\\no\\such\\photo.bmp");
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.boxes[0], "Z:\\no\\such\\photo.bmp\nという名前のファイルが見つかりません。");
+  CVkCallback* cb = doc.Engine().Core()->callback;
+  ASSERT_NE(cb, nullptr);
+  EXPECT_EQ(cb->Ask("@@Y %s\nこの原画をリストから削除します。", MB_YESNO, "a", ""), IDYES);
+  EXPECT_EQ(cb->Ask("@@Y %s", MB_OKCANCEL, "a", ""), IDOK);
+  EXPECT_EQ(cb->Ask("@@@ x", MB_YESNO, "", ""), IDOK);
+  EXPECT_EQ(r.boxes.size(), 1u);
+  cb->Notify("@@Y x", MB_OK, "", "");
+  cb->Notify("@@H 合成できていない元写真があります。", MB_OK, "", "");
+  EXPECT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.helpBoxes, std::vector<std::string>{"合成できていない元写真があります。"});
+  const size_t shown = r.status.size();
+  cb->SetStatusText(0, "@@@ 最初の原画を基準の位置に配置しました。", "", "");
+  EXPECT_EQ(r.status.size(), shown);
+  cb->SetStatusText(0, "%s という名前のファイルが読み込めません。", "a.jpg", "");
+  ASSERT_EQ(r.status.size(), shown + 1);
+  EXPECT_EQ(r.status.back(), "a.jpg という名前のファイルが読み込めません。");
+}
+
+// A replaced output file is kept aside during the write and put back when it fails.
+TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
+  suitetest::TempFolder folder("mosarodoc");
+  ImageRecord picture;
+  ClearImage(picture);
+  picture.width = 8;
+  picture.height = 4;
+  picture.bits = 24;
+  AllocImage(picture);
+  // No plug-in writes ".xyz": the write fails and the old file is back under its name.
+  const std::string failing = folder.File("pano.xyz");
+  { std::ofstream(failing) << "old"; }
+  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(failing, nullptr, picture, nullptr));
+  EXPECT_EQ(ReadAll(failing), "old");
+  EXPECT_FALSE(Exists(folder.File("pano.$yz")));
+  // An extension starting with "$" would name the file itself as its backup.
+  const std::string dollar = folder.File("pano.$yz");
+  { std::ofstream(dollar) << "dollar"; }
+  EXPECT_ANY_THROW(MosaroDoc::WriteWithBackup(dollar, nullptr, picture, nullptr));
+  EXPECT_EQ(ReadAll(dollar), "dollar");
+  // Written: the new picture under the name, the old file beside it.
+  const std::string bmp = folder.File("pano.bmp");
+  { std::ofstream(bmp) << "old"; }
+  MosaroDoc::WriteWithBackup(bmp, nullptr, picture, nullptr);
+  EXPECT_EQ(ReadAll(bmp).substr(0, 2), "BM");
+  EXPECT_EQ(ReadAll(folder.File("pano.$mp")), "old");
+  FreeImage(picture);
+}
+
+}  // namespace
+}  // namespace mosaro

@@ -1,0 +1,797 @@
+#include "mosaro/app/MosaroFrame.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "mosaro/app/MosaroIds.h"
+#include "mosaro/app/MosaroProfile.h"
+#include "mosaro/app/MosaroRules.h"
+#include "phx/imaging/ImagingError.h"
+#include "phx/imaging/XTDList.h"
+#include "platform/classlib/TDC.h"
+
+namespace mosaro {
+
+const char kApplicationName[] = "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}";
+
+namespace {
+
+const UINT WM_RUN_COMPOSITION = WM_APP + 1;
+const int kTopBar = 60;
+const int kRightPane = 280;
+const int kHelpContext = 9371;
+
+// Controls of the right pane.
+const int IDC_METHOD_LINEAR = 1020, IDC_METHOD_PANORAMA = 1021, IDC_METHOD_FISHEYE = 1022;
+const int IDC_LONG_SIDE = 1030, IDC_RECOMMENDED = 1031, IDC_OUTPUT_SIZE = 1032;
+const int IDC_SHAPE_RECTANGLE = 32850, IDC_SHAPE_ELLIPSE = 32852;
+
+std::string LoadText(UINT id) {
+  char text[512] = {};
+  LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text);
+  return text;
+}
+
+std::string HelpFilePath() { return MosaroProfile::Program().ProgramFolder() + "\\PHX.HLP"; }
+
+// The help file is the album program's; it may not be installed.
+void OpenHelp(HWND owner, UINT context, const char* window) {
+  std::string file = HelpFilePath();
+  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (window) file += std::string(">") + window;
+  WinHelpA(owner, file.c_str(), HELP_CONTEXT, context);
+}
+
+void CALLBACK HelpButton(LPHELPINFO info) {
+  OpenHelp(nullptr, static_cast<UINT>(info->dwContextId), nullptr);
+}
+
+// Pixels as the engine keeps them (red in the lowest byte) drawn without conversion.
+struct PackedBitmapInfo {
+  BITMAPINFOHEADER header;
+  DWORD masks[3];
+};
+
+void DrawPacked(HDC dc, const RECT& to, const uint32_t* pixels, int w, int h) {
+  PackedBitmapInfo bi = {};
+  bi.header.biSize = sizeof bi.header;
+  bi.header.biWidth = w;
+  bi.header.biHeight = -h;
+  bi.header.biPlanes = 1;
+  bi.header.biBitCount = 32;
+  bi.header.biCompression = BI_BITFIELDS;
+  bi.masks[0] = 0x0000FF;
+  bi.masks[1] = 0x00FF00;
+  bi.masks[2] = 0xFF0000;
+  SetStretchBltMode(dc, COLORONCOLOR);
+  StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, 0, 0, w, h, pixels,
+                reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, SRCCOPY);
+}
+
+// What the output dialog's own part works with.
+struct OutputDialogState {
+  const std::vector<std::string>* history;
+  std::vector<uint32_t> writerFlags;  // by filter entry, 1-based index - 1
+  char title[64];
+};
+
+// Whether the format of the filter entry stores a title (flag 0x10000; flags 0 read as
+// the plug-ins' default set, which has it).
+bool StoresTitle(const OutputDialogState& s, DWORD filterIndex) {
+  if (filterIndex < 1 || filterIndex > s.writerFlags.size()) return false;
+  uint32_t flags = s.writerFlags[filterIndex - 1];
+  if (flags == 0) flags = 0x103001f;
+  return (flags & 0x10000) != 0;
+}
+
+UINT_PTR CALLBACK OutputDialogHook(HWND hook, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* s = reinterpret_cast<OutputDialogState*>(GetWindowLongPtrA(hook, GWLP_USERDATA));
+  switch (msg) {
+    case WM_INITDIALOG: {
+      auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lp);
+      s = reinterpret_cast<OutputDialogState*>(ofn->lCustData);
+      SetWindowLongPtrA(hook, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
+      HWND combo = GetDlgItem(hook, IDC_OUTPUT_HISTORY);
+      for (const std::string& f : *s->history) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
+      SendDlgItemMessageA(hook, IDC_OUTPUT_TITLE, EM_LIMITTEXT, 63, 0);
+      EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE), StoresTitle(*s, ofn->nFilterIndex));
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (s && LOWORD(wp) == IDC_OUTPUT_HISTORY && HIWORD(wp) == CBN_SELCHANGE) {
+        // A folder of the history: the dialog goes there as if it had been typed.
+        char folder[MAX_PATH] = {};
+        GetDlgItemTextA(hook, IDC_OUTPUT_HISTORY, folder, sizeof folder);
+        HWND dialog = GetParent(hook);
+        SendMessageA(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(folder));
+        PostMessageA(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+      }
+      return 0;
+    case WM_NOTIFY: {
+      auto* n = reinterpret_cast<OFNOTIFYA*>(lp);
+      if (!s) return 0;
+      if (n->hdr.code == CDN_TYPECHANGE || n->hdr.code == CDN_INITDONE)
+        EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE), StoresTitle(*s, n->lpOFN->nFilterIndex));
+      if (n->hdr.code == CDN_FILEOK) {
+        GetDlgItemTextA(hook, IDC_OUTPUT_TITLE, s->title, sizeof s->title);
+        if (!StoresTitle(*s, n->lpOFN->nFilterIndex)) s->title[0] = 0;
+      }
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool MosaroFrame::addingStopped_ = false;
+
+INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+    addingStopped_ = true;
+    ::EnableWindow(::GetDlgItem(dialog, IDCANCEL), FALSE);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
+  EV_WM_SIZE,
+  EV_MESSAGE(WM_DROPFILES, EvDropFiles),
+  EV_MESSAGE(WM_RUN_COMPOSITION, EvRunComposition),
+  EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
+  EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
+  EV_NOTIFY(IDC_PHOTO_LIST, LVN_BEGINDRAG, EvListBeginDrag),
+  EV_NOTIFY(IDC_PHOTO_LIST, LVN_ITEMCHANGED, EvListItemChanged),
+  EV_MESSAGE(WM_HSCROLL, EvHScroll),
+  EV_COMMAND(ID_REGISTER_PHOTOS, CmRegisterPhotos),
+  EV_COMMAND_ENABLE(ID_REGISTER_PHOTOS, CeRegisterPhotos),
+  EV_COMMAND(ID_STAGE_LAYOUT, CmStageLayout),
+  EV_COMMAND(ID_STAGE_COMPOSE, CmStageCompose),
+  EV_COMMAND(ID_STAGE_OUTPUT, CmStageOutput),
+  EV_COMMAND(ID_ZOOM_FIT, CmZoomFit),
+  EV_COMMAND(ID_OUTPUT_TO_FILE, CmOutputToFile),
+  EV_COMMAND(IDC_SHAPE_RECTANGLE, CmShapeRectangle),
+  EV_COMMAND(IDC_SHAPE_ELLIPSE, CmShapeEllipse),
+  EV_COMMAND(IDC_RECOMMENDED, CmRecommended),
+  EV_CHILD_NOTIFY(IDC_LONG_SIDE, EN_CHANGE, ShowOutputSize),
+  EV_COMMAND(IDC_METHOD_LINEAR, CmMethodLinear),
+  EV_COMMAND(IDC_METHOD_PANORAMA, CmMethodPanorama),
+  EV_COMMAND(IDC_METHOD_FISHEYE, CmMethodFisheye),
+  EV_COMMAND(ID_HELP_PROC, CmHelp),
+  EV_COMMAND(ID_APP_ABOUT, CmAbout),
+  EV_COMMAND(ID_APP_EXIT, CmExitProgram),
+END_RESPONSE_TABLE;
+
+MosaroFrame::MosaroFrame(MosaroDoc& doc) : TFrameWindow(nullptr, "Mosarine"), doc_(doc) {
+  Attr.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  Attr.ExStyle |= WS_EX_ACCEPTFILES;
+  Attr.X = CW_USEDEFAULT;
+  Attr.Y = CW_USEDEFAULT;
+  Attr.W = 1000;
+  Attr.H = 720;
+  AssignMenu(IDR_MOSARO);
+  Attr.AccelTable = IDR_MOSARO;
+  doc_.ui.messageBox = [this](const std::string& text, UINT type) { return ShowMessage(text, type); };
+  doc_.ui.helpBox = [this](const std::string& text, UINT type) { return ShowHelpMessage(text, type); };
+  doc_.ui.statusText = [this](const std::string& text) { SetStatus(text); };
+  doc_.ui.update = [this](int hint) { OnHint(hint); };
+  doc_.ui.addingBegin = [this](int n) {
+    adding_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_REGISTERING), HWindow, AddingProc, 0);
+    addingStopped_ = false;
+    ::SendDlgItemMessageA(adding_, IDC_REGISTERING_BAR, PBM_SETRANGE32, 0, n);
+  };
+  doc_.ui.addingStep = [this](const std::string& text, int done) {
+    ::SetDlgItemTextA(adding_, IDC_REGISTERING_TEXT, text.c_str());
+    ::SendDlgItemMessageA(adding_, IDC_REGISTERING_BAR, PBM_SETPOS, done, 0);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      if (!IsDialogMessageA(adding_, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
+    return addingStopped_;
+  };
+  doc_.ui.addingEnd = [this] {
+    if (adding_) DestroyWindow(adding_);
+    adding_ = nullptr;
+  };
+  doc_.ui.pump = [this] {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
+    return false;
+  };
+}
+
+void MosaroFrame::GetWindowClass(WNDCLASSA& wc) {
+  TFrameWindow::GetWindowClass(wc);
+  wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MOSARO));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+}
+
+void MosaroFrame::SetupWindow() {
+  TFrameWindow::SetupWindow();
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  auto make = [&](const char* cls, const char* text, DWORD style, int id) {
+    HWND h = CreateWindowExA(0, cls, text, WS_CHILD | style, 0, 0, 10, 10, HWindow,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
+    ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
+    return h;
+  };
+  const DWORD push = WS_VISIBLE | BS_PUSHLIKE | BS_CHECKBOX;
+  stageButtons_ = {make("BUTTON", "写真の配置", push, ID_STAGE_LAYOUT),
+                   make("BUTTON", "写真の合成", push, ID_STAGE_COMPOSE),
+                   make("BUTTON", "合成写真の出力", push, ID_STAGE_OUTPUT),
+                   make("BUTTON", "終了", WS_VISIBLE | BS_PUSHBUTTON, ID_APP_EXIT)};
+  status_ = make(STATUSCLASSNAMEA, "", WS_VISIBLE | SBARS_SIZEGRIP, IDC_STATUS_BAR);
+  list_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "元写真一覧",
+                          WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, 0, 0, 10, 10, HWindow,
+                          reinterpret_cast<HMENU>(IDC_PHOTO_LIST), inst, nullptr);
+  ::SendMessageA(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
+  LVCOLUMNA col = {};
+  col.mask = LVCF_TEXT | LVCF_WIDTH;
+  col.cx = 150;
+  col.pszText = const_cast<char*>("ファイル名");
+  ListView_InsertColumn(list_, 0, &col);
+  col.cx = 100;
+  col.pszText = const_cast<char*>("サイズ");
+  ListView_InsertColumn(list_, 1, &col);
+  composeControls_ = {make("BUTTON", "リニア", BS_AUTORADIOBUTTON | WS_GROUP, IDC_METHOD_LINEAR),
+                      make("BUTTON", "パノラマ", BS_AUTORADIOBUTTON, IDC_METHOD_PANORAMA),
+                      make("BUTTON", "魚眼", BS_AUTORADIOBUTTON, IDC_METHOD_FISHEYE),
+                      make("STATIC", "周辺光量補正", 0, -1),
+                      edgeSlider_ = make(TRACKBAR_CLASSA, "", TBS_AUTOTICKS | WS_TABSTOP, 1007),
+                      make("STATIC", "明るさ調整", 0, -1),
+                      brightnessSlider_ = make(TRACKBAR_CLASSA, "", TBS_AUTOTICKS | WS_TABSTOP, 1011)};
+  ::SendMessageA(edgeSlider_, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  ::SendMessageA(edgeSlider_, TBM_SETTICFREQ, 10, 0);
+  ::SendMessageA(edgeSlider_, TBM_SETPOS, TRUE, doc_.Engine().GetEdgeBrightening());
+  ::SendMessageA(brightnessSlider_, TBM_SETRANGEMIN, TRUE, -5);
+  ::SendMessageA(brightnessSlider_, TBM_SETRANGEMAX, TRUE, 5);
+  ::SendMessageA(brightnessSlider_, TBM_SETPOS, TRUE, 0);
+  ::EnableWindow(brightnessSlider_, FALSE);
+  longSide_ = make("EDIT", "640", WS_BORDER | ES_NUMBER | WS_TABSTOP, IDC_LONG_SIDE);
+  ::SendMessageA(longSide_, EM_LIMITTEXT, 4, 0);
+  outputButton_ = make("BUTTON", " ﾌｧｲﾙへ出力　", BS_PUSHBUTTON, ID_OUTPUT_TO_FILE);
+  outputControls_ = {make("STATIC", "長辺(ﾄﾞｯﾄ):", 0, -1), longSide_,
+                     make("BUTTON", "推奨値", BS_PUSHBUTTON, IDC_RECOMMENDED),
+                     make("BUTTON", "長方形", BS_AUTORADIOBUTTON | WS_GROUP, IDC_SHAPE_RECTANGLE),
+                     make("BUTTON", "楕円", BS_AUTORADIOBUTTON, IDC_SHAPE_ELLIPSE), outputButton_,
+                     outputSize_ = make("STATIC", "", 0, IDC_OUTPUT_SIZE)};
+  ::SendMessageA(GetDlgItem(IDC_SHAPE_RECTANGLE), BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageA(GetDlgItem(IDC_METHOD_LINEAR), BM_SETCHECK, BST_CHECKED, 0);
+  ShowStageControls(true);
+  Layout();
+  SetStatus(std::string());
+}
+
+RECT MosaroFrame::PictureArea() const {
+  RECT c;
+  ::GetClientRect(HWindow, &c);
+  RECT s = {};
+  if (status_) ::GetWindowRect(status_, &s);
+  return RECT{0, kTopBar, std::max(0L, c.right - kRightPane), std::max(static_cast<long>(kTopBar), c.bottom - (s.bottom - s.top))};
+}
+
+void MosaroFrame::Layout() {
+  if (!status_) return;
+  ::SendMessageA(status_, WM_SIZE, 0, 0);
+  RECT c;
+  ::GetClientRect(HWindow, &c);
+  for (size_t i = 0; i < stageButtons_.size(); ++i) {
+    int x = i + 1 < stageButtons_.size() ? 8 + static_cast<int>(i) * 132 : c.right - 108;
+    ::MoveWindow(stageButtons_[i], x, 6, i + 1 < stageButtons_.size() ? 120 : 100, 48, TRUE);
+  }
+  RECT pic = PictureArea();
+  const int x = pic.right + 6, w = kRightPane - 12;
+  ::MoveWindow(list_, x, kTopBar, w, std::max(60L, (pic.bottom - kTopBar) / 2), TRUE);
+  int y = kTopBar + std::max(60L, (pic.bottom - kTopBar) / 2) + 10;
+  for (size_t i = 0; i < composeControls_.size(); ++i) ::MoveWindow(composeControls_[i], x, y + 26 * static_cast<int>(i), w, 22, TRUE);
+  ::MoveWindow(outputControls_[0], x, y + 3, 80, 20, TRUE);
+  ::MoveWindow(outputControls_[1], x + 84, y, 60, 22, TRUE);
+  ::MoveWindow(outputControls_[2], x + 150, y, 70, 24, TRUE);
+  ::MoveWindow(outputControls_[3], x, y + 30, 90, 22, TRUE);
+  ::MoveWindow(outputControls_[4], x + 96, y + 30, 90, 22, TRUE);
+  ::MoveWindow(outputButton_, x, y + 60, 150, 30, TRUE);
+  ::MoveWindow(outputSize_, x, y + 100, w, 20, TRUE);
+  previewStale_ = true;
+  ::InvalidateRect(HWindow, &pic, FALSE);
+}
+
+void MosaroFrame::EvSize(UINT sizeType, const TSize& size) {
+  TFrameWindow::EvSize(sizeType, size);
+  Layout();
+}
+
+void MosaroFrame::ShowStageControls(bool prompt) {
+  for (size_t i = 0; i < 3; ++i)
+    ::SendMessageA(stageButtons_[i], BM_SETCHECK, static_cast<int>(i) == doc_.Stage() ? BST_CHECKED : BST_UNCHECKED, 0);
+  for (HWND h : composeControls_) ::ShowWindow(h, doc_.Stage() == 1 ? SW_SHOW : SW_HIDE);
+  for (HWND h : outputControls_) ::ShowWindow(h, doc_.Stage() == 2 ? SW_SHOW : SW_HIDE);
+  ::EnableWindow(outputButton_, doc_.HasFixedPhoto());
+  ShowOutputSize();
+  if (prompt) SetStatus(std::string());
+}
+
+void MosaroFrame::SetStatus(const std::string& text) {
+  if (!status_) return;
+  std::string shown = text.empty() ? LoadText(doc_.Stage() == 0   ? IDS_PROMPT_LAYOUT
+                                               : doc_.Stage() == 1 ? IDS_PROMPT_COMPOSE
+                                                                   : IDS_PROMPT_OUTPUT)
+                                   : text;
+  ::SendMessageA(status_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+  ::UpdateWindow(status_);
+}
+
+void MosaroFrame::OnHint(int hint) {
+  const int kind = hint & 0xFFFF;
+  if (!HWindow) return;
+  if (kind == 1 || kind == 3 || kind == 15 || kind == 4 || kind == 12 || kind == 60) FillList();
+  if (kind == 12 || kind == 5 || kind == 10 || kind == 24 || kind == 60) previewStale_ = true;
+  if (kind == 60) ShowStageControls(true);
+  if (kind == 1 || kind == 13 || kind == 15 || kind == 12 || kind == 60 || kind == 10) {
+    RECT pic = PictureArea();
+    ::InvalidateRect(HWindow, &pic, TRUE);
+  }
+}
+
+void MosaroFrame::FillList() {
+  ListView_DeleteAllItems(list_);
+  CVkompWrap& e = doc_.Engine();
+  for (int i = 0; i < e.GetPhotoCount(); ++i) {
+    CKpic* p = e.GetPhoto(i);
+    std::string name = FileNameOf(p->path.c_str());
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = &name[0];
+    ListView_InsertItem(list_, &item);
+    std::string size = std::to_string(p->Width()) + " x " + std::to_string(p->Height());
+    ListView_SetItemText(list_, i, 1, &size[0]);
+  }
+}
+
+void MosaroFrame::Paint(TDC& dc, bool, TRect&) {
+  RECT pic = PictureArea();
+  if (pic.right <= pic.left || pic.bottom <= pic.top) return;
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = CreateCompatibleBitmap(dc, pic.right - pic.left, pic.bottom - pic.top);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT area = {0, 0, pic.right - pic.left, pic.bottom - pic.top};
+  if (doc_.Stage() == 0) DrawLayout(mem, area);
+  else DrawPicture(mem, area);
+  BitBlt(dc, pic.left, pic.top, area.right, area.bottom, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+
+void MosaroFrame::DrawLayout(HDC dc, const RECT& area) {
+  HBRUSH back = CreateSolidBrush(RGB(96, 96, 104));
+  FillRect(dc, &area, back);
+  DeleteObject(back);
+  // The occupied part of the grid with a cell of margin, the reference cell included.
+  int r0 = 16, r1 = 0, c0 = 16, c1 = 0;
+  auto take = [&](int cell) {
+    r0 = std::min(r0, cell / 17);
+    r1 = std::max(r1, cell / 17);
+    c0 = std::min(c0, cell % 17);
+    c1 = std::max(c1, cell % 17);
+  };
+  take(doc_.ReferenceCell());
+  for (int i = 0; i < MosaroDoc::kCells; ++i)
+    if (!doc_.Cell(i).empty()) take(i);
+  r0 = std::max(0, r0 - 1);
+  c0 = std::max(0, c0 - 1);
+  r1 = std::min(16, r1 + 1);
+  c1 = std::min(16, c1 + 1);
+  const int cols = c1 - c0 + 1, rows = r1 - r0 + 1;
+  const int cellW = std::max(8, static_cast<int>(std::min((area.right - 16) / cols, (area.bottom - 16) * 4 / 3 / rows)));
+  const int cellH = cellW * 3 / 4;
+  const int left = (area.right - cellW * cols) / 2, top = (area.bottom - cellH * rows) / 2;
+  SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ oldFont = SelectObject(dc, font_);
+  const RECT pic = PictureArea();
+  cellRects_.assign(MosaroDoc::kCells, RECT{0, 0, 0, 0});
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const int cell = r * 17 + c;
+      RECT box = {left + (c - c0) * cellW + 2, top + (r - r0) * cellH + 2, left + (c - c0 + 1) * cellW - 2,
+                  top + (r - r0 + 1) * cellH - 2};
+      cellRects_[cell] = RECT{box.left + pic.left, box.top + pic.top, box.right + pic.left, box.bottom + pic.top};
+      const bool reference = cell == doc_.ReferenceCell();
+      HBRUSH fill = CreateSolidBrush(reference ? RGB(168, 216, 255) : RGB(128, 128, 136));
+      FillRect(dc, &box, fill);
+      DeleteObject(fill);
+      CKpic* photo = doc_.Cell(cell).empty() ? nullptr : doc_.Engine().GetPhotoByPath(doc_.Cell(cell).c_str());
+      if (photo && photo->IsLoaded()) {
+        RECT inner = box;
+        const int bw = box.right - box.left - 8, bh = box.bottom - box.top - 8;
+        int w = bw, h = bw * photo->Height() / std::max(1, photo->Width());
+        if (h > bh) {
+          h = bh;
+          w = bh * photo->Width() / std::max(1, photo->Height());
+        }
+        inner.left = box.left + (box.right - box.left - w) / 2;
+        inner.top = box.top + (box.bottom - box.top - h) / 2;
+        inner.right = inner.left + w;
+        inner.bottom = inner.top + h;
+        DrawPacked(dc, inner, photo->pixels.GetData(), photo->Width(), photo->Height());
+      }
+      if (reference) {
+        SetTextColor(dc, RGB(0, 0, 160));
+        DrawTextA(dc, "基準", -1, &box, DT_CENTER | DT_TOP | DT_SINGLELINE);
+      }
+    }
+  SelectObject(dc, oldFont);
+}
+
+void MosaroFrame::DrawPicture(HDC dc, const RECT& area) {
+  FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  if (previewStale_) {
+    preview_ = doc_.RenderPicture(area.right - 16, area.bottom - 16, &previewW_, &previewH_);
+    previewStale_ = false;
+  }
+  if (preview_.empty()) return;
+  RECT to = {(area.right - previewW_) / 2, (area.bottom - previewH_) / 2, 0, 0};
+  to.right = to.left + previewW_;
+  to.bottom = to.top + previewH_;
+  DrawPacked(dc, to, preview_.data(), previewW_, previewH_);
+  if (doc_.Stage() == 2) {
+    // The output frame: the whole composition.
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    if (doc_.OutputShape() == 1) Ellipse(dc, to.left, to.top, to.right, to.bottom);
+    else Rectangle(dc, to.left, to.top, to.right, to.bottom);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+  }
+}
+
+int MosaroFrame::ShowMessage(const std::string& text, UINT type) {
+  return ::MessageBoxA(HWindow, text.c_str(), kApplicationName, type);
+}
+
+int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
+  MSGBOXPARAMSA p = {};
+  p.cbSize = sizeof p;
+  p.hwndOwner = HWindow;
+  p.hInstance = GetModuleHandleA(nullptr);
+  p.lpszText = text.c_str();
+  p.lpszCaption = kApplicationName;
+  p.dwStyle = type | MB_HELP;
+  p.dwContextHelpId = kHelpContext;
+  p.lpfnMsgBoxCallback = HelpButton;
+  return MessageBoxIndirectA(&p);
+}
+
+// ---- compose stage values -----------------------------------------------------------------
+
+CKpic* MosaroFrame::SelectedPhoto() const {
+  const int item = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+  return item < 0 ? nullptr : doc_.Engine().GetPhoto(item);
+}
+
+void MosaroFrame::ShowSelectedBrightness() {
+  CKpic* photo = SelectedPhoto();
+  ::EnableWindow(brightnessSlider_, photo != nullptr);
+  ::SendMessageA(brightnessSlider_, TBM_SETPOS, TRUE, photo ? photo->brightnessBase + photo->brightnessOffset : 0);
+}
+
+LRESULT MosaroFrame::EvListItemChanged(NMHDR&) {
+  ShowSelectedBrightness();
+  return 0;
+}
+
+LRESULT MosaroFrame::EvHScroll(WPARAM wp, LPARAM lp) {
+  const HWND from = reinterpret_cast<HWND>(lp);
+  // The value is taken once the user lets go, so that one change renders once.
+  if (LOWORD(wp) != SB_ENDSCROLL && LOWORD(wp) != SB_THUMBPOSITION) return 0;
+  if (from == edgeSlider_) {
+    const int value = static_cast<int>(::SendMessageA(from, TBM_GETPOS, 0, 0));
+    if (value == doc_.Engine().GetEdgeBrightening()) return 0;
+    doc_.Engine().SetEdgeBrightening(value);
+    OnHint(12);
+  } else if (from == brightnessSlider_) {
+    CKpic* photo = SelectedPhoto();
+    if (!photo) return 0;
+    const int value = static_cast<int>(::SendMessageA(from, TBM_GETPOS, 0, 0));
+    const int shown = photo->brightnessBase + photo->brightnessOffset;
+    if (value < -5 || value > 5 || value == shown) return 0;
+    photo->AddBrightness(value - shown);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    photo->AdjustBrightness(32, &dc);
+    OnHint(12);
+  }
+  return 0;
+}
+
+// ---- the layout grid by mouse -------------------------------------------------------------
+
+int MosaroFrame::CellAt(POINT p) const {
+  for (size_t i = 0; i < cellRects_.size(); ++i)
+    if (PtInRect(&cellRects_[i], p)) return static_cast<int>(i);
+  return -1;
+}
+
+LRESULT MosaroFrame::EvLButtonDown(WPARAM wp, LPARAM lp) {
+  if (doc_.Stage() != 0) return 0;
+  const POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  const int cell = CellAt(p);
+  if (cell < 0) return 0;
+  dragReference_ = (wp & MK_SHIFT) != 0 || doc_.Cell(cell).empty();
+  if (dragReference_ && cell != doc_.ReferenceCell()) return 0;
+  if (!dragReference_ && doc_.Cell(cell).empty()) return 0;
+  dragCell_ = cell;
+  ::SetCapture(HWindow);
+  ::SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+  return 0;
+}
+
+LRESULT MosaroFrame::EvLButtonUp(WPARAM, LPARAM lp) {
+  const int from = dragCell_;
+  const std::string path = dragPath_;
+  dragCell_ = -1;
+  dragPath_.clear();
+  if (GetCapture() == HWindow) ::ReleaseCapture();
+  if (doc_.Stage() != 0 || (from < 0 && path.empty())) return 0;
+  const POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  const int to = CellAt(p);
+  const RECT pic = PictureArea();
+  if (from >= 0 && dragReference_) {
+    if (to >= 0) doc_.MoveReference(to);
+  } else if (from >= 0) {
+    // Dropped outside the grid's picture: the photo leaves the grid.
+    if (to >= 0) doc_.PlacePhoto(doc_.Cell(from), to);
+    else if (!PtInRect(&pic, p)) doc_.RemoveFromGrid(from);
+  } else if (to >= 0 && !doc_.PlacePhoto(path, to)) {
+    ShowMessage("配置画面に配置できる写真の枚数は最大１６枚です。", MB_OK | MB_ICONEXCLAMATION);
+  }
+  return 0;
+}
+
+LRESULT MosaroFrame::EvListBeginDrag(NMHDR& info) {
+  if (doc_.Stage() != 0) return 0;
+  const int item = reinterpret_cast<NMLISTVIEW&>(info).iItem;
+  CKpic* photo = doc_.Engine().GetPhoto(item);
+  if (!photo) return 0;
+  dragPath_ = photo->path.c_str();
+  ::SetCapture(HWindow);
+  ::SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+  return 0;
+}
+
+// ---- commands -----------------------------------------------------------------------------
+
+void MosaroFrame::SwitchStage(int stage) {
+  if (stage == doc_.Stage()) {
+    ShowStageControls(false);
+    return;
+  }
+  doc_.SetStage(stage);
+  // The composition runs once the new stage has been drawn.
+  if (stage >= 1) PostMessage(WM_RUN_COMPOSITION);
+}
+
+LRESULT MosaroFrame::EvRunComposition(WPARAM, LPARAM) {
+  if (doc_.Stage() == 0) return 0;
+  ::UpdateWindow(HWindow);
+  doc_.ComposeIfNeeded();
+  previewStale_ = true;
+  ShowStageControls(false);
+  Invalidate(false);
+  return 0;
+}
+
+void MosaroFrame::CeRegisterPhotos(TCommandEnabler& ce) { ce.Enable(doc_.Stage() == 0); }
+
+void MosaroFrame::CmRegisterPhotos() {
+  if (doc_.Stage() != 0) return;
+  MosaroProfile& profile = MosaroProfile::Program();
+  std::string filter = MosaroDoc::Formats().OpenFilter();
+  std::replace(filter.begin(), filter.end(), '|', '\0');
+  filter.push_back('\0');
+  std::vector<char> names(10000, '\0');
+  std::string folder = profile.LoadPath();
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = HWindow;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = names.data();
+  ofn.nMaxFile = 9998;
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.lpstrTitle = "元になる写真を選択してください(複数指定可)";
+  ofn.lpstrDefExt = "jpg";
+  ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameA(&ofn)) return;
+  std::vector<std::string> paths;
+  const char* p = names.data();
+  std::string first = p;
+  p += first.size() + 1;
+  if (!*p) {
+    paths.push_back(first);
+  } else {
+    for (; *p; p += std::strlen(p) + 1) paths.push_back(first + "\\" + p);
+  }
+  if (paths.empty()) return;
+  std::string loadFolder = FolderOf(paths[0]);
+  if (!loadFolder.empty()) loadFolder.pop_back();
+  profile.WriteString("LoadPath", loadFolder);
+  std::string name = FileNameOf(paths[0]);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) profile.WriteString("LoadExt", name.substr(dot + 1));
+  doc_.RegisterPhotos(paths);
+}
+
+LRESULT MosaroFrame::EvDropFiles(WPARAM wp, LPARAM) {
+  HDROP drop = reinterpret_cast<HDROP>(wp);
+  std::vector<std::string> paths;
+  UINT n = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < n; ++i) {
+    char name[MAX_PATH] = {};
+    UINT need = ::DragQueryFileA(drop, i, nullptr, 0);
+    UINT got = ::DragQueryFileA(drop, i, name, MAX_PATH);
+    if (got > 0 && got == need) paths.push_back(name);
+  }
+  ::DragFinish(drop);
+  ::SetForegroundWindow(HWindow);
+  if (!paths.empty() && doc_.Stage() == 0) doc_.RegisterPhotos(paths);
+  return 0;
+}
+
+void MosaroFrame::CmZoomFit() {
+  previewStale_ = true;
+  Invalidate(false);
+}
+
+void MosaroFrame::ShowOutputSize() {
+  // The picture written: the long side typed, the other side by the composition's shape.
+  char text[16] = {};
+  ::GetWindowTextA(longSide_, text, sizeof text);
+  const int side = std::clamp(std::atoi(text), 1, 1600);
+  CRect b = doc_.Engine().GetBounds();
+  std::string shown;
+  if (doc_.HasFixedPhoto() && b.Width() > 0 && b.Height() > 0) {
+    const bool wide = b.Width() >= b.Height();
+    const int other = std::max(1, static_cast<int>(static_cast<long long>(side) * (wide ? b.Height() : b.Width()) /
+                                                   (wide ? b.Width() : b.Height())));
+    shown = "出力サイズ: " + std::to_string(wide ? side : other) + " x " + std::to_string(wide ? other : side) + " ﾄﾞｯﾄ";
+  }
+  ::SetWindowTextA(outputSize_, shown.c_str());
+}
+
+void MosaroFrame::CmRecommended() {
+  CRect b = doc_.Engine().GetBounds();
+  int side = std::clamp(std::max(b.Width(), b.Height()), 1, 1600);
+  ::SetWindowTextA(longSide_, std::to_string(side).c_str());
+  ShowOutputSize();
+}
+
+void MosaroFrame::CmOutputToFile() {
+  if (!doc_.HasFixedPhoto()) return;
+  char text[16] = {};
+  ::GetWindowTextA(longSide_, text, sizeof text);
+  doc_.SetLongSide(std::atoi(text));
+  ::SetWindowTextA(longSide_, std::to_string(doc_.LongSide()).c_str());
+  MosaroProfile& profile = MosaroProfile::Program();
+  if (!historyLoaded_) {
+    history_ = profile.ReadHistory();
+    historyLoaded_ = true;
+  }
+  std::string filter = MosaroDoc::Formats().SaveFilter();
+  std::replace(filter.begin(), filter.end(), '|', '\0');
+  filter.push_back('\0');
+  std::string ext = profile.SaveExt();
+  // The filter entry of the last extension comes first.
+  DWORD index = 1;
+  {
+    DWORD i = 1;
+    for (const char* f = filter.c_str(); *f; f += std::strlen(f) + 1, ++i) {
+      f += std::strlen(f) + 1;
+      if (lstrcmpiA(f, ("*." + ext).c_str()) == 0) index = i;
+    }
+  }
+  std::vector<char> name(MAX_PATH, '\0');
+  std::string initial = "pano." + ext;
+  std::copy(initial.begin(), initial.end(), name.begin());
+  std::string folder = profile.SavePath();
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = HWindow;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = index;
+  ofn.lpstrFile = name.data();
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.lpstrTitle = "ﾌｧｲﾙへ出力";
+  ofn.lpstrDefExt = ext.c_str();
+  OutputDialogState state = {};
+  state.history = &history_;
+  XTDList& formats = MosaroDoc::Formats();
+  for (int i = 0; i < formats.Count(); ++i)
+    if (formats.At(i)->Supports(XTND_CMD_WRITE)) state.writerFlags.push_back(formats.At(i)->Info().flags);
+  ofn.hInstance = GetModuleHandleA(nullptr);
+  ofn.lpTemplateName = MAKEINTRESOURCEA(IDD_OUTPUT_EXTRA);
+  ofn.lpfnHook = OutputDialogHook;
+  ofn.lCustData = reinterpret_cast<LPARAM>(&state);
+  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK |
+              OFN_ENABLETEMPLATE;
+  if (!GetSaveFileNameA(&ofn)) return;
+  std::string path = name.data();
+  std::string file = FileNameOf(path);
+  size_t dot = file.rfind('.');
+  std::string chosenExt = dot == std::string::npos ? std::string() : file.substr(dot + 1);
+  CharLowerBuffA(&chosenExt[0], static_cast<DWORD>(chosenExt.size()));
+  MosaroProfile::AddToHistory(history_, path);
+  std::string saveFolder = FolderOf(path);
+  if (!saveFolder.empty()) saveFolder.pop_back();
+  profile.WriteString("SavePath", saveFolder);
+  if (!chosenExt.empty()) profile.WriteString("SaveExt", chosenExt);
+  HCURSOR old = ::SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  SetStatus("出力画像ファイルを作成中です。しばらくお待ちください。");
+  try {
+    doc_.WriteOutput(path, state.title, HWindow);
+    SetStatus(std::string());
+  } catch (const ImagingCancel&) {
+    SetStatus(std::string());
+  } catch (const std::exception& e) {
+    SetStatus(std::string());
+    ShowMessage(e.what() && *e.what() ? e.what() : "出力画像を作成できませんでした。", MB_OK | MB_ICONEXCLAMATION);
+  }
+  ::SetCursor(old);
+}
+
+void MosaroFrame::CmHelp() { OpenHelp(HWindow, 9219, "PROC1"); }
+
+void MosaroFrame::CmAbout() { ::MessageBoxA(HWindow, "Mosarine", "ﾊﾞｰｼﾞｮﾝ情報", MB_OK); }
+
+void MosaroFrame::CmExitProgram() { PostMessage(WM_CLOSE); }
+
+bool MosaroFrame::CanClose() {
+  SavePlacement();
+  if (doc_.Modified() && ShowMessage(LoadText(IDS_CONFIRM_EXIT), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  return TFrameWindow::CanClose();
+}
+
+bool MosaroFrame::LoadPlacement() {
+  WINDOWPLACEMENT wp = {};
+  if (!MosaroProfile::Program().ReadPlacement(wp)) return false;
+  KeepOnWorkArea(wp.rcNormalPosition);
+  if (wp.showCmd == SW_SHOWMINIMIZED || wp.showCmd == SW_MINIMIZE || wp.showCmd == SW_HIDE) wp.showCmd = SW_SHOWNORMAL;
+  wp.flags = 0;
+  return SetWindowPlacement(HWindow, &wp) != 0;
+}
+
+void MosaroFrame::SavePlacement() {
+  MosaroProfile& profile = MosaroProfile::Program();
+  WINDOWPLACEMENT wp = {};
+  wp.length = sizeof wp;
+  if (GetWindowPlacement(HWindow, &wp)) profile.WritePlacement(wp);
+  RECT pic = PictureArea();
+  profile.WriteInt("SplitterCurW", pic.right - pic.left);
+  profile.WriteInt("SplitterMinW", 100);
+  profile.WriteString("SaveExt", profile.SaveExt());
+  profile.WriteString("SavePath", profile.SavePath());
+  profile.WriteString("LoadPath", profile.LoadPath());
+  profile.WriteString("LoadExt", profile.LoadExt());
+  if (!historyLoaded_) {
+    history_ = profile.ReadHistory();
+    historyLoaded_ = true;
+  }
+  profile.WriteHistory(history_);
+}
+
+}  // namespace mosaro

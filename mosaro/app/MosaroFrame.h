@@ -1,0 +1,108 @@
+// The composition program's main window "Mosarine": the stage buttons (layout, compose,
+// output) and the exit button along the top, the stage's picture on the left, the photo
+// list "元写真一覧" and the stage's settings on the right, and the message bar. It shows
+// the document and turns the user's commands into the document's operations.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "mosaro/app/MosaroDoc.h"
+#include "platform/classlib/TFrameWindow.h"
+
+namespace mosaro {
+
+class MosaroFrame : public TFrameWindow {
+ public:
+  static constexpr const char* kClassName = "Mosarine";
+  explicit MosaroFrame(MosaroDoc& doc);
+
+  const char* GetClassName() override { return kClassName; }
+  void GetWindowClass(WNDCLASSA& wc) override;
+  void SetupWindow() override;
+  bool CanClose() override;
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+
+  // Restores the stored placement; false when there was none.
+  bool LoadPlacement();
+  void SavePlacement();
+  void SetStatus(const std::string& text);
+
+ private:
+  MosaroDoc& doc_;
+  HWND status_ = nullptr;
+  HWND list_ = nullptr;
+  std::vector<HWND> stageButtons_;
+  std::vector<HWND> composeControls_;
+  std::vector<HWND> outputControls_;
+  HWND longSide_ = nullptr;
+  HWND outputButton_ = nullptr;
+  HWND outputSize_ = nullptr;
+  void ShowOutputSize();
+  HFONT font_ = nullptr;
+  // The composed picture as last rendered for the picture area.
+  std::vector<uint32_t> preview_;
+  int previewW_ = 0, previewH_ = 0;
+  bool previewStale_ = true;
+  std::vector<std::string> history_;
+  // The grid's cells on the screen as last drawn (client coordinates), and a drag under
+  // way: from a cell (or of the reference marker with Shift), or from the photo list.
+  std::vector<RECT> cellRects_;
+  int dragCell_ = -1;
+  bool dragReference_ = false;
+  std::string dragPath_;
+  int CellAt(POINT p) const;
+  LRESULT EvLButtonDown(WPARAM, LPARAM);
+  LRESULT EvLButtonUp(WPARAM, LPARAM);
+  LRESULT EvListBeginDrag(NMHDR& info);
+  // Compose stage: edge brightening (0..100) and the selected photo's brightness (-5..5).
+  HWND edgeSlider_ = nullptr;
+  HWND brightnessSlider_ = nullptr;
+  LRESULT EvHScroll(WPARAM, LPARAM);
+  LRESULT EvListItemChanged(NMHDR& info);
+  CKpic* SelectedPhoto() const;
+  void ShowSelectedBrightness();
+  HWND adding_ = nullptr;
+  static bool addingStopped_;
+  static INT_PTR CALLBACK AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+  bool historyLoaded_ = false;
+
+  RECT PictureArea() const;
+  void Layout();
+  void OnHint(int hint);
+  void FillList();
+  void ShowStageControls(bool prompt);
+  void DrawLayout(HDC dc, const RECT& area);
+  void DrawPicture(HDC dc, const RECT& area);
+  int ShowMessage(const std::string& text, UINT type);
+  int ShowHelpMessage(const std::string& text, UINT type);
+
+  void EvSize(UINT sizeType, const TSize& size);
+  LRESULT EvDropFiles(WPARAM, LPARAM);
+  LRESULT EvRunComposition(WPARAM, LPARAM);
+  void CmRegisterPhotos();
+  void CeRegisterPhotos(TCommandEnabler& ce);
+  void CmStageLayout() { SwitchStage(0); }
+  void CmStageCompose() { SwitchStage(1); }
+  void CmStageOutput() { SwitchStage(2); }
+  void SwitchStage(int stage);
+  void CmZoomFit();
+  void CmOutputToFile();
+  void CmShapeRectangle() { doc_.SetOutputShape(0); }
+  void CmShapeEllipse() { doc_.SetOutputShape(1); }
+  void CmRecommended();
+  void CmMethodLinear() { doc_.Engine().SetMethod(11); previewStale_ = true; Invalidate(false); }
+  void CmMethodPanorama() { doc_.Engine().SetMethod(21); previewStale_ = true; Invalidate(false); }
+  void CmMethodFisheye() { doc_.Engine().SetMethod(31); previewStale_ = true; Invalidate(false); }
+  void CmHelp();
+  void CmAbout();
+  void CmExitProgram();
+
+  DECLARE_RESPONSE_TABLE(MosaroFrame);
+};
+
+// The message-box caption of every box the program shows.
+extern const char kApplicationName[];
+
+}  // namespace mosaro

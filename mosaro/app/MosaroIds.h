@@ -1,0 +1,43 @@
+// Command, string and resource numbers of the composition program. The numbers are the
+// ones the program has always used: other programs and the tests post them to its window.
+#pragma once
+
+// Resources of the one document template: menu, accelerators, icon and title string.
+#define IDR_MOSARO 128
+
+// Commands.
+#define ID_REGISTER_PHOTOS 32771   // "元写真の登録(&R)..."
+#define ID_STAGE_LAYOUT 32782
+#define ID_STAGE_COMPOSE 32783
+#define ID_STAGE_OUTPUT 32784
+#define ID_ZOOM_FIT 32790
+#define ID_ZOOM_IN 32791
+#define ID_ZOOM_OUT 32792
+#define ID_OUTPUT_TO_FILE 32853
+#define ID_HELP_PROC 32863
+#define ID_APP_ABOUT 57664
+#define ID_APP_EXIT 57665
+
+// Strings.
+#define IDS_REGISTERING 300          // caption of the photo-adding progress window
+#define IDS_CONFIRM_EXIT 32900
+#define IDS_PROMPT_LAYOUT 32901
+#define IDS_PROMPT_COMPOSE 32902
+#define IDS_PROMPT_OUTPUT 32903
+#define IDS_IDLE_MESSAGE 57345       // "ﾚﾃﾞｨ"
+#define IDS_PLUGIN_ERROR_BASE 12000  // + a plug-in's error code below 0xF000
+#define IDS_UNKNOWN_ERROR 32763
+
+// Child windows of the main frame.
+#define IDC_PHOTO_LIST 1001          // the photo list "元写真一覧"
+#define IDC_STATUS_BAR 59393
+
+// The photo-adding progress window.
+#define IDD_REGISTERING 163
+#define IDC_REGISTERING_TEXT 1101
+#define IDC_REGISTERING_BAR 1102
+
+// The output file dialog's own part.
+#define IDD_OUTPUT_EXTRA 170
+#define IDC_OUTPUT_HISTORY 1201
+#define IDC_OUTPUT_TITLE 1202

@@ -1,0 +1,278 @@
+// Mosaro.EXE driven as a user does, from a private copy of the program folder: three
+// overlapping views on the command line (the middle one stored turned, with "/90"), the
+// composition run by the compose stage's command, the picture written through the BMP
+// plug-in by the output command and the file dialog, and the settings file after closing.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <float.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mosaro/app/MosaroIds.h"
+#include "mosaro/engine/tests/SyntheticScene.h"
+#include "phx/app/PhxUserStart.h"
+#include "platform/testing/ProgramDriver.h"
+
+namespace {
+
+// A 24-bit BMP of the view (0x00BBGGRR pixels), turned a quarter clockwise when asked.
+void WriteView(const std::string& path, const std::vector<uint32_t>& px, int w, int h, bool turned) {
+  const int ow = turned ? h : w, oh = turned ? w : h;
+  const int rowBytes = (ow * 3 + 3) & ~3;
+  BITMAPFILEHEADER fh = {};
+  BITMAPINFOHEADER ih = {};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof ih;
+  fh.bfSize = fh.bfOffBits + rowBytes * oh;
+  ih.biSize = sizeof ih;
+  ih.biWidth = ow;
+  ih.biHeight = oh;
+  ih.biPlanes = 1;
+  ih.biBitCount = 24;
+  std::vector<uint8_t> data(static_cast<size_t>(rowBytes) * oh);
+  for (int y = 0; y < oh; ++y)
+    for (int x = 0; x < ow; ++x) {
+      // Turned clockwise: the stored (row y, column x) is the view's (h - 1 - x, y).
+      uint32_t c = turned ? px[static_cast<size_t>(h - 1 - x) * w + y] : px[static_cast<size_t>(y) * w + x];
+      uint8_t* at = &data[static_cast<size_t>(oh - 1 - y) * rowBytes + 3 * x];
+      at[0] = (c >> 16) & 0xFF;
+      at[1] = (c >> 8) & 0xFF;
+      at[2] = c & 0xFF;
+    }
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  f.write(reinterpret_cast<const char*>(&ih), sizeof ih);
+  f.write(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+std::string ReadIni(const std::string& ini, const char* key) {
+  char text[256] = {};
+  GetPrivateProfileStringA("Version1.0", key, "(none)", text, sizeof text, ini.c_str());
+  return text;
+}
+
+std::string StatusText(HWND frame) { return driver::Text(GetDlgItem(frame, IDC_STATUS_BAR)); }
+
+// The program's own message box (its caption is the application's name), or null.
+HWND FindBox(driver::Program& program) {
+  return program.FindWindow("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
+}
+
+TEST(MosaroJourney, RegisterComposeWriteAndClose) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  driver::ProgramFolder folder("mosaro");
+  // Three views in a row, a third overlapping, as the engine's tests take them.
+  const double yaws[3] = {-0.55, 0.0, 0.55};
+  std::string args;
+  for (int i = 0; i < 3; ++i) {
+    scene::Camera cam;
+    cam.yaw = yaws[i];
+    cam.roll = i == 2 ? 0.01 : 0.0;
+    cam.lensK = -0.02 / 640;
+    std::string path = folder.File("TMP\\view" + std::to_string(i) + ".bmp");
+    WriteView(path, scene::Render(cam), cam.width, cam.height, i == 1);
+    args += " \"" + path + (i == 1 ? "/90" : "") + "\"";
+  }
+  driver::Program mosaro(folder, "Mosaro.EXE", args);
+  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+  ASSERT_NE(frame, nullptr);
+  HWND list = GetDlgItem(frame, IDC_PHOTO_LIST);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 3; }))
+      << driver::DescribeWindows(frame);
+  EXPECT_EQ(driver::ListViewItems(list), (std::vector<std::string>{"view0.bmp", "view1.bmp", "view2.bmp"}));
+  // The turned view registers upright, at the first view's size.
+  EXPECT_EQ(driver::ListViewItems(list, 1), (std::vector<std::string>{"640 x 480", "640 x 480", "640 x 480"}));
+  mosaro.WaitIdle();
+  driver::Shot::OfWindow(frame).Save("mosaro-layout");
+
+  PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。"; }, 120000))
+      << StatusText(frame);
+  // The picture area shows the composition once drawn: many colours, not an empty pane.
+  driver::Shot composed = driver::Shot::OfWindow(frame);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    composed = driver::Shot::OfWindow(frame);
+    return composed.CountColours(RECT{20, 120, 600, 500}) > 500;
+  }));
+  composed.Save("mosaro-compose");
+
+  // Photos are registered in the layout stage only.
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  const driver::MenuItem* reg = driver::FindMenuItem(menus, ID_REGISTER_PHOTOS);
+  ASSERT_NE(reg, nullptr);
+  EXPECT_FALSE(reg->enabled);
+  // Edge brightening at its strongest darkens nothing and brightens the photos' edges:
+  // the picture is drawn again, different.
+  HWND edge = GetDlgItem(frame, 1007);
+  ASSERT_NE(edge, nullptr);
+  SendMessageA(edge, TBM_SETPOS, TRUE, 100);
+  SendMessageA(frame, WM_HSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(edge));
+  driver::Shot brightened = driver::Shot::OfWindow(frame);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    brightened = driver::Shot::OfWindow(frame);
+    return brightened.CountColours(RECT{20, 120, 600, 500}) > 500;
+  }));
+  brightened.Save("mosaro-compose-edge100");
+  int changed = 0;
+  for (int y = 150; y < 450; y += 7)
+    for (int x = 40; x < 680; x += 7) changed += brightened.Pixel(x, y) != composed.Pixel(x, y);
+  EXPECT_GT(changed, 100);
+
+  PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
+  mosaro.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    driver::Shot output = driver::Shot::OfWindow(frame);
+    if (output.CountColours(RECT{20, 120, 600, 500}) < 500) return false;
+    output.Save("mosaro-output");
+    return true;
+  }));
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(frame, ID_OUTPUT_TO_FILE)));
+  SetWindowTextA(GetDlgItem(frame, 1030), "2000");
+  EXPECT_EQ(driver::Text(GetDlgItem(frame, 1032)).rfind("出力サイズ: 1600 x ", 0), 0u)
+      << driver::Text(GetDlgItem(frame, 1032));
+  PostMessageA(frame, WM_COMMAND, 32852, 0);  // ellipse
+  PostMessageA(frame, WM_COMMAND, ID_OUTPUT_TO_FILE, 0);
+  HWND dialog = mosaro.WaitForWindow("#32770", "ﾌｧｲﾙへ出力");
+  ASSERT_NE(dialog, nullptr);
+  mosaro.WaitIdle();
+  // The dialog's own part: the folder history and the title.
+  EXPECT_NE(driver::FindChild(dialog, "ComboBox", IDC_OUTPUT_HISTORY), nullptr) << driver::DescribeWindows(dialog);
+  EXPECT_NE(driver::FindChild(dialog, "Edit", IDC_OUTPUT_TITLE), nullptr);
+  const std::string out = folder.File("TMP\\pano.bmp");
+  HWND edit = driver::FindChild(dialog, "Edit");
+  ASSERT_NE(edit, nullptr) << driver::DescribeWindows(dialog);
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
+  const DWORD okAt = GetTickCount();
+  driver::ClickButton(dialog, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+  std::printf("from OK to the written picture (long side 1600): %lu ms\n", GetTickCount() - okAt);
+  mosaro.WaitIdle();
+  // 2000 typed is 1600 at most: the long side of the picture.
+  EXPECT_EQ(driver::Text(GetDlgItem(frame, 1030)), "1600");
+  std::ifstream f(out, std::ios::binary);
+  BITMAPFILEHEADER fh = {};
+  BITMAPINFOHEADER ih = {};
+  f.read(reinterpret_cast<char*>(&fh), sizeof fh);
+  f.read(reinterpret_cast<char*>(&ih), sizeof ih);
+  EXPECT_EQ(fh.bfType, 0x4D42);
+  EXPECT_EQ(std::max<long>(ih.biWidth, std::labs(ih.biHeight)), 1600);
+  // An ellipse leaves the corners white.
+  std::vector<uint8_t> corner(3);
+  f.seekg(fh.bfOffBits);
+  f.read(reinterpret_cast<char*>(corner.data()), 3);
+  EXPECT_EQ(corner, (std::vector<uint8_t>{255, 255, 255}));
+
+  // Closing asks first; declined, the program stays, and the settings are written all the same.
+  const std::string ini = folder.File("DOC\\Mosaro.ini");
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDNO);
+  mosaro.WaitIdle();
+  EXPECT_TRUE(mosaro.Running());
+  int v[6];
+  EXPECT_EQ(std::sscanf(ReadIni(ini, "WindowPlacement").c_str(), "%d:%d:%d:%d:%d:%d", &v[0], &v[1], &v[2], &v[3],
+                        &v[4], &v[5]),
+            6);
+  EXPECT_EQ(ReadIni(ini, "SaveExt"), "bmp");
+  EXPECT_NE(ReadIni(ini, "SplitterCurW"), "(none)");
+  EXPECT_EQ(ReadIni(ini, "PathHistory2"), "-");
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = FindBox(mosaro)) != nullptr; }));
+  driver::ClickButton(box, IDYES);
+  EXPECT_EQ(mosaro.WaitForExit(), 0u);
+  std::string first = ReadIni(ini, "PathHistory1");
+  EXPECT_NE(first.find("tmp\\"), std::string::npos) << first;
+}
+
+// A window stored off the screen's work area opens on it.
+TEST(MosaroJourney, PlacementOffTheWorkAreaReopensOnIt) {
+  driver::ProgramFolder folder("mosaro");
+  WritePrivateProfileStringA("Version1.0", "WindowPlacement", "0:1:5000:4000:5800:4600",
+                             folder.File("DOC\\Mosaro.ini").c_str());
+  driver::Program mosaro(folder, "Mosaro.EXE");
+  HWND frame = mosaro.WaitForWindow("Mosarine", "Mosarine");
+  ASSERT_NE(frame, nullptr);
+  RECT r, work;
+  GetWindowRect(frame, &r);
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  RECT cut;
+  EXPECT_TRUE(IntersectRect(&cut, &r, &work));
+  EXPECT_EQ(r.right - r.left, 800);
+  EXPECT_EQ(mosaro.Close(frame), 0u);
+}
+
+// The album program starts Mosaro.EXE from its folder with the photos marked in an album
+// window: "パノラマ作成(&A)" on the photos' menu.
+TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
+  driver::ProgramFolder program("mosarophx");
+  const std::string photos = program.File("写真");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  for (int i = 0; i < 2; ++i) {
+    scene::Camera cam;
+    cam.yaw = 0.55 * i;
+    WriteView(photos + "\\p" + std::to_string(i) + ".bmp", scene::Render(cam, 1), cam.width, cam.height, false);
+  }
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(frame, nullptr);
+  SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
+  // The album window's pane: the album area's window's window.
+  HWND pane = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    HWND best = nullptr;
+    long bestArea = 0;
+    for (HWND c = GetWindow(frame, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(c) || driver::ClassOf(c) != "ClasslibWindow") continue;
+      RECT r;
+      GetWindowRect(c, &r);
+      if ((r.right - r.left) * (r.bottom - r.top) > bestArea) best = c, bestArea = (r.right - r.left) * (r.bottom - r.top);
+    }
+    HWND window = best ? driver::FindChild(best, "ClasslibWindow") : nullptr;
+    pane = window ? driver::FindChild(window, "ClasslibWindow") : nullptr;
+    return pane != nullptr;
+  })) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  driver::Click(pane, POINT{80, 60});
+  driver::Key(pane, 'A', MOD_CONTROL);
+  phx.WaitIdle();
+  driver::Click(pane, POINT{80, 60}, true);
+  phx.WaitIdle();
+  driver::Key(pane, 'A');
+  HWND mosaro = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (mosaro = FindWindowA("Mosarine", "Mosarine")) != nullptr; }, 30000))
+      << driver::DescribeWindows(frame);
+  // Found as soon as it is made: its controls come a moment later.
+  HWND list = nullptr;
+  if (!driver::WaitUntil([&] {
+        list = GetDlgItem(mosaro, IDC_PHOTO_LIST);
+        return list && driver::ListViewItems(list).size() == 2;
+      })) {
+    driver::Shot::OfScreen().Save("phx-started-mosaro-failed");
+    FAIL() << driver::DescribeWindows(mosaro);
+  }
+  EXPECT_EQ(driver::ListViewItems(list), (std::vector<std::string>{"p0.bmp", "p1.bmp"}));
+  driver::Shot::OfWindow(mosaro).Save("phx-started-mosaro");
+  PostMessageA(mosaro, WM_CLOSE, 0, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    box = FindWindowA("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
+    return box != nullptr;
+  }));
+  // A click that comes while the box is still being drawn may be lost: the box gets time.
+  driver::WaitUntil([&] { return IsWindowVisible(box) && IsWindowEnabled(GetDlgItem(box, IDYES)); });
+  Sleep(300);
+  driver::ClickButton(box, IDYES);
+  if (!driver::WaitUntil([&] { return !IsWindow(mosaro); })) {
+    driver::Shot::OfScreen().Save("phx-started-mosaro-stays");
+    ADD_FAILURE() << driver::DescribeWindows(box);
+  }
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
+}  // namespace

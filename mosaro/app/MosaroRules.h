@@ -1,0 +1,49 @@
+// The composition program's small rules that need no window: the photo parameters of the
+// command line, aspect ratios and registered sizes, the profile's path, the message kinds
+// that the engine's texts carry, and the name a replaced output file is kept under.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace mosaro {
+
+// A command-line parameter "path/90", "path/180" or "path/270" split into the path and
+// the rotation code (0 none, 1 "/270", 2 "/180", 3 "/90"; 1 and 3 swap width and height).
+// Only a "/" after the last "\" can start a suffix, so a path written with "/"
+// separators keeps its folders.
+int ParseRotationSuffix(const std::string& parameter, std::string& path);
+
+// Both sizes have the same aspect ratio, whatever their orientation.
+bool SameAspect(long w1, long h1, long w2, long h2);
+
+// The size a photo is registered with: the reference photo's size turned to the photo's
+// orientation when both have one aspect ratio, else the photo's own size.
+SIZE RegisteredPhotoSize(SIZE reference, SIZE current);
+
+// The profile beside a program file: its folder, "DOC\", its name without extension and
+// ".ini"; "DOC/" when the path has only "/" separators; empty without any separator.
+std::string ProfilePathFor(const std::string& programPath);
+
+// The drive and folder of a program file with the separator; empty when there is none.
+std::string FolderOf(const std::string& path);
+
+// The kind a message text's prefix gives: 1 show, 2 show with help, 0 never show (then
+// *answer, when given, receives the automatic answer of the box type).
+int ParseMessagePrefix(const char* text, UINT boxType, int* answer);
+// The button an automatic answer ("Y", "N" or another letter) gives for a box type.
+int AutoAnswer(char letter, UINT boxType);
+
+// "%s" placeholders filled in order by a1 and a2 (no other directive is read).
+std::string FormatMessageText(const std::string& format, const std::string& a1, const std::string& a2);
+
+// The name a file about to be replaced is kept under: the extension's first character
+// (a double-byte one whole) becomes "$", ".$" for an extension shorter than that; when
+// that would be the target's own name (an extension that starts with "$") the extension
+// becomes ".$$" and then more "$" until it differs.
+std::string BackupNameFor(const std::string& target);
+
+// The file name with its extension, no folder.
+std::string FileNameOf(const std::string& path);
+
+}  // namespace mosaro
