@@ -21,7 +21,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/LayerList.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 
 namespace {
 

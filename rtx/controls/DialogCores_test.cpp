@@ -7,10 +7,10 @@
 
 #include "rtx/controls/CanvasLayout.h"
 #include "rtx/controls/DocInfoText.h"
-#include "rtx/controls/Horizon.h"
+#include "rtx/raster/Horizon.h"
 #include "rtx/controls/SizeHistory.h"
-#include "rtx/controls/Transparency.h"
-#include "rtx/controls/UndoFade.h"
+#include "rtx/raster/Transparency.h"
+#include "rtx/raster/UndoFade.h"
 
 namespace {
 

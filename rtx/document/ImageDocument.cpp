@@ -15,7 +15,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/PictureDrawing.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/files/FormatHost.h"
 #include "xtdhost/ConverterList.h"
 

@@ -14,10 +14,10 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/RtxIds.h"
-#include "rtx/document/PictureRotation.h"
-#include "rtx/document/Resample.h"
+#include "rtx/raster/PictureRotation.h"
+#include "rtx/raster/Resample.h"
 #include "rtx/document/LayerStep.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
 #include "platform/Sjis.h"
 

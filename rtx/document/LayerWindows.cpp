@@ -18,7 +18,7 @@
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/tools/EdBase.h"
 #include "platform/Sjis.h"

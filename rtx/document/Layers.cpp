@@ -6,8 +6,8 @@
 
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/Compositing.h"
-#include "rtx/document/Geometry.h"
+#include "rtx/raster/Compositing.h"
+#include "rtx/raster/Geometry.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/text/TextObject.h"
 

@@ -14,7 +14,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/toolwindows/palettes/CommandTool.h"
 #include "rtx/toolwindows/palettes/InfoWin.h"
 #include "rtx/toolwindows/palettes/LayerToolWin.h"

@@ -1,4 +1,4 @@
-#include "rtx/document/FillEngine.h"
+#include "rtx/raster/FillEngine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/Compositing.h"
+#include "rtx/raster/Compositing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rtx/controls/Transparency.h"
+#include "rtx/raster/Transparency.h"
 
 #include <algorithm>
 #include <cmath>

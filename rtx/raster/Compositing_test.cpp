@@ -1,4 +1,4 @@
-#include "rtx/document/Compositing.h"
+#include "rtx/raster/Compositing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "rtx/document/PictureRotation.h"
+#include "rtx/raster/PictureRotation.h"
 
 #include <cstring>
 
 #include "rtx/core/base/EdRect.h"
 #include "rtx/core/base/Lines.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/Geometry.h"
+#include "rtx/raster/Geometry.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/document/Resample.h"
+#include "rtx/raster/Resample.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rtx/document/PictureRotation.h"
+#include "rtx/raster/PictureRotation.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/document/Resample.h"
+#include "rtx/raster/Resample.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rtx/document/Selection.h"
+#include "rtx/raster/Selection.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,14 +9,14 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
-#include "rtx/document/ColourRange.h"
+#include "rtx/raster/ColourRange.h"
 #include "rtx/core/base/TargetPixels.h"
 #include "rtxcom3/LibraryAccess.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
-#include "rtx/document/Compositing.h"
-#include "rtx/document/FillEngine.h"
-#include "rtx/tools/ToolMasks.h"
+#include "rtx/raster/Compositing.h"
+#include "rtx/raster/FillEngine.h"
+#include "rtx/raster/ToolMasks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "rtx/document/Geometry.h"
+#include "rtx/raster/Geometry.h"
 #include "rtxcom3/rtxcom3.h"
 
 // Visits every point of the straight line from (x1, y1) to (x2, y2), both ends included, in

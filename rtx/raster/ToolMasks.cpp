@@ -1,4 +1,4 @@
-#include "rtx/tools/ToolMasks.h"
+#include "rtx/raster/ToolMasks.h"
 
 #include <algorithm>
 #include <cstring>

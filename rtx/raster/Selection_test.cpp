@@ -1,4 +1,4 @@
-#include "rtx/document/Selection.h"
+#include "rtx/raster/Selection.h"
 
 #include <gtest/gtest.h>
 

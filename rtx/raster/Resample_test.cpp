@@ -1,4 +1,4 @@
-#include "rtx/document/Resample.h"
+#include "rtx/raster/Resample.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rtx/document/ColourRange.h"
+#include "rtx/raster/ColourRange.h"
 
 #include <climits>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/tools/ToolMasks.h"
+#include "rtx/raster/ToolMasks.h"
 
 namespace {
 

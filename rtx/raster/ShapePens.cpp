@@ -1,4 +1,4 @@
-#include "rtx/tools/ShapePens.h"
+#include "rtx/raster/ShapePens.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,9 +8,9 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/FillEngine.h"
+#include "rtx/raster/FillEngine.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/tools/ToolMasks.h"
+#include "rtx/raster/ToolMasks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rtx/document/FillEngine.h"
+#include "rtx/raster/FillEngine.h"
 
 #include <gtest/gtest.h>
 

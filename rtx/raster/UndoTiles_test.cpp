@@ -1,4 +1,4 @@
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 
 #include <gtest/gtest.h>
 

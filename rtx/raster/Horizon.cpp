@@ -1,4 +1,4 @@
-#include "rtx/controls/Horizon.h"
+#include "rtx/raster/Horizon.h"
 
 #include <algorithm>
 #include <new>

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
-#include "rtx/document/Geometry.h"
+#include "rtx/raster/Geometry.h"
 #include "rtx/core/base/PictureRecord.h"
 
 struct FloatImageRecord {

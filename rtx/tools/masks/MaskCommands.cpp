@@ -1,4 +1,4 @@
-#include "rtx/tools/MaskCommands.h"
+#include "rtx/tools/masks/MaskCommands.h"
 
 #include <windows.h>
 
@@ -11,14 +11,14 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/MaskList.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
-#include "rtx/document/ColourRange.h"
+#include "rtx/raster/ColourRange.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/tools/EdBase.h"
-#include "rtx/tools/MaskListDialog.h"
+#include "rtx/tools/masks/MaskListDialog.h"
 
 namespace {
 

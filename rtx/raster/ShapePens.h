@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "rtx/document/Geometry.h"
+#include "rtx/raster/Geometry.h"
 #include "rtxcom3/rtxcom3.h"
 
 // 0 (paint fully) to 255 (leave alone) for the pixel of the current picture under the write

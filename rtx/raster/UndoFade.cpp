@@ -1,4 +1,4 @@
-#include "rtx/controls/UndoFade.h"
+#include "rtx/raster/UndoFade.h"
 
 int32_t FadeBrightness(uint8_t blue, uint8_t green, uint8_t red) {
   return (299 * red + 587 * green + 114 * blue + 5) / 1000;

@@ -1,4 +1,4 @@
-#include "rtx/tools/MaskListDialog.h"
+#include "rtx/tools/masks/MaskListDialog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/MaskList.h"
 #include "rtx/toolwindows/NameDialog.h"
-#include "rtx/tools/MaskListDialogIds.h"
+#include "rtx/tools/masks/MaskListDialogIds.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rtx/document/Resample.h"
+#include "rtx/raster/Resample.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/FillEngine.h"
+#include "rtx/raster/FillEngine.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/filters/PixelEngines.h"
 

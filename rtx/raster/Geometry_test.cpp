@@ -1,4 +1,4 @@
-#include "rtx/document/Geometry.h"
+#include "rtx/raster/Geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
-#include "rtx/document/UndoTiles.h"
-#include "rtx/tools/ShapePens.h"
+#include "rtx/raster/UndoTiles.h"
+#include "rtx/raster/ShapePens.h"
 
 namespace {
 

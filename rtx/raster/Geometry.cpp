@@ -1,4 +1,4 @@
-#include "rtx/document/Geometry.h"
+#include "rtx/raster/Geometry.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,9 +15,9 @@
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
-#include "rtx/document/Compositing.h"
-#include "rtx/document/UndoTiles.h"
-#include "rtx/tools/ShapePens.h"
+#include "rtx/raster/Compositing.h"
+#include "rtx/raster/UndoTiles.h"
+#include "rtx/raster/ShapePens.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rtx/document/ColourRange.h"
+#include "rtx/raster/ColourRange.h"
 
 #include <gtest/gtest.h>
 
