@@ -9,6 +9,7 @@
 #include "platform/classlib/TXOwl.h"
 #include "rtx/controls/CanvasDialog.h"
 #include "rtx/controls/CanvasLayout.h"
+#include "rtx/raster/PlaneContent.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/Memory.h"

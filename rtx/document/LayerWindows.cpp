@@ -22,6 +22,7 @@
 #include "rtx/files/FormatHost.h"
 #include "rtx/tools/EdBase.h"
 #include "platform/Sjis.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ VDefLayerWindowData::VDefLayerWindowData(VDefEditData* owner, const VDefLayer* l
       image.rowBytes = lp.maskRowBytes;
       image.pixels = lp.mask;
     } else {
-      image.rowBytes = (int32_t)LayerRowBytes((int32_t)lp.width, 8);
+      image.rowBytes = (int32_t)PlaneRowBytes((int32_t)lp.width, 8);
       opaque.assign((size_t)image.rowBytes * lp.height, 0xFF);
       image.pixels = opaque.data();
     }

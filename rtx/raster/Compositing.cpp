@@ -7,13 +7,13 @@
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
 uint32_t Read24(const unsigned char* p) { return (uint32_t)(p[2] << 16 | p[1] << 8 | p[0]); }
 uint32_t Read8(const unsigned char* p) { return *p; }
 
-int32_t PlaneRowBytes(int32_t width, int32_t bits) { return ((width * bits + 31) / 32) * 4; }
 
 template <int Bpp>
 void Blend(unsigned char* d, const unsigned char* s, uint32_t c) {

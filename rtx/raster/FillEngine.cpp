@@ -9,6 +9,7 @@
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/raster/Compositing.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr int32_t kRampEntries = 200;
 unsigned char gGradationRamp[512 * 3];
 uint32_t gGradationRampSize = 0;
 
-int32_t FillRowBytes(int32_t width, int32_t bits) { return ((width * bits + 31) / 32) * 4; }
 
 uint32_t U32At(const uint8_t* p) { return (uint32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24); }
 
@@ -138,7 +138,7 @@ int32_t FullCPCTL::SetSourceImage(const Colorpctldef& image) {
   made.maskRowBytes = 0;
   if ((image.bits == 1 && eight) || (image.bits == 8 && !eight)) {
     made.bits = eight ? 8 : 1;
-    made.rowBytes = FillRowBytes((int32_t)image.width, made.bits);
+    made.rowBytes = PlaneRowBytes((int32_t)image.width, made.bits);
   }
   made.planeSize = (uint32_t)made.rowBytes * image.height;
   made.pixels = static_cast<unsigned char*>(AllocZeroed(made.planeSize));
@@ -522,7 +522,7 @@ ScanHatch::ScanHatch(int32_t count, const int16_t* points, SpanCallback callback
     mask.bits = 1;
     mask.width = (uint32_t)maskWidth;
     mask.height = (uint32_t)(bottom - top + 1);
-    mask.rowBytes = FillRowBytes(maskWidth, 1);
+    mask.rowBytes = PlaneRowBytes(maskWidth, 1);
     mask.planeSize = (uint32_t)mask.rowBytes * mask.height;
     mask.pixels = static_cast<unsigned char*>(AllocZeroed(mask.planeSize));
     if (!mask.pixels) return;

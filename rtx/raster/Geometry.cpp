@@ -18,12 +18,12 @@
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/raster/ShapePens.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
 int32_t gFadeSteps = 128;
 
-int32_t GeometryRowBytes(int32_t width, int32_t bits) { return ((width * bits + 31) / 32) * 4; }
 
 void Put32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
@@ -329,7 +329,7 @@ void OutlineRow(const unsigned char* above, const unsigned char* row, const unsi
 
 void ProcessMaskRowsWithNeighbours(int32_t width, int32_t rows, const unsigned char* plane,
                                    unsigned char* out, int32_t kind) {
-  const int32_t stride = GeometryRowBytes(width, 1);
+  const int32_t stride = PlaneRowBytes(width, 1);
   std::vector<unsigned char> zero((size_t)stride, 0);
   for (int32_t y = 0; y < rows; ++y)
     OutlineRow(y > 0 ? plane + (size_t)(y - 1) * stride : zero.data(), plane + (size_t)y * stride,
@@ -337,7 +337,7 @@ void ProcessMaskRowsWithNeighbours(int32_t width, int32_t rows, const unsigned c
 }
 
 void ProcessMaskRowsWithWindow(int32_t width, int32_t rows, const unsigned char* plane, unsigned char* out) {
-  const int32_t stride = GeometryRowBytes(width, 1);
+  const int32_t stride = PlaneRowBytes(width, 1);
   std::vector<unsigned char> zero((size_t)stride, 0);
   for (int32_t y = 0; y < rows; ++y) {
     const unsigned char* above = y > 0 ? plane + (size_t)(y - 1) * stride : zero.data();
@@ -682,7 +682,7 @@ bool StrokeAntiAliased(const EdRect* bounds, int32_t count, const ShapePoint* po
   b.top -= b.top % f;
   // and ends on whole blocks, so that the last partly covered pixels are resolved too
   const int32_t w = (b.right - b.left + f) / f * f, h = (b.bottom - b.top + f) / f * f;
-  const int32_t stride = GeometryRowBytes(w, 1);
+  const int32_t stride = PlaneRowBytes(w, 1);
   auto* plane = static_cast<unsigned char*>(AllocZeroed((uint32_t)stride * (uint32_t)h));
   if (!plane) return false;
   // the tip at the sub-sampled size, 1 bit
@@ -697,7 +697,7 @@ bool StrokeAntiAliased(const EdRect* bounds, int32_t count, const ShapePoint* po
   tip.bits = 1;
   tip.width = (uint32_t)tw;
   tip.height = (uint32_t)th;
-  tip.rowBytes = GeometryRowBytes(tw, 1);
+  tip.rowBytes = PlaneRowBytes(tw, 1);
   tipBits.assign((size_t)tip.rowBytes * th, 0xFF);
   tip.pixels = tipBits.data();
   if (tw != f || th != f) ExptoMEM(source, tw, th, reinterpret_cast<char*>(tipBits.data()), nullptr);

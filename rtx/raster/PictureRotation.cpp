@@ -8,6 +8,7 @@
 #include "rtx/raster/Geometry.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/Resample.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ bool RotatePictureAny(PictureProgress progress, Colorpctldef* d, const Colorpctl
   unsigned char* lentMask = nullptr;
   if (d->mask && (d->flags & CPF_MASK) && !(s->flags & CPF_MASK)) {
     const bool eightBit = s->bits == 24 || (s->flags & kPictGrey);
-    const int32_t maskRowBytes = (int32_t)PictureRowBytes((int32_t)s->width, eightBit ? 8 : 1);
+    const int32_t maskRowBytes = (int32_t)PlaneRowBytes((int32_t)s->width, eightBit ? 8 : 1);
     const uint64_t size = (uint64_t)(uint32_t)maskRowBytes * s->height;
     if (size <= 0xFFFFFFF0u) lentMask = static_cast<unsigned char*>(AllocZeroed((uint32_t)size));
     if (lentMask) {

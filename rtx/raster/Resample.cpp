@@ -3,14 +3,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/raster/FillEngine.h"
+#include "rtx/raster/RasterProgress.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/filters/PixelEngines.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -177,11 +178,10 @@ Colorpctldef MaskView(const Colorpctldef* picture) {
 
 bool GetBitAt(const uint8_t* row, int32_t i) { return (row[i >> 3] & (0x80 >> (i & 7))) != 0; }
 
-int32_t RowBytesOf(int32_t width, int32_t bits) { return ((width * bits + 31) / 32) * 4; }
 
 // 1-bit masks go through the library's scaler, which needs pixels to write beside them.
 void ScaleBitMask(const Colorpctldef* s, Colorpctldef* d) {
-  void* scratch = AllocZeroed((uint32_t)RowBytesOf((int32_t)d->width, s->bits) * d->height + 8);
+  void* scratch = AllocZeroed((uint32_t)PlaneRowBytes((int32_t)d->width, s->bits) * d->height + 8);
   if (!scratch) return;
   ExptoMEM(s, (int)d->width, (int)d->height, static_cast<char*>(scratch),
            reinterpret_cast<char*>(d->mask));
@@ -472,7 +472,7 @@ int32_t GetResampleBufferSize(const Colorpctldef* s, const Colorpctldef* d, int3
 
 void ResampleImage(const Colorpctldef* s, Colorpctldef* d, int32_t flags, int32_t paletteCount,
                    const PalletDef* palette) {
-  const ResampleProgress progress = (flags & kResampleProgress) ? PhasedProgressCallback : nullptr;
+  const ResampleProgress progress = (flags & kResampleProgress) ? PhasedRasterProgress : nullptr;
   ReductionPlan plan;
   PlanPreReduction(s, d, flags, &plan);
   const bool mask8 = (s->flags & kMask) && (s->flags & kMask8) && s->mask;
@@ -483,11 +483,11 @@ void ResampleImage(const Colorpctldef* s, Colorpctldef* d, int32_t flags, int32_
     im.bits = s->bits;
     im.width = (uint32_t)plan.width;
     im.height = (uint32_t)plan.height;
-    im.rowBytes = RowBytesOf(plan.width, s->bits);
+    im.rowBytes = PlaneRowBytes(plan.width, s->bits);
     im.planeSize = (uint32_t)im.rowBytes * im.height;
     im.pixels = static_cast<uint8_t*>(gWorkPlanes.Take(im.planeSize + 8));
     if (mask8 || mask1) {
-      im.maskRowBytes = RowBytesOf(plan.width, mask8 ? 8 : 1);
+      im.maskRowBytes = PlaneRowBytes(plan.width, mask8 ? 8 : 1);
       im.mask = static_cast<uint8_t*>(gWorkPlanes.Take((uint32_t)im.maskRowBytes * im.height + 8));
     }
     if (!im.pixels || ((mask8 || mask1) && !im.mask)) {

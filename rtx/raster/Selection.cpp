@@ -16,11 +16,12 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/FillEngine.h"
+#include "rtx/raster/PlaneContent.h"
 #include "rtx/raster/ToolMasks.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
-int32_t SelRowBytes(int32_t width, int32_t bits) { return ((width * bits + 31) / 32) * 4; }
 
 bool FullColourOrGrey(const vdatadef* p) { return p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey)); }
 bool DocMaskActive(const vdatadef* p) { return (p->flags & kPictSelectionActive) && p->mask; }
@@ -45,7 +46,7 @@ Colorpctldef MaskImage(const Colorpctldef* im) {
 }
 
 bool AddMask(Colorpctldef* im, bool eight) {
-  im->maskRowBytes = SelRowBytes((int32_t)im->width, eight ? 8 : 1);
+  im->maskRowBytes = PlaneRowBytes((int32_t)im->width, eight ? 8 : 1);
   const uint32_t size = (uint32_t)im->maskRowBytes * im->height;
   im->mask = static_cast<unsigned char*>(AllocZeroed(size));
   if (!im->mask) {
@@ -105,49 +106,20 @@ void FreeFloatImage(FloatImageRecord* f) {
 
 bool IsAllLayersSelection() { return (ProgramSettings[696] & 1) != 0; }
 
-bool FindContentBounds(const Colorpctldef* im, EdRect* b, uint32_t value) {
-  EdRect found = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
-  for (int32_t y = b->top; y <= b->bottom; ++y) {
-    int32_t first = -1, last = -1;
-    if (im->bits == 1) {
-      if (!FindSetBitRange(im->pixels + (size_t)y * (uint32_t)im->rowBytes, &first, &last, (int32_t)im->width)) continue;
-    } else {
-      for (int32_t x = b->left; x <= b->right; ++x)
-        if (ReadPixel(im, x, y) != value) {
-          first = x;
-          break;
-        }
-      if (first < 0) continue;
-      for (int32_t x = b->right; x >= first; --x)
-        if (ReadPixel(im, x, y) != value) {
-          last = x;
-          break;
-        }
-    }
-    found.left = std::min(found.left, first);
-    found.right = std::max(found.right, last);
-    if (found.top == INT_MAX) found.top = y;
-    found.bottom = y;
-  }
-  if (found.top == INT_MAX) return false;
-  *b = found;
-  return true;
-}
-
 bool TrimImageToContent(Colorpctldef* im, EdRect* bounds, uint32_t background, int32_t mode) {
   EdRect b = {0, (int32_t)im->width - 1, 0, (int32_t)im->height - 1};
   if (mode >= 1) {
     if (!im->mask) return false;
     const Colorpctldef m = MaskImage(im);
-    if (!FindContentBounds(&m, &b, 0)) return false;
+    if (!FindContentBounds(m, 0, &b, &b)) return false;
   }
-  if (mode <= 1 && !FindContentBounds(im, &b, background)) return false;
+  if (mode <= 1 && !FindContentBounds(*im, background, &b, &b)) return false;
   const int32_t width = b.right - b.left + 1, height = b.bottom - b.top + 1;
-  const int32_t stride = SelRowBytes(width, im->bits);
+  const int32_t stride = PlaneRowBytes(width, im->bits);
   CutPlane(im->pixels, im->rowBytes, im->bits, b, stride);
   if (im->mask) {
     const int32_t maskBits = (im->flags & 0x200) ? 8 : 1;
-    const int32_t maskStride = SelRowBytes(width, maskBits);
+    const int32_t maskStride = PlaneRowBytes(width, maskBits);
     CutPlane(im->mask, im->maskRowBytes, maskBits, b, maskStride);
     im->maskRowBytes = maskStride;
   }
@@ -182,7 +154,7 @@ bool NewFloatPixels(Colorpctldef* im, const vdatadef* p, int32_t width, int32_t 
   im->color0 = 0;
   im->width = (uint32_t)width;
   im->height = (uint32_t)height;
-  im->rowBytes = SelRowBytes(width, im->bits);
+  im->rowBytes = PlaneRowBytes(width, im->bits);
   im->planeSize = (uint32_t)im->rowBytes * im->height;
   im->pixels = static_cast<unsigned char*>(AllocZeroed(im->planeSize + 8));
   return im->pixels != nullptr;
@@ -203,7 +175,7 @@ bool CopyPictureRectToFloat(FloatImageRecord* f, const EdRect* placement, bool a
     alpha.rowBytes = (int32_t)p->alphaRowBytes;
     alpha.pixels = p->alpha;
     EdRect opaque = r;
-    if (!FindContentBounds(&alpha, &opaque, 0)) return false;
+    if (!FindContentBounds(alpha, 0, &opaque, &opaque)) return false;
     r = opaque;
   }
   Colorpctldef& im = f->image;
@@ -357,7 +329,7 @@ bool SelectSameColourAtPointer(FloatImageRecord* f, int32_t x, int32_t y) {
   unsigned char* region = BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange);
   SetRegionLimits(0, 0, -1, -1);
   if (!region) return false;
-  const int32_t stride = SelRowBytes(p->width, 1);
+  const int32_t stride = PlaneRowBytes(p->width, 1);
   const uint8_t flags = ColourSelectFlags.Get();
   const int32_t w = p->width, h = p->height;
   auto bit = [&](const unsigned char* plane, int32_t i, int32_t j) {
@@ -376,7 +348,7 @@ bool SelectSameColourAtPointer(FloatImageRecord* f, int32_t x, int32_t y) {
       }
   }
   if (flags & 1) {  // holes: flood the outside of a copy with a margin from its corner
-    const int32_t mw = w + 2, mh = h + 2, mstride = SelRowBytes(mw, 1);
+    const int32_t mw = w + 2, mh = h + 2, mstride = PlaneRowBytes(mw, 1);
     std::vector<unsigned char> margin((size_t)mstride * mh, 0);
     for (int32_t j = 0; j < h; ++j)
       for (int32_t i = 0; i < w; ++i)
@@ -397,7 +369,7 @@ bool SelectSameColourAtPointer(FloatImageRecord* f, int32_t x, int32_t y) {
   whole.rowBytes = stride;
   whole.pixels = region;
   EdRect b = {0, w - 1, 0, h - 1};
-  if (!FindContentBounds(&whole, &b, 0)) {
+  if (!FindContentBounds(whole, 0, &b, &b)) {
     FreeBlock(region);
     return false;
   }
@@ -421,7 +393,7 @@ bool InvertFloatSelection(FloatImageRecord* f) {
   if (!p) return false;
   const EdRect picture = {0, p->width - 1, 0, p->height - 1};
   if (!RectContains(&picture, &f->placement)) return false;
-  const int32_t stride = SelRowBytes(p->width, 1);
+  const int32_t stride = PlaneRowBytes(p->width, 1);
   std::vector<unsigned char> plane((size_t)stride * p->height, 0);
   const Colorpctldef& old = f->image;
   const bool oldMask = (old.flags & 0x1000) && old.mask;
@@ -635,7 +607,7 @@ bool ShapeMaskFromOutline(FloatImageRecord* f, int32_t mode, const ShapeRecord* 
   Colorpctldef& im = f->image;
   if (!p || !im.pixels || !shape) return false;
   const int32_t w = (int32_t)im.width, h = (int32_t)im.height;
-  const int32_t mw = w + 2, mh = h + 3, mstride = SelRowBytes(mw, 1);
+  const int32_t mw = w + 2, mh = h + 3, mstride = PlaneRowBytes(mw, 1);
   std::vector<unsigned char> plane((size_t)mstride * mh, 0);
   Colorpctldef margin{};
   margin.bits = 1;
@@ -667,7 +639,7 @@ bool ShapeMaskFromOutline(FloatImageRecord* f, int32_t mode, const ShapeRecord* 
   InitShapeFromDrag(&local, &margin, 0);
   const bool eight = FullColourOrGrey(p);
   RemoveMask(&im);
-  const int32_t bitStride = SelRowBytes(w, 1);
+  const int32_t bitStride = PlaneRowBytes(w, 1);
   std::vector<unsigned char> bits((size_t)bitStride * h, 0);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x)
@@ -689,7 +661,7 @@ bool FillOutlineInterior(FloatImageRecord* f) {
   Colorpctldef& im = f->image;
   if (!p || !im.pixels || !im.mask) return false;
   const int32_t w = (int32_t)im.width, h = (int32_t)im.height;
-  const int32_t mw = w + 2, mh = h + 2, mstride = SelRowBytes(mw, 1);
+  const int32_t mw = w + 2, mh = h + 2, mstride = PlaneRowBytes(mw, 1);
   std::vector<unsigned char> plane((size_t)mstride * mh, 0);
   const uint32_t background = im.bits == 1 ? 0 : p->background;
   for (int32_t y = 0; y < h; ++y)

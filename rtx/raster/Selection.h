@@ -34,7 +34,6 @@ bool TrimFloatToContent(FloatImageRecord* f, int32_t mode);
 // mode 0 pixels other than the value, 1 those within the mask's content, 2 the mask alone;
 // cuts the image in place and returns the bounds cut to.
 bool TrimImageToContent(Colorpctldef* image, EdRect* bounds, uint32_t background, int32_t mode);
-bool FindContentBounds(const Colorpctldef* image, EdRect* bounds, uint32_t value);
 // The current layer's pixels and alpha (an 8-bit mask for 24-bit and grey pictures, else
 // 1-bit; none for a layer without alpha) at the layer's placement; false for the background
 // layer or when memory is short.

@@ -1,4 +1,5 @@
 #include "rtx/raster/Selection.h"
+#include "rtx/raster/PlaneContent.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST(Selection, ContentBoundsAndTrimming) {
   im.rowBytes = 4;
   im.pixels = px.data();
   EdRect b = {0, 3, 0, 2};
-  ASSERT_TRUE(FindContentBounds(&im, &b, 0));
+  ASSERT_TRUE(FindContentBounds(im, 0, &b, &b));
   EXPECT_EQ(b.left, 1);
   EXPECT_EQ(b.right, 2);
   EXPECT_EQ(b.top, 1);
@@ -160,7 +161,7 @@ TEST(Selection, ContentBoundsAndTrimming) {
   std::vector<unsigned char> blank(8, 0);
   im.pixels = blank.data();
   b = {0, 1, 0, 1};
-  EXPECT_FALSE(FindContentBounds(&im, &b, 0));
+  EXPECT_FALSE(FindContentBounds(im, 0, &b, &b));
   // 1-bit rows are shifted to start at the cut's left edge
   std::vector<unsigned char> bits = {0x00, 0, 0, 0, 0x0C, 0, 0, 0};
   Colorpctldef mono{};

@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "rtx/controls/ProgressIndicator.h"
+#include "rtx/raster/RasterProgress.h"
 
 namespace {
 
@@ -61,8 +61,7 @@ bool EdgeRings(const TransparencySettings& s, const uint8_t* src, uint8_t* dst, 
   int32_t count = s.edgeWidth;
   if (scale120 > 0) count = count * scale120 / 120;
   if (count < 1) count = 1;
-  std::unique_ptr<Progress> shown;
-  if (progress) shown = std::make_unique<Progress>("処理中...", 0, count, 0);
+  RasterProgressScope shown(progress, "処理中...", 0, count);
   for (int32_t j = 0; j < count; ++j) {
     MarkRing(b, ring, w, h);
     const uint8_t value = hollow ? 255 : uint8_t(j * maximum / count + 1);
@@ -72,7 +71,7 @@ bool EdgeRings(const TransparencySettings& s, const uint8_t* src, uint8_t* dst, 
           dst[size_t(y) * rowBytes + x] = value;
           b[size_t(y) * w + x] = 0;
         }
-    if (progress) SetProgressPosition(j);
+    shown.Move(j);
   }
   SmoothCircular(dst, w, h, rowBytes, EdgeSmoothingSize(count));
   return true;

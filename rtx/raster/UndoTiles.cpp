@@ -8,6 +8,7 @@
 #include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -36,8 +37,6 @@ uint32_t gSpareCapacity = 0;
 constexpr uint32_t kLayerStepKinds = kUndoLayerEntries | kUndoLayerAdded | kUndoLayerDeleted |
                                      kUndoLayerRenamed | kUndoLayersMoved | kUndoLayerOrder;
 
-uint32_t Stride(int32_t width, int32_t bits) { return (uint32_t)(((width * bits + 31) / 32) * 4); }
-uint32_t AlphaStride(int32_t width) { return (uint32_t)((width + 3) & ~3); }
 
 bool HasAlphaLayer(const vdatadef* p) { return p->alpha != nullptr; }
 bool MaskEditing(const vdatadef* p) { return (p->flags & kPictMaskEdit) != 0; }
@@ -287,7 +286,7 @@ unsigned char* PlaneOfKind(uint32_t kind, uint32_t* size) {
     return p->mask;
   }
   if (kind & kUndoAlpha) {
-    *size = AlphaStride(p->width) * (uint32_t)p->height;
+    *size = PlaneRowBytes(p->width, 8) * (uint32_t)p->height;
     return p->alpha;
   }
   *size = p->pixelBytes;
@@ -347,7 +346,7 @@ void ApplyBlock(BackUpChainBlock* b, bool clearCoverage) {
       b->palette[i] = e;
     }
   } else if (clearCoverage && gCoverage[0]) {
-    std::memset(gCoverage[0], 0, AlphaStride(gCurrentPicture->width) * (size_t)gCurrentPicture->height);
+    std::memset(gCoverage[0], 0, PlaneRowBytes(gCurrentPicture->width, 8) * (size_t)gCurrentPicture->height);
   }
   Repaint(nullptr);
   gCurrentPicture->flags |= kPictRefreshViews;
@@ -432,11 +431,11 @@ TileGeometry ComputeTileGeometry(int32_t planeKind) {
   if (planeKind == 1) {
     const bool eight = (p->flags & kPictMask8) != 0;
     g.tileRowBytes = eight ? 128 : 16;
-    g.stride = (int32_t)Stride(p->width, eight ? 8 : 1);
+    g.stride = (int32_t)PlaneRowBytes(p->width, eight ? 8 : 1);
     g.plane = p->mask;
   } else if (planeKind == 2) {
     g.tileRowBytes = 128;
-    g.stride = (int32_t)AlphaStride(p->width);
+    g.stride = (int32_t)PlaneRowBytes(p->width, 8);
     g.plane = p->alpha;
   } else {
     g.tileRowBytes = p->bits == 24 ? 384 : (p->bits == 8 ? 128 : 16);
@@ -452,7 +451,7 @@ TileGeometry ComputeTileGeometry(int32_t planeKind) {
     g.tileRowBytes = 0;
   }
   if (planeKind == 0 && (p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey))) && HasAlphaLayer(p)) {
-    g.alphaStride = (int32_t)AlphaStride(p->width);
+    g.alphaStride = (int32_t)PlaneRowBytes(p->width, 8);
     g.alphaTileRowBytes = 128;
     g.alphaLastColumnBytes = g.alphaStride - (g.columns - 1) * 128;
     g.alphaBandBytes = g.alphaStride * kUndoTileHeight;
@@ -467,7 +466,7 @@ TileGeometry ComputeTileGeometry(int32_t planeKind) {
 
 bool EnsureUndoBuffers(int32_t width, int32_t height, int32_t bits) {
   if (width < 1 || height < 1 || width > 9999 || height > 9999) return false;
-  const uint32_t stride = bits == 24 ? Stride(width, 24) : (bits == 8 ? Stride(width, 8) : Stride(width, 1));
+  const uint32_t stride = PlaneRowBytes(width, bits == 24 || bits == 8 ? bits : 1);
   const uint32_t size = stride * (uint32_t)height;
   if (size > gSaveCapacity) {
     auto* grown = static_cast<unsigned char*>(AllocZeroed(size));
@@ -490,7 +489,7 @@ bool EnsureUndoBuffers(int32_t width, int32_t height, int32_t bits) {
   gMap.columns = columns;
   gMap.rows = rows;
   if (gCurrentPicture && gCurrentPicture->alpha) {
-    const uint32_t alphaSize = AlphaStride(width) * (uint32_t)height;
+    const uint32_t alphaSize = PlaneRowBytes(width, 8) * (uint32_t)height;
     if (alphaSize > gAlphaCapacity) {
       auto* grown = static_cast<unsigned char*>(AllocZeroed(alphaSize));
       if (!grown) return false;
@@ -546,7 +545,7 @@ void SaveAreaForUndo(int32_t type, const EdRect* rect) {
   vdatadef* p = gCurrentPicture;
   if (!p || !gSave || !gMap.dirty) return;
   if (type == 1 && !gAlphaSave && HasAlphaLayer(p)) {
-    const uint32_t size = AlphaStride(p->width) * (uint32_t)p->height;
+    const uint32_t size = PlaneRowBytes(p->width, 8) * (uint32_t)p->height;
     gAlphaSave = static_cast<unsigned char*>(AllocZeroed(size));
     gAlphaCapacity = gAlphaSave ? size : 0;
   }
@@ -608,7 +607,7 @@ void PushPixelUndoStep() {
   b->bounds = gMap.bounds;
   b->layer = p->layerId;
   if (b->flags & kUndoMask) b->planeSize = (int32_t)p->maskBytes;
-  else if (b->flags & kUndoAlpha) b->planeSize = (int32_t)(AlphaStride(p->width) * (uint32_t)p->height);
+  else if (b->flags & kUndoAlpha) b->planeSize = (int32_t)(PlaneRowBytes(p->width, 8) * (uint32_t)p->height);
   else b->planeSize = (int32_t)p->pixelBytes;
   b->tileData = kStillInSaveBuffer;
   if (b->flags & kUndoAlphaBeside) b->alphaData = kStillInSaveBuffer;
@@ -758,7 +757,7 @@ bool AllocStrokeCoverage() {
   const vdatadef* p = gCurrentPicture;
   FreeStrokeCoverage();
   if (!p || !(p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey)))) return false;
-  const uint32_t size = AlphaStride(p->width) * (uint32_t)p->height;
+  const uint32_t size = PlaneRowBytes(p->width, 8) * (uint32_t)p->height;
   gCoverage[0] = static_cast<unsigned char*>(AllocZeroed(size));
   if (gCoverage[0] && HasAlphaLayer(p)) {
     gCoverage[1] = static_cast<unsigned char*>(AllocZeroed(size));
@@ -784,7 +783,7 @@ void ResetStrokeCoverage() {
 
 void ClearStrokeCoverageInDirtyTiles() {
   if (!gCoverage[0] || !gCurrentPicture || !gMap.dirty) return;
-  const int32_t stride = (int32_t)AlphaStride(gCurrentPicture->width);
+  const int32_t stride = (int32_t)PlaneRowBytes(gCurrentPicture->width, 8);
   int32_t tileRowBytes = 128, lastColumnBytes = stride - (gMap.columns - 1) * 128;
   if (stride < 128) {
     tileRowBytes = 0;
