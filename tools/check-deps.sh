@@ -159,11 +159,11 @@ check phx rtx
 # the viewers and panels, the one-point guide, and the program.
 layers phx core/base frameworkhost slideoutput imaging core/catalog core/settings controls \
   output+windows+search slideshow dialogs panels opguide app
-# The retouch program: base, tool windows, text, core, filters, files, controls, the
-# document with the tools (the raster engine still lives in both), the floating palettes
-# and the effect menu's filters over them, colour, and the program.
-layers rtx core/base toolwindows text core filters files controls document+tools \
-  toolwindows/palettes filters/effects colour app
+# The retouch program: base, tool windows, text, core, filters, the raster engine, files,
+# controls, the tools, the document, the mask dialog over it, the floating palettes and the
+# effect menu's filters, colour, and the program.
+layers rtx core/base toolwindows text core filters raster files controls tools document \
+  tools/masks toolwindows/palettes filters/effects colour app
 
 if [ "$offences" -gt 0 ]; then
   echo "check-deps: $offences include(s) against the direction of dependencies" >&2

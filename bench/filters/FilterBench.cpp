@@ -10,7 +10,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/PixelEngines.h"
 #include "rtx/filters/effects/SimpleFilters.h"

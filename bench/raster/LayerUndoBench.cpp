@@ -21,7 +21,8 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/LayerList.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct Document {
     picture.bits = 24;
     picture.width = kWidth;
     picture.height = kHeight;
-    picture.rowBytes = LayerRowBytes(kWidth, 24);
+    picture.rowBytes = PlaneRowBytes(kWidth, 24);
     picture.pixelBytes = picture.rowBytes * (uint32_t)kHeight;
     picture.pixels = static_cast<unsigned char*>(AllocZeroed(picture.pixelBytes));
     for (uint32_t i = 0; i < picture.pixelBytes; ++i) picture.pixels[i] = (unsigned char)((i * 2654435761u) >> 24);

@@ -10,11 +10,11 @@
 
 #include "phx/imaging/Drawing.h"
 #include "rtx/core/RtxSettings.h"
-#include "rtx/document/Compositing.h"
-#include "rtx/document/FillEngine.h"
+#include "rtx/raster/Compositing.h"
+#include "rtx/raster/FillEngine.h"
 #include "rtx/document/PictureDrawing.h"
-#include "rtx/document/Resample.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/Resample.h"
+#include "rtx/raster/UndoTiles.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "rtx/controls/Horizon.h"
-#include "rtx/controls/Transparency.h"
+#include "rtx/raster/Horizon.h"
+#include "rtx/raster/Transparency.h"
 
 namespace {
 

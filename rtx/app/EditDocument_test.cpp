@@ -26,6 +26,7 @@
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/files/ClipBlock.h"
 #include "rtx/controls/SaveImageDialog.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -87,12 +88,12 @@ class EditDocuments : public ::testing::Test {
 
 // A small full-colour picture in the program's own file.
 bool WriteNative(const std::string& path, int w, int h, uint8_t value) {
-  std::vector<unsigned char> plane(DibRowBytes(w, 24) * (size_t)h, value);
+  std::vector<unsigned char> plane(PlaneRowBytes(w, 24) * (size_t)h, value);
   Colorpctldef record = {};
   record.bits = 24;
   record.width = (uint32_t)w;
   record.height = (uint32_t)h;
-  record.rowBytes = (int32_t)DibRowBytes(w, 24);
+  record.rowBytes = (int32_t)PlaneRowBytes(w, 24);
   record.planeSize = (uint32_t)plane.size();
   record.pixels = plane.data();
   PalletDef palette[PALLET_ENTRIES] = {};

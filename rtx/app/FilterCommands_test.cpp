@@ -22,7 +22,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerList.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/effects/FilterPalette.h"
 

@@ -29,6 +29,7 @@
 #include "rtx/document/ImageDocumentMaker.h"
 #include "rtx/document/PictureDrawing.h"
 #include "rtx/files/FormatHost.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ uint32_t Colour(int x, int y) { return (uint32_t)(0x20 + x * 0x30) << 16 | (uint
 
 // A full-colour picture in the program's own image file.
 bool WritePicture(const std::string& path, int w, int h) {
-  std::vector<unsigned char> plane(DibRowBytes(w, 24) * (size_t)h);
+  std::vector<unsigned char> plane(PlaneRowBytes(w, 24) * (size_t)h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      unsigned char* p = plane.data() + y * DibRowBytes(w, 24) + x * 3;
+      unsigned char* p = plane.data() + y * PlaneRowBytes(w, 24) + x * 3;
       const uint32_t c = Colour(x, y);
       p[0] = c & 0xFF;
       p[1] = (c >> 8) & 0xFF;
@@ -49,7 +50,7 @@ bool WritePicture(const std::string& path, int w, int h) {
   record.bits = 24;
   record.width = (uint32_t)w;
   record.height = (uint32_t)h;
-  record.rowBytes = (int32_t)DibRowBytes(w, 24);
+  record.rowBytes = (int32_t)PlaneRowBytes(w, 24);
   record.planeSize = (uint32_t)plane.size();
   record.pixels = plane.data();
   PalletDef palette[PALLET_ENTRIES] = {};
@@ -267,7 +268,7 @@ TEST_F(ImageWindows, FilesThatCannotBeShownGiveTheirMessages) {
 
 // A bottom-up BMP file: 24-bit from Colour, or 8-bit with index x + 4y over a palette.
 std::vector<unsigned char> BmpFile(int w, int h, int bits) {
-  const uint32_t row = DibRowBytes(w, bits);
+  const uint32_t row = PlaneRowBytes(w, bits);
   const uint32_t paletteBytes = bits == 8 ? 256 * 4 : 0;
   const uint32_t offset = 14 + 40 + paletteBytes;
   std::vector<unsigned char> f(offset + row * (size_t)h);

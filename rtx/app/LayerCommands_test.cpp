@@ -26,7 +26,7 @@
 #include "rtx/document/ImageDocumentMaker.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/LayerWindows.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/controls/RtxPrinter.h"
 
 namespace {

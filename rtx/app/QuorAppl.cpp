@@ -41,7 +41,7 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/tools/MaskCommands.h"
+#include "rtx/tools/masks/MaskCommands.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/TextRoutines.h"

@@ -15,7 +15,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/document/MaskList.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/tools/EditState.h"
 

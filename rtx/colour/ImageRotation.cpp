@@ -3,16 +3,16 @@
 #include <windows.h>
 
 #include "rtx/controls/DocumentDialogs.h"
-#include "rtx/controls/Horizon.h"
+#include "rtx/raster/Horizon.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
-#include "rtx/document/Geometry.h"
+#include "rtx/raster/Geometry.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 
 namespace {
 

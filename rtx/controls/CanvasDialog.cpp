@@ -7,6 +7,7 @@
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/RFixNumEdit.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/raster/PlaneContent.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The arithmetic of the canvas size dialog: where the content (the bounding box of every
-// pixel that differs from the background) sits on the new canvas, how the sample control
-// maps its pixels to picture pixels, and the block move that places the content.
+// pixel that differs from the background) sits on the new canvas, and how the sample
+// control maps its pixels to picture pixels. Finding the content and moving it are the
+// raster engine's (rtx/raster/PlaneContent.h).
 #pragma once
 #include <cstdint>
 
@@ -41,15 +42,3 @@ SampleScale ComputeSampleScale(int32_t controlWidth, int32_t controlHeight, int3
 // A control position back in picture pixels, kept to 1..9999 for a canvas side.
 int32_t ControlToPicture(int32_t position, int32_t virtualSize, int32_t controlSize);
 int32_t CanvasSideFromControl(int32_t position, int32_t virtualSize, int32_t controlSize);
-
-// The bounds {left, right, top, bottom} of every pixel of plane that differs from
-// background (a palette index, or 0x00RRGGBB at 24 bits; stored blue, green, red). False
-// when there is none. 1, 4, 8 and 24 bits a pixel.
-bool FindContentBounds(const Colorpctldef& plane, uint32_t background, EdRect* bounds);
-
-// Moves the source block of plane to target (same size as the source; may hang over any
-// edge), filling what it leaves with background. Only the rows and columns that land inside
-// the plane are written. 1, 8 and 24 bits a pixel. work: at least 2 source rows of bytes.
-void MovePictureBlock(const Colorpctldef& plane, uint32_t background, EdRect target, EdRect source,
-                      uint8_t* work, uint32_t workBytes);
-constexpr uint32_t kBlockMoveWorkBytes = 102400;

@@ -10,6 +10,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/DcDrawing.h"
+#include "rtx/raster/RasterProgress.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 
 namespace {
@@ -338,3 +339,23 @@ Progress::Progress(const char* text, bool cancellable) {
 }
 
 Progress::~Progress() { CloseProgress(); }
+
+// ---- The raster engine's reporter ---------------------------------------------------------
+
+namespace {
+
+// The raster engine shows its progress on this indicator. It installs itself while the
+// program starts, so every program that carries the indicator shows the engine's work on it
+// and the engine itself links no window.
+class IndicatorReporter final : public RasterProgress {
+ public:
+  void Open(const char* text, int32_t start, int32_t end) override { ShowProgress(text, start, end, start); }
+  void Move(int32_t position) override { SetProgressPosition(position); }
+  void MovePhased(int32_t position) override { PhasedProgressCallback(position, 0); }
+  void Close() override { CloseProgress(); }
+};
+
+IndicatorReporter gReporter;
+const bool gReporterInstalled = (SetRasterProgress(&gReporter), true);
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/testing/SuiteTest.h"
+#include "rtx/raster/RasterProgress.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace {
@@ -102,6 +103,29 @@ TEST(ProgressIndicator, PhasedReports) {
     EXPECT_EQ(0, PhasedProgressCallback(reports[i], 0));
     EXPECT_EQ(shown[i], CurrentProgress()->Position()) << i;
   }
+}
+
+// The raster engine reports through the indicator without knowing it: the indicator is
+// installed as the engine's reporter as soon as a program carries it.
+TEST(ProgressIndicator, IsTheRasterEnginesReporter) {
+  RasterProgress* reporter = CurrentRasterProgress();
+  ASSERT_NE(nullptr, reporter);
+  {
+    RasterProgressScope scope(true, "処理中...", 0, 4);
+    ASSERT_TRUE(IsProgressShown());
+    EXPECT_STREQ("処理中...", CurrentProgress()->Text().GetText());
+    scope.Move(2);
+    EXPECT_EQ(50, CurrentProgress()->Bar().Percent());
+    ProgressCallback(0, 4);  // the passes start over
+    PhasedRasterProgress(1, 0);
+    PhasedRasterProgress(0, 0);
+    PhasedRasterProgress(2, 0);
+    EXPECT_EQ(3, CurrentProgress()->Position());
+  }
+  EXPECT_FALSE(IsProgressShown());
+  // A scope not shown opens nothing.
+  RasterProgressScope hidden(false, "処理中...", 0, 4);
+  EXPECT_FALSE(IsProgressShown());
 }
 
 TEST(ProgressIndicator, QueueKeepsOnlyPaintDdeAndProgramMessages) {

@@ -6,7 +6,7 @@
 
 #include "framework/RDialog.h"
 #include "rtx/controls/RControl.h"
-#include "rtx/controls/Transparency.h"
+#include "rtx/raster/Transparency.h"
 
 class RHSlider;
 class RNumEdit;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/RDialog.h"
-#include "rtx/controls/UndoFade.h"
+#include "rtx/raster/UndoFade.h"
 
 class RHSlider;
 class RNumEdit;

@@ -22,7 +22,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/LayerWindows.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBlock.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/files/FormatHost.h"

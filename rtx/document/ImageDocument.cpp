@@ -15,9 +15,10 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/PictureDrawing.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/files/FormatHost.h"
 #include "xtdhost/ConverterList.h"
+#include "rtx/core/base/PlaneRows.h"
 
 VDefData::VDefData(RDocAppl* application) : RDocData(application), picture_() {
   picture_.viewZoom = 16;
@@ -77,7 +78,7 @@ uint32_t VDefData::DrawingColourCount() const {
 
 bool VDefData::MakeBlank(int32_t width, int32_t height) {
   if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
-  const uint32_t rowBytes = DibRowBytes(width, 24);
+  const uint32_t rowBytes = PlaneRowBytes(width, 24);
   unsigned char* pixels = static_cast<unsigned char*>(AllocZeroed(rowBytes * (uint32_t)height));
   if (!pixels) return false;
   std::memset(pixels, 0xFF, rowBytes * (size_t)height);
@@ -111,7 +112,7 @@ bool VDefData::TakePicture(const Colorpctldef& source, const PalletDef* palette,
   const int32_t height = static_cast<int32_t>(source.height);
   if (bits != 1 && bits != 8 && bits != 24) return false;
   if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
-  const uint32_t rowBytes = DibRowBytes(width, bits);
+  const uint32_t rowBytes = PlaneRowBytes(width, bits);
   if (!source.pixels || source.rowBytes < (int32_t)rowBytes) return false;
   unsigned char* pixels = static_cast<unsigned char*>(AllocZeroed(rowBytes * (uint32_t)height));
   if (!pixels) return false;

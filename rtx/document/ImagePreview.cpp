@@ -5,7 +5,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
-#include "rtx/document/Compositing.h"
+#include "rtx/raster/Compositing.h"
 #include "rtx/document/DocumentWindow.h"
 
 namespace {

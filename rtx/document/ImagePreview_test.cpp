@@ -9,7 +9,7 @@
 #include "rtx/core/base/DibCanvasTestSupport.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
-#include "rtx/document/Compositing.h"
+#include "rtx/raster/Compositing.h"
 #include "rtx/core/base/PictureRecord.h"
 
 namespace {

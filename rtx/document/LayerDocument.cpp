@@ -17,7 +17,7 @@
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/LayerWindows.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/text/TextObject.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "rtx/core/base/Memory.h"
 #include "rtx/document/LayerStep.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/text/TextObject.h"
 
 namespace {

@@ -18,10 +18,11 @@
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/tools/EdBase.h"
 #include "platform/Sjis.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ VDefLayerWindowData::VDefLayerWindowData(VDefEditData* owner, const VDefLayer* l
       image.rowBytes = lp.maskRowBytes;
       image.pixels = lp.mask;
     } else {
-      image.rowBytes = (int32_t)LayerRowBytes((int32_t)lp.width, 8);
+      image.rowBytes = (int32_t)PlaneRowBytes((int32_t)lp.width, 8);
       opaque.assign((size_t)image.rowBytes * lp.height, 0xFF);
       image.pixels = opaque.data();
     }

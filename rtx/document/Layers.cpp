@@ -6,10 +6,11 @@
 
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/base/Memory.h"
-#include "rtx/document/Compositing.h"
-#include "rtx/document/Geometry.h"
+#include "rtx/raster/Compositing.h"
+#include "rtx/raster/Geometry.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/text/TextObject.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -58,14 +59,6 @@ void MakeTransparencyTable(int32_t transparency, uint8_t table[256]) {
   for (int32_t i = 0; i < 256; ++i) table[i] = (uint8_t)std::min(255, i * (100 - t) / 100);
 }
 
-uint32_t LayerRowBytes(int32_t width, int32_t bits) {
-  uint32_t n = 0;
-  if (bits == 1) n = ((uint32_t)width + 7) / 8;
-  else if (bits == 8) n = (uint32_t)width;
-  else if (bits == 24) n = 3 * (uint32_t)width;
-  else return 0;
-  return (n + 3) & ~3u;
-}
 
 void ThumbnailSize(int32_t width, int32_t height, int32_t* thumbWidth, int32_t* thumbHeight) {
   int32_t w = width, h = height;
@@ -78,12 +71,12 @@ void ThumbnailSize(int32_t width, int32_t height, int32_t* thumbWidth, int32_t* 
 }
 
 bool AllocImagePlanes(Colorpctldef* image) {
-  image->rowBytes = (int32_t)LayerRowBytes((int32_t)image->width, image->bits);
+  image->rowBytes = (int32_t)PlaneRowBytes((int32_t)image->width, image->bits);
   image->planeSize = (uint32_t)image->rowBytes * image->height;
   image->pixels = static_cast<unsigned char*>(AllocZeroed(image->planeSize));
   image->mask = nullptr;
   if (image->flags & CPF_MASK) {
-    image->maskRowBytes = (int32_t)LayerRowBytes((int32_t)image->width, (image->flags & CPF_MASK8) ? 8 : 1);
+    image->maskRowBytes = (int32_t)PlaneRowBytes((int32_t)image->width, (image->flags & CPF_MASK8) ? 8 : 1);
     image->mask = static_cast<unsigned char*>(AllocZeroed((uint32_t)image->maskRowBytes * image->height));
   } else {
     image->maskRowBytes = 0;
@@ -249,7 +242,7 @@ VDefLayer::VDefLayer(VDefLayerList* owner, int32_t x, int32_t y, Colorpctldef* i
   }
   if ((picture.flags & CPF_MASK) && !(picture.flags & CPF_MASK8) && picture.mask) {
     // A layer's alpha is one byte a pixel: a 1-bit mask is widened, set bits opaque.
-    const uint32_t rowBytes = LayerRowBytes((int32_t)picture.width, 8);
+    const uint32_t rowBytes = PlaneRowBytes((int32_t)picture.width, 8);
     auto* alpha = static_cast<unsigned char*>(AllocZeroed(rowBytes * picture.height));
     if (!alpha) {
       FreeImagePlanes(&picture);
@@ -375,7 +368,7 @@ void VDefLayer::MoveTo(int32_t x, int32_t y) {
 
 bool VDefLayer::AddAlphaPlane() {
   if (IsBackground() || HasAlpha()) return false;
-  const uint32_t rowBytes = LayerRowBytes((int32_t)picture.width, 8);
+  const uint32_t rowBytes = PlaneRowBytes((int32_t)picture.width, 8);
   auto* plane = static_cast<unsigned char*>(AllocZeroed(rowBytes * picture.height));
   if (!plane) return false;
   picture.mask = plane;

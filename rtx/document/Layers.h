@@ -54,8 +54,6 @@ constexpr int32_t kThumbnailSide = 36;
 
 // T[i] = min(255, i * (100 - t) / 100): an alpha value to a drawing weight.
 void MakeTransparencyTable(int32_t transparency, uint8_t table[256]);
-// Row bytes of a plane: (width+7)/8, width or 3 * width, padded to a multiple of 4.
-uint32_t LayerRowBytes(int32_t width, int32_t bits);
 // The size of the thumbnail of a width x height picture (at most 36 a side).
 void ThumbnailSize(int32_t width, int32_t height, int32_t* thumbWidth, int32_t* thumbHeight);
 

@@ -12,8 +12,9 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RDataId.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/text/TextObject.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct Doc {
     picture.bits = grey ? 8 : 24;
     picture.width = width;
     picture.height = height;
-    picture.rowBytes = LayerRowBytes(width, (int32_t)picture.bits);
+    picture.rowBytes = PlaneRowBytes(width, (int32_t)picture.bits);
     picture.pixelBytes = picture.rowBytes * (uint32_t)height;
     picture.pixels = static_cast<unsigned char*>(AllocZeroed(picture.pixelBytes));
     picture.background = grey ? (background & 0xFF) : background;

@@ -10,6 +10,7 @@
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/PlaneRows.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -348,17 +349,6 @@ void FillHeader(DibInfo& info, int32_t width, int32_t bits) {
 
 }  // namespace
 
-uint32_t DibRowBytes(int32_t width, int32_t bits) {
-  if (width <= 0) return 0;
-  uint32_t bytes;
-  switch (bits) {
-    case 1: bytes = (static_cast<uint32_t>(width) + 7) / 8; break;
-    case 8: bytes = static_cast<uint32_t>(width); break;
-    case 24: bytes = 3u * static_cast<uint32_t>(width); break;
-    default: return 0;
-  }
-  return (bytes + 3) & ~3u;
-}
 
 uint8_t CheckerboardValue(int32_t x, int32_t y) {
   const bool left = (x & 15) < 8, top = (y & 15) < 8;
@@ -452,10 +442,10 @@ void PaintPictureRect(HDC dc, int32_t x, int32_t y, uint32_t zoom, const Colorpc
 
   // At 100 % without the overlay or the checkerboard the picture's own rows are the bitmap
   // rows: they go to the device straight from the plane.
-  const uint32_t rowBytes = DibRowBytes(p.w, bits);
+  const uint32_t rowBytes = PlaneRowBytes(p.w, bits);
   TakeDrawingBuffer();
   if (!gBuffer || gBufferSize < rowBytes) return;
-  const uint32_t fullRowBytes = DibRowBytes(static_cast<int32_t>(picture->width), bits);
+  const uint32_t fullRowBytes = PlaneRowBytes(static_cast<int32_t>(picture->width), bits);
   if (p.zoom == 16 && !c.mask && !c.transparency && fullRowBytes == static_cast<uint32_t>(picture->rowBytes)) {
     info.header.biWidth = static_cast<LONG>(picture->width);
     info.header.biHeight = -p.h;
@@ -518,7 +508,7 @@ void PaintPictureRectDithered(HDC dc, int32_t x, int32_t y, uint32_t zoom, const
   FillMaskColour(c);
   c.xs = SourceColumns(p.pictureLeft, p.w, p.zoom);
   const int32_t x0 = x + p.view.left;
-  DrawRows(dc, x, y, p, picture, reinterpret_cast<BITMAPINFO*>(&info), DibRowBytes(p.w, 8), c.mask,
+  DrawRows(dc, x, y, p, picture, reinterpret_cast<BITMAPINFO*>(&info), PlaneRowBytes(p.w, 8), c.mask,
            [&](const unsigned char* src, const unsigned char* maskRow, int32_t sourceRow, int32_t destY,
                unsigned char* out, bool) {
              ConvertDitheredRow(c, src, maskRow, sourceRow, x0, destY, out);
@@ -539,9 +529,12 @@ PictDrawBaseObj::PictDrawBaseObj(const Colorpctldef* picture, const PalletDef* p
 
 void PictDrawBaseObj::Draw(HDC dc, int32_t x, int32_t y, const RECT& pictureRect, uint32_t zoom) {
   if (!dc || !picture_ || !picture_->pixels || !ZoomInTable(zoom)) return;
+  // The bitmap rows are built for 1, 8 and 24 bits only.
+  const int32_t bits = info_.header.biBitCount;
+  if (bits != 1 && bits != 8 && bits != 24) return;
   Prepared p;
   if (!Prepare(zoom, picture_, pictureRect, p)) return;
-  const uint32_t rowBytes = DibRowBytes(p.w, info_.header.biBitCount);
+  const uint32_t rowBytes = PlaneRowBytes(p.w, bits);
   TakeDrawingBuffer();
   if (!gBuffer || rowBytes == 0 || gBufferSize < rowBytes) return;
   const int32_t rowsPerBatch = static_cast<int32_t>(gBufferSize / rowBytes);

@@ -18,9 +18,6 @@ constexpr uint32_t kColourCountGrey = 0x80000000u;
 // What the drawing buffer holds when the program makes it.
 constexpr uint32_t kPictureDrawingBufferSize = 0x100000;
 
-// The bytes of one bitmap row: 1 bit (width + 7) / 8, 8 bits width, 24 bits 3 * width,
-// padded to a multiple of 4; other depths 0.
-uint32_t DibRowBytes(int32_t width, int32_t bits);
 
 // The checkerboard value at picture point (x, y): 192 where (x mod 16 < 8) equals
 // (y mod 16 < 8), else 255.

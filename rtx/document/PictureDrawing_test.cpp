@@ -8,6 +8,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Blend.h"
 #include "rtx/core/base/DibCanvasTestSupport.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ struct TestPicture {
     record.bits = static_cast<uint16_t>(bits);
     record.width = w;
     record.height = h;
-    record.rowBytes = static_cast<int32_t>(DibRowBytes(w, bits));
+    record.rowBytes = static_cast<int32_t>(PlaneRowBytes(w, bits));
     record.planeSize = record.rowBytes * h;
     plane.assign(record.planeSize, 0);
     record.pixels = plane.data();
@@ -70,12 +71,6 @@ uint32_t Index(int x, int y) { return (uint32_t)((x + 3 * y) % 4); }
 
 RECT Whole(const TestPicture& p) {
   return RECT{0, 0, (LONG)p.record.width, (LONG)p.record.height};
-}
-
-TEST(PictureDrawingRows, RowBytesByDepth) {
-  struct { int width, bits; uint32_t bytes; } cases[] = {
-      {1, 1, 4}, {33, 1, 8}, {5, 8, 8}, {8, 8, 8}, {3, 24, 12}, {5, 24, 16}, {4, 4, 0}, {0, 8, 0}};
-  for (const auto& c : cases) EXPECT_EQ(c.bytes, DibRowBytes(c.width, c.bits)) << c.width << " " << c.bits;
 }
 
 TEST(PictureDrawingRows, DrawnViewIsWidenedToWholeScreenPixelsAndCut) {
@@ -172,7 +167,7 @@ TEST_F(Canvas, TransparencyDisplayShowsTheCheckerboardInPictureCoordinates) {
 
 TEST_F(Canvas, RowsGoOutInBatchesOfTheBuffer) {
   const TestPicture p(24, 20, 20, Distinct);
-  std::vector<unsigned char> small(DibRowBytes(40, 24) * 3);  // three rows a batch
+  std::vector<unsigned char> small(PlaneRowBytes(40, 24) * 3);  // three rows a batch
   SetPictureDrawingBuffer(small.data(), (uint32_t)small.size());
   PaintPictureRect(dc_.Get(), 1, 1, 32, &p.record, Whole(p), 0, nullptr);
   for (int Y = 0; Y < 40; ++Y)
@@ -181,7 +176,7 @@ TEST_F(Canvas, RowsGoOutInBatchesOfTheBuffer) {
 
 TEST_F(Canvas, NothingIsDrawnWithoutRoomForARowOrForOtherDepths) {
   const TestPicture p(24, 20, 20, Distinct);
-  std::vector<unsigned char> small(DibRowBytes(20, 24) - 1);
+  std::vector<unsigned char> small(PlaneRowBytes(20, 24) - 1);
   SetPictureDrawingBuffer(small.data(), (uint32_t)small.size());
   PaintPictureRect(dc_.Get(), 0, 0, 16, &p.record, Whole(p), 0, nullptr);
   SetPictureDrawingBuffer(nullptr, 0);
@@ -227,23 +222,23 @@ TEST_F(Canvas, MaskOverlayAtEveryZoomKind) {
     for (int i = 0; i < kCanvas * kCanvas; ++i) pixels_[i] = kUntouched;
     const int side = zoom == 64 ? 6 : 12;
     // Mask byte by column (x mod 3), mask bit on the left half.
-    std::vector<unsigned char> mask8(DibRowBytes(side, 8) * side), mask1(DibRowBytes(side, 1) * side);
+    std::vector<unsigned char> mask8(PlaneRowBytes(side, 8) * side), mask1(PlaneRowBytes(side, 1) * side);
     for (int y = 0; y < side; ++y)
       for (int x = 0; x < side; ++x) {
-        mask8[y * DibRowBytes(side, 8) + x] = maskBytes[x % 3];
-        if (x < side / 2) mask1[y * DibRowBytes(side, 1) + (x >> 3)] |= (unsigned char)(0x80 >> (x & 7));
+        mask8[y * PlaneRowBytes(side, 8) + x] = maskBytes[x % 3];
+        if (x < side / 2) mask1[y * PlaneRowBytes(side, 1) + (x >> 3)] |= (unsigned char)(0x80 >> (x & 7));
       }
     TestPicture full(24, side, side, Distinct), grey(8, side, side, [](int x, int y) { return (uint32_t)(100 + x * 5 + y); });
     TestPicture indexed(8, side, side, Index), mono(1, side, side, Diagonal);
     for (TestPicture* p : {&full, &grey}) {
       p->record.flags = CPF_MASK | CPF_MASK8;
       p->record.mask = mask8.data();
-      p->record.maskRowBytes = (int32_t)DibRowBytes(side, 8);
+      p->record.maskRowBytes = (int32_t)PlaneRowBytes(side, 8);
     }
     for (TestPicture* p : {&indexed, &mono}) {
       p->record.flags = CPF_MASK;
       p->record.mask = mask1.data();
-      p->record.maskRowBytes = (int32_t)DibRowBytes(side, 1);
+      p->record.maskRowBytes = (int32_t)PlaneRowBytes(side, 1);
     }
     const int extent = (int)((side * zoom + 15) / 16);
     const int gap = extent + 1;

@@ -4,7 +4,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EditState.h"
 
 ToolEventBlock ToolEvents = {};

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "rtx/core/base/Lines.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -134,11 +135,14 @@ TEST(Lines, StepperSwapsSteepLines) {
   EXPECT_EQ(steep.y1, 0);
   EXPECT_EQ(s.majorStep, -1);
   EXPECT_EQ(s.minorStep, 1);
-  EXPECT_EQ(PictureRowBytes(10, 1), 4u);
-  EXPECT_EQ(PictureRowBytes(9, 4), 8u);
-  EXPECT_EQ(PictureRowBytes(5, 8), 8u);
-  EXPECT_EQ(PictureRowBytes(3, 24), 12u);
-  EXPECT_EQ(PictureRowBytes(3, 16), 0u);
+}
+
+// Every plane's rows are padded to 32-bit words; depths the program does not keep have none.
+TEST(PlaneRows, RowBytesByDepth) {
+  struct { int32_t width, bits; uint32_t bytes; } cases[] = {
+      {10, 1, 4}, {1, 1, 4}, {33, 1, 8}, {9, 4, 8}, {4, 4, 4}, {5, 8, 8}, {8, 8, 8}, {3, 24, 12},
+      {5, 24, 16}, {9999, 24, 30000}, {3, 16, 0}, {3, 32, 0}, {0, 8, 0}, {-3, 8, 0}};
+  for (const auto& c : cases) EXPECT_EQ(c.bytes, PlaneRowBytes(c.width, c.bits)) << c.width << " " << c.bits;
 }
 
 std::vector<std::pair<int, int>> Points(const ShortPoint* p, int n) {

@@ -110,14 +110,3 @@ int32_t InsertPolygonCrossings(int32_t n, ShortPoint* points) {
   return out;
 }
 
-uint32_t PictureRowBytes(int32_t width, int32_t bits) {
-  uint32_t bytes;
-  switch (bits) {
-    case 1: bytes = (width + 7) / 8; break;
-    case 4: bytes = (width + 1) / 2; break;
-    case 8: bytes = width; break;
-    case 24: bytes = 3u * width; break;
-    default: return 0;
-  }
-  return (bytes + 3) & ~3u;
-}

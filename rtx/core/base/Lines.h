@@ -34,5 +34,3 @@ bool InitLineStepper(LineEnds* ends, LineStepper* stepper);
 // room for n + 2 * 50 points. Returns the new count.
 int32_t InsertPolygonCrossings(int32_t n, ShortPoint* points);
 
-// Bytes of one picture row padded to 4: 1, 4, 8 or 24 bits; 0 for other depths.
-uint32_t PictureRowBytes(int32_t width, int32_t bits);

@@ -4,6 +4,7 @@
 
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Lines.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr uint8_t kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9},
 
 bool ConvertMaskToCurrentPalette(const Colorpctldef* s, unsigned char* out) {
   const int32_t w = static_cast<int32_t>(s->width), h = static_cast<int32_t>(s->height);
-  const uint32_t outRow = PictureRowBytes(w, 1);
+  const uint32_t outRow = PlaneRowBytes(w, 1);
   if (s->bits != 8) return false;
   for (int32_t y = 0; y < h; ++y) {
     const unsigned char* in = s->pixels + static_cast<size_t>(y) * s->rowBytes;

@@ -5,6 +5,7 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Lines.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -74,13 +75,13 @@ void RotatePlane(PictureProgress progress, const unsigned char* src, int32_t sSt
 }  // namespace
 
 Colorpctldef* AllocPictureBits(Colorpctldef* r) {
-  r->rowBytes = static_cast<int32_t>(PictureRowBytes(r->width, r->bits));
+  r->rowBytes = static_cast<int32_t>(PlaneRowBytes(r->width, r->bits));
   r->planeSize = r->rowBytes * r->height;
   r->pixels = AllocPlane(r->rowBytes, r->height);
   r->mask = nullptr;
   if (!r->pixels) return nullptr;
   if (r->flags & CPF_MASK) {
-    r->maskRowBytes = static_cast<int32_t>(PictureRowBytes(r->width, MaskBits(r)));
+    r->maskRowBytes = static_cast<int32_t>(PlaneRowBytes(r->width, MaskBits(r)));
     r->mask = AllocPlane(r->maskRowBytes, r->height);
     if (!r->mask) {
       FreeBlock(r->pixels);

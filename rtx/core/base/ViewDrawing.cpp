@@ -13,6 +13,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/PlaneRows.h"
 
 HWND gViewWindow = nullptr;
 HDC gViewDC = nullptr;
@@ -162,7 +163,7 @@ void BuildGhostImage() {
     if (gViewScale < 16) {
       grey.width = static_cast<uint32_t>(std::max(1, Scaled(static_cast<int32_t>(tip->width))));
       grey.height = static_cast<uint32_t>(std::max(1, Scaled(static_cast<int32_t>(tip->height))));
-      grey.rowBytes = static_cast<int32_t>(PictureRowBytes(static_cast<int32_t>(grey.width), 8));
+      grey.rowBytes = static_cast<int32_t>(PlaneRowBytes(static_cast<int32_t>(grey.width), 8));
       grey.flags &= ~(CPF_MASK | CPF_MASK8);
       grey.mask = nullptr;
       reduced = static_cast<unsigned char*>(AllocZeroed(static_cast<uint32_t>(grey.rowBytes) * grey.height));
@@ -176,7 +177,7 @@ void BuildGhostImage() {
     }
     mono = grey;
     mono.bits = 1;
-    mono.rowBytes = static_cast<int32_t>(PictureRowBytes(static_cast<int32_t>(grey.width), 1));
+    mono.rowBytes = static_cast<int32_t>(PlaneRowBytes(static_cast<int32_t>(grey.width), 1));
     outline = static_cast<unsigned char*>(AllocZeroed(static_cast<uint32_t>(mono.rowBytes) * mono.height));
     if (!outline) {
       FreeBlock(reduced);

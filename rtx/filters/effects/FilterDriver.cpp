@@ -13,11 +13,11 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/DocumentWindow.h"
-#include "rtx/document/Geometry.h"
+#include "rtx/raster/Geometry.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtxcom3/rtxcom3.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "rtx/core/base/Arithmetic.h"
-#include "rtx/document/Geometry.h"
+#include "rtx/raster/Geometry.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/document/UndoTiles.h"
+#include "rtx/raster/UndoTiles.h"
 #include "rtx/toolwindows/palettes/CommandTool.h"
 #include "rtx/toolwindows/palettes/InfoWin.h"
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
@@ -23,6 +23,7 @@
 #include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/core/base/PlaneRows.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ struct Picture {
     picture.bits = bits;
     picture.width = 40;
     picture.height = 30;
-    picture.rowBytes = LayerRowBytes(40, (int32_t)bits);
+    picture.rowBytes = PlaneRowBytes(40, (int32_t)bits);
     picture.pixelBytes = picture.rowBytes * 30;
     picture.pixels = static_cast<unsigned char*>(AllocZeroed(picture.pixelBytes));
     std::memset(picture.pixels, 0xFF, picture.pixelBytes);

@@ -1,0 +1,143 @@
+#include "rtx/raster/ShapePens.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/raster/FillEngine.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/raster/ToolMasks.h"
+
+namespace {
+
+uint32_t PenMaskValue(const vdatadef* p, int32_t x, int32_t y) {
+  const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+  return (p->flags & kPictMask8) ? row[x] : (GetBit(row, x) ? 255u : 0u);
+}
+
+uint32_t PenPixel(const vdatadef* p, int32_t x, int32_t y) {
+  const unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
+  if (p->bits == 24) return (uint32_t)(row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x]);
+  if (p->bits == 8) return row[x];
+  return (uint32_t)GetBit(row, x);
+}
+
+}  // namespace
+
+const Colorpctldef* gBrushPattern = nullptr;
+
+bool BrushPatternIsSolid() {
+  const Colorpctldef* b = gBrushPattern;
+  if (!b || !b->pixels) return true;
+  for (uint32_t y = 0; y < b->height; ++y)
+    for (uint32_t x = 0; x < b->width; ++x)
+      if (!GetBit(b->pixels + (size_t)y * (uint32_t)b->rowBytes, (int32_t)x)) return false;
+  return true;
+}
+
+uint32_t WriteModeProtection(int32_t x, int32_t y, int32_t key) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || (p->flags & kPictMaskEdit)) return 0;
+  const bool maskActive = (p->flags & kPictSelectionActive) && p->mask;
+  const bool onBackground = (key == '8' || key == '9') && PenPixel(p, x, y) == (p->background & (p->bits == 24 ? 0xFFFFFF : 0xFF));
+  if (!maskActive) {
+    if (key == '8') return onBackground ? 0 : 255;
+    if (key == '9') return onBackground ? 255 : 0;
+    return 0;
+  }
+  const uint32_t m = PenMaskValue(p, x, y);
+  if (key == '8') return onBackground ? m : 255;
+  if (key == '9') return onBackground ? 255 : m;
+  return m;
+}
+
+bool FillPolygon(int32_t count, const ShapePoint* points, int32_t angle) {
+  vdatadef* p = gCurrentPicture;
+  if (!p || count < 3) return false;
+  std::vector<int16_t> flat;
+  flat.reserve((size_t)count * 2);
+  for (int32_t i = 0; i < count; ++i) {
+    flat.push_back(points[i].x);
+    flat.push_back(points[i].y);
+  }
+  ScanHatch scan(count, flat.data());
+  if (!scan.mask.pixels) return false;
+  const EdRect bounds = {scan.firstColumn, scan.firstColumn + (int32_t)scan.mask.width - 1, scan.bounds.top,
+                         scan.bounds.bottom};
+  {
+    FullCPCTL fill(kFillColour, &scan.mask, bounds, angle);
+    if (fill.IsReady()) fill.FillMaskedRows();
+  }
+  FreeBlock(scan.mask.pixels);
+  p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
+  return true;
+}
+
+PenHeadBase::PenHeadBase(const Colorpctldef* tip) : tip_(tip && tip->pixels && tip->width && tip->height ? tip : nullptr) {}
+
+void PenHeadBase::Dab(int32_t x, int32_t y) {
+  if (!tip_) {
+    Plot(x, y);
+    return;
+  }
+  const int32_t w = (int32_t)tip_->width, h = (int32_t)tip_->height;
+  const int32_t left = x - w / 2, top = y - h / 2;
+  for (int32_t j = 0; j < h; ++j) {
+    const unsigned char* row = tip_->pixels + (size_t)j * (uint32_t)tip_->rowBytes;
+    for (int32_t i = 0; i < w; ++i) {
+      const bool set = tip_->bits == 1 ? GetBit(row, i) != 0 : tip_->bits == 8 ? row[i] != 0 : true;
+      if (set) Plot(left + i, top + j);
+    }
+  }
+}
+
+void PenHeadBase::Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool first) {
+  const int32_t startX = x1, startY = y1;
+  WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
+    if (first || x != startX || y != startY) Dab(x, y);
+  });
+}
+
+void PenHeadBase::StrokePolyline(int32_t count, const ShapePoint* points) {
+  if (count == 1) Dab(points[0].x, points[0].y);
+  for (int32_t i = 0; i + 1 < count; ++i) Segment(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, i == 0);
+}
+
+void PenHeadBase::StrokeSegments(int32_t count, const ShapePoint* points) {
+  for (int32_t i = 0; i + 1 < count; i += 2) Segment(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, true);
+}
+
+NormalPen::NormalPen(const Colorpctldef* tip) : PenHeadBase(tip), key_((unsigned char)WriteModeKey.Get()) {}
+
+void NormalPen::Plot(int32_t x, int32_t y) {
+  vdatadef* p = gCurrentPicture;
+  if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return;
+  const uint32_t protection = WriteModeProtection(x, y, key_);
+  if (protection == 255) return;
+  unsigned char* alpha = p->alpha ? p->alpha + (size_t)y * p->alphaRowBytes + x : nullptr;
+  if (alpha && (p->flags & kPictProtectTransparent) && *alpha == 0) return;
+  unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
+  const uint32_t keep = protection, put = 255 - protection;
+  if (p->bits == 24) {
+    uint32_t colour;
+    std::memcpy(&colour, p->drawColours, 4);
+    const unsigned char c[3] = {(unsigned char)colour, (unsigned char)(colour >> 8), (unsigned char)(colour >> 16)};
+    for (int k = 0; k < 3; ++k) row[3 * x + k] = (unsigned char)((row[3 * x + k] * keep + c[k] * put) / 255);
+  } else if (p->bits == 8) {
+    const unsigned char c = p->drawColours[20];
+    row[x] = (p->flags & kPictGrey) ? (unsigned char)((row[x] * keep + c * put) / 255) : c;
+  } else {
+    PutBit(row, x, p->drawColours[20] & 1);
+  }
+  if (alpha && !(p->flags & kPictProtectTransparent)) *alpha = (unsigned char)(*alpha + (255 - *alpha) * put / 255);
+}
+
+void AntiAliasPen::Plot(int32_t x, int32_t y) {
+  vdatadef* p = gCurrentPicture;
+  if (!p || p->bits != 1 || x < 0 || y < 0 || x >= p->width || y >= p->height) return;
+  PutBit(p->pixels + (size_t)y * p->rowBytes, x, 1);
+}

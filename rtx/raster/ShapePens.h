@@ -1,0 +1,72 @@
+// What the drawing tools lend the raster engine's shape drawing: the write-mode protection
+// of a pixel, the polygon filler and the pens that stroke a polyline with the pen tip.
+// Only what shapes and lines need of them: one plain dab of the tip at each point of each
+// segment, the drawing colour stored or blended by the protection.
+#pragma once
+
+#include <cstdint>
+
+#include "rtx/raster/Geometry.h"
+#include "rtxcom3/rtxcom3.h"
+
+// 0 (paint fully) to 255 (leave alone) for the pixel of the current picture under the write
+// mode key: editing the mask 0; without an active mask '8' 0 on the background colour and
+// 255 elsewhere, '9' the reverse, other keys 0; with an active mask '8' the mask value on
+// the background colour and 255 elsewhere, '9' 255 on it and the mask value elsewhere,
+// other keys the mask value.
+uint32_t WriteModeProtection(int32_t x, int32_t y, int32_t key);
+
+// Fills the polygon (even-odd) in the current picture with the fill colour at the fill
+// opacity through the fill engine and marks the picture changed; false when nothing was
+// filled.
+bool FillPolygon(int32_t count, const ShapePoint* points, int32_t angle);
+
+// The program-wide 1-bit brush pattern picture (null: solid, every bit set).
+extern const Colorpctldef* gBrushPattern;
+// True when the brush pattern is solid everywhere.
+bool BrushPatternIsSolid();
+
+// A pen over a tip picture (1-bit: its set bits, 8-bit: its non-zero bytes; none: a single
+// pixel). Each dab puts the tip centred on the point: w / 2 to the left, h / 2 up.
+class PenHeadBase {
+ public:
+  explicit PenHeadBase(const Colorpctldef* tip);
+  virtual ~PenHeadBase() = default;
+  PenHeadBase(const PenHeadBase&) = delete;
+  PenHeadBase& operator=(const PenHeadBase&) = delete;
+  // A dab at every point of the joined segments (each point once).
+  void StrokePolyline(int32_t count, const ShapePoint* points);
+  // Each pair of points as its own segment.
+  void StrokeSegments(int32_t count, const ShapePoint* points);
+
+ protected:
+  virtual void Plot(int32_t x, int32_t y) = 0;
+
+ private:
+  void Dab(int32_t x, int32_t y);
+  void Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool first);
+  const Colorpctldef* tip_;
+};
+
+// Paints the picture's drawing colour into the current picture, under the write mode's
+// protection; on a layer the painted pixels become opaque unless its transparent area is
+// protected.
+class NormalPen : public PenHeadBase {
+ public:
+  explicit NormalPen(const Colorpctldef* tip);
+
+ protected:
+  void Plot(int32_t x, int32_t y) override;
+
+ private:
+  int32_t key_;
+};
+
+// Sets the bits of the current 1-bit picture (the sub-sampled work plane).
+class AntiAliasPen : public PenHeadBase {
+ public:
+  explicit AntiAliasPen(const Colorpctldef* tip) : PenHeadBase(tip) {}
+
+ protected:
+  void Plot(int32_t x, int32_t y) override;
+};

@@ -1,0 +1,116 @@
+// Transparency of a floating selection's mask, method by method.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "rtx/raster/Transparency.h"
+#include "rtx/raster/TestPlane.h"
+
+namespace {
+
+using raster_test::Plane;
+
+struct Mask {
+  int w, h, rb;
+  std::vector<uint8_t> m;
+  Mask(int w_, int h_, uint8_t v) : w(w_), h(h_), rb((w_ + 3) & ~3), m(size_t(rb) * h_, 0) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) m[size_t(y) * rb + x] = v;
+  }
+  uint8_t At(int x, int y) const { return m[size_t(y) * rb + x]; }
+};
+
+TEST(Transparency, HollowEdgeOfFive) {
+  Mask s(20, 16, 255);
+  std::vector<uint8_t> t(s.m.size());
+  TransparencySettings set{kTransHollow, 0, 0, 0, 1, 5, 70, 0};
+  ASSERT_TRUE(RunTransparencyMethod(set, s.m.data(), t.data(), s.w, s.h, s.rb, 255, 0, false));
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x) {
+      const bool frame = x < 5 || y < 5 || x >= s.w - 5 || y >= s.h - 5;
+      EXPECT_EQ(frame ? 255 : 0, t[size_t(y) * s.rb + x]) << x << "," << y;
+    }
+  // Soft edge: the rings rise from the outside in, the inside keeps the source.
+  set.method = kTransEdge;
+  set.edgeWidth = 3;
+  ASSERT_TRUE(RunTransparencyMethod(set, s.m.data(), t.data(), s.w, s.h, s.rb, 255, 0, false));
+  EXPECT_EQ(1, t[0]);
+  EXPECT_EQ(86, t[size_t(1) * s.rb + 1]);
+  EXPECT_EQ(171, t[size_t(2) * s.rb + 2]);
+  EXPECT_EQ(255, t[size_t(8) * s.rb + 10]);
+  EXPECT_EQ(1, EdgeSmoothingSize(5));
+  EXPECT_EQ(3, EdgeSmoothingSize(6));
+  EXPECT_EQ(5, EdgeSmoothingSize(17));
+  EXPECT_EQ(7, EdgeSmoothingSize(40));
+}
+
+TEST(Transparency, WholeAndBlur) {
+  Mask s(8, 8, 200);
+  std::vector<uint8_t> t(s.m.size());
+  TransparencySettings set{kTransWhole, 0, 0, 90, 1, 1, 70, 0};
+  RunTransparencyMethod(set, s.m.data(), t.data(), s.w, s.h, s.rb, 200, 0, false);
+  EXPECT_EQ(255, t[0]);
+  set.amount = -90;
+  RunTransparencyMethod(set, s.m.data(), t.data(), s.w, s.h, s.rb, 200, 0, false);
+  EXPECT_EQ(20, t[0]);
+  // Blur never grows the mask: a transparent pixel stays transparent.
+  Mask b(30, 30, 255);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 15; ++x) b.m[size_t(y) * b.rb + x] = 0;
+  for (int index = 0; index < 6; ++index) {
+    set = {kTransBlur, 0, index, 0, 1, 1, 70, 0};
+    std::vector<uint8_t> out(b.m.size());
+    ASSERT_TRUE(RunTransparencyMethod(set, b.m.data(), out.data(), b.w, b.h, b.rb, 255, 0, false));
+    for (int y = 0; y < 30; ++y) {
+      EXPECT_EQ(0, out[size_t(y) * b.rb + 14]);
+      EXPECT_LT(out[size_t(y) * b.rb + 15], 255) << index;
+      EXPECT_EQ(255, out[size_t(y) * b.rb + 29]) << index;
+    }
+  }
+  // The 3 x 3 mean next to the edge: 6 of 9 opaque.
+  set = {kTransBlur, 0, 0, 0, 1, 1, 70, 0};
+  std::vector<uint8_t> out(b.m.size());
+  RunTransparencyMethod(set, b.m.data(), out.data(), b.w, b.h, b.rb, 255, 0, false);
+  EXPECT_EQ(170, out[size_t(10) * b.rb + 15]);
+}
+
+TEST(Transparency, ApplyNeedsAnEightBitMask) {
+  Plane p(4, 4, 24);
+  TransparencySettings set{kTransWhole, 0, 0, -50, 1, 1, 70, 0};
+  EXPECT_FALSE(ApplyTransparencyToMask(set, p.d));
+  std::vector<uint8_t> mask(16, 100);
+  p.d.mask = mask.data();
+  p.d.maskRowBytes = 4;
+  EXPECT_FALSE(ApplyTransparencyToMask(set, p.d));  // a 1-bit mask
+  EXPECT_EQ(100, mask[0]);
+  p.d.flags |= CPF_MASK8;
+  EXPECT_TRUE(ApplyTransparencyToMask(set, p.d));
+  EXPECT_EQ(50, mask[15]);
+}
+
+TEST(Transparency, GradientMethodsStayInsideTheShape) {
+  Mask s(40, 20, 255);
+  for (int x = 0; x < 40; ++x) s.m[x] = 0;  // the top row is transparent
+  struct Case {
+    int32_t method, angle, ramp, box;
+  } cases[] = {{kTransPartial, 0, 50, 1}, {kTransBothEnds, 0, 50, 1}, {kTransRectangle, 0, 70, 50}, {kTransEllipse, 0, 70, 50}};
+  for (const Case& c : cases) {
+    TransparencySettings set{c.method, c.angle, 0, 0, c.box, 1, c.ramp, 0};
+    std::vector<uint8_t> t(s.m.size());
+    ASSERT_TRUE(RunTransparencyMethod(set, s.m.data(), t.data(), s.w, s.h, s.rb, 255, 0, false)) << c.method;
+    // The 3 x 3 mean never reaches past one pixel of the shape; the middle of the second
+    // half keeps opacity, the far edge loses it.
+    EXPECT_GT(t[size_t(10) * s.rb + 10], 200) << c.method;
+    EXPECT_LT(t[size_t(10) * s.rb + 39], 100) << c.method;
+  }
+  // Both ends fade on the left too; partial keeps the left.
+  TransparencySettings both{kTransBothEnds, 0, 0, 0, 1, 1, 50, 0}, part{kTransPartial, 0, 0, 0, 1, 1, 50, 0};
+  std::vector<uint8_t> a(s.m.size()), b(s.m.size());
+  RunTransparencyMethod(both, s.m.data(), a.data(), s.w, s.h, s.rb, 255, 0, false);
+  RunTransparencyMethod(part, s.m.data(), b.data(), s.w, s.h, s.rb, 255, 0, false);
+  EXPECT_LT(a[size_t(10) * s.rb + 0], 100);
+  EXPECT_GT(b[size_t(10) * s.rb + 0], 150);
+}
+
+}  // namespace
