@@ -165,7 +165,24 @@ layers phx core/base frameworkhost slideoutput imaging core/catalog core/setting
 layers rtx core/base toolwindows text core filters raster files controls tools document \
   tools/masks toolwindows/palettes filters/effects colour app
 
+# A command in a response table, an enabler or a command table is named by the program's id
+# header (or a dialog's own ids), never written as a number: an entry whose first argument
+# is a literal is refused. Tests may drive windows of their own with made-up numbers.
+raw_commands=0
+while IFS= read -r hit; do
+  echo "$hit (a command number without its name)"
+  raw_commands=$((raw_commands + 1))
+done < <(grep -rnE '\b[A-Z_]*(COMMAND|ENABLE|ENTRY)[A-Z_]*\([[:space:]]*[0-9]' \
+           framework platform plugins phx rtx rtxcom3 simseek design01 xtdhost mosaro sqv \
+           --include='*.h' --include='*.c' --include='*.cpp' 2>/dev/null |
+         grep -vE '_test\.(cpp|h):|/tests/|/testing/' || true)
+
 if [ "$offences" -gt 0 ]; then
   echo "check-deps: $offences include(s) against the direction of dependencies" >&2
+fi
+if [ "$raw_commands" -gt 0 ]; then
+  echo "check-deps: $raw_commands command table entr(y/ies) with a raw number" >&2
+fi
+if [ "$offences" -gt 0 ] || [ "$raw_commands" -gt 0 ]; then
   exit 1
 fi

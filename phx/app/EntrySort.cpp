@@ -138,17 +138,17 @@ SortKey SortKeyOf(const PhxItemInfo& entry) {
 
 EntryComparison GetEntryComparison(int commandId) {
   switch (commandId) {
-    case kSortByType: return ByType;
-    case kSortByFileSize: return ByFileSize;
-    case kSortByDate: return ByDate;
-    case kSortByColours: return ByColours;
-    case kSortByPictureSize:
-    case kSortByColumnSize: return ByPictureSize;
-    case kSortByMemo: return ByMemo;
-    case kSortByKeywords: return ByKeywords;
-    case kSortByResolution: return ByResolution;
-    case kSortByShootingDate: return ByShootingDate;
-    case kSortByExif: return ByExif;
+    case CM_SORT_TYPE: return ByType;
+    case CM_SORT_FILE_SIZE: return ByFileSize;
+    case CM_SORT_DATE: return ByDate;
+    case CM_SORT_COLOURS: return ByColours;
+    case CM_SORT_PICTURE_SIZE:
+    case CM_SORT_COLUMN_SIZE: return ByPictureSize;
+    case CM_SORT_MEMO: return ByMemo;
+    case CM_SORT_KEYWORDS: return ByKeywords;
+    case CM_SORT_RESOLUTION: return ByResolution;
+    case CM_SORT_SHOOTING_DATE: return ByShootingDate;
+    case CM_SORT_EXIF: return ByExif;
     default: return ByName;
   }
 }

@@ -7,24 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/catalog/CatalogRecords.h"
 
 class PhxItemInfo;
 class PhxKeyword;
 
-// Sort command ids.
-constexpr int kSortByName = 10121;
-constexpr int kSortByType = 10122;
-constexpr int kSortByFileSize = 10123;
-constexpr int kSortByDate = 10124;
-constexpr int kSortByColours = 10125;
-constexpr int kSortByPictureSize = 10126;
-constexpr int kSortByColumnSize = 10127;
-constexpr int kSortByMemo = 10128;
-constexpr int kSortByKeywords = 10129;
-constexpr int kSortByResolution = 10130;
-constexpr int kSortByShootingDate = 10131;
-constexpr int kSortByExif = 10132;
 
 // What the comparisons look at of one entry.
 struct SortKey {

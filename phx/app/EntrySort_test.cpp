@@ -43,64 +43,64 @@ struct Case {
 
 const Case kCases[] = {
     // name: without extension, no case; then the extension.
-    {"name no case", kSortByName, SET(), SET(), "apple.jpg", "BANANA.bmp"},
-    {"name before extension", kSortByName, SET(), SET(), "ab.zzz", "abc.aaa"},
-    {"extension breaks name tie", kSortByName, SET(), SET(), "photo.BMP", "PHOTO.jpg"},
-    {"double-byte names", kSortByName, SET(), SET(), "あ.jpg", "い.jpg"},
+    {"name no case", CM_SORT_NAME, SET(), SET(), "apple.jpg", "BANANA.bmp"},
+    {"name before extension", CM_SORT_NAME, SET(), SET(), "ab.zzz", "abc.aaa"},
+    {"extension breaks name tie", CM_SORT_NAME, SET(), SET(), "photo.BMP", "PHOTO.jpg"},
+    {"double-byte names", CM_SORT_NAME, SET(), SET(), "あ.jpg", "い.jpg"},
     // type: files before parts, then extension, then name.
-    {"files before parts", kSortByType, SET(), SET(e.record.flags = 1), "z.zzz", "a.aaa"},
-    {"type by extension", kSortByType, SET(), SET(), "z.bmp", "a.jpg"},
-    {"part extension from its location", kSortByType, SET(e.record.flags = 1; e.location = "C:\\lib.DLB"),
+    {"files before parts", CM_SORT_TYPE, SET(), SET(e.record.flags = 1), "z.zzz", "a.aaa"},
+    {"type by extension", CM_SORT_TYPE, SET(), SET(), "z.bmp", "a.jpg"},
+    {"part extension from its location", CM_SORT_TYPE, SET(e.record.flags = 1; e.location = "C:\\lib.DLB"),
      SET(e.record.flags = 1; e.location = "C:\\lib.PST"), "z", "a"},
-    {"type tie by name", kSortByType, SET(), SET(), "a.jpg", "b.JPG"},
+    {"type tie by name", CM_SORT_TYPE, SET(), SET(), "a.jpg", "b.JPG"},
     // file size, unsigned, smaller first.
-    {"smaller file first", kSortByFileSize, SET(e.record.fileSize = 10), SET(e.record.fileSize = 0x80000000u), "z", "a"},
-    {"size tie by name", kSortByFileSize, SET(e.record.fileSize = 5), SET(e.record.fileSize = 5), "a", "b"},
+    {"smaller file first", CM_SORT_FILE_SIZE, SET(e.record.fileSize = 10), SET(e.record.fileSize = 0x80000000u), "z", "a"},
+    {"size tie by name", CM_SORT_FILE_SIZE, SET(e.record.fileSize = 5), SET(e.record.fileSize = 5), "a", "b"},
     // date: newer first, the time deciding within a day.
-    {"newer date first", kSortByDate, SET(e.record.date = 0x3000), SET(e.record.date = 0x2000), "z", "a"},
-    {"newer time first", kSortByDate, SET(e.record.date = 0x3000; e.record.time = 9),
+    {"newer date first", CM_SORT_DATE, SET(e.record.date = 0x3000), SET(e.record.date = 0x2000), "z", "a"},
+    {"newer time first", CM_SORT_DATE, SET(e.record.date = 0x3000; e.record.time = 9),
      SET(e.record.date = 0x3000; e.record.time = 8), "z", "a"},
     // colours: depth, then type rank mono < indexed < grey < full, then colour count.
-    {"fewer bits first", kSortByColours, SET(e.record.bitsPerPixel = 8), SET(e.record.bitsPerPixel = 24), "z", "a"},
-    {"mono before indexed", kSortByColours, SET(e.record.bitsPerPixel = 8; e.record.colorType = 0),
+    {"fewer bits first", CM_SORT_COLOURS, SET(e.record.bitsPerPixel = 8), SET(e.record.bitsPerPixel = 24), "z", "a"},
+    {"mono before indexed", CM_SORT_COLOURS, SET(e.record.bitsPerPixel = 8; e.record.colorType = 0),
      SET(e.record.bitsPerPixel = 8; e.record.colorType = 2), "z", "a"},
-    {"indexed before grey", kSortByColours, SET(e.record.bitsPerPixel = 8; e.record.colorType = 2),
+    {"indexed before grey", CM_SORT_COLOURS, SET(e.record.bitsPerPixel = 8; e.record.colorType = 2),
      SET(e.record.bitsPerPixel = 8; e.record.colorType = 1), "z", "a"},
-    {"grey before full", kSortByColours, SET(e.record.bitsPerPixel = 8; e.record.colorType = 1),
+    {"grey before full", CM_SORT_COLOURS, SET(e.record.bitsPerPixel = 8; e.record.colorType = 1),
      SET(e.record.bitsPerPixel = 8; e.record.colorType = 3), "z", "a"},
-    {"unknown type ranks as full", kSortByColours, SET(e.record.bitsPerPixel = 8; e.record.colorType = 1),
+    {"unknown type ranks as full", CM_SORT_COLOURS, SET(e.record.bitsPerPixel = 8; e.record.colorType = 1),
      SET(e.record.bitsPerPixel = 8; e.record.colorType = 7), "z", "a"},
-    {"fewer colours first", kSortByColours, SET(e.record.bitsPerPixel = 8; e.record.colorType = 2; e.record.colors = 16),
+    {"fewer colours first", CM_SORT_COLOURS, SET(e.record.bitsPerPixel = 8; e.record.colorType = 2; e.record.colors = 16),
      SET(e.record.bitsPerPixel = 8; e.record.colorType = 2; e.record.colors = 256), "z", "a"},
     // picture size: pixel count.
-    {"fewer pixels first", kSortByPictureSize, SET(e.record.width = 100; e.record.height = 100),
+    {"fewer pixels first", CM_SORT_PICTURE_SIZE, SET(e.record.width = 100; e.record.height = 100),
      SET(e.record.width = 20; e.record.height = 1000), "z", "a"},
-    {"column header size alike", kSortByColumnSize, SET(e.record.width = 1; e.record.height = 1),
+    {"column header size alike", CM_SORT_COLUMN_SIZE, SET(e.record.width = 1; e.record.height = 1),
      SET(e.record.width = 2; e.record.height = 1), "z", "a"},
-    {"large pictures do not overflow", kSortByPictureSize, SET(e.record.width = 60000; e.record.height = 30000),
+    {"large pictures do not overflow", CM_SORT_PICTURE_SIZE, SET(e.record.width = 60000; e.record.height = 30000),
      SET(e.record.width = 70000; e.record.height = 70000), "z", "a"},
     // memo: none first, then the text without case.
-    {"no memo first", kSortByMemo, SET(), SET(e.memo = "a"), "z", "a"},
-    {"memo no case", kSortByMemo, SET(e.memo = "apple"), SET(e.memo = "Banana"), "z", "a"},
+    {"no memo first", CM_SORT_MEMO, SET(), SET(e.memo = "a"), "z", "a"},
+    {"memo no case", CM_SORT_MEMO, SET(e.memo = "apple"), SET(e.memo = "Banana"), "z", "a"},
     // keywords: element by element, a prefix first; none falls to the name.
-    {"keyword order", kSortByKeywords, SET(e.keywords->Add("海")), SET(e.keywords->Add("山")), "z", "a"},
-    {"keyword no case", kSortByKeywords, SET(e.keywords->Add("alps")), SET(e.keywords->Add("Beach")), "z", "a"},
-    {"keyword prefix first", kSortByKeywords, SET(e.keywords->Add("x")),
+    {"keyword order", CM_SORT_KEYWORDS, SET(e.keywords->Add("海")), SET(e.keywords->Add("山")), "z", "a"},
+    {"keyword no case", CM_SORT_KEYWORDS, SET(e.keywords->Add("alps")), SET(e.keywords->Add("Beach")), "z", "a"},
+    {"keyword prefix first", CM_SORT_KEYWORDS, SET(e.keywords->Add("x")),
      SET(e.keywords->Add("x"); e.keywords->Add("a")), "z", "a"},
-    {"no keywords by name", kSortByKeywords, SET(), SET(e.keywords->Add("a")), "a", "z"},
-    {"no keywords by name either way", kSortByKeywords, SET(e.keywords->Add("z")), SET(), "a", "z"},
+    {"no keywords by name", CM_SORT_KEYWORDS, SET(), SET(e.keywords->Add("a")), "a", "z"},
+    {"no keywords by name either way", CM_SORT_KEYWORDS, SET(e.keywords->Add("z")), SET(), "a", "z"},
     // resolution: signed, smaller first.
-    {"lower resolution first", kSortByResolution, SET(e.record.xResolution = -1), SET(e.record.xResolution = 72), "z", "a"},
+    {"lower resolution first", CM_SORT_RESOLUTION, SET(e.record.xResolution = -1), SET(e.record.xResolution = 72), "z", "a"},
     // shooting date: with a date first, newer first.
-    {"with shooting date first", kSortByShootingDate, SET(e.record.shotDate = 0x07D00101), SET(), "z", "a"},
-    {"newer shooting date first", kSortByShootingDate, SET(e.record.shotDate = 0x07D10101),
+    {"with shooting date first", CM_SORT_SHOOTING_DATE, SET(e.record.shotDate = 0x07D00101), SET(), "z", "a"},
+    {"newer shooting date first", CM_SORT_SHOOTING_DATE, SET(e.record.shotDate = 0x07D10101),
      SET(e.record.shotDate = 0x07D00101), "z", "a"},
-    {"newer shooting time first", kSortByShootingDate, SET(e.record.shotDate = 1; e.record.shotTime = 0x0A000000),
+    {"newer shooting time first", CM_SORT_SHOOTING_DATE, SET(e.record.shotDate = 1; e.record.shotTime = 0x0A000000),
      SET(e.record.shotDate = 1; e.record.shotTime = 0x09000000), "z", "a"},
-    {"no shooting dates by name", kSortByShootingDate, SET(), SET(), "a", "b"},
+    {"no shooting dates by name", CM_SORT_SHOOTING_DATE, SET(), SET(), "a", "b"},
     // Exif: none first, then the text without case.
-    {"no Exif first", kSortByExif, SET(), SET(e.exif = "a"), "z", "a"},
-    {"Exif no case", kSortByExif, SET(e.exif = "canon"), SET(e.exif = "Nikon"), "z", "a"},
+    {"no Exif first", CM_SORT_EXIF, SET(), SET(e.exif = "a"), "z", "a"},
+    {"Exif no case", CM_SORT_EXIF, SET(e.exif = "canon"), SET(e.exif = "Nikon"), "z", "a"},
     // other ids sort by name.
     {"unknown id by name", 99999, SET(e.record.fileSize = 9), SET(), "a", "b"},
 };
@@ -134,14 +134,14 @@ TEST(EntrySort, ShellSortOrdersAscendingDescendingAndReportsChange) {
   for (const char* n : names) entries.emplace_back(n);
   bool changed = false;
   EXPECT_EQ((std::vector<std::string>{"a.jpg", "B.jpg", "C.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg"}),
-            Sorted(entries, kSortByName, false, &changed));
+            Sorted(entries, CM_SORT_NAME, false, &changed));
   EXPECT_TRUE(changed);
   EXPECT_EQ((std::vector<std::string>{"g.jpg", "f.jpg", "e.jpg", "d.jpg", "C.jpg", "B.jpg", "a.jpg"}),
-            Sorted(entries, kSortByName, true, &changed));
+            Sorted(entries, CM_SORT_NAME, true, &changed));
 
   std::vector<Entry> sorted;
   for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) sorted.emplace_back(n);
-  Sorted(sorted, kSortByName, false, &changed);
+  Sorted(sorted, CM_SORT_NAME, false, &changed);
   EXPECT_FALSE(changed) << "an album already in order leaves nothing to undo";
 }
 
@@ -154,7 +154,7 @@ TEST(EntrySort, EqualKeysKeepNameOrder) {
   entries[3].record.fileSize = 50;
   bool changed = false;
   EXPECT_EQ((std::vector<std::string>{"d.jpg", "a.jpg", "b.jpg", "c.jpg"}),
-            Sorted(entries, kSortByFileSize, false, &changed));
+            Sorted(entries, CM_SORT_FILE_SIZE, false, &changed));
 }
 
 }  // namespace

@@ -212,8 +212,8 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
       tick(s.viewerBarPosition == static_cast<int>(id - CM_VIEWER_ZOOM0));
       break;
     case CM_CLOSE_VIEWERS: a.enabled = s.anyViewer; break;
-    case kCmViewerOne:
-    case kCmViewerTwo: a.enabled = s.marked > 0; break;
+    case CM_VIEWER_ONE:
+    case CM_VIEWER_TWO: a.enabled = s.marked > 0; break;
     case CM_AUTO_BROWSE: a.enabled = s.pane; break;
     default: a.handled = false; break;
   }

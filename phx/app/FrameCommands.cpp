@@ -147,8 +147,8 @@ void SortActiveWindow(int id) {
 void SortWithButton() {
   PhxFrame* frame = Frame();
   PhxToolBar* bar = frame ? FindToolBar(frame) : nullptr;
-  const int id = bar && bar->SortButton() ? bar->SortButton()->PictureKey() : kSortByName;
-  SortActiveWindow(id >= kSortByName && id <= kSortByExif ? id : kSortByName);
+  const int id = bar && bar->SortButton() ? bar->SortButton()->PictureKey() : CM_SORT_NAME;
+  SortActiveWindow(id >= CM_SORT_NAME && id <= CM_SORT_EXIF ? id : CM_SORT_NAME);
 }
 
 // ---- undo, marks, cells, views ---------------------------------------------------------------
@@ -410,10 +410,10 @@ const TResponseTableEntry kFrameEntries[] = {
   FRAME_ENTRY(CM_SORT_DATE, SortActiveWindow(CM_SORT_DATE)),
   FRAME_ENTRY(CM_SORT_COLOURS, SortActiveWindow(CM_SORT_COLOURS)),
   FRAME_ENTRY(CM_SORT_PICTURE_SIZE, SortActiveWindow(CM_SORT_PICTURE_SIZE)),
-  FRAME_ENTRY(kSortByColumnSize, SortActiveWindow(kSortByColumnSize)),
-  FRAME_ENTRY(kSortByMemo, SortActiveWindow(kSortByMemo)),
-  FRAME_ENTRY(kSortByKeywords, SortActiveWindow(kSortByKeywords)),
-  FRAME_ENTRY(kSortByResolution, SortActiveWindow(kSortByResolution)),
+  FRAME_ENTRY(CM_SORT_COLUMN_SIZE, SortActiveWindow(CM_SORT_COLUMN_SIZE)),
+  FRAME_ENTRY(CM_SORT_MEMO, SortActiveWindow(CM_SORT_MEMO)),
+  FRAME_ENTRY(CM_SORT_KEYWORDS, SortActiveWindow(CM_SORT_KEYWORDS)),
+  FRAME_ENTRY(CM_SORT_RESOLUTION, SortActiveWindow(CM_SORT_RESOLUTION)),
   FRAME_ENTRY(CM_SORT_SHOOTING_DATE, SortActiveWindow(CM_SORT_SHOOTING_DATE)),
   FRAME_ENTRY(CM_SORT_EXIF, SortActiveWindow(CM_SORT_EXIF)),
   FRAME_ENTRY(CM_SORT_POPUP, ShowFramePopupMenu(kSortPopup)),
@@ -453,8 +453,8 @@ const TResponseTableEntry kFrameEntries[] = {
   FRAME_ENABLE(CM_IMPORT_TWAIN), FRAME_ENABLE(CM_CHOOSE_SOURCE), FRAME_ENABLE(CM_SCAN),
   FRAME_ENABLE(CM_HELP_CONTENTS), FRAME_ENABLE(CM_HELP_INDEX), FRAME_ENABLE(CM_HELP_KEYWORD),
   FRAME_ENABLE(CM_VIEWER_SYNC), FRAME_ENABLE(CM_VIEWER_SPLIT), FRAME_ENABLE(CM_VIEWER_ZOOM0),
-  FRAME_ENABLE(CM_VIEWER_ZOOM1), FRAME_ENABLE(CM_CLOSE_VIEWERS), FRAME_ENABLE(kCmViewerOne),
-  FRAME_ENABLE(kCmViewerTwo), FRAME_ENABLE(CM_AUTO_BROWSE),
+  FRAME_ENABLE(CM_VIEWER_ZOOM1), FRAME_ENABLE(CM_CLOSE_VIEWERS), FRAME_ENABLE(CM_VIEWER_ONE),
+  FRAME_ENABLE(CM_VIEWER_TWO), FRAME_ENABLE(CM_AUTO_BROWSE),
   {TResponseTableEntry::End, 0, 0, 0, nullptr, nullptr},
 };
 

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "phx/core/base/PhxIds.h"
+
 struct TEventInfo;
 
 // What the enablers look at, taken once per question.
@@ -64,12 +66,9 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& st
 
 // The commands the frame passes on to the active album window when its pane has entries:
 // HTML output, slide-show settings, AVI output, slide show, slide saving.
-constexpr UINT kPassedOnCommands[] = {10051, 10052, 10053, 10054, 10064};
+constexpr UINT kPassedOnCommands[] = {CM_SAVE_HTML, CM_SLIDE_SETTINGS, CM_SAVE_AVI, CM_SLIDE_SHOW, CM_SAVE_SLIDES};
 int PassedOnIndex(UINT id);  // -1 for other commands
 
-// The marked photos into the first or second built-in viewer.
-constexpr UINT kCmViewerOne = 10035;
-constexpr UINT kCmViewerTwo = 10036;
 
 // The cell sizes of the large and small thumbnail commands for an album.
 int32_t LargeCellSize(bool largeThumbnails);

@@ -890,7 +890,7 @@ PhotoImportHost PhxAppl::MakePhotoImportHost() {
   host.startRename = [this](PhxCategory*) {
     PhxFrame* frame = Frame();
     TWindow* tree = frame ? frame->TreePane() : nullptr;
-    if (tree && tree->GetHandle()) ::PostMessageA(tree->GetHandle(), WM_COMMAND, 14001, 0);
+    if (tree && tree->GetHandle()) ::PostMessageA(tree->GetHandle(), WM_COMMAND, CM_TREE_RENAME_ALBUM, 0);
   };
   return host;
 }

@@ -179,7 +179,7 @@ void PhxFrame::EvMenuSelect(UINT item, UINT flags, HMENU menu) {
   TDecoratedFrame::EvMenuSelect(item, flags, menu);
   if ((flags == 0xFFFF && !menu) || (flags & MF_POPUP)) item = 0;
   if (!status_ || !status_->HWindow) return;
-  const PhxPasteLib* targets = item == kCmPasteEntry ? PhxPasteLib::Instance() : nullptr;
+  const PhxPasteLib* targets = item == CM_PASTE_ENTRY ? PhxPasteLib::Instance() : nullptr;
   const PhxPasteApp* target = targets ? targets->FindTargetUnderForeground() : nullptr;
   if (item == 0)
     status_->SetGuidanceText(status_->DefaultText().c_str());
@@ -202,7 +202,7 @@ void PhxFrame::EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu) {
     PhxWind* window = space ? space->Current() : nullptr;
     const HWND focus = ::GetFocus();
     if (pane && pane->HWindow && focus == pane->HWindow)
-      state.effects = window && IsWindCommandEnabled(*window, kCmAdjustMenu);
+      state.effects = window && IsWindCommandEnabled(*window, CM_ADJUST_MENU);
     else if (viewer_ && viewer_->HWindow && focus && ::IsChild(viewer_->HWindow, focus))
       state.effects = BuiltInViewerCanEdit();
     EnableMainSubmenus(popup, state);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/settings/PhxPreferences.h"
 
 struct BarCommandEntry {
@@ -14,8 +15,6 @@ struct BarCommandEntry {
 };
 
 constexpr int32_t kLabelCommand = -2;
-constexpr int32_t kSortButtonCommand = 10134;
-constexpr int32_t kSortMenuCommand = 10133;
 constexpr int32_t kHelpButtonCommand = 2011;
 
 // Each ends with an entry whose command is 0.

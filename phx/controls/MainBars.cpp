@@ -169,12 +169,12 @@ PhxToolBar::PhxToolBar(TWindow* parent, int id) : TWindow(parent, nullptr), PhxF
     const BarCommandEntry& e = ToolBarCommandTable[index];
     if (e.command == kLabelCommand) {
       InsertMade(*this, [&] { return new PhxTextGadget(ToolBarLabels[e.value % 6]); });
-    } else if (e.command == kSortButtonCommand) {
+    } else if (e.command == CM_SORT_BUTTON) {
       auto* sort = static_cast<PhxDropDownButtonGadget*>(InsertMade(*this, [&] {
-        return new PhxDropDownButtonGadget(e.value, kSortButtonCommand, kSortMenuCommand, nullptr,
+        return new PhxDropDownButtonGadget(e.value, CM_SORT_BUTTON, CM_SORT_POPUP, nullptr,
                                            kBarMaskColour, module);
       }));
-      sort->SetPicture(10121);
+      sort->SetPicture(CM_SORT_NAME);
       sortButton_ = sort;
     } else {
       InsertMade(*this, [&] { return new PhxFlatButtonGadget(e.value, e.command, nullptr, kBarMaskColour, module); });

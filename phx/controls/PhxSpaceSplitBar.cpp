@@ -4,6 +4,7 @@
 
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/SplitBarGadgets.h"
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/controls/PhxDesign.h"
@@ -106,18 +107,18 @@ void PhxSpaceSplitBar::BuildGadgets(bool vertical) {
   const int d = vertical ? 1 : 0;
   try {
     startLine_ = new PhxOneLineGadget(!vertical);
-    first_.copy = Button(kFirstPictures.copy[d], 10014);
-    first_.move = Button(kFirstPictures.move[d], 10015);
+    first_.copy = Button(kFirstPictures.copy[d], CM_COPY_FIRST_TO_SECOND);
+    first_.move = Button(kFirstPictures.move[d], CM_MOVE_FIRST_TO_SECOND);
     first_.hold = WithPicture([&](HINSTANCE m) {
-      return new PhxBlackLineGadget(kFirstPictures.hold[d], 10071, kFirstPictures.hold[d] + kPressedOffset, m,
+      return new PhxBlackLineGadget(kFirstPictures.hold[d], CM_MAXIMISE_FIRST, kFirstPictures.hold[d] + kPressedOffset, m,
                                     !vertical);
     });
     first_.name = new PhxCategoryNameGadget(true, !vertical);
-    collapse_ = WithPicture([&](HINSTANCE m) { return new PhxSplitGadget(vertical ? 449 : 448, 10026, m, !vertical); });
-    second_.copy = Button(kSecondPictures.copy[d], 10016);
-    second_.move = Button(kSecondPictures.move[d], 10017);
+    collapse_ = WithPicture([&](HINSTANCE m) { return new PhxSplitGadget(vertical ? 449 : 448, CM_SLIM_SPLIT, m, !vertical); });
+    second_.copy = Button(kSecondPictures.copy[d], CM_COPY_SECOND_TO_FIRST);
+    second_.move = Button(kSecondPictures.move[d], CM_MOVE_SECOND_TO_FIRST);
     second_.hold = WithPicture([&](HINSTANCE m) {
-      return new PhxSinkImageGadget(kSecondPictures.hold[d], 10072, kSecondPictures.hold[d] + kPressedOffset, m);
+      return new PhxSinkImageGadget(kSecondPictures.hold[d], CM_MAXIMISE_SECOND, kSecondPictures.hold[d] + kPressedOffset, m);
     });
     second_.name = new PhxCategoryNameGadget(false, !vertical);
     separator_ = new PhxPaddingGadget(!vertical);

@@ -49,8 +49,8 @@ void SelModeTool::SetupWindow() {
     size.cx = text.cx + tm.tmAveCharWidth + 4;
     size.cy = std::max(1, (int)(cr.bottom - cr.top) - borders[1]);
   }
-  std::unique_ptr<PhxTextButtonGadget> label(new PhxTextButtonGadget(kLabelCommand, "", &size, font));
-  std::unique_ptr<PhxTextButtonGadget> guide(new PhxTextButtonGadget(kGuideCommand, kGuideText, &size, font));
+  std::unique_ptr<PhxTextButtonGadget> label(new PhxTextButtonGadget(CM_NOTHING_3, "", &size, font));
+  std::unique_ptr<PhxTextButtonGadget> guide(new PhxTextButtonGadget(CM_HELP_ONEPOINT, kGuideText, &size, font));
   Insert(*label.get());
   label_ = label.release();
   Insert(*guide.get());

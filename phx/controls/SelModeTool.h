@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "framework/StatusWindow.h"
+#include "phx/core/base/PhxIds.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TGadgetWindow.h"
 
@@ -13,8 +14,6 @@ class PhxTextButtonGadget;
 
 class SelModeTool : public TGadgetWindow {
  public:
-  static constexpr int kLabelCommand = 10092;
-  static constexpr int kGuideCommand = 2012;
 
   explicit SelModeTool(StatusWindow* status);
   void SetupWindow() override;

@@ -36,8 +36,8 @@ TEST_F(SelectionTool, TwoEqualButtonsHiddenUntilTheModeStarts) {
   EXPECT_FALSE(::IsWindowVisible(tool->GetHandle()));
   const std::vector<TGadget*> g = Gadgets();
   ASSERT_EQ(2u, g.size());
-  EXPECT_EQ(SelModeTool::kLabelCommand, g[0]->GetId());
-  EXPECT_EQ(SelModeTool::kGuideCommand, g[1]->GetId());
+  EXPECT_EQ(CM_NOTHING_3, g[0]->GetId());
+  EXPECT_EQ(CM_HELP_ONEPOINT, g[1]->GetId());
   EXPECT_EQ(" ｶﾞｲﾄﾞﾒﾆｭｰに戻る ", static_cast<PhxTextButtonGadget*>(g[1])->GetText());
   TSize a, b;
   g[0]->GetDesiredSize(a);
@@ -84,7 +84,7 @@ TEST_F(SelectionTool, ModeShowsTheActionAndProgressHidesIt) {
   ::SendMessageA(tool->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
   ::SendMessageA(tool->GetHandle(), WM_LBUTTONUP, 0, at);
   ASSERT_TRUE(::PeekMessageA(&m, tool->GetHandle(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
-  EXPECT_EQ((WPARAM)SelModeTool::kGuideCommand, m.wParam);
+  EXPECT_EQ((WPARAM)CM_HELP_ONEPOINT, m.wParam);
 
   bar->SetSelectionMode(false, nullptr, nullptr);
   EXPECT_FALSE(::IsWindowVisible(tool->GetHandle()));

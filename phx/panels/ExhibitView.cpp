@@ -59,14 +59,14 @@ void FillModel(ExhibitData& model, PhxGroup* group) {
 }
 
 const TBBUTTON kButtons[] = {
-    {0, kCmScrollUp, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {1, kCmStop, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {2, kCmScrollDown, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {4, kCmLoopOn, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {3, kCmLoopOff, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {6, kCmNamesOn, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {5, kCmNamesOff, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {7, kCmClose, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {0, CM_EXHIBIT_SCROLL_UP, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {1, CM_EXHIBIT_STOP, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {2, CM_EXHIBIT_SCROLL_DOWN, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {4, CM_EXHIBIT_LOOP_ON, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {3, CM_EXHIBIT_LOOP_OFF, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {6, CM_EXHIBIT_NAMES_ON, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {5, CM_EXHIBIT_NAMES_OFF, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {7, CM_EXHIBIT_CLOSE, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
 };
 const char* const kTips[] = {"上スクロール", "停止", "下スクロール", "無限ループON",
                              "無限ループOFF", "名前付きで表示", "名前無しで表示", "閉じる"};
@@ -111,7 +111,7 @@ void ExhibitCommand(const ExhibitHost& host) {
     const int index = dialog->ChosenIndex();
     if (result == IDOK && album && index != -1) {
       if (host.selectAlbumInTree) host.selectAlbumInTree(album);
-      SendMainCommand(10061);
+      SendMainCommand(CM_OPEN_ACTIVE_ALBUM);
       PhxPane* pane = ActiveAlbumPane();
       if (pane && pane->Album() == album) {
         ::SetFocus(pane->GetHandle());
@@ -141,7 +141,7 @@ struct CommandEntries {
 typedef TEventHandler TThis_;
 
 const TResponseTableEntry kExhibitEntries[] = {
-  CLASSLIB_ENTRY(Command, WM_COMMAND, kExhibitCommand, 0, CommandEntries::Command(); return 0;),
+  CLASSLIB_ENTRY(Command, WM_COMMAND, CM_AUTO_BROWSE, 0, CommandEntries::Command(); return 0;),
   {TResponseTableEntry::End, 0, 0, 0, nullptr, nullptr},
 };
 
@@ -381,8 +381,8 @@ class ExhibitPanel : public TControl {
                                 kSpeedLabelWidth, 2, 80, kSliderHeight, HWindow,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSliderId)), GetModuleHandleA(nullptr), nullptr);
     toolBar_->CreateToolTips(kTips);
-    ::SendMessageA(toolBar_->GetHandle(), TB_HIDEBUTTON, kCmNamesOn, 1);
-    ::SendMessageA(toolBar_->GetHandle(), TB_HIDEBUTTON, kCmLoopOn, 1);
+    ::SendMessageA(toolBar_->GetHandle(), TB_HIDEBUTTON, CM_EXHIBIT_NAMES_ON, 1);
+    ::SendMessageA(toolBar_->GetHandle(), TB_HIDEBUTTON, CM_EXHIBIT_LOOP_ON, 1);
     ::SendMessageA(slider_, TBM_SETRANGE, TRUE, MAKELPARAM(1, 9));
     ::SendMessageA(slider_, TBM_SETTICFREQ, 1, 0);
     ::SendMessageA(slider_, TBM_SETLINESIZE, 0, 1);
@@ -443,13 +443,13 @@ class ExhibitPanel : public TControl {
     next = next < lo ? lo : next > hi ? hi : next;
     // The control may already stand at the new place; the speed follows it either way.
     ::SendMessageA(slider_, TBM_SETPOS, TRUE, next);
-    if (Parent && Parent->GetHandle()) ::SendMessageA(Parent->GetHandle(), WM_COMMAND, kCmSpeed, 0);
+    if (Parent && Parent->GetHandle()) ::SendMessageA(Parent->GetHandle(), WM_COMMAND, CM_EXHIBIT_SPEED, 0);
     return 0;
   }
   bool IdleAction(long idleCount) override {
     if (idleCount == 0 && Parent && Parent->GetHandle()) {
       struct SliderEnabler : TCommandEnabler {
-        SliderEnabler(HWND receiver, HWND slider) : TCommandEnabler(kCmSpeed, receiver), slider_(slider) {}
+        SliderEnabler(HWND receiver, HWND slider) : TCommandEnabler(CM_EXHIBIT_SPEED, receiver), slider_(slider) {}
         void Enable(bool enable) override {
           TCommandEnabler::Enable(enable);
           if (slider_) ::EnableWindow(slider_, enable);
@@ -580,7 +580,7 @@ PhxGroup* ExhibitSelector::ChosenGroup(bool& wholeCatalog) const {
 void ExhibitSelector::Closed(GroupTreeCombo* combo, bool cancelled) {
   auto* selector = combo ? dynamic_cast<ExhibitSelector*>(combo->GetParentO()) : nullptr;
   if (cancelled || !selector || !selector->Parent || !selector->Parent->GetHandle()) return;
-  ::PostMessageA(selector->Parent->GetHandle(), WM_COMMAND, kCmOtherGroup, 0);
+  ::PostMessageA(selector->Parent->GetHandle(), WM_COMMAND, CM_EXHIBIT_OTHER_GROUP, 0);
 }
 
 LRESULT ExhibitSelector::EvSizeMsg(WPARAM, LPARAM) {
@@ -621,7 +621,7 @@ ExhibitController::ExhibitController(TWindow* parent, ExhibitData* model, PhxDat
   Attr.ExStyle |= WS_EX_TOOLWINDOW;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_COOL_CLASSES | ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&icc);
-  grip_ = new PhxSlimButton(this, parent, kCmFold);
+  grip_ = new PhxSlimButton(this, parent, CM_EXHIBIT_FOLD);
   selector_ = new ExhibitSelector(this, model, catalog);
   panel_ = new ExhibitPanel(this);
   title_ = new ExhibitTitle(this, model);
@@ -660,26 +660,26 @@ DEFINE_RESPONSE_TABLE1(ExhibitWindow, TWindow)
   EV_NOTIFY(999, RBN_HEIGHTCHANGE, EvBarChanged),
   EV_NOTIFY(999, RBN_ENDDRAG, EvBarChanged),
   EV_NOTIFY(999, RBN_CHILDSIZE, EvBarChanged),
-  EV_COMMAND_AND_ID(kCmScrollUp, CmScrollCommand),
-  EV_COMMAND_AND_ID(kCmStop, CmScrollCommand),
-  EV_COMMAND_AND_ID(kCmScrollDown, CmScrollCommand),
-  EV_COMMAND(kCmSpeed, CmSpeed),
-  EV_COMMAND(kCmNamesOn, CmNamesOn),
-  EV_COMMAND(kCmNamesOff, CmNamesOff),
-  EV_COMMAND(kCmClose, CmClose),
-  EV_COMMAND(kCmLoopOn, CmLoopOn),
-  EV_COMMAND(kCmLoopOff, CmLoopOff),
-  EV_COMMAND(kCmOtherGroup, CmOtherGroup),
-  EV_COMMAND(kCmFold, CmFold),
-  EV_COMMAND_ENABLE(kCmScrollUp, CeScrollUp),
-  EV_COMMAND_ENABLE(kCmStop, CeStop),
-  EV_COMMAND_ENABLE(kCmScrollDown, CeScrollDown),
-  EV_COMMAND_ENABLE(kCmSpeed, CeSpeed),
-  EV_COMMAND_ENABLE(kCmNamesOn, CeAlways),
-  EV_COMMAND_ENABLE(kCmNamesOff, CeAlways),
-  EV_COMMAND_ENABLE(kCmClose, CeAlways),
-  EV_COMMAND_ENABLE(kCmLoopOn, CeAlways),
-  EV_COMMAND_ENABLE(kCmLoopOff, CeAlways),
+  EV_COMMAND_AND_ID(CM_EXHIBIT_SCROLL_UP, CmScrollCommand),
+  EV_COMMAND_AND_ID(CM_EXHIBIT_STOP, CmScrollCommand),
+  EV_COMMAND_AND_ID(CM_EXHIBIT_SCROLL_DOWN, CmScrollCommand),
+  EV_COMMAND(CM_EXHIBIT_SPEED, CmSpeed),
+  EV_COMMAND(CM_EXHIBIT_NAMES_ON, CmNamesOn),
+  EV_COMMAND(CM_EXHIBIT_NAMES_OFF, CmNamesOff),
+  EV_COMMAND(CM_EXHIBIT_CLOSE, CmClose),
+  EV_COMMAND(CM_EXHIBIT_LOOP_ON, CmLoopOn),
+  EV_COMMAND(CM_EXHIBIT_LOOP_OFF, CmLoopOff),
+  EV_COMMAND(CM_EXHIBIT_OTHER_GROUP, CmOtherGroup),
+  EV_COMMAND(CM_EXHIBIT_FOLD, CmFold),
+  EV_COMMAND_ENABLE(CM_EXHIBIT_SCROLL_UP, CeScrollUp),
+  EV_COMMAND_ENABLE(CM_EXHIBIT_STOP, CeStop),
+  EV_COMMAND_ENABLE(CM_EXHIBIT_SCROLL_DOWN, CeScrollDown),
+  EV_COMMAND_ENABLE(CM_EXHIBIT_SPEED, CeSpeed),
+  EV_COMMAND_ENABLE(CM_EXHIBIT_NAMES_ON, CeAlways),
+  EV_COMMAND_ENABLE(CM_EXHIBIT_NAMES_OFF, CeAlways),
+  EV_COMMAND_ENABLE(CM_EXHIBIT_CLOSE, CeAlways),
+  EV_COMMAND_ENABLE(CM_EXHIBIT_LOOP_ON, CeAlways),
+  EV_COMMAND_ENABLE(CM_EXHIBIT_LOOP_OFF, CeAlways),
 END_RESPONSE_TABLE;
 
 ExhibitWindow::ExhibitWindow(TWindow* parent, ExhibitData* model, const RECT& r)
@@ -727,13 +727,13 @@ void ExhibitWindow::ShowButton(UINT id, bool shown) {
 }
 
 void ExhibitWindow::SetLoopButtons(bool on) {
-  ShowButton(kCmLoopOn, !on);
-  ShowButton(kCmLoopOff, on);
+  ShowButton(CM_EXHIBIT_LOOP_ON, !on);
+  ShowButton(CM_EXHIBIT_LOOP_OFF, on);
 }
 
 void ExhibitWindow::SetNameButtons(bool on) {
-  ShowButton(kCmNamesOn, !on);
-  ShowButton(kCmNamesOff, on);
+  ShowButton(CM_EXHIBIT_NAMES_ON, !on);
+  ShowButton(CM_EXHIBIT_NAMES_OFF, on);
 }
 
 void ExhibitWindow::UpdateEnablers() {
@@ -804,7 +804,7 @@ void ExhibitWindow::CeScrollUp(TCommandEnabler& ce) {
   const bool can = model_->CanScrollBack();
   ce.Enable(can);
   ce.SetCheck(model_->ScrollState() == 0);
-  if (!can && model_->ScrollState() == 0) ::PostMessageA(HWindow, WM_COMMAND, kCmStop, 0);
+  if (!can && model_->ScrollState() == 0) ::PostMessageA(HWindow, WM_COMMAND, CM_EXHIBIT_STOP, 0);
 }
 
 void ExhibitWindow::CeStop(TCommandEnabler& ce) {
@@ -816,7 +816,7 @@ void ExhibitWindow::CeScrollDown(TCommandEnabler& ce) {
   const bool can = model_->CanScrollForward();
   ce.Enable(can);
   ce.SetCheck(model_->ScrollState() == 2);
-  if (!can && model_->ScrollState() == 2) ::PostMessageA(HWindow, WM_COMMAND, kCmStop, 0);
+  if (!can && model_->ScrollState() == 2) ::PostMessageA(HWindow, WM_COMMAND, CM_EXHIBIT_STOP, 0);
 }
 
 void ExhibitWindow::CeSpeed(TCommandEnabler& ce) { ce.Enable(model_->ScrollState() != 1); }

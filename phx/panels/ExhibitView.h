@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/base/ScrImeStatus.h"
 #include "phx/panels/ExhibitData.h"
 #include "phx/panels/ExhibitPane.h"
@@ -22,25 +23,11 @@ class PhxData;
 
 namespace PhxExhibit {
 
-constexpr UINT kExhibitCommand = 10027;
 constexpr int kExhibitDialogTemplate = 15300;
 constexpr int kExhibitButtonsBitmap = 520;
 constexpr int kGuidanceHeight = 26;
 constexpr UINT_PTR kRefreshTimer = 987;
 
-enum : UINT {
-  kCmScrollUp = 25111,
-  kCmStop = 25112,
-  kCmScrollDown = 25113,
-  kCmSpeed = 25114,
-  kCmNamesOn = 25115,
-  kCmNamesOff = 25116,
-  kCmClose = 25117,
-  kCmLoopOn = 25118,
-  kCmLoopOff = 25119,
-  kCmOtherGroup = 25120,
-  kCmFold = 25121,
-};
 
 // What the view needs of the program: its catalog and the album tree's selection.
 struct ExhibitHost {
@@ -175,7 +162,7 @@ class ExhibitWindow : public TWindow {
   LRESULT EvPaintMsg(WPARAM wp, LPARAM lp);
   LRESULT EvEraseMsg(WPARAM wp, LPARAM lp);
   LRESULT EvBarChanged(NMHDR& nm);
-  void CmScrollCommand(WPARAM id) { CmScroll(static_cast<int>(id - kCmScrollUp)); }
+  void CmScrollCommand(WPARAM id) { CmScroll(static_cast<int>(id - CM_EXHIBIT_SCROLL_UP)); }
   void CmNamesOn() { CmNames(true); }
   void CmNamesOff() { CmNames(false); }
   void CmLoopOn() { CmLoop(true); }

@@ -193,25 +193,25 @@ TEST_F(ExhibitViewTest, CancelKeepsTheRememberedSettingsOkStoresThemAndTheChosen
     ExhibitData& m = d.Frame()->Model();
     EXPECT_EQ(m.ScrollState(), 2);  // every view starts scrolling down
     // The buttons show the switch that would change the current value.
-    EXPECT_TRUE(Hidden(w, kCmLoopOn));
-    EXPECT_FALSE(Hidden(w, kCmLoopOff));
-    EXPECT_TRUE(Hidden(w, kCmNamesOn));
-    EXPECT_FALSE(Hidden(w, kCmNamesOff));
-    Command(w, kCmLoopOff);
-    Command(w, kCmNamesOff);
+    EXPECT_TRUE(Hidden(w, CM_EXHIBIT_LOOP_ON));
+    EXPECT_FALSE(Hidden(w, CM_EXHIBIT_LOOP_OFF));
+    EXPECT_TRUE(Hidden(w, CM_EXHIBIT_NAMES_ON));
+    EXPECT_FALSE(Hidden(w, CM_EXHIBIT_NAMES_OFF));
+    Command(w, CM_EXHIBIT_LOOP_OFF);
+    Command(w, CM_EXHIBIT_NAMES_OFF);
     EXPECT_FALSE(m.Loop());
     EXPECT_FALSE(m.Names());
-    EXPECT_FALSE(Hidden(w, kCmLoopOn));
-    EXPECT_TRUE(Hidden(w, kCmLoopOff));
-    EXPECT_FALSE(Hidden(w, kCmNamesOn));
-    EXPECT_TRUE(Hidden(w, kCmNamesOff));
+    EXPECT_FALSE(Hidden(w, CM_EXHIBIT_LOOP_ON));
+    EXPECT_TRUE(Hidden(w, CM_EXHIBIT_LOOP_OFF));
+    EXPECT_FALSE(Hidden(w, CM_EXHIBIT_NAMES_ON));
+    EXPECT_TRUE(Hidden(w, CM_EXHIBIT_NAMES_OFF));
     // The slider's right end is the slowest speed.
     HWND panel = GetParent(w->Slider());
     SendMessageA(panel, WM_HSCROLL, SB_RIGHT, reinterpret_cast<LPARAM>(w->Slider()));
     EXPECT_EQ(m.Speed(), 9);
     SendMessageA(panel, WM_HSCROLL, SB_LINELEFT, reinterpret_cast<LPARAM>(w->Slider()));
     EXPECT_EQ(m.Speed(), 8);
-    Command(w, kCmStop);
+    Command(w, CM_EXHIBIT_STOP);
     EXPECT_EQ(m.ScrollState(), 1);
     // A click picks the second photo.
     const RECT cell = w->Pane()->Geometry().CellRect(1);
@@ -221,7 +221,7 @@ TEST_F(ExhibitViewTest, CancelKeepsTheRememberedSettingsOkStoresThemAndTheChosen
     if (closing == IDCANCEL)
       PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
     else
-      Command(w, kCmClose);  // the close button ends the view with IDOK
+      Command(w, CM_EXHIBIT_CLOSE);  // the close button ends the view with IDOK
   };
   EXPECT_EQ(Run(top, [&](ExhibitDialog& d) { play(d, IDCANCEL); }), IDCANCEL);
   EXPECT_EQ(RememberedSettings().speed, 5);
@@ -248,7 +248,7 @@ TEST_F(ExhibitViewTest, CancelKeepsTheRememberedSettingsOkStoresThemAndTheChosen
     state = m.ScrollState();
     loop = m.Loop();
     names = m.Names();
-    loopOnShown = !Hidden(d.Frame()->Window(), kCmLoopOn);
+    loopOnShown = !Hidden(d.Frame()->Window(), CM_EXHIBIT_LOOP_ON);
     sliderPos = SendMessageA(d.Frame()->Window()->Slider(), TBM_GETPOS, 0, 0);
     PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
   });
@@ -270,9 +270,9 @@ TEST_F(ExhibitViewTest, ButtonStatesFollowTheModelAndScrollingStopsAtTheEnd) {
     ExToolBar* tb = w->ToolBar();
     // Three photos without the loop: nothing to scroll either way.
     w->UpdateEnablers();
-    downEnabled = SendMessageA(tb->GetHandle(), TB_ISBUTTONENABLED, kCmScrollDown, 0) != 0;
-    upEnabled = SendMessageA(tb->GetHandle(), TB_ISBUTTONENABLED, kCmScrollUp, 0) != 0;
-    downChecked = SendMessageA(tb->GetHandle(), TB_ISBUTTONCHECKED, kCmScrollDown, 0) != 0;
+    downEnabled = SendMessageA(tb->GetHandle(), TB_ISBUTTONENABLED, CM_EXHIBIT_SCROLL_DOWN, 0) != 0;
+    upEnabled = SendMessageA(tb->GetHandle(), TB_ISBUTTONENABLED, CM_EXHIBIT_SCROLL_UP, 0) != 0;
+    downChecked = SendMessageA(tb->GetHandle(), TB_ISBUTTONCHECKED, CM_EXHIBIT_SCROLL_DOWN, 0) != 0;
     Pump();  // the posted stop
     stateAfter = d.Frame()->Model().ScrollState();
     w->UpdateEnablers();
@@ -292,7 +292,7 @@ TEST_F(ExhibitViewTest, TitleShowsTheChosenPhotosPath) {
   std::string title = "unset";
   Run(year, [&](ExhibitDialog& d) {
     ExhibitWindow* w = d.Frame()->Window();
-    Command(w, kCmStop);
+    Command(w, CM_EXHIBIT_STOP);
     d.Frame()->Model().SelectCell(1);
     ExStaticTitle* t = reinterpret_cast<ExStaticTitle*>(w->Title());
     SendMessageA(t->GetHandle(), WM_TIMER, kRefreshTimer, 0);

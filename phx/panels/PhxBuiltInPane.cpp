@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/controls/Progress.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxLocks.h"
@@ -135,7 +136,7 @@ HCURSOR ProgramCursor(WORD id, LPCSTR fallback) {
 
 void PrepareViewerMenu(HMENU popup, bool hasPhoto, bool referenceAlbum) {
   if (hasPhoto)
-    ::ModifyMenuA(popup, 25055, MF_BYCOMMAND | MF_STRING, 25055,
+    ::ModifyMenuA(popup, CM_VIEWER_DELETE, MF_BYCOMMAND | MF_STRING, CM_VIEWER_DELETE,
                   referenceAlbum ? "アルバム抹消(&D)\tDel" : "画像削除(&D)\tDel");
 }
 
@@ -153,18 +154,18 @@ DEFINE_RESPONSE_TABLE1(PhxBuiltInPane, TWindow)
   EV_MESSAGE(WM_KILLFOCUS, EvFocusMsg),
   EV_MESSAGE(WM_KEYDOWN, EvKeyDownMsg),
   EV_MESSAGE(WM_CONTEXTMENU, EvContextMenuMsg),
-  EV_COMMAND(25050, CmFollow),
-  EV_COMMAND_ENABLE(25050, CeFollow),
-  EV_COMMAND(25051, CmLinked),
-  EV_COMMAND_ENABLE(25051, CeLinked),
-  EV_COMMAND(25053, CmFit),
-  EV_COMMAND_ENABLE(25053, CeFit),
-  EV_COMMAND(25061, CmFullScreen),
-  EV_COMMAND(25056, CmAlign),
-  EV_COMMAND_ENABLE(25056, CeAlign),
-  EV_COMMAND(25055, CmDelete),
-  EV_COMMAND_ENABLE(25055, CeDelete),
-  EV_COMMAND(25057, CmClose),
+  EV_COMMAND(CM_VIEWER_FOLLOW, CmFollow),
+  EV_COMMAND_ENABLE(CM_VIEWER_FOLLOW, CeFollow),
+  EV_COMMAND(CM_VIEWER_LINKED, CmLinked),
+  EV_COMMAND_ENABLE(CM_VIEWER_LINKED, CeLinked),
+  EV_COMMAND(CM_VIEWER_FIT, CmFit),
+  EV_COMMAND_ENABLE(CM_VIEWER_FIT, CeFit),
+  EV_COMMAND(CM_VIEWER_FULL_SCREEN, CmFullScreen),
+  EV_COMMAND(CM_VIEWER_ALIGN, CmAlign),
+  EV_COMMAND_ENABLE(CM_VIEWER_ALIGN, CeAlign),
+  EV_COMMAND(CM_VIEWER_DELETE, CmDelete),
+  EV_COMMAND_ENABLE(CM_VIEWER_DELETE, CeDelete),
+  EV_COMMAND(CM_VIEWER_CLOSE, CmClose),
 END_RESPONSE_TABLE;
 
 PhxBuiltInPane::PhxBuiltInPane(PhxBuiltInWindow* parent, int id, PhxData* catalog)
@@ -575,12 +576,12 @@ LRESULT PhxBuiltInPane::EvKeyDownMsg(WPARAM wp, LPARAM lp) {
   DefaultProcessing();
   UINT command = 0;
   switch (wp) {
-    case VK_RETURN: command = ::GetKeyState(VK_MENU) < 0 ? 10045 : 10041; break;
-    case VK_LEFT: command = 25058; break;
-    case VK_RIGHT: command = 25059; break;
-    case 'I': command = 10045; break;
-    case 'K': command = 10082; break;
-    case 'M': command = 10046; break;
+    case VK_RETURN: command = ::GetKeyState(VK_MENU) < 0 ? CM_ENTRY_INFORMATION : CM_OPEN_ENTRIES; break;
+    case VK_LEFT: command = CM_VIEWER_PREVIOUS; break;
+    case VK_RIGHT: command = CM_VIEWER_NEXT; break;
+    case 'I': command = CM_ENTRY_INFORMATION; break;
+    case 'K': command = CM_INPUT_KEYWORDS; break;
+    case 'M': command = CM_EDIT_MEMO; break;
     default: break;
   }
   if (command && viewer_ && viewer_->HWindow && ::IsWindow(viewer_->HWindow))
@@ -647,7 +648,7 @@ void PhxBuiltInPane::CeFit(TCommandEnabler& ce) {
 }
 
 void PhxBuiltInPane::CmFullScreen() {
-  if (viewer_ && viewer_->HWindow) ::PostMessageA(viewer_->HWindow, WM_COMMAND, 25061, 0);
+  if (viewer_ && viewer_->HWindow) ::PostMessageA(viewer_->HWindow, WM_COMMAND, CM_VIEWER_FULL_SCREEN, 0);
 }
 
 void PhxBuiltInPane::CmAlign() {
@@ -678,7 +679,7 @@ void PhxBuiltInPane::CmDelete() {
     // The album window's own delete acts by the album's kind and asks its question.
     pane->ClearSelection();
     pane->Select(index, PhxPane::kSelectSingle);
-    ::SendMessageA(::GetParent(pane->HWindow), WM_COMMAND, 24325, 0);
+    ::SendMessageA(::GetParent(pane->HWindow), WM_COMMAND, CM_DELETE_ENTRIES, 0);
     if (!IsEntryInCatalog(catalog_, shown_.album, entry)) {
       ReleasePicture();
       shown_ = DisplayKey();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/PhxDrawSplitter.h"
@@ -389,7 +390,7 @@ void PhxBuiltInView::FullScreen(int n) {
   if (!albumPane || albumPane->GoToItem(entry) < 0 || !entry->CheckReachable(true)) return;
   albumPane->ClearSelection();
   albumPane->Select(albumPane->IndexOf(entry), PhxPane::kSelectSingle);
-  ::PostMessageA(::GetParent(albumPane->HWindow), WM_COMMAND, 10042, 0);
+  ::PostMessageA(::GetParent(albumPane->HWindow), WM_COMMAND, CM_FULL_SCREEN_VIEWER, 0);
 }
 
 LRESULT PhxBuiltInView::EvLButtonDownMsg(WPARAM, LPARAM lp) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/controls/BarDrawing.h"
 #include "phx/controls/ExStaticTitle.h"
 #include "phx/controls/ExToolBar.h"
@@ -38,16 +39,16 @@ namespace {
 constexpr int kGripWidth = PhxSlimButton::kWidth;
 
 const TBBUTTON kViewerButtons[] = {
-    {0, 25058, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {1, 25059, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {2, 25053, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {3, 25062, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {4, 25066, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {5, 25068, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {6, 25050, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {7, 25051, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {8, 25069, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
-    {9, 25057, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {0, CM_VIEWER_PREVIOUS, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {1, CM_VIEWER_NEXT, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {2, CM_VIEWER_FIT, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {3, CM_VIEWER_SHARE_TOGGLE, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {4, CM_VIEWER_ENLARGE, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {5, CM_VIEWER_RESTORE, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {6, CM_VIEWER_FOLLOW, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {7, CM_VIEWER_LINKED, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {8, CM_VIEWER_UNLINK, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {9, CM_VIEWER_CLOSE, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
 };
 const char* const kViewerTips[] = {"前画像", "次画像", "倍率調整", "ビューア分割", "ビューア画面拡大",
                                    "元に戻す", "自動更新", "連動スクロール", "連動解除", "閉じる"};
@@ -103,7 +104,7 @@ PhxBuiltInRebar::PhxBuiltInRebar(PhxBuiltInWindow* parent, int id)
   Attr.ExStyle |= WS_EX_TOOLWINDOW;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_COOL_CLASSES | ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&icc);
-  grip_ = new PhxSlimButton(this, parent, 25060);
+  grip_ = new PhxSlimButton(this, parent, CM_VIEWER_FOLD);
   toolBar_ = new ExToolBar(this, PhxBuiltInWindow::kToolBarId, kViewerButtons, 10, 450, 10, 16, 16);
   toolBar_->Attr.Style |= TBSTYLE_TRANSPARENT;
   title_ = new ExStaticTitle(this, nullptr);
@@ -423,7 +424,7 @@ void PhxBuiltInWindow::AdjustPhoto(UINT id) {
   PhxMonitoringLock lock;
   PhxItemInfo* e = pane_->LiveEntry();
   if (!e || e->IsPart() || !e->CheckReachable(true)) return;
-  const unsigned flag = id == 10041 ? 0u : 1u << (id - 10601);
+  const unsigned flag = id == CM_OPEN_ENTRIES ? 0u : 1u << (id - CM_ADJUST_AUTO_LEVEL);
   OpenInRetouchProgram(nullptr, e->FullPath().c_str(), e->GetRotationDegrees(), flag, kNoWait, 0);
 }
 
@@ -436,9 +437,9 @@ void PhxBuiltInWindow::MemoPhoto() {
   if (albumPane && albumPane->IndexOf(e) >= 0) albumPane->RedrawItem(albumPane->IndexOf(e));
 }
 
-// The viewer's photo turned by the dialog (10049) or a quarter to the right (10096) or left
-// (10097); its cell in the album pane is drawn again, and the viewer shows the turned photo
-// at once, or through its pending photo while it follows the album pane.
+// The viewer's photo turned by the dialog or a quarter to the right or left; its cell in the
+// album pane is drawn again, and the viewer shows the turned photo at once, or through its
+// pending photo while it follows the album pane.
 void PhxBuiltInWindow::RotatePhoto(UINT id) {
   PhxItemInfo* e = pane_->LiveEntry();
   PhxPane* albumPane = AlbumPane();
@@ -448,7 +449,7 @@ void PhxBuiltInWindow::RotatePhoto(UINT id) {
     const int i = albumPane->IndexOf(&entry);
     if (i >= 0 && albumPane->IsItemVisible(i)) albumPane->RedrawItem(i);
   };
-  if (id == 10049) {
+  if (id == CM_ROTATE) {
     PhxMonitoringLock lock;
     RunRotateDialog(albumPane, {e}, e, redraw);
     pane_->ShowEntry(album, e);
@@ -457,7 +458,7 @@ void PhxBuiltInWindow::RotatePhoto(UINT id) {
   {
     PhxInputLock input;
     PhxMonitoringLock lock;
-    TurnPhotos({e}, id == 10096 ? 8 : 16, redraw);
+    TurnPhotos({e}, id == CM_ROTATE_RIGHT ? 8 : 16, redraw);
   }
   if (pane_->Follows())
     pane_->SetPending(album, e);
@@ -469,76 +470,76 @@ LRESULT PhxBuiltInWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
   const int n = Index();
   PhxItemInfo* e = pane_->LiveEntry();
   switch (id) {
-    case 25058: StepPhoto(-1); return 0;
-    case 25059: StepPhoto(1); return 0;
-    case 25060: Fold(); return 0;
-    case 25061:
-    case 10042:
+    case CM_VIEWER_PREVIOUS: StepPhoto(-1); return 0;
+    case CM_VIEWER_NEXT: StepPhoto(1); return 0;
+    case CM_VIEWER_FOLD: Fold(); return 0;
+    case CM_VIEWER_FULL_SCREEN:
+    case CM_FULL_SCREEN_VIEWER:
       if (e) GetBuiltInView()->FullScreen(n);
       return 0;
-    case 25062:
+    case CM_VIEWER_SHARE_TOGGLE:
       if (BuiltInViewerShare(0) == 0 || BuiltInViewerShare(0) == 100)
         splitter_->SetShare(n, 50);
       else
-        ::PostMessageA(HWindow, WM_COMMAND, 25063, 0);
+        ::PostMessageA(HWindow, WM_COMMAND, CM_VIEWER_SHARE_WHOLE, 0);
       return 0;
-    case 25063: splitter_->SetShare(n, 100); return 0;
-    case 10047: CopyPhoto(); return 0;
-    case 10093:
+    case CM_VIEWER_SHARE_WHOLE: splitter_->SetShare(n, 100); return 0;
+    case CM_COPY_TO_CLIPBOARD: CopyPhoto(); return 0;
+    case CM_SET_WALLPAPER:
       if (e && e->CheckReachable(true)) SetAsWallpaper(e);
       return 0;
-    case 10044:
+    case CM_RENAME_ENTRY:
       if (e && (pane_->Shown().album->Capabilities() & kCanRenamePictures) && AlbumPane())
         RenameItem(e, this, AlbumPane());
       return 0;
-    case 10046: MemoPhoto(); return 0;
-    case 10041: AdjustPhoto(id); return 0;
-    case 10049:
-    case 10096:
-    case 10097: RotatePhoto(id); return 0;
-    case 10620:
+    case CM_EDIT_MEMO: MemoPhoto(); return 0;
+    case CM_OPEN_ENTRIES: AdjustPhoto(id); return 0;
+    case CM_ROTATE:
+    case CM_ROTATE_RIGHT:
+    case CM_ROTATE_LEFT: RotatePhoto(id); return 0;
+    case CM_ADJUST_MENU:
       if (e && !e->IsPart()) ShowFramePopupMenu(kEffectsPopup);
       return 0;
-    case 10045:
+    case CM_ENTRY_INFORMATION:
       if (e && AlbumPane()) {
         static int32_t settings = 0;
         ShowItemInfoDialog(nullptr, e, settings);
       }
       return 0;
-    case 24325: ::PostMessageA(pane_->HWindow, WM_COMMAND, 25055, 0); return 0;
-    case 10081:
+    case CM_DELETE_ENTRIES: ::PostMessageA(pane_->HWindow, WM_COMMAND, CM_VIEWER_DELETE, 0); return 0;
+    case CM_EDIT_KEYWORDS:
       if (e) {
         PhxMonitoringLock lock;
         PhxCategory* album = pane_->Shown().album;
         if (EditKeywordsOfSelection(e, album)) album->SetChanged(true);
       }
       return 0;
-    case 10082:
+    case CM_INPUT_KEYWORDS:
       if (e) {
         PhxMonitoringLock lock;
         HWND main = GetMainWindowHandle();
         AddKeywordsToItem(e, main ? TWindow::GetWindowPtr(main) : nullptr);
       }
       return 0;
-    case 25015:
+    case CM_SIMILAR_SEARCH:
       if (e && !IsSearchResultsAlbum(pane_->Shown().album)) RunSimilarSearch(pane_->Shown().album, e);
       return 0;
-    case 25050:
-    case 25051:
-    case 25053:
-    case 25056:
-    case 25057:
-    case 25055:
+    case CM_VIEWER_FOLLOW:
+    case CM_VIEWER_LINKED:
+    case CM_VIEWER_FIT:
+    case CM_VIEWER_ALIGN:
+    case CM_VIEWER_CLOSE:
+    case CM_VIEWER_DELETE:
       ::SendMessageA(pane_->HWindow, WM_COMMAND, id, 0);
       return 0;
-    case 25069: ::SendMessageA(pane_->HWindow, WM_COMMAND, 25051, 0); return 0;
-    case 25066:
+    case CM_VIEWER_UNLINK: ::SendMessageA(pane_->HWindow, WM_COMMAND, CM_VIEWER_LINKED, 0); return 0;
+    case CM_VIEWER_ENLARGE:
       if (!IsBuiltInViewerEnlarged()) ToggleBuiltInViewerEnlarged();
       return 0;
-    case 25067:
+    case CM_VIEWER_REDUCE:
       if (!IsBuiltInViewerReduced()) ToggleBuiltInViewerReduced();
       return 0;
-    case 25068:
+    case CM_VIEWER_RESTORE:
       if (IsBuiltInViewerEnlarged())
         ToggleBuiltInViewerEnlarged();
       else if (IsBuiltInViewerReduced())
@@ -546,7 +547,7 @@ LRESULT PhxBuiltInWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
       return 0;
     default: break;
   }
-  if (id >= 10601 && id <= 10608) {
+  if (id >= CM_ADJUST_AUTO_LEVEL && id <= CM_ADJUST_WHITE_BALANCE) {
     AdjustPhoto(id);
     return 0;
   }
@@ -559,85 +560,85 @@ void PhxBuiltInWindow::EvCommandEnable(TCommandEnabler& ce) {
   const bool exists = e != nullptr;
   const bool oneViewer = BuiltInViewerShare(0) == 0 || BuiltInViewerShare(0) == 100;
   switch (id) {
-    case 25058:
-    case 25059: {
+    case CM_VIEWER_PREVIOUS:
+    case CM_VIEWER_NEXT: {
       bool ok = false;
       if (exists && ViewerMayAct()) {
         PhxPane* p = AlbumPane();
         const int i = p ? p->IndexOf(e) : -1;
-        ok = i >= 0 && p->Entry(i + (id == 25058 ? -1 : 1)) != nullptr;
+        ok = i >= 0 && p->Entry(i + (id == CM_VIEWER_PREVIOUS ? -1 : 1)) != nullptr;
       }
       ce.Enable(ok);
       return;
     }
-    case 25060: ce.Enable(true); return;
-    case 25061:
-    case 10042:
-    case 10047:
-    case 10093:
-    case 10046:
+    case CM_VIEWER_FOLD: ce.Enable(true); return;
+    case CM_VIEWER_FULL_SCREEN:
+    case CM_FULL_SCREEN_VIEWER:
+    case CM_COPY_TO_CLIPBOARD:
+    case CM_SET_WALLPAPER:
+    case CM_EDIT_MEMO:
       ce.Enable(exists);
       return;
-    case 25062:
+    case CM_VIEWER_SHARE_TOGGLE:
       ce.Enable(true);
       ce.SetCheck(oneViewer ? 0 : 1);
       return;
-    case 25063: ce.Enable(BuiltInViewerShare(Index()) != 100); return;
-    case 10044:
+    case CM_VIEWER_SHARE_WHOLE: ce.Enable(BuiltInViewerShare(Index()) != 100); return;
+    case CM_RENAME_ENTRY:
       ce.Enable(exists && AlbumPane() && (pane_->Shown().album->Capabilities() & kCanRenamePictures));
       return;
-    case 10041: ce.Enable(exists && !e->IsPart()); return;
-    case 10045:
-    case 10049:
-    case 10096:
-    case 10097: ce.Enable(exists && AlbumPane()); return;
-    case 24325: ce.Enable(exists && (pane_->Shown().album->Capabilities() & kCanRemoveEntries)); return;
-    case 10081:
-    case 10082: ce.Enable(exists); return;
-    case 25015: ce.Enable(exists && !IsSearchResultsAlbum(pane_->Shown().album)); return;
-    case 25050: pane_->CeFollow(ce); return;
-    case 25053: pane_->CeFit(ce); return;
-    case 25057: ce.Enable(true); return;
-    case 25051:
-    case 25056:
+    case CM_OPEN_ENTRIES: ce.Enable(exists && !e->IsPart()); return;
+    case CM_ENTRY_INFORMATION:
+    case CM_ROTATE:
+    case CM_ROTATE_RIGHT:
+    case CM_ROTATE_LEFT: ce.Enable(exists && AlbumPane()); return;
+    case CM_DELETE_ENTRIES: ce.Enable(exists && (pane_->Shown().album->Capabilities() & kCanRemoveEntries)); return;
+    case CM_EDIT_KEYWORDS:
+    case CM_INPUT_KEYWORDS: ce.Enable(exists); return;
+    case CM_SIMILAR_SEARCH: ce.Enable(exists && !IsSearchResultsAlbum(pane_->Shown().album)); return;
+    case CM_VIEWER_FOLLOW: pane_->CeFollow(ce); return;
+    case CM_VIEWER_FIT: pane_->CeFit(ce); return;
+    case CM_VIEWER_CLOSE: ce.Enable(true); return;
+    case CM_VIEWER_LINKED:
+    case CM_VIEWER_ALIGN:
       if (oneViewer) {
         ce.Enable(false);
         HideButton(id);
       } else {
         ShowButton(id);
-        if (id == 25051) {
+        if (id == CM_VIEWER_LINKED) {
           pane_->CeLinked(ce);
         } else {
           pane_->CeAlign(ce);
         }
       }
       return;
-    case 25066:
+    case CM_VIEWER_ENLARGE:
       if (IsBuiltInViewerEnlarged()) {
         ce.Enable(false);
-        HideButton(25066);
-        ShowButton(25068);
+        HideButton(CM_VIEWER_ENLARGE);
+        ShowButton(CM_VIEWER_RESTORE);
       } else {
         ce.Enable(true);
       }
       return;
-    case 25067: ce.Enable(!IsBuiltInViewerReduced()); return;
-    case 25068:
+    case CM_VIEWER_REDUCE: ce.Enable(!IsBuiltInViewerReduced()); return;
+    case CM_VIEWER_RESTORE:
       if (IsBuiltInViewerEnlarged() || IsBuiltInViewerReduced()) {
         ce.Enable(true);
       } else {
         ce.Enable(false);
-        HideButton(25068);
-        ShowButton(25066);
+        HideButton(CM_VIEWER_RESTORE);
+        ShowButton(CM_VIEWER_ENLARGE);
       }
       return;
-    case 25069:
+    case CM_VIEWER_UNLINK:
       ce.Enable(false);
-      HideButton(25069);
+      HideButton(CM_VIEWER_UNLINK);
       return;
     default: break;
   }
-  if ((id >= 10601 && id <= 10608) || id == 10620) {
+  if ((id >= CM_ADJUST_AUTO_LEVEL && id <= CM_ADJUST_WHITE_BALANCE) || id == CM_ADJUST_MENU) {
     ce.Enable(exists && !e->IsPart() && IsRetouchCommandAllowed(id, e->Record().colorType, e->Record().colors));
     return;
   }

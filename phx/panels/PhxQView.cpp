@@ -245,21 +245,21 @@ void PhxQViewControl::FrameClosed() {
 bool PhxQViewControl::OnKeyDown(UINT key) {
   const HWND f = FrameHandle();
   if (CtrlHeld() && key == 'C') {
-    SendMessageA(f, WM_COMMAND, kQvCopy, 0);
+    SendMessageA(f, WM_COMMAND, CM_QV_COPY, 0);
   } else if (CtrlHeld() && key == 'A') {
-    SendMessageA(f, WM_COMMAND, kQvSelectAll, 0);
+    SendMessageA(f, WM_COMMAND, CM_QV_SELECT_ALL, 0);
   } else if (key == 'I') {
-    SendMessageA(f, WM_COMMAND, kQvZoomIn, 0);
+    SendMessageA(f, WM_COMMAND, CM_QV_ZOOM_IN, 0);
   } else if (key == 'O') {
-    SendMessageA(f, WM_COMMAND, kQvZoomOut, 0);
+    SendMessageA(f, WM_COMMAND, CM_QV_ZOOM_OUT, 0);
   } else if (key == 'V') {
-    SendMessageA(f, WM_COMMAND, kQvToggleZoom, 0);
+    SendMessageA(f, WM_COMMAND, CM_QV_TOGGLE_ZOOM, 0);
   } else if (key == VK_ESCAPE) {
-    SendMessageA(f, WM_COMMAND, kQvExit, 0);
+    SendMessageA(f, WM_COMMAND, CM_QV_EXIT, 0);
   } else if (key == VK_DELETE) {
-    PostMessageA(f, WM_COMMAND, kQvDelete, 0);
+    PostMessageA(f, WM_COMMAND, CM_QV_DELETE, 0);
   } else if (key == VK_SHIFT) {
-    if (data_->tool == kQvZoomTool && !data_->helpMode && child_ && child_->HWindow) {
+    if (data_->tool == CM_QV_ZOOM_TOOL && !data_->helpMode && child_ && child_->HWindow) {
       POINT p;
       GetCursorPos(&p);
       if (WindowFromPoint(p) == child_->HWindow) {
@@ -274,7 +274,7 @@ bool PhxQViewControl::OnKeyDown(UINT key) {
 }
 
 void PhxQViewControl::OnKeyUp(UINT key) {
-  if (key != VK_SHIFT || data_->tool != kQvZoomTool || data_->helpMode || !child_ || !child_->HWindow) return;
+  if (key != VK_SHIFT || data_->tool != CM_QV_ZOOM_TOOL || data_->helpMode || !child_ || !child_->HWindow) return;
   POINT p;
   GetCursorPos(&p);
   data_->cursor = WindowFromPoint(p) == child_->HWindow ? GetProgramCursor(0) : LoadCursor(nullptr, IDC_ARROW);
@@ -285,11 +285,11 @@ void PhxQViewControl::PickCursor() {
   PhxQViewData& d = *data_;
   if (d.helpMode)
     d.cursor = LoadCursor(nullptr, IDC_HELP);
-  else if (d.tool == kQvZoomTool)
+  else if (d.tool == CM_QV_ZOOM_TOOL)
     d.cursor = GetProgramCursor(ShiftHeld() ? 1 : 0);
-  else if (d.tool == kQvSelectTool)
+  else if (d.tool == CM_QV_SELECT_TOOL)
     d.cursor = GetProgramCursor(4);
-  else if (d.tool == kQvScrollTool)
+  else if (d.tool == CM_QV_SCROLL_TOOL)
     d.cursor = GetProgramCursor((GetKeyState(VK_LBUTTON) & 0x8000) && d.dragging ? 3 : 2);
   else
     d.cursor = nullptr;
@@ -368,7 +368,7 @@ void PhxQViewControl::SetZoomCentred(int32_t step) {
 }
 
 void PhxQViewControl::SelectAll() {
-  SetTool(kQvSelectTool);
+  SetTool(CM_QV_SELECT_TOOL);
   PhxQViewData& d = *data_;
   d.selection[0] = d.selection[1] = 0;
   d.selection[2] = d.Width() - 1;
@@ -424,18 +424,18 @@ HMENU PhxQViewControl::BuildContextMenu() {
   RemoveMenu(bar, 0, MF_BYPOSITION);
   DestroyMenu(bar);
   const PhxQViewData& d = *data_;
-  if (!(d.tool == kQvSelectTool && d.hasSelection)) {
-    DeleteMenu(popup, kQvCopy, MF_BYCOMMAND);
-    DeleteMenu(popup, kQvCancel, MF_BYCOMMAND);
+  if (!(d.tool == CM_QV_SELECT_TOOL && d.hasSelection)) {
+    DeleteMenu(popup, CM_QV_COPY, MF_BYCOMMAND);
+    DeleteMenu(popup, CM_QV_CANCEL, MF_BYCOMMAND);
   }
   const int kind = d.album ? d.album->Kind() : kFolderAlbum;
   if (kind == kReferenceAlbum) {
-    DeleteMenu(popup, kQvRename, MF_BYCOMMAND);
-    ModifyMenuA(popup, kQvDelete, MF_BYCOMMAND | MF_STRING, kQvDelete, "アルバム抹消(&D)\tDel");
+    DeleteMenu(popup, CM_QV_RENAME, MF_BYCOMMAND);
+    ModifyMenuA(popup, CM_QV_DELETE, MF_BYCOMMAND | MF_STRING, CM_QV_DELETE, "アルバム抹消(&D)\tDel");
   } else if (kind == kPartsAlbum) {
-    DeleteMenu(popup, kQvDelete, MF_BYCOMMAND);
+    DeleteMenu(popup, CM_QV_DELETE, MF_BYCOMMAND);
   } else {
-    ModifyMenuA(popup, kQvDelete, MF_BYCOMMAND | MF_STRING, kQvDelete, "画像削除(&D)\tDel");
+    ModifyMenuA(popup, CM_QV_DELETE, MF_BYCOMMAND | MF_STRING, CM_QV_DELETE, "画像削除(&D)\tDel");
   }
   // Item states as the frame's enablers give them.
   struct Walk {
@@ -491,7 +491,7 @@ void PhxQViewFrame::SetupWindow() {
   if (HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1)))
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   ime_.Attach(HWindow);
-  if (control_) control_->SetTool(kQvZoomTool);
+  if (control_) control_->SetTool(CM_QV_ZOOM_TOOL);
   SetTimer(kWatchTimer, 1500);
 }
 
@@ -515,7 +515,7 @@ void PhxQViewFrame::UpdateTitle() {
 void PhxQViewFrame::FullScreen() {
   if (fullScreen_ || !control_) return;
   fullScreen_ = true;
-  control_->SetTool(kQvScrollTool);
+  control_->SetTool(CM_QV_SCROLL_TOOL);
   PhxQViewClient* client = control_->Client();
   client->ModifyStyle(WS_HSCROLL | WS_VSCROLL, 0);
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
@@ -574,18 +574,18 @@ bool PhxQViewFrame::IsCommandEnabled(UINT id) const {
   const PhxQViewData& d = control_->Data();
   const int kind = d.album ? d.album->Kind() : kFolderAlbum;
   switch (id) {
-    case kQvCopy:
+    case CM_QV_COPY:
       return d.hasSelection;
-    case kQvSend:
+    case CM_QV_SEND:
       return false;  // its dialog is not in the program yet
-    case kQvRename:
+    case CM_QV_RENAME:
       return d.album && (d.album->Capabilities() & kCanRenamePictures);
-    case kQvPrint:
+    case CM_QV_PRINT:
       return true;
     default:
       break;
   }
-  if (id >= kRetouchAutoLevel && id <= kRetouchWhiteBalance) {
+  if (id >= CM_ADJUST_AUTO_LEVEL && id <= CM_ADJUST_WHITE_BALANCE) {
     if (d.entry->IsPart() || kind == kPartsAlbum) return false;
     return IsRetouchCommandAllowed(id, d.entry->Record().colorType, d.entry->Record().colors);
   }
@@ -596,24 +596,24 @@ bool PhxQViewFrame::IsCommandChecked(UINT id) const {
   if (!control_) return false;
   const PhxQViewData& d = control_->Data();
   switch (id) {
-    case kQvZoomTool:
-    case kQvSelectTool:
-    case kQvScrollTool:
+    case CM_QV_ZOOM_TOOL:
+    case CM_QV_SELECT_TOOL:
+    case CM_QV_SCROLL_TOOL:
       return d.tool == int32_t(id) && !d.helpMode;
-    case kQvHelpMode:
+    case CM_QV_HELP_MODE:
       return d.helpMode;
-    case kQvFit:
+    case CM_QV_FIT:
       return d.fitMode;
     default:
       break;
   }
-  if (id >= kQvZoomX16 && id <= kQvZoomX1_16) return !d.fitMode && d.zoom == ZoomStepOfCommand(id);
+  if (id >= CM_QV_ZOOM_X16 && id <= CM_QV_ZOOM_X1_16) return !d.fitMode && d.zoom == ZoomStepOfCommand(id);
   return false;
 }
 
 int32_t ZoomStepOfCommand(UINT id) {
   static const int32_t kSteps[] = {16, 8, 4, 2, 1, -2, -4, -8, -16};
-  return id >= kQvZoomX16 && id <= kQvZoomX1_16 ? kSteps[id - kQvZoomX16] : 0;
+  return id >= CM_QV_ZOOM_X16 && id <= CM_QV_ZOOM_X1_16 ? kSteps[id - CM_QV_ZOOM_X16] : 0;
 }
 
 void PhxQViewFrame::Command(UINT id) {
@@ -625,27 +625,27 @@ void PhxQViewFrame::Command(UINT id) {
     return POINT{r.Width() / 2, r.Height() / 2};
   };
   switch (id) {
-    case kQvZoomTool:
-      if (!d.helpMode) c.SetTool(kQvZoomTool);
+    case CM_QV_ZOOM_TOOL:
+      if (!d.helpMode) c.SetTool(CM_QV_ZOOM_TOOL);
       return;
-    case kQvSelectTool:
-    case kQvScrollTool:
+    case CM_QV_SELECT_TOOL:
+    case CM_QV_SCROLL_TOOL:
       c.SetTool(int32_t(id));
       return;
-    case kQvCopy:
+    case CM_QV_COPY:
       c.CopySelection();
-      c.SetTool(kQvSelectTool);
+      c.SetTool(CM_QV_SELECT_TOOL);
       return;
-    case kQvSelectAll:
+    case CM_QV_SELECT_ALL:
       if (!d.helpMode) c.SelectAll();
       return;
-    case kQvZoomIn:
+    case CM_QV_ZOOM_IN:
       if (!d.helpMode) c.ZoomIn(centre());
       return;
-    case kQvZoomOut:
+    case CM_QV_ZOOM_OUT:
       if (!d.helpMode) c.ZoomOut(centre());
       return;
-    case kQvToggleZoom:
+    case CM_QV_TOGGLE_ZOOM:
       if (d.helpMode) return;
       if (d.zoom == 1) {
         c.SetZoom(otherZoom_, centre());
@@ -654,40 +654,40 @@ void PhxQViewFrame::Command(UINT id) {
         c.SetZoom(1, centre());
       }
       return;
-    case kQvCancel:
+    case CM_QV_CANCEL:
       if (d.helpMode) {
         d.helpMode = false;
         ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
       } else if (d.hasSelection) {
-        c.SetTool(kQvSelectTool);
+        c.SetTool(CM_QV_SELECT_TOOL);
       }
       return;
-    case kQvHelpMode:
+    case CM_QV_HELP_MODE:
       d.helpMode = true;
       return;
-    case kQvRetouch:
+    case CM_QV_RETOUCH:
       OpenInRetouch();
       return;
-    case kQvPrint:
+    case CM_QV_PRINT:
       Print();
       return;
-    case kQvDelete: {
+    case CM_QV_DELETE: {
       // A deleted file's entry goes, and its going closes this viewer already.
       const HWND self = HWindow;
       if (DeletePhotoFromViewer(d.album, d.entry, self) && ::IsWindow(self)) ::PostMessageA(self, WM_CLOSE, 0, 0);
       return;
     }
-    case kQvFullScreen:
+    case CM_QV_FULL_SCREEN:
       FullScreen();
       return;
-    case kQvExit:
-    case kQvClose:
+    case CM_QV_EXIT:
+    case CM_QV_CLOSE:
       PostMessage(WM_CLOSE);
       return;
-    case kQvMinimise:
+    case CM_QV_MINIMISE:
       ::ShowWindow(HWindow, SW_MINIMIZE);
       return;
-    case kQvRename:
+    case CM_QV_RENAME:
       if (!IsCommandEnabled(id)) return;
       ShowingFailure(HWindow, [&] {
         RenameItem(d.entry, this, PhxPane::ForAlbum(d.album));
@@ -696,7 +696,7 @@ void PhxQViewFrame::Command(UINT id) {
         UpdateTitle();
       });
       return;
-    case kQvMemo:
+    case CM_QV_MEMO:
       ShowingFailure(HWindow, [&] {
         PhxPane* pane = PhxPane::ForAlbum(d.album);
         if (ShowMemoDialog(pane, d.entry, this) && pane) {
@@ -705,7 +705,7 @@ void PhxQViewFrame::Command(UINT id) {
         }
       });
       return;
-    case kQvKeywords: {
+    case CM_QV_KEYWORDS: {
       PhxPane* pane = PhxPane::ForAlbum(d.album);
       if (AddKeywordsToItem(d.entry, this) && pane) {
         const int i = pane->IndexOf(d.entry);
@@ -713,21 +713,21 @@ void PhxQViewFrame::Command(UINT id) {
       }
       return;
     }
-    case kQvFit:
+    case CM_QV_FIT:
       c.SetZoomCentred(0);
       return;
     default:
       break;
   }
-  if (id >= kQvZoomX16 && id <= kQvZoomX1_16) {
+  if (id >= CM_QV_ZOOM_X16 && id <= CM_QV_ZOOM_X1_16) {
     c.SetZoomCentred(ZoomStepOfCommand(id));
-  } else if (id >= kRetouchAutoLevel && id <= kRetouchWhiteBalance) {
+  } else if (id >= CM_ADJUST_AUTO_LEVEL && id <= CM_ADJUST_WHITE_BALANCE) {
     if (!IsCommandEnabled(id)) return;
     ShowingFailure(HWindow, [&] {
       if (d.album->Kind() != kReferenceAlbum && !d.album->CheckReachable(true)) return;
       if (d.album->Kind() == kReferenceAlbum && !d.entry->CheckReachable(true)) return;
       OpenInRetouchProgram(nullptr, d.entry->FullPath().c_str(), d.entry->GetRotationDegrees(),
-                           1u << (id - kRetouchAutoLevel), kNoWait, 0);
+                           1u << (id - CM_ADJUST_AUTO_LEVEL), kNoWait, 0);
     });
   }
 }
@@ -863,7 +863,7 @@ LRESULT PhxQViewFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool IsQViewCommand(UINT id) {
-  return (id >= kQvZoomTool && id <= kQvZoomX1_16) || (id >= kRetouchAutoLevel && id <= kRetouchWhiteBalance);
+  return (id >= CM_QV_ZOOM_TOOL && id <= CM_QV_ZOOM_X1_16) || (id >= CM_ADJUST_AUTO_LEVEL && id <= CM_ADJUST_WHITE_BALANCE);
 }
 
 // ---- the client ---------------------------------------------------------------------------------
@@ -997,9 +997,9 @@ LRESULT PhxQViewClient::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       control_->OnKeyUp(UINT(wp));
       return 0;
     case WM_LBUTTONDOWN:
-      if (d.tool == kQvSelectTool && !d.helpMode) {
+      if (d.tool == CM_QV_SELECT_TOOL && !d.helpMode) {
         if (d.hasSelection) {
-          ::SendMessageA(control_->FrameHandle(), WM_COMMAND, kQvCancel, 0);
+          ::SendMessageA(control_->FrameHandle(), WM_COMMAND, CM_QV_CANCEL, 0);
           return 0;
         }
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
@@ -1022,7 +1022,7 @@ LRESULT PhxQViewClient::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         ::SetCursor(LoadCursor(nullptr, IDC_HELP));
         return TRUE;
       }
-      if (d.tool == kQvSelectTool) {
+      if (d.tool == CM_QV_SELECT_TOOL) {
         POINT p;
         GetCursorPos(&p);
         ::ScreenToClient(HWindow, &p);
@@ -1203,22 +1203,22 @@ void PhxQViewChild::MoveEnd(POINT w, bool shift) {
 void PhxQViewChild::LButtonDown(POINT p) {
   PhxQViewData& d = control_->Data();
   if (d.helpMode) return;
-  if (d.tool == kQvZoomTool) {
+  if (d.tool == CM_QV_ZOOM_TOOL) {
     armed_ = GetCapture() == HWindow;
     if (armed_) SetActiveWindow(control_->FrameHandle());
-  } else if (d.tool == kQvScrollTool) {
+  } else if (d.tool == CM_QV_SCROLL_TOOL) {
     POINT s = p;
     ::ClientToScreen(HWindow, &s);
     d.dragAnchor = s;
     d.dragging = true;
     SetCapture();
     control_->PickCursor();
-  } else if (d.tool == kQvSelectTool) {
+  } else if (d.tool == CM_QV_SELECT_TOOL) {
     if (d.hasSelection) {
       const POINT a = ToWindow(POINT{d.selection[0], d.selection[1]});
       const POINT b = ToWindow(POINT{d.selection[2] + 1, d.selection[3] + 1});
       const RECT r{a.x, a.y, b.x, b.y};
-      if (!PtInRect(&r, p)) ::SendMessageA(control_->FrameHandle(), WM_COMMAND, kQvCancel, 0);
+      if (!PtInRect(&r, p)) ::SendMessageA(control_->FrameHandle(), WM_COMMAND, CM_QV_CANCEL, 0);
       return;
     }
     if (d.selecting) return;
@@ -1239,7 +1239,7 @@ void PhxQViewChild::LButtonDown(POINT p) {
 
 void PhxQViewChild::LButtonUp(POINT p) {
   PhxQViewData& d = control_->Data();
-  if (d.tool == kQvZoomTool) {
+  if (d.tool == CM_QV_ZOOM_TOOL) {
     if (armed_) {
       armed_ = false;
       if (ShiftHeld())
@@ -1247,13 +1247,13 @@ void PhxQViewChild::LButtonUp(POINT p) {
       else
         control_->ZoomIn(p);
     }
-  } else if (d.tool == kQvScrollTool) {
+  } else if (d.tool == CM_QV_SCROLL_TOOL) {
     if (d.dragging) {
       d.dragging = false;
       ReleaseCapture();
       control_->PickCursor();
     }
-  } else if (d.tool == kQvSelectTool && d.selecting) {
+  } else if (d.tool == CM_QV_SELECT_TOOL && d.selecting) {
     KillTimer(kSelectTimer);
     if (outlineShown_) DrawOutline();
     d.selecting = false;
@@ -1271,7 +1271,7 @@ void PhxQViewChild::MouseMove(POINT p, WPARAM keys) {
   PhxQViewData& d = control_->Data();
   RECT c;
   ::GetClientRect(HWindow, &c);
-  if (d.tool == kQvZoomTool && !d.helpMode) {
+  if (d.tool == CM_QV_ZOOM_TOOL && !d.helpMode) {
     const HWND focus = GetFocus();
     const HWND frame = control_->FrameHandle();
     const bool focused = focus && (focus == frame || IsChild(frame, focus));
@@ -1280,12 +1280,12 @@ void PhxQViewChild::MouseMove(POINT p, WPARAM keys) {
     } else if (GetCapture() == HWindow) {
       ReleaseCapture();
     }
-  } else if (d.tool == kQvScrollTool && d.dragging) {
+  } else if (d.tool == CM_QV_SCROLL_TOOL && d.dragging) {
     POINT s = p;
     ::ClientToScreen(HWindow, &s);
     ScrollBy(d.dragAnchor.x - s.x, d.dragAnchor.y - s.y);
     d.dragAnchor = s;
-  } else if (d.tool == kQvSelectTool && d.selecting && PtInRect(&c, p)) {
+  } else if (d.tool == CM_QV_SELECT_TOOL && d.selecting && PtInRect(&c, p)) {
     MoveEnd(p, (keys & MK_SHIFT) != 0);
   }
 }
@@ -1323,7 +1323,7 @@ LRESULT PhxQViewChild::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       LButtonUp(p);
       return 0;
     case WM_LBUTTONDBLCLK:
-      if (d.tool == kQvZoomTool) {
+      if (d.tool == CM_QV_ZOOM_TOOL) {
         SendMessage(WM_LBUTTONDOWN, wp, lp);
         SendMessage(WM_LBUTTONDOWN, wp, lp);
       }
@@ -1337,7 +1337,7 @@ LRESULT PhxQViewChild::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
       return r;
     }
     case WM_RBUTTONDBLCLK:
-      if (d.tool == kQvZoomTool) {
+      if (d.tool == CM_QV_ZOOM_TOOL) {
         SendMessage(WM_RBUTTONDOWN, wp, lp);
         SendMessage(WM_RBUTTONDOWN, wp, lp);
       }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/base/ScrImeStatus.h"
 #include "phx/core/catalog/AlbumViewers.h"
 #include "platform/classlib/TFrameWindow.h"
@@ -24,33 +25,6 @@ class PhxQViewClient;
 class PhxQViewChild;
 class PhxQViewControl;
 class PhxQViewFrame;
-
-enum QViewCommand : UINT {
-  kQvZoomTool = 25000,
-  kQvSelectTool = 25001,
-  kQvCopy = 25002,
-  kQvScrollTool = 25003,
-  kQvSelectAll = 25004,
-  kQvZoomIn = 25005,
-  kQvZoomOut = 25006,
-  kQvCancel = 25007,
-  kQvHelpMode = 25008,
-  kQvToggleZoom = 25009,
-  kQvRetouch = 25011,
-  kQvPrint = 25012,
-  kQvSend = 25013,
-  kQvDelete = 25014,
-  kQvFullScreen = 25016,
-  kQvExit = 25017,
-  kQvKeywords = 25018,
-  kQvRename = 25019,
-  kQvMemo = 25020,
-  kQvClose = 25021,
-  kQvMinimise = 25022,
-  kQvFit = 25023,
-  kQvZoomX16 = 25024,
-  kQvZoomX1_16 = 25032,
-};
 
 constexpr int kQViewMenuId = 51;
 // The commands the viewer's frame answers itself.
@@ -131,7 +105,7 @@ struct PhxQViewData {
   PhxItemInfo* entry = nullptr;
   PhxCategory* album = nullptr;
   PhxDrawPicture* picture = nullptr;  // from the program's picture cache
-  int32_t tool = kQvZoomTool;
+  int32_t tool = CM_QV_ZOOM_TOOL;
   int32_t antsPhase = 0;
   bool selecting = false;
   bool hasSelection = false;

@@ -88,7 +88,7 @@ bool PhxQViewManager::Open(PhxItemInfo* entry, PhxCategory* album) {
       return true;
     }
     auto viewer = std::make_unique<PhxQViewControl>(this, entry, album);
-    PostMessageA(viewer->FrameHandle(), WM_COMMAND, kQvFullScreen, 0);
+    PostMessageA(viewer->FrameHandle(), WM_COMMAND, CM_QV_FULL_SCREEN, 0);
     viewers_.push_back(viewer.release());
     return true;
   } catch (...) {

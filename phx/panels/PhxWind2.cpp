@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr UINT kCmRotate = 10049;
-constexpr UINT kCmRotateRight = 10096;
-constexpr UINT kCmRotateLeft = 10097;
-constexpr UINT kCmJumpToSource = 10098;
 constexpr unsigned kMsgSourceAlbumMissing = 12819;
 // The general flag word's bit: quick view closes the album's viewers first.
 constexpr int32_t kCloseViewersFirst = 0x04;
@@ -42,16 +38,16 @@ void RedrawCell(PhxPane* pane, PhxItemInfo& entry) {
 DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_MESSAGE(WM_CLOSE, EvClose),
   EV_MESSAGE(WM_NCPAINT, EvNCPaint),
-  EV_COMMAND(10042, CmQuickView),
-  EV_COMMAND(10049, CmRotate),
-  EV_COMMAND(10096, CmRotateRight),
-  EV_COMMAND(10097, CmRotateLeft),
-  EV_COMMAND(10098, CmJumpToSourcePhoto),
+  EV_COMMAND(CM_FULL_SCREEN_VIEWER, CmQuickView),
+  EV_COMMAND(CM_ROTATE, CmRotate),
+  EV_COMMAND(CM_ROTATE_RIGHT, CmRotateRight),
+  EV_COMMAND(CM_ROTATE_LEFT, CmRotateLeft),
+  EV_COMMAND(CM_JUMP_TO_SOURCE, CmJumpToSourcePhoto),
   EV_COMMAND(CM_SLIDE_SHOW, CmSlideShow),
-  EV_COMMAND_ENABLE(10049, CeMarked),
-  EV_COMMAND_ENABLE(10096, CeMarked),
-  EV_COMMAND_ENABLE(10097, CeMarked),
-  EV_COMMAND_ENABLE(10098, CeJump),
+  EV_COMMAND_ENABLE(CM_ROTATE, CeMarked),
+  EV_COMMAND_ENABLE(CM_ROTATE_RIGHT, CeMarked),
+  EV_COMMAND_ENABLE(CM_ROTATE_LEFT, CeMarked),
+  EV_COMMAND_ENABLE(CM_JUMP_TO_SOURCE, CeJump),
   EV_COMMAND_ENABLE(CM_SLIDE_SHOW, CeHasEntries),
 END_RESPONSE_TABLE;
 

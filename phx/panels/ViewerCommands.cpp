@@ -1,5 +1,6 @@
 #include "phx/panels/ViewerCommands.h"
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/catalog/AlbumViewers.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/panels/PhxBuiltInView.h"
@@ -66,14 +67,14 @@ typedef TEventHandler TThis_;
 #define VIEWER_COMMAND(id, call) CLASSLIB_ENTRY(Command, WM_COMMAND, id, 0, call; return 0;)
 
 const TResponseTableEntry kViewerEntries[] = {
-  VIEWER_COMMAND(10038, ViewerAreaCommand()),
-  VIEWER_COMMAND(10039, if (IsBuiltInViewerShown()) ToggleBuiltInViewerEnlarged()),
-  VIEWER_COMMAND(10063, CloseAllViewersCommand()),
-  VIEWER_COMMAND(25064, SetBuiltInViewerBarPosition(0)),
-  VIEWER_COMMAND(25065, SetBuiltInViewerBarPosition(1)),
-  VIEWER_COMMAND(10423, BuiltInViewerSettingsCommand()),
-  VIEWER_COMMAND(10035, ViewerPairCommand(false)),
-  VIEWER_COMMAND(10036, ViewerPairCommand(true)),
+  VIEWER_COMMAND(CM_VIEWER_SYNC, ViewerAreaCommand()),
+  VIEWER_COMMAND(CM_VIEWER_SPLIT, if (IsBuiltInViewerShown()) ToggleBuiltInViewerEnlarged()),
+  VIEWER_COMMAND(CM_CLOSE_VIEWERS, CloseAllViewersCommand()),
+  VIEWER_COMMAND(CM_VIEWER_ZOOM0, SetBuiltInViewerBarPosition(0)),
+  VIEWER_COMMAND(CM_VIEWER_ZOOM1, SetBuiltInViewerBarPosition(1)),
+  VIEWER_COMMAND(CM_VIEWER_SETTINGS, BuiltInViewerSettingsCommand()),
+  VIEWER_COMMAND(CM_VIEWER_ONE, ViewerPairCommand(false)),
+  VIEWER_COMMAND(CM_VIEWER_TWO, ViewerPairCommand(true)),
   {TResponseTableEntry::End, 0, 0, 0, nullptr, nullptr},
 };
 

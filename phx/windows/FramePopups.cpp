@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxIds.h"
 
 namespace {
 
@@ -18,13 +19,13 @@ struct PopupItem {
   int bitmap;
 };
 constexpr PopupItem kEffects[] = {
-    {10601, "自動明るさ補正", 118}, {10603, "写真調整", 119},     {10607, "シャープ細かく", 120},
-    {10602, "画像の拡大縮小", 121}, {10604, "レベル補正", 122},   {10605, "トーンカーブ補正", 123},
-    {10606, "バリエーション", 124}, {10608, "ホワイトバランス", 125},
+    {CM_ADJUST_AUTO_LEVEL, "自動明るさ補正", 118}, {CM_ADJUST_COLOUR, "写真調整", 119},     {CM_ADJUST_SHARPEN_EDGES, "シャープ細かく", 120},
+    {CM_ADJUST_RESIZE, "画像の拡大縮小", 121}, {CM_ADJUST_HISTOGRAM, "レベル補正", 122},   {CM_ADJUST_TONE_CURVE, "トーンカーブ補正", 123},
+    {CM_ADJUST_VARIATIONS, "バリエーション", 124}, {CM_ADJUST_WHITE_BALANCE, "ホワイトバランス", 125},
 };
 constexpr PopupItem kSorts[] = {
-    {10121, "名前順", 107},       {10122, "種類順", 112},           {10124, "日付順", 113}, {10125, "色数順", 114},
-    {10126, "画像サイズ順", 115}, {10123, "ファイルサイズ順", 116}, {10131, "撮影日付順", 117},
+    {CM_SORT_NAME, "名前順", 107},       {CM_SORT_TYPE, "種類順", 112},           {CM_SORT_DATE, "日付順", 113}, {CM_SORT_COLOURS, "色数順", 114},
+    {CM_SORT_PICTURE_SIZE, "画像サイズ順", 115}, {CM_SORT_FILE_SIZE, "ファイルサイズ順", 116}, {CM_SORT_SHOOTING_DATE, "撮影日付順", 117},
 };
 
 int ListSize(int kind) { return kind == kSortPopup ? static_cast<int>(std::size(kSorts)) : static_cast<int>(std::size(kEffects)); }
@@ -135,15 +136,15 @@ bool DrawFramePopupItem(const DRAWITEMSTRUCT& d) {
 
 void EnableMainSubmenus(HMENU popup, const SubmenuState& s) {
   if (!popup) return;
-  if (Holds(popup, 24310)) {  // File
-    EnableHolder(popup, 14001, s.treeFocused);
-    EnableHolder(popup, 24337, s.paneItems);
+  if (Holds(popup, CM_EXIT_PROGRAM)) {  // File
+    EnableHolder(popup, CM_TREE_RENAME_ALBUM, s.treeFocused);
+    EnableHolder(popup, CM_TABLE_PRINT, s.paneItems);
   }
-  if (Holds(popup, 10451)) EnableHolder(popup, 10121, s.paneItems);  // View
-  if (Holds(popup, 10093)) {  // Picture
-    EnableHolder(popup, 10541, s.folderMarks);
-    EnableHolder(popup, 10601, s.effects);
-    EnableHolder(popup, 24337, s.paneItems);
+  if (Holds(popup, CM_COMMANDBAR)) EnableHolder(popup, CM_SORT_NAME, s.paneItems);  // View
+  if (Holds(popup, CM_SET_WALLPAPER)) {  // Picture
+    EnableHolder(popup, CM_RENAME_TITLE, s.folderMarks);
+    EnableHolder(popup, CM_ADJUST_AUTO_LEVEL, s.effects);
+    EnableHolder(popup, CM_TABLE_PRINT, s.paneItems);
   }
-  if (Holds(popup, 10120)) EnableHolder(popup, 10120, true);  // Tools: the extension tools
+  if (Holds(popup, CM_CONVERT_FOR_MOBILE)) EnableHolder(popup, CM_CONVERT_FOR_MOBILE, true);  // Tools: the extension tools
 }

@@ -8,6 +8,7 @@
 
 #include "phx/controls/Progress.h"
 #include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/core/catalog/CatalogHooks.h"
@@ -20,15 +21,6 @@
 #include "phx/windows/PhxSpace.h"
 
 namespace {
-
-constexpr UINT kInputOpen = 10041;
-constexpr UINT kInputViewer1 = 10035;
-constexpr UINT kInputViewer2 = 10036;
-constexpr UINT kInputItemInfo = 10045;
-constexpr UINT kInputKeywords = 10082;
-constexpr UINT kInputMemo = 10046;
-constexpr UINT kInputSlideShow = 10054;
-constexpr UINT kInputCloseWindows = 10062;
 constexpr WORD kInputPictureCursor = 7;
 
 bool IsKeyHeld(int key) { return GetKeyState(key) < 0; }
@@ -193,7 +185,7 @@ LRESULT PhxPane::EvLButtonDblClkMsg(WPARAM, LPARAM lp) {
   if (::GetCapture() == HWindow) ::ReleaseCapture();
   const POINT p = PanePoint(lp);
   const int i = HitTest(p.x, p.y);
-  if (i >= 0 && Entry(i)->IsMarked()) PostMainCommand(kInputOpen);
+  if (i >= 0 && Entry(i)->IsMarked()) PostMainCommand(CM_OPEN_ENTRIES);
   return 0;
 }
 
@@ -252,16 +244,16 @@ LRESULT PhxPane::EvKeyDownMsg(WPARAM wp, LPARAM lp) {
       return 0;
     case VK_RETURN:
       if (IsKeyHeld(VK_MENU)) {
-        if (markedCount_ == 1) PostMainCommand(kInputItemInfo);
+        if (markedCount_ == 1) PostMainCommand(CM_ENTRY_INFORMATION);
       } else if (markedCount_ > 0) {
-        PostMainCommand(kInputOpen);
+        PostMainCommand(CM_OPEN_ENTRIES);
       }
       return 0;
     case VK_SPACE:
       if (markedCount_ == 0)
         Select(current_, kSelectAdd);
       else
-        PostMainCommand(shift ? kInputViewer2 : kInputViewer1);
+        PostMainCommand(shift ? CM_VIEWER_TWO : CM_VIEWER_ONE);
       return 0;
     case VK_PRIOR:
     case VK_NEXT:
@@ -289,16 +281,16 @@ LRESULT PhxPane::EvKeyDownMsg(WPARAM wp, LPARAM lp) {
       if (count > 0) MoveTo(std::min(current_ + columns, count - 1));
       return 0;
     case 'I':
-      PostMainCommand(kInputItemInfo);
+      PostMainCommand(CM_ENTRY_INFORMATION);
       return 0;
     case 'K':
-      PostMainCommand(kInputKeywords);
+      PostMainCommand(CM_INPUT_KEYWORDS);
       return 0;
     case 'M':
-      PostMainCommand(kInputMemo);
+      PostMainCommand(CM_EDIT_MEMO);
       return 0;
     case 'S':
-      PostMainCommand(kInputSlideShow);
+      PostMainCommand(CM_SLIDE_SHOW);
       return 0;
     case VK_F3: {
       // The next (Shift: previous) photo that the last find's conditions match.
@@ -311,7 +303,7 @@ LRESULT PhxPane::EvKeyDownMsg(WPARAM wp, LPARAM lp) {
       return 0;
     }
     case 'W':
-      if (ctrl) PostMainCommand(kInputCloseWindows);
+      if (ctrl) PostMainCommand(CM_CLOSE_ALBUM_WINDOWS);
       return 0;
   }
   return DefWindowProc(WM_KEYDOWN, wp, lp);

@@ -1,14 +1,10 @@
 #include "phx/windows/PaneMenu.h"
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/core/catalog/PhxCategory.h"
 
 namespace {
-
-constexpr UINT kMenuDelete = 24325;
-constexpr UINT kMenuRename = 10044;
-constexpr UINT kMenuBatchRenameFirst = 10541;
-constexpr UINT kMenuDeleteWithFiles = 10018;
 
 void RemoveMenuItemById(HMENU menu, UINT id) {
   const int at = FindMenuItemPos(menu, id);
@@ -27,8 +23,8 @@ void RemoveMenuItemAt(HMENU menu, int at, bool andNext) {
 void TrimPaneContextMenu(HMENU popup, int albumKind, uint32_t capabilities) {
   const bool canRemove = (capabilities & kCanRemoveEntries) != 0;
   const bool canRename = (capabilities & kCanRenamePictures) != 0;
-  if (!canRemove) RemoveMenuItemById(popup, kMenuDelete);
-  if (!canRename) RemoveMenuItemById(popup, kMenuRename);
-  if (albumKind != kFolderAlbum) RemoveMenuItemAt(popup, FindSubMenuPos(popup, kMenuBatchRenameFirst), !canRename);
-  if (albumKind != kReferenceAlbum) RemoveMenuItemAt(popup, FindMenuItemPos(popup, kMenuDeleteWithFiles), !canRemove);
+  if (!canRemove) RemoveMenuItemById(popup, CM_DELETE_ENTRIES);
+  if (!canRename) RemoveMenuItemById(popup, CM_RENAME_ENTRY);
+  if (albumKind != kFolderAlbum) RemoveMenuItemAt(popup, FindSubMenuPos(popup, CM_RENAME_TITLE), !canRename);
+  if (albumKind != kReferenceAlbum) RemoveMenuItemAt(popup, FindMenuItemPos(popup, CM_DELETE_WITH_FILES), !canRemove);
 }

@@ -8,6 +8,7 @@
 #include <imm.h>
 #include <cstring>
 
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -639,7 +640,7 @@ namespace {
 int SetSize(int mode) { return mode == kViewDetailsMemo ? PhxColumnHeader::kMemoCount : PhxColumnHeader::kDetailsCount; }
 
 // The sort command of each column id.
-const UINT kSortCommands[12] = {10127, 10121, 10123, 10126, 10122, 10124, 10125, 10130, 10128, 10129, 10131, 10132};
+const UINT kSortCommands[12] = {CM_SORT_COLUMN_SIZE, CM_SORT_NAME, CM_SORT_FILE_SIZE, CM_SORT_PICTURE_SIZE, CM_SORT_TYPE, CM_SORT_DATE, CM_SORT_COLOURS, CM_SORT_RESOLUTION, CM_SORT_MEMO, CM_SORT_KEYWORDS, CM_SORT_SHOOTING_DATE, CM_SORT_EXIF};
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "phx/core/base/PhxIds.h"
 #include "phx/windows/PhxSpace.h"
 
 #include <algorithm>
@@ -50,14 +51,14 @@ DEFINE_RESPONSE_TABLE1(PhxSpace, TWindow)
   EV_REGISTERED("PhxDrawSplitter_Done", EvSplitDone),
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDownMsg),
   EV_MESSAGE(WM_SETCURSOR, EvSetCursorMsg),
-  EV_COMMAND(10014, CmCopyFirstToSecond),
-  EV_COMMAND(10015, CmMoveFirstToSecond),
-  EV_COMMAND(10016, CmCopySecondToFirst),
-  EV_COMMAND(10017, CmMoveSecondToFirst),
-  EV_COMMAND_ENABLE(10014, CeTransfer),
-  EV_COMMAND_ENABLE(10015, CeTransfer),
-  EV_COMMAND_ENABLE(10016, CeTransfer),
-  EV_COMMAND_ENABLE(10017, CeTransfer),
+  EV_COMMAND(CM_COPY_FIRST_TO_SECOND, CmCopyFirstToSecond),
+  EV_COMMAND(CM_MOVE_FIRST_TO_SECOND, CmMoveFirstToSecond),
+  EV_COMMAND(CM_COPY_SECOND_TO_FIRST, CmCopySecondToFirst),
+  EV_COMMAND(CM_MOVE_SECOND_TO_FIRST, CmMoveSecondToFirst),
+  EV_COMMAND_ENABLE(CM_COPY_FIRST_TO_SECOND, CeTransfer),
+  EV_COMMAND_ENABLE(CM_MOVE_FIRST_TO_SECOND, CeTransfer),
+  EV_COMMAND_ENABLE(CM_COPY_SECOND_TO_FIRST, CeTransfer),
+  EV_COMMAND_ENABLE(CM_MOVE_SECOND_TO_FIRST, CeTransfer),
 END_RESPONSE_TABLE;
 
 PhxSpace::PhxSpace(PhxData* catalog) : TWindow((TWindow*)nullptr, (const char*)nullptr), catalog_(catalog) {
@@ -640,8 +641,7 @@ bool PhxSpace::TransferPanes(int id, PhxPane*& source, PhxPane*& target) const {
   PhxWind* first = FirstWind();
   PhxWind* second = SecondWind();
   if (!paneTransfers || !first || !second || first == second) return false;
-  // 10014 and 10015 carry the first window's photos into the second; 10016 and 10017 back.
-  const bool forward = id == 10014 || id == 10015;
+  const bool forward = id == CM_COPY_FIRST_TO_SECOND || id == CM_MOVE_FIRST_TO_SECOND;
   source = (forward ? first : second)->Pane();
   target = (forward ? second : first)->Pane();
   return source && target;
@@ -651,7 +651,7 @@ void PhxSpace::Transfer(int id) {
   PhxPane* source = nullptr;
   PhxPane* target = nullptr;
   if (!TransferPanes(id, source, target)) return;
-  if (id == 10014 || id == 10016)
+  if (id == CM_COPY_FIRST_TO_SECOND || id == CM_COPY_SECOND_TO_FIRST)
     paneTransfers->copy(source, target);
   else
     paneTransfers->move(source, target);
@@ -661,7 +661,7 @@ void PhxSpace::CeTransfer(TCommandEnabler& ce) {
   PhxPane* source = nullptr;
   PhxPane* target = nullptr;
   const int id = static_cast<int>(ce.GetId());
-  const bool copy = id == 10014 || id == 10016;
+  const bool copy = id == CM_COPY_FIRST_TO_SECOND || id == CM_COPY_SECOND_TO_FIRST;
   ce.Enable(TransferPanes(id, source, target) &&
             (copy ? paneTransfers->canCopy(source, target) : paneTransfers->canMove(source, target)));
 }

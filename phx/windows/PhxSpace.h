@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "phx/controls/PhxSpaceSplitBar.h"
+#include "phx/core/base/PhxIds.h"
 #include "platform/classlib/TWindow.h"
 
 class PhxCategory;
@@ -91,10 +92,10 @@ class PhxSpace : public TWindow, public SplitBarHost {
   LRESULT EvSplitDone(WPARAM wp, LPARAM lp);
   LRESULT EvLButtonDownMsg(WPARAM wp, LPARAM lp);
   LRESULT EvSetCursorMsg(WPARAM wp, LPARAM lp);
-  void CmCopyFirstToSecond() { Transfer(10014); }
-  void CmMoveFirstToSecond() { Transfer(10015); }
-  void CmCopySecondToFirst() { Transfer(10016); }
-  void CmMoveSecondToFirst() { Transfer(10017); }
+  void CmCopyFirstToSecond() { Transfer(CM_COPY_FIRST_TO_SECOND); }
+  void CmMoveFirstToSecond() { Transfer(CM_MOVE_FIRST_TO_SECOND); }
+  void CmCopySecondToFirst() { Transfer(CM_COPY_SECOND_TO_FIRST); }
+  void CmMoveSecondToFirst() { Transfer(CM_MOVE_SECOND_TO_FIRST); }
   void CeTransfer(TCommandEnabler& ce);
 
  private:

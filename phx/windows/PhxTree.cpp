@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "phx/core/base/PathInfo.h"
+#include "phx/core/base/PhxIds.h"
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/PhxWindowServices.h"
@@ -20,9 +21,6 @@
 #include "platform/classlib/TXOwl.h"
 
 namespace {
-
-constexpr int kIdF2Album = 14001;
-constexpr int kIdF2Group = 14005;
 
 bool IsGroupId(int32_t id) { return id >= 0 && static_cast<uint32_t>(id) >= kRootGroupId && static_cast<uint32_t>(id) <= kLastUserGroupId; }
 bool IsAlbumId(int32_t id) { return id >= 0 && static_cast<uint32_t>(id) < kRootGroupId; }
@@ -786,9 +784,9 @@ LRESULT PhxTree::EvKeyDownMsg(WPARAM wp, LPARAM) {
     case VK_F2: {
       HTREEITEM caret = Selected();
       if (IsGroupNode(caret))
-        SendMainCommand(kIdF2Group);
+        SendMainCommand(CM_TREE_RENAME_GROUP);
       else if (IsAlbumNode(caret))
-        SendMainCommand(kIdF2Album);
+        SendMainCommand(CM_TREE_RENAME_ALBUM);
       break;
     }
     case VK_RETURN:

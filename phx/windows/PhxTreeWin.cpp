@@ -33,20 +33,6 @@ constexpr int kDragCursor = 7;
 constexpr int kHandCursor = 4;
 constexpr COLORREF kButtonMask = RGB(192, 192, 192);
 
-// Commands of the pane (10331 and 10336 are answered but no button carries them).
-enum : int {
-  kCmViewFolder = 10330, kCmFolderNoButton = 10331, kCmUpFolder = 10332, kCmShareFolder = 10333,
-  kCmOptionsFolder = 10334,
-  kCmViewAlbum = 10335, kCmAlbumNoButton = 10336, kCmUpAlbum = 10337, kCmShareAlbum = 10338,
-  kCmOptionsAlbum = 10339,
-  kCmPaths = 10340, kCmCaptionFolder = 10341, kCmLargeFolder = 10342, kCmSmallFolder = 10343,
-  kCmSortFolder = 10344, kCmCaptionAlbum = 10345, kCmLargeAlbum = 10346, kCmSmallAlbum = 10347,
-  kCmSortAlbum = 10348, kCmMoveInto = 10349, kCmMoveAfter = 10350, kCmMoveCancel = 10351,
-  kCmRenameAlbum = 14001, kCmAlbumInfo = 14002, kCmOpenFolder = 14003, kCmExploreFolder = 14004,
-  kCmRenameGroup = 14005, kCmChangeIcon = 14006, kCmMoveLocation = 14008, kCmOutputHooks = 14009,
-  kCmWriteToCd = 14010,
-};
-
 // The button rows, folder tree's first: command, pictures, wide (a change button with
 // chamfered frames) or a state button, and the tip's index (plus the state where it shows).
 struct TreeGadgetRow {
@@ -57,11 +43,11 @@ struct TreeGadgetRow {
   bool tipFollowsState;
 };
 constexpr TreeGadgetRow kTreeGadgets[10] = {
-    {CM_REGISTER_FOLDER, 261, 0, true, 0, false},   {kCmViewFolder, 262, 263, false, 1, true},
-    {kCmUpFolder, 264, 0, false, 3, false},         {kCmOptionsFolder, 265, 0, false, 4, false},
-    {kCmShareFolder, 266, 267, false, 5, true},     {CM_NEW_ALBUM, 268, 0, true, 7, false},
-    {kCmViewAlbum, 269, 270, false, 1, true},       {kCmUpAlbum, 264, 0, false, 3, false},
-    {kCmOptionsAlbum, 265, 0, false, 4, false},     {kCmShareAlbum, 266, 267, false, 5, true},
+    {CM_REGISTER_FOLDER, 261, 0, true, 0, false},   {CM_TREE_VIEW_FOLDER, 262, 263, false, 1, true},
+    {CM_TREE_UP_FOLDER, 264, 0, false, 3, false},         {CM_TREE_OPTIONS_FOLDER, 265, 0, false, 4, false},
+    {CM_TREE_SHARE_FOLDER, 266, 267, false, 5, true},     {CM_NEW_ALBUM, 268, 0, true, 7, false},
+    {CM_TREE_VIEW_ALBUM, 269, 270, false, 1, true},       {CM_TREE_UP_ALBUM, 264, 0, false, 3, false},
+    {CM_TREE_OPTIONS_ALBUM, 265, 0, false, 4, false},     {CM_TREE_SHARE_ALBUM, 266, 267, false, 5, true},
 };
 const char* const kTreeGadgetTips[9] = {
     "フォルダ登録", "ツリー表示に切り替え", "リスト表示に切り替え", "１つ上の階層へ", "メニュー表示",
@@ -201,73 +187,73 @@ DEFINE_RESPONSE_TABLE1(PhxTreeWin, TControlBar)
   EV_MESSAGE(WM_CANCELMODE, EvCancelModeMsg),
   EV_MESSAGE(WM_SETFOCUS, EvSetFocusMsg),
   EV_MESSAGE(WM_PAINT, EvPaintMsg),
-  EV_COMMAND_AND_ID(kCmViewFolder, CmGadget),
-  EV_COMMAND_ENABLE(kCmViewFolder, CeGadget),
-  EV_COMMAND_AND_ID(kCmFolderNoButton, CmGadget),
-  EV_COMMAND_ENABLE(kCmFolderNoButton, CeGadget),
-  EV_COMMAND_AND_ID(kCmUpFolder, CmGadget),
-  EV_COMMAND_ENABLE(kCmUpFolder, CeGadget),
-  EV_COMMAND_AND_ID(kCmShareFolder, CmGadget),
-  EV_COMMAND_ENABLE(kCmShareFolder, CeGadget),
-  EV_COMMAND_AND_ID(kCmOptionsFolder, CmGadget),
-  EV_COMMAND_ENABLE(kCmOptionsFolder, CeGadget),
-  EV_COMMAND_AND_ID(kCmViewAlbum, CmGadget),
-  EV_COMMAND_ENABLE(kCmViewAlbum, CeGadget),
-  EV_COMMAND_AND_ID(kCmAlbumNoButton, CmGadget),
-  EV_COMMAND_ENABLE(kCmAlbumNoButton, CeGadget),
-  EV_COMMAND_AND_ID(kCmUpAlbum, CmGadget),
-  EV_COMMAND_ENABLE(kCmUpAlbum, CeGadget),
-  EV_COMMAND_AND_ID(kCmShareAlbum, CmGadget),
-  EV_COMMAND_ENABLE(kCmShareAlbum, CeGadget),
-  EV_COMMAND_AND_ID(kCmOptionsAlbum, CmGadget),
-  EV_COMMAND_ENABLE(kCmOptionsAlbum, CeGadget),
-  EV_COMMAND_AND_ID(kCmChangeIcon, CmGadget),
-  EV_COMMAND_ENABLE(kCmChangeIcon, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_VIEW_FOLDER, CmGadget),
+  EV_COMMAND_ENABLE(CM_TREE_VIEW_FOLDER, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_FOLDER_NO_BUTTON, CmGadget),
+  EV_COMMAND_ENABLE(CM_TREE_FOLDER_NO_BUTTON, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_UP_FOLDER, CmGadget),
+  EV_COMMAND_ENABLE(CM_TREE_UP_FOLDER, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_SHARE_FOLDER, CmGadget),
+  EV_COMMAND_ENABLE(CM_TREE_SHARE_FOLDER, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_OPTIONS_FOLDER, CmGadget),
+  EV_COMMAND_ENABLE(CM_TREE_OPTIONS_FOLDER, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_VIEW_ALBUM, CmGadget),
+  EV_COMMAND_ENABLE(CM_TREE_VIEW_ALBUM, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_ALBUM_NO_BUTTON, CmGadget),
+  EV_COMMAND_ENABLE(CM_TREE_ALBUM_NO_BUTTON, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_UP_ALBUM, CmGadget),
+  EV_COMMAND_ENABLE(CM_TREE_UP_ALBUM, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_SHARE_ALBUM, CmGadget),
+  EV_COMMAND_ENABLE(CM_TREE_SHARE_ALBUM, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_OPTIONS_ALBUM, CmGadget),
+  EV_COMMAND_ENABLE(CM_TREE_OPTIONS_ALBUM, CeGadget),
+  EV_COMMAND_AND_ID(CM_TREE_CHANGE_ICON, CmGadget),
+  EV_COMMAND_ENABLE(CM_TREE_CHANGE_ICON, CeGadget),
   EV_COMMAND_AND_ID(CM_TREE_FOLDERS_ONLY, CmOption),
   EV_COMMAND_ENABLE(CM_TREE_FOLDERS_ONLY, CeOption),
   EV_COMMAND_AND_ID(CM_TREE_EVEN, CmOption),
   EV_COMMAND_ENABLE(CM_TREE_EVEN, CeOption),
   EV_COMMAND_AND_ID(CM_TREE_ALBUMS_ONLY, CmOption),
   EV_COMMAND_ENABLE(CM_TREE_ALBUMS_ONLY, CeOption),
-  EV_COMMAND_AND_ID(kCmPaths, CmOption),
-  EV_COMMAND_ENABLE(kCmPaths, CeOption),
-  EV_COMMAND_AND_ID(kCmCaptionFolder, CmOption),
-  EV_COMMAND_ENABLE(kCmCaptionFolder, CeOption),
-  EV_COMMAND_AND_ID(kCmLargeFolder, CmOption),
-  EV_COMMAND_ENABLE(kCmLargeFolder, CeOption),
-  EV_COMMAND_AND_ID(kCmSmallFolder, CmOption),
-  EV_COMMAND_ENABLE(kCmSmallFolder, CeOption),
-  EV_COMMAND_AND_ID(kCmSortFolder, CmOption),
-  EV_COMMAND_ENABLE(kCmSortFolder, CeOption),
-  EV_COMMAND_AND_ID(kCmCaptionAlbum, CmOption),
-  EV_COMMAND_ENABLE(kCmCaptionAlbum, CeOption),
-  EV_COMMAND_AND_ID(kCmLargeAlbum, CmOption),
-  EV_COMMAND_ENABLE(kCmLargeAlbum, CeOption),
-  EV_COMMAND_AND_ID(kCmSmallAlbum, CmOption),
-  EV_COMMAND_ENABLE(kCmSmallAlbum, CeOption),
-  EV_COMMAND_AND_ID(kCmSortAlbum, CmOption),
-  EV_COMMAND_ENABLE(kCmSortAlbum, CeOption),
-  EV_COMMAND_AND_ID(kCmMoveInto, CmOption),
-  EV_COMMAND_ENABLE(kCmMoveInto, CeOption),
-  EV_COMMAND_AND_ID(kCmMoveAfter, CmOption),
-  EV_COMMAND_ENABLE(kCmMoveAfter, CeOption),
-  EV_COMMAND_AND_ID(kCmMoveCancel, CmOption),
-  EV_COMMAND_ENABLE(kCmMoveCancel, CeOption),
-  EV_COMMAND(kCmRenameAlbum, CmRenameAlbum),
-  EV_COMMAND(kCmRenameGroup, CmRenameGroup),
-  EV_COMMAND(kCmDeleteEntries, CmRemove),
-  EV_COMMAND(kCmOpenFolder, CmOpenFolder),
-  EV_COMMAND(kCmExploreFolder, CmExploreFolder),
-  EV_COMMAND(kCmAlbumInfo, CmAlbumInfo),
-  EV_COMMAND_ENABLE(kCmRenameAlbum, CeAlbumCommands),
-  EV_COMMAND_ENABLE(kCmAlbumInfo, CeAlbumCommands),
-  EV_COMMAND_ENABLE(kCmOpenFolder, CeAlbumCommands),
-  EV_COMMAND_ENABLE(kCmExploreFolder, CeAlbumCommands),
-  EV_COMMAND_ENABLE(kCmRenameGroup, CeRenameGroup),
-  EV_COMMAND_ENABLE(kCmDeleteEntries, CeRemove),
-  EV_COMMAND_ENABLE(kCmMoveLocation, CeFolderTreeCommands),
-  EV_COMMAND_ENABLE(kCmOutputHooks, CeFolderTreeCommands),
-  EV_COMMAND_ENABLE(kCmWriteToCd, CeFolderTreeCommands),
+  EV_COMMAND_AND_ID(CM_TREE_PATHS, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_PATHS, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_CAPTION_FOLDER, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_CAPTION_FOLDER, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_LARGE_FOLDER, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_LARGE_FOLDER, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_SMALL_FOLDER, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_SMALL_FOLDER, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_SORT_FOLDER, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_SORT_FOLDER, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_CAPTION_ALBUM, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_CAPTION_ALBUM, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_LARGE_ALBUM, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_LARGE_ALBUM, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_SMALL_ALBUM, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_SMALL_ALBUM, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_SORT_ALBUM, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_SORT_ALBUM, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_MOVE_INTO, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_MOVE_INTO, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_MOVE_AFTER, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_MOVE_AFTER, CeOption),
+  EV_COMMAND_AND_ID(CM_TREE_MOVE_CANCEL, CmOption),
+  EV_COMMAND_ENABLE(CM_TREE_MOVE_CANCEL, CeOption),
+  EV_COMMAND(CM_TREE_RENAME_ALBUM, CmRenameAlbum),
+  EV_COMMAND(CM_TREE_RENAME_GROUP, CmRenameGroup),
+  EV_COMMAND(CM_DELETE_ENTRIES, CmRemove),
+  EV_COMMAND(CM_TREE_OPEN_FOLDER, CmOpenFolder),
+  EV_COMMAND(CM_TREE_EXPLORE_FOLDER, CmExploreFolder),
+  EV_COMMAND(CM_TREE_ALBUM_INFO, CmAlbumInfo),
+  EV_COMMAND_ENABLE(CM_TREE_RENAME_ALBUM, CeAlbumCommands),
+  EV_COMMAND_ENABLE(CM_TREE_ALBUM_INFO, CeAlbumCommands),
+  EV_COMMAND_ENABLE(CM_TREE_OPEN_FOLDER, CeAlbumCommands),
+  EV_COMMAND_ENABLE(CM_TREE_EXPLORE_FOLDER, CeAlbumCommands),
+  EV_COMMAND_ENABLE(CM_TREE_RENAME_GROUP, CeRenameGroup),
+  EV_COMMAND_ENABLE(CM_DELETE_ENTRIES, CeRemove),
+  EV_COMMAND_ENABLE(CM_TREE_MOVE_LOCATION, CeFolderTreeCommands),
+  EV_COMMAND_ENABLE(CM_TREE_OUTPUT_HOOKS, CeFolderTreeCommands),
+  EV_COMMAND_ENABLE(CM_TREE_WRITE_TO_CD, CeFolderTreeCommands),
 END_RESPONSE_TABLE;
 
 PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
@@ -313,7 +299,7 @@ PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
   };
   openActiveAlbum = [this] {
     if (space_) space_->ShowAlbum(catalog_->ActiveAlbum());
-    else SendMainCommand(10061);
+    else SendMainCommand(CM_OPEN_ACTIVE_ALBUM);
   };
 }
 
@@ -392,10 +378,10 @@ void PhxTreeWin::LayoutGadgets() {
 }
 
 void PhxTreeWin::SyncGadgetStates() {
-  const int states[4][2] = {{kCmViewFolder, ViewButtonState(false)},
-                            {kCmViewAlbum, ViewButtonState(true)},
-                            {kCmShareFolder, geometry_.shareState[0]},
-                            {kCmShareAlbum, geometry_.shareState[1]}};
+  const int states[4][2] = {{CM_TREE_VIEW_FOLDER, ViewButtonState(false)},
+                            {CM_TREE_VIEW_ALBUM, ViewButtonState(true)},
+                            {CM_TREE_SHARE_FOLDER, geometry_.shareState[0]},
+                            {CM_TREE_SHARE_ALBUM, geometry_.shareState[1]}};
   for (const auto& s : states)
     if (auto* g = dynamic_cast<PhxStateButtonGadget*>(GadgetWithId(s[0]))) g->SetPictureState(s[1]);
 }
@@ -404,7 +390,7 @@ const char* PhxTreeWin::GadgetTip(int command) const {
   for (const TreeGadgetRow& row : kTreeGadgets) {
     if (row.command != command) continue;
     int index = row.tip;
-    const bool share = command == kCmShareFolder || command == kCmShareAlbum;
+    const bool share = command == CM_TREE_SHARE_FOLDER || command == CM_TREE_SHARE_ALBUM;
     if (share && TreePanePosition() >= 2) {
       index = 8;
     } else if (row.tipFollowsState) {
@@ -709,12 +695,12 @@ void PhxTreeWin::AddAlbumNode(PhxCategory* album, unsigned flags) {
     if (!tree->EnterGroup(static_cast<int32_t>(album->GetGroupId()))) return;
     catalog_->SetActiveAlbum(album);
     RevealAlbum(album, false);
-    ::PostMessageA(HWindow, WM_COMMAND, kCmRenameAlbum, 0);
+    ::PostMessageA(HWindow, WM_COMMAND, CM_TREE_RENAME_ALBUM, 0);
     return;
   }
   if (PhxGroup* g = tree->RememberedGroup()) album->SetGroupId(g->Id());
   tree->AddAlbumNode(album, flags);
-  if (!(flags & 1)) ::PostMessageA(HWindow, WM_COMMAND, kCmRenameAlbum, 0);
+  if (!(flags & 1)) ::PostMessageA(HWindow, WM_COMMAND, CM_TREE_RENAME_ALBUM, 0);
 }
 
 void PhxTreeWin::RemoveAlbumNode(PhxCategory* album) {
@@ -729,11 +715,11 @@ void PhxTreeWin::AddGroupNode(PhxGroup* group, unsigned flags) {
   PhxGroup* parent = group->ParentGroup();
   if (tree->ViewMode() == PhxTree::kList && parent && parent->Id() != tree->CurrentGroupId()) {
     if (flags & 1) return;
-    if (tree->EnterGroup(static_cast<int32_t>(parent->Id()))) ::PostMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
+    if (tree->EnterGroup(static_cast<int32_t>(parent->Id()))) ::PostMessageA(HWindow, WM_COMMAND, CM_TREE_RENAME_GROUP, 0);
     return;
   }
   tree->AddGroupNode(group, flags);
-  if (!(flags & 1)) ::PostMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
+  if (!(flags & 1)) ::PostMessageA(HWindow, WM_COMMAND, CM_TREE_RENAME_GROUP, 0);
 }
 
 void PhxTreeWin::RemoveGroupNode(PhxGroup* group) {
@@ -810,7 +796,7 @@ void PhxTreeWin::RenameAlbum(PhxCategory* album, const char* text) {
   if (!album || !text) return;
   if (!*text) {
     ShowMessageRes(kMsgEnterName, HWindow);
-    ::PostMessageA(HWindow, WM_COMMAND, kCmRenameAlbum, 0);
+    ::PostMessageA(HWindow, WM_COMMAND, CM_TREE_RENAME_ALBUM, 0);
     return;
   }
   try {
@@ -824,7 +810,7 @@ void PhxTreeWin::RenameGroup(PhxGroup* group, const char* text) {
   if (!group || !text) return;
   if (!*text) {
     ShowMessageRes(kMsgEnterName, HWindow);
-    ::PostMessageA(HWindow, WM_COMMAND, kCmRenameGroup, 0);
+    ::PostMessageA(HWindow, WM_COMMAND, CM_TREE_RENAME_GROUP, 0);
     return;
   }
   try {
@@ -877,7 +863,7 @@ void PhxTreeWin::SelectAlbumInTree(PhxCategory* album) {
 }
 
 void PhxTreeWin::MoveDraggedNode(int command) {
-  if (command == kCmMoveCancel || movingId_ == 0) {
+  if (command == CM_TREE_MOVE_CANCEL || movingId_ == 0) {
     movingId_ = moveTargetId_ = 0;
     return;
   }
@@ -887,7 +873,7 @@ void PhxTreeWin::MoveDraggedNode(int command) {
     return;
   }
   int32_t order = target->Record().orderKey + 1;
-  if (command == kCmMoveAfter) {
+  if (command == CM_TREE_MOVE_AFTER) {
     // Right after the group among its siblings; a group without a parent has none.
     if (!target->ParentGroup()) return;
     target = target->ParentGroup();
@@ -996,12 +982,12 @@ int PhxTreeWin::ViewButtonState(bool albumTree) const {
 }
 
 bool PhxTreeWin::GadgetEnabled(int command) const {
-  if (command == kCmUpFolder || command == kCmUpAlbum) {
-    PhxTree* t = command == kCmUpAlbum ? albumTree_ : folderTree_;
+  if (command == CM_TREE_UP_FOLDER || command == CM_TREE_UP_ALBUM) {
+    PhxTree* t = command == CM_TREE_UP_ALBUM ? albumTree_ : folderTree_;
     if (t->ViewMode() == PhxTree::kHierarchy) return t->NodeId(t->Selected()) != static_cast<int32_t>(t->RootGroupId());
     return t->CurrentGroupId() != t->RootGroupId();
   }
-  if (command == kCmChangeIcon) {
+  if (command == CM_TREE_CHANGE_ICON) {
     PhxTree* t = FocusedTree();
     if (!t) return true;
     HTREEITEM s = t->Selected();
@@ -1013,18 +999,18 @@ bool PhxTreeWin::GadgetEnabled(int command) const {
 }
 
 void PhxTreeWin::GadgetCommand(int command) {
-  const bool albumTree = command >= kCmViewAlbum;
+  const bool albumTree = command >= CM_TREE_VIEW_ALBUM;
   PhxTree* tree = TreeFor(albumTree);
   TreePaneSettings& s = GetTreePaneSettings();
   switch (command) {
-    case kCmViewFolder:
-    case kCmViewAlbum:
+    case CM_TREE_VIEW_FOLDER:
+    case CM_TREE_VIEW_ALBUM:
       tree->SetViewMode(tree->ViewMode() == PhxTree::kList ? PhxTree::kHierarchy : PhxTree::kList);
       if (tree->HWindow) ::SetFocus(tree->HWindow);
       PlaceTrees();
       break;
-    case kCmUpFolder:
-    case kCmUpAlbum:
+    case CM_TREE_UP_FOLDER:
+    case CM_TREE_UP_ALBUM:
       if (tree->ViewMode() == PhxTree::kHierarchy) {
         HTREEITEM sel = tree->Selected();
         PhxGroup* parent = nullptr;
@@ -1035,9 +1021,9 @@ void PhxTreeWin::GadgetCommand(int command) {
         tree->LeaveGroup();
       }
       break;
-    case kCmShareFolder:
-    case kCmShareAlbum: {
-      const int lead = command == kCmShareFolder ? 1 : 0;
+    case CM_TREE_SHARE_FOLDER:
+    case CM_TREE_SHARE_ALBUM: {
+      const int lead = command == CM_TREE_SHARE_FOLDER ? 1 : 0;
       if (s.split == 101 && s.leadTree == lead) {
         s.split = 51;
       } else {
@@ -1047,9 +1033,9 @@ void PhxTreeWin::GadgetCommand(int command) {
       PlaceTrees();
       break;
     }
-    case kCmOptionsFolder:
-    case kCmOptionsAlbum:
-      ShowOptionsMenu(command == kCmOptionsFolder);
+    case CM_TREE_OPTIONS_FOLDER:
+    case CM_TREE_OPTIONS_ALBUM:
+      ShowOptionsMenu(command == CM_TREE_OPTIONS_FOLDER);
       break;
     default:
       break;
@@ -1063,29 +1049,29 @@ void PhxTreeWin::SetTreeLayout(int command) {
     case CM_TREE_FOLDERS_ONLY: s.split = 101; s.leadTree = 0; break;
     case CM_TREE_EVEN: s.split = 51; break;
     case CM_TREE_ALBUMS_ONLY: s.split = 101; s.leadTree = 1; break;
-    case kCmPaths: folderTree_->SetShowPaths(!folderTree_->ShowPaths()); place = false; break;
-    case kCmCaptionFolder:
-    case kCmCaptionAlbum: {
-      const int i = command == kCmCaptionAlbum ? 1 : 0;
+    case CM_TREE_PATHS: folderTree_->SetShowPaths(!folderTree_->ShowPaths()); place = false; break;
+    case CM_TREE_CAPTION_FOLDER:
+    case CM_TREE_CAPTION_ALBUM: {
+      const int i = command == CM_TREE_CAPTION_ALBUM ? 1 : 0;
       PhxTree* t = TreeFor(i == 1);
       t->SetShowCaption(!t->ShowCaption());
       s.captionHidden[i] = t->ShowCaption() ? 0 : 1;
       break;
     }
-    case kCmLargeFolder: case kCmLargeAlbum: {
-      PhxTree* t = TreeFor(command == kCmLargeAlbum);
+    case CM_TREE_LARGE_FOLDER: case CM_TREE_LARGE_ALBUM: {
+      PhxTree* t = TreeFor(command == CM_TREE_LARGE_ALBUM);
       if (t->IconSize() != 2) t->SetIconSize(2);
       place = false;
       break;
     }
-    case kCmSmallFolder: case kCmSmallAlbum: {
-      PhxTree* t = TreeFor(command == kCmSmallAlbum);
+    case CM_TREE_SMALL_FOLDER: case CM_TREE_SMALL_ALBUM: {
+      PhxTree* t = TreeFor(command == CM_TREE_SMALL_ALBUM);
       if (t->IconSize() != 1) t->SetIconSize(1);
       place = false;
       break;
     }
-    case kCmSortFolder: case kCmSortAlbum:
-      TreeFor(command == kCmSortAlbum)->ToggleSortByName();
+    case CM_TREE_SORT_FOLDER: case CM_TREE_SORT_ALBUM:
+      TreeFor(command == CM_TREE_SORT_ALBUM)->ToggleSortByName();
       break;
     default:
       place = false;  // 10349-10351: moving dragged groups comes with drag and drop
@@ -1096,22 +1082,22 @@ void PhxTreeWin::SetTreeLayout(int command) {
 
 bool PhxTreeWin::OptionState(int command) const {
   switch (command) {
-    case kCmPaths: return folderTree_->ShowPaths();
-    case kCmCaptionFolder: case kCmCaptionAlbum: {
-      PhxTree* t = TreeFor(command == kCmCaptionAlbum);
+    case CM_TREE_PATHS: return folderTree_->ShowPaths();
+    case CM_TREE_CAPTION_FOLDER: case CM_TREE_CAPTION_ALBUM: {
+      PhxTree* t = TreeFor(command == CM_TREE_CAPTION_ALBUM);
       return t->ViewMode() == PhxTree::kList && t->ShowCaption();
     }
-    case kCmLargeFolder: case kCmLargeAlbum: return TreeFor(command == kCmLargeAlbum)->IconSize() == 2;
-    case kCmSmallFolder: case kCmSmallAlbum: return TreeFor(command == kCmSmallAlbum)->IconSize() == 1;
-    case kCmSortFolder: case kCmSortAlbum: return TreeFor(command == kCmSortAlbum)->SortByName();
+    case CM_TREE_LARGE_FOLDER: case CM_TREE_LARGE_ALBUM: return TreeFor(command == CM_TREE_LARGE_ALBUM)->IconSize() == 2;
+    case CM_TREE_SMALL_FOLDER: case CM_TREE_SMALL_ALBUM: return TreeFor(command == CM_TREE_SMALL_ALBUM)->IconSize() == 1;
+    case CM_TREE_SORT_FOLDER: case CM_TREE_SORT_ALBUM: return TreeFor(command == CM_TREE_SORT_ALBUM)->SortByName();
     default: return false;
   }
 }
 
 bool PhxTreeWin::OptionEnabled(int command) const {
-  if (command == kCmCaptionFolder || command == kCmCaptionAlbum)
-    return TreeFor(command == kCmCaptionAlbum)->ViewMode() == PhxTree::kList;
-  if (command >= kCmMoveInto && command <= kCmMoveCancel) return movingId_ != 0;
+  if (command == CM_TREE_CAPTION_FOLDER || command == CM_TREE_CAPTION_ALBUM)
+    return TreeFor(command == CM_TREE_CAPTION_ALBUM)->ViewMode() == PhxTree::kList;
+  if (command >= CM_TREE_MOVE_INTO && command <= CM_TREE_MOVE_CANCEL) return movingId_ != 0;
   return true;
 }
 
@@ -1120,11 +1106,11 @@ bool PhxTreeWin::CeAlbumCommand(int command) const {
   PhxTree* t = FocusedTree();
   HTREEITEM s = t ? t->Selected() : nullptr;
   switch (command) {
-    case kCmRenameAlbum:
+    case CM_TREE_RENAME_ALBUM:
       if (t == folderTree_ && t->ShowPaths() && t->IsAlbumNode(s)) return false;
       return !(t && t->IsFixedGroupNode(s));
-    case kCmRenameGroup: return t && t->IsUserGroupNode(s);
-    case kCmDeleteEntries: return t && (t->IsAlbumNode(s) || t->IsUserGroupNode(s));
+    case CM_TREE_RENAME_GROUP: return t && t->IsUserGroupNode(s);
+    case CM_DELETE_ENTRIES: return t && (t->IsAlbumNode(s) || t->IsUserGroupNode(s));
     default: return true;
   }
 }
@@ -1132,7 +1118,7 @@ bool PhxTreeWin::CeAlbumCommand(int command) const {
 void PhxTreeWin::CmGadget(WPARAM id) {
   const int command = static_cast<int>(id);
   if (!GadgetEnabled(command)) return;
-  if (command == kCmChangeIcon) {
+  if (command == CM_TREE_CHANGE_ICON) {
     if (PhxTree* t = FocusedTree()) ChangeIcon(t);
     return;
   }
@@ -1148,7 +1134,7 @@ void PhxTreeWin::CeGadget(TCommandEnabler& ce) {
 
 void PhxTreeWin::CmOption(WPARAM id) {
   const int command = static_cast<int>(id);
-  if (command >= kCmMoveInto && command <= kCmMoveCancel) {
+  if (command >= CM_TREE_MOVE_INTO && command <= CM_TREE_MOVE_CANCEL) {
     MoveDraggedNode(command);
     return;
   }
@@ -1163,21 +1149,21 @@ void PhxTreeWin::CeOption(TCommandEnabler& ce) {
 
 void PhxTreeWin::CmRenameAlbum() {
   PhxTree* t = FocusedTree();
-  if (!t || !CeAlbumCommand(kCmRenameAlbum)) return;
+  if (!t || !CeAlbumCommand(CM_TREE_RENAME_ALBUM)) return;
   if (t->IsAlbumNode(t->Selected()))
     TreeView_EditLabel(t->HWindow, t->Selected());
   else if (t->IsGroupNode(t->Selected()))
-    SendMainCommand(kCmRenameGroup);
+    SendMainCommand(CM_TREE_RENAME_GROUP);
 }
 
 void PhxTreeWin::CmRenameGroup() {
   PhxTree* t = FocusedTree();
-  if (t && CeAlbumCommand(kCmRenameGroup)) TreeView_EditLabel(t->HWindow, t->Selected());
+  if (t && CeAlbumCommand(CM_TREE_RENAME_GROUP)) TreeView_EditLabel(t->HWindow, t->Selected());
 }
 
 void PhxTreeWin::CmRemove() {
   PhxTree* t = FocusedTree();
-  if (!t || !CeAlbumCommand(kCmDeleteEntries)) return;
+  if (!t || !CeAlbumCommand(CM_DELETE_ENTRIES)) return;
   HTREEITEM item = t->Selected();
   if (PhxCategory* album = t->NodeAlbum(item))
     RemoveAlbum(album);
@@ -1239,8 +1225,8 @@ void PhxTreeWin::CeAlbumCommands(TCommandEnabler& ce) {
   PhxTree* t = FocusedTree();
   HTREEITEM s = t ? t->Selected() : nullptr;
   switch (command) {
-    case kCmOpenFolder:
-    case kCmExploreFolder: {
+    case CM_TREE_OPEN_FOLDER:
+    case CM_TREE_EXPLORE_FOLDER: {
       if (!s) {
         ce.Enable(true);
         return;
@@ -1249,7 +1235,7 @@ void PhxTreeWin::CeAlbumCommands(TCommandEnabler& ce) {
       ce.Enable(album && album->Kind() == kFolderAlbum && album->CheckReachable(false));
       return;
     }
-    case kCmAlbumInfo:
+    case CM_TREE_ALBUM_INFO:
       ce.Enable(!(t && t->IsGroupNode(s)) && CategoryInfoAvailable());
       return;
     default:
@@ -1260,17 +1246,17 @@ void PhxTreeWin::CeAlbumCommands(TCommandEnabler& ce) {
 
 void PhxTreeWin::CeRenameGroup(TCommandEnabler& ce) {
   if (!HasFocus()) return;
-  ce.Enable(CeAlbumCommand(kCmRenameGroup));
+  ce.Enable(CeAlbumCommand(CM_TREE_RENAME_GROUP));
 }
 
 void PhxTreeWin::CeRemove(TCommandEnabler& ce) {
   PhxTree* t = FocusedTree();
   if (!t) return;
-  ce.Enable(CeAlbumCommand(kCmDeleteEntries));
+  ce.Enable(CeAlbumCommand(CM_DELETE_ENTRIES));
   HTREEITEM s = t->Selected();
-  if (HMENU popup = FindMainMenuPopup(kCmDeleteEntries)) {
+  if (HMENU popup = FindMainMenuPopup(CM_DELETE_ENTRIES)) {
     const char* text = t->IsAlbumNode(s) ? "分類抹消(&D)\tDel" : t->IsUserGroupNode(s) ? "グループ抹消(&D)\tDel" : nullptr;
-    if (text) ModifyMenuA(popup, kCmDeleteEntries, MF_BYCOMMAND | MF_STRING, kCmDeleteEntries, text);
+    if (text) ModifyMenuA(popup, CM_DELETE_ENTRIES, MF_BYCOMMAND | MF_STRING, CM_DELETE_ENTRIES, text);
   }
 }
 
@@ -1337,7 +1323,7 @@ LRESULT PhxTreeWin::EvContextMenuMsg(WPARAM wp, LPARAM lp) {
   if (!menu) return 0;
   HMENU sub = GetSubMenu(menu, popup);
   if (sub) {
-    if (removeIcon) DeleteMenu(sub, kCmChangeIcon, MF_BYCOMMAND);
+    if (removeIcon) DeleteMenu(sub, CM_TREE_CHANGE_ICON, MF_BYCOMMAND);
     HWND owner = GetParentH() ? GetParentH() : HWindow;
     TrackPopupMenu(sub, TPM_RIGHTBUTTON, p.x, p.y, 0, owner, nullptr);
   }
@@ -1411,7 +1397,7 @@ LRESULT PhxTreeWin::EvMouseMoveMsg(WPARAM wp, LPARAM lp) {
     TGadgetWindow::EvMouseMove(static_cast<UINT>(wp), at);
     // A pointing hand over the two wide buttons.
     if (TGadget* g = GadgetFromPoint(at)) {
-      if (g->GetId() == 10031 || g->GetId() == 10032) {
+      if (g->GetId() == CM_NEW_ALBUM || g->GetId() == CM_REGISTER_FOLDER) {
         ::SetCursor(::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kHandCursor)));
         return 0;
       }

@@ -348,7 +348,7 @@ void CmOpen(PhxWind& w) {
 
 void CmAdjust(PhxWind& w, UINT id) {
   if (!w.Album() || !PaneOf(w)) return;
-  const unsigned flag = 1u << (id - kCmAdjustFirst);
+  const unsigned flag = 1u << (id - CM_ADJUST_AUTO_LEVEL);
   RunShowingFailure(OwnerOf(w), [&] {
     if (!AlbumReachableUnlessReference(w)) return;
     const bool reference = w.Album()->Kind() == kReferenceAlbum;
@@ -486,8 +486,8 @@ class EnablerCall {
  public:
   static void Enable(PhxWind& w, TCommandEnabler& ce) {
     ce.Enable(IsWindCommandEnabled(w, ce.GetId()));
-    if (ce.GetId() == kCmDeleteEntries) {
-      if (HMENU popup = FindMainMenuPopup(kCmDeleteEntries)) SetDeleteMenuText(w, popup);
+    if (ce.GetId() == CM_DELETE_ENTRIES) {
+      if (HMENU popup = FindMainMenuPopup(CM_DELETE_ENTRIES)) SetDeleteMenuText(w, popup);
     }
   }
 };
@@ -500,47 +500,50 @@ class EnablerCall {
 typedef PhxWind TThis_;
 
 const TResponseTableEntry kWindCommandEntries[] = {
-  WIND_COMMAND(kCmCloseWindow, ::PostMessageA(self_.HWindow, WM_CLOSE, 0, 0)),
-  WIND_COMMAND(kCmDeleteEntries, CmDelete(self_)),
-  WIND_COMMAND(kCmDeleteWithFiles, CmDeleteWithFiles(self_)),
-  WIND_COMMAND(kCmOpenEntries, CmOpen(self_)),
-  WIND_COMMAND(kCmPasteEntry, CmOpen(self_)),
-  WIND_COMMAND(kCmRenameEntry, CmRename(self_)),
-  WIND_COMMAND(kCmCopyToClipboard, CmCopy(self_)),
-  WIND_COMMAND(kCmEditMemo, CmMemo(self_)),
-  WIND_COMMAND(kCmEntryInformation, CmInformation(self_)),
-  WIND_COMMAND(kCmSetWallpaper, CmWallpaper(self_)),
-  WIND_COMMAND(kCmComposePanorama, CmCompose(self_)),
-  WIND_COMMAND(10601, CmAdjust(self_, 10601)),
-  WIND_COMMAND(10602, CmAdjust(self_, 10602)),
-  WIND_COMMAND(10603, CmAdjust(self_, 10603)),
-  WIND_COMMAND(10604, CmAdjust(self_, 10604)),
-  WIND_COMMAND(10605, CmAdjust(self_, 10605)),
-  WIND_COMMAND(10606, CmAdjust(self_, 10606)),
-  WIND_COMMAND(10607, CmAdjust(self_, 10607)),
-  WIND_COMMAND(10608, CmAdjust(self_, 10608)),
-  WIND_COMMAND(kCmAdjustMenu, ShowFramePopupMenu(kEffectsPopup)),
-  WIND_ENABLE(kCmCloseWindow),
-  WIND_ENABLE(kCmDeleteEntries),
-  WIND_ENABLE(kCmDeleteWithFiles),
-  WIND_ENABLE(kCmOpenEntries),
-  WIND_ENABLE(kCmPasteEntry),
-  WIND_ENABLE(kCmFullScreenViewer),
-  WIND_ENABLE(kCmRenameEntry),
-  WIND_ENABLE(kCmCopyToClipboard),
-  WIND_ENABLE(kCmEditMemo),
+  WIND_COMMAND(CM_CLOSE_WINDOW, ::PostMessageA(self_.HWindow, WM_CLOSE, 0, 0)),
+  WIND_COMMAND(CM_DELETE_ENTRIES, CmDelete(self_)),
+  WIND_COMMAND(CM_DELETE_WITH_FILES, CmDeleteWithFiles(self_)),
+  WIND_COMMAND(CM_OPEN_ENTRIES, CmOpen(self_)),
+  WIND_COMMAND(CM_PASTE_ENTRY, CmOpen(self_)),
+  WIND_COMMAND(CM_RENAME_ENTRY, CmRename(self_)),
+  WIND_COMMAND(CM_COPY_TO_CLIPBOARD, CmCopy(self_)),
+  WIND_COMMAND(CM_EDIT_MEMO, CmMemo(self_)),
+  WIND_COMMAND(CM_ENTRY_INFORMATION, CmInformation(self_)),
+  WIND_COMMAND(CM_SET_WALLPAPER, CmWallpaper(self_)),
+  WIND_COMMAND(CM_COMPOSE_PANORAMA, CmCompose(self_)),
+  WIND_COMMAND(CM_ADJUST_AUTO_LEVEL, CmAdjust(self_, CM_ADJUST_AUTO_LEVEL)),
+  WIND_COMMAND(CM_ADJUST_RESIZE, CmAdjust(self_, CM_ADJUST_RESIZE)),
+  WIND_COMMAND(CM_ADJUST_COLOUR, CmAdjust(self_, CM_ADJUST_COLOUR)),
+  WIND_COMMAND(CM_ADJUST_HISTOGRAM, CmAdjust(self_, CM_ADJUST_HISTOGRAM)),
+  WIND_COMMAND(CM_ADJUST_TONE_CURVE, CmAdjust(self_, CM_ADJUST_TONE_CURVE)),
+  WIND_COMMAND(CM_ADJUST_VARIATIONS, CmAdjust(self_, CM_ADJUST_VARIATIONS)),
+  WIND_COMMAND(CM_ADJUST_SHARPEN_EDGES, CmAdjust(self_, CM_ADJUST_SHARPEN_EDGES)),
+  WIND_COMMAND(CM_ADJUST_WHITE_BALANCE, CmAdjust(self_, CM_ADJUST_WHITE_BALANCE)),
+  WIND_COMMAND(CM_ADJUST_MENU, ShowFramePopupMenu(kEffectsPopup)),
+  WIND_ENABLE(CM_CLOSE_WINDOW),
+  WIND_ENABLE(CM_DELETE_ENTRIES),
+  WIND_ENABLE(CM_DELETE_WITH_FILES),
+  WIND_ENABLE(CM_OPEN_ENTRIES),
+  WIND_ENABLE(CM_PASTE_ENTRY),
+  WIND_ENABLE(CM_FULL_SCREEN_VIEWER),
+  WIND_ENABLE(CM_RENAME_ENTRY),
+  WIND_ENABLE(CM_COPY_TO_CLIPBOARD),
+  WIND_ENABLE(CM_EDIT_MEMO),
   WIND_ENABLE(CM_EDIT_KEYWORDS),
   WIND_ENABLE(CM_INPUT_KEYWORDS),
-  WIND_ENABLE(kCmEntryInformation),
-  WIND_ENABLE(kCmSetWallpaper),
+  WIND_ENABLE(CM_ENTRY_INFORMATION),
+  WIND_ENABLE(CM_SET_WALLPAPER),
   WIND_ENABLE(CM_CONVERT_FILES),
-  WIND_ENABLE(kCmComposePanorama),
-  WIND_ENABLE(10601), WIND_ENABLE(10602), WIND_ENABLE(10603), WIND_ENABLE(10604),
-  WIND_ENABLE(10605), WIND_ENABLE(10606), WIND_ENABLE(10607), WIND_ENABLE(10608),
-  WIND_ENABLE(kCmAdjustMenu),
+  WIND_ENABLE(CM_COMPOSE_PANORAMA),
+  WIND_ENABLE(CM_ADJUST_AUTO_LEVEL), WIND_ENABLE(CM_ADJUST_RESIZE), WIND_ENABLE(CM_ADJUST_COLOUR),
+  WIND_ENABLE(CM_ADJUST_HISTOGRAM), WIND_ENABLE(CM_ADJUST_TONE_CURVE), WIND_ENABLE(CM_ADJUST_VARIATIONS),
+  WIND_ENABLE(CM_ADJUST_SHARPEN_EDGES), WIND_ENABLE(CM_ADJUST_WHITE_BALANCE),
+  WIND_ENABLE(CM_ADJUST_MENU),
   WIND_ENABLE(CM_CONVERT_FOR_MOBILE),
-  WIND_ENABLE(16501), WIND_ENABLE(16502), WIND_ENABLE(16503), WIND_ENABLE(16504), WIND_ENABLE(16505),
-  WIND_ENABLE(16506), WIND_ENABLE(16507), WIND_ENABLE(16508), WIND_ENABLE(16509), WIND_ENABLE(16510),
+  WIND_ENABLE(CM_EXTENSION_FIRST), WIND_ENABLE(CM_EXTENSION_FIRST + 1), WIND_ENABLE(CM_EXTENSION_FIRST + 2),
+  WIND_ENABLE(CM_EXTENSION_FIRST + 3), WIND_ENABLE(CM_EXTENSION_FIRST + 4), WIND_ENABLE(CM_EXTENSION_FIRST + 5),
+  WIND_ENABLE(CM_EXTENSION_FIRST + 6), WIND_ENABLE(CM_EXTENSION_FIRST + 7), WIND_ENABLE(CM_EXTENSION_FIRST + 8),
+  WIND_ENABLE(CM_EXTENSION_LAST),
   {TResponseTableEntry::End, 0, 0, 0, nullptr, nullptr},
 };
 
@@ -589,44 +592,44 @@ bool CanEditSingleItem(const PhxWind& w) {
 
 bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
   PhxCategory* album = w.Album();
-  if (!album || !PaneOf(w)) return id == kCmCloseWindow;
+  if (!album || !PaneOf(w)) return id == CM_CLOSE_WINDOW;
   const int marked = MarkedCount(w), entries = EntryCount(w);
   const int kind = album->Kind();
   const uint32_t caps = album->Capabilities();
-  if (id >= kCmAdjustFirst && id <= kCmAdjustLast) {
+  if (id >= CM_ADJUST_AUTO_LEVEL && id <= CM_ADJUST_WHITE_BALANCE) {
     if (!CanEditSingleItem(w)) return false;
     const ItemRecord& r = SingleMarkedEntry(w)->Record();
     return IsRetouchCommandAllowed(id, r.colorType, r.colors);
   }
   switch (id) {
-    case kCmCloseWindow: return true;
-    case kCmDeleteEntries: return marked >= 1 && (caps & kCanRemoveEntries);
-    case kCmDeleteWithFiles: return marked >= 1 && kind == kReferenceAlbum;
-    case kCmOpenEntries:
+    case CM_CLOSE_WINDOW: return true;
+    case CM_DELETE_ENTRIES: return marked >= 1 && (caps & kCanRemoveEntries);
+    case CM_DELETE_WITH_FILES: return marked >= 1 && kind == kReferenceAlbum;
+    case CM_OPEN_ENTRIES:
       if (kind == kReferenceAlbum) return CountMarkedKinds(w).photos >= 1;
       return kind == kFolderAlbum && marked >= 1;
-    case kCmPasteEntry: {
+    case CM_PASTE_ENTRY: {
       // One part, and a program to take it under the foreground window.
       const MarkedKinds kinds = CountMarkedKinds(w);
       const PhxPasteLib* targets = PhxPasteLib::Instance();
       return kinds.parts == 1 && kinds.photos == 0 && targets && targets->FindTargetUnderForeground();
     }
-    case kCmRenameEntry: return (caps & kCanRenamePictures) && entries >= 1 && marked == 1;
-    case kCmCopyToClipboard: return entries >= 1 && marked == 1;
-    case kCmEditMemo: return entries >= 1 && marked >= 1;
+    case CM_RENAME_ENTRY: return (caps & kCanRenamePictures) && entries >= 1 && marked == 1;
+    case CM_COPY_TO_CLIPBOARD: return entries >= 1 && marked == 1;
+    case CM_EDIT_MEMO: return entries >= 1 && marked >= 1;
     case CM_EDIT_KEYWORDS: return entries >= 1 && marked >= 1;
     case CM_INPUT_KEYWORDS: return entries >= 1 && marked >= 1;
-    case kCmEntryInformation: return entries >= 1 && marked >= 1;
-    case kCmSetWallpaper: return entries >= 1 && marked == 1;
+    case CM_ENTRY_INFORMATION: return entries >= 1 && marked >= 1;
+    case CM_SET_WALLPAPER: return entries >= 1 && marked == 1;
     // The quick viewer itself is the derived window's (it opens a viewer per marked photo).
-    case kCmFullScreenViewer: return entries >= 1 && marked >= 1;
-    case kCmComposePanorama: {
+    case CM_FULL_SCREEN_VIEWER: return entries >= 1 && marked >= 1;
+    case CM_COMPOSE_PANORAMA: {
       std::string program;
       return CountMarkedKinds(w).photos >= 1 && GetCompositionProgramPath(program);
     }
-    case kCmAdjustMenu:
+    case CM_ADJUST_MENU:
       if (!CanEditSingleItem(w)) return false;
-      return IsRetouchCommandAllowed(kRetouchEdit, SingleMarkedEntry(w)->Record().colorType,
+      return IsRetouchCommandAllowed(CM_ADJUST_MENU, SingleMarkedEntry(w)->Record().colorType,
                                      SingleMarkedEntry(w)->Record().colors);
     // Format conversion, mobile conversion
     // and the extension functions have no part of the program behind them yet.
@@ -662,28 +665,28 @@ void UpdateEnterMenuItem(const PhxWind& w, HMENU menu) {
   const MarkedKinds kinds = CountMarkedKinds(w);
   const int kind = w.Album()->Kind();
   const bool paste = kind == kPartsAlbum || (kind == kReferenceAlbum && kinds.parts + kinds.photos > 0 && kinds.photos == 0);
-  const bool hasOpen = GetMenuState(menu, kCmOpenEntries, MF_BYCOMMAND) != 0xFFFFFFFF;
-  const bool hasPaste = GetMenuState(menu, kCmPasteEntry, MF_BYCOMMAND) != 0xFFFFFFFF;
+  const bool hasOpen = GetMenuState(menu, CM_OPEN_ENTRIES, MF_BYCOMMAND) != 0xFFFFFFFF;
+  const bool hasPaste = GetMenuState(menu, CM_PASTE_ENTRY, MF_BYCOMMAND) != 0xFFFFFFFF;
   if (paste && hasOpen && !hasPaste)
-    ModifyMenuA(menu, kCmOpenEntries, MF_BYCOMMAND | MF_STRING, kCmPasteEntry, "画像の貼り付け(&P)\tEnter");
+    ModifyMenuA(menu, CM_OPEN_ENTRIES, MF_BYCOMMAND | MF_STRING, CM_PASTE_ENTRY, "画像の貼り付け(&P)\tEnter");
   else if (!paste && hasPaste && !hasOpen)
-    ModifyMenuA(menu, kCmPasteEntry, MF_BYCOMMAND | MF_STRING, kCmOpenEntries, "開く(&O)\tEnter");
+    ModifyMenuA(menu, CM_PASTE_ENTRY, MF_BYCOMMAND | MF_STRING, CM_OPEN_ENTRIES, "開く(&O)\tEnter");
   const PhxPasteLib* targets = PhxPasteLib::Instance();
   const PhxPasteApp* target = targets ? targets->FindTargetUnderForeground() : nullptr;
-  if (target && GetMenuState(menu, kCmPasteEntry, MF_BYCOMMAND) != 0xFFFFFFFF) {
-    const UINT state = GetMenuState(menu, kCmPasteEntry, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
-    ModifyMenuA(menu, kCmPasteEntry, MF_BYCOMMAND | MF_STRING | state, kCmPasteEntry, target->MenuText().c_str());
+  if (target && GetMenuState(menu, CM_PASTE_ENTRY, MF_BYCOMMAND) != 0xFFFFFFFF) {
+    const UINT state = GetMenuState(menu, CM_PASTE_ENTRY, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
+    ModifyMenuA(menu, CM_PASTE_ENTRY, MF_BYCOMMAND | MF_STRING | state, CM_PASTE_ENTRY, target->MenuText().c_str());
   }
 }
 
 void SetDeleteMenuText(const PhxWind& w, HMENU menu) {
-  if (!menu || !w.Album() || GetMenuState(menu, kCmDeleteEntries, MF_BYCOMMAND) == 0xFFFFFFFF) return;
+  if (!menu || !w.Album() || GetMenuState(menu, CM_DELETE_ENTRIES, MF_BYCOMMAND) == 0xFFFFFFFF) return;
   const char* text = w.Album()->Kind() == kReferenceAlbum ? "アルバム抹消(&D)\tDel" : "画像削除(&D)\tDel";
   char current[128] = {};
-  GetMenuStringA(menu, kCmDeleteEntries, current, sizeof current, MF_BYCOMMAND);
+  GetMenuStringA(menu, CM_DELETE_ENTRIES, current, sizeof current, MF_BYCOMMAND);
   if (std::string(current) == text) return;
-  const UINT state = GetMenuState(menu, kCmDeleteEntries, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
-  ModifyMenuA(menu, kCmDeleteEntries, MF_BYCOMMAND | MF_STRING | state, kCmDeleteEntries, text);
+  const UINT state = GetMenuState(menu, CM_DELETE_ENTRIES, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+  ModifyMenuA(menu, CM_DELETE_ENTRIES, MF_BYCOMMAND | MF_STRING | state, CM_DELETE_ENTRIES, text);
 }
 
 bool PostCommandToMainWindow(WPARAM wp, LPARAM lp) {

@@ -9,33 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "phx/core/base/PhxIds.h"
+
 class PhxCategory;
 class PhxItemInfo;
 class PhxPane;
 class PhxWind;
 struct TEventInfo;
-
-// The album window's own commands; those the main menu also names (keywords, conversions)
-// have their one name in the program's id header.
-enum WindCommand : UINT {
-  kCmCloseWindow = 24339,
-  kCmDeleteEntries = 24325,
-  kCmDeleteWithFiles = 10018,
-  kCmOpenEntries = 10041,
-  kCmPasteEntry = 10048,
-  kCmFullScreenViewer = 10042,
-  kCmRenameEntry = 10044,
-  kCmCopyToClipboard = 10047,
-  kCmEditMemo = 10046,
-  kCmEntryInformation = 10045,
-  kCmSetWallpaper = 10093,
-  kCmComposePanorama = 10444,
-  kCmAdjustFirst = 10601,
-  kCmAdjustLast = 10608,
-  kCmAdjustMenu = 10620,
-  kCmExtensionFirst = 16501,
-  kCmExtensionLast = 16510,
-};
 
 // The album window's command table, searched after the window's own entries.
 class PhxWindCommands {

@@ -311,7 +311,7 @@ TEST_F(ClipboardCommands, GetDataTakesTheLayersAsTheyAreNow) {
   auto* document = dynamic_cast<VDefEditData*>(OpenImageAsNewDocument(image, 72, 72, 0, nullptr, nullptr, false));
   ASSERT_NE(nullptr, document);
   VDefLayerList* list = document->Layers();
-  ASSERT_TRUE(RunLayerCommand(list, kCmLayerNew));
+  ASSERT_TRUE(RunLayerCommand(list, CM_RTX_LAYER_NEW));
   // A dot painted into the layer as a tool leaves it, the composite not yet made again.
   VDefLayer* layer = list->Current();
   layer->picture.pixels[0] = 0, layer->picture.pixels[1] = 0, layer->picture.pixels[2] = 0xFF;

@@ -223,7 +223,7 @@ TEST_F(EditDocuments, AlbumEditFileMenu) {
   GetMenuStringA(file, 24339, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ("閉じて戻る(&C)\tCtrl+F4", text);
   EXPECT_EQ(0, GetMenuStringA(file, 24333, text, sizeof text, MF_BYCOMMAND));
-  GetMenuStringA(file, kCmAlbumUpdate, text, sizeof text, MF_BYCOMMAND);
+  GetMenuStringA(file, CM_RTX_ALBUM_UPDATE, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ("更新(&U)", text);
   DestroyMenu(bar);
 }

@@ -669,9 +669,9 @@ TEST_F(ImageWindows, ZoomCommandsItemsRulersAndSecondWindow) {
   ASSERT_NE(nullptr, pane->FindItem(kBaseItemId));
   ASSERT_NE(nullptr, pane->SizeItem());
   EXPECT_EQ(0, pane->SizeItem()->Unit());
-  SendMessageA(pane->HWindow, WM_COMMAND, kCmUnitInches, 0);
+  SendMessageA(pane->HWindow, WM_COMMAND, CM_RTX_UNIT_INCHES, 0);
   EXPECT_EQ(2, pane->SizeItem()->Unit());
-  SendMessageA(pane->HWindow, WM_COMMAND, kCmUnitCentimetres, 0);
+  SendMessageA(pane->HWindow, WM_COMMAND, CM_RTX_UNIT_CENTIMETRES, 0);
   EXPECT_EQ(1, pane->SizeItem()->Unit());
 
   // A second window on the same document, its drawing colours untouched.

@@ -104,7 +104,7 @@ bool IsQuorCommandEnabled(UINT id) {
       return ActiveWindowEditable() && picture && MaskCommandEnabled(id, picture, true, MenuMode(), false);
     default:
       // The Layer menu (192-213) follows the layer list's own rule.
-      if (id >= kCmLayerNew && id <= kCmLayerMergeVisible) return LayerMenuCommandAllowed((int32_t)id);
+      if (id >= CM_RTX_LAYER_NEW && id <= CM_RTX_LAYER_MERGE_VISIBLE) return LayerMenuCommandAllowed((int32_t)id);
       return false;
   }
 }
@@ -121,9 +121,9 @@ int QuorCommandCheck(UINT id) {
       return CheckState(picture && (picture->flags & kPictReadOnly));
     }
     case CM_RTX_SELECT_VISIBLE: return CheckState(SelectVisibleImage.Get());
-    case kCmLayerProtect:
-    case kCmLayerShowOnly:
-    case kCmLayerAlphaEdit:
+    case CM_RTX_LAYER_PROTECT:
+    case CM_RTX_LAYER_SHOW_ONLY:
+    case CM_RTX_LAYER_ALPHA_EDIT:
       return CheckState(LayerMenuCommandChecked((int32_t)id));
     default: {
       if (id < CM_RTX_MASK_SHOW || id > CM_RTX_MASK_DUPLICATE) return -1;

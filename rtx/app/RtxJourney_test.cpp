@@ -15,12 +15,12 @@
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/RtxMenuTable.h"
+#include "rtx/core/base/RtxIds.h"
 
 namespace {
 
 constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
-constexpr UINT kCmNewLayer = 192, kCmDeleteLayer = 193;
 constexpr int kModeRetouch = 5485, kModeFull = 5486, kAngleField = 5373;
 
 // The caption of the first document window in the frame's MDI client (" *" follows the
@@ -131,11 +131,11 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     rtx.WaitIdle();
 
     // Layer > new layer: the new layer is current and can be deleted; undo takes it away.
-    ASSERT_FALSE(MenuEnabled(frame, kCmDeleteLayer)) << "the background alone";
-    ASSERT_TRUE(MenuEnabled(frame, kCmNewLayer));
+    ASSERT_FALSE(MenuEnabled(frame, CM_RTX_LAYER_DELETE)) << "the background alone";
+    ASSERT_TRUE(MenuEnabled(frame, CM_RTX_LAYER_NEW));
     driver::ChooseMenu(frame, "LN");
     rtx.WaitIdle();
-    EXPECT_TRUE(MenuEnabled(frame, kCmDeleteLayer)) << "a layer above the background";
+    EXPECT_TRUE(MenuEnabled(frame, CM_RTX_LAYER_DELETE)) << "a layer above the background";
     // RTX in the full menu with a layered picture, its Layer menu open.
     driver::Key(frame, 'L', MOD_ALT);
     rtx.WaitIdle();
@@ -144,7 +144,7 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     driver::Key(frame, VK_ESCAPE);
     driver::Key(frame, 'Z', MOD_CONTROL);
     rtx.WaitIdle();
-    EXPECT_FALSE(MenuEnabled(frame, kCmDeleteLayer)) << "the layer is undone";
+    EXPECT_FALSE(MenuEnabled(frame, CM_RTX_LAYER_DELETE)) << "the layer is undone";
 
     SaveAs(rtx, frame, jpeg);
     SaveAs(rtx, frame, bmp);

@@ -14,14 +14,13 @@
 
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
+#include "rtx/core/base/RtxIds.h"
 
 namespace {
 
 constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
 constexpr const char* kPaletteClass = "RtxToolWin";
-constexpr UINT kCmInfo = 10033, kCmLayers = 10039, kCmPark = 10031;
-constexpr UINT kCmDeleteLayer = 193, kCmMergeVisible = 213;
 
 std::string DocumentTitle(HWND frame) {
   HWND client = driver::FindChild(frame, "MDIClient");
@@ -138,44 +137,44 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     HWND document = GetWindow(client, GW_CHILD);
 
     // The layer palette from the View menu, checked there.
-    EXPECT_FALSE(Checked(frame, kCmLayers));
+    EXPECT_FALSE(Checked(frame, CM_RTX_LAYER_PALETTE));
     driver::ChooseMenu(frame, "VL");
     HWND layers = rtx.WaitForWindow(kPaletteClass, "ﾚｲﾔｰ");
     ASSERT_NE(nullptr, layers) << driver::DescribeWindows(frame);
-    EXPECT_TRUE(Checked(frame, kCmLayers));
+    EXPECT_TRUE(Checked(frame, CM_RTX_LAYER_PALETTE));
     HWND bar = driver::FindChild(layers, "RtxLayerCmdTool");
     HWND rows = driver::FindChild(layers, "RtxLayerRows");
     ASSERT_NE(nullptr, bar);
     ASSERT_NE(nullptr, rows);
-    EXPECT_FALSE(Enabled(frame, kCmDeleteLayer)) << "the background alone";
+    EXPECT_FALSE(Enabled(frame, CM_RTX_LAYER_DELETE)) << "the background alone";
     // Two layers added with the bar's first button ("新規レイヤー").
     RECT barRect{};
     GetClientRect(bar, &barRect);
     driver::ClickInPlace(bar, POINT{12, barRect.bottom / 2});
-    ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, kCmDeleteLayer); })) << "a layer over the background";
-    EXPECT_FALSE(Enabled(frame, kCmMergeVisible)) << "one visible layer over the background";
+    ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, CM_RTX_LAYER_DELETE); })) << "a layer over the background";
+    EXPECT_FALSE(Enabled(frame, CM_RTX_LAYER_MERGE_VISIBLE)) << "one visible layer over the background";
     driver::ClickInPlace(bar, POINT{12, barRect.bottom / 2});
-    ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, kCmMergeVisible); })) << "two visible layers";
+    ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, CM_RTX_LAYER_MERGE_VISIBLE); })) << "two visible layers";
     rtx.WaitIdle();
     driver::Shot::OfScreen().Save("rtx-layer-palette-two");
     // The new layer (the top row) hidden by its eye: fewer than two visible layers.
     driver::ClickInPlace(rows, POINT{10, 21});
-    ASSERT_TRUE(driver::WaitUntil([&] { return !Enabled(frame, kCmMergeVisible); })) << "the layer hidden";
+    ASSERT_TRUE(driver::WaitUntil([&] { return !Enabled(frame, CM_RTX_LAYER_MERGE_VISIBLE); })) << "the layer hidden";
     rtx.WaitIdle();
     driver::Shot::OfScreen().Save("rtx-layer-palette-hidden");
     // The hiding is one undo step.
     driver::Key(document, 'Z', MOD_CONTROL);
-    ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, kCmMergeVisible); })) << "shown again by undo";
+    ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, CM_RTX_LAYER_MERGE_VISIBLE); })) << "shown again by undo";
 
     // The information window: shown and hidden from the menu.
     driver::ChooseMenu(frame, "VJ");
     HWND info = rtx.WaitForWindow(kPaletteClass, "座標情報");
     ASSERT_NE(nullptr, info);
-    EXPECT_TRUE(Checked(frame, kCmInfo));
+    EXPECT_TRUE(Checked(frame, CM_RTX_INFO_WINDOW));
     driver::Shot::OfScreen().Save("rtx-palettes");
     driver::ChooseMenu(frame, "VJ");
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(info); }));
-    EXPECT_FALSE(Checked(frame, kCmInfo));
+    EXPECT_FALSE(Checked(frame, CM_RTX_INFO_WINDOW));
 
     // F2 parks the palettes at the bottom of the work area, F2 again brings them back.
     const RECT toolsBefore = WindowRect(tools), layersBefore = WindowRect(layers);
@@ -185,13 +184,13 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     EXPECT_TRUE(driver::WaitUntil([&] {
       return WindowRect(tools).top > work.bottom - 40 && WindowRect(layers).top > work.bottom - 40;
     })) << WindowRect(tools).top << " " << WindowRect(layers).top;
-    EXPECT_TRUE(Checked(frame, kCmPark));
+    EXPECT_TRUE(Checked(frame, CM_RTX_PARK_PALETTES));
     driver::Key(frame, VK_F2);
     EXPECT_TRUE(driver::WaitUntil([&] {
       return WindowRect(tools).top == toolsBefore.top && WindowRect(layers).top == layersBefore.top;
     }));
     EXPECT_EQ(layersBefore.left, WindowRect(layers).left);
-    EXPECT_FALSE(Checked(frame, kCmPark));
+    EXPECT_FALSE(Checked(frame, CM_RTX_PARK_PALETTES));
     toolPlace = WindowRect(tools);
 
     // The layer palette closed from the menu stays closed at the next start.

@@ -132,10 +132,15 @@
 #define IDC_FADE_REFERENCE_UPDOWN 6417
 #define IDC_FADE_REFERENCE_SLIDER 6418
 
-// The ten entries of a history pop-up (10130-10139) all go to one handler of the dialog.
-#define EV_HISTORY_CHOICES(handler)                                                             \
-  EV_COMMAND_AND_ID(10130, handler), EV_COMMAND_AND_ID(10131, handler),                       \
-      EV_COMMAND_AND_ID(10132, handler), EV_COMMAND_AND_ID(10133, handler),                   \
-      EV_COMMAND_AND_ID(10134, handler), EV_COMMAND_AND_ID(10135, handler),                   \
-      EV_COMMAND_AND_ID(10136, handler), EV_COMMAND_AND_ID(10137, handler),                   \
-      EV_COMMAND_AND_ID(10138, handler), EV_COMMAND_AND_ID(10139, handler)
+// The ten entries of a history pop-up (kHistoryCommandFirst + 0 .. 9, rtx/controls/SizeHistory.h)
+// all go to one handler of the dialog.
+#define EV_HISTORY_CHOICES(handler)                                                        \
+  EV_COMMAND_AND_ID(kHistoryCommandFirst, handler), EV_COMMAND_AND_ID(kHistoryCommandFirst + 1, handler), \
+      EV_COMMAND_AND_ID(kHistoryCommandFirst + 2, handler),                                \
+      EV_COMMAND_AND_ID(kHistoryCommandFirst + 3, handler),                                \
+      EV_COMMAND_AND_ID(kHistoryCommandFirst + 4, handler),                                \
+      EV_COMMAND_AND_ID(kHistoryCommandFirst + 5, handler),                                \
+      EV_COMMAND_AND_ID(kHistoryCommandFirst + 6, handler),                                \
+      EV_COMMAND_AND_ID(kHistoryCommandFirst + 7, handler),                                \
+      EV_COMMAND_AND_ID(kHistoryCommandFirst + 8, handler),                                \
+      EV_COMMAND_AND_ID(kHistoryCommandFirst + 9, handler)

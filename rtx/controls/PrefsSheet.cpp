@@ -29,7 +29,7 @@
 
 DEFINE_RESPONSE_TABLE1(base_prefs_sheet, SzDialog)
   EV_NOTIFY(IDC_PREFS_TAB, TCN_SELCHANGE, EvTabChange),
-  EV_COMMAND(9, CmSheetHelp),
+  EV_COMMAND(IDHELP, CmSheetHelp),
 END_RESPONSE_TABLE;
 
 base_prefs_sheet::base_prefs_sheet(TWindow* parent, TResId resId, bool withStatusBar)

@@ -145,7 +145,7 @@ class RPrintDialog : public TPrintDialog {
 };
 
 DEFINE_RESPONSE_TABLE1(RPrintDialog, TPrintDialog)
-  EV_COMMAND(9, CmHelp),
+  EV_COMMAND(IDHELP, CmHelp),
   EV_COMMAND(pshHelp, CmHelp),
 END_RESPONSE_TABLE;
 

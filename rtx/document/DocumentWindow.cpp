@@ -193,10 +193,10 @@ void VDefSizeButton::RightClicked(UINT, const TPoint& point) {
   if (!pane_ || !pane_->HWindow || !Window) return;
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
-  AppendMenuA(menu, MF_STRING, kCmUnitDots, "ドット(&D)");
-  AppendMenuA(menu, MF_STRING, kCmUnitCentimetres, "cm(&C)");
-  AppendMenuA(menu, MF_STRING, kCmUnitInches, "インチ(&I)");
-  CheckMenuItem(menu, (UINT)(kCmUnitDots + unit_), MF_BYCOMMAND | MF_CHECKED);
+  AppendMenuA(menu, MF_STRING, CM_RTX_UNIT_DOTS, "ドット(&D)");
+  AppendMenuA(menu, MF_STRING, CM_RTX_UNIT_CENTIMETRES, "cm(&C)");
+  AppendMenuA(menu, MF_STRING, CM_RTX_UNIT_INCHES, "インチ(&I)");
+  CheckMenuItem(menu, (UINT)(CM_RTX_UNIT_DOTS + unit_), MF_BYCOMMAND | MF_CHECKED);
   POINT screen = {point.x, point.y};
   ClientToScreen(Window->HWindow, &screen);
   TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, pane_->HWindow, nullptr);
@@ -214,9 +214,9 @@ DEFINE_RESPONSE_TABLE1(VDefPane, RDocPane)
   EV_MESSAGE(WM_RBUTTONDOWN, EvPaneRButtonDown),
   EV_MESSAGE(WM_MOUSEMOVE, EvPaneMouseMove),
   EV_MESSAGE(WM_SIZE, EvPaneSize),
-  EV_COMMAND_AND_ID(kCmUnitDots, CmUnit),
-  EV_COMMAND_AND_ID(kCmUnitInches, CmUnit),
-  EV_COMMAND_AND_ID(kCmUnitCentimetres, CmUnit),
+  EV_COMMAND_AND_ID(CM_RTX_UNIT_DOTS, CmUnit),
+  EV_COMMAND_AND_ID(CM_RTX_UNIT_INCHES, CmUnit),
+  EV_COMMAND_AND_ID(CM_RTX_UNIT_CENTIMETRES, CmUnit),
 END_RESPONSE_TABLE;
 
 VDefPane::VDefPane(RDocWind* window, VDefData* document, int32_t zoom) : RDocPane(window) {
@@ -425,7 +425,7 @@ VDefSizeButton* VDefPane::SizeItem() { return dynamic_cast<VDefSizeButton*>(Find
 
 void VDefPane::CmUnit(WPARAM id) {
   VDefSizeButton* item = SizeItem();
-  const int unit = (int)id - kCmUnitDots;
+  const int unit = (int)id - CM_RTX_UNIT_DOTS;
   if (!item || item->Unit() == unit) return;
   item->SetUnit(unit);
   RefreshItem(kSizeItemId);

@@ -12,18 +12,16 @@
 #include "framework/RDocPane.h"
 #include "framework/RDocView.h"
 #include "framework/RDocWind.h"
+#include "rtx/core/base/RtxIds.h"
 
 class VDefData;
 struct vdatadef;
 
-// Item ids of the pane's status items and the size item's unit commands.
+// Item ids of the pane's status items (the size item's unit commands are in the id header).
 enum : int {
   kBaseItemId = 100,
   kZoomItemId = 101,
   kSizeItemId = 104,
-  kCmUnitDots = 1185,
-  kCmUnitCentimetres = 1186,
-  kCmUnitInches = 1187,
 };
 
 // The zoom item's text: "x%d" from 100 % up, else "1/%d".

@@ -338,7 +338,7 @@ void AdaptAlbumFileMenu(HMENU menu, HINSTANCE strings) {
   LoadStringA(strings, kStrAlbumCloseBack, close, sizeof close);
   LoadStringA(strings, kStrAlbumUpdate, update, sizeof update);
   ModifyMenuA(file, 24339, MF_BYCOMMAND | MF_STRING, 24339, close);
-  ModifyMenuA(file, 24333, MF_BYCOMMAND | MF_STRING, kCmAlbumUpdate, update);
+  ModifyMenuA(file, 24333, MF_BYCOMMAND | MF_STRING, CM_RTX_ALBUM_UPDATE, update);
 }
 
 // ---- VDefEditData -------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "rtx/core/AutoBackup.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/document/MaskList.h"
 
@@ -25,7 +26,6 @@ enum : unsigned {
   kMsgAskClipboard = 10258,      // "%s をクリップボードへコピーします。よろしいですか？"
   kStrAlbumUpdate = 20003,       // "更新(&U)"
   kStrAlbumCloseBack = 20005,    // "閉じて戻る(&C)\tCtrl+F4"
-  kCmAlbumUpdate = 10005,
 };
 
 // OLE answers of the served document.

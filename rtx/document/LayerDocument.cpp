@@ -160,9 +160,9 @@ bool LayerMenuCommandChecked(int32_t command) {
   VDefData* document = ActiveImageDocument();
   if (!document) return false;
   const uint32_t flags = document->Picture()->flags;
-  if (command == kCmLayerProtect) return (flags & kPictProtectTransparent) != 0;
-  if (command == kCmLayerShowOnly) return (flags & kPictCurrentLayerOnly) != 0;
-  if (command == kCmLayerAlphaEdit) return (flags & kPictAlphaEdit) != 0;
+  if (command == CM_RTX_LAYER_PROTECT) return (flags & kPictProtectTransparent) != 0;
+  if (command == CM_RTX_LAYER_SHOW_ONLY) return (flags & kPictCurrentLayerOnly) != 0;
+  if (command == CM_RTX_LAYER_ALPHA_EDIT) return (flags & kPictAlphaEdit) != 0;
   return false;
 }
 
@@ -173,19 +173,19 @@ void RunLayerMenuCommand(int32_t command) {
   auto* owner = dynamic_cast<VDefEditData*>(document);
   try {
     switch (command) {
-      case kCmLayerAlphaEdit:
+      case CM_RTX_LAYER_ALPHA_EDIT:
         ToggleDirectAlphaEdit(document);
         return;
-      case kCmLayerWindow:
-      case kCmLayerAlphaWindow:
-        if (owner) OpenLayerWindow(owner, command == kCmLayerAlphaWindow);
+      case CM_RTX_LAYER_WINDOW:
+      case CM_RTX_LAYER_ALPHA_WINDOW:
+        if (owner) OpenLayerWindow(owner, command == CM_RTX_LAYER_ALPHA_WINDOW);
         return;
-      case kCmLayerInsertFile:
+      case CM_RTX_LAYER_INSERT_FILE:
         if (owner) InsertLayerFromFile(owner);
         return;
-      case kCmLayerFlatten:
-      case kCmLayerMergeDown:
-      case kCmLayerMergeVisible:
+      case CM_RTX_LAYER_FLATTEN:
+      case CM_RTX_LAYER_MERGE_DOWN:
+      case CM_RTX_LAYER_MERGE_VISIBLE:
         // The layers merged away must not keep windows: each is asked first, and a
         // refusal ends the command.
         if (owner && !AskLayerWindowsToClose(owner, 0, true)) return;
@@ -193,7 +193,7 @@ void RunLayerMenuCommand(int32_t command) {
       default:
         break;
     }
-    const LayerId deleted = command == kCmLayerDelete && list->Current() ? list->Current()->Id() : 0;
+    const LayerId deleted = command == CM_RTX_LAYER_DELETE && list->Current() ? list->Current()->Id() : 0;
     RunLayerCommand(list, command);
     // A deleted layer's windows go without a question.
     if (owner && deleted && !list->FindLayer(deleted)) DropLayerWindows(owner, deleted);

@@ -727,13 +727,13 @@ void ClearShowOnly(VDefLayerList* list, bool recomposite) {
 bool LayerCommandAllowed(const vdatadef* p, int32_t command) {
   const VDefLayerList* list = p ? LayerListOf(p) : nullptr;
   if (!list) return false;
-  if ((p->flags & kPictReadOnly) && command != CM_RTX_SELECT_VISIBLE && command != kCmLayerCopy) return false;
+  if ((p->flags & kPictReadOnly) && command != CM_RTX_SELECT_VISIBLE && command != CM_RTX_LAYER_COPY) return false;
   if (p->flags & kPictClipDocument) return false;
   if (!EditableDepth(p)) return false;
   if (MenuMode() != 2) return false;
   const VDefLayer* current = list->Current();
   const bool currentIsLayer = current && !current->IsBackground();
-  if (command == kCmLayerAlphaEdit)
+  if (command == CM_RTX_LAYER_ALPHA_EDIT)
     return currentIsLayer && !current->IsProtected() && !(p->flags & kPictMaskEdit);
   if (p->flags & (kPictMaskEdit | kPictAlphaEdit)) return false;
   const int32_t index = list->IndexOf(current);
@@ -741,25 +741,25 @@ bool LayerCommandAllowed(const vdatadef* p, int32_t command) {
   const bool belowIsLayer = below && !below->IsBackground();
   const bool mergeVisible = list->CountVisibleLayers() >= 2;
   switch (command) {
-    case kCmLayerDelete: return list->Count() >= 2 && currentIsLayer;
-    case kCmLayerPaste: return ClipboardHasPicture() && p == gCurrentPicture;
-    case kCmLayerToTop:
-    case kCmLayerUp: return currentIsLayer && index + 1 < list->Count();
-    case kCmLayerDown:
-    case kCmLayerToBottom: return currentIsLayer && belowIsLayer;
-    case kCmLayerFromSelection: return false;  // no floating selection exists without the tools
-    case kCmLayerMergeDown: return belowIsLayer;
-    case kCmLayerWindow: return list->Count() >= 2;
-    case kCmLayerNew:
-    case kCmLayerDuplicate: return true;
-    case kCmLayerAlphaWindow: return list->Count() >= 2 && currentIsLayer && !current->IsProtected();
-    case kCmLayerProtect: return currentIsLayer;
+    case CM_RTX_LAYER_DELETE: return list->Count() >= 2 && currentIsLayer;
+    case CM_RTX_LAYER_PASTE: return ClipboardHasPicture() && p == gCurrentPicture;
+    case CM_RTX_LAYER_TO_TOP:
+    case CM_RTX_LAYER_UP: return currentIsLayer && index + 1 < list->Count();
+    case CM_RTX_LAYER_DOWN:
+    case CM_RTX_LAYER_TO_BOTTOM: return currentIsLayer && belowIsLayer;
+    case CM_RTX_LAYER_FROM_SELECTION: return false;  // no floating selection exists without the tools
+    case CM_RTX_LAYER_MERGE_DOWN: return belowIsLayer;
+    case CM_RTX_LAYER_WINDOW: return list->Count() >= 2;
+    case CM_RTX_LAYER_NEW:
+    case CM_RTX_LAYER_DUPLICATE: return true;
+    case CM_RTX_LAYER_ALPHA_WINDOW: return list->Count() >= 2 && currentIsLayer && !current->IsProtected();
+    case CM_RTX_LAYER_PROTECT: return currentIsLayer;
     case CM_RTX_SELECT_VISIBLE:
-    case kCmLayerInsertFile:
-    case kCmLayerCopy: return true;
-    case kCmLayerShowOnly:
-    case kCmLayerFlatten: return list->Count() > 1 || mergeVisible;
-    case kCmLayerMergeVisible: return mergeVisible;
+    case CM_RTX_LAYER_INSERT_FILE:
+    case CM_RTX_LAYER_COPY: return true;
+    case CM_RTX_LAYER_SHOW_ONLY:
+    case CM_RTX_LAYER_FLATTEN: return list->Count() > 1 || mergeVisible;
+    case CM_RTX_LAYER_MERGE_VISIBLE: return mergeVisible;
     default: return false;
   }
 }
@@ -776,10 +776,10 @@ bool RunLayerCommand(VDefLayerList* list, int32_t command) {
     return done;
   };
   switch (command) {
-    case kCmLayerNew:
+    case CM_RTX_LAYER_NEW:
       ClearShowOnly(list, false);
       return step(kUndoLayerAdded | kUndoLayerExists, [&] { return list->NewLayer(nullptr) != nullptr; });
-    case kCmLayerDelete:
+    case CM_RTX_LAYER_DELETE:
       ClearShowOnly(list, true);
       return step(kUndoLayerDeleted, [&] {
         list->DeleteLayer(current);
@@ -787,36 +787,36 @@ bool RunLayerCommand(VDefLayerList* list, int32_t command) {
         if (list->Count() == 1 && b && !b->IsVisible()) b->SetVisible(true);
         return true;
       });
-    case kCmLayerDuplicate:
+    case CM_RTX_LAYER_DUPLICATE:
       return step(kUndoLayerAdded | kUndoLayerExists, [&] { return list->DuplicateLayer(current) != nullptr; });
-    case kCmLayerToTop:
+    case CM_RTX_LAYER_TO_TOP:
       return step(kUndoLayerOrder, [&] { list->MoveToTop(current); return true; });
-    case kCmLayerUp:
+    case CM_RTX_LAYER_UP:
       return step(kUndoLayerOrder, [&] { list->MoveUp(current); return true; });
-    case kCmLayerDown:
+    case CM_RTX_LAYER_DOWN:
       return step(kUndoLayerOrder, [&] { list->MoveDown(current); return true; });
-    case kCmLayerToBottom:
+    case CM_RTX_LAYER_TO_BOTTOM:
       return step(kUndoLayerOrder, [&] { list->MoveToBottom(current); return true; });
-    case kCmLayerFlatten:
+    case CM_RTX_LAYER_FLATTEN:
       ClearShowOnly(list, false);
       if (list->Count() < 2) return false;
       return step(kUndoFlattened, [&] { return list->Flatten(); });
-    case kCmLayerMergeDown:
+    case CM_RTX_LAYER_MERGE_DOWN:
       ClearShowOnly(list, true);
       return step(kUndoLayerMerged, [&] { return list->MergeDown(); });
-    case kCmLayerMergeVisible:
+    case CM_RTX_LAYER_MERGE_VISIBLE:
       ClearShowOnly(list, true);
       return step(kUndoFlattened, [&] { return list->MergeVisible(); });
-    case kCmLayerProtect:
+    case CM_RTX_LAYER_PROTECT:
       list->SetProtectCurrent(!current->IsProtected());
       return true;
-    case kCmLayerShowOnly:
+    case CM_RTX_LAYER_SHOW_ONLY:
       list->SetShowOnlyCurrent(!(p->flags & kPictCurrentLayerOnly));
       return true;
-    case kCmLayerPaste:
+    case CM_RTX_LAYER_PASTE:
       ClearShowOnly(list, true);
       return step(kUndoLayerAdded | kUndoLayerExists, [&] { return list->NewLayerFromClipboard() != nullptr; });
-    case kCmLayerCopy:
+    case CM_RTX_LAYER_COPY:
       // The current picture lends the copy its resolution, palette and background.
       return current && PutPictureOnClipboard(current->picture, current->record.name) != 0;
     default:

@@ -18,31 +18,9 @@
 #include <vector>
 
 #include "rtx/core/base/EdRect.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/document/Layers.h"
 #include "rtx/core/base/PictureRecord.h"
-
-// Layer commands.
-enum : int32_t {
-  kCmLayerNew = 192,
-  kCmLayerDelete = 193,
-  kCmLayerPaste = 194,
-  kCmLayerDuplicate = 195,
-  kCmLayerToTop = 197,
-  kCmLayerUp = 198,
-  kCmLayerDown = 199,
-  kCmLayerToBottom = 200,
-  kCmLayerFromSelection = 201,
-  kCmLayerFlatten = 202,
-  kCmLayerMergeDown = 203,
-  kCmLayerAlphaEdit = 204,
-  kCmLayerWindow = 206,
-  kCmLayerAlphaWindow = 207,
-  kCmLayerProtect = 208,
-  kCmLayerInsertFile = 210,
-  kCmLayerCopy = 211,
-  kCmLayerShowOnly = 212,
-  kCmLayerMergeVisible = 213,
-};
 
 struct LayerStackState;
 

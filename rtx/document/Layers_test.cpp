@@ -212,10 +212,10 @@ TEST(LayerCompositing, OnlyTheCurrentLayerShownOverTheCheckerboard) {
   VDefLayer* upper = d.Solid(8, 8, 8, 8, 0x00FF00, 255);
   (void)upper;
   d.list->SetCurrent(lower);
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerShowOnly));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_SHOW_ONLY));
   EXPECT_TRUE(d.picture.flags & kPictCurrentLayerOnly);
   EXPECT_EQ(d.Shown(12, 12), 0x0000FFu);  // the upper layer is not drawn
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerShowOnly));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_SHOW_ONLY));
   EXPECT_EQ(d.Shown(12, 12), 0x00FF00u);
   // A transparent current layer lets the checkerboard through, though the background is visible.
   d.list->SetCurrent(d.list->Background());
@@ -230,7 +230,7 @@ TEST(LayerMerging, TwoHalfTransparentLayersCombineTheirAlpha) {
   VDefLayer* upper = d.Solid(1, 0, 2, 1, 0xFF0000, 128);
   const LayerId upperId = upper->Id();
   (void)lower;
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerMergeDown));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_MERGE_DOWN));
   ASSERT_EQ(d.list->Count(), 2);
   VDefLayer* m = d.list->At(1);
   EXPECT_EQ(m->Id(), upperId);
@@ -252,8 +252,8 @@ TEST(LayerMerging, TwoHalfTransparentLayersCombineTheirAlpha) {
 TEST(LayerMerging, MergeDownOntoTheBackgroundIsRefused) {
   Doc d(4, 4);
   d.Solid(0, 0, 2, 2, 0x112233, 255);
-  EXPECT_FALSE(LayerCommandAllowed(&d.picture, kCmLayerMergeDown));
-  EXPECT_FALSE(RunLayerCommand(d.list, kCmLayerMergeDown));
+  EXPECT_FALSE(LayerCommandAllowed(&d.picture, CM_RTX_LAYER_MERGE_DOWN));
+  EXPECT_FALSE(RunLayerCommand(d.list, CM_RTX_LAYER_MERGE_DOWN));
   EXPECT_EQ(d.list->Count(), 2);
 }
 
@@ -261,7 +261,7 @@ TEST(LayerMerging, FlattenFillsAHiddenBackgroundWithItsColour) {
   Doc d(4, 2, 0x336699);
   d.Solid(0, 0, 2, 2, 0xFF0000, 255, 50);
   d.list->Background()->SetVisible(false);
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerFlatten));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_FLATTEN));
   EXPECT_EQ(d.list->Count(), 1);
   EXPECT_TRUE(d.list->Background()->IsVisible());
   EXPECT_EQ(d.picture.composite, nullptr);
@@ -275,7 +275,7 @@ TEST(LayerMerging, MergeVisibleGathersTheVisibleLayersIntoANewTopLayer) {
   VDefLayer* hidden = d.Solid(1, 0, 1, 1, 0x00FF00, 255);
   d.Solid(2, 0, 1, 1, 0xFF0000, 255);
   hidden->SetVisible(false);
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerMergeVisible));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_MERGE_VISIBLE));
   ASSERT_EQ(d.list->Count(), 3);
   EXPECT_EQ(d.list->At(1), hidden);
   VDefLayer* m = d.list->At(2);
@@ -299,7 +299,7 @@ TEST(LayerOrder, DeleteDuplicateAndMoves) {
   d.list->SetCurrent(c);
   d.list->MoveDown(c);
   ASSERT_EQ(d.list->IndexOf(c), 2);
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerDuplicate));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_DUPLICATE));
   VDefLayer* copy = d.list->Current();
   EXPECT_STREQ(copy->record.name, "ﾚｲﾔｰ3のｺﾋﾟｰ");
   EXPECT_EQ(d.list->IndexOf(copy), 3);
@@ -313,10 +313,10 @@ TEST(LayerOrder, DeleteDuplicateAndMoves) {
   EXPECT_EQ(d.list->IndexOf(a), 4);
   // Deleting a middle layer makes the one above current, the top layer the one below.
   d.list->SetCurrent(c);
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerDelete));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_DELETE));
   EXPECT_EQ(d.list->Current(), copy);
   d.list->SetCurrent(a);
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerDelete));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_DELETE));
   EXPECT_EQ(d.list->Current(), copy);
 }
 
@@ -398,13 +398,13 @@ TEST(LayerUndo, EveryKindUndoneAndRedone) {
     const char* name;
     std::function<bool()> run;
   } cases[] = {
-      {"new", [&] { return RunLayerCommand(d.list, kCmLayerNew); }},
-      {"duplicate", [&] { return RunLayerCommand(d.list, kCmLayerDuplicate); }},
-      {"to bottom", [&] { return RunLayerCommand(d.list, kCmLayerToBottom); }},
-      {"up", [&] { return RunLayerCommand(d.list, kCmLayerUp); }},
-      {"merge down", [&] { return RunLayerCommand(d.list, kCmLayerMergeDown); }},
-      {"delete", [&] { return RunLayerCommand(d.list, kCmLayerDelete); }},
-      {"merge visible", [&] { return RunLayerCommand(d.list, kCmLayerMergeVisible); }},
+      {"new", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_NEW); }},
+      {"duplicate", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_DUPLICATE); }},
+      {"to bottom", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_TO_BOTTOM); }},
+      {"up", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_UP); }},
+      {"merge down", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_MERGE_DOWN); }},
+      {"delete", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_DELETE); }},
+      {"merge visible", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_MERGE_VISIBLE); }},
       {"scale", [&] { return d.list->ResizeAll(6, 4, 96, 96, true); }},
       {"canvas", [&] { return d.list->ResizeAll(20, 10, 96, 96, false); }},
       {"crop", [&] { return d.list->CropAll(EdRect{2, 9, 1, 6}); }},
@@ -412,7 +412,7 @@ TEST(LayerUndo, EveryKindUndoneAndRedone) {
       {"background colour", [&] { return d.list->ChangeBackgroundAll(0x00FF00); }},
       {"rename", [&] { return d.list->RenameLayer(d.list->Current(), "名前"); }},
       {"hide", [&] { return d.list->ShowLayer(d.list->Current(), false); }},
-      {"flatten", [&] { return RunLayerCommand(d.list, kCmLayerFlatten); }},
+      {"flatten", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_FLATTEN); }},
   };
   d.Solid(1, 1, 5, 3, 0xFF0000, 200, 20);
   d.Solid(4, 2, 6, 5, 0x0000FF, 90);
@@ -467,13 +467,13 @@ TEST(LayerUndo, EachStepHoldsOnlyWhatItChanged) {
     int64_t peak;   // at most beyond the document's planes before and after, beyond kSmall
   } cases[] = {
       {"rename", [&] { return d.list->RenameLayer(d.list->Current(), "前景"); }, 0, 0},
-      {"reorder", [&] { return RunLayerCommand(d.list, kCmLayerDown); }, 0, 0},
+      {"reorder", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_DOWN); }, 0, 0},
       {"visibility", [&] { return d.list->ShowLayer(d.list->At(2), false); }, 0, 0},
-      {"add", [&] { return RunLayerCommand(d.list, kCmLayerNew); }, 0, 0},
-      {"duplicate", [&] { return RunLayerCommand(d.list, kCmLayerDuplicate); }, 0, 0},
-      {"delete", [&] { return RunLayerCommand(d.list, kCmLayerDelete); }, layer, 0},
+      {"add", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_NEW); }, 0, 0},
+      {"duplicate", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_DUPLICATE); }, 0, 0},
+      {"delete", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_DELETE); }, layer, 0},
       // the two layers merged away; on the way, the merged picture
-      {"merge down", [&] { return RunLayerCommand(d.list, kCmLayerMergeDown); }, 2 * layer, layer},
+      {"merge down", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_MERGE_DOWN); }, 2 * layer, layer},
       {"pixel change", [&] {
          BeginUndoStep(1);
          const EdRect dot{130, 139, 40, 45};
@@ -484,7 +484,7 @@ TEST(LayerUndo, EachStepHoldsOnlyWhatItChanged) {
          return true;
        }, 128 * 3 * 32, 128 * 3 * 32},
       // every layer and the background's pixels
-      {"flatten", [&] { return RunLayerCommand(d.list, kCmLayerFlatten); }, plane + 4 * layer, 0},
+      {"flatten", [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_FLATTEN); }, plane + 4 * layer, 0},
   };
   for (auto& c : cases) {
     ClearUndoChain();
@@ -529,15 +529,15 @@ TEST(LayerUndo, ARunOfMixedStepsGoesBackAndForthExactly) {
   auto same = [&] { return d.list->Current(); };
   std::pair<std::function<VDefLayer*()>, std::function<bool()>> steps[] = {
       on(same, [&] { return d.list->RenameLayer(middle, "中"); }),
-      on([&] { return middle; }, [&] { return RunLayerCommand(d.list, kCmLayerUp); }),
-      on(same, [&] { return RunLayerCommand(d.list, kCmLayerNew); }),
+      on([&] { return middle; }, [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_UP); }),
+      on(same, [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_NEW); }),
       on(same, [&] { return d.list->ShowLayer(middle, false); }),
-      on(same, [&] { return RunLayerCommand(d.list, kCmLayerToBottom); }),
-      on([&] { return middle; }, [&] { return RunLayerCommand(d.list, kCmLayerDuplicate); }),
+      on(same, [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_TO_BOTTOM); }),
+      on([&] { return middle; }, [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_DUPLICATE); }),
       on(same, [&] { return d.list->RenameLayer(d.list->Current(), "写"); }),
-      on(same, [&] { return RunLayerCommand(d.list, kCmLayerMergeDown); }),
+      on(same, [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_MERGE_DOWN); }),
       on(same, [&] { return d.list->ResizeAll(30, 27, 72, 72, true); }),
-      on(top, [&] { return RunLayerCommand(d.list, kCmLayerDelete); }),
+      on(top, [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_DELETE); }),
       // (an undone pixel step leaves the current layer as it is)
       on([&] { return d.list->Background(); }, [&] {
         BeginUndoStep(1);
@@ -548,9 +548,9 @@ TEST(LayerUndo, ARunOfMixedStepsGoesBackAndForthExactly) {
         return true;
       }),
       on(same, [&] { return d.list->ShowLayer(d.list->At(1), !d.list->At(1)->IsVisible()); }),
-      on(same, [&] { return RunLayerCommand(d.list, kCmLayerMergeVisible); }),
+      on(same, [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_MERGE_VISIBLE); }),
       on(same, [&] { return d.list->RotateAll(27000); }),
-      on(same, [&] { return RunLayerCommand(d.list, kCmLayerFlatten); }),
+      on(same, [&] { return RunLayerCommand(d.list, CM_RTX_LAYER_FLATTEN); }),
   };
   std::vector<std::string> before, afterWithoutCurrent;
   for (auto& [layer, step] : steps) {
@@ -591,7 +591,7 @@ TEST(LayerUndo, ADeletedLayerReturnsUnderItsIdAndOpenWindowsCanRefuse) {
   d.Solid(1, 1, 2, 2, 0x123456, 255);
   VDefLayer* gone = d.Solid(2, 2, 3, 3, 0x654321, 255);
   const LayerId id = gone->Id();
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerDelete));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_DELETE));
   EXPECT_EQ(d.list->FindLayer(id), nullptr);
   Undo();
   ASSERT_NE(d.list->FindLayer(id), nullptr);
@@ -638,7 +638,7 @@ TEST(TextLayers, TheTextGoesWithCopiesUndoAndIsGivenUpByAMerge) {
   EXPECT_EQ(nullptr, TextObjectCopy(&broken));
 
   // The copy of a text layer is a text layer of its own.
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerDuplicate));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_DUPLICATE));
   VDefLayer* copy = d.list->Current();
   ASSERT_NE(copy, text);
   EXPECT_NE(copy->GetTextObject(), text->GetTextObject());
@@ -647,7 +647,7 @@ TEST(TextLayers, TheTextGoesWithCopiesUndoAndIsGivenUpByAMerge) {
   // Deleted and brought back by undo, under its id, with its text; redo takes it again.
   const LayerId id = text->Id();
   d.list->SetCurrent(text);
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerDelete));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_DELETE));
   ASSERT_EQ(nullptr, d.list->FindLayer(id));
   Undo();
   VDefLayer* back = d.list->FindLayer(id);
@@ -664,7 +664,7 @@ TEST(TextLayers, TheTextGoesWithCopiesUndoAndIsGivenUpByAMerge) {
 
   // Merged down into the layer below, it is a picture.
   d.list->SetCurrent(back);
-  ASSERT_TRUE(RunLayerCommand(d.list, kCmLayerMergeDown));
+  ASSERT_TRUE(RunLayerCommand(d.list, CM_RTX_LAYER_MERGE_DOWN));
   EXPECT_EQ(nullptr, d.list->Current()->GetTextObject());
   Undo();
   back = d.list->FindLayer(id);

@@ -41,18 +41,18 @@ bool QueryRetouchProgram(WPARAM value) {
 bool IsRetouchCommandAllowed(unsigned command, int colourType, int colours) {
   bool greyOrFull = colourType == 1 || colourType == 3;
   switch (command) {
-    case kRetouchResize:
-    case kRetouchEdit:
+    case CM_ADJUST_RESIZE:
+    case CM_ADJUST_MENU:
       return true;
-    case kRetouchAutoLevel:
-    case kRetouchHistogram:
-    case kRetouchToneCurve:
-    case kRetouchVariations:
-    case kRetouchSharpenEdges:
+    case CM_ADJUST_AUTO_LEVEL:
+    case CM_ADJUST_HISTOGRAM:
+    case CM_ADJUST_TONE_CURVE:
+    case CM_ADJUST_VARIATIONS:
+    case CM_ADJUST_SHARPEN_EDGES:
       return greyOrFull;
-    case kRetouchColour:
+    case CM_ADJUST_COLOUR:
       return greyOrFull || (colourType == 2 && colours > 15);
-    case kRetouchWhiteBalance:
+    case CM_ADJUST_WHITE_BALANCE:
       return colourType == 3;
     default:
       return false;

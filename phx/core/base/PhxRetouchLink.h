@@ -10,22 +10,14 @@
 #include <cstdint>
 #include <string>
 
+#include "phx/core/base/PhxIds.h"
+
 constexpr const char* kRetouchWindowClass = "ov:QuorTry2PP32Class";
 constexpr const char* kRetouchExtWindowClass = "RtxExtToolWnd";
 constexpr UINT kRetouchQueryMessage = WM_USER + 7;  // 1031
 
-// One-shot action commands and their flag bits.
-enum RetouchAction : unsigned {
-  kRetouchAutoLevel = 10601,     // 0x01 A
-  kRetouchResize = 10602,        // 0x02 S
-  kRetouchColour = 10603,        // 0x04 C
-  kRetouchHistogram = 10604,     // 0x08 L
-  kRetouchToneCurve = 10605,     // 0x10 T
-  kRetouchVariations = 10606,    // 0x20 V
-  kRetouchSharpenEdges = 10607,  // 0x40 H
-  kRetouchWhiteBalance = 10608,  // 0x80 W
-  kRetouchEdit = 10620,
-};
+// The one-shot actions are the commands CM_ADJUST_AUTO_LEVEL .. CM_ADJUST_WHITE_BALANCE; the
+// flag bit of each is 1 << (command - CM_ADJUST_AUTO_LEVEL), in the order A S C L T V H W.
 
 enum RetouchWait { kNoWait = 0, kWaitInputIdle = 1, kWaitExit = 2 };
 

@@ -78,6 +78,39 @@
 #define CM_RTX_CASCADE 24361
 #define CM_RTX_TILE_HORIZ 24363
 #define CM_RTX_TILE 24367
+#define CM_RTX_MIRROR_MENU 10059
+// The album program's update of a photo it opened here.
+#define CM_RTX_ALBUM_UPDATE 10005
+// The size item's units in a picture window's status bar.
+#define CM_RTX_UNIT_DOTS 1185
+#define CM_RTX_UNIT_CENTIMETRES 1186
+#define CM_RTX_UNIT_INCHES 1187
+// The mask edits the view routes to the mask commands (the menu does not name them).
+#define CM_RTX_MASK_ADD_SELECTION 170
+#define CM_RTX_MASK_REMOVE_SELECTION 171
+#define CM_RTX_MASK_ADD_COLOUR 172
+#define CM_RTX_MASK_REMOVE_COLOUR 173
+#define CM_RTX_MASK_OUTSIDE_SELECTION 181
+// The layer commands.
+#define CM_RTX_LAYER_NEW 192
+#define CM_RTX_LAYER_DELETE 193
+#define CM_RTX_LAYER_PASTE 194
+#define CM_RTX_LAYER_DUPLICATE 195
+#define CM_RTX_LAYER_TO_TOP 197
+#define CM_RTX_LAYER_UP 198
+#define CM_RTX_LAYER_DOWN 199
+#define CM_RTX_LAYER_TO_BOTTOM 200
+#define CM_RTX_LAYER_FROM_SELECTION 201
+#define CM_RTX_LAYER_FLATTEN 202
+#define CM_RTX_LAYER_MERGE_DOWN 203
+#define CM_RTX_LAYER_ALPHA_EDIT 204
+#define CM_RTX_LAYER_WINDOW 206
+#define CM_RTX_LAYER_ALPHA_WINDOW 207
+#define CM_RTX_LAYER_PROTECT 208
+#define CM_RTX_LAYER_INSERT_FILE 210
+#define CM_RTX_LAYER_COPY 211
+#define CM_RTX_LAYER_SHOW_ONLY 212
+#define CM_RTX_LAYER_MERGE_VISIBLE 213
 
 // Messages.
 #define IDS_RTX_WRITE_FAILED 6132

@@ -383,11 +383,11 @@ namespace {
 
 int32_t FilterIdOfImageItem(int32_t command) {
   switch (command) {
-    case kCmFilterPhotoAdjust: return 4000;
-    case kCmFilterAutoLevel: return 1070;
-    case kCmFilterMirrorHorz: return 2000;
-    case kCmFilterMirrorVert: return 2010;
-    case kCmFilterPhotoCutOut: return 3330;
+    case CM_RTX_PHOTO_ADJUST: return 4000;
+    case CM_RTX_AUTO_LEVEL: return 1070;
+    case CM_RTX_MIRROR_HORZ: return 2000;
+    case CM_RTX_MIRROR_VERT: return 2010;
+    case CM_RTX_PHOTO_CUTOUT: return 3330;
     default: return 0;
   }
 }

@@ -11,17 +11,8 @@
 
 #include <cstdint>
 
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/filters/effects/FilterTable.h"
-
-// The image menu's items that run a filter through the driver, and the mirror pop-up.
-enum : int32_t {
-  kCmFilterPhotoAdjust = 10052,
-  kCmFilterAutoLevel = 10054,
-  kCmFilterMirrorMenu = 10059,
-  kCmFilterMirrorHorz = 10060,
-  kCmFilterMirrorVert = 10061,
-  kCmFilterPhotoCutOut = 11062,
-};
 
 // The one entry for filter commands: 12009 repeats the remembered filter, any other
 // command names its filter. remember: the filter becomes the remembered one even when the

@@ -186,8 +186,8 @@ void ChooseMaskEditTool() {
 
 bool RunMaskEditCommand(VDefEditData* document, unsigned command) {
   switch (command) {
-    case CM_RTX_MASK_SHOW: case CM_RTX_MASK_EFFECTIVE: case kCmMaskAddSelection: case kCmMaskRemoveSelection:
-    case CM_RTX_MASK_INVERT: case CM_RTX_MASK_CLEAR: case CM_RTX_MASK_DIRECT_EDIT: case kCmMaskOutsideSelection:
+    case CM_RTX_MASK_SHOW: case CM_RTX_MASK_EFFECTIVE: case CM_RTX_MASK_ADD_SELECTION: case CM_RTX_MASK_REMOVE_SELECTION:
+    case CM_RTX_MASK_INVERT: case CM_RTX_MASK_CLEAR: case CM_RTX_MASK_DIRECT_EDIT: case CM_RTX_MASK_OUTSIDE_SELECTION:
       break;
     default:
       return false;
@@ -205,13 +205,13 @@ bool RunMaskEditCommand(VDefEditData* document, unsigned command) {
       ToggleDrawingMask(true);
       RefreshPicture(document);
       return true;
-    case kCmMaskAddSelection:
-    case kCmMaskRemoveSelection:
+    case CM_RTX_MASK_ADD_SELECTION:
+    case CM_RTX_MASK_REMOVE_SELECTION:
       if (MenuMode() != 2 || !EnsureMaskPlane(document)) return true;
       if (ToolEvents.toolId == 172 || ToolEvents.toolId == 173) ExecuteEditCommand(14);
       ApplySelectionToMask(static_cast<int32_t>(command));
       return true;
-    case kCmMaskOutsideSelection:
+    case CM_RTX_MASK_OUTSIDE_SELECTION:
       ApplySelectionToMask(static_cast<int32_t>(command));
       return true;
     case CM_RTX_MASK_INVERT:
@@ -261,8 +261,8 @@ bool MergeSelectionIntoMask(int32_t command, const FloatMaskSource& source) {
 
   BeginUndoStep(command);
   SaveAreaForUndo(2, nullptr);
-  if (command == kCmMaskOutsideSelection) std::memset(p.mask, 0xFF, p.maskBytes);
-  const bool adding = command == kCmMaskAddSelection;
+  if (command == CM_RTX_MASK_OUTSIDE_SELECTION) std::memset(p.mask, 0xFF, p.maskBytes);
+  const bool adding = command == CM_RTX_MASK_ADD_SELECTION;
   const bool mask8 = (p.flags & kPictMask8) != 0;
   for (int32_t y = area.top; y <= area.bottom; ++y) {
     unsigned char* row = p.mask + (size_t)y * p.maskRowBytes;
@@ -301,7 +301,7 @@ void MaskFromColour(int32_t command, uint32_t colour, uint16_t rangeSetting) {
   if (!picture || !picture->mask) return;
   vdatadef& p = *picture;
   HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  const int32_t v = command == kCmMaskAddColour ? 255 : 0;
+  const int32_t v = command == CM_RTX_MASK_ADD_COLOUR ? 255 : 0;
   const bool mask8 = (p.flags & kPictMask8) != 0;
   const bool grey = (p.flags & kPictGrey) != 0;
   const int32_t tolerance = rangeSetting & 0xFFF;

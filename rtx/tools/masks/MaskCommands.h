@@ -35,14 +35,6 @@ void SetMaskFileChooser(MaskFileChooser chooser);
 
 // ---- the mask toggles and the mask edits the view routes here ---------------------------
 
-// The mask edits the menu does not name (the menu's toggles have their names in RtxIds.h).
-enum : unsigned {
-  kCmMaskAddSelection = 170,
-  kCmMaskRemoveSelection = 171,
-  kCmMaskAddColour = 172,
-  kCmMaskRemoveColour = 173,
-  kCmMaskOutsideSelection = 181,
-};
 constexpr unsigned kMsgAskClearMask = 10219;  // "マスクをクリアします。よろしいですか？"
 
 // The mask-command handler of the views (installed at the program's start): runs a mask
