@@ -163,9 +163,11 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS] [SERIAL])
 # A GoogleTest program beside the code it tests, registered with CTest as
 # <name>.<i>of<N>. WINDOWS marks programs that open windows (they share the one virtual
-# desktop of the test run); SERIAL ones run alone, in one shard (shards of a program that
-# runs alone would only add Wine start-ups). In the 32-bit check the program is
-# configured but not built.
+# desktop of the test run); SERIAL ones need a desktop to themselves (focus, the foreground
+# window, input sent to the screen) and run in one shard on a desk: a display and Wine
+# prefix of their own, handed out by CTest from the desks tools/test.sh makes (see
+# tools/wine-run.sh), so that they run beside each other and beside the rest. In the
+# 32-bit check the program is configured but not built.
 function(suite_test name)
   cmake_parse_arguments(T "WINDOWS;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   if(SUITE_32BIT)
@@ -187,9 +189,11 @@ function(suite_test name)
   string(REPLACE "/" "\\" winsrc "Z:${CMAKE_SOURCE_DIR}")
   set(shards ${SUITE_TEST_SHARDS})
   set(props TIMEOUT 900)
+  set(desk "")
   if(T_SERIAL)
     set(shards 1)
-    list(APPEND props RUN_SERIAL TRUE)
+    list(APPEND props RESOURCE_GROUPS "desks:1")
+    set(desk ";SUITE_DESK=1")
   endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
@@ -197,7 +201,7 @@ function(suite_test name)
     add_test(NAME ${name}.${n}of${shards} COMMAND ${name} --gtest_color=no
       WORKING_DIRECTORY ${SUITE_TESTS})
     set_tests_properties(${name}.${n}of${shards} PROPERTIES ${props}
-      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${desk}")
   endforeach()
 endfunction()
 
