@@ -79,6 +79,15 @@ if [ ! -f "$prefix/.desktop.pid" ] || ! kill -0 "$(cat "$prefix/.desktop.pid")" 
     setsid "$WINE" explorer.exe /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 8>&- &
     echo $! >"$prefix/.desktop.pid"
     echo "$DISPLAY" >"$prefix/.desktop.display"
+    # The program starts once the desktop window is up: a desktop that comes up late, under
+    # a program's first windows, becomes the active window and takes the focus and the
+    # mouse capture from them. On a loaded machine, on a fresh desk, it comes seconds late.
+    if command -v xwininfo >/dev/null; then
+      for _ in $(seq 600); do
+        xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep -q '"Default - Wine desktop"' && break
+        sleep 0.1
+      done
+    fi
   fi
 fi
 flock -u 9
