@@ -69,7 +69,7 @@ LRESULT CALLBACK PhxDrawSplitter::HookProc(int code, WPARAM wp, LPARAM lp) {
   if (code == HC_ACTION && wp != 0 && gHookOwner) {
     const CWPSTRUCT* call = (const CWPSTRUCT*)lp;
     PhxDrawSplitter* owner = gHookOwner;
-    if (owner->parent_ && call->hwnd == owner->parent_->GetHandle() && owner->GetHandle()) {
+    if (owner->dragging_ && owner->parent_ && call->hwnd == owner->parent_->GetHandle() && owner->GetHandle()) {
       owner->Hide();
       ::SetTimer(owner->GetHandle(), kShowTimer, 0, nullptr);
     }
@@ -82,6 +82,7 @@ void PhxDrawSplitter::BeginDrag(POINT start, const RECT& rect, bool show) {
   start_ = rect;
   track_ = rect;
   focusBefore_ = ::GetFocus();
+  dragging_ = 1;
   ::SetCapture(GetHandle());
   ::SetFocus(GetHandle());
   TApplication* app = TApplication::Current();
@@ -156,7 +157,11 @@ void PhxDrawSplitter::Hide() {
   shown_ = 0;
 }
 
+// The show timer goes with the drag: one still waiting, or one set by a message the parent
+// gets as the focus goes back, would draw the line again after the drag ended.
 void PhxDrawSplitter::End(bool commit) {
+  dragging_ = 0;
+  if (GetHandle()) ::KillTimer(GetHandle(), kShowTimer);
   Hide();
   if (::GetCapture() == GetHandle()) ::ReleaseCapture();
   if (notify_ && notify_->GetHandle()) ::PostMessageA(notify_->GetHandle(), doneMessage_, commit ? 1 : 0, 0);
@@ -207,7 +212,7 @@ LRESULT PhxDrawSplitter::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kShowTimer) {
         ::KillTimer(GetHandle(), kShowTimer);
-        Show();
+        if (dragging_) Show();
         return 0;
       }
       break;

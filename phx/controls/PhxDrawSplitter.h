@@ -52,6 +52,8 @@ class PhxDrawSplitter : public TWindow {
   int32_t vertical_;
   TWindow* parent_;
   uint8_t shown_ = 0;
+  // Between BeginDrag and End: only then may the hook hide the line and its timer show it.
+  uint8_t dragging_ = 0;
   RECT track_{};
   UINT doneMessage_;
   DWORD savedStyle_ = 0;

@@ -218,6 +218,25 @@ TEST_F(Splitter, EndMessages) {
   Destroy(s);
 }
 
+// The line the hook hid comes back only while the drag lasts: neither a show still waiting
+// when the drag ends nor a message to the window under it afterwards draws it again.
+TEST_F(Splitter, NoLineComesBackAfterTheDragEnds) {
+  for (const bool messageAfter : {false, true}) {
+    PhxDrawSplitter* s = Make(true);
+    const POINT at = ScreenOf(102, 50);
+    s->BeginDrag(at, ScreenRect(100, 0, 104, 200), true);
+    ::SendMessageA(paper->GetHandle(), WM_NULL, 0, 0);  // hidden, its show waiting
+    EXPECT_FALSE(s->IsShown());
+    ::SendMessageA(s->GetHandle(), WM_LBUTTONUP, 0, ClientPoint(s, at.x, at.y));
+    if (messageAfter) ::SendMessageA(paper->GetHandle(), WM_NULL, 0, 0);
+    Settle();
+    EXPECT_FALSE(s->IsShown()) << messageAfter;
+    EXPECT_EQ(kPaper, PixelAt(101, 50)) << messageAfter;
+    listener->done.clear();
+    Destroy(s);
+  }
+}
+
 // A second splitter works without the hook and, going away first, leaves the first one's.
 TEST_F(Splitter, OnlyTheOwnerRemovesTheHook) {
   PhxDrawSplitter* first = Make(true);

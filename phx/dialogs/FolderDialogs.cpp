@@ -46,10 +46,45 @@ std::string WithoutOneBackslash(const char* path) {
   return copy;
 }
 
-int CALLBACK FolderBrowseCallback(HWND browser, UINT message, LPARAM, LPARAM data) {
+// The start folder is asked for when the browser says it is ready, but the browser can
+// still be filling its tree then and drop the selection without a word: on a loaded machine
+// it stayed on the desktop. Until the start folder is selected the browser is asked again,
+// four times a second for at most 30 seconds.
+constexpr UINT_PTR kReselectTimer = 0x5046;
+constexpr UINT_PTR kReselectTries = 120;
+constexpr char kReselectTriesProp[] = "PhxReselectTries";
+constexpr char kStartFolderProp[] = "PhxStartFolder";
+
+void CALLBACK AskForStartFolderAgain(HWND browser, UINT, UINT_PTR id, DWORD) {
+  const auto tries = reinterpret_cast<UINT_PTR>(::GetPropA(browser, kReselectTriesProp)) + 1;
+  const auto data = reinterpret_cast<LPARAM>(::GetPropA(browser, kStartFolderProp));
+  if (!data || tries > kReselectTries) {
+    ::KillTimer(browser, id);
+    ::RemovePropA(browser, kReselectTriesProp);
+    ::RemovePropA(browser, kStartFolderProp);
+    return;
+  }
+  ::SetPropA(browser, kReselectTriesProp, reinterpret_cast<HANDLE>(tries));
+  ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, data);
+}
+
+int CALLBACK FolderBrowseCallback(HWND browser, UINT message, LPARAM param, LPARAM data) {
   if (message == BFFM_INITIALIZED) {
-    if (data) ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, data);
+    if (data) {
+      ::SetPropA(browser, kStartFolderProp, reinterpret_cast<HANDLE>(data));
+      ::SetTimer(browser, kReselectTimer, 250, AskForStartFolderAgain);
+      ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, data);
+    }
     PlaceWindowAtCursor(browser);
+  }
+  if (message == BFFM_SELCHANGED && data) {
+    char path[MAX_PATH] = {};
+    if (::SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(param), path) &&
+        SamePath(path, reinterpret_cast<const char*>(data))) {
+      ::KillTimer(browser, kReselectTimer);
+      ::RemovePropA(browser, kReselectTriesProp);
+      ::RemovePropA(browser, kStartFolderProp);
+    }
   }
   return 0;
 }
@@ -58,7 +93,6 @@ int CALLBACK FolderBrowseCountCallback(HWND browser, UINT message, LPARAM param,
   if (message == BFFM_SELCHANGED) {
     const std::string text = PictureCountText(CountPicturesInShellFolder(reinterpret_cast<LPCITEMIDLIST>(param)));
     ::SendMessageA(browser, BFFM_SETSTATUSTEXTA, 0, (LPARAM)text.c_str());
-    return 0;
   }
   return FolderBrowseCallback(browser, message, param, data);
 }

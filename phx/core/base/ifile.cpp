@@ -73,42 +73,50 @@ ifile::~ifile() {
   if (handle_ >= 0) _close(handle_);
 }
 
-// A target inside the bytes the buffer holds moves the read position only: the record
-// readers seek to each record and Tell after it, and under the emulation layer every call
-// to the run-time library costs more than a record's worth of copying.
+// A target inside the bytes the buffer holds moves the read position only, and one outside
+// it is only noted: the next refill reads there, in one positioned read. The record readers
+// seek to each record and past each thumbnail, and under the emulation layer every system
+// call costs more than a record's worth of copying, so a seek costs none.
 int64_t ifile::Seek(int64_t offset, int origin) {
   const int64_t held = (readPos_ - buffer_) + left_;  // bytes in the buffer, all from the file
   const int64_t windowStart = filePos_ - held;
   int64_t target = -1;
-  if (origin == 0)
+  if (origin == 0) {
     target = offset;
-  else if (origin == 1)
+  } else if (origin == 1) {
     target = filePos_ - left_ + offset;
-  else if (size_ >= 0)
+  } else if (size_ >= 0) {
     target = size_ + offset;
-  if (target >= windowStart && target <= filePos_ && (origin != 2 || size_ >= 0)) {
+  } else {
+    errno = 0;
+    target = _lseeki64(handle_, offset, SEEK_END);
+    if (target < 0) ThrowReadError(errno);
+    handlePos_ = target;
+  }
+  if (target < 0) ThrowReadError(EINVAL);
+  if (target >= windowStart && target <= filePos_) {
     readPos_ = buffer_ + (target - windowStart);
     left_ = static_cast<int32_t>(filePos_ - target);
     return target;
   }
-  int how = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
-  if (origin == 1) offset -= left_;  // the file position runs ahead by the buffered bytes
   left_ = 0;
   readPos_ = buffer_;
-  errno = 0;
-  int64_t pos = _lseeki64(handle_, offset, how);
-  if (pos < 0) ThrowReadError(errno);
-  filePos_ = pos;
-  return pos;
+  filePos_ = target;
+  return target;
 }
 
 void ifile::Refill() {
   errno = 0;
+  if (handlePos_ != filePos_) {
+    if (_lseeki64(handle_, filePos_, SEEK_SET) < 0) ThrowReadError(errno);
+    handlePos_ = filePos_;
+  }
   int n = _read(handle_, buffer_, bufferSize_);
   if (n <= 0) ThrowReadError(n < 0 ? errno : 0);  // end of file: 12001
   readPos_ = buffer_;
   left_ = n;
   filePos_ += n;
+  handlePos_ = filePos_;
 }
 
 void ifile::Read(void* destination, size_t n) {
@@ -136,9 +144,8 @@ int64_t ifile::Remaining() {
   if (size_ >= 0) return size_ - (filePos_ - left_);
   errno = 0;
   int64_t size = _filelengthi64(handle_);
-  int64_t pos = _lseeki64(handle_, 0, SEEK_CUR);
-  if (size < 0 || pos < 0) ThrowReadError(errno);
-  return size - (pos - left_);
+  if (size < 0) ThrowReadError(errno);
+  return size - (filePos_ - left_);
 }
 
 int32_t ifile::ReadCount(uint32_t minBytesEach) {

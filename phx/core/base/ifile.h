@@ -58,10 +58,12 @@ class ifile {
   int32_t bufferSize_ = kReserveSize;
   char* readPos_ = reserve_;
   int32_t left_ = 0;
-  // The file's length at opening and the handle's position, so that bounding a length by
-  // the rest of the file costs no system call.
+  // The file's length at opening, so that bounding a length by the rest of the file costs
+  // no system call, and the file offset just past the buffered bytes: every read is made at
+  // that offset, so the handle's own position is never asked or moved.
   int64_t size_ = -1;
   int64_t filePos_ = 0;
+  int64_t handlePos_ = 0;
   bool ownsBuffer_ = false;
 };
 
