@@ -571,7 +571,7 @@ void Dialog::GroupChanged() {
   char text[128] = "";
   if (::SendMessageA(groups_->HWindow, LB_GETTEXTLEN, WPARAM(index), 0) >= LRESULT(sizeof text)) return;
   ::SendMessageA(groups_->HWindow, LB_GETTEXT, WPARAM(index), LPARAM(text));
-  if (const EffectGroup* group = manager_.FindGroupByName(text)) list_->ScrollTo(manager_.GroupFirstEffect(group) / 3);
+  if (const EffectGroup* group = manager_.FindGroupByName(text)) list_->ScrollTo(manager_.GroupFirstEffect(group) / list_->Columns());
 }
 
 }  // namespace effect

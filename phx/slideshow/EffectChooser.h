@@ -55,6 +55,7 @@ class List : public TControl {
   RECT PictureRect(int cell) const;
   RECT CaptionRect(int cell) const;
   int CellEffect(int cell) const { return cell + firstRow_ * columns_; }
+  int Columns() const { return columns_; }
 
   LRESULT EvPaintMsg(WPARAM, LPARAM);
   LRESULT EvEraseBkgndMsg(WPARAM, LPARAM) { return 1; }
