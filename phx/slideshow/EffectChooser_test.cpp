@@ -158,6 +158,16 @@ TEST(EffectChooser, ThePageReplaysReversedWhenEveryCellHasFinished) {
   EXPECT_EQ(6, c.list().RunningCells());
 }
 
+// Previews that cannot be set up (here: no room for a picture) close the chooser as cancelled.
+TEST(EffectChooser, ASetUpFailureClosesTheChooser) {
+  Chooser c(0);
+  HWND dialog = c.dialog->HWindow;
+  SetWindowPos(c.list().HWindow, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+  c.list().Layout();
+  EXPECT_EQ(0, c.list().RunningCells());
+  EXPECT_TRUE(ctltest::PumpUntil([&] { return !IsWindow(dialog); }, 3000));
+}
+
 // The settings page's sample on a window of its own, with no album: white and black backings.
 struct SampleHost {
   explicit SampleHost(uint8_t off, uint8_t random, int16_t number) : frame(nullptr, "見本", nullptr) {
