@@ -1,6 +1,7 @@
 #include "phx/slideshow/EffectChooser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "phx/core/catalog/PhxData.h"
@@ -408,6 +409,144 @@ LRESULT List::EvVScrollMsg(WPARAM wp, LPARAM) {
   return 0;
 }
 
+DEFINE_RESPONSE_TABLE1(Sample, TStatic)
+  EV_MESSAGE(WM_PAINT, EvPaintMsg),
+  EV_MESSAGE(WM_ERASEBKGND, EvEraseBkgndMsg),
+  EV_MESSAGE(WM_TIMER, EvTimerMsg),
+  EV_MESSAGE(WM_SETFONT, EvSetFontMsg),
+  EV_REGISTERED("PhxEffectStatic", EvPreviewDone),
+END_RESPONSE_TABLE;
+
+Sample::Sample(TWindow* parent, int resourceId, const uint8_t choice[4], PhxWind* album)
+    : TStatic(parent, resourceId), pictures_(SamplePicturesOf(album)) {
+  std::memcpy(selection, choice, sizeof selection);
+}
+
+Sample::Sample(TWindow* parent, int id, const RECT& rect, const uint8_t choice[4], PhxWind* album)
+    : TStatic(parent, id, "", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
+      pictures_(SamplePicturesOf(album)) {
+  std::memcpy(selection, choice, sizeof selection);
+}
+
+Sample::~Sample() { Stop(); }
+
+void Sample::CleanupWindow() {
+  Stop();
+  TStatic::CleanupWindow();
+}
+
+void Sample::Restart() {
+  ::SetTimer(HWindow, kTimer, UINT(pause + (selection[0] == 1 ? effectTime : 0)), nullptr);
+  ::InvalidateRect(HWindow, nullptr, TRUE);
+}
+
+void Sample::Stop() {
+  if (HWindow) ::KillTimer(HWindow, kTimer);
+  std::unique_ptr<DrawThread> t = std::move(thread_);
+  if (!t) return;
+  t->RequestStop();
+  t->WaitForEnd();
+  t->Release();
+}
+
+RECT Sample::PictureArea() const {
+  RECT r;
+  ::GetClientRect(HWindow, &r);
+  r.bottom -= textHeight_ + 6;
+  return {r.left + 2, r.top + 2, r.right - 1, r.bottom - 1};
+}
+
+std::string Sample::ShownName() const {
+  std::string name;
+  if (selection[0] != 1) LoadEffectName(name, ChooseEffectNumber(selection));
+  return name;
+}
+
+void Sample::Play() {
+  Stop();
+  auto t = std::make_unique<DrawThread>(HWindow, pictures_.palette);
+  const RECT area = PictureArea();
+  if (!t->Setup("PhxEffectStatic", area, nullptr, nullptr)) return;  // until the next Restart
+  t->stepped = false;
+  t->duration = selection[0] == 1 ? 0 : effectTime;
+  t->frameWait = 40;
+  if (selection[0] != 1) t->SetEffect(ChooseEffectNumber(selection));
+  const RECT r{0, 0, t->Width(), t->Height()};
+  DrawSamplePicture(t->OldPicture().dc, r, reversed_ ? pictures_.second : pictures_.first, !reversed_);
+  DrawSamplePicture(t->NewPicture().dc, r, reversed_ ? pictures_.first : pictures_.second, reversed_);
+  GdiFlush();
+  if (t->Start()) thread_ = std::move(t);
+  else t->Release();
+}
+
+LRESULT Sample::EvTimerMsg(WPARAM id, LPARAM) {
+  if (id != kTimer) return DefaultProcessing();
+  ::KillTimer(HWindow, kTimer);
+  Play();
+  return 0;
+}
+
+LRESULT Sample::EvPreviewDone(WPARAM, LPARAM lp) {
+  if (!thread_ || reinterpret_cast<LPARAM>(thread_.get()) != lp) return 0;
+  Stop();
+  reversed_ = !reversed_;
+  Restart();
+  return 0;
+}
+
+LRESULT Sample::EvSetFontMsg(WPARAM wp, LPARAM) {
+  font_ = reinterpret_cast<HFONT>(wp);
+  HDC dc = ::GetDC(HWindow);
+  HGDIOBJ old = font_ ? SelectObject(dc, font_) : nullptr;
+  TEXTMETRICA tm{};
+  if (GetTextMetricsA(dc, &tm)) textHeight_ = tm.tmHeight;
+  if (old) SelectObject(dc, old);
+  ::ReleaseDC(HWindow, dc);
+  return 0;
+}
+
+// Drawn off screen and copied in one piece, so the name and frame never flicker.
+LRESULT Sample::EvPaintMsg(WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(HWindow, &ps);
+  RECT client;
+  ::GetClientRect(HWindow, &client);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1));
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  HPALETTE oldMemoryPalette = nullptr, oldPalette = nullptr;
+  if (pictures_.palette) {
+    oldMemoryPalette = SelectPalette(memory, pictures_.palette, FALSE);
+    RealizePalette(memory);
+    oldPalette = SelectPalette(dc, pictures_.palette, TRUE);
+    RealizePalette(dc);
+  }
+  FillRect(memory, &client, GetSysColorBrush(COLOR_3DFACE));
+  const RECT strip{client.left, client.bottom - textHeight_ - 6, client.right, client.bottom};
+  SunkenFrame(memory, {client.left, client.top, client.right, strip.top});
+  const std::string name = ShownName();
+  if (!name.empty()) {
+    HGDIOBJ oldFont = font_ ? SelectObject(memory, font_) : nullptr;
+    SetTextColor(memory, GetSysColor(COLOR_BTNTEXT));
+    SetBkMode(memory, TRANSPARENT);
+    RECT text = strip;
+    DrawTextA(memory, name.c_str(), int(name.size()), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (oldFont) SelectObject(memory, oldFont);
+  }
+  if (!Playing()) {
+    const RECT area = PictureArea();
+    DrawSamplePicture(memory, area, reversed_ ? pictures_.second : pictures_.first, !reversed_);
+  }
+  BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  if (oldMemoryPalette) SelectPalette(memory, oldMemoryPalette, TRUE);
+  if (oldPalette) SelectPalette(dc, oldPalette, TRUE);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ::EndPaint(HWindow, &ps);
+  return 0;
+}
+
 DEFINE_RESPONSE_TABLE1(Dialog, PhxDialogBase)
   EV_CHILD_NOTIFY(Dialog::kGroupsId, LBN_SELCHANGE, GroupChanged),
 END_RESPONSE_TABLE;
@@ -432,7 +571,7 @@ void Dialog::GroupChanged() {
   char text[128] = "";
   if (::SendMessageA(groups_->HWindow, LB_GETTEXTLEN, WPARAM(index), 0) >= LRESULT(sizeof text)) return;
   ::SendMessageA(groups_->HWindow, LB_GETTEXT, WPARAM(index), LPARAM(text));
-  if (const EffectGroup* group = manager_.FindGroupByName(text)) list_->ScrollTo(manager_.GroupFirstEffect(group) / 3);
+  if (const EffectGroup* group = manager_.FindGroupByName(text)) list_->ScrollTo(manager_.GroupFirstEffect(group) / list_->Columns());
 }
 
 }  // namespace effect

@@ -55,6 +55,7 @@ class List : public TControl {
   RECT PictureRect(int cell) const;
   RECT CaptionRect(int cell) const;
   int CellEffect(int cell) const { return cell + firstRow_ * columns_; }
+  int Columns() const { return columns_; }
 
   LRESULT EvPaintMsg(WPARAM, LPARAM);
   LRESULT EvEraseBkgndMsg(WPARAM, LPARAM) { return 1; }
@@ -93,6 +94,49 @@ class List : public TControl {
   int textHeight_ = 15;
 
   DECLARE_RESPONSE_TABLE(List);
+};
+
+// The settings page's sample: one effect played over and over between the two sample
+// pictures, changing direction each run, with the effect's name under the picture. The page
+// writes the selection, the effect time and the pause, then calls Restart.
+class Sample : public TStatic {
+ public:
+  static constexpr UINT kTimer = 100;
+  Sample(TWindow* parent, int resourceId, const uint8_t selection[4], PhxWind* album);
+  Sample(TWindow* parent, int id, const RECT& rect, const uint8_t selection[4], PhxWind* album);
+  ~Sample() override;
+  void CleanupWindow() override;
+
+  // Timer 100 after the pause, plus the effect time when effects are off.
+  void Restart();
+  void Stop();
+  static bool SampleAlwaysReady() { return true; }
+  bool Playing() const { return thread_ && thread_->IsRunning(); }
+  bool Reversed() const { return reversed_; }
+  // The name painted under the picture (empty with effects off).
+  std::string ShownName() const;
+  const DrawThread* Preview() const { return thread_.get(); }
+
+  uint8_t selection[4];  // effects off, random, effect number (int16)
+  int effectTime = 1500, pause = 1500;
+
+  LRESULT EvPaintMsg(WPARAM, LPARAM);
+  LRESULT EvEraseBkgndMsg(WPARAM, LPARAM) { return 1; }
+  LRESULT EvTimerMsg(WPARAM, LPARAM);
+  LRESULT EvSetFontMsg(WPARAM, LPARAM);
+  LRESULT EvPreviewDone(WPARAM, LPARAM);
+
+ private:
+  RECT PictureArea() const;
+  void Play();
+
+  SamplePictures pictures_;
+  std::unique_ptr<DrawThread> thread_;
+  bool reversed_ = false;
+  HFONT font_ = nullptr;
+  int textHeight_ = 15;
+
+  DECLARE_RESPONSE_TABLE(Sample);
 };
 
 // Dialog 12200 "ｴﾌｪｸﾄ": OK gives the selected effect through List().SelectedEffect().

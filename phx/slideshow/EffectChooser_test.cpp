@@ -158,6 +158,73 @@ TEST(EffectChooser, ThePageReplaysReversedWhenEveryCellHasFinished) {
   EXPECT_EQ(6, c.list().RunningCells());
 }
 
+// Previews that cannot be set up (here: no room for a picture) close the chooser as cancelled.
+TEST(EffectChooser, ASetUpFailureClosesTheChooser) {
+  Chooser c(0);
+  HWND dialog = c.dialog->HWindow;
+  SetWindowPos(c.list().HWindow, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+  c.list().Layout();
+  EXPECT_EQ(0, c.list().RunningCells());
+  EXPECT_TRUE(ctltest::PumpUntil([&] { return !IsWindow(dialog); }, 3000));
+}
+
+// The settings page's sample on a window of its own, with no album: white and black backings.
+struct SampleHost {
+  explicit SampleHost(uint8_t off, uint8_t random, int16_t number) : frame(nullptr, "見本", nullptr) {
+    ctltest::App();
+    ForcePaletteScreen(false);
+    effect::RegisterEffectChooser();
+    frame.Attr.W = 320;
+    frame.Attr.H = 280;
+    const uint8_t selection[4] = {off, random, uint8_t(number & 0xFF), uint8_t(number >> 8)};
+    sample = new effect::Sample(&frame, 100, RECT{10, 10, 210, 190}, selection, nullptr);
+    frame.Create();
+    frame.Show(SW_SHOW);
+    sample->effectTime = 400;
+    sample->pause = 300;
+  }
+  COLORREF Middle() {
+    RECT r;
+    GetClientRect(sample->HWindow, &r);
+    HDC dc = GetDC(sample->HWindow);
+    const COLORREF c = GetPixel(dc, r.right / 2, (r.bottom - 20) / 2);
+    ReleaseDC(sample->HWindow, dc);
+    return c;
+  }
+  TFrameWindow frame;
+  effect::Sample* sample;
+};
+
+TEST(EffectChooser, TheSamplePlaysItsEffectAfterThePauseAndAlternates) {
+  SampleHost host(0, 0, 52);
+  EXPECT_EQ("ｽｸﾛｰﾙ1-1", host.sample->ShownName());
+  ctltest::PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(RGB(255, 255, 255), host.Middle()) << "the first picture's white backing";
+  const DWORD start = GetTickCount();
+  host.sample->Restart();
+  ASSERT_TRUE(ctltest::PumpUntil([&] { return host.sample->Playing(); }, 3000));
+  const DWORD waited = GetTickCount() - start;
+  EXPECT_GE(waited, 250u);
+  EXPECT_LT(waited, 700u);
+  EXPECT_EQ(52, host.sample->Preview()->EffectNumber());
+  ASSERT_TRUE(ctltest::PumpUntil([&] { return host.sample->Reversed(); }, 3000));
+  ctltest::PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(RGB(0, 0, 0), host.Middle()) << "the second picture's black backing";
+  ASSERT_TRUE(ctltest::PumpUntil([&] { return !host.sample->Reversed(); }, 3000)) << "the next run goes back";
+  host.sample->Stop();
+  EXPECT_FALSE(host.sample->Playing());
+}
+
+TEST(EffectChooser, WithEffectsOffTheSampleSwapsAfterPauseAndEffectTime) {
+  SampleHost host(1, 0, 52);
+  EXPECT_EQ("", host.sample->ShownName());
+  const DWORD start = GetTickCount();
+  host.sample->Restart();
+  ASSERT_TRUE(ctltest::PumpUntil([&] { return host.sample->Reversed(); }, 3000));
+  EXPECT_GE(GetTickCount() - start, 650u) << "the pause plus the effect time";
+  host.sample->Stop();
+}
+
 // Hosted on a real album window, the previews play between its first two photos: the first
 // on white, the second on black.
 TEST(EffectChooser, PlaysBetweenTheAlbumWindowsFirstTwoPhotos) {

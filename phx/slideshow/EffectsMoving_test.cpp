@@ -259,6 +259,29 @@ TEST(MovingEffects, ScreenStepsReachTheLateFirstCallsFrame) {
   EXPECT_EQ(gdiBefore, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
 }
 
+// Once on a window of the desktop, one effect of each family: the screen frame at m = 500 is
+// the pixel frame at r = 50.
+TEST(MovingEffects, ScreenHandlersDrawOnAWindow) {
+  const int W = 320, H = 240;
+  HWND window = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, W, H, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(nullptr, window);
+  for (int n : {0, 6, 20, 24, 30, 42, 43, 47, 58}) {
+    Frame frame(W, H, 24);
+    ScreenRun run(frame);
+    HDC dc = GetDC(window);
+    BitBlt(dc, 0, 0, W, H, run.oldPicture.draw.dc, 0, 0, SRCCOPY);
+    run.context.dc = dc;
+    run.Step(ScreenEffectHandler(unsigned(n)), 500);
+    BitBlt(run.target.draw.dc, 0, 0, W, H, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    ReleaseDC(window, dc);
+    frame.RunPixel(unsigned(n), 50);
+    EXPECT_LE(Differences(frame, frame.work, run.Bits()), 3 * (W + H)) << "effect " << n;
+  }
+  DestroyWindow(window);
+}
+
 TEST(MovingEffects, ScreenFirstCallCases) {
   const int W = 160, H = 120;
   Frame frame(W, H, 24);
@@ -266,6 +289,9 @@ TEST(MovingEffects, ScreenFirstCallCases) {
       // The old triangle's hypotenuse is the picture's diagonal.
       {21, 500, {{2, H - 5, kOld, 2, H - 5}, {W - 5, 2, kNew, W - 5, 2}, {W - 10, H - 2, kOld, W - 10, H - 2}}},
       {12, 250, {{W / 2, 0, kNew, W / 2, 0}, {W / 2, H / 2, kNew, W / 2, H / 2}, {0, H - 1, kNew, 0, H - 1}}},
+      // Late or not, the first call draws its whole frame.
+      {36, 999, {{0, 0, kNew, 0, 0}, {1, 1, kOld, 0, 0}, {W - 1, H - 1, kOld, W - 2, H - 2}}},
+      {43, 500, {{0, 0, kNew, 0, 0}, {W / 2, H / 2, kNew, W / 2, H / 2}, {1, H / 2, kOld, 41, H / 2}}},
       // Screen blinds: bands from 0, 20, 40, 60 ... (a quarter of 160 each 20 wide).
       {24, 500, {{9, 0, kOld, 9, 0}, {10, 0, kNew, 10, 0}, {19, 0, kNew, 19, 0}, {20, 0, kOld, 20, 0}}},
   };
