@@ -402,7 +402,13 @@ TEST(EffectFamilies, ScreenStepsAddUpAndLeaveNothing) {
       stopped.progress = m;
       screen(&stopped);
     }
+    // The dissolve's two arrays head its state; its clean-up frees them and clears both.
+    void* arrays[2];
+    std::memcpy(arrays, stopped.state, sizeof arrays);
+    if (e == 126) EXPECT_TRUE(arrays[0] && arrays[1] && stopped.cleanup);
     if (stopped.cleanup) stopped.cleanup(&stopped);
+    std::memcpy(arrays, stopped.state, sizeof arrays);
+    if (e == 126) EXPECT_TRUE(!arrays[0] && !arrays[1]);
   }
   EXPECT_EQ(47, handlers);
   EXPECT_EQ(before, effect::LiveRegions());
