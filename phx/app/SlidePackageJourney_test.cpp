@@ -49,6 +49,7 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   HWND dialog = phx.WaitForWindow("#32770", "スライド保存");
   ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("package-no-dialog");
   phx.WaitIdle();
+  Sleep(800);  // let the dialog paint for the record
   driver::Shot::OfScreen().Save("package-save-dialog");
   // Only the data file: the player is not part of this program folder.
   HWND check = driver::FindChild(dialog, "Button", 15253);
