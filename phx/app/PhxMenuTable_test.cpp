@@ -67,6 +67,7 @@ const MenuRow kMenuTable[] = {
     {CM_SEND_MAIL,          "-GGG", kNotBuiltOutput},
     {CM_SAVE_CSV,           "GGGG", kNotBuiltOutput},
     {CM_SAVE_HTML,          "-GGG", kNotBuiltOutput},
+    {CM_SAVE_SLIDES,        "-EEE", nullptr},
     {CM_WRITE_CD,           "-GGG", kNotBuiltOutput},
     {CM_EXIT_PROGRAM,       "EEEE", nullptr},
     // Edit

@@ -13,6 +13,11 @@
 #include "phx/dialogs/RotateDialog.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/slideshow/SlideShow.h"
+#include "phx/slideshow/SlidePackage.h"
+#include "phx/slideoutput/SqvWriter.h"
+#include "phx/dialogs/SlideSaveDialog.h"
+#include "phx/controls/Progress.h"
+#include "phx/core/base/PhxEnvironment.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWindCommands.h"
 
@@ -44,11 +49,13 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND(CM_ROTATE_LEFT, CmRotateLeft),
   EV_COMMAND(CM_JUMP_TO_SOURCE, CmJumpToSourcePhoto),
   EV_COMMAND(CM_SLIDE_SHOW, CmSlideShow),
+  EV_COMMAND(CM_SAVE_SLIDES, CmSavePackage),
   EV_COMMAND_ENABLE(CM_ROTATE, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_RIGHT, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_LEFT, CeMarked),
   EV_COMMAND_ENABLE(CM_JUMP_TO_SOURCE, CeJump),
   EV_COMMAND_ENABLE(CM_SLIDE_SHOW, CeHasEntries),
+  EV_COMMAND_ENABLE(CM_SAVE_SLIDES, CeHasEntries),
 END_RESPONSE_TABLE;
 
 PhxWind2::PhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent) : PhxWind(catalog, album, parent) {
@@ -112,6 +119,28 @@ void PhxWind2::CmSlideShow() {
   if (!album || !Pane() || Pane()->Count() == 0) return;
   if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) return;
   RunSlideShow(*this);
+}
+
+void PhxWind2::CmSavePackage() {
+  PhxCategory* album = Album();
+  if (!album || !Pane() || Pane()->Count() == 0) return;
+  PhxMonitoringLock monitoring;
+  PackageRequest request;
+  if (!RunPackageSaveDialog(request.path, request.copyPlayer, request.forCd)) return;
+  if (!GetGeneralSettingsA().slidePackage) ShowTermsDialog(GetMainWindowHandle());
+  if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) return;
+  request.programFolder = GetProgramFolder();
+  try {
+    Progress progress("", 0);
+    WriteAlbumPackage(request, *this);
+    Progress::Step(100, 100);
+    Sleep(400);
+  } catch (const SqvWriteCancelled&) {
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e, GetMainWindowHandle());
+  } catch (...) {
+    ShowInternalError(GetMainWindowHandle());
+  }
 }
 
 void PhxWind2::CeHasEntries(TCommandEnabler& ce) { ce.Enable(Pane() && Pane()->Count() > 0); }

@@ -20,6 +20,8 @@ class PhxWind2 : public PhxWind {
   void CmRotateLeft();
   void CmJumpToSourcePhoto();
   void CmSlideShow();
+  // Saves the album's slide show as a package (the data file and, when chosen, the player).
+  void CmSavePackage();
   void CeHasEntries(TCommandEnabler& ce);
   void CeMarked(TCommandEnabler& ce);
   void CeJump(TCommandEnabler& ce);

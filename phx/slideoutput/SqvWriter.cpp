@@ -208,7 +208,7 @@ SqvChunkRecorder::SqvChunkRecorder(ofile& file, SqvDirectoryEntry& entry) : file
   WriteZeros(file, 12);
 }
 
-SqvChunkRecorder::~SqvChunkRecorder() {
+SqvChunkRecorder::~SqvChunkRecorder() noexcept(false) {
   if (std::uncaught_exceptions()) return;  // the file is abandoned; nothing more is written
   const int64_t at = file_.Tell();
   WriteZeros(file_, (16 - at % 16) % 16);

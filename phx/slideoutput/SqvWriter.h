@@ -36,7 +36,8 @@ struct SqvDirectory {
 class SqvChunkRecorder {
  public:
   SqvChunkRecorder(ofile& file, SqvDirectoryEntry& entry);
-  ~SqvChunkRecorder();
+  // The padding is written here, so a stream failure may pass out of the destructor.
+  ~SqvChunkRecorder() noexcept(false);
   SqvChunkRecorder(const SqvChunkRecorder&) = delete;
   SqvChunkRecorder& operator=(const SqvChunkRecorder&) = delete;
 

@@ -448,3 +448,26 @@ TEST_F(SqvReader, LayoutCases) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offsets are stored as signed 32-bit numbers: a chunk that would start past them is
+// refused (12002) rather than written with a wrapped offset.
+TEST(SqvWriter, AChunkPastTwoGigabytesIsRefused) {
+  suitetest::TempFolder dir;
+  const std::string path = dir.File("big.sqv");
+  ofile out(path.c_str());
+  SqvDirectory directory;
+  directory.Init();
+  out.Seek(int64_t(0x80000000), 0);  // nothing is written there: the refusal comes first
+  unsigned id = 0;
+  try {
+    SqvChunkRecorder chunk(out, directory.entries[SqvDirectory::kInfo]);
+  } catch (const PhxException& e) {
+    id = e.Id();
+  }
+  EXPECT_EQ(id, 12002u);
+  EXPECT_EQ(directory.entries[SqvDirectory::kInfo].offset, -1);
+}
+
+}  // namespace

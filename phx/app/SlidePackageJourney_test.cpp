@@ -1,0 +1,92 @@
+// The slide-show package as a user saves it: PHX started from a private program folder
+// with a folder of photos, "スライド保存" chosen, a name typed into the save dialog, the
+// terms of use read once, and the data file then opened as the player opens it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "phx/app/PhxUserStart.h"
+#include "phx/slideoutput/SqvDocData.h"
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+constexpr UINT kCmSavePackage = 10064;
+
+void WriteGreyBmp(const std::string& path, int w, int h, int level) {
+  const int row = (w * 3 + 3) & ~3;
+  std::string file(54 + size_t(row) * h, char(level));
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = char(v >> (8 * i));
+  };
+  for (int i = 0; i < 54; ++i) file[i] = 0;
+  file[0] = 'B', file[1] = 'M';
+  put32(2, (uint32_t)file.size()), put32(10, 54), put32(14, 40), put32(18, (uint32_t)w), put32(22, (uint32_t)h);
+  file[26] = 1, file[28] = 24;
+  put32(34, (uint32_t)(row * h));
+  ASSERT_TRUE(suitetest::WriteAll(path, file.data(), file.size()));
+}
+
+TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
+  driver::ProgramFolder program("slidepackage");
+  const std::string photos = program.File("写真");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  const struct { const char* name; int w, h; } shots[] = {{"a.bmp", 320, 240}, {"b.bmp", 120, 160}, {"c.bmp", 200, 100}};
+  for (int i = 0; i < 3; ++i) WriteGreyBmp(photos + "\\" + shots[i].name, shots[i].w, shots[i].h, 60 + 60 * i);
+  const std::string out = program.File("出力");
+  CreateDirectoryA(out.c_str(), nullptr);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000)) << driver::Text(frame);
+  phx.WaitIdle();
+
+  // The command as the menu and the command bar send it, passed on to the album window.
+  PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "スライド保存");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("package-no-dialog");
+  phx.WaitIdle();
+  Sleep(800);  // let the dialog paint for the record
+  driver::Shot::OfScreen().Save("package-save-dialog");
+  // Only the data file: the player is not part of this program folder.
+  HWND check = driver::FindChild(dialog, "Button", 15253);
+  ASSERT_NE(nullptr, check);
+  EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_CHECKED) << "copying the player is the first choice";
+  SendMessageA(check, BM_SETCHECK, BST_UNCHECKED, 0);
+  HWND field = GetDlgItem(dialog, 1152) ? GetDlgItem(dialog, 1152) : GetDlgItem(dialog, 1148);
+  ASSERT_NE(nullptr, field);
+  const std::string path = out + "\\trip.sqv";
+  SendMessageA(field, WM_SETTEXT, 0, (LPARAM)path.c_str());
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+
+  // The first package ever shows the terms of use.
+  HWND terms = phx.WaitForWindow("#32770", "デジカメVelmora スライド再生プログラムについて");
+  ASSERT_NE(nullptr, terms) << driver::Shot::OfScreen().Save("package-no-terms");
+  driver::Shot::OfScreen().Save("package-terms");
+  PostMessageA(terms, WM_COMMAND, IDOK, 0);
+
+  ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
+      << driver::Shot::OfScreen().Save("package-not-written");
+  phx.WaitIdle();
+  SqvDocData doc;
+  ASSERT_NO_THROW(doc.Open(path.c_str()));
+  ASSERT_EQ(doc.SlideCount(), 3);
+  ASSERT_EQ(doc.PictureCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(doc.PictureName(i), std::string(shots[i].name).substr(0, 1) + ".JPG");
+    // Each picture is a JPEG stream.
+    const auto bytes = suitetest::ReadAll(path);
+    const int64_t at = doc.PictureOffset(i);
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(bytes[(size_t)at], 0xFF);
+    EXPECT_EQ(bytes[(size_t)at + 1], 0xD8);
+  }
+  EXPECT_EQ(GetFileAttributesA((out + "\\trip.htm").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((out + "\\a.JPG").c_str()), INVALID_FILE_ATTRIBUTES) << "no temporary picture left";
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+}  // namespace
