@@ -18,12 +18,12 @@ void DialogSizing::Setup(HWND dialog, HINSTANCE instance) {
     InitCommonControlsEx(&icc);
     // The bar does not size itself (CCS_NORESIZE): it is made as tall as a line of its font
     // with its borders, or the text is cut off.
-    HDC screen = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(screen, messageFont_.Get());
     TEXTMETRICA tm{};
-    ::GetTextMetricsA(screen, &tm);
-    ::SelectObject(screen, old);
-    ::ReleaseDC(nullptr, screen);
+    {
+      ScopedGetDC screen(nullptr);
+      ScopedSelectObject font(screen.Get(), messageFont_.Get());
+      ::GetTextMetricsA(screen.Get(), &tm);
+    }
     const int height = tm.tmHeight + 4 * ::GetSystemMetrics(SM_CYBORDER) + 4;
     messageBar_ = ::CreateWindowExA(0, STATUSCLASSNAMEA, "",
                                     WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NOPARENTALIGN |

@@ -5,6 +5,7 @@
 #include "framework/RDocAppl.h"
 #include "framework/RDocData.h"
 #include "framework/RDocWind.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TFrameWindow.h"
 
 #include <cstdio>
@@ -94,7 +95,7 @@ ole1::Status RDocData::OleGetObject(const char*, ole1::Object** out, ole1::Clien
 }
 
 ole1::Status RDocData::OleSetTargetDevice(HGLOBAL device) {
-  if (device) GlobalFree(device);
+  ScopedGlobal handedOver(device);  // the caller gives the target device over to us
   return ole1::kOk;
 }
 

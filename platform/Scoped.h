@@ -152,3 +152,40 @@ class ScopedSelectPalette {
   HDC dc_;
   HPALETTE previous_;
 };
+
+namespace scoped_detail {
+
+struct IconTraits {
+  static HICON None() { return nullptr; }
+  static bool IsValid(HICON h) { return h != nullptr; }
+  static void Close(HICON h) { ::DestroyIcon(h); }
+};
+struct MenuTraits {
+  static HMENU None() { return nullptr; }
+  static bool IsValid(HMENU h) { return h != nullptr; }
+  static void Close(HMENU h) { ::DestroyMenu(h); }
+};
+struct GlobalTraits {
+  static HGLOBAL None() { return nullptr; }
+  static bool IsValid(HGLOBAL h) { return h != nullptr; }
+  static void Close(HGLOBAL h) { ::GlobalFree(h); }
+};
+struct MapViewTraits {
+  static void* None() { return nullptr; }
+  static bool IsValid(void* p) { return p != nullptr; }
+  static void Close(void* p) { ::UnmapViewOfFile(p); }
+};
+
+}  // namespace scoped_detail
+
+// An icon or cursor made by CreateIconIndirect, CopyIcon, ExtractIcon or LoadImage without
+// LR_SHARED: DestroyIcon.
+using ScopedIcon = scoped_detail::Owner<HICON, scoped_detail::IconTraits>;
+// A menu made by CreateMenu, CreatePopupMenu or LoadMenu and not attached to a window:
+// DestroyMenu.
+using ScopedMenu = scoped_detail::Owner<HMENU, scoped_detail::MenuTraits>;
+// Global memory from GlobalAlloc that nobody else took over (the clipboard takes what
+// SetClipboardData accepted: Release() it then): GlobalFree.
+using ScopedGlobal = scoped_detail::Owner<HGLOBAL, scoped_detail::GlobalTraits>;
+// A view from MapViewOfFile: UnmapViewOfFile.
+using ScopedMapView = scoped_detail::Owner<void*, scoped_detail::MapViewTraits>;

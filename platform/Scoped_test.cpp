@@ -154,3 +154,54 @@ TEST(ScopedGdi, WindowDcAndPaletteSelection) {
   }
   DestroyWindow(window);
 }
+
+TEST(ScopedOwners, IconMenuGlobalAndViewAreFreed) {
+  HICON rawIcon = nullptr;
+  {
+    const BYTE andMask[4 * 4] = {}, xorMask[4 * 4] = {};
+    ScopedIcon icon(CreateIcon(nullptr, 4, 4, 1, 1, andMask, xorMask));
+    ASSERT_TRUE(icon);
+    rawIcon = icon.Get();
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(rawIcon, &info));
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+  }
+  ICONINFO gone{};
+  EXPECT_FALSE(GetIconInfo(rawIcon, &gone));
+
+  HMENU rawMenu = nullptr;
+  {
+    ScopedMenu menu(CreatePopupMenu());
+    ASSERT_TRUE(menu);
+    rawMenu = menu.Get();
+    EXPECT_TRUE(IsMenu(rawMenu));
+  }
+  EXPECT_FALSE(IsMenu(rawMenu));
+
+  HGLOBAL rawGlobal = nullptr;
+  {
+    ScopedGlobal memory(GlobalAlloc(GMEM_MOVEABLE, 16));
+    ASSERT_TRUE(memory);
+    rawGlobal = memory.Get();
+    EXPECT_EQ(GlobalSize(rawGlobal), 16u);
+    ScopedGlobal kept(GlobalAlloc(GMEM_MOVEABLE, 8));
+    HGLOBAL released = kept.Release();
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(GlobalFree(released), nullptr);  // still ours to free
+  }
+  EXPECT_EQ(GlobalFlags(rawGlobal), GMEM_INVALID_HANDLE);
+
+  ScopedHandle mapping(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr));
+  ASSERT_TRUE(mapping);
+  void* rawView = nullptr;
+  {
+    ScopedMapView view(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_TRUE(view);
+    rawView = view.Get();
+    static_cast<char*>(rawView)[0] = 1;
+  }
+  MEMORY_BASIC_INFORMATION mbi{};
+  ASSERT_NE(VirtualQuery(rawView, &mbi, sizeof mbi), 0u);
+  EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_FREE));
+}

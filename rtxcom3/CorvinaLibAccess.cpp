@@ -13,6 +13,7 @@
 
 #include <new>
 
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 #include "rtxcom3/PartsInternal.h"
 
@@ -35,15 +36,16 @@ FARPROC Ordinal(int n) { return gFamily ? GetProcAddress(gFamily, MAKEINTRESOURC
 // Loads the family library once for the process; true when it is available.
 bool LoadFamilyPartsLibrary() {
   if (gFamily) return true;
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvanta\\Common\\SETUP\\Folder", 0, KEY_READ, &key) != ERROR_SUCCESS)
+  HKEY opened;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvanta\\Common\\SETUP\\Folder", 0, KEY_READ, &opened) != ERROR_SUCCESS)
     return false;
+  ScopedRegKey key(opened);
   char folder[MAX_PATH] = {};
   DWORD size = sizeof folder - 1;
   DWORD type = 0;
-  const bool hasFolder = RegQueryValueExA(key, "Ovlib32", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size) ==
+  const bool hasFolder = RegQueryValueExA(key.Get(), "Ovlib32", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size) ==
                              ERROR_SUCCESS && type == REG_SZ && folder[0];
-  RegCloseKey(key);
+  key.Reset();
   HCURSOR oldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   if (hasFolder) {
     char current[MAX_PATH] = {};
@@ -56,6 +58,8 @@ bool LoadFamilyPartsLibrary() {
   }
   SetCursor(oldCursor);
   if (gFamily && !Ordinal(16)) {
+    // The family library is counted by its users across calls (ReleaseFamily); a global owner
+    // would free it during the process's static teardown, under the loader lock.
     FreeLibrary(gFamily);
     gFamily = nullptr;
   }
@@ -64,7 +68,7 @@ bool LoadFamilyPartsLibrary() {
 
 void ReleaseFamily() {
   if (gFamilyReferences > 0 && --gFamilyReferences == 0 && gFamily) {
-    FreeLibrary(gFamily);
+    FreeLibrary(gFamily);  // the last user: counted by hand, as above
     gFamily = nullptr;
   }
 }

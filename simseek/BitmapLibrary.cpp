@@ -4,6 +4,7 @@
 // answer 6.
 #include <string.h>
 
+#include "platform/Scoped.h"
 #include "simseek/QimsImage.h"
 
 namespace {
@@ -25,17 +26,16 @@ BitmapLibrary Bind() {
   char* slash = strrchr(path, '\\');
   if (!slash) return lib;
   strcpy(slash + 1, kBitmapLibraryName);
-  HMODULE module = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!module) return lib;
+  ScopedModule owner(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (!owner) return lib;
+  const HMODULE module = owner.Get();
   lib.create = reinterpret_cast<decltype(lib.create)>(GetProcAddress(module, MAKEINTRESOURCEA(162)));
   lib.release = reinterpret_cast<decltype(lib.release)>(GetProcAddress(module, MAKEINTRESOURCEA(163)));
   lib.copy = reinterpret_cast<decltype(lib.copy)>(GetProcAddress(module, MAKEINTRESOURCEA(164)));
   lib.toDib = reinterpret_cast<decltype(lib.toDib)>(GetProcAddress(module, MAKEINTRESOURCEA(168)));
   lib.fromDib = reinterpret_cast<decltype(lib.fromDib)>(GetProcAddress(module, MAKEINTRESOURCEA(169)));
-  if (!lib.create || !lib.release || !lib.copy || !lib.toDib || !lib.fromDib) {
-    FreeLibrary(module);
-    lib = {};
-  }
+  if (!lib.create || !lib.release || !lib.copy || !lib.toDib || !lib.fromDib) return {};
+  owner.Release();  // bound: the library stays loaded for the process
   return lib;
 }
 

@@ -6,6 +6,8 @@
 
 #include <new>
 
+#include "platform/Scoped.h"
+
 namespace {
 
 uint32_t RoundUp4(uint64_t n) { return (uint32_t)((n + 3) & ~(uint64_t)3); }
@@ -190,7 +192,8 @@ tag_QIMS_ERROR_CODE QIMS_CImage::CreateDIBFromGDI(HBITMAP bitmap, HPALETTE palet
   h.biHeight = bm.bmHeight;
   h.biPlanes = 1;
   h.biBitCount = 24;
-  HDC dc = GetDC(nullptr);
+  ScopedGetDC screen(nullptr);
+  const HDC dc = screen.Get();
   if (!dc) return QIMS_ERR_CONVERT;
   HPALETTE old = SelectPalette(dc, palette ? palette : (HPALETTE)GetStockObject(DEFAULT_PALETTE), FALSE);
   RealizePalette(dc);
@@ -215,7 +218,6 @@ tag_QIMS_ERROR_CODE QIMS_CImage::CreateDIBFromGDI(HBITMAP bitmap, HPALETTE palet
     }
   }
   SelectPalette(dc, old, FALSE);
-  ReleaseDC(nullptr, dc);
   return code;
 }
 

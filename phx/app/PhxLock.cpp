@@ -29,7 +29,7 @@ class mutex_locking {
 }  // namespace
 
 PhxLock::PhxLock() {
-  instance_ = CreateMutexA(nullptr, FALSE, kPhxInstanceMutex);
+  instance_.Reset(CreateMutexA(nullptr, FALSE, kPhxInstanceMutex));
   if (!instance_) throw TXOwl(IDS_CLASSLIB_INTERNAL);
   anotherCopy_ = GetLastError() == ERROR_ALREADY_EXISTS;
   message_ = RegisterWindowMessageA(kPhxRemoteMessage);
@@ -37,20 +37,20 @@ PhxLock::PhxLock() {
     CloseAll();
     throw TXOwl(IDS_CLASSLIB_INTERNAL);
   }
-  mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kPhxRecordSize, kPhxSharedRecord);
-  if (mapping_) view_ = MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, kPhxRecordSize);
+  mapping_.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kPhxRecordSize, kPhxSharedRecord));
+  if (mapping_) view_.Reset(MapViewOfFile(mapping_.Get(), FILE_MAP_ALL_ACCESS, 0, 0, kPhxRecordSize));
   if (!view_) {
     CloseAll();
     throw TXOutOfMemory();
   }
-  record_ = static_cast<char*>(view_);
-  flag_ = CreateMutexA(nullptr, anotherCopy_ ? FALSE : TRUE, kPhxFlagMutex);
+  record_ = static_cast<char*>(view_.Get());
+  flag_.Reset(CreateMutexA(nullptr, anotherCopy_ ? FALSE : TRUE, kPhxFlagMutex));
   if (!flag_) {
     CloseAll();
     throw TXOwl(IDS_CLASSLIB_INTERNAL);
   }
   flagOwned_ = !anotherCopy_;
-  instance2_ = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kPhxInstanceMutex);
+  instance2_.Reset(OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kPhxInstanceMutex));
   if (!instance2_) {
     CloseAll();
     throw TXOwl(IDS_CLASSLIB_INTERNAL);
@@ -65,13 +65,12 @@ PhxLock::~PhxLock() {
 }
 
 void PhxLock::CloseAll() {
-  if (flag_) CloseHandle(flag_);
-  if (instance2_) CloseHandle(instance2_);
-  if (view_) UnmapViewOfFile(view_);
-  if (mapping_) CloseHandle(mapping_);
-  if (instance_) CloseHandle(instance_);
-  flag_ = instance2_ = mapping_ = instance_ = nullptr;
-  view_ = nullptr;
+  // In this order: the view goes before its mapping, the instance mutex last.
+  flag_.Reset();
+  instance2_.Reset();
+  view_.Reset();
+  mapping_.Reset();
+  instance_.Reset();
   record_ = nullptr;
 }
 
@@ -79,17 +78,17 @@ PhxLock* PhxLock::Current() { return gCurrent; }
 
 void PhxLock::ReleaseFlag() {
   if (anotherCopy_ || !flagOwned_ || !flag_) return;
-  ReleaseMutex(flag_);
+  ReleaseMutex(flag_.Get());
   flagOwned_ = false;
 }
 
 void PhxLock::WaitForFirstInstance(int argc, char** argv) {
   if (SendPaths(argc, argv, false) < 1) return;
-  WaitForSingleObject(instance2_, INFINITE);
+  WaitForSingleObject(instance2_.Get(), INFINITE);
   // Kept until this copy ends: the system then hands it to the next waiter as abandoned.
-  WaitForSingleObject(flag_, INFINITE);
+  WaitForSingleObject(flag_.Get(), INFINITE);
   window_ = FindMainWindowByClass();
-  ReleaseMutex(instance2_);
+  ReleaseMutex(instance2_.Get());
 }
 
 int PhxLock::SendPaths(int argc, char** argv, bool send) {
@@ -104,7 +103,7 @@ int PhxLock::SendPaths(int argc, char** argv, bool send) {
     if (!argv[i] || IsSwitch(argv[i])) continue;
     std::string full;
     if (!GetShellPath(argv[i], start.c_str(), full)) continue;
-    mutex_locking hold(instance_);
+    mutex_locking hold(instance_.Get());
     const size_t n = full.size() < kPhxRecordSize - 1 ? full.size() : kPhxRecordSize - 1;
     std::memcpy(record_, full.data(), n);
     record_[n] = 0;

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/Scoped.h"
+
 constexpr const char* kPhxInstanceMutex = "OvMtxPhxTryLockObj";
 constexpr const char* kPhxFlagMutex = "OvMtxPhxTryFlagObj";
 constexpr const char* kPhxSharedRecord = "OvMmfPhxTryLockObj";
@@ -45,12 +47,12 @@ class PhxLock {
 
   HWND window_ = nullptr;
   UINT message_ = 0;
-  HANDLE instance_ = nullptr;
-  HANDLE mapping_ = nullptr;
-  void* view_ = nullptr;
+  ScopedHandle instance_;
+  ScopedHandle mapping_;
+  ScopedMapView view_;
   char* record_ = nullptr;
-  HANDLE flag_ = nullptr;
-  HANDLE instance2_ = nullptr;
+  ScopedHandle flag_;
+  ScopedHandle instance2_;
   bool anotherCopy_ = false;
   bool flagOwned_ = false;
 };

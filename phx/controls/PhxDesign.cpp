@@ -32,11 +32,9 @@ PhxDesign::~PhxDesign() {
 }
 
 void PhxDesign::Clear() {
-  if (barPicture_) ::DeleteObject(barPicture_);
-  if (viewPicture_) ::DeleteObject(viewPicture_);
-  if (module_) ::FreeLibrary(module_);
-  barPicture_ = viewPicture_ = nullptr;
-  module_ = nullptr;
+  barPicture_.Reset();
+  viewPicture_.Reset();
+  module_.Reset();
 }
 
 void PhxDesign::Start() {
@@ -56,7 +54,7 @@ std::string PhxDesign::ModulePath(int32_t n) const {
 }
 
 HBITMAP PhxDesign::BarPicture() const {
-  return info_.number != 0 && (info_.flags & kDesignBarPicture) ? barPicture_ : nullptr;
+  return info_.number != 0 && (info_.flags & kDesignBarPicture) ? barPicture_.Get() : nullptr;
 }
 
 bool PhxDesign::Select(int32_t n) {
@@ -69,10 +67,9 @@ bool PhxDesign::Select(int32_t n) {
     a.designNumber = 0;
     return true;
   }
-  HMODULE library = ::LoadLibraryA(ModulePath(n).c_str());
-  auto get = library ? (GetDesignInfoFn)(void*)::GetProcAddress(library, "_GetDesignInfo") : nullptr;
+  ScopedModule library(::LoadLibraryA(ModulePath(n).c_str()));
+  auto get = library ? (GetDesignInfoFn)(void*)::GetProcAddress(library.Get(), "_GetDesignInfo") : nullptr;
   if (!get) {
-    if (library) ::FreeLibrary(library);
     info_.number = 0;
     a.designNumber = 0;
     return true;
@@ -83,19 +80,17 @@ bool PhxDesign::Select(int32_t n) {
   if (info_.flags & kDesignFrameColour) gFrameColour = info_.frameColour;
   bool failed = false;
   if (info_.flags & kDesignBarPicture) {
-    HBITMAP b = (HBITMAP)::LoadImageA(library, MAKEINTRESOURCEA(1001), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    HBITMAP b = (HBITMAP)::LoadImageA(library.Get(), MAKEINTRESOURCEA(1001), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     if (b) {
-      if (barPicture_) ::DeleteObject(barPicture_);
-      barPicture_ = b;
+      barPicture_.Reset(b);
     } else {
       failed = true;
     }
   }
   if (!failed && (info_.flags & kDesignViewPicture)) {
-    HBITMAP b = (HBITMAP)::LoadImageA(library, MAKEINTRESOURCEA(1002), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    HBITMAP b = (HBITMAP)::LoadImageA(library.Get(), MAKEINTRESOURCEA(1002), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     if (b) {
-      if (viewPicture_) ::DeleteObject(viewPicture_);
-      viewPicture_ = b;
+      viewPicture_.Reset(b);
     } else {
       failed = true;
     }
@@ -103,8 +98,7 @@ bool PhxDesign::Select(int32_t n) {
   if (!failed && (info_.flags & kDesignKeepModule)) {
     HMODULE keep = ::LoadLibraryA(ModulePath(n).c_str());
     if (keep) {
-      if (module_) ::FreeLibrary(module_);
-      module_ = keep;
+      module_.Reset(keep);
     } else {
       failed = true;
     }
@@ -113,35 +107,24 @@ bool PhxDesign::Select(int32_t n) {
     info_.flags = 0;
     Clear();
   }
-  ::FreeLibrary(library);
   return true;
 }
 
 std::unique_ptr<TDib> PhxDesign::TableBitmap() const {
   if (info_.number == 0 || !(info_.flags & kDesignViewPicture)) return nullptr;
-  HMODULE library = ::LoadLibraryA(ModulePath().c_str());
+  ScopedModule library(::LoadLibraryA(ModulePath().c_str()));
   if (!library) return nullptr;
   std::unique_ptr<TDib> picture;
   try {
-    picture = std::make_unique<TDib>((HINSTANCE)library, TResId(1002));
+    picture = std::make_unique<TDib>((HINSTANCE)library.Get(), TResId(1002));
   } catch (...) {
     picture.reset();
   }
-  ::FreeLibrary(library);
   return picture;
 }
 
 void PhxDesign::FreeResources() {
-  if (!(info_.flags & kDesignBarPicture) && barPicture_) {
-    ::DeleteObject(barPicture_);
-    barPicture_ = nullptr;
-  }
-  if (!(info_.flags & kDesignViewPicture) && viewPicture_) {
-    ::DeleteObject(viewPicture_);
-    viewPicture_ = nullptr;
-  }
-  if (!(info_.flags & kDesignKeepModule) && module_) {
-    ::FreeLibrary(module_);
-    module_ = nullptr;
-  }
+  if (!(info_.flags & kDesignBarPicture)) barPicture_.Reset();
+  if (!(info_.flags & kDesignViewPicture)) viewPicture_.Reset();
+  if (!(info_.flags & kDesignKeepModule)) module_.Reset();
 }

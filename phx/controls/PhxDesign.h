@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Scoped.h"
+
 class TDib;
 
 #pragma pack(push, 1)
@@ -66,7 +68,7 @@ class PhxDesign {
   // picture, or when the library cannot give it.
   std::unique_ptr<TDib> TableBitmap() const;
   // The design library kept loaded, none when the flags do not keep it.
-  HMODULE Module() const { return module_; }
+  HMODULE Module() const { return module_.Get(); }
 
   // Where the design files lie; by default the program folder's "FRAME\".
   static void SetFolder(const char* folder);
@@ -74,9 +76,9 @@ class PhxDesign {
  private:
   void Clear();
   PhxDesignInfo info_{};
-  HBITMAP barPicture_ = nullptr;
-  HBITMAP viewPicture_ = nullptr;
-  HMODULE module_ = nullptr;
+  ScopedGdiObject<HBITMAP> barPicture_;
+  ScopedGdiObject<HBITMAP> viewPicture_;
+  ScopedModule module_;
 };
 
 // The program's current design, none before the application made it (and in tests that

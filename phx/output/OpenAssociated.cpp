@@ -5,11 +5,14 @@
 
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "platform/Scoped.h"
 #include "plugins/contract/XtndInterface.h"
 
 std::string ReadClassesRootString(const char* keyName, const char* valueName) {
-  HKEY key = nullptr;
-  if (!keyName || RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  HKEY opened = nullptr;
+  if (!keyName || RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName, 0, KEY_READ, &opened) != ERROR_SUCCESS) return {};
+  ScopedRegKey owner(opened);
+  const HKEY key = owner.Get();
   std::string value;
   DWORD type = 0, size = 0;
   if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size > 0 &&
@@ -18,7 +21,6 @@ std::string ReadClassesRootString(const char* keyName, const char* valueName) {
     if (RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) == ERROR_SUCCESS)
       value = text.data();
   }
-  RegCloseKey(key);
   return value;
 }
 
@@ -64,8 +66,7 @@ bool RunOpenCommand(const char* path, PROCESS_INFORMATION* out) {
   if (out) {
     *out = info;
   } else {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    ScopedHandle thread(info.hThread), process(info.hProcess);
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 
 namespace {
@@ -65,7 +66,7 @@ bool WriteWhole(const char* file, const std::string& bytes, DWORD share) {
   DWORD written = 0;
   const bool ok = WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                   written == bytes.size();
-  return CloseHandle(handle) && ok;
+  return CloseHandle(handle) && ok;  // by hand: a failed close can mean the write did not land
 }
 
 // Hands the profile calls' cached copy of the file to the disk and forgets it.
@@ -84,9 +85,10 @@ void ProfileText::Clear() {
 bool ProfileText::Load(const char* file) {
   Clear();
   FlushProfileCache(file);
-  HANDLE handle = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  ScopedHandle owner(CreateFileA(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  const HANDLE handle = owner.Get();
+  if (!owner) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
@@ -98,7 +100,7 @@ bool ProfileText::Load(const char* file) {
     DWORD got = 0;
     read = ReadFile(handle, &bytes[0], size, &got, nullptr) && got == size;
   }
-  CloseHandle(handle);
+  owner.Reset();
   if (!read || StartsWithByteOrderMark(bytes)) return false;
 
   Section* current = &sections_.front();

@@ -181,10 +181,9 @@ UprightRows::UprightRows(BITMAPINFOHEADER& h, const uint8_t* pixels) : pixels_(p
 }
 
 void DrawPreviewIcon(HDC dc, HINSTANCE module) {
-  HICON icon = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kPreviewIconId), IMAGE_ICON, 32, 32, 0));
+  ScopedIcon icon(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(kPreviewIconId), IMAGE_ICON, 32, 32, 0)));
   if (!icon) return;
-  DrawIconEx(dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
-  DestroyIcon(icon);
+  DrawIconEx(dc, 0, 0, icon.Get(), 32, 32, 0, nullptr, DI_NORMAL);
 }
 
 bool DeliverFrame(const FrameFormat& frame, const FrameFormat& target, const FrameCanvas& canvas,

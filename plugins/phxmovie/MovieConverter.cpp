@@ -30,8 +30,7 @@ bool FrameFitsBlock(const BITMAPINFOHEADER& h, uint32_t blockSize) {
 ConverterRun::~ConverterRun() { Close(); }
 
 void ConverterRun::Close() {
-  if (view_) UnmapViewOfFile(view_);
-  view_ = nullptr;
+  view_.Reset();
   pixels_ = nullptr;
   mapping_.Reset();
 }
@@ -42,11 +41,10 @@ bool ConverterRun::Run(HMODULE module, const char* moviePath) {
   mapping_.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBlockSize, kBlockName));
   if (!mapping_) return false;
   {
-    void* write = MapViewOfFile(mapping_.Get(), FILE_MAP_WRITE, 0, 0, 4);
+    ScopedMapView write(MapViewOfFile(mapping_.Get(), FILE_MAP_WRITE, 0, 0, 4));
     if (!write) return Close(), false;
     const uint32_t size = kBlockSize;
-    std::memcpy(write, &size, 4);
-    UnmapViewOfFile(write);
+    std::memcpy(write.Get(), &size, 4);
   }
 
   // The converter beside this plug-in, never one found on the search path, with the movie
@@ -68,18 +66,19 @@ bool ConverterRun::Run(HMODULE module, const char* moviePath) {
   }
   if (!GetExitCodeProcess(processHandle.Get(), &exitCode) || exitCode != 0) return Close(), false;
 
-  view_ = static_cast<const uint8_t*>(MapViewOfFile(mapping_.Get(), FILE_MAP_READ, 0, 0, 0));
+  view_.Reset(MapViewOfFile(mapping_.Get(), FILE_MAP_READ, 0, 0, 0));
   if (!view_) return Close(), false;
+  const uint8_t* view = static_cast<const uint8_t*>(view_.Get());
   // The header comes from another program: it must describe a frame inside the block
   // before its colours and rows are read.
-  std::memcpy(&stored_, view_ + 4, sizeof stored_);
+  std::memcpy(&stored_, view + 4, sizeof stored_);
   if (!FrameFitsBlock(stored_, kBlockSize)) return Close(), false;
   std::memset(&format_, 0, sizeof format_);
   format_.header = stored_;
   const uint32_t table = xtd::TableBytes(stored_);
-  std::memcpy(format_.colours, view_ + 4 + sizeof stored_, table);
+  std::memcpy(format_.colours, view + 4 + sizeof stored_, table);
   if (stored_.biCompression != BI_BITFIELDS) format_.header.biClrUsed = table / 4;
-  pixels_ = view_ + 4 + sizeof stored_ + table;
+  pixels_ = view + 4 + sizeof stored_ + table;
   return true;
 }
 

@@ -46,7 +46,7 @@ class ConverterRun {
   void Close();
 
   ScopedHandle mapping_;
-  const uint8_t* view_ = nullptr;
+  ScopedMapView view_;
   BITMAPINFOHEADER stored_ = {};
   xtd::FrameFormat format_ = {};
   const uint8_t* pixels_ = nullptr;

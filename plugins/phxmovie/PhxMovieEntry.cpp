@@ -8,6 +8,7 @@
 #include "MovieConverter.h"
 #include "common/DrawDibHandle.h"
 #include "common/XtdPlugin.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -17,10 +18,8 @@ const char kName[] = "MOVIEﾌｧｲﾙ";
 
 // Whether QuickTime is installed: its library can be loaded as data (none of its code runs).
 bool QuickTimePresent() {
-  HMODULE library = LoadLibraryExA("QuickTime.qts", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!library) return false;
-  FreeLibrary(library);
-  return true;
+  ScopedModule library(LoadLibraryExA("QuickTime.qts", nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  return library.IsValid();
 }
 
 int gQuickTime = -1;           // the answer of the first count, kept for the process

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/Scoped.h"
+
 namespace phxvideo {
 
 namespace {
@@ -44,10 +46,10 @@ void BuildExtensionList(char (&area)[kExtensionArea]) {
     bool skipped = false;
     for (const char* s : kSkipped) skipped = skipped || lstrcmpiA(name, s) == 0;
     if (skipped) continue;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, name, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) continue;
-    const bool video = IsVideoType(key);
-    RegCloseKey(key);
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, name, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) continue;
+    ScopedRegKey key(opened);
+    const bool video = IsVideoType(key.Get());
     if (video && !add(name)) break;
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "QtMovie.h"
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 
 namespace {
@@ -53,23 +54,23 @@ bool MoviePath(const char* line, std::string& path) {
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return false;
   LARGE_INTEGER size;
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart < 256 * 1024 * 1024;
+  bool ok = GetFileSizeEx(file.Get(), &size) && size.QuadPart < 256 * 1024 * 1024;
   DWORD got = 0;
   if (ok) {
     bytes.resize((size_t)size.QuadPart);
-    ok = bytes.empty() || (ReadFile(file, bytes.data(), (DWORD)bytes.size(), &got, nullptr) && got == bytes.size());
+    ok = bytes.empty() || (ReadFile(file.Get(), bytes.data(), (DWORD)bytes.size(), &got, nullptr) && got == bytes.size());
   }
-  CloseHandle(file);
   return ok;
 }
 
 int WriteBlock(const std::vector<uint8_t>& dib) {
-  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, kBlockName);
+  ScopedHandle mapping(OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, kBlockName));
   if (!mapping) return kNoBlock;
-  void* view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0);
+  ScopedMapView owner(MapViewOfFile(mapping.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+  void* view = owner.Get();
   int result = kNoBlock;
   if (view) {
     MEMORY_BASIC_INFORMATION region = {};
@@ -83,9 +84,7 @@ int WriteBlock(const std::vector<uint8_t>& dib) {
       std::memcpy(static_cast<uint8_t*>(view) + 4, dib.data(), dib.size());
       result = kOk;
     }
-    UnmapViewOfFile(view);
   }
-  CloseHandle(mapping);
   return result;
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Scoped.h"
+
 namespace {
 
 std::vector<unsigned char> Bitmap(const std::string& kind, int index) {
@@ -73,11 +75,10 @@ HANDLE MakeMapping(int number, const std::vector<unsigned char>& bytes, bool wit
   const DWORD size = (DWORD)bytes.size() + (withCount ? 4 : 0);
   HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
   if (!map) return nullptr;
-  unsigned char* view = (unsigned char*)MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-  if (view) {
+  ScopedMapView owner(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  if (unsigned char* view = static_cast<unsigned char*>(owner.Get())) {
     if (withCount) std::memcpy(view, &count, 4);
     std::memcpy(view + (withCount ? 4 : 0), bytes.data(), bytes.size());
-    UnmapViewOfFile(view);
   }
   return map;
 }
@@ -97,14 +98,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   GetEnvironmentVariableA("RTXTWIO_STANDIN", mode, sizeof mode);
   std::string what = mode;
   if (what.rfind("name:", 0) == 0) {
-    HANDLE map = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, "TWdriverName");
+    ScopedHandle map(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, "TWdriverName"));
     if (map) {
-      char* view = (char*)MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 34);
-      if (view) {
-        std::strncpy(view, what.c_str() + 5, 33);
-        UnmapViewOfFile(view);
-      }
-      CloseHandle(map);
+      ScopedMapView view(MapViewOfFile(map.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 34));
+      if (view) std::strncpy(static_cast<char*>(view.Get()), what.c_str() + 5, 33);
     }
     return 0;
   }
