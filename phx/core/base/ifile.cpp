@@ -3,9 +3,6 @@
 #include <windows.h>
 
 #include <errno.h>
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <new>
@@ -25,6 +22,21 @@ bool gBufferAllocationFails = false;
   }
 }
 
+// The run-time library's errno for a system error, as its own open and read give it.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME: case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED: case ERROR_NETWORK_ACCESS_DENIED: case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: case ERROR_DRIVE_LOCKED:
+      return EACCES;
+    default:
+      return EIO;
+  }
+}
+
 }  // namespace
 
 void SetStreamBufferAllocationFails(bool fails) { gBufferAllocationFails = fails; }
@@ -34,14 +46,17 @@ char* AllocateStreamBuffer() {
   return new (std::nothrow) char[ifile::kBufferSize];
 }
 
+// The system's own calls, not the run-time library's: its open costs a file-type query
+// and its bookkeeping on top, and a catalog opens every album's file in turn. The sharing
+// is the library's default (others may read and write).
 void ifile::Open(const char* path) {
-  errno = 0;
-  handle_ = path ? _open(path, _O_RDONLY | _O_BINARY) : -1;
-  if (handle_ < 0) ThrowReadError(path ? errno : ENOENT);
-  // One call for the length, where the run-time library's length takes three seeks.
+  if (!path) ThrowReadError(ENOENT);
+  const HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) ThrowReadError(ErrnoOf(::GetLastError()));
+  handle_ = file;
   LARGE_INTEGER size;
-  const HANDLE os = reinterpret_cast<HANDLE>(_get_osfhandle(handle_));
-  size_ = os != INVALID_HANDLE_VALUE && GetFileSizeEx(os, &size) ? size.QuadPart : _filelengthi64(handle_);
+  size_ = ::GetFileSizeEx(file, &size) ? size.QuadPart : -1;
 }
 
 ifile::ifile(const char* path) : ifile(path, nullptr, 0) {}
@@ -62,15 +77,14 @@ ifile::ifile(const char* path, char* buffer, int32_t bufferSize) {
 uint32_t ifile::Attributes() const {
   // The basic record only: the full one also asks for the volume, which costs far more.
   FILE_BASIC_INFO info;
-  const HANDLE os = reinterpret_cast<HANDLE>(_get_osfhandle(handle_));
-  if (os == INVALID_HANDLE_VALUE || !GetFileInformationByHandleEx(os, FileBasicInfo, &info, sizeof info))
+  if (!GetFileInformationByHandleEx(handle_, FileBasicInfo, &info, sizeof info))
     return INVALID_FILE_ATTRIBUTES;
   return info.FileAttributes;
 }
 
 ifile::~ifile() {
   if (ownsBuffer_) delete[] buffer_;
-  if (handle_ >= 0) _close(handle_);
+  if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
 }
 
 // A target inside the bytes the buffer holds moves the read position only, and one outside
@@ -88,9 +102,10 @@ int64_t ifile::Seek(int64_t offset, int origin) {
   } else if (size_ >= 0) {
     target = size_ + offset;
   } else {
-    errno = 0;
-    target = _lseeki64(handle_, offset, SEEK_END);
-    if (target < 0) ThrowReadError(errno);
+    LARGE_INTEGER move, at;
+    move.QuadPart = offset;
+    if (!::SetFilePointerEx(handle_, move, &at, FILE_END)) ThrowReadError(ErrnoOf(::GetLastError()));
+    target = at.QuadPart;
     handlePos_ = target;
   }
   if (target < 0) ThrowReadError(EINVAL);
@@ -106,15 +121,18 @@ int64_t ifile::Seek(int64_t offset, int origin) {
 }
 
 void ifile::Refill() {
-  errno = 0;
   if (handlePos_ != filePos_) {
-    if (_lseeki64(handle_, filePos_, SEEK_SET) < 0) ThrowReadError(errno);
+    LARGE_INTEGER move;
+    move.QuadPart = filePos_;
+    if (!::SetFilePointerEx(handle_, move, nullptr, FILE_BEGIN)) ThrowReadError(ErrnoOf(::GetLastError()));
     handlePos_ = filePos_;
   }
-  int n = _read(handle_, buffer_, bufferSize_);
-  if (n <= 0) ThrowReadError(n < 0 ? errno : 0);  // end of file: 12001
+  DWORD n = 0;
+  if (!::ReadFile(handle_, buffer_, static_cast<DWORD>(bufferSize_), &n, nullptr))
+    ThrowReadError(ErrnoOf(::GetLastError()));
+  if (n == 0) ThrowReadError(0);  // end of file: 12001
   readPos_ = buffer_;
-  left_ = n;
+  left_ = static_cast<int32_t>(n);
   filePos_ += n;
   handlePos_ = filePos_;
 }
@@ -142,10 +160,9 @@ int32_t ifile::ReadInt() { return (int32_t)ReadUInt(); }
 
 int64_t ifile::Remaining() {
   if (size_ >= 0) return size_ - (filePos_ - left_);
-  errno = 0;
-  int64_t size = _filelengthi64(handle_);
-  if (size < 0) ThrowReadError(errno);
-  return size - (filePos_ - left_);
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(handle_, &size)) ThrowReadError(ErrnoOf(::GetLastError()));
+  return size.QuadPart - (filePos_ - left_);
 }
 
 int32_t ifile::ReadCount(uint32_t minBytesEach) {

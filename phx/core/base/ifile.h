@@ -1,4 +1,4 @@
-// ifile: the album program's buffered input stream over a run-time library file handle.
+// ifile: the album program's buffered input stream over a system file handle.
 // Records are built from raw bytes, 32-bit little-endian integers and strings stored as a
 // 32-bit length and that many bytes. Every failure throws PhxException with a message of
 // the program: 12008 access denied, 12007 no such file or path, 12001 anything else
@@ -52,7 +52,7 @@ class ifile {
   void Open(const char* path);
   void Refill();
 
-  int32_t handle_ = -1;
+  void* handle_ = reinterpret_cast<void*>(-1);  // the system file handle
   char reserve_[kReserveSize];
   char* buffer_ = reserve_;
   int32_t bufferSize_ = kReserveSize;
