@@ -25,10 +25,10 @@ TEST(BackupFile, BackupNames) {
   for (const Case& c : cases) EXPECT_EQ(BackupFile::BackupNameFor(c.path), c.backup) << c.path;
   // The slide and movie outputs' rule.
   const Case shortRule[] = {
-      {"C:\a\movie.avi", "C:\a\movie.$vi"}, {"C:\a\trip.sqv", "C:\a\trip.$qv"},
-      {"C:\a\LIST.TXT", "C:\a\LIST.$XT"},   {"C:\a\NOEXT", "C:\a\NOEXT.$"},
-      {"C:\a\DOT.", "C:\a\DOT.$"},          {"C:\a\ONE.Q", "C:\a\ONE.$"},
-      {"C:\a\own.$qv", "C:\a\own.BAK"},     {"C:\a\own.$", "C:\a\own.BAK"},
+      {"C:\\a\\movie.avi", "C:\\a\\movie.$vi"}, {"C:\\a\\trip.sqv", "C:\\a\\trip.$qv"},
+      {"C:\\a\\LIST.TXT", "C:\\a\\LIST.$XT"},   {"C:\\a\\NOEXT", "C:\\a\\NOEXT.$"},
+      {"C:\\a\\DOT.", "C:\\a\\DOT.$"},          {"C:\\a\\ONE.Q", "C:\\a\\ONE.$"},
+      {"C:\\a\\own.$qv", "C:\\a\\own.BAK"},     {"C:\\a\\own.$", "C:\\a\\own.BAK"},
   };
   for (const Case& c : shortRule)
     EXPECT_EQ(BackupFile::BackupNameFor(c.path, BackupFile::kShortExtension), c.backup) << c.path;
