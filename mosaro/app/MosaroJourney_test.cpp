@@ -113,6 +113,21 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   mosaro.WaitIdle();
   driver::Shot::OfWindow(frame).Save("mosaro-layout");
   CheckMenus(frame, 1);
+  // The grid's zoom: two steps out reach the smallest, where zooming out is greyed and the
+  // whole grid shows; fitting brings the photos back large.
+  for (int i = 0; i < 2; ++i) SendMessageA(frame, WM_COMMAND, ID_ZOOM_OUT, 0);
+  const driver::MenuItem* zoomOut = nullptr;
+  std::vector<driver::MenuItem> zoomed = driver::ReadMenus(frame);
+  ASSERT_NE(zoomOut = driver::FindMenuItem(zoomed, ID_ZOOM_OUT), nullptr);
+  EXPECT_FALSE(zoomOut->enabled);
+  mosaro.WaitIdle();
+  driver::Shot::OfWindow(frame).Save("mosaro-layout-smallest");
+  SendMessageA(frame, WM_COMMAND, ID_ZOOM_FIT, 0);
+  zoomed = driver::ReadMenus(frame);
+  ASSERT_NE(zoomOut = driver::FindMenuItem(zoomed, ID_ZOOM_OUT), nullptr);
+  EXPECT_TRUE(zoomOut->enabled);
+  mosaro.WaitIdle();
+  driver::Shot::OfWindow(frame).Save("mosaro-layout-fit");
 
   PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。"; }, 120000))

@@ -22,8 +22,10 @@ const MosaroMenuRow kMosaroMenuTable[] = {
     {ID_APP_EXIT, "1111", ""},
     // View
     {ID_ZOOM_FIT, "1111", ""},
-    {ID_ZOOM_IN, "0000", "the zoom steps of the stage views are not built"},
-    {ID_ZOOM_OUT, "0000", "the zoom steps of the stage views are not built"},
+    // At the default zoom both steps are open; the compose and output pictures are drawn
+    // fitted to the window, their zoom steps are not built.
+    {ID_ZOOM_IN, "1100", "the compose and output pictures have no zoom steps"},
+    {ID_ZOOM_OUT, "1100", "the compose and output pictures have no zoom steps"},
     // Help
     {ID_HELP_PROC, "1111", ""},
     {ID_APP_ABOUT, "1111", ""},
