@@ -7,6 +7,7 @@
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/ImagingError.h"
+#include "phx/imaging/QrpConverter.h"
 #include "phx/imaging/ThumbnailPixels.h"
 #include "phx/imaging/XTDList.h"
 
@@ -48,6 +49,9 @@ XTDList& MosaroDoc::Formats() {
     XTDListSetup s;
     s.programFolder = ProgramFolderOfModule();
     s.moduleFolder = s.programFolder;
+    // The retouch program's own files are read and written without a plug-in, by the same
+    // converter the album program uses; a plug-in for "QRP" beside the program replaces it.
+    s.builtIn = PhxQrpInfo();
     return s;
   }());
   return list;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -216,6 +218,170 @@ TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   MosaroDoc::WriteWithBackup(bmp, nullptr, picture, nullptr);
   EXPECT_EQ(ReadAll(bmp).substr(0, 2), "BM");
   EXPECT_EQ(ReadAll(folder.File("pano.$mp")), "old");
+  FreeImage(picture);
+}
+
+// The retouch program's files, expanded by a decoder of the test's own: codes of 9 to 12
+// bits, high bit first; 256 clears, 257 ends, strings from 258, one bit more as the next
+// free code reaches the top of the width less one. False for anything else.
+bool ExpandLzw(const std::string& data, size_t at, size_t bytes, std::string& out) {
+  std::vector<std::string> table;
+  int width = 9;
+  uint32_t bits = 0;
+  int count = 0;
+  size_t pos = at;
+  std::string prev;
+  bool havePrev = false;
+  auto reset = [&] {
+    table.assign(258, std::string());
+    for (int i = 0; i < 256; ++i) table[i] = std::string(1, static_cast<char>(i));
+    width = 9;
+    havePrev = false;
+  };
+  reset();
+  for (;;) {
+    while (count < width) {
+      if (pos >= at + bytes) return false;
+      bits = (bits << 8) | static_cast<uint8_t>(data[pos++]);
+      count += 8;
+    }
+    count -= width;
+    const uint32_t code = (bits >> count) & ((1u << width) - 1);
+    bits &= (1u << count) - 1;
+    if (code == 256) {
+      reset();
+      continue;
+    }
+    if (code == 257) return pos == at + bytes;
+    std::string entry;
+    if (code < table.size() && (code < 256 || code > 257)) entry = table[code];
+    else if (code == table.size() && havePrev) entry = prev + prev[0];
+    else return false;
+    if (havePrev) {
+      table.push_back(prev + entry[0]);
+      if (table.size() + 1 == (1u << width) && width < 12) ++width;
+    }
+    out += entry;
+    prev = entry;
+    havePrev = true;
+  }
+}
+
+uint32_t U32(const std::string& s, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, s.data() + at, 4);
+  return v;
+}
+
+// The picture output writes as the retouch program's file, taken apart byte by byte:
+// head, block header, preview fitted to 96, the picture with a blank 8-bit mask, one mask
+// record and the directory; and it reads back as a photo. "QRP" is offered with no plug-in.
+TEST(MosaroDoc, OutputWritesTheRetouchProgramsFileWithoutAPlugIn) {
+  EXPECT_EQ(MosaroDoc::Formats().OpenFilter().rfind("全種類|*.QRP", 0), 0u) << MosaroDoc::Formats().OpenFilter();
+  EXPECT_NE(MosaroDoc::Formats().OpenFilter().find("|Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|"), std::string::npos);
+  EXPECT_NE(MosaroDoc::Formats().SaveFilter().find("Corvinaﾌｫﾄﾚﾀｯﾁ標準ﾌｧｲﾙ (*.QRP)|*.QRP|"), std::string::npos);
+
+  suitetest::TempFolder folder("mosarodoc");
+  ImageRecord picture;
+  ClearImage(picture);
+  picture.width = 2000;
+  picture.height = 1000;
+  picture.bits = 24;
+  AllocImage(picture);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.rowBytes; ++x)
+      picture.pixels[static_cast<size_t>(y) * picture.rowBytes + x] = static_cast<uint8_t>((x / 7) ^ (y / 5));
+  const std::string path = folder.File("pano.qrp");
+  char title[64] = "パノラマ";
+  SYSTEMTIME before;
+  GetLocalTime(&before);
+  MosaroDoc::WriteWithBackup(path, title, picture, nullptr);
+  const std::string f = ReadAll(path);
+  ASSERT_GT(f.size(), 256u + 128 * 2 + 328 + 100);
+
+  // The head.
+  EXPECT_EQ(f.substr(0, 8), "PREF    ");
+  EXPECT_EQ(f.substr(8, 6), "QMF   ");
+  EXPECT_EQ(f.substr(18, 4), std::string("\x02\x00\x01\x00", 4));
+  EXPECT_EQ(U32(f, 60), 0x51D7C0A3u);  // the suite's check value of the common head
+  EXPECT_EQ(f.substr(64, 60), std::string("パノラマ") + std::string(60 - std::strlen("パノラマ"), '\0'));
+  // Time bytes: the first two digits of year - 1900, month from 0, day, each digit a nibble.
+  auto packed = [](int v) {
+    const std::string t = std::to_string(v);
+    return static_cast<char>(((t[0] & 15) << 4) | (t.size() > 1 ? t[1] & 15 : 0));
+  };
+  const std::string date = {packed(before.wYear - 1900), packed(before.wMonth - 1), packed(before.wDay)};
+  EXPECT_EQ(f.substr(44, 3), date);
+  EXPECT_EQ(f.substr(54, 3), date);
+
+  // The block header and the directory: PREV, PMAP and MASK one after the other from 256.
+  const uint32_t dirAt = U32(f, 136);
+  EXPECT_EQ(U32(f, 128), 256u);
+  EXPECT_EQ(U32(f, 140), 96u);
+  EXPECT_EQ(f.substr(144, 112), std::string(112, '\0'));
+  EXPECT_EQ(f.size(), dirAt + 100);
+  EXPECT_EQ(U32(f, dirAt), 3u);
+  const char* tags[3] = {"PREV", "PMAP", "MASK"};
+  uint32_t at[3], size[3], expectAt = 256;
+  for (int i = 0; i < 3; ++i) {
+    const size_t e = dirAt + 4 + 32 * i;
+    EXPECT_EQ(f.substr(e, 4), tags[i]);
+    at[i] = U32(f, e + 4);
+    size[i] = U32(f, e + 8);
+    EXPECT_EQ(at[i], expectAt) << tags[i];
+    EXPECT_EQ(f.substr(e + 12, 20), std::string(20, '\0'));
+    expectAt += size[i];
+  }
+  EXPECT_EQ(U32(f, 132), size[0] + size[1] + size[2]);
+  EXPECT_EQ(expectAt, dirAt);
+
+  // The preview: 2000 x 1000 fitted to 96 is 80 x 40, 24 bits, LZW.
+  EXPECT_EQ(U32(f, at[0]), 80u);
+  EXPECT_EQ(U32(f, at[0] + 4), 40u);
+  EXPECT_EQ(U32(f, at[0] + 8), 180u);  // no resolution stored: 180 dpi
+  EXPECT_EQ(U32(f, at[0] + 16), 2u);
+  EXPECT_EQ(U32(f, at[0] + 24), 24u);
+  EXPECT_EQ(U32(f, at[0] + 32), 1u);
+  EXPECT_EQ(size[0], 128 + U32(f, at[0] + 36));
+  std::string preview;
+  EXPECT_TRUE(ExpandLzw(f, at[0] + 128, U32(f, at[0] + 36), preview));
+  EXPECT_EQ(preview.size(), size_t{U32(f, at[0] + 20)} * 40);
+
+  // The picture: full colour, a blank 8-bit mask plane and the flag that says so.
+  const uint32_t p = at[1];
+  const uint32_t expectHead[] = {2000, 1000, 180, 180, 2, 6000, 24, 0, 1};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(U32(f, p + 4 * i), expectHead[i]) << "PMAP field " << 4 * i;
+  const uint32_t expectMask[] = {1, 2000, 8, 1};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(U32(f, p + 40 + 4 * i), expectMask[i]) << "PMAP field " << 40 + 4 * i;
+  EXPECT_EQ(U32(f, p + 60), 4u);
+  const uint32_t dataBytes = U32(f, p + 36), maskBytes = U32(f, p + 56);
+  EXPECT_EQ(size[1], 128 + dataBytes + maskBytes);
+  std::string rows, mask;
+  EXPECT_TRUE(ExpandLzw(f, p + 128, dataBytes, rows));
+  EXPECT_TRUE(rows == std::string(reinterpret_cast<const char*>(picture.pixels), size_t{6000} * 1000));
+  EXPECT_TRUE(ExpandLzw(f, p + 128 + dataBytes, maskBytes, mask));
+  EXPECT_EQ(mask, std::string(size_t{2000} * 1000, '\0'));
+
+  // One mask record of 320 bytes, the current mask's pixels being the picture's plane.
+  EXPECT_EQ(size[2], 328u);
+  const uint32_t m = at[2];
+  EXPECT_EQ(U32(f, m), 1u);
+  EXPECT_EQ(U32(f, m + 4), 0u);
+  EXPECT_EQ(f.substr(m + 8, 6), std::string("ﾏｽｸ1") + std::string(2, '\0'));
+  const uint32_t expectRecord[] = {2000, 1000, 1, 2000, 8};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(U32(f, m + 8 + 256 + 4 * i), expectRecord[i]);
+
+  // Read back as a photo, without a mask.
+  SIZE photo = {};
+  EXPECT_TRUE(GetPhotoFileSize(path, 0, photo));
+  EXPECT_EQ(photo.cx, 2000);
+  EXPECT_EQ(photo.cy, 1000);
+  ImageRecord back;
+  ClearImage(back);
+  ReadImageFile(MosaroDoc::Formats(), path.c_str(), nullptr, back, 0, nullptr, nullptr);
+  EXPECT_EQ(back.mask, nullptr);
+  EXPECT_TRUE(back.pixels && std::memcmp(back.pixels, picture.pixels, size_t{6000} * 1000) == 0);
+  FreeImage(back);
   FreeImage(picture);
 }
 

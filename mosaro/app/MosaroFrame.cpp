@@ -154,6 +154,10 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_COMMAND(ID_STAGE_COMPOSE, CmStageCompose),
   EV_COMMAND(ID_STAGE_OUTPUT, CmStageOutput),
   EV_COMMAND(ID_ZOOM_FIT, CmZoomFit),
+  EV_COMMAND(ID_ZOOM_IN, CmZoomIn),
+  EV_COMMAND_ENABLE(ID_ZOOM_IN, CeZoomIn),
+  EV_COMMAND(ID_ZOOM_OUT, CmZoomOut),
+  EV_COMMAND_ENABLE(ID_ZOOM_OUT, CeZoomOut),
   EV_COMMAND(ID_OUTPUT_TO_FILE, CmOutputToFile),
   EV_COMMAND(IDC_SHAPE_RECTANGLE, CmShapeRectangle),
   EV_COMMAND(IDC_SHAPE_ELLIPSE, CmShapeEllipse),
@@ -380,59 +384,44 @@ void MosaroFrame::DrawLayout(HDC dc, const RECT& area) {
   HBRUSH back = CreateSolidBrush(RGB(96, 96, 104));
   FillRect(dc, &area, back);
   DeleteObject(back);
-  // The occupied part of the grid with a cell of margin, the reference cell included.
-  int r0 = 16, r1 = 0, c0 = 16, c1 = 0;
-  auto take = [&](int cell) {
-    r0 = std::min(r0, cell / 17);
-    r1 = std::max(r1, cell / 17);
-    c0 = std::min(c0, cell % 17);
-    c1 = std::max(c1, cell % 17);
-  };
-  take(doc_.ReferenceCell());
-  for (int i = 0; i < MosaroDoc::kCells; ++i)
-    if (!doc_.Cell(i).empty()) take(i);
-  r0 = std::max(0, r0 - 1);
-  c0 = std::max(0, c0 - 1);
-  r1 = std::min(16, r1 + 1);
-  c1 = std::min(16, c1 + 1);
-  const int cols = c1 - c0 + 1, rows = r1 - r0 + 1;
-  const int cellW = std::max(8, static_cast<int>(std::min((area.right - 16) / cols, (area.bottom - 16) * 4 / 3 / rows)));
-  const int cellH = cellW * 3 / 4;
-  const int left = (area.right - cellW * cols) / 2, top = (area.bottom - cellH * rows) / 2;
+  if (!layoutCentred_) {
+    layout_.Centre(LayoutWindow());
+    layoutCentred_ = true;
+  }
+  const LayoutGeometry g = LayoutGeometryOf(layout_.zoom);
   SetBkMode(dc, TRANSPARENT);
   HGDIOBJ oldFont = SelectObject(dc, font_);
   const RECT pic = PictureArea();
   cellRects_.assign(MosaroDoc::kCells, RECT{0, 0, 0, 0});
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) {
-      const int cell = r * 17 + c;
-      RECT box = {left + (c - c0) * cellW + 2, top + (r - r0) * cellH + 2, left + (c - c0 + 1) * cellW - 2,
-                  top + (r - r0 + 1) * cellH - 2};
-      cellRects_[cell] = RECT{box.left + pic.left, box.top + pic.top, box.right + pic.left, box.bottom + pic.top};
-      const bool reference = cell == doc_.ReferenceCell();
-      HBRUSH fill = CreateSolidBrush(reference ? RGB(168, 216, 255) : RGB(128, 128, 136));
-      FillRect(dc, &box, fill);
-      DeleteObject(fill);
-      CKpic* photo = doc_.Cell(cell).empty() ? nullptr : doc_.Engine().GetPhotoByPath(doc_.Cell(cell).c_str());
-      if (photo && photo->IsLoaded()) {
-        RECT inner = box;
-        const int bw = box.right - box.left - 8, bh = box.bottom - box.top - 8;
-        int w = bw, h = bw * photo->Height() / std::max(1, photo->Width());
-        if (h > bh) {
-          h = bh;
-          w = bh * photo->Width() / std::max(1, photo->Height());
-        }
-        inner.left = box.left + (box.right - box.left - w) / 2;
-        inner.top = box.top + (box.bottom - box.top - h) / 2;
-        inner.right = inner.left + w;
-        inner.bottom = inner.top + h;
-        DrawPacked(dc, inner, photo->pixels.GetData(), photo->Width(), photo->Height());
+  for (int cell = 0; cell < MosaroDoc::kCells; ++cell) {
+    RECT box = LayoutCellRect(g, cell);
+    OffsetRect(&box, layout_.offset.x, layout_.offset.y);
+    if (box.right <= 0 || box.bottom <= 0 || box.left >= area.right || box.top >= area.bottom) continue;
+    cellRects_[cell] = RECT{box.left + pic.left, box.top + pic.top, box.right + pic.left, box.bottom + pic.top};
+    const bool reference = cell == doc_.ReferenceCell();
+    HBRUSH fill = CreateSolidBrush(reference ? RGB(168, 216, 255) : RGB(128, 128, 136));
+    FillRect(dc, &box, fill);
+    DeleteObject(fill);
+    CKpic* photo = doc_.Cell(cell).empty() ? nullptr : doc_.Engine().GetPhotoByPath(doc_.Cell(cell).c_str());
+    if (photo && photo->IsLoaded()) {
+      RECT inner = box;
+      const int bw = box.right - box.left - 8, bh = box.bottom - box.top - 8;
+      int w = bw, h = bw * photo->Height() / std::max(1, photo->Width());
+      if (h > bh) {
+        h = bh;
+        w = bh * photo->Width() / std::max(1, photo->Height());
       }
-      if (reference) {
-        SetTextColor(dc, RGB(0, 0, 160));
-        DrawTextA(dc, "基準", -1, &box, DT_CENTER | DT_TOP | DT_SINGLELINE);
-      }
+      inner.left = box.left + (box.right - box.left - w) / 2;
+      inner.top = box.top + (box.bottom - box.top - h) / 2;
+      inner.right = inner.left + w;
+      inner.bottom = inner.top + h;
+      DrawPacked(dc, inner, photo->pixels.GetData(), photo->Width(), photo->Height());
     }
+    if (reference) {
+      SetTextColor(dc, RGB(0, 0, 160));
+      DrawTextA(dc, "基準", -1, &box, DT_CENTER | DT_TOP | DT_SINGLELINE);
+    }
+  }
   SelectObject(dc, oldFont);
 }
 
@@ -653,9 +642,44 @@ LRESULT MosaroFrame::EvDropFiles(WPARAM wp, LPARAM) {
 }
 
 void MosaroFrame::CmZoomFit() {
+  if (doc_.Stage() == 0) {
+    // The occupied block: every photo and the reference cell.
+    int r0 = 16, r1 = 0, c0 = 16, c1 = 0;
+    for (int i = 0; i < MosaroDoc::kCells; ++i)
+      if (i == doc_.ReferenceCell() || !doc_.Cell(i).empty()) {
+        r0 = std::min(r0, i / 17);
+        r1 = std::max(r1, i / 17);
+        c0 = std::min(c0, i % 17);
+        c1 = std::max(c1, i % 17);
+      }
+    layout_.Fit(LayoutWindow(), c0, r0, c1, r1);
+    layoutCentred_ = true;
+  }
   previewStale_ = true;
   Invalidate(false);
 }
+
+SIZE MosaroFrame::LayoutWindow() const {
+  const RECT pic = PictureArea();
+  return SIZE{pic.right - pic.left, pic.bottom - pic.top};
+}
+
+void MosaroFrame::CmZoomIn() {
+  if (doc_.Stage() != 0) return;
+  layout_.ZoomIn(LayoutWindow());
+  Invalidate(false);
+}
+
+void MosaroFrame::CmZoomOut() {
+  if (doc_.Stage() != 0) return;
+  layout_.ZoomOut(LayoutWindow());
+  Invalidate(false);
+}
+
+// The compose and output pictures have no zoom steps here: they are drawn fitted.
+void MosaroFrame::CeZoomIn(TCommandEnabler& ce) { ce.Enable(doc_.Stage() == 0 && layout_.CanZoomIn()); }
+
+void MosaroFrame::CeZoomOut(TCommandEnabler& ce) { ce.Enable(doc_.Stage() == 0 && layout_.CanZoomOut()); }
 
 void MosaroFrame::ShowOutputSize() {
   // The picture written: the long side typed, the other side by the composition's shape.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mosaro/app/MosaroDoc.h"
+#include "mosaro/app/MosaroRules.h"
 #include "platform/classlib/TFrameWindow.h"
 
 namespace mosaro {
@@ -49,6 +50,14 @@ class MosaroFrame : public TFrameWindow {
   // The grid's cells on the screen as last drawn (client coordinates), and a drag under
   // way: from a cell (or of the reference marker with Shift), or from the photo list.
   std::vector<RECT> cellRects_;
+  // The grid's zoom and position in the picture area; centred on the first drawing.
+  LayoutView layout_;
+  bool layoutCentred_ = false;
+  SIZE LayoutWindow() const;
+  void CmZoomIn();
+  void CmZoomOut();
+  void CeZoomIn(TCommandEnabler& ce);
+  void CeZoomOut(TCommandEnabler& ce);
   int dragCell_ = -1;
   bool dragReference_ = false;
   std::string dragPath_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mosaro/app/MosaroIds.h"
+#include "mosaro/app/MosaroMenuTable.h"
 #include "mosaro/engine/tests/SyntheticScene.h"
 #include "phx/app/PhxUserStart.h"
 #include "platform/testing/ProgramDriver.h"
@@ -63,6 +64,28 @@ HWND FindBox(driver::Program& program) {
   return program.FindWindow("#32770", "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}");
 }
 
+// Every item of the running program's menu against the table, in one of its four states
+// (0 layout without photos, 1 layout with photos, 2 compose, 3 output); every row is found.
+void CheckMenus(HWND frame, int state) {
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  ASSERT_FALSE(menus.empty());
+  size_t items = 0;
+  for (const driver::MenuItem& item : menus) {
+    if (item.id == 0) continue;
+    ++items;
+    const MosaroMenuRow* row = nullptr;
+    for (const MosaroMenuRow& r : kMosaroMenuTable)
+      if (r.id == item.id) row = &r;
+    if (row == nullptr) {
+      ADD_FAILURE() << item.PathText() << " (" << item.id << ") is not in the table";
+      continue;
+    }
+    EXPECT_EQ(item.enabled, row->stages[state] == '1')
+        << item.PathText() << " in state " << state << (item.enabled ? "" : std::string(": ") + row->why);
+  }
+  EXPECT_EQ(items, std::size(kMosaroMenuTable));
+}
+
 TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   _controlfp(_MCW_EM, _MCW_EM);
   driver::ProgramFolder folder("mosaro");
@@ -89,6 +112,22 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   EXPECT_EQ(driver::ListViewItems(list, 1), (std::vector<std::string>{"640 x 480", "640 x 480", "640 x 480"}));
   mosaro.WaitIdle();
   driver::Shot::OfWindow(frame).Save("mosaro-layout");
+  CheckMenus(frame, 1);
+  // The grid's zoom: two steps out reach the smallest, where zooming out is greyed and the
+  // whole grid shows; fitting brings the photos back large.
+  for (int i = 0; i < 2; ++i) SendMessageA(frame, WM_COMMAND, ID_ZOOM_OUT, 0);
+  const driver::MenuItem* zoomOut = nullptr;
+  std::vector<driver::MenuItem> zoomed = driver::ReadMenus(frame);
+  ASSERT_NE(zoomOut = driver::FindMenuItem(zoomed, ID_ZOOM_OUT), nullptr);
+  EXPECT_FALSE(zoomOut->enabled);
+  mosaro.WaitIdle();
+  driver::Shot::OfWindow(frame).Save("mosaro-layout-smallest");
+  SendMessageA(frame, WM_COMMAND, ID_ZOOM_FIT, 0);
+  zoomed = driver::ReadMenus(frame);
+  ASSERT_NE(zoomOut = driver::FindMenuItem(zoomed, ID_ZOOM_OUT), nullptr);
+  EXPECT_TRUE(zoomOut->enabled);
+  mosaro.WaitIdle();
+  driver::Shot::OfWindow(frame).Save("mosaro-layout-fit");
 
   PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。"; }, 120000))
@@ -101,11 +140,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   }));
   composed.Save("mosaro-compose");
 
-  // Photos are registered in the layout stage only.
-  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
-  const driver::MenuItem* reg = driver::FindMenuItem(menus, ID_REGISTER_PHOTOS);
-  ASSERT_NE(reg, nullptr);
-  EXPECT_FALSE(reg->enabled);
+  CheckMenus(frame, 2);
   // Edge brightening at its strongest darkens nothing and brightens the photos' edges:
   // the picture is drawn again, different.
   HWND edge = GetDlgItem(frame, 1007);
@@ -132,6 +167,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     return true;
   }));
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(frame, ID_OUTPUT_TO_FILE)));
+  CheckMenus(frame, 3);
   SetWindowTextA(GetDlgItem(frame, 1030), "2000");
   EXPECT_EQ(driver::Text(GetDlgItem(frame, 1032)).rfind("出力サイズ: 1600 x ", 0), 0u)
       << driver::Text(GetDlgItem(frame, 1032));
@@ -204,6 +240,7 @@ TEST(MosaroJourney, PlacementOffTheWorkAreaReopensOnIt) {
   RECT cut;
   EXPECT_TRUE(IntersectRect(&cut, &r, &work));
   EXPECT_EQ(r.right - r.left, 800);
+  CheckMenus(frame, 0);
   EXPECT_EQ(mosaro.Close(frame), 0u);
 }
 

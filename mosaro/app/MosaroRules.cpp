@@ -134,4 +134,78 @@ std::string BackupNameFor(const std::string& target) {
   return backup;
 }
 
+LayoutGeometry LayoutGeometryOf(int zoom) {
+  LayoutGeometry g;
+  g.cellW = static_cast<int>(static_cast<long long>(zoom) * 80 / 46656);
+  g.cellH = g.cellW * 3 / 4;
+  g.gapX = g.cellW / 40 * 2 + 2;
+  g.gapY = g.cellH / 40 * 2 + 2;
+  return g;
+}
+
+RECT LayoutCellRect(const LayoutGeometry& g, int cell) {
+  const int r = cell / 17, c = cell % 17;
+  const int left = c * g.cellW + (c + 1) * g.gapX, top = r * g.cellH + (r + 1) * g.gapY;
+  return RECT{left, top, left + g.cellW, top + g.cellH};
+}
+
+SIZE LayoutExtent(const LayoutGeometry& g, int columns, int rows) {
+  return SIZE{columns * g.cellW + (columns + 1) * g.gapX, rows * g.cellH + (rows + 1) * g.gapY};
+}
+
+namespace {
+
+// Per axis: centred when the grid is smaller than the window, else no gap at either edge.
+long ClampOffset(long offset, long window, long total) {
+  if (total < window) return (window - total) / 2;
+  if (offset > 0) offset = 0;
+  if (total + offset < window) offset = window - total;
+  return offset;
+}
+
+}  // namespace
+
+void LayoutView::Centre(SIZE window) {
+  const SIZE t = LayoutExtent(LayoutGeometryOf(zoom), 17, 17);
+  offset = POINT{(window.cx - t.cx) / 2, (window.cy - t.cy) / 2};
+}
+
+void LayoutView::ZoomIn(SIZE window) {
+  if (!CanZoomIn()) return;
+  zoom = zoom * 3 / 2;
+  offset.x = window.cx / 2 + (offset.x - window.cx / 2) * 3 / 2;
+  offset.y = window.cy / 2 + (offset.y - window.cy / 2) * 3 / 2;
+}
+
+void LayoutView::ZoomOut(SIZE window) {
+  if (!CanZoomOut()) return;
+  zoom = zoom * 2 / 3;
+  offset.x = window.cx / 2 + (offset.x - window.cx / 2) * 2 / 3;
+  offset.y = window.cy / 2 + (offset.y - window.cy / 2) * 2 / 3;
+  const SIZE t = LayoutExtent(LayoutGeometryOf(zoom), 17, 17);
+  offset.x = ClampOffset(offset.x, window.cx, t.cx);
+  offset.y = ClampOffset(offset.y, window.cy, t.cy);
+}
+
+void LayoutView::Fit(SIZE window, int left, int top, int right, int bottom) {
+  const int columns = right - left + 1, rows = bottom - top + 1;
+  bool shrunk = false;
+  for (;;) {
+    const SIZE e = LayoutExtent(LayoutGeometryOf(zoom), columns, rows);
+    if (e.cx > window.cx || e.cy > window.cy) {
+      shrunk = true;
+      if (!CanZoomOut()) break;
+      ZoomOut(window);
+    } else if (!shrunk && e.cx * 3 / 2 < window.cx && e.cy * 3 / 2 < window.cy && CanZoomIn()) {
+      ZoomIn(window);
+    } else {
+      break;
+    }
+  }
+  const LayoutGeometry g = LayoutGeometryOf(zoom);
+  const SIZE e = LayoutExtent(g, columns, rows);
+  const SIZE p = LayoutExtent(g, left, top);
+  offset = POINT{(window.cx - e.cx) / 2 - p.cx, (window.cy - e.cy) / 2 - p.cy};
+}
+
 }  // namespace mosaro

@@ -46,4 +46,35 @@ std::string BackupNameFor(const std::string& target);
 // The file name with its extension, no folder.
 std::string FileNameOf(const std::string& path);
 
+// The layout grid of 17 x 17 cells at a zoom value: 46656 draws a cell 80 wide, each step
+// in multiplies by 3 / 2 and each step out by 2 / 3 (truncating), six steps in all.
+constexpr int kLayoutZoomDefault = 46656;
+constexpr int kLayoutZoomMin = 20736;
+constexpr int kLayoutZoomMax = 157464;
+struct LayoutGeometry {
+  int cellW, cellH, gapX, gapY;
+};
+LayoutGeometry LayoutGeometryOf(int zoom);
+// The cell's rectangle in grid coordinates (the grid's own top-left corner at 0, 0).
+RECT LayoutCellRect(const LayoutGeometry& g, int cell);
+// The extent of n columns and m rows, gaps on both sides included.
+SIZE LayoutExtent(const LayoutGeometry& g, int columns, int rows);
+
+// What the user sees of the grid: the zoom and where the grid's corner lies in the window.
+struct LayoutView {
+  int zoom = kLayoutZoomDefault;
+  POINT offset = {0, 0};
+  bool CanZoomIn() const { return zoom * 3 / 2 <= kLayoutZoomMax; }
+  bool CanZoomOut() const { return zoom * 2 / 3 >= kLayoutZoomMin; }
+  // The whole grid centred in a window of the size.
+  void Centre(SIZE window);
+  // One step, the window's centre kept on the same grid point; a step out keeps the grid
+  // centred when it is smaller than the window and over the window's edges otherwise.
+  void ZoomIn(SIZE window);
+  void ZoomOut(SIZE window);
+  // The largest step at which the block of cells (columns left..right, rows top..bottom)
+  // fits the window, the block centred.
+  void Fit(SIZE window, int left, int top, int right, int bottom);
+};
+
 }  // namespace mosaro

@@ -124,5 +124,60 @@ TEST(MosaroRules, FolderHistoryMostRecentFirstWithoutDuplicates) {
   EXPECT_EQ(h[1], "c:\\a\\");
 }
 
+// The six zoom steps of the layout grid, reached by stepping in and out from the default,
+// with the cell sizes, gaps and the whole grid of each, and the limits at both ends.
+TEST(MosaroRules, LayoutZoomStepsAndGeometry) {
+  struct Step {
+    int zoom, w, h, gx, gy, gridW, gridH;
+  };
+  const Step steps[] = {{20736, 35, 26, 2, 2, 631, 478},      {31104, 53, 39, 4, 2, 973, 699},
+                        {46656, 80, 60, 6, 4, 1468, 1092},    {69984, 120, 90, 8, 6, 2184, 1638},
+                        {104976, 180, 135, 10, 8, 3240, 2439}, {157464, 270, 202, 14, 12, 4842, 3650}};
+  const SIZE window = {800, 600};
+  LayoutView down, up;
+  down.Centre(window);
+  up.Centre(window);
+  while (down.CanZoomOut()) down.ZoomOut(window);
+  for (const Step& s : steps) {
+    EXPECT_EQ(down.zoom, s.zoom);
+    const LayoutGeometry g = LayoutGeometryOf(down.zoom);
+    EXPECT_EQ(g.cellW, s.w) << s.zoom;
+    EXPECT_EQ(g.cellH, s.h) << s.zoom;
+    EXPECT_EQ(g.gapX, s.gx) << s.zoom;
+    EXPECT_EQ(g.gapY, s.gy) << s.zoom;
+    const SIZE t = LayoutExtent(g, 17, 17);
+    EXPECT_EQ(t.cx, s.gridW) << s.zoom;
+    EXPECT_EQ(t.cy, s.gridH) << s.zoom;
+    if (down.CanZoomIn()) down.ZoomIn(window);
+  }
+  EXPECT_EQ(down.zoom, 157464);
+  EXPECT_FALSE(down.CanZoomIn());
+  down.ZoomIn(window);
+  EXPECT_EQ(down.zoom, 157464);
+  const RECT c144 = LayoutCellRect(LayoutGeometryOf(46656), 144);
+  EXPECT_EQ(c144.left, 694);
+  EXPECT_EQ(c144.top, 516);
+  EXPECT_EQ(c144.right, 774);
+  EXPECT_EQ(c144.bottom, 576);
+  // Stepping in keeps the grid point under the window's centre where it was.
+  const long cx = (400 - up.offset.x) * 3 / 2;
+  up.ZoomIn(window);
+  EXPECT_EQ(up.zoom, 69984);
+  EXPECT_NEAR(400 - up.offset.x, cx, 2);
+  // Out at the smallest step the grid is smaller than the window: centred.
+  while (up.CanZoomOut()) up.ZoomOut(window);
+  EXPECT_EQ(up.zoom, 20736);
+  EXPECT_EQ(up.offset.x, (800 - 631) / 2);
+  EXPECT_EQ(up.offset.y, (600 - 478) / 2);
+  // Fit: one cell grows to the largest step that holds it; the whole grid shrinks.
+  LayoutView fit;
+  fit.Fit(window, 8, 8, 8, 8);
+  EXPECT_EQ(fit.zoom, 157464);
+  const RECT shown = LayoutCellRect(LayoutGeometryOf(fit.zoom), 144);
+  EXPECT_NEAR(shown.left + fit.offset.x + 135, 400, 16);
+  fit.Fit(window, 0, 0, 16, 16);
+  EXPECT_EQ(fit.zoom, 20736);
+}
+
 }  // namespace
 }  // namespace mosaro
