@@ -13,6 +13,7 @@
 
 #include <new>
 
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 #include "rtxcom3/PartsInternal.h"
 
@@ -27,6 +28,8 @@ typedef intptr_t (*FamilyClipData)(int handle, int record);
 typedef intptr_t (*FamilyDraw)(int handle, int record, int width, int height, int left, int top,
                                int right, int bottom);
 
+// Loaded once and kept while a caller holds a reference. Freed by hand: an owner would free
+// it while this library is being unloaded, where FreeLibrary must not be called.
 HMODULE gFamily = nullptr;
 int gFamilyReferences = 0;
 
@@ -35,15 +38,18 @@ FARPROC Ordinal(int n) { return gFamily ? GetProcAddress(gFamily, MAKEINTRESOURC
 // Loads the family library once for the process; true when it is available.
 bool LoadFamilyPartsLibrary() {
   if (gFamily) return true;
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvanta\\Common\\SETUP\\Folder", 0, KEY_READ, &key) != ERROR_SUCCESS)
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvanta\\Common\\SETUP\\Folder", 0, KEY_READ, &opened) != ERROR_SUCCESS)
     return false;
   char folder[MAX_PATH] = {};
   DWORD size = sizeof folder - 1;
   DWORD type = 0;
-  const bool hasFolder = RegQueryValueExA(key, "Ovlib32", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size) ==
-                             ERROR_SUCCESS && type == REG_SZ && folder[0];
-  RegCloseKey(key);
+  bool hasFolder = false;
+  {
+    const ScopedRegKey key(opened);
+    hasFolder = RegQueryValueExA(key.Get(), "Ovlib32", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size) ==
+                    ERROR_SUCCESS && type == REG_SZ && folder[0];
+  }
   HCURSOR oldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   if (hasFolder) {
     char current[MAX_PATH] = {};

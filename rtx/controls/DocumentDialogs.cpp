@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "framework/Iconbitmap.h"
 #include "framework/RNumEdit.h"
 #include "platform/classlib/TXOwl.h"
@@ -336,12 +337,11 @@ std::vector<std::string> ml_text::LinesShown() {
   ::GetWindowTextA(HWindow, text, sizeof text);
   RECT client{};
   ::GetClientRect(HWindow, &client);
-  HDC dc = ::GetDC(HWindow);
-  HGDIOBJ old = font_ ? ::SelectObject(dc, font_) : nullptr;
+  const ScopedGetDC dc(HWindow);
+  HGDIOBJ old = font_ ? ::SelectObject(dc.Get(), font_) : nullptr;
   TEXTMETRICA tm{};
-  ::GetTextMetricsA(dc, &tm);
-  if (old) ::SelectObject(dc, old);
-  ::ReleaseDC(HWindow, dc);
+  ::GetTextMetricsA(dc.Get(), &tm);
+  if (old) ::SelectObject(dc.Get(), old);
   const int32_t lineHeight = tm.tmHeight + tm.tmExternalLeading;
   const int32_t lineBytes = client.right / (tm.tmAveCharWidth + 1);
   const int32_t maxLines = lineHeight > 0 ? client.bottom / lineHeight : 0;
@@ -566,9 +566,8 @@ void GridSetingDlg::ColourButton() {
 
 void GridSetingDlg::EvDrawItem(UINT id, DRAWITEMSTRUCT& draw) {
   if (id != IDC_GRID_COLOUR) return;
-  HBRUSH brush = ::CreateSolidBrush(RGB(colour_ >> 16 & 0xFF, colour_ >> 8 & 0xFF, colour_ & 0xFF));
-  ::FillRect(draw.hDC, &draw.rcItem, brush);
-  ::DeleteObject(brush);
+  const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(RGB(colour_ >> 16 & 0xFF, colour_ >> 8 & 0xFF, colour_ & 0xFF)));
+  ::FillRect(draw.hDC, &draw.rcItem, brush.Get());
   ::DrawEdge(draw.hDC, &draw.rcItem, (draw.itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
 }
 

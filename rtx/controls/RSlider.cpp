@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "framework/RNumEdit.h"
 #include "rtx/controls/ControlDrawing.h"
 #include "rtx/controls/SliderGeometry.h"
@@ -99,9 +100,7 @@ void RSlider::SetPosition(int position, bool) {
     if (dragging_ && dragDc_) {
       MoveThumb(dragDc_, v);
     } else {
-      HDC dc = ::GetDC(HWindow);
-      MoveThumb(dc, v);
-      ::ReleaseDC(HWindow, dc);
+      MoveThumb(ScopedGetDC(HWindow).Get(), v);
     }
   }
   position_ = v;

@@ -1,5 +1,6 @@
 #include "rtx/controls/Selector.h"
 
+#include "platform/Scoped.h"
 #include "rtx/controls/ControlDrawing.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/DcDrawing.h"
@@ -80,8 +81,8 @@ void Selector::DrawState(HDC dc, int index, bool selected) {
       DrawRaisedFrame(dc, r.left, y, r.left + s, y + s, !selected);
     } else {
       const int right = r.left + s - 1, bottom = y + s - 1, m = s * 7 / 10;
-      HBRUSH brush = ::CreateSolidBrush(fill);
-      HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+      const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(fill));
+      HGDIOBJ oldBrush = ::SelectObject(dc, brush.Get());
       HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
       ::Ellipse(dc, r.left, y, right + 1, bottom + 1);
       // The light arc upper left unless selected, like the pressed-in square.
@@ -91,7 +92,6 @@ void Selector::DrawState(HDC dc, int index, bool selected) {
       ::Arc(dc, r.left, y, right, bottom, r.left + m, bottom - m, right - m, y + m);
       ::SelectObject(dc, oldPen);
       ::SelectObject(dc, oldBrush);
-      ::DeleteObject(brush);
     }
   } else if (layout_.flags & kSelectorButtons) {
     DrawRaisedFrame(dc, r.left, r.top, r.left + cw, r.top + ch, !selected);
@@ -109,10 +109,9 @@ void Selector::DrawState(HDC dc, int index, bool selected) {
 
 void Selector::Redraw(int index, bool selected) {
   if (!HWindow || index < 0 || index >= int(cells_.rects.size())) return;
-  HDC dc = ::GetDC(HWindow);
-  DrawItem(dc, index);
-  DrawState(dc, index, selected);
-  ::ReleaseDC(HWindow, dc);
+  const ScopedGetDC dc(HWindow);
+  DrawItem(dc.Get(), index);
+  DrawState(dc.Get(), index, selected);
 }
 
 void Selector::EvPaint() {
