@@ -1,5 +1,7 @@
 #include "rtxcom3/ScreenDither.h"
 
+#include "platform/Scoped.h"
+
 namespace {
 
 bool gPaletteScreen = false;
@@ -31,9 +33,8 @@ ScreenDitherTables::ScreenDitherTables() {
 const ScreenDitherTables kScreenDither;
 
 void DetectPaletteScreen() {
-  HDC screen = GetDC(nullptr);
-  gPaletteScreen = screen && GetDeviceCaps(screen, NUMCOLORS) != -1;
-  if (screen) ReleaseDC(nullptr, screen);
+  const ScopedGetDC screen(nullptr);
+  gPaletteScreen = screen && GetDeviceCaps(screen.Get(), NUMCOLORS) != -1;
 }
 
 bool IsPaletteScreen() { return gPaletteScreen; }

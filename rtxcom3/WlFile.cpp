@@ -65,6 +65,7 @@ extern "C" long wlseek(int handle, long offset, int origin) {
   return (long)moved.QuadPart;
 }
 
+// The C file interface's close: the handle is the caller's, and closing it is the call's purpose.
 extern "C" int wlclose(int handle) { return CloseHandle(ToHandle(handle)) ? 0 : Fail(); }
 
 extern "C" int wldelete(const char* path) { return DeleteFileA(path) ? 0 : Fail(); }

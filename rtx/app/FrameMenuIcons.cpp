@@ -32,16 +32,13 @@ bool MakeOwnerDrawn(HMENU menu, UINT command, uintptr_t number) {
 
 }  // namespace
 
-MenuIconSlots::~MenuIconSlots() {
-  for (HBITMAP& b : slots_)
-    if (b) ::DeleteObject(b);
-}
+MenuIconSlots::~MenuIconSlots() = default;
 
 void MenuIconSlots::Load(HINSTANCE module) {
   for (uintptr_t n = 0; n < kCount; ++n) {
     if (slots_[n]) continue;
     const int id = n < 5 ? 5065 + (int)n : 10110 + (int)n - 5;
-    slots_[n] = static_cast<HBITMAP>(::LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0));
+    slots_[n].Reset(static_cast<HBITMAP>(::LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0)));
   }
 }
 

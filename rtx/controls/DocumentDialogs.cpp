@@ -320,7 +320,6 @@ END_RESPONSE_TABLE;
 ml_text::ml_text(TWindow* parent, int resourceId) : TStatic(parent, resourceId, 260) {}
 
 ml_text::~ml_text() {
-  if (font_) ::DeleteObject(font_);
 }
 
 void ml_text::SetupWindow() {
@@ -329,7 +328,7 @@ void ml_text::SetupWindow() {
   // deleted with the control.
   LOGFONTA lf{};
   HFONT shared = SmallWindowFont();
-  if (shared && ::GetObjectA(shared, sizeof lf, &lf)) font_ = ::CreateFontIndirectA(&lf);
+  if (shared && ::GetObjectA(shared, sizeof lf, &lf)) font_.Reset(::CreateFontIndirectA(&lf));
 }
 
 std::vector<std::string> ml_text::LinesShown() {
@@ -338,7 +337,7 @@ std::vector<std::string> ml_text::LinesShown() {
   RECT client{};
   ::GetClientRect(HWindow, &client);
   const ScopedGetDC dc(HWindow);
-  HGDIOBJ old = font_ ? ::SelectObject(dc.Get(), font_) : nullptr;
+  HGDIOBJ old = font_ ? ::SelectObject(dc.Get(), font_.Get()) : nullptr;
   TEXTMETRICA tm{};
   ::GetTextMetricsA(dc.Get(), &tm);
   if (old) ::SelectObject(dc.Get(), old);
@@ -352,7 +351,7 @@ void ml_text::EvPaint() {
   const std::vector<std::string> lines = LinesShown();
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(HWindow, &ps);
-  HGDIOBJ old = font_ ? ::SelectObject(dc, font_) : nullptr;
+  HGDIOBJ old = font_ ? ::SelectObject(dc, font_.Get()) : nullptr;
   TEXTMETRICA tm{};
   ::GetTextMetricsA(dc, &tm);
   ::SetBkMode(dc, TRANSPARENT);

@@ -560,14 +560,13 @@ FolderBtn::FolderBtn(TWindow* parent, int resourceId)
     : TWindow(parent, nullptr, nullptr), TButton(parent, resourceId) {}
 
 FolderBtn::~FolderBtn() {
-  if (picture_) ::DeleteObject(picture_);
 }
 
 void FolderBtn::SetupWindow() {
   TButton::SetupWindow();
   if (!picture_)
-    picture_ = (HBITMAP)::LoadImageA(*GetModule(), MAKEINTRESOURCEA(IDB_RTX_FOLDER_BUTTON),
-                                     IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
+    picture_.Reset((HBITMAP)::LoadImageA(*GetModule(), MAKEINTRESOURCEA(IDB_RTX_FOLDER_BUTTON),
+                                         IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
   isDefault_ = (GetStyle() & 0x0F) == BS_DEFPUSHBUTTON;
 }
 
@@ -582,9 +581,9 @@ void FolderBtn::Paint(const DRAWITEMSTRUCT& dis) {
   const bool pressed = (dis.itemState & ODS_SELECTED) != 0;
   if (picture_) {
     BITMAP bm{};
-    ::GetObjectA(picture_, sizeof bm, &bm);
+    ::GetObjectA(picture_.Get(), sizeof bm, &bm);
     const ScopedCreateDC memory(::CreateCompatibleDC(dc));
-    const ScopedSelectObject selected(memory.Get(), picture_);
+    const ScopedSelectObject selected(memory.Get(), picture_.Get());
     const int shift = pressed ? 1 : 0;
     ::BitBlt(dc, r.left + (r.right - r.left - bm.bmWidth) / 2 + shift,
              r.top + (r.bottom - r.top - bm.bmHeight) / 2 + shift, bm.bmWidth, bm.bmHeight,

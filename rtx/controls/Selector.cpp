@@ -22,7 +22,6 @@ Selector::Selector(TWindow* parent, int id, const SelectorLayout& layout, int x,
       layout_(layout) {}
 
 Selector::~Selector() {
-  if (images_) ImageList_Destroy(images_);
 }
 
 void Selector::SetupWindow() {
@@ -36,18 +35,15 @@ void Selector::SetupWindow() {
 void Selector::LoadPictures() {
   if (!layout_.bitmaps || layout_.count <= 0) return;
   HINSTANCE module = *GetModule();
-  images_ = ImageList_LoadImageA(module, MAKEINTRESOURCEA(layout_.bitmaps[0]), layout_.cellWidth, 1,
-                                 RGB(0xC0, 0xC0, 0xC0), IMAGE_BITMAP,
-                                 LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS);
+  images_.Reset(ImageList_LoadImageA(module, MAKEINTRESOURCEA(layout_.bitmaps[0]), layout_.cellWidth, 1,
+                                     RGB(0xC0, 0xC0, 0xC0), IMAGE_BITMAP,
+                                     LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS));
   if (!images_) return;
-  ImageList_Remove(images_, 0);
+  ImageList_Remove(images_.Get(), 0);
   for (int i = 0; i < layout_.count; ++i) {
-    HBITMAP b = (HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(layout_.bitmaps[i]), IMAGE_BITMAP, 0, 0,
-                                      LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS);
-    if (b) {
-      ImageList_AddMasked(images_, b, RGB(0xC0, 0xC0, 0xC0));
-      ::DeleteObject(b);
-    }
+    const ScopedGdiObject<HBITMAP> b((HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(layout_.bitmaps[i]), IMAGE_BITMAP,
+                                                          0, 0, LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS));
+    if (b) ImageList_AddMasked(images_.Get(), b.Get(), RGB(0xC0, 0xC0, 0xC0));
   }
 }
 
@@ -66,7 +62,7 @@ void Selector::DrawItem(HDC dc, int index) {
   const bool indicator = (layout_.flags & kSelectorIndicator) != 0;
   const int x = indicator ? r.left + cells_.indicator + 7 : r.left + 1;
   const int y = indicator ? r.top : r.top + 1;
-  ImageList_Draw(images_, index, dc, x, y, ILD_NORMAL);
+  ImageList_Draw(images_.Get(), index, dc, x, y, ILD_NORMAL);
 }
 
 void Selector::DrawState(HDC dc, int index, bool selected) {

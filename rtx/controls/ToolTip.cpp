@@ -66,7 +66,6 @@ RToolTip::~RToolTip() {
     ::SetWindowLongPtrA(window_, kToolTipActiveSlot, 0);
     ::DestroyWindow(window_);
   }
-  if (font_) ::DeleteObject(font_);
 }
 
 void RToolTip::Reset() {
@@ -75,8 +74,7 @@ void RToolTip::Reset() {
   tipId_ = shownId_ = -1;
   trigger_ = rect_ = RECT{};
   visible_ = 0;
-  if (font_) ::DeleteObject(font_);
-  font_ = nullptr;
+  font_.Reset();
 }
 
 void RToolTip::Close() {
@@ -134,12 +132,12 @@ bool RToolTip::ParentHasPointer(HWND owner, POINT pointer) {
 }
 
 HFONT RToolTip::StatusFont() {
-  if (font_) return font_;
+  if (font_) return font_.Get();
   NONCLIENTMETRICSA metrics{};
   metrics.cbSize = sizeof metrics;
   if (::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-    font_ = ::CreateFontIndirectA(&metrics.lfStatusFont);
-  return font_ ? font_ : (HFONT)::GetStockObject(SYSTEM_FONT);
+    font_.Reset(::CreateFontIndirectA(&metrics.lfStatusFont));
+  return font_ ? font_.Get() : (HFONT)::GetStockObject(SYSTEM_FONT);
 }
 
 // Steps 1 to 4 of showing: pointer, ids, window, the one active tip.
