@@ -153,8 +153,15 @@ class ScopedSelectPalette {
   HPALETTE previous_;
 };
 
+#include <commctrl.h>
+
 namespace scoped_detail {
 
+struct GlobalTraits {
+  static HGLOBAL None() { return nullptr; }
+  static bool IsValid(HGLOBAL h) { return h != nullptr; }
+  static void Close(HGLOBAL h) { ::GlobalFree(h); }
+};
 struct IconTraits {
   static HICON None() { return nullptr; }
   static bool IsValid(HICON h) { return h != nullptr; }
@@ -165,27 +172,70 @@ struct MenuTraits {
   static bool IsValid(HMENU h) { return h != nullptr; }
   static void Close(HMENU h) { ::DestroyMenu(h); }
 };
-struct GlobalTraits {
-  static HGLOBAL None() { return nullptr; }
-  static bool IsValid(HGLOBAL h) { return h != nullptr; }
-  static void Close(HGLOBAL h) { ::GlobalFree(h); }
+struct ImageListTraits {
+  static HIMAGELIST None() { return nullptr; }
+  static bool IsValid(HIMAGELIST h) { return h != nullptr; }
+  static void Close(HIMAGELIST h) { ::ImageList_Destroy(h); }
 };
-struct MapViewTraits {
+struct MappedViewTraits {
   static void* None() { return nullptr; }
-  static bool IsValid(void* p) { return p != nullptr; }
-  static void Close(void* p) { ::UnmapViewOfFile(p); }
+  static bool IsValid(void* view) { return view != nullptr; }
+  static void Close(void* view) { ::UnmapViewOfFile(view); }
+};
+struct MetaFileTraits {
+  static HMETAFILE None() { return nullptr; }
+  static bool IsValid(HMETAFILE h) { return h != nullptr; }
+  static void Close(HMETAFILE h) { ::DeleteMetaFile(h); }
 };
 
 }  // namespace scoped_detail
 
-// An icon or cursor made by CreateIconIndirect, CopyIcon, ExtractIcon or LoadImage without
-// LR_SHARED: DestroyIcon.
+// A memory block from GlobalAlloc: GlobalFree. Release() it when the clipboard or another
+// owner takes it over.
+using ScopedGlobal = scoped_detail::Owner<HGLOBAL, scoped_detail::GlobalTraits>;
+// An icon or cursor made by CreateIconIndirect, CopyIcon or ExtractIcon: DestroyIcon.
 using ScopedIcon = scoped_detail::Owner<HICON, scoped_detail::IconTraits>;
 // A menu made by CreateMenu, CreatePopupMenu or LoadMenu and not attached to a window:
 // DestroyMenu.
 using ScopedMenu = scoped_detail::Owner<HMENU, scoped_detail::MenuTraits>;
-// Global memory from GlobalAlloc that nobody else took over (the clipboard takes what
-// SetClipboardData accepted: Release() it then): GlobalFree.
-using ScopedGlobal = scoped_detail::Owner<HGLOBAL, scoped_detail::GlobalTraits>;
-// A view from MapViewOfFile: UnmapViewOfFile.
-using ScopedMapView = scoped_detail::Owner<void*, scoped_detail::MapViewTraits>;
+// An image list made by ImageList_Create, ImageList_LoadImage or LVM_CREATEDRAGIMAGE:
+// ImageList_Destroy.
+using ScopedImageList = scoped_detail::Owner<HIMAGELIST, scoped_detail::ImageListTraits>;
+// A view of a file mapping from MapViewOfFile: UnmapViewOfFile.
+using ScopedMappedView = scoped_detail::Owner<void*, scoped_detail::MappedViewTraits>;
+// A Windows metafile: DeleteMetaFile.
+using ScopedMetaFile = scoped_detail::Owner<HMETAFILE, scoped_detail::MetaFileTraits>;
+
+// Locks a global memory block for the owner's life: GlobalUnlock.
+class ScopedGlobalLock {
+ public:
+  explicit ScopedGlobalLock(HGLOBAL block) noexcept : block_(block), data_(block ? ::GlobalLock(block) : nullptr) {}
+  ~ScopedGlobalLock() {
+    if (data_) ::GlobalUnlock(block_);
+  }
+  ScopedGlobalLock(const ScopedGlobalLock&) = delete;
+  ScopedGlobalLock& operator=(const ScopedGlobalLock&) = delete;
+  void* Get() const noexcept { return data_; }
+  template <typename T>
+  T* As() const noexcept { return static_cast<T*>(data_); }
+  explicit operator bool() const noexcept { return data_ != nullptr; }
+
+ private:
+  HGLOBAL block_;
+  void* data_;
+};
+
+// The clipboard opened for a window: CloseClipboard. Test it: another program may hold it.
+class ScopedClipboard {
+ public:
+  explicit ScopedClipboard(HWND owner) noexcept : open_(::OpenClipboard(owner) != FALSE) {}
+  ~ScopedClipboard() {
+    if (open_) ::CloseClipboard();
+  }
+  ScopedClipboard(const ScopedClipboard&) = delete;
+  ScopedClipboard& operator=(const ScopedClipboard&) = delete;
+  explicit operator bool() const noexcept { return open_; }
+
+ private:
+  bool open_;
+};

@@ -196,7 +196,7 @@ TEST(ScopedOwners, IconMenuGlobalAndViewAreFreed) {
   ASSERT_TRUE(mapping);
   void* rawView = nullptr;
   {
-    ScopedMapView view(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, 0));
+    ScopedMappedView view(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, 0));
     ASSERT_TRUE(view);
     rawView = view.Get();
     static_cast<char*>(rawView)[0] = 1;
@@ -204,4 +204,90 @@ TEST(ScopedOwners, IconMenuGlobalAndViewAreFreed) {
   MEMORY_BASIC_INFORMATION mbi{};
   ASSERT_NE(VirtualQuery(rawView, &mbi, sizeof mbi), 0u);
   EXPECT_EQ(mbi.State, static_cast<DWORD>(MEM_FREE));
+}
+
+TEST(ScopedMemoryAndUser, EachOwnerDestroysWhatItHolds) {
+  // A global block: freed at the end, kept when released.
+  HGLOBAL kept = nullptr, freed = nullptr;
+  {
+    ScopedGlobal block(GlobalAlloc(GMEM_MOVEABLE, 64));
+    ScopedGlobal handed(GlobalAlloc(GMEM_MOVEABLE, 32));
+    ASSERT_TRUE(block && handed);
+    freed = block.Get();
+    kept = handed.Release();
+    {
+      ScopedGlobalLock lock(freed);
+      ASSERT_TRUE(lock);
+      EXPECT_EQ(1u, GlobalFlags(freed) & GMEM_LOCKCOUNT);
+    }
+    EXPECT_EQ(0u, GlobalFlags(freed) & GMEM_LOCKCOUNT);
+  }
+  EXPECT_EQ(32u, GlobalSize(kept));
+  EXPECT_EQ(nullptr, GlobalFree(kept));
+  EXPECT_FALSE(ScopedGlobalLock(nullptr));
+
+  // A menu, an icon, an image list and a metafile.
+  HIMAGELIST images = nullptr;
+  {
+    ScopedImageList list(ImageList_Create(16, 16, ILC_COLOR24, 1, 1));
+    ASSERT_TRUE(list);
+    images = list.Get();
+    EXPECT_EQ(0, ImageList_GetImageCount(images));
+  }
+  EXPECT_FALSE(ImageList_Destroy(images));  // already destroyed: the list is not known any more
+  // A view of a mapping: unmapped at the end, so the mapping's last reference goes with its
+  // handle.
+  {
+    ScopedHandle mapping(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr));
+    ASSERT_TRUE(mapping);
+    MEMORY_BASIC_INFORMATION info{};
+    void* address = nullptr;
+    {
+      ScopedMappedView view(MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 4096));
+      ASSERT_TRUE(view);
+      address = view.Get();
+      ASSERT_NE(0u, VirtualQuery(address, &info, sizeof info));
+      EXPECT_EQ(MEM_COMMIT, info.State);
+    }
+    ASSERT_NE(0u, VirtualQuery(address, &info, sizeof info));
+    EXPECT_EQ(MEM_FREE, info.State);
+  }
+  HMENU menu = nullptr;
+  HICON icon = nullptr;
+  HMETAFILE meta = nullptr;
+  {
+    ScopedMenu m(CreatePopupMenu());
+    const BYTE andBits[4 * 32] = {}, xorBits[4 * 32] = {};
+    ScopedIcon i(CreateIcon(nullptr, 32, 32, 1, 1, andBits, xorBits));
+    ScopedMetaFile f(CloseMetaFile(CreateMetaFileA(nullptr)));
+    ASSERT_TRUE(m && i && f);
+    menu = m.Get();
+    icon = i.Get();
+    meta = f.Get();
+    EXPECT_TRUE(IsMenu(menu));
+    EXPECT_NE(0u, GetMetaFileBitsEx(meta, 0, nullptr));
+  }
+  EXPECT_FALSE(IsMenu(menu));
+  ICONINFO info{};
+  EXPECT_FALSE(GetIconInfo(icon, &info));
+  EXPECT_EQ(0u, GetMetaFileBitsEx(meta, 0, nullptr));
+}
+
+TEST(ScopedMemoryAndUser, TheClipboardClosesWithItsOwner) {
+  HWND window = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, window);
+  // Another test may hold the clipboard for a moment: try again for a while.
+  bool opened = false;
+  for (int tries = 0; tries < 100 && !opened; ++tries) {
+    ScopedClipboard clipboard(window);
+    if (!clipboard) {
+      Sleep(50);
+      continue;
+    }
+    opened = true;
+    EXPECT_EQ(window, GetOpenClipboardWindow());
+  }
+  ASSERT_TRUE(opened);
+  EXPECT_NE(window, GetOpenClipboardWindow());
+  DestroyWindow(window);
 }

@@ -49,7 +49,7 @@ class PhxLock {
   UINT message_ = 0;
   ScopedHandle instance_;
   ScopedHandle mapping_;
-  ScopedMapView view_;
+  ScopedMappedView view_;
   char* record_ = nullptr;
   ScopedHandle flag_;
   ScopedHandle instance2_;

@@ -41,7 +41,7 @@ bool ConverterRun::Run(HMODULE module, const char* moviePath) {
   mapping_.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBlockSize, kBlockName));
   if (!mapping_) return false;
   {
-    ScopedMapView write(MapViewOfFile(mapping_.Get(), FILE_MAP_WRITE, 0, 0, 4));
+    ScopedMappedView write(MapViewOfFile(mapping_.Get(), FILE_MAP_WRITE, 0, 0, 4));
     if (!write) return Close(), false;
     const uint32_t size = kBlockSize;
     std::memcpy(write.Get(), &size, 4);

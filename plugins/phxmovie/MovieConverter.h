@@ -46,7 +46,7 @@ class ConverterRun {
   void Close();
 
   ScopedHandle mapping_;
-  ScopedMapView view_;
+  ScopedMappedView view_;
   BITMAPINFOHEADER stored_ = {};
   xtd::FrameFormat format_ = {};
   const uint8_t* pixels_ = nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Scoped.h"
+
 namespace {
 
 const char* const kTexts[MenuIconSlots::kCount] = {
@@ -30,16 +32,13 @@ bool MakeOwnerDrawn(HMENU menu, UINT command, uintptr_t number) {
 
 }  // namespace
 
-MenuIconSlots::~MenuIconSlots() {
-  for (HBITMAP& b : slots_)
-    if (b) ::DeleteObject(b);
-}
+MenuIconSlots::~MenuIconSlots() = default;
 
 void MenuIconSlots::Load(HINSTANCE module) {
   for (uintptr_t n = 0; n < kCount; ++n) {
     if (slots_[n]) continue;
     const int id = n < 5 ? 5065 + (int)n : 10110 + (int)n - 5;
-    slots_[n] = static_cast<HBITMAP>(::LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0));
+    slots_[n].Reset(static_cast<HBITMAP>(::LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0)));
   }
 }
 
@@ -69,11 +68,9 @@ void DrawMenuItemWithIcon(const DRAWITEMSTRUCT& item, const MenuIconSlots& icons
   ::FillRect(dc, &ground, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
   const int middle = (r.top + r.bottom) / 2;
   if (HBITMAP icon = icons.Slot(item.itemData)) {
-    if (HDC memory = ::CreateCompatibleDC(dc)) {
-      HGDIOBJ old = ::SelectObject(memory, icon);
-      ::BitBlt(dc, r.left + 8, middle - 10, 20, 20, memory, 0, 0, selected ? SRCPAINT : SRCAND);
-      ::SelectObject(memory, old);
-      ::DeleteDC(memory);
+    if (const ScopedCreateDC memory(::CreateCompatibleDC(dc)); memory) {
+      const ScopedSelectObject iconSelected(memory.Get(), icon);
+      ::BitBlt(dc, r.left + 8, middle - 10, 20, 20, memory.Get(), 0, 0, selected ? SRCPAINT : SRCAND);
     }
   }
   const char* text = IconMenuItemText(item.itemData);

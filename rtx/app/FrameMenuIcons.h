@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/Scoped.h"
+
 // The sixteen icons (20 x 20 on white), loaded from the program's resources on first use
 // and deleted with the object.
 class MenuIconSlots {
@@ -18,11 +20,11 @@ class MenuIconSlots {
 
   // Loads every empty slot: 0-4 from bitmaps 5065-5069, 5-15 from 10110-10120.
   void Load(HINSTANCE module);
-  HBITMAP Slot(uintptr_t n) const { return n < kCount ? slots_[n] : nullptr; }
+  HBITMAP Slot(uintptr_t n) const { return n < kCount ? slots_[n].Get() : nullptr; }
   static constexpr uintptr_t kCount = 16;
 
  private:
-  HBITMAP slots_[kCount] = {};
+  ScopedGdiObject<HBITMAP> slots_[kCount];
 };
 
 // The text of item number n ("上下" .. "中央"), or null past the last.

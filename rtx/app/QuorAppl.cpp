@@ -1,6 +1,7 @@
 #include "rtx/tools/EdBase.h"
 #include "rtx/app/QuorAppl.h"
 
+#include "platform/Scoped.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/ImageFileDialogs.h"
 #include "rtx/controls/PrefsSheet.h"
@@ -665,8 +666,7 @@ bool QuorAppl::RunAlbumProgram() {
     PROCESS_INFORMATION pi{};
     if (CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                        folder.c_str(), &si, &pi)) {
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
+      const ScopedHandle thread(pi.hThread), process(pi.hProcess);  // not waited for
       started = true;
     }
   }

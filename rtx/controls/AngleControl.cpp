@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/Scoped.h"
 #include "framework/RNumEdit.h"
 #include "rtx/core/FrameworkSettings.h"
 
@@ -93,11 +94,11 @@ void RAngleControl::PaintDial(HDC dc) {
   RECT c;
   ::GetClientRect(HWindow, &c);
   const COLORREF back = ProgramWindowBackground();
-  HBRUSH brush = ::CreateSolidBrush(back);
-  ::FillRect(dc, &c, brush);
-  HPEN pen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNTEXT));
-  HGDIOBJ oldPen = ::SelectObject(dc, pen);
-  HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+  const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(back));
+  ::FillRect(dc, &c, brush.Get());
+  const ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNTEXT)));
+  HGDIOBJ oldPen = ::SelectObject(dc, pen.Get());
+  HGDIOBJ oldBrush = ::SelectObject(dc, brush.Get());
   ::Ellipse(dc, dial_.dial.left, dial_.dial.top, dial_.dial.right + 1, dial_.dial.bottom + 1);
   auto hand = [&](POINT p, bool mirrored) {
     ::MoveToEx(dc, dial_.centreX, dial_.centreY, nullptr);
@@ -111,8 +112,6 @@ void RAngleControl::PaintDial(HDC dc) {
   if (style_ == 2) hand(dial_.AngleToPoint(angle_ + 90), true);
   ::SelectObject(dc, oldBrush);
   ::SelectObject(dc, oldPen);
-  ::DeleteObject(pen);
-  ::DeleteObject(brush);
 }
 
 void RAngleControl::EvPaint() {
@@ -123,9 +122,8 @@ void RAngleControl::EvPaint() {
 }
 
 void RAngleControl::RepaintNow() {
-  HDC dc = ::GetDC(HWindow);
-  PaintDial(dc);
-  ::ReleaseDC(HWindow, dc);
+  const ScopedGetDC dc(HWindow);
+  PaintDial(dc.Get());
 }
 
 void RAngleControl::EvSize(UINT, const SIZE&) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/Scoped.h"
 #include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/RFixNumEdit.h"
@@ -139,23 +140,20 @@ void SpeceSmapleCtl::EvPaint() {
   if (Placeable()) {
     const RECT r = ContentRect();
     static const WORD kDots[8] = {0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0xAA, 0x00};
-    HBITMAP bits = ::CreateBitmap(8, 8, 1, 1, kDots);
-    HBRUSH brush = ::CreatePatternBrush(bits);
+    const ScopedGdiObject<HBITMAP> bits(::CreateBitmap(8, 8, 1, 1, kDots));
+    const ScopedGdiObject<HBRUSH> brush(::CreatePatternBrush(bits.Get()));
     ::SetTextColor(dc, RGB(0, 255, 255));
     ::SetBkMode(dc, TRANSPARENT);
-    ::FillRect(dc, &r, brush);
-    ::DeleteObject(brush);
-    ::DeleteObject(bits);
+    ::FillRect(dc, &r, brush.Get());
   }
   int32_t cx, cy;
   Corner(&cx, &cy);
-  HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-  HGDIOBJ old = ::SelectObject(dc, pen);
+  const ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+  HGDIOBJ old = ::SelectObject(dc, pen.Get());
   ::MoveToEx(dc, cx, 0, nullptr);
   ::LineTo(dc, cx, cy);
   ::LineTo(dc, -1, cy);
   ::SelectObject(dc, old);
-  ::DeleteObject(pen);
   RECT handle{cx - 2, cy - 2, cx + 3, cy + 3};
   ::FillRect(dc, &handle, (HBRUSH)::GetStockObject(BLACK_BRUSH));
   ::EndPaint(HWindow, &ps);

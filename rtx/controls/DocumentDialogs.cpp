@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "framework/Iconbitmap.h"
 #include "framework/RNumEdit.h"
 #include "platform/classlib/TXOwl.h"
@@ -319,7 +320,6 @@ END_RESPONSE_TABLE;
 ml_text::ml_text(TWindow* parent, int resourceId) : TStatic(parent, resourceId, 260) {}
 
 ml_text::~ml_text() {
-  if (font_) ::DeleteObject(font_);
 }
 
 void ml_text::SetupWindow() {
@@ -328,7 +328,7 @@ void ml_text::SetupWindow() {
   // deleted with the control.
   LOGFONTA lf{};
   HFONT shared = SmallWindowFont();
-  if (shared && ::GetObjectA(shared, sizeof lf, &lf)) font_ = ::CreateFontIndirectA(&lf);
+  if (shared && ::GetObjectA(shared, sizeof lf, &lf)) font_.Reset(::CreateFontIndirectA(&lf));
 }
 
 std::vector<std::string> ml_text::LinesShown() {
@@ -336,12 +336,11 @@ std::vector<std::string> ml_text::LinesShown() {
   ::GetWindowTextA(HWindow, text, sizeof text);
   RECT client{};
   ::GetClientRect(HWindow, &client);
-  HDC dc = ::GetDC(HWindow);
-  HGDIOBJ old = font_ ? ::SelectObject(dc, font_) : nullptr;
+  const ScopedGetDC dc(HWindow);
+  HGDIOBJ old = font_ ? ::SelectObject(dc.Get(), font_.Get()) : nullptr;
   TEXTMETRICA tm{};
-  ::GetTextMetricsA(dc, &tm);
-  if (old) ::SelectObject(dc, old);
-  ::ReleaseDC(HWindow, dc);
+  ::GetTextMetricsA(dc.Get(), &tm);
+  if (old) ::SelectObject(dc.Get(), old);
   const int32_t lineHeight = tm.tmHeight + tm.tmExternalLeading;
   const int32_t lineBytes = client.right / (tm.tmAveCharWidth + 1);
   const int32_t maxLines = lineHeight > 0 ? client.bottom / lineHeight : 0;
@@ -352,7 +351,7 @@ void ml_text::EvPaint() {
   const std::vector<std::string> lines = LinesShown();
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(HWindow, &ps);
-  HGDIOBJ old = font_ ? ::SelectObject(dc, font_) : nullptr;
+  HGDIOBJ old = font_ ? ::SelectObject(dc, font_.Get()) : nullptr;
   TEXTMETRICA tm{};
   ::GetTextMetricsA(dc, &tm);
   ::SetBkMode(dc, TRANSPARENT);
@@ -566,9 +565,8 @@ void GridSetingDlg::ColourButton() {
 
 void GridSetingDlg::EvDrawItem(UINT id, DRAWITEMSTRUCT& draw) {
   if (id != IDC_GRID_COLOUR) return;
-  HBRUSH brush = ::CreateSolidBrush(RGB(colour_ >> 16 & 0xFF, colour_ >> 8 & 0xFF, colour_ & 0xFF));
-  ::FillRect(draw.hDC, &draw.rcItem, brush);
-  ::DeleteObject(brush);
+  const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(RGB(colour_ >> 16 & 0xFF, colour_ >> 8 & 0xFF, colour_ & 0xFF)));
+  ::FillRect(draw.hDC, &draw.rcItem, brush.Get());
   ::DrawEdge(draw.hDC, &draw.rcItem, (draw.itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
 }
 

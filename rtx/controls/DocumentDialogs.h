@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/RDialog.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 #include "rtx/controls/SizeHistory.h"
 #include "rtx/controls/SizeUnits.h"
@@ -102,7 +103,7 @@ class ml_text : public TStatic {
   std::vector<std::string> LinesShown();
 
  private:
-  HFONT font_ = nullptr;
+  ScopedGdiObject<HFONT> font_;
 
   DECLARE_RESPONSE_TABLE(ml_text);
 };

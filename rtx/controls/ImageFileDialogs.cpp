@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TSystem.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/RecentLists.h"
@@ -246,12 +247,11 @@ void Thumbnail::EvPaint() {
   FillRectBackground(dc, 2, 2, c.right - 2, c.bottom - 2);
   if (enabled_ && HasPreview()) DrawPicture(dc, imageX_, imageY_, &image_, palette_);
   auto line = [&](int x0, int y0, int x1, int y1, int colour) {
-    HPEN pen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(colour));
-    HGDIOBJ old = ::SelectObject(dc, pen);
+    const ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, ::GetSysColor(colour)));
+    HGDIOBJ old = ::SelectObject(dc, pen.Get());
     ::MoveToEx(dc, x0, y0, nullptr);
     ::LineTo(dc, x1, y1);
     ::SelectObject(dc, old);
-    ::DeleteObject(pen);
   };
   // A sunken two-pixel border.
   for (int i = 0; i < 2; ++i) {
@@ -560,14 +560,13 @@ FolderBtn::FolderBtn(TWindow* parent, int resourceId)
     : TWindow(parent, nullptr, nullptr), TButton(parent, resourceId) {}
 
 FolderBtn::~FolderBtn() {
-  if (picture_) ::DeleteObject(picture_);
 }
 
 void FolderBtn::SetupWindow() {
   TButton::SetupWindow();
   if (!picture_)
-    picture_ = (HBITMAP)::LoadImageA(*GetModule(), MAKEINTRESOURCEA(IDB_RTX_FOLDER_BUTTON),
-                                     IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
+    picture_.Reset((HBITMAP)::LoadImageA(*GetModule(), MAKEINTRESOURCEA(IDB_RTX_FOLDER_BUTTON),
+                                         IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
   isDefault_ = (GetStyle() & 0x0F) == BS_DEFPUSHBUTTON;
 }
 
@@ -582,15 +581,13 @@ void FolderBtn::Paint(const DRAWITEMSTRUCT& dis) {
   const bool pressed = (dis.itemState & ODS_SELECTED) != 0;
   if (picture_) {
     BITMAP bm{};
-    ::GetObjectA(picture_, sizeof bm, &bm);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(memory, picture_);
+    ::GetObjectA(picture_.Get(), sizeof bm, &bm);
+    const ScopedCreateDC memory(::CreateCompatibleDC(dc));
+    const ScopedSelectObject selected(memory.Get(), picture_.Get());
     const int shift = pressed ? 1 : 0;
     ::BitBlt(dc, r.left + (r.right - r.left - bm.bmWidth) / 2 + shift,
              r.top + (r.bottom - r.top - bm.bmHeight) / 2 + shift, bm.bmWidth, bm.bmHeight,
-             memory, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
+             memory.Get(), 0, 0, SRCCOPY);
   }
   if (isDefault_) {
     ::FrameRect(dc, &r, (HBRUSH)::GetStockObject(BLACK_BRUSH));
@@ -608,14 +605,13 @@ void FolderBtn::Paint(const DRAWITEMSTRUCT& dis) {
 
 void ShowRecentFolderMenu(TWindow* button, RecentListBase* recentFolders) {
   if (!button || !button->HWindow || !recentFolders || recentFolders->Count() == 0) return;
-  HMENU menu = ::CreatePopupMenu();
+  const ScopedMenu menu(::CreatePopupMenu());
   if (!menu) return;
-  recentFolders->AppendToMenu(menu);
+  recentFolders->AppendToMenu(menu.Get());
   RECT r{};
   ::GetWindowRect(button->HWindow, &r);
-  ::TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, r.right, r.bottom, 0,
+  ::TrackPopupMenu(menu.Get(), TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, r.right, r.bottom, 0,
                    ::GetParent(button->HWindow), nullptr);
-  ::DestroyMenu(menu);
 }
 
 // ---- GetOpenImageFileOld --------------------------------------------------------------

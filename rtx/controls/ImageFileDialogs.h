@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TCommonDialog.h"
 #include "rtx/controls/ImageFileCore.h"
 #include "rtx/controls/RControl.h"
@@ -93,11 +94,11 @@ class FolderBtn : public TButton {
   void ODADrawEntire(DRAWITEMSTRUCT& dis) override;
   void ODAFocus(DRAWITEMSTRUCT& dis) override;
   void ODASelect(DRAWITEMSTRUCT& dis) override;
-  HBITMAP Picture() const { return picture_; }
+  HBITMAP Picture() const { return picture_.Get(); }
 
  private:
   void Paint(const DRAWITEMSTRUCT& dis);
-  HBITMAP picture_ = nullptr;
+  ScopedGdiObject<HBITMAP> picture_;
   bool isDefault_ = false;
 };
 

@@ -1,5 +1,8 @@
 #include "rtx/controls/LatticeList.h"
 
+#include <optional>
+
+#include "platform/Scoped.h"
 #include "rtx/controls/ControlDrawing.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/DcDrawing.h"
@@ -92,9 +95,10 @@ void LatticeList::SetSelection(int index) {
     return;
   }
   if (grid_.multiple && index < 0) grid_.ClearBits();
-  HDC client = HWindow ? ::GetDC(HWindow) : nullptr;
+  std::optional<ScopedGetDC> client;
+  if (HWindow) client.emplace(HWindow);
   HDC saved = dc_;
-  dc_ = client;
+  dc_ = client ? client->Get() : nullptr;
   if (!grid_.multiple) {
     if (grid_.marked >= 0) {
       DrawSelection(false, grid_.marked);
@@ -107,7 +111,6 @@ void LatticeList::SetSelection(int index) {
     DrawSelection(grid_.IsSelected(index), index);
   }
   dc_ = saved;
-  if (client) ::ReleaseDC(HWindow, client);
 }
 
 // A cell is drawn only while it is on the visible rows.
@@ -235,9 +238,8 @@ void LatticeList::ToggleFocusRect() {
   ::GetClientRect(HWindow, &client);
   client.right -= 1;
   client.bottom -= 1;
-  HDC dc = ::GetDC(HWindow);
-  ::DrawFocusRect(dc, &client);
-  ::ReleaseDC(HWindow, dc);
+  const ScopedGetDC dc(HWindow);
+  ::DrawFocusRect(dc.Get(), &client);
 }
 
 void LatticeList::EvSetFocus(HWND) { ToggleFocusRect(); }

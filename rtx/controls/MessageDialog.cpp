@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/controls/ControlDrawing.h"
@@ -42,11 +43,10 @@ void MessageDialog::SetupWindow() {
 
 void MessageDialog::PlaceForText() {
   SIZE extent{};
-  HDC dc = ::GetDC(HWindow);
-  HGDIOBJ old = ::SelectObject(dc, (HFONT)::SendMessageA(HWindow, WM_GETFONT, 0, 0));
-  ::GetTextExtentPoint32A(dc, text_.data(), int(text_.size()), &extent);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(HWindow, dc);
+  const ScopedGetDC dc(HWindow);
+  HGDIOBJ old = ::SelectObject(dc.Get(), (HFONT)::SendMessageA(HWindow, WM_GETFONT, 0, 0));
+  ::GetTextExtentPoint32A(dc.Get(), text_.data(), int(text_.size()), &extent);
+  ::SelectObject(dc.Get(), old);
   // Widen one dialog unit at a time until the text fits, then leave 20 units of margin.
   RECT units{0, 0, 0, 18};
   for (;;) {

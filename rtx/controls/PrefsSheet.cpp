@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/controls/PrefsSheetIds.h"
 #include "rtx/controls/ToolBarLayout.h"
@@ -217,10 +218,9 @@ class appl_prefs_page : public prefs_page {
       const DRAWITEMSTRUCT& item = *(const DRAWITEMSTRUCT*)lp;
       RECT r = item.rcItem;
       ::DrawEdge(item.hDC, &r, (item.itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
-      HBRUSH brush = ::CreateSolidBrush(SwapRedBlue(maskColour_));
+      const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(SwapRedBlue(maskColour_)));
       ::InflateRect(&r, -1, -1);
-      ::FillRect(item.hDC, &r, brush);
-      ::DeleteObject(brush);
+      ::FillRect(item.hDC, &r, brush.Get());
       if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
       return TRUE;
     }
@@ -530,11 +530,9 @@ constexpr COLORREF kPictureMask = RGB(0xC0, 0xC0, 0xC0);
 // The small picture of the options pages: an icon made from a 16-colour bitmap.
 HICON MakePagePicture(HINSTANCE module) {
   const int id = IDB_RTX_PAGE_PICTURE;
-  HIMAGELIST list = LoadMaskedImageList(module, &id, 1, 26, 21, kPictureMask, false);
+  const ScopedImageList list(LoadMaskedImageList(module, &id, 1, 26, 21, kPictureMask, false));
   if (!list) return nullptr;
-  HICON icon = ImageList_GetIcon(list, 0, ILD_NORMAL);
-  ImageList_Destroy(list);
-  return icon;
+  return ImageList_GetIcon(list.Get(), 0, ILD_NORMAL);
 }
 
 HINSTANCE ResourceModule(TWindow& w) {
@@ -554,8 +552,6 @@ class ToolBarCustomPP2 : public prefs_page {
   explicit ToolBarCustomPP2(TWindow* parent) : prefs_page(parent, IDD_RTX_PREFS_TOOLBAR) {}
   ~ToolBarCustomPP2() override {
     EndDrag();
-    if (images_) ImageList_Destroy(images_);
-    if (picture_) ::DestroyIcon(picture_);
   }
 
   void LoadSettings() override {
@@ -571,7 +567,7 @@ class ToolBarCustomPP2 : public prefs_page {
       names_[k] = name;
       pictures[k] = MainToolBarTips[k - 1].smallPicture;
     }
-    images_ = LoadMaskedImageList(module, pictures, kToolBarCommandCount + 1, 16, 16, kPictureMask, false);
+    images_.Reset(LoadMaskedImageList(module, pictures, kToolBarCommandCount + 1, 16, 16, kPictureMask, false));
     for (HWND list : {bar_, available_}) {
       ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
       RECT r{};
@@ -583,11 +579,11 @@ class ToolBarCustomPP2 : public prefs_page {
       ::SendMessageA(list, LVM_INSERTCOLUMNA, 0, (LPARAM)&column);
       ::SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, r.right - ::GetSystemMetrics(SM_CXHSCROLL));
       // Both lists share the one image list, which the page frees.
-      if (images_) ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)images_);
+      if (images_) ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)images_.Get());
     }
     FillBar(ReadToolBarEntries(ProgramSettings + kToolBarButtonsOffset, ToolBarButtonCount.Get()));
-    picture_ = MakePagePicture(module);
-    if (picture_) ::SendDlgItemMessageA(h, IDC_TB_PICTURE, STM_SETICON, (WPARAM)picture_, 0);
+    picture_.Reset(MakePagePicture(module));
+    if (picture_) ::SendDlgItemMessageA(h, IDC_TB_PICTURE, STM_SETICON, (WPARAM)picture_.Get(), 0);
     HWND position = ::GetDlgItem(h, IDC_TB_POSITION), size = ::GetDlgItem(h, IDC_TB_SIZE);
     for (const char* n : kPositionNames) ::SendMessageA(position, CB_ADDSTRING, 0, (LPARAM)n);
     for (const char* n : kButtonSizeNames) ::SendMessageA(size, CB_ADDSTRING, 0, (LPARAM)n);
@@ -638,13 +634,10 @@ class ToolBarCustomPP2 : public prefs_page {
     const NMLISTVIEW& lv = (const NMLISTVIEW&)n;
     if (dragSource_ || lv.iItem < 0) return 0;
     POINT itemPoint{};
-    HIMAGELIST image = (HIMAGELIST)::SendMessageA(n.hwndFrom, LVM_CREATEDRAGIMAGE, lv.iItem, (LPARAM)&itemPoint);
+    ScopedImageList image((HIMAGELIST)::SendMessageA(n.hwndFrom, LVM_CREATEDRAGIMAGE, lv.iItem, (LPARAM)&itemPoint));
     if (!image) return 0;  // no picture to drag: no drag
-    if (!ImageList_BeginDrag(image, 0, 8, 8)) {
-      ImageList_Destroy(image);
-      return 0;
-    }
-    dragImage_ = image;
+    if (!ImageList_BeginDrag(image.Get(), 0, 8, 8)) return 0;
+    dragImage_ = std::move(image);
     ::ClientToScreen(n.hwndFrom, &itemPoint);
     ImageList_DragEnter(nullptr, itemPoint.x, itemPoint.y);
     dragSource_ = n.hwndFrom;
@@ -681,7 +674,7 @@ class ToolBarCustomPP2 : public prefs_page {
   }
 
   bool Dragging() const { return dragSource_ != nullptr; }
-  HIMAGELIST DragImage() const { return dragImage_; }
+  HIMAGELIST DragImage() const { return dragImage_.Get(); }
 
  private:
   static int Count(HWND list) { return (int)::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }
@@ -792,8 +785,7 @@ class ToolBarCustomPP2 : public prefs_page {
     if (dragImage_) {
       ImageList_DragLeave(nullptr);
       ImageList_EndDrag();
-      ImageList_Destroy(dragImage_);
-      dragImage_ = nullptr;
+      dragImage_.Reset();
     }
     if (::GetCapture() == GetHandle()) ::ReleaseCapture();
   }
@@ -851,9 +843,9 @@ class ToolBarCustomPP2 : public prefs_page {
   }
 
   HWND bar_ = nullptr, available_ = nullptr;
-  HIMAGELIST images_ = nullptr;
-  HICON picture_ = nullptr;
-  HIMAGELIST dragImage_ = nullptr;
+  ScopedImageList images_;
+  ScopedIcon picture_;
+  ScopedImageList dragImage_;
   HWND dragSource_ = nullptr, target_ = nullptr;
   int dragIndex_ = -1, dropIndex_ = -1;
   POINT dropPoint_{};
@@ -887,18 +879,16 @@ class CommandPalletPP : public prefs_page {
   }
   ~CommandPalletPP() override {
     EndDrag();
-    if (images_) ImageList_Destroy(images_);
-    if (picture_) ::DestroyIcon(picture_);
   }
 
   void LoadSettings() override {
     HINSTANCE module = ResourceModule(*this);
     int ids[kFullPaletteCount];
     for (int i = 0; i < kFullPaletteCount; ++i) ids[i] = (int)FullPaletteItems[i].bitmap;
-    images_ = LoadMaskedImageList(module, ids, kFullPaletteCount, kPaletteButtonWidth, kPaletteButtonHeight,
-                                  kPictureMask, false);
-    picture_ = MakePagePicture(module);
-    if (picture_) ::SendDlgItemMessageA(GetHandle(), IDC_TB_PICTURE, STM_SETICON, (WPARAM)picture_, 0);
+    images_.Reset(LoadMaskedImageList(module, ids, kFullPaletteCount, kPaletteButtonWidth, kPaletteButtonHeight,
+                                  kPictureMask, false));
+    picture_.Reset(MakePagePicture(module));
+    if (picture_) ::SendDlgItemMessageA(GetHandle(), IDC_TB_PICTURE, STM_SETICON, (WPARAM)picture_.Get(), 0);
   }
 
   void StoreSettings() override {
@@ -937,10 +927,11 @@ class CommandPalletPP : public prefs_page {
         if (at < 0 || dragFrom_ >= 0) break;
         dragFrom_ = at;
         dragPoint_ = p;
-        HDC dc = ::GetDC(GetHandle());
-        PaintCell(dc, at, true);
-        DrawDragImage(dc, p);
-        ::ReleaseDC(GetHandle(), dc);
+        {
+          const ScopedGetDC dc(GetHandle());
+          PaintCell(dc.Get(), at, true);
+          DrawDragImage(dc.Get(), p);
+        }
         ::SetCapture(GetHandle());
         HCURSOR hand = LoadCursorByCode(kClosedHandCursor);
         ::SetCursor(hand ? hand : ::LoadCursor(nullptr, IDC_SIZEALL));
@@ -948,10 +939,11 @@ class CommandPalletPP : public prefs_page {
       }
       case WM_MOUSEMOVE:
         if (dragFrom_ >= 0 && (p.x != dragPoint_.x || p.y != dragPoint_.y)) {
-          HDC dc = ::GetDC(GetHandle());
-          DrawDragImage(dc, dragPoint_);  // XOR: erases the last one
-          DrawDragImage(dc, p);
-          ::ReleaseDC(GetHandle(), dc);
+          {
+            const ScopedGetDC dc(GetHandle());
+            DrawDragImage(dc.Get(), dragPoint_);  // XOR: erases the last one
+            DrawDragImage(dc.Get(), p);
+          }
           dragPoint_ = p;
           return TRUE;
         }
@@ -959,9 +951,7 @@ class CommandPalletPP : public prefs_page {
       case WM_LBUTTONUP:
         if (dragFrom_ >= 0) {
           const int from = dragFrom_;
-          HDC dc = ::GetDC(GetHandle());
-          DrawDragImage(dc, dragPoint_);
-          ::ReleaseDC(GetHandle(), dc);
+          DrawDragImage(ScopedGetDC(GetHandle()).Get(), dragPoint_);
           EndDrag();
           const int to = HitTest(p);
           if (to >= 0 && to != from) {
@@ -970,9 +960,7 @@ class CommandPalletPP : public prefs_page {
                       kGridTop + kRows * kPaletteButtonHeight};
             ::InvalidateRect(GetHandle(), &grid, TRUE);
           } else {
-            HDC cell = ::GetDC(GetHandle());
-            PaintCell(cell, from, false);
-            ::ReleaseDC(GetHandle(), cell);
+            PaintCell(ScopedGetDC(GetHandle()).Get(), from, false);
           }
           return TRUE;
         }
@@ -996,24 +984,21 @@ class CommandPalletPP : public prefs_page {
     HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
     ::FillRect(dc, &r, face);
     if (images_)
-      ImageList_Draw(images_, order_[position], dc, r.left + (pressed ? 1 : 0), r.top + (pressed ? 1 : 0), ILD_TRANSPARENT);
+      ImageList_Draw(images_.Get(), order_[position], dc, r.left + (pressed ? 1 : 0), r.top + (pressed ? 1 : 0), ILD_TRANSPARENT);
     RECT edge = r;
     ::DrawEdge(dc, &edge, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
   }
 
   void DrawDragImage(HDC dc, POINT centre) {
     if (dragFrom_ < 0 || !images_) return;
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP picture = ::CreateCompatibleBitmap(dc, kPaletteButtonWidth, kPaletteButtonHeight);
-    HGDIOBJ old = ::SelectObject(memory, picture);
+    const ScopedCreateDC memory(::CreateCompatibleDC(dc));
+    const ScopedGdiObject<HBITMAP> picture(::CreateCompatibleBitmap(dc, kPaletteButtonWidth, kPaletteButtonHeight));
+    const ScopedSelectObject selected(memory.Get(), picture.Get());
     RECT all{0, 0, kPaletteButtonWidth, kPaletteButtonHeight};
-    ::FillRect(memory, &all, (HBRUSH)::GetStockObject(BLACK_BRUSH));
-    ImageList_Draw(images_, order_[dragFrom_], memory, 0, 0, ILD_TRANSPARENT);
+    ::FillRect(memory.Get(), &all, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+    ImageList_Draw(images_.Get(), order_[dragFrom_], memory.Get(), 0, 0, ILD_TRANSPARENT);
     ::BitBlt(dc, centre.x - kPaletteButtonWidth / 2, centre.y - kPaletteButtonHeight / 2, kPaletteButtonWidth,
-             kPaletteButtonHeight, memory, 0, 0, SRCINVERT);
-    ::SelectObject(memory, old);
-    ::DeleteObject(picture);
-    ::DeleteDC(memory);
+             kPaletteButtonHeight, memory.Get(), 0, 0, SRCINVERT);
   }
 
   void EndDrag() {
@@ -1024,8 +1009,8 @@ class CommandPalletPP : public prefs_page {
   }
 
   uint8_t order_[kFullPaletteCount];
-  HIMAGELIST images_ = nullptr;
-  HICON picture_ = nullptr;
+  ScopedImageList images_;
+  ScopedIcon picture_;
   int dragFrom_ = -1;
   POINT dragPoint_{};
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "rtx/controls/ControlDrawing.h"
 #include "rtx/controls/ProgressCore.h"
@@ -137,9 +138,7 @@ bool StopButton::CheckStop() {
   if (!request) return false;
   pressed_ = 1;
   if (HWindow) {
-    HDC dc = ::GetDC(HWindow);
-    DrawButton(dc);
-    ::ReleaseDC(HWindow, dc);
+    DrawButton(ScopedGetDC(HWindow).Get());
   }
   return true;
 }

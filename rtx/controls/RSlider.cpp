@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "framework/RNumEdit.h"
 #include "rtx/controls/ControlDrawing.h"
 #include "rtx/controls/SliderGeometry.h"
@@ -56,8 +57,9 @@ RSlider::RSlider(TWindow* parent, int resourceId, int thumbW, int thumbH, int th
 RSlider::~RSlider() {
   if (edit_) edit_->ForgetSlider();
   edit_ = nullptr;
+  // The drag's DC is held from button-down to button-up, across messages, and released
+  // there; only a slider destroyed mid-drag releases it here.
   if (dragDc_ && HWindow) ::ReleaseDC(HWindow, dragDc_);
-  if (thumbRegion_) ::DeleteObject(thumbRegion_);
 }
 
 void RSlider::SetupWindow() {
@@ -99,9 +101,7 @@ void RSlider::SetPosition(int position, bool) {
     if (dragging_ && dragDc_) {
       MoveThumb(dragDc_, v);
     } else {
-      HDC dc = ::GetDC(HWindow);
-      MoveThumb(dc, v);
-      ::ReleaseDC(HWindow, dc);
+      MoveThumb(ScopedGetDC(HWindow).Get(), v);
     }
   }
   position_ = v;
@@ -139,14 +139,14 @@ void RSlider::ForgetNumEdit(RNumEdit* edit) {
 }
 
 void RSlider::Layout() {
-  if (!thumbRegion_) thumbRegion_ = ::CreateRectRgnIndirect(&thumb_);
+  if (!thumbRegion_) thumbRegion_.Reset(::CreateRectRgnIndirect(&thumb_));
 }
 
 void RSlider::MoveThumb(HDC dc, int value) {
   const POINT at = ValueToThumbPos(value);
   const int dx = at.x - thumb_.left, dy = at.y - thumb_.top;
   ::OffsetRect(&thumb_, dx, dy);
-  if (thumbRegion_) ::OffsetRgn(thumbRegion_, dx, dy);
+  if (thumbRegion_) ::OffsetRgn(thumbRegion_.Get(), dx, dy);
   // The track is drawn for the new value: the thumb's place decides the value bar.
   PaintTrack(dc);
   PaintThumb(dc);
@@ -187,7 +187,7 @@ void RSlider::EvSize(UINT, const SIZE&) {
   const POINT at = ValueToThumbPos(position_);
   const int dx = at.x - thumb_.left, dy = at.y - thumb_.top;
   ::OffsetRect(&thumb_, dx, dy);
-  if (thumbRegion_) ::OffsetRgn(thumbRegion_, dx, dy);
+  if (thumbRegion_) ::OffsetRgn(thumbRegion_.Get(), dx, dy);
   Layout();
 }
 
@@ -241,7 +241,7 @@ void RSlider::EvLButtonUp(UINT, const POINT& p) {
     ScrollAction(SB_THUMBPOSITION, v);
     if (dragDc_) {
       QueryColors(dragDc_);
-      if (thumbRegion_) ::SelectClipRgn(dragDc_, thumbRegion_);
+      if (thumbRegion_) ::SelectClipRgn(dragDc_, thumbRegion_.Get());
       PaintThumb(dragDc_);
       ::ReleaseDC(HWindow, dragDc_);
       dragDc_ = nullptr;
@@ -291,7 +291,7 @@ void RHSlider::Layout() {
   const int dy = trackEdge_ - thumb_.top;
   thumb_.top = trackEdge_;
   thumb_.bottom = trackEdge_ + kHThumb;
-  if (thumbRegion_) ::OffsetRgn(thumbRegion_, 0, dy);
+  if (thumbRegion_) ::OffsetRgn(thumbRegion_.Get(), 0, dy);
   RSlider::Layout();
 }
 
@@ -380,7 +380,7 @@ void RVSlider::Layout() {
   const int dx = trackEdge_ - thumb_.left;
   thumb_.left = trackEdge_;
   thumb_.right = trackEdge_ + kVThumb;
-  if (thumbRegion_) ::OffsetRgn(thumbRegion_, dx, 0);
+  if (thumbRegion_) ::OffsetRgn(thumbRegion_.Get(), dx, 0);
   RSlider::Layout();
 }
 

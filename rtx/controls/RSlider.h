@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "framework/RNumEdit.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 
 enum : int { kSliderDragStart = 9 };
@@ -96,7 +97,7 @@ class RSlider : public TScrollBar, public NumEditSlider {
   int32_t position_ = 0;
   int32_t thumbImage_ = 0;
   RECT thumb_{0, 0, 0, 0};
-  HRGN thumbRegion_ = nullptr;
+  ScopedGdiObject<HRGN> thumbRegion_;
   int32_t trackEdge_ = 0;
   int32_t dragging_ = 0;
   int32_t guard_ = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Scoped.h"
 #include "framework/RDocData.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TXOwl.h"
@@ -96,13 +97,13 @@ INT_PTR CALLBACK AbortDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp
       if (text) {
         RECT tr;
         ::GetClientRect(text, &tr);
-        HDC dc = ::GetDC(text);
-        HGDIOBJ old = ::SelectObject(dc, (HFONT)::SendMessageA(dialog, WM_GETFONT, 0, 0));
         char fitted[260] = {};
-        FitTextWithEllipsis(dc, reinterpret_cast<const char*>(lp), fitted, sizeof fitted,
-                            tr.right - tr.left);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(text, dc);
+        {
+          const ScopedGetDC dc(text);
+          const ScopedSelectObject font(dc.Get(), (HFONT)::SendMessageA(dialog, WM_GETFONT, 0, 0));
+          FitTextWithEllipsis(dc.Get(), reinterpret_cast<const char*>(lp), fitted, sizeof fitted,
+                              tr.right - tr.left);
+        }
         ::SetWindowTextA(text, fitted);
       }
       return TRUE;
@@ -215,26 +216,22 @@ HGLOBAL BuildDefaultDevNames() {
 
 RDefaultPrinter::RDefaultPrinter() : names_(BuildDefaultDevNames()) {}
 
-RDefaultPrinter::~RDefaultPrinter() {
-  if (names_) ::GlobalFree(names_);
-}
+RDefaultPrinter::~RDefaultPrinter() = default;
 
 void RDefaultPrinter::OnProfileChange(const char* section) {
   if (section && ::lstrcmpiA(section, "windows") != 0) return;
-  HGLOBAL fresh = BuildDefaultDevNames();
+  ScopedGlobal fresh(BuildDefaultDevNames());
   if (!fresh) return;
   bool differs = true;
   if (names_) {
-    auto* a = static_cast<const DEVNAMES*>(::GlobalLock(names_));
-    auto* b = static_cast<const DEVNAMES*>(::GlobalLock(fresh));
+    const ScopedGlobalLock oldNames(names_.Get()), newNames(fresh.Get());
+    auto* a = oldNames.As<const DEVNAMES>();
+    auto* b = newNames.As<const DEVNAMES>();
     differs = ::lstrcmpiA(NameAt(a, a->wDriverOffset), NameAt(b, b->wDriverOffset)) != 0 ||
               ::lstrcmpiA(NameAt(a, a->wDeviceOffset), NameAt(b, b->wDeviceOffset)) != 0;
-    ::GlobalUnlock(fresh);
-    ::GlobalUnlock(names_);
-    ::GlobalFree(names_);
   }
   if (differs) changed_ = 1;
-  names_ = fresh;
+  names_ = std::move(fresh);
 }
 
 void RDefaultPrinter::ApplyDefaultIfChanged(RPrinter& printer) {
@@ -245,12 +242,14 @@ void RDefaultPrinter::ApplyDefaultIfChanged(RPrinter& printer) {
   if (!names_) return;
   std::string device;
   {
-    auto* names = static_cast<const DEVNAMES*>(::GlobalLock(names_));
+    const ScopedGlobalLock lock(names_.Get());
+    auto* names = lock.As<const DEVNAMES>();
     device = NameAt(names, names->wDeviceOffset);
-    ::GlobalUnlock(names_);
   }
   HANDLE handle = nullptr;
   if (!::OpenPrinterA(const_cast<char*>(device.c_str()), &handle, nullptr)) return;
+  // Only asks whether the printer opens, and closes it on the next line (the owners know no
+  // spooler handle: their header stays free of the spooler's).
   ::ClosePrinter(handle);
   PAGESETUPDLGA psd = {};
   psd.lStructSize = sizeof psd;
@@ -589,7 +588,7 @@ PSDPreview::PSDPreview(vdatadef* picture) {
     } lp{0x300, 256, {}};
     for (int i = 0; i < 256; ++i)
       lp.entries[i] = {picture->palette[i].red, picture->palette[i].green, picture->palette[i].blue, 0};
-    palette_ = ::CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+    palette_.Reset(::CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp)));
   }
   const int32_t xRes = picture->xDpi > 0 ? picture->xDpi : NewImageResolutionX.Get();
   const int32_t yRes = picture->yDpi > 0 ? picture->yDpi : NewImageResolutionY.Get();
@@ -602,7 +601,6 @@ PSDPreview::PSDPreview(vdatadef* picture) {
 
 PSDPreview::~PSDPreview() {
   FreeBlock(preview_.pixels);
-  if (palette_) ::DeleteObject(palette_);
 }
 
 void PSDPreview::OnPaper(int32_t paperWidth, int32_t paperHeight, int32_t sampleWidth,
@@ -660,7 +658,7 @@ void PSDPreview::Draw(HDC dc, const RECT& inside) {
   ::SetStretchBltMode(dc, COLORONCOLOR);
   ::IntersectClipRect(dc, inside.left, inside.top, inside.right, inside.bottom);
   if (palette_) {
-    ::SelectPalette(dc, palette_, TRUE);
+    ::SelectPalette(dc, palette_.Get(), TRUE);
     ::RealizePalette(dc);
   }
   DrawPicture(dc, x, y, &preview_, paletteEntries_);
@@ -751,18 +749,16 @@ bool RunPageSetupDialog(HWND owner, TPrintDialog::TData& data) {
     const SIZE_T size = ::GlobalSize(from);
     HGLOBAL to = ::GlobalAlloc(GMEM_MOVEABLE, size);
     if (!to) return nullptr;
-    std::memcpy(::GlobalLock(to), ::GlobalLock(from), size);
-    ::GlobalUnlock(from);
-    ::GlobalUnlock(to);
+    const ScopedGlobalLock in(from), out(to);
+    std::memcpy(out.Get(), in.Get(), size);
     return to;
   };
-  psd.hDevMode = copy(data.HDevMode);
-  psd.hDevNames = copy(data.HDevNames);
-  if ((data.HDevMode && !psd.hDevMode) || (data.HDevNames && !psd.hDevNames)) {
-    if (psd.hDevMode) ::GlobalFree(psd.hDevMode);
-    if (psd.hDevNames) ::GlobalFree(psd.hDevNames);
-    return false;
-  }
+  // The copies go to the print data on OK; the dialog may replace them, so they are taken
+  // back from it afterwards.
+  ScopedGlobal devMode(copy(data.HDevMode)), devNames(copy(data.HDevNames));
+  if ((data.HDevMode && !devMode) || (data.HDevNames && !devNames)) return false;
+  psd.hDevMode = devMode.Release();
+  psd.hDevNames = devNames.Release();
   LoadProgramHelpName(::GetModuleHandleA(nullptr));
   if (::PageSetupDlgA(&psd)) {
     data.PageSetupFlags = psd.Flags;
@@ -774,7 +770,7 @@ bool RunPageSetupDialog(HWND owner, TPrintDialog::TData& data) {
     return true;
   }
   data.Error = ::CommDlgExtendedError();
-  if (psd.hDevMode) ::GlobalFree(psd.hDevMode);
-  if (psd.hDevNames) ::GlobalFree(psd.hDevNames);
+  devMode.Reset(psd.hDevMode);
+  devNames.Reset(psd.hDevNames);
   return false;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TPrinter.h"
 #include "rtx/controls/PrintLayout.h"
 #include "rtxcom3/rtxcom3.h"
@@ -37,11 +38,11 @@ class RDefaultPrinter {
   // When changed: the print data take the default printer's device mode and names.
   void ApplyDefaultIfChanged(RPrinter& printer);
   bool Changed() const { return changed_ != 0; }
-  HGLOBAL Names() const { return names_; }
+  HGLOBAL Names() const { return names_.Get(); }
 
  private:
   uint8_t changed_ = 0;
-  HGLOBAL names_ = nullptr;
+  ScopedGlobal names_;
 };
 
 class RPrinter : public TPrinter {
@@ -163,7 +164,7 @@ class PSDPreview {
   Colorpctldef source_{};
   Colorpctldef preview_{};
   const PalletDef* paletteEntries_ = nullptr;
-  HPALETTE palette_ = nullptr;
+  ScopedGdiObject<HPALETTE> palette_;
   int32_t pictureWidth100mm_ = 0, pictureHeight100mm_ = 0;
   int32_t paperWidth_ = 0, paperHeight_ = 0;
   int32_t naturalWidth_ = 0, naturalHeight_ = 0;

@@ -1,5 +1,6 @@
 #include "rtx/controls/Selector.h"
 
+#include "platform/Scoped.h"
 #include "rtx/controls/ControlDrawing.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/DcDrawing.h"
@@ -21,7 +22,6 @@ Selector::Selector(TWindow* parent, int id, const SelectorLayout& layout, int x,
       layout_(layout) {}
 
 Selector::~Selector() {
-  if (images_) ImageList_Destroy(images_);
 }
 
 void Selector::SetupWindow() {
@@ -35,18 +35,15 @@ void Selector::SetupWindow() {
 void Selector::LoadPictures() {
   if (!layout_.bitmaps || layout_.count <= 0) return;
   HINSTANCE module = *GetModule();
-  images_ = ImageList_LoadImageA(module, MAKEINTRESOURCEA(layout_.bitmaps[0]), layout_.cellWidth, 1,
-                                 RGB(0xC0, 0xC0, 0xC0), IMAGE_BITMAP,
-                                 LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS);
+  images_.Reset(ImageList_LoadImageA(module, MAKEINTRESOURCEA(layout_.bitmaps[0]), layout_.cellWidth, 1,
+                                     RGB(0xC0, 0xC0, 0xC0), IMAGE_BITMAP,
+                                     LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS));
   if (!images_) return;
-  ImageList_Remove(images_, 0);
+  ImageList_Remove(images_.Get(), 0);
   for (int i = 0; i < layout_.count; ++i) {
-    HBITMAP b = (HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(layout_.bitmaps[i]), IMAGE_BITMAP, 0, 0,
-                                      LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS);
-    if (b) {
-      ImageList_AddMasked(images_, b, RGB(0xC0, 0xC0, 0xC0));
-      ::DeleteObject(b);
-    }
+    const ScopedGdiObject<HBITMAP> b((HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(layout_.bitmaps[i]), IMAGE_BITMAP,
+                                                          0, 0, LR_LOADTRANSPARENT | LR_LOADMAP3DCOLORS));
+    if (b) ImageList_AddMasked(images_.Get(), b.Get(), RGB(0xC0, 0xC0, 0xC0));
   }
 }
 
@@ -65,7 +62,7 @@ void Selector::DrawItem(HDC dc, int index) {
   const bool indicator = (layout_.flags & kSelectorIndicator) != 0;
   const int x = indicator ? r.left + cells_.indicator + 7 : r.left + 1;
   const int y = indicator ? r.top : r.top + 1;
-  ImageList_Draw(images_, index, dc, x, y, ILD_NORMAL);
+  ImageList_Draw(images_.Get(), index, dc, x, y, ILD_NORMAL);
 }
 
 void Selector::DrawState(HDC dc, int index, bool selected) {
@@ -80,8 +77,8 @@ void Selector::DrawState(HDC dc, int index, bool selected) {
       DrawRaisedFrame(dc, r.left, y, r.left + s, y + s, !selected);
     } else {
       const int right = r.left + s - 1, bottom = y + s - 1, m = s * 7 / 10;
-      HBRUSH brush = ::CreateSolidBrush(fill);
-      HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+      const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(fill));
+      HGDIOBJ oldBrush = ::SelectObject(dc, brush.Get());
       HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
       ::Ellipse(dc, r.left, y, right + 1, bottom + 1);
       // The light arc upper left unless selected, like the pressed-in square.
@@ -91,7 +88,6 @@ void Selector::DrawState(HDC dc, int index, bool selected) {
       ::Arc(dc, r.left, y, right, bottom, r.left + m, bottom - m, right - m, y + m);
       ::SelectObject(dc, oldPen);
       ::SelectObject(dc, oldBrush);
-      ::DeleteObject(brush);
     }
   } else if (layout_.flags & kSelectorButtons) {
     DrawRaisedFrame(dc, r.left, r.top, r.left + cw, r.top + ch, !selected);
@@ -109,10 +105,9 @@ void Selector::DrawState(HDC dc, int index, bool selected) {
 
 void Selector::Redraw(int index, bool selected) {
   if (!HWindow || index < 0 || index >= int(cells_.rects.size())) return;
-  HDC dc = ::GetDC(HWindow);
-  DrawItem(dc, index);
-  DrawState(dc, index, selected);
-  ::ReleaseDC(HWindow, dc);
+  const ScopedGetDC dc(HWindow);
+  DrawItem(dc.Get(), index);
+  DrawState(dc.Get(), index, selected);
 }
 
 void Selector::EvPaint() {

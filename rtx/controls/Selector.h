@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/Scoped.h"
 #include "rtx/controls/RControl.h"
 #include "rtx/controls/SelectorLayout.h"
 
@@ -40,7 +41,7 @@ class Selector : public RControl {
 
   SelectorLayout layout_;
   SelectorCells cells_;
-  HIMAGELIST images_ = nullptr;
+  ScopedImageList images_;
   int pressed_ = -1;
 
   DECLARE_RESPONSE_TABLE(Selector);

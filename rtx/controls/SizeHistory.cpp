@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Scoped.h"
+
 HistoryCopy ReadHistory(const uint8_t* list) {
   HistoryCopy out{};
   for (int i = 0; i < kHistoryEntries; ++i) {
@@ -89,10 +91,11 @@ UINT TrackHistoryMenu(HMENU menu, HWND button, HWND owner) {
   const int height = items * ::GetSystemMetrics(SM_CYMENU);
   if (y + height > screenBottom) y = screenBottom - height;
   if (y < 0) y = 0;
+  ScopedMenu owned(menu);  // the menu is ours to end once chosen from
   const UINT chosen = items > 0 ? (UINT)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
                                                          x, y, 0, owner, nullptr)
                                 : 0;
-  ::DestroyMenu(menu);
+  owned.Reset();
   if (chosen) ::SendMessageA(owner, WM_COMMAND, chosen, 0);
   return chosen;
 }

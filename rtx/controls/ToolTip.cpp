@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Scoped.h"
+
 namespace {
 
 RToolTip* gCreating = nullptr;
@@ -64,7 +66,6 @@ RToolTip::~RToolTip() {
     ::SetWindowLongPtrA(window_, kToolTipActiveSlot, 0);
     ::DestroyWindow(window_);
   }
-  if (font_) ::DeleteObject(font_);
 }
 
 void RToolTip::Reset() {
@@ -73,8 +74,7 @@ void RToolTip::Reset() {
   tipId_ = shownId_ = -1;
   trigger_ = rect_ = RECT{};
   visible_ = 0;
-  if (font_) ::DeleteObject(font_);
-  font_ = nullptr;
+  font_.Reset();
 }
 
 void RToolTip::Close() {
@@ -132,12 +132,12 @@ bool RToolTip::ParentHasPointer(HWND owner, POINT pointer) {
 }
 
 HFONT RToolTip::StatusFont() {
-  if (font_) return font_;
+  if (font_) return font_.Get();
   NONCLIENTMETRICSA metrics{};
   metrics.cbSize = sizeof metrics;
   if (::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-    font_ = ::CreateFontIndirectA(&metrics.lfStatusFont);
-  return font_ ? font_ : (HFONT)::GetStockObject(SYSTEM_FONT);
+    font_.Reset(::CreateFontIndirectA(&metrics.lfStatusFont));
+  return font_ ? font_.Get() : (HFONT)::GetStockObject(SYSTEM_FONT);
 }
 
 // Steps 1 to 4 of showing: pointer, ids, window, the one active tip.
@@ -173,12 +173,11 @@ void RToolTip::Show(HINSTANCE instance, HWND owner, POINT point, const RECT* tri
 void RToolTip::Measure(POINT point) {
   std::memcpy(shownText_, newText_, sizeof shownText_);
   ::InvalidateRect(window_, nullptr, TRUE);
-  HDC dc = ::GetDC(window_);
-  HGDIOBJ old = ::SelectObject(dc, StatusFont());
+  const ScopedGetDC dc(window_);
+  HGDIOBJ old = ::SelectObject(dc.Get(), StatusFont());
   SIZE extent{};
-  ::GetTextExtentPoint32A(dc, shownText_, int(std::strlen(shownText_)), &extent);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(window_, dc);
+  ::GetTextExtentPoint32A(dc.Get(), shownText_, int(std::strlen(shownText_)), &extent);
+  ::SelectObject(dc.Get(), old);
   textWidth_ = extent.cx;
   textHeight_ = extent.cy;
   lineHeight_ = extent.cy;
@@ -286,18 +285,17 @@ void QuorToolTip::LoadLines() {
     CopyText(lines_[i], at, end ? size_t(end - at) : std::strlen(at));
     at = end ? end + 1 : nullptr;
   }
-  HDC dc = ::GetDC(window_);
-  HGDIOBJ old = ::SelectObject(dc, StatusFont());
+  const ScopedGetDC dc(window_);
+  HGDIOBJ old = ::SelectObject(dc.Get(), StatusFont());
   width_ = height_ = 0;
   for (int i = 0; i < 4; ++i) {
     SIZE e{};
-    ::GetTextExtentPoint32A(dc, lines_[i], int(std::strlen(lines_[i])), &e);
+    ::GetTextExtentPoint32A(dc.Get(), lines_[i], int(std::strlen(lines_[i])), &e);
     if (e.cx > width_) width_ = e.cx;
     height_ += e.cy;
     if (i == 0) lineHeight_ = e.cy;
   }
-  ::SelectObject(dc, old);
-  ::ReleaseDC(window_, dc);
+  ::SelectObject(dc.Get(), old);
 }
 
 void QuorToolTip::Place(POINT pointer) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/Scoped.h"
+
 class RToolTip {
  public:
   RToolTip();
@@ -63,7 +65,7 @@ class RToolTip {
   HWND owner_ = nullptr;
   HWND window_ = nullptr;
   int32_t lineHeight_ = 0;
-  HFONT font_ = nullptr;
+  ScopedGdiObject<HFONT> font_;
 };
 
 class QuorToolTip : public RToolTip {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/RNumEdit.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TCommCtrl.h"
 #include "rtx/controls/DocumentDialogIds.h"
 #include "rtx/controls/RSlider.h"
@@ -45,9 +46,8 @@ void TransSampleCtl::EvPaint() {
   HDC dc = ::BeginPaint(HWindow, &ps);
   RECT c{};
   ::GetClientRect(HWindow, &c);
-  HBRUSH back = ::CreateSolidBrush(ProgramWindowBackground());
-  ::FillRect(dc, &c, back);
-  ::DeleteObject(back);
+  const ScopedGdiObject<HBRUSH> back(::CreateSolidBrush(ProgramWindowBackground()));
+  ::FillRect(dc, &c, back.Get());
   if (rows_ && width_ > 0 && height_ > 0) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;

@@ -34,24 +34,24 @@ HWND FindMainFrame() { return FindWindowA(kRtxFrameClass, nullptr); }
 
 RemoteQuor::RemoteQuor() {
   frame_ = FindMainFrame();
-  instance_ = CreateMutexA(nullptr, FALSE, kRemoteInstanceMutex);
+  instance_.Reset(CreateMutexA(nullptr, FALSE, kRemoteInstanceMutex));
   if (!instance_) throw TXOwl(kMsgUnknownException);
   secondCopy_ = GetLastError() == ERROR_ALREADY_EXISTS;
-  mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                sizeof(RemoteRequest), kRemoteMapping);
-  if (mapping_) view_ = MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(RemoteRequest));
+  mapping_.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                    sizeof(RemoteRequest), kRemoteMapping));
+  if (mapping_) view_.Reset(MapViewOfFile(mapping_.Get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(RemoteRequest)));
   if (!view_) {
     Close();
     throw TXOutOfMemory();
   }
-  request_ = static_cast<RemoteRequest*>(view_);
-  startup_ = CreateMutexA(nullptr, secondCopy_ ? FALSE : TRUE, kRemoteStartupMutex);
+  request_ = static_cast<RemoteRequest*>(view_.Get());
+  startup_.Reset(CreateMutexA(nullptr, secondCopy_ ? FALSE : TRUE, kRemoteStartupMutex));
   if (!startup_) {
     Close();
     throw TXOwl(kMsgUnknownException);
   }
   startupOwned_ = !secondCopy_;
-  lock_ = CreateMutexA(nullptr, FALSE, kRemoteLockMutex);
+  lock_.Reset(CreateMutexA(nullptr, FALSE, kRemoteLockMutex));
   if (!lock_) {
     Close();
     throw TXOwl(kMsgUnknownException);
@@ -66,27 +66,25 @@ RemoteQuor::~RemoteQuor() {
 
 void RemoteQuor::Close() {
   ReleaseFlag();
-  if (startup_) CloseHandle(startup_);
-  if (lock_) CloseHandle(lock_);
-  if (view_) UnmapViewOfFile(view_);
-  if (mapping_) CloseHandle(mapping_);
-  if (instance_) CloseHandle(instance_);
-  startup_ = lock_ = mapping_ = instance_ = nullptr;
-  view_ = nullptr;
+  startup_.Reset();
+  lock_.Reset();
+  view_.Reset();
+  mapping_.Reset();
+  instance_.Reset();
   request_ = nullptr;
 }
 
 void RemoteQuor::ReleaseFlag() {
   if (secondCopy_ || !startupOwned_ || !startup_) return;
-  ReleaseMutex(startup_);
+  ReleaseMutex(startup_.Get());
   startupOwned_ = false;
 }
 
 void RemoteQuor::WaitForFirst(int argc, char** argv) {
   if (!secondCopy_ || CountFileArguments(argc, argv) == 0) return;
-  RemoteLock lock(lock_);
+  RemoteLock lock(lock_.Get());
   // Owned from here until this copy ends: the first copy's own files come first.
-  WaitForSingleObject(startup_, INFINITE);
+  WaitForSingleObject(startup_.Get(), INFINITE);
   frame_ = FindMainFrame();
 }
 
@@ -97,13 +95,13 @@ bool RemoteQuor::Send(WPARAM code) {
 }
 
 bool RemoteQuor::SendNew() {
-  RemoteLock lock(lock_);
+  RemoteLock lock(lock_.Get());
   return Send(kRemoteNew);
 }
 
 bool RemoteQuor::SendOpen(const char* path, bool albumEdit, const char* secondArgument,
                           const ActionArgs& args) {
-  RemoteLock lock(lock_);
+  RemoteLock lock(lock_.Get());
   PutText(request_->path, sizeof request_->path, path);
   request_->albumEdit = albumEdit ? 1 : 0;
   PutText(request_->secondArgument, sizeof request_->secondArgument, albumEdit ? secondArgument : nullptr);
@@ -113,7 +111,7 @@ bool RemoteQuor::SendOpen(const char* path, bool albumEdit, const char* secondAr
 }
 
 bool RemoteQuor::SendPrint(const char* path, const ActionArgs& args) {
-  RemoteLock lock(lock_);
+  RemoteLock lock(lock_.Get());
   PutText(request_->path, sizeof request_->path, path);
   request_->albumEdit = 0;
   std::memset(request_->secondArgument, 0, sizeof request_->secondArgument);
@@ -123,7 +121,7 @@ bool RemoteQuor::SendPrint(const char* path, const ActionArgs& args) {
 }
 
 bool RemoteQuor::SendClipboard() {
-  RemoteLock lock(lock_);
+  RemoteLock lock(lock_.Get());
   return Send(kRemoteClipboard);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Scoped.h"
 #include "rtx/core/CommandLine.h"
 
 constexpr const char* kRemoteInstanceMutex = "OvMtxRtxTry2RemoteObj";
@@ -83,12 +84,12 @@ class RemoteQuor {
   void Close();
 
   HWND frame_ = nullptr;
-  HANDLE instance_ = nullptr;
-  HANDLE mapping_ = nullptr;
-  void* view_ = nullptr;
+  ScopedHandle instance_;
+  ScopedHandle mapping_;
+  ScopedMappedView view_;
   RemoteRequest* request_ = nullptr;
-  HANDLE startup_ = nullptr;
-  HANDLE lock_ = nullptr;
+  ScopedHandle startup_;
+  ScopedHandle lock_;
   bool secondCopy_ = false;
   bool startupOwned_ = false;
 };

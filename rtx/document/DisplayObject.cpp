@@ -63,16 +63,14 @@ HPALETTE MakeDisplayPalette(const Colorpctldef& picture, const PalletDef* entrie
   return nullptr;
 }
 
-VDefDraw::~VDefDraw() {
-  if (palette_) DeleteObject(palette_);
-}
+VDefDraw::~VDefDraw() = default;
 
 void VDefDraw::SetPaletteEntry(const PalletDef& entry) {
   if (!palette_) return;
-  const UINT count = GetPaletteEntries(palette_, 0, 0, nullptr);
+  const UINT count = GetPaletteEntries(palette_.Get(), 0, 0, nullptr);
   if (entry.index >= count) return;
   const PALETTEENTRY e{entry.red, entry.green, entry.blue, 0};
-  SetPaletteEntries(palette_, entry.index, 1, &e);
+  SetPaletteEntries(palette_.Get(), entry.index, 1, &e);
 }
 
 Colorpctldef VDefDraw::Describe(unsigned char* plane, uint32_t maskShownFlags) const {
@@ -101,7 +99,7 @@ void VDefDrawMono::Draw(HDC dc, const RECT& rect, uint32_t zoom, unsigned char* 
 
 VDefDraw8bit::VDefDraw8bit(vdatadef* picture) : VDefDraw(picture) {
   const uint32_t count = picture->colourCount == 0 || picture->colourCount > 256 ? 256 : picture->colourCount;
-  palette_ = MakePaletteFromEntries(picture->palette, count);
+  palette_.Reset(MakePaletteFromEntries(picture->palette, count));
   if (!palette_) throw std::bad_alloc();
 }
 
@@ -109,12 +107,12 @@ void VDefDraw8bit::Draw(HDC dc, const RECT& rect, uint32_t zoom, unsigned char* 
   const bool grey = (picture_->flags & kPictGrey) != 0;
   const Colorpctldef r = Describe(plane, grey ? CPF_MASK | CPF_MASK8 : CPF_MASK);
   const uint32_t colours = grey ? picture_->colourCount | kColourCountGrey : picture_->colourCount;
-  BackgroundPalette selected(dc, palette_);
+  BackgroundPalette selected(dc, palette_.Get());
   PaintPictureRect(dc, 0, 0, ZoomArgument(zoom), &r, rect, colours, picture_->palette);
 }
 
 VDefDrawFull::VDefDrawFull(vdatadef* picture) : VDefDraw(picture) {
-  palette_ = MakeCubePalette();
+  palette_.Reset(MakeCubePalette());
   if (!palette_) throw std::bad_alloc();
 }
 
@@ -122,7 +120,7 @@ void VDefDrawFull::Draw(HDC dc, const RECT& rect, uint32_t zoom, unsigned char* 
   const Colorpctldef r = Describe(plane, CPF_MASK | CPF_MASK8);
   // On a palette screen the rows are dithered into the cube, the background palette.
   if (IsPaletteScreen()) {
-    BackgroundPalette selected(dc, palette_);
+    BackgroundPalette selected(dc, palette_.Get());
     PaintPictureRectDithered(dc, 0, 0, ZoomArgument(zoom), &r, rect);
   } else {
     PaintPictureRect(dc, 0, 0, ZoomArgument(zoom), &r, rect, 0, nullptr);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/Scoped.h"
 #include "rtxcom3/rtxcom3.h"
 
 struct vdatadef;
@@ -44,7 +45,7 @@ class VDefDraw {
 
   // Changes one palette entry when there is a palette and the index lies inside it.
   void SetPaletteEntry(const PalletDef& entry);
-  HPALETTE Palette() const { return palette_; }
+  HPALETTE Palette() const { return palette_.Get(); }
 
  protected:
   // The picture as the row drawing takes it, with the mask overlay flags.
@@ -52,7 +53,7 @@ class VDefDraw {
   uint32_t ZoomArgument(uint32_t zoom) const;
 
   vdatadef* picture_;
-  HPALETTE palette_ = nullptr;
+  ScopedGdiObject<HPALETTE> palette_;
 };
 
 class VDefDrawMono : public VDefDraw {

@@ -1,6 +1,7 @@
 // The document view: drawing the picture with the grid and the tool's feedback, and turning
 // the window's mouse, key, focus and timer messages into calls of the current tool.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "framework/RDocAppl.h"
@@ -15,6 +16,7 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/tools/EdBase.h"
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 
 uint32_t HeldModifierKeys = 0;
@@ -73,15 +75,14 @@ VDefView* ViewOfWindow(HWND window) {
 // The view's client drawing context as the tools' drawing context for one call.
 class ToolDCScope {
  public:
-  explicit ToolDCScope(HWND view)
-      : oldWindow_(gViewWindow), oldDc_(gViewDC), view_(view), dc_(view ? GetDC(view) : nullptr) {
+  explicit ToolDCScope(HWND view) : oldWindow_(gViewWindow), oldDc_(gViewDC) {
+    if (view) dc_.emplace(view);
     gViewWindow = view;
-    gViewDC = dc_;
+    gViewDC = dc_ ? dc_->Get() : nullptr;
   }
   ~ToolDCScope() {
     gViewWindow = oldWindow_;
     gViewDC = oldDc_;
-    if (dc_) ReleaseDC(view_, dc_);
   }
   ToolDCScope(const ToolDCScope&) = delete;
   ToolDCScope& operator=(const ToolDCScope&) = delete;
@@ -89,8 +90,7 @@ class ToolDCScope {
  private:
   HWND oldWindow_;
   HDC oldDc_;
-  HWND view_;
-  HDC dc_;
+  std::optional<ScopedGetDC> dc_;
 };
 
 // A paint's own context as the tools' drawing context.
@@ -221,13 +221,12 @@ void DrawPictRect(VDefData* document, HDC dc, const RECT& picture, int32_t scale
   if (document->PrintBusy() > 0) {
     RECT view;
     RectPictureToView(&view, &picture, scale);
-    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(128, 128, 128));
+    const ScopedGdiObject<HBRUSH> hatch(CreateHatchBrush(HS_DIAGCROSS, RGB(128, 128, 128)));
     const COLORREF oldBack = SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     const int oldMode = SetBkMode(dc, OPAQUE);
-    FillRect(dc, &view, hatch);
+    FillRect(dc, &view, hatch.Get());
     SetBkMode(dc, oldMode);
     SetBkColor(dc, oldBack);
-    DeleteObject(hatch);
   } else if (VDefDraw* display = document->Display()) {
     // with layers the view shows their composite
     display->Draw(dc, picture, static_cast<uint32_t>(scale), document->DisplayBits());
@@ -564,17 +563,13 @@ void VDefView::MarkDropTarget(VDefView* view) {
     } else {
       ::GetClientRect(v->HWindow, &r);
     }
-    HDC dc = ::GetDC(v->HWindow);
-    HPEN pen = ::CreatePen(PS_INSIDEFRAME, 2, RGB(0, 255, 0));
-    HGDIOBJ oldPen = ::SelectObject(dc, pen);
-    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-    const int oldRop = ::SetROP2(dc, R2_XORPEN);
-    ::Rectangle(dc, r.left, r.top, r.right, r.bottom);
-    ::SetROP2(dc, oldRop);
-    ::SelectObject(dc, oldBrush);
-    ::SelectObject(dc, oldPen);
-    ::DeleteObject(pen);
-    ::ReleaseDC(v->HWindow, dc);
+    const ScopedGetDC dc(v->HWindow);
+    const ScopedGdiObject<HPEN> pen(::CreatePen(PS_INSIDEFRAME, 2, RGB(0, 255, 0)));
+    const ScopedSelectObject penSelected(dc.Get(), pen.Get());
+    const ScopedSelectObject brushSelected(dc.Get(), ::GetStockObject(NULL_BRUSH));
+    const int oldRop = ::SetROP2(dc.Get(), R2_XORPEN);
+    ::Rectangle(dc.Get(), r.left, r.top, r.right, r.bottom);
+    ::SetROP2(dc.Get(), oldRop);
   };
   if (dropTargetView_ && dropTargetView_ != this) frame(dropTargetView_);
   if (view && view != this) frame(view);
@@ -908,11 +903,10 @@ void RefreshPalettedDisplay() {
       display->SetPaletteEntry(entry);
     }
     if (HPALETTE palette = display->Palette()) {
-      HDC dc = ::GetDC(gCurrentView->HWindow);
-      HPALETTE old = ::SelectPalette(dc, palette, FALSE);
-      ::RealizePalette(dc);
-      ::SelectPalette(dc, old, FALSE);
-      ::ReleaseDC(gCurrentView->HWindow, dc);
+      const ScopedGetDC dc(gCurrentView->HWindow);
+      HPALETTE old = ::SelectPalette(dc.Get(), palette, FALSE);
+      ::RealizePalette(dc.Get());
+      ::SelectPalette(dc.Get(), old, FALSE);
     }
   }
   InvalidatePictRect(nullptr);
@@ -936,11 +930,12 @@ bool RealizeDocumentPaletteNow(VDefData* document) {
   HWND main = frame ? frame->HWindow : nullptr;
   if (!main) return false;
   const bool current = document->Picture() == gCurrentPicture;
-  HDC dc = ::GetDC(main);
-  HPALETTE old = ::SelectPalette(dc, display->Palette(), current ? FALSE : TRUE);
-  const UINT changed = ::RealizePalette(dc);
-  ::SelectPalette(dc, old, TRUE);
-  ::ReleaseDC(main, dc);
+  UINT changed = 0;
+  {
+    const ScopedGetDC dc(main);
+    const ScopedSelectPalette selected(dc.Get(), display->Palette(), !current);
+    changed = ::RealizePalette(dc.Get());
+  }
   if (changed == 0 || changed == GDI_ERROR) return false;
   for (VDefView* v : gViews)
     if (v->GetImageDocument() == document && v->HWindow) ::InvalidateRect(v->HWindow, nullptr, FALSE);
@@ -964,9 +959,9 @@ void DrawGrid(HDC dc, const RECT& r, int32_t zoom, int32_t xDpi, int32_t yDpi) {
   const COLORREF oldText = ::SetTextColor(dc, RGB(128, 128, 128));
   const COLORREF oldBack = ::SetBkColor(dc, RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
   const int oldMode = ::SetBkMode(dc, OPAQUE);
-  HBRUSH across = ::CreateHatchBrush(HS_HORIZONTAL, RGB(255, 255, 255));
-  HBRUSH down = ::CreateHatchBrush(HS_VERTICAL, RGB(255, 255, 255));
-  HGDIOBJ oldBrush = ::SelectObject(dc, across);
+  const ScopedGdiObject<HBRUSH> across(::CreateHatchBrush(HS_HORIZONTAL, RGB(255, 255, 255)));
+  const ScopedGdiObject<HBRUSH> down(::CreateHatchBrush(HS_VERTICAL, RGB(255, 255, 255)));
+  HGDIOBJ oldBrush = ::SelectObject(dc, across.Get());
   if (flags & 0x10) {
     // Vertical lines along x, each with the pattern starting at its own position.
     GridLines(r.left, r.right, zoom, GridStepX.Get(), unit, xDpi, [&](int32_t x) {
@@ -975,15 +970,13 @@ void DrawGrid(HDC dc, const RECT& r, int32_t zoom, int32_t xDpi, int32_t yDpi) {
     });
   }
   if (flags & 0x20) {
-    ::SelectObject(dc, down);
+    ::SelectObject(dc, down.Get());
     GridLines(r.top, r.bottom, zoom, GridStepY.Get(), unit, yDpi, [&](int32_t y) {
       ::SetBrushOrgEx(dc, r.left, y, nullptr);
       ::PatBlt(dc, r.left, y, r.right - r.left, 1, PATCOPY);
     });
   }
   ::SelectObject(dc, oldBrush);
-  ::DeleteObject(across);
-  ::DeleteObject(down);
   ::SetBkMode(dc, oldMode);
   ::SetBkColor(dc, oldBack);
   ::SetTextColor(dc, oldText);

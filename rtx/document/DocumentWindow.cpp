@@ -6,6 +6,7 @@
 
 #include "framework/FrameworkHost.h"
 #include "framework/RDocAppl.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TGadgetWindow.h"
 #include "rtx/core/FrameworkSettings.h"
@@ -56,20 +57,19 @@ void PaintItemText(TDC& dc, const TRect& bounds, const std::string& text) {
   // A text wider than its item is drawn in a smaller size of the font.
   const int height = ItemFontHeight(hdc, text, bounds.right - bounds.left);
   HFONT font = ItemFont(height);
+  const ScopedGdiObject<HFONT> made(height ? font : nullptr);  // the stock font is not ours
   HGDIOBJ oldFont = SelectObject(hdc, font);
   RECT r = bounds;
   DrawTextA(hdc, text.c_str(), (int)text.size(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   SelectObject(hdc, oldFont);
-  if (height) DeleteObject(font);
   SetBkMode(hdc, oldMode);
   SetTextColor(hdc, oldColour);
 }
 
 void FillFace(TDC& dc, const TRect& bounds, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
+  const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
   RECT r = bounds;
-  FillRect(dc.GetHDC(), &r, brush);
-  DeleteObject(brush);
+  FillRect(dc.GetHDC(), &r, brush.Get());
 }
 
 // An item paints with the origin at its own top-left corner.
@@ -95,14 +95,15 @@ int ItemFontHeight(HDC dc, const std::string& text, int width) {
   // Two pixels each side stay free.
   const int room = width - 4;
   for (int height = 0;; height = height == 0 ? 0 : height - 1) {
-    HFONT font = ItemFont(height);
-    HGDIOBJ old = SelectObject(dc, font);
     SIZE extent = {0, 0};
-    GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &extent);
     TEXTMETRICA metrics = {};
-    GetTextMetricsA(dc, &metrics);
-    SelectObject(dc, old);
-    if (height) DeleteObject(font);
+    {
+      HFONT font = ItemFont(height);
+      const ScopedGdiObject<HFONT> made(height ? font : nullptr);  // the stock font is not ours
+      const ScopedSelectObject selected(dc, font);
+      GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &extent);
+      GetTextMetricsA(dc, &metrics);
+    }
     if (extent.cx <= room) return height;
     if (height == 0) height = metrics.tmHeight - metrics.tmInternalLeading + 1;
     if (height <= 6) return 6;
@@ -191,16 +192,15 @@ void VDefSizeButton::PaintFace(TDC& dc) {
 
 void VDefSizeButton::RightClicked(UINT, const TPoint& point) {
   if (!pane_ || !pane_->HWindow || !Window) return;
-  HMENU menu = CreatePopupMenu();
+  const ScopedMenu menu(CreatePopupMenu());
   if (!menu) return;
-  AppendMenuA(menu, MF_STRING, CM_RTX_UNIT_DOTS, "ドット(&D)");
-  AppendMenuA(menu, MF_STRING, CM_RTX_UNIT_CENTIMETRES, "cm(&C)");
-  AppendMenuA(menu, MF_STRING, CM_RTX_UNIT_INCHES, "インチ(&I)");
-  CheckMenuItem(menu, (UINT)(CM_RTX_UNIT_DOTS + unit_), MF_BYCOMMAND | MF_CHECKED);
+  AppendMenuA(menu.Get(), MF_STRING, CM_RTX_UNIT_DOTS, "ドット(&D)");
+  AppendMenuA(menu.Get(), MF_STRING, CM_RTX_UNIT_CENTIMETRES, "cm(&C)");
+  AppendMenuA(menu.Get(), MF_STRING, CM_RTX_UNIT_INCHES, "インチ(&I)");
+  CheckMenuItem(menu.Get(), (UINT)(CM_RTX_UNIT_DOTS + unit_), MF_BYCOMMAND | MF_CHECKED);
   POINT screen = {point.x, point.y};
   ClientToScreen(Window->HWindow, &screen);
-  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, pane_->HWindow, nullptr);
-  DestroyMenu(menu);
+  TrackPopupMenu(menu.Get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0, pane_->HWindow, nullptr);
 }
 
 // ---- VDefPane ----
@@ -275,20 +275,18 @@ void VDefPane::Paint(TDC& dc, bool erase, TRect& rect) {
   FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNFACE));
   if (!GripShown()) return;
   // Three diagonal ridges: a highlight line with two shadow lines beside it.
-  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-  HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-  HGDIOBJ old = SelectObject(hdc, light);
+  const ScopedGdiObject<HPEN> light(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)));
+  const ScopedGdiObject<HPEN> dark(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)));
+  HGDIOBJ old = SelectObject(hdc, light.Get());
   for (int i = 0; i < 3; ++i) {
     const int offsets[3] = {4 * i, 4 * i + 1, 4 * i + 2};
     for (int k = 0; k < 3; ++k) {
-      SelectObject(hdc, k == 0 ? light : dark);
+      SelectObject(hdc, k == 0 ? light.Get() : dark.Get());
       MoveToEx(hdc, r.left + offsets[k], r.bottom, nullptr);
       LineTo(hdc, r.right, r.top + offsets[k]);
     }
   }
   SelectObject(hdc, old);
-  DeleteObject(light);
-  DeleteObject(dark);
 }
 
 // The corner between the scroll bars sizes the document window from its bottom-right.

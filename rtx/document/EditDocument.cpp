@@ -8,6 +8,7 @@
 #include "framework/RDocAppl.h"
 #include "framework/RDocText.h"
 #include "framework/RDocWind.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TFrameWindow.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/controls/ProgressIndicator.h"
@@ -612,9 +613,11 @@ ole1::Status VDefEditData::OleGetData(ole1::ClipFormat format, HANDLE* out) {
 ole1::Status VDefEditData::OleSetData(ole1::ClipFormat format, HANDLE data) {
   if (format != NativeFormat()) return kOleBadFormat;
   HGLOBAL block = static_cast<HGLOBAL>(data);
+  const ScopedGlobal owned(block);  // the data are ours to free once read
   ole1::Status result = kOleLoadFailed;
   const size_t size = block ? GlobalSize(block) : 0;
-  const auto* head = block ? static_cast<const PrivateClipBlock*>(GlobalLock(block)) : nullptr;
+  const ScopedGlobalLock lock(block);
+  const auto* head = lock.As<const PrivateClipBlock>();
   // The block comes from another program: its depth, row sizes and planes are checked
   // against its own size before anything is read.
   if (head && ClipBlockIsSound(head, size)) {
@@ -658,8 +661,6 @@ ole1::Status VDefEditData::OleSetData(ole1::ClipFormat format, HANDLE data) {
     }
     NewImageBackground.Set(kept);
   }
-  if (head) GlobalUnlock(block);
-  if (block) GlobalFree(block);
   return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/Scoped.h"
+
 namespace {
 
 uint64_t PaletteBytes(const PrivateClipBlock* b) {
@@ -43,13 +45,11 @@ HGLOBAL MakeClipBlock(const Colorpctldef& picture, int32_t xDpi, int32_t yDpi,
   head.imageBytes = (int32_t)image;
   head.maskBytes = (int32_t)maskBytes;
   head.background = (int32_t)background;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, (SIZE_T)total);
+  ScopedGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, (SIZE_T)total));
   if (!block) return nullptr;
-  auto* out = static_cast<unsigned char*>(GlobalLock(block));
-  if (!out) {
-    GlobalFree(block);
-    return nullptr;
-  }
+  const ScopedGlobalLock lock(block.Get());
+  auto* out = lock.As<unsigned char>();
+  if (!out) return nullptr;
   std::memcpy(out, &head, sizeof head);
   unsigned char* at = out + sizeof head;
   for (int32_t i = 0; i < head.paletteEntries; ++i, at += 4) {
@@ -70,8 +70,7 @@ HGLOBAL MakeClipBlock(const Colorpctldef& picture, int32_t xDpi, int32_t yDpi,
     std::memcpy(at, name, nameLength);
     at[nameLength] = 0;
   }
-  GlobalUnlock(block);
-  return block;
+  return block.Release();
 }
 
 const PalletDef* ClipBlockPalette(const PrivateClipBlock* block) {

@@ -10,6 +10,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "platform/Scoped.h"
 #include "rtx/files/ClipBlock.h"
 #include "rtxcom3/LibraryAccess.h"
 
@@ -23,20 +24,19 @@ HWND gOwner = nullptr;
 UINT gPrivateFormat = 0;
 std::string gClassName = "RTX.Document.1";
 // The blocks kept for delayed rendering: the link block and the private block.
-HGLOBAL gLinkBlock = nullptr;
-HGLOBAL gPrivateBlock = nullptr;
+ScopedGlobal gLinkBlock;
+ScopedGlobal gPrivateBlock;
 
 uint64_t DibRow(uint64_t width, uint32_t bits) { return (width * bits + 31) / 32 * 4; }
 
 HGLOBAL ShareableBlock(size_t size) { return GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, size); }
 
+// A metafile picture block owns its metafile: both go.
 void FreeMetafilePict(HGLOBAL pict) {
-  if (!pict) return;
-  if (auto* p = static_cast<METAFILEPICT*>(GlobalLock(pict))) {
-    if (p->hMF) DeleteMetaFile(p->hMF);
-    GlobalUnlock(pict);
-  }
-  GlobalFree(pict);
+  const ScopedGlobal owned(pict);
+  const ScopedGlobalLock lock(pict);
+  const auto* p = lock.As<METAFILEPICT>();
+  const ScopedMetaFile metafile(p ? p->hMF : nullptr);
 }
 
 // ---- reading pixels of any stored form as colours ----
@@ -217,42 +217,42 @@ UINT NativeClipboardFormat() { return RegisterClipboardFormatA("Native"); }
 UINT OwnerLinkClipboardFormat() { return RegisterClipboardFormatA("OwnerLink"); }
 
 void FreeClipboardCache() {
-  if (gPrivateBlock) GlobalFree(gPrivateBlock);
-  if (gLinkBlock) GlobalFree(gLinkBlock);
-  gPrivateBlock = gLinkBlock = nullptr;
+  gPrivateBlock.Reset();
+  gLinkBlock.Reset();
 }
 
 bool ClipboardCacheHeld() { return gPrivateBlock && gLinkBlock; }
 
 int ClearOwnClipboard() {
   if (!gOwner || GetClipboardOwner() != gOwner) return 0;
-  if (!OpenClipboard(gOwner)) return 0;
+  const ScopedClipboard clipboard(gOwner);
+  if (!clipboard) return 0;
   EmptyClipboard();
-  CloseClipboard();
   return 1;
 }
 
 namespace {
 
 // Hands every format to the clipboard with its data (the owner window going away, or no
-// owner window at all). Takes the blocks over; false (all freed) when anything fails.
-bool SetAllFormats(HWND owner, HGLOBAL block, HGLOBAL link) {
-  HGLOBAL marker = ShareableBlock(1);
-  HGLOBAL dib = PackedDibFromClipBlock(block);
-  HGLOBAL pict = dib ? MakeMetafilePictFromDib(dib) : nullptr;
-  if (marker && dib && pict && OpenClipboard(owner)) {
-    EmptyClipboard();
-    SetClipboardData(NativeClipboardFormat(), block);
-    SetClipboardData(OwnerLinkClipboardFormat(), link);
-    SetClipboardData(PrivateClipboardFormat(), marker);
-    SetClipboardData(CF_DIB, dib);
-    SetClipboardData(CF_METAFILEPICT, pict);
-    CloseClipboard();
-    return true;
+// owner window at all). The clipboard takes the blocks over; false (all freed) when anything
+// fails.
+bool SetAllFormats(HWND owner, ScopedGlobal block, ScopedGlobal link) {
+  ScopedGlobal marker(ShareableBlock(1));
+  ScopedGlobal dib(PackedDibFromClipBlock(block.Get()));
+  HGLOBAL pict = dib ? MakeMetafilePictFromDib(dib.Get()) : nullptr;
+  if (marker && dib && pict) {
+    const ScopedClipboard clipboard(owner);
+    if (clipboard) {
+      EmptyClipboard();
+      SetClipboardData(NativeClipboardFormat(), block.Release());
+      SetClipboardData(OwnerLinkClipboardFormat(), link.Release());
+      SetClipboardData(PrivateClipboardFormat(), marker.Release());
+      SetClipboardData(CF_DIB, dib.Release());
+      SetClipboardData(CF_METAFILEPICT, pict);
+      return true;
+    }
   }
   FreeMetafilePict(pict);
-  for (HGLOBAL h : {marker, dib, block, link})
-    if (h) GlobalFree(h);
   return false;
 }
 
@@ -260,21 +260,14 @@ bool SetAllFormats(HWND owner, HGLOBAL block, HGLOBAL link) {
 
 int PutPictureOnClipboard(const Colorpctldef& picture, const char* name) {
   const vdatadef* current = gCurrentPicture;
-  HGLOBAL link = MakeStringPairBlock(gClassName.c_str(), nullptr);
-  HGLOBAL block = current ? MakeClipBlock(picture, current->xDpi, current->yDpi, (int32_t)current->colourCount,
-                                          current->palette, current->background, name)
-                          : MakeClipBlock(picture, 0, 0, 0, nullptr, 0, name);
-  if (!link || !block) {
-    if (link) GlobalFree(link);
-    if (block) GlobalFree(block);
-    return 0;
-  }
-  if (!gOwner) return SetAllFormats(nullptr, block, link) ? 1 : 0;
-  if (!OpenClipboard(gOwner)) {
-    GlobalFree(link);
-    GlobalFree(block);
-    return 0;
-  }
+  ScopedGlobal link(MakeStringPairBlock(gClassName.c_str(), nullptr));
+  ScopedGlobal block(current ? MakeClipBlock(picture, current->xDpi, current->yDpi, (int32_t)current->colourCount,
+                                             current->palette, current->background, name)
+                             : MakeClipBlock(picture, 0, 0, 0, nullptr, 0, name));
+  if (!link || !block) return 0;
+  if (!gOwner) return SetAllFormats(nullptr, std::move(block), std::move(link)) ? 1 : 0;
+  const ScopedClipboard clipboard(gOwner);
+  if (!clipboard) return 0;
   // Emptying tells the owner of the last copy (WM_DESTROYCLIPBOARD), which frees what it
   // kept; the blocks of an earlier copy of ours go here in any case.
   EmptyClipboard();
@@ -282,31 +275,26 @@ int PutPictureOnClipboard(const Colorpctldef& picture, const char* name) {
   for (UINT format : {NativeClipboardFormat(), OwnerLinkClipboardFormat(), PrivateClipboardFormat(),
                       (UINT)CF_DIB, (UINT)CF_METAFILEPICT})
     SetClipboardData(format, nullptr);
-  gPrivateBlock = block;
-  gLinkBlock = link;
-  CloseClipboard();
+  gPrivateBlock = std::move(block);
+  gLinkBlock = std::move(link);
   return 1;
 }
 
 void RenderClipboardFormat(UINT format) {
   if (!gPrivateBlock || !gLinkBlock) return;
-  HANDLE data = nullptr;
-  if (format == NativeClipboardFormat()) data = DuplicateGlobalMemory(gPrivateBlock);
-  else if (format == OwnerLinkClipboardFormat()) data = DuplicateGlobalMemory(gLinkBlock);
-  else if (format == PrivateClipboardFormat()) data = ShareableBlock(1);  // the picture travels as "Native"
-  else if (format == CF_DIB) data = PackedDibFromClipBlock(gPrivateBlock);
-  else if (format == CF_METAFILEPICT) data = MetafilePictFromClipBlock(gPrivateBlock);
-  if (data && !SetClipboardData(format, data)) {
-    if (format == CF_METAFILEPICT) FreeMetafilePict(static_cast<HGLOBAL>(data));
-    else GlobalFree(data);
-  }
+  ScopedGlobal data;
+  if (format == NativeClipboardFormat()) data.Reset(DuplicateGlobalMemory(gPrivateBlock.Get()));
+  else if (format == OwnerLinkClipboardFormat()) data.Reset(DuplicateGlobalMemory(gLinkBlock.Get()));
+  else if (format == PrivateClipboardFormat()) data.Reset(ShareableBlock(1));  // the picture travels as "Native"
+  else if (format == CF_DIB) data.Reset(PackedDibFromClipBlock(gPrivateBlock.Get()));
+  else if (format == CF_METAFILEPICT) data.Reset(MetafilePictFromClipBlock(gPrivateBlock.Get()));
+  if (data && SetClipboardData(format, data.Get())) data.Release();  // the clipboard's now
+  else if (format == CF_METAFILEPICT) FreeMetafilePict(data.Release());
 }
 
 int RenderAllClipboardFormats() {
   if (!ClearClipboardAtExit.Get() && gPrivateBlock && gLinkBlock) {
-    HGLOBAL block = gPrivateBlock, link = gLinkBlock;
-    gPrivateBlock = gLinkBlock = nullptr;
-    if (SetAllFormats(gOwner, block, link)) return 1;
+    if (SetAllFormats(gOwner, std::move(gPrivateBlock), std::move(gLinkBlock))) return 1;
   }
   // A picture that was not rendered is not left announced.
   ClearOwnClipboard();
@@ -328,14 +316,13 @@ HGLOBAL DuplicateGlobalMemory(HGLOBAL block) {
   if (!block) return nullptr;
   const SIZE_T size = GlobalSize(block);
   if (size == 0) return nullptr;
-  const void* in = GlobalLock(block);
+  const ScopedGlobalLock in(block);
   if (!in) return nullptr;
   HGLOBAL copy = ShareableBlock(size);
   if (copy) {
-    std::memcpy(GlobalLock(copy), in, size);
-    GlobalUnlock(copy);
+    const ScopedGlobalLock out(copy);
+    std::memcpy(out.Get(), in.Get(), size);
   }
-  GlobalUnlock(block);
   return copy;
 }
 
@@ -348,7 +335,8 @@ HGLOBAL MakePackedDib(const Colorpctldef& p, const PalletDef* palette, int32_t x
   if (total > 0x7FFFFFFF) return nullptr;
   HGLOBAL block = ShareableBlock((size_t)total);
   if (!block) return nullptr;
-  auto* out = static_cast<unsigned char*>(GlobalLock(block));
+  const ScopedGlobalLock lock(block);
+  auto* out = lock.As<unsigned char>();
   auto* info = reinterpret_cast<BITMAPINFOHEADER*>(out);
   info->biSize = sizeof(BITMAPINFOHEADER);
   info->biWidth = (LONG)p.width;
@@ -372,56 +360,58 @@ HGLOBAL MakePackedDib(const Colorpctldef& p, const PalletDef* palette, int32_t x
   const size_t copy = (size_t)std::min<uint64_t>(row, (uint32_t)p.rowBytes);
   for (uint32_t y = 0; y < p.height; ++y)
     std::memcpy(out + head + (p.height - 1 - y) * row, p.pixels + (size_t)y * (uint32_t)p.rowBytes, copy);
-  GlobalUnlock(block);
   return block;
 }
 
 HGLOBAL MakeMetafilePictFromDib(HGLOBAL dib) {
-  auto* packed = dib ? static_cast<BITMAPINFO*>(GlobalLock(dib)) : nullptr;
-  if (!packed) return nullptr;
-  const BITMAPINFOHEADER& h = packed->bmiHeader;
-  const int width = h.biWidth, height = std::abs(h.biHeight);
-  HMETAFILE meta = nullptr;
-  if (HDC dc = CreateMetaFileA(nullptr)) {
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    SetWindowExtEx(dc, width, height, nullptr);
-    const uint32_t colours = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? 1u << h.biBitCount : 0);
-    const unsigned char* bits = reinterpret_cast<const unsigned char*>(packed) + h.biSize + colours * sizeof(RGBQUAD);
-    StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, bits, packed, DIB_RGB_COLORS, SRCCOPY);
-    meta = CloseMetaFile(dc);
+  int width = 0, height = 0;
+  ScopedMetaFile meta;
+  {
+    const ScopedGlobalLock lock(dib);
+    auto* packed = lock.As<BITMAPINFO>();
+    if (!packed) return nullptr;
+    const BITMAPINFOHEADER& h = packed->bmiHeader;
+    width = h.biWidth;
+    height = std::abs(h.biHeight);
+    // The recording DC ends with CloseMetaFile, which gives the metafile.
+    if (HDC dc = CreateMetaFileA(nullptr)) {
+      SetWindowOrgEx(dc, 0, 0, nullptr);
+      SetWindowExtEx(dc, width, height, nullptr);
+      const uint32_t colours = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? 1u << h.biBitCount : 0);
+      const unsigned char* bits = reinterpret_cast<const unsigned char*>(packed) + h.biSize + colours * sizeof(RGBQUAD);
+      StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, bits, packed, DIB_RGB_COLORS, SRCCOPY);
+      meta.Reset(CloseMetaFile(dc));
+    }
   }
-  GlobalUnlock(dib);
   if (!meta) return nullptr;
-  HDC screen = GetDC(nullptr);
-  const int dpiX = std::max(1, GetDeviceCaps(screen, LOGPIXELSX));
-  const int dpiY = std::max(1, GetDeviceCaps(screen, LOGPIXELSY));
-  ReleaseDC(nullptr, screen);
-  HGLOBAL block = ShareableBlock(sizeof(METAFILEPICT));
-  if (!block) {
-    DeleteMetaFile(meta);
-    return nullptr;
+  int dpiX = 1, dpiY = 1;
+  {
+    const ScopedGetDC screen(nullptr);
+    dpiX = std::max(1, GetDeviceCaps(screen.Get(), LOGPIXELSX));
+    dpiY = std::max(1, GetDeviceCaps(screen.Get(), LOGPIXELSY));
   }
-  auto* pict = static_cast<METAFILEPICT*>(GlobalLock(block));
+  HGLOBAL block = ShareableBlock(sizeof(METAFILEPICT));
+  if (!block) return nullptr;
+  const ScopedGlobalLock lock(block);
+  auto* pict = lock.As<METAFILEPICT>();
   pict->mm = MM_ANISOTROPIC;
   pict->xExt = (LONG)std::floor((double)width * 2540 / dpiX + 0.5);
   pict->yExt = (LONG)std::floor((double)height * 2540 / dpiY + 0.5);
-  pict->hMF = meta;
-  GlobalUnlock(block);
+  pict->hMF = meta.Release();  // the block owns it now
   return block;
 }
 
 HGLOBAL MakeMetafilePict(const Colorpctldef& picture, const PalletDef* palette, int32_t xDpi, int32_t yDpi) {
-  HGLOBAL dib = MakePackedDib(picture, palette, xDpi, yDpi);
+  const ScopedGlobal dib(MakePackedDib(picture, palette, xDpi, yDpi));
   if (!dib) return nullptr;
-  HGLOBAL pict = MakeMetafilePictFromDib(dib);
-  GlobalFree(dib);
-  return pict;
+  return MakeMetafilePictFromDib(dib.Get());
 }
 
 HGLOBAL PackedDibFromClipBlock(HGLOBAL block) {
   if (!block) return nullptr;
   const size_t size = GlobalSize(block);
-  auto* head = static_cast<PrivateClipBlock*>(GlobalLock(block));
+  const ScopedGlobalLock lock(block);
+  auto* head = lock.As<PrivateClipBlock>();
   if (!head) return nullptr;
   HGLOBAL dib = nullptr;
   if (ClipBlockIsSound(head, size)) {
@@ -443,16 +433,13 @@ HGLOBAL PackedDibFromClipBlock(HGLOBAL block) {
       std::copy(own, own + std::min(head->paletteEntries, 256), palette);
     dib = MakePackedDib(p, palette, head->xDpi, head->yDpi);
   }
-  GlobalUnlock(block);
   return dib;
 }
 
 HGLOBAL MetafilePictFromClipBlock(HGLOBAL block) {
-  HGLOBAL dib = PackedDibFromClipBlock(block);
+  const ScopedGlobal dib(PackedDibFromClipBlock(block));
   if (!dib) return nullptr;
-  HGLOBAL pict = MakeMetafilePictFromDib(dib);
-  GlobalFree(dib);
-  return pict;
+  return MakeMetafilePictFromDib(dib.Get());
 }
 
 HGLOBAL MakeStringPairBlock(const char* first, const char* second) {
@@ -465,8 +452,7 @@ HGLOBAL MakeStringPairBlock(const char* first, const char* second) {
   if (second && b) std::memcpy(buffer + a + 1, second, b);
   HGLOBAL block = ShareableBlock(size);
   if (!block) return nullptr;
-  std::memcpy(GlobalLock(block), buffer, size);
-  GlobalUnlock(block);
+  if (const ScopedGlobalLock lock(block); lock) std::memcpy(lock.Get(), buffer, size);
   return block;
 }
 
@@ -484,12 +470,9 @@ int ReadPrivateClipBlock(HGLOBAL block, bool convert, Colorpctldef* picture, cha
   if (name) *name = nullptr;
   if (!block || !picture) return kClipReadNone;
   const size_t size = GlobalSize(block);
-  const auto* head = static_cast<const PrivateClipBlock*>(GlobalLock(block));
+  const ScopedGlobalLock lock(block);
+  const auto* head = lock.As<const PrivateClipBlock>();
   if (!head) return kClipReadNone;
-  struct Unlock {
-    HGLOBAL b;
-    ~Unlock() { GlobalUnlock(b); }
-  } unlock{block};
   // The block may come from another program: nothing is read before it proves sound.
   if (!ClipBlockIsSound(head, size)) return kClipReadNone;
   if ((uint32_t)head->width > kMaxClipSide || (uint32_t)head->height > kMaxClipSide) return kClipReadTooLarge;
@@ -556,12 +539,9 @@ int ReadPrivateClipBlock(HGLOBAL block, bool convert, Colorpctldef* picture, cha
 int ReadClipboardDib(HGLOBAL dib, bool convert, Colorpctldef* picture, ClipPaletteRecord* palette) {
   if (!dib || !picture) return kClipReadNone;
   const size_t size = GlobalSize(dib);
-  const auto* data = static_cast<const unsigned char*>(GlobalLock(dib));
+  const ScopedGlobalLock lock(dib);
+  const auto* data = lock.As<const unsigned char>();
   if (!data) return kClipReadNone;
-  struct Unlock {
-    HGLOBAL b;
-    ~Unlock() { GlobalUnlock(b); }
-  } unlock{dib};
   if (size < sizeof(BITMAPINFOHEADER)) return kClipReadNone;
   BITMAPINFOHEADER h;
   std::memcpy(&h, data, sizeof h);
@@ -652,9 +632,10 @@ HGLOBAL BitmapToPackedDib(HBITMAP bitmap, HPALETTE palette) {
   const uint64_t row = DibRow((uint32_t)bm.bmWidth, 24);
   const uint64_t total = sizeof(BITMAPINFOHEADER) + row * (uint32_t)bm.bmHeight;
   if (total > 0x7FFFFFFF) return nullptr;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (size_t)total);
+  ScopedGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (size_t)total));
   if (!block) return nullptr;
-  auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+  const ScopedGlobalLock lock(block.Get());
+  auto* info = lock.As<BITMAPINFOHEADER>();
   info->biSize = sizeof *info;
   info->biWidth = bm.bmWidth;
   info->biHeight = bm.bmHeight;
@@ -662,24 +643,22 @@ HGLOBAL BitmapToPackedDib(HBITMAP bitmap, HPALETTE palette) {
   info->biBitCount = 24;
   info->biCompression = BI_RGB;
   info->biSizeImage = (DWORD)(row * (uint32_t)bm.bmHeight);
-  HDC dc = GetDC(nullptr);
-  HPALETTE old = nullptr;
-  if (palette) {
-    old = SelectPalette(dc, palette, FALSE);
-    RealizePalette(dc);
+  int lines = 0;
+  {
+    const ScopedGetDC dc(nullptr);
+    HPALETTE old = nullptr;
+    if (palette) {
+      old = SelectPalette(dc.Get(), palette, FALSE);
+      RealizePalette(dc.Get());
+    }
+    lines = GetDIBits(dc.Get(), bitmap, 0, (UINT)bm.bmHeight, info + 1, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS);
+    if (old) SelectPalette(dc.Get(), old, FALSE);
   }
-  const int lines = GetDIBits(dc, bitmap, 0, (UINT)bm.bmHeight, info + 1, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS);
-  if (old) SelectPalette(dc, old, FALSE);
-  ReleaseDC(nullptr, dc);
   // GetDIBits may fill in the header's fields; the block stays a plain 24-bit DIB.
   info->biSize = sizeof *info;
   info->biClrUsed = 0;
-  GlobalUnlock(block);
-  if (lines == 0) {
-    GlobalFree(block);
-    return nullptr;
-  }
-  return block;
+  if (lines == 0) return nullptr;
+  return block.Release();
 }
 
 int ReadEnhMetafile(HENHMETAFILE metafile, bool withMask, bool convert, Colorpctldef* picture, ClipPaletteRecord* palette) {
@@ -696,101 +675,86 @@ int ReadEnhMetafile(HENHMETAFILE metafile, bool withMask, bool convert, Colorpct
   if (convert && !CurrentTarget(&target)) return kClipReadNone;
   const uint32_t s = withMask ? 3 : 1;
 
-  HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-  HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
-  HPALETTE metaPalette = nullptr, oldPalette = nullptr;
-  auto release = [&] {
-    if (oldPalette) SelectPalette(memory, oldPalette, FALSE);
-    if (metaPalette) DeleteObject(metaPalette);
-    if (memory) DeleteDC(memory);
-    if (screen) DeleteDC(screen);
-  };
-  if (!memory) {
-    release();
-    return kClipReadNone;
-  }
-  if (const UINT n = GetEnhMetaFilePaletteEntries(metafile, 0, nullptr); n > 0 && n <= 256) {
-    std::string storage(sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY), '\0');
-    auto* log = reinterpret_cast<LOGPALETTE*>(&storage[0]);
-    log->palVersion = 0x300;
-    log->palNumEntries = (WORD)n;
-    GetEnhMetaFilePaletteEntries(metafile, n, log->palPalEntry);
-    metaPalette = CreatePalette(log);
-    if (metaPalette) {
-      oldPalette = SelectPalette(memory, metaPalette, FALSE);
-      RealizePalette(memory);
-    }
-  }
   Colorpctldef rendered{};
-  rendered.bits = 24;
-  rendered.width = width;
-  rendered.height = height;
-  if (withMask) rendered.flags = CPF_MASK | CPF_MASK8;
-  if (!AllocPictureBits(&rendered)) {
-    release();
-    return kClipReadNone;
-  }
-  HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  const uint32_t bandRows = std::min<uint32_t>(kMetafileBandRows, height * s);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = (LONG)(width * s);
-  bi.bmiHeader.biHeight = (LONG)bandRows;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  void* sectionBits = nullptr;
-  HBITMAP section = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &sectionBits, nullptr, 0);
-  if (!section) {
-    FreePictureBits(&rendered);
-    SetCursor(cursor);
-    release();
-    return kClipReadNone;
-  }
-  HGDIOBJ oldBitmap = SelectObject(memory, section);
-  SetMapMode(memory, MM_ANISOTROPIC);
-  const uint64_t stride = DibRow(width * s, 24);
-  auto* band = static_cast<unsigned char*>(sectionBits);
-  const RECT whole{0, 0, (LONG)(width * s), (LONG)(height * s)};
-  for (uint32_t top = 0; top < height * s; top += bandRows) {
-    const uint32_t rows = std::min(bandRows, height * s - top);
-    SetViewportOrgEx(memory, 0, -(int)top, nullptr);
-    std::memset(band, 0xFF, (size_t)(stride * bandRows));
-    GdiFlush();
-    PlayEnhMetaFile(memory, metafile, &whole);
-    GdiFlush();
-    auto sample = [&](uint32_t r) { return band + (bandRows - 1 - r) * stride; };  // band row r from its top
-    if (s == 1) {
-      for (uint32_t r = 0; r < rows; ++r)
-        std::memcpy(rendered.pixels + (size_t)(top + r) * rendered.rowBytes, sample(r), (size_t)width * 3);
-      continue;
+  HCURSOR cursor = nullptr;
+  {
+    const ScopedCreateDC screen(CreateDCA("DISPLAY", nullptr, nullptr, nullptr));
+    const ScopedCreateDC memory(screen ? CreateCompatibleDC(screen.Get()) : nullptr);
+    if (!memory) return kClipReadNone;
+    ScopedGdiObject<HPALETTE> metaPalette;
+    if (const UINT n = GetEnhMetaFilePaletteEntries(metafile, 0, nullptr); n > 0 && n <= 256) {
+      std::string storage(sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY), '\0');
+      auto* log = reinterpret_cast<LOGPALETTE*>(&storage[0]);
+      log->palVersion = 0x300;
+      log->palNumEntries = (WORD)n;
+      GetEnhMetaFilePaletteEntries(metafile, n, log->palPalEntry);
+      metaPalette.Reset(CreatePalette(log));
     }
-    static const uint32_t kWeights[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
-    for (uint32_t r = 0; r + 3 <= rows; r += 3) {
-      const uint32_t y = (top + r) / 3;
-      unsigned char* out = rendered.pixels + (size_t)y * rendered.rowBytes;
-      unsigned char* mask = rendered.mask + (size_t)y * rendered.maskRowBytes;
-      for (uint32_t x = 0; x < width; ++x) {
-        uint32_t white = 0, sum[3] = {};
-        for (uint32_t j = 0; j < 3; ++j) {
-          const unsigned char* in = sample(r + j) + (size_t)x * 9;
-          for (uint32_t i = 0; i < 3; ++i, in += 3) {
-            const uint32_t weight = kWeights[j][i];
-            if (in[0] == 255 && in[1] == 255 && in[2] == 255) {
-              white += weight;
-            } else {
-              for (int c = 0; c < 3; ++c) sum[c] += weight * in[c];
+    const ScopedSelectPalette paletteSelected(memory.Get(), metaPalette.Get(), false);
+    if (metaPalette) RealizePalette(memory.Get());
+    rendered.bits = 24;
+    rendered.width = width;
+    rendered.height = height;
+    if (withMask) rendered.flags = CPF_MASK | CPF_MASK8;
+    if (!AllocPictureBits(&rendered)) return kClipReadNone;
+    cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    const uint32_t bandRows = std::min<uint32_t>(kMetafileBandRows, height * s);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = (LONG)(width * s);
+    bi.bmiHeader.biHeight = (LONG)bandRows;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* sectionBits = nullptr;
+    const ScopedGdiObject<HBITMAP> section(CreateDIBSection(memory.Get(), &bi, DIB_RGB_COLORS, &sectionBits, nullptr, 0));
+    if (!section) {
+      FreePictureBits(&rendered);
+      SetCursor(cursor);
+      return kClipReadNone;
+    }
+    const ScopedSelectObject sectionSelected(memory.Get(), section.Get());
+    SetMapMode(memory.Get(), MM_ANISOTROPIC);
+    const uint64_t stride = DibRow(width * s, 24);
+    auto* band = static_cast<unsigned char*>(sectionBits);
+    const RECT whole{0, 0, (LONG)(width * s), (LONG)(height * s)};
+    for (uint32_t top = 0; top < height * s; top += bandRows) {
+      const uint32_t rows = std::min(bandRows, height * s - top);
+      SetViewportOrgEx(memory.Get(), 0, -(int)top, nullptr);
+      std::memset(band, 0xFF, (size_t)(stride * bandRows));
+      GdiFlush();
+      PlayEnhMetaFile(memory.Get(), metafile, &whole);
+      GdiFlush();
+      auto sample = [&](uint32_t r) { return band + (bandRows - 1 - r) * stride; };  // band row r from its top
+      if (s == 1) {
+        for (uint32_t r = 0; r < rows; ++r)
+          std::memcpy(rendered.pixels + (size_t)(top + r) * rendered.rowBytes, sample(r), (size_t)width * 3);
+        continue;
+      }
+      static const uint32_t kWeights[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+      for (uint32_t r = 0; r + 3 <= rows; r += 3) {
+        const uint32_t y = (top + r) / 3;
+        unsigned char* out = rendered.pixels + (size_t)y * rendered.rowBytes;
+        unsigned char* mask = rendered.mask + (size_t)y * rendered.maskRowBytes;
+        for (uint32_t x = 0; x < width; ++x) {
+          uint32_t white = 0, sum[3] = {};
+          for (uint32_t j = 0; j < 3; ++j) {
+            const unsigned char* in = sample(r + j) + (size_t)x * 9;
+            for (uint32_t i = 0; i < 3; ++i, in += 3) {
+              const uint32_t weight = kWeights[j][i];
+              if (in[0] == 255 && in[1] == 255 && in[2] == 255) {
+                white += weight;
+              } else {
+                for (int c = 0; c < 3; ++c) sum[c] += weight * in[c];
+              }
             }
           }
+          const uint32_t cover = 16 - white;
+          mask[x] = (uint8_t)(cover * 255 >> 4);
+          for (int c = 0; c < 3; ++c) out[3 * x + c] = cover ? (uint8_t)(sum[c] / cover) : 255;
         }
-        const uint32_t cover = 16 - white;
-        mask[x] = (uint8_t)(cover * 255 >> 4);
-        for (int c = 0; c < 3; ++c) out[3 * x + c] = cover ? (uint8_t)(sum[c] / cover) : 255;
       }
     }
   }
-  SelectObject(memory, oldBitmap);
-  DeleteObject(section);
-  release();
   SetCursor(cursor);
   if (palette) {
     palette->xDpi = NewImageResolutionX.Get();
@@ -822,12 +786,13 @@ int GetPictureFromClipboard(bool convert, Colorpctldef* picture, char** name, Cl
       }
   }
   if (!format || !picture) return kClipReadNone;
-  if (!OpenClipboard(gOwner)) return kClipReadNone;
+  const ScopedClipboard clipboard(gOwner);
+  if (!clipboard) return kClipReadNone;
   if (palette) palette->entries = 0;
   int result = kClipReadNone;
   if (format == PrivateClipboardFormat()) {
     // Our own copy is read from the kept block; another program's from its "Native".
-    HGLOBAL block = gPrivateBlock ? gPrivateBlock : GetClipboardData(NativeClipboardFormat());
+    HGLOBAL block = gPrivateBlock ? gPrivateBlock.Get() : GetClipboardData(NativeClipboardFormat());
     if (block) result = ReadPrivateClipBlock(block, convert, picture, name, palette);
   } else if (format == CF_DIB) {
     if (HGLOBAL dib = GetClipboardData(CF_DIB)) result = ReadClipboardDib(dib, convert, picture, palette);
@@ -839,15 +804,12 @@ int GetPictureFromClipboard(bool convert, Colorpctldef* picture, char** name, Cl
       result = kClipReadTooLarge;
     } else if (bitmap) {
       auto pal = IsClipboardFormatAvailable(CF_PALETTE) ? static_cast<HPALETTE>(GetClipboardData(CF_PALETTE)) : nullptr;
-      if (HGLOBAL dib = BitmapToPackedDib(bitmap, pal)) {
-        result = ReadClipboardDib(dib, convert, picture, palette);
-        GlobalFree(dib);
-      }
+      if (const ScopedGlobal dib(BitmapToPackedDib(bitmap, pal)); dib)
+        result = ReadClipboardDib(dib.Get(), convert, picture, palette);
     }
   } else {
     auto metafile = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
     result = ReadEnhMetafile(metafile, metafileOnly, convert, picture, palette);
   }
-  CloseClipboard();
   return result;
 }

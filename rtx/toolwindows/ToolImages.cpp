@@ -1,8 +1,10 @@
 #include "rtx/toolwindows/ToolImages.h"
 
+#include "platform/Scoped.h"
+
 namespace {
 
-HIMAGELIST gLists[kToolImageListKinds] = {};
+ScopedImageList gLists[kToolImageListKinds];
 
 COLORREF ToPlatform(COLORREF rrggbb) {
   return RGB((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
@@ -10,20 +12,16 @@ COLORREF ToPlatform(COLORREF rrggbb) {
 
 // An empty cell keeps the following images at their index.
 void AddBlank(HIMAGELIST list, int cx, int cy, COLORREF mask) {
-  HDC screen = ::GetDC(nullptr);
-  HBITMAP blank = ::CreateCompatibleBitmap(screen, cx, cy);
-  ::ReleaseDC(nullptr, screen);
+  const ScopedGdiObject<HBITMAP> blank(::CreateCompatibleBitmap(ScopedGetDC(nullptr).Get(), cx, cy));
   if (!blank) return;
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, blank);
-  HBRUSH brush = ::CreateSolidBrush(mask);
-  RECT r{0, 0, cx, cy};
-  ::FillRect(dc, &r, brush);
-  ::DeleteObject(brush);
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
-  ImageList_AddMasked(list, blank, mask);
-  ::DeleteObject(blank);
+  {
+    const ScopedCreateDC dc(::CreateCompatibleDC(nullptr));
+    const ScopedSelectObject selected(dc.Get(), blank.Get());
+    const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(mask));
+    RECT r{0, 0, cx, cy};
+    ::FillRect(dc.Get(), &r, brush.Get());
+  }
+  ImageList_AddMasked(list, blank.Get(), mask);
 }
 
 }  // namespace
@@ -36,14 +34,13 @@ HIMAGELIST LoadMaskedImageList(HINSTANCE module, const int* ids, int count, int 
   // Mapped bitmaps have the button face where they had light grey.
   const COLORREF transparent = map3d && mask == ToPlatform(0xC0C0C0) ? ::GetSysColor(COLOR_3DFACE) : mask;
   for (int i = 0; i < count; ++i) {
-    HBITMAP bitmap = (HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(ids[i]), IMAGE_BITMAP, 0, 0,
-                                           map3d ? LR_LOADMAP3DCOLORS : 0);
+    const ScopedGdiObject<HBITMAP> bitmap((HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(ids[i]), IMAGE_BITMAP, 0, 0,
+                                                                map3d ? LR_LOADMAP3DCOLORS : 0));
     if (!bitmap) {
       AddBlank(list, cx, cy, transparent);
       continue;
     }
-    ImageList_AddMasked(list, bitmap, transparent);
-    ::DeleteObject(bitmap);
+    ImageList_AddMasked(list, bitmap.Get(), transparent);
   }
   return list;
 }
@@ -53,35 +50,31 @@ void LoadToolImageLists(HINSTANCE module) {
   const COLORREF grey = ToPlatform(0xC0C0C0);
   if (!gLists[kSliderMarks]) {
     const int ids[] = {5050, 5051, 5052, 5053, 5054, 5055, 5056, 5057};
-    gLists[kSliderMarks] = LoadMaskedImageList(module, ids, 8, 9, 9, grey, true);
+    gLists[kSliderMarks].Reset(LoadMaskedImageList(module, ids, 8, 9, 9, grey, true));
   }
   if (!gLists[kCheckMarks]) {
     const int ids[] = {8008, 8009};
-    gLists[kCheckMarks] = LoadMaskedImageList(module, ids, 2, 8, 8, grey, true);
+    gLists[kCheckMarks].Reset(LoadMaskedImageList(module, ids, 2, 8, 8, grey, true));
   }
   if (!gLists[kHSliderThumbs]) {
     const int ids[] = {5058, 5059};
-    gLists[kHSliderThumbs] = LoadMaskedImageList(module, ids, 2, 11, 11, grey, true);
+    gLists[kHSliderThumbs].Reset(LoadMaskedImageList(module, ids, 2, 11, 11, grey, true));
   }
   if (!gLists[kToolBoxMarks]) {
     // One strip of five pictures on teal (the platform's colour 0x808000), not mapped.
-    HBITMAP strip = (HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(5156), IMAGE_BITMAP, 0, 0, 0);
+    const ScopedGdiObject<HBITMAP> strip((HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(5156), IMAGE_BITMAP, 0, 0, 0));
     if (strip) {
       HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 5, 0);
-      if (list) ImageList_AddMasked(list, strip, (COLORREF)0x808000);
-      ::DeleteObject(strip);
-      gLists[kToolBoxMarks] = list;
+      if (list) ImageList_AddMasked(list, strip.Get(), (COLORREF)0x808000);
+      gLists[kToolBoxMarks].Reset(list);
     }
   }
 }
 
 void FreeToolImageLists() {
-  for (HIMAGELIST& list : gLists) {
-    if (list) ImageList_Destroy(list);
-    list = nullptr;
-  }
+  for (ScopedImageList& list : gLists) list.Reset();
 }
 
 HIMAGELIST ToolImageList(ToolImageListKind kind) {
-  return kind >= 0 && kind < kToolImageListKinds ? gLists[kind] : nullptr;
+  return kind >= 0 && kind < kToolImageListKinds ? gLists[kind].Get() : nullptr;
 }

@@ -69,7 +69,7 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
 int WriteBlock(const std::vector<uint8_t>& dib) {
   ScopedHandle mapping(OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, kBlockName));
   if (!mapping) return kNoBlock;
-  ScopedMapView owner(MapViewOfFile(mapping.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+  ScopedMappedView owner(MapViewOfFile(mapping.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
   void* view = owner.Get();
   int result = kNoBlock;
   if (view) {

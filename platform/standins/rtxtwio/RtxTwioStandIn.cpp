@@ -75,7 +75,7 @@ HANDLE MakeMapping(int number, const std::vector<unsigned char>& bytes, bool wit
   const DWORD size = (DWORD)bytes.size() + (withCount ? 4 : 0);
   HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
   if (!map) return nullptr;
-  ScopedMapView owner(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ScopedMappedView owner(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   if (unsigned char* view = static_cast<unsigned char*>(owner.Get())) {
     if (withCount) std::memcpy(view, &count, 4);
     std::memcpy(view + (withCount ? 4 : 0), bytes.data(), bytes.size());
@@ -100,7 +100,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (what.rfind("name:", 0) == 0) {
     ScopedHandle map(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, "TWdriverName"));
     if (map) {
-      ScopedMapView view(MapViewOfFile(map.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 34));
+      ScopedMappedView view(MapViewOfFile(map.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 34));
       if (view) std::strncpy(static_cast<char*>(view.Get()), what.c_str() + 5, 33);
     }
     return 0;

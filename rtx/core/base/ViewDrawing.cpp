@@ -223,6 +223,8 @@ void DrawGhost() {
 void DestroyGhostImage() {
   gTrack &= static_cast<uint8_t>(~kGhost);
   if (!gGhost) return;
+  // The ghost record is raw memory from the block allocator, where no owner's destructor
+  // would run: its bitmap is deleted by hand, here and where it is replaced.
   if (gGhost->bitmap) DeleteObject(gGhost->bitmap);
   FreeBlock(gGhost);
   gGhost = nullptr;

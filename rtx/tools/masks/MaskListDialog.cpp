@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/ImageDocument.h"
@@ -19,11 +20,10 @@ constexpr COLORREF kItemBackground = RGB(0xC0, 0xC0, 0xC0);
 constexpr int kSystemCheckBitmap = 32760;  // the system's check-mark bitmap
 
 int SystemCheckWidth() {
-  HBITMAP check = ::LoadBitmapA(nullptr, MAKEINTRESOURCEA(kSystemCheckBitmap));
+  const ScopedGdiObject<HBITMAP> check(::LoadBitmapA(nullptr, MAKEINTRESOURCEA(kSystemCheckBitmap)));
   if (!check) return ::GetSystemMetrics(SM_CXMENUCHECK);
   BITMAP info{};
-  ::GetObjectA(check, sizeof info, &info);
-  ::DeleteObject(check);
+  ::GetObjectA(check.Get(), sizeof info, &info);
   return info.bmWidth;
 }
 
@@ -198,9 +198,9 @@ void MaskSelectList::DrawItem(DRAWITEMSTRUCT& dis) {
   const COLORREF background = selected ? ::GetSysColor(COLOR_HIGHLIGHT) : kItemBackground;
   const COLORREF text = selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0);
 
-  HBRUSH fill = ::CreateSolidBrush(background);
+  const ScopedGdiObject<HBRUSH> fill(::CreateSolidBrush(background));
   RECT inside{item.left + 1, item.top + 1, item.right - 1, item.bottom - 1};
-  ::FillRect(dc, &inside, fill);
+  ::FillRect(dc, &inside, fill.Get());
 
   // An empty column as wide as the check mark, then the preview box as high as the item.
   const int side = std::max<int>(1, (int)(item.bottom - item.top) - 2);
@@ -230,10 +230,8 @@ void MaskSelectList::DrawItem(DRAWITEMSTRUCT& dis) {
   ::DrawTextA(dc, name.c_str(), (int)name.size(), &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
   if (oldFont) ::SelectObject(dc, oldFont);
 
-  HBRUSH frame = focused ? ::CreateSolidBrush(kItemBackground) : fill;
-  ::FrameRect(dc, &item, frame);
-  if (frame != fill) ::DeleteObject(frame);
-  ::DeleteObject(fill);
+  const ScopedGdiObject<HBRUSH> focusFrame(focused ? ::CreateSolidBrush(kItemBackground) : nullptr);
+  ::FrameRect(dc, &item, focusFrame ? focusFrame.Get() : fill.Get());
   if (focused) ::DrawFocusRect(dc, &item);
 }
 

@@ -48,18 +48,16 @@ InfoWin::InfoWin() : ToolWin("座標情報", true, kInfoWindowSlot, kInfoWindowS
 
 InfoWin::~InfoWin() {
   RestoreSavedPosition();
-  if (font_) ::DeleteObject(font_);
-  if (images_) ImageList_Destroy(images_);
   if (gInfo == this) gInfo = nullptr;
 }
 
 void InfoWin::SetupWindow() {
   ToolWin::SetupWindow();
-  font_ = ::CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "ＭＳ ゴシック");
+  font_.Reset(::CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "ＭＳ ゴシック"));
   int ids[12];
   for (int i = 0; i < 12; ++i) ids[i] = 5180 + i;
-  images_ = LoadMaskedImageList(GetModule() ? (HINSTANCE)*GetModule() : nullptr, ids, 12, 22, 22, 0xC0C0C0, false);
+  images_.Reset(LoadMaskedImageList(GetModule() ? (HINSTANCE)*GetModule() : nullptr, ids, 12, 22, 22, 0xC0C0C0, false));
   UpdateLayout();
 }
 
@@ -101,7 +99,7 @@ void LabelledNumber(HDC dc, int x, int y, const char* label, int value) {
 void InfoWin::Paint(TDC& dc, bool, TRect&) {
   HDC h = dc;
   const InfoMeasurements& m = CurrentInfoMeasurements();
-  HGDIOBJ oldFont = font_ ? ::SelectObject(h, font_) : nullptr;
+  HGDIOBJ oldFont = font_ ? ::SelectObject(h, font_.Get()) : nullptr;
   ::SetBkMode(h, OPAQUE);
   ::SetTextColor(h, RGB(0, 0, 0));
   ::SetBkColor(h, ProgramWindowBackground());
@@ -112,7 +110,7 @@ void InfoWin::Paint(TDC& dc, bool, TRect&) {
       RECT line{2, y - 4, 132, y - 2};
       ::DrawEdge(h, &line, EDGE_ETCHED, BF_TOP);
     }
-    if (images_) ImageList_Draw(images_, icon, h, 2, y - 4, ILD_TRANSPARENT);
+    if (images_) ImageList_Draw(images_.Get(), icon, h, 2, y - 4, ILD_TRANSPARENT);
     ++row;
     return y;
   };
@@ -158,7 +156,7 @@ void InfoWin::Paint(TDC& dc, bool, TRect&) {
       const int y = next(6);
       std::snprintf(buffer, sizeof buffer, "%3d%%", m.percent);
       Text(h, 35, y, buffer);
-      if (images_) ImageList_Draw(images_, 7, h, 62, y - 4, ILD_TRANSPARENT);
+      if (images_) ImageList_Draw(images_.Get(), 7, h, 62, y - 4, ILD_TRANSPARENT);
       Text(h, 87, y, buffer);
     }
     if (m.mode & kInfoPercent) {

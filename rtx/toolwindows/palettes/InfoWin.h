@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "platform/Scoped.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 
 // The measurement block as the tools fill it.
@@ -42,8 +43,8 @@ class InfoWin : public ToolWin {
   void OnUserClose() override;
 
  private:
-  HFONT font_ = nullptr;
-  HIMAGELIST images_ = nullptr;
+  ScopedGdiObject<HFONT> font_;
+  ScopedImageList images_;
   int rows_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -109,23 +110,21 @@ void SimpleMenuTool::DrawRow(HDC dc, int row, bool highlighted) {
 void SimpleMenuTool::Paint(TDC& dc, bool, TRect&) {
   RECT client{};
   ::GetClientRect(HWindow, &client);
-  HBRUSH dark = ::CreateSolidBrush(kDark);
-  ::FillRect(dc, &client, dark);
-  ::DeleteObject(dark);
+  const ScopedGdiObject<HBRUSH> dark(::CreateSolidBrush(kDark));
+  ::FillRect(dc, &client, dark.Get());
   for (int row = 0; row < kSimpleMenuItems; ++row) DrawRow(dc, row, row == highlighted_);
 }
 
 void SimpleMenuTool::Track(int row) {
   if (row == highlighted_) return;
-  HDC dc = ::GetDC(HWindow);
-  if (highlighted_ >= 0) DrawRow(dc, highlighted_, false);
+  const ScopedGetDC dc(HWindow);
+  if (highlighted_ >= 0) DrawRow(dc.Get(), highlighted_, false);
   highlighted_ = -1;
   if (!timer_) timer_ = ::SetTimer(HWindow, kHoverTimer, 500, nullptr);
   if (row >= 0) {
-    DrawRow(dc, row, true);
+    DrawRow(dc.Get(), row, true);
     highlighted_ = row;
   }
-  ::ReleaseDC(HWindow, dc);
 }
 
 bool SimpleMenuTool::RunRow(int row) {

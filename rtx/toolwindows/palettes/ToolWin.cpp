@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
@@ -329,9 +330,8 @@ LRESULT ToolWin::EvNcActivate(WPARAM wp, LPARAM lp) {
 LRESULT ToolWin::EvEraseBkgnd(WPARAM wp, LPARAM) {
   RECT r{};
   ::GetClientRect(HWindow, &r);
-  HBRUSH brush = ::CreateSolidBrush(OneShotMode ? RGB(0x33, 0x33, 0x33) : ::GetSysColor(COLOR_BTNFACE));
-  ::FillRect((HDC)wp, &r, brush);
-  ::DeleteObject(brush);
+  const ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(OneShotMode ? RGB(0x33, 0x33, 0x33) : ::GetSysColor(COLOR_BTNFACE)));
+  ::FillRect((HDC)wp, &r, brush.Get());
   return 1;
 }
 
