@@ -20,6 +20,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/RDataId.h"
+#include "rtx/core/base/RtxIds.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/core/base/PlaneRows.h"
@@ -122,7 +123,7 @@ BENCHMARK(BM_RenameSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The top layer down and up again, in turn.
 void BM_ReorderSteps(benchmark::State& state) {
-  Steps(state, [](Document& d, int i) { return RunLayerCommand(d.list, i % 2 ? kCmLayerUp : kCmLayerDown); });
+  Steps(state, [](Document& d, int i) { return RunLayerCommand(d.list, i % 2 ? CM_RTX_LAYER_UP : CM_RTX_LAYER_DOWN); });
 }
 BENCHMARK(BM_ReorderSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -133,7 +134,7 @@ BENCHMARK(BM_VisibilitySteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A new layer and its deletion, in turn: an add keeps only its id, a delete the layer.
 void BM_AddDeleteSteps(benchmark::State& state) {
-  Steps(state, [](Document& d, int i) { return RunLayerCommand(d.list, i % 2 ? kCmLayerDelete : kCmLayerNew); });
+  Steps(state, [](Document& d, int i) { return RunLayerCommand(d.list, i % 2 ? CM_RTX_LAYER_DELETE : CM_RTX_LAYER_NEW); });
 }
 BENCHMARK(BM_AddDeleteSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "phx/imaging/ImageRecord.h"
+#include "phx/slideshow/EffectFamilies.h"
 #include "phx/slideshow/EffectThread.h"
 
 namespace effect {
@@ -167,6 +169,23 @@ using PieceGeometry = void (*)(int n, int W, int H, int v, int scale, Pieces& pi
 int PixelStepOfPieces(PieceGeometry geometry, int n, int r, const BITMAPINFO* info, const uint8_t* fresh,
                       uint8_t* work);
 int ScreenStepOfPieces(PieceGeometry geometry, int n, EffectStepContext* c);
+
+// The slots First..Last of effects drawn from their pieces alone: each slot's pixel and screen
+// handlers hand its own number to the family's geometry.
+template <PieceGeometry Geometry, int N>
+int PixelStepOf(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work) {
+  return PixelStepOfPieces(Geometry, N, r, info, fresh, work);
+}
+template <PieceGeometry Geometry, int N>
+int ScreenStepOf(EffectStepContext* c) { return ScreenStepOfPieces(Geometry, N, c); }
+template <PieceGeometry Geometry, int First, int... I>
+void PutPieceEffectsAt(EffectSlot* table, std::integer_sequence<int, I...>) {
+  ((table[First + I] = EffectSlot{PixelStepOf<Geometry, First + I>, ScreenStepOf<Geometry, First + I>}), ...);
+}
+template <PieceGeometry Geometry, int First, int Last>
+void PutPieceEffects(EffectSlot* table) {
+  PutPieceEffectsAt<Geometry, First>(table, std::make_integer_sequence<int, Last - First + 1>());
+}
 
 // A screen step of an effect that only uncovers: shape(c, m) is the new region at progress m
 // (null when empty). The first call draws the whole region; later calls the part not drawn at

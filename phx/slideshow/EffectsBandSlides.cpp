@@ -44,19 +44,6 @@ void Geometry(int n, int W, int H, int v, int scale, Pieces& p) {
   }
 }
 
-template <int N>
-int Pixel(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work) {
-  return effect::PixelStepOfPieces(Geometry, N, r, info, fresh, work);
-}
-template <int N>
-int Screen(EffectStepContext* c) { return effect::ScreenStepOfPieces(Geometry, N, c); }
-template <int N>
-void Put(EffectSlot* table) { table[N] = {Pixel<N>, Screen<N>}; }
-
 }  // namespace band_slide_effects
 
-void FillBandSlideEffects(EffectSlot* table) {
-  using namespace band_slide_effects;
-  Put<44>(table); Put<45>(table); Put<46>(table); Put<47>(table);
-  Put<48>(table); Put<49>(table); Put<50>(table); Put<51>(table);
-}
+void FillBandSlideEffects(EffectSlot* table) { effect::PutPieceEffects<band_slide_effects::Geometry, 44, 51>(table); }

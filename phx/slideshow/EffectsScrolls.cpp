@@ -30,20 +30,6 @@ void Geometry(int n, int W, int H, int v, int scale, Pieces& p) {
   p.Add(Piece::kNew, right ? a : 0, bottom ? b : 0, newX, newY, W - a, H - b);
 }
 
-template <int N>
-int Pixel(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work) {
-  return effect::PixelStepOfPieces(Geometry, N, r, info, fresh, work);
-}
-template <int N>
-int Screen(EffectStepContext* c) { return effect::ScreenStepOfPieces(Geometry, N, c); }
-template <int N>
-void Put(EffectSlot* table) { table[N] = {Pixel<N>, Screen<N>}; }
-
 }  // namespace scroll_effects
 
-void FillScrollEffects(EffectSlot* table) {
-  using namespace scroll_effects;
-  Put<52>(table); Put<53>(table); Put<54>(table); Put<55>(table);
-  Put<56>(table); Put<57>(table); Put<58>(table); Put<59>(table);
-  Put<60>(table); Put<61>(table); Put<62>(table); Put<63>(table);
-}
+void FillScrollEffects(EffectSlot* table) { effect::PutPieceEffects<scroll_effects::Geometry, 52, 63>(table); }

@@ -84,20 +84,6 @@ void Geometry(int n, int W, int H, int v, int scale, Pieces& p) {
   }
 }
 
-template <int N>
-int Pixel(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work) {
-  return effect::PixelStepOfPieces(Geometry, N, r, info, fresh, work);
-}
-template <int N>
-int Screen(EffectStepContext* c) { return effect::ScreenStepOfPieces(Geometry, N, c); }
-template <int N>
-void Put(EffectSlot* table) { table[N] = {Pixel<N>, Screen<N>}; }
-
 }  // namespace slide_effects
 
-void FillSlideEffects(EffectSlot* table) {
-  using namespace slide_effects;
-  Put<28>(table); Put<29>(table); Put<30>(table); Put<31>(table);
-  Put<32>(table); Put<33>(table); Put<34>(table); Put<35>(table);
-  Put<36>(table); Put<37>(table); Put<38>(table); Put<39>(table);
-}
+void FillSlideEffects(EffectSlot* table) { effect::PutPieceEffects<slide_effects::Geometry, 28, 39>(table); }
