@@ -166,9 +166,9 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # desktop of the test run); SERIAL ones need a desktop to themselves (focus, the foreground
 # window, input sent to the screen) and run each shard on a desk: a display and Wine
 # prefix of their own, handed out by CTest from the desks tools/test.sh makes (see
-# tools/wine-run.sh). For now they still run alone: side by side, on a loaded machine, two
-# of them lost a click or a drag now and then (the one-shot menu palette, the album space's
-# split bar), and a run must not fail by chance. A SERIAL
+# tools/wine-run.sh). For now they run alone on the test run's own display instead: on
+# desks, side by side or not, two of them lost a click or a drag now and then (the one-shot
+# menu palette, the album space's split bar), and a run must not fail by chance. A SERIAL
 # program runs in one shard unless SHARDS says more (a long one is split so that it does not
 # end the run alone); SHARDS also sets the count of any other program. In the 32-bit check
 # the program is configured but not built.
@@ -196,8 +196,7 @@ function(suite_test name)
   set(desk "")
   if(T_SERIAL)
     set(shards 1)
-    list(APPEND props RESOURCE_GROUPS "desks:1" RUN_SERIAL TRUE)
-    set(desk ";SUITE_DESK=1")
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   if(T_SHARDS)
     set(shards ${T_SHARDS})
