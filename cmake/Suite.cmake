@@ -164,11 +164,7 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # A GoogleTest program beside the code it tests, registered with CTest as
 # <name>.<i>of<N>. WINDOWS marks programs that open windows (they share the one virtual
 # desktop of the test run); SERIAL ones need a desktop to themselves (focus, the foreground
-# window, input sent to the screen) and run each shard on a desk: a display and Wine
-# prefix of their own, handed out by CTest from the desks tools/test.sh makes (see
-# tools/wine-run.sh). For now they run alone on the test run's own display instead: on
-# desks, side by side or not, two of them lost a click or a drag now and then (the one-shot
-# menu palette, the album space's split bar), and a run must not fail by chance. A SERIAL
+# window, input sent to the screen) and run alone, each shard in turn. A SERIAL
 # program runs in one shard unless SHARDS says more (a long one is split so that it does not
 # end the run alone); SHARDS also sets the count of any other program. In the 32-bit check
 # the program is configured but not built.
@@ -193,7 +189,6 @@ function(suite_test name)
   string(REPLACE "/" "\\" winsrc "Z:${CMAKE_SOURCE_DIR}")
   set(shards ${SUITE_TEST_SHARDS})
   set(props TIMEOUT 900)
-  set(desk "")
   if(T_SERIAL)
     set(shards 1)
     list(APPEND props RUN_SERIAL TRUE)
@@ -207,7 +202,7 @@ function(suite_test name)
     add_test(NAME ${name}.${n}of${shards} COMMAND ${name} --gtest_color=no
       WORKING_DIRECTORY ${SUITE_TESTS})
     set_tests_properties(${name}.${n}of${shards} PROPERTIES ${props}
-      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${desk}")
+      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
   endforeach()
 endfunction()
 
