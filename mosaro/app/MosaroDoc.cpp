@@ -153,7 +153,7 @@ void MosaroCallback::ResetStatusText() {
 }
 
 int MosaroCallback::IsUserBreak() {
-  return (GetAsyncKeyState(VK_ESCAPE) & 0x8001) != 0;
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;  // held down now, not pressed earlier
 }
 
 // ---- the document ------------------------------------------------------------------------

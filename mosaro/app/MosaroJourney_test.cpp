@@ -129,9 +129,15 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   mosaro.WaitIdle();
   driver::Shot::OfWindow(frame).Save("mosaro-layout-fit");
 
+  // An Esc pressed before the run (here in the layout, as a user closing a box would) does
+  // not stop the run that follows, nor ask whether to stop it.
+  driver::Key(frame, VK_ESCAPE, 0);
+  mosaro.WaitIdle();
   PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
-  ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。"; }, 120000))
+  ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。" || FindBox(mosaro); },
+                                120000))
       << StatusText(frame);
+  ASSERT_EQ(FindBox(mosaro), nullptr) << driver::DescribeWindows(FindBox(mosaro));
   // The picture area shows the composition once drawn: many colours, not an empty pane.
   driver::Shot composed = driver::Shot::OfWindow(frame);
   EXPECT_TRUE(driver::WaitUntil([&] {

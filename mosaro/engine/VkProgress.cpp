@@ -12,9 +12,12 @@ int CVkCore::PollProgress() {
   if (progressState == 0) return 0;
   if (progressState == -1) return 1;
   KeyStateReader read = keyReader_ ? keyReader_ : ::GetAsyncKeyState;
+  // Only a key held down now counts: the "pressed since the last call" bit also reports
+  // presses made in other programs before this run began (an Esc that closed the album
+  // program's dialog would otherwise ask at once whether to stop).
   int key = 0;
-  if (read(VK_LBUTTON)) key |= 1;
-  if (read(VK_ESCAPE)) key |= 27;
+  if (read(VK_LBUTTON) & 0x8000) key |= 1;
+  if (read(VK_ESCAPE) & 0x8000) key |= 27;
   if (progressState == 1) {
     if (key) progressState = -1;
     return key;

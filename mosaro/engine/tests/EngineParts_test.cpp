@@ -541,7 +541,10 @@ TEST(EngineProgress, PollingStatesAndHeldBackHints) {
   core.PollProgress();
   EXPECT_EQ(core.lastPosition, 200);
   EXPECT_EQ(core.counters[7], 20935);
-  gKeys[VK_LBUTTON] = 1;  // a press since the last call counts
+  gKeys[VK_LBUTTON] = 1;  // a press since the last call, made anywhere, does not count
+  EXPECT_EQ(core.PollProgress(), 0);
+  EXPECT_EQ(cb.steps, 1);
+  gKeys[VK_LBUTTON] = (SHORT)0x8000;  // the button held down does
   EXPECT_EQ(core.PollProgress(), 1);
   EXPECT_EQ(cb.steps, 2);
   // Hints 41 and 97 wait while a display is up; others pass.
