@@ -267,4 +267,69 @@ TEST(SlideShowJourney, TheStoredTransitionPlaysBetweenThePhotos) {
   }
 }
 
+// The text of a message box (its static text, id 0xFFFF), or "".
+std::string BoxText(HWND box) { return box ? driver::Text(GetDlgItem(box, 0xFFFF)) : std::string(); }
+
+// A reference album whose photos have all gone (the disk taken away): the show asks for each
+// photo in turn whether to look for it, and when none is found says there is nothing to show
+// and ends. The results album of a search is such an album.
+TEST(SlideShowJourney, AReferenceAlbumWithEveryPhotoGoneAsksForEachAndEnds) {
+  driver::ProgramFolder program("slidegone");
+  const std::string photos = program.File("写真");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  const char* names[] = {"p_a.bmp", "p_b.bmp", "p_c.bmp"};
+  for (int i = 0; i < 3; ++i) WriteBmp(photos + "\\" + names[i], 240, 160, kPhotos[i]);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+  phx.WaitIdle();
+
+  // Find the three photos by name: they land in the results album, which refers to them.
+  driver::Key(frame, 'F', MOD_CONTROL);
+  HWND find = phx.WaitForWindow("#32770", "検索", 5000);
+  ASSERT_NE(nullptr, find) << "the find dialog";
+  HWND value = driver::FindChild(find, "Edit", 10516);
+  if (!value) value = driver::FindChild(find, "ComboBox", 10515);
+  ASSERT_NE(nullptr, value) << driver::DescribeWindows(find);
+  driver::Click(value, POINT{10, 6});
+  driver::Type(value, "p_");
+  driver::ClickButton(find, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
+      << driver::Text(frame);
+  phx.WaitIdle();
+  for (const char* name : names) ASSERT_TRUE(DeleteFileA((photos + "\\" + name).c_str())) << name;
+
+  PostMessageA(frame, WM_COMMAND, kCmSlideShow, 0);
+  std::vector<std::string> asked;
+  std::string last;
+  for (int round = 0; round < 8; ++round) {
+    HWND box = nullptr;
+    if (!driver::WaitUntil([&] { return (box = phx.FindWindow("#32770")) != nullptr; }, 8000)) break;
+    Sleep(200);
+    const std::string text = BoxText(box);
+    if (text.find("スライド表示する画像がありません。") != std::string::npos) {
+      last = text;
+      driver::Shot::OfScreen().Save("slidegone-nothing");
+      driver::ClickButton(box, IDOK);
+      break;
+    }
+    asked.push_back(text);
+    if (asked.size() == 1) driver::Shot::OfScreen().Save("slidegone-asked");
+    driver::ClickButton(box, IDNO);  // not looking for it
+    driver::WaitUntil([&] { return !IsWindow(box); }, 5000);
+  }
+  ASSERT_EQ(3u, asked.size()) << "one question a photo";
+  for (int i = 0; i < 3; ++i) {
+    bool named = false;
+    for (const std::string& q : asked) named = named || q.find(names[i]) != std::string::npos;
+    EXPECT_TRUE(named) << names[i];
+  }
+  EXPECT_FALSE(last.empty()) << "the show says there is nothing to show";
+  EXPECT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("PhxSlideWind") == nullptr; }, 5000))
+      << "the show ends";
+  EXPECT_TRUE(IsWindowVisible(frame));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 }  // namespace
