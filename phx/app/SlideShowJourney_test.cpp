@@ -297,6 +297,16 @@ TEST(SlideShowJourney, AReferenceAlbumWithEveryPhotoGoneAsksForEachAndEnds) {
   driver::ClickButton(find, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("検索結果", 0) == 0; }, 8000))
       << driver::Text(frame);
+  // The photos go only once the results album shows all three thumbnails: while it still
+  // reads them it would ask for them itself.
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    const driver::Shot shot = driver::Shot::OfWindow(frame);
+    bool seen[3] = {};
+    for (int y = 0; y < shot.Height(); y += 3)
+      for (int x = 0; x < shot.Width(); x += 3)
+        for (int i = 0; i < 3; ++i) seen[i] = seen[i] || shot.Pixel(x, y) == kPhotos[i];
+    return seen[0] && seen[1] && seen[2];
+  }, 15000)) << driver::Shot::OfWindow(frame).Save("slidegone-no-thumbnails");
   phx.WaitIdle();
   for (const char* name : names) ASSERT_TRUE(DeleteFileA((photos + "\\" + name).c_str())) << name;
 
@@ -305,7 +315,10 @@ TEST(SlideShowJourney, AReferenceAlbumWithEveryPhotoGoneAsksForEachAndEnds) {
   std::string last;
   for (int round = 0; round < 8; ++round) {
     HWND box = nullptr;
-    if (!driver::WaitUntil([&] { return (box = phx.FindWindow("#32770")) != nullptr; }, 8000)) break;
+    if (!driver::WaitUntil([&] { return (box = phx.FindWindow("#32770")) != nullptr; }, 8000)) {
+      driver::Shot::OfScreen().Save("slidegone-no-box");
+      break;
+    }
     Sleep(200);
     const std::string text = BoxText(box);
     if (text.find("スライド表示する画像がありません。") != std::string::npos) {
