@@ -626,16 +626,25 @@ TEST_F(PaneInput, CursorOverPictures) {
   auto cursorAt = [&](int cx, int cy) {
     POINT p{cx, cy};
     ClientToScreen(pane->HWindow, &p);
-    // The pointer moves through the display server: wait until the system reports it there.
+    // The pointer moves through the display server, and other programs on the display may
+    // move it too: the answer counts only when the pointer stood there before and after it.
+    auto there = [&] {
+      POINT now;
+      return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+    };
+    HCURSOR shown = nullptr;
     for (int tries = 0; tries < 100; ++tries) {
       SetCursorPos(p.x, p.y);
       PumpPane();
-      POINT now;
-      if (GetCursorPos(&now) && now.x == p.x && now.y == p.y) break;
-      Sleep(10);
+      if (!there()) {
+        Sleep(10);
+        continue;
+      }
+      SendMessageA(pane->HWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(pane->HWindow), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      shown = GetCursor();
+      if (there()) break;
     }
-    SendMessageA(pane->HWindow, WM_SETCURSOR, reinterpret_cast<WPARAM>(pane->HWindow), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    return GetCursor();
+    return shown;
   };
   const HCURSOR drag = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(7));
   ASSERT_NE(drag, nullptr);
