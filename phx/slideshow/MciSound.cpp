@@ -3,6 +3,7 @@
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxStrings.h"
+#include "phx/imaging/ImagingError.h"
 #include "phx/slideshow/SlideShowMessages.h"
 
 namespace {

@@ -72,6 +72,11 @@ PhxSlideDraw::PhxSlideDraw(PhxItemInfo* entry, const PhxSlideLayout& layout, con
 
 PhxSlideDraw::~PhxSlideDraw() = default;
 
+void PhxSlideDraw::AdoptFrame(std::unique_ptr<PhxSlideFrame> frame) {
+  ownFrame_ = std::move(frame);
+  frame_ = ownFrame_.get();
+}
+
 void PhxSlideDraw::Draw(HDC dc) const {
   if (frame_) frame_->Draw(dc, layout_);
   if (caption_ && !IsRectEmpty(&layout_.caption)) caption_->Draw(dc, layout_.caption);

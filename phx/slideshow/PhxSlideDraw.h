@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "phx/slideoutput/SqvDocData.h"
 #include "phx/slideshow/PhxSlideLayout.h"
 
 class PhxDrawPicture;
@@ -53,6 +54,11 @@ class PhxSlideDraw {
   void Draw(HDC dc) const;
   PhxItemInfo* Entry() const { return entry_; }
   const PhxSlideLayout& Layout() const { return layout_; }
+  // The player's slides: the data file's slide they show, and a frame of their own (each
+  // slide of a data file names its frame picture).
+  void SetCursor(const SlideCursor& cursor) { cursor_ = cursor; }
+  const SlideCursor& Cursor() const { return cursor_; }
+  void AdoptFrame(std::unique_ptr<PhxSlideFrame> frame);
 
  private:
   PhxItemInfo* entry_;
@@ -60,4 +66,6 @@ class PhxSlideDraw {
   const PhxSlideFrame* frame_;
   std::unique_ptr<PhxSlideTitle> caption_;
   std::unique_ptr<PhxDrawPicture> picture_;
+  SlideCursor cursor_;
+  std::unique_ptr<PhxSlideFrame> ownFrame_;
 };

@@ -3,7 +3,6 @@
 #include "phx/core/base/PhxException.h"
 #include "phx/slideshow/SlideShowMessages.h"
 #include "phx/imaging/Drawing.h"
-#include "phx/slideshow/SlideFrame.h"
 
 namespace {
 
@@ -66,12 +65,6 @@ SlideFrameMetrics PhxSlideFrame::ParseName(const char* name, int32_t width, int3
   m.p = width / (4 * m.n + 4);
   if (m.p < 1 || m.p != height) throw PhxException(kMsgWrongFrameShape);
   return m;
-}
-
-PhxSlideFrame::PhxSlideFrame(const char* name, HPALETTE palette) : palette_(palette) {
-  ScopedImage picture;
-  LoadSlideFramePicture(*picture, name);
-  Make(*picture, name);
 }
 
 PhxSlideFrame::PhxSlideFrame(const ImageRecord& picture, const char* name, HPALETTE palette) : palette_(palette) {

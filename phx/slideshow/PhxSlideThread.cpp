@@ -6,6 +6,15 @@
 
 PhxSlideThread::PhxSlideThread(HWND window, UINT message, PhxSlideMaker maker)
     : window_(window), message_(message), maker_(std::move(maker)) {
+  Init();
+}
+
+PhxSlideThread::PhxSlideThread(HWND window, UINT message, PhxSlideCursorMaker maker)
+    : window_(window), message_(message), cursorMaker_(std::move(maker)) {
+  Init();
+}
+
+void PhxSlideThread::Init() {
   InitializeCriticalSection(&lock_);
   item_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   quit_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -73,30 +82,42 @@ int PhxSlideThread::Resume() {
   return previous;
 }
 
-bool PhxSlideThread::RequestItem(PhxItemInfo* entry) {
+bool PhxSlideThread::Replace(const Request& request) {
   EnterCriticalSection(&lock_);
-  const bool changed = entry != requested_;
+  const bool changed = request.entry != requested_.entry || request.cursor.index != requested_.cursor.index;
   if (changed) {
-    requested_ = entry;
+    requested_ = request;
     SetEvent(item_);
   }
   LeaveCriticalSection(&lock_);
   return changed;
 }
 
+bool PhxSlideThread::RequestItem(PhxItemInfo* entry) {
+  Request r;
+  r.entry = entry;
+  return Replace(r);
+}
+
+bool PhxSlideThread::RequestSlide(const SlideCursor& cursor) {
+  Request r;
+  if (cursor.settings) r.cursor = cursor;
+  return Replace(r);
+}
+
 PhxItemInfo* PhxSlideThread::CurrentItem() {
   EnterCriticalSection(&lock_);
-  PhxItemInfo* e = requested_;
+  PhxItemInfo* e = requested_.entry;
   LeaveCriticalSection(&lock_);
   return e;
 }
 
-PhxItemInfo* PhxSlideThread::TakeRequest() {
+PhxSlideThread::Request PhxSlideThread::TakeRequest() {
   EnterCriticalSection(&lock_);
-  PhxItemInfo* e = requested_;
+  const Request r = requested_;
   ResetEvent(item_);
   LeaveCriticalSection(&lock_);
-  return e;
+  return r;
 }
 
 void PhxSlideThread::Stop() {
@@ -130,9 +151,10 @@ int PhxSlideThread::Run() {
     if (WaitAny(quit_, item_) == quit_) return 0;
     int failed = 0;
     PhxSlideDraw* slide = nullptr;
-    if (PhxItemInfo* entry = TakeRequest()) {
+    const Request request = TakeRequest();
+    if (!request.Empty()) {
       try {
-        slide = maker_(*entry, *this);
+        slide = request.entry ? maker_(*request.entry, *this) : cursorMaker_(request.cursor, *this);
       } catch (...) {
         slide = nullptr;
       }

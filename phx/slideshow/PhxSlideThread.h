@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include "phx/slideoutput/SqvDocData.h"
+
 class PhxItemInfo;
 class PhxSlideDraw;
 class PhxSlideThread;
@@ -21,11 +23,16 @@ class PhxSlideThread;
 // What the worker makes of an entry: the slide, or none when making it failed. The maker
 // calls thread.ThrowIfCancelled() between its heavy steps.
 using PhxSlideMaker = std::function<PhxSlideDraw*(PhxItemInfo& entry, PhxSlideThread& thread)>;
+// The player's: the slide a cursor of a data file stands on.
+using PhxSlideCursorMaker = std::function<PhxSlideDraw*(const SlideCursor& cursor, PhxSlideThread& thread)>;
 
 class PhxSlideThread {
  public:
   // Raises 11202 when an event cannot be made.
   PhxSlideThread(HWND window, UINT message, PhxSlideMaker maker);
+  // The player's build: requests are cursors of a data file, copied in and compared by
+  // slide index; a cursor without settings record is the empty request.
+  PhxSlideThread(HWND window, UINT message, PhxSlideCursorMaker maker);
   virtual ~PhxSlideThread();
   PhxSlideThread(const PhxSlideThread&) = delete;
   PhxSlideThread& operator=(const PhxSlideThread&) = delete;
@@ -41,6 +48,8 @@ class PhxSlideThread {
   // True when the entry differs from the one requested (which it then replaces).
   bool RequestItem(PhxItemInfo* entry);
   PhxItemInfo* CurrentItem();
+  // True when the cursor's slide differs from the one requested (which it then replaces).
+  bool RequestSlide(const SlideCursor& cursor);
   void SignalReady() { SetEvent(ready_); }
   void SignalTaken() { SetEvent(taken_); }
   void Stop();
@@ -52,8 +61,16 @@ class PhxSlideThread {
 
  private:
   static DWORD WINAPI Entry(void* self);
+  // One request: an album's entry, or a data file's slide (player); none when both are empty.
+  struct Request {
+    PhxItemInfo* entry = nullptr;
+    SlideCursor cursor;
+    bool Empty() const { return !entry && !cursor.settings; }
+  };
+  void Init();
+  bool Replace(const Request& request);
   int Run();
-  PhxItemInfo* TakeRequest();
+  Request TakeRequest();
   // Waits while paused; a new request or quit ends the wait. Worker only.
   void WaitWhilePaused();
   bool IsSet(HANDLE h) const { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }
@@ -62,7 +79,8 @@ class PhxSlideThread {
   HWND window_;
   UINT message_;
   PhxSlideMaker maker_;
-  PhxItemInfo* requested_ = nullptr;
+  PhxSlideCursorMaker cursorMaker_;
+  Request requested_;
   HANDLE item_ = nullptr, quit_ = nullptr, ready_ = nullptr, taken_ = nullptr;
   HANDLE running_ = nullptr;  // set while not paused
   CRITICAL_SECTION lock_;

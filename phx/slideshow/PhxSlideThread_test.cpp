@@ -132,7 +132,7 @@ TEST(SlideThread, APausedWorkerWaitsAtItsCheckpointOutsideItsLocks) {
     return SlideOf(e);
   });
   ASSERT_TRUE(thread.Start());
-  EXPECT_EQ(-1, PhxSlideThread(nullptr, 0, nullptr).Suspend()) << "a thread that does not run has no count";
+  EXPECT_EQ(-1, PhxSlideThread(nullptr, 0, PhxSlideMaker()).Suspend()) << "a thread that does not run has no count";
   thread.RequestItem(Entry(6));
   thread.SignalReady();
   ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inside, 3000));
@@ -164,6 +164,46 @@ TEST(SlideThread, APausedWorkerWaitsAtItsCheckpointOutsideItsLocks) {
   EXPECT_FALSE(thread.IsRunning());
   DeleteCriticalSection(&shared);
   CloseHandle(inside);
+}
+
+// The player's requests are cursors of a data file: copied in, compared by slide index, and
+// a cursor without settings is the empty request, which brings back an empty delivery.
+TEST(SlideThread, PlayerCursorsAreComparedBySlideAndTheEmptyOneGivesNoSlide) {
+  Receiver receiver;
+  SlideSettings settings{};
+  std::atomic<int> made{0};
+  PhxSlideThread thread(receiver.Window(), receiver.Message(),
+                        PhxSlideCursorMaker([&](const SlideCursor& c, PhxSlideThread&) {
+                          ++made;
+                          auto* slide = new PhxSlideDraw(nullptr, PhxSlideLayout{}, nullptr, nullptr, nullptr);
+                          slide->SetCursor(c);
+                          return slide;
+                        }));
+  ASSERT_TRUE(thread.Start());
+  SlideCursor c;
+  c.index = 2;
+  c.settings = &settings;
+  EXPECT_TRUE(thread.RequestSlide(c));
+  SlideCursor same = c;
+  same.picture = 7;
+  EXPECT_FALSE(thread.RequestSlide(same)) << "the same slide is no new request";
+  thread.SignalReady();
+  std::vector<Posted> got = receiver.Drain(3000);
+  ASSERT_EQ(1u, got.size());
+  ASSERT_NE(nullptr, got[0].slide);
+  EXPECT_EQ(2, got[0].slide->Cursor().index);
+  delete got[0].slide;
+  thread.SignalTaken();
+
+  EXPECT_TRUE(thread.RequestSlide(SlideCursor{})) << "after the last slide: the empty request";
+  thread.SignalReady();
+  got = receiver.Drain(3000);
+  ASSERT_EQ(1u, got.size());
+  EXPECT_EQ(0u, got[0].failed);
+  EXPECT_EQ(nullptr, got[0].slide);
+  EXPECT_EQ(1, made.load()) << "nothing is made for the empty request";
+  thread.SignalTaken();
+  thread.Stop();
 }
 
 }  // namespace

@@ -99,6 +99,10 @@ bool Base::Attach(SliderView* slider, CaptionView* captions) {
   return true;
 }
 
+CommandShow::CommandShow(HWND window, UINT message) : window_(window), message_(message), count_(0) {
+  count_ = int(Send(0));
+}
+
 // ---- the picture ---------------------------------------------------------------------------
 
 Picture::Picture(ShowTarget& show) : show_(show) {

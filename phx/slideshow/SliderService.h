@@ -53,6 +53,32 @@ class ShowTarget {
   virtual void SetSpeed(int percent) = 0;
 };
 
+// The player's show: every question and request is the registered message
+// "Phx_Slide_Command" sent to the show's window (code in wParam, argument in lParam), its
+// result the answer. The number of pictures is asked once, at construction.
+class CommandShow : public ShowTarget {
+ public:
+  CommandShow(HWND window, UINT message);
+  int ItemCount() const override { return count_; }
+  int CurrentIndex() const override { return int(Send(5)); }
+  void GoTo(int index, int) override { Send(6, index); }
+  bool IsAutoAdvance() const override { return Send(1) != 0; }
+  bool IsPaused() const override { return Send(2) != 0; }
+  bool HasNext() const override { return Send(3) != 0; }
+  bool HasPrevious() const override { return Send(4) != 0; }
+  void ShowNext() override { Send(9); }
+  void ShowPrevious() override { Send(10); }
+  void TogglePause() override { Send(11); }
+  int Speed() const override { return int(Send(7)); }
+  void SetSpeed(int percent) override { Send(8, percent); }
+
+ private:
+  LRESULT Send(WPARAM code, LPARAM argument = 0) const { return SendMessageA(window_, message_, code, argument); }
+  HWND window_;
+  UINT message_;
+  int count_;
+};
+
 class Base {
  public:
   virtual ~Base() = default;

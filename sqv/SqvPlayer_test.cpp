@@ -1,0 +1,248 @@
+// SQV.EXE as a user meets it: a package folder holding the player and one data file, the
+// player started there without argument, its logo, opening page and framed slides, its
+// keys, the "Phx_Slide_Command" codes its controller sends, and its end.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "phx/core/base/current_dir.h"
+#include "phx/core/base/ofile.h"
+#include "phx/slideoutput/SqvWriter.h"
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+constexpr DWORD kLogoMs = 3000;
+
+// A JPEG of w x h: a colour ramp, or the frame strip's tiles when tiles > 0.
+void WriteJpeg(const std::string& path, int w, int h, int shade, int tiles = 0) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f) << path;
+  jpeg_compress_struct c;
+  jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(size_t(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      JSAMPLE* p = &row[size_t(x) * 3];
+      if (tiles) {
+        const bool edge = (x % h) < 3 || (x % h) >= h - 3 || y < 3 || y >= h - 3;
+        p[0] = JSAMPLE(edge ? 90 : 170), p[1] = JSAMPLE(edge ? 50 : 110), p[2] = JSAMPLE(edge ? 20 : 60);
+      } else {
+        p[0] = JSAMPLE(shade), p[1] = JSAMPLE(x * 255 / w), p[2] = JSAMPLE(y * 255 / h);
+      }
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fclose(f);
+}
+
+struct Photo {
+  int w, h, shade;
+};
+
+class JpegSource : public SqvWriteSource {
+ public:
+  explicit JpegSource(std::vector<Photo> photos) : photos_(std::move(photos)) {}
+  void WritePhotoFile(size_t i, const char* path, int, int) override {
+    WriteJpeg(path, photos_[i].w, photos_[i].h, photos_[i].shade);
+  }
+  void WriteFrameFile(const char*, const char* path, COLORREF) override { WriteJpeg(path, 640, 32, 0, 20); }
+  int AskReplaceSound(const std::string&) override { return IDYES; }
+
+ private:
+  std::vector<Photo> photos_;
+};
+
+struct ShowSetup {
+  bool autoAdvance = false;
+  int interval = 5;
+  bool repeat = false;
+  bool titles = true;
+  int photos = 3;
+};
+
+// A package folder: SQV.EXE copied from the program folder beside one data file.
+class Package {
+ public:
+  explicit Package(const ShowSetup& setup) : folder_("sqv") {
+    const std::string exe = driver::RealProgramFolder() + "\\SQV.EXE";
+    EXPECT_TRUE(CopyFileA(exe.c_str(), folder_.File("SQV.EXE").c_str(), FALSE)) << exe;
+    SqvShow show;
+    BuiltInSlideSettings(show.settings);
+    BuiltInTitleRecords(show.titles);
+    show.settings.autoAdvance = setup.autoAdvance ? 1 : 0;
+    show.settings.intervalSeconds = setup.interval;
+    show.settings.repeat = setup.repeat ? 1 : 0;
+    show.settings.showController = 0;
+    show.settings.backgroundColor = RGB(0, 0, 96);
+    show.settings.useFrame = 1;
+    std::strcpy(show.settings.frameName, "Wood_4");
+    show.settings.captionKind = 1;
+    show.settings.soundSource = 0;
+    show.settings.effectsOff = 1;
+    if (setup.titles) {
+      std::strcpy(show.titles[0].text, "夏の旅");
+      show.titles[0].textColor = RGB(255, 255, 255);
+    }
+    else
+      for (auto& t : show.titles) t.text[0] = 0;
+    const Photo all[3] = {{640, 480, 200}, {360, 480, 40}, {600, 480, 120}};
+    std::vector<Photo> photos(all, all + setup.photos);
+    for (int i = 0; i < setup.photos; ++i) show.photos.push_back({"写真" + std::to_string(i + 1) + ".JPG", ""});
+    JpegSource source(photos);
+    current_dir here(folder_.Path().c_str());
+    ofile out(folder_.File("trip.sqv").c_str());
+    WriteSlideData(out, show, source, false);
+    out.Flush();
+  }
+  const std::string& Path() const { return folder_.Path(); }
+
+ private:
+  suitetest::TempFolder folder_;
+};
+
+HWND WaitForShow(driver::Program& sqv) { return sqv.WaitForWindow("PhxSlideShowClass", "Phx Slide Show", 20000); }
+
+UINT SlideCommand() { return RegisterWindowMessageA("Phx_Slide_Command"); }
+
+LRESULT Command(HWND show, WPARAM code, LPARAM arg = 0) {
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(SendMessageTimeoutA(show, SlideCommand(), code, arg, SMTO_ABORTIFHUNG, 5000, &result)) << code;
+  return LRESULT(result);
+}
+
+TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
+  Package package(ShowSetup{});
+  const DWORD start = GetTickCount();
+  driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
+  ASSERT_TRUE(sqv.Started());
+  // The logo is an owned popup of the show's window, shown while the window is made and the
+  // data file loads.
+  HWND logo = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    logo = FindWindowExA(nullptr, nullptr, "SqvLogo", "Sqv Logo");
+    if (HWND making = logo ? nullptr : FindWindowA("PhxSlideShowClass", nullptr))
+      logo = FindWindowExA(making, nullptr, "SqvLogo", "Sqv Logo");
+    return logo != nullptr;
+  }, 10000)) << "the logo comes first";
+  Sleep(300);
+  driver::Shot::OfScreen().Save("sqv-logo");
+  HWND show = WaitForShow(sqv);
+  ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("sqv-no-show");
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(logo); }, 10000));
+  EXPECT_GE(GetTickCount() - start, kLogoMs) << "the logo stays at least 3 seconds";
+  sqv.WaitIdle();
+  Sleep(500);
+  driver::Shot::OfScreen().Save("sqv-opening-page");
+
+  // A second start brings the first forward and ends at once.
+  {
+    driver::Program second(package.Path() + "\\SQV.EXE", "", package.Path());
+    EXPECT_EQ(0u, second.WaitForExit(5000));
+  }
+
+  // Manual mode, no repeat, three slides; the position stands on slide 0 under the page.
+  const struct {
+    WPARAM code;
+    LPARAM arg;
+    LRESULT expected;
+  } cases[] = {
+      {0, 0, 3},   // slides
+      {1, 0, 0},   // auto-advance
+      {2, 0, 0},   // paused
+      {3, 0, 1},   // next exists
+      {4, 0, 0},   // no previous without repeat
+      {5, 0, 0},   // position
+      {6, 5, 0},   // no slide 5
+      {5, 0, 0},   // unchanged
+      {6, 2, 1},   // to the last
+      {5, 0, 2},
+      {3, 0, 0},   // nothing after the last
+      {9, 0, 0},
+      {10, 0, 1},  // back to slide 1
+      {5, 0, 1},
+      {8, 77, -1},  // set speed: previous value checked below
+      {7, 0, 77},
+      {8, 500, 77},  // any value is taken
+      {7, 0, 500},
+      {11, 0, 0},  // no pause in manual mode
+  };
+  for (const auto& c : cases) {
+    const LRESULT r = Command(show, c.code, c.arg);
+    if (c.expected >= 0) EXPECT_EQ(c.expected, r) << "code " << c.code << " arg " << c.arg;
+  }
+  // The slide on screen is slide 1, framed: the frame's brown beside the dark-blue background.
+  ASSERT_TRUE(driver::WaitUntil(
+      [&] {
+        const driver::Shot shot = driver::Shot::OfScreen();
+        return shot.CountColours(RECT{0, 0, shot.Width(), shot.Height()}) > 20;
+      },
+      10000));
+  Sleep(500);
+  driver::Shot framed = driver::Shot::OfScreen();
+  framed.Save("sqv-framed-slide");
+  EXPECT_EQ(RGB(0, 0, 96), framed.Pixel(2, 2)) << "the background";
+
+  // An illegal code is reported and answered with 0.
+  PostMessageA(show, SlideCommand(), 12, 0);
+  HWND box = sqv.WaitForWindow("#32770", "デジカメVelmoraスライド再生プログラム");
+  ASSERT_NE(nullptr, box);
+  EXPECT_NE(std::string::npos, driver::DescribeWindows(box).find("SmSlideCommand, Illegal wParam!!"));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }));
+
+  // Keys: Right and Space forward, Left back; Escape ends the show.
+  driver::BringToFront(show);
+  driver::Key(show, VK_LEFT);
+  EXPECT_TRUE(driver::WaitUntil([&] { return Command(show, 5) == 0; }, 5000)) << Command(show, 5);
+  driver::Key(show, VK_RIGHT);
+  EXPECT_TRUE(driver::WaitUntil([&] { return Command(show, 5) == 1; }, 5000)) << Command(show, 5);
+  driver::Key(show, VK_SPACE);
+  EXPECT_TRUE(driver::WaitUntil([&] { return Command(show, 5) == 2; }, 5000)) << Command(show, 5);
+  driver::Key(show, VK_ESCAPE);
+  EXPECT_EQ(0u, sqv.WaitForExit(10000));
+}
+
+TEST(SqvPlayer, AnAutomaticShowOfOneSlideEndsAfterItsIntervalAndPausesWithP) {
+  ShowSetup setup;
+  setup.autoAdvance = true;
+  setup.interval = 1;
+  setup.titles = false;
+  setup.photos = 1;
+  Package package(setup);
+  driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
+  HWND show = WaitForShow(sqv);
+  ASSERT_NE(nullptr, show);
+  // Paused at once, the show stays past its interval; resumed, it ends.
+  EXPECT_EQ(1, Command(show, 11));
+  EXPECT_EQ(1, Command(show, 2));
+  Sleep(2500);
+  EXPECT_TRUE(IsWindow(show)) << "paused";
+  driver::BringToFront(show);
+  driver::Key(show, 'P');
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show) || Command(show, 2) == 0; }, 5000));
+  EXPECT_EQ(0u, sqv.WaitForExit(10000)) << "the show closes after its last slide";
+}
+
+}  // namespace
