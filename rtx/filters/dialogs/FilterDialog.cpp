@@ -152,23 +152,11 @@ void FilterDialog::SetupWindow() {
   SetCursor(nullptr, IDC_ARROW);
 }
 
-void FilterDialog::AttachLivePreview(FilterClass* filter) {
-  if (!livePreview_) livePreview_ = std::make_unique<FilterPreview>(filter);
-}
-
-void FilterDialog::SetLivePreview(bool on) {
-  if (livePreview_) livePreview_->SetState(on);
-}
-
-bool FilterDialog::IsLivePreviewOn() const { return livePreview_ && livePreview_->IsOn(); }
-
-int32_t FilterDialog::UpdateLivePreview() { return livePreview_ ? livePreview_->Update() : 0; }
-
-void FilterDialog::CmLivePreview() {
-  HWND box = ::GetDlgItem(GetHandle(), kFilterLivePreviewId);
-  if (!livePreview_ || !box) return;
-  SetLivePreview(::SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
-}
+void FilterDialog::AttachLivePreview(FilterClass* filter) { livePreview_.Attach(filter); }
+void FilterDialog::SetLivePreview(bool on) { livePreview_.Set(on); }
+bool FilterDialog::IsLivePreviewOn() const { return livePreview_.IsOn(); }
+int32_t FilterDialog::UpdateLivePreview() { return livePreview_.Update(); }
+void FilterDialog::CmLivePreview() { livePreview_.FollowCheckBox(GetHandle()); }
 
 void FilterDialog::EvPaint() {
   DefaultProcessing();

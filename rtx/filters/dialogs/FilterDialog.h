@@ -17,10 +17,10 @@
 
 #include "framework/RDialog.h"
 #include "platform/Scoped.h"
+#include "rtx/filters/dialogs/FilterPreview.h"
 #include "rtx/filters/effects/FilterTable.h"
 
 class FilterDialog;
-class FilterPreview;
 
 constexpr int kFilterSampleId = 4503;
 constexpr int kFilterLivePreviewId = 4506;
@@ -93,7 +93,7 @@ class FilterDialog : public RDialog {
  private:
   std::unique_ptr<FilterSample> sample_;
   ScopedGdiObject<HPALETTE> displayPalette_;
-  std::unique_ptr<FilterPreview> livePreview_;
+  LivePreviewSwitch livePreview_;
 
   DECLARE_RESPONSE_TABLE(FilterDialog);
 };

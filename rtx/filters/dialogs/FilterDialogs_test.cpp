@@ -11,6 +11,7 @@
 #include "platform/testing/ProgramDriver.h"
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/filters/dialogs/FilterDialog.h"
+#include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/dialogs/FilterPreview.h"
 #include "rtx/filters/dialogs/OrignalSampleCtl.h"
 
@@ -280,6 +281,259 @@ TEST_F(FilterDialogs, UnfilteredControlFadesOnlyOutsideAnEightBitMask) {
     EXPECT_EQ(0, std::memcmp(one.pixels.data(), control.Picture().pixels, one.pixels.size()));
     EXPECT_EQ(0u, control.Picture().flags & 0x1000);
     ::PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, d.Execute());
+}
+
+// ---- the extended base ----
+
+class AddDialogEx : public FilterDialogEx {
+ public:
+  AddDialogEx(AddFilter* filter, std::function<void(AddDialogEx&)> steps, bool picker = false)
+      : FilterDialogEx(nullptr, 9002, filter, !picker, true), filter_(filter), steps_(std::move(steps)) {
+    if (picker) {
+      picker_ = new FColorPickerControl(this, Sample());
+      SetColorPicker(picker_);
+    }
+    AttachLivePreview(filter);
+  }
+  void SetupWindow() override {
+    FilterDialogEx::SetupWindow();
+    Sample()->Refresh();
+    SetLivePreview(false);
+    steps_(*this);
+  }
+  void Preview(Colorpctldef* source, PalletDef*, const FilterRect* visible, Colorpctldef* preview,
+               int32_t zoom) override {
+    ++previews;
+    CopyPreviewRect(source, visible, preview, zoom);
+    bool failed = false;
+    std::vector<uint8_t> copy(preview->pixels, preview->pixels + (size_t)preview->rowBytes * preview->height);
+    AddRows(preview, copy.data(), filter_->amount, -1, &failed);
+  }
+  void OnPreviewPrepared(Colorpctldef*, bool reallocated) override { reallocations += reallocated ? 1 : 0; }
+  // The zoom slider moved to a position and let go, as the slider tells its parent.
+  void ZoomTo(int position) {
+    ZoomSlider()->SetPosition(position);
+    ::SendMessageA(GetHandle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position), (LPARAM)ZoomSlider()->GetHandle());
+  }
+  void Drag(POINT from, POINT to) {
+    HWND h = Sample()->GetHandle();
+    ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    ::SendMessageA(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((short)((from.x + to.x) / 2), (short)((from.y + to.y) / 2)));
+    ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM((short)to.x, (short)to.y));
+  }
+  SIZE SampleWindow() {
+    RECT r{};
+    ::GetClientRect(Sample()->GetHandle(), &r);
+    return SIZE{r.right, r.bottom};
+  }
+  AddFilter* filter_;
+  std::function<void(AddDialogEx&)> steps_;
+  FColorPickerControl* picker_ = nullptr;
+  int previews = 0, reallocations = 0;
+};
+
+LayerId gLayer = 7;
+LayerId TestLayer() { return gLayer; }
+bool NoFloating(EdRect*) { return false; }
+
+class FilterDialogsEx : public FilterDialogs {
+ protected:
+  void SetUp() override {
+    FilterDialogs::SetUp();
+    RegisterFilterDialogClasses(::GetModuleHandleA(nullptr));
+    static const SampleViewHost host = {TestLayer, NoFloating};
+    SetSampleViewHost(&host);
+    SampleViewMemory = SampleViewMemoryRecord{};
+    gLayer = 7;
+  }
+  void TearDown() override {
+    SetSampleViewHost(nullptr);
+    FilterDialogs::TearDown();
+  }
+};
+
+TEST_F(FilterDialogsEx, ZoomSliderHasSevenStepsNamedAsZooms) {
+  const char* const names[] = {"1/8", "1/4", "1/2", "x1", "x2", "x4", "x8"};
+  for (int i = 0; i < 7; ++i) {
+    char text[8];
+    FilterStaticEx::ZoomText(i, text, sizeof text);
+    EXPECT_STREQ(names[i], text);
+  }
+  Picture p(40, 30);
+  AddFilter filter(&p.record, p.palette, p.backup.data());
+  AddDialogEx d(&filter, [&](AddDialogEx& dlg) {
+    int lo = -1, hi = -1;
+    dlg.ZoomSlider()->GetRange(lo, hi);
+    EXPECT_EQ(0, lo);
+    EXPECT_EQ(6, hi);
+    EXPECT_EQ(3, dlg.ZoomSlider()->GetPosition()) << "1:1 at first";
+    // thumb tracking changes only the text
+    dlg.ZoomSlider()->SetPosition(5);
+    ::SendMessageA(dlg.GetHandle(), WM_HSCROLL, MAKEWPARAM(5, 5), (LPARAM)dlg.ZoomSlider()->GetHandle());
+    EXPECT_EQ(16, dlg.Sample()->Zoom());
+    dlg.ZoomTo(5);
+    EXPECT_EQ(64, dlg.Sample()->Zoom());
+    ::PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, d.Execute());
+}
+
+TEST_F(FilterDialogsEx, ReducedPreviewStepsThroughTheVisibleRegion) {
+  Picture p(101, 51);
+  AddFilter filter(&p.record, p.palette, p.backup.data());
+  AddDialogEx d(&filter, [&](AddDialogEx& dlg) {
+    const SIZE w = dlg.SampleWindow();
+    ASSERT_GE(w.cx, 101);
+    ASSERT_GE(w.cy, 51);
+    dlg.ZoomTo(2);
+    EXPECT_EQ(8, dlg.Sample()->Zoom());
+    const FilterRect& v = dlg.Sample()->Visible();
+    EXPECT_EQ(101, v.right - v.left);
+    EXPECT_EQ(51, v.bottom - v.top);
+    const Colorpctldef* preview = dlg.Sample()->PreviewPicture();
+    EXPECT_EQ(51u, preview->width);
+    EXPECT_EQ(26u, preview->height);
+    // every second pixel of every second row, filtered
+    EXPECT_EQ(std::min(255, p.backup[2 * p.record.rowBytes + 2 * 3] + 40), preview->pixels[preview->rowBytes + 3]);
+    // centred: the picture fits at 1/2
+    const RECT& shown = dlg.Sample()->DisplayRect();
+    EXPECT_EQ((w.cx - 51) / 2, shown.left);
+    // a drag on an axis where the picture fits moves nothing
+    dlg.Drag(POINT{30, 20}, POINT{60, 40});
+    EXPECT_EQ((w.cx - 51) / 2, dlg.Sample()->DisplayRect().left);
+    EXPECT_EQ((w.cy - 26) / 2, dlg.Sample()->DisplayRect().top);
+    ::PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, d.Execute());
+}
+
+TEST_F(FilterDialogsEx, DragsStopAtThePictureEdgesAndTheViewIsRemembered) {
+  Picture p(900, 700);
+  AddFilter filter(&p.record, p.palette, p.backup.data());
+  RECT left{};
+  AddDialogEx first(&filter, [&](AddDialogEx& dlg) {
+    const SIZE w = dlg.SampleWindow();
+    dlg.Drag(POINT{10, 10}, POINT{3000, 3000});
+    EXPECT_EQ(0, dlg.Sample()->DisplayRect().left);
+    EXPECT_EQ(0, dlg.Sample()->DisplayRect().top);
+    EXPECT_EQ(0, dlg.Sample()->Visible().left);
+    dlg.Drag(POINT{3000, 3000}, POINT{-3000, -3000});
+    EXPECT_EQ(w.cx, dlg.Sample()->DisplayRect().right);
+    EXPECT_EQ(w.cy, dlg.Sample()->DisplayRect().bottom);
+    EXPECT_EQ(900, dlg.Sample()->Visible().right);
+    const FilterRect before = dlg.Sample()->Visible();
+    dlg.ZoomTo(4);  // x2, about the centre of what shows
+    const LONG centre = before.left + (before.right - before.left) / 2;
+    EXPECT_EQ(std::max<LONG>(w.cx - 1800, std::min<LONG>(0, w.cx / 2 - 2 * centre)), dlg.Sample()->DisplayRect().left);
+    dlg.Drag(POINT{50, 50}, POINT{90, 60});
+    left = dlg.Sample()->DisplayRect();
+    // what shows is the filter of the source under it
+    const FilterRect& v = dlg.Sample()->Visible();
+    EXPECT_EQ(std::min(255, p.backup[(size_t)v.top * p.record.rowBytes + (size_t)v.left * 3] + 40),
+              dlg.Sample()->PreviewPicture()->pixels[0]);
+    ::PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, first.Execute());
+  EXPECT_EQ(32, SampleViewMemory.zoom);
+
+  AddDialogEx same(&filter, [&](AddDialogEx& dlg) {
+    EXPECT_EQ(1, dlg.Sample()->RestoreMode());
+    EXPECT_EQ(32, dlg.Sample()->Zoom());
+    EXPECT_EQ(4, dlg.ZoomSlider()->GetPosition());
+    EXPECT_EQ(left.left, dlg.Sample()->DisplayRect().left);
+    EXPECT_EQ(left.top, dlg.Sample()->DisplayRect().top);
+    ::PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, same.Execute());
+
+  gLayer = 8;  // another layer: 1:1, centred
+  AddDialogEx other(&filter, [&](AddDialogEx& dlg) {
+    EXPECT_EQ(0, dlg.Sample()->RestoreMode());
+    EXPECT_EQ(16, dlg.Sample()->Zoom());
+    const SIZE w = dlg.SampleWindow();
+    EXPECT_EQ((w.cx - 900) / 2, dlg.Sample()->DisplayRect().left);
+    ::PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, other.Execute());
+}
+
+TEST_F(FilterDialogsEx, OpensAtTheFirstSelectedPixelWhenNoneShows) {
+  Picture p(900, 700);
+  p.record.maskRowBytes = 900;
+  p.mask.assign((size_t)900 * 700, 0);
+  p.mask[(size_t)650 * 900 + 820] = 255;
+  p.mask[(size_t)690 * 900 + 10] = 255;
+  p.record.mask = p.mask.data();
+  p.record.flags |= 0x1000 | 0x200;
+  AddFilter filter(&p.record, p.palette, p.backup.data());
+  AddDialogEx d(&filter, [&](AddDialogEx& dlg) {
+    const SIZE w = dlg.SampleWindow();
+    const RECT& r = dlg.Sample()->DisplayRect();
+    // (820, 650) to the top-left corner as far as the clamping lets it
+    EXPECT_EQ(std::max<LONG>(-820, w.cx - 900), r.left);
+    EXPECT_EQ(std::max<LONG>(-650, w.cy - 700), r.top);
+    ::PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, d.Execute());
+}
+
+TEST_F(FilterDialogsEx, PickerTakesPointsInsideThePictureAndTheWindowOnly) {
+  Picture p(60, 40);
+  AddFilter filter(&p.record, p.palette, p.backup.data());
+  AddDialogEx d(
+      &filter,
+      [&](AddDialogEx& dlg) {
+        ASSERT_EQ(dlg.picker_, dlg.Origin());
+        EXPECT_FALSE(dlg.SetColorPicker(dlg.picker_)) << "a second unfiltered view is refused";
+        dlg.ZoomTo(4);  // x2: 120 x 80 in the picker
+        HWND h = dlg.picker_->GetHandle();
+        const RECT& r = dlg.picker_->DisplayRect();
+        ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 21, r.top + 9));
+        int32_t point[2] = {-1, -1};
+        dlg.picker_->GetPoint(point);
+        EXPECT_EQ(10, point[0]);
+        EXPECT_EQ(4, point[1]);
+        ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left - 2 >= 0 ? r.left - 2 : 0, r.top + 1));
+        dlg.picker_->GetPoint(point);
+        EXPECT_EQ(10, point[0]) << "outside the picture: ignored";
+        ::PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+      },
+      true);
+  EXPECT_EQ(IDCANCEL, d.Execute());
+}
+
+TEST_F(FilterDialogsEx, ScreenshotAndLivePreviewOffRestores) {
+  Picture p(400, 300);
+  for (uint32_t y = 0; y < 300; ++y)
+    for (uint32_t x = 0; x < 400; ++x) {
+      uint8_t* px = p.pixels.data() + (size_t)y * p.record.rowBytes + x * 3;
+      px[0] = (uint8_t)(x / 2), px[1] = (uint8_t)(y / 2), px[2] = (uint8_t)((x + y) / 4);
+    }
+  p.backup = p.pixels;
+  AddFilter filter(&p.record, p.palette, p.backup.data());
+  filter.amount = 90;
+  AddDialogEx d(&filter, [&](AddDialogEx& dlg) {
+    ::SendDlgItemMessageA(dlg.GetHandle(), kFilterLivePreviewId, BM_CLICK, 0, 0);
+    EXPECT_NE(p.backup, p.pixels);
+    ::SendDlgItemMessageA(dlg.GetHandle(), kFilterLivePreviewId, BM_CLICK, 0, 0);
+    EXPECT_EQ(p.backup, p.pixels);
+    dlg.ZoomTo(2);
+    Later(dlg.GetHandle(), [&dlg] {
+      ::RedrawWindow(dlg.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      const driver::Shot shot = driver::Shot::OfWindow(dlg.GetHandle());
+      shot.Save("filter-dialog-ex");
+      HWND sample = dlg.Sample()->GetHandle(), origin = dlg.Origin()->GetHandle();
+      const RECT s = driver::RectInShot(dlg.GetHandle(), sample), o = driver::RectInShot(dlg.GetHandle(), origin);
+      EXPECT_GT(shot.CountColours(s), 50u);
+      EXPECT_GT(shot.CountColours(o), 50u);
+      // the filtered sample is brighter than the unfiltered view beside it
+      const COLORREF a = shot.Pixel((s.left + s.right) / 2, (s.top + s.bottom) / 2);
+      const COLORREF b = shot.Pixel((o.left + o.right) / 2, (o.top + o.bottom) / 2);
+      EXPECT_GT(GetRValue(a) + GetGValue(a) + GetBValue(a), GetRValue(b) + GetGValue(b) + GetBValue(b) + 150);
+      ::PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+    });
   });
   EXPECT_EQ(IDCANCEL, d.Execute());
 }

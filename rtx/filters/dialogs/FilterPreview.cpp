@@ -75,3 +75,20 @@ int32_t FilterPreview::Apply(bool on) {
   if (gHost.redraw) gHost.redraw(floating);
   return result;
 }
+
+void LivePreviewSwitch::Attach(FilterClass* filter) {
+  if (!preview_) preview_ = std::make_unique<FilterPreview>(filter);
+}
+
+void LivePreviewSwitch::Set(bool on) {
+  if (preview_) preview_->SetState(on);
+}
+
+bool LivePreviewSwitch::IsOn() const { return preview_ && preview_->IsOn(); }
+
+int32_t LivePreviewSwitch::Update() { return preview_ ? preview_->Update() : 0; }
+
+void LivePreviewSwitch::FollowCheckBox(HWND dialog) {
+  HWND box = dialog ? ::GetDlgItem(dialog, 4506) : nullptr;
+  if (preview_ && box) Set(::SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+}

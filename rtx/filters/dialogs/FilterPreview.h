@@ -4,7 +4,10 @@
 // run whether the target already holds the filtered pixels when the dialog ends with OK.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <memory>
 
 #include "rtx/filters/effects/FilterTable.h"
 
@@ -27,6 +30,22 @@ class FilterPreview {
  private:
   uint8_t state_ = 0;
   FilterClass* filter_;
+};
+
+// The live preview as both dialog bases hold it: none until attached, then switched by
+// the dialog's check box 4506.
+class LivePreviewSwitch {
+ public:
+  // A second attach keeps the first live preview.
+  void Attach(FilterClass* filter);
+  void Set(bool on);
+  bool IsOn() const;
+  int32_t Update();
+  // The check box's state into the live preview (the dialog's command 4506).
+  void FollowCheckBox(HWND dialog);
+
+ private:
+  std::unique_ptr<FilterPreview> preview_;
 };
 
 // What a live preview step redraws; the document installs its own (tests count the calls).
