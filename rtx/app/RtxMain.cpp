@@ -18,6 +18,7 @@
 #include "rtx/core/base/ProgramHelpFile.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/document/ImageDocumentMaker.h"
+#include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/toolwindows/MenuModeDialog.h"
 #include "rtxcom3/rtxcom3.h"
 
@@ -60,6 +61,7 @@ int OwlMain(int argc, char* argv[]) {
   SetFrameworkHost(&RtxFrameworkHost::Instance());
   // The program's own control classes come before any template names them.
   RegisterControlClasses(GetModuleHandleA(nullptr));
+  RegisterFilterDialogClasses(GetModuleHandleA(nullptr));
   LoadProgramHelpName(GetModuleHandleA(nullptr));
   LoadProgramHelpTables(GetModuleHandleA(nullptr));
   // The data ids of every document and layer come from the one registry that lives as
