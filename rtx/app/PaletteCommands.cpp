@@ -74,6 +74,9 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.markTool = MarkTool;
   TheToolHost.resetPaletteButtons = ResetButtons;
   TheToolHost.popUpOptionPanel = PopUpPanel;
+  TheToolHost.pushKeyGuidance = [](uint32_t flags, const char* ctrl, const char* shift) {
+    PushKeyGuidance(flags, ctrl, shift);
+  };
   SetKeyHintShower(statusTexts);
   SetSimpleMenuUndoQuery([] { return UndoCommandAllowed(false); });
 }

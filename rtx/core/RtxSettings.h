@@ -80,6 +80,16 @@ inline constexpr SettingsField<uint8_t> AntiAliasQuality{DrawSettings, 17};
 inline constexpr SettingsField<uint8_t> FillGradationShape{DrawSettings, 20};
 inline constexpr SettingsField<uint8_t> GradationRampKind{DrawSettings, 21};
 inline constexpr SettingsField<uint8_t> DrawOptionByte{DrawSettings, 30};
+// The pens' fields of the same block (the pen tip engine and its tools).
+inline constexpr SettingsField<uint8_t> PenTipSource{DrawSettings, 18};       // 0x01 library, 0x02 round, 0x04 square
+inline constexpr SettingsField<uint8_t> SprayDensity{DrawSettings, 19};       // percent
+inline constexpr SettingsField<uint8_t> PressureOptions{DrawSettings, 27};    // 0x80: in force
+inline constexpr SettingsField<uint8_t> DotSizeSetting{DrawSettings, 28};     // dot size - 1
+inline constexpr SettingsField<int16_t> PenFadeLength{DrawSettings, 37};      // dabs
+inline constexpr SettingsField<int16_t> SpraySize{DrawSettings, 49};
+inline constexpr SettingsField<int32_t> SpraySpacing{DrawSettings, 75};
+inline constexpr SettingsField<uint8_t> SmudgeStrength{DrawSettings, 80};     // bit 7: off
+inline constexpr SettingsField<uint8_t> DarkLightStrength{DrawSettings, 123}; // bit 7: off
 inline constexpr SettingsField<uint8_t> DrawModeByte{DrawSettings, 31};
 inline constexpr SettingsField<uint8_t> EdgeSmoothing{DrawSettings, 32};
 inline constexpr SettingsField<uint8_t> FillOpacity{DrawSettings, 34};

@@ -14,6 +14,7 @@
 #include "rtx/document/DisplayObject.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerList.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/tools/EdBase.h"
 #include "platform/Scoped.h"
@@ -170,12 +171,30 @@ void GridLines(int32_t from, int32_t to, int32_t zoom, int32_t step, int32_t uni
   }
 }
 
+// A painted rectangle of the current picture: the layers above and below are composited
+// over it again, then the view shows it.
+void RepaintStrokeArea(const EdRect* r) {
+  if (VDefLayerList* list = LayerListOf(gCurrentPicture)) {
+    const LayerRect area = r ? LayerRect{r->left, r->top, r->right + 1, r->bottom + 1}
+                             : LayerRect{0, 0, gCurrentPicture->width, gCurrentPicture->height};
+    list->Composite(&area, false);
+  }
+  InvalidatePictRect(r);
+}
+
 // What the tools reach of the views through their host.
 void InstallViewsInToolHost() {
   TheToolHost.stepActiveZoom = StepActiveZoom;
   TheToolHost.toggleActualSize = ToggleActualSize;
   TheToolHost.recentreActiveView = RecentreActiveView;
   TheToolHost.invalidateView = [] { InvalidatePictRect(nullptr); };
+  TheToolHost.repaintPictRect = RepaintStrokeArea;
+  TheToolHost.startToolTimer = [](void (*callback)(), uint32_t period) {
+    return gCurrentView && gCurrentView->StartToolTimer(callback, period);
+  };
+  TheToolHost.stopToolTimer = [] {
+    if (gCurrentView) gCurrentView->StopToolTimer();
+  };
   // Until the program installs its own, a view command goes straight to the current view.
   if (!TheToolHost.postViewCommand) TheToolHost.postViewCommand = [](int32_t c) { PostViewMessage(c, false); };
 }

@@ -77,40 +77,6 @@ bool FillPolygon(int32_t count, const ShapePoint* points, int32_t angle) {
   return true;
 }
 
-PenHeadBase::PenHeadBase(const Colorpctldef* tip) : tip_(tip && tip->pixels && tip->width && tip->height ? tip : nullptr) {}
-
-void PenHeadBase::Dab(int32_t x, int32_t y) {
-  if (!tip_) {
-    Plot(x, y);
-    return;
-  }
-  const int32_t w = (int32_t)tip_->width, h = (int32_t)tip_->height;
-  const int32_t left = x - w / 2, top = y - h / 2;
-  for (int32_t j = 0; j < h; ++j) {
-    const unsigned char* row = tip_->pixels + (size_t)j * (uint32_t)tip_->rowBytes;
-    for (int32_t i = 0; i < w; ++i) {
-      const bool set = tip_->bits == 1 ? GetBit(row, i) != 0 : tip_->bits == 8 ? row[i] != 0 : true;
-      if (set) Plot(left + i, top + j);
-    }
-  }
-}
-
-void PenHeadBase::Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool first) {
-  const int32_t startX = x1, startY = y1;
-  WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
-    if (first || x != startX || y != startY) Dab(x, y);
-  });
-}
-
-void PenHeadBase::StrokePolyline(int32_t count, const ShapePoint* points) {
-  if (count == 1) Dab(points[0].x, points[0].y);
-  for (int32_t i = 0; i + 1 < count; ++i) Segment(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, i == 0);
-}
-
-void PenHeadBase::StrokeSegments(int32_t count, const ShapePoint* points) {
-  for (int32_t i = 0; i + 1 < count; i += 2) Segment(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, true);
-}
-
 NormalPen::NormalPen(const Colorpctldef* tip) : PenHeadBase(tip), key_((unsigned char)WriteModeKey.Get()) {}
 
 void NormalPen::Plot(int32_t x, int32_t y) {

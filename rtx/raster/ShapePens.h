@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "rtx/raster/Geometry.h"
+#include "rtx/raster/PenHeadBase.h"
 #include "rtxcom3/rtxcom3.h"
 
 // 0 (paint fully) to 255 (leave alone) for the pixel of the current picture under the write
@@ -26,40 +27,22 @@ extern const Colorpctldef* gBrushPattern;
 // True when the brush pattern is solid everywhere.
 bool BrushPatternIsSolid();
 
-// A pen over a tip picture (1-bit: its set bits, 8-bit: its non-zero bytes; none: a single
-// pixel). Each dab puts the tip centred on the point: w / 2 to the left, h / 2 up.
-class PenHeadBase {
- public:
-  explicit PenHeadBase(const Colorpctldef* tip);
-  virtual ~PenHeadBase() = default;
-  PenHeadBase(const PenHeadBase&) = delete;
-  PenHeadBase& operator=(const PenHeadBase&) = delete;
-  // A dab at every point of the joined segments (each point once).
-  void StrokePolyline(int32_t count, const ShapePoint* points);
-  // Each pair of points as its own segment.
-  void StrokeSegments(int32_t count, const ShapePoint* points);
-
- protected:
-  virtual void Plot(int32_t x, int32_t y) = 0;
-
- private:
-  void Dab(int32_t x, int32_t y);
-  void Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool first);
-  const Colorpctldef* tip_;
-};
-
 // Paints the picture's drawing colour into the current picture, under the write mode's
 // protection; on a layer the painted pixels become opaque unless its transparent area is
 // protected.
+// Without a tip picture it is the brush and eraser tip of the engine: its working tip comes
+// from the current tip image (BuildTip) and its dabs follow the coverage rule, or on pictures
+// neither 24-bit nor grey paint the tip's bits with the basic or ground colour.
 class NormalPen : public PenHeadBase {
  public:
+  NormalPen() = default;
   explicit NormalPen(const Colorpctldef* tip);
 
  protected:
   void Plot(int32_t x, int32_t y) override;
 
  private:
-  int32_t key_;
+  int32_t key_ = '7';
 };
 
 // Sets the bits of the current 1-bit picture (the sub-sampled work plane).

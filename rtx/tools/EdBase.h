@@ -206,6 +206,14 @@ struct ToolHost {
   void (*setFloatOutlineVisible)(bool on);
   bool (*floatOutlineActive)();
   void (*advanceFloatOutline)();
+  // The painting tools: redraw a changed picture rectangle (re-compositing the layers) on
+  // the current view, scroll the active view by a pixel offset, the current view's tool
+  // timer, and the key hints of the status bar (flags as PushKeyGuidance; 0 pops).
+  void (*repaintPictRect)(const EdRect* rect);
+  void (*scrollActiveViewBy)(int32_t dx, int32_t dy);
+  bool (*startToolTimer)(void (*callback)(), uint32_t period);
+  void (*stopToolTimer)();
+  void (*pushKeyGuidance)(uint32_t flags, const char* ctrlHint, const char* shiftHint);
 };
 extern ToolHost TheToolHost;
 

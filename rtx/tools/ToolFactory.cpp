@@ -6,11 +6,19 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/PaintTools.h"
 
 namespace {
 
+// The tools every program run has; RegisterToolMaker adds or replaces makers.
+std::map<int32_t, ToolMaker> BuiltInMakers() {
+  std::map<int32_t, ToolMaker> makers;
+  for (int32_t id : {kBrushTool, kSprayTool, kPencilTool, kEraserTool}) makers[id] = MakePaintTool;
+  return makers;
+}
+
 std::map<int32_t, ToolMaker>& Makers() {
-  static std::map<int32_t, ToolMaker> makers;
+  static std::map<int32_t, ToolMaker> makers = BuiltInMakers();
   return makers;
 }
 

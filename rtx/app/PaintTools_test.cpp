@@ -1,0 +1,214 @@
+// The painting tools in the running program: each chosen by its command posted to the view,
+// painting through mouse messages sent to a real document window, every stroke one undo
+// step that undoes and redoes exactly.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorFrame.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/ViewCoordinates.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/ImageDocument.h"
+#include "rtx/raster/PenTips.h"
+#include "rtx/raster/UndoTiles.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/tools/PaintTools.h"
+
+namespace {
+
+HWND gUnder = nullptr;
+bool NoKeyDown(int) { return false; }
+HWND UnderPointer() { return gUnder; }
+bool StartTimer(HWND, UINT_PTR, UINT) { return true; }
+void KillTimer(HWND, UINT_PTR) {}
+const ViewPlatform kPlatform = {NoKeyDown, UnderPointer, StartTimer, KillTimer};
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+class PaintTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ASSERT_TRUE(EnsureDocFolder());
+    SetViewPlatform(&kPlatform);
+    app.InitInstance();
+    document = new VDefData(&app);
+    ASSERT_TRUE(document->MakeBlank(60, 40));
+    window = new VDefWind(document, 800, 600);
+    ASSERT_TRUE(window->Create());
+    SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)window->HWindow, 0);
+    Pump();
+    view = window->GetImagePane()->GetImageView();
+    gUnder = view->HWindow;
+    ASSERT_EQ(view, CurrentView());
+  }
+  void TearDown() override {
+    DestroyCurrentTool();
+    FreePenTip();
+    SetViewPlatform(nullptr);
+    gUnder = nullptr;
+    ResetSettingsToFactory();
+  }
+  // The command as the palette and the keys send it: posted to the current view.
+  void Choose(int32_t command) {
+    ASSERT_TRUE(PostViewMessage(command, false));
+    Pump();
+  }
+  LPARAM At(int32_t x, int32_t y) {
+    const int32_t old = gViewScale;
+    gViewScale = view->GetZoom();
+    int32_t vx, vy;
+    PictureToView(x, y, &vx, &vy);
+    gViewScale = old;
+    return MAKELPARAM(vx + view->GetZoom() / 32, vy + view->GetZoom() / 32);
+  }
+  // A drag through the points with the left (or right) button.
+  void Drag(const std::vector<POINT>& points, bool right = false) {
+    const UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, up = right ? WM_RBUTTONUP : WM_LBUTTONUP;
+    const WPARAM held = right ? MK_RBUTTON : MK_LBUTTON;
+    SendMessageA(view->HWindow, down, held, At(points[0].x, points[0].y));
+    for (size_t i = 1; i < points.size(); ++i) SendMessageA(view->HWindow, WM_MOUSEMOVE, held, At(points[i].x, points[i].y));
+    SendMessageA(view->HWindow, up, 0, At(points.back().x, points.back().y));
+    Pump();
+  }
+  std::vector<unsigned char> Pixels() {
+    const vdatadef* p = document->Picture();
+    return std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes);
+  }
+  uint32_t Pixel(int32_t x, int32_t y) {
+    const vdatadef* p = document->Picture();
+    const unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+    return (uint32_t)q[0] | q[1] << 8 | q[2] << 16;
+  }
+  // The stroke undoes to the picture before it and redoes to the picture after it.
+  void ExpectOneUndoStep(const std::vector<unsigned char>& before) {
+    const std::vector<unsigned char> after = Pixels();
+    EXPECT_NE(before, after) << "the stroke painted";
+    Choose(1);
+    EXPECT_EQ(before, Pixels()) << "undo";
+    Choose(16);
+    EXPECT_EQ(after, Pixels()) << "redo";
+  }
+
+  suitetest::TempFolder dir{"painttools"};
+  QuorAppl app;
+  VDefData* document = nullptr;
+  VDefWind* window = nullptr;
+  VDefView* view = nullptr;
+};
+
+// The factory: each painting id makes its tool class with its mode; ids without a class
+// make none; the current tool chosen again stays.
+TEST_F(PaintTools, CommandsMakeTheirTools) {
+  struct Case {
+    int32_t command;
+    const char* kind;  // null: no tool
+    int32_t mode;
+  };
+  const Case cases[] = {{67, "PenWrite", kPenWriteBrush}, {75, "PenWrite", kPenWriteEraser},
+                        {74, "DotWrite", 0},           {68, "BrushPenIn", 0},
+                        {77, nullptr, 0},              {79, nullptr, 0},
+                        {88, nullptr, 0}};
+  for (const Case& c : cases) {
+    Choose(c.command);
+    EdBase* tool = CurrentTool();
+    if (!c.kind) {
+      EXPECT_EQ(nullptr, tool) << c.command;
+      continue;
+    }
+    ASSERT_NE(nullptr, tool) << c.command;
+    EXPECT_NE(nullptr, std::strstr(typeid(*tool).name(), c.kind)) << c.command;
+    EXPECT_EQ(c.command, tool->toolId);
+    if (auto* pen = dynamic_cast<PenWrite*>(tool)) EXPECT_EQ(c.mode, pen->Mode());
+    Choose(c.command);
+    EXPECT_EQ(tool, CurrentTool()) << "chosen again, " << c.command << " stays";
+  }
+  // The brush remembers the tool in force when it was made.
+  Choose(74);
+  Choose(67);
+  ASSERT_NE(nullptr, dynamic_cast<PenWrite*>(CurrentTool()));
+  EXPECT_EQ(74, static_cast<PenWrite*>(CurrentTool())->ReturnId());
+}
+
+// The factory brush: a hard round tip of 25 x 25 at 50 % opacity in black on white. Dabs
+// overlap every 5 pixels, yet the stroke is one even grey (the coverage stops at the
+// opacity: 255 * (65025 - 255 * 127) / 65025 = 128); the right button paints the ground
+// colour (white) and the eraser the background.
+TEST_F(PaintTools, BrushStrokesAreEvenAndUndoAsOneStep) {
+  Choose(67);
+  const std::vector<unsigned char> white = Pixels();
+  Drag({{10, 20}, {20, 20}, {30, 20}, {40, 20}});
+  EXPECT_EQ(0x808080u, Pixel(10, 20));
+  EXPECT_EQ(0x808080u, Pixel(25, 20));
+  EXPECT_EQ(0x808080u, Pixel(40, 20));
+  EXPECT_EQ(0x808080u, Pixel(25, 9)) << "12 pixels above the line: the tip's rim";
+  EXPECT_EQ(0xFFFFFFu, Pixel(25, 7)) << "beyond the rim";
+  EXPECT_EQ(0xFFFFFFu, Pixel(55, 20));
+  {
+    SCOPED_TRACE("brush");
+    ExpectOneUndoStep(white);
+  }
+  const std::vector<unsigned char> grey = Pixels();
+
+  Choose(75);
+  Drag({{25, 20}, {26, 20}});
+  // 128 toward the white background by 127: (128 * 32640 + 255 * 32385) / 65025 = 191.
+  EXPECT_EQ(0xBFBFBFu, Pixel(25, 20));
+  {
+    SCOPED_TRACE("eraser");
+    ExpectOneUndoStep(grey);
+  }
+}
+
+// The pencil sets exactly the pixels of the line; outside the picture it draws nothing.
+TEST_F(PaintTools, PencilDrawsOnePixelLines) {
+  Choose(74);
+  const std::vector<unsigned char> white = Pixels();
+  Drag({{5, 5}, {15, 5}});
+  for (int32_t x = 4; x <= 16; ++x) EXPECT_EQ(x >= 5 && x <= 15 ? 0u : 0xFFFFFFu, Pixel(x, 5)) << x;
+  EXPECT_EQ(0xFFFFFFu, Pixel(10, 4));
+  EXPECT_EQ(0xFFFFFFu, Pixel(10, 6));
+  {
+    SCOPED_TRACE("pencil");
+    ExpectOneUndoStep(white);
+  }
+}
+
+// The dot spray at 60 % density: its dots paint from the picture before the stroke by at
+// most 153 (255 * 60 / 100), so every changed pixel is 102.
+TEST_F(PaintTools, SprayLaysDotsWithinItsRange) {
+  Choose(68);
+  const std::vector<unsigned char> white = Pixels();
+  Drag({{30, 20}, {31, 20}, {32, 20}});
+  int changed = 0;
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 60; ++x) {
+      const uint32_t v = Pixel(x, y);
+      if (v == 0xFFFFFFu) continue;
+      ++changed;
+      EXPECT_EQ(0x666666u, v) << x << "," << y;
+      EXPECT_LE((x - 31) * (x - 31) + (y - 20) * (y - 20), 18 * 18) << x << "," << y;
+    }
+  EXPECT_GT(changed, 10);
+  SCOPED_TRACE("spray");
+  ExpectOneUndoStep(white);
+}
+
+}  // namespace

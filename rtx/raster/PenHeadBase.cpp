@@ -1,0 +1,455 @@
+#include "rtx/raster/PenHeadBase.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/PixelBlend.h"
+#include "rtx/core/base/TargetPixels.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/raster/Compositing.h"
+#include "rtx/raster/PenTips.h"
+#include "rtx/raster/ShapePens.h"
+#include "rtx/raster/ToolMasks.h"
+#include "rtx/raster/UndoTiles.h"
+
+TabletPressure gStrokePressure = {0, -1};
+
+namespace {
+
+// The write mode of the stroke whose mask test runs.
+int32_t gMaskKey = '7';
+
+bool PlaneEditing(const vdatadef* p) { return (p->flags & kPictMaskEdit) || ((p->flags & kPictAlphaEdit) && p->alpha); }
+
+uint32_t NoMaskTest(int32_t, int32_t) { return 0; }
+uint32_t WriteModeTest(int32_t x, int32_t y) { return WriteModeProtection(x, y, gMaskKey); }
+
+uint32_t ByteBlendValue(uint32_t base, uint32_t m, uint32_t colour, uint32_t a) {
+  return BlendByteValueWeighted(base, m, colour, a);
+}
+
+uint32_t Percent255(uint32_t percent) { return (percent & 0x80) ? 255 : std::min<uint32_t>(percent, 100) * 255 / 100; }
+
+constexpr uint32_t kSolidPattern = 255;
+
+}  // namespace
+
+uint32_t GetMaskValueAt(int32_t x, int32_t y) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || !p->mask || x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
+  const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+  return (p->flags & kPictMask8) ? row[x] : (GetBit(row, x) ? 255u : 0u);
+}
+
+uint32_t (*SelectMaskRoutine(uint32_t writeMode))(int32_t, int32_t) {
+  const vdatadef* p = gCurrentPicture;
+  gMaskKey = (int32_t)writeMode;
+  if (!p || (p->flags & kPictMaskEdit)) return NoMaskTest;
+  const bool maskActive = (p->flags & kPictSelectionActive) && p->mask;
+  if (!maskActive && writeMode != '8' && writeMode != '9') return NoMaskTest;
+  if (maskActive && writeMode != '8' && writeMode != '9') return GetMaskValueAt;
+  return WriteModeTest;
+}
+
+void SelectBlendRoutines(PenRoutineTable* t, uint32_t writeMode) {
+  const vdatadef* p = gCurrentPicture;
+  t->blendInPlaceWeighted = BlendBytePixelWeighted;
+  t->blendValueWeighted = ByteBlendValue;
+  t->blendInPlace = BlendBytePixel;
+  t->copyPixel = CopyBytePixel;
+  if (p && p->bits == 24 && !PlaneEditing(p)) {
+    t->blendInPlaceWeighted = BlendRgbPixelWeighted;
+    t->blendValueWeighted = BlendRgbValueWeighted;
+    t->blendInPlace = BlendRgbPixel;
+    t->copyPixel = CopyRgbPixel;
+  }
+  t->maskTest = SelectMaskRoutine(writeMode);
+}
+
+// ---- construction ----
+
+PenHeadBase::PenHeadBase() {
+  const vdatadef* p = gCurrentPicture;
+  if (p) {
+    flags_ = p->drawColours[25];
+    if (!PenWorksInBytes(p)) flags_ &= ~kPenFade;
+    SetTargetPixel(0, 0, GetTargetPixel(0, 0));  // the target base is the picture's plane
+  }
+}
+
+PenHeadBase::PenHeadBase(const Colorpctldef* tip)
+    : shapeTip_(tip && tip->pixels && tip->width && tip->height ? tip : nullptr), shapePen_(true) {}
+
+PenHeadBase::~PenHeadBase() {
+  if (savedDescriptor_) {
+    d_ = saved_;
+    savedDescriptor_ = false;
+  }
+  FreeWorkingImages();
+}
+
+void PenHeadBase::FreeWorkingImages() {
+  FreeBlock(d_.tip);
+  FreeBlock(d_.pattern);
+  d_.tip = nullptr;
+  d_.pattern = nullptr;
+}
+
+bool PenHeadBase::BuildTip() {
+  FreeWorkingImages();
+  const vdatadef* p = gCurrentPicture;
+  const Colorpctldef* t = CurrentPenTip();
+  if (!p || !t || !t->pixels) return false;
+  const bool bytes = PenWorksInBytes(p);
+  const uint32_t w = t->width, h = t->height;
+  const uint32_t rowBytes = bytes ? (w + 3) & ~3u : (((w + 7) / 8) + 3) & ~3u;
+  unsigned char* tip = static_cast<unsigned char*>(AllocZeroed(((w + 3) & ~3u) * h));
+  unsigned char* pattern = tip ? static_cast<unsigned char*>(AllocZeroed(4)) : nullptr;
+  if (!tip || !pattern) {
+    FreeBlock(tip);
+    return false;
+  }
+  for (uint32_t y = 0; y < h; ++y) {
+    const unsigned char* from = t->pixels + (size_t)y * (uint32_t)t->rowBytes;
+    unsigned char* to = tip + (size_t)y * rowBytes;
+    if (bytes && t->bits == 1) {
+      for (uint32_t x = 0; x < w; ++x) to[x] = GetBit(from, (int32_t)x) ? 255 : 0;
+    } else if (bytes || t->bits == 1) {
+      std::memcpy(to, from, std::min<uint32_t>(rowBytes, (uint32_t)t->rowBytes));
+    } else {
+      for (uint32_t x = 0; x < w; ++x) PutBit(to, (int32_t)x, from[x] != 0);
+    }
+  }
+  // Without a pattern picture the pattern is solid: the basic colour everywhere.
+  pattern[0] = kSolidPattern;
+  d_.depth = bytes ? 8 : 1;
+  d_.tip = tip;
+  d_.tipWidth = w;
+  d_.tipHeight = h;
+  d_.tipRowBytes = rowBytes;
+  d_.pattern = pattern;
+  d_.patternWidth = 1;
+  d_.patternHeight = 1;
+  d_.patternRowBytes = 4;
+  return true;
+}
+
+// ---- the stroke ----
+
+int32_t PenHeadBase::SetSpacing(int32_t spacing) {
+  const int32_t old = spacingSquared_;
+  if (spacing < 1) spacing = 1;
+  if (spacing > 46340) spacing = 46340;
+  spacingSquared_ = spacing * spacing;
+  return old;
+}
+
+int32_t PenHeadBase::TakeSpacing() {
+  const int32_t old = spacingSquared_;
+  spacingSquared_ = 0;
+  return old;
+}
+
+void PenHeadBase::BeginStroke() {
+  vdatadef* p = gCurrentPicture;
+  lastDabX_ = lastDabY_ = -1000;
+  dabCount_ = 0;
+  opacityLatch_ = 0;
+  if (!p) return;
+  // The tablet's second axis can report up to 127: the percent is held to 100 so that the
+  // stroke opacity stays within a coverage byte.
+  uint32_t percent = FillOpacity.Get();
+  if ((flags_ & kPenOpacityFromSecondAxis) && gStrokePressure.tangential >= 0)
+    percent = (uint32_t)gStrokePressure.tangential & 0x7F;
+  if (!(percent & 0x80) && percent > 100) percent = 100;
+  opacityPercent_ = (uint8_t)percent;
+  strokeOpacity_ = (int32_t)Percent255(percent);
+  if (flags_ & kPenOpacityByPressure) strokeOpacity_ = 0;
+  SetSpacing(ArcStep.Get());
+  flags_ = (flags_ & ~0xFFu & ~kPenTransparencyTarget) | p->drawColours[25];
+  if (!PenWorksInBytes(p)) flags_ &= ~kPenFade;
+  strokeLength_ = (uint32_t)std::max<int16_t>(PenFadeLength.Get(), 0);
+  bytesPerPixel_ = 1;
+  const bool maskEdit = (p->flags & kPictMaskEdit) && p->mask;
+  const bool alphaEdit = !maskEdit && (p->flags & kPictAlphaEdit) && p->alpha;
+  if (maskEdit || alphaEdit) {
+    target_ = maskEdit ? p->mask : p->alpha;
+    targetRowBytes_ = (int32_t)(maskEdit ? p->maskRowBytes : p->alphaRowBytes);
+    d_.basic = ProgramSettings[194] * 0x010101u;
+    d_.ground = ProgramSettings[195] * 0x010101u;
+  } else {
+    target_ = p->pixels;
+    targetRowBytes_ = (int32_t)p->rowBytes;
+    if (p->alpha && !(p->flags & kPictBorrowedPlanes)) flags_ |= kPenTransparencyTarget;
+    if (p->bits == 24) {
+      std::memcpy(&d_.basic, p->drawColours, 4);
+      std::memcpy(&d_.ground, p->drawColours + 4, 4);
+      d_.basic &= 0xFFFFFF;
+      d_.ground &= 0xFFFFFF;
+      bytesPerPixel_ = 3;
+    } else {
+      d_.basic = p->drawColours[20];
+      d_.ground = p->drawColours[21];
+    }
+  }
+  if ((flags_ & kPenEraser) && !savedDescriptor_) {
+    saved_ = d_;
+    savedDescriptor_ = true;
+    d_.writeMode = '7';
+    const uint32_t background =
+        ((flags_ & kPenTransparencyTarget) || maskEdit || alphaEdit) ? 0 : (p->bits == 24 ? p->background & 0xFFFFFF : p->background & 0xFF);
+    d_.basic = d_.ground = background;
+    std::memset(eraserPattern_, 0, sizeof eraserPattern_);
+    d_.pattern = eraserPattern_;
+    d_.patternWidth = 4;
+    d_.patternHeight = 1;
+    d_.patternRowBytes = 4;
+  }
+  if (p->flags & kPictProtectTransparent) flags_ |= kPenLockTransparency;
+  else flags_ &= ~kPenLockTransparency;
+  SelectBlendRoutines(&routines_, d_.writeMode ? d_.writeMode : '7');
+  bitTarget_ = p->bits == 1 || ((maskEdit && !(p->flags & kPictMask8)) && !PenWorksInBytes(p));
+  if (maskEdit && !(p->flags & kPictMask8)) bitTarget_ = true;
+}
+
+void PenHeadBase::FinishStroke() {
+  if (savedDescriptor_) {
+    d_ = saved_;
+    savedDescriptor_ = false;
+  }
+  flags_ &= ~(kPenEraser | kPenOpacityByPressure | kPenSizeByPressure);
+}
+
+void PenHeadBase::ApplyPressureOptions() {
+  const uint8_t options = PressureOptions.Get();
+  if (!(options & 0x80)) return;
+  const vdatadef* p = gCurrentPicture;
+  flags_ = (flags_ & 0x00FFFFFFu) | (uint32_t)options << 24;
+  if (p && !PenWorksInBytes(p)) flags_ &= ~(kPenOpacityByPressure | kPenOpacityFloorByPressure);
+}
+
+int32_t PenHeadBase::AdvanceDab() {
+  const uint32_t length = strokeLength_;
+  const uint32_t n = dabCount_;
+  if ((flags_ & kPenFade) && length) {
+    if (n >= length) return 0;
+    const uint64_t left = length - n;
+    int64_t opacity = (int64_t)(left * left * 255 / ((uint64_t)length * length));
+    if (!(opacityPercent_ & 0x80)) opacity = opacity * opacityPercent_ / 100;
+    strokeOpacity_ = (int32_t)opacity;
+  } else if (flags_ & (kPenOpacityByPressure | kPenOpacityFloorByPressure)) {
+    int32_t target = gStrokePressure.pressure;
+    if (flags_ & kPenInvertPressure) target = 255 - target;
+    if (!(opacityPercent_ & 0x80)) {
+      const int32_t pc = opacityPercent_;
+      target = (flags_ & kPenOpacityFloorByPressure) ? (target * (100 - pc) + pc * 255) / 100 : target * pc / 100;
+    }
+    int32_t o = strokeOpacity_;
+    if (flags_ & kPenSlowPressure) {
+      const int8_t direction = target > o ? 2 : target < o ? 1 : 0;
+      if (direction && (opacityLatch_ == 0 || opacityLatch_ == direction)) {
+        opacityLatch_ = direction;
+        o += direction == 2 ? std::min(2, target - o) : -std::min(2, o - target);
+      }
+    } else if (std::abs(target - o) < 4) {
+      o = target;
+    } else {
+      o += target > o ? 3 : -3;
+    }
+    strokeOpacity_ = std::clamp(o, 0, 255);
+  }
+  return 1;
+}
+
+void PenHeadBase::StrokeSegment(const EdRect& line) {
+  int32_t x = line.left, y = line.top;
+  const int32_t x2 = line.right, y2 = line.bottom;
+  const int32_t dx = std::abs(x2 - x), dy = std::abs(y2 - y);
+  const int32_t sx = x2 >= x ? 1 : -1, sy = y2 >= y ? 1 : -1;
+  const bool steep = dy >= dx;
+  const int32_t major = steep ? dy : dx, minor = steep ? dx : dy;
+  int32_t d = 2 * minor - major;
+  for (int32_t step = 0;; ++step) {
+    const int64_t ex = (int64_t)lastDabX_ - x, ey = (int64_t)lastDabY_ - y;
+    if (ex * ex + ey * ey >= spacingSquared_) {
+      Dab(x, y);
+      lastDabX_ = x;
+      lastDabY_ = y;
+      ++dabCount_;
+    }
+    if (step >= major) break;
+    if (d <= 0) {
+      d += 2 * minor;
+    } else {
+      if (steep) x += sx;
+      else y += sy;
+      d += 2 * minor - 2 * major;
+    }
+    if (steep) y += sy;
+    else x += sx;
+  }
+}
+
+bool PenHeadBase::ClipDab(int32_t left, int32_t top, int32_t width, int32_t height, DabBox* box) const {
+  const vdatadef* p = gCurrentPicture;
+  if (!p) return false;
+  int32_t cl = 0, ct = 0, cr = p->width, cb = p->height;
+  if ((p->flags & kPictAlphaEdit) && p->alpha) {
+    cl = std::max(cl, p->layerX);
+    ct = std::max(ct, p->layerY);
+    cr = std::min(cr, p->layerX + p->layerWidth);
+    cb = std::min(cb, p->layerY + p->layerHeight);
+  }
+  box->skipX = std::max(0, cl - left);
+  box->skipY = std::max(0, ct - top);
+  box->left = left + box->skipX;
+  box->top = top + box->skipY;
+  box->width = std::min(left + width, cr) - box->left;
+  box->height = std::min(top + height, cb) - box->top;
+  return box->width >= 1 && box->height >= 1;
+}
+
+uint32_t PenHeadBase::PatternAt(int32_t x, int32_t y) const {
+  if (!d_.pattern || d_.patternWidth <= 0 || d_.patternHeight == 0) return kSolidPattern;
+  return d_.pattern[(uint32_t)y % d_.patternHeight * (uint32_t)d_.patternRowBytes + (uint32_t)x % (uint32_t)d_.patternWidth];
+}
+
+void PenHeadBase::Dab(int32_t x, int32_t y) {
+  if (shapePen_) {
+    if (!shapeTip_) {
+      Plot(x, y);
+      return;
+    }
+    const int32_t w = (int32_t)shapeTip_->width, h = (int32_t)shapeTip_->height;
+    const int32_t left = x - w / 2, top = y - h / 2;
+    for (int32_t j = 0; j < h; ++j) {
+      const unsigned char* row = shapeTip_->pixels + (size_t)j * (uint32_t)shapeTip_->rowBytes;
+      for (int32_t i = 0; i < w; ++i) {
+        const bool set = shapeTip_->bits == 1 ? GetBit(row, i) != 0 : shapeTip_->bits == 8 ? row[i] != 0 : true;
+        if (set) Plot(left + i, top + j);
+      }
+    }
+    return;
+  }
+  if (!d_.tip || !target_) return;
+  if (!AdvanceDab()) return;
+  DabBox box;
+  const int32_t w = (int32_t)d_.tipWidth, h = (int32_t)d_.tipHeight;
+  if (!ClipDab(x - w / 2, y - h / 2, w, h, &box)) return;
+  if (d_.depth == 8) CompositeBox(box);
+  else PaintBitsBox(box);
+  gCurrentPicture->flags |= (gCurrentPicture->flags & kPictMaskEdit) ? 0x60000000u : 0xA0000000u;
+}
+
+void PenHeadBase::CompositeBox(const DabBox& box) {
+  unsigned char* coverage = StrokeCoverage(0);
+  if (!coverage) return;
+  const uint32_t coverageRow = (uint32_t)((gCurrentPicture->width + 3) & ~3);
+  const uint32_t opacity = (uint32_t)std::clamp(strokeOpacity_, 0, 255);
+  const bool gradation = (flags_ & kPenGradation) && !(flags_ & kPenEraser);
+  for (int32_t j = 0; j < box.height; ++j) {
+    const int32_t y = box.top + j;
+    const unsigned char* tip = d_.tip + (size_t)(box.skipY + j) * d_.tipRowBytes + box.skipX;
+    unsigned char* cov = coverage + (size_t)y * coverageRow;
+    for (int32_t i = 0; i < box.width; ++i) {
+      const uint32_t t = tip[i];
+      if (!t) continue;
+      const int32_t x = box.left + i;
+      const uint32_t m = routines_.maskTest(x, y);
+      if (m == 255) continue;
+      uint32_t c = cov[x];
+      if (c < opacity || gradation) {
+        c = std::min(c + t, opacity);
+        cov[x] = (unsigned char)c;
+      }
+      if (passMode_ != 1) PaintFromCoverage(x, y, m, c);
+    }
+  }
+}
+
+void PenHeadBase::PaintFromCoverage(int32_t x, int32_t y, uint32_t m, uint32_t c) {
+  vdatadef* p = gCurrentPicture;
+  const uint32_t bpp = bytesPerPixel_;
+  const size_t offset = (size_t)y * (uint32_t)targetRowBytes_ + (size_t)x * bpp;
+  unsigned char* pixel = target_ + offset;
+  unsigned char* save = LiveSaveBuffer();
+  const unsigned char* before = save ? save + offset : pixel;
+  unsigned char colour[4] = {};
+  if (d_.writeMode == '2') routines_.copyPixel(colour, before);
+  else WriteRgb(colour, d_.ground);
+  routines_.blendInPlace(colour, d_.basic, PatternAt(x, y));
+  const uint32_t colourValue = bpp == 3 ? ReadRgb(colour) : colour[0];
+  unsigned char out[4];
+  if (!((flags_ & kPenTransparencyTarget) && p->alpha)) {
+    const uint32_t base = bpp == 3 ? ReadRgb(before) : before[0];
+    WriteRgb(out, routines_.blendValueWeighted(base, m, colourValue, c));
+    routines_.copyPixel(pixel, out);
+    return;
+  }
+  const uint32_t a = m == 0 ? c : (255 - m) * c / 255;
+  if (a == 0) return;
+  const bool lock = (flags_ & kPenLockTransparency) != 0;
+  const size_t alphaOffset = (size_t)y * p->alphaRowBytes + x;
+  unsigned char* alpha = p->alpha + alphaOffset;
+  unsigned char* alphaSave = AlphaSaveBuffer();
+  const uint32_t alphaBefore = alphaSave && !lock ? alphaSave[alphaOffset] : *alpha;
+  if (lock && alphaBefore == 0) return;
+  if (flags_ & kPenEraser) {
+    if (*alpha != 0) *alpha = (unsigned char)BlendByteValueWeighted(alphaBefore, m, 0, c);
+    return;
+  }
+  uint32_t newAlpha = a;
+  if (alphaBefore != 0) {
+    newAlpha = alphaBefore + a - alphaBefore * a / 255;
+    if (bpp == 3) ColourOverCoverage24(before, alphaBefore, colour, newAlpha, a, out);
+    else out[0] = ColourOverCoverage(before[0], alphaBefore, (uint8_t)colourValue, newAlpha, a);
+  } else {
+    std::memcpy(out, colour, sizeof out);
+  }
+  if (!lock) *alpha = (unsigned char)newAlpha;
+  routines_.copyPixel(pixel, out);
+}
+
+void PenHeadBase::PaintBitsBox(const DabBox& box) {
+  const vdatadef* p = gCurrentPicture;
+  for (int32_t j = 0; j < box.height; ++j) {
+    const int32_t y = box.top + j;
+    const unsigned char* tipRow = d_.tip + (size_t)(box.skipY + j) * d_.tipRowBytes;
+    unsigned char* row = target_ + (size_t)y * (uint32_t)targetRowBytes_;
+    for (int32_t i = 0; i < box.width; ++i) {
+      if (!GetBit(tipRow, box.skipX + i)) continue;
+      const int32_t x = box.left + i;
+      if (routines_.maskTest(x, y) == 255) continue;
+      uint32_t value = d_.ground;
+      if (d_.writeMode == '2') value = bitTarget_ ? (uint32_t)GetBit(row, x) : row[x];
+      if (PatternAt(x, y)) value = d_.basic;
+      if (bitTarget_) PutBit(row, x, (int32_t)(value & 0xFF));
+      else row[x] = (unsigned char)value;
+    }
+  }
+  (void)p;
+}
+
+// ---- shape pens ----
+
+void PenHeadBase::ShapeSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool first) {
+  const int32_t startX = x1, startY = y1;
+  WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
+    if (first || x != startX || y != startY) Dab(x, y);
+  });
+}
+
+void PenHeadBase::StrokePolyline(int32_t count, const ShapePoint* points) {
+  if (count == 1) Dab(points[0].x, points[0].y);
+  for (int32_t i = 0; i + 1 < count; ++i) ShapeSegment(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, i == 0);
+}
+
+void PenHeadBase::StrokeSegments(int32_t count, const ShapePoint* points) {
+  for (int32_t i = 0; i + 1 < count; i += 2)
+    ShapeSegment(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, true);
+}

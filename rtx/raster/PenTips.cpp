@@ -1,0 +1,120 @@
+#include "rtx/raster/PenTips.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/raster/PenHeadBase.h"
+#include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/ViewDrawing.h"
+
+namespace {
+
+constexpr uint32_t kGreyRecord = 0x100000;
+
+Colorpctldef* gTip = nullptr;  // owned; gPenTipPicture names it
+
+
+void FreeRecord(Colorpctldef* record) {
+  if (!record) return;
+  FreePictureBits(record);
+  delete record;
+}
+
+}  // namespace
+
+bool MakeRoundTip(Colorpctldef* r) {
+  const int64_t w = r->width, h = r->height;
+  // The tip formulas run in 64 bits: c * d overflows 32 above about 140 pixels.
+  const int64_t c = (w * w) >> 2, d = (h * h) >> 2;
+  if (c * d == 0) {
+    r->pixels[0] = 255;
+    return true;
+  }
+  for (int64_t i = 0; i < h; ++i) {
+    unsigned char* row = r->pixels + i * r->rowBytes;
+    for (int64_t j = 0; j < w; ++j) {
+      const int64_t n = (i - h / 2) * (i - h / 2) * c + (j - w / 2) * (j - w / 2) * d;
+      if (n > c * d) continue;
+      if (r->bits == 8) {
+        const int64_t t = 85 - n * 85 / (c * d);
+        row[j] = (unsigned char)(t * t / 85);
+      } else {
+        PutBit(row, (int32_t)j, 1);
+      }
+    }
+  }
+  return true;
+}
+
+bool MakeSquareTip(Colorpctldef* r) {
+  const int32_t w = (int32_t)r->width, h = (int32_t)r->height;
+  for (int32_t i = 0; i < h; ++i) {
+    unsigned char* row = r->pixels + (size_t)i * (uint32_t)r->rowBytes;
+    const int32_t rv = std::min(i + 1, h - i) * 255 / ((h + 1) / 2);
+    for (int32_t j = 0; j < w; ++j) {
+      if (r->bits == 8) {
+        const int32_t cv = std::min(j + 1, w - j) * 255 / ((w + 1) / 2);
+        row[j] = (unsigned char)std::min(255, std::min(rv, cv));
+      } else {
+        PutBit(row, j, 1);
+      }
+    }
+  }
+  return true;
+}
+
+bool MakePenTip(bool, int32_t width, int32_t height) {
+  const vdatadef* p = gCurrentPicture;
+  width = std::clamp(width, 1, 255);
+  height = std::clamp(height, 1, 255);
+  const bool soft = (DrawOptionByte.Get() & 0x80) && PenWorksInBytes(p);
+  auto* record = new Colorpctldef{};
+  record->width = (uint32_t)width;
+  record->height = (uint32_t)height;
+  record->bits = (soft && !(width == 1 && height == 1)) ? 8 : 1;
+  if (!AllocPictureBits(record)) {
+    delete record;
+    return false;
+  }
+  bool made = true;
+  if (width == 1 && height == 1) {
+    record->pixels[0] = 255;  // the single pixel is set
+  } else {
+    if (record->bits == 8) record->flags |= kGreyRecord;
+    const uint8_t source = PenTipSource.Get() & 0x07;
+    if (source == kTipRound) made = MakeRoundTip(record);
+    else if (source == kTipSquare) made = MakeSquareTip(record);
+    else made = false;  // a library tip needs the pen-tip library, loaded elsewhere
+  }
+  if (!made) {
+    FreeRecord(record);
+    return false;
+  }
+  FreeRecord(gTip);
+  gTip = record;
+  gPenTipPicture = gTip;
+  return true;
+}
+
+void UpdatePenTipSizeDisplay() {
+  if (!gTip) {
+    PenTipSource.Set((uint8_t)((PenTipSource.Get() & ~0x07) | kTipRound));
+    DrawOptionByte.Set((uint8_t)(DrawOptionByte.Get() & ~0x80));
+    MakePenTip(false, 25, 25);
+  } else if (!(gTip->width == 1 && gTip->height == 1)) {
+    MakePenTip(false, (int32_t)gTip->width, (int32_t)gTip->height);
+  }
+  BuildGhostImage();
+}
+
+const Colorpctldef* CurrentPenTip() { return gTip; }
+
+void FreePenTip() {
+  if (gPenTipPicture == gTip) gPenTipPicture = nullptr;
+  FreeRecord(gTip);
+  gTip = nullptr;
+}

@@ -1,0 +1,32 @@
+// The pen's current tip image: a round or square shape of a size, 8 bits a pixel (coverage
+// 0-255, marked grey) for a soft tip on a 24-bit or grey picture, else 1 bit a pixel. The
+// image is the one gPenTipPicture names (the pointer ghost shows it); the pen engine builds
+// its working tips from it.
+#pragma once
+
+#include <cstdint>
+
+#include "rtxcom3/rtxcom3.h"
+
+// Sources of the tip (the pen block's tip source bits).
+enum : uint8_t {
+  kTipFromLibrary = 0x01,
+  kTipRound = 0x02,
+  kTipSquare = 0x04,
+};
+
+// Makes a new current tip image of w x h from the tip source and frees the old one; false
+// with everything unchanged when nothing could be made (no memory, a library tip without a
+// library image). Sizes are held to 1-255.
+bool MakePenTip(bool smooth, int32_t width, int32_t height);
+// Fill a record whose size, depth and planes are set: an ellipse filling the box (8-bit:
+// 85 at the centre falling quadratically to 0 at the rim) or a square (8-bit: 255 in the
+// middle falling linearly to the edges).
+bool MakeRoundTip(Colorpctldef* record);
+bool MakeSquareTip(Colorpctldef* record);
+// Makes sure a current tip image exists: without one the tip becomes round and hard,
+// 25 x 25; then the pointer ghost follows it.
+void UpdatePenTipSizeDisplay();
+// The current tip image (null: none) and its release (the last document closed, tests).
+const Colorpctldef* CurrentPenTip();
+void FreePenTip();

@@ -1,0 +1,198 @@
+#include "rtx/raster/SprayPens.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/PixelBlend.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/raster/UndoTiles.h"
+
+namespace {
+
+// Rows of a bristle dot, bits from the most significant: sizes 1-3 a square from the first
+// row, size 4 the rounded dot from the fourth.
+constexpr uint8_t kBristleDotShapes[7] = {0xF0, 0xF0, 0xF0, 0x60, 0xF0, 0xF0, 0x60};
+
+uint32_t SprayFlagsWord(const vdatadef* p) {
+  uint16_t word;
+  std::memcpy(&word, p->drawColours + 30, 2);
+  return word;
+}
+
+}  // namespace
+
+int32_t HeldSpraySize() { return std::clamp<int32_t>(SpraySize.Get(), 1, 255); }
+
+BrushPen::BrushPen() {
+  if (const vdatadef* p = gCurrentPicture) {
+    flags_ = SprayFlagsWord(p);
+    if (!PenWorksInBytes(p)) flags_ &= ~kPenFade;
+  }
+  SetPixelCellSize();
+}
+
+bool BrushPen::BuildTip() {
+  FreeWorkingImages();
+  d_.depth = PenWorksInBytes(gCurrentPicture) ? 8 : 1;
+  d_.pattern = nullptr;  // solid: the basic colour everywhere
+  return true;
+}
+
+void BrushPen::BeginStroke() {
+  PenHeadBase::BeginStroke();
+  const vdatadef* p = gCurrentPicture;
+  if (!p) return;
+  flags_ = (flags_ & ~0xFFFFFu) | SprayFlagsWord(p);
+  if (!PenWorksInBytes(p)) flags_ &= ~kPenFade;
+  dotSize_ = std::clamp<int32_t>(DotSizeSetting.Get() + 1, 1, 4);
+  const int32_t size = HeldSpraySize();
+  dotRange_ = size;
+  smoothedPressure_ = -1;
+  if (flags_ & kPenSizeByPressure) {
+    int32_t pressure = gStrokePressure.pressure;
+    if (flags_ & kPenInvertPressure) pressure = 255 - pressure;
+    dotRange_ = pressure * (size - 1) / 255 + 1;
+    smoothedPressure_ = gStrokePressure.pressure;
+  }
+  SetDotRange(dotRange_);
+  SetSpacing(SpraySpacing.Get());
+  const uint32_t density = std::min<uint32_t>(SprayDensity.Get(), 100);
+  strokeOpacity_ = (flags_ & kPenOpacityByPressure) ? 0 : (int32_t)(density * 255 / 100);
+  opacityPercent_ = (uint8_t)density;
+}
+
+void BrushPen::SetDotRange(int32_t range) {
+  dotRange_ = std::clamp(range, 1, 255);
+  SetNextRandomDivisor(32767 / (2 * dotRange_));
+}
+
+int32_t BrushPen::AdvanceDab() {
+  if ((flags_ & kPenSizeByPressure) && smoothedPressure_ > 0 && gStrokePressure.pressure != smoothedPressure_) {
+    const int32_t step = 10;
+    const int32_t difference = std::abs(smoothedPressure_ - gStrokePressure.pressure);
+    if (difference > step) smoothedPressure_ += gStrokePressure.pressure > smoothedPressure_ ? step : -step;
+    else smoothedPressure_ = gStrokePressure.pressure;
+    int32_t value = std::clamp(smoothedPressure_, 0, 255);
+    if (flags_ & kPenInvertPressure) value = 255 - value;
+    SetDotRange(value * (HeldSpraySize() - 1) / 255 + 1);
+  }
+  return PenHeadBase::AdvanceDab();
+}
+
+int32_t BrushPen::DotsPerDab() const {
+  int32_t n = (int32_t)std::min<uint32_t>(SprayDensity.Get(), 100) * 60 / 100;
+  if (flags_ & kSprayRandomSizes) n /= 2;
+  return n;
+}
+
+void BrushPen::Dab(int32_t x, int32_t y) {
+  if (!target_ || !AdvanceDab()) return;
+  const int32_t range = dotRange_;
+  const int32_t n = DotsPerDab();
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t dx = ((flags_ & kSprayBunched) ? NextRandomAveraged() : NextRandom()) - range;
+    const int32_t dy = ((flags_ & kSprayBunched) ? NextRandomAveraged() : NextRandom()) - range;
+    uint32_t v = 255;
+    if (flags_ & kSpraySquare) {
+      if (flags_ & kSpraySoftDots) v = (uint32_t)std::max(0, (range - std::max(std::abs(dx), std::abs(dy))) * 255 / range);
+    } else {
+      const int32_t d2 = dx * dx + dy * dy;
+      if (d2 > range * range) continue;
+      if (flags_ & kSpraySoftDots) v = (uint32_t)(85 - d2 * 85 / (range * range));
+    }
+    if (v) PlaceDot(x + dx, y + dy, v);
+  }
+  gCurrentPicture->flags |= (gCurrentPicture->flags & kPictMaskEdit) ? 0x60000000u : 0xA0000000u;
+}
+
+void BrushPen::PlaceDot(int32_t x, int32_t y, uint32_t value) {
+  vdatadef* p = gCurrentPicture;
+  const int32_t size = dotSize_;
+  DabBox box;
+  if (!ClipDab(x, y, size, size, &box) || box.width != size || box.height != size) return;
+  const uint8_t* shape = kBristleDotShapes + (size == 4 ? 3 : 0);
+  unsigned char* coverage = StrokeCoverage(0);
+  const uint32_t coverageRow = (uint32_t)((p->width + 3) & ~3);
+  const uint32_t opacity = (uint32_t)std::clamp(strokeOpacity_, 0, 255);
+  for (int32_t j = 0; j < size; ++j) {
+    for (int32_t i = 0; i < size; ++i) {
+      if (!(shape[j] & (0x80 >> i))) continue;
+      const int32_t px = x + i, py = y + j;
+      unsigned char* cov = coverage ? coverage + (size_t)py * coverageRow + px : nullptr;
+      if (cov && *cov >= opacity) continue;
+      const uint32_t m = routines_.maskTest(px, py);
+      if (m == 255) continue;
+      if (d_.writeMode == '2' && !PatternAt(px, py)) continue;
+      if (d_.depth != 8 || !cov) {
+        unsigned char* row = target_ + (size_t)py * (uint32_t)targetRowBytes_;
+        const uint32_t colour = PatternAt(px, py) ? d_.basic : d_.ground;
+        if (bitTarget_) PutBit(row, px, (int32_t)(colour & 0xFF));
+        else if (bytesPerPixel_ == 3) WriteRgb(row + 3 * px, colour);
+        else row[px] = (unsigned char)colour;
+        continue;
+      }
+      *cov = (unsigned char)std::min<uint32_t>(*cov + value, opacity);
+      PaintFromCoverage(px, py, m, *cov);
+    }
+  }
+}
+
+void RandomDotBrushPen::PlaceDot(int32_t x, int32_t y, uint32_t value) {
+  dotSize_ = (NextRandom() & 3) + 1;
+  BrushPen::PlaceDot(x, y, value);
+}
+
+DotPen::DotPen(bool useGround) {
+  const vdatadef* p = gCurrentPicture;
+  flags_ = 0;
+  if (p) {
+    if (p->flags & (kPictMaskEdit | kPictAlphaEdit)) {
+      colour_ = ProgramSettings[useGround ? 195 : 194] * 0x010101u;
+    } else if (p->bits == 24) {
+      std::memcpy(&colour_, p->drawColours + (useGround ? 4 : 0), 4);
+      colour_ &= 0xFFFFFF;
+    } else {
+      colour_ = p->drawColours[useGround ? 21 : 20];
+    }
+  }
+  if (useGround) flags_ |= kPenEraser;
+  d_.writeMode = (uint8_t)WriteModeKey.Get();
+  PenHeadBase::BeginStroke();
+  if (useGround) d_ = saved_;  // the pencil keeps its own colour when it erases
+  savedDescriptor_ = false;
+  TakeSpacing();
+}
+
+void DotPen::Dab(int32_t x, int32_t y) {
+  vdatadef* p = gCurrentPicture;
+  if (!p || !target_ || x < 0 || y < 0 || x >= p->width || y >= p->height) return;
+  if ((p->flags & kPictAlphaEdit) && p->alpha &&
+      (x < p->layerX || y < p->layerY || x >= p->layerX + p->layerWidth || y >= p->layerY + p->layerHeight))
+    return;
+  const uint32_t m = routines_.maskTest(x, y);
+  if (m == 255) return;
+  const size_t offset = (size_t)y * (uint32_t)targetRowBytes_;
+  unsigned char* row = target_ + offset;
+  unsigned char* save = LiveSaveBuffer();
+  uint32_t value = colour_;
+  if (m && bytesPerPixel_ == 3) value = BlendRgbValueWeighted(ReadRgb((save ? save + offset : row) + 3 * x), m, colour_, 255);
+  else if (m && !bitTarget_ && PenWorksInBytes(p)) value = BlendByteValueWeighted((save ? save + offset : row)[x], m, colour_, 255);
+  if ((flags_ & kPenTransparencyTarget) && p->alpha) {
+    unsigned char* alpha = p->alpha + (size_t)y * p->alphaRowBytes + x;
+    const bool lock = (flags_ & kPenLockTransparency) != 0;
+    if (lock && *alpha == 0) return;
+    if (flags_ & kPenEraser) {
+      if (!lock) *alpha = 0;
+      return;
+    }
+    if (!lock) *alpha = 255;
+  }
+  if (bitTarget_) PutBit(row, x, (int32_t)(value & 0xFF));
+  else if (bytesPerPixel_ == 3) WriteRgb(row + 3 * x, value);
+  else row[x] = (unsigned char)value;
+  p->flags |= (p->flags & kPictMaskEdit) ? 0x60000000u : 0xA0000000u;
+}

@@ -1,0 +1,59 @@
+// The spray's tips and the pencil's: the dot spray (BrushPen) scatters bristle dots at
+// random around each dab point, RandomDotBrushPen with random dot sizes; DotPen lays one
+// pixel a point in the basic colour (or the ground colour, erasing).
+#pragma once
+
+#include <cstdint>
+
+#include "rtx/raster/PenHeadBase.h"
+
+// Spray flags (the picture's spray flags word).
+enum : uint32_t {
+  kSpraySquare = 0x0002,
+  kSprayBunched = 0x0200,
+  kSprayRandomSizes = 0x0400,
+  kSprayLinearProfile = 0x0800,
+  kSprayQuadraticProfile = 0x1000,
+  kSpraySoftDots = 0x8000,
+};
+
+// Sizes read from the settings are held to 1-255: a spray size of 0 would divide by zero.
+int32_t HeldSpraySize();
+
+class BrushPen : public PenHeadBase {
+ public:
+  BrushPen();
+  int32_t AdvanceDab() override;
+  // The dots need no tip image: only the depth and the solid pattern.
+  bool BuildTip() override;
+  void BeginStroke() override;
+  void Dab(int32_t x, int32_t y) override;
+  // Lays one bristle dot of the dot size with its top-left pixel at (x, y).
+  virtual void PlaceDot(int32_t x, int32_t y, uint32_t value);
+  // The random divisor that gives results 0 to about 2 * range.
+  void SetDotRange(int32_t range);
+  int32_t DotRange() const { return dotRange_; }
+  int32_t DotSize() const { return dotSize_; }
+  // Dots a dab tries to lay.
+  int32_t DotsPerDab() const;
+
+ protected:
+  int32_t dotRange_ = 1;
+  int32_t dotSize_ = 1;
+  int32_t smoothedPressure_ = -1;
+};
+
+class RandomDotBrushPen : public BrushPen {
+ public:
+  void PlaceDot(int32_t x, int32_t y, uint32_t value) override;
+};
+
+class DotPen : public PenHeadBase {
+ public:
+  // useGround: the ground colour, as an eraser.
+  explicit DotPen(bool useGround);
+  void Dab(int32_t x, int32_t y) override;
+
+ private:
+  uint32_t colour_ = 0;
+};
