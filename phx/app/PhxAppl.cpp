@@ -87,6 +87,8 @@
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/panels/ViewerCommands.h"
 #include "phx/panels/ViewerLayouts.h"
+#include "phx/printing/PrnDevice.h"
+#include "phx/printing/PrnPhotoPrintout.h"
 #include "phx/slideshow/EffectGroups.h"
 #include "phx/slideshow/SlideShowMessages.h"
 #include "platform/classlib/TWindow.h"
@@ -234,6 +236,7 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_REGISTER_MANY, CmRegisterMany),
   EV_COMMAND(CM_REGISTER_FOLDER, CmRegisterFolder),
   EV_COMMAND(CM_ALBUM_DRAWING, CmAlbumDrawing),
+  EV_COMMAND(CM_PHOTO_PRINT, CmPhotoPrint),
   EV_COMMAND(CM_REBUILD_THUMBNAILS, CmRebuildThumbnails),
   EV_COMMAND(CM_OPTIONS, CmOptions),
   EV_COMMAND(CM_DESIGN, CmDesign),
@@ -356,6 +359,8 @@ PhxAppl::~PhxAppl() {
     delete main;
   }
   ForgetProgramSearchView();
+  delete printer_;
+  printer_ = nullptr;
   SetDialogGuardAlbumQuery(nullptr);
   SetFrameworkHost(nullptr);
   SetMonitoringDueQuery(nullptr);
@@ -764,6 +769,11 @@ PhxPane* CurrentAlbumPane(PhxFrame* frame) {
 }
 
 }  // namespace
+
+void PhxAppl::CmPhotoPrint() {
+  if (!printer_) printer_ = new PrnDevInfo;
+  PrintPhotoCommand(GetMainWindow(), CurrentAlbumPane(Frame()), *printer_);
+}
 
 void PhxAppl::CmAlbumDrawing() {
   PhxPane* pane = CurrentAlbumPane(Frame());

@@ -11,6 +11,7 @@
 #include "phx/imaging/Drawing.h"
 
 class PhxCategory;
+class PrnDevInfo;
 class PhxData;
 class PhxDesign;
 class PhxFrame;
@@ -81,6 +82,7 @@ class PhxAppl : public RDocAppl {
   void CmRegisterMany();
   void CmRegisterFolder();
   void CmAlbumDrawing();
+  void CmPhotoPrint();
   void CmRebuildThumbnails();
   RegistrationView MakeRegistrationView();
   void CmOptions();
@@ -103,6 +105,8 @@ class PhxAppl : public RDocAppl {
   PhxData* catalog_ = nullptr;
   XTDList* formats_ = nullptr;
   PhxDesign* design_ = nullptr;
+  // The printer and its settings for the whole run: empty until the first print.
+  PrnDevInfo* printer_ = nullptr;
   // The one cache of display pictures, shared by every viewer while the program runs.
   CacheDrawPicture::CacheList* displayCache_ = nullptr;
 

@@ -1,5 +1,7 @@
 #include "phx/app/PhxFrame.h"
 
+#include "phx/printing/PrnDevice.h"
+
 #include <shellapi.h>
 
 #include "framework/StatusWindow.h"
@@ -58,6 +60,7 @@ DEFINE_RESPONSE_TABLE1(PhxFrame, TDecoratedFrame)
   EV_WM_INITMENUPOPUP,
   EV_WM_MEASUREITEM,
   EV_WM_DRAWITEM,
+  EV_WM_WININICHANGE,
 END_RESPONSE_TABLE;
 
 PhxFrame::PhxFrame(const char* title, int menuId, TWindow* client, PhxData* catalog)
@@ -374,4 +377,9 @@ LRESULT PhxFrame::EvRenderAllFormats(WPARAM, LPARAM) {
 LRESULT PhxFrame::EvDestroyClipboard(WPARAM, LPARAM) {
   clipData_->Clear();
   return 0;
+}
+
+void PhxFrame::EvWinIniChange(const char* section) {
+  if (PrnDefaultPrinter* watcher = PrnDefaultPrinter::Instance()) watcher->OnSettingChange(section);
+  DefaultProcessing();
 }

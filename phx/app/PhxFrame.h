@@ -76,6 +76,8 @@ class PhxFrame : public TDecoratedFrame {
   void EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu);
   void EvMeasureItem(UINT id, MEASUREITEMSTRUCT& item);
   void EvDrawItem(UINT id, DRAWITEMSTRUCT& item);
+  // A settings change: a new system default printer is taken at the next print.
+  void EvWinIniChange(const char* section);
   void EvPaletteChanged(HWND changer);
   bool EvQueryNewPalette();
   LRESULT EvActivate(WPARAM wp, LPARAM lp);

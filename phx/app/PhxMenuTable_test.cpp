@@ -60,7 +60,7 @@ const MenuRow kMenuTable[] = {
     {CM_CHOOSE_SOURCE,      "GGGG", kNoTwain},
     {CM_TABLE_PRINT,        "-GGG", kNotBuiltPrint},
     {CM_IMAGE_PRINT,        "-GGG", kNotBuiltPrint},
-    {CM_PHOTO_PRINT,        "-GGG", kNotBuiltPrint},
+    {CM_PHOTO_PRINT,        "-EEE", nullptr},
     {CM_LABEL_PRINT,        "-GGG", kNotBuiltPrint},
     {CM_ALBUM_PRINT,        "-GGG", kNotBuiltPrint},
     {CM_PRINT_SERVICE,      "-GGG", kNotBuiltPrint},

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxFileSystem.h"
 #include "phx/core/base/PhxPath.h"
 #include "platform/Scoped.h"
 
@@ -112,6 +114,14 @@ std::string SystemLibraryPath(const char* fileName) {
   UINT n = GetSystemDirectoryA(folder, sizeof folder);
   if (n == 0 || n >= sizeof folder) return std::string();
   return JoinPath(folder, fileName);
+}
+
+std::string FindProgramLibrary(const char* fileName) {
+  std::string inProgram = GetProgramFolder() + fileName;
+  if (FileExists(inProgram.c_str())) return inProgram;
+  std::string inSystem = SystemLibraryPath(fileName);
+  if (!inSystem.empty() && FileExists(inSystem.c_str())) return inSystem;
+  return std::string();
 }
 
 bool ReadLibraryVersion(const char* libraryPath, int& major, int& minor) {

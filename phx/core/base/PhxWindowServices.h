@@ -53,3 +53,7 @@ bool IsCommonControlsBefore470();
 bool ReadLibraryVersion(const char* libraryPath, int& major, int& minor);
 // A system library's full path (the system folder), so that no other folder is searched.
 std::string SystemLibraryPath(const char* fileName);
+// An optional library the program may use: its full path in the program folder, else in
+// the system folder, else empty. Never a bare name, whose search would include the
+// current folder (a photo folder may hold anything).
+std::string FindProgramLibrary(const char* fileName);

@@ -39,14 +39,7 @@ class ImeLibrary {
 
 }  // namespace
 
-std::string FindImeLibrary() {
-  // Never by bare name: the current folder may be a photo folder holding anything.
-  std::string inProgram = GetProgramFolder() + kImeLibrary;
-  if (FileExists(inProgram.c_str())) return inProgram;
-  std::string inSystem = SystemLibraryPath(kImeLibrary);
-  if (!inSystem.empty() && FileExists(inSystem.c_str())) return inSystem;
-  return std::string();
-}
+std::string FindImeLibrary() { return FindProgramLibrary(kImeLibrary); }
 
 void ScrImeStatus::Attach(HWND window) {
   if (window == window_) return;

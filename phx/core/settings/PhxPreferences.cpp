@@ -40,9 +40,29 @@ void DefaultGeneralA(GeneralSettingsA& a) {
   a.partsResolution = 180;
 }
 
-void DefaultPrint(PrintBlock& p) {
+// The printouts' blocks in file order: table, image, photo, label, album page.
+enum PrintBlockIndex { kTablePrint, kImagePrint, kPhotoPrint, kLabelPrint, kAlbumPrint };
+
+void PutInt16(uint8_t* at, int16_t v) { std::memcpy(at, &v, 2); }
+void PutInt32(uint8_t* at, int32_t v) { std::memcpy(at, &v, 4); }
+
+// Zero, then what each printout starts from on a fresh start.
+void DefaultPrint(PrintBlock& p, int index) {
   std::memset(p.fixed, 0, sizeof p.fixed);
   for (std::string& t : p.texts) t.clear();
+  if (index == kImagePrint) {
+    // Portrait A4, 30 mm margins, an L-size print (127 x 89 mm) for the given size.
+    PutInt16(p.fixed, 1);
+    PutInt16(p.fixed + 2, 9);
+    PutInt16(p.fixed + 4, 2100);
+    PutInt16(p.fixed + 6, 2970);
+    for (int i = 0; i < 4; ++i) PutInt32(p.fixed + 8 + 4 * i, 30);
+    PutInt32(p.fixed + 56, 127);
+    PutInt32(p.fixed + 60, 89);
+  } else if (index == kPhotoPrint) {
+    p.texts[0] = "汎用紙（縁なし）";
+    p.texts[1] = "Ｌ判（４面）";
+  }
 }
 
 void DefaultHtml(PreferenceBlocks& b) {
@@ -124,11 +144,11 @@ namespace {
 
 void DefaultBlocks(PreferenceBlocks& b) {
   SetSearchSettingsDefaults(b.search);
-  DefaultPrint(b.tablePrint);
-  DefaultPrint(b.imagePrint);
-  DefaultPrint(b.photoPrint);
-  DefaultPrint(b.labelPrint);
-  DefaultPrint(b.albumPrint);
+  DefaultPrint(b.tablePrint, kTablePrint);
+  DefaultPrint(b.imagePrint, kImagePrint);
+  DefaultPrint(b.photoPrint, kPhotoPrint);
+  DefaultPrint(b.labelPrint, kLabelPrint);
+  DefaultPrint(b.albumPrint, kAlbumPrint);
   std::memset(b.printService, 0, sizeof b.printService);
   DefaultHtml(b);
   DefaultScanner(b);
@@ -157,7 +177,7 @@ void ReadBlock(Reset reset, Body body) {
 void ReadPrint(ifile& in, PrintBlock& p, int index, int code) {
   const bool table = index == 0;
   if (!table && code < 3) return;
-  ReadBlock([&] { DefaultPrint(p); }, [&] {
+  ReadBlock([&] { DefaultPrint(p, index); }, [&] {
     in.Read(p.fixed, kPrintFixedSize[index]);
     if (code < 3) return;
     for (int i = 0; i < kPrintTextCount[index]; ++i) in.ReadString(p.texts[i]);

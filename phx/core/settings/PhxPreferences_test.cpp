@@ -146,9 +146,20 @@ TEST_F(Preferences, DefaultFileHasEveryBlockAtItsSizeWithItsStartValues) {
   EXPECT_EQ(1, b[at[3] + 256]);
   EXPECT_EQ(1, b[at[3] + 257]);
   EXPECT_EQ(0, b[at[3] + 258]);
-  // Print blocks: zeros and empty texts.
+  // Print blocks: the table's zeros; the image printout on portrait A4 with 30 mm margins
+  // and an L-size print; the photo printout on plain L-size paper.
   EXPECT_EQ(0, Int(b, at[4] + 64));
   EXPECT_EQ(0, Int(b, at[5] + 128));
+  const int16_t imagePaper[4] = {1, 9, 2100, 2970};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(imagePaper[i], Short(b, at[5] + 2 * i)) << "image paper field " << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(30, Int(b, at[5] + 8 + 4 * i)) << "image margin " << i;
+  EXPECT_EQ(127, Int(b, at[5] + 56));
+  EXPECT_EQ(89, Int(b, at[5] + 60));
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(0, b[at[6] + i]) << "photo fixed byte " << i;
+  const std::string maker = "汎用紙（縁なし）", name = "Ｌ判（４面）";
+  ASSERT_EQ((int32_t)maker.size(), Int(b, at[6] + 64));
+  EXPECT_EQ(maker, std::string(reinterpret_cast<const char*>(&b[at[6] + 68]), maker.size()));
+  EXPECT_EQ((int32_t)name.size(), Int(b, at[6] + 68 + maker.size()));
   // Folder settings: both in DOC.
   EXPECT_EQ(1, Int(b, at[10]));
   EXPECT_EQ(1, Int(b, at[10] + 264));

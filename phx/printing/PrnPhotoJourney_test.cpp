@@ -1,0 +1,94 @@
+// Photo printing as a user reaches it: PHX.EXE started from a private copy of the program
+// folder with an album of photos, the photo print command sent to its main window, the
+// dialog driven through its controls, and the job found on a PostScript printer whose port
+// is a file (installed in the prefix for this program, which runs alone).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "phx/app/PhxUserStart.h"
+#include "phx/core/base/PhxIds.h"
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+#include "platform/testing/TestPrinter.h"
+
+namespace {
+
+constexpr char kPrinter[] = "PhxJourneyPS";
+
+std::string MakePhotos(const driver::ProgramFolder& program, const std::string& name, int count) {
+  const std::string folder = program.File(name);
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  const char* sources[] = {"colour.jpg", "camera3.jpg", "camera6.jpg", "camera8.jpg", "progressive.jpg"};
+  for (int i = 0; i < count; ++i) {
+    char file[64];
+    std::snprintf(file, sizeof file, "\\p%02d.jpg", i + 1);
+    const std::string from = suitetest::SourcePath(std::string("phx\\imaging\\testdata\\") + sources[i % 5]);
+    EXPECT_TRUE(::CopyFileA(from.c_str(), (folder + file).c_str(), FALSE)) << from;
+  }
+  return folder;
+}
+
+// The page of the print dialog that holds the control.
+HWND PageWith(HWND dialog, int id) {
+  for (HWND c = ::GetWindow(dialog, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    if (driver::ClassOf(c) == "#32770" && ::GetDlgItem(c, id)) return c;
+  return nullptr;
+}
+
+// A check box of a page set as a click of the user sets it.
+void SetCheck(HWND dialog, int id, bool on) {
+  HWND page = PageWith(dialog, id);
+  HWND box = ::GetDlgItem(page, id);
+  ::SendMessageA(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(box));
+}
+
+// A number typed into an edit of a page: taken after the edit's pause.
+void TypeNumber(HWND dialog, int id, int value) {
+  HWND edit = ::GetDlgItem(PageWith(dialog, id), id);
+  ::SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_string(value).c_str()));
+}
+
+TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
+  const std::string output = testprinter::TempPath("phxjourney.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("print");
+  const std::string photos = MakePhotos(program, "写真", 25);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    char title[256] = {};
+    ::GetWindowTextA(frame, title, sizeof title);
+    return std::string(title).find("写真") != std::string::npos;
+  }, 15000));
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, CM_PHOTO_PRINT, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "写真印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  driver::Shot::OfWindow(dialog).Save("photo-print-dialog");
+  SetCheck(dialog, 17906, true);
+  TypeNumber(dialog, 17907, 2);
+  SetCheck(dialog, 17701, true);
+  ::Sleep(1500);
+  phx.WaitIdle();
+  char last[16] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "8") << "2 x 2 index slots and 25 photos on four cells a sheet";
+  driver::Shot::OfWindow(dialog).Save("photo-print-index");
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(driver::WaitUntil([&] { return printer.Job().find("%%EOF") != std::string::npos; }, 60000))
+      << printer.Job().size();
+  const std::string job = printer.Job();
+  EXPECT_EQ(testprinter::CountOf(job, "%%Page:"), 8);
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Photo papers: the definition line, the grid's cells and bleed, and the merged list.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "phx/printing/PrnPhotoPaper.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+bool Accepted(const char* definition) {
+  try {
+    PrnPhotoPaper paper(definition);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+TEST(PhotoPapers, OnlyPrintableDefinitionsAreTaken) {
+  struct Case {
+    const char* definition;
+    bool ok;
+  } const cases[] = {
+      {"M,N,1,2100,2970,800,600,Ｌ判,2,2,8900,12700,1600,2150,0", true},
+      {"M,N,8,2100,2970,800,600,Ｌ判,2,2,8900,12700,1600,2150,0", false},
+      {"M,N,1,2100,2970,800,600,Ｌ判,2,2,8900,12700,1600,2150,3", false},
+      {"M,N,1,2100,2970,800,600,Ｌ判,2,2,8900,12700,1600,2150,3,89mm幅のﾛｰﾙ紙,5,7", true},
+      {"M,,N,1,2100,2970,800,600,Ｌ判,2,2,8900,12700,1600,2150,0", true},
+      {"M,N,1,2100,2970,800,600,Ｌ判,2,2,8900,12700,1600,2150", false},
+      {"M,N,1,2100,2970,800,600,Ｌ判,0,2,8900,12700,1600,2150,0", false},
+      {"M,N,1,2100,2970,800,600,Ｌ判,2,-1,8900,12700,1600,2150,0", false},
+      {"M,N,1,2100,2970,800,600,Ｌ判,101,100,1,1,0,0,0", false},
+      {"M,N,1,2100,2970,800,600,Ｌ判,100,100,1,1,0,0,0", true},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Accepted(c.definition), c.ok) << c.definition;
+  PrnPhotoPaper epson("M,N,1,2100,2970,800,600,Ｌ判,2,2,8900,12700,1600,2150,3,89mm幅のﾛｰﾙ紙,5,7");
+  EXPECT_TRUE(epson.isEpson);
+  EXPECT_EQ(epson.epson.paperId, 5);
+  EXPECT_EQ(epson.epson.sizeCode, 7);
+  EXPECT_EQ(epson.SizeText(), "89mm幅のﾛｰﾙ紙");
+}
+
+TEST(PhotoPapers, CellsOfTheFirstBuiltInPaperUprightAndTurned) {
+  PrnPhotoPaper paper(kBuiltInPhotoPapers[0]);
+  RECT r = paper.CellRect(0, 0);
+  EXPECT_EQ(r.left, 1150);
+  EXPECT_EQ(r.top, 1500);
+  EXPECT_EQ(r.right, 9350);
+  EXPECT_EQ(r.bottom, 13200);
+  r = paper.CellRect(2, 0);
+  EXPECT_TRUE(::IsRectEmpty(&r));
+  paper.turned = true;
+  r = paper.CellRect(0, 0);
+  EXPECT_EQ(r.left, 1500);
+  EXPECT_EQ(r.top, 1150);
+  EXPECT_EQ(r.right - r.left, 11700);
+  EXPECT_EQ(r.bottom - r.top, 8200);
+  EXPECT_EQ(paper.SizeText(), "A4ｻｲｽﾞ");
+  PrnPhotoPaper user("M,N,0,1000,1485,0,0,x,1,1,100,100,0,0,0");
+  user.turned = true;
+  EXPECT_EQ(user.SizeText(), "148.5 x 100 mm");
+}
+
+TEST(PhotoPapers, BleedIsTheLeastOfOneMillimetreAndHalfTheGaps) {
+  EXPECT_EQ(PrnPhotoPaper("M,N,1,2100,2970,0,0,x,1,1,100,100,0,0,2").Bleed(), 100);
+  EXPECT_EQ(PrnPhotoPaper("M,N,1,2100,2970,0,0,x,2,1,100,100,150,0,2").Bleed(), 75);
+  EXPECT_EQ(PrnPhotoPaper("M,N,1,2100,2970,0,0,x,2,1,100,100,150,0,0").Bleed(), 0);
+}
+
+class PaperFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[MAX_PATH];
+    ::GetTempPathA(sizeof dir, dir);
+    folder_ = std::string(dir) + "phxpapers" + std::to_string(::GetCurrentProcessId());
+    ::CreateDirectoryA(folder_.c_str(), nullptr);
+  }
+  void TearDown() override {
+    for (const std::string& f : files_) ::DeleteFileA(f.c_str());
+    ::RemoveDirectoryA(folder_.c_str());
+  }
+  std::string Write(const char* name, const char* text) {
+    const std::string path = folder_ + "\\" + name;
+    suitetest::WriteAll(path, text, std::strlen(text));
+    files_.push_back(path);
+    return path;
+  }
+  std::string folder_;
+  std::vector<std::string> files_;
+};
+
+TEST_F(PaperFiles, KeysAreReadUpToTheFirstGapAndLaterPapersReplaceEarlier) {
+  const std::string older = Write("a.ini",
+                                  "[Photo]\r\nPaper0=自社,写真A,1,2100,2970,0,0,x,1,1,100,100,0,0,0\r\n"
+                                  "Paper1=自社,写真B,1,2100,2970,0,0,x,1,1,100,100,0,0,0\r\n"
+                                  "Paper3=自社,写真D,1,2100,2970,0,0,x,1,1,100,100,0,0,0\r\n");
+  const std::string newer = Write("b.ini",
+                                  "[Photo]\r\nPaper0=自社,写真A,1,2100,2970,0,0,x,3,3,100,100,0,0,0\r\n"
+                                  "Paper1=汎用紙（縁なし）,Ｌ判（４面）,1,2100,2970,0,0,x,9,9,10,10,0,0,0\r\n");
+  PrnPhotoPapers papers;
+  papers.ReadFile(older.c_str());
+  EXPECT_EQ(papers.Count(), 2);
+  EXPECT_EQ(papers.IndexOf("自社", "写真D"), -1);
+  papers.ReadFile(newer.c_str());
+  ASSERT_EQ(papers.Count(), 3);
+  EXPECT_EQ(papers.At(papers.IndexOf("自社", "写真A"))->columns, 3);
+  EXPECT_EQ(papers.IndexOf("自社", "写真B"), 0);
+  for (const char* d : kBuiltInPhotoPapers) papers.AddDefinition(d);
+  EXPECT_EQ(papers.Count(), 2 + 12);
+  EXPECT_EQ(papers.At(papers.IndexOf(kDefaultPaperMaker, kDefaultPaperName))->columns, 2);
+}
+
+}  // namespace

@@ -1,0 +1,406 @@
+#include "phx/printing/PrnPhotoSetupDlg.h"
+
+#include <windowsx.h>
+
+#include <cstdio>
+
+#include "phx/core/base/PhxFileHead.h"
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/PhxParts.h"
+#include "phx/printing/PrnDevice.h"
+#include "phx/printing/PrnPhotoPrintout.h"
+
+namespace {
+
+HWND Item(const TWindow* page, int id) { return ::GetDlgItem(page->GetHandle(), id); }
+
+void AddString(HWND list, bool combo, const std::string& text, LPARAM data) {
+  const LRESULT at = ::SendMessageA(list, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (at >= 0) ::SendMessageA(list, combo ? CB_SETITEMDATA : LB_SETITEMDATA, static_cast<WPARAM>(at), data);
+}
+
+// Selects the item that carries the data; answers its position or -1.
+int SelectByData(HWND list, bool combo, LPARAM data) {
+  const int n = static_cast<int>(::SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i)
+    if (::SendMessageA(list, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
+      ::SendMessageA(list, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      return i;
+    }
+  return -1;
+}
+
+// The data of the selected item, -1 without one.
+LPARAM SelectedData(HWND list, bool combo) {
+  const LRESULT at = ::SendMessageA(list, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+  if (at < 0) return -1;
+  return ::SendMessageA(list, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+}
+
+std::string FileTitle(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+class PhotoPageBase : public PrnPrintDlgPage {
+ public:
+  PhotoPageBase(PrnPrintDlg* dialog, int resId) : TWindow(dialog, nullptr, nullptr), PrnPrintDlgPage(dialog, resId) {}
+  PrnPhotoPrintout& Out() const { return *static_cast<PrnPhotoSetupDlg*>(Dialog())->Photo(); }
+  // A change made: the preview and every page follow it.
+  void Changed() { Dialog()->UpdatePreview(false); }
+};
+
+// ---- "写真" ------------------------------------------------------------------------------
+
+class PhotoPage : public PhotoPageBase {
+ public:
+  explicit PhotoPage(PrnPrintDlg* dialog) : TWindow(dialog, nullptr, nullptr), PhotoPageBase(dialog, IDD_PRN_PHOTO_PAGE) {}
+
+  void LoadFromPrintout() override {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    uint32_t today = 0, time = 0;
+    PackSystemTime(now, today, time);
+    HWND formats = Item(this, IDC_PHOTO_DATE_FORMAT);
+    ::SendMessageA(formats, CB_RESETCONTENT, 0, 0);
+    for (int f = 0; f < 3; ++f)
+      ::SendMessageA(formats, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FormatPhotoDate(today, f).c_str()));
+    ::SendMessageA(formats, CB_SETCURSEL, static_cast<WPARAM>(Out().DateFormat()), 0);
+    HWND files = Item(this, IDC_PHOTO_FRAME_FILE);
+    ::SendMessageA(files, CB_RESETCONTENT, 0, 0);
+    for (size_t i = 0; i < Out().FrameFiles().size(); ++i)
+      AddString(files, true, FileTitle(Out().FrameFiles()[i]), static_cast<LPARAM>(i));
+    SelectByData(files, true, Out().FrameFile());
+    ShowFrames();
+    Check(IDC_PHOTO_DATE, Out().GetFlag(kPhotoDate));
+    Check(IDC_PHOTO_FRAME, Out().GetFlag(kPhotoFrame));
+    Check(IDC_PHOTO_DATE_BORDER, Out().GetFlag(kPhotoDateInBorder));
+  }
+
+  void OnPrintoutChanged() override {
+    const bool date = Out().GetFlag(kPhotoDate), frame = Out().GetFlag(kPhotoFrame);
+    const bool haveFrames = !Out().FrameFiles().empty();
+    EnableControl(IDC_PHOTO_DATE_LABEL, date);
+    EnableControl(IDC_PHOTO_DATE_FORMAT, date);
+    EnableControl(IDC_PHOTO_FRAME_LABEL, frame && haveFrames);
+    EnableControl(IDC_PHOTO_FRAME_FILE, frame && haveFrames);
+    EnableControl(IDC_PHOTO_FRAME_LIST, frame && haveFrames);
+    EnableControl(IDC_PHOTO_DATE_BORDER, date && Out().CurrentPaper() && Out().CurrentPaper()->bordered);
+    Check(IDC_PHOTO_DATE_BORDER, Out().GetFlag(kPhotoDateInBorder));
+  }
+
+  void ShowFrames() {
+    HWND list = Item(this, IDC_PHOTO_FRAME_LIST);
+    ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    if (Out().FrameFiles().empty()) return;
+    const std::string& path = Out().FrameFiles()[static_cast<size_t>(Out().FrameFile())];
+    const int count = PartsCountInFile(path.c_str());
+    for (int i = 0; i < count; ++i) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%d", i + 1);
+      ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(Out().Frame()), 0);
+  }
+
+  void OnFlag(UINT id) {
+    if (!Acting()) return;
+    const uint32_t bit = id == IDC_PHOTO_DATE ? kPhotoDate : id == IDC_PHOTO_FRAME ? kPhotoFrame : kPhotoDateInBorder;
+    if (Checked(static_cast<int>(id)) == Out().GetFlag(bit)) return;
+    Out().SetFlag(bit, Checked(static_cast<int>(id)));
+    Changed();
+  }
+  void OnDateFormat() {
+    if (!Acting()) return;
+    Out().SetDateFormat(static_cast<int>(::SendMessageA(Item(this, IDC_PHOTO_DATE_FORMAT), CB_GETCURSEL, 0, 0)));
+    Changed();
+  }
+  void OnFrameFile() {
+    if (!Acting()) return;
+    const int file = static_cast<int>(SelectedData(Item(this, IDC_PHOTO_FRAME_FILE), true));
+    if (file < 0 || file == Out().FrameFile()) return;
+    Out().SelectFrame(file, 0);
+    ShowFrames();
+    Changed();
+  }
+  void OnFrame() {
+    if (!Acting()) return;
+    const int frame = static_cast<int>(::SendMessageA(Item(this, IDC_PHOTO_FRAME_LIST), LB_GETCURSEL, 0, 0));
+    if (frame < 0 || frame == Out().Frame()) return;
+    Out().SelectFrame(Out().FrameFile(), frame);
+    Changed();
+  }
+
+  DECLARE_RESPONSE_TABLE(PhotoPage);
+};
+
+DEFINE_RESPONSE_TABLE1(PhotoPage, PrnPrintDlgPage)
+  EV_COMMAND_AND_ID(IDC_PHOTO_DATE, OnFlag),
+  EV_COMMAND_AND_ID(IDC_PHOTO_FRAME, OnFlag),
+  EV_COMMAND_AND_ID(IDC_PHOTO_DATE_BORDER, OnFlag),
+  EV_CHILD_NOTIFY(IDC_PHOTO_DATE_FORMAT, CBN_SELCHANGE, OnDateFormat),
+  EV_CHILD_NOTIFY(IDC_PHOTO_FRAME_FILE, CBN_SELCHANGE, OnFrameFile),
+  EV_CHILD_NOTIFY(IDC_PHOTO_FRAME_LIST, LBN_SELCHANGE, OnFrame),
+END_RESPONSE_TABLE;
+
+// ---- "用紙" ------------------------------------------------------------------------------
+
+class PaperPage : public PhotoPageBase {
+ public:
+  explicit PaperPage(PrnPrintDlg* dialog)
+      : TWindow(dialog, nullptr, nullptr), PhotoPageBase(dialog, IDD_PRN_PHOTO_PAPER_PAGE) {}
+
+  void LoadFromPrintout() override {
+    HWND makers = Item(this, IDC_PHOTO_MAKERS);
+    ::SendMessageA(makers, LB_RESETCONTENT, 0, 0);
+    const auto& list = Out().Papers().Makers();
+    for (size_t i = 0; i < list.size(); ++i) AddString(makers, false, list[i], static_cast<LPARAM>(i));
+    const PrnPhotoPaper* paper = Out().CurrentPaper();
+    if (!paper) return;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] == paper->maker) SelectByData(makers, false, static_cast<LPARAM>(i));
+    FillPapers(paper->maker);
+    SelectByData(Item(this, IDC_PHOTO_PAPERS), false, Out().CurrentPaperIndex());
+    ShowTexts();
+  }
+
+  void OnPrinterChanged() override { LoadFromPrintout(); }
+
+  void FillPapers(const std::string& maker) {
+    HWND papers = Item(this, IDC_PHOTO_PAPERS);
+    ::SendMessageA(papers, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < Out().Papers().Count(); ++i)
+      if (Out().Papers().At(i)->maker == maker) AddString(papers, false, Out().Papers().At(i)->name, i);
+  }
+
+  void ShowTexts() {
+    const PrnPhotoPaper* paper = Out().CurrentPaper();
+    if (!paper) return;
+    ::SetDlgItemTextA(GetHandle(), IDC_PHOTO_SIZE_TEXT, paper->SizeText().c_str());
+    ::SetDlgItemTextA(GetHandle(), IDC_PHOTO_USE_TEXT, paper->printSize.c_str());
+  }
+
+  void OnMaker() {
+    if (!Acting()) return;
+    const int maker = static_cast<int>(SelectedData(Item(this, IDC_PHOTO_MAKERS), false));
+    const auto& list = Out().Papers().Makers();
+    if (maker < 0 || maker >= static_cast<int>(list.size())) return;
+    if (Out().CurrentPaper() && list[static_cast<size_t>(maker)] == Out().CurrentPaper()->maker) return;
+    FillPapers(list[static_cast<size_t>(maker)]);
+    HWND papers = Item(this, IDC_PHOTO_PAPERS);
+    ::SendMessageA(papers, LB_SETCURSEL, 0, 0);
+    const int position = static_cast<int>(SelectedData(papers, false));
+    if (position >= 0 && position != Out().CurrentPaperIndex()) {
+      Out().SelectPaper(position);
+      ShowTexts();
+      Changed();
+    }
+  }
+
+  void OnPaper() {
+    if (!Acting()) return;
+    const int position = static_cast<int>(SelectedData(Item(this, IDC_PHOTO_PAPERS), false));
+    if (position < 0 || position == Out().CurrentPaperIndex()) return;
+    Out().SelectPaper(position);
+    ShowTexts();
+    Changed();
+  }
+
+  DECLARE_RESPONSE_TABLE(PaperPage);
+};
+
+DEFINE_RESPONSE_TABLE1(PaperPage, PrnPrintDlgPage)
+  EV_CHILD_NOTIFY(IDC_PHOTO_MAKERS, LBN_SELCHANGE, OnMaker),
+  EV_CHILD_NOTIFY(IDC_PHOTO_PAPERS, LBN_SELCHANGE, OnPaper),
+END_RESPONSE_TABLE;
+
+// ---- "枚数" ------------------------------------------------------------------------------
+
+class CountPage : public PhotoPageBase {
+ public:
+  explicit CountPage(PrnPrintDlg* dialog)
+      : TWindow(dialog, nullptr, nullptr), PhotoPageBase(dialog, IDD_PRN_PHOTO_COUNT_PAGE) {
+    copies_ = new PhxNumEdit(this, IDC_PHOTO_COPIES, IDC_PHOTO_COPIES + 1, IDC_PHOTO_COPIES + 2, IDC_PHOTO_COPIES + 3);
+    indexCopies_ = new PhxNumEdit(this, IDC_PHOTO_INDEX_COPIES, IDC_PHOTO_INDEX_COPIES + 1, IDC_PHOTO_INDEX_COPIES + 2,
+                                  IDC_PHOTO_INDEX_COPIES + 3);
+    RouteUpDown(copies_, IDC_PHOTO_COPIES + 1);
+    RouteUpDown(indexCopies_, IDC_PHOTO_INDEX_COPIES + 1);
+  }
+
+  void LoadFromPrintout() override {
+    copies_->SetRange(1, 100);
+    indexCopies_->SetRange(1, 100);
+    FillPhotos();
+    ::SendMessageA(Item(this, IDC_PHOTO_LIST), LB_SETCURSEL, 0, 0);
+    copies_->SetValue(Out().PhotoCount() > 0 ? Out().PhotoCopies(0) : 1);
+    indexCopies_->SetValue(Out().IndexCopies());
+    Check(IDC_PHOTO_INDEX, Out().GetFlag(kPhotoIndex));
+  }
+
+  void OnPrintoutChanged() override {
+    for (int id = IDC_PHOTO_INDEX_COPIES; id <= 17915; ++id) EnableControl(id, Out().GetFlag(kPhotoIndex));
+  }
+
+  std::string PhotoText(int i) const {
+    char text[320];
+    std::snprintf(text, sizeof text, "%s\t%d 枚", Out().Photo(i)->Record().name, Out().PhotoCopies(i));
+    return text;
+  }
+
+  void FillPhotos() {
+    HWND list = Item(this, IDC_PHOTO_LIST);
+    const int selected = static_cast<int>(::SendMessageA(list, LB_GETCURSEL, 0, 0));
+    ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < Out().PhotoCount(); ++i)
+      ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PhotoText(i).c_str()));
+    if (selected >= 0) ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  }
+
+  int SelectedPhoto() const {
+    return static_cast<int>(::SendMessageA(Item(this, IDC_PHOTO_LIST), LB_GETCURSEL, 0, 0));
+  }
+
+  void OnPhoto() {
+    if (!Acting()) return;
+    const int i = SelectedPhoto();
+    if (i >= 0 && i < Out().PhotoCount()) copies_->SetValue(Out().PhotoCopies(i));
+  }
+  void OnCopies() {
+    if (!Acting()) return;
+    const int i = SelectedPhoto();
+    if (i < 0 || i >= Out().PhotoCount() || copies_->Value() == Out().PhotoCopies(i)) return;
+    Out().SetPhotoCopies(i, copies_->Value());
+    FillPhotos();
+    Changed();
+  }
+  void OnIndex() {
+    if (!Acting() || Checked(IDC_PHOTO_INDEX) == Out().GetFlag(kPhotoIndex)) return;
+    Out().SetFlag(kPhotoIndex, Checked(IDC_PHOTO_INDEX));
+    Changed();
+  }
+  void OnIndexCopies() {
+    if (!Acting() || indexCopies_->Value() == Out().IndexCopies()) return;
+    Out().SetIndexCopies(indexCopies_->Value());
+    Changed();
+  }
+
+ private:
+  PhxNumEdit* copies_;
+  PhxNumEdit* indexCopies_;
+  DECLARE_RESPONSE_TABLE(CountPage);
+};
+
+DEFINE_RESPONSE_TABLE1(CountPage, PrnPrintDlgPage)
+  EV_CHILD_NOTIFY(IDC_PHOTO_LIST, LBN_SELCHANGE, OnPhoto),
+  EV_CHILD_NOTIFY(IDC_PHOTO_COPIES, PhxNumEdit::kChangedCode, OnCopies),
+  EV_COMMAND(IDC_PHOTO_INDEX, OnIndex),
+  EV_CHILD_NOTIFY(IDC_PHOTO_INDEX_COPIES, PhxNumEdit::kChangedCode, OnIndexCopies),
+END_RESPONSE_TABLE;
+
+// ---- "印刷" ------------------------------------------------------------------------------
+
+class PrintoutPage : public PrnSetPrintPage {
+ public:
+  explicit PrintoutPage(PrnPrintDlg* dialog)
+      : TWindow(dialog, nullptr, nullptr), PrnSetPrintPage(dialog, IDD_PRN_PHOTO_PRINT_PAGE) {
+    vertical_ = new PhxLoMetricEdit(this, IDC_PHOTO_V_OFFSET, IDC_PHOTO_V_OFFSET + 1, IDC_PHOTO_V_OFFSET + 2,
+                                    IDC_PHOTO_V_OFFSET + 3);
+    horizontal_ = new PhxLoMetricEdit(this, IDC_PHOTO_H_OFFSET, IDC_PHOTO_H_OFFSET + 1, IDC_PHOTO_H_OFFSET + 2,
+                                      IDC_PHOTO_H_OFFSET + 3);
+    RouteUpDown(vertical_, IDC_PHOTO_V_OFFSET + 1);
+    RouteUpDown(horizontal_, IDC_PHOTO_H_OFFSET + 1);
+  }
+  PrnPhotoPrintout& Out() const { return *static_cast<PrnPhotoSetupDlg*>(Dialog())->Photo(); }
+
+  void LoadFromPrintout() override {
+    PrnSetPrintPage::LoadFromPrintout();
+    FillDirections(IDC_PHOTO_H_DIRECTION, "左へ", "右へ", Out().HorizontalOffset());
+    FillDirections(IDC_PHOTO_V_DIRECTION, "上へ", "下へ", Out().VerticalOffset());
+    horizontal_->SetRange(0, 100);
+    horizontal_->SetValue(std::abs(Out().HorizontalOffset()));
+    vertical_->SetRange(0, 100);
+    vertical_->SetValue(std::abs(Out().VerticalOffset()));
+    Check(IDC_PHOTO_LARGER, Out().GetFlag(kPhotoLarger));
+  }
+
+  void OnPrintoutChanged() override {
+    PrnSetPrintPage::OnPrintoutChanged();
+    const PrnPhotoPaper* paper = Out().CurrentPaper();
+    EnableControl(IDC_PHOTO_LARGER, paper && paper->HasBleed());
+    Check(IDC_PHOTO_LARGER, Out().GetFlag(kPhotoLarger));
+  }
+
+  void FillDirections(int id, const char* negative, const char* positive, int value) {
+    HWND combo = Item(this, id);
+    ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(negative));
+    ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(positive));
+    ::SendMessageA(combo, CB_SETCURSEL, value >= 0 ? 1 : 0, 0);
+  }
+
+  int Signed(int directionId, const PhxNumEdit& edit) const {
+    const bool negative = ::SendMessageA(Item(this, directionId), CB_GETCURSEL, 0, 0) == 0;
+    return negative ? -edit.Value() : edit.Value();
+  }
+
+  void OnOffset() {
+    if (!Acting()) return;
+    const int h = Signed(IDC_PHOTO_H_DIRECTION, *horizontal_), v = Signed(IDC_PHOTO_V_DIRECTION, *vertical_);
+    if (h == Out().HorizontalOffset() && v == Out().VerticalOffset()) return;
+    Out().SetOffsets(h, v);
+    Changed();
+  }
+  void OnLarger() {
+    if (!Acting() || Checked(IDC_PHOTO_LARGER) == Out().GetFlag(kPhotoLarger)) return;
+    Out().SetFlag(kPhotoLarger, Checked(IDC_PHOTO_LARGER));
+    Changed();
+  }
+  void Changed() { Dialog()->UpdatePreview(false); }
+
+ private:
+  PhxLoMetricEdit* vertical_;
+  PhxLoMetricEdit* horizontal_;
+  DECLARE_RESPONSE_TABLE(PrintoutPage);
+};
+
+DEFINE_RESPONSE_TABLE1(PrintoutPage, PrnSetPrintPage)
+  EV_CHILD_NOTIFY(IDC_PHOTO_H_DIRECTION, CBN_SELCHANGE, OnOffset),
+  EV_CHILD_NOTIFY(IDC_PHOTO_V_DIRECTION, CBN_SELCHANGE, OnOffset),
+  EV_CHILD_NOTIFY(IDC_PHOTO_H_OFFSET, PhxNumEdit::kChangedCode, OnOffset),
+  EV_CHILD_NOTIFY(IDC_PHOTO_V_OFFSET, PhxNumEdit::kChangedCode, OnOffset),
+  EV_COMMAND(IDC_PHOTO_LARGER, OnLarger),
+END_RESPONSE_TABLE;
+
+}  // namespace
+
+PrnPhotoSetupDlg::PrnPhotoSetupDlg(TWindow* parent, PrnPhotoPrintout* printout, PrnDevInfo* device)
+    : TWindow(parent, nullptr, nullptr), PrnPrintDlg(parent, IDD_PRN_PHOTO_DIALOG, printout, device) {
+  new PhotoPage(this);
+  new PaperPage(this);
+  new CountPage(this);
+  new PrintoutPage(this);
+  printout->SetTurnedMode(true);
+}
+
+PrnPhotoSetupDlg::~PrnPhotoSetupDlg() { Photo()->SetTurnedMode(false); }
+
+PrnPhotoPrintout* PrnPhotoSetupDlg::Photo() const { return static_cast<PrnPhotoPrintout*>(Printout()); }
+
+void PrnPhotoSetupDlg::ChoosePrinter(int commandId) {
+  PrnDevInfo copy(*DevInfo());
+  Photo()->ApplyPaper(copy, GetHandle());
+  const short copies = copy.Mode()->dmCopies, collate = copy.Mode()->dmCollate;
+  const bool ok =
+      commandId == IDC_PRN_PROPERTIES ? copy.RunPropertiesDialog(GetHandle()) : copy.RunSetupDialog(GetHandle());
+  if (ok) {
+    copy.SetCopies(copies, collate == DMCOLLATE_TRUE);
+    *DevInfo() = copy;
+    Photo()->OnPrinterChanged(*DevInfo(), GetHandle());
+    ForEachPage(&PrnPrintDlgPage::OnPrinterChanged);
+    UpdatePreview(false);
+  }
+  ::SetFocus(::GetDlgItem(GetHandle(), IDOK));
+}
