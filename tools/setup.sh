@@ -7,7 +7,7 @@ PKGS="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine libwine fonts-wine xvf
 imagemagick fonts-ipafont-gothic fonts-ipafont-mincho locales libgl1 libglx-mesa0
 libgl1-mesa-dri libosmesa6 libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1
 libxcomposite1 libxfixes3 libxxf86vm1 cmake ninja-build googletest ccache dpkg-dev nasm
-libjpeg-turbo-progs libimage-exiftool-perl python3 flock util-linux ffmpeg libvips-tools x11-utils"
+libjpeg-turbo-progs libimage-exiftool-perl python3 flock util-linux ffmpeg libvips-tools x11-utils chromium"
 
 SUDO=""
 [ "$(id -u)" = 0 ] || SUDO="sudo"
