@@ -373,14 +373,22 @@ void GetNewFolderDialog::OnBrowse() {
   ShowLocation();
 }
 
-void GetNewFolderDialog::OnMirrorFolder() {
+bool ChooseMirrorFolder(std::string& out, HWND owner) {
   std::string mirror;
   if (GetMirrorFolderPath(mirror) && !mirror.empty() && mirror.size() < MAX_PATH) {
+    out = mirror;
+    return true;
+  }
+  ShowMessage(LoadMessageText(IDS_NO_MIRROR_FOLDER).c_str(), owner);
+  return false;
+}
+
+void GetNewFolderDialog::OnMirrorFolder() {
+  std::string mirror;
+  if (ChooseMirrorFolder(mirror, GetHandle())) {
     std::strcpy(location_, mirror.c_str());
     NormalizeFolderPath(location_);
     ShowLocation();
-  } else {
-    ShowMessage(LoadMessageText(IDS_NO_MIRROR_FOLDER).c_str(), GetHandle());
   }
   ::SetFocus(nameEdit_->GetHandle());
 }

@@ -44,6 +44,9 @@ bool BrowseForFolderSimple(const char* wanted, char* result);
 // waits; a chosen path is also copied into result (256 bytes), cut with "..." at its end when
 // longer. False when nothing was chosen.
 bool BrowseFolderInto(char* result, char* work, HWND owner, const char* startFolder, const char* title);
+// The online disk's local mirror folder for the dialogs' "choose the online disk" buttons;
+// without one, tells the user (12831) and answers false.
+bool ChooseMirrorFolder(std::string& out, HWND owner);
 bool AskNewFolderName(char* newPath, char* location, HWND owner);
 bool LocateMovedFile(const char* oldPath, char* newPath);
 std::string MovedFileFilter(const char* path, bool partsFile);

@@ -11,6 +11,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/controls/PhxDesign.h"
 #include "phx/dialogs/RotateDialog.h"
+#include "phx/output/HtmlExport.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/slideshow/SlideShow.h"
 #include "phx/slideshow/SlidePackage.h"
@@ -50,12 +51,14 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND(CM_JUMP_TO_SOURCE, CmJumpToSourcePhoto),
   EV_COMMAND(CM_SLIDE_SHOW, CmSlideShow),
   EV_COMMAND(CM_SAVE_SLIDES, CmSavePackage),
+  EV_COMMAND(CM_SAVE_HTML, CmHtmlExport),
   EV_COMMAND_ENABLE(CM_ROTATE, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_RIGHT, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_LEFT, CeMarked),
   EV_COMMAND_ENABLE(CM_JUMP_TO_SOURCE, CeJump),
   EV_COMMAND_ENABLE(CM_SLIDE_SHOW, CeHasEntries),
   EV_COMMAND_ENABLE(CM_SAVE_SLIDES, CeHasEntries),
+  EV_COMMAND_ENABLE(CM_SAVE_HTML, CeHasEntries),
 END_RESPONSE_TABLE;
 
 PhxWind2::PhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent) : PhxWind(catalog, album, parent) {
@@ -141,6 +144,12 @@ void PhxWind2::CmSavePackage() {
   } catch (...) {
     ShowInternalError(GetMainWindowHandle());
   }
+}
+
+void PhxWind2::CmHtmlExport() {
+  if (!Pane() || Pane()->Count() == 0) return;
+  PhxMonitoringLock monitoring;
+  RunHtmlExport(*Pane());
 }
 
 void PhxWind2::CeHasEntries(TCommandEnabler& ce) { ce.Enable(Pane() && Pane()->Count() > 0); }

@@ -22,6 +22,8 @@ class PhxWind2 : public PhxWind {
   void CmSlideShow();
   // Saves the album's slide show as a package (the data file and, when chosen, the player).
   void CmSavePackage();
+  // Writes the marked photos (all of them when none is marked) as an HTML album.
+  void CmHtmlExport();
   void CeHasEntries(TCommandEnabler& ce);
   void CeMarked(TCommandEnabler& ce);
   void CeJump(TCommandEnabler& ce);

@@ -1,11 +1,12 @@
 #include "phx/windows/HtmlConfirmDialog.h"
 
 #include <cstdio>
-#include <fstream>
+#include <vector>
 
 #include "phx/controls/PhxStaticText.h"
 #include "phx/core/base/PhxMessages.h"
-#include "phx/core/base/current_dir.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/output/HtmlList.h"
 #include "phx/windows/DialogRows.h"
 #include "platform/classlib/TApplication.h"
 
@@ -15,36 +16,24 @@ constexpr int kDialogId = 15260;
 constexpr int kMessageId = 15261;
 constexpr int kFirstRowId = 15262, kLastRowId = 15265;
 constexpr int kCountId = 15263, kSizeId = 15265;
-constexpr DWORD kPlainFiles = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL;
 
 }  // namespace
 
+// Counts only what the export may delete: the list's plain names of plain files in the
+// folder, each once.
 bool CountHtmlListFiles(const char* path, int* count, uint64_t* total) {
   if (!path) return false;
-  std::string folder = path;
-  const size_t slash = folder.find_last_of('\\');
-  folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-  if (folder.empty()) folder = "\\";
-  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
-  current_dir here(folder.c_str());
-  std::ifstream list(kHtmlListFileName, std::ios::binary);
-  if (!list) return false;
-  int n = 0;
+  std::string folder = WithoutBackslash(GetFolderOf(path));
+  if (folder.empty()) folder = ".";
+  std::vector<std::string> files;
+  if (!ListedExportFiles(folder.c_str(), files)) return false;
   uint64_t sum = 0;
-  std::string line;
-  while (std::getline(list, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    // The name is a name, never a pattern: a wildcard in the list matches nothing.
-    if (line.find_first_of("*?") != std::string::npos) continue;
+  for (const std::string& file : files) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExA(line.c_str(), GetFileExInfoStandard, &data)) continue;
-    if (data.dwFileAttributes & ~kPlainFiles) continue;
-    ++n;
-    sum += ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+    if (::GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data))
+      sum += ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
   }
-  if (list.bad() || !list.eof()) return false;
-  if (count) *count = n;
+  if (count) *count = int(files.size());
   if (total) *total = sum;
   return true;
 }

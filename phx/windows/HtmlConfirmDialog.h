@@ -12,8 +12,10 @@
 
 class PhxStaticText;
 
+#include "phx/output/HtmlList.h"
+
 // The list of written files the HTML output leaves in its folder.
-constexpr char kHtmlListFileName[] = "PhxHtml.txt";
+constexpr const char* kHtmlListFileName = kHtmlListName;
 
 // Counts the files named in the list file of the path's folder that exist there as plain
 // files, and adds up their sizes (in 64 bits: an output may pass 4 GB). False, outputs

@@ -65,10 +65,12 @@ void DefaultPrint(PrintBlock& p, int index) {
   }
 }
 
+// GIF pictures, no texts, no size limit, and the size not chosen yet (-1: the screen's).
 void DefaultHtml(PreferenceBlocks& b) {
   std::memset(b.html, 0, sizeof b.html);
+  b.html[0] = 1;
   b.htmlFlag = 0;
-  b.htmlValues[0] = b.htmlValues[1] = 0;
+  b.htmlValues[0] = b.htmlValues[1] = -1;
 }
 
 void DefaultScanner(PreferenceBlocks& b) {

@@ -1,0 +1,106 @@
+#include "phx/output/HtmlExport.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+#include "phx/controls/PhxErrorLog.h"
+#include "phx/controls/Progress.h"
+#include "phx/core/base/PhxLocks.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxPath.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/imaging/ImagingError.h"
+#include "phx/output/ConvertHtml.h"
+#include "phx/output/HtmlDialog.h"
+#include "phx/output/HtmlList.h"
+#include "phx/output/HtmlPaneSource.h"
+#include "phx/output/HtmlSettings.h"
+#include "phx/windows/HtmlConfirmDialog.h"
+#include "phx/windows/PhxPane.h"
+#include "platform/Scoped.h"
+
+namespace {
+
+struct ExportCancelled {};
+
+void ShellOpen(const char* path) { ::ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL); }
+HtmlIndexOpener gOpener = ShellOpen;
+
+// The template's files in the order the file system gives them: no folders, not the sample.
+std::vector<std::string> TemplateFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  if (folder.empty()) return files;
+  WIN32_FIND_DATAA found;
+  ScopedFindHandle find(::FindFirstFileA((folder + "\\*.*").c_str(), &found));
+  if (!find) return files;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (IsSampleFileName(found.cFileName)) continue;
+    files.push_back(folder + "\\" + found.cFileName);
+  } while (::FindNextFileA(find.Get(), &found));
+  return files;
+}
+
+}  // namespace
+
+void SetHtmlIndexOpener(HtmlIndexOpener opener) { gOpener = opener ? opener : ShellOpen; }
+
+void OpenHtmlIndex(const std::string& folder, int x, int y) {
+  const std::string path = WithoutBackslash(folder) + "\\index.htm";
+  if (ConfirmHtmlExport(path.c_str(), x, y)) gOpener(path.c_str());
+}
+
+void RunHtmlExport(PhxPane& pane) {
+  PhxErrorLog missing(false, false);
+  missing.SetCaption("以下のﾌｧｲﾙが見つかりませんでした。");
+  missing.SetColumnTitles("ﾌｧｲﾙ名", "");
+  if (pane.Count() == 0) return;
+  PhxCategory* album = pane.Album();
+  PhxData* catalog = album ? album->Catalog() : nullptr;
+  XTDList* formats = catalog ? catalog->Formats() : nullptr;
+  if (!album || !formats) return;
+
+  HtmlSettings settings = GetHtmlSettings();
+  settings.title = album->Name();
+  POINT centre{0, 0};
+  if (!RunHtmlDialog(settings, centre, formats, catalog->ScreenPalette())) return;
+  PutHtmlSettings(settings);
+  const std::string folder = WithoutBackslash(settings.outputFolder);
+
+  PhxInputLock input;
+  bool started = false;
+  try {
+    HtmlList list(folder.c_str(), true);
+    started = true;
+    if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) throw ExportCancelled();
+    std::vector<std::string> unreachable;
+    const bool all = HtmlAllPictures(pane, &unreachable);
+    for (const std::string& path : unreachable) missing.Add(path.c_str(), -1);
+    HtmlPaneSource source(pane, *formats, settings.format, all, settings.limit, settings.width, settings.height);
+    const std::vector<std::string> files = TemplateFiles(settings.templatePath);
+    {
+      Progress progress("HTML作成中", 0);
+      int total = 0;
+      for (const std::string& file : files)
+        total += ConvertHtml(source, file, folder, settings.format, settings.title, list).CountSteps();
+      source.SetProgress(total);
+      for (const std::string& file : files)
+        ConvertHtml(source, file, folder, settings.format, settings.title, list).Expand();
+    }
+    list.Close();
+  } catch (...) {
+    try {
+      throw;
+    } catch (const ExportCancelled&) {
+    } catch (const ImagingCancel&) {
+    } catch (...) {
+      ShowCaughtException();
+    }
+    if (started) DeleteEarlierExport(folder.c_str());
+    return;
+  }
+  if (missing.HasSomethingToShow()) missing.Show();
+  OpenHtmlIndex(folder, centre.x, centre.y);
+}

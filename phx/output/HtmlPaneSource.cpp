@@ -1,0 +1,105 @@
+#include "phx/output/HtmlPaneSource.h"
+
+#include "phx/controls/Progress.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/ImageFileOps.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/windows/PhxPane.h"
+#include "xtdhost/XTDProc.h"
+
+namespace {
+
+bool IsReference(const PhxItemInfo& e) { return e.Album() && e.Album()->Kind() == kReferenceAlbum; }
+
+}  // namespace
+
+int HtmlSlotFor(int format, const ImageRecord& picture) {
+  if (format == kHtmlJpeg) return kSlotJpeg;
+  if (picture.bits == 1) return kSlotGifSmall;
+  if (picture.bits == 8) {
+    const int entries = picture.paletteCount == 0 ? 256 : picture.paletteCount;
+    return entries <= 16 ? kSlotGifSmall : kSlotGifLarge;
+  }
+  return kSlotGifOther;
+}
+
+void HtmlLimitedSize(int32_t& width, int32_t& height, int32_t limitWidth, int32_t limitHeight) {
+  if (height > limitHeight && height > 0) {
+    width = int32_t(int64_t(width) * limitHeight / height);
+    height = limitHeight;
+  }
+  if (width > limitWidth && width > 0) {
+    height = int32_t(int64_t(height) * limitWidth / width);
+    width = limitWidth;
+  }
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+}
+
+bool HtmlAllPictures(PhxPane& pane, std::vector<std::string>* missing) {
+  for (int i = 0; i < pane.Count(); ++i) {
+    PhxItemInfo* e = pane.Entry(i);
+    if (IsReference(*e) && !e->CheckReachable(false)) {
+      if (missing) missing->push_back(e->GetFullPath());
+      continue;
+    }
+    if (e->IsMarked()) return false;
+  }
+  return true;
+}
+
+HtmlPaneSource::HtmlPaneSource(PhxPane& pane, XTDList& formats, int format, bool allPictures, bool limit,
+                               int32_t width, int32_t height)
+    : formats_(formats), format_(format), limit_(limit), width_(width), height_(height) {
+  for (int i = 0; i < pane.Count(); ++i) {
+    PhxItemInfo* e = pane.Entry(i);
+    entries_.push_back(e);
+    takesPart_.push_back((allPictures || e->IsMarked()) && (!IsReference(*e) || e->CheckReachable(false)));
+  }
+}
+
+HtmlPictureInfo HtmlPaneSource::Info(int i) const {
+  const PhxItemInfo& e = *entries_[i];
+  HtmlPictureInfo info;
+  info.name = e.Record().name;
+  info.memo = e.Memo();
+  info.exif = e.ExifText();
+  info.shotDate = e.Record().shotDate;
+  info.shotTime = e.Record().shotTime;
+  e.GetPixelSize(info.width, info.height);
+  return info;
+}
+
+void HtmlPaneSource::WritePicture(int i, bool thumbnail, const std::string& path) {
+  PhxItemInfo& e = *entries_[i];
+  ScopedImage picture;
+  if (thumbnail) {
+    e.EnsureThumbnail();
+    const bool blank = (e.Record().flags & kItemNoThumbnail) && e.Album() && e.Album()->Catalog();
+    const ImageRecord& shown = blank ? e.Album()->Catalog()->BlankThumbnail() : e.Thumbnail();
+    e.LoadPictureSized(*picture, shown.width, shown.height, 0);
+  } else {
+    e.LoadPictureQuiet(*picture, 1);
+    int32_t w = picture->width, h = picture->height;
+    if (limit_) HtmlLimitedSize(w, h, width_, height_);
+    ResizeImage(*picture, w, h);
+  }
+  HtmlWriteSlot& slot = slots_[HtmlSlotFor(format_, *picture)];
+  const bool ask = slot.ask;
+  slot.ask = false;
+  uint32_t option = slot.option;
+  WriteImageFileEx(formats_, path.c_str(), nullptr, *picture, &option, ask ? 1 : 0, nullptr, ConverterOwnerWindow());
+  if (ask) slot.option = option;
+}
+
+void HtmlPaneSource::SetProgress(int total) {
+  total_ = total;
+  position_ = 0;
+}
+
+void HtmlPaneSource::Step() {
+  ++position_;
+  if (total_ > 0) Progress::Step(position_ < total_ ? position_ : total_, total_);
+}
