@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -74,6 +77,110 @@ struct Pictures {
     return n;
   }
 };
+
+// The fades, the overlap and the dithering give, byte for byte, what their per-byte rules give
+// on a noisy picture of odd width (padded rows, a tail shorter than the wide steps), at both
+// depths where they apply, through the handler tables.
+TEST(EffectFamilies, PixelChangesFollowTheirRulesByteForByte) {
+  auto dither = [](int level, int y, int x) {
+    static const uint8_t patterns[9][4] = {{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0},
+                                           {0, 1, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 1, 0}};
+    static const uint8_t cells[10][4][4] = {
+        {{6, 6, 6, 6}, {6, 6, 6, 6}, {6, 6, 6, 6}, {6, 6, 6, 6}}, {{6, 6, 6, 6}, {6, 1, 6, 1}, {6, 6, 6, 6}, {6, 1, 6, 1}},
+        {{3, 6, 3, 6}, {6, 3, 6, 3}, {3, 6, 3, 6}, {6, 3, 6, 3}}, {{3, 3, 3, 3}, {3, 3, 3, 3}, {3, 3, 3, 3}, {3, 3, 3, 3}},
+        {{1, 0, 1, 0}, {0, 1, 0, 1}, {1, 0, 1, 0}, {0, 1, 0, 1}}, {{1, 0, 0, 0}, {0, 0, 3, 1}, {1, 0, 0, 0}, {0, 0, 3, 1}},
+        {{0, 1, 0, 0}, {0, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 0, 1}}, {{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}}, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}};
+    return patterns[cells[level][(y / 2) % 4][(x / 2) % 4]][2 * (x % 2) + (y % 2)] != 0;
+  };
+  for (int bits : {24, 8}) {
+    Pictures p(37, 21, bits);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < p.old.size(); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      p.old[i] = uint8_t(seed >> 16);
+      p.fresh[i] = uint8_t(seed >> 24);
+    }
+    for (int r : {1, 13, 25, 49, 50, 51, 64, 71, 88, 99, 100}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, r = " << r);
+      const bool old = r > 50;
+      const int v = old ? 255 - (r * 255 - 12750) / 50 : r * 255 / 50;
+      const std::vector<uint8_t>& faded = old ? p.old : p.fresh;
+      for (int effect : {127, 128}) {
+        p.Run(effect, r);
+        for (size_t i = 0; i < p.work.size(); ++i) {
+          const int b = faded[i];
+          const int want = effect == 127 ? (b * (255 - v) + v * 255) / 255 : b * (255 - v) / 255;
+          ASSERT_EQ(want, p.work[i]) << effect << " byte " << i;
+        }
+      }
+      p.Run(130, r);
+      const double t = (100 - r) * 0.01;
+      const int k = int((1 - t * t * t * t) * 255);
+      for (size_t i = 0; i < p.work.size(); ++i)
+        ASSERT_EQ(p.fresh[i] - (p.fresh[i] - p.old[i]) * k / 255, p.work[i]) << "130 byte " << i;
+      if (bits == 24) {
+        // Mosaic: blocks from the top-left corner, cut at the edges, each its average colour.
+        const int size = old ? 20 - (r * 19 - 950) / 50 : r * 19 / 50 + 1;
+        std::vector<uint8_t> want = p.old;
+        const std::vector<uint8_t>& from = old ? p.old : p.fresh;
+        for (int top = 0; top < p.h; top += size)
+          for (int left = 0; left < p.w; left += size) {
+            const int rows = std::min(size, p.h - top), cols = std::min(size, p.w - left);
+            for (int c = 0; c < 3; ++c) {
+              int sum = 0;
+              for (int y = top; y < top + rows; ++y)
+                for (int x = left; x < left + cols; ++x) sum += p.Pixel(from, y, x)[c];
+              for (int y = top; y < top + rows; ++y)
+                for (int x = left; x < left + cols; ++x)
+                  want[size_t(p.h - 1 - y) * p.stride + x * 3 + c] = uint8_t(sum / (rows * cols));
+            }
+          }
+        p.Run(129, r);
+        ASSERT_EQ(want, p.work) << "129";
+      }
+      // Dissolve: the generator seeded with the second, drawn per column of each row group.
+      for (int attempt = 0; attempt < 5; ++attempt) {
+        const uint32_t second = uint32_t(time(nullptr));
+        p.Run(126, r);
+        if (uint32_t(time(nullptr)) != second) continue;
+        std::vector<uint8_t> want = p.old;
+        uint32_t state = second;
+        const int threshold = r * 32767 / 100, hw = p.w / 2, hh = p.h / 2, b = bits / 8;
+        auto put = [&](int row, int x) {
+          std::memcpy(&want[size_t(row) * p.stride + x * b], &p.fresh[size_t(row) * p.stride + x * b], size_t(b));
+        };
+        for (int k = 0; hh - k >= k; ++k) {
+          std::vector<int> rows{k};
+          if (hh + 1 + k < p.h) rows.push_back(hh + 1 + k);
+          if (hh - k != k) rows.push_back(hh - k);
+          if (p.h - 1 - k > hh + 1 + k) rows.push_back(p.h - 1 - k);
+          for (int j = 0; hw - j >= j; ++j) {
+            state = state * 214013u + 2531011u;
+            if (int((state >> 16) & 0x7fff) < threshold) continue;
+            const bool four = p.w - 1 - j >= hw + 1 + j;
+            for (int row : rows) {
+              put(row, j);
+              put(row, hw - j);
+              if (four && hw + 1 + j < p.w) put(row, hw + 1 + j);
+              if (four) put(row, p.w - 1 - j);
+            }
+          }
+        }
+        ASSERT_EQ(want, p.work) << "126";
+        break;
+      }
+      p.Run(131, r);
+      const int level = 9 - r * r * 18 / 10000;
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+          ASSERT_EQ(0, std::memcmp(p.Pixel(p.work, y, x),
+                                   p.Pixel(dither(std::abs(level), y, x) == (level < 0) ? p.fresh : p.old, y, x),
+                                   size_t(bits / 8)))
+              << "131 at " << x << "," << y;
+    }
+  }
+}
 
 // Effects that only uncover: every pixel old or new at its place, and a pixel new at r stays
 // new at every smaller r.

@@ -1,11 +1,14 @@
 // Effects that change pixels in place: dissolve, fades through white and black, mosaic,
 // cross-fade (overlap) and an ordered-dither dissolve. All but the dissolve compute colours
 // and work on 24-bit pictures only.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <vector>
 
 #include "phx/slideshow/EffectFamilies.h"
 #include "phx/slideshow/EffectFrame.h"
@@ -27,32 +30,52 @@ struct DissolveRandom {
 
 uint32_t SecondsNow() { return uint32_t(std::time(nullptr)); }
 
+// Each draw of the generator decides a column j in up to four rows (mirrored about the middle
+// row): columns j and hw - j, and while j is left of the right half also hw + 1 + j and
+// W - 1 - j. The draws of a row group are made first, in their order, into a byte mask of
+// the row; the group's rows then take the new bytes under the mask.
 int DissolvePixel(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work) {  // 126
   PixelFrame f(info, fresh, work);
   DissolveRandom random(SecondsNow());
   const int threshold = r * 32767 / 100;
-  const int hw = f.w / 2, hh = f.h / 2;
-  auto columns = [&](int row, int j, bool four) {
-    f.NewPixel(row, j);
-    f.NewPixel(row, hw - j);
-    if (four) {
-      if (hw + 1 + j < f.w) f.NewPixel(row, hw + 1 + j);
-      f.NewPixel(row, f.w - 1 - j);
-    }
-  };
+  const int hw = f.w / 2, hh = f.h / 2, b = f.b;
+  const int bytes = f.w * b;
+  std::vector<uint8_t> column(static_cast<size_t>(f.w));
+  std::vector<uint8_t> mask(static_cast<size_t>(bytes));
   for (int k = 0; hh - k >= k; ++k) {
     int rows[4], n = 0;
     rows[n++] = k;
     if (hh + 1 + k < f.h) rows[n++] = hh + 1 + k;
     if (hh - k != k) rows[n++] = hh - k;
     if (f.h - 1 - k > hh + 1 + k) rows[n++] = f.h - 1 - k;
+    std::fill(column.begin(), column.end(), uint8_t(0));
     int j = 0;
     for (; f.w - 1 - j >= hw + 1 + j; ++j)
-      if (random.Next() >= threshold)
-        for (int i = 0; i < n; ++i) columns(rows[i], j, true);
+      if (random.Next() >= threshold) {
+        column[j] = column[hw - j] = column[f.w - 1 - j] = 1;
+        if (hw + 1 + j < f.w) column[hw + 1 + j] = 1;
+      }
     for (; hw - j >= j; ++j)
-      if (random.Next() >= threshold)
-        for (int i = 0; i < n; ++i) columns(rows[i], j, false);
+      if (random.Next() >= threshold) column[j] = column[hw - j] = 1;
+    if (b == 3) {
+      uint8_t* m = mask.data();
+      for (int x = 0; x < f.w; ++x, m += 3) m[0] = m[1] = m[2] = uint8_t(-column[x]);
+    } else {
+      for (int x = 0; x < bytes; ++x) mask[x] = uint8_t(-column[x / b]);
+    }
+    for (int i = 0; i < n; ++i) {
+      uint8_t* to = f.WorkRow(rows[i]);
+      const uint8_t* from = f.NewRow(rows[i]);
+      int x = 0;
+      for (; x + 16 <= bytes; x += 16) {
+        const __m128i choose = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data() + x));
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+        const __m128i nw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(_mm_and_si128(choose, nw), _mm_andnot_si128(choose, o)));
+      }
+      for (; x < bytes; ++x)
+        if (mask[x]) to[x] = from[x];
+    }
   }
   return 0;
 }
@@ -115,16 +138,33 @@ void FadeTable(uint8_t* table, int v, bool white) {
   }
 }
 
+// floor(x / 255) in every unsigned 16-bit lane: (x * 0x8081) >> 23, exact for every x.
+inline __m128i DivideBy255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(int16_t(0x8081))), 7); }
+
+// The fade of FadeTable applied to n bytes: (i (255 - v) + v 255) / 255 towards white,
+// i (255 - v) / 255 towards black, sixteen bytes at a time.
+void FadeBytes(const uint8_t* source, uint8_t* target, size_t n, int v, bool white) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i factor = _mm_set1_epi16(int16_t(255 - v));
+  const __m128i offset = _mm_set1_epi16(int16_t(uint16_t(white ? 255 * v : 0)));
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i low = DivideBy255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bytes, zero), factor), offset));
+    const __m128i high = DivideBy255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(bytes, zero), factor), offset));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(low, high));
+  }
+  uint8_t table[256];
+  FadeTable(table, v, white);
+  for (; i < n; ++i) target[i] = table[source[i]];
+}
+
 template <bool kWhite>
 int FadePixel(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work) {  // 127, 128
   PixelFrame f(info, fresh, work);
   const bool old = r > 50;
   const int v = old ? 255 - (r * 255 - 12750) / 50 : r * 255 / 50;
-  uint8_t table[256];
-  FadeTable(table, v, kWhite);
-  const uint8_t* source = old ? f.work : f.fresh;
-  const size_t bytes = size_t(f.s) * size_t(f.h);
-  for (size_t i = 0; i < bytes; ++i) f.work[i] = table[source[i]];
+  FadeBytes(old ? f.work : f.fresh, f.work, size_t(f.s) * size_t(f.h), v, kWhite);
   return 0;
 }
 
@@ -132,39 +172,57 @@ int FadeStep(EffectStepContext* c) {  // 127
   const int m = c->progress;
   const bool old = m > 500;
   const int v = old ? 255 - (m * 255 - 127500) / 500 : m * 255 / 500;
-  uint8_t table[256];
-  FadeTable(table, v, true);
   const int w = c->width, h = c->height;
   const int stride = RowBytes(uint32_t(w), c->info->bmiHeader.biBitCount);
   const uint8_t* source = old ? c->oldPicture->bits : c->newPicture->bits;
   for (int row = 0; row < h; ++row) {  // screen rows from the top, each shown at once
     const size_t offset = size_t(h - 1 - row) * size_t(stride);
-    for (int i = 0; i < stride; ++i) c->workPicture->bits[offset + i] = table[source[offset + i]];
+    FadeBytes(source + offset, c->workPicture->bits + offset, size_t(stride), v, true);
     BitBlt(c->dc, c->x, c->y + row, w, 1, c->workPicture->dc, 0, row, SRCCOPY);
   }
   return 0;
 }
 
 // Tiles a 24-bit picture from its top-left corner with bw x bh blocks (cut at the right and
-// bottom edges), each filled with its average colour.
+// bottom edges), each filled with its average colour. A band of block rows is summed down its
+// columns first, then across each block; every row of the band is the same filled row.
+// Source and destination may be the same picture.
 void MosaicPicture(const uint8_t* source, uint8_t* destination, int bw, int bh, int w, int h) {
+  if (w <= 0 || h <= 0 || bw <= 0 || bh <= 0) return;
   const int stride = RowBytes(uint32_t(w), 24);
+  const int bytes = w * 3;
+  std::vector<uint32_t> columns(static_cast<size_t>(bytes) + 16);
+  std::vector<uint8_t> line(static_cast<size_t>(bytes));
+  const __m128i zero = _mm_setzero_si128();
   for (int top = 0; top < h; top += bh) {
     const int rows = std::min(bh, h - top);
+    std::fill(columns.begin(), columns.end(), 0u);
+    for (int y = top; y < top + rows; ++y) {
+      const uint8_t* p = source + size_t(h - 1 - y) * stride;
+      uint32_t* sum = columns.data();
+      int i = 0;
+      for (; i + 16 <= bytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
+        __m128i* s4 = reinterpret_cast<__m128i*>(sum + i);
+        _mm_storeu_si128(s4, _mm_add_epi32(_mm_loadu_si128(s4), _mm_unpacklo_epi16(low, zero)));
+        _mm_storeu_si128(s4 + 1, _mm_add_epi32(_mm_loadu_si128(s4 + 1), _mm_unpackhi_epi16(low, zero)));
+        _mm_storeu_si128(s4 + 2, _mm_add_epi32(_mm_loadu_si128(s4 + 2), _mm_unpacklo_epi16(high, zero)));
+        _mm_storeu_si128(s4 + 3, _mm_add_epi32(_mm_loadu_si128(s4 + 3), _mm_unpackhi_epi16(high, zero)));
+      }
+      for (; i < bytes; ++i) sum[i] += p[i];
+    }
     for (int left = 0; left < w; left += bw) {
       const int cols = std::min(bw, w - left);
-      uint64_t sum[3] = {0, 0, 0};
-      for (int y = top; y < top + rows; ++y) {
-        const uint8_t* p = source + size_t(h - 1 - y) * stride + left * 3;
-        for (int x = 0; x < cols; ++x, p += 3) sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
-      }
+      uint64_t total[3] = {0, 0, 0};
+      const uint32_t* c = columns.data() + left * 3;
+      for (int x = 0; x < cols; ++x, c += 3) total[0] += c[0], total[1] += c[1], total[2] += c[2];
       const uint64_t count = uint64_t(rows) * uint64_t(cols);
-      const uint8_t colour[3] = {uint8_t(sum[0] / count), uint8_t(sum[1] / count), uint8_t(sum[2] / count)};
-      for (int y = top; y < top + rows; ++y) {
-        uint8_t* p = destination + size_t(h - 1 - y) * stride + left * 3;
-        for (int x = 0; x < cols; ++x, p += 3) p[0] = colour[0], p[1] = colour[1], p[2] = colour[2];
-      }
+      const uint8_t colour[3] = {uint8_t(total[0] / count), uint8_t(total[1] / count), uint8_t(total[2] / count)};
+      uint8_t* q = line.data() + left * 3;
+      for (int x = 0; x < cols; ++x, q += 3) q[0] = colour[0], q[1] = colour[1], q[2] = colour[2];
     }
+    for (int y = top; y < top + rows; ++y) std::memcpy(destination + size_t(h - 1 - y) * stride, line.data(), size_t(bytes));
   }
 }
 
@@ -204,12 +262,29 @@ int OverlapPixel(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* w
   PixelFrame f(info, fresh, work);
   const double t = (100 - r) * 0.01;
   const int k = int((1 - t * t * t * t) * 255);
-  int table[512];
-  for (int i = 0; i < 512; ++i) table[i] = (i - 256) * k / 255;
+  // Each byte: new - (new - old) k / 255, the quotient truncated towards zero; |new - old| k
+  // stays within 255 * 255, so sixteen-bit lanes hold it.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i factor = _mm_set1_epi16(int16_t(k));
   const size_t bytes = size_t(f.s) * size_t(f.h);
-  for (size_t i = 0; i < bytes; ++i) {
-    const int n = f.fresh[i];
-    f.work[i] = uint8_t(n - table[n - f.work[i] + 256]);
+  size_t i = 0;
+  auto half = [&](__m128i n, __m128i o) {
+    const __m128i d = _mm_sub_epi16(n, o);
+    const __m128i negative = _mm_cmpgt_epi16(zero, d);
+    const __m128i magnitude = _mm_max_epi16(d, _mm_sub_epi16(zero, d));
+    const __m128i q = DivideBy255(_mm_mullo_epi16(magnitude, factor));
+    return _mm_sub_epi16(n, _mm_sub_epi16(_mm_xor_si128(q, negative), negative));
+  };
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.fresh + i));
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.work + i));
+    const __m128i low = half(_mm_unpacklo_epi8(n, zero), _mm_unpacklo_epi8(o, zero));
+    const __m128i high = half(_mm_unpackhi_epi8(n, zero), _mm_unpackhi_epi8(o, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(f.work + i), _mm_packus_epi16(low, high));
+  }
+  for (; i < bytes; ++i) {
+    const int n = f.fresh[i], d = n - f.work[i];
+    f.work[i] = uint8_t(n - d * k / 255);
   }
   return 0;
 }
@@ -233,10 +308,38 @@ int DitherPixel(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* wo
   const int a = r * r * 18 / 10000, level = 9 - a;
   const bool whereSet = level < 0;
   const int l = std::abs(level);
+  if (f.b != 1 && f.b != 3) return 0;
+  // The pattern repeats every 8 columns: a row's choice of new bytes repeats every 8 pixels,
+  // and so every 48 bytes at 24 bits (16 at 8 bits), three (one) sixteen-byte masks.
+  const int period = f.b == 3 ? 48 : 16;
+  const int rowBytes = f.w * f.b;
+  alignas(16) uint8_t mask[48];
   for (int y = 0; y < f.h; ++y) {
+    bool any = false, all = true;
+    for (int i = 0; i < period; ++i) {
+      const bool take = DitherSet(l, y, (i / f.b) % 8) == whereSet;
+      mask[i] = take ? 0xFF : 0;
+      any = any || take;
+      all = all && take;
+    }
+    if (!any) continue;
     const int row = f.BufferRow(y);
-    for (int x = 0; x < f.w; ++x)
-      if (DitherSet(l, y, x) == whereSet) f.NewPixel(row, x);
+    if (all) {
+      f.NewSpan(row, 0, f.w);
+      continue;
+    }
+    uint8_t* to = f.WorkRow(row);
+    const uint8_t* from = f.NewRow(row);
+    int i = 0, m = 0;
+    for (; i + 16 <= rowBytes; i += 16, m = m + 16 == period ? 0 : m + 16) {
+      const __m128i choose = _mm_load_si128(reinterpret_cast<const __m128i*>(mask + m));
+      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+      const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_or_si128(_mm_and_si128(choose, n), _mm_andnot_si128(choose, o)));
+    }
+    for (; i < rowBytes; ++i, m = m + 1 == period ? 0 : m + 1)
+      if (mask[m]) to[i] = from[i];
   }
   return 0;
 }
