@@ -2,6 +2,7 @@
 // player started there without argument, its logo, opening page and framed slides, its
 // keys, the "Phx_Slide_Command" codes its controller sends, and its end.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "phx/core/base/current_dir.h"
 #include "phx/core/base/ofile.h"
+#include "phx/slideoutput/SqvDocData.h"
 #include "phx/slideoutput/SqvWriter.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
@@ -80,6 +82,8 @@ struct ShowSetup {
   bool repeat = false;
   bool titles = true;
   int photos = 3;
+  bool effects = false;
+  int damaged = -1;  // a picture whose bytes are spoilt
 };
 
 // A package folder: SQV.EXE copied from the program folder beside one data file.
@@ -100,7 +104,10 @@ class Package {
     std::strcpy(show.settings.frameName, "Wood_4");
     show.settings.captionKind = 1;
     show.settings.soundSource = 0;
-    show.settings.effectsOff = 1;
+    show.settings.effectsOff = setup.effects ? 0 : 1;
+    show.settings.randomEffect = 0;
+    show.settings.effectNumber = 0;  // a wipe
+    show.settings.transitionTime = 3;
     if (setup.titles) {
       std::strcpy(show.titles[0].text, "夏の旅");
       show.titles[0].textColor = RGB(255, 255, 255);
@@ -111,14 +118,34 @@ class Package {
     std::vector<Photo> photos(all, all + setup.photos);
     for (int i = 0; i < setup.photos; ++i) show.photos.push_back({"写真" + std::to_string(i + 1) + ".JPG", ""});
     JpegSource source(photos);
-    current_dir here(folder_.Path().c_str());
-    ofile out(folder_.File("trip.sqv").c_str());
-    WriteSlideData(out, show, source, false);
-    out.Flush();
+    {
+      current_dir here(folder_.Path().c_str());
+      ofile out(folder_.File("trip.sqv").c_str());
+      WriteSlideData(out, show, source, false);
+      out.Flush();
+    }
+    if (setup.damaged >= 0) Spoil(setup.damaged);
   }
   const std::string& Path() const { return folder_.Path(); }
 
  private:
+  // Zeroes the start of picture i's JPEG stream: its slide cannot be made.
+  void Spoil(int i) {
+    SqvDocData doc;
+    doc.Open(folder_.File("trip.sqv").c_str());
+    const int64_t at = doc.PictureOffset(i);
+    ASSERT_GT(at, 0);
+    HANDLE f = CreateFileA(folder_.File("trip.sqv").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    LARGE_INTEGER to;
+    to.QuadPart = at;
+    SetFilePointerEx(f, to, nullptr, FILE_BEGIN);
+    const char zeros[64] = {};
+    DWORD written = 0;
+    WriteFile(f, zeros, sizeof zeros, &written, nullptr);
+    CloseHandle(f);
+  }
+
   suitetest::TempFolder folder_;
 };
 
@@ -186,6 +213,7 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
       {7, 0, 77},
       {8, 500, 77},  // any value is taken
       {7, 0, 500},
+      {8, 60, 500},
       {11, 0, 0},  // no pause in manual mode
   };
   for (const auto& c : cases) {
@@ -211,6 +239,39 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   EXPECT_NE(std::string::npos, driver::DescribeWindows(box).find("SmSlideCommand, Illegal wParam!!"));
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }));
+
+  // A click on the show brings up the controller, centred on the click; without sound it
+  // offers pictures and speed, and falls back to pictures 4 seconds after its last use.
+  driver::Click(show, POINT{300, 200});
+  HWND controller = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    controller = FindWindowA("#32770", "ﾃﾞｼﾞｶﾒVelmora･ｽﾗｲﾄﾞｺﾝﾄﾛｰﾗ");
+    return controller && IsWindowVisible(controller);
+  }, 5000)) << driver::Shot::OfScreen().Save("sqv-no-controller");
+  RECT placed;
+  GetWindowRect(controller, &placed);
+  EXPECT_TRUE(PtInRect(&placed, POINT{300, 200}));
+  HWND service = GetDlgItem(controller, 12108);
+  HWND trackbar = GetDlgItem(controller, 12101);
+  ASSERT_NE(nullptr, service);
+  ASSERT_NE(nullptr, trackbar);
+  EXPECT_EQ("画像切替", driver::Text(service));
+  EXPECT_EQ(1, SendMessageA(trackbar, TBM_GETRANGEMIN, 0, 0));
+  EXPECT_EQ(3, SendMessageA(trackbar, TBM_GETRANGEMAX, 0, 0));
+  EXPECT_EQ(2, SendMessageA(trackbar, TBM_GETPOS, 0, 0)) << "slide 1 is the second picture";
+  Sleep(300);
+  driver::Shot::OfScreen().Save("sqv-controller");
+  driver::ClickButton(controller, 12108);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "切替速度"; }, 3000)) << driver::Text(service);
+  EXPECT_EQ(60, SendMessageA(trackbar, TBM_GETPOS, 0, 0)) << "the speed the show holds";
+  driver::ClickButton(controller, 12108);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "画像切替"; }, 3000)) << "two services without sound";
+  driver::ClickButton(controller, 12108);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "切替速度"; }, 3000));
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "画像切替"; }, 6000)) << "the 4-second fall-back";
+  // A second click on the show hides it.
+  driver::Click(show, POINT{900, 700});
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(controller); }, 3000));
 
   // Keys: Right and Space forward, Left back; Escape ends the show.
   driver::BringToFront(show);
@@ -243,6 +304,32 @@ TEST(SqvPlayer, AnAutomaticShowOfOneSlideEndsAfterItsIntervalAndPausesWithP) {
   driver::Key(show, 'P');
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show) || Command(show, 2) == 0; }, 5000));
   EXPECT_EQ(0u, sqv.WaitForExit(10000)) << "the show closes after its last slide";
+}
+
+TEST(SqvPlayer, SlidesChangeThroughTransitionsAndADamagedSlideEndsTheShow) {
+  ShowSetup setup;
+  setup.titles = false;
+  setup.effects = true;
+  setup.damaged = 2;
+  Package package(setup);
+  driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
+  HWND show = WaitForShow(sqv);
+  ASSERT_NE(nullptr, show);
+  Sleep(1500);
+  EXPECT_EQ(1, Command(show, 9));
+  Sleep(400);
+  driver::Shot::OfScreen().Save("sqv-mid-transition");
+  // The window answers while and after the transition runs.
+  EXPECT_TRUE(driver::WaitUntil([&] { return Command(show, 5) == 1; }, 5000));
+  Sleep(2000);
+  driver::Shot::OfScreen().Save("sqv-after-transition");
+  EXPECT_EQ(1, Command(show, 9));
+  HWND box = sqv.WaitForWindow("#32770", "デジカメVelmoraスライド再生プログラム", 10000);
+  ASSERT_NE(nullptr, box) << driver::Shot::OfScreen().Save("sqv-no-damage-message");
+  EXPECT_NE(std::string::npos, driver::DescribeWindows(box).find("スライド表示できません。"));
+  EXPECT_FALSE(IsWindowEnabled(show)) << "the show is locked under the message";
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(0u, sqv.WaitForExit(10000)) << "the show ends after the message";
 }
 
 }  // namespace
