@@ -332,4 +332,58 @@ TEST(SqvPlayer, SlidesChangeThroughTransitionsAndADamagedSlideEndsTheShow) {
   EXPECT_EQ(0u, sqv.WaitForExit(10000)) << "the show ends after the message";
 }
 
+// How the player finds its data file, and what a wrong start shows: each row one start of
+// SQV.EXE in a package folder, ended as the row says.
+TEST(SqvPlayer, StartUpRulesForTheDataFile) {
+  ShowSetup setup;
+  setup.titles = false;
+  setup.photos = 1;
+  Package package(setup);
+  const std::string sub = package.Path() + "\\sub";
+  CreateDirectoryA(sub.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA((package.Path() + "\\trip.sqv").c_str(), (sub + "\\旅.sqv").c_str(), FALSE));
+  const std::string notAShow(300, 'x');
+  ASSERT_TRUE(suitetest::WriteAll(sub + "\\other.sqv", notAShow.data(), notAShow.size()));
+  ASSERT_TRUE(suitetest::WriteAll(sub + "\\short.sqv", "PHX", 3));
+  enum Outcome { kPlays, kMessage, kChooser };
+  const struct {
+    const char* what;
+    std::string args;
+    Outcome outcome;
+    const char* text;
+  } cases[] = {
+      {"another extension", "trip.txt", kPlays, nullptr},
+      {"a relative path keeps its folder", "sub\\旅", kPlays, nullptr},
+      {"a full path", "\"" + sub + "\\旅.sqv\"", kPlays, nullptr},
+      {"two arguments", "a b", kMessage, "コマンドラインの引数が多すぎます。"},
+      {"not a data file", "sub\\other.sqv", kMessage, "スライドデータファイルのフォーマットが違います。"},
+      {"a file shorter than the head", "sub\\short.sqv", kMessage, "データを正しく読み込めませんでした。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver::Program sqv(package.Path() + "\\SQV.EXE", c.args, package.Path());
+    if (c.outcome == kPlays) {
+      HWND show = WaitForShow(sqv);
+      ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("sqv-start-no-show");
+      EXPECT_EQ(1, Command(show, 0));
+      PostMessageA(show, WM_CLOSE, 0, 0);
+    } else {
+      HWND box = sqv.WaitForWindow("#32770", "デジカメVelmoraスライド再生プログラム", 15000);
+      ASSERT_NE(nullptr, box) << driver::Shot::OfScreen().Save("sqv-start-no-message");
+      EXPECT_TRUE(driver::WaitUntil([&] { return driver::DescribeWindows(box).find(c.text) != std::string::npos; }, 3000))
+          << driver::DescribeWindows(box);
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+    EXPECT_EQ(0u, sqv.WaitForExit(10000));
+  }
+  // Two data files and no argument: the user is asked, the first proposed; Cancel ends quietly.
+  ASSERT_TRUE(CopyFileA((package.Path() + "\\trip.sqv").c_str(), (package.Path() + "\\uta.sqv").c_str(), FALSE));
+  driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
+  HWND chooser = sqv.WaitForWindow("#32770", "デジカメVelmora･ｽﾗｲﾄﾞ再生ﾌﾟﾛｸﾞﾗﾑ ﾃﾞｰﾀ ﾌｧｲﾙの選択", 15000);
+  ASSERT_NE(nullptr, chooser) << driver::Shot::OfScreen().Save("sqv-start-no-chooser");
+  PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(0u, sqv.WaitForExit(10000));
+  EXPECT_EQ(nullptr, FindWindowA("PhxSlideShowClass", nullptr));
+}
+
 }  // namespace
