@@ -84,7 +84,24 @@ struct ShowSetup {
   int photos = 3;
   bool effects = false;
   int damaged = -1;  // a picture whose bytes are spoilt
+  bool sound = false;  // "Theme.wav" beside the data file
+  bool soundLost = false;  // the data file names it, but it is gone
 };
+
+// One second of 8-bit mono silence.
+void WriteWav(const std::string& path) {
+  const uint32_t n = 11025;
+  std::string w = "RIFF....WAVEfmt ";
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += char(v >> (8 * i)); };
+  auto put16 = [&](uint16_t v) { w += char(v), w += char(v >> 8); };
+  put32(16), put16(1), put16(1), put32(11025), put32(11025), put16(1), put16(8);
+  w += "data";
+  put32(n);
+  w += std::string(n, char(0x80));
+  const uint32_t riff = uint32_t(w.size() - 8);
+  for (int i = 0; i < 4; ++i) w[size_t(4 + i)] = char(riff >> (8 * i));
+  ASSERT_TRUE(suitetest::WriteAll(path, w.data(), w.size()));
+}
 
 // A package folder: SQV.EXE copied from the program folder beside one data file.
 class Package {
@@ -104,6 +121,12 @@ class Package {
     std::strcpy(show.settings.frameName, "Wood_4");
     show.settings.captionKind = 1;
     show.settings.soundSource = 0;
+    suitetest::TempFolder music("m");
+    if (setup.sound) {
+      WriteWav(music.File("Theme.wav"));
+      show.settings.soundSource = 1;
+      std::strcpy(show.settings.soundFile, music.File("Theme.wav").c_str());
+    }
     show.settings.effectsOff = setup.effects ? 0 : 1;
     show.settings.randomEffect = 0;
     show.settings.effectNumber = 0;  // a wipe
@@ -125,6 +148,7 @@ class Package {
       out.Flush();
     }
     if (setup.damaged >= 0) Spoil(setup.damaged);
+    if (setup.soundLost) EXPECT_TRUE(DeleteFileA(folder_.File("Theme.wav").c_str()));
   }
   const std::string& Path() const { return folder_.Path(); }
 
@@ -160,7 +184,9 @@ LRESULT Command(HWND show, WPARAM code, LPARAM arg = 0) {
 }
 
 TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
-  Package package(ShowSetup{});
+  ShowSetup setup;
+  setup.sound = true;
+  Package package(setup);
   const DWORD start = GetTickCount();
   driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
   ASSERT_TRUE(sqv.Started());
@@ -175,10 +201,25 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   }, 10000)) << "the logo comes first";
   Sleep(300);
   driver::Shot::OfScreen().Save("sqv-logo");
-  HWND show = WaitForShow(sqv);
-  ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("sqv-no-show");
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(logo); }, 10000));
   EXPECT_GE(GetTickCount() - start, kLogoMs) << "the logo stays at least 3 seconds";
+  // The sound: either it plays, or its failure is told once and the show goes on silently
+  // (the machine's sound device decides which; the controller below offers the sound
+  // service only in the first case).
+  HWND soundBox = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    soundBox = sqv.FindWindow("#32770", "デジカメVelmoraスライド再生プログラム");
+    return soundBox || sqv.FindWindow("PhxSlideShowClass", "Phx Slide Show");
+  }, 15000));
+  const bool silent = soundBox != nullptr;
+  if (silent) {
+    EXPECT_TRUE(driver::WaitUntil(
+        [&] { return driver::DescribeWindows(soundBox).find("音声を再生できません。") != std::string::npos; }, 3000))
+        << driver::DescribeWindows(soundBox);
+    PostMessageA(soundBox, WM_COMMAND, IDOK, 0);
+  }
+  HWND show = WaitForShow(sqv);
+  ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("sqv-no-show");
   sqv.WaitIdle();
   Sleep(500);
   driver::Shot::OfScreen().Save("sqv-opening-page");
@@ -265,7 +306,17 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "切替速度"; }, 3000)) << driver::Text(service);
   EXPECT_EQ(60, SendMessageA(trackbar, TBM_GETPOS, 0, 0)) << "the speed the show holds";
   driver::ClickButton(controller, 12108);
-  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "画像切替"; }, 3000)) << "two services without sound";
+  if (!silent) {
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "音の再生"; }, 3000)) << driver::Text(service);
+    std::string names;
+    for (int i = 0; i < 8 && driver::Text(service) != "画像切替"; ++i) {
+      names += driver::Text(service) + " ";
+      driver::ClickButton(controller, 12108);
+      Sleep(200);
+    }
+    std::printf("services with sound: %s\n", names.c_str());
+  }
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "画像切替"; }, 3000)) << "the ring closes";
   driver::ClickButton(controller, 12108);
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "切替速度"; }, 3000));
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "画像切替"; }, 6000)) << "the 4-second fall-back";
@@ -311,8 +362,16 @@ TEST(SqvPlayer, SlidesChangeThroughTransitionsAndADamagedSlideEndsTheShow) {
   setup.titles = false;
   setup.effects = true;
   setup.damaged = 2;
+  setup.sound = setup.soundLost = true;
   Package package(setup);
   driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
+  // The lost sound is told once; the show then runs silently.
+  HWND soundBox = sqv.WaitForWindow("#32770", "デジカメVelmoraスライド再生プログラム", 15000);
+  ASSERT_NE(nullptr, soundBox) << driver::Shot::OfScreen().Save("sqv-no-sound-message");
+  EXPECT_TRUE(driver::WaitUntil(
+      [&] { return driver::DescribeWindows(soundBox).find("音声を再生できません。") != std::string::npos; }, 3000))
+      << driver::DescribeWindows(soundBox);
+  PostMessageA(soundBox, WM_COMMAND, IDOK, 0);
   HWND show = WaitForShow(sqv);
   ASSERT_NE(nullptr, show);
   Sleep(1500);
