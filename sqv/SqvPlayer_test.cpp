@@ -346,6 +346,9 @@ TEST(SqvPlayer, AnAutomaticShowOfOneSlideEndsAfterItsIntervalAndPausesWithP) {
   driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
   HWND show = WaitForShow(sqv);
   ASSERT_NE(nullptr, show);
+  // A held P repeats its key-down without toggling.
+  SendMessageA(show, WM_KEYDOWN, 'P', 1 | (1 << 30));
+  EXPECT_EQ(0, Command(show, 2)) << "a repeated key-down does not pause";
   // Paused at once, the show stays past its interval; resumed, it ends.
   EXPECT_EQ(1, Command(show, 11));
   EXPECT_EQ(1, Command(show, 2));
