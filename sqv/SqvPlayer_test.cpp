@@ -320,6 +320,12 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   driver::ClickButton(controller, 12108);
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "切替速度"; }, 3000));
   EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "画像切替"; }, 6000)) << "the 4-second fall-back";
+  // The right button goes backwards: before the first service comes the last.
+  RECT b;
+  GetClientRect(service, &b);
+  driver::Click(service, POINT{b.right / 2, b.bottom / 2}, true);
+  const std::string last = silent ? "切替速度" : "音の再生";
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == last; }, 3000)) << driver::Text(service);
   // A second click on the show hides it.
   driver::Click(show, POINT{900, 700});
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(controller); }, 3000));
