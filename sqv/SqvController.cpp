@@ -136,6 +136,9 @@ struct Controller {
   TicTextView captions;
   HWND dialog = nullptr, toolbar = nullptr;
   bool captured = false;
+  // The controller was just activated by a click: the focus was elsewhere before it, though
+  // the activation has already moved it into the controller.
+  bool clickActivated = false;
 };
 std::unique_ptr<Controller> gController;
 
@@ -335,14 +338,19 @@ INT_PTR CALLBACK ControllerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_HSCROLL:
       OnScroll(dialog, wParam, HWND(lParam));
       return TRUE;
+    case WM_ACTIVATE:
+      gController->clickActivated = LOWORD(wParam) == WA_CLICKACTIVE;
+      return FALSE;
     case WM_PARENTNOTIFY:
       if (LOWORD(wParam) == WM_RBUTTONDOWN) {
         POINT p{short(LOWORD(lParam)), short(HIWORD(lParam))};
         HWND button = GetDlgItem(dialog, kServiceButtonId);
+        const bool fromOutside = gController->clickActivated;
+        gController->clickActivated = false;
         if (ChildWindowFromPoint(dialog, p) == button) {
           HWND before = GetFocus();
           SetFocus(button);
-          if (before && (before == dialog || IsChild(dialog, before))) {
+          if (!fromOutside && before && (before == dialog || IsChild(dialog, before))) {
             SetCapture(dialog);
             gController->captured = true;
             SetButtonPushed(dialog, true);
@@ -358,6 +366,10 @@ INT_PTR CALLBACK ControllerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetButtonPushed(dialog, ChildWindowFromPoint(dialog, p) == GetDlgItem(dialog, kServiceButtonId));
       }
       return TRUE;
+    case WM_LBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+      gController->clickActivated = false;
+      return FALSE;
     case WM_RBUTTONUP:
       if (gController->captured) {
         gController->captured = false;

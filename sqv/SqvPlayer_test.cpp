@@ -2,6 +2,7 @@
 // player started there without argument, its logo, opening page and framed slides, its
 // keys, the "Phx_Slide_Command" codes its controller sends, and its end.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "phx/core/base/current_dir.h"
 #include "phx/core/base/ofile.h"
+#include "phx/slideoutput/SqvDocData.h"
 #include "phx/slideoutput/SqvWriter.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
@@ -80,7 +82,26 @@ struct ShowSetup {
   bool repeat = false;
   bool titles = true;
   int photos = 3;
+  bool effects = false;
+  int damaged = -1;  // a picture whose bytes are spoilt
+  bool sound = false;  // "Theme.wav" beside the data file
+  bool soundLost = false;  // the data file names it, but it is gone
 };
+
+// One second of 8-bit mono silence.
+void WriteWav(const std::string& path) {
+  const uint32_t n = 11025;
+  std::string w = "RIFF....WAVEfmt ";
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += char(v >> (8 * i)); };
+  auto put16 = [&](uint16_t v) { w += char(v), w += char(v >> 8); };
+  put32(16), put16(1), put16(1), put32(11025), put32(11025), put16(1), put16(8);
+  w += "data";
+  put32(n);
+  w += std::string(n, char(0x80));
+  const uint32_t riff = uint32_t(w.size() - 8);
+  for (int i = 0; i < 4; ++i) w[size_t(4 + i)] = char(riff >> (8 * i));
+  ASSERT_TRUE(suitetest::WriteAll(path, w.data(), w.size()));
+}
 
 // A package folder: SQV.EXE copied from the program folder beside one data file.
 class Package {
@@ -100,7 +121,16 @@ class Package {
     std::strcpy(show.settings.frameName, "Wood_4");
     show.settings.captionKind = 1;
     show.settings.soundSource = 0;
-    show.settings.effectsOff = 1;
+    suitetest::TempFolder music("m");
+    if (setup.sound) {
+      WriteWav(music.File("Theme.wav"));
+      show.settings.soundSource = 1;
+      std::strcpy(show.settings.soundFile, music.File("Theme.wav").c_str());
+    }
+    show.settings.effectsOff = setup.effects ? 0 : 1;
+    show.settings.randomEffect = 0;
+    show.settings.effectNumber = 0;  // a wipe
+    show.settings.transitionTime = 3;
     if (setup.titles) {
       std::strcpy(show.titles[0].text, "夏の旅");
       show.titles[0].textColor = RGB(255, 255, 255);
@@ -111,14 +141,35 @@ class Package {
     std::vector<Photo> photos(all, all + setup.photos);
     for (int i = 0; i < setup.photos; ++i) show.photos.push_back({"写真" + std::to_string(i + 1) + ".JPG", ""});
     JpegSource source(photos);
-    current_dir here(folder_.Path().c_str());
-    ofile out(folder_.File("trip.sqv").c_str());
-    WriteSlideData(out, show, source, false);
-    out.Flush();
+    {
+      current_dir here(folder_.Path().c_str());
+      ofile out(folder_.File("trip.sqv").c_str());
+      WriteSlideData(out, show, source, false);
+      out.Flush();
+    }
+    if (setup.damaged >= 0) Spoil(setup.damaged);
+    if (setup.soundLost) EXPECT_TRUE(DeleteFileA(folder_.File("Theme.wav").c_str()));
   }
   const std::string& Path() const { return folder_.Path(); }
 
  private:
+  // Zeroes the start of picture i's JPEG stream: its slide cannot be made.
+  void Spoil(int i) {
+    SqvDocData doc;
+    doc.Open(folder_.File("trip.sqv").c_str());
+    const int64_t at = doc.PictureOffset(i);
+    ASSERT_GT(at, 0);
+    HANDLE f = CreateFileA(folder_.File("trip.sqv").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    LARGE_INTEGER to;
+    to.QuadPart = at;
+    SetFilePointerEx(f, to, nullptr, FILE_BEGIN);
+    const char zeros[64] = {};
+    DWORD written = 0;
+    WriteFile(f, zeros, sizeof zeros, &written, nullptr);
+    CloseHandle(f);
+  }
+
   suitetest::TempFolder folder_;
 };
 
@@ -133,7 +184,9 @@ LRESULT Command(HWND show, WPARAM code, LPARAM arg = 0) {
 }
 
 TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
-  Package package(ShowSetup{});
+  ShowSetup setup;
+  setup.sound = true;
+  Package package(setup);
   const DWORD start = GetTickCount();
   driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
   ASSERT_TRUE(sqv.Started());
@@ -148,10 +201,25 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   }, 10000)) << "the logo comes first";
   Sleep(300);
   driver::Shot::OfScreen().Save("sqv-logo");
-  HWND show = WaitForShow(sqv);
-  ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("sqv-no-show");
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(logo); }, 10000));
   EXPECT_GE(GetTickCount() - start, kLogoMs) << "the logo stays at least 3 seconds";
+  // The sound: either it plays, or its failure is told once and the show goes on silently
+  // (the machine's sound device decides which; the controller below offers the sound
+  // service only in the first case).
+  HWND soundBox = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    soundBox = sqv.FindWindow("#32770", "デジカメVelmoraスライド再生プログラム");
+    return soundBox || sqv.FindWindow("PhxSlideShowClass", "Phx Slide Show");
+  }, 15000));
+  const bool silent = soundBox != nullptr;
+  if (silent) {
+    EXPECT_TRUE(driver::WaitUntil(
+        [&] { return driver::DescribeWindows(soundBox).find("音声を再生できません。") != std::string::npos; }, 3000))
+        << driver::DescribeWindows(soundBox);
+    PostMessageA(soundBox, WM_COMMAND, IDOK, 0);
+  }
+  HWND show = WaitForShow(sqv);
+  ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("sqv-no-show");
   sqv.WaitIdle();
   Sleep(500);
   driver::Shot::OfScreen().Save("sqv-opening-page");
@@ -186,6 +254,7 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
       {7, 0, 77},
       {8, 500, 77},  // any value is taken
       {7, 0, 500},
+      {8, 60, 500},
       {11, 0, 0},  // no pause in manual mode
   };
   for (const auto& c : cases) {
@@ -212,6 +281,55 @@ TEST(SqvPlayer, PlaysAPackageFolderAndAnswersTheSlideCommands) {
   PostMessageA(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(box); }));
 
+  // A click on the show brings up the controller, centred on the click; without sound it
+  // offers pictures and speed, and falls back to pictures 4 seconds after its last use.
+  driver::Click(show, POINT{300, 200});
+  HWND controller = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    controller = FindWindowA("#32770", "ﾃﾞｼﾞｶﾒVelmora･ｽﾗｲﾄﾞｺﾝﾄﾛｰﾗ");
+    return controller && IsWindowVisible(controller);
+  }, 5000)) << driver::Shot::OfScreen().Save("sqv-no-controller");
+  RECT placed;
+  GetWindowRect(controller, &placed);
+  EXPECT_TRUE(PtInRect(&placed, POINT{300, 200}));
+  HWND service = GetDlgItem(controller, 12108);
+  HWND trackbar = GetDlgItem(controller, 12101);
+  ASSERT_NE(nullptr, service);
+  ASSERT_NE(nullptr, trackbar);
+  EXPECT_EQ("画像切替", driver::Text(service));
+  EXPECT_EQ(1, SendMessageA(trackbar, TBM_GETRANGEMIN, 0, 0));
+  EXPECT_EQ(3, SendMessageA(trackbar, TBM_GETRANGEMAX, 0, 0));
+  EXPECT_EQ(2, SendMessageA(trackbar, TBM_GETPOS, 0, 0)) << "slide 1 is the second picture";
+  Sleep(300);
+  driver::Shot::OfScreen().Save("sqv-controller");
+  driver::ClickButton(controller, 12108);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "切替速度"; }, 3000)) << driver::Text(service);
+  EXPECT_EQ(60, SendMessageA(trackbar, TBM_GETPOS, 0, 0)) << "the speed the show holds";
+  driver::ClickButton(controller, 12108);
+  if (!silent) {
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "音の再生"; }, 3000)) << driver::Text(service);
+    std::string names;
+    for (int i = 0; i < 8 && driver::Text(service) != "画像切替"; ++i) {
+      names += driver::Text(service) + " ";
+      driver::ClickButton(controller, 12108);
+      Sleep(200);
+    }
+    std::printf("services with sound: %s\n", names.c_str());
+  }
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "画像切替"; }, 3000)) << "the ring closes";
+  driver::ClickButton(controller, 12108);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "切替速度"; }, 3000));
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == "画像切替"; }, 6000)) << "the 4-second fall-back";
+  // The right button goes backwards: before the first service comes the last.
+  RECT b;
+  GetClientRect(service, &b);
+  driver::Click(service, POINT{b.right / 2, b.bottom / 2}, true);
+  const std::string last = silent ? "切替速度" : "音の再生";
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(service) == last; }, 3000)) << driver::Text(service);
+  // A second click on the show hides it.
+  driver::Click(show, POINT{900, 700});
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(controller); }, 3000));
+
   // Keys: Right and Space forward, Left back; Escape ends the show.
   driver::BringToFront(show);
   driver::Key(show, VK_LEFT);
@@ -234,6 +352,9 @@ TEST(SqvPlayer, AnAutomaticShowOfOneSlideEndsAfterItsIntervalAndPausesWithP) {
   driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
   HWND show = WaitForShow(sqv);
   ASSERT_NE(nullptr, show);
+  // A held P repeats its key-down without toggling.
+  SendMessageA(show, WM_KEYDOWN, 'P', 1 | (1 << 30));
+  EXPECT_EQ(0, Command(show, 2)) << "a repeated key-down does not pause";
   // Paused at once, the show stays past its interval; resumed, it ends.
   EXPECT_EQ(1, Command(show, 11));
   EXPECT_EQ(1, Command(show, 2));
@@ -243,6 +364,94 @@ TEST(SqvPlayer, AnAutomaticShowOfOneSlideEndsAfterItsIntervalAndPausesWithP) {
   driver::Key(show, 'P');
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show) || Command(show, 2) == 0; }, 5000));
   EXPECT_EQ(0u, sqv.WaitForExit(10000)) << "the show closes after its last slide";
+}
+
+TEST(SqvPlayer, SlidesChangeThroughTransitionsAndADamagedSlideEndsTheShow) {
+  ShowSetup setup;
+  setup.titles = false;
+  setup.effects = true;
+  setup.damaged = 2;
+  setup.sound = setup.soundLost = true;
+  Package package(setup);
+  driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
+  // The lost sound is told once; the show then runs silently.
+  HWND soundBox = sqv.WaitForWindow("#32770", "デジカメVelmoraスライド再生プログラム", 15000);
+  ASSERT_NE(nullptr, soundBox) << driver::Shot::OfScreen().Save("sqv-no-sound-message");
+  EXPECT_TRUE(driver::WaitUntil(
+      [&] { return driver::DescribeWindows(soundBox).find("音声を再生できません。") != std::string::npos; }, 3000))
+      << driver::DescribeWindows(soundBox);
+  PostMessageA(soundBox, WM_COMMAND, IDOK, 0);
+  HWND show = WaitForShow(sqv);
+  ASSERT_NE(nullptr, show);
+  Sleep(1500);
+  EXPECT_EQ(1, Command(show, 9));
+  Sleep(400);
+  driver::Shot::OfScreen().Save("sqv-mid-transition");
+  // The window answers while and after the transition runs.
+  EXPECT_TRUE(driver::WaitUntil([&] { return Command(show, 5) == 1; }, 5000));
+  Sleep(2000);
+  driver::Shot::OfScreen().Save("sqv-after-transition");
+  EXPECT_EQ(1, Command(show, 9));
+  HWND box = sqv.WaitForWindow("#32770", "デジカメVelmoraスライド再生プログラム", 10000);
+  ASSERT_NE(nullptr, box) << driver::Shot::OfScreen().Save("sqv-no-damage-message");
+  EXPECT_NE(std::string::npos, driver::DescribeWindows(box).find("スライド表示できません。"));
+  EXPECT_FALSE(IsWindowEnabled(show)) << "the show is locked under the message";
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(0u, sqv.WaitForExit(10000)) << "the show ends after the message";
+}
+
+// How the player finds its data file, and what a wrong start shows: each row one start of
+// SQV.EXE in a package folder, ended as the row says.
+TEST(SqvPlayer, StartUpRulesForTheDataFile) {
+  ShowSetup setup;
+  setup.titles = false;
+  setup.photos = 1;
+  Package package(setup);
+  const std::string sub = package.Path() + "\\sub";
+  CreateDirectoryA(sub.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA((package.Path() + "\\trip.sqv").c_str(), (sub + "\\旅.sqv").c_str(), FALSE));
+  const std::string notAShow(300, 'x');
+  ASSERT_TRUE(suitetest::WriteAll(sub + "\\other.sqv", notAShow.data(), notAShow.size()));
+  ASSERT_TRUE(suitetest::WriteAll(sub + "\\short.sqv", "PHX", 3));
+  enum Outcome { kPlays, kMessage, kChooser };
+  const struct {
+    const char* what;
+    std::string args;
+    Outcome outcome;
+    const char* text;
+  } cases[] = {
+      {"another extension", "trip.txt", kPlays, nullptr},
+      {"a relative path keeps its folder", "sub\\旅", kPlays, nullptr},
+      {"a full path", "\"" + sub + "\\旅.sqv\"", kPlays, nullptr},
+      {"two arguments", "a b", kMessage, "コマンドラインの引数が多すぎます。"},
+      {"not a data file", "sub\\other.sqv", kMessage, "スライドデータファイルのフォーマットが違います。"},
+      {"a file shorter than the head", "sub\\short.sqv", kMessage, "データを正しく読み込めませんでした。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver::Program sqv(package.Path() + "\\SQV.EXE", c.args, package.Path());
+    if (c.outcome == kPlays) {
+      HWND show = WaitForShow(sqv);
+      ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("sqv-start-no-show");
+      EXPECT_EQ(1, Command(show, 0));
+      PostMessageA(show, WM_CLOSE, 0, 0);
+    } else {
+      HWND box = sqv.WaitForWindow("#32770", "デジカメVelmoraスライド再生プログラム", 15000);
+      ASSERT_NE(nullptr, box) << driver::Shot::OfScreen().Save("sqv-start-no-message");
+      EXPECT_TRUE(driver::WaitUntil([&] { return driver::DescribeWindows(box).find(c.text) != std::string::npos; }, 3000))
+          << driver::DescribeWindows(box);
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+    EXPECT_EQ(0u, sqv.WaitForExit(10000));
+  }
+  // Two data files and no argument: the user is asked, the first proposed; Cancel ends quietly.
+  ASSERT_TRUE(CopyFileA((package.Path() + "\\trip.sqv").c_str(), (package.Path() + "\\uta.sqv").c_str(), FALSE));
+  driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
+  HWND chooser = sqv.WaitForWindow("#32770", "デジカメVelmora･ｽﾗｲﾄﾞ再生ﾌﾟﾛｸﾞﾗﾑ ﾃﾞｰﾀ ﾌｧｲﾙの選択", 15000);
+  ASSERT_NE(nullptr, chooser) << driver::Shot::OfScreen().Save("sqv-start-no-chooser");
+  PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(0u, sqv.WaitForExit(10000));
+  EXPECT_EQ(nullptr, FindWindowA("PhxSlideShowClass", nullptr));
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ bool StartTransition(const PhxSlideDraw* old, const PhxSlideDraw* fresh) {
     g.transition->stepped = false;
     g.transition->duration = duration;
     g.transition->frameWait = kFrameWaitMs;
+    g.transition->screenAtAnyWidth = true;
     g.transitionRect = TransitionRect(old ? &old->Layout() : nullptr, fresh ? &fresh->Layout() : nullptr);
     if (g.transition->Setup(kEffectSlideDrawMessage, g.transitionRect, g.effectDc, &g.effectLock)) return true;
   } catch (...) {

@@ -60,6 +60,7 @@ PhxSlideDraw* MakePlayerSlide(const SqvDocData& doc, const SlideCursor& cursor, 
   source.frame = frame.get();
   source.screenWidth = width;
   source.screenHeight = height;
+  source.enlarge = true;
   std::unique_ptr<PhxSlideDraw> slide(ComposeSlide(source, nullptr, *image, std::move(caption), thread));
   slide->SetCursor(cursor);
   if (frame) slide->AdoptFrame(std::move(frame));

@@ -51,7 +51,7 @@ TEST(SlidePackageJourney, TheCommandWritesADataFileThePlayerCanWalk) {
   phx.WaitIdle();
   Sleep(800);  // let the dialog paint for the record
   driver::Shot::OfScreen().Save("package-save-dialog");
-  // Only the data file: the player is not part of this program folder.
+  // Only the data file here: the package with the player is sqv/SqvJourney_test.cpp's.
   HWND check = driver::FindChild(dialog, "Button", 15253);
   ASSERT_NE(nullptr, check);
   EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_CHECKED) << "copying the player is the first choice";

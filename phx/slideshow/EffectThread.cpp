@@ -254,7 +254,7 @@ void DrawThread::RunTimed() {
   const DWORD end = Now() + DWORD(duration);
   // (end - now) is a signed difference of the wrapping millisecond clock, scaled in 64 bits.
   auto remaining = [&](int64_t scale) { return int64_t(int32_t(end - Now())) * scale / d; };
-  if (screen && Width() >= 320) {
+  if (screen && (screenAtAnyWidth || Width() >= 320)) {
     auto* context = new EffectStepContext;
     context->dc = dc_;
     context->x = x_;

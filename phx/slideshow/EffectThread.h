@@ -165,6 +165,9 @@ class DrawThread : public Thread {
   int frameWait = 0;      // ms between two frames
   int finalWait = 0;      // ms after the new picture, before the completion message
   int initialWait = 0;    // ms before the first frame
+  // The player draws every effect that has a screen handler through it, however small the
+  // picture (the album program takes the pixel handler below 320 pixels).
+  bool screenAtAnyWidth = false;
   int X() const { return x_; }
   int Y() const { return y_; }
 

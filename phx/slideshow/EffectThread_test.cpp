@@ -191,6 +191,19 @@ TEST(EffectThread, TimedModeFollowsTheClockAndPicksTheHandlerByWidth) {
   EXPECT_EQ(gScreenProgress.size(), gCountedInState) << "the state area lasts the whole transition";
   for (size_t i = 1; i < gScreenProgress.size(); ++i) EXPECT_LT(gScreenProgress[i], gScreenProgress[i - 1]);
   Finish(*thread);
+
+  // The player's build takes the screen handler at any width.
+  Reset();
+  thread = Prepared(t, 312, 32);
+  thread->stepped = false;
+  thread->duration = 1000;
+  thread->screenAtAnyWidth = true;
+  ASSERT_TRUE(thread->Start());
+  ASSERT_EQ(1u, t.Completions(5000).size());
+  EXPECT_TRUE(gCalls.empty());
+  EXPECT_FALSE(gScreenProgress.empty());
+  EXPECT_EQ(1, gCleanups);
+  Finish(*thread);
   effect::SetClock(nullptr);
 }
 

@@ -20,11 +20,12 @@ PhxSlideDraw* ComposeSlide(const PhxSlideSource& source, PhxItemInfo* entry, Ima
   in.fixedSize = s.fixedSize != 0;
   in.fixedWidth = s.fixedWidth;
   in.fixedHeight = s.fixedHeight;
+  in.enlarge = source.enlarge;
   if (source.frame) in.frame = &source.frame->Metrics();
   SIZE target;
   const PhxSlideLayout layout = ComputeSlideLayout(in, image.width, image.height, target);
   if (thread) thread->ThrowIfCancelled();
-  if (target.cx < image.width || target.cy < image.height) {
+  if (target.cx != image.width || target.cy != image.height) {
     ScopedImage reduced;
     ScaledImageInto(*reduced, image, target.cx, target.cy);
     FreeImage(image);

@@ -20,9 +20,11 @@ struct PhxSlideSource {
   HPALETTE palette = nullptr;
   const PhxSlideFrame* frame = nullptr;
   int screenWidth = 0, screenHeight = 0;
+  bool enlarge = false;  // the player's: resampled whenever its place differs in size
 };
 
-// The picture is reduced in place when it is larger than its place. thread (optional) is
+// The picture is resampled in place when its place differs in size (reduced only, unless the
+// source enlarges). thread (optional) is
 // asked between the steps whether the slide is still wanted.
 PhxSlideDraw* ComposeSlide(const PhxSlideSource& source, PhxItemInfo* entry, ImageRecord& image,
                            std::unique_ptr<PhxSlideTitle> caption, PhxSlideThread* thread);

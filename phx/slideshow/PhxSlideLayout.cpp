@@ -86,8 +86,8 @@ PhxSlideLayout ComputeSlideLayout(const SlideLayoutInput& in, int32_t sw, int32_
     const int32_t top = l.outer.bottom + in.caption.Gap();
     l.caption = RECT{area.left, top, area.right, top + in.caption.textHeight};
   }
-  // Never enlarged: a smaller image keeps its size and is centred.
-  if (!(target.cx < sw || target.cy < sh)) target = SIZE{sw, sh};
+  // Never enlarged (but in the player): a smaller image keeps its size and is centred.
+  if (!in.enlarge && !(target.cx < sw || target.cy < sh)) target = SIZE{sw, sh};
   l.picture = WidenToGrid(CentreIn(l.picture, target.cx, target.cy));
   return l;
 }

@@ -37,6 +37,9 @@ struct SlideLayoutInput {
   bool fixedSize = false;
   int32_t fixedWidth = 0, fixedHeight = 0;
   const SlideFrameMetrics* frame = nullptr;
+  // The player's rule: a picture smaller than its place is enlarged to fit it (the album
+  // program never enlarges).
+  bool enlarge = false;
 };
 
 // The layout of an image of width x height, and the size the image is to be reduced to

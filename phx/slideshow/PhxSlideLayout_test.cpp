@@ -103,6 +103,17 @@ TEST(SlideLayout, AFixedSizeBoxFramesAndFitsThePhoto) {
   EXPECT_TRUE(Is(RECT{224, 160, 800, 608}, l.outer));  // 2p + 4U by 2p + 3U, centred
   EXPECT_EQ(4, l.cx);
   EXPECT_EQ(3, l.cy);
+
+  // A smaller photo keeps its size in the album program; the player enlarges it to fit.
+  in.frame = nullptr;
+  l = ComputeSlideLayout(in, 320, 200, target);
+  EXPECT_EQ(320, target.cx);
+  EXPECT_EQ(200, target.cy);
+  in.enlarge = true;
+  l = ComputeSlideLayout(in, 320, 200, target);
+  EXPECT_EQ(640, target.cx);
+  EXPECT_EQ(400, target.cy);
+  EXPECT_TRUE(Is(RECT{192, 184, 832, 584}, l.picture));
 }
 
 }  // namespace
