@@ -68,10 +68,38 @@ void CopySamples(Stream& source, PAVISTREAM target, LONG sampleSize, LONG from, 
     if (n <= 0) break;
     // A block cut short writes only the bytes of its samples.
     const LONG bytes = sampleSize > 0 ? n * sampleSize : source.BytesRead();
-    Check(AVIStreamWrite(target, written, n, source.Buffer(), bytes, AVIIF_KEYFRAME, nullptr, nullptr));
+    // Appended at the stream's own end: Wine's writer counts an audio stream's length in
+    // blocks, not samples, and refuses any other position.
+    Check(AVIStreamWrite(target, AVIStreamLength(target), n, source.Buffer(), bytes, AVIIF_KEYFRAME, nullptr, nullptr));
     written += n;
     at += n;
   }
+}
+
+// The stream of the sound in the movie, with the sound's information and format.
+PAVISTREAM MakeAudioStream(File& file, PAVISTREAM source) {
+  AVISTREAMINFOA info{};
+  Check(AVIStreamInfoA(source, &info, sizeof info));
+  // The new stream starts empty: the copy appends its samples.
+  info.dwStart = 0;
+  info.dwLength = 0;
+  PAVISTREAM made = nullptr;
+  Check(AVIFileCreateStreamA(file.Handle(), &made, &info));
+  Stream owner(made);
+  const LONG start = AVIStreamStart(source);
+  LONG formatBytes = 0;
+  Check(AVIStreamReadFormat(source, start, nullptr, &formatBytes));
+  std::vector<uint8_t> format(size_t(formatBytes > 0 ? formatBytes : 0));
+  Check(AVIStreamReadFormat(source, start, format.data(), &formatBytes));
+  Check(AVIStreamSetFormat(made, 0, format.data(), formatBytes));
+  AVIStreamAddRef(made);
+  return made;
+}
+
+// Whether the sound has samples and a duration (a sound of none is copied as nothing).
+bool HasLength(PAVISTREAM source) {
+  const LONG length = AVIStreamLength(source);
+  return length > 0 && AVIStreamSampleToTime(source, length) > 0;
 }
 
 void CopyAudio(File& file, PAVISTREAM sourceHandle, LONG lengthMs, bool repeat) {
@@ -84,14 +112,9 @@ void CopyAudio(File& file, PAVISTREAM sourceHandle, LONG lengthMs, bool repeat) 
   if (length <= 0 || n <= 0) return;
   AVISTREAMINFOA info{};
   Check(AVIStreamInfoA(sourceHandle, &info, sizeof info));
-  PAVISTREAM made = nullptr;
-  Check(AVIFileCreateStreamA(file.Handle(), &made, &info));
-  Stream target(made);
-  LONG formatBytes = 0;
-  Check(AVIStreamReadFormat(sourceHandle, start, nullptr, &formatBytes));
-  std::vector<uint8_t> format(size_t(formatBytes > 0 ? formatBytes : 0));
-  Check(AVIStreamReadFormat(sourceHandle, start, format.data(), &formatBytes));
-  Check(AVIStreamSetFormat(made, 0, format.data(), formatBytes));
+  PAVISTREAM made = file.AudioStream();
+  Stream target(made ? nullptr : MakeAudioStream(file, sourceHandle));
+  if (!made) made = target.Get();
   if (!repeat && n < lengthMs) lengthMs = n;
   LONG written = 0;
   const LONG sampleSize = LONG(info.dwSampleSize);
@@ -113,6 +136,7 @@ File::File(const char* path, UINT mode) : path_(path ? path : "") {
 }
 
 File::~File() {
+  if (audio_) AVIStreamRelease(audio_);
   if (file_) AVIFileRelease(file_);
   AVIFileExit();
 }
@@ -123,6 +147,21 @@ bool File::CanOpenSound(const char* soundPath) const {
   if (!s) return false;
   AVIStreamRelease(s);
   return true;
+}
+
+HRESULT File::PrepareSound(const char* soundPath) {
+  if (error_ || audio_ || !file_) return error_;
+  PAVISTREAM source = OpenAudio(soundPath);
+  if (!source) return error_ = AVIERR_FILEOPEN;
+  try {
+    if (HasLength(source)) audio_ = MakeAudioStream(*this, source);
+  } catch (const xerror& e) {
+    error_ = e.code;
+  } catch (...) {
+    error_ = AVIERR_ERROR;
+  }
+  AVIStreamRelease(source);
+  return error_;
 }
 
 std::string VideoStreamName(const std::string& moviePath) {

@@ -26,9 +26,15 @@ class File {
   const std::string& Path() const { return path_; }
   // Whether the sound file opens as an audio stream (its first 'auds' stream).
   bool CanOpenSound(const char* soundPath) const;
+  // Makes the audio stream for the sound before any frame is written (the platform's
+  // writer adds no stream once frames are on the disk); a sound of no length makes none.
+  // The result becomes the file's error code.
+  HRESULT PrepareSound(const char* soundPath);
+  PAVISTREAM AudioStream() const { return audio_; }
 
  private:
   PAVIFILE file_ = nullptr;
+  PAVISTREAM audio_ = nullptr;
   HRESULT error_ = 0;
   std::string path_;
 };
@@ -98,8 +104,9 @@ void AviWriteFrame(avi::VideoWriteStream& stream, const void* bits, const BITMAP
 // Forgets the compressor's previous frame (raw streams have none).
 void AviFlushCompressor(avi::VideoWriteStream& stream);
 // Copies the sound's audio into the movie for `milliseconds` (repeated to fill them when
-// `repeat`, else at most once); the result becomes the file's error code and is returned.
-// A sound of no length adds nothing and is no error.
+// `repeat`, else at most once), into the stream PrepareSound made or a new one; the result
+// becomes the file's error code and is returned. A sound of no length adds nothing and is
+// no error.
 HRESULT AddSoundToMovie(avi::File& file, const char* soundPath, LONG milliseconds, bool repeat);
 // The message of an AVIFile error code (11220..11238).
 unsigned AviErrorMessageId(HRESULT code);

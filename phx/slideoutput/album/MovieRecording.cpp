@@ -395,7 +395,9 @@ bool ProgressDialog::OpenMovie() {
         ::PostMessageA(GetHandle(), WM_COMMAND, IDCANCEL, 0);
         return false;
       }
-      return true;
+      // The sound's stream is made now: no stream can be added once frames are written.
+      if (settings_.soundSource == 1 && file_->CanOpenSound(settings_.soundFile)) code = file_->PrepareSound(settings_.soundFile);
+      if (!code) return true;
     }
     ShowMessageRes(AviErrorMessageId(code), GetHandle());
   } catch (const std::exception& e) {
