@@ -325,4 +325,93 @@ TEST_F(SlideSettingsJourney, TheMovieHoldsEverySlideForTheIntervalAndPlaysInAnyP
   if (const char* keep = getenv("SLIDESET_MOVIE_OUT")) CopyFileA(path.c_str(), keep, FALSE);
 }
 
+// Records through the movie command into `path`, answering the questions on the way:
+// Yes to replacing and to raw frames, then `answer` to the CD audio question when asked.
+void RecordMovie(driver::Program& phx, HWND frame, const std::string& path, bool replace, int cdAnswer) {
+  PostMessageA(frame, WM_COMMAND, kCmSaveMovie, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "AVI形式で保存");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("movie-no-dialog");
+  phx.WaitIdle();
+  HWND field = GetDlgItem(dialog, 1152) ? GetDlgItem(dialog, 1152) : GetDlgItem(dialog, 1148);
+  ASSERT_NE(nullptr, field);
+  SendMessageA(field, WM_SETTEXT, 0, (LPARAM)path.c_str());
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  if (replace) {
+    HWND ask = WaitForBox(phx, "更新します");
+    ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("movie-no-replace-question");
+    PostMessageA(ask, WM_COMMAND, IDYES, 0);
+  }
+  HWND raw = WaitForBox(phx, "圧縮せずに保存します");
+  ASSERT_NE(nullptr, raw) << driver::Shot::OfScreen().Save("movie-no-raw-question");
+  PostMessageA(raw, WM_COMMAND, IDYES, 0);
+  if (cdAnswer) {
+    HWND cd = WaitForBox(phx, "CDオーディオはAVI形式での保存はできません");
+    ASSERT_NE(nullptr, cd) << driver::Shot::OfScreen().Save("movie-no-cd-question");
+    driver::Shot::OfScreen().Save("movie-cd-question");
+    PostMessageA(cd, WM_COMMAND, cdAnswer, 0);
+  }
+}
+
+TEST_F(SlideSettingsJourney, ADeclinedMovieLeavesTheEarlierOneAndAMissingPhotoIsListed) {
+  driver::Program phx(program_, "PHX.EXE", "/nologo \"" + photos_ + "\"");
+  HWND frame = Start(phx);
+  ASSERT_NE(nullptr, frame);
+  // Every photo, 2 seconds a slide, and CD audio, which no movie can hold.
+  HWND sheet = OpenSheet(phx, frame);
+  ASSERT_NE(nullptr, sheet);
+  SelectTab(sheet, 0);
+  phx.WaitIdle();
+  HWND view = VisiblePage(sheet);
+  SendMessageA(GetDlgItem(view, 15802), BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageA(GetDlgItem(view, 15803), BM_SETCHECK, BST_CHECKED, 0);
+  SelectTab(sheet, 2);
+  phx.WaitIdle();
+  HWND change = VisiblePage(sheet);
+  SendMessageA(GetDlgItem(change, 12061), BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(GetDlgItem(change, 15819), WM_SETTEXT, 0, (LPARAM) "2");
+  SendMessageA(GetDlgItem(change, 12063), WM_SETTEXT, 0, (LPARAM) "1");
+  SelectTab(sheet, 3);
+  phx.WaitIdle();
+  HWND sound = VisiblePage(sheet);
+  SendMessageA(GetDlgItem(sound, 12077), BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageA(GetDlgItem(sound, 12079), BM_SETCHECK, BST_CHECKED, 0);
+  PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 8000));
+  phx.WaitIdle();
+
+  const std::string out = program_.File("出力");
+  CreateDirectoryA(out.c_str(), nullptr);
+  const std::string path = out + "\\trip.avi";
+  ASSERT_TRUE(suitetest::WriteAll(path, "earlier", 7));
+  // No to CD audio: the AVI library has made the file by then, but the earlier movie
+  // takes its name back and no backup stays.
+  RecordMovie(phx, frame, path, true, IDNO);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !phx.FindWindow("#32770", "写真を録画中"); }, 20000));
+  phx.WaitIdle();
+  const auto kept = suitetest::ReadAll(path);
+  EXPECT_EQ("earlier", std::string(kept.begin(), kept.end()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((out + "\\trip.$vi").c_str()));
+
+  // Yes, with the second photo gone: two slides, and the photo listed at the end.
+  ASSERT_TRUE(DeleteFileA((photos_ + "\\b.bmp").c_str()));
+  RecordMovie(phx, frame, path, true, IDYES);
+  HWND list = phx.WaitForWindow("#32770", "以下の画像が録画できませんでした。", 60000);
+  ASSERT_NE(nullptr, list) << driver::Shot::OfScreen().Save("movie-no-error-list");
+  driver::Shot::OfWindow(list).Save("movie-error-list");
+  std::vector<std::string> items;
+  for (HWND lv : driver::Children(list, "SysListView32")) items = driver::ListViewItems(lv);
+  ASSERT_EQ(1u, items.size());
+  EXPECT_EQ("b.bmp", items[0]);
+  PostMessageA(list, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(list); }, 8000));
+  phx.WaitIdle();
+  const AviFacts avi = ReadAvi(path);
+  EXPECT_EQ(40u, avi.frames);
+  // The size comes from the recorded sizes of every photo of the show, the missing one too.
+  EXPECT_EQ(320u, avi.width);
+  EXPECT_EQ(320u, avi.height);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((out + "\\trip.$vi").c_str()));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 }  // namespace
