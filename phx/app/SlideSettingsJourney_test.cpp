@@ -414,4 +414,139 @@ TEST_F(SlideSettingsJourney, ADeclinedMovieLeavesTheEarlierOneAndAMissingPhotoIs
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+TEST_F(SlideSettingsJourney, TheOpeningPageThePreviewAndTheSheetsModes) {
+  driver::Program phx(program_, "PHX.EXE", "/nologo \"" + photos_ + "\"");
+  HWND frame = Start(phx);
+  ASSERT_NE(nullptr, frame);
+  HWND sheet = OpenSheet(phx, frame);
+  ASSERT_NE(nullptr, sheet);
+  // The opening page: a main title, its preview a quarter of the screen.
+  SelectTab(sheet, 4);
+  phx.WaitIdle();
+  HWND title = VisiblePage(sheet);
+  ASSERT_EQ("先頭ﾍﾟｰｼﾞ", driver::Text(title));
+  SetWindowTextA(GetDlgItem(title, 12234), "旅の思い出\r\n2026");
+  SendMessageA(GetDlgItem(title, 12214), CB_SETCURSEL, 4, 0);
+  SendMessageA(title, WM_COMMAND, MAKEWPARAM(12214, CBN_SELCHANGE), (LPARAM)GetDlgItem(title, 12214));
+  EXPECT_EQ("右余白", driver::Text(GetDlgItem(title, 12215)));
+  EXPECT_EQ("下余白", driver::Text(GetDlgItem(title, 12219)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(title, 12216)));
+  PostMessageA(title, WM_COMMAND, MAKEWPARAM(12233, BN_CLICKED), (LPARAM)GetDlgItem(title, 12233));
+  HWND preview = phx.WaitForWindow("#32770", "ｽﾗｲﾄﾞ先頭ﾍﾟｰｼﾞ･ﾌﾟﾚﾋﾞｭｰ");
+  ASSERT_NE(nullptr, preview) << driver::Shot::OfScreen().Save("title-no-preview");
+  phx.WaitIdle();
+  Sleep(700);  // a tick of the preview's timer
+  HWND picture = GetDlgItem(preview, 12241);
+  RECT client;
+  GetClientRect(picture, &client);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) / 4, client.right);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN) / 4, client.bottom);
+  const driver::Shot shot = driver::Shot::OfWindow(preview);
+  shot.Save("title-preview");
+  const RECT area = driver::RectInShot(preview, picture);
+  EXPECT_GT(shot.CountColours(area), 1u) << "the text is drawn over the background";
+  // Escape in the preview closes the preview alone.
+  PostMessageA(picture, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(preview); }, 5000));
+  EXPECT_TRUE(IsWindow(sheet));
+  // Escape in the text cancels the whole sheet.
+  PostMessageA(GetDlgItem(title, 12234), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 5000)) << driver::Shot::OfScreen().Save("title-escape");
+  phx.WaitIdle();
+
+  // "ｼｽﾃﾑ記憶": No changes nothing; Yes with a page that may not be left shows its message.
+  sheet = OpenSheet(phx, frame);
+  ASSERT_NE(nullptr, sheet);
+  SelectTab(sheet, 2);
+  phx.WaitIdle();
+  HWND change = VisiblePage(sheet);
+  SendMessageA(GetDlgItem(change, 15817), BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(GetDlgItem(change, 12061), BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(GetDlgItem(change, 15819), WM_SETTEXT, 0, (LPARAM) "5");
+  SendMessageA(GetDlgItem(change, 12063), WM_SETTEXT, 0, (LPARAM) "8");
+  PostMessageA(sheet, WM_COMMAND, 12004, 0);
+  HWND ask = WaitForBox(phx, "システムに記憶します");
+  ASSERT_NE(nullptr, ask);
+  PostMessageA(ask, WM_COMMAND, IDNO, 0);
+  phx.WaitIdle();
+  PostMessageA(sheet, WM_COMMAND, 12004, 0);
+  ask = WaitForBox(phx, "システムに記憶します");
+  ASSERT_NE(nullptr, ask);
+  PostMessageA(ask, WM_COMMAND, IDYES, 0);
+  HWND refused = WaitForBox(phx, "切替時間が表示間隔より長すぎます");
+  ASSERT_NE(nullptr, refused) << driver::Shot::OfScreen().Save("remember-no-11502");
+  PostMessageA(refused, WM_COMMAND, IDOK, 0);
+  phx.WaitIdle();
+  // With effects off the page may be left; the transition is stored no longer than the
+  // interval (5, shown as 5 again).
+  SendMessageA(GetDlgItem(change, 12061), BM_SETCHECK, BST_UNCHECKED, 0);
+  SelectTab(sheet, 4);
+  phx.WaitIdle();
+  PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 8000));
+  sheet = OpenSheet(phx, frame);
+  ASSERT_NE(nullptr, sheet);
+  EXPECT_EQ("先頭ﾍﾟｰｼﾞ", driver::Text(VisiblePage(sheet))) << "the tab of the last OK";
+  SelectTab(sheet, 2);
+  phx.WaitIdle();
+  EXPECT_EQ("5", driver::Text(GetDlgItem(VisiblePage(sheet), 12063)));
+  PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 8000));
+
+  // The package dialog's "詳細設定": all five pages, on the remembered tab, without the show
+  // and the defaults.
+  PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  HWND save = phx.WaitForWindow("#32770", "スライド保存");
+  ASSERT_NE(nullptr, save);
+  phx.WaitIdle();
+  HWND button = driver::FindChild(save, "Button", 15251);
+  ASSERT_NE(nullptr, button);
+  EXPECT_TRUE(IsWindowEnabled(button));
+  PostMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(15251, BN_CLICKED), (LPARAM)button);
+  sheet = phx.WaitForWindow("#32770", kSheet);
+  ASSERT_NE(nullptr, sheet) << driver::Shot::OfScreen().Save("package-no-sheet");
+  EXPECT_EQ(5, (int)SendMessageA(GetDlgItem(sheet, 12001), TCM_GETITEMCOUNT, 0, 0));
+  EXPECT_EQ(4, (int)SendMessageA(GetDlgItem(sheet, 12001), TCM_GETCURSEL, 0, 0));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet, 12003)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet, 12004)));
+  driver::Shot::OfScreen().Save("package-sheet");
+  PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 8000));
+  PostMessageA(save, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(save); }, 8000));
+  phx.WaitIdle();
+  // The movie's sheet has no opening page: it falls back to the display page.
+  PostMessageA(frame, WM_COMMAND, kCmSaveMovie, 0);
+  save = phx.WaitForWindow("#32770", "AVI形式で保存");
+  ASSERT_NE(nullptr, save);
+  phx.WaitIdle();
+  button = driver::FindChild(save, "Button", 15251);
+  PostMessageA(GetParent(button), WM_COMMAND, MAKEWPARAM(15251, BN_CLICKED), (LPARAM)button);
+  sheet = phx.WaitForWindow("#32770", kSheet);
+  ASSERT_NE(nullptr, sheet);
+  EXPECT_EQ(0, (int)SendMessageA(GetDlgItem(sheet, 12001), TCM_GETCURSEL, 0, 0));
+  SelectTab(sheet, 3);
+  phx.WaitIdle();
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(VisiblePage(sheet), 12079))) << "no CD audio in a movie";
+  PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 8000));
+  PostMessageA(save, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(save); }, 8000));
+  phx.WaitIdle();
+
+  // "ｽﾗｲﾄﾞ表示" keeps the settings and starts the show (framed, with captions, as set).
+  sheet = OpenSheet(phx, frame);
+  ASSERT_NE(nullptr, sheet);
+  PostMessageA(sheet, WM_COMMAND, 12003, 0);
+  HWND show = phx.WaitForWindow("PhxSlideWind");
+  ASSERT_NE(nullptr, show) << driver::Shot::OfScreen().Save("show-not-started");
+  EXPECT_FALSE(IsWindow(sheet));
+  Sleep(800);
+  driver::Shot::OfScreen().Save("show-from-sheet");
+  driver::Key(show, VK_ESCAPE);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show); }, 8000));
+  phx.WaitIdle();
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 }  // namespace
