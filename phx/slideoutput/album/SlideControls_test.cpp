@@ -1,0 +1,71 @@
+// The sound file filter and the sound page's history of names.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "phx/slideoutput/album/SlideControls.h"
+#include "phx/slideoutput/album/SlideSheet.h"
+
+namespace {
+
+// A file-type key of HKEY_CLASSES_ROOT for the test's life; a key the prefix already has
+// is left as it is.
+class ClassKey {
+ public:
+  ClassKey(const char* name, const char* contentType) : name_(name) {
+    HKEY key;
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, name, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS)
+      return;
+    made_ = disposition == REG_CREATED_NEW_KEY;
+    if (made_) RegSetValueExA(key, "Content Type", 0, REG_SZ, (const BYTE*)contentType, DWORD(strlen(contentType) + 1));
+    RegCloseKey(key);
+  }
+  ~ClassKey() {
+    if (made_) RegDeleteKeyA(HKEY_CLASSES_ROOT, name_);
+  }
+
+ private:
+  const char* name_;
+  bool made_ = false;
+};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(SoundFileFilter, AddsEveryAudioTypeToBothPlacesOnce) {
+  ClassKey ogg(".zzogg", "audio/ogg");
+  ClassKey mp3(".mp3", "audio/mpeg");
+  ClassKey text(".zztxt", "text/plain");
+  const std::string filter = SoundFileFilter(false);
+  EXPECT_EQ(2u, Count(filter, ";*.zzogg")) << filter;
+  EXPECT_EQ(0u, Count(filter, ".zztxt")) << filter;
+  EXPECT_EQ(2u, Count(filter, "*.mp3")) << "the fixed list's .mp3 only: " << filter;
+  EXPECT_EQ(0u, filter.find("音声ﾌｧｲﾙ(*.wav;*.mid;*.rmi;*.mp3"));
+  EXPECT_NE(std::string::npos, filter.find("|すべてのファイル(*.*)|*.*|"));
+  EXPECT_EQ("音声ﾌｧｲﾙ(*.wav)|*.wav|", SoundFileFilter(true));
+}
+
+TEST(SoundFileHistory, KeepsTenNamesTheLatestFirst) {
+  SoundFileHistory().clear();
+  for (int i = 0; i < 12; ++i) AddSoundFileHistory("s" + std::to_string(i) + ".wav");
+  ASSERT_EQ(10u, SoundFileHistory().size());
+  EXPECT_EQ("s11.wav", SoundFileHistory().front());
+  EXPECT_EQ("s2.wav", SoundFileHistory().back());
+  AddSoundFileHistory("s5.wav");
+  ASSERT_EQ(10u, SoundFileHistory().size());
+  EXPECT_EQ("s5.wav", SoundFileHistory().front());
+  EXPECT_EQ(1, std::count(SoundFileHistory().begin(), SoundFileHistory().end(), std::string("s5.wav")));
+  AddSoundFileHistory("S5.WAV");  // names compare exactly
+  EXPECT_EQ("S5.WAV", SoundFileHistory().front());
+  EXPECT_EQ("s5.wav", SoundFileHistory()[1]);
+  SoundFileHistory().clear();
+}
+
+}  // namespace
