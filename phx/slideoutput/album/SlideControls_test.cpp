@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "phx/controls/ControlsTestSupport.h"
 #include "phx/slideoutput/album/SlideControls.h"
 #include "phx/slideoutput/album/SlideSheet.h"
 
@@ -66,6 +67,53 @@ TEST(SoundFileHistory, KeepsTenNamesTheLatestFirst) {
   EXPECT_EQ("S5.WAV", SoundFileHistory().front());
   EXPECT_EQ("s5.wav", SoundFileHistory()[1]);
   SoundFileHistory().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The chooser's name box with a name its list lacks: moving on to the size box shows 11505
+// and gives the focus back; a listed name and a move to the OK button show nothing.
+TEST(FontChooser, AnUnknownNameIsRefusedWhenTheFocusMovesToAnotherBox) {
+  ctltest::App();
+  ctltest::BoxRecorder boxes;
+  char message[256] = {};
+  ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), kMsgNoSuchFont, message, sizeof message), 0);
+  TChooseFontDialog::TData data;
+  data.Flags = CF_SCREENFONTS | CF_FORCEFONTEXIST | CF_NOVERTFONTS;
+  data.FontType = SCREEN_FONTTYPE;
+  bool checked = false;
+  const bool showed = ctltest::WhileModal(
+      [&] {
+        MyChooseFontDialog dialog(nullptr, data);
+        dialog.Execute();
+      },
+      [&](HWND dialog) {
+        HWND name = GetDlgItem(dialog, kFontNameBox), size = GetDlgItem(dialog, kFontSizeBox);
+        HWND ok = GetDlgItem(dialog, IDOK);
+        ASSERT_NE(nullptr, name);
+        char listed[256] = {};
+        SendMessageA(name, CB_GETLBTEXT, 0, (LPARAM)listed);
+        SetFocus(name);
+        SetWindowTextA(name, "NoSuchFontZ");
+        SetFocus(size);
+        EXPECT_EQ(1u, boxes.texts.size());
+        if (!boxes.texts.empty()) EXPECT_EQ(0u, boxes.texts[0].find("その名前のﾌｫﾝﾄはありません。"));
+        const HWND focus = GetFocus();
+        EXPECT_TRUE(focus == name || IsChild(name, focus)) << "the focus goes back to the name";
+        SetWindowTextA(name, listed);
+        SetFocus(size);
+        EXPECT_EQ(1u, boxes.texts.size()) << "a listed name: " << listed;
+        SetFocus(name);
+        SetWindowTextA(name, "NoSuchFontZ");
+        SetFocus(ok);
+        EXPECT_EQ(1u, boxes.texts.size()) << "not when the focus goes to a button";
+        checked = true;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      });
+  EXPECT_TRUE(showed);
+  EXPECT_TRUE(checked);
 }
 
 }  // namespace
