@@ -27,7 +27,6 @@ const char* const kStateNames[kStates] = {"no album", "album", "marked", "viewer
 // Why an item is greyed.
 constexpr const char* kNotBuiltPrint = "printing is not built yet";
 constexpr const char* kNotBuiltOutput = "output and exchange are not built yet";
-constexpr const char* kNotBuiltSlides = "slide shows are not built yet";
 constexpr const char* kNoHelpFile = "the help file is not installed here";
 constexpr const char* kNoTwain = "no TWAIN library on this machine";
 constexpr const char* kNoOlderCatalog = "no older catalog on this machine";
@@ -106,7 +105,7 @@ const MenuRow kMenuTable[] = {
     {CM_VIEWER_SPLIT,       "-GGE", kViewerHidden},
     {CM_CLOSE_VIEWERS,      "-GGE", kViewerHidden},
     {CM_VIEWER_SETTINGS,    "-EEE", nullptr},
-    {CM_SLIDE_SETTINGS,     "-GGG", kNotBuiltSlides},
+    {CM_SLIDE_SETTINGS,     "-EEE", nullptr},
     {CM_SLIDE_SHOW,         "-EEE", nullptr},
     {CM_AUTO_BROWSE,        "-EEE", nullptr},
     {CM_REFRESH,            "-EEE", nullptr},

@@ -202,3 +202,81 @@ TColorButton::TColorButton(TWindow* parent, int resourceId, COLORREF colour, COL
       customColours_(customColours
                          ? customColours
                          : reinterpret_cast<COLORREF*>(GetDefaultSlideSettings().customColors)) {}
+
+void TColorButton::SetColour(COLORREF colour) {
+  colour_ = colour;
+  if (GetHandle()) ::InvalidateRect(GetHandle(), nullptr, FALSE);
+}
+
+bool TColorButton::ChooseColor() {
+  COLORREF custom[16];
+  std::memcpy(custom, customColours_, sizeof custom);
+  CHOOSECOLORA choose{};
+  choose.lStructSize = sizeof choose;
+  choose.hwndOwner = GetParentH();
+  choose.rgbResult = colour_;
+  choose.lpCustColors = custom;
+  choose.Flags = CC_RGBINIT;
+  const bool ok = ::ChooseColorA(&choose) != FALSE;
+  if (ok) SetColour(choose.rgbResult);
+  std::memcpy(customColours_, custom, sizeof custom);
+  return ok;
+}
+
+void TColorButton::CopyCustomColors(COLORREF* to) const {
+  if (to && to != customColours_) std::memcpy(to, customColours_, 16 * sizeof(COLORREF));
+}
+
+void TColorButton::DrawButtonFace(HDC dc, const RECT& rect, bool pressed) {
+  HBRUSH face = ::CreateSolidBrush(RGB(192, 192, 192));
+  ::FillRect(dc, &rect, face);
+  ::DeleteObject(face);
+  RECT r = rect;
+  auto ring = [&](COLORREF topLeft, COLORREF bottomRight) {
+    const int right = r.right - 1, bottom = r.bottom - 1;
+    for (int x = r.left; x <= right; ++x) {
+      ::SetPixelV(dc, x, r.top, topLeft);
+      ::SetPixelV(dc, x, bottom, bottomRight);
+    }
+    for (int y = r.top; y <= bottom; ++y) {
+      ::SetPixelV(dc, r.left, y, topLeft);
+      ::SetPixelV(dc, right, y, bottomRight);
+    }
+    ::InflateRect(&r, -1, -1);
+  };
+  ring(pressed ? RGB(0, 0, 0) : RGB(255, 255, 255), RGB(0, 0, 0));
+  ring(pressed ? RGB(128, 128, 128) : RGB(192, 192, 192), RGB(128, 128, 128));
+}
+
+void TColorButton::DrawColour(const DRAWITEMSTRUCT& dis) {
+  RECT inner = dis.rcItem;
+  ::InflateRect(&inner, -3, -3);
+  HBRUSH brush = ::CreateSolidBrush(colour_);
+  ::FillRect(dis.hDC, &inner, brush);
+  ::DeleteObject(brush);
+  if (dis.itemState & ODS_FOCUS) ::DrawFocusRect(dis.hDC, &inner);
+}
+
+void TColorButton::ODADrawEntire(DRAWITEMSTRUCT& dis) {
+  RECT face = dis.rcItem;
+  // The dialog's default push button wears a black ring around its face.
+  const HWND dialog = GetParentH();
+  const LRESULT def = dialog ? ::SendMessageA(dialog, DM_GETDEFID, 0, 0) : 0;
+  if (HIWORD(def) == DC_HASDEFID && LOWORD(def) == GetId()) {
+    ::FrameRect(dis.hDC, &face, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+    ::InflateRect(&face, -1, -1);
+  }
+  DrawButtonFace(dis.hDC, face, false);
+  DrawColour(dis);
+}
+
+void TColorButton::ODASelect(DRAWITEMSTRUCT& dis) {
+  DrawButtonFace(dis.hDC, dis.rcItem, (dis.itemState & ODS_SELECTED) != 0);
+  DrawColour(dis);
+}
+
+void TColorButton::ODAFocus(DRAWITEMSTRUCT& dis) {
+  RECT inner = dis.rcItem;
+  ::InflateRect(&inner, -3, -3);
+  ::DrawFocusRect(dis.hDC, &inner);
+}

@@ -3,8 +3,8 @@
 //
 // TStaticIcon paints a picture fitted and centred into itself, with an optional palette;
 // the picture is borrowed, or read from a file as a 96 x 96 preview and owned. TStaticText
-// paints its window text in centred lines, the last shortened with "...". TColorButton is
-// only made here (its drawing and chooser belong to the slide-show settings); all colour
+// paints its window text in centred lines, the last shortened with "...". TColorButton draws
+// a raised face with its colour inset by 3 pixels and opens the colour chooser; all colour
 // buttons share the program-wide custom colours unless given their own.
 //
 // The text functions measure with the device context's current font and never split a
@@ -65,11 +65,25 @@ class TColorButton : public TButton {
   // No custom colours: the program-wide ones of the slide-show settings.
   TColorButton(TWindow* parent, int resourceId, COLORREF colour, COLORREF* customColours = nullptr);
   COLORREF Colour() const { return colour_; }
+  void SetColour(COLORREF colour);
   COLORREF* CustomColours() const { return customColours_; }
   bool Framed() const { return frame_; }
   void SetFrame(bool on) { frame_ = on; }
+  // The platform's colour chooser on the button's colour; true on OK (the colour is then
+  // the chosen one). The chooser's custom colours are kept after Cancel as well.
+  bool ChooseColor();
+  // Copies the custom colours into `to` unless `to` is the button's own array.
+  void CopyCustomColors(COLORREF* to) const;
+
+  void ODADrawEntire(DRAWITEMSTRUCT& dis) override;
+  void ODAFocus(DRAWITEMSTRUCT& dis) override;
+  void ODASelect(DRAWITEMSTRUCT& dis) override;
+  // The raised (or pressed) face in rect: two rings, the right and bottom edges inclusive.
+  static void DrawButtonFace(HDC dc, const RECT& rect, bool pressed);
 
  private:
+  void DrawColour(const DRAWITEMSTRUCT& dis);
+
   bool frame_ = false;
   COLORREF colour_;
   COLORREF* customColours_;

@@ -139,3 +139,47 @@ TEST(ColourButton, SharesTheProgramWideCustomColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// The face drawn into a memory bitmap: light grey with a white-and-black outer ring and a
+// grey inner ring, the colours swapped when pressed; the colour inset by 3 pixels.
+TEST(ColourButton, DrawsItsFaceAndColour) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 20, 12);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  struct Case {
+    bool pressed;
+    COLORREF outerTopLeft, innerTopLeft;
+  } const cases[] = {{false, RGB(255, 255, 255), RGB(192, 192, 192)}, {true, RGB(0, 0, 0), RGB(128, 128, 128)}};
+  for (const Case& c : cases) {
+    const RECT r{0, 0, 20, 12};
+    TColorButton::DrawButtonFace(dc, r, c.pressed);
+    EXPECT_EQ(c.outerTopLeft, GetPixel(dc, 0, 0)) << c.pressed;
+    EXPECT_EQ(c.outerTopLeft, GetPixel(dc, 10, 0)) << c.pressed;
+    EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 19, 11)) << c.pressed;
+    EXPECT_EQ(c.innerTopLeft, GetPixel(dc, 1, 1)) << c.pressed;
+    EXPECT_EQ(RGB(128, 128, 128), GetPixel(dc, 18, 10)) << c.pressed;
+    EXPECT_EQ(RGB(192, 192, 192), GetPixel(dc, 2, 2)) << c.pressed;
+  }
+  // The whole item as the dialog asks for it: the colour 3 pixels in.
+  Host host;
+  auto* button = new TColorButton(&host, 1, RGB(10, 200, 30));
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_BUTTON;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hDC = dc;
+  item.rcItem = RECT{0, 0, 20, 12};
+  button->ODADrawEntire(item);
+  EXPECT_EQ(RGB(10, 200, 30), GetPixel(dc, 3, 3));
+  EXPECT_EQ(RGB(10, 200, 30), GetPixel(dc, 16, 8));
+  EXPECT_EQ(RGB(192, 192, 192), GetPixel(dc, 2, 2));
+  EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 0, 0));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+}  // namespace

@@ -43,12 +43,13 @@ class SqvLicenseDialog : public PhxDialogBase {
 
 namespace phxslsv {
 
-SaveDialog::SaveDialog(TOpenSaveDialog::TData& data, Mode mode, bool copyPlayer, bool& forCd)
+SaveDialog::SaveDialog(TOpenSaveDialog::TData& data, Mode mode, bool copyPlayer, bool& forCd, SettingsOpener settings)
     : TWindow(TWindow::GetWindowPtr(GetMainWindowHandle()), nullptr, nullptr),
       PhxFileSaveDialog(data, &GetRecentFolders(), mode == kPackage ? IDD_SLIDE_PACKAGE_SAVE : IDD_SLIDE_MOVIE_SAVE,
                         IDD_PARTS_SAVE_OLD, mode == kPackage ? kPackageHelp : kMovieHelp, 0,
                         mode == kPackage ? "スライド保存" : "AVI形式で保存", true),
       mode_(mode),
+      settings_(std::move(settings)),
       copyPlayer_(copyPlayer),
       forCd_(forCd) {
   forCd_ = false;
@@ -67,8 +68,7 @@ void SaveDialog::FillRecentFolders() {
       ::EnableWindow(::GetDlgItem(self, id), FALSE);
     }
   }
-  // The settings sheet is not reachable from here yet.
-  ::EnableWindow(::GetDlgItem(self, IDC_SLIDE_SETTINGS), FALSE);
+  if (!settings_) ::EnableWindow(::GetDlgItem(self, IDC_SLIDE_SETTINGS), FALSE);
   if (!GetMirrorFolderPath(mirror_)) mirror_.clear();
 }
 
@@ -88,6 +88,9 @@ INT_PTR SaveDialog::DialogFunction(UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
       case IDC_ONLINE_FOLDER:
         CmOnlineFolder();
+        return TRUE;
+      case IDC_SLIDE_SETTINGS:
+        if (settings_) settings_(GetHandle());
         return TRUE;
       default:
         break;
@@ -117,10 +120,10 @@ void SaveDialog::CmOnlineFolder() {
 }  // namespace phxslsv
 
 bool RunSlideSaveDialog(std::string& path, TOpenSaveDialog::TData& data, phxslsv::Mode mode, bool* copyPlayer,
-                        bool& forCd) {
+                        bool& forCd, phxslsv::SettingsOpener settings) {
   forCd = false;
   data.Flags = TSystem::Has3dUI() ? (data.Flags | OFN_EXPLORER) : (data.Flags & ~OFN_EXPLORER);
-  phxslsv::SaveDialog dialog(data, mode, copyPlayer ? *copyPlayer : false, forCd);
+  phxslsv::SaveDialog dialog(data, mode, copyPlayer ? *copyPlayer : false, forCd, std::move(settings));
   if (dialog.Execute() != IDOK) return false;
   if (copyPlayer) *copyPlayer = dialog.CopyPlayer();
   char chosen[MAX_PATH] = {};
@@ -132,7 +135,7 @@ bool RunSlideSaveDialog(std::string& path, TOpenSaveDialog::TData& data, phxslsv
   return true;
 }
 
-bool RunPackageSaveDialog(std::string& path, bool& copyPlayer, bool& forCd) {
+bool RunPackageSaveDialog(std::string& path, bool& copyPlayer, bool& forCd, phxslsv::SettingsOpener settings) {
   static std::unique_ptr<TOpenSaveDialog::TData> data;
   static bool remembered = true;
   if (!data) {
@@ -140,7 +143,7 @@ bool RunPackageSaveDialog(std::string& path, bool& copyPlayer, bool& forCd) {
                                           "SQVﾌｧｲﾙ(*.SQV)|*.SQV|", nullptr, nullptr, "SQV", MAX_PATH));
     lstrcpynA(data->FileName, "phxslide.sqv", data->MaxPath);
   }
-  if (!RunSlideSaveDialog(path, *data, phxslsv::kPackage, &remembered, forCd)) return false;
+  if (!RunSlideSaveDialog(path, *data, phxslsv::kPackage, &remembered, forCd, std::move(settings))) return false;
   copyPlayer = remembered;
   return true;
 }

@@ -2,6 +2,7 @@
 // for a movie), with the choice to copy the player, the CD-R and online-folder buttons,
 // and the terms-of-use dialog of the player.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "phx/dialogs/FileDialogs.h"
@@ -23,9 +24,13 @@ namespace phxslsv {
 
 enum Mode { kMovie = 0, kPackage = 1 };
 
+// Opens the slide-show settings sheet over the save dialog for "詳細設定(&C)..."; without
+// one the button stays disabled.
+using SettingsOpener = std::function<void(HWND dialog)>;
+
 class SaveDialog : public PhxFileSaveDialog {
  public:
-  SaveDialog(TOpenSaveDialog::TData& data, Mode mode, bool copyPlayer, bool& forCd);
+  SaveDialog(TOpenSaveDialog::TData& data, Mode mode, bool copyPlayer, bool& forCd, SettingsOpener settings = {});
   INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override;
   void FillRecentFolders() override;
   bool OnFileOk() override;
@@ -37,6 +42,7 @@ class SaveDialog : public PhxFileSaveDialog {
   void CmOnlineFolder();
 
   Mode mode_;
+  SettingsOpener settings_;
   bool copyPlayer_;
   bool& forCd_;
   std::string mirror_;
@@ -47,10 +53,10 @@ class SaveDialog : public PhxFileSaveDialog {
 // Runs the dialog; true with the chosen path. After OK an existing file is asked about
 // ("更新します。よろしいですか？"); No gives false.
 bool RunSlideSaveDialog(std::string& path, TOpenSaveDialog::TData& data, phxslsv::Mode mode, bool* copyPlayer,
-                        bool& forCd);
+                        bool& forCd, phxslsv::SettingsOpener settings = {});
 // The package form, with its file data and the choice to copy the player kept for the
 // program's life.
-bool RunPackageSaveDialog(std::string& path, bool& copyPlayer, bool& forCd);
+bool RunPackageSaveDialog(std::string& path, bool& copyPlayer, bool& forCd, phxslsv::SettingsOpener settings = {});
 // The player's terms of use ("ご使用条件.TXT" of the program folder); afterwards the
 // preferences remember that they were shown.
 void ShowTermsDialog(HWND owner);

@@ -16,6 +16,8 @@
 #include "phx/slideshow/SlideShow.h"
 #include "phx/slideshow/SlidePackage.h"
 #include "phx/slideoutput/SqvWriter.h"
+#include "phx/slideoutput/album/SlideSheet.h"
+#include "phx/slideoutput/album/MovieRecording.h"
 #include "phx/dialogs/SlideSaveDialog.h"
 #include "phx/controls/Progress.h"
 #include "phx/core/base/PhxEnvironment.h"
@@ -52,6 +54,8 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND(CM_SLIDE_SHOW, CmSlideShow),
   EV_COMMAND(CM_SAVE_SLIDES, CmSavePackage),
   EV_COMMAND(CM_SAVE_HTML, CmHtmlExport),
+  EV_COMMAND(CM_SLIDE_SETTINGS, CmSlideSettings),
+  EV_COMMAND(CM_SAVE_AVI, CmSaveMovie),
   EV_COMMAND_ENABLE(CM_ROTATE, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_RIGHT, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_LEFT, CeMarked),
@@ -59,6 +63,7 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND_ENABLE(CM_SLIDE_SHOW, CeHasEntries),
   EV_COMMAND_ENABLE(CM_SAVE_SLIDES, CeHasEntries),
   EV_COMMAND_ENABLE(CM_SAVE_HTML, CeHasEntries),
+  EV_COMMAND_ENABLE(CM_SAVE_AVI, CeHasEntries),
 END_RESPONSE_TABLE;
 
 PhxWind2::PhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent) : PhxWind(catalog, album, parent) {
@@ -124,12 +129,22 @@ void PhxWind2::CmSlideShow() {
   RunSlideShow(*this);
 }
 
+void PhxWind2::CmSlideSettings() {
+  if (RunSlideSettings(*this, nullptr, kSheetFromAlbum) == -1) CmSlideShow();
+}
+
+void PhxWind2::CmSaveMovie() {
+  if (!Album() || !Pane() || Pane()->Count() == 0) return;
+  SaveMovieCommand(*this);
+}
+
 void PhxWind2::CmSavePackage() {
   PhxCategory* album = Album();
   if (!album || !Pane() || Pane()->Count() == 0) return;
   PhxMonitoringLock monitoring;
   PackageRequest request;
-  if (!RunPackageSaveDialog(request.path, request.copyPlayer, request.forCd)) return;
+  auto settings = [this](HWND dialog) { RunSlideSettings(*this, TWindow::GetWindowPtr(dialog), kSheetForPackage); };
+  if (!RunPackageSaveDialog(request.path, request.copyPlayer, request.forCd, settings)) return;
   if (!GetGeneralSettingsA().slidePackage) ShowTermsDialog(GetMainWindowHandle());
   if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) return;
   request.programFolder = GetProgramFolder();

@@ -20,6 +20,10 @@ class PhxWind2 : public PhxWind {
   void CmRotateLeft();
   void CmJumpToSourcePhoto();
   void CmSlideShow();
+  // The slide-show settings sheet; the show follows when the sheet asks for it.
+  void CmSlideSettings();
+  // Records the album's slide show as an AVI movie.
+  void CmSaveMovie();
   // Saves the album's slide show as a package (the data file and, when chosen, the player).
   void CmSavePackage();
   // Writes the marked photos (all of them when none is marked) as an HTML album.

@@ -271,7 +271,7 @@ TEST(EffectThread, ARecordingHoldsTheOldTheTransitionAndTheNewPicture) {
   {
     avi::File file(path.c_str(), OF_CREATE | OF_WRITE);
     ASSERT_EQ(0, file.Error());
-    avi::VideoWriteStream stream(file, 64, 48, 25, 1);
+    avi::VideoWriteStream stream(file, false, 64, 48, 25, 1);
     ASSERT_FALSE(stream.Failed());
     effect::RecordThread thread(t.window, nullptr, nullptr, nullptr);
     ASSERT_TRUE(thread.Setup("Phx_Effect_SlideDraw", SIZE{64, 48}, &stream));
@@ -313,7 +313,7 @@ TEST(EffectThread, AStoppedRecordingEndsWithTheUserAbort) {
   suitetest::TempFolder folder("record");
   Target t(64, 48);
   avi::File file(folder.File("stopped.avi").c_str(), OF_CREATE | OF_WRITE);
-  avi::VideoWriteStream stream(file, 64, 48, 25, 1);
+  avi::VideoWriteStream stream(file, false, 64, 48, 25, 1);
   effect::RecordThread thread(t.window, nullptr, nullptr, nullptr);
   ASSERT_TRUE(thread.Setup("Phx_Effect_SlideDraw", SIZE{64, 48}, &stream));
   thread.holdOld = 10000;

@@ -355,3 +355,29 @@ bool TPrintDialog::GetDefaultPrinter() {
   Data.SetBlocks(nullptr, nullptr);
   return RunPrintDlg(pd, Data) != FALSE;
 }
+
+// ---- TChooseFontDialog -----------------------------------------------------------------
+
+int TChooseFontDialog::DoExecute() {
+  CHOOSEFONTA cf = {};
+  cf.lStructSize = sizeof cf;
+  cf.hwndOwner = Parent ? Parent->HWindow : nullptr;
+  cf.hDC = Data.DC;
+  cf.lpLogFont = &Data.LogFont;
+  cf.iPointSize = Data.PointSize;
+  cf.Flags = Data.Flags | CF_ENABLEHOOK;
+  cf.rgbColors = Data.Color;
+  cf.lCustData = (LPARAM)static_cast<TWindow*>(this);
+  cf.lpfnHook = (LPCFHOOKPROC)StdHookProc;
+  cf.nFontType = Data.FontType;
+  cf.nSizeMin = Data.SizeMin;
+  cf.nSizeMax = Data.SizeMax;
+  const BOOL ok = ::ChooseFontA(&cf);
+  Data.Error = ok ? 0 : ::CommDlgExtendedError();
+  if (ok) {
+    Data.PointSize = cf.iPointSize;
+    Data.Color = cf.rgbColors;
+    Data.FontType = cf.nFontType;
+  }
+  return ok ? IDOK : IDCANCEL;
+}

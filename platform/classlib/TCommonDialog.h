@@ -90,6 +90,29 @@ class TFileSaveDialog : public TOpenSaveDialog {
   int DoExecute() override;
 };
 
+// The platform's font chooser. DialogFunction (the hook) may be overridden to watch the
+// chooser's own controls; the result is in the TData record.
+class TChooseFontDialog : public TCommonDialog {
+ public:
+  class TData {
+   public:
+    DWORD Flags = 0;
+    DWORD Error = 0;
+    HDC DC = nullptr;
+    LOGFONTA LogFont{};
+    int PointSize = 0;
+    COLORREF Color = 0;
+    WORD FontType = 0;
+    int SizeMin = 0, SizeMax = 0;
+  };
+  TChooseFontDialog(TWindow* parent, TData& data, const char* title = nullptr, TModule* module = nullptr)
+      : TWindow(parent, nullptr, module), TCommonDialog(parent, title, module), Data(data) {}
+  int DoExecute() override;
+
+ protected:
+  TData& Data;
+};
+
 class TPrintDialog : public TCommonDialog {
  public:
   // The print data: what the print and page-setup dialogs read and return, with the
