@@ -220,7 +220,10 @@ void RestartPluginScan() {
   StopPluginScan();
   gNextFolder = 0;
   gStartFolder = true;
+  ReloadFilterPalette();
 }
+
+bool PluginScanInProgress() { return gNextFolder >= 0; }
 
 bool ScanPluginFoldersStep() {
   if (gNextFolder < 0) return false;
@@ -242,7 +245,7 @@ bool ScanPluginFoldersStep() {
   if (gNextFolder < kPluginFolderSlots) return true;
   gNextFolder = -1;
   manager->Finish();
-  RefreshFilterPalette();
+  ReloadFilterPalette();
   return false;
 }
 
@@ -306,7 +309,7 @@ bool ListDescribe(int32_t i, const char** name, const char** category, int32_t* 
   *modes = m->GetKinds(i);
   return true;
 }
-const PluginFilterList kList = {ListCount, ListDescribe};
+const PluginFilterList kList = {ListCount, ListDescribe, PluginScanInProgress};
 
 }  // namespace
 

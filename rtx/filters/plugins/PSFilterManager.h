@@ -96,6 +96,7 @@ void RestartPluginScan();
 void StopPluginScan();
 // One step: true while work remains.
 bool ScanPluginFoldersStep();
+bool PluginScanInProgress();
 // The plug-in submenus under the item at position; false (the item left as it is) when no
 // plug-in is known.
 bool BuildPluginMenu(HMENU menu, int position);
