@@ -64,8 +64,35 @@ PSFilterProc* PSFilterManager::GetProc(int i) {
   return proc;
 }
 
+void PSFilterManager::LoadRegisteredHostSupport() {
+  if (supportState_) return;
+  supportState_ = 1;
+  const std::string tmp = TempFolderPath();
+  if (tmp.empty()) return;
+  ::CreateDirectoryA(tmp.c_str(), nullptr);
+  // A name nobody uses: CREATE_NEW never opens a file that is there.
+  std::string lookup;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int n = 0; n < 100 && file == INVALID_HANDLE_VALUE; ++n) {
+    lookup = tmp + "_dummy" + std::to_string(n) + "_.psd";
+    file = ::CreateFileA(lookup.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  }
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  ::WriteFile(file, "8BPS", 4, &written, nullptr);
+  ::CloseHandle(file);
+  char program[MAX_PATH] = {};
+  const INT_PTR found = (INT_PTR)::FindExecutableA(lookup.c_str(), nullptr, program);
+  ::DeleteFileA(lookup.c_str());
+  if (found <= 32 || !program[0]) return;
+  supportState_ = 2;
+  supportFolder_ = FolderOfPath(program);
+  supportModule_ = ::LoadLibraryA(rtx::JoinPath(supportFolder_.c_str(), "PLUGIN.DLL").c_str());
+}
+
 bool PSFilterManager::StartFolder(int n, const char* path) {
   StopLoader();
+  LoadRegisteredHostSupport();
   folder_ = n;
   auto job = std::make_unique<Loader>();
   job->folder = path;

@@ -57,6 +57,13 @@ class PSFilterManager {
 
   // The descriptions of one loaded library (its PiPL resources, else its PiMI ones).
   void ReadPluginResources(HMODULE module);
+  // Once per manager: the support library "PLUGIN.DLL" of the program registered for
+  // ".psd" files, loaded for the rest of the run (plug-ins made for that program find it
+  // in the process). The lookup file is made in TMP under a name not in use.
+  void LoadRegisteredHostSupport();
+  HMODULE SupportLibrary() const { return supportModule_; }
+  // 0 not tried, 1 tried and failed, 2 found.
+  int32_t SupportState() const { return supportState_; }
 
  private:
   struct Pending {
@@ -87,6 +94,9 @@ class PSFilterManager {
   std::string currentFile_;
   Loader* loader_ = nullptr;
   HANDLE thread_ = nullptr;
+  int32_t supportState_ = 0;
+  std::string supportFolder_;
+  HMODULE supportModule_ = nullptr;
 };
 
 PSFilterManager* ThePSFilterManager();

@@ -99,3 +99,59 @@ TEST_F(PluginScan, StopMidLoadWaitsForTheFileAndUnloadsWhatWasLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+// ".psd" opened by the stand-in program of host/.
+struct PsdAssociation {
+  PsdAssociation() {
+    const std::string command = "\"" + plugintest::TestPluginFolder("host") + "\\PSHOST.EXE\" \"%1\"";
+    RegSetValueA(HKEY_CLASSES_ROOT, ".psd", REG_SZ, "RtxTestPsdFile", 14);
+    RegSetValueA(HKEY_CLASSES_ROOT, "RtxTestPsdFile\\shell\\open\\command", REG_SZ,
+                 command.c_str(), (DWORD)command.size());
+  }
+  ~PsdAssociation() {
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, "RtxTestPsdFile");
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, ".psd");
+  }
+};
+
+TEST_F(PluginScan, SupportLibraryOfTheRegisteredProgramIsLoadedOnceAndNoUserFileTouched) {
+  PsdAssociation association;
+  const std::string tmp = TempFolderPath();
+  CreateDirectoryA(tmp.c_str(), nullptr);
+  // a user's picture under the first name the lookup would try
+  const std::string users = tmp + "_dummy0_.psd";
+  HANDLE f = CreateFileA(users.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(f, "user picture", 12, &written, nullptr);
+  CloseHandle(f);
+
+  PSFilterManager manager;
+  manager.LoadRegisteredHostSupport();
+  EXPECT_EQ(2, manager.SupportState());
+  ASSERT_NE(nullptr, manager.SupportLibrary());
+  EXPECT_NE(nullptr, GetProcAddress(manager.SupportLibrary(), "StandInSupport"));
+  const HMODULE first = manager.SupportLibrary();
+  manager.LoadRegisteredHostSupport();
+  EXPECT_EQ(first, manager.SupportLibrary()) << "once per manager";
+
+  char text[32] = {};
+  f = CreateFileA(users.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  ReadFile(f, text, sizeof text - 1, &written, nullptr);
+  CloseHandle(f);
+  EXPECT_STREQ("user picture", text) << "the user's file is left as it was";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((tmp + "_dummy1_.psd").c_str())) << "the lookup file is gone";
+  DeleteFileA(users.c_str());
+}
+
+TEST_F(PluginScan, NoRegisteredProgramIsAFailureRememberedAndTheScanGoesOn) {
+  PSFilterManager manager;
+  manager.LoadRegisteredHostSupport();
+  EXPECT_EQ(1, manager.SupportState());
+  EXPECT_EQ(nullptr, manager.SupportLibrary());
+}
+
+}  // namespace
