@@ -59,6 +59,22 @@ void Transfer(const Colorpctldef& picture, uint8_t* pixels, const PluginRect16& 
   for (int32_t y = r.top; y < r.bottom; ++y) {
     uint8_t* b = buffer + (size_t)(y - r.top) * (uint32_t)rowBytes;
     uint8_t* p = pixels + (size_t)y * (uint32_t)picture.rowBytes;
+    if (picture.bits == 24 && n == 3) {
+      // All three planes: red, green, blue one way, blue, green, red the other.
+      uint8_t* __restrict to = toPicture ? p + r.left * 3 : b;
+      const uint8_t* __restrict from = toPicture ? b : p + r.left * 3;
+      for (int32_t i = 0; i < r.right - r.left; ++i) {
+        to[3 * i] = from[3 * i + 2];
+        to[3 * i + 1] = from[3 * i + 1];
+        to[3 * i + 2] = from[3 * i];
+      }
+      continue;
+    }
+    if (picture.bits == 8) {
+      if (toPicture) std::memcpy(p + r.left, b, (size_t)(r.right - r.left));
+      else std::memcpy(b, p + r.left, (size_t)(r.right - r.left));
+      continue;
+    }
     for (int32_t x = r.left; x < r.right; ++x, b += n) {
       if (picture.bits == 24) {
         for (int32_t k = 0; k < n; ++k) {

@@ -2,7 +2,8 @@
 // progress and stop, a request for planes the picture lacks, its own Cancel, rectangles
 // past the picture and inverted ones, the selection mask, and the host's services (colour
 // conversion and chooser, resampling, pixel display, a floating-point division by zero).
-// SLOW_START makes loading the library take a while (a scan stopped mid-load).
+// SLOW_START makes loading the library take a while (a scan stopped mid-load); TILE_ROWS
+// sets the invert's rectangle height.
 #include <windows.h>
 
 #include <cstring>
@@ -11,7 +12,10 @@
 
 namespace {
 
-constexpr int16_t kTile = 16;
+#ifndef TILE_ROWS
+#define TILE_ROWS 16
+#endif
+constexpr int16_t kTile = TILE_ROWS;
 
 int16_t Height(const FilterRecord* r) { return r->filterRect.bottom; }
 int16_t Width(const FilterRecord* r) { return r->filterRect.right; }
