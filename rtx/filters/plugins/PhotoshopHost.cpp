@@ -1,7 +1,6 @@
 #include "rtx/filters/plugins/PhotoshopHost.h"
 
 #include <commdlg.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -362,15 +361,19 @@ class MaskedFloatingPoint {
     __asm__ volatile("fnstcw %0" : "=m"(x87_));
     uint16_t masked = (uint16_t)(x87_ | 0x3F);
     __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(masked));
-    sse_ = _mm_getcsr();
-    _mm_setcsr(sse_ | 0x1F80);
+    __asm__ volatile("stmxcsr %0" : "=m"(sse_));
+    uint32_t all = sse_ | 0x1F80;
+    __asm__ volatile("ldmxcsr %0" : : "m"(all));
   }
   ~MaskedFloatingPoint() {
     uint16_t now;
     __asm__ volatile("fnstcw %0" : "=m"(now));
     now = (uint16_t)((now & ~0x3F) | (x87_ & 0x3F));
     __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(now));
-    _mm_setcsr((_mm_getcsr() & ~0x1FBFu) | (sse_ & 0x1F80u));
+    uint32_t sse;
+    __asm__ volatile("stmxcsr %0" : "=m"(sse));
+    sse = (sse & ~0x1FBFu) | (sse_ & 0x1F80u);
+    __asm__ volatile("ldmxcsr %0" : : "m"(sse));
   }
   MaskedFloatingPoint(const MaskedFloatingPoint&) = delete;
   MaskedFloatingPoint& operator=(const MaskedFloatingPoint&) = delete;
