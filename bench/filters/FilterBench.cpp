@@ -2,6 +2,8 @@
 // reported beside BM_Memcpy, a copy of the same 36 MB in the same process. BM_Run* split
 // one negative as the run driver makes it: the undo snapshot of the whole plane, the
 // filter, the blend outside an 8-bit selection mask and the commit into the undo chain.
+// BM_PluginInvert64 runs the test plug-in's invert through the plug-in host in 64-row
+// rectangles.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,6 +16,9 @@
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/PixelEngines.h"
 #include "rtx/filters/effects/SimpleFilters.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/filters/PluginFolders.h"
+#include "rtx/filters/plugins/PhotoshopHost.h"
 
 namespace {
 
@@ -171,6 +176,36 @@ BENCHMARK(BM_RunSnapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunApply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunCommit)->Unit(benchmark::kMillisecond);
+
+// The plug-in found by a scan of filterplugins\\bench beside the benchmark, its settings in
+// a folder of the temporary folder.
+PSFilterProc* BenchPlugin() {
+  static PSFilterProc* proc = [] {
+    char temp[MAX_PATH] = {}, here[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string home = std::string(temp) + "filterbench";
+    CreateDirectoryA(home.c_str(), nullptr);
+    SetProgramFolderFromPath((home + "\\RTX.EXE").c_str());
+    GetCurrentDirectoryA(MAX_PATH, here);
+    SetFilterPluginFolder(1, (std::string(here) + "\\filterplugins\\bench").c_str());
+    PluginFolderEnable.Set(1);
+    RestartPluginScan();
+    while (ScanPluginFoldersStep()) Sleep(1);
+    return ThePSFilterManager()->GetProc(0);
+  }();
+  return proc;
+}
+
+void BM_PluginInvert64(benchmark::State& state) {
+  Plane& p = ThePlane();
+  PSFilterProc* proc = BenchPlugin();
+  if (!proc || !proc->entry) {
+    state.SkipWithError("the bench plug-in is not there");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(RunPluginProc(proc, &p.picture, p.backup.data(), nullptr, nullptr));
+}
+BENCHMARK(BM_PluginInvert64)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

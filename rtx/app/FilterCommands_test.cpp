@@ -25,6 +25,8 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/effects/FilterPalette.h"
+#include "rtx/app/FramePluginScan.h"
+#include "rtx/filters/plugins/testing/ScanTestPlugins.h"
 
 namespace {
 
@@ -158,6 +160,59 @@ TEST_F(FilterCommands, EachRunIsOneUndoStepAndCtrlFRepeatsIt) {
   EXPECT_EQ(LastFilterIndex(), 56);  // the last run that applied: the mirror
   Command(CM_RTX_UNDO);  // the mirror's step is still the last one
   EXPECT_EQ(Bytes(p), start);
+}
+
+// The plug-in folder named in the options, scanned by the frame's timer, gives the image
+// menu's plug-in submenus; a plug-in's command runs on the open picture as one undo step.
+TEST_F(FilterCommands, PluginFromTheImageMenuRunsAsOneUndoStep) {
+  VDefData* document = Open(24, 40);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  SetFilterPluginFolder(1, plugintest::TestPluginFolder("a").c_str());
+  PluginFolderEnable.Set(1);
+  StartFramePluginScan(frame);
+  const DWORD until = GetTickCount() + 10000;
+  MSG msg;
+  while (!FramePluginScanFinished() && GetTickCount() < until)
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    else Sleep(5);
+  ASSERT_TRUE(FramePluginScanFinished());
+  // Image > 互換フィルタ(&5) > テスト B > 反転
+  HMENU image = nullptr;
+  int at = -1;
+  HMENU bar = GetMenu(frame);
+  for (int i = 0; i < GetMenuItemCount(bar) && at < 0; ++i) {
+    HMENU sub = GetSubMenu(bar, i);
+    for (int j = 0; sub && j < GetMenuItemCount(sub); ++j) {
+      char text[64] = "";
+      GetMenuStringA(sub, j, text, sizeof text, MF_BYPOSITION);
+      if (std::string(text) == "互換フィルタ(&5)") image = sub, at = j;
+    }
+  }
+  ASSERT_GE(at, 0);
+  EXPECT_FALSE(GetMenuState(image, at, MF_BYPOSITION) & MF_GRAYED);
+  HMENU plugins = GetSubMenu(image, at);
+  ASSERT_EQ(GetMenuItemCount(plugins), 2);
+  HMENU second = GetSubMenu(plugins, 1);
+  const UINT invert = GetMenuItemID(second, 0);
+  EXPECT_EQ(invert, 12090u + 8);
+  ASSERT_TRUE(Enabled(invert));
+  Command(invert);
+  EXPECT_EQ(Bytes(p), Inverted(start));
+  char text[128] = "";
+  GetMenuStringA(GetMenu(frame), 12009, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "反転\tCtrl+F");
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+  // The plug-in's own Cancel: nothing changes, and it is not remembered for the repeat.
+  Command(GetMenuItemID(GetSubMenu(plugins, 0), 2));  // Test A > Cancel
+  EXPECT_EQ(Bytes(p), start);
+  GetMenuStringA(GetMenu(frame), 12009, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "反転\tCtrl+F");
+  StopPluginScan();
+  SetFilterPluginFolder(1, "");
 }
 
 TEST_F(FilterCommands, TheSelectionMaskKeepsWhatItProtects) {

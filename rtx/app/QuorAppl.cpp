@@ -29,6 +29,7 @@
 #include "rtx/core/RecentLists.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/filters/effects/FilterDriver.h"
+#include "rtx/filters/plugins/PhotoshopHost.h"
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/files/FormatHost.h"
 #include "rtx/controls/SaveImageDialog.h"
@@ -270,6 +271,7 @@ QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
   TheApp = this;
   InstallLayerDocumentHooks();
   InstallFilterCommands();
+  InstallPluginHost();
   RasterWorkBuffer = std::calloc(1, kRasterWorkBufferSize);
   if (!RasterWorkBuffer) {
     TheApp = nullptr;

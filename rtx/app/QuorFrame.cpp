@@ -10,6 +10,7 @@
 
 #include "framework/GadgetPager.h"
 #include "framework/StatusWindow.h"
+#include "rtx/app/FramePluginScan.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/PrefsSheet.h"
@@ -41,6 +42,8 @@ constexpr uint32_t kToolBarShown = 0x8;
 
 // The frame whose tool bar the options sheet rebuilds.
 QuorFrame* gToolBarFrame = nullptr;
+// The frame the plug-in options restart the scan on.
+HWND gPluginScanFrame = nullptr;
 
 // The pager around the tool bar: it takes the bar as its child once both windows exist and
 // answers its own size and scroll questions.
@@ -142,6 +145,7 @@ DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_NCLBUTTONDBLCLK, EvNcLButtonDblClk),
   EV_MESSAGE(WM_NCLBUTTONUP, EvNcLButtonUp),
   EV_MESSAGE(WM_ACTIVATE, EvActivateMessage),
+  EV_MESSAGE(WM_TIMER, EvTimerMessage),
 END_RESPONSE_TABLE;
 
 QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
@@ -153,6 +157,10 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
 }
 
 QuorFrame::~QuorFrame() {
+  if (gPluginScanFrame == HWindow) {
+    gPluginScanFrame = nullptr;
+    SetPluginRescanHook(nullptr);
+  }
   if (gToolBarFrame == this) {
     gToolBarFrame = nullptr;
     SetToolBarRebuildHook(nullptr);
@@ -181,6 +189,17 @@ void QuorFrame::SetupWindow() {
   });
   RefreshFrameMenus();
   follow_.Remember(HWindow);
+  gPluginScanFrame = HWindow;
+  SetPluginRescanHook([] {
+    if (gPluginScanFrame) StartFramePluginScan(gPluginScanFrame);
+  });
+  StartFramePluginScan(HWindow);
+}
+
+LRESULT QuorFrame::EvTimerMessage(WPARAM id, LPARAM) {
+  if (id == kPluginScanTimer) StepFramePluginScan(HWindow);
+  else DefaultProcessing();
+  return 0;
 }
 
 void QuorFrame::BuildToolArea(bool withBar) {
@@ -348,6 +367,7 @@ void QuorFrame::RefreshFrameMenus() {
   for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i)
     if (HMENU sub = ::GetSubMenu(menu, i)) GreyEmptyPopups(sub);
   RefreshRepeatFilterMenu();
+  RebuildFramePluginMenu(HWindow);
   if (MakeIconMenuItems(menu, menuIcons_, GetModule() ? GetModule()->GetHandle() : nullptr))
     ::DrawMenuBar(HWindow);
 }

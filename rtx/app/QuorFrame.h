@@ -83,6 +83,8 @@ class QuorFrame : public TDecoratedMDIFrame {
   LRESULT EvNcLButtonUp(WPARAM, LPARAM);
   // The tool windows are hidden while the frame is minimised and shown when it is active.
   LRESULT EvActivateMessage(WPARAM state, LPARAM);
+  // Timer 99 steps the filter plug-in scan.
+  LRESULT EvTimerMessage(WPARAM id, LPARAM);
   const MenuIconSlots& MenuIcons() const { return menuIcons_; }
 
  private:

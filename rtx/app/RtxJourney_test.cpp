@@ -318,6 +318,70 @@ TEST(RtxJourney, FiltersFromTheEffectMenuUndoRepeatAndLetters) {
   EXPECT_EQ(0u, again.Close(frame));
 }
 
+// The plug-in folder of the options (RTX.INI's "Filter Plugins", used as the settings
+// file says) is scanned at start; Image > 互換フィルタ(&5) then holds one submenu per
+// category, and the test plug-in "反転" chosen there inverts the photo, which is saved.
+TEST(RtxJourney, PluginFilterFromTheImageMenu) {
+  driver::ProgramFolder folder("rtxplugins");
+  char here[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, here);
+  CreateDirectoryA(folder.File("DOC").c_str(), nullptr);
+  const std::string ini = "[Filter Plugins]\r\nFolder1=" + std::string(here) + "\\filterplugins\\a\r\n";
+  ASSERT_TRUE(suitetest::WriteAll(folder.File("DOC\\RTX.INI"), ini.data(), ini.size()));
+  {
+    // The first start writes the settings file; the plug-in folder's use is switched on in it.
+    driver::Program first(folder, "RTX.EXE");
+    HWND question = first.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, question);
+    driver::Key(question, VK_DOWN);
+    first.WaitIdle();
+    driver::Key(question, VK_RETURN);
+    HWND frame = first.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    first.WaitIdle();
+    EXPECT_EQ(0u, first.Close(frame));
+  }
+  std::vector<unsigned char> prf = suitetest::ReadAll(folder.File("DOC\\RTX.PRF"));
+  constexpr size_t kPluginEnableByte = 375 + 685;  // the program block's folder bits
+  ASSERT_GT(prf.size(), kPluginEnableByte);
+  prf[kPluginEnableByte] |= 1;
+  ASSERT_TRUE(suitetest::WriteAll(folder.File("DOC\\RTX.PRF"), prf.data(), prf.size()));
+
+  const std::string photo = folder.File("plugin.bmp");
+  WritePhoto(photo, 40, 30);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("plugin.bmp") == 0; }));
+  constexpr UINT kInvertPlugin = 12090 + 8;
+  ASSERT_TRUE(driver::WaitUntil([&] { return MenuEnabled(frame, kInvertPlugin); })) << "the scan ends";
+  rtx.WaitIdle();
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  const driver::MenuItem* item = driver::FindMenuItem(menus, kInvertPlugin);
+  ASSERT_NE(nullptr, item);
+  EXPECT_EQ("イメージ(&I) > 互換フィルタ(&5) > テスト B > 反転", item->PathText());
+  // Image > 互換フィルタ(&5) > the second category, open for a look, then its filter.
+  driver::ChooseMenu(frame, "I5" + std::string(1, driver::kMenuDown) + "\n");
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-plugin-menu");
+  driver::Key(frame, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    const driver::MenuItem* repeat = driver::FindMenuItem(driver::ReadMenus(frame), 12009);
+    return repeat && repeat->path.back() == "反転";
+  })) << "the plug-in ran and is the filter to repeat";
+  rtx.WaitIdle();
+  driver::ChooseMenu(frame, "FS");
+  HWND ask = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
+  driver::Key(ask, VK_RETURN);
+  // blue x * 4, green y * 5, red 200: inverted
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    const std::vector<int> got = BmpPixel(photo, 3, 2);
+    return got[0] == 255 - 12 && got[1] == 255 - 5 * 27 && got[2] == 55;
+  })) << BmpPixel(photo, 3, 2)[0] << "," << BmpPixel(photo, 3, 2)[1] << "," << BmpPixel(photo, 3, 2)[2];
+  EXPECT_EQ(0u, rtx.Close(frame));
+}
+
 // The menu table in RTX.EXE itself, read by the menu probe: every item enabled only when
 // it and the pop-ups above it are. The recent files and the Window menu's list of windows
 // come and go with the files and windows.

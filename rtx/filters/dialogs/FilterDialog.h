@@ -22,9 +22,6 @@
 
 class FilterDialog;
 
-constexpr int kFilterSampleId = 4503;
-constexpr int kFilterLivePreviewId = 4506;
-
 class FilterSample {
  public:
   FilterSample(FilterDialog* owner, int controlId, Colorpctldef* picture, PalletDef* palette);

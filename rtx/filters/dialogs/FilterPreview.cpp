@@ -89,6 +89,6 @@ bool LivePreviewSwitch::IsOn() const { return preview_ && preview_->IsOn(); }
 int32_t LivePreviewSwitch::Update() { return preview_ ? preview_->Update() : 0; }
 
 void LivePreviewSwitch::FollowCheckBox(HWND dialog) {
-  HWND box = dialog ? ::GetDlgItem(dialog, 4506) : nullptr;
+  HWND box = dialog ? ::GetDlgItem(dialog, kFilterLivePreviewId) : nullptr;
   if (preview_ && box) Set(::SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
 }

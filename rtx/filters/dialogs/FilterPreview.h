@@ -11,6 +11,10 @@
 
 #include "rtx/filters/effects/FilterTable.h"
 
+// The controls both dialog bases share: the sample and the live preview's check box.
+constexpr int kFilterSampleId = 4503;
+constexpr int kFilterLivePreviewId = 4506;
+
 class FilterPreview {
  public:
   explicit FilterPreview(FilterClass* filter);

@@ -13,6 +13,7 @@ namespace {
 constexpr char kClass[] = "RtxFilterPalette";
 constexpr uint32_t kPaletteOpen = 0x20;  // bit of PanelFlags
 constexpr LPARAM kHeader = 1 << 30;
+constexpr LPARAM kLoading = 1 << 29;
 constexpr int kItemHeight = 16, kButtonHeight = 24, kListHeight = 184 - kButtonHeight;
 constexpr int kIndent = 12;
 const char* const kGroupTexts[kFilterGroups] = {"色", "ぼかし", "ﾀｯﾁ", "変形", "互換"};
@@ -26,7 +27,7 @@ const void* gDrawnFor = nullptr;
 int32_t gDrawnState = -1;
 
 bool ItemRunnable(LPARAM data) {
-  if (data & kHeader) return false;
+  if (data & (kHeader | kLoading)) return false;
   const int32_t index = (int32_t)(data & 0x0FFFFFFF);
   FilterEntry entry{};
   return CanRunFilter() && GetFilterEntry(index, &entry) && FilterSupportsPicture(entry) && FilterIsBuilt(index);
@@ -36,6 +37,10 @@ void Fill(int32_t group) {
   ::SendMessageA(gList, WM_SETREDRAW, FALSE, 0);
   ::SendMessageA(gList, LB_RESETCONTENT, 0, 0);
   const char* category = nullptr;
+  if (group == 4 && PluginScanRunning()) {
+    const int at = (int)::SendMessageA(gList, LB_ADDSTRING, 0, (LPARAM) "");
+    ::SendMessageA(gList, LB_SETITEMDATA, at, (LPARAM)kLoading);
+  }
   for (int32_t i = 0; i < FilterCount(); ++i) {
     FilterEntry entry{};
     if (!GetFilterEntry(i, &entry) || entry.group != group) continue;
@@ -93,7 +98,10 @@ void DrawItem(const DRAWITEMSTRUCT& item) {
   ::SetTextColor(item.hDC, ::GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   RECT r = item.rcItem;
   if (!header) r.left += kIndent;
-  const char* text = !known ? "" : header ? (entry.category ? entry.category : "") : entry.name;
+  const char* text = (data & kLoading) ? kPluginLoadingText
+                     : !known          ? ""
+                     : header          ? (entry.category ? entry.category : "")
+                                       : entry.name;
   ::DrawTextA(item.hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (!header && gMarkGroup == gShownGroup && gMarkIndex == index) {
     // the mark: a small triangle in the margin
@@ -219,6 +227,15 @@ void SelectFilterPaletteEntry(int32_t index) {
   gMarkIndex = index;
   ::SendMessageA(gList, LB_SETTOPINDEX, std::max<int>(0, FilterGroupPosition(entry.group)), 0);
   ::InvalidateRect(gList, nullptr, TRUE);
+}
+
+const char kPluginLoadingText[] = "ﾌｨﾙﾀを読み込み中...";
+
+void ReloadFilterPalette() {
+  if (!gPalette || gShownGroup < 0) return;
+  const int32_t top = (int32_t)::SendMessageA(gList, LB_GETTOPINDEX, 0, 0);
+  Fill(gShownGroup);
+  ::SendMessageA(gList, LB_SETTOPINDEX, (WPARAM)std::max<int>(0, top), 0);
 }
 
 void RefreshFilterPalette() {

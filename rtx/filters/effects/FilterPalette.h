@@ -24,3 +24,7 @@ HWND FilterPaletteWindow();
 void SelectFilterPaletteEntry(int32_t index);
 // Redraws the list when what the enabling depends on changed (the idle action calls it).
 void RefreshFilterPalette();
+// Fills the list again (the plug-ins changed: a scan started or ended).
+void ReloadFilterPalette();
+// The text the plug-in group shows while the plug-in folders are scanned.
+extern const char kPluginLoadingText[];

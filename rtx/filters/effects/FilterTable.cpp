@@ -90,6 +90,8 @@ void SetPluginFilterMaker(PluginFilterMaker maker) { gPluginMaker = maker; }
 
 int32_t FilterCount() { return kBuiltInFilterCount + PluginCount(); }
 
+bool PluginScanRunning() { return gPlugins && gPlugins->scanning && gPlugins->scanning(); }
+
 bool GetFilterEntry(int32_t index, FilterEntry* out) {
   if (index < 0) return false;
   if (index < kBuiltInFilterCount) {

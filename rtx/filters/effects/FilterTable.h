@@ -56,10 +56,14 @@ struct PluginFilterList {
   int32_t (*count)();
   // name, category and mode bits (2 grey, 8 RGB) of plug-in i; false when out of range
   bool (*describe)(int32_t i, const char** name, const char** category, int32_t* modes);
+  // A scan of the plug-in folders runs (the list is empty meanwhile); null: never.
+  bool (*scanning)();
 };
 void SetPluginFilterList(const PluginFilterList* list);
 // false for an index below 0 or past the last filter (out then holds nothing).
 bool GetFilterEntry(int32_t index, FilterEntry* out);
+// The plug-in list is being made anew.
+bool PluginScanRunning();
 // group 4: position + 58. Groups 0 .. 3: the index of the group's first entry plus the
 // position, -1 when not found; called with (filter id, -1) it finds that id's index.
 int32_t FilterIndexOfMenuItem(int32_t group, int32_t position);

@@ -1,0 +1,139 @@
+// The test plug-ins run through the host: a tiled invert through advanceState with its
+// data word kept, progress and stop, a rectangle past the picture and an inverted one,
+// planes the picture lacks, the plug-in's own Cancel, the mask (inverted for a plug-in
+// that handles it itself), a grey target, and the host's services.
+#include "rtx/filters/plugins/PhotoshopHost.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "rtx/filters/plugins/testing/ScanTestPlugins.h"
+
+namespace {
+
+struct Target {
+  Colorpctldef record{};
+  std::vector<uint8_t> pixels, backup, mask;
+  Target(int width, int height, int bits) {
+    record.bits = (uint16_t)bits;
+    record.width = (uint32_t)width;
+    record.height = (uint32_t)height;
+    record.rowBytes = ((width * bits + 31) / 32) * 4;
+    record.planeSize = (uint32_t)record.rowBytes * (uint32_t)height;
+    if (bits == 8) record.flags = CPF_GREY;
+    pixels.resize(record.planeSize);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint8_t)(i * 13 + 5);
+    record.pixels = pixels.data();
+    backup = pixels;
+  }
+  void AddMask() {
+    record.maskRowBytes = (int32_t)((record.width + 3) & ~3u);
+    mask.resize((size_t)record.maskRowBytes * record.height);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = (uint8_t)(i * 31);
+    record.mask = mask.data();
+    record.flags |= 0x1000 | 0x200;
+  }
+};
+
+int gReports = 0;
+int gStopAt = 0;
+int StopLater(int32_t, int32_t) { return ++gReports == gStopAt ? 1 : 0; }
+bool CancelPicker(COLORREF*, const char* title, int context) {
+  EXPECT_STREQ("ﾌﾟﾗｸﾞｲﾝ ｶﾗｰ選択", title);
+  EXPECT_EQ(7092, context);
+  return false;
+}
+
+class PluginHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ResetSettingsToFactory();
+    dir = new suitetest::TempFolder("pluginhost");
+    SetProgramFolderFromPath(dir->File("RTX.EXE").c_str());
+    plugintest::Scan("a");
+  }
+  static void TearDownTestSuite() {
+    StopPluginScan();
+    SetFilterPluginFolder(1, "");
+    delete dir;
+    ResetSettingsToFactory();
+  }
+  void SetUp() override {
+    ASSERT_EQ(9, ThePSFilterManager()->Count());
+    gReports = 0;
+    gStopAt = 0;
+    SetPluginColorPicker(CancelPicker);
+  }
+  void TearDown() override { SetPluginColorPicker(nullptr); }
+  static bool Run(const char* name, Target& t, FilterProgress progress = nullptr) {
+    PSFilterProc* proc = ThePSFilterManager()->GetProc(plugintest::IndexOf(name));
+    return proc && RunPluginProc(proc, &t.record, t.backup.data(), nullptr, progress);
+  }
+  static suitetest::TempFolder* dir;
+};
+suitetest::TempFolder* PluginHost::dir = nullptr;
+
+TEST_F(PluginHost, InvertsTileByTileAndKeepsItsDataWord) {
+  Target t(21, 40, 24);
+  ASSERT_TRUE(Run("反転", t));
+  for (size_t y = 0; y < 40; ++y)
+    for (size_t i = 0; i < 63; ++i)
+      ASSERT_EQ(255 - t.backup[y * t.record.rowBytes + i], t.pixels[y * t.record.rowBytes + i]) << y << "," << i;
+  EXPECT_EQ(t.backup[63], t.pixels[63]) << "the row padding is left alone";
+  t.backup = t.pixels;
+  ASSERT_TRUE(Run("反転", t));
+  EXPECT_EQ(2, ThePSFilterManager()->GetProc(plugintest::IndexOf("反転"))->data) << "one count a run";
+}
+
+TEST_F(PluginHost, ProgressStopsTheRun) {
+  Target t(8, 40, 24);
+  gStopAt = 2;  // after the first tile
+  EXPECT_FALSE(Run("反転", t, StopLater));
+  EXPECT_EQ(2, gReports);
+}
+
+TEST_F(PluginHost, RectanglesAreClippedAndEmptyOnesGetNoBuffer) {
+  Target t(10, 7, 24);
+  ASSERT_TRUE(Run("Outside", t));
+  EXPECT_EQ(3, ThePSFilterManager()->GetProc(plugintest::IndexOf("Outside"))->data)
+      << "bit 0: row bytes of the clipped rectangle; bit 1: no buffer for the inverted one";
+  for (uint32_t y = 0; y < 7; ++y)
+    for (uint32_t i = 0; i < 30; ++i) ASSERT_EQ(0x11, t.pixels[y * t.record.rowBytes + i]);
+}
+
+TEST_F(PluginHost, RefusalsAndTheOwnCancelFilterNothing) {
+  for (const char* name : {"Bad planes", "Cancel"}) {
+    Target t(6, 5, 24);
+    EXPECT_FALSE(Run(name, t)) << name;
+    EXPECT_EQ(t.backup, t.pixels) << name << ": not a byte written beside the pixels";
+  }
+}
+
+TEST_F(PluginHost, GreyTargetAndTheServices) {
+  Target t(16, 2, 8);
+  ASSERT_TRUE(Run("Services", t));
+  const uint8_t expected[12] = {10, 0, 0, 0, 255, 255, 1, 150, 0, 1, 1, 1};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(expected[i], t.pixels[i]) << i;
+}
+
+TEST_F(PluginHost, MaskIsHandedOutAndInvertedForAPluginThatHandlesIt) {
+  Target t(9, 6, 8);
+  t.AddMask();
+  ASSERT_TRUE(Run("Mask", t));
+  for (uint32_t y = 0; y < 6; ++y)
+    for (uint32_t x = 0; x < 9; ++x) ASSERT_EQ(t.mask[y * t.record.maskRowBytes + x], t.pixels[y * t.record.rowBytes + x]);
+
+  Target d(9, 6, 8);
+  d.AddMask();
+  PluginMaskEffect.Set(1);
+  PhotoshopPlugin filter(plugintest::IndexOf("Mask"), &d.record, nullptr, d.backup.data());
+  filter.wholeDocument = 1;
+  ASSERT_TRUE(filter.HandlesMask());
+  EXPECT_EQ(1, ApplyFilter(&filter, nullptr));
+  EXPECT_EQ(0, filter.maskAfterApply) << "the plug-in applied the mask itself";
+  EXPECT_EQ((uint8_t)~(uint8_t)(5 * 31), d.pixels[5]) << "the document mask's own values";
+  PluginMaskEffect.Set(0);
+}
+
+}  // namespace
