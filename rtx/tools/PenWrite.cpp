@@ -65,7 +65,10 @@ void PenWrite::OnPenSettingsChanged() { MakeTip(); }
 
 bool PenWrite::BeginStroke() {
   vdatadef* p = gCurrentPicture;
-  if (!p || !CanPaintStroke() || ProtectedTransparencyEdit(p)) return false;
+  if (!p || ProtectedTransparencyEdit(p)) return false;
+  // A tool made while no picture was current gets its tip and coverage at the first press.
+  if (!tip_ || (PenWorksInBytes(p) && !StrokeCoverage(0))) OnViewActivate();
+  if (!CanPaintStroke()) return false;
   if (PenDrawOp::BeginStroke()) return true;
   // A tip that could not be built lays nothing: the stroke is refused before anything is
   // saved for undo.
