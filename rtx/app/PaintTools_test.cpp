@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -209,6 +210,38 @@ TEST_F(PaintTools, SprayLaysDotsWithinItsRange) {
   EXPECT_GT(changed, 10);
   SCOPED_TRACE("spray");
   ExpectOneUndoStep(white);
+}
+
+// A brush whose tip could not be built refuses the stroke: nothing changes, no undo step,
+// and the memory message is shown.
+std::string gBoxText;
+void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = FindWindowA("#32770", nullptr);
+  if (!box || !IsWindowVisible(box)) return;
+  KillTimer(nullptr, timer);
+  char text[256] = {};
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  gBoxText = text;
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(PaintTools, ABrushWithoutATipRefusesTheStroke) {
+  SetPenTipAllocator([](uint32_t) -> void* { return nullptr; });
+  Choose(67);
+  SetPenTipAllocator(nullptr);
+  ASSERT_NE(nullptr, dynamic_cast<PenWrite*>(CurrentTool()));
+  const std::vector<unsigned char> before = Pixels();
+  const int32_t undo = GetUndoRedoState();
+  gBoxText.clear();
+  SetTimer(nullptr, 0, 50, CloseMessageBox);
+  Drag({{10, 20}, {30, 20}});
+  EXPECT_EQ("メモリが確保できません。", gBoxText);
+  EXPECT_EQ(before, Pixels());
+  EXPECT_EQ(undo, GetUndoRedoState()) << "no undo step";
+  // A new tip (the settings changed) paints again.
+  static_cast<PenWrite*>(CurrentTool())->OnPenSettingsChanged();
+  Drag({{10, 20}, {30, 20}});
+  EXPECT_NE(before, Pixels());
 }
 
 }  // namespace
