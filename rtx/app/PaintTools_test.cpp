@@ -23,7 +23,9 @@
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/EditState.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/TemporaryTools.h"
 
 namespace {
 
@@ -242,6 +244,84 @@ TEST_F(PaintTools, ABrushWithoutATipRefusesTheStroke) {
   static_cast<PenWrite*>(CurrentTool())->OnPenSettingsChanged();
   Drag({{10, 20}, {30, 20}});
   EXPECT_NE(before, Pixels());
+}
+
+}  // namespace
+
+namespace {
+
+// A tool holding pending input (an unfinished figure).
+class PendingTool : public EdBase {
+ public:
+  PendingTool() { flags |= kToolPendingInput; }
+};
+EdBase* MakePendingTool(int32_t) { return new PendingTool; }
+
+class TemporaryToolsOverPaint : public PaintTools {
+ protected:
+  void SetUp() override {
+    PaintTools::SetUp();
+    RegisterToolMaker(65, MakePendingTool);
+  }
+  void TearDown() override {
+    RegisterToolMaker(65, nullptr);
+    PaintTools::TearDown();
+  }
+  static int32_t CurrentId() { return CurrentTool() ? CurrentTool()->toolId : -1; }
+  void Esc() {
+    SendMessageA(view->HWindow, WM_CHAR, 27, 0);
+    Pump();
+  }
+};
+
+// The real hand scroll and magnifier: over the brush (nothing pending) the brush goes; over
+// a tool with pending input it waits with its edit state and comes back on Esc or when
+// chosen again; the magnifier over the scroll keeps the same waiting tool.
+TEST_F(TemporaryToolsOverPaint, ScrollAndMagnifierKeepAPendingTool) {
+  Choose(67);
+  Choose(10);
+  EXPECT_EQ(10, CurrentId());
+  EXPECT_NE(nullptr, dynamic_cast<PalmScroll*>(CurrentTool()));
+  EXPECT_EQ(nullptr, CurrentTool()->GetSuspendedTool()) << "the brush went";
+
+  Choose(65);
+  EdBase* figure = CurrentTool();
+  EditStateFlags = 0x4C;
+  Choose(10);
+  ASSERT_NE(nullptr, CurrentTool()->GetSuspendedTool());
+  EXPECT_EQ(figure, CurrentTool()->GetSuspendedTool()->tool);
+  Choose(33);
+  EXPECT_NE(nullptr, dynamic_cast<RectZoom*>(CurrentTool()));
+  EXPECT_EQ(figure, CurrentTool()->GetSuspendedTool()->tool);
+  Esc();
+  EXPECT_EQ(figure, CurrentTool());
+  EXPECT_EQ(0x4Cu, EditStateFlags);
+
+  Choose(33);
+  Choose(65);
+  EXPECT_EQ(figure, CurrentTool()) << "chosen again";
+  EditStateFlags = 0;
+}
+
+// The magnifier: a click zooms one step in, Shift at the press one step out whatever is
+// dragged, the right button one step out.
+TEST_F(TemporaryToolsOverPaint, MagnifierZoomsInAndOut) {
+  Choose(33);
+  const int32_t start = view->GetZoom();
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(20, 20));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(20, 20));
+  Pump();
+  const int32_t in = view->GetZoom();
+  EXPECT_GT(in, start);
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, At(10, 10));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, At(30, 30));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, MK_SHIFT, At(30, 30));
+  Pump();
+  EXPECT_EQ(start, view->GetZoom());
+  SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(10, 10));
+  SendMessageA(view->HWindow, WM_RBUTTONUP, 0, At(10, 10));
+  Pump();
+  EXPECT_LT(view->GetZoom(), start);
 }
 
 }  // namespace
