@@ -9,6 +9,7 @@
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/PenOptions.h"
 
 namespace {
 
@@ -139,8 +140,11 @@ void PenWrite::EndStroke() {
 
 EdBase* MakePaintTool(int32_t id) {
   switch (id) {
-    case kBrushTool: return new PenWrite(kPenWriteBrush);
-    case kEraserTool: return new PenWrite(kPenWriteEraser);
+    case kBrushTool:
+    case kEraserTool:
+      // Each tool group keeps its own tip, opacity, fade and spacing.
+      SwitchPenSettingsGroup(id);
+      return new PenWrite(id == kEraserTool ? kPenWriteEraser : kPenWriteBrush);
     case kPencilTool: return new DotWrite();
     case kSprayTool: return new BrushPenIn();
     default: return nullptr;
