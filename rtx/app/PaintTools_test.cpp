@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -22,7 +23,10 @@
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/EditState.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/PenOptions.h"
+#include "rtx/tools/TemporaryTools.h"
 
 namespace {
 
@@ -147,19 +151,25 @@ TEST_F(PaintTools, CommandsMakeTheirTools) {
   EXPECT_EQ(74, static_cast<PenWrite*>(CurrentTool())->ReturnId());
 }
 
-// The factory brush: a hard round tip of 25 x 25 at 50 % opacity in black on white. Dabs
-// overlap every 5 pixels, yet the stroke is one even grey (the coverage stops at the
-// opacity: 255 * (65025 - 255 * 127) / 65025 = 128); the right button paints the ground
-// colour (white) and the eraser the background.
+// The factory brush is the pen set "ｿﾌﾄ": a soft round tip of 17 x 17. At 50 % opacity in
+// black on white the dabs overlap at every pixel, yet the middle of the stroke is one even
+// grey (the coverage stops at the opacity: 255 * (65025 - 255 * 127) / 65025 = 128), and
+// its soft edge has the same value all along the line.
 TEST_F(PaintTools, BrushStrokesAreEvenAndUndoAsOneStep) {
   Choose(67);
+  FillOpacity.Set(50);
+  ASSERT_NE(nullptr, CurrentPenTip());
+  EXPECT_EQ(17u, CurrentPenTip()->width);
+  EXPECT_EQ(8, CurrentPenTip()->bits);
   const std::vector<unsigned char> white = Pixels();
   Drag({{10, 20}, {20, 20}, {30, 20}, {40, 20}});
-  EXPECT_EQ(0x808080u, Pixel(10, 20));
-  EXPECT_EQ(0x808080u, Pixel(25, 20));
-  EXPECT_EQ(0x808080u, Pixel(40, 20));
-  EXPECT_EQ(0x808080u, Pixel(25, 9)) << "12 pixels above the line: the tip's rim";
-  EXPECT_EQ(0xFFFFFFu, Pixel(25, 7)) << "beyond the rim";
+  for (int32_t x : {10, 18, 25, 33, 40}) EXPECT_EQ(0x808080u, Pixel(x, 20)) << x;
+  const uint32_t edge = Pixel(25, 13);
+  EXPECT_GT(edge & 0xFF, 0x80u) << "the soft edge is lighter";
+  EXPECT_LT(edge & 0xFF, 0xFFu);
+  EXPECT_EQ(edge, Pixel(20, 13));
+  EXPECT_EQ(edge, Pixel(30, 13));
+  EXPECT_EQ(0xFFFFFFu, Pixel(25, 11)) << "beyond the tip's rim";
   EXPECT_EQ(0xFFFFFFu, Pixel(55, 20));
   {
     SCOPED_TRACE("brush");
@@ -167,7 +177,10 @@ TEST_F(PaintTools, BrushStrokesAreEvenAndUndoAsOneStep) {
   }
   const std::vector<unsigned char> grey = Pixels();
 
+  // The eraser's group keeps its own settings (opacity off); the brush's come back with it.
   Choose(75);
+  EXPECT_EQ(0xB2, FillOpacity.Get());
+  FillOpacity.Set(50);
   Drag({{25, 20}, {26, 20}});
   // 128 toward the white background by 127: (128 * 32640 + 255 * 32385) / 65025 = 191.
   EXPECT_EQ(0xBFBFBFu, Pixel(25, 20));
@@ -175,6 +188,11 @@ TEST_F(PaintTools, BrushStrokesAreEvenAndUndoAsOneStep) {
     SCOPED_TRACE("eraser");
     ExpectOneUndoStep(grey);
   }
+  FillOpacity.Set(70);
+  Choose(67);
+  EXPECT_EQ(50, FillOpacity.Get());
+  Choose(75);
+  EXPECT_EQ(70, FillOpacity.Get());
 }
 
 // The pencil sets exactly the pixels of the line; outside the picture it draws nothing.
@@ -209,6 +227,165 @@ TEST_F(PaintTools, SprayLaysDotsWithinItsRange) {
   EXPECT_GT(changed, 10);
   SCOPED_TRACE("spray");
   ExpectOneUndoStep(white);
+}
+
+// A brush whose tip could not be built refuses the stroke: nothing changes, no undo step,
+// and the memory message is shown.
+std::string gBoxText;
+void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = FindWindowA("#32770", nullptr);
+  if (!box || !IsWindowVisible(box)) return;
+  KillTimer(nullptr, timer);
+  char text[256] = {};
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  gBoxText = text;
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(PaintTools, ABrushWithoutATipRefusesTheStroke) {
+  SetPenTipAllocator([](uint32_t) -> void* { return nullptr; });
+  Choose(67);
+  SetPenTipAllocator(nullptr);
+  ASSERT_NE(nullptr, dynamic_cast<PenWrite*>(CurrentTool()));
+  const std::vector<unsigned char> before = Pixels();
+  const int32_t undo = GetUndoRedoState();
+  gBoxText.clear();
+  SetTimer(nullptr, 0, 50, CloseMessageBox);
+  Drag({{10, 20}, {30, 20}});
+  EXPECT_EQ("メモリが確保できません。", gBoxText);
+  EXPECT_EQ(before, Pixels());
+  EXPECT_EQ(undo, GetUndoRedoState()) << "no undo step";
+  // A new tip (the settings changed) paints again.
+  static_cast<PenWrite*>(CurrentTool())->OnPenSettingsChanged();
+  Drag({{10, 20}, {30, 20}});
+  EXPECT_NE(before, Pixels());
+}
+
+}  // namespace
+
+namespace {
+
+// A tool holding pending input (an unfinished figure).
+class PendingTool : public EdBase {
+ public:
+  PendingTool() { flags |= kToolPendingInput; }
+};
+EdBase* MakePendingTool(int32_t) { return new PendingTool; }
+
+class TemporaryToolsOverPaint : public PaintTools {
+ protected:
+  void SetUp() override {
+    PaintTools::SetUp();
+    RegisterToolMaker(65, MakePendingTool);
+  }
+  void TearDown() override {
+    RegisterToolMaker(65, nullptr);
+    PaintTools::TearDown();
+  }
+  static int32_t CurrentId() { return CurrentTool() ? CurrentTool()->toolId : -1; }
+  void Esc() {
+    SendMessageA(view->HWindow, WM_CHAR, 27, 0);
+    Pump();
+  }
+};
+
+// The real hand scroll and magnifier: over the brush (nothing pending) the brush goes; over
+// a tool with pending input it waits with its edit state and comes back on Esc or when
+// chosen again; the magnifier over the scroll keeps the same waiting tool.
+TEST_F(TemporaryToolsOverPaint, ScrollAndMagnifierKeepAPendingTool) {
+  Choose(67);
+  Choose(10);
+  EXPECT_EQ(10, CurrentId());
+  EXPECT_NE(nullptr, dynamic_cast<PalmScroll*>(CurrentTool()));
+  EXPECT_EQ(nullptr, CurrentTool()->GetSuspendedTool()) << "the brush went";
+
+  Choose(65);
+  EdBase* figure = CurrentTool();
+  EditStateFlags = 0x4C;
+  Choose(10);
+  ASSERT_NE(nullptr, CurrentTool()->GetSuspendedTool());
+  EXPECT_EQ(figure, CurrentTool()->GetSuspendedTool()->tool);
+  Choose(33);
+  EXPECT_NE(nullptr, dynamic_cast<RectZoom*>(CurrentTool()));
+  EXPECT_EQ(figure, CurrentTool()->GetSuspendedTool()->tool);
+  Esc();
+  EXPECT_EQ(figure, CurrentTool());
+  EXPECT_EQ(0x4Cu, EditStateFlags);
+
+  Choose(33);
+  Choose(65);
+  EXPECT_EQ(figure, CurrentTool()) << "chosen again";
+  EditStateFlags = 0;
+}
+
+// The magnifier: a click zooms one step in, Shift at the press one step out whatever is
+// dragged, the right button one step out.
+TEST_F(TemporaryToolsOverPaint, MagnifierZoomsInAndOut) {
+  Choose(33);
+  const int32_t start = view->GetZoom();
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(20, 20));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(20, 20));
+  Pump();
+  const int32_t in = view->GetZoom();
+  EXPECT_GT(in, start);
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, At(10, 10));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, At(30, 30));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, MK_SHIFT, At(30, 30));
+  Pump();
+  EXPECT_EQ(start, view->GetZoom());
+  SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(10, 10));
+  SendMessageA(view->HWindow, WM_RBUTTONUP, 0, At(10, 10));
+  Pump();
+  EXPECT_LT(view->GetZoom(), start);
+}
+
+}  // namespace
+
+namespace {
+
+// The option sets: the shipped names in table order; applying one on a 24-bit picture sets
+// its tip, opacity and spacing; on an indexed picture only size, spacing and shape; a name
+// without its zero byte is read within its 16 bytes. Brush and pencil share a group.
+TEST_F(PaintTools, OptionSetsAndGroups) {
+  std::string names[kPenListLength];
+  int32_t count = 0;
+  FillOptionSetNames(false, names, &count);
+  ASSERT_EQ(4, count);
+  EXPECT_EQ("ｿﾌﾄ", names[0]);
+  EXPECT_EQ("ﾍｱﾗｲﾝ", names[1]);
+  EXPECT_EQ("ｺｯﾄﾝｸﾛｽ", names[2]);
+  EXPECT_EQ("空", names[3]);
+  FillOptionSetNames(true, names, &count);
+  ASSERT_EQ(6, count);
+  EXPECT_EQ("ｽﾌﾟﾚｰ", names[0]);
+  EXPECT_EQ("木目", names[5]);
+
+  Choose(67);
+  EXPECT_EQ("ﾍｱﾗｲﾝ", ApplyOptionSet(1, false));
+  ASSERT_NE(nullptr, CurrentPenTip());
+  EXPECT_EQ(1u, CurrentPenTip()->width);
+  EXPECT_EQ(0xB2, FillOpacity.Get());
+  EXPECT_EQ("", ApplyOptionSet(7, false)) << "an empty entry";
+  EXPECT_EQ(0, SwitchPenSettingsGroup(74)) << "the pencil shares the brush's group";
+
+  uint8_t* entry = PenSettings + 5 * kPenRecordSize;
+  entry[0] = kApplySpacing;
+  entry[12] = 3;
+  std::memset(entry + 24, 'A', 16);
+  entry[40] = 'B';  // the next entry follows at once
+  EXPECT_EQ(std::string(16, 'A'), ApplyOptionSet(5, false));
+  EXPECT_EQ(3, ArcStep.Get());
+
+  // An 8-bit indexed picture takes no opacity from a set.
+  vdatadef* p = document->Picture();
+  const uint32_t bits = p->bits;
+  p->bits = 8;
+  FillOpacity.Set(40);
+  ApplyOptionSet(0, false);
+  EXPECT_EQ(40, FillOpacity.Get());
+  EXPECT_EQ(17u, CurrentPenTip()->width);
+  EXPECT_EQ(1, CurrentPenTip()->bits) << "no soft tip on an indexed picture";
+  p->bits = bits;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "rtx/tools/EdBase.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/core/RtxSettingsFile.h"
+#include "rtx/tools/PenOptions.h"
 
 #include "platform/Scoped.h"
 #include "rtx/controls/DocumentDialogs.h"
@@ -332,6 +334,7 @@ void QuorAppl::InitMainWindow() {
   ToolBarPosition.Set(0);
   // The first start (no settings file) asks which menu to show, unless the run is a
   // one-shot or print run or an embedding, which show no menu mode of their own.
+  GetSettingsFileHooks().resetPenSettingsGroups = ResetPenSettingsGroups;
   const bool settingsFound = ReadSettingsFile();
   // Without a settings file the palettes take their default places.
   if (!settingsFound) ArrangeToolWindows(nullptr);

@@ -29,6 +29,7 @@
 #include "rtx/toolwindows/ToolTables.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/toolwindows/ToolWindowState.h"
+#include "rtx/tools/PenOptions.h"
 
 QuorWind* TheClient = nullptr;
 
@@ -120,7 +121,10 @@ bool QuorWind::CanClose() {
   }
   // Parked palettes keep the places they had before parking.
   StoreToolWindowStates();
-  if (!OneShotMode) WriteSettingsFile();
+  if (!OneShotMode) {
+    SwitchPenSettingsGroup(-1);  // the current group's pen settings go into its slot
+    WriteSettingsFile();
+  }
   return true;
 }
 

@@ -182,6 +182,40 @@ void RepaintStrokeArea(const EdRect* r) {
   InvalidatePictRect(r);
 }
 
+// Scrolls the current view's pane by a pixel offset of the view.
+void ScrollCurrentViewBy(int32_t dx, int32_t dy) {
+  if (!gCurrentView || !gCurrentView->HWindow) return;
+  RDocPane* pane = gCurrentView->GetPane();
+  if (!pane) return;
+  RECT r{};
+  ::GetWindowRect(gCurrentView->HWindow, &r);
+  ::MapWindowPoints(nullptr, ::GetParent(gCurrentView->HWindow), reinterpret_cast<POINT*>(&r), 2);
+  pane->ScrollTo(-r.left + dx, -r.top + dy, true);
+}
+
+void ZoomCurrentPaneToRect(int32_t flag, const EdRect* rect) {
+  if (!gCurrentView) return;
+  if (flag < 0 || !rect) {
+    StepActiveZoom(1);
+    return;
+  }
+  if (rect->right - rect->left < 2) {
+    ZoomCentre = POINT{rect->left, rect->top};
+    StepActiveZoom(0);
+    return;
+  }
+  ZoomCentre = POINT{(rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2};
+  RECT pane{};
+  if (gCurrentView->GetPane() && gCurrentView->GetPane()->HWindow) ::GetClientRect(gCurrentView->GetPane()->HWindow, &pane);
+  const int32_t width = rect->right - rect->left + 1, height = rect->bottom - rect->top + 1;
+  // Steps in while the rectangle still fits the pane at the next zoom.
+  for (int i = 0; i < 16; ++i) {
+    const int32_t zoom = gCurrentView->GetZoom();
+    if ((int64_t)width * zoom * 2 / 16 > pane.right || (int64_t)height * zoom * 2 / 16 > pane.bottom) break;
+    if (!StepActiveZoom(0)) break;
+  }
+}
+
 // What the tools reach of the views through their host.
 void InstallViewsInToolHost() {
   TheToolHost.stepActiveZoom = StepActiveZoom;
@@ -189,6 +223,12 @@ void InstallViewsInToolHost() {
   TheToolHost.recentreActiveView = RecentreActiveView;
   TheToolHost.invalidateView = [] { InvalidatePictRect(nullptr); };
   TheToolHost.repaintPictRect = RepaintStrokeArea;
+  TheToolHost.scrollActiveViewBy = ScrollCurrentViewBy;
+  TheToolHost.zoomActivePaneToRect = ZoomCurrentPaneToRect;
+  TheToolHost.visiblePictRect = [](EdRect* out) {
+    *out = VisiblePictRect;
+    return gCurrentView != nullptr;
+  };
   TheToolHost.startToolTimer = [](void (*callback)(), uint32_t period) {
     return gCurrentView && gCurrentView->StartToolTimer(callback, period);
   };

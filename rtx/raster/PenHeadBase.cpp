@@ -37,6 +37,8 @@ uint32_t Percent255(uint32_t percent) { return (percent & 0x80) ? 255 : std::min
 
 constexpr uint32_t kSolidPattern = 255;
 
+void* (*gTipAllocator)(uint32_t) = AllocZeroed;
+
 }  // namespace
 
 uint32_t GetMaskValueAt(int32_t x, int32_t y) {
@@ -70,6 +72,8 @@ void SelectBlendRoutines(PenRoutineTable* t, uint32_t writeMode) {
   }
   t->maskTest = SelectMaskRoutine(writeMode);
 }
+
+void SetPenTipAllocator(void* (*allocator)(uint32_t)) { gTipAllocator = allocator ? allocator : AllocZeroed; }
 
 // ---- construction ----
 
@@ -108,8 +112,8 @@ bool PenHeadBase::BuildTip() {
   const bool bytes = PenWorksInBytes(p);
   const uint32_t w = t->width, h = t->height;
   const uint32_t rowBytes = bytes ? (w + 3) & ~3u : (((w + 7) / 8) + 3) & ~3u;
-  unsigned char* tip = static_cast<unsigned char*>(AllocZeroed(((w + 3) & ~3u) * h));
-  unsigned char* pattern = tip ? static_cast<unsigned char*>(AllocZeroed(4)) : nullptr;
+  unsigned char* tip = static_cast<unsigned char*>(gTipAllocator(((w + 3) & ~3u) * h));
+  unsigned char* pattern = tip ? static_cast<unsigned char*>(gTipAllocator(4)) : nullptr;
   if (!tip || !pattern) {
     FreeBlock(tip);
     return false;

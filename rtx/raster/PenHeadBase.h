@@ -65,6 +65,9 @@ void SelectBlendRoutines(PenRoutineTable* table, uint32_t writeMode);
 uint32_t (*SelectMaskRoutine(uint32_t writeMode))(int32_t x, int32_t y);
 uint32_t GetMaskValueAt(int32_t x, int32_t y);
 
+// The allocator of working tips (tests make it fail; null restores AllocZeroed).
+void SetPenTipAllocator(void* (*allocator)(uint32_t bytes));
+
 // The part of a tip that is saved, restored and copied as one unit.
 struct PenTipDescriptor {
   int32_t depth;            // 8: a byte a pixel; 1: a bit a pixel (pictures neither 24-bit nor grey)

@@ -77,8 +77,9 @@ void BrushPenIn::OnPenSettingsChanged() {
 
 bool BrushPenIn::BeginStroke() {
   vdatadef* p = gCurrentPicture;
-  if (!p || !tip_ || !CanPaintStroke() || ((p->flags & kPictAlphaEdit) && (p->flags & kPictProtectTransparent)))
-    return false;
+  if (!p || ((p->flags & kPictAlphaEdit) && (p->flags & kPictProtectTransparent))) return false;
+  if (!tip_ || (PenWorksInBytes(p) && !StrokeCoverage(0))) OnViewActivate();
+  if (!tip_ || !CanPaintStroke()) return false;
   BeginUndoStep(toolId);
   segment_.left = segment_.right = ToolEvents.pictX;
   segment_.top = segment_.bottom = ToolEvents.pictY;

@@ -214,6 +214,12 @@ struct ToolHost {
   bool (*startToolTimer)(void (*callback)(), uint32_t period);
   void (*stopToolTimer)();
   void (*pushKeyGuidance)(uint32_t flags, const char* ctrlHint, const char* shiftHint);
+  // The magnifier: a negative flag or no rectangle zooms one step out; a rectangle narrower
+  // than 2 pixels zooms one step in at its corner; a wider one to the largest zoom at which
+  // it fits the pane, centred on it.
+  void (*zoomActivePaneToRect)(int32_t flag, const EdRect* rect);
+  // The part of the current picture the active pane shows (picture pixels, inclusive).
+  bool (*visiblePictRect)(EdRect* out);
 };
 extern ToolHost TheToolHost;
 
@@ -240,7 +246,7 @@ extern const KeyShortcut KeyShortcutTable[35];
 // 172/173 for the drawing tools; 10, 17-20 and 33-35 for the tools the edit commands make);
 // ids without a maker make no tool.
 using ToolMaker = EdBase* (*)(int32_t id);
-void RegisterToolMaker(int32_t id, ToolMaker maker);  // null removes it
+void RegisterToolMaker(int32_t id, ToolMaker maker);  // null: the program's own maker again, if any
 // The tool id in force when the factory was entered (or the id of the tool a temporary tool
 // replaced): the tool that the colour pick-ups and the like go back to.
 int32_t ToolReturnId();

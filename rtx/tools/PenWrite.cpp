@@ -9,6 +9,7 @@
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/PenOptions.h"
 
 namespace {
 
@@ -65,7 +66,10 @@ void PenWrite::OnPenSettingsChanged() { MakeTip(); }
 
 bool PenWrite::BeginStroke() {
   vdatadef* p = gCurrentPicture;
-  if (!p || !CanPaintStroke() || ProtectedTransparencyEdit(p)) return false;
+  if (!p || ProtectedTransparencyEdit(p)) return false;
+  // A tool made while no picture was current gets its tip and coverage at the first press.
+  if (!tip_ || (PenWorksInBytes(p) && !StrokeCoverage(0))) OnViewActivate();
+  if (!CanPaintStroke()) return false;
   if (PenDrawOp::BeginStroke()) return true;
   // A tip that could not be built lays nothing: the stroke is refused before anything is
   // saved for undo.
@@ -136,8 +140,11 @@ void PenWrite::EndStroke() {
 
 EdBase* MakePaintTool(int32_t id) {
   switch (id) {
-    case kBrushTool: return new PenWrite(kPenWriteBrush);
-    case kEraserTool: return new PenWrite(kPenWriteEraser);
+    case kBrushTool:
+    case kEraserTool:
+      // Each tool group keeps its own tip, opacity, fade and spacing.
+      SwitchPenSettingsGroup(id);
+      return new PenWrite(id == kEraserTool ? kPenWriteEraser : kPenWriteBrush);
     case kPencilTool: return new DotWrite();
     case kSprayTool: return new BrushPenIn();
     default: return nullptr;

@@ -7,6 +7,7 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/TemporaryTools.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ namespace {
 std::map<int32_t, ToolMaker> BuiltInMakers() {
   std::map<int32_t, ToolMaker> makers;
   for (int32_t id : {kBrushTool, kSprayTool, kPencilTool, kEraserTool}) makers[id] = MakePaintTool;
+  for (int32_t id : {kPalmScrollTool, kRectZoomTool}) makers[id] = MakeTemporaryTool;
   return makers;
 }
 
@@ -42,7 +44,7 @@ bool CurrentToolMakesWay(int32_t command) {
 
 // Commands 10 (hand scroll) and 33 (zoom rectangle): the temporary tool is made over the
 // current tool, which it keeps while that tool holds pending input.
-void MakeTemporaryTool(int32_t command) {
+void MakeTemporaryToolOver(int32_t command) {
   auto it = Makers().find(command);
   if (it == Makers().end()) return;  // no such tool yet: the current tool stays
   const int32_t oldId = ToolEvents.toolId;
@@ -62,7 +64,13 @@ void MakeTemporaryTool(int32_t command) {
 }  // namespace
 
 void RegisterToolMaker(int32_t id, ToolMaker maker) {
-  if (maker) Makers()[id] = maker;
+  if (maker) {
+    Makers()[id] = maker;
+    return;
+  }
+  const std::map<int32_t, ToolMaker> builtIn = BuiltInMakers();
+  auto it = builtIn.find(id);
+  if (it != builtIn.end()) Makers()[id] = it->second;
   else Makers().erase(id);
 }
 
@@ -102,7 +110,7 @@ bool ExecuteEditCommand(int32_t command) {
       return true;
     case 10:
     case 33:
-      MakeTemporaryTool(command);
+      MakeTemporaryToolOver(command);
       return true;
     default:
       break;

@@ -1,0 +1,261 @@
+// The pen engine on small pictures: the blends and the generator, the tip images, the dab
+// rhythm of the spacing, fades, the stroke opacity, the coverage rule over a layer's
+// transparency and the spray's dot counts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/PixelBlend.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/raster/PenHeadBase.h"
+#include "rtx/raster/PenTips.h"
+#include "rtx/raster/ShapePens.h"
+#include "rtx/raster/SprayPens.h"
+#include "rtx/raster/UndoTiles.h"
+
+namespace {
+
+// A white 24-bit picture of its own planes, current, with undo buffers; with alpha it is a
+// layer whose every pixel is transparent.
+struct Picture {
+  vdatadef p{};
+  std::vector<unsigned char> pixels, alpha;
+  Picture(int32_t w, int32_t h, bool withAlpha = false) {
+    ResetSettingsToFactory();
+    p.bits = 24;
+    p.width = w;
+    p.height = h;
+    p.rowBytes = (uint32_t)((w * 3 + 3) & ~3);
+    p.pixelBytes = p.rowBytes * (uint32_t)h;
+    pixels.assign(p.pixelBytes, 255);
+    p.pixels = pixels.data();
+    p.background = 0xFFFFFF;
+    if (withAlpha) {
+      p.alphaRowBytes = (uint32_t)((w + 3) & ~3);
+      alpha.assign(p.alphaRowBytes * (size_t)h, 0);
+      p.alpha = alpha.data();
+    }
+    const uint32_t black = 0, white = 0xFFFFFF;
+    std::memcpy(p.drawColours, &black, 4);
+    std::memcpy(p.drawColours + 4, &white, 4);
+    SetCurrentPicture(&p);
+    ClearUndoChain();
+    EnsureUndoBuffers(w, h, 24);
+    BeginUndoStep(-1);
+    AllocStrokeCoverage();
+  }
+  ~Picture() {
+    FreeStrokeCoverage();
+    FreeUndoBuffers();
+    FreePenTip();
+    SetCurrentPicture(nullptr);
+    ResetSettingsToFactory();
+  }
+  unsigned char Red(int x, int y) const { return pixels[(size_t)y * p.rowBytes + 3 * x + 2]; }
+  unsigned char Alpha(int x, int y) const { return alpha[(size_t)y * p.alphaRowBytes + x]; }
+};
+
+// A pen that writes down where it would lay each dab and the opacity it would lay it with.
+class RecordingPen : public PenHeadBase {
+ public:
+  std::vector<std::pair<int32_t, int32_t>> dabs;
+  std::vector<int32_t> opacities;
+  void Dab(int32_t x, int32_t y) override {
+    if (!AdvanceDab()) return;
+    dabs.push_back({x, y});
+    opacities.push_back(StrokeOpacity());
+  }
+};
+
+TEST(PenBlends, MeetTheirEdgeCases) {
+  EXPECT_EQ(0x123456u, BlendRgbValueWeighted(0xABCDEF, 0, 0x123456, 255)) << "m 0, a 255: the colour";
+  EXPECT_EQ(0xABCDEFu, BlendRgbValueWeighted(0xABCDEF, 255, 0x123456, 200)) << "m 255: the base";
+  unsigned char byte = 0;
+  BlendBytePixel(&byte, 255, 128);
+  EXPECT_EQ(128, byte);
+  unsigned char rgb[3] = {0, 0, 0};
+  BlendRgbPixelWeighted(rgb, 128, 0xFFFFFF, 128);
+  EXPECT_EQ(63, rgb[0]) << "255 * 127 * 128 / 65025";
+  EXPECT_EQ(77u, BlendByteValueWeighted(77, 255, 200, 255));
+}
+
+TEST(PenBlends, TheGeneratorStartsWith8And90) {
+  ResetNextRandom();
+  EXPECT_EQ(8, NextRandom());
+  EXPECT_EQ(90, NextRandom());
+  ResetNextRandom();
+  EXPECT_EQ(8, NextRandom()) << "every run the same sequence";
+  ResetNextRandom();
+}
+
+TEST(PenTips, RoundSquareAndSingleTips) {
+  Picture picture(4, 4);
+  PenTipSource.Set(kTipRound);
+  DrawOptionByte.Set(0x80);  // soft
+  ASSERT_TRUE(MakePenTip(false, 17, 17));
+  const Colorpctldef* tip = CurrentPenTip();
+  ASSERT_EQ(8, tip->bits);
+  auto at = [&](int x, int y) { return tip->pixels[(size_t)y * (uint32_t)tip->rowBytes + x]; };
+  EXPECT_EQ(85, at(8, 8));
+  EXPECT_EQ(1, at(0, 8));
+  EXPECT_EQ(9, at(1, 8));
+  EXPECT_EQ(27, at(4, 4));
+  EXPECT_EQ(0, at(0, 0));
+  EXPECT_EQ(gPenTipPicture, tip) << "the ghost follows the tip";
+
+  PenTipSource.Set(kTipSquare);
+  ASSERT_TRUE(MakePenTip(false, 4, 4));
+  tip = CurrentPenTip();
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(127, at(x, 0)) << x;
+  EXPECT_EQ(255, at(1, 1));
+
+  ASSERT_TRUE(MakePenTip(false, 1, 1));
+  EXPECT_EQ(1, CurrentPenTip()->bits) << "a single pixel is always 1-bit";
+
+  FreePenTip();
+  UpdatePenTipSizeDisplay();
+  ASSERT_NE(nullptr, CurrentPenTip());
+  EXPECT_EQ(25u, CurrentPenTip()->width);
+  EXPECT_EQ(1, CurrentPenTip()->bits) << "round and hard when nothing else";
+  EXPECT_EQ(kTipRound, PenTipSource.Get() & 7);
+}
+
+// Spacing 5 on a drag of 20 pixels: dabs at 0, 5 ... 20; a second segment continuing the
+// line keeps the rhythm. Spacing 0 lays every pixel once.
+TEST(PenStroke, SpacingKeepsItsRhythmAcrossSegments) {
+  Picture picture(64, 8);
+  ArcStep.Set(5);
+  RecordingPen pen;
+  pen.BeginStroke();
+  pen.StrokeSegment(EdRect{0, 20, 2, 2});
+  pen.StrokeSegment(EdRect{20, 33, 2, 2});
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{0, 2}, {5, 2}, {10, 2}, {15, 2}, {20, 2}, {25, 2}, {30, 2}};
+  EXPECT_EQ(expected, pen.dabs);
+
+  ArcStep.Set(0);
+  RecordingPen every;
+  every.BeginStroke();
+  every.StrokeSegment(EdRect{0, 3, 0, 0});
+  every.StrokeSegment(EdRect{3, 5, 0, 0});
+  EXPECT_EQ(6u, every.dabs.size()) << "the joining point once";
+}
+
+// Fade 50 at 100 %: dab 0 full, dab 25 a quarter (255 * 25² / 50² = 63), none after 50.
+TEST(PenStroke, FadeLaysAtMostItsLength) {
+  Picture picture(64, 8);
+  picture.p.drawColours[25] = kPenFade;
+  PenFadeLength.Set(50);
+  FillOpacity.Set(0x80);
+  ArcStep.Set(1);
+  RecordingPen pen;
+  pen.BeginStroke();
+  pen.StrokeSegment(EdRect{0, 63, 1, 1});
+  ASSERT_EQ(50u, pen.dabs.size());
+  EXPECT_EQ(255, pen.opacities[0]);
+  EXPECT_EQ(63, pen.opacities[25]);
+}
+
+// The tablet's second axis reports up to 127: the opacity percent is held to 100, so the
+// stroke opacity never passes a coverage byte.
+TEST(PenStroke, SecondAxisOpacityIsHeldTo100Percent) {
+  Picture picture(8, 8);
+  RecordingPen pen;
+  pen.Flags() |= kPenOpacityFromSecondAxis;
+  for (int32_t axis : {50, 100, 101, 127}) {
+    gStrokePressure = {200, axis};
+    pen.BeginStroke();
+    EXPECT_EQ(axis > 100 ? 100 : axis, pen.OpacityPercent()) << axis;
+    EXPECT_LE(pen.StrokeOpacity(), 255) << axis;
+  }
+  gStrokePressure = {0, -1};
+}
+
+// On a transparent layer a dab composites over the transparency (black at 50 %: alpha 127,
+// the colour stored as it is); the eraser then takes the transparency toward 0 by its
+// coverage ((127 * 32640) / 65025 = 63). Each stroke undoes exactly.
+TEST(PenStroke, BrushAndEraserOnALayersTransparency) {
+  Picture picture(12, 12, true);
+  PenTipSource.Set(kTipSquare);
+  ASSERT_TRUE(MakePenTip(false, 3, 3));
+  ArcStep.Set(1);
+  NormalPen pen;
+  ASSERT_TRUE(pen.BuildTip());
+  BeginUndoStep(67);
+  const EdRect area = {0, 11, 0, 11};
+  SaveAreaForUndo(1, &area);
+  pen.SetWriteMode('7');
+  pen.BeginStroke();
+  pen.StrokeSegment(EdRect{5, 6, 5, 5});
+  ClearStrokeCoverageInDirtyTiles();
+  pen.FinishStroke();
+  PushPixelUndoStep();
+  EXPECT_EQ(127, picture.Alpha(5, 5));
+  EXPECT_EQ(127, picture.Alpha(7, 6));
+  EXPECT_EQ(0, picture.Alpha(8, 5));
+  EXPECT_EQ(0, picture.Red(5, 5));
+  EXPECT_EQ(255, picture.Red(8, 5));
+  const std::vector<unsigned char> painted = picture.alpha;
+
+  BeginUndoStep(75);
+  SaveAreaForUndo(1, &area);
+  pen.Flags() |= kPenEraser;
+  pen.BeginStroke();
+  pen.StrokeSegment(EdRect{5, 5, 5, 5});
+  ClearStrokeCoverageInDirtyTiles();
+  pen.FinishStroke();
+  PushPixelUndoStep();
+  EXPECT_EQ(63, picture.Alpha(5, 5));
+  Undo();
+  EXPECT_EQ(painted, picture.alpha);
+  Undo();
+  EXPECT_EQ(std::vector<unsigned char>(painted.size(), 0), picture.alpha);
+}
+
+// A tip that could not be built has no working tip and lays nothing.
+TEST(PenStroke, ATipWithoutMemoryLaysNothing) {
+  Picture picture(8, 8);
+  UpdatePenTipSizeDisplay();
+  SetPenTipAllocator([](uint32_t) -> void* { return nullptr; });
+  NormalPen pen;
+  EXPECT_FALSE(pen.BuildTip());
+  SetPenTipAllocator(nullptr);
+  EXPECT_FALSE(pen.HasTip());
+  const std::vector<unsigned char> before = picture.pixels;
+  pen.BeginStroke();
+  pen.StrokeSegment(EdRect{1, 6, 4, 4});
+  EXPECT_EQ(before, picture.pixels);
+}
+
+// The dot spray tries density * 60 / 100 dots a dab, half with random sizes; a spray size
+// of 0 from the settings is taken as 1 (the random divisor stays defined).
+TEST(SprayTips, DotCountsAndHeldSizes) {
+  Picture picture(40, 40);
+  SprayDensity.Set(60);
+  BrushPen dots;
+  dots.BeginStroke();
+  EXPECT_EQ(36, dots.DotsPerDab());
+  const uint16_t randomSizes = kSprayRandomSizes;
+  std::memcpy(picture.p.drawColours + 30, &randomSizes, 2);
+  RandomDotBrushPen random;
+  random.BeginStroke();
+  EXPECT_EQ(18, random.DotsPerDab());
+  SprayDensity.Set(0);
+  EXPECT_EQ(0, dots.DotsPerDab());
+
+  for (int16_t size : {0, -5, 16383, 20000}) {
+    SpraySize.Set(size);
+    BrushPen pen;
+    pen.BeginStroke();
+    EXPECT_GE(pen.DotRange(), 1) << size;
+    EXPECT_LE(pen.DotRange(), 255) << size;
+    pen.StrokeSegment(EdRect{20, 21, 20, 20});
+  }
+  ResetNextRandom();
+}
+
+}  // namespace
