@@ -88,6 +88,7 @@
 #include "phx/panels/ViewerCommands.h"
 #include "phx/panels/ViewerLayouts.h"
 #include "phx/printing/PrnDevice.h"
+#include "phx/printing/PrnImagePrintout.h"
 #include "phx/printing/PrnPhotoPrintout.h"
 #include "phx/slideshow/EffectGroups.h"
 #include "phx/slideshow/SlideShowMessages.h"
@@ -237,6 +238,7 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_REGISTER_FOLDER, CmRegisterFolder),
   EV_COMMAND(CM_ALBUM_DRAWING, CmAlbumDrawing),
   EV_COMMAND(CM_PHOTO_PRINT, CmPhotoPrint),
+  EV_COMMAND(CM_IMAGE_PRINT, CmImagePrint),
   EV_COMMAND(CM_REBUILD_THUMBNAILS, CmRebuildThumbnails),
   EV_COMMAND(CM_OPTIONS, CmOptions),
   EV_COMMAND(CM_DESIGN, CmDesign),
@@ -773,6 +775,11 @@ PhxPane* CurrentAlbumPane(PhxFrame* frame) {
 void PhxAppl::CmPhotoPrint() {
   if (!printer_) printer_ = new PrnDevInfo;
   PrintPhotoCommand(GetMainWindow(), CurrentAlbumPane(Frame()), *printer_);
+}
+
+void PhxAppl::CmImagePrint() {
+  if (!printer_) printer_ = new PrnDevInfo;
+  PrintImageCommand(GetMainWindow(), CurrentAlbumPane(Frame()), *printer_);
 }
 
 void PhxAppl::CmAlbumDrawing() {

@@ -83,6 +83,7 @@ class PhxAppl : public RDocAppl {
   void CmRegisterFolder();
   void CmAlbumDrawing();
   void CmPhotoPrint();
+  void CmImagePrint();
   void CmRebuildThumbnails();
   RegistrationView MakeRegistrationView();
   void CmOptions();
