@@ -84,6 +84,7 @@ class PhxAppl : public RDocAppl {
   void CmAlbumDrawing();
   void CmPhotoPrint();
   void CmImagePrint();
+  void CmPrintService();
   void CmRebuildThumbnails();
   RegistrationView MakeRegistrationView();
   void CmOptions();

@@ -63,7 +63,7 @@ const MenuRow kMenuTable[] = {
     {CM_PHOTO_PRINT,        "-EEE", nullptr},
     {CM_LABEL_PRINT,        "-GGG", kNotBuiltPrint},
     {CM_ALBUM_PRINT,        "-GGG", kNotBuiltPrint},
-    {CM_PRINT_SERVICE,      "-GGG", kNotBuiltPrint},
+    {CM_PRINT_SERVICE,      "-GEE", kNotOneMarked},
     {CM_SEND_MAIL,          "-GGG", kNotBuiltOutput},
     {CM_SAVE_CSV,           "GGGG", kNotBuiltOutput},
     {CM_SAVE_HTML,          "-GGG", kNotBuiltOutput},
