@@ -88,6 +88,8 @@
 #include "phx/panels/ViewerCommands.h"
 #include "phx/panels/ViewerLayouts.h"
 #include "phx/printing/PrnDevice.h"
+#include "phx/printing/HdiPrintout.h"
+#include "phx/printing/PrnImagePrintout.h"
 #include "phx/printing/PrnPhotoPrintout.h"
 #include "phx/slideshow/EffectGroups.h"
 #include "phx/slideshow/SlideShowMessages.h"
@@ -237,6 +239,8 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_REGISTER_FOLDER, CmRegisterFolder),
   EV_COMMAND(CM_ALBUM_DRAWING, CmAlbumDrawing),
   EV_COMMAND(CM_PHOTO_PRINT, CmPhotoPrint),
+  EV_COMMAND(CM_IMAGE_PRINT, CmImagePrint),
+  EV_COMMAND(CM_PRINT_SERVICE, CmPrintService),
   EV_COMMAND(CM_REBUILD_THUMBNAILS, CmRebuildThumbnails),
   EV_COMMAND(CM_OPTIONS, CmOptions),
   EV_COMMAND(CM_DESIGN, CmDesign),
@@ -774,6 +778,13 @@ void PhxAppl::CmPhotoPrint() {
   if (!printer_) printer_ = new PrnDevInfo;
   PrintPhotoCommand(GetMainWindow(), CurrentAlbumPane(Frame()), *printer_);
 }
+
+void PhxAppl::CmImagePrint() {
+  if (!printer_) printer_ = new PrnDevInfo;
+  PrintImageCommand(GetMainWindow(), CurrentAlbumPane(Frame()), *printer_);
+}
+
+void PhxAppl::CmPrintService() { PrintServiceCommand(GetMainWindow(), CurrentAlbumPane(Frame())); }
 
 void PhxAppl::CmAlbumDrawing() {
   PhxPane* pane = CurrentAlbumPane(Frame());

@@ -83,6 +83,8 @@ class PhxAppl : public RDocAppl {
   void CmRegisterFolder();
   void CmAlbumDrawing();
   void CmPhotoPrint();
+  void CmImagePrint();
+  void CmPrintService();
   void CmRebuildThumbnails();
   RegistrationView MakeRegistrationView();
   void CmOptions();

@@ -91,4 +91,80 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
+// One photo a page: the range of the print page limits the job to the first two photos.
+TEST(PhotoPrintJourney, TheImagePrintoutPrintsOnePhotoAPageOfTheRange) {
+  const std::string output = testprinter::TempPath("phximage.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("image");
+  const std::string photos = MakePhotos(program, "写真", 5);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    char title[256] = {};
+    ::GetWindowTextA(frame, title, sizeof title);
+    return std::string(title).find("写真") != std::string::npos;
+  }, 15000));
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, CM_IMAGE_PRINT, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "画像印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  char last[16] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "5");
+  driver::Shot::OfWindow(dialog).Save("image-print-dialog");
+  SetCheck(dialog, 17403, true);
+  TypeNumber(dialog, 17414, 2);
+  ::Sleep(1500);
+  phx.WaitIdle();
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(driver::WaitUntil([&] { return printer.Job().find("%%EOF") != std::string::npos; }, 60000))
+      << printer.Job().size();
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
+// The print-service order: the one marked photo, landscape, on the service's printer.
+TEST(PhotoPrintJourney, TheMarkedPhotoGoesToThePrintServiceAsOnePage) {
+  const std::string output = testprinter::TempPath("phxhdi.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer("Halvoware/Home-PD", output, false);
+  if (!printer.Ok()) GTEST_SKIP() << "the service's printer could not be installed";
+  driver::ProgramFolder program("hdi");
+  const std::string photos = MakePhotos(program, "写真", 1);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    char title[256] = {};
+    ::GetWindowTextA(frame, title, sizeof title);
+    return std::string(title).find("写真") != std::string::npos;
+  }, 15000));
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, CM_MARK_ALL, 0);
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, CM_PRINT_SERVICE, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "HALVORAﾌﾟﾘﾝﾄｻｰﾋﾞｽ - p01.jpg");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  HWND date = ::GetDlgItem(dialog, 18403);
+  ::SendMessageA(date, BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(18403, BN_CLICKED), reinterpret_cast<LPARAM>(date));
+  phx.WaitIdle();
+  driver::Shot::OfWindow(dialog).Save("service-dialog");
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(driver::WaitUntil([&] { return printer.Job().find("%%EOF") != std::string::npos; }, 60000))
+      << printer.Job().size();
+  const std::string job = printer.Job();
+  EXPECT_EQ(testprinter::CountOf(job, "%%Page:"), 1);
+  EXPECT_NE(job.find("HDi91x129"), std::string::npos) << "the service's paper";
+  EXPECT_NE(job.find("Landscape"), std::string::npos) << "a landscape photo on the paper turned";
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
 }  // namespace

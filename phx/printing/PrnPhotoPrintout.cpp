@@ -18,8 +18,7 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxPicture.h"
 #include "phx/printing/PrnPhotoSetupDlg.h"
-#include "phx/windows/PhxPane.h"
-#include "phx/windows/SelItems.h"
+#include "phx/printing/PrnCommand.h"
 #include "platform/classlib/TPrinter.h"
 #include "platform/classlib/TWindow.h"
 
@@ -547,19 +546,5 @@ bool PrnPhotoPrintout::RunSetupDialog(TWindow* parent, PrnDevInfo& devInfo) {
 }
 
 void PrintPhotoCommand(TWindow* main, PhxPane* pane, PrnDevInfo& device) {
-  if (!pane || pane->Count() == 0 || !pane->Album()) return;
-  PhxCategory* album = pane->Album();
-  try {
-    if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) return;
-    PhxMonitoringLock lock;
-    SelItems selection(pane);
-    if (selection.count == 0) selection.SelectAllItems();
-    std::vector<PhxItemInfo*> photos;
-    for (int i = 0; i < selection.count; ++i) photos.push_back(selection.items[i].item);
-    device.EnsurePrinter();
-    PrnPhotoPrintout printout(album->Name(), std::move(photos));
-    printout.Print(main, device);
-  } catch (...) {
-    ShowCaughtException(main ? main->GetHandle() : nullptr);
-  }
+  RunPrintCommand<PrnPhotoPrintout>(main, pane, device);
 }

@@ -264,7 +264,8 @@ void PrnPrintout::Print(TWindow* parent, PrnDevInfo& devInfo) {
   HWND parentWindow = parent ? parent->GetHandle() : nullptr;
   try {
     devInfo.EnsurePrinter();
-    if (PrnDefaultPrinter* watcher = PrnDefaultPrinter::Instance()) watcher->UpdateDevInfo(devInfo);
+    if (PrnDefaultPrinter* watcher = PrnDefaultPrinter::Instance())
+      if (FollowsDefaultPrinter()) watcher->UpdateDevInfo(devInfo);
     PrnDevInfo work(devInfo);
     FitPaperToDevice(work);
     if (!RunSetupDialog(parent, work) || pageCount_ <= 0) return;

@@ -90,6 +90,9 @@ class PrnPrintout {
   virtual ABORTPROC AbortProc() const;
   virtual std::string PageLabel(int page) const { return title_; }
   virtual void HeadFootText(int kind, int page, std::string& out) const;
+  // Whether a new system default printer replaces the printer given to Print. A printout
+  // bound to one particular printer (the print service's) keeps it.
+  virtual bool FollowsDefaultPrinter() const { return true; }
 
   const std::string& Title() const { return title_; }
   const std::string& Caption() const { return caption_; }

@@ -1,5 +1,5 @@
 // A PostScript printer installed for the length of a test: Wine's PostScript driver with a
-// small description (300 dpi, A4, A5, B5 and a postcard, about 4 mm unprintable at each
+// small description (300 dpi, A4, A5, B5, a postcard and 91 x 129 mm, about 4 mm unprintable at each
 // edge), made the profile's default printer, and removed again with the old default put
 // back. Its port is a file of the host, so a job the program under test starts on its own
 // lands there as PostScript. Tests that install one run alone (SERIAL): the spooler and
@@ -28,20 +28,24 @@ inline const char* Description() {
          "*PageSize A5/A5: \"<</PageSize[420 595]/ImagingBBox null>>setpagedevice\"\r\n"
          "*PageSize B5/B5: \"<</PageSize[516 729]/ImagingBBox null>>setpagedevice\"\r\n"
          "*PageSize Postcard/Postcard: \"<</PageSize[284 420]/ImagingBBox null>>setpagedevice\"\r\n"
+         "*PageSize HDi91x129/91 x 129 mm: \"<</PageSize[258 366]/ImagingBBox null>>setpagedevice\"\r\n"
          "*CloseUI: *PageSize\r\n"
          "*OpenUI *PageRegion: PickOne\r\n*OrderDependency: 10 AnySetup *PageRegion\r\n*DefaultPageRegion: A4\r\n"
          "*PageRegion A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\r\n"
          "*PageRegion A5/A5: \"<</PageSize[420 595]/ImagingBBox null>>setpagedevice\"\r\n"
          "*PageRegion B5/B5: \"<</PageSize[516 729]/ImagingBBox null>>setpagedevice\"\r\n"
          "*PageRegion Postcard/Postcard: \"<</PageSize[284 420]/ImagingBBox null>>setpagedevice\"\r\n"
+         "*PageRegion HDi91x129/91 x 129 mm: \"<</PageSize[258 366]/ImagingBBox null>>setpagedevice\"\r\n"
          "*CloseUI: *PageRegion\r\n*DefaultImageableArea: A4\r\n"
          "*ImageableArea A4/A4: \"12 12 583.28 829.89\"\r\n"
          "*ImageableArea A5/A5: \"12 12 407.56 583.28\"\r\n"
          "*ImageableArea B5/B5: \"12 12 504.57 717.17\"\r\n"
          "*ImageableArea Postcard/Postcard: \"12 12 271.47 407.56\"\r\n"
+         "*ImageableArea HDi91x129/91 x 129 mm: \"0 0 258 365.7\"\r\n"
          "*DefaultPaperDimension: A4\r\n*PaperDimension A4/A4: \"595.28 841.89\"\r\n"
          "*PaperDimension A5/A5: \"419.53 595.28\"\r\n*PaperDimension B5/B5: \"515.91 728.51\"\r\n"
-         "*PaperDimension Postcard/Postcard: \"283.47 419.53\"\r\n";
+         "*PaperDimension Postcard/Postcard: \"283.47 419.53\"\r\n"
+         "*PaperDimension HDi91x129/91 x 129 mm: \"258 365.7\"\r\n";
 }
 
 inline std::string TempPath(const std::string& name) {

@@ -65,6 +65,13 @@ void DefaultPrint(PrintBlock& p, int index) {
   }
 }
 
+// The print service's paper: 91 x 129 mm, upright.
+void DefaultPrintService(uint8_t (&block)[68]) {
+  std::memset(block, 0, sizeof block);
+  PutInt32(block, 910);
+  PutInt32(block + 4, 1290);
+}
+
 // GIF pictures, no texts, no size limit, and the size not chosen yet (-1: the screen's).
 void DefaultHtml(PreferenceBlocks& b) {
   std::memset(b.html, 0, sizeof b.html);
@@ -151,7 +158,7 @@ void DefaultBlocks(PreferenceBlocks& b) {
   DefaultPrint(b.photoPrint, kPhotoPrint);
   DefaultPrint(b.labelPrint, kLabelPrint);
   DefaultPrint(b.albumPrint, kAlbumPrint);
-  std::memset(b.printService, 0, sizeof b.printService);
+  DefaultPrintService(b.printService);
   DefaultHtml(b);
   DefaultScanner(b);
   DefaultPhotoImport(b.photoImport);
@@ -280,7 +287,7 @@ void ReadBlocks(ifile& in, int code) {
   PrintBlock* prints[5] = {&b.tablePrint, &b.imagePrint, &b.photoPrint, &b.labelPrint, &b.albumPrint};
   for (int i = 0; i < 5; ++i) ReadPrint(in, *prints[i], i, code);
   if (code >= 3) {
-    ReadBlock([&] { std::memset(b.printService, 0, sizeof b.printService); },
+    ReadBlock([&] { DefaultPrintService(b.printService); },
               [&] { in.Read(b.printService, sizeof b.printService); });
   }
   ReadBlock([&] { ResetGeneralSettingsB(); }, [&] { in.Read(&GetGeneralSettingsB(), sizeof(GeneralSettingsB)); });

@@ -160,6 +160,10 @@ TEST_F(Preferences, DefaultFileHasEveryBlockAtItsSizeWithItsStartValues) {
   ASSERT_EQ((int32_t)maker.size(), Int(b, at[6] + 64));
   EXPECT_EQ(maker, std::string(reinterpret_cast<const char*>(&b[at[6] + 68]), maker.size()));
   EXPECT_EQ((int32_t)name.size(), Int(b, at[6] + 68 + maker.size()));
+  // The print service on 91 x 129 mm.
+  EXPECT_EQ(910, Int(b, at[9]));
+  EXPECT_EQ(1290, Int(b, at[9] + 4));
+  EXPECT_EQ(0, Int(b, at[9] + 8));
   // Folder settings: both in DOC.
   EXPECT_EQ(1, Int(b, at[10]));
   EXPECT_EQ(1, Int(b, at[10] + 264));
