@@ -66,7 +66,7 @@ const MenuRow kMenuTable[] = {
     {CM_PRINT_SERVICE,      "-GGG", kNotBuiltPrint},
     {CM_SEND_MAIL,          "-GGG", kNotBuiltOutput},
     {CM_SAVE_CSV,           "GGGG", kNotBuiltOutput},
-    {CM_SAVE_HTML,          "-GGG", kNotBuiltOutput},
+    {CM_SAVE_HTML,          "-EEE", nullptr},
     {CM_SAVE_SLIDES,        "-EEE", nullptr},
     {CM_WRITE_CD,           "-GGG", kNotBuiltOutput},
     {CM_EXIT_PROGRAM,       "EEEE", nullptr},
