@@ -95,6 +95,46 @@ HWND WaitForBoxSaying(const driver::Program& phx, const std::string& text) {
   return found;
 }
 
+std::wstring Wide(const std::string& text, UINT codePage) {
+  wchar_t w[2048] = {};
+  ::MultiByteToWideChar(codePage, 0, text.c_str(), -1, w, 2047);
+  return w;
+}
+
+// The host's path of a file of the Wine prefix, as Wine names it.
+std::wstring UnixPath(const std::string& windows) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto name = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!name) return std::wstring();
+  char* unix = name(Wide(windows, CP_ACP).c_str());
+  if (!unix) return std::wstring();
+  std::wstring path = Wide(unix, CP_UTF8);
+  ::HeapFree(::GetProcessHeap(), 0, unix);
+  return path;
+}
+
+// Runs the host's page check on the folder and answers what it reported ("ok" when all
+// held). The check runs on the host, outside Wine, as a reader's browser would.
+std::string CheckPagesOnHost(const std::string& folder, const std::string& result,
+                             const std::vector<std::string>& expected) {
+  std::wstring command = L"start.exe /unix /bin/bash \"" + UnixPath(suitetest::SourcePath("tools/check-html-pages.sh")) +
+                         L"\" \"" + UnixPath(folder) + L"\" \"" + UnixPath(result) + L"\"";
+  for (const std::string& text : expected) command += L" \"" + Wide(text, CP_ACP) + L"\"";
+  STARTUPINFOW si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    return "the host check could not start";
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  if (!driver::WaitUntil([&] { return ::GetFileAttributesA(result.c_str()) != INVALID_FILE_ATTRIBUTES; }, 300000))
+    return "the host check gave no answer";
+  Sleep(200);
+  std::string text = Read(result);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 HWND OpenHtmlDialog(driver::Program& phx, HWND frame) {
   ::PostMessageA(frame, WM_COMMAND, kCmSaveHtml, 0);
   HWND dialog = phx.WaitForWindow("#32770", "HTML形式で保存");
@@ -227,6 +267,13 @@ TEST(HtmlExportJourney, AnAlbumBecomesPagesTwiceAndTheChoicesStay) {
     EXPECT_EQ("the user's own", Read(out + "\\mine.txt"));
     EXPECT_NE("stale", Read(out + "\\thumb000.jpg"));
     EXPECT_EQ(0u, phx.Close(frame));
+    // What a reader's browser makes of the pages: every link and picture there, the
+    // Japanese texts decoded, the markup in the Exif text and the '&' in a name as text.
+    EXPECT_EQ("ok", CheckPagesOnHost(out, program.File("pages.txt"),
+                                     {"写真", "<script>alert(", "A&B", "</script>", "a&b.jpg", "2024年3月9日 午後0時30分"}));
+    const std::string shot = program.File("index-shot.png");
+    if (::GetFileAttributesA(shot.c_str()) != INVALID_FILE_ATTRIBUTES)
+      ::CopyFileA(shot.c_str(), (driver::OutputFolder() + "\\html-index-in-browser.png").c_str(), FALSE);
   }
 
   // The choices are there again after a new start.
