@@ -65,7 +65,7 @@ const MenuRow kMenuTable[] = {
     {CM_ALBUM_PRINT,        "-GGG", kNotBuiltPrint},
     {CM_PRINT_SERVICE,      "-GGG", kNotBuiltPrint},
     {CM_SEND_MAIL,          "-GGG", kNotBuiltOutput},
-    {CM_SAVE_CSV,           "GGGG", kNotBuiltOutput},
+    {CM_SAVE_CSV,           "EEEE", nullptr},
     {CM_SAVE_HTML,          "-EEE", nullptr},
     {CM_SAVE_SLIDES,        "-EEE", nullptr},
     {CM_WRITE_CD,           "-GGG", kNotBuiltOutput},
