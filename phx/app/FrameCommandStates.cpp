@@ -147,7 +147,8 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
     case CM_NEW_GROUP:
     case CM_NEW_FOLDER:
     case CM_REGISTER_PARTS:
-    case CM_NEW_PARTS_FILE: a.enabled = true; break;
+    case CM_NEW_PARTS_FILE:
+    case CM_SAVE_CSV: a.enabled = true; break;
     case CM_IMPORT_OLDER: a.enabled = s.olderCatalog; break;
     // The bars can be switched once their modules make them.
     case CM_TOOLBAR:

@@ -22,6 +22,7 @@
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/base/RecentPaths.h"
+#include "phx/output/CsvDialogs.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/OlderCatalog.h"
@@ -379,6 +380,11 @@ void ImportOlderCommand() {
     if (PhxTreeWin* tree = TreePane()) tree->Fill();
 }
 
+// The CSV list of the album tree's albums; the catalog may not be there in a test's frame.
+void CsvListCommand() {
+  if (PhxData* catalog = GetCatalog()) CsvExportCommand(*catalog);
+}
+
 // ---- commands of the album window ----------------------------------------------------------
 
 void PassOnToAlbumWindow(UINT id) {
@@ -441,6 +447,7 @@ const TResponseTableEntry kFrameEntries[] = {
   FRAME_ENTRY(CM_TOOL_STACKED, ToolPairCommand(CM_TOOL_STACKED)),
   FRAME_ENTRY(CM_NOTHING_3, (void)0),
   FRAME_ENTRY(CM_SAVE_HTML, PassOnToAlbumWindow(CM_SAVE_HTML)),
+  FRAME_ENTRY(CM_SAVE_CSV, CsvListCommand()),
   FRAME_ENTRY(CM_SLIDE_SETTINGS, PassOnToAlbumWindow(CM_SLIDE_SETTINGS)),
   FRAME_ENTRY(CM_SAVE_AVI, PassOnToAlbumWindow(CM_SAVE_AVI)),
   FRAME_ENTRY(CM_SLIDE_SHOW, PassOnToAlbumWindow(CM_SLIDE_SHOW)),

@@ -123,7 +123,7 @@ TEST_F(Application, MainFrameMenusAndCommandStates) {
         {CM_NEW_ALBUM, true, false},
         {CM_REGISTER_FOLDER, true, false},
         {CM_IMPORT_OLDER, false, false},
-        {CM_SAVE_CSV, false, false},
+        {CM_SAVE_CSV, true, false},
         // The help file is not installed.
         {CM_HELP_CONTENTS, false, false},
         {CM_HELP_KEYWORD, false, false},

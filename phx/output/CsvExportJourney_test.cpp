@@ -1,0 +1,134 @@
+// The CSV list as a user saves it: PHX started on a folder of camera photos, "CSV形式で
+// 保存" chosen, the column dialog visited, a file named in the save dialog, and the file
+// read back byte for byte in code page 932.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "phx/app/PhxUserStart.h"
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+constexpr UINT kCmSaveCsv = 10009;
+
+std::string Read(const std::string& path) {
+  const auto v = suitetest::ReadAll(path);
+  return std::string(v.begin(), v.end());
+}
+
+HWND WaitForBoxSaying(const driver::Program& phx, const std::string& text) {
+  HWND found = nullptr;
+  driver::WaitUntil([&] {
+    struct Search {
+      DWORD pid;
+      const std::string* text;
+      HWND found;
+    } s{phx.ProcessId(), &text, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+          Search& s = *reinterpret_cast<Search*>(lp);
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(w, &pid);
+          if (pid != s.pid || !::IsWindowVisible(w) || driver::ClassOf(w) != "#32770") return TRUE;
+          for (HWND c : driver::Children(w, "Static"))
+            if (driver::Text(c).find(*s.text) != std::string::npos) {
+              s.found = w;
+              return FALSE;
+            }
+          return TRUE;
+        },
+        LPARAM(&s));
+    found = s.found;
+    return found != nullptr;
+  });
+  return found;
+}
+
+TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
+  driver::ProgramFolder program("csvexport");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  for (const char* name : {"camera.jpg", "a&b.jpg"})
+    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + name).c_str(),
+                            (photos + "\\" + name).c_str(), FALSE));
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+  phx.WaitIdle();
+
+  ::PostMessageA(frame, WM_COMMAND, kCmSaveCsv, 0);
+  HWND save = phx.WaitForWindow("#32770", "CSV形式で保存");
+  ASSERT_NE(nullptr, save) << driver::Shot::OfScreen().Save("csv-no-dialog");
+  phx.WaitIdle();
+  Sleep(500);
+  driver::Shot::OfScreen().Save("csv-save-dialog");
+  HWND part = nullptr;
+  driver::WaitUntil([&] {
+    for (HWND c : driver::Children(save, "#32770"))
+      if (::GetDlgItem(c, 16207)) part = c;
+    return part != nullptr;
+  });
+  ASSERT_NE(nullptr, part) << driver::DescribeWindows(save);
+  EXPECT_EQ(BST_CHECKED, ::SendMessageA(::GetDlgItem(part, 16203), BM_GETCHECK, 0, 0));
+
+  // The column dialog: nothing checked is refused; cancelled, the columns stay.
+  ::PostMessageA(part, WM_COMMAND, MAKEWPARAM(16207, BN_CLICKED), LPARAM(::GetDlgItem(part, 16207)));
+  HWND order = phx.WaitForWindow("#32770", "保存項目選択");
+  ASSERT_NE(nullptr, order) << driver::Shot::OfScreen().Save("csv-no-order");
+  phx.WaitIdle();
+  Sleep(300);
+  driver::Shot::OfScreen().Save("csv-order-dialog");
+  HWND list = ::GetDlgItem(order, 16251);
+  EXPECT_EQ(15, ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  // Each row's box switched off with the space bar, as a user does from the keyboard.
+  driver::Key(list, VK_HOME);
+  for (int i = 0; i < 15; ++i) {
+    driver::Key(list, VK_SPACE);
+    driver::Key(list, VK_DOWN);
+  }
+  phx.WaitIdle();
+  driver::Shot::OfScreen().Save("csv-order-unchecked");
+  ::PostMessageA(order, WM_COMMAND, IDOK, 0);
+  HWND refusal = WaitForBoxSaying(phx, "保存する項目が１つも選択されていません。");
+  ASSERT_NE(nullptr, refusal) << driver::Shot::OfScreen().Save("csv-no-refusal");
+  ::PostMessageA(refusal, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(refusal); }));
+  EXPECT_TRUE(::IsWindow(order));
+  ::PostMessageA(order, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(order); }));
+
+  // The apostrophe as quote, and the file.
+  ::SendMessageA(::GetDlgItem(part, 16203), BM_SETCHECK, BST_UNCHECKED, 0);
+  ::SendMessageA(::GetDlgItem(part, 16204), BM_SETCHECK, BST_CHECKED, 0);
+  const std::string path = program.File("一覧.CSV");
+  HWND field = ::GetDlgItem(save, 1152) ? ::GetDlgItem(save, 1152) : ::GetDlgItem(save, 1148);
+  ASSERT_NE(nullptr, field);
+  ::SendMessageA(field, WM_SETTEXT, 0, LPARAM(path.c_str()));
+  ::PostMessageA(save, WM_COMMAND, IDOK, 0);
+  const std::string written = program.File("一覧.csv");
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::GetFileAttributesA(written.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000))
+      << driver::Shot::OfScreen().Save("csv-not-written");
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(save); }));
+  phx.WaitIdle();
+  Sleep(1500);
+  const std::string csv = Read(written);
+  const std::string heading =
+      "'名前＋拡張子','ファイルサイズ','ファイルパス','画像サイズ','画像幅','画像高さ','種類','日付','撮影日付',"
+      "'撮影情報','色数','解像度','メモ','キーワード'\r\n";
+  EXPECT_NE(std::string::npos, csv.find(heading)) << csv;
+  const size_t camera = csv.find("\r\n'camera.jpg',");
+  ASSERT_NE(std::string::npos, camera) << csv;
+  const std::string line = csv.substr(camera + 2, csv.find("\r\n", camera + 2) - camera - 2);
+  const std::string size = std::to_string(suitetest::ReadAll(photos + "\\camera.jpg").size());
+  EXPECT_EQ(0u, line.find("'camera.jpg'," + size + ",'" + photos + "','640 x 480 ﾄﾞｯﾄ',640,480,")) << line;
+  EXPECT_NE(std::string::npos, line.find("'2024/03/09 12:30'")) << line;
+  EXPECT_NE(std::string::npos, csv.find("'a&b.jpg',")) << csv;
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+}  // namespace
