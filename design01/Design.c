@@ -5,20 +5,8 @@
 #include <windows.h>
 #include <string.h>
 
+#include "design01/PhxDesignInfo.h"
 #include DESIGN_VALUES
-
-/* The design record as the album program lays it out (96 bytes); the library writes the
-   flags, the eight colours and the frame colour and leaves the rest as it finds it. */
-typedef struct {
-  int number;
-  unsigned flags;
-  COLORREF colours[8];
-  unsigned char programOwned[48];
-  COLORREF frame;
-  unsigned char programOwned2[4];
-} DesignRecord;
-
-typedef char DesignRecordIs96Bytes[sizeof(DesignRecord) == 96 ? 1 : -1];
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   (void)module;
@@ -27,11 +15,15 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   return TRUE;
 }
 
-DesignRecord* _GetDesignInfo(DesignRecord* record) {
+PhxDesignInfo* _GetDesignInfo(PhxDesignInfo* record) {
   static const COLORREF colours[8] = DESIGN_COLOURS;
   record->flags = DESIGN_FLAGS;
-  memcpy(record->colours, colours, sizeof colours);
-  record->frame = DESIGN_FRAME;
+  record->barColour = colours[0];
+  record->textColour = colours[1];
+  memcpy(record->treeColours, colours + 2, sizeof record->treeColours);
+  record->viewColour = colours[6];
+  record->extraColour = colours[7];
+  record->frameColour = DESIGN_FRAME;
   return record;
 }
 

@@ -151,6 +151,8 @@ layers() {
 check framework rtx phx
 check plugins phx rtx
 check rtx phx
+check design01 phx rtx
+check phxcdr phx rtx
 check phx rtx
 
 # The album program: base records and files, the slide settings, the image library, the

@@ -11,34 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "design01/PhxDesignInfo.h"
 #include "platform/Scoped.h"
 
 class TDib;
-
-#pragma pack(push, 1)
-struct PhxDesignInfo {
-  int32_t number;           // the album program's: 0 = no design
-  int32_t flags;            // kDesign... below
-  COLORREF barColour;       // +8: bars where no picture is used
-  COLORREF textColour;      // +12: texts on the bars
-  COLORREF treeColours[4];  // +16: first tree background and text, second tree's
-  COLORREF viewColour;      // +32: photo views that keep the default background
-  COLORREF extraColour;     // +36
-  uint8_t unused40[48];
-  COLORREF frameColour;     // +88: with kDesignFrameColour
-  uint8_t unused92[4];
-};
-#pragma pack(pop)
-static_assert(sizeof(PhxDesignInfo) == 96, "the design record is 96 bytes");
-
-constexpr int32_t kDesignCommandBarPictures = 0x01;
-constexpr int32_t kDesignToolBarPictures = 0x02;
-constexpr int32_t kDesignTreeButtonPictures = 0x04;
-constexpr int32_t kDesignSplitBarPictures = 0x10;
-constexpr int32_t kDesignKeepModule = 0x1F;
-constexpr int32_t kDesignBarPicture = 0x100;
-constexpr int32_t kDesignViewPicture = 0x800;
-constexpr int32_t kDesignFrameColour = 0x40000;
 
 class PhxDesign {
  public:
