@@ -352,12 +352,18 @@ TEST(SqvPlayer, AnAutomaticShowOfOneSlideEndsAfterItsIntervalAndPausesWithP) {
   driver::Program sqv(package.Path() + "\\SQV.EXE", "", package.Path());
   HWND show = WaitForShow(sqv);
   ASSERT_NE(nullptr, show);
-  // A held P repeats its key-down without toggling.
-  SendMessageA(show, WM_KEYDOWN, 'P', 1 | (1 << 30));
-  EXPECT_EQ(0, Command(show, 2)) << "a repeated key-down does not pause";
-  // Paused at once, the show stays past its interval; resumed, it ends.
+  // Paused at once (before its interval can pass), the show stays; a held P repeats its
+  // key-down without toggling back.
   EXPECT_EQ(1, Command(show, 11));
   EXPECT_EQ(1, Command(show, 2));
+  SendMessageA(show, WM_KEYDOWN, 'P', 1 | (1 << 30));
+  EXPECT_EQ(1, Command(show, 2)) << "a repeated key-down does not toggle";
+  // One slide, auto-advance, no repeat: nothing before or after it.
+  EXPECT_EQ(1, Command(show, 0));
+  EXPECT_EQ(1, Command(show, 1));
+  EXPECT_EQ(0, Command(show, 3));
+  EXPECT_EQ(0, Command(show, 4));
+  EXPECT_EQ(0, Command(show, 9));
   Sleep(2500);
   EXPECT_TRUE(IsWindow(show)) << "paused";
   driver::BringToFront(show);
