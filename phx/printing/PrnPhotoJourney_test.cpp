@@ -167,4 +167,37 @@ TEST(PhotoPrintJourney, TheMarkedPhotoGoesToThePrintServiceAsOnePage) {
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
+// Ctrl+P: the album window's photo list as it shows, five thumbnails on one page.
+TEST(PhotoPrintJourney, CtrlPPrintsTheAlbumListAsItShows) {
+  const std::string output = testprinter::TempPath("phxtable.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("table");
+  const std::string photos = MakePhotos(program, "写真", 5);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    char title[256] = {};
+    ::GetWindowTextA(frame, title, sizeof title);
+    return std::string(title).find("写真") != std::string::npos;
+  }, 15000));
+  phx.WaitIdle();
+  driver::Key(frame, 'P', MOD_CONTROL);
+  HWND dialog = phx.WaitForWindow("#32770", "一覧印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  char last[16] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "1");
+  driver::Shot::OfWindow(dialog).Save("table-print-dialog");
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(driver::WaitUntil([&] { return printer.Job().find("%%EOF") != std::string::npos; }, 60000))
+      << printer.Job().size();
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
 }  // namespace
