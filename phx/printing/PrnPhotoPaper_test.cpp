@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxWindowServices.h"
 #include "phx/printing/PrnPhotoPaper.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -113,6 +115,22 @@ TEST_F(PaperFiles, KeysAreReadUpToTheFirstGapAndLaterPapersReplaceEarlier) {
   for (const char* d : kBuiltInPhotoPapers) papers.AddDefinition(d);
   EXPECT_EQ(papers.Count(), 2 + 12);
   EXPECT_EQ(papers.At(papers.IndexOf(kDefaultPaperMaker, kDefaultPaperName))->columns, 2);
+}
+
+// The paper converter is an optional library of the program folder: one planted in the
+// current folder (a photo folder may hold anything) is never the one found.
+TEST_F(PaperFiles, TheConverterIsLookedForInTheProgramFolderOnly) {
+  char current[MAX_PATH] = {};
+  ::GetCurrentDirectoryA(sizeof current, current);
+  Write("CNVPLM.DLL", "not a library");
+  ASSERT_TRUE(::SetCurrentDirectoryA(folder_.c_str()));
+  EXPECT_EQ(FindProgramLibrary("CNVPLM.DLL"), "");
+  EXPECT_FALSE(RunPaperConverter());
+  ::SetCurrentDirectoryA(current);
+  const std::string inProgram = GetProgramFolder() + "CNVPLM.DLL";
+  ASSERT_TRUE(suitetest::WriteAll(inProgram, "x", 1));
+  EXPECT_EQ(FindProgramLibrary("CNVPLM.DLL"), inProgram);
+  ::DeleteFileA(inProgram.c_str());
 }
 
 }  // namespace
