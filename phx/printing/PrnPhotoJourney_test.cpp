@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "phx/app/PhxUserStart.h"
@@ -88,6 +89,9 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
       << printer.Job().size();
   const std::string job = printer.Job();
   EXPECT_EQ(testprinter::CountOf(job, "%%Page:"), 8);
+  // The host's check of the sheets' pixels takes the job from here.
+  if (const char* keep = std::getenv("PHXPRINT_KEEP"))
+    ::CopyFileA(output.c_str(), (std::string(keep) + "\\photo.ps").c_str(), FALSE);
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
