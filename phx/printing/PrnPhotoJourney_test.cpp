@@ -93,6 +93,27 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   if (const char* keep = std::getenv("PHXPRINT_KEEP"))
     ::CopyFileA(output.c_str(), (std::string(keep) + "\\photo.ps").c_str(), FALSE);
   EXPECT_EQ(phx.Close(frame), 0u);
+  if (std::getenv("PHXPRINT_KEEP")) return;
+
+  // The choices return at the next start: dates and index sheets are on again.
+  driver::Program again(program, "PHX.EXE", "/nologo");
+  frame = phxdrive::WaitForFrame(again);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    char title[256] = {};
+    ::GetWindowTextA(frame, title, sizeof title);
+    return std::string(title).find("写真") != std::string::npos;
+  }, 15000));
+  again.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, CM_PHOTO_PRINT, 0);
+  dialog = again.WaitForWindow("#32770", "写真印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  again.WaitIdle();
+  EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17701), 17701), BST_CHECKED);
+  EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17906), 17906), BST_CHECKED);
+  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  EXPECT_EQ(again.Close(frame), 0u);
 }
 
 // One photo a page: the range of the print page limits the job to the first two photos.
