@@ -157,10 +157,11 @@ check phx rtx
 
 # The album program: base records and files, the slide settings, the image library, the
 # catalog, the settings records, the controls (bars, screen design, trees, dialog toolkit),
-# the album windows with their output and search, the slide show, the dialogs over them,
-# the slide-show settings sheet and movie, the viewers and panels, the one-point guide, and the program.
+# the album windows with their output and search, printing, the slide show, the dialogs over
+# them, the slide-show settings sheet and movie, the viewers and panels, the one-point guide,
+# and the program.
 layers phx core/base frameworkhost slideoutput imaging core/catalog core/settings controls \
-  output+windows+search slideshow dialogs slideoutput/album panels printing opguide app
+  output+windows+search printing slideshow dialogs slideoutput/album panels opguide app
 # The retouch program: base, tool windows, text, core, filters, the raster engine, files,
 # controls, the tools, the document, the mask dialog over it, the floating palettes and the
 # effect menu's filters with their dialog bases and plug-ins, colour, and the program.

@@ -217,6 +217,7 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
     case CM_VIEWER_TWO: a.enabled = s.marked > 0; break;
     case CM_AUTO_BROWSE: a.enabled = s.pane; break;
     case CM_PHOTO_PRINT:
+    case CM_TABLE_PRINT:
     case CM_IMAGE_PRINT: a.enabled = s.items > 0; break;
     case CM_PRINT_SERVICE: a.enabled = s.marked == 1; break;
     default: a.handled = false; break;

@@ -91,6 +91,7 @@
 #include "phx/printing/HdiPrintout.h"
 #include "phx/printing/PrnImagePrintout.h"
 #include "phx/printing/PrnPhotoPrintout.h"
+#include "phx/printing/PrnTablePrintout.h"
 #include "phx/slideshow/EffectGroups.h"
 #include "phx/slideshow/SlideShowMessages.h"
 #include "platform/classlib/TWindow.h"
@@ -241,6 +242,7 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_PHOTO_PRINT, CmPhotoPrint),
   EV_COMMAND(CM_IMAGE_PRINT, CmImagePrint),
   EV_COMMAND(CM_PRINT_SERVICE, CmPrintService),
+  EV_COMMAND(CM_TABLE_PRINT, CmTablePrint),
   EV_COMMAND(CM_REBUILD_THUMBNAILS, CmRebuildThumbnails),
   EV_COMMAND(CM_OPTIONS, CmOptions),
   EV_COMMAND(CM_DESIGN, CmDesign),
@@ -782,6 +784,11 @@ void PhxAppl::CmPhotoPrint() {
 void PhxAppl::CmImagePrint() {
   if (!printer_) printer_ = new PrnDevInfo;
   PrintImageCommand(GetMainWindow(), CurrentAlbumPane(Frame()), *printer_);
+}
+
+void PhxAppl::CmTablePrint() {
+  if (!printer_) printer_ = new PrnDevInfo;
+  PrintTableCommand(GetMainWindow(), CurrentAlbumPane(Frame()), *printer_);
 }
 
 void PhxAppl::CmPrintService() { PrintServiceCommand(GetMainWindow(), CurrentAlbumPane(Frame())); }

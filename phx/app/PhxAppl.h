@@ -85,6 +85,7 @@ class PhxAppl : public RDocAppl {
   void CmPhotoPrint();
   void CmImagePrint();
   void CmPrintService();
+  void CmTablePrint();
   void CmRebuildThumbnails();
   RegistrationView MakeRegistrationView();
   void CmOptions();

@@ -57,7 +57,7 @@ const MenuRow kMenuTable[] = {
     {CM_IMPORT_CARD,        "EEEE", nullptr},
     {CM_IMPORT_TWAIN,       "-GGG", kNoTwain},
     {CM_CHOOSE_SOURCE,      "GGGG", kNoTwain},
-    {CM_TABLE_PRINT,        "-GGG", kNotBuiltPrint},
+    {CM_TABLE_PRINT,        "-EEE", nullptr},
     {CM_IMAGE_PRINT,        "-EEE", nullptr},
     {CM_PHOTO_PRINT,        "-EEE", nullptr},
     {CM_LABEL_PRINT,        "-GGG", kNotBuiltPrint},

@@ -81,6 +81,7 @@ class ImageSetupDlg : public PrnPrintDlg {
  public:
   ImageSetupDlg(TWindow* parent, PrnImagePrintout* printout, PrnDevInfo* device);
   PrnImagePrintout& Out() const { return *static_cast<PrnImagePrintout*>(Printout()); }
+  void ChoosePrinter(int id) override { ChoosePrinterWithItsPaper(id); }
 };
 
 // The paper page with the PRINT Image Matching box, which no printer here supports.

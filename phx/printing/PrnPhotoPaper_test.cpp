@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxWindowServices.h"
 #include "phx/printing/PrnPhotoPaper.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -113,6 +115,70 @@ TEST_F(PaperFiles, KeysAreReadUpToTheFirstGapAndLaterPapersReplaceEarlier) {
   for (const char* d : kBuiltInPhotoPapers) papers.AddDefinition(d);
   EXPECT_EQ(papers.Count(), 2 + 12);
   EXPECT_EQ(papers.At(papers.IndexOf(kDefaultPaperMaker, kDefaultPaperName))->columns, 2);
+}
+
+// The paper converter is an optional library of the program folder: one planted in the
+// current folder (a photo folder may hold anything) is never the one found.
+TEST_F(PaperFiles, TheConverterIsLookedForInTheProgramFolderOnly) {
+  char current[MAX_PATH] = {};
+  ::GetCurrentDirectoryA(sizeof current, current);
+  Write("CNVPLM.DLL", "not a library");
+  ASSERT_TRUE(::SetCurrentDirectoryA(folder_.c_str()));
+  EXPECT_EQ(FindProgramLibrary("CNVPLM.DLL"), "");
+  EXPECT_FALSE(RunPaperConverter());
+  ::SetCurrentDirectoryA(current);
+  const std::string inProgram = GetProgramFolder() + "CNVPLM.DLL";
+  ASSERT_TRUE(suitetest::WriteAll(inProgram, "x", 1));
+  EXPECT_EQ(FindProgramLibrary("CNVPLM.DLL"), inProgram);
+  ::DeleteFileA(inProgram.c_str());
+}
+
+}  // namespace
+
+// ---- the photo printout's slots and pages (no photo is drawn here) -------------------------
+
+#include "phx/printing/PrnPhotoPrintout.h"
+
+namespace {
+
+TEST(PhotoSlots, IndexSheetsComeFirstEachWithItsCopies) {
+  PrnPhotoPrintout p("写真", std::vector<PhxItemInfo*>(25, nullptr));
+  ASSERT_EQ(p.Papers().At(p.CurrentPaperIndex())->name, kDefaultPaperName);
+  EXPECT_EQ(p.PageCount(), 7) << "25 photos on four cells a sheet";
+  p.SetFlag(kPhotoIndex, true);
+  p.SetIndexCopies(2);
+  EXPECT_EQ(p.IndexSlotCount(), 4);
+  EXPECT_EQ(p.PageCount(), 8) << "2 x 2 index slots and 25 photos";
+  const int sheets[] = {0, 0, 1, 1, -1};
+  for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(p.IndexSheetOfSlot(slot), sheets[slot]) << slot;
+  EXPECT_EQ(p.PhotoOfSlot(4), 0);
+  EXPECT_EQ(p.PhotoOfSlot(28), 24);
+  EXPECT_EQ(p.PhotoOfSlot(29), -1);
+  p.SetPhotoCopies(0, 0);
+  EXPECT_EQ(p.PhotoCopies(0), 1);
+  p.SetPhotoCopies(0, 150);
+  EXPECT_EQ(p.PhotoCopies(0), 100);
+  EXPECT_EQ(p.PhotoOfSlot(103), 0);
+  EXPECT_EQ(p.PhotoOfSlot(104), 1);
+}
+
+TEST(PhotoSlots, FlagsCountOnlyOnPapersThatCanShowThem) {
+  PrnPhotoPrintout p("写真", std::vector<PhxItemInfo*>(3, nullptr));
+  p.SetFlag(kPhotoDateInBorder, true);
+  p.SetFlag(kPhotoLarger, true);
+  EXPECT_FALSE(p.GetFlag(kPhotoDateInBorder)) << "no date";
+  p.SetFlag(kPhotoDate, true);
+  EXPECT_FALSE(p.GetFlag(kPhotoDateInBorder)) << "a plain paper has no border";
+  p.SelectPaper(p.Papers().IndexOf("汎用紙（縁あり）", kDefaultPaperName));
+  EXPECT_TRUE(p.GetFlag(kPhotoDateInBorder));
+  EXPECT_FALSE(p.GetFlag(kPhotoLarger)) << "no built-in paper bleeds";
+  EXPECT_EQ(p.StoredFlags() & kPhotoLarger, kPhotoLarger) << "the choice is kept for a paper that can";
+  // Upright cells are read turned while the dialog shows them: a landscape page.
+  p.SetTurnedMode(true);
+  EXPECT_EQ(p.Orientation(), 2);
+  EXPECT_EQ(p.PageWidth(), 2970);
+  p.SetTurnedMode(false);
+  EXPECT_EQ(p.Orientation(), 1);
 }
 
 }  // namespace

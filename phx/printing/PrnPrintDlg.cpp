@@ -299,6 +299,27 @@ void PrnPrintDlg::ChoosePrinter(int commandId) {
   ::SetFocus(::GetDlgItem(GetHandle(), IDOK));
 }
 
+void PrnPrintDlg::ChoosePrinterWithItsPaper(int commandId) {
+  if (!IsFlagSet(wfFullyCreated) || updating_ > 0) return;
+  PrnDevInfo copy(*devInfo_);
+  copy.SetPaperFromPrintout(*printout_);
+  const short copies = copy.Mode()->dmCopies, collate = copy.Mode()->dmCollate;
+  const bool ok = commandId == IDC_PRN_PROPERTIES ? copy.RunPropertiesDialog(GetHandle())
+                                                  : copy.RunSetupDialog(GetHandle());
+  if (ok) {
+    PrnPapers papers(&copy, true);
+    int i = papers.FindForDevMode(copy, false);
+    if (i < 0) i = papers.FindForDevMode(copy, true);
+    if (i < 0) i = papers.DefaultIndex();
+    *devInfo_ = copy;
+    devInfo_->SetCopies(copies, collate == DMCOLLATE_TRUE);
+    SetPaperFromList(papers, i);
+    ForEachPage(&PrnPrintDlgPage::OnPrinterChanged);
+    UpdatePreview(false);
+  }
+  ::SetFocus(::GetDlgItem(GetHandle(), IDOK));
+}
+
 void PrnPrintDlg::CloseWindow(int retVal) {
   if (retVal == IDOK) ForEachPage(&PrnPrintDlgPage::StoreToPrintout);
   PhxDialogBase::CloseWindow(retVal);

@@ -113,6 +113,8 @@ class PrnPrintDlg : public PhxDialogBase {
   virtual void GetPageSizeOnScreen(int& width, int& height);
 
   void SetPaperFromList(const PrnPapers& papers, int index);
+  // The printer buttons of the dialogs whose printout takes the new printer's own paper.
+  void ChoosePrinterWithItsPaper(int commandId);
   void ForEachPage(void (PrnPrintDlgPage::*member)());
   void EnableControl(int id, bool on);
 

@@ -71,9 +71,11 @@ class LoopPrintout : public PrnPrintout {
     return ok;
   }
   bool ShouldPrintPage(TDC&, int page, int) override { return page != refused; }
-  TPrintDC* CreatePrintDC(PrnDevInfo&) override {
+  TPrintDC* CreatePrintDC(PrnDevInfo& d) override {
+    printedOn = d.Device();
     return new RecordingDC(::CreateCompatibleDC(nullptr), log, fail, failCode);
   }
+  bool FollowsDefaultPrinter() const override { return followsDefault; }
 
   std::vector<std::string> log;
   std::string fail;
@@ -82,6 +84,8 @@ class LoopPrintout : public PrnPrintout {
   int refused = 0;
   int cancelOnPage = 0;
   int deviceCopies = 0;
+  bool followsDefault = true;
+  std::string printedOn;
 
  private:
   int pages_;
@@ -257,6 +261,32 @@ TEST_F(Printing, TheDefaultPrinterWatcherSeesOnlyANewPrinter) {
   watcher.UpdateDevInfo(device);
   EXPECT_FALSE(watcher.Changed());
   EXPECT_EQ(device.Mode()->dmOrientation, 1);
+}
+
+// A new system default printer replaces the run's printer at the next print, but never the
+// printer a printout is bound to (the print service's order goes to the service's printer).
+TEST_F(Printing, ANewDefaultPrinterIsTakenOnlyByPrintoutsThatFollowIt) {
+  testprinter::FilePrinter other("PhxPrintOther", testprinter::TempPath("phxprint_other.ps"), false);
+  ASSERT_TRUE(other.Ok());
+  PrnDefaultPrinter watcher;
+  for (bool follows : {false, true}) {
+    PrnDevInfo device;
+    device.EnsurePrinter();
+    ASSERT_STREQ(device.Device(), kPrinter);
+    char value[1024] = {};
+    ::GetProfileStringA("windows", "device", "", value, sizeof value);
+    const std::string original = value;
+    ::SetDefaultPrinterA("PhxPrintOther");
+    watcher.OnSettingChange("windows");
+    ASSERT_TRUE(watcher.Changed());
+    LoopPrintout p(1);
+    p.followsDefault = follows;
+    p.Print(nullptr, device);
+    EXPECT_EQ(p.printedOn, follows ? "PhxPrintOther" : kPrinter);
+    EXPECT_EQ(watcher.Changed(), !follows) << "the change waits for a print that takes it";
+    ::WriteProfileStringA("windows", "device", original.c_str());
+    watcher.OnSettingChange("windows");
+  }
 }
 
 // ---- without a printer -------------------------------------------------------------------

@@ -50,7 +50,14 @@ void PutInt32(uint8_t* at, int32_t v) { std::memcpy(at, &v, 4); }
 void DefaultPrint(PrintBlock& p, int index) {
   std::memset(p.fixed, 0, sizeof p.fixed);
   for (std::string& t : p.texts) t.clear();
-  if (index == kImagePrint) {
+  if (index == kTablePrint) {
+    // Portrait A4 with 30 mm margins (kept in 0.01 mm).
+    PutInt16(p.fixed, 1);
+    PutInt16(p.fixed + 2, 9);
+    PutInt16(p.fixed + 4, 2100);
+    PutInt16(p.fixed + 6, 2970);
+    for (int i = 0; i < 4; ++i) PutInt32(p.fixed + 8 + 4 * i, 3000);
+  } else if (index == kImagePrint) {
     // Portrait A4, 30 mm margins, an L-size print (127 x 89 mm) for the given size.
     PutInt16(p.fixed, 1);
     PutInt16(p.fixed + 2, 9);

@@ -146,10 +146,12 @@ TEST_F(Preferences, DefaultFileHasEveryBlockAtItsSizeWithItsStartValues) {
   EXPECT_EQ(1, b[at[3] + 256]);
   EXPECT_EQ(1, b[at[3] + 257]);
   EXPECT_EQ(0, b[at[3] + 258]);
-  // Print blocks: the table's zeros; the image printout on portrait A4 with 30 mm margins
+  // Print blocks: the table on portrait A4 with 30 mm margins; the image printout on portrait A4 with 30 mm margins
   // and an L-size print; the photo printout on plain L-size paper.
   EXPECT_EQ(0, Int(b, at[4] + 64));
   EXPECT_EQ(0, Int(b, at[5] + 128));
+  EXPECT_EQ(2970, Short(b, at[4] + 6));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(3000, Int(b, at[4] + 8 + 4 * i)) << "table margin " << i;
   const int16_t imagePaper[4] = {1, 9, 2100, 2970};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(imagePaper[i], Short(b, at[5] + 2 * i)) << "image paper field " << i;
   for (int i = 0; i < 4; ++i) EXPECT_EQ(30, Int(b, at[5] + 8 + 4 * i)) << "image margin " << i;

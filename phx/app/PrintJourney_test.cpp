@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "phx/app/PhxUserStart.h"
@@ -88,7 +89,31 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
       << printer.Job().size();
   const std::string job = printer.Job();
   EXPECT_EQ(testprinter::CountOf(job, "%%Page:"), 8);
+  // The host's check of the sheets' pixels takes the job from here.
+  if (const char* keep = std::getenv("PHXPRINT_KEEP"))
+    ::CopyFileA(output.c_str(), (std::string(keep) + "\\photo.ps").c_str(), FALSE);
   EXPECT_EQ(phx.Close(frame), 0u);
+  if (std::getenv("PHXPRINT_KEEP")) return;
+
+  // The choices return at the next start: dates and index sheets are on again.
+  driver::Program again(program, "PHX.EXE", "/nologo");
+  frame = phxdrive::WaitForFrame(again);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    char title[256] = {};
+    ::GetWindowTextA(frame, title, sizeof title);
+    return std::string(title).find("写真") != std::string::npos;
+  }, 15000));
+  again.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, CM_PHOTO_PRINT, 0);
+  dialog = again.WaitForWindow("#32770", "写真印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  again.WaitIdle();
+  EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17701), 17701), BST_CHECKED);
+  EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17906), 17906), BST_CHECKED);
+  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  EXPECT_EQ(again.Close(frame), 0u);
 }
 
 // One photo a page: the range of the print page limits the job to the first two photos.
@@ -164,6 +189,39 @@ TEST(PhotoPrintJourney, TheMarkedPhotoGoesToThePrintServiceAsOnePage) {
   EXPECT_EQ(testprinter::CountOf(job, "%%Page:"), 1);
   EXPECT_NE(job.find("HDi91x129"), std::string::npos) << "the service's paper";
   EXPECT_NE(job.find("Landscape"), std::string::npos) << "a landscape photo on the paper turned";
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
+// Ctrl+P: the album window's photo list as it shows, five thumbnails on one page.
+TEST(PhotoPrintJourney, CtrlPPrintsTheAlbumListAsItShows) {
+  const std::string output = testprinter::TempPath("phxtable.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("table");
+  const std::string photos = MakePhotos(program, "写真", 5);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    char title[256] = {};
+    ::GetWindowTextA(frame, title, sizeof title);
+    return std::string(title).find("写真") != std::string::npos;
+  }, 15000));
+  phx.WaitIdle();
+  driver::Key(frame, 'P', MOD_CONTROL);
+  HWND dialog = phx.WaitForWindow("#32770", "一覧印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  char last[16] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "1");
+  driver::Shot::OfWindow(dialog).Save("table-print-dialog");
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(driver::WaitUntil([&] { return printer.Job().find("%%EOF") != std::string::npos; }, 60000))
+      << printer.Job().size();
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The photo sheets PHX prints (under Wine, to a PostScript file printer) as the host renders
+# them with Ghostscript: 25 photos with two copies of the index sheets on four-cell paper.
+# Sheet 1 holds index sheet 1 (photos 1-20, a full grid) in its right column and index
+# sheet 2 (photos 21-25, one column of thumbnails) in its left, each cell framed by a black
+# cut line; sheet 2 holds photos with their dates in orange.
+# Usage: check-printed-sheets.sh PREFIX SOURCE_DIR TEST_EXE
+set -euo pipefail
+prefix=$1 src=$2 exe=$3
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+PHXPRINT_KEEP="Z:${out//\//\\}" SUITE_SOURCE_DIR="Z:${src//\//\\}" \
+  "$src/tools/wine-run.sh" "$prefix" "$exe" --gtest_filter='*TwentyFivePhotos*' >"$out/log" 2>&1 ||
+  { cat "$out/log"; exit 1; }
+[ -f "$out/photo.ps" ] || { echo "no job kept"; cat "$out/log"; exit 1; }
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -dFirstPage=1 -dLastPage=2 -sOutputFile="$out/sheet-%d.ppm" "$out/photo.ps"
+# The cut lines are a tenth of a millimetre: sheet 1 once more at the printer's resolution.
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r300 -dFirstPage=1 -dLastPage=1 -sOutputFile="$out/fine.ppm" "$out/photo.ps"
+python3 - "$out/sheet-1.ppm" "$out/sheet-2.ppm" "$out/fine.ppm" <<'PY'
+import sys
+
+def read(path):
+    data = open(path, 'rb').read()
+    parts, i = [], 0
+    while len(parts) < 4:
+        while data[i:i + 1].isspace():
+            i += 1
+        if data[i:i + 1] == b'#':
+            while data[i:i + 1] != b'\n':
+                i += 1
+            continue
+        j = i
+        while not data[j:j + 1].isspace():
+            j += 1
+        parts.append(data[i:j])
+        i = j
+    w, h = int(parts[1]), int(parts[2])
+    return w, h, data[i + 1:]
+
+def pixel(img, x, y):
+    w, h, px = img
+    k = (y * w + x) * 3
+    return px[k], px[k + 1], px[k + 2]
+
+def inked(img, x0, y0, x1, y1):
+    n = sum(1 for y in range(y0, y1) for x in range(x0, x1) if sum(pixel(img, x, y)) < 600)
+    return n / max(1, (x1 - x0) * (y1 - y0))
+
+mm = 50 / 25.4  # pixels a millimetre at 50 dpi
+sheet = read(sys.argv[1])
+w, h = sheet[0], sheet[1]
+print(f"sheet 1: {w} x {h} pixels")
+ok = abs(w - 210 * mm) < 3 and abs(h - 297 * mm) < 3
+# The L-size cells of the built-in paper: 8.0 mm and 6.0 mm in, 89 x 127 mm, 16 mm and 21.5 mm apart.
+def cell(col, row):
+    x = 8.0 + col * (89 + 16)
+    y = 6.0 + row * (127 + 21.5)
+    return int(x * mm), int(y * mm), int((x + 89) * mm), int((y + 127) * mm)
+right, left = cell(1, 0), cell(0, 0)
+# The left three quarters of each top cell's inner area: full of thumbnails on the right
+# (photos 1-20), empty on the left (photos 21-25 stand in its rightmost column).
+def body(c):
+    x0, y0, x1, y1 = c
+    return x0 + 8, y0 + 8, x0 + (x1 - x0) * 3 // 4, y1 - 8
+full, sparse = inked(sheet, *body(right)), inked(sheet, *body(left))
+print(f"index sheet 1 inked {full:.2f}, index sheet 2 inked {sparse:.2f}")
+ok &= full > 0.3 and sparse < 0.05
+fine = read(sys.argv[3])
+fmm = 300 / 25.4
+x = int((8.0 + 105 + 44.5) * fmm)
+edge = int(6.0 * fmm)
+line = min((pixel(fine, x, y) for y in range(edge - 4, edge + 2)), key=max)
+print(f"cut line above the top right cell: {line}")
+ok &= max(line) < 100
+photos = read(sys.argv[2])
+orange = sum(1 for y in range(photos[1]) for x in range(photos[0])
+             if (lambda p: p[0] > 200 and 90 < p[1] < 170 and p[2] < 80)(pixel(photos, x, y)))
+print(f"orange date pixels on sheet 2: {orange}")
+ok &= orange > 20
+sys.exit(0 if ok else 1)
+PY

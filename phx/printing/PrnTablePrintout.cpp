@@ -1,0 +1,378 @@
+#include "phx/printing/PrnTablePrintout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "phx/core/base/PhxLocks.h"
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/catalog/CatalogRecords.h"
+#include "phx/core/catalog/PhotoDisplay.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxColumnHeader.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/settings/PaneStyle.h"
+#include "phx/core/settings/PhxPreferences.h"
+#include "phx/imaging/Drawing.h"
+#include "phx/imaging/PhxPicture.h"
+#include "phx/printing/PrnPages.h"
+#include "phx/windows/PhxPane.h"
+#include "platform/classlib/TWindow.h"
+
+namespace {
+
+enum : int {
+  IDD_PRN_TABLE_DIALOG = 17001,
+  IDD_PRN_TABLE_OPTIONS = 17500,
+  IDC_TABLE_CENTRE = 17501,
+  IDC_TABLE_BACKGROUND = 17502,
+  IDC_TABLE_SOURCE = 17503,
+};
+
+int16_t Short16(const uint8_t* p) {
+  int16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+int32_t Long32(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// A length of the pane's screen in 0.01 mm.
+int ScreenToHiMetric(int pixels, int dpi) {
+  return static_cast<int>(std::floor(static_cast<double>(pixels) * 2540 / std::max(1, dpi) + 0.5));
+}
+
+class TableSetupDlg : public PrnPrintDlg {
+ public:
+  TableSetupDlg(TWindow* parent, PrnTablePrintout* printout, PrnDevInfo* device)
+      : TWindow(parent, nullptr, nullptr), PrnPrintDlg(parent, IDD_PRN_TABLE_DIALOG, printout, device) {
+    new PrnSetPaperPage(this);
+    new PrnHeadFootPage(this);
+    optionPage_ = new OptionPage(this);
+    new PrnSetPrintPage(this);
+  }
+  void ChoosePrinter(int id) override { ChoosePrinterWithItsPaper(id); }
+
+  class OptionPage : public PrnPrintDlgPage {
+   public:
+    explicit OptionPage(PrnPrintDlg* dialog)
+        : TWindow(dialog, nullptr, nullptr), PrnPrintDlgPage(dialog, IDD_PRN_TABLE_OPTIONS) {}
+    PrnTablePrintout& Out() const { return *static_cast<PrnTablePrintout*>(Dialog()->Printout()); }
+    void LoadFromPrintout() override {
+      Check(IDC_TABLE_CENTRE, Out().options & kTableCentre);
+      Check(IDC_TABLE_BACKGROUND, Out().options & kTableBackground);
+      Check(IDC_TABLE_SOURCE, Out().options & kTableSourcePictures);
+    }
+    void OnOption(UINT id) {
+      if (!Acting()) return;
+      const uint32_t bit = 1u << (id - IDC_TABLE_CENTRE);
+      const bool on = Checked(static_cast<int>(id));
+      if (on == ((Out().options & bit) != 0)) return;
+      Out().options = on ? Out().options | bit : Out().options & ~bit;
+      Dialog()->UpdatePreview(false);
+    }
+    DECLARE_RESPONSE_TABLE(OptionPage);
+  };
+
+ private:
+  OptionPage* optionPage_;
+};
+
+DEFINE_RESPONSE_TABLE1(TableSetupDlg::OptionPage, PrnPrintDlgPage)
+  EV_COMMAND_AND_ID(IDC_TABLE_CENTRE, OnOption),
+  EV_COMMAND_AND_ID(IDC_TABLE_BACKGROUND, OnOption),
+  EV_COMMAND_AND_ID(IDC_TABLE_SOURCE, OnOption),
+END_RESPONSE_TABLE;
+
+}  // namespace
+
+PrnTablePrintout::PrnTablePrintout(PhxPane* pane) : PrnPrintout(pane->Album()->Name(), "一覧印刷"), pane_(pane) {
+  PhxCategory& album = *pane->Album();
+  const PaneStyle style = PaneStyle::FromAlbum(album.Record());
+  const int mode = album.Record().viewMode;
+  detail_ = mode == kViewDetails || mode == kViewDetailsMemo;
+  names_ = style.title != 0;
+  lines_ = style.border != 0;
+  background_ = style.backgroundKind == 1 ? style.backgroundColour : ::GetSysColor(COLOR_WINDOW);
+  HWND window = pane->GetHandle();
+  HDC screen = ::GetDC(window);
+  const int dpiX = ::GetDeviceCaps(screen, LOGPIXELSX), dpiY = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(window, screen);
+  const PaneLayout& layout = pane->Layout();
+  cellWidth_ = ScreenToHiMetric(layout.cellWidth, dpiX);
+  cellHeight_ = ScreenToHiMetric(layout.cellHeight, dpiY);
+  const int thumb = ThumbnailBoxOf(album);
+  thumbWidth_ = ScreenToHiMetric(thumb, dpiX);
+  thumbHeight_ = ScreenToHiMetric(thumb, dpiY);
+  columnGap_ = ScreenToHiMetric(PhxPane::TextHeight(), dpiY);
+  inset_[0] = ScreenToHiMetric(3, dpiX);
+  inset_[1] = ScreenToHiMetric(3, dpiY);
+  inset_[2] = ScreenToHiMetric(4, dpiX);
+  inset_[3] = ScreenToHiMetric(4, dpiY);
+  if (lines_) {
+    lineWidth_ = ScreenToHiMetric(1, dpiX);
+    lineHeight_ = ScreenToHiMetric(1, dpiY);
+  }
+  if (detail_)
+    for (int i = 0; i < pane->DetailColumnCount(); ++i)
+      if (const PhxColumn* c = pane->DetailColumn(i)) {
+        columnKinds_.push_back(c->id);
+        columnWidths_.push_back(ScreenToHiMetric(c->width, dpiX));
+      }
+  const PrintBlock& b = GetPreferenceBlocks().tablePrint;
+  options = static_cast<uint32_t>(Long32(b.fixed + 24));
+  SetPaper(Short16(b.fixed), Short16(b.fixed + 2), Short16(b.fixed + 4), Short16(b.fixed + 6));
+  const int margins[4] = {Long32(b.fixed + 8) / 100, Long32(b.fixed + 12) / 100, Long32(b.fixed + 16) / 100,
+                          Long32(b.fixed + 20) / 100};
+  SetMargins(margins);
+  SetRangeKind(0);
+  SetPageRange(1, std::max(1, pageCount_));
+  SetCopies(1);
+  for (int i = 0; i < 3; ++i) {
+    SetHeaderItem(i, std::clamp(Long32(b.fixed + 28 + 4 * i), 0, 5));
+    SetFooterItem(i, std::clamp(Long32(b.fixed + 40 + 4 * i), 0, 5));
+  }
+  SetPageNumberFormat(b.texts[0].empty() ? "- ? -" : b.texts[0].c_str());
+}
+
+int PrnTablePrintout::CountPages() {
+  const int W = pageWidth_ * 10 - (margins_[0] + margins_[2]) * 100;
+  const int H = pageHeight_ * 10 - (margins_[1] + margins_[3]) * 100;
+  const int N = pane_->Count();
+  if (W <= 0 || H <= 0) return 0;
+  if (!detail_) {
+    if (cellWidth_ <= 0 || cellHeight_ <= 0) return 0;
+    columns_ = std::max(1, W / cellWidth_);
+    rows_ = std::max(1, H / cellHeight_);
+    if (N < columns_ * rows_) {
+      if (N < columns_) {
+        columns_ = std::max(1, N);
+        rows_ = 1;
+      } else {
+        rows_ = (N + columns_ - 1) / columns_;
+      }
+    }
+  } else {
+    if (cellHeight_ <= 0) return 0;
+    columns_ = 1;
+    rows_ = std::max(1, H / cellHeight_);
+    if (N < rows_) rows_ = std::max(1, N);
+  }
+  return (N + columns_ * rows_ - 1) / (columns_ * rows_);
+}
+
+RECT PrnTablePrintout::CellRect(const TDC& dc, int row, int column) const {
+  const RECT P = MarginRectOnDC(dc);
+  const int w = detail_ ? P.right - P.left : HundredthMmToDeviceX(dc, cellWidth_);
+  const int h = HundredthMmToDeviceY(dc, cellHeight_);
+  int x = P.left, y = P.top;
+  if (options & kTableCentre) {
+    x += (P.right - P.left - w * columns_) / 2;
+    y += (P.bottom - P.top - h * rows_) / 2;
+  }
+  return RECT{x + column * w, y + row * h, x + column * w + w, y + row * h + h};
+}
+
+void PrnTablePrintout::DrawThumbnail(TDC& dc, int index, const RECT& box) {
+  if (::IsRectEmpty(&box)) return;
+  PhxItemInfo* entry = pane_->Entry(index);
+  entry->EnsureThumbnail();
+  const ImageRecord& t = entry->Thumbnail();
+  HDC screen = ::GetDC(nullptr);
+  const int dpiX = ::GetDeviceCaps(screen, LOGPIXELSX), dpiY = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  int w = HundredthMmToDeviceX(dc, ScreenToHiMetric(t.width, dpiX));
+  int h = HundredthMmToDeviceY(dc, ScreenToHiMetric(t.height, dpiY));
+  const int bw = box.right - box.left, bh = box.bottom - box.top;
+  int sw = w, sh = h;
+  for (int n = 1000; n >= 1 && (sw > bw || sh > bh); --n) {
+    sw = std::max(1, ::MulDiv(w, n, 1000));
+    sh = std::max(1, ::MulDiv(h, n, 1000));
+  }
+  const RECT place{box.left + (bw - sw) / 2, box.top + (bh - sh) / 2, box.left + (bw - sw) / 2 + sw,
+                   box.top + (bh - sh) / 2 + sh};
+  std::unique_ptr<PhxPicture> picture;
+  if (IsPrinter(dc) && (options & kTableSourcePictures) &&
+      !(entry->Album() && entry->Album()->Kind() == kReferenceAlbum && !entry->CheckReachable(true))) {
+    picture.reset(PhxPictureFactory::PhxPictureFromItem(*entry, 0));
+  } else {
+    picture = std::make_unique<PhxPicture>(t, 180, 180);
+  }
+  DropImageMask(picture->Record());
+  ConvertImageTo24Bit(picture->Record());
+  std::unique_ptr<PhxPicture> scaled(PhxPicture::PhxPictureScaled(*picture, SIZE{sw, sh}));
+  scaled->Draw(dc, place);
+}
+
+std::string PrnTablePrintout::ColumnText(int kind, int index) const {
+  const PhxItemInfo& e = *pane_->Entry(index);
+  const ItemRecord& r = e.Record();
+  const bool part = (r.flags & kItemPart) != 0;
+  char text[512] = {};
+  switch (kind) {
+    case 1: return r.name;
+    case 2:
+      if (!part) std::snprintf(text, sizeof text, "%d KB", static_cast<int>(std::max<uint32_t>(1, r.fileSize / 1024)));
+      break;
+    case 3: std::snprintf(text, sizeof text, "%d x %d ﾄﾞｯﾄ", r.width, r.height); break;
+    case 5:
+      if (!part)
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d %2d:%02d", (r.date >> 9) + 1980, (r.date >> 5) & 15, r.date & 31,
+                      r.time >> 11, (r.time >> 5) & 63);
+      break;
+    case 7: std::snprintf(text, sizeof text, "%d x %d dpi", r.xResolution, r.yResolution); break;
+    case 8: {
+      std::string memo = e.Memo();
+      if (memo.empty()) return "ﾒﾓはありません";
+      for (size_t i = 0; i < memo.size(); ++i) {
+        if (::IsDBCSLeadByte(static_cast<BYTE>(memo[i]))) {
+          ++i;
+          continue;
+        }
+        if (static_cast<unsigned char>(memo[i]) < 0x20) memo[i] = ' ';
+      }
+      return memo;
+    }
+    case 10:
+      if (r.shotDate || r.shotTime)
+        std::snprintf(text, sizeof text, "%04u/%02u/%02u %2u:%02u", r.shotDate >> 16, (r.shotDate >> 8) & 255,
+                      r.shotDate & 255, r.shotTime >> 24, (r.shotTime >> 16) & 255);
+      break;
+    default: break;
+  }
+  return text;
+}
+
+void PrnTablePrintout::DrawGridCell(TDC& dc, int index, const RECT& cell) {
+  const RECT I{cell.left + HundredthMmToDeviceX(dc, inset_[0]), cell.top + HundredthMmToDeviceY(dc, inset_[1]),
+               cell.right - HundredthMmToDeviceX(dc, inset_[2]), cell.bottom - HundredthMmToDeviceY(dc, inset_[3])};
+  const int bw = HundredthMmToDeviceX(dc, thumbWidth_), bh = HundredthMmToDeviceY(dc, thumbHeight_);
+  const int iw = I.right - I.left;
+  const int square = ::MulDiv(iw, dc.GetDeviceCaps(LOGPIXELSY), std::max(1, dc.GetDeviceCaps(LOGPIXELSX)));
+  const RECT B{I.left + (iw - bw) / 2, I.top + (square - bh) / 2, I.left + (iw - bw) / 2 + bw,
+               I.top + (square - bh) / 2 + bh};
+  DrawThumbnail(dc, index, B);
+  if (!names_) return;
+  RECT text{I.left, B.bottom, I.right, I.bottom};
+  DrawTextEllipsis(dc, text, pane_->Entry(index)->Record().name, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                   true);
+}
+
+void PrnTablePrintout::DrawDetailCell(TDC& dc, int index, const RECT& cell) {
+  const RECT I{cell.left + HundredthMmToDeviceX(dc, inset_[0]), cell.top + HundredthMmToDeviceY(dc, inset_[1]),
+               cell.right - HundredthMmToDeviceX(dc, inset_[2]), cell.bottom - HundredthMmToDeviceY(dc, inset_[3])};
+  const int g = HundredthMmToDeviceY(dc, columnGap_);
+  int x = I.left;
+  for (size_t k = 0; k < columnKinds_.size(); ++k) {
+    const int w = HundredthMmToDeviceX(dc, columnWidths_[k]);
+    RECT r{x, I.top, x + w - g / 2, I.bottom};
+    ::IntersectRect(&r, &r, &I);
+    if (columnKinds_[k] == 0) {
+      DrawThumbnail(dc, index, r);
+    } else {
+      const std::string text = ColumnText(columnKinds_[k], index);
+      const bool right = columnKinds_[k] == 2 || columnKinds_[k] == 3;
+      if (!text.empty() && !::IsRectEmpty(&r))
+        DrawTextEllipsis(dc, r, text.c_str(), (right ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                         false);
+    }
+    x += w;
+  }
+}
+
+void PrnTablePrintout::DrawCellLines(TDC& dc, const RECT& cell, int row, int column) {
+  if (!lines_) return;
+  const int w = std::max(1, HundredthMmToDeviceX(dc, lineWidth_)), h = std::max(1, HundredthMmToDeviceY(dc, lineHeight_));
+  const int left = cell.left + (column == 0 ? w : w - w / 2), top = cell.top + (row == 0 ? h : h - h / 2);
+  const int right = cell.right - (column == columns_ - 1 ? w : w / 2), bottom = cell.bottom - (row == rows_ - 1 ? h : h / 2);
+  const int cw = cell.right - cell.left, ch = cell.bottom - cell.top;
+  HBRUSH brush = ::CreateSolidBrush(IsPrinter(dc) ? RGB(0, 0, 0) : RGB(192, 192, 192));
+  const RECT bars[4] = {{left - w, top - h, left - w + cw, top},
+                        {left - w, bottom, left - w + cw, bottom + h},
+                        {left - w, top - h, left, top - h + ch},
+                        {right, top - h, right + w, top - h + ch}};
+  for (const RECT& r : bars) ::FillRect(dc, &r, brush);
+  ::DeleteObject(brush);
+}
+
+void PrnTablePrintout::DrawPage(TDC& dc, int page) {
+  const RECT P = MarginRectOnDC(dc);
+  if (::IsRectEmpty(&P)) return;
+  if (options & kTableBackground) {
+    HBRUSH brush = ::CreateSolidBrush(background_);
+    ::FillRect(dc, &P, brush);
+    ::DeleteObject(brush);
+  }
+  LOGFONTA lf{};
+  ::SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof lf, &lf, 0);
+  HDC screen = ::GetDC(nullptr);
+  const int dpiX = ::GetDeviceCaps(screen, LOGPIXELSX), dpiY = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  lf.lfWidth = HundredthMmToDeviceX(dc, ScreenToHiMetric(lf.lfWidth, dpiX));
+  lf.lfHeight = HundredthMmToDeviceY(dc, ScreenToHiMetric(lf.lfHeight, dpiY));
+  const int N = pane_->Count();
+  int i = (page - 1) * columns_ * rows_;
+  for (int r = 0; r < rows_; ++r)
+    for (int c = 0; c < columns_; ++c, ++i) {
+      if (i >= N) continue;
+      const RECT cell = CellRect(dc, r, c);
+      RECT clip;
+      if (::IsRectEmpty(&cell) || !::IntersectRect(&clip, &cell, &P)) continue;
+      HFONT font = ::CreateFontIndirectA(&lf);
+      HGDIOBJ oldFont = ::SelectObject(dc, font);
+      const int saved = ::SaveDC(dc);
+      ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, RGB(0, 0, 0));
+      if (detail_)
+        DrawDetailCell(dc, i, cell);
+      else
+        DrawGridCell(dc, i, cell);
+      ::RestoreDC(dc, saved);
+      DrawCellLines(dc, cell, r, c);
+      ::SelectObject(dc, oldFont);
+      ::DeleteObject(font);
+    }
+}
+
+bool PrnTablePrintout::RunSetupDialog(TWindow* parent, PrnDevInfo& devInfo) {
+  try {
+    TableSetupDlg dialog(parent, this, &devInfo);
+    if (dialog.Execute() != IDOK) return false;
+    PhxCategory* album = pane_->Album();
+    if ((options & kTableSourcePictures) && album->Kind() != kReferenceAlbum && !album->CheckReachable(true))
+      return false;
+    PrintBlock& b = GetPreferenceBlocks().tablePrint;
+    std::memset(b.fixed, 0, 64);
+    const int16_t paper[4] = {static_cast<int16_t>(orientation_), static_cast<int16_t>(paperCode_),
+                              static_cast<int16_t>(pageWidth_), static_cast<int16_t>(pageHeight_)};
+    std::memcpy(b.fixed, paper, sizeof paper);
+    const int32_t values[10] = {margins_[0] * 100,     margins_[1] * 100,     margins_[2] * 100,     margins_[3] * 100,
+                                static_cast<int32_t>(options), headerItems_[0], headerItems_[1], headerItems_[2],
+                                footerItems_[0],       footerItems_[1]};
+    std::memcpy(b.fixed + 8, values, sizeof values);
+    std::memcpy(b.fixed + 48, &footerItems_[2], 4);
+    b.texts[0] = pageNumberFormat_;
+    return true;
+  } catch (...) {
+    ShowCaughtException(parent ? parent->GetHandle() : nullptr);
+    return false;
+  }
+}
+
+void PrintTableCommand(TWindow* main, PhxPane* pane, PrnDevInfo& device) {
+  if (!pane || pane->Count() == 0 || !pane->Album()) return;
+  try {
+    PhxMonitoringLock lock;
+    device.EnsurePrinter();
+    PrnTablePrintout printout(pane);
+    printout.Print(main, device);
+  } catch (...) {
+    ShowCaughtException(main ? main->GetHandle() : nullptr);
+  }
+}

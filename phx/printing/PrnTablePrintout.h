@@ -1,0 +1,47 @@
+// The table printout: every photo of the album pane in front, laid out as the pane shows
+// it: a grid of cells with thumbnails and names in the thumbnail views, one row a photo
+// with the pane's columns in the detail views. Lengths of the pane's screen are turned
+// into millimetres at the screen's resolution, so the page looks as the pane does.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "phx/printing/PrnPrintout.h"
+
+class PhxPane;
+
+enum : uint32_t { kTableCentre = 0x1, kTableBackground = 0x2, kTableSourcePictures = 0x4 };
+
+class PrnTablePrintout : public PrnPrintout {
+ public:
+  explicit PrnTablePrintout(PhxPane* pane);
+
+  void DrawPage(TDC& dc, int page) override;
+  int CountPages() override;
+  bool RunSetupDialog(TWindow* parent, PrnDevInfo& devInfo) override;
+
+  uint32_t options = 0;
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  bool DetailView() const { return detail_; }
+
+ private:
+  RECT CellRect(const TDC& dc, int row, int column) const;
+  void DrawThumbnail(TDC& dc, int index, const RECT& box);
+  void DrawGridCell(TDC& dc, int index, const RECT& cell);
+  void DrawDetailCell(TDC& dc, int index, const RECT& cell);
+  void DrawCellLines(TDC& dc, const RECT& cell, int row, int column);
+  std::string ColumnText(int kind, int index) const;
+
+  PhxPane* pane_;
+  bool detail_ = false;
+  bool names_ = true, lines_ = false;
+  COLORREF background_ = RGB(255, 255, 255);
+  int cellWidth_ = 0, cellHeight_ = 0, thumbWidth_ = 0, thumbHeight_ = 0, columnGap_ = 0;
+  int inset_[4] = {};
+  int lineWidth_ = 0, lineHeight_ = 0;
+  std::vector<int> columnKinds_, columnWidths_;
+  int columns_ = 1, rows_ = 1;
+};
+
+void PrintTableCommand(TWindow* main, PhxPane* pane, PrnDevInfo& device);
