@@ -21,6 +21,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/raster/PenTips.h"
+#include "rtx/raster/SprayPens.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
@@ -423,6 +424,24 @@ TEST_F(PaintTools, ShiftLockRightButtonAndWriteMode) {
   EXPECT_EQ(0xFFFFFFu, Pixel(35, 25));
   SCOPED_TRACE("right-button erasing");
   ExpectOneUndoStep(painted);
+}
+
+}  // namespace
+
+namespace {
+
+// The spray set "ｴｱﾌﾞﾗｼ" turns the spray into the airbrush, whose stroke is one undo step.
+TEST_F(PaintTools, AirbrushSetSprays) {
+  Choose(68);
+  EXPECT_EQ("ｴｱﾌﾞﾗｼ", ApplyOptionSet(1, true));
+  auto* spray = dynamic_cast<BrushPenIn*>(CurrentTool());
+  ASSERT_NE(nullptr, spray);
+  EXPECT_NE(nullptr, dynamic_cast<AirBrushPen*>(spray->Tip()));
+  const std::vector<unsigned char> white = Pixels();
+  Drag({{20, 20}, {30, 20}});
+  EXPECT_LT(Pixel(25, 20) & 0xFF, 0xFFu);
+  SCOPED_TRACE("airbrush");
+  ExpectOneUndoStep(white);
 }
 
 }  // namespace
