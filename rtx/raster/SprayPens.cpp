@@ -25,15 +25,19 @@ uint32_t SprayFlagsWord(const vdatadef* p) {
   return word;
 }
 
+// The spray tips take the spray flags word for the low bits of their flags; pictures that
+// are neither 24-bit nor grey do not fade.
+uint32_t WithSprayFlags(uint32_t flags, const vdatadef* p) {
+  flags = (flags & ~0xFFFFFu) | SprayFlagsWord(p);
+  return PenWorksInBytes(p) ? flags : flags & ~kPenFade;
+}
+
 }  // namespace
 
 int32_t HeldSpraySize() { return std::clamp<int32_t>(SpraySize.Get(), 1, 255); }
 
 BrushPen::BrushPen() {
-  if (const vdatadef* p = gCurrentPicture) {
-    flags_ = SprayFlagsWord(p);
-    if (!PenWorksInBytes(p)) flags_ &= ~kPenFade;
-  }
+  if (const vdatadef* p = gCurrentPicture) flags_ = WithSprayFlags(0, p);
   SetPixelCellSize();
 }
 
@@ -48,8 +52,7 @@ void BrushPen::BeginStroke() {
   PenHeadBase::BeginStroke();
   const vdatadef* p = gCurrentPicture;
   if (!p) return;
-  flags_ = (flags_ & ~0xFFFFFu) | SprayFlagsWord(p);
-  if (!PenWorksInBytes(p)) flags_ &= ~kPenFade;
+  flags_ = WithSprayFlags(flags_, p);
   dotSize_ = std::clamp<int32_t>(DotSizeSetting.Get() + 1, 1, 4);
   const int32_t size = HeldSpraySize();
   dotRange_ = size;
@@ -149,10 +152,7 @@ void RandomDotBrushPen::PlaceDot(int32_t x, int32_t y, uint32_t value) {
 }
 
 AirBrushPen::AirBrushPen() {
-  if (const vdatadef* p = gCurrentPicture) {
-    flags_ = SprayFlagsWord(p);
-    if (!PenWorksInBytes(p)) flags_ &= ~kPenFade;
-  }
+  if (const vdatadef* p = gCurrentPicture) flags_ = WithSprayFlags(0, p);
 }
 
 bool AirBrushPen::MakeSprayTip(int32_t r) {
@@ -193,8 +193,7 @@ void AirBrushPen::BeginStroke() {
   PenHeadBase::BeginStroke();
   const vdatadef* p = gCurrentPicture;
   if (!p) return;
-  flags_ = (flags_ & ~0xFFFFFu) | SprayFlagsWord(p);
-  if (!PenWorksInBytes(p)) flags_ &= ~kPenFade;
+  flags_ = WithSprayFlags(flags_, p);
   SetSpacing(SpraySpacing.Get());
   strokeOpacity_ = (flags_ & kPenOpacityByPressure) ? 0 : 255;
   opacityPercent_ = (uint8_t)std::min<uint32_t>(SprayDensity.Get(), 100);
