@@ -21,6 +21,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
 #include "rtx/raster/PenTips.h"
+#include "rtx/raster/SprayPens.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
@@ -386,6 +387,61 @@ TEST_F(PaintTools, OptionSetsAndGroups) {
   EXPECT_EQ(17u, CurrentPenTip()->width);
   EXPECT_EQ(1, CurrentPenTip()->bits) << "no soft tip on an indexed picture";
   p->bits = bits;
+}
+
+}  // namespace
+
+namespace {
+
+// Shift fixes the stroke to the axis the first moves take; the right button paints the
+// erasing variant (the ground colour with the pencil, the background with the brush); a
+// painting tool turns the write mode '2' into '7'.
+TEST_F(PaintTools, ShiftLockRightButtonAndWriteMode) {
+  WriteModeKey.Set('2');
+  Choose(74);
+  EXPECT_EQ('7', WriteModeKey.Get());
+  const WPARAM shift = MK_LBUTTON | MK_SHIFT;
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, shift, At(10, 10));
+  for (POINT p : {POINT{13, 11}, POINT{16, 11}, POINT{19, 12}, POINT{22, 12}, POINT{25, 13}})
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, shift, At(p.x, p.y));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, MK_SHIFT, At(25, 13));
+  Pump();
+  for (int32_t x = 10; x <= 25; ++x) EXPECT_EQ(0u, Pixel(x, 10)) << x;
+  for (int32_t y = 11; y <= 13; ++y) EXPECT_EQ(0xFFFFFFu, Pixel(25, y)) << y;
+
+  // The pencil's right button: the ground colour, here made red.
+  const uint32_t red = 0xFF0000;
+  std::memcpy(document->Picture()->drawColours + 4, &red, 4);
+  Drag({{12, 10}, {14, 10}}, true);
+  EXPECT_EQ(red, Pixel(13, 10));
+  EXPECT_EQ(0u, Pixel(15, 10));
+
+  // The brush's right button erases to the background, one undo step.
+  Choose(67);
+  Drag({{30, 25}, {40, 25}});
+  const std::vector<unsigned char> painted = Pixels();
+  Drag({{30, 25}, {40, 25}}, true);
+  EXPECT_EQ(0xFFFFFFu, Pixel(35, 25));
+  SCOPED_TRACE("right-button erasing");
+  ExpectOneUndoStep(painted);
+}
+
+}  // namespace
+
+namespace {
+
+// The spray set "ｴｱﾌﾞﾗｼ" turns the spray into the airbrush, whose stroke is one undo step.
+TEST_F(PaintTools, AirbrushSetSprays) {
+  Choose(68);
+  EXPECT_EQ("ｴｱﾌﾞﾗｼ", ApplyOptionSet(1, true));
+  auto* spray = dynamic_cast<BrushPenIn*>(CurrentTool());
+  ASSERT_NE(nullptr, spray);
+  EXPECT_NE(nullptr, dynamic_cast<AirBrushPen*>(spray->Tip()));
+  const std::vector<unsigned char> white = Pixels();
+  Drag({{20, 20}, {30, 20}});
+  EXPECT_LT(Pixel(25, 20) & 0xFF, 0xFFu);
+  SCOPED_TRACE("airbrush");
+  ExpectOneUndoStep(white);
 }
 
 }  // namespace

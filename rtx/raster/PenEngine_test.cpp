@@ -258,4 +258,35 @@ TEST(SprayTips, DotCountsAndHeldSizes) {
   ResetNextRandom();
 }
 
+// The airbrush tip of spray size 1: 4 x 4, its pixels (0..1, 0..1) filled, the peak 32 at
+// 100 % density at the centre (1, 1).
+TEST(SprayTips, AirbrushTipOfSize1) {
+  Picture picture(8, 8);
+  SprayDensity.Set(100);
+  SpraySize.Set(1);
+  const uint16_t linear = kSprayLinearProfile;
+  std::memcpy(picture.p.drawColours + 30, &linear, 2);
+  AirBrushPen pen;
+  ASSERT_TRUE(pen.BuildTip());
+  const PenTipDescriptor& d = pen.Descriptor();
+  ASSERT_EQ(4u, d.tipWidth);
+  ASSERT_EQ(4u, d.tipHeight);
+  EXPECT_EQ(32, d.tip[1 * d.tipRowBytes + 1]);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      if (x > 1 || y > 1) EXPECT_EQ(0, d.tip[y * d.tipRowBytes + x]) << x << "," << y;
+  // Laid twice at one point, the paint builds up.
+  BeginUndoStep(68);
+  const EdRect area = {0, 7, 0, 7};
+  SaveAreaForUndo(1, &area);
+  pen.SetWriteMode('7');
+  pen.BeginStroke();
+  pen.Dab(4, 4);
+  const unsigned char once = picture.Red(3, 3);
+  pen.Dab(4, 4);
+  EXPECT_LT(once, 255);
+  EXPECT_LT(picture.Red(3, 3), once);
+  PushPixelUndoStep();
+}
+
 }  // namespace

@@ -350,12 +350,52 @@ void PenHeadBase::Dab(int32_t x, int32_t y) {
   gCurrentPicture->flags |= (gCurrentPicture->flags & kPictMaskEdit) ? 0x60000000u : 0xA0000000u;
 }
 
+// The common dab: a 24-bit picture without its own transparency, no mask, one colour (a
+// solid pattern, or the eraser's): each covered pixel is its value before the stroke mixed
+// with the colour by its coverage, (before * (255 - c) + colour * c) / 255, which is the
+// weighted blend with m = 0. Rows are walked by pointer, without the routine table.
+bool PenHeadBase::CompositeBoxPlain(const DabBox& box, unsigned char* coverage, uint32_t coverageRow,
+                                    uint32_t opacity, bool gradation) {
+  const vdatadef* p = gCurrentPicture;
+  const bool oneColour = d_.pattern == eraserPattern_ || (d_.patternWidth == 1 && d_.patternHeight == 1) || !d_.pattern;
+  if (passMode_ != 0 || bytesPerPixel_ != 3 || ((flags_ & kPenTransparencyTarget) && p->alpha) ||
+      routines_.maskTest != NoMaskTest || d_.writeMode == '2' || !oneColour)
+    return false;
+  unsigned char colour[4] = {};
+  WriteRgb(colour, d_.ground);
+  BlendRgbPixel(colour, d_.basic, PatternAt(0, 0));
+  unsigned char* save = LiveSaveBuffer();
+  for (int32_t j = 0; j < box.height; ++j) {
+    const int32_t y = box.top + j;
+    const unsigned char* tip = d_.tip + (size_t)(box.skipY + j) * d_.tipRowBytes + box.skipX;
+    unsigned char* cov = coverage + (size_t)y * coverageRow + box.left;
+    const size_t rowOffset = (size_t)y * (uint32_t)targetRowBytes_ + (size_t)box.left * 3;
+    unsigned char* pixel = target_ + rowOffset;
+    const unsigned char* before = save ? save + rowOffset : pixel;
+    for (int32_t i = 0; i < box.width; ++i, pixel += 3, before += 3) {
+      const uint32_t t = tip[i];
+      if (!t) continue;
+      uint32_t c = cov[i];
+      if (c < opacity || gradation) {
+        c = std::min(c + t, opacity);
+        cov[i] = (unsigned char)c;
+      }
+      const uint32_t keep = 255 - c;
+      pixel[0] = (unsigned char)((before[0] * keep + colour[0] * c) / 255);
+      pixel[1] = (unsigned char)((before[1] * keep + colour[1] * c) / 255);
+      pixel[2] = (unsigned char)((before[2] * keep + colour[2] * c) / 255);
+    }
+  }
+  return true;
+}
+
 void PenHeadBase::CompositeBox(const DabBox& box) {
   unsigned char* coverage = StrokeCoverage(0);
   if (!coverage) return;
   const uint32_t coverageRow = (uint32_t)((gCurrentPicture->width + 3) & ~3);
   const uint32_t opacity = (uint32_t)std::clamp(strokeOpacity_, 0, 255);
   const bool gradation = (flags_ & kPenGradation) && !(flags_ & kPenEraser);
+  if (CompositeBoxPlain(box, coverage, coverageRow, opacity, gradation)) return;
   for (int32_t j = 0; j < box.height; ++j) {
     const int32_t y = box.top + j;
     const unsigned char* tip = d_.tip + (size_t)(box.skipY + j) * d_.tipRowBytes + box.skipX;

@@ -144,6 +144,8 @@ class PenHeadBase {
   uint32_t PatternAt(int32_t x, int32_t y) const;
   // The coverage compositing rule over one clipped box.
   void CompositeBox(const DabBox& box);
+  bool CompositeBoxPlain(const DabBox& box, unsigned char* coverage, uint32_t coverageRow, uint32_t opacity,
+                         bool gradation);
   // Paints one pixel from its value before the stroke by the coverage c under mask value m
   // (over the layer's transparency when the picture has its own).
   void PaintFromCoverage(int32_t x, int32_t y, uint32_t m, uint32_t c);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/PixelBlend.h"
 #include "rtx/core/base/ViewDrawing.h"
@@ -23,15 +25,19 @@ uint32_t SprayFlagsWord(const vdatadef* p) {
   return word;
 }
 
+// The spray tips take the spray flags word for the low bits of their flags; pictures that
+// are neither 24-bit nor grey do not fade.
+uint32_t WithSprayFlags(uint32_t flags, const vdatadef* p) {
+  flags = (flags & ~0xFFFFFu) | SprayFlagsWord(p);
+  return PenWorksInBytes(p) ? flags : flags & ~kPenFade;
+}
+
 }  // namespace
 
 int32_t HeldSpraySize() { return std::clamp<int32_t>(SpraySize.Get(), 1, 255); }
 
 BrushPen::BrushPen() {
-  if (const vdatadef* p = gCurrentPicture) {
-    flags_ = SprayFlagsWord(p);
-    if (!PenWorksInBytes(p)) flags_ &= ~kPenFade;
-  }
+  if (const vdatadef* p = gCurrentPicture) flags_ = WithSprayFlags(0, p);
   SetPixelCellSize();
 }
 
@@ -46,8 +52,7 @@ void BrushPen::BeginStroke() {
   PenHeadBase::BeginStroke();
   const vdatadef* p = gCurrentPicture;
   if (!p) return;
-  flags_ = (flags_ & ~0xFFFFFu) | SprayFlagsWord(p);
-  if (!PenWorksInBytes(p)) flags_ &= ~kPenFade;
+  flags_ = WithSprayFlags(flags_, p);
   dotSize_ = std::clamp<int32_t>(DotSizeSetting.Get() + 1, 1, 4);
   const int32_t size = HeldSpraySize();
   dotRange_ = size;
@@ -144,6 +149,89 @@ void BrushPen::PlaceDot(int32_t x, int32_t y, uint32_t value) {
 void RandomDotBrushPen::PlaceDot(int32_t x, int32_t y, uint32_t value) {
   dotSize_ = (NextRandom() & 3) + 1;
   BrushPen::PlaceDot(x, y, value);
+}
+
+AirBrushPen::AirBrushPen() {
+  if (const vdatadef* p = gCurrentPicture) flags_ = WithSprayFlags(0, p);
+}
+
+bool AirBrushPen::MakeSprayTip(int32_t r) {
+  r = std::clamp(r, 1, 255);
+  const uint32_t side = (uint32_t)(2 * r + 2);
+  auto* tip = static_cast<unsigned char*>(AllocZeroed(side * side));
+  if (!tip) return false;
+  const double c = (std::min<int32_t>(SprayDensity.Get(), 100) * 32 + 32) / 100;
+  const bool quadratic = (flags_ & kSprayQuadraticProfile) != 0;
+  for (int32_t y = 0; y < 2 * r; ++y)
+    for (int32_t x = 0; x < 2 * r; ++x) {
+      double value = 0;
+      if (flags_ & kSpraySquare) {
+        const int32_t g = std::max(std::abs(x - r), std::abs(y - r));
+        value = quadratic ? (double)(r * r - 2 * r * g + g * g) * c / (r * r) : c - c * g / r;
+      } else {
+        const int32_t d2 = (x - r) * (x - r) + (y - r) * (y - r);
+        if (d2 > r * r) continue;
+        const double d = std::sqrt((double)d2);
+        value = quadratic ? (d2 + r * r - 2 * r * d) * c / (r * r) : c - c * d / r;
+      }
+      tip[(size_t)y * side + x] = (unsigned char)std::max(0.0, value);
+    }
+  FreeWorkingImages();
+  d_.tip = tip;
+  d_.tipWidth = d_.tipHeight = side;
+  d_.tipRowBytes = side;
+  d_.depth = 8;
+  return true;
+}
+
+bool AirBrushPen::BuildTip() {
+  // Without memory for the spray tip the pen's own tip image is laid as it is.
+  return MakeSprayTip(HeldSpraySize()) || PenHeadBase::BuildTip();
+}
+
+void AirBrushPen::BeginStroke() {
+  PenHeadBase::BeginStroke();
+  const vdatadef* p = gCurrentPicture;
+  if (!p) return;
+  flags_ = WithSprayFlags(flags_, p);
+  SetSpacing(SpraySpacing.Get());
+  strokeOpacity_ = (flags_ & kPenOpacityByPressure) ? 0 : 255;
+  opacityPercent_ = (uint8_t)std::min<uint32_t>(SprayDensity.Get(), 100);
+}
+
+void AirBrushPen::Dab(int32_t x, int32_t y) {
+  if (!d_.tip || !target_ || !AdvanceDab()) return;
+  DabBox box;
+  const int32_t w = (int32_t)d_.tipWidth, h = (int32_t)d_.tipHeight;
+  if (!ClipDab(x - w / 2, y - h / 2, w, h, &box)) return;
+  vdatadef* p = gCurrentPicture;
+  unsigned char* coverage = StrokeCoverage(0);
+  const uint32_t coverageRow = (uint32_t)((p->width + 3) & ~3);
+  const bool toAlpha = (flags_ & kPenTransparencyTarget) && p->alpha;
+  for (int32_t j = 0; j < box.height; ++j) {
+    const int32_t py = box.top + j;
+    const unsigned char* tip = d_.tip + (size_t)(box.skipY + j) * d_.tipRowBytes + box.skipX;
+    for (int32_t i = 0; i < box.width; ++i) {
+      const uint32_t t = tip[i] * (uint32_t)std::clamp(strokeOpacity_, 0, 255) / 255;
+      if (!t) continue;
+      const int32_t px = box.left + i;
+      const uint32_t m = routines_.maskTest(px, py);
+      if (m == 255) continue;
+      unsigned char* cov = coverage ? coverage + (size_t)py * coverageRow + px : nullptr;
+      if (cov && *cov < t) *cov = (unsigned char)t;
+      if (toAlpha) {
+        PaintFromCoverage(px, py, m, cov ? *cov : t);
+        continue;
+      }
+      // Repeated dabs build up paint on the current pixel.
+      unsigned char* pixel = target_ + (size_t)py * (uint32_t)targetRowBytes_ + (size_t)px * bytesPerPixel_;
+      unsigned char colour[4] = {};
+      WriteRgb(colour, d_.ground);
+      routines_.blendInPlace(colour, d_.basic, PatternAt(px, py));
+      routines_.blendInPlaceWeighted(pixel, m, bytesPerPixel_ == 3 ? ReadRgb(colour) : colour[0], t);
+    }
+  }
+  p->flags |= (p->flags & kPictMaskEdit) ? 0x60000000u : 0xA0000000u;
 }
 
 DotPen::DotPen(bool useGround) {

@@ -48,6 +48,20 @@ class RandomDotBrushPen : public BrushPen {
   void PlaceDot(int32_t x, int32_t y, uint32_t value) override;
 };
 
+// The airbrush: one soft spray tip of the spray size laid at every dab, building up paint
+// on the current pixels (24-bit and grey pictures, spray flags 0x0800 or 0x1000).
+class AirBrushPen : public PenHeadBase {
+ public:
+  AirBrushPen();
+  bool BuildTip() override;
+  void BeginStroke() override;
+  void Dab(int32_t x, int32_t y) override;
+  // An 8-bit (2r + 2) x (2r + 2) tip whose rows and columns 0 .. 2r - 1 hold the profile
+  // around (r, r): peak (density * 32 + 32) / 100, falling linearly (or quadratically with
+  // 0x1000) to 0 at the radius; square with 0x0002. False without memory.
+  bool MakeSprayTip(int32_t radius);
+};
+
 class DotPen : public PenHeadBase {
  public:
   // useGround: the ground colour, as an eraser.

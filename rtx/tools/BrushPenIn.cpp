@@ -47,7 +47,9 @@ void BrushPenIn::MakeTip() {
   if (!p) return;
   uint16_t sprayFlags;
   std::memcpy(&sprayFlags, p->drawColours + 30, 2);
-  if (sprayFlags & kSprayRandomSizes) tip_ = std::make_unique<RandomDotBrushPen>();
+  if (PenWorksInBytes(p) && (sprayFlags & (kSprayLinearProfile | kSprayQuadraticProfile)))
+    tip_ = std::make_unique<AirBrushPen>();
+  else if (sprayFlags & kSprayRandomSizes) tip_ = std::make_unique<RandomDotBrushPen>();
   else tip_ = std::make_unique<BrushPen>();
   tip_->BuildTip();
 }
