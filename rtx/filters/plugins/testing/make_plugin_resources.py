@@ -72,6 +72,10 @@ PLUGINS = {
     'long': [
         ('PiPL', 1, pipl('長い名前', 'x' + 'テ' * 20, 'InvertMain')),
     ],
+    # asks for its input at half the size (inputRate 2.0)
+    'rate': [
+        ('PiPL', 1, pipl('Rate', 'Half', 'HalfMain')),
+    ],
     'slow': [
         ('PiPL', 1, pipl('Slow', 'Slow', 'InvertMain')),
     ],
