@@ -173,12 +173,21 @@ TEST_F(FilterCommands, PluginFromTheImageMenuRunsAsOneUndoStep) {
   SetFilterPluginFolder(1, plugintest::TestPluginFolder("a").c_str());
   PluginFolderEnable.Set(1);
   StartFramePluginScan(frame);
+  // The palette's plug-in group: the loading text alone while the scan runs.
+  ToggleFilterPalette(frame);
+  HWND palette = FilterPaletteWindow();
+  ASSERT_NE(palette, nullptr);
+  SendDlgItemMessageA(palette, kFilterGroupButton + 4, BM_CLICK, 0, 0);
+  HWND list = GetDlgItem(palette, kFilterPaletteList);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
   const DWORD until = GetTickCount() + 10000;
   MSG msg;
   while (!FramePluginScanFinished() && GetTickCount() < until)
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     else Sleep(5);
   ASSERT_TRUE(FramePluginScanFinished());
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 9 + 2) << "nine plug-ins under two category headers";
+  CloseFilterPalette();
   // Image > 互換フィルタ(&5) > テスト B > 反転
   HMENU image = nullptr;
   int at = -1;

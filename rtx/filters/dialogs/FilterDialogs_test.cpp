@@ -375,6 +375,11 @@ TEST_F(FilterDialogsEx, ZoomSliderHasSevenStepsNamedAsZooms) {
     EXPECT_EQ(16, dlg.Sample()->Zoom());
     dlg.ZoomTo(5);
     EXPECT_EQ(64, dlg.Sample()->Zoom());
+    // The slider gives the keyboard focus straight back.
+    HWND edit = ::GetDlgItem(dlg.GetHandle(), kAmountEdit);
+    ::SetFocus(edit);
+    ::SetFocus(dlg.ZoomSlider()->GetHandle());
+    EXPECT_EQ(edit, ::GetFocus());
     ::PostMessageA(dlg.GetHandle(), WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(IDCANCEL, d.Execute());

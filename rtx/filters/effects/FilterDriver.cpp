@@ -239,7 +239,9 @@ int32_t ApplyUnderProgress(FilterClass* filter) {
   return ApplyFilter(filter, gHost.progress);
 }
 
-void CutOnCharacter(std::string& text, size_t bytes) {
+}  // namespace
+
+void CutFilterText(std::string& text, size_t bytes) {
   size_t i = 0;
   while (i < text.size()) {
     const size_t step = ::IsDBCSLeadByteEx(932, (BYTE)text[i]) && i + 1 < text.size() ? 2 : 1;
@@ -248,8 +250,6 @@ void CutOnCharacter(std::string& text, size_t bytes) {
   }
   text.resize(i);
 }
-
-}  // namespace
 
 void SetFilterRunHost(const FilterRunHost* host) { gHost = host ? *host : kDefaultHost; }
 void SetFilterSelectedHook(FilterSelectedHook hook) { gSelected = hook; }
@@ -286,7 +286,7 @@ void SetFilterGroupPosition(int32_t group, int32_t position) {
 
 void FormatRepeatFilterText(const char* name, char* out, size_t size) {
   std::string text = name ? name : "";
-  CutOnCharacter(text, kRepeatTextBytes - (sizeof kRepeatKey - 1));
+  CutFilterText(text, kRepeatTextBytes - (sizeof kRepeatKey - 1));
   text += kRepeatKey;
   std::snprintf(out, size, "%s", text.c_str());
 }

@@ -9,7 +9,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/filters/effects/FilterTable.h"
@@ -39,6 +41,8 @@ void RememberLastFilter(int32_t index, const char* name);
 int32_t LastFilterIndex();
 // The repeat item's text again (after the frame rebuilt its menu).
 void RefreshRepeatFilterMenu();
+// Cuts a filter's menu text to at most bytes, between two characters.
+void CutFilterText(std::string& text, size_t bytes);
 // The text of the repeat item as it would be set for a name.
 void FormatRepeatFilterText(const char* name, char* out, size_t size);
 

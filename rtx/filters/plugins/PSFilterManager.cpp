@@ -6,6 +6,7 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/filters/PluginFolders.h"
+#include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/plugins/PluginResources.h"
@@ -278,16 +279,9 @@ bool ScanPluginFoldersStep() {
 
 namespace {
 
-// Menu texts are cut between characters.
 std::string MenuText(const char* text) {
   std::string s = text ? text : "";
-  size_t i = 0;
-  while (i < s.size()) {
-    const size_t step = ::IsDBCSLeadByteEx(932, (BYTE)s[i]) && i + 1 < s.size() ? 2 : 1;
-    if (i + step > kPluginMenuText) break;
-    i += step;
-  }
-  s.resize(i);
+  CutFilterText(s, kPluginMenuText);
   return s;
 }
 

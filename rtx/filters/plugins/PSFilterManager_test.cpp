@@ -66,6 +66,20 @@ TEST_F(PluginScan, EnabledFolderGivesSortedFiltersOfTheNewFormFirst) {
   ::DestroyMenu(bar);
 }
 
+TEST_F(PluginScan, MenuTextIsCutBetweenCharacters) {
+  plugintest::Scan("long");
+  ASSERT_EQ(1, ThePSFilterManager()->Count());
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_POPUP | MF_STRING, (UINT_PTR)CreatePopupMenu(), "互換フィルタ(&5)");
+  ASSERT_TRUE(BuildPluginMenu(bar, 0));
+  char text[64] = {};
+  GetMenuStringA(GetSubMenu(GetSubMenu(bar, 0), 0), 0, text, sizeof text, MF_BYPOSITION);
+  std::string expected = "x";
+  for (int i = 0; i < 19; ++i) expected += "テ";
+  EXPECT_EQ(expected, text) << "39 bytes: the character that would straddle byte 40 is left out";
+  DestroyMenu(bar);
+}
+
 TEST_F(PluginScan, DisabledFolderGivesNoPlugins) {
   plugintest::Scan("a", false);
   EXPECT_EQ(0, ThePSFilterManager()->Count());

@@ -10,6 +10,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/core/base/DcPictures.h"
+#include "rtxcom3/rtxcom3.h"
 #include "rtx/filters/plugins/PluginInterface.h"
 
 namespace {
@@ -141,8 +142,34 @@ int16_t Advance(PSFglobals& g) {
       if (!Grow(g.in, (size_t)rowBytes * (uint32_t)(r.bottom - r.top))) return kPluginNoMemory;
       rec.inData = g.in.data();
       rec.inRowBytes = rowBytes;
-      Transfer(*g.target, const_cast<uint8_t*>(g.backup), r, rec.inLoPlane, rec.inHiPlane, g.in.data(), rowBytes,
-               false);
+      if (rec.inputRate == kOne) {
+        Transfer(*g.target, const_cast<uint8_t*>(g.backup), r, rec.inLoPlane, rec.inHiPlane, g.in.data(), rowBytes,
+                 false);
+      } else {
+        // The area inRect x inputRate, brought to inRect's size by nearest neighbour.
+        auto scaled = [&](int16_t v) { return (int16_t)std::clamp<int64_t>((int64_t)v * rec.inputRate >> 16, -32768, 32767); };
+        PluginRect16 area{scaled(rec.inRect.top), scaled(rec.inRect.left), scaled(rec.inRect.bottom), scaled(rec.inRect.right)};
+        if (!Clip(&area, rec)) return kPluginBadParameter;
+        const Colorpctldef& t = *g.target;
+        const int32_t bytesPerPixel = t.bits / 8;
+        Colorpctldef part = t;
+        part.flags &= ~(0x1000u | 0x200u);
+        part.mask = nullptr;
+        part.pixels = const_cast<uint8_t*>(g.backup) + (size_t)area.top * (uint32_t)t.rowBytes + (size_t)area.left * bytesPerPixel;
+        part.width = (uint32_t)(area.right - area.left);
+        part.height = (uint32_t)(area.bottom - area.top);
+        Colorpctldef reduced = part;
+        reduced.width = (uint32_t)(r.right - r.left);
+        reduced.height = (uint32_t)(r.bottom - r.top);
+        reduced.rowBytes = (int32_t)((reduced.width * t.bits + 31) / 32 * 4);
+        std::vector<uint8_t> pixels;
+        if (!Grow(pixels, (size_t)reduced.rowBytes * reduced.height)) return kPluginNoMemory;
+        reduced.pixels = pixels.data();
+        if (!ExptoMEM(&part, (int)reduced.width, (int)reduced.height, reinterpret_cast<char*>(pixels.data()), nullptr))
+          return kPluginNoMemory;
+        const PluginRect16 whole{0, 0, (int16_t)reduced.height, (int16_t)reduced.width};
+        Transfer(reduced, pixels.data(), whole, rec.inLoPlane, rec.inHiPlane, g.in.data(), rowBytes, false);
+      }
     }
   }
   if (rec.haveMask == 1 && !IsEmpty(rec.maskRect)) {

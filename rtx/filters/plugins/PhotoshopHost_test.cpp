@@ -136,4 +136,27 @@ TEST_F(PluginHost, MaskIsHandedOutAndInvertedForAPluginThatHandlesIt) {
   PluginMaskEffect.Set(0);
 }
 
+// A plug-in asking for its input at another rate gets the area inRect x inputRate brought to
+// inRect's size (nearest neighbour: the first pixel of each 2 x 2 block).
+TEST(PluginHostRate, InputAtHalfSize) {
+  ResetSettingsToFactory();
+  suitetest::TempFolder home("pluginrate");
+  SetProgramFolderFromPath(home.File("RTX.EXE").c_str());
+  plugintest::Scan("rate");
+  ASSERT_EQ(1, ThePSFilterManager()->Count());
+  Target t(8, 6, 24);
+  PSFilterProc* proc = ThePSFilterManager()->GetProc(0);
+  ASSERT_TRUE(proc && RunPluginProc(proc, &t.record, t.backup.data(), nullptr, nullptr));
+  for (uint32_t y = 0; y < 6; ++y)
+    for (uint32_t x = 0; x < 8; ++x)
+      for (uint32_t c = 0; c < 3; ++c) {
+        const size_t at = (size_t)y * t.record.rowBytes + x * 3 + c;
+        const size_t from = (x < 4 && y < 3) ? (size_t)(2 * y) * t.record.rowBytes + (2 * x) * 3 + c : at;
+        ASSERT_EQ(t.backup[from], t.pixels[at]) << x << "," << y << "," << c;
+      }
+  StopPluginScan();
+  SetFilterPluginFolder(1, "");
+  ResetSettingsToFactory();
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // A filter plug-in built by the tree to prove the host: an invert in 16-row tiles with
 // progress and stop, a request for planes the picture lacks, its own Cancel, rectangles
-// past the picture and inverted ones, the selection mask, and the host's services (colour
+// past the picture and inverted ones, input at another rate, the selection mask, and the host's services (colour
 // conversion and chooser, resampling, pixel display, a floating-point division by zero).
 // SLOW_START makes loading the library take a while (a scan stopped mid-load); TILE_ROWS
 // sets the invert's rectangle height.
@@ -169,6 +169,23 @@ __declspec(dllexport) void __cdecl ServicesMain(int16_t selector, FilterRecord* 
   } else if (selector == kPluginSelectorContinue) {
     std::memcpy(r->outData, results, Width(r) < 16 ? Width(r) : 16);
     r->outRect = PluginRect16{0, 0, 0, 0};
+  }
+}
+
+// The whole picture at half its size into the top-left quarter: the input asked for at
+// inputRate 2.0 over the quarter's rectangle.
+__declspec(dllexport) void __cdecl HalfMain(int16_t selector, FilterRecord* r, intptr_t*, int16_t*) {
+  if (selector == kPluginSelectorStart) {
+    r->inputRate = 0x20000;
+    r->inRect = r->outRect = PluginRect16{0, 0, (int16_t)(Height(r) / 2), (int16_t)(Width(r) / 2)};
+    r->inLoPlane = r->outLoPlane = 0;
+    r->inHiPlane = r->outHiPlane = (int16_t)(r->planes - 1);
+  } else if (selector == kPluginSelectorContinue) {
+    const int32_t bytes = r->planes * (r->outRect.right - r->outRect.left);
+    for (int16_t y = 0; y < r->outRect.bottom - r->outRect.top; ++y)
+      std::memcpy(static_cast<uint8_t*>(r->outData) + y * r->outRowBytes,
+                  static_cast<uint8_t*>(r->inData) + y * r->inRowBytes, (size_t)bytes);
+    r->inRect = r->outRect = PluginRect16{0, 0, 0, 0};
   }
 }
 

@@ -68,6 +68,14 @@ PLUGINS = {
         ('PiMI', 1, pimi('Test A', 2 | 8)),
         ('_8BFM', 1, title('Both old')),
     ],
+    # a name of 41 bytes whose 40th is the first of a double-byte character
+    'long': [
+        ('PiPL', 1, pipl('長い名前', 'x' + 'テ' * 20, 'InvertMain')),
+    ],
+    # asks for its input at half the size (inputRate 2.0)
+    'rate': [
+        ('PiPL', 1, pipl('Rate', 'Half', 'HalfMain')),
+    ],
     'slow': [
         ('PiPL', 1, pipl('Slow', 'Slow', 'InvertMain')),
     ],
