@@ -158,7 +158,7 @@ check phx rtx
 # the album windows with their output and search, the slide show, the dialogs over them,
 # the viewers and panels, the one-point guide, and the program.
 layers phx core/base frameworkhost slideoutput imaging core/catalog core/settings controls \
-  output+windows+search slideshow dialogs panels opguide app
+  output+windows+search slideshow dialogs output/exports panels opguide app
 # The retouch program: base, tool windows, text, core, filters, the raster engine, files,
 # controls, the tools, the document, the mask dialog over it, the floating palettes and the
 # effect menu's filters, colour, and the program.

@@ -50,14 +50,25 @@ bool HtmlAllPictures(PhxPane& pane, std::vector<std::string>* missing) {
   return true;
 }
 
+namespace {
+
+std::vector<PhxItemInfo*> PaneEntries(PhxPane& pane) {
+  std::vector<PhxItemInfo*> entries;
+  for (int i = 0; i < pane.Count(); ++i) entries.push_back(pane.Entry(i));
+  return entries;
+}
+
+}  // namespace
+
 HtmlPaneSource::HtmlPaneSource(PhxPane& pane, XTDList& formats, int format, bool allPictures, bool limit,
                                int32_t width, int32_t height)
-    : formats_(formats), format_(format), limit_(limit), width_(width), height_(height) {
-  for (int i = 0; i < pane.Count(); ++i) {
-    PhxItemInfo* e = pane.Entry(i);
-    entries_.push_back(e);
+    : HtmlPaneSource(PaneEntries(pane), formats, format, allPictures, limit, width, height) {}
+
+HtmlPaneSource::HtmlPaneSource(std::vector<PhxItemInfo*> entries, XTDList& formats, int format, bool allPictures,
+                               bool limit, int32_t width, int32_t height)
+    : entries_(std::move(entries)), formats_(formats), format_(format), limit_(limit), width_(width), height_(height) {
+  for (PhxItemInfo* e : entries_)
     takesPart_.push_back((allPictures || e->IsMarked()) && (!IsReference(*e) || e->CheckReachable(false)));
-  }
 }
 
 HtmlPictureInfo HtmlPaneSource::Info(int i) const {
