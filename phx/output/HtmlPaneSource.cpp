@@ -1,6 +1,8 @@
 #include "phx/output/HtmlPaneSource.h"
 
 #include "phx/controls/Progress.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -88,8 +90,11 @@ void HtmlPaneSource::WritePicture(int i, bool thumbnail, const std::string& path
   ScopedImage picture;
   if (thumbnail) {
     e.EnsureThumbnail();
-    const bool blank = (e.Record().flags & kItemNoThumbnail) && e.Album() && e.Album()->Catalog();
-    const ImageRecord& shown = blank ? e.Album()->Catalog()->BlankThumbnail() : e.Thumbnail();
+    // An entry without a thumbnail of its own shows the catalog's placeholder: its size.
+    const bool none = (e.Record().flags & kItemNoThumbnail) != 0;
+    const PhxData* catalog = e.Album() ? e.Album()->Catalog() : nullptr;
+    if (none && !catalog) ThrowMessage(kMsgReadFailed);
+    const ImageRecord& shown = none ? catalog->BlankThumbnail() : e.Thumbnail();
     e.LoadPictureSized(*picture, shown.width, shown.height, 0);
   } else {
     e.LoadPictureQuiet(*picture, 1);
