@@ -161,7 +161,7 @@ check phx rtx
 # them, the slide-show settings sheet and movie, the viewers and panels, the one-point guide,
 # and the program.
 layers phx core/base frameworkhost slideoutput imaging core/catalog core/settings controls \
-  output+windows+search printing slideshow dialogs slideoutput/album panels opguide app
+  output+windows+search printing slideshow dialogs slideoutput/album output/exports panels opguide app
 # The retouch program: base, tool windows, text, core, filters, the raster engine, files,
 # controls, the tools, the document, the mask dialog over it, the floating palettes and the
 # effect menu's filters with their dialog bases and plug-ins, colour, and the program.

@@ -22,7 +22,7 @@
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/base/RecentPaths.h"
-#include "phx/output/CsvDialogs.h"
+#include "phx/output/exports/CsvDialogs.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/OlderCatalog.h"

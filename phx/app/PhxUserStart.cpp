@@ -20,7 +20,9 @@ HWND WaitForFrame(driver::Program& phx, DWORD guideWait) {
     return frame;
   if (!guide) return frame;
   phx.WaitIdle();
-  for (int attempt = 0; attempt < 3 && IsWindow(guide); ++attempt) {
+  // On a loaded machine a click may close the guide only after the wait below gave up: a
+  // guide gone by the next attempt is not clicked again.
+  for (int attempt = 0; attempt < 3 && IsWindow(guide) && GetDlgItem(guide, IDC_OP_CLOSE); ++attempt) {
     driver::ClickButton(guide, IDC_OP_CLOSE);
     driver::WaitUntil([&] { return !IsWindow(guide) || !IsWindowVisible(guide); }, 3000);
   }

@@ -72,3 +72,64 @@ TEST(CsvColumnSet, HeadingsAndTheJoinedName) {
 }
 
 }  // namespace
+
+#include "phx/core/catalog/CatalogTestSupport.h"
+#include "phx/core/catalog/PhxCategory.h"
+#include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxGroup.h"
+#include "phx/core/catalog/PhxItemInfo.h"
+
+namespace {
+
+std::string Text(const std::string& path) {
+  const auto v = suitetest::ReadAll(path);
+  return std::string(v.begin(), v.end());
+}
+
+TEST(CsvFile, GroupsInOrderWholeMemosKeywordsAndEmptyGroups) {
+  catalogtest::CatalogPlace place("ＣＳＶ");
+  auto formats = catalogtest::ProgramFormats();
+  PhxData catalog(place.Folders(), formats.get());
+  const std::string one = place.Folder("一"), two = place.Folder("二");
+  catalogtest::WriteBmp24(one + "\\b.bmp", 8, 6, [](int, int) { return 0x808080u; });
+  catalogtest::WriteBmp24(two + "\\a.bmp", 4, 3, [](int, int) { return 0x102030u; });
+  PhxCategory* first = catalog.NewFolderAlbum("一", one.c_str(), nullptr);
+  PhxCategory* second = catalog.NewFolderAlbum("二", two.c_str(), nullptr);
+  ASSERT_TRUE(first && second);
+  PhxGroup* group = catalog.GetOrAddGroupPath("旅行");
+  PhxGroup* empty = catalog.GetOrAddGroupPath("空");
+  ASSERT_TRUE(group && empty);
+  first->SetGroupId(group->Id());
+  second->SetGroupId(group->Id());
+  PhxItemInfo* b = first->Items().First();
+  ASSERT_NE(nullptr, b);
+  const std::string memo = std::string(1000, 'm') + "\r\n\"end\"";
+  b->SetMemo(memo);
+  b->AddKeyword("海");
+  b->AddKeyword("夏");
+
+  // The file writes the albums' entries back and lets them go: what the lines must say is
+  // taken now.
+  const uint32_t sizeB = b->Record().fileSize, sizeA = second->Items().First()->Record().fileSize;
+  first->SaveItems();
+  CsvColumnSet columns{};
+  columns.Reset();
+  for (int p = 0; p < kCsvColumns; ++p) columns.enabled[p] = 0;
+  for (int c : {0, 1, 2, 5, 13, 14}) columns.enabled[columns.PositionOf(c)] = 1;
+
+  const std::string path = place.File("list.csv");
+  EXPECT_FALSE(WriteCsvFile(catalog, path.c_str(), '"', empty->Id(), true, columns, false));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(path.c_str())) << "no file for a group without albums";
+
+  ASSERT_TRUE(WriteCsvFile(catalog, path.c_str(), '"', group->Id(), false, columns, false));
+  std::string title = group->GetPathText();
+  title.pop_back();
+  const std::string expected = "\"" + title + "\"\r\n" +
+                               "\"名前＋拡張子\",\"ファイルサイズ\",\"画像幅\",\"メモ\",\"キーワード\"\r\n" +
+                               "\"b.bmp\"," + std::to_string(sizeB) + ",8,\"" + std::string(1000, 'm') +
+                               "  \"\"end\"\"\",\" 海 夏\"\r\n" + "\"a.bmp\"," +
+                               std::to_string(sizeA) + ",4,\"\",\"\"\r\n";
+  EXPECT_EQ(expected, Text(path));
+}
+
+}  // namespace

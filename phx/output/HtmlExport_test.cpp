@@ -15,6 +15,7 @@
 #include "phx/output/HtmlPaneSource.h"
 #include "phx/output/HtmlSettings.h"
 #include "phx/output/HtmlText.h"
+#include "phx/output/OutputFolder.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -313,6 +314,64 @@ TEST(HtmlSettings, BlockDefaultsRoundTripAndDamagedTexts) {
   EXPECT_EQ(std::string(258, 'C'), d.outputFolder);
   for (const std::string& h : d.titleHistory) EXPECT_EQ(std::string(255, 'D'), h);
   ResetPreferenceDefaults();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OutputFolder, RootsSharesMissingParentsAndFiles) {
+  struct Root {
+    const char* path;
+    bool drive, share;
+  } roots[] = {
+      {"C:\\", true, false},           {"c:\\", true, false},          {"C:", false, false},
+      {"C:\\x", false, false},         {"\\\\srv\\share", false, true}, {"\\\\srv\\share\\", false, true},
+      {"\\\\srv\\share\\x", false, false}, {"\\\\srv", false, false},    {"\\\\srv\\", false, false},
+  };
+  for (const Root& r : roots) {
+    EXPECT_EQ(r.drive, IsDriveRootPath(r.path)) << r.path;
+    EXPECT_EQ(r.share, IsUncShareRoot(r.path)) << r.path;
+  }
+  suitetest::TempFolder dir("出力");
+  Write(dir.File("file.txt"), "x");
+  struct Case {
+    std::string text;
+    OutputFolderCheck check;
+    std::string folder;
+  } cases[] = {
+      {dir.Path(), OutputFolderCheck::kExisting, dir.Path()},
+      {dir.Path() + "\\", OutputFolderCheck::kExisting, dir.Path()},
+      {dir.File("新しい"), OutputFolderCheck::kCreated, dir.File("新しい")},
+      {dir.File("none\\deeper"), OutputFolderCheck::kCannotCreate, dir.File("none\\deeper")},
+      {dir.File("file.txt"), OutputFolderCheck::kNotFolder, dir.File("file.txt")},
+      {"C:\\", OutputFolderCheck::kExisting, "C:\\"},
+  };
+  for (const Case& c : cases) {
+    std::string folder;
+    EXPECT_EQ(c.check, PrepareOutputFolder(c.text.c_str(), nullptr, folder)) << c.text;
+    EXPECT_EQ(c.folder, folder) << c.text;
+  }
+  EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY, ::GetFileAttributesA(dir.File("新しい").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_FALSE(Exists(dir.File("none")));
+  ::RemoveDirectoryA(dir.File("新しい").c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HtmlSettings, HistoriesKeepNineAndMoveAnEqualEntryUp) {
+  std::string h[kHtmlHistoryEntries];
+  for (int i = 0; i < 12; ++i) PushHistory(h, "t" + std::to_string(i));
+  EXPECT_EQ("t11", h[0]);
+  EXPECT_EQ("t3", h[8]);
+  PushHistory(h, "T5");
+  EXPECT_EQ("T5", h[0]);
+  EXPECT_EQ("t11", h[1]);
+  EXPECT_EQ("t3", h[8]) << "the equal entry left its place, nothing fell off";
+  PushHistory(h, "");
+  EXPECT_EQ("T5", h[0]) << "an empty entry is not kept";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "phx/output/HtmlPaneSource.h"
 
 #include "phx/controls/Progress.h"
+#include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxStrings.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
@@ -50,14 +52,25 @@ bool HtmlAllPictures(PhxPane& pane, std::vector<std::string>* missing) {
   return true;
 }
 
+namespace {
+
+std::vector<PhxItemInfo*> PaneEntries(PhxPane& pane) {
+  std::vector<PhxItemInfo*> entries;
+  for (int i = 0; i < pane.Count(); ++i) entries.push_back(pane.Entry(i));
+  return entries;
+}
+
+}  // namespace
+
 HtmlPaneSource::HtmlPaneSource(PhxPane& pane, XTDList& formats, int format, bool allPictures, bool limit,
                                int32_t width, int32_t height)
-    : formats_(formats), format_(format), limit_(limit), width_(width), height_(height) {
-  for (int i = 0; i < pane.Count(); ++i) {
-    PhxItemInfo* e = pane.Entry(i);
-    entries_.push_back(e);
+    : HtmlPaneSource(PaneEntries(pane), formats, format, allPictures, limit, width, height) {}
+
+HtmlPaneSource::HtmlPaneSource(std::vector<PhxItemInfo*> entries, XTDList& formats, int format, bool allPictures,
+                               bool limit, int32_t width, int32_t height)
+    : entries_(std::move(entries)), formats_(formats), format_(format), limit_(limit), width_(width), height_(height) {
+  for (PhxItemInfo* e : entries_)
     takesPart_.push_back((allPictures || e->IsMarked()) && (!IsReference(*e) || e->CheckReachable(false)));
-  }
 }
 
 HtmlPictureInfo HtmlPaneSource::Info(int i) const {
@@ -77,8 +90,11 @@ void HtmlPaneSource::WritePicture(int i, bool thumbnail, const std::string& path
   ScopedImage picture;
   if (thumbnail) {
     e.EnsureThumbnail();
-    const bool blank = (e.Record().flags & kItemNoThumbnail) && e.Album() && e.Album()->Catalog();
-    const ImageRecord& shown = blank ? e.Album()->Catalog()->BlankThumbnail() : e.Thumbnail();
+    // An entry without a thumbnail of its own shows the catalog's placeholder: its size.
+    const bool none = (e.Record().flags & kItemNoThumbnail) != 0;
+    const PhxData* catalog = e.Album() ? e.Album()->Catalog() : nullptr;
+    if (none && !catalog) ThrowMessage(kMsgReadFailed);
+    const ImageRecord& shown = none ? catalog->BlankThumbnail() : e.Thumbnail();
     e.LoadPictureSized(*picture, shown.width, shown.height, 0);
   } else {
     e.LoadPictureQuiet(*picture, 1);

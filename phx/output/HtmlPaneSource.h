@@ -34,6 +34,9 @@ class HtmlPaneSource : public HtmlPictureSource {
   // pictures larger than width x height are reduced.
   HtmlPaneSource(PhxPane& pane, XTDList& formats, int format, bool allPictures, bool limit, int32_t width,
                  int32_t height);
+  // The same over entries in their order (an album's own, for a run without a window).
+  HtmlPaneSource(std::vector<PhxItemInfo*> entries, XTDList& formats, int format, bool allPictures, bool limit,
+                 int32_t width, int32_t height);
 
   int Count() const override { return int(entries_.size()); }
   bool TakesPart(int i) const override { return i >= 0 && i < Count() && takesPart_[i]; }
@@ -43,6 +46,8 @@ class HtmlPaneSource : public HtmlPictureSource {
 
   // The progress display, when the export shows one.
   void SetProgress(int total);
+  // A slot whose option word is known already: its converter's dialog is not asked.
+  void PresetSlot(int slot, uint32_t option) { slots_[slot] = HtmlWriteSlot{false, option}; }
 
  private:
   std::vector<PhxItemInfo*> entries_;

@@ -1,9 +1,10 @@
 #include "phx/output/HtmlSettings.h"
 
 #include <cstring>
+#include <vector>
 
 #include "phx/core/settings/PhxPreferences.h"
-#include "platform/Sjis.h"
+#include "phx/core/base/PhxSjis.h"
 
 namespace {
 
@@ -57,3 +58,12 @@ void PutHtmlSettings(const HtmlSettings& s) {
   b.htmlValues[0] = s.width;
   b.htmlValues[1] = s.height;
 }
+
+void PushHistory(std::string (&history)[kHtmlHistoryEntries], const std::string& entry) {
+  std::vector<std::string> list;
+  if (!entry.empty()) list.push_back(entry);
+  for (const std::string& h : history)
+    if (!h.empty() && !sjis::EqualsNoCase(h.c_str(), entry.c_str())) list.push_back(h);
+  for (int i = 0; i < kHtmlHistoryEntries; ++i) history[i] = i < int(list.size()) ? list[i] : std::string();
+}
+

@@ -20,5 +20,8 @@ struct HtmlSettings {
   int32_t width = -1, height = -1;  // -1: not chosen yet, the screen's size is offered
 };
 
+// Adds an entry at the top of a history: an equal one (any case) moves up; nine at most.
+void PushHistory(std::string (&history)[kHtmlHistoryEntries], const std::string& entry);
+
 HtmlSettings GetHtmlSettings();
 void PutHtmlSettings(const HtmlSettings& settings);

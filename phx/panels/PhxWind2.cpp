@@ -11,7 +11,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/controls/PhxDesign.h"
 #include "phx/dialogs/RotateDialog.h"
-#include "phx/output/HtmlExport.h"
+#include "phx/output/exports/HtmlExport.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/slideshow/SlideShow.h"
 #include "phx/slideshow/SlidePackage.h"

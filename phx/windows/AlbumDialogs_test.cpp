@@ -15,6 +15,7 @@
 #include "phx/controls/ControlsTestSupport.h"
 #include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxPath.h"
 #include "phx/core/catalog/CatalogReport.h"
 #include "phx/core/catalog/CatalogTestSupport.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -77,7 +78,11 @@ TEST(HtmlConfirm, CountsListedPlainFilesInSixtyFourBits) {
   suitetest::WriteAll(dir.File("写真.jpg"), "0123456789", 10);
   MakeFileOfSize(dir.File("big.avi"), 5ull << 30);
   ::CreateDirectoryA(dir.File("sub").c_str(), nullptr);
-  const std::string list = "index.html\r\n写真.jpg\r\nnone.gif\r\nsub\r\n*.jpg\r\nbig.avi\r\n";
+  // Names that reach outside the folder, or twice the same file, count for nothing more.
+  suitetest::WriteAll(dir.File("sub\\deep.txt"), "below", 5);
+  const std::string list = "index.html\r\n写真.jpg\r\nnone.gif\r\nsub\r\n*.jpg\r\nbig.avi\r\n"
+                           "sub\\deep.txt\r\n..\\" + GetLastComponent(dir.Path().c_str()) + "\\index.html\r\n" +
+                           dir.File("big.avi") + "\r\nINDEX.HTML\r\n";
   suitetest::WriteAll(dir.File(kHtmlListFileName), list.data(), list.size());
   const std::string before = CurrentDir();
   int count = -1;

@@ -1,4 +1,4 @@
-#include "phx/output/HtmlDialog.h"
+#include "phx/output/exports/HtmlDialog.h"
 
 #include <commctrl.h>
 
@@ -37,14 +37,6 @@ bool FileIn(const std::string& folder, const char* name) {
 }
 
 }  // namespace
-
-void PushHistory(std::string (&history)[kHtmlHistoryEntries], const std::string& entry) {
-  std::vector<std::string> list;
-  if (!entry.empty()) list.push_back(entry);
-  for (const std::string& h : history)
-    if (!h.empty() && !sjis::EqualsNoCase(h.c_str(), entry.c_str())) list.push_back(h);
-  for (int i = 0; i < kHtmlHistoryEntries; ++i) history[i] = i < int(list.size()) ? list[i] : std::string();
-}
 
 void FillHistoryCombo(HWND combo, const std::string& current, const std::string (&history)[kHtmlHistoryEntries]) {
   ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);

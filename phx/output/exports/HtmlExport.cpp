@@ -1,4 +1,4 @@
-#include "phx/output/HtmlExport.h"
+#include "phx/output/exports/HtmlExport.h"
 
 #include <shellapi.h>
 
@@ -13,7 +13,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/imaging/ImagingError.h"
 #include "phx/output/ConvertHtml.h"
-#include "phx/output/HtmlDialog.h"
+#include "phx/output/exports/HtmlDialog.h"
 #include "phx/output/HtmlList.h"
 #include "phx/output/HtmlPaneSource.h"
 #include "phx/output/HtmlSettings.h"

@@ -30,8 +30,6 @@ enum HtmlDialogIds : int {
   kHtmlMirror = 15723,
 };
 
-// Adds an entry at the top of a history: an equal one (any case) moves up; nine at most.
-void PushHistory(std::string (&history)[kHtmlHistoryEntries], const std::string& entry);
 // The combo box's entries: current first when not empty, then the history's entries not yet
 // there, nine at most.
 void FillHistoryCombo(HWND combo, const std::string& current, const std::string (&history)[kHtmlHistoryEntries]);
