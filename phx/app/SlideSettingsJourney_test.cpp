@@ -173,6 +173,16 @@ TEST_F(SlideSettingsJourney, TheSheetKeepsItsPagesWithTheAlbumAcrossARestart) {
         char expect[64];
         std::snprintf(expect, sizeof expect, "(%d ～ %d)", int(desk.right / 8), int(desk.right));
         EXPECT_EQ(expect, driver::Text(GetDlgItem(page, 15811)));
+        std::snprintf(expect, sizeof expect, "(%d ～ %d)", int(desk.bottom / 8), int(desk.bottom));
+        EXPECT_EQ(expect, driver::Text(GetDlgItem(page, 15816)));
+      }
+      if (i == 1) {
+        // The frame library's "Wood_4": its name before "_", its entry and digit as data.
+        HWND frames = GetDlgItem(page, 12046);
+        const LRESULT at = SendMessageA(frames, CB_FINDSTRINGEXACT, WPARAM(-1), (LPARAM) "Wood");
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(at, SendMessageA(frames, CB_GETCURSEL, 0, 0)) << "selected by the settings' frame name";
+        EXPECT_EQ(4, SendMessageA(frames, CB_GETITEMDATA, at, 0) % 65536);
       }
       driver::Shot::OfWindow(sheet).Save(std::string("settings-page-") + names[i]);
     }
@@ -546,6 +556,36 @@ TEST_F(SlideSettingsJourney, TheOpeningPageThePreviewAndTheSheetsModes) {
   driver::Key(show, VK_ESCAPE);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(show); }, 8000));
   phx.WaitIdle();
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+TEST_F(SlideSettingsJourney, StoppingKeepsOrDiscardsThePartWritten) {
+  const std::string out = program_.File("出力");
+  CreateDirectoryA(out.c_str(), nullptr);
+  // A long show stopped on the way: "保存して中止" keeps what was written, "破棄して中止"
+  // deletes it.
+  driver::Program phx(program_, "PHX.EXE", "/nologo \"" + photos_ + "\"");
+  HWND frame = Start(phx);
+  ASSERT_NE(nullptr, frame);
+  for (const int button : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(button == IDOK ? "保存して中止" : "破棄して中止");
+    const std::string path = out + (button == IDOK ? "\\kept.avi" : "\\dropped.avi");
+    RecordMovie(phx, frame, path, false, 0);
+    HWND progress = phx.WaitForWindow("#32770", "写真を録画中", 20000);
+    ASSERT_NE(nullptr, progress);
+    HWND bar = GetDlgItem(progress, 15208);
+    ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) > 0; }, 20000));
+    PostMessageA(progress, WM_COMMAND, button, 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(progress); }, 20000));
+    phx.WaitIdle();
+    if (button == IDOK) {
+      const AviFacts avi = ReadAvi(path);
+      EXPECT_GT(avi.frames, 0u);
+      EXPECT_LT(avi.frames, 150u) << "three slides of 5 seconds would be 150";
+    } else {
+      EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+    }
+  }
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

@@ -204,6 +204,7 @@ TColorButton::TColorButton(TWindow* parent, int resourceId, COLORREF colour, COL
                          : reinterpret_cast<COLORREF*>(GetDefaultSlideSettings().customColors)) {}
 
 void TColorButton::SetColour(COLORREF colour) {
+  if (colour == colour_) return;
   colour_ = colour;
   if (GetHandle()) ::InvalidateRect(GetHandle(), nullptr, FALSE);
 }

@@ -175,6 +175,7 @@ DrawOptionDialog::DrawOptionDialog(PhxPane* pane, PhxData* catalog)
     initial_ = PaneStyle::FromGroup(group->Record());
   }
   colour_ = initial_.backgroundColour;
+  colourButton_ = new TColorButton(this, IDC_DRAW_COLOUR_BUTTON, colour_);
 }
 
 DrawOptionDialog::~DrawOptionDialog() {
@@ -304,7 +305,7 @@ void DrawOptionDialog::ShowStyle(PaneStyle s) {
                                            : IDC_DRAW_BACK_PICTURE;
   ::CheckRadioButton(HWindow, IDC_DRAW_BACK_STANDARD, IDC_DRAW_BACK_KEEP, back);
   colour_ = s.backgroundColour;
-  ::InvalidateRect(::GetDlgItem(HWindow, IDC_DRAW_COLOUR_BUTTON), nullptr, FALSE);
+  colourButton_->SetColour(colour_);
   Select(IDC_DRAW_WALLPAPER, s.wallpaperIndex);
   EnableForMode(s.viewMode);
   RefreshPreview();
@@ -426,17 +427,8 @@ void DrawOptionDialog::WallpaperChanged() {
 }
 
 void DrawOptionDialog::ChooseColour() {
-  COLORREF* custom = reinterpret_cast<COLORREF*>(GetDefaultSlideSettings().customColors);
-  CHOOSECOLORA choose{};
-  choose.lStructSize = sizeof choose;
-  choose.hwndOwner = HWindow;
-  choose.rgbResult = colour_;
-  choose.lpCustColors = custom;
-  choose.Flags = CC_RGBINIT;
-  if (::ChooseColorA(&choose)) {
-    colour_ = choose.rgbResult;
-    ::InvalidateRect(::GetDlgItem(HWindow, IDC_DRAW_COLOUR_BUTTON), nullptr, FALSE);
-  }
+  colourButton_->SetColour(colour_);
+  if (colourButton_->ChooseColor()) colour_ = colourButton_->Colour();
   preview_.SetColourBackground(colour_);
 }
 
@@ -460,18 +452,10 @@ LRESULT DrawOptionDialog::EvDrawItem(WPARAM wp, LPARAM lp) {
     case IDC_DRAW_SAMPLE:
       preview_.Draw(d.hDC, d.rcItem);
       return TRUE;
-    case IDC_DRAW_COLOUR_BUTTON: {
-      RECT r = d.rcItem;
-      const bool pressed = (d.itemState & ODS_SELECTED) != 0;
-      ::DrawFrameControl(d.hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
-      RECT fill = r;
-      ::InflateRect(&fill, -3, -3);
-      HBRUSH brush = ::CreateSolidBrush(colour_);
-      ::FillRect(d.hDC, &fill, brush);
-      ::DeleteObject(brush);
-      if (d.itemState & ODS_FOCUS) ::DrawFocusRect(d.hDC, &fill);
+    case IDC_DRAW_COLOUR_BUTTON:
+      colourButton_->SetColour(colour_);
+      colourButton_->DrawItem(d);
       return TRUE;
-    }
     case IDC_DRAW_WALLPAPER: {
       if (d.itemAction == ODA_FOCUS) {
         ::SetBkColor(d.hDC, RGB(255, 255, 255));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "phx/controls/PhxDialogBase.h"
+#include "phx/controls/PhxPictureControl.h"
 #include "phx/windows/GroupTreeCombo.h"
 #include "phx/core/settings/PaneStyle.h"
 
@@ -162,6 +163,8 @@ class DrawOptionDialog : public PhxDialogBase {
   GroupTreeCombo* targetCombo_;
   VisualGuidance preview_;
   COLORREF colour_;
+  // Draws the colour and runs the colour chooser on the program-wide custom colours.
+  TColorButton* colourButton_;
   int frameCount_ = 0;
   struct Wallpaper {
     HBITMAP bitmap;  // the wallpaper library's; not ours to free
