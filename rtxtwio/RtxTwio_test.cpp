@@ -1,0 +1,161 @@
+// RTXTWIO2.EXE: its arithmetic through the library it is built from, and the program itself
+// started from the program folder with the callers' command line, on the roads that need no
+// TWAIN source.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/testing/SuiteTest.h"
+#include "rtxtwio/RtxTwioPicture.h"
+#include "rtxtwio/RtxTwioProtocol.h"
+
+namespace {
+
+TEST(RtxTwioCommandLine, TheSwitchesTheWindowAndTheTitle) {
+  std::string title60;
+  for (int i = 0; i < 30; ++i) title60 += "表";
+  const struct { std::string line; int mode; intptr_t window; std::string title; } cases[] = {
+      {"RTXTWIO2.EXE", 0, 0, ""},
+      {"-Scan2-1234 -APNAME-\"アルバム\"", 1, 1234, "アルバム"},
+      {"x -Select2-77 -APNAME-\"\"", 2, 77, ""},
+      {"-DRGET-5 -APNAME-\"PHX\"", 3, 5, "PHX"},
+      // Each switch found sets the mode: the later in the order acquire, select, report wins.
+      {"-DRGET-9 -Scan2-3", 3, 9, ""},
+      {"-Scan2-3 -Select2-4", 2, 4, ""},
+      // 60 bytes of title: cut to 40, never inside a character.
+      {"-Scan2-1 -APNAME-\"" + title60 + "\"", 1, 1, title60.substr(0, 40)},
+      {"-Scan2-1 -APNAME-\"a" + title60 + "\"", 1, 1, ("a" + title60).substr(0, 39)},
+  };
+  for (const auto& c : cases) {
+    const rtxtwio::Command command = rtxtwio::ParseCommandLine(c.line.c_str());
+    EXPECT_EQ(command.mode, c.mode) << c.line;
+    EXPECT_EQ(command.window, c.window) << c.line;
+    EXPECT_EQ(command.title, c.title) << c.line;
+  }
+}
+
+TEST(RtxTwioPicture, SizesResolutionsAndRows) {
+  EXPECT_EQ(rtxtwio::Stride(10000, 24), 30000u);
+  EXPECT_EQ(rtxtwio::Stride(3, 1), 4u);
+  EXPECT_EQ(rtxtwio::Stride(5, 24), 16u);
+  // No preferred buffer size: the minimum, or 64 KB.
+  EXPECT_EQ(rtxtwio::BufferSize(0, 0), 65536u);
+  EXPECT_EQ(rtxtwio::BufferSize(0, 4096), 4096u);
+  EXPECT_EQ(rtxtwio::BufferSize(8192, 4096), 8192u);
+  EXPECT_EQ(rtxtwio::MappingSize(1000, 256, false), 4u * 256 + 1064);
+  EXPECT_EQ(rtxtwio::MappingSize(1000, 256, true), 4u * 256 + 1068);
+  EXPECT_EQ(rtxtwio::MappingSize(~0ull - 10, 65536, true), 0u) << "a size that does not fit";
+
+  const struct { int16_t whole; uint16_t fraction, units; int32_t perMetre; } resolutions[] = {
+      {300, 0, 0, 11811}, {118, 0, 1, 11800}, {72, 0x8000, 0, 2854}, {300, 0, 2, 0}, {300, 0, 5, 0}};
+  for (const auto& r : resolutions)
+    EXPECT_EQ(rtxtwio::PixelsPerMetre(r.whole, r.fraction, r.units), r.perMetre) << r.whole << " " << r.units;
+
+  // Two rows of two 24-bit pixels, top row first and packed at 6 bytes: spread to the stride
+  // of 8, turned bottom-up, red and blue swapped.
+  uint8_t rows[16] = {1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16};
+  rtxtwio::FinishRows(rows, 8, 2, 6, 24, 2);
+  const uint8_t expected[12] = {13, 12, 11, 16, 15, 14};
+  EXPECT_EQ(std::memcmp(rows, expected, 6), 0);
+  const uint8_t top[6] = {3, 2, 1, 6, 5, 4};
+  EXPECT_EQ(std::memcmp(rows + 8, top, 6), 0);
+}
+
+// The program started from the program folder as the callers start it.
+class RtxTwioProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char windows[MAX_PATH];
+    ::GetWindowsDirectoryA(windows, sizeof windows);
+    ASSERT_EQ(::GetFileAttributesA((std::string(windows) + "\\TWAIN_32.DLL").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the manager file must be absent here";
+    ready = ::CreateEventA(nullptr, TRUE, FALSE, rtxtwio::kReadyEvent);
+    ASSERT_NE(ready, nullptr);
+  }
+  void TearDown() override {
+    if (process.hProcess) {
+      ::TerminateProcess(process.hProcess, 0);
+      ::WaitForSingleObject(process.hProcess, 5000);
+      ::CloseHandle(process.hProcess);
+      ::CloseHandle(process.hThread);
+    }
+    if (ready) ::CloseHandle(ready);
+  }
+  void Start(const std::string& commandLine) {
+    const std::string program = suitetest::ProgramFolder() + "\\" + rtxtwio::kProgramName;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &process));
+  }
+  // The windows the program shows, by class.
+  std::vector<std::string> WindowsOfProgram() {
+    struct Found { DWORD pid; std::vector<std::string> classes; } found{process.dwProcessId, {}};
+    ::EnumWindows([](HWND w, LPARAM data) -> BOOL {
+      auto f = reinterpret_cast<Found*>(data);
+      DWORD pid = 0;
+      ::GetWindowThreadProcessId(w, &pid);
+      char cls[64] = {};
+      if (pid == f->pid) {
+        ::GetClassNameA(w, cls, sizeof cls);
+        f->classes.push_back(cls);
+      }
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&found));
+    return found.classes;
+  }
+  HANDLE ready = nullptr;
+  PROCESS_INFORMATION process{};
+};
+
+TEST_F(RtxTwioProgram, WithoutASwitchItEndsAtOnceShowingNothing) {
+  Start("RTXTWIO2.EXE -APNAME-\"PHX\"");
+  ASSERT_EQ(::WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_NE(::WaitForSingleObject(ready, 0), WAIT_OBJECT_0);
+}
+
+// Without the manager file the acquire cannot start: the event is set at once, nothing is
+// shown but the program's own hidden window; and once the caller's window is gone, the
+// program ends by itself.
+TEST_F(RtxTwioProgram, WithoutTheManagerTheEventIsSetAndAnOrphanedRunEnds) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ::DefWindowProcA;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.lpszClassName = "RtxTwioTestCaller";
+  ::RegisterClassA(&wc);
+  HWND caller = ::CreateWindowA("RtxTwioTestCaller", "caller", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(caller, nullptr);
+  char line[200];
+  std::snprintf(line, sizeof line, rtxtwio::kCommandLineFormat, rtxtwio::kAcquireSwitch, (int)(INT_PTR)caller,
+                rtxtwio::kTitleSwitch, "写真の整理");
+  Start(line);
+  ASSERT_EQ(::WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+  ::Sleep(300);
+  const std::vector<std::string> windows = WindowsOfProgram();
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), std::string(rtxtwio::kWindowClass)), 1);
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), std::string("#32770")), 0) << "a message was shown";
+  HWND window = ::FindWindowA(rtxtwio::kWindowClass, rtxtwio::kWindowTitle);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(window));
+  RECT r;
+  ::GetWindowRect(window, &r);
+  EXPECT_EQ(r.left, -100);
+  EXPECT_EQ(r.top, -100);
+  EXPECT_EQ(::WaitForSingleObject(process.hProcess, 1000), (DWORD)WAIT_TIMEOUT) << "a living caller ends it";
+
+  ::DestroyWindow(caller);
+  EXPECT_EQ(::WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0) << "the orphaned run goes on";
+}
+
+}  // namespace
