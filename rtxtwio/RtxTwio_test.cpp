@@ -159,3 +159,173 @@ TEST_F(RtxTwioProgram, WithoutTheManagerTheEventIsSetAndAnOrphanedRunEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stand-in source installed where Wine's source manager looks, with the manager file in
+// the Windows folder; both taken away again after.
+class RtxTwioScan : public RtxTwioProgram {
+ protected:
+  void SetUp() override {
+    RtxTwioProgram::SetUp();
+    char windows[MAX_PATH];
+    ::GetWindowsDirectoryA(windows, sizeof windows);
+    managerFile = std::string(windows) + "\\TWAIN_32.DLL";
+    source = std::string(windows) + "\\twain_64\\sane.ds";
+    backup = source + ".suite";
+    ASSERT_TRUE(::CopyFileA(source.c_str(), backup.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileA((suitetest::ProgramFolder() + "\\twainsource\\STANDIN.DS").c_str(), source.c_str(), FALSE));
+    ASSERT_TRUE(suitetest::WriteAll(managerFile, "MZ", 2));
+    config = folder.File("source.ini");
+    log = folder.File("source.log");
+    ::SetEnvironmentVariableA("TWAIN_STANDIN", config.c_str());
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "RtxTwioScanCaller";
+    ::RegisterClassA(&wc);
+    caller = ::CreateWindowA("RtxTwioScanCaller", "caller", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+  }
+  void TearDown() override {
+    RtxTwioProgram::TearDown();
+    for (HANDLE h : held) ::CloseHandle(h);
+    ::DeleteFileA(managerFile.c_str());
+    ::CopyFileA(backup.c_str(), source.c_str(), FALSE);
+    ::DeleteFileA(backup.c_str());
+    ::SetEnvironmentVariableA("TWAIN_STANDIN", nullptr);
+    if (caller) ::DestroyWindow(caller);
+  }
+  void Set(const std::string& section, const std::string& key, const std::string& value) {
+    ::WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), config.c_str());
+  }
+  // Starts an acquire and waits for the event; false when it does not come.
+  bool Acquire() {
+    ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, config.c_str());
+    ::ResetEvent(ready);
+    char line[200];
+    std::snprintf(line, sizeof line, rtxtwio::kCommandLineFormat, rtxtwio::kAcquireSwitch, (int)(INT_PTR)caller,
+                  rtxtwio::kTitleSwitch, "写真");
+    Start(line);
+    return ::WaitForSingleObject(ready, 20000) == WAIT_OBJECT_0;
+  }
+  // Picture mapping n's bytes (from its header on), empty when there is none.
+  const uint8_t* Picture(int n, int32_t* count = nullptr) {
+    char name[40];
+    std::snprintf(name, sizeof name, rtxtwio::kPictureMappingFormat, rtxtwio::kPictureMappingPrefix, n);
+    HANDLE map = ::OpenFileMappingA(FILE_MAP_READ, FALSE, name);
+    if (!map) return nullptr;
+    held.push_back(map);
+    auto view = static_cast<const uint8_t*>(::MapViewOfFile(map, FILE_MAP_READ, 0, 0, 0));
+    if (!view) return nullptr;
+    if (n == 0) {
+      if (count) std::memcpy(count, view, 4);
+      return view + 4;
+    }
+    return view;
+  }
+  suitetest::TempFolder folder{"twain"};
+  std::string managerFile, source, backup, config, log;
+  HWND caller = nullptr;
+  std::vector<HANDLE> held;
+};
+
+unsigned char SourceByte(int k, int y, int i) { return static_cast<unsigned char>(i * 7 + y * 13 + k * 31); }
+
+// Every pixel row of picture k as the caller must get it: bottom row first, blue first.
+::testing::AssertionResult RowsAre(const uint8_t* pixels, int k, int width, int height, int bits) {
+  const size_t stride = ((size_t)bits * width + 31) / 32 * 4;
+  const size_t packed = ((size_t)bits * width + 7) / 8;
+  for (int row = 0; row < height; ++row) {
+    const int y = height - 1 - row;
+    for (size_t i = 0; i < packed; ++i) {
+      size_t from = i;
+      if (bits == 24) from = i - i % 3 + (2 - i % 3);
+      const unsigned char want = SourceByte(k, y, (int)from);
+      if (pixels[row * stride + i] != want)
+        return ::testing::AssertionFailure() << "picture " << k << " row " << row << " byte " << i << ": "
+                                             << (int)pixels[row * stride + i] << " for " << (int)want;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(RtxTwioScan, PicturesFromTheSourceArriveInTheMappings) {
+  const struct {
+    const char* what;
+    int type, bits, width, height, units, xres, flavour, padded, preferred, minimum, strip;
+    int32_t perMetre;
+    uint32_t colours;
+  } cases[] = {
+      {"colour, three in the feeder", 2, 24, 7, 5, 0, 300, 0, 1, 64, 0, 2, 11811, 0},
+      {"grey in cm", 1, 8, 9, 3, 1, 118, 0, 1, 65536, 0, 1000, 11800, 256},
+      {"1-bit vanilla", 0, 1, 20, 4, 0, 300, 1, 1, 65536, 0, 1000, 11811, 2},
+      {"1-bit chocolate", 0, 1, 20, 4, 0, 300, 0, 1, 65536, 0, 1000, 11811, 2},
+      {"colour, rows unpadded, no preferred size", 2, 24, 5, 6, 0, 300, 0, 0, 0, 0, 2, 11811, 0},
+      {"palette", 3, 8, 6, 2, 2, 300, 0, 1, 65536, 0, 1000, 0, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::DeleteFileA(config.c_str());
+    const int pictures = std::string(c.what).find("three") != std::string::npos ? 3 : 1;
+    Set("source", "pictures", std::to_string(pictures));
+    Set("source", "log", log);
+    for (int k = 0; k < pictures; ++k) {
+      const std::string s = "picture" + std::to_string(k);
+      Set(s, "type", std::to_string(c.type));
+      Set(s, "bits", std::to_string(c.bits));
+      Set(s, "width", std::to_string(c.width + k));
+      Set(s, "height", std::to_string(c.height));
+      Set(s, "units", std::to_string(c.units));
+      Set(s, "xres", std::to_string(c.xres));
+      Set(s, "flavour", std::to_string(c.flavour));
+      Set(s, "padded", std::to_string(c.padded));
+      Set(s, "preferred", std::to_string(c.preferred));
+      Set(s, "minimum", std::to_string(c.minimum));
+      Set(s, "strip", std::to_string(c.strip));
+    }
+    ASSERT_TRUE(Acquire());
+    int32_t count = 0;
+    for (int k = 0; k < pictures; ++k) {
+      const uint8_t* bitmap = Picture(k, &count);
+      ASSERT_NE(bitmap, nullptr) << k;
+      if (k == 0) EXPECT_EQ(count, pictures);
+      BITMAPINFOHEADER header;
+      std::memcpy(&header, bitmap, sizeof header);
+      EXPECT_EQ(header.biSize & 0xFFFF, 40u);
+      EXPECT_EQ((header.biSize & rtxtwio::kGreyMark) != 0, c.type == 1);
+      EXPECT_EQ(header.biWidth, c.width + k);
+      EXPECT_EQ(header.biHeight, c.height);
+      EXPECT_EQ(header.biBitCount, c.bits);
+      EXPECT_EQ(header.biXPelsPerMeter, c.perMetre);
+      EXPECT_EQ(header.biClrUsed, c.colours);
+      auto table = reinterpret_cast<const RGBQUAD*>(bitmap + 40);
+      if (c.type == 0) {
+        const BYTE first = c.flavour == 1 ? 255 : 0;
+        EXPECT_EQ(table[0].rgbRed, first);
+        EXPECT_EQ(table[1].rgbRed, 255 - first);
+      }
+      if (c.type == 3) {
+        EXPECT_EQ(table[5].rgbRed, 5);
+        EXPECT_EQ(table[5].rgbGreen, 250);
+        EXPECT_EQ(table[5].rgbBlue, 2);
+      }
+      EXPECT_TRUE(RowsAre(bitmap + 40 + 4 * header.biClrUsed, k, c.width + k, c.height, c.bits));
+    }
+    for (HANDLE h : held) ::CloseHandle(h);
+    held.clear();
+    ::TerminateProcess(process.hProcess, 0);
+    ::WaitForSingleObject(process.hProcess, 5000);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    process = PROCESS_INFORMATION{};
+  }
+  // What the source saw: our identity, memory transfers asked for, buffers we own.
+  const std::vector<unsigned char> bytes = suitetest::ReadAll(log);
+  const std::string seen(bytes.begin(), bytes.end());
+  EXPECT_NE(seen.find("opened by Orvanta/QuorTools/RTX TWAIN 1.6 groups 3"), std::string::npos) << seen.substr(0, 400);
+  EXPECT_NE(seen.find("set 259 = 2"), std::string::npos);
+  EXPECT_NE(seen.find("flags 9"), std::string::npos);
+}
+
+}  // namespace
