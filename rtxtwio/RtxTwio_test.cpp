@@ -329,3 +329,135 @@ TEST_F(RtxTwioScan, PicturesFromTheSourceArriveInTheMappings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The message box the program shows, its text and caption; closed after reading.
+struct Box {
+  std::string text, caption;
+  bool icon = false;
+};
+bool TakeBox(DWORD pid, Box* box) {
+  struct Found { DWORD pid; HWND box; } found{pid, nullptr};
+  const DWORD end = ::GetTickCount() + 10000;
+  while (!found.box && ::GetTickCount() < end) {
+    ::EnumWindows([](HWND w, LPARAM data) -> BOOL {
+      auto f = reinterpret_cast<Found*>(data);
+      DWORD owner = 0;
+      ::GetWindowThreadProcessId(w, &owner);
+      char cls[16] = {};
+      ::GetClassNameA(w, cls, sizeof cls);
+      if (owner == f->pid && std::strcmp(cls, "#32770") == 0 && ::IsWindowVisible(w)) f->box = w;
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&found));
+    if (!found.box) ::Sleep(100);
+  }
+  if (!found.box) return false;
+  char text[256] = {};
+  ::GetWindowTextA(found.box, text, sizeof text);
+  box->caption = text;
+  ::GetDlgItemTextA(found.box, 0xFFFF, text, sizeof text);
+  box->text = text;
+  // The icon's static control (0x440 here, 0x14 on Windows) shows an icon (its handle is
+  // the program's own copy, so which one cannot be told from here).
+  HWND icon = ::GetDlgItem(found.box, 0x440);
+  if (!icon) icon = ::GetDlgItem(found.box, 0x14);
+  box->icon = icon && ::IsWindowVisible(icon) && ::SendMessageA(icon, STM_GETICON, 0, 0) != 0;
+  ::PostMessageA(found.box, WM_COMMAND, IDOK, 0);
+  return true;
+}
+
+// The source's answers are not trusted: a mapping name already taken, counts that lie,
+// lengths TWAIN leaves unknown, more pictures than callers take.
+TEST_F(RtxTwioScan, UntrustedAnswersEndAPictureAndTheRestIsHandedOver) {
+  auto Configure = [&](int pictures) {
+    ::DeleteFileA(config.c_str());
+    ::DeleteFileA(log.c_str());
+    Set("source", "pictures", std::to_string(pictures));
+    Set("source", "log", log);
+    for (int k = 0; k < pictures && k < 3; ++k) {
+      const std::string s = "picture" + std::to_string(k);
+      Set(s, "type", "2");
+      Set(s, "bits", "24");
+      Set(s, "width", "4");
+      Set(s, "height", "3");
+      Set(s, "preferred", "64");
+    }
+  };
+  auto End = [&] {
+    for (HANDLE h : held) ::CloseHandle(h);
+    held.clear();
+    ::TerminateProcess(process.hProcess, 0);
+    ::WaitForSingleObject(process.hProcess, 5000);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    process = PROCESS_INFORMATION{};
+  };
+
+  // The second of two pictures lies about what it wrote, or about its rows: the first is
+  // handed over alone.
+  for (const char* lie : {"bytes", "rows"}) {
+    SCOPED_TRACE(lie);
+    Configure(2);
+    Set("picture1", "lie", lie);
+    ASSERT_TRUE(Acquire());
+    int32_t count = 0;
+    const uint8_t* first = Picture(0, &count);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(RowsAre(first + 40, 0, 4, 3, 24));
+    End();
+  }
+
+  // Someone holds the first mapping's name: nothing is written into it.
+  {
+    Configure(1);
+    HANDLE taken = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 1 << 20, "QuorTwScanDt0");
+    ASSERT_NE(taken, nullptr);
+    auto view = static_cast<uint8_t*>(::MapViewOfFile(taken, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    std::memset(view, 0xAB, 1 << 20);
+    ASSERT_TRUE(Acquire());
+    EXPECT_EQ(view[0], 0xAB);
+    EXPECT_EQ(view[4], 0xAB);
+    EXPECT_EQ(view[200], 0xAB);
+    ::UnmapViewOfFile(view);
+    ::CloseHandle(taken);
+    End();
+  }
+
+  // A length TWAIN leaves unknown: the caller's caption over the warning, nothing handed over.
+  {
+    Configure(1);
+    Set("picture0", "height", "0");
+    ::ResetEvent(ready);
+    ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, config.c_str());
+    char line[200];
+    std::snprintf(line, sizeof line, rtxtwio::kCommandLineFormat, rtxtwio::kAcquireSwitch, (int)(INT_PTR)caller,
+                  rtxtwio::kTitleSwitch, "写真");
+    Start(line);
+    Box box;
+    ASSERT_TRUE(TakeBox(process.dwProcessId, &box));
+    EXPECT_EQ(box.text, "サポートしていないデータ形式です。");
+    EXPECT_EQ(box.caption, "写真");
+    EXPECT_TRUE(box.icon);
+    EXPECT_EQ(::WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(Picture(0), nullptr);
+    End();
+  }
+
+  // 501 pictures in the feeder: the first 500 are handed over, the rest given up.
+  {
+    Configure(501);
+    for (int k = 3; k < 501; ++k) Set("picture" + std::to_string(k), "preferred", "64");
+    Set("source", "log", "");
+    ASSERT_TRUE(Acquire());
+    int32_t count = 0;
+    ASSERT_NE(Picture(0, &count), nullptr);
+    EXPECT_EQ(count, 500);
+    EXPECT_NE(Picture(499), nullptr);
+    EXPECT_EQ(Picture(500), nullptr);
+    End();
+  }
+}
+
+}  // namespace

@@ -4,7 +4,8 @@
 //   [source]   pictures=<n>  fail=open|enable|info|units|palette  cancel=1  log=<file>
 //   [picture<k>] (k from 0) type (0 b/w, 1 grey, 2 colour, 3 palette) bits width height
 //              xres units flavour colours preferred minimum padded (0: rows unpadded)
-//              strip (rows a strip at most)
+//              strip (rows a strip at most) lie (bytes: more bytes written than offered;
+//              rows: rows wider than the picture's stride)
 // Each pixel byte is a function of its place (Byte below), so a caller can check every one.
 // Each call is appended to the log: "group/data/message" and what it carried.
 #include <windows.h>
@@ -199,6 +200,9 @@ extern "C" TW_UINT16 WINAPI DS_Entry(TW_IDENTITY* origin, TW_UINT32 group, TW_UI
     transfer->Rows = rows;
     transfer->YOffset = rowDone;
     transfer->BytesWritten = rows * rowBytes;
+    const std::string lie = Text(PictureSection().c_str(), "lie");
+    if (lie == "bytes") transfer->BytesWritten = transfer->Memory.Length + 1;
+    if (lie == "rows") transfer->BytesPerRow = rowBytes + 8;
     rowDone += rows;
     Log("strip %u rows, %u bytes offered, flags %u", rows, (unsigned)transfer->Memory.Length,
         (unsigned)transfer->Memory.Flags);
