@@ -461,3 +461,26 @@ TEST_F(RtxTwioScan, UntrustedAnswersEndAPictureAndTheRestIsHandedOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report names the default source in the caller's 34-byte mapping.
+TEST_F(RtxTwioScan, TheReportWritesTheSourcesName) {
+  Set("source", "log", log);
+  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, config.c_str());
+  HANDLE name = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                     (DWORD)rtxtwio::kDriverNameSize, rtxtwio::kDriverNameMapping);
+  ASSERT_NE(name, nullptr);
+  auto view = static_cast<char*>(::MapViewOfFile(name, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  std::memset(view, 0x7E, rtxtwio::kDriverNameSize);
+  char line[200];
+  std::snprintf(line, sizeof line, rtxtwio::kCommandLineFormat, rtxtwio::kReportSwitch, (int)(INT_PTR)caller,
+                rtxtwio::kTitleSwitch, "PHX");
+  Start(line);
+  EXPECT_EQ(::WaitForSingleObject(ready, 20000), WAIT_OBJECT_0);
+  EXPECT_STREQ(view, "Stand-in Scanner");
+  ::UnmapViewOfFile(view);
+  ::CloseHandle(name);
+}
+
+}  // namespace
