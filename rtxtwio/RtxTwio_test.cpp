@@ -484,3 +484,46 @@ TEST_F(RtxTwioScan, TheReportWritesTheSourcesName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Choosing the source in the manager's own dialog: OK writes the chosen name into the
+// caller's mapping, Cancel leaves it; the event comes either way.
+TEST_F(RtxTwioScan, TheChoiceOfSourceWritesItsNameOnlyWhenConfirmed) {
+  for (const bool confirm : {true, false}) {
+    SCOPED_TRACE(confirm ? "OK" : "Cancel");
+    HANDLE name = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                       (DWORD)rtxtwio::kDriverNameSize, rtxtwio::kDriverNameMapping);
+    ASSERT_NE(name, nullptr);
+    auto view = static_cast<char*>(::MapViewOfFile(name, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    std::memset(view, 0, rtxtwio::kDriverNameSize);
+    ::ResetEvent(ready);
+    char line[200];
+    std::snprintf(line, sizeof line, rtxtwio::kCommandLineFormat, rtxtwio::kSelectSwitch, (int)(INT_PTR)caller,
+                  rtxtwio::kTitleSwitch, "PHX");
+    Start(line);
+    HWND dialog = nullptr;
+    for (int i = 0; i < 100 && !dialog; ++i) {
+      dialog = ::FindWindowA("#32770", "ソースの選択");
+      if (!dialog) ::Sleep(100);
+    }
+    ASSERT_NE(dialog, nullptr);
+    HWND list = ::GetDlgItem(dialog, 1001);
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(::SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
+    ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+    ::PostMessageA(dialog, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0);
+    EXPECT_EQ(::WaitForSingleObject(ready, 20000), WAIT_OBJECT_0);
+    if (confirm) EXPECT_STREQ(view, "Stand-in Scanner");
+    else EXPECT_STREQ(view, "");
+    ::UnmapViewOfFile(view);
+    ::CloseHandle(name);
+    ::TerminateProcess(process.hProcess, 0);
+    ::WaitForSingleObject(process.hProcess, 5000);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    process = PROCESS_INFORMATION{};
+  }
+}
+
+}  // namespace
