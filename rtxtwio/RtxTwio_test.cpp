@@ -527,3 +527,48 @@ TEST_F(RtxTwioScan, TheChoiceOfSourceWritesItsNameOnlyWhenConfirmed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source that cannot open tells the user with the caller's caption; one that will not
+// enable, gives no picture information or is cancelled ends quietly. The event comes on
+// every road and no picture is handed over.
+TEST_F(RtxTwioScan, ASourceThatFailsOrIsCancelledHandsOverNothing) {
+  const struct { const char* fail; bool cancel; bool box; } cases[] = {
+      {"open", false, true}, {"enable", false, false}, {"info", false, false}, {"", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fail[0] ? c.fail : "cancel");
+    ::DeleteFileA(config.c_str());
+    Set("source", "pictures", "1");
+    Set("source", "fail", c.fail);
+    Set("source", "cancel", c.cancel ? "1" : "0");
+    ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, config.c_str());
+    ::ResetEvent(ready);
+    char line[200];
+    std::snprintf(line, sizeof line, rtxtwio::kCommandLineFormat, rtxtwio::kAcquireSwitch, (int)(INT_PTR)caller,
+                  rtxtwio::kTitleSwitch, "アルバム");
+    Start(line);
+    if (c.box) {
+      Box box;
+      ASSERT_TRUE(TakeBox(process.dwProcessId, &box));
+      EXPECT_EQ(box.text, "取り込み機器が選択できていません。");
+      EXPECT_EQ(box.caption, "アルバム");
+    }
+    EXPECT_EQ(::WaitForSingleObject(ready, 20000), WAIT_OBJECT_0);
+    if (!c.box) {
+      ::Sleep(300);
+      const std::vector<std::string> windows = WindowsOfProgram();
+      EXPECT_EQ(std::count(windows.begin(), windows.end(), std::string("#32770")), 0);
+    }
+    EXPECT_EQ(Picture(0), nullptr);
+    for (HANDLE h : held) ::CloseHandle(h);
+    held.clear();
+    ::TerminateProcess(process.hProcess, 0);
+    ::WaitForSingleObject(process.hProcess, 5000);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    process = PROCESS_INFORMATION{};
+  }
+}
+
+}  // namespace
