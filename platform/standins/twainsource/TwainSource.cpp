@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,25 @@ int Int(const char* section, const char* key, int fallback) {
   return static_cast<int>(::GetPrivateProfileIntA(section, key, fallback, config.c_str()));
 }
 std::string PictureSection() { return "picture" + std::to_string(picture); }
-int PictureInt(const char* key, int fallback) { return Int(PictureSection().c_str(), key, fallback); }
+// The picture's settings are read once: a large picture asks for them at every strip.
+std::map<std::string, int> settings;
+int PictureInt(const char* key, int fallback) {
+  const std::string name = PictureSection() + "/" + key;
+  auto found = settings.find(name);
+  if (found != settings.end()) return found->second;
+  return settings[name] = Int(PictureSection().c_str(), key, fallback);
+}
+std::map<std::string, std::string> texts;
+const std::string& PictureText(const char* key) {
+  const std::string name = PictureSection() + "/" + key;
+  auto found = texts.find(name);
+  if (found != texts.end()) return found->second;
+  return texts[name] = Text(PictureSection().c_str(), key);
+}
 bool Fails(const char* what) { return Text("source", "fail").find(what) != std::string::npos; }
 
 void Log(const char* format, ...) {
-  const std::string path = Text("source", "log");
+  static const std::string path = Text("source", "log");
   if (path.empty()) return;
   char line[512];
   va_list args;
@@ -113,6 +128,8 @@ extern "C" TW_UINT16 WINAPI DS_Entry(TW_IDENTITY* origin, TW_UINT32 group, TW_UI
       return TWRC_SUCCESS;
     }
     if (message == MSG_OPENDS) {
+      settings.clear();
+      texts.clear();
       if (Fails("open")) return TWRC_FAILURE;
       self = *identity;
       if (origin) app = *origin;
@@ -192,15 +209,18 @@ extern "C" TW_UINT16 WINAPI DS_Entry(TW_IDENTITY* origin, TW_UINT32 group, TW_UI
     if (rows > static_cast<uint32_t>(Height()) - rowDone) rows = Height() - rowDone;
     if (!rows) return TWRC_FAILURE;
     auto out = static_cast<unsigned char*>(transfer->Memory.TheMem);
-    for (uint32_t r = 0; r < rows; ++r)
-      for (uint32_t i = 0; i < rowBytes; ++i) out[r * rowBytes + i] = TwainStandInByte(picture, rowDone + r, i);
+    for (uint32_t r = 0; r < rows; ++r) {
+      unsigned char* row = out + r * rowBytes;
+      const unsigned char start = TwainStandInByte(picture, rowDone + r, 0);
+      for (uint32_t i = 0; i < rowBytes; ++i) row[i] = static_cast<unsigned char>(start + i * 7);
+    }
     transfer->Compression = 0;
     transfer->BytesPerRow = rowBytes;
     transfer->Columns = Width();
     transfer->Rows = rows;
     transfer->YOffset = rowDone;
     transfer->BytesWritten = rows * rowBytes;
-    const std::string lie = Text(PictureSection().c_str(), "lie");
+    const std::string& lie = PictureText("lie");
     if (lie == "bytes") transfer->BytesWritten = transfer->Memory.Length + 1;
     if (lie == "rows") transfer->BytesPerRow = rowBytes + 8;
     rowDone += rows;
