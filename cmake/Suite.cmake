@@ -160,16 +160,17 @@ endif()
 # --output-on-failure) names each failed test ("[  FAILED  ] Suite.Name") with its message.
 set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 
-# suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS] [SERIAL] [SHARDS n])
+# suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS] [SERIAL] [SHARDS n] [LOCK name])
 # A GoogleTest program beside the code it tests, registered with CTest as
 # <name>.<i>of<N>. WINDOWS marks programs that open windows (they share the one virtual
 # desktop of the test run); SERIAL ones need a desktop to themselves (focus, the foreground
 # window, input sent to the screen) and run alone, each shard in turn. A SERIAL
 # program runs in one shard unless SHARDS says more (a long one is split so that it does not
 # end the run alone); SHARDS also sets the count of any other program. In the 32-bit check
-# the program is configured but not built.
+# the program is configured but not built. LOCK names an outside resource: programs with the
+# same LOCK never run at the same time.
 function(suite_test name)
-  cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS;LOCK" "SOURCES;LIBS" ${ARGN})
   if(SUITE_32BIT)
     add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS})
@@ -195,6 +196,11 @@ function(suite_test name)
   endif()
   if(T_SHARDS)
     set(shards ${T_SHARDS})
+  endif()
+  # LOCK <name>: tests that share an outside resource (a file in the Windows folder, say)
+  # never run at the same time.
+  if(T_LOCK)
+    list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})

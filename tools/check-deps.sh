@@ -153,6 +153,7 @@ check plugins phx rtx
 check rtx phx
 check design01 phx rtx
 check phxcdr phx rtx
+check rtxtwio phx rtx
 check phx rtx
 
 # The album program: base records and files, the slide settings, the image library, the

@@ -22,12 +22,13 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/XTDList.h"
 #include "platform/classlib/TXOwl.h"
+#include "rtxtwio/RtxTwioProtocol.h"
 
 namespace {
 
 HWND gProgramWindow = nullptr;
-constexpr uint32_t kGreyMark = 0x80000000u;
-constexpr size_t kDriverNameSize = 34;
+constexpr uint32_t kGreyMark = rtxtwio::kGreyMark;
+constexpr size_t kDriverNameSize = rtxtwio::kDriverNameSize;
 constexpr DWORD kWaitRound = 1000;
 
 int32_t Int(const uint8_t* p) {
@@ -195,7 +196,7 @@ void PhxTwain32::SelectSource(char* name) {
   if (!available_) return;
   if (name) std::memset(driverName_, 0, sizeof driverName_);
   driverMapping_ = name != nullptr;
-  Run("-Select2-", nullptr);
+  Run(rtxtwio::kSelectSwitch, nullptr);
   driverMapping_ = false;
   if (name) std::memcpy(name, driverName_, strnlen(driverName_, sizeof driverName_ - 1));
 }
@@ -204,21 +205,21 @@ void PhxTwain32::GetCurrentSource(char* name) {
   std::memset(driverName_, 0, sizeof driverName_);
   if (!available_) return;
   driverMapping_ = true;
-  Run("-DRGET-", nullptr);
+  Run(rtxtwio::kReportSwitch, nullptr);
   driverMapping_ = false;
   std::memcpy(name, driverName_, strnlen(driverName_, sizeof driverName_ - 1));
 }
 
 bool PhxTwain32::Scan(const std::function<void(int, const ScannedPicture&)>& save) {
   if (!available_) return false;
-  return Run("-Scan2-", &save);
+  return Run(rtxtwio::kAcquireSwitch, &save);
 }
 
 bool PhxTwain32::Scan(const std::function<bool(int32_t)>& start,
                       const std::function<void(int, const ScannedPicture&)>& save) {
   if (!available_) return false;
   start_ = &start;
-  const bool result = Run("-Scan2-", &save);
+  const bool result = Run(rtxtwio::kAcquireSwitch, &save);
   start_ = nullptr;
   return result;
 }
@@ -226,7 +227,7 @@ bool PhxTwain32::Scan(const std::function<bool(int32_t)>& start,
 bool PhxTwain32::TakePictures(const std::function<void(int, const ScannedPicture&)>& save) {
   std::unique_ptr<FileMap> first;
   try {
-    first = std::make_unique<FileMap>("QuorTwScanDt0", FILE_MAP_ALL_ACCESS);
+    first = std::make_unique<FileMap>((std::string(rtxtwio::kPictureMappingPrefix) + "0").c_str(), FILE_MAP_ALL_ACCESS);
   } catch (...) {
     return false;
   }
@@ -245,7 +246,7 @@ bool PhxTwain32::TakePictures(const std::function<void(int, const ScannedPicture
       available = first->Size() - 4;
     } else {
       char name[32];
-      std::snprintf(name, sizeof name, "QuorTwScanDt%d", (int)i);
+      std::snprintf(name, sizeof name, rtxtwio::kPictureMappingFormat, rtxtwio::kPictureMappingPrefix, (int)i);
       other = std::make_unique<FileMap>(name, FILE_MAP_ALL_ACCESS);
       bitmap = other->View();
       available = other->Size();
@@ -259,20 +260,20 @@ bool PhxTwain32::TakePictures(const std::function<void(int, const ScannedPicture
 bool PhxTwain32::Run(const char* switchText, const std::function<void(int, const ScannedPicture&)>* save) {
   const bool scanning = save != nullptr;
   const unsigned failure = scanning ? IDS_SCAN_FAILED : IDS_SCANNER_NOT_SELECTED;
-  HANDLE ready = ::CreateEventA(nullptr, TRUE, FALSE, "ScanEvReadyData1");
+  HANDLE ready = ::CreateEventA(nullptr, TRUE, FALSE, rtxtwio::kReadyEvent);
   if (!ready) {
     ShowMessageRes(failure, main_);
     return false;
   }
   HANDLE driverMap = nullptr;
   if (driverMapping_) {
-    driverMap = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kDriverNameSize, "TWdriverName");
+    driverMap = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kDriverNameSize, rtxtwio::kDriverNameMapping);
   }
   std::string program = folder_;
   if (!program.empty() && program.back() != '\\') program += '\\';
-  program += "RTXTWIO2.EXE";
+  program += rtxtwio::kProgramName;
   char line[600];
-  std::snprintf(line, sizeof line, "%s%d %s\"%s\"", switchText, (int)(INT_PTR)main_, "-APNAME-", title_.c_str());
+  std::snprintf(line, sizeof line, rtxtwio::kCommandLineFormat, switchText, (int)(INT_PTR)main_, rtxtwio::kTitleSwitch, title_.c_str());
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -305,7 +306,7 @@ bool PhxTwain32::Run(const char* switchText, const std::function<void(int, const
         break;
       }
       if (::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
-      if (!gProgramWindow) gProgramWindow = ::FindWindowA("PTtwWindow", "TWAIN-IO");
+      if (!gProgramWindow) gProgramWindow = ::FindWindowA(rtxtwio::kWindowClass, rtxtwio::kWindowTitle);
       ::MsgWaitForMultipleObjects(2, handles, FALSE, kWaitRound, QS_ALLINPUT);
     }
     gProgramWindow = nullptr;
@@ -313,7 +314,7 @@ bool PhxTwain32::Run(const char* switchText, const std::function<void(int, const
       result = picturesReady && TakePictures(*save);
     } else {
       if (driverMapping_ && driverMap) {
-        FileMap name("TWdriverName", FILE_MAP_ALL_ACCESS);
+        FileMap name(rtxtwio::kDriverNameMapping, FILE_MAP_ALL_ACCESS);
         std::memcpy(driverName_, name.View(), std::min(name.Size(), sizeof driverName_));
         driverName_[sizeof driverName_ - 1] = 0;
       }

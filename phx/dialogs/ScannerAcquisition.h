@@ -14,6 +14,7 @@
 
 #include "framework/RDialog.h"
 #include "phx/imaging/ImageRecord.h"
+#include "rtxtwio/RtxTwioProtocol.h"
 
 class XTDProc;
 
@@ -24,7 +25,7 @@ enum ScannerIds : int {
   IDS_SCAN_COLOURS = 12252,
 };
 
-constexpr int32_t kMaxScannedPictures = 500;
+constexpr int32_t kMaxScannedPictures = rtxtwio::kMaxPictures;
 
 // One packed bitmap of a mapping as an album picture record. A bottom-up bitmap has its rows
 // turned around in place (and back when the object ends); 4-bit pictures are widened to 8

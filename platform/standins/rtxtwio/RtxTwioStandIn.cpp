@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Scoped.h"
+#include "rtxtwio/RtxTwioProtocol.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ std::vector<std::string> Split(const std::string& text) {
 
 HANDLE MakeMapping(int number, const std::vector<unsigned char>& bytes, bool withCount, int count) {
   char name[32];
-  std::snprintf(name, sizeof name, "QuorTwScanDt%d", number);
+  std::snprintf(name, sizeof name, rtxtwio::kPictureMappingFormat, rtxtwio::kPictureMappingPrefix, number);
   const DWORD size = (DWORD)bytes.size() + (withCount ? 4 : 0);
   HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
   if (!map) return nullptr;
@@ -98,10 +99,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   GetEnvironmentVariableA("RTXTWIO_STANDIN", mode, sizeof mode);
   std::string what = mode;
   if (what.rfind("name:", 0) == 0) {
-    ScopedHandle map(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, "TWdriverName"));
+    ScopedHandle map(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, rtxtwio::kDriverNameMapping));
     if (map) {
-      ScopedMappedView view(MapViewOfFile(map.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 34));
-      if (view) std::strncpy(static_cast<char*>(view.Get()), what.c_str() + 5, 33);
+      ScopedMappedView view(MapViewOfFile(map.Get(), FILE_MAP_ALL_ACCESS, 0, 0, rtxtwio::kDriverNameSize));
+      if (view) std::strncpy(static_cast<char*>(view.Get()), what.c_str() + 5, rtxtwio::kDriverNameSize - 1);
     }
     return 0;
   }
@@ -122,7 +123,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (count < 0) count = (int)kinds.size();
   std::vector<HANDLE> maps;
   for (size_t i = 0; i < kinds.size(); ++i) maps.push_back(MakeMapping((int)i, Bitmap(kinds[i], (int)i), i == 0, count));
-  HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, "ScanEvReadyData1");
+  HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, rtxtwio::kReadyEvent);
   if (ready) SetEvent(ready);
   Sleep(30000);  // the album program ends it once it has the pictures
   return 0;

@@ -1,0 +1,96 @@
+// Scanning as a user meets it: with the TWAIN manager file in the Windows folder and the
+// stand-in scanner behind Wine's source manager, PHX started from its program folder
+// chooses the source in the manager's dialog and scans three pictures from the feeder into
+// the folder album it shows, as new photos.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "phx/app/PhxUserStart.h"
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+// The stand-in source and the manager file, installed for one test and taken away after.
+class InstalledScanner {
+ public:
+  explicit InstalledScanner(const std::string& config) {
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    manager_ = std::string(windows) + "\\TWAIN_32.DLL";
+    source_ = std::string(windows) + "\\twain_64\\sane.ds";
+    CopyFileA(source_.c_str(), (source_ + ".suite").c_str(), FALSE);
+    CopyFileA((suitetest::ProgramFolder() + "\\twainsource\\STANDIN.DS").c_str(), source_.c_str(), FALSE);
+    suitetest::WriteAll(manager_, "MZ", 2);
+    SetEnvironmentVariableA("TWAIN_STANDIN", config.c_str());
+  }
+  ~InstalledScanner() {
+    DeleteFileA(manager_.c_str());
+    CopyFileA((source_ + ".suite").c_str(), source_.c_str(), FALSE);
+    DeleteFileA((source_ + ".suite").c_str());
+    SetEnvironmentVariableA("TWAIN_STANDIN", nullptr);
+  }
+
+ private:
+  std::string manager_, source_;
+};
+
+TEST(ScanJourney, TheChosenSourceScansThreePicturesIntoTheFolderAlbum) {
+  driver::ProgramFolder program("scan");
+  const std::string photos = program.File("スキャン");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  suitetest::TempFolder work("scan");
+  const std::string config = work.File("source.ini");
+  WritePrivateProfileStringA("source", "pictures", "3", config.c_str());
+  for (int k = 0; k < 3; ++k) {
+    const std::string s = "picture" + std::to_string(k);
+    WritePrivateProfileStringA(s.c_str(), "width", "64", config.c_str());
+    WritePrivateProfileStringA(s.c_str(), "height", "48", config.c_str());
+  }
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, config.c_str());
+  InstalledScanner scanner(config);
+
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("スキャン", 0) == 0; }, 8000))
+      << driver::Text(frame);
+
+  // TWAIN機器選択: the manager's own dialog lists the stand-in scanner.
+  PostMessageA(frame, WM_COMMAND, 10001, 0);
+  HWND chooser = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (chooser = FindWindowA("#32770", "ソースの選択")) != nullptr; }, 15000));
+  HWND list = GetDlgItem(chooser, 1001);
+  EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) >= 1; }, 5000));
+  SendMessageA(list, LB_SETCURSEL, 0, 0);
+  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); }, 10000));
+
+  // 取り込み: the pictures arrive, the save dialog asks once, and they become new photos.
+  HWND save = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    PostMessageA(frame, WM_COMMAND, 10002, 0);
+    return (save = phx.WaitForWindow("#32770", "取り込み画像の保存", 3000)) != nullptr;
+  }, 20000));
+  HWND format = GetDlgItem(save, 14202);
+  char type[64] = {};
+  GetWindowTextA(format, type, sizeof type);
+  driver::Key(save, VK_RETURN);
+  for (const char* name : {"PHOTO001", "PHOTO002", "PHOTO003"}) {
+    WIN32_FIND_DATAA found;
+    const std::string pattern = photos + "\\" + name + ".JPG";
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+      if (h == INVALID_HANDLE_VALUE) return false;
+      FindClose(h);
+      return true;
+    }, 15000)) << name << " (" << type << ")";
+  }
+  driver::Shot::OfWindow(frame).Save("scan-three-photos");
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+}  // namespace
