@@ -2,7 +2,7 @@
 # SQV.EXE stands alone: it imports system DLLs only (no library of the suite, no C++ runtime
 # DLL). Usage: check-imports.sh <SQV.EXE>
 set -euo pipefail
-allowed='^(ADVAPI32|COMCTL32|comdlg32|GDI32|IMM32|KERNEL32|MPR|msvcrt|SHLWAPI|USER32|AVIFIL32|WINMM|SHELL32|ole32)\.dll$'
+allowed='^(ADVAPI32|COMCTL32|comdlg32|GDI32|IMM32|KERNEL32|MPR|msvcrt|SHLWAPI|USER32|AVIFIL32|MSVFW32|WINMM|SHELL32|ole32)\.dll$'
 bad=0
 while read -r dll; do
   if ! [[ $dll =~ $allowed ]]; then
