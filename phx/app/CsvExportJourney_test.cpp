@@ -20,34 +20,6 @@ std::string Read(const std::string& path) {
   return std::string(v.begin(), v.end());
 }
 
-HWND WaitForBoxSaying(const driver::Program& phx, const std::string& text) {
-  HWND found = nullptr;
-  driver::WaitUntil([&] {
-    struct Search {
-      DWORD pid;
-      const std::string* text;
-      HWND found;
-    } s{phx.ProcessId(), &text, nullptr};
-    ::EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-          Search& s = *reinterpret_cast<Search*>(lp);
-          DWORD pid = 0;
-          ::GetWindowThreadProcessId(w, &pid);
-          if (pid != s.pid || !::IsWindowVisible(w) || driver::ClassOf(w) != "#32770") return TRUE;
-          for (HWND c : driver::Children(w, "Static"))
-            if (driver::Text(c).find(*s.text) != std::string::npos) {
-              s.found = w;
-              return FALSE;
-            }
-          return TRUE;
-        },
-        LPARAM(&s));
-    found = s.found;
-    return found != nullptr;
-  });
-  return found;
-}
-
 TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   driver::ProgramFolder program("csvexport");
   const std::string photos = program.File("写真");
@@ -94,7 +66,7 @@ TEST(CsvExportJourney, TheAlbumsPhotosBecomeLinesOfTheChosenColumns) {
   phx.WaitIdle();
   driver::Shot::OfScreen().Save("csv-order-unchecked");
   ::PostMessageA(order, WM_COMMAND, IDOK, 0);
-  HWND refusal = WaitForBoxSaying(phx, "保存する項目が１つも選択されていません。");
+  HWND refusal = phxdrive::WaitForBoxSaying(phx, "保存する項目が１つも選択されていません。");
   ASSERT_NE(nullptr, refusal) << driver::Shot::OfScreen().Save("csv-no-refusal");
   ::PostMessageA(refusal, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(refusal); }));

@@ -66,35 +66,6 @@ void WriteGreyBmp(const std::string& path, int w, int h, int level) {
   ASSERT_TRUE(suitetest::WriteAll(path, file.data(), file.size()));
 }
 
-// A dialog box of the process that shows the text in one of its static controls.
-HWND WaitForBoxSaying(const driver::Program& phx, const std::string& text) {
-  HWND found = nullptr;
-  driver::WaitUntil([&] {
-    struct Search {
-      DWORD pid;
-      const std::string* text;
-      HWND found;
-    } s{phx.ProcessId(), &text, nullptr};
-    ::EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-          Search& s = *reinterpret_cast<Search*>(lp);
-          DWORD pid = 0;
-          ::GetWindowThreadProcessId(w, &pid);
-          if (pid != s.pid || !::IsWindowVisible(w) || driver::ClassOf(w) != "#32770") return TRUE;
-          for (HWND c : driver::Children(w, "Static"))
-            if (driver::Text(c).find(*s.text) != std::string::npos) {
-              s.found = w;
-              return FALSE;
-            }
-          return TRUE;
-        },
-        LPARAM(&s));
-    found = s.found;
-    return found != nullptr;
-  });
-  return found;
-}
-
 std::wstring Wide(const std::string& text, UINT codePage) {
   wchar_t w[2048] = {};
   ::MultiByteToWideChar(codePage, 0, text.c_str(), -1, w, 2047);
@@ -258,7 +229,7 @@ TEST(HtmlExportJourney, AnAlbumBecomesPagesTwiceAndTheChoicesStay) {
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ(out, driver::Text(::GetDlgItem(dialog, kOutput)));
     ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    HWND ask = WaitForBoxSaying(phx, "以前作成したファイルが存在します");
+    HWND ask = phxdrive::WaitForBoxSaying(phx, "以前作成したファイルが存在します");
     ASSERT_NE(nullptr, ask) << driver::Shot::OfScreen().Save("html-no-question");
     driver::Shot::OfScreen().Save("html-question");
     ::PostMessageA(ask, WM_COMMAND, IDYES, 0);

@@ -30,4 +30,32 @@ HWND WaitForFrame(driver::Program& phx, DWORD guideWait) {
   return frame;
 }
 
+HWND WaitForBoxSaying(const driver::Program& phx, const std::string& text) {
+  HWND found = nullptr;
+  driver::WaitUntil([&] {
+    struct Search {
+      DWORD pid;
+      const std::string* text;
+      HWND found;
+    } s{phx.ProcessId(), &text, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+          Search& s = *reinterpret_cast<Search*>(lp);
+          DWORD pid = 0;
+          ::GetWindowThreadProcessId(w, &pid);
+          if (pid != s.pid || !::IsWindowVisible(w) || driver::ClassOf(w) != "#32770") return TRUE;
+          for (HWND c : driver::Children(w, "Static"))
+            if (driver::Text(c).find(*s.text) != std::string::npos) {
+              s.found = w;
+              return FALSE;
+            }
+          return TRUE;
+        },
+        LPARAM(&s));
+    found = s.found;
+    return found != nullptr;
+  });
+  return found;
+}
+
 }  // namespace phxdrive

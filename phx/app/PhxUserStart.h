@@ -22,4 +22,8 @@ HWND StartupGuide(const driver::Program& phx);
 // whose guide is switched off waits for it no longer than `guideWait`.
 HWND WaitForFrame(driver::Program& phx, DWORD guideWait = driver::kWait);
 
+// Waits for a visible message box of the program whose text holds `text`; the box, or null
+// when none came.
+HWND WaitForBoxSaying(const driver::Program& phx, const std::string& text);
+
 }  // namespace phxdrive

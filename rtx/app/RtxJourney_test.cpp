@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/testing/ProgramDriver.h"
+#include "rtx/app/RtxJourneyPhotos.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/RtxMenuTable.h"
 #include "rtx/core/base/RtxIds.h"
@@ -31,25 +32,7 @@ std::string DocumentTitle(HWND frame) {
   return child ? driver::Text(child) : std::string();
 }
 
-// A 24-bit BMP of w x h pixels: a gradient, so that a photo is no flat area.
-void WritePhoto(const std::string& path, int w, int h) {
-  const int row = (w * 3 + 3) & ~3;
-  std::vector<unsigned char> file(54 + (size_t)row * h, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
-  file[0] = 'B', file[1] = 'M';
-  put32(2, (uint32_t)file.size());
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, (uint32_t)w);
-  put32(22, (uint32_t)h);
-  file[26] = 1, file[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      unsigned char* p = &file[54 + (size_t)y * row + x * 3];
-      p[0] = (unsigned char)(x * 4), p[1] = (unsigned char)(y * 5), p[2] = 200;
-    }
-  ASSERT_TRUE(suitetest::WriteAll(path, file.data(), file.size()));
-}
+using rtxjourney::WritePhoto;
 
 // Width and height a BMP file's header gives; 0 x 0 when it is none.
 SIZE BmpSize(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/testing/ProgramDriver.h"
+#include "rtx/app/RtxJourneyPhotos.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
@@ -19,22 +20,9 @@ constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
 
 void WritePhoto(const std::string& path, int w, int h) {
-  const int row = (w * 3 + 3) & ~3;
-  std::vector<unsigned char> file(54 + (size_t)row * h, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
-  file[0] = 'B', file[1] = 'M';
-  put32(2, (uint32_t)file.size());
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, (uint32_t)w);
-  put32(22, (uint32_t)h);
-  file[26] = 1, file[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      unsigned char* p = &file[54 + (size_t)y * row + x * 3];
-      p[0] = (unsigned char)(255 - x), p[1] = (unsigned char)(y * 2), p[2] = 220;
-    }
-  ASSERT_TRUE(suitetest::WriteAll(path, file.data(), file.size()));
+  rtxjourney::WritePhoto(path, w, h, [](int x, int y, unsigned char* p) {
+    p[0] = (unsigned char)(255 - x), p[1] = (unsigned char)(y * 2), p[2] = 220;
+  });
 }
 
 // The deepest window under the centre of the document window's client area: the view.
