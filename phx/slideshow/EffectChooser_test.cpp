@@ -146,9 +146,10 @@ TEST(EffectChooser, ClicksOutsideTheCellsAndPastTheLastEffectChangeNothing) {
 
 // The page plays 500 ms still, 2000 ms moving and 500 ms still, then again reversed.
 TEST(EffectChooser, ThePageReplaysReversedWhenEveryCellHasFinished) {
+  // Timed from before the chooser is made: the page starts playing while it is made.
+  const DWORD start = GetTickCount();
   Chooser c(60);
   EXPECT_FALSE(c.list().Reversed());
-  const DWORD start = GetTickCount();
   ASSERT_TRUE(ctltest::PumpUntil([&] { return c.list().Reversed(); }, 8000));
   const DWORD took = GetTickCount() - start;
   EXPECT_GE(took, 2900u);
@@ -251,8 +252,9 @@ TEST(EffectChooser, PlaysBetweenTheAlbumWindowsFirstTwoPhotos) {
   dialog.Create();
   ShowWindow(dialog.HWindow, SW_SHOW);
   effect::List& list = dialog.List();
-  // The first cell to finish holds the second photo, centred on black.
-  ASSERT_TRUE(ctltest::PumpUntil([&] { return list.RunningCells() < 6; }, 8000));
+  // The first cell to finish holds the second photo, centred on black. Six previews share
+  // the machine with the rest of the test run: the wait is generous.
+  ASSERT_TRUE(ctltest::PumpUntil([&] { return list.RunningCells() < 6; }, 20000));
   HDC dc = GetDC(list.HWindow);
   int green = 0, black = 0;
   for (int cell = 0; cell < 6; ++cell) {
