@@ -365,8 +365,7 @@ PhxAppl::~PhxAppl() {
     delete main;
   }
   ForgetProgramSearchView();
-  delete printer_;
-  printer_ = nullptr;
+  printer_.reset();
   SetDialogGuardAlbumQuery(nullptr);
   SetFrameworkHost(nullptr);
   SetMonitoringDueQuery(nullptr);
@@ -776,19 +775,21 @@ PhxPane* CurrentAlbumPane(PhxFrame* frame) {
 
 }  // namespace
 
+PrnDevInfo& PhxAppl::Printer() {
+  if (!printer_) printer_ = std::make_unique<PrnDevInfo>();
+  return *printer_;
+}
+
 void PhxAppl::CmPhotoPrint() {
-  if (!printer_) printer_ = new PrnDevInfo;
-  PrintPhotoCommand(GetMainWindow(), CurrentAlbumPane(Frame()), *printer_);
+  PrintPhotoCommand(GetMainWindow(), CurrentAlbumPane(Frame()), Printer());
 }
 
 void PhxAppl::CmImagePrint() {
-  if (!printer_) printer_ = new PrnDevInfo;
-  PrintImageCommand(GetMainWindow(), CurrentAlbumPane(Frame()), *printer_);
+  PrintImageCommand(GetMainWindow(), CurrentAlbumPane(Frame()), Printer());
 }
 
 void PhxAppl::CmTablePrint() {
-  if (!printer_) printer_ = new PrnDevInfo;
-  PrintTableCommand(GetMainWindow(), CurrentAlbumPane(Frame()), *printer_);
+  PrintTableCommand(GetMainWindow(), CurrentAlbumPane(Frame()), Printer());
 }
 
 void PhxAppl::CmPrintService() { PrintServiceCommand(GetMainWindow(), CurrentAlbumPane(Frame())); }

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "framework/RDocAppl.h"
@@ -103,13 +104,15 @@ class PhxAppl : public RDocAppl {
   void ToggleDisplayFlag(int32_t flag);
   void DeleteParts();
   void EndDisplayCache();
+  // The run's printer, made at the first print.
+  PrnDevInfo& Printer();
 
   DrawingBuffer drawing_;
   PhxData* catalog_ = nullptr;
   XTDList* formats_ = nullptr;
   PhxDesign* design_ = nullptr;
   // The printer and its settings for the whole run: empty until the first print.
-  PrnDevInfo* printer_ = nullptr;
+  std::unique_ptr<PrnDevInfo> printer_;
   // The one cache of display pictures, shared by every viewer while the program runs.
   CacheDrawPicture::CacheList* displayCache_ = nullptr;
 

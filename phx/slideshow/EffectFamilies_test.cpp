@@ -255,6 +255,68 @@ TEST(EffectFamilies, StretchAndZoomCases) {
   }
 }
 
+// The column stretches and the zoom in pick, in every row, the columns their accumulators
+// say, on pictures wider than one batch of columns and with padded rows, at both depths:
+// compared pixel for pixel with a plain model that reads from untouched copies.
+TEST(EffectFamilies, ColumnStretchesAndZoomPickTheirColumnsOnWidePictures) {
+  // Columns taken by a pass that keeps k of w, walking up (or down) from the first column.
+  auto taken = [](int w, int k, bool down) {
+    std::vector<int> columns;
+    int accumulator = w;
+    for (int i = 0; i < w; ++i) {
+      if (accumulator >= w) {
+        accumulator -= w;
+        columns.push_back(down ? w - 1 - i : i);
+      }
+      accumulator += k;
+    }
+    return columns;
+  };
+  // Places of 0 .. n - 1 where floor(k i / n) changes.
+  auto changes = [](int n, int k) {
+    std::vector<int> at;
+    long long last = -1;
+    for (int i = 0; i < n && int(at.size()) < k; ++i)
+      if ((long long)k * i / n != last) last = (long long)k * i / n, at.push_back(i);
+    return at;
+  };
+  for (int bits : {24, 8})
+    for (int w : {2500, 1023, 333}) {
+      Pictures p(w, 5, bits);
+      const int b = bits / 8;
+      auto pixel = [&](std::vector<uint8_t>& picture, int row, int x) { return &picture[size_t(row) * p.stride + x * b]; };
+      for (int r : {1, 13, 50, 77, 99}) {
+        const int o = r * w / 100, k = w - o;
+        for (int effect : {68, 69, 89}) {
+          std::vector<uint8_t> want = p.old;
+          for (int row = 0; row < p.h; ++row) {
+            auto put = [&](int x, std::vector<uint8_t>& from, int column) {
+              if (x >= 0 && x < w) std::memcpy(pixel(want, row, x), pixel(from, row, column), size_t(b));
+            };
+            if (effect == 68) {
+              const std::vector<int> old = taken(w, o, false), fresh = taken(w, k, false);
+              for (size_t j = 0; j < old.size() && o > 0; ++j) put(int(j), p.old, old[j]);
+              for (size_t j = 0; j < fresh.size(); ++j) put(o + int(j), p.fresh, fresh[j]);
+            } else if (effect == 69) {
+              const std::vector<int> old = taken(w, o, true), fresh = taken(w, k, false);
+              for (size_t j = 0; j < old.size() && o > 0; ++j) put(w - 1 - int(j), p.old, old[j]);
+              for (size_t j = 0; j < fresh.size(); ++j) put(int(j), p.fresh, fresh[j]);
+            }
+          }
+          if (effect == 89) {
+            const int c = r * p.h / 100, cols = w - o, rows = p.h - c;
+            const std::vector<int> rowsTaken = changes(p.h, rows), columns = changes(w, cols);
+            for (size_t j = 0; j < rowsTaken.size() && c / 2 + int(j) < p.h; ++j)
+              for (size_t x = 0; x < columns.size(); ++x)
+                std::memcpy(pixel(want, c / 2 + int(j), o / 2 + int(x)), pixel(p.fresh, rowsTaken[j], columns[x]), size_t(b));
+          }
+          p.Run(effect, r);
+          EXPECT_TRUE(p.work == want) << "effect " << effect << " r " << r << " width " << w << " bits " << bits;
+        }
+      }
+    }
+}
+
 // The shape, angular and band cases, on the uncovered share or single pixels.
 TEST(EffectFamilies, ShapeAngularAndBandCases) {
   struct Case {

@@ -18,6 +18,18 @@ namespace effect {
 
 // The pixel handler's frame: W x H pixels of B bytes, rows S bytes apart, buffer row i
 // being screen row H - 1 - i.
+// One pixel of b bytes: inline for the usual three and one, where a memcpy of a size known
+// only at run time would be a library call for every pixel.
+inline void CopyPixel(uint8_t* to, const uint8_t* from, int b) {
+  if (b == 3) {
+    to[0] = from[0], to[1] = from[1], to[2] = from[2];
+  } else if (b == 1) {
+    to[0] = from[0];
+  } else {
+    std::memcpy(to, from, size_t(b));
+  }
+}
+
 struct PixelFrame {
   int w, h, b, s;
   const uint8_t* fresh;  // the new picture
@@ -49,7 +61,7 @@ struct PixelFrame {
     std::memcpy(WorkRow(from), NewRow(from), size_t(to - from) * size_t(s));
   }
   void NewPixel(int row, int column) const {
-    std::memcpy(WorkRow(row) + column * b, NewRow(row) + column * b, size_t(b));
+    CopyPixel(WorkRow(row) + column * b, NewRow(row) + column * b, b);
   }
   int BufferRow(int screenRow) const { return h - 1 - screenRow; }
 };

@@ -84,12 +84,17 @@ int RadiusOf(Sweep::Pivot pivot, int w, int h) {
   return int(std::sqrt(dx * dx + dy * dy));
 }
 
+// The ray at angle a through the pivot, its sine and cosine taken once for all rows.
+struct Ray {
+  double s, c;
+  explicit Ray(double a) : s(std::sin(a * kRadian)), c(std::cos(a * kRadian)) {}
+};
+
 // Narrows [left, right) (pixel columns) to the pixels whose centres lie on the inner side
-// of the ray at angle a through the pivot: anticlockwise of it when ccw, else clockwise.
-void ClipByRay(double a, bool ccw, double px, double py, double y, double& left, double& right) {
-  const double s = std::sin(a * kRadian), c = std::cos(a * kRadian);
+// of the ray through the pivot: anticlockwise of it when ccw, else clockwise.
+void ClipByRay(const Ray& ray, bool ccw, double px, double py, double y, double& left, double& right) {
   // Anticlockwise of the ray (screen, y down): -s (x - px) + c (py - y) >= 0.
-  double coefficient = -s, constant = s * px + c * (py - y);
+  double coefficient = -ray.s, constant = ray.s * px + ray.c * (py - y);
   if (!ccw) coefficient = -coefficient, constant = -constant;
   if (std::fabs(coefficient) < 1e-9) {
     if (constant < -1e-9) right = left;  // the whole row lies outside
@@ -106,11 +111,12 @@ void ClipByRay(double a, bool ccw, double px, double py, double y, double& left,
 // New pixels inside the sector between angles a < b (b - a at most 90).
 void NewSector(const PixelFrame& f, POINT pivot, double a, double b) {
   if (b - a < 1e-9) return;
+  const Ray first(a), second(b);
   for (int row = 0; row < f.h; ++row) {
     const double y = row + 0.5;
     double left = 0, right = f.w;
-    ClipByRay(a, true, pivot.x, pivot.y, y, left, right);
-    ClipByRay(b, false, pivot.x, pivot.y, y, left, right);
+    ClipByRay(first, true, pivot.x, pivot.y, y, left, right);
+    ClipByRay(second, false, pivot.x, pivot.y, y, left, right);
     if (left >= right) continue;
     f.NewSpan(f.BufferRow(row), effect::ClampToInt(left, 0, f.w), effect::ClampToInt(right, 0, f.w));
   }

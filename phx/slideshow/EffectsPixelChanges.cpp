@@ -121,7 +121,7 @@ int DissolveStep(EffectStepContext* c) {
     const uint8_t* from = c->newPicture->bits + size_t(i) * stride;
     const int32_t* t = state.thresholds + std::min(state.offsets[i], int32_t(w));
     for (int j = 0; j < w; ++j)
-      if (t[j] >= m) std::memcpy(to + j * b, from + j * b, size_t(b));
+      if (t[j] >= m) effect::CopyPixel(to + j * b, from + j * b, b);
   }
   for (int i = 0; i < 2 * w; ++i)
     if (state.thresholds[i] >= m) state.thresholds[i] = 0;

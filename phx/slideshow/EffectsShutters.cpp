@@ -182,13 +182,24 @@ int PageTurn(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work)
     if (kMirrorColumns) f.NewSpan(bufferRow(k), f.w - uncovered, f.w);
     else f.NewSpan(bufferRow(k), 0, uncovered);
   }
-  // The flap: row k's pixels from the fold column on, laid down the column left of the fold.
-  for (int k = 0; k < f.h; ++k) {
-    const int i = s + k;
-    if (i < 1 || i > f.w) continue;
-    for (int t = 0; k + t < f.h && i - 1 + t < f.w; ++t)
-      std::memcpy(f.WorkRow(bufferRow(k + t)) + column(i - 1) * f.b, f.NewRow(bufferRow(k)) + column(i - 1 + t) * f.b,
-                  size_t(f.b));
+  // The flap: row k's pixels from the fold column x + k on (x = s - 1) laid down that column,
+  // so that row R of the frame gets at column x + k the pixel of row k at column x + R: a
+  // transposed triangle (k <= R), walked in tiles so both rows and columns stay in the cache.
+  const int x = s - 1;
+  const int kLow = std::max(0, 1 - s), kHigh = std::min(f.h - 1, f.w - s);  // fold columns 0 .. w - 1
+  const int rHigh = std::min(f.h - 1, f.w - 1 - x);
+  constexpr int kTile = 16;
+  for (int kTop = kLow; kTop <= kHigh; kTop += kTile) {
+    const int kEnd = std::min(kTop + kTile, kHigh + 1);
+    for (int rTop = kTop; rTop <= rHigh; rTop += kTile) {
+      const int rEnd = std::min(rTop + kTile, rHigh + 1);
+      for (int k = kTop; k < kEnd; ++k) {
+        const uint8_t* from = f.NewRow(bufferRow(k));
+        const int to = column(x + k) * f.b;
+        for (int r = std::max(rTop, k); r < rEnd; ++r)
+          effect::CopyPixel(f.WorkRow(bufferRow(r)) + to, from + column(x + r) * f.b, f.b);
+      }
+    }
   }
   return 0;
 }

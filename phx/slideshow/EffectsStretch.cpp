@@ -1,5 +1,9 @@
 // Stretch and zoom transitions: pictures squeezed or moved rather than uncovered. Every output
 // pixel is a copy of one source pixel (no interpolation), and nothing is allocated.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "phx/slideshow/EffectFamilies.h"
@@ -8,6 +12,14 @@
 namespace {
 
 using effect::PixelFrame;
+
+// One pixel, read whole before it is written.
+template <int kBytes>
+inline void CopyPixel(uint8_t* to, const uint8_t* from) {
+  uint8_t pixel[kBytes];
+  std::memcpy(pixel, from, kBytes);
+  std::memcpy(to, pixel, kBytes);
+}
 
 // One column-thinning pass: k of the N = W source columns, picked by an accumulator so that a
 // forward pass takes the columns ceil(j N / k). A second forward call carries on the same
@@ -30,6 +42,7 @@ struct ColumnRuns {
     int from, to, count;
   };
   static constexpr int kBatch = 1024;
+  static constexpr int kShortRun = 16;  // below this a library call costs more than the copy
   Run runs[kBatch];
   int n = 0;
   const ColumnThinner& t;
@@ -74,10 +87,15 @@ struct ColumnRuns {
       const uint8_t* s = src + size_t(row) * size_t(t.stride);
       for (int i = 0; i < n; ++i) {
         const Run& r = runs[i];
-        if (r.count == 1) {
-          uint8_t pixel[kBytes];
-          std::memcpy(pixel, s + r.from * kBytes, kBytes);
-          std::memcpy(d + r.to * kBytes, pixel, kBytes);
+        if (r.count < kShortRun) {
+          // Short runs pixel by pixel, away from the side they might overlap.
+          uint8_t* to = d + r.to * kBytes;
+          const uint8_t* from = s + r.from * kBytes;
+          if (to <= from) {
+            for (int p = 0; p < r.count; ++p) CopyPixel<kBytes>(to + p * kBytes, from + p * kBytes);
+          } else {
+            for (int p = r.count - 1; p >= 0; --p) CopyPixel<kBytes>(to + p * kBytes, from + p * kBytes);
+          }
         } else {
           std::memmove(d + r.to * kBytes, s + r.from * kBytes, size_t(r.count) * kBytes);
         }
@@ -93,52 +111,186 @@ void MoveColumns(const ColumnThinner& t, uint8_t* dst, const uint8_t* src, int f
   runs.Add(from, to, count);
 }
 
+// Thinned columns: each destination column of a batch with its source column, both
+// ascending, copied into every row. Three- and one-byte pixels move sixteen destination
+// bytes at a time by two byte shuffles of the 32 source bytes they come from, where they all
+// lie within 32 bytes of the row; other blocks, the end of the batch and machines without the
+// shuffle move byte by byte. The copy runs away from the side where, in place, the
+// destination trails its source: ascending when the destination lies left of the source,
+// descending when right of it, so no byte is written before it has been read.
+class ColumnGather {
+ public:
+  static constexpr int kColumns = 1024;
+  ColumnGather(const ColumnThinner& t, uint8_t* dst, const uint8_t* src, bool descending)
+      : t_(t), dst_(dst), src_(src), descending_(descending) {}
+  ~ColumnGather() { Flush(); }
+  // Destination columns come one after the other: rising, or falling when descending.
+  void Add(int from, int to) {
+    if (n_ == kColumns) Flush();
+    if (n_ == 0) first_ = to;
+    if (descending_) {
+      first_ = to;
+      map_[kColumns - 1 - n_] = from;
+    } else {
+      map_[n_] = from;
+    }
+    ++n_;
+  }
+  void Flush();
+
+ private:
+  const int32_t* Map() const { return descending_ ? map_ + kColumns - n_ : map_; }
+  int PlanBlocks(int blocks);  // the blocks worth shuffling, 0 when few of them are
+  void CopyBytes(uint8_t* d, const uint8_t* s, int from, int to) const;  // destination bytes [from, to)
+  void CopyBlocks(uint8_t* d, const uint8_t* s, int blocks) const;
+  void CopyWords(uint8_t* d, const uint8_t* s) const;  // the whole batch of three-byte pixels
+
+  const ColumnThinner& t_;
+  uint8_t* dst_;
+  const uint8_t* src_;
+  bool descending_;
+  int first_ = 0, n_ = 0;
+  int32_t map_[kColumns];
+  // Per block of sixteen destination bytes: the first of its 32 source bytes, or -1.
+  int32_t window_[kColumns * 3 / 16];
+  alignas(16) int8_t masks_[kColumns * 3 / 16][2][16];
+};
+
+bool ShuffleAvailable() {
+  static const bool available = __builtin_cpu_supports("ssse3");
+  return available;
+}
+
+// The source byte of destination byte i of the batch (i counted from its first column).
+inline int SourceByte(const int32_t* map, int b, int i) { return map[i / b] * b + i % b; }
+
+int ColumnGather::PlanBlocks(int blocks) {
+  const int32_t* map = Map();
+  const int b = t_.bytes;
+  int shuffled = 0;
+  for (int q = 0; q < blocks; ++q) {
+    const int low = SourceByte(map, b, 16 * q), high = SourceByte(map, b, 16 * q + 15);
+    if (high - low >= 32 || low + 32 > t_.stride) {
+      window_[q] = -1;
+      continue;
+    }
+    ++shuffled;
+    window_[q] = low;
+    for (int i = 0; i < 16; ++i) {
+      const int at = SourceByte(map, b, 16 * q + i) - low;
+      masks_[q][0][i] = int8_t(at < 16 ? at : -128);
+      masks_[q][1][i] = int8_t(at < 16 ? -128 : at - 16);
+    }
+  }
+  // Sparse columns (fewer than half kept) come from too far apart: pixel by pixel is faster.
+  return 2 * shuffled >= blocks ? blocks : 0;
+}
+
+void ColumnGather::CopyBytes(uint8_t* d, const uint8_t* s, int from, int to) const {
+  if (from >= to) return;
+  const int32_t* map = Map();
+  const int b = t_.bytes;
+  const int first = from / b, last = (to - 1) / b;  // the pixels the bytes belong to
+  auto pixel = [&](int p) {
+    const int low = std::max(from, p * b) - p * b, high = std::min(to, p * b + b) - p * b;
+    const uint8_t* source = s + size_t(map[p]) * size_t(b);
+    uint8_t* target = d + size_t(p) * size_t(b);
+    if (high - low == 3) {
+      CopyPixel<3>(target, source);
+    } else {
+      for (int i = low; i < high; ++i) target[i] = source[i];
+    }
+  };
+  if (descending_) {
+    for (int p = last; p >= first; --p) pixel(p);
+  } else {
+    for (int p = first; p <= last; ++p) pixel(p);
+  }
+}
+
+// Each pixel as one four-byte word: its spare byte lands on the neighbour still to come
+// (the next one ascending, the one before descending, read one byte early), which then
+// overwrites it; the pixel at the far end moves exactly, so nothing outside the batch's
+// bytes is written and nothing outside its source pixels' row is read.
+void ColumnGather::CopyWords(uint8_t* d, const uint8_t* s) const {
+  const int32_t* map = Map();
+  if (descending_) {
+    for (int p = n_ - 1; p > 0; --p) {
+      uint32_t v;
+      std::memcpy(&v, s + map[p] * 3 - 1, 4);
+      std::memcpy(d + p * 3 - 1, &v, 4);
+    }
+    CopyPixel<3>(d, s + map[0] * 3);
+  } else {
+    for (int p = 0; p + 1 < n_; ++p) {
+      uint32_t v;
+      std::memcpy(&v, s + map[p] * 3, 4);
+      std::memcpy(d + p * 3, &v, 4);
+    }
+    CopyPixel<3>(d + (n_ - 1) * 3, s + map[n_ - 1] * 3);
+  }
+}
+
+__attribute__((target("ssse3"))) void ColumnGather::CopyBlocks(uint8_t* d, const uint8_t* s, int blocks) const {
+  for (int k = 0; k < blocks; ++k) {
+    const int q = descending_ ? blocks - 1 - k : k;
+    const int low = window_[q];
+    if (low < 0) {
+      CopyBytes(d, s, 16 * q, 16 * q + 16);
+      continue;
+    }
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + low));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + low + 16));
+    const __m128i r = _mm_or_si128(_mm_shuffle_epi8(a, _mm_load_si128(reinterpret_cast<const __m128i*>(masks_[q][0]))),
+                                   _mm_shuffle_epi8(c, _mm_load_si128(reinterpret_cast<const __m128i*>(masks_[q][1]))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * q), r);
+  }
+}
+
+void ColumnGather::Flush() {
+  if (n_ == 0) return;
+  const int b = t_.bytes, bytes = n_ * b;
+  const bool shuffle = (b == 3 || b == 1) && ShuffleAvailable();
+  const int blocks = shuffle && bytes >= 16 ? PlanBlocks(bytes / 16) : 0;
+  for (int row = 0; row < t_.rows; ++row) {
+    uint8_t* d = dst_ + size_t(row) * size_t(t_.stride) + size_t(first_) * size_t(b);
+    const uint8_t* s = src_ + size_t(row) * size_t(t_.stride);
+    if (blocks == 0 && b == 3) {
+      CopyWords(d, s);
+    } else if (descending_) {
+      CopyBytes(d, s, 16 * blocks, bytes);
+      if (blocks > 0) CopyBlocks(d, s, blocks);
+    } else {
+      if (blocks > 0) CopyBlocks(d, s, blocks);
+      CopyBytes(d, s, 16 * blocks, bytes);
+    }
+  }
+  n_ = 0;
+}
+
 // Selected columns before endColumn go rightwards from the destination position.
 void ThinColumnsForward(ColumnThinner& t, uint8_t* dst, const uint8_t* src, int k, int endColumn) {
-  ColumnRuns runs(t, dst, src);
-  int runStart = -1, runLength = 0, runDestination = 0;
+  ColumnGather gather(t, dst, src, false);
   for (; t.column < endColumn; ++t.column) {
     if (t.accumulator >= t.n) {
       t.accumulator -= t.n;
-      if (runLength > 0 && runStart + runLength == t.column) {
-        ++runLength;
-      } else {
-        runs.Add(runStart, runDestination, runLength);
-        runStart = t.column;
-        runLength = 1;
-        runDestination = t.destination;
-      }
-      ++t.destination;
+      gather.Add(t.column, t.destination++);
     }
     t.accumulator += k;
   }
-  runs.Add(runStart, runDestination, runLength);
 }
 
 // Walks from the current column down to endColumn inclusive; selected columns go leftwards
 // from the destination position, so the result is right-aligned there.
 void ThinColumnsBackward(ColumnThinner& t, uint8_t* dst, const uint8_t* src, int k, int endColumn) {
-  ColumnRuns runs(t, dst, src);
-  int runStart = -1, runLength = 0;  // runStart is the run's lowest source column
-  int runDestinationLow = 0;
+  ColumnGather gather(t, dst, src, true);
   for (; t.column >= endColumn; --t.column) {
     if (t.accumulator >= t.n) {
       t.accumulator -= t.n;
-      if (runLength > 0 && runStart - 1 == t.column) {
-        --runStart;
-        ++runLength;
-        --runDestinationLow;
-      } else {
-        runs.Add(runStart, runDestinationLow, runLength);
-        runStart = t.column;
-        runLength = 1;
-        runDestinationLow = t.destination;
-      }
-      --t.destination;
+      gather.Add(t.column, t.destination--);
     }
     t.accumulator += k;
   }
-  runs.Add(runStart, runDestinationLow, runLength);
 }
 
 void ThinForward(const PixelFrame& f, uint8_t* dst, const uint8_t* src, int k, int destination) {
@@ -317,21 +469,63 @@ int Stretch3OpenMiddle(int r, const BITMAPINFO* info, const uint8_t* fresh, uint
   return 0;
 }
 
+// The columns c of 0 .. w - 1 where floor(cols c / w) changes, the first cols of them, in
+// batches of at most kColumnBatch: visit(first destination column, columns, count) for each.
+constexpr int kColumnBatch = 2048;
+template <class Visit>
+void ForThinnedColumns(int cols, int w, Visit visit) {
+  int batch[kColumnBatch];
+  int n = 0, x = 0, first = 0;
+  int q = 0, remainder = 0, last = -1;  // q = floor(cols c / w), kept without dividing
+  for (int c = 0; c < w && x < cols; ++c) {
+    if (q != last) {
+      last = q;
+      batch[n++] = c;
+      ++x;
+      if (n == kColumnBatch) {
+        visit(first, batch, n);
+        first = x;
+        n = 0;
+      }
+    }
+    remainder += cols;  // cols <= w: q grows by one at most
+    if (remainder >= w) {
+      remainder -= w;
+      ++q;
+    }
+  }
+  if (n > 0) visit(first, batch, n);
+}
+
+// Pixels from the given source columns of one row into consecutive destination pixels, in
+// ascending order (in place when the destination never passes its source). Three-byte
+// pixels move as four-byte words, each word's spare byte overwritten by the next pixel; the
+// last pixel moves exactly, so nothing beyond it is read or written.
+void GatherColumns(uint8_t* to, const uint8_t* from, const int* columns, int n, int b) {
+  if (n <= 0) return;
+  if (b == 3) {
+    for (int j = 0; j + 1 < n; ++j) {
+      uint32_t v;
+      std::memcpy(&v, from + columns[j] * 3, 4);
+      std::memcpy(to + j * 3, &v, 4);
+    }
+    const uint8_t* p = from + columns[n - 1] * 3;
+    uint8_t* q = to + (n - 1) * 3;
+    q[0] = p[0], q[1] = p[1], q[2] = p[2];
+  } else if (b == 1) {
+    for (int j = 0; j < n; ++j) to[j] = from[columns[j]];
+  } else {
+    for (int j = 0; j < n; ++j) effect::CopyPixel(to + j * b, from + columns[j] * b, b);
+  }
+}
+
 // Shrinks the rows and columns of src to cols x rows, packed at buffer row 0, column 0 of dst
 // (in place when dst is src: the destination never passes the source).
 void ShrinkPicture(const PixelFrame& f, uint8_t* dst, const uint8_t* src, int cols, int rows) {
-  ForRowsFromBottom(rows, f.h, [&](int j, int i) {
-    uint8_t* to = dst + size_t(j) * f.s;
-    const uint8_t* from = src + size_t(i) * f.s;
-    long long last = -1;
-    int x = 0;
-    for (int c = 0; c < f.w && x < cols; ++c) {
-      const long long v = (long long)cols * c / f.w;
-      if (v == last) continue;
-      last = v;
-      std::memmove(to + x * f.b, from + c * f.b, size_t(f.b));
-      ++x;
-    }
+  ForThinnedColumns(cols, f.w, [&](int first, const int* columns, int n) {
+    ForRowsFromBottom(rows, f.h, [&](int j, int i) {
+      GatherColumns(dst + size_t(j) * f.s + first * f.b, src + size_t(i) * f.s, columns, n, f.b);
+    });
   });
 }
 
@@ -363,20 +557,12 @@ int ZoomIn(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* work) {
   const int c = r * f.h / 100, a = r * f.w / 100;
   const int cols = f.w - a, rows = f.h - c;
   if (cols <= 0 || rows <= 0) return 0;
-  const int row0 = c / 2, col0 = a / 2;
-  ForRowsFromBottom(rows, f.h, [&](int j, int i) {
-    if (row0 + j >= f.h) return;
-    uint8_t* to = f.WorkRow(row0 + j);
-    const uint8_t* from = f.NewRow(i);
-    long long last = -1;
-    int x = 0;
-    for (int column = 0; column < f.w && x < cols; ++column) {
-      const long long v = (long long)cols * column / f.w;
-      if (v == last) continue;
-      last = v;
-      if (col0 + x < f.w) std::memcpy(to + (col0 + x) * f.b, from + column * f.b, size_t(f.b));
-      ++x;
-    }
+  const int row0 = c / 2, col0 = a / 2;  // col0 + cols <= w
+  ForThinnedColumns(cols, f.w, [&](int first, const int* columns, int n) {
+    ForRowsFromBottom(rows, f.h, [&](int j, int i) {
+      if (row0 + j >= f.h) return;
+      GatherColumns(f.WorkRow(row0 + j) + (col0 + first) * f.b, f.NewRow(i), columns, n, f.b);
+    });
   });
   return 0;
 }
