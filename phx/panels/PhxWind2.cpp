@@ -23,6 +23,8 @@
 #include "phx/dialogs/SlideSaveDialog.h"
 #include "phx/controls/Progress.h"
 #include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/output/CdrWriting.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWindCommands.h"
 
@@ -173,10 +175,18 @@ void PhxWind2::CmSavePackage() {
   if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) return;
   request.programFolder = GetProgramFolder();
   try {
-    Progress progress("", 0);
-    WriteAlbumPackage(request, *this);
-    Progress::Step(100, 100);
-    Sleep(400);
+    {
+      Progress progress("", 0);
+      WriteAlbumPackage(request, *this);
+      Progress::Step(100, 100);
+      Sleep(400);
+    }
+    // A package staged for a CD-R goes to the writer, then its staging folder goes.
+    if (request.forCd) {
+      const std::string folder = FolderOf(request.path);
+      WriteFolderToCD(folder.substr(0, folder.size() - 1));
+      DeleteFolderTree(folder.c_str());
+    }
   } catch (const SqvWriteCancelled&) {
   } catch (const std::exception& e) {
     ShowExceptionMessage(e, GetMainWindowHandle());

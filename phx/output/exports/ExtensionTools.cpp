@@ -168,6 +168,15 @@ std::string ExtensionOfPath(const std::string& path) {
   return path.substr(dot);
 }
 
+std::string RotationSuffix(uint32_t entryFlags) {
+  switch (entryFlags & 0x18) {
+    case 0x00: return " 0";
+    case 0x08: return " 90";
+    case 0x10: return " 270";
+    default: return " 180";
+  }
+}
+
 // ---- reading and validity -----------------------------------------------------------------
 
 void FuncInfo::Read(const char* name, const std::vector<std::string>& formatExtensions) {
@@ -429,14 +438,7 @@ bool FuncInfo::WriteListFile(const std::vector<PictArg>& args) const {
   std::string text;
   for (const PictArg& a : args) {
     text += a.path;
-    if (!listNameEx.empty()) {
-      switch (a.entry->Record().flags & 0x18) {
-        case 0x00: text += " 0"; break;
-        case 0x08: text += " 90"; break;
-        case 0x10: text += " 270"; break;
-        case 0x18: text += " 180"; break;
-      }
-    }
+    if (!listNameEx.empty()) text += RotationSuffix(a.entry->Record().flags);
     text += "\r\n";
   }
   try {

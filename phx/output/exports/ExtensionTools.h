@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-class BackupFile;
+#include "phx/core/base/BackupFile.h"
+
 class PhxItemInfo;
 class PhxPane;
 class XTDList;
@@ -78,6 +79,9 @@ struct FuncInfo {
 
 // The photo's extension as the tools compare it (".jpg"), empty without one.
 std::string ExtensionOfPath(const std::string& path);
+// A list line's rotation after the path: " 0", " 90", " 270", " 180" for the entry's rotation
+// bits 0x18 (nothing for other values).
+std::string RotationSuffix(uint32_t entryFlags);
 
 // The ten tools of the run.
 class ExFuncManager {
