@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr UINT kCmWriteCd = 10110;
 constexpr UINT kCmTreeWriteCd = 14010;
+constexpr UINT kCmSaveHtml = 10051;
+constexpr int kHtmlCdWrite = 15722;
 constexpr UINT kCmMarkAll = 10011;
 constexpr int kFolderTree = 100;
 const char* const kGoldKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\BSGOLD.EXE";
@@ -110,6 +113,26 @@ TEST(CdrJourney, MarkedPhotosGoThroughTheLibraryToTheWriterAndTheStagingFolderGo
   EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(staging); }, 5000));
   ASSERT_EQ("1", ListValue(list, "PathMax"));
   EXPECT_EQ(staging + "\\写真", ListValue(list, "Path1"));
+
+  // The HTML dialog's CD-R button: the pages and their list file go onto the disc.
+  ::DeleteFileA(writer.record.c_str());
+  ::PostMessageA(frame, WM_COMMAND, kCmSaveHtml, 0);
+  HWND html = phx.WaitForWindow("#32770", "HTML形式で保存", 20000);
+  ASSERT_NE(nullptr, html) << driver::Shot::OfScreen().Save("cdr-no-html-dialog");
+  phx.WaitIdle();
+  driver::ClickButton(html, kHtmlCdWrite);
+  // The picture format's options are asked once; OK takes them.
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    if (HWND options = ::FindWindowA("#32770", "GIF保存設定")) ::PostMessageA(options, WM_COMMAND, IDOK, 0);
+    return Exists(writer.record);
+  }, 60000)) << driver::Shot::OfScreen().Save("cdr-html");
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowVisible(frame) != FALSE; }, 20000));
+  EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(staging); }, 5000));
+  std::vector<std::string> pages;
+  const int count = std::atoi(ListValue(list, "PathMax").c_str());
+  for (int i = 1; i <= count; ++i) pages.push_back(ListValue(list, ("Path" + std::to_string(i)).c_str()));
+  for (const char* must : {"PhxHtml.txt", "index.htm", "image000.htm"})
+    EXPECT_NE(pages.end(), std::find(pages.begin(), pages.end(), staging + "\\" + must)) << must;
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
