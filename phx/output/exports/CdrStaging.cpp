@@ -330,9 +330,10 @@ std::string StageAlbums(const std::vector<PhxCategory*>& albums, PhxData* catalo
   return std::string();
 }
 
+// Takes every album: the walk goes on while the predicate answers true.
 bool CollectAlbum(PhxGroup*, PhxCategory* album, void* context) {
   static_cast<std::vector<PhxCategory*>*>(context)->push_back(album);
-  return false;
+  return true;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/catalog/PhxData.h"
+#include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/output/CdrFakeTable.h"
 #include "phx/windows/PhxPane.h"
@@ -195,6 +196,55 @@ TEST_F(CdrSelection, TheCommandWritesAndDeletesItsStagingFolder) {
   EXPECT_EQ(0, cdrfake::Current().createCalls);
   ASSERT_EQ(1u, gCdrBoxes.size());
   EXPECT_NE(std::string::npos, gCdrBoxes[0].find("CD-Rライティングソフトが見つかりません。"));
+}
+
+}  // namespace
+
+namespace {
+
+// A group's albums in the order of their folders, each a sub-folder of the staging folder
+// ("Photos", then "Photos(2)"); an album without photos is told (12851) and left out; a
+// reference album is passed over silently; a group of reference albums only stages nothing.
+TEST_F(CdrSelection, AGroupStagesItsAlbumsInPathOrder) {
+  PhxGroup* trip = place.catalog.GetOrAddGroup(place.catalog.Root(), "旅行");
+  PhxGroup* child = place.catalog.GetOrAddGroup(trip, "子");
+  ASSERT_TRUE(trip && child);
+  auto album = [&](const char* folder, const char* file, PhxGroup* group) {
+    const std::string path = place.place.Folder(folder);
+    if (file) catalogtest::WriteBmp24(path + "\\" + file, 6, 4, Red);
+    PhxCategory* a = place.catalog.NewFolderAlbum("Photos", path.c_str(), nullptr);
+    a->SetGroupId(group->Id());
+    a->SetChanged(true);
+    a->SaveItems();
+    return a;
+  };
+  place.place.Folder("B");
+  place.place.Folder("A");
+  place.place.Folder("C");
+  album("B\\Photos", "b.bmp", trip);
+  album("A\\Photos", "a.bmp", child);
+  album("C\\Empty", nullptr, trip);
+  reference->SetGroupId(trip->Id());
+  EXPECT_EQ(4u, CollectGroupAlbums(*trip).size()) << "the child group's album and the reference album too";
+  const std::string folder = StageGroupForCD(*trip);
+  ASSERT_EQ(place.place.File("TMP\\CDR00000"), folder) << (gCdrBoxes.empty() ? "" : gCdrBoxes[0]);
+  std::vector<std::string> staged;
+  for (const std::string& p : ListFolderEntries(folder)) staged.push_back(p.substr(folder.size() + 1));
+  std::sort(staged.begin(), staged.end());
+  EXPECT_EQ((std::vector<std::string>{"Photos", "Photos(2)"}), staged);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((folder + "\\Photos\\a.bmp").c_str())) << "A's folder first";
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((folder + "\\Photos(2)\\b.bmp").c_str()));
+  ASSERT_EQ(1u, gCdrBoxes.size()) << "only the empty album is told";
+  EXPECT_EQ("CD-Rに保存するファイルがありません。", gCdrBoxes[0]);
+  DeleteFolderTree(folder.c_str());
+
+  // Reference albums only: nothing staged, nothing said.
+  gCdrBoxes.clear();
+  PhxGroup* picks = place.catalog.GetOrAddGroup(place.catalog.Root(), "選抜");
+  reference->SetGroupId(picks->Id());
+  EXPECT_EQ("", StageGroupForCD(*picks));
+  EXPECT_TRUE(gCdrBoxes.empty());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(place.place.File("TMP\\CDR00000").c_str()));
 }
 
 }  // namespace
