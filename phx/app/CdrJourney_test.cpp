@@ -220,6 +220,13 @@ TEST(ExtensionToolJourney, RegisteredToolsGetTheMarkedPhotos) {
     EXPECT_EQ(id == 16501u ? "テスト送信" : "一覧ツール", item->path[2]);
   }
 
+  // As the user sees it: the Tools menu opened from the keyboard ends in the submenu.
+  driver::ChooseMenu(frame, "T");
+  ::Sleep(500);
+  driver::Shot::OfScreen().Save("exttool-tools-menu");
+  driver::CloseMenus(frame);
+  phx.WaitIdle();
+
   // The photos themselves on the command line.
   ::PostMessageA(frame, WM_COMMAND, 16501, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return Exists(record); }, 20000)) << driver::Shot::OfScreen().Save("tool-not-started");
