@@ -10,6 +10,8 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/dialogs/ScannerAcquisition.h"
+#include "phx/output/exports/CdrStaging.h"
+#include "phx/output/exports/ExtensionTools.h"
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/panels/ViewerCommands.h"
 #include "phx/panels/ViewerLayouts.h"
@@ -80,6 +82,11 @@ FrameCommandState CurrentFrameCommandState() {
   }
   s.twain = IsTwainLibraryInstalled();
   if (PhxPane* pane = PaneShown()) s.albumTakesScans = CanScanIntoAlbum(*pane->Album());
+  if (PhxPane* pane = PaneShown()) {
+    s.photoFilesForCd = CanWriteSelectionToCd(*pane);
+    for (UINT id = CM_EXTENSION_FIRST; id <= CM_EXTENSION_LAST; ++id)
+      if (IsExtensionFunctionEnabled(id, pane)) s.extensionTools |= 1u << (id - CM_EXTENSION_FIRST);
+  }
   s.helpFile = IsProgramHelpInstalled();
   s.viewerMade = GetBuiltInView() != nullptr;
   s.viewerAreaOpen = IsViewerAreaOpen();
@@ -105,6 +112,9 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
   a.handled = true;
   if (const int passed = PassedOnIndex(id); passed >= 0) {
     a.enabled = s.items > 0 && (s.albumWindowCommands & (1u << passed));
+    if (id == CM_WRITE_CD) a.enabled = a.enabled && s.photoFilesForCd;
+    if (id >= CM_EXTENSION_FIRST && id <= CM_EXTENSION_LAST)
+      a.enabled = a.enabled && (s.extensionTools & (1u << (id - CM_EXTENSION_FIRST)));
     return a;
   }
   auto tick = [&](bool on) { a.check = on ? 1 : 0; };

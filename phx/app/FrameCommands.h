@@ -50,6 +50,8 @@ struct FrameCommandState {
   int viewerBarPosition = 0;    // 0 top, 1 bottom
   bool anyViewer = false;       // a built-in or a quick viewer shows
   uint32_t albumWindowCommands = 0;  // bit i: the active album window carries kPassedOnCommands[i]
+  bool photoFilesForCd = false;      // the active pane has photo files a CD-R can take
+  uint32_t extensionTools = 0;       // bit i: extension command 16501 + i suits the marks
 };
 FrameCommandState CurrentFrameCommandState();
 
@@ -65,8 +67,14 @@ struct FrameCommandAvailability {
 FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& state, UINT id);
 
 // The commands the frame passes on to the active album window when its pane has entries:
-// HTML output, slide-show settings, AVI output, slide show, slide saving.
-constexpr UINT kPassedOnCommands[] = {CM_SAVE_HTML, CM_SLIDE_SETTINGS, CM_SAVE_AVI, CM_SLIDE_SHOW, CM_SAVE_SLIDES};
+// HTML output, slide-show settings, AVI output, slide show, slide saving, the data CD-R and
+// the extension tools.
+constexpr UINT kPassedOnCommands[] = {CM_SAVE_HTML, CM_SLIDE_SETTINGS, CM_SAVE_AVI, CM_SLIDE_SHOW, CM_SAVE_SLIDES,
+                                       CM_WRITE_CD,
+                                       CM_EXTENSION_FIRST, CM_EXTENSION_FIRST + 1, CM_EXTENSION_FIRST + 2,
+                                       CM_EXTENSION_FIRST + 3, CM_EXTENSION_FIRST + 4, CM_EXTENSION_FIRST + 5,
+                                       CM_EXTENSION_FIRST + 6, CM_EXTENSION_FIRST + 7, CM_EXTENSION_FIRST + 8,
+                                       CM_EXTENSION_LAST};
 int PassedOnIndex(UINT id);  // -1 for other commands
 
 

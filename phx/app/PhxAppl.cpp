@@ -69,6 +69,9 @@
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/ProgramCursors.h"
 #include "phx/imaging/DisplayPicture.h"
+#include "phx/output/CdrWriting.h"
+#include "phx/output/exports/CdrStaging.h"
+#include "phx/output/exports/ExtensionTools.h"
 #include "phx/output/OpenAssociated.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/panels/PhxWind2.h"
@@ -310,6 +313,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     formats.moduleFolder = GetProgramFolder();
     formats.builtIn = PhxQrpInfo();  // the retouch image file, first of the list
     formats_ = new XTDList(formats);
+    SetExtensionToolFormats(formats_);
     SetDialogFormats(formats_);
     InstallLocateChooser();
     InstallProgramViewHooks();
@@ -341,6 +345,8 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     folders.keepFileAtExit = mi;
     ConnectGroupTreeIndex();
     catalog_ = new PhxData(folders, formats_, this);
+    // The writer key read with the preferences is checked against the installed tools.
+    ChooseDefaultCdWriter();
   } catch (...) {
     ForgetProgramSearchView();
     SetFrameworkHost(nullptr);
@@ -351,6 +357,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
     SetMonitoringDueQuery(nullptr);
     SetAppLink(nullptr);
     gPasteLib.reset();
+    SetExtensionToolFormats(nullptr);
     gAppl = nullptr;
     throw;
   }
@@ -376,6 +383,9 @@ PhxAppl::~PhxAppl() {
   FreeProgramCursors();
   EncodeViewerSettings(GetViewerSettingsBlock(), GetPreferenceBlocks().viewer);
   WritePreferences(GetPreferencesPath().c_str());
+  // Old work files of the extension tools that asked for it (inside "TMP" only).
+  RemoveOldExtensionWorkFiles();
+  SetExtensionToolFormats(nullptr);
   DeleteParts();
   EndDisplayCache();
   ConnectGroupTreeMirror(nullptr);
@@ -427,6 +437,7 @@ TWindow* MakeTreePane(TWindow* frame, PhxData* catalog) {
   // Folders and parts files dropped on an album window become albums of their own.
   SetDroppedPathRegistrar([](const char* path) { return gAppl && gAppl->RegisterPath(path); });
   TWindow* pane = MakeAlbumTreePane(frame, catalog);
+  if (auto* tree = dynamic_cast<PhxTreeWin*>(pane)) tree->writeToCd = &WriteTreeNodeToCdCommand;
   if (a.treeWidth > 0) pane->Attr.W = a.treeWidth;
   if (a.treeHeight > 0) pane->Attr.H = a.treeHeight;
   return pane;

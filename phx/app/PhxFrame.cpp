@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include <cstring>
+
 #include "framework/StatusWindow.h"
 #include "phx/app/PhxAppl.h"
 #include "phx/core/base/PhxIds.h"
@@ -12,6 +14,7 @@
 #include "phx/controls/PhxInfoBar.h"
 #include "phx/controls/SelModeTool.h"
 #include "phx/output/PhxPasteLib.h"
+#include "phx/output/exports/ExtensionTools.h"
 #include "phx/core/base/PathInfo.h"
 #include "phx/core/base/PhxShell.h"
 #include "phx/core/catalog/PhxCategory.h"
@@ -192,6 +195,38 @@ void PhxFrame::EvMenuSelect(UINT item, UINT flags, HMENU menu) {
     status_->ShowHelpText(item);
 }
 
+namespace {
+
+// The Tools menu: the pop-up that holds the bar customisation or the mobile conversion.
+bool IsToolsMenu(HMENU popup) {
+  for (int i = 0, n = ::GetMenuItemCount(popup); i < n; ++i) {
+    const UINT id = ::GetMenuItemID(popup, i);
+    if (id == CM_CONVERT_FOR_MOBILE || id == CM_CUSTOMISE_BARS) return true;
+  }
+  return false;
+}
+
+// The extension tools' submenu goes at the end of the Tools menu once; its entry is
+// enabled when it holds a tool (the tools' own items follow the marked photos).
+void ShowExtensionTools(HMENU tools) {
+  int entry = -1;
+  for (int i = 0, n = ::GetMenuItemCount(tools); i < n && entry < 0; ++i) {
+    char text[64] = {};
+    if (::GetSubMenu(tools, i) && ::GetMenuStringA(tools, i, text, sizeof text, MF_BYPOSITION) &&
+        std::strcmp(text, "拡張機能") == 0)
+      entry = i;
+  }
+  if (entry < 0) {
+    ExtensionMenuBuild(tools);
+    entry = ::GetMenuItemCount(tools) - 1;
+  }
+  const int first = ExtensionFirstCommand();
+  if (first >= 0 && entry >= 0 && ::GetSubMenu(tools, entry))
+    ::EnableMenuItem(tools, entry, MF_BYPOSITION | MF_ENABLED);
+}
+
+}  // namespace
+
 // The submenus follow what their items act on before the items themselves are asked.
 void PhxFrame::EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu) {
   if (!sysMenu) {
@@ -209,6 +244,7 @@ void PhxFrame::EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu) {
     else if (viewer_ && viewer_->HWindow && focus && ::IsChild(viewer_->HWindow, focus))
       state.effects = BuiltInViewerCanEdit();
     EnableMainSubmenus(popup, state);
+    if (IsToolsMenu(popup)) ShowExtensionTools(popup);
   }
   TDecoratedFrame::EvInitMenuPopup(popup, index, sysMenu);
 }

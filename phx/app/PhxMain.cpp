@@ -11,6 +11,7 @@
 #include "phx/app/PhxStartup.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/base/PhxEnvironment.h"
+#include "phx/output/CdrWriting.h"
 #include "phx/printing/PrnDevice.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtxcom3/rtxcom3.h"
@@ -87,6 +88,8 @@ int OwlMain(int argc, char* argv[]) {
   TakeProgramPath(argv[0]);
   PhxOleInit ole;
   InitCommonLibrary();
+  // The CD-R library for the whole run (optional: the CD-R commands tell when it is missing).
+  PhxCDRModule cdr;
   // The system default printer is watched for the whole run; a change reaches the next print.
   PrnDefaultPrinter defaultPrinter;
   PhxAppl* app = nullptr;

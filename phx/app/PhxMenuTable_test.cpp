@@ -67,7 +67,7 @@ const MenuRow kMenuTable[] = {
     {CM_SAVE_CSV,           "EEEE", nullptr},
     {CM_SAVE_HTML,          "-EEE", nullptr},
     {CM_SAVE_SLIDES,        "-EEE", nullptr},
-    {CM_WRITE_CD,           "-GGG", kNotBuiltOutput},
+    {CM_WRITE_CD,           "-EEE", nullptr},
     {CM_EXIT_PROGRAM,       "EEEE", nullptr},
     // Edit
     {CM_UNDO,               "-GGG", kNothingToUndo},

@@ -19,6 +19,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/dialogs/CdWriterChoice.h"
+#include "phx/output/CdrFakeTable.h"
 #include "phx/dialogs/DialogsHost.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TXOwl.h"
@@ -211,8 +212,10 @@ TEST_F(PrefsTest, EnvironmentPageStoresFlagsDpiKindAndOffersNoCdWriter) {
   EXPECT_EQ(g.cdWriter, 0) << "nothing stored without a writer";
 }
 
-TEST_F(PrefsTest, CdWriterChoiceStoresTheSixteenCharacterKey) {
-  SetCdWriterProgramsForTesting({{"Writer A", "WRITERA"}, {"Writer B", "WRITER-B-0123456"}});
+// The writers come from the CD-R library's table (fakes here); the stored key matches its
+// tool ignoring case, and the chosen key fills the 16 bytes with its terminator.
+TEST_F(PrefsTest, CdWriterChoiceStoresTheChosenToolsKey) {
+  cdrfake::Install({{"writera", "Writer A"}, {"WRITER-B-012345", "Writer B"}});
   std::memcpy(&GetGeneralSettingsA().cdWriter, "WRITERA", 8);
   Open();
   HWND box = PageItem(0, IDC_ENV_CD_WRITER);
@@ -220,10 +223,21 @@ TEST_F(PrefsTest, CdWriterChoiceStoresTheSixteenCharacterKey) {
   EXPECT_EQ(ctltest::WindowText(box), "Writer A");
   ::SendMessageA(box, CB_SETCURSEL, 1, 0);
   Ok();
-  SetCdWriterProgramsForTesting({});
+  cdrfake::Uninstall();
   const uint8_t* key = reinterpret_cast<const uint8_t*>(&GetGeneralSettingsA()) + 162;
-  EXPECT_EQ(std::string((const char*)key, 16), "WRITER-B-0123456");
-  EXPECT_EQ(key[16], 0) << "the key stays inside its 16 bytes";
+  EXPECT_EQ(std::string((const char*)key, 16), std::string("WRITER-B-012345", 16));
+}
+
+// One writer (start-up made it the chosen one): its name, selected, and the box disabled.
+TEST_F(PrefsTest, CdWriterChoiceWithOneToolShowsItDisabled) {
+  cdrfake::Install({{"wincdr", "WinCDR"}});
+  std::memcpy(&GetGeneralSettingsA().cdWriter, "WINCDR", 7);
+  Open();
+  HWND box = PageItem(0, IDC_ENV_CD_WRITER);
+  EXPECT_FALSE(::IsWindowEnabled(box));
+  EXPECT_EQ(ctltest::WindowText(box), "WinCDR");
+  Ok();
+  cdrfake::Uninstall();
 }
 
 TEST_F(PrefsTest, OffPlatformTheNetworkBoxGoesAndTheControlsBelowMoveUp) {

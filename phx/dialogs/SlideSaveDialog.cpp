@@ -12,6 +12,7 @@
 #include "phx/core/base/RecentPaths.h"
 #include "phx/core/base/ifile.h"
 #include "phx/core/settings/PhxPreferences.h"
+#include "phx/output/CdrWriting.h"
 #include "platform/classlib/TSystem.h"
 
 namespace {
@@ -101,9 +102,19 @@ INT_PTR SaveDialog::DialogFunction(UINT msg, WPARAM wp, LPARAM lp) {
 
 void SaveDialog::CmTerms() { ShowTermsDialog(GetHandle()); }
 
+// The package or movie goes into a new CD-R staging folder under its fixed name; the dialog
+// closes as if the user had chosen that name.
 void SaveDialog::CmSaveToCd() {
-  // No CD writing program is found on this system.
-  ShowMessageRes(kNoCdWriter, GetHandle());
+  if (!IsCdWritingAvailable()) {
+    ShowMessageRes(kNoCdWriter, GetHandle());
+    return;
+  }
+  const std::string staging = MakeCdStagingFolder();
+  if (staging.empty()) return;
+  forCd_ = true;
+  const std::string name = staging + (mode_ == kPackage ? "\\phxslide.sqv" : "\\phxmovie.avi");
+  hooks_.SetFileNameText(name.c_str());
+  ::SendMessageA(hooks_.Window(), WM_COMMAND, IDOK, 0);
 }
 
 void SaveDialog::CmOnlineFolder() {

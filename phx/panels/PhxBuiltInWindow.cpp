@@ -20,6 +20,7 @@
 #include "phx/controls/PhxDesign.h"
 #include "phx/dialogs/RotateDialog.h"
 #include "phx/imaging/ImageRecord.h"
+#include "phx/output/exports/ExtensionTools.h"
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/controls/PhxSlimBar.h"
 #include "phx/panels/ViewerLayouts.h"
@@ -551,6 +552,11 @@ LRESULT PhxBuiltInWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
     AdjustPhoto(id);
     return 0;
   }
+  // The extension tools take the marked photos of the active album window.
+  if (id >= CM_EXTENSION_FIRST && id <= CM_EXTENSION_LAST) {
+    RunExtensionFunction(id, AlbumPane());
+    return 0;
+  }
   return TWindow::EvCommand(id, control, notifyCode);
 }
 
@@ -640,6 +646,10 @@ void PhxBuiltInWindow::EvCommandEnable(TCommandEnabler& ce) {
   }
   if ((id >= CM_ADJUST_AUTO_LEVEL && id <= CM_ADJUST_WHITE_BALANCE) || id == CM_ADJUST_MENU) {
     ce.Enable(exists && !e->IsPart() && IsRetouchCommandAllowed(id, e->Record().colorType, e->Record().colors));
+    return;
+  }
+  if (id >= CM_EXTENSION_FIRST && id <= CM_EXTENSION_LAST) {
+    ce.Enable(IsExtensionFunctionEnabled(id, AlbumPane()));
     return;
   }
   TWindow::EvCommandEnable(ce);

@@ -11,6 +11,8 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/controls/PhxDesign.h"
 #include "phx/dialogs/RotateDialog.h"
+#include "phx/output/exports/CdrStaging.h"
+#include "phx/output/exports/ExtensionTools.h"
 #include "phx/output/exports/HtmlExport.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/slideshow/SlideShow.h"
@@ -21,6 +23,8 @@
 #include "phx/dialogs/SlideSaveDialog.h"
 #include "phx/controls/Progress.h"
 #include "phx/core/base/PhxEnvironment.h"
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/output/CdrWriting.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWindCommands.h"
 
@@ -56,6 +60,17 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND(CM_SAVE_HTML, CmHtmlExport),
   EV_COMMAND(CM_SLIDE_SETTINGS, CmSlideSettings),
   EV_COMMAND(CM_SAVE_AVI, CmSaveMovie),
+  EV_COMMAND(CM_WRITE_CD, CmWriteCd),
+  EV_COMMAND_AND_ID(CM_EXTENSION_FIRST, CmExtension),
+  EV_COMMAND_AND_ID(CM_EXTENSION_FIRST + 1, CmExtension),
+  EV_COMMAND_AND_ID(CM_EXTENSION_FIRST + 2, CmExtension),
+  EV_COMMAND_AND_ID(CM_EXTENSION_FIRST + 3, CmExtension),
+  EV_COMMAND_AND_ID(CM_EXTENSION_FIRST + 4, CmExtension),
+  EV_COMMAND_AND_ID(CM_EXTENSION_FIRST + 5, CmExtension),
+  EV_COMMAND_AND_ID(CM_EXTENSION_FIRST + 6, CmExtension),
+  EV_COMMAND_AND_ID(CM_EXTENSION_FIRST + 7, CmExtension),
+  EV_COMMAND_AND_ID(CM_EXTENSION_FIRST + 8, CmExtension),
+  EV_COMMAND_AND_ID(CM_EXTENSION_LAST, CmExtension),
   EV_COMMAND_ENABLE(CM_ROTATE, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_RIGHT, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_LEFT, CeMarked),
@@ -64,6 +79,17 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND_ENABLE(CM_SAVE_SLIDES, CeHasEntries),
   EV_COMMAND_ENABLE(CM_SAVE_HTML, CeHasEntries),
   EV_COMMAND_ENABLE(CM_SAVE_AVI, CeHasEntries),
+  EV_COMMAND_ENABLE(CM_WRITE_CD, CeWriteCd),
+  EV_COMMAND_ENABLE(CM_EXTENSION_FIRST, CeExtension),
+  EV_COMMAND_ENABLE(CM_EXTENSION_FIRST + 1, CeExtension),
+  EV_COMMAND_ENABLE(CM_EXTENSION_FIRST + 2, CeExtension),
+  EV_COMMAND_ENABLE(CM_EXTENSION_FIRST + 3, CeExtension),
+  EV_COMMAND_ENABLE(CM_EXTENSION_FIRST + 4, CeExtension),
+  EV_COMMAND_ENABLE(CM_EXTENSION_FIRST + 5, CeExtension),
+  EV_COMMAND_ENABLE(CM_EXTENSION_FIRST + 6, CeExtension),
+  EV_COMMAND_ENABLE(CM_EXTENSION_FIRST + 7, CeExtension),
+  EV_COMMAND_ENABLE(CM_EXTENSION_FIRST + 8, CeExtension),
+  EV_COMMAND_ENABLE(CM_EXTENSION_LAST, CeExtension),
 END_RESPONSE_TABLE;
 
 PhxWind2::PhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent) : PhxWind(catalog, album, parent) {
@@ -149,10 +175,18 @@ void PhxWind2::CmSavePackage() {
   if (album->Kind() != kReferenceAlbum && !album->CheckReachable(true)) return;
   request.programFolder = GetProgramFolder();
   try {
-    Progress progress("", 0);
-    WriteAlbumPackage(request, *this);
-    Progress::Step(100, 100);
-    Sleep(400);
+    {
+      Progress progress("", 0);
+      WriteAlbumPackage(request, *this);
+      Progress::Step(100, 100);
+      Sleep(400);
+    }
+    // A package staged for a CD-R goes to the writer, then its staging folder goes.
+    if (request.forCd) {
+      const std::string folder = FolderOf(request.path);
+      WriteFolderToCD(folder.substr(0, folder.size() - 1));
+      DeleteFolderTree(folder.c_str());
+    }
   } catch (const SqvWriteCancelled&) {
   } catch (const std::exception& e) {
     ShowExceptionMessage(e, GetMainWindowHandle());
@@ -168,6 +202,16 @@ void PhxWind2::CmHtmlExport() {
 }
 
 void PhxWind2::CeHasEntries(TCommandEnabler& ce) { ce.Enable(Pane() && Pane()->Count() > 0); }
+
+void PhxWind2::CmWriteCd() {
+  if (Pane()) WriteSelectionToCdCommand(*Pane());
+}
+
+void PhxWind2::CeWriteCd(TCommandEnabler& ce) { ce.Enable(Pane() && CanWriteSelectionToCd(*Pane())); }
+
+void PhxWind2::CmExtension(WPARAM id) { RunExtensionFunction(static_cast<UINT>(id), Pane()); }
+
+void PhxWind2::CeExtension(TCommandEnabler& ce) { ce.Enable(IsExtensionFunctionEnabled(ce.GetId(), Pane())); }
 
 void PhxWind2::Turn(uint32_t code) {
   if (!Pane()) return;

@@ -28,6 +28,12 @@ class PhxWind2 : public PhxWind {
   void CmSavePackage();
   // Writes the marked photos (all of them when none is marked) as an HTML album.
   void CmHtmlExport();
+  // Writes the marked photos (all of them when none is marked) to a data CD-R.
+  void CmWriteCd();
+  void CeWriteCd(TCommandEnabler& ce);
+  // The extension tools (16501 to 16510) with the marked photos.
+  void CmExtension(WPARAM id);
+  void CeExtension(TCommandEnabler& ce);
   void CeHasEntries(TCommandEnabler& ce);
   void CeMarked(TCommandEnabler& ce);
   void CeJump(TCommandEnabler& ce);

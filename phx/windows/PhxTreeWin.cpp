@@ -253,7 +253,8 @@ DEFINE_RESPONSE_TABLE1(PhxTreeWin, TControlBar)
   EV_COMMAND_ENABLE(CM_DELETE_ENTRIES, CeRemove),
   EV_COMMAND_ENABLE(CM_TREE_MOVE_LOCATION, CeFolderTreeCommands),
   EV_COMMAND_ENABLE(CM_TREE_OUTPUT_HOOKS, CeFolderTreeCommands),
-  EV_COMMAND_ENABLE(CM_TREE_WRITE_TO_CD, CeFolderTreeCommands),
+  EV_COMMAND(CM_TREE_WRITE_TO_CD, CmWriteToCd),
+  EV_COMMAND_ENABLE(CM_TREE_WRITE_TO_CD, CeWriteToCd),
 END_RESPONSE_TABLE;
 
 PhxTreeWin::PhxTreeWin(TWindow* parent, PhxData* catalog, PhxSpace* space)
@@ -1261,9 +1262,25 @@ void PhxTreeWin::CeRemove(TCommandEnabler& ce) {
 }
 
 void PhxTreeWin::CeFolderTreeCommands(TCommandEnabler& ce) {
-  // Moving a location, the output hooks and writing to CD-R come with the output
-  // services; until then they stay disabled.
+  // Moving a location and the output hooks come with the output services; until then they
+  // stay disabled.
   ce.Enable(false);
+}
+
+// The folder tree (the photo albums' tree) with a selected album or group.
+void PhxTreeWin::CeWriteToCd(TCommandEnabler& ce) {
+  PhxTree* t = FocusedTree();
+  ce.Enable(writeToCd && !labelEditing_ && t && t == folderTree_ && t->Selected());
+}
+
+void PhxTreeWin::CmWriteToCd() {
+  PhxTree* t = FocusedTree();
+  if (!writeToCd || !t || t != folderTree_ || !t->Selected()) return;
+  HTREEITEM s = t->Selected();
+  PhxCategory* album = t->NodeAlbum(s);
+  PhxGroup* group = album ? nullptr : t->NodeGroup(s);
+  if (!album && !group) return;
+  writeToCd(group, album);
 }
 
 // The selection's own icon: groups, folder albums and reference albums choose from their

@@ -172,6 +172,11 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   // connected, 14002 stays disabled.
   std::function<void(PhxCategory*)> showCategoryInfo;
   bool CategoryInfoAvailable() const { return static_cast<bool>(showCategoryInfo); }
+  // Writing the selected album or group to a data CD-R comes with the output commands:
+  // until it is connected, 14010 stays disabled.
+  std::function<void(PhxGroup*, PhxCategory*)> writeToCd;
+  void CmWriteToCd();
+  void CeWriteToCd(TCommandEnabler& ce);
 
   // Commands and their enablers.
   void CmGadget(WPARAM id);

@@ -11,6 +11,7 @@
 #include "phx/core/base/PhxSjis.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/dialogs/FolderDialogs.h"
+#include "phx/output/CdrWriting.h"
 #include "phx/output/HtmlList.h"
 #include "phx/output/OutputFolder.h"
 #include "phx/output/TemplatePreview.h"
@@ -265,14 +266,53 @@ void HtmlDialog::CmMirror() {
   UpdateOkButton();
 }
 
-// No CD-writing program is bound in this build: the button says so, as it does on a
-// machine without one.
+// The export goes into a new CD-R staging folder instead of the output folder, whose text
+// and history stay as they are.
 void HtmlDialog::CmCdWrite() {
-  ShowMessageRes(kNoCdWriter, GetHandle());
-  ::SetFocus(GetDlgItem(kHtmlTemplateList));
+  HWND dialog = GetHandle();
+  HWND list = GetDlgItem(kHtmlTemplateList);
+  if (!IsCdWritingAvailable()) {
+    ShowMessageRes(kNoCdWriter, dialog);
+    ::SetFocus(list);
+    return;
+  }
+  const int sel = int(::SendMessageA(list, CB_GETCURSEL, 0, 0));
+  std::string templatePath;
+  if (sel != CB_ERR) {
+    char name[MAX_PATH] = {};
+    ::SendMessageA(list, CB_GETLBTEXT, sel, LPARAM(name));
+    templatePath = root_ + "\\" + name;
+    if (!FileIn(templatePath, "index.htm") && !FileIn(templatePath, "image.htm")) {
+      ShowMessage(kNoTemplateFiles, dialog);
+      ::SetFocus(list);
+      return;
+    }
+  }
+  const std::string title = Cut(ItemText(kHtmlTitle), 255);
+  int format = settings_.format;
+  if (::IsDlgButtonChecked(dialog, kHtmlGifRadio) == BST_CHECKED) format = 1;
+  if (::IsDlgButtonChecked(dialog, kHtmlJpegRadio) == BST_CHECKED) format = 2;
+  const std::string staging = MakeCdStagingFolder();
+  if (staging.empty()) {
+    ShowOutputFolderMessage(OutputFolderCheck::kCannotCreate, dialog);
+    return;
+  }
+  settings_.templatePath = templatePath;
+  settings_.title = title;
+  settings_.format = format;
+  settings_.outputFolder = staging;
+  PushHistory(settings_.titleHistory, title);
+  settings_.limit = ::IsDlgButtonChecked(dialog, kHtmlLimit) == BST_CHECKED;
+  if (settings_.limit) {
+    settings_.width = Clamp(int(::GetDlgItemInt(dialog, kHtmlWidth, nullptr, FALSE)));
+    settings_.height = Clamp(int(::GetDlgItemInt(dialog, kHtmlHeight, nullptr, FALSE)));
+  }
+  forCd_ = true;
+  KeepCentre();
+  CloseWindow(IDOK);
 }
 
-bool RunHtmlDialog(HtmlSettings& settings, POINT& centre, XTDList* formats, HPALETTE palette) {
+bool RunHtmlDialog(HtmlSettings& settings, POINT& centre, XTDList* formats, HPALETTE palette, bool* forCd) {
   TApplication* app = TApplication::Current();
   TWindow* main = app ? app->GetMainWindow() : nullptr;
   try {
@@ -281,6 +321,7 @@ bool RunHtmlDialog(HtmlSettings& settings, POINT& centre, XTDList* formats, HPAL
     HtmlDialog dialog(main, copy, formats, palette);
     const bool ok = dialog.Execute() == IDOK;
     centre = dialog.Centre();
+    if (forCd) *forCd = ok && dialog.ForCd();
     if (ok) settings = copy;
     return ok;
   } catch (...) {

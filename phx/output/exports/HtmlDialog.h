@@ -51,6 +51,8 @@ class HtmlDialog : public PhxSizableDialog {
   void CbnTemplateChange();
 
   POINT Centre() const { return centre_; }
+  // The export goes to a data CD-R (the output folder is a new staging folder).
+  bool ForCd() const { return forCd_; }
 
  private:
   void UpdateSizeControls();
@@ -64,10 +66,12 @@ class HtmlDialog : public PhxSizableDialog {
   HPALETTE palette_;
   std::string root_;
   POINT centre_{0, 0};
+  bool forCd_ = false;
 
   DECLARE_RESPONSE_TABLE(HtmlDialog);
 };
 
 // Runs the dialog on the settings; true on OK (settings updated), false otherwise. centre
-// gets the dialog's centre when it closed.
-bool RunHtmlDialog(HtmlSettings& settings, POINT& centre, XTDList* formats, HPALETTE palette);
+// gets the dialog's centre when it closed, forCd whether the CD-R button closed it.
+bool RunHtmlDialog(HtmlSettings& settings, POINT& centre, XTDList* formats, HPALETTE palette,
+                   bool* forCd = nullptr);

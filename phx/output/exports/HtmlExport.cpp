@@ -6,12 +6,14 @@
 
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/controls/Progress.h"
+#include "phx/core/base/PhxFileSystem.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/imaging/ImagingError.h"
+#include "phx/output/CdrWriting.h"
 #include "phx/output/ConvertHtml.h"
 #include "phx/output/exports/HtmlDialog.h"
 #include "phx/output/HtmlList.h"
@@ -65,9 +67,13 @@ void RunHtmlExport(PhxPane& pane) {
   HtmlSettings settings = GetHtmlSettings();
   settings.title = album->Name();
   POINT centre{0, 0};
-  if (!RunHtmlDialog(settings, centre, formats, catalog->ScreenPalette())) return;
-  PutHtmlSettings(settings);
+  bool forCd = false;
+  const std::string keptOutput = settings.outputFolder;
+  if (!RunHtmlDialog(settings, centre, formats, catalog->ScreenPalette(), &forCd)) return;
   const std::string folder = WithoutBackslash(settings.outputFolder);
+  // A CD-R export writes into its staging folder; the user's output folder stays stored.
+  if (forCd) settings.outputFolder = keptOutput;
+  PutHtmlSettings(settings);
 
   PhxInputLock input;
   bool started = false;
@@ -98,9 +104,15 @@ void RunHtmlExport(PhxPane& pane) {
     } catch (...) {
       ShowCaughtException();
     }
-    if (started) DeleteEarlierExport(folder.c_str());
+    if (forCd) DeleteFolderTree(folder.c_str());
+    else if (started) DeleteEarlierExport(folder.c_str());
     return;
   }
   if (missing.HasSomethingToShow()) missing.Show();
+  if (forCd) {
+    WriteFolderToCD(folder);
+    DeleteFolderTree(folder.c_str());
+    return;
+  }
   OpenHtmlIndex(folder, centre.x, centre.y);
 }

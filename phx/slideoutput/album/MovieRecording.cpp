@@ -10,12 +10,15 @@
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxException.h"
+#include "phx/core/base/PhxFileSystem.h"
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxPath.h"
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/dialogs/SlideSaveDialog.h"
+#include "phx/output/CdrWriting.h"
 #include "phx/slideoutput/AviWriter.h"
 #include "phx/slideoutput/album/SlideSheet.h"
 #include "phx/slideoutput/SlideTiming.h"
@@ -607,9 +610,12 @@ void SaveMovieCommand(PhxWind& albumWindow) {
       ::DeleteFileA(path.c_str());
       backup.Restore();
     }
+    // A movie staged for a CD-R goes to the writer; its staging folder goes in any case.
+    if (forCd && kept) WriteFolderToCD(GetFolderOf(path.c_str()).substr(0, GetFolderOf(path.c_str()).size() - 1));
   } catch (const std::exception& e) {
     ShowExceptionMessage(e, main);
   } catch (...) {
     ShowInternalError(main);
   }
+  if (forCd) DeleteFolderTree(GetFolderOf(path.c_str()).c_str());
 }
