@@ -23,6 +23,7 @@
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/output/exports/CsvDialogs.h"
+#include "phx/output/exports/SendToDialog.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/OlderCatalog.h"
@@ -385,6 +386,11 @@ void CsvListCommand() {
   if (PhxData* catalog = GetCatalog()) CsvExportCommand(*catalog);
 }
 
+// The active album window's marked photos (all of them when none is marked) to a SendTo target.
+void SendCommand() {
+  if (PhxPane* pane = ActivePane(); pane && pane->Count() > 0) SendPicturesCommand(*pane, 0);
+}
+
 // ---- commands of the album window ----------------------------------------------------------
 
 void PassOnToAlbumWindow(UINT id) {
@@ -448,6 +454,7 @@ const TResponseTableEntry kFrameEntries[] = {
   FRAME_ENTRY(CM_NOTHING_3, (void)0),
   FRAME_ENTRY(CM_SAVE_HTML, PassOnToAlbumWindow(CM_SAVE_HTML)),
   FRAME_ENTRY(CM_SAVE_CSV, CsvListCommand()),
+  FRAME_ENTRY(CM_SEND_MAIL, SendCommand()),
   FRAME_ENTRY(CM_SLIDE_SETTINGS, PassOnToAlbumWindow(CM_SLIDE_SETTINGS)),
   FRAME_ENTRY(CM_SAVE_AVI, PassOnToAlbumWindow(CM_SAVE_AVI)),
   FRAME_ENTRY(CM_SLIDE_SHOW, PassOnToAlbumWindow(CM_SLIDE_SHOW)),
