@@ -178,4 +178,82 @@ TEST(SendJourney, PhotosGoToAFolderAndToASendTool) {
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// The top-level window of the process whose caption holds the text.
+HWND WindowOfProcessSaying(DWORD process, const std::string& text) {
+  struct Search {
+    DWORD process;
+    std::string text;
+    HWND found;
+  } search{process, text, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == s->process && IsWindowVisible(w) && driver::Text(w).find(s->text) != std::string::npos &&
+            driver::ClassOf(w) != "ov:Phx32Class") {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      LPARAM(&search));
+  return search.found;
+}
+
+// The quick viewer's 送信 sends the one photo it shows; the list picture is not offered.
+TEST(SendJourney, TheQuickViewerSendsItsPhoto) {
+  driver::ProgramFolder program("sendqv");
+  const std::string photos = program.File("写真");
+  const std::string box = program.File("届け先");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  CreateDirectoryA(box.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(),
+                        (photos + "\\camera.jpg").c_str(), FALSE));
+  SendToShortcut toBox("送信試験の届け先", box);
+
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+  phx.WaitIdle();
+  // The thumbnail: marked by a click, its menu opened by a right click, the viewer chosen.
+  RECT f;
+  GetWindowRect(frame, &f);
+  const POINT thumb{f.left + 330, f.top + 130};
+  HWND pane = WindowFromPoint(thumb);
+  ASSERT_NE(nullptr, pane);
+  POINT at = thumb;
+  ScreenToClient(pane, &at);
+  driver::Click(pane, at);
+  phx.WaitIdle();
+  driver::Click(pane, at, true);
+  phx.WaitIdle();
+  driver::Key(pane, 'V');
+  HWND viewer = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (viewer = WindowOfProcessSaying(phx.ProcessId(), "camera.jpg")) != nullptr; }, 15000))
+      << driver::Shot::OfScreen().Save("sendqv-no-viewer");
+  phx.WaitIdle();
+  ::PostMessageA(viewer, WM_COMMAND, 25013, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "送信");
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("sendqv-no-dialog");
+  phx.WaitIdle();
+  driver::Shot::OfScreen().Save("sendqv-dialog");
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, 14307)));
+  // A last method of "list picture" shows as small pictures for one photo.
+  EXPECT_EQ(BST_CHECKED, ::SendMessageA(::GetDlgItem(dialog, 14304), BM_GETCHECK, 0, 0));
+  HWND list = ::GetDlgItem(dialog, 14302);
+  const int row = RowOf(list, "送信試験の届け先");
+  ASSERT_GE(row, 0);
+  ChooseRow(list, row);
+  driver::ClickButton(dialog, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return Exists(box + "\\camera.JPG"); }, 15000))
+      << driver::Shot::OfScreen().Save("sendqv-not-copied");
+  // The staged copy went once the folder had it.
+  EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(program.File("Tmp\\PhxSend\\camera.JPG")); }));
+  ::PostMessageA(viewer, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return !::IsWindow(viewer); });
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 }  // namespace

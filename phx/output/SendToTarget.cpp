@@ -18,6 +18,7 @@ constexpr size_t kLongCommandLine = 256;
 constexpr const char* kOwnToolPrefix = "/AOMSENDE/3 ";
 
 SendShellFunction gSendShell = nullptr;
+std::string gSendToForTesting;
 
 std::wstring Wide(const std::string& text) {
   const int n = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
@@ -77,6 +78,7 @@ bool RunShortcutTarget(const std::string& program, const std::string& arguments)
 }  // namespace
 
 std::string SendToFolderPath() {
+  if (!gSendToForTesting.empty()) return gSendToForTesting;
   char path[MAX_PATH] = {};
   return ::SHGetSpecialFolderPathA(nullptr, path, CSIDL_SENDTO, FALSE) ? std::string(path) : std::string();
 }
@@ -196,6 +198,7 @@ std::string SendArgumentText(const SendTarget& target, const std::vector<std::st
 }
 
 void SetSendShellForTesting(SendShellFunction fn) { gSendShell = fn; }
+void SetSendToFolderForTesting(const std::string& folder) { gSendToForTesting = folder; }
 
 void SendFiles::Deliver(const SendTarget& target, HWND owner) {
   try {

@@ -19,8 +19,9 @@ struct SendTarget {
 // The kept items of the folder (the user's SendTo folder when none), in the shell's order.
 std::vector<SendTarget> CollectSendTargets(const char* folder = nullptr);
 void FreeSendTargetIcons(std::vector<SendTarget>& targets);
-// The user's SendTo folder, empty when the system has none.
+// The user's SendTo folder (or a test's), empty when the system has none.
 std::string SendToFolderPath();
+void SetSendToFolderForTesting(const std::string& folder);
 
 // A shortcut file's target: the path (short form when asked) or empty, and whether it is
 // a folder.

@@ -181,6 +181,11 @@ void SendToDialog::HideListMethod() {
   RECT g;
   ::GetWindowRect(group, &g);
   ::SetWindowPos(group, nullptr, 0, 0, g.right - g.left, g.bottom - g.top - d, flags | SWP_NOMOVE);
+  // The target list beside them keeps its bottom edge inside the shorter dialog.
+  HWND list = ::GetDlgItem(self, kSendTargetList);
+  RECT l;
+  ::GetWindowRect(list, &l);
+  ::SetWindowPos(list, nullptr, 0, 0, l.right - l.left, l.bottom - l.top - d, flags | SWP_NOMOVE);
   HWND text = ::GetDlgItem(self, kSendDescription);
   RECT t;
   ::GetWindowRect(text, &t);
