@@ -362,6 +362,27 @@ void NewPartsFileCommand() {
 
 // ---- the older catalog --------------------------------------------------------------------
 
+// What the user sees of the import: each album's name (numbered among several) as progress,
+// and each new album shown in the tree and opened in its window.
+class ImportShown : public OlderImportObserver {
+ public:
+  explicit ImportShown(PhxData& catalog) : catalog_(catalog) {}
+  void AlbumStarting(int number, int count, const char* name) override {
+    Progress::SetMessage(OlderImportProgressText(number, count, name).c_str(), Progress::kImport);
+  }
+  void AlbumImported(PhxCategory& album) override {
+    if (PhxTreeWin* tree = TreePane()) {
+      tree->Fill();
+      tree->ShowAlbum(album);
+    }
+    catalog_.SetActiveAlbum(&album);
+    if (HWND main = MainHandle()) ::SendMessageA(main, WM_COMMAND, CM_OPEN_ACTIVE_ALBUM, 0);
+  }
+
+ private:
+  PhxData& catalog_;
+};
+
 void ImportOlderCommand() {
   PhxData* catalog = GetCatalog();
   if (!catalog || !ZkbDatabaseExists()) return;
@@ -375,7 +396,8 @@ void ImportOlderCommand() {
     errors.SetTitle("以下の%sがｲﾝﾎﾟｰﾄできませんでした。", kFolderAlbum);
     Progress progress(" 分類のｲﾝﾎﾟｰﾄ中... ", 0);
     ZkbDatabase database;
-    made = ImportOlderCatalog(*catalog, database, &errors);
+    ImportShown shown(*catalog);
+    made = ImportOlderCatalog(*catalog, database, &errors, &shown);
   });
   if (made > 0)
     if (PhxTreeWin* tree = TreePane()) tree->Fill();
