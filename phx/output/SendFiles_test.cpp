@@ -244,6 +244,12 @@ TEST_F(Sending, OriginalsAreThePhotosOwnFiles) {
   EXPECT_EQ("c.bmp|ファイルが見つかりません。", failures[0]);
   send->DeleteTemporaries();
   EXPECT_TRUE(Exists(p.Entry(0)->GetFullPath()));
+  // Esc: nothing is sent, and a photo's own file stays where it is.
+  auto cancelled = CreateSendFiles(kSendFiles, 0, 0);
+  SetCancelKeyPressed(true);
+  EXPECT_FALSE(cancelled->Run(p));
+  SetCancelKeyPressed(false);
+  EXPECT_TRUE(Exists(p.Entry(0)->GetFullPath()));
 }
 
 // Seven photos make a sheet of two rows of 96, six to a row, white where nothing is drawn;
