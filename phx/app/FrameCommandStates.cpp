@@ -160,6 +160,7 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
     case CM_NEW_PARTS_FILE:
     case CM_SAVE_CSV: a.enabled = true; break;
     case CM_IMPORT_OLDER: a.enabled = s.olderCatalog; break;
+    case CM_SEND_MAIL: a.enabled = s.items > 0; break;
     // The bars can be switched once their modules make them.
     case CM_TOOLBAR:
       a.enabled = s.toolBarMade;

@@ -23,6 +23,7 @@
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/output/exports/CsvDialogs.h"
+#include "phx/output/exports/SendToDialog.h"
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/core/catalog/CatalogStrings.h"
 #include "phx/core/catalog/OlderCatalog.h"
@@ -361,6 +362,27 @@ void NewPartsFileCommand() {
 
 // ---- the older catalog --------------------------------------------------------------------
 
+// What the user sees of the import: each album's name (numbered among several) as progress,
+// and each new album shown in the tree and opened in its window.
+class ImportShown : public OlderImportObserver {
+ public:
+  explicit ImportShown(PhxData& catalog) : catalog_(catalog) {}
+  void AlbumStarting(int number, int count, const char* name) override {
+    Progress::SetMessage(OlderImportProgressText(number, count, name).c_str(), Progress::kImport);
+  }
+  void AlbumImported(PhxCategory& album) override {
+    if (PhxTreeWin* tree = TreePane()) {
+      tree->Fill();
+      tree->ShowAlbum(album);
+    }
+    catalog_.SetActiveAlbum(&album);
+    if (HWND main = MainHandle()) ::SendMessageA(main, WM_COMMAND, CM_OPEN_ACTIVE_ALBUM, 0);
+  }
+
+ private:
+  PhxData& catalog_;
+};
+
 void ImportOlderCommand() {
   PhxData* catalog = GetCatalog();
   if (!catalog || !ZkbDatabaseExists()) return;
@@ -374,7 +396,8 @@ void ImportOlderCommand() {
     errors.SetTitle("以下の%sがｲﾝﾎﾟｰﾄできませんでした。", kFolderAlbum);
     Progress progress(" 分類のｲﾝﾎﾟｰﾄ中... ", 0);
     ZkbDatabase database;
-    made = ImportOlderCatalog(*catalog, database, &errors);
+    ImportShown shown(*catalog);
+    made = ImportOlderCatalog(*catalog, database, &errors, &shown);
   });
   if (made > 0)
     if (PhxTreeWin* tree = TreePane()) tree->Fill();
@@ -383,6 +406,11 @@ void ImportOlderCommand() {
 // The CSV list of the album tree's albums; the catalog may not be there in a test's frame.
 void CsvListCommand() {
   if (PhxData* catalog = GetCatalog()) CsvExportCommand(*catalog);
+}
+
+// The active album window's marked photos (all of them when none is marked) to a SendTo target.
+void SendCommand() {
+  if (PhxPane* pane = ActivePane(); pane && pane->Count() > 0) SendPicturesCommand(*pane, 0);
 }
 
 // ---- commands of the album window ----------------------------------------------------------
@@ -448,6 +476,7 @@ const TResponseTableEntry kFrameEntries[] = {
   FRAME_ENTRY(CM_NOTHING_3, (void)0),
   FRAME_ENTRY(CM_SAVE_HTML, PassOnToAlbumWindow(CM_SAVE_HTML)),
   FRAME_ENTRY(CM_SAVE_CSV, CsvListCommand()),
+  FRAME_ENTRY(CM_SEND_MAIL, SendCommand()),
   FRAME_ENTRY(CM_SLIDE_SETTINGS, PassOnToAlbumWindow(CM_SLIDE_SETTINGS)),
   FRAME_ENTRY(CM_SAVE_AVI, PassOnToAlbumWindow(CM_SAVE_AVI)),
   FRAME_ENTRY(CM_SLIDE_SHOW, PassOnToAlbumWindow(CM_SLIDE_SHOW)),

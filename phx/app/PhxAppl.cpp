@@ -84,6 +84,7 @@
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhotoTransfer.h"
 #include "phx/output/PhxPasteLib.h"
+#include "phx/output/SendFiles.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxSpace.h"
 #include "phx/windows/PhxPane.h"
@@ -290,6 +291,7 @@ PhxAppl::PhxAppl() : RDocAppl(kPhxTitle, IDM_PHX_SHORT), drawing_(0) {
   // Movie entries open with the program associated with their type.
   SetMovieOpener(&OpenWithAssociatedProgram);
   gPasteLib = std::make_unique<PhxPasteLib>();
+  SendFolder::Start();
   // The active album window's album is the catalog's active album.
   SetDialogGuardAlbumQuery([]() -> PhxCategory* {
     return gAppl && gAppl->Catalog() ? gAppl->Catalog()->ActiveAlbum() : nullptr;
@@ -391,6 +393,9 @@ PhxAppl::~PhxAppl() {
   ConnectGroupTreeMirror(nullptr);
   SetAppLink(nullptr);
   gPasteLib.reset();
+  // Sent files of earlier runs that are over an hour old go; this run's stay for the
+  // programs that may still read them.
+  SendFolder::End();
   gAppl = nullptr;
 }
 

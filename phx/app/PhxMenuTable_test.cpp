@@ -63,7 +63,7 @@ const MenuRow kMenuTable[] = {
     {CM_LABEL_PRINT,        "-GGG", kNotBuiltPrint},
     {CM_ALBUM_PRINT,        "-GGG", kNotBuiltPrint},
     {CM_PRINT_SERVICE,      "-GEE", kNotOneMarked},
-    {CM_SEND_MAIL,          "-GGG", kNotBuiltOutput},
+    {CM_SEND_MAIL,          "-EEE", nullptr},
     {CM_SAVE_CSV,           "EEEE", nullptr},
     {CM_SAVE_HTML,          "-EEE", nullptr},
     {CM_SAVE_SLIDES,        "-EEE", nullptr},

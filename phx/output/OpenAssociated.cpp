@@ -1,8 +1,11 @@
 #include "phx/output/OpenAssociated.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "phx/core/base/PhxMessages.h"
+#include "phx/core/base/PhxException.h"
 #include "phx/core/base/PhxPath.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "platform/Scoped.h"
@@ -32,7 +35,7 @@ std::string GetOpenCommand(const char* path) {
   return ReadClassesRootString((type + "\\Shell\\Open\\Command").c_str(), nullptr);
 }
 
-std::string BuildOpenCommandLine(const char* command, const char* path) {
+std::string BuildOpenCommandLine(const char* command, const char* path, const char* givenShortPath) {
   const std::string c = command ? command : "";
   const size_t percent = c.find('%');
   if (percent == std::string::npos) return c;
@@ -43,13 +46,31 @@ std::string BuildOpenCommandLine(const char* command, const char* path) {
     out += quote == std::string::npos ? std::string("\"") : c.substr(quote);
   } else {
     char shortPath[MAX_PATH] = {};
-    const DWORD n = GetShortPathNameA(path, shortPath, sizeof shortPath);
-    if (n == 0 || n >= sizeof shortPath) return out;
-    out += shortPath;
+    if (givenShortPath) {
+      lstrcpynA(shortPath, givenShortPath, sizeof shortPath);
+    } else {
+      const DWORD n = GetShortPathNameA(path, shortPath, sizeof shortPath);
+      if (n == 0 || n >= sizeof shortPath) return out;
+    }
+    // Without 8.3 names the "short" path may hold spaces: quoted, it still names one file.
+    out += QuoteIfSpaced(shortPath);
     const size_t space = percent + 1 < c.size() ? c.find(' ', percent + 2) : std::string::npos;
     if (space != std::string::npos) out += c.substr(space);
   }
   return out;
+}
+
+std::string QuoteIfSpaced(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
+
+void ShowProgramNotStarted(const char* name, HWND owner) {
+  constexpr unsigned kMsgNotStarted = 12838;  // "%sを起動することができませんでした。"
+  const std::string format = LoadMessageText(kMsgNotStarted);
+  if (format.empty()) return;
+  char text[1024];
+  std::snprintf(text, sizeof text, format.c_str(), name ? name : "");
+  ShowMessage(text, owner);
 }
 
 bool RunOpenCommand(const char* path, PROCESS_INFORMATION* out) {
@@ -75,6 +96,10 @@ int OpenWithAssociatedProgram(PhxItemInfo* entry, PROCESS_INFORMATION* out) {
   if (!entry || !(entry->Record().fileTypeFlags & XTND_KIND_VIDEO)) return 0;
   const std::string path = entry->GetFullPath();
   if (path.empty()) return 0;
-  RunOpenCommand(path.c_str(), out);
+  // The callers count a movie as handled either way; the user hears why nothing opened.
+  if (!RunOpenCommand(path.c_str(), out)) {
+    const PathParts parts = SplitPath(path.c_str());
+    ShowProgramNotStarted((parts.name + parts.ext).c_str());
+  }
   return 1;
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxMessages.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/testing/SuiteTest.h"
@@ -53,6 +55,9 @@ TEST(OpenAssociated, CommandLinesPutThePathInPlace) {
       {"\"C:\\PLAYER.EXE\" \"%1", "\"C:\\PLAYER.EXE\" \"" + movie + "\""},
   };
   for (const Case& c : cases) EXPECT_EQ(BuildOpenCommandLine(c.command.c_str(), movie.c_str()), c.expected) << c.command;
+  // Where the file system makes no 8.3 names the short path is the long one, spaces and all.
+  EXPECT_EQ(BuildOpenCommandLine("C:\\PLAYER.EXE %1 /play", movie.c_str(), "C:\\動画\\旅行の動画 1.phxmov"),
+            "C:\\PLAYER.EXE \"C:\\動画\\旅行の動画 1.phxmov\" /play");
 }
 
 // The registered program starts with the movie's long path in quotes; a type without an open
@@ -82,9 +87,21 @@ TEST(OpenAssociated, TheRegisteredProgramStartsWithTheMovie) {
   EXPECT_EQ(none.hProcess, nullptr);
 }
 
+std::vector<std::string> movieBoxes;
+int RecordMovieBox(HWND, const char* text, const char*, UINT) {
+  movieBoxes.push_back(text);
+  return IDOK;
+}
+
 // Only entries with the movie flag are handled: a photo is left to its usual opening, and a
-// movie of a type without an open command still counts as handled.
+// movie of a type without an open command still counts as handled, the user told that
+// nothing started.
 TEST(OpenAssociated, OnlyMoviesAreHandled) {
+  PhxAppLink link;
+  link.title = "試験";
+  SetAppLink(&link);
+  SetMessageBoxFunction(&RecordMovieBox);
+  movieBoxes.clear();
   windowstest::AlbumPlace albums;
   PhxCategory* album = albums.FolderAlbum(1, 4, 4, [](int, int) { return 0x808080u; });
   PhxItemInfo* entry = album->Items().First();
@@ -95,5 +112,9 @@ TEST(OpenAssociated, OnlyMoviesAreHandled) {
   lstrcpynA(entry->Record().name, "0.phxnone", sizeof entry->Record().name);  // a type with no program
   EXPECT_EQ(OpenWithAssociatedProgram(entry, &info), 1);
   EXPECT_EQ(info.hProcess, nullptr);
+  ASSERT_EQ(1u, movieBoxes.size());
+  EXPECT_EQ("0.phxnoneを起動することができませんでした。", movieBoxes[0]);
+  SetMessageBoxFunction(nullptr);
+  SetAppLink(nullptr);
   EXPECT_EQ(OpenWithAssociatedProgram(nullptr, &info), 0);
 }

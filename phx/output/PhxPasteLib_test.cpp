@@ -11,6 +11,8 @@
 
 #include "phx/core/catalog/CatalogHooks.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/core/base/PhxAppLink.h"
+#include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/windows/WindowsTestSupport.h"
 #include "platform/testing/ProgramDriver.h"
@@ -138,6 +140,76 @@ TEST_F(PasteTargets, TheTargetUnderTheForegroundIsAskedAndPastedInto) {
   EXPECT_EQ(1, gStandIn.pastes);
   EXPECT_TRUE(gStandIn.pictureWasPut) << "the picture was on the clipboard before the paste";
   EXPECT_EQ(window, GetForegroundWindow());
+}
+
+std::vector<std::string> pasteBoxes;
+int RecordPasteBox(HWND, const char* text, const char*, UINT) {
+  pasteBoxes.push_back(text);
+  return IDOK;
+}
+
+// The command as the album window runs it: with another window in front the nearest target
+// below it is taken; no target is 12806; a target that says no, or does not answer the
+// message at all, is 12809 with its name. A registry target of the retouch program's own
+// class comes before the built-in one.
+TEST_F(PasteTargets, RefusalsAreToldWithTheTargetsName) {
+  PhxAppLink link;
+  link.title = "試験";
+  SetAppLink(&link);
+  SetMessageBoxFunction(&RecordPasteBox);
+  WNDCLASSA silent{};
+  silent.lpfnWndProc = DefWindowProcA;
+  silent.hInstance = GetModuleHandleA(nullptr);
+  silent.lpszClassName = "PhxPasteTestSilent";
+  RegisterClassA(&silent);
+  PutTargets({{"A", "描画ソフト", kTargetClass}, {"S", "無口なソフト", "PhxPasteTestSilent"},
+              {"R", "別のレタッチ", kRetouchWindowClass}});
+  PhxPasteLib lib;
+  EXPECT_EQ("R", lib.FindByWindowClass(kRetouchWindowClass)->KeyName());
+
+  windowstest::AlbumPlace place;
+  PhxCategory* album = place.FolderAlbum(1, 8, 8, [](int, int) { return 0x808080u; });
+  album->LoadItems();
+  PhxItemInfo* entry = album->Items().First();
+  ASSERT_NE(nullptr, entry);
+  HWND front = CreateWindowA("STATIC", "前", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(front);
+  pasteBoxes.clear();
+  gStandIn.pastes = 0;
+  ASSERT_EQ(nullptr, lib.FindTargetUnderForeground()) << "no target runs before the test";
+  PasteToTargetUnderForeground(entry, front);
+  ASSERT_EQ(1u, pasteBoxes.size());
+  EXPECT_EQ("Corvinaフォトレタッチが起動されていません。", pasteBoxes[0]);
+  struct {
+    const char* cls;
+    int answer;
+    const char* box;
+  } cases[] = {
+      {kTargetClass, 0, "描画ソフトに貼り付けることができません。"},
+      {"PhxPasteTestSilent", 1, "無口なソフトに貼り付けることができません。"},
+  };
+  for (const auto& c : cases) {
+    HWND target = CreateWindowA(c.cls, "的", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, target);
+    SetForegroundWindow(target);
+    SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(front);
+    PhxPasteApp* found = lib.FindTargetUnderForeground();
+    ASSERT_NE(nullptr, found) << c.cls;
+    EXPECT_EQ(std::string(c.cls), found->WindowClass());
+    gStandIn.answer = c.answer;
+    pasteBoxes.clear();
+    PasteToTargetUnderForeground(entry, front);
+    ASSERT_EQ(1u, pasteBoxes.size()) << c.cls;
+    EXPECT_EQ(c.box, pasteBoxes[0]);
+    EXPECT_EQ(0, gStandIn.pastes);
+    DestroyWindow(target);
+  }
+  gStandIn.answer = 1;
+  DestroyWindow(front);
+  SetMessageBoxFunction(nullptr);
+  SetAppLink(nullptr);
 }
 
 // The retouch program started from (a copy of) the program folder lies under the foreground

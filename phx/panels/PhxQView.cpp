@@ -24,6 +24,7 @@
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/output/PhxPasteLib.h"
+#include "phx/output/exports/SendToDialog.h"
 #include "phx/panels/ViewerDelete.h"
 #include "phx/windows/ItemMemoDialog.h"
 #include "phx/windows/PhxPane.h"
@@ -577,7 +578,7 @@ bool PhxQViewFrame::IsCommandEnabled(UINT id) const {
     case CM_QV_COPY:
       return d.hasSelection;
     case CM_QV_SEND:
-      return false;  // its dialog is not in the program yet
+      return true;
     case CM_QV_RENAME:
       return d.album && (d.album->Capabilities() & kCanRenamePictures);
     case CM_QV_PRINT:
@@ -670,6 +671,9 @@ void PhxQViewFrame::Command(UINT id) {
       return;
     case CM_QV_PRINT:
       Print();
+      return;
+    case CM_QV_SEND:
+      SendPictureCommand(d.entry, HWindow);
       return;
     case CM_QV_DELETE: {
       // A deleted file's entry goes, and its going closes this viewer already.

@@ -299,15 +299,31 @@ PhxGroup* GroupFor(PhxData& catalog, ZkbCategory& album) {
 
 }  // namespace
 
-int ImportOlderCatalog(PhxData& catalog, ZkbDatabase& database, AlbumErrorList* errors) {
+bool IsOlderAlbumImportable(PhxData& catalog, ZkbCategory& older) {
+  const uint16_t kind = older.Record().kind;
+  if (kind != 0 && kind != 1001) return false;
+  older.Location().Locate(false);
+  return !catalog.FindAlbumAt(older.Location());
+}
+
+std::string OlderImportProgressText(int number, int count, const char* name) {
+  if (count < 2) return name ? name : "";
+  char text[600];
+  std::snprintf(text, sizeof text, " (%d/%d) %s", number, count, name ? name : "");
+  return text;
+}
+
+int ImportOlderCatalog(PhxData& catalog, ZkbDatabase& database, AlbumErrorList* errors,
+                       OlderImportObserver* observer) {
   catalog.SetLastCommand(nullptr);
   if (errors) errors->SetTitle("以下の%sがｲﾝﾎﾟｰﾄできませんでした。", kFolderAlbum);
+  int count = 0;
+  for (ZkbCategory* older = database.Albums().First(); older; older = static_cast<ZkbCategory*>(older->Next()))
+    if (IsOlderAlbumImportable(catalog, *older)) ++count;
   int made = 0;
   for (ZkbCategory* older = database.Albums().First(); older; older = static_cast<ZkbCategory*>(older->Next())) {
-    const uint16_t kind = older->Record().kind;
-    if (kind != 0 && kind != 1001) continue;
-    older->Location().Locate(false);
-    if (catalog.FindAlbumAt(older->Location())) continue;
+    if (!IsOlderAlbumImportable(catalog, *older)) continue;
+    if (observer) observer->AlbumStarting(made + 1, count, older->Record().name);
     PhxGroup* group = GroupFor(catalog, *older);
     catalog.Info().folderTreeGroup = group->Id();
     PhxCategory* album = catalog.NewAlbumAt(older->Record().name, older->Location(), group);
@@ -331,6 +347,7 @@ int ImportOlderCatalog(PhxData& catalog, ZkbDatabase& database, AlbumErrorList* 
       throw;
     }
     ++made;
+    if (observer) observer->AlbumImported(*album);
   }
   return made;
 }

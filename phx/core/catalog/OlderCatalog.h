@@ -14,6 +14,7 @@
 #include "phx/core/catalog/PhxKeyword.h"
 
 class ifile;
+class PhxCategory;
 class PhxData;
 class AlbumErrorList;
 class ZkbDatabase;
@@ -173,5 +174,19 @@ bool ZkbDatabaseExists();
 // Takes the older catalog's folder albums over (kinds 0 and 1001 whose folder no album has
 // yet): each becomes a folder album in "画像の箱", or below "ｻﾝﾌﾟﾙの箱" in a group named
 // after its sub-folder, filled with the converted entries. Entries that fail go into the
-// error list. Returns the number of albums made.
-int ImportOlderCatalog(PhxData& catalog, ZkbDatabase& database, AlbumErrorList* errors);
+// error list. Returns the number of albums made. The observer hears of each album as it is
+// begun (numbered among the importable ones) and once it holds its entries.
+class OlderImportObserver {
+ public:
+  virtual ~OlderImportObserver() = default;
+  virtual void AlbumStarting(int number, int count, const char* name) = 0;
+  virtual void AlbumImported(PhxCategory& album) = 0;
+};
+int ImportOlderCatalog(PhxData& catalog, ZkbDatabase& database, AlbumErrorList* errors,
+                       OlderImportObserver* observer = nullptr);
+// An older album the import takes: a box of pictures or of samples whose folder, located
+// without questions, no album of the catalog has yet.
+bool IsOlderAlbumImportable(PhxData& catalog, ZkbCategory& older);
+// The progress text of album `number` of `count`: the name alone for fewer than two, else
+// " (number/count) name".
+std::string OlderImportProgressText(int number, int count, const char* name);

@@ -239,7 +239,17 @@ TEST_F(OlderCatalogTest, ImportMakesFolderAlbumsInTheirGroupsWithTheirEntries) {
   catalog.NewFolderAlbum("既存", known.c_str(), nullptr);
   ZkbDatabase db(older);
   AlbumErrorList errors;
-  EXPECT_EQ(ImportOlderCatalog(catalog, db, &errors), 2);
+  // The known folder is passed over in the count too, and kind 1000 is never taken.
+  struct Heard : OlderImportObserver {
+    std::vector<std::string> heard;
+    void AlbumStarting(int number, int count, const char* name) override {
+      heard.push_back(OlderImportProgressText(number, count, name));
+    }
+    void AlbumImported(PhxCategory& album) override { heard.push_back(std::string("made ") + album.Name()); }
+  } observer;
+  EXPECT_EQ(ImportOlderCatalog(catalog, db, &errors, &observer), 2);
+  EXPECT_EQ(observer.heard, (std::vector<std::string>{" (1/2) 旅行", "made 旅行", " (2/2) 見本B", "made 見本B"}));
+  EXPECT_EQ(OlderImportProgressText(1, 1, "旅行"), "旅行");
   // One list of the entries that could not be taken, shown at the end.
   EXPECT_EQ(errors.Title(), "以下のファイルがｲﾝﾎﾟｰﾄできませんでした。");
   EXPECT_EQ(errors.Items(), (std::vector<std::string>{"..\\外.jpg"}));
