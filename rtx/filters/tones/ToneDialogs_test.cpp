@@ -1,0 +1,196 @@
+// The gamma and posterize dialogs opened by their filters and driven through their
+// messages: the controls a grey picture enables, a coefficient moved on the slider, the
+// channel buttons and the reset, what OK keeps in the settings and Cancel leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/NumEditCore.h"
+#include "platform/testing/ProgramDriver.h"
+#include "rtx/controls/ControlClasses.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/filters/dialogs/FilterDialogEx.h"
+#include "rtx/filters/tones/GammaFilter.h"
+#include "rtx/filters/tones/ToneFilters.h"
+
+namespace {
+
+struct Picture {
+  Colorpctldef record{};
+  std::vector<uint8_t> pixels, backup;
+  PalletDef palette[256]{};
+  Picture(int width, int height, int bits) {
+    record.bits = (uint16_t)bits;
+    record.width = (uint32_t)width;
+    record.height = (uint32_t)height;
+    record.rowBytes = ((width * bits + 31) / 32) * 4;
+    record.planeSize = (uint32_t)record.rowBytes * (uint32_t)height;
+    pixels.resize(record.planeSize);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint8_t)(i * 7 % 251);
+    record.pixels = pixels.data();
+    backup = pixels;
+    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+  }
+};
+
+// The steps run once the filter's dialog is up (a thread timer fires inside its modal loop).
+std::function<void(HWND)> gSteps;
+HWND FindDialog() {
+  HWND found = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND h, LPARAM out) -> BOOL {
+        char cls[16] = "";
+        ::GetClassNameA(h, cls, sizeof cls);
+        if (std::string(cls) == "#32770" && ::IsWindowVisible(h)) {
+          *(HWND*)out = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      (LPARAM)&found);
+  return found;
+}
+void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = FindDialog();
+  if (!dialog || !gSteps) return;
+  ::KillTimer(nullptr, id);
+  auto steps = std::move(gSteps);
+  steps(dialog);
+}
+template <typename F>
+int32_t RunWith(F& filter, std::function<void(HWND)> steps) {
+  gSteps = std::move(steps);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, StepTimer);
+  const int32_t r = filter.RunDialog(nullptr);
+  ::KillTimer(nullptr, timer);
+  return r;
+}
+
+std::string Text(HWND dialog, int id) {
+  char text[64] = "";
+  ::GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+// A value typed into a numeric edit, committed by the edit's pause timer.
+void Type(HWND dialog, int edit, const char* text) {
+  HWND h = ::GetDlgItem(dialog, edit);
+  ::SetWindowTextA(h, text);
+  ::SendMessageA(h, WM_TIMER, NumEditCore::kTimerId, 0);
+}
+// The slider moved by one step from the keyboard.
+void StepSlider(HWND dialog, int slider, UINT key) { ::SendMessageA(::GetDlgItem(dialog, slider), WM_KEYDOWN, key, 0); }
+bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
+bool Checked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+LayerId TestLayer() { return 1; }
+bool NoFloating(EdRect*) { return false; }
+void NoRedraw(bool) {}
+
+class ToneDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    RegisterControlClasses(::GetModuleHandleA(nullptr));
+    RegisterFilterDialogClasses(::GetModuleHandleA(nullptr));
+    static const SampleViewHost view = {TestLayer, NoFloating};
+    SetSampleViewHost(&view);
+    static const FilterPreviewHost preview = {nullptr, nullptr, NoRedraw};
+    SetFilterPreviewHost(&preview);
+    SampleViewMemory = SampleViewMemoryRecord{};
+  }
+  void TearDown() override {
+    SetSampleViewHost(nullptr);
+    SetFilterPreviewHost(nullptr);
+    ResetSettingsToFactory();
+  }
+};
+
+TEST_F(ToneDialogs, GreyPictureEditsTheLuminanceAlone) {
+  Picture p(60, 40, 8);
+  GammaTransForm filter(&p.record, p.palette, p.backup.data());
+  filter.grey = 1;
+  SetRememberedGammaChannel(1);
+  const int32_t r = RunWith(filter, [&](HWND d) {
+    EXPECT_TRUE(Checked(d, 3134));
+    for (int id : {3131, 3132, 3133}) EXPECT_FALSE(Enabled(d, id)) << id;
+    EXPECT_EQ("1.30", Text(d, 3123));
+    Type(d, 3123, "2.00");
+    EXPECT_EQ(200, filter.coefficients[3]);
+    StepSlider(d, 3124, VK_RIGHT);
+    EXPECT_EQ("2.01", Text(d, 3123)) << "the slider steps the edit with it";
+    StepSlider(d, 3124, VK_LEFT);
+    ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, r);
+  EXPECT_EQ(200, GammaCoefficient(3).Get());
+  EXPECT_EQ(1, RememberedGammaChannel()) << "a grey run leaves the colour channel";
+  EXPECT_EQ(p.pixels, p.backup) << "the dialog leaves the picture to the run";
+}
+
+TEST_F(ToneDialogs, ColourChannelsCoefficientsResetAndCancel) {
+  Picture p(300, 200, 24);
+  GammaTransForm filter(&p.record, p.palette, p.backup.data());
+  SetRememberedGammaChannel(3);
+  std::vector<uint8_t> sampleBefore;
+  int32_t r = RunWith(filter, [&](HWND d) {
+    EXPECT_TRUE(Checked(d, 3134));
+    for (int id : {3131, 3132, 3133}) EXPECT_TRUE(Enabled(d, id)) << id;
+    ::SendDlgItemMessageA(d, 3131, BM_CLICK, 0, 0);  // red
+    EXPECT_EQ(0, filter.channel);
+    EXPECT_EQ("1.00", Text(d, 3123));
+    Type(d, 3123, "2.5");
+    EXPECT_EQ(250, filter.coefficients[0]);
+    EXPECT_EQ(std::lround(255 * std::pow(128 / 255.0, 0.4)), filter.tables[0][128]);
+    ::SendDlgItemMessageA(d, 3134, BM_CLICK, 0, 0);
+    EXPECT_EQ("1.30", Text(d, 3123)) << "each channel shows its own coefficient";
+    ::SendDlgItemMessageA(d, 3132, BM_CLICK, 0, 0);  // green, the channel kept
+    ::RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const driver::Shot shot = driver::Shot::OfWindow(d);
+    shot.Save("gamma-dialog");
+    EXPECT_GT(shot.CountColours(driver::RectInShot(d, ::GetDlgItem(d, 3122))), 3u) << "the curves are drawn";
+    ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, r);
+  EXPECT_EQ(250, GammaCoefficient(0).Get());
+  EXPECT_EQ(130, GammaCoefficient(3).Get());
+  EXPECT_EQ(1, RememberedGammaChannel());
+
+  // Reset brings every coefficient to 1.00; Cancel keeps the settings as they were.
+  r = RunWith(filter, [&](HWND d) {
+    EXPECT_TRUE(Checked(d, 3132)) << "the channel of the last OK";
+    ::SendDlgItemMessageA(d, 3128, BM_CLICK, 0, 0);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(100, filter.coefficients[c]);
+    EXPECT_EQ("1.00", Text(d, 3123));
+    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, r);
+  EXPECT_EQ(250, GammaCoefficient(0).Get());
+  EXPECT_EQ(130, GammaCoefficient(3).Get());
+}
+
+TEST_F(ToneDialogs, PosterizeLevelsFromTheSliderAreKept) {
+  Picture p(50, 50, 24);
+  Posterize filter(&p.record, p.palette, p.backup.data());
+  int32_t r = RunWith(filter, [&](HWND d) {
+    EXPECT_EQ("16", Text(d, 1052));
+    Type(d, 1052, "2");
+    EXPECT_EQ(2, filter.levels);
+    EXPECT_EQ("2", Text(d, 1052));
+    ::PostMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, r);
+  EXPECT_EQ(2, PosterizeLevels.Get());
+  r = RunWith(filter, [&](HWND d) {
+    Type(d, 1052, "100");
+    EXPECT_EQ(100, filter.levels);
+    ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, r);
+  EXPECT_EQ(2, PosterizeLevels.Get());
+}
+
+}  // namespace
