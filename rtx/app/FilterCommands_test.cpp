@@ -522,6 +522,16 @@ TEST_F(FilterCommands, ToneFiltersRunFromTheirCommandsThroughTheirDialogsAsOneSt
       {12018, typed(3123, "1.00"), [](int v) { return v; }},
       {12058, typed(1052, "2"), [](int v) { return v < 128 ? 0 : 255; }},
       {12021, nullptr, [](int v) { return v == 0 ? 255 : v == 255 ? 0 : v; }},
+      // levels: the output's high mark dragged from 255 to 200
+      {12015,
+       [](HWND d) {
+         HWND marks = GetDlgItem(d, 3185);
+         SendMessageA(marks, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(255 + 15, 5));
+         SendMessageA(marks, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200 + 15, 5));
+         SendMessageA(marks, WM_LBUTTONUP, 0, MAKELPARAM(200 + 15, 5));
+         PostMessageA(d, WM_COMMAND, IDOK, 0);
+       },
+       [](int v) { return v < 128 ? v * 100 / 128 : 100 + (v - 128) * 101 / 128; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "command " << c.command);

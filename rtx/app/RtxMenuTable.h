@@ -78,7 +78,7 @@ const Row kMenuTable[] = {
     {12012, "000", "---", "the filter with a dialog is not built"},
     {12013, "000", "---", "the filter with a dialog is not built"},
     {12014, "000", "---", "the filter with a dialog is not built"},
-    {12015, "000", "---", "the filter with a dialog is not built"},
+    {12015, "011", "---", "no picture"},
     {12016, "011", "---", "no picture"},
     {12017, "000", "---", "the filter with a dialog is not built"},
     {12018, "011", "---", "no picture"},

@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-int32_t gLevelChannel = 3;
-
-}  // namespace
-
-int32_t RememberedLevelChannel() { return gLevelChannel; }
-
 int32_t LevelConvert::WorkingChannel() const { return IsGrey() ? 3 : channel; }
 
 void LevelConvert::ResetLevels() {

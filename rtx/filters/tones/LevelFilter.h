@@ -22,6 +22,8 @@ struct OutputLevels {
 class LevelConvert : public FilterClass {
  public:
   using FilterClass::FilterClass;
+  // The dialog (LevelDialog.cpp); 1 on OK.
+  int32_t RunDialog(HWND parent) override;
   int32_t Apply(FilterProgress progress) override;
 
   // 3 on a grey target, else the current channel.

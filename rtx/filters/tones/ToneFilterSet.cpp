@@ -9,6 +9,7 @@ FilterClass* MakeToneFilter(int32_t id, Colorpctldef* target, PalletDef* palette
     case kFilterGamma: return new GammaTransForm(target, palette, backup);
     case kFilterPosterize: return new Posterize(target, palette, backup);
     case kFilterBlackWhite: return new ReverseBlackWhite(target, palette, backup);
+    case kFilterLevels: return new LevelConvert(target, palette, backup);
     case kFilterAutoLevels: return new AutoLevelConvert(target, palette, backup);
     default: return nullptr;
   }
