@@ -1,6 +1,7 @@
 // RTX.EXE's tone filters as a user meets them: the gamma dialog from the effect menu
 // confirmed and taken back, the automatic levels from the Image menu saved into the photo,
-// then a start with the level letters, whose dialog comes up over the opened photo.
+// then starts with the level and the fine-sharpen letters, whose dialogs come up over the
+// opened photo.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -46,7 +47,7 @@ int BlueAt(const std::string& path, int x, int y) {
 // Automatic levels of greys 60 .. 180: input {60, 180, 120} over 0 .. 255.
 int AutoLevelled(int v) { return v < 120 ? (v - 60) * 126 / 60 : 126 + (v - 120) * 130 / 61; }
 
-TEST(RtxToneJourney, GammaDialogAutomaticLevelsAndTheLevelLetter) {
+TEST(RtxToneJourney, GammaDialogAutomaticLevelsAndTheLevelAndSharpenLetters) {
   driver::ProgramFolder folder("rtxtones");
   const std::string photo = folder.File("tones.bmp");
   rtxjourney::WritePhoto(photo, 32, 24, [](int x, int y, unsigned char* p) {
@@ -123,6 +124,29 @@ TEST(RtxToneJourney, GammaDialogAutomaticLevelsAndTheLevelLetter) {
   if (HWND ask = again.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
   ASSERT_TRUE(driver::WaitUntil([&] { return FirstDocumentTitle(frame).empty(); })) << driver::DescribeWindows(frame);
   EXPECT_EQ(0u, again.Close(frame));
+
+  // The fine-sharpen letter: its dialog over the photo, confirmed; it becomes the repeat.
+  driver::Program third(folder, "RTX.EXE", "-H/" + photo);
+  HWND sharpen = third.WaitForWindow("#32770", "ｼｬｰﾌﾟ(細かく）");
+  ASSERT_NE(nullptr, sharpen);
+  third.WaitIdle();
+  EXPECT_EQ("2", driver::Text(GetDlgItem(sharpen, 4202)));
+  driver::Key(sharpen, VK_RETURN);
+  frame = third.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sharpen); }));
+  third.WaitIdle();
+  driver::ChooseMenu(frame, "HM");
+  third.WaitIdle();
+  const std::vector<driver::MenuItem> items = driver::ReadMenus(frame);
+  repeat = driver::FindMenuItem(items, kRepeat);
+  ASSERT_NE(nullptr, repeat);
+  EXPECT_EQ("ｼｬｰﾌﾟ(細かく)...", repeat->path.back());
+  driver::ChooseMenu(frame, "FC");
+  driver::WaitUntil([&] { return FirstDocumentTitle(frame).empty() || third.FindWindow("#32770", kTitle); }, 5000);
+  if (HWND ask = third.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+  ASSERT_TRUE(driver::WaitUntil([&] { return FirstDocumentTitle(frame).empty(); })) << driver::DescribeWindows(frame);
+  EXPECT_EQ(0u, third.Close(frame));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "rtx/filters/effects/SimpleFilters.h"
 #include "rtx/filters/tones/ToneFilterSet.h"
+#include "rtx/filters/blurs/BlurFilters.h"
 
 namespace {
 
@@ -9,6 +10,7 @@ namespace {
 const FilterMaker kFilterSets[] = {
     MakeSimpleFilter,
     MakeToneFilter,
+    MakeBlurFilter,
 };
 
 }  // namespace

@@ -8,107 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "framework/NumEditCore.h"
 #include "platform/testing/ProgramDriver.h"
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
+#include "rtx/filters/dialogs/FilterDialogSteps.h"
 #include "rtx/filters/tones/GammaFilter.h"
 #include "rtx/filters/tones/LevelDialog.h"
 #include "rtx/filters/tones/ToneFilters.h"
 
 namespace {
 
-struct Picture {
-  Colorpctldef record{};
-  std::vector<uint8_t> pixels, backup;
-  PalletDef palette[256]{};
-  Picture(int width, int height, int bits) {
-    record.bits = (uint16_t)bits;
-    record.width = (uint32_t)width;
-    record.height = (uint32_t)height;
-    record.rowBytes = ((width * bits + 31) / 32) * 4;
-    record.planeSize = (uint32_t)record.rowBytes * (uint32_t)height;
-    pixels.resize(record.planeSize);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint8_t)(i * 7 % 251);
-    record.pixels = pixels.data();
-    backup = pixels;
-    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
-  }
-};
+using namespace filterdialogtest;
 
-// The steps run once the filter's dialog is up (a thread timer fires inside its modal loop).
-std::function<void(HWND)> gSteps;
-HWND FindDialog() {
-  HWND found = nullptr;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND h, LPARAM out) -> BOOL {
-        char cls[16] = "";
-        ::GetClassNameA(h, cls, sizeof cls);
-        if (std::string(cls) == "#32770" && ::IsWindowVisible(h)) {
-          *(HWND*)out = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&found);
-  return found;
-}
-void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND dialog = FindDialog();
-  if (!dialog || !gSteps) return;
-  ::KillTimer(nullptr, id);
-  auto steps = std::move(gSteps);
-  steps(dialog);
-}
-template <typename F>
-int32_t RunWith(F& filter, std::function<void(HWND)> steps) {
-  gSteps = std::move(steps);
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, StepTimer);
-  const int32_t r = filter.RunDialog(nullptr);
-  ::KillTimer(nullptr, timer);
-  return r;
-}
-
-std::string Text(HWND dialog, int id) {
-  char text[64] = "";
-  ::GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
-}
-// A value typed into a numeric edit, committed by the edit's pause timer.
-void Type(HWND dialog, int edit, const char* text) {
-  HWND h = ::GetDlgItem(dialog, edit);
-  ::SetWindowTextA(h, text);
-  ::SendMessageA(h, WM_TIMER, NumEditCore::kTimerId, 0);
-}
-// The slider moved by one step from the keyboard.
-void StepSlider(HWND dialog, int slider, UINT key) { ::SendMessageA(::GetDlgItem(dialog, slider), WM_KEYDOWN, key, 0); }
-bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
-bool Checked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
-LayerId TestLayer() { return 1; }
-bool NoFloating(EdRect*) { return false; }
-void NoRedraw(bool) {}
-
-class ToneDialogs : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetSettingsToFactory();
-    RegisterControlClasses(::GetModuleHandleA(nullptr));
-    RegisterFilterDialogClasses(::GetModuleHandleA(nullptr));
-    static const SampleViewHost view = {TestLayer, NoFloating};
-    SetSampleViewHost(&view);
-    static const FilterPreviewHost preview = {nullptr, nullptr, NoRedraw};
-    SetFilterPreviewHost(&preview);
-    SampleViewMemory = SampleViewMemoryRecord{};
-  }
-  void TearDown() override {
-    SetSampleViewHost(nullptr);
-    SetFilterPreviewHost(nullptr);
-    ResetSettingsToFactory();
-  }
-};
+using ToneDialogs = DialogTest;
 
 TEST_F(ToneDialogs, GreyPictureEditsTheLuminanceAlone) {
   Picture p(60, 40, 8);
