@@ -44,6 +44,14 @@ int BlueAt(const std::string& path, int x, int y) {
   return at < bytes.size() ? bytes[at] : -1;
 }
 
+// File > close; the changed picture's question to save answered No.
+void CloseUnsaved(driver::Program& rtx, HWND frame) {
+  driver::ChooseMenu(frame, "FC");
+  driver::WaitUntil([&] { return FirstDocumentTitle(frame).empty() || rtx.FindWindow("#32770", kTitle); }, 5000);
+  if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+  ASSERT_TRUE(driver::WaitUntil([&] { return FirstDocumentTitle(frame).empty(); })) << driver::DescribeWindows(frame);
+}
+
 // Automatic levels of greys 60 .. 180: input {60, 180, 120} over 0 .. 255.
 int AutoLevelled(int v) { return v < 120 ? (v - 60) * 126 / 60 : 126 + (v - 120) * 130 / 61; }
 
@@ -118,11 +126,7 @@ TEST(RtxToneJourney, GammaDialogAutomaticLevelsAndTheLevelAndSharpenLetters) {
   const driver::MenuItem* repeat = driver::FindMenuItem(menus, kRepeat);
   ASSERT_NE(nullptr, repeat);
   EXPECT_EQ("ﾚﾍﾞﾙ補正(色み)...", repeat->path.back());
-  // The levelled picture asks to be saved on closing: No.
-  driver::ChooseMenu(frame, "FC");
-  driver::WaitUntil([&] { return FirstDocumentTitle(frame).empty() || again.FindWindow("#32770", kTitle); }, 5000);
-  if (HWND ask = again.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
-  ASSERT_TRUE(driver::WaitUntil([&] { return FirstDocumentTitle(frame).empty(); })) << driver::DescribeWindows(frame);
+  CloseUnsaved(again, frame);
   EXPECT_EQ(0u, again.Close(frame));
 
   // The fine-sharpen letter: its dialog over the photo, confirmed; it becomes the repeat.
@@ -142,10 +146,7 @@ TEST(RtxToneJourney, GammaDialogAutomaticLevelsAndTheLevelAndSharpenLetters) {
   repeat = driver::FindMenuItem(items, kRepeat);
   ASSERT_NE(nullptr, repeat);
   EXPECT_EQ("ｼｬｰﾌﾟ(細かく)...", repeat->path.back());
-  driver::ChooseMenu(frame, "FC");
-  driver::WaitUntil([&] { return FirstDocumentTitle(frame).empty() || third.FindWindow("#32770", kTitle); }, 5000);
-  if (HWND ask = third.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
-  ASSERT_TRUE(driver::WaitUntil([&] { return FirstDocumentTitle(frame).empty(); })) << driver::DescribeWindows(frame);
+  CloseUnsaved(third, frame);
   EXPECT_EQ(0u, third.Close(frame));
 }
 

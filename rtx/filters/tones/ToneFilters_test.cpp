@@ -4,11 +4,13 @@
 // settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/RtxSettingsFile.h"
+#include "rtx/filters/dialogs/FilterDialogSteps.h"
 #include "rtx/filters/tones/GammaFilter.h"
 #include "rtx/filters/tones/LevelFilter.h"
 #include "rtx/filters/tones/ToneFilterSet.h"
@@ -17,20 +19,10 @@
 
 namespace {
 
-// A picture with its own planes and the run's backup of it (what the filters read).
-struct Picture {
-  Colorpctldef record{};
-  std::vector<uint8_t> pixels, backup;
-  PalletDef palette[256]{};
-  Picture(int width, int height, int bits) {
-    record.bits = (uint16_t)bits;
-    record.width = (uint32_t)width;
-    record.height = (uint32_t)height;
-    record.rowBytes = ((width * bits + 31) / 32) * 4;
-    record.planeSize = (uint32_t)record.rowBytes * (uint32_t)height;
-    pixels.assign(record.planeSize, 0);
-    record.pixels = pixels.data();
-    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+// A picture with its own planes, black, and the run's backup of it (what the filters read).
+struct Picture : filterdialogtest::Picture {
+  Picture(int width, int height, int bits) : filterdialogtest::Picture(width, height, bits) {
+    std::fill(pixels.begin(), pixels.end(), 0);
   }
   // The grey ramp 0..255 in one row (8-bit) or as grey pixels (24-bit).
   static Picture Ramp(int bits) {
