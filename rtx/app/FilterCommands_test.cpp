@@ -4,7 +4,9 @@
 // filter items each picture kind enables.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/controls/ControlClasses.h"
+#include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
@@ -456,6 +460,116 @@ TEST_F(FilterCommands, EachPictureKindEnablesTheFiltersThatSupportIt) {
     document->Picture()->flags &= ~kPictReadOnly;
     SendMessageA(frame, WM_COMMAND, CM_RTX_CLOSE, 0);
   }
+}
+
+// ---- the tone filters ----
+
+// The steps run once the filter's dialog is up (a thread timer fires inside its modal loop).
+std::function<void(HWND)> gDialogSteps;
+void CALLBACK DialogStepTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM out) -> BOOL {
+        char cls[16] = "";
+        GetClassNameA(h, cls, sizeof cls);
+        if (std::string(cls) != "#32770" || !IsWindowVisible(h)) return TRUE;
+        *(HWND*)out = h;
+        return FALSE;
+      },
+      (LPARAM)&found);
+  if (!found || !gDialogSteps) return;
+  KillTimer(nullptr, id);
+  auto steps = std::move(gDialogSteps);
+  steps(found);
+}
+
+// A grey ramp: channel values x * 7 + y * 13 (mod 256) in all three bytes.
+void FillGrey(uint8_t* plane, int width, int height, int rowBytes) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) plane[y * rowBytes + x * 3 + c] = (uint8_t)(x * 7 + y * 13);
+}
+
+TEST_F(FilterCommands, ToneFiltersRunFromTheirCommandsThroughTheirDialogsAsOneStep) {
+  // the dialogs' control classes, as the program's start registers them
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  RegisterFilterDialogClasses(GetModuleHandleA(nullptr));
+  VDefData* document = Open(40, 30);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillGrey(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  // Each command: what its dialog does, then each byte's expected value from its start value.
+  struct Case {
+    UINT command;
+    std::function<void(HWND)> steps;  // null: no dialog
+    std::function<int(int)> expected;
+  };
+  auto ok = [](HWND d) { PostMessageA(d, WM_COMMAND, IDOK, 0); };
+  auto typed = [](int edit, const char* text) {
+    return [edit, text](HWND d) {
+      HWND h = GetDlgItem(d, edit);
+      SetWindowTextA(h, text);
+      SendMessageA(h, WM_TIMER, 10, 0);  // the edit's pause, over
+      PostMessageA(d, WM_COMMAND, IDOK, 0);
+    };
+  };
+  const Case cases[] = {
+      // gamma at the factory 1.30 on the luminance
+      {12018, ok, [](int v) { return (int)std::lround(255 * std::pow(v / 255.0, 1 / 1.3)); }},
+      // gamma with the luminance typed as 1.00: every grey stays
+      {12018, typed(3123, "1.00"), [](int v) { return v; }},
+      {12058, typed(1052, "2"), [](int v) { return v < 128 ? 0 : 255; }},
+      {12021, nullptr, [](int v) { return v == 0 ? 255 : v == 255 ? 0 : v; }},
+      // levels: the output's high mark dragged from 255 to 200
+      {12015,
+       [](HWND d) {
+         HWND marks = GetDlgItem(d, 3185);
+         SendMessageA(marks, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(255 + 15, 5));
+         SendMessageA(marks, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200 + 15, 5));
+         SendMessageA(marks, WM_LBUTTONUP, 0, MAKELPARAM(200 + 15, 5));
+         PostMessageA(d, WM_COMMAND, IDOK, 0);
+       },
+       [](int v) { return v < 128 ? v * 100 / 128 : 100 + (v - 128) * 101 / 128; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "command " << c.command);
+    gDialogSteps = c.steps;
+    const UINT_PTR timer = c.steps ? SetTimer(nullptr, 0, 100, DialogStepTimer) : 0;
+    Command(c.command);
+    if (timer) KillTimer(nullptr, timer);
+    const std::vector<uint8_t> now = Bytes(p);
+    for (size_t i = 0; i < now.size(); ++i) ASSERT_EQ(c.expected(start[i]), now[i]) << i;
+    Command(CM_RTX_UNDO);
+    EXPECT_EQ(Bytes(p), start);
+  }
+  // Cancel leaves every byte and no step; the typed coefficient was not kept.
+  EXPECT_EQ(100, GammaCoefficient(3).Get()) << "OK kept the 1.00 typed in the second run";
+  gDialogSteps = [](HWND d) { PostMessageA(d, WM_COMMAND, IDCANCEL, 0); };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
+  Command(12018);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(Bytes(p), start);
+  EXPECT_FALSE(Enabled(CM_RTX_UNDO)) << "every run was undone and the cancelled one left no step";
+}
+
+TEST_F(FilterCommands, AutomaticLevelsRunFromTheImageMenuAsOneStep) {
+  VDefData* document = Open(16, 16);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  // greys from 60 to 180
+  for (uint32_t y = 0; y < p->height; ++y)
+    for (uint32_t x = 0; x < p->width; ++x)
+      for (int c = 0; c < 3; ++c) p->pixels[y * p->rowBytes + x * 3 + c] = (uint8_t)(60 + (x + y * 16) * 120 / 255);
+  const std::vector<uint8_t> start = Bytes(p);
+  ASSERT_TRUE(Enabled(CM_RTX_AUTO_LEVEL));
+  Command(CM_RTX_AUTO_LEVEL);
+  EXPECT_EQ(0, p->pixels[0]) << "the darkest level becomes black";
+  const uint8_t* last = p->pixels + 15 * p->rowBytes + 15 * 3;
+  EXPECT_GE(last[0], 250) << "the brightest near white";
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
 }
 
 }  // namespace

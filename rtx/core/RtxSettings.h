@@ -196,6 +196,21 @@ constexpr int kToolPaletteOrderLength = 26;
 
 // ---- FilterSettings ----
 inline constexpr SettingsField<uint32_t> FilterSettingsSize{FilterSettings, 0};
+// The tone filters: posterize levels (2..256); the gamma coefficients in hundredths
+// (10..400) for red, green, blue and luminance.
+inline constexpr SettingsField<int16_t> PosterizeLevels{FilterSettings, 84};
+inline constexpr SettingsField<int16_t> SepiaHue{FilterSettings, 88};
+inline constexpr SettingsField<int16_t> SepiaSaturation{FilterSettings, 90};
+// The blur and sharpen filters: Gaussian radius (7..100), sharpen strength index (0..2),
+// the fine blur's and the fine sharpen's strengths (1..10).
+inline constexpr SettingsField<int16_t> GaussianRadius{FilterSettings, 68};
+inline constexpr SettingsField<int16_t> SharpenStrength{FilterSettings, 92};
+inline constexpr SettingsField<int16_t> BlurDetailStrength{FilterSettings, 247};
+inline constexpr SettingsField<int16_t> SharpenDetailStrength{FilterSettings, 249};
+constexpr int kGammaCoefficientsOffset = 253;
+inline constexpr SettingsField<int16_t> GammaCoefficient(int channel) {
+  return SettingsField<int16_t>{FilterSettings, kGammaCoefficientsOffset + 2 * channel};
+}
 
 // The palette names as texts of the program block.
 char* NewImagePaletteName();

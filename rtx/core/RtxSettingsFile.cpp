@@ -162,6 +162,16 @@ void RepairSettingsFields() {
   }
   if (!orderValid)
     std::memcpy(ProgramSettings + kToolPaletteOrderOffset, p + kToolPaletteOrderOffset, kToolPaletteOrderLength);
+  // The filters' parameters within their dialogs' ranges.
+  const uint8_t* f = FactoryFilterSettings();
+  ClampToFactory(PosterizeLevels, f, 2, 256);
+  ClampToFactory(SepiaHue, f, 0, 359);
+  ClampToFactory(SepiaSaturation, f, 0, 255);
+  for (int c = 0; c < 4; ++c) ClampToFactory(GammaCoefficient(c), f, 10, 400);
+  ClampToFactory(GaussianRadius, f, 7, 100);
+  ClampToFactory(SharpenStrength, f, 0, 2);
+  ClampToFactory(BlurDetailStrength, f, 1, 10);
+  ClampToFactory(SharpenDetailStrength, f, 1, 10);
   // Texts of the block always end inside their fields.
   NewImagePaletteName()[kPaletteNameLength - 1] = 0;
   RememberedPaletteName()[kPaletteNameLength - 1] = 0;

@@ -1,12 +1,16 @@
 #include "rtx/filters/effects/FilterFactory.h"
 
 #include "rtx/filters/effects/SimpleFilters.h"
+#include "rtx/filters/tones/ToneFilterSet.h"
+#include "rtx/filters/blurs/BlurFilters.h"
 
 namespace {
 
 // Each set's maker answers null for ids it does not make.
 const FilterMaker kFilterSets[] = {
     MakeSimpleFilter,
+    MakeToneFilter,
+    MakeBlurFilter,
 };
 
 }  // namespace

@@ -1,0 +1,174 @@
+#include "rtx/filters/tones/ToneFilters.h"
+
+#include <algorithm>
+
+#include "framework/RNumEdit.h"
+#include "platform/classlib/TCommCtrl.h"
+#include "rtx/controls/RSlider.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Arithmetic.h"
+
+namespace {
+
+constexpr int kPosterizeSlider = 1051, kPosterizeEdit = 1052, kPosterizeUpDown = 1053;
+
+// A table over the picture's bytes: grey and 24-bit values directly, palette indexes to
+// the entry nearest to the mapped colour of their entry.
+void ByteTable(const Colorpctldef* picture, const PalletDef* palette, int32_t paletteCount, bool grey,
+               uint8_t (*map)(int32_t, int32_t), int32_t arg, uint8_t table[256]) {
+  const bool viaPalette = picture->bits == 8 && !grey && palette;
+  for (int32_t i = 0; i < 256; ++i) {
+    if (!viaPalette) {
+      table[i] = map(arg, i);
+      continue;
+    }
+    const int32_t count = paletteCount > 0 && paletteCount <= 256 ? paletteCount : 256;
+    table[i] = (uint8_t)NearestColorIndex(count, palette, map(arg, palette[i].red), map(arg, palette[i].green),
+                                          map(arg, palette[i].blue));
+  }
+}
+
+int32_t MapBytes(Colorpctldef* picture, const uint8_t* source, const uint8_t table[256], FilterProgress progress) {
+  const int32_t height = (int32_t)picture->height;
+  const size_t bytes = picture->bits == 24 ? (size_t)picture->width * 3 : picture->width;
+  if (ReportFilterProgress(progress, 0, height)) return 0;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* s = source + (size_t)y * picture->rowBytes;
+    uint8_t* d = picture->pixels + (size_t)y * picture->rowBytes;
+    for (size_t i = 0; i < bytes; ++i) d[i] = table[s[i]];
+    if (ReportFilterProgress(progress, y + 1, height)) return 0;
+  }
+  return 1;
+}
+
+uint8_t PosterizeMap(int32_t levels, int32_t v) { return PosterizeValue(levels, v); }
+
+}  // namespace
+
+uint8_t PosterizeValue(int32_t levels, int32_t value) {
+  return (uint8_t)((levels * value / 256) * 255 / (levels - 1));
+}
+
+int32_t Posterize::Map(Colorpctldef* picture, const uint8_t* source, FilterProgress progress) const {
+  if (levels < 2 || levels > 256) return 0;
+  if (picture->bits == 1) return 1;
+  uint8_t table[256];
+  ByteTable(picture, palette, paletteCount, grey != 0, PosterizeMap, levels, table);
+  return MapBytes(picture, source, table, progress);
+}
+
+int32_t Posterize::RunDialog(HWND) {
+  levels = std::clamp<int32_t>(PosterizeLevels.Get(), 2, 256);
+  try {
+    PosterizeDialog dialog(this);
+    if (dialog.Execute() != IDOK) return 0;
+  } catch (...) {
+    return 0;
+  }
+  PosterizeLevels.Set((int16_t)levels);
+  return 1;
+}
+
+int32_t Posterize::Apply(FilterProgress progress) { return Map(target, backup, progress); }
+
+int32_t ReverseBlackWhite::Apply(FilterProgress progress) {
+  const int32_t height = (int32_t)target->height;
+  if (target->bits == 1) {
+    const size_t bytes = ((size_t)target->width + 7) / 8;
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* s = backup + (size_t)y * target->rowBytes;
+      uint8_t* d = target->pixels + (size_t)y * target->rowBytes;
+      for (size_t i = 0; i < bytes; ++i) d[i] = (uint8_t)~s[i];
+      if (ReportFilterProgress(progress, y + 1, height)) return 0;
+    }
+    return 1;
+  }
+  uint8_t table[256];
+  for (int32_t i = 0; i < 256; ++i) table[i] = (uint8_t)i;
+  if (target->bits == 8 && palette) {
+    for (int32_t i = 0; i < 256; ++i) {
+      const PalletDef& e = palette[i];
+      if (e.red == 0 && e.green == 0 && e.blue == 0) table[i] = (uint8_t)NearestColorIndex(256, palette, 255, 255, 255);
+      else if (e.red == 255 && e.green == 255 && e.blue == 255) table[i] = (uint8_t)NearestColorIndex(256, palette, 0, 0, 0);
+    }
+    return MapBytes(target, backup, table, progress);
+  }
+  if (target->bits == 8) {  // a grey plane without its palette: the values themselves
+    table[0] = 255, table[255] = 0;
+    return MapBytes(target, backup, table, progress);
+  }
+  const int32_t width = (int32_t)target->width;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* s = backup + (size_t)y * target->rowBytes;
+    uint8_t* d = target->pixels + (size_t)y * target->rowBytes;
+    for (int32_t x = 0; x < width; ++x, s += 3, d += 3) {
+      const bool black = s[0] == 0 && s[1] == 0 && s[2] == 0, white = s[0] == 255 && s[1] == 255 && s[2] == 255;
+      const uint8_t v = black ? 255 : white ? 0 : 1;
+      if (black || white) d[0] = d[1] = d[2] = v;
+      else d[0] = s[0], d[1] = s[1], d[2] = s[2];
+    }
+    if (ReportFilterProgress(progress, y + 1, height)) return 0;
+  }
+  return 1;
+}
+
+// ---- PosterizeDialog ----
+
+DEFINE_RESPONSE_TABLE1(PosterizeDialog, FilterDialogEx)
+  EV_WM_HSCROLL,
+  EV_CHILD_NOTIFY(kPosterizeEdit, 0x190, EvEditCommitted),
+END_RESPONSE_TABLE;
+
+PosterizeDialog::PosterizeDialog(Posterize* filter)
+    : FilterDialogEx(nullptr, kFilterPosterize, filter, false, true),
+      filter_(filter),
+      slider_(new RHSlider(this, kPosterizeSlider)),
+      edit_(new RNumEdit(this, kPosterizeEdit)),
+      upDown_(new TUpDown(this, kPosterizeUpDown, nullptr)) {
+  edit_->AttachUpDown(upDown_);
+  AttachLivePreview(filter);
+}
+
+void PosterizeDialog::SetupWindow() {
+  FilterDialogEx::SetupWindow();
+  slider_->tickStep = 1;
+  slider_->snapToTicks = 0;
+  slider_->AttachNumEdit(edit_);
+  edit_->SetRange(2, 256);
+  upDown_->SetRange(2, 256);
+  edit_->SetValue(filter_->levels);
+  slider_->SetPosition(filter_->levels);
+  upDown_->SetPos(filter_->levels);
+  Sample()->Refresh();
+  ::CheckDlgButton(HWindow, kFilterLivePreviewId, BST_UNCHECKED);
+  SetLivePreview(false);
+  ready_ = true;
+}
+
+void PosterizeDialog::Preview(Colorpctldef* source, PalletDef*, const FilterRect* visible, Colorpctldef* preview,
+                              int32_t zoom) {
+  CopyPreviewRect(source, visible, preview, zoom);
+  filter_->Map(preview, preview->pixels, nullptr);
+}
+
+void PosterizeDialog::OnLevels(int32_t levels) {
+  if (!ready_) return;
+  levels = std::clamp(levels, 2, 256);
+  if (levels == filter_->levels) return;
+  filter_->levels = levels;
+  if (slider_->GetPosition() != levels) slider_->SetPosition(levels);
+  Sample()->Refresh();
+  UpdateLivePreview();
+}
+
+void PosterizeDialog::EvHScroll(UINT code, UINT position, HWND control) {
+  if (control && control == slider_->GetHandle()) {
+    // the slider object takes its own line, page and thumb codes first
+    TWindow::EvHScroll(code, position, control);
+    if (code != 5 && code != 8 && code != kSliderDragStart) OnLevels(slider_->GetPosition());
+    return;
+  }
+  FilterDialogEx::EvHScroll(code, position, control);
+}
+
+void PosterizeDialog::EvEditCommitted() { OnLevels(edit_->GetValue()); }

@@ -1,0 +1,233 @@
+// The tone filters' pixels on small pictures: the gamma curves (1.00 the identity, 1.30
+// beside ImageMagick's -gamma), levels and their automatic and flattened forms (beside
+// -level), posterize and the black and white swap, and parameters out of range in the
+// settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/RtxSettingsFile.h"
+#include "rtx/filters/dialogs/FilterDialogSteps.h"
+#include "rtx/filters/tones/GammaFilter.h"
+#include "rtx/filters/tones/LevelFilter.h"
+#include "rtx/filters/tones/ToneFilterSet.h"
+#include "rtx/filters/tones/ToneFilters.h"
+#include "ToneMagickOracle.inc"
+
+namespace {
+
+// A picture with its own planes, black, and the run's backup of it (what the filters read).
+struct Picture : filterdialogtest::Picture {
+  Picture(int width, int height, int bits) : filterdialogtest::Picture(width, height, bits) {
+    std::fill(pixels.begin(), pixels.end(), 0);
+  }
+  // The grey ramp 0..255 in one row (8-bit) or as grey pixels (24-bit).
+  static Picture Ramp(int bits) {
+    Picture p(256, 1, bits);
+    for (int i = 0; i < 256; ++i)
+      for (int b = 0; b < bits / 8; ++b) p.pixels[i * bits / 8 + b] = (uint8_t)i;
+    p.backup = p.pixels;
+    return p;
+  }
+  uint8_t At(int x, int y = 0, int channel = 0) const {
+    return pixels[(size_t)y * record.rowBytes + (size_t)x * (record.bits / 8) + channel];
+  }
+  template <typename F>
+  int32_t Run(F& filter) {
+    backup = pixels;
+    filter.backup = backup.data();
+    return filter.Apply(nullptr);
+  }
+};
+
+template <typename F>
+struct Made {
+  Picture& p;
+  F filter;
+  explicit Made(Picture& picture) : p(picture), filter(&picture.record, picture.palette, nullptr) {
+    filter.grey = picture.record.bits == 8 ? 1 : 0;
+  }
+};
+
+class ToneFilters : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSettingsToFactory(); }
+  void TearDown() override { ResetSettingsToFactory(); }
+};
+
+TEST_F(ToneFilters, GammaOneIsTheIdentityAndWhiteStaysWhite) {
+  for (int bits : {8, 24}) {
+    Picture p = Picture::Ramp(bits);
+    Made<GammaTransForm> m(p);
+    for (int c = 0; c < 4; ++c) BuildGammaTable(&m.filter, c, 100);
+    ASSERT_EQ(1, p.Run(m.filter));
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(i, p.At(i)) << bits << "-bit grey " << i;
+  }
+}
+
+TEST_F(ToneFilters, GammaFactoryCurveMatchesImageMagick) {
+  struct Case {
+    int in, out;
+  } const cases[] = {{64, 88}, {128, 150}, {200, 212}, {255, 255}, {0, 0}};
+  for (int bits : {8, 24}) {
+    Picture p = Picture::Ramp(bits);
+    Made<GammaTransForm> m(p);
+    m.filter.LoadCoefficients();  // the factory values: 1.00, 1.00, 1.00 and 1.30
+    ASSERT_EQ(130, m.filter.coefficients[3]);
+    ASSERT_EQ(1, p.Run(m.filter));
+    for (const Case& c : cases) EXPECT_EQ(c.out, p.At(c.in)) << bits << "-bit " << c.in;
+    if (kToneMagickAvailable)
+      for (int i = 0; i < 256; ++i) EXPECT_NEAR(kMagickGamma130[i], p.At(i), 1) << i;
+  }
+  // A colour pixel: its red curve alone at 2.00 brightens red and leaves the others near.
+  Picture c(1, 1, 24);
+  c.pixels = {40, 80, 120};
+  Made<GammaTransForm> m(c);
+  for (int ch = 0; ch < 4; ++ch) BuildGammaTable(&m.filter, ch, 100);
+  BuildGammaTable(&m.filter, 0, 200);
+  ASSERT_EQ(1, c.Run(m.filter));
+  // (through the luminance round trip, which may move a channel by its rounding)
+  EXPECT_NEAR(175, c.At(0, 0, 2), 2) << "255 x (120 / 255)^0.5";
+  EXPECT_NEAR(80, c.At(0, 0, 1), 2);
+  EXPECT_NEAR(40, c.At(0, 0, 0), 2);
+}
+
+TEST_F(ToneFilters, GammaCoefficientsOutOfRangeAreClampedWhenLoaded) {
+  Picture p = Picture::Ramp(8);
+  Made<GammaTransForm> m(p);
+  GammaCoefficient(3).Set(0);
+  GammaCoefficient(0).Set(-5);
+  GammaCoefficient(1).Set(30000);
+  m.filter.LoadCoefficients();
+  EXPECT_EQ(10, m.filter.coefficients[3]);
+  EXPECT_EQ(10, m.filter.coefficients[0]);
+  EXPECT_EQ(400, m.filter.coefficients[1]);
+  ASSERT_EQ(1, p.Run(m.filter));
+  EXPECT_EQ(255, p.At(255));
+  EXPECT_EQ(0, p.At(128)) << "0.10: the tenth power";
+  EXPECT_EQ(245, p.At(254));
+  // The settings reader puts back the factory values of fields outside their ranges.
+  PosterizeLevels.Set(0);
+  RepairSettingsFields();
+  EXPECT_EQ(130, GammaCoefficient(3).Get());
+  EXPECT_EQ(100, GammaCoefficient(0).Get());
+  EXPECT_EQ(100, GammaCoefficient(1).Get());
+  EXPECT_EQ(16, PosterizeLevels.Get());
+}
+
+TEST_F(ToneFilters, LevelTablesStretchBendAndClip) {
+  ToneTable t;
+  BuildLevelTable(InputLevels{0, 255, 128}, OutputLevels{0, 255}, t);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(i, t[i]);
+  BuildLevelTable(InputLevels{50, 200, 125}, OutputLevels{0, 255}, t);
+  EXPECT_EQ(0, t[0]);
+  EXPECT_EQ(0, t[50]);
+  EXPECT_EQ(127, t[125]);
+  EXPECT_EQ(254, t[200]);
+  EXPECT_EQ(255, t[201]);
+  EXPECT_EQ(255, t[255]);
+  if (kToneMagickAvailable)
+    for (int i = 0; i < 256; ++i) EXPECT_NEAR(kMagickLevel50To200[i], t[i], 2) << i;
+  // the output range narrows the result
+  BuildLevelTable(InputLevels{0, 255, 128}, OutputLevels{100, 199}, t);
+  EXPECT_EQ(100, t[0]);
+  EXPECT_EQ(199, t[255]);
+}
+
+TEST_F(ToneFilters, AutomaticLevelsFindTheUsedRangeOrKeepTheWhole) {
+  struct Case {
+    std::vector<uint8_t> values;
+    int low, high;
+  } const cases[] = {
+      {{60, 60, 61, 100, 180, 180}, 60, 180},
+      {{77, 77, 77, 77}, 0, 255},  // one colour: no high level above the low one
+  };
+  for (const Case& c : cases) {
+    Picture p((int)c.values.size(), 1, 8);
+    std::copy(c.values.begin(), c.values.end(), p.pixels.begin());
+    Made<AutoLevelConvert> m(p);
+    ASSERT_EQ(1, m.filter.RunDialog(nullptr));
+    EXPECT_EQ(c.low, m.filter.input[3].low);
+    EXPECT_EQ(c.high, m.filter.input[3].high);
+    EXPECT_EQ(c.low + (c.high - c.low + 1) / 2, m.filter.input[3].middle);
+  }
+  // An empty histogram.
+  Picture none(4, 1, 8);
+  Made<AutoLevelConvert> m(none);
+  m.filter.ResetLevels();
+  m.filter.AutoLevels();
+  EXPECT_EQ(0, m.filter.input[3].low);
+  EXPECT_EQ(255, m.filter.input[3].high);
+  // Applied: 60 .. 180 stretched over 0 .. 255.
+  Picture p(6, 1, 8);
+  const uint8_t values[] = {60, 60, 61, 100, 180, 180};
+  std::copy(values, values + 6, p.pixels.begin());
+  Made<AutoLevelConvert> a(p);
+  ASSERT_EQ(1, a.filter.RunDialog(nullptr));
+  ASSERT_EQ(1, p.Run(a.filter));
+  EXPECT_EQ(0, p.At(0));
+  EXPECT_EQ(253, p.At(5)) << "the high level itself just below the top of the output";
+}
+
+TEST_F(ToneFilters, FlatteningOneLevelGivesOneUpToItAndWhiteAbove) {
+  Picture p(16, 16, 8);
+  std::fill(p.pixels.begin(), p.pixels.end(), 90);
+  Made<LevelConvert> m(p);
+  m.filter.ResetLevels();
+  m.filter.BuildHistograms();
+  ToneTable tables[4];
+  for (auto& t : tables) IdentityToneTable(t);
+  m.filter.BuildEqualizeTable(tables);
+  for (int i = 0; i <= 90; ++i) ASSERT_EQ(1, tables[3][i]) << i;
+  for (int i = 91; i < 256; ++i) ASSERT_EQ(255, tables[3][i]) << i;
+}
+
+TEST_F(ToneFilters, PosterizeKeepsAtTwoHundredFiftySixAndThresholdsAtTwo) {
+  for (int bits : {8, 24}) {
+    Picture p = Picture::Ramp(bits);
+    Made<Posterize> m(p);
+    m.filter.levels = 256;
+    ASSERT_EQ(1, p.Run(m.filter));
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(i, p.At(i));
+    m.filter.levels = 2;
+    ASSERT_EQ(1, p.Run(m.filter));
+    EXPECT_EQ(0, p.At(127));
+    EXPECT_EQ(255, p.At(128));
+    m.filter.levels = 1;
+    EXPECT_EQ(0, p.Run(m.filter)) << "levels outside 2..256 are refused";
+  }
+  EXPECT_EQ(85, PosterizeValue(4, 100)) << "level 1 of 4 spread back: 1 x 255 / 3";
+}
+
+TEST_F(ToneFilters, BlackAndWhiteSwapExactlyAndNothingElse) {
+  Picture p(4, 1, 24);
+  p.pixels = {0, 0, 0, 255, 255, 255, 1, 0, 0, 255, 255, 254};
+  ReverseBlackWhite f(&p.record, p.palette, nullptr);
+  ASSERT_EQ(1, p.Run(f));
+  const std::vector<uint8_t> want = {255, 255, 255, 0, 0, 0, 1, 0, 0, 255, 255, 254};
+  EXPECT_EQ(want, p.pixels);
+  // A palette without pure white: black goes to the entry nearest to white.
+  Picture q(3, 1, 8);
+  for (int i = 0; i < 256; ++i) q.palette[i] = PalletDef{(uint8_t)i, (uint8_t)(i / 2), (uint8_t)(i / 2), (uint8_t)(i / 2)};
+  q.pixels[0] = 0, q.pixels[1] = 255, q.pixels[2] = 10;
+  ReverseBlackWhite g(&q.record, q.palette, nullptr);
+  ASSERT_EQ(1, q.Run(g));
+  EXPECT_EQ(254, q.At(0)) << "the first of the two nearest to white";
+  EXPECT_EQ(255, q.At(1));
+  EXPECT_EQ(10, q.At(2));
+}
+
+TEST_F(ToneFilters, TheFactoryMakesEachToneFilter) {
+  Picture p(2, 2, 24);
+  for (int id : {kFilterGamma, kFilterPosterize, kFilterBlackWhite, kFilterAutoLevels}) {
+    FilterClass* f = MakeToneFilter(id, &p.record, p.palette, nullptr);
+    EXPECT_NE(nullptr, f) << id;
+    delete f;
+  }
+  EXPECT_EQ(nullptr, MakeToneFilter(1020, &p.record, p.palette, nullptr));
+}
+
+}  // namespace
