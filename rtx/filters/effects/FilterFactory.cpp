@@ -1,12 +1,14 @@
 #include "rtx/filters/effects/FilterFactory.h"
 
 #include "rtx/filters/effects/SimpleFilters.h"
+#include "rtx/filters/second/SecondSetFilters.h"
 
 namespace {
 
 // Each set's maker answers null for ids it does not make.
 const FilterMaker kFilterSets[] = {
     MakeSimpleFilter,
+    MakeSecondSetFilter,
 };
 
 }  // namespace

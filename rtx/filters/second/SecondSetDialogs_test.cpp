@@ -1,0 +1,139 @@
+// The colour and tone filters' dialogs driven through their messages as the run driver
+// opens them: values typed or slid, the preview following, OK and Cancel, the grey case,
+// the one-shot placement, and a screenshot of each dialog.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "framework/RNumEdit.h"
+#include "platform/testing/ProgramDriver.h"
+#include "rtx/controls/ControlClasses.h"
+#include "rtx/controls/RSlider.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/filters/dialogs/FilterDialogEx.h"
+#include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/SecondSetTesting.h"
+
+namespace {
+
+using secondtest::Picture;
+
+// Steps to take once the filter's dialog is up (it is the top dialog then).
+std::function<void(RDialog&)> gSteps;
+void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  RDialog* top = RDialog::TopDialog();
+  if (!top || !top->GetHandle() || !::IsWindowVisible(top->GetHandle())) return;
+  ::KillTimer(nullptr, id);
+  auto steps = std::move(gSteps);
+  steps(*top);
+}
+int32_t RunWithSteps(FilterClass* filter, std::function<void(RDialog&)> steps) {
+  gSteps = std::move(steps);
+  ::SetTimer(nullptr, 0, 100, StepTimer);
+  return RunFilterDialog(filter, nullptr);
+}
+
+LayerId OneLayer() { return 1; }
+bool NoFloating(EdRect*) { return false; }
+
+class SecondSetDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterControlClasses(::GetModuleHandleA(nullptr));
+    RegisterFilterDialogClasses(::GetModuleHandleA(nullptr));
+    static const SampleViewHost host = {OneLayer, NoFloating};
+    SetSampleViewHost(&host);
+    SampleViewMemory = SampleViewMemoryRecord{};
+  }
+  void TearDown() override {
+    SetSampleViewHost(nullptr);
+    OneShotMode = 0;
+  }
+  // A value typed into a numeric edit and taken, as its pause would take it.
+  static void Type(RDialog& d, int id, const char* text) {
+    ::SetDlgItemTextA(d.GetHandle(), id, text);
+    auto* edit = dynamic_cast<RNumEdit*>(d.ChildWithId(id));
+    ASSERT_NE(edit, nullptr);
+    edit->CommitText(false);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, MAKEWPARAM(id, 400), (LPARAM)::GetDlgItem(d.GetHandle(), id));
+  }
+  // A slider moved to a position with a scroll code (5 tracking, 4 let go).
+  static void Slide(RDialog& d, int id, int position, int code) {
+    auto* slider = dynamic_cast<RSlider*>(d.ChildWithId(id));
+    ASSERT_NE(slider, nullptr);
+    slider->SetPosition(position);
+    ::SendMessageA(d.GetHandle(), WM_HSCROLL, MAKEWPARAM(code, position), (LPARAM)slider->GetHandle());
+  }
+  static void Shoot(RDialog& d, const char* name) {
+    ::RedrawWindow(d.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    driver::Shot::OfWindow(d.GetHandle()).Save(name);
+  }
+};
+
+void Gradient(Picture& p) {
+  for (uint32_t y = 0; y < p.record.height; ++y)
+    for (uint32_t x = 0; x < p.record.width; ++x) p.Set((int)x, (int)y, (int)(x * 2 % 256), (int)(y * 3 % 256), 90);
+}
+
+TEST_F(SecondSetDialogs, PhotoAdjustmentTakesTypedAndReleasedValues) {
+  Picture p(160, 120, 24);
+  Gradient(p);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterColorAdjust, -1), &p.record, p.palette, p.backup.data());
+  auto* adjust = dynamic_cast<ColorAdjust*>(f);
+  ASSERT_NE(adjust, nullptr);
+  adjust->values.hue = 77;  // every opening starts from 0
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    auto& dlg = dynamic_cast<FilterDialogEx&>(d);
+    EXPECT_EQ(ColorAdjustValues{}, adjust->values);
+    char text[16];
+    ::GetDlgItemTextA(d.GetHandle(), 4011, text, sizeof text);
+    EXPECT_STREQ("0", text);
+    const Colorpctldef* preview = dlg.Sample()->PreviewPicture();
+    const uint8_t before = preview->pixels[3 * 10 + 1];
+    Type(d, 4002, "30");
+    EXPECT_EQ(30, adjust->values.brightness);
+    EXPECT_EQ(30, dynamic_cast<RSlider*>(d.ChildWithId(4001))->GetPosition());
+    EXPECT_EQ(std::min(255, before + 30), preview->pixels[3 * 10 + 1]) << "the preview follows the edit";
+    Slide(d, 4004, 40, 5);
+    EXPECT_EQ(0, adjust->values.contrast) << "tracking the thumb changes nothing yet";
+    Slide(d, 4004, 40, 4);
+    EXPECT_EQ(40, adjust->values.contrast);
+    Slide(d, 4010, -180, 4);
+    EXPECT_EQ(-180, adjust->values.hue);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 4008)));
+    Shoot(d, "photo-adjustment");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ((ColorAdjustValues{30, 40, 0, -180}), adjust->values);
+  EXPECT_EQ(p.pixels, p.backup) << "the dialog alone leaves the target";
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  int32_t r = 0 * 2, g = 0, b = 90;
+  AdjustColour(adjust->values, false, &r, &g, &b);
+  EXPECT_EQ(b, p.At(0, 0)[0]);
+  EXPECT_EQ(r, p.At(0, 0)[2]);
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, PhotoAdjustmentOnGreyCancelsAndOpensInTheCornerWhenOneShot) {
+  Picture p(60, 40, 8);
+  for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = p.backup[i] = (uint8_t)(i % 251);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterColorAdjust, -1), &p.record, p.palette, p.backup.data());
+  f->grey = 1;
+  OneShotMode = 1;
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    for (int id : {4007, 4008, 4009, 4010, 4011, 4012})
+      EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), id))) << id;
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 4002)));
+    // (where the corner is, the program's placement rule says: its journey looks)
+    EXPECT_EQ(kPlaceCorner, d.GetPlacement());
+    Type(d, 4005, "-100");
+    Shoot(d, "photo-adjustment-one-shot");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(p.pixels, p.backup);
+  DeleteFilter(f);
+}
+
+}  // namespace
