@@ -26,7 +26,9 @@
 #include "rtx/document/ImageDocument.h"
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/effects/FilterPalette.h"
+#include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/raster/UndoTiles.h"
 
 namespace {
@@ -194,6 +196,73 @@ TEST_F(ColourFilterCommands, PhotoAdjustmentFromMenuImageMenuPaletteAndRepeat) {
         const size_t i = (size_t)(y * 40 + x) * 3 + k;
         ASSERT_EQ(now[i], x < 20 ? start[i] : grey[i]) << x << "," << y;
       }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// Automatic brightness runs at once, without a dialog; white balance takes the point
+// clicked in its pick view. Each is one undo step, Ctrl+F runs each again.
+TEST_F(ColourFilterCommands, AutomaticBrightnessAndWhiteBalance) {
+  VDefData* document = Open(30, 20);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x) {
+      uint8_t* px = p->pixels + (size_t)y * p->rowBytes + (size_t)x * 3;
+      px[0] = (uint8_t)(10 + x), px[1] = (uint8_t)(20 + y), px[2] = (uint8_t)(40 + x);  // dark and reddish
+    }
+  const std::vector<uint8_t> start = Bytes(p);
+
+  Command(12013);
+  EXPECT_EQ(0, gDialogs);
+  // what the filter itself makes of the same pixels
+  std::vector<uint8_t> backup(p->pixels, p->pixels + (size_t)p->rowBytes * p->height);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(Bytes(p), start);
+  {
+    std::vector<uint8_t> plane(p->pixels, p->pixels + (size_t)p->rowBytes * p->height);
+    Colorpctldef record{};
+    record.bits = 24;
+    record.width = (uint32_t)p->width;
+    record.height = (uint32_t)p->height;
+    record.rowBytes = p->rowBytes;
+    record.pixels = plane.data();
+    std::vector<uint8_t> source = plane;
+    AutoBrightness expected(&record, nullptr, source.data());
+    expected.RunDialog(nullptr);
+    expected.Apply(nullptr);
+    EXPECT_EQ(plane, backup) << "the run gave the filter's own result";
+    EXPECT_GT(plane[2], start[2]) << "a dark picture is brightened";
+  }
+  Command(kCmRepeatFilter);
+  EXPECT_EQ(std::vector<uint8_t>(p->pixels, p->pixels + (size_t)p->rowBytes * p->height), backup);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(Bytes(p), start);
+
+  // White balance from the pixel (5, 5) at x4 (the pixel alone).
+  SetLastWhiteBalanceColour(RGB(255, 255, 255));
+  Command(12011, [](RDialog& d) {
+    auto& dlg = dynamic_cast<FilterDialogEx&>(d);
+    dlg.ZoomSlider()->SetPosition(5);
+    ::SendMessageA(d.GetHandle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5), (LPARAM)dlg.ZoomSlider()->GetHandle());
+    const RECT shown = dlg.Origin()->DisplayRect();
+    const int cx = shown.left + 5 * 4 + 2, cy = shown.top + 5 * 4 + 2;
+    ::SendMessageA(dlg.Origin()->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cx, cy));
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(1, gDialogs);
+  EXPECT_EQ(RGB(45, 25, 15), LastWhiteBalanceColour());
+  {
+    Colorpctldef none{};
+    WhiteBalance wb(&none, nullptr, nullptr);
+    wb.SetWhitePoint(RGB(45, 25, 15));
+    const std::vector<uint8_t> now = Bytes(p);
+    for (size_t i = 0; i < now.size(); i += 3) {
+      const COLORREF c = wb.CorrectColour(RGB(start[i + 2], start[i + 1], start[i]));
+      ASSERT_EQ(RGB(now[i + 2], now[i + 1], now[i]), c) << i / 3;
+    }
+    EXPECT_EQ(now[5 * 30 * 3 + 5 * 3], now[5 * 30 * 3 + 5 * 3 + 2]) << "the picked pixel is neutral";
+  }
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 }

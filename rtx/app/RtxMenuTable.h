@@ -74,9 +74,9 @@ const Row kMenuTable[] = {
     // Effect (filters): the seven without a dialog run on the new 24-bit picture
     {12009, "000", "---", "no filter run yet to repeat"},
     {12010, "011", "---", "no picture"},
-    {12011, "000", "---", "the filter with a dialog is not built"},
+    {12011, "011", "---", "no picture"},
     {12012, "000", "---", "the filter with a dialog is not built"},
-    {12013, "000", "---", "the filter with a dialog is not built"},
+    {12013, "011", "---", "no picture"},
     {12014, "000", "---", "the filter with a dialog is not built"},
     {12015, "000", "---", "the filter with a dialog is not built"},
     {12016, "000", "---", "the filter with a dialog is not built"},

@@ -3,6 +3,7 @@
 // the one-shot placement, and a screenshot of each dialog.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "framework/RNumEdit.h"
@@ -13,6 +14,7 @@
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/SecondSetTesting.h"
+#include "rtx/filters/second/WhiteBalance.h"
 
 namespace {
 
@@ -132,6 +134,85 @@ TEST_F(SecondSetDialogs, PhotoAdjustmentOnGreyCancelsAndOpensInTheCornerWhenOneS
     ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(0, result);
+  EXPECT_EQ(p.pixels, p.backup);
+  DeleteFilter(f);
+}
+
+// A click on the picture shown in the white balance's pick view, at picture point (x, y).
+void ClickPicture(FilterDialogEx& d, int x, int y) {
+  const RECT shown = d.Origin()->DisplayRect();
+  const int z = d.Sample()->Zoom();
+  const int cx = shown.left + x * z / 16 + z / 32, cy = shown.top + y * z / 16 + z / 32;
+  ::SendMessageA(d.Origin()->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cx, cy));
+  ::SendMessageA(d.Origin()->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(cx, cy));
+}
+COLORREF Swatch(RDialog& d, int id) {
+  auto* swatch = dynamic_cast<FDrawColorControl*>(d.ChildWithId(id));
+  return swatch ? swatch->Color() : CLR_INVALID;
+}
+void ZoomTo(FilterDialogEx& d, int position) {
+  d.ZoomSlider()->SetPosition(position);
+  ::SendMessageA(d.GetHandle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position), (LPARAM)d.ZoomSlider()->GetHandle());
+}
+
+TEST_F(SecondSetDialogs, WhiteBalancePicksAveragesByZoomResetsAndKeepsTheLastOk) {
+  // red grows as x^3 / 16, so that one pixel, 3 x 3 and 5 x 5 averages differ
+  Picture p(16, 16, 24);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) p.Set(x, y, x * x * x / 16, 100, 50);
+  p.MaskWhere([](int x, int) { return x >= 2; });
+  SetLastWhiteBalanceColour(RGB(255, 255, 255));
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterWhiteBalance, -1), &p.record, p.palette, p.backup.data());
+  auto* wb = dynamic_cast<WhiteBalance*>(f);
+  ASSERT_NE(wb, nullptr);
+  int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    auto& dlg = dynamic_cast<FilterDialogEx&>(d);
+    EXPECT_EQ(RGB(255, 255, 255), Swatch(d, 4451));
+    ASSERT_EQ(16, dlg.Sample()->Zoom());
+    ClickPicture(dlg, 10, 10);  // 5 x 5: x 8 .. 12
+    EXPECT_EQ(RGB((32 + 45 + 62 + 83 + 108) / 5, 100, 50), wb->white);
+    EXPECT_EQ(wb->white, Swatch(d, 4451));
+    EXPECT_EQ(wb->CorrectColour(wb->white), Swatch(d, 4452));
+    ClickPicture(dlg, 15, 15);  // the corner: 3 x 3 of the 5 x 5 inside the picture
+    EXPECT_EQ(RGB((3 * 137 + 3 * 171 + 3 * 210) / 9, 100, 50), wb->white);
+    ClickPicture(dlg, 1, 5);  // outside the selection: nothing
+    EXPECT_EQ(RGB((3 * 137 + 3 * 171 + 3 * 210) / 9, 100, 50), wb->white);
+    ZoomTo(dlg, 4);  // x2: 3 x 3
+    ClickPicture(dlg, 10, 3);
+    EXPECT_EQ(RGB((45 + 62 + 83) / 3, 100, 50), wb->white);
+    ZoomTo(dlg, 5);  // x4: the pixel alone
+    ClickPicture(dlg, 10, 3);
+    EXPECT_EQ(RGB(62, 100, 50), wb->white);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4453, 0);
+    EXPECT_EQ(RGB(255, 255, 255), wb->white);
+    EXPECT_EQ(RGB(255, 255, 255), Swatch(d, 4452));
+    ZoomTo(dlg, 3);
+    ClickPicture(dlg, 10, 10);
+    Shoot(d, "white-balance");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  const COLORREF chosen = RGB((32 + 45 + 62 + 83 + 108) / 5, 100, 50);
+  EXPECT_EQ(chosen, LastWhiteBalanceColour());
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  const uint8_t* px = p.At(10, 10);
+  EXPECT_EQ(wb->CorrectColour(RGB(62, 100, 50)), RGB(px[2], px[1], px[0]));
+  EXPECT_EQ(0, std::memcmp(p.At(1, 3), p.backup.data() + (p.At(1, 3) - p.pixels.data()), 3)) << "outside the mask";
+  DeleteFilter(f);
+
+  // the next run starts from the last OK's white; Cancel keeps it
+  p.pixels = p.backup;
+  f = CreateFilter(FilterIndexOfMenuItem(kFilterWhiteBalance, -1), &p.record, p.palette, p.backup.data());
+  wb = dynamic_cast<WhiteBalance*>(f);
+  OneShotMode = 1;
+  result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_EQ(chosen, Swatch(d, 4451));
+    EXPECT_EQ(kPlaceCorner, d.GetPlacement());
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4453, 0);
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(chosen, LastWhiteBalanceColour());
   EXPECT_EQ(p.pixels, p.backup);
   DeleteFilter(f);
 }

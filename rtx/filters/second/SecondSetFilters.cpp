@@ -1,10 +1,14 @@
 #include "rtx/filters/second/SecondSetFilters.h"
 
+#include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/WhiteBalance.h"
 
 FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup) {
   switch (id) {
     case kFilterColorAdjust: return new ColorAdjust(target, palette, backup);
+    case kFilterAutoBrightness: return new AutoBrightness(target, palette, backup);
+    case kFilterWhiteBalance: return new WhiteBalance(target, palette, backup);
     default: return nullptr;
   }
 }

@@ -2,12 +2,16 @@
 // table's factory as the run driver makes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/filters/effects/FilterTable.h"
+#include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/filters/second/SecondSetTesting.h"
 
 namespace {
@@ -128,6 +132,183 @@ TEST(ColorAdjustFilter, ProgressCountsRowsPerActiveStepAndStops) {
   EXPECT_EQ(0, f->Apply(StopAtThird));
   EXPECT_EQ(3, gReports);
   DeleteFilter(f);
+}
+
+// ---- automatic brightness ----
+
+TEST(AutoBrightnessFilter, MeanCarriesPastThirtyTwoBitsAndTablesFollowTheirPower) {
+  uint32_t h[256]{};
+  h[255] = 20000000;  // 5.1e9 in the sum: two parts carried, each adding 2147483647 / total
+  EXPECT_EQ(805032706 / 20000000 + 2 * (2147483647 / 20000000), HistogramMean(h));
+  h[0] = 20000000;
+  EXPECT_EQ(805032706 / 40000000 + 2 * (2147483647 / 40000000), HistogramMean(h));
+  h[0] = 0;
+  h[255] = 1000;
+  h[10] = 1000;
+  EXPECT_EQ(132, HistogramMean(h));
+  uint32_t none[256]{};
+  EXPECT_EQ(0, HistogramMean(none));
+  uint8_t t[256];
+  BuildGammaTable(t, 100);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(i, t[i]);
+  BuildGammaTable(t, 200);
+  EXPECT_EQ(160, t[100]);  // 256 x sqrt(100 / 256)
+  EXPECT_EQ(255, t[255]);
+  BuildGammaTable(t, 0);  // counts as 1: the power 100
+  EXPECT_EQ(0, t[128]);
+  EXPECT_EQ(116, t[254]);
+}
+
+TEST(AutoBrightnessFilter, SearchKeepsAMidRangeMeanAndBuildsAtMostTenTables) {
+  struct Case {
+    int level;
+    int pLow, pHigh;  // where the found percentage lies
+  } const cases[] = {{90, 100, 100}, {86, 100, 100}, {20, 101, 400}, {60, 101, 400}, {140, 0, 99}};
+  for (const Case& c : cases) {
+    uint32_t h[256]{};
+    h[c.level] = 1000;
+    uint8_t t[256];
+    int32_t tables = 0;
+    const int32_t p = SearchGammaPercentage(h, t, &tables);
+    EXPECT_GE(p, c.pLow) << c.level;
+    EXPECT_LE(p, c.pHigh) << c.level;
+    EXPECT_LE(tables, 10) << c.level;
+    uint8_t last[256];
+    BuildGammaTable(last, p);
+    EXPECT_EQ(0, std::memcmp(last, t, 256)) << "the table of the last percentage tried";
+    if (c.level != 20) {
+      uint32_t mapped[256]{};
+      mapped[t[c.level]] = 1;
+      EXPECT_NEAR(90, HistogramMean(mapped), 5) << c.level;
+    }
+  }
+}
+
+TEST(AutoBrightnessFilter, GreyAndColourTargetsThroughTheTable) {
+  // a grey picture already at 90 stays as it is
+  Picture g(8, 4, 8);
+  std::fill(g.pixels.begin(), g.pixels.end(), 90);
+  g.backup = g.pixels;
+  FilterClass* fg = Make<AutoBrightness>(kFilterAutoBrightness, g);
+  ASSERT_NE(fg, nullptr);
+  fg->grey = 1;
+  EXPECT_EQ(1, RunFilterDialog(fg, nullptr));
+  EXPECT_EQ(1, ApplyFilter(fg, nullptr));
+  EXPECT_EQ(g.pixels, g.backup);
+  DeleteFilter(fg);
+
+  // only black and white: the whole histogram (mean 127) darkens the picture's middle
+  Picture bw(4, 1, 8);
+  const uint8_t levels[4] = {0, 255, 255, 200};
+  for (int x = 0; x < 4; ++x) bw.pixels[x] = bw.backup[x] = levels[x];
+  auto* fb = Make<AutoBrightness>(kFilterAutoBrightness, bw);
+  EXPECT_EQ(1, RunFilterDialog(fb, nullptr));
+  EXPECT_EQ(0u, fb->midRange[0] + fb->midRange[255] - fb->whole[0] - fb->whole[255]);
+  EXPECT_EQ(1u, fb->midRange[0]);
+  EXPECT_EQ(1, ApplyFilter(fb, nullptr));
+  EXPECT_LT(bw.pixels[3], 200);
+  DeleteFilter(fb);
+
+  // a dark colour picture is brightened through Y, its hue kept
+  Picture c(6, 5, 24);
+  c.Fill(40, 30, 20);
+  auto* fc = Make<AutoBrightness>(kFilterAutoBrightness, c);
+  EXPECT_EQ(1, RunFilterDialog(fc, nullptr));
+  EXPECT_EQ(30u, fc->midRange[(299 * 40 + 587 * 30 + 114 * 20 + 5) / 1000]);
+  uint8_t t[256];
+  SearchGammaPercentage(fc->midRange, t, nullptr);
+  int32_t ycc[3] = {40, 30, 20};
+  RgbToYCbCr(ycc);
+  ycc[0] = t[ycc[0]];
+  YCbCrToRgb(ycc);
+  gReports = 0;
+  EXPECT_EQ(1, ApplyFilter(fc, CountReports));
+  EXPECT_EQ(1 + 5, gReports);
+  const uint8_t* px = c.At(5, 4);
+  EXPECT_EQ(ycc[0], px[2]);
+  EXPECT_EQ(ycc[1], px[1]);
+  EXPECT_EQ(ycc[2], px[0]);
+  EXPECT_GT(px[2], 40);
+  EXPECT_GT(px[2], px[0]);
+  c.pixels = c.backup;
+  gReports = 0;
+  EXPECT_EQ(0, fc->Apply(StopAtThird));
+  DeleteFilter(fc);
+}
+
+// ---- white balance ----
+
+TEST(WhiteBalanceFilter, GainsFromTheWhiteAndTheCorrectionOfAColour) {
+  struct Case {
+    COLORREF white;
+    int32_t gains[3];
+    COLORREF in, out;
+  } const cases[] = {
+      {RGB(255, 255, 255), {1024, 1024, 1024}, RGB(10, 200, 30), RGB(10, 200, 30)},
+      {RGB(255, 255, 255), {1024, 1024, 1024}, RGB(0, 0, 0), RGB(1, 1, 1)},
+      {RGB(90, 90, 90), {1024, 1024, 1024}, RGB(7, 8, 9), RGB(7, 8, 9)},
+      {RGB(200, 100, 50), {634, 1269, 2539}, RGB(200, 100, 50), RGB(124, 124, 124)},
+      {RGB(255, 0, 0), {305, 77824, 77824}, RGB(255, 0, 1), RGB(76, 76, 76)},
+      {RGB(255, 0, 0), {305, 77824, 77824}, RGB(0, 2, 3), RGB(0, 152, 228)},
+      {RGB(255, 0, 0), {305, 77824, 77824}, RGB(1, 4, 255), RGB(0, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    Picture p(2, 2, 24);
+    WhiteBalance* f = Make<WhiteBalance>(kFilterWhiteBalance, p);
+    ASSERT_NE(f, nullptr);
+    f->SetWhitePoint(c.white);
+    EXPECT_EQ(c.white, f->white);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(c.gains[i], f->gains[i]) << std::hex << c.white << " " << i;
+    EXPECT_EQ(c.out, f->CorrectColour(c.in)) << std::hex << c.white << " " << c.in;
+    // the same through the picture: every pixel, from the backup
+    p.Fill(GetRValue(c.in), GetGValue(c.in), GetBValue(c.in));
+    EXPECT_EQ(1, ApplyFilter(f, nullptr));
+    const uint8_t* px = p.At(1, 1);
+    EXPECT_EQ(c.out, RGB(px[2], px[1], px[0]));
+    DeleteFilter(f);
+  }
+}
+
+TEST(WhiteBalanceFilter, MaskSourceAndTheReducedLoop) {
+  Picture p(8, 6, 24);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) p.Set(x, y, x * 20, y * 30, 100);
+  WhiteBalance* f = Make<WhiteBalance>(kFilterWhiteBalance, p);
+  EXPECT_EQ(255, f->MaskAt(3, 3)) << "no mask: everywhere selected";
+  EXPECT_EQ(RGB(60, 90, 100), f->SourcePixel(3, 3));
+  EXPECT_EQ(0u, f->SourcePixel(8, 0));
+  EXPECT_EQ(0u, f->SourcePixel(0, -1));
+  // a 1-bit mask reads 0 or 255, an 8-bit one its byte
+  std::vector<uint8_t> bits(4 * 6, 0);
+  bits[4 * 2] = 0x10;  // (3, 2)
+  p.record.mask = bits.data();
+  p.record.maskRowBytes = 4;
+  p.record.flags |= 0x1000;
+  EXPECT_EQ(255, f->MaskAt(3, 2));
+  EXPECT_EQ(0, f->MaskAt(4, 2));
+  EXPECT_EQ(255, f->MaskAt(9, 2)) << "outside the picture";
+  p.MaskWhere([](int x, int) { return x == 5; });
+  p.mask[8 * 1 + 6] = 77;
+  EXPECT_EQ(77, f->MaskAt(6, 1));
+  EXPECT_EQ(255, f->MaskAt(5, 0));
+  // zoom 8 steps by 2 from the rectangle's corner
+  f->SetWhitePoint(RGB(200, 100, 50));
+  Picture small(2, 2, 24);
+  Colorpctldef source = p.record;
+  source.pixels = p.backup.data();
+  EXPECT_EQ(1, f->ApplyRect(nullptr, &source, FilterRect{1, 1, 5, 5}, &small.record, 8));
+  const uint8_t* px = small.At(1, 1);
+  EXPECT_EQ(f->CorrectColour(f->SourcePixel(3, 3)), RGB(px[2], px[1], px[0]));
+  gReports = 0;
+  EXPECT_EQ(0, f->ApplyRect(StopAtThird, &source, FilterRect{0, 0, 8, 6}, &p.record, 16));
+  DeleteFilter(f);
+
+  // grey pictures are never offered the dialog: nothing to apply
+  Picture g(4, 4, 8);
+  FilterClass* fg = CreateFilter(FilterIndexOfMenuItem(kFilterWhiteBalance, -1), &g.record, g.palette, g.backup.data());
+  fg->grey = 1;
+  EXPECT_EQ(0, RunFilterDialog(fg, nullptr));
+  DeleteFilter(fg);
 }
 
 }  // namespace
