@@ -178,6 +178,16 @@ class ColorAdjustDialog : public FilterDialogEx {
     Take(v);
   }
   void Edit0() { EditChanged(); }
+  // A value typed just before OK counts, even before its pause has passed.
+  void CmOk() override {
+    for (RNumEdit* edit : edits_)
+      if (edit->TimerRunning()) {
+        edit->StopTimer();
+        edit->CommitText(true);
+      }
+    EditChanged();
+    FilterDialogEx::CmOk();
+  }
 
  private:
   void Take(const ColorAdjustValues& v) {
