@@ -4,6 +4,7 @@
 // step inside the selection; Cancel leaves the picture and no step.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/raster/UndoTiles.h"
 
@@ -263,6 +265,32 @@ TEST_F(ColourFilterCommands, AutomaticBrightnessAndWhiteBalance) {
     }
     EXPECT_EQ(now[5 * 30 * 3 + 5 * 3], now[5 * 30 * 3 + 5 * 3 + 2]) << "the picked pixel is neutral";
   }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// The scroll from its menu command: 5 right and 2 down, wrapping, one undo step.
+TEST_F(ColourFilterCommands, ScrollMovesThePictureAsOneUndoStep) {
+  VDefData* document = Open(24, 10);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p);
+  const std::vector<uint8_t> start = Bytes(p);
+  SetLastScrollMode(0);
+  Command(12084, [](RDialog& d) {
+    char caption[32] = "";
+    ::GetWindowTextA(d.GetHandle(), caption, sizeof caption);
+    EXPECT_STREQ("ｽｸﾛｰﾙ", caption);
+    Type(d, 3221, "5");
+    Type(d, 3222, "2");
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(1, gDialogs);
+  const std::vector<uint8_t> now = Bytes(p);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 24; ++x)
+      ASSERT_EQ(0, std::memcmp(&now[(size_t)(y * 24 + x) * 3], &start[(size_t)(((y + 8) % 10) * 24 + (x + 19) % 24) * 3], 3))
+          << x << "," << y;
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 }

@@ -127,7 +127,7 @@ const Row kMenuTable[] = {
     {12081, "000", "---", "the filter with a dialog is not built"},
     {12082, "000", "---", "the filter with a dialog is not built"},
     {12083, "000", "---", "the filter with a dialog is not built"},
-    {12084, "000", "---", "the filter with a dialog is not built"},
+    {12084, "011", "---", "no picture"},
     {12085, "000", "---", "the filter with a dialog is not built"},
     {12086, "011", "---", "no picture"},
     {12087, "011", "---", "no picture"},

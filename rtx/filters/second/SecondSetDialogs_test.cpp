@@ -13,7 +13,9 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/SecondSetTesting.h"
+#include "rtx/filters/dialogs/FilterDialog.h"
 #include "rtx/filters/second/WhiteBalance.h"
 
 namespace {
@@ -66,8 +68,18 @@ class SecondSetDialogs : public ::testing::Test {
     slider->SetPosition(position);
     ::SendMessageA(d.GetHandle(), WM_HSCROLL, MAKEWPARAM(code, position), (LPARAM)slider->GetHandle());
   }
+  // Saved once everything waiting has been painted.
   static void Shoot(RDialog& d, const char* name) {
     ::RedrawWindow(d.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (int i = 0; i < 20; ++i) {
+      MSG msg;
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_TIMER && !msg.hwnd) continue;  // the steps' own timer
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+      }
+      ::Sleep(15);
+    }
     driver::Shot::OfWindow(d.GetHandle()).Save(name);
   }
 };
@@ -214,6 +226,54 @@ TEST_F(SecondSetDialogs, WhiteBalancePicksAveragesByZoomResetsAndKeepsTheLastOk)
   EXPECT_EQ(0, result);
   EXPECT_EQ(chosen, LastWhiteBalanceColour());
   EXPECT_EQ(p.pixels, p.backup);
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, ScrollStartsAtZeroKeepsItsModeOnOkOnlyAndShowsTheShift) {
+  Picture p(200, 100, 24);
+  Gradient(p);
+  SetLastScrollMode(2);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterScroll, -1), &p.record, p.palette, p.backup.data());
+  auto* scroll = dynamic_cast<Scroll*>(f);
+  ASSERT_NE(scroll, nullptr);
+  scroll->dx = 9;
+  int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 3227)) << "the last OK's mode";
+    char text[8] = "";
+    ::GetDlgItemTextA(d.GetHandle(), 3221, text, sizeof text);
+    EXPECT_STREQ("0", text);
+    ::SendDlgItemMessageA(d.GetHandle(), 3225, BM_CLICK, 0, 0);
+    EXPECT_EQ(0, scroll->mode);
+    Type(d, 3221, "150");
+    EXPECT_EQ(150, scroll->dx);
+    EXPECT_EQ(150, dynamic_cast<RSlider*>(d.ChildWithId(3223))->GetPosition());
+    Slide(d, 3224, 60, 5);
+    EXPECT_EQ(0, scroll->dy) << "tracking the thumb changes nothing yet";
+    Slide(d, 3224, 60, 4);
+    EXPECT_EQ(60, scroll->dy);
+    // the sample shows the shift at its own scale: its top-left pixel came from the
+    // unfiltered sample's (w - s x 150 / 120, h - s x 60 / 120)
+    FilterSample* sample = dynamic_cast<FilterDialog&>(d).Sample();
+    const Colorpctldef* s = sample->Picture();
+    const int32_t sx = (int32_t)s->width - sample->Scale() * 150 / 120, sy = (int32_t)s->height - sample->Scale() * 60 / 120;
+    EXPECT_EQ(0, std::memcmp(s->pixels, sample->Unfiltered() + (size_t)sy * s->rowBytes + (size_t)sx * 3, 3));
+    Shoot(d, "scroll");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(0, LastScrollMode());
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  EXPECT_EQ(0, std::memcmp(p.At(150, 60), p.backup.data(), 3));
+  DeleteFilter(f);
+
+  p.pixels = p.backup;
+  f = CreateFilter(FilterIndexOfMenuItem(kFilterScroll, -1), &p.record, p.palette, p.backup.data());
+  result = RunWithSteps(f, [&](RDialog& d) {
+    ::SendDlgItemMessageA(d.GetHandle(), 3226, BM_CLICK, 0, 0);
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(0, LastScrollMode()) << "Cancel keeps the mode of the last OK";
   DeleteFilter(f);
 }
 

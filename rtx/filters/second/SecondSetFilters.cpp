@@ -2,6 +2,7 @@
 
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
 
 FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup) {
@@ -9,6 +10,7 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterColorAdjust: return new ColorAdjust(target, palette, backup);
     case kFilterAutoBrightness: return new AutoBrightness(target, palette, backup);
     case kFilterWhiteBalance: return new WhiteBalance(target, palette, backup);
+    case kFilterScroll: return new Scroll(target, palette, backup);
     default: return nullptr;
   }
 }

@@ -11,6 +11,7 @@
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/filters/second/SecondSetTesting.h"
 
@@ -309,6 +310,75 @@ TEST(WhiteBalanceFilter, MaskSourceAndTheReducedLoop) {
   fg->grey = 1;
   EXPECT_EQ(0, RunFilterDialog(fg, nullptr));
   DeleteFilter(fg);
+}
+
+// ---- scroll ----
+
+// The pixel (x, y) of a picture of any depth as one number (24 bits: blue, green, red).
+uint32_t PixelAt(Picture& p, int x, int y) {
+  const uint8_t* row = p.pixels.data() + (size_t)y * p.record.rowBytes;
+  if (p.record.bits == 1) return (row[x >> 3] >> (7 - (x & 7))) & 1;
+  if (p.record.bits == 8) return row[x];
+  return row[x * 3] | row[x * 3 + 1] << 8 | row[x * 3 + 2] << 16;
+}
+uint32_t BackupAt(Picture& p, int x, int y) {
+  std::swap(p.pixels, p.backup);
+  const uint32_t v = PixelAt(p, x, y);
+  std::swap(p.pixels, p.backup);
+  return v;
+}
+
+TEST(ScrollFilter, ShiftsWrapRepeatOrFillOnEveryDepth) {
+  struct Case {
+    int bits, mode, dx, dy;
+  } const cases[] = {
+      {24, 0, 2, 1}, {24, 1, 2, 1}, {24, 2, 2, 1}, {8, 0, 5, 3}, {8, 1, 1, 4}, {8, 2, 3, 2},
+      {1, 0, 3, 1}, {1, 1, 9, 2}, {1, 2, 4, 4}, {24, 0, 11, 5}, {24, 1, 11, 5}, {24, 2, 11, 5},
+      {8, 2, 0, 5}, {1, 0, 11, 0},
+  };
+  const int w = 11, h = 5;
+  for (const Case& c : cases) {
+    Picture p(w, h, c.bits);
+    for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = (uint8_t)(i * 37 + 11);
+    p.backup = p.pixels;
+    Scroll* f = Make<Scroll>(kFilterScroll, p);
+    ASSERT_NE(f, nullptr);
+    f->mode = c.mode, f->dx = c.dx, f->dy = c.dy;
+    f->fill = c.bits == 24 ? 0x00C08040 : c.bits == 8 ? 0x5A : 1;
+    const uint32_t fill = c.bits == 24 ? 0xC08040 : c.bits == 8 ? 0x5A : 1;
+    EXPECT_EQ(1, ApplyFilter(f, nullptr));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint32_t want;
+        if (c.mode == 2 && (y < c.dy || x < c.dx)) {
+          want = fill;
+        } else {
+          const int sy = (c.mode == 0 || y >= c.dy) ? (y + h - c.dy) % h : 0;
+          const int sx = (c.mode == 0 || x >= c.dx) ? (x + w - c.dx) % w : 0;
+          want = BackupAt(p, sx, sy);
+        }
+        ASSERT_EQ(want, PixelAt(p, x, y)) << c.bits << " bits, mode " << c.mode << " at " << x << "," << y;
+      }
+    DeleteFilter(f);
+  }
+}
+
+void* NoBuffer(uint32_t) { return nullptr; }
+
+TEST(ScrollFilter, WithoutItsRowBufferItFailsAndLeavesThePicture) {
+  Picture p(9, 4, 24);
+  p.Fill(10, 20, 30);
+  p.Set(0, 0, 200, 100, 50);
+  Scroll* f = Make<Scroll>(kFilterScroll, p);
+  f->dx = 3;
+  f->dy = 1;
+  SetScrollBufferAllocator(NoBuffer);
+  EXPECT_EQ(0, ApplyFilter(f, nullptr)) << "an unchanged picture must not be committed";
+  SetScrollBufferAllocator(nullptr);
+  EXPECT_EQ(p.pixels, p.backup);
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  EXPECT_EQ(0xC86432u, PixelAt(p, 3, 1));
+  DeleteFilter(f);
 }
 
 }  // namespace
