@@ -29,6 +29,7 @@
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/raster/UndoTiles.h"
@@ -291,6 +292,31 @@ TEST_F(ColourFilterCommands, ScrollMovesThePictureAsOneUndoStep) {
     for (int x = 0; x < 24; ++x)
       ASSERT_EQ(0, std::memcmp(&now[(size_t)(y * 24 + x) * 3], &start[(size_t)(((y + 8) % 10) * 24 + (x + 19) % 24) * 3], 3))
           << x << "," << y;
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// The emboss from its menu command, lit from the left at strength 10: a flat picture
+// stays; a vertical edge gets its relief; one undo step; the settings keep the choice.
+TEST_F(ColourFilterCommands, EmbossRaisesAnEdgeAsOneUndoStep) {
+  VDefData* document = Open(20, 12);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width * 3; ++x) p->pixels[(size_t)y * p->rowBytes + x] = x < 30 ? 180 : 60;
+  const std::vector<uint8_t> start = Bytes(p);
+  Command(12080, [](RDialog& d) {
+    ::SendDlgItemMessageA(d.GetHandle(), 3375, BM_CLICK, 0, 0);
+    Type(d, 3382, "10");
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(1, gDialogs);
+  EXPECT_EQ(3, FilterSettingsEmbossDirection.Get());
+  EXPECT_EQ(1, FilterSettingsEmbossCentre.Get());
+  const std::vector<uint8_t> now = Bytes(p);
+  EXPECT_EQ(now[(5 * 20 + 2) * 3], 180) << "flat on the left";
+  EXPECT_EQ(now[(5 * 20 + 17) * 3], 60) << "flat on the right";
+  EXPECT_EQ(now[(5 * 20 + 10) * 3], 255) << "the dark side of the edge lit from the bright side";
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 }

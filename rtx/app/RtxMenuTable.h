@@ -123,7 +123,7 @@ const Row kMenuTable[] = {
     {12077, "000", "---", "the filter with a dialog is not built"},
     {12078, "000", "---", "the filter with a dialog is not built"},
     {12079, "000", "---", "the filter with a dialog is not built"},
-    {12080, "000", "---", "the filter with a dialog is not built"},
+    {12080, "011", "---", "no picture"},
     {12081, "000", "---", "the filter with a dialog is not built"},
     {12082, "000", "---", "the filter with a dialog is not built"},
     {12083, "000", "---", "the filter with a dialog is not built"},

@@ -196,6 +196,10 @@ constexpr int kToolPaletteOrderLength = 26;
 
 // ---- FilterSettings ----
 inline constexpr SettingsField<uint32_t> FilterSettingsSize{FilterSettings, 0};
+// The emboss filter: light direction 0 .. 7, centre weight 1 .. 10, kernel size 5 .. 11.
+inline constexpr SettingsField<int16_t> FilterSettingsEmbossDirection{FilterSettings, 120};
+inline constexpr SettingsField<int16_t> FilterSettingsEmbossCentre{FilterSettings, 122};
+inline constexpr SettingsField<int16_t> FilterSettingsEmbossSize{FilterSettings, 124};
 
 // The palette names as texts of the program block.
 char* NewImagePaletteName();

@@ -13,7 +13,9 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
+#include "rtx/core/RtxSettings.h"
 #include "rtx/filters/second/SecondSetTesting.h"
 #include "rtx/filters/dialogs/FilterDialog.h"
 #include "rtx/filters/second/WhiteBalance.h"
@@ -275,6 +277,51 @@ TEST_F(SecondSetDialogs, ScrollStartsAtZeroKeepsItsModeOnOkOnlyAndShowsTheShift)
   EXPECT_EQ(0, result);
   EXPECT_EQ(0, LastScrollMode()) << "Cancel keeps the mode of the last OK";
   DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, EmbossLoadsItsSettingsAndStoresThemOnOkOnly) {
+  ResetSettingsToFactory();
+  FilterSettingsEmbossSize.Set(8);  // a size the dialog has no place for comes in as 7
+  Picture p(120, 90, 24);
+  Gradient(p);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterEmboss, -1), &p.record, p.palette, p.backup.data());
+  auto* emboss = dynamic_cast<DecoBoko*>(f);
+  ASSERT_NE(emboss, nullptr);
+  int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 3372));
+    char text[8] = "";
+    ::GetDlgItemTextA(d.GetHandle(), 3382, text, sizeof text);
+    EXPECT_STREQ("2", text) << "strength 11 - 9";
+    ::GetDlgItemTextA(d.GetHandle(), 3386, text, sizeof text);
+    EXPECT_STREQ("7", text);
+    ::SendDlgItemMessageA(d.GetHandle(), 3378, BM_CLICK, 0, 0);
+    EXPECT_EQ(6, emboss->direction);
+    Slide(d, 3385, 3, 4);
+    EXPECT_EQ(11, emboss->size);
+    ::GetDlgItemTextA(d.GetHandle(), 3386, text, sizeof text);
+    EXPECT_STREQ("11", text);
+    Slide(d, 3381, 10, 5);
+    EXPECT_EQ(9, emboss->centre) << "tracking the thumb changes nothing yet";
+    Slide(d, 3381, 10, 4);
+    EXPECT_EQ(1, emboss->centre);
+    Shoot(d, "emboss");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(6, FilterSettingsEmbossDirection.Get());
+  EXPECT_EQ(1, FilterSettingsEmbossCentre.Get());
+  EXPECT_EQ(11, FilterSettingsEmbossSize.Get());
+  DeleteFilter(f);
+
+  f = CreateFilter(FilterIndexOfMenuItem(kFilterEmboss, -1), &p.record, p.palette, p.backup.data());
+  result = RunWithSteps(f, [&](RDialog& d) {
+    ::SendDlgItemMessageA(d.GetHandle(), 3372, BM_CLICK, 0, 0);
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(6, FilterSettingsEmbossDirection.Get()) << "Cancel stores nothing";
+  DeleteFilter(f);
+  ResetSettingsToFactory();
 }
 
 }  // namespace

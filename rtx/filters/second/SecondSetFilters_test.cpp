@@ -11,6 +11,8 @@
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/Emboss.h"
+#include "rtx/core/RtxSettings.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/filters/second/SecondSetTesting.h"
@@ -379,6 +381,106 @@ TEST(ScrollFilter, WithoutItsRowBufferItFailsAndLeavesThePicture) {
   EXPECT_EQ(1, ApplyFilter(f, nullptr));
   EXPECT_EQ(0xC86432u, PixelAt(p, 3, 1));
   DeleteFilter(f);
+}
+
+// ---- emboss ----
+
+TEST(EmbossFilter, KernelsOfTheLeftAndUpperLeftAndOppositesNegated) {
+  int32_t k[121];
+  BuildEmbossKernel(k, 3, 5, 9);
+  const int32_t left[25] = {0, 0, 0, 0, 0,  1, 0, 0, 0, -1, 1, 1, 9, -1, -1,
+                            1, 0, 0, 0, -1, 0, 0, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(left, k, sizeof left));
+  BuildEmbossKernel(k, 0, 5, 4);
+  const int32_t upperLeft[25] = {1, 1, 1, 0, 0,  1, 1, 0, 0, 0,  1, 0, 4, 0, -1,
+                                 0, 0, 0, -1, -1, 0, 0, -1, -1, -1};
+  EXPECT_EQ(0, std::memcmp(upperLeft, k, sizeof upperLeft));
+  // opposite sides: upper left / lower right, up / down, upper right / lower left, left / right
+  const int opposite[8] = {7, 6, 5, 4, 3, 2, 1, 0};
+  for (int n : {5, 7, 9, 11})
+    for (int d = 0; d < 8; ++d) {
+      int32_t a[121], b[121];
+      BuildEmbossKernel(a, d, n, 3);
+      BuildEmbossKernel(b, opposite[d], n, 3);
+      int plus = 0;
+      for (int i = 0; i < n * n; ++i) {
+        if (i == (n / 2) * n + n / 2) continue;
+        ASSERT_EQ(a[i], -b[i]) << n << " " << d << " " << i;
+        plus += a[i] == 1;
+      }
+      EXPECT_GT(plus, 0);
+    }
+  // the +1 side is the side the direction names: up has its +1 in the top rows
+  BuildEmbossKernel(k, 1, 7, 1);
+  EXPECT_EQ(1, k[0 * 7 + 3]);
+  EXPECT_EQ(-1, k[6 * 7 + 3]);
+  BuildEmbossKernel(k, 4, 7, 1);
+  EXPECT_EQ(1, k[3 * 7 + 6]);
+}
+
+TEST(EmbossFilter, FlatPicturesStayAndReliefFollowsTheKernel) {
+  for (int n : {5, 7, 9, 11})
+    for (int d = 0; d < 8; ++d) {
+      Picture p(13, 12, 24);
+      p.Fill(90, 140, 200);
+      DecoBoko* f = Make<DecoBoko>(kFilterEmboss, p);
+      ASSERT_NE(f, nullptr);
+      f->size = n, f->direction = d, f->centre = 1 + (n + d) % 10;
+      EXPECT_EQ(1, ApplyFilter(f, nullptr));
+      ASSERT_EQ(p.pixels, p.backup) << n << " " << d;
+      DeleteFilter(f);
+    }
+  // a grey step lit from the left, strength 10 (C 1) and 1 (C 10), edges repeated
+  for (int centre : {1, 10}) {
+    Picture g(9, 7, 8);
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 9; ++x) g.pixels[y * g.record.rowBytes + x] = g.backup[y * g.record.rowBytes + x] = x < 4 ? 200 : 40;
+    DecoBoko* f = Make<DecoBoko>(kFilterEmboss, g);
+    f->grey = 1;
+    f->size = 5, f->direction = 3, f->centre = centre;
+    EXPECT_EQ(1, ApplyFilter(f, nullptr));
+    int32_t k[121];
+    BuildEmbossKernel(k, 3, 5, centre);
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 9; ++x) {
+        int32_t sum = 0;
+        for (int r = 0; r < 5; ++r)
+          for (int c = 0; c < 5; ++c) {
+            const int sx = std::clamp(x + c - 2, 0, 8), sy = std::clamp(y + r - 2, 0, 6);
+            sum += k[r * 5 + c] * g.backup[sy * g.record.rowBytes + sx];
+          }
+        if (centre > 1) sum /= centre;
+        ASSERT_EQ(std::clamp(sum, 0, 255), g.pixels[y * g.record.rowBytes + x]) << centre << " " << x << "," << y;
+      }
+    EXPECT_GT(g.pixels[3 * g.record.rowBytes + 4], 40) << "the dark side of a step lit from the bright side rises";
+    DeleteFilter(f);
+  }
+}
+
+TEST(EmbossFilter, SettingsOutOfRangeAreBroughtIntoTheDialogsRange) {
+  struct Case {
+    int16_t direction, centre, size;
+    int32_t wantDirection, wantCentre, wantSize;
+  } const cases[] = {
+      {0, 9, 5, 0, 9, 5},     {7, 1, 11, 7, 1, 11}, {9, 0, 13, 7, 1, 11}, {-2, 40, 6, 0, 10, 5},
+      {3, 5, 0, 3, 5, 5},     {4, -7, 32767, 4, 1, 11}, {1, 2, 10, 1, 2, 9},
+  };
+  for (const Case& c : cases) {
+    FilterSettingsEmbossDirection.Set(c.direction);
+    FilterSettingsEmbossCentre.Set(c.centre);
+    FilterSettingsEmbossSize.Set(c.size);
+    Picture p(12, 12, 24);
+    p.Fill(30, 60, 90);
+    p.Set(5, 5, 250, 250, 250);
+    DecoBoko* f = Make<DecoBoko>(kFilterEmboss, p);
+    f->LoadSettings();
+    EXPECT_EQ(c.wantDirection, f->direction) << c.size;
+    EXPECT_EQ(c.wantCentre, f->centre) << c.size;
+    EXPECT_EQ(c.wantSize, f->size) << c.size;
+    EXPECT_EQ(1, ApplyFilter(f, nullptr));
+    DeleteFilter(f);
+  }
+  ResetSettingsToFactory();
 }
 
 }  // namespace
