@@ -290,6 +290,10 @@ TEST(RtxJourney, FiltersFromTheEffectMenuUndoRepeatAndLetters) {
   HWND frame = again.WaitForWindow(kFrameClass);
   ASSERT_NE(nullptr, frame);
   ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("filtered.bmp") == 0; }));
+  // Its dialog opens over the photo; cancelled, the filter still becomes the one repeated.
+  HWND balance = again.WaitForWindow("#32770", "ﾎﾜｲﾄﾊﾞﾗﾝｽ");
+  ASSERT_NE(nullptr, balance) << driver::DescribeWindows(frame);
+  driver::Key(balance, VK_ESCAPE);
   again.WaitIdle();
   // A letter run shows only the help menu; its "メニュー表示" brings the full menu back.
   driver::ChooseMenu(frame, "HM");

@@ -211,6 +211,10 @@ constexpr int kGammaCoefficientsOffset = 253;
 inline constexpr SettingsField<int16_t> GammaCoefficient(int channel) {
   return SettingsField<int16_t>{FilterSettings, kGammaCoefficientsOffset + 2 * channel};
 }
+// The emboss filter: light direction 0 .. 7, centre weight 1 .. 10, kernel size 5 .. 11.
+inline constexpr SettingsField<int16_t> FilterSettingsEmbossDirection{FilterSettings, 120};
+inline constexpr SettingsField<int16_t> FilterSettingsEmbossCentre{FilterSettings, 122};
+inline constexpr SettingsField<int16_t> FilterSettingsEmbossSize{FilterSettings, 124};
 
 // The palette names as texts of the program block.
 char* NewImagePaletteName();

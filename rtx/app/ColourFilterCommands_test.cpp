@@ -1,0 +1,324 @@
+// The colour and tone filters with dialogs as a user reaches them in RTX's frame: the
+// filter menu's command, the image menu's own item, the effect palette and Ctrl+F, each
+// opening the filter's dialog, answered here through its messages, and each OK one undo
+// step inside the selection; Cancel leaves the picture and no step.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "framework/RDialog.h"
+#include "framework/RNumEdit.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorFrame.h"
+#include "rtx/app/RtxFrameworkHost.h"
+#include "rtx/controls/ControlClasses.h"
+#include "framework/FrameworkHost.h"
+#include "rtx/filters/dialogs/FilterDialogEx.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/RDataId.h"
+#include "rtx/core/base/RtxIds.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/ImageDocument.h"
+#include "rtx/filters/effects/FilterDriver.h"
+#include "rtx/filters/effects/FilterPalette.h"
+#include "rtx/filters/second/AutoBrightness.h"
+#include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/Emboss.h"
+#include "rtx/filters/second/Scroll.h"
+#include "rtx/filters/second/WhiteBalance.h"
+#include "rtx/raster/UndoTiles.h"
+
+namespace {
+
+// What to do in the next filter dialog once it shows.
+std::function<void(RDialog&)> gAnswer;
+int gDialogs = 0;
+void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR, DWORD) {
+  RDialog* top = RDialog::TopDialog();
+  if (!gAnswer || !top || !top->GetHandle() || !::IsWindowVisible(top->GetHandle())) return;
+  ++gDialogs;
+  auto answer = std::move(gAnswer);
+  gAnswer = nullptr;
+  answer(*top);
+}
+
+void Type(RDialog& d, int id, const char* text) {
+  ::SetDlgItemTextA(d.GetHandle(), id, text);
+  if (auto* edit = dynamic_cast<RNumEdit*>(d.ChildWithId(id))) edit->CommitText(false);
+  ::SendMessageA(d.GetHandle(), WM_COMMAND, MAKEWPARAM(id, 400), (LPARAM)::GetDlgItem(d.GetHandle(), id));
+}
+void Press(RDialog& d, int id) { ::PostMessageA(d.GetHandle(), WM_COMMAND, id, 0); }
+
+class ColourFilterCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // as the program's start does: its host (the dialogs' placement) and control classes
+    SetFrameworkHost(&RtxFrameworkHost::Instance());
+    RegisterControlClasses(::GetModuleHandleA(nullptr));
+    RegisterFilterDialogClasses(::GetModuleHandleA(nullptr));
+    ResetSettingsToFactory();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ASSERT_TRUE(EnsureDocFolder());
+    SetMenuMode(2);
+    app.InitInstance();
+    frame = app.GetMainWindow()->HWindow;
+    RememberLastFilter(-1, nullptr);
+    timer = ::SetTimer(nullptr, 0, 50, AnswerTimer);
+    gDialogs = 0;
+  }
+  void TearDown() override {
+    ::KillTimer(nullptr, timer);
+    gAnswer = nullptr;
+    RememberLastFilter(-1, nullptr);
+    if (TheClient) TheClient->CanClose();
+    ResetSettingsToFactory();
+    SetFrameworkHost(&host);
+  }
+  VDefData* Open(int width, int height) {
+    auto* document = new VDefData(&app);
+    if (!document->MakeBlank(width, height)) return nullptr;
+    auto* window = new VDefWind(document, 600, 400);
+    if (!window->Create()) return nullptr;
+    return document;
+  }
+  // The command as a menu sends it; its dialog answered, everything posted carried out.
+  void Command(UINT id, std::function<void(RDialog&)> answer = nullptr) {
+    gAnswer = std::move(answer);
+    ::SendMessageA(frame, WM_COMMAND, id, 0);
+    Settle();
+  }
+  void Settle() {
+    MSG msg;
+    for (int i = 0; i < 3; ++i)
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  }
+  suitetest::TempFolder dir{"colourfilters"};
+  RDataIdArray registry;
+  QuorAppl app;
+  HWND frame = nullptr;
+  UINT_PTR timer = 0;
+  FrameworkHost& host = GetFrameworkHost();
+};
+
+std::vector<uint8_t> Bytes(const vdatadef* p) {
+  std::vector<uint8_t> out;
+  for (int32_t y = 0; y < p->height; ++y)
+    out.insert(out.end(), p->pixels + (size_t)y * p->rowBytes, p->pixels + (size_t)y * p->rowBytes + p->width * 3);
+  return out;
+}
+void FillPattern(vdatadef* p) {
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width * 3; ++x) p->pixels[(size_t)y * p->rowBytes + x] = (uint8_t)(x * 5 + y * 11);
+}
+// Each pixel of start through the adjustment.
+std::vector<uint8_t> Adjusted(std::vector<uint8_t> v, const ColorAdjustValues& values) {
+  for (size_t i = 0; i + 2 < v.size(); i += 3) {
+    int32_t r = v[i + 2], g = v[i + 1], b = v[i];
+    AdjustColour(values, false, &r, &g, &b);
+    v[i] = (uint8_t)b, v[i + 1] = (uint8_t)g, v[i + 2] = (uint8_t)r;
+  }
+  return v;
+}
+
+TEST_F(ColourFilterCommands, PhotoAdjustmentFromMenuImageMenuPaletteAndRepeat) {
+  VDefData* document = Open(40, 30);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p);
+  const std::vector<uint8_t> start = Bytes(p);
+
+  // The filter menu's command: brightness 25, one undo step, remembered for Ctrl+F.
+  Command(12010, [](RDialog& d) {
+    char caption[32] = "";
+    ::GetWindowTextA(d.GetHandle(), caption, sizeof caption);
+    EXPECT_STREQ("写真調整", caption);
+    Type(d, 4002, "25");
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(1, gDialogs);
+  EXPECT_EQ(Bytes(p), Adjusted(start, ColorAdjustValues{25, 0, 0, 0}));
+  EXPECT_EQ(LastFilterIndex(), 0);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  // Ctrl+F opens the dialog again, from 0: contrast -100 with the live preview on.
+  Command(kCmRepeatFilter, [](RDialog& d) {
+    char text[8] = "";
+    ::GetDlgItemTextA(d.GetHandle(), 4002, text, sizeof text);
+    EXPECT_STREQ("0", text);
+    ::SendDlgItemMessageA(d.GetHandle(), 4506, BM_CLICK, 0, 0);
+    Type(d, 4005, "-100");
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(2, gDialogs);
+  EXPECT_EQ(Bytes(p), Adjusted(start, ColorAdjustValues{0, -100, 0, 0}));
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  // The image menu's own item, cancelled: nothing changes and nothing is left to undo.
+  Command(CM_RTX_PHOTO_ADJUST, [](RDialog& d) {
+    Type(d, 4002, "60");
+    Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(3, gDialogs);
+  EXPECT_EQ(Bytes(p), start);
+  EXPECT_FALSE(GetUndoRedoState() & 1);
+
+  // The effect palette: the first entry of the colour group, with the left half protected
+  // by the mask.
+  p->maskRowBytes = 40;
+  p->maskBytes = 40 * 30;
+  p->mask = static_cast<unsigned char*>(AllocZeroed(p->maskBytes));
+  ASSERT_NE(p->mask, nullptr);
+  p->flags |= kPictHasMask | kPictMask8 | kPictSelectionActive;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 20; ++x) p->mask[y * 40 + x] = 255;
+  Command(CM_RTX_EFFECT_PALETTE);
+  HWND palette = FilterPaletteWindow();
+  ASSERT_NE(palette, nullptr);
+  ::SendMessageA(::GetDlgItem(palette, kFilterGroupButton + 0), BM_CLICK, 0, 0);
+  HWND list = ::GetDlgItem(palette, kFilterPaletteList);
+  gAnswer = [](RDialog& d) {
+    Type(d, 4008, "-100");
+    Press(d, IDOK);
+  };
+  ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+  ::SendMessageA(palette, WM_COMMAND, MAKEWPARAM(kFilterPaletteList, LBN_SELCHANGE), (LPARAM)list);
+  Settle();
+  EXPECT_EQ(4, gDialogs);
+  const std::vector<uint8_t> grey = Adjusted(start, ColorAdjustValues{0, 0, -100, 0}), now = Bytes(p);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      for (int k = 0; k < 3; ++k) {
+        const size_t i = (size_t)(y * 40 + x) * 3 + k;
+        ASSERT_EQ(now[i], x < 20 ? start[i] : grey[i]) << x << "," << y;
+      }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// Automatic brightness runs at once, without a dialog; white balance takes the point
+// clicked in its pick view. Each is one undo step, Ctrl+F runs each again.
+TEST_F(ColourFilterCommands, AutomaticBrightnessAndWhiteBalance) {
+  VDefData* document = Open(30, 20);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x) {
+      uint8_t* px = p->pixels + (size_t)y * p->rowBytes + (size_t)x * 3;
+      px[0] = (uint8_t)(10 + x), px[1] = (uint8_t)(20 + y), px[2] = (uint8_t)(40 + x);  // dark and reddish
+    }
+  const std::vector<uint8_t> start = Bytes(p);
+
+  Command(12013);
+  EXPECT_EQ(0, gDialogs);
+  // what the filter itself makes of the same pixels
+  std::vector<uint8_t> backup(p->pixels, p->pixels + (size_t)p->rowBytes * p->height);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(Bytes(p), start);
+  {
+    std::vector<uint8_t> plane(p->pixels, p->pixels + (size_t)p->rowBytes * p->height);
+    Colorpctldef record{};
+    record.bits = 24;
+    record.width = (uint32_t)p->width;
+    record.height = (uint32_t)p->height;
+    record.rowBytes = p->rowBytes;
+    record.pixels = plane.data();
+    std::vector<uint8_t> source = plane;
+    AutoBrightness expected(&record, nullptr, source.data());
+    expected.RunDialog(nullptr);
+    expected.Apply(nullptr);
+    EXPECT_EQ(plane, backup) << "the run gave the filter's own result";
+    EXPECT_GT(plane[2], start[2]) << "a dark picture is brightened";
+  }
+  Command(kCmRepeatFilter);
+  EXPECT_EQ(std::vector<uint8_t>(p->pixels, p->pixels + (size_t)p->rowBytes * p->height), backup);
+  Command(CM_RTX_UNDO);
+  ASSERT_EQ(Bytes(p), start);
+
+  // White balance from the pixel (5, 5) at x4 (the pixel alone).
+  SetLastWhiteBalanceColour(RGB(255, 255, 255));
+  Command(12011, [](RDialog& d) {
+    auto& dlg = dynamic_cast<FilterDialogEx&>(d);
+    dlg.ZoomSlider()->SetPosition(5);
+    ::SendMessageA(d.GetHandle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5), (LPARAM)dlg.ZoomSlider()->GetHandle());
+    const RECT shown = dlg.Origin()->DisplayRect();
+    const int cx = shown.left + 5 * 4 + 2, cy = shown.top + 5 * 4 + 2;
+    ::SendMessageA(dlg.Origin()->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cx, cy));
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(1, gDialogs);
+  EXPECT_EQ(RGB(45, 25, 15), LastWhiteBalanceColour());
+  {
+    Colorpctldef none{};
+    WhiteBalance wb(&none, nullptr, nullptr);
+    wb.SetWhitePoint(RGB(45, 25, 15));
+    const std::vector<uint8_t> now = Bytes(p);
+    for (size_t i = 0; i < now.size(); i += 3) {
+      const COLORREF c = wb.CorrectColour(RGB(start[i + 2], start[i + 1], start[i]));
+      ASSERT_EQ(RGB(now[i + 2], now[i + 1], now[i]), c) << i / 3;
+    }
+    EXPECT_EQ(now[5 * 30 * 3 + 5 * 3], now[5 * 30 * 3 + 5 * 3 + 2]) << "the picked pixel is neutral";
+  }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// The scroll from its menu command: 5 right and 2 down, wrapping, one undo step.
+TEST_F(ColourFilterCommands, ScrollMovesThePictureAsOneUndoStep) {
+  VDefData* document = Open(24, 10);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p);
+  const std::vector<uint8_t> start = Bytes(p);
+  SetLastScrollMode(0);
+  Command(12084, [](RDialog& d) {
+    char caption[32] = "";
+    ::GetWindowTextA(d.GetHandle(), caption, sizeof caption);
+    EXPECT_STREQ("ｽｸﾛｰﾙ", caption);
+    Type(d, 3221, "5");
+    Type(d, 3222, "2");
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(1, gDialogs);
+  const std::vector<uint8_t> now = Bytes(p);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 24; ++x)
+      ASSERT_EQ(0, std::memcmp(&now[(size_t)(y * 24 + x) * 3], &start[(size_t)(((y + 8) % 10) * 24 + (x + 19) % 24) * 3], 3))
+          << x << "," << y;
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// The emboss from its menu command, lit from the left at strength 10: a flat picture
+// stays; a vertical edge gets its relief; one undo step; the settings keep the choice.
+TEST_F(ColourFilterCommands, EmbossRaisesAnEdgeAsOneUndoStep) {
+  VDefData* document = Open(20, 12);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width * 3; ++x) p->pixels[(size_t)y * p->rowBytes + x] = x < 30 ? 180 : 60;
+  const std::vector<uint8_t> start = Bytes(p);
+  Command(12080, [](RDialog& d) {
+    ::SendDlgItemMessageA(d.GetHandle(), 3375, BM_CLICK, 0, 0);
+    Type(d, 3382, "10");
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(1, gDialogs);
+  EXPECT_EQ(3, FilterSettingsEmbossDirection.Get());
+  EXPECT_EQ(1, FilterSettingsEmbossCentre.Get());
+  const std::vector<uint8_t> now = Bytes(p);
+  EXPECT_EQ(now[(5 * 20 + 2) * 3], 180) << "flat on the left";
+  EXPECT_EQ(now[(5 * 20 + 17) * 3], 60) << "flat on the right";
+  EXPECT_EQ(now[(5 * 20 + 10) * 3], 255) << "the dark side of the edge lit from the bright side";
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+}  // namespace

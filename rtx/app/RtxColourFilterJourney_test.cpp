@@ -1,0 +1,152 @@
+// RTX.EXE started from the program folder with the colour filters' action letters: C opens
+// photo adjustment and W white balance, each in the one-shot look at the bottom-right
+// corner of the work area, answered as a user answers them; A brightens at once. What the
+// letters made is saved and read back from the file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/RtxJourneyPhotos.h"
+
+namespace {
+
+constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
+
+// The 24-bit pixel (blue, green, red) at (x, y) of a BMP file, top row 0.
+std::vector<int> PixelOf(const std::string& path, int x, int y) {
+  const auto bytes = suitetest::ReadAll(path);
+  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || bytes[28] != 24) return {-1, -1, -1};
+  int32_t w = 0, h = 0;
+  uint32_t offset = 0;
+  std::memcpy(&offset, &bytes[10], 4);
+  std::memcpy(&w, &bytes[18], 4);
+  std::memcpy(&h, &bytes[22], 4);
+  const int rows = h < 0 ? -h : h, row = (w * 3 + 3) & ~3;
+  const size_t at = offset + (size_t)(h < 0 ? y : rows - 1 - y) * row + (size_t)x * 3;
+  if (x < 0 || y < 0 || x >= w || y >= rows || at + 3 > bytes.size()) return {-1, -1, -1};
+  return {bytes[at], bytes[at + 1], bytes[at + 2]};
+}
+
+std::string DocumentTitle(HWND frame) {
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
+  return child ? driver::Text(child) : std::string();
+}
+
+// The dialog a letter opened: at the work area's bottom-right corner, in the dark look.
+void ExpectOneShotPlace(HWND dialog, const char* shot) {
+  RECT r{}, work{};
+  GetWindowRect(dialog, &r);
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_NEAR(work.right, r.right, 24);
+  EXPECT_NEAR(work.bottom, r.bottom, 24);
+  const driver::Shot picture = driver::Shot::OfWindow(dialog);
+  picture.Save(shot);
+  const COLORREF corner = picture.Pixel(picture.Width() - 12, picture.Height() - 10);
+  EXPECT_LT(GetRValue(corner) + GetGValue(corner) + GetBValue(corner), 3 * 0x60) << std::hex << corner;
+}
+
+// RTX started on the photo with the letters; the first start's question answered.
+struct LetterRun {
+  driver::Program rtx;
+  HWND frame = nullptr;
+  LetterRun(driver::ProgramFolder& folder, const std::string& letters, const std::string& photo, bool first)
+      : rtx(folder, "RTX.EXE", letters + photo) {
+    if (first)
+      if (HWND question = rtx.WaitForWindow("#32770", kTitle)) driver::Key(question, VK_RETURN);
+  }
+  // The full menu back (a letter run shows the help menu only), then File > save over the
+  // photo, its question answered; waits until the file says done.
+  template <class Done>
+  bool SaveAndWait(Done done) {
+    frame = rtx.WaitForWindow(kFrameClass);
+    if (!frame) return false;
+    rtx.WaitIdle();
+    driver::ChooseMenu(frame, "HM");
+    rtx.WaitIdle();
+    driver::ChooseMenu(frame, "FS");
+    HWND ask = rtx.WaitForWindow("#32770", kTitle);
+    if (!ask) return false;
+    driver::Key(ask, VK_RETURN);
+    const bool ok = driver::WaitUntil(done);
+    rtx.WaitIdle();
+    return ok;
+  }
+};
+
+TEST(RtxColourFilterJourney, LettersCAAndWRunTheirFiltersOnThePhoto) {
+  driver::ProgramFolder folder("rtxcolourletters");
+  const std::string photo = folder.File("colours.bmp");
+
+  // C: photo adjustment, brightness 40 typed and OK pressed.
+  rtxjourney::WritePhoto(photo, 64, 48);
+  {
+    LetterRun run(folder, "-C/", photo, true);
+    HWND dialog = run.rtx.WaitForWindow("#32770", "写真調整");
+    ASSERT_NE(nullptr, dialog);
+    run.rtx.WaitIdle();
+    ExpectOneShotPlace(dialog, "rtx-letter-c-photo-adjustment");
+    HWND brightness = GetDlgItem(dialog, 4002);
+    // typed over the "0" (again if the first keys went astray while the program started)
+    for (int attempt = 0; attempt < 3 && driver::Text(brightness) != "40"; ++attempt) {
+      driver::Click(brightness, POINT{5, 5});
+      driver::Key(brightness, VK_END);
+      for (int i = 0; i < 4; ++i) driver::Key(brightness, VK_BACK);
+      driver::Type(brightness, "40");
+      run.rtx.WaitIdle();
+    }
+    ASSERT_EQ("40", driver::Text(brightness));
+    driver::Shot::OfWindow(dialog).Save("rtx-letter-c-typed");
+    driver::Key(brightness, VK_RETURN);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << driver::DescribeWindows(dialog);
+    ASSERT_TRUE(run.SaveAndWait([&] { return PixelOf(photo, 10, 47)[2] == 240; })) << PixelOf(photo, 10, 47)[2];
+    // blue x * 4 and green y * 5 (rows stored bottom first) went up by 40 too
+    EXPECT_EQ((std::vector<int>{40 + 40, 40, 240}), PixelOf(photo, 10, 47));
+    EXPECT_EQ(0u, run.rtx.Close(run.frame));
+  }
+
+  // A: automatic brightness on a dark photo, without a dialog.
+  rtxjourney::WritePhoto(photo, 64, 48, [](int x, int y, unsigned char* p) {
+    p[0] = (unsigned char)(10 + x / 4), p[1] = (unsigned char)(20 + y / 4), p[2] = 40;
+  });
+  {
+    LetterRun run(folder, "-A/", photo, false);
+    ASSERT_TRUE(run.SaveAndWait([&] { return PixelOf(photo, 0, 47)[2] > 60; })) << PixelOf(photo, 0, 47)[2];
+    EXPECT_EQ(nullptr, run.rtx.FindWindow("#32770", "自動明るさ補正")) << "no dialog";
+    EXPECT_EQ(0u, run.rtx.Close(run.frame));
+  }
+
+  // W: white balance from a click in the middle of the picture to pick from.
+  rtxjourney::WritePhoto(photo, 64, 48);
+  {
+    LetterRun run(folder, "-W/", photo, false);
+    HWND dialog = run.rtx.WaitForWindow("#32770", "ﾎﾜｲﾄﾊﾞﾗﾝｽ");
+    ASSERT_NE(nullptr, dialog);
+    run.rtx.WaitIdle();
+    ExpectOneShotPlace(dialog, "rtx-letter-w-white-balance");
+    HWND pick = GetDlgItem(dialog, 4502);
+    RECT c{};
+    GetClientRect(pick, &c);
+    driver::Click(pick, POINT{c.right / 2, c.bottom / 2});
+    run.rtx.WaitIdle();
+    driver::Shot::OfWindow(dialog).Save("rtx-letter-w-picked");
+    driver::ClickButton(dialog, IDOK);
+    // the photo's middle (blue 128, green 120, red 200) becomes grey
+    ASSERT_TRUE(run.SaveAndWait([&] {
+      const std::vector<int> px = PixelOf(photo, 32, 24);
+      return px[0] != 128 && std::abs(px[0] - px[2]) <= 6 && std::abs(px[1] - px[2]) <= 6;
+    })) << PixelOf(photo, 32, 24)[0] << "," << PixelOf(photo, 32, 24)[1] << "," << PixelOf(photo, 32, 24)[2];
+    EXPECT_EQ(0u, run.rtx.Close(run.frame));
+  }
+}
+
+}  // namespace

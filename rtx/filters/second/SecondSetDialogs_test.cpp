@@ -1,0 +1,327 @@
+// The colour and tone filters' dialogs driven through their messages as the run driver
+// opens them: values typed or slid, the preview following, OK and Cancel, the grey case,
+// the one-shot placement, and a screenshot of each dialog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "framework/RNumEdit.h"
+#include "platform/testing/ProgramDriver.h"
+#include "rtx/controls/ControlClasses.h"
+#include "rtx/controls/RSlider.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/filters/dialogs/FilterDialogEx.h"
+#include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/Emboss.h"
+#include "rtx/filters/second/Scroll.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/filters/second/SecondSetTesting.h"
+#include "rtx/filters/dialogs/FilterDialog.h"
+#include "rtx/filters/second/WhiteBalance.h"
+
+namespace {
+
+using secondtest::Picture;
+
+// Steps to take once the filter's dialog is up (it is the top dialog then).
+std::function<void(RDialog&)> gSteps;
+void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  RDialog* top = RDialog::TopDialog();
+  if (!top || !top->GetHandle() || !::IsWindowVisible(top->GetHandle())) return;
+  ::KillTimer(nullptr, id);
+  auto steps = std::move(gSteps);
+  steps(*top);
+}
+int32_t RunWithSteps(FilterClass* filter, std::function<void(RDialog&)> steps) {
+  gSteps = std::move(steps);
+  ::SetTimer(nullptr, 0, 100, StepTimer);
+  return RunFilterDialog(filter, nullptr);
+}
+
+LayerId OneLayer() { return 1; }
+bool NoFloating(EdRect*) { return false; }
+
+class SecondSetDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterControlClasses(::GetModuleHandleA(nullptr));
+    RegisterFilterDialogClasses(::GetModuleHandleA(nullptr));
+    static const SampleViewHost host = {OneLayer, NoFloating};
+    SetSampleViewHost(&host);
+    SampleViewMemory = SampleViewMemoryRecord{};
+  }
+  void TearDown() override {
+    SetSampleViewHost(nullptr);
+    OneShotMode = 0;
+  }
+  // A value typed into a numeric edit and taken, as its pause would take it.
+  static void Type(RDialog& d, int id, const char* text) {
+    ::SetDlgItemTextA(d.GetHandle(), id, text);
+    auto* edit = dynamic_cast<RNumEdit*>(d.ChildWithId(id));
+    ASSERT_NE(edit, nullptr);
+    edit->CommitText(false);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, MAKEWPARAM(id, 400), (LPARAM)::GetDlgItem(d.GetHandle(), id));
+  }
+  // A slider moved to a position with a scroll code (5 tracking, 4 let go).
+  static void Slide(RDialog& d, int id, int position, int code) {
+    auto* slider = dynamic_cast<RSlider*>(d.ChildWithId(id));
+    ASSERT_NE(slider, nullptr);
+    slider->SetPosition(position);
+    ::SendMessageA(d.GetHandle(), WM_HSCROLL, MAKEWPARAM(code, position), (LPARAM)slider->GetHandle());
+  }
+  // Saved once everything waiting has been painted.
+  static void Shoot(RDialog& d, const char* name) {
+    ::RedrawWindow(d.GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (int i = 0; i < 20; ++i) {
+      MSG msg;
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_TIMER && !msg.hwnd) continue;  // the steps' own timer
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+      }
+      ::Sleep(15);
+    }
+    driver::Shot::OfWindow(d.GetHandle()).Save(name);
+  }
+};
+
+void Gradient(Picture& p) {
+  for (uint32_t y = 0; y < p.record.height; ++y)
+    for (uint32_t x = 0; x < p.record.width; ++x) p.Set((int)x, (int)y, (int)(x * 2 % 256), (int)(y * 3 % 256), 90);
+}
+
+TEST_F(SecondSetDialogs, PhotoAdjustmentTakesTypedAndReleasedValues) {
+  Picture p(160, 120, 24);
+  Gradient(p);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterColorAdjust, -1), &p.record, p.palette, p.backup.data());
+  auto* adjust = dynamic_cast<ColorAdjust*>(f);
+  ASSERT_NE(adjust, nullptr);
+  adjust->values.hue = 77;  // every opening starts from 0
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    auto& dlg = dynamic_cast<FilterDialogEx&>(d);
+    EXPECT_EQ(ColorAdjustValues{}, adjust->values);
+    char text[16];
+    ::GetDlgItemTextA(d.GetHandle(), 4011, text, sizeof text);
+    EXPECT_STREQ("0", text);
+    const Colorpctldef* preview = dlg.Sample()->PreviewPicture();
+    const uint8_t before = preview->pixels[3 * 10 + 1];
+    Type(d, 4002, "30");
+    EXPECT_EQ(30, adjust->values.brightness);
+    EXPECT_EQ(30, dynamic_cast<RSlider*>(d.ChildWithId(4001))->GetPosition());
+    EXPECT_EQ(std::min(255, before + 30), preview->pixels[3 * 10 + 1]) << "the preview follows the edit";
+    Slide(d, 4004, 40, 5);
+    EXPECT_EQ(0, adjust->values.contrast) << "tracking the thumb changes nothing yet";
+    Slide(d, 4004, 40, 4);
+    EXPECT_EQ(40, adjust->values.contrast);
+    Slide(d, 4010, -180, 4);
+    EXPECT_EQ(-180, adjust->values.hue);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 4008)));
+    Shoot(d, "photo-adjustment");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ((ColorAdjustValues{30, 40, 0, -180}), adjust->values);
+  EXPECT_EQ(p.pixels, p.backup) << "the dialog alone leaves the target";
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  int32_t r = 0 * 2, g = 0, b = 90;
+  AdjustColour(adjust->values, false, &r, &g, &b);
+  EXPECT_EQ(b, p.At(0, 0)[0]);
+  EXPECT_EQ(r, p.At(0, 0)[2]);
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, PhotoAdjustmentOnGreyCancelsAndOpensInTheCornerWhenOneShot) {
+  Picture p(60, 40, 8);
+  for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = p.backup[i] = (uint8_t)(i % 251);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterColorAdjust, -1), &p.record, p.palette, p.backup.data());
+  f->grey = 1;
+  OneShotMode = 1;
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    for (int id : {4007, 4008, 4009, 4010, 4011, 4012})
+      EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), id))) << id;
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 4002)));
+    // (where the corner is, the program's placement rule says: its journey looks)
+    EXPECT_EQ(kPlaceCorner, d.GetPlacement());
+    Type(d, 4005, "-100");
+    Shoot(d, "photo-adjustment-one-shot");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(p.pixels, p.backup);
+  DeleteFilter(f);
+}
+
+// A click on the picture shown in the white balance's pick view, at picture point (x, y).
+void ClickPicture(FilterDialogEx& d, int x, int y) {
+  const RECT shown = d.Origin()->DisplayRect();
+  const int z = d.Sample()->Zoom();
+  const int cx = shown.left + x * z / 16 + z / 32, cy = shown.top + y * z / 16 + z / 32;
+  ::SendMessageA(d.Origin()->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cx, cy));
+  ::SendMessageA(d.Origin()->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(cx, cy));
+}
+COLORREF Swatch(RDialog& d, int id) {
+  auto* swatch = dynamic_cast<FDrawColorControl*>(d.ChildWithId(id));
+  return swatch ? swatch->Color() : CLR_INVALID;
+}
+void ZoomTo(FilterDialogEx& d, int position) {
+  d.ZoomSlider()->SetPosition(position);
+  ::SendMessageA(d.GetHandle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position), (LPARAM)d.ZoomSlider()->GetHandle());
+}
+
+TEST_F(SecondSetDialogs, WhiteBalancePicksAveragesByZoomResetsAndKeepsTheLastOk) {
+  // red grows as x^3 / 16, so that one pixel, 3 x 3 and 5 x 5 averages differ
+  Picture p(16, 16, 24);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) p.Set(x, y, x * x * x / 16, 100, 50);
+  p.MaskWhere([](int x, int) { return x >= 2; });
+  SetLastWhiteBalanceColour(RGB(255, 255, 255));
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterWhiteBalance, -1), &p.record, p.palette, p.backup.data());
+  auto* wb = dynamic_cast<WhiteBalance*>(f);
+  ASSERT_NE(wb, nullptr);
+  int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    auto& dlg = dynamic_cast<FilterDialogEx&>(d);
+    EXPECT_EQ(RGB(255, 255, 255), Swatch(d, 4451));
+    ASSERT_EQ(16, dlg.Sample()->Zoom());
+    ClickPicture(dlg, 10, 10);  // 5 x 5: x 8 .. 12
+    EXPECT_EQ(RGB((32 + 45 + 62 + 83 + 108) / 5, 100, 50), wb->white);
+    EXPECT_EQ(wb->white, Swatch(d, 4451));
+    EXPECT_EQ(wb->CorrectColour(wb->white), Swatch(d, 4452));
+    ClickPicture(dlg, 15, 15);  // the corner: 3 x 3 of the 5 x 5 inside the picture
+    EXPECT_EQ(RGB((3 * 137 + 3 * 171 + 3 * 210) / 9, 100, 50), wb->white);
+    ClickPicture(dlg, 1, 5);  // outside the selection: nothing
+    EXPECT_EQ(RGB((3 * 137 + 3 * 171 + 3 * 210) / 9, 100, 50), wb->white);
+    ZoomTo(dlg, 4);  // x2: 3 x 3
+    ClickPicture(dlg, 10, 3);
+    EXPECT_EQ(RGB((45 + 62 + 83) / 3, 100, 50), wb->white);
+    ZoomTo(dlg, 5);  // x4: the pixel alone
+    ClickPicture(dlg, 10, 3);
+    EXPECT_EQ(RGB(62, 100, 50), wb->white);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4453, 0);
+    EXPECT_EQ(RGB(255, 255, 255), wb->white);
+    EXPECT_EQ(RGB(255, 255, 255), Swatch(d, 4452));
+    ZoomTo(dlg, 3);
+    ClickPicture(dlg, 10, 10);
+    Shoot(d, "white-balance");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  const COLORREF chosen = RGB((32 + 45 + 62 + 83 + 108) / 5, 100, 50);
+  EXPECT_EQ(chosen, LastWhiteBalanceColour());
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  const uint8_t* px = p.At(10, 10);
+  EXPECT_EQ(wb->CorrectColour(RGB(62, 100, 50)), RGB(px[2], px[1], px[0]));
+  EXPECT_EQ(0, std::memcmp(p.At(1, 3), p.backup.data() + (p.At(1, 3) - p.pixels.data()), 3)) << "outside the mask";
+  DeleteFilter(f);
+
+  // the next run starts from the last OK's white; Cancel keeps it
+  p.pixels = p.backup;
+  f = CreateFilter(FilterIndexOfMenuItem(kFilterWhiteBalance, -1), &p.record, p.palette, p.backup.data());
+  wb = dynamic_cast<WhiteBalance*>(f);
+  OneShotMode = 1;
+  result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_EQ(chosen, Swatch(d, 4451));
+    EXPECT_EQ(kPlaceCorner, d.GetPlacement());
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4453, 0);
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(chosen, LastWhiteBalanceColour());
+  EXPECT_EQ(p.pixels, p.backup);
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, ScrollStartsAtZeroKeepsItsModeOnOkOnlyAndShowsTheShift) {
+  Picture p(200, 100, 24);
+  Gradient(p);
+  SetLastScrollMode(2);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterScroll, -1), &p.record, p.palette, p.backup.data());
+  auto* scroll = dynamic_cast<Scroll*>(f);
+  ASSERT_NE(scroll, nullptr);
+  scroll->dx = 9;
+  int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 3227)) << "the last OK's mode";
+    char text[8] = "";
+    ::GetDlgItemTextA(d.GetHandle(), 3221, text, sizeof text);
+    EXPECT_STREQ("0", text);
+    ::SendDlgItemMessageA(d.GetHandle(), 3225, BM_CLICK, 0, 0);
+    EXPECT_EQ(0, scroll->mode);
+    Type(d, 3221, "150");
+    EXPECT_EQ(150, scroll->dx);
+    EXPECT_EQ(150, dynamic_cast<RSlider*>(d.ChildWithId(3223))->GetPosition());
+    Slide(d, 3224, 60, 5);
+    EXPECT_EQ(0, scroll->dy) << "tracking the thumb changes nothing yet";
+    Slide(d, 3224, 60, 4);
+    EXPECT_EQ(60, scroll->dy);
+    // the sample shows the shift at its own scale: its top-left pixel came from the
+    // unfiltered sample's (w - s x 150 / 120, h - s x 60 / 120)
+    FilterSample* sample = dynamic_cast<FilterDialog&>(d).Sample();
+    const Colorpctldef* s = sample->Picture();
+    const int32_t sx = (int32_t)s->width - sample->Scale() * 150 / 120, sy = (int32_t)s->height - sample->Scale() * 60 / 120;
+    EXPECT_EQ(0, std::memcmp(s->pixels, sample->Unfiltered() + (size_t)sy * s->rowBytes + (size_t)sx * 3, 3));
+    Shoot(d, "scroll");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(0, LastScrollMode());
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  EXPECT_EQ(0, std::memcmp(p.At(150, 60), p.backup.data(), 3));
+  DeleteFilter(f);
+
+  p.pixels = p.backup;
+  f = CreateFilter(FilterIndexOfMenuItem(kFilterScroll, -1), &p.record, p.palette, p.backup.data());
+  result = RunWithSteps(f, [&](RDialog& d) {
+    ::SendDlgItemMessageA(d.GetHandle(), 3226, BM_CLICK, 0, 0);
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(0, LastScrollMode()) << "Cancel keeps the mode of the last OK";
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, EmbossLoadsItsSettingsAndStoresThemOnOkOnly) {
+  ResetSettingsToFactory();
+  FilterSettingsEmbossSize.Set(8);  // a size the dialog has no place for comes in as 7
+  Picture p(120, 90, 24);
+  Gradient(p);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterEmboss, -1), &p.record, p.palette, p.backup.data());
+  auto* emboss = dynamic_cast<DecoBoko*>(f);
+  ASSERT_NE(emboss, nullptr);
+  int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 3372));
+    char text[8] = "";
+    ::GetDlgItemTextA(d.GetHandle(), 3382, text, sizeof text);
+    EXPECT_STREQ("2", text) << "strength 11 - 9";
+    ::GetDlgItemTextA(d.GetHandle(), 3386, text, sizeof text);
+    EXPECT_STREQ("7", text);
+    ::SendDlgItemMessageA(d.GetHandle(), 3378, BM_CLICK, 0, 0);
+    EXPECT_EQ(6, emboss->direction);
+    Slide(d, 3385, 3, 4);
+    EXPECT_EQ(11, emboss->size);
+    ::GetDlgItemTextA(d.GetHandle(), 3386, text, sizeof text);
+    EXPECT_STREQ("11", text);
+    Slide(d, 3381, 10, 5);
+    EXPECT_EQ(9, emboss->centre) << "tracking the thumb changes nothing yet";
+    Slide(d, 3381, 10, 4);
+    EXPECT_EQ(1, emboss->centre);
+    Shoot(d, "emboss");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(6, FilterSettingsEmbossDirection.Get());
+  EXPECT_EQ(1, FilterSettingsEmbossCentre.Get());
+  EXPECT_EQ(11, FilterSettingsEmbossSize.Get());
+  DeleteFilter(f);
+
+  f = CreateFilter(FilterIndexOfMenuItem(kFilterEmboss, -1), &p.record, p.palette, p.backup.data());
+  result = RunWithSteps(f, [&](RDialog& d) {
+    ::SendDlgItemMessageA(d.GetHandle(), 3372, BM_CLICK, 0, 0);
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(6, FilterSettingsEmbossDirection.Get()) << "Cancel stores nothing";
+  DeleteFilter(f);
+  ResetSettingsToFactory();
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include "rtx/filters/second/SecondSetFilters.h"
+
+#include "rtx/filters/second/AutoBrightness.h"
+#include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/Emboss.h"
+#include "rtx/filters/second/Scroll.h"
+#include "rtx/filters/second/WhiteBalance.h"
+
+FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup) {
+  switch (id) {
+    case kFilterColorAdjust: return new ColorAdjust(target, palette, backup);
+    case kFilterAutoBrightness: return new AutoBrightness(target, palette, backup);
+    case kFilterWhiteBalance: return new WhiteBalance(target, palette, backup);
+    case kFilterScroll: return new Scroll(target, palette, backup);
+    case kFilterEmboss: return new DecoBoko(target, palette, backup);
+    default: return nullptr;
+  }
+}

@@ -1,0 +1,53 @@
+// Small pictures for the colour and tone filters' tests: a record with its own planes, the
+// run's backup of them and a palette.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "rtxcom3/rtxcom3.h"
+
+namespace secondtest {
+
+struct Picture {
+  Colorpctldef record{};
+  std::vector<uint8_t> pixels, backup, mask;
+  PalletDef palette[256]{};
+  Picture(int width, int height, int bits) {
+    record.bits = (uint16_t)bits;
+    record.width = (uint32_t)width;
+    record.height = (uint32_t)height;
+    record.rowBytes = ((width * bits + 31) / 32) * 4;
+    record.planeSize = (uint32_t)record.rowBytes * (uint32_t)height;
+    pixels.assign(record.planeSize, 0);
+    backup = pixels;
+    record.pixels = pixels.data();
+    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+  }
+  Picture(const Picture&) = delete;
+  uint8_t* At(int x, int y) { return pixels.data() + (size_t)y * record.rowBytes + (size_t)x * (record.bits / 8); }
+  // red, green, blue into pixel and backup alike
+  void Set(int x, int y, int r, int g, int b) {
+    uint8_t* px = At(x, y);
+    px[0] = (uint8_t)b, px[1] = (uint8_t)g, px[2] = (uint8_t)r;
+    std::memcpy(backup.data() + (px - pixels.data()), px, 3);
+  }
+  void Fill(int r, int g, int b) {
+    for (uint32_t y = 0; y < record.height; ++y)
+      for (uint32_t x = 0; x < record.width; ++x) Set((int)x, (int)y, r, g, b);
+  }
+  // An 8-bit mask: inside (x, y) for which inside() holds fully selected.
+  template <class F>
+  void MaskWhere(F inside) {
+    record.maskRowBytes = (int32_t)((record.width + 3) & ~3u);
+    mask.assign((size_t)record.maskRowBytes * record.height, 0);
+    for (uint32_t y = 0; y < record.height; ++y)
+      for (uint32_t x = 0; x < record.width; ++x)
+        if (inside((int)x, (int)y)) mask[(size_t)y * record.maskRowBytes + x] = 255;
+    record.mask = mask.data();
+    record.flags |= 0x1000 | 0x200;
+  }
+};
+
+}  // namespace secondtest
