@@ -1,0 +1,36 @@
+// The two-point shape tools: lines (65), rectangles (70) and ellipses (71). A drag shows the
+// figure as an inverted outline; the release draws it with the current pen as one undo step.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rtx/raster/Geometry.h"
+#include "rtx/tools/EdBase.h"
+
+enum : int32_t {
+  kLineTool = 65,
+  kRectangleTool = 70,
+  kEllipseTool = 71,
+};
+
+// The outline points of the figure of a tool between two corners: two for a line, five
+// (closed) for a rectangle, a closed ring for an ellipse inscribed in the rectangle.
+std::vector<ShapePoint> TwoPointFigure(int32_t toolId, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+class TwoPointShape : public EdBase {
+ public:
+  explicit TwoPointShape(int32_t id);
+  int32_t OnButton() override;
+  void OnMouseMove() override;
+  void DrawFeedback(const EdRect* rect) override;
+  void Cancel() override;
+
+ private:
+  void DrawOutline();
+  bool dragging_ = false;
+  bool drawn_ = false;
+  int32_t x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+};
+
+EdBase* MakeShapeTool(int32_t id);
