@@ -82,13 +82,13 @@ bool IsQuorCommandEnabled(UINT id) {
     // The selection commands: on a picture of 8 or 24 bits edited in its own pixels.
     case CM_RTX_COPY:
     case CM_RTX_CUT:
-    case 32:
-    case 141:
+    case CM_RTX_SELECT_NONE:
+    case CM_RTX_SELECT_REST:
       return picture && !(picture->flags & kSpecialState) && SelectionExists();
     case CM_RTX_PASTE:
       return picture && !(picture->flags & kSpecialState) && (picture->bits == 8 || picture->bits == 24) &&
              ClipboardHasPicture();
-    case 31:
+    case CM_RTX_SELECT_ALL:
       return picture && !(picture->flags & kSpecialState) && (picture->bits == 8 || picture->bits == 24);
     case CM_RTX_OPTIONS: return picture && !(picture->flags & kSpecialState);
     // The view commands work on the active document window.

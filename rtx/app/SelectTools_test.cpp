@@ -315,3 +315,32 @@ TEST_F(SelectTools, TwoPointShapesDrawWithThePen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bucket fills the inside of a drawn rectangle in the paint colour, one undo step; the
+// rim and the outside keep their colours.
+TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, 255, p->pixelBytes);
+  Choose(kRectangleTool);
+  Drag({{10, 10}, {30, 30}});
+  const std::vector<unsigned char> framed = Pixels();
+  const uint32_t rim = Pixel(10, 20);
+  ASSERT_NE(0xFFFFFFu, rim);
+  Choose(kPaintBucketTool);
+  ASSERT_NE(nullptr, dynamic_cast<PaintBucket*>(CurrentTool()));
+  // The paint colour (the third colour slot), fully opaque.
+  const uint32_t paint = 0x0000FF;
+  std::memcpy(p->drawColours + 8, &paint, 4);
+  FillOpacity.Set(0x80);
+  Drag({{20, 20}});
+  EXPECT_EQ(0x0000FFu, Pixel(20, 20) & 0xFFFFFF);
+  EXPECT_EQ(0x0000FFu, Pixel(28, 12));
+  EXPECT_EQ(rim, Pixel(10, 20)) << "the rim";
+  EXPECT_EQ(0xFFFFFFu, Pixel(5, 5)) << "outside";
+  EXPECT_EQ(0xFFFFFFu, Pixel(40, 20));
+  ExpectUndoRedo(framed);
+}
+
+}  // namespace

@@ -7,7 +7,12 @@
 
 #include "platform/Scoped.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/raster/ColourRange.h"
+#include "rtx/raster/FillEngine.h"
+#include "rtx/raster/UndoTiles.h"
 
 std::vector<ShapePoint> TwoPointFigure(int32_t toolId, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   auto pt = [](int32_t x, int32_t y) {
@@ -100,4 +105,59 @@ void TwoPointShape::Cancel() {
   flags &= ~kToolInputActive;
 }
 
-EdBase* MakeShapeTool(int32_t id) { return new TwoPointShape(id); }
+PaintBucket::PaintBucket() {
+  toolId = kPaintBucketTool;
+  penFlags_ = kPenDrawCtrlScrolls;
+  ownCursor_ = 10;
+  LeaveKeepUnderWriteMode();
+}
+
+bool PaintBucket::BeginStroke() {
+  if (PenDrawOp::BeginStroke()) return true;
+  vdatadef* p = gCurrentPicture;
+  if (!(ToolEvents.eventCode & 1) || !p || !p->pixels) return false;
+  if ((p->flags & kPictAlphaEdit) && (p->flags & kPictProtectTransparent)) return false;
+  // The pixel actually clicked, not the grid-snapped one.
+  const int32_t x = ToolEvents.rawPictX, y = ToolEvents.rawPictY;
+  if (x < 0 || y < 0 || x >= p->width || y >= p->height) return false;
+  SetRegionLimits(0, 0, p->width - 1, p->height - 1);
+  unsigned char* region = BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange);
+  const int32_t stride = RegionRowBytes();
+  SetRegionLimits(0, 0, -1, -1);
+  if (!region) return false;
+  EdRect bounds = RegionBounds;
+  Colorpctldef mask = {};
+  mask.bits = 1;
+  mask.width = (uint32_t)p->width;
+  mask.height = (uint32_t)p->height;
+  mask.rowBytes = stride;
+  mask.planeSize = (uint32_t)(stride * p->height);
+  mask.pixels = region;
+  const EdRect whole = {0, p->width - 1, 0, p->height - 1};
+  HideTrackCursor();
+  BeginUndoStep(toolId);
+  SaveAreaForUndo(p->alpha ? 1 : 0, &bounds);
+  bool filled = false;
+  {
+    FullCPCTL fill(kFillColour, &mask, whole, GradationAngle.Get());
+    if (fill.IsReady()) {
+      fill.FillMaskedRows();
+      filled = true;
+    }
+  }
+  FreeBlock(region);
+  if (filled) {
+    p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
+    PushPixelUndoStep();
+    RedrawStrokeRect(bounds);
+  } else {
+    RevertPendingChange();
+  }
+  ShowTrackCursor();
+  return true;
+}
+
+EdBase* MakeShapeTool(int32_t id) {
+  if (id == kPaintBucketTool) return new PaintBucket();
+  return new TwoPointShape(id);
+}

@@ -1,5 +1,6 @@
 // The two-point shape tools: lines (65), rectangles (70) and ellipses (71). A drag shows the
 // figure as an inverted outline; the release draws it with the current pen as one undo step.
+// The paint bucket (72) fills the area of similar colour around a click in the paint colour.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +8,13 @@
 
 #include "rtx/raster/Geometry.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/PenDrawOp.h"
 
 enum : int32_t {
   kLineTool = 65,
   kRectangleTool = 70,
   kEllipseTool = 71,
+  kPaintBucketTool = 72,
 };
 
 // The outline points of the figure of a tool between two corners: two for a line, five
@@ -31,6 +34,14 @@ class TwoPointShape : public EdBase {
   bool dragging_ = false;
   bool drawn_ = false;
   int32_t x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+};
+
+// One press is one fill and one undo step; a press where no region is found changes
+// nothing and keeps no undo step. Ctrl-drags scroll.
+class PaintBucket : public PenDrawOp {
+ public:
+  PaintBucket();
+  bool BeginStroke() override;
 };
 
 EdBase* MakeShapeTool(int32_t id);
