@@ -344,3 +344,79 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The polygon: clicks add points, a double-click or Enter closes it; the same-colour tool
+// takes the clicked colour's area.
+TEST_F(SelectTools, PolygonAndSameColourSelections) {
+  Choose(kPolygonSelectTool);
+  ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  auto click = [&](int32_t x, int32_t y) {
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(x, y));
+  };
+  click(5, 5);
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(20, 8));
+  click(25, 5);
+  click(25, 25);
+  click(5, 25);
+  EXPECT_FALSE(SelectionExists()) << "open while points are added";
+  SendMessageA(view->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, At(5, 25));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(5, 25));
+  PumpMessages();
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(21 * 21, SelectedCount());
+  // Enter closes a triangle; Backspace took its stray point back.
+  click(40, 5);
+  click(40, 5);  // a click on the same spot adds nothing
+  click(50, 5);
+  click(55, 30);
+  Char(VK_BACK);
+  click(50, 15);
+  Char(VK_RETURN);
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(40, CurrentSelection().rect.left);
+  EXPECT_EQ(50, CurrentSelection().rect.right);
+  EXPECT_EQ(15, CurrentSelection().rect.bottom);
+  EXPECT_FALSE(CurrentSelection().Contains(42, 14));
+  EXPECT_TRUE(CurrentSelection().Contains(49, 6));
+
+  vdatadef* p = document->Picture();
+  for (int32_t y = 30; y <= 35; ++y)
+    for (int32_t x = 40; x <= 49; ++x) {
+      unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+      q[0] = 0x00, q[1] = 0xC0, q[2] = 0x00;  // green among blues and purples
+    }
+  Choose(kSameColourSelectTool);
+  click(45, 32);
+  PumpMessages();
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(40, CurrentSelection().rect.left);
+  EXPECT_EQ(49, CurrentSelection().rect.right);
+  EXPECT_EQ(30, CurrentSelection().rect.top);
+  EXPECT_EQ(35, CurrentSelection().rect.bottom);
+  EXPECT_EQ(60, SelectedCount());
+}
+
+// The colour picker takes the colour under the pointer and goes back to the tool before it;
+// Shift at the press keeps it.
+TEST_F(SelectTools, ThePickerTakesAColourAndReturns) {
+  Choose(74);
+  Choose(kColourPickerTool);
+  ASSERT_NE(nullptr, dynamic_cast<ColorPickup*>(CurrentTool()));
+  Drag({{30, 20}});
+  uint32_t colour;
+  std::memcpy(&colour, document->Picture()->drawColours, 4);
+  EXPECT_EQ(Was(30, 20), colour & 0xFFFFFF);
+  ASSERT_NE(nullptr, CurrentTool());
+  EXPECT_EQ(74, CurrentTool()->toolId) << "back to the pencil";
+  Choose(kColourPickerTool);
+  Drag({{10, 10}}, MK_SHIFT);
+  std::memcpy(&colour, document->Picture()->drawColours + 8, 4);
+  EXPECT_EQ(Was(10, 10), colour & 0xFFFFFF);
+  EXPECT_NE(nullptr, dynamic_cast<ColorPickup*>(CurrentTool())) << "Shift keeps the picker";
+  EXPECT_EQ(original, Pixels());
+}
+
+}  // namespace

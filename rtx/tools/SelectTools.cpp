@@ -9,7 +9,10 @@
 #include "platform/Scoped.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/Memory.h"
 #include "rtx/files/ClipBoard.h"
+#include "rtx/raster/ColourRange.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PenDrawOp.h"
@@ -248,6 +251,27 @@ SelectionRegion PolygonRegion(const std::vector<POINT>& points) {
     }
   }
   return TrimmedRegion(full);
+}
+
+SelectionRegion SameColourRegion(int32_t x, int32_t y) {
+  SelectionRegion out;
+  const vdatadef* p = gCurrentPicture;
+  if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return out;
+  SetRegionLimits(0, 0, p->width - 1, p->height - 1);
+  unsigned char* region = BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange);
+  const int32_t stride = RegionRowBytes();
+  SetRegionLimits(0, 0, -1, -1);
+  if (!region) return out;
+  const EdRect b = RegionBounds;
+  if (!EmptyRect(b)) {
+    out.rect = b;
+    out.mask.assign((size_t)out.Width() * out.Height(), 0);
+    for (int32_t j = b.top; j <= b.bottom; ++j)
+      for (int32_t i = b.left; i <= b.right; ++i)
+        if (GetBit(region + (size_t)j * stride, i)) out.mask[(size_t)(j - b.top) * out.Width() + (i - b.left)] = 255;
+  }
+  FreeBlock(region);
+  return out;
 }
 
 SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& b, int32_t mode) {
@@ -559,10 +583,13 @@ void SelectTool::DrawRubberBand() {
   auto v = [&](LONG c) { return (int)(z * c / 16 + z / 32); };
   const int oldRop = ::SetROP2(gViewDC, R2_NOT);
   const ScopedSelectObject brush(gViewDC, ::GetStockObject(NULL_BRUSH));
-  if (toolId == kFreeSelectTool) {
-    if (path_.size() >= 2) {
-      ::MoveToEx(gViewDC, v(path_[0].x), v(path_[0].y), nullptr);
-      for (size_t i = 1; i < path_.size(); ++i) ::LineTo(gViewDC, v(path_[i].x), v(path_[i].y));
+  if (toolId == kFreeSelectTool || toolId == kPolygonSelectTool) {
+    std::vector<POINT> line = path_;
+    if (toolId == kPolygonSelectTool && !line.empty() && (line.back().x != last_.x || line.back().y != last_.y))
+      line.push_back(last_);
+    if (line.size() >= 2) {
+      ::MoveToEx(gViewDC, v(line[0].x), v(line[0].y), nullptr);
+      for (size_t i = 1; i < line.size(); ++i) ::LineTo(gViewDC, v(line[i].x), v(line[i].y));
     }
   } else {
     const LONG l = std::min(anchor_.x, last_.x), r = std::max(anchor_.x, last_.x);
@@ -575,6 +602,21 @@ void SelectTool::DrawRubberBand() {
 int32_t SelectTool::OnButton() {
   const int32_t code = ToolEvents.eventCode;
   const POINT at = {ToolEvents.pictX, ToolEvents.pictY};
+  if (toolId == kPolygonSelectTool && drag_ == kOutlining) {
+    if (code == kToolLeftDoubleClick) {
+      FinishPolygon();
+      return 1;
+    }
+    if (code == kToolLeftDown) {
+      if (bandDrawn_) DrawRubberBand();
+      if (path_.back().x != at.x || path_.back().y != at.y) path_.push_back(at);
+      last_ = at;
+      DrawRubberBand();
+      bandDrawn_ = true;
+      return 1;
+    }
+    return code == kToolLeftUp ? 1 : 0;
+  }
   if (code == kToolLeftDown || code == kToolLeftDoubleClick) {
     if (!PictureUsable() || drag_ != kNoDrag) return 0;
     const bool shift = (ToolEvents.modifiers & kToolModShift) != 0;
@@ -591,6 +633,22 @@ int32_t SelectTool::OnButton() {
     }
     // A press outside a lifted selection puts it down first.
     if (SelectionLifted()) CommitSelection();
+    if (toolId == kSameColourSelectTool) {
+      if (!SelectRegion(SameColourRegion(at.x, at.y), regionMode_) && regionMode_ == kRegionNew) CommitSelection();
+      flags &= ~kToolInputActive;
+      return 1;
+    }
+    if (toolId == kPolygonSelectTool) {
+      // The first click starts the polygon; later clicks add points, a double-click closes.
+      if (drag_ == kNoDrag) {
+        drag_ = kOutlining;
+        path_.assign(1, at);
+        last_ = at;
+        bandDrawn_ = true;
+        DrawRubberBand();
+      }
+      return 1;
+    }
     drag_ = kOutlining;
     path_.assign(1, at);
     bandDrawn_ = true;
@@ -627,6 +685,17 @@ int32_t SelectTool::OnButton() {
   return 0;
 }
 
+void SelectTool::FinishPolygon() {
+  if (bandDrawn_) DrawRubberBand();
+  bandDrawn_ = false;
+  EdRect band = {0, -1, 0, -1};
+  for (const POINT& q : path_) Grow(&band, EdRect{(int32_t)q.x, (int32_t)q.x, (int32_t)q.y, (int32_t)q.y});
+  if (path_.size() >= 3) SelectRegion(PolygonRegion(path_), regionMode_);
+  else if (regionMode_ == kRegionNew) CommitSelection();
+  RepaintRegion(band);
+  EndInput();
+}
+
 void SelectTool::EndInput() {
   drag_ = kNoDrag;
   path_.clear();
@@ -634,8 +703,16 @@ void SelectTool::EndInput() {
 }
 
 void SelectTool::OnMouseMove() {
-  if (!(ToolEvents.eventCode & 1) || drag_ == kNoDrag) return;
   const POINT at = {ToolEvents.pictX, ToolEvents.pictY};
+  if (toolId == kPolygonSelectTool && drag_ == kOutlining) {
+    if (at.x == last_.x && at.y == last_.y) return;
+    if (bandDrawn_) DrawRubberBand();
+    last_ = at;
+    DrawRubberBand();
+    bandDrawn_ = true;
+    return;
+  }
+  if (!(ToolEvents.eventCode & 1) || drag_ == kNoDrag) return;
   if (drag_ == kMoving) {
     MoveSelectionTo(startDx_ + (at.x - anchor_.x), startDy_ + (at.y - anchor_.y), copy_);
     return;
@@ -674,7 +751,16 @@ int32_t SelectTool::OnKey() {
         return 0;
       }
       case VK_RETURN:
-        CommitSelection();
+        if (toolId == kPolygonSelectTool && drag_ == kOutlining) FinishPolygon();
+        else CommitSelection();
+        return 0;
+      case VK_BACK:
+        if (toolId == kPolygonSelectTool && drag_ == kOutlining && path_.size() > 1) {
+          if (bandDrawn_) DrawRubberBand();
+          path_.pop_back();
+          DrawRubberBand();
+          bandDrawn_ = true;
+        }
         return 0;
       case VK_ESCAPE:
         Cancel();
@@ -692,7 +778,7 @@ int32_t SelectTool::OnKey() {
 int32_t SelectTool::QueryToolChange(int32_t command) {
   if (command == toolId) return 0;
   // Another selection tool takes the selection over as it is; any other tool commits it.
-  if (command == kRectSelectTool || command == kFreeSelectTool) {
+  if (command >= kRectSelectTool && command <= kSameColourSelectTool) {
     if (SelectionLifted()) CommitSelection();
     keepSelection_ = true;
     return -1;

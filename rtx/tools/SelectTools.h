@@ -16,6 +16,8 @@
 enum : int32_t {
   kRectSelectTool = 17,
   kFreeSelectTool = 18,
+  kPolygonSelectTool = 19,
+  kSameColourSelectTool = 20,
 };
 
 // How a new region meets the existing selection.
@@ -39,6 +41,8 @@ struct SelectionRegion {
 SelectionRegion RectRegion(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The inside of the closed polygon through the points (even-odd), cut to the picture.
 SelectionRegion PolygonRegion(const std::vector<POINT>& points);
+// The 4-connected region of similar colour around (x, y) (the colour-range settings).
+SelectionRegion SameColourRegion(int32_t x, int32_t y);
 // Combines b into a by the mode; the result is trimmed to its selected pixels (empty when
 // none is left).
 SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& b, int32_t mode);
@@ -76,10 +80,12 @@ int32_t SelectionOutlinePhase();
 // Draws the outline on the tools' drawing context.
 void DrawSelectionOutline();
 
-// The rectangle and freehand selection tools (17 and 18): a drag outlines a region; Shift
-// held at the press adds it, Space removes it; a drag inside the selection moves it (Ctrl:
-// a copy), the arrow keys move it a pixel (Shift: ten); Enter commits, Esc reverts,
-// Delete clears the selected pixels.
+// The selection tools: rectangle (17) and freehand (18) outline a region with a drag, the
+// polygon (19) with clicks (a double-click or Enter closes it, Backspace takes the last
+// point back), same colour (20) takes the region of the clicked colour. Shift held at the
+// press adds the region, Space removes it; a drag inside the selection moves it (Ctrl: a
+// copy), the arrow keys move it a pixel (Shift: ten); Enter commits, Esc reverts, Delete
+// clears the selected pixels.
 class SelectTool : public EdBase {
  public:
   explicit SelectTool(int32_t id);
@@ -96,6 +102,7 @@ class SelectTool : public EdBase {
  private:
   void DrawRubberBand();
   void EndInput();
+  void FinishPolygon();
   enum Drag { kNoDrag, kOutlining, kMoving };
   Drag drag_ = kNoDrag;
   int32_t regionMode_ = kRegionNew;

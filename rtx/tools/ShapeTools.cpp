@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include "rtx/raster/ColourRange.h"
 #include "rtx/raster/FillEngine.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/tools/PaintTools.h"
 
 std::vector<ShapePoint> TwoPointFigure(int32_t toolId, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   auto pt = [](int32_t x, int32_t y) {
@@ -157,7 +159,52 @@ bool PaintBucket::BeginStroke() {
   return true;
 }
 
+ColorPickup::ColorPickup(int32_t returnId) : returnId_(returnId) {
+  toolId = kColourPickerTool;
+  penFlags_ = kPenDrawCtrlScrolls;
+  ownCursor_ = 13;
+  activeShortcutMask = 7;
+  flags |= kToolInputActive;
+}
+
+bool ColorPickup::BeginStroke() {
+  if (PenDrawOp::BeginStroke()) return true;
+  vdatadef* p = gCurrentPicture;
+  const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
+  if (!(ToolEvents.eventCode & 1) || !p || !p->pixels || x < 0 || y < 0 || x >= p->width || y >= p->height)
+    return false;
+  stay_ = (ToolEvents.modifiers & kToolModShift) != 0;
+  const unsigned char* q = p->pixels + (size_t)y * p->rowBytes;
+  if (p->bits == 24) {
+    const uint32_t v = q[3 * x] | q[3 * x + 1] << 8 | q[3 * x + 2] << 16;
+    std::memcpy(p->drawColours + 0, &v, 4);
+    std::memcpy(p->drawColours + 8, &v, 4);
+  } else if (p->bits == 8) {
+    const uint8_t index = q[x];
+    const PalletDef& e = p->palette[index];
+    const uint32_t v = (uint32_t)e.blue | (uint32_t)e.green << 8 | (uint32_t)e.red << 16;
+    std::memcpy(p->drawColours + 0, &v, 4);
+    std::memcpy(p->drawColours + 8, &v, 4);
+    p->drawColours[20] = p->drawColours[22] = index;
+  } else {
+    const uint8_t bit = (q[x >> 3] >> (7 - (x & 7))) & 1;
+    p->drawColours[20] = p->drawColours[22] = bit;
+  }
+  picked_ = true;
+  return true;
+}
+
+void ColorPickup::EndStroke() {
+  PenDrawOp::EndStroke();
+  if (!picked_) return;
+  picked_ = false;
+  NotifyToolPenChanged();
+  // Back to the tool that was in force, unless Shift keeps the picker.
+  if (!stay_ && returnId_ && returnId_ != toolId && TheToolHost.postViewCommand) TheToolHost.postViewCommand(returnId_);
+}
+
 EdBase* MakeShapeTool(int32_t id) {
+  if (id == kColourPickerTool) return new ColorPickup(ToolReturnId());
   if (id == kPaintBucketTool) return new PaintBucket();
   return new TwoPointShape(id);
 }

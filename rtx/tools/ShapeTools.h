@@ -1,6 +1,7 @@
 // The two-point shape tools: lines (65), rectangles (70) and ellipses (71). A drag shows the
 // figure as an inverted outline; the release draws it with the current pen as one undo step.
-// The paint bucket (72) fills the area of similar colour around a click in the paint colour.
+// The paint bucket (72) fills the area of similar colour around a click in the paint colour;
+// the colour picker (64) takes the colour under the pointer as the drawing colour.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ enum : int32_t {
   kRectangleTool = 70,
   kEllipseTool = 71,
   kPaintBucketTool = 72,
+  kColourPickerTool = 64,
 };
 
 // The outline points of the figure of a tool between two corners: two for a line, five
@@ -42,6 +44,22 @@ class PaintBucket : public PenDrawOp {
  public:
   PaintBucket();
   bool BeginStroke() override;
+};
+
+// A press inside the picture takes its colour as the drawing and the paint colour (a
+// palette picture: the index); the release goes back to the tool in force before, unless
+// Shift was held at the press.
+class ColorPickup : public PenDrawOp {
+ public:
+  explicit ColorPickup(int32_t returnId);
+  bool BeginStroke() override;
+  void EndStroke() override;
+  bool IsInputActive() override { return true; }
+
+ private:
+  int32_t returnId_;
+  bool picked_ = false;
+  bool stay_ = false;
 };
 
 EdBase* MakeShapeTool(int32_t id);

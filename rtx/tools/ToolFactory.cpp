@@ -18,8 +18,8 @@ std::map<int32_t, ToolMaker> BuiltInMakers() {
   std::map<int32_t, ToolMaker> makers;
   for (int32_t id : {kBrushTool, kSprayTool, kPencilTool, kEraserTool}) makers[id] = MakePaintTool;
   for (int32_t id : {kPalmScrollTool, kRectZoomTool}) makers[id] = MakeTemporaryTool;
-  for (int32_t id : {kRectSelectTool, kFreeSelectTool}) makers[id] = MakeSelectTool;
-  for (int32_t id : {kLineTool, kRectangleTool, kEllipseTool, kPaintBucketTool}) makers[id] = MakeShapeTool;
+  for (int32_t id : {kRectSelectTool, kFreeSelectTool, kPolygonSelectTool, kSameColourSelectTool}) makers[id] = MakeSelectTool;
+  for (int32_t id : {kLineTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;
   return makers;
 }
 
