@@ -217,18 +217,31 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   Choose(1);
   ASSERT_EQ(original, Pixels());
 
-  // Ctrl at the press: a copy; the arrows (Shift: ten) move on; Esc reverts it all.
+  // Ctrl at the press: a copy; the arrows move on by 1, 5 (Shift), 10 (Ctrl) and 50 (both),
+  // a step wholly off the picture is not made; Esc reverts it all.
   Drag({{10, 10}, {19, 14}});
   Drag({{12, 12}, {14, 12}}, MK_CONTROL);
   EXPECT_EQ(Was(10, 10), Pixel(10, 10)) << "the copy leaves the original";
   EXPECT_EQ(Was(10, 10), Pixel(12, 10));
-  KeyDown(VK_RIGHT);
-  HoldKey(VK_SHIFT, true);
-  KeyDown(VK_DOWN);
+  struct Step {
+    WPARAM key;
+    bool shift, ctrl;
+    LONG x, y;  // the offset after it
+  };
+  const Step steps[] = {{VK_RIGHT, false, false, 3, 0}, {VK_DOWN, true, false, 3, 5},
+                        {VK_LEFT, false, true, -7, 5}, {VK_DOWN, true, true, -7, 5},
+                        {VK_UP, true, true, -7, 5},      {VK_RIGHT, true, true, 43, 5}};
+  for (const Step& st : steps) {
+    HoldKey(VK_SHIFT, st.shift);
+    HoldKey(VK_CONTROL, st.ctrl);
+    KeyDown(st.key);
+    EXPECT_EQ(st.x, SelectionOffset().x) << st.key;
+    EXPECT_EQ(st.y, SelectionOffset().y) << st.key;
+  }
   HoldKey(VK_SHIFT, false);
-  EXPECT_EQ(3, SelectionOffset().x);
-  EXPECT_EQ(10, SelectionOffset().y);
-  EXPECT_EQ(Was(10, 10), Pixel(13, 20));
+  HoldKey(VK_CONTROL, false);
+  EXPECT_EQ(Was(15, 12), Pixel(58, 17));
+  EXPECT_EQ(Was(10, 10), Pixel(10, 10)) << "the arrows move the copy";
   Char(VK_ESCAPE);
   EXPECT_FALSE(SelectionExists());
   EXPECT_EQ(original, Pixels()) << "reverted";
@@ -242,13 +255,15 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   EXPECT_EQ(Background(), Pixel(0, 0));
 }
 
-// Delete clears the selected pixels as one step; copy puts them on the clipboard, where the
-// clipboard reader finds them; paste floats them at the top-left of the visible picture.
+// Delete cuts: the selected pixels go to the clipboard and take the background colour, one
+// step; copy puts them on the clipboard, where the clipboard reader finds them; paste floats
+// them at the top-left of the visible picture.
 TEST_F(SelectTools, DeleteCopyAndPaste) {
   Choose(18);
   Drag({{5, 5}, {25, 5}, {25, 25}, {5, 25}});
   KeyDown(VK_DELETE);
   EXPECT_FALSE(SelectionExists());
+  EXPECT_TRUE(ClipboardHasPicture());
   EXPECT_EQ(Background(), Pixel(15, 15));
   EXPECT_EQ(Background(), Pixel(5, 25));
   EXPECT_EQ(Was(26, 15), Pixel(26, 15));

@@ -563,6 +563,8 @@ void DrawSelectionOutline() {
 
 // ---- the tool ----
 
+int32_t ArrowKeyStep(bool shift, bool ctrl) { return shift && ctrl ? 50 : ctrl ? 10 : shift ? 5 : 1; }
+
 SelectTool::SelectTool(int32_t id) {
   toolId = id;
   idleShortcutMask = 0x3F;
@@ -738,16 +740,18 @@ void SelectTool::OnMouseMove() {
 
 int32_t SelectTool::OnKey() {
   if (ToolEvents.modifiers & kToolKeyEvent) {
-    const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    const int32_t step = shift ? 10 : 1;
     switch (ToolEvents.key) {
       case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: {
         if (!SelectionExists() || drag_ != kNoDrag) return 0;
+        const int32_t step = ArrowKeyStep((::GetKeyState(VK_SHIFT) & 0x8000) != 0, (::GetKeyState(VK_CONTROL) & 0x8000) != 0);
         const int32_t k = ToolEvents.key;
         const int32_t dx = k == VK_LEFT ? -step : k == VK_RIGHT ? step : 0;
         const int32_t dy = k == VK_UP ? -step : k == VK_DOWN ? step : 0;
-        MoveSelectionTo(gSel.dx + dx, gSel.dy + dy, ctrl);
+        // A step that would take the selection wholly off the picture is not made.
+        EdRect moved = gSel.region.rect;
+        OffsetRect(&moved, dx, dy);
+        const EdRect whole = PictureRect(gCurrentPicture);
+        if (RectsOverlap(&whole, &moved)) MoveSelectionTo(gSel.dx + dx, gSel.dy + dy, false);
         return 0;
       }
       case VK_RETURN:
@@ -766,7 +770,7 @@ int32_t SelectTool::OnKey() {
         Cancel();
         return 0;
       case VK_DELETE:
-        DeleteSelection();
+        CutSelection();
         return 0;
       default:
         break;

@@ -84,8 +84,7 @@ void DrawSelectionOutline();
 // polygon (19) with clicks (a double-click or Enter closes it, Backspace takes the last
 // point back), same colour (20) takes the region of the clicked colour. Shift held at the
 // press adds the region, Space removes it; a drag inside the selection moves it (Ctrl: a
-// copy), the arrow keys move it a pixel (Shift: ten); Enter commits, Esc reverts, Delete
-// clears the selected pixels.
+// copy), the arrow keys move it (ArrowKeyStep); Enter commits, Esc reverts, Delete cuts.
 class SelectTool : public EdBase {
  public:
   explicit SelectTool(int32_t id);
@@ -113,6 +112,9 @@ class SelectTool : public EdBase {
   int32_t startDx_ = 0, startDy_ = 0;
   std::vector<POINT> path_;
 };
+
+// The arrow keys' step: 1 pixel, 5 with Shift, 10 with Ctrl, 50 with both.
+int32_t ArrowKeyStep(bool shift, bool ctrl);
 
 EdBase* MakeSelectTool(int32_t id);
 // Runs the edit commands of the selection: 2 copy, 3 cut, 4 paste, 30/31 select all, 32
