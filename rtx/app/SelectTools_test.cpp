@@ -246,6 +246,21 @@ TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
   EXPECT_FALSE(SelectionExists());
   EXPECT_EQ(original, Pixels()) << "reverted";
 
+  // Undo while it floats puts it down first and takes that step back; 14 (the end of the
+  // tool's work, as a closing window sends it) puts it down.
+  Drag({{10, 10}, {19, 14}});
+  Drag({{12, 12}, {13, 12}});
+  Choose(1);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(original, Pixels()) << "undone";
+  Drag({{10, 10}, {19, 14}});
+  Drag({{12, 12}, {13, 12}});
+  Choose(14);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(Was(10, 10), Pixel(11, 10));
+  Choose(1);
+  ASSERT_EQ(original, Pixels());
+
   // A click outside the lifted selection commits it.
   Drag({{0, 0}, {4, 4}});
   Drag({{1, 1}, {3, 1}});

@@ -801,6 +801,13 @@ void SelectTool::Commit() {
   CommitSelection();
 }
 
+void SelectTool::CancelAll() { Commit(); }
+
+void SelectTool::FlushPending() {
+  if (SelectionLifted()) CommitSelection();
+  EdBase::FlushPending();
+}
+
 void SelectTool::Cancel() {
   if (drag_ == kOutlining && bandDrawn_) DrawRubberBand();
   bandDrawn_ = false;

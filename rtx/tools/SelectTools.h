@@ -95,6 +95,9 @@ class SelectTool : public EdBase {
   int32_t QueryToolChange(int32_t command) override;
   void DrawFeedback(const EdRect* rect) override;
   void Commit() override;
+  // Ending the tool's work (14, a save, an undo) puts a lifted selection down first.
+  void CancelAll() override;
+  void FlushPending() override;
   void Cancel() override;
   void OnViewDeactivate() override;
 
