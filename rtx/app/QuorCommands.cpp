@@ -86,10 +86,9 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_SELECT_REST:
       return picture && !(picture->flags & kSpecialState) && SelectionExists();
     case CM_RTX_PASTE:
-      return picture && !(picture->flags & kSpecialState) && (picture->bits == 8 || picture->bits == 24) &&
-             ClipboardHasPicture();
+      return picture && picture == gCurrentPicture && SelectionPossible() && ClipboardHasPicture();
     case CM_RTX_SELECT_ALL:
-      return picture && !(picture->flags & kSpecialState) && (picture->bits == 8 || picture->bits == 24);
+      return picture && picture == gCurrentPicture && SelectionPossible();
     case CM_RTX_OPTIONS: return picture && !(picture->flags & kSpecialState);
     // The view commands work on the active document window.
     case CM_RTX_NEW_WINDOW:

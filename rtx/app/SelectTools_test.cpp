@@ -8,6 +8,7 @@
 
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
@@ -286,8 +287,14 @@ TEST_F(SelectTools, DeleteCopyAndPaste) {
   Choose(1);
 
   Choose(17);
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_COPY)) << "nothing selected";
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_SELECT_ALL));
   Drag({{40, 20}, {43, 22}});
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_COPY));
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_CUT));
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_SELECT_REST));
   Menu(CM_RTX_COPY);
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_PASTE)) << "the clipboard holds the copy";
   EXPECT_FALSE(SelectionExists()) << "the copy commits";
   Colorpctldef clip = {};
   ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, nullptr, nullptr, false));

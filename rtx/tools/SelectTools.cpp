@@ -41,7 +41,13 @@ SelectionState gSel;
 
 int32_t BytesPerPixel(const vdatadef* p) { return p && (p->bits == 8 || p->bits == 24) ? (int32_t)p->bits / 8 : 0; }
 
-bool PictureUsable() { return BytesPerPixel(gCurrentPicture) != 0 && gCurrentPicture->pixels; }
+// The selection works on the pixels of a picture of 8 or 24 bits; not on a layer with its
+// own transparency (whose alpha would have to move too) nor while the mask or the
+// transparency plane is edited.
+bool PictureUsable() {
+  const vdatadef* p = gCurrentPicture;
+  return BytesPerPixel(p) != 0 && p->pixels && !p->alpha && !(p->flags & (kPictMaskEdit | kPictAlphaEdit));
+}
 
 EdRect PictureRect(const vdatadef* p) { return EdRect{0, p->width - 1, 0, p->height - 1}; }
 
@@ -289,6 +295,7 @@ SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& 
   return TrimmedRegion(out);
 }
 
+bool SelectionPossible() { return gCurrentPicture && PictureUsable(); }
 bool SelectionExists() { return gSel.picture != nullptr && gSel.picture == gCurrentPicture; }
 bool SelectionLifted() { return SelectionExists() && gSel.lifted; }
 const SelectionRegion& CurrentSelection() { return gSel.region; }

@@ -48,7 +48,10 @@ SelectionRegion SameColourRegion(int32_t x, int32_t y);
 SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& b, int32_t mode);
 
 // The selection of the current picture. All answer false (nothing done) without a picture
-// of 8 or 24 bits or without a selection where one is needed.
+// of 8 or 24 bits edited in its own pixels (not a layer with transparency, not the mask or
+// transparency plane) or without a selection where one is needed.
+// Whether the current picture can take a selection at all.
+bool SelectionPossible();
 bool SelectionExists();
 bool SelectionLifted();
 const SelectionRegion& CurrentSelection();
