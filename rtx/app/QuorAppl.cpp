@@ -166,6 +166,18 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_MASK_LOAD, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_MASK_CHOOSE, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_MASK_EDIT, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_COPY, CmSelectionCommand),
+  EV_COMMAND_AND_ID(CM_RTX_CUT, CmSelectionCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PASTE, CmSelectionCommand),
+  EV_COMMAND_AND_ID(CM_RTX_SELECT_ALL, CmSelectionCommand),
+  EV_COMMAND_AND_ID(CM_RTX_SELECT_NONE, CmSelectionCommand),
+  EV_COMMAND_AND_ID(CM_RTX_SELECT_REST, CmSelectionCommand),
+  EV_COMMAND_ENABLE(CM_RTX_COPY, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_CUT, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PASTE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_SELECT_ALL, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_SELECT_NONE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_SELECT_REST, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_SHOW, CmMaskViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_EFFECTIVE, CmMaskViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_INVERT, CmMaskViewCommand),
@@ -845,6 +857,11 @@ void QuorAppl::CmAlbumUpdate() {
 
 void QuorAppl::CmMaskCommand(WPARAM id) {
   if (!RunMaskListCommand(ActiveEditDocument(), (unsigned)id, frame_)) RunMaskCommand(ActiveEditDocument(), (unsigned)id);
+}
+
+// Copy, cut, paste and the selection buttons work on the current view's selection.
+void QuorAppl::CmSelectionCommand(WPARAM id) {
+  if (VDefView* view = CurrentView()) view->RunToolCommand(static_cast<int32_t>(id));
 }
 
 // The mask toggles and edits go through the active view, as its tool's commands do.

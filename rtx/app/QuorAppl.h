@@ -111,6 +111,7 @@ class QuorAppl : public RDocAppl {
   void CmAlbumUpdate();
   void CmMaskCommand(WPARAM id);
   void CmMaskViewCommand(WPARAM id);
+  void CmSelectionCommand(WPARAM id);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
   // Every enabler of the application's commands: IsQuorCommandEnabled and its check mark.

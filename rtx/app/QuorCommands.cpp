@@ -18,6 +18,7 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/tools/EditState.h"
+#include "rtx/tools/SelectTools.h"
 
 namespace {
 
@@ -78,6 +79,16 @@ bool IsQuorCommandEnabled(UINT id) {
       return RotateCommandAllowed(false);
     case CM_RTX_AUTO_TILT: return RotateCommandAllowed(true);
     case CM_RTX_READ_ONLY: return picture != nullptr;
+    // The selection commands: on a picture of 8 or 24 bits edited in its own pixels.
+    case CM_RTX_COPY:
+    case CM_RTX_CUT:
+    case CM_RTX_SELECT_NONE:
+    case CM_RTX_SELECT_REST:
+      return picture && !(picture->flags & kSpecialState) && SelectionExists();
+    case CM_RTX_PASTE:
+      return picture && picture == gCurrentPicture && SelectionPossible() && ClipboardHasPicture();
+    case CM_RTX_SELECT_ALL:
+      return picture && picture == gCurrentPicture && SelectionPossible();
     case CM_RTX_OPTIONS: return picture && !(picture->flags & kSpecialState);
     // The view commands work on the active document window.
     case CM_RTX_NEW_WINDOW:

@@ -36,15 +36,14 @@ namespace {
 // The default tool bar's buttons that stay greyed whatever the picture, and why.
 // (A new picture: nothing done, no mask.)
 const std::map<UINT, const char*> kGreyButtons = {
-    {CM_RTX_CUT, "the selection tools that cut are not built"},
-    {CM_RTX_COPY, "the selection tools that copy are not built"},
-    {CM_RTX_PASTE, "pasting into a picture needs the selection tools (not built)"},
+    {CM_RTX_CUT, "nothing is selected to cut"},
+    {CM_RTX_COPY, "nothing is selected to copy"},
+    {CM_RTX_PASTE, "the clipboard holds no picture"},
     {CM_RTX_UNDO, "nothing done yet to undo"},
     {CM_RTX_REDO, "nothing undone to redo"},
     {5, "calling a part needs the parts library (not built)"},
-    {31, "select all needs the selection tools (not built)"},
-    {32, "deselect needs the selection tools (not built)"},
-    {141, "invert selection needs the selection tools (not built)"},
+    {CM_RTX_SELECT_NONE, "nothing is selected to let go"},
+    {CM_RTX_SELECT_REST, "nothing is selected to invert"},
     {CM_RTX_MASK_SHOW, "the picture has no mask"},
     {CM_RTX_MASK_EFFECTIVE, "the picture has no mask"},
     {CM_RTX_MASK_INVERT, "the picture has no mask"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace rtxjourney {
@@ -29,6 +30,51 @@ void WritePhoto(const std::string& path, int w, int h, Colour colour) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) colour(x, y, &file[54 + (size_t)y * row + x * 3]);
   ASSERT_TRUE(suitetest::WriteAll(path, file.data(), file.size()));
+}
+
+// The pixels of a 24-bit BMP file as 0x00RRGGBB, row 0 at the top; empty when the file is
+// no such BMP.
+inline std::vector<uint32_t> ReadPhoto(const std::string& path, int* w, int* h) {
+  const std::vector<unsigned char> file = suitetest::ReadAll(path);
+  if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return {};
+  int32_t width, height, offset;
+  std::memcpy(&offset, &file[10], 4);
+  std::memcpy(&width, &file[18], 4);
+  std::memcpy(&height, &file[22], 4);
+  if (file[28] != 24 || width <= 0 || height == 0) return {};
+  const bool bottomUp = height > 0;
+  if (height < 0) height = -height;
+  const size_t row = ((size_t)width * 3 + 3) & ~(size_t)3;
+  if (file.size() < (size_t)offset + row * height) return {};
+  std::vector<uint32_t> out((size_t)width * height);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* r = &file[offset + row * (bottomUp ? height - 1 - y : y)];
+    for (int x = 0; x < width; ++x) out[(size_t)y * width + x] = r[3 * x] | r[3 * x + 1] << 8 | r[3 * x + 2] << 16;
+  }
+  *w = width;
+  *h = height;
+  return out;
+}
+
+// The save dialog: the full path typed into its name field and confirmed; a format's own
+// options dialog that may follow is confirmed as it stands. Waits for the file.
+inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
+  driver::ChooseMenu(frame, "FA");
+  HWND dialog = rtx.WaitForWindow("#32770", "名前を付けて保存");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  HWND name = driver::FindChild(dialog, "Edit", 1152);
+  if (!name) name = driver::FindChild(driver::FindChild(dialog, "ComboBox", 1148), "Edit");
+  ASSERT_NE(nullptr, name) << driver::DescribeWindows(dialog);
+  driver::Click(name, POINT{5, 5});
+  driver::Key(name, 'A', MOD_CONTROL);
+  driver::Type(name, path);
+  driver::Key(name, VK_RETURN);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    if (HWND options = rtx.FindWindow("#32770"))
+      if (options != dialog && IsWindow(options)) driver::Key(options, VK_RETURN);
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES && !rtx.FindWindow("#32770");
+  })) << path;
+  rtx.WaitIdle();
 }
 
 // The journeys' usual photo: blue x * 4, green y * 5, red 200.

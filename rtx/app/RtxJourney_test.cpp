@@ -50,27 +50,6 @@ bool MenuEnabled(HWND frame, UINT id) {
   return item && item->enabled;
 }
 
-// The save dialog: the full path typed into its name field and confirmed; a format's own
-// options dialog that may follow is confirmed as it stands. Waits for the file.
-void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {
-  driver::ChooseMenu(frame, "FA");
-  HWND dialog = rtx.WaitForWindow("#32770", "名前を付けて保存");
-  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  HWND name = driver::FindChild(dialog, "Edit", 1152);
-  if (!name) name = driver::FindChild(driver::FindChild(dialog, "ComboBox", 1148), "Edit");
-  ASSERT_NE(nullptr, name) << driver::DescribeWindows(dialog);
-  driver::Click(name, POINT{5, 5});
-  driver::Key(name, 'A', MOD_CONTROL);
-  driver::Type(name, path);
-  driver::Key(name, VK_RETURN);
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    if (HWND options = rtx.FindWindow("#32770"))
-      if (options != dialog && IsWindow(options)) driver::Key(options, VK_RETURN);
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES && !rtx.FindWindow("#32770");
-  })) << path;
-  rtx.WaitIdle();
-}
-
 // First start → the full menu → a photo from the command line → rotated by 30° through
 // the menu and its dialog → a layer added and undone → saved as JPEG and BMP → closed →
 // started again: the full menu, and the recent file list holds the photo.
@@ -129,8 +108,8 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     rtx.WaitIdle();
     EXPECT_FALSE(MenuEnabled(frame, CM_RTX_LAYER_DELETE)) << "the layer is undone";
 
-    SaveAs(rtx, frame, jpeg);
-    SaveAs(rtx, frame, bmp);
+    rtxjourney::SaveAs(rtx, frame, jpeg);
+    rtxjourney::SaveAs(rtx, frame, bmp);
     EXPECT_EQ(0u, rtx.Close(frame));
   }
   const auto jpegBytes = suitetest::ReadAll(jpeg);

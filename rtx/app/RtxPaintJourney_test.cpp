@@ -118,4 +118,101 @@ TEST(RtxPaint, StrokesOfTheBrushSprayAndPencilUndoOneByOne) {
   EXPECT_EQ(0u, rtx.WaitForExit());
 }
 
+// A photo's left part selected with the rectangle selection (key D) and the mouse, its
+// marching outline on the screen, moved by a drag and put down with Enter; a rectangle drawn
+// (key 7) in the white right part and filled with the bucket (key 4); saved: the file holds
+// the moved block, the background where it was, and the filled rectangle.
+TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
+  driver::ProgramFolder folder("rtxselect");
+  const std::string photo = folder.File("select.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int x, int y, unsigned char* p) {
+    if (x >= 120) p[0] = p[1] = p[2] = 255;
+    else p[0] = (unsigned char)(x * 2), p[1] = (unsigned char)(y + 40), p[2] = 200;
+  });
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
+  ASSERT_EQ(240, w);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  HWND question = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, question);
+  driver::Key(question, VK_DOWN);  // the full menu
+  driver::Key(question, VK_RETURN);
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  HWND client = driver::FindChild(frame, "MDIClient");
+  ASSERT_TRUE(driver::WaitUntil([&] { return client && GetWindow(client, GW_CHILD); }));
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  ASSERT_NE(nullptr, tools);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  rtx.WaitIdle();
+  HWND document = GetWindow(client, GW_CHILD);
+  SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  HWND view = ViewOf(document);
+  // The photo shows at 100 %: view points are picture points.
+  RECT c{};
+  GetClientRect(view, &c);
+  ASSERT_EQ(240, c.right);
+
+  const driver::Shot plain = driver::Shot::OfWindow(view);
+  // The rectangle selection: the palette's first button.
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{10, 10}, POINT{49, 39});
+  rtx.WaitIdle();
+  Sleep(1200);  // the outline marches
+  const driver::Shot ants = driver::Shot::OfWindow(view);
+  ants.Save("rtx-select-ants");
+  int marked = 0;
+  for (int y = 12; y < 38; ++y) marked += ants.Pixel(10, y) != plain.Pixel(10, y);
+  EXPECT_LT(10, marked) << "the outline on the left edge";
+  EXPECT_EQ(plain.Pixel(30, 25), ants.Pixel(30, 25)) << "inside the outline the photo shows";
+
+  driver::Drag(view, POINT{20, 20}, POINT{80, 60});  // by (60, 40)
+  rtx.WaitIdle();
+  Sleep(600);
+  driver::Shot::OfWindow(view).Save("rtx-select-moved");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+
+  driver::Key(view, '7');
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{140, 40}, POINT{200, 100});
+  rtx.WaitIdle();
+  driver::Key(view, '4');
+  rtx.WaitIdle();
+  driver::Click(view, POINT{170, 70});
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-select-filled");
+
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size());
+  auto at = [&](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
+  // The block (10, 10)-(49, 39) now lies at (70, 50)-(109, 79).
+  for (int y = 10; y <= 39; y += 7)
+    for (int x = 10; x <= 49; x += 9) EXPECT_EQ(at(before, x, y), at(after, x + 60, y + 40)) << x << "," << y;
+  const uint32_t hole = at(after, 10, 10);
+  EXPECT_NE(at(before, 10, 10), hole);
+  EXPECT_EQ(hole, at(after, 49, 39)) << "the place it left is one colour";
+  EXPECT_EQ(hole, at(after, 30, 25));
+  EXPECT_EQ(at(before, 60, 30), at(after, 60, 30)) << "beside the block";
+  // The rectangle's inside is one colour other than white; its outside stays white.
+  const uint32_t fill = at(after, 170, 70);
+  EXPECT_NE(0xFFFFFFu, fill);
+  EXPECT_EQ(fill, at(after, 185, 85));
+  EXPECT_EQ(fill, at(after, 155, 55));
+  EXPECT_EQ(0xFFFFFFu, at(after, 220, 70));
+  EXPECT_EQ(0xFFFFFFu, at(after, 170, 120));
+
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+  if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/SelectTools.h"
+#include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/TemporaryTools.h"
 
 namespace {
@@ -16,6 +18,8 @@ std::map<int32_t, ToolMaker> BuiltInMakers() {
   std::map<int32_t, ToolMaker> makers;
   for (int32_t id : {kBrushTool, kSprayTool, kPencilTool, kEraserTool}) makers[id] = MakePaintTool;
   for (int32_t id : {kPalmScrollTool, kRectZoomTool}) makers[id] = MakeTemporaryTool;
+  for (int32_t id : {kRectSelectTool, kFreeSelectTool, kPolygonSelectTool, kSameColourSelectTool}) makers[id] = MakeSelectTool;
+  for (int32_t id : {kLineTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;
   return makers;
 }
 
@@ -113,6 +117,8 @@ bool ExecuteEditCommand(int32_t command) {
       MakeTemporaryToolOver(command);
       return true;
     default:
+      // Copy, cut, paste and the whole-picture selections work on the selection.
+      if (RunSelectionCommand(command)) return true;
       break;
   }
   // Any other command asks the current tool first; a tool that lets it pass goes.
@@ -124,6 +130,7 @@ bool ExecuteEditCommand(int32_t command) {
 }
 
 void RunWriteModeCommand(int32_t command) {
+  if (RunSelectionCommand(command)) return;
   if (gWriteModeHandler) gWriteModeHandler(command);
 }
 

@@ -12,6 +12,10 @@
 #define CM_RTX_COPY 2
 #define CM_RTX_CUT 3
 #define CM_RTX_PASTE 4
+// The selection buttons: everything, nothing, everything not selected.
+#define CM_RTX_SELECT_ALL 31
+#define CM_RTX_SELECT_NONE 32
+#define CM_RTX_SELECT_REST 141
 #define CM_RTX_END_TOOL 14
 #define CM_RTX_REDO 16
 #define CM_RTX_IMAGE_SIZE 10000

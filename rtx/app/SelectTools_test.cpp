@@ -1,0 +1,459 @@
+// The selection and shape tools in the running program: each chosen by its command posted
+// to the view, driven by mouse and key messages sent to a real document window; the
+// selection moved, committed as one undo step, reverted, cut, copied and pasted.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/QuorAppl.h"
+#include "rtx/app/QuorCommands.h"
+#include "rtx/app/QuorFrame.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/RtxIds.h"
+#include "rtx/core/base/ViewCoordinates.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/ImageDocument.h"
+#include "rtx/files/ClipBoard.h"
+#include "rtx/raster/UndoTiles.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/tools/PenOptions.h"
+#include "rtx/tools/SelectTools.h"
+#include "rtx/tools/ShapeTools.h"
+
+namespace {
+
+HWND gUnderPointer = nullptr;
+bool NoKey(int) { return false; }
+HWND Under() { return gUnderPointer; }
+bool NoTimer(HWND, UINT_PTR, UINT) { return true; }
+void NoKill(HWND, UINT_PTR) {}
+const ViewPlatform kViewPlatform = {NoKey, Under, NoTimer, NoKill};
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// Holds or lets go of a key in this thread's key state, as the tools read it.
+void HoldKey(int key, bool down) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  state[key] = down ? 0x80 : 0;
+  SetKeyboardState(state);
+}
+
+class SelectTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ASSERT_TRUE(EnsureDocFolder());
+    SetViewPlatform(&kViewPlatform);
+    app.InitInstance();
+    document = new VDefData(&app);
+    ASSERT_TRUE(document->MakeBlank(60, 40));
+    window = new VDefWind(document, 800, 600);
+    ASSERT_TRUE(window->Create());
+    SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)window->HWindow, 0);
+    PumpMessages();
+    view = window->GetImagePane()->GetImageView();
+    gUnderPointer = view->HWindow;
+    ASSERT_EQ(view, CurrentView());
+    // Every pixel its own colour: x in blue, y in green.
+    vdatadef* p = document->Picture();
+    for (int32_t y = 0; y < p->height; ++y)
+      for (int32_t x = 0; x < p->width; ++x) {
+        unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+        q[0] = (unsigned char)(x * 4), q[1] = (unsigned char)(y * 4), q[2] = 100;
+      }
+    original = Pixels();
+  }
+  void TearDown() override {
+    HoldKey(VK_SPACE, false);
+    HoldKey(VK_CONTROL, false);
+    HoldKey(VK_SHIFT, false);
+    DestroyCurrentTool();
+    ForgetSelection();
+    SetViewPlatform(nullptr);
+    gUnderPointer = nullptr;
+    ResetSettingsToFactory();
+  }
+  void Choose(int32_t command) {
+    ASSERT_TRUE(PostViewMessage(command, false));
+    PumpMessages();
+  }
+  // A menu command as the frame receives it.
+  void Menu(UINT id) {
+    SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, id, 0);
+    PumpMessages();
+  }
+  LPARAM At(int32_t x, int32_t y) {
+    const int32_t old = gViewScale;
+    gViewScale = view->GetZoom();
+    int32_t vx, vy;
+    PictureToView(x, y, &vx, &vy);
+    gViewScale = old;
+    return MAKELPARAM(vx + view->GetZoom() / 32, vy + view->GetZoom() / 32);
+  }
+  void Drag(const std::vector<POINT>& points, WPARAM keys = 0) {
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON | keys, At(points[0].x, points[0].y));
+    for (size_t i = 1; i < points.size(); ++i)
+      SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | keys, At(points[i].x, points[i].y));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, keys, At(points.back().x, points.back().y));
+    PumpMessages();
+  }
+  void KeyDown(WPARAM key) {
+    SendMessageA(view->HWindow, WM_KEYDOWN, key, 0);
+    PumpMessages();
+  }
+  void Char(WPARAM ch) {
+    SendMessageA(view->HWindow, WM_CHAR, ch, 0);
+    PumpMessages();
+  }
+  std::vector<unsigned char> Pixels() {
+    const vdatadef* p = document->Picture();
+    return std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes);
+  }
+  static uint32_t PixelOf(const std::vector<unsigned char>& plane, const vdatadef* p, int32_t x, int32_t y) {
+    const unsigned char* q = plane.data() + (size_t)y * p->rowBytes + 3 * x;
+    return (uint32_t)q[0] | q[1] << 8 | q[2] << 16;
+  }
+  uint32_t Pixel(int32_t x, int32_t y) { return PixelOf(Pixels(), document->Picture(), x, y); }
+  uint32_t Was(int32_t x, int32_t y) { return PixelOf(original, document->Picture(), x, y); }
+  uint32_t Background() {
+    const uint32_t bg = document->Picture()->background;
+    return bg & 0xFFFFFF;
+  }
+  // The selection's pixels as a string of rows, '#' selected.
+  static int32_t SelectedCount() {
+    int32_t n = 0;
+    for (uint8_t m : CurrentSelection().mask) n += m == 255;
+    return n;
+  }
+  void ExpectUndoRedo(const std::vector<unsigned char>& before) {
+    const std::vector<unsigned char> after = Pixels();
+    EXPECT_NE(before, after);
+    Choose(1);
+    EXPECT_EQ(before, Pixels()) << "undo";
+    Choose(16);
+    EXPECT_EQ(after, Pixels()) << "redo";
+  }
+
+  suitetest::TempFolder dir{"selecttools"};
+  QuorAppl app;
+  VDefData* document = nullptr;
+  VDefWind* window = nullptr;
+  VDefView* view = nullptr;
+  std::vector<unsigned char> original;
+};
+
+// The rectangle: new, Shift adds, Space removes; a freehand lasso of three steps selects
+// nothing, a larger one its inside; select all and the rest.
+TEST_F(SelectTools, RegionsAreMadeAddedAndRemoved) {
+  Choose(17);
+  ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  Drag({{10, 10}, {15, 12}, {19, 14}});
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(10, CurrentSelection().rect.left);
+  EXPECT_EQ(19, CurrentSelection().rect.right);
+  EXPECT_EQ(14, CurrentSelection().rect.bottom);
+  EXPECT_EQ(50, SelectedCount());
+  Drag({{30, 10}, {34, 11}}, MK_SHIFT);
+  EXPECT_EQ(50 + 10, SelectedCount()) << "added";
+  EXPECT_EQ(34, CurrentSelection().rect.right);
+  HoldKey(VK_SPACE, true);
+  Drag({{10, 10}, {14, 14}});
+  HoldKey(VK_SPACE, false);
+  EXPECT_EQ(60 - 25, SelectedCount()) << "removed";
+  EXPECT_FALSE(CurrentSelection().Contains(12, 12));
+  EXPECT_TRUE(CurrentSelection().Contains(15, 12));
+  EXPECT_EQ(original, Pixels()) << "selecting changes no pixel";
+
+  // The freehand tool: three steps make nothing and drop the selection.
+  Choose(18);
+  ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  EXPECT_TRUE(SelectionExists()) << "the other selection tool keeps the selection";
+  Drag({{5, 5}, {6, 5}, {7, 5}, {8, 5}});
+  EXPECT_FALSE(SelectionExists());
+  Drag({{5, 5}, {25, 5}, {25, 25}, {5, 25}});
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(21 * 21, SelectedCount()) << "the square with its outline";
+  Choose(141);
+  EXPECT_EQ(60 * 40 - 21 * 21, SelectedCount()) << "the rest";
+  EXPECT_FALSE(CurrentSelection().Contains(10, 10));
+  Choose(31);
+  EXPECT_EQ(60 * 40, SelectedCount());
+  Choose(32);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(original, Pixels());
+}
+
+// A drag inside the selection moves it (the place it left takes the background colour);
+// Enter commits one undo step; Ctrl leaves a copy; the arrow keys move a pixel or ten;
+// Esc puts everything back.
+TEST_F(SelectTools, SelectionsMoveCommitAndRevert) {
+  Choose(17);
+  Drag({{10, 10}, {19, 14}});
+  Drag({{12, 12}, {20, 15}, {32, 17}});  // by (20, 5)
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(30, CurrentSelection().rect.left);
+  for (int32_t y = 10; y <= 14; ++y)
+    for (int32_t x = 10; x <= 19; ++x) {
+      EXPECT_EQ(Was(x, y), Pixel(x + 20, y + 5)) << x << "," << y;
+      EXPECT_EQ(Background(), Pixel(x, y)) << x << "," << y;
+    }
+  EXPECT_EQ(Was(29, 15), Pixel(29, 15)) << "beside it";
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+  ExpectUndoRedo(original);
+  Choose(1);
+  ASSERT_EQ(original, Pixels());
+
+  // Ctrl at the press: a copy; the arrows move on by 1, 5 (Shift), 10 (Ctrl) and 50 (both),
+  // a step wholly off the picture is not made; Esc reverts it all.
+  Drag({{10, 10}, {19, 14}});
+  Drag({{12, 12}, {14, 12}}, MK_CONTROL);
+  EXPECT_EQ(Was(10, 10), Pixel(10, 10)) << "the copy leaves the original";
+  EXPECT_EQ(Was(10, 10), Pixel(12, 10));
+  struct Step {
+    WPARAM key;
+    bool shift, ctrl;
+    LONG x, y;  // the offset after it
+  };
+  const Step steps[] = {{VK_RIGHT, false, false, 3, 0}, {VK_DOWN, true, false, 3, 5},
+                        {VK_LEFT, false, true, -7, 5}, {VK_DOWN, true, true, -7, 5},
+                        {VK_UP, true, true, -7, 5},      {VK_RIGHT, true, true, 43, 5}};
+  for (const Step& st : steps) {
+    HoldKey(VK_SHIFT, st.shift);
+    HoldKey(VK_CONTROL, st.ctrl);
+    KeyDown(st.key);
+    EXPECT_EQ(st.x, SelectionOffset().x) << st.key;
+    EXPECT_EQ(st.y, SelectionOffset().y) << st.key;
+  }
+  HoldKey(VK_SHIFT, false);
+  HoldKey(VK_CONTROL, false);
+  EXPECT_EQ(Was(15, 12), Pixel(58, 17));
+  EXPECT_EQ(Was(10, 10), Pixel(10, 10)) << "the arrows move the copy";
+  Char(VK_ESCAPE);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(original, Pixels()) << "reverted";
+
+  // Undo while it floats puts it down first and takes that step back; 14 (the end of the
+  // tool's work, as a closing window sends it) puts it down.
+  Drag({{10, 10}, {19, 14}});
+  Drag({{12, 12}, {13, 12}});
+  Choose(1);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(original, Pixels()) << "undone";
+  Drag({{10, 10}, {19, 14}});
+  Drag({{12, 12}, {13, 12}});
+  Choose(14);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(Was(10, 10), Pixel(11, 10));
+  Choose(1);
+  ASSERT_EQ(original, Pixels());
+
+  // A click outside the lifted selection commits it.
+  Drag({{0, 0}, {4, 4}});
+  Drag({{1, 1}, {3, 1}});
+  Drag({{40, 30}});
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(Was(0, 0), Pixel(2, 0));
+  EXPECT_EQ(Background(), Pixel(0, 0));
+}
+
+// Delete cuts: the selected pixels go to the clipboard and take the background colour, one
+// step; copy puts them on the clipboard, where the clipboard reader finds them; paste floats
+// them at the top-left of the visible picture.
+TEST_F(SelectTools, DeleteCopyAndPaste) {
+  Choose(18);
+  Drag({{5, 5}, {25, 5}, {25, 25}, {5, 25}});
+  KeyDown(VK_DELETE);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_TRUE(ClipboardHasPicture());
+  EXPECT_EQ(Background(), Pixel(15, 15));
+  EXPECT_EQ(Background(), Pixel(5, 25));
+  EXPECT_EQ(Was(26, 15), Pixel(26, 15));
+  ExpectUndoRedo(original);
+  Choose(1);
+
+  Choose(17);
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_COPY)) << "nothing selected";
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_SELECT_ALL));
+  Drag({{40, 20}, {43, 22}});
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_COPY));
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_CUT));
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_SELECT_REST));
+  Menu(CM_RTX_COPY);
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_PASTE)) << "the clipboard holds the copy";
+  EXPECT_FALSE(SelectionExists()) << "the copy commits";
+  Colorpctldef clip = {};
+  ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, nullptr, nullptr, false));
+  EXPECT_EQ(4u, clip.width);
+  EXPECT_EQ(3u, clip.height);
+  const unsigned char* q = clip.pixels + clip.rowBytes + 3;
+  EXPECT_EQ(Was(41, 21), (uint32_t)q[0] | q[1] << 8 | q[2] << 16);
+  FreeClipboardPicture(&clip);
+
+  Menu(CM_RTX_PASTE);
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(0, CurrentSelection().rect.left);
+  EXPECT_EQ(Was(41, 21), Pixel(1, 1));
+  Drag({{1, 1}, {6, 3}});
+  EXPECT_EQ(Was(41, 21), Pixel(6, 3));
+  EXPECT_EQ(Was(1, 1), Pixel(1, 1)) << "a pasted picture leaves no hole";
+  Char(VK_RETURN);
+  ExpectUndoRedo(original);
+
+  // Cut: on the clipboard and cleared.
+  Choose(1);
+  Drag({{50, 30}, {51, 31}});
+  Menu(CM_RTX_CUT);
+  EXPECT_EQ(Background(), Pixel(50, 30));
+  ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, nullptr, nullptr, false));
+  EXPECT_EQ(2u, clip.width);
+  FreeClipboardPicture(&clip);
+}
+
+// Lines, rectangles and ellipses: drawn on the release with the current pen, one undo step
+// each; a rectangle leaves its inside, an ellipse its corners.
+TEST_F(SelectTools, TwoPointShapesDrawWithThePen) {
+  struct Case {
+    int32_t command;
+    POINT from, to;
+    std::vector<POINT> drawn, untouched;
+  };
+  const Case cases[] = {
+      {kLineTool, {5, 5}, {25, 5}, {{5, 5}, {15, 5}, {25, 5}}, {{15, 8}, {30, 5}}},
+      {kRectangleTool, {10, 10}, {30, 30}, {{10, 10}, {30, 10}, {30, 30}, {10, 20}}, {{20, 20}, {32, 20}}},
+      {kEllipseTool, {10, 10}, {30, 30}, {{20, 10}, {30, 20}, {20, 30}, {10, 20}}, {{20, 20}, {10, 10}, {30, 30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::vector<unsigned char> before = Pixels();
+    Choose(c.command);
+    ASSERT_NE(nullptr, dynamic_cast<TwoPointShape*>(CurrentTool()));
+    Drag({c.from, {(c.from.x + c.to.x) / 2, c.to.y}, c.to});
+    for (const POINT& at : c.drawn) EXPECT_NE(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+    for (const POINT& at : c.untouched) EXPECT_EQ(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+    ExpectUndoRedo(before);
+    Choose(1);
+    EXPECT_EQ(before, Pixels());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The bucket fills the inside of a drawn rectangle in the paint colour, one undo step; the
+// rim and the outside keep their colours.
+TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, 255, p->pixelBytes);
+  Choose(kRectangleTool);
+  Drag({{10, 10}, {30, 30}});
+  const std::vector<unsigned char> framed = Pixels();
+  const uint32_t rim = Pixel(10, 20);
+  ASSERT_NE(0xFFFFFFu, rim);
+  Choose(kPaintBucketTool);
+  ASSERT_NE(nullptr, dynamic_cast<PaintBucket*>(CurrentTool()));
+  // The paint colour (the third colour slot), fully opaque.
+  const uint32_t paint = 0x0000FF;
+  std::memcpy(p->drawColours + 8, &paint, 4);
+  FillOpacity.Set(0x80);
+  Drag({{20, 20}});
+  EXPECT_EQ(0x0000FFu, Pixel(20, 20) & 0xFFFFFF);
+  EXPECT_EQ(0x0000FFu, Pixel(28, 12));
+  EXPECT_EQ(rim, Pixel(10, 20)) << "the rim";
+  EXPECT_EQ(0xFFFFFFu, Pixel(5, 5)) << "outside";
+  EXPECT_EQ(0xFFFFFFu, Pixel(40, 20));
+  ExpectUndoRedo(framed);
+}
+
+}  // namespace
+
+namespace {
+
+// The polygon: clicks add points, a double-click or Enter closes it; the same-colour tool
+// takes the clicked colour's area.
+TEST_F(SelectTools, PolygonAndSameColourSelections) {
+  Choose(kPolygonSelectTool);
+  ASSERT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool()));
+  auto click = [&](int32_t x, int32_t y) {
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(x, y));
+  };
+  click(5, 5);
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(20, 8));
+  click(25, 5);
+  click(25, 25);
+  click(5, 25);
+  EXPECT_FALSE(SelectionExists()) << "open while points are added";
+  SendMessageA(view->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, At(5, 25));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(5, 25));
+  PumpMessages();
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(21 * 21, SelectedCount());
+  // Enter closes a triangle; Backspace took its stray point back.
+  click(40, 5);
+  click(40, 5);  // a click on the same spot adds nothing
+  click(50, 5);
+  click(55, 30);
+  Char(VK_BACK);
+  click(50, 15);
+  Char(VK_RETURN);
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(40, CurrentSelection().rect.left);
+  EXPECT_EQ(50, CurrentSelection().rect.right);
+  EXPECT_EQ(15, CurrentSelection().rect.bottom);
+  EXPECT_FALSE(CurrentSelection().Contains(42, 14));
+  EXPECT_TRUE(CurrentSelection().Contains(49, 6));
+
+  vdatadef* p = document->Picture();
+  for (int32_t y = 30; y <= 35; ++y)
+    for (int32_t x = 40; x <= 49; ++x) {
+      unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+      q[0] = 0x00, q[1] = 0xC0, q[2] = 0x00;  // green among blues and purples
+    }
+  Choose(kSameColourSelectTool);
+  click(45, 32);
+  PumpMessages();
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_EQ(40, CurrentSelection().rect.left);
+  EXPECT_EQ(49, CurrentSelection().rect.right);
+  EXPECT_EQ(30, CurrentSelection().rect.top);
+  EXPECT_EQ(35, CurrentSelection().rect.bottom);
+  EXPECT_EQ(60, SelectedCount());
+}
+
+// The colour picker takes the colour under the pointer and goes back to the tool before it;
+// Shift at the press keeps it.
+TEST_F(SelectTools, ThePickerTakesAColourAndReturns) {
+  Choose(74);
+  Choose(kColourPickerTool);
+  ASSERT_NE(nullptr, dynamic_cast<ColorPickup*>(CurrentTool()));
+  Drag({{30, 20}});
+  uint32_t colour;
+  std::memcpy(&colour, document->Picture()->drawColours, 4);
+  EXPECT_EQ(Was(30, 20), colour & 0xFFFFFF);
+  ASSERT_NE(nullptr, CurrentTool());
+  EXPECT_EQ(74, CurrentTool()->toolId) << "back to the pencil";
+  Choose(kColourPickerTool);
+  Drag({{10, 10}}, MK_SHIFT);
+  std::memcpy(&colour, document->Picture()->drawColours + 8, 4);
+  EXPECT_EQ(Was(10, 10), colour & 0xFFFFFF);
+  EXPECT_NE(nullptr, dynamic_cast<ColorPickup*>(CurrentTool())) << "Shift keeps the picker";
+  EXPECT_EQ(original, Pixels());
+}
+
+}  // namespace

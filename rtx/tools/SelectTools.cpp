@@ -1,0 +1,869 @@
+#include "rtx/tools/SelectTools.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include <windows.h>
+
+#include "platform/Scoped.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/files/ClipBoard.h"
+#include "rtx/raster/ColourRange.h"
+#include "rtx/raster/UndoTiles.h"
+#include "rtx/tools/EditState.h"
+#include "rtx/tools/PenDrawOp.h"
+
+namespace {
+
+constexpr uint32_t kOutlinePeriod = 500;
+
+// The selection of the current picture, and while it is lifted what it floats over.
+struct SelectionState {
+  vdatadef* picture = nullptr;
+  SelectionRegion region;          // where the selection is now
+  bool lifted = false;
+  std::vector<uint8_t> before;     // the picture's pixels when it was lifted
+  std::vector<uint8_t> floating;   // the lifted pixels, rows of origin's width
+  std::vector<uint8_t> origin;     // the region where it was lifted (the hole)
+  EdRect originRect = {0, -1, 0, -1};
+  bool hole = false;               // the lifted place takes the background colour
+  bool shown = true;               // the floating pixels are drawn
+  int32_t dx = 0, dy = 0;
+  EdRect touched = {0, -1, 0, -1}; // every pixel changed since the lift
+  int32_t phase = 0;
+  bool outlineOn = false;
+};
+SelectionState gSel;
+
+int32_t BytesPerPixel(const vdatadef* p) { return p && (p->bits == 8 || p->bits == 24) ? (int32_t)p->bits / 8 : 0; }
+
+// The selection works on the pixels of a picture of 8 or 24 bits; not on a layer with its
+// own transparency (whose alpha would have to move too) nor while the mask or the
+// transparency plane is edited.
+bool PictureUsable() {
+  const vdatadef* p = gCurrentPicture;
+  return BytesPerPixel(p) != 0 && p->pixels && !p->alpha && !(p->flags & (kPictMaskEdit | kPictAlphaEdit));
+}
+
+EdRect PictureRect(const vdatadef* p) { return EdRect{0, p->width - 1, 0, p->height - 1}; }
+
+bool EmptyRect(const EdRect& r) { return r.left > r.right || r.top > r.bottom; }
+
+void Grow(EdRect* into, const EdRect& r) {
+  if (EmptyRect(r)) return;
+  if (EmptyRect(*into)) *into = r;
+  else RectExpand(&r, into);
+}
+
+// The whole outline's picture area is drawn again (the outline with it).
+void RepaintRegion(const EdRect& r) {
+  if (!EmptyRect(r)) RedrawStrokeRect(r);
+}
+
+void OutlineTick() {
+  if (!gSel.picture || !gSel.outlineOn) return;
+  gSel.phase = (gSel.phase + 1) & 7;
+  DrawSelectionOutline();
+}
+
+void StartOutline() {
+  if (gSel.outlineOn) return;
+  gSel.outlineOn = true;
+  if (TheToolHost.startToolTimer) TheToolHost.startToolTimer(OutlineTick, kOutlinePeriod);
+}
+
+void StopOutline() {
+  if (!gSel.outlineOn) return;
+  gSel.outlineOn = false;
+  if (TheToolHost.stopToolTimer) TheToolHost.stopToolTimer();
+}
+
+void PublishEditState() {
+  SetCopyCutAvailable(gSel.picture ? kEditCopyPossible | kEditCutPossible : 0);
+}
+
+// Forgets everything; the outline's area is drawn again without it.
+void Clear() {
+  const EdRect was = gSel.region.rect;
+  const bool had = gSel.picture != nullptr;
+  StopOutline();
+  gSel = SelectionState{};
+  PublishEditState();
+  if (had && PictureUsable()) RepaintRegion(was);
+}
+
+uint32_t BackgroundBytes(const vdatadef* p) { return p->background; }
+
+void PutPixel(vdatadef* p, int32_t x, int32_t y, uint32_t value) {
+  unsigned char* q = p->pixels + (size_t)y * p->rowBytes + (size_t)x * BytesPerPixel(p);
+  if (p->bits == 24) {
+    q[0] = (unsigned char)value;
+    q[1] = (unsigned char)(value >> 8);
+    q[2] = (unsigned char)(value >> 16);
+  } else {
+    q[0] = (unsigned char)value;
+  }
+}
+
+// The picture over the area as it must look now: the pixels of before, the hole in the
+// background colour, the floating pixels over both (their mask as weight; an indexed
+// picture takes a pixel from half on).
+void Render(const EdRect& area) {
+  vdatadef* p = gSel.picture;
+  EdRect r = area;
+  const EdRect whole = PictureRect(p);
+  if (!RectIntersect(&whole, &r)) return;
+  const int32_t bpp = BytesPerPixel(p);
+  const int32_t ow = gSel.originRect.right - gSel.originRect.left + 1;
+  const uint32_t bg = BackgroundBytes(p);
+  for (int32_t y = r.top; y <= r.bottom; ++y) {
+    unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
+    const unsigned char* old = gSel.before.data() + (size_t)y * p->rowBytes;
+    std::memcpy(row + (size_t)r.left * bpp, old + (size_t)r.left * bpp, (size_t)(r.right - r.left + 1) * bpp);
+    for (int32_t x = r.left; x <= r.right; ++x) {
+      const int32_t hx = x - gSel.originRect.left, hy = y - gSel.originRect.top;
+      const bool inOrigin = !gSel.origin.empty() && hx >= 0 && hy >= 0 && x <= gSel.originRect.right &&
+                            y <= gSel.originRect.bottom;
+      if (gSel.hole && inOrigin && gSel.origin[(size_t)hy * ow + hx]) PutPixel(p, x, y, bg);
+      if (!gSel.shown) continue;
+      const int32_t fx = x - gSel.dx - gSel.originRect.left, fy = y - gSel.dy - gSel.originRect.top;
+      if (fx < 0 || fy < 0 || fx >= ow || fy > gSel.originRect.bottom - gSel.originRect.top) continue;
+      const uint32_t m = gSel.region.mask[(size_t)fy * ow + fx];
+      if (!m) continue;
+      const unsigned char* f = gSel.floating.data() + ((size_t)fy * ow + fx) * bpp;
+      unsigned char* q = row + (size_t)x * bpp;
+      if (bpp == 1 && !(p->flags & kPictGrey)) {
+        if (m >= 128) q[0] = f[0];
+        continue;
+      }
+      for (int32_t c = 0; c < bpp; ++c) q[c] = (unsigned char)((f[c] * m + q[c] * (255 - m) + 127) / 255);
+    }
+  }
+}
+
+// Lifts the selection: the picture is kept as it is, the selected pixels float.
+bool Lift(bool copy) {
+  vdatadef* p = gSel.picture;
+  if (gSel.lifted) return true;
+  const int32_t bpp = BytesPerPixel(p);
+  const SelectionRegion& s = gSel.region;
+  try {
+    gSel.before.assign(p->pixels, p->pixels + p->pixelBytes);
+    gSel.floating.assign((size_t)s.Width() * s.Height() * bpp, 0);
+  } catch (const std::bad_alloc&) {
+    gSel.before.clear();
+    gSel.floating.clear();
+    return false;
+  }
+  for (int32_t y = 0; y < s.Height(); ++y)
+    std::memcpy(gSel.floating.data() + (size_t)y * s.Width() * bpp,
+                p->pixels + (size_t)(s.rect.top + y) * p->rowBytes + (size_t)s.rect.left * bpp, (size_t)s.Width() * bpp);
+  gSel.origin = s.mask;
+  gSel.originRect = s.rect;
+  gSel.hole = !copy;
+  gSel.dx = gSel.dy = 0;
+  gSel.lifted = true;
+  gSel.touched = s.rect;
+  SetPickedSelection(true);
+  return true;
+}
+
+SelectionRegion TrimmedRegion(const SelectionRegion& in) {
+  SelectionRegion out;
+  int32_t l = INT32_MAX, r = INT32_MIN, t = INT32_MAX, b = INT32_MIN;
+  for (int32_t y = 0; y < in.Height(); ++y)
+    for (int32_t x = 0; x < in.Width(); ++x)
+      if (in.mask[(size_t)y * in.Width() + x]) {
+        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+      }
+  if (l > r) return out;
+  out.rect = EdRect{in.rect.left + l, in.rect.left + r, in.rect.top + t, in.rect.top + b};
+  out.mask.resize((size_t)out.Width() * out.Height());
+  for (int32_t y = 0; y < out.Height(); ++y)
+    std::memcpy(out.mask.data() + (size_t)y * out.Width(), in.mask.data() + (size_t)(t + y) * in.Width() + l,
+                (size_t)out.Width());
+  return out;
+}
+
+// Draws runs of outline of one boundary as 1-pixel rectangles with the dash brush.
+void DashRect(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ::PatBlt(dc, x1, y1, std::max(x2 - x1, 1), std::max(y2 - y1, 1), PATCOPY);
+}
+
+}  // namespace
+
+bool SelectionRegion::Contains(int32_t x, int32_t y) const {
+  if (mask.empty() || x < rect.left || x > rect.right || y < rect.top || y > rect.bottom) return false;
+  return mask[(size_t)(y - rect.top) * Width() + (x - rect.left)] != 0;
+}
+
+SelectionRegion RectRegion(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  SelectionRegion out;
+  const vdatadef* p = gCurrentPicture;
+  if (!p) return out;
+  EdRect r = {std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2)};
+  const EdRect whole = PictureRect(p);
+  if (!RectIntersect(&whole, &r)) return out;
+  out.rect = r;
+  out.mask.assign((size_t)out.Width() * out.Height(), 255);
+  return out;
+}
+
+SelectionRegion PolygonRegion(const std::vector<POINT>& points) {
+  SelectionRegion out;
+  const vdatadef* p = gCurrentPicture;
+  if (!p || points.size() < 3) return out;
+  LONG l = points[0].x, r = l, t = points[0].y, b = t;
+  for (const POINT& q : points) l = std::min(l, q.x), r = std::max(r, q.x), t = std::min(t, q.y), b = std::max(b, q.y);
+  EdRect box = {(int32_t)l, (int32_t)r, (int32_t)t, (int32_t)b};
+  const EdRect whole = PictureRect(p);
+  if (!RectIntersect(&whole, &box)) return out;
+  SelectionRegion full;
+  full.rect = box;
+  full.mask.assign((size_t)full.Width() * full.Height(), 0);
+  const size_t n = points.size();
+  std::vector<double> cross;
+  for (int32_t y = box.top; y <= box.bottom; ++y) {
+    // Pixel centres inside the polygon, even-odd; the outline's own pixels count as inside.
+    const double cy = y + 0.5;
+    cross.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const POINT a = points[i], c = points[(i + 1) % n];
+      const double ay = a.y + 0.5, by = c.y + 0.5;
+      if ((ay <= cy && by > cy) || (by <= cy && ay > cy))
+        cross.push_back(a.x + 0.5 + (cy - ay) * (c.x - a.x) / (by - ay));
+    }
+    std::sort(cross.begin(), cross.end());
+    uint8_t* row = full.mask.data() + (size_t)(y - box.top) * full.Width();
+    for (size_t k = 0; k + 1 < cross.size(); k += 2)
+      for (int32_t x = std::max(box.left, (int32_t)(cross[k] + 0.5 - 0.5)); x <= box.right; ++x) {
+        if (x + 0.5 < cross[k]) continue;
+        if (x + 0.5 > cross[k + 1]) break;
+        row[x - box.left] = 255;
+      }
+  }
+  // The outline itself belongs to the selection.
+  for (size_t i = 0; i < n; ++i) {
+    const POINT a = points[i], c = points[(i + 1) % n];
+    const int32_t steps = std::max(std::abs((int)(c.x - a.x)), std::abs((int)(c.y - a.y)));
+    for (int32_t s = 0; s <= steps; ++s) {
+      const int32_t x = steps ? a.x + (int32_t)((int64_t)(c.x - a.x) * s * 2 + (c.x >= a.x ? steps : -steps)) / (2 * steps) : a.x;
+      const int32_t y = steps ? a.y + (int32_t)((int64_t)(c.y - a.y) * s * 2 + (c.y >= a.y ? steps : -steps)) / (2 * steps) : a.y;
+      if (PointInRect(x, y, &box)) full.mask[(size_t)(y - box.top) * full.Width() + (x - box.left)] = 255;
+    }
+  }
+  return TrimmedRegion(full);
+}
+
+SelectionRegion SameColourRegion(int32_t x, int32_t y) {
+  SelectionRegion out;
+  const vdatadef* p = gCurrentPicture;
+  if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return out;
+  SetRegionLimits(0, 0, p->width - 1, p->height - 1);
+  unsigned char* region = BuildSameColourRegion(x, y, kRegionPictureMode | kRegionColourRange);
+  const int32_t stride = RegionRowBytes();
+  SetRegionLimits(0, 0, -1, -1);
+  if (!region) return out;
+  const EdRect b = RegionBounds;
+  if (!EmptyRect(b)) {
+    out.rect = b;
+    out.mask.assign((size_t)out.Width() * out.Height(), 0);
+    for (int32_t j = b.top; j <= b.bottom; ++j)
+      for (int32_t i = b.left; i <= b.right; ++i)
+        if (GetBit(region + (size_t)j * stride, i)) out.mask[(size_t)(j - b.top) * out.Width() + (i - b.left)] = 255;
+  }
+  FreeBlock(region);
+  return out;
+}
+
+SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& b, int32_t mode) {
+  if (mode == kRegionNew || a.Empty()) return mode < 0 ? SelectionRegion{} : TrimmedRegion(b);
+  if (b.Empty()) return a;
+  SelectionRegion out;
+  out.rect = a.rect;
+  if (mode > 0) RectExpand(&b.rect, &out.rect);
+  out.mask.assign((size_t)out.Width() * out.Height(), 0);
+  for (int32_t y = out.rect.top; y <= out.rect.bottom; ++y)
+    for (int32_t x = out.rect.left; x <= out.rect.right; ++x) {
+      const bool in = mode > 0 ? (a.Contains(x, y) || b.Contains(x, y)) : (a.Contains(x, y) && !b.Contains(x, y));
+      if (in) out.mask[(size_t)(y - out.rect.top) * out.Width() + (x - out.rect.left)] = 255;
+    }
+  return TrimmedRegion(out);
+}
+
+bool SelectionPossible() { return gCurrentPicture && PictureUsable(); }
+bool SelectionExists() { return gSel.picture != nullptr && gSel.picture == gCurrentPicture; }
+bool SelectionLifted() { return SelectionExists() && gSel.lifted; }
+const SelectionRegion& CurrentSelection() { return gSel.region; }
+int32_t SelectionOutlinePhase() { return gSel.phase; }
+POINT SelectionOffset() { return POINT{gSel.dx, gSel.dy}; }
+
+bool SelectRegion(const SelectionRegion& region, int32_t mode) {
+  if (!PictureUsable()) return false;
+  if (gSel.picture && gSel.picture != gCurrentPicture) ForgetSelection();
+  if (gSel.lifted) CommitSelection();
+  const SelectionRegion combined = CombineRegions(gSel.picture ? gSel.region : SelectionRegion{}, region, mode);
+  const EdRect was = gSel.region.rect;
+  const bool had = gSel.picture != nullptr;
+  if (combined.Empty()) {
+    // Nothing selected: a new empty region drops the selection, a subtraction of all too.
+    if (mode != kRegionAdd) Clear();
+    return false;
+  }
+  gSel.picture = gCurrentPicture;
+  gSel.region = combined;
+  if (had) RepaintRegion(was);
+  RepaintRegion(gSel.region.rect);
+  StartOutline();
+  PublishEditState();
+  return true;
+}
+
+bool SelectAllPicture() {
+  if (!PictureUsable()) return false;
+  return SelectRegion(RectRegion(0, 0, gCurrentPicture->width - 1, gCurrentPicture->height - 1), kRegionNew);
+}
+
+bool InvertSelection() {
+  if (!SelectionExists()) return false;
+  if (gSel.lifted && !CommitSelection()) return false;
+  if (!SelectionExists()) return false;
+  const SelectionRegion all = RectRegion(0, 0, gCurrentPicture->width - 1, gCurrentPicture->height - 1);
+  const SelectionRegion rest = CombineRegions(all, gSel.region, kRegionSubtract);
+  return SelectRegion(rest, kRegionNew);
+}
+
+bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
+  if (!SelectionExists() || !PictureUsable()) return false;
+  if (!gSel.lifted && !Lift(copy)) return false;
+  const EdRect old = gSel.region.rect;
+  gSel.dx = dx;
+  gSel.dy = dy;
+  gSel.region.rect = gSel.originRect;
+  OffsetRect(&gSel.region.rect, dx, dy);
+  EdRect area = old;
+  Grow(&area, gSel.region.rect);
+  if (gSel.hole) Grow(&area, gSel.originRect);
+  Render(area);
+  Grow(&gSel.touched, area);
+  RepaintRegion(area);
+  return true;
+}
+
+bool CommitSelection() {
+  if (!gSel.picture) return false;
+  if (!gSel.lifted) {
+    Clear();
+    return true;
+  }
+  vdatadef* p = gSel.picture;
+  EdRect area = gSel.touched;
+  const EdRect whole = PictureRect(p);
+  if (p == gCurrentPicture && RectIntersect(&whole, &area)) {
+    // The undo engine keeps the area as it was before the lift: the changed pixels step
+    // aside while it saves.
+    const int32_t bpp = BytesPerPixel(p);
+    const size_t w = (size_t)(area.right - area.left + 1) * bpp;
+    std::vector<uint8_t> now;
+    try {
+      now.resize(w * (area.bottom - area.top + 1));
+    } catch (const std::bad_alloc&) {
+      return false;  // the selection stays lifted: nothing is lost
+    }
+    for (int32_t y = area.top; y <= area.bottom; ++y) {
+      const size_t at = (size_t)y * p->rowBytes + (size_t)area.left * bpp;
+      std::memcpy(now.data() + (y - area.top) * w, p->pixels + at, w);
+      std::memcpy(p->pixels + at, gSel.before.data() + at, w);
+    }
+    BeginUndoStep(kRectSelectTool);
+    SaveAreaForUndo(0, &area);
+    for (int32_t y = area.top; y <= area.bottom; ++y)
+      std::memcpy(p->pixels + (size_t)y * p->rowBytes + (size_t)area.left * bpp, now.data() + (y - area.top) * w, w);
+    PushPixelUndoStep();
+    p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
+  }
+  SetPickedSelection(false);
+  Clear();
+  return true;
+}
+
+void RevertSelection() {
+  if (!gSel.picture) return;
+  if (gSel.lifted && gSel.picture == gCurrentPicture) {
+    EdRect area = gSel.touched;
+    const EdRect whole = PictureRect(gSel.picture);
+    if (RectIntersect(&whole, &area)) {
+      gSel.shown = false;
+      gSel.hole = false;
+      Render(area);
+      RepaintRegion(area);
+    }
+  }
+  SetPickedSelection(false);
+  Clear();
+}
+
+bool DeleteSelection() {
+  if (!SelectionExists()) return false;
+  if (!gSel.lifted && !Lift(false)) return false;
+  gSel.shown = false;
+  EdRect area = gSel.region.rect;
+  Grow(&area, gSel.originRect);
+  Render(area);
+  Grow(&gSel.touched, area);
+  return CommitSelection();
+}
+
+bool CopySelection() {
+  if (!SelectionExists() || !PictureUsable()) return false;
+  vdatadef* p = gSel.picture;
+  const SelectionRegion& s = gSel.region;
+  const int32_t bpp = BytesPerPixel(p);
+  const int32_t w = s.Width(), h = s.Height();
+  const int32_t rowBytes = (w * bpp + 3) & ~3, maskRow = (w + 3) & ~3;
+  std::vector<uint8_t> pixels, mask;
+  try {
+    pixels.assign((size_t)rowBytes * h, 0);
+    mask.assign((size_t)maskRow * h, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    const unsigned char* from = gSel.lifted ? gSel.floating.data() + (size_t)y * w * bpp
+                                            : p->pixels + (size_t)(s.rect.top + y) * p->rowBytes + (size_t)s.rect.left * bpp;
+    std::memcpy(pixels.data() + (size_t)y * rowBytes, from, (size_t)w * bpp);
+    std::memcpy(mask.data() + (size_t)y * maskRow, s.mask.data() + (size_t)y * w, (size_t)w);
+  }
+  Colorpctldef image = {};
+  image.flags = kPictHasMask | kPictMask8 | (p->flags & kPictGrey);
+  image.bits = (uint16_t)p->bits;
+  image.width = (uint32_t)w;
+  image.height = (uint32_t)h;
+  image.rowBytes = rowBytes;
+  image.maskRowBytes = maskRow;
+  image.planeSize = (uint32_t)(rowBytes * h);
+  image.pixels = pixels.data();
+  image.mask = mask.data();
+  if (!PutPictureOnClipboard(image, nullptr)) return false;
+  return CommitSelection();
+}
+
+bool CutSelection() {
+  if (!SelectionExists()) return false;
+  // The copy commits a lifted selection: the region is taken again where it now lies.
+  const SelectionRegion region = gSel.region;
+  if (!CopySelection()) return false;
+  if (!SelectRegion(region, kRegionNew)) return false;
+  return DeleteSelection();
+}
+
+bool PasteAsSelection() {
+  if (!PictureUsable()) return false;
+  if (gSel.picture) CommitSelection();
+  vdatadef* p = gCurrentPicture;
+  Colorpctldef clip = {};
+  if (GetPictureFromClipboard(true, &clip, nullptr, nullptr, false) != kClipReadDone) return false;
+  bool ok = clip.bits == p->bits && clip.width > 0 && clip.height > 0;
+  EdRect visible = {0, p->width - 1, 0, p->height - 1};
+  if (TheToolHost.visiblePictRect) {
+    EdRect v;
+    if (TheToolHost.visiblePictRect(&v) && !EmptyRect(v)) visible = v;
+  }
+  const int32_t bpp = BytesPerPixel(p);
+  if (ok) {
+    const int32_t w = (int32_t)clip.width, h = (int32_t)clip.height;
+    SelectionState s;
+    s.picture = p;
+    s.originRect = EdRect{visible.left, visible.left + w - 1, visible.top, visible.top + h - 1};
+    s.region.rect = s.originRect;
+    try {
+      s.before.assign(p->pixels, p->pixels + p->pixelBytes);
+      s.floating.resize((size_t)w * h * bpp);
+      s.region.mask.assign((size_t)w * h, 255);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+    if (ok) {
+      const bool hasMask = (clip.flags & kPictHasMask) && clip.mask && clip.maskRowBytes;
+      for (int32_t y = 0; y < h; ++y) {
+        std::memcpy(s.floating.data() + (size_t)y * w * bpp, clip.pixels + (size_t)y * clip.rowBytes, (size_t)w * bpp);
+        if (!hasMask) continue;
+        const unsigned char* m = clip.mask + (size_t)y * clip.maskRowBytes;
+        for (int32_t x = 0; x < w; ++x)
+          s.region.mask[(size_t)y * w + x] =
+              (clip.flags & kPictMask8) ? m[x] : ((m[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
+      }
+      s.lifted = true;
+      s.hole = false;
+      s.touched = s.originRect;
+      StopOutline();
+      gSel = std::move(s);
+      Render(gSel.touched);
+      RepaintRegion(gSel.touched);
+      SetPickedSelection(true);
+      StartOutline();
+      PublishEditState();
+    }
+  }
+  FreeClipboardPicture(&clip);
+  return ok;
+}
+
+void ForgetSelection() {
+  StopOutline();
+  gSel = SelectionState{};
+  PublishEditState();
+  SetPickedSelection(false);
+}
+
+void DrawSelectionOutline() {
+  if (!SelectionExists() || !gViewDC) return;
+  const SelectionRegion& s = gSel.region;
+  static const WORD kDashes[8] = {0x0F, 0x1E, 0x3C, 0x78, 0xF0, 0xE1, 0xC3, 0x87};
+  const ScopedGdiObject<HBITMAP> bits(::CreateBitmap(8, 8, 1, 1, kDashes));
+  const ScopedGdiObject<HBRUSH> brush(::CreatePatternBrush(bits.Get()));
+  HDC dc = gViewDC;
+  POINT oldOrigin;
+  ::SetBrushOrgEx(dc, gSel.phase, 0, &oldOrigin);
+  const ScopedSelectObject selected(dc, brush.Get());
+  const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
+  const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
+  const int64_t z = gViewScale;
+  auto vx = [&](int32_t x) { return (int32_t)(z * x / 16); };
+  const int32_t w = s.Width(), h = s.Height();
+  auto in = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < w && y < h && s.mask[(size_t)y * w + x]; };
+  // Horizontal edges: between row y - 1 and row y, drawn inside the selected pixel.
+  for (int32_t y = 0; y <= h; ++y)
+    for (int32_t x = 0; x < w;) {
+      const bool above = in(x, y - 1), below = in(x, y);
+      if (above == below) {
+        ++x;
+        continue;
+      }
+      int32_t e = x + 1;
+      while (e < w && in(e, y - 1) == above && in(e, y) == below) ++e;
+      const int32_t yy = below ? vx(s.rect.top + y) : vx(s.rect.top + y) - 1;
+      DashRect(dc, vx(s.rect.left + x), yy, vx(s.rect.left + e), yy + 1);
+      x = e;
+    }
+  for (int32_t x = 0; x <= w; ++x)
+    for (int32_t y = 0; y < h;) {
+      const bool left = in(x - 1, y), right = in(x, y);
+      if (left == right) {
+        ++y;
+        continue;
+      }
+      int32_t e = y + 1;
+      while (e < h && in(x - 1, e) == left && in(x, e) == right) ++e;
+      const int32_t xx = right ? vx(s.rect.left + x) : vx(s.rect.left + x) - 1;
+      DashRect(dc, xx, vx(s.rect.top + y), xx + 1, vx(s.rect.top + e));
+      y = e;
+    }
+  ::SetTextColor(dc, oldText);
+  ::SetBkColor(dc, oldBack);
+  ::SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+}
+
+// ---- the tool ----
+
+int32_t ArrowKeyStep(bool shift, bool ctrl) { return shift && ctrl ? 50 : ctrl ? 10 : shift ? 5 : 1; }
+
+SelectTool::SelectTool(int32_t id) {
+  toolId = id;
+  idleShortcutMask = 0x3F;
+  activeShortcutMask = 0x1A;
+  InstallSelectionHooks();
+  if (SelectionExists()) StartOutline();
+}
+
+SelectTool::~SelectTool() {
+  if (!gSel.picture) return;
+  if (keepSelection_ && !gSel.lifted) StopOutline();
+  else CommitSelection();
+}
+
+void SelectTool::DrawRubberBand() {
+  if (!gViewDC) return;
+  const int64_t z = gViewScale;
+  auto v = [&](LONG c) { return (int)(z * c / 16 + z / 32); };
+  const int oldRop = ::SetROP2(gViewDC, R2_NOT);
+  const ScopedSelectObject brush(gViewDC, ::GetStockObject(NULL_BRUSH));
+  if (toolId == kFreeSelectTool || toolId == kPolygonSelectTool) {
+    std::vector<POINT> line = path_;
+    if (toolId == kPolygonSelectTool && !line.empty() && (line.back().x != last_.x || line.back().y != last_.y))
+      line.push_back(last_);
+    if (line.size() >= 2) {
+      ::MoveToEx(gViewDC, v(line[0].x), v(line[0].y), nullptr);
+      for (size_t i = 1; i < line.size(); ++i) ::LineTo(gViewDC, v(line[i].x), v(line[i].y));
+    }
+  } else {
+    const LONG l = std::min(anchor_.x, last_.x), r = std::max(anchor_.x, last_.x);
+    const LONG t = std::min(anchor_.y, last_.y), b = std::max(anchor_.y, last_.y);
+    ::Rectangle(gViewDC, v(l), v(t), v(r) + 1, v(b) + 1);
+  }
+  ::SetROP2(gViewDC, oldRop);
+}
+
+int32_t SelectTool::OnButton() {
+  const int32_t code = ToolEvents.eventCode;
+  const POINT at = {ToolEvents.pictX, ToolEvents.pictY};
+  if (toolId == kPolygonSelectTool && drag_ == kOutlining) {
+    if (code == kToolLeftDoubleClick) {
+      FinishPolygon();
+      return 1;
+    }
+    if (code == kToolLeftDown) {
+      if (bandDrawn_) DrawRubberBand();
+      if (path_.back().x != at.x || path_.back().y != at.y) path_.push_back(at);
+      last_ = at;
+      DrawRubberBand();
+      bandDrawn_ = true;
+      return 1;
+    }
+    return code == kToolLeftUp ? 1 : 0;
+  }
+  if (code == kToolLeftDown || code == kToolLeftDoubleClick) {
+    if (!PictureUsable() || drag_ != kNoDrag) return 0;
+    const bool shift = (ToolEvents.modifiers & kToolModShift) != 0;
+    const bool space = (::GetKeyState(VK_SPACE) & 0x8000) != 0;
+    regionMode_ = shift ? kRegionAdd : space ? kRegionSubtract : kRegionNew;
+    flags |= kToolInputActive;
+    anchor_ = last_ = at;
+    if (regionMode_ == kRegionNew && SelectionExists() && gSel.region.Contains(at.x, at.y)) {
+      drag_ = kMoving;
+      copy_ = (ToolEvents.modifiers & kToolModCtrl) != 0;
+      startDx_ = gSel.dx;
+      startDy_ = gSel.dy;
+      return 1;
+    }
+    // A press outside a lifted selection puts it down first.
+    if (SelectionLifted()) CommitSelection();
+    if (toolId == kSameColourSelectTool) {
+      if (!SelectRegion(SameColourRegion(at.x, at.y), regionMode_) && regionMode_ == kRegionNew) CommitSelection();
+      flags &= ~kToolInputActive;
+      return 1;
+    }
+    if (toolId == kPolygonSelectTool) {
+      // The first click starts the polygon; later clicks add points, a double-click closes.
+      if (drag_ == kNoDrag) {
+        drag_ = kOutlining;
+        path_.assign(1, at);
+        last_ = at;
+        bandDrawn_ = true;
+        DrawRubberBand();
+      }
+      return 1;
+    }
+    drag_ = kOutlining;
+    path_.assign(1, at);
+    bandDrawn_ = true;
+    DrawRubberBand();
+    return 1;
+  }
+  if (code == kToolLeftUp && drag_ != kNoDrag) {
+    if (drag_ == kOutlining) {
+      if (bandDrawn_) DrawRubberBand();
+      bandDrawn_ = false;
+      last_ = at;
+      if (toolId == kFreeSelectTool) {
+        if (path_.back().x != at.x || path_.back().y != at.y) path_.push_back(at);
+        // A path of three steps or fewer selects nothing.
+        int64_t steps = 0;
+        for (size_t i = 1; i < path_.size(); ++i)
+          steps += std::max(std::abs((int)(path_[i].x - path_[i - 1].x)), std::abs((int)(path_[i].y - path_[i - 1].y)));
+        if (steps > 3) SelectRegion(PolygonRegion(path_), regionMode_);
+        else if (regionMode_ == kRegionNew) CommitSelection();
+      } else if (anchor_.x == at.x && anchor_.y == at.y) {
+        // A click outside the selection puts it down.
+        if (regionMode_ == kRegionNew) CommitSelection();
+      } else {
+        SelectRegion(RectRegion(anchor_.x, anchor_.y, at.x, at.y), regionMode_);
+      }
+      EdRect band = {(int32_t)anchor_.x, (int32_t)anchor_.x, (int32_t)anchor_.y, (int32_t)anchor_.y};
+      for (const POINT& q : path_) Grow(&band, EdRect{(int32_t)q.x, (int32_t)q.x, (int32_t)q.y, (int32_t)q.y});
+      Grow(&band, EdRect{(int32_t)at.x, (int32_t)at.x, (int32_t)at.y, (int32_t)at.y});
+      if (toolId == kFreeSelectTool) RepaintRegion(band);
+    }
+    EndInput();
+    return 1;
+  }
+  return 0;
+}
+
+void SelectTool::FinishPolygon() {
+  if (bandDrawn_) DrawRubberBand();
+  bandDrawn_ = false;
+  EdRect band = {0, -1, 0, -1};
+  for (const POINT& q : path_) Grow(&band, EdRect{(int32_t)q.x, (int32_t)q.x, (int32_t)q.y, (int32_t)q.y});
+  if (path_.size() >= 3) SelectRegion(PolygonRegion(path_), regionMode_);
+  else if (regionMode_ == kRegionNew) CommitSelection();
+  RepaintRegion(band);
+  EndInput();
+}
+
+void SelectTool::EndInput() {
+  drag_ = kNoDrag;
+  path_.clear();
+  flags &= ~kToolInputActive;
+}
+
+void SelectTool::OnMouseMove() {
+  const POINT at = {ToolEvents.pictX, ToolEvents.pictY};
+  if (toolId == kPolygonSelectTool && drag_ == kOutlining) {
+    if (at.x == last_.x && at.y == last_.y) return;
+    if (bandDrawn_) DrawRubberBand();
+    last_ = at;
+    DrawRubberBand();
+    bandDrawn_ = true;
+    return;
+  }
+  if (!(ToolEvents.eventCode & 1) || drag_ == kNoDrag) return;
+  if (drag_ == kMoving) {
+    MoveSelectionTo(startDx_ + (at.x - anchor_.x), startDy_ + (at.y - anchor_.y), copy_);
+    return;
+  }
+  if (toolId == kFreeSelectTool) {
+    if (path_.back().x == at.x && path_.back().y == at.y) return;
+    const int64_t z = gViewScale;
+    auto v = [&](LONG c) { return (int)(z * c / 16 + z / 32); };
+    if (gViewDC) {
+      const int oldRop = ::SetROP2(gViewDC, R2_NOT);
+      ::MoveToEx(gViewDC, v(path_.back().x), v(path_.back().y), nullptr);
+      ::LineTo(gViewDC, v(at.x), v(at.y));
+      ::SetROP2(gViewDC, oldRop);
+    }
+    path_.push_back(at);
+    return;
+  }
+  if (bandDrawn_) DrawRubberBand();
+  last_ = at;
+  DrawRubberBand();
+  bandDrawn_ = true;
+}
+
+int32_t SelectTool::OnKey() {
+  if (ToolEvents.modifiers & kToolKeyEvent) {
+    switch (ToolEvents.key) {
+      case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: {
+        if (!SelectionExists() || drag_ != kNoDrag) return 0;
+        const int32_t step = ArrowKeyStep((::GetKeyState(VK_SHIFT) & 0x8000) != 0, (::GetKeyState(VK_CONTROL) & 0x8000) != 0);
+        const int32_t k = ToolEvents.key;
+        const int32_t dx = k == VK_LEFT ? -step : k == VK_RIGHT ? step : 0;
+        const int32_t dy = k == VK_UP ? -step : k == VK_DOWN ? step : 0;
+        // A step that would take the selection wholly off the picture is not made.
+        EdRect moved = gSel.region.rect;
+        OffsetRect(&moved, dx, dy);
+        const EdRect whole = PictureRect(gCurrentPicture);
+        if (RectsOverlap(&whole, &moved)) MoveSelectionTo(gSel.dx + dx, gSel.dy + dy, false);
+        return 0;
+      }
+      case VK_RETURN:
+        if (toolId == kPolygonSelectTool && drag_ == kOutlining) FinishPolygon();
+        else CommitSelection();
+        return 0;
+      case VK_BACK:
+        if (toolId == kPolygonSelectTool && drag_ == kOutlining && path_.size() > 1) {
+          if (bandDrawn_) DrawRubberBand();
+          path_.pop_back();
+          DrawRubberBand();
+          bandDrawn_ = true;
+        }
+        return 0;
+      case VK_ESCAPE:
+        Cancel();
+        return 0;
+      case VK_DELETE:
+        CutSelection();
+        return 0;
+      default:
+        break;
+    }
+  }
+  return EdBase::OnKey();
+}
+
+int32_t SelectTool::QueryToolChange(int32_t command) {
+  if (command == toolId) return 0;
+  // Another selection tool takes the selection over as it is; any other tool commits it.
+  if (command >= kRectSelectTool && command <= kSameColourSelectTool) {
+    if (SelectionLifted()) CommitSelection();
+    keepSelection_ = true;
+    return -1;
+  }
+  Commit();
+  return -1;
+}
+
+void SelectTool::DrawFeedback(const EdRect*) {
+  DrawSelectionOutline();
+  if (drag_ == kOutlining && bandDrawn_) DrawRubberBand();
+}
+
+void SelectTool::Commit() {
+  if (drag_ != kNoDrag) EndInput();
+  CommitSelection();
+}
+
+void SelectTool::CancelAll() { Commit(); }
+
+void SelectTool::FlushPending() {
+  if (SelectionLifted()) CommitSelection();
+  EdBase::FlushPending();
+}
+
+void SelectTool::Cancel() {
+  if (drag_ == kOutlining && bandDrawn_) DrawRubberBand();
+  bandDrawn_ = false;
+  EndInput();
+  RevertSelection();
+}
+
+void SelectTool::OnViewDeactivate() {
+  if (gSel.picture && gSel.picture == gCurrentPicture) CommitSelection();
+  else ForgetSelection();
+}
+
+EdBase* MakeSelectTool(int32_t id) { return new SelectTool(id); }
+
+bool RunSelectionCommand(int32_t command) {
+  auto ensureTool = [] {
+    if (!dynamic_cast<SelectTool*>(CurrentTool())) {
+      ToolEvents.toolId = kRectSelectTool;
+      ToolEvents.selectionMode = 0;
+      SetCurrentTool(MakeSelectTool(kRectSelectTool));
+    }
+  };
+  switch (command) {
+    case 2: CopySelection(); return true;
+    case 3: CutSelection(); return true;
+    case 4:
+      ensureTool();
+      PasteAsSelection();
+      return true;
+    case 30:
+    case 31:
+      ensureTool();
+      SelectAllPicture();
+      return true;
+    case 32: CommitSelection(); return true;
+    case 141:
+      if (SelectionExists()) InvertSelection();
+      return true;
+    default: return false;
+  }
+}
+
+void InstallSelectionHooks() {
+  TheToolHost.floatingSelectionExists = [] { return SelectionExists(); };
+  TheToolHost.floatingSelectionPending = [] { return SelectionLifted(); };
+  TheToolHost.floatOutlineActive = [] { return gSel.outlineOn; };
+  TheToolHost.advanceFloatOutline = OutlineTick;
+  TheToolHost.setFloatOutlineVisible = [](bool on) {
+    if (on) StartOutline();
+    else StopOutline();
+  };
+}

@@ -1,0 +1,130 @@
+// The selection of the current picture and the tools that make and move it.
+//
+// A selection is a region of the picture (a mask over its bounding rectangle) shown with a
+// marching outline. The first move lifts it: the selected pixels float over the picture
+// (the place they left takes the background colour, unless Ctrl leaves a copy) until the
+// selection is committed (Enter, a click outside, another tool), which is one undo step, or
+// reverted (Esc), which puts the picture back as it was.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rtx/core/base/EdRect.h"
+#include "rtx/tools/EdBase.h"
+
+enum : int32_t {
+  kRectSelectTool = 17,
+  kFreeSelectTool = 18,
+  kPolygonSelectTool = 19,
+  kSameColourSelectTool = 20,
+};
+
+// How a new region meets the existing selection.
+enum : int32_t {
+  kRegionNew = 0,
+  kRegionAdd = 1,
+  kRegionSubtract = -1,
+};
+
+// A region: a byte mask (0 out, 255 in) over an inclusive picture rectangle.
+struct SelectionRegion {
+  EdRect rect = {0, -1, 0, -1};
+  std::vector<uint8_t> mask;  // row-major, width x height of rect
+  int32_t Width() const { return rect.right - rect.left + 1; }
+  int32_t Height() const { return rect.bottom - rect.top + 1; }
+  bool Empty() const { return mask.empty(); }
+  bool Contains(int32_t x, int32_t y) const;
+};
+
+// The region of a rectangle with corners (x1, y1) and (x2, y2), cut to the picture.
+SelectionRegion RectRegion(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The inside of the closed polygon through the points (even-odd), cut to the picture.
+SelectionRegion PolygonRegion(const std::vector<POINT>& points);
+// The 4-connected region of similar colour around (x, y) (the colour-range settings).
+SelectionRegion SameColourRegion(int32_t x, int32_t y);
+// Combines b into a by the mode; the result is trimmed to its selected pixels (empty when
+// none is left).
+SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& b, int32_t mode);
+
+// The selection of the current picture. All answer false (nothing done) without a picture
+// of 8 or 24 bits edited in its own pixels (not a layer with transparency, not the mask or
+// transparency plane) or without a selection where one is needed.
+// Whether the current picture can take a selection at all.
+bool SelectionPossible();
+bool SelectionExists();
+bool SelectionLifted();
+const SelectionRegion& CurrentSelection();
+bool SelectRegion(const SelectionRegion& region, int32_t mode);
+bool SelectAllPicture();
+// Everything not selected becomes the selection (a lifted one is committed first).
+bool InvertSelection();
+// The selection moves to an offset from where it was lifted; the first move lifts it,
+// leaving a copy when copy is true.
+bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy);
+// The offset of a lifted selection from where it was lifted.
+POINT SelectionOffset();
+// Writes a lifted selection into the picture as one undo step and forgets the selection.
+bool CommitSelection();
+// Puts the picture back as it was before the lift and forgets the selection.
+void RevertSelection();
+// The selected pixels take the background colour (one undo step); the selection goes.
+bool DeleteSelection();
+// The selected pixels (with the region as mask) onto the clipboard; then committed.
+bool CopySelection();
+bool CutSelection();
+// The clipboard's picture, in the current picture's depth, floats at the visible top-left
+// of the picture as a lifted selection.
+bool PasteAsSelection();
+// Forgets the selection without touching the picture (the picture went away).
+void ForgetSelection();
+// The marching outline's dash phase (0-7).
+int32_t SelectionOutlinePhase();
+// Draws the outline on the tools' drawing context.
+void DrawSelectionOutline();
+
+// The selection tools: rectangle (17) and freehand (18) outline a region with a drag, the
+// polygon (19) with clicks (a double-click or Enter closes it, Backspace takes the last
+// point back), same colour (20) takes the region of the clicked colour. Shift held at the
+// press adds the region, Space removes it; a drag inside the selection moves it (Ctrl: a
+// copy), the arrow keys move it (ArrowKeyStep); Enter commits, Esc reverts, Delete cuts.
+class SelectTool : public EdBase {
+ public:
+  explicit SelectTool(int32_t id);
+  ~SelectTool() override;
+  int32_t OnButton() override;
+  void OnMouseMove() override;
+  int32_t OnKey() override;
+  int32_t QueryToolChange(int32_t command) override;
+  void DrawFeedback(const EdRect* rect) override;
+  void Commit() override;
+  // Ending the tool's work (14, a save, an undo) puts a lifted selection down first.
+  void CancelAll() override;
+  void FlushPending() override;
+  void Cancel() override;
+  void OnViewDeactivate() override;
+
+ private:
+  void DrawRubberBand();
+  void EndInput();
+  void FinishPolygon();
+  enum Drag { kNoDrag, kOutlining, kMoving };
+  Drag drag_ = kNoDrag;
+  int32_t regionMode_ = kRegionNew;
+  bool copy_ = false;
+  bool bandDrawn_ = false;
+  bool keepSelection_ = false;  // another selection tool takes the selection over
+  POINT anchor_ = {}, last_ = {};
+  int32_t startDx_ = 0, startDy_ = 0;
+  std::vector<POINT> path_;
+};
+
+// The arrow keys' step: 1 pixel, 5 with Shift, 10 with Ctrl, 50 with both.
+int32_t ArrowKeyStep(bool shift, bool ctrl);
+
+EdBase* MakeSelectTool(int32_t id);
+// Runs the edit commands of the selection: 2 copy, 3 cut, 4 paste, 30/31 select all, 32
+// select none, 141 invert; false for other commands.
+bool RunSelectionCommand(int32_t command);
+// Installs the floating-selection hooks of TheToolHost.
+void InstallSelectionHooks();
