@@ -220,6 +220,8 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
     case CM_TABLE_PRINT:
     case CM_IMAGE_PRINT: a.enabled = s.items > 0; break;
     case CM_PRINT_SERVICE: a.enabled = s.marked == 1; break;
+    // The active album window converts its marked photos.
+    case CM_CONVERT_FILES: a.enabled = s.marked > 0; break;
     default: a.handled = false; break;
   }
   return a;

@@ -12,6 +12,7 @@
 #include "phx/controls/PhxDesign.h"
 #include "phx/dialogs/RotateDialog.h"
 #include "phx/output/exports/HtmlExport.h"
+#include "phx/output/exports/ConvertDialogs.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/slideshow/SlideShow.h"
 #include "phx/slideshow/SlidePackage.h"
@@ -56,6 +57,7 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND(CM_SAVE_HTML, CmHtmlExport),
   EV_COMMAND(CM_SLIDE_SETTINGS, CmSlideSettings),
   EV_COMMAND(CM_SAVE_AVI, CmSaveMovie),
+  EV_COMMAND(CM_CONVERT_FILES, CmConvertFiles),
   EV_COMMAND_ENABLE(CM_ROTATE, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_RIGHT, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_LEFT, CeMarked),
@@ -64,6 +66,7 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND_ENABLE(CM_SAVE_SLIDES, CeHasEntries),
   EV_COMMAND_ENABLE(CM_SAVE_HTML, CeHasEntries),
   EV_COMMAND_ENABLE(CM_SAVE_AVI, CeHasEntries),
+  EV_COMMAND_ENABLE(CM_CONVERT_FILES, CeMarked),
 END_RESPONSE_TABLE;
 
 PhxWind2::PhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent) : PhxWind(catalog, album, parent) {
@@ -165,6 +168,12 @@ void PhxWind2::CmHtmlExport() {
   if (!Pane() || Pane()->Count() == 0) return;
   PhxMonitoringLock monitoring;
   RunHtmlExport(*Pane());
+}
+
+void PhxWind2::CmConvertFiles() {
+  if (!Pane() || Pane()->MarkedCount() == 0) return;
+  PhxMonitoringLock monitoring;
+  RunDataConversion(*Pane());
 }
 
 void PhxWind2::CeHasEntries(TCommandEnabler& ce) { ce.Enable(Pane() && Pane()->Count() > 0); }

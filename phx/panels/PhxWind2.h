@@ -28,6 +28,8 @@ class PhxWind2 : public PhxWind {
   void CmSavePackage();
   // Writes the marked photos (all of them when none is marked) as an HTML album.
   void CmHtmlExport();
+  // Writes the marked photos as files of another format.
+  void CmConvertFiles();
   void CeHasEntries(TCommandEnabler& ce);
   void CeMarked(TCommandEnabler& ce);
   void CeJump(TCommandEnabler& ce);
