@@ -22,6 +22,15 @@ void AddTrailingBackslash(std::string& path);
 // Byte position of the last single-byte character c, walking whole characters; the text's
 // length when there is none.
 size_t FindLastChar(const char* text, char c);
+// The pieces of a path, walking whole characters: the extension from the last '.' (empty
+// without one), the name without it, the folder with its closing '\' (empty without one)
+// and the file name after it.
+std::string ExtensionOfName(const std::string& name);
+std::string StemOfName(const std::string& name);
+std::string FolderOfPath(const std::string& path);
+std::string FileNameOfPath(const std::string& path);
+// A dialog item's text (up to 1023 bytes).
+std::string DialogItemText(HWND dialog, int id);
 // Centres a window on its parent, keeping its size; nothing without a parent.
 void CenterOnParent(HWND window);
 // Replaces the picture by one of the given size with the same kind of pixels and palette

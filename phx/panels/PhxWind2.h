@@ -30,6 +30,9 @@ class PhxWind2 : public PhxWind {
   void CmHtmlExport();
   // Writes the marked photos as files of another format.
   void CmConvertFiles();
+  // Renames the marked photos of a folder album by the command's rule.
+  void CmBatchRename(WPARAM id);
+  void CeBatchRename(TCommandEnabler& ce);
   void CeHasEntries(TCommandEnabler& ce);
   void CeMarked(TCommandEnabler& ce);
   void CeJump(TCommandEnabler& ce);

@@ -34,12 +34,6 @@ constexpr uint32_t kTakesHeading = 0x10000;
 // 12912; its string block belongs to the slide output's texts.
 constexpr char kAskDeleteSources[] = "元のファイルは完全に削除されます。\nよろしいですか？";
 
-std::string DlgText(HWND dialog, int id) {
-  char text[1024] = {};
-  ::GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
-}
-
 std::string CutWhole(const std::string& text, size_t bytes) {
   return text.substr(0, sjis::WholeCharsLength(text.c_str(), text.size(), bytes));
 }
@@ -48,11 +42,6 @@ XTDList* FormatsOf(PhxPane& pane) {
   PhxCategory* album = pane.Album();
   PhxData* catalog = album ? album->Catalog() : nullptr;
   return catalog ? catalog->Formats() : nullptr;
-}
-
-std::string ExtensionOf(const std::string& name) {
-  const size_t dot = FindLastChar(name.c_str(), '.');
-  return dot == name.size() ? std::string() : name.substr(dot);
 }
 
 }  // namespace
@@ -71,7 +60,7 @@ END_RESPONSE_TABLE;
 DataConversionDialog::DataConversionDialog(TWindow* parent, PhxPane& pane, ConversionSettings& settings)
     : TWindow(parent, nullptr, nullptr), PhxDialogBase(kConvertSettingsDialog, parent), pane_(pane), settings_(settings) {}
 
-std::string DataConversionDialog::ItemText(int id) const { return DlgText(GetHandle(), id); }
+std::string DataConversionDialog::ItemText(int id) const { return DialogItemText(GetHandle(), id); }
 
 void DataConversionDialog::FillFormatList() {
   XTDList* formats = FormatsOf(pane_);
@@ -463,7 +452,7 @@ ConvertRenameDialog::ConvertRenameDialog(TWindow* parent, const std::string& nam
     : TWindow(parent, nullptr, nullptr),
       PhxDialogBase(kConvertRenameDialog, parent),
       name_(name),
-      extension_(ExtensionOf(name)) {}
+      extension_(ExtensionOfName(name)) {}
 
 void ConvertRenameDialog::SetupWindow() {
   PhxDialogBase::SetupWindow();
@@ -474,9 +463,9 @@ void ConvertRenameDialog::SetupWindow() {
 }
 
 void ConvertRenameDialog::CmOk() {
-  std::string text = DlgText(GetHandle(), kConvertRenameEdit);
+  std::string text = DialogItemText(GetHandle(), kConvertRenameEdit);
   if (text.empty()) return;
-  if (sjis::EqualsNoCase(ExtensionOf(text).c_str(), extension_.c_str())) {
+  if (sjis::EqualsNoCase(ExtensionOfName(text).c_str(), extension_.c_str())) {
     name_ = text;
     CloseWindow(IDOK);
     return;

@@ -26,21 +26,6 @@ struct ConversionFailed {};
 
 void XTND_CALL StepProgress(int32_t done, int32_t total) { Progress::Step(done, total); }
 
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = FindLastChar(path.c_str(), '\\');
-  return slash == path.size() ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = FindLastChar(path.c_str(), '\\');
-  return slash == path.size() ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string WithoutExtension(const std::string& name) {
-  const size_t dot = FindLastChar(name.c_str(), '.');
-  return name.substr(0, dot);
-}
-
 std::string SanitisedPartName(const PhxItemInfo& entry) {
   std::string name = entry.Record().name;
   SanitizeFileName(name);
@@ -68,8 +53,8 @@ std::string ConversionResultText(unsigned id) {
 }
 
 std::string ConversionTargetPath(const ConversionSettings& settings, const std::string& sourceName, bool part) {
-  const std::string name = FileNameOf(sourceName);
-  return settings.outputFolder + (part ? name : WithoutExtension(name)) + settings.targetExtension;
+  const std::string name = FileNameOfPath(sourceName);
+  return settings.outputFolder + (part ? name : StemOfName(name)) + settings.targetExtension;
 }
 
 ConversionRun::ConversionRun(XTDList& formats, const ConversionSettings& settings, ConversionView& view)
@@ -89,7 +74,7 @@ bool ConversionRun::IsReachable(PhxItemInfo& entry) {
 
 std::string ConversionRun::SourceName(PhxItemInfo& entry) const {
   if (!entry.IsPart()) return entry.GetFullPath();
-  return FolderOf(entry.GetFullPath()) + SanitisedPartName(entry);
+  return FolderOfPath(entry.GetFullPath()) + SanitisedPartName(entry);
 }
 
 void ConversionRun::Convert(PhxItemInfo& entry) {
@@ -136,8 +121,8 @@ void ConversionRun::Convert(PhxItemInfo& entry) {
 }
 
 void ConversionRun::ConvertEntry(PhxItemInfo& entry, const std::string& source, std::string target) {
-  const std::string folder = FolderOf(target);
-  const std::string planned = FileNameOf(target);
+  const std::string folder = FolderOfPath(target);
+  const std::string planned = FileNameOfPath(target);
   unsigned result = kConvertDone;
   if (FileExists(target.c_str())) {
     std::string name = planned;
@@ -154,7 +139,7 @@ void ConversionRun::ConvertEntry(PhxItemInfo& entry, const std::string& source, 
     ConvertFile(entry, source, target);
   if (result == kConvertDoneAs) {
     char text[1024];
-    wsprintfA(text, ConversionResultText(kConvertDoneAs).c_str(), FileNameOf(target).c_str());
+    wsprintfA(text, ConversionResultText(kConvertDoneAs).c_str(), FileNameOfPath(target).c_str());
     view_.SetLastResult(text);
   } else {
     view_.SetLastResult(ConversionResultText(kConvertDone));
