@@ -16,8 +16,9 @@
 
 namespace {
 
-constexpr UINT kCmMarkAll = 10011, kCmRenameTitle = 10541, kCmRenameUpper = 10544;
+constexpr UINT kCmMarkAll = 10011, kCmRenameTitle = 10541, kCmRenameDate = 10542, kCmRenameUpper = 10544;
 constexpr int kTitle = 19001, kStart = 19002, kDigits = 19004, kExample = 19006, kCount = 19007;
+constexpr int kDateSource = 19011, kDateExample = 19014;
 constexpr int kFolderTree = 100;
 constexpr char kTitleCaption[] = "名前の一括変更 - ﾀｲﾄﾙ＋連番";
 
@@ -108,6 +109,31 @@ TEST(RenameJourney, MarkedPhotosTakeTitleNumbersThroughAFreeNameAndTheRuleStays)
     ASSERT_TRUE(driver::WaitUntil([&] { return FolderNames(photos) == std::vector<std::string>{"PHOTO001.JPG", "PHOTO002.JPG"}; }))
         << driver::Shot::OfScreen().Save("rename-upper-not-done");
 
+    // The date rule's dialog offers its formats by example; with today's date as source
+    // they follow. Cancel renames nothing.
+    ::PostMessageA(frame, WM_COMMAND, kCmRenameDate, 0);
+    dialog = phx.WaitForWindow("#32770", "名前の一括変更 - 日付の追加");
+    ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("rename-no-date-dialog");
+    phx.WaitIdle();
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    char today[32];
+    wsprintfA(today, "%u年%u月%u日", now.wYear, now.wMonth, now.wDay);
+    HWND sources = ::GetDlgItem(dialog, kDateSource);
+    ::SendMessageA(sources, CB_SETCURSEL, 1, 0);
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kDateSource, CBN_SELCHANGE), LPARAM(sources));
+    phx.WaitIdle();
+    Sleep(300);
+    driver::Shot::OfScreen().Save("rename-date-dialog");
+    EXPECT_EQ(std::string("PHOTO001(") + today + ").JPG", driver::Text(::GetDlgItem(dialog, kDateExample)));
+    ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }));
+
+    // A file the album does not show (hidden) holds the second photo's new name: that photo
+    // is listed and left alone, the other one is renamed.
+    ASSERT_TRUE(suitetest::WriteAll(photos + "\\旅行051.JPG", "hidden", 6));
+    ::SetFileAttributesA((photos + "\\旅行051.JPG").c_str(), FILE_ATTRIBUTE_HIDDEN);
+
     // The rule's own settings: a new title and a start typed without leaving the edit.
     ::PostMessageA(frame, WM_COMMAND, kCmRenameTitle, 0);
     dialog = phx.WaitForWindow("#32770", kTitleCaption);
@@ -119,9 +145,17 @@ TEST(RenameJourney, MarkedPhotosTakeTitleNumbersThroughAFreeNameAndTheRuleStays)
     EXPECT_EQ("旅行050.JPG", driver::Text(::GetDlgItem(dialog, kExample)));
     ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(AnswerYes(phx, "rename-question-3"));
-    ASSERT_TRUE(driver::WaitUntil([&] { return FolderNames(photos) == std::vector<std::string>{"旅行050.JPG", "旅行051.JPG"}; }))
-        << driver::Shot::OfScreen().Save("rename-3-not-done");
+    HWND errors = phx.WaitForWindow("#32770", "以下の画像が名前変更できませんでした。");
+    ASSERT_NE(nullptr, errors) << driver::Shot::OfScreen().Save("rename-no-error-list");
+    phx.WaitIdle();
+    driver::Shot::OfScreen().Save("rename-error-list");
+    EXPECT_EQ(std::vector<std::string>{"PHOTO002.JPG -> 旅行051.JPG"}, driver::ListViewItems(::GetDlgItem(errors, 101), 0));
+    EXPECT_EQ(std::vector<std::string>{"すでに同名のファイルが存在しています。"}, driver::ListViewItems(::GetDlgItem(errors, 101), 1));
+    ::PostMessageA(errors, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(errors); }));
+    EXPECT_EQ((std::vector<std::string>{"PHOTO002.JPG", "旅行050.JPG", "旅行051.JPG"}), FolderNames(photos));
     EXPECT_EQ(camera, Read(photos + "\\旅行050.JPG"));
+    EXPECT_EQ("hidden", Read(photos + "\\旅行051.JPG"));
     EXPECT_EQ(0u, phx.Close(frame));
   }
   // After a new start the title rule offers what was last confirmed.
@@ -137,7 +171,8 @@ TEST(RenameJourney, MarkedPhotosTakeTitleNumbersThroughAFreeNameAndTheRuleStays)
     EXPECT_EQ("50", driver::Text(::GetDlgItem(dialog, kStart)));
     ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }));
-    EXPECT_EQ((std::vector<std::string>{"旅行050.JPG", "旅行051.JPG"}), FolderNames(photos)) << "Cancel renames nothing";
+    EXPECT_EQ((std::vector<std::string>{"PHOTO002.JPG", "旅行050.JPG", "旅行051.JPG"}), FolderNames(photos))
+        << "Cancel renames nothing";
     EXPECT_EQ(0u, phx.Close(frame));
   }
 }
