@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -117,7 +118,8 @@ HWND ResultWindow(const driver::Program& phx) {
 // that shows up (the converter's option dialog, the overwrite question, message boxes) and
 // answers it; the rows by name afterwards.
 std::map<std::string, std::string> FinishRun(driver::Program& phx, const std::function<bool(HWND)>& answer,
-                                             const std::string& shot) {
+                                             const std::string& shot,
+                                             const std::function<void(HWND)>& afterRun = nullptr) {
   std::map<std::string, std::string> rows;
   std::set<HWND> answered;
   HWND result = nullptr;
@@ -141,6 +143,7 @@ std::map<std::string, std::string> FinishRun(driver::Program& phx, const std::fu
   const std::vector<std::string> names = driver::ListViewItems(list, 0), texts = driver::ListViewItems(list, 1);
   EXPECT_EQ(names.size(), texts.size());
   for (size_t i = 0; i < names.size() && i < texts.size(); ++i) rows[names[i]] = texts[i];
+  if (afterRun) afterRun(result);
   ::PostMessageA(result, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(result); }));
   return rows;
@@ -247,7 +250,27 @@ TEST(ConvertJourney, MarkedPhotosBecomeFilesOfAnotherFormat) {
         }
         return true;
       },
-      "convert-results-2");
+      "convert-results-2",
+      [&](HWND result) {
+        // After the run a click on the result column's heading sorts by it, a second one
+        // the other way round.
+        HWND list = ::GetDlgItem(result, kResults);
+        HWND header = driver::FindChild(list, "SysHeader32");
+        ASSERT_NE(nullptr, header);
+        RECT r;
+        ::GetClientRect(list, &r);
+        std::vector<std::string> texts = driver::ListViewItems(list, 1);
+        std::sort(texts.begin(), texts.end());
+        driver::Click(header, POINT{r.right / 4 + 30, 6});
+        phx.WaitIdle();
+        EXPECT_EQ(texts, driver::ListViewItems(list, 1));
+        Sleep(::GetDoubleClickTime() + 200);  // two clicks, not a double click
+        driver::Click(header, POINT{r.right / 4 + 30, 6});
+        phx.WaitIdle();
+        std::reverse(texts.begin(), texts.end());
+        EXPECT_EQ(texts, driver::ListViewItems(list, 1));
+        driver::Shot::OfScreen().Save("convert-sorted");
+      });
   EXPECT_TRUE(refused) << "a name with a parent step is refused";
   EXPECT_TRUE(renamedAgain) << "the rename dialog comes again after the refusal";
   EXPECT_EQ("変換しました", rows["camera.jpg"]);
