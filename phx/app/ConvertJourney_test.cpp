@@ -323,6 +323,29 @@ TEST(ConvertJourney, MarkedPhotosBecomeFilesOfAnotherFormat) {
   for (const char* name : {"camera.jpg", "a&b.jpg", "tall.jpg"})
     EXPECT_EQ("送り側と受け側のファイル名が同じです", rows[name]) << name;
   EXPECT_EQ(camera, Read(photos + "\\camera.jpg"));
+
+  // 5. To BMP with "delete the source", the question answered No: every photo that would
+  // be converted is stopped, nothing is written or deleted.
+  ::DeleteFileA((out + "\\camera.bmp").c_str());
+  dialog = OpenSettings(phx, frame);
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_TRUE(ChooseFormat(dialog, ".bmp"));
+  SetFolder(dialog, out);
+  SetCheck(dialog, kDeleteSource, true);
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  rows = FinishRun(
+      phx,
+      [&](HWND top) {
+        if (!Says(top, "完全に削除されます")) return false;
+        ::PostMessageA(top, WM_COMMAND, IDNO, 0);
+        return true;
+      },
+      "convert-results-5");
+  for (const char* name : {"camera.jpg", "a&b.jpg", "tall.jpg"}) {
+    EXPECT_EQ("変換を中止しました", rows[name]) << name;
+    EXPECT_TRUE(IsJpeg(Read(photos + "\\" + name))) << name;
+  }
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((out + "\\camera.bmp").c_str()));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
