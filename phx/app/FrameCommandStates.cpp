@@ -231,6 +231,14 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
     case CM_TABLE_PRINT:
     case CM_IMAGE_PRINT: a.enabled = s.items > 0; break;
     case CM_PRINT_SERVICE: a.enabled = s.marked == 1; break;
+    // The active album window converts its marked photos.
+    case CM_CONVERT_FILES: a.enabled = s.marked > 0; break;
+    // So does the batch rename, in a folder album.
+    case CM_RENAME_TITLE:
+    case CM_RENAME_DATE:
+    case CM_RENAME_TIME:
+    case CM_RENAME_UPPER:
+    case CM_RENAME_LOWER: a.enabled = s.pane && s.marked > 0 && s.albumKind == kFolderAlbum; break;
     default: a.handled = false; break;
   }
   return a;

@@ -112,7 +112,7 @@ const MenuRow kMenuTable[] = {
     {CM_REBUILD_THUMBNAILS, "-EEE", nullptr},
     // Tools
     {CM_CUSTOMISE_BARS,     "EEEE", nullptr},
-    {CM_CONVERT_FILES,      "-GGG", kNotBuiltOutput},
+    {CM_CONVERT_FILES,      "-GEE", kNothingMarked},
     {CM_DESIGN,             "EEEE", nullptr},
     {CM_OPTIONS,            "EEEE", nullptr},
     {CM_START_RETOUCH,      "EEEE", nullptr},

@@ -14,6 +14,8 @@
 #include "phx/output/exports/CdrStaging.h"
 #include "phx/output/exports/ExtensionTools.h"
 #include "phx/output/exports/HtmlExport.h"
+#include "phx/output/exports/ConvertDialogs.h"
+#include "phx/output/exports/RenameRules.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/slideshow/SlideShow.h"
 #include "phx/slideshow/SlidePackage.h"
@@ -71,6 +73,12 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND_AND_ID(CM_EXTENSION_FIRST + 7, CmExtension),
   EV_COMMAND_AND_ID(CM_EXTENSION_FIRST + 8, CmExtension),
   EV_COMMAND_AND_ID(CM_EXTENSION_LAST, CmExtension),
+  EV_COMMAND(CM_CONVERT_FILES, CmConvertFiles),
+  EV_COMMAND_AND_ID(CM_RENAME_TITLE, CmBatchRename),
+  EV_COMMAND_AND_ID(CM_RENAME_DATE, CmBatchRename),
+  EV_COMMAND_AND_ID(CM_RENAME_TIME, CmBatchRename),
+  EV_COMMAND_AND_ID(CM_RENAME_UPPER, CmBatchRename),
+  EV_COMMAND_AND_ID(CM_RENAME_LOWER, CmBatchRename),
   EV_COMMAND_ENABLE(CM_ROTATE, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_RIGHT, CeMarked),
   EV_COMMAND_ENABLE(CM_ROTATE_LEFT, CeMarked),
@@ -90,6 +98,12 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND_ENABLE(CM_EXTENSION_FIRST + 7, CeExtension),
   EV_COMMAND_ENABLE(CM_EXTENSION_FIRST + 8, CeExtension),
   EV_COMMAND_ENABLE(CM_EXTENSION_LAST, CeExtension),
+  EV_COMMAND_ENABLE(CM_CONVERT_FILES, CeMarked),
+  EV_COMMAND_ENABLE(CM_RENAME_TITLE, CeBatchRename),
+  EV_COMMAND_ENABLE(CM_RENAME_DATE, CeBatchRename),
+  EV_COMMAND_ENABLE(CM_RENAME_TIME, CeBatchRename),
+  EV_COMMAND_ENABLE(CM_RENAME_UPPER, CeBatchRename),
+  EV_COMMAND_ENABLE(CM_RENAME_LOWER, CeBatchRename),
 END_RESPONSE_TABLE;
 
 PhxWind2::PhxWind2(PhxData* catalog, PhxCategory* album, TWindow* parent) : PhxWind(catalog, album, parent) {
@@ -200,6 +214,18 @@ void PhxWind2::CmHtmlExport() {
   PhxMonitoringLock monitoring;
   RunHtmlExport(*Pane());
 }
+
+void PhxWind2::CmConvertFiles() {
+  if (!Pane() || Pane()->MarkedCount() == 0) return;
+  PhxMonitoringLock monitoring;
+  RunDataConversion(*Pane());
+}
+
+void PhxWind2::CmBatchRename(WPARAM id) {
+  if (Pane()) RunBatchRename(*Pane(), int(id) - CM_RENAME_TITLE);
+}
+
+void PhxWind2::CeBatchRename(TCommandEnabler& ce) { ce.Enable(CanBatchRename(Pane())); }
 
 void PhxWind2::CeHasEntries(TCommandEnabler& ce) { ce.Enable(Pane() && Pane()->Count() > 0); }
 

@@ -34,6 +34,11 @@ class PhxWind2 : public PhxWind {
   // The extension tools (16501 to 16510) with the marked photos.
   void CmExtension(WPARAM id);
   void CeExtension(TCommandEnabler& ce);
+  // Writes the marked photos as files of another format.
+  void CmConvertFiles();
+  // Renames the marked photos of a folder album by the command's rule.
+  void CmBatchRename(WPARAM id);
+  void CeBatchRename(TCommandEnabler& ce);
   void CeHasEntries(TCommandEnabler& ce);
   void CeMarked(TCommandEnabler& ce);
   void CeJump(TCommandEnabler& ce);

@@ -631,8 +631,8 @@ bool IsWindCommandEnabled(const PhxWind& w, UINT id) {
       if (!CanEditSingleItem(w)) return false;
       return IsRetouchCommandAllowed(CM_ADJUST_MENU, SingleMarkedEntry(w)->Record().colorType,
                                      SingleMarkedEntry(w)->Record().colors);
-    // Format conversion, mobile conversion
-    // and the extension functions have no part of the program behind them yet.
+    // Format conversion is the album window class's own (it stands above these windows);
+    // mobile conversion and the extension functions have no part of the program behind them yet.
     default: return false;
   }
 }

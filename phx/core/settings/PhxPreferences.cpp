@@ -104,10 +104,20 @@ void DefaultViewerBlock(uint8_t* viewer) {
   EncodeViewerSettings(defaults, viewer);
 }
 
+// The batch rename's rules: "PHOTO" numbered from 1 with three digits; the date and the
+// time of the picture itself in format 2 inside "(?)".
 void DefaultRename(PreferenceBlocks& b) {
   std::memset(b.renameRules, 0, sizeof b.renameRules);
   std::memset(b.renameDate, 0, sizeof b.renameDate);
   std::memset(b.renameTime, 0, sizeof b.renameTime);
+  std::memcpy(b.renameRules, "PHOTO", 5);
+  const int32_t start = 1, digits = 3, format = 2;
+  std::memcpy(b.renameRules + 256, &start, 4);
+  std::memcpy(b.renameRules + 260, &digits, 4);
+  for (uint8_t* stamp : {b.renameDate, b.renameTime}) {
+    std::memcpy(stamp + 4, &format, 4);
+    std::memcpy(stamp + 8, "(?)", 3);
+  }
 }
 
 const uint8_t kDefaultToolBar[] = {0, 1, 2, 3, 255, 4, 5, 255, 6, 7, 255, 8, 9, 255, 10, 11, 12, 13, 255, 14, 15};

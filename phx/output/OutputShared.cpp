@@ -1,0 +1,128 @@
+#include "phx/output/OutputShared.h"
+
+#include <cstring>
+
+#include "phx/core/base/PhxFileSystem.h"
+#include "phx/core/base/PhxSjis.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/output/HtmlPaneSource.h"
+
+namespace {
+
+bool IsLead(char c) { return sjis::IsLeadByte(static_cast<unsigned char>(c)); }
+
+std::string LongFullPath(const char* path) {
+  char full[MAX_PATH * 2] = {};
+  if (!::GetFullPathNameA(path, sizeof full, full, nullptr)) return path;
+  char longName[MAX_PATH * 2] = {};
+  if (::GetLongPathNameA(full, longName, sizeof longName)) return longName;
+  return full;
+}
+
+}  // namespace
+
+void SanitizeFileName(std::string& text) {
+  if (!text.empty() && text[0] == '.') text[0] = '_';
+  for (size_t i = 0; i < text.size();) {
+    if (IsLead(text[i]) && i + 1 < text.size()) {
+      i += 2;
+      continue;
+    }
+    if (IsBadFileNameChar(static_cast<unsigned char>(text[i]))) text[i] = '_';
+    ++i;
+  }
+  // A dot is never the second byte of a double-byte character.
+  while (!text.empty() && text.back() == '.') text.pop_back();
+}
+
+bool IsPlainFileName(const char* name) {
+  if (!name || !name[0]) return false;
+  if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) return false;
+  for (const char* p = name; *p;) {
+    if (IsLead(*p) && p[1]) {
+      p += 2;
+      continue;
+    }
+    if (IsBadFileNameChar(static_cast<unsigned char>(*p))) return false;
+    ++p;
+  }
+  return true;
+}
+
+void AddTrailingBackslash(std::string& path) {
+  if (path.empty() || FindLastChar(path.c_str(), '\\') + 1 != path.size()) path += '\\';
+}
+
+size_t FindLastChar(const char* text, char c) {
+  size_t found = std::strlen(text);
+  for (size_t i = 0; text[i];) {
+    if (IsLead(text[i]) && text[i + 1]) {
+      i += 2;
+      continue;
+    }
+    if (text[i] == c) found = i;
+    ++i;
+  }
+  return found;
+}
+
+std::string ExtensionOfName(const std::string& name) {
+  const size_t dot = FindLastChar(name.c_str(), '.');
+  return dot == name.size() ? std::string() : name.substr(dot);
+}
+
+std::string StemOfName(const std::string& name) { return name.substr(0, FindLastChar(name.c_str(), '.')); }
+
+std::string FolderOfPath(const std::string& path) {
+  const size_t slash = FindLastChar(path.c_str(), '\\');
+  return slash == path.size() ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FileNameOfPath(const std::string& path) { return path.substr(FolderOfPath(path).size()); }
+
+std::string DialogItemText(HWND dialog, int id) {
+  char text[1024] = {};
+  ::GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+void CenterOnParent(HWND window) {
+  HWND parent = ::GetParent(window);
+  if (!parent) return;
+  RECT w, p;
+  ::GetWindowRect(window, &w);
+  ::GetWindowRect(parent, &p);
+  const int x = p.left + ((p.right - p.left) - (w.right - w.left)) / 2;
+  const int y = p.top + ((p.bottom - p.top) - (w.bottom - w.top)) / 2;
+  ::SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ResizeImageTo(ImageRecord& image, int32_t width, int32_t height) {
+  try {
+    ResizeImage(image, width, height);
+  } catch (...) {
+    FreeImage(image);
+    ClearImage(image);
+    throw;
+  }
+}
+
+void FitSizeInto(int32_t& width, int32_t& height, int32_t maxWidth, int32_t maxHeight) {
+  HtmlLimitedSize(width, height, maxWidth, maxHeight);
+}
+
+bool IsSameExistingFile(const char* a, const char* b) {
+  if (sjis::EqualsNoCase(LongFullPath(a).c_str(), LongFullPath(b).c_str())) return true;
+  auto identity = [](const char* path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
+    ::CloseHandle(h);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  if (!identity(a, ia) || !identity(b, ib)) return false;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
