@@ -164,9 +164,7 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # A GoogleTest program beside the code it tests, registered with CTest as
 # <name>.<i>of<N>. WINDOWS marks programs that open windows (they share the one virtual
 # desktop of the test run); SERIAL ones need a desktop to themselves (focus, the foreground
-# window, input sent to the screen): each takes one of the run's desks (a display and a
-# Wine prefix of its own, see tools/test.sh and tools/wine-run.sh) while the other tests go
-# on. A SERIAL
+# window, input sent to the screen) and run alone, each shard in turn. A SERIAL
 # program runs in one shard unless SHARDS says more (a long one is split so that it does not
 # end the run alone); SHARDS also sets the count of any other program. In the 32-bit check
 # the program is configured but not built. LOCK names an outside resource: programs with the
@@ -194,7 +192,7 @@ function(suite_test name)
   set(props TIMEOUT 900)
   if(T_SERIAL)
     set(shards 1)
-    list(APPEND props RESOURCE_GROUPS desks:1)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   if(T_SHARDS)
     set(shards ${T_SHARDS})

@@ -32,15 +32,9 @@ build32=${SUITE_BUILD32:-$root/build32}
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
 . tools/virtual-display.sh
-desk_xvfb_pids=""
 cleanup() {
-  local p
-  for p in "$build/wineprefix" "$build"/wineprefix-desk*; do
-    [ -d "$p" ] || continue
-    WINEPREFIX="$p" wineserver -k 2>/dev/null || true
-    rm -f "$p/.desktop.pid"
-  done
-  for p in $desk_xvfb_pids; do kill "$p" 2>/dev/null || true; done
+  WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
+  rm -f "$build/wineprefix/.desktop.pid"
   suite_stop_virtual_display
 }
 trap cleanup EXIT
@@ -63,31 +57,6 @@ fi
 
 suite_virtual_display 90 130
 
-# Desks for the programs that need a desktop to themselves (SERIAL in cmake/Suite.cmake):
-# a virtual display each, and a Wine prefix each beside the build's (tools/wine-run.sh), so
-# that they run beside the other tests and beside each other. One desk for three cores:
-# each such program keeps a core or two busy with its program, Wine and the display.
-desks=$(( jobs / 3 ))
-[ "$desks" -ge 1 ] || desks=1
-[ "$desks" -le 4 ] || desks=4
-desk_displays=""
-n=131
-for _ in $(seq "$desks"); do
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  desk_xvfb_pids="$desk_xvfb_pids $!"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  desk_displays="$desk_displays :$n"
-  n=$((n + 1))
-done
-export SUITE_DESK_DISPLAYS="${desk_displays# }"
-spec="$build/desks.json"
-{
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"desks": ['
-  for i in $(seq 0 $((desks - 1))); do printf '%s{"id": "%d", "slots": 1}' "$([ "$i" = 0 ] || echo ,)" "$i"; done
-  printf ']}]}\n'
-} >"$spec"
-
 # Each test program runs as a few shards, one Wine process each; a failing assertion
 # fails the run the first time. tools/wine-run.sh runs a process once more only when
 # Wine itself failed to start it. It counts the Wine processes it starts in this log.
@@ -95,7 +64,7 @@ export SUITE_WINE_LOG="$build/wine-processes.log"
 : >"$SUITE_WINE_LOG"
 status=0
 ctest_log="$build/ctest-output.log"
-ctest --test-dir "$build" -j "$jobs" --resource-spec-file "$spec" --output-on-failure "$@" | tee "$ctest_log" || status=$?
+ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" | tee "$ctest_log" || status=$?
 longest=$(awk '/Test +#[0-9]+: / { for (i = 1; i < NF; i++) if ($(i + 1) == "sec") { t = $i + 0; if (t > best) { best = t; name = $4 } } }
   END { if (name != "") printf "(longest: %s, %.0f s)", name, best }' "$ctest_log")
 stage_done tests "$longest"

@@ -14,19 +14,6 @@ set -u
 prefix=$1; shift
 here=$(cd "$(dirname "$0")" && pwd)
 
-# A test that needs a desktop to itself is given one of the run's desks by CTest (the
-# resource "desks" of tools/test.sh): that desk's virtual display and a prefix of its own,
-# so that its windows, focus and input meet no other test's.
-if [ -n "${CTEST_RESOURCE_GROUP_0_DESKS:-}" ] && [ -n "${SUITE_DESK_DISPLAYS:-}" ]; then
-  desk=${CTEST_RESOURCE_GROUP_0_DESKS#id:}
-  desk=${desk%%,*}
-  read -r -a desk_displays <<<"$SUITE_DESK_DISPLAYS"
-  if [ -n "${desk_displays[$desk]:-}" ]; then
-    export DISPLAY=${desk_displays[$desk]}
-    prefix=$prefix-desk$desk
-  fi
-fi
-
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
