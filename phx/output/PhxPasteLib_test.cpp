@@ -212,6 +212,61 @@ TEST_F(PasteTargets, RefusalsAreToldWithTheTargetsName) {
   SetAppLink(nullptr);
 }
 
+// The built-in target as the retouch program answers: asked with query 3, a "no" is 12809
+// with its name and no paste; a "yes" is followed by its paste command 4.
+TEST_F(PasteTargets, TheRetouchProgramIsAskedThenToldToPaste) {
+  ASSERT_EQ(nullptr, FindRetouchWindow()) << "no retouch program runs before the test";
+  PhxAppLink link;
+  link.title = "試験";
+  SetAppLink(&link);
+  SetMessageBoxFunction(&RecordPasteBox);
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPasteTargetsKey);
+  PhxPasteLib lib;
+  windowstest::AlbumPlace place;
+  PhxCategory* album = place.FolderAlbum(1, 8, 8, [](int, int) { return 0x808080u; });
+  album->LoadItems();
+  PhxItemInfo* entry = album->Items().First();
+  ClipboardSink sink;
+  sink.picture = RecordPicture;
+  const ClipboardSink before = GetClipboardSink();
+  SetClipboardSink(sink);
+  suitetest::TempFolder dir("貼付");
+  const std::string standIn = dir.File("RTX.EXE");
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\phxbase_retouch_standin.exe").c_str(), standIn.c_str(), FALSE));
+  struct {
+    const char* args;
+    size_t boxes;
+    const char* requests;
+  } cases[] = {
+      {" /query0", 1, "query 3\n"},
+      {" x", 0, "query 3\ncommand 4\n"},
+  };
+  for (const auto& c : cases) {
+    DeleteFileA((standIn + ".requests").c_str());
+    std::string line = "\"" + standIn + "\"" + c.args;
+    STARTUPINFOA start{sizeof start};
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info));
+    ASSERT_TRUE(driver::WaitUntil([] { return FindRetouchWindow() != nullptr; }));
+    HWND front = CreateWindowA("STATIC", "前", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(front);
+    pasteBoxes.clear();
+    PasteToTargetUnderForeground(entry, front);
+    ASSERT_EQ(c.boxes, pasteBoxes.size()) << c.args;
+    if (c.boxes) EXPECT_EQ("Corvinaﾌｫﾄﾚﾀｯﾁに貼り付けることができません。", pasteBoxes[0]);
+    const auto recorded = suitetest::ReadAll(standIn + ".requests");
+    EXPECT_EQ(c.requests, std::string(recorded.begin(), recorded.end())) << c.args;
+    PostMessageA(FindRetouchWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(info.hProcess, 10000));
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    DestroyWindow(front);
+  }
+  SetClipboardSink(before);
+  SetMessageBoxFunction(nullptr);
+  SetAppLink(nullptr);
+}
+
 // The retouch program started from (a copy of) the program folder lies under the foreground
 // window, is the built-in target and answers that it can take a paste (it opens a blank
 // picture).
