@@ -14,6 +14,7 @@
 #include "phx/output/ConvertHtml.h"
 #include "phx/output/HtmlList.h"
 #include "phx/output/HtmlPaneSource.h"
+#include "phx/output/exports/ConvertRun.h"
 
 namespace {
 
@@ -71,6 +72,51 @@ void BM_HtmlExportOf200Photos(benchmark::State& state) {
   RemoveTree(dir);
 }
 BENCHMARK(BM_HtmlExportOf200Photos)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The conversion's work per photo without its half-second ticks: each photo read, held to
+// 640 x 480 and written as JPEG into another folder, with the rows a result list would get.
+class QuietView : public ConversionView {
+ public:
+  void AddRow(const std::string&, const std::string&) override { ++rows; }
+  void SetLastResult(const std::string& result) override { last = result; }
+  bool ConfirmDeletion() override { return false; }
+  bool AskOverwrite(PhxItemInfo&, const std::string&, std::string&) override { return true; }
+  HWND Owner() override { return nullptr; }
+  int rows = 0;
+  std::string last;
+};
+
+void BM_ConversionOf200Photos(benchmark::State& state) {
+  char env[MAX_PATH] = {};
+  if (!GetEnvironmentVariableA("PHX_BENCH_PHOTOS", env, MAX_PATH)) {
+    state.SkipWithError("PHX_BENCH_PHOTOS names no folder of photos");
+    return;
+  }
+  const std::string dir = MakeScratch("convert");
+  CatalogFolders folders = FoldersIn(dir);
+  PhxData catalog(folders, &Formats());
+  PhxCategory* album = catalog.NewFolderAlbum("photos", env, nullptr);
+  std::vector<PhxItemInfo*> entries;
+  for (PhxItemInfo* e = album->Items().First(); e; e = static_cast<PhxItemInfo*>(e->Next())) entries.push_back(e);
+  ConversionSettings settings;
+  settings.outputFolder = dir + "\\out\\";
+  CreateDirectoryA(settings.outputFolder.c_str(), nullptr);
+  settings.targetExtension = ".jpg";
+  settings.sizeLimit = true;
+  settings.maxWidth = 640;
+  settings.maxHeight = 480;
+  QuietView view;
+  for (auto _ : state) {
+    ConversionRun run(Formats(), settings, view);
+    run.PresetWriteOption(kJpegQuality);
+    for (PhxItemInfo* e : entries) run.Convert(*e);
+  }
+  state.counters["photos"] = double(entries.size());
+  state.counters["rows"] = view.rows;
+  if (view.last != ConversionResultText(kConvertDone)) state.SkipWithError(("last row: " + view.last).c_str());
+  RemoveTree(dir);
+}
+BENCHMARK(BM_ConversionOf200Photos)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -346,6 +346,28 @@ TEST(ConvertJourney, MarkedPhotosBecomeFilesOfAnotherFormat) {
     EXPECT_TRUE(IsJpeg(Read(photos + "\\" + name))) << name;
   }
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((out + "\\camera.bmp").c_str()));
+
+  // 6. The writer's option dialog cancelled at the first photo: that photo and every later
+  // one cannot be converted, and nothing is written.
+  const std::string other = program.File("変換") + "\\別";
+  dialog = OpenSettings(phx, frame);
+  ASSERT_NE(nullptr, dialog);
+  SetFolder(dialog, other);
+  SetCheck(dialog, kDeleteSource, false);
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  int cancelled = 0;
+  rows = FinishRun(
+      phx,
+      [&](HWND top) {
+        if (driver::Text(top) != "BMP保存設定") return false;
+        ++cancelled;
+        ::PostMessageA(top, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      },
+      "convert-results-6");
+  EXPECT_EQ(1, cancelled) << "the options are asked once";
+  for (const char* name : {"camera.jpg", "a&b.jpg", "tall.jpg"}) EXPECT_EQ("変換できませんでした", rows[name]) << name;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((other + "\\camera.bmp").c_str()));
   EXPECT_EQ(0u, phx.Close(frame));
 }
 

@@ -70,6 +70,11 @@ class ConversionRun {
 
   // Converts one marked entry, adding its row.
   void Convert(PhxItemInfo& entry);
+  // The write options as if the user had chosen them at the first photo (benchmarks).
+  void PresetWriteOption(uint32_t option) {
+    chosenWriteOption_ = option;
+    writeState_ = 1;
+  }
 
  private:
   bool IsReachable(PhxItemInfo& entry);
