@@ -3,6 +3,7 @@
 #include "rtx/filters/effects/SimpleFilters.h"
 #include "rtx/filters/tones/ToneFilterSet.h"
 #include "rtx/filters/blurs/BlurFilters.h"
+#include "rtx/filters/cells/CellFilters.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ const FilterMaker kFilterSets[] = {
     MakeSimpleFilter,
     MakeToneFilter,
     MakeBlurFilter,
+    MakeCellFilter,
 };
 
 }  // namespace
