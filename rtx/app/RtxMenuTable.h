@@ -102,7 +102,7 @@ const Row kMenuTable[] = {
     {12050, "000", "---", "the filter with a dialog is not built"},
     {12051, "011", "---", "no picture"},
     {12052, "000", "---", "the filter with a dialog is not built"},
-    {12053, "000", "---", "the filter with a dialog is not built"},
+    {12053, "011", "---", "no picture"},
     {12054, "011", "---", "no picture"},
     {12055, "000", "---", "the filter with a dialog is not built"},
     {12056, "000", "---", "the filter with a dialog is not built"},

@@ -9,6 +9,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/filters/blurs/BlurFilters.h"
+#include "rtx/filters/cells/WindRelief.h"
 
 namespace {
 
@@ -254,6 +255,7 @@ FilterClass* MakeCellFilter(int32_t id, Colorpctldef* target, PalletDef* palette
     case kFilterMaximum: return new MinMax(0, target, palette, backup);
     case kFilterMinimum: return new MinMax(1, target, palette, backup);
     case kFilterOilPaint: return new OilPaint(target, palette, backup);
+    case kFilterRelief: return new Relief(target, palette, backup);
     default: return nullptr;
   }
 }

@@ -3,10 +3,12 @@
 // value met first; and the dialogs driven through their messages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/filters/cells/CellFilters.h"
+#include "rtx/filters/cells/WindRelief.h"
 #include "rtx/filters/dialogs/FilterDialogSteps.h"
 
 namespace {
@@ -101,6 +103,37 @@ TEST_F(CellFilters, OilPaintTakesTheMostFrequentAndTiesToTheFirstMet) {
   ASSERT_EQ(1, h.Apply(nullptr));
   EXPECT_NEAR(220, c.Row(0)[2], 8);
   EXPECT_NEAR(0, c.Row(0)[1], 8);
+}
+
+TEST_F(CellFilters, ReliefOfAFlatPictureIsMidGreyAndOfAStepItsDifference) {
+  for (int bits : {8, 24}) {
+    Picture p = Black(6, 5, bits);
+    std::fill(p.pixels.begin(), p.pixels.end(), 77);
+    p.Keep();
+    Relief f(&p.record, p.palette, p.backup.data());
+    f.grey = bits == 8;
+    ASSERT_EQ(1, f.Apply(nullptr));
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6 * bits / 8; ++x) ASSERT_EQ(128, p.Row(y)[x]) << bits << " " << x << "," << y;
+  }
+  // a 24-bit step: (100, 100, 100) above a white row gives 100 - 255 + 128 = 0 ... clamped
+  Picture s = Black(3, 2, 24);
+  std::fill(s.pixels.begin(), s.pixels.end(), 100);
+  std::memset(s.Row(1), 160, 9);
+  s.Keep();
+  Relief f(&s.record, s.palette, s.backup.data());
+  ASSERT_EQ(1, f.Apply(nullptr));
+  EXPECT_EQ(68, s.Row(0)[0]) << "100 - 160 + 128";
+  EXPECT_EQ(68, s.Row(0)[5]);
+  EXPECT_EQ(128, s.Row(0)[6]) << "the last column";
+  EXPECT_EQ(128, s.Row(1)[0]) << "the last row";
+  // an 8-bit picture that is not grey is refused and left alone
+  Picture pal = Black(4, 4, 8);
+  pal.Row(0)[0] = 9;
+  pal.Keep();
+  Relief g(&pal.record, pal.palette, pal.backup.data());
+  EXPECT_EQ(0, g.Apply(nullptr));
+  EXPECT_EQ(9, pal.Row(0)[0]);
 }
 
 TEST_F(CellFilters, DialogsKeepTheirSizes) {
