@@ -19,6 +19,12 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/filters/PluginFolders.h"
 #include "rtx/filters/plugins/PhotoshopHost.h"
+#include "rtx/filters/blurs/BlurFilters.h"
+#include "rtx/filters/cells/CellFilters.h"
+#include "rtx/filters/cells/WindRelief.h"
+#include "rtx/filters/tones/GammaFilter.h"
+#include "rtx/filters/tones/LevelFilter.h"
+#include "rtx/filters/tones/ToneFilters.h"
 
 namespace {
 
@@ -206,6 +212,74 @@ void BM_PluginInvert64(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(RunPluginProc(proc, &p.picture, p.backup.data(), nullptr, nullptr));
 }
 BENCHMARK(BM_PluginInvert64)->Unit(benchmark::kMillisecond);
+
+// The filters with dialogs, each applied as the run applies it after OK (backup to plane).
+template <typename F>
+void ApplyEach(benchmark::State& state, F& filter) {
+  Plane& p = ThePlane();
+  filter.backup = p.backup.data();
+  for (auto _ : state) benchmark::DoNotOptimize(filter.Apply(nullptr));
+}
+void BM_Gamma130(benchmark::State& state) {
+  GammaTransForm f(&ThePlane().picture, ThePlane().palette, nullptr);
+  f.LoadCoefficients();
+  ApplyEach(state, f);
+}
+BENCHMARK(BM_Gamma130)->Unit(benchmark::kMillisecond);
+void BM_AutoLevels(benchmark::State& state) {
+  AutoLevelConvert f(&ThePlane().picture, ThePlane().palette, nullptr);
+  f.RunDialog(nullptr);
+  ApplyEach(state, f);
+}
+BENCHMARK(BM_AutoLevels)->Unit(benchmark::kMillisecond);
+void BM_Posterize16(benchmark::State& state) {
+  Posterize f(&ThePlane().picture, ThePlane().palette, nullptr);
+  ApplyEach(state, f);
+}
+BENCHMARK(BM_Posterize16)->Unit(benchmark::kMillisecond);
+void BM_BlackWhite(benchmark::State& state) {
+  ReverseBlackWhite f(&ThePlane().picture, ThePlane().palette, nullptr);
+  ApplyEach(state, f);
+}
+BENCHMARK(BM_BlackWhite)->Unit(benchmark::kMillisecond);
+void BM_Gaussian(benchmark::State& state) {
+  Gaussian f(&ThePlane().picture, ThePlane().palette, nullptr);
+  f.radius = (int32_t)state.range(0);
+  f.BuildKernel();
+  ApplyEach(state, f);
+}
+BENCHMARK(BM_Gaussian)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_SharpenWeak(benchmark::State& state) {
+  Sharpen f(&ThePlane().picture, ThePlane().palette, nullptr);
+  ApplyEach(state, f);
+}
+BENCHMARK(BM_SharpenWeak)->Unit(benchmark::kMillisecond);
+void BM_SharpenDetail10(benchmark::State& state) {
+  UnfocusSharpDetail f(&ThePlane().picture, ThePlane().palette, nullptr, true);
+  f.strength = 10;
+  ApplyEach(state, f);
+}
+BENCHMARK(BM_SharpenDetail10)->Unit(benchmark::kMillisecond);
+void BM_Mosaic10(benchmark::State& state) {
+  Mosaic f(&ThePlane().picture, ThePlane().palette, nullptr);
+  ApplyEach(state, f);
+}
+BENCHMARK(BM_Mosaic10)->Unit(benchmark::kMillisecond);
+void BM_MinMax1(benchmark::State& state) {
+  MinMax f((int32_t)state.range(0), &ThePlane().picture, ThePlane().palette, nullptr);
+  ApplyEach(state, f);
+}
+BENCHMARK(BM_MinMax1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_OilPaint(benchmark::State& state) {
+  OilPaint f(&ThePlane().picture, ThePlane().palette, nullptr);
+  ApplyEach(state, f);
+}
+BENCHMARK(BM_OilPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_Relief(benchmark::State& state) {
+  Relief f(&ThePlane().picture, ThePlane().palette, nullptr);
+  ApplyEach(state, f);
+}
+BENCHMARK(BM_Relief)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

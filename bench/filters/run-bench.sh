@@ -54,3 +54,22 @@ run "-edge 1" -edge 1
 run "-statistic Median 3x3" -statistic Median 3x3
 run "-flop" -flop
 run "-flip" -flip
+# the tone, blur and cell filters
+run "-gamma 1.3" -gamma 1.3
+run "-level 60,180 (levels)" -level 23.5%,70.6%
+run "-auto-level" -auto-level
+run "-posterize 16" -posterize 16
+run "-opaque (black and white)" -fill white -opaque black
+run "-gaussian-blur 15x15 (Gaussian 40)" -morphology Convolve Gaussian:7
+runs=1
+run "-gaussian-blur 31x31 (Gaussian 100)" -morphology Convolve Gaussian:15
+runs=3
+run "-sharpen 0x1" -sharpen 0x1
+run "-morphology Convolve 3x3 (detail)" -morphology Convolve "3x3: -1,-1,-1 -1,9,-1 -1,-1,-1"
+run "-scale 10% -scale 1000% (mosaic)" -scale 10% -scale 1000%
+run "-morphology Dilate Square:1" -morphology Dilate Square:1
+run "-morphology Erode Square:1" -morphology Erode Square:1
+runs=1
+run "-paint 4 (oil paint)" -paint 4
+runs=3
+run "-emboss 1 (relief)" -emboss 1

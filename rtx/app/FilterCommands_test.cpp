@@ -554,6 +554,39 @@ TEST_F(FilterCommands, ToneFiltersRunFromTheirCommandsThroughTheirDialogsAsOneSt
   EXPECT_FALSE(Enabled(CM_RTX_UNDO)) << "every run was undone and the cancelled one left no step";
 }
 
+TEST_F(FilterCommands, NeighbourhoodFiltersRunFromTheirCommandsAsOneStep) {
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  RegisterFilterDialogClasses(GetModuleHandleA(nullptr));
+  VDefData* document = Open(20, 10);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillGrey(p->pixels, p->width, p->height, (int)p->rowBytes);
+  const std::vector<uint8_t> start = Bytes(p);
+  // 浮き彫り (no dialog): a ramp falling by 20 to the lower right gives 108, the last row
+  // and column 128
+  Command(12053);
+  EXPECT_EQ(108, p->pixels[0]);
+  EXPECT_EQ(128, p->pixels[19 * 3]);
+  EXPECT_EQ(128, p->pixels[9 * p->rowBytes]);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+  // ﾓｻﾞｲｸ... with cells of 5 typed in its dialog: the first cell is its average, 40
+  gDialogSteps = [](HWND d) {
+    HWND h = GetDlgItem(d, 3082);
+    SetWindowTextA(h, "5");
+    SendMessageA(h, WM_TIMER, 10, 0);
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
+  Command(12062);
+  KillTimer(nullptr, timer);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) ASSERT_EQ(40, p->pixels[y * p->rowBytes + x * 3]) << x << "," << y;
+  EXPECT_NE(40, p->pixels[5 * 3]);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
 TEST_F(FilterCommands, AutomaticLevelsRunFromTheImageMenuAsOneStep) {
   VDefData* document = Open(16, 16);
   ASSERT_NE(document, nullptr);

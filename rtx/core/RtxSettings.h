@@ -207,6 +207,9 @@ inline constexpr SettingsField<int16_t> GaussianRadius{FilterSettings, 68};
 inline constexpr SettingsField<int16_t> SharpenStrength{FilterSettings, 92};
 inline constexpr SettingsField<int16_t> BlurDetailStrength{FilterSettings, 247};
 inline constexpr SettingsField<int16_t> SharpenDetailStrength{FilterSettings, 249};
+// The minimum and maximum filters' size (1..8) and the mosaic's cell size (2..100).
+inline constexpr SettingsField<int16_t> MinMaxSize{FilterSettings, 74};
+inline constexpr SettingsField<int16_t> MosaicCellSize{FilterSettings, 82};
 constexpr int kGammaCoefficientsOffset = 253;
 inline constexpr SettingsField<int16_t> GammaCoefficient(int channel) {
   return SettingsField<int16_t>{FilterSettings, kGammaCoefficientsOffset + 2 * channel};

@@ -172,6 +172,8 @@ void RepairSettingsFields() {
   ClampToFactory(SharpenStrength, f, 0, 2);
   ClampToFactory(BlurDetailStrength, f, 1, 10);
   ClampToFactory(SharpenDetailStrength, f, 1, 10);
+  ClampToFactory(MinMaxSize, f, 1, 8);
+  ClampToFactory(MosaicCellSize, f, 2, 100);
   // Texts of the block always end inside their fields.
   NewImagePaletteName()[kPaletteNameLength - 1] = 0;
   RememberedPaletteName()[kPaletteNameLength - 1] = 0;

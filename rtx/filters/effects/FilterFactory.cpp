@@ -4,6 +4,7 @@
 #include "rtx/filters/tones/ToneFilterSet.h"
 #include "rtx/filters/blurs/BlurFilters.h"
 #include "rtx/filters/second/SecondSetFilters.h"
+#include "rtx/filters/cells/CellFilters.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ const FilterMaker kFilterSets[] = {
     MakeToneFilter,
     MakeBlurFilter,
     MakeSecondSetFilter,
+    MakeCellFilter,
 };
 
 }  // namespace

@@ -1,0 +1,165 @@
+// The cell and neighbourhood filters on small pictures: mosaic cells cut at the edge and
+// the 1-bit tie, the maximum and minimum growing a pixel to 3 x 3, oil-paint ties to the
+// value met first; and the dialogs driven through their messages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/filters/cells/CellFilters.h"
+#include "rtx/filters/cells/WindRelief.h"
+#include "rtx/filters/dialogs/FilterDialogSteps.h"
+
+namespace {
+
+using namespace filterdialogtest;
+using CellFilters = DialogTest;
+
+Picture Black(int w, int h, int bits = 8) {
+  Picture p(w, h, bits);
+  std::fill(p.pixels.begin(), p.pixels.end(), 0);
+  return p;
+}
+
+TEST_F(CellFilters, MosaicCellsAreCutAtTheEdge) {
+  Picture p = Black(25, 25);
+  for (int y = 0; y < 25; ++y)
+    for (int x = 0; x < 25; ++x) p.Row(y)[x] = (uint8_t)(x * 8 + y);
+  p.Keep();
+  Mosaic m(&p.record, p.palette, p.backup.data());
+  m.grey = 1;
+  m.cellSize = 10;
+  ASSERT_EQ(1, m.Apply(nullptr));
+  // cell (0, 0): x 0..9 and y 0..9 average 8 x 4.5 + 4.5 = 40.5 -> 40
+  EXPECT_EQ(40, p.Row(0)[0]);
+  EXPECT_EQ(40, p.Row(9)[9]);
+  // the bottom-right 5 x 5 cell: x 20..24, y 20..24 -> 8 x 22 + 22 = 198
+  EXPECT_EQ(198, p.Row(20)[20]);
+  EXPECT_EQ(198, p.Row(24)[24]);
+  EXPECT_NE(p.Row(19)[19], p.Row(20)[20]);
+  m.cellSize = 1;
+  EXPECT_EQ(0, m.Apply(nullptr)) << "sizes below 2 are refused";
+
+  // 1-bit: two set and two clear bits in a 2 x 2 cell give 1.
+  Picture bits = Black(2, 2, 1);
+  bits.Row(0)[0] = 0x80, bits.Row(1)[0] = 0x40;
+  bits.Keep();
+  Mosaic b(&bits.record, bits.palette, bits.backup.data());
+  b.cellSize = 2;
+  ASSERT_EQ(1, b.Apply(nullptr));
+  EXPECT_EQ(0xC0, bits.Row(0)[0] & 0xC0);
+  EXPECT_EQ(0xC0, bits.Row(1)[0] & 0xC0);
+}
+
+TEST_F(CellFilters, MaximumAndMinimumGrowOnePixelToThreeByThree) {
+  for (int mode : {0, 1}) {
+    Picture p = Black(7, 7);
+    std::fill(p.pixels.begin(), p.pixels.end(), mode ? 200 : 10);
+    p.Row(3)[3] = mode ? 20 : 250;
+    p.Keep();
+    MinMax f(mode, &p.record, p.palette, p.backup.data());
+    f.grey = 1;
+    ASSERT_EQ(1, f.Apply(nullptr));
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 7; ++x) {
+        const bool inside = x >= 2 && x <= 4 && y >= 2 && y <= 4;
+        EXPECT_EQ(inside ? (mode ? 20 : 250) : (mode ? 200 : 10), p.Row(y)[x]) << mode << " " << x << "," << y;
+      }
+  }
+  // 1-bit: one set bit grows under the maximum
+  Picture bits = Black(5, 5, 1);
+  bits.Row(2)[0] = 0x20;
+  bits.Keep();
+  MinMax f(0, &bits.record, bits.palette, bits.backup.data());
+  ASSERT_EQ(1, f.Apply(nullptr));
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(y >= 1 && y <= 3 ? 0x70 : 0x00, bits.Row(y)[0] & 0xF8) << y;
+}
+
+TEST_F(CellFilters, OilPaintTakesTheMostFrequentAndTiesToTheFirstMet) {
+  Picture p = Black(3, 1);
+  p.Row(0)[0] = 7, p.Row(0)[1] = 9, p.Row(0)[2] = 9;
+  p.Keep();
+  OilPaint f(&p.record, p.palette, p.backup.data());
+  ASSERT_EQ(1, f.Apply(nullptr));
+  EXPECT_EQ(9, p.Row(0)[0]);
+  Picture tie = Black(2, 1);
+  tie.Row(0)[0] = 30, tie.Row(0)[1] = 5;
+  tie.Keep();
+  OilPaint g(&tie.record, tie.palette, tie.backup.data());
+  ASSERT_EQ(1, g.Apply(nullptr));
+  EXPECT_EQ(30, tie.Row(0)[0]) << "one each: the first met from the window's top-left";
+  EXPECT_EQ(30, tie.Row(0)[1]);
+  // 24-bit: two colours, the majority wins everywhere in a small picture
+  Picture c(4, 4, 24);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      uint8_t* px = c.Row(y) + 3 * x;
+      const bool red = !(x == 0 && y == 0);
+      px[0] = 0, px[1] = red ? 0 : 200, px[2] = red ? 220 : 0;
+    }
+  c.Keep();
+  OilPaint h(&c.record, c.palette, c.backup.data());
+  ASSERT_EQ(1, h.Apply(nullptr));
+  EXPECT_NEAR(220, c.Row(0)[2], 8);
+  EXPECT_NEAR(0, c.Row(0)[1], 8);
+}
+
+TEST_F(CellFilters, ReliefOfAFlatPictureIsMidGreyAndOfAStepItsDifference) {
+  for (int bits : {8, 24}) {
+    Picture p = Black(6, 5, bits);
+    std::fill(p.pixels.begin(), p.pixels.end(), 77);
+    p.Keep();
+    Relief f(&p.record, p.palette, p.backup.data());
+    f.grey = bits == 8;
+    ASSERT_EQ(1, f.Apply(nullptr));
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6 * bits / 8; ++x) ASSERT_EQ(128, p.Row(y)[x]) << bits << " " << x << "," << y;
+  }
+  // a 24-bit step: (100, 100, 100) above a white row gives 100 - 255 + 128 = 0 ... clamped
+  Picture s = Black(3, 2, 24);
+  std::fill(s.pixels.begin(), s.pixels.end(), 100);
+  std::memset(s.Row(1), 160, 9);
+  s.Keep();
+  Relief f(&s.record, s.palette, s.backup.data());
+  ASSERT_EQ(1, f.Apply(nullptr));
+  EXPECT_EQ(68, s.Row(0)[0]) << "100 - 160 + 128";
+  EXPECT_EQ(68, s.Row(0)[5]);
+  EXPECT_EQ(128, s.Row(0)[6]) << "the last column";
+  EXPECT_EQ(128, s.Row(1)[0]) << "the last row";
+  // an 8-bit picture that is not grey is refused and left alone
+  Picture pal = Black(4, 4, 8);
+  pal.Row(0)[0] = 9;
+  pal.Keep();
+  Relief g(&pal.record, pal.palette, pal.backup.data());
+  EXPECT_EQ(0, g.Apply(nullptr));
+  EXPECT_EQ(9, pal.Row(0)[0]);
+}
+
+TEST_F(CellFilters, DialogsKeepTheirSizes) {
+  Picture p(80, 60, 24);
+  Mosaic m(&p.record, p.palette, p.backup.data());
+  int32_t r = RunWith(m, [&](HWND d) {
+    EXPECT_EQ("10", Text(d, 3082));
+    Type(d, 3082, "25");
+    EXPECT_EQ(25, m.cellSize);
+    Ok(d);
+  });
+  EXPECT_EQ(1, r);
+  EXPECT_EQ(25, MosaicCellSize.Get());
+  for (int mode : {0, 1}) {
+    MinMax f(mode, &p.record, p.palette, p.backup.data());
+    const int edit = mode ? 3052 : 3053, slider = mode ? 3054 : 3055;
+    r = RunWith(f, [&](HWND d) {
+      EXPECT_EQ("1", Text(d, edit));
+      StepSlider(d, slider, VK_RIGHT);
+      EXPECT_EQ(2, f.size);
+      Ok(d);
+    });
+    EXPECT_EQ(1, r);
+    EXPECT_EQ(2, MinMaxSize.Get());
+    MinMaxSize.Set(1);
+  }
+}
+
+}  // namespace
