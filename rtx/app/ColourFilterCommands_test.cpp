@@ -28,6 +28,7 @@
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/filters/second/AutoBrightness.h"
+#include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
@@ -317,6 +318,29 @@ TEST_F(ColourFilterCommands, EmbossRaisesAnEdgeAsOneUndoStep) {
   EXPECT_EQ(now[(5 * 20 + 2) * 3], 180) << "flat on the left";
   EXPECT_EQ(now[(5 * 20 + 17) * 3], 60) << "flat on the right";
   EXPECT_EQ(now[(5 * 20 + 10) * 3], 255) << "the dark side of the edge lit from the bright side";
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// Channel off from its menu command: green alone kept, one undo step.
+TEST_F(ColourFilterCommands, ChannelOffKeepsTheTickedChannels) {
+  VDefData* document = Open(16, 8);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p);
+  const std::vector<uint8_t> start = Bytes(p);
+  Command(12024, [](RDialog& d) {
+    ::SendDlgItemMessageA(d.GetHandle(), 3191, BM_CLICK, 0, 0);
+    ::SendDlgItemMessageA(d.GetHandle(), 3193, BM_CLICK, 0, 0);
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(1, gDialogs);
+  const std::vector<uint8_t> now = Bytes(p);
+  for (size_t i = 0; i < now.size(); i += 3) {
+    ASSERT_EQ(0, now[i]);
+    ASSERT_EQ(start[i + 1], now[i + 1]);
+    ASSERT_EQ(0, now[i + 2]);
+  }
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 }

@@ -13,6 +13,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/core/RtxSettings.h"
@@ -322,6 +323,33 @@ TEST_F(SecondSetDialogs, EmbossLoadsItsSettingsAndStoresThemOnOkOnly) {
   EXPECT_EQ(6, FilterSettingsEmbossDirection.Get()) << "Cancel stores nothing";
   DeleteFilter(f);
   ResetSettingsToFactory();
+}
+
+TEST_F(SecondSetDialogs, ChannelOffOpensWithAllChannelsAndFollowsTheBoxes) {
+  Picture p(120, 90, 24);
+  Gradient(p);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterChannelOff, -1), &p.record, p.palette, p.backup.data());
+  auto* off = dynamic_cast<ChanelOff*>(f);
+  ASSERT_NE(off, nullptr);
+  off->channels = 0;
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    for (int id : {3191, 3192, 3193}) EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), id)) << id;
+    ::SendDlgItemMessageA(d.GetHandle(), 3191, BM_CLICK, 0, 0);
+    ::SendDlgItemMessageA(d.GetHandle(), 3193, BM_CLICK, 0, 0);
+    EXPECT_EQ(2, off->channels);
+    FilterSample* sample = dynamic_cast<FilterDialog&>(d).Sample();
+    const uint8_t* px = sample->Picture()->pixels + 3 * 7;
+    EXPECT_EQ(0, px[0]);
+    EXPECT_EQ(sample->Unfiltered()[3 * 7 + 1], px[1]);
+    EXPECT_EQ(0, px[2]);
+    Shoot(d, "channel-off");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  EXPECT_EQ(0, p.At(5, 5)[2]);
+  EXPECT_EQ(p.backup[(size_t)5 * p.record.rowBytes + 5 * 3 + 1], p.At(5, 5)[1]);
+  DeleteFilter(f);
 }
 
 }  // namespace

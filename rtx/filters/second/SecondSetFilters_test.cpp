@@ -10,6 +10,7 @@
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/second/AutoBrightness.h"
+#include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/core/RtxSettings.h"
@@ -481,6 +482,24 @@ TEST(EmbossFilter, SettingsOutOfRangeAreBroughtIntoTheDialogsRange) {
     DeleteFilter(f);
   }
   ResetSettingsToFactory();
+}
+
+// ---- channel off ----
+
+TEST(ChannelOffFilter, EachBitKeepsItsChannel) {
+  for (int32_t keep = 0; keep < 8; ++keep) {
+    Picture p(3, 2, 24);
+    p.Fill(10, 20, 30);
+    ChanelOff* f = Make<ChanelOff>(kFilterChannelOff, p);
+    ASSERT_NE(f, nullptr);
+    f->channels = keep;
+    EXPECT_EQ(1, ApplyFilter(f, nullptr));
+    const uint8_t* px = p.At(2, 1);
+    EXPECT_EQ(keep & 1 ? 10 : 0, px[2]) << keep;
+    EXPECT_EQ(keep & 2 ? 20 : 0, px[1]) << keep;
+    EXPECT_EQ(keep & 4 ? 30 : 0, px[0]) << keep;
+    DeleteFilter(f);
+  }
 }
 
 }  // namespace
