@@ -322,7 +322,8 @@ TEST_F(ColourFilterCommands, EmbossRaisesAnEdgeAsOneUndoStep) {
   EXPECT_EQ(Bytes(p), start);
 }
 
-// Channel off from its menu command: green alone kept, one undo step.
+// Channel off from its menu command: green alone kept; channel conversion exchanging red
+// and blue; one undo step each.
 TEST_F(ColourFilterCommands, ChannelOffKeepsTheTickedChannels) {
   VDefData* document = Open(16, 8);
   ASSERT_NE(document, nullptr);
@@ -340,6 +341,22 @@ TEST_F(ColourFilterCommands, ChannelOffKeepsTheTickedChannels) {
     ASSERT_EQ(0, now[i]);
     ASSERT_EQ(start[i + 1], now[i + 1]);
     ASSERT_EQ(0, now[i + 2]);
+  }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  // Channel conversion from its command: red and blue exchanged ("RGB->BGR").
+  Command(12025, [](RDialog& d) {
+    HWND list = ::GetDlgItem(d.GetHandle(), 3351);
+    ::SendMessageA(list, CB_SETCURSEL, 18, 0);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, MAKEWPARAM(3351, CBN_SELCHANGE), (LPARAM)list);
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(2, gDialogs);
+  const std::vector<uint8_t> swapped = Bytes(p);
+  for (size_t i = 0; i < swapped.size(); i += 3) {
+    ASSERT_EQ(start[i + 2], swapped[i]);
+    ASSERT_EQ(start[i], swapped[i + 2]);
   }
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);

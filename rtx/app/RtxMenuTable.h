@@ -88,7 +88,7 @@ const Row kMenuTable[] = {
     {12022, "000", "---", "the filter with a dialog is not built"},
     {12023, "000", "---", "the filter with a dialog is not built"},
     {12024, "011", "---", "no picture"},
-    {12025, "000", "---", "the filter with a dialog is not built"},
+    {12025, "011", "---", "no picture"},
     {12030, "000", "---", "the filter with a dialog is not built"},
     {12031, "000", "---", "the filter with a dialog is not built"},
     {12032, "000", "---", "the filter with a dialog is not built"},

@@ -13,6 +13,7 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/ChannelConvert.h"
 #include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
@@ -349,6 +350,34 @@ TEST_F(SecondSetDialogs, ChannelOffOpensWithAllChannelsAndFollowsTheBoxes) {
   EXPECT_EQ(1, ApplyFilter(f, nullptr));
   EXPECT_EQ(0, p.At(5, 5)[2]);
   EXPECT_EQ(p.backup[(size_t)5 * p.record.rowBytes + 5 * 3 + 1], p.At(5, 5)[1]);
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, ChannelConversionListsTheTransformsAndTakesTheChoice) {
+  Picture p(120, 90, 24);
+  Gradient(p);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterChannelConvert, -1), &p.record, p.palette, p.backup.data());
+  auto* convert = dynamic_cast<TransHSV*>(f);
+  ASSERT_NE(convert, nullptr);
+  convert->transform = 9;
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    HWND list = ::GetDlgItem(d.GetHandle(), 3351);
+    EXPECT_EQ(21, ::SendMessageA(list, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(0, ::SendMessageA(list, CB_GETCURSEL, 0, 0));
+    char text[32] = "";
+    ::SendMessageA(list, CB_GETLBTEXT, 20, (LPARAM)text);
+    EXPECT_STREQ("RGB->GBR", text);
+    ::SendMessageA(list, CB_SETCURSEL, 18, 0);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, MAKEWPARAM(3351, CBN_SELCHANGE), (LPARAM)list);
+    EXPECT_EQ(18, convert->transform);
+    FilterSample* sample = dynamic_cast<FilterDialog&>(d).Sample();
+    EXPECT_EQ(sample->Unfiltered()[3 * 7], sample->Picture()->pixels[3 * 7 + 2]) << "blue and red exchanged";
+    Shoot(d, "channel-conversion");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  EXPECT_EQ(p.backup[(size_t)5 * p.record.rowBytes + 5 * 3], p.At(5, 5)[2]);
   DeleteFilter(f);
 }
 
