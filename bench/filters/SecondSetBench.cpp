@@ -1,4 +1,4 @@
-// The colour and tone filters, the scroll and the emboss on a 4000 x 3000 full-colour
+// The colour and tone filters, the channel filters, the scroll and the emboss on a 4000 x 3000 full-colour
 // picture (36 MB a plane), each Apply reported beside BM_Memcpy, a copy of the same 36 MB in
 // the same process. run-second-bench.sh prints them with ImageMagick's nearest operations.
 #include <benchmark/benchmark.h>
@@ -8,6 +8,8 @@
 
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/second/AutoBrightness.h"
+#include "rtx/filters/second/ChannelConvert.h"
+#include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
@@ -86,6 +88,14 @@ void BM_Emboss5(benchmark::State& state) {
     f.centre = 9;
   });
 }
+void BM_ChannelOffGreen(benchmark::State& state) {
+  Run<ChanelOff>(state, [](ChanelOff& f) { f.channels = 5; });
+}
+void BM_ChannelConvertHsl(benchmark::State& state) {
+  Run<TransHSV>(state, [](TransHSV& f) { f.transform = 7; });
+}
+BENCHMARK(BM_ChannelOffGreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelConvertHsl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoAdjustBrightnessContrast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoAdjustHueSaturation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoBrightness)->Unit(benchmark::kMillisecond);

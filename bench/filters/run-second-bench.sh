@@ -39,6 +39,8 @@ run() {  # label, ImageMagick operation...
   all=$(timed convert "$work/big.ppm" "$@" "$work/o.ppm")
   printf "%-34s %6d ms (1 thread)  %6d ms (default)\n" "$label" $((one - io1)) $((all - io))
 }
+run "-channel G -evaluate set 0" -channel G -evaluate set 0
+run "-colorspace HSL -separate" -colorspace HSL -separate +append
 run "-brightness-contrast 10x20" -brightness-contrast 10x20
 run "-modulate 100,80,117" -modulate 100,80,117
 run "-auto-gamma" -auto-gamma
