@@ -28,6 +28,7 @@
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/filters/second/AutoBrightness.h"
+#include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
@@ -317,6 +318,46 @@ TEST_F(ColourFilterCommands, EmbossRaisesAnEdgeAsOneUndoStep) {
   EXPECT_EQ(now[(5 * 20 + 2) * 3], 180) << "flat on the left";
   EXPECT_EQ(now[(5 * 20 + 17) * 3], 60) << "flat on the right";
   EXPECT_EQ(now[(5 * 20 + 10) * 3], 255) << "the dark side of the edge lit from the bright side";
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// Channel off from its menu command: green alone kept; channel conversion exchanging red
+// and blue; one undo step each.
+TEST_F(ColourFilterCommands, ChannelOffKeepsTheTickedChannels) {
+  VDefData* document = Open(16, 8);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p);
+  const std::vector<uint8_t> start = Bytes(p);
+  Command(12024, [](RDialog& d) {
+    ::SendDlgItemMessageA(d.GetHandle(), 3191, BM_CLICK, 0, 0);
+    ::SendDlgItemMessageA(d.GetHandle(), 3193, BM_CLICK, 0, 0);
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(1, gDialogs);
+  const std::vector<uint8_t> now = Bytes(p);
+  for (size_t i = 0; i < now.size(); i += 3) {
+    ASSERT_EQ(0, now[i]);
+    ASSERT_EQ(start[i + 1], now[i + 1]);
+    ASSERT_EQ(0, now[i + 2]);
+  }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  // Channel conversion from its command: red and blue exchanged ("RGB->BGR").
+  Command(12025, [](RDialog& d) {
+    HWND list = ::GetDlgItem(d.GetHandle(), 3351);
+    ::SendMessageA(list, CB_SETCURSEL, 18, 0);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, MAKEWPARAM(3351, CBN_SELCHANGE), (LPARAM)list);
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(2, gDialogs);
+  const std::vector<uint8_t> swapped = Bytes(p);
+  for (size_t i = 0; i < swapped.size(); i += 3) {
+    ASSERT_EQ(start[i + 2], swapped[i]);
+    ASSERT_EQ(start[i], swapped[i + 2]);
+  }
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 }

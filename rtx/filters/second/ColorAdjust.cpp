@@ -71,7 +71,15 @@ int32_t AdjustPicture(Colorpctldef* picture, const PalletDef* palette, int32_t p
   for (int k = 0; k < 3; ++k) {
     if (!active[k]) continue;
     uint8_t map[256];
-    if (picture->bits == 8) {
+    // Brightness and contrast act on each channel alone: one table serves every byte.
+    const bool perChannel = picture->bits == 24 && k > 0;
+    if (perChannel) {
+      for (int32_t i = 0; i < 256; ++i) {
+        int32_t r = i, g = i, b = i;
+        AdjustColour(steps[k], true, &r, &g, &b);
+        map[i] = (uint8_t)r;
+      }
+    } else if (picture->bits == 8) {
       for (int32_t i = 0; i < 256; ++i) {
         if (grey || !palette) {
           int32_t r = i, g = i, b = i;
@@ -88,7 +96,9 @@ int32_t AdjustPicture(Colorpctldef* picture, const PalletDef* palette, int32_t p
     }
     for (int32_t y = 0; y < height; ++y) {
       uint8_t* row = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
-      if (picture->bits == 8) {
+      if (perChannel) {
+        for (int32_t x = 0; x < width * 3; ++x) row[x] = map[row[x]];
+      } else if (picture->bits == 8) {
         for (int32_t x = 0; x < width; ++x) row[x] = map[row[x]];
       } else {
         for (int32_t x = 0; x < width; ++x, row += 3) {

@@ -74,7 +74,10 @@ int32_t DecoBoko::Apply(FilterProgress progress) {
 
 namespace {
 
-constexpr int kFirstDirection = 3372, kStrengthSlider = 3381, kStrengthEdit = 3382, kStrengthSpin = 3383,
+// The direction buttons, 3372 + direction.
+constexpr int kUpperLeft = 3372, kUp = 3373, kUpperRight = 3374, kLeft = 3375, kRight = 3376, kLowerLeft = 3377,
+              kDown = 3378, kLowerRight = 3379;
+constexpr int kFirstDirection = kUpperLeft, kStrengthSlider = 3381, kStrengthEdit = 3382, kStrengthSpin = 3383,
               kSizeSlider = 3385, kSizeText = 3386;
 
 class DekoBokoDlg : public FilterDialogEx {
@@ -165,14 +168,14 @@ class DekoBokoDlg : public FilterDialogEx {
 };
 
 DEFINE_RESPONSE_TABLE1(DekoBokoDlg, FilterDialogEx)
-  EV_COMMAND(3372, DirectionClicked),
-  EV_COMMAND(3373, DirectionClicked),
-  EV_COMMAND(3374, DirectionClicked),
-  EV_COMMAND(3375, DirectionClicked),
-  EV_COMMAND(3376, DirectionClicked),
-  EV_COMMAND(3377, DirectionClicked),
-  EV_COMMAND(3378, DirectionClicked),
-  EV_COMMAND(3379, DirectionClicked),
+  EV_COMMAND(kUpperLeft, DirectionClicked),
+  EV_COMMAND(kUp, DirectionClicked),
+  EV_COMMAND(kUpperRight, DirectionClicked),
+  EV_COMMAND(kLeft, DirectionClicked),
+  EV_COMMAND(kRight, DirectionClicked),
+  EV_COMMAND(kLowerLeft, DirectionClicked),
+  EV_COMMAND(kDown, DirectionClicked),
+  EV_COMMAND(kLowerRight, DirectionClicked),
   EV_WM_HSCROLL,
 END_RESPONSE_TABLE;
 

@@ -81,7 +81,8 @@ int32_t Scroll::Apply(FilterProgress) { return ScrollPicture(*this, target, back
 
 namespace {
 
-constexpr int kModeRadios[3] = {3225, 3226, 3227};
+constexpr int kModeWrap = 3225, kModeRepeat = 3226, kModeBackground = 3227;
+constexpr int kModeRadios[3] = {kModeWrap, kModeRepeat, kModeBackground};
 constexpr int kEdits[2] = {3221, 3222}, kSpins[2] = {3228, 3229}, kSliders[2] = {3223, 3224};
 
 class DataScrollDlg : public FilterDialog {
@@ -156,9 +157,9 @@ class DataScrollDlg : public FilterDialog {
 };
 
 DEFINE_RESPONSE_TABLE1(DataScrollDlg, FilterDialog)
-  EV_COMMAND(3225, ModeClicked),
-  EV_COMMAND(3226, ModeClicked),
-  EV_COMMAND(3227, ModeClicked),
+  EV_COMMAND(kModeWrap, ModeClicked),
+  EV_COMMAND(kModeRepeat, ModeClicked),
+  EV_COMMAND(kModeBackground, ModeClicked),
   EV_WM_HSCROLL,
 END_RESPONSE_TABLE;
 

@@ -13,6 +13,8 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/ChannelConvert.h"
+#include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/core/RtxSettings.h"
@@ -322,6 +324,61 @@ TEST_F(SecondSetDialogs, EmbossLoadsItsSettingsAndStoresThemOnOkOnly) {
   EXPECT_EQ(6, FilterSettingsEmbossDirection.Get()) << "Cancel stores nothing";
   DeleteFilter(f);
   ResetSettingsToFactory();
+}
+
+TEST_F(SecondSetDialogs, ChannelOffOpensWithAllChannelsAndFollowsTheBoxes) {
+  Picture p(120, 90, 24);
+  Gradient(p);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterChannelOff, -1), &p.record, p.palette, p.backup.data());
+  auto* off = dynamic_cast<ChanelOff*>(f);
+  ASSERT_NE(off, nullptr);
+  off->channels = 0;
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    for (int id : {3191, 3192, 3193}) EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), id)) << id;
+    ::SendDlgItemMessageA(d.GetHandle(), 3191, BM_CLICK, 0, 0);
+    ::SendDlgItemMessageA(d.GetHandle(), 3193, BM_CLICK, 0, 0);
+    EXPECT_EQ(2, off->channels);
+    FilterSample* sample = dynamic_cast<FilterDialog&>(d).Sample();
+    const uint8_t* px = sample->Picture()->pixels + 3 * 7;
+    EXPECT_EQ(0, px[0]);
+    EXPECT_EQ(sample->Unfiltered()[3 * 7 + 1], px[1]);
+    EXPECT_EQ(0, px[2]);
+    Shoot(d, "channel-off");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  EXPECT_EQ(0, p.At(5, 5)[2]);
+  EXPECT_EQ(p.backup[(size_t)5 * p.record.rowBytes + 5 * 3 + 1], p.At(5, 5)[1]);
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, ChannelConversionListsTheTransformsAndTakesTheChoice) {
+  Picture p(120, 90, 24);
+  Gradient(p);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterChannelConvert, -1), &p.record, p.palette, p.backup.data());
+  auto* convert = dynamic_cast<TransHSV*>(f);
+  ASSERT_NE(convert, nullptr);
+  convert->transform = 9;
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    HWND list = ::GetDlgItem(d.GetHandle(), 3351);
+    EXPECT_EQ(21, ::SendMessageA(list, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(0, ::SendMessageA(list, CB_GETCURSEL, 0, 0));
+    char text[32] = "";
+    ::SendMessageA(list, CB_GETLBTEXT, 20, (LPARAM)text);
+    EXPECT_STREQ("RGB->GBR", text);
+    ::SendMessageA(list, CB_SETCURSEL, 18, 0);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, MAKEWPARAM(3351, CBN_SELCHANGE), (LPARAM)list);
+    EXPECT_EQ(18, convert->transform);
+    FilterSample* sample = dynamic_cast<FilterDialog&>(d).Sample();
+    EXPECT_EQ(sample->Unfiltered()[3 * 7], sample->Picture()->pixels[3 * 7 + 2]) << "blue and red exchanged";
+    Shoot(d, "channel-conversion");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  EXPECT_EQ(p.backup[(size_t)5 * p.record.rowBytes + 5 * 3], p.At(5, 5)[2]);
+  DeleteFilter(f);
 }
 
 }  // namespace

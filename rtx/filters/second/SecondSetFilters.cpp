@@ -1,6 +1,8 @@
 #include "rtx/filters/second/SecondSetFilters.h"
 
 #include "rtx/filters/second/AutoBrightness.h"
+#include "rtx/filters/second/ChannelConvert.h"
+#include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
@@ -13,6 +15,8 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterWhiteBalance: return new WhiteBalance(target, palette, backup);
     case kFilterScroll: return new Scroll(target, palette, backup);
     case kFilterEmboss: return new DecoBoko(target, palette, backup);
+    case kFilterChannelOff: return new ChanelOff(target, palette, backup);
+    case kFilterChannelConvert: return new TransHSV(target, palette, backup);
     default: return nullptr;
   }
 }

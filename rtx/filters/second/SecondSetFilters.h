@@ -1,5 +1,5 @@
 // The maker of the built-in filters with colour and tone dialogs: photo adjustment, white
-// balance, automatic brightness, the scroll and the emboss. Null for any other id.
+// balance, automatic brightness, channel off and conversion, the scroll and the emboss. Null for any other id.
 #pragma once
 
 #include "rtx/filters/effects/FilterTable.h"

@@ -10,6 +10,8 @@
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/second/AutoBrightness.h"
+#include "rtx/filters/second/ChannelConvert.h"
+#include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/core/RtxSettings.h"
@@ -481,6 +483,55 @@ TEST(EmbossFilter, SettingsOutOfRangeAreBroughtIntoTheDialogsRange) {
     DeleteFilter(f);
   }
   ResetSettingsToFactory();
+}
+
+// ---- channel off ----
+
+TEST(ChannelOffFilter, EachBitKeepsItsChannel) {
+  for (int32_t keep = 0; keep < 8; ++keep) {
+    Picture p(3, 2, 24);
+    p.Fill(10, 20, 30);
+    ChanelOff* f = Make<ChanelOff>(kFilterChannelOff, p);
+    ASSERT_NE(f, nullptr);
+    f->channels = keep;
+    EXPECT_EQ(1, ApplyFilter(f, nullptr));
+    const uint8_t* px = p.At(2, 1);
+    EXPECT_EQ(keep & 1 ? 10 : 0, px[2]) << keep;
+    EXPECT_EQ(keep & 2 ? 20 : 0, px[1]) << keep;
+    EXPECT_EQ(keep & 4 ? 30 : 0, px[0]) << keep;
+    DeleteFilter(f);
+  }
+}
+
+// ---- channel conversion ----
+
+TEST(ChannelConvertFilter, TransformsOfTheTable) {
+  struct Case {
+    int32_t n;
+    int32_t in[3], out[3];
+  } const cases[] = {
+      {0, {100, 100, 100}, {70, 70, 70}},  {4, {100, 100, 100}, {0, 0, 0}},    {2, {10, 20, 30}, {30, 30, 30}},
+      {6, {10, 20, 30}, {20, 20, 20}},     {8, {255, 0, 0}, {76, 76, 76}},     {9, {255, 0, 0}, {0, 0, 0}},
+      {10, {255, 0, 0}, {86, 86, 86}},     {11, {255, 0, 0}, {76, 86, 0}},     {12, {255, 255, 255}, {255, 255, 255}},
+      {13, {255, 255, 255}, {0, 0, 0}},    {14, {255, 255, 255}, {0, 0, 0}},   {15, {255, 255, 255}, {0, 0, 0}},
+      {12, {255, 0, 0}, {0, 0, 0}},        {13, {255, 0, 0}, {0, 0, 0}},       {14, {255, 0, 0}, {127, 127, 127}},
+      {15, {255, 0, 0}, {127, 127, 127}},  {16, {10, 20, 30}, {10, 30, 20}},   {17, {10, 20, 30}, {20, 30, 10}},
+      {18, {10, 20, 30}, {30, 20, 10}},    {19, {10, 20, 30}, {20, 10, 30}},   {20, {10, 20, 30}, {30, 10, 20}},
+      {3, {255, 0, 0}, {0, 255, 255}},     {7, {0, 0, 255}, {170, 255, 127}},
+  };
+  for (const Case& c : cases) {
+    Picture p(2, 2, 24);
+    p.Fill(c.in[0], c.in[1], c.in[2]);
+    TransHSV* f = Make<TransHSV>(kFilterChannelConvert, p);
+    ASSERT_NE(f, nullptr);
+    f->transform = c.n;
+    EXPECT_EQ(1, ApplyFilter(f, nullptr));
+    const uint8_t* px = p.At(1, 1);
+    EXPECT_EQ(c.out[0], px[2]) << kChannelTransformNames[c.n];
+    EXPECT_EQ(c.out[1], px[1]) << kChannelTransformNames[c.n];
+    EXPECT_EQ(c.out[2], px[0]) << kChannelTransformNames[c.n];
+    DeleteFilter(f);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// The colour and tone filters, the channel filters, the scroll and the emboss on a 4000 x 3000 full-colour
+// picture (36 MB a plane), each Apply reported beside BM_Memcpy, a copy of the same 36 MB in
+// the same process. run-second-bench.sh prints them with ImageMagick's nearest operations.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "rtx/filters/effects/FilterTable.h"
+#include "rtx/filters/second/AutoBrightness.h"
+#include "rtx/filters/second/ChannelConvert.h"
+#include "rtx/filters/second/ChannelOff.h"
+#include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/Emboss.h"
+#include "rtx/filters/second/Scroll.h"
+#include "rtx/filters/second/WhiteBalance.h"
+
+namespace {
+
+constexpr int32_t kWidth = 4000, kHeight = 3000;
+constexpr size_t kPlane = (size_t)kWidth * 3 * kHeight;
+
+struct Plane {
+  std::vector<uint8_t> pixels, backup;
+  Colorpctldef picture{};
+  PalletDef palette[256];
+  Plane() {
+    pixels.resize(kPlane);
+    for (size_t i = 0; i < kPlane; ++i) pixels[i] = (uint8_t)((i * 2654435761u) >> 24);
+    backup = pixels;
+    picture.bits = 24;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.rowBytes = kWidth * 3;
+    picture.planeSize = (uint32_t)kPlane;
+    picture.pixels = pixels.data();
+    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+  }
+};
+
+Plane& ThePlane() {
+  static Plane plane;
+  return plane;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  Plane& p = ThePlane();
+  for (auto _ : state) {
+    std::memcpy(p.pixels.data(), p.backup.data(), kPlane);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+
+template <class Filter, class Setup>
+void Run(benchmark::State& state, Setup setup) {
+  Plane& p = ThePlane();
+  Filter filter(&p.picture, p.palette, p.backup.data());
+  setup(filter);
+  for (auto _ : state) {
+    filter.Apply(nullptr);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_PhotoAdjustBrightnessContrast(benchmark::State& state) {
+  Run<ColorAdjust>(state, [](ColorAdjust& f) { f.values = ColorAdjustValues{10, 20, 0, 0}; });
+}
+void BM_PhotoAdjustHueSaturation(benchmark::State& state) {
+  Run<ColorAdjust>(state, [](ColorAdjust& f) { f.values = ColorAdjustValues{0, 0, -20, 30}; });
+}
+void BM_AutoBrightness(benchmark::State& state) {
+  Run<AutoBrightness>(state, [](AutoBrightness& f) { f.RunDialog(nullptr); });
+}
+void BM_WhiteBalance(benchmark::State& state) {
+  Run<WhiteBalance>(state, [](WhiteBalance& f) { f.SetWhitePoint(0x3264C8); });
+}
+void BM_Scroll(benchmark::State& state) {
+  Run<Scroll>(state, [](Scroll& f) {
+    f.dx = 100;
+    f.dy = 50;
+  });
+}
+void BM_Emboss5(benchmark::State& state) {
+  Run<DecoBoko>(state, [](DecoBoko& f) {
+    f.size = 5;
+    f.direction = 0;
+    f.centre = 9;
+  });
+}
+void BM_ChannelOffGreen(benchmark::State& state) {
+  Run<ChanelOff>(state, [](ChanelOff& f) { f.channels = 5; });
+}
+void BM_ChannelConvertHsl(benchmark::State& state) {
+  Run<TransHSV>(state, [](TransHSV& f) { f.transform = 7; });
+}
+BENCHMARK(BM_ChannelOffGreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelConvertHsl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoAdjustBrightnessContrast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoAdjustHueSaturation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoBrightness)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WhiteBalance)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Emboss5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

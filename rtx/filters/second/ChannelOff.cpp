@@ -1,0 +1,79 @@
+#include "rtx/filters/second/ChannelOff.h"
+
+#include "rtx/filters/dialogs/FilterDialog.h"
+
+void ClearChannels(Colorpctldef* picture, const uint8_t* source, int32_t keep) {
+  if (picture->bits != 24) return;
+  const uint8_t mask[3] = {(uint8_t)(keep & 4 ? 0xFF : 0), (uint8_t)(keep & 2 ? 0xFF : 0),
+                           (uint8_t)(keep & 1 ? 0xFF : 0)};
+  const int32_t bytes = (int32_t)picture->width * 3;
+  for (uint32_t y = 0; y < picture->height; ++y) {
+    const uint8_t* in = source + (size_t)y * (uint32_t)picture->rowBytes;
+    uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
+    for (int32_t x = 0; x < bytes; x += 3) {
+      out[x] = in[x] & mask[0];
+      out[x + 1] = in[x + 1] & mask[1];
+      out[x + 2] = in[x + 2] & mask[2];
+    }
+  }
+}
+
+int32_t ChanelOff::Apply(FilterProgress) {
+  ClearChannels(target, backup, channels);
+  return 1;
+}
+
+namespace {
+
+constexpr int kRed = 3191, kGreen = 3192, kBlue = 3193;
+
+class ChanelOffDlg : public FilterDialog {
+ public:
+  ChanelOffDlg(TWindow* parent, ChanelOff* filter)
+      : FilterDialog(parent, kFilterChannelOff, filter->target, filter->palette), filter_(filter) {
+    AttachLivePreview(filter);
+  }
+  void SetupWindow() override {
+    FilterDialog::SetupWindow();
+    ::CheckDlgButton(HWindow, kRed, filter_->channels & 1 ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(HWindow, kGreen, filter_->channels & 2 ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(HWindow, kBlue, filter_->channels & 4 ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(HWindow, kFilterLivePreviewId, BST_UNCHECKED);
+    SetLivePreview(false);
+  }
+  void Preview(Colorpctldef* sample, PalletDef*, const uint8_t* unfiltered) override {
+    ClearChannels(sample, unfiltered, filter_->channels);
+    MaskFilterResult(filter_, sample, unfiltered);
+  }
+
+ protected:
+  void ChannelClicked() {
+    filter_->channels = (::IsDlgButtonChecked(HWindow, kRed) == BST_CHECKED ? 1 : 0) |
+                        (::IsDlgButtonChecked(HWindow, kGreen) == BST_CHECKED ? 2 : 0) |
+                        (::IsDlgButtonChecked(HWindow, kBlue) == BST_CHECKED ? 4 : 0);
+    Sample()->Refresh();
+    UpdateLivePreview();
+  }
+
+ private:
+  ChanelOff* filter_;
+  DECLARE_RESPONSE_TABLE(ChanelOffDlg);
+};
+
+DEFINE_RESPONSE_TABLE1(ChanelOffDlg, FilterDialog)
+  EV_COMMAND(kRed, ChannelClicked),
+  EV_COMMAND(kGreen, ChannelClicked),
+  EV_COMMAND(kBlue, ChannelClicked),
+END_RESPONSE_TABLE;
+
+}  // namespace
+
+int32_t ChanelOff::RunDialog(HWND) {
+  channels = 7;
+  try {
+    ChanelOffDlg dialog(nullptr, this);
+    return dialog.Execute() == IDOK ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
