@@ -26,6 +26,8 @@ constexpr UINT kCmTreeWriteCd = 14010;
 constexpr UINT kCmSaveHtml = 10051;
 constexpr int kHtmlCdWrite = 15722;
 constexpr UINT kCmMarkAll = 10011;
+constexpr UINT kCmSavePackage = 10064;
+constexpr int kPackageCdWrite = 15256;
 constexpr int kFolderTree = 100;
 const char* const kGoldKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\BSGOLD.EXE";
 
@@ -136,6 +138,49 @@ TEST(CdrJourney, MarkedPhotosGoThroughTheLibraryToTheWriterAndTheStagingFolderGo
   EXPECT_EQ(0u, phx.Close(frame));
 }
 
+// The slide-save dialog's "CD-R保存": the package, player included, goes onto the disc
+// from a staging folder that is deleted after.
+TEST(CdrJourney, TheSlidePackageGoesOntoTheDiscWithItsPlayer) {
+  driver::ProgramFolder program("cdrslides");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  for (const char* name : {"camera.jpg", "tall.jpg"})
+    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + name).c_str(),
+                            (photos + "\\" + name).c_str(), FALSE));
+  suitetest::TempFolder work("cdrslides");
+  RegisteredWriter writer(work);
+  const std::string staging = program.File("TMP\\CDR00000");
+
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(frame).rfind("写真", 0) == 0; }, 8000));
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, kCmSavePackage, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "スライド保存", 20000);
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("cdr-no-package-dialog");
+  phx.WaitIdle();
+  // The button lives in the dialog's own part, a child of the file dialog.
+  HWND cdButton = driver::FindChild(dialog, "Button", kPackageCdWrite);
+  ASSERT_NE(nullptr, cdButton);
+  driver::ClickButton(::GetParent(cdButton), kPackageCdWrite);
+  // The first package ever shows the terms of use on the way.
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    if (HWND terms = ::FindWindowA("#32770", "デジカメVelmora スライド再生プログラムについて"))
+      ::PostMessageA(terms, WM_COMMAND, IDOK, 0);
+    return Exists(writer.record);
+  }, 60000)) << driver::Shot::OfScreen().Save("cdr-package");
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowVisible(frame) != FALSE; }, 20000));
+  EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(staging); }, 5000)) << "the staging folder is deleted";
+  const std::string list = writer.record + ".list";
+  std::vector<std::string> files;
+  const int count = std::atoi(ListValue(list, "PathMax").c_str());
+  for (int i = 1; i <= count; ++i) files.push_back(ListValue(list, ("Path" + std::to_string(i)).c_str()));
+  for (const char* must : {"phxslide.sqv", "SQV.EXE", "Autorun.inf", "playsqv.htm"})
+    EXPECT_NE(files.end(), std::find(files.begin(), files.end(), staging + "\\" + must)) << must;
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
 // The extension tools' registry keys, set for one test and removed after.
 class RegisteredTools {
  public:
@@ -243,6 +288,8 @@ TEST(ExtensionToolJourney, RegisteredToolsGetTheMarkedPhotos) {
   const std::string workFolder = program.File("TMP\\一覧ツール");
   ASSERT_TRUE(driver::WaitUntil([&] { return !Lines(record).empty(); }, 5000));
   EXPECT_EQ("\"" + tools + "\\TOOL.EXE\"  \"" + workFolder + "\\list.txt\"", Lines(record)[0]);
+  // The tool copies the list while it runs: the copy may still be on its way.
+  driver::WaitUntil([&] { return Lines(record + ".list").size() >= 3; }, 5000);
   const std::vector<std::string> list = Lines(record + ".list");
   ASSERT_EQ(3u, list.size());
   for (size_t i = 0; i < names.size(); ++i) {

@@ -84,7 +84,15 @@ class ClientLayout : public ::testing::Test {
     struct Park {
       ~Park() { SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2); }
     } park;
-    SetCursorPos(start.x, start.y);
+    // The drag starts where the pointer is: put it on the bar and make sure it is there
+    // (another program on the display may have just moved it).
+    for (int tries = 0; tries < 50; ++tries) {
+      SetCursorPos(start.x, start.y);
+      POINT at{};
+      GetCursorPos(&at);
+      if (at.x == start.x && at.y == start.y) break;
+      Sleep(20);
+    }
     ASSERT_TRUE(space->BeginSplitDrag(space->IsSideBySide()));
     PhxDrawSplitter* splitter = space->Splitter();
     ASSERT_NE(nullptr, splitter);

@@ -259,9 +259,14 @@ TEST_F(MenuTable, ProgramWideCommandsChangeWhatTheyName) {
   SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR timer, DWORD) {
     RDialog* top = RDialog::TopDialog();
     if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
-    KillTimer(nullptr, timer);
+    // The box may show before its texts are set: read again at the next ticks until they
+    // are (for three seconds at most, then the empty text fails the check below).
+    static int ticks = 0;
     char text[128] = "";
     GetDlgItemTextA(top->GetHandle(), 10201, text, sizeof text);
+    if (!text[0] && ++ticks < 100) return;
+    ticks = 0;
+    KillTimer(nullptr, timer);
     aboutTitle = text;
     PostMessageA(top->GetHandle(), WM_COMMAND, IDOK, 0);
   });
