@@ -33,82 +33,12 @@ struct ColumnThinner {
       : stride(f.s), bytes(f.b), n(f.w), rows(f.h), accumulator(f.w), column(startColumn), destination(destinationColumn) {}
 };
 
-// Runs of consecutive selected columns, gathered along the selection and then copied in
-// every row: single columns pixel by pixel, longer runs as blocks. A fixed batch on the
-// stack, so nothing is allocated; a full batch is copied before the next is gathered (the
-// in-place callers never write where a later batch reads).
-struct ColumnRuns {
-  struct Run {
-    int from, to, count;
-  };
-  static constexpr int kBatch = 1024;
-  static constexpr int kShortRun = 16;  // below this a library call costs more than the copy
-  Run runs[kBatch];
-  int n = 0;
-  const ColumnThinner& t;
-  uint8_t* dst;
-  const uint8_t* src;
-  ColumnRuns(const ColumnThinner& thinner, uint8_t* d, const uint8_t* s) : t(thinner), dst(d), src(s) {}
-  ~ColumnRuns() { Flush(); }
-  void Add(int from, int to, int count) {
-    if (count <= 0) return;
-    if (n == kBatch) Flush();
-    runs[n++] = {from, to, count};
-  }
-  void Flush() {
-    if (n == 0) return;
-    const int b = t.bytes;
-    if (b == 3) {
-      Copy<3>();
-      return;
-    }
-    if (b == 1) {
-      Copy<1>();
-      return;
-    }
-    for (int row = 0; row < t.rows; ++row) {
-      uint8_t* d = dst + size_t(row) * size_t(t.stride);
-      const uint8_t* s = src + size_t(row) * size_t(t.stride);
-      for (int i = 0; i < n; ++i) {
-        const Run& r = runs[i];
-        if (r.count == 1) {
-          for (int k = 0; k < b; ++k) d[r.to * b + k] = s[r.from * b + k];
-        } else {
-          std::memmove(d + r.to * b, s + r.from * b, size_t(r.count) * size_t(b));
-        }
-      }
-    }
-    n = 0;
-  }
-  template <int kBytes>
-  void Copy() {
-    for (int row = 0; row < t.rows; ++row) {
-      uint8_t* d = dst + size_t(row) * size_t(t.stride);
-      const uint8_t* s = src + size_t(row) * size_t(t.stride);
-      for (int i = 0; i < n; ++i) {
-        const Run& r = runs[i];
-        if (r.count < kShortRun) {
-          // Short runs pixel by pixel, away from the side they might overlap.
-          uint8_t* to = d + r.to * kBytes;
-          const uint8_t* from = s + r.from * kBytes;
-          if (to <= from) {
-            for (int p = 0; p < r.count; ++p) CopyPixel<kBytes>(to + p * kBytes, from + p * kBytes);
-          } else {
-            for (int p = r.count - 1; p >= 0; --p) CopyPixel<kBytes>(to + p * kBytes, from + p * kBytes);
-          }
-        } else {
-          std::memmove(d + r.to * kBytes, s + r.from * kBytes, size_t(r.count) * kBytes);
-        }
-      }
-    }
-    n = 0;
-  }
-};
-
-// Copies source columns [from, from + count) to destination columns [to, ...) in every row.
-void MoveColumns(const ColumnThinner& t, uint8_t* dst, const uint8_t* src, int from, int to, int count) {
-  ColumnRuns runs(t, dst, src);
-  runs.Add(from, to, count);
+// Copies columns [from, from + count) to columns [to, ...) of dst in every row (src may be dst).
+void MoveColumns(const PixelFrame& f, uint8_t* dst, const uint8_t* src, int from, int to, int count) {
+  if (count <= 0) return;
+  for (int row = 0; row < f.h; ++row)
+    std::memmove(dst + size_t(row) * f.s + size_t(to) * f.b, src + size_t(row) * f.s + size_t(from) * f.b,
+                 size_t(count) * size_t(f.b));
 }
 
 // Thinned columns: each destination column of a batch with its source column, both
@@ -347,8 +277,7 @@ int Stretch1Left(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* w
   PixelFrame f(info, fresh, work);
   const int o = r * f.w / 100, k = f.w - o;
   if (k <= 0) return 0;
-  ColumnThinner t(f, 0, 0);
-  MoveColumns(t, f.work, f.work, k, 0, o);
+  MoveColumns(f, f.work, f.work, k, 0, o);
   ThinForward(f, f.work, f.fresh, k, o);
   return 0;
 }
@@ -357,8 +286,7 @@ int Stretch1Right(int r, const BITMAPINFO* info, const uint8_t* fresh, uint8_t* 
   PixelFrame f(info, fresh, work);
   const int o = r * f.w / 100, k = f.w - o;
   if (k <= 0) return 0;
-  ColumnThinner t(f, 0, 0);
-  MoveColumns(t, f.work, f.work, 0, k, o);
+  MoveColumns(f, f.work, f.work, 0, k, o);
   ThinForward(f, f.work, f.fresh, k, 0);
   return 0;
 }
@@ -421,8 +349,7 @@ int Stretch3CloseSides(int r, const BITMAPINFO* info, const uint8_t* fresh, uint
   if (k <= 0) return 0;
   const int d = (k + 1) / 2;
   ThinForward(f, f.work, f.work, o, 0);
-  ColumnThinner move(f, 0, 0);
-  MoveColumns(move, f.work, f.work, 0, d, o);
+  MoveColumns(f, f.work, f.work, 0, d, o);
   // One selection of k columns in two calls: the left half of the new picture left of the
   // old strip, the rest right of it.
   ColumnThinner t(f, 0, 0);
@@ -438,8 +365,7 @@ int Stretch3OpenCentre(int r, const BITMAPINFO* info, const uint8_t* fresh, uint
   if (k <= 0) return 0;
   const int e = (o + 1) / 2;
   ThinBackward(f, f.work, f.work, o);
-  ColumnThinner move(f, 0, 0);
-  MoveColumns(move, f.work, f.work, f.w - o, 0, e);
+  MoveColumns(f, f.work, f.work, f.w - o, 0, e);
   ThinForward(f, f.work, f.fresh, k, e);
   return 0;
 }
