@@ -502,13 +502,16 @@ TEST_F(RtxTwioScan, TheChoiceOfSourceWritesItsNameOnlyWhenConfirmed) {
     std::snprintf(line, sizeof line, rtxtwio::kCommandLineFormat, rtxtwio::kSelectSwitch, (int)(INT_PTR)caller,
                   rtxtwio::kTitleSwitch, "PHX");
     Start(line);
-    HWND dialog = nullptr;
-    for (int i = 0; i < 100 && !dialog; ++i) {
+    // The dialog is found by its caption as soon as it exists, before its list is made and
+    // filled: wait for a filled list, not only for the dialog.
+    HWND dialog = nullptr, list = nullptr;
+    for (int i = 0; i < 100; ++i) {
       dialog = ::FindWindowA("#32770", "ソースの選択");
-      if (!dialog) ::Sleep(100);
+      list = dialog ? ::GetDlgItem(dialog, 1001) : nullptr;
+      if (list && ::SendMessageA(list, LB_GETCOUNT, 0, 0) >= 1) break;
+      ::Sleep(100);
     }
     ASSERT_NE(dialog, nullptr);
-    HWND list = ::GetDlgItem(dialog, 1001);
     ASSERT_NE(list, nullptr);
     EXPECT_GE(::SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
     ::SendMessageA(list, LB_SETCURSEL, 0, 0);

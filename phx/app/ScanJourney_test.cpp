@@ -63,8 +63,13 @@ TEST(ScanJourney, TheChosenSourceScansThreePicturesIntoTheFolderAlbum) {
   PostMessageA(frame, WM_COMMAND, 10001, 0);
   HWND chooser = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (chooser = FindWindowA("#32770", "ソースの選択")) != nullptr; }, 15000));
-  HWND list = GetDlgItem(chooser, 1001);
-  EXPECT_TRUE(driver::WaitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) >= 1; }, 5000));
+  // The dialog is found by its caption as soon as it exists, before its list is made and
+  // filled: ask for the list again each time round.
+  HWND list = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    list = GetDlgItem(chooser, 1001);
+    return list != nullptr && SendMessageA(list, LB_GETCOUNT, 0, 0) >= 1;
+  }, 10000));
   SendMessageA(list, LB_SETCURSEL, 0, 0);
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); }, 10000));
