@@ -181,6 +181,8 @@ struct SampleHost {
     sample = new effect::Sample(&frame, 100, RECT{10, 10, 210, 190}, selection, nullptr);
     frame.Create();
     frame.Show(SW_SHOW);
+    // Read back from the screen: kept above other tests' windows.
+    SetWindowPos(frame.HWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     sample->effectTime = 400;
     sample->pause = 300;
   }
@@ -250,7 +252,9 @@ TEST(EffectChooser, PlaysBetweenTheAlbumWindowsFirstTwoPhotos) {
 
   effect::Dialog dialog(album, 0, album);
   dialog.Create();
-  ShowWindow(dialog.HWindow, SW_SHOW);
+  // The previews draw on the screen and are read back from it: other tests' windows on the
+  // shared desktop must not cover them.
+  SetWindowPos(dialog.HWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   effect::List& list = dialog.List();
   // The first cell to finish holds the second photo, centred on black. Six previews share
   // the machine with the rest of the test run: the wait is generous.
