@@ -7,13 +7,19 @@
 
 namespace {
 
+// Line i runs from after the i-th LF to the next CR, LF or the end.
 std::vector<std::string> LinesOf(const char* text) {
   std::vector<std::string> lines(1);
+  bool ended = false;
   for (const char* c = text; *c; ++c) {
-    if (*c == '\n')
+    if (*c == '\n') {
       lines.emplace_back();
-    else if (*c != '\r')
+      ended = false;
+    } else if (*c == '\r') {
+      ended = true;
+    } else if (!ended) {
       lines.back() += *c;
+    }
   }
   return lines;
 }
@@ -26,37 +32,49 @@ bool HasTitlePage(const SlideTitleRecord titles[kSlideTitleCount]) {
   return false;
 }
 
+TitleTextLayout MeasureTitleText(HDC dc, const SlideTitleRecord& title, HFONT font) {
+  TitleTextLayout layout;
+  LOGFONTA made{};
+  GetObjectA(font, sizeof made, &made);
+  const std::vector<std::string> lines = LinesOf(title.text);
+  layout.lineHeight = std::abs(made.lfHeight);
+  for (const std::string& line : lines) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, line.c_str(), int(line.size()), &size);
+    layout.blockWidth = std::max<int>(layout.blockWidth, size.cx);
+    layout.lineHeight = std::max<int>(layout.lineHeight, size.cy);
+  }
+  layout.lineCount = int(lines.size());
+  layout.linePitch = layout.lineHeight + layout.lineHeight * title.lineSpacing / 100;
+  layout.blockHeight = layout.linePitch * (layout.lineCount - 1) + layout.lineHeight;
+  return layout;
+}
+
+POINT PlaceTitleBlock(const SlideTitleRecord& title, int w, int h, int bw, int bh) {
+  switch (title.position) {
+    case 0: return {(w - bw) / 2, (h - bh) / 2};
+    case 1: return {title.marginX, title.marginY};
+    case 2: return {w - title.marginX - bw, title.marginY};
+    case 3: return {title.marginX, h - title.marginY - bh};
+    case 4: return {w - title.marginX - bw, h - title.marginY - bh};
+    default: return {0, 0};
+  }
+}
+
 void DrawTitleRecord(HDC dc, int w, int h, const SlideTitleRecord& title) {
   HFONT font = CreateFontIndirectA(&title.font);
   if (!font) return;
   HGDIOBJ oldFont = SelectObject(dc, font);
   const COLORREF oldColour = SetTextColor(dc, title.textColor);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
-  LOGFONTA made{};
-  GetObjectA(font, sizeof made, &made);
-  const std::vector<std::string> lines = LinesOf(title.text);
-  int lineHeight = std::abs(made.lfHeight), blockWidth = 0;
-  for (const std::string& line : lines) {
-    SIZE size{};
-    GetTextExtentPoint32A(dc, line.c_str(), int(line.size()), &size);
-    blockWidth = std::max<int>(blockWidth, size.cx);
-    lineHeight = std::max<int>(lineHeight, size.cy);
-  }
-  const int pitch = lineHeight + lineHeight * title.lineSpacing / 100;
-  const int blockHeight = pitch * (int(lines.size()) - 1) + lineHeight;
-  int x = 0, y = 0;
-  switch (title.position) {
-    case 0: x = (w - blockWidth) / 2, y = (h - blockHeight) / 2; break;
-    case 1: x = title.marginX, y = title.marginY; break;
-    case 2: x = w - title.marginX - blockWidth, y = title.marginY; break;
-    case 3: x = title.marginX, y = h - title.marginY - blockHeight; break;
-    case 4: x = w - title.marginX - blockWidth, y = h - title.marginY - blockHeight; break;
-    default: break;
-  }
+  const TitleTextLayout layout = MeasureTitleText(dc, title, font);
+  const POINT at = PlaceTitleBlock(title, w, h, layout.blockWidth, layout.blockHeight);
   const UINT align = title.alignment == 0 ? DT_CENTER : title.alignment == 2 ? DT_RIGHT : DT_LEFT;
+  const std::vector<std::string> lines = LinesOf(title.text);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
-    RECT r{x, y + int(i) * pitch, x + blockWidth, y + int(i) * pitch + lineHeight};
+    const int top = at.y + int(i) * layout.linePitch;
+    RECT r{at.x, top, at.x + layout.blockWidth, top + layout.lineHeight};
     DrawTextA(dc, lines[i].c_str(), int(lines[i].size()), &r, DT_SINGLELINE | DT_NOPREFIX | align);
   }
   SetBkMode(dc, oldMode);
@@ -65,15 +83,18 @@ void DrawTitleRecord(HDC dc, int w, int h, const SlideTitleRecord& title) {
   DeleteObject(font);
 }
 
+SlideTitleRecord ScaleTitleRecord(const SlideTitleRecord& title, int w, int h, int W, int H) {
+  SlideTitleRecord t = title;
+  W = std::max(W, 1), H = std::max(H, 1);
+  t.font.lfHeight = h * t.font.lfHeight / H;
+  t.font.lfWidth = w * t.font.lfWidth / W;
+  t.marginX = w * t.marginX / W;
+  t.marginY = h * t.marginY / H;
+  return t;
+}
+
 void ScaleTitleRecords(HDC dc, int w, int h, const SlideTitleRecord titles[kSlideTitleCount]) {
-  const int W = std::max(GetSystemMetrics(SM_CXSCREEN), 1), H = std::max(GetSystemMetrics(SM_CYSCREEN), 1);
-  for (int i = 0; i < kSlideTitleCount; ++i) {
-    if (!titles[i].text[0]) continue;
-    SlideTitleRecord t = titles[i];
-    t.font.lfHeight = h * t.font.lfHeight / H;
-    t.font.lfWidth = w * t.font.lfWidth / W;
-    t.marginX = w * t.marginX / W;
-    t.marginY = h * t.marginY / H;
-    DrawTitleRecord(dc, w, h, t);
-  }
+  const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
+  for (int i = 0; i < kSlideTitleCount; ++i)
+    if (titles[i].text[0]) DrawTitleRecord(dc, w, h, ScaleTitleRecord(titles[i], w, h, W, H));
 }
