@@ -455,10 +455,23 @@ TEST_F(SlideSettingsJourney, TheOpeningPageThePreviewAndTheSheetsModes) {
   shot.Save("title-preview");
   const RECT area = driver::RectInShot(preview, picture);
   EXPECT_GT(shot.CountColours(area), 1u) << "the text is drawn over the background";
-  // Escape in the preview closes the preview alone.
+  // Escape in the preview closes the preview alone; the next preview of the run opens where
+  // the last one was (its place is taken at each tick).
+  SetWindowPos(preview, nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(700);
   PostMessageA(picture, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(preview); }, 5000));
   EXPECT_TRUE(IsWindow(sheet));
+  Sleep(700);  // the page's tick finds the preview gone
+  PostMessageA(title, WM_COMMAND, MAKEWPARAM(12233, BN_CLICKED), (LPARAM)GetDlgItem(title, 12233));
+  preview = phx.WaitForWindow("#32770", "ｽﾗｲﾄﾞ先頭ﾍﾟｰｼﾞ･ﾌﾟﾚﾋﾞｭｰ");
+  ASSERT_NE(nullptr, preview);
+  RECT again;
+  GetWindowRect(preview, &again);
+  EXPECT_EQ(100, again.left);
+  EXPECT_EQ(120, again.top);
+  PostMessageA(GetDlgItem(preview, 12241), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(preview); }, 5000));
   // Escape in the text cancels the whole sheet.
   PostMessageA(GetDlgItem(title, 12234), WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }, 5000)) << driver::Shot::OfScreen().Save("title-escape");

@@ -138,6 +138,38 @@ TEST(ColourButton, SharesTheProgramWideCustomColours) {
   EXPECT_EQ(mine->CustomColours(), own);
 }
 
+// A custom colour added in the chooser and then cancelled: the button keeps its colour, and
+// every button of the program sees the new custom colour.
+TEST(ColourButton, CancelChangesTheCustomColoursButNotTheColour) {
+  ctltest::App();
+  Host host;
+  host.Create();
+  uint32_t* shared = GetDefaultSlideSettings().customColors;
+  const uint32_t kept = shared[0];
+  shared[0] = RGB(255, 255, 255);
+  auto* first = new TColorButton(&host, 1, RGB(1, 2, 3));
+  first->Create();
+  bool answered = false;
+  const bool showed = ctltest::WhileModal([&] { EXPECT_FALSE(first->ChooseColor()); },
+                                          [&](HWND chooser) {
+    // The chooser's red, green and blue boxes, then "add to custom colours".
+    SetDlgItemInt(chooser, 706, 10, FALSE);
+    SetDlgItemInt(chooser, 707, 20, FALSE);
+    SetDlgItemInt(chooser, 708, 30, FALSE);
+    SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(712, BN_CLICKED), (LPARAM)GetDlgItem(chooser, 712));
+    answered = true;
+    PostMessageA(chooser, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(showed);
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(RGB(1, 2, 3), first->Colour()) << "cancel keeps the colour";
+  EXPECT_EQ(RGB(10, 20, 30), shared[0]) << "but the added custom colour stays";
+  Host other;
+  auto* second = new TColorButton(&other, 1, RGB(0, 0, 0));
+  EXPECT_EQ(RGB(10, 20, 30), second->CustomColours()[0]) << "and every button sees it";
+  shared[0] = kept;
+}
+
 }  // namespace
 
 namespace {
