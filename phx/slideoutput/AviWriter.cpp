@@ -1,5 +1,7 @@
 #include "phx/slideoutput/AviWriter.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <new>
 
@@ -164,6 +166,13 @@ HRESULT File::PrepareSound(const char* soundPath) {
   return error_;
 }
 
+uint64_t File::SoundBytesPerSecond() const {
+  if (!audio_) return 0;
+  AVISTREAMINFOA info{};
+  if (AVIStreamInfoA(audio_, &info, sizeof info) != 0 || !info.dwScale) return 0;
+  return uint64_t(info.dwRate) * std::max<DWORD>(info.dwSampleSize, 1) / info.dwScale + 1;
+}
+
 std::string VideoStreamName(const std::string& moviePath) {
   const char* suffix = " ﾋﾞﾃﾞｵ #1";
   std::string name = moviePath.substr(moviePath.find_last_of("\\/") + 1);
@@ -278,6 +287,21 @@ VideoWriteStream::~VideoWriteStream() {
 
 }  // namespace avi
 
+namespace {
+
+// Whether `bytes` more of frame data still fit the movie's room; counts them when they do.
+bool TakeRoom(avi::VideoWriteStream& s, uint64_t bytes) {
+  const uint64_t need = bytes + (bytes & 1) + 8 + 16;  // padded chunk, its header, its index entry
+  if (s.written + need > s.room) {
+    s.error = AVIERR_FILEWRITE;
+    return false;
+  }
+  s.written += need;
+  return true;
+}
+
+}  // namespace
+
 void AviWriteFrame(avi::VideoWriteStream& s, const void* bits, const BITMAPINFOHEADER& header) {
   if (s.Failed()) return;
   if (s.compressor) {
@@ -289,7 +313,7 @@ void AviWriteFrame(avi::VideoWriteStream& s, const void* bits, const BITMAPINFOH
         format.biSizeImage = s.compressor->BufferBytes();
         s.error = AVIStreamSetFormat(s.stream, 0, &format, sizeof format);
       }
-      if (!s.Failed())
+      if (!s.Failed() && TakeRoom(s, s.compressor->OutputBytes()))
         s.error = AVIStreamWrite(s.stream, s.frames, 1, const_cast<void*>(s.compressor->OutputBits()),
                                  LONG(s.compressor->OutputBytes()), s.compressor->LastFlags(), nullptr, nullptr);
     }
@@ -298,7 +322,7 @@ void AviWriteFrame(avi::VideoWriteStream& s, const void* bits, const BITMAPINFOH
       BITMAPINFOHEADER format = header;
       s.error = AVIStreamSetFormat(s.stream, 0, &format, sizeof format);
     }
-    if (!s.Failed())
+    if (!s.Failed() && TakeRoom(s, header.biSizeImage))
       s.error = AVIStreamWrite(s.stream, s.frames, 1, const_cast<void*>(bits), LONG(header.biSizeImage), AVIIF_KEYFRAME,
                                nullptr, nullptr);
   }

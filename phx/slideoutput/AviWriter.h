@@ -31,6 +31,8 @@ class File {
   // The result becomes the file's error code.
   HRESULT PrepareSound(const char* soundPath);
   PAVISTREAM AudioStream() const { return audio_; }
+  // The prepared sound's bytes for a second of movie (0 without one).
+  uint64_t SoundBytesPerSecond() const;
 
  private:
   PAVIFILE file_ = nullptr;
@@ -87,6 +89,13 @@ class VideoWriteStream {
   HRESULT error = 0;
   LONG frames = 0;
   std::unique_ptr<VideoCompressor> compressor;
+  // The platform's writer keeps 32-bit offsets: past 2 GB it writes a file no player reads
+  // to the end. The bytes the frames (with their chunk headers and index entries) may take;
+  // a caller that adds a sound afterwards takes the sound's bytes off. A frame that would
+  // pass it fails the stream with AVIERR_FILEWRITE.
+  static constexpr uint64_t kMovieRoom = 0x7FFFFFFFull - (16ull << 20);
+  uint64_t room = kMovieRoom;
+  uint64_t written = 0;
 
  private:
   AVISTREAMINFOA info_{};

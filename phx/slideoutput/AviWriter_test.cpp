@@ -144,6 +144,29 @@ TEST(AviWriter, RawFramesWhenTheCodecCannotCompressThem) {
   if (const char* keep = std::getenv("AVI_WRITER_OUT")) CopyFileA(path.c_str(), keep, FALSE);
 }
 
+// Wine's writer wraps its offsets past 2 GB (a raw 1024 x 768 movie of 960 frames leaves 908
+// readable): a frame that would pass the movie's room fails the stream with the write error,
+// and nothing more is written.
+TEST(AviWriter, AFrameBeyondTheMoviesRoomFailsTheStream) {
+  suitetest::TempFolder folder("avi");
+  const std::string path = folder.File("long.avi");
+  EXPECT_GT(avi::VideoWriteStream::kMovieRoom, 0x70000000ull);
+  EXPECT_LT(avi::VideoWriteStream::kMovieRoom, 0x80000000ull);
+  {
+    avi::File file(path.c_str(), OF_CREATE | OF_WRITE);
+    ASSERT_EQ(0, file.Error());
+    avi::VideoWriteStream stream(file, false, 40, 30, 10, 1);
+    ASSERT_FALSE(stream.Failed());
+    const BITMAPINFOHEADER header = Header(40, 30);
+    stream.room = 3 * (header.biSizeImage + 24) + 10;  // three frames and a little
+    for (int k = 0; k < 5; ++k) AviWriteFrame(stream, Frame(40, 30, k).data(), header);
+    EXPECT_EQ(AVIERR_FILEWRITE, stream.error);
+    EXPECT_EQ(11229u, AviErrorMessageId(stream.error));
+    EXPECT_LE(stream.written, stream.room);
+  }
+  EXPECT_EQ(3, ReadMovie(path).videoFrames);
+}
+
 TEST(AviWriter, TheStreamNameFitsItsField) {
   EXPECT_EQ("trip.avi ﾋﾞﾃﾞｵ #1", avi::VideoStreamName("C:\\movies\\trip.avi"));
   const std::string name = avi::VideoStreamName("C:\\" + std::string(80, 'a') + ".avi");

@@ -400,7 +400,12 @@ bool ProgressDialog::OpenMovie() {
       }
       // The sound's stream is made now: no stream can be added once frames are written.
       if (settings_.soundSource == 1 && file_->CanOpenSound(settings_.soundFile)) code = file_->PrepareSound(settings_.soundFile);
-      if (!code) return true;
+      if (!code) {
+        // The sound is written after the frames, for the whole movie: its room is kept.
+        const uint64_t seconds = uint64_t(timing_.totalFrames) / uint64_t(std::max(1, timing_.framesPerSecond)) + 1;
+        stream_->room -= std::min(stream_->room, file_->SoundBytesPerSecond() * seconds);
+        return true;
+      }
     }
     ShowMessageRes(AviErrorMessageId(code), GetHandle());
   } catch (const std::exception& e) {
