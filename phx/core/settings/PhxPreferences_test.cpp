@@ -235,6 +235,7 @@ TEST_F(Preferences, EverySettingIsReadBackAndWrittenAgainByteForByte) {
   GetGeneralSettingsB().catalogInDoc = 0;
   std::strcpy(GetGeneralSettingsB().catalogFolder, "D:\\写真");
   GetDefaultSlideSettings().intervalSeconds = 17;
+  GetDefaultSlideSettings().customColors[15] = RGB(10, 20, 30);  // every colour button's custom colours
   GetRecentFolders().Add("C:\\表ソ");
   GetRememberedPaths().Set(1, "C:\\出力");
   const Bytes first = Written();
@@ -260,6 +261,7 @@ TEST_F(Preferences, EverySettingIsReadBackAndWrittenAgainByteForByte) {
   EXPECT_STREQ("C:\\携帯", GetPreferenceBlocks().mobile.outputFolder);
   EXPECT_STREQ("D:\\写真", GetGeneralSettingsB().catalogFolder);
   EXPECT_EQ(17, GetDefaultSlideSettings().intervalSeconds);
+  EXPECT_EQ(RGB(10, 20, 30), GetDefaultSlideSettings().customColors[15]);
   ASSERT_EQ(1, GetRecentFolders().Count());
   EXPECT_STREQ("C:\\表ソ", GetRecentFolders().At(0));
   EXPECT_STREQ("C:\\出力", GetRememberedPaths().Get(1));
