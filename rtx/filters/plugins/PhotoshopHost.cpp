@@ -101,6 +101,16 @@ bool Grow(std::vector<uint8_t>& buffer, size_t size) {
   }
 }
 
+// The target's mask over r as one byte a pixel (a one-bit mask gives 0 or 255).
+void ReadMaskBytes(const Colorpctldef& t, const PluginRect16& r, uint8_t* out, int32_t rowBytes) {
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    const uint8_t* m = t.mask + (size_t)y * (uint32_t)t.maskRowBytes;
+    uint8_t* b = out + (size_t)(y - r.top) * (uint32_t)rowBytes;
+    for (int32_t x = r.left; x < r.right; ++x)
+      b[x - r.left] = (t.flags & 0x200) ? m[x] : ((m[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0);
+  }
+}
+
 void WriteBack(PSFglobals& g) {
   if (g.outHanded && !g.out.empty())
     Transfer(*g.target, g.target->pixels, g.outRect, g.outLo, g.outHi, g.out.data(), g.record->outRowBytes, true);
@@ -180,11 +190,31 @@ int16_t Advance(PSFglobals& g) {
       rec.maskData = g.mask.data();
       rec.maskRowBytes = rowBytes;
       const Colorpctldef& t = *g.target;
-      for (int32_t y = r.top; y < r.bottom; ++y) {
-        const uint8_t* m = t.mask + (size_t)y * (uint32_t)t.maskRowBytes;
-        uint8_t* b = g.mask.data() + (size_t)(y - r.top) * (uint32_t)rowBytes;
-        for (int32_t x = r.left; x < r.right; ++x)
-          b[x - r.left] = (t.flags & 0x200) ? m[x] : ((m[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0);
+      if (rec.maskRate == kOne) {
+        ReadMaskBytes(t, r, g.mask.data(), rowBytes);
+      } else {
+        // The area maskRect x maskRate as a plane of one byte a pixel, brought to maskRect's
+        // size by nearest neighbour as the input is.
+        auto scaled = [&](int16_t v) { return (int16_t)std::clamp<int64_t>((int64_t)v * rec.maskRate >> 16, -32768, 32767); };
+        PluginRect16 area{scaled(rec.maskRect.top), scaled(rec.maskRect.left), scaled(rec.maskRect.bottom),
+                          scaled(rec.maskRect.right)};
+        if (!Clip(&area, rec)) return kPluginBadParameter;
+        Colorpctldef plane{};
+        plane.bits = 8;
+        plane.flags = CPF_GREY;
+        plane.width = (uint32_t)(area.right - area.left);
+        plane.height = (uint32_t)(area.bottom - area.top);
+        plane.rowBytes = (int32_t)((plane.width + 3) & ~3u);
+        std::vector<uint8_t> bytes, reduced;
+        const uint32_t w = (uint32_t)(r.right - r.left), h = (uint32_t)(r.bottom - r.top);
+        const uint32_t reducedRow = (w + 3) & ~3u;
+        if (!Grow(bytes, (size_t)plane.rowBytes * plane.height) || !Grow(reduced, (size_t)reducedRow * h))
+          return kPluginNoMemory;
+        ReadMaskBytes(t, area, bytes.data(), plane.rowBytes);
+        plane.pixels = bytes.data();
+        if (!ExptoMEM(&plane, (int)w, (int)h, reinterpret_cast<char*>(reduced.data()), nullptr)) return kPluginNoMemory;
+        for (uint32_t y = 0; y < h; ++y)
+          std::memcpy(g.mask.data() + (size_t)y * (uint32_t)rowBytes, reduced.data() + (size_t)y * reducedRow, w);
       }
     }
   }

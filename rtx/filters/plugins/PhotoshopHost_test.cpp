@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "rtx/filters/plugins/testing/ScanTestPlugins.h"
@@ -154,6 +155,43 @@ TEST(PluginHostRate, InputAtHalfSize) {
         const size_t from = (x < 4 && y < 3) ? (size_t)(2 * y) * t.record.rowBytes + (2 * x) * 3 + c : at;
         ASSERT_EQ(t.backup[from], t.pixels[at]) << x << "," << y << "," << c;
       }
+  StopPluginScan();
+  SetFilterPluginFolder(1, "");
+  ResetSettingsToFactory();
+}
+
+// The mask at another rate likewise: maskRect x maskRate brought to maskRect's size as a plane
+// of one byte a pixel (rows the first of each pair, columns the last, as planes of one byte
+// are reduced), whether the mask has one byte or one bit a pixel.
+TEST(PluginHostRate, MaskAtHalfSize) {
+  ResetSettingsToFactory();
+  suitetest::TempFolder home("pluginmaskrate");
+  SetProgramFolderFromPath(home.File("RTX.EXE").c_str());
+  plugintest::Scan("rate");
+  ASSERT_EQ(1, ThePSFilterManager()->Count());
+  for (const bool oneBit : {false, true}) {
+    Target t(8, 6, 24);
+    t.AddMask();
+    std::vector<uint8_t> expected(t.mask.size());
+    if (oneBit) {
+      // The same mask as bits: every third pixel set.
+      t.record.flags &= ~0x200u;
+      t.record.maskRowBytes = 4;
+      std::fill(t.mask.begin(), t.mask.end(), 0);
+      for (uint32_t y = 0; y < 6; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+          if ((x + y) % 3 == 0) t.mask[y * 4 + x / 8] |= (uint8_t)(0x80 >> (x % 8));
+    }
+    auto maskByte = [&](uint32_t x, uint32_t y) -> uint8_t {
+      return oneBit ? ((x + y) % 3 == 0 ? 255 : 0) : t.mask[y * t.record.maskRowBytes + x];
+    };
+    PSFilterProc* proc = ThePSFilterManager()->GetProc(0);
+    ASSERT_TRUE(proc && RunPluginProc(proc, &t.record, t.backup.data(), nullptr, nullptr)) << oneBit;
+    for (uint32_t y = 0; y < 3; ++y)
+      for (uint32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(maskByte(2 * x + 1, 2 * y), t.pixels[(size_t)y * t.record.rowBytes + x * 3 + 2])
+            << x << "," << y << (oneBit ? " one bit" : " one byte");
+  }
   StopPluginScan();
   SetFilterPluginFolder(1, "");
   ResetSettingsToFactory();

@@ -173,19 +173,28 @@ __declspec(dllexport) void __cdecl ServicesMain(int16_t selector, FilterRecord* 
 }
 
 // The whole picture at half its size into the top-left quarter: the input asked for at
-// inputRate 2.0 over the quarter's rectangle.
+// inputRate 2.0 over the quarter's rectangle. With a mask, the mask at maskRate 2.0 goes
+// into the first plane instead, to show what the host handed over.
 __declspec(dllexport) void __cdecl HalfMain(int16_t selector, FilterRecord* r, intptr_t*, int16_t*) {
   if (selector == kPluginSelectorStart) {
     r->inputRate = 0x20000;
     r->inRect = r->outRect = PluginRect16{0, 0, (int16_t)(Height(r) / 2), (int16_t)(Width(r) / 2)};
     r->inLoPlane = r->outLoPlane = 0;
     r->inHiPlane = r->outHiPlane = (int16_t)(r->planes - 1);
+    if (r->haveMask == 1) {
+      r->maskRate = 0x20000;
+      r->maskRect = r->outRect;
+    }
   } else if (selector == kPluginSelectorContinue) {
-    const int32_t bytes = r->planes * (r->outRect.right - r->outRect.left);
-    for (int16_t y = 0; y < r->outRect.bottom - r->outRect.top; ++y)
-      std::memcpy(static_cast<uint8_t*>(r->outData) + y * r->outRowBytes,
-                  static_cast<uint8_t*>(r->inData) + y * r->inRowBytes, (size_t)bytes);
-    r->inRect = r->outRect = PluginRect16{0, 0, 0, 0};
+    const int32_t width = r->outRect.right - r->outRect.left;
+    const int32_t bytes = r->planes * width;
+    for (int16_t y = 0; y < r->outRect.bottom - r->outRect.top; ++y) {
+      uint8_t* out = static_cast<uint8_t*>(r->outData) + y * r->outRowBytes;
+      std::memcpy(out, static_cast<uint8_t*>(r->inData) + y * r->inRowBytes, (size_t)bytes);
+      if (r->maskData)
+        for (int32_t x = 0; x < width; ++x) out[x * r->planes] = static_cast<uint8_t*>(r->maskData)[y * r->maskRowBytes + x];
+    }
+    r->inRect = r->outRect = r->maskRect = PluginRect16{0, 0, 0, 0};
   }
 }
 
