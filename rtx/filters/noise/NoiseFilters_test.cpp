@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "rtx/core/RtxSettingsFile.h"
 #include "rtx/core/base/PixelBlend.h"
 #include "rtx/filters/blurs/BlurFilters.h"
 #include "rtx/filters/dialogs/FilterDialogSteps.h"
@@ -173,6 +174,33 @@ TEST_F(NoiseFilters, DialogsKeepTheirValuesInRange) {
   EXPECT_EQ(0, r);
   EXPECT_EQ(15, WindLength.Get()) << "cancel keeps the settings";
   EXPECT_EQ(1, WindDirection.Get());
+}
+
+// Fields that would divide by zero or read past a kernel come back from RTX.PRF at their
+// factory values.
+TEST_F(NoiseFilters, TheSettingsReaderRepairsTheFiltersFieldsOutsideTheirRanges) {
+  struct Case {
+    SettingsField<int16_t> field;
+    int16_t bad, factory;
+  } const cases[] = {
+      {DiffuseStrength, 0, 2},   {NoiseAmount, 0, 32},     {NoiseAmount, 1000, 32}, {UnfocusSize, 9, 3},
+      {UnfocusSize, 4, 3},       {TileWidth, 0, 50},       {TileHeight, -3, 50},    {LensStrength, 0, 10},
+      {RippleAmplitude, 21, 3},  {WindLength, 0, 15},      {WindThreshold, 300, 128},
+      {CustomDivisor, 1000, 1},  {CustomKernelValue(12), -1000, 1},
+  };
+  for (const Case& c : cases) {
+    ResetSettingsToFactory();
+    c.field.Set(c.bad);
+    RepairSettingsFields();
+    EXPECT_EQ(c.factory, c.field.Get()) << c.bad;
+  }
+  ResetSettingsToFactory();
+  TileJoint.Set(0x8000);  // shifting with a joint width of 0
+  RepairSettingsFields();
+  EXPECT_EQ(0x8005, TileJoint.Get());
+  TileJoint.Set(0x4003);
+  RepairSettingsFields();
+  EXPECT_EQ(0x4003, TileJoint.Get()) << "a good joint stays";
 }
 
 }  // namespace
