@@ -214,6 +214,34 @@ constexpr int kGammaCoefficientsOffset = 253;
 inline constexpr SettingsField<int16_t> GammaCoefficient(int channel) {
   return SettingsField<int16_t>{FilterSettings, kGammaCoefficientsOffset + 2 * channel};
 }
+// The custom filter: the 5 x 5 kernel row by row, its divisor and offset, the preset
+// list's first visible line.
+constexpr int kCustomKernelOffset = 8;
+inline constexpr SettingsField<int16_t> CustomKernelValue(int index) {
+  return SettingsField<int16_t>{FilterSettings, kCustomKernelOffset + 2 * index};
+}
+inline constexpr SettingsField<int16_t> CustomDivisor{FilterSettings, 58};
+inline constexpr SettingsField<int16_t> CustomOffset{FilterSettings, 60};
+inline constexpr SettingsField<int16_t> CustomListPosition{FilterSettings, 62};
+// Noise amount (1..999) and colour noise (0, 1); diffusion strength (1..40).
+inline constexpr SettingsField<int16_t> NoiseAmount{FilterSettings, 4};
+inline constexpr SettingsField<int16_t> NoiseColour{FilterSettings, 6};
+inline constexpr SettingsField<int16_t> DiffuseStrength{FilterSettings, 64};
+// The lens: strength (1..100) and cut edges; the ripple's amplitude (0..20).
+inline constexpr SettingsField<int16_t> LensStrength{FilterSettings, 70};
+inline constexpr SettingsField<int16_t> LensCutEdges{FilterSettings, 72};
+inline constexpr SettingsField<int16_t> RippleAmplitude{FilterSettings, 86};
+// The wind: length (1..100), brightness threshold (0..255), direction (1 left, 0 right).
+inline constexpr SettingsField<int16_t> WindLength{FilterSettings, 76};
+inline constexpr SettingsField<int16_t> WindThreshold{FilterSettings, 78};
+inline constexpr SettingsField<int16_t> WindDirection{FilterSettings, 80};
+// The tiles: width and height (at least 1); joint width in bits 0-13 (at least 1) with
+// shifting in bit 15 and raising in bit 14.
+inline constexpr SettingsField<int16_t> TileWidth{FilterSettings, 94};
+inline constexpr SettingsField<int16_t> TileHeight{FilterSettings, 96};
+inline constexpr SettingsField<uint16_t> TileJoint{FilterSettings, 98};
+// The plain blur's neighbourhood: 3, 5 or 7.
+inline constexpr SettingsField<int16_t> UnfocusSize{FilterSettings, 100};
 // The emboss filter: light direction 0 .. 7, centre weight 1 .. 10, kernel size 5 .. 11.
 inline constexpr SettingsField<int16_t> FilterSettingsEmbossDirection{FilterSettings, 120};
 inline constexpr SettingsField<int16_t> FilterSettingsEmbossCentre{FilterSettings, 122};

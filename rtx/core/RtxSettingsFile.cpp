@@ -174,6 +174,26 @@ void RepairSettingsFields() {
   ClampToFactory(SharpenDetailStrength, f, 1, 10);
   ClampToFactory(MinMaxSize, f, 1, 8);
   ClampToFactory(MosaicCellSize, f, 2, 100);
+  for (int i = 0; i < 25; ++i) ClampToFactory(CustomKernelValue(i), f, -999, 999);
+  ClampToFactory(CustomDivisor, f, -999, 999);
+  ClampToFactory(CustomOffset, f, -999, 999);
+  ClampToFactory(CustomListPosition, f, 0, 49);
+  ClampToFactory(NoiseAmount, f, 1, 999);
+  ClampToFactory(NoiseColour, f, 0, 1);
+  ClampToFactory(DiffuseStrength, f, 1, 40);
+  ClampToFactory(LensStrength, f, 1, 100);
+  ClampToFactory(LensCutEdges, f, 0, 1);
+  ClampToFactory(RippleAmplitude, f, 0, 20);
+  ClampToFactory(WindLength, f, 1, 100);
+  ClampToFactory(WindThreshold, f, 0, 255);
+  ClampToFactory(WindDirection, f, 0, 1);
+  ClampToFactory(TileWidth, f, 1, 32767);
+  ClampToFactory(TileHeight, f, 1, 32767);
+  if ((TileJoint.Get() & 0x3FFF) == 0) ResetField(TileJoint, f);
+  {
+    const int16_t size = UnfocusSize.Get();
+    if (size != 3 && size != 5 && size != 7) ResetField(UnfocusSize, f);
+  }
   // Texts of the block always end inside their fields.
   NewImagePaletteName()[kPaletteNameLength - 1] = 0;
   RememberedPaletteName()[kPaletteNameLength - 1] = 0;

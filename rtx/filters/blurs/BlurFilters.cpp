@@ -10,6 +10,7 @@
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/filters/blurs/Unfocus.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ FilterClass* MakeBlurFilter(int32_t id, Colorpctldef* target, PalletDef* palette
     case kFilterSharpen: return new Sharpen(target, palette, backup);
     case kFilterSharpenDetail: return new UnfocusSharpDetail(target, palette, backup, true);
     case kFilterBlurDetail: return new UnfocusSharpDetail(target, palette, backup, false);
+    case kFilterUnfocus: return new Unfocus(target, palette, backup);
     default: return nullptr;
   }
 }

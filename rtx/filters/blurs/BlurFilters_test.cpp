@@ -4,11 +4,14 @@
 // and what an out-of-range setting becomes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/filters/blurs/BlurFilters.h"
+#include "rtx/filters/blurs/Unfocus.h"
 #include "rtx/filters/dialogs/FilterDialogSteps.h"
 
 namespace {
@@ -158,6 +161,42 @@ TEST_F(BlurFilters, SharpenDialogsKeepTheirStrengthsInRange) {
     EXPECT_EQ(0, r);
     EXPECT_EQ(10, c.field.Get()) << "Cancel keeps the stored strength";
   }
+}
+
+TEST_F(BlurFilters, UnfocusStrongIsTheSevenSquareMeanAndSizesStayInTheKernel) {
+  Picture p(15, 15, 8);
+  std::fill(p.pixels.begin(), p.pixels.end(), 0);
+  p.Row(7)[7] = 245;  // 49 x 5
+  // the palette says something else for every index: a grey target is never read through it
+  for (int i = 0; i < 256; ++i) p.palette[i] = PalletDef{(uint8_t)i, 255, 0, 0};
+  p.Keep();
+  UnfocusSize.Set(7);
+  Unfocus f(&p.record, p.palette, p.backup.data());
+  f.grey = 1;
+  int32_t r = RunWith(f, [&](HWND d) {
+    EXPECT_TRUE(Checked(d, 3031)) << "strong";
+    Ok(d);
+  });
+  ASSERT_EQ(1, r);
+  ASSERT_EQ(1, f.Apply(nullptr));
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 15; ++x)
+      ASSERT_EQ(std::abs(x - 7) <= 3 && std::abs(y - 7) <= 3 ? 5 : 0, p.Row(y)[x]) << x << "," << y;
+  // "弱" is the 3 x 3 mean; a size a settings file holds outside 3, 5, 7 comes back as one
+  for (int stored : {9, 40, 0, -2}) {
+    UnfocusSize.Set((int16_t)stored);
+    r = RunWith(f, [&](HWND d) {
+      EXPECT_TRUE(Checked(d, stored > 5 ? 3031 : 3033)) << stored;
+      Click(d, 3033);
+      Ok(d);
+    });
+    EXPECT_EQ(3, f.size);
+    EXPECT_EQ(3, UnfocusSize.Get());
+  }
+  p.pixels = p.backup;
+  ASSERT_EQ(1, f.Apply(nullptr));
+  EXPECT_EQ(27, p.Row(6)[6]) << "245 / 9";
+  EXPECT_EQ(0, p.Row(5)[5]);
 }
 
 }  // namespace

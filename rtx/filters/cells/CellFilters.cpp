@@ -8,20 +8,17 @@
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/filters/PixelAccess.h"
 #include "rtx/filters/blurs/BlurFilters.h"
+#include "rtx/filters/cells/Contour.h"
 #include "rtx/filters/cells/WindRelief.h"
+
+using namespace filterpixels;
 
 namespace {
 
 constexpr int kMosaicSlider = 3081, kMosaicEdit = 3082, kMosaicUpDown = 3083;
 
-bool GetBit(const uint8_t* row, int32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
-void PutBit(uint8_t* row, int32_t x, bool on) {
-  const uint8_t bit = (uint8_t)(0x80 >> (x & 7));
-  row[x >> 3] = on ? (uint8_t)(row[x >> 3] | bit) : (uint8_t)(row[x >> 3] & ~bit);
-}
-const uint8_t* RowOf(const Colorpctldef* p, int32_t y) { return p->pixels + (size_t)y * p->rowBytes; }
-uint8_t* RowOf(Colorpctldef* p, int32_t y) { return p->pixels + (size_t)y * p->rowBytes; }
 
 bool IsGreyPicture(const Colorpctldef* p) { return p->bits == 8 && (p->flags & 0x100000); }
 
@@ -256,6 +253,7 @@ FilterClass* MakeCellFilter(int32_t id, Colorpctldef* target, PalletDef* palette
     case kFilterMinimum: return new MinMax(1, target, palette, backup);
     case kFilterOilPaint: return new OilPaint(target, palette, backup);
     case kFilterRelief: return new Relief(target, palette, backup);
+    case kFilterTraceContour: return new TraceContour(target, palette, backup);
     default: return nullptr;
   }
 }

@@ -8,6 +8,8 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/filters/cells/CellFilters.h"
+#include "rtx/filters/cells/Contour.h"
+#include "rtx/core/base/Memory.h"
 #include "rtx/filters/cells/WindRelief.h"
 #include "rtx/filters/dialogs/FilterDialogSteps.h"
 
@@ -160,6 +162,73 @@ TEST_F(CellFilters, DialogsKeepTheirSizes) {
     EXPECT_EQ(2, MinMaxSize.Get());
     MinMaxSize.Set(1);
   }
+}
+
+TEST_F(CellFilters, ContourWidthsMakePlusesAndDiscsAndLevelZeroFindsNothing) {
+  struct Case {
+    int width, level, condition, kept;
+  } const cases[] = {{0, 100, 0, 1}, {1, 100, 0, 5}, {2, 100, 0, 13}, {1, 0, 1, 0}, {1, 255, 0, 0}};
+  for (const Case& c : cases) {
+    Picture p = Black(11, 11);
+    p.Row(5)[5] = 200;
+    p.Keep();
+    TraceContour f(&p.record, p.palette, p.backup.data());
+    f.grey = 1, f.fill = 77, f.width = c.width, f.level = c.level, f.condition = c.condition;
+    ASSERT_EQ(1, f.Apply(nullptr));
+    int kept = 0;
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 11; ++x) kept += p.Row(y)[x] != 77;
+    EXPECT_EQ(c.kept, kept) << c.width << " " << c.level;
+    if (c.kept) EXPECT_EQ(200, p.Row(5)[5]);
+  }
+  // a flat picture made transparent: the whole mask becomes 0, the pixels stay
+  Picture flat(6, 4, 24);
+  std::fill(flat.pixels.begin(), flat.pixels.end(), 90);
+  flat.Keep();
+  TraceContour t(&flat.record, flat.palette, flat.backup.data());
+  t.transparent = 1;
+  ASSERT_EQ(2, t.Apply(nullptr)) << "the mask changed";
+  ASSERT_TRUE(flat.record.mask);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(0, flat.record.mask[y * flat.record.maskRowBytes + x]);
+  EXPECT_EQ(90, flat.Row(0)[0]);
+  FreeBlock(flat.record.mask);
+}
+
+TEST_F(CellFilters, AddOpaqueMaskGivesColourPicturesAnOpaqueMask) {
+  Picture c(5, 3, 24);
+  ASSERT_TRUE(AddOpaqueMask(&c.record));
+  EXPECT_EQ(0x1200u, c.record.flags & 0x1200u);
+  EXPECT_EQ(8, c.record.maskRowBytes);
+  for (int i = 0; i < 8 * 3; ++i) EXPECT_EQ(255, c.record.mask[i]);
+  uint8_t* mask = c.record.mask;
+  EXPECT_TRUE(AddOpaqueMask(&c.record)) << "a second call keeps the mask";
+  EXPECT_EQ(mask, c.record.mask);
+  FreeBlock(mask);
+  for (int bits : {1, 8}) {  // palette and 1-bit pictures: nothing to do
+    Picture p(5, 3, bits);
+    EXPECT_TRUE(AddOpaqueMask(&p.record));
+    EXPECT_FALSE(p.record.mask);
+  }
+}
+
+TEST_F(CellFilters, ContourDialogKeepsItsParametersForTheRun) {
+  Picture p(60, 40, 24);
+  TraceContour f(&p.record, p.palette, p.backup.data());
+  f.wholeDocument = 1;
+  const int32_t r = RunWith(f, [&](HWND d) {
+    EXPECT_EQ("128", Text(d, 2113));
+    EXPECT_TRUE(Checked(d, 2111)) << "the remembered 128 holds condition 0";
+    EXPECT_FALSE(Enabled(d, 2118)) << "no transparency on the whole document";
+    EXPECT_TRUE(Enabled(d, 2119));
+    Type(d, 2120, "3");
+    EXPECT_EQ(3, f.width);
+    Click(d, 2112);
+    EXPECT_EQ(1, f.condition);
+    Ok(d);
+  });
+  EXPECT_EQ(1, r);
+  EXPECT_EQ(128 + (3 << 16) + 0x20000000, RememberedContourParameters());
 }
 
 }  // namespace

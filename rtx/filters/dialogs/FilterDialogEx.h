@@ -54,7 +54,7 @@ struct SampleViewHost {
 };
 void SetSampleViewHost(const SampleViewHost* host);
 
-// "QUORFILTERSAMPLEEX" and "QUORFILTERORIGINEX", once per module.
+// "QUORFILTERSAMPLEEX", "QUORFILTERORIGINEX" and the blur picker "SPblur", once per module.
 void RegisterFilterDialogClasses(HINSTANCE module);
 
 class FilterSampleEx : public RControl {

@@ -108,7 +108,7 @@ SampleViewMemoryRecord SampleViewMemory = {};
 void SetSampleViewHost(const SampleViewHost* host) { gViewHost = host ? *host : kDocumentViewHost; }
 
 void RegisterFilterDialogClasses(HINSTANCE module) {
-  for (const char* name : {"QUORFILTERSAMPLEEX", "QUORFILTERORIGINEX"}) {
+  for (const char* name : {"QUORFILTERSAMPLEEX", "QUORFILTERORIGINEX", "SPblur"}) {
     WNDCLASSA wc{};
     if (::GetClassInfoA(module, name, &wc)) continue;
     wc.lpfnWndProc = ClasslibInitWindowProc;

@@ -5,6 +5,9 @@
 #include "rtx/filters/blurs/BlurFilters.h"
 #include "rtx/filters/second/SecondSetFilters.h"
 #include "rtx/filters/cells/CellFilters.h"
+#include "rtx/filters/custom/CustomMatrix.h"
+#include "rtx/filters/noise/NoiseFilters.h"
+#include "rtx/filters/deform/Distortion.h"
 
 namespace {
 
@@ -15,6 +18,9 @@ const FilterMaker kFilterSets[] = {
     MakeBlurFilter,
     MakeSecondSetFilter,
     MakeCellFilter,
+    MakeCustomFilter,
+    MakeNoiseFilter,
+    MakeDeformFilter,
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "rtx/filters/dialogs/FilterDialogSteps.h"
 #include "rtx/filters/tones/GammaFilter.h"
 #include "rtx/filters/tones/LevelDialog.h"
+#include "rtx/filters/tones/Sepia.h"
 #include "rtx/filters/tones/ToneFilters.h"
 
 namespace {
@@ -187,6 +188,38 @@ TEST_F(ToneDialogs, GreyLevelsEditTheLuminanceAlone) {
     ::PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(0, r);
+}
+
+TEST_F(ToneDialogs, SepiaZeroIsTheLuminanceGreyAndItsButtonSetsTheSepiaTint) {
+  Picture p(4, 2, 24);
+  uint8_t* px = p.Row(0);
+  px[0] = 50, px[1] = 100, px[2] = 200;  // blue, green, red
+  p.Keep();
+  Sepia f(&p.record, p.palette, p.backup.data());
+  f.saturation = 0;
+  ASSERT_EQ(1, f.Apply(nullptr));
+  EXPECT_EQ(124, p.Row(0)[0]) << "(299 x 200 + 587 x 100 + 114 x 50 + 5) / 1000";
+  EXPECT_EQ(124, p.Row(0)[1]);
+  EXPECT_EQ(124, p.Row(0)[2]);
+  // a sepia tint keeps the luminance as lightness and warms it: red above blue
+  f.saturation = 84;
+  ASSERT_EQ(1, f.Apply(nullptr));
+  EXPECT_GT(p.Row(0)[2], p.Row(0)[0]);
+
+  SepiaHue.Set(200);
+  SepiaSaturation.Set(10);
+  const int32_t r = RunWith(f, [&](HWND d) {
+    EXPECT_EQ("200", Text(d, 1062));
+    Click(d, 1067);
+    EXPECT_EQ("33", Text(d, 1062));
+    EXPECT_EQ("84", Text(d, 1065));
+    EXPECT_EQ(33, f.hue);
+    EXPECT_EQ(84, f.saturation);
+    Ok(d);
+  });
+  EXPECT_EQ(1, r);
+  EXPECT_EQ(33, SepiaHue.Get());
+  EXPECT_EQ(84, SepiaSaturation.Get());
 }
 
 }  // namespace
