@@ -80,7 +80,7 @@ const Row kMenuTable[] = {
     {12014, "000", "---", "the filter with a dialog is not built"},
     {12015, "011", "---", "no picture"},
     {12016, "011", "---", "no picture"},
-    {12017, "000", "---", "the filter with a dialog is not built"},
+    {12017, "011", "---", "no picture"},
     {12018, "011", "---", "no picture"},
     {12019, "000", "---", "the filter with a dialog is not built"},
     {12020, "011", "---", "no picture"},

@@ -6,6 +6,7 @@
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
+#include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/WhiteBalance.h"
 
 FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup) {
@@ -17,6 +18,7 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterEmboss: return new DecoBoko(target, palette, backup);
     case kFilterChannelOff: return new ChanelOff(target, palette, backup);
     case kFilterChannelConvert: return new TransHSV(target, palette, backup);
+    case kFilterToneCurve: return new ToneCurve(target, palette, backup);
     default: return nullptr;
   }
 }
