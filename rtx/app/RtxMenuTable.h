@@ -75,7 +75,7 @@ const Row kMenuTable[] = {
     {12009, "000", "---", "no filter run yet to repeat"},
     {12010, "011", "---", "no picture"},
     {12011, "011", "---", "no picture"},
-    {12012, "000", "---", "the filter with a dialog is not built"},
+    {12012, "011", "---", "no picture"},
     {12013, "011", "---", "no picture"},
     {12014, "000", "---", "the filter with a dialog is not built"},
     {12015, "011", "---", "no picture"},

@@ -25,6 +25,7 @@
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/filters/second/ToneCurve.h"
+#include "rtx/filters/second/ColorVariation.h"
 #include "rtx/filters/second/ToneGraph.h"
 #include "rtx/filters/second/TonePresets.h"
 
@@ -622,6 +623,89 @@ TEST_F(SecondSetDialogs, ToneCurvePresetsSavesThatCannotBeMadeAreToldAndChangeNo
   ::RemoveDirectoryA((folder + "DOC").c_str());
   ::RemoveDirectoryA(folder.c_str());
   FreeProgramFolder();
+}
+
+// ---- colour variations ----
+
+void ClickCell(RDialog& d, int control, int i) {
+  const RECT r = VariationCellRect(&d, control, i);
+  HWND cells = ::GetDlgItem(d.GetHandle(), control ? 4283 : 4282);
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ::SendMessageA(cells, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageA(cells, WM_LBUTTONUP, 0, at);
+}
+
+TEST_F(SecondSetDialogs, VariationCandidatesAddTheirStepsAndTheOriginalFrameTakesThemBack) {
+  Picture p(200, 150, 24);
+  Gradient(p);
+  VariationAmount = 32;
+  VariationRange = 0;
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterColorVariation, -1), &p.record, p.palette, p.backup.data());
+  auto* v = dynamic_cast<ColorVariation*>(f);
+  ASSERT_NE(v, nullptr);
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    auto& dlg = dynamic_cast<FilterDialogEx&>(d);
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 4274));
+    RECT preview{}, cell = VariationCellRect(&d, 1, 0);
+    ::GetClientRect(::GetDlgItem(d.GetHandle(), 4503), &preview);
+    EXPECT_EQ(preview.right, cell.right - cell.left) << "a candidate is the size of the sample";
+    const RECT yellow = VariationCellRect(&d, 0, 1), cyan = VariationCellRect(&d, 0, 2);
+    EXPECT_LT(cyan.left, yellow.left);
+    EXPECT_GT(cyan.top, yellow.top);
+    const Colorpctldef* shown = dlg.Sample()->PreviewPicture();
+    const uint8_t before = shown->pixels[3 * 2 + 1];
+    ClickCell(d, 1, 0);  // brighter
+    ClickCell(d, 1, 0);
+    EXPECT_EQ(64, v->table[1][100]);
+    EXPECT_EQ(std::min(255, before + 64), shown->pixels[3 * 2 + 1]) << "the sample follows";
+    ClickCell(d, 1, 2);  // darker
+    EXPECT_EQ(32, v->table[0][0]);
+    ClickCell(d, 1, 1);  // the current picture is not a step
+    EXPECT_EQ(32, v->table[2][255]);
+    Type(d, 4279, "7");
+    EXPECT_EQ(7, v->amount);
+    EXPECT_EQ(32, v->table[2][255]) << "the amount changes the candidates only";
+    ClickCell(d, 0, 1);  // yellower by 7
+    EXPECT_EQ(25, v->table[0][10]);
+    EXPECT_EQ(35, v->table[1][10]);
+    EXPECT_EQ(35, v->table[2][10]);
+    Shoot(d, "variations");
+    HWND wrap = ::GetDlgItem(d.GetHandle(), 4287);
+    ::SendMessageA(wrap, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    ::SendMessageA(wrap, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    EXPECT_EQ(0, v->table[1][100]) << "back to the unchanged picture";
+    ClickCell(d, 0, 4);  // redder by 7
+    ::CheckRadioButton(d.GetHandle(), 4274, 4277, 4276);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4276, 0);
+    EXPECT_EQ(2, v->range);
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(7, VariationAmount);
+  EXPECT_EQ(2, VariationRange);
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  const uint8_t* px = p.At(10, 10);
+  const uint8_t* in = p.backup.data() + (px - p.pixels.data());
+  EXPECT_EQ(std::min(255, in[2] + 7), px[2]);
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, VariationsOfAGreyPictureShowTheBrightnessCandidatesOnly) {
+  Picture p(120, 90, 8);
+  VariationRange = 0;
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterColorVariation, -1), &p.record, p.palette, p.backup.data());
+  f->grey = 1;
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(d.GetHandle(), 4282)));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(d.GetHandle(), 4285)));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(d.GetHandle(), 4283)));
+    ClickCell(d, 1, 0);
+    EXPECT_EQ(VariationAmount, dynamic_cast<ColorVariation*>(f)->table[0][50]);
+    Shoot(d, "variations-grey");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  DeleteFilter(f);
 }
 
 }  // namespace

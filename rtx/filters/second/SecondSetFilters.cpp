@@ -4,6 +4,7 @@
 #include "rtx/filters/second/ChannelConvert.h"
 #include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/ColorVariation.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/ToneCurve.h"
@@ -19,6 +20,7 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterChannelOff: return new ChanelOff(target, palette, backup);
     case kFilterChannelConvert: return new TransHSV(target, palette, backup);
     case kFilterToneCurve: return new ToneCurve(target, palette, backup);
+    case kFilterColorVariation: return new ColorVariation(target, palette, backup);
     default: return nullptr;
   }
 }
