@@ -114,6 +114,17 @@ void RegisterVariationClasses(HINSTANCE module) {
   }
 }
 
+// The dialog's face: dark in the one-shot look.
+void FillFace(HDC dc, const RECT& r) {
+  if (!OneShotMode) {
+    ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+    return;
+  }
+  HBRUSH brush = ::CreateSolidBrush(kOneShotBackground);
+  ::FillRect(dc, &r, brush);
+  ::DeleteObject(brush);
+}
+
 // A frame raised, or pressed with the two colours exchanged; right and bottom exclusive.
 void CellFrame(HDC dc, RECT r, bool pressed) {
   HPEN light = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_3DHIGHLIGHT));
@@ -465,7 +476,7 @@ void VariationControl::EvPaint() {
   HDC dc = ::BeginPaint(HWindow, &ps);
   RECT client{};
   ::GetClientRect(HWindow, &client);
-  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+  FillFace(dc, client);
   HGDIOBJ oldFont = font_ ? ::SelectObject(dc, font_) : nullptr;
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, OneShotMode ? RGB(255, 255, 255) : ::GetSysColor(COLOR_BTNTEXT));

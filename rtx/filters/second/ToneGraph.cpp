@@ -310,7 +310,13 @@ void ToneGraph::EvPaint() {
   HDC mem = ::CreateCompatibleDC(dc);
   HBITMAP bitmap = ::CreateCompatibleBitmap(dc, c.right, c.bottom);
   HGDIOBJ old = ::SelectObject(mem, bitmap);
-  ::FillRect(mem, &c, ::GetSysColorBrush(COLOR_BTNFACE));
+  if (OneShotMode) {
+    HBRUSH dark = ::CreateSolidBrush(kOneShotBackground);
+    ::FillRect(mem, &c, dark);
+    ::DeleteObject(dark);
+  } else {
+    ::FillRect(mem, &c, ::GetSysColorBrush(COLOR_BTNFACE));
+  }
   Paint(mem);
   ::BitBlt(dc, 0, 0, c.right, c.bottom, mem, 0, 0, SRCCOPY);
   ::SelectObject(mem, old);
