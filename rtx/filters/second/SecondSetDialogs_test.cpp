@@ -25,6 +25,8 @@
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/filters/second/ToneCurve.h"
+#include "rtx/filters/second/OneColorAdjust.h"
+#include "rtx/filters/second/SimilarColorAdjust.h"
 #include "rtx/filters/second/ColorVariation.h"
 #include "rtx/filters/second/ToneGraph.h"
 #include "rtx/filters/second/TonePresets.h"
@@ -705,6 +707,70 @@ TEST_F(SecondSetDialogs, VariationsOfAGreyPictureShowTheBrightnessCandidatesOnly
     ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(0, result);
+  DeleteFilter(f);
+}
+
+// ---- single colour and similar colours ----
+
+TEST_F(SecondSetDialogs, SingleColourTakesTheClickedColourAndTheRedEyePreset) {
+  Picture p(40, 30, 24);
+  p.Fill(30, 200, 60);
+  p.MaskWhere([](int x, int) { return x >= 20; });
+  LastOneColorValues = OneColorValues{};
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterOneColor, -1), &p.record, p.palette, p.backup.data());
+  auto* one = dynamic_cast<OneColorAdjust*>(f);
+  ASSERT_NE(one, nullptr);
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    auto& dlg = dynamic_cast<FilterDialogEx&>(d);
+    const RECT shown = dlg.Origin()->DisplayRect();
+    HWND picker = dlg.Origin()->GetHandle();
+    // outside the selection the click is ignored
+    ::SendMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(shown.left + 5, shown.top + 5));
+    EXPECT_EQ(RGB(255, 255, 255), one->values.colour);
+    ::SendMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(shown.left + 30, shown.top + 5));
+    EXPECT_EQ(RGB(30, 200, 60), one->values.colour);
+    Type(d, 4322, "100");
+    EXPECT_EQ(100, one->values.lightness);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4329, 0);  // red eye
+    EXPECT_EQ(RGB(200, 100, 100), one->values.colour);
+    EXPECT_EQ(-100, one->values.saturation);
+    char text[8] = "";
+    ::GetDlgItemTextA(d.GetHandle(), 4326, text, sizeof text);
+    EXPECT_STREQ("200", text);
+    Shoot(d, "single-colour");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(200, LastOneColorValues.range) << "kept for the next run";
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, SimilarColoursOpenOnSaturationAndOfferGreysOnlyForBrightness) {
+  Picture p(40, 30, 24);
+  Gradient(p);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterSimilarColor, -1), &p.record, p.palette, p.backup.data());
+  auto* similar = dynamic_cast<SimilarColorAdjust*>(f);
+  ASSERT_NE(similar, nullptr);
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 4352));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 4367))) << "the colourless slider";
+    Slide(d, 4361, -100, 4);  // red family loses its colour
+    EXPECT_EQ(-100, similar->values[1][0]);
+    ::CheckRadioButton(d.GetHandle(), 4351, 4353, 4353);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4353, 0);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 4367)));
+    Type(d, 4374, "40");
+    EXPECT_EQ(40, similar->values[2][6]);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4383, 0);  // reset brightness only
+    EXPECT_EQ(0, similar->values[2][6]);
+    EXPECT_EQ(-100, similar->values[1][0]);
+    Shoot(d, "similar-colours");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  int32_t r = 255, g = 0, b = 0;
+  similar->CorrectColour(&r, &g, &b);
+  EXPECT_EQ(r, g) << "pure red lost its colour";
   DeleteFilter(f);
 }
 

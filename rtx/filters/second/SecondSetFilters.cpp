@@ -6,6 +6,8 @@
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/ColorVariation.h"
 #include "rtx/filters/second/Emboss.h"
+#include "rtx/filters/second/OneColorAdjust.h"
+#include "rtx/filters/second/SimilarColorAdjust.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/WhiteBalance.h"
@@ -21,6 +23,8 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterChannelConvert: return new TransHSV(target, palette, backup);
     case kFilterToneCurve: return new ToneCurve(target, palette, backup);
     case kFilterColorVariation: return new ColorVariation(target, palette, backup);
+    case kFilterOneColor: return new OneColorAdjust(target, palette, backup);
+    case kFilterSimilarColor: return new SimilarColorAdjust(target, palette, backup);
     default: return nullptr;
   }
 }
