@@ -4,6 +4,7 @@
 // step inside the selection; Cancel leaves the picture and no step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -30,6 +31,8 @@
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/ColorVariation.h"
+#include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
@@ -358,6 +361,76 @@ TEST_F(ColourFilterCommands, ChannelOffKeepsTheTickedChannels) {
     ASSERT_EQ(start[i + 2], swapped[i]);
     ASSERT_EQ(start[i], swapped[i + 2]);
   }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// The tone curve from the effect palette with its luminance curve inverted, then the
+// colour variations from their menu command one step brighter and again by Ctrl+F; each
+// one undo step.
+TEST_F(ColourFilterCommands, ToneCurveFromThePaletteAndVariationsWithRepeat) {
+  VDefData* document = Open(24, 16);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p);
+  const std::vector<uint8_t> start = Bytes(p);
+  LastToneTables = nullptr;
+  LastToneComponent = 3;
+  Command(CM_RTX_EFFECT_PALETTE);
+  HWND palette = FilterPaletteWindow();
+  ASSERT_NE(palette, nullptr);
+  ::SendMessageA(::GetDlgItem(palette, kFilterGroupButton + 0), BM_CLICK, 0, 0);
+  HWND list = ::GetDlgItem(palette, kFilterPaletteList);
+  gAnswer = [](RDialog& d) {
+    char caption[40] = "";
+    ::GetWindowTextA(d.GetHandle(), caption, sizeof caption);
+    EXPECT_STREQ("ﾄｰﾝｶｰﾌﾞ補正(色み)", caption);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 3260, 0);  // invert the luminance curve
+    Press(d, IDOK);
+  };
+  ::SendMessageA(list, LB_SETCURSEL, FilterIndexOfMenuItem(kFilterToneCurve, -1), 0);
+  ::SendMessageA(palette, WM_COMMAND, MAKEWPARAM(kFilterPaletteList, LBN_SELCHANGE), (LPARAM)list);
+  Settle();
+  EXPECT_EQ(1, gDialogs);
+  {
+    uint8_t tables[1024];
+    IdentityToneTables(tables);
+    for (int v = 0; v < 256; ++v) tables[768 + v] = (uint8_t)(2 * (127 - v / 2));
+    std::vector<uint8_t> expected = start;
+    Colorpctldef row{};
+    row.bits = 24;
+    row.width = (uint32_t)(expected.size() / 3);
+    row.height = 1;
+    row.rowBytes = (int32_t)expected.size();
+    row.pixels = expected.data();
+    ApplyToneTables(tables, &row, &row, nullptr);
+    EXPECT_EQ(Bytes(p), expected);
+  }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  VariationAmount = 32;
+  VariationRange = 0;
+  auto brighter = [](RDialog& d) {
+    const RECT r = VariationCellRect(&d, 1, 0);
+    HWND cells = ::GetDlgItem(d.GetHandle(), 4283);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ::SendMessageA(cells, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageA(cells, WM_LBUTTONUP, 0, at);
+    Press(d, IDOK);
+  };
+  Command(12012, brighter);
+  EXPECT_EQ(2, gDialogs);
+  std::vector<uint8_t> plus32 = start;
+  for (uint8_t& b : plus32) b = (uint8_t)std::min(255, b + 32);
+  EXPECT_EQ(Bytes(p), plus32);
+  Command(kCmRepeatFilter, brighter);
+  EXPECT_EQ(3, gDialogs);
+  std::vector<uint8_t> plus64 = plus32;
+  for (uint8_t& b : plus64) b = (uint8_t)std::min(255, b + 32);
+  EXPECT_EQ(Bytes(p), plus64);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), plus32);
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 }

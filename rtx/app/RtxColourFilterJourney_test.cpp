@@ -1,6 +1,7 @@
 // RTX.EXE started from the program folder with the colour filters' action letters: C opens
-// photo adjustment and W white balance, each in the one-shot look at the bottom-right
-// corner of the work area, answered as a user answers them; A brightens at once. What the
+// photo adjustment, W white balance, T the tone curve and V the variations, each in the
+// one-shot look at the bottom-right corner of the work area, answered as a user answers
+// them; A brightens at once. What the
 // letters made is saved and read back from the file.
 #include <windows.h>
 
@@ -145,6 +146,65 @@ TEST(RtxColourFilterJourney, LettersCAAndWRunTheirFiltersOnThePhoto) {
       const std::vector<int> px = PixelOf(photo, 32, 24);
       return px[0] != 128 && std::abs(px[0] - px[2]) <= 6 && std::abs(px[1] - px[2]) <= 6;
     })) << PixelOf(photo, 32, 24)[0] << "," << PixelOf(photo, 32, 24)[1] << "," << PixelOf(photo, 32, 24)[2];
+    EXPECT_EQ(0u, run.rtx.Close(run.frame));
+  }
+}
+
+// A pixel (blue, green, red) through YCbCr with the luminance curve inverted as the editor
+// stores it (entry v becomes 2 x (127 - v / 2)).
+std::vector<int> ToneInverted(const std::vector<int>& bgr) {
+  const int r = bgr[2], g = bgr[1], b = bgr[0];
+  int y = (306 * r + 601 * g + 116 * b + 512) / 1024;
+  const int cb = (512 * b - 172 * r - 338 * g + 512) / 1024, cr = (512 * r - 429 * g - 82 * b + 512) / 1024;
+  y = 2 * (127 - y / 2);
+  auto c = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+  return {c((1024 * y + 1814 * cb - cr + 512) / 1024), c((1024 * y - 353 * cb - 731 * cr + 512) / 1024),
+          c((1024 * y + 1435 * cr + 512) / 1024)};
+}
+
+// T: the tone curve with its luminance curve inverted; V: the variations one step
+// brighter, clicked on the candidate. Both dialogs open in the one-shot place.
+TEST(RtxColourFilterJourney, LettersTAndVRunTheToneCurveAndTheVariations) {
+  driver::ProgramFolder folder("rtxtoneletters");
+  const std::string photo = folder.File("tones.bmp");
+
+  rtxjourney::WritePhoto(photo, 64, 48);
+  const std::vector<int> middle = PixelOf(photo, 32, 24);
+  {
+    LetterRun run(folder, "-T/", photo, true);
+    HWND dialog = run.rtx.WaitForWindow("#32770", "ﾄｰﾝｶｰﾌﾞ補正(色み)");
+    ASSERT_NE(nullptr, dialog);
+    run.rtx.WaitIdle();
+    ExpectOneShotPlace(dialog, "rtx-letter-t-tone-curve");
+    driver::ClickButton(dialog, 3260);  // invert
+    run.rtx.WaitIdle();
+    driver::Shot::OfWindow(dialog).Save("rtx-letter-t-inverted");
+    driver::ClickButton(dialog, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << driver::DescribeWindows(dialog);
+    ASSERT_TRUE(run.SaveAndWait([&] { return PixelOf(photo, 32, 24) != middle; })) << PixelOf(photo, 32, 24)[2];
+    EXPECT_EQ(ToneInverted(middle), PixelOf(photo, 32, 24));
+    EXPECT_EQ(0u, run.rtx.Close(run.frame));
+  }
+
+  rtxjourney::WritePhoto(photo, 64, 48);
+  {
+    LetterRun run(folder, "-V/", photo, false);
+    HWND dialog = run.rtx.WaitForWindow("#32770", "ﾊﾞﾘｴｰｼｮﾝ");
+    ASSERT_NE(nullptr, dialog);
+    run.rtx.WaitIdle();
+    ExpectOneShotPlace(dialog, "rtx-letter-v-variations");
+    // the first brightness candidate ("明るく"), half way down its cell
+    HWND cells = GetDlgItem(dialog, 4283);
+    RECT c{}, sample{};
+    GetClientRect(cells, &c);
+    GetClientRect(GetDlgItem(dialog, 4503), &sample);
+    driver::Click(cells, POINT{c.right / 2, (c.bottom - 3 * sample.bottom) / 3 + sample.bottom / 2});
+    run.rtx.WaitIdle();
+    driver::Shot::OfWindow(dialog).Save("rtx-letter-v-brighter");
+    driver::ClickButton(dialog, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << driver::DescribeWindows(dialog);
+    ASSERT_TRUE(run.SaveAndWait([&] { return PixelOf(photo, 10, 47)[2] == 232; })) << PixelOf(photo, 10, 47)[2];
+    EXPECT_EQ((std::vector<int>{40 + 32, 32, 232}), PixelOf(photo, 10, 47));
     EXPECT_EQ(0u, run.rtx.Close(run.frame));
   }
 }

@@ -173,7 +173,7 @@ void YCbCrToRgb(int32_t* t) {
   const int32_t y = t[0], cb = t[1], cr = t[2];
   t[0] = Clamp255((1024 * y + 1435 * cr + 512) / 1024);
   t[1] = Clamp255((1024 * y - 353 * cb - 731 * cr + 512) / 1024);
-  t[2] = Clamp255((1024 * y + 1814 * cb + 512) / 1024);
+  t[2] = Clamp255((1024 * y + 1814 * cb - cr + 512) / 1024);
 }
 
 void MakeStandardPalette(vdatadef* picture) {

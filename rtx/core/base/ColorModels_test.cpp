@@ -36,6 +36,8 @@ TEST(ColorModels, HlsAndYCbCr) {
   EXPECT_EQ(Apply(RgbToYCbCr, {0, 0, 0}), (Triple{0, 0, 0}));
   EXPECT_EQ(Apply(YCbCrToRgb, {255, 127, 127}), (Triple{255, 121, 255}));
   EXPECT_EQ(Apply(YCbCrToRgb, {0, 0, -100}), (Triple{0, 71, 0}));
+  // blue takes Cr away once: pure red comes back with a trace of blue
+  EXPECT_EQ(Apply(YCbCrToRgb, {76, -42, 128}), (Triple{255, 0, 1}));
 }
 
 TEST(ColorModels, FixedPointHls) {

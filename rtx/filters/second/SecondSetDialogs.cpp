@@ -14,3 +14,12 @@ void SetupSliderRange(RNumEdit* edit, RSlider* slider, int minimum, int maximum,
   edit->SetValue(value);
   slider->SetPosition(value, true);
 }
+
+uint8_t TargetMaskAt(const Colorpctldef* target, int32_t x, int32_t y) {
+  if (!target->mask || !(target->flags & 0x1000) || x < 0 || y < 0 || x >= (int32_t)target->width ||
+      y >= (int32_t)target->height)
+    return 255;
+  const uint8_t* row = target->mask + (size_t)y * (uint32_t)target->maskRowBytes;
+  if (target->flags & 0x200) return row[x];
+  return (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+}

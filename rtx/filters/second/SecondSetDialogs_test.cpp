@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "framework/RNumEdit.h"
 #include "platform/testing/ProgramDriver.h"
@@ -21,25 +23,19 @@
 #include "rtx/filters/second/SecondSetTesting.h"
 #include "rtx/filters/dialogs/FilterDialog.h"
 #include "rtx/filters/second/WhiteBalance.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/filters/second/ToneCurve.h"
+#include "rtx/filters/second/OneColorAdjust.h"
+#include "rtx/filters/second/SimilarColorAdjust.h"
+#include "rtx/filters/second/ColorVariation.h"
+#include "rtx/filters/second/ToneGraph.h"
+#include "rtx/filters/second/TonePresets.h"
 
 namespace {
 
 using secondtest::Picture;
 
-// Steps to take once the filter's dialog is up (it is the top dialog then).
-std::function<void(RDialog&)> gSteps;
-void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  RDialog* top = RDialog::TopDialog();
-  if (!top || !top->GetHandle() || !::IsWindowVisible(top->GetHandle())) return;
-  ::KillTimer(nullptr, id);
-  auto steps = std::move(gSteps);
-  steps(*top);
-}
-int32_t RunWithSteps(FilterClass* filter, std::function<void(RDialog&)> steps) {
-  gSteps = std::move(steps);
-  ::SetTimer(nullptr, 0, 100, StepTimer);
-  return RunFilterDialog(filter, nullptr);
-}
+using secondtest::RunWithSteps;
 
 LayerId OneLayer() { return 1; }
 bool NoFloating(EdRect*) { return false; }
@@ -378,6 +374,403 @@ TEST_F(SecondSetDialogs, ChannelConversionListsTheTransformsAndTakesTheChoice) {
   EXPECT_EQ(1, result);
   EXPECT_EQ(1, ApplyFilter(f, nullptr));
   EXPECT_EQ(p.backup[(size_t)5 * p.record.rowBytes + 5 * 3], p.At(5, 5)[2]);
+  DeleteFilter(f);
+}
+
+// ---- the tone curve ----
+
+void Press(HWND graph, UINT message, int column, int level, UINT keys = 0) {
+  ::SendMessageA(graph, message, keys, MAKELPARAM(column + 6, 6 + 127 - level));
+}
+void DragPoint(HWND graph, int fromColumn, int fromLevel, int toLevel) {
+  Press(graph, WM_LBUTTONDOWN, fromColumn, fromLevel, MK_LBUTTON);
+  Press(graph, WM_MOUSEMOVE, fromColumn, (fromLevel + toLevel) / 2, MK_LBUTTON);
+  Press(graph, WM_LBUTTONUP, fromColumn, toLevel);
+}
+// Luminance table entries at columns 0, 8, ..., 120 of the graph, halved back to samples.
+std::vector<int> EveryEighth(const uint8_t* tables) {
+  std::vector<int> out;
+  for (int column = 0; column < 128; column += 8) out.push_back(tables[768 + 2 * column] / 2);
+  return out;
+}
+
+TEST_F(SecondSetDialogs, ToneCurveSplineDragsSmoothingAndInvertReachTheTables) {
+  Picture p(160, 120, 24);
+  Gradient(p);
+  LastToneTables = nullptr;
+  LastToneComponent = 3;
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterToneCurve, -1), &p.record, p.palette, p.backup.data());
+  auto* tone = dynamic_cast<ToneCurve*>(f);
+  ASSERT_NE(tone, nullptr);
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    HWND graph = ::GetDlgItem(d.GetHandle(), 3241);
+    auto* editor = dynamic_cast<ToneGraph*>(d.ChildWithId(3241));
+    ASSERT_NE(editor, nullptr);
+    RECT r{};
+    ::GetClientRect(graph, &r);
+    EXPECT_EQ(140, r.right);
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 3259)) << "luminance";
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 3267)) << "every opening draws curves";
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 3261))) << "smoothing is for traced curves";
+    // a click at column 64 puts a point on the identity line; the spline then bends
+    // towards the right guard
+    DragPoint(graph, 64, 64, 64);
+    EXPECT_EQ(5, editor->PointCount());
+    EXPECT_EQ((std::vector<int>{0, 7, 15, 22, 30, 38, 46, 55, 64, 73, 82, 91, 99, 108, 115, 121}),
+              EveryEighth(tone->tables));
+    EXPECT_EQ(tone->tables[768 + 2 * 40], tone->tables[768 + 2 * 40 + 1]);
+    // a right click takes the point away again; the end points stay
+    Press(graph, WM_RBUTTONDOWN, 66, 0);
+    Press(graph, WM_RBUTTONDOWN, 0, 0);
+    Press(graph, WM_RBUTTONDOWN, 127, 0);
+    EXPECT_EQ(4, editor->PointCount());
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 3253, 0);  // reset
+    EXPECT_EQ(200, tone->tables[768 + 200]);
+    DragPoint(graph, 0, 0, 0);
+    EXPECT_EQ((std::vector<int>{0, 10, 21, 32, 42, 53, 62, 72, 81, 89, 97, 104, 110, 116, 120, 124}),
+              EveryEighth(tone->tables));
+    // a freehand stroke, then smoothing at 11, 7, 5 and 5 points
+    ::CheckRadioButton(d.GetHandle(), 3265, 3267, 3265);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 3265, 0);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 3261)));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(d.GetHandle(), 3252))) << "the right-click hint is for curves";
+    Press(graph, WM_LBUTTONDOWN, 20, 100, MK_LBUTTON);
+    Press(graph, WM_MOUSEMOVE, 40, 90, MK_LBUTTON);
+    Press(graph, WM_LBUTTONUP, 60, 100);
+    EXPECT_EQ(95, tone->tables[768 + 60] / 2) << "the stroke is in the table";
+    EXPECT_EQ(90, tone->tables[768 + 80] / 2);
+    for (int expected : {11, 7, 5, 5}) {
+      ::SendMessageA(d.GetHandle(), WM_COMMAND, 3261, 0);
+      EXPECT_EQ(expected, editor->PointCount());
+    }
+    const uint8_t before = tone->tables[768 + 100];
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 3260, 0);  // invert
+    EXPECT_EQ(254 - before, tone->tables[768 + 100]);
+    Shoot(d, "tone-curve");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  ASSERT_NE(LastToneTables, nullptr);
+  EXPECT_EQ(0, std::memcmp(LastToneTables, tone->tables, 1024)) << "kept for the next opening";
+  DeleteFilter(f);
+  // the next filter starts from what OK kept
+  FilterClass* again = CreateFilter(FilterIndexOfMenuItem(kFilterToneCurve, -1), &p.record, p.palette, p.backup.data());
+  EXPECT_EQ(0, std::memcmp(LastToneTables, dynamic_cast<ToneCurve*>(again)->tables, 1024));
+  DeleteFilter(again);
+}
+
+TEST_F(SecondSetDialogs, ToneCurveOnAGreyPictureEditsLuminanceOnly) {
+  Picture p(64, 48, 8);
+  LastToneComponent = 1;
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterToneCurve, -1), &p.record, p.palette, p.backup.data());
+  f->grey = 1;
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 3259));
+    for (int id : {3256, 3257, 3258}) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), id)));
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(3, dynamic_cast<ToneCurve*>(f)->component);
+  EXPECT_EQ(1, LastToneComponent) << "Cancel keeps nothing";
+  DeleteFilter(f);
+}
+
+// Answers the program's question box once it shows text (Yes or No).
+std::string gAnswerText;
+int gAnswer = 0, gAsked = 0;
+void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+    char cls[16] = "", text[256] = "";
+    ::GetClassNameA(w, cls, sizeof cls);
+    if (std::strcmp(cls, "#32770") != 0 || !::IsWindowVisible(w)) return TRUE;
+    ::GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
+    if (!std::strstr(text, gAnswerText.c_str())) return TRUE;
+    ++gAsked;
+    ::PostMessageA(w, WM_COMMAND, gAnswer, 0);
+    return FALSE;
+  }, 0);
+  if (gAsked) ::KillTimer(nullptr, id);
+}
+void AnswerBox(const char* text, int answer) {
+  gAnswerText = text;
+  gAnswer = answer;
+  gAsked = 0;
+  ::SetTimer(nullptr, 0, 50, AnswerTimer);
+}
+
+// The save and load buttons of the tone dialog over a presets file in a folder of its own.
+TEST_F(SecondSetDialogs, ToneCurvePresetsSaveLoadDeleteAndTheSameNameTwice) {
+  char temp[MAX_PATH];
+  ::GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "tonedialog" + std::to_string(::GetCurrentProcessId()) + "\\";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(SetProgramFolderFromPath((folder + "RTX.EXE").c_str()));
+  Picture p(80, 60, 24);
+  Gradient(p);
+  LastToneTables = nullptr;
+  LastToneComponent = 3;
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterToneCurve, -1), &p.record, p.palette, p.backup.data());
+  auto* tone = dynamic_cast<ToneCurve*>(f);
+  auto save = [&](RDialog& d, const char* name, int answer) {
+    secondtest::OnNextDialog([&, name, answer](RDialog& list) {
+      EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(list.GetHandle(), IDOK))) << "no name yet";
+      ::SetDlgItemTextA(list.GetHandle(), 3246, name);
+      EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(list.GetHandle(), IDOK)));
+      if (answer) AnswerBox("同一名があります", answer);
+      ::PostMessageA(list.GetHandle(), WM_COMMAND, IDOK, 0);
+    });
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 3244, 0);
+  };
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    tone->tables[768 + 10] = 99;
+    save(d, "明るめ", 0);
+    tone->tables[768 + 10] = 77;
+    save(d, "明るめ", IDNO);  // not replaced: a second record of the name
+    EXPECT_EQ(1, gAsked);
+    tone->tables[768 + 10] = 55;
+    save(d, "明るめ", IDYES);  // replaces the first of the name
+    {
+      ToneRecFile file(true);
+      EXPECT_EQ(2, file.SlotCount());
+      uint8_t t[1024];
+      ASSERT_TRUE(file.ReadTables(0, t));
+      EXPECT_EQ(55, t[768 + 10]);
+      ASSERT_TRUE(file.ReadTables(1, t));
+      EXPECT_EQ(77, t[768 + 10]);
+    }
+    // load the second, then delete the first; its slot takes the next save
+    secondtest::OnNextDialog([&](RDialog& list) {
+      HWND box = ::GetDlgItem(list.GetHandle(), 3245);
+      EXPECT_EQ(2, ::SendMessageA(box, LB_GETCOUNT, 0, 0));
+      EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(list.GetHandle(), 3249)));
+      ::SendMessageA(box, LB_SETCURSEL, 0, 0);
+      ::SendMessageA(list.GetHandle(), WM_COMMAND, MAKEWPARAM(3245, LBN_SELCHANGE), (LPARAM)box);
+      ::SendMessageA(list.GetHandle(), WM_COMMAND, 3249, 0);
+      EXPECT_EQ(1, ::SendMessageA(box, LB_GETCOUNT, 0, 0));
+      EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(list.GetHandle(), IDOK)));
+      ::SendMessageA(box, LB_SETCURSEL, 0, 0);
+      ::SendMessageA(list.GetHandle(), WM_COMMAND, MAKEWPARAM(3245, LBN_SELCHANGE), (LPARAM)box);
+      Shoot(list, "tone-curve-load");
+      ::PostMessageA(list.GetHandle(), WM_COMMAND, IDOK, 0);
+    });
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 3243, 0);
+    EXPECT_EQ(77, tone->tables[768 + 10]) << "loaded into the tables";
+    EXPECT_EQ(77 / 2, dynamic_cast<ToneGraph*>(d.ChildWithId(3241))->Samples()[5]) << "and into the graph";
+    save(d, "暗め", 0);
+    {
+      ToneRecFile file(true);
+      EXPECT_EQ(2, file.SlotCount()) << "the freed slot was used";
+      char name[20];
+      ASSERT_TRUE(file.ReadName(0, name));
+      EXPECT_STREQ("暗め", name);
+    }
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  DeleteFilter(f);
+  ::DeleteFileA(TonePresetsPath().c_str());
+  ::RemoveDirectoryA((folder + "DOC").c_str());
+  ::RemoveDirectoryA(folder.c_str());
+  FreeProgramFolder();
+}
+
+// A save the file cannot take says so and stores nothing: the file held open elsewhere,
+// then a file whose 200 listed slots are all used.
+TEST_F(SecondSetDialogs, ToneCurvePresetsSavesThatCannotBeMadeAreToldAndChangeNothing) {
+  char temp[MAX_PATH];
+  ::GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "tonefull" + std::to_string(::GetCurrentProcessId()) + "\\";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  ::CreateDirectoryA((folder + "DOC").c_str(), nullptr);
+  ASSERT_TRUE(SetProgramFolderFromPath((folder + "RTX.EXE").c_str()));
+  uint8_t tables[1024] = {};
+  {
+    ToneRecFile file(false);
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(file.Append(("n" + std::to_string(i)).c_str(), tables));
+  }
+  auto trySave = [&](const char* expectedText) {
+    secondtest::OnNextDialog([&](RDialog& list) {
+      EXPECT_EQ(200, ::SendDlgItemMessageA(list.GetHandle(), 3245, LB_GETCOUNT, 0, 0));
+      ::SetDlgItemTextA(list.GetHandle(), 3246, "new");
+      AnswerBox(expectedText, IDOK);
+      ::SendMessageA(list.GetHandle(), WM_COMMAND, IDOK, 0);
+      for (int i = 0; i < 40 && !gAsked; ++i) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+        ::Sleep(25);
+      }
+      EXPECT_EQ(1, gAsked) << expectedText;
+      EXPECT_TRUE(::IsWindow(list.GetHandle())) << "the dialog stays for another try";
+      ::PostMessageA(list.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+    });
+    ToneListDlg dialog(nullptr, false, tables);
+    EXPECT_EQ(IDCANCEL, dialog.Execute());
+  };
+  const LONGLONG size = [] {
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    ::GetFileAttributesExA(TonePresetsPath().c_str(), GetFileExInfoStandard, &a);
+    return ((LONGLONG)a.nFileSizeHigh << 32) | a.nFileSizeLow;
+  }();
+  EXPECT_EQ(15 + 200 * 1044, size);
+  trySave("これ以上");
+  {
+    HANDLE held = ::CreateFileA(TonePresetsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    trySave("保存できませんでした");
+    ::CloseHandle(held);
+  }
+  WIN32_FILE_ATTRIBUTE_DATA a{};
+  ::GetFileAttributesExA(TonePresetsPath().c_str(), GetFileExInfoStandard, &a);
+  EXPECT_EQ(size, (LONGLONG)a.nFileSizeLow);
+  ::DeleteFileA(TonePresetsPath().c_str());
+  ::RemoveDirectoryA((folder + "DOC").c_str());
+  ::RemoveDirectoryA(folder.c_str());
+  FreeProgramFolder();
+}
+
+// ---- colour variations ----
+
+void ClickCell(RDialog& d, int control, int i) {
+  const RECT r = VariationCellRect(&d, control, i);
+  HWND cells = ::GetDlgItem(d.GetHandle(), control ? 4283 : 4282);
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ::SendMessageA(cells, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageA(cells, WM_LBUTTONUP, 0, at);
+}
+
+TEST_F(SecondSetDialogs, VariationCandidatesAddTheirStepsAndTheOriginalFrameTakesThemBack) {
+  Picture p(200, 150, 24);
+  Gradient(p);
+  VariationAmount = 32;
+  VariationRange = 0;
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterColorVariation, -1), &p.record, p.palette, p.backup.data());
+  auto* v = dynamic_cast<ColorVariation*>(f);
+  ASSERT_NE(v, nullptr);
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    auto& dlg = dynamic_cast<FilterDialogEx&>(d);
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 4274));
+    RECT preview{}, cell = VariationCellRect(&d, 1, 0);
+    ::GetClientRect(::GetDlgItem(d.GetHandle(), 4503), &preview);
+    EXPECT_EQ(preview.right, cell.right - cell.left) << "a candidate is the size of the sample";
+    const RECT yellow = VariationCellRect(&d, 0, 1), cyan = VariationCellRect(&d, 0, 2);
+    EXPECT_LT(cyan.left, yellow.left);
+    EXPECT_GT(cyan.top, yellow.top);
+    const Colorpctldef* shown = dlg.Sample()->PreviewPicture();
+    const uint8_t before = shown->pixels[3 * 2 + 1];
+    ClickCell(d, 1, 0);  // brighter
+    ClickCell(d, 1, 0);
+    EXPECT_EQ(64, v->table[1][100]);
+    EXPECT_EQ(std::min(255, before + 64), shown->pixels[3 * 2 + 1]) << "the sample follows";
+    ClickCell(d, 1, 2);  // darker
+    EXPECT_EQ(32, v->table[0][0]);
+    ClickCell(d, 1, 1);  // the current picture is not a step
+    EXPECT_EQ(32, v->table[2][255]);
+    Type(d, 4279, "7");
+    EXPECT_EQ(7, v->amount);
+    EXPECT_EQ(32, v->table[2][255]) << "the amount changes the candidates only";
+    ClickCell(d, 0, 1);  // yellower by 7
+    EXPECT_EQ(25, v->table[0][10]);
+    EXPECT_EQ(35, v->table[1][10]);
+    EXPECT_EQ(35, v->table[2][10]);
+    Shoot(d, "variations");
+    HWND wrap = ::GetDlgItem(d.GetHandle(), 4287);
+    ::SendMessageA(wrap, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    ::SendMessageA(wrap, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    EXPECT_EQ(0, v->table[1][100]) << "back to the unchanged picture";
+    ClickCell(d, 0, 4);  // redder by 7
+    ::CheckRadioButton(d.GetHandle(), 4274, 4277, 4276);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4276, 0);
+    EXPECT_EQ(2, v->range);
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(7, VariationAmount);
+  EXPECT_EQ(2, VariationRange);
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  const uint8_t* px = p.At(10, 10);
+  const uint8_t* in = p.backup.data() + (px - p.pixels.data());
+  EXPECT_EQ(std::min(255, in[2] + 7), px[2]);
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, VariationsOfAGreyPictureShowTheBrightnessCandidatesOnly) {
+  Picture p(120, 90, 8);
+  VariationRange = 0;
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterColorVariation, -1), &p.record, p.palette, p.backup.data());
+  f->grey = 1;
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(d.GetHandle(), 4282)));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(d.GetHandle(), 4285)));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(d.GetHandle(), 4283)));
+    ClickCell(d, 1, 0);
+    EXPECT_EQ(VariationAmount, dynamic_cast<ColorVariation*>(f)->table[0][50]);
+    Shoot(d, "variations-grey");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, result);
+  DeleteFilter(f);
+}
+
+// ---- single colour and similar colours ----
+
+TEST_F(SecondSetDialogs, SingleColourTakesTheClickedColourAndTheRedEyePreset) {
+  Picture p(40, 30, 24);
+  p.Fill(30, 200, 60);
+  p.MaskWhere([](int x, int) { return x >= 20; });
+  LastOneColorValues = OneColorValues{};
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterOneColor, -1), &p.record, p.palette, p.backup.data());
+  auto* one = dynamic_cast<OneColorAdjust*>(f);
+  ASSERT_NE(one, nullptr);
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    auto& dlg = dynamic_cast<FilterDialogEx&>(d);
+    const RECT shown = dlg.Origin()->DisplayRect();
+    HWND picker = dlg.Origin()->GetHandle();
+    // outside the selection the click is ignored
+    ::SendMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(shown.left + 5, shown.top + 5));
+    EXPECT_EQ(RGB(255, 255, 255), one->values.colour);
+    ::SendMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(shown.left + 30, shown.top + 5));
+    EXPECT_EQ(RGB(30, 200, 60), one->values.colour);
+    Type(d, 4322, "100");
+    EXPECT_EQ(100, one->values.lightness);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4329, 0);  // red eye
+    EXPECT_EQ(RGB(200, 100, 100), one->values.colour);
+    EXPECT_EQ(-100, one->values.saturation);
+    char text[8] = "";
+    ::GetDlgItemTextA(d.GetHandle(), 4326, text, sizeof text);
+    EXPECT_STREQ("200", text);
+    Shoot(d, "single-colour");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(200, LastOneColorValues.range) << "kept for the next run";
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, SimilarColoursOpenOnSaturationAndOfferGreysOnlyForBrightness) {
+  Picture p(40, 30, 24);
+  Gradient(p);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterSimilarColor, -1), &p.record, p.palette, p.backup.data());
+  auto* similar = dynamic_cast<SimilarColorAdjust*>(f);
+  ASSERT_NE(similar, nullptr);
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 4352));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 4367))) << "the colourless slider";
+    Slide(d, 4361, -100, 4);  // red family loses its colour
+    EXPECT_EQ(-100, similar->values[1][0]);
+    ::CheckRadioButton(d.GetHandle(), 4351, 4353, 4353);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4353, 0);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 4367)));
+    Type(d, 4374, "40");
+    EXPECT_EQ(40, similar->values[2][6]);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4383, 0);  // reset brightness only
+    EXPECT_EQ(0, similar->values[2][6]);
+    EXPECT_EQ(-100, similar->values[1][0]);
+    Shoot(d, "similar-colours");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  int32_t r = 255, g = 0, b = 0;
+  similar->CorrectColour(&r, &g, &b);
+  EXPECT_EQ(r, g) << "pure red lost its colour";
   DeleteFilter(f);
 }
 

@@ -4,8 +4,12 @@
 #include "rtx/filters/second/ChannelConvert.h"
 #include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
+#include "rtx/filters/second/ColorVariation.h"
 #include "rtx/filters/second/Emboss.h"
+#include "rtx/filters/second/OneColorAdjust.h"
+#include "rtx/filters/second/SimilarColorAdjust.h"
 #include "rtx/filters/second/Scroll.h"
+#include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/WhiteBalance.h"
 
 FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup) {
@@ -17,6 +21,10 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterEmboss: return new DecoBoko(target, palette, backup);
     case kFilterChannelOff: return new ChanelOff(target, palette, backup);
     case kFilterChannelConvert: return new TransHSV(target, palette, backup);
+    case kFilterToneCurve: return new ToneCurve(target, palette, backup);
+    case kFilterColorVariation: return new ColorVariation(target, palette, backup);
+    case kFilterOneColor: return new OneColorAdjust(target, palette, backup);
+    case kFilterSimilarColor: return new SimilarColorAdjust(target, palette, backup);
     default: return nullptr;
   }
 }

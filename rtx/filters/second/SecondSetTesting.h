@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "framework/RDialog.h"
+#include "rtx/filters/effects/FilterTable.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace secondtest {
@@ -49,5 +52,27 @@ struct Picture {
     record.flags |= 0x1000 | 0x200;
   }
 };
+
+// Steps to take once a dialog is up (it is the top dialog then). A step may open a nested
+// dialog after handing the next steps to OnNextDialog.
+inline std::function<void(RDialog&)>& PendingSteps() {
+  static std::function<void(RDialog&)> steps;
+  return steps;
+}
+inline void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  RDialog* top = RDialog::TopDialog();
+  if (!top || !top->GetHandle() || !::IsWindowVisible(top->GetHandle())) return;
+  ::KillTimer(nullptr, id);
+  auto steps = std::move(PendingSteps());
+  steps(*top);
+}
+inline void OnNextDialog(std::function<void(RDialog&)> steps) {
+  PendingSteps() = std::move(steps);
+  ::SetTimer(nullptr, 0, 100, StepTimer);
+}
+inline int32_t RunWithSteps(FilterClass* filter, std::function<void(RDialog&)> steps) {
+  OnNextDialog(std::move(steps));
+  return RunFilterDialog(filter, nullptr);
+}
 
 }  // namespace secondtest

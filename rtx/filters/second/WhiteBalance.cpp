@@ -70,14 +70,7 @@ int32_t WhiteBalance::Apply(FilterProgress progress) {
   return ApplyRect(progress, &source, FilterRect{0, 0, (int32_t)target->width, (int32_t)target->height}, target, 16);
 }
 
-uint8_t WhiteBalance::MaskAt(int32_t x, int32_t y) const {
-  if (!target->mask || !(target->flags & 0x1000) || x < 0 || y < 0 || x >= (int32_t)target->width ||
-      y >= (int32_t)target->height)
-    return 255;
-  const uint8_t* row = target->mask + (size_t)y * (uint32_t)target->maskRowBytes;
-  if (target->flags & 0x200) return row[x];
-  return (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-}
+uint8_t WhiteBalance::MaskAt(int32_t x, int32_t y) const { return TargetMaskAt(target, x, y); }
 
 COLORREF WhiteBalance::SourcePixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= (int32_t)target->width || y >= (int32_t)target->height) return 0;

@@ -1,0 +1,68 @@
+// Colour variations: the steps' weights by tone range, the halves the other channels give,
+// and the table applied by each source pixel's level.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "rtx/filters/second/ColorVariation.h"
+#include "rtx/filters/second/SecondSetTesting.h"
+
+namespace {
+
+using secondtest::Picture;
+
+TEST(ColorVariationFilter, StepsByRangeAndKind) {
+  struct Case {
+    int32_t range, kind, amount, level;
+    int32_t blue, green, red;
+  } const cases[] = {
+      {0, 3, 32, 10, 32, 32, 32},    // brighter, whole picture
+      {0, 0, -7, 200, -7, 3, 3},     // yellower: blue less, halves to green and red
+      {0, 2, -7, 0, 3, 3, -7},       // more cyan
+      {0, 1, 9, 90, -4, 9, -4},      // greener
+      {1, 3, 30, 255, 30, 30, 30},   // bright parts: full at white
+      {1, 3, 30, 0, 0, 0, 0},
+      {2, 3, 30, 127, 30, 30, 30},   // middle parts: full at 127, none at the ends
+      {2, 3, 30, 0, 0, 0, 0},
+      {2, 3, 30, 255, 0, 0, 0},
+      {2, 3, 30, 191, 15, 15, 15},
+      {3, 3, -40, 0, -40, -40, -40},  // dark parts
+      {3, 3, -40, 128, -19, -19, -19},
+  };
+  for (const Case& c : cases) {
+    VariationTable t{};
+    AddVariationStep(c.range, c.kind, c.amount, false, t);
+    EXPECT_EQ(c.blue, t[0][c.level]) << c.range << " " << c.kind << " " << c.level;
+    EXPECT_EQ(c.green, t[1][c.level]) << c.range << " " << c.kind << " " << c.level;
+    EXPECT_EQ(c.red, t[2][c.level]) << c.range << " " << c.kind << " " << c.level;
+  }
+  VariationTable grey{};
+  AddVariationStep(0, 2, 12, true, grey);
+  EXPECT_EQ(12, grey[0][5]) << "a grey picture uses the first row alone";
+  EXPECT_EQ(0, grey[2][5]);
+}
+
+TEST(ColorVariationFilter, EveryChannelTakesTheOffsetOfThePixelsLevel) {
+  Picture p(3, 2, 24);
+  p.Set(0, 0, 200, 100, 50);  // level (59800 + 58700 + 5700 + 5) / 1000 = 124
+  p.Set(1, 0, 250, 250, 250);
+  p.Set(2, 1, 0, 0, 0);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterColorVariation, -1), &p.record, p.palette, p.backup.data());
+  auto* v = dynamic_cast<ColorVariation*>(f);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  EXPECT_EQ(p.backup, p.pixels) << "no step, no change";
+  v->range = 2;  // middle parts
+  v->amount = 20;
+  v->AddStep(2, 1);  // redder
+  EXPECT_EQ(1, ApplyFilter(f, nullptr));
+  const int32_t w = 20 * 124 / 127;
+  EXPECT_EQ(200 + w, p.At(0, 0)[2]);
+  EXPECT_EQ(100 - w / 2, p.At(0, 0)[1]);
+  EXPECT_EQ(50 - w / 2, p.At(0, 0)[0]);
+  EXPECT_EQ(250 + 20 * 5 / 127, p.At(1, 0)[2]);
+  EXPECT_EQ(0, p.At(2, 1)[1]) << "clamped, and black is at the end of the middle range";
+  DeleteFilter(f);
+}
+
+}  // namespace
