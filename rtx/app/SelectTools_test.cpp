@@ -22,6 +22,7 @@
 #include "rtx/files/ClipBoard.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/EditState.h"
 #include "rtx/tools/PenOptions.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
@@ -83,6 +84,7 @@ class SelectTools : public ::testing::Test {
     HoldKey(VK_SHIFT, false);
     DestroyCurrentTool();
     ForgetSelection();
+    ClearLastShape();
     SetViewPlatform(nullptr);
     gUnderPointer = nullptr;
     ResetSettingsToFactory();
@@ -324,9 +326,11 @@ TEST_F(SelectTools, DeleteCopyAndPaste) {
   FreeClipboardPicture(&clip);
 }
 
-// Lines, rectangles and ellipses: drawn on the release with the current pen, one undo step
-// each; a rectangle leaves its inside, an ellipse its corners.
+// Lines, rectangles and ellipses drawn as outlines: drawn on the release with the current
+// pen, one undo step each; a rectangle leaves its inside, an ellipse its corners.
 TEST_F(SelectTools, TwoPointShapesDrawWithThePen) {
+  ShapeMode.Set(0);
+  EllipseDrawMode.Set(0);
   struct Case {
     int32_t command;
     POINT from, to;
@@ -341,7 +345,7 @@ TEST_F(SelectTools, TwoPointShapesDrawWithThePen) {
     SCOPED_TRACE(c.command);
     const std::vector<unsigned char> before = Pixels();
     Choose(c.command);
-    ASSERT_NE(nullptr, dynamic_cast<TwoPointShape*>(CurrentTool()));
+    ASSERT_NE(nullptr, dynamic_cast<FigureTool*>(CurrentTool()));
     Drag({c.from, {(c.from.x + c.to.x) / 2, c.to.y}, c.to});
     for (const POINT& at : c.drawn) EXPECT_NE(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
     for (const POINT& at : c.untouched) EXPECT_EQ(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
@@ -457,3 +461,235 @@ TEST_F(SelectTools, ThePickerTakesAColourAndReturns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A figure left open for editing: the picture is untouched until Enter, a press away from
+// the figure or another tool draws it, one undo step; '.' and a right click throw it away.
+TEST_F(SelectTools, FiguresWaitInTheirEditorUntilAccepted) {
+  NoEditAfterDrawing.Set(0);
+  ShapeMode.Set(0);
+  EllipseDrawMode.Set(0);
+  struct Case {
+    const char* how;
+    int32_t command;
+    bool drawn;
+  };
+  const Case cases[] = {{"Enter", kRectangleTool, true},   {"press away", kRectangleTool, true},
+                        {"tool change", kEllipseTool, true}, {"'.'", kRectangleTool, false},
+                        {"right click", kEllipseTool, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::vector<unsigned char> before = Pixels();
+    Choose(c.command);
+    Drag({{10, 10}, {20, 15}, {30, 20}});
+    auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+    ASSERT_NE(nullptr, tool);
+    ASSERT_NE(nullptr, tool->Editor()) << "the editor opens";
+    EXPECT_EQ(before, Pixels()) << "nothing drawn while editing";
+    const std::string how = c.how;
+    if (how == "Enter") Char(VK_RETURN);
+    else if (how == "press away") Drag({{50, 35}});
+    else if (how == "tool change") Choose(kLineTool);
+    else if (how == "'.'") Char('.');
+    else {
+      SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(50, 35));
+      PumpMessages();
+    }
+    if (auto* still = dynamic_cast<FigureTool*>(CurrentTool())) EXPECT_EQ(nullptr, still->Editor());
+    if (!c.drawn) {
+      EXPECT_EQ(before, Pixels());
+      continue;
+    }
+    // The figure's rim at the top middle, its inside untouched (outline only).
+    EXPECT_NE(PixelOf(before, document->Picture(), 20, 10), Pixel(20, 10));
+    EXPECT_EQ(PixelOf(before, document->Picture(), 20, 15), Pixel(20, 15));
+    ExpectUndoRedo(before);
+    Choose(1);
+  }
+}
+
+// In the editor a handle drags its point, a press on a segment (or Space) moves the whole
+// figure, Ctrl turns it; a right click during a drag takes the figure back to the press.
+TEST_F(SelectTools, TheEditorDragsMovesAndTurnsTheFigure) {
+  NoEditAfterDrawing.Set(0);
+  Choose(kLineTool);
+  Drag({{10, 20}, {30, 20}});
+  auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  ASSERT_NE(nullptr, tool->Editor());
+  auto points = [&] { return tool->Editor()->Points(); };
+  Drag({{30, 20}, {35, 25}, {40, 30}});
+  ASSERT_EQ(2u, points().size());
+  EXPECT_EQ(40, points()[1].x);
+  EXPECT_EQ(30, points()[1].y) << "the end point was dragged";
+  EXPECT_EQ(10, points()[0].x);
+  Drag({{20, 25}, {22, 25}, {25, 27}});  // on the segment: a move by (5, 2)
+  EXPECT_EQ(15, points()[0].x);
+  EXPECT_EQ(22, points()[0].y);
+  EXPECT_EQ(45, points()[1].x);
+  HoldKey(VK_SPACE, true);
+  Drag({{15, 22}, {10, 20}});  // Space on a handle: a move too
+  HoldKey(VK_SPACE, false);
+  EXPECT_EQ(10, points()[0].x);
+  EXPECT_EQ(20, points()[0].y);
+  // The line (10, 20)-(40, 30) turned half round about its middle (25, 25).
+  Drag({{40, 30}, {25, 40}, {10, 20}}, MK_CONTROL);
+  EXPECT_EQ(40, points()[0].x);
+  EXPECT_EQ(30, points()[0].y);
+  EXPECT_EQ(10, points()[1].x);
+  EXPECT_EQ(20, points()[1].y);
+  // A right click during a turn takes the figure back to where the drag began.
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, At(40, 30));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, At(25, 40));
+  EXPECT_NE(40, points()[0].x);
+  SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(25, 40));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(25, 40));
+  PumpMessages();
+  ASSERT_NE(nullptr, tool->Editor()) << "the edit goes on";
+  EXPECT_EQ(40, points()[0].x);
+  EXPECT_EQ(30, points()[0].y);
+  const std::vector<unsigned char> before = Pixels();
+  Char(VK_RETURN);
+  for (const POINT& at : std::vector<POINT>{{40, 30}, {25, 25}, {10, 20}})
+    EXPECT_NE(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+  EXPECT_EQ(PixelOf(before, document->Picture(), 10, 30), Pixel(10, 30));
+}
+
+// Command 73 opens the editor of the tool of the stored figure on its points; a figure
+// wholly outside the picture comes to the top-left of the part the view shows; a rectangle
+// cannot be turned.
+TEST_F(SelectTools, RepeatOpensTheStoredFigure) {
+  ShapeMode.Set(0);
+  Choose(kRectangleTool);
+  Drag({{10, 10}, {30, 20}});  // drawn at once
+  ASSERT_TRUE(LastShapeExists());
+  EXPECT_TRUE(GetEditStateFlags() & 0x02) << "73 is offered";
+  Choose(kLineTool);
+  const std::vector<unsigned char> before = Pixels();
+  Choose(kRepeatFigureCommand);
+  auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  EXPECT_EQ(kRectangleTool, tool->toolId);
+  ASSERT_NE(nullptr, tool->Editor());
+  const std::vector<ShapePoint> box = tool->Editor()->Points();
+  ASSERT_EQ(9u, box.size()) << "four corners, four middles and the closing copy";
+  EXPECT_EQ(10, box[0].x);
+  EXPECT_EQ(10, box[0].y);
+  EXPECT_EQ(30, box[4].x);
+  EXPECT_EQ(20, box[4].y);
+  EXPECT_EQ(20, box[7].x) << "the top middle";
+  Drag({{30, 20}, {40, 30}}, MK_CONTROL);  // Ctrl on a corner of a rectangle only drags it
+  EXPECT_EQ(40, tool->Editor()->Points()[4].x);
+  EXPECT_EQ(10, tool->Editor()->Points()[0].x);
+  Drag({{55, 5}});  // a press away draws it
+  EXPECT_NE(PixelOf(before, document->Picture(), 40, 25), Pixel(40, 25));
+  EXPECT_EQ(PixelOf(before, document->Picture(), 25, 20), Pixel(25, 20));
+
+  const ShapePoint outside[4] = {{200, 300}, {220, 300}, {220, 310}, {200, 310}};
+  StoreLastShape(kRectangleTool, 4, outside);
+  Choose(kRepeatFigureCommand);
+  tool = dynamic_cast<FigureTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  ASSERT_NE(nullptr, tool->Editor());
+  EXPECT_EQ(0, tool->Editor()->Points()[0].x);
+  EXPECT_EQ(0, tool->Editor()->Points()[0].y);
+  EXPECT_EQ(20, tool->Editor()->Points()[4].x);
+  Char('.');
+  ClearLastShape();
+  Choose(kRepeatFigureCommand);
+  tool = dynamic_cast<FigureTool*>(CurrentTool());
+  EXPECT_EQ(nullptr, tool ? tool->Editor() : nullptr) << "nothing stored: no editor";
+}
+
+// What the settings draw: Shift makes a square; a filled rectangle; line kind 3 with two
+// points is an outline, with three a filled polygon; a partial ellipse with a fill is a pie,
+// without one an open arc; the Bezier curve ends on its last control point.
+TEST_F(SelectTools, FigureSettingsDecideOutlineAndFill) {
+  struct Case {
+    const char* what;
+    int32_t command;
+    std::vector<POINT> clicks;  // the first two a drag, the rest clicks (Enter ends)
+    WPARAM keys;
+    std::vector<POINT> drawn, untouched;
+    void (*set)();
+  };
+  const Case cases[] = {
+      {"square", kRectangleTool, {{10, 10}, {30, 15}}, MK_SHIFT, {{10, 30}, {30, 20}}, {{20, 20}},
+       [] { ShapeMode.Set(0); }},
+      {"filled rectangle", kRectangleTool, {{10, 10}, {30, 20}}, 0, {{20, 15}, {10, 10}}, {{31, 15}},
+       [] { ShapeMode.Set(1); }},
+      {"two-point kind 3", kLineTool, {{10, 10}, {30, 10}}, 0, {{20, 10}}, {{20, 12}}, [] { LineKind.Set(3); }},
+      {"polygon kind 3", kLineTool, {{10, 10}, {30, 10}, {30, 30}}, 0, {{25, 15}}, {{15, 25}}, [] { LineKind.Set(3); }},
+      {"polygon kind 2", kLineTool, {{10, 10}, {30, 10}, {30, 30}}, 0, {{25, 15}, {20, 20}}, {{15, 25}},
+       [] { LineKind.Set(2); }},
+      {"pie", kEllipseTool, {{20, 20}, {35, 35}}, 0, {{22, 22}, {20, 21}}, {{18, 18}},
+       [] { EllipsePortion.Set(3); EllipseFromCentre.Set(1); EllipseDrawMode.Set(1); }},
+      {"arc", kEllipseTool, {{20, 20}, {35, 35}}, 0, {{35, 20}}, {{22, 22}, {20, 20}},
+       [] { EllipsePortion.Set(3); EllipseFromCentre.Set(1); EllipseDrawMode.Set(0); }},
+      {"curve", kBezierTool, {{5, 30}, {15, 5}, {35, 5}, {45, 30}}, 0, {{45, 30}, {5, 30}, {25, 11}}, {{25, 30}},
+       [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetSettingsToFactory();
+    c.set();
+    const std::vector<unsigned char> before = Pixels();
+    Choose(c.command);
+    Drag({c.clicks[0], c.clicks[1]}, c.keys);
+    for (size_t i = 2; i < c.clicks.size(); ++i) Drag({c.clicks[i]});
+    if (c.command == kLineTool) Char(VK_RETURN);
+    for (const POINT& at : c.drawn)
+      EXPECT_NE(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+    for (const POINT& at : c.untouched)
+      EXPECT_EQ(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+    Choose(14);
+    Choose(1);
+    EXPECT_EQ(before, Pixels()) << "one undo step";
+  }
+}
+
+}  // namespace
+
+// The figures' geometry on its own: the segment tolerance and the ellipse of a drag.
+TEST(FigureGeometry, SegmentToleranceFollowsTheZoom) {
+  const ShapePoint p = {0, 0}, q = {100, 50};
+  struct Case {
+    int32_t x, y, zoom;
+    bool close;
+  };
+  const Case cases[] = {{50, 25, 16, true},  {50, 27, 16, true},  {50, 29, 16, false}, {50, 29, 256, false},
+                        {50, 30, 8, true},   {50, 34, 4, true},   {50, 45, 4, false},  {150, 75, 2, false},
+                        {-2, 0, 16, true},   {-4, 0, 16, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.close, PointNearSegment(p, q, c.x, c.y, c.zoom)) << c.x << "," << c.y << " at " << c.zoom;
+}
+
+TEST(FigureGeometry, EllipseFromADrag) {
+  struct Case {
+    int32_t kind;
+    bool centre, ctrl, shift;
+    int32_t x, y;  // from (10, 10)
+    int32_t cx, cy, rx, ry, start, end;
+  };
+  const Case cases[] = {
+      {0, false, false, false, 30, 20, 20, 15, 10, 5, 0, 5760},
+      {0, false, false, true, 30, 20, 20, 15, 10, 10, 0, 5760},
+      {0, true, false, false, 30, 20, 10, 10, 20, 10, 0, 5760},
+      {1, false, false, false, 30, 20, 10, 15, 20, 5, 4320, 7200},
+      {1, false, true, false, 30, 20, 30, 15, 20, 5, 1440, 4320},
+      {2, false, false, false, 30, 20, 20, 10, 10, 10, 0, 2880},
+      {3, true, false, false, 30, 20, 10, 10, 20, 10, 0, 1440},
+      {3, false, false, false, 30, 20, 10, 20, 20, 10, 4320, 5760},
+  };
+  for (const Case& c : cases) {
+    const EllipseOutline e = EllipseFromDrag(10, 10, c.x, c.y, c.kind, c.centre, c.ctrl, c.shift);
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(c.cx, e.centreX);
+    EXPECT_EQ(c.cy, e.centreY);
+    EXPECT_EQ(c.rx, e.radiusX);
+    EXPECT_EQ(c.ry, e.radiusY);
+    EXPECT_EQ(c.start, e.start);
+    EXPECT_EQ(c.end, e.end);
+  }
+}
