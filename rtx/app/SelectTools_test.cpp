@@ -3,6 +3,7 @@
 // selection moved, committed as one undo step, reverted, cut, copied and pasted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -692,4 +693,133 @@ TEST(FigureGeometry, EllipseFromADrag) {
     EXPECT_EQ(c.start, e.start);
     EXPECT_EQ(c.end, e.end);
   }
+}
+
+namespace {
+
+int gDialogAnswer = 0;
+int32_t gDialogWidth = 0, gDialogHeight = 0, gDialogAngle = 0;
+int FakeNumericDialog(int32_t* width, int32_t* height, int32_t* angle) {
+  *width = gDialogWidth ? gDialogWidth : *width;
+  *height = gDialogHeight ? gDialogHeight : *height;
+  *angle = gDialogAngle;
+  return gDialogAnswer;
+}
+
+// The numeric dialog (command 9) through the real command: a half turn maps every pixel to
+// its opposite one; Enter commits it as one undo step. Fitting the picture puts the
+// selection at the origin in the picture's size; a side of 10,000 pixels is refused.
+TEST_F(SelectTools, TheNumericDialogTurnsAndScalesTheSelection) {
+  auto* keep = TheToolHost.numericTransformDialog;
+  TheToolHost.numericTransformDialog = FakeNumericDialog;
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 14}});
+  ASSERT_TRUE(SelectionExists());
+  gDialogAnswer = 1, gDialogWidth = 25600, gDialogHeight = 25600, gDialogAngle = 18000;
+  Choose(kNumericTransformCommand);
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(10, CurrentSelection().rect.left);
+  EXPECT_EQ(19, CurrentSelection().rect.right);
+  for (const POINT& at : std::vector<POINT>{{10, 10}, {19, 14}, {12, 13}})
+    EXPECT_EQ(Was(29 - at.x, 24 - at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(Was(19, 14), Pixel(10, 10));
+  ExpectUndoRedo(original);
+  Choose(1);
+
+  // A side of 10,000 pixels is refused; fitting the picture takes it to the origin.
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 14}});
+  gDialogAnswer = 3, gDialogWidth = 10000, gDialogHeight = 5, gDialogAngle = 0;
+  Choose(kNumericTransformCommand);
+  EXPECT_FALSE(SelectionLifted()) << "refused: nothing changes";
+  EXPECT_EQ(original, Pixels());
+  gDialogAnswer = 2, gDialogWidth = 60, gDialogHeight = 40;
+  Choose(kNumericTransformCommand);
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(0, CurrentSelection().rect.left);
+  EXPECT_EQ(0, CurrentSelection().rect.top);
+  EXPECT_EQ(59, CurrentSelection().rect.right);
+  EXPECT_EQ(39, CurrentSelection().rect.bottom);
+  EXPECT_EQ(Was(10, 10), Pixel(0, 0));
+  EXPECT_EQ(Was(19, 14), Pixel(59, 39));
+  Char(VK_ESCAPE);
+  EXPECT_EQ(original, Pixels()) << "Esc puts the picture back";
+  TheToolHost.numericTransformDialog = keep;
+}
+
+// The handles: the free-corner mode from the Edit menu drags a corner, a corner pulled past
+// the diagonal (a concave shape) is refused; the scale handle doubles the selection; Shift
+// turns in steps of 15 degrees.
+TEST_F(SelectTools, HandlesReshapeTheSelection) {
+  Choose(kRectSelectTool);
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_FREE_SHAPE)) << "nothing selected";
+  Drag({{10, 10}, {19, 19}});
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_FREE_SHAPE));
+  Menu(CM_RTX_FREE_SHAPE);
+  EXPECT_EQ(kFreeCornerMode, SelectionTransformMode());
+  EXPECT_EQ(original, Pixels()) << "choosing the mode changes nothing";
+  // The bottom-right corner (20, 20) to the pixel (24, 19): the corner at (25, 20).
+  Drag({{20, 20}, {22, 20}, {24, 19}});
+  Quad q = SelectionQuad();
+  EXPECT_DOUBLE_EQ(25, q.x[2]);
+  EXPECT_DOUBLE_EQ(20, q.y[2]);
+  EXPECT_EQ(24, CurrentSelection().rect.right);
+  // Past the diagonal: concave, refused.
+  Drag({{25, 20}, {12, 12}});
+  q = SelectionQuad();
+  EXPECT_DOUBLE_EQ(25, q.x[2]) << "the corner stays where it was";
+
+  Char(VK_RETURN);
+  const std::vector<unsigned char> distorted = Pixels();
+  Drag({{10, 10}, {19, 19}});
+  Choose(kScaleMode);
+  Drag({{20, 20}, {25, 25}, {29, 29}});  // the corner to (30, 30): twice the size
+  EXPECT_EQ(10, CurrentSelection().rect.left);
+  EXPECT_EQ(29, CurrentSelection().rect.right);
+  EXPECT_EQ(PixelOf(distorted, document->Picture(), 10, 10), Pixel(11, 11));
+  EXPECT_EQ(PixelOf(distorted, document->Picture(), 19, 19), Pixel(29, 29));
+
+  bool ok = false;
+  const Quad square = QuadOfRect(EdRect{0, 9, 0, 9});
+  const Quad turned = DragQuad(kRotateMode, square, 3, 5 + 10, 5 + 4, 10, 0, true, &ok);
+  ASSERT_TRUE(ok);
+  // Seen from the middle (5, 5) the pointer lies 66.8 degrees past the press: with Shift
+  // the corner turns 60 degrees.
+  const double angle = std::atan2(turned.y[3] - 5, turned.x[3] - 5) - std::atan2(0 - 5, 10 - 5);
+  EXPECT_NEAR(60.0, angle * 180 / 3.14159265358979, 0.01);
+  DragQuad(kScaleMode, square, 2, 1001, 10, 0, 0, false, &ok);
+  EXPECT_FALSE(ok) << "over 10,000 %";
+}
+
+}  // namespace
+
+// The quads on small images: the same rectangle gives the image back, a half turn every
+// pixel opposite, a quarter turn swaps the sides; outside the quad the mask is 0.
+TEST(FigureGeometry, ImagesMapIntoQuads) {
+  FloatPixels image;
+  image.width = 3, image.height = 2, image.bpp = 1;
+  image.pixels = {1, 2, 3, 4, 5, 6};
+  image.mask.assign(6, 255);
+  FloatPixels out;
+  EdRect b;
+  ASSERT_TRUE(MapIntoQuad(image, QuadOfRect(EdRect{5, 7, 5, 6}), &out, &b));
+  EXPECT_EQ(image.pixels, out.pixels);
+  EXPECT_EQ(5, b.left);
+  EXPECT_EQ(6, b.bottom);
+  ASSERT_TRUE(MapIntoQuad(image, RotateQuad(QuadOfRect(EdRect{5, 7, 5, 6}), 6.5, 6, 18000), &out, &b));
+  EXPECT_EQ((std::vector<uint8_t>{6, 5, 4, 3, 2, 1}), out.pixels);
+  ASSERT_TRUE(MapIntoQuad(image, RotateQuad(QuadOfRect(EdRect{0, 2, 0, 1}), 1, 1, 9000), &out, &b));
+  EXPECT_EQ(2, out.width);
+  EXPECT_EQ(3, out.height);
+  EXPECT_EQ((std::vector<uint8_t>{4, 1, 5, 2, 6, 3}), out.pixels) << "turned a quarter toward +y";
+  Quad kite = QuadOfRect(EdRect{0, 3, 0, 3});
+  kite.x[2] = 2, kite.y[2] = 2;
+  EXPECT_FALSE(QuadIsConvex(kite));
+  Quad bent = QuadOfRect(EdRect{0, 9, 0, 9});
+  bent.x[3] = 6;  // a trapezoid: the top-right corner comes in
+  ASSERT_TRUE(MapIntoQuad(image, bent, &out, &b));
+  EXPECT_EQ(0, out.mask[9]) << "outside the quad";
+  EXPECT_EQ(255, out.mask[0]);
 }
