@@ -3,6 +3,8 @@
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/controls/TransformDialogs.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/palettes/CommandTool.h"
 #include "rtx/toolwindows/palettes/InfoWin.h"
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
@@ -76,6 +78,12 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.popUpOptionPanel = PopUpPanel;
   TheToolHost.pushKeyGuidance = [](uint32_t flags, const char* ctrl, const char* shift) {
     PushKeyGuidance(flags, ctrl, shift);
+  };
+  TheToolHost.numericTransformDialog = [](int32_t* width, int32_t* height, int32_t* angle) {
+    const vdatadef* p = gCurrentPicture;
+    if (!p) return 0;
+    const TransformPicture picture = {p->width, p->height, p->xDpi, p->yDpi};
+    return RunNumericScaleRotateDialog(width, height, angle, picture);
   };
   SetKeyHintShower(statusTexts);
   SetSimpleMenuUndoQuery([] { return UndoCommandAllowed(false); });

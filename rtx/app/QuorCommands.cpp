@@ -85,6 +85,12 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_SELECT_NONE:
     case CM_RTX_SELECT_REST:
       return picture && !(picture->flags & kSpecialState) && SelectionExists();
+    // The distortions reshape the selection of the picture being edited.
+    case CM_RTX_SLIDE:
+    case CM_RTX_TRAPEZOID:
+    case CM_RTX_FREE_SHAPE:
+      return picture && picture == gCurrentPicture && !(picture->flags & (kSpecialState | kPictReadOnly)) &&
+             SelectionExists();
     case CM_RTX_PASTE:
       return picture && picture == gCurrentPicture && SelectionPossible() && ClipboardHasPicture();
     case CM_RTX_SELECT_ALL:

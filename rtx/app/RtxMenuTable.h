@@ -41,9 +41,9 @@ const Row kMenuTable[] = {
     // Edit > 変形, drawn with their pictures
     {10061, "011", "011", "no picture"},
     {10060, "011", "011", "no picture"},
-    {22, "000", "000", "the slide tool is not built"},
-    {23, "000", "000", "the trapezoid tool is not built"},
-    {24, "000", "000", "the free-shape tool is not built"},
+    {CM_RTX_SLIDE, "000", "000", "nothing is selected with the selection tools to slide"},
+    {CM_RTX_TRAPEZOID, "000", "000", "nothing is selected with the selection tools to bend"},
+    {CM_RTX_FREE_SHAPE, "000", "000", "nothing is selected with the selection tools to distort"},
     // View
     {CM_RTX_TOOLBAR, "011", "---", "no picture"},
     {CM_RTX_LAYER_PALETTE, "011", "---", "no picture"},

@@ -216,3 +216,98 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Options > 入力編集: figures are left open for editing after their input.
+void TurnOnEditAfterDrawing(driver::Program& rtx, HWND frame) {
+  driver::ChooseMenu(frame, "VO");
+  HWND sheet = rtx.WaitForWindow("#32770", "ｵﾌﾟｼｮﾝ");
+  ASSERT_NE(nullptr, sheet) << driver::DescribeWindows(frame);
+  HWND tabs = driver::FindChild(sheet, "SysTabControl32");
+  ASSERT_NE(nullptr, tabs) << driver::DescribeWindows(sheet);
+  driver::Click(tabs, POINT{12, 8});
+  HWND check = nullptr;
+  for (int step = 0; step < 8 && !(check = driver::FindChild(sheet, "Button", 5264)); ++step) {
+    driver::Key(tabs, VK_RIGHT);
+    rtx.WaitIdle();
+  }
+  ASSERT_NE(nullptr, check) << driver::DescribeWindows(sheet);
+  if (SendMessageA(check, BM_GETCHECK, 0, 0) != BST_CHECKED) driver::Click(check, POINT{5, 5});
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(check, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  driver::ClickButton(sheet, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }));
+}
+
+}  // namespace
+
+// With editing after drawing on, an ellipse (key 8) dragged on a white photo stays open in
+// its editor with handles on the corners of its box; a corner handle dragged makes it
+// larger, a press on a side of the box moves it, Enter draws it; the saved file holds the
+// ellipse where it was moved to.
+TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
+  driver::ProgramFolder folder("rtxellipse");
+  const std::string photo = folder.File("white.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  HWND question = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, question);
+  driver::Key(question, VK_DOWN);  // the full menu
+  driver::Key(question, VK_RETURN);
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  HWND client = driver::FindChild(frame, "MDIClient");
+  ASSERT_TRUE(driver::WaitUntil([&] { return client && GetWindow(client, GW_CHILD); }));
+  rtx.WaitIdle();
+  HWND document = GetWindow(client, GW_CHILD);
+  SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  TurnOnEditAfterDrawing(rtx, frame);
+  HWND view = ViewOf(document);
+  RECT c{};
+  GetClientRect(view, &c);
+  ASSERT_EQ(240, c.right);  // 100 %: view points are picture points
+  const driver::Shot plain = driver::Shot::OfWindow(view);
+
+  // The ellipse: the palette's ninth row, left column.
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  ASSERT_NE(nullptr, tools);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 17 / 26});
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{40, 40}, POINT{120, 100});
+  rtx.WaitIdle();
+  const driver::Shot editing = driver::Shot::OfWindow(view);
+  editing.Save("rtx-ellipse-editor");
+  EXPECT_NE(plain.Pixel(37, 40), editing.Pixel(37, 40)) << "a handle on the box's corner";
+  EXPECT_NE(plain.Pixel(80, 40), editing.Pixel(80, 40)) << "the outline shows";
+  EXPECT_EQ(plain.Pixel(80, 70), editing.Pixel(80, 70)) << "nothing drawn inside yet";
+
+  driver::Drag(view, POINT{120, 100}, POINT{140, 120});  // the corner: centre (90, 80), radii 50 x 40
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{90, 40}, POINT{100, 50});  // the box's top side: moved by (10, 10)
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-ellipse-edited");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+
+  const std::string saved = folder.File("ellipse.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size());
+  auto at = [&](int x, int y) { return after[(size_t)y * 240 + x]; };
+  // The ellipse centred at (100, 90), 50 x 40.
+  for (const POINT p : {POINT{100, 90}, POINT{53, 90}, POINT{147, 90}, POINT{100, 53}, POINT{100, 127}})
+    EXPECT_NE(0xFFFFFFu, at(p.x, p.y)) << p.x << "," << p.y;
+  for (const POINT p : {POINT{45, 80}, POINT{100, 134}, POINT{155, 90}, POINT{52, 52}})
+    EXPECT_EQ(0xFFFFFFu, at(p.x, p.y)) << p.x << "," << p.y;
+
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+  if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}

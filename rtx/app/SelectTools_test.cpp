@@ -3,6 +3,7 @@
 // selection moved, committed as one undo step, reverted, cut, copied and pasted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "rtx/files/ClipBoard.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/EditState.h"
 #include "rtx/tools/PenOptions.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
@@ -83,6 +85,7 @@ class SelectTools : public ::testing::Test {
     HoldKey(VK_SHIFT, false);
     DestroyCurrentTool();
     ForgetSelection();
+    ClearLastShape();
     SetViewPlatform(nullptr);
     gUnderPointer = nullptr;
     ResetSettingsToFactory();
@@ -324,9 +327,11 @@ TEST_F(SelectTools, DeleteCopyAndPaste) {
   FreeClipboardPicture(&clip);
 }
 
-// Lines, rectangles and ellipses: drawn on the release with the current pen, one undo step
-// each; a rectangle leaves its inside, an ellipse its corners.
+// Lines, rectangles and ellipses drawn as outlines: drawn on the release with the current
+// pen, one undo step each; a rectangle leaves its inside, an ellipse its corners.
 TEST_F(SelectTools, TwoPointShapesDrawWithThePen) {
+  ShapeMode.Set(0);
+  EllipseDrawMode.Set(0);
   struct Case {
     int32_t command;
     POINT from, to;
@@ -341,7 +346,7 @@ TEST_F(SelectTools, TwoPointShapesDrawWithThePen) {
     SCOPED_TRACE(c.command);
     const std::vector<unsigned char> before = Pixels();
     Choose(c.command);
-    ASSERT_NE(nullptr, dynamic_cast<TwoPointShape*>(CurrentTool()));
+    ASSERT_NE(nullptr, dynamic_cast<FigureTool*>(CurrentTool()));
     Drag({c.from, {(c.from.x + c.to.x) / 2, c.to.y}, c.to});
     for (const POINT& at : c.drawn) EXPECT_NE(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
     for (const POINT& at : c.untouched) EXPECT_EQ(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
@@ -457,3 +462,364 @@ TEST_F(SelectTools, ThePickerTakesAColourAndReturns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A figure left open for editing: the picture is untouched until Enter, a press away from
+// the figure or another tool draws it, one undo step; '.' and a right click throw it away.
+TEST_F(SelectTools, FiguresWaitInTheirEditorUntilAccepted) {
+  NoEditAfterDrawing.Set(0);
+  ShapeMode.Set(0);
+  EllipseDrawMode.Set(0);
+  struct Case {
+    const char* how;
+    int32_t command;
+    bool drawn;
+  };
+  const Case cases[] = {{"Enter", kRectangleTool, true},   {"press away", kRectangleTool, true},
+                        {"tool change", kEllipseTool, true}, {"'.'", kRectangleTool, false},
+                        {"right click", kEllipseTool, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::vector<unsigned char> before = Pixels();
+    Choose(c.command);
+    Drag({{10, 10}, {20, 15}, {30, 20}});
+    auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+    ASSERT_NE(nullptr, tool);
+    ASSERT_NE(nullptr, tool->Editor()) << "the editor opens";
+    EXPECT_EQ(before, Pixels()) << "nothing drawn while editing";
+    const std::string how = c.how;
+    if (how == "Enter") Char(VK_RETURN);
+    else if (how == "press away") Drag({{50, 35}});
+    else if (how == "tool change") Choose(kLineTool);
+    else if (how == "'.'") Char('.');
+    else {
+      SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(50, 35));
+      PumpMessages();
+    }
+    if (auto* still = dynamic_cast<FigureTool*>(CurrentTool())) EXPECT_EQ(nullptr, still->Editor());
+    if (!c.drawn) {
+      EXPECT_EQ(before, Pixels());
+      continue;
+    }
+    // The figure's rim at the top middle, its inside untouched (outline only).
+    EXPECT_NE(PixelOf(before, document->Picture(), 20, 10), Pixel(20, 10));
+    EXPECT_EQ(PixelOf(before, document->Picture(), 20, 15), Pixel(20, 15));
+    ExpectUndoRedo(before);
+    Choose(1);
+  }
+}
+
+// In the editor a handle drags its point, a press on a segment (or Space) moves the whole
+// figure, Ctrl turns it; a right click during a drag takes the figure back to the press.
+TEST_F(SelectTools, TheEditorDragsMovesAndTurnsTheFigure) {
+  NoEditAfterDrawing.Set(0);
+  Choose(kLineTool);
+  Drag({{10, 20}, {30, 20}});
+  auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  ASSERT_NE(nullptr, tool->Editor());
+  auto points = [&] { return tool->Editor()->Points(); };
+  Drag({{30, 20}, {35, 25}, {40, 30}});
+  ASSERT_EQ(2u, points().size());
+  EXPECT_EQ(40, points()[1].x);
+  EXPECT_EQ(30, points()[1].y) << "the end point was dragged";
+  EXPECT_EQ(10, points()[0].x);
+  Drag({{20, 25}, {22, 25}, {25, 27}});  // on the segment: a move by (5, 2)
+  EXPECT_EQ(15, points()[0].x);
+  EXPECT_EQ(22, points()[0].y);
+  EXPECT_EQ(45, points()[1].x);
+  HoldKey(VK_SPACE, true);
+  Drag({{15, 22}, {10, 20}});  // Space on a handle: a move too
+  HoldKey(VK_SPACE, false);
+  EXPECT_EQ(10, points()[0].x);
+  EXPECT_EQ(20, points()[0].y);
+  // The line (10, 20)-(40, 30) turned half round about its middle (25, 25).
+  Drag({{40, 30}, {25, 40}, {10, 20}}, MK_CONTROL);
+  EXPECT_EQ(40, points()[0].x);
+  EXPECT_EQ(30, points()[0].y);
+  EXPECT_EQ(10, points()[1].x);
+  EXPECT_EQ(20, points()[1].y);
+  // A right click during a turn takes the figure back to where the drag began.
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, At(40, 30));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, At(25, 40));
+  EXPECT_NE(40, points()[0].x);
+  SendMessageA(view->HWindow, WM_RBUTTONDOWN, MK_RBUTTON, At(25, 40));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(25, 40));
+  PumpMessages();
+  ASSERT_NE(nullptr, tool->Editor()) << "the edit goes on";
+  EXPECT_EQ(40, points()[0].x);
+  EXPECT_EQ(30, points()[0].y);
+  const std::vector<unsigned char> before = Pixels();
+  Char(VK_RETURN);
+  for (const POINT& at : std::vector<POINT>{{40, 30}, {25, 25}, {10, 20}})
+    EXPECT_NE(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+  EXPECT_EQ(PixelOf(before, document->Picture(), 10, 30), Pixel(10, 30));
+}
+
+// Command 73 opens the editor of the tool of the stored figure on its points; a figure
+// wholly outside the picture comes to the top-left of the part the view shows; a rectangle
+// cannot be turned.
+TEST_F(SelectTools, RepeatOpensTheStoredFigure) {
+  ShapeMode.Set(0);
+  Choose(kRectangleTool);
+  Drag({{10, 10}, {30, 20}});  // drawn at once
+  ASSERT_TRUE(LastShapeExists());
+  EXPECT_TRUE(GetEditStateFlags() & 0x02) << "73 is offered";
+  Choose(kLineTool);
+  const std::vector<unsigned char> before = Pixels();
+  Choose(kRepeatFigureCommand);
+  auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  EXPECT_EQ(kRectangleTool, tool->toolId);
+  ASSERT_NE(nullptr, tool->Editor());
+  const std::vector<ShapePoint> box = tool->Editor()->Points();
+  ASSERT_EQ(9u, box.size()) << "four corners, four middles and the closing copy";
+  EXPECT_EQ(10, box[0].x);
+  EXPECT_EQ(10, box[0].y);
+  EXPECT_EQ(30, box[4].x);
+  EXPECT_EQ(20, box[4].y);
+  EXPECT_EQ(20, box[7].x) << "the top middle";
+  Drag({{30, 20}, {40, 30}}, MK_CONTROL);  // Ctrl on a corner of a rectangle only drags it
+  EXPECT_EQ(40, tool->Editor()->Points()[4].x);
+  EXPECT_EQ(10, tool->Editor()->Points()[0].x);
+  Drag({{55, 5}});  // a press away draws it
+  EXPECT_NE(PixelOf(before, document->Picture(), 40, 25), Pixel(40, 25));
+  EXPECT_EQ(PixelOf(before, document->Picture(), 25, 20), Pixel(25, 20));
+
+  const ShapePoint outside[4] = {{200, 300}, {220, 300}, {220, 310}, {200, 310}};
+  StoreLastShape(kRectangleTool, 4, outside);
+  Choose(kRepeatFigureCommand);
+  tool = dynamic_cast<FigureTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  ASSERT_NE(nullptr, tool->Editor());
+  EXPECT_EQ(0, tool->Editor()->Points()[0].x);
+  EXPECT_EQ(0, tool->Editor()->Points()[0].y);
+  EXPECT_EQ(20, tool->Editor()->Points()[4].x);
+  Char('.');
+  ClearLastShape();
+  Choose(kRepeatFigureCommand);
+  tool = dynamic_cast<FigureTool*>(CurrentTool());
+  EXPECT_EQ(nullptr, tool ? tool->Editor() : nullptr) << "nothing stored: no editor";
+}
+
+// What the settings draw: Shift makes a square; a filled rectangle; line kind 3 with two
+// points is an outline, with three a filled polygon; a partial ellipse with a fill is a pie,
+// without one an open arc; the Bezier curve ends on its last control point.
+TEST_F(SelectTools, FigureSettingsDecideOutlineAndFill) {
+  struct Case {
+    const char* what;
+    int32_t command;
+    std::vector<POINT> clicks;  // the first two a drag, the rest clicks (Enter ends)
+    WPARAM keys;
+    std::vector<POINT> drawn, untouched;
+    void (*set)();
+  };
+  const Case cases[] = {
+      {"square", kRectangleTool, {{10, 10}, {30, 15}}, MK_SHIFT, {{10, 30}, {30, 20}}, {{20, 20}},
+       [] { ShapeMode.Set(0); }},
+      {"filled rectangle", kRectangleTool, {{10, 10}, {30, 20}}, 0, {{20, 15}, {10, 10}}, {{31, 15}},
+       [] { ShapeMode.Set(1); }},
+      {"two-point kind 3", kLineTool, {{10, 10}, {30, 10}}, 0, {{20, 10}}, {{20, 12}}, [] { LineKind.Set(3); }},
+      {"polygon kind 3", kLineTool, {{10, 10}, {30, 10}, {30, 30}}, 0, {{25, 15}}, {{15, 25}}, [] { LineKind.Set(3); }},
+      {"polygon kind 2", kLineTool, {{10, 10}, {30, 10}, {30, 30}}, 0, {{25, 15}, {20, 20}}, {{15, 25}},
+       [] { LineKind.Set(2); }},
+      {"pie", kEllipseTool, {{20, 20}, {35, 35}}, 0, {{22, 22}, {20, 21}}, {{18, 18}},
+       [] { EllipsePortion.Set(3); EllipseFromCentre.Set(1); EllipseDrawMode.Set(1); }},
+      {"arc", kEllipseTool, {{20, 20}, {35, 35}}, 0, {{35, 20}}, {{22, 22}, {20, 20}},
+       [] { EllipsePortion.Set(3); EllipseFromCentre.Set(1); EllipseDrawMode.Set(0); }},
+      {"curve", kBezierTool, {{5, 30}, {15, 5}, {35, 5}, {45, 30}}, 0, {{45, 30}, {5, 30}, {25, 11}}, {{25, 30}},
+       [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetSettingsToFactory();
+    c.set();
+    const std::vector<unsigned char> before = Pixels();
+    Choose(c.command);
+    Drag({c.clicks[0], c.clicks[1]}, c.keys);
+    for (size_t i = 2; i < c.clicks.size(); ++i) Drag({c.clicks[i]});
+    if (c.command == kLineTool) Char(VK_RETURN);
+    for (const POINT& at : c.drawn)
+      EXPECT_NE(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+    for (const POINT& at : c.untouched)
+      EXPECT_EQ(PixelOf(before, document->Picture(), at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+    Choose(14);
+    Choose(1);
+    EXPECT_EQ(before, Pixels()) << "one undo step";
+  }
+}
+
+}  // namespace
+
+// The figures' geometry on its own: the segment tolerance and the ellipse of a drag.
+TEST(FigureGeometry, SegmentToleranceFollowsTheZoom) {
+  const ShapePoint p = {0, 0}, q = {100, 50};
+  struct Case {
+    int32_t x, y, zoom;
+    bool close;
+  };
+  const Case cases[] = {{50, 25, 16, true},  {50, 27, 16, true},  {50, 29, 16, false}, {50, 29, 256, false},
+                        {50, 30, 8, true},   {50, 34, 4, true},   {50, 45, 4, false},  {150, 75, 2, false},
+                        {-2, 0, 16, true},   {-4, 0, 16, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.close, PointNearSegment(p, q, c.x, c.y, c.zoom)) << c.x << "," << c.y << " at " << c.zoom;
+}
+
+TEST(FigureGeometry, EllipseFromADrag) {
+  struct Case {
+    int32_t kind;
+    bool centre, ctrl, shift;
+    int32_t x, y;  // from (10, 10)
+    int32_t cx, cy, rx, ry, start, end;
+  };
+  const Case cases[] = {
+      {0, false, false, false, 30, 20, 20, 15, 10, 5, 0, 5760},
+      {0, false, false, true, 30, 20, 20, 15, 10, 10, 0, 5760},
+      {0, true, false, false, 30, 20, 10, 10, 20, 10, 0, 5760},
+      {1, false, false, false, 30, 20, 10, 15, 20, 5, 4320, 7200},
+      {1, false, true, false, 30, 20, 30, 15, 20, 5, 1440, 4320},
+      {2, false, false, false, 30, 20, 20, 10, 10, 10, 0, 2880},
+      {3, true, false, false, 30, 20, 10, 10, 20, 10, 0, 1440},
+      {3, false, false, false, 30, 20, 10, 20, 20, 10, 4320, 5760},
+  };
+  for (const Case& c : cases) {
+    const EllipseOutline e = EllipseFromDrag(10, 10, c.x, c.y, c.kind, c.centre, c.ctrl, c.shift);
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(c.cx, e.centreX);
+    EXPECT_EQ(c.cy, e.centreY);
+    EXPECT_EQ(c.rx, e.radiusX);
+    EXPECT_EQ(c.ry, e.radiusY);
+    EXPECT_EQ(c.start, e.start);
+    EXPECT_EQ(c.end, e.end);
+  }
+}
+
+namespace {
+
+int gDialogAnswer = 0;
+int32_t gDialogWidth = 0, gDialogHeight = 0, gDialogAngle = 0;
+int FakeNumericDialog(int32_t* width, int32_t* height, int32_t* angle) {
+  *width = gDialogWidth ? gDialogWidth : *width;
+  *height = gDialogHeight ? gDialogHeight : *height;
+  *angle = gDialogAngle;
+  return gDialogAnswer;
+}
+
+// The numeric dialog (command 9) through the real command: a half turn maps every pixel to
+// its opposite one; Enter commits it as one undo step. Fitting the picture puts the
+// selection at the origin in the picture's size; a side of 10,000 pixels is refused.
+TEST_F(SelectTools, TheNumericDialogTurnsAndScalesTheSelection) {
+  auto* keep = TheToolHost.numericTransformDialog;
+  TheToolHost.numericTransformDialog = FakeNumericDialog;
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 14}});
+  ASSERT_TRUE(SelectionExists());
+  gDialogAnswer = 1, gDialogWidth = 25600, gDialogHeight = 25600, gDialogAngle = 18000;
+  Choose(kNumericTransformCommand);
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(10, CurrentSelection().rect.left);
+  EXPECT_EQ(19, CurrentSelection().rect.right);
+  for (const POINT& at : std::vector<POINT>{{10, 10}, {19, 14}, {12, 13}})
+    EXPECT_EQ(Was(29 - at.x, 24 - at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(Was(19, 14), Pixel(10, 10));
+  ExpectUndoRedo(original);
+  Choose(1);
+
+  // A side of 10,000 pixels is refused; fitting the picture takes it to the origin.
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 14}});
+  gDialogAnswer = 3, gDialogWidth = 10000, gDialogHeight = 5, gDialogAngle = 0;
+  Choose(kNumericTransformCommand);
+  EXPECT_FALSE(SelectionLifted()) << "refused: nothing changes";
+  EXPECT_EQ(original, Pixels());
+  gDialogAnswer = 2, gDialogWidth = 60, gDialogHeight = 40;
+  Choose(kNumericTransformCommand);
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(0, CurrentSelection().rect.left);
+  EXPECT_EQ(0, CurrentSelection().rect.top);
+  EXPECT_EQ(59, CurrentSelection().rect.right);
+  EXPECT_EQ(39, CurrentSelection().rect.bottom);
+  EXPECT_EQ(Was(10, 10), Pixel(0, 0));
+  EXPECT_EQ(Was(19, 14), Pixel(59, 39));
+  Char(VK_ESCAPE);
+  EXPECT_EQ(original, Pixels()) << "Esc puts the picture back";
+  TheToolHost.numericTransformDialog = keep;
+}
+
+// The handles: the free-corner mode from the Edit menu drags a corner, a corner pulled past
+// the diagonal (a concave shape) is refused; the scale handle doubles the selection; Shift
+// turns in steps of 15 degrees.
+TEST_F(SelectTools, HandlesReshapeTheSelection) {
+  Choose(kRectSelectTool);
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_FREE_SHAPE)) << "nothing selected";
+  Drag({{10, 10}, {19, 19}});
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_FREE_SHAPE));
+  Menu(CM_RTX_FREE_SHAPE);
+  EXPECT_EQ(kFreeCornerMode, SelectionTransformMode());
+  EXPECT_EQ(original, Pixels()) << "choosing the mode changes nothing";
+  // The bottom-right corner (20, 20) to the pixel (24, 19): the corner at (25, 20).
+  Drag({{20, 20}, {22, 20}, {24, 19}});
+  Quad q = SelectionQuad();
+  EXPECT_DOUBLE_EQ(25, q.x[2]);
+  EXPECT_DOUBLE_EQ(20, q.y[2]);
+  EXPECT_EQ(24, CurrentSelection().rect.right);
+  // Past the diagonal: concave, refused.
+  Drag({{25, 20}, {12, 12}});
+  q = SelectionQuad();
+  EXPECT_DOUBLE_EQ(25, q.x[2]) << "the corner stays where it was";
+
+  Char(VK_RETURN);
+  const std::vector<unsigned char> distorted = Pixels();
+  Drag({{10, 10}, {19, 19}});
+  Choose(kScaleMode);
+  Drag({{20, 20}, {25, 25}, {29, 29}});  // the corner to (30, 30): twice the size
+  EXPECT_EQ(10, CurrentSelection().rect.left);
+  EXPECT_EQ(29, CurrentSelection().rect.right);
+  EXPECT_EQ(PixelOf(distorted, document->Picture(), 10, 10), Pixel(11, 11));
+  EXPECT_EQ(PixelOf(distorted, document->Picture(), 19, 19), Pixel(29, 29));
+
+  bool ok = false;
+  const Quad square = QuadOfRect(EdRect{0, 9, 0, 9});
+  const Quad turned = DragQuad(kRotateMode, square, 3, 5 + 10, 5 + 4, 10, 0, true, &ok);
+  ASSERT_TRUE(ok);
+  // Seen from the middle (5, 5) the pointer lies 66.8 degrees past the press: with Shift
+  // the corner turns 60 degrees.
+  const double angle = std::atan2(turned.y[3] - 5, turned.x[3] - 5) - std::atan2(0 - 5, 10 - 5);
+  EXPECT_NEAR(60.0, angle * 180 / 3.14159265358979, 0.01);
+  DragQuad(kScaleMode, square, 2, 1001, 10, 0, 0, false, &ok);
+  EXPECT_FALSE(ok) << "over 10,000 %";
+}
+
+}  // namespace
+
+// The quads on small images: the same rectangle gives the image back, a half turn every
+// pixel opposite, a quarter turn swaps the sides; outside the quad the mask is 0.
+TEST(FigureGeometry, ImagesMapIntoQuads) {
+  FloatPixels image;
+  image.width = 3, image.height = 2, image.bpp = 1;
+  image.pixels = {1, 2, 3, 4, 5, 6};
+  image.mask.assign(6, 255);
+  FloatPixels out;
+  EdRect b;
+  ASSERT_TRUE(MapIntoQuad(image, QuadOfRect(EdRect{5, 7, 5, 6}), &out, &b));
+  EXPECT_EQ(image.pixels, out.pixels);
+  EXPECT_EQ(5, b.left);
+  EXPECT_EQ(6, b.bottom);
+  ASSERT_TRUE(MapIntoQuad(image, RotateQuad(QuadOfRect(EdRect{5, 7, 5, 6}), 6.5, 6, 18000), &out, &b));
+  EXPECT_EQ((std::vector<uint8_t>{6, 5, 4, 3, 2, 1}), out.pixels);
+  ASSERT_TRUE(MapIntoQuad(image, RotateQuad(QuadOfRect(EdRect{0, 2, 0, 1}), 1, 1, 9000), &out, &b));
+  EXPECT_EQ(2, out.width);
+  EXPECT_EQ(3, out.height);
+  EXPECT_EQ((std::vector<uint8_t>{4, 1, 5, 2, 6, 3}), out.pixels) << "turned a quarter toward +y";
+  Quad kite = QuadOfRect(EdRect{0, 3, 0, 3});
+  kite.x[2] = 2, kite.y[2] = 2;
+  EXPECT_FALSE(QuadIsConvex(kite));
+  Quad bent = QuadOfRect(EdRect{0, 9, 0, 9});
+  bent.x[3] = 6;  // a trapezoid: the top-right corner comes in
+  ASSERT_TRUE(MapIntoQuad(image, bent, &out, &b));
+  EXPECT_EQ(0, out.mask[9]) << "outside the quad";
+  EXPECT_EQ(255, out.mask[0]);
+}

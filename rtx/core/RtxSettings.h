@@ -91,6 +91,17 @@ inline constexpr SettingsField<int32_t> SpraySpacing{DrawSettings, 75};
 inline constexpr SettingsField<uint8_t> SmudgeStrength{DrawSettings, 80};     // bit 7: off
 inline constexpr SettingsField<uint8_t> DarkLightStrength{DrawSettings, 123}; // bit 7: off
 inline constexpr SettingsField<uint8_t> DrawModeByte{DrawSettings, 31};
+// The figure tools' settings: the rectangle from its centre and its corners (0 square, 1-3
+// rounded, times 8 pixels), the ellipse from its centre, tilted, its drawing (as ShapeMode)
+// and portion (0 whole, 1 and 2 halves, 3 a quarter, 4 a free arc), and the line kind (0 a
+// line, 1 connected lines, 2 a polygon outlined and filled, 3 filled only, 4 an arrow).
+inline constexpr SettingsField<uint8_t> RectFromCentre{DrawSettings, 5};
+inline constexpr SettingsField<uint8_t> RectCorners{DrawSettings, 6};
+inline constexpr SettingsField<uint8_t> EllipseFromCentre{DrawSettings, 7};
+inline constexpr SettingsField<uint8_t> EllipseTilted{DrawSettings, 8};
+inline constexpr SettingsField<uint8_t> EllipseDrawMode{DrawSettings, 9};
+inline constexpr SettingsField<uint8_t> EllipsePortion{DrawSettings, 10};
+inline constexpr SettingsField<uint8_t> LineKind{DrawSettings, 12};
 inline constexpr SettingsField<uint8_t> EdgeSmoothing{DrawSettings, 32};
 inline constexpr SettingsField<uint8_t> FillOpacity{DrawSettings, 34};
 inline constexpr SettingsField<uint16_t> PenOptionWord{DrawSettings, 35};

@@ -220,6 +220,10 @@ struct ToolHost {
   void (*zoomActivePaneToRect)(int32_t flag, const EdRect* rect);
   // The part of the current picture the active pane shows (picture pixels, inclusive).
   bool (*visiblePictRect)(EdRect* out);
+  // The numeric scale and rotate dialog over the floating selection: 0 cancelled, 1 width
+  // and height as factors (25600 = 100 %), 2 the picture's size, 3 a size in pixels; the
+  // angle in and out in hundredths of a degree.
+  int (*numericTransformDialog)(int32_t* width, int32_t* height, int32_t* angle);
 };
 extern ToolHost TheToolHost;
 

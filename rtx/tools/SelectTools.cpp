@@ -1,21 +1,25 @@
 #include "rtx/tools/SelectTools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include <windows.h>
 
 #include "platform/Scoped.h"
+#include "rtx/core/base/Angles.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/raster/ColourRange.h"
+#include "rtx/raster/Geometry.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PenDrawOp.h"
+#include "rtx/tools/SelectionTransform.h"
 
 namespace {
 
@@ -30,6 +34,14 @@ struct SelectionState {
   std::vector<uint8_t> floating;   // the lifted pixels, rows of origin's width
   std::vector<uint8_t> origin;     // the region where it was lifted (the hole)
   EdRect originRect = {0, -1, 0, -1};
+  EdRect baseRect = {0, -1, 0, -1};  // where the floating pixels lie at offset (0, 0)
+  // A transform maps the untransformed pixels (kept at the first one) into the quad, which
+  // was set at offset (quadDx, quadDy); the handles' mode (6, 7, 22-24; 0 moving).
+  bool transformed = false;
+  FloatPixels source;
+  Quad quad = {};
+  int32_t quadDx = 0, quadDy = 0;
+  int32_t mode = 0;
   bool hole = false;               // the lifted place takes the background colour
   bool shown = true;               // the floating pixels are drawn
   int32_t dx = 0, dy = 0;
@@ -87,8 +99,15 @@ void PublishEditState() {
 }
 
 // Forgets everything; the outline's area is drawn again without it.
+// The area and the handles drawn at its corners.
+EdRect WithHandles(EdRect r) {
+  const int32_t m = (GetHandleSize() * 16 + gViewScale - 1) / std::max(gViewScale, 1) + 2;
+  r.left -= m, r.top -= m, r.right += m, r.bottom += m;
+  return r;
+}
+
 void Clear() {
-  const EdRect was = gSel.region.rect;
+  const EdRect was = gSel.mode ? WithHandles(gSel.region.rect) : gSel.region.rect;
   const bool had = gSel.picture != nullptr;
   StopOutline();
   gSel = SelectionState{};
@@ -119,6 +138,7 @@ void Render(const EdRect& area) {
   if (!RectIntersect(&whole, &r)) return;
   const int32_t bpp = BytesPerPixel(p);
   const int32_t ow = gSel.originRect.right - gSel.originRect.left + 1;
+  const int32_t fw = gSel.baseRect.right - gSel.baseRect.left + 1;
   const uint32_t bg = BackgroundBytes(p);
   for (int32_t y = r.top; y <= r.bottom; ++y) {
     unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
@@ -130,11 +150,11 @@ void Render(const EdRect& area) {
                             y <= gSel.originRect.bottom;
       if (gSel.hole && inOrigin && gSel.origin[(size_t)hy * ow + hx]) PutPixel(p, x, y, bg);
       if (!gSel.shown) continue;
-      const int32_t fx = x - gSel.dx - gSel.originRect.left, fy = y - gSel.dy - gSel.originRect.top;
-      if (fx < 0 || fy < 0 || fx >= ow || fy > gSel.originRect.bottom - gSel.originRect.top) continue;
-      const uint32_t m = gSel.region.mask[(size_t)fy * ow + fx];
+      const int32_t fx = x - gSel.dx - gSel.baseRect.left, fy = y - gSel.dy - gSel.baseRect.top;
+      if (fx < 0 || fy < 0 || fx >= fw || fy > gSel.baseRect.bottom - gSel.baseRect.top) continue;
+      const uint32_t m = gSel.region.mask[(size_t)fy * fw + fx];
       if (!m) continue;
-      const unsigned char* f = gSel.floating.data() + ((size_t)fy * ow + fx) * bpp;
+      const unsigned char* f = gSel.floating.data() + ((size_t)fy * fw + fx) * bpp;
       unsigned char* q = row + (size_t)x * bpp;
       if (bpp == 1 && !(p->flags & kPictGrey)) {
         if (m >= 128) q[0] = f[0];
@@ -164,6 +184,7 @@ bool Lift(bool copy) {
                 p->pixels + (size_t)(s.rect.top + y) * p->rowBytes + (size_t)s.rect.left * bpp, (size_t)s.Width() * bpp);
   gSel.origin = s.mask;
   gSel.originRect = s.rect;
+  gSel.baseRect = s.rect;
   gSel.hole = !copy;
   gSel.dx = gSel.dy = 0;
   gSel.lifted = true;
@@ -343,7 +364,7 @@ bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
   const EdRect old = gSel.region.rect;
   gSel.dx = dx;
   gSel.dy = dy;
-  gSel.region.rect = gSel.originRect;
+  gSel.region.rect = gSel.baseRect;
   OffsetRect(&gSel.region.rect, dx, dy);
   EdRect area = old;
   Grow(&area, gSel.region.rect);
@@ -480,6 +501,7 @@ bool PasteAsSelection() {
     s.picture = p;
     s.originRect = EdRect{visible.left, visible.left + w - 1, visible.top, visible.top + h - 1};
     s.region.rect = s.originRect;
+    s.baseRect = s.originRect;
     try {
       s.before.assign(p->pixels, p->pixels + p->pixelBytes);
       s.floating.resize((size_t)w * h * bpp);
@@ -511,6 +533,179 @@ bool PasteAsSelection() {
   }
   FreeClipboardPicture(&clip);
   return ok;
+}
+
+// ---- transforms ----
+
+int32_t SelectionTransformMode() { return SelectionExists() ? gSel.mode : 0; }
+
+bool SetSelectionTransformMode(int32_t command) {
+  if (!SelectionExists() || !PictureUsable()) return false;
+  gSel.mode = command;
+  RepaintRegion(WithHandles(gSel.region.rect));
+  return true;
+}
+
+Quad SelectionQuad() {
+  if (!gSel.transformed) return QuadOfRect(gSel.region.rect);
+  Quad q = gSel.quad;
+  for (int i = 0; i < 4; ++i) q.x[i] += gSel.dx - gSel.quadDx, q.y[i] += gSel.dy - gSel.quadDy;
+  return q;
+}
+
+bool TransformSelectionToQuad(const Quad& quad) {
+  if (!SelectionExists() || !PictureUsable()) return false;
+  if (!gSel.lifted && !Lift(false)) return false;
+  if (!gSel.transformed) {
+    // The untransformed pixels: every later transform maps them anew.
+    FloatPixels source;
+    source.width = gSel.baseRect.right - gSel.baseRect.left + 1;
+    source.height = gSel.baseRect.bottom - gSel.baseRect.top + 1;
+    source.bpp = BytesPerPixel(gSel.picture);
+    source.pixels = gSel.floating;
+    source.mask = gSel.region.mask;
+    gSel.source = std::move(source);
+  }
+  FloatPixels out;
+  EdRect bounds;
+  if (!MapIntoQuad(gSel.source, quad, &out, &bounds)) return false;
+  const EdRect old = gSel.region.rect;
+  gSel.transformed = true;
+  gSel.quad = quad;
+  gSel.quadDx = gSel.dx;
+  gSel.quadDy = gSel.dy;
+  gSel.floating = std::move(out.pixels);
+  gSel.region.mask = std::move(out.mask);
+  gSel.region.rect = bounds;
+  gSel.baseRect = bounds;
+  OffsetRect(&gSel.baseRect, -gSel.dx, -gSel.dy);
+  EdRect area = old;
+  Grow(&area, bounds);
+  if (gSel.hole) Grow(&area, gSel.originRect);
+  Render(area);
+  Grow(&gSel.touched, area);
+  RepaintRegion(WithHandles(area));
+  return true;
+}
+
+bool ApplyNumericTransform(int answer, int32_t width, int32_t height, int32_t angleDelta) {
+  if (!SelectionExists()) return false;
+  Quad q = SelectionQuad();
+  const EdRect b = QuadBounds(q);
+  const int32_t w0 = b.right - b.left + 1, h0 = b.bottom - b.top + 1;
+  double cx, cy;
+  QuadCentre(q, &cx, &cy);
+  bool sized = false;
+  if (answer == 1 && (width != 25600 || height != 25600)) {
+    const int64_t w = (int64_t)w0 * width / 25600, h = (int64_t)h0 * height / 25600;
+    if (w < 1 || h < 1 || w > 9999 || h > 9999) return false;
+    q = ScaleQuad(q, cx, cy, width / 25600.0, height / 25600.0);
+    sized = true;
+  } else if ((answer == 2 || answer == 3) && (width != w0 || height != h0)) {
+    if (width < 1 || height < 1 || width > 9999 || height > 9999) return false;
+    q = ScaleQuad(q, b.left, b.top, (double)width / w0, (double)height / h0);
+    // Fitting the picture puts the selection at its origin.
+    if (answer == 2)
+      for (int i = 0; i < 4; ++i) q.x[i] -= b.left, q.y[i] -= b.top;
+    sized = true;
+  }
+  if (angleDelta != 0) {
+    QuadCentre(q, &cx, &cy);
+    q = RotateQuad(q, cx, cy, angleDelta);
+  }
+  if (!sized && angleDelta == 0) return false;
+  // A result wholly off the picture comes to the picture's top-left corner.
+  const EdRect nb = QuadBounds(q);
+  const EdRect whole = PictureRect(gSel.picture);
+  if (!RectsOverlap(&whole, &nb))
+    for (int i = 0; i < 4; ++i) q.x[i] -= nb.left, q.y[i] -= nb.top;
+  return TransformSelectionToQuad(q);
+}
+
+bool RunNumericTransform() {
+  if (!SelectionExists() || !PictureUsable() || !TheToolHost.numericTransformDialog) return false;
+  const EdRect b = QuadBounds(SelectionQuad());
+  int32_t w = b.right - b.left + 1, h = b.bottom - b.top + 1, angle = 0;
+  const int answer = TheToolHost.numericTransformDialog(&w, &h, &angle);
+  if (answer == 0) return false;
+  return ApplyNumericTransform(answer, w, h, -angle);
+}
+
+Quad DragQuad(int32_t mode, const Quad& start, int32_t corner, double px, double py, double pressX, double pressY,
+              bool shift, bool* ok) {
+  *ok = true;
+  Quad q = start;
+  const int32_t opposite = (corner + 2) % 4;
+  switch (mode) {
+    case kScaleMode: {
+      // The opposite corner stays; the grabbed one follows the pointer (Shift: in ratio).
+      const double ax = start.x[opposite], ay = start.y[opposite];
+      const double sx = start.x[corner] - ax, sy = start.y[corner] - ay;
+      if (std::fabs(sx) < 1e-9 || std::fabs(sy) < 1e-9) {
+        *ok = false;
+        return start;
+      }
+      double fx = (px - ax) / sx, fy = (py - ay) / sy;
+      if (shift) fx = fy = std::max(std::fabs(fx), std::fabs(fy));
+      // Beyond 10,000 % or under one pixel the scale is refused.
+      const EdRect b = QuadBounds(start);
+      const double w = (b.right - b.left + 1) * std::fabs(fx), h = (b.bottom - b.top + 1) * std::fabs(fy);
+      if (std::fabs(fx) > 100 || std::fabs(fy) > 100 || w < 1 || h < 1) {
+        *ok = false;
+        return start;
+      }
+      return ScaleQuad(start, ax, ay, fx, fy);
+    }
+    case kRotateMode: {
+      double cx, cy;
+      QuadCentre(start, &cx, &cy);
+      int32_t angle = NormalizeAngle100(LineAngle100((int32_t)cx, (int32_t)cy, (int32_t)px, (int32_t)py) -
+                                        LineAngle100((int32_t)cx, (int32_t)cy, (int32_t)pressX, (int32_t)pressY));
+      // Shift turns in steps of 15 degrees.
+      if (shift) angle = (angle + 750) / 1500 * 1500 % 36000;
+      return RotateQuad(start, cx, cy, angle);
+    }
+    case kSlideMode:
+    case kTrapezoidMode: {
+      // The grabbed corner moves along one side; sliding moves the side's other corner the
+      // same way, a trapezoid the opposite way.
+      const double dx = px - start.x[corner], dy = py - start.y[corner];
+      const bool across = std::fabs(dx) >= std::fabs(dy);
+      // Corners 0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right.
+      const int32_t partner = across ? 3 - corner : (corner ^ 1);
+      const double sign = mode == kSlideMode ? 1 : -1;
+      if (across) {
+        q.x[corner] += dx;
+        q.x[partner] += sign * dx;
+      } else {
+        q.y[corner] += dy;
+        q.y[partner] += sign * dy;
+      }
+      break;
+    }
+    default:
+      q.x[corner] = px;
+      q.y[corner] = py;
+      break;
+  }
+  *ok = QuadIsConvex(q);
+  return *ok ? q : start;
+}
+
+void DrawTransformHandles() {
+  if (!gViewDC || !SelectionExists() || !gSel.mode) return;
+  const Quad q = SelectionQuad();
+  POINT v[5];
+  ShapePoint corners[4];
+  for (int i = 0; i < 4; ++i) {
+    corners[i] = ShapePoint{(int16_t)std::lround(q.x[i]), (int16_t)std::lround(q.y[i])};
+    v[i] = POINT{(LONG)(gViewScale * q.x[i] / 16), (LONG)(gViewScale * q.y[i] / 16)};
+  }
+  v[4] = v[0];
+  const int oldRop = ::SetROP2(gViewDC, R2_NOT);
+  ::Polyline(gViewDC, v, 5);
+  ::SetROP2(gViewDC, oldRop);
+  DrawPointHandles(0, 4, corners);
 }
 
 void ForgetSelection() {
@@ -633,6 +828,18 @@ int32_t SelectTool::OnButton() {
     regionMode_ = shift ? kRegionAdd : space ? kRegionSubtract : kRegionNew;
     flags |= kToolInputActive;
     anchor_ = last_ = at;
+    if (SelectionTransformMode()) {
+      // A handle of the transform modes reshapes the selection.
+      const Quad q = SelectionQuad();
+      ShapePoint corners[4];
+      for (int i = 0; i < 4; ++i) corners[i] = ShapePoint{(int16_t)std::lround(q.x[i]), (int16_t)std::lround(q.y[i])};
+      handle_ = HitTestPoint(4, corners, 0);
+      if (handle_ >= 0) {
+        drag_ = kTransforming;
+        startQuad_ = q;
+        return 1;
+      }
+    }
     if (regionMode_ == kRegionNew && SelectionExists() && gSel.region.Contains(at.x, at.y)) {
       drag_ = kMoving;
       copy_ = (ToolEvents.modifiers & kToolModCtrl) != 0;
@@ -726,6 +933,18 @@ void SelectTool::OnMouseMove() {
     MoveSelectionTo(startDx_ + (at.x - anchor_.x), startDy_ + (at.y - anchor_.y), copy_);
     return;
   }
+  if (drag_ == kTransforming) {
+    if (at.x == last_.x && at.y == last_.y) return;
+    last_ = at;
+    bool ok = false;
+    // The grabbed corner follows the pointer's pixel on its own side: corners lie on
+    // pixel edges (0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right).
+    const double px = at.x + (handle_ >= 2 ? 1 : 0), py = at.y + (handle_ == 1 || handle_ == 2 ? 1 : 0);
+    const Quad q = DragQuad(SelectionTransformMode(), startQuad_, handle_, px, py, anchor_.x, anchor_.y,
+                            (ToolEvents.modifiers & kToolModShift) != 0, &ok);
+    if (ok) TransformSelectionToQuad(q);
+    return;
+  }
   if (toolId == kFreeSelectTool) {
     if (path_.back().x == at.x && path_.back().y == at.y) return;
     const int64_t z = gViewScale;
@@ -800,6 +1019,7 @@ int32_t SelectTool::QueryToolChange(int32_t command) {
 
 void SelectTool::DrawFeedback(const EdRect*) {
   DrawSelectionOutline();
+  DrawTransformHandles();
   if (drag_ == kOutlining && bandDrawn_) DrawRubberBand();
 }
 
@@ -852,6 +1072,16 @@ bool RunSelectionCommand(int32_t command) {
     case 32: CommitSelection(); return true;
     case 141:
       if (SelectionExists()) InvertSelection();
+      return true;
+    case kScaleMode:
+    case kRotateMode:
+    case kSlideMode:
+    case kTrapezoidMode:
+    case kFreeCornerMode:
+      SetSelectionTransformMode(command);
+      return true;
+    case kNumericTransformCommand:
+      RunNumericTransform();
       return true;
     default: return false;
   }

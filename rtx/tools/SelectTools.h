@@ -12,6 +12,7 @@
 
 #include "rtx/core/base/EdRect.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/SelectionTransform.h"
 
 enum : int32_t {
   kRectSelectTool = 17,
@@ -78,6 +79,36 @@ bool CutSelection();
 bool PasteAsSelection();
 // Forgets the selection without touching the picture (the picture went away).
 void ForgetSelection();
+// The transforms of the selection: commands 6 (scale), 7 (rotate), 22 (slide), 23
+// (trapezoid) and 24 (free corners) put handles on its corners, whose drags map the
+// selected pixels into the new shape (lifting the selection first); 0 takes the handles
+// away; 9 runs the numeric dialog.
+enum : int32_t {
+  kScaleMode = 6,
+  kRotateMode = 7,
+  kNumericTransformCommand = 9,
+  kSlideMode = 22,
+  kTrapezoidMode = 23,
+  kFreeCornerMode = 24,
+};
+int32_t SelectionTransformMode();
+bool SetSelectionTransformMode(int32_t command);
+// The selection's corners (top-left, bottom-left, bottom-right, top-right) now.
+Quad SelectionQuad();
+// Maps the selected pixels (as they were before the first transform) into the quad.
+bool TransformSelectionToQuad(const Quad& quad);
+// What the numeric dialog answered: 1 width and height as factors (25600 = 100 %), 2 fit
+// the picture (at its origin), 3 a size in pixels; the turn in hundredths of a degree.
+// False when nothing changes or a size lies outside 1 to 9,999 pixels.
+bool ApplyNumericTransform(int answer, int32_t width, int32_t height, int32_t angleDelta);
+bool RunNumericTransform();
+// The corners after a handle drag from start: corner grabbed, pointer (px, py), the press
+// (pressX, pressY); ok false (start answered) for a refused shape: a concave or crossed
+// quad, a scale beyond 10,000 % or under one pixel.
+Quad DragQuad(int32_t mode, const Quad& start, int32_t corner, double px, double py, double pressX, double pressY,
+              bool shift, bool* ok);
+void DrawTransformHandles();
+
 // The marching outline's dash phase (0-7).
 int32_t SelectionOutlinePhase();
 // Draws the outline on the tools' drawing context.
@@ -108,7 +139,7 @@ class SelectTool : public EdBase {
   void DrawRubberBand();
   void EndInput();
   void FinishPolygon();
-  enum Drag { kNoDrag, kOutlining, kMoving };
+  enum Drag { kNoDrag, kOutlining, kMoving, kTransforming };
   Drag drag_ = kNoDrag;
   int32_t regionMode_ = kRegionNew;
   bool copy_ = false;
@@ -117,6 +148,8 @@ class SelectTool : public EdBase {
   POINT anchor_ = {}, last_ = {};
   int32_t startDx_ = 0, startDy_ = 0;
   std::vector<POINT> path_;
+  int32_t handle_ = -1;
+  Quad startQuad_ = {};
 };
 
 // The arrow keys' step: 1 pixel, 5 with Shift, 10 with Ctrl, 50 with both.

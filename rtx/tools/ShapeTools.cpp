@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <windows.h>
@@ -10,101 +11,392 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/ColourRange.h"
 #include "rtx/raster/FillEngine.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/PaintTools.h"
 
-std::vector<ShapePoint> TwoPointFigure(int32_t toolId, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  auto pt = [](int32_t x, int32_t y) {
-    return ShapePoint{(int16_t)std::clamp(x, -32768, 32767), (int16_t)std::clamp(y, -32768, 32767)};
-  };
-  if (toolId == kLineTool) return {pt(x1, y1), pt(x2, y2)};
-  const int32_t l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
-  if (toolId == kRectangleTool) return {pt(l, t), pt(r, t), pt(r, b), pt(l, b), pt(l, t)};
-  // The ellipse through the middles of the rectangle's sides, one point a pixel or so of
-  // its rim, closed on its first point.
-  const double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = (r - l) / 2.0, ry = (b - t) / 2.0;
-  const int32_t n = std::clamp((int32_t)(2 * 3.1416 * std::max(rx, ry)), 8, 4000);
-  std::vector<ShapePoint> ring;
-  for (int32_t i = 0; i <= n; ++i) {
-    const double a = 2 * 3.14159265358979 * i / n;
-    const ShapePoint q = pt((int32_t)std::lround(cx + rx * std::cos(a)), (int32_t)std::lround(cy + ry * std::sin(a)));
-    if (ring.empty() || ring.back().x != q.x || ring.back().y != q.y) ring.push_back(q);
+namespace {
+
+bool gRepeatFigure = false;
+
+int16_t ToShort(int32_t v) { return (int16_t)std::clamp(v, -32768, 32767); }
+
+PointEditor::Kind EditorKind(int32_t toolId) {
+  switch (toolId) {
+    case kRectangleTool: return PointEditor::kBoxEdit;
+    case kEllipseTool: return PointEditor::kEllipseEdit;
+    case kBezierTool: return PointEditor::kBezierEdit;
+    default: return PointEditor::kLinesEdit;
   }
-  if (ring.size() > 1 && (ring.back().x != ring.front().x || ring.back().y != ring.front().y)) ring.push_back(ring.front());
-  return ring;
 }
 
-TwoPointShape::TwoPointShape(int32_t id) { toolId = id; }
-
-void TwoPointShape::DrawOutline() {
-  if (!gViewDC) return;
-  const int64_t z = gViewScale;
-  auto v = [&](int32_t c) { return (int)(z * c / 16 + z / 32); };
-  const int oldRop = ::SetROP2(gViewDC, R2_NOT);
-  const ScopedSelectObject brush(gViewDC, ::GetStockObject(NULL_BRUSH));
-  if (toolId == kLineTool) {
-    ::MoveToEx(gViewDC, v(x1_), v(y1_), nullptr);
-    ::LineTo(gViewDC, v(x2_), v(y2_));
-  } else {
-    const int l = v(std::min(x1_, x2_)), r = v(std::max(x1_, x2_)) + 1;
-    const int t = v(std::min(y1_, y2_)), b = v(std::max(y1_, y2_)) + 1;
-    if (toolId == kRectangleTool) ::Rectangle(gViewDC, l, t, r, b);
-    else ::Ellipse(gViewDC, l, t, r, b);
+// The two corners of a rectangle dragged from (x0, y0) to (x, y): Shift makes a square, the
+// centre setting starts the drag at the middle.
+void RectangleCorners(int32_t x0, int32_t y0, int32_t x, int32_t y, uint32_t modifiers, int32_t out[4]) {
+  if (modifiers & kToolModShift) {
+    const int32_t side = std::max(std::abs(x - x0), std::abs(y - y0));
+    x = x0 + (x < x0 ? -side : side);
+    y = y0 + (y < y0 ? -side : side);
   }
+  if (RectFromCentre.Get()) {
+    x0 = 2 * x0 - x;
+    y0 = 2 * y0 - y;
+  }
+  out[0] = x0, out[1] = y0, out[2] = x, out[3] = y;
+}
+
+POINT ViewPoint(int32_t x, int32_t y) {
+  int32_t vx, vy;
+  PictureToView(x, y, &vx, &vy);
+  return POINT{vx + gViewScale / 32, vy + gViewScale / 32};
+}
+
+// Anti-aliased figures are drawn with their points multiplied by the factor.
+std::vector<ShapePoint> Scaled(std::vector<ShapePoint> points, int32_t factor) {
+  if (factor != 1)
+    for (ShapePoint& q : points) q = ShapePoint{ToShort(q.x * factor), ToShort(q.y * factor)};
+  return points;
+}
+
+}  // namespace
+
+void RequestFigureRepeat() { gRepeatFigure = true; }
+
+FigureTool::FigureTool(int32_t id, bool repeat) {
+  toolId = id;
+  if (id == kBezierTool) maxPoints_ = 4;
+  else if (id == kLineTool) maxPoints_ = (LineKind.Get() >= 1 && LineKind.Get() <= 3) ? 1000 : 2;
+  if (repeat && LastShapeToolId() == id) OpenEditor();
+}
+
+std::vector<ShapePoint> FigureTool::BandPoints() const {
+  std::vector<ShapePoint> band;
+  if (toolId == kRectangleTool) {
+    int32_t c[4];
+    RectangleCorners(x1_, y1_, x2_, y2_, modifiers_, c);
+    band = {{ToShort(c[0]), ToShort(c[1])}, {ToShort(c[2]), ToShort(c[1])}, {ToShort(c[2]), ToShort(c[3])},
+            {ToShort(c[0]), ToShort(c[3])}, {ToShort(c[0]), ToShort(c[1])}};
+  } else if (toolId == kEllipseTool) {
+    const EllipseOutline e = EllipseFromDrag(x1_, y1_, x2_, y2_, EllipsePortion.Get(), EllipseFromCentre.Get() != 0,
+                                             (modifiers_ & kToolModCtrl) != 0, (modifiers_ & kToolModShift) != 0);
+    band = EllipseRim(e, 1, false);
+  } else {
+    band = path_;
+    band.push_back(ShapePoint{ToShort(x2_), ToShort(y2_)});
+  }
+  return band;
+}
+
+void FigureTool::DrawBand() {
+  if (!gViewDC) return;
+  const std::vector<ShapePoint> band = BandPoints();
+  std::vector<POINT> v;
+  for (const ShapePoint& q : band) v.push_back(ViewPoint(q.x, q.y));
+  if (v.size() < 2) return;
+  const int oldRop = ::SetROP2(gViewDC, R2_NOT);
+  ::Polyline(gViewDC, v.data(), (int)v.size());
   ::SetROP2(gViewDC, oldRop);
 }
 
-int32_t TwoPointShape::OnButton() {
-  const int32_t code = ToolEvents.eventCode;
-  if (code == kToolLeftDown && !dragging_) {
-    if (!gCurrentPicture) return 0;
-    x1_ = x2_ = ToolEvents.pictX;
-    y1_ = y2_ = ToolEvents.pictY;
-    dragging_ = true;
-    flags |= kToolInputActive;
-    DrawOutline();
-    drawn_ = true;
-    return 1;
+void FigureTool::HideBand() {
+  if (!bandShown_) return;
+  DrawBand();
+  bandShown_ = false;
+}
+
+void FigureTool::EndInput() {
+  HideBand();
+  active_ = false;
+  path_.clear();
+  flags &= ~kToolInputActive;
+}
+
+void FigureTool::OpenEditor() {
+  editor_ = std::make_unique<PointEditor>(EditorKind(toolId), toolId);
+  if (!editor_->Loaded()) {
+    editor_.reset();
+    return;
   }
-  if (code == kToolLeftUp && dragging_) {
-    if (drawn_) DrawOutline();
-    drawn_ = false;
-    dragging_ = false;
-    flags &= ~kToolInputActive;
-    x2_ = ToolEvents.pictX;
-    y2_ = ToolEvents.pictY;
-    // A click without a drag draws nothing.
-    if (x1_ == x2_ && y1_ == y2_) return 1;
-    const std::vector<ShapePoint> figure = TwoPointFigure(toolId, x1_, y1_, x2_, y2_);
-    SetShapeCommandId(toolId);
-    StrokePolylineWithPen(kStrokeOutline, (int32_t)figure.size(), figure.data());
-    return 1;
+  flags |= kToolInputActive | kToolPendingInput;
+  editor_->Show();
+}
+
+void FigureTool::DropEditor() {
+  if (editor_) editor_->Hide();
+  editor_.reset();
+  flags &= ~(kToolInputActive | kToolPendingInput);
+}
+
+void FigureTool::Accept() {
+  if (!editor_) return;
+  DropEditor();
+  Commit();
+}
+
+// The input's figure becomes the last figure; it is drawn at once or opened for editing.
+void FigureTool::FinishInput() {
+  const std::vector<ShapePoint> band = BandPoints();
+  uint32_t modifiers = modifiers_;
+  EndInput();
+  if (toolId == kEllipseTool) {
+    const EllipseOutline e = EllipseFromDrag(x1_, y1_, x2_, y2_, EllipsePortion.Get(), EllipseFromCentre.Get() != 0,
+                                             (modifiers & kToolModCtrl) != 0, (modifiers & kToolModShift) != 0);
+    // A drag under 3 pixels either way makes no figure.
+    if (e.radiusX < 3 || e.radiusY < 3) return;
+    StoreLastEllipse(toolId, e);
+  } else if (toolId == kRectangleTool) {
+    if (band[0].x == band[2].x || band[0].y == band[2].y) return;
+    const ShapePoint corners[4] = {band[0], band[1], band[2], band[3]};
+    StoreLastShape(toolId, 4, corners);
+  } else {
+    std::vector<ShapePoint> points;
+    for (const ShapePoint& q : band)
+      if (points.empty() || points.back().x != q.x || points.back().y != q.y) points.push_back(q);
+    if (points.size() < 2) return;
+    if (toolId == kBezierTool) points.resize(4, points.back());
+    StoreLastShape(toolId, (int32_t)points.size(), points.data());
+  }
+  if (NoEditAfterDrawing.Get()) Commit();
+  else OpenEditor();
+}
+
+int32_t FigureTool::OnButton() {
+  const int32_t code = ToolEvents.eventCode;
+  const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
+  if (editor_) {
+    if (code & 8) {
+      editor_->OnRelease();
+      return 0;
+    }
+    if (code & 1) {
+      const bool space = (::GetKeyState(VK_SPACE) & 0x8000) != 0;
+      if (editor_->OnPress(ToolEvents.modifiers, space) == -1) {
+        // A press away from the figure accepts it.
+        Accept();
+        return 1;
+      }
+      return 0;
+    }
+    if ((code & 2) && editor_->OnRightButton()) {
+      DropEditor();
+      return -1;
+    }
+    return 0;
+  }
+  if (!gCurrentPicture) return 0;
+  const bool polyline = maxPoints_ > 2;
+  if (code == kToolLeftDoubleClick) {
+    // A double-click ends connected lines; a curve takes its four points by clicks.
+    if (toolId == kLineTool && polyline && active_ && path_.size() >= 2) {
+      x2_ = path_.back().x, y2_ = path_.back().y;
+      path_.pop_back();
+      FinishInput();
+      return 1;
+    }
+    if (toolId == kBezierTool) return 0;
+  }
+  if (code & 8) {
+    if (!active_) return 0;
+    HideBand();
+    x2_ = x, y2_ = y;
+    modifiers_ = (modifiers_ & ~(kToolModShift | kToolModCtrl)) | (ToolEvents.modifiers & (kToolModShift | kToolModCtrl));
+    if (!polyline) {
+      if (x1_ == x2_ && y1_ == y2_) {
+        // A click without a drag draws nothing.
+        EndInput();
+        return 0;
+      }
+      FinishInput();
+      return 1;
+    }
+    // Connected lines and curves: a release away from the last point fixes a point.
+    if (path_.back().x != x || path_.back().y != y) {
+      path_.push_back(ShapePoint{ToShort(x), ToShort(y)});
+      if ((int32_t)path_.size() >= maxPoints_) {
+        path_.pop_back();
+        FinishInput();
+        return 1;
+      }
+    }
+    DrawBand();
+    bandShown_ = true;
+    return 0;
+  }
+  if (code & 1) {
+    if (!active_) {
+      active_ = true;
+      flags |= kToolInputActive;
+      x1_ = x2_ = x;
+      y1_ = y2_ = y;
+      modifiers_ = ToolEvents.modifiers;
+      path_.assign(1, ShapePoint{ToShort(x), ToShort(y)});
+      DrawBand();
+      bandShown_ = true;
+      return 0;
+    }
+    if (polyline && (path_.back().x != x || path_.back().y != y)) {
+      HideBand();
+      path_.push_back(ShapePoint{ToShort(x), ToShort(y)});
+      x2_ = x, y2_ = y;
+      if ((int32_t)path_.size() >= maxPoints_) {
+        x2_ = path_.back().x, y2_ = path_.back().y;
+        path_.pop_back();
+        FinishInput();
+        return 1;
+      }
+      DrawBand();
+      bandShown_ = true;
+    }
+    return 0;
+  }
+  if (code & 2) {
+    if (!active_) return 0;
+    // A right click takes the last point back; with none left it cancels the input.
+    HideBand();
+    if (polyline && path_.size() > 1) {
+      path_.pop_back();
+      DrawBand();
+      bandShown_ = true;
+      return 0;
+    }
+    EndInput();
+    return -1;
   }
   return 0;
 }
 
-void TwoPointShape::OnMouseMove() {
-  if (!dragging_ || !(ToolEvents.eventCode & 1)) return;
-  if (ToolEvents.pictX == x2_ && ToolEvents.pictY == y2_) return;
-  if (drawn_) DrawOutline();
-  x2_ = ToolEvents.pictX;
-  y2_ = ToolEvents.pictY;
-  DrawOutline();
-  drawn_ = true;
+void FigureTool::OnMouseMove() {
+  if (editor_) {
+    editor_->OnMouseMove();
+    return;
+  }
+  if (!active_) return;
+  const bool polyline = maxPoints_ > 2;
+  if (!polyline && !(ToolEvents.eventCode & 1)) return;
+  int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
+  if (toolId == kLineTool && (ToolEvents.modifiers & kToolModShift)) {
+    // Shift keeps a line horizontal or vertical.
+    const ShapePoint from = path_.back();
+    if (std::abs(x - from.x) < std::abs(y - from.y)) x = from.x;
+    else y = from.y;
+  }
+  if (x == x2_ && y == y2_ && bandShown_) return;
+  HideBand();
+  x2_ = x, y2_ = y;
+  modifiers_ = (modifiers_ & ~(kToolModShift | kToolModCtrl)) | (ToolEvents.modifiers & (kToolModShift | kToolModCtrl));
+  DrawBand();
+  bandShown_ = true;
 }
 
-void TwoPointShape::DrawFeedback(const EdRect*) {
-  if (dragging_ && drawn_) DrawOutline();
+int32_t FigureTool::OnKey() {
+  const bool keyEvent = (ToolEvents.modifiers & kToolKeyEvent) != 0;
+  if (!keyEvent && ToolEvents.key == '.') {
+    Cancel();
+    return 0;
+  }
+  if (keyEvent && ToolEvents.key == VK_RETURN && (editor_ || active_)) {
+    CancelAll();
+    return 0;
+  }
+  return EdBase::OnKey();
 }
 
-void TwoPointShape::Cancel() {
-  if (drawn_) DrawOutline();
-  drawn_ = false;
-  dragging_ = false;
-  flags &= ~kToolInputActive;
+int32_t FigureTool::QueryToolChange(int32_t) {
+  // Another tool, or this one again, draws the figure being edited.
+  if (editor_) Accept();
+  else EndInput();
+  return -1;
+}
+
+void FigureTool::DrawFeedback(const EdRect*) {
+  if (editor_) editor_->Redraw();
+  else if (bandShown_) DrawBand();
+}
+
+void FigureTool::HideFeedback() {
+  if (editor_) editor_->Hide();
+  else HideBand();
+}
+
+void FigureTool::ShowFeedback() {
+  if (editor_) {
+    editor_->Show();
+  } else if (active_ && !bandShown_) {
+    DrawBand();
+    bandShown_ = true;
+  }
+}
+
+void FigureTool::Cancel() {
+  DropEditor();
+  EndInput();
+}
+
+void FigureTool::CancelAll() {
+  if (editor_) {
+    Accept();
+    return;
+  }
+  // Enter ends connected lines and draws them at once.
+  if (active_ && maxPoints_ > 4 && path_.size() >= 2) {
+    x2_ = path_.back().x, y2_ = path_.back().y;
+    path_.pop_back();
+    const uint8_t keep = NoEditAfterDrawing.Get();
+    NoEditAfterDrawing.Set(1);
+    FinishInput();
+    NoEditAfterDrawing.Set(keep);
+    return;
+  }
+  Cancel();
+}
+
+void FigureTool::Commit() {
+  if (!gCurrentPicture || LastShapeToolId() != toolId) return;
+  const bool hidden = HideTrackCursor();
+  SetShapeCommandId(toolId);
+  const std::vector<ShapePoint> points = LastShapePoints();
+  if (toolId == kRectangleTool) {
+    EdRect r;
+    if (points.size() >= 3 && RectFromPoints(&r, points[0].x, points[0].y, points[2].x, points[2].y)) {
+      ShapeRecord record;
+      BuildRoundedRectShape(&r, RectCorners.Get() * 8, &record);
+      RenderShape(&record);
+    }
+  } else if (toolId == kEllipseTool) {
+    EllipseOutline e;
+    if (LastEllipse(toolId, &e) && e.radiusX != 0 && e.radiusY != 0) {
+      const int32_t factor = PrepareShapeAntiAlias();
+      const uint8_t mode = EllipseDrawMode.Get();
+      int32_t flags = factor != 1 ? kStrokeAntiAliased : 0;
+      if (mode < 2) flags |= kStrokeOutline;
+      if (mode >= 1) flags |= kStrokeFill;
+      // A partial ellipse with a fill closes through its centre: a pie.
+      const std::vector<ShapePoint> rim = EllipseRim(e, factor, mode != 0);
+      StrokePolylineWithPen(flags, (int32_t)rim.size(), rim.data());
+    }
+  } else if (toolId == kBezierTool) {
+    if (points.size() == 4) {
+      const int32_t factor = PrepareShapeAntiAlias();
+      std::vector<ShapePoint> curve = BezierCurvePoints(Scaled(points, factor));
+      StrokePolylineWithPen(kStrokeOutline | (factor != 1 ? kStrokeAntiAliased : 0), (int32_t)curve.size(), curve.data());
+    }
+  } else if (points.size() >= 2) {
+    const int32_t kind = LineKind.Get();
+    const int32_t n = (int32_t)points.size();
+    const int32_t factor = PrepareShapeAntiAlias();
+    int32_t flags = factor != 1 ? kStrokeAntiAliased : 0;
+    if ((kind == 2 || kind == 3) && n > 2) flags |= kStrokeFill;
+    if (n > 3) flags |= kStrokeSelfCrossing;
+    // A polygon of two points cannot be filled: it is drawn as its outline.
+    if (kind != 3 || maxPoints_ == 2 || n <= 2) flags |= kStrokeOutline;
+    const std::vector<ShapePoint> scaled = Scaled(points, factor);
+    if (kind == 4) StampTipAlongPolyline(flags, n, scaled.data());
+    else StrokePolylineWithPen(flags, n, scaled.data());
+  }
+  if (hidden) ShowTrackCursor();
 }
 
 PaintBucket::PaintBucket() {
@@ -206,5 +498,7 @@ void ColorPickup::EndStroke() {
 EdBase* MakeShapeTool(int32_t id) {
   if (id == kColourPickerTool) return new ColorPickup(ToolReturnId());
   if (id == kPaintBucketTool) return new PaintBucket();
-  return new TwoPointShape(id);
+  const bool repeat = gRepeatFigure;
+  gRepeatFigure = false;
+  return new FigureTool(id, repeat);
 }

@@ -1,41 +1,70 @@
-// The two-point shape tools: lines (65), rectangles (70) and ellipses (71). A drag shows the
-// figure as an inverted outline; the release draws it with the current pen as one undo step.
+// The figure tools: lines (65), Bezier curves (69), rectangles (70) and ellipses (71).
 // The paint bucket (72) fills the area of similar colour around a click in the paint colour;
 // the colour picker (64) takes the colour under the pointer as the drawing colour.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "rtx/raster/Geometry.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PenDrawOp.h"
+#include "rtx/tools/ShapeEditors.h"
 
 enum : int32_t {
   kLineTool = 65,
+  kBezierTool = 69,
   kRectangleTool = 70,
   kEllipseTool = 71,
   kPaintBucketTool = 72,
   kColourPickerTool = 64,
+  kRepeatFigureCommand = 73,
 };
 
-// The outline points of the figure of a tool between two corners: two for a line, five
-// (closed) for a rectangle, a closed ring for an ellipse inscribed in the rectangle.
-std::vector<ShapePoint> TwoPointFigure(int32_t toolId, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-
-class TwoPointShape : public EdBase {
+// The figure tools: lines and polylines (65), Bezier curves (69), rectangles (70) and
+// ellipses (71). A figure is made in two phases: the input (a drag; for polylines and
+// curves clicks) shows an inverted outline and stores the figure as the last figure; then,
+// unless figures are drawn at once, a point editor opens on it (Enter, a press away from
+// it or another tool draws it; '.' or a right click throws it away). Drawing is one undo
+// step with the current pen, in the fill and outline the tool's settings give.
+class FigureTool : public EdBase {
  public:
-  explicit TwoPointShape(int32_t id);
+  // repeat: open the editor on the stored figure of this tool at once (command 73).
+  FigureTool(int32_t id, bool repeat);
   int32_t OnButton() override;
+  int32_t QueryToolChange(int32_t command) override;
   void OnMouseMove() override;
+  int32_t OnKey() override;
   void DrawFeedback(const EdRect* rect) override;
+  void HideFeedback() override;
+  void ShowFeedback() override;
+  // Draws the stored figure into the picture.
+  void Commit() override;
+  // Throws the figure (or the input) away.
   void Cancel() override;
+  // Accepts the figure being edited; ends a polyline's input and draws it.
+  void CancelAll() override;
+  PointEditor* Editor() { return editor_.get(); }
+  // The most points the input takes: 2 for a line, 4 for a curve, 1000 for connected lines.
+  int32_t MaxPoints() const { return maxPoints_; }
 
  private:
-  void DrawOutline();
-  bool dragging_ = false;
-  bool drawn_ = false;
+  void DrawBand();
+  void HideBand();
+  std::vector<ShapePoint> BandPoints() const;
+  void FinishInput();
+  void OpenEditor();
+  void Accept();
+  void DropEditor();
+  void EndInput();
+  int32_t maxPoints_ = 2;
+  std::unique_ptr<PointEditor> editor_;
+  bool active_ = false;    // an input runs
+  bool bandShown_ = false;
+  std::vector<ShapePoint> path_;  // the fixed points of the input
   int32_t x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+  uint32_t modifiers_ = 0;
 };
 
 // One press is one fill and one undo step; a press where no region is found changes
@@ -63,3 +92,5 @@ class ColorPickup : public PenDrawOp {
 };
 
 EdBase* MakeShapeTool(int32_t id);
+// The next figure tool made opens its editor on the stored figure (command 73).
+void RequestFigureRepeat();

@@ -19,7 +19,7 @@ std::map<int32_t, ToolMaker> BuiltInMakers() {
   for (int32_t id : {kBrushTool, kSprayTool, kPencilTool, kEraserTool}) makers[id] = MakePaintTool;
   for (int32_t id : {kPalmScrollTool, kRectZoomTool}) makers[id] = MakeTemporaryTool;
   for (int32_t id : {kRectSelectTool, kFreeSelectTool, kPolygonSelectTool, kSameColourSelectTool}) makers[id] = MakeSelectTool;
-  for (int32_t id : {kLineTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;
+  for (int32_t id : {kLineTool, kBezierTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;
   return makers;
 }
 
@@ -87,8 +87,15 @@ void CreateDrawingTool(int32_t id) {
   EdBase* tool = CurrentTool();
   ToolSuspension* held = tool ? tool->GetSuspendedTool() : nullptr;
   gReturnId = held && held->tool ? held->tool->toolId : ToolEvents.toolId;
+  // Command 73 makes the tool of the last figure, which opens its editor on that figure.
+  const bool repeat = id == kRepeatFigureCommand;
+  if (repeat) {
+    if (!LastShapeExists()) return;
+    id = LastShapeToolId();
+  }
   if (!CurrentToolMakesWay(id)) return;
   ToolEvents.toolId = id;
+  if (repeat) RequestFigureRepeat();
   SetCurrentTool(MakeTool(id));
 }
 

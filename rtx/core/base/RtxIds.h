@@ -16,6 +16,10 @@
 #define CM_RTX_SELECT_ALL 31
 #define CM_RTX_SELECT_NONE 32
 #define CM_RTX_SELECT_REST 141
+// The floating selection's distortions (Edit > 変形): slide, trapezoid, free corners.
+#define CM_RTX_SLIDE 22
+#define CM_RTX_TRAPEZOID 23
+#define CM_RTX_FREE_SHAPE 24
 #define CM_RTX_END_TOOL 14
 #define CM_RTX_REDO 16
 #define CM_RTX_IMAGE_SIZE 10000

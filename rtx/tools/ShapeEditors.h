@@ -1,0 +1,121 @@
+// The figures of the shape tools after their input: the one stored copy of the last figure
+// (which command 73 opens again), the ellipse's outline record and its geometry, and the
+// point editors that show a figure with square handles on its points so that the user can
+// drag one point, move the whole figure (Space, or a press on a segment) or turn it (Ctrl)
+// until the figure is accepted (a press away from it) or thrown away (a right click).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rtx/core/base/EdRect.h"
+#include "rtx/raster/Geometry.h"
+
+// ---- the last figure ----
+
+// Replaces the stored figure; command 73 becomes available.
+void StoreLastShape(int32_t toolId, int32_t count, const ShapePoint* points);
+void ClearLastShape();
+bool LastShapeExists();
+int32_t LastShapeToolId();
+std::vector<ShapePoint> LastShapePoints();
+
+// ---- ellipses ----
+
+// An ellipse, arc or pie: angles in sixteenths of a degree growing toward +y, end after
+// start (at most start + 5760). Stored as a figure of count 8 whose first 16 bytes are
+// this record.
+struct EllipseOutline {
+  int16_t kind;  // 0x0101 while a figure is shown
+  int16_t centreX, centreY;
+  int16_t radiusX, radiusY;
+  int16_t start, end;
+  int16_t rotation;
+};
+static_assert(sizeof(EllipseOutline) == 16, "eight 16-bit words");
+
+void StoreLastEllipse(int32_t toolId, const EllipseOutline& ellipse);
+// The stored ellipse of the tool; false when the stored figure is not one.
+bool LastEllipse(int32_t toolId, EllipseOutline* out);
+
+// 0 down-right of the anchor, 1 down-left, 3 up-right, 2 up-left.
+int32_t DragQuadrant(int32_t x0, int32_t y0, int32_t x, int32_t y);
+// The ellipse of a drag from (x0, y0) to (x, y): kind 0 whole, 1 half split vertically, 2
+// half split horizontally, 3 quarter, 4 free arc; fromCentre: the drag starts at the
+// centre; ctrl: the opposite half or quarter; shift: a circle with the larger radius.
+EllipseOutline EllipseFromDrag(int32_t x0, int32_t y0, int32_t x, int32_t y, int32_t kind, bool fromCentre,
+                               bool ctrl, bool shift);
+// The rim of the ellipse between its angles, one point about every pixel, scaled by factor;
+// with pie the centre closes it.
+std::vector<ShapePoint> EllipseRim(const EllipseOutline& e, int32_t factor, bool pie);
+// The four corners of the turned bounding box and a closing copy of the first.
+void EllipseBoxCorners(const EllipseOutline& e, ShapePoint corners[5]);
+
+// The cubic Bezier curve of four control points, one point about every pixel, from the
+// first control point to exactly the last.
+std::vector<ShapePoint> BezierCurvePoints(const std::vector<ShapePoint>& controls);
+
+// ---- the point editors ----
+
+// Whether a point lies within the hit tolerance of a segment: 3 picture pixels at 100 % and
+// above, 48 / zoom below (about three screen pixels); zoom in sixteenths.
+bool PointNearSegment(ShapePoint p, ShapePoint q, int32_t x, int32_t y, int32_t zoom);
+
+class PointEditor {
+ public:
+  enum Kind { kLinesEdit, kBoxEdit, kEllipseEdit, kBezierEdit };
+  // Loads the stored figure of the tool. A figure lying wholly outside the picture is moved
+  // to the top-left of the part the view shows.
+  PointEditor(Kind kind, int32_t toolId, bool clamp = false);
+  bool Loaded() const { return !points_.empty(); }
+
+  // A left press: -1 when nothing of the figure was hit (the edit is accepted), else 0.
+  int32_t OnPress(uint32_t modifiers, bool space);
+  void OnRelease();
+  // A right press: true when the edit is cancelled (no drag ran).
+  bool OnRightButton();
+  void OnMouseMove();
+  bool Dragging() const { return mode_ != kNone; }
+
+  // The feedback: the figure inverted over the picture and the handles.
+  void Show();
+  void Hide();
+  void Redraw();  // after the view repainted the picture under it
+  bool Shown() const { return shown_; }
+
+  const std::vector<ShapePoint>& Points() const { return points_; }
+  const EllipseOutline& Ellipse() const { return ellipse_; }
+
+ private:
+  enum Mode { kNone, kPoint, kMoveAll, kRotate };
+  void Draw();
+  void Store();
+  void ComputeCentre();
+  bool FitIntoPicture();
+  void Rebuild();  // box middles or ellipse corners from the kind's own state
+  void DragPoint(int32_t dx, int32_t dy);
+  void MoveAll(int32_t dx, int32_t dy);
+  void Rotate(int32_t x, int32_t y);
+  void SetBoxCorners(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  EdRect Bounds() const;
+
+  Kind kind_;
+  int32_t toolId_;
+  bool clamp_;
+  bool rotationAllowed_ = true;
+  int32_t segments_ = 0;
+  std::vector<ShapePoint> points_;  // with a closing copy for closed figures
+  std::vector<ShapePoint> backup_;
+  int32_t current_ = -1;
+  Mode mode_ = kNone;
+  POINT anchor_ = {}, press_ = {};
+  int32_t centreX_ = 0, centreY_ = 0;
+  bool shown_ = false;
+  EdRect drawnBounds_ = {0, -1, 0, -1};
+  // The ellipse: its record, and the centre, radii and rotation at a drag's start.
+  EllipseOutline ellipse_ = {};
+  EllipseOutline savedEllipse_ = {};
+  int32_t offsetX_ = 0, offsetY_ = 0;
+  // The rectangle: its corners 0 and 4.
+  int32_t boxX0_ = 0, boxY0_ = 0, boxX1_ = 0, boxY1_ = 0;
+};
