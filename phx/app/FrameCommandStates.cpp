@@ -233,6 +233,8 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
     case CM_PRINT_SERVICE: a.enabled = s.marked == 1; break;
     // The active album window converts its marked photos.
     case CM_CONVERT_FILES: a.enabled = s.marked > 0; break;
+    // The picture for mobile phones takes exactly one marked photo.
+    case CM_CONVERT_FOR_MOBILE: a.enabled = s.marked == 1; break;
     // So does the batch rename, in a folder album.
     case CM_RENAME_TITLE:
     case CM_RENAME_DATE:

@@ -72,6 +72,7 @@
 #include "phx/output/CdrWriting.h"
 #include "phx/output/exports/CdrStaging.h"
 #include "phx/output/exports/ExtensionTools.h"
+#include "phx/output/exports/MoveAlbum.h"
 #include "phx/output/OpenAssociated.h"
 #include "phx/panels/PhxQView.h"
 #include "phx/panels/PhxWind2.h"
@@ -442,7 +443,13 @@ TWindow* MakeTreePane(TWindow* frame, PhxData* catalog) {
   // Folders and parts files dropped on an album window become albums of their own.
   SetDroppedPathRegistrar([](const char* path) { return gAppl && gAppl->RegisterPath(path); });
   TWindow* pane = MakeAlbumTreePane(frame, catalog);
-  if (auto* tree = dynamic_cast<PhxTreeWin*>(pane)) tree->writeToCd = &WriteTreeNodeToCdCommand;
+  if (auto* tree = dynamic_cast<PhxTreeWin*>(pane)) {
+    tree->writeToCd = &WriteTreeNodeToCdCommand;
+    tree->moveLocation = [tree](PhxGroup* group, PhxCategory* album) {
+      if (album) CategoryOutputCommand(album, tree);
+      else GroupOutputCommand(group, tree);
+    };
+  }
   if (a.treeWidth > 0) pane->Attr.W = a.treeWidth;
   if (a.treeHeight > 0) pane->Attr.H = a.treeHeight;
   return pane;

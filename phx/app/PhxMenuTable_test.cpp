@@ -113,6 +113,7 @@ const MenuRow kMenuTable[] = {
     // Tools
     {CM_CUSTOMISE_BARS,     "EEEE", nullptr},
     {CM_CONVERT_FILES,      "-GEE", kNothingMarked},
+    {CM_CONVERT_FOR_MOBILE, "-GEE", kNotOneMarked},
     {CM_DESIGN,             "EEEE", nullptr},
     {CM_OPTIONS,            "EEEE", nullptr},
     {CM_START_RETOUCH,      "EEEE", nullptr},

@@ -21,6 +21,7 @@
 #include "phx/dialogs/RotateDialog.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/output/exports/ExtensionTools.h"
+#include "phx/output/exports/MobilePictures.h"
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/controls/PhxSlimBar.h"
 #include "phx/panels/ViewerLayouts.h"
@@ -557,6 +558,11 @@ LRESULT PhxBuiltInWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
     RunExtensionFunction(id, AlbumPane());
     return 0;
   }
+  // So does the picture for mobile phones, on its one marked photo.
+  if (id == CM_CONVERT_FOR_MOBILE) {
+    ConvertForMobileCommand(AlbumPane());
+    return 0;
+  }
   return TWindow::EvCommand(id, control, notifyCode);
 }
 
@@ -650,6 +656,10 @@ void PhxBuiltInWindow::EvCommandEnable(TCommandEnabler& ce) {
   }
   if (id >= CM_EXTENSION_FIRST && id <= CM_EXTENSION_LAST) {
     ce.Enable(IsExtensionFunctionEnabled(id, AlbumPane()));
+    return;
+  }
+  if (id == CM_CONVERT_FOR_MOBILE) {
+    ce.Enable(HasSingleSelection(AlbumPane()));
     return;
   }
   TWindow::EvCommandEnable(ce);

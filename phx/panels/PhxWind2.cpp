@@ -13,6 +13,7 @@
 #include "phx/dialogs/RotateDialog.h"
 #include "phx/output/exports/CdrStaging.h"
 #include "phx/output/exports/ExtensionTools.h"
+#include "phx/output/exports/MobilePictures.h"
 #include "phx/output/exports/HtmlExport.h"
 #include "phx/output/exports/ConvertDialogs.h"
 #include "phx/output/exports/RenameRules.h"
@@ -74,6 +75,7 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND_AND_ID(CM_EXTENSION_FIRST + 8, CmExtension),
   EV_COMMAND_AND_ID(CM_EXTENSION_LAST, CmExtension),
   EV_COMMAND(CM_CONVERT_FILES, CmConvertFiles),
+  EV_COMMAND(CM_CONVERT_FOR_MOBILE, CmConvertForMobile),
   EV_COMMAND_AND_ID(CM_RENAME_TITLE, CmBatchRename),
   EV_COMMAND_AND_ID(CM_RENAME_DATE, CmBatchRename),
   EV_COMMAND_AND_ID(CM_RENAME_TIME, CmBatchRename),
@@ -99,6 +101,7 @@ DEFINE_RESPONSE_TABLE1(PhxWind2, PhxWind)
   EV_COMMAND_ENABLE(CM_EXTENSION_FIRST + 8, CeExtension),
   EV_COMMAND_ENABLE(CM_EXTENSION_LAST, CeExtension),
   EV_COMMAND_ENABLE(CM_CONVERT_FILES, CeMarked),
+  EV_COMMAND_ENABLE(CM_CONVERT_FOR_MOBILE, CeOneMarked),
   EV_COMMAND_ENABLE(CM_RENAME_TITLE, CeBatchRename),
   EV_COMMAND_ENABLE(CM_RENAME_DATE, CeBatchRename),
   EV_COMMAND_ENABLE(CM_RENAME_TIME, CeBatchRename),
@@ -220,6 +223,10 @@ void PhxWind2::CmConvertFiles() {
   PhxMonitoringLock monitoring;
   RunDataConversion(*Pane());
 }
+
+void PhxWind2::CmConvertForMobile() { ConvertForMobileCommand(Pane()); }
+
+void PhxWind2::CeOneMarked(TCommandEnabler& ce) { ce.Enable(HasSingleSelection(Pane())); }
 
 void PhxWind2::CmBatchRename(WPARAM id) {
   if (Pane()) RunBatchRename(*Pane(), int(id) - CM_RENAME_TITLE);

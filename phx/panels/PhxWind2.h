@@ -36,6 +36,8 @@ class PhxWind2 : public PhxWind {
   void CeExtension(TCommandEnabler& ce);
   // Writes the marked photos as files of another format.
   void CmConvertFiles();
+  void CmConvertForMobile();
+  void CeOneMarked(TCommandEnabler& ce);
   // Renames the marked photos of a folder album by the command's rule.
   void CmBatchRename(WPARAM id);
   void CeBatchRename(TCommandEnabler& ce);

@@ -251,6 +251,7 @@ DEFINE_RESPONSE_TABLE1(PhxTreeWin, TControlBar)
   EV_COMMAND_ENABLE(CM_TREE_EXPLORE_FOLDER, CeAlbumCommands),
   EV_COMMAND_ENABLE(CM_TREE_RENAME_GROUP, CeRenameGroup),
   EV_COMMAND_ENABLE(CM_DELETE_ENTRIES, CeRemove),
+  EV_COMMAND(CM_TREE_MOVE_LOCATION, CmMoveLocation),
   EV_COMMAND_ENABLE(CM_TREE_MOVE_LOCATION, CeFolderTreeCommands),
   EV_COMMAND_ENABLE(CM_TREE_OUTPUT_HOOKS, CeFolderTreeCommands),
   EV_COMMAND(CM_TREE_WRITE_TO_CD, CmWriteToCd),
@@ -1262,9 +1263,24 @@ void PhxTreeWin::CeRemove(TCommandEnabler& ce) {
 }
 
 void PhxTreeWin::CeFolderTreeCommands(TCommandEnabler& ce) {
-  // Moving a location and the output hooks come with the output services; until then they
-  // stay disabled.
-  ce.Enable(false);
+  // The output hooks do nothing, so they stay disabled; moving a location is enabled once
+  // the output commands are connected, for a selected item of the folder tree.
+  if (ce.GetId() != CM_TREE_MOVE_LOCATION || !moveLocation) {
+    ce.Enable(false);
+    return;
+  }
+  PhxTree* t = FocusedTree();
+  ce.Enable(!labelEditing_ && t && t == folderTree_ && t->Selected());
+}
+
+void PhxTreeWin::CmMoveLocation() {
+  PhxTree* t = FocusedTree();
+  if (!moveLocation || !t || t != folderTree_ || !t->Selected()) return;
+  HTREEITEM s = t->Selected();
+  PhxCategory* album = t->NodeAlbum(s);
+  PhxGroup* group = album ? nullptr : t->NodeGroup(s);
+  if (!album && !group) return;
+  moveLocation(group, album);
 }
 
 // The folder tree (the photo albums' tree) with a selected album or group.

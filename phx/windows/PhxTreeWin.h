@@ -177,6 +177,10 @@ class PhxTreeWin : public TControlBar, public AlbumTreeView {
   std::function<void(PhxGroup*, PhxCategory*)> writeToCd;
   void CmWriteToCd();
   void CeWriteToCd(TCommandEnabler& ce);
+  // Moving the selected album or group to another folder comes with the output commands
+  // too: until it is connected, 14008 stays disabled.
+  std::function<void(PhxGroup*, PhxCategory*)> moveLocation;
+  void CmMoveLocation();
 
   // Commands and their enablers.
   void CmGadget(WPARAM id);

@@ -10,6 +10,7 @@
 #include "phx/core/base/PhxFileHead.h"
 #include "phx/core/base/PhxFolderSettings.h"
 #include "phx/core/base/PhxPath.h"
+#include "phx/core/base/PhxSjis.h"
 #include "phx/core/base/RecentPaths.h"
 #include "phx/core/base/SearchSettingsDefaults.h"
 #include "phx/core/base/ifile.h"
@@ -185,6 +186,7 @@ void DefaultBlocks(PreferenceBlocks& b) {
   DefaultViewerBlock(b.viewer);
   DefaultBars(b.bars);
   std::memset(&b.mobile, 0, sizeof b.mobile);
+  b.mobile.terminal = -1;  // no terminal chosen yet: the dialog starts with the first one
 }
 
 // ---- block readers: each keeps its block's start values when the version does not hold
@@ -275,6 +277,10 @@ void ReadMobile(ifile& in, MobileRecord& m, int code) {
     const int32_t end = in.ReadInt();
     in.Read(&m, sizeof m);
     m.reservedFlag = m.reservedFlag ? 1 : 0;
+    // A damaged file may leave the folder unterminated: it is cut within its field, never
+    // inside a double-byte character.
+    const size_t length = strnlen(m.outputFolder, sizeof m.outputFolder);
+    if (length == sizeof m.outputFolder) m.outputFolder[sjis::CharStart(m.outputFolder, sizeof m.outputFolder - 1)] = 0;
     in.Seek(end, 0);
   });
 }

@@ -179,8 +179,15 @@ std::string CutBase(const std::string& base, size_t tail) {
 }
 
 std::string NumberedPath(const std::string& path, bool file) {
-  const bool taken = file ? FileExists(path.c_str()) : FolderExists(path.c_str());
-  if (!taken) return path;
+  return NumberedPathWhile(path, file, [file](const std::string& p) {
+    return file ? FileExists(p.c_str()) : FolderExists(p.c_str());
+  });
+}
+
+}  // namespace
+
+std::string NumberedPathWhile(const std::string& path, bool file, const std::function<bool(const std::string&)>& taken) {
+  if (!taken(path)) return path;
   const size_t slash = path.rfind('\\');
   const std::string folder = path.substr(0, slash + 1);
   const std::string name = path.substr(slash + 1);
@@ -192,9 +199,11 @@ std::string NumberedPath(const std::string& path, bool file) {
     std::snprintf(number, sizeof number, "(%u)", n);
     const std::string candidate = folder + CutBase(base, std::strlen(number) + ext.size()) + number + ext;
     if (candidate.size() >= kMaxPath) return candidate;
-    if (!(file ? FileExists(candidate.c_str()) : FolderExists(candidate.c_str()))) return candidate;
+    if (!taken(candidate)) return candidate;
   }
 }
+
+namespace {
 
 // Copies over an existing file; a failure is a row of the list, or a message without one.
 bool CopyFileLogged(const std::string& source, const std::string& destination, PhxErrorLog* errors) {

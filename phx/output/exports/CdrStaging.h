@@ -2,6 +2,7 @@
 // album of a group, copied into a new staging folder that is then handed to the chosen
 // writing program and deleted. Window thread only.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ std::vector<PhxCategory*> CollectGroupAlbums(PhxGroup& group);
 // with "(2)", "(3)", ...; empty when the path would reach 260 bytes.
 std::string MakeAlbumFolderPath(const std::string& staging, PhxCategory& album);
 std::string MakeLibraryCopyPath(const std::string& staging, PhxCategory& album);
+// The first of path, "name(2)", "name(3)", ... ("base(2).ext" for a file) that is not taken,
+// the name cut on whole characters so that it stays within 255 bytes; the result may reach
+// 260 bytes, which the caller refuses.
+std::string NumberedPathWhile(const std::string& path, bool file, const std::function<bool(const std::string&)>& taken);
 // The name the path gets when it is taken: "name(2)" for a folder, "name(2).ext" for a file.
 std::string MakeUniqueFolderPath(const std::string& path);
 std::string MakeUniqueFilePath(const std::string& path);
