@@ -87,6 +87,7 @@ class PhxAppl : public RDocAppl {
   void CmImagePrint();
   void CmPrintService();
   void CmTablePrint();
+  void CmLabelPrint();
   void CmRebuildThumbnails();
   RegistrationView MakeRegistrationView();
   void CmOptions();

@@ -60,7 +60,7 @@ const MenuRow kMenuTable[] = {
     {CM_TABLE_PRINT,        "-EEE", nullptr},
     {CM_IMAGE_PRINT,        "-EEE", nullptr},
     {CM_PHOTO_PRINT,        "-EEE", nullptr},
-    {CM_LABEL_PRINT,        "-GGG", kNotBuiltPrint},
+    {CM_LABEL_PRINT,        "-GEE", kNotOneMarked},
     {CM_ALBUM_PRINT,        "-GGG", kNotBuiltPrint},
     {CM_PRINT_SERVICE,      "-GEE", kNotOneMarked},
     {CM_SEND_MAIL,          "-EEE", nullptr},

@@ -67,6 +67,30 @@ class PrnPhotoPapers {
   std::vector<std::string> makers_;
 };
 
+// The fields of a paper definition: runs of commas separate, so no field is empty. A
+// missing field throws xcancel, which rejects the definition.
+class PaperFields {
+ public:
+  explicit PaperFields(const char* text);
+  const std::string& Text();
+  int Number();
+
+ private:
+  std::vector<std::string> fields_;
+  size_t next_ = 0;
+};
+
+// The platform paper code of a sheet kind 0..7 (256 for a user size) and its fixed size
+// text ("A4ｻｲｽﾞ" ...; empty for kind 0).
+int PaperCodeOfKind(int kind);
+const char* SizeTextOfKind(int kind);
+// Grids beyond this many cells are refused: no sheet holds them, and they only stall.
+constexpr long kMostPaperCells = 10000;
+
+// The "*.ini" files of a paper folder (full paths), oldest first, so that a newer
+// definition read later replaces an older one.
+std::vector<std::string> PaperFilesOldestFirst(const std::string& folder);
+
 // The built-in definitions, in the order they are added.
 extern const char* const kBuiltInPhotoPapers[12];
 constexpr const char* kDefaultPaperMaker = "汎用紙（縁なし）";

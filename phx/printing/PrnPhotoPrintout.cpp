@@ -137,6 +137,29 @@ void DrawPictureCovering(TDC& dc, const PhxPicture& picture, int width, int heig
   ::RestoreDC(dc, saved);
 }
 
+PhxPicture* PrintPictureOf(PhxItemInfo& entry, bool full, bool ask) {
+  std::unique_ptr<PhxPicture> picture;
+  if (full) {
+    if (entry.Album() && entry.Album()->Kind() == kReferenceAlbum && !entry.CheckReachable(ask)) return nullptr;
+    picture.reset(PhxPictureFactory::PhxPictureFromItem(entry, 0));
+  } else {
+    entry.EnsureThumbnail();
+    ImageRecord copy;
+    ClearImage(copy);
+    CopyImage(copy, entry.Thumbnail());
+    try {
+      ConvertImageTo24Bit(copy);
+      picture.reset(new PhxPicture(copy, 72, 72));
+    } catch (...) {
+      FreeImage(copy);
+      throw;
+    }
+    FreeImage(copy);
+  }
+  DropImageMask(picture->Record());
+  return picture.release();
+}
+
 // ---- PrnPhotoPrintout --------------------------------------------------------------------
 
 PrnPhotoPrintout::PrnPhotoPrintout(const char* albumName, std::vector<PhxItemInfo*> photos)
@@ -298,16 +321,7 @@ bool PrnPhotoPrintout::PortraitCells() const {
 }
 
 bool PrnPhotoPrintout::FitPaperToDevice(PrnDevInfo& devInfo) {
-  PrnPapers papers(&devInfo, true);
-  if (papers.FindForPrintout(*this, false) >= 0) return true;
-  const int i = papers.FindForPrintout(*this, true);
-  if (i >= 0) {
-    const PrnPaperEntry& e = papers.Entry(i);
-    PrnPrintout::SetPaper(e.orientation, e.paperCode, e.width, e.height);
-  } else {
-    paperCode_ = DMPAPER_USER;
-    UpdatePageCount();
-  }
+  KeepPaperOnDevice(devInfo);
   return true;
 }
 
@@ -352,24 +366,7 @@ PhxPicture* PrnPhotoPrintout::LoadPhotoPicture(const TDC& dc, int photo, bool as
   photoPictureFull_ = full;
   PhxItemInfo* entry = Photo(photo);
   try {
-    if (full) {
-      if (entry->Album() && entry->Album()->Kind() == kReferenceAlbum && !entry->CheckReachable(ask)) return nullptr;
-      photoPicture_.reset(PhxPictureFactory::PhxPictureFromItem(*entry, 0));
-    } else {
-      entry->EnsureThumbnail();
-      ImageRecord copy;
-      ClearImage(copy);
-      CopyImage(copy, entry->Thumbnail());
-      try {
-        ConvertImageTo24Bit(copy);
-        photoPicture_.reset(new PhxPicture(copy, 72, 72));
-      } catch (...) {
-        FreeImage(copy);
-        throw;
-      }
-      FreeImage(copy);
-    }
-    DropImageMask(photoPicture_->Record());
+    photoPicture_.reset(PrintPictureOf(*entry, full, ask));
   } catch (...) {
     photoPicture_.reset();
     ShowCaughtException();

@@ -121,6 +121,11 @@ class PrnPhotoPrintout : public PrnPrintout {
 void DrawPictureCovering(TDC& dc, const PhxPicture& picture, int width, int height, const RECT& box,
                          uint32_t turnCode);
 
+// A photo as the printouts draw it: for a printer the entry's whole picture (none when a
+// reference album's medium is not reached), else its thumbnail at 24 bits; never a mask.
+// Throws when the picture cannot be made.
+PhxPicture* PrintPictureOf(PhxItemInfo& entry, bool full, bool ask);
+
 // The photo print command over the pane: nothing without photos; the album must be
 // reachable unless it is a reference album.
 void PrintPhotoCommand(TWindow* main, PhxPane* pane, PrnDevInfo& device);
