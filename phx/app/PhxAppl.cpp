@@ -93,6 +93,7 @@
 #include "phx/panels/ViewerLayouts.h"
 #include "phx/printing/PrnDevice.h"
 #include "phx/printing/HdiPrintout.h"
+#include "phx/printing/PrnAlbumPrintout.h"
 #include "phx/printing/PrnImagePrintout.h"
 #include "phx/printing/PrnLabelPrintout.h"
 #include "phx/printing/PrnPhotoPrintout.h"
@@ -249,6 +250,7 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_PRINT_SERVICE, CmPrintService),
   EV_COMMAND(CM_TABLE_PRINT, CmTablePrint),
   EV_COMMAND(CM_LABEL_PRINT, CmLabelPrint),
+  EV_COMMAND(CM_ALBUM_PRINT, CmAlbumPrint),
   EV_COMMAND(CM_REBUILD_THUMBNAILS, CmRebuildThumbnails),
   EV_COMMAND(CM_OPTIONS, CmOptions),
   EV_COMMAND(CM_DESIGN, CmDesign),
@@ -812,6 +814,10 @@ void PhxAppl::CmTablePrint() {
 
 void PhxAppl::CmLabelPrint() {
   PrintLabelCommand(GetMainWindow(), CurrentAlbumPane(Frame()), Printer());
+}
+
+void PhxAppl::CmAlbumPrint() {
+  PrintAlbumCommand(GetMainWindow(), CurrentAlbumPane(Frame()), Printer());
 }
 
 void PhxAppl::CmPrintService() { PrintServiceCommand(GetMainWindow(), CurrentAlbumPane(Frame())); }

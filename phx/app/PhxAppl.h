@@ -88,6 +88,7 @@ class PhxAppl : public RDocAppl {
   void CmPrintService();
   void CmTablePrint();
   void CmLabelPrint();
+  void CmAlbumPrint();
   void CmRebuildThumbnails();
   RegistrationView MakeRegistrationView();
   void CmOptions();
