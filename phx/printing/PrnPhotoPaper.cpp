@@ -194,9 +194,10 @@ void PrnPhotoPapers::AddMaker(const std::string& maker) {
   if (std::find(makers_.begin(), makers_.end(), maker) == makers_.end()) makers_.push_back(maker);
 }
 
-void PrnPhotoPapers::Build() {
+void PrnPhotoPapers::Build(const std::vector<std::string>& driverPapers) {
   Clear();
   for (const std::string& path : PaperFilesOldestFirst(GetPrintPhotoFolder())) ReadFile(path.c_str());
+  for (const std::string& definition : driverPapers) AddDefinition(definition.c_str());
   for (const char* definition : kBuiltInPhotoPapers) AddDefinition(definition);
   for (const auto& paper : papers_) AddMaker(paper->maker);
 }

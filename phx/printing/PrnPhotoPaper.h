@@ -51,7 +51,8 @@ class PrnPhotoPaper {
 
 class PrnPhotoPapers {
  public:
-  void Build();
+  // The paper files, then the driver's roll papers (definitions), then the built-ins.
+  void Build(const std::vector<std::string>& driverPapers = {});
   int Count() const { return static_cast<int>(papers_.size()); }
   PrnPhotoPaper* At(int i) const { return i >= 0 && i < Count() ? papers_[static_cast<size_t>(i)].get() : nullptr; }
   int IndexOf(const char* maker, const char* name) const;

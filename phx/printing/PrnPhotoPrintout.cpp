@@ -17,6 +17,7 @@
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxPicture.h"
+#include "phx/printing/PrnEpson.h"
 #include "phx/printing/PrnPhotoSetupDlg.h"
 #include "phx/printing/PrnCommand.h"
 #include "platform/classlib/TPrinter.h"
@@ -328,6 +329,10 @@ bool PrnPhotoPrintout::FitPaperToDevice(PrnDevInfo& devInfo) {
 void PrnPhotoPrintout::ApplyPaper(PrnDevInfo& device, HWND window) {
   const PrnPhotoPaper* paper = CurrentPaper();
   if (!paper) return;
+  if (paper->isEpson && epson_) {
+    if (!epson_->SetPaperSettings(device, paper->epson) && window) ShowMessageRes(IDS_EPSON_NO_ROLL_PAPER, window);
+    return;
+  }
   try {
     PrnPapers papers(&device, true);
     int i = papers.Find(DMORIENT_PORTRAIT, paper->PaperCode(), paper->sheetWidth, paper->sheetHeight, false);
@@ -340,10 +345,29 @@ void PrnPhotoPrintout::ApplyPaper(PrnDevInfo& device, HWND window) {
   }
 }
 
+void PrnPhotoPrintout::UseDevice(const PrnDevInfo& device) {
+  epson_ = PrnEpsonInfo::Create(device);
+  if (!epson_) return;
+  const PrnPhotoPaper* paper = CurrentPaper();
+  const std::string maker = paper ? paper->maker : std::string(), name = paper ? paper->name : std::string();
+  papers_.Build(epson_->RollPaperDefinitions(device));
+  int position = papers_.IndexOf(maker.c_str(), name.c_str());
+  if (position < 0) position = std::max(0, papers_.IndexOf(kDefaultPaperMaker, kDefaultPaperName));
+  SelectPaper(position);
+}
+
+TPrintDC* PrnPhotoPrintout::CreatePrintDC(PrnDevInfo& devInfo) {
+  const PrnPhotoPaper* paper = CurrentPaper();
+  // A roll paper prints through the device context its driver's library makes.
+  if (paper && paper->isEpson && epson_) return epson_->CreatePrintDC(devInfo, paper->epson);
+  return PrnPrintout::CreatePrintDC(devInfo);
+}
+
 void PrnPhotoPrintout::OnPrinterChanged(PrnDevInfo& device, HWND window) {
   const PrnPhotoPaper* paper = CurrentPaper();
   const std::string maker = paper ? paper->maker : std::string(), name = paper ? paper->name : std::string();
-  papers_.Build();
+  epson_ = PrnEpsonInfo::Create(device);
+  papers_.Build(epson_ ? epson_->RollPaperDefinitions(device) : std::vector<std::string>());
   const bool turned = turned_;
   turned_ = !turned;
   SetTurnedMode(turned);
@@ -527,6 +551,7 @@ void PrnPhotoPrintout::DrawIndexCell(TDC& dc, int sheet, const RECT& R) {
 
 bool PrnPhotoPrintout::RunSetupDialog(TWindow* parent, PrnDevInfo& devInfo) {
   FreePhotoPicture();
+  UseDevice(devInfo);
   bool printing = false;
   try {
     PrnPhotoSetupDlg dialog(parent, this, &devInfo);
