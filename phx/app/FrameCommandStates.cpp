@@ -228,8 +228,10 @@ FrameCommandAvailability GetFrameCommandAvailability(const FrameCommandState& s,
     case CM_VIEWER_TWO: a.enabled = s.marked > 0; break;
     case CM_AUTO_BROWSE: a.enabled = s.pane; break;
     case CM_PHOTO_PRINT:
+    case CM_ALBUM_PRINT:
     case CM_TABLE_PRINT:
     case CM_IMAGE_PRINT: a.enabled = s.items > 0; break;
+    case CM_LABEL_PRINT:
     case CM_PRINT_SERVICE: a.enabled = s.marked == 1; break;
     // The active album window converts its marked photos.
     case CM_CONVERT_FILES: a.enabled = s.marked > 0; break;

@@ -94,7 +94,9 @@
 #include "phx/panels/ViewerLayouts.h"
 #include "phx/printing/PrnDevice.h"
 #include "phx/printing/HdiPrintout.h"
+#include "phx/printing/PrnAlbumPrintout.h"
 #include "phx/printing/PrnImagePrintout.h"
+#include "phx/printing/PrnLabelPrintout.h"
 #include "phx/printing/PrnPhotoPrintout.h"
 #include "phx/printing/PrnTablePrintout.h"
 #include "phx/slideshow/EffectGroups.h"
@@ -248,6 +250,8 @@ DEFINE_RESPONSE_TABLE_(PhxAppl, RDocAppl::Find(info) || BuiltInViewerCommands::F
   EV_COMMAND(CM_IMAGE_PRINT, CmImagePrint),
   EV_COMMAND(CM_PRINT_SERVICE, CmPrintService),
   EV_COMMAND(CM_TABLE_PRINT, CmTablePrint),
+  EV_COMMAND(CM_LABEL_PRINT, CmLabelPrint),
+  EV_COMMAND(CM_ALBUM_PRINT, CmAlbumPrint),
   EV_COMMAND(CM_REBUILD_THUMBNAILS, CmRebuildThumbnails),
   EV_COMMAND(CM_OPTIONS, CmOptions),
   EV_COMMAND(CM_DESIGN, CmDesign),
@@ -813,6 +817,14 @@ void PhxAppl::CmImagePrint() {
 
 void PhxAppl::CmTablePrint() {
   PrintTableCommand(GetMainWindow(), CurrentAlbumPane(Frame()), Printer());
+}
+
+void PhxAppl::CmLabelPrint() {
+  PrintLabelCommand(GetMainWindow(), CurrentAlbumPane(Frame()), Printer());
+}
+
+void PhxAppl::CmAlbumPrint() {
+  PrintAlbumCommand(GetMainWindow(), CurrentAlbumPane(Frame()), Printer());
 }
 
 void PhxAppl::CmPrintService() { PrintServiceCommand(GetMainWindow(), CurrentAlbumPane(Frame())); }

@@ -87,6 +87,8 @@ class PhxAppl : public RDocAppl {
   void CmImagePrint();
   void CmPrintService();
   void CmTablePrint();
+  void CmLabelPrint();
+  void CmAlbumPrint();
   void CmRebuildThumbnails();
   RegistrationView MakeRegistrationView();
   void CmOptions();

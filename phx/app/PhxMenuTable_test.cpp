@@ -25,7 +25,6 @@ enum MenuTableState { kNoAlbum, kAlbum, kMarked, kViewer, kStates };
 const char* const kStateNames[kStates] = {"no album", "album", "marked", "viewer"};
 
 // Why an item is greyed.
-constexpr const char* kNotBuiltPrint = "printing is not built yet";
 constexpr const char* kNotBuiltOutput = "output and exchange are not built yet";
 constexpr const char* kNoHelpFile = "the help file is not installed here";
 constexpr const char* kNoTwain = "no TWAIN library on this machine";
@@ -60,8 +59,8 @@ const MenuRow kMenuTable[] = {
     {CM_TABLE_PRINT,        "-EEE", nullptr},
     {CM_IMAGE_PRINT,        "-EEE", nullptr},
     {CM_PHOTO_PRINT,        "-EEE", nullptr},
-    {CM_LABEL_PRINT,        "-GGG", kNotBuiltPrint},
-    {CM_ALBUM_PRINT,        "-GGG", kNotBuiltPrint},
+    {CM_LABEL_PRINT,        "-GEE", kNotOneMarked},
+    {CM_ALBUM_PRINT,        "-EEE", nullptr},
     {CM_PRINT_SERVICE,      "-GEE", kNotOneMarked},
     {CM_SEND_MAIL,          "-EEE", nullptr},
     {CM_SAVE_CSV,           "EEEE", nullptr},

@@ -225,4 +225,100 @@ TEST(PhotoPrintJourney, CtrlPPrintsTheAlbumListAsItShows) {
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
+// A list box of a page chosen as a click of the user chooses an item.
+void ChooseListItem(HWND dialog, int id, const char* text) {
+  HWND page = PageWith(dialog, id);
+  HWND list = ::GetDlgItem(page, id);
+  ASSERT_GE(::SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)), 0) << text;
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+// The marked photo on a sheet of oval seals, labels 3 to 5 only: one page.
+TEST(PhotoPrintJourney, ASealSheetPrintsTheMarkedPhotoOnLabelsThreeToFive) {
+  const std::string output = testprinter::TempPath("phxlabel.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("label");
+  const std::string photos = MakePhotos(program, "写真", 1);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    char title[256] = {};
+    ::GetWindowTextA(frame, title, sizeof title);
+    return std::string(title).find("写真") != std::string::npos;
+  }, 15000));
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, CM_MARK_ALL, 0);
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, CM_LABEL_PRINT, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "写真ｼｰﾙ印刷 - p01.jpg");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  driver::Shot::OfWindow(dialog).Save("label-print-dialog");
+  ChooseListItem(dialog, 18102, "ﾐﾆｼｰﾙ16面(だ円)");
+  phx.WaitIdle();
+  char grid[64] = {};
+  ::GetDlgItemTextA(PageWith(dialog, 18104), 18104, grid, sizeof grid);
+  EXPECT_STREQ(grid, "4 × 4 面");
+  SetCheck(dialog, 18213, true);
+  TypeNumber(dialog, 18214, 3);
+  ::Sleep(1500);
+  phx.WaitIdle();
+  TypeNumber(dialog, 18222, 3);
+  ::Sleep(1500);
+  phx.WaitIdle();
+  char last[16] = {};
+  ::GetDlgItemTextA(PageWith(dialog, 18231), 18231, last, sizeof last);
+  EXPECT_STREQ(last, "5");
+  driver::Shot::OfWindow(dialog).Save("label-print-run");
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(driver::WaitUntil([&] { return printer.Job().find("%%EOF") != std::string::npos; }, 60000))
+      << printer.Job().size();
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
+  if (const char* keep = std::getenv("PHXPRINT_KEEP"))
+    ::CopyFileA(output.c_str(), (std::string(keep) + "\\label.ps").c_str(), FALSE);
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
+// Five photos on the shipped four-photo template: two pages, the second with one photo.
+TEST(PhotoPrintJourney, FivePhotosOnAFourPhotoTemplatePrintTwoPages) {
+  const std::string output = testprinter::TempPath("phxalbum.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("album");
+  const std::string photos = MakePhotos(program, "写真", 5);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = phxdrive::WaitForFrame(phx);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    char title[256] = {};
+    ::GetWindowTextA(frame, title, sizeof title);
+    return std::string(title).find("写真") != std::string::npos;
+  }, 15000));
+  phx.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, CM_ALBUM_PRINT, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  char last[16] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "2");
+  char info[128] = {};
+  ::GetDlgItemTextA(PageWith(dialog, 18304), 18304, info, sizeof info);
+  EXPECT_STREQ(info, "名前, 撮影日");
+  driver::Shot::OfWindow(dialog).Save("album-print-dialog");
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(driver::WaitUntil([&] { return printer.Job().find("%%EOF") != std::string::npos; }, 60000))
+      << printer.Job().size();
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
+  if (const char* keep = std::getenv("PHXPRINT_KEEP"))
+    ::CopyFileA(output.c_str(), (std::string(keep) + "\\album.ps").c_str(), FALSE);
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
 }  // namespace

@@ -4,19 +4,26 @@
 # Sheet 1 holds index sheet 1 (photos 1-20, a full grid) in its right column and index
 # sheet 2 (photos 21-25, one column of thumbnails) in its left, each cell framed by a black
 # cut line; sheet 2 holds photos with their dates in orange.
+# The seal sheet: the one photo on labels 3 to 5 of a 4 x 4 sheet of oval labels, the
+# others left blank, the corners of each printed label outside its oval.
+# The template pages: five photos on the shipped four-photo layout, all four frames filled
+# on page 1 and only the first on page 2.
 # Usage: check-printed-sheets.sh PREFIX SOURCE_DIR TEST_EXE
 set -euo pipefail
 prefix=$1 src=$2 exe=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 PHXPRINT_KEEP="Z:${out//\//\\}" SUITE_SOURCE_DIR="Z:${src//\//\\}" \
-  "$src/tools/wine-run.sh" "$prefix" "$exe" --gtest_filter='*TwentyFivePhotos*' >"$out/log" 2>&1 ||
+  "$src/tools/wine-run.sh" "$prefix" "$exe" --gtest_filter='*TwentyFivePhotos*:*SealSheet*:*FourPhotoTemplate*' >"$out/log" 2>&1 ||
   { cat "$out/log"; exit 1; }
-[ -f "$out/photo.ps" ] || { echo "no job kept"; cat "$out/log"; exit 1; }
+[ -f "$out/photo.ps" ] && [ -f "$out/label.ps" ] && [ -f "$out/album.ps" ] || { echo "no job kept"; cat "$out/log"; exit 1; }
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -dFirstPage=1 -dLastPage=2 -sOutputFile="$out/sheet-%d.ppm" "$out/photo.ps"
 # The cut lines are a tenth of a millimetre: sheet 1 once more at the printer's resolution.
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r300 -dFirstPage=1 -dLastPage=1 -sOutputFile="$out/fine.ppm" "$out/photo.ps"
-python3 - "$out/sheet-1.ppm" "$out/sheet-2.ppm" "$out/fine.ppm" <<'PY'
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/label.ppm" "$out/label.ps"
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/album-%d.ppm" "$out/album.ps"
+[ -f "$out/album-2.ppm" ] && [ ! -f "$out/album-3.ppm" ] || { echo "the template job is not two pages"; exit 1; }
+python3 - "$out/sheet-1.ppm" "$out/sheet-2.ppm" "$out/fine.ppm" "$out/label.ppm" "$out/album-1.ppm" "$out/album-2.ppm" <<'PY'
 import sys
 
 def read(path):
@@ -77,5 +84,25 @@ orange = sum(1 for y in range(photos[1]) for x in range(photos[0])
              if (lambda p: p[0] > 200 and 90 < p[1] < 170 and p[2] < 80)(pixel(photos, x, y)))
 print(f"orange date pixels on sheet 2: {orange}")
 ok &= orange > 20
+# The seal sheet: labels of 24 x 17 mm, 51 mm and 108.5 mm in, 4 mm apart.
+seals = read(sys.argv[4])
+def label(i):
+    x, y = 51 + (i % 4) * 28, 108.5 + (i // 4) * 21
+    return x, y
+for i in range(8):
+    x, y = label(i)
+    centre = inked(seals, int((x + 9) * mm), int((y + 6) * mm), int((x + 15) * mm), int((y + 11) * mm))
+    corner = inked(seals, int((x + 0.3) * mm), int((y + 0.3) * mm), int((x + 2.5) * mm), int((y + 2.5) * mm))
+    printed = 2 <= i <= 4
+    print(f"label {i + 1}: centre inked {centre:.2f}, corner inked {corner:.2f}")
+    ok &= (centre > 0.5) == printed and corner < 0.2
+# The template's photo frames: 85 x 64 mm at 15 and 110 mm across, 25 and 145 mm down.
+frames = [(15, 25), (110, 25), (15, 145), (110, 145)]
+for page, filled in ((4, 4), (5, 1)):
+    img = read(sys.argv[page + 1])
+    for n, (x, y) in enumerate(frames):
+        a = inked(img, int((x + 5) * mm), int((y + 5) * mm), int((x + 80) * mm), int((y + 59) * mm))
+        print(f"template page {page - 3}, frame {n + 1}: inked {a:.2f}")
+        ok &= (a > 0.5) == (n < filled)
 sys.exit(0 if ok else 1)
 PY

@@ -29,38 +29,56 @@ namespace {
 
 constexpr int kPaperCodes[8] = {DMPAPER_USER, DMPAPER_A4, DMPAPER_A5, 70, DMPAPER_B4, DMPAPER_B5, 88, 43};
 const char* const kSizeTexts[8] = {"", "A4ｻｲｽﾞ", "A5ｻｲｽﾞ", "A6ｻｲｽﾞ", "B4ｻｲｽﾞ", "B5ｻｲｽﾞ", "B6ｻｲｽﾞ", "はがきｻｲｽﾞ"};
-constexpr long kMostCells = 10000;
-
-// The fields of a definition: runs of commas separate, so no field is empty.
-class Fields {
- public:
-  explicit Fields(const char* text) {
-    const char* p = text;
-    while (*p) {
-      if (*p == ',') {
-        ++p;
-        continue;
-      }
-      const char* start = p;
-      while (*p && *p != ',') p = ::CharNextA(p);
-      fields_.emplace_back(start, static_cast<size_t>(p - start));
-    }
-  }
-  const std::string& Text() {
-    if (next_ >= fields_.size()) throw xcancel();
-    return fields_[next_++];
-  }
-  int Number() { return static_cast<int>(std::atol(Text().c_str())); }
-
- private:
-  std::vector<std::string> fields_;
-  size_t next_ = 0;
-};
 
 }  // namespace
 
+int PaperCodeOfKind(int kind) { return kind >= 0 && kind < 8 ? kPaperCodes[kind] : DMPAPER_USER; }
+const char* SizeTextOfKind(int kind) { return kind >= 0 && kind < 8 ? kSizeTexts[kind] : ""; }
+
+PaperFields::PaperFields(const char* text) {
+  const char* p = text ? text : "";
+  while (*p) {
+    if (*p == ',') {
+      ++p;
+      continue;
+    }
+    const char* start = p;
+    while (*p && *p != ',') p = ::CharNextA(p);
+    fields_.emplace_back(start, static_cast<size_t>(p - start));
+  }
+}
+
+const std::string& PaperFields::Text() {
+  if (next_ >= fields_.size()) throw xcancel();
+  return fields_[next_++];
+}
+
+int PaperFields::Number() { return static_cast<int>(std::atol(Text().c_str())); }
+
+std::vector<std::string> PaperFilesOldestFirst(const std::string& folder) {
+  struct Found {
+    std::string name;
+    FILETIME written;
+  };
+  std::vector<Found> files;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = ::FindFirstFileA((folder + "\\*.ini").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back({fd.cFileName, fd.ftLastWriteTime});
+    } while (::FindNextFileA(h, &fd));
+    ::FindClose(h);
+  }
+  std::stable_sort(files.begin(), files.end(), [](const Found& a, const Found& b) {
+    return ::CompareFileTime(&a.written, &b.written) < 0;
+  });
+  std::vector<std::string> paths;
+  for (const Found& f : files) paths.push_back(folder + "\\" + f.name);
+  return paths;
+}
+
 PrnPhotoPaper::PrnPhotoPaper(const char* definition) {
-  Fields f(definition ? definition : "");
+  PaperFields f(definition ? definition : "");
   maker = f.Text();
   name = f.Text();
   kind = f.Number();
@@ -75,7 +93,7 @@ PrnPhotoPaper::PrnPhotoPaper(const char* definition) {
   columns = f.Number();
   rows = f.Number();
   // A grid without cells has no pages; one beyond any sheet only stalls the program.
-  if (columns < 1 || rows < 1 || static_cast<long>(columns) * rows > kMostCells) throw xcancel();
+  if (columns < 1 || rows < 1 || static_cast<long long>(columns) * rows > kMostPaperCells) throw xcancel();
   cellWidth = f.Number();
   cellHeight = f.Number();
   columnGap = f.Number();
@@ -176,26 +194,10 @@ void PrnPhotoPapers::AddMaker(const std::string& maker) {
   if (std::find(makers_.begin(), makers_.end(), maker) == makers_.end()) makers_.push_back(maker);
 }
 
-void PrnPhotoPapers::Build() {
+void PrnPhotoPapers::Build(const std::vector<std::string>& driverPapers) {
   Clear();
-  const std::string folder = GetPrintPhotoFolder();
-  struct Found {
-    std::string name;
-    FILETIME written;
-  };
-  std::vector<Found> files;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = ::FindFirstFileA((folder + "\\*.ini").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back({fd.cFileName, fd.ftLastWriteTime});
-    } while (::FindNextFileA(h, &fd));
-    ::FindClose(h);
-  }
-  std::stable_sort(files.begin(), files.end(), [](const Found& a, const Found& b) {
-    return ::CompareFileTime(&a.written, &b.written) < 0;
-  });
-  for (const Found& f : files) ReadFile((folder + "\\" + f.name).c_str());
+  for (const std::string& path : PaperFilesOldestFirst(GetPrintPhotoFolder())) ReadFile(path.c_str());
+  for (const std::string& definition : driverPapers) AddDefinition(definition.c_str());
   for (const char* definition : kBuiltInPhotoPapers) AddDefinition(definition);
   for (const auto& paper : papers_) AddMaker(paper->maker);
 }

@@ -51,7 +51,8 @@ class PrnPhotoPaper {
 
 class PrnPhotoPapers {
  public:
-  void Build();
+  // The paper files, then the driver's roll papers (definitions), then the built-ins.
+  void Build(const std::vector<std::string>& driverPapers = {});
   int Count() const { return static_cast<int>(papers_.size()); }
   PrnPhotoPaper* At(int i) const { return i >= 0 && i < Count() ? papers_[static_cast<size_t>(i)].get() : nullptr; }
   int IndexOf(const char* maker, const char* name) const;
@@ -66,6 +67,30 @@ class PrnPhotoPapers {
   std::vector<std::unique_ptr<PrnPhotoPaper>> papers_;
   std::vector<std::string> makers_;
 };
+
+// The fields of a paper definition: runs of commas separate, so no field is empty. A
+// missing field throws xcancel, which rejects the definition.
+class PaperFields {
+ public:
+  explicit PaperFields(const char* text);
+  const std::string& Text();
+  int Number();
+
+ private:
+  std::vector<std::string> fields_;
+  size_t next_ = 0;
+};
+
+// The platform paper code of a sheet kind 0..7 (256 for a user size) and its fixed size
+// text ("A4ｻｲｽﾞ" ...; empty for kind 0).
+int PaperCodeOfKind(int kind);
+const char* SizeTextOfKind(int kind);
+// Grids beyond this many cells are refused: no sheet holds them, and they only stall.
+constexpr long kMostPaperCells = 10000;
+
+// The "*.ini" files of a paper folder (full paths), oldest first, so that a newer
+// definition read later replaces an older one.
+std::vector<std::string> PaperFilesOldestFirst(const std::string& folder);
 
 // The built-in definitions, in the order they are added.
 extern const char* const kBuiltInPhotoPapers[12];

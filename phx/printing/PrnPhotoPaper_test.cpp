@@ -37,6 +37,7 @@ TEST(PhotoPapers, OnlyPrintableDefinitionsAreTaken) {
       {"M,N,1,2100,2970,800,600,Ｌ判,2,-1,8900,12700,1600,2150,0", false},
       {"M,N,1,2100,2970,800,600,Ｌ判,101,100,1,1,0,0,0", false},
       {"M,N,1,2100,2970,800,600,Ｌ判,100,100,1,1,0,0,0", true},
+      {"M,N,1,2100,2970,800,600,Ｌ判,65536,65536,1,1,0,0,0", false},
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Accepted(c.definition), c.ok) << c.definition;

@@ -17,6 +17,7 @@
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxPicture.h"
+#include "phx/printing/PrnEpson.h"
 #include "phx/printing/PrnPhotoSetupDlg.h"
 #include "phx/printing/PrnCommand.h"
 #include "platform/classlib/TPrinter.h"
@@ -135,6 +136,29 @@ void DrawPictureCovering(TDC& dc, const PhxPicture& picture, int width, int heig
   ::IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
   scaled->Draw(dc, dest);
   ::RestoreDC(dc, saved);
+}
+
+PhxPicture* PrintPictureOf(PhxItemInfo& entry, bool full, bool ask) {
+  std::unique_ptr<PhxPicture> picture;
+  if (full) {
+    if (entry.Album() && entry.Album()->Kind() == kReferenceAlbum && !entry.CheckReachable(ask)) return nullptr;
+    picture.reset(PhxPictureFactory::PhxPictureFromItem(entry, 0));
+  } else {
+    entry.EnsureThumbnail();
+    ImageRecord copy;
+    ClearImage(copy);
+    CopyImage(copy, entry.Thumbnail());
+    try {
+      ConvertImageTo24Bit(copy);
+      picture.reset(new PhxPicture(copy, 72, 72));
+    } catch (...) {
+      FreeImage(copy);
+      throw;
+    }
+    FreeImage(copy);
+  }
+  DropImageMask(picture->Record());
+  return picture.release();
 }
 
 // ---- PrnPhotoPrintout --------------------------------------------------------------------
@@ -298,22 +322,17 @@ bool PrnPhotoPrintout::PortraitCells() const {
 }
 
 bool PrnPhotoPrintout::FitPaperToDevice(PrnDevInfo& devInfo) {
-  PrnPapers papers(&devInfo, true);
-  if (papers.FindForPrintout(*this, false) >= 0) return true;
-  const int i = papers.FindForPrintout(*this, true);
-  if (i >= 0) {
-    const PrnPaperEntry& e = papers.Entry(i);
-    PrnPrintout::SetPaper(e.orientation, e.paperCode, e.width, e.height);
-  } else {
-    paperCode_ = DMPAPER_USER;
-    UpdatePageCount();
-  }
+  KeepPaperOnDevice(devInfo);
   return true;
 }
 
 void PrnPhotoPrintout::ApplyPaper(PrnDevInfo& device, HWND window) {
   const PrnPhotoPaper* paper = CurrentPaper();
   if (!paper) return;
+  if (paper->isEpson && epson_) {
+    if (!epson_->SetPaperSettings(device, paper->epson) && window) ShowMessageRes(IDS_EPSON_NO_ROLL_PAPER, window);
+    return;
+  }
   try {
     PrnPapers papers(&device, true);
     int i = papers.Find(DMORIENT_PORTRAIT, paper->PaperCode(), paper->sheetWidth, paper->sheetHeight, false);
@@ -326,10 +345,29 @@ void PrnPhotoPrintout::ApplyPaper(PrnDevInfo& device, HWND window) {
   }
 }
 
+void PrnPhotoPrintout::UseDevice(const PrnDevInfo& device) {
+  epson_ = PrnEpsonInfo::Create(device);
+  if (!epson_) return;
+  const PrnPhotoPaper* paper = CurrentPaper();
+  const std::string maker = paper ? paper->maker : std::string(), name = paper ? paper->name : std::string();
+  papers_.Build(epson_->RollPaperDefinitions(device));
+  int position = papers_.IndexOf(maker.c_str(), name.c_str());
+  if (position < 0) position = std::max(0, papers_.IndexOf(kDefaultPaperMaker, kDefaultPaperName));
+  SelectPaper(position);
+}
+
+TPrintDC* PrnPhotoPrintout::CreatePrintDC(PrnDevInfo& devInfo) {
+  const PrnPhotoPaper* paper = CurrentPaper();
+  // A roll paper prints through the device context its driver's library makes.
+  if (paper && paper->isEpson && epson_) return epson_->CreatePrintDC(devInfo, paper->epson);
+  return PrnPrintout::CreatePrintDC(devInfo);
+}
+
 void PrnPhotoPrintout::OnPrinterChanged(PrnDevInfo& device, HWND window) {
   const PrnPhotoPaper* paper = CurrentPaper();
   const std::string maker = paper ? paper->maker : std::string(), name = paper ? paper->name : std::string();
-  papers_.Build();
+  epson_ = PrnEpsonInfo::Create(device);
+  papers_.Build(epson_ ? epson_->RollPaperDefinitions(device) : std::vector<std::string>());
   const bool turned = turned_;
   turned_ = !turned;
   SetTurnedMode(turned);
@@ -352,24 +390,7 @@ PhxPicture* PrnPhotoPrintout::LoadPhotoPicture(const TDC& dc, int photo, bool as
   photoPictureFull_ = full;
   PhxItemInfo* entry = Photo(photo);
   try {
-    if (full) {
-      if (entry->Album() && entry->Album()->Kind() == kReferenceAlbum && !entry->CheckReachable(ask)) return nullptr;
-      photoPicture_.reset(PhxPictureFactory::PhxPictureFromItem(*entry, 0));
-    } else {
-      entry->EnsureThumbnail();
-      ImageRecord copy;
-      ClearImage(copy);
-      CopyImage(copy, entry->Thumbnail());
-      try {
-        ConvertImageTo24Bit(copy);
-        photoPicture_.reset(new PhxPicture(copy, 72, 72));
-      } catch (...) {
-        FreeImage(copy);
-        throw;
-      }
-      FreeImage(copy);
-    }
-    DropImageMask(photoPicture_->Record());
+    photoPicture_.reset(PrintPictureOf(*entry, full, ask));
   } catch (...) {
     photoPicture_.reset();
     ShowCaughtException();
@@ -530,6 +551,7 @@ void PrnPhotoPrintout::DrawIndexCell(TDC& dc, int sheet, const RECT& R) {
 
 bool PrnPhotoPrintout::RunSetupDialog(TWindow* parent, PrnDevInfo& devInfo) {
   FreePhotoPicture();
+  UseDevice(devInfo);
   bool printing = false;
   try {
     PrnPhotoSetupDlg dialog(parent, this, &devInfo);

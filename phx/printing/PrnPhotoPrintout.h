@@ -16,6 +16,7 @@
 
 class PhxItemInfo;
 class PhxPicture;
+class PrnEpsonInfo;
 class PhxPane;
 class TWindow;
 
@@ -51,6 +52,7 @@ class PrnPhotoPrintout : public PrnPrintout {
   bool FitPaperToDevice(PrnDevInfo& devInfo) override;
   bool RunSetupDialog(TWindow* parent, PrnDevInfo& devInfo) override;
   bool ShouldPrintPage(TDC& dc, int page, int copy) override;
+  TPrintDC* CreatePrintDC(PrnDevInfo& devInfo) override;
 
   PrnPhotoPapers& Papers() { return papers_; }
   PrnPhotoPaper* CurrentPaper() const { return papers_.At(currentPaper_); }
@@ -86,6 +88,9 @@ class PrnPhotoPrintout : public PrnPrintout {
   // The paper into the device, always upright with the definition's size.
   void ApplyPaper(PrnDevInfo& device, HWND window);
   void OnPrinterChanged(PrnDevInfo& device, HWND window);
+  // The printer's roll papers join the list when its driver has the paper library.
+  void UseDevice(const PrnDevInfo& device);
+  PrnEpsonInfo* Epson() const { return epson_.get(); }
   void FreePhotoPicture();
   // What the settings block keeps of the current choices.
   PhotoPrintSettings CurrentSettings() const;
@@ -114,12 +119,18 @@ class PrnPhotoPrintout : public PrnPrintout {
   std::unique_ptr<PhxPicture> framePicture_;
   std::vector<std::string> frameFiles_;
   int frameFile_ = 0, frame_ = 0;
+  std::unique_ptr<PrnEpsonInfo> epson_;
 };
 
 // Draws a picture scaled to cover the box, centred on it and trimmed to it, turned first
 // by the code (8 or 16) when asked. The scaled copy is what reaches the device.
 void DrawPictureCovering(TDC& dc, const PhxPicture& picture, int width, int height, const RECT& box,
                          uint32_t turnCode);
+
+// A photo as the printouts draw it: for a printer the entry's whole picture (none when a
+// reference album's medium is not reached), else its thumbnail at 24 bits; never a mask.
+// Throws when the picture cannot be made.
+PhxPicture* PrintPictureOf(PhxItemInfo& entry, bool full, bool ask);
 
 // The photo print command over the pane: nothing without photos; the album must be
 // reachable unless it is a reference album.

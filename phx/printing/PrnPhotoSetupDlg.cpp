@@ -9,41 +9,17 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/printing/PrnDevice.h"
+#include "phx/printing/PrnDlgLists.h"
 #include "phx/printing/PrnPhotoPrintout.h"
 
 namespace {
 
 HWND Item(const TWindow* page, int id) { return ::GetDlgItem(page->GetHandle(), id); }
 
-void AddString(HWND list, bool combo, const std::string& text, LPARAM data) {
-  const LRESULT at = ::SendMessageA(list, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  if (at >= 0) ::SendMessageA(list, combo ? CB_SETITEMDATA : LB_SETITEMDATA, static_cast<WPARAM>(at), data);
-}
-
-// Selects the item that carries the data; answers its position or -1.
-int SelectByData(HWND list, bool combo, LPARAM data) {
-  const int n = static_cast<int>(::SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i)
-    if (::SendMessageA(list, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
-      ::SendMessageA(list, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(i), 0);
-      return i;
-    }
-  return -1;
-}
-
-// The data of the selected item, -1 without one.
-LPARAM SelectedData(HWND list, bool combo) {
-  const LRESULT at = ::SendMessageA(list, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
-  if (at < 0) return -1;
-  return ::SendMessageA(list, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
-}
-
-std::string FileTitle(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.find_last_of('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
+using prnlists::AddString;
+using prnlists::FileTitle;
+using prnlists::SelectByData;
+using prnlists::SelectedData;
 
 class PhotoPageBase : public PrnPrintDlgPage {
  public:
@@ -317,8 +293,8 @@ class PrintoutPage : public PrnSetPrintPage {
 
   void LoadFromPrintout() override {
     PrnSetPrintPage::LoadFromPrintout();
-    FillDirections(IDC_PHOTO_H_DIRECTION, "左へ", "右へ", Out().HorizontalOffset());
-    FillDirections(IDC_PHOTO_V_DIRECTION, "上へ", "下へ", Out().VerticalOffset());
+    prnlists::FillDirections(Item(this, IDC_PHOTO_H_DIRECTION), "左へ", "右へ", Out().HorizontalOffset());
+    prnlists::FillDirections(Item(this, IDC_PHOTO_V_DIRECTION), "上へ", "下へ", Out().VerticalOffset());
     horizontal_->SetRange(0, 100);
     horizontal_->SetValue(std::abs(Out().HorizontalOffset()));
     vertical_->SetRange(0, 100);
@@ -333,22 +309,10 @@ class PrintoutPage : public PrnSetPrintPage {
     Check(IDC_PHOTO_LARGER, Out().GetFlag(kPhotoLarger));
   }
 
-  void FillDirections(int id, const char* negative, const char* positive, int value) {
-    HWND combo = Item(this, id);
-    ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(negative));
-    ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(positive));
-    ::SendMessageA(combo, CB_SETCURSEL, value >= 0 ? 1 : 0, 0);
-  }
-
-  int Signed(int directionId, const PhxNumEdit& edit) const {
-    const bool negative = ::SendMessageA(Item(this, directionId), CB_GETCURSEL, 0, 0) == 0;
-    return negative ? -edit.Value() : edit.Value();
-  }
-
   void OnOffset() {
     if (!Acting()) return;
-    const int h = Signed(IDC_PHOTO_H_DIRECTION, *horizontal_), v = Signed(IDC_PHOTO_V_DIRECTION, *vertical_);
+    const int h = prnlists::SignedValue(Item(this, IDC_PHOTO_H_DIRECTION), horizontal_->Value());
+    const int v = prnlists::SignedValue(Item(this, IDC_PHOTO_V_DIRECTION), vertical_->Value());
     if (h == Out().HorizontalOffset() && v == Out().VerticalOffset()) return;
     Out().SetOffsets(h, v);
     Changed();

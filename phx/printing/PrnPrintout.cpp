@@ -241,6 +241,19 @@ bool PrnPrintout::FitPaperToDevice(PrnDevInfo& devInfo) {
   return true;
 }
 
+void PrnPrintout::KeepPaperOnDevice(PrnDevInfo& devInfo) {
+  PrnPapers papers(&devInfo, true);
+  if (papers.FindForPrintout(*this, false) >= 0) return;
+  const int i = papers.FindForPrintout(*this, true);
+  if (i >= 0) {
+    const PrnPaperEntry& e = papers.Entry(i);
+    PrnPrintout::SetPaper(e.orientation, e.paperCode, e.width, e.height);
+  } else {
+    paperCode_ = DMPAPER_USER;
+    UpdatePageCount();
+  }
+}
+
 bool PrnPrintout::RunSetupDialog(TWindow*, PrnDevInfo&) { return true; }
 
 void PrnPrintout::AppendTitle(std::string& text) const { text += " - " + title_; }

@@ -132,6 +132,10 @@ class PrnPrintout {
   static RECT FitRect(const RECT& area, int w, int h);
 
  protected:
+  // The printout's own paper kept where the printer has it: nothing changes when the printer
+  // lists it exactly, its nearest paper is taken when only a loose search finds one, and
+  // otherwise the same size goes out as a user size.
+  void KeepPaperOnDevice(PrnDevInfo& devInfo);
   void DrawHeadFootItem(TDC& dc, int position, bool footer, const std::string& text, const PrnMargins& minMargins);
   RECT UnitRectToDevice(const TDC& dc, const RECT& r, int (*toPixels)(int, int)) const;
 

@@ -43,13 +43,19 @@ bool IsDataFolder(const std::string& name) {
   return false;
 }
 
-void CopyShippedFiles(const std::string& from, const std::string& to) {
+void CopyShippedFiles(const std::string& from, const std::string& to, bool tree = false) {
   WIN32_FIND_DATAA found;
   ScopedFindHandle find(FindFirstFileA((from + "\\*").c_str(), &found));
   if (!find) return;
   do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\" + found.cFileName).c_str(), FALSE);
+    const std::string name = found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!tree || name == "." || name == "..") continue;
+      CreateDirectoryA((to + "\\" + name).c_str(), nullptr);
+      CopyShippedFiles(from + "\\" + name, to + "\\" + name, true);
+      continue;
+    }
+    CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE);
   } while (FindNextFileA(find.Get(), &found));
 }
 
@@ -63,10 +69,12 @@ void LinkTree(const std::string& from, const std::string& to, bool top) {
     const std::string source = from + "\\" + name, target = to + "\\" + name;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (top && IsDataFolder(name)) {
-        // FRAME holds what the program ships (the slide frames, the designs): copied, not
-        // linked, so what the program writes there stays in this copy. The others start empty.
+        // FRAME and PRINT hold what the program ships (the slide frames, the designs, the
+        // seal papers and page templates): copied, not linked, so what the program writes
+        // there stays in this copy. The others start empty.
         CreateDirectoryA(target.c_str(), nullptr);
         if (lstrcmpiA(name.c_str(), "FRAME") == 0) CopyShippedFiles(source, target);
+        if (lstrcmpiA(name.c_str(), "PRINT") == 0) CopyShippedFiles(source, target, true);
         continue;
       }
       CreateDirectoryA(target.c_str(), nullptr);

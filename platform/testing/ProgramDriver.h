@@ -42,8 +42,9 @@ std::string RealProgramFolder();
 std::string OutputFolder();
 
 // A private program folder for one test: the real folder's programs, libraries and
-// plug-ins linked (or copied) into a new temporary folder, with fresh empty data folders
-// DOC, TMP, BUHIN, PRINT and FRAME, so that no two tests share a catalog or settings.
+// plug-ins linked (or copied) into a new temporary folder, with fresh data folders DOC,
+// TMP and BUHIN (empty), PRINT and FRAME (a copy of what the program ships), so that no
+// two tests share a catalog or settings.
 // Test programs in the real folder are left out. Removed when the object ends.
 class ProgramFolder {
  public:

@@ -70,6 +70,14 @@ void DefaultPrint(PrintBlock& p, int index) {
   } else if (index == kPhotoPrint) {
     p.texts[0] = "汎用紙（縁なし）";
     p.texts[1] = "Ｌ判（４面）";
+  } else if (index == kLabelPrint) {
+    p.texts[2] = "その他";
+    p.texts[3] = "16面ｼｰﾙ";
+  } else if (index == kAlbumPrint) {
+    // The page number in the footer's centre; the simple category's first layout.
+    PutInt32(p.fixed + 16, 2);
+    p.texts[0] = "シンプル";
+    p.texts[1] = "縦4面(1-2)";
   }
 }
 
