@@ -8,6 +8,7 @@
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/SimpleMenuTool.h"
+#include "rtx/toolwindows/palettes/ToolPanels.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
@@ -70,6 +71,7 @@ void ResetButtons() { ResetCommandToolButtons(); }
 }  // namespace
 
 void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const char*)) {
+  RegisterToolOptionPanels();
   TheToolHost.paletteOffers = PaletteOffers;
   TheToolHost.markTool = MarkTool;
   TheToolHost.resetPaletteButtons = ResetButtons;
