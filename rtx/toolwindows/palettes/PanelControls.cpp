@@ -47,6 +47,7 @@ void CreateSliderGroup(SliderGroup& group, TWindow* subPanel, int baseId, const 
   group.edit->Attr.Style |= ES_NUMBER;
   group.edit->SetClamp(true);
   group.upDown = new TUpDown(subPanel, baseId + 3, x + sliderWidth + 43, y + 22, 9, 17, group.edit);
+  group.upDown->Attr.Style &= ~UDS_ALIGNRIGHT;  // beside its edit, not over it
   group.edit->AttachUpDown(group.upDown);
   group.edit->AttachSlider(group.slider);
 }

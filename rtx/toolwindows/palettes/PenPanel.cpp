@@ -144,7 +144,9 @@ RNumEdit* MakeSizeEdit(TWindow* page, int id, int x, int y, int upDownId, int mi
   edit->Attr.Style |= ES_NUMBER;
   edit->SetClamp(true);
   edit->SetRange(minimum, maximum);
-  edit->AttachUpDown(new TUpDown(page, upDownId, x + 24, y, 15, 17, edit, minimum, maximum));
+  auto* upDown = new TUpDown(page, upDownId, x + 24, y, 15, 17, edit, minimum, maximum);
+  upDown->Attr.Style &= ~UDS_ALIGNRIGHT;  // beside its edit, not over it
+  edit->AttachUpDown(upDown);
   return edit;
 }
 
@@ -453,7 +455,9 @@ PitchTransSetTool::PitchTransSetTool(TWindow* panel) : PanelPage(panel, 5764, 20
   valueEdit = new RNumEdit(this, kValueEdit, 129, 70, 24, 17);
   valueEdit->Attr.Style |= ES_NUMBER;
   valueEdit->SetClamp(true);
-  valueEdit->AttachUpDown(new TUpDown(this, 301, 153, 70, 15, 17, valueEdit));
+  auto* upDown = new TUpDown(this, 301, 153, 70, 15, 17, valueEdit);
+  upDown->Attr.Style &= ~UDS_ALIGNRIGHT;
+  valueEdit->AttachUpDown(upDown);
   valueEdit->AttachSlider(valueSlider);
   new TStatic(this, -1, "%", 171, 72, 8, 12);
   CreateSliderGroup(fade, this, kFadeGroup, tool == 81 ? "強さ" : "ﾌｪｰﾄﾞ", 8, 96, 104);
@@ -806,7 +810,8 @@ PenHeadTool::PenHeadTool() {
   if (PenPanelTab.Get() > 3) PenPanelTab.Set(0);
   if (IsCurveTool(PanelTool()) && PenPanelTab.Get() > 2) PenPanelTab.Set(0);
   tabs_ = new TTabControl(this, kPenTabs, 0, 0, 206, 200);
-  tabs_->Attr.Style |= WS_CLIPSIBLINGS;
+  // Four tabs side by side in the panel's width.
+  tabs_->Attr.Style |= WS_CLIPSIBLINGS | TCS_FIXEDWIDTH;
   MakePage();
 }
 
@@ -815,6 +820,7 @@ int PenHeadTool::SelectedTab() const { return PenPanelTab.Get(); }
 
 void PenHeadTool::SetupWindow() {
   SubToolBase::SetupWindow();
+  tabs_->SendMessage(TCM_SETITEMSIZE, 0, MAKELPARAM(50, 18));
   for (const char* name : {"ﾍﾟﾝ", "詳細", "ｶｽﾀﾑ"}) tabs_->Add(name);
   SyncTabs();
   if (PenPanelTab.Get() >= tabs_->GetCount()) {
