@@ -220,6 +220,8 @@ struct ToolHost {
   void (*zoomActivePaneToRect)(int32_t flag, const EdRect* rect);
   // The part of the current picture the active pane shows (picture pixels, inclusive).
   bool (*visiblePictRect)(EdRect* out);
+  // The current tool chosen again (its variants, its settings window): true when taken.
+  bool (*chooseCurrentToolAgain)(int32_t command);
 };
 extern ToolHost TheToolHost;
 

@@ -24,6 +24,8 @@
 #include "rtx/toolwindows/palettes/PenPanel.h"
 #include "rtx/toolwindows/palettes/ToolPanels.h"
 #include "rtx/toolwindows/palettes/Tablet.h"
+#include "rtx/toolwindows/palettes/SameColourSettings.h"
+#include "rtx/toolwindows/palettes/VariantChooser.h"
 #include "framework/RNumEdit.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/toolwindows/ToolWindowState.h"
@@ -822,6 +824,84 @@ TEST(FillPanel, ControlsWriteTheFillSettings) {
     EXPECT_TRUE(IsWindowEnabled(Control(page, kFillOverflowGroup + 1)));
     CloseToolOptionPanel();
   }
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+// Switching the basis away from hue holds a tolerance of 80 to 64 in the settings too: the
+// next selection runs with what the window shows.
+TEST(SameColourSettings, BasisChangeStoresTheToleranceShown) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  ColourRangeKind.Set(0);
+  ColourRangeWidth.Set(80);
+  ToolEvents.toolId = 20;
+  UpdateToolOptionPanel();
+  auto* window = dynamic_cast<SameColorPickupToolSet*>(ToolWindowAt(kDetailWindowSlot));
+  ASSERT_NE(nullptr, window) << "the same-colour selection brings its settings";
+  EXPECT_EQ("80", TextOf(window, kSameColourEdit));
+  EXPECT_EQ("(0～90)", TextOf(window, kSameColourRangeLabel));
+  HWND basis = Control(window, kSameColourBasis);
+  SendMessageA(basis, CB_SETCURSEL, 1, 0);
+  SendMessageA(window->GetHandle(), WM_COMMAND, MAKEWPARAM(kSameColourBasis, CBN_SELCHANGE), (LPARAM)basis);
+  EXPECT_EQ(1, ColourRangeKind.Get());
+  EXPECT_EQ("64", TextOf(window, kSameColourEdit));
+  EXPECT_EQ(64, ColourRangeWidth.Get()) << "stored as shown";
+  EXPECT_EQ("(0～64)", TextOf(window, kSameColourRangeLabel));
+  // Back to hue: 64 stays.
+  SendMessageA(basis, CB_SETCURSEL, 0, 0);
+  SendMessageA(window->GetHandle(), WM_COMMAND, MAKEWPARAM(kSameColourBasis, CBN_SELCHANGE), (LPARAM)basis);
+  EXPECT_EQ(64, ColourRangeWidth.Get());
+  // A typed tolerance is stored; without a result to select again the button stays off.
+  Type(window, kSameColourEdit, "45");
+  EXPECT_EQ(45, ColourRangeWidth.Get());
+  EXPECT_FALSE(IsWindowEnabled(Control(window, kSameColourReselect)));
+  window->SetReselectable(true);
+  Type(window, kSameColourEdit, "40");
+  EXPECT_TRUE(IsWindowEnabled(Control(window, kSameColourReselect))) << "pending";
+  Click(window, kSameColourInside);
+  EXPECT_EQ(1, ColourSelectFlags.Get() & 1);
+  // Another tool closes it.
+  ToolEvents.toolId = 17;
+  UpdateToolOptionPanel();
+  EXPECT_EQ(nullptr, ToolWindowAt(kDetailWindowSlot));
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+TEST(VariantChooser, ChoicesStoreTheSettingAndChooseTheToolAgain) {
+  ResetSettingsToFactory();
+  const ToolHost saved = TheToolHost;
+  TheToolHost.postViewCommand = RecordPosted;
+  struct Case {
+    int tool, item, offset;
+    uint8_t mask, stored;
+    int posted;
+  };
+  const Case cases[] = {
+      {18, 1, 82, 0xFF, 1, 19}, {19, 0, 82, 0xFF, 0, 18}, {69, 1, 84, 0x01, 0x01, 87},
+      {87, 0, 84, 0x01, 0, 69}, {78, 1, 33, 0xFF, 1, 78}, {78, 0, 33, 0xFF, 0, 78},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    gPosted.clear();
+    ToolEvents.toolId = c.tool;
+    ToolVariants v{};
+    ASSERT_TRUE(VariantsOfTool(c.tool, &v));
+    ApplyVariant(v, c.item);
+    EXPECT_EQ(c.stored, DrawSettings[c.offset] & c.mask);
+    EXPECT_EQ(c.item, CurrentVariant(v));
+    EXPECT_EQ(std::vector<int32_t>({c.posted}), gPosted);
+    EXPECT_EQ(0, ToolEvents.toolId) << "chosen anew even when it stays";
+  }
+  ToolVariants none{};
+  EXPECT_FALSE(VariantsOfTool(67, &none));
+  // The selection tools' pair only in the simple retouch menu; other tools pass.
+  SetMenuMode(2);
+  EXPECT_FALSE(ChooseCurrentToolAgain(18));
+  EXPECT_FALSE(ChooseCurrentToolAgain(67));
+  TheToolHost = saved;
   ToolEvents.toolId = 0;
   ResetSettingsToFactory();
 }

@@ -145,13 +145,7 @@ void PanelPage::SetupWindow() {
     ::SendMessageA(child, WM_SETFONT, (WPARAM)f, FALSE);
     return TRUE;
   }, (LPARAM)font);
-  // Each up-down wrote its first position into its edit, which then waits to commit that
-  // text and takes no value meanwhile: the text is taken now, so that the page loads.
-  for (HWND child = ::GetWindow(HWindow, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-    if (auto* edit = dynamic_cast<RNumEdit*>(GetWindowPtr(child))) {
-      edit->StopTimer();
-      edit->CommitText(false);
-    }
+  SettleNumberEdits(HWindow);
   loading_ = false;
 }
 
@@ -159,6 +153,14 @@ void PanelPage::EvHScroll(UINT code, UINT position, HWND control) {
   // The slider keeps its own position first (thumb, line and page codes).
   SSubCtlWindow::EvHScroll(code, position, control);
   if (control && code == SB_THUMBPOSITION && !loading_) OnSlider(::GetDlgCtrlID(control));
+}
+
+void SettleNumberEdits(HWND window) {
+  for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (auto* edit = dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(child))) {
+      edit->StopTimer();
+      edit->CommitText(false);
+    }
 }
 
 int PanelWindowHeight(int clientHeight) {

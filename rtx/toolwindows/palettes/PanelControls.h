@@ -84,6 +84,11 @@ class PanelPage : public SSubCtlWindow {
   DECLARE_RESPONSE_TABLE(PanelPage);
 };
 
+// Up-downs write their first position into their edits, which then wait to commit that
+// text and take no value meanwhile: the text of every number edit among the window's
+// children is taken at once, so that the window can load its values.
+void SettleNumberEdits(HWND window);
+
 // The window size of a panel whose client area under its caption is clientHeight high.
 int PanelWindowHeight(int clientHeight);
 // "設定", the caption of the pen and fill panels.
