@@ -10,6 +10,8 @@
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/SimpleMenuTool.h"
+#include "rtx/toolwindows/palettes/ToolPanels.h"
+#include "rtx/toolwindows/palettes/VariantChooser.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
@@ -72,6 +74,8 @@ void ResetButtons() { ResetCommandToolButtons(); }
 }  // namespace
 
 void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const char*)) {
+  RegisterToolOptionPanels();
+  TheToolHost.chooseCurrentToolAgain = ChooseCurrentToolAgain;
   TheToolHost.paletteOffers = PaletteOffers;
   TheToolHost.markTool = MarkTool;
   TheToolHost.resetPaletteButtons = ResetButtons;

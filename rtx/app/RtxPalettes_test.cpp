@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -224,6 +225,124 @@ TEST(RtxPalettes, OneShotMenuPaletteEndsIntoTheToolPalette) {
   ASSERT_NE(nullptr, tools);
   EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(menu); }));
   EXPECT_EQ(0u, rtx.Close(frame));
+}
+
+// The deepest window under the centre of the document window's client area: the view.
+HWND ViewUnder(HWND document) {
+  RECT c{};
+  GetClientRect(document, &c);
+  POINT at{c.right / 2, c.bottom / 2};
+  HWND w = document;
+  for (;;) {
+    HWND child = RealChildWindowFromPoint(w, at);
+    if (!child || child == w) return w;
+    MapWindowPoints(w, child, &at, 1);
+    w = child;
+  }
+}
+
+// Clicks along the tab strip from the left until the page showing the control comes.
+HWND ShowTabWith(HWND panel, int controlId) {
+  HWND tabs = driver::FindChild(panel, "SysTabControl32");
+  if (!tabs) return nullptr;
+  for (int x = 6; x < 200; x += 8) {
+    if (HWND control = driver::FindChild(panel, "", controlId)) return control;
+    driver::ClickInPlace(tabs, POINT{x, 10});
+    driver::WaitUntil([&] { return driver::FindChild(panel, "", controlId) != nullptr; }, 300);
+  }
+  return driver::FindChild(panel, "", controlId);
+}
+
+// The brush's panel "設定" set by clicks on its tabs: a transparency of 30 typed on "詳細" lays
+// a black stroke as a grey one, and the pen's opacity of 70 and the last tab are in RTX.PRF
+// after the run.
+TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
+  driver::ProgramFolder folder("rtxpanels");
+  const std::string photo = folder.File("grey.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 230; });
+  {
+    driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+    HWND question = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, question);
+    driver::Key(question, VK_DOWN);  // the full menu
+    driver::Key(question, VK_RETURN);
+    HWND frame = rtx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    HWND client = driver::FindChild(frame, "MDIClient");
+    ASSERT_TRUE(driver::WaitUntil([&] { return client && GetWindow(client, GW_CHILD); }));
+    rtx.WaitIdle();
+    HWND document = GetWindow(client, GW_CHILD);
+    HWND view = ViewUnder(document);
+    HWND tools = rtx.WaitForWindow(kPaletteClass, "ﾂｰﾙ");
+    ASSERT_NE(nullptr, tools);
+    HWND box = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+    SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    rtx.WaitIdle();
+
+    // The brush from the palette (row 3, right): its panel comes with the tab "ﾍﾟﾝ".
+    driver::ClickInPlace(box, CellOf(box, 1, 3, 13));
+    HWND panel = rtx.WaitForWindow(kPaletteClass, "設定");
+    ASSERT_NE(nullptr, panel) << driver::DescribeWindows(frame);
+    ASSERT_NE(nullptr, ShowTabWith(panel, 5738)) << driver::DescribeWindows(panel);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(panel).Save("rtx-pen-panel-pen");
+
+    // "詳細": the transparency typed.
+    HWND value = ShowTabWith(panel, 5731);
+    if (!value) driver::Shot::OfScreen().Save("rtx-pen-panel-no-details");
+    ASSERT_NE(nullptr, value) << driver::DescribeWindows(panel);
+    HWND transparent = driver::FindChild(panel, "", 5633);
+    ASSERT_NE(nullptr, transparent);
+    if (SendMessageA(transparent, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+      RECT r{};
+      GetClientRect(transparent, &r);
+      driver::ClickInPlace(transparent, POINT{6, r.bottom / 2});
+      ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(transparent, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    }
+    ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(value) != 0; }));
+    driver::DoubleClick(value, POINT{8, 6});
+    driver::Key(value, VK_END);
+    driver::Key(value, VK_HOME, MOD_SHIFT);
+    driver::Type(value, "30");
+    // The typed value is taken after the typing pause.
+    Sleep(1500);
+    rtx.WaitIdle();
+    EXPECT_EQ("30", driver::Text(value));
+    driver::Shot::OfWindow(panel).Save("rtx-pen-panel-details");
+    // The other two tabs, looked at.
+    ASSERT_NE(nullptr, ShowTabWith(panel, 5638)) << "ｶｽﾀﾑ";
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(panel).Save("rtx-pen-panel-custom");
+    ASSERT_NE(nullptr, ShowTabWith(panel, 5641)) << "筆圧";
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(panel).Save("rtx-pen-panel-pressure");
+
+    // A stroke in black across the light grey picture: at 70 % it leaves 30 % of the grey
+    // (about 69) where a stroke without transparency is black.
+    RECT v{};
+    GetClientRect(view, &v);
+    driver::Drag(view, POINT{v.right / 5, v.bottom / 2}, POINT{v.right * 4 / 5, v.bottom / 2});
+    rtx.WaitIdle();
+    const driver::Shot after = driver::Shot::OfWindow(view);
+    after.Save("rtx-pen-panel-stroke");
+    int darkest = 255 * 3;
+    for (int y = v.bottom / 2 - 4; y <= v.bottom / 2 + 4; ++y) {
+      const COLORREF c = after.Pixel(v.right / 2, y);
+      darkest = std::min(darkest, GetRValue(c) + GetGValue(c) + GetBValue(c));
+    }
+    EXPECT_LT(3 * 40, darkest) << "lighter than black";
+    EXPECT_GT(3 * 110, darkest) << "but painted";
+
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+    EXPECT_EQ(0u, rtx.WaitForExit());
+  }
+  const std::vector<unsigned char> prf = suitetest::ReadAll(folder.File("DOC\\RTX.PRF"));
+  ASSERT_GT(prf.size(), 375u + 211u);
+  EXPECT_EQ(70, prf[128 + 34]) << "the pen's opacity";
+  EXPECT_EQ(3, prf[375 + 211]) << "the pen panel's last tab";
 }
 
 }  // namespace

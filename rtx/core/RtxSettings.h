@@ -90,6 +90,12 @@ inline constexpr SettingsField<int16_t> SpraySize{DrawSettings, 49};
 inline constexpr SettingsField<int32_t> SpraySpacing{DrawSettings, 75};
 inline constexpr SettingsField<uint8_t> SmudgeStrength{DrawSettings, 80};     // bit 7: off
 inline constexpr SettingsField<uint8_t> DarkLightStrength{DrawSettings, 123}; // bit 7: off
+// The option panels' fields of the pens and the fill: the fill's gap check (index 0-4 of
+// off, 3, 5, 7, 9), the pen's opacity (bits 0-6, bit 7 off; the same byte as FillOpacity,
+// which the shapes' fills share), the pen spacing (ArcStep), the tip size lock (0 or 1).
+inline constexpr SettingsField<uint8_t> FillGapCheck{DrawSettings, 25};
+inline constexpr SettingsField<uint8_t> PenOpacity{DrawSettings, 34};
+inline constexpr SettingsField<uint8_t> PenSizeLock{DrawSettings, 79};
 inline constexpr SettingsField<uint8_t> DrawModeByte{DrawSettings, 31};
 // The figure tools' settings: the rectangle from its centre and its corners (0 square, 1-3
 // rounded, times 8 pixels), the ellipse from its centre, tilted, its drawing (as ShapeMode)
@@ -166,6 +172,14 @@ inline constexpr SettingsField<uint16_t> UndoCount{ProgramSettings, 196};
 inline constexpr SettingsField<uint8_t> GradationRampOffset{ProgramSettings, 203};
 inline constexpr SettingsField<uint8_t> SuppressMessages{ProgramSettings, 204};
 inline constexpr SettingsField<uint8_t> SelectionMoveMode{ProgramSettings, 210};
+// The option panels: the colours the pick-up panel shows (16), the pen panel's tab (0-3),
+// the fill up to the border colour (0 or 1), the fill tool's opacity (bits 0-6, bit 7 off)
+// and the mask colour pick's reference (bits 14-15) and range (bits 0-11).
+inline constexpr SettingsField<uint8_t> PickUpColourCount{ProgramSettings, 209};
+inline constexpr SettingsField<uint8_t> PenPanelTab{ProgramSettings, 211};
+inline constexpr SettingsField<uint8_t> FillToBorder{ProgramSettings, 214};
+inline constexpr SettingsField<uint8_t> FillToolOpacity{ProgramSettings, 226};
+inline constexpr SettingsField<uint16_t> MaskColourPick{ProgramSettings, 715};
 inline constexpr SettingsField<uint8_t> ResampleQuality{ProgramSettings, 212};
 inline constexpr SettingsField<uint8_t> SizeDialogUnit{ProgramSettings, 213};
 inline constexpr SettingsField<uint8_t> MaskThreshold{ProgramSettings, 215};

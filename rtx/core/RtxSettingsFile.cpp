@@ -113,6 +113,9 @@ void RepairSettingsFields() {
   ClampToFactory(GradationAngle, d, 0, 5759);
   ClampToFactory(TransparencyMethod, d, 0, 7);
   ClampToFactory(PartsSizeLimit, d, 100, 9999);
+  // Indexes and counts of the option panels: a list entry, a tab, a grid's cells.
+  ClampToFactory(FillGapCheck, d, 0, 4);
+  ClampToFactory(DotSizeSetting, d, 0, 3);
   if (GridUnit() > 2) DrawSettings[142] &= (uint8_t)~0x03;
 
   ClampToFactory(NewImageColourKind, p, 0, 4);
@@ -129,6 +132,8 @@ void RepairSettingsFields() {
   ClampToFactory(FixedRotationAngle, p, 0, 5744);
   ClampToFactory(ColourRangeWidth, p, 0, 90);
   ClampToFactory(ColourRangeKind, p, 0, 3);
+  ClampToFactory(PenPanelTab, p, 0, 3);
+  ClampToFactory(PickUpColourCount, p, 1, 16);
   ClampToFactory(UndoCount, p, 2, 99);
   ClampToFactory(GradationRampOffset, p, 0, 199);
   ClampToFactory(SizeDialogUnit, p, 0, 3);

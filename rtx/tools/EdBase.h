@@ -224,6 +224,8 @@ struct ToolHost {
   // and height as factors (25600 = 100 %), 2 the picture's size, 3 a size in pixels; the
   // angle in and out in hundredths of a degree.
   int (*numericTransformDialog)(int32_t* width, int32_t* height, int32_t* angle);
+  // The current tool chosen again (its variants, its settings window): true when taken.
+  bool (*chooseCurrentToolAgain)(int32_t command);
 };
 extern ToolHost TheToolHost;
 

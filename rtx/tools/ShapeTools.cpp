@@ -434,6 +434,9 @@ bool PaintBucket::BeginStroke() {
   bool filled = false;
   {
     FullCPCTL fill(kFillColour, &mask, whole, GradationAngle.Get());
+    // The fill tool's own opacity (its panel's transparency), full while it is off.
+    const uint8_t opacity = FillToolOpacity.Get();
+    fill.SetOpacityPercent((opacity & 0x80) ? 100 : std::min(opacity & 0x7F, 100));
     if (fill.IsReady()) {
       fill.FillMaskedRows();
       filled = true;

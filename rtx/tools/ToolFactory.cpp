@@ -65,6 +65,12 @@ void MakeTemporaryToolOver(int32_t command) {
   ExchangeCurrentTool(temporary);
 }
 
+// The current tool chosen again: its variant chooser or settings window may take it.
+bool ChosenAgain(int32_t command) {
+  return command == ToolEvents.toolId && CurrentTool() && TheToolHost.chooseCurrentToolAgain &&
+         TheToolHost.chooseCurrentToolAgain(command);
+}
+
 }  // namespace
 
 void RegisterToolMaker(int32_t id, ToolMaker maker) {
@@ -87,6 +93,7 @@ void CreateDrawingTool(int32_t id) {
   EdBase* tool = CurrentTool();
   ToolSuspension* held = tool ? tool->GetSuspendedTool() : nullptr;
   gReturnId = held && held->tool ? held->tool->toolId : ToolEvents.toolId;
+  if (ChosenAgain(id)) return;
   // Command 73 makes the tool of the last figure, which opens its editor on that figure.
   const bool repeat = id == kRepeatFigureCommand;
   if (repeat) {
@@ -128,6 +135,7 @@ bool ExecuteEditCommand(int32_t command) {
       if (RunSelectionCommand(command)) return true;
       break;
   }
+  if (command >= 17 && command <= 20 && ChosenAgain(command)) return true;
   // Any other command asks the current tool first; a tool that lets it pass goes.
   if (!CurrentToolMakesWay(command)) return true;
   ToolEvents.toolId = command;

@@ -5,6 +5,7 @@
 
 #include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/toolwindows/WindowPlacement.h"
+#include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/tools/EdBase.h"
 
 namespace {
@@ -176,6 +177,7 @@ SubToolBase* TheOptionPanel() { return PanelInSlot(); }
 
 void OpenToolOptionPanel() {
   if (ToolWindowAt(kOptionPanelSlot)) return;
+  CloseDetailToolWindow();
   SubToolBase* panel = CreateToolOptionPanel(ToolPanelKind(ToolEvents.toolId));
   CreatePanelWindow(panel);
   // The frame keeps the keyboard.
@@ -184,6 +186,9 @@ void OpenToolOptionPanel() {
 }
 
 void UpdateToolOptionPanel() {
+  // The same-colour selection brings its settings window; another tool closes it.
+  if (ToolEvents.toolId == 20) OpenSameColorPickupSettings();
+  else CloseDetailToolWindow();
   ToolWin* window = ToolWindowAt(kOptionPanelSlot);
   if (!window) {
     OpenToolOptionPanel();

@@ -20,6 +20,14 @@
 #include "rtx/toolwindows/palettes/LayerToolWin.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/SimpleMenuTool.h"
+#include "rtx/toolwindows/palettes/FillPanel.h"
+#include "rtx/toolwindows/palettes/PenPanel.h"
+#include "rtx/toolwindows/palettes/ToolPanels.h"
+#include "rtx/toolwindows/palettes/Tablet.h"
+#include "rtx/toolwindows/palettes/SameColourSettings.h"
+#include "rtx/toolwindows/palettes/VariantChooser.h"
+#include "framework/RNumEdit.h"
+#include "rtx/raster/PenTips.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/tools/EdBase.h"
@@ -561,6 +569,340 @@ TEST(PaletteTable, NestedModalDialogsDisableThePalettesOnce) {
   CloseSimpleMenuTool();
   ToggleInfoWindow();
   EXPECT_EQ(nullptr, ToolWindowAt(kInfoWindowSlot));
+  ResetSettingsToFactory();
+}
+
+// ---- the tools' option panels ----
+
+// The panel of a tool as the program opens it.
+SubToolBase* PanelOfTool(int tool) {
+  RegisterToolOptionPanels();
+  ToolEvents.toolId = tool;
+  UpdateToolOptionPanel();
+  return TheOptionPanel();
+}
+
+HWND Control(TWindow* page, int id) { return GetDlgItem(page->GetHandle(), id); }
+
+// A number typed into an edit and committed as after the typing pause.
+void Type(TWindow* page, int id, const char* text) {
+  HWND edit = Control(page, id);
+  ASSERT_NE(nullptr, edit) << id;
+  SetWindowTextA(edit, text);
+  auto* field = dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(edit));
+  ASSERT_NE(nullptr, field) << id;
+  field->CommitText(true);
+}
+
+void Click(TWindow* page, int id) {
+  HWND button = Control(page, id);
+  ASSERT_NE(nullptr, button) << id;
+  SendMessageA(button, BM_CLICK, 0, 0);
+}
+
+std::string TextOf(TWindow* page, int id) {
+  char text[64] = "";
+  GetWindowTextA(Control(page, id), text, sizeof text);
+  return text;
+}
+
+void ChooseTab(PenHeadTool* panel, int tab) {
+  HWND tabs = GetDlgItem(panel->GetHandle(), kPenTabs);
+  SendMessageA(tabs, TCM_SETCURSEL, tab, 0);
+  NMHDR nm{tabs, (UINT_PTR)kPenTabs, (UINT)TCN_SELCHANGE};
+  SendMessageA(panel->GetHandle(), WM_NOTIFY, kPenTabs, (LPARAM)&nm);
+}
+
+TEST(PenPanel, EachControlWritesItsSetting) {
+  struct Case {
+    int tool, tab;
+    const char* action;  // "type" a number, "click" a box
+    int id;
+    const char* text;
+    uint8_t* block;
+    int offset, size;
+    uint32_t mask, value;
+    const char* shown;  // the edit's text afterwards, or null
+  };
+  const Case cases[] = {
+      // transparency 30 -> opacity 70
+      {67, 1, "type", kValueEdit, "30", DrawSettings, 34, 1, 0xFF, 70, "30"},
+      {67, 1, "type", kPitchGroup + 2, "12", DrawSettings, 63, 4, 0xFFFFFFFF, 12, "12"},
+      {67, 1, "click", kPitchGroup, nullptr, DrawSettings, 63, 4, 0x80000000, 0x80000000, nullptr},
+      {67, 1, "click", kValueBox, nullptr, DrawSettings, 34, 1, 0x80, 0x80, nullptr},
+      {67, 1, "type", kFadeGroup + 2, "600", DrawSettings, 37, 2, 0xFFFF, 512, "512"},
+      {81, 1, "type", kFadeGroup + 2, "40", DrawSettings, 80, 1, 0x7F, 40, "40"},
+      {78, 1, "type", kValueEdit, "55", DrawSettings, 123, 1, 0x7F, 55, "55"},
+      {68, 1, "type", kValueEdit, "35", DrawSettings, 19, 1, 0xFF, 35, "35"},
+      {68, 1, "type", kPitchGroup + 2, "80", DrawSettings, 75, 4, 0x7FFFFFFF, 80, "80"},
+      // the spray's diameter 33 -> radius 16, shown as 32
+      {68, 0, "type", kSprayDiameterEdit, "33", DrawSettings, 49, 2, 0xFFFF, 16, "32"},
+      {68, 0, "click", kPenSoftBox, nullptr, DrawSettings, 36, 1, 0x80, 0x80, nullptr},
+      {67, 0, "click", kPenSoftBox, nullptr, DrawSettings, 30, 1, 0x80, 0x80, nullptr},
+      {70, 0, "click", kPenAntiAliasBox, nullptr, DrawSettings, 15, 1, 0x08, 0x08, nullptr},
+      {67, 0, "click", kPenLockButton, nullptr, DrawSettings, 79, 1, 0xFF, 1, nullptr},
+      {67, 3, "click", kPressureUsed, nullptr, DrawSettings, 27, 1, 0x80, 0x80, nullptr},
+      {67, 3, "click", kPressureInverted, nullptr, DrawSettings, 27, 1, 0x10, 0x10, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tool " << c.tool << " tab " << c.tab << " control " << c.id);
+    ResetSettingsToFactory();
+    PenOpacity.Set(0);  // transparency on, opacity 0
+    DarkLightStrength.Set(0);
+    SmudgeStrength.Set(1);
+    PressureOptions.Set(0x02);  // pressure on size, not used yet
+    DrawFlags.Set((uint8_t)(DrawFlags.Get() & ~0x08));  // no anti-aliasing
+    PenPanelTab.Set((uint8_t)c.tab);
+    Picture p(24, 0);
+    FreePenTip();
+    auto* panel = dynamic_cast<PenHeadTool*>(PanelOfTool(c.tool));
+    ASSERT_NE(nullptr, panel);
+    ASSERT_NE(nullptr, panel->GetHandle());
+    ASSERT_EQ(c.tab, panel->SelectedTab());
+    TWindow* page = panel->Page();
+    ASSERT_NE(nullptr, page);
+    if (std::string(c.action) == "type") Type(page, c.id, c.text);
+    else Click(page, c.id);
+    uint32_t v = 0;
+    std::memcpy(&v, c.block + c.offset, c.size);
+    EXPECT_EQ(c.value, v & c.mask);
+    if (c.shown) EXPECT_EQ(c.shown, TextOf(page, c.id));
+    CloseToolOptionPanel();
+  }
+  ToolEvents.toolId = 0;
+  FreePenTip();
+  ResetSettingsToFactory();
+}
+
+TEST(PenPanel, TabsFollowTheToolAndTheTabIsKept) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  PenPanelTab.Set(0);
+  auto* panel = dynamic_cast<PenHeadTool*>(PanelOfTool(67));
+  ASSERT_NE(nullptr, panel);
+  EXPECT_EQ(4, panel->TabCount()) << "the brush takes pressure";
+  ChooseTab(panel, 3);
+  EXPECT_EQ(3, PenPanelTab.Get());
+  EXPECT_NE(nullptr, dynamic_cast<PressPenSetTool*>(panel->Page()));
+  // The eraser (kind 78): another panel, the tab kept.
+  panel = dynamic_cast<PenHeadTool*>(PanelOfTool(75));
+  ASSERT_NE(nullptr, panel);
+  EXPECT_EQ(3, panel->SelectedTab());
+  EXPECT_NE(nullptr, dynamic_cast<PressPenSetTool*>(panel->Page()));
+  // Brighten (78) within the kind: refreshed, the tab stays.
+  PenHeadTool* same = dynamic_cast<PenHeadTool*>(PanelOfTool(78));
+  EXPECT_EQ(panel, same);
+  EXPECT_EQ(3, same->SelectedTab());
+  // The curve has no fourth tab: back to "ﾍﾟﾝ".
+  panel = dynamic_cast<PenHeadTool*>(PanelOfTool(69));
+  ASSERT_NE(nullptr, panel);
+  EXPECT_EQ(3, panel->TabCount());
+  EXPECT_EQ(0, panel->SelectedTab());
+  EXPECT_NE(nullptr, dynamic_cast<PenSizeType*>(panel->Page()));
+  ChooseTab(panel, 1);
+  EXPECT_NE(nullptr, dynamic_cast<PitchTransSetTool*>(panel->Page()));
+  // Brush to spray replaces the panel; the spray's first page is its own.
+  ChooseTab(panel, 0);
+  panel = dynamic_cast<PenHeadTool*>(PanelOfTool(68));
+  ASSERT_NE(nullptr, panel);
+  EXPECT_NE(nullptr, dynamic_cast<AirBrushType*>(panel->Page()));
+  // The fill has its own panel, the pencil none.
+  EXPECT_NE(nullptr, dynamic_cast<PaintTool*>(PanelOfTool(72)));
+  EXPECT_EQ(nullptr, PanelOfTool(74));
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+TEST(PenPanel, TipSizeLockPresetsAndOneDot) {
+  ResetSettingsToFactory();
+  PenPanelTab.Set(0);
+  Picture p(24, 0);
+  FreePenTip();
+  auto* panel = dynamic_cast<PenHeadTool*>(PanelOfTool(67));
+  ASSERT_NE(nullptr, panel);
+  TWindow* page = panel->Page();
+  ASSERT_NE(nullptr, CurrentPenTip());
+  // 70 typed with the lock on: 64, the height follows.
+  Click(page, kPenLockButton);
+  Type(page, kPenWidthEdit, "70");
+  EXPECT_EQ("64", TextOf(page, kPenWidthEdit));
+  EXPECT_EQ(64u, CurrentPenTip()->width);
+  EXPECT_EQ(64u, CurrentPenTip()->height);
+  EXPECT_EQ("64", TextOf(page, kPenHeightEdit));
+  // Lock off: the height alone.
+  Click(page, kPenLockButton);
+  Type(page, kPenHeightEdit, "10");
+  EXPECT_EQ(64u, CurrentPenTip()->width);
+  EXPECT_EQ(10u, CurrentPenTip()->height);
+  // The preset square of 17 (row 1, column 1).
+  HWND grid = Control(page, kPenList);
+  SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(26 + 5, 26 + 5));
+  EXPECT_EQ(17u, CurrentPenTip()->width);
+  EXPECT_EQ(17u, CurrentPenTip()->height);
+  EXPECT_EQ(kTipSquare, PenTipSource.Get() & 0x07);
+  EXPECT_EQ(5, PenPresetCell(kTipSquare, 17, 17));
+  EXPECT_EQ(-1, PenPresetCell(kTipSquare, 17, 16));
+  // Soft on a 24-bit picture: an 8-bit tip; one dot is always 1-bit; back to 17.
+  Click(page, kPenSoftBox);
+  EXPECT_EQ(8u, CurrentPenTip()->bits);
+  Click(page, kPenOneDotBox);
+  EXPECT_EQ(1u, CurrentPenTip()->width);
+  EXPECT_EQ(1u, CurrentPenTip()->bits);
+  Click(page, kPenOneDotBox);
+  EXPECT_EQ(17u, CurrentPenTip()->width);
+  CloseToolOptionPanel();
+  // On an 8-bit colour picture "ぼかし" is disabled.
+  {
+    Picture colour(8, 0);
+    panel = dynamic_cast<PenHeadTool*>(PanelOfTool(67));
+    ASSERT_NE(nullptr, panel);
+    EXPECT_FALSE(IsWindowEnabled(Control(panel->Page(), kPenSoftBox)));
+    CloseToolOptionPanel();
+  }
+  ToolEvents.toolId = 0;
+  FreePenTip();
+  ResetSettingsToFactory();
+}
+
+TEST(PenPanel, PressureActsOnDensityOrSize) {
+  if (!IsWintabLoaded()) GTEST_SKIP() << "no tablet library";
+  ResetSettingsToFactory();
+  PenPanelTab.Set(3);
+  PressureOptions.Set(0x80 | 0x01);  // used, lighter, not on size
+  Picture p(24, 0);
+  auto* panel = dynamic_cast<PenHeadTool*>(PanelOfTool(67));
+  ASSERT_NE(nullptr, panel);
+  TWindow* page = panel->Page();
+  ASSERT_NE(nullptr, dynamic_cast<PressPenSetTool*>(page));
+  // Density cleared while size is off: refused, the box comes back ticked.
+  Click(page, kPressureDensity);
+  EXPECT_EQ(0x81, PressureOptions.Get());
+  EXPECT_EQ(BST_CHECKED, SendMessageA(Control(page, kPressureDensity), BM_GETCHECK, 0, 0));
+  // With size on, density can go.
+  Click(page, kPressureSize);
+  Click(page, kPressureDensity);
+  EXPECT_EQ(0x82, PressureOptions.Get());
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+TEST(FillPanel, ControlsWriteTheFillSettings) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  auto* panel = dynamic_cast<PaintTool*>(PanelOfTool(72));
+  ASSERT_NE(nullptr, panel);
+  TWindow* page = panel->Page();
+  EXPECT_EQ(0x80, FillToolOpacity.Get() & 0x80) << "transparency off from the factory";
+  EXPECT_FALSE(IsWindowEnabled(Control(page, kFillTransparencyGroup + 1)));
+  Click(page, kFillTransparencyGroup);
+  EXPECT_EQ(0, FillToolOpacity.Get() & 0x80);
+  Type(page, kFillTransparencyGroup + 2, "30");
+  EXPECT_EQ(70, FillToolOpacity.Get());
+  Type(page, kFillTransparencyGroup + 2, "100");
+  EXPECT_EQ(0, FillToolOpacity.Get()) << "a transparency of 100 stores opacity 0";
+  Click(page, kFillSoftGroup);
+  Type(page, kFillSoftGroup + 2, "5");
+  Click(page, kFillOverflowGroup);
+  Type(page, kFillOverflowGroup + 2, "9");
+  EXPECT_EQ(0x80 | 5 << 4 | 0x08 | 7, EdgeSmoothing.Get()) << "widths held to 7";
+  HWND gap = Control(page, kFillGapList);
+  SendMessageA(gap, CB_SETCURSEL, 2, 0);
+  SendMessageA(page->GetHandle(), WM_COMMAND, MAKEWPARAM(kFillGapList, CBN_SELCHANGE), (LPARAM)gap);
+  EXPECT_EQ(2, FillGapCheck.Get());
+  EXPECT_FALSE(IsWindowEnabled(Control(page, kFillBorderSample)));
+  Click(page, kFillToBorderBox);
+  EXPECT_EQ(1, FillToBorder.Get());
+  EXPECT_TRUE(IsWindowEnabled(Control(page, kFillBorderSample)));
+  CloseToolOptionPanel();
+  // On an 8-bit colour picture soft edge and transparency are off, overflow follows its box.
+  {
+    Picture colour(8, 0);
+    page = dynamic_cast<PaintTool*>(PanelOfTool(72))->Page();
+    EXPECT_FALSE(IsWindowEnabled(Control(page, kFillSoftGroup)));
+    EXPECT_FALSE(IsWindowEnabled(Control(page, kFillTransparencyGroup)));
+    EXPECT_TRUE(IsWindowEnabled(Control(page, kFillOverflowGroup + 1)));
+    CloseToolOptionPanel();
+  }
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+// Switching the basis away from hue holds a tolerance of 80 to 64 in the settings too: the
+// next selection runs with what the window shows.
+TEST(SameColourSettings, BasisChangeStoresTheToleranceShown) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  ColourRangeKind.Set(0);
+  ColourRangeWidth.Set(80);
+  ToolEvents.toolId = 20;
+  UpdateToolOptionPanel();
+  auto* window = dynamic_cast<SameColorPickupToolSet*>(ToolWindowAt(kDetailWindowSlot));
+  ASSERT_NE(nullptr, window) << "the same-colour selection brings its settings";
+  EXPECT_EQ("80", TextOf(window, kSameColourEdit));
+  EXPECT_EQ("(0～90)", TextOf(window, kSameColourRangeLabel));
+  HWND basis = Control(window, kSameColourBasis);
+  SendMessageA(basis, CB_SETCURSEL, 1, 0);
+  SendMessageA(window->GetHandle(), WM_COMMAND, MAKEWPARAM(kSameColourBasis, CBN_SELCHANGE), (LPARAM)basis);
+  EXPECT_EQ(1, ColourRangeKind.Get());
+  EXPECT_EQ("64", TextOf(window, kSameColourEdit));
+  EXPECT_EQ(64, ColourRangeWidth.Get()) << "stored as shown";
+  EXPECT_EQ("(0～64)", TextOf(window, kSameColourRangeLabel));
+  // Back to hue: 64 stays.
+  SendMessageA(basis, CB_SETCURSEL, 0, 0);
+  SendMessageA(window->GetHandle(), WM_COMMAND, MAKEWPARAM(kSameColourBasis, CBN_SELCHANGE), (LPARAM)basis);
+  EXPECT_EQ(64, ColourRangeWidth.Get());
+  // A typed tolerance is stored; without a result to select again the button stays off.
+  Type(window, kSameColourEdit, "45");
+  EXPECT_EQ(45, ColourRangeWidth.Get());
+  EXPECT_FALSE(IsWindowEnabled(Control(window, kSameColourReselect)));
+  window->SetReselectable(true);
+  Type(window, kSameColourEdit, "40");
+  EXPECT_TRUE(IsWindowEnabled(Control(window, kSameColourReselect))) << "pending";
+  Click(window, kSameColourInside);
+  EXPECT_EQ(1, ColourSelectFlags.Get() & 1);
+  // Another tool closes it.
+  ToolEvents.toolId = 17;
+  UpdateToolOptionPanel();
+  EXPECT_EQ(nullptr, ToolWindowAt(kDetailWindowSlot));
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+TEST(VariantChooser, ChoicesStoreTheSettingAndChooseTheToolAgain) {
+  ResetSettingsToFactory();
+  const ToolHost saved = TheToolHost;
+  TheToolHost.postViewCommand = RecordPosted;
+  struct Case {
+    int tool, item, offset;
+    uint8_t mask, stored;
+    int posted;
+  };
+  const Case cases[] = {
+      {18, 1, 82, 0xFF, 1, 19}, {19, 0, 82, 0xFF, 0, 18}, {69, 1, 84, 0x01, 0x01, 87},
+      {87, 0, 84, 0x01, 0, 69}, {78, 1, 33, 0xFF, 1, 78}, {78, 0, 33, 0xFF, 0, 78},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    gPosted.clear();
+    ToolEvents.toolId = c.tool;
+    ToolVariants v{};
+    ASSERT_TRUE(VariantsOfTool(c.tool, &v));
+    ApplyVariant(v, c.item);
+    EXPECT_EQ(c.stored, DrawSettings[c.offset] & c.mask);
+    EXPECT_EQ(c.item, CurrentVariant(v));
+    EXPECT_EQ(std::vector<int32_t>({c.posted}), gPosted);
+    EXPECT_EQ(0, ToolEvents.toolId) << "chosen anew even when it stays";
+  }
+  ToolVariants none{};
+  EXPECT_FALSE(VariantsOfTool(67, &none));
+  // The selection tools' pair only in the simple retouch menu; other tools pass.
+  SetMenuMode(2);
+  EXPECT_FALSE(ChooseCurrentToolAgain(18));
+  EXPECT_FALSE(ChooseCurrentToolAgain(67));
+  TheToolHost = saved;
+  ToolEvents.toolId = 0;
   ResetSettingsToFactory();
 }
 

@@ -1,0 +1,932 @@
+#include "rtx/toolwindows/palettes/PenPanel.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/RNumEdit.h"
+#include "platform/classlib/TDC.h"
+#include "platform/classlib/TListBox.h"
+#include "rtx/controls/RSlider.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/raster/PenHeadBase.h"
+#include "rtx/raster/PenTips.h"
+#include "rtx/toolwindows/NameDialog.h"
+#include "rtx/toolwindows/palettes/Tablet.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/tools/PaintTools.h"
+#include "rtx/tools/PenOptions.h"
+
+namespace {
+
+constexpr int kPenPresetSizes[] = {25, 17, 9, 5};
+constexpr int kSprayPresetDiameters[] = {26, 22, 14, 8};
+// The spray's dot patterns: the bit of each list entry.
+constexpr const char* kPatternNames[] = {"ﾄﾞｯﾄ均一", "ﾄﾞｯﾄ集中", "ﾗﾝﾀﾞﾑﾄﾞｯﾄ", "ｴｱﾌﾞﾗｼ 1", "ｴｱﾌﾞﾗｼ 2"};
+
+int PanelTool() { return ToolEvents.toolId; }
+
+uint16_t SprayWord() {
+  if (const vdatadef* p = gCurrentPicture) {
+    uint16_t v;
+    std::memcpy(&v, p->drawColours + 30, 2);
+    return v;
+  }
+  return PenOptionWord.Get();
+}
+
+// Bits of the spray word, in the picture and in the default for new pictures.
+void SetSprayBits(uint16_t mask, uint16_t bits) {
+  if (vdatadef* p = gCurrentPicture) {
+    uint16_t v;
+    std::memcpy(&v, p->drawColours + 30, 2);
+    v = (uint16_t)((v & ~mask) | (bits & mask));
+    std::memcpy(p->drawColours + 30, &v, 2);
+  }
+  PenOptionWord.Set((uint16_t)((PenOptionWord.Get() & ~mask) | (bits & mask)));
+}
+
+bool PenFlag(uint8_t bit) {
+  if (const vdatadef* p = gCurrentPicture) return (p->drawColours[25] & bit) != 0;
+  return (DrawOptionByte.Get() & bit) != 0;
+}
+
+void SetPenFlag(uint8_t bit, bool on) {
+  if (vdatadef* p = gCurrentPicture)
+    p->drawColours[25] = (uint8_t)(on ? p->drawColours[25] | bit : p->drawColours[25] & ~bit);
+  DrawOptionByte.Set((uint8_t)(on ? DrawOptionByte.Get() | bit : DrawOptionByte.Get() & ~bit));
+}
+
+// The pointer's tip outline follows the tip.
+void RedrawTrackCursor() {
+  const bool shown = HideTrackCursor();
+  BuildGhostImage();
+  if (shown) ShowTrackCursor();
+}
+
+int TipWidth() { return CurrentPenTip() ? (int)CurrentPenTip()->width : 25; }
+int TipHeight() { return CurrentPenTip() ? (int)CurrentPenTip()->height : 25; }
+
+void TickBox(TCheckBox* box, bool on) { box->SetCheck(on ? BST_CHECKED : BST_UNCHECKED); }
+void EnableControl(TWindow* w, bool on) {
+  if (w && w->GetHandle()) ::EnableWindow(w->GetHandle(), on);
+}
+
+void DrawPenPreset(HDC dc, const RECT& cell, int index) {
+  const int size = kPenPresetSizes[index % 4];
+  const int cx = (cell.left + cell.right) / 2, cy = (cell.top + cell.bottom) / 2;
+  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(BLACK_BRUSH));
+  HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+  if (index / 4 == 0) ::Ellipse(dc, cx - size / 2, cy - size / 2, cx - size / 2 + size + 1, cy - size / 2 + size + 1);
+  else ::Rectangle(dc, cx - size / 2, cy - size / 2, cx - size / 2 + size + 1, cy - size / 2 + size + 1);
+  ::SelectObject(dc, oldPen);
+  ::SelectObject(dc, oldBrush);
+}
+
+void DrawSprayPreset(HDC dc, const RECT& cell, int index) {
+  const int size = kSprayPresetDiameters[index % 4] - 2;
+  const int cx = (cell.left + cell.right) / 2, cy = (cell.top + cell.bottom) / 2;
+  HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  if (index / 4 == 0) ::Ellipse(dc, cx - size / 2, cy - size / 2, cx + (size + 1) / 2, cy + (size + 1) / 2);
+  else ::Rectangle(dc, cx - size / 2, cy - size / 2, cx + (size + 1) / 2, cy + (size + 1) / 2);
+  ::SelectObject(dc, oldBrush);
+}
+
+void DrawDotSize(HDC dc, const RECT& cell, int index) {
+  // Dots of 1 to 4 pixels in a short row.
+  const int size = index + 1;
+  const int cy = (cell.top + cell.bottom) / 2 - size / 2;
+  for (int k = 0; k < 4; ++k) {
+    RECT dot{cell.left + 6 + k * 9, cy, cell.left + 6 + k * 9 + size, cy + size};
+    ::FillRect(dc, &dot, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+  }
+}
+
+// The tip as the "ﾍﾟﾝ" page shows it: its outline at its size, centred (at most 55 pixels).
+class TipPreview : public TWindow {
+ public:
+  TipPreview(TWindow* parent, int id, int x, int y, bool spray) : TWindow(parent, nullptr), spray_(spray) {
+    Attr.Id = id;
+    Attr.Style = WS_CHILD | WS_VISIBLE;
+    Attr.ExStyle = WS_EX_CLIENTEDGE;
+    Attr.X = x, Attr.Y = y, Attr.W = 57, Attr.H = 57;
+  }
+  const char* GetClassName() override { return "RtxTipPreview"; }
+  void Paint(TDC& dc, bool, TRect&) override {
+    RECT c{};
+    ::GetClientRect(HWindow, &c);
+    ::FillRect(dc, &c, ::GetSysColorBrush(COLOR_WINDOW));
+    int w, h;
+    bool square;
+    if (spray_) {
+      w = h = std::min(2 * (int)SpraySize.Get(), 51);
+      square = (SprayWord() & 0x02) != 0;
+    } else {
+      w = std::min(TipWidth(), 51), h = std::min(TipHeight(), 51);
+      square = (PenTipSource.Get() & 0x07) == kTipSquare;
+    }
+    const int x = (c.right - w) / 2, y = (c.bottom - h) / 2;
+    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(spray_ ? NULL_BRUSH : BLACK_BRUSH));
+    if (square || w <= 2) ::Rectangle(dc, x, y, x + w, y + h);
+    else ::Ellipse(dc, x, y, x + w, y + h);
+    ::SelectObject(dc, oldBrush);
+  }
+
+ private:
+  bool spray_;
+};
+
+RNumEdit* MakeSizeEdit(TWindow* page, int id, int x, int y, int upDownId, int minimum, int maximum) {
+  RNumEdit* edit = new RNumEdit(page, id, x, y, 24, 17);
+  edit->Attr.Style |= ES_NUMBER;
+  edit->SetClamp(true);
+  edit->SetRange(minimum, maximum);
+  auto* upDown = new TUpDown(page, upDownId, x + 24, y, 15, 17, edit, minimum, maximum);
+  upDown->Attr.Style &= ~UDS_ALIGNRIGHT;  // beside its edit, not over it
+  edit->AttachUpDown(upDown);
+  return edit;
+}
+
+}  // namespace
+
+bool ToolSupportsPressure(int toolId) {
+  return toolId == 67 || toolId == 68 || toolId == 75 || (toolId >= 78 && toolId <= 82);
+}
+
+bool IsCurveTool(int toolId) { return toolId == 69; }
+
+int PenPresetSize(int column) { return column >= 0 && column < 4 ? kPenPresetSizes[column] : 0; }
+
+int PenPresetCell(int shape, int width, int height) {
+  if (width != height) return -1;
+  const int row = shape == kTipRound ? 0 : shape == kTipSquare ? 1 : -1;
+  if (row < 0) return -1;
+  for (int column = 0; column < 4; ++column)
+    if (kPenPresetSizes[column] == width) return row * 4 + column;
+  return -1;
+}
+
+int SprayPresetCell(bool square, int radius) {
+  for (int column = 0; column < 4; ++column)
+    if (kSprayPresetDiameters[column] == 2 * radius) return (square ? 4 : 0) + column;
+  return -1;
+}
+
+// ---- "ﾍﾟﾝ": the pen tip's size and shape ----
+
+PenSizeType::PenSizeType(TWindow* panel) : PanelPage(panel, 5762, 210, 162) {
+  preview_ = new TipPreview(this, kPenTipPreview, 10, 8, false);
+  new TStatic(this, -1, "幅", 75, 19, 16, 14);
+  width_ = MakeSizeEdit(this, kPenWidthEdit, 93, 18, 5740, 1, 64);
+  new TStatic(this, -1, "高さ", 69, 42, 24, 14);
+  height_ = MakeSizeEdit(this, kPenHeightEdit, 93, 41, 5741, 1, 64);
+  lock_ = new TCheckBox(this, kPenLockButton, "固定", 140, 28, 36, 20);
+  lock_->Attr.Style |= BS_PUSHLIKE;
+  list_ = new PresetGrid(this, kPenList, 8, 71, 4, 2, 26, 26, DrawPenPreset);
+  oneDot_ = new TCheckBox(this, kPenOneDotBox, "1ﾄﾞｯﾄ", 123, 71, 60, 16);
+  soft_ = new TCheckBox(this, kPenSoftBox, "ぼかし", 123, 89, 64, 16);
+  antiAlias_ = new TCheckBox(this, kPenAntiAliasBox, "ｱﾝﾁｴｲﾘｱｽ", 123, 107, 78, 20);
+  // Shapes of the pen-tip library come with the parts libraries.
+  new TButton(this, kPenLoadShapeButton, "形状の呼出...", 123, 133, 78, 19);
+}
+
+void PenSizeType::SetupWindow() {
+  PanelPage::SetupWindow();
+  loading_ = true;
+  notify = false;
+  if (!CurrentPenTip()) UpdatePenTipSizeDisplay();
+  ::EnableWindow(::GetDlgItem(HWindow, kPenLoadShapeButton), FALSE);
+  TickBox(lock_, PenSizeLock.Get() != 0);
+  if (PenSizeLock.Get() && TipWidth() != TipHeight() && !(TipWidth() == 1 && TipHeight() == 1)) MakeSquareByLargerSide();
+  UpdateBoxes();
+  ShowTipSize();
+  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, TipWidth(), TipHeight()));
+  loading_ = false;
+  notify = true;
+}
+
+void PenSizeType::UpdateBoxes() {
+  const int tool = PanelTool();
+  const bool full = CurrentPictureFullColour();
+  EnableControl(soft_, full);
+  TickBox(soft_, full && PenFlag(0x80));
+  TickBox(oneDot_, TipWidth() == 1 && TipHeight() == 1);
+  const bool antiAliasApplies = full && (tool == 65 || tool == 69 || tool == 70 || tool == 71 || tool == 87);
+  TickBox(antiAlias_, (DrawFlags.Get() & 0x08) != 0);
+  EnableControl(antiAlias_, antiAliasApplies);
+}
+
+void PenSizeType::ShowTipSize() {
+  const bool was = loading_;
+  loading_ = true;
+  width_->SetValue(TipWidth());
+  height_->SetValue(TipHeight());
+  loading_ = was;
+  ::InvalidateRect(preview_->GetHandle(), nullptr, TRUE);
+}
+
+// After the tip was made anew: the pointer, the sizes and the tool follow.
+void PenSizeType::TipChanged() {
+  RedrawTrackCursor();
+  ShowTipSize();
+  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, TipWidth(), TipHeight()));
+  NotifyToolPenChanged();
+}
+
+void PenSizeType::MakeSquareByLargerSide() {
+  const int side = std::max(TipWidth(), TipHeight());
+  MakePenTip(true, side, side);
+}
+
+void PenSizeType::Refresh() {
+  // A soft picture needs an 8-bit tip, any other a 1-bit one.
+  const Colorpctldef* tip = CurrentPenTip();
+  const bool softPicture = CurrentPictureFullColour() && PenFlag(0x80);
+  const bool rebuild = tip && !(tip->width == 1 && tip->height == 1) && ((tip->bits == 8) != softPicture);
+  UpdateBoxes();
+  if (rebuild) {
+    DrawOptionByte.Set((uint8_t)(softPicture ? DrawOptionByte.Get() | 0x80 : DrawOptionByte.Get() & ~0x80));
+    MakePenTip(true, TipWidth(), TipHeight());
+    RedrawTrackCursor();
+  }
+  ::InvalidateRect(preview_->GetHandle(), nullptr, TRUE);
+}
+
+void PenSizeType::RefreshForTool() {
+  UpdateBoxes();
+  ShowTipSize();
+  list_->Select(PenPresetCell(PenTipSource.Get() & 0x07, TipWidth(), TipHeight()));
+}
+
+void PenSizeType::RefreshPenSize() { RefreshForTool(); }
+
+LRESULT PenSizeType::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (loading_ || !control) return PanelPage::EvCommand(id, control, notifyCode);
+  switch (id) {
+    case kPenList: {
+      const int cell = list_->Selected();
+      if (cell < 0) return 0;
+      const int size = kPenPresetSizes[cell % 4];
+      PenTipSource.Set((uint8_t)((PenTipSource.Get() & ~0x07) | (cell / 4 == 0 ? kTipRound : kTipSquare)));
+      if (MakePenTip(true, size, size)) TipChanged();
+      TickBox(oneDot_, false);
+      break;
+    }
+    case kPenSoftBox:
+      SetPenFlag(0x80, soft_->IsChecked());
+      if (!oneDot_->IsChecked()) MakePenTip(true, TipWidth(), TipHeight());
+      TipChanged();
+      break;
+    case kPenOneDotBox:
+      if (oneDot_->IsChecked()) {
+        rememberedWidth_ = TipWidth();
+        MakePenTip(true, 1, 1);
+      } else {
+        MakePenTip(true, rememberedWidth_, rememberedWidth_);
+      }
+      TipChanged();
+      break;
+    case kPenAntiAliasBox:
+      if (!::IsWindowEnabled(control)) return 0;
+      DrawFlags.Set((uint8_t)(antiAlias_->IsChecked() ? DrawFlags.Get() | 0x08 : DrawFlags.Get() & ~0x08));
+      break;
+    case kPenLockButton:
+      PenSizeLock.Set(lock_->IsChecked() ? 1 : 0);
+      if (lock_->IsChecked() && TipWidth() != TipHeight()) {
+        MakeSquareByLargerSide();
+        TipChanged();
+      }
+      break;
+    case kPenWidthEdit:
+    case kPenHeightEdit: {
+      if (notifyCode != 400) return PanelPage::EvCommand(id, control, notifyCode);
+      int w = width_->GetValue(), h = height_->GetValue();
+      if (lock_->IsChecked()) {
+        if (w != TipWidth()) h = w;
+        else if (h != TipHeight()) w = h;
+      }
+      if (MakePenTip(true, w, h)) TipChanged();
+      else ShowTipSize();
+      UpdateBoxes();
+      break;
+    }
+    default:
+      return PanelPage::EvCommand(id, control, notifyCode);
+  }
+  NotifyOwner();
+  return 0;
+}
+
+// ---- the spray's "ﾍﾟﾝ" ----
+
+AirBrushType::AirBrushType(TWindow* panel) : PanelPage(panel, 5768, 181, 162) {
+  preview_ = new TipPreview(this, 5434, 10, 7, true);
+  new TStatic(this, -1, "直径", 73, 4, 40, 14);
+  diameter_ = MakeSizeEdit(this, kSprayDiameterEdit, 73, 20, 5740, 8, 100);
+  presets_ = new PresetGrid(this, kSprayPresets, 8, 71, 4, 2, 27, 27, DrawSprayPreset);
+  pattern_ = new TComboBox(this, kSprayPatternList, 8, 132, 95, 104, CBS_DROPDOWNLIST);
+  new TStatic(this, -1, "点ｻｲｽﾞ", 127, 41, 50, 16);
+  dotSizes_ = new PresetGrid(this, kSprayDotSizes, 127, 59, 1, 4, 45, 16, DrawDotSize);
+  soft_ = new TCheckBox(this, kPenSoftBox, "ぼかし", 119, 133, 64, 16);
+}
+
+void AirBrushType::SetupWindow() {
+  PanelPage::SetupWindow();
+  loading_ = true;
+  notify = false;
+  diameter_->SetValue(2 * SpraySize.Get());
+  Refresh();
+  RefreshPenSize();
+  loading_ = false;
+  notify = true;
+}
+
+void AirBrushType::FillPatterns(bool full) {
+  if (listedFull_ == (int)full) return;
+  listedFull_ = full;
+  pattern_->ClearList();
+  for (int i = 0; i < (full ? 5 : 3); ++i) pattern_->AddString(kPatternNames[i]);
+}
+
+void AirBrushType::EnableSoft() {
+  const uint16_t pattern = SprayWord() & 0x1F00;
+  EnableControl(soft_, CurrentPictureFullColour() && (pattern == 0x100 || pattern == 0x200 || pattern == 0x400));
+}
+
+void AirBrushType::Refresh() {
+  const bool was = loading_;
+  loading_ = true;
+  FillPatterns(CurrentPictureFullColour());
+  const uint16_t word = SprayWord();
+  const int entry = (word & 0x200) ? 1 : (word & 0x400) ? 2 : (word & 0x800) ? 3 : (word & 0x1000) ? 4 : 0;
+  pattern_->SetSelIndex(entry < pattern_->GetCount() ? entry : 0);
+  dotSizes_->SetEnabledCells((word & 0x300) ? 0xFF : 0);
+  presets_->Select(SprayPresetCell(word & 0x02, SpraySize.Get()));
+  TickBox(soft_, (word & 0x8000) != 0);
+  EnableSoft();
+  ::InvalidateRect(preview_->GetHandle(), nullptr, TRUE);
+  loading_ = was;
+}
+
+void AirBrushType::RefreshForTool() {
+  NotifyToolPenChanged();
+  Refresh();
+}
+
+void AirBrushType::RefreshPenSize() {
+  const bool was = loading_;
+  loading_ = true;
+  diameter_->SetValue(2 * SpraySize.Get());
+  dotSizes_->Select(std::min<int>(DotSizeSetting.Get(), 3));
+  loading_ = was;
+  Refresh();
+}
+
+LRESULT AirBrushType::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (loading_ || !control) return PanelPage::EvCommand(id, control, notifyCode);
+  switch (id) {
+    case kSprayPresets: {
+      const int cell = presets_->Selected();
+      if (cell < 0) return 0;
+      SetSprayBits(0x02, cell >= 4 ? 0x02 : 0);
+      SpraySize.Set((int16_t)(kSprayPresetDiameters[cell % 4] / 2));
+      diameter_->SetValue(2 * SpraySize.Get());
+      ::InvalidateRect(preview_->GetHandle(), nullptr, TRUE);
+      NotifyToolPenChanged();
+      break;
+    }
+    case kSprayPatternList: {
+      if (notifyCode != CBN_SELCHANGE) return PanelPage::EvCommand(id, control, notifyCode);
+      const int n = pattern_->GetSelIndex();
+      if (n < 0) return 0;
+      SetSprayBits(0x7F00, (uint16_t)(0x100 << n));
+      dotSizes_->SetEnabledCells((SprayWord() & 0x300) ? 0xFF : 0);
+      NotifyToolPenChanged();
+      EnableSoft();
+      break;
+    }
+    case kSprayDotSizes:
+      DotSizeSetting.Set((uint8_t)std::max(0, dotSizes_->Selected()));
+      NotifyToolPenChanged();
+      break;
+    case kSprayDiameterEdit: {
+      if (notifyCode != 400) return PanelPage::EvCommand(id, control, notifyCode);
+      SpraySize.Set((int16_t)(diameter_->GetValue() / 2));
+      const bool was = loading_;
+      loading_ = true;
+      diameter_->SetValue(2 * SpraySize.Get());
+      loading_ = was;
+      presets_->Select(SprayPresetCell(SprayWord() & 0x02, SpraySize.Get()));
+      ::InvalidateRect(preview_->GetHandle(), nullptr, TRUE);
+      NotifyToolPenChanged();
+      break;
+    }
+    case kPenSoftBox:
+      SetSprayBits(0x8000, soft_->IsChecked() ? 0x8000 : 0);
+      NotifyToolPenChanged();
+      break;
+    default:
+      return PanelPage::EvCommand(id, control, notifyCode);
+  }
+  NotifyOwner();
+  return 0;
+}
+
+// ---- "詳細": pitch, transparency or density, fade ----
+
+PitchTransSetTool::PitchTransSetTool(TWindow* panel) : PanelPage(panel, 5764, 206, 162) {
+  const int tool = PanelTool();
+  spray_ = tool == 68;
+  density_ = tool == 78 || tool == 79;
+  if (spray_) Attr.Id = 5767;
+  CreateSliderGroup(pitch, this, kPitchGroup, "ﾍﾟﾝ先の間隔", 8, 4, 104);
+  new TStatic(this, -1, "ﾄﾞｯﾄ", 171, 24, 24, 12);
+  if (spray_) {
+    new TStatic(this, -1, "濃さ", 8, 54, 60, 16);
+    valueBox_ = nullptr;
+  } else {
+    valueBox_ = new TCheckBox(this, kValueBox, density_ ? "濃さ" : "透明", 8, 52, 60, 20);
+  }
+  valueSlider = new RHSlider(this, kValueSlider, 22, 74, 104, 17);
+  valueSlider->tickStep = 5;
+  valueEdit = new RNumEdit(this, kValueEdit, 129, 70, 24, 17);
+  valueEdit->Attr.Style |= ES_NUMBER;
+  valueEdit->SetClamp(true);
+  auto* upDown = new TUpDown(this, 301, 153, 70, 15, 17, valueEdit);
+  upDown->Attr.Style &= ~UDS_ALIGNRIGHT;
+  valueEdit->AttachUpDown(upDown);
+  valueEdit->AttachSlider(valueSlider);
+  new TStatic(this, -1, "%", 171, 72, 8, 12);
+  CreateSliderGroup(fade, this, kFadeGroup, tool == 81 ? "強さ" : "ﾌｪｰﾄﾞ", 8, 96, 104);
+  fadeUnit_ = new TStatic(this, -1, tool == 81 ? "%" : "回", 171, 120, 16, 12);
+  new TButton(this, kPitchFromHeight, "H", 160, 1, 18, 18);
+  new TButton(this, kPitchFromWidth, "W", 179, 1, 18, 18);
+}
+
+void PitchTransSetTool::SetupWindow() {
+  PanelPage::SetupWindow();
+  loading_ = true;
+  notify = false;
+  pitch.SetRange(0, spray_ ? 100 : 64);
+  valueEdit->SetRange(0, 100);
+  valueSlider->SetRange(0, 100);
+  pitch.slider->snapToTicks = 0;
+  fade.slider->snapToTicks = 0;
+  RefreshForTool();
+  loading_ = false;
+  notify = true;
+}
+
+void PitchTransSetTool::RefreshForTool() {
+  const bool was = loading_;
+  loading_ = true;
+  const int tool = PanelTool();
+  const uint32_t pitchField = (uint32_t)(spray_ ? SpraySpacing.Get() : ArcStep.Get());
+  int value;
+  if (spray_) {
+    value = SprayDensity.Get();
+  } else if (density_) {
+    TickBox(valueBox_, !(DarkLightStrength.Get() & 0x80));
+    value = DarkLightStrength.Get() & 0x7F;
+  } else {
+    TickBox(valueBox_, !(PenOpacity.Get() & 0x80));
+    value = 100 - std::min(PenOpacity.Get() & 0x7F, 100);
+  }
+  pitch.SetValue((int)std::min<uint32_t>(pitchField & 0x7FFFFFFFu, spray_ ? 100 : 64));
+  pitch.SetChecked(!(pitchField & 0x80000000u));
+  pitch.EnableValues(!(pitchField & 0x80000000u));
+  valueEdit->SetValue(std::clamp(value, 0, 100));
+  valueSlider->SetPosition(std::clamp(value, 0, 100));
+  if (tool == 81) {
+    fade.SetRange(1, 100);
+    fade.SetValue(std::clamp(SmudgeStrength.Get() & 0x7F, 1, 100));
+    fadeUnit_->SetCaption("%");
+  } else {
+    fade.SetRange(1, 512);
+    fade.SetValue(std::clamp<int>(PenFadeLength.Get(), 1, 512));
+    fadeUnit_->SetCaption("回");
+  }
+  loading_ = was;
+  Refresh();
+}
+
+void PitchTransSetTool::Refresh() {
+  const int tool = PanelTool();
+  fadeAvailable_ = !(tool == 78 || tool == 79 || tool == 80);
+  const bool full = CurrentPictureFullColour();
+  const bool valuesOn = full || spray_;
+  if (!full) fadeAvailable_ = false;
+  ::EnableWindow(fade.check->GetHandle(), fadeAvailable_);
+  if (!spray_) {
+    EnableControl(valueBox_, valuesOn);
+    valueBox_->SetCaption(density_ ? "濃さ" : "透明");
+    const bool off = density_ ? (DarkLightStrength.Get() & 0x80) != 0 : (PenOpacity.Get() & 0x80) != 0;
+    TickBox(valueBox_, valuesOn && !off);
+    const bool on = valuesOn && !off;
+    for (TWindow* w : {(TWindow*)valueSlider, (TWindow*)valueEdit}) EnableControl(w, on);
+    EnableControl(GetWindowPtr(::GetDlgItem(HWindow, 301)), on);
+  } else {
+    for (TWindow* w : {(TWindow*)valueSlider, (TWindow*)valueEdit}) EnableControl(w, valuesOn);
+  }
+  bool fadeOn;
+  if (spray_) fadeOn = (SprayWord() & kPenFade) != 0;
+  else if (tool == 81) fadeOn = !(SmudgeStrength.Get() & 0x80);
+  else fadeOn = PenFlag(kPenFade);
+  fade.check->SetCaption(tool == 81 ? "強さ" : "ﾌｪｰﾄﾞ");
+  fade.SetChecked(fadeOn);
+  fade.EnableValues(fadeAvailable_ && fadeOn);
+}
+
+void PitchTransSetTool::StorePitch(int value) {
+  if (spray_) SpraySpacing.Set((int32_t)WithValue32((uint32_t)SpraySpacing.Get(), value));
+  else ArcStep.Set((int32_t)WithValue32((uint32_t)ArcStep.Get(), value));
+}
+
+LRESULT PitchTransSetTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (loading_ || !control) return PanelPage::EvCommand(id, control, notifyCode);
+  const int tool = PanelTool();
+  switch (id) {
+    case kFadeGroup: {
+      const bool on = fade.Checked();
+      if (spray_) SetSprayBits(kPenFade, on ? kPenFade : 0);
+      else if (tool == 81) SmudgeStrength.Set(WithOff8(SmudgeStrength.Get(), !on));
+      else SetPenFlag(kPenFade, on);
+      fade.EnableValues(fadeAvailable_ && on);
+      break;
+    }
+    case kPitchGroup: {
+      const bool off = !pitch.Checked();
+      if (spray_) SpraySpacing.Set((int32_t)WithOff32((uint32_t)SpraySpacing.Get(), off));
+      else ArcStep.Set((int32_t)WithOff32((uint32_t)ArcStep.Get(), off));
+      pitch.EnableValues(!off);
+      break;
+    }
+    case kValueBox: {
+      const bool on = valueBox_->IsChecked();
+      if (density_) DarkLightStrength.Set(WithOff8(DarkLightStrength.Get(), !on));
+      else PenOpacity.Set(WithOff8(PenOpacity.Get(), !on));
+      for (TWindow* w : {(TWindow*)valueSlider, (TWindow*)valueEdit}) EnableControl(w, on);
+      EnableControl(GetWindowPtr(::GetDlgItem(HWindow, 301)), on);
+      break;
+    }
+    case kPitchFromHeight:
+    case kPitchFromWidth: {
+      const int v = spray_ ? 2 * SpraySize.Get() : id == kPitchFromHeight ? TipHeight() : TipWidth();
+      pitch.SetValue(std::min(v, spray_ ? 100 : 64));
+      StorePitch(pitch.Value());
+      break;
+    }
+    default:
+      return PanelPage::EvCommand(id, control, notifyCode);
+  }
+  NotifyToolPenChanged();
+  NotifyOwner();
+  return 0;
+}
+
+void PitchTransSetTool::OnSlider(int id) {
+  switch (id) {
+    case kPitchGroup + 1:
+      StorePitch(pitch.Value());
+      break;
+    case kValueSlider: {
+      const int v = valueEdit->GetValue();
+      if (spray_) SprayDensity.Set((uint8_t)v);
+      else if (density_) {
+        if (!(DarkLightStrength.Get() & 0x80)) DarkLightStrength.Set(WithValue8(DarkLightStrength.Get(), v));
+      } else if (!(PenOpacity.Get() & 0x80)) {
+        PenOpacity.Set(WithValue8(PenOpacity.Get(), 100 - v));
+      }
+      break;
+    }
+    case kFadeGroup + 1:
+      if (PanelTool() == 81) SmudgeStrength.Set(WithValue8(SmudgeStrength.Get(), fade.Value()));
+      else PenFadeLength.Set((int16_t)fade.Value());
+      break;
+    default:
+      return;
+  }
+  NotifyToolPenChanged();
+  NotifyOwner();
+}
+
+// ---- "筆圧": how tablet pressure acts ----
+
+PressPenSetTool::PressPenSetTool(TWindow* panel) : PanelPage(panel, 5764, 206, 162) {
+  used_ = new TCheckBox(this, kPressureUsed, "筆圧の反映", 8, 4, 78, 14);
+  density_ = new TCheckBox(this, kPressureDensity, "濃さ", 24, 24, 42, 14);
+  lighter_ = new TRadioButton(this, kPressureLighter, "薄く", 36, 44, 42, 14);
+  lighter_->Attr.Style |= WS_GROUP;
+  darker_ = new TRadioButton(this, kPressureDarker, "濃く", 84, 44, 36, 14);
+  size_ = new TCheckBox(this, kPressureSize, "ﾍﾟﾝの大きさ", 24, 64, 78, 14);
+  inverted_ = new TCheckBox(this, kPressureInverted, "筆圧値の反転", 24, 84, 90, 14);
+  monotone_ = new TCheckBox(this, kPressureMonotone, "単調", 24, 104, 42, 14);
+}
+
+void PressPenSetTool::SetupWindow() {
+  PanelPage::SetupWindow();
+  notify = false;
+  Refresh();
+  notify = true;
+}
+
+void PressPenSetTool::Refresh() {
+  const bool was = loading_;
+  loading_ = true;
+  const int tool = PanelTool();
+  const bool usable = IsWintabLoaded() && ToolSupportsPressure(tool);
+  uint8_t bits = PressureOptions.Get();
+  bool options = false;
+  densityLock_ = false;
+  if (usable && CurrentPictureFullColour()) {
+    options = (bits & 0x80) != 0;
+    if (tool == 78 || tool == 80 || tool == 81 || tool == 82) {
+      bits |= 0x01;
+      if (bits & 0x04) bits &= ~0x04;
+      PressureOptions.Set(bits);
+      densityLock_ = true;
+    }
+  }
+  EnableControl(used_, usable);
+  TickBox(used_, (bits & 0x80) != 0);
+  for (TWindow* w : {(TWindow*)density_, (TWindow*)inverted_, (TWindow*)monotone_}) EnableControl(w, options);
+  EnableControl(size_, options && !densityLock_);
+  const bool radios = options && (bits & 0x05);
+  EnableControl(lighter_, radios);
+  EnableControl(darker_, radios);
+  TickBox(lighter_, (bits & 0x01) != 0);
+  TickBox(darker_, !(bits & 0x01));
+  TickBox(density_, (bits & 0x05) != 0);
+  TickBox(size_, (bits & 0x02) != 0);
+  TickBox(inverted_, (bits & 0x10) != 0);
+  TickBox(monotone_, (bits & 0x20) != 0);
+  loading_ = was;
+}
+
+LRESULT PressPenSetTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (loading_ || !control) return PanelPage::EvCommand(id, control, notifyCode);
+  uint8_t bits = PressureOptions.Get();
+  switch (id) {
+    case kPressureUsed:
+      PressureOptions.Set((uint8_t)(used_->IsChecked() ? bits | 0x80 : bits & ~0x80));
+      Refresh();
+      break;
+    case kPressureDensity:
+      if (density_->IsChecked()) {
+        if (!densityLock_) {
+          PressureOptions.Set((uint8_t)(bits | 0x01));
+          EnableControl(lighter_, true);
+          EnableControl(darker_, true);
+          TickBox(lighter_, true);
+          TickBox(darker_, false);
+        }
+      } else if (densityLock_ || !(bits & 0x02)) {
+        // Pressure acts on density or on size: the last of the two stays.
+        TickBox(density_, true);
+        return 0;
+      } else {
+        PressureOptions.Set((uint8_t)(bits & ~0x05));
+        EnableControl(lighter_, false);
+        EnableControl(darker_, false);
+      }
+      break;
+    case kPressureLighter:
+    case kPressureDarker:
+      PressureOptions.Set((uint8_t)((bits & ~0x05) | (lighter_->IsChecked() ? 0x01 : 0x04)));
+      break;
+    case kPressureSize:
+      if (PanelTool() == 82) return 0;
+      if (size_->IsChecked()) PressureOptions.Set((uint8_t)(bits | 0x02));
+      else if (bits & 0x05) PressureOptions.Set((uint8_t)(bits & ~0x02));
+      else TickBox(size_, true);
+      NotifyToolPenChanged();
+      break;
+    case kPressureInverted:
+      PressureOptions.Set((uint8_t)(inverted_->IsChecked() ? bits | 0x10 : bits & ~0x10));
+      break;
+    case kPressureMonotone:
+      PressureOptions.Set((uint8_t)(monotone_->IsChecked() ? bits | 0x20 : bits & ~0x20));
+      break;
+    case 5306:
+      return 0;
+    default:
+      return PanelPage::EvCommand(id, control, notifyCode);
+  }
+  NotifyOwner();
+  return 0;
+}
+
+// ---- "ｶｽﾀﾑ": the stored pen option sets ----
+
+namespace {
+
+uint8_t* OptionSetEntry(int index, bool spray) {
+  return PenSettings + (spray ? kPenListLength * kPenRecordSize : 0) + index * kPenRecordSize;
+}
+
+uint16_t AppliesWord(const uint8_t* r) {
+  uint16_t v;
+  std::memcpy(&v, r, 2);
+  return v;
+}
+
+}  // namespace
+
+bool RegisterPenOptionSet(int toolId, const std::string& name) {
+  const bool spray = toolId == 68;
+  for (int i = 0; i < kPenListLength; ++i) {
+    uint8_t* r = OptionSetEntry(i, spray);
+    if (AppliesWord(r) != 0) continue;
+    uint8_t record[kPenOptionRecordSize] = {};
+    CapturePenOptions(toolId, record);
+    const uint16_t applies = (uint16_t)(AppliesWord(record) | (spray ? 0x0117 : 0x003F));
+    std::memcpy(record, &applies, 2);
+    std::memset(record + 24, 0, 16);
+    std::memcpy(record + 24, name.data(), std::min<size_t>(name.size(), 16));
+    std::memcpy(r, record, kPenRecordSize);
+    return true;
+  }
+  return false;
+}
+
+CustomPenSetTool::CustomPenSetTool(TWindow* panel) : PanelPage(panel, 5764, 206, 162) {
+  spray_ = PanelTool() == 68;
+  list_ = new TListBox(this, kPenSetList, 8, 6, 120, 140);
+  list_->Attr.Style &= ~(LBS_SORT | LBS_STANDARD);
+  list_->Attr.Style |= LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER;
+  new TButton(this, kPenSetRegister, "登録", 136, 6, 46, 19);
+}
+
+void CustomPenSetTool::SetupWindow() {
+  PanelPage::SetupWindow();
+  FillList();
+}
+
+void CustomPenSetTool::FillList() {
+  list_->ClearList();
+  entries_.clear();
+  for (int i = 0; i < kPenListLength; ++i) {
+    const uint8_t* r = OptionSetEntry(i, spray_);
+    if (AppliesWord(r) == 0) continue;
+    const char* name = reinterpret_cast<const char*>(r + 24);
+    list_->AddString(std::string(name, strnlen(name, 16)).c_str());
+    entries_.push_back(i);
+  }
+}
+
+LRESULT CustomPenSetTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (!control) return PanelPage::EvCommand(id, control, notifyCode);
+  if (id == kPenSetList && notifyCode == LBN_SELCHANGE) {
+    const int line = list_->GetSelIndex();
+    if (line >= 0 && line < (int)entries_.size()) {
+      ApplyOptionSet(entries_[line], spray_);
+      NotifyToolPenChanged();
+      RedrawTrackCursor();
+    }
+    list_->SetSelIndex(-1);
+    NotifyOwner();
+    return 0;
+  }
+  if (id == kPenSetRegister) {
+    char name[17] = "";
+    if (AskNameDialog(nullptr, name, 16, this) && name[0]) {
+      if (RegisterPenOptionSet(PanelTool(), name)) FillList();
+    }
+    NotifyOwner();
+    return 0;
+  }
+  return PanelPage::EvCommand(id, control, notifyCode);
+}
+
+// ---- the panel ----
+
+PenHeadTool::PenHeadTool() {
+  SetCaption(PanelCaption());
+  SetWidths(210, 210);
+  Attr.H = PanelWindowHeight(184);
+  if (PenPanelTab.Get() > 3) PenPanelTab.Set(0);
+  if (IsCurveTool(PanelTool()) && PenPanelTab.Get() > 2) PenPanelTab.Set(0);
+  tabs_ = new TTabControl(this, kPenTabs, 0, 0, 206, 200);
+  // Four tabs side by side in the panel's width.
+  tabs_->Attr.Style |= WS_CLIPSIBLINGS | TCS_FIXEDWIDTH;
+  MakePage();
+}
+
+int PenHeadTool::TabCount() const { return tabs_->GetHandle() ? tabs_->GetCount() : 0; }
+int PenHeadTool::SelectedTab() const { return PenPanelTab.Get(); }
+
+void PenHeadTool::SetupWindow() {
+  SubToolBase::SetupWindow();
+  tabs_->SendMessage(TCM_SETITEMSIZE, 0, MAKELPARAM(50, 18));
+  for (const char* name : {"ﾍﾟﾝ", "詳細", "ｶｽﾀﾑ"}) tabs_->Add(name);
+  SyncTabs();
+  if (PenPanelTab.Get() >= tabs_->GetCount()) {
+    PenPanelTab.Set(0);
+    MakePage();
+    page_->Create();
+  }
+  tabs_->SetSel(PenPanelTab.Get());
+  if (page_ && page_->GetHandle())
+    ::SetWindowPos(tabs_->GetHandle(), page_->GetHandle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetHelpIds();
+}
+
+// The fourth tab ("筆圧" for the tools that take pressure) follows the tool; true when the
+// selection fell back to the first tab.
+bool PenHeadTool::SyncTabs() {
+  if (!tabs_->GetHandle()) return false;
+  const bool fourth = ToolSupportsPressure(PanelTool());
+  if (!fourth) {
+    if (tabs_->GetCount() > 3) tabs_->Delete(3);
+    if (PenPanelTab.Get() == 3) {
+      PenPanelTab.Set(0);
+      tabs_->SetSel(0);
+      return true;
+    }
+  } else if (tabs_->GetCount() == 3) {
+    tabs_->Add("筆圧");
+  }
+  return false;
+}
+
+void PenHeadTool::MakePage() {
+  delete page_;
+  page_ = nullptr;
+  if (SyncTabs()) PenPanelTab.Set(0);
+  const int tool = PanelTool();
+  switch (PenPanelTab.Get()) {
+    case 1: page_ = new PitchTransSetTool(this); break;
+    case 2: page_ = new CustomPenSetTool(this); break;
+    case 3:
+      if (ToolSupportsPressure(tool)) {
+        page_ = new PressPenSetTool(this);
+        break;
+      }
+      PenPanelTab.Set(0);
+      [[fallthrough]];
+    default:
+      page_ = tool == 68 ? (PanelPage*)new AirBrushType(this) : (PanelPage*)new PenSizeType(this);
+      break;
+  }
+}
+
+void PenHeadTool::SetHelpIds() {
+  const int tool = PanelTool();
+  int id = 5762;
+  if (tool == 68) id = 5768;
+  else if (tool >= 78 && tool <= 81) id = 5788;
+  else if (tool == 65 || tool == 69 || tool == 70 || tool == 71 || tool == 87) id = 5766;
+  SetHelpId(id);
+  if (!page_) return;
+  if (PenPanelTab.Get() == 0) page_->Attr.Id = id;
+  else if (PenPanelTab.Get() == 1) page_->Attr.Id = tool == 68 ? 5767 : id == 5788 ? 5790 : 5764;
+}
+
+void PenHeadTool::OnTabChanged() {
+  const int selected = tabs_->GetSel();
+  if (selected < 0 || selected == PenPanelTab.Get()) return;
+  PenPanelTab.Set((uint8_t)selected);
+  MakePage();
+  page_->Create();
+  ::SetWindowPos(tabs_->GetHandle(), page_->GetHandle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (tabs_->GetSel() != PenPanelTab.Get()) tabs_->SetSel(PenPanelTab.Get());
+  SetHelpIds();
+}
+
+LRESULT PenHeadTool::EvNotify(UINT id, NMHDR& nm) {
+  if (id == kPenTabs && nm.code == TCN_SELCHANGE) {
+    OnTabChanged();
+    return 0;
+  }
+  return SubToolBase::EvNotify(id, nm);
+}
+
+void PenHeadTool::OnToolChanged() {
+  if (page_ && page_->GetHandle()) page_->Refresh();
+}
+
+void PenHeadTool::RefreshForTool() {
+  if (!HWindow) return;
+  const int tool = PanelTool();
+  const bool wasSpray = dynamic_cast<AirBrushType*>(page_) != nullptr;
+  if (SyncTabs() || (PenPanelTab.Get() == 0 && wasSpray != (tool == 68))) {
+    // The first page differs between the spray and the other pens.
+    MakePage();
+    page_->Create();
+    ::SetWindowPos(tabs_->GetHandle(), page_->GetHandle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    tabs_->SetSel(PenPanelTab.Get());
+  } else if (page_) {
+    page_->RefreshForTool();
+  }
+  SetHelpIds();
+}
+
+int RefreshPenHeadPanel() {
+  auto* panel = dynamic_cast<PenHeadTool*>(TheOptionPanel());
+  if (!panel) return 0;
+  panel->RefreshForTool();
+  return 1;
+}

@@ -1,0 +1,197 @@
+// The option panel "設定" of the painting and line tools (kinds 65, 67, 68 and 78): a tab
+// strip whose selected tab shows one page. "ﾍﾟﾝ" sets the pen tip's size and shape (the
+// spray's size, dot pattern and soft edge for the spray), "詳細" the stroke pitch, the
+// transparency or density and the fade, "ｶｽﾀﾑ" applies and stores named pen option sets,
+// and "筆圧" (the tools that take tablet pressure) how the pressure acts. The selected tab
+// is kept in the settings. Every control writes its setting at once and tells the tool.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "rtx/toolwindows/palettes/PanelControls.h"
+
+class RHSlider;
+class RNumEdit;
+class TComboBox;
+class TListBox;
+
+enum : int {
+  kPenTabs = 5642,
+  // "ﾍﾟﾝ"
+  kPenTipPreview = 5636,
+  kPenWidthEdit = 5738,
+  kPenHeightEdit = 5739,
+  kPenLockButton = 5192,
+  kPenList = 5631,
+  kPenOneDotBox = 5632,
+  kPenSoftBox = 5634,
+  kPenAntiAliasBox = 5737,
+  kPenLoadShapeButton = 5635,
+  // "詳細"
+  kPitchGroup = 5745,
+  kValueBox = 5633,
+  kValueSlider = 5732,
+  kValueEdit = 5731,
+  kFadeGroup = 5749,
+  kPitchFromHeight = 5639,
+  kPitchFromWidth = 5640,
+  // "ｶｽﾀﾑ"
+  kPenSetList = 5635,
+  kPenSetRegister = 5638,
+  // "筆圧"
+  kPressureUsed = 5641,
+  kPressureDensity = 5307,
+  kPressureLighter = 5301,
+  kPressureDarker = 5302,
+  kPressureSize = 5303,
+  kPressureInverted = 5305,
+  kPressureMonotone = 5308,
+  // the spray's "ﾍﾟﾝ"
+  kSprayDiameterEdit = 5738,
+  kSprayPresets = 5435,
+  kSprayPatternList = 5431,
+  kSprayDotSizes = 5432,
+};
+
+// The tools whose pen takes tablet pressure (67, 68, 75, 78-82) and the curve (69), whose
+// panel has no fourth tab.
+bool ToolSupportsPressure(int toolId);
+bool IsCurveTool(int toolId);
+
+// The preset tips: 4 columns (25, 17, 9 and 5 pixels) by 2 rows (round, square); the cell
+// of a w x h tip of the shape (2 round, 4 square), or -1 when it is no preset.
+int PenPresetSize(int column);
+int PenPresetCell(int shape, int width, int height);
+// The spray's presets: diameters 26, 22, 14, 8 in a row of circles and a row of squares.
+int SprayPresetCell(bool square, int radius);
+
+class PenSizeType : public PanelPage {
+ public:
+  explicit PenSizeType(TWindow* panel);
+  void SetupWindow() override;
+  void Refresh() override;
+  void RefreshForTool() override;
+  void RefreshPenSize() override;
+  LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
+
+ private:
+  void ShowTipSize();
+  void UpdateBoxes();
+  void TipChanged();
+  void MakeSquareByLargerSide();
+  RNumEdit* width_;
+  RNumEdit* height_;
+  TCheckBox* lock_;
+  PresetGrid* list_;
+  TCheckBox* oneDot_;
+  TCheckBox* soft_;
+  TCheckBox* antiAlias_;
+  TWindow* preview_;
+  int rememberedWidth_ = 25;
+};
+
+class AirBrushType : public PanelPage {
+ public:
+  explicit AirBrushType(TWindow* panel);
+  void SetupWindow() override;
+  void Refresh() override;
+  void RefreshForTool() override;
+  void RefreshPenSize() override;
+  LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
+
+ private:
+  void FillPatterns(bool full);
+  void EnableSoft();
+  RNumEdit* diameter_;
+  TComboBox* pattern_;
+  PresetGrid* presets_;
+  PresetGrid* dotSizes_;
+  TCheckBox* soft_;
+  TWindow* preview_;
+  int listedFull_ = -1;
+};
+
+class PitchTransSetTool : public PanelPage {
+ public:
+  explicit PitchTransSetTool(TWindow* panel);
+  void SetupWindow() override;
+  void Refresh() override;
+  void RefreshForTool() override;
+  LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
+
+  SliderGroup pitch, fade;
+  RHSlider* valueSlider;
+  RNumEdit* valueEdit;
+
+ protected:
+  void OnSlider(int id) override;
+
+ private:
+  void StorePitch(int value);
+  bool spray_;
+  bool density_;
+  bool fadeAvailable_ = true;
+  TCheckBox* valueBox_;
+  TWindow* fadeUnit_;
+};
+
+class PressPenSetTool : public PanelPage {
+ public:
+  explicit PressPenSetTool(TWindow* panel);
+  void SetupWindow() override;
+  void Refresh() override;
+  void RefreshForTool() override { Refresh(); }
+  LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
+
+ private:
+  TCheckBox* used_;
+  TCheckBox* density_;
+  TRadioButton* lighter_;
+  TRadioButton* darker_;
+  TCheckBox* size_;
+  TCheckBox* inverted_;
+  TCheckBox* monotone_;
+  bool densityLock_ = false;
+};
+
+class CustomPenSetTool : public PanelPage {
+ public:
+  explicit CustomPenSetTool(TWindow* panel);
+  void SetupWindow() override;
+  void Refresh() override {}
+  LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
+
+ private:
+  void FillList();
+  TListBox* list_;
+  std::vector<int> entries_;  // the table entry of each list line
+  bool spray_;
+};
+
+class PenHeadTool : public SubToolBase {
+ public:
+  PenHeadTool();
+  void SetupWindow() override;
+  void OnToolChanged() override;
+  void RefreshForTool() override;
+  LRESULT EvNotify(UINT id, NMHDR& nm) override;
+  void OnTabChanged();
+  PanelPage* Page() const { return page_; }
+  int TabCount() const;
+  int SelectedTab() const;
+
+ private:
+  bool SyncTabs();
+  void MakePage();
+  void SetHelpIds();
+  TTabControl* tabs_;
+  PanelPage* page_ = nullptr;
+};
+
+// The pen panel's tip refreshed after the tools changed the pen (0 when none is open).
+int RefreshPenHeadPanel();
+// The stored pen option sets (non-empty entries of the pen or spray table): a record of the
+// current settings under a name into the first free entry; false when the table is full.
+bool RegisterPenOptionSet(int toolId, const std::string& name);
