@@ -9,6 +9,7 @@
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtxcom3/rtxcom3.h"
@@ -131,6 +132,9 @@ void RepairSettingsFields() {
   ClampToFactory(ColourRangeKind, p, 0, 3);
   ClampToFactory(UndoCount, p, 2, 99);
   ClampToFactory(GradationRampOffset, p, 0, 199);
+  ClampToFactory(ColourPalettePage, p, 0, 4);
+  // The gradation pair of the colour palette: a damaged record becomes undefined.
+  for (int i = 0; i < 2; ++i) RepairGradationRecord(ProgramSettings + kGradationSettingsOffset + 54 * i);
   ClampToFactory(SizeDialogUnit, p, 0, 3);
   ClampToFactory(ToolBarButtonCount, p, 0, kToolBarButtonsLength);
   ClampToFactory(ToolBarPosition, p, 0, 3);

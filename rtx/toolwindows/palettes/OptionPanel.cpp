@@ -183,7 +183,20 @@ void OpenToolOptionPanel() {
     if (panel && owner->GetHandle() && !::IsIconic(owner->GetHandle())) ::SetActiveWindow(owner->GetHandle());
 }
 
+namespace {
+void (*gColourPaletteFollower)() = nullptr;
+void FollowToolWithPanel();
+}  // namespace
+
+void SetColourPaletteFollower(void (*follower)()) { gColourPaletteFollower = follower; }
+
 void UpdateToolOptionPanel() {
+  FollowToolWithPanel();
+  if (gColourPaletteFollower) gColourPaletteFollower();
+}
+
+namespace {
+void FollowToolWithPanel() {
   ToolWin* window = ToolWindowAt(kOptionPanelSlot);
   if (!window) {
     OpenToolOptionPanel();
@@ -200,6 +213,7 @@ void UpdateToolOptionPanel() {
   DeletePanel(panel);
   OpenToolOptionPanel();
 }
+}  // namespace
 
 void CloseToolOptionPanel() { DeletePanel(ToolWindowAt(kOptionPanelSlot)); }
 
