@@ -12,7 +12,10 @@
 #include "framework/StatusWindow.h"
 #include "rtx/app/FramePluginScan.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/colour/ColourChooser.h"
+#include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/core/base/RtxIds.h"
+#include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/PrefsSheet.h"
 #include "rtx/controls/RtxPrinter.h"
 #include "rtx/controls/ToolBarLayout.h"
@@ -158,6 +161,8 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
   Attr.Style &= ~WS_VISIBLE;
   status_ = new StatusWindow(this, kStatusWindowId);
   Insert(*status_, Bottom);
+  // The colour palette follows the tool from the first tool on.
+  SetColourPaletteFollower(&UpdateColorPaletteForTool);
 }
 
 QuorFrame::~QuorFrame() {
@@ -198,6 +203,9 @@ void QuorFrame::SetupWindow() {
     if (gPluginScanFrame) StartFramePluginScan(gPluginScanFrame);
   });
   StartFramePluginScan(HWindow);
+  // Every colour well of the dialogs opens the program's own chooser.
+  SetMaskColourChooser(&PickRgbColour);
+  SetGridColourChooser(&PickRgbColour);
 }
 
 LRESULT QuorFrame::EvTimerMessage(WPARAM id, LPARAM) {

@@ -430,24 +430,13 @@ void ShowAboutBox(TWindow* parent, const char* title, const char* notice) {
 
 namespace {
 
-int64_t SystemColourChooser(HWND owner, uint32_t current) {
-  static COLORREF custom[16];
-  CHOOSECOLORA cc{};
-  cc.lStructSize = sizeof cc;
-  cc.hwndOwner = owner;
-  cc.rgbResult = RGB(current >> 16 & 0xFF, current >> 8 & 0xFF, current & 0xFF);
-  cc.lpCustColors = custom;
-  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-  if (!::ChooseColorA(&cc)) return -1;
-  return int64_t(GetRValue(cc.rgbResult)) << 16 | GetGValue(cc.rgbResult) << 8 | GetBValue(cc.rgbResult);
-}
-
-GridColourChooser gGridColourChooser = &SystemColourChooser;
+// The program installs its colour chooser; until then the well does nothing.
+GridColourChooser gGridColourChooser = nullptr;
 
 }  // namespace
 
 void SetGridColourChooser(GridColourChooser chooser) {
-  gGridColourChooser = chooser ? chooser : &SystemColourChooser;
+  gGridColourChooser = chooser;
 }
 
 HistoryCopy GridSetingDlg::HistoryShown() const {
@@ -558,7 +547,7 @@ void GridSetingDlg::ChooseHistory(UINT command) {
 }
 
 void GridSetingDlg::ColourButton() {
-  const int64_t chosen = gGridColourChooser(HWindow, colour_);
+  const int64_t chosen = gGridColourChooser ? gGridColourChooser(HWindow, colour_) : -1;
   if (chosen < 0) return;
   SetColour(uint32_t(chosen));
 }

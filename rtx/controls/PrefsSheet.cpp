@@ -168,19 +168,8 @@ constexpr uint8_t kSurroundBlack = 0x04, kSurroundGrey = 0x08;
 
 uint32_t SwapRedBlue(uint32_t c) { return (c & 0x00FF00) | ((c >> 16) & 0xFF) | ((c & 0xFF) << 16); }
 
-int64_t SystemColourChooser(HWND owner, uint32_t start) {
-  static COLORREF custom[16];
-  CHOOSECOLORA choose{};
-  choose.lStructSize = sizeof choose;
-  choose.hwndOwner = owner;
-  choose.rgbResult = SwapRedBlue(start);
-  choose.lpCustColors = custom;
-  choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-  if (!::ChooseColorA(&choose)) return -1;
-  return SwapRedBlue(choose.rgbResult);
-}
-
-MaskColourChooser gMaskColourChooser = SystemColourChooser;
+// The program installs its colour chooser; until then the well does nothing.
+MaskColourChooser gMaskColourChooser = nullptr;
 
 class appl_prefs_page : public prefs_page {
  public:
@@ -226,7 +215,7 @@ class appl_prefs_page : public prefs_page {
     }
     if (msg == WM_COMMAND && LOWORD(wp) == IDC_APPL_MASK_COLOUR && HIWORD(wp) == BN_CLICKED) {
       // Only the sample changes here; the setting follows on OK.
-      const int64_t chosen = gMaskColourChooser(GetHandle(), maskColour_);
+      const int64_t chosen = gMaskColourChooser ? gMaskColourChooser(GetHandle(), maskColour_) : -1;
       if (chosen >= 0) {
         maskColour_ = (uint32_t)chosen & 0xFFFFFF;
         ::InvalidateRect(::GetDlgItem(GetHandle(), IDC_APPL_MASK_COLOUR), nullptr, TRUE);
@@ -1019,7 +1008,7 @@ class CommandPalletPP : public prefs_page {
 void SetToolBarRebuildHook(ToolBarRebuildHook hook) { gToolBarRebuild = hook; }
 
 void SetMaskColourChooser(MaskColourChooser chooser) {
-  gMaskColourChooser = chooser ? chooser : SystemColourChooser;
+  gMaskColourChooser = chooser;
 }
 void SetPluginRescanHook(PluginRescanHook hook) { gPluginRescan = hook; }
 void SetPluginFolderChooser(PluginFolderChooser chooser) { gFolderChooser = chooser ? chooser : ShellFolderChooser; }

@@ -171,6 +171,11 @@ inline constexpr SettingsField<uint8_t> ColourSelectFlags{ProgramSettings, 193};
 inline constexpr SettingsField<uint16_t> UndoCount{ProgramSettings, 196};
 inline constexpr SettingsField<uint8_t> GradationRampOffset{ProgramSettings, 203};
 inline constexpr SettingsField<uint8_t> SuppressMessages{ProgramSettings, 204};
+// The colour palette's last page for a full-colour picture, as page id - 5714 (0..4).
+inline constexpr SettingsField<uint8_t> ColourPalettePage{ProgramSettings, 225};
+// The grey levels the colour tools pick while a mask or transparency plane is edited.
+inline constexpr SettingsField<uint8_t> PlaneBasicLevel{ProgramSettings, 194};
+inline constexpr SettingsField<uint8_t> PlaneGroundLevel{ProgramSettings, 195};
 inline constexpr SettingsField<uint8_t> SelectionMoveMode{ProgramSettings, 210};
 // The option panels: the colours the pick-up panel shows (16), the pen panel's tab (0-3),
 // the fill up to the border colour (0 or 1), the fill tool's opacity (bits 0-6, bit 7 off)

@@ -9,6 +9,7 @@
 #include "rtx/core/AutoBackup.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtxcom3/rtxcom3.h"
@@ -136,6 +137,9 @@ void RepairSettingsFields() {
   ClampToFactory(PickUpColourCount, p, 1, 16);
   ClampToFactory(UndoCount, p, 2, 99);
   ClampToFactory(GradationRampOffset, p, 0, 199);
+  ClampToFactory(ColourPalettePage, p, 0, 4);
+  // The gradation pair of the colour palette: a damaged record becomes undefined.
+  for (int i = 0; i < 2; ++i) RepairGradationRecord(ProgramSettings + kGradationSettingsOffset + 54 * i);
   ClampToFactory(SizeDialogUnit, p, 0, 3);
   ClampToFactory(ToolBarButtonCount, p, 0, kToolBarButtonsLength);
   ClampToFactory(ToolBarPosition, p, 0, 3);

@@ -185,10 +185,23 @@ void OpenToolOptionPanel() {
     if (panel && owner->GetHandle() && !::IsIconic(owner->GetHandle())) ::SetActiveWindow(owner->GetHandle());
 }
 
+namespace {
+void (*gColourPaletteFollower)() = nullptr;
+void FollowToolWithPanel();
+}  // namespace
+
+void SetColourPaletteFollower(void (*follower)()) { gColourPaletteFollower = follower; }
+
 void UpdateToolOptionPanel() {
   // The same-colour selection brings its settings window; another tool closes it.
   if (ToolEvents.toolId == 20) OpenSameColorPickupSettings();
   else CloseDetailToolWindow();
+  FollowToolWithPanel();
+  if (gColourPaletteFollower) gColourPaletteFollower();
+}
+
+namespace {
+void FollowToolWithPanel() {
   ToolWin* window = ToolWindowAt(kOptionPanelSlot);
   if (!window) {
     OpenToolOptionPanel();
@@ -205,6 +218,7 @@ void UpdateToolOptionPanel() {
   DeletePanel(panel);
   OpenToolOptionPanel();
 }
+}  // namespace
 
 void CloseToolOptionPanel() { DeletePanel(ToolWindowAt(kOptionPanelSlot)); }
 

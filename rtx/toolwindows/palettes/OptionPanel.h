@@ -77,6 +77,8 @@ SubToolBase* CreateToolOptionPanel(int kind);
 SubToolBase* TheOptionPanel();
 void OpenToolOptionPanel();
 void UpdateToolOptionPanel();
+// Runs after the option panel followed the current tool: the colour palette follows too.
+void SetColourPaletteFollower(void (*follower)());
 void CloseToolOptionPanel();
 void RecreateToolOptionPanel();
 // Key X: the open panel comes to the pointer.

@@ -1,0 +1,207 @@
+// The one-colour chooser and the last-used colour dialog driven through their windows: the
+// pages a picture allows, picks by click and double-click, the large size, the slider
+// page's samples, the placement beside an anchor, and what each call answers.
+#include "rtx/colour/ColourChooser.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "framework/RDialog.h"
+#include "rtx/colour/CCWin.h"
+#include "rtx/colour/ColourDialogIds.h"
+#include "rtx/colour/ColourSlots.h"
+#include "rtx/colour/SliderCPanel.h"
+#include "rtx/controls/ControlClasses.h"
+#include "rtx/core/RtxSettings.h"
+
+namespace {
+
+std::function<void(HWND)> gSteps;
+
+void CALLBACK StepTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  RDialog* top = RDialog::TopDialog();
+  if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
+  KillTimer(nullptr, id);
+  auto steps = std::move(gSteps);
+  gSteps = nullptr;
+  steps(top->GetHandle());
+}
+
+// Runs the call; once its dialog is up, the steps run inside its message loop.
+template <typename Call>
+auto Driving(std::function<void(HWND)> steps, Call call) {
+  gSteps = std::move(steps);
+  SetTimer(nullptr, 0, 20, StepTimer);
+  return call();
+}
+
+void Click(HWND window, int x, int y, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP) {
+  SendMessageA(window, down, down == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageA(window, up, 0, MAKELPARAM(x, y));
+}
+void Press(HWND dialog, int id) {
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
+}
+SIZE SizeOf(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+struct Chooser : ::testing::Test {
+  vdatadef picture{};
+  void SetUp() override {
+    RegisterControlClasses(GetModuleHandleA(nullptr));
+    ResetSettingsToFactory();
+    gChooserLastPage = IDC_PAGE_PALETTE;
+    picture.bits = 24;
+    picture.colourCount = 256;
+    for (int i = 0; i < 256; ++i) picture.palette[i] = {uint8_t(i), uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)};
+    SetCurrentPicture(&picture);
+  }
+  void TearDown() override { SetCurrentPicture(nullptr); }
+};
+
+// Cell centres of the 16 x 16 grid of 9-pixel cells.
+int CellX(int entry) { return 2 + (entry % 16) * 9 + 4; }
+int CellY(int entry) { return 2 + (entry / 16) * 9 + 4; }
+
+TEST_F(Chooser, AGridPickInAFullColourPictureAnswersTheEntrysColour) {
+  const int chosen = Driving(
+      [](HWND d) {
+        HWND grid = GetDlgItem(d, kColorPanelId);
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(SizeOf(grid).cx, 148);
+        for (int page : {IDC_PAGE_PALETTE, IDC_PAGE_LAST_USED, IDC_PAGE_SLIDERS})
+          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, page))) << page;
+        EXPECT_EQ(GetDlgItem(d, IDC_PAGE_GRADATION), nullptr);  // never offered here
+        Click(grid, CellX(17), CellY(17));
+        Press(d, IDOK);
+      },
+      [] { return PickColorDialog(nullptr, 0x000000, nullptr, 0, nullptr); });
+  EXPECT_EQ(chosen, 0x11EE08);
+}
+
+TEST_F(Chooser, AnEightBitColourPictureOffersTwoPagesAndAnswersIndexes) {
+  picture.bits = 8;
+  const int untouched = Driving(
+      [](HWND d) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_PAGE_PALETTE)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_PAGE_LAST_USED)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_PAGE_SLIDERS)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_PAGE_MAP)));
+        Press(d, IDOK);
+      },
+      [] { return PickColorDialog(nullptr, 42, nullptr, 0, nullptr); });
+  EXPECT_EQ(untouched, 42);
+  const int picked = Driving(
+      [](HWND d) {
+        Click(GetDlgItem(d, kColorPanelId), CellX(200), CellY(200));
+        Press(d, IDOK);
+      },
+      [] { return PickColorDialog(nullptr, 42, nullptr, 0, nullptr); });
+  EXPECT_EQ(picked, 200);
+}
+
+TEST_F(Chooser, ADoubleClickOnTheGridPicksAndCloses) {
+  const int chosen = Driving(
+      [](HWND d) {
+        HWND grid = GetDlgItem(d, kColorPanelId);
+        Click(grid, CellX(3), CellY(3));
+        Click(grid, CellX(5), CellY(5), WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+      },
+      [] { return PickColorDialog(nullptr, 0, nullptr, 0, nullptr); });
+  EXPECT_EQ(chosen, 0x05FA02);
+}
+
+TEST_F(Chooser, CancelAnswersMinusOne) {
+  EXPECT_EQ(-1, Driving([](HWND d) { Press(d, IDCANCEL); }, [] { return PickColorDialog(nullptr, 0x123456, "色", 0, nullptr); }));
+}
+
+TEST_F(Chooser, LargeDoublesTheCellsAndShowsTheValues) {
+  const int chosen = Driving(
+      [](HWND d) {
+        const SIZE before = SizeOf(d);
+        CheckDlgButton(d, IDC_COLOR_LARGE, BST_CHECKED);
+        Press(d, IDC_COLOR_LARGE);
+        HWND grid = GetDlgItem(d, kColorPanelId);
+        EXPECT_EQ(SizeOf(grid).cx, 276);
+        EXPECT_GT(SizeOf(d).cx, before.cx + 100);
+        Click(grid, 2 + 17 * 1 + 8, 2 + 17 * 1 + 8);  // entry 17
+        char text[40] = {};
+        GetDlgItemTextA(d, IDC_COLOR_LABEL_FIRST + 3, text, sizeof text);
+        EXPECT_STREQ(text, "赤:R    17");
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_COLOR_LABEL_FIRST)));
+        Press(d, IDOK);
+      },
+      [] { return PickColorDialog(nullptr, 0, nullptr, 0, nullptr); });
+  EXPECT_EQ(chosen, 0x11EE08);
+  EXPECT_TRUE(PanelFlags.Get() & 0x200);
+}
+
+TEST_F(Chooser, TheSliderPageStepsAComponentWithItsSamplesAndIsRemembered) {
+  gSliderRgbModel = 0;
+  gSliderRow = 0;
+  const int chosen = Driving(
+      [](HWND d) {
+        Press(d, IDC_PAGE_SLIDERS);
+        HWND panel = GetDlgItem(d, kSliderCPanelId);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(SizeOf(panel).cx, 182);
+        // Red, green and blue; the red row; the +10 sample.
+        SendMessageA(panel, WM_COMMAND, MAKEWPARAM(kSliderSwitchId, BN_CLICKED), (LPARAM)GetDlgItem(panel, kSliderSwitchId));
+        HWND samples = GetDlgItem(panel, kSliderSamplesId);
+        RECT r;
+        GetClientRect(samples, &r);
+        Click(samples, r.right / 11 * 10, r.bottom / 2);
+        Press(d, IDOK);
+      },
+      [] { return PickColorDialog(nullptr, 0x102030, nullptr, 0, nullptr); });
+  EXPECT_EQ(chosen, 0x1A2030);
+  EXPECT_EQ(gChooserLastPage, IDC_PAGE_SLIDERS);
+  EXPECT_EQ(gSliderRgbModel, 1);
+}
+
+TEST_F(Chooser, AnAnchorNearTheBottomOpensTheDialogAboveIt) {
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  HWND anchor = CreateWindowA("BUTTON", "", WS_POPUP | WS_VISIBLE, 100, screenHeight - 60, 40, 20, nullptr, nullptr,
+                              nullptr, nullptr);
+  RECT placed{};
+  Driving(
+      [&placed](HWND d) {
+        GetWindowRect(d, &placed);
+        Press(d, IDCANCEL);
+      },
+      [anchor] { return PickColorDialog(nullptr, 0, nullptr, 0, anchor); });
+  DestroyWindow(anchor);
+  EXPECT_EQ(placed.left, 100);
+  EXPECT_EQ(placed.bottom, screenHeight - 60 - 2);
+}
+
+TEST_F(Chooser, TheLastUsedDialogEndsAtTheFirstPickWithEitherButton) {
+  AddLastUsedColor(0x111111);
+  AddLastUsedColor(0x222222);  // first
+  const int right = Driving(
+      [](HWND d) {
+        HWND panel = GetDlgItem(d, 5501);
+        Click(panel, 27 * 4 + 5, 27 * 3 + 5);  // no entry there: nothing
+        Click(panel, 27 + 5, 5, WM_RBUTTONDOWN, WM_RBUTTONUP);
+      },
+      [] { return RunLastColorDialog("境界色", 5501); });
+  EXPECT_EQ(right, 0x111111);
+  EXPECT_EQ(-1, Driving([](HWND d) { Press(d, IDCANCEL); }, [] { return RunLastColorDialog("境界色", 5502); }));
+}
+
+TEST_F(Chooser, TheRgbWellAnswersRgbInPalettePictures) {
+  picture.bits = 8;
+  const int64_t chosen = Driving(
+      [](HWND d) {
+        Click(GetDlgItem(d, kColorPanelId), CellX(40), CellY(40));
+        Press(d, IDOK);
+      },
+      [] { return PickRgbColour(nullptr, 0xFFFFFF); });
+  EXPECT_EQ(chosen, 0x28D714);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The palette grid's geometry and hit test, the colour ramps and the sample row.
+#include "rtx/colour/ColourGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "rtx/colour/ColourRamp.h"
+#include "rtx/core/base/ColorModels.h"
+#include "rtx/core/base/PictureRecord.h"
+
+namespace {
+
+TEST(ColourGrid, SizesFollowThePicture) {
+  vdatadef p16{};
+  p16.bits = 8, p16.colourCount = 16;
+  vdatadef p256{};
+  p256.bits = 8, p256.colourCount = 256;
+  vdatadef p1{};
+  p1.bits = 1, p1.colourCount = 2;
+  vdatadef full{};
+  full.bits = 24;
+  struct Case {
+    const vdatadef* picture;
+    bool large;
+    int width, height, cell;
+  } cases[] = {
+      {&p16, false, 148, 40, 18}, {&p16, true, 292, 76, 36}, {&p256, false, 148, 148, 9},
+      {&p256, true, 276, 276, 17}, {&full, false, 148, 148, 9}, {&p1, false, 76, 40, 36}, {&p1, true, 76, 40, 36},
+  };
+  for (const Case& k : cases) {
+    const ColourGridLayout g = GridLayoutFor(k.picture, k.large);
+    EXPECT_EQ(g.Width(), k.width);
+    EXPECT_EQ(g.Height(), k.height);
+    EXPECT_EQ(g.cell, k.cell);
+  }
+}
+
+TEST(ColourGrid, PointsOutsideTheCellsHitNothing) {
+  ColourGridLayout g;  // 16 x 16 of 9
+  struct Case {
+    int x, y, entry;
+  } cases[] = {{2, 2, 0},     {10, 2, 0},    {11, 2, 1},   {145, 145, 255}, {146, 2, -1}, {2, 146, -1},
+               {1, 50, -1},   {50, 1, -1},   {-7, 50, -1}, {50, -7, -1},    {-20, -20, -1}, {20, 11, 18}};
+  for (const Case& k : cases) EXPECT_EQ(GridHitEntry(g, k.x, k.y), k.entry) << k.x << "," << k.y;
+}
+
+TEST(ColourRamp, TheHueRampStartsAtItsHueAndWraps) {
+  SelectColorModelConverters(0);
+  EXPECT_EQ(ColorRampColumn(0, 360, kRampHueCircle, 180), 0x00FFFFu);    // cyan
+  EXPECT_EQ(ColorRampColumn(180, 360, kRampHueCircle, 180), 0xFF0000u);  // red in the middle
+  EXPECT_EQ(ColorRampColumn(0, 256, kRampSaturation, 120), 0xFFFFFFu);   // white at t = 0
+  EXPECT_EQ(ColorRampColumn(255, 256, kRampSaturation, 120), 0x00FF00u);
+  EXPECT_EQ(ColorRampColumn(128, 256, kRampGreen, 0), 0x008000u);
+  EXPECT_EQ(ColorRampColumn(5, 256, 9, 0), 0u);
+  std::vector<uint8_t> rows(2 * 12);
+  BuildColorRamp(rows.data(), 4, 2, 12, kRampRed, 0);
+  const uint8_t expected[12] = {0, 0, 0, 0, 0, 64, 0, 0, 128, 0, 0, 192};
+  EXPECT_EQ(0, std::memcmp(rows.data(), expected, 12));
+  EXPECT_EQ(0, std::memcmp(rows.data() + 12, expected, 12));
+}
+
+TEST(ColourSamples, HueStepsWrapAndValueStepsPastTheEndAreInvalid) {
+  SelectColorModelConverters(0);
+  ColourSamples s = ComputeColourSamples(0xFF0000, 0, 0);
+  EXPECT_EQ(s.valid, 0x1Fu);
+  const int hues[5] = {348, 354, 0, 6, 12};
+  for (int i = 0; i < 5; ++i) {
+    int32_t v[3] = {int32_t(s.colours[i] >> 16), int32_t(s.colours[i] >> 8 & 0xFF), int32_t(s.colours[i] & 0xFF)};
+    RgbToHsv(v);
+    EXPECT_EQ(v[0], hues[i]) << i;
+  }
+  EXPECT_EQ(ComputeColourSamples(0xFCFCFC, 2, 0).valid, 0x7u);  // value 252: +5, +10 out
+  EXPECT_EQ(ComputeColourSamples(0xFAFAFA, 2, 0).valid, 0xFu);  // value 250: 255 still in
+  s = ComputeColourSamples(0x058000, 3, 0);                     // red steps: -10 leaves 0..255
+  EXPECT_EQ(s.valid, 0x1Eu);
+  EXPECT_EQ(s.colours[4], 0x0F8000u);
+  EXPECT_EQ(s.colours[1], 0x008000u);
+}
+
+}  // namespace

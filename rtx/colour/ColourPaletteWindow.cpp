@@ -1,0 +1,195 @@
+#include "rtx/colour/ColourPaletteWindow.h"
+
+#include "platform/Scoped.h"
+#include "rtx/colour/CCWin.h"
+#include "rtx/colour/ColourChooser.h"
+#include "rtx/colour/ColourSlots.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/DcDrawing.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/tools/PaintTools.h"
+
+namespace {
+
+constexpr int kShortWidth = 66;
+constexpr int kHelpKey = 5769;
+
+// Simple-mode places of the colour indicator and the sample.
+struct KindLayout {
+  IndicatorRect indicator;
+  IndicatorRect sample;
+};
+KindLayout LayoutOf(ColourPaletteKind kind) {
+  switch (kind) {
+    case kPaintColorTool: return {{3, 67, 58, 108}, {4, 8, 54, 58}};
+    case kPolyColorSel: return {{3, 75, 58, 121}, {4, 14, 54, 64}};
+    case kDotColorSel: return {{3, 3, 58, 33}, {0, 0, -1, -1}};
+    default: return {{3, 71, 58, 117}, {4, 8, 54, 58}};
+  }
+}
+
+struct SlotColours {
+  uint32_t basic, ground;
+};
+SlotColours ColoursOfPair(int pair) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p) return {0, 0};
+  if (PlaneEditing(*p)) return {PlaneBasicLevel.Get() * 0x010101u, PlaneGroundLevel.Get() * 0x010101u};
+  const DrawingColours& c = ColoursOf(*const_cast<vdatadef*>(p));
+  if (p->bits == 24) return pair ? SlotColours{c.lineBasic, c.lineGround} : SlotColours{c.fillBasic, c.fillGround};
+  const int basic = pair ? c.lineBasicIndex : c.fillBasicIndex, ground = pair ? c.lineGroundIndex : c.fillGroundIndex;
+  return {PaletteEntryRGB(basic), PaletteEntryRGB(ground)};
+}
+
+}  // namespace
+
+ColourPaletteKind ColourPaletteKindForTool(int toolId) {
+  if (toolId == kToolPencil) return kDotColorSel;
+  switch (ToolPanelKind(toolId)) {
+    case 65: return kPolyColorSel;
+    case 66: case 85: return kDotColorSel;
+    case 67: case 68: return kPenColorSel;
+    case 72: return kPaintColorTool;
+    default: return kNoColourPalette;
+  }
+}
+
+int ColorIndicatorHit(const IndicatorRect& r, int x, int y) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (x >= r.left && y >= r.top && x <= r.left + 2 * w / 3 && y <= r.top + 2 * h / 3) return 1;
+  if (x >= r.left + w / 3 && y >= r.top + h / 3 && x <= r.right - 1 && y <= r.bottom - 1) return 2;
+  return 0;
+}
+
+DEFINE_RESPONSE_TABLE1(BaseColorTool, SubToolBase)
+  EV_WM_PAINT,
+  EV_WM_LBUTTONDOWN,
+END_RESPONSE_TABLE;
+
+BaseColorTool::BaseColorTool(ColourPaletteKind kind) : SubToolBase(kColourPaletteSlot, true), kind_(kind) {
+  CurrentColourSlot = kFillBasicSlot;
+  SetWidths(kShortWidth, kShortWidth);
+  Attr.H = ToolCaptionHeight() + 184;
+  SetHelpId(kHelpKey);
+  BindToCurrentTool();
+  // Binding to the tool names the pair: the line pair for pens, pencil and text.
+  if (kind_ == kPenColorSel || kind_ == kDotColorSel) CurrentColourSlot |= 2;
+  if (kind_ == kPaintColorTool) CurrentColourSlot &= 1;
+}
+
+BaseColorTool::~BaseColorTool() = default;
+
+void BaseColorTool::SetupWindow() {
+  SubToolBase::SetupWindow();
+  UpdateCaption();
+}
+
+int BaseColorTool::Pair() const { return CurrentColourSlot & 2; }
+
+IndicatorRect BaseColorTool::ColorIndicator() const { return LayoutOf(kind_).indicator; }
+
+void BaseColorTool::UpdateCaption() {
+  SetCaption((CurrentColourSlot & 1) ? "ｶﾗｰﾊﾟﾚｯﾄ(基本色)" : "ｶﾗｰﾊﾟﾚｯﾄ(下地色)");
+  if (HWindow) Invalidate(true);
+}
+
+void BaseColorTool::OnToolChanged() {
+  BindToCurrentTool();
+  if (HWindow) Invalidate(true);
+}
+
+void BaseColorTool::RefreshForTool() {
+  UpdateCaption();
+}
+
+void BaseColorTool::EvPaint() {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(HWindow, &ps);
+  if (gCurrentPicture) {
+    const KindLayout layout = LayoutOf(kind_);
+    const SlotColours colours = ColoursOfPair(Pair());
+    const IndicatorRect& r = layout.indicator;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const RECT ground{r.left + w / 3, r.top + h / 3, r.right, r.bottom};
+    const RECT basic{r.left, r.top, r.left + 2 * w / 3 + 1, r.top + 2 * h / 3 + 1};
+    const HBRUSH black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    FillRgb(dc, ground, colours.ground);
+    ::FrameRect(dc, &ground, black);
+    FillRgb(dc, basic, colours.basic);
+    ::FrameRect(dc, &basic, black);
+    // The selected box carries a red outline.
+    const ScopedGdiObject<HBRUSH> red(::CreateSolidBrush(RGB(255, 0, 0)));
+    RECT selected = (CurrentColourSlot & 1) ? basic : ground;
+    ::InflateRect(&selected, 1, 1);
+    ::FrameRect(dc, &selected, red.Get());
+    // The sample: the basic colour on its ground.
+    const IndicatorRect& s = layout.sample;
+    if (s.right > s.left) {
+      FillRgb(dc, RECT{s.left, s.top, s.right + 1, s.bottom + 1}, colours.ground);
+      FillRgb(dc, RECT{s.left + 6, s.top + 6, s.right - 5, s.bottom - 5}, colours.basic);
+    }
+  }
+  ::EndPaint(HWindow, &ps);
+}
+
+void BaseColorTool::EvLButtonDown(UINT, const TPoint& p) {
+  if (!gCurrentPicture) return;
+  const int hit = ColorIndicatorHit(ColorIndicator(), p.x, p.y);
+  if (hit == 0) return;
+  PickForSlot(hit == 1);
+}
+
+void BaseColorTool::PickForSlot(bool basic) {
+  CurrentColourSlot = Pair() | (basic ? 1 : 0);
+  UpdateCaption();
+  ::UpdateWindow(HWindow);
+  const IndicatorRect r = ColorIndicator();
+  ColorRequest request;
+  request.page = gChooserLastPage;
+  const SlotColours colours = ColoursOfPair(Pair());
+  const DrawingColours& c = ColoursOf(*gCurrentPicture);
+  if (gCurrentPicture->bits == 24)
+    request.colour = (basic ? colours.basic : colours.ground) & 0xFFFFFF;
+  else
+    request.colour = Pair() ? (basic ? c.lineBasicIndex : c.lineGroundIndex) : (basic ? c.fillBasicIndex : c.fillGroundIndex);
+  request.colour |= basic ? kRequestBasicColour : kRequestOtherColour;
+  request.gradationNumber = Pair() ? 0 : 1;
+  if (!PickGradationColor(request, nullptr, kHelpKey, HWindow, r.left, r.top, r.bottom)) return;
+  const uint32_t rgb = gCurrentPicture->bits == 24 ? request.colour & 0xFFFFFF : PaletteEntryRGB(request.index);
+  WriteColourToSlot(rgb, request.index, false);
+  Invalidate(true);
+  NotifyToolPenChanged();
+}
+
+void OpenColorPalette() {
+  if (ToolWindowAt(kColourPaletteSlot)) return;
+  const ColourPaletteKind kind = ColourPaletteKindForTool(ToolEvents.toolId);
+  if (kind == kNoColourPalette) return;
+  TWindow* owner = ToolWindowOwner();
+  if (owner && !owner->GetHandle()) return;
+  auto* window = new BaseColorTool(kind);
+  window->Create();
+}
+
+void CloseColorPalette() {
+  if (ToolWin* window = ToolWindowAt(kColourPaletteSlot)) {
+    window->Destroy();
+    delete window;
+  }
+}
+
+void UpdateColorPaletteForTool() {
+  auto* window = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  const ColourPaletteKind kind = ColourPaletteKindForTool(ToolEvents.toolId);
+  if (window && window->Kind() == kind) {
+    window->BindToCurrentTool();
+    window->RefreshForTool();
+    return;
+  }
+  CloseColorPalette();
+  OpenColorPalette();
+}
+
+void RefreshColorPalette() {
+  if (ToolWin* window = ToolWindowAt(kColourPaletteSlot)) window->OnToolChanged();
+}

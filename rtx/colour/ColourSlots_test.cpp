@@ -1,0 +1,218 @@
+// The colour slots of a picture: the DRWC record byte for byte, the last-used list, where a
+// pick goes, when a gradation may be chosen, and the repair of records read from files.
+#include "rtx/colour/ColourSlots.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/RtxSettingsFile.h"
+#include "rtx/tools/EdBase.h"
+
+namespace {
+
+struct SlotsTest : ::testing::Test {
+  vdatadef picture{};
+  void SetUp() override {
+    ResetSettingsToFactory();
+    picture.bits = 24;
+    SetCurrentPicture(&picture);
+    CurrentColourSlot = kFillBasicSlot;
+    ToolEvents.toolId = 0;
+  }
+  void TearDown() override { SetCurrentPicture(nullptr); }
+  DrawingColours& C() { return ColoursOf(picture); }
+  uint16_t U16(int offset) {
+    uint16_t v;
+    std::memcpy(&v, picture.drawColours + offset, 2);
+    return v;
+  }
+  uint32_t U32(int offset) {
+    uint32_t v;
+    std::memcpy(&v, picture.drawColours + offset, 4);
+    return v;
+  }
+};
+
+TEST_F(SlotsTest, AddingToAnEmptyListWritesCountEntryMarkAndHighlightAtTheirOffsets) {
+  C().highlighted = 3;
+  AddLastUsedColor(0x123456);
+  EXPECT_EQ(U16(32), 1);
+  EXPECT_EQ(U32(36), 0x123456u);
+  EXPECT_EQ(U16(100), 1000);
+  EXPECT_EQ(U16(34), 0);
+}
+
+TEST_F(SlotsTest, LastUsedListKeepsSixteenMostRecentFirstAndMovesARepeatToTheFront) {
+  for (uint32_t c = 1; c <= 17; ++c) AddLastUsedColor(c);
+  EXPECT_EQ(C().lastUsedCount, 16);
+  EXPECT_EQ(C().lastUsed[0], 17u);
+  EXPECT_EQ(C().lastUsed[15], 2u);  // 1 dropped out
+  AddLastUsedColor(9);              // listed at 8
+  EXPECT_EQ(C().lastUsedCount, 16);
+  const uint32_t expected[16] = {9, 17, 16, 15, 14, 13, 12, 11, 10, 8, 7, 6, 5, 4, 3, 2};
+  EXPECT_EQ(0, std::memcmp(C().lastUsed, expected, sizeof expected));
+  C().highlighted = 5;
+  C().addedMark = 0;
+  AddLastUsedColor(9);  // already in front: the list stays, the marks are set
+  EXPECT_EQ(0, std::memcmp(C().lastUsed, expected, sizeof expected));
+  EXPECT_EQ(C().highlighted, 0);
+  EXPECT_EQ(C().addedMark, 1000);
+}
+
+TEST_F(SlotsTest, ADamagedCountNeverWalksPastTheSixteenEntries) {
+  // The bytes behind the list (the added mark and the reserved run) must survive.
+  C().lastUsedCount = 400;
+  std::memset(C().reserved2, 0x5A, sizeof C().reserved2);
+  AddLastUsedColor(0xABCDEF);
+  EXPECT_EQ(C().lastUsedCount, 16);
+  EXPECT_EQ(C().lastUsed[0], 0xABCDEFu);
+  for (uint8_t b : C().reserved2) ASSERT_EQ(b, 0x5A);
+}
+
+TEST_F(SlotsTest, PalettePicturesListIndexesSoEqualColoursAtTwoIndexesAreTwoEntries) {
+  picture.bits = 8;
+  picture.palette[3] = {3, 10, 20, 30};
+  picture.palette[7] = {7, 10, 20, 30};
+  AddLastUsedColor(3);
+  AddLastUsedColor(7);
+  EXPECT_EQ(C().lastUsedCount, 2);
+  EXPECT_EQ(PaletteEntryRGB(7), 0x0A141Eu);
+}
+
+TEST_F(SlotsTest, PicksGoToTheSlotTheirButtonAndCurrentColourSlotName) {
+  struct Case {
+    int slot;
+    bool ground;
+    int rgbOffset, indexOffset;
+  } cases[] = {
+      {kFillGroundSlot, false, 12, 23}, {kFillBasicSlot, false, 8, 22}, {kLineGroundSlot, false, 4, 21},
+      {kLineBasicSlot, false, 0, 20},   {kLineBasicSlot, true, 4, 21},  {kFillBasicSlot, true, 12, 23},
+  };
+  for (const Case& k : cases) {
+    std::memset(picture.drawColours, 0, sizeof picture.drawColours);
+    CurrentColourSlot = k.slot;
+    WriteColourToSlot(0x112233, 77, k.ground);
+    SCOPED_TRACE(k.slot * 2 + k.ground);
+    EXPECT_EQ(U32(k.rgbOffset), 0x112233u);
+    EXPECT_EQ(picture.drawColours[k.indexOffset], 77);
+    EXPECT_EQ(CurrentColourSlot, k.slot);  // a right pick leaves the slot choice
+    int written = 0;
+    for (uint8_t b : picture.drawColours) written += b != 0;
+    EXPECT_EQ(written, 4);  // three colour bytes and the index, nothing else
+  }
+}
+
+TEST_F(SlotsTest, BasicPicksInAFullColourPictureAreKeptForTheNextPicture) {
+  CurrentColourSlot = kLineBasicSlot;
+  WriteColourToSlot(0x0000FF, 0, false);
+  CurrentColourSlot = kFillBasicSlot;
+  WriteColourToSlot(0x00FF00, 0, false);
+  EXPECT_EQ(DrawingColour.Get(), 0x0000FFu);
+  EXPECT_EQ(GroundColour.Get(), 0x00FF00u);
+  picture.bits = 8;
+  WriteColourToSlot(0xFF0000, 5, false);
+  EXPECT_EQ(GroundColour.Get(), 0x00FF00u);
+}
+
+TEST_F(SlotsTest, WhileAPlaneIsEditedPicksSetGreyLevelsAndNoSlot) {
+  picture.flags = kPictMaskEdit;
+  CurrentColourSlot = kLineBasicSlot;
+  WriteColourToSlot(0x204080, 3, false);
+  EXPECT_EQ(PlaneBasicLevel.Get(), 0x80);
+  WriteColourToSlot(0x103020, 3, true);
+  EXPECT_EQ(PlaneGroundLevel.Get(), 0x30);
+  for (uint8_t b : picture.drawColours) ASSERT_EQ(b, 0);
+}
+
+TEST_F(SlotsTest, GradationAllowedOnlyForBasicSlotsOfDeepPicturesAndPaintingTools) {
+  struct Case {
+    uint32_t bits, flags;
+    int32_t tool;
+    int slot;
+    bool allowed;
+  } cases[] = {
+      {24, 0, 64, kLineBasicSlot, true},          {8, kPictGrey, 64, kFillBasicSlot, true},
+      {8, 0, 64, kLineBasicSlot, false},          {1, 0, 64, kLineBasicSlot, false},
+      {24, 0, 64, kLineGroundSlot, false},        {24, 0, kToolLineText, kLineBasicSlot, false},
+      {24, 0, kToolPencil, kLineBasicSlot, false}, {24, 0, kToolEraser, kLineBasicSlot, false},
+      {24, 0, kToolStamp, kLineBasicSlot, false}, {24, 0, kToolMultiLineText, kLineBasicSlot, false},
+      {24, 0, kToolSpray, kLineBasicSlot, true},
+  };
+  for (const Case& k : cases) {
+    picture.bits = k.bits, picture.flags = k.flags, ToolEvents.toolId = k.tool, CurrentColourSlot = k.slot;
+    EXPECT_EQ(GradationAllowed(), k.allowed) << k.bits << " " << k.tool << " " << k.slot;
+  }
+  SetCurrentPicture(nullptr);
+  EXPECT_FALSE(GradationAllowed());
+}
+
+TEST_F(SlotsTest, TheSprayKeepsItsOwnGradationFlag) {
+  C().linePenFlags = 0x80;
+  ToolEvents.toolId = kToolSpray;
+  SetLineGradation(true);
+  EXPECT_EQ(U16(30), 1);
+  EXPECT_EQ(picture.drawColours[25], 0x80);
+  ToolEvents.toolId = 64;
+  SetLineGradation(true);
+  EXPECT_EQ(picture.drawColours[25], 0x81);
+  SetLineGradation(false);
+  EXPECT_EQ(picture.drawColours[25], 0x80);
+}
+
+TEST(ColourRecords, DamagedDrawingColoursAreClampedOnReading) {
+  struct Case {
+    uint16_t count, highlighted, wantCount, wantHighlighted;
+  } cases[] = {{16, 15, 16, 15}, {17, 3, 16, 3}, {65535, 65535, 16, 0}, {4, 4, 4, 0}, {0, 2, 0, 0}};
+  for (const Case& k : cases) {
+    DrawingColours c{};
+    c.lastUsedCount = k.count, c.highlighted = k.highlighted;
+    RepairDrawingColours(c);
+    EXPECT_EQ(c.lastUsedCount, k.wantCount);
+    EXPECT_EQ(c.highlighted, k.wantHighlighted);
+  }
+}
+
+TEST(ColourRecords, GradationsWithBadStopCountsOrPositionsBecomeUndefined) {
+  struct Case {
+    uint32_t stopWord;
+    uint8_t positions[10];
+    bool kept;
+  } cases[] = {
+      {0, {}, true},
+      {2, {0, 100}, true},
+      {0x8003, {0, 40, 100}, true},
+      {0x80000002, {0, 100}, true},  // the file's own mark
+      {1, {0}, false},
+      {11, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
+      {3, {0, 50, 50}, false},
+      {3, {0, 60, 40}, false},
+      {2, {0, 101}, false},
+  };
+  for (const Case& k : cases) {
+    uint8_t record[54] = {};
+    std::memcpy(record, &k.stopWord, 4);
+    std::memset(record + 4, 0x77, 40);
+    std::memcpy(record + 44, k.positions, 10);
+    EXPECT_EQ(RepairGradationRecord(record), k.kept) << k.stopWord;
+    uint32_t word;
+    std::memcpy(&word, record, 4);
+    EXPECT_EQ(word, k.kept ? k.stopWord : 0u);
+    EXPECT_EQ(record[4], 0x77);  // only the stop word changes
+  }
+}
+
+TEST(ColourRecords, TheSettingsGradationPairAndPaletteByteAreRepairedAfterReading) {
+  ResetSettingsToFactory();
+  ProgramSettings[kGradationSettingsOffset] = 12;       // line gradation: 12 stops
+  ProgramSettings[kGradationSettingsOffset + 54] = 2;   // fill: two stops at 0 and 100
+  ProgramSettings[kGradationSettingsOffset + 54 + 45] = 100;
+  ColourPalettePage.Set(9);
+  RepairSettingsFields();
+  EXPECT_EQ(ProgramSettings[kGradationSettingsOffset], 0);
+  EXPECT_EQ(ProgramSettings[kGradationSettingsOffset + 54], 2);
+  EXPECT_EQ(ColourPalettePage.Get(), FactoryProgramSettings()[225]);
+}
+
+}  // namespace
