@@ -212,6 +212,11 @@ TEST(RtxPalettes, OneShotMenuPaletteEndsIntoTheToolPalette) {
   HWND frame = rtx.WaitForWindow(kFrameClass);
   ASSERT_NE(nullptr, frame);
   ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("shot.bmp") == 0; }));
+  // The letter's filter asks first; cancelled, the picture stays as it was.
+  HWND variations = rtx.WaitForWindow("#32770", "ﾊﾞﾘｴｰｼｮﾝ");
+  ASSERT_NE(nullptr, variations);
+  PostMessageA(variations, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(variations); }));
   HWND menu = rtx.WaitForWindow(kPaletteClass, "メニュー (x1)");
   ASSERT_NE(nullptr, menu) << driver::DescribeWindows(frame);
   EXPECT_EQ(nullptr, rtx.FindWindow(kPaletteClass, "ﾂｰﾙ"));
