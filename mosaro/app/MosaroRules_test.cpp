@@ -179,5 +179,37 @@ TEST(MosaroRules, LayoutZoomStepsAndGeometry) {
   EXPECT_EQ(fit.zoom, 20736);
 }
 
+// The program's own texts of the 12000 block, read from the program as a user's system
+// reads them: the album program's wording of 12013 differs and must not come along.
+TEST(MosaroRules, TheProgramCarriesItsOwnFailureTexts) {
+  HMODULE program = LoadLibraryExA("Mosaro.EXE", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  const struct {
+    UINT id;
+    const char* text;
+  } rows[] = {
+      {12001, "データを正しく読み込めませんでした。"},
+      {12002, "データを正しく書き込めませんでした。"},
+      {12003, "ディスクの空き領域が足りません。"},
+      {12004, "メモリが確保できません。"},
+      {12005, "指定されたファイルはサポート対象外のファイル形式で保存されています。"},
+      {12006, "指定されたファイルはサポート対象外のファイル形式で保存されています。"},
+      {12007, "該当するファイルがありません。"},
+      {12008, "読み込みが禁止されています。"},
+      {12009, "該当するフォルダがありません。"},
+      {12010, "このファイルは書き込みが禁止されています。"},
+      {12011, "このフォルダは書き込みが禁止されています。"},
+      {12012, "新しいフォルダを作成できませんでした。"},
+      {12013, "既に同名のファイルが存在しています。"},
+      {32763, "未知のエラー"},
+  };
+  for (const auto& row : rows) {
+    char text[256] = {};
+    LoadStringA(program, row.id, text, sizeof text);
+    EXPECT_STREQ(text, row.text) << row.id;
+  }
+  FreeLibrary(program);
+}
+
 }  // namespace
 }  // namespace mosaro
