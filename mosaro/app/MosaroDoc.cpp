@@ -92,24 +92,33 @@ int MosaroCallback::SortPhotoList() {
 void MosaroCallback::UpdateAllViews(CView*, LPARAM hint, CObject*) { doc_.Hint(static_cast<int>(hint)); }
 
 void MosaroCallback::BeginProgress(CString format, CString, CString question, CString path) {
+  if (doc_.ui.pump) doc_.ui.pump();
   doc_.inProgress_ = true;
   doc_.stopQuestion_ = question.c_str();
-  if (doc_.ui.statusText)
-    doc_.ui.statusText(FormatMessageText(format.c_str(), FileNameOf(path.c_str()), std::string()));
+  doc_.progressText_ = FormatMessageText(format.c_str(), FileNameOf(path.c_str()), std::string());
+  if (doc_.ui.progressShow) doc_.ui.progressShow(doc_.progressText_);
 }
 
 int MosaroCallback::EndProgress() {
   doc_.inProgress_ = false;
+  if (doc_.ui.progressHide) doc_.ui.progressHide();
+  doc_.progressText_.clear();
+  doc_.stopQuestion_.clear();
+  if (doc_.ui.pump) doc_.ui.pump();
   return 1;
 }
 
-int MosaroCallback::StepProgress(int key, int) {
+int MosaroCallback::StepProgress(int key, int position) {
+  // Without its window (a run ended, or none began) nothing stops the engine.
   if (!doc_.inProgress_) return 2;
-  bool stop = doc_.ui.pump ? doc_.ui.pump() : false;
-  // The question asks whether to go on: No stops.
-  if ((key == 27 || stop) && doc_.ui.messageBox &&
-      doc_.ui.messageBox(doc_.stopQuestion_, MB_YESNO | MB_ICONQUESTION) == IDNO)
-    return -1;
+  if (doc_.ui.pump) doc_.ui.pump();
+  if (key != 0 && doc_.ui.progressIsStop && doc_.ui.progressIsStop(key)) {
+    if (doc_.ui.progressHide) doc_.ui.progressHide();
+    if (doc_.ui.pump) doc_.ui.pump();
+    if (doc_.ui.stopQuestion && doc_.ui.stopQuestion(doc_.stopQuestion_)) return -1;
+    if (doc_.ui.progressShow) doc_.ui.progressShow(doc_.progressText_);
+  }
+  if (doc_.ui.progressSet) doc_.ui.progressSet(position);
   return 2;
 }
 

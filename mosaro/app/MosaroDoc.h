@@ -53,6 +53,15 @@ struct MosaroUi {
   std::function<void(int hint)> update;
   // Keeps windows painted during long runs; answers true when the user asked to stop.
   std::function<bool()> pump;
+  // The four-bar progress window of the engine's long runs: shown with its text (again
+  // after a declined stop question), set to a position, hidden; whether a key (27 Esc, 1
+  // the left button) is a stop request there; the stop question, true when the user
+  // chose to stop.
+  std::function<void(const std::string& text)> progressShow;
+  std::function<void(int position)> progressSet;
+  std::function<void()> progressHide;
+  std::function<bool(int key)> progressIsStop;
+  std::function<bool(const std::string& question)> stopQuestion;
   // The photo-adding progress window: shown for n photos, stepped with each photo's text
   // (true when its stop button was pressed), closed.
   std::function<void(int n)> addingBegin;
@@ -163,6 +172,7 @@ class MosaroDoc {
   bool modified_ = false;
   bool inProgress_ = false;
   std::string stopQuestion_;
+  std::string progressText_;
   void Hint(int hint) {
     if (ui.update) ui.update(hint);
   }

@@ -130,6 +130,76 @@ UINT_PTR CALLBACK OutputDialogHook(HWND hook, UINT msg, WPARAM wp, LPARAM lp) {
 
 bool MosaroFrame::addingStopped_ = false;
 
+namespace {
+
+// Cancel and the close box do nothing here: a stop is the run's own reading of the keys.
+INT_PTR CALLBACK ProgressProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG || msg == WM_COMMAND; }
+
+INT_PTR CALLBACK StopQuestionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    ::SetDlgItemTextA(dialog, IDC_STOP_QUESTION_TEXT, reinterpret_cast<const char*>(lp));
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+    ::EndDialog(dialog, LOWORD(wp));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void MosaroFrame::ShowProgress(const std::string& text) {
+  if (progress_) ::DestroyWindow(progress_);
+  progress_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS), HWindow, ProgressProc, 0);
+  if (!progress_) return;
+  if (!text.empty()) ::SetDlgItemTextA(progress_, IDC_PROGRESS_TEXT, text.c_str());
+  for (int i = 0; i < 4; ++i) {
+    ::SendDlgItemMessageA(progress_, IDC_PROGRESS_BAR1 + i, PBM_SETRANGE32, 0, 11);
+    ::SendDlgItemMessageA(progress_, IDC_PROGRESS_BAR1 + i, PBM_SETPOS, 0, 0);
+  }
+  PlaceProgress();
+  ::ShowWindow(progress_, SW_SHOWNOACTIVATE);
+  ::UpdateWindow(progress_);
+}
+
+// At the owner's bottom right, above its status bar, within the work area.
+void MosaroFrame::PlaceProgress() {
+  RECT w, o, work;
+  ::GetWindowRect(progress_, &w);
+  ::GetWindowRect(HWindow, &o);
+  if (status_ && ::IsWindowVisible(status_)) {
+    RECT s;
+    ::GetWindowRect(status_, &s);
+    o.bottom -= (s.bottom - s.top) + 5;
+  }
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return;
+  const int x = std::min(o.right, work.right) - (w.right - w.left);
+  const int y = std::min(o.bottom, work.bottom) - (w.bottom - w.top);
+  ::SetWindowPos(progress_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool MosaroFrame::IsStopRequest(int key) const {
+  if (!progress_) return false;
+  // Only while one of this program's windows is in front: keys meant for another
+  // program stop nothing here.
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(::GetForegroundWindow(), &owner);
+  if (owner != ::GetCurrentProcessId()) return false;
+  if (key == 27) return true;
+  if (key != 1) return false;
+  POINT p;
+  RECT stop;
+  ::GetCursorPos(&p);
+  ::GetWindowRect(::GetDlgItem(progress_, IDCANCEL), &stop);
+  return PtInRect(&stop, p) != 0;
+}
+
+bool MosaroFrame::AskStop(const std::string& question) {
+  return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_STOP_QUESTION), HWindow, StopQuestionProc,
+                         reinterpret_cast<LPARAM>(question.c_str())) == IDOK;
+}
+
 INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
   if (msg == WM_INITDIALOG) return TRUE;
   if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
@@ -212,6 +282,20 @@ MosaroFrame::MosaroFrame(MosaroDoc& doc) : TFrameWindow(nullptr, "Mosarine"), do
     if (adding_) DestroyWindow(adding_);
     adding_ = nullptr;
   };
+  doc_.ui.progressShow = [this](const std::string& text) { ShowProgress(text); };
+  doc_.ui.progressHide = [this] {
+    if (progress_) ::DestroyWindow(progress_);
+    progress_ = nullptr;
+  };
+  doc_.ui.progressSet = [this](int position) {
+    if (!progress_ || !::GetDlgItem(progress_, IDC_PROGRESS_BAR1)) return;
+    int bars[4];
+    OdometerBars(position, 12, bars);
+    for (int i = 0; i < 4; ++i) ::SendDlgItemMessageA(progress_, IDC_PROGRESS_BAR1 + i, PBM_SETPOS, bars[i], 0);
+    ::UpdateWindow(progress_);
+  };
+  doc_.ui.progressIsStop = [this](int key) { return IsStopRequest(key); };
+  doc_.ui.stopQuestion = [this](const std::string& question) { return AskStop(question); };
   doc_.ui.pump = [this] {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);

@@ -100,6 +100,12 @@ class MosaroFrame : public TFrameWindow {
   CKpic* SelectedPhoto() const;
   void ShowSelectedBrightness();
   HWND adding_ = nullptr;
+  // The four-bar progress window while the engine runs.
+  HWND progress_ = nullptr;
+  void ShowProgress(const std::string& text);
+  void PlaceProgress();
+  bool IsStopRequest(int key) const;
+  bool AskStop(const std::string& question);
   static bool addingStopped_;
   static INT_PTR CALLBACK AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
   bool historyLoaded_ = false;

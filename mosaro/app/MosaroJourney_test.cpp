@@ -203,10 +203,29 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   driver::Key(frame, VK_ESCAPE, 0);
   mosaro.WaitIdle();
   PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  // The run shows its progress on four bars at the window's bottom right, above the
+  // message bar; the window goes when the run ends.
+  HWND progress = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (progress = mosaro.FindWindow("#32770", "Mosarine")) != nullptr; }, 60000));
+  {
+    RECT p, f, bar;
+    GetWindowRect(progress, &p);
+    GetWindowRect(frame, &f);
+    GetWindowRect(GetDlgItem(frame, IDC_STATUS_BAR), &bar);
+    EXPECT_EQ(p.right, f.right);
+    EXPECT_EQ(p.bottom, f.bottom - (bar.bottom - bar.top) - 5);
+    for (int i = 0; i < 4; ++i) {
+      HWND b = GetDlgItem(progress, 1020 + i);
+      ASSERT_NE(b, nullptr) << i;
+      EXPECT_EQ(SendMessageA(b, PBM_GETRANGE, FALSE, 0), 11) << i;
+    }
+    driver::Shot::OfWindow(progress).Save("mosaro-progress");
+  }
   ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。" || FindBox(mosaro); },
                                 120000))
       << StatusText(frame);
   ASSERT_EQ(FindBox(mosaro), nullptr) << driver::DescribeWindows(FindBox(mosaro));
+  EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "Mosarine") == nullptr; }));
   // The picture area shows the composition once drawn: many colours, not an empty pane.
   driver::Shot composed = driver::Shot::OfWindow(frame);
   EXPECT_TRUE(driver::WaitUntil([&] {

@@ -358,4 +358,14 @@ int RecommendedLongSide(const RECT& frame) {
   return static_cast<int>(std::max(held(ow), held(oh)));
 }
 
+void OdometerBars(int position, int n, int bars[4]) {
+  int p = position;
+  for (int i = 0, unit = n * n * n; i < 3; ++i, unit /= n) {
+    const int d = p / unit;
+    bars[i] = d;
+    if (d > 0) p = p + unit / n - unit * d;
+  }
+  bars[3] = p;
+}
+
 }  // namespace mosaro

@@ -137,4 +137,9 @@ SIZE FitToLongSide(long w, long h, int longSide);
 // frame's proportion, each kept within 1..1600; the larger of the two.
 int RecommendedLongSide(const RECT& frame);
 
+// A position shown on the progress window's four bars like an odometer of base n: each
+// bar its digit, the lower bars one more once a higher one shows (so none is ever empty
+// below a full one); 20735 at base 12 shows 11, 12, 12, 12.
+void OdometerBars(int position, int n, int bars[4]);
+
 }  // namespace mosaro

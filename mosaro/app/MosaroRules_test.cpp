@@ -320,5 +320,19 @@ TEST(MosaroRules, OutputSizeFollowsTheFrame) {
   EXPECT_EQ(RecommendedLongSide(RECT{0, 0, 0, 0}), 36);
 }
 
+TEST(MosaroRules, ProgressPositionsOnTheFourBars) {
+  const struct {
+    int position;
+    int bars[4];
+  } rows[] = {
+      {5, {0, 0, 0, 5}}, {12, {0, 0, 1, 1}}, {150, {0, 1, 1, 7}}, {1728, {1, 1, 1, 1}}, {20735, {11, 12, 12, 12}},
+  };
+  for (const auto& r : rows) {
+    int bars[4] = {-1, -1, -1, -1};
+    OdometerBars(r.position, 12, bars);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bars[i], r.bars[i]) << r.position << " bar " << i;
+  }
+}
+
 }  // namespace
 }  // namespace mosaro
