@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -356,8 +357,10 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(frame, ID_OUTPUT_TO_FILE)));
   CheckMenus(frame, 3);
   SetWindowTextA(GetDlgItem(frame, 1030), "2000");
-  EXPECT_EQ(driver::Text(GetDlgItem(frame, 1032)).rfind("出力サイズ: 1600 x ", 0), 0u)
-      << driver::Text(GetDlgItem(frame, 1032));
+  const std::string sizeShown = driver::Text(GetDlgItem(frame, 1032));
+  EXPECT_EQ(sizeShown.rfind("出力サイズ: 1600 x ", 0), 0u) << sizeShown;
+  long shownW = 0, shownH = 0;
+  EXPECT_EQ(std::sscanf(sizeShown.c_str() + std::strlen("出力サイズ: "), "%ld x %ld", &shownW, &shownH), 2) << sizeShown;
   PostMessageA(frame, WM_COMMAND, 32852, 0);  // ellipse
   PostMessageA(frame, WM_COMMAND, ID_OUTPUT_TO_FILE, 0);
   HWND dialog = mosaro.WaitForWindow("#32770", "ﾌｧｲﾙへ出力");
@@ -384,6 +387,9 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   f.read(reinterpret_cast<char*>(&ih), sizeof ih);
   EXPECT_EQ(fh.bfType, 0x4D42);
   EXPECT_EQ(std::max<long>(ih.biWidth, std::labs(ih.biHeight)), 1600);
+  // The picture written is the output frame as dragged, at the size shown.
+  EXPECT_EQ(ih.biWidth, shownW);
+  EXPECT_EQ(std::labs(ih.biHeight), shownH);
   // An ellipse leaves the corners white.
   std::vector<uint8_t> corner(3);
   f.seekg(fh.bfOffBits);
