@@ -235,7 +235,8 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_COMMAND(IDC_SHAPE_RECTANGLE, CmShapeRectangle),
   EV_COMMAND(IDC_SHAPE_ELLIPSE, CmShapeEllipse),
   EV_COMMAND(IDC_RECOMMENDED, CmRecommended),
-  EV_CHILD_NOTIFY(IDC_LONG_SIDE, EN_CHANGE, ShowOutputSize),
+  EV_CHILD_NOTIFY(IDC_LONG_SIDE, EN_CHANGE, EnLongSideChange),
+  EV_CHILD_NOTIFY(IDC_LONG_SIDE, EN_KILLFOCUS, ApplyLongSide),
   EV_COMMAND(IDC_METHOD_LINEAR, CmMethodLinear),
   EV_COMMAND(IDC_METHOD_PANORAMA, CmMethodPanorama),
   EV_COMMAND(IDC_METHOD_FISHEYE, CmMethodFisheye),
@@ -1069,6 +1070,24 @@ void MosaroFrame::ShowOutputSize() {
       shown = "出力サイズ: " + std::to_string(size.cx) + " x " + std::to_string(size.cy) + " ﾄﾞｯﾄ";
   }
   ::SetWindowTextA(outputSize_, shown.c_str());
+}
+
+// The long side typed is taken as soon as it reads as a number other than 0 (so 2000
+// shows 1600 at once); an empty field waits until it loses the focus, then reads 1.
+void MosaroFrame::EnLongSideChange() {
+  char text[16] = {};
+  ::GetWindowTextA(longSide_, text, sizeof text);
+  if (std::atoi(text) != 0) ApplyLongSide();
+  else ShowOutputSize();
+}
+
+void MosaroFrame::ApplyLongSide() {
+  char text[16] = {};
+  ::GetWindowTextA(longSide_, text, sizeof text);
+  doc_.SetLongSide(std::atoi(text));
+  const std::string kept = std::to_string(doc_.LongSide());
+  if (kept != text) ::SetWindowTextA(longSide_, kept.c_str());
+  ShowOutputSize();
 }
 
 void MosaroFrame::CmRecommended() {

@@ -41,6 +41,8 @@ class MosaroFrame : public TFrameWindow {
   HWND outputButton_ = nullptr;
   HWND outputSize_ = nullptr;
   void ShowOutputSize();
+  void EnLongSideChange();
+  void ApplyLongSide();
   HFONT font_ = nullptr;
   // The composed picture as last rendered for the picture area, and the scroll offsets it
   // was rendered at (while panning it is shown shifted until the button is let go).

@@ -357,6 +357,8 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(frame, ID_OUTPUT_TO_FILE)));
   CheckMenus(frame, 3);
   SetWindowTextA(GetDlgItem(frame, 1030), "2000");
+  // Above 1600 the field shows 1600 at once.
+  EXPECT_EQ(driver::Text(GetDlgItem(frame, 1030)), "1600");
   const std::string sizeShown = driver::Text(GetDlgItem(frame, 1032));
   EXPECT_EQ(sizeShown.rfind("出力サイズ: 1600 x ", 0), 0u) << sizeShown;
   long shownW = 0, shownH = 0;
