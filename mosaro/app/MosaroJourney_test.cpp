@@ -222,6 +222,25 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     }
     driver::Shot::OfWindow(progress).Save("mosaro-progress");
   }
+  // Esc held while the run goes on: the window gives way to the stop question; "続行"
+  // brings the window back and the run goes on to its end.
+  driver::BringToFront(frame);
+  INPUT esc = {};
+  esc.type = INPUT_KEYBOARD;
+  esc.ki.wVk = VK_ESCAPE;
+  SendInput(1, &esc, sizeof esc);
+  HWND question = nullptr;
+  const bool asked = driver::WaitUntil([&] {
+    question = mosaro.FindWindow("#32770", "Mosarine");
+    return question && GetDlgItem(question, IDC_STOP_QUESTION_TEXT);
+  });
+  esc.ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(1, &esc, sizeof esc);
+  ASSERT_TRUE(asked) << driver::DescribeWindows(question);
+  EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
+            "合成位置を探すには、しばらく時間がかかります。\n引き続き、合成位置を探しますか？");
+  driver::Shot::OfWindow(question).Save("mosaro-stop-question");
+  driver::ClickButton(question, IDCANCEL);
   ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。" || FindBox(mosaro); },
                                 120000))
       << StatusText(frame);
