@@ -21,6 +21,7 @@ const char kApplicationName[] = "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}";
 namespace {
 
 const UINT WM_RUN_COMPOSITION = WM_APP + 1;
+const UINT_PTR kBeepTimer = 2;
 const int kTopBar = 60;
 const int kRightPane = 280;
 const int kHelpContext = 9371;
@@ -212,6 +213,7 @@ INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARA
 
 DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_WM_SIZE,
+  EV_MESSAGE(WM_TIMER, EvBeepTimer),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_RUN_COMPOSITION, EvRunComposition),
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
@@ -787,6 +789,14 @@ void MosaroFrame::EndAxisOrRotation(POINT p) {
   ShowMessage("基準線が移動可能範囲を超えています。\n基準位置の写真の範囲内で移動してください。", MB_OK | MB_ICONEXCLAMATION);
 }
 
+LRESULT MosaroFrame::EvBeepTimer(WPARAM id, LPARAM) {
+  if (id == kBeepTimer) {
+    ::KillTimer(HWindow, kBeepTimer);
+    ::MessageBeep(MB_OK);
+  }
+  return 0;
+}
+
 LRESULT MosaroFrame::EvMouseMove(WPARAM wp, LPARAM lp) {
   if (doc_.Stage() != 0) PictureMouseMove(ToPicture(lp), (wp & MK_LBUTTON) != 0 && GetCapture() == HWindow);
   return 0;
@@ -934,7 +944,13 @@ void MosaroFrame::SwitchStage(int stage) {
 LRESULT MosaroFrame::EvRunComposition(WPARAM, LPARAM) {
   if (doc_.Stage() == 0) return 0;
   ::UpdateWindow(HWindow);
-  const bool fresh = doc_.ComposeIfNeeded() == 1 || doc_.Engine().GetFixedCount() > 1;
+  const int result = doc_.ComposeIfNeeded();
+  const bool fresh = result == 1 || doc_.Engine().GetFixedCount() > 1;
+  // A run that ended well says so with two beeps, the second from a timer.
+  if (result == 1 && IsRectEmpty(&doc_.OutputFrame())) {
+    ::MessageBeep(MB_OK);
+    ::SetTimer(HWindow, kBeepTimer, 100, nullptr);
+  }
   if (fresh && IsRectEmpty(&doc_.OutputFrame())) {
     // A new composition: shown whole, the output frame fitted into what shows.
     FitPictureToWindow();
