@@ -214,6 +214,7 @@ INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARA
 DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_WM_SIZE,
   EV_MESSAGE(WM_TIMER, EvBeepTimer),
+  EV_MESSAGE(WM_CONTEXTMENU, EvContextMenu),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_RUN_COMPOSITION, EvRunComposition),
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
@@ -787,6 +788,29 @@ void MosaroFrame::EndAxisOrRotation(POINT p) {
     return;
   }
   ShowMessage("基準線が移動可能範囲を超えています。\n基準位置の写真の範囲内で移動してください。", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Over the composition: the zoom commands; from the menu key, at the picture's corner.
+LRESULT MosaroFrame::EvContextMenu(WPARAM, LPARAM lp) {
+  const RECT pic = PictureArea();
+  POINT at = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  if (at.x == -1 && at.y == -1) {
+    at = POINT{pic.left, pic.top};
+    ::ClientToScreen(HWindow, &at);
+  } else {
+    POINT client = at;
+    ::ScreenToClient(HWindow, &client);
+    if (!PtInRect(&pic, client)) return 0;
+  }
+  if (doc_.Stage() == 0) return 0;
+  HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_PICTURE_POPUP));
+  if (!menu) return 0;
+  HMENU zoom = GetSubMenu(menu, 1);
+  EnableMenuItem(zoom, ID_ZOOM_IN, MF_BYCOMMAND | (view_.CanZoomIn() ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(zoom, ID_ZOOM_OUT, MF_BYCOMMAND | (view_.CanZoomOut() ? MF_ENABLED : MF_GRAYED));
+  TrackPopupMenu(zoom, TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
+  DestroyMenu(menu);
+  return 0;
 }
 
 LRESULT MosaroFrame::EvBeepTimer(WPARAM id, LPARAM) {

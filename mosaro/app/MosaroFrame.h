@@ -75,6 +75,7 @@ class MosaroFrame : public TFrameWindow {
   void DrawOutputOverlay(HDC dc, const RECT& area);
   LRESULT EvMouseMove(WPARAM, LPARAM);
   LRESULT EvBeepTimer(WPARAM, LPARAM);
+  LRESULT EvContextMenu(WPARAM, LPARAM);
   LRESULT EvRButtonDown(WPARAM, LPARAM);
   std::vector<std::string> history_;
   // The grid's cells on the screen as last drawn (client coordinates), and a drag under

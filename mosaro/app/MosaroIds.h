@@ -4,6 +4,7 @@
 
 // Resources of the one document template: menu, accelerators, icon and title string.
 #define IDR_MOSARO 128
+#define IDR_PICTURE_POPUP 168
 
 // Commands.
 #define ID_REGISTER_PHOTOS 32771   // "元写真の登録(&R)..."

@@ -289,11 +289,15 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   }));
   full.shot.Save("mosaro-compose-zoomed");
   driver::Drag(frame, POINT{450, 300}, POINT{350, 300});
-  // What showed at a point now shows 100 to the left.
+  // What showed at a point now shows up to 100 to the left (less where the picture's end
+  // stops it).
   ClientShot panned(frame);
+  int shift = 0;
   EXPECT_TRUE(driver::WaitUntil([&] {
     panned = ClientShot(frame);
-    return ChangedSamples(full, panned, POINT{-100, 0}) < 20;
+    for (shift = -100; shift < 0; ++shift)
+      if (ChangedSamples(full, panned, POINT{shift, 0}) < 20) return true;
+    return false;
   })) << ChangedSamples(full, panned, POINT{-100, 0});
   panned.shot.Save("mosaro-compose-panned");
   EXPECT_GT(ChangedSamples(full, panned), 200);
@@ -307,6 +311,21 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(frame, 1011)));
   SendMessageA(frame, WM_COMMAND, ID_ZOOM_FIT, 0);
   mosaro.WaitIdle();
+  // The picture's context menu zooms too: "ズームイン(&I)" by its letter.
+  {
+    EXPECT_TRUE(driver::WaitUntil([&] { return NonWhite(ClientShot(frame)) < NonWhite(fitted) * 3 / 2; }));
+    driver::Click(frame, POINT{350, 350}, true);
+    HWND popup = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (popup = mosaro.FindWindow("#32768")) != nullptr; }));
+    driver::Key(popup, 'I');
+    ClientShot after(frame);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      after = ClientShot(frame);
+      return NonWhite(after) > NonWhite(fitted) * 2;
+    })) << NonWhite(after) << " " << NonWhite(fitted);
+    SendMessageA(frame, WM_COMMAND, ID_ZOOM_FIT, 0);
+    mosaro.WaitIdle();
+  }
 
   PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
   mosaro.WaitIdle();
