@@ -92,24 +92,33 @@ int MosaroCallback::SortPhotoList() {
 void MosaroCallback::UpdateAllViews(CView*, LPARAM hint, CObject*) { doc_.Hint(static_cast<int>(hint)); }
 
 void MosaroCallback::BeginProgress(CString format, CString, CString question, CString path) {
+  if (doc_.ui.pump) doc_.ui.pump();
   doc_.inProgress_ = true;
   doc_.stopQuestion_ = question.c_str();
-  if (doc_.ui.statusText)
-    doc_.ui.statusText(FormatMessageText(format.c_str(), FileNameOf(path.c_str()), std::string()));
+  doc_.progressText_ = FormatMessageText(format.c_str(), FileNameOf(path.c_str()), std::string());
+  if (doc_.ui.progressShow) doc_.ui.progressShow(doc_.progressText_);
 }
 
 int MosaroCallback::EndProgress() {
   doc_.inProgress_ = false;
+  if (doc_.ui.progressHide) doc_.ui.progressHide();
+  doc_.progressText_.clear();
+  doc_.stopQuestion_.clear();
+  if (doc_.ui.pump) doc_.ui.pump();
   return 1;
 }
 
-int MosaroCallback::StepProgress(int key, int) {
+int MosaroCallback::StepProgress(int key, int position) {
+  // Without its window (a run ended, or none began) nothing stops the engine.
   if (!doc_.inProgress_) return 2;
-  bool stop = doc_.ui.pump ? doc_.ui.pump() : false;
-  // The question asks whether to go on: No stops.
-  if ((key == 27 || stop) && doc_.ui.messageBox &&
-      doc_.ui.messageBox(doc_.stopQuestion_, MB_YESNO | MB_ICONQUESTION) == IDNO)
-    return -1;
+  if (doc_.ui.pump) doc_.ui.pump();
+  if (key != 0 && doc_.ui.progressIsStop && doc_.ui.progressIsStop(key)) {
+    if (doc_.ui.progressHide) doc_.ui.progressHide();
+    if (doc_.ui.pump) doc_.ui.pump();
+    if (doc_.ui.stopQuestion && doc_.ui.stopQuestion(doc_.stopQuestion_)) return -1;
+    if (doc_.ui.progressShow) doc_.ui.progressShow(doc_.progressText_);
+  }
+  if (doc_.ui.progressSet) doc_.ui.progressSet(position);
   return 2;
 }
 
@@ -400,6 +409,8 @@ int MosaroDoc::ComposeIfNeeded() {
   if (composeRequest_ == 1) engine_->CancelAllLayouts();
   int result = engine_->Compose();
   inProgress_ = false;
+  // A new composition gets a new output frame when it is first shown.
+  outputFrame_ = RECT{0, 0, 0, 0};
   if (result == 1) composeRequest_ = 0;
   engine_->UpdateBounds();
   Hint(12);
@@ -413,17 +424,24 @@ bool MosaroDoc::HasFixedPhoto() {
 }
 
 std::vector<uint32_t> MosaroDoc::RenderPicture(int maxW, int maxH, int* width, int* height) {
-  std::vector<uint32_t> picture;
   *width = *height = 0;
-  if (!HasFixedPhoto() || maxW <= 0 || maxH <= 0) return picture;
-  CRect b = engine_->GetBounds();
-  if (b.Width() <= 0 || b.Height() <= 0) return picture;
+  if (!HasFixedPhoto() || maxW <= 0 || maxH <= 0) return {};
+  const RECT b = OutputRegion();
+  const long bw = b.right - b.left, bh = b.bottom - b.top;
+  if (bw <= 0 || bh <= 0) return {};
   int w = maxW;
-  if (static_cast<long long>(b.Height()) * maxW > static_cast<long long>(b.Width()) * maxH)
-    w = std::max(1, static_cast<int>(static_cast<long long>(maxH) * b.Width() / b.Height()));
+  if (static_cast<long long>(bh) * maxW > static_cast<long long>(bw) * maxH)
+    w = std::max(1, static_cast<int>(static_cast<long long>(maxH) * bw / bh));
+  return RenderRegion(b, w, shape_, width, height);
+}
+
+std::vector<uint32_t> MosaroDoc::RenderRegion(const RECT& region, int width, int shape, int* outW, int* outH) {
+  std::vector<uint32_t> picture;
+  *outW = *outH = 0;
+  if (!HasFixedPhoto() || width <= 0) return picture;
   const int saved = engine_->GetProgressState();
   engine_->SetProgressState(2);
-  if (engine_->PrepareOutput(b.left, b.top, b.right, b.bottom, w, shape_) == 1) {
+  if (engine_->PrepareOutput(region.left, region.top, region.right, region.bottom, width, shape) == 1) {
     CVkCore* core = engine_->Core();
     const int ow = core->outputWidth, oh = core->outputHeight;
     picture.assign(static_cast<size_t>(ow) * oh, 0x00FFFFFF);
@@ -437,14 +455,45 @@ std::vector<uint32_t> MosaroDoc::RenderPicture(int maxW, int maxH, int* width, i
                   picture.begin() + static_cast<size_t>(k * 16 + j) * ow);
     }
     if (ok) {
-      *width = ow;
-      *height = oh;
+      *outW = ow;
+      *outH = oh;
     } else {
       picture.clear();
     }
   }
   engine_->SetProgressState(saved);
   return picture;
+}
+
+void MosaroDoc::SetOutputFrame(const RECT& frame) { outputFrame_ = frame; }
+
+void MosaroDoc::FitOutputFrame(RECT visible, int margin) {
+  if (IsRectEmpty(&outputFrame_)) {
+    engine_->UpdateBounds();
+    const CRect b = engine_->GetBounds();
+    outputFrame_ = RECT{b.left, b.top, b.right, b.bottom};
+  }
+  InflateRect(&visible, -48, -48);
+  RECT inner = outputFrame_;
+  InflateRect(&inner, -margin, -margin);
+  RECT kept;
+  if (IntersectRect(&kept, &inner, &visible)) {
+    InflateRect(&kept, margin, margin);
+    outputFrame_ = kept;
+  }
+  engine_->ClearTentative();
+}
+
+RECT MosaroDoc::OutputRegion() {
+  if (!IsRectEmpty(&outputFrame_)) return outputFrame_;
+  engine_->UpdateBounds();
+  const CRect b = engine_->GetBounds();
+  return RECT{b.left, b.top, b.right, b.bottom};
+}
+
+SIZE MosaroDoc::OutputSize() {
+  const RECT f = OutputRegion();
+  return FitToLongSide(f.right - f.left, f.bottom - f.top, longSide_);
 }
 
 void MosaroDoc::SetLongSide(int side) { longSide_ = std::clamp(side, 1, 1600); }

@@ -53,6 +53,15 @@ struct MosaroUi {
   std::function<void(int hint)> update;
   // Keeps windows painted during long runs; answers true when the user asked to stop.
   std::function<bool()> pump;
+  // The four-bar progress window of the engine's long runs: shown with its text (again
+  // after a declined stop question), set to a position, hidden; whether a key (27 Esc, 1
+  // the left button) is a stop request there; the stop question, true when the user
+  // chose to stop.
+  std::function<void(const std::string& text)> progressShow;
+  std::function<void(int position)> progressSet;
+  std::function<void()> progressHide;
+  std::function<bool(int key)> progressIsStop;
+  std::function<bool(const std::string& question)> stopQuestion;
   // The photo-adding progress window: shown for n photos, stepped with each photo's text
   // (true when its stop button was pressed), closed.
   std::function<void(int n)> addingBegin;
@@ -112,6 +121,21 @@ class MosaroDoc {
   // The composition rendered at most maxW × maxH (0x00BBGGRR, row-major); empty without a
   // fixed photo.
   std::vector<uint32_t> RenderPicture(int maxW, int maxH, int* width, int* height);
+  // A region of the composition (its units) rendered `width` pixels wide in the shape (0
+  // rectangle, 1 ellipse: white outside); empty without a fixed photo or on failure.
+  std::vector<uint32_t> RenderRegion(const RECT& region, int width, int shape, int* outW, int* outH);
+
+  // The part of the composition written out, in its units; empty until the composition
+  // has been shown. Fitting takes the composition's bounds for an empty frame, keeps it
+  // within the visible rectangle less 48 on every side (margin m kept outside) and drops
+  // the engine's tentative placements.
+  const RECT& OutputFrame() const { return outputFrame_; }
+  void SetOutputFrame(const RECT& frame);
+  void FitOutputFrame(RECT visible, int margin);
+  // What the frame asks to be written: the frame, or the bounds while it is empty.
+  RECT OutputRegion();
+  // The output picture's size: the long side, the other side by the frame's proportion.
+  SIZE OutputSize();
 
   // Output: the long side of the written picture (1..1600) and the shape (0 rectangle,
   // 1 ellipse).
@@ -142,11 +166,13 @@ class MosaroDoc {
   int composeRequest_ = 1;
   int longSide_ = 640;
   int shape_ = 0;
+  RECT outputFrame_ = {0, 0, 0, 0};
   SIZE referenceSize_ = {0, 0};
   SIZE currentSize_ = {0, 0};
   bool modified_ = false;
   bool inProgress_ = false;
   std::string stopQuestion_;
+  std::string progressText_;
   void Hint(int hint) {
     if (ui.update) ui.update(hint);
   }

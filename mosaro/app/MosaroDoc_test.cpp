@@ -192,6 +192,36 @@ TEST(MosaroDoc, EngineMessagesFollowTheirKinds) {
   EXPECT_EQ(r.status.back(), "a.jpg という名前のファイルが読み込めません。");
 }
 
+// The run's progress: the window's text names the photo; a key that the window takes as
+// a stop request hides it and asks; "中止" stops the run, "続行" brings the window back;
+// once the run has ended nothing is shown or asked.
+TEST(MosaroDoc, ProgressStopQuestionAndEnd) {
+  MosaroDoc doc;
+  std::vector<std::string> log;
+  bool stop = false;
+  doc.ui.progressShow = [&](const std::string& t) { log.push_back("show " + t); };
+  doc.ui.progressHide = [&] { log.push_back("hide"); };
+  doc.ui.progressSet = [&](int p) { log.push_back("set " + std::to_string(p)); };
+  doc.ui.progressIsStop = [&](int key) { return key == 27; };
+  doc.ui.stopQuestion = [&](const std::string& q) {
+    log.push_back("ask " + q);
+    return stop;
+  };
+  CVkCallback* cb = doc.Engine().Core()->callback;
+  cb->BeginProgress("%s の合成位置を探しています。", "", "元写真の合成を中止しますか", "C:\\a\\b.jpg");
+  EXPECT_EQ(cb->StepProgress(0, 5), 2);
+  EXPECT_EQ(cb->StepProgress(1, 6), 2);  // the left button away from the stop button
+  EXPECT_EQ(cb->StepProgress(27, 7), 2);
+  stop = true;
+  EXPECT_EQ(cb->StepProgress(27, 8), -1);
+  cb->EndProgress();
+  EXPECT_EQ(cb->StepProgress(27, 9), 2);
+  const std::vector<std::string> expected = {
+      "show b.jpg の合成位置を探しています。", "set 5", "set 6", "hide", "ask 元写真の合成を中止しますか",
+      "show b.jpg の合成位置を探しています。", "set 7", "hide", "ask 元写真の合成を中止しますか", "hide"};
+  EXPECT_EQ(log, expected);
+}
+
 // A replaced output file is kept aside during the write and put back when it fails.
 TEST(MosaroDoc, AReplacedOutputIsKeptAndPutBackWhenWritingFails) {
   suitetest::TempFolder folder("mosarodoc");

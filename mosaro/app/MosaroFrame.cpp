@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "mosaro/app/MosaroIds.h"
@@ -20,6 +21,7 @@ const char kApplicationName[] = "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}";
 namespace {
 
 const UINT WM_RUN_COMPOSITION = WM_APP + 1;
+const UINT_PTR kBeepTimer = 2;
 const int kTopBar = 60;
 const int kRightPane = 280;
 const int kHelpContext = 9371;
@@ -129,6 +131,76 @@ UINT_PTR CALLBACK OutputDialogHook(HWND hook, UINT msg, WPARAM wp, LPARAM lp) {
 
 bool MosaroFrame::addingStopped_ = false;
 
+namespace {
+
+// Cancel and the close box do nothing here: a stop is the run's own reading of the keys.
+INT_PTR CALLBACK ProgressProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG || msg == WM_COMMAND; }
+
+INT_PTR CALLBACK StopQuestionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    ::SetDlgItemTextA(dialog, IDC_STOP_QUESTION_TEXT, reinterpret_cast<const char*>(lp));
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+    ::EndDialog(dialog, LOWORD(wp));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void MosaroFrame::ShowProgress(const std::string& text) {
+  if (progress_) ::DestroyWindow(progress_);
+  progress_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS), HWindow, ProgressProc, 0);
+  if (!progress_) return;
+  if (!text.empty()) ::SetDlgItemTextA(progress_, IDC_PROGRESS_TEXT, text.c_str());
+  for (int i = 0; i < 4; ++i) {
+    ::SendDlgItemMessageA(progress_, IDC_PROGRESS_BAR1 + i, PBM_SETRANGE32, 0, 11);
+    ::SendDlgItemMessageA(progress_, IDC_PROGRESS_BAR1 + i, PBM_SETPOS, 0, 0);
+  }
+  PlaceProgress();
+  ::ShowWindow(progress_, SW_SHOWNOACTIVATE);
+  ::UpdateWindow(progress_);
+}
+
+// At the owner's bottom right, above its status bar, within the work area.
+void MosaroFrame::PlaceProgress() {
+  RECT w, o, work;
+  ::GetWindowRect(progress_, &w);
+  ::GetWindowRect(HWindow, &o);
+  if (status_ && ::IsWindowVisible(status_)) {
+    RECT s;
+    ::GetWindowRect(status_, &s);
+    o.bottom -= (s.bottom - s.top) + 5;
+  }
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return;
+  const int x = std::min(o.right, work.right) - (w.right - w.left);
+  const int y = std::min(o.bottom, work.bottom) - (w.bottom - w.top);
+  ::SetWindowPos(progress_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool MosaroFrame::IsStopRequest(int key) const {
+  if (!progress_) return false;
+  // Only while one of this program's windows is in front: keys meant for another
+  // program stop nothing here.
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(::GetForegroundWindow(), &owner);
+  if (owner != ::GetCurrentProcessId()) return false;
+  if (key == 27) return true;
+  if (key != 1) return false;
+  POINT p;
+  RECT stop;
+  ::GetCursorPos(&p);
+  ::GetWindowRect(::GetDlgItem(progress_, IDCANCEL), &stop);
+  return PtInRect(&stop, p) != 0;
+}
+
+bool MosaroFrame::AskStop(const std::string& question) {
+  return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_STOP_QUESTION), HWindow, StopQuestionProc,
+                         reinterpret_cast<LPARAM>(question.c_str())) == IDOK;
+}
+
 INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
   if (msg == WM_INITDIALOG) return TRUE;
   if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
@@ -141,10 +213,14 @@ INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARA
 
 DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_WM_SIZE,
+  EV_MESSAGE(WM_TIMER, EvBeepTimer),
+  EV_MESSAGE(WM_CONTEXTMENU, EvContextMenu),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_RUN_COMPOSITION, EvRunComposition),
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
   EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
+  EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove),
+  EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown),
   EV_NOTIFY(IDC_PHOTO_LIST, LVN_BEGINDRAG, EvListBeginDrag),
   EV_NOTIFY(IDC_PHOTO_LIST, LVN_ITEMCHANGED, EvListItemChanged),
   EV_MESSAGE(WM_HSCROLL, EvHScroll),
@@ -162,7 +238,8 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_COMMAND(IDC_SHAPE_RECTANGLE, CmShapeRectangle),
   EV_COMMAND(IDC_SHAPE_ELLIPSE, CmShapeEllipse),
   EV_COMMAND(IDC_RECOMMENDED, CmRecommended),
-  EV_CHILD_NOTIFY(IDC_LONG_SIDE, EN_CHANGE, ShowOutputSize),
+  EV_CHILD_NOTIFY(IDC_LONG_SIDE, EN_CHANGE, EnLongSideChange),
+  EV_CHILD_NOTIFY(IDC_LONG_SIDE, EN_KILLFOCUS, ApplyLongSide),
   EV_COMMAND(IDC_METHOD_LINEAR, CmMethodLinear),
   EV_COMMAND(IDC_METHOD_PANORAMA, CmMethodPanorama),
   EV_COMMAND(IDC_METHOD_FISHEYE, CmMethodFisheye),
@@ -209,6 +286,20 @@ MosaroFrame::MosaroFrame(MosaroDoc& doc) : TFrameWindow(nullptr, "Mosarine"), do
     if (adding_) DestroyWindow(adding_);
     adding_ = nullptr;
   };
+  doc_.ui.progressShow = [this](const std::string& text) { ShowProgress(text); };
+  doc_.ui.progressHide = [this] {
+    if (progress_) ::DestroyWindow(progress_);
+    progress_ = nullptr;
+  };
+  doc_.ui.progressSet = [this](int position) {
+    if (!progress_ || !::GetDlgItem(progress_, IDC_PROGRESS_BAR1)) return;
+    int bars[4];
+    OdometerBars(position, 12, bars);
+    for (int i = 0; i < 4; ++i) ::SendDlgItemMessageA(progress_, IDC_PROGRESS_BAR1 + i, PBM_SETPOS, bars[i], 0);
+    ::UpdateWindow(progress_);
+  };
+  doc_.ui.progressIsStop = [this](int key) { return IsStopRequest(key); };
+  doc_.ui.stopQuestion = [this](const std::string& question) { return AskStop(question); };
   doc_.ui.pump = [this] {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
@@ -308,6 +399,8 @@ void MosaroFrame::Layout() {
   ::MoveWindow(outputControls_[4], x + 96, y + 30, 90, 22, TRUE);
   ::MoveWindow(outputButton_, x, y + 60, 150, 30, TRUE);
   ::MoveWindow(outputSize_, x, y + 100, w, 20, TRUE);
+  view_.client = SIZE{pic.right - pic.left, pic.bottom - pic.top};
+  view_.ScrollTo(view_.scroll);
   previewStale_ = true;
   ::InvalidateRect(HWindow, &pic, FALSE);
 }
@@ -426,27 +519,317 @@ void MosaroFrame::DrawLayout(HDC dc, const RECT& area) {
 }
 
 void MosaroFrame::DrawPicture(HDC dc, const RECT& area) {
-  FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-  if (previewStale_) {
-    preview_ = doc_.RenderPicture(area.right - 16, area.bottom - 16, &previewW_, &previewH_);
+  FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  if (!viewFitted_ && doc_.HasFixedPhoto()) FitPictureToWindow();
+  if (previewStale_ && dragMode_ != 2) {
+    // The part of the composition the pane shows, each pixel `zoom` units.
+    const RECT shown = view_.VisibleComposition();
+    preview_ = doc_.RenderRegion(shown, area.right - area.left, 0, &previewW_, &previewH_);
+    previewScroll_ = view_.scroll;
     previewStale_ = false;
   }
-  if (preview_.empty()) return;
-  RECT to = {(area.right - previewW_) / 2, (area.bottom - previewH_) / 2, 0, 0};
-  to.right = to.left + previewW_;
-  to.bottom = to.top + previewH_;
-  DrawPacked(dc, to, preview_.data(), previewW_, previewH_);
-  if (doc_.Stage() == 2) {
-    // The output frame: the whole composition.
-    HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    if (doc_.OutputShape() == 1) Ellipse(dc, to.left, to.top, to.right, to.bottom);
-    else Rectangle(dc, to.left, to.top, to.right, to.bottom);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
+  if (!preview_.empty()) {
+    RECT to = {view_.scroll.x - previewScroll_.x, view_.scroll.y - previewScroll_.y, 0, 0};
+    to.right = to.left + previewW_;
+    to.bottom = to.top + previewH_;
+    DrawPacked(dc, to, preview_.data(), previewW_, previewH_);
   }
+  if (doc_.Stage() == 2) DrawOutputOverlay(dc, area);
+}
+
+RECT MosaroFrame::FrameInWindow() const {
+  const RECT& f = doc_.OutputFrame();
+  const POINT a = view_.CompositionToWindow(POINT{f.left, f.top});
+  const POINT b = view_.CompositionToWindow(POINT{f.right, f.bottom});
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
+void MosaroFrame::DrawOutputOverlay(HDC dc, const RECT& area) {
+  if (IsRectEmpty(&doc_.OutputFrame())) return;
+  const RECT w = FrameInWindow();
+  const POINT origin = view_.CompositionToWindow(POINT{0, 0});
+  const bool ellipse = doc_.OutputShape() != 0;
+  HPEN lightBlue = CreatePen(PS_SOLID, 1, RGB(64, 128, 255));
+  HPEN blue = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+  HPEN dotted = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, blue);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  auto outline = [&](const RECT& r) {
+    if (ellipse) Ellipse(dc, r.left, r.top, r.right, r.bottom);
+    else Rectangle(dc, r.left, r.top, r.right, r.bottom);
+  };
+  auto line = [&](POINT a, POINT b) {
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+  };
+  if (activePart_ >= kRotateTopLeft && activePart_ <= kRotateTopRight) {
+    // The layout as it will turn: both axes and the frame's corners about the origin.
+    SelectObject(dc, dotted);
+    const double c = std::cos(rotation_), sn = std::sin(rotation_);
+    const double l = static_cast<double>(area.bottom - area.top) * view_.zoom;
+    auto at = [&](double x, double y) { return view_.CompositionToWindow(POINT{static_cast<long>(x), static_cast<long>(y)}); };
+    line(at(-l * c, -l * sn), at(l * c, l * sn));
+    line(at(-l * sn, l * c), at(l * sn, -l * c));
+    const RECT& f = doc_.OutputFrame();
+    const POINT corners[5] = {{f.left, f.top}, {f.right, f.top}, {f.right, f.bottom}, {f.left, f.bottom}, {f.left, f.top}};
+    for (int i = 0; i < 4; ++i)
+      line(at(corners[i].x * c - corners[i].y * sn, corners[i].x * sn + corners[i].y * c),
+           at(corners[i + 1].x * c - corners[i + 1].y * sn, corners[i + 1].x * sn + corners[i + 1].y * c));
+  } else if (activePart_ != kPartNone) {
+    SelectObject(dc, dotted);
+    outline(w);
+    if (activePart_ == kAxisHorizontal || activePart_ == kAxisVertical) {
+      SelectObject(dc, lightBlue);
+      line(POINT{origin.x, area.top}, POINT{origin.x, area.bottom});
+      line(POINT{area.left, origin.y}, POINT{area.right, origin.y});
+      // The axes where the origin is being moved to.
+      const POINT moved = view_.CompositionToWindow(originOffset_);
+      SelectObject(dc, activePart_ == kAxisVertical ? dotted : GetStockObject(BLACK_PEN));
+      line(POINT{area.left, moved.y}, POINT{area.right, moved.y});
+      SelectObject(dc, activePart_ == kAxisHorizontal ? dotted : GetStockObject(BLACK_PEN));
+      line(POINT{moved.x, area.top}, POINT{moved.x, area.bottom});
+    }
+  } else {
+    // A light veil outside the shape: a quarter of the pixels there turn white.
+    static const WORD kVeil[8] = {0xAA, 0x00, 0x55, 0x00, 0xAA, 0x00, 0x55, 0x00};
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kVeil);
+    HBRUSH veil = CreatePatternBrush(pattern);
+    HRGN outside = CreateRectRgnIndirect(&area);
+    HRGN shape = ellipse ? CreateEllipticRgn(w.left, w.top, w.right + 1, w.bottom + 1) : CreateRectRgnIndirect(&w);
+    CombineRgn(outside, outside, shape, RGN_DIFF);
+    SelectClipRgn(dc, outside);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    HGDIOBJ oldFill = SelectObject(dc, veil);
+    // Destination OR pattern: the pattern's set bits white, the others leave the picture.
+    PatBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, 0x00FA0089);
+    SelectObject(dc, oldFill);
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(shape);
+    DeleteObject(outside);
+    DeleteObject(veil);
+    DeleteObject(pattern);
+    SelectObject(dc, blue);
+    outline(w);
+    SelectObject(dc, lightBlue);
+    line(POINT{origin.x, area.top}, POINT{origin.x, area.bottom});
+    line(POINT{area.left, origin.y}, POINT{area.right, origin.y});
+    FramePartRects(w, origin, area, parts_);
+    // The handles, and a ring with an arrow head at each rotation corner.
+    HBRUSH fill = CreateSolidBrush(RGB(0, 0, 255));
+    SelectObject(dc, blue);
+    for (int i = kHandleTopLeft; i <= kHandleTop; ++i) {
+      const RECT& h = parts_[i];
+      const RECT square = {h.left + 6, h.top + 6, h.right - 6, h.bottom - 6};
+      FillRect(dc, &square, fill);
+    }
+    for (int i = kRotateTopLeft; i <= kRotateTopRight; ++i) {
+      const RECT& r = parts_[i];
+      const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+      Arc(dc, cx - 6, cy - 6, cx + 6, cy + 6, cx + 6, cy, cx, cy - 6);
+      line(POINT{cx, cy - 6}, POINT{cx + 3, cy - 9});
+      line(POINT{cx, cy - 6}, POINT{cx + 3, cy - 3});
+    }
+    DeleteObject(fill);
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(dotted);
+  DeleteObject(blue);
+  DeleteObject(lightBlue);
+}
+
+// ---- the composition by mouse: panning, choosing a photo, the output frame ---------------
+
+POINT MosaroFrame::ToPicture(LPARAM lp) const {
+  const RECT pic = PictureArea();
+  return POINT{static_cast<short>(LOWORD(lp)) - pic.left, static_cast<short>(HIWORD(lp)) - pic.top};
+}
+
+RECT MosaroFrame::PictureExtent() {
+  doc_.Engine().UpdateBounds();
+  const CRect b = doc_.Engine().GetBounds();
+  RECT extent = {b.left, b.top, b.right, b.bottom};
+  const RECT& f = doc_.OutputFrame();
+  if (!IsRectEmpty(&f)) UnionRect(&extent, &extent, &f);
+  return extent;
+}
+
+void MosaroFrame::FitPictureToWindow() {
+  const RECT pic = PictureArea();
+  view_.FitZoom(PictureExtent(), SIZE{pic.right - pic.left, pic.bottom - pic.top});
+  viewFitted_ = true;
+  previewStale_ = true;
+}
+
+void MosaroFrame::SelectPhotoAt(POINT c) {
+  CVkompWrap& e = doc_.Engine();
+  for (int i = 0; i < e.GetPhotoCount(); ++i) {
+    if (!e.HitTestPhoto(e.GetPhoto(i), c.x, c.y, 1, 10)) continue;
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list_, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(list_, i, FALSE);
+    return;
+  }
+}
+
+void MosaroFrame::PictureButtonDown(POINT p) {
+  const RECT pic = PictureArea();
+  if (p.x < 0 || p.y < 0 || p.x >= pic.right - pic.left || p.y >= pic.bottom - pic.top) return;
+  rotation_ = 0;
+  originOffset_ = POINT{0, 0};
+  activePart_ = kPartNone;
+  if (doc_.Stage() == 2 && !IsRectEmpty(&doc_.OutputFrame()))
+    activePart_ = HitFramePart(parts_, FrameInWindow(), p);
+  pressPoint_ = p;
+  scrollAtPress_ = view_.scroll;
+  ::SetCapture(HWindow);
+  if (activePart_ == kPartNone) {
+    dragMode_ = 1;
+    return;
+  }
+  const POINT c = view_.WindowToComposition(p);
+  if (activePart_ <= kHandleTop) {
+    dragOffset_ = HandleGrabOffset(doc_.OutputFrame(), activePart_, c);
+  } else {
+    dragOffset_ = POINT{-c.x, -c.y};
+    if (activePart_ >= kRotateTopLeft && activePart_ <= kRotateTopRight) startAngle_ = std::atan2(c.y, c.x);
+  }
+  ::SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+}
+
+void MosaroFrame::PictureMouseMove(POINT p, bool held) {
+  if (!held) {
+    if (doc_.Stage() == 2 && activePart_ == kPartNone) {
+      const int part = HitFramePart(parts_, FrameInWindow(), p);
+      LPCSTR cursor = part == kPartNone ? (view_.Scrollable() ? IDC_HAND : IDC_ARROW)
+                      : part == kHandleLeft || part == kHandleRight || part == kAxisVertical ? IDC_SIZEWE
+                      : part == kHandleTop || part == kHandleBottom || part == kAxisHorizontal ? IDC_SIZENS
+                      : part == kHandleTopLeft || part == kHandleBottomRight ? IDC_SIZENWSE
+                      : part == kHandleTopRight || part == kHandleBottomLeft ? IDC_SIZENESW
+                                                                              : IDC_SIZEALL;
+      ::SetCursor(LoadCursor(nullptr, cursor));
+    }
+    return;
+  }
+  const RECT pic = PictureArea();
+  if (activePart_ == kPartNone) {
+    if (dragMode_ == 1 && view_.Scrollable() && (p.x != pressPoint_.x || p.y != pressPoint_.y)) dragMode_ = 2;
+    if (dragMode_ != 2) return;
+    // The picture follows the mouse.
+    view_.ScrollTo(POINT{scrollAtPress_.x + p.x - pressPoint_.x, scrollAtPress_.y + p.y - pressPoint_.y});
+    ::SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+    ::InvalidateRect(HWindow, &pic, FALSE);
+    return;
+  }
+  const POINT c = view_.WindowToComposition(p);
+  const POINT n = {c.x + dragOffset_.x, c.y + dragOffset_.y};
+  if (activePart_ <= kHandleTop) {
+    doc_.SetOutputFrame(MoveFrameHandle(doc_.OutputFrame(), activePart_, n));
+    ShowOutputSize();
+  } else if (activePart_ == kFrameBorder) {
+    RECT f = doc_.OutputFrame();
+    OffsetRect(&f, n.x, n.y);
+    doc_.SetOutputFrame(f);
+    dragOffset_ = POINT{-c.x, -c.y};
+  } else if (activePart_ == kAxisHorizontal) {
+    originOffset_ = POINT{0, n.y};
+  } else if (activePart_ == kAxisVertical) {
+    originOffset_ = POINT{n.x, 0};
+  } else {
+    rotation_ = std::atan2(c.y, c.x) - startAngle_;
+  }
+  ::InvalidateRect(HWindow, &pic, FALSE);
+}
+
+void MosaroFrame::PictureButtonUp(POINT p) {
+  if (GetCapture() == HWindow) ::ReleaseCapture();
+  const RECT pic = PictureArea();
+  const int part = activePart_;
+  activePart_ = kPartNone;
+  const int mode = dragMode_;
+  dragMode_ = 0;
+  if (part == kPartNone) {
+    if (mode == 2) {
+      previewStale_ = true;
+      ::InvalidateRect(HWindow, &pic, FALSE);
+    } else if (mode == 1) {
+      SelectPhotoAt(view_.WindowToComposition(p));
+    }
+    return;
+  }
+  if (part >= kRotateTopLeft) EndAxisOrRotation(p);
+  ShowOutputSize();
+  ::InvalidateRect(HWindow, &pic, FALSE);
+}
+
+void MosaroFrame::EndAxisOrRotation(POINT p) {
+  const double angle = rotation_;
+  const POINT offset = originOffset_;
+  rotation_ = 0;
+  originOffset_ = POINT{0, 0};
+  CVkompWrap& e = doc_.Engine();
+  if (angle != 0) {
+    e.RotateLayout(CPoint(0, 0), angle);
+    previewStale_ = true;
+    return;
+  }
+  if (offset.x == 0 && offset.y == 0) return;
+  // The origin can move only within the canvas: the released point on the dragged axis.
+  const POINT c = view_.WindowToComposition(p);
+  const POINT zoomed = {offset.x != 0 ? c.x / view_.zoom : 0, offset.y != 0 ? c.y / view_.zoom : 0};
+  if (PtInRect(&view_.canvas, zoomed) && e.MoveOrigin(CPoint(offset.x, offset.y), 0) == 1) {
+    RECT f = doc_.OutputFrame();
+    OffsetRect(&f, -offset.x, -offset.y);
+    doc_.SetOutputFrame(f);
+    // The picture stays where it was on the screen: its units moved under it.
+    OffsetRect(&view_.canvas, -offset.x / view_.zoom, -offset.y / view_.zoom);
+    previewStale_ = true;
+    return;
+  }
+  ShowMessage("基準線が移動可能範囲を超えています。\n基準位置の写真の範囲内で移動してください。", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Over the composition: the zoom commands; from the menu key, at the picture's corner.
+LRESULT MosaroFrame::EvContextMenu(WPARAM, LPARAM lp) {
+  const RECT pic = PictureArea();
+  POINT at = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  if (at.x == -1 && at.y == -1) {
+    at = POINT{pic.left, pic.top};
+    ::ClientToScreen(HWindow, &at);
+  } else {
+    POINT client = at;
+    ::ScreenToClient(HWindow, &client);
+    if (!PtInRect(&pic, client)) return 0;
+  }
+  if (doc_.Stage() == 0) return 0;
+  HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_PICTURE_POPUP));
+  if (!menu) return 0;
+  HMENU zoom = GetSubMenu(menu, 1);
+  EnableMenuItem(zoom, ID_ZOOM_IN, MF_BYCOMMAND | (view_.CanZoomIn() ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(zoom, ID_ZOOM_OUT, MF_BYCOMMAND | (view_.CanZoomOut() ? MF_ENABLED : MF_GRAYED));
+  TrackPopupMenu(zoom, TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
+  DestroyMenu(menu);
+  return 0;
+}
+
+LRESULT MosaroFrame::EvBeepTimer(WPARAM id, LPARAM) {
+  if (id == kBeepTimer) {
+    ::KillTimer(HWindow, kBeepTimer);
+    ::MessageBeep(MB_OK);
+  }
+  return 0;
+}
+
+LRESULT MosaroFrame::EvMouseMove(WPARAM wp, LPARAM lp) {
+  if (doc_.Stage() != 0) PictureMouseMove(ToPicture(lp), (wp & MK_LBUTTON) != 0 && GetCapture() == HWindow);
+  return 0;
+}
+
+LRESULT MosaroFrame::EvRButtonDown(WPARAM, LPARAM lp) {
+  // While a drag holds the mouse, the right button ends it as letting go would.
+  if (GetCapture() == HWindow) SendMessage(WM_LBUTTONUP, 0, lp);
+  return 0;
 }
 
 int MosaroFrame::ShowMessage(const std::string& text, UINT type) {
@@ -517,7 +900,10 @@ int MosaroFrame::CellAt(POINT p) const {
 }
 
 LRESULT MosaroFrame::EvLButtonDown(WPARAM wp, LPARAM lp) {
-  if (doc_.Stage() != 0) return 0;
+  if (doc_.Stage() != 0) {
+    PictureButtonDown(ToPicture(lp));
+    return 0;
+  }
   const POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
   const int cell = CellAt(p);
   if (cell < 0) return 0;
@@ -531,6 +917,10 @@ LRESULT MosaroFrame::EvLButtonDown(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT MosaroFrame::EvLButtonUp(WPARAM, LPARAM lp) {
+  if (doc_.Stage() != 0) {
+    PictureButtonUp(ToPicture(lp));
+    return 0;
+  }
   const int from = dragCell_;
   const std::string path = dragPath_;
   dragCell_ = -1;
@@ -578,7 +968,19 @@ void MosaroFrame::SwitchStage(int stage) {
 LRESULT MosaroFrame::EvRunComposition(WPARAM, LPARAM) {
   if (doc_.Stage() == 0) return 0;
   ::UpdateWindow(HWindow);
-  doc_.ComposeIfNeeded();
+  const int result = doc_.ComposeIfNeeded();
+  const bool fresh = result == 1 || doc_.Engine().GetFixedCount() > 1;
+  // A run that ended well says so with two beeps, the second from a timer.
+  if (result == 1 && IsRectEmpty(&doc_.OutputFrame())) {
+    ::MessageBeep(MB_OK);
+    ::SetTimer(HWindow, kBeepTimer, 100, nullptr);
+  }
+  if (fresh && IsRectEmpty(&doc_.OutputFrame())) {
+    // A new composition: shown whole, the output frame fitted into what shows.
+    FitPictureToWindow();
+    doc_.FitOutputFrame(view_.VisibleComposition(), 6);
+    FitPictureToWindow();
+  }
   previewStale_ = true;
   ShowStageControls(false);
   Invalidate(false);
@@ -654,6 +1056,8 @@ void MosaroFrame::CmZoomFit() {
       }
     layout_.Fit(LayoutWindow(), c0, r0, c1, r1);
     layoutCentred_ = true;
+  } else {
+    FitPictureToWindow();
   }
   previewStale_ = true;
   Invalidate(false);
@@ -665,42 +1069,70 @@ SIZE MosaroFrame::LayoutWindow() const {
 }
 
 void MosaroFrame::CmZoomIn() {
-  if (doc_.Stage() != 0) return;
-  layout_.ZoomIn(LayoutWindow());
+  if (doc_.Stage() == 0) {
+    layout_.ZoomIn(LayoutWindow());
+  } else if (view_.CanZoomIn()) {
+    view_.ZoomIn(PictureExtent());
+    previewStale_ = true;
+  }
   Invalidate(false);
 }
 
 void MosaroFrame::CmZoomOut() {
-  if (doc_.Stage() != 0) return;
-  layout_.ZoomOut(LayoutWindow());
+  if (doc_.Stage() == 0) {
+    layout_.ZoomOut(LayoutWindow());
+  } else if (view_.CanZoomOut()) {
+    view_.ZoomOut(PictureExtent());
+    previewStale_ = true;
+  }
   Invalidate(false);
 }
 
-// The compose and output pictures have no zoom steps here: they are drawn fitted.
-void MosaroFrame::CeZoomIn(TCommandEnabler& ce) { ce.Enable(doc_.Stage() == 0 && layout_.CanZoomIn()); }
+// The grid has its six steps; the composition is shown at 1, 1/2, 1/4, 1/8 or 1/16.
+void MosaroFrame::CeZoomIn(TCommandEnabler& ce) {
+  ce.Enable(doc_.Stage() == 0 ? layout_.CanZoomIn() : view_.CanZoomIn());
+}
 
-void MosaroFrame::CeZoomOut(TCommandEnabler& ce) { ce.Enable(doc_.Stage() == 0 && layout_.CanZoomOut()); }
+void MosaroFrame::CeZoomOut(TCommandEnabler& ce) {
+  ce.Enable(doc_.Stage() == 0 ? layout_.CanZoomOut() : view_.CanZoomOut());
+}
 
 void MosaroFrame::ShowOutputSize() {
   // The picture written: the long side typed, the other side by the composition's shape.
   char text[16] = {};
   ::GetWindowTextA(longSide_, text, sizeof text);
   const int side = std::clamp(std::atoi(text), 1, 1600);
-  CRect b = doc_.Engine().GetBounds();
   std::string shown;
-  if (doc_.HasFixedPhoto() && b.Width() > 0 && b.Height() > 0) {
-    const bool wide = b.Width() >= b.Height();
-    const int other = std::max(1, static_cast<int>(static_cast<long long>(side) * (wide ? b.Height() : b.Width()) /
-                                                   (wide ? b.Width() : b.Height())));
-    shown = "出力サイズ: " + std::to_string(wide ? side : other) + " x " + std::to_string(wide ? other : side) + " ﾄﾞｯﾄ";
+  if (doc_.HasFixedPhoto()) {
+    const RECT f = doc_.OutputRegion();
+    const SIZE size = FitToLongSide(f.right - f.left, f.bottom - f.top, side);
+    if (size.cx > 0 && size.cy > 0)
+      shown = "出力サイズ: " + std::to_string(size.cx) + " x " + std::to_string(size.cy) + " ﾄﾞｯﾄ";
   }
   ::SetWindowTextA(outputSize_, shown.c_str());
 }
 
+// The long side typed is taken as soon as it reads as a number other than 0 (so 2000
+// shows 1600 at once); an empty field waits until it loses the focus, then reads 1.
+void MosaroFrame::EnLongSideChange() {
+  char text[16] = {};
+  ::GetWindowTextA(longSide_, text, sizeof text);
+  if (std::atoi(text) != 0) ApplyLongSide();
+  else ShowOutputSize();
+}
+
+void MosaroFrame::ApplyLongSide() {
+  char text[16] = {};
+  ::GetWindowTextA(longSide_, text, sizeof text);
+  doc_.SetLongSide(std::atoi(text));
+  const std::string kept = std::to_string(doc_.LongSide());
+  if (kept != text) ::SetWindowTextA(longSide_, kept.c_str());
+  ShowOutputSize();
+}
+
 void MosaroFrame::CmRecommended() {
-  CRect b = doc_.Engine().GetBounds();
-  int side = std::clamp(std::max(b.Width(), b.Height()), 1, 1600);
-  ::SetWindowTextA(longSide_, std::to_string(side).c_str());
+  doc_.SetLongSide(RecommendedLongSide(doc_.OutputRegion()));
+  ::SetWindowTextA(longSide_, std::to_string(doc_.LongSide()).c_str());
   ShowOutputSize();
 }
 

@@ -41,11 +41,42 @@ class MosaroFrame : public TFrameWindow {
   HWND outputButton_ = nullptr;
   HWND outputSize_ = nullptr;
   void ShowOutputSize();
+  void EnLongSideChange();
+  void ApplyLongSide();
   HFONT font_ = nullptr;
-  // The composed picture as last rendered for the picture area.
+  // The composed picture as last rendered for the picture area, and the scroll offsets it
+  // was rendered at (while panning it is shown shifted until the button is let go).
   std::vector<uint32_t> preview_;
   int previewW_ = 0, previewH_ = 0;
   bool previewStale_ = true;
+  POINT previewScroll_ = {0, 0};
+  // The compose and output stages' zoom and scrolling; fitted after each composition.
+  PictureView view_;
+  bool viewFitted_ = false;
+  RECT PictureExtent();
+  void FitPictureToWindow();
+  // Mouse on the composition: 0 none, 1 pressed, 2 panning; the output frame's part under
+  // the press (kPartNone for none) and what its drag has done so far.
+  int dragMode_ = 0;
+  POINT pressPoint_ = {0, 0};
+  POINT scrollAtPress_ = {0, 0};
+  int activePart_ = kPartNone;
+  POINT dragOffset_ = {0, 0};
+  POINT originOffset_ = {0, 0};
+  double rotation_ = 0, startAngle_ = 0;
+  RECT parts_[kFrameParts] = {};
+  RECT FrameInWindow() const;
+  POINT ToPicture(LPARAM lp) const;
+  void PictureButtonDown(POINT p);
+  void PictureMouseMove(POINT p, bool held);
+  void PictureButtonUp(POINT p);
+  void SelectPhotoAt(POINT composition);
+  void EndAxisOrRotation(POINT p);
+  void DrawOutputOverlay(HDC dc, const RECT& area);
+  LRESULT EvMouseMove(WPARAM, LPARAM);
+  LRESULT EvBeepTimer(WPARAM, LPARAM);
+  LRESULT EvContextMenu(WPARAM, LPARAM);
+  LRESULT EvRButtonDown(WPARAM, LPARAM);
   std::vector<std::string> history_;
   // The grid's cells on the screen as last drawn (client coordinates), and a drag under
   // way: from a cell (or of the reference marker with Shift), or from the photo list.
@@ -73,6 +104,12 @@ class MosaroFrame : public TFrameWindow {
   CKpic* SelectedPhoto() const;
   void ShowSelectedBrightness();
   HWND adding_ = nullptr;
+  // The four-bar progress window while the engine runs.
+  HWND progress_ = nullptr;
+  void ShowProgress(const std::string& text);
+  void PlaceProgress();
+  bool IsStopRequest(int key) const;
+  bool AskStop(const std::string& question);
   static bool addingStopped_;
   static INT_PTR CALLBACK AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
   bool historyLoaded_ = false;

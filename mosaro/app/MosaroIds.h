@@ -4,6 +4,7 @@
 
 // Resources of the one document template: menu, accelerators, icon and title string.
 #define IDR_MOSARO 128
+#define IDR_PICTURE_POPUP 168
 
 // Commands.
 #define ID_REGISTER_PHOTOS 32771   // "元写真の登録(&R)..."
@@ -31,6 +32,13 @@
 // Child windows of the main frame.
 #define IDC_PHOTO_LIST 1001          // the photo list "元写真一覧"
 #define IDC_STATUS_BAR 59393
+
+// The four-bar progress window of the engine's runs and its stop question.
+#define IDD_PROGRESS 143
+#define IDC_PROGRESS_BAR1 1020         // bars 1020..1023 from top to bottom
+#define IDC_PROGRESS_TEXT 1024
+#define IDD_STOP_QUESTION 144
+#define IDC_STOP_QUESTION_TEXT 1025
 
 // The photo-adding progress window.
 #define IDD_REGISTERING 163

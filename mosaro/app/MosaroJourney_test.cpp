@@ -8,7 +8,9 @@
 #include <float.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -86,6 +88,74 @@ void CheckMenus(HWND frame, int state) {
   EXPECT_EQ(items, std::size(kMosaroMenuTable));
 }
 
+// A shot of the frame read in its client coordinates.
+struct ClientShot {
+  driver::Shot shot;
+  POINT at = {0, 0};  // the client's corner in the shot
+  explicit ClientShot(HWND frame) : shot(driver::Shot::OfWindow(frame)) {
+    RECT w;
+    GetWindowRect(frame, &w);
+    POINT c = {0, 0};
+    ClientToScreen(frame, &c);
+    at = POINT{c.x - w.left, c.y - w.top};
+  }
+  COLORREF Pixel(int x, int y) const { return shot.Pixel(x + at.x, y + at.y); }
+};
+
+// The composition's pane in the frame's client coordinates (below the stage buttons, left
+// of the right pane).
+const RECT kPane = {0, 60, 700, 640};
+
+// How many samples of the pane differ between two shots, the second read shifted by d.
+int ChangedSamples(const ClientShot& a, const ClientShot& b, POINT d = {0, 0}) {
+  int changed = 0;
+  for (int y = kPane.top + 20; y < kPane.bottom - 20; y += 9)
+    for (int x = kPane.left + 220; x < kPane.right - 220; x += 9) changed += a.Pixel(x, y) != b.Pixel(x + d.x, y + d.y);
+  return changed;
+}
+
+int NonWhite(const ClientShot& s) {
+  int n = 0;
+  for (int y = kPane.top; y < kPane.bottom; y += 4)
+    for (int x = kPane.left; x < kPane.right; x += 4) n += s.Pixel(x, y) != RGB(255, 255, 255);
+  return n;
+}
+
+// The output frame's eight handles (6 x 6 blue squares) found in the pane: their centres.
+std::vector<POINT> FrameHandles(const ClientShot& s) {
+  std::vector<POINT> found;
+  const COLORREF blue = RGB(0, 0, 255);
+  for (int y = kPane.top + 2; y < kPane.bottom - 2; ++y)
+    for (int x = kPane.left + 2; x < kPane.right - 2; ++x) {
+      bool all = true;
+      for (int j = -2; j <= 2 && all; ++j)
+        for (int i = -2; i <= 2 && all; ++i) all = s.Pixel(x + i, y + j) == blue;
+      if (!all) continue;
+      bool seen = false;
+      for (const POINT& f : found) seen = seen || (std::abs(f.x - x) < 8 && std::abs(f.y - y) < 8);
+      if (!seen) found.push_back(POINT{x, y});
+    }
+  return found;
+}
+
+RECT HandleBox(const std::vector<POINT>& handles) {
+  RECT r = {100000, 100000, -100000, -100000};
+  for (const POINT& h : handles) {
+    r.left = std::min(r.left, h.x);
+    r.top = std::min(r.top, h.y);
+    r.right = std::max(r.right, h.x);
+    r.bottom = std::max(r.bottom, h.y);
+  }
+  return r;
+}
+
+// The vertical axis: the light blue column in a row of the pane above the frame.
+int VerticalAxisAt(const ClientShot& s, int y) {
+  for (int x = kPane.left; x < kPane.right; ++x)
+    if (s.Pixel(x, y) == RGB(64, 128, 255)) return x;
+  return -1;
+}
+
 TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   _controlfp(_MCW_EM, _MCW_EM);
   driver::ProgramFolder folder("mosaro");
@@ -134,10 +204,48 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   driver::Key(frame, VK_ESCAPE, 0);
   mosaro.WaitIdle();
   PostMessageA(frame, WM_COMMAND, ID_STAGE_COMPOSE, 0);
+  // The run shows its progress on four bars at the window's bottom right, above the
+  // message bar; the window goes when the run ends.
+  HWND progress = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (progress = mosaro.FindWindow("#32770", "Mosarine")) != nullptr; }, 60000));
+  {
+    RECT p, f, bar;
+    GetWindowRect(progress, &p);
+    GetWindowRect(frame, &f);
+    GetWindowRect(GetDlgItem(frame, IDC_STATUS_BAR), &bar);
+    EXPECT_EQ(p.right, f.right);
+    EXPECT_EQ(p.bottom, f.bottom - (bar.bottom - bar.top) - 5);
+    for (int i = 0; i < 4; ++i) {
+      HWND b = GetDlgItem(progress, 1020 + i);
+      ASSERT_NE(b, nullptr) << i;
+      EXPECT_EQ(SendMessageA(b, PBM_GETRANGE, FALSE, 0), 11) << i;
+    }
+    driver::Shot::OfWindow(progress).Save("mosaro-progress");
+  }
+  // Esc held while the run goes on: the window gives way to the stop question; "続行"
+  // brings the window back and the run goes on to its end.
+  driver::BringToFront(frame);
+  INPUT esc = {};
+  esc.type = INPUT_KEYBOARD;
+  esc.ki.wVk = VK_ESCAPE;
+  SendInput(1, &esc, sizeof esc);
+  HWND question = nullptr;
+  const bool asked = driver::WaitUntil([&] {
+    question = mosaro.FindWindow("#32770", "Mosarine");
+    return question && GetDlgItem(question, IDC_STOP_QUESTION_TEXT);
+  });
+  esc.ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(1, &esc, sizeof esc);
+  ASSERT_TRUE(asked) << driver::DescribeWindows(question);
+  EXPECT_EQ(driver::Text(GetDlgItem(question, IDC_STOP_QUESTION_TEXT)),
+            "合成位置を探すには、しばらく時間がかかります。\n引き続き、合成位置を探しますか？");
+  driver::Shot::OfWindow(question).Save("mosaro-stop-question");
+  driver::ClickButton(question, IDCANCEL);
   ASSERT_TRUE(driver::WaitUntil([&] { return StatusText(frame) == "合成処理は完了しました。" || FindBox(mosaro); },
                                 120000))
       << StatusText(frame);
   ASSERT_EQ(FindBox(mosaro), nullptr) << driver::DescribeWindows(FindBox(mosaro));
+  EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "Mosarine") == nullptr; }));
   // The picture area shows the composition once drawn: many colours, not an empty pane.
   driver::Shot composed = driver::Shot::OfWindow(frame);
   EXPECT_TRUE(driver::WaitUntil([&] {
@@ -164,8 +272,120 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     for (int x = 40; x < 680; x += 7) changed += brightened.Pixel(x, y) != composed.Pixel(x, y);
   EXPECT_GT(changed, 100);
 
+  // Zoom and pan: two steps in reach full size, where zooming in is greyed; the picture
+  // grows, and a drag with the mouse moves it along under the pointer.
+  SetForegroundWindow(frame);
+  const ClientShot fitted(frame);
+  SendMessageA(frame, WM_COMMAND, ID_ZOOM_IN, 0);
+  SendMessageA(frame, WM_COMMAND, ID_ZOOM_IN, 0);
+  zoomed = driver::ReadMenus(frame);
+  const driver::MenuItem* zoomIn = driver::FindMenuItem(zoomed, ID_ZOOM_IN);
+  ASSERT_NE(zoomIn, nullptr);
+  EXPECT_FALSE(zoomIn->enabled);
+  ClientShot full(frame);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    full = ClientShot(frame);
+    return NonWhite(full) > NonWhite(fitted) * 2;
+  }));
+  full.shot.Save("mosaro-compose-zoomed");
+  driver::Drag(frame, POINT{450, 300}, POINT{350, 300});
+  // What showed at a point now shows up to 100 to the left (less where the picture's end
+  // stops it).
+  ClientShot panned(frame);
+  int shift = 0;
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    panned = ClientShot(frame);
+    for (shift = -100; shift < 0; ++shift)
+      if (ChangedSamples(full, panned, POINT{shift, 0}) < 20) return true;
+    return false;
+  })) << ChangedSamples(full, panned, POINT{-100, 0});
+  panned.shot.Save("mosaro-compose-panned");
+  EXPECT_GT(ChangedSamples(full, panned), 200);
+  // A click (no movement) picks the photo under it in the list "元写真一覧", which opens
+  // the brightness slider for it.
+  ASSERT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(frame, 1011)));
+  driver::Click(frame, POINT{350, 350});
+  mosaro.WaitIdle();
+  EXPECT_GE(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(frame, 1011)));
+  SendMessageA(frame, WM_COMMAND, ID_ZOOM_FIT, 0);
+  mosaro.WaitIdle();
+  // The picture's context menu zooms too: "ズームイン(&I)" by its letter.
+  {
+    EXPECT_TRUE(driver::WaitUntil([&] { return NonWhite(ClientShot(frame)) < NonWhite(fitted) * 3 / 2; }));
+    driver::Click(frame, POINT{350, 350}, true);
+    HWND popup = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (popup = mosaro.FindWindow("#32768")) != nullptr; }));
+    driver::Key(popup, 'I');
+    ClientShot after(frame);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      after = ClientShot(frame);
+      return NonWhite(after) > NonWhite(fitted) * 2;
+    })) << NonWhite(after) << " " << NonWhite(fitted);
+    SendMessageA(frame, WM_COMMAND, ID_ZOOM_FIT, 0);
+    mosaro.WaitIdle();
+  }
+
   PostMessageA(frame, WM_COMMAND, ID_STAGE_OUTPUT, 0);
   mosaro.WaitIdle();
+  {
+    // The output frame: its eight handles; the right one dragged 100 to the left narrows
+    // the frame and the size shown follows it.
+    std::vector<POINT> handles;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (handles = FrameHandles(ClientShot(frame))).size() == 8; }))
+        << handles.size();
+    const RECT box = HandleBox(handles);
+    const std::string sizeBefore = driver::Text(GetDlgItem(frame, 1032));
+    driver::Drag(frame, POINT{box.right, (box.top + box.bottom) / 2}, POINT{box.right - 100, (box.top + box.bottom) / 2});
+    ClientShot narrowed(frame);
+    RECT after = {};
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      narrowed = ClientShot(frame);
+      std::vector<POINT> now = FrameHandles(narrowed);
+      after = HandleBox(now);
+      return now.size() == 8 && std::abs(after.right - (box.right - 100)) <= 3;
+    })) << after.right << " " << box.right;
+    narrowed.shot.Save("mosaro-output-frame-dragged");
+    EXPECT_EQ(after.left, box.left);
+    EXPECT_NE(driver::Text(GetDlgItem(frame, 1032)), sizeBefore);
+    // The vertical axis released outside the canvas: the range message, the origin stays.
+    const int axisY = kPane.top + 8;
+    const int axis = VerticalAxisAt(narrowed, axisY);
+    ASSERT_GT(axis, 0);
+    driver::Drag(frame, POINT{axis, axisY}, POINT{kPane.left + 2, axisY});
+    HWND box2 = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (box2 = FindBox(mosaro)) != nullptr; }));
+    EXPECT_NE(driver::DescribeWindows(box2).find("基準線が移動可能範囲を超えています。"), std::string::npos)
+        << driver::DescribeWindows(box2);
+    driver::ClickButton(box2, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return FindBox(mosaro) == nullptr; }));
+    ClientShot kept(frame);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      kept = ClientShot(frame);
+      return FrameHandles(kept).size() == 8;
+    }));
+    EXPECT_EQ(VerticalAxisAt(kept, axisY), axis);
+    // Moved 30 to the right, within the reference photo, the origin follows.
+    driver::Drag(frame, POINT{axis, axisY}, POINT{axis + 30, axisY});
+    ClientShot moved(frame);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      moved = ClientShot(frame);
+      return FrameHandles(moved).size() == 8 && std::abs(VerticalAxisAt(moved, axisY) - (axis + 30)) <= 2;
+    })) << VerticalAxisAt(moved, axisY) << " " << axis;
+    EXPECT_EQ(FindBox(mosaro), nullptr);
+    moved.shot.Save("mosaro-output-axis-moved");
+    // The layout turned by its top-right corner (outside the corner's resize handle): the
+    // picture turns.
+    const RECT now = HandleBox(FrameHandles(moved));
+    driver::Drag(frame, POINT{now.right + 14, now.top - 14}, POINT{now.right + 14, now.top + 60});
+    ClientShot turned(frame);
+    EXPECT_TRUE(driver::WaitUntil([&] {
+      turned = ClientShot(frame);
+      return FrameHandles(turned).size() == 8 && ChangedSamples(moved, turned) > 200;
+    })) << ChangedSamples(moved, turned);
+    turned.shot.Save("mosaro-output-turned");
+  }
   EXPECT_TRUE(driver::WaitUntil([&] {
     driver::Shot output = driver::Shot::OfWindow(frame);
     if (output.CountColours(RECT{20, 120, 600, 500}) < 500) return false;
@@ -175,8 +395,12 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(frame, ID_OUTPUT_TO_FILE)));
   CheckMenus(frame, 3);
   SetWindowTextA(GetDlgItem(frame, 1030), "2000");
-  EXPECT_EQ(driver::Text(GetDlgItem(frame, 1032)).rfind("出力サイズ: 1600 x ", 0), 0u)
-      << driver::Text(GetDlgItem(frame, 1032));
+  // Above 1600 the field shows 1600 at once.
+  EXPECT_EQ(driver::Text(GetDlgItem(frame, 1030)), "1600");
+  const std::string sizeShown = driver::Text(GetDlgItem(frame, 1032));
+  EXPECT_EQ(sizeShown.rfind("出力サイズ: 1600 x ", 0), 0u) << sizeShown;
+  long shownW = 0, shownH = 0;
+  EXPECT_EQ(std::sscanf(sizeShown.c_str() + std::strlen("出力サイズ: "), "%ld x %ld", &shownW, &shownH), 2) << sizeShown;
   PostMessageA(frame, WM_COMMAND, 32852, 0);  // ellipse
   PostMessageA(frame, WM_COMMAND, ID_OUTPUT_TO_FILE, 0);
   HWND dialog = mosaro.WaitForWindow("#32770", "ﾌｧｲﾙへ出力");
@@ -203,6 +427,9 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   f.read(reinterpret_cast<char*>(&ih), sizeof ih);
   EXPECT_EQ(fh.bfType, 0x4D42);
   EXPECT_EQ(std::max<long>(ih.biWidth, std::labs(ih.biHeight)), 1600);
+  // The picture written is the output frame as dragged, at the size shown.
+  EXPECT_EQ(ih.biWidth, shownW);
+  EXPECT_EQ(std::labs(ih.biHeight), shownH);
   // An ellipse leaves the corners white.
   std::vector<uint8_t> corner(3);
   f.seekg(fh.bfOffBits);

@@ -22,10 +22,10 @@ const MosaroMenuRow kMosaroMenuTable[] = {
     {ID_APP_EXIT, "1111", ""},
     // View
     {ID_ZOOM_FIT, "1111", ""},
-    // At the default zoom both steps are open; the compose and output pictures are drawn
-    // fitted to the window, their zoom steps are not built.
-    {ID_ZOOM_IN, "1100", "the compose and output pictures have no zoom steps"},
-    {ID_ZOOM_OUT, "1100", "the compose and output pictures have no zoom steps"},
+    // At the grid's default step both steps are open; the composition, fitted to the
+    // window after it is made, is shown reduced (neither 1 nor 1/16).
+    {ID_ZOOM_IN, "1111", ""},
+    {ID_ZOOM_OUT, "1111", ""},
     // Help
     {ID_HELP_PROC, "1111", ""},
     {ID_APP_ABOUT, "1111", ""},

@@ -208,4 +208,164 @@ void LayoutView::Fit(SIZE window, int left, int top, int right, int bottom) {
   offset = POINT{(window.cx - e.cx) / 2 - p.cx, (window.cy - e.cy) / 2 - p.cy};
 }
 
+namespace {
+
+long FloorDiv(long v, long d) { return v >= 0 ? v / d : -((-v + d - 1) / d); }
+
+long AlignDown16(long v) { return v / 16 * 16; }
+
+}  // namespace
+
+void PictureView::FitZoom(const RECT& extent, SIZE clientSize) {
+  client = clientSize;
+  if (client.cx <= 0 || client.cy <= 0) return;
+  const long w = extent.right - extent.left + 64, h = extent.bottom - extent.top + 64;
+  const long n = std::max(w / client.cx, h / client.cy) + 1;
+  zoom = n <= 1 ? 1 : n <= 2 ? 2 : n <= 4 ? 4 : n <= 8 ? 8 : 16;
+  SetCanvas(extent);
+}
+
+void PictureView::SetCanvas(const RECT& extent) {
+  canvas.left = AlignDown16(extent.left / zoom - 32);
+  canvas.top = AlignDown16(extent.top / zoom - 32);
+  canvas.right = AlignDown16(extent.right / zoom + 32);
+  canvas.bottom = AlignDown16(extent.bottom / zoom + 32);
+  Centre();
+}
+
+void PictureView::ZoomIn(const RECT& extent) {
+  if (!CanZoomIn()) return;
+  zoom /= 2;
+  SetCanvas(extent);
+}
+
+void PictureView::ZoomOut(const RECT& extent) {
+  if (!CanZoomOut()) return;
+  zoom *= 2;
+  SetCanvas(extent);
+}
+
+void PictureView::Centre() {
+  scroll.x = (client.cx - (canvas.right - canvas.left)) / 2;
+  scroll.y = (client.cy - (canvas.bottom - canvas.top)) / 2;
+}
+
+bool PictureView::Scrollable() const {
+  return canvas.right - canvas.left > client.cx || canvas.bottom - canvas.top > client.cy;
+}
+
+void PictureView::ScrollTo(POINT offsets) {
+  const long cw = canvas.right - canvas.left, ch = canvas.bottom - canvas.top;
+  scroll.x = cw <= client.cx ? (client.cx - cw) / 2 : std::clamp<long>(offsets.x, client.cx - cw, 0);
+  scroll.y = ch <= client.cy ? (client.cy - ch) / 2 : std::clamp<long>(offsets.y, client.cy - ch, 0);
+}
+
+POINT PictureView::WindowToComposition(POINT window) const {
+  return POINT{(window.x - scroll.x + canvas.left) * zoom, (window.y - scroll.y + canvas.top) * zoom};
+}
+
+POINT PictureView::CompositionToWindow(POINT composition) const {
+  return POINT{FloorDiv(composition.x, zoom) - canvas.left + scroll.x,
+               FloorDiv(composition.y, zoom) - canvas.top + scroll.y};
+}
+
+RECT PictureView::VisibleComposition() const {
+  const POINT a = WindowToComposition(POINT{0, 0});
+  const POINT b = WindowToComposition(POINT{client.cx, client.cy});
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
+void FramePartRects(const RECT& w, POINT origin, const RECT& visible, RECT parts[kFrameParts]) {
+  const long mx = (w.left + w.right) / 2, my = (w.top + w.bottom) / 2;
+  const POINT handles[8] = {{w.left, w.top},     {w.left, my},      {w.left, w.bottom}, {mx, w.bottom},
+                            {w.right, w.bottom}, {w.right, my},     {w.right, w.top},   {mx, w.top}};
+  for (int i = 0; i < 8; ++i) parts[i] = RECT{handles[i].x - 9, handles[i].y - 9, handles[i].x + 9, handles[i].y + 9};
+  parts[kFrameBorder] = RECT{w.left - 6, w.top - 6, w.right + 6, w.bottom + 6};
+  parts[kFrameInside] = w;
+  const POINT corners[4] = {{w.left - 7, w.top - 7}, {w.left - 7, w.bottom + 7}, {w.right + 7, w.bottom + 7},
+                            {w.right + 7, w.top - 7}};
+  for (int i = 0; i < 4; ++i)
+    parts[kRotateTopLeft + i] = RECT{corners[i].x - 10, corners[i].y - 10, corners[i].x + 10, corners[i].y + 10};
+  parts[kAxisHorizontal] = RECT{visible.left - 6, origin.y - 6, visible.right + 6, origin.y + 6};
+  parts[kAxisVertical] = RECT{origin.x - 6, visible.top - 6, origin.x + 6, visible.bottom + 6};
+}
+
+int HitFramePart(const RECT parts[kFrameParts], const RECT& w, POINT p) {
+  for (int i = 0; i < kFrameParts; ++i) {
+    if (i == kFrameInside) continue;
+    if (!PtInRect(&parts[i], p)) continue;
+    if (i == kFrameBorder && PtInRect(&w, p)) continue;
+    return i;
+  }
+  return kPartNone;
+}
+
+namespace {
+
+struct HandleEdges {
+  bool left, top, right, bottom;
+};
+
+HandleEdges EdgesOf(int part) {
+  switch (part) {
+    case kHandleTopLeft: return {true, true, false, false};
+    case kHandleLeft: return {true, false, false, false};
+    case kHandleBottomLeft: return {true, false, false, true};
+    case kHandleBottom: return {false, false, false, true};
+    case kHandleBottomRight: return {false, false, true, true};
+    case kHandleRight: return {false, false, true, false};
+    case kHandleTopRight: return {false, true, true, false};
+    case kHandleTop: return {false, true, false, false};
+  }
+  return {false, false, false, false};
+}
+
+}  // namespace
+
+RECT MoveFrameHandle(RECT frame, int part, POINT n) {
+  const HandleEdges e = EdgesOf(part);
+  if (e.left) frame.left = std::max(-6000L, std::min(n.x, frame.right - 6));
+  if (e.right) frame.right = std::min(6000L, std::max(n.x, frame.left + 6));
+  if (e.top) frame.top = std::max(-6000L, std::min(n.y, frame.bottom - 6));
+  if (e.bottom) frame.bottom = std::min(6000L, std::max(n.y, frame.top + 6));
+  return frame;
+}
+
+POINT HandleGrabOffset(const RECT& frame, int part, POINT p) {
+  const HandleEdges e = EdgesOf(part);
+  POINT d = {0, 0};
+  if (e.left) d.x = frame.left - p.x;
+  if (e.right) d.x = frame.right - p.x;
+  if (e.top) d.y = frame.top - p.y;
+  if (e.bottom) d.y = frame.bottom - p.y;
+  return d;
+}
+
+SIZE FitToLongSide(long w, long h, int longSide) {
+  if (w < 0 || h < 0 || (w == 0 && h == 0)) return SIZE{w, h};
+  const double l = longSide;
+  if (w < h) return SIZE{std::max(1L, static_cast<long>(l * w / h)), longSide};
+  return SIZE{longSide, std::max(1L, static_cast<long>(l * h / w))};
+}
+
+int RecommendedLongSide(const RECT& frame) {
+  RECT f = frame;
+  if (f.left == 0 && f.top == 0 && f.right == 0 && f.bottom == 0) f = RECT{-16, -16, 16, 16};
+  const long fw = f.right - f.left, fh = f.bottom - f.top;
+  const long ow = std::clamp(fw + fw / 7, 1L, 32766L);
+  const long oh = fw > 0 ? static_cast<long>(ow * (static_cast<double>(fh) / fw)) : 1;
+  auto held = [](long v) { return v < 2 ? 1L : std::min(v, 1600L); };
+  return static_cast<int>(std::max(held(ow), held(oh)));
+}
+
+void OdometerBars(int position, int n, int bars[4]) {
+  int p = position;
+  for (int i = 0, unit = n * n * n; i < 3; ++i, unit /= n) {
+    const int d = p / unit;
+    bars[i] = d;
+    if (d > 0) p = p + unit / n - unit * d;
+  }
+  bars[3] = p;
+}
+
 }  // namespace mosaro

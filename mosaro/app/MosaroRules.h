@@ -77,4 +77,69 @@ struct LayoutView {
   void Fit(SIZE window, int left, int top, int right, int bottom);
 };
 
+// What the user sees of the composition in the compose and output stages: the composition
+// reduced by a zoom factor z (1, 2, 4, 8 or 16), a composition point (x, y) lying at the
+// zoomed point (x / z, y / z) rounded towards minus infinity; the canvas, the zoomed points
+// the picture can be panned over; and the scroll offsets, where the canvas's corner lies in
+// the window (positive and centred where the canvas is smaller than the window).
+struct PictureView {
+  int zoom = 1;
+  RECT canvas = {0, 0, 0, 0};
+  POINT scroll = {0, 0};
+  SIZE client = {0, 0};
+  bool CanZoomIn() const { return zoom > 1; }
+  bool CanZoomOut() const { return zoom < 16; }
+  // The smallest factor at which the extent (the composition's bounds with the output
+  // frame) enlarged by 32 fits the client, the canvas made for it and centred.
+  void FitZoom(const RECT& extent, SIZE clientSize);
+  // The canvas of the extent at the current factor: each edge divided by z, enlarged by 32
+  // and cut to a multiple of 16; then centred.
+  void SetCanvas(const RECT& extent);
+  void ZoomIn(const RECT& extent);
+  void ZoomOut(const RECT& extent);
+  // Centres the canvas on each axis (offsets negative where it is larger than the window).
+  void Centre();
+  bool Scrollable() const;
+  // Moves the canvas to the offsets, kept so that no gap opens where the canvas is larger
+  // than the window; an axis where it is smaller stays centred.
+  void ScrollTo(POINT offsets);
+  POINT WindowToComposition(POINT window) const;
+  POINT CompositionToWindow(POINT composition) const;
+  // The composition rectangle the client shows, each window pixel z units.
+  RECT VisibleComposition() const;
+};
+
+// The output frame's parts, in the order a point is tested against them: eight resize
+// handles (top-left, left, bottom-left, bottom, bottom-right, right, top-right, top), the
+// border, the inside, four rotation handles (top-left, bottom-left, bottom-right, top-right)
+// and the horizontal and the vertical axis.
+enum FramePart {
+  kPartNone = -1, kHandleTopLeft = 0, kHandleLeft, kHandleBottomLeft, kHandleBottom, kHandleBottomRight,
+  kHandleRight, kHandleTopRight, kHandleTop, kFrameBorder, kFrameInside, kRotateTopLeft, kRotateBottomLeft,
+  kRotateBottomRight, kRotateTopRight, kAxisHorizontal, kAxisVertical, kFrameParts
+};
+// The hit rectangles of the parts in window coordinates: w the frame in the window, origin
+// the composition's origin in the window, visible the client rectangle.
+void FramePartRects(const RECT& w, POINT origin, const RECT& visible, RECT parts[kFrameParts]);
+// The first part the point hits: the border only outside the frame, the inside never.
+int HitFramePart(const RECT parts[kFrameParts], const RECT& w, POINT p);
+// A resize handle moved to n (composition units, the drag offset added): each moved edge is
+// kept within -6000..6000 and stops 6 units short of the opposite edge.
+RECT MoveFrameHandle(RECT frame, int part, POINT n);
+// The drag offset a handle takes at the press point p: the grabbed edges minus p (0 on the
+// axis a side handle does not move).
+POINT HandleGrabOffset(const RECT& frame, int part, POINT p);
+
+// The output size that follows the frame at a long side L (1..1600): the longer side L,
+// the other by the frame's proportion, at least 1; unchanged for a negative or empty size.
+SIZE FitToLongSide(long w, long h, int longSide);
+// The recommended long side for a frame: its width and a seventh more, the height by the
+// frame's proportion, each kept within 1..1600; the larger of the two.
+int RecommendedLongSide(const RECT& frame);
+
+// A position shown on the progress window's four bars like an odometer of base n: each
+// bar its digit, the lower bars one more once a higher one shows (so none is ever empty
+// below a full one); 20735 at base 12 shows 11, 12, 12, 12.
+void OdometerBars(int position, int n, int bars[4]);
+
 }  // namespace mosaro

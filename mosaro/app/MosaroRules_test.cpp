@@ -179,5 +179,160 @@ TEST(MosaroRules, LayoutZoomStepsAndGeometry) {
   EXPECT_EQ(fit.zoom, 20736);
 }
 
+// The program's own texts of the 12000 block, read from the program as a user's system
+// reads them: the album program's wording of 12013 differs and must not come along.
+TEST(MosaroRules, TheProgramCarriesItsOwnFailureTexts) {
+  HMODULE program = LoadLibraryExA("Mosaro.EXE", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  const struct {
+    UINT id;
+    const char* text;
+  } rows[] = {
+      {12001, "データを正しく読み込めませんでした。"},
+      {12002, "データを正しく書き込めませんでした。"},
+      {12003, "ディスクの空き領域が足りません。"},
+      {12004, "メモリが確保できません。"},
+      {12005, "指定されたファイルはサポート対象外のファイル形式で保存されています。"},
+      {12006, "指定されたファイルはサポート対象外のファイル形式で保存されています。"},
+      {12007, "該当するファイルがありません。"},
+      {12008, "読み込みが禁止されています。"},
+      {12009, "該当するフォルダがありません。"},
+      {12010, "このファイルは書き込みが禁止されています。"},
+      {12011, "このフォルダは書き込みが禁止されています。"},
+      {12012, "新しいフォルダを作成できませんでした。"},
+      {12013, "既に同名のファイルが存在しています。"},
+      {32763, "未知のエラー"},
+  };
+  for (const auto& row : rows) {
+    char text[256] = {};
+    LoadStringA(program, row.id, text, sizeof text);
+    EXPECT_STREQ(text, row.text) << row.id;
+  }
+  FreeLibrary(program);
+}
+
+// The composition's zoom, canvas and scrolling: a 2000 x 1000 composition in a 720 x 600
+// picture pane.
+TEST(MosaroRules, PictureZoomCanvasAndScrolling) {
+  const RECT extent = {0, 0, 2000, 1000};
+  PictureView v;
+  v.FitZoom(extent, SIZE{720, 600});
+  EXPECT_EQ(v.zoom, 4);
+  EXPECT_EQ(v.canvas.left, -32);
+  EXPECT_EQ(v.canvas.top, -32);
+  EXPECT_EQ(v.canvas.right, 528);
+  EXPECT_EQ(v.canvas.bottom, 272);
+  EXPECT_FALSE(v.Scrollable());
+  EXPECT_EQ(v.scroll.x, 80);
+  EXPECT_EQ(v.scroll.y, 148);
+  // Not scrollable: an axis stays centred whatever is asked.
+  v.ScrollTo(POINT{-300, 0});
+  EXPECT_EQ(v.scroll.x, 80);
+  v.ZoomIn(extent);
+  EXPECT_EQ(v.zoom, 2);
+  EXPECT_EQ(v.canvas.right - v.canvas.left, 1056);
+  EXPECT_TRUE(v.Scrollable());
+  EXPECT_EQ(v.scroll.x, (720 - 1056) / 2);
+  // The scroll position stays within its range: no gap opens at either side.
+  v.ScrollTo(POINT{100, 0});
+  EXPECT_EQ(v.scroll.x, 0);
+  EXPECT_EQ(v.scroll.y, (600 - 560) / 2);
+  v.ScrollTo(POINT{-1000, 0});
+  EXPECT_EQ(v.scroll.x, 720 - 1056);
+  // Window and composition points: z units a pixel, rounded towards minus infinity.
+  for (POINT p : {POINT{0, 0}, POINT{13, 400}, POINT{719, 599}}) {
+    const POINT back = v.CompositionToWindow(v.WindowToComposition(p));
+    EXPECT_EQ(back.x, p.x);
+    EXPECT_EQ(back.y, p.y);
+  }
+  EXPECT_EQ(v.CompositionToWindow(POINT{-1, -1}).x, v.CompositionToWindow(POINT{-2, -2}).x);
+  EXPECT_EQ(v.CompositionToWindow(POINT{-1, -1}).x + 1, v.CompositionToWindow(POINT{0, 0}).x);
+  const RECT shown = v.VisibleComposition();
+  EXPECT_EQ(shown.right - shown.left, 720 * 2);
+  // The zoom limits.
+  v.ZoomIn(extent);
+  EXPECT_FALSE(v.CanZoomIn());
+  v.ZoomIn(extent);
+  EXPECT_EQ(v.zoom, 1);
+  for (int i = 0; i < 6; ++i) v.ZoomOut(extent);
+  EXPECT_EQ(v.zoom, 16);
+  EXPECT_FALSE(v.CanZoomOut());
+}
+
+// The output frame's parts under the mouse, and the handles' limits.
+TEST(MosaroRules, OutputFramePartsAndHandles) {
+  const RECT w = {100, 100, 300, 200};
+  RECT parts[kFrameParts];
+  FramePartRects(w, POINT{50, 400}, RECT{0, 0, 720, 600}, parts);
+  const struct {
+    POINT p;
+    int part;
+  } hits[] = {
+      {{100, 100}, kHandleTopLeft}, {{95, 150}, kHandleLeft},   {{200, 96}, kHandleTop},
+      {{150, 96}, kFrameBorder},    {{200, 150}, kPartNone},    {{90, 90}, kRotateTopLeft},
+      {{312, 212}, kRotateBottomRight}, {{400, 403}, kAxisHorizontal}, {{52, 10}, kAxisVertical},
+  };
+  for (const auto& h : hits) EXPECT_EQ(HitFramePart(parts, w, h.p), h.part) << h.p.x << "," << h.p.y;
+
+  const RECT f = {0, 0, 100, 100};
+  const struct {
+    int part;
+    POINT n;
+    RECT moved;
+  } moves[] = {
+      {kHandleLeft, {50, 999}, {50, 0, 100, 100}},
+      {kHandleLeft, {150, 0}, {94, 0, 100, 100}},       // stops 6 short of the right edge
+      {kHandleLeft, {-7000, 0}, {-6000, 0, 100, 100}},  // and at -6000
+      {kHandleRight, {7000, 0}, {0, 0, 6000, 100}},
+      {kHandleRight, {-50, 0}, {0, 0, 6, 100}},
+      {kHandleTopLeft, {50, 200}, {50, 94, 100, 100}},
+      {kHandleBottom, {0, -3}, {0, 0, 100, 6}},
+      {kHandleTop, {999, 30}, {0, 30, 100, 100}},
+      {kHandleTopRight, {120, -10}, {0, -10, 120, 100}},
+  };
+  for (const auto& m : moves) {
+    const RECT r = MoveFrameHandle(f, m.part, m.n);
+    EXPECT_TRUE(EqualRect(&r, &m.moved)) << m.part << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  }
+  // The grab offset keeps the edge where it was when the press was beside it.
+  const POINT d = HandleGrabOffset(f, kHandleBottomRight, POINT{97, 104});
+  EXPECT_EQ(d.x, 3);
+  EXPECT_EQ(d.y, -4);
+  EXPECT_EQ(HandleGrabOffset(f, kHandleLeft, POINT{2, 50}).y, 0);
+}
+
+TEST(MosaroRules, OutputSizeFollowsTheFrame) {
+  const struct {
+    long w, h;
+    int side;
+    SIZE size;
+  } rows[] = {
+      {1000, 500, 640, {640, 320}}, {500, 1000, 640, {320, 640}}, {3000, 1, 640, {640, 1}},
+      {0, 0, 640, {0, 0}},          {2000, 1000, 1600, {1600, 800}},
+  };
+  for (const auto& r : rows) {
+    const SIZE s = FitToLongSide(r.w, r.h, r.side);
+    EXPECT_EQ(s.cx, r.size.cx);
+    EXPECT_EQ(s.cy, r.size.cy);
+  }
+  EXPECT_EQ(RecommendedLongSide(RECT{0, 0, 700, 350}), 800);
+  EXPECT_EQ(RecommendedLongSide(RECT{0, 0, 30000, 100}), 1600);
+  EXPECT_EQ(RecommendedLongSide(RECT{0, 0, 0, 0}), 36);
+}
+
+TEST(MosaroRules, ProgressPositionsOnTheFourBars) {
+  const struct {
+    int position;
+    int bars[4];
+  } rows[] = {
+      {5, {0, 0, 0, 5}}, {12, {0, 0, 1, 1}}, {150, {0, 1, 1, 7}}, {1728, {1, 1, 1, 1}}, {20735, {11, 12, 12, 12}},
+  };
+  for (const auto& r : rows) {
+    int bars[4] = {-1, -1, -1, -1};
+    OdometerBars(r.position, 12, bars);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bars[i], r.bars[i]) << r.position << " bar " << i;
+  }
+}
+
 }  // namespace
 }  // namespace mosaro
