@@ -8,22 +8,25 @@
 # others left blank, the corners of each printed label outside its oval.
 # The template pages: five photos on the shipped four-photo layout, all four frames filled
 # on page 1 and only the first on page 2.
+# The matched image print: the reader's stand-in picture (green above blue) turned onto the
+# upright page, blue on the left and green on the right, colours and rows as the reader meant.
 # Usage: check-printed-sheets.sh PREFIX SOURCE_DIR TEST_EXE
 set -euo pipefail
 prefix=$1 src=$2 exe=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 PHXPRINT_KEEP="Z:${out//\//\\}" SUITE_SOURCE_DIR="Z:${src//\//\\}" \
-  "$src/tools/wine-run.sh" "$prefix" "$exe" --gtest_filter='*TwentyFivePhotos*:*SealSheet*:*FourPhotoTemplate*' >"$out/log" 2>&1 ||
+  "$src/tools/wine-run.sh" "$prefix" "$exe" --gtest_filter='*TwentyFivePhotos*:*SealSheet*:*FourPhotoTemplate*:*MatchingReader*' >"$out/log" 2>&1 ||
   { cat "$out/log"; exit 1; }
-[ -f "$out/photo.ps" ] && [ -f "$out/label.ps" ] && [ -f "$out/album.ps" ] || { echo "no job kept"; cat "$out/log"; exit 1; }
+[ -f "$out/photo.ps" ] && [ -f "$out/label.ps" ] && [ -f "$out/album.ps" ] && [ -f "$out/pim.ps" ] || { echo "no job kept"; cat "$out/log"; exit 1; }
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -dFirstPage=1 -dLastPage=2 -sOutputFile="$out/sheet-%d.ppm" "$out/photo.ps"
 # The cut lines are a tenth of a millimetre: sheet 1 once more at the printer's resolution.
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r300 -dFirstPage=1 -dLastPage=1 -sOutputFile="$out/fine.ppm" "$out/photo.ps"
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/label.ppm" "$out/label.ps"
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/album-%d.ppm" "$out/album.ps"
 [ -f "$out/album-2.ppm" ] && [ ! -f "$out/album-3.ppm" ] || { echo "the template job is not two pages"; exit 1; }
-python3 - "$out/sheet-1.ppm" "$out/sheet-2.ppm" "$out/fine.ppm" "$out/label.ppm" "$out/album-1.ppm" "$out/album-2.ppm" <<'PY'
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/pim.ppm" "$out/pim.ps"
+python3 - "$out/sheet-1.ppm" "$out/sheet-2.ppm" "$out/fine.ppm" "$out/label.ppm" "$out/album-1.ppm" "$out/album-2.ppm" "$out/pim.ppm" <<'PY'
 import sys
 
 def read(path):
@@ -104,5 +107,16 @@ for page, filled in ((4, 4), (5, 1)):
         a = inked(img, int((x + 5) * mm), int((y + 5) * mm), int((x + 80) * mm), int((y + 59) * mm))
         print(f"template page {page - 3}, frame {n + 1}: inked {a:.2f}")
         ok &= (a > 0.5) == (n < filled)
+matched = read(sys.argv[7])
+def share(img, x0, x1, test):
+    w, h, _ = img
+    pts = [(x, y) for y in range(int(40 * mm), int(250 * mm), 4) for x in range(x0, x1, 4)]
+    return sum(1 for x, y in pts if test(pixel(img, x, y))) / len(pts)
+blue = lambda p: p[2] > 150 and p[0] < 60 and p[1] < 60
+green = lambda p: p[1] > 150 and p[0] < 60 and p[2] < 60
+left = share(matched, int(40 * mm), int(95 * mm), blue)
+right = share(matched, int(115 * mm), int(170 * mm), green)
+print(f"matched print: blue on the left {left:.2f}, green on the right {right:.2f}")
+ok &= left > 0.9 and right > 0.9
 sys.exit(0 if ok else 1)
 PY
