@@ -60,6 +60,30 @@ void KeepJob(const std::string& output, const char* name) {
     ::CopyFileA(output.c_str(), (std::string(keep) + "\\" + name).c_str(), FALSE);
 }
 
+// The driver's paper library stand-in in a printer's driver folder while a test runs.
+class DriverLibrary {
+ public:
+  bool Place(const char* printerName) {
+    HANDLE handle = nullptr;
+    if (!::OpenPrinterA(const_cast<char*>(printerName), &handle, nullptr)) return false;
+    DWORD needed = 0;
+    ::GetPrinterDriverA(handle, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    const bool read = needed && ::GetPrinterDriverA(handle, nullptr, 2, info.data(), needed, &needed);
+    ::ClosePrinter(handle);
+    if (!read) return false;
+    path_ = reinterpret_cast<DRIVER_INFO_2A*>(info.data())->pDriverPath;
+    path_ = path_.substr(0, path_.find_last_of('\\') + 1) + "EPSET32.DLL";
+    return ::CopyFileA((suitetest::ProgramFolder() + "\\phx_epson_standin.dll").c_str(), path_.c_str(), FALSE);
+  }
+  ~DriverLibrary() {
+    if (!path_.empty()) ::DeleteFileA(path_.c_str());
+  }
+
+ private:
+  std::string path_;
+};
+
 // The page of the print dialog that holds the control.
 HWND PageWith(HWND dialog, int id) {
   for (HWND c = ::GetWindow(dialog, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
@@ -294,20 +318,8 @@ TEST(PhotoPrintJourney, TheMatchingReaderGivesThePictureOfAMatchedPrint) {
   ::DeleteFileA(output.c_str());
   testprinter::FilePrinter printer(kPrinter, output);
   if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
-  HANDLE handle = nullptr;
-  ASSERT_TRUE(::OpenPrinterA(const_cast<char*>(kPrinter), &handle, nullptr));
-  DWORD needed = 0;
-  ::GetPrinterDriverA(handle, nullptr, 2, nullptr, 0, &needed);
-  std::vector<BYTE> info(needed ? needed : 1);
-  ASSERT_TRUE(::GetPrinterDriverA(handle, nullptr, 2, info.data(), needed, &needed));
-  ::ClosePrinter(handle);
-  std::string library = reinterpret_cast<DRIVER_INFO_2A*>(info.data())->pDriverPath;
-  library = library.substr(0, library.find_last_of('\\') + 1) + "EPSET32.DLL";
-  ASSERT_TRUE(::CopyFileA((suitetest::ProgramFolder() + "\\phx_epson_standin.dll").c_str(), library.c_str(), FALSE));
-  struct Remove {
-    std::string path;
-    ~Remove() { ::DeleteFileA(path.c_str()); }
-  } removeLibrary{library};
+  DriverLibrary library;
+  ASSERT_TRUE(library.Place(kPrinter));
   driver::ProgramFolder program("pim");
   ASSERT_TRUE(::CopyFileA((suitetest::ProgramFolder() + "\\phx_pim_standin.dll").c_str(), program.File("PhxPIM.DLL").c_str(),
                           FALSE));
@@ -329,6 +341,37 @@ TEST(PhotoPrintJourney, TheMatchingReaderGivesThePictureOfAMatchedPrint) {
   ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
   EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
   KeepJob(output, "pim.ps");
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
+// A printer whose driver has the paper library: its roll papers stand among the photo
+// papers, and a photo on one prints through the library's device context.
+TEST(PhotoPrintJourney, ARollPaperOfThePrinterPrintsThroughItsLibrary) {
+  const std::string output = testprinter::TempPath("phxroll.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  DriverLibrary library;
+  ASSERT_TRUE(library.Place(kPrinter));
+  driver::ProgramFolder program("roll");
+  const std::string photos = MakePhotos(program, "写真", 1);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = WaitForAlbum(phx);
+  ASSERT_NE(nullptr, frame);
+  ::PostMessageA(frame, WM_COMMAND, CM_PHOTO_PRINT, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "写真印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  ChooseListItem(dialog, 17801, "エプソン");
+  phx.WaitIdle();
+  ChooseListItem(dialog, 17802, "ﾛｰﾙ紙(L版)");
+  phx.WaitIdle();
+  char size[64] = {};
+  ::GetDlgItemTextA(PageWith(dialog, 17803), 17803, size, sizeof size);
+  EXPECT_STREQ(size, "89mm幅のﾛｰﾙ紙");
+  driver::Shot::OfWindow(dialog).Save("photo-print-roll-paper");
+  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
