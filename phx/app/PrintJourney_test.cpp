@@ -280,6 +280,27 @@ TEST(PhotoPrintJourney, ASealSheetPrintsTheMarkedPhotoOnLabelsThreeToFive) {
   EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
   KeepJob(output, "label.ps");
   EXPECT_EQ(phx.Close(frame), 0u);
+  if (std::getenv("PHXPRINT_KEEP")) return;
+
+  // The sheet and the run return at the next start.
+  driver::Program again(program, "PHX.EXE", "/nologo");
+  frame = WaitForAlbum(again);
+  ASSERT_NE(nullptr, frame);
+  ::PostMessageA(frame, WM_COMMAND, CM_MARK_ALL, 0);
+  again.WaitIdle();
+  ::PostMessageA(frame, WM_COMMAND, CM_LABEL_PRINT, 0);
+  dialog = again.WaitForWindow("#32770", "写真ｼｰﾙ印刷 - p01.jpg");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  again.WaitIdle();
+  char labelSize[64] = {};
+  ::GetDlgItemTextA(PageWith(dialog, 18105), 18105, labelSize, sizeof labelSize);
+  EXPECT_STREQ(labelSize, "24 × 17 mm") << "the small oval labels again";
+  EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 18213), 18213), BST_CHECKED);
+  ::GetDlgItemTextA(PageWith(dialog, 18231), 18231, last, sizeof last);
+  EXPECT_STREQ(last, "5");
+  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  EXPECT_EQ(again.Close(frame), 0u);
 }
 
 // Five photos on the shipped four-photo template: two pages, the second with one photo.
