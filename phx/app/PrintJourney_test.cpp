@@ -242,7 +242,7 @@ void ChooseListItem(HWND dialog, int id, const char* text) {
   ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
-// The marked photo on a sheet of oval seals, labels 3 to 5 only: one page.
+// The marked photo on a sheet of oval seals in a gold frame, labels 3 to 5 only: one page.
 TEST(PhotoPrintJourney, ASealSheetPrintsTheMarkedPhotoOnLabelsThreeToFive) {
   const std::string output = testprinter::TempPath("phxlabel.ps");
   ::DeleteFileA(output.c_str());
@@ -265,6 +265,9 @@ TEST(PhotoPrintJourney, ASealSheetPrintsTheMarkedPhotoOnLabelsThreeToFive) {
   char grid[64] = {};
   ::GetDlgItemTextA(PageWith(dialog, 18104), 18104, grid, sizeof grid);
   EXPECT_STREQ(grid, "4 × 4 面");
+  // The shipped frame library's first frame, a gold band, over every label.
+  SetCheck(dialog, 18001, true);
+  phx.WaitIdle();
   SetCheck(dialog, 18213, true);
   TypeNumber(dialog, 18214, 3);
   ::Sleep(1500);

@@ -5,7 +5,8 @@
 # sheet 2 (photos 21-25, one column of thumbnails) in its left, each cell framed by a black
 # cut line; sheet 2 holds photos with their dates in orange.
 # The seal sheet: the one photo on labels 3 to 5 of a 4 x 4 sheet of oval labels, the
-# others left blank, the corners of each printed label outside its oval.
+# others left blank, the corners of each printed label outside its oval, the gold band of
+# the shipped frame along the top of each printed label.
 # The template pages: five photos on the shipped four-photo layout, all four frames filled
 # on page 1 and only the first on page 2.
 # The matched image print: the reader's stand-in picture (green above blue) turned onto the
@@ -97,8 +98,12 @@ for i in range(8):
     centre = inked(seals, int((x + 9) * mm), int((y + 6) * mm), int((x + 15) * mm), int((y + 11) * mm))
     corner = inked(seals, int((x + 0.3) * mm), int((y + 0.3) * mm), int((x + 2.5) * mm), int((y + 2.5) * mm))
     printed = 2 <= i <= 4
-    print(f"label {i + 1}: centre inked {centre:.2f}, corner inked {corner:.2f}")
-    ok &= (centre > 0.5) == printed and corner < 0.2
+    w, h, _ = seals
+    band = [pixel(seals, px, py) for py in range(int((y + 0.7) * mm), int((y + 1.9) * mm))
+            for px in range(int((x + 9) * mm), int((x + 15) * mm))]
+    gold = sum(1 for p in band if p[0] > 160 and 110 < p[1] < 200 and p[2] < 110) / max(1, len(band))
+    print(f"label {i + 1}: centre inked {centre:.2f}, corner inked {corner:.2f}, gold band {gold:.2f}")
+    ok &= (centre > 0.5) == printed and corner < 0.2 and (gold > 0.6) == printed
 # The template's photo frames: 85 x 64 mm at 15 and 110 mm across, 25 and 145 mm down.
 frames = [(15, 25), (110, 25), (15, 145), (110, 145)]
 for page, filled in ((4, 4), (5, 1)):
