@@ -5,25 +5,29 @@
 # sheet 2 (photos 21-25, one column of thumbnails) in its left, each cell framed by a black
 # cut line; sheet 2 holds photos with their dates in orange.
 # The seal sheet: the one photo on labels 3 to 5 of a 4 x 4 sheet of oval labels, the
-# others left blank, the corners of each printed label outside its oval.
+# others left blank, the corners of each printed label outside its oval, the gold band of
+# the shipped frame along the top of each printed label.
 # The template pages: five photos on the shipped four-photo layout, all four frames filled
 # on page 1 and only the first on page 2.
+# The matched image print: the reader's stand-in picture (green above blue) turned onto the
+# upright page, blue on the left and green on the right, colours and rows as the reader meant.
 # Usage: check-printed-sheets.sh PREFIX SOURCE_DIR TEST_EXE
 set -euo pipefail
 prefix=$1 src=$2 exe=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 PHXPRINT_KEEP="Z:${out//\//\\}" SUITE_SOURCE_DIR="Z:${src//\//\\}" \
-  "$src/tools/wine-run.sh" "$prefix" "$exe" --gtest_filter='*TwentyFivePhotos*:*SealSheet*:*FourPhotoTemplate*' >"$out/log" 2>&1 ||
+  "$src/tools/wine-run.sh" "$prefix" "$exe" --gtest_filter='*TwentyFivePhotos*:*SealSheet*:*FourPhotoTemplate*:*MatchingReader*' >"$out/log" 2>&1 ||
   { cat "$out/log"; exit 1; }
-[ -f "$out/photo.ps" ] && [ -f "$out/label.ps" ] && [ -f "$out/album.ps" ] || { echo "no job kept"; cat "$out/log"; exit 1; }
+[ -f "$out/photo.ps" ] && [ -f "$out/label.ps" ] && [ -f "$out/album.ps" ] && [ -f "$out/pim.ps" ] || { echo "no job kept"; cat "$out/log"; exit 1; }
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -dFirstPage=1 -dLastPage=2 -sOutputFile="$out/sheet-%d.ppm" "$out/photo.ps"
 # The cut lines are a tenth of a millimetre: sheet 1 once more at the printer's resolution.
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r300 -dFirstPage=1 -dLastPage=1 -sOutputFile="$out/fine.ppm" "$out/photo.ps"
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/label.ppm" "$out/label.ps"
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/album-%d.ppm" "$out/album.ps"
 [ -f "$out/album-2.ppm" ] && [ ! -f "$out/album-3.ppm" ] || { echo "the template job is not two pages"; exit 1; }
-python3 - "$out/sheet-1.ppm" "$out/sheet-2.ppm" "$out/fine.ppm" "$out/label.ppm" "$out/album-1.ppm" "$out/album-2.ppm" <<'PY'
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/pim.ppm" "$out/pim.ps"
+python3 - "$out/sheet-1.ppm" "$out/sheet-2.ppm" "$out/fine.ppm" "$out/label.ppm" "$out/album-1.ppm" "$out/album-2.ppm" "$out/pim.ppm" <<'PY'
 import sys
 
 def read(path):
@@ -94,8 +98,12 @@ for i in range(8):
     centre = inked(seals, int((x + 9) * mm), int((y + 6) * mm), int((x + 15) * mm), int((y + 11) * mm))
     corner = inked(seals, int((x + 0.3) * mm), int((y + 0.3) * mm), int((x + 2.5) * mm), int((y + 2.5) * mm))
     printed = 2 <= i <= 4
-    print(f"label {i + 1}: centre inked {centre:.2f}, corner inked {corner:.2f}")
-    ok &= (centre > 0.5) == printed and corner < 0.2
+    w, h, _ = seals
+    band = [pixel(seals, px, py) for py in range(int((y + 0.7) * mm), int((y + 1.9) * mm))
+            for px in range(int((x + 9) * mm), int((x + 15) * mm))]
+    gold = sum(1 for p in band if p[0] > 160 and 110 < p[1] < 200 and p[2] < 110) / max(1, len(band))
+    print(f"label {i + 1}: centre inked {centre:.2f}, corner inked {corner:.2f}, gold band {gold:.2f}")
+    ok &= (centre > 0.5) == printed and corner < 0.2 and (gold > 0.6) == printed
 # The template's photo frames: 85 x 64 mm at 15 and 110 mm across, 25 and 145 mm down.
 frames = [(15, 25), (110, 25), (15, 145), (110, 145)]
 for page, filled in ((4, 4), (5, 1)):
@@ -104,5 +112,16 @@ for page, filled in ((4, 4), (5, 1)):
         a = inked(img, int((x + 5) * mm), int((y + 5) * mm), int((x + 80) * mm), int((y + 59) * mm))
         print(f"template page {page - 3}, frame {n + 1}: inked {a:.2f}")
         ok &= (a > 0.5) == (n < filled)
+matched = read(sys.argv[7])
+def share(img, x0, x1, test):
+    w, h, _ = img
+    pts = [(x, y) for y in range(int(40 * mm), int(250 * mm), 4) for x in range(x0, x1, 4)]
+    return sum(1 for x, y in pts if test(pixel(img, x, y))) / len(pts)
+blue = lambda p: p[2] > 150 and p[0] < 60 and p[1] < 60
+green = lambda p: p[1] > 150 and p[0] < 60 and p[2] < 60
+left = share(matched, int(40 * mm), int(95 * mm), blue)
+right = share(matched, int(115 * mm), int(170 * mm), green)
+print(f"matched print: blue on the left {left:.2f}, green on the right {right:.2f}")
+ok &= left > 0.9 and right > 0.9
 sys.exit(0 if ok else 1)
 PY

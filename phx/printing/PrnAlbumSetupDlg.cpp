@@ -9,6 +9,7 @@
 #include "phx/printing/PrnAlbumPrintout.h"
 #include "phx/printing/PrnAlbumTemplate.h"
 #include "phx/printing/PrnDlgLists.h"
+#include "phx/printing/PrnFrameList.h"
 #include "phx/printing/PrnPages.h"
 
 namespace {
@@ -23,6 +24,7 @@ class TemplateList : public PhxMultiListBox {
 
   int GetCellWidth() override { return std::max(1, static_cast<int>(GetClientRect().Width() / 2)); }
   int GetRowHeight() override { return std::max(1, static_cast<int>(GetClientRect().Height() / 2)); }
+  void PaintBackground(HDC dc, const RECT& rect) override { ::FillRect(dc, &rect, ::GetSysColorBrush(COLOR_BTNFACE)); }
 
   void Fill(PrnAlbumTemplate* current) {
     FreeSamples();
@@ -43,20 +45,8 @@ class TemplateList : public PhxMultiListBox {
   }
 
   void PaintItem(HDC dc, const RECT& rect, int index) override {
-    HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
-    ::FillRect(dc, &rect, face);
-    RECT cell = rect;
-    ::InflateRect(&cell, -2, -2);
     try {
-      const bool selected = index == Selection();
-      ::FillRect(dc, &cell, selected ? ::GetSysColorBrush(COLOR_HIGHLIGHT) : static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-      if (selected && Focused()) ::DrawFocusRect(dc, &cell);
-      HBRUSH shadow = ::GetSysColorBrush(COLOR_BTNSHADOW);
-      const RECT right{cell.right, cell.top + 2, cell.right + 2, cell.bottom + 2};
-      const RECT bottom{cell.left + 2, cell.bottom, cell.right + 2, cell.bottom + 2};
-      ::FillRect(dc, &right, shadow);
-      ::FillRect(dc, &bottom, shadow);
-      RECT inner = cell;
+      RECT inner = PaintPreviewCell(dc, rect, index == Selection(), Focused());
       ::InflateRect(&inner, -5, -5);
       HBITMAP sample = Sample(dc, index, inner.right - inner.left, inner.bottom - inner.top);
       if (sample) {
@@ -70,8 +60,9 @@ class TemplateList : public PhxMultiListBox {
         ::SelectObject(source, old);
         ::DeleteDC(source);
       }
+      if (!::IsWindowEnabled(GetHandle())) GreyPreviewCell(dc, rect);
     } catch (...) {
-      ::FillRect(dc, &rect, face);  // a sample that cannot be drawn leaves the cell plain
+      ::FillRect(dc, &rect, ::GetSysColorBrush(COLOR_BTNFACE));  // a sample that cannot be drawn leaves the cell plain
     }
   }
 

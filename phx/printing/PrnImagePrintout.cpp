@@ -16,7 +16,9 @@
 #include "phx/imaging/DisplayPicture.h"
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/PhxPicture.h"
+#include "phx/printing/PrnEpson.h"
 #include "phx/printing/PrnPages.h"
+#include "phx/printing/PrnPim.h"
 #include "phx/printing/PrnCommand.h"
 #include "platform/classlib/TWindow.h"
 
@@ -33,7 +35,6 @@ enum : int {
   IDC_WIDTH_FROM_HEIGHT = 17627,
   IDC_HEIGHT_FROM_WIDTH = 17628,
   IDC_USE_PIM = 17651,
-  IDS_PRN_NO_PIM = 12232,
 };
 
 const char* const kExtraKinds[7] = {"画像名", "ﾌｧｲﾙ日付", "ﾌｧｲﾙ時刻", "ﾌｧｲﾙ日時", "撮影日付", "撮影時刻", "撮影日時"};
@@ -84,21 +85,46 @@ class ImageSetupDlg : public PrnPrintDlg {
   void ChoosePrinter(int id) override { ChoosePrinterWithItsPaper(id); }
 };
 
-// The paper page with the PRINT Image Matching box, which no printer here supports.
+// The paper page with the PRINT Image Matching box, enabled where the printer's paper
+// library says its driver can match and the reader is installed.
 class ImagePaperPage : public PrnSetPaperPage {
  public:
   explicit ImagePaperPage(PrnPrintDlg* dialog)
       : TWindow(dialog, nullptr, nullptr), PrnSetPaperPage(dialog, IDD_PRN_IMAGE_PAPER) {}
+  PrnImagePrintout& Out() const { return static_cast<ImageSetupDlg*>(Dialog())->Out(); }
   void LoadFromPrintout() override {
     PrnSetPaperPage::LoadFromPrintout();
-    EnableControl(IDC_USE_PIM, false);
-    Check(IDC_USE_PIM, false);
-    static_cast<ImageSetupDlg*>(Dialog())->Out().pimFlag = 0;
+    UINT message = 0;
+    const bool usable = Out().PimUsable(*Dialog()->DevInfo(), message);
+    EnableControl(IDC_USE_PIM, usable);
+    if (!usable) Out().pimFlag = 0;
+    Check(IDC_USE_PIM, usable && Out().pimFlag == 1);
+  }
+  void OnPrinterChanged() override {
+    Out().UseDevice(*Dialog()->DevInfo());
+    UINT message = 0;
+    const bool usable = Out().PimUsable(*Dialog()->DevInfo(), message);
+    if (Checked(IDC_USE_PIM) && !usable) {
+      Check(IDC_USE_PIM, false);
+      Out().pimFlag = 0;
+      ShowMessageRes(message, Dialog()->GetHandle());
+    }
+    EnableControl(IDC_USE_PIM, usable);
+    PrnSetPaperPage::OnPrinterChanged();
   }
   void OnUsePim() {
-    if (!Acting() || !Checked(IDC_USE_PIM)) return;
-    Check(IDC_USE_PIM, false);
-    ShowMessageRes(IDS_PRN_NO_PIM, Dialog()->GetHandle());
+    if (!Acting()) return;
+    UINT message = 0;
+    if (!Checked(IDC_USE_PIM)) {
+      Out().pimFlag = 0;
+    } else if (Out().PimUsable(*Dialog()->DevInfo(), message)) {
+      Out().pimFlag = 1;
+    } else {
+      Out().pimFlag = 0;
+      Check(IDC_USE_PIM, false);
+      ShowMessageRes(message, Dialog()->GetHandle());
+    }
+    Dialog()->UpdatePreview(false);
   }
   DECLARE_RESPONSE_TABLE(ImagePaperPage);
 };
@@ -293,6 +319,8 @@ PrnImagePrintout::PrnImagePrintout(const char* albumName, std::vector<PhxItemInf
     SetFooterItem(i, s.footer[i]);
   }
   SetPageNumberFormat(s.numberFormat.empty() ? "- ? -" : s.numberFormat.c_str());
+  pimCache_ = std::make_unique<PimCache>();
+  pimLibrary_ = PimLibraryPresent();
 }
 
 ImagePrintSettings PrnImagePrintout::CurrentSettings() const {
@@ -399,8 +427,13 @@ void PrnImagePrintout::DrawPage(TDC& dc, int page) {
   RECT both;
   if (!entry || ::IsRectEmpty(&P) || ::IsRectEmpty(&R) || !::IntersectRect(&both, &P, &R)) return;
   std::unique_ptr<PhxPicture> picture;
-  if (IsPrinter(dc)) {
-    if (entry->Album() && entry->Album()->Kind() == kReferenceAlbum && !entry->CheckReachable(false)) return;
+  const bool reachable =
+      !entry->Album() || entry->Album()->Kind() != kReferenceAlbum || entry->CheckReachable(false);
+  if (pimFlag == 1 && reachable) picture = pimCache_->Get(*entry, IsPrinter(dc));
+  if (picture) {
+    // The reader's picture, as it prepared it for this kind of device.
+  } else if (IsPrinter(dc)) {
+    if (!reachable) return;
     picture.reset(PhxPictureFactory::PhxPictureFromItemProgress(*entry, false, nullptr));
   } else {
     entry->EnsureThumbnail();
@@ -424,6 +457,40 @@ void PrnImagePrintout::DrawPage(TDC& dc, int page) {
   ::RestoreDC(dc, saved);
 }
 
+PrnImagePrintout::~PrnImagePrintout() = default;
+
+void PrnImagePrintout::UseDevice(const PrnDevInfo& device) { epson_ = PrnEpsonInfo::Create(device); }
+
+bool PrnImagePrintout::PimUsable(const PrnDevInfo& device, UINT& message) {
+  if (!epson_) {
+    message = IDS_EPSON_NO_PIM;
+    return false;
+  }
+  if (!epson_->CheckPrintImageMatching(device, message)) return false;
+  if (!pimLibrary_) {
+    message = IDS_EPSON_PIM_UNUSABLE;
+    return false;
+  }
+  return true;
+}
+
+bool PrnImagePrintout::PrepareDevice(TWindow* parent, PrnDevInfo& devInfo) {
+  if (!PrnPrintout::PrepareDevice(parent, devInfo)) return false;
+  if (pimFlag != 1) return true;
+  HWND owner = parent ? parent->GetHandle() : nullptr;
+  UseDevice(devInfo);
+  UINT message = 0;
+  if (!PimUsable(devInfo, message)) {
+    ShowMessageRes(message, owner);
+  } else if (!epson_->SetPrintImageMatching(devInfo, 6)) {
+    ShowMessageRes(IDS_EPSON_PIM_UNUSABLE, owner);
+  } else {
+    return true;
+  }
+  pimFlag = 0;
+  return false;
+}
+
 bool PrnImagePrintout::ShouldPrintPage(TDC&, int page, int copy) {
   PhxItemInfo* entry = Photo(page);
   if (!entry || !entry->Album() || entry->Album()->Kind() != kReferenceAlbum) return true;
@@ -431,6 +498,7 @@ bool PrnImagePrintout::ShouldPrintPage(TDC&, int page, int copy) {
 }
 
 bool PrnImagePrintout::RunSetupDialog(TWindow* parent, PrnDevInfo& devInfo) {
+  UseDevice(devInfo);
   try {
     ImageSetupDlg dialog(parent, this, &devInfo);
     if (dialog.Execute() != IDOK) return false;

@@ -3,6 +3,7 @@
 // centre or the top-left of the printable area, with the photo's name and dates among the
 // header and footer items.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 class PhxItemInfo;
 class PhxPane;
+class PimCache;
+class PrnEpsonInfo;
 
 // The image printout's block of the preferences (128 bytes, then the page-number format).
 struct ImagePrintSettings {
@@ -26,6 +29,7 @@ void WriteImagePrintSettings(const ImagePrintSettings& settings);
 class PrnImagePrintout : public PrnPrintout {
  public:
   PrnImagePrintout(const char* albumName, std::vector<PhxItemInfo*> photos);
+  ~PrnImagePrintout() override;
 
   int HeadFootKindCount() const override { return 13; }
   std::string HeadFootKindName(int index) const override;
@@ -33,6 +37,11 @@ class PrnImagePrintout : public PrnPrintout {
   int CountPages() override { return static_cast<int>(photos_.size()); }
   bool RunSetupDialog(TWindow* parent, PrnDevInfo& devInfo) override;
   bool ShouldPrintPage(TDC& dc, int page, int copy) override;
+  bool PrepareDevice(TWindow* parent, PrnDevInfo& devInfo) override;
+  // The printer's paper library, made again for each printer chosen.
+  void UseDevice(const PrnDevInfo& device);
+  // Whether PRINT Image Matching can be used with the printer; else why not.
+  bool PimUsable(const PrnDevInfo& device, UINT& message);
   std::string PageLabel(int page) const override;
   void HeadFootText(int kind, int page, std::string& out) const override;
 
@@ -46,6 +55,9 @@ class PrnImagePrintout : public PrnPrintout {
  private:
   ImagePrintSettings CurrentSettings() const;
   std::vector<PhxItemInfo*> photos_;
+  std::unique_ptr<PrnEpsonInfo> epson_;
+  std::unique_ptr<PimCache> pimCache_;
+  bool pimLibrary_ = false;
 };
 
 void PrintImageCommand(TWindow* main, PhxPane* pane, PrnDevInfo& device);

@@ -254,9 +254,7 @@ PhxPicture* PrnLabelPrintout::PreparePicture(const TDC& dc) {
       std::unique_ptr<PhxPicture> frame(
           PhxPicture::PhxPictureFromParts(frameFiles_[static_cast<size_t>(frameFile_)].c_str(), frameIndex_, true));
       RotateImageByCode(frame->Record(), TurnCodeForLabel(frame->Record(), w, h));
-      ResizeImage(frame->Record(), pw, ph);
-      // Composed here, not by raster operations on the device: a printer driver may ignore them.
-      CompositeImageOver(picture->Record(), frame->Record());
+      ComposeFrameOver(*picture, *frame);
     }
     DropImageMask(picture->Record());
     picture_ = std::move(picture);

@@ -6,6 +6,7 @@
 
 #include "phx/imaging/PhxParts.h"
 #include "phx/printing/PrnDlgLists.h"
+#include "phx/printing/PrnFrameList.h"
 #include "phx/printing/PrnLabelPrintout.h"
 #include "phx/printing/PrnSealPaper.h"
 
@@ -38,7 +39,9 @@ class LabelPageBase : public PrnPrintDlgPage {
 class LabelStatePage : public LabelPageBase {
  public:
   explicit LabelStatePage(PrnPrintDlg* dialog)
-      : TWindow(dialog, nullptr, nullptr), LabelPageBase(dialog, IDD_PRN_LABEL_STATE_PAGE) {}
+      : TWindow(dialog, nullptr, nullptr), LabelPageBase(dialog, IDD_PRN_LABEL_STATE_PAGE) {
+    frames_ = new PrnFrameList(this, IDC_LABEL_FRAME_LIST);
+  }
 
   void LoadFromPrintout() override {
     HWND files = Control(this, IDC_LABEL_FRAME_FILE);
@@ -56,21 +59,9 @@ class LabelStatePage : public LabelPageBase {
   }
 
   void ShowFrames() {
-    HWND list = Control(this, IDC_LABEL_FRAME_LIST);
-    ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
     const int file = Out().FrameFile();
-    if (file < 0 || file >= static_cast<int>(Out().FrameFiles().size())) return;
-    try {
-      PhxParts parts(Out().FrameFiles()[static_cast<size_t>(file)].c_str(), 0);
-      for (int i = 0; i < parts.Count(); ++i) {
-        std::string name = parts.ItemName(i);
-        if (name.empty()) name = std::to_string(i + 1);
-        ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-      }
-    } catch (...) {
-      // A frame file that cannot be read offers no frames.
-    }
-    ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(Out().FrameIndex()), 0);
+    const bool known = file >= 0 && file < static_cast<int>(Out().FrameFiles().size());
+    frames_->Fill(known ? Out().FrameFiles()[static_cast<size_t>(file)] : std::string(), Out().FrameIndex());
   }
 
   void OnFrameFlag() {
@@ -88,19 +79,20 @@ class LabelStatePage : public LabelPageBase {
   }
   void OnFrame() {
     if (!Acting()) return;
-    const int frame = static_cast<int>(::SendMessageA(Control(this, IDC_LABEL_FRAME_LIST), LB_GETCURSEL, 0, 0));
+    const int frame = frames_->Selection();
     if (frame < 0 || frame == Out().FrameIndex()) return;
     Out().SetFrame(Out().FrameFile(), frame);
     Changed();
   }
 
+  PrnFrameList* frames_;
   DECLARE_RESPONSE_TABLE(LabelStatePage);
 };
 
 DEFINE_RESPONSE_TABLE1(LabelStatePage, PrnPrintDlgPage)
   EV_COMMAND(IDC_LABEL_FRAME, OnFrameFlag),
   EV_CHILD_NOTIFY(IDC_LABEL_FRAME_FILE, CBN_SELCHANGE, OnFrameFile),
-  EV_CHILD_NOTIFY(IDC_LABEL_FRAME_LIST, LBN_SELCHANGE, OnFrame),
+  EV_CHILD_NOTIFY(IDC_LABEL_FRAME_LIST, PhxMultiListBox::kSelectionChanged, OnFrame),
 END_RESPONSE_TABLE;
 
 // ---- "用紙" ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,62 @@ TEST(PhotoSlots, FlagsCountOnlyOnPapersThatCanShowThem) {
   EXPECT_EQ(p.PageWidth(), 2970);
   p.SetTurnedMode(false);
   EXPECT_EQ(p.Orientation(), 1);
+}
+
+}  // namespace
+
+// ---- framed photos: composed in memory, so that no raster operation reaches a printer -----
+
+#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/PhxPicture.h"
+
+namespace {
+
+std::unique_ptr<PhxPicture> Filled(int width, int height, uint8_t blue, uint8_t green, uint8_t red) {
+  ImageRecord r;
+  ClearImage(r);
+  r.width = width;
+  r.height = height;
+  r.bits = 24;
+  AllocImage(r);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = r.pixels + static_cast<size_t>(y) * r.rowBytes + x * 3;
+      p[0] = blue;
+      p[1] = green;
+      p[2] = red;
+    }
+  auto picture = std::make_unique<PhxPicture>(r, 72, 72);
+  FreeImage(r);
+  return picture;
+}
+
+const uint8_t* PixelAt(const PhxPicture& p, int x, int y) {
+  return p.Record().pixels + static_cast<size_t>(y) * p.Record().rowBytes + x * 3;
+}
+
+TEST(FramedPhotos, TheFrameCoversThePhotoOnlyWhereItIsOpaque) {
+  // A wide red photo covering a square box: cut to the box, nothing more is kept.
+  std::unique_ptr<PhxPicture> photo = Filled(40, 20, 0, 0, 255);
+  std::unique_ptr<PhxPicture> covering = PictureCoveringBox(*photo, 40, 20, 10, 10, 0);
+  ASSERT_NE(covering, nullptr);
+  EXPECT_EQ(covering->Record().width, 10);
+  EXPECT_EQ(covering->Record().height, 10);
+  EXPECT_EQ(PictureCoveringBox(*photo, 40, 20, 0, 10, 0), nullptr);
+  // A black frame of 20 x 20 with a white window, white being its see-through colour.
+  std::unique_ptr<PhxPicture> frame = Filled(20, 20, 0, 0, 0);
+  for (int y = 4; y < 16; ++y)
+    for (int x = 4; x < 16; ++x) std::memset(frame->Record().pixels + y * frame->Record().rowBytes + x * 3, 255, 3);
+  BuildKeyColourMask(frame->Record(), NearestPaletteIndex(frame->Record(), 255, 255, 255));
+  ComposeFrameOver(*covering, *frame);
+  EXPECT_EQ(covering->Record().mask, nullptr) << "the result is drawn plainly";
+  const uint8_t* centre = PixelAt(*covering, 5, 5);
+  EXPECT_EQ(centre[2], 255) << "the photo shows through the window";
+  EXPECT_EQ(centre[1], 0);
+  const uint8_t* edge = PixelAt(*covering, 0, 0);
+  EXPECT_EQ(edge[2], 0) << "the frame covers the photo at its edge";
+  EXPECT_EQ(edge[1], 0);
+  EXPECT_EQ(edge[0], 0);
 }
 
 }  // namespace

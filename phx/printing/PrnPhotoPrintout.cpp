@@ -117,25 +117,43 @@ std::string FormatPhotoDate(uint32_t packed, int format) {
   return text;
 }
 
-void DrawPictureCovering(TDC& dc, const PhxPicture& picture, int width, int height, const RECT& box,
-                         uint32_t turnCode) {
-  const int boxW = box.right - box.left, boxH = box.bottom - box.top;
-  if (boxW < 1 || boxH < 1 || width < 1 || height < 1) return;
+std::unique_ptr<PhxPicture> PictureCoveringBox(const PhxPicture& picture, int width, int height, int boxW,
+                                               int boxH, uint32_t turnCode) {
+  if (boxW < 1 || boxH < 1 || width < 1 || height < 1) return nullptr;
   int w = width, h = height;
   FitSizeStep1000(boxW, boxH, w, h, false);
   w = std::max(1, w);
   h = std::max(1, h);
-  const RECT dest{box.left + (boxW - w) / 2, box.top + (boxH - h) / 2, box.left + (boxW - w) / 2 + w,
-                  box.top + (boxH - h) / 2 + h};
   // Scaled to the device rectangle first (turned after, on the small copy): a printer is
   // sent exactly the pixels it prints.
   const bool turn = turnCode == kRotateClockwise || turnCode == kRotateCounterClockwise;
   std::unique_ptr<PhxPicture> scaled(PhxPicture::PhxPictureScaled(picture, turn ? SIZE{h, w} : SIZE{w, h}));
   if (turn) RotateImageByCode(scaled->Record(), turnCode);
-  const int saved = ::SaveDC(dc);
-  ::IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
-  scaled->Draw(dc, dest);
-  ::RestoreDC(dc, saved);
+  ConvertImageTo24Bit(scaled->Record());
+  const int cw = std::min(boxW, w), ch = std::min(boxH, h);
+  const int x = (w - cw) / 2, y = (h - ch) / 2;
+  if (cw != w || ch != h) CropImage(scaled->Record(), ImageRect{x, y, x + cw, y + ch});
+  return scaled;
+}
+
+void ComposeFrameOver(PhxPicture& picture, const PhxPicture& frame) {
+  std::unique_ptr<PhxPicture> sized(
+      PhxPicture::PhxPictureScaled(frame, SIZE{picture.Record().width, picture.Record().height}));
+  ConvertImageTo24Bit(picture.Record());
+  CompositeImageOver(picture.Record(), sized->Record());
+  DropImageMask(picture.Record());
+}
+
+void DrawPictureCovering(TDC& dc, const PhxPicture& picture, int width, int height, const RECT& box,
+                         uint32_t turnCode) {
+  std::unique_ptr<PhxPicture> covering =
+      PictureCoveringBox(picture, width, height, box.right - box.left, box.bottom - box.top, turnCode);
+  if (!covering) return;
+  const int w = covering->Record().width, h = covering->Record().height;
+  const int bw = box.right - box.left, bh = box.bottom - box.top;
+  const RECT dest{box.left + (bw - w) / 2, box.top + (bh - h) / 2, box.left + (bw - w) / 2 + w,
+                  box.top + (bh - h) / 2 + h};
+  covering->Draw(dc, dest);
 }
 
 PhxPicture* PrintPictureOf(PhxItemInfo& entry, bool full, bool ask) {
@@ -474,15 +492,22 @@ void PrnPhotoPrintout::DrawPhotoCell(TDC& dc, int photo, const RECT& R) {
   const bool turn = code != 0;
   const int pw = HiMetric72(picture->Record().width), ph = HiMetric72(picture->Record().height);
   const int w = HundredthMmToDeviceX(dc, turn ? ph : pw), h = HundredthMmToDeviceY(dc, turn ? pw : ph);
-  DrawPictureCovering(dc, *picture, w, h, Q, code);
-  if (GetFlag(kPhotoFrame))
-    if (PhxPicture* frame = LoadFramePicture()) {
-      const uint32_t frameCode = TurnCodeForCell(*frame, paper.CellWidth(), paper.CellHeight());
-      std::unique_ptr<PhxPicture> scaled(PhxPicture::PhxPictureScaled(
-          *frame, frameCode ? SIZE{Q.bottom - Q.top, Q.right - Q.left} : SIZE{Q.right - Q.left, Q.bottom - Q.top}));
-      if (frameCode) RotateImageByCode(scaled->Record(), frameCode);
-      scaled->DrawKeyed(dc, Q);
-    }
+  PhxPicture* frame = GetFlag(kPhotoFrame) ? LoadFramePicture() : nullptr;
+  if (!frame) {
+    DrawPictureCovering(dc, *picture, w, h, Q, code);
+  } else if (std::unique_ptr<PhxPicture> covering =
+                 PictureCoveringBox(*picture, w, h, Q.right - Q.left, Q.bottom - Q.top, code)) {
+    // The frame is laid over the photo here and the result drawn plainly.
+    const uint32_t frameCode = TurnCodeForCell(*frame, paper.CellWidth(), paper.CellHeight());
+    std::unique_ptr<PhxPicture> turned(
+        PhxPicture::PhxPictureScaled(*frame, SIZE{frame->Record().width, frame->Record().height}));
+    if (frameCode) RotateImageByCode(turned->Record(), frameCode);
+    ComposeFrameOver(*covering, *turned);
+    const int cw = covering->Record().width, ch = covering->Record().height;
+    const RECT dest{Q.left + (Q.right - Q.left - cw) / 2, Q.top + (Q.bottom - Q.top - ch) / 2,
+                    Q.left + (Q.right - Q.left - cw) / 2 + cw, Q.top + (Q.bottom - Q.top - ch) / 2 + ch};
+    covering->Draw(dc, dest);
+  }
   if (!GetFlag(kPhotoDate)) return;
   const ItemRecord& record = Photo(photo)->Record();
   uint32_t date = record.shotDate;

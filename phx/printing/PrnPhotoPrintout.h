@@ -126,6 +126,13 @@ class PrnPhotoPrintout : public PrnPrintout {
 // by the code (8 or 16) when asked. The scaled copy is what reaches the device.
 void DrawPictureCovering(TDC& dc, const PhxPicture& picture, int width, int height, const RECT& box,
                          uint32_t turnCode);
+// The same picture as the box shows it: scaled to cover a box of boxWidth x boxHeight
+// pixels (from its size width x height there), turned, and cut to the box, in 24 bits.
+std::unique_ptr<PhxPicture> PictureCoveringBox(const PhxPicture& picture, int width, int height, int boxWidth,
+                                               int boxHeight, uint32_t turnCode);
+// A frame laid over a picture in memory, where its mask lets the picture through: a
+// printer's driver may ignore the raster operations of a masked drawing.
+void ComposeFrameOver(PhxPicture& picture, const PhxPicture& frame);
 
 // A photo as the printouts draw it: for a printer the entry's whole picture (none when a
 // reference album's medium is not reached), else its thumbnail at 24 bits; never a mask.

@@ -10,6 +10,7 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/printing/PrnDevice.h"
 #include "phx/printing/PrnDlgLists.h"
+#include "phx/printing/PrnFrameList.h"
 #include "phx/printing/PrnPhotoPrintout.h"
 
 namespace {
@@ -33,7 +34,9 @@ class PhotoPageBase : public PrnPrintDlgPage {
 
 class PhotoPage : public PhotoPageBase {
  public:
-  explicit PhotoPage(PrnPrintDlg* dialog) : TWindow(dialog, nullptr, nullptr), PhotoPageBase(dialog, IDD_PRN_PHOTO_PAGE) {}
+  explicit PhotoPage(PrnPrintDlg* dialog) : TWindow(dialog, nullptr, nullptr), PhotoPageBase(dialog, IDD_PRN_PHOTO_PAGE) {
+    frames_ = new PrnFrameList(this, IDC_PHOTO_FRAME_LIST);
+  }
 
   void LoadFromPrintout() override {
     SYSTEMTIME now;
@@ -69,17 +72,8 @@ class PhotoPage : public PhotoPageBase {
   }
 
   void ShowFrames() {
-    HWND list = Item(this, IDC_PHOTO_FRAME_LIST);
-    ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    if (Out().FrameFiles().empty()) return;
-    const std::string& path = Out().FrameFiles()[static_cast<size_t>(Out().FrameFile())];
-    const int count = PartsCountInFile(path.c_str());
-    for (int i = 0; i < count; ++i) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%d", i + 1);
-      ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    }
-    ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(Out().Frame()), 0);
+    const bool known = !Out().FrameFiles().empty();
+    frames_->Fill(known ? Out().FrameFiles()[static_cast<size_t>(Out().FrameFile())] : std::string(), Out().Frame());
   }
 
   void OnFlag(UINT id) {
@@ -104,12 +98,13 @@ class PhotoPage : public PhotoPageBase {
   }
   void OnFrame() {
     if (!Acting()) return;
-    const int frame = static_cast<int>(::SendMessageA(Item(this, IDC_PHOTO_FRAME_LIST), LB_GETCURSEL, 0, 0));
+    const int frame = frames_->Selection();
     if (frame < 0 || frame == Out().Frame()) return;
     Out().SelectFrame(Out().FrameFile(), frame);
     Changed();
   }
 
+  PrnFrameList* frames_;
   DECLARE_RESPONSE_TABLE(PhotoPage);
 };
 
@@ -119,7 +114,7 @@ DEFINE_RESPONSE_TABLE1(PhotoPage, PrnPrintDlgPage)
   EV_COMMAND_AND_ID(IDC_PHOTO_DATE_BORDER, OnFlag),
   EV_CHILD_NOTIFY(IDC_PHOTO_DATE_FORMAT, CBN_SELCHANGE, OnDateFormat),
   EV_CHILD_NOTIFY(IDC_PHOTO_FRAME_FILE, CBN_SELCHANGE, OnFrameFile),
-  EV_CHILD_NOTIFY(IDC_PHOTO_FRAME_LIST, LBN_SELCHANGE, OnFrame),
+  EV_CHILD_NOTIFY(IDC_PHOTO_FRAME_LIST, PhxMultiListBox::kSelectionChanged, OnFrame),
 END_RESPONSE_TABLE;
 
 // ---- "用紙" ------------------------------------------------------------------------------

@@ -25,14 +25,17 @@ int Entries(const std::string& path) {
 
 TEST(ProgramDriver, APrivateProgramFolderHasFreshDataFoldersAndNoTestPrograms) {
   driver::ProgramFolder folder("drv");
-  for (const char* data : {"DOC", "TMP", "BUHIN", "PRINT"}) {
+  for (const char* data : {"DOC", "TMP", "BUHIN"}) {
     const std::string path = folder.File(data);
     EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) << path;
     EXPECT_EQ(2, Entries(path)) << path << " holds only . and ..";
   }
-  // FRAME holds copies of what the program ships there.
+  // FRAME and PRINT hold copies of what the program ships there, PRINT with its folders.
   EXPECT_EQ(Entries(driver::RealProgramFolder() + "\\FRAME"), Entries(folder.File("FRAME")));
   EXPECT_LT(2, Entries(folder.File("FRAME")));
+  EXPECT_EQ(Entries(driver::RealProgramFolder() + "\\PRINT"), Entries(folder.File("PRINT")));
+  const std::string shipped = driver::RealProgramFolder() + "\\PRINT\\LABEL";
+  EXPECT_EQ(Entries(shipped), Entries(folder.File("PRINT\\LABEL")));
   EXPECT_TRUE(Exists(folder.File("RTXCOM3.DLL")));
   EXPECT_FALSE(Exists(folder.File("program_driver_test.exe")));
   // The real folder's data stays where it is.

@@ -162,6 +162,22 @@ TEST_F(Preferences, DefaultFileHasEveryBlockAtItsSizeWithItsStartValues) {
   ASSERT_EQ((int32_t)maker.size(), Int(b, at[6] + 64));
   EXPECT_EQ(maker, std::string(reinterpret_cast<const char*>(&b[at[6] + 68]), maker.size()));
   EXPECT_EQ((int32_t)name.size(), Int(b, at[6] + 68 + maker.size()));
+  // The label printout: no frame, the shipped sixteen-label sheet.
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(0, b[at[7] + i]) << "label fixed byte " << i;
+  EXPECT_EQ(0, Int(b, at[7] + 64));
+  EXPECT_EQ(0, Int(b, at[7] + 68));
+  const std::string sealMaker = "その他", sealName = "16面ｼｰﾙ";
+  ASSERT_EQ((int32_t)sealMaker.size(), Int(b, at[7] + 72));
+  EXPECT_EQ(sealMaker, std::string(reinterpret_cast<const char*>(&b[at[7] + 76]), sealMaker.size()));
+  ASSERT_EQ((int32_t)sealName.size(), Int(b, at[7] + 76 + sealMaker.size()));
+  EXPECT_EQ(sealName, std::string(reinterpret_cast<const char*>(&b[at[7] + 80 + sealMaker.size()]), sealName.size()));
+  // The template printout: the page number in the footer's centre, the simple four-photo page.
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(i == 16 ? 2 : 0, b[at[8] + i]) << "template fixed byte " << i;
+  const std::string category = "シンプル", layout = "縦4面(1-2)";
+  ASSERT_EQ((int32_t)category.size(), Int(b, at[8] + 64));
+  EXPECT_EQ(category, std::string(reinterpret_cast<const char*>(&b[at[8] + 68]), category.size()));
+  ASSERT_EQ((int32_t)layout.size(), Int(b, at[8] + 68 + category.size()));
+  EXPECT_EQ(layout, std::string(reinterpret_cast<const char*>(&b[at[8] + 72 + category.size()]), layout.size()));
   // The print service on 91 x 129 mm.
   EXPECT_EQ(910, Int(b, at[9]));
   EXPECT_EQ(1290, Int(b, at[9] + 4));
