@@ -104,7 +104,7 @@ const Row kMenuTable[] = {
     {12052, "000", "---", "the filter with a dialog is not built"},
     {12053, "011", "---", "no picture"},
     {12054, "011", "---", "no picture"},
-    {12055, "000", "---", "the filter with a dialog is not built"},
+    {12055, "011", "---", "no picture"},
     {12056, "000", "---", "the filter with a dialog is not built"},
     {12057, "011", "---", "no picture"},
     {12058, "011", "---", "no picture"},

@@ -11,6 +11,7 @@
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/WhiteBalance.h"
+#include "rtx/filters/second/Woodcut.h"
 
 FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup) {
   switch (id) {
@@ -25,6 +26,7 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterColorVariation: return new ColorVariation(target, palette, backup);
     case kFilterOneColor: return new OneColorAdjust(target, palette, backup);
     case kFilterSimilarColor: return new SimilarColorAdjust(target, palette, backup);
+    case kFilterWoodcut: return new DizaConvert(target, palette, backup);
     default: return nullptr;
   }
 }
