@@ -121,7 +121,7 @@ const Row kMenuTable[] = {
     {12075, "000", "---", "the filter with a dialog is not built"},
     {12076, "000", "---", "the filter with a dialog is not built"},
     {12077, "000", "---", "the filter with a dialog is not built"},
-    {12078, "000", "---", "the filter with a dialog is not built"},
+    {12078, "011", "---", "no picture"},
     {12079, "000", "---", "the filter with a dialog is not built"},
     {12080, "011", "---", "no picture"},
     {12081, "000", "---", "the filter with a dialog is not built"},

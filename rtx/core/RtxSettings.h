@@ -218,6 +218,9 @@ inline constexpr SettingsField<int16_t> GammaCoefficient(int channel) {
 inline constexpr SettingsField<int16_t> FilterSettingsEmbossDirection{FilterSettings, 120};
 inline constexpr SettingsField<int16_t> FilterSettingsEmbossCentre{FilterSettings, 122};
 inline constexpr SettingsField<int16_t> FilterSettingsEmbossSize{FilterSettings, 124};
+// The ripple filter: amplitude and wavelength, 1 .. 999 each.
+inline constexpr SettingsField<int16_t> RippleAmplitude{FilterSettings, 116};
+inline constexpr SettingsField<int16_t> RippleWavelength{FilterSettings, 118};
 
 // The palette names as texts of the program block.
 char* NewImagePaletteName();

@@ -174,6 +174,8 @@ void RepairSettingsFields() {
   ClampToFactory(SharpenDetailStrength, f, 1, 10);
   ClampToFactory(MinMaxSize, f, 1, 8);
   ClampToFactory(MosaicCellSize, f, 2, 100);
+  ClampToFactory(RippleAmplitude, f, 1, 999);
+  ClampToFactory(RippleWavelength, f, 1, 999);
   // Texts of the block always end inside their fields.
   NewImagePaletteName()[kPaletteNameLength - 1] = 0;
   RememberedPaletteName()[kPaletteNameLength - 1] = 0;

@@ -8,6 +8,7 @@
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/OneColorAdjust.h"
 #include "rtx/filters/second/SimilarColorAdjust.h"
+#include "rtx/filters/second/Ripple.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/WhiteBalance.h"
@@ -27,6 +28,7 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterOneColor: return new OneColorAdjust(target, palette, backup);
     case kFilterSimilarColor: return new SimilarColorAdjust(target, palette, backup);
     case kFilterWoodcut: return new DizaConvert(target, palette, backup);
+    case kFilterRipple: return new Wave(target, palette, backup);
     default: return nullptr;
   }
 }
