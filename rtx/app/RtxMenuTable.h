@@ -96,7 +96,7 @@ const Row kMenuTable[] = {
     {12034, "000", "---", "the filter with a dialog is not built"},
     {12035, "000", "---", "the filter with a dialog is not built"},
     {12036, "011", "---", "no picture"},
-    {12037, "000", "---", "the filter with a dialog is not built"},
+    {12037, "011", "---", "no picture"},
     {12038, "000", "---", "the filter with a dialog is not built"},
     {12039, "000", "---", "the filter with a dialog is not built"},
     {12050, "000", "---", "the filter with a dialog is not built"},

@@ -218,6 +218,12 @@ inline constexpr SettingsField<int16_t> GammaCoefficient(int channel) {
 inline constexpr SettingsField<int16_t> FilterSettingsEmbossDirection{FilterSettings, 120};
 inline constexpr SettingsField<int16_t> FilterSettingsEmbossCentre{FilterSettings, 122};
 inline constexpr SettingsField<int16_t> FilterSettingsEmbossSize{FilterSettings, 124};
+// The edge decoration: colour in bits 0-23 with the flags in 24-31, width (1 .. half the
+// shorter side), density 1 .. 255, balance -255 .. 255.
+inline constexpr SettingsField<int32_t> EdgeColourAndFlags{FilterSettings, 102};
+inline constexpr SettingsField<int16_t> EdgeWidth{FilterSettings, 106};
+inline constexpr SettingsField<int16_t> EdgeDensity{FilterSettings, 108};
+inline constexpr SettingsField<int16_t> EdgeBalance{FilterSettings, 110};
 // The ripple filter: amplitude and wavelength, 1 .. 999 each.
 inline constexpr SettingsField<int16_t> RippleAmplitude{FilterSettings, 116};
 inline constexpr SettingsField<int16_t> RippleWavelength{FilterSettings, 118};

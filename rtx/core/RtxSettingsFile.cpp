@@ -175,6 +175,9 @@ void RepairSettingsFields() {
   ClampToFactory(MinMaxSize, f, 1, 8);
   ClampToFactory(MosaicCellSize, f, 2, 100);
   ClampToFactory(RippleAmplitude, f, 1, 999);
+  ClampToFactory(EdgeWidth, f, 1, 9999);
+  ClampToFactory(EdgeDensity, f, 1, 255);
+  ClampToFactory(EdgeBalance, f, -255, 255);
   ClampToFactory(RippleWavelength, f, 1, 999);
   // Texts of the block always end inside their fields.
   NewImagePaletteName()[kPaletteNameLength - 1] = 0;
