@@ -15,6 +15,7 @@
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/filters/second/ColorVariation.h"
+#include "rtx/filters/second/CrossStreaks.h"
 #include "rtx/filters/second/EdgeDecoration.h"
 #include "rtx/filters/second/OneColorAdjust.h"
 #include "rtx/filters/second/Ripple.h"
@@ -133,6 +134,10 @@ void BM_EdgeDecoration(benchmark::State& state) {
     f.balance = 60;
   });
 }
+void BM_Cross(benchmark::State& state) {
+  Run<Cross>(state, [](Cross& f) { f.settings = CrossSettings{}; });
+}
+BENCHMARK(BM_Cross)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToneCurve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Variations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleColour)->Unit(benchmark::kMillisecond);

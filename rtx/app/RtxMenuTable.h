@@ -116,7 +116,7 @@ const Row kMenuTable[] = {
     {12070, "000", "---", "the filter with a dialog is not built"},
     {12071, "000", "---", "the filter with a dialog is not built"},
     {12072, "000", "---", "the filter with a dialog is not built"},
-    {12073, "000", "---", "the filter with a dialog is not built"},
+    {12073, "011", "---", "no picture"},
     {12074, "011", "---", "no picture"},
     {12075, "000", "---", "the filter with a dialog is not built"},
     {12076, "000", "---", "the filter with a dialog is not built"},

@@ -25,6 +25,7 @@
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/filters/second/ToneCurve.h"
+#include "rtx/filters/second/CrossStreaks.h"
 #include "rtx/filters/second/Ripple.h"
 #include "rtx/filters/second/Woodcut.h"
 #include "rtx/filters/second/OneColorAdjust.h"
@@ -835,6 +836,35 @@ TEST_F(SecondSetDialogs, RippleCentreIsClickedInTheSampleAndTheValuesAreKeptOnOk
   });
   EXPECT_EQ(1, result);
   EXPECT_EQ(12, RippleAmplitude.Get());
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, CrossTakesItsShapeRangeAndAngleAndKeepsThemOnOk) {
+  Picture p(80, 60, 24);
+  Gradient(p);
+  LastCross = CrossSettings{};
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterCross, -1), &p.record, p.palette, p.backup.data());
+  auto* cross = dynamic_cast<Cross*>(f);
+  ASSERT_NE(cross, nullptr);
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    char text[8] = "";
+    ::GetDlgItemTextA(d.GetHandle(), 4397, text, sizeof text);
+    EXPECT_STREQ("26", text) << "the range is shown as 256 - threshold";
+    HWND shape = ::GetDlgItem(d.GetHandle(), 4406);
+    EXPECT_EQ(1, ::SendMessageA(shape, CB_GETCURSEL, 0, 0));
+    ::SendMessageA(shape, CB_SETCURSEL, 3, 0);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, MAKEWPARAM(4406, CBN_SELCHANGE), (LPARAM)shape);
+    EXPECT_EQ(4, cross->settings.shape);
+    Slide(d, 4399, 100, 4);
+    EXPECT_EQ(156, cross->settings.threshold);
+    Type(d, 4401, "30");
+    EXPECT_EQ(30, cross->settings.angle);
+    Shoot(d, "cross");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(4, LastCross.shape);
+  EXPECT_EQ(156, LastCross.threshold);
   DeleteFilter(f);
 }
 

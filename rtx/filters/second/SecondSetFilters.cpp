@@ -5,6 +5,7 @@
 #include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/ColorVariation.h"
+#include "rtx/filters/second/CrossStreaks.h"
 #include "rtx/filters/second/EdgeDecoration.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/OneColorAdjust.h"
@@ -31,6 +32,7 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterWoodcut: return new DizaConvert(target, palette, backup);
     case kFilterRipple: return new Wave(target, palette, backup);
     case kFilterEdgeDecoration: return new EdgeDecrateter(target, palette, backup);
+    case kFilterCross: return new Cross(target, palette, backup);
     default: return nullptr;
   }
 }
