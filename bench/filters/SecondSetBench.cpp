@@ -14,6 +14,14 @@
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
+#include "rtx/filters/second/ColorVariation.h"
+#include "rtx/filters/second/CrossStreaks.h"
+#include "rtx/filters/second/EdgeDecoration.h"
+#include "rtx/filters/second/OneColorAdjust.h"
+#include "rtx/filters/second/Ripple.h"
+#include "rtx/filters/second/SimilarColorAdjust.h"
+#include "rtx/filters/second/ToneCurve.h"
+#include "rtx/filters/second/Woodcut.h"
 
 namespace {
 
@@ -94,6 +102,50 @@ void BM_ChannelOffGreen(benchmark::State& state) {
 void BM_ChannelConvertHsl(benchmark::State& state) {
   Run<TransHSV>(state, [](TransHSV& f) { f.transform = 7; });
 }
+void BM_ToneCurve(benchmark::State& state) {
+  Run<ToneCurve>(state, [](ToneCurve& f) {
+    for (int v = 0; v < 256; ++v) f.tables[768 + v] = (uint8_t)(255 - v);
+  });
+}
+void BM_Variations(benchmark::State& state) {
+  Run<ColorVariation>(state, [](ColorVariation& f) { f.AddStep(3, 1); });
+}
+void BM_SingleColour(benchmark::State& state) {
+  Run<OneColorAdjust>(state, [](OneColorAdjust& f) { f.RedEye(); });
+}
+void BM_SimilarColours(benchmark::State& state) {
+  Run<SimilarColorAdjust>(state, [](SimilarColorAdjust& f) { f.SetValue(1, 0, -50); });
+}
+void BM_WoodcutOrdered(benchmark::State& state) {
+  Run<DizaConvert>(state, [](DizaConvert& f) { f.settings = WoodcutSettings{0, 2, 128}; });
+}
+void BM_WoodcutDiffusion(benchmark::State& state) {
+  Run<DizaConvert>(state, [](DizaConvert& f) { f.settings = WoodcutSettings{0, 4, 128}; });
+}
+void BM_Ripple(benchmark::State& state) {
+  Run<Wave>(state, [](Wave& f) {
+    f.amplitude = 30;
+    f.wavelength = 10;
+  });
+}
+void BM_EdgeDecoration(benchmark::State& state) {
+  Run<EdgeDecrateter>(state, [](EdgeDecrateter& f) {
+    f.width = 40;
+    f.balance = 60;
+  });
+}
+void BM_Cross(benchmark::State& state) {
+  Run<Cross>(state, [](Cross& f) { f.settings = CrossSettings{}; });
+}
+BENCHMARK(BM_Cross)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToneCurve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Variations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleColour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimilarColours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WoodcutOrdered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WoodcutDiffusion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ripple)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeDecoration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelOffGreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelConvertHsl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoAdjustBrightnessContrast)->Unit(benchmark::kMillisecond);

@@ -47,3 +47,13 @@ run "-auto-gamma" -auto-gamma
 run "-color-matrix" -color-matrix "0.6 0 0 0 1.2 0 0 0 2.5"
 run "-roll +100+50" -roll +100+50
 run "-emboss 2" -emboss 2
+# tone curve: a 256-entry inverted ramp as the lookup table
+convert -size 256x1 gradient:white-black "$work/clut.png"
+run "-clut (tone curve)" "$work/clut.png" -clut
+run "-evaluate add 12% (variations)" -evaluate add 12%
+run "-fuzz 30% -opaque (single colour)" -fuzz 30% -fill gray -opaque "rgb(200,100,100)"
+run "-modulate 100,50 (similar colours)" -modulate 100,50
+run "-ordered-dither o8x8 (woodcut)" -colorspace Gray -ordered-dither o8x8
+run "-dither FloydSteinberg -monochrome" -dither FloydSteinberg -monochrome
+run "-wave 30x62 (ripple)" -wave 30x62
+run "-raise 40 (edge decoration)" -raise 40

@@ -33,6 +33,9 @@
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/ColorVariation.h"
 #include "rtx/filters/second/ToneCurve.h"
+#include "rtx/filters/second/EdgeDecoration.h"
+#include "rtx/filters/second/OneColorAdjust.h"
+#include "rtx/filters/second/Woodcut.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
@@ -431,6 +434,64 @@ TEST_F(ColourFilterCommands, ToneCurveFromThePaletteAndVariationsWithRepeat) {
   EXPECT_EQ(Bytes(p), plus64);
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), plus32);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// The woodcut, the edge decoration and the single colour from their menu commands, and the
+// ripples from Ctrl+F after a first run: each changes the picture as one undo step.
+TEST_F(ColourFilterCommands, WoodcutEdgeSingleColourAndRipplesAsUndoSteps) {
+  VDefData* document = Open(32, 24);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p);
+  const std::vector<uint8_t> start = Bytes(p);
+  auto twoLevels = [&] {
+    for (uint8_t b : Bytes(p))
+      if (b != 0 && b != 255) return false;
+    return true;
+  };
+
+  LastWoodcut = WoodcutSettings{1, 5, 100};
+  Command(12055, [](RDialog& d) { Press(d, IDOK); });
+  EXPECT_EQ(1, gDialogs);
+  EXPECT_TRUE(twoLevels()) << "eight colours";
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  Command(12037, [](RDialog& d) {
+    ::SetDlgItemTextA(d.GetHandle(), 3303, "1");
+    Type(d, 3303, "1");
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(2, gDialogs);
+  {
+    const std::vector<uint8_t> now = Bytes(p);
+    EXPECT_EQ(0, now[0]) << "the outermost ring in the stored black";
+    EXPECT_EQ(start[(size_t)(5 * 32 + 5) * 3], now[(size_t)(5 * 32 + 5) * 3]);
+  }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  LastOneColorValues = OneColorValues{0, 0, 100, 0, RGB(start[2], start[1], start[0])};
+  Command(12014, [](RDialog& d) { Press(d, IDOK); });
+  EXPECT_EQ(3, gDialogs);
+  {
+    const std::vector<uint8_t> now = Bytes(p);
+    EXPECT_EQ(255, now[0]) << "the chosen colour itself turns white";
+    EXPECT_EQ(start[3 * 40 + 1], now[3 * 40 + 1]) << "others stay";
+  }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  Command(12078, [](RDialog& d) { Press(d, IDOK); });
+  EXPECT_EQ(4, gDialogs);
+  EXPECT_NE(Bytes(p), start);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+  Command(kCmRepeatFilter, [](RDialog& d) { Press(d, IDOK); });
+  EXPECT_EQ(5, gDialogs);
+  EXPECT_NE(Bytes(p), start);
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 }

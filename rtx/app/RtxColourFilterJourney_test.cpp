@@ -68,12 +68,14 @@ struct LetterRun {
   // The full menu back (a letter run shows the help menu only), then File > save over the
   // photo, its question answered; waits until the file says done.
   template <class Done>
-  bool SaveAndWait(Done done) {
+  bool SaveAndWait(Done done, bool oneShot = true) {
     frame = rtx.WaitForWindow(kFrameClass);
     if (!frame) return false;
     rtx.WaitIdle();
-    driver::ChooseMenu(frame, "HM");
-    rtx.WaitIdle();
+    if (oneShot) {
+      driver::ChooseMenu(frame, "HM");
+      rtx.WaitIdle();
+    }
     driver::ChooseMenu(frame, "FS");
     HWND ask = rtx.WaitForWindow("#32770", kTitle);
     if (!ask) return false;
@@ -163,8 +165,9 @@ std::vector<int> ToneInverted(const std::vector<int>& bgr) {
 }
 
 // T: the tone curve with its luminance curve inverted; V: the variations one step
-// brighter, clicked on the candidate. Both dialogs open in the one-shot place.
-TEST(RtxColourFilterJourney, LettersTAndVRunTheToneCurveAndTheVariations) {
+// brighter, clicked on the candidate (both dialogs in the one-shot place); E: the edge
+// decoration with its stored settings.
+TEST(RtxColourFilterJourney, LettersTVAndERunTheToneCurveTheVariationsAndTheEdge) {
   driver::ProgramFolder folder("rtxtoneletters");
   const std::string photo = folder.File("tones.bmp");
 
@@ -198,13 +201,38 @@ TEST(RtxColourFilterJourney, LettersTAndVRunTheToneCurveAndTheVariations) {
     RECT c{}, sample{};
     GetClientRect(cells, &c);
     GetClientRect(GetDlgItem(dialog, 4503), &sample);
-    driver::Click(cells, POINT{c.right / 2, (c.bottom - 3 * sample.bottom) / 3 + sample.bottom / 2});
-    run.rtx.WaitIdle();
+    // the current picture (the middle candidate) shows the step once the click is taken;
+    // a click lost on a loaded machine is given again
+    const POINT current{c.right / 2, c.bottom / 2};
+    const COLORREF before = driver::Shot::OfWindow(cells).Pixel(current.x, current.y);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      driver::Click(cells, POINT{c.right / 2, (c.bottom - 3 * sample.bottom) / 3 + sample.bottom / 2});
+      run.rtx.WaitIdle();
+      if (driver::WaitUntil([&] { return driver::Shot::OfWindow(cells).Pixel(current.x, current.y) != before; }, 5000)) break;
+    }
     driver::Shot::OfWindow(dialog).Save("rtx-letter-v-brighter");
     driver::ClickButton(dialog, IDOK);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << driver::DescribeWindows(dialog);
     ASSERT_TRUE(run.SaveAndWait([&] { return PixelOf(photo, 10, 47)[2] == 232; })) << PixelOf(photo, 10, 47)[2];
     EXPECT_EQ((std::vector<int>{40 + 32, 32, 232}), PixelOf(photo, 10, 47));
+    EXPECT_EQ(0u, run.rtx.Close(run.frame));
+  }
+
+  // E: the edge decoration (black, two pixels wide by default), then automatic levels; not
+  // a one-shot run.
+  rtxjourney::WritePhoto(photo, 64, 48);
+  {
+    LetterRun run(folder, "-E/", photo, false);
+    HWND dialog = run.rtx.WaitForWindow("#32770", "縁飾り");
+    ASSERT_NE(nullptr, dialog);
+    run.rtx.WaitIdle();
+    driver::Shot::OfWindow(dialog).Save("rtx-letter-e-edge-decoration");
+    driver::ClickButton(dialog, IDOK);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << driver::DescribeWindows(dialog);
+    ASSERT_TRUE(run.SaveAndWait([&] { return PixelOf(photo, 0, 0)[2] == 0; }, false)) << PixelOf(photo, 0, 0)[2];
+    for (const POINT p : {POINT{0, 0}, POINT{1, 1}, POINT{63, 47}, POINT{62, 20}})
+      EXPECT_EQ((std::vector<int>{0, 0, 0}), PixelOf(photo, p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_GT(PixelOf(photo, 2, 2)[2], 100) << "inside the frame the photo stays";
     EXPECT_EQ(0u, run.rtx.Close(run.frame));
   }
 }

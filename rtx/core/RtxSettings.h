@@ -257,10 +257,10 @@ inline constexpr SettingsField<int16_t> CustomListPosition{FilterSettings, 62};
 inline constexpr SettingsField<int16_t> NoiseAmount{FilterSettings, 4};
 inline constexpr SettingsField<int16_t> NoiseColour{FilterSettings, 6};
 inline constexpr SettingsField<int16_t> DiffuseStrength{FilterSettings, 64};
-// The lens: strength (1..100) and cut edges; the ripple's amplitude (0..20).
+// The lens: strength (1..100) and cut edges; the lens ripples' amplitude (0..20).
 inline constexpr SettingsField<int16_t> LensStrength{FilterSettings, 70};
 inline constexpr SettingsField<int16_t> LensCutEdges{FilterSettings, 72};
-inline constexpr SettingsField<int16_t> RippleAmplitude{FilterSettings, 86};
+inline constexpr SettingsField<int16_t> LensRippleAmplitude{FilterSettings, 86};
 // The wind: length (1..100), brightness threshold (0..255), direction (1 left, 0 right).
 inline constexpr SettingsField<int16_t> WindLength{FilterSettings, 76};
 inline constexpr SettingsField<int16_t> WindThreshold{FilterSettings, 78};
@@ -276,6 +276,15 @@ inline constexpr SettingsField<int16_t> UnfocusSize{FilterSettings, 100};
 inline constexpr SettingsField<int16_t> FilterSettingsEmbossDirection{FilterSettings, 120};
 inline constexpr SettingsField<int16_t> FilterSettingsEmbossCentre{FilterSettings, 122};
 inline constexpr SettingsField<int16_t> FilterSettingsEmbossSize{FilterSettings, 124};
+// The edge decoration: colour in bits 0-23 with the flags in 24-31, width (1 .. half the
+// shorter side), density 1 .. 255, balance -255 .. 255.
+inline constexpr SettingsField<int32_t> EdgeColourAndFlags{FilterSettings, 102};
+inline constexpr SettingsField<int16_t> EdgeWidth{FilterSettings, 106};
+inline constexpr SettingsField<int16_t> EdgeDensity{FilterSettings, 108};
+inline constexpr SettingsField<int16_t> EdgeBalance{FilterSettings, 110};
+// The ripple filter: amplitude and wavelength, 1 .. 999 each.
+inline constexpr SettingsField<int16_t> RippleAmplitude{FilterSettings, 116};
+inline constexpr SettingsField<int16_t> RippleWavelength{FilterSettings, 118};
 
 // The palette names as texts of the program block.
 char* NewImagePaletteName();

@@ -192,7 +192,7 @@ void RepairSettingsFields() {
   ClampToFactory(DiffuseStrength, f, 1, 40);
   ClampToFactory(LensStrength, f, 1, 100);
   ClampToFactory(LensCutEdges, f, 0, 1);
-  ClampToFactory(RippleAmplitude, f, 0, 20);
+  ClampToFactory(LensRippleAmplitude, f, 0, 20);
   ClampToFactory(WindLength, f, 1, 100);
   ClampToFactory(WindThreshold, f, 0, 255);
   ClampToFactory(WindDirection, f, 0, 1);
@@ -203,6 +203,11 @@ void RepairSettingsFields() {
     const int16_t size = UnfocusSize.Get();
     if (size != 3 && size != 5 && size != 7) ResetField(UnfocusSize, f);
   }
+  ClampToFactory(RippleAmplitude, f, 1, 999);
+  ClampToFactory(EdgeWidth, f, 1, 9999);
+  ClampToFactory(EdgeDensity, f, 1, 255);
+  ClampToFactory(EdgeBalance, f, -255, 255);
+  ClampToFactory(RippleWavelength, f, 1, 999);
   // Texts of the block always end inside their fields.
   NewImagePaletteName()[kPaletteNameLength - 1] = 0;
   RememberedPaletteName()[kPaletteNameLength - 1] = 0;

@@ -142,14 +142,14 @@ int32_t Ripple::RenderRect(FilterProgress progress, const Colorpctldef* source, 
 }
 
 int32_t Ripple::RunDialog(HWND) {
-  amplitude = std::clamp<int32_t>(RippleAmplitude.Get(), 0, 20);
+  amplitude = std::clamp<int32_t>(LensRippleAmplitude.Get(), 0, 20);
   try {
     RippleDialog dialog(this);
     if (dialog.Execute() != IDOK) return 0;
   } catch (...) {
     return 0;
   }
-  RippleAmplitude.Set((int16_t)amplitude);
+  LensRippleAmplitude.Set((int16_t)amplitude);
   return 1;
 }
 

@@ -185,7 +185,7 @@ TEST_F(NoiseFilters, TheSettingsReaderRepairsTheFiltersFieldsOutsideTheirRanges)
   } const cases[] = {
       {DiffuseStrength, 0, 2},   {NoiseAmount, 0, 32},     {NoiseAmount, 1000, 32}, {UnfocusSize, 9, 3},
       {UnfocusSize, 4, 3},       {TileWidth, 0, 50},       {TileHeight, -3, 50},    {LensStrength, 0, 10},
-      {RippleAmplitude, 21, 3},  {WindLength, 0, 15},      {WindThreshold, 300, 128},
+      {LensRippleAmplitude, 21, 3},  {WindLength, 0, 15},      {WindThreshold, 300, 128},
       {CustomDivisor, 1000, 1},  {CustomKernelValue(12), -1000, 1},
   };
   for (const Case& c : cases) {

@@ -25,6 +25,9 @@
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/filters/second/ToneCurve.h"
+#include "rtx/filters/second/CrossStreaks.h"
+#include "rtx/filters/second/Ripple.h"
+#include "rtx/filters/second/Woodcut.h"
 #include "rtx/filters/second/OneColorAdjust.h"
 #include "rtx/filters/second/SimilarColorAdjust.h"
 #include "rtx/filters/second/ColorVariation.h"
@@ -771,6 +774,97 @@ TEST_F(SecondSetDialogs, SimilarColoursOpenOnSaturationAndOfferGreysOnlyForBrigh
   int32_t r = 255, g = 0, b = 0;
   similar->CorrectColour(&r, &g, &b);
   EXPECT_EQ(r, g) << "pure red lost its colour";
+  DeleteFilter(f);
+}
+
+// ---- woodcut and ripples ----
+
+TEST_F(SecondSetDialogs, WoodcutOffersThePrintKindInBlackAndWhiteOnly) {
+  Picture p(60, 40, 24);
+  Gradient(p);
+  LastWoodcut = WoodcutSettings{0, 1, 128};
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterWoodcut, -1), &p.record, p.palette, p.backup.data());
+  auto* cut = dynamic_cast<DizaConvert*>(f);
+  ASSERT_NE(cut, nullptr);
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 3156));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 3161))) << "the threshold is for the set kind";
+    ::CheckRadioButton(d.GetHandle(), 3153, 3154, 3154);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 3154, 0);
+    EXPECT_EQ(0, cut->settings.kind) << "eight colours have no print kind";
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 3155));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 3156)));
+    ::CheckRadioButton(d.GetHandle(), 3155, 3160, 3160);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 3160, 0);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 3161)));
+    Type(d, 3161, "40");
+    EXPECT_EQ(40, cut->settings.threshold);
+    Shoot(d, "woodcut");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(1, LastWoodcut.colour);
+  EXPECT_EQ(5, LastWoodcut.kind);
+  EXPECT_EQ(40, LastWoodcut.threshold);
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, RippleCentreIsClickedInTheSampleAndTheValuesAreKeptOnOk) {
+  Picture p(120, 80, 24);
+  Gradient(p);
+  RippleAmplitude.Set(30);
+  RippleWavelength.Set(10);
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterRipple, -1), &p.record, p.palette, p.backup.data());
+  auto* wave = dynamic_cast<Wave*>(f);
+  ASSERT_NE(wave, nullptr);
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    auto& dlg = dynamic_cast<FilterDialog&>(d);
+    EXPECT_EQ(60u, wave->cx);
+    const RECT r = CenterSampleRect(dlg.Sample());
+    HWND sample = ::GetDlgItem(d.GetHandle(), 4503);
+    // pressed at the sample's left quarter, released past its bottom edge
+    ::SendMessageA(sample, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + (r.right - r.left) / 4, r.top + 2));
+    ::SendMessageA(sample, WM_LBUTTONUP, 0, MAKELPARAM(r.left + (r.right - r.left) / 4, r.bottom + 30));
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    EXPECT_EQ(30u, wave->cx);
+    EXPECT_GE(wave->cy, 78u) << "the last row of the sample is the picture's edge";
+    Type(d, 2082, "12");
+    EXPECT_EQ(12, wave->amplitude);
+    Shoot(d, "ripple");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(12, RippleAmplitude.Get());
+  DeleteFilter(f);
+}
+
+TEST_F(SecondSetDialogs, CrossTakesItsShapeRangeAndAngleAndKeepsThemOnOk) {
+  Picture p(80, 60, 24);
+  Gradient(p);
+  LastCross = CrossSettings{};
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterCross, -1), &p.record, p.palette, p.backup.data());
+  auto* cross = dynamic_cast<Cross*>(f);
+  ASSERT_NE(cross, nullptr);
+  const int32_t result = RunWithSteps(f, [&](RDialog& d) {
+    char text[8] = "";
+    ::GetDlgItemTextA(d.GetHandle(), 4397, text, sizeof text);
+    EXPECT_STREQ("26", text) << "the range is shown as 256 - threshold";
+    HWND shape = ::GetDlgItem(d.GetHandle(), 4406);
+    EXPECT_EQ(1, ::SendMessageA(shape, CB_GETCURSEL, 0, 0));
+    ::SendMessageA(shape, CB_SETCURSEL, 3, 0);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, MAKEWPARAM(4406, CBN_SELCHANGE), (LPARAM)shape);
+    EXPECT_EQ(4, cross->settings.shape);
+    Slide(d, 4399, 100, 4);
+    EXPECT_EQ(156, cross->settings.threshold);
+    Type(d, 4401, "30");
+    EXPECT_EQ(30, cross->settings.angle);
+    Shoot(d, "cross");
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(4, LastCross.shape);
+  EXPECT_EQ(156, LastCross.threshold);
   DeleteFilter(f);
 }
 

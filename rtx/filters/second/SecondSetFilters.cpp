@@ -5,12 +5,16 @@
 #include "rtx/filters/second/ChannelOff.h"
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/ColorVariation.h"
+#include "rtx/filters/second/CrossStreaks.h"
+#include "rtx/filters/second/EdgeDecoration.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/OneColorAdjust.h"
 #include "rtx/filters/second/SimilarColorAdjust.h"
+#include "rtx/filters/second/Ripple.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/WhiteBalance.h"
+#include "rtx/filters/second/Woodcut.h"
 
 FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup) {
   switch (id) {
@@ -25,6 +29,10 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterColorVariation: return new ColorVariation(target, palette, backup);
     case kFilterOneColor: return new OneColorAdjust(target, palette, backup);
     case kFilterSimilarColor: return new SimilarColorAdjust(target, palette, backup);
+    case kFilterWoodcut: return new DizaConvert(target, palette, backup);
+    case kFilterRipple: return new Wave(target, palette, backup);
+    case kFilterEdgeDecoration: return new EdgeDecrateter(target, palette, backup);
+    case kFilterCross: return new Cross(target, palette, backup);
     default: return nullptr;
   }
 }

@@ -1,5 +1,6 @@
-// The maker of the built-in filters with colour and tone dialogs: photo adjustment, white
-// balance, automatic brightness, channel off and conversion, the scroll and the emboss. Null for any other id.
+// The maker of the built-in filters of this set: photo adjustment, white balance, automatic
+// brightness, channel off and conversion, tone curve, variations, single colour, similar
+// colours, woodcut, scroll, emboss, ripples, edge decoration and cross. Null for any other id.
 #pragma once
 
 #include "rtx/filters/effects/FilterTable.h"
