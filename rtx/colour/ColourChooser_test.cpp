@@ -163,6 +163,34 @@ TEST_F(Chooser, TheSliderPageStepsAComponentWithItsSamplesAndIsRemembered) {
   EXPECT_EQ(gSliderRgbModel, 1);
 }
 
+// Lets the dialog's timers and posted messages run for a while.
+void Pump(int milliseconds) {
+  const DWORD end = GetTickCount() + milliseconds;
+  while (GetTickCount() < end) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+TEST_F(Chooser, ValuesTypedIntoTheSliderPagesEditsMakeTheColour) {
+  gSliderRgbModel = 1;
+  const int chosen = Driving(
+      [](HWND d) {
+        Press(d, IDC_PAGE_SLIDERS);
+        HWND panel = GetDlgItem(d, kSliderCPanelId);
+        const char* values[3] = {"200", "40", "90"};
+        for (int i = 0; i < 3; ++i) SetWindowTextA(GetDlgItem(panel, kSliderFirstEditId + i), values[i]);
+        Pump(1500);
+        Press(d, IDOK);
+      },
+      [] { return PickColorDialog(nullptr, 0, nullptr, 0, nullptr); });
+  EXPECT_EQ(chosen, 0xC8285A);
+}
+
 TEST_F(Chooser, AnAnchorNearTheBottomOpensTheDialogAboveIt) {
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
   HWND anchor = CreateWindowA("BUTTON", "", WS_POPUP | WS_VISIBLE, 100, screenHeight - 60, 40, 20, nullptr, nullptr,
