@@ -1,6 +1,7 @@
 // Colours in RTX.EXE as a user picks them: the fill tool brings the colour palette, a click
 // on its basic box opens the colour chooser below it, the colour is set on the slider page
-// in red, green and blue, the fill paints with it, and the saved file holds that colour.
+// in red, green and blue, the fill paints with it, and the saved file holds that colour;
+// the colour depth then changes to grey and back, each time into a new document.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -116,9 +117,59 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   EXPECT_EQ(filled, at(230, 150));
   EXPECT_NE(filled, at(60, 80)) << "the photo's other half stays";
 
+
+  // The colour depth: to grey and back to full colour, each a new document; the saved
+  // pixels are the luminance of the filled colour.
+  auto documents = [&] {
+    int n = 0;
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
+    return n;
+  };
+  auto changeDepth = [&](int radio, const char* shot) {
+    const int before = documents();
+    driver::ChooseMenu(frame, "IC");
+    HWND dialog = rtx.WaitForWindow("#32770", "画像の色数変更");
+    ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+    driver::ClickButton(dialog, radio);
+    driver::Shot::OfWindow(dialog).Save(shot);
+    driver::ClickButton(dialog, IDOK);
+    HWND notice = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, notice);
+    driver::Key(notice, VK_RETURN);
+    // The new document takes the source's name once it is complete.
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      return documents() > before && driver::Text(GetWindow(client, GW_CHILD)).find("filled") != std::string::npos;
+    })) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+  };
+  changeDepth(5211, "rtx-colour-depth-grey");
+  changeDepth(5210, "rtx-colour-depth-full");
+  // The new picture shows: the grey of the filled half in the front window's view.
+  HWND front = GetWindow(client, GW_CHILD);
+  COLORREF middle = 0;
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    const driver::Shot shown = driver::Shot::OfWindow(ViewOf(front));
+    middle = shown.Pixel(shown.Width() * 3 / 4, shown.Height() / 2);
+    return GetRValue(middle) != 255 && GetRValue(middle) == GetBValue(middle);
+  })) << "the view shows grey, not white: " << std::hex << middle;
+  driver::Shot::OfScreen().Save("rtx-colour-depth-documents");
+  const std::string grey = folder.File("grey.bmp");
+  rtxjourney::SaveAs(rtx, frame, grey);
+  const std::vector<uint32_t> levels = rtxjourney::ReadPhoto(grey, &w, &h);
+  ASSERT_EQ(240u * 160u, levels.size());
+  const uint32_t level = (299 * 0xE3 + 587 * 0x93 + 114 * 0xAC + 5) / 1000;
+  EXPECT_EQ(level * 0x010101u, levels[(size_t)80 * 240 + 180]);
+  const uint32_t other = at(60, 80);
+  const uint32_t photoLevel = (299 * (other >> 16) + 587 * (other >> 8 & 0xFF) + 114 * (other & 0xFF) + 5) / 1000;
+  EXPECT_EQ(photoLevel * 0x010101u, levels[(size_t)80 * 240 + 60]);
+
+  // Three changed pictures: each close question answered No.
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
-  if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+  for (int i = 0; i < 3 && rtx.Running(); ++i) {
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+    rtx.WaitIdle();
+  }
   EXPECT_EQ(0u, rtx.WaitForExit());
 }
 
