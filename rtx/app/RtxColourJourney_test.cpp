@@ -118,6 +118,23 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   EXPECT_NE(filled, at(60, 80)) << "the photo's other half stays";
 
 
+  // The options' mask colour well opens the same chooser.
+  driver::ChooseMenu(frame, "VO");
+  HWND options = rtx.WaitForWindow("#32770", "ｵﾌﾟｼｮﾝ");
+  ASSERT_NE(nullptr, options) << driver::DescribeWindows(frame);
+  HWND well = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (well = driver::FindChild(options, "Button", 6047)) != nullptr; }))
+      << driver::DescribeWindows(options);
+  driver::Click(well, POINT{5, 5});
+  HWND wellChooser = rtx.WaitForWindow("#32770", "色選択");
+  ASSERT_NE(nullptr, wellChooser) << driver::DescribeWindows(options);
+  driver::Shot::OfWindow(wellChooser).Save("rtx-colour-chooser-from-options");
+  driver::ClickButton(wellChooser, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(wellChooser); }));
+  driver::ClickButton(options, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(options); }));
+  rtx.WaitIdle();
+
   // The colour depth: to grey and back to full colour, each a new document; the saved
   // pixels are the luminance of the filled colour.
   auto documents = [&] {
