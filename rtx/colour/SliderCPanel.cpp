@@ -149,6 +149,8 @@ void SliderCPanel::BuildRows() {
     edits_[i] = new RNumEdit(this, kSliderFirstEditId + i, kBlockX + blockWidth - g.editWidth - u, y + 2, g.editWidth,
                              g.fieldHeight);
     upDowns_[i] = new TUpDown(this, kSliderFirstUpDownId + i, kBlockX + blockWidth - u, y + 2, u, g.fieldHeight, edits_[i]);
+    // The arrows stand beside the edit, which keeps its whole width.
+    upDowns_[i]->Attr.Style &= ~DWORD(UDS_ALIGNRIGHT);
     edits_[i]->AttachSlider(sliders_[i]);
     edits_[i]->AttachUpDown(upDowns_[i]);
     sliders_[i]->AttachNumEdit(edits_[i]);
