@@ -207,6 +207,39 @@ TEST_F(Chooser, AnAnchorNearTheBottomOpensTheDialogAboveIt) {
   EXPECT_EQ(placed.bottom, screenHeight - 60 - 2);
 }
 
+TEST_F(Chooser, CancellingTheBoxesChooserPutsBackTheGradationsAndTheMethod) {
+  picture.gradations[1][0] = 2;
+  ProgramSettings[kGradationSettingsOffset + 54] = 3;
+  GradationRampKind.Set(0x21);
+  ColorRequest request;
+  request.colour = 0x123456 | kRequestBasicColour;
+  request.gradationNumber = 1;
+  const bool picked = Driving(
+      [this](HWND d) {
+        // What the gradation page changes in place.
+        picture.gradations[1][0] = 9;
+        ProgramSettings[kGradationSettingsOffset + 54] = 9;
+        GradationRampKind.Set(0x03);
+        Press(d, IDCANCEL);
+      },
+      [&] { return PickGradationColor(request, nullptr, 0, nullptr, 0, 0, 0); });
+  EXPECT_FALSE(picked);
+  EXPECT_EQ(picture.gradations[1][0], 2);
+  EXPECT_EQ(ProgramSettings[kGradationSettingsOffset + 54], 3);
+  EXPECT_EQ(GradationRampKind.Get(), 0x21);
+  // OK writes the colour back into the request and keeps the page for the palette.
+  const bool ok = Driving(
+      [](HWND d) {
+        Click(GetDlgItem(d, kColorPanelId), CellX(17), CellY(17));
+        Press(d, IDOK);
+      },
+      [&] { return PickGradationColor(request, nullptr, 0, nullptr, 0, 0, 0); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(request.colour, 0x11EE08u);
+  EXPECT_EQ(request.index, 17);
+  EXPECT_EQ(ColourPalettePage.Get(), 0);
+}
+
 TEST_F(Chooser, TheLastUsedDialogEndsAtTheFirstPickWithEitherButton) {
   AddLastUsedColor(0x111111);
   AddLastUsedColor(0x222222);  // first
