@@ -1,5 +1,7 @@
 #include "rtx/tools/EdBase.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/colour/ColourDepth.h"
+#include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/tools/PenOptions.h"
 
@@ -238,6 +240,7 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_UNDO, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_REDO, CeCommand),
   EV_COMMAND(CM_RTX_IMAGE_SIZE, CmImageSize),
+  EV_COMMAND(CM_RTX_COLOUR_COUNT, CmColourCount),
   EV_COMMAND(CM_RTX_CANVAS_SIZE, CmCanvasSize),
   EV_COMMAND(CM_RTX_UNDO_FADER, CmUndoFader),
   EV_COMMAND_ENABLE(CM_RTX_UNDO_FADER, CeCommand),
@@ -274,6 +277,7 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_AND_ID(CM_RTX_SELECT_VISIBLE, CmProgramCommand),
   EV_COMMAND_ENABLE(CM_RTX_SELECT_VISIBLE, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_IMAGE_SIZE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_COLOUR_COUNT, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_CANVAS_SIZE, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_OPTIONS, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_NEW_WINDOW, CeCommand),
@@ -903,6 +907,12 @@ void QuorAppl::CmViewCommand(WPARAM id) {
 void QuorAppl::CmLayerCommand(WPARAM id) { RunLayerMenuCommand((int32_t)id); }
 void QuorAppl::CmUndoCommand(WPARAM id) { RunUndoCommand(id == CM_RTX_REDO); }
 void QuorAppl::CmImageSize() { RunImageSizeCommand(frame_); }
+// The colour depth: the current tool ends its operation, the result is a new document.
+void QuorAppl::CmColourCount() {
+  if (!gCurrentPicture || (gCurrentPicture->flags & kPictLinked)) return;
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  if (RunColorDepthDialog(frame_)) RefreshColorPalette();
+}
 void QuorAppl::CmCanvasSize() { RunCanvasSizeCommand(frame_); }
 void QuorAppl::CmUndoFader() { RunUndoFaderCommand(frame_); }
 

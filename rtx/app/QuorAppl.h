@@ -99,6 +99,7 @@ class QuorAppl : public RDocAppl {
   void CmLayerCommand(WPARAM id);
   void CmUndoCommand(WPARAM id);
   void CmImageSize();
+  void CmColourCount();
   void CmCanvasSize();
   void CmRotate(WPARAM id);
   void RotateActiveImage(int32_t angle);

@@ -72,6 +72,7 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_UNDO_FADER: return UndoFaderAllowed();
     case CM_RTX_CLEAR_UNDO: return picture && GetUndoRedoState() != 0;
     case CM_RTX_IMAGE_SIZE: return picture && !(picture->flags & (kPictLinked | kSpecialState));
+    case CM_RTX_COLOUR_COUNT: return picture && !(picture->flags & kPictLinked);
     case CM_RTX_ROTATE_LEFT:
     case CM_RTX_ROTATE_RIGHT:
     case CM_RTX_ROTATE_ANGLE:

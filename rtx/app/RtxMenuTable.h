@@ -64,6 +64,7 @@ const Row kMenuTable[] = {
     // Image
     {CM_RTX_IMAGE_SIZE, "011", "011", "no picture"},
     {CM_RTX_CANVAS_SIZE, "011", "---", "no picture"},
+    {CM_RTX_COLOUR_COUNT, "011", "---", "no picture"},
     {CM_RTX_ROTATE_LEFT, "011", "011", "no picture"},
     {CM_RTX_ROTATE_RIGHT, "011", "011", "no picture"},
     {CM_RTX_ROTATE_ANGLE, "011", "011", "no picture"},

@@ -163,6 +163,34 @@ TEST_F(Chooser, TheSliderPageStepsAComponentWithItsSamplesAndIsRemembered) {
   EXPECT_EQ(gSliderRgbModel, 1);
 }
 
+// Lets the dialog's timers and posted messages run for a while.
+void Pump(int milliseconds) {
+  const DWORD end = GetTickCount() + milliseconds;
+  while (GetTickCount() < end) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+TEST_F(Chooser, ValuesTypedIntoTheSliderPagesEditsMakeTheColour) {
+  gSliderRgbModel = 1;
+  const int chosen = Driving(
+      [](HWND d) {
+        Press(d, IDC_PAGE_SLIDERS);
+        HWND panel = GetDlgItem(d, kSliderCPanelId);
+        const char* values[3] = {"200", "40", "90"};
+        for (int i = 0; i < 3; ++i) SetWindowTextA(GetDlgItem(panel, kSliderFirstEditId + i), values[i]);
+        Pump(1500);
+        Press(d, IDOK);
+      },
+      [] { return PickColorDialog(nullptr, 0, nullptr, 0, nullptr); });
+  EXPECT_EQ(chosen, 0xC8285A);
+}
+
 TEST_F(Chooser, AnAnchorNearTheBottomOpensTheDialogAboveIt) {
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
   HWND anchor = CreateWindowA("BUTTON", "", WS_POPUP | WS_VISIBLE, 100, screenHeight - 60, 40, 20, nullptr, nullptr,
@@ -177,6 +205,39 @@ TEST_F(Chooser, AnAnchorNearTheBottomOpensTheDialogAboveIt) {
   DestroyWindow(anchor);
   EXPECT_EQ(placed.left, 100);
   EXPECT_EQ(placed.bottom, screenHeight - 60 - 2);
+}
+
+TEST_F(Chooser, CancellingTheBoxesChooserPutsBackTheGradationsAndTheMethod) {
+  picture.gradations[1][0] = 2;
+  ProgramSettings[kGradationSettingsOffset + 54] = 3;
+  GradationRampKind.Set(0x21);
+  ColorRequest request;
+  request.colour = 0x123456 | kRequestBasicColour;
+  request.gradationNumber = 1;
+  const bool picked = Driving(
+      [this](HWND d) {
+        // What the gradation page changes in place.
+        picture.gradations[1][0] = 9;
+        ProgramSettings[kGradationSettingsOffset + 54] = 9;
+        GradationRampKind.Set(0x03);
+        Press(d, IDCANCEL);
+      },
+      [&] { return PickGradationColor(request, nullptr, 0, nullptr, 0, 0, 0); });
+  EXPECT_FALSE(picked);
+  EXPECT_EQ(picture.gradations[1][0], 2);
+  EXPECT_EQ(ProgramSettings[kGradationSettingsOffset + 54], 3);
+  EXPECT_EQ(GradationRampKind.Get(), 0x21);
+  // OK writes the colour back into the request and keeps the page for the palette.
+  const bool ok = Driving(
+      [](HWND d) {
+        Click(GetDlgItem(d, kColorPanelId), CellX(17), CellY(17));
+        Press(d, IDOK);
+      },
+      [&] { return PickGradationColor(request, nullptr, 0, nullptr, 0, 0, 0); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(request.colour, 0x11EE08u);
+  EXPECT_EQ(request.index, 17);
+  EXPECT_EQ(ColourPalettePage.Get(), 0);
 }
 
 TEST_F(Chooser, TheLastUsedDialogEndsAtTheFirstPickWithEitherButton) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/colour/ColourRamp.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -77,6 +78,29 @@ TEST(ColourSamples, HueStepsWrapAndValueStepsPastTheEndAreInvalid) {
   EXPECT_EQ(s.valid, 0x1Eu);
   EXPECT_EQ(s.colours[4], 0x0F8000u);
   EXPECT_EQ(s.colours[1], 0x008000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourPaletteWindow, IndicatorHitsGiveTheOverlapToTheBasicBox) {
+  const IndicatorRect r{3, 71, 58, 117};  // the pen tools' indicator: 55 x 46
+  struct Case {
+    int x, y, hit;
+  } cases[] = {{3, 71, 1},   {39, 101, 1},  {40, 101, 2}, {39, 102, 2}, {30, 90, 1},  {57, 116, 2},
+               {58, 116, 0}, {57, 117, 0},  {2, 80, 0},   {21, 86, 1},  {50, 75, 0},  {5, 110, 0}};
+  for (const Case& k : cases) EXPECT_EQ(ColorIndicatorHit(r, k.x, k.y), k.hit) << k.x << "," << k.y;
+}
+
+TEST(ColourPaletteWindow, EachToolGroupHasItsKind) {
+  struct Case {
+    int tool;
+    ColourPaletteKind kind;
+  } cases[] = {{67, kPenColorSel},     {68, kPenColorSel},    {65, kPolyColorSel},   {70, kPolyColorSel},
+               {87, kPolyColorSel},    {72, kPaintColorTool}, {74, kDotColorSel},    {66, kDotColorSel},
+               {85, kDotColorSel},     {17, kNoColourPalette}, {64, kNoColourPalette}, {0, kNoColourPalette}};
+  for (const Case& k : cases) EXPECT_EQ(ColourPaletteKindForTool(k.tool), k.kind) << k.tool;
 }
 
 }  // namespace

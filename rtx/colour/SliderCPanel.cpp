@@ -113,11 +113,10 @@ SliderCPanel::SliderCPanel(TWindow* parent, int id, int x, int y, int sizeMode)
   SelectColorModelConverters(ColourModel.Get());
   const Geometry& g = kGeometry[sizeMode_];
   const int half = (g.width - 6) / 2;
-  switch_[0] = new RButton(this, kSliderSwitchId, "RGB", 1, g.switchY, half, 20);
-  switch_[1] = new RButton(this, kSliderSwitchHsvId, CmyModel() ? "CMY" : "HSV", 1 + half, g.switchY, half, 20);
-  for (RButton* b : switch_) b->flags = kButtonTwoState | kButtonNoFocus;
-  switch_[0]->SetLatched(gSliderRgbModel != 0);
-  switch_[1]->SetLatched(gSliderRgbModel == 0);
+  switch_[0] = new TButton(this, kSliderSwitchId, "RGB", 1, g.switchY, half, 20);
+  switch_[1] = new TButton(this, kSliderSwitchHsvId, CmyModel() ? "CMY" : "HSV", 1 + half, g.switchY, half, 20);
+  // Two cells of which one stays pressed: push-like radio buttons.
+  for (TButton* b : switch_) b->Attr.Style = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_PUSHLIKE;
   samples_ = new Sel5ColorSample(this, 12, g.samplesY, g.width - 24, g.samplesHeight);
   BuildRows();
 }
@@ -126,6 +125,7 @@ SliderCPanel::~SliderCPanel() { gSliderRow = row_; }
 
 void SliderCPanel::SetupWindow() {
   CCWin::SetupWindow();
+  ::SendMessageA(switch_[gSliderRgbModel ? 0 : 1]->GetHandle(), BM_SETCHECK, BST_CHECKED, 0);
   for (int i = 0; i < 3; ++i) {
     sliders_[i]->SetRange(0, !gSliderRgbModel && !CmyModel() && i == 0 ? 359 : 255, false);
     sliders_[i]->snapToTicks = 0;
@@ -149,6 +149,8 @@ void SliderCPanel::BuildRows() {
     edits_[i] = new RNumEdit(this, kSliderFirstEditId + i, kBlockX + blockWidth - g.editWidth - u, y + 2, g.editWidth,
                              g.fieldHeight);
     upDowns_[i] = new TUpDown(this, kSliderFirstUpDownId + i, kBlockX + blockWidth - u, y + 2, u, g.fieldHeight, edits_[i]);
+    // The arrows stand beside the edit, which keeps its whole width.
+    upDowns_[i]->Attr.Style &= ~DWORD(UDS_ALIGNRIGHT);
     edits_[i]->AttachSlider(sliders_[i]);
     edits_[i]->AttachUpDown(upDowns_[i]);
     sliders_[i]->AttachNumEdit(edits_[i]);
@@ -238,9 +240,8 @@ LRESULT SliderCPanel::EvCommand(UINT id, HWND control, UINT code) {
 void SliderCPanel::SwitchModel(bool rgb) {
   if ((gSliderRgbModel != 0) == rgb) return;
   gSliderRgbModel = rgb ? 1 : 0;
-  switch_[0]->SetLatched(rgb);
-  switch_[1]->SetLatched(!rgb);
-  for (RButton* b : switch_) b->Invalidate(false);
+  ::SendMessageA(switch_[0]->GetHandle(), BM_SETCHECK, rgb ? BST_CHECKED : BST_UNCHECKED, 0);
+  ::SendMessageA(switch_[1]->GetHandle(), BM_SETCHECK, rgb ? BST_UNCHECKED : BST_CHECKED, 0);
   DropRows();
   BuildRows();
   if (HWindow) ShowColour();

@@ -11,7 +11,7 @@
 
 class RColorSlider;
 class RNumEdit;
-class RButton;
+class TButton;
 class TStatic;
 class TUpDown;
 class Sel5ColorSample;
@@ -63,7 +63,7 @@ class SliderCPanel : public CCWin {
   int row_;
   int pitch_;
   bool suppress_ = false;
-  RButton* switch_[2] = {};
+  TButton* switch_[2] = {};
   TStatic* labels_[3] = {};
   RColorSlider* sliders_[3] = {};
   RNumEdit* edits_[3] = {};

@@ -1,0 +1,193 @@
+// Colours in RTX.EXE as a user picks them: the fill tool brings the colour palette, a click
+// on its basic box opens the colour chooser below it, the colour is set on the slider page
+// in red, green and blue, the fill paints with it, and the saved file holds that colour;
+// the colour depth then changes to grey and back, each time into a new document.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "rtx/app/RtxJourneyPhotos.h"
+
+namespace {
+
+constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
+
+// The deepest window under the centre of the document window's client area: the view.
+HWND ViewOf(HWND document) {
+  RECT c{};
+  GetClientRect(document, &c);
+  POINT at{c.right / 2, c.bottom / 2};
+  HWND w = document;
+  for (;;) {
+    HWND child = RealChildWindowFromPoint(w, at);
+    if (!child || child == w) return w;
+    MapWindowPoints(w, child, &at, 1);
+    w = child;
+  }
+}
+
+TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
+  driver::ProgramFolder folder("rtxcolour");
+  const std::string photo = folder.File("colour.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int x, int y, unsigned char* p) {
+    if (x >= 120) p[0] = p[1] = p[2] = 255;
+    else p[0] = (unsigned char)(x * 2), p[1] = (unsigned char)(y + 40), p[2] = 200;
+  });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  HWND question = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, question);
+  driver::Key(question, VK_DOWN);  // the full menu
+  driver::Key(question, VK_RETURN);
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  HWND client = driver::FindChild(frame, "MDIClient");
+  ASSERT_TRUE(driver::WaitUntil([&] { return client && GetWindow(client, GW_CHILD); }));
+  rtx.WaitIdle();
+  HWND document = GetWindow(client, GW_CHILD);
+  SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  HWND view = ViewOf(document);
+
+  // The fill tool (key 4) brings the palette of the fill pair, its basic colour current.
+  // The fill tool from the tool palette (row 7, left).
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  ASSERT_NE(nullptr, tools);
+  HWND toolBox = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (toolBox = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  RECT b{};
+  GetClientRect(toolBox, &b);
+  driver::ClickInPlace(toolBox, POINT{b.right / 4, b.bottom * 13 / 26});  // the bucket
+  rtx.WaitIdle();
+  HWND palette = rtx.WaitForWindow("RtxColourPalette", "ｶﾗｰﾊﾟﾚｯﾄ(基本色)");
+  ASSERT_NE(nullptr, palette) << driver::DescribeWindows(frame);
+  RECT paletteRect{};
+  GetWindowRect(palette, &paletteRect);
+  EXPECT_EQ(66, paletteRect.right - paletteRect.left);
+  driver::Shot::OfWindow(palette).Save("rtx-colour-palette-fill");
+
+  // A click on the basic box opens the chooser below it.
+  driver::ClickInPlace(palette, POINT{15, 75});
+  HWND chooser = rtx.WaitForWindow("#32770", "色選択");
+  ASSERT_NE(nullptr, chooser);
+  // It opens beside the colour box, below or above it, never over it.
+  POINT band[2] = {{3, 67}, {58, 108}};
+  MapWindowPoints(palette, nullptr, band, 2);
+  RECT placed{};
+  GetWindowRect(chooser, &placed);
+  EXPECT_TRUE(placed.top >= band[1].y || placed.bottom <= band[0].y) << placed.top << " " << placed.bottom;
+  driver::Shot::OfWindow(chooser).Save("rtx-colour-chooser-grid");
+  driver::ClickButton(chooser, 5715);  // the slider page
+  HWND sliders = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (sliders = GetDlgItem(chooser, 5772)) != nullptr; }));
+  driver::ClickButton(sliders, 5672);  // red, green and blue
+  rtx.WaitIdle();
+  const int values[3] = {200, 40, 90};
+  for (int i = 0; i < 3; ++i) {
+    HWND edit = GetDlgItem(sliders, 5663 + i);
+    ASSERT_NE(nullptr, edit) << driver::DescribeWindows(chooser);
+    SetWindowTextA(edit, std::to_string(values[i]).c_str());
+  }
+  Sleep(800);  // the edits take a typed value after a pause
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(chooser).Save("rtx-colour-chooser-sliders");
+  driver::ClickButton(chooser, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); }));
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(palette).Save("rtx-colour-palette-picked");
+
+  // The fill paints the white half with it.
+  driver::Click(view, POINT{180, 80});
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-colour-filled");
+  const std::string saved = folder.File("filled.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size());
+  auto at = [&](int x, int y) { return after[(size_t)y * 240 + x]; };
+  // The fill lays the colour at its factory opacity of 50 % over the white.
+  const uint32_t filled = 0xE393ACu;  // 0xC8285A halfway to white
+  EXPECT_EQ(filled, at(180, 80));
+  EXPECT_EQ(filled, at(230, 150));
+  EXPECT_NE(filled, at(60, 80)) << "the photo's other half stays";
+
+
+  // The options' mask colour well opens the same chooser.
+  driver::ChooseMenu(frame, "VO");
+  HWND options = rtx.WaitForWindow("#32770", "ｵﾌﾟｼｮﾝ");
+  ASSERT_NE(nullptr, options) << driver::DescribeWindows(frame);
+  HWND well = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (well = driver::FindChild(options, "Button", 6047)) != nullptr; }))
+      << driver::DescribeWindows(options);
+  driver::Click(well, POINT{5, 5});
+  HWND wellChooser = rtx.WaitForWindow("#32770", "色選択");
+  ASSERT_NE(nullptr, wellChooser) << driver::DescribeWindows(options);
+  driver::Shot::OfWindow(wellChooser).Save("rtx-colour-chooser-from-options");
+  driver::ClickButton(wellChooser, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(wellChooser); }));
+  driver::ClickButton(options, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(options); }));
+  rtx.WaitIdle();
+
+  // The colour depth: to grey and back to full colour, each a new document; the saved
+  // pixels are the luminance of the filled colour.
+  auto documents = [&] {
+    int n = 0;
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
+    return n;
+  };
+  auto changeDepth = [&](int radio, const char* shot) {
+    const int before = documents();
+    driver::ChooseMenu(frame, "IC");
+    HWND dialog = rtx.WaitForWindow("#32770", "画像の色数変更");
+    ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+    driver::ClickButton(dialog, radio);
+    driver::Shot::OfWindow(dialog).Save(shot);
+    driver::ClickButton(dialog, IDOK);
+    HWND notice = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, notice);
+    driver::Key(notice, VK_RETURN);
+    // The new document takes the source's name once it is complete.
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      return documents() > before && driver::Text(GetWindow(client, GW_CHILD)).find("filled") != std::string::npos;
+    })) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+  };
+  changeDepth(5211, "rtx-colour-depth-grey");
+  changeDepth(5210, "rtx-colour-depth-full");
+  // The new picture shows: the grey of the filled half in the front window's view.
+  HWND front = GetWindow(client, GW_CHILD);
+  COLORREF middle = 0;
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    const driver::Shot shown = driver::Shot::OfWindow(ViewOf(front));
+    middle = shown.Pixel(shown.Width() * 3 / 4, shown.Height() / 2);
+    return GetRValue(middle) != 255 && GetRValue(middle) == GetBValue(middle);
+  })) << "the view shows grey, not white: " << std::hex << middle;
+  driver::Shot::OfScreen().Save("rtx-colour-depth-documents");
+  const std::string grey = folder.File("grey.bmp");
+  rtxjourney::SaveAs(rtx, frame, grey);
+  const std::vector<uint32_t> levels = rtxjourney::ReadPhoto(grey, &w, &h);
+  ASSERT_EQ(240u * 160u, levels.size());
+  const uint32_t level = (299 * 0xE3 + 587 * 0x93 + 114 * 0xAC + 5) / 1000;
+  EXPECT_EQ(level * 0x010101u, levels[(size_t)80 * 240 + 180]);
+  const uint32_t other = at(60, 80);
+  const uint32_t photoLevel = (299 * (other >> 16) + 587 * (other >> 8 & 0xFF) + 114 * (other & 0xFF) + 5) / 1000;
+  EXPECT_EQ(photoLevel * 0x010101u, levels[(size_t)80 * 240 + 60]);
+
+  // Three changed pictures: each close question answered No.
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 3 && rtx.Running(); ++i) {
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+    rtx.WaitIdle();
+  }
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
+}  // namespace
