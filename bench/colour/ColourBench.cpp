@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "rtx/colour/ConvertCPCL.h"
+#include "rtx/raster/ConvertCPCL.h"
 
 namespace {
 

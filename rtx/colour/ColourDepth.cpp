@@ -8,7 +8,7 @@
 
 #include "framework/RDialog.h"
 #include "rtx/colour/ColourDialogIds.h"
-#include "rtx/colour/ConvertCPCL.h"
+#include "rtx/raster/ConvertCPCL.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/ColorModels.h"

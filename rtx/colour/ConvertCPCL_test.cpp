@@ -1,6 +1,6 @@
 // The conversion engine on small pictures: each mode pixel-exact where the rule fixes the
 // result, and the colour-depth dialog's enabling rules as a table.
-#include "rtx/colour/ConvertCPCL.h"
+#include "rtx/raster/ConvertCPCL.h"
 
 #include <gtest/gtest.h>
 

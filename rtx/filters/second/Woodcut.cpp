@@ -8,7 +8,7 @@
 #include "platform/classlib/TCommCtrl.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/filters/dialogs/FilterDialog.h"
-#include "rtx/filters/second/ConvertCPCL.h"
+#include "rtx/raster/ConvertCPCL.h"
 
 WoodcutSettings LastWoodcut;
 
@@ -55,16 +55,16 @@ int32_t WoodcutPicture(const WoodcutSettings& s, Colorpctldef* picture, const ui
     DllConvertCPCTL convert(from, palette, progress);
     const int32_t kind = eight && s.kind == 1 ? 0 : s.kind;
     switch (kind) {
-      case 1: ok = convert.ToMonoAdaptive(&levels); break;
+      case 1: ok = convert.ToMonoAdaptive(levels); break;
       case 2:
       case 3:
-        ok = eight ? convert.ToEightColorsDither(&levels, kind - 2) : convert.ToMonoPatternDither(&levels, kind - 2);
+        ok = eight ? convert.ToEightColorsDither(levels, kind - 2) : convert.ToMonoPatternDither(levels, kind - 2);
         break;
-      case 4: ok = eight ? convert.ToEightColorsDiffusion(&levels) : convert.ToMonoErrorDiffusion(&levels); break;
+      case 4: ok = eight ? convert.ToEightColorsDiffusion(levels) : convert.ToMonoErrorDiffusion(levels); break;
       case 5:
-        ok = eight ? convert.ToEightColorsThreshold(&levels, s.threshold) : convert.ToMonoThreshold(&levels, s.threshold);
+        ok = eight ? convert.ToEightColorsThreshold(levels, s.threshold) : convert.ToMonoThreshold(levels, s.threshold);
         break;
-      default: ok = eight ? convert.ToEightColorsAutoThreshold(&levels) : convert.ToMonoAutoThreshold(&levels); break;
+      default: ok = eight ? convert.ToEightColorsAutoThreshold(levels) : convert.ToMonoAutoThreshold(levels); break;
     }
   }
   if (!ok) return Restore(picture, source);

@@ -2,7 +2,7 @@
 // depth, with the cases whose answer follows from the thresholds alone.
 #include <gtest/gtest.h>
 
-#include "rtx/filters/second/ConvertCPCL.h"
+#include "rtx/raster/ConvertCPCL.h"
 #include "rtx/filters/second/SecondSetTesting.h"
 #include "rtx/filters/second/Woodcut.h"
 
@@ -105,7 +105,7 @@ TEST(ConvertEngine, GreyHalfDiffusesEvenlyAndTheAutomaticThresholdOfOneLevelIsZe
   p.Fill(128, 128, 128);
   Picture out(16, 16, 1);
   ConvertCPCL convert(p.record, 256, p.palette);
-  ASSERT_TRUE(convert.ToMonoErrorDiffusion(&out.record));
+  ASSERT_TRUE(convert.ToMonoErrorDiffusion(out.record));
   int white = 0;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) white += (out.At(0, y)[x >> 3] >> (7 - (x & 7))) & 1;
@@ -114,7 +114,7 @@ TEST(ConvertEngine, GreyHalfDiffusesEvenlyAndTheAutomaticThresholdOfOneLevelIsZe
   histogram[128] = 256;
   EXPECT_EQ(0, ConvertCPCL::OtsuThreshold(histogram, 256));
   uint8_t t[8][8];
-  ConvertCPCL::BuildDitherMatrix(1, t);
+  BuildDitherMatrix(1, t);
   EXPECT_EQ(168, t[1][0]);
   EXPECT_EQ(168, t[1][1]) << "the dot matrix holds 10 twice";
 }

@@ -1,4 +1,4 @@
-#include "rtx/colour/ConvertCPCL.h"
+#include "rtx/raster/ConvertCPCL.h"
 
 #include <cstring>
 #include <new>
