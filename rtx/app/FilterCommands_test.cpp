@@ -605,4 +605,53 @@ TEST_F(FilterCommands, AutomaticLevelsRunFromTheImageMenuAsOneStep) {
   EXPECT_EQ(Bytes(p), start);
 }
 
+// The custom matrix and the diffusion through their commands and dialogs: each run one
+// step, two runs taken back one at a time; the polar mapping without a dialog.
+TEST_F(FilterCommands, CustomMatrixAndDiffusionRunAsOneStepEach) {
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  RegisterFilterDialogClasses(GetModuleHandleA(nullptr));
+  VDefData* document = Open(20, 12);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x)
+      for (int c = 0; c < 3; ++c) p->pixels[y * p->rowBytes + x * 3 + c] = (uint8_t)(40 + x * 4 + y * 3);
+  const std::vector<uint8_t> start = Bytes(p);
+  auto run = [&](UINT command, std::function<void(HWND)> steps) {
+    gDialogSteps = std::move(steps);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, DialogStepTimer);
+    Command(command);
+    KillTimer(nullptr, timer);
+  };
+  // 12071, "ｶｽﾀﾑ...": offset 10
+  run(12071, [](HWND d) {
+    SetDlgItemTextA(d, 3427, "10");
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  std::vector<uint8_t> plus = start;
+  for (uint8_t& b : plus) b = (uint8_t)(b + 10);
+  ASSERT_EQ(plus, Bytes(p));
+  // 12061, "点で拡散する...": strength 1 takes every pixel from (x - 1, y - 1)
+  run(12061, [](HWND d) {
+    HWND edit = GetDlgItem(d, 3071);
+    SetWindowTextA(edit, "1");
+    SendMessageA(edit, WM_TIMER, 10, 0);
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  const std::vector<uint8_t> now = Bytes(p);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x)
+      ASSERT_EQ(plus[(std::max(y - 1, 0) * 20 + std::max(x - 1, 0)) * 3], now[(y * 20 + x) * 3]) << x << "," << y;
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(plus, Bytes(p)) << "the diffusion's step alone";
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(start, Bytes(p));
+  EXPECT_EQ(1, DiffuseStrength.Get());
+  // 12082, "円状(極座標)": the centre takes the background
+  Command(12082);
+  EXPECT_EQ((uint8_t)p->background, p->pixels[6 * p->rowBytes + 10 * 3]);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(start, Bytes(p));
+}
+
 }  // namespace

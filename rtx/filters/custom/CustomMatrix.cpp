@@ -18,6 +18,14 @@ constexpr UINT kPresetsNotSaved = 3434, kPresetsFull = 3435;
 
 int32_t ClampField(int32_t v) { return std::clamp(v, -999, 999); }
 
+// A button that has the keyboard focus hands it to OK before it is disabled, so that Enter
+// still ends the dialog.
+void DisableButton(HWND dialog, int id) {
+  HWND button = ::GetDlgItem(dialog, id);
+  if (::GetFocus() == button) ::SendMessageA(dialog, WM_NEXTDLGCTL, (WPARAM)::GetDlgItem(dialog, IDOK), TRUE);
+  ::EnableWindow(button, FALSE);
+}
+
 }  // namespace
 
 int32_t ReduceMatrixKernel(const int32_t kernel[25], int32_t out[25]) {
@@ -212,7 +220,7 @@ void MatrixDialog::OnRegister() {
   RebuildList();
   presetsChanged_ = true;
   modified_ = false;
-  ::EnableWindow(::GetDlgItem(HWindow, kRegister), FALSE);
+  DisableButton(HWindow, kRegister);
 }
 
 void MatrixDialog::OnDelete() {
@@ -225,7 +233,7 @@ void MatrixDialog::OnDelete() {
   ::SendMessageA(list, LB_SETTOPINDEX, (WPARAM)top, 0);
   ::InvalidateRect(list, nullptr, TRUE);
   presetsChanged_ = true;
-  ::EnableWindow(::GetDlgItem(HWindow, kDelete), FALSE);
+  DisableButton(HWindow, kDelete);
 }
 
 bool MatrixDialog::SavePresets() {

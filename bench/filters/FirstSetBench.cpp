@@ -1,0 +1,93 @@
+// The first set's filters that move, scatter or average pixels on a 4000 x 3000 full-colour
+// picture (36 MB a plane), each Apply reported beside BM_Memcpy, a copy of the same 36 MB in
+// the same process. run-first-bench.sh prints them with ImageMagick's nearest operations.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "rtx/core/base/PixelBlend.h"
+#include "rtx/filters/blurs/Unfocus.h"
+#include "rtx/filters/cells/Contour.h"
+#include "rtx/filters/custom/CustomMatrix.h"
+#include "rtx/filters/deform/Distortion.h"
+#include "rtx/filters/deform/PathBlurs.h"
+#include "rtx/filters/deform/Spiral.h"
+#include "rtx/filters/deform/TilesOverlap.h"
+#include "rtx/filters/noise/NoiseFilters.h"
+#include "rtx/filters/tones/Sepia.h"
+
+namespace {
+
+constexpr int32_t kWidth = 4000, kHeight = 3000;
+constexpr size_t kPlane = (size_t)kWidth * 3 * kHeight;
+
+// A plane of pseudo-random bytes and its backup, as a filter run sees them.
+struct BenchPlane {
+  std::vector<uint8_t> pixels, backup;
+  Colorpctldef picture{};
+  PalletDef palette[256];
+  BenchPlane() : pixels(kPlane) {
+    for (size_t i = 0; i < kPlane; ++i) pixels[i] = (uint8_t)((i * 2654435761u) >> 24);
+    backup = pixels;
+    picture.bits = 24;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.rowBytes = kWidth * 3;
+    picture.planeSize = (uint32_t)kPlane;
+    picture.pixels = pixels.data();
+    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+  }
+};
+
+BenchPlane& ThePlane() {
+  static BenchPlane plane;
+  return plane;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  BenchPlane& p = ThePlane();
+  for (auto _ : state) {
+    std::memcpy(p.pixels.data(), p.backup.data(), kPlane);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+
+template <class Filter, class Setup>
+void Run(benchmark::State& state, Setup setup) {
+  BenchPlane& p = ThePlane();
+  Filter filter(&p.picture, p.palette, p.backup.data());
+  filter.fill = 0xFFFFFF;
+  setup(filter);
+  for (auto _ : state) {
+    filter.Apply(nullptr);
+    benchmark::ClobberMemory();
+  }
+}
+
+#define FILTER_BENCH(name, type, setup) \
+  void BM_##name(benchmark::State& state) { Run<type>(state, [](type& f) { setup; }); } \
+  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond);
+
+FILTER_BENCH(Custom5x5, Custom, for (int i = 0; i < 25; ++i) f.kernel[i] = 1; f.divisor = 25)
+FILTER_BENCH(Noise32, AddNoise, f.amount = 32)
+FILTER_BENCH(Diffusion2, Diffused, f.strength = 2)
+FILTER_BENCH(Lens10, Lens, f.strength = 10)
+FILTER_BENCH(Ripple3, Ripple, f.amplitude = 3)
+FILTER_BENCH(Polar, PolarCoordinates, (void)f)
+FILTER_BENCH(Wind15, EffectWind, f.length = 15; f.threshold = 128)
+FILTER_BENCH(Sepia, Sepia, (void)f)
+FILTER_BENCH(RadialBlur20, SpBlur, f.kind = 0; f.distance = 20)
+FILTER_BENCH(RotationBlur20, SpBlur, f.kind = 1; f.distance = 20)
+FILTER_BENCH(MoveBlur20, SpBlur, f.kind = 2; f.distance = 20)
+FILTER_BENCH(CrossBlur10, CrossBlur, f.radius = 10)
+FILTER_BENCH(Unfocus7, Unfocus, f.size = 7)
+FILTER_BENCH(Spiral180, Spiral, f.angle = 180)
+FILTER_BENCH(Contour, TraceContour, f.level = 128; f.condition = 1)
+FILTER_BENCH(Tiles, Tiles, f.shift = 1)
+FILTER_BENCH(Overlap, Overlap, f.horizontal = 50; f.vertical = 50)
+
+}  // namespace
+
+BENCHMARK_MAIN();
