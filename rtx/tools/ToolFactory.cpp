@@ -31,6 +31,7 @@ std::map<int32_t, ToolMaker>& Makers() {
 int32_t gReturnId = 0;
 void (*gWriteModeHandler)(int32_t) = nullptr;
 void (*gMaskHandler)(int32_t) = nullptr;
+bool (*gChosenAgain)(int32_t) = nullptr;
 
 EdBase* MakeTool(int32_t id) {
   auto it = Makers().find(id);
@@ -82,6 +83,7 @@ int32_t ToolReturnId() { return gReturnId; }
 
 void SetWriteModeHandler(void (*handler)(int32_t)) { gWriteModeHandler = handler; }
 void SetMaskCommandHandler(void (*handler)(int32_t)) { gMaskHandler = handler; }
+void SetToolChosenAgainHandler(bool (*handler)(int32_t)) { gChosenAgain = handler; }
 
 void CreateDrawingTool(int32_t id) {
   EdBase* tool = CurrentTool();
@@ -93,6 +95,7 @@ void CreateDrawingTool(int32_t id) {
     if (!LastShapeExists()) return;
     id = LastShapeToolId();
   }
+  if (!repeat && tool && tool->toolId == id && !held && gChosenAgain && gChosenAgain(id)) return;
   if (!CurrentToolMakesWay(id)) return;
   ToolEvents.toolId = id;
   if (repeat) RequestFigureRepeat();
