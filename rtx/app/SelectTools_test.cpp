@@ -31,6 +31,7 @@
 #include "rtx/tools/PenOptions.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
+#include "rtx/tools/PresetShapes.h"
 #include "rtx/tools/masks/ClearLayer.h"
 
 namespace {
@@ -936,3 +937,71 @@ TEST(EraserOnALayer, NothingIsClearedThatCouldNotBeTakenBack) {
   gUnderPointer = nullptr;
   ResetSettingsToFactory();
 }
+
+// The preset shapes' points: a triangle, a missing comma ends the list, a count larger than
+// the points written keeps only those, coordinates far out of range are held to 16 bits.
+TEST(FigureGeometry, PresetShapesParseAndScale) {
+  struct Case {
+    const char* value;
+    std::vector<int32_t> x, y;
+  };
+  const Case cases[] = {
+      {"3 0,0 4000,0 2000,-4000", {0, 4000, 2000}, {0, 0, -4000}},
+      {"3 0,0 4000 0 2000,-4000", {0}, {0}},
+      {"1000 0,0 10,10", {0, 10}, {0, 10}},
+      {"0 1,1", {}, {}},
+      {"2 1,1", {1}, {1}},
+  };
+  for (const Case& c : cases) {
+    const PresetShape shape = ParsePresetShape(c.value);
+    EXPECT_EQ(c.x, shape.x) << c.value;
+    EXPECT_EQ(c.y, shape.y) << c.value;
+  }
+  const std::vector<ShapePoint> triangle =
+      ScalePresetShape(ParsePresetShape("3 0,0 4000,0 2000,-4000"), 10, 10, 109, 59);
+  ASSERT_EQ(3u, triangle.size());
+  EXPECT_EQ(10, triangle[0].x);
+  EXPECT_EQ(10, triangle[0].y);
+  EXPECT_EQ(110, triangle[1].x);
+  EXPECT_EQ(10, triangle[1].y);
+  EXPECT_EQ(60, triangle[2].x);
+  EXPECT_EQ(60, triangle[2].y);
+  const std::vector<ShapePoint> distant = ScalePresetShape(ParsePresetShape("1 2000000000,-2000000000"), 0, 0, 9999, 9999);
+  ASSERT_EQ(1u, distant.size());
+  EXPECT_EQ(32767, distant[0].x) << "computed in 64 bits, held to 16";
+  EXPECT_EQ(32767, distant[0].y);
+  EXPECT_TRUE(ScalePresetShape(ParsePresetShape("1 1,1"), 5, 5, 4, 9).empty()) << "no width";
+}
+
+namespace {
+
+// The preset-shape tool (87) reads RTXFRAME.INI: a missing name ends the list; the first
+// shape, a triangle, dragged from (10, 10) to (49, 29) is drawn as an outline and kept as
+// the last figure of the lines tool.
+TEST_F(SelectTools, ThePresetShapeToolDrawsAShapeOfTheFile) {
+  std::string path;
+  char unused[2];
+  ReadFrameIni(path, "DEFFRMAME", "NAME1", unused, sizeof unused);
+  ASSERT_TRUE(WritePrivateProfileStringA("DEFFRMAME", "NAME1", "三角形", path.c_str()));
+  WritePrivateProfileStringA("DEFFRMAME", "POINT1", "3 0,0 4000,0 2000,-4000", path.c_str());
+  WritePrivateProfileStringA("DEFFRMAME", "NAME2", "四角形", path.c_str());
+  WritePrivateProfileStringA("DEFFRMAME", "POINT2", "4 0,0 4000,0 4000,-4000 0,-4000", path.c_str());
+  WritePrivateProfileStringA("DEFFRMAME", "POINT3", "2 0,0 4000,-4000", path.c_str());
+  WritePrivateProfileStringA("DEFFRMAME", "NAME4", "線", path.c_str());
+  WritePrivateProfileStringA("DEFFRMAME", "POINT4", "2 0,0 4000,-4000", path.c_str());
+  EXPECT_EQ(2u, LoadPresetShapes(path).size()) << "the list ends at the missing third name";
+  const uint32_t outlineOfShape0 = 0;
+  std::memcpy(DrawSettings + 167, &outlineOfShape0, 4);
+  Choose(kPresetShapeTool);
+  ASSERT_NE(nullptr, dynamic_cast<PresetShapeTool*>(CurrentTool()));
+  Drag({{10, 10}, {30, 20}, {49, 29}});
+  for (const POINT& at : std::vector<POINT>{{30, 10}, {10, 10}, {30, 30}})
+    EXPECT_NE(Was(at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+  EXPECT_EQ(Was(30, 15), Pixel(30, 15)) << "an outline only";
+  EXPECT_EQ(kLineTool, LastShapeToolId());
+  EXPECT_EQ(3u, LastShapePoints().size());
+  ExpectUndoRedo(original);
+  DeleteFileA(path.c_str());
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/PresetShapes.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/TemporaryTools.h"
@@ -20,6 +21,7 @@ std::map<int32_t, ToolMaker> BuiltInMakers() {
   for (int32_t id : {kPalmScrollTool, kRectZoomTool}) makers[id] = MakeTemporaryTool;
   for (int32_t id : {kRectSelectTool, kFreeSelectTool, kPolygonSelectTool, kSameColourSelectTool}) makers[id] = MakeSelectTool;
   for (int32_t id : {kLineTool, kBezierTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;
+  makers[kPresetShapeTool] = [](int32_t) -> EdBase* { return new PresetShapeTool(); };
   return makers;
 }
 
