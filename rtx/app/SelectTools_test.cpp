@@ -28,6 +28,7 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
+#include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
@@ -862,8 +863,8 @@ TEST_F(SelectTools, TheEraserChosenAgainClearsAfterAsking) {
   EXPECT_EQ(kLineTool, CurrentTool()->toolId) << "back to the tool before the eraser";
   ExpectUndoRedo(original);
   Choose(1);
-
   SetClasslibMessageBoxHook(keep);
+  SwitchPenSettingsGroup(kBrushTool);  // the eraser's pen goes back to its slot
 }
 
 }  // namespace
@@ -932,6 +933,7 @@ TEST(EraserOnALayer, NothingIsClearedThatCouldNotBeTakenBack) {
   layer = list->Current();
   EXPECT_EQ(grey, planes()) << "undo brings the layer back";
   SetClasslibMessageBoxHook(keep);
+  SwitchPenSettingsGroup(kBrushTool);  // the eraser's pen goes back to its slot
   DestroyCurrentTool();
   SetViewPlatform(nullptr);
   gUnderPointer = nullptr;
@@ -976,7 +978,7 @@ TEST(FigureGeometry, PresetShapesParseAndScale) {
 namespace {
 
 // The preset-shape tool (87) reads RTXFRAME.INI: a missing name ends the list; the first
-// shape, a triangle, dragged from (10, 10) to (49, 29) is drawn as an outline and kept as
+// shape, a triangle, dragged from (5, 5) to (54, 38) is drawn as an outline and kept as
 // the last figure of the lines tool.
 TEST_F(SelectTools, ThePresetShapeToolDrawsAShapeOfTheFile) {
   std::string path;
@@ -994,10 +996,12 @@ TEST_F(SelectTools, ThePresetShapeToolDrawsAShapeOfTheFile) {
   std::memcpy(DrawSettings + 167, &outlineOfShape0, 4);
   Choose(kPresetShapeTool);
   ASSERT_NE(nullptr, dynamic_cast<PresetShapeTool*>(CurrentTool()));
-  Drag({{10, 10}, {30, 20}, {49, 29}});
-  for (const POINT& at : std::vector<POINT>{{30, 10}, {10, 10}, {30, 30}})
+  // The triangle (5, 5), (55, 5), (30, 39); its middle lies 12 pixels from every side,
+  // beyond the rim of whatever pen an earlier tool left.
+  Drag({{5, 5}, {30, 20}, {54, 38}});
+  for (const POINT& at : std::vector<POINT>{{30, 5}, {5, 5}, {30, 39}})
     EXPECT_NE(Was(at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
-  EXPECT_EQ(Was(30, 15), Pixel(30, 15)) << "an outline only";
+  EXPECT_EQ(Was(30, 18), Pixel(30, 18)) << "an outline only";
   EXPECT_EQ(kLineTool, LastShapeToolId());
   EXPECT_EQ(3u, LastShapePoints().size());
   ExpectUndoRedo(original);
