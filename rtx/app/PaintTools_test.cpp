@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
@@ -119,9 +120,17 @@ class PaintTools : public ::testing::Test {
   VDefView* view = nullptr;
 };
 
+int gAsked = 0;
+int DeclineBox(HWND, const char*, const char*, UINT) {
+  ++gAsked;
+  return IDNO;
+}
+
 // The factory: each painting id makes its tool class with its mode; ids without a class
-// make none; the current tool chosen again stays.
+// make none; the current tool chosen again stays (the eraser asks first whether to clear
+// the picture, and stays when the answer is No).
 TEST_F(PaintTools, CommandsMakeTheirTools) {
+  const TMessageBoxHook keep = SetClasslibMessageBoxHook(DeclineBox);
   struct Case {
     int32_t command;
     const char* kind;  // null: no tool
@@ -142,9 +151,12 @@ TEST_F(PaintTools, CommandsMakeTheirTools) {
     EXPECT_NE(nullptr, std::strstr(typeid(*tool).name(), c.kind)) << c.command;
     EXPECT_EQ(c.command, tool->toolId);
     if (auto* pen = dynamic_cast<PenWrite*>(tool)) EXPECT_EQ(c.mode, pen->Mode());
+    gAsked = 0;
     Choose(c.command);
     EXPECT_EQ(tool, CurrentTool()) << "chosen again, " << c.command << " stays";
+    EXPECT_EQ(c.command == 75 ? 1 : 0, gAsked) << c.command;
   }
+  SetClasslibMessageBoxHook(keep);
   // The brush remembers the tool in force when it was made.
   Choose(74);
   Choose(67);

@@ -47,6 +47,7 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/tools/masks/ClearLayer.h"
 #include "rtx/tools/masks/MaskCommands.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
@@ -445,6 +446,7 @@ void QuorAppl::InitInstance() {
   });
   SetPrintFocusSwitch(&FocusFollowsPointer);
   InstallMaskCommands();
+  InstallToolChosenAgain();
   RDocAppl::InitInstance();
   HWND main = frame_ ? frame_->HWindow : nullptr;
   if (main) DragAcceptFiles(main, TRUE);

@@ -244,7 +244,8 @@ void TurnOnEditAfterDrawing(driver::Program& rtx, HWND frame) {
 // With editing after drawing on, an ellipse (key 8) dragged on a white photo stays open in
 // its editor with handles on the corners of its box; a corner handle dragged makes it
 // larger, a press on a side of the box moves it, Enter draws it; the saved file holds the
-// ellipse where it was moved to.
+// ellipse where it was moved to. Then a selection around it is bent into a trapezoid by its
+// handle and committed; the second file holds the narrowed ellipse.
 TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
   driver::ProgramFolder folder("rtxellipse");
   const std::string photo = folder.File("white.bmp");
@@ -305,6 +306,32 @@ TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
     EXPECT_NE(0xFFFFFFu, at(p.x, p.y)) << p.x << "," << p.y;
   for (const POINT p : {POINT{45, 80}, POINT{100, 134}, POINT{155, 90}, POINT{52, 52}})
     EXPECT_EQ(0xFFFFFFu, at(p.x, p.y)) << p.x << "," << p.y;
+
+  // The block (30, 30)-(179, 149) selected (key D) and bent into a trapezoid (Edit > 変形 >
+  // 台形): its top-left handle dragged 30 pixels right brings the top-right corner 30 in.
+  driver::Key(view, 'D');
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{30, 30}, POINT{179, 149});
+  rtx.WaitIdle();
+  driver::ChooseMenu(frame, "ES" + std::string(3, driver::kMenuDown) + "\n");
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{30, 30}, POINT{60, 30});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-selection-trapezoid");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  const std::string bent = folder.File("bent.bmp");
+  rtxjourney::SaveAs(rtx, frame, bent);
+  const std::vector<uint32_t> trapezoid = rtxjourney::ReadPhoto(bent, &w, &h);
+  ASSERT_EQ(240u * 160u, trapezoid.size());
+  auto inBent = [&](int x, int y) { return trapezoid[(size_t)y * 240 + x]; };
+  // Row 90 lies half way down: the block's left edge is at 45 and it is 120 wide, so the
+  // ellipse's rim came in from 50 to 61 and from 150 to 141.
+  EXPECT_NE(0xFFFFFFu, inBent(100, 90));
+  EXPECT_NE(0xFFFFFFu, inBent(65, 90));
+  EXPECT_EQ(0xFFFFFFu, inBent(55, 90));
+  EXPECT_EQ(0xFFFFFFu, inBent(147, 90));
+  EXPECT_NE(0xFFFFFFu, inBent(137, 90));
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorCommands.h"
@@ -17,16 +18,22 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/base/ViewCoordinates.h"
+#include "rtx/core/base/RDataId.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/document/Layers.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
+#include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
+#include "rtx/tools/PresetShapes.h"
+#include "rtx/tools/masks/ClearLayer.h"
 
 namespace {
 
@@ -823,3 +830,182 @@ TEST(FigureGeometry, ImagesMapIntoQuads) {
   EXPECT_EQ(0, out.mask[9]) << "outside the quad";
   EXPECT_EQ(255, out.mask[0]);
 }
+
+namespace {
+
+std::vector<std::string> gBoxTexts;
+int gBoxAnswer = IDYES;
+int AnswerBox(HWND, const char* text, const char*, UINT) {
+  gBoxTexts.push_back(text ? text : "");
+  return gBoxAnswer;
+}
+bool FailingCopy(Colorpctldef*, const Colorpctldef*) { return false; }
+
+// The eraser chosen again asks "削除します。よろしいですか？" and clears the picture as one
+// undo step, then hands back to the tool used before it; No keeps the picture. On a layer
+// whose planes cannot be kept for undo nothing is cleared and the memory message shows.
+TEST_F(SelectTools, TheEraserChosenAgainClearsAfterAsking) {
+  const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
+  gBoxTexts.clear();
+  Choose(kLineTool);
+  Choose(75);
+  ASSERT_EQ(75, CurrentTool()->toolId);
+  gBoxAnswer = IDNO;
+  Choose(75);
+  ASSERT_EQ(1u, gBoxTexts.size());
+  EXPECT_NE(std::string::npos, gBoxTexts[0].find("削除します。"));
+  EXPECT_EQ(original, Pixels()) << "declined";
+  gBoxAnswer = IDYES;
+  Choose(75);
+  EXPECT_EQ(Background(), Pixel(0, 0));
+  EXPECT_EQ(Background(), Pixel(59, 39));
+  PumpMessages();
+  EXPECT_EQ(kLineTool, CurrentTool()->toolId) << "back to the tool before the eraser";
+  ExpectUndoRedo(original);
+  Choose(1);
+  SetClasslibMessageBoxHook(keep);
+  SwitchPenSettingsGroup(kBrushTool);  // the eraser's pen goes back to its slot
+}
+
+}  // namespace
+
+// On a layer whose planes cannot be kept for undo nothing is cleared and "メモリが確保でき
+// ません。" shows; with memory the layer clears and undo brings its planes back.
+TEST(EraserOnALayer, NothingIsClearedThatCouldNotBeTakenBack) {
+  RDataIdArray registry;  // the program's id registry: documents get their layer lists
+  suitetest::TempFolder dir{"eraserlayer"};
+  ResetSettingsToFactory();
+  ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+  ASSERT_TRUE(EnsureDocFolder());
+  SetViewPlatform(&kViewPlatform);
+  QuorAppl app;
+  app.InitInstance();
+  SetMenuMode(2);
+  VDefData* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(60, 40));
+  VDefWind* window = new VDefWind(document, 800, 600);
+  ASSERT_TRUE(window->Create());
+  SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)window->HWindow, 0);
+  PumpMessages();
+  VDefView* view = window->GetImagePane()->GetImageView();
+  gUnderPointer = view->HWindow;
+  const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
+  gBoxAnswer = IDYES;
+  auto pixels = [&] {
+    const vdatadef* p = document->Picture();
+    return std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes);
+  };
+  auto choose = [&](int32_t command) {
+    PostViewMessage(command, false);
+    PumpMessages();
+  };
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_LAYER_NEW, 0);
+  PumpMessages();
+  VDefLayerList* list = document->Layers();
+  ASSERT_NE(nullptr, list);
+  VDefLayer* layer = list->Current();
+  ASSERT_FALSE(layer->IsBackground());
+  // The layer's own planes: opaque mid-grey.
+  auto planes = [&] {
+    const Colorpctldef& c = layer->picture;
+    std::vector<unsigned char> v(c.pixels, c.pixels + (size_t)c.rowBytes * c.height);
+    if (c.mask) v.insert(v.end(), c.mask, c.mask + (size_t)c.maskRowBytes * c.height);
+    return v;
+  };
+  std::memset(layer->picture.pixels, 0x80, (size_t)layer->picture.rowBytes * layer->picture.height);
+  if (layer->picture.mask) std::memset(layer->picture.mask, 255, (size_t)layer->picture.maskRowBytes * layer->picture.height);
+  const std::vector<unsigned char> grey = planes();
+  const int32_t undoState = GetUndoRedoState();
+  choose(75);
+  SetLayerPlaneCopierForClear(FailingCopy);
+  gBoxTexts.clear();
+  choose(75);
+  SetLayerPlaneCopierForClear(nullptr);
+  ASSERT_EQ(2u, gBoxTexts.size());
+  EXPECT_EQ("メモリが確保できません。", gBoxTexts[1]);
+  EXPECT_EQ(grey, planes()) << "nothing cleared";
+  EXPECT_EQ(undoState, GetUndoRedoState()) << "no undo step";
+  EXPECT_EQ(75, CurrentTool()->toolId) << "the eraser stays";
+  choose(75);
+  EXPECT_NE(grey, planes()) << "cleared";
+  SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, CM_RTX_UNDO, 0);
+  PumpMessages();
+  layer = list->Current();
+  EXPECT_EQ(grey, planes()) << "undo brings the layer back";
+  SetClasslibMessageBoxHook(keep);
+  SwitchPenSettingsGroup(kBrushTool);  // the eraser's pen goes back to its slot
+  DestroyCurrentTool();
+  SetViewPlatform(nullptr);
+  gUnderPointer = nullptr;
+  ResetSettingsToFactory();
+}
+
+// The preset shapes' points: a triangle, a missing comma ends the list, a count larger than
+// the points written keeps only those, coordinates far out of range are held to 16 bits.
+TEST(FigureGeometry, PresetShapesParseAndScale) {
+  struct Case {
+    const char* value;
+    std::vector<int32_t> x, y;
+  };
+  const Case cases[] = {
+      {"3 0,0 4000,0 2000,-4000", {0, 4000, 2000}, {0, 0, -4000}},
+      {"3 0,0 4000 0 2000,-4000", {0}, {0}},
+      {"1000 0,0 10,10", {0, 10}, {0, 10}},
+      {"0 1,1", {}, {}},
+      {"2 1,1", {1}, {1}},
+  };
+  for (const Case& c : cases) {
+    const PresetShape shape = ParsePresetShape(c.value);
+    EXPECT_EQ(c.x, shape.x) << c.value;
+    EXPECT_EQ(c.y, shape.y) << c.value;
+  }
+  const std::vector<ShapePoint> triangle =
+      ScalePresetShape(ParsePresetShape("3 0,0 4000,0 2000,-4000"), 10, 10, 109, 59);
+  ASSERT_EQ(3u, triangle.size());
+  EXPECT_EQ(10, triangle[0].x);
+  EXPECT_EQ(10, triangle[0].y);
+  EXPECT_EQ(110, triangle[1].x);
+  EXPECT_EQ(10, triangle[1].y);
+  EXPECT_EQ(60, triangle[2].x);
+  EXPECT_EQ(60, triangle[2].y);
+  const std::vector<ShapePoint> distant = ScalePresetShape(ParsePresetShape("1 2000000000,-2000000000"), 0, 0, 9999, 9999);
+  ASSERT_EQ(1u, distant.size());
+  EXPECT_EQ(32767, distant[0].x) << "computed in 64 bits, held to 16";
+  EXPECT_EQ(32767, distant[0].y);
+  EXPECT_TRUE(ScalePresetShape(ParsePresetShape("1 1,1"), 5, 5, 4, 9).empty()) << "no width";
+}
+
+namespace {
+
+// The preset-shape tool (87) reads RTXFRAME.INI: a missing name ends the list; the first
+// shape, a triangle, dragged from (5, 5) to (54, 38) is drawn as an outline and kept as
+// the last figure of the lines tool.
+TEST_F(SelectTools, ThePresetShapeToolDrawsAShapeOfTheFile) {
+  std::string path;
+  char unused[2];
+  ReadFrameIni(path, "DEFFRMAME", "NAME1", unused, sizeof unused);
+  ASSERT_TRUE(WritePrivateProfileStringA("DEFFRMAME", "NAME1", "三角形", path.c_str()));
+  WritePrivateProfileStringA("DEFFRMAME", "POINT1", "3 0,0 4000,0 2000,-4000", path.c_str());
+  WritePrivateProfileStringA("DEFFRMAME", "NAME2", "四角形", path.c_str());
+  WritePrivateProfileStringA("DEFFRMAME", "POINT2", "4 0,0 4000,0 4000,-4000 0,-4000", path.c_str());
+  WritePrivateProfileStringA("DEFFRMAME", "POINT3", "2 0,0 4000,-4000", path.c_str());
+  WritePrivateProfileStringA("DEFFRMAME", "NAME4", "線", path.c_str());
+  WritePrivateProfileStringA("DEFFRMAME", "POINT4", "2 0,0 4000,-4000", path.c_str());
+  EXPECT_EQ(2u, LoadPresetShapes(path).size()) << "the list ends at the missing third name";
+  const uint32_t outlineOfShape0 = 0;
+  std::memcpy(DrawSettings + 167, &outlineOfShape0, 4);
+  Choose(kPresetShapeTool);
+  ASSERT_NE(nullptr, dynamic_cast<PresetShapeTool*>(CurrentTool()));
+  // The triangle (5, 5), (55, 5), (30, 39); its middle lies 12 pixels from every side,
+  // beyond the rim of whatever pen an earlier tool left.
+  Drag({{5, 5}, {30, 20}, {54, 38}});
+  for (const POINT& at : std::vector<POINT>{{30, 5}, {5, 5}, {30, 39}})
+    EXPECT_NE(Was(at.x, at.y), Pixel(at.x, at.y)) << at.x << "," << at.y;
+  EXPECT_EQ(Was(30, 18), Pixel(30, 18)) << "an outline only";
+  EXPECT_EQ(kLineTool, LastShapeToolId());
+  EXPECT_EQ(3u, LastShapePoints().size());
+  ExpectUndoRedo(original);
+  DeleteFileA(path.c_str());
+}
+
+}  // namespace

@@ -269,3 +269,6 @@ void ExecuteMaskCommand(int32_t command);
 // commands do nothing.
 void SetWriteModeHandler(void (*handler)(int32_t command));
 void SetMaskCommandHandler(void (*handler)(int32_t command));
+// What choosing the current tool again does (the handler answers true when it acted; the
+// tool then stays as it is).
+void SetToolChosenAgainHandler(bool (*handler)(int32_t id));

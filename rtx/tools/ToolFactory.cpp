@@ -7,6 +7,7 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/PresetShapes.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/TemporaryTools.h"
@@ -20,6 +21,7 @@ std::map<int32_t, ToolMaker> BuiltInMakers() {
   for (int32_t id : {kPalmScrollTool, kRectZoomTool}) makers[id] = MakeTemporaryTool;
   for (int32_t id : {kRectSelectTool, kFreeSelectTool, kPolygonSelectTool, kSameColourSelectTool}) makers[id] = MakeSelectTool;
   for (int32_t id : {kLineTool, kBezierTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;
+  makers[kPresetShapeTool] = [](int32_t) -> EdBase* { return new PresetShapeTool(); };
   return makers;
 }
 
@@ -31,6 +33,7 @@ std::map<int32_t, ToolMaker>& Makers() {
 int32_t gReturnId = 0;
 void (*gWriteModeHandler)(int32_t) = nullptr;
 void (*gMaskHandler)(int32_t) = nullptr;
+bool (*gChosenAgain)(int32_t) = nullptr;
 
 EdBase* MakeTool(int32_t id) {
   auto it = Makers().find(id);
@@ -88,6 +91,7 @@ int32_t ToolReturnId() { return gReturnId; }
 
 void SetWriteModeHandler(void (*handler)(int32_t)) { gWriteModeHandler = handler; }
 void SetMaskCommandHandler(void (*handler)(int32_t)) { gMaskHandler = handler; }
+void SetToolChosenAgainHandler(bool (*handler)(int32_t)) { gChosenAgain = handler; }
 
 void CreateDrawingTool(int32_t id) {
   EdBase* tool = CurrentTool();
@@ -100,6 +104,7 @@ void CreateDrawingTool(int32_t id) {
     if (!LastShapeExists()) return;
     id = LastShapeToolId();
   }
+  if (!repeat && tool && tool->toolId == id && !held && gChosenAgain && gChosenAgain(id)) return;
   if (!CurrentToolMakesWay(id)) return;
   ToolEvents.toolId = id;
   if (repeat) RequestFigureRepeat();
