@@ -281,6 +281,8 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     rtx.WaitIdle();
 
     // The brush from the palette (row 3, right): its panel comes with the tab "ﾍﾟﾝ".
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(box).CountColours() > 10; }))
+        << "the palette shows above the frame";
     driver::ClickInPlace(box, CellOf(box, 1, 3, 13));
     HWND panel = rtx.WaitForWindow(kPaletteClass, "設定");
     ASSERT_NE(nullptr, panel) << driver::DescribeWindows(frame);
@@ -317,6 +319,39 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     ASSERT_NE(nullptr, ShowTabWith(panel, 5641)) << "筆圧";
     rtx.WaitIdle();
     driver::Shot::OfWindow(panel).Save("rtx-pen-panel-pressure");
+
+    // (The palette makes its box anew when a tool changes its pictures: found again.)
+    auto toolBox = [&] { return driver::FindChild(tools, "RtxSideToolBox"); };
+    // The same-colour selection (row 1, right) brings its sensitivity settings.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 1, 13));
+    HWND sameColour = rtx.WaitForWindow(kPaletteClass, "同色選択 感度設定");
+    ASSERT_NE(nullptr, sameColour) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(sameColour).Save("rtx-same-colour-settings");
+    // The brush (row 3, right) again: the settings window goes. It lies over the tool
+    // palette, so the first click only raises the palette.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+    rtx.WaitIdle();
+    Sleep(GetDoubleClickTime() + 100);
+    if (IsWindow(sameColour)) driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(sameColour); }));
+    rtx.WaitIdle();
+    // The fill (row 6, left): its own panel.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 0, 6, 13));
+    HWND fill = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      fill = rtx.FindWindow(kPaletteClass, "設定");
+      return fill && driver::FindChild(fill, "", 5402) != nullptr;
+    })) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(fill).Save("rtx-fill-panel");
+    // The brush again for the stroke.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      HWND pen = rtx.FindWindow(kPaletteClass, "設定");
+      return pen && driver::FindChild(pen, "", 5641) != nullptr;
+    }));
+    rtx.WaitIdle();
 
     // A stroke in black across the light grey picture: at 70 % it leaves 30 % of the grey
     // (about 69) where a stroke without transparency is black.
