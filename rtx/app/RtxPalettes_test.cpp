@@ -280,10 +280,13 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     rtx.WaitIdle();
 
-    // The brush from the palette (row 3, right): its panel comes with the tab "ﾍﾟﾝ".
-    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(box).CountColours() > 10; }))
+    // The brush from the palette (row 3, right): its panel comes with the tab "ﾍﾟﾝ". (The
+    // palette makes its box anew when the tools change its pictures: found each time.)
+    auto toolBox = [&] { return driver::FindChild(tools, "RtxSideToolBox"); };
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(toolBox()).CountColours() > 10; }))
         << "the palette shows above the frame";
-    driver::ClickInPlace(box, CellOf(box, 1, 3, 13));
+    rtx.WaitIdle();
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
     HWND panel = rtx.WaitForWindow(kPaletteClass, "設定");
     ASSERT_NE(nullptr, panel) << driver::DescribeWindows(frame);
     ASSERT_NE(nullptr, ShowTabWith(panel, 5738)) << driver::DescribeWindows(panel);
@@ -320,8 +323,18 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     rtx.WaitIdle();
     driver::Shot::OfWindow(panel).Save("rtx-pen-panel-pressure");
 
-    // (The palette makes its box anew when a tool changes its pictures: found again.)
-    auto toolBox = [&] { return driver::FindChild(tools, "RtxSideToolBox"); };
+    // The curve (row 8, right), not made yet, has no panel; chosen again it offers its
+    // pair beside its button: the right one (the preset shapes) clicked.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 8, 13));
+    rtx.WaitIdle();
+    Sleep(GetDoubleClickTime() + 100);  // two clicks, not a double-click
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 8, 13));
+    HWND chooser = rtx.WaitForWindow("RtxVariantChooser");
+    ASSERT_NE(nullptr, chooser) << driver::DescribeWindows(frame);
+    driver::Shot::OfScreen().Save("rtx-variant-chooser");
+    driver::ClickInPlace(chooser, POINT{1 + 25 + 12, 10});
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); }));
+    rtx.WaitIdle();
     // The same-colour selection (row 1, right) brings its sensitivity settings.
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 1, 13));
     HWND sameColour = rtx.WaitForWindow(kPaletteClass, "同色選択 感度設定");
@@ -378,6 +391,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
   ASSERT_GT(prf.size(), 375u + 211u);
   EXPECT_EQ(70, prf[128 + 34]) << "the pen's opacity";
   EXPECT_EQ(3, prf[375 + 211]) << "the pen panel's last tab";
+  EXPECT_EQ(1, prf[128 + 84] & 1) << "the preset shapes chosen for the curve";
 }
 
 }  // namespace

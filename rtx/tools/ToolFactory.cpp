@@ -85,6 +85,8 @@ void RegisterToolMaker(int32_t id, ToolMaker maker) {
   else Makers().erase(id);
 }
 
+bool ToolCanBeMade(int32_t id) { return Makers().count(id) != 0; }
+
 int32_t ToolReturnId() { return gReturnId; }
 
 void SetWriteModeHandler(void (*handler)(int32_t)) { gWriteModeHandler = handler; }
