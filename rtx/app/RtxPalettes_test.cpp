@@ -285,8 +285,13 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     rtx.WaitIdle();
 
-    // The brush from the palette (row 3, right): its panel comes with the tab "ﾍﾟﾝ".
-    driver::ClickInPlace(box, CellOf(box, 1, 3, 13));
+    // The brush from the palette (row 3, right): its panel comes with the tab "ﾍﾟﾝ". (The
+    // palette makes its box anew when the tools change its pictures: found each time.)
+    auto toolBox = [&] { return driver::FindChild(tools, "RtxSideToolBox"); };
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(toolBox()).CountColours() > 10; }))
+        << "the palette shows above the frame";
+    rtx.WaitIdle();
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
     HWND panel = rtx.WaitForWindow(kPaletteClass, "設定");
     ASSERT_NE(nullptr, panel) << driver::DescribeWindows(frame);
     ASSERT_NE(nullptr, ShowTabWith(panel, 5738)) << driver::DescribeWindows(panel);
@@ -323,6 +328,49 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     rtx.WaitIdle();
     driver::Shot::OfWindow(panel).Save("rtx-pen-panel-pressure");
 
+    // The curve (row 8, right), not made yet, has no panel; chosen again it offers its
+    // pair beside its button: the right one (the preset shapes) clicked.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 8, 13));
+    rtx.WaitIdle();
+    Sleep(GetDoubleClickTime() + 100);  // two clicks, not a double-click
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 8, 13));
+    HWND chooser = rtx.WaitForWindow("RtxVariantChooser");
+    ASSERT_NE(nullptr, chooser) << driver::DescribeWindows(frame);
+    driver::Shot::OfScreen().Save("rtx-variant-chooser");
+    driver::ClickInPlace(chooser, POINT{1 + 25 + 12, 10});
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(chooser); }));
+    rtx.WaitIdle();
+    // The same-colour selection (row 1, right) brings its sensitivity settings.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 1, 13));
+    HWND sameColour = rtx.WaitForWindow(kPaletteClass, "同色選択 感度設定");
+    ASSERT_NE(nullptr, sameColour) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(sameColour).Save("rtx-same-colour-settings");
+    // The brush (row 3, right) again: the settings window goes. It lies over the tool
+    // palette, so the first click only raises the palette.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+    rtx.WaitIdle();
+    Sleep(GetDoubleClickTime() + 100);
+    if (IsWindow(sameColour)) driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+    EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(sameColour); }));
+    rtx.WaitIdle();
+    // The fill (row 6, left): its own panel.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 0, 6, 13));
+    HWND fill = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      fill = rtx.FindWindow(kPaletteClass, "設定");
+      return fill && driver::FindChild(fill, "", 5402) != nullptr;
+    })) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(fill).Save("rtx-fill-panel");
+    // The brush again for the stroke.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      HWND pen = rtx.FindWindow(kPaletteClass, "設定");
+      return pen && driver::FindChild(pen, "", 5641) != nullptr;
+    }));
+    rtx.WaitIdle();
+
     // A stroke in black across the light grey picture: at 70 % it leaves 30 % of the grey
     // (about 69) where a stroke without transparency is black.
     RECT v{};
@@ -348,6 +396,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
   ASSERT_GT(prf.size(), 375u + 211u);
   EXPECT_EQ(70, prf[128 + 34]) << "the pen's opacity";
   EXPECT_EQ(3, prf[375 + 211]) << "the pen panel's last tab";
+  EXPECT_EQ(1, prf[128 + 84] & 1) << "the preset shapes chosen for the curve";
 }
 
 }  // namespace

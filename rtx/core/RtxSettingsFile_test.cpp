@@ -236,6 +236,10 @@ TEST_F(SettingsFileTest, FieldsOutsideTheirRangesAreReset) {
   b[kPrfProgramOffset + 234] = 0;       // RecentFilesShown
   b[kPrfProgramOffset + 230] = 200;     // ToolBarButtonCount
   b[kPrfProgramOffset + kToolPaletteOrderOffset] = 3;  // a tool twice
+  b[kPrfDrawOffset + 25] = 9;           // FillGapCheck: 5 entries
+  b[kPrfDrawOffset + 28] = 4;           // DotSizeSetting: 4 cells
+  b[kPrfProgramOffset + 211] = 4;       // PenPanelTab: 4 tabs
+  b[kPrfProgramOffset + 209] = 0;       // PickUpColourCount: a divisor
   std::memset(b.data() + kPrfProgramOffset + kRememberedPaletteNameOffset, 'A', 24);
   ASSERT_TRUE(suitetest::WriteAll(Prf(), b.data(), b.size()));
   EXPECT_TRUE(ReadSettingsFile());
@@ -247,6 +251,10 @@ TEST_F(SettingsFileTest, FieldsOutsideTheirRangesAreReset) {
   EXPECT_EQ(36, ToolBarButtonCount.Get());
   EXPECT_EQ(0, ProgramSettings[kToolPaletteOrderOffset]);
   EXPECT_EQ(23u, std::strlen(NewImagePaletteName()));
+  EXPECT_EQ(FactoryDrawSettings()[25], FillGapCheck.Get());
+  EXPECT_EQ(FactoryDrawSettings()[28], DotSizeSetting.Get());
+  EXPECT_EQ(FactoryProgramSettings()[211], PenPanelTab.Get());
+  EXPECT_EQ(16, PickUpColourCount.Get());
 }
 
 // The last good file stays when the new one cannot be written completely.

@@ -253,6 +253,8 @@ extern const KeyShortcut KeyShortcutTable[35];
 // ids without a maker make no tool.
 using ToolMaker = EdBase* (*)(int32_t id);
 void RegisterToolMaker(int32_t id, ToolMaker maker);  // null: the program's own maker again, if any
+// A maker is known for the tool (the tool can be made).
+bool ToolCanBeMade(int32_t id);
 // The tool id in force when the factory was entered (or the id of the tool a temporary tool
 // replaced): the tool that the colour pick-ups and the like go back to.
 int32_t ToolReturnId();

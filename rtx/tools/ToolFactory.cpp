@@ -68,9 +68,10 @@ void MakeTemporaryToolOver(int32_t command) {
   ExchangeCurrentTool(temporary);
 }
 
-// The current tool chosen again: its variant chooser or settings window may take it.
-bool ChosenAgain(int32_t command) {
-  return command == ToolEvents.toolId && CurrentTool() && TheToolHost.chooseCurrentToolAgain &&
+// The current tool chosen again: its variant chooser or settings window may take it. A
+// variant pair is offered also while its tool is not made (the choice is the setting's).
+bool ChosenAgain(int32_t command, bool madeToolOnly) {
+  return command == ToolEvents.toolId && (CurrentTool() || !madeToolOnly) && TheToolHost.chooseCurrentToolAgain &&
          TheToolHost.chooseCurrentToolAgain(command);
 }
 
@@ -87,6 +88,8 @@ void RegisterToolMaker(int32_t id, ToolMaker maker) {
   else Makers().erase(id);
 }
 
+bool ToolCanBeMade(int32_t id) { return Makers().count(id) != 0; }
+
 int32_t ToolReturnId() { return gReturnId; }
 
 void SetWriteModeHandler(void (*handler)(int32_t)) { gWriteModeHandler = handler; }
@@ -97,7 +100,7 @@ void CreateDrawingTool(int32_t id) {
   EdBase* tool = CurrentTool();
   ToolSuspension* held = tool ? tool->GetSuspendedTool() : nullptr;
   gReturnId = held && held->tool ? held->tool->toolId : ToolEvents.toolId;
-  if (ChosenAgain(id)) return;
+  if (ChosenAgain(id, false)) return;
   // Command 73 makes the tool of the last figure, which opens its editor on that figure.
   const bool repeat = id == kRepeatFigureCommand;
   if (repeat) {
@@ -140,7 +143,7 @@ bool ExecuteEditCommand(int32_t command) {
       if (RunSelectionCommand(command)) return true;
       break;
   }
-  if (command >= 17 && command <= 20 && ChosenAgain(command)) return true;
+  if (command >= 17 && command <= 20 && ChosenAgain(command, true)) return true;
   // Any other command asks the current tool first; a tool that lets it pass goes.
   if (!CurrentToolMakesWay(command)) return true;
   ToolEvents.toolId = command;

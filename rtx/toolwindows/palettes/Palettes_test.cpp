@@ -574,9 +574,13 @@ TEST(PaletteTable, NestedModalDialogsDisableThePalettesOnce) {
 
 // ---- the tools' option panels ----
 
-// The panel of a tool as the program opens it.
+// The panel of a tool as the program opens it; the retouching tools that are not made yet
+// get a stand-in maker (their panels are offered only for tools that can be made).
+EdBase* NoTool(int32_t) { return nullptr; }
 SubToolBase* PanelOfTool(int tool) {
   RegisterToolOptionPanels();
+  for (int id : {69, 78, 79, 80, 81, 82, 87})
+    if (!ToolCanBeMade(id)) RegisterToolMaker(id, NoTool);
   ToolEvents.toolId = tool;
   UpdateToolOptionPanel();
   return TheOptionPanel();

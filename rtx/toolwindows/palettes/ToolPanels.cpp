@@ -2,10 +2,12 @@
 
 #include "rtx/toolwindows/palettes/FillPanel.h"
 #include "rtx/toolwindows/palettes/PenPanel.h"
+#include "rtx/tools/EdBase.h"
 
 namespace {
 
-SubToolBase* MakePenPanel(int) { return new PenHeadTool; }
+// The pen panel only for a tool that can be made: its settings serve that tool's strokes.
+SubToolBase* MakePenPanel(int) { return ToolCanBeMade(ToolEvents.toolId) ? new PenHeadTool : nullptr; }
 SubToolBase* MakeFillPanel(int) { return new PaintTool; }
 
 }  // namespace
