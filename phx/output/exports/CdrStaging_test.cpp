@@ -20,6 +20,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/output/CdrFakeTable.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/TransferDialogs.h"
@@ -244,6 +245,38 @@ TEST_F(CdrSelection, AGroupStagesItsAlbumsInPathOrder) {
   reference->SetGroupId(picks->Id());
   EXPECT_EQ("", StageGroupForCD(*picks));
   EXPECT_TRUE(gCdrBoxes.empty());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(place.place.File("TMP\\CDR00000").c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// A parts album goes onto the disc as a copy of its library file; a library without parts
+// is told (12852) and nothing is staged.
+TEST_F(CdrSelection, APartsAlbumIsStagedAsItsLibraryFile) {
+  const std::string folder = place.place.Folder("部品");
+  const std::string library = folder + "\\花.DLB";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花の部品"));
+  ImageRecord picture{};
+  catalogtest::MakePicture24(picture, 12, 8, Red);
+  AddPictureToPartsFile(library.c_str(), "赤", picture);
+  FreeImage(picture);
+  PhxCategory* parts = place.catalog.NewPartsAlbum(library.c_str(), nullptr);
+  ASSERT_NE(nullptr, parts);
+  const std::string staged = StageAlbumForCD(*parts);
+  ASSERT_EQ(place.place.File("TMP\\CDR00000"), staged) << (gCdrBoxes.empty() ? "" : gCdrBoxes[0]);
+  EXPECT_TRUE(SameBytes(library, staged + "\\花.DLB"));
+  EXPECT_TRUE(gCdrBoxes.empty());
+  DeleteFolderTree(staged.c_str());
+
+  const std::string empty = folder + "\\空.DLB";
+  ASSERT_TRUE(CreatePartsLibraryFile(empty.c_str(), "空"));
+  PhxCategory* none = place.catalog.NewPartsAlbum(empty.c_str(), nullptr);
+  ASSERT_NE(nullptr, none);
+  EXPECT_EQ("", StageAlbumForCD(*none));
+  ASSERT_EQ(1u, gCdrBoxes.size());
+  EXPECT_EQ("CD-Rに保存する部品画像がありません。", gCdrBoxes[0]);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(place.place.File("TMP\\CDR00000").c_str()));
 }
 
