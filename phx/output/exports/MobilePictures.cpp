@@ -72,6 +72,13 @@ const MobileTerminal kTerminals[kMobileTerminals] = {
     {"feel H\"/ｶﾗｰ", 1, 192, 130, 50, 0},
 };
 
+// The limit as the field shows it: "%d.%d", so "1.0" keeps its tenth.
+std::string TenthsText(int value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d.%d", value / 10, value % 10);
+  return text;
+}
+
 const MobileFormat* Format(int index) { return index >= 0 && index < kMobileFormats ? &kFormats[index] : nullptr; }
 
 HWND MainWindow() { return GetMainWindowHandle(); }
@@ -305,7 +312,7 @@ FileSizeValidator::FileSizeValidator(long minimum, long maximum) : TRangeValidat
 void FileSizeValidator::Error(TWindow* owner) {
   const std::string format = LoadMessageText(kMsgBadValue);
   char text[300];
-  std::snprintf(text, sizeof text, format.c_str(), FormatTenths(int(GetMin())).c_str(), FormatTenths(int(GetMax())).c_str());
+  std::snprintf(text, sizeof text, format.c_str(), TenthsText(int(GetMin())).c_str(), TenthsText(int(GetMax())).c_str());
   ShowMessage(text, owner ? owner->GetHandle() : MainWindow());
 }
 
@@ -327,14 +334,14 @@ UINT FileSizeValidator::Transfer(char* text, void* buffer, TTransferDirection di
   if (!HasOption(voTransfer) || !buffer) return 0;
   int32_t& value = *static_cast<int32_t*>(buffer);
   if (direction == tdGetData) value = ParseTenths(text);
-  else if (direction == tdSetData) std::strcpy(text, FormatTenths(value).c_str());
+  else if (direction == tdSetData) std::strcpy(text, TenthsText(value).c_str());
   return sizeof(int32_t);
 }
 
 int FileSizeValidator::Adjust(std::string& text, int step) {
   const int before = ParseTenths(text.c_str());
   const int after = int(std::min<long>(GetMax(), std::max<long>(GetMin(), long(before) + step)));
-  text = FormatTenths(after);
+  text = TenthsText(after);
   return after - before;
 }
 
@@ -344,7 +351,7 @@ END_RESPONSE_TABLE;
 
 FileSizeEdit::FileSizeEdit(TWindow* parent, int resourceId) : TWindow(parent, nullptr, nullptr), RNumEdit(parent, resourceId) {}
 
-std::string FileSizeEdit::FormatValue(int value) { return FormatTenths(value); }
+std::string FileSizeEdit::FormatValue(int value) { return TenthsText(value); }
 int FileSizeEdit::ParseValue(const std::string& text) { return ParseTenths(text.c_str()); }
 void FileSizeEdit::MakeValidator() { SetValidator(new FileSizeValidator(GetMinimum(), GetMaximum())); }
 
@@ -445,7 +452,7 @@ void MobilePictureDialog::SetupWindow() {
   ::SetDlgItemInt(dialog, kMobileWidth, UINT(settings_.width), FALSE);
   ::SetDlgItemInt(dialog, kMobileHeight, UINT(settings_.height), FALSE);
   limit_->SetValue(settings_.limitKilobytes * 10 + settings_.limitTenths);
-  ::SetWindowTextA(limit_->GetHandle(), FormatTenths(settings_.limitKilobytes * 10 + settings_.limitTenths).c_str());
+  ::SetWindowTextA(limit_->GetHandle(), TenthsText(settings_.limitKilobytes * 10 + settings_.limitTenths).c_str());
   SendDlgItemMessage(kMobileTerminal, CB_SETCURSEL, WPARAM(settings_.terminal));
 
   // The note in a smaller copy of its font.
@@ -490,7 +497,7 @@ void MobilePictureDialog::ApplyTerminalDefaults() {
   ::SetDlgItemInt(GetHandle(), kMobileHeight, UINT(defaults.height), FALSE);
   const int tenths = defaults.limitKilobytes * 10 + defaults.limitTenths;
   limit_->SetValue(tenths);
-  ::SetWindowTextA(limit_->GetHandle(), FormatTenths(tenths).c_str());
+  ::SetWindowTextA(limit_->GetHandle(), TenthsText(tenths).c_str());
 }
 
 void MobilePictureDialog::ReadControls(MobileRecord& r) {
