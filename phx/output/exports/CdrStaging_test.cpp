@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -278,6 +280,47 @@ TEST_F(CdrSelection, APartsAlbumIsStagedAsItsLibraryFile) {
   ASSERT_EQ(1u, gCdrBoxes.size());
   EXPECT_EQ("CD-Rに保存する部品画像がありません。", gCdrBoxes[0]);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(place.place.File("TMP\\CDR00000").c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// A name the writing program refuses (7: too long) is listed with 12812 in the list shown at
+// the end; the other photos are staged.
+TEST_F(CdrSelection, ANameTheWriterRefusesIsListedAndTheOthersStaged) {
+  cdrfake::Current().refusedName = "1.bmp";
+  script.overwrite = {IDC_OVERWRITE_ALL};
+  std::string folder;
+  std::vector<std::string> rows;
+  const bool shown = ctltest::WhileModal([&] { folder = StageSelectionForCD(*pane); },
+                                         [&](HWND dialog) {
+                                           HWND list = ::FindWindowExA(dialog, nullptr, "SysListView32", nullptr);
+                                           const int n = int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+                                           for (int r = 0; r < n; ++r) {
+                                             std::string row;
+                                             for (int c = 0; c < 2; ++c) {
+                                               char buf[300] = {};
+                                               LVITEMA item{};
+                                               item.iSubItem = c;
+                                               item.pszText = buf;
+                                               item.cchTextMax = sizeof buf;
+                                               ::SendMessageA(list, LVM_GETITEMTEXTA, r, LPARAM(&item));
+                                               row += (c ? " : " : "") + std::string(buf);
+                                             }
+                                             rows.push_back(row);
+                                           }
+                                           ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+                                         });
+  cdrfake::Current().refusedName.clear();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ((std::vector<std::string>{"1.bmp : ファイル名が長すぎます。"}), rows);
+  ASSERT_EQ(place.place.File("TMP\\CDR00000"), folder);
+  std::vector<std::string> files;
+  for (const std::string& p : ListFolderEntries(folder)) files.push_back(p.substr(folder.size() + 1));
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ((std::vector<std::string>{"0.bmp", "2.bmp"}), files);
+  DeleteFolderTree(folder.c_str());
 }
 
 }  // namespace
