@@ -9,6 +9,7 @@
 
 #include "phx/controls/PhxPictureControl.h"
 #include "phx/controls/Progress.h"
+#include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxException.h"
@@ -38,6 +39,7 @@ constexpr unsigned kMsgOverLimit = 12832;
 constexpr unsigned kAskOverwrite = 12924;
 constexpr unsigned kMsgSameFile = 15101;
 constexpr unsigned kMsgBadValue = 32524;
+constexpr int kHelpButton = 9;
 constexpr char kCannotCreate[] = "出力先のフォルダを作成できませんでした。";
 
 const uint32_t kBlackWhite[] = {0x000000, 0xFFFFFF};
@@ -422,6 +424,7 @@ DEFINE_RESPONSE_TABLE1(MobilePictureDialog, PhxDialogBase)
   EV_COMMAND(kMobileDefaults, CmDefaults),
   EV_COMMAND(kMobilePreviewButton, CmPreview),
   EV_CHILD_NOTIFY(kMobileTerminal, CBN_SELCHANGE, CbnTerminalChange),
+  EV_COMMAND(kHelpButton, CmHelp),
 END_RESPONSE_TABLE;
 
 MobilePictureDialog::MobilePictureDialog(TWindow* parent, PhxItemInfo& entry, const MobileRecord& settings)
@@ -478,6 +481,12 @@ void MobilePictureDialog::SetupWindow() {
   while (folder.size() > 3 && FindLastChar(folder.c_str(), '\\') == folder.size() - 1) folder.pop_back();
   SendDlgItemMessage(kMobileFolder, EM_LIMITTEXT, 259);
   ::SetDlgItemTextA(dialog, kMobileFolder, folder.c_str());
+  // Help only where the help file is installed.
+  ::EnableWindow(GetDlgItem(kHelpButton), !HelpContext::HelpPath().empty());
+}
+
+void MobilePictureDialog::CmHelp() {
+  if (!HelpContext::HelpPath().empty()) HelpContext(0, nullptr).ShowTopic(GetHandle());
 }
 
 void MobilePictureDialog::CleanupWindow() {
