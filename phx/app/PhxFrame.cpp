@@ -245,6 +245,10 @@ void PhxFrame::EvInitMenuPopup(HMENU popup, UINT index, bool sysMenu) {
       state.effects = BuiltInViewerCanEdit();
     EnableMainSubmenus(popup, state);
     if (IsToolsMenu(popup)) ShowExtensionTools(popup);
+    // The pane's popup: its Enter entry opens, or pastes into the program under PHX.
+    if (window && (::GetMenuState(popup, CM_OPEN_ENTRIES, MF_BYCOMMAND) != 0xFFFFFFFF ||
+                   ::GetMenuState(popup, CM_PASTE_ENTRY, MF_BYCOMMAND) != 0xFFFFFFFF))
+      UpdateEnterMenuItem(*window, popup);
   }
   TDecoratedFrame::EvInitMenuPopup(popup, index, sysMenu);
 }

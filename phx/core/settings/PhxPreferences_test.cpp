@@ -609,3 +609,18 @@ TEST_F(Preferences, BarBytesBeyondTheCountsSurvive) {
 }
 
 }  // namespace
+
+// The mobile pictures' record: no terminal chosen at first, and a folder left unterminated
+// by a damaged file is cut within its field on a whole character.
+TEST_F(Preferences, TheMobileFolderIsCutWithinItsField) {
+  EXPECT_EQ(-1, GetPreferenceBlocks().mobile.terminal);
+  MobileRecord& m = GetPreferenceBlocks().mobile;
+  std::memset(m.outputFolder, 'a', sizeof m.outputFolder);
+  std::memcpy(m.outputFolder + sizeof m.outputFolder - 2, "表", 2);  // no terminating zero
+  Written();
+  ResetPreferenceDefaults();
+  ReadPreferences(path.c_str());
+  const MobileRecord& read = GetPreferenceBlocks().mobile;
+  ASSERT_LT(strnlen(read.outputFolder, sizeof read.outputFolder), sizeof read.outputFolder);
+  EXPECT_EQ(std::string(258, 'a'), std::string(read.outputFolder)) << "the double-byte character is not split";
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "phx/imaging/PhxParts.h"
 #include "phx/output/CdrFakeTable.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/TransferDialogs.h"
@@ -245,6 +248,79 @@ TEST_F(CdrSelection, AGroupStagesItsAlbumsInPathOrder) {
   EXPECT_EQ("", StageGroupForCD(*picks));
   EXPECT_TRUE(gCdrBoxes.empty());
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(place.place.File("TMP\\CDR00000").c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// A parts album goes onto the disc as a copy of its library file; a library without parts
+// is told (12852) and nothing is staged.
+TEST_F(CdrSelection, APartsAlbumIsStagedAsItsLibraryFile) {
+  const std::string folder = place.place.Folder("部品");
+  const std::string library = folder + "\\花.DLB";
+  ASSERT_TRUE(CreatePartsLibraryFile(library.c_str(), "花の部品"));
+  ImageRecord picture{};
+  catalogtest::MakePicture24(picture, 12, 8, Red);
+  AddPictureToPartsFile(library.c_str(), "赤", picture);
+  FreeImage(picture);
+  PhxCategory* parts = place.catalog.NewPartsAlbum(library.c_str(), nullptr);
+  ASSERT_NE(nullptr, parts);
+  const std::string staged = StageAlbumForCD(*parts);
+  ASSERT_EQ(place.place.File("TMP\\CDR00000"), staged) << (gCdrBoxes.empty() ? "" : gCdrBoxes[0]);
+  EXPECT_TRUE(SameBytes(library, staged + "\\花.DLB"));
+  EXPECT_TRUE(gCdrBoxes.empty());
+  DeleteFolderTree(staged.c_str());
+
+  const std::string empty = folder + "\\空.DLB";
+  ASSERT_TRUE(CreatePartsLibraryFile(empty.c_str(), "空"));
+  PhxCategory* none = place.catalog.NewPartsAlbum(empty.c_str(), nullptr);
+  ASSERT_NE(nullptr, none);
+  EXPECT_EQ("", StageAlbumForCD(*none));
+  ASSERT_EQ(1u, gCdrBoxes.size());
+  EXPECT_EQ("CD-Rに保存する部品画像がありません。", gCdrBoxes[0]);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(place.place.File("TMP\\CDR00000").c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// A name the writing program refuses (7: too long) is listed with 12812 in the list shown at
+// the end; the other photos are staged.
+TEST_F(CdrSelection, ANameTheWriterRefusesIsListedAndTheOthersStaged) {
+  cdrfake::Current().refusedName = "1.bmp";
+  script.overwrite = {IDC_OVERWRITE_ALL};
+  std::string folder;
+  std::vector<std::string> rows;
+  const bool shown = ctltest::WhileModal([&] { folder = StageSelectionForCD(*pane); },
+                                         [&](HWND dialog) {
+                                           HWND list = ::FindWindowExA(dialog, nullptr, "SysListView32", nullptr);
+                                           const int n = int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+                                           for (int r = 0; r < n; ++r) {
+                                             std::string row;
+                                             for (int c = 0; c < 2; ++c) {
+                                               char buf[300] = {};
+                                               LVITEMA item{};
+                                               item.iSubItem = c;
+                                               item.pszText = buf;
+                                               item.cchTextMax = sizeof buf;
+                                               ::SendMessageA(list, LVM_GETITEMTEXTA, r, LPARAM(&item));
+                                               row += (c ? " : " : "") + std::string(buf);
+                                             }
+                                             rows.push_back(row);
+                                           }
+                                           ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+                                         });
+  cdrfake::Current().refusedName.clear();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ((std::vector<std::string>{"1.bmp : ファイル名が長すぎます。"}), rows);
+  ASSERT_EQ(place.place.File("TMP\\CDR00000"), folder);
+  std::vector<std::string> files;
+  for (const std::string& p : ListFolderEntries(folder)) files.push_back(p.substr(folder.size() + 1));
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ((std::vector<std::string>{"0.bmp", "2.bmp"}), files);
+  DeleteFolderTree(folder.c_str());
 }
 
 }  // namespace

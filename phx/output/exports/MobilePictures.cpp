@@ -9,6 +9,7 @@
 
 #include "phx/controls/PhxPictureControl.h"
 #include "phx/controls/Progress.h"
+#include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxException.h"
@@ -38,6 +39,7 @@ constexpr unsigned kMsgOverLimit = 12832;
 constexpr unsigned kAskOverwrite = 12924;
 constexpr unsigned kMsgSameFile = 15101;
 constexpr unsigned kMsgBadValue = 32524;
+constexpr int kHelpButton = 9;
 constexpr char kCannotCreate[] = "出力先のフォルダを作成できませんでした。";
 
 const uint32_t kBlackWhite[] = {0x000000, 0xFFFFFF};
@@ -71,6 +73,13 @@ const MobileTerminal kTerminals[kMobileTerminals] = {
     {"JSky", 5, 96, 98, 5, 5},        {"H\"/ﾓﾉｸﾛ", 0, 192, 130, 3, 0},
     {"feel H\"/ｶﾗｰ", 1, 192, 130, 50, 0},
 };
+
+// The limit as the field shows it: "%d.%d", so "1.0" keeps its tenth.
+std::string TenthsText(int value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d.%d", value / 10, value % 10);
+  return text;
+}
 
 const MobileFormat* Format(int index) { return index >= 0 && index < kMobileFormats ? &kFormats[index] : nullptr; }
 
@@ -305,7 +314,7 @@ FileSizeValidator::FileSizeValidator(long minimum, long maximum) : TRangeValidat
 void FileSizeValidator::Error(TWindow* owner) {
   const std::string format = LoadMessageText(kMsgBadValue);
   char text[300];
-  std::snprintf(text, sizeof text, format.c_str(), FormatTenths(int(GetMin())).c_str(), FormatTenths(int(GetMax())).c_str());
+  std::snprintf(text, sizeof text, format.c_str(), TenthsText(int(GetMin())).c_str(), TenthsText(int(GetMax())).c_str());
   ShowMessage(text, owner ? owner->GetHandle() : MainWindow());
 }
 
@@ -327,14 +336,14 @@ UINT FileSizeValidator::Transfer(char* text, void* buffer, TTransferDirection di
   if (!HasOption(voTransfer) || !buffer) return 0;
   int32_t& value = *static_cast<int32_t*>(buffer);
   if (direction == tdGetData) value = ParseTenths(text);
-  else if (direction == tdSetData) std::strcpy(text, FormatTenths(value).c_str());
+  else if (direction == tdSetData) std::strcpy(text, TenthsText(value).c_str());
   return sizeof(int32_t);
 }
 
 int FileSizeValidator::Adjust(std::string& text, int step) {
   const int before = ParseTenths(text.c_str());
   const int after = int(std::min<long>(GetMax(), std::max<long>(GetMin(), long(before) + step)));
-  text = FormatTenths(after);
+  text = TenthsText(after);
   return after - before;
 }
 
@@ -344,7 +353,7 @@ END_RESPONSE_TABLE;
 
 FileSizeEdit::FileSizeEdit(TWindow* parent, int resourceId) : TWindow(parent, nullptr, nullptr), RNumEdit(parent, resourceId) {}
 
-std::string FileSizeEdit::FormatValue(int value) { return FormatTenths(value); }
+std::string FileSizeEdit::FormatValue(int value) { return TenthsText(value); }
 int FileSizeEdit::ParseValue(const std::string& text) { return ParseTenths(text.c_str()); }
 void FileSizeEdit::MakeValidator() { SetValidator(new FileSizeValidator(GetMinimum(), GetMaximum())); }
 
@@ -415,6 +424,7 @@ DEFINE_RESPONSE_TABLE1(MobilePictureDialog, PhxDialogBase)
   EV_COMMAND(kMobileDefaults, CmDefaults),
   EV_COMMAND(kMobilePreviewButton, CmPreview),
   EV_CHILD_NOTIFY(kMobileTerminal, CBN_SELCHANGE, CbnTerminalChange),
+  EV_COMMAND(kHelpButton, CmHelp),
 END_RESPONSE_TABLE;
 
 MobilePictureDialog::MobilePictureDialog(TWindow* parent, PhxItemInfo& entry, const MobileRecord& settings)
@@ -445,7 +455,7 @@ void MobilePictureDialog::SetupWindow() {
   ::SetDlgItemInt(dialog, kMobileWidth, UINT(settings_.width), FALSE);
   ::SetDlgItemInt(dialog, kMobileHeight, UINT(settings_.height), FALSE);
   limit_->SetValue(settings_.limitKilobytes * 10 + settings_.limitTenths);
-  ::SetWindowTextA(limit_->GetHandle(), FormatTenths(settings_.limitKilobytes * 10 + settings_.limitTenths).c_str());
+  ::SetWindowTextA(limit_->GetHandle(), TenthsText(settings_.limitKilobytes * 10 + settings_.limitTenths).c_str());
   SendDlgItemMessage(kMobileTerminal, CB_SETCURSEL, WPARAM(settings_.terminal));
 
   // The note in a smaller copy of its font.
@@ -471,6 +481,12 @@ void MobilePictureDialog::SetupWindow() {
   while (folder.size() > 3 && FindLastChar(folder.c_str(), '\\') == folder.size() - 1) folder.pop_back();
   SendDlgItemMessage(kMobileFolder, EM_LIMITTEXT, 259);
   ::SetDlgItemTextA(dialog, kMobileFolder, folder.c_str());
+  // Help only where the help file is installed.
+  ::EnableWindow(GetDlgItem(kHelpButton), !HelpContext::HelpPath().empty());
+}
+
+void MobilePictureDialog::CmHelp() {
+  if (!HelpContext::HelpPath().empty()) HelpContext(0, nullptr).ShowTopic(GetHandle());
 }
 
 void MobilePictureDialog::CleanupWindow() {
@@ -490,7 +506,7 @@ void MobilePictureDialog::ApplyTerminalDefaults() {
   ::SetDlgItemInt(GetHandle(), kMobileHeight, UINT(defaults.height), FALSE);
   const int tenths = defaults.limitKilobytes * 10 + defaults.limitTenths;
   limit_->SetValue(tenths);
-  ::SetWindowTextA(limit_->GetHandle(), FormatTenths(tenths).c_str());
+  ::SetWindowTextA(limit_->GetHandle(), TenthsText(tenths).c_str());
 }
 
 void MobilePictureDialog::ReadControls(MobileRecord& r) {

@@ -130,6 +130,7 @@ class MobilePictureDialog : public PhxDialogBase {
   void CmDefaults();
   void CmPreview();
   void CbnTerminalChange();
+  void CmHelp();
 
   void ApplyTerminalDefaults();
   void ReadControls(MobileRecord& record);

@@ -71,6 +71,33 @@ TEST(MobileSizes, FittedAndCounted) {
   EXPECT_FALSE(MobileTerminalDefaults(-1, first));
 }
 
+// The size limit field takes 1.0 to 99.9: what can be typed, what is whole, and the arrow
+// keys' steps held at the ends.
+TEST(MobileSizes, TheLimitFieldsRange) {
+  FileSizeValidator v(10, 999);
+  struct Typed {
+    const char* text;
+    bool input, whole;
+  } const typed[] = {
+      {"4.5", true, true}, {"99.9", true, true}, {"", true, false}, {"0.5", false, false},
+      {"100", false, false}, {"4.67", true, true}, {"4,5", false, false}, {"1", true, true},
+  };
+  for (const Typed& t : typed) {
+    std::string text = t.text;
+    EXPECT_EQ(t.input, v.IsValidInput(&text[0], false)) << t.text;
+    EXPECT_EQ(t.whole, v.IsValid(t.text)) << t.text;
+  }
+  std::string text = "99.9";
+  EXPECT_EQ(0, v.Adjust(text, 1));
+  EXPECT_EQ("99.9", text);
+  text = "4.6";
+  EXPECT_EQ(1, v.Adjust(text, 1));
+  EXPECT_EQ("4.7", text);
+  text = "1.0";
+  EXPECT_EQ(0, v.Adjust(text, -1));
+  EXPECT_EQ("1.0", text);
+}
+
 std::vector<std::string> gBoxes;
 int gAnswer = IDYES;
 int RecordBox(HWND, const char* text, const char*, UINT) {

@@ -12,6 +12,7 @@
 #include "phx/controls/PhxFreeFormText.h"
 #include "phx/controls/Progress.h"
 #include "phx/core/base/DriveQueries.h"
+#include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxFileSystem.h"
 #include "phx/core/base/PhxLocks.h"
@@ -50,6 +51,7 @@ constexpr unsigned kAskMoveAlbum = 12918;
 constexpr unsigned kAskMoveGroupIndexes = 12919;
 constexpr unsigned kAskMoveAlbumIndex = 12920;
 constexpr int kRename = 14406;
+constexpr int kHelpButton = 9;
 constexpr size_t kMaxPath = 260;
 constexpr size_t kMaxName = 255;
 constexpr char kLeftBehind[] = "（元の場所）";
@@ -530,6 +532,7 @@ DEFINE_RESPONSE_TABLE1(MoveAlbumDialog, PhxDialogBase)
   EV_COMMAND_AND_ID(kMovePlaceIndexFolder, CmPlacement),
   EV_COMMAND_AND_ID(kMovePlacePhotoFolder, CmPlacement),
   EV_COMMAND_AND_ID(kMovePlaceAsItIs, CmPlacement),
+  EV_COMMAND(kHelpButton, CmHelp),
 END_RESPONSE_TABLE;
 
 MoveAlbumDialog::MoveAlbumDialog(TWindow* parent, PhxCategoryOutput& output)
@@ -548,7 +551,13 @@ void MoveAlbumDialog::SetupWindow() {
   char caption[600];
   std::snprintf(caption, sizeof caption, format, name);
   ::SetWindowTextA(GetHandle(), caption);
+  // Help only where the help file is installed.
+  ::EnableWindow(GetDlgItem(kHelpButton), !HelpContext::HelpPath().empty());
   Update();
+}
+
+void MoveAlbumDialog::CmHelp() {
+  if (!HelpContext::HelpPath().empty()) HelpContext(0, nullptr).ShowTopic(GetHandle());
 }
 
 void MoveAlbumDialog::Update() {

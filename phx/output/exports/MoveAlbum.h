@@ -118,6 +118,7 @@ class MoveAlbumDialog : public PhxDialogBase {
   void CmBrowse();
   void CmMirror();
   void CmPlacement(WPARAM id);
+  void CmHelp();
   // Offers a folder as destination; false when it was not taken.
   bool SetDestination(const std::string& folder, int button);
 

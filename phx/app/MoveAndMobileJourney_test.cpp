@@ -1,0 +1,181 @@
+// Moving an album and making a picture for a phone, as a user does both in PHX.EXE started
+// from a private program folder. The album tree's "場所の移動" (sent to the tree pane as its
+// popup sends it) opens "分類の移動 - 写真"; a new folder is named in the new-folder dialog,
+// OK and Yes move the photos there and the old folder goes. With one photo marked, the
+// Tools menu's "携帯端末用に画像を変換" opens its dialog with the first terminal's defaults;
+// another terminal brings its own, the preview opens beside the dialog, and OK writes the
+// GIF into a folder that did not exist. The settings are there again after a restart.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "phx/app/PhxUserStart.h"
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+
+namespace {
+
+constexpr UINT kCmMarkAll = 10011, kCmMobile = 10120, kCmTreeMove = 14008;
+constexpr int kFolderTree = 100;
+constexpr int kMovePath = 19502, kMoveNewFolder = 19503, kNewFolderName = 13061;
+constexpr int kMobileFolder = 20102, kMobileTerminal = 20107, kMobileFormat = 20110, kMobileWidth = 20113,
+              kMobileLimit = 20122, kMobilePreview = 20124;
+
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A combo box of another process answers in UTF-16.
+std::string ComboText(HWND combo) {
+  const int at = int(::SendMessageA(combo, CB_GETCURSEL, 0, 0));
+  if (at < 0) return std::string();
+  wchar_t wide[300] = {};
+  ::SendMessageW(combo, CB_GETLBTEXT, at, LPARAM(wide));
+  char text[600] = {};
+  ::WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+  return text;
+}
+
+// The album "写真" shown: opened from the command line, or chosen in the folder tree after a
+// restart (a folder registered before is not opened again by the command line).
+HWND StartOn(driver::Program& phx, const std::string& folderName, bool openTree = false) {
+  HWND frame = phxdrive::WaitForFrame(phx);
+  if (!frame) return nullptr;
+  phx.WaitIdle();
+  if (openTree) driver::ClickTreeItem(driver::FindChild(frame, "SysTreeView32", kFolderTree), folderName);
+  if (!driver::WaitUntil([&] { return driver::Text(frame).rfind(folderName, 0) == 0; }, 8000)) return nullptr;
+  phx.WaitIdle();
+  return frame;
+}
+
+TEST(MoveJourney, TheTreeMovesAnAlbumIntoANewFolder) {
+  driver::ProgramFolder program("move");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  for (const char* name : {"camera.jpg", "tall.jpg"})
+    ASSERT_TRUE(::CopyFileA(suitetest::SourcePath(std::string("phx/output/testdata/") + name).c_str(),
+                            (photos + "\\" + name).c_str(), FALSE));
+  const std::string target = program.File("DOC\\移動先");
+
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = StartOn(phx, "写真");
+  ASSERT_NE(nullptr, frame);
+  HWND tree = driver::FindChild(frame, "SysTreeView32", kFolderTree);
+  ASSERT_TRUE(driver::ClickTreeItem(tree, "写真"));
+  ::PostMessageA(::GetParent(tree), WM_COMMAND, kCmTreeMove, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "分類の移動 - 写真", 20000);
+  ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("move-no-dialog") << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  Sleep(300);
+  driver::Shot::OfScreen().Save("move-dialog");
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK))) << "no destination, placement unchanged";
+  EXPECT_EQ(photos, driver::Text(::GetDlgItem(dialog, kMovePath))) << "the album's own folder is shown";
+
+  // A new folder under the program's documents folder becomes the destination.
+  ::PostMessageA(dialog, WM_COMMAND, kMoveNewFolder, 0);
+  HWND named = phx.WaitForWindow("#32770", "ﾌｫﾙﾀﾞの新規作成", 20000);
+  ASSERT_NE(nullptr, named) << driver::Shot::OfScreen().Save("move-no-new-folder");
+  phx.WaitIdle();
+  ::SetWindowTextA(::GetDlgItem(named, kNewFolderName), "移動先");
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(named, IDOK)) != FALSE; }));
+  ::PostMessageA(named, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, IDOK)) != FALSE; }))
+      << driver::Shot::OfScreen().Save("move-no-destination");
+  EXPECT_EQ(target, driver::Text(::GetDlgItem(dialog, kMovePath)));
+  driver::Shot::OfScreen().Save("move-destination");
+
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  HWND question = phxdrive::WaitForBoxSaying(phx, "の場所を移動します。");
+  ASSERT_NE(nullptr, question) << driver::Shot::OfScreen().Save("move-no-question");
+  ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return Exists(target + "\\camera.jpg") && Exists(target + "\\tall.jpg"); }, 30000))
+      << driver::Shot::OfScreen().Save("move-not-moved");
+  EXPECT_TRUE(driver::WaitUntil([&] { return !Exists(photos); }, 10000)) << "the emptied folder goes";
+  phx.WaitIdle();
+  driver::Shot::OfWindow(frame).Save("move-after");
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+TEST(MobileJourney, OneMarkedPhotoBecomesAPictureForAPhone) {
+  driver::ProgramFolder program("mobile");
+  const std::string photos = program.File("写真");
+  ::CreateDirectoryA(photos.c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA(suitetest::SourcePath("phx/output/testdata/camera.jpg").c_str(), (photos + "\\camera.jpg").c_str(), FALSE));
+  const std::string out = program.File("携帯");
+  {
+    driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+    HWND frame = StartOn(phx, "写真");
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(driver::WaitUntil(
+        [&] {
+          ::PostMessageA(frame, WM_COMMAND, kCmMarkAll, 0);
+          phx.WaitIdle();
+          const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+          const driver::MenuItem* item = driver::FindMenuItem(menus, kCmMobile);
+          return item && item->enabled;
+        },
+        20000))
+        << driver::Shot::OfScreen().Save("mobile-not-enabled");
+    ::PostMessageA(frame, WM_COMMAND, kCmMobile, 0);
+    HWND dialog = phx.WaitForWindow("#32770", "携帯端末用に画像を変換", 20000);
+    ASSERT_NE(nullptr, dialog) << driver::Shot::OfScreen().Save("mobile-no-dialog");
+    phx.WaitIdle();
+    // The first opening: the first terminal with its defaults.
+    EXPECT_EQ("iﾓｰﾄﾞ/ﾓﾉｸﾛ", ComboText(::GetDlgItem(dialog, kMobileTerminal)));
+    EXPECT_EQ("GIF(2階調)", ComboText(::GetDlgItem(dialog, kMobileFormat)));
+    EXPECT_EQ("94", driver::Text(::GetDlgItem(dialog, kMobileWidth)));
+    EXPECT_EQ("4.5", driver::Text(::GetDlgItem(dialog, kMobileLimit)));
+    // Another terminal brings its own format, size and limit.
+    HWND terminal = ::GetDlgItem(dialog, kMobileTerminal);
+    ::SendMessageA(terminal, CB_SETCURSEL, 1, 0);
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kMobileTerminal, CBN_SELCHANGE), LPARAM(terminal));
+    EXPECT_EQ("GIF(256色)", ComboText(::GetDlgItem(dialog, kMobileFormat)));
+    ::SetWindowTextA(::GetDlgItem(dialog, kMobileFolder), out.c_str());
+    ::PostMessageA(dialog, WM_COMMAND, kMobilePreview, 0);
+    HWND preview = phx.WaitForWindow("#32770", "ﾌﾟﾚﾋﾞｭｰ", 20000);
+    EXPECT_NE(nullptr, preview) << driver::Shot::OfScreen().Save("mobile-no-preview");
+    phx.WaitIdle();
+    Sleep(300);
+    driver::Shot::OfScreen().Save("mobile-dialog");
+
+    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return Exists(out + "\\camera.gif"); }, 30000))
+        << driver::Shot::OfScreen().Save("mobile-not-written");
+    // A camera photo in 256 colours past the 4.5 KB of the terminal is told.
+    WIN32_FILE_ATTRIBUTE_DATA written{};
+    ASSERT_TRUE(::GetFileAttributesExA((out + "\\camera.gif").c_str(), GetFileExInfoStandard, &written));
+    if (written.nFileSizeLow > 4 * 1024 + 500) {
+      HWND over = phxdrive::WaitForBoxSaying(phx, "変換後のファイルサイズは");
+      ASSERT_NE(nullptr, over) << written.nFileSizeLow << " bytes " << driver::Shot::OfScreen().Save("mobile-no-warning");
+      driver::Shot::OfScreen().Save("mobile-over-limit");
+      ::PostMessageA(over, WM_COMMAND, IDOK, 0);
+    }
+    phx.WaitIdle();
+    EXPECT_EQ(0u, phx.Close(frame));
+  }
+  // The settings are kept over a restart.
+  driver::Program phx(program, "PHX.EXE", "/nologo");
+  HWND frame = StartOn(phx, "写真", true);
+  ASSERT_NE(nullptr, frame) << driver::Shot::OfScreen().Save("mobile-restart");
+  ASSERT_TRUE(driver::WaitUntil(
+      [&] {
+        ::PostMessageA(frame, WM_COMMAND, kCmMarkAll, 0);
+        phx.WaitIdle();
+        const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+        const driver::MenuItem* item = driver::FindMenuItem(menus, kCmMobile);
+        return item && item->enabled;
+      },
+      20000));
+  ::PostMessageA(frame, WM_COMMAND, kCmMobile, 0);
+  HWND dialog = phx.WaitForWindow("#32770", "携帯端末用に画像を変換", 20000);
+  ASSERT_NE(nullptr, dialog);
+  phx.WaitIdle();
+  EXPECT_EQ("iﾓｰﾄﾞ/ｶﾗｰ", ComboText(::GetDlgItem(dialog, kMobileTerminal)));
+  EXPECT_EQ(out, driver::Text(::GetDlgItem(dialog, kMobileFolder)));
+  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }));
+  EXPECT_EQ(0u, phx.Close(frame));
+}
+
+}  // namespace
