@@ -75,6 +75,11 @@ TEST(PasteJourney, EnterPastesTheMarkedPartIntoTheRetouchProgram) {
   driver::Shot::OfScreen().Save("paste-done");
   EXPECT_EQ(0u, phx.Close(frame));
   rtx.Close(retouch);
+  // The part went through the desktop's clipboard, which later tests find as they left it.
+  if (::OpenClipboard(nullptr)) {
+    ::EmptyClipboard();
+    ::CloseClipboard();
+  }
 }
 
 }  // namespace
