@@ -302,8 +302,12 @@ bool TWindow::PreProcessMsg(MSG& msg) {
 
 bool TWindow::IdleAction(long idleCount) {
   bool more = false;
-  for (TWindow* c : std::vector<TWindow*>(Children))
+  // A child's idle work may delete a sibling (a panel replacing its page): a child that is
+  // no longer ours is not called.
+  for (TWindow* c : std::vector<TWindow*>(Children)) {
+    if (std::find(Children.begin(), Children.end(), c) == Children.end()) continue;
     if (c->HWindow && c->IdleAction(idleCount)) more = true;
+  }
   return more;
 }
 

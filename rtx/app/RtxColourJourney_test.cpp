@@ -60,6 +60,9 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   ASSERT_NE(nullptr, tools);
   HWND toolBox = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (toolBox = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  // The palette shows above the frame before it is clicked.
+  ASSERT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(toolBox).CountColours() > 10; }));
+  rtx.WaitIdle();
   RECT b{};
   GetClientRect(toolBox, &b);
   driver::ClickInPlace(toolBox, POINT{b.right / 4, b.bottom * 13 / 26});  // the bucket
@@ -111,8 +114,9 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
   ASSERT_EQ(240u * 160u, after.size());
   auto at = [&](int x, int y) { return after[(size_t)y * 240 + x]; };
-  // The fill lays the colour at its factory opacity of 50 % over the white.
-  const uint32_t filled = 0xE393ACu;  // 0xC8285A halfway to white
+  // The fill tool's own opacity is off at the factory (its panel's "透明" unticked): the
+  // colour lies as it was chosen.
+  const uint32_t filled = 0xC8285Au;
   EXPECT_EQ(filled, at(180, 80));
   EXPECT_EQ(filled, at(230, 150));
   EXPECT_NE(filled, at(60, 80)) << "the photo's other half stays";
@@ -174,7 +178,7 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   rtxjourney::SaveAs(rtx, frame, grey);
   const std::vector<uint32_t> levels = rtxjourney::ReadPhoto(grey, &w, &h);
   ASSERT_EQ(240u * 160u, levels.size());
-  const uint32_t level = (299 * 0xE3 + 587 * 0x93 + 114 * 0xAC + 5) / 1000;
+  const uint32_t level = (299 * 0xC8 + 587 * 0x28 + 114 * 0x5A + 5) / 1000;
   EXPECT_EQ(level * 0x010101u, levels[(size_t)80 * 240 + 180]);
   const uint32_t other = at(60, 80);
   const uint32_t photoLevel = (299 * (other >> 16) + 587 * (other >> 8 & 0xFF) + 114 * (other & 0xFF) + 5) / 1000;

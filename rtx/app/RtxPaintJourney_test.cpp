@@ -279,6 +279,17 @@ TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
   GetClientRect(box, &b);
   driver::ClickInPlace(box, POINT{b.right / 4, b.bottom * 17 / 26});
   rtx.WaitIdle();
+  // Figures draw with the current pen: its panel's "1ﾄﾞｯﾄ" makes it one dot.
+  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  ASSERT_NE(nullptr, panel);
+  HWND oneDot = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    oneDot = driver::FindChild(panel, "Button", 5632);
+    return oneDot && IsWindowVisible(oneDot);
+  }));
+  if (SendMessageA(oneDot, BM_GETCHECK, 0, 0) != BST_CHECKED) driver::ClickInPlace(oneDot, POINT{6, 8});
+  ASSERT_TRUE(driver::WaitUntil([&] { return SendMessageA(oneDot, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  rtx.WaitIdle();
   driver::Drag(view, POINT{40, 40}, POINT{120, 100});
   rtx.WaitIdle();
   const driver::Shot editing = driver::Shot::OfWindow(view);

@@ -328,8 +328,8 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     rtx.WaitIdle();
     driver::Shot::OfWindow(panel).Save("rtx-pen-panel-pressure");
 
-    // The curve (row 8, right), not made yet, has no panel; chosen again it offers its
-    // pair beside its button: the right one (the preset shapes) clicked.
+    // The curve (row 8, right) has no panel yet; chosen again it offers its pair beside its
+    // button: the right one (the preset shapes) clicked.
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 8, 13));
     rtx.WaitIdle();
     Sleep(GetDoubleClickTime() + 100);  // two clicks, not a double-click

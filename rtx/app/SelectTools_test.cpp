@@ -25,6 +25,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
 #include "rtx/files/ClipBoard.h"
+#include "rtx/raster/PenTips.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
@@ -644,6 +645,9 @@ TEST_F(SelectTools, FigureSettingsDecideOutlineAndFill) {
     c.set();
     const std::vector<unsigned char> before = Pixels();
     Choose(c.command);
+    // Figures draw with the current tip, which the pen panel makes 25 x 25 when there is
+    // none: a one-dot pen, as a user picks "1ﾄﾞｯﾄ", keeps the cases to their outlines.
+    MakePenTip(false, 1, 1);
     Drag({c.clicks[0], c.clicks[1]}, c.keys);
     for (size_t i = 2; i < c.clicks.size(); ++i) Drag({c.clicks[i]});
     if (c.command == kLineTool) Char(VK_RETURN);
@@ -996,6 +1000,7 @@ TEST_F(SelectTools, ThePresetShapeToolDrawsAShapeOfTheFile) {
   std::memcpy(DrawSettings + 167, &outlineOfShape0, 4);
   Choose(kPresetShapeTool);
   ASSERT_NE(nullptr, dynamic_cast<PresetShapeTool*>(CurrentTool()));
+  MakePenTip(false, 1, 1);  // a one-dot pen (see FigureSettingsDecideOutlineAndFill)
   // The triangle (5, 5), (55, 5), (30, 39); its middle lies 12 pixels from every side,
   // beyond the rim of whatever pen an earlier tool left.
   Drag({{5, 5}, {30, 20}, {54, 38}});
