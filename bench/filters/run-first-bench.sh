@@ -6,39 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-csv=$(cd "$build/tests" && "$root/tools/wine-run.sh" "$build/wineprefix" ./filter1_bench.exe \
-  --benchmark_format=csv 2>"$work/stderr" | tr -d '\r')
-echo "$csv" | awk -F, '
-  /^"BM_/ { name = $1; gsub(/"|\/iterations:[0-9]+/, "", name); ms[name] = $3; order[++n] = name }
-  END {
-    for (i = 1; i <= n; ++i)
-      printf "%-34s %9.1f ms  %6.2f x memcpy\n", order[i], ms[order[i]], ms[order[i]] / ms["BM_Memcpy"]
-  }'
-head -c $((4000 * 3000 * 3)) /dev/urandom > "$work/raw"
-{ printf 'P6\n4000 3000\n255\n'; cat "$work/raw"; } > "$work/big.ppm"
-timed() {  # best of 3, milliseconds
-  local best=0 start end t
-  for _ in 1 2 3; do
-    start=$(date +%s%N); "$@" >/dev/null 2>&1; end=$(date +%s%N)
-    t=$(((end - start) / 1000000))
-    if [ "$best" = 0 ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
-}
-io1=$(timed convert -limit thread 1 "$work/big.ppm" "$work/o.ppm")
-io=$(timed convert "$work/big.ppm" "$work/o.ppm")
-echo "convert read+write alone: $io1 ms (1 thread), $io ms (default); the figures below are less this"
-run() {  # label, ImageMagick operation...
-  local label=$1
-  shift
-  local one all
-  one=$(timed convert -limit thread 1 "$work/big.ppm" "$@" "$work/o.ppm")
-  all=$(timed convert "$work/big.ppm" "$@" "$work/o.ppm")
-  printf "%-34s %6d ms (1 thread)  %6d ms (default)\n" "$label" $((one - io1)) $((all - io))
-}
+bench_exe=filter1_bench.exe
+. "$root/bench/filters/bench-common.sh"
 run "-morphology Convolve 5x5" -morphology Convolve "5x5: 1,1,1,1,1 1,1,1,1,1 1,1,1,1,1 1,1,1,1,1 1,1,1,1,1"
 run "+noise Uniform" +noise Uniform
 run "-spread 2" -spread 2
