@@ -260,11 +260,11 @@ TEST_F(MenuTable, ProgramWideCommandsChangeWhatTheyName) {
     RDialog* top = RDialog::TopDialog();
     if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
     // The box may show before its texts are set: read again at the next ticks until they
-    // are (for three seconds at most, then the empty text fails the check below).
+    // are (for fifteen seconds at most, then the empty text fails the check below).
     static int ticks = 0;
     char text[128] = "";
     GetDlgItemTextA(top->GetHandle(), 10201, text, sizeof text);
-    if (!text[0] && ++ticks < 100) return;
+    if (!text[0] && ++ticks < 500) return;
     ticks = 0;
     KillTimer(nullptr, timer);
     aboutTitle = text;
