@@ -35,9 +35,11 @@ namespace {
 HWND gUnder = nullptr;
 bool NoKeyDown(int) { return false; }
 HWND UnderPointer() { return gUnder; }
-bool StartTimer(HWND, UINT_PTR, UINT) { return true; }
-void KillTimer(HWND, UINT_PTR) {}
-const ViewPlatform kPlatform = {NoKeyDown, UnderPointer, StartTimer, KillTimer};
+// The view's timers are not started here; the stubs keep names of their own, so that the
+// message-box timer below still reaches the system's KillTimer.
+bool NoStartTimer(HWND, UINT_PTR, UINT) { return true; }
+void NoKillTimer(HWND, UINT_PTR) {}
+const ViewPlatform kPlatform = {NoKeyDown, UnderPointer, NoStartTimer, NoKillTimer};
 
 void Pump() {
   MSG msg;
@@ -245,10 +247,18 @@ TEST_F(PaintTools, SprayLaysDotsWithinItsRange) {
 // A brush whose tip could not be built refuses the stroke: nothing changes, no undo step,
 // and the memory message is shown.
 std::string gBoxText;
-void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND box = FindWindowA("#32770", nullptr);
-  if (!box || !IsWindowVisible(box)) return;
-  KillTimer(nullptr, timer);
+void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR, DWORD) {
+  // A message box is the dialog with the message text (0xFFFF); the tool palettes are
+  // dialogs too and must be passed over.
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) -> BOOL {
+    char name[16] = "";
+    GetClassNameA(w, name, sizeof name);
+    if (strcmp(name, "#32770") != 0 || !IsWindowVisible(w) || !GetDlgItem(w, 0xFFFF)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&box));
+  if (!box) return;
   char text[256] = {};
   GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
   gBoxText = text;
@@ -263,8 +273,11 @@ TEST_F(PaintTools, ABrushWithoutATipRefusesTheStroke) {
   const std::vector<unsigned char> before = Pixels();
   const int32_t undo = GetUndoRedoState();
   gBoxText.clear();
-  SetTimer(nullptr, 0, 50, CloseMessageBox);
+  // The drag's moves come with the button held, each one pressing again after the
+  // refusal: every box is answered, and the timer ends with the drag.
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseMessageBox);
   Drag({{10, 20}, {30, 20}});
+  ::KillTimer(nullptr, timer);
   EXPECT_EQ("メモリが確保できません。", gBoxText);
   EXPECT_EQ(before, Pixels());
   EXPECT_EQ(undo, GetUndoRedoState()) << "no undo step";

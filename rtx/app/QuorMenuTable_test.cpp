@@ -256,21 +256,17 @@ TEST_F(MenuTable, ProgramWideCommandsChangeWhatTheyName) {
   app.SetMenuMode(1);
   static std::string aboutTitle;
   aboutTitle.clear();
-  SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR timer, DWORD) {
+  const UINT_PTR aboutTimer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR timer, DWORD) {
     RDialog* top = RDialog::TopDialog();
     if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
-    // The box may show before its texts are set: read again at the next ticks until they
-    // are (for fifteen seconds at most, then the empty text fails the check below).
-    static int ticks = 0;
     char text[128] = "";
     GetDlgItemTextA(top->GetHandle(), 10201, text, sizeof text);
-    if (!text[0] && ++ticks < 500) return;
-    ticks = 0;
     KillTimer(nullptr, timer);
     aboutTitle = text;
     PostMessageA(top->GetHandle(), WM_COMMAND, IDOK, 0);
   });
   command(CM_RTX_ABOUT);
+  KillTimer(nullptr, aboutTimer);  // the box closed some other way: nothing more to answer
   EXPECT_EQ("Corvinaフォトレタッチ３", aboutTitle);
   app.SetMenuMode(2);
 
