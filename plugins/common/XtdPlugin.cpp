@@ -11,6 +11,29 @@ namespace xtd {
 
 HINSTANCE PluginModule() { return gModule; }
 
+int32_t InformationFromReaders(XTNDRequest* request, const char* path, char* name, XTNDPicture* info,
+                               XTNDPicture* preview, HeaderReader readHeader,
+                               int32_t (*read)(XTNDRequest* request, const PictureArgs& args)) {
+  SetName(name, "");
+  if (!path) return 1;
+  if (info) {
+    XtdImage image;
+    XtdError error;
+    if (!readHeader(path, image, error)) return Fail(request, error);
+    InfoToRecord(image, info);
+  }
+  if (preview) {
+    uint32_t options = 0;
+    PictureArgs a;
+    a.command = XTND_CMD_READ;
+    a.path = path;
+    a.picture = preview;
+    a.options = &options;
+    return read(request, a);
+  }
+  return 1;
+}
+
 }  // namespace xtd
 
 extern "C" {

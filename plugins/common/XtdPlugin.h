@@ -26,6 +26,20 @@ inline int32_t Done(XTNDRequest* request, bool ok, XtdError error) {
   return ok ? 1 : 0;
 }
 
+// A command's failure: 0, with the error code in the request; a cancel leaves the code as
+// it stands (the host knows its own cancel).
+inline int32_t Fail(XTNDRequest* request, XtdError error) {
+  if (error != kErrCancelled) request->error = (uint16_t)error;
+  return 0;
+}
+
+// Command 5 for a plug-in whose header reader gives the picture's information and whose read
+// command fills the preview: the name is always empty, a null path asks nothing.
+using HeaderReader = bool (*)(const char* path, XtdImage& image, XtdError& error);
+int32_t InformationFromReaders(XTNDRequest* request, const char* path, char* name, XTNDPicture* info,
+                               XTNDPicture* preview, HeaderReader readHeader,
+                               int32_t (*read)(XTNDRequest* request, const PictureArgs& args));
+
 }  // namespace xtd
 
 extern "C" {

@@ -15,10 +15,7 @@ using xtd::XtdError;
 
 const char* const kExtensions[] = {".PNG"};
 
-int32_t Fail(XTNDRequest* request, XtdError error) {
-  if (error != xtd::kErrCancelled) request->error = uint16_t(error);
-  return 0;
-}
+using xtd::Fail;
 
 int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
   xtd::SetName(a.name, "");
@@ -32,24 +29,7 @@ int32_t Read(XTNDRequest* request, const xtd::PictureArgs& a) {
 }
 
 int32_t Information(XTNDRequest* request, const char* path, char* name, XTNDPicture* info, XTNDPicture* preview) {
-  xtd::SetName(name, "");
-  if (!path) return 1;
-  if (info) {
-    xtd::XtdImage image;
-    XtdError error;
-    if (!png::ReadPngInfo(path, image, error)) return Fail(request, error);
-    xtd::InfoToRecord(image, info);
-  }
-  if (preview) {
-    uint32_t options = 0;
-    xtd::PictureArgs a;
-    a.command = XTND_CMD_READ;
-    a.path = path;
-    a.picture = preview;
-    a.options = &options;
-    return Read(request, a);
-  }
-  return 1;
+  return xtd::InformationFromReaders(request, path, name, info, preview, png::ReadPngInfo, Read);
 }
 
 int32_t Write(XTNDRequest* request, const xtd::PictureArgs& a) {
