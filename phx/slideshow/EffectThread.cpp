@@ -1,4 +1,5 @@
 #include "phx/slideshow/EffectThread.h"
+#include "phx/slideshow/SlideThreads.h"
 
 #include <cstring>
 
@@ -131,22 +132,7 @@ DWORD WINAPI Thread::Entry(void* self) { return static_cast<DWORD>(static_cast<T
 bool Thread::Start() {
   if (!stop_ || !info_) return false;
   ResetEvent(stop_);
-  DWORD id = 0;
-  // A small committed stack; the thread grows it as it needs.
-  HANDLE h = CreateThread(nullptr, 4096, Entry, this, CREATE_SUSPENDED, &id);
-  if (!h) return false;
-  HANDLE dup = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    TerminateThread(h, 1);
-    CloseHandle(h);
-    return false;
-  }
-  CloseHandle(h);
-  thread_ = dup;
-  threadId_ = id;
-  SetThreadPriority(thread_, THREAD_PRIORITY_NORMAL);
-  ResumeThread(thread_);
-  return true;
+  return StartSlideThread(Entry, this, &thread_, &threadId_);
 }
 
 bool Thread::IsRunning() const {

@@ -1,4 +1,5 @@
 #include "phx/slideshow/PhxSlideThread.h"
+#include "phx/slideshow/SlideThreads.h"
 
 #include "phx/core/base/PhxException.h"
 #include "phx/slideshow/SlideShowMessages.h"
@@ -39,21 +40,7 @@ PhxSlideThread::~PhxSlideThread() {
 DWORD WINAPI PhxSlideThread::Entry(void* self) { return DWORD(static_cast<PhxSlideThread*>(self)->Run()); }
 
 bool PhxSlideThread::Start() {
-  DWORD id = 0;
-  HANDLE h = CreateThread(nullptr, 4096, Entry, this, CREATE_SUSPENDED, &id);
-  if (!h) return false;
-  HANDLE dup = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    TerminateThread(h, 1);
-    CloseHandle(h);
-    return false;
-  }
-  CloseHandle(h);
-  thread_ = dup;
-  threadId_ = id;
-  SetThreadPriority(thread_, THREAD_PRIORITY_NORMAL);
-  ResumeThread(thread_);
-  return true;
+  return StartSlideThread(Entry, this, &thread_, &threadId_);
 }
 
 bool PhxSlideThread::IsRunning() const {

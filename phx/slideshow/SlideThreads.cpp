@@ -1,0 +1,19 @@
+#include "phx/slideshow/SlideThreads.h"
+
+bool StartSlideThread(LPTHREAD_START_ROUTINE entry, void* self, HANDLE* handle, DWORD* id) {
+  DWORD made = 0;
+  HANDLE h = CreateThread(nullptr, 4096, entry, self, CREATE_SUSPENDED, &made);
+  if (!h) return false;
+  HANDLE dup = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    TerminateThread(h, 1);
+    CloseHandle(h);
+    return false;
+  }
+  CloseHandle(h);
+  *handle = dup;
+  *id = made;
+  SetThreadPriority(dup, THREAD_PRIORITY_NORMAL);
+  ResumeThread(dup);
+  return true;
+}
