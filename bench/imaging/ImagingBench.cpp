@@ -7,56 +7,18 @@
 #include <cstring>
 #include <string>
 
+#include "bench/imaging/BenchPhotos.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/JpegDecoder.h"
 #include "phx/imaging/XTDList.h"
 
 namespace {
 
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));  // an ASCII build folder
-}
+using benchphotos::ProgramFolder;
+XTDList& List() { return benchphotos::PluginList(); }
 
-XTDList& List() {
-  static XTDList list([] {
-    XTDListSetup s;
-    s.programFolder = ProgramFolder();
-    return s;
-  }());
-  return list;
-}
-
-// 4000 x 3000, smooth gradients with a fine texture, as a photo compresses.
 const std::string& Photo() {
-  static const std::string path = [] {
-    const std::string p = ProgramFolder() + "\\TMP\\bench-12mp.jpg";
-    if (GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES) return p;
-    ImageRecord r;
-    ClearImage(r);
-    r.width = 4000;
-    r.height = 3000;
-    r.bits = 24;
-    AllocImage(r);
-    uint32_t seed = 12345;
-    for (int y = 0; y < r.height; ++y) {
-      uint8_t* row = r.pixels + size_t(y) * r.rowBytes;
-      for (int x = 0; x < r.width; ++x) {
-        seed = seed * 1103515245u + 12345u;
-        const int noise = int((seed >> 16) & 31) - 16;
-        auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-        row[x * 3] = clamp(x * 255 / 4000 + noise);
-        row[x * 3 + 1] = clamp(y * 255 / 3000 + noise);
-        row[x * 3 + 2] = clamp(128 + ((x / 50 + y / 50) % 2) * 60 + noise);
-      }
-    }
-    uint32_t quality = 90;
-    WriteImageFileEx(List(), p.c_str(), nullptr, r, &quality, 0, nullptr, nullptr);
-    FreeImage(r);
-    return p;
-  }();
+  static const std::string path = benchphotos::TestPhoto("bench-12mp.jpg", 12345u);
   return path;
 }
 

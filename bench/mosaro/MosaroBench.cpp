@@ -15,31 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/imaging/BenchPhotos.h"
 #include "mosaro/engine/tests/SyntheticScene.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/XTDList.h"
 
 namespace {
 
+using benchphotos::ProgramFolder;
+XTDList& List() { return benchphotos::PluginList(); }
+
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point from) {
   return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
-
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\'));  // an ASCII build folder
-}
-
-XTDList& List() {
-  static XTDList list([] {
-    XTDListSetup s;
-    s.programFolder = ProgramFolder();
-    return s;
-  }());
-  return list;
 }
 
 constexpr int kWidth = 4000, kHeight = 3000;
