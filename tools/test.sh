@@ -19,9 +19,13 @@ stage_done() {
 }
 run_start=$stage_start
 # CPU seconds (user and system) of the finished child processes of this script, compiler
-# processes included.
-cpu_seconds() {
-  times | tail -n 1 | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%d", t }'
+# processes included, into cpu_seconds. `times` must run in this shell itself: in a command
+# substitution it would report the subshell's children, none.
+cpu_file=$(mktemp)
+cpu_seconds=0
+read_cpu_seconds() {
+  times >"$cpu_file"
+  cpu_seconds=$(tail -n 1 "$cpu_file" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%d", t }')
 }
 
 bash tools/setup.sh
@@ -36,6 +40,7 @@ cleanup() {
   WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
   rm -f "$build/wineprefix/.desktop.pid"
   suite_stop_virtual_display
+  rm -f "$cpu_file"
 }
 trap cleanup EXIT
 
@@ -46,9 +51,11 @@ jobs=$(nproc)
 # Configuring builds the outside libraries once per machine (or finds them built).
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake >/dev/null
 stage_done dependencies
-cpu_before=$(cpu_seconds)
+read_cpu_seconds
+cpu_before=$cpu_seconds
 cmake --build "$build" -j "$jobs"
-stage_done build-64 "($(( $(cpu_seconds) - cpu_before )) CPU seconds)"
+read_cpu_seconds
+stage_done build-64 "($(( cpu_seconds - cpu_before )) CPU seconds)"
 if [ "${SUITE_SKIP_32:-0}" != 1 ]; then
   cmake -S . -B "$build32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake >/dev/null
   cmake --build "$build32" -j "$jobs"

@@ -107,7 +107,7 @@ PhxBuiltInRebar::PhxBuiltInRebar(PhxBuiltInWindow* parent, int id)
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_COOL_CLASSES | ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&icc);
   grip_ = new PhxSlimButton(this, parent, CM_VIEWER_FOLD);
-  toolBar_ = new ExToolBar(this, PhxBuiltInWindow::kToolBarId, kViewerButtons, 10, 450, 10, 16, 16);
+  toolBar_ = new ExToolBar(this, PhxBuiltInWindow::kToolBarId, kViewerButtons, 10, kViewerBarBitmap, 10, 16, 16);
   toolBar_->Attr.Style |= TBSTYLE_TRANSPARENT;
   title_ = new ExStaticTitle(this, nullptr);
   toolFont_ = MakeBarFont();
