@@ -17,6 +17,7 @@
 #include "phx/output/HtmlText.h"
 #include "phx/windows/CellDC.h"
 #include "phx/windows/PhxCategoryAccess.h"
+#include "platform/Sjis.h"
 #include "phx/windows/PhxPane.h"
 
 namespace {
@@ -54,13 +55,7 @@ std::string SendBaseFolder() {
 
 // The byte length of text cut to at most `limit` bytes without splitting a character.
 size_t CutToCharacters(const std::string& text, size_t limit) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t step = ::IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
-    if (i + step > limit) break;
-    i += step;
-  }
-  return i;
+  return sjis::WholeCharsLength(text.data(), text.size(), limit);
 }
 
 std::string SendText(unsigned id) { return LoadMessageText(id); }
@@ -162,7 +157,7 @@ std::string MakeSafeFileName(const std::string& name) {
   safe.reserve(name.size());
   for (size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
-    if (::IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < name.size()) {
+    if (sjis::IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < name.size()) {
       safe += c;
       safe += name[++i];
     } else if (static_cast<unsigned char>(c) < 0x20 || std::strchr("\\/:*?\"<>|", c)) {

@@ -10,6 +10,7 @@
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/PhxWindowServices.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/TPrinter.h"
 #include "platform/classlib/TWindow.h"
 #include "platform/classlib/TXOwl.h"
@@ -340,7 +341,7 @@ void PrnPrintout::HeadFootText(int kind, int page, std::string& out) const {
       const std::string digits = std::to_string(number);
       const std::string& f = pageNumberFormat_;
       for (size_t i = 0; i < f.size();) {
-        if (::IsDBCSLeadByte(static_cast<BYTE>(f[i])) && i + 1 < f.size()) {
+        if (sjis::IsLeadByte(static_cast<unsigned char>(f[i])) && i + 1 < f.size()) {
           out.append(f, i, 2);
           i += 2;
         } else if (IsMark(f, i)) {

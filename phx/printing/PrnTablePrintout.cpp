@@ -19,6 +19,7 @@
 #include "phx/imaging/PhxPicture.h"
 #include "phx/printing/PrnPages.h"
 #include "phx/windows/PhxPane.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/TWindow.h"
 
 namespace {
@@ -230,7 +231,7 @@ std::string PrnTablePrintout::ColumnText(int kind, int index) const {
       std::string memo = e.Memo();
       if (memo.empty()) return "ﾒﾓはありません";
       for (size_t i = 0; i < memo.size(); ++i) {
-        if (::IsDBCSLeadByte(static_cast<BYTE>(memo[i]))) {
+        if (sjis::IsLeadByte(static_cast<unsigned char>(memo[i]))) {
           ++i;
           continue;
         }

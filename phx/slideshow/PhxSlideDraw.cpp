@@ -3,11 +3,11 @@
 #include "phx/core/base/PhxText.h"
 #include "phx/imaging/DisplayPicture.h"
 #include "phx/slideshow/PhxSlideFrame.h"
+#include "platform/Sjis.h"
 
 namespace {
 COLORREF gCaptionColour = RGB(0, 0, 0);
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 }  // namespace
 
 void SetSlideCaptionColour(COLORREF bg) {
@@ -40,7 +40,7 @@ std::string PhxSlideTitle::ForCharSet(const std::string& text, BYTE charSet, boo
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (IsLeadByte(c) && i + 1 < text.size()) {
+    if (sjis::IsLeadByte(c) && i + 1 < text.size()) {
       out += replacement;
       out += replacement;
       ++i;
