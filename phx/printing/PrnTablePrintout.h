@@ -3,18 +3,22 @@
 // with the pane's columns in the detail views. Lengths of the pane's screen are turned
 // into millimetres at the screen's resolution, so the page looks as the pane does.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "phx/printing/PrnPrintout.h"
 
 class PhxPane;
+class PhxPicture;
+class TDib;
 
 enum : uint32_t { kTableCentre = 0x1, kTableBackground = 0x2, kTableSourcePictures = 0x4 };
 
 class PrnTablePrintout : public PrnPrintout {
  public:
   explicit PrnTablePrintout(PhxPane* pane);
+  ~PrnTablePrintout() override;
 
   void DrawPage(TDC& dc, int page) override;
   int CountPages() override;
@@ -24,6 +28,8 @@ class PrnTablePrintout : public PrnPrintout {
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
   bool DetailView() const { return detail_; }
+  bool Framed() const { return frame_ != nullptr; }
+  COLORREF TextColour() const { return textColour_; }
 
  private:
   RECT CellRect(const TDC& dc, int row, int column) const;
@@ -31,15 +37,27 @@ class PrnTablePrintout : public PrnPrintout {
   void DrawGridCell(TDC& dc, int index, const RECT& cell);
   void DrawDetailCell(TDC& dc, int index, const RECT& cell);
   void DrawCellLines(TDC& dc, const RECT& cell, int row, int column);
+  void DrawBackground(TDC& dc, const RECT& page);
+  void DrawShadow(TDC& dc, const RECT& place);
+  void DrawFrame(TDC& dc, const RECT& place, const RECT& page);
+  void DrawColumnText(TDC& dc, const RECT& r, int kind, const std::string& text);
   std::string ColumnText(int kind, int index) const;
 
   PhxPane* pane_;
   bool detail_ = false;
   bool names_ = true, lines_ = false;
+  int backgroundKind_ = 0;  // 0 the design's or the system's, 1 a colour, 2 the wallpaper
+  int shadow_ = 0;          // 0 none, 1 light, 2 dark
+  int wrapLines_ = 4;       // 2 when the album shows its small cells
+  bool designColours_ = false;
   COLORREF background_ = RGB(255, 255, 255);
+  COLORREF textColour_ = RGB(0, 0, 0);
+  std::unique_ptr<PhxPicture> wallpaper_, frame_;
+  std::unique_ptr<TDib> designBitmap_;
   int cellWidth_ = 0, cellHeight_ = 0, thumbWidth_ = 0, thumbHeight_ = 0, columnGap_ = 0;
   int inset_[4] = {};
   int lineWidth_ = 0, lineHeight_ = 0;
+  int shadowX_ = 0, shadowY_ = 0;
   std::vector<int> columnKinds_, columnWidths_;
   int columns_ = 1, rows_ = 1;
 };
