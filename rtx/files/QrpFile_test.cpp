@@ -6,10 +6,13 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/testing/SuiteTest.h"
 
 namespace {
 
@@ -394,6 +397,20 @@ TEST(QrpFile, RecordsThatLieAreRefusedAndAnUnsoundTextObjectIsDropped) {
     }
   }
   ::DeleteFileA(path.c_str());
+}
+
+// The layered file the album program's converter reads in its own tests is one this writer
+// wrote (QRP_WRITE_FIXTURE=1 writes it again); it reads back as it was made.
+TEST(QrpFile, TheSharedLayeredFixtureIsThisWritersFile) {
+  const std::string fixture = suitetest::SourcePath("rtxcom3\\testdata\\layered-rtx.qrp");
+  const QrpContent made = LayeredPicture(21, 9);
+  if (std::getenv("QRP_WRITE_FIXTURE")) ASSERT_EQ(kQrpOk, WriteQrpFile(fixture.c_str(), made, nullptr));
+  QrpContent in;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(fixture.c_str(), in, nullptr));
+  EXPECT_EQ(in.picture.pixels.bytes, made.picture.pixels.bytes);
+  ASSERT_EQ(in.layers.size(), 3u);
+  EXPECT_EQ(in.layers[2].text, made.layers[2].text);
+  EXPECT_EQ(in.masks[1].plane.bytes, made.masks[1].plane.bytes);
 }
 
 TEST(QrpFile, AFileThatCannotBeWrittenLeavesNothing) {
