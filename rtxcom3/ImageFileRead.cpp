@@ -14,34 +14,11 @@ namespace {
 
 bool Get(rFILE* f, void* data, unsigned bytes) { return rread(data, bytes, 1, f) == 1; }
 
-// The most bytes `stored` bytes of LZW codes can expand to: codes are at least 9 bits, and
-// the k-th code after a clear stands for at most k bytes.
-uint64_t LzwMaxOutput(uint64_t stored) {
-  const uint64_t codes = stored * 8 / 9;
-  const uint64_t triangle = codes * (codes + 1) / 2;
-  const uint64_t capped = codes * 4096;
-  return triangle < capped ? triangle : capped;
-}
-
 // Reads height rows of `stored` bytes into rows of `rowBytes`.
 bool ReadPlane(rFILE* f, uint32_t start, uint32_t compression, unsigned char* plane,
                uint32_t stored, uint32_t rowBytes, uint32_t height) {
   if (rseek(f, (long)start, 0) != 0) return false;
-  if (compression == 0) {
-    for (uint32_t y = 0; y < height; ++y)
-      if (stored && !Get(f, plane + (size_t)y * rowBytes, stored)) return false;
-    return true;
-  }
-  if (_lzinit(f) != 256) return false;
-  for (uint32_t y = 0; y < height; ++y) {
-    unsigned char* row = plane + (size_t)y * rowBytes;
-    for (uint32_t x = 0; x < stored; ++x) {
-      const int c = _lzgetc(f);
-      if (c < 0 || c > 255) return false;
-      row[x] = (unsigned char)c;
-    }
-  }
-  return _lzgetc(f) == 257 && _lzdone(f) == 0;
+  return ChunkReadPlane(f, compression, plane, stored, rowBytes, height, nullptr, nullptr) == 1;
 }
 
 // Checks the stored form of a plane: its compression, that a stored row holds the width,
@@ -51,7 +28,7 @@ bool PlaneFits(uint32_t compression, uint64_t needRow, uint32_t storedRow, uint3
   if (compression > 1 || storedRow < needRow) return false;
   if (start + dataBytes > length) return false;
   const uint64_t rows = (uint64_t)storedRow * height;
-  if (compression == 0 ? rows > dataBytes : rows > LzwMaxOutput(dataBytes)) return false;
+  if (compression == 0 ? rows > dataBytes : rows > ChunkLzwMaxOutput(dataBytes)) return false;
   *rowBytes = ((uint64_t)storedRow + 3) & ~uint64_t(3);
   return *rowBytes * height <= 0x7FFFFFFF;
 }

@@ -12,13 +12,7 @@ namespace {
 
 bool PutPlaneLzw(rFILE* f, const unsigned char* plane, uint32_t rowBytes, uint32_t height,
                  uint32_t* stored) {
-  if (_lzinit(f) == -1) return false;
-  const uint64_t total = (uint64_t)rowBytes * height;
-  for (uint64_t i = 0; i < total; ++i)
-    if (_lzputc(plane[i], f) == -1) return false;
-  if (_lzdone(f) != 0) return false;
-  *stored = (uint32_t)_lzcntc(f);
-  return true;
+  return ChunkWritePlane(f, plane, rowBytes, rowBytes, height, stored, nullptr, nullptr) == 1;
 }
 
 bool Put(rFILE* f, const void* data, unsigned bytes) { return rwrite(data, bytes, 1, f) == 1; }

@@ -197,6 +197,26 @@ RTXCOM3_API int TIFreadFInfo(const char* path, char* text, tagXIMAGEINFO* info,
                              tagXIMAGEDATA* data);
 RTXCOM3_API int TIFopenImage(const char* path, char* text, vdatadef* record);
 
+/* ---- Planes of the chunked image file ------------------------------------------------ */
+
+/* Bytes of the file from its start, or -1; 1 when a write failed for want of disk space. */
+RTXCOM3_API long rlength(rFILE* file);
+RTXCOM3_API int rdiskfull(rFILE* file);
+/* Called after each row with the bytes it took (raw bytes written; bytes consumed reading). */
+typedef void (*ChunkPlaneProgress)(void* context, uint32_t bytes);
+/* The most bytes a stored LZW stream of `stored` bytes can expand to. */
+RTXCOM3_API uint64_t ChunkLzwMaxOutput(uint32_t stored);
+/* Reads height rows of storedRow bytes from the current position into rows `stride` apart:
+   compression 0 raw rows, 1 one LZW stream ending in the end code. 1 done, 0 failed. */
+RTXCOM3_API int ChunkReadPlane(rFILE* file, uint32_t compression, unsigned char* plane,
+                               uint32_t storedRow, uint32_t stride, uint32_t height,
+                               ChunkPlaneProgress progress, void* context);
+/* Writes height rows of rowBytes as one LZW stream (a null plane writes zeros) and gives
+   its stored bytes. 1 done, 0 failed. */
+RTXCOM3_API int ChunkWritePlane(rFILE* file, const unsigned char* plane, uint32_t rowBytes,
+                                uint32_t stride, uint32_t height, uint32_t* stored,
+                                ChunkPlaneProgress progress, void* context);
+
 RTXCOM3_API void CreateThumbnail(const Colorpctldef* source, Colorpctldef* thumbnail);
 RTXCOM3_API int ExptoMEM(const Colorpctldef* source, int width, int height, char* pixels,
                          char* mask);

@@ -34,6 +34,7 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtxcom3/LibraryAccess.h"
 #include "rtxcom3/rtxcom3.h"
+#include "rtx/files/QrpFile.h"
 
 namespace fuzz {
 namespace {
@@ -484,6 +485,80 @@ Outcome ReadQrp(const std::string& path) {
   return Outcome::Read();
 }
 
+// ---- The retouch program's layered file ---------------------------------------------------
+
+QrpPlane FuzzPlane(int32_t width, int32_t height, uint32_t bits, int seed) {
+  QrpPlane p;
+  p.rowBytes = QrpRowBytes(width, bits);
+  p.bytes.resize(size_t(p.rowBytes) * height);
+  for (size_t i = 0; i < p.bytes.size(); ++i) p.bytes[i] = uint8_t(i * 7 + seed * 31 + i / 13);
+  return p;
+}
+
+std::string PrepareRtxQrp(std::vector<Bytes>& fixtures) {
+  PrepareChunked(fixtures);  // the library's callbacks
+  fixtures.clear();
+  const std::string path = WorkFolder() + "fixture-rtx.qrp";
+  for (uint32_t bits : {24u, 8u, 1u}) {
+    QrpContent c;
+    std::strcpy(c.title, "重ね");
+    QrpPicture& p = c.picture;
+    p.width = 19;
+    p.height = 7;
+    p.bits = bits;
+    p.grey = bits == 8;
+    p.colourCount = bits == 1 ? 2 : 256;
+    for (int i = 0; i < 256; ++i) p.palette[i] = {uint8_t(i), uint8_t(i), uint8_t(i), uint8_t(i)};
+    p.pixels = FuzzPlane(19, 7, bits, 1);
+    p.hasMask = bits != 1;
+    p.maskBits = 8;
+    if (p.hasMask) {
+      p.mask = FuzzPlane(19, 7, 8, 2);
+      QrpMask a, b;
+      a.name = "ﾏｽｸ1";
+      a.bits = b.bits = 8;
+      a.plane = FuzzPlane(19, 7, 8, 3);
+      b.name = "二";
+      c.masks = {a, b};
+      c.currentMask = 1;
+      QrpLayer back, top;
+      back.flags = 3;
+      back.width = 19;
+      back.height = 7;
+      back.pixels = FuzzPlane(19, 7, bits, 4);
+      top.flags = 2;
+      top.x = 2;
+      top.width = 5;
+      top.height = 4;
+      top.pixels = FuzzPlane(5, 4, bits, 5);
+      top.alpha = FuzzPlane(5, 4, 8, 6);
+      top.text.assign(59, 0);
+      top.text[0] = 59;
+      c.layers = {back, top};
+    }
+    if (WriteQrpFile(path.c_str(), c, nullptr) == kQrpOk) fixtures.push_back(FileBytes(path));
+  }
+  return WorkFolder() + "input-rtx.qrp";
+}
+
+Outcome ReadRtxQrp(const std::string& path) {
+  static std::vector<uint8_t> plane;
+  XTNDPicture info = {}, preview = {};
+  uint32_t palette[256] = {};
+  preview.palette = palette;
+  preview.allocate = [](XTNDPicture* p) -> XTNDPicture* {
+    p->rowBytes = QrpRowBytes(int32_t(p->width), p->bitsPerPixel);
+    plane.assign(size_t(p->rowBytes) * p->height, 0);
+    p->pixels = plane.data();
+    return p;
+  };
+  char title[64];
+  ReadQrpInfo(path.c_str(), title, &info, &preview);
+  QrpContent c;
+  const int code = ReadQrpFile(path.c_str(), c, nullptr);
+  return code == kQrpOk ? Outcome::Read() : Outcome::Refused(code);
+}
+
 // ---- The album program's own JPEG decoder -----------------------------------------------
 
 std::string PrepareJpegDecoder(std::vector<Bytes>& fixtures) {
@@ -600,6 +675,7 @@ const std::vector<Reader>& Readers() {
       {"parts-pst", PreparePst, ReadPartsLibrary},
       {"tiff-info", PrepareTiff, ReadTiff},
       {"qrp-image", PrepareQrp, ReadQrp},
+      {"rtx-qrp", PrepareRtxQrp, ReadRtxQrp},
       {"album-jpeg", PrepareJpegDecoder, ReadJpegDecoder},
       {"plugin-jpg", PrepareJpg, ReadThroughHost},
       {"plugin-bmp", PrepareBmp, ReadThroughHost},

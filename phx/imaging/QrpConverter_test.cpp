@@ -326,6 +326,26 @@ TEST_F(QrpTest, DamagedFilesAreRefused) {
 }
 
 // The album program's codec and the common library's read each other's streams.
+// The retouch program's layered file (three layers, two stored masks, a text layer): the
+// album program reads its picture chunk, the composite the retouch program showed.
+TEST_F(QrpTest, TheRetouchProgramsLayeredFileReadsAsItsPicture) {
+  const std::string path = suitetest::SourcePath("rtxcom3\\testdata\\layered-rtx.qrp");
+  ScopedImage r;
+  char title[64] = {};
+  ReadImageFile(list, path.c_str(), title, *r, 0, nullptr, nullptr);
+  EXPECT_STREQ(title, "花火の夜");
+  ASSERT_EQ(21, r->width);
+  ASSERT_EQ(9, r->height);
+  EXPECT_EQ(24, r->bits);
+  // The writer's pattern: byte i of the plane (rows of 64 bytes) is i * 7 + 13 + i / 64.
+  for (int32_t i = 0; i < 64 * 9; ++i)
+    if (i % 64 < 63) ASSERT_EQ(uint8_t(i * 7 + 13 + i / 64), r->pixels[i]) << i;
+  XTNDPicture info;
+  list.ReadInfo(path.c_str(), &info);
+  EXPECT_EQ(21u, info.width);
+  EXPECT_EQ(uint32_t(XTND_MASK_8BIT), info.maskKind);
+}
+
 TEST_F(QrpTest, CodecMatchesTheCommonLibrary) {
   Bytes data(30000);
   uint32_t seed = 7;

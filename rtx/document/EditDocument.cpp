@@ -23,6 +23,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/LayerWindows.h"
+#include "rtx/document/QrpDocument.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBlock.h"
 #include "rtx/files/ClipBoard.h"
@@ -349,6 +350,8 @@ VDefEditData::VDefEditData(RDocAppl* application, bool albumEdit, const char* al
   if (albumEdit && albumTitle) albumTitle_ = albumTitle;
   backup_ = std::make_unique<AutoBackupFile>(this, TheAutoBackupListOrNull());
   masks_ = std::make_unique<VDefMaskList>(this);
+  // Every write of the program's own file (saving, backups) keeps layers and masks.
+  SetNativeDocumentDescriber(&DescribeNativeDocument);
   int32_t n = 1;
   for (; n <= gLastUntitled; ++n)
     if (!FindEditDocumentByNumber(n)) break;

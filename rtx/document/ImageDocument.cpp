@@ -15,6 +15,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/document/PictureDrawing.h"
+#include "rtx/document/QrpDocument.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/FormatHost.h"
 #include "xtdhost/ConverterList.h"
@@ -307,6 +308,7 @@ void VDefData::LoadFile(const char* path) {
     throw TXOwl(kMsgTooLarge);
   if (!TakePicture(file.record, file.palette, file.colourCount, file.grey, file.xDpi, file.yDpi))
     throw TXOwl(kMsgNoMemory);
+  if (file.native) TakeNativeContent(*this, *file.native);
   picture_.converterOption = file.options;
   if (!writable) picture_.flags |= kPictReadOnly;
   if (!IsBackupFileName(path)) {

@@ -64,12 +64,22 @@ void PhxRecTable::ReadGroups() {
   Read(kGroupSection, "LastSuffix", text, 14);
   const int last = std::atoi(text);
   if (last <= 0) return;
+  // No value can be longer than the file that holds it: a length beyond that is damage,
+  // and a damaged file gives no tree rather than an allocation of its stated size.
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (path_.empty() || !GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &data)) return;
+  const uint64_t fileBytes = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   int met = 0;
   for (int n = 1; n < kMaxGroupSuffix && met < last; ++n) {
     char lengthText[16] = {};
     Read(kGroupSection, Key("LengthNo_", n).c_str(), lengthText, 14);
-    const int length = std::atoi(lengthText);
-    if (length <= 0) continue;
+    const long long stated = std::strtoll(lengthText, nullptr, 10);
+    if (stated <= 0) continue;
+    if (uint64_t(stated) >= fileBytes) {
+      groups_.clear();
+      return;
+    }
+    const int length = int(stated);
     ++met;
     std::string name(size_t(length) + 1, '\0');
     const int got = Read(kGroupSection, Key("GroupNo_", n).c_str(), &name[0], length + 1);

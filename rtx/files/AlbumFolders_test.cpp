@@ -81,6 +81,22 @@ TEST(AlbumTreeTable, EmptyGroupsGoUnlessALaterGroupIsTheirChild) {
   EXPECT_EQ(table.Groups()[1]->parent, table.Groups()[0].get());
 }
 
+// A stated group-name length is damage when no line of the file could hold it: the tree is
+// empty, and nothing of the stated size is asked for.
+TEST(AlbumTreeTable, AGroupLengthBeyondTheFileGivesAnEmptyTree) {
+  for (const char* length : {"2147483647", "4000000000", "99999999999", "400"}) {
+    SCOPED_TRACE(length);
+    TreeFile file((std::string("[グループ]\r\nLastSuffix=2\r\nLengthNo_1=2\r\nGroupNo_1=旅\r\n"
+                               "LengthNo_2=") + length +
+                   "\r\nGroupNo_2=家族\r\n"
+                   "[旅]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=京都\r\nPath_1=C:\\k\r\n")
+                      .c_str());
+    PhxRecTable table(1, file.path.c_str());
+    EXPECT_EQ(table.GroupCount(), 0);
+    EXPECT_EQ(table.AlbumCount(), 0);
+  }
+}
+
 TEST(AlbumTreeTable, AMissingFileGivesAnEmptyTableAndNoChooser) {
   PhxRecTable table(1, "C:\\no-such-folder\\PHXTREE.INI");
   EXPECT_EQ(table.GroupCount(), 0);

@@ -12,6 +12,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/files/QrpFile.h"
 #include "xtdhost/ConverterList.h"
 #include "xtdhost/XtndExchange.h"
 
@@ -39,7 +40,20 @@ int32_t XTND_CALL NativeEntry(XTNDRequest* request, ...) {
       const uint32_t command = va_arg(args, uint32_t);
       va_end(args);
       return command == XTND_CMD_READ_RETOUCH || command == XTND_CMD_WRITE_RETOUCH ||
-             command == XTND_CMD_EXTENSION;
+             command == XTND_CMD_EXTENSION || command == XTND_CMD_INFORMATION;
+    }
+    case XTND_CMD_INFORMATION: {
+      // The picture's description and the file's small picture, for dialogs and previews.
+      va_list args;
+      va_start(args, request);
+      const char* path = va_arg(args, const char*);
+      char* title = va_arg(args, char*);
+      XTNDPicture* info = va_arg(args, XTNDPicture*);
+      XTNDPicture* preview = va_arg(args, XTNDPicture*);
+      va_end(args);
+      const int code = ReadQrpInfo(path, title, info, preview);
+      request->error = uint16_t(code);
+      return code == 0;
     }
     case XTND_CMD_EXTENSION: {
       va_list args;
@@ -114,38 +128,85 @@ void TakeAnswer(XtndExchange& exchange, PictureFile& out) {
     out.colourCount = p.paletteEntries == 0 || p.paletteEntries > 256 ? 256 : p.paletteEntries;
     for (uint32_t i = 0; i < out.colourCount; ++i) out.palette[i] = EntryOf(palette[i], int(i));
   }
-  out.xDpi = int32_t(p.xResolution);
-  out.yDpi = int32_t(p.yResolution);
+  out.xDpi = ReadResolution(int32_t(p.xResolution > 9999 ? 9999 : p.xResolution));
+  out.yDpi = ReadResolution(int32_t(p.yResolution > 9999 ? 9999 : p.yResolution));
   void* pixels = nullptr;
   exchange.TakePlanes(&pixels, nullptr);  // a mask plane is not kept with a read file
   r.pixels = static_cast<unsigned char*>(pixels);
 }
 
-void ReadNative(const char* path, PictureFile& out) {
-  if (!LoadImageFile(path, out.title, &out.record, out.palette)) {
-    FreeBlock(out.record.pixels);
-    FreeBlock(out.record.mask);
-    out.record = Colorpctldef{};
-    throw TXOwl(kReadFailedMessage);
-  }
-  FreeBlock(out.record.mask);  // a stored selection is not part of the document's picture
-  out.record.mask = nullptr;
-  out.record.maskRowBytes = 0;
-  out.record.flags &= ~(CPF_MASK | CPF_MASK8);
-  out.grey = out.record.bits == 8 && (out.record.flags & CPF_GREY) != 0;
-  out.colourCount = out.record.bits == 1 ? 2 : out.record.bits == 8 ? 256 : 0;
+NativeDocumentDescriber gDescriber = nullptr;
+
+// The program's own file: the picture to the record, the rest kept for the document.
+void ReadNative(const char* path, PictureFile& out, XTNDProgressProc progress) {
+  auto content = std::make_shared<QrpContent>();
+  if (const int code = ReadQrpFile(path, *content, progress)) RaiseConverterError(uint16_t(code), nullptr);
+  QrpPicture& p = content->picture;
+  unsigned char* pixels = static_cast<unsigned char*>(AllocZeroed(uint32_t(p.pixels.bytes.size())));
+  if (!pixels) RaiseConverterError(kQrpNoMemory, nullptr);
+  std::memcpy(pixels, p.pixels.bytes.data(), p.pixels.bytes.size());
+  p.pixels = QrpPlane();
+  Colorpctldef& r = out.record;
+  r.bits = uint16_t(p.bits);
+  r.width = uint32_t(p.width);
+  r.height = uint32_t(p.height);
+  r.rowBytes = int32_t(QrpRowBytes(p.width, p.bits));
+  r.planeSize = uint32_t(r.rowBytes) * r.height;
+  r.pixels = pixels;
+  out.grey = p.bits == 8 && p.grey;
+  if (out.grey) r.flags |= CPF_GREY;
+  std::memcpy(out.palette, p.palette, sizeof out.palette);
+  out.colourCount = p.bits == 1 ? 2 : p.bits == 8 ? p.colourCount : 0;
+  out.xDpi = ReadResolution(p.xDpi);
+  out.yDpi = ReadResolution(p.yDpi);
+  std::memcpy(out.title, content->title, sizeof out.title);
+  out.title[sizeof out.title - 1] = 0;
+  out.native = std::move(content);
 }
 
-Colorpctldef RecordOf(const vdatadef& picture) {
-  Colorpctldef record = {};
-  record.bits = uint16_t(picture.bits);
-  record.width = uint32_t(picture.width);
-  record.height = uint32_t(picture.height);
-  record.rowBytes = int32_t(picture.rowBytes);
-  record.planeSize = picture.pixelBytes;
-  record.pixels = picture.pixels;
-  if (picture.bits == 8 && (picture.flags & kPictGrey)) record.flags |= CPF_GREY;
-  return record;
+// The picture as the document shows it, with its runs; the document adds layers and masks.
+void WriteNative(const char* path, const char* title, const vdatadef& picture, const vdatadef& shown,
+                 XTNDProgressProc progress) {
+  auto content = std::make_unique<QrpContent>();
+  QrpContent& c = *content;
+  std::strncpy(c.title, title, sizeof c.title);
+  QrpPicture& p = c.picture;
+  p.width = picture.width;
+  p.height = picture.height;
+  p.xDpi = picture.xDpi;
+  p.yDpi = picture.yDpi;
+  p.bits = picture.bits;
+  p.grey = picture.bits == 8 && (picture.flags & kPictGrey) != 0;
+  p.colourCount = picture.bits == 8 && !p.grey ? picture.colourCount : picture.bits == 1 ? 2 : 256;
+  std::memcpy(p.palette, picture.palette, sizeof p.palette);
+  p.background = picture.background;
+  p.maskState = picture.flags & kQrpMaskStateBits;
+  const uint32_t row = QrpRowBytes(picture.width, picture.bits);
+  try {
+    p.pixels.rowBytes = row;
+    p.pixels.bytes.resize(size_t(row) * picture.height);
+    for (int32_t y = 0; y < picture.height; ++y)
+      std::memcpy(&p.pixels.bytes[size_t(y) * row], shown.pixels + size_t(y) * picture.rowBytes, row);
+    p.hasMask = (picture.flags & kPictHasMask) && picture.mask && picture.maskRowBytes;
+    if (p.hasMask) {
+      p.maskBits = (picture.flags & kPictMask8) ? 8 : 1;
+      const uint32_t maskRow = QrpRowBytes(picture.width, p.maskBits);
+      p.mask.rowBytes = maskRow;
+      p.mask.bytes.resize(size_t(maskRow) * picture.height);
+      for (int32_t y = 0; y < picture.height; ++y)
+        std::memcpy(&p.mask.bytes[size_t(y) * maskRow], picture.mask + size_t(y) * picture.maskRowBytes,
+                    maskRow < picture.maskRowBytes ? maskRow : picture.maskRowBytes);
+    }
+    std::memcpy(c.drawColours, picture.drawColours, sizeof c.drawColours);
+    std::memcpy(c.printInfo, picture.printInfo, sizeof c.printInfo);
+    c.view[0] = picture.viewX;
+    c.view[1] = picture.viewY;
+    c.view[2] = picture.viewZoom;
+    if (gDescriber && !gDescriber(picture, c)) RaiseConverterError(kQrpNoMemory, nullptr);
+  } catch (const std::bad_alloc&) {
+    RaiseConverterError(kQrpNoMemory, nullptr);
+  }
+  if (const int code = WriteQrpFile(path, c, progress)) RaiseConverterError(uint16_t(code), nullptr);
 }
 
 // Describes the document's picture for a writer; the planes are lent.
@@ -222,6 +283,16 @@ void DestroyConverterList() { gList.reset(); }
 
 ConverterList* GetConverterList() { return gList.get(); }
 
+int32_t ReadResolution(int32_t stored) {
+  if (stored == 0) {
+    const int32_t settings = NewImageResolutionX.Get();
+    stored = settings > 0 ? settings : 180;
+  }
+  return stored < 10 ? 10 : stored > 9999 ? 9999 : stored;
+}
+
+void SetNativeDocumentDescriber(NativeDocumentDescriber describer) { gDescriber = describer; }
+
 void ReadPictureInfo(const char* path, XTNDPicture* info) {
   if (!gList) return;
   XTDProc* p = gList->FindForFile(ChoicePath(path), XTND_CMD_INFORMATION);
@@ -236,7 +307,7 @@ void ReadDocumentFile(const char* path, PictureFile& picture, int32_t option,
   XTDProc* p = Reader(path);
   std::strncpy(picture.formatName, p->FormatName(), 3);
   if (IsNative(p, XTND_CMD_READ_RETOUCH)) {
-    ReadNative(path, picture);
+    ReadNative(path, picture, progress);
     return;
   }
   XtndExchange exchange(&AllocatePlane, &ReleasePlane);
@@ -255,9 +326,7 @@ void WriteDocumentFile(const char* path, const char* title, const vdatadef& pict
   vdatadef shown = picture;
   if (picture.composite) shown.pixels = picture.composite;
   if (IsNative(p, XTND_CMD_WRITE_RETOUCH)) {
-    const Colorpctldef record = RecordOf(shown);
-    if (!SaveImageFile(path, ownTitle, &record, picture.palette))
-      RaiseConverterError(XTND_ERR_WRITE, nullptr);
+    WriteNative(path, ownTitle, picture, shown, progress);
     return;
   }
   XtndExchange exchange(&AllocatePlane, &ReleasePlane);

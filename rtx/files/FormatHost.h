@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "plugins/contract/XtndInterface.h"
@@ -18,6 +19,7 @@
 
 class ConverterList;
 struct vdatadef;
+struct QrpContent;
 
 // A picture read from a file: its planes (from AllocZeroed, freed with the record) and
 // what the document takes over with them.
@@ -36,7 +38,20 @@ struct PictureFile {
   uint32_t options = 0;          // the converter's option word, kept with the document
   char formatName[4] = {};       // the converter that read it
   char title[64] = {};
+  // What the program's own file holds beyond the picture (masks, layers, drawing colours,
+  // print settings, view), for the document to take; null for other formats.
+  std::shared_ptr<QrpContent> native;
 };
+
+// The resolution rule of every read: 0 gives the settings' new-image resolution, values are
+// held to 10 .. 9999.
+int32_t ReadResolution(int32_t stored);
+
+// Fills the layers and stored masks of the document that owns the picture into a file's
+// content; the document layer sets it, so that every write of the program's own file
+// (saving, backups) keeps them. Without one the picture alone is written.
+using NativeDocumentDescriber = bool (*)(const vdatadef& picture, QrpContent& content);
+void SetNativeDocumentDescriber(NativeDocumentDescriber describer);
 
 // The built-in converter of the program's own image file.
 const XTNDInfo& NativeConverterInfo();

@@ -1,0 +1,145 @@
+// RTX.EXE opens its own layered file from the command line (as the album program opens
+// it), shows its layers and masks, saves it again through Save As, and the file written
+// holds what was read.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/testing/ProgramDriver.h"
+#include "rtx/app/RtxJourneyPhotos.h"
+#include "rtx/core/base/RtxIds.h"
+#include "rtx/files/QrpFile.h"
+
+namespace {
+
+constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
+constexpr int kModeFull = 5486;
+
+std::string DocumentTitle(HWND frame) {
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
+  return child ? driver::Text(child) : std::string();
+}
+
+bool MenuEnabled(HWND frame, UINT id) {
+  const std::vector<driver::MenuItem> menus = driver::ReadMenus(frame);
+  const driver::MenuItem* item = driver::FindMenuItem(menus, id);
+  return item && item->enabled;
+}
+
+QrpPlane Filled(int32_t width, int32_t height, uint32_t bits, int seed) {
+  QrpPlane p;
+  p.rowBytes = QrpRowBytes(width, bits);
+  p.bytes.resize(size_t(p.rowBytes) * height);
+  for (size_t i = 0; i < p.bytes.size(); ++i) p.bytes[i] = uint8_t((i % p.rowBytes) * 3 + seed * 40 + i / p.rowBytes);
+  return p;
+}
+
+// A 40 x 30 full-colour picture: the background, a half-transparent layer with its alpha
+// and a hidden one; two stored masks, the second current.
+QrpContent ThreeLayers() {
+  QrpContent c;
+  std::strcpy(c.title, "三枚重ね");
+  QrpPicture& p = c.picture;
+  p.width = 40;
+  p.height = 30;
+  p.xDpi = p.yDpi = 200;
+  p.bits = 24;
+  p.pixels = Filled(40, 30, 24, 1);
+  p.hasMask = true;
+  p.maskBits = 8;
+  p.mask = Filled(40, 30, 8, 2);
+  QrpMask a, b;
+  a.name = "ﾏｽｸ1";
+  a.bits = 8;
+  a.plane = Filled(40, 30, 8, 3);
+  b.name = "空";
+  b.bits = 8;
+  c.masks = {a, b};
+  c.currentMask = 1;
+  QrpLayer back, half, hidden;
+  back.flags = 3;
+  back.name = "背景";
+  back.width = 40;
+  back.height = 30;
+  back.pixels = Filled(40, 30, 24, 1);
+  half.flags = 2;
+  half.name = "半透明";
+  half.transparency = 50;
+  half.x = 5;
+  half.y = 4;
+  half.width = 20;
+  half.height = 10;
+  half.pixels = Filled(20, 10, 24, 4);
+  half.alpha = Filled(20, 10, 8, 5);
+  hidden.flags = 0;
+  hidden.name = "隠れ";
+  hidden.x = 10;
+  hidden.y = 10;
+  hidden.width = 8;
+  hidden.height = 8;
+  hidden.pixels = Filled(8, 8, 24, 6);
+  hidden.alpha = Filled(8, 8, 8, 7);
+  c.layers = {back, half, hidden};
+  c.currentLayer = 1;
+  c.view[2] = 16;
+  return c;
+}
+
+TEST(RtxQrpJourney, ALayeredFileOpensAndIsSavedWithItsLayersAndMasks) {
+  driver::ProgramFolder folder("rtxqrp");
+  const std::string original = folder.File("layers.qrp");
+  const std::string saved = folder.File("again.qrp");
+  const QrpContent written = ThreeLayers();
+  ASSERT_EQ(kQrpOk, WriteQrpFile(original.c_str(), written, nullptr));
+  {
+    driver::Program rtx(folder, "RTX.EXE", "\"" + original + "\"");
+    ASSERT_TRUE(rtx.Started());
+    HWND question = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, question);
+    driver::Key(question, VK_DOWN);
+    rtx.WaitIdle();
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(question, kModeFull));
+    driver::Key(question, VK_RETURN);
+    HWND frame = rtx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("layers.qrp") == 0; }))
+        << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    // The layers came with the file: the current one lies above the background.
+    EXPECT_TRUE(MenuEnabled(frame, CM_RTX_LAYER_DELETE));
+    driver::Shot::OfScreen().Save("rtx-qrp-layers-opened");
+    rtxjourney::SaveAs(rtx, frame, saved);
+    EXPECT_EQ(0u, rtx.Close(frame));
+  }
+  QrpContent back;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), back, nullptr));
+  EXPECT_EQ(back.picture.width, 40);
+  EXPECT_EQ(back.picture.xDpi, 200);
+  ASSERT_EQ(back.layers.size(), 3u);
+  EXPECT_EQ(back.currentLayer, 1);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.layers[i].name, written.layers[i].name);
+    EXPECT_EQ(back.layers[i].flags, written.layers[i].flags);
+    EXPECT_EQ(back.layers[i].x, written.layers[i].x);
+    EXPECT_EQ(back.layers[i].transparency, written.layers[i].transparency);
+    EXPECT_EQ(back.layers[i].pixels.bytes, written.layers[i].pixels.bytes);
+    EXPECT_EQ(back.layers[i].alpha.bytes, written.layers[i].alpha.bytes);
+  }
+  ASSERT_EQ(back.masks.size(), 2u);
+  EXPECT_EQ(back.currentMask, 1);
+  EXPECT_EQ(back.masks[0].name, "ﾏｽｸ1");
+  EXPECT_EQ(back.masks[1].name, "空");
+  EXPECT_EQ(back.masks[0].plane.bytes, written.masks[0].plane.bytes);
+  EXPECT_EQ(back.picture.mask.bytes, written.picture.mask.bytes);
+  // The picture chunk holds what the document showed: the hidden layer is not in it, the
+  // background shows where no layer lies.
+  EXPECT_EQ(0, std::memcmp(back.picture.pixels.bytes.data(), written.layers[0].pixels.bytes.data(), 40 * 3));
+}
+
+}  // namespace
