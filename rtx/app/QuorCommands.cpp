@@ -17,6 +17,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
+#include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/SelectTools.h"
 
@@ -52,7 +53,18 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_ALBUM:
     case CM_RTX_ABOUT:
     case CM_RTX_TOOLBAR:
+    case CM_RTX_PARTS_CREATE:
+    case CM_RTX_PARTS_MANAGE:
+    case CM_RTX_PARTS_COPY:
+    case CM_RTX_STAMP_ROLLERS:
       return true;
+    // A part comes up as a floating selection; a selection goes into a library.
+    case CM_RTX_PARTS_CALL:
+      return picture && picture == gCurrentPicture && SelectionPossible();
+    case CM_RTX_PARTS_REGISTER:
+    case CM_RTX_TILE_FROM_FLOAT:
+    case CM_RTX_PEN_FROM_FLOAT:
+      return picture && !(picture->flags & kSpecialState) && SelectionExists();
     case CM_RTX_HELP_CONTENTS: return ProgramHelpInstalled();
     case CM_RTX_MENU_SWITCH:
       // Not while the picture is edited in a plane of its own or a selection is picked up:
@@ -173,6 +185,10 @@ void RunProgramCommand(UINT id, TWindow* frame) {
     case CM_RTX_SELECT_VISIBLE:
       SelectVisibleImage.Set(!SelectVisibleImage.Get());
       break;
+    case CM_RTX_PARTS_CREATE: ShowCreateLibraryDialog(); break;
+    case CM_RTX_PARTS_MANAGE: ManagePartsLibrary(); break;
+    case CM_RTX_PARTS_COPY: ShowLibraryCopyDialog(); break;
+    case CM_RTX_STAMP_ROLLERS: ManageStampRollers(); break;
   }
 }
 

@@ -41,7 +41,6 @@ const std::map<UINT, const char*> kGreyButtons = {
     {CM_RTX_PASTE, "the clipboard holds no picture"},
     {CM_RTX_UNDO, "nothing done yet to undo"},
     {CM_RTX_REDO, "nothing undone to redo"},
-    {5, "calling a part needs the parts library (not built)"},
     {CM_RTX_SELECT_NONE, "nothing is selected to let go"},
     {CM_RTX_SELECT_REST, "nothing is selected to invert"},
     {CM_RTX_MASK_SHOW, "the picture has no mask"},

@@ -25,6 +25,10 @@ const Row kMenuTable[] = {
     {CM_RTX_SAVE, "011", "011", "no picture to save"},
     {CM_RTX_SAVE_AS, "011", "011", "no picture to save"},
     {CM_RTX_ALBUM, "111", "111", ""},
+    {CM_RTX_PARTS_CREATE, "111", "---", ""},
+    {CM_RTX_PARTS_MANAGE, "111", "---", ""},
+    {CM_RTX_PARTS_COPY, "111", "---", ""},
+    {CM_RTX_STAMP_ROLLERS, "111", "---", ""},
     {CM_RTX_PRINT, "011", "011", "no picture to print"},
     {CM_RTX_PAGE_SETUP, "011", "---", "no picture to set the page for"},
     {CM_RTX_EXIT, "111", "111", ""},
@@ -44,6 +48,11 @@ const Row kMenuTable[] = {
     {CM_RTX_SLIDE, "000", "000", "nothing is selected with the selection tools to slide"},
     {CM_RTX_TRAPEZOID, "000", "000", "nothing is selected with the selection tools to bend"},
     {CM_RTX_FREE_SHAPE, "000", "000", "nothing is selected with the selection tools to distort"},
+    // Edit: parts
+    {CM_RTX_PARTS_CALL, "011", "---", "no picture to call a part up into"},
+    {CM_RTX_PARTS_REGISTER, "000", "---", "nothing is selected with the selection tools to register"},
+    {CM_RTX_TILE_FROM_FLOAT, "000", "---", "nothing is selected with the selection tools to register"},
+    {CM_RTX_PEN_FROM_FLOAT, "000", "---", "nothing is selected with the selection tools to register"},
     // View
     {CM_RTX_TOOLBAR, "011", "---", "no picture"},
     {CM_RTX_LAYER_PALETTE, "011", "---", "no picture"},

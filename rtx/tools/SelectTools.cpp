@@ -13,7 +13,9 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureOps.h"
 #include "rtx/files/ClipBoard.h"
+#include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/ColourRange.h"
 #include "rtx/raster/Geometry.h"
 #include "rtx/raster/UndoTiles.h"
@@ -439,14 +441,14 @@ bool DeleteSelection() {
   return CommitSelection();
 }
 
-bool CopySelection() {
+// The selected pixels with the region as an 8-bit mask, in buffers the caller keeps.
+static bool SelectionImage(std::vector<uint8_t>& pixels, std::vector<uint8_t>& mask, Colorpctldef* out) {
   if (!SelectionExists() || !PictureUsable()) return false;
   vdatadef* p = gSel.picture;
   const SelectionRegion& s = gSel.region;
   const int32_t bpp = BytesPerPixel(p);
   const int32_t w = s.Width(), h = s.Height();
   const int32_t rowBytes = (w * bpp + 3) & ~3, maskRow = (w + 3) & ~3;
-  std::vector<uint8_t> pixels, mask;
   try {
     pixels.assign((size_t)rowBytes * h, 0);
     mask.assign((size_t)maskRow * h, 0);
@@ -469,8 +471,23 @@ bool CopySelection() {
   image.planeSize = (uint32_t)(rowBytes * h);
   image.pixels = pixels.data();
   image.mask = mask.data();
+  *out = image;
+  return true;
+}
+
+bool CopySelection() {
+  std::vector<uint8_t> pixels, mask;
+  Colorpctldef image = {};
+  if (!SelectionImage(pixels, mask, &image)) return false;
   if (!PutPictureOnClipboard(image, nullptr)) return false;
   return CommitSelection();
+}
+
+bool SelectionPicture(Colorpctldef* out) {
+  std::vector<uint8_t> pixels, mask;
+  Colorpctldef image = {};
+  if (!SelectionImage(pixels, mask, &image)) return false;
+  return CopyPicture(out, &image);
 }
 
 bool CutSelection() {
@@ -483,11 +500,17 @@ bool CutSelection() {
 }
 
 bool PasteAsSelection() {
+  Colorpctldef clip = {};
+  if (GetPictureFromClipboard(true, &clip, nullptr, nullptr, false) != kClipReadDone) return false;
+  const bool ok = FloatPictureAsSelection(clip);
+  FreeClipboardPicture(&clip);
+  return ok;
+}
+
+bool FloatPictureAsSelection(const Colorpctldef& clip) {
   if (!PictureUsable()) return false;
   if (gSel.picture) CommitSelection();
   vdatadef* p = gCurrentPicture;
-  Colorpctldef clip = {};
-  if (GetPictureFromClipboard(true, &clip, nullptr, nullptr, false) != kClipReadDone) return false;
   bool ok = clip.bits == p->bits && clip.width > 0 && clip.height > 0;
   EdRect visible = {0, p->width - 1, 0, p->height - 1};
   if (TheToolHost.visiblePictRect) {
@@ -531,7 +554,6 @@ bool PasteAsSelection() {
       PublishEditState();
     }
   }
-  FreeClipboardPicture(&clip);
   return ok;
 }
 
@@ -1049,6 +1071,31 @@ void SelectTool::OnViewDeactivate() {
 
 EdBase* MakeSelectTool(int32_t id) { return new SelectTool(id); }
 
+// Command 5: a part of the library becomes a floating selection named after it.
+bool CallPartAsSelection() {
+  if (!PictureUsable()) return false;
+  Colorpctldef part = {};
+  char* name = nullptr;
+  HWND owner = GetActiveWindow();
+  if (!SelectLibraryPart(owner, &part, kPartsChoose, &name, nullptr, nullptr, 0)) return false;
+  const bool ok = FloatPictureAsSelection(part);
+  FreePictureBits(&part);
+  FreeBlock(name);
+  return ok;
+}
+
+// Commands 29 (a part), 10048 (a tile) and 10049 (a pen tip): the selected pixels go into
+// a library.
+bool RegisterSelectionAsPart(int32_t command) {
+  Colorpctldef image = {};
+  if (!SelectionPicture(&image)) return false;
+  if (command == 10048) RegisterFloatAsTexture(&image);
+  else if (command == 10049) RegisterFloatAsPenTip(&image);
+  else SelectLibraryPart(GetActiveWindow(), &image, 0, nullptr, nullptr, nullptr, 0);
+  FreePictureBits(&image);
+  return true;
+}
+
 bool RunSelectionCommand(int32_t command) {
   auto ensureTool = [] {
     if (!dynamic_cast<SelectTool*>(CurrentTool())) {
@@ -1070,6 +1117,15 @@ bool RunSelectionCommand(int32_t command) {
       SelectAllPicture();
       return true;
     case 32: CommitSelection(); return true;
+    case 5:
+      ensureTool();
+      CallPartAsSelection();
+      return true;
+    case 29:
+    case 10048:
+    case 10049:
+      RegisterSelectionAsPart(command);
+      return true;
     case 141:
       if (SelectionExists()) InvertSelection();
       return true;

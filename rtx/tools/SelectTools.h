@@ -77,6 +77,15 @@ bool CutSelection();
 // The clipboard's picture, in the current picture's depth, floats at the visible top-left
 // of the picture as a lifted selection.
 bool PasteAsSelection();
+// A picture of the current picture's depth floats the same way (a part called up).
+bool FloatPictureAsSelection(const Colorpctldef& picture);
+// The selected pixels with the region as an 8-bit mask, in planes of their own (freed with
+// FreePictureBits); false without a selection.
+bool SelectionPicture(Colorpctldef* out);
+// The parts commands of the selection: 5 calls a part up as a floating selection; 29
+// registers the selection as a part, 10048 as a tile, 10049 as a pen tip.
+bool CallPartAsSelection();
+bool RegisterSelectionAsPart(int32_t command);
 // Forgets the selection without touching the picture (the picture went away).
 void ForgetSelection();
 // The transforms of the selection: commands 6 (scale), 7 (rotate), 22 (slide), 23

@@ -1,0 +1,68 @@
+// What the parts dialogs share among themselves (not for the rest of the program: its
+// entries are in PartsLibrary.h).
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rtxcom3/rtxcom3.h"
+
+class TWindow;
+
+// The chooser dialog's answer that asks to reopen it in the other view.
+constexpr int kSwitchView = 5914;
+
+int RunLibSelectDialog(HWND parent, uint32_t mode, Colorpctldef* picture, const char* name);
+void DrawLibraryIcon(HDC dc, const Colorpctldef* picture, int c, int x, int y, const PalletDef* palette);
+// The pen-tip (askName false) or tile registration dialog on the chooser state's library;
+// true on OK with the typed name (25 bytes) in name.
+bool RunToolRecordDialog(bool askName, char* name);
+
+// The folder list of the create dialog and of the chooser's folder page: the folders and
+// parts files of one folder, each with its kind icon and a library's title.
+class LibFolderList {
+ public:
+  struct Entry {
+    uint8_t kind;  // 1 folder, 2-8 parts-file type
+    std::string name;
+    std::string title;
+  };
+  LibFolderList(int listId, bool ownOnly, int filter) : listId_(listId), ownOnly_(ownOnly), filter_(filter) {}
+  void Attach(HWND dialog) { dialog_ = dialog; }
+  // Starts in the folder of path (one up from "QUORBEL.LIB"), else the parts folder, and
+  // selects the file of path.
+  void Load(const char* path);
+  void Refresh();
+  // ".." goes up (never above the drive's root); true when it went up.
+  bool Navigate(const char* name);
+  void EnterFolder(const char* name);
+  // A folder is entered (false); a file is chosen (true).
+  bool OpenSelection();
+  void GoUp();
+  void ChooseFolder();
+  bool GetSelectedPath(std::string* path) const;
+  void DrawItem(const DRAWITEMSTRUCT& d, HINSTANCE module) const;
+  const std::string& Folder() const { return folder_; }
+  const std::vector<Entry>& Entries() const { return entries_; }
+  void SetFolder(const std::string& folder) { folder_ = folder; }
+
+ private:
+  void Scan();
+  int Selected() const;
+  HWND dialog_ = nullptr;
+  int listId_;
+  bool ownOnly_;
+  int filter_;
+  bool hasParent_ = false;
+  std::string folder_;
+  std::string previous_;
+  std::vector<Entry> entries_;
+};
+
+// The shell's folder browser starting at path (MAX_PATH bytes in/out); true when chosen.
+bool BrowsePartsFolder(HWND owner, char* path);
+// The folder chooser the folder list uses (tests replace it; null restores the shell's).
+using PartsFolderBrowser = bool (*)(HWND owner, char* path);
+void SetPartsFolderBrowser(PartsFolderBrowser browser);

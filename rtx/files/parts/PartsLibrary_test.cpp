@@ -1,0 +1,386 @@
+// The parts libraries' entries without dialogs, on small libraries made with RTXCOM3: the
+// history, the loaders (record numbers against list positions), the pen-tip and texture
+// libraries, creating a library, and the stamp-roller sets in RTX.INI.
+#include "rtx/files/parts/PartsLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/TApplication.h"
+#include "platform/classlib/TXOwl.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/files/parts/PartsIds.h"
+
+namespace {
+
+std::vector<std::string> gShown;
+int gAnswer = IDYES;
+int RecordBox(HWND, const char* text, const char*, UINT) {
+  gShown.push_back(text);
+  return gAnswer;
+}
+
+void FreeForLibrary(void* p) { FreeBlock(p); }
+void NoRange(int32_t, int32_t) {}
+void NoPosition(int32_t) {}
+
+// One program folder for the whole run: RTX.INI's place is worked out once.
+suitetest::TempFolder& Folder() {
+  static suitetest::TempFolder folder("部品");
+  return folder;
+}
+
+class Parts : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static const INITDEF_FC callbacks{AllocZeroed, FreeForLibrary, NoRange, NoPosition};
+    InitComdll(&callbacks);
+    SetProgramFolderFromPath((Folder().Path() + "\\RTX.EXE").c_str());
+    EnsureDocFolder();
+  }
+  void SetUp() override {
+    gShown.clear();
+    gAnswer = IDYES;
+    previous_ = SetClasslibMessageBoxHook(RecordBox);
+    DeleteFileA(ProgramIniPath().c_str());
+    for (const char* f : {"RTX_PEN.DLB", "RTXTEXTR.DLB", "RTX_PEN.dlb", "RTXTEXTR.dlb"}) {
+      SetFileAttributesA(Data(f).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(Data(f).c_str());
+    }
+    ResetSettingsToFactory();
+  }
+  void TearDown() override {
+    SetClasslibMessageBoxHook(previous_);
+    SetToolRecordAsk(nullptr);
+  }
+  static std::string Data(const char* name) { return rtx::JoinPath(DataFolderPath().c_str(), name); }
+
+  // An 8-bit picture of w x h whose pixels all hold value.
+  static Colorpctldef Picture(int w, int h, unsigned char value) {
+    Colorpctldef p{};
+    p.bits = 8;
+    p.width = w;
+    p.height = h;
+    p.rowBytes = (w + 3) & ~3;
+    p.planeSize = p.rowBytes * h;
+    p.pixels = static_cast<unsigned char*>(AllocZeroed(p.planeSize));
+    std::memset(p.pixels, value, p.planeSize);
+    return p;
+  }
+  // A library at path with one part per width, named "p<width>".
+  static void MakeLibrary(const std::string& path, std::vector<int> widths, int texture = 0) {
+    ASSERT_EQ(1, CreateQuorLibraryFile(path.c_str(), "題名", texture));
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(path.c_str(), 1));
+    ASSERT_TRUE(lib);
+    for (int w : widths) {
+      Colorpctldef p = Picture(w, 8, (unsigned char)w);
+      const std::string name = "p" + std::to_string(w);
+      int n = -1;
+      ASSERT_TRUE(lib->AddImage(name.c_str(), &p, lib->palette, &n));
+      FreeBlock(p.pixels);
+    }
+  }
+  static std::string Ini(const char* section, const char* key) {
+    char text[1024] = {};
+    ReadIniString(section, key, text, sizeof text);
+    return text;
+  }
+
+  TMessageBoxHook previous_ = nullptr;
+};
+
+// A library whose additions fail with a given status.
+class RefusingLibrary : public LibraryAccess {
+ public:
+  explicit RefusingLibrary(int s) : LibraryAccess("", 1) { refuse_ = s; }
+  bool LoadSmall(int) override { return false; }
+  bool LoadImageA(int) override { return false; }
+  bool Open(const char*, bool) override { return false; }
+  bool AddImage(const char*, Colorpctldef*, PalletDef*, int*) override {
+    status = refuse_;
+    return false;
+  }
+  int refuse_;
+};
+
+// A refused addition is reported, never taken for done.
+TEST_F(Parts, RefusedAdditionsAreReported) {
+  struct Case { int status; const char* text; } cases[] = {
+      {kLibFull, "これ以上登録できません。"},
+      {kLibWriteFailed, "データを正しく書き込めませんでした。"},
+  };
+  for (const Case& c : cases) {
+    gShown.clear();
+    RefusingLibrary lib(c.status);
+    Colorpctldef p = Picture(4, 4, 1);
+    EXPECT_FALSE(AddPartReporting(&lib, "x", &p));
+    FreeBlock(p.pixels);
+    ASSERT_EQ(gShown.size(), 1u) << c.status;
+    EXPECT_EQ(gShown[0], c.text);
+  }
+}
+
+// The first pen tip creates the library (lower-case extension) and is named by its record
+// number; a texture with an empty name gets the first free number; a second dialog round
+// follows only a refusal.
+TEST_F(Parts, PenTipsAndTexturesCreateTheirLibraries) {
+  static int asked = 0;
+  asked = 0;
+  SetToolRecordAsk([](bool, char*) { return ++asked == 1; });
+  Colorpctldef p = Picture(6, 5, 9);
+  RegisterPenTip(&p);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(gShown.empty());
+  std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(Data("RTX_PEN.dlb").c_str(), 0));
+  ASSERT_TRUE(lib);
+  EXPECT_TRUE(lib->isTexturePen());
+  ASSERT_EQ(lib->MakeNameList(), 1);
+  EXPECT_STREQ(lib->PartsName(0), "0");
+  lib.reset();
+
+  asked = 0;
+  RegisterTexture(&p);
+  asked = 0;
+  SetToolRecordAsk([](bool askName, char* name) {
+    if (askName) std::strcpy(name, "木目");
+    return ++asked == 1;
+  });
+  RegisterTexture(&p);
+  lib.reset(OpenPartsLibrary(Data("RTXTEXTR.dlb").c_str(), 0));
+  ASSERT_TRUE(lib);
+  ASSERT_EQ(lib->MakeNameList(), 2);
+  EXPECT_STREQ(lib->PartsName(0), "0");
+  EXPECT_STREQ(lib->PartsName(1), "木目");
+  FreeBlock(p.pixels);
+}
+
+// A pen-tip file that exists but does not open as a library is left as it is.
+TEST_F(Parts, AnUnopenableToolLibraryIsNotReplaced) {
+  const std::string junk(300, 'j');
+  ASSERT_TRUE(suitetest::WriteAll(Data("RTX_PEN.DLB"), junk.data(), junk.size()));
+  SetToolRecordAsk([](bool, char*) { return true; });
+  Colorpctldef p = Picture(6, 5, 9);
+  RegisterPenTip(&p);
+  FreeBlock(p.pixels);
+  ASSERT_EQ(gShown.size(), 1u);
+  EXPECT_EQ(gShown[0], "部品ファイルが開けません。");
+  const auto bytes = suitetest::ReadAll(Data("RTX_PEN.DLB"));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), junk);
+}
+
+// After a deletion the record numbers and the list positions part: a stored record number
+// still finds its own tile.
+TEST_F(Parts, StoredTileRecordsSurviveDeletions) {
+  MakeLibrary(Data("RTXTEXTR.DLB"), {10, 20, 30}, 1);
+  {
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(Data("RTXTEXTR.DLB").c_str(), 1));
+    ASSERT_TRUE(lib);
+    lib->MakeNameList();
+    ASSERT_TRUE(lib->Delete(0));
+  }
+  Colorpctldef* tip = LoadRegisteredTipRecord(0, 2);
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->width, 30u);
+  EXPECT_EQ(tip->flags & 0x100000, 0x100000u);  // 8-bit tips are grey
+  FreeBlock(tip);
+  TileRecord1.Set(1);
+  PenTipSource.Set((uint8_t)(PenTipSource.Get() | kTileFlag1));
+  ReloadFillPatterns();
+  ASSERT_TRUE(FillPatternPicture(0));
+  EXPECT_EQ(FillPatternPicture(0)->width, 20u);
+  // By name, and a name that is not there.
+  tip = LoadRegisteredTip(0, "p30", 0);
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->width, 30u);
+  FreeBlock(tip);
+  EXPECT_EQ(LoadRegisteredTip(0, "none", 0), nullptr);
+  // Without the file the slot gets the all-set 16 x 16 default.
+  DeleteFileA(Data("RTXTEXTR.DLB").c_str());
+  ReloadFillPatterns();
+  Colorpctldef* slot = FillPatternPicture(0);
+  ASSERT_TRUE(slot);
+  EXPECT_EQ(slot->width, 16u);
+  EXPECT_EQ(slot->pixels[0], 0xFF);
+}
+
+TEST_F(Parts, LoadingByIndexAndThePasteMode) {
+  const std::string path = Folder().File("形.dlb");
+  MakeLibrary(path, {7, 9});
+  DrawSettings[11] = 55;
+  Colorpctldef out{};
+  ASSERT_TRUE(LoadLibraryRecordByIndex(&out, path.c_str(), 1));
+  EXPECT_EQ(out.width, 9u);
+  EXPECT_EQ(out.dispKind, 50);  // no mask plane
+  FreePictureBits(&out);
+  EXPECT_FALSE(LoadLibraryRecordByIndex(&out, Folder().File("無い.dlb").c_str(), 0));
+  ASSERT_EQ(gShown.size(), 1u);
+  EXPECT_EQ(gShown[0], "\"" + Folder().File("無い.dlb") + "\"が見つかりません。");
+  DeleteFileA(path.c_str());
+}
+
+TEST_F(Parts, WritableLibraries) {
+  const std::string ro = Folder().File("ro.dlb");
+  MakeLibrary(ro, {});
+  SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_READONLY);
+  std::string pen = Data("rtx_pen.dlb");
+  struct Case { std::string path; bool rename; bool ok; const char* text; } cases[] = {
+      {ro, false, false, "参照専用の部品ファイルには、登録または名前の変更はできません。"},
+      {ro, true, false, "参照専用の部品ファイルには、登録または名前の変更はできません。"},
+      {pen, false, false, "指定された部品ファイルはペン先またはタイル専用です。別の部品ファイルを選択し直してください。"},
+      {pen, true, true, nullptr},
+      {Folder().File("x.dlb"), false, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    gShown.clear();
+    EXPECT_EQ(CheckWritableLibrary(c.path.c_str(), c.rename), c.ok) << c.path;
+    ASSERT_EQ(gShown.size(), c.text ? 1u : 0u) << c.path;
+    if (c.text) EXPECT_EQ(gShown[0], c.text);
+  }
+  SetFileAttributesA(ro.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(ro.c_str());
+}
+
+TEST_F(Parts, CreatingLibraries) {
+  suitetest::TempFolder dir("作成");
+  CreateDirectoryA(dir.File("box.dlb").c_str(), nullptr);
+  struct Case { const char* name; const char* made; const char* text; } cases[] = {
+      {"abc.dlb", "abc.dlb.dlb", nullptr},
+      {"ABC", "ABC.dlb", nullptr},
+      {"部品　 ", "部品.dlb", nullptr},
+      {"   ", nullptr, "ファイル名・フォルダ名に使用できない文字が含まれています。"},
+      {"ABC", nullptr, "同じ名前の部品ファイルがあるため作成できません。"},
+      {"box", nullptr, "部品ファイルが作成できません。"},
+  };
+  for (const Case& c : cases) {
+    gShown.clear();
+    std::string made;
+    EXPECT_EQ(CreatePartsLibraryFile(dir.Path().c_str(), c.name, "見出し", &made), c.made != nullptr) << c.name;
+    if (c.made) {
+      EXPECT_EQ(made, dir.File(c.made));
+      char title[80] = {};
+      EXPECT_TRUE(GetLibraryTitle(kPartsOwn, made.c_str(), title));
+      EXPECT_STREQ(title, "見出し");
+    }
+    ASSERT_EQ(gShown.size(), c.text ? 1u : 0u) << c.name;
+    if (c.text) EXPECT_EQ(gShown[0], c.text);
+  }
+}
+
+// Newest first, the first again writes nothing, the eleventh drops the oldest, one path
+// under two types is two entries.
+TEST_F(Parts, LibraryHistory) {
+  LibraryHistory h;
+  std::vector<std::unique_ptr<LibraryAccess>> libs;
+  for (int i = 0; i < 11; ++i) {
+    const std::string path = Folder().File("h" + std::to_string(i) + ".dlb");
+    MakeLibrary(path, {});
+    libs.emplace_back(OpenPartsLibrary(path.c_str(), 0));
+    ASSERT_TRUE(libs.back());
+    h.Add(libs.back().get());
+  }
+  EXPECT_EQ(h.Count(), 10);
+  EXPECT_EQ(std::string(h.At(0).path), libs[10]->path);
+  EXPECT_EQ(std::string(h.At(9).path), libs[1]->path);
+  WriteIniString("Lib", "H0Title", "changed");
+  h.Add(libs[10].get());
+  EXPECT_EQ(Ini("Lib", "H0Title"), "changed");
+  h.Add(libs[5].get());
+  EXPECT_EQ(Ini("Lib", "H0Name"), libs[5]->path);
+  EXPECT_EQ(Ini("Lib", "H1Name"), libs[10]->path);
+  EXPECT_EQ(Ini("Lib", "H0"), "256");
+  libs[5]->head.kind = 2;
+  h.Add(libs[5].get());
+  EXPECT_EQ(Ini("Lib", "H0"), "258");
+  EXPECT_EQ(Ini("Lib", "H1Name"), libs[5]->path);
+  // A gap hides the later entries.
+  WriteIniString("Lib", "H3Name", nullptr);
+  EXPECT_EQ(LibraryHistory().Count(), 3);
+  libs.clear();
+  for (int i = 0; i < 11; ++i) DeleteFileA(Folder().File("h" + std::to_string(i) + ".dlb").c_str());
+}
+
+// The copy dialog starts with the remembered library, however long its path.
+TEST_F(Parts, CopyDialogReadsTheWholeRememberedPath) {
+  const std::string path = "C:\\" + std::string(120, 'a') + "\\部品ファイル.dlb";
+  WriteIniString("Lib", "lib", path.c_str());
+  EXPECT_EQ(LibraryCopyStartPath(), path);
+}
+
+TEST_F(Parts, ComputeCorvPartSize) {
+  struct Case { int16_t flags; int w, h, ew, eh; } cases[] = {
+      {8, 100, 50, 200, 100}, {8, 50, 101, 99, 200}, {4, 3, 3, 200, 200}, {2, 7, 9, 7, 9},
+  };
+  for (const Case& c : cases) {
+    CorvPartSize s;
+    s.flags = c.flags;
+    int w = c.w, h = c.h;
+    ComputeCorvPartSize(s, &w, &h);
+    EXPECT_EQ(w, c.ew) << c.flags;
+    EXPECT_EQ(h, c.eh) << c.flags;
+  }
+}
+
+// ---- stamp-roller sets ----
+
+TEST_F(Parts, RollerSetsKeepBlanksInNamesAndTheirParameters) {
+  SRollerSet set(2, "C:\\lib\\スタンプ.dlb", "my set");
+  set.SetPart(0, 3, "花 A");
+  set.SetPart(1, 7, "星");
+  set.params.v[0] = 20;
+  SaveStampRollerSet(0, &set);
+  EXPECT_EQ(Ini("StampRoller", "Set000"), "2,my set");
+  EXPECT_EQ(Ini("StampRoller", "Parts000"), "3,花 A,7,星,");
+  EXPECT_EQ(FindStampRollerSetIndex("my set"), 0);
+  std::unique_ptr<SRollerSet> back(LoadStampRollerSet(0));
+  ASSERT_TRUE(back);
+  EXPECT_STREQ(back->name, "my set");
+  int record = 0;
+  EXPECT_STREQ(back->GetPart(0, &record), "花 A");
+  EXPECT_EQ(record, 3);
+  EXPECT_EQ(back->params.v[0], 20);
+  // Saving a loaded set again keeps its parameters.
+  SaveStampRollerSet(0, back.get());
+  EXPECT_EQ(Ini("StampRoller", "Parm000"), "20,-2147483548,-2147483598");
+  RollerParams p;
+  p.v[1] = 150;
+  EXPECT_TRUE(SaveStampRollerParams("my set", p));
+  EXPECT_FALSE(SaveStampRollerParams("my", p));
+  EXPECT_EQ(Ini("StampRoller", "Parm000"), "-2147483638,150,-2147483598");
+  SaveStampRollerSet(0, nullptr);
+  for (const char* k : {"File000", "Set000", "Parts000", "Parm000"}) EXPECT_EQ(Ini("StampRoller", k), "") << k;
+}
+
+TEST_F(Parts, RollerSetsAsStored) {
+  struct Case { const char* parts; const char* parm; bool loads; int32_t v0, v1, v2; } cases[] = {
+      {"1,a,2,b,", "-2147483638,500,-2147483598", true, (int32_t)0x8000000A, (int32_t)0x80000064, (int32_t)0x80000032},
+      {"1,a,2,b,", "20,30", true, 20, 30, (int32_t)0x80000032},
+      {"1,a,", "", false, 0, 0, 0},
+      {"1,a,x,b,", "", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    WriteIniString("StampRoller", "File000", "C:\\a.dlb");
+    WriteIniString("StampRoller", "Set000", "2,s");
+    WriteIniString("StampRoller", "Parts000", c.parts);
+    WriteIniString("StampRoller", "Parm000", c.parm[0] ? c.parm : nullptr);
+    std::unique_ptr<SRollerSet> set(LoadStampRollerSet(0));
+    ASSERT_EQ(set != nullptr, c.loads) << c.parts << " " << c.parm;
+    if (!set) continue;
+    EXPECT_EQ(set->params.v[0], c.v0);
+    EXPECT_EQ(set->params.v[1], c.v1);
+    EXPECT_EQ(set->params.v[2], c.v2);
+  }
+  // Numbering stops at the first gap.
+  WriteIniString("StampRoller", "Set001", "2,one");
+  WriteIniString("StampRoller", "Set003", "2,three");
+  EXPECT_EQ(FindStampRollerSetIndex("one"), 1);
+  EXPECT_EQ(FindStampRollerSetIndex("three"), -1);
+}
+
+}  // namespace
