@@ -20,6 +20,10 @@ constexpr bool IsLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// The bytes that may follow a lead byte: 40-FC (7F included, as the code page's tables
+// leave it to the font).
+constexpr bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC; }
+
 // The next character after p (never past the terminator); a lead byte right before the
 // terminator counts as one byte.
 inline const char* Next(const char* p) {

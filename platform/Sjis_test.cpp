@@ -16,6 +16,12 @@ TEST(Sjis, LeadBytesAreThoseOfCodePage932) {
   static_assert(sjis::IsLeadByte(0x95) && !sjis::IsLeadByte(0x5C) && !sjis::IsLeadByte(0xA0));
 }
 
+TEST(Sjis, TrailBytesRunFrom40ToFC) {
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(sjis::IsTrailByte(static_cast<unsigned char>(c)), c >= 0x40 && c <= 0xFC) << c;
+  static_assert(sjis::IsTrailByte(0x7F) && sjis::IsTrailByte(0x5C) && !sjis::IsTrailByte(0xFD) && !sjis::IsTrailByte(0x3F));
+  static_assert(!sjis::IsLeadByte(0x80) && !sjis::IsLeadByte(0xDF) && !sjis::IsLeadByte(0xFD));
+}
+
 TEST(Sjis, StepsOverWholeCharacters) {
   const char* text = "表a";
   ASSERT_EQ(static_cast<unsigned char>(text[1]), 0x5C);

@@ -138,6 +138,31 @@ inline constexpr SettingsField<uint32_t> GridColour{DrawSettings, 163};
 inline constexpr SettingsBits RulersShownBit{DrawSettings, 171, 0x80};
 int GridUnit();
 
+// The text tools' current attributes: opacity (bit 7 opaque, else percent), options (1 the
+// caret takes the attributes before it, 2 box text is the current text tool, 4 font lists in
+// one face, 8 antialias, 0x10 commit as a new layer), layout mode (0-4), font options (0x08
+// TrueType only, 0x10 every character in the Japanese face, 0x20/0x40/0x80 the Japanese,
+// symbol, Western slot holds a TrueType face), size in pixels, style flags, spacings, the
+// shadow offsets (low 7 bits distance, bit 7 above or left) and the shadow's opacity.
+inline constexpr SettingsField<uint8_t> TextOpacity{DrawSettings, 22};
+inline constexpr SettingsField<uint8_t> TextOptions{DrawSettings, 23};
+inline constexpr SettingsField<uint8_t> TextLayoutMode{DrawSettings, 24};
+inline constexpr SettingsField<uint8_t> TextFontOptions{DrawSettings, 26};
+inline constexpr SettingsField<uint16_t> TextSize{DrawSettings, 39};
+inline constexpr SettingsField<uint16_t> TextStyleFlags{DrawSettings, 41};
+inline constexpr SettingsField<int32_t> TextCharSpacing{DrawSettings, 67};
+inline constexpr SettingsField<int32_t> TextLineSpacing{DrawSettings, 71};
+inline constexpr SettingsField<uint8_t> TextShadowDx{DrawSettings, 124};
+inline constexpr SettingsField<uint8_t> TextShadowDy{DrawSettings, 125};
+inline constexpr SettingsField<uint8_t> TextShadowOpacity{DrawSettings, 126};
+enum : uint8_t {
+  kTextOptCaretTakesAttributes = 1,
+  kTextOptBoxText = 2,
+  kTextOptListsInOneFace = 4,
+  kTextOptAntialias = 8,
+  kTextOptNewLayer = 0x10,
+};
+
 // ---- ProgramSettings ----
 inline constexpr SettingsField<uint32_t> ProgramSettingsSize{ProgramSettings, 0};
 inline constexpr SettingsBits FrameMaximizedBit{ProgramSettings, 4, 0x01};
@@ -189,6 +214,13 @@ inline constexpr SettingsField<uint8_t> ResampleQuality{ProgramSettings, 212};
 inline constexpr SettingsField<uint8_t> SizeDialogUnit{ProgramSettings, 213};
 inline constexpr SettingsField<uint8_t> MaskThreshold{ProgramSettings, 215};
 inline constexpr SettingsField<uint8_t> KeepOldVersions{ProgramSettings, 218};
+// The input-method mode restored when text input starts (0-3).
+inline constexpr SettingsField<uint8_t> TextInputMode{ProgramSettings, 216};
+// The text tools' face slots: NUL-terminated names in 34-byte slots.
+constexpr int kJapaneseFaceOffset = 359;
+constexpr int kWesternFaceOffset = 393;
+constexpr int kSymbolFaceOffset = 427;
+constexpr int kFaceSlotSize = 34;
 inline constexpr SettingsField<uint8_t> NoEditAfterDrawing{ProgramSettings, 221};
 inline constexpr SettingsField<uint8_t> PointerFlags{ProgramSettings, 229};
 inline constexpr SettingsField<uint8_t> ToolBarButtonCount{ProgramSettings, 230};

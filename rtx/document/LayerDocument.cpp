@@ -19,6 +19,7 @@
 #include "rtx/document/LayerWindows.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/text/TextObject.h"
+#include "rtx/tools/EdBase.h"
 
 namespace {
 
@@ -208,6 +209,10 @@ void RunLayerMenuCommand(int32_t command) {
 bool UndoCommandAllowed(bool redo) {
   VDefData* document = ActiveImageDocument();
   if (!document || gCurrentPicture != document->Picture()) return false;
+  if (TheTextCommands.undoState) {
+    const int32_t text = TheTextCommands.undoState();
+    if (text >= 0) return redo ? text == 16 : text == 1;
+  }
   const int32_t state = GetUndoRedoState();
   return redo ? (state & 2) != 0 : (state & 1) != 0;
 }
@@ -215,6 +220,7 @@ bool UndoCommandAllowed(bool redo) {
 void RunUndoCommand(bool redo) {
   VDefData* document = ActiveImageDocument();
   if (!document || gCurrentPicture != document->Picture()) return;
+  if (TheTextCommands.run && TheTextCommands.run(redo ? 16 : 1)) return;
   if (redo) Redo();
   else Undo();
 }

@@ -878,3 +878,51 @@ void InstallLayerResizers() {
   SetImageResizer(ResizeForDialog);
   SetCanvasChanger(&gCanvasChanger);
 }
+
+VDefLayer* AddNewLayer(vdatadef* picture, int32_t x, int32_t y, Colorpctldef* image, const char* name, void* text,
+                       LayerId replaces) {
+  VDefLayerList* list = LayerListOf(picture);
+  if (!list || !image || !image->pixels) {
+    FreeBlock(text);
+    return nullptr;
+  }
+  LayerStepScope step(list);
+  VDefLayer* layer = nullptr;
+  try {
+    layer = list->NewLayerFromPicture(x, y, image, false);
+  } catch (...) {
+    FreeBlock(text);
+    throw;
+  }
+  if (VDefLayer* old = replaces ? list->FindLayer(replaces) : nullptr) {
+    // The edited text's layer gives way to the new one at its place in the stack.
+    if (!old->IsBackground()) {
+      old->record.flags |= kLayerVisible;
+      list->PlaceAbove(layer, old);
+      list->DeleteLayer(old);
+    }
+  }
+  if (name && *name) {
+    const size_t n = sjis::WholeCharsLength(name, std::strlen(name), kLayerNameLimit - 1);
+    char cut[kLayerNameLimit] = {};
+    std::memcpy(cut, name, n);
+    layer->SetName(cut);
+  }
+  layer->SetTextObject(text);
+  list->SetCurrent(layer);
+  list->CompositeAndRefresh(nullptr);
+  step.Record(kUndoLayerAdded | kUndoLayerExists);
+  return layer;
+}
+
+bool SetLayerLifted(vdatadef* picture, LayerId id, bool lifted) {
+  VDefLayerList* list = LayerListOf(picture);
+  VDefLayer* layer = list ? list->FindLayer(id) : nullptr;
+  if (!layer || layer->IsBackground()) return false;
+  // Lifting hides the layer from the composite without an undo step; the tool that lifted
+  // it puts it back or replaces it.
+  if (lifted) layer->record.flags &= ~kLayerVisible;
+  else layer->record.flags |= kLayerVisible;
+  list->CompositeAndRefresh(nullptr);
+  return true;
+}

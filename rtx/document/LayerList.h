@@ -150,6 +150,7 @@ class VDefLayerList {
 
  private:
   friend class VDefLayer;
+  friend VDefLayer* AddNewLayer(vdatadef*, int32_t, int32_t, Colorpctldef*, const char*, void*, LayerId);
   // The layer's planes (and, with text, its text object) go to the step being recorded
   // when it keeps that layer as it was and holds nothing of it yet; the layer is left
   // without them. Otherwise nothing changes and the caller frees them as before.
@@ -192,6 +193,18 @@ class LayerStepScope {
   LayerStackState* step_;
 };
 
+// The longest layer name a new layer takes from a text, with its terminator.
+constexpr size_t kLayerNameLimit = 64;
+// A new layer at (x, y) from an image (its planes are taken over, an 8-bit mask as its
+// alpha), named (cut to 63 bytes on a character boundary) and carrying the text object
+// (taken over; null for none); it becomes the current layer, as one undo step. With
+// `replaces` (a layer id, 0 none) that layer is deleted in the same step and the new one
+// takes its place in the stack. Null, with the text object freed, when the picture has no
+// layer list.
+VDefLayer* AddNewLayer(vdatadef* picture, int32_t x, int32_t y, Colorpctldef* image, const char* name, void* text,
+                       LayerId replaces = 0);
+// Takes a layer out of the composite while its text is edited (true) or puts it back.
+bool SetLayerLifted(vdatadef* picture, LayerId id, bool lifted);
 // The list of a picture, or null when it has none.
 VDefLayerList* LayerListOf(const vdatadef* picture);
 // Frees a kept step with the planes and text objects it holds.

@@ -1,7 +1,10 @@
 #include "rtx/text/TextObject.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "platform/Sjis.h"
 #include "rtx/core/base/Memory.h"
 
 uint32_t TextObjectSize(const void* text) {
@@ -33,6 +36,12 @@ int16_t ReadInt16(const unsigned char* at) {
   return v;
 }
 
+void WriteInt32(unsigned char* at, int32_t v) { std::memcpy(at, &v, sizeof v); }
+
+int32_t Clamp(int64_t v, int32_t low, int32_t high) {
+  return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(v, low), high));
+}
+
 }  // namespace
 
 bool TextObjectIsSound(const void* text, uint32_t available) {
@@ -61,4 +70,129 @@ bool TextObjectIsSound(const void* text, uint32_t available) {
     if (face < 0 || face >= faces || size < 8 || size > 999) return false;
   }
   return true;
+}
+
+void* BuildTextObject(const TextObjectHead& head, const TextObjectChar* chars, int32_t count,
+                      const TextObjectLine* lines, int32_t lineCount) {
+  if (count < 0 || lineCount < 0 || (count && !chars) || (lineCount && !lines)) return nullptr;
+  std::vector<std::string> faces;
+  std::vector<int32_t> faceOf(size_t(count), 0);
+  for (int32_t i = 0; i < count; ++i) {
+    const char* name = chars[i].face ? chars[i].face : "";
+    std::string cut(name, sjis::WholeCharsLength(name, std::strlen(name), kTextObjFaceSize - 1));
+    auto it = std::find(faces.begin(), faces.end(), cut);
+    faceOf[size_t(i)] = int32_t(it - faces.begin());
+    if (it == faces.end()) faces.push_back(cut);
+  }
+  const uint64_t size = kTextObjHeadSize + uint64_t(kTextObjLineSize) * lineCount +
+                        uint64_t(kTextObjFaceSize) * faces.size() + uint64_t(kTextObjCharSize) * count;
+  if (size > 0x7FFFFFFF) return nullptr;
+  auto* b = static_cast<unsigned char*>(AllocZeroed(size_t(size)));
+  if (!b) return nullptr;
+  WriteInt32(b + kTextObjByteSize, int32_t(size));
+  WriteInt32(b + kTextObjKind, head.kind);
+  b[kTextObjAntialiased] = head.antialiased ? 1 : 0;
+  b[kTextObjShadowDy] = head.shadowDy;
+  b[kTextObjShadowDx] = head.shadowDx;
+  WriteInt32(b + kTextObjCharCount, count);
+  WriteInt32(b + kTextObjLineCount, lineCount);
+  WriteInt32(b + kTextObjDecorationColor, head.decorationColor);
+  WriteInt32(b + kTextObjCharSpacing, head.charSpacing);
+  WriteInt32(b + kTextObjLineSpacing, head.lineSpacing);
+  WriteInt32(b + kTextObjLayoutMode, head.layoutMode & ~0x200);
+  WriteInt32(b + kTextObjFaceCount, int32_t(faces.size()));
+  WriteInt32(b + kTextObjOriginX, head.originX);
+  WriteInt32(b + kTextObjOriginY, head.originY);
+  WriteInt32(b + kTextObjShadowOpacity, head.shadowOpacity);
+  unsigned char* at = b + kTextObjHeadSize;
+  for (int32_t i = 0; i < lineCount; ++i, at += kTextObjLineSize) {
+    std::memcpy(at, &lines[i].first, 2);
+    std::memcpy(at + 2, &lines[i].count, 2);
+  }
+  for (const std::string& name : faces) {
+    std::memcpy(at, name.data(), name.size());
+    at += kTextObjFaceSize;
+  }
+  for (int32_t i = 0; i < count; ++i, at += kTextObjCharSize) {
+    const TextObjectChar& c = chars[i];
+    at[kTextCharLead] = c.lead;
+    at[kTextCharTrail] = c.trail;
+    at[kTextCharStyle] = c.styleFlags;
+    at[kTextCharFaceKind] = c.faceKind;
+    WriteInt32(at + kTextCharOpacity, c.opacity);
+    WriteInt32(at + kTextCharColor, c.color & 0xFFFFFF);
+    WriteInt32(at + kTextCharX, c.x);
+    WriteInt32(at + kTextCharY, c.y);
+    WriteInt32(at + kTextCharFaceIndex, faceOf[size_t(i)]);
+    std::memcpy(at + kTextCharSize, &c.size, 2);
+  }
+  return b;
+}
+
+void TextObjectMove(void* text, int32_t dx, int32_t dy) {
+  if (!text) return;
+  auto* b = static_cast<unsigned char*>(text);
+  WriteInt32(b + kTextObjOriginX, ReadInt32(b + kTextObjOriginX) + dx);
+  WriteInt32(b + kTextObjOriginY, ReadInt32(b + kTextObjOriginY) + dy);
+}
+
+void TextObjectScale(void* text, int32_t a, int32_t b, int32_t c, int32_t d) {
+  if (!text || c == 0 || d == 0) return;
+  auto* p = static_cast<unsigned char*>(text);
+  auto scaled = [](int32_t v, int32_t num, int32_t den) { return int64_t(num) * v / den; };
+  WriteInt32(p + kTextObjOriginX, int32_t(scaled(ReadInt32(p + kTextObjOriginX), a, c)));
+  WriteInt32(p + kTextObjOriginY, int32_t(scaled(ReadInt32(p + kTextObjOriginY), b, d)));
+  WriteInt32(p + kTextObjCharSpacing, Clamp(scaled(ReadInt32(p + kTextObjCharSpacing), a, c), -80, 500));
+  WriteInt32(p + kTextObjLineSpacing, Clamp(scaled(ReadInt32(p + kTextObjLineSpacing), b, d), -80, 255));
+  // Equal integer quotients (both 0 when shrinking) take the vertical ratio.
+  const bool horizontal = a / c < b / d;
+  const int32_t num = horizontal ? a : b, den = horizontal ? c : d;
+  const int32_t chars = ReadInt32(p + kTextObjCharCount);
+  unsigned char* entry = p + kTextObjHeadSize + size_t(kTextObjLineSize) * ReadInt32(p + kTextObjLineCount) +
+                         size_t(kTextObjFaceSize) * ReadInt32(p + kTextObjFaceCount);
+  for (int32_t i = 0; i < chars; ++i, entry += kTextObjCharSize) {
+    uint16_t size;
+    std::memcpy(&size, entry + kTextCharSize, 2);
+    size = uint16_t(Clamp(scaled(size, num, den), kTextMinSize, kTextMaxSize));
+    std::memcpy(entry + kTextCharSize, &size, 2);
+  }
+}
+
+int32_t TextObjectInt(const void* text, uint32_t offset) {
+  return ReadInt32(static_cast<const unsigned char*>(text) + offset);
+}
+
+const unsigned char* TextObjectLineAt(const void* text, int32_t index) {
+  return static_cast<const unsigned char*>(text) + kTextObjHeadSize + size_t(kTextObjLineSize) * index;
+}
+
+const char* TextObjectFaceAt(const void* text, int32_t index) {
+  return reinterpret_cast<const char*>(TextObjectLineAt(text, TextObjectInt(text, kTextObjLineCount))) +
+         size_t(kTextObjFaceSize) * index;
+}
+
+const unsigned char* TextObjectCharAt(const void* text, int32_t index) {
+  return reinterpret_cast<const unsigned char*>(TextObjectFaceAt(text, TextObjectInt(text, kTextObjFaceCount))) +
+         size_t(kTextObjCharSize) * index;
+}
+
+int32_t TextCharInt(const unsigned char* entry, uint32_t offset) { return ReadInt32(entry + offset); }
+
+uint16_t TextCharSizeOf(const unsigned char* entry) { return uint16_t(entry[kTextCharSize] | entry[kTextCharSize + 1] << 8); }
+
+std::string TextObjectPlainText(const void* text) {
+  std::string out;
+  if (!text) return out;
+  const int32_t lines = TextObjectInt(text, kTextObjLineCount);
+  for (int32_t l = 0; l < lines; ++l) {
+    const unsigned char* line = TextObjectLineAt(text, l);
+    const int32_t first = ReadInt16(line), count = ReadInt16(line + 2);
+    for (int32_t i = first; i < first + count; ++i) {
+      const unsigned char* c = TextObjectCharAt(text, i);
+      out.push_back(char(c[kTextCharLead]));
+      if (c[kTextCharTrail]) out.push_back(char(c[kTextCharTrail]));
+    }
+    if (l + 1 < lines) out += "\r\n";
+  }
+  return out;
 }

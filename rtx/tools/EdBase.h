@@ -274,3 +274,12 @@ void SetMaskCommandHandler(void (*handler)(int32_t command));
 // What choosing the current tool again does (the handler answers true when it acted; the
 // tool then stays as it is).
 void SetToolChosenAgainHandler(bool (*handler)(int32_t id));
+
+// The Edit menu's undo, redo and clipboard commands while a text tool holds typed text: run
+// answers true when the tool took the command; undoState answers -1 (the tool offers
+// nothing), 1 (undo of the typed text) or 16 (its redo). Null until a text tool is made.
+struct TextCommandHooks {
+  bool (*run)(int32_t command);
+  int32_t (*undoState)();
+};
+extern TextCommandHooks TheTextCommands;

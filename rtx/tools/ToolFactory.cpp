@@ -11,6 +11,7 @@
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/TemporaryTools.h"
+#include "rtx/text/LineTextTool.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ std::map<int32_t, ToolMaker> BuiltInMakers() {
   for (int32_t id : {kRectSelectTool, kFreeSelectTool, kPolygonSelectTool, kSameColourSelectTool}) makers[id] = MakeSelectTool;
   for (int32_t id : {kLineTool, kBezierTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;
   makers[kPresetShapeTool] = [](int32_t) -> EdBase* { return new PresetShapeTool(); };
+  makers[kLineTextTool] = MakeLineTextTool;
+  makers[kEditLayerTextCommand] = MakeLayerTextTool;
   return makers;
 }
 
@@ -114,7 +117,13 @@ void CreateDrawingTool(int32_t id) {
   SetCurrentTool(MakeTool(id));
 }
 
+TextCommandHooks TheTextCommands = {};
+
 bool ExecuteEditCommand(int32_t command) {
+  // Typed text that is still being edited has its own undo, redo and clipboard.
+  if ((command == 1 || command == 16 || (command >= 2 && command <= 4) || command == 31) && TheTextCommands.run &&
+      TheTextCommands.run(command))
+    return true;
   switch (command) {
     case 1:
       FlushCurrentTool();

@@ -1,0 +1,569 @@
+#include "rtx/text/LineTextTool.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Sjis.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/ViewCoordinates.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/ImagePreview.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/raster/Compositing.h"
+#include "rtx/raster/UndoTiles.h"
+#include "rtx/text/TextObject.h"
+#include "rtx/text/TextToolCaret.h"
+
+namespace {
+
+constexpr int32_t kCellSlots = 151;
+constexpr size_t kMaxPasteBytes = 200;
+constexpr size_t kMaxCopyBytes = 300;
+
+bool ShiftHeld() { return (::GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+EdRect Union(const EdRect& a, const EdRect& b) {
+  return EdRect{std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top),
+                std::max(a.bottom, b.bottom)};
+}
+
+LineTextTool* gTextTool = nullptr;
+
+void ShowCaretOfTool(int show) {
+  if (!gTextTool || !gViewWindow) return;
+  if (show) ::ShowCaret(gViewWindow);
+  else ::HideCaret(gViewWindow);
+}
+
+}  // namespace
+
+LineTextTool::LineTextTool() : cells_(kCellSlots) {
+  engine_.LoadSpacing();
+  engine_.LoadSettings(gCurrentPicture);
+  idleShortcutMask = 0x3F;
+  activeShortcutMask = 0x1A;
+  gTextTool = this;
+  SetTextToolCaretHandler(ShowCaretOfTool);
+}
+
+LineTextTool::~LineTextTool() {
+  Cancel();
+  FreePreview();
+  if (gTextTool == this) {
+    gTextTool = nullptr;
+    SetTextToolCaretHandler(nullptr);
+  }
+}
+
+std::string LineTextTool::Text() const {
+  std::string s;
+  for (int32_t i = 0; i < count_; ++i) {
+    s.push_back(char(cells_[i].lead));
+    if (cells_[i].trail) s.push_back(char(cells_[i].trail));
+  }
+  return s;
+}
+
+int32_t LineTextTool::SelectionStart() const { return selAnchor_ < 0 ? -1 : std::min(selAnchor_, caret_); }
+int32_t LineTextTool::SelectionEnd() const { return selAnchor_ < 0 ? -1 : std::max(selAnchor_, caret_); }
+
+EdRect LineTextTool::Frame() const {
+  return EdRect{anchor_.x + lineBounds_.left, anchor_.x + lineBounds_.right, anchor_.y + lineBounds_.top,
+                anchor_.y + lineBounds_.bottom};
+}
+
+void LineTextTool::FreePreview() {
+  FreeComposedText(&preview_);
+  previewValid_ = false;
+}
+
+void LineTextTool::PlaceCaret() {
+  if (!gViewWindow || !(flags & kToolInputActive)) return;
+  int32_t x, top, height;
+  if (count_ == 0) {
+    x = anchor_.x - 1;
+    top = anchor_.y - engine_.ascent;
+    height = engine_.size;
+  } else if (caret_ < count_) {
+    x = anchor_.x + cells_[caret_].x + cells_[caret_].a;
+    top = anchor_.y + cells_[caret_].y;
+    height = cells_[caret_].height;
+  } else {
+    const TextCharCell& c = cells_[count_ - 1];
+    x = anchor_.x + c.x + c.a + c.advance + engine_.charSpacing;
+    top = anchor_.y + c.y;
+    height = c.height;
+  }
+  const int32_t scale = gViewScale > 0 ? gViewScale : 16;
+  int32_t vx = 0, vy = 0;
+  PictureToView(x, top, &vx, &vy);
+  ::CreateCaret(gViewWindow, nullptr, 3, std::max(1, height * scale / 16));
+  ::SetCaretPos(vx, vy);
+  ::ShowCaret(gViewWindow);
+  caretMade_ = true;
+}
+
+void LineTextTool::Changed(const EdRect& before) {
+  lineBounds_ = engine_.LayOutLine(cells_.data(), count_);
+  FreePreview();
+  if (count_ > 0) {
+    previewValid_ = engine_.ComposeTextImage(cells_.data(), count_, anchor_, &preview_, &previewAt_);
+  }
+  if (reEditLayer_) reEditChanged_ = true;
+  EdRect area = count_ > 0 ? Union(before, Frame()) : before;
+  if (previewValid_) {
+    const EdRect image{previewAt_.x, previewAt_.x + int32_t(preview_.width) - 1, previewAt_.y,
+                       previewAt_.y + int32_t(preview_.height) - 1};
+    area = Union(area, image);
+  }
+  if (TheToolHost.repaintPictRect && area.right >= area.left) TheToolHost.repaintPictRect(&area);
+  PlaceCaret();
+}
+
+void LineTextTool::TakeSnapshot() {
+  snapshot_.assign(cells_.begin(), cells_.begin() + count_);
+  snapshotCount_ = count_;
+  snapshotCaret_ = caret_;
+  undone_ = false;
+}
+
+void LineTextTool::InsertBytes(const std::string& bytes, bool fromPaste) {
+  const EdRect before = count_ ? Frame() : EdRect{anchor_.x, anchor_.x, anchor_.y, anchor_.y};
+  TakeSnapshot();
+  if (selAnchor_ >= 0) {
+    DeleteRange(SelectionStart(), SelectionEnd());
+  }
+  engine_.LoadSettings(gCurrentPicture);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t lead = uint8_t(bytes[i]);
+    if (fromPaste && (lead == '\r' || lead == '\n' || lead < 32)) continue;
+    uint8_t trail = 0;
+    if (sjis::IsLeadByte(lead) && i + 1 < bytes.size()) trail = uint8_t(bytes[++i]);
+    if (count_ + 1 >= kLineTextMaxChars + 1) break;  // the 150th character is dropped
+    std::move_backward(cells_.begin() + caret_, cells_.begin() + count_, cells_.begin() + count_ + 1);
+    if (!engine_.AddCell(cells_.data(), caret_, lead, trail)) {
+      std::move(cells_.begin() + caret_ + 1, cells_.begin() + count_ + 1, cells_.begin() + caret_);
+      continue;
+    }
+    ++caret_;
+    ++count_;
+  }
+  Changed(before);
+}
+
+void LineTextTool::DeleteRange(int32_t first, int32_t last) {
+  first = std::clamp(first, 0, count_);
+  last = std::clamp(last, first, count_);
+  std::move(cells_.begin() + last, cells_.begin() + count_, cells_.begin() + first);
+  count_ -= last - first;
+  caret_ = first;
+  selAnchor_ = -1;
+}
+
+int32_t LineTextTool::HitTest(int32_t x) const {
+  for (int32_t i = 0; i < count_; ++i) {
+    const TextCharCell& c = cells_[i];
+    int32_t mid = anchor_.x + c.x + c.advance / 2;
+    if (i + 1 < count_) mid += engine_.charSpacing / 2;
+    if (mid > x) return i;
+  }
+  return count_;
+}
+
+int32_t LineTextTool::OnButton() {
+  const int32_t code = ToolEvents.eventCode;
+  vdatadef* p = gCurrentPicture;
+  if (!(code & 1) || !p) return 0;
+  const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
+  if (x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
+  if (!(flags & kToolInputActive)) {
+    anchor_ = POINT{x, y};
+    Reset();
+    flags |= kToolInputActive;
+    engine_.LoadSettings(p);
+    engine_.LoadSpacing();
+    engine_.ascent = engine_.size * 7 / 8;
+    PlaceCaret();
+    return 0;
+  }
+  if (count_ == 0) {
+    anchor_ = POINT{x, y};
+    PlaceCaret();
+    return 0;
+  }
+  const EdRect f = Frame();
+  if (x >= f.left && x <= f.right && y >= f.top && y <= f.bottom) {
+    caret_ = HitTest(x);
+    selAnchor_ = -1;
+    PlaceCaret();
+    return 0;
+  }
+  Commit();
+  flags &= ~kToolInputActive;
+  return 1;
+}
+
+void LineTextTool::DrawFeedback(const EdRect*) {
+  if (previewValid_ && count_ > 0) DrawImageToView(&preview_, previewAt_.x, previewAt_.y, 0);
+}
+
+int32_t LineTextTool::OnKey() {
+  if (!(flags & kToolInputActive)) return EdBase::OnKey();
+  const uint8_t key = ToolEvents.key;
+  if (ToolEvents.modifiers & kToolKeyEvent) {
+    const EdRect before = count_ ? Frame() : EdRect{anchor_.x, anchor_.x, anchor_.y, anchor_.y};
+    switch (key) {
+      case VK_BACK:
+        if (selAnchor_ >= 0 || caret_ > 0) {
+          TakeSnapshot();
+          if (selAnchor_ >= 0) DeleteRange(SelectionStart(), SelectionEnd());
+          else DeleteRange(caret_ - 1, caret_);
+          Changed(before);
+        }
+        break;
+      case VK_DELETE:
+        if (selAnchor_ >= 0 || caret_ < count_) {
+          TakeSnapshot();
+          if (selAnchor_ >= 0) DeleteRange(SelectionStart(), SelectionEnd());
+          else DeleteRange(caret_, caret_ + 1);
+          Changed(before);
+        }
+        break;
+      case VK_HOME:
+      case VK_END:
+        caret_ = key == VK_HOME ? 0 : count_;
+        selAnchor_ = -1;
+        PlaceCaret();
+        break;
+      case VK_LEFT:
+      case VK_RIGHT: {
+        const int32_t step = key == VK_LEFT ? -1 : 1;
+        if (ShiftHeld()) {
+          if (caret_ + step < 0 || caret_ + step > count_) break;
+          if (selAnchor_ < 0) selAnchor_ = caret_;
+          caret_ += step;
+          if (selAnchor_ == caret_) selAnchor_ = -1;
+        } else {
+          selAnchor_ = -1;
+          caret_ = std::clamp(caret_ + step, 0, count_);
+        }
+        PlaceCaret();
+        break;
+      }
+      case VK_RETURN: {
+        const int32_t lineCount = count_;
+        const POINT next = engine_.NextLineOrigin(cells_.data(), lineCount, anchor_);
+        Commit();
+        anchor_ = next;
+        flags |= kToolInputActive;
+        PlaceCaret();
+        break;
+      }
+      case VK_ESCAPE:
+        // Discarded, but the text command undo brings it back; input stays at the anchor.
+        TakeSnapshot();
+        count_ = caret_ = 0;
+        selAnchor_ = -1;
+        Changed(before);
+        if (reEditLayer_) {
+          SetLayerLifted(gCurrentPicture, reEditLayer_, false);
+          LayerLifted = 0;
+          reEditLayer_ = 0;
+          reEditChanged_ = false;
+        }
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
+  if (key < 32) return 0;
+  std::string bytes(1, char(key));
+  if (sjis::IsLeadByte(key)) bytes.push_back(char(ToolEvents.keyTrail));
+  InsertBytes(bytes, false);
+  return 0;
+}
+
+void LineTextTool::OnViewDeactivate() {
+  if (caretMade_) {
+    ::DestroyCaret();
+    caretMade_ = false;
+  }
+}
+
+bool LineTextTool::WantsContextMenu() { return (flags & kToolInputActive) != 0; }
+
+int32_t LineTextTool::TextUndoState() const {
+  if (!(flags & kToolInputActive) || snapshotCount_ < 0) return -1;
+  return undone_ ? 16 : 1;
+}
+
+bool LineTextTool::DoTextCommand(int32_t command) {
+  if (!(flags & kToolInputActive)) return false;
+  const EdRect before = count_ ? Frame() : EdRect{anchor_.x, anchor_.x, anchor_.y, anchor_.y};
+  switch (command) {
+    case 1:
+    case 16: {
+      if (snapshotCount_ < 0) return false;  // the picture's own undo
+      if ((command == 1) == undone_) return true;
+      std::vector<TextCharCell> now(cells_.begin(), cells_.begin() + count_);
+      const int32_t nowCaret = caret_;
+      std::copy(snapshot_.begin(), snapshot_.end(), cells_.begin());
+      count_ = snapshotCount_;
+      caret_ = std::min(snapshotCaret_, count_);
+      snapshot_ = std::move(now);
+      snapshotCount_ = int32_t(snapshot_.size());
+      snapshotCaret_ = nowCaret;
+      selAnchor_ = -1;
+      undone_ = command == 1;
+      Changed(before);
+      return true;
+    }
+    case 2:
+    case 3: {
+      if (selAnchor_ < 0) return true;
+      std::string bytes;
+      for (int32_t i = SelectionStart(); i < SelectionEnd(); ++i) {
+        std::string one(1, char(cells_[i].lead));
+        if (cells_[i].trail) one.push_back(char(cells_[i].trail));
+        if (bytes.size() + one.size() > kMaxCopyBytes) break;
+        bytes += one;
+      }
+      if (::OpenClipboard(gViewWindow)) {
+        ::EmptyClipboard();
+        if (HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1)) {
+          std::memcpy(::GlobalLock(h), bytes.c_str(), bytes.size() + 1);
+          ::GlobalUnlock(h);
+          if (!::SetClipboardData(CF_TEXT, h)) ::GlobalFree(h);
+        }
+        ::CloseClipboard();
+      }
+      if (command == 3) {
+        TakeSnapshot();
+        DeleteRange(SelectionStart(), SelectionEnd());
+        Changed(before);
+      }
+      return true;
+    }
+    case 4: {
+      std::string text;
+      if (::OpenClipboard(gViewWindow)) {
+        if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
+          if (const char* s = static_cast<const char*>(::GlobalLock(h))) {
+            const size_t n = strnlen(s, kMaxPasteBytes);
+            if (n < kMaxPasteBytes) text.assign(s, n);  // texts of 200 bytes or more are not pasted
+            ::GlobalUnlock(h);
+          }
+        }
+        ::CloseClipboard();
+      }
+      if (!text.empty()) InsertBytes(text, true);
+      return true;
+    }
+    case 31:
+      selAnchor_ = 0;
+      caret_ = count_;
+      PlaceCaret();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void LineTextTool::Commit() {
+  vdatadef* p = gCurrentPicture;
+  if (caretMade_) {
+    ::DestroyCaret();
+    caretMade_ = false;
+  }
+  if (count_ == 0 || !p || !(flags & kToolInputActive) || (reEditLayer_ && !reEditChanged_)) {
+    if (reEditLayer_) {
+      SetLayerLifted(p, reEditLayer_, false);
+      LayerLifted = 0;
+    }
+    Reset();
+    return;
+  }
+  Colorpctldef image{};
+  POINT at{0, 0};
+  engine_.LoadSettings(p);
+  if (!engine_.ComposeTextImage(cells_.data(), count_, anchor_, &image, &at)) {
+    Reset();
+    return;
+  }
+  const bool layerable = (p->bits == 24 || (p->flags & kPictGrey)) && LayerListOf(p) != nullptr;
+  const bool asLayer = layerable && (reEditLayer_ || (TextOptions.Get() & kTextOptNewLayer));
+  const EdRect area{at.x, at.x + int32_t(image.width) - 1, at.y, at.y + int32_t(image.height) - 1};
+  const EdRect frame = Frame();
+  if (asLayer) {
+    std::vector<TextObjectChar> chars(static_cast<size_t>(count_));
+    for (int32_t i = 0; i < count_; ++i) {
+      const TextCharCell& c = cells_[i];
+      TextObjectChar& t = chars[size_t(i)];
+      t.lead = c.lead;
+      t.trail = c.trail;
+      t.styleFlags = c.style;
+      t.faceKind = (c.faceFlags & 2) ? 4 : (c.faceFlags & 1) ? 1 : (c.faceFlags & 8) ? 2 : 0;
+      t.opacity = c.opacity;
+      t.color = int32_t(c.colour & 0xFFFFFF);
+      t.x = c.x;
+      t.y = c.y;
+      t.face = c.face;
+      t.size = c.size;
+    }
+    TextObjectHead head;
+    head.kind = 0;
+    head.antialiased = engine_.factor > 1 ? 1 : 0;
+    head.shadowDy = engine_.shadowDy;
+    head.shadowDx = engine_.shadowDx;
+    head.decorationColor = p->bits == 24 ? int32_t(engine_.decorationColour & 0xFFFFFF)
+                                         : int32_t((engine_.decorationColour >> 24) * 0x010101u);
+    head.charSpacing = engine_.charSpacing;
+    head.lineSpacing = engine_.lineSpacing;
+    head.layoutMode = engine_.mode;
+    head.originX = anchor_.x;
+    head.originY = anchor_.y;
+    head.shadowOpacity = engine_.shadowOpacity;
+    const TextObjectLine line{0, int16_t(count_)};
+    void* text = BuildTextObject(head, chars.data(), count_, &line, 1);
+    const std::string name = Text();
+    const uint32_t replaces = reEditLayer_;
+    reEditLayer_ = 0;
+    LayerLifted = 0;
+    AddNewLayer(p, at.x, at.y, &image, name.c_str(), text, replaces);
+    FreeComposedText(&image);
+  } else {
+    BeginUndoStep(kLineTextTool);
+    SaveAreaForUndo(1, &area);
+    StampImage(&image, at.x, at.y);
+    PushPixelUndoStep();
+    p->flags |= kPictPixelsChanged | kPictRefreshViews;
+    FreeComposedText(&image);
+    if (TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&area);
+  }
+  Reset();
+  if (TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&frame);
+}
+
+void LineTextTool::Reset() {
+  count_ = caret_ = 0;
+  selAnchor_ = -1;
+  snapshotCount_ = -1;
+  snapshot_.clear();
+  undone_ = false;
+  lineBounds_ = EdRect{0, 0, 0, 0};
+  reEditChanged_ = false;
+  FreePreview();
+}
+
+void LineTextTool::Cancel() {
+  const bool had = count_ > 0;
+  const EdRect frame = Frame();
+  if (caretMade_) {
+    ::DestroyCaret();
+    caretMade_ = false;
+  }
+  if (reEditLayer_) {
+    SetLayerLifted(gCurrentPicture, reEditLayer_, false);
+    LayerLifted = 0;
+    reEditLayer_ = 0;
+  }
+  Reset();
+  flags &= ~kToolInputActive;
+  if (had && TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&frame);
+}
+
+void LineTextTool::CancelAll() {
+  if (count_ > 0) Commit();
+  Cancel();
+}
+
+void LineTextTool::FlushPending() {
+  // The text waits while undo, save and the layer commands run; the pixels hold nothing of
+  // it yet.
+}
+
+bool LineTextTool::LoadTextObject(const void* text) {
+  if (!text || !TextObjectIsSound(text, TextObjectSize(text))) return false;
+  anchor_ = POINT{TextObjectInt(text, kTextObjOriginX), TextObjectInt(text, kTextObjOriginY)};
+  TextLayoutMode.Set(uint8_t(TextObjectInt(text, kTextObjLayoutMode)));
+  TextCharSpacing.Set(TextObjectInt(text, kTextObjCharSpacing));
+  TextLineSpacing.Set(TextObjectInt(text, kTextObjLineSpacing));
+  const auto* b = static_cast<const unsigned char*>(text);
+  TextShadowDy.Set(b[kTextObjShadowDy]);
+  TextShadowDx.Set(b[kTextObjShadowDx]);
+  TextShadowOpacity.Set(uint8_t(std::clamp(TextObjectInt(text, kTextObjShadowOpacity), 0, 100)));
+  TextOptions.Set(uint8_t(b[kTextObjAntialiased] ? (TextOptions.Get() | kTextOptAntialias)
+                                                 : (TextOptions.Get() & ~kTextOptAntialias)));
+  engine_.LoadSpacing();
+  engine_.LoadSettings(gCurrentPicture);
+  Reset();
+  const int32_t n = std::min(TextObjectInt(text, kTextObjCharCount), kLineTextMaxChars);
+  for (int32_t i = 0; i < n; ++i) {
+    const unsigned char* c = TextObjectCharAt(text, i);
+    const int32_t opacity = std::clamp(TextCharInt(c, kTextCharOpacity), 0, 100);
+    TextStyleFlags.Set(c[kTextCharStyle]);
+    TextSize.Set(TextCharSizeOf(c));
+    TextOpacity.Set(uint8_t(opacity >= 100 ? 0x80 | 100 : opacity));
+    engine_.LoadSettings(gCurrentPicture);
+    engine_.textColour = uint32_t(TextCharInt(c, kTextCharColor)) & 0xFFFFFF;
+    if (!engine_.AddCell(cells_.data(), count_, c[kTextCharLead], c[kTextCharTrail])) continue;
+    ++count_;
+  }
+  caret_ = count_;
+  flags |= kToolInputActive;
+  Changed(Frame());
+  reEditChanged_ = false;
+  return true;
+}
+
+void LineTextTool::MarkReEdit(uint32_t layer) {
+  reEditLayer_ = layer;
+  reEditChanged_ = false;
+  if (SetLayerLifted(gCurrentPicture, layer, true)) LayerLifted = 1;
+}
+
+namespace {
+
+int32_t CurrentTextUndoState() {
+  auto* tool = dynamic_cast<LineTextTool*>(CurrentTool());
+  return tool ? tool->TextUndoState() : -1;
+}
+
+void InstallTextCommands() {
+  TheTextCommands.run = RunTextToolCommand;
+  TheTextCommands.undoState = CurrentTextUndoState;
+}
+
+}  // namespace
+
+EdBase* MakeLineTextTool(int32_t) {
+  InstallTextCommands();
+  TextOptions.Set(uint8_t(TextOptions.Get() & ~kTextOptBoxText));
+  return new LineTextTool();
+}
+
+EdBase* MakeLayerTextTool(int32_t) {
+  vdatadef* p = gCurrentPicture;
+  VDefLayerList* list = LayerListOf(p);
+  VDefLayer* layer = list ? list->Current() : nullptr;
+  const void* text = layer ? layer->GetTextObject() : nullptr;
+  if (!text || !TextObjectIsSound(text, TextObjectSize(text))) return nullptr;
+  InstallTextCommands();
+  ToolEvents.toolId = kLineTextTool;
+  auto* tool = new LineTextTool();
+  tool->toolId = kLineTextTool;
+  if (!tool->LoadTextObject(text)) {
+    delete tool;
+    return nullptr;
+  }
+  tool->MarkReEdit(layer->Id());
+  return tool;
+}
+
+bool RunTextToolCommand(int32_t command) {
+  auto* tool = dynamic_cast<LineTextTool*>(CurrentTool());
+  return tool && tool->DoTextCommand(command);
+}

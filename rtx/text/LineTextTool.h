@@ -1,0 +1,94 @@
+// The line-text tool (tool 66, "１行文字入力"): a click sets the anchor, typed characters
+// (WM_CHAR through the view) go onto one line with a caret and a selection, Enter commits
+// and goes on one line below, a click outside the text commits, Esc discards. Committed
+// text is stamped into the picture, or with the new-layer option on a 24-bit or grey
+// picture becomes a layer named by its text that carries its text object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rtx/text/TextLayout.h"
+#include "rtx/tools/EdBase.h"
+
+enum : int32_t {
+  kLineTextTool = 66,
+  kEditLayerTextCommand = 84,
+  kBoxTextTool = 85,
+};
+
+// The most characters a line holds.
+constexpr int32_t kLineTextMaxChars = 149;
+
+class LineTextTool : public EdBase {
+ public:
+  LineTextTool();
+  ~LineTextTool() override;
+  int32_t OnButton() override;
+  void DrawFeedback(const EdRect* rect) override;
+  int32_t OnKey() override;
+  void OnViewDeactivate() override;
+  void Commit() override;
+  bool WantsContextMenu() override;
+  void Cancel() override;
+  void CancelAll() override;
+  void FlushPending() override;
+
+  // The text commands of the Edit menu while input is active: 1 undo, 16 redo, 2 copy,
+  // 3 cut, 4 paste, 31 select all. True when taken.
+  bool DoTextCommand(int32_t command);
+  // Whether undo or redo of the typed text is what the Edit menu offers now (-1 none, 1 undo,
+  // 16 redo).
+  int32_t TextUndoState() const;
+
+  // For tests and the re-edit: the text as bytes, the anchor, the caret and the selection.
+  std::string Text() const;
+  POINT Anchor() const { return anchor_; }
+  int32_t Caret() const { return caret_; }
+  int32_t SelectionStart() const;
+  int32_t SelectionEnd() const;
+  // Loads a text layer's object for editing; false when it cannot be read.
+  bool LoadTextObject(const void* text);
+  // The loaded text belongs to this layer: it is lifted out of the composite while edited
+  // and replaced by the committed text, or put back unchanged.
+  void MarkReEdit(uint32_t layer);
+
+ private:
+  void InsertBytes(const std::string& bytes, bool fromPaste);
+  void DeleteRange(int32_t first, int32_t last);
+  void TakeSnapshot();
+  void Changed(const EdRect& before);
+  EdRect Frame() const;  // picture coordinates, inclusive
+  void FreePreview();
+  void Reset();
+  int32_t HitTest(int32_t x) const;
+  void PlaceCaret();
+
+  LineLetterImage engine_;
+  std::vector<TextCharCell> cells_;
+  int32_t count_ = 0;
+  int32_t caret_ = 0;
+  int32_t selAnchor_ = -1;
+  POINT anchor_{0, 0};
+  EdRect lineBounds_{0, 0, 0, 0};
+  // One-level undo of the typed text.
+  std::vector<TextCharCell> snapshot_;
+  int32_t snapshotCount_ = -1;  // -1: no snapshot
+  int32_t snapshotCaret_ = 0;
+  bool undone_ = false;
+  Colorpctldef preview_{};
+  POINT previewAt_{0, 0};
+  bool previewValid_ = false;
+  bool caretMade_ = false;
+  // The layer whose text is edited again (0 none), and whether it changed.
+  uint32_t reEditLayer_ = 0;
+  bool reEditChanged_ = false;
+};
+
+EdBase* MakeLineTextTool(int32_t id);
+// The text tool of the current layer's text object (command 84): the line-text tool with
+// the layer's text loaded, or null when the current layer holds no text.
+EdBase* MakeLayerTextTool(int32_t id);
+// The text commands of the Edit menu go to the current text tool first.
+bool RunTextToolCommand(int32_t command);

@@ -1,0 +1,361 @@
+#include "rtx/text/TextLayout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Sjis.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/DrawingColours.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/text/TextObject.h"
+
+namespace {
+
+constexpr int32_t kMaxFrame = 9999;
+
+HFONT MakeFont(const char* face, int32_t pixels, uint8_t style) {
+  return ::CreateFontA(-pixels, 0, 0, 0, (style & kTextBold) ? 1400 : 0, (style & kTextItalic) ? TRUE : FALSE, FALSE,
+                       FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+}
+
+// Cell metrics at a given pixel size, on a DC with the font selected.
+void MeasureWith(HDC dc, TextCharCell& cell, int32_t* ascent) {
+  char bytes[2] = {static_cast<char>(cell.lead), static_cast<char>(cell.trail)};
+  const int n = cell.trail ? 2 : 1;
+  SIZE extent{0, 0};
+  ::GetTextExtentPoint32A(dc, bytes, n, &extent);
+  TEXTMETRICA tm{};
+  ::GetTextMetricsA(dc, &tm);
+  if (ascent) *ascent = tm.tmAscent;
+  cell.advance = extent.cx;
+  cell.height = extent.cy;
+  ABC abc{};
+  if (cell.faceFlags & 1) {
+    cell.a = 0;
+    cell.b = cell.advance;
+    cell.c = -tm.tmOverhang;
+  } else if ((tm.tmPitchAndFamily & TMPF_TRUETYPE) && !cell.trail && ::GetCharABCWidthsA(dc, cell.lead, cell.lead, &abc)) {
+    cell.faceFlags |= 8;
+    cell.a = abc.abcA;
+    cell.b = static_cast<int32_t>(abc.abcB);
+    cell.c = abc.abcC;
+    cell.advance = cell.a + cell.b + cell.c;
+  } else {
+    cell.a = 0;
+    cell.b = cell.advance + tm.tmOverhang;
+    cell.c = -tm.tmOverhang;
+  }
+}
+
+}  // namespace
+
+uint8_t BlockCoverage(const uint8_t* bits, int32_t stride, int32_t x, int32_t y, int32_t factor) {
+  static const int kWeights3[3] = {1, 2, 1};
+  static const int kWeights5[5] = {1, 2, 3, 2, 1};
+  const int* weights = factor == 5 ? kWeights5 : factor == 3 ? kWeights3 : nullptr;
+  if (!weights) {
+    const uint8_t byte = bits[size_t(y) * stride + x / 8];
+    return (byte & (0x80 >> (x & 7))) ? 255 : 0;
+  }
+  int sum = 0, total = 0;
+  for (int j = 0; j < factor; ++j)
+    for (int i = 0; i < factor; ++i) {
+      const int w = weights[i] * weights[j];
+      total += w;
+      const int px = x + i, py = y + j;
+      if (bits[size_t(py) * stride + px / 8] & (0x80 >> (px & 7))) sum += w;
+    }
+  return static_cast<uint8_t>(255 * sum / total);
+}
+
+LineLetterImage::LineLetterImage() : dc_(::CreateCompatibleDC(nullptr)) {}
+
+LineLetterImage::~LineLetterImage() {
+  if (dc_) ::DeleteDC(dc_);
+}
+
+void LineLetterImage::LoadSpacing() {
+  charSpacing = std::clamp(TextCharSpacing.Get(), -80, 500);
+  lineSpacing = std::clamp(TextLineSpacing.Get(), -80, 255);
+}
+
+void LineLetterImage::LoadSettings(const vdatadef* picture) {
+  mode = TextLayoutMode.Get() > 4 ? 0 : TextLayoutMode.Get();
+  shadowDx = TextShadowDx.Get();
+  shadowDy = TextShadowDy.Get();
+  style = static_cast<uint8_t>(TextStyleFlags.Get());
+  // Stored sizes hold 8..999; a damaged setting never reaches the rasteriser beyond that.
+  size = static_cast<uint16_t>(std::clamp<int>(TextSize.Get(), kTextMinSize, kTextMaxSize));
+  const uint8_t o = TextOpacity.Get();
+  opacity = (o & 0x80) ? 100 : std::clamp(o & 0x7F, 0, 100);
+  shadowOpacity = std::min<int>(TextShadowOpacity.Get(), 100);
+  bits = picture ? static_cast<int32_t>(picture->bits) : 24;
+  grey = picture && (picture->flags & kPictGrey);
+  factor = 1;
+  if ((TextOptions.Get() & kTextOptAntialias) && (bits == 24 || grey)) factor = AntiAliasQuality.Get() == 1 ? 5 : 3;
+  if (picture) {
+    const DrawingColours& colours = ColoursOf(*const_cast<vdatadef*>(picture));
+    textColour = (colours.lineBasic & 0xFFFFFF) | uint32_t(colours.lineBasicIndex) << 24;
+    decorationColour = (colours.lineGround & 0xFFFFFF) | uint32_t(colours.lineGroundIndex) << 24;
+  }
+  if (bits != 24 && !grey) style &= ~kTextBorder;
+}
+
+int32_t LineLetterImage::Half() const { return averageWidth / 2; }
+
+int32_t LineLetterImage::Extent(const TextCharCell& cell, bool last) const {
+  const int32_t e = cell.a + cell.b + cell.c;
+  return last ? std::max(cell.b, e) : e;
+}
+
+void LineLetterImage::MeasureCell(TextCharCell& cell) {
+  HFONT font = MakeFont(cell.face, cell.size, cell.style);
+  HGDIOBJ old = ::SelectObject(dc_, font);
+  MeasureWith(dc_, cell, &cell.ascent);
+  TEXTMETRICA tm{};
+  ::GetTextMetricsA(dc_, &tm);
+  ascent = tm.tmAscent;
+  averageWidth = tm.tmAveCharWidth;
+  ::SelectObject(dc_, old);
+  ::DeleteObject(font);
+  if (cell.style & kTextBorder) {
+    const int32_t t = std::clamp(std::min(cell.advance, cell.height) / 10, 1, 4);
+    cell.b += 2 * t;
+    cell.advance += 2 * t;
+    cell.height += 2 * t;
+  }
+  if (cell.style & kTextShadow) {
+    cell.advance += shadowDx & 0x7F;
+    cell.b += shadowDx & 0x7F;
+    cell.height += shadowDy & 0x7F;
+  }
+  if (cell.style & kTextOutline) {
+    cell.a -= 1;
+    cell.b += 1;
+  }
+}
+
+bool LineLetterImage::AddCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail) {
+  TextCharCell& cell = cells[index];
+  cell = TextCharCell{};
+  const bool japanese = (TextFontOptions.Get() & 0x10) || sjis::IsLeadByte(lead) || lead >= 0x80;
+  const int slot = japanese ? kJapaneseFaceOffset : kWesternFaceOffset;
+  std::memcpy(cell.face, ProgramSettings + slot, sizeof cell.face - 1);
+  cell.face[sizeof cell.face - 1] = 0;
+  if (!cell.face[0]) return false;
+  cell.faceFlags = japanese ? 1 : 0;
+  cell.lead = lead;
+  cell.trail = sjis::IsLeadByte(lead) ? trail : 0;
+  cell.style = style;
+  cell.size = size;
+  cell.opacity = opacity;
+  cell.colour = textColour;
+  MeasureCell(cell);
+  cell.y = -cell.ascent;
+  cell.x = index == 0 ? 0 : cells[index - 1].x + cells[index - 1].advance + charSpacing;
+  const int32_t step = cell.advance + charSpacing;
+  if (mode == kTextCentred) {
+    if (index == 0) cell.x = -cell.advance / 2;
+    else
+      for (int32_t i = 0; i <= index; ++i) cells[i].x -= step / 2;
+  } else if (mode == kTextRightAligned) {
+    if (index == 0) cell.x = -cell.advance;
+    else
+      for (int32_t i = 0; i <= index; ++i) cells[i].x -= step;
+  }
+  return true;
+}
+
+EdRect LineLetterImage::LayOutLine(TextCharCell* cells, int32_t count) {
+  EdRect r{0, 0, 0, 0};
+  if (count <= 0) return r;
+  int32_t sum = 0;
+  for (int32_t i = 0; i + 1 < count; ++i) sum += cells[i].advance + charSpacing;
+  sum += Extent(cells[count - 1], true);
+  const int32_t d = -Half() - sum;
+  int32_t x = mode == kTextCentred ? d / 2 : mode == kTextRightAligned ? d : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    cells[i].x = x;
+    cells[i].y = -cells[i].ascent;
+    x += cells[i].advance + charSpacing;
+  }
+  bool first = true;
+  for (int32_t i = 0; i < count; ++i) {
+    const TextCharCell& c = cells[i];
+    const EdRect cr{c.x + c.a, c.x + Extent(c, i + 1 == count), c.y, c.y + c.height};
+    if (first) r = cr;
+    else {
+      r.left = std::min(r.left, cr.left);
+      r.right = std::max(r.right, cr.right);
+      r.top = std::min(r.top, cr.top);
+      r.bottom = std::max(r.bottom, cr.bottom);
+    }
+    first = false;
+  }
+  r.right += Half();
+  if (r.right - r.left >= kMaxFrame) r.right = r.left + kMaxFrame - 1;
+  if (r.bottom - r.top >= kMaxFrame) r.bottom = r.top + kMaxFrame - 1;
+  return r;
+}
+
+POINT LineLetterImage::NextLineOrigin(const TextCharCell* cells, int32_t count, POINT anchor) const {
+  anchor.y += lineSpacing + (count > 0 ? cells[count - 1].height : size);
+  return anchor;
+}
+
+void LineLetterImage::FitCharSpacing(TextCharCell* cells, int32_t count, int32_t width) {
+  if (count < 2) return;
+  int32_t sum = 0;
+  for (int32_t i = 0; i + 1 < count; ++i) sum += cells[i].advance;
+  const int32_t spacing = (width + 1 - Half() - sum - Extent(cells[count - 1], true)) / (count - 1);
+  charSpacing = std::clamp(spacing, -80, 500);
+  TextCharSpacing.Set(charSpacing);
+}
+
+bool LineLetterImage::RenderGlyph(const TextCharCell& cell, TextGlyph* glyph) const {
+  const int32_t f = factor;
+  HFONT font = MakeFont(cell.face, cell.size * f, cell.style);
+  HGDIOBJ oldFont = ::SelectObject(dc_, font);
+  TextCharCell big = cell;
+  MeasureWith(dc_, big, nullptr);
+  int32_t width = big.b + 10 * f;
+  if (cell.style & kTextItalic) width += width * 73 / 200;
+  const int32_t height = big.height + f;
+  width = (width + f - 1) / f * f;
+  const int32_t rows = (height + f - 1) / f * f;
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colours[2];
+  } info{};
+  info.h.biSize = sizeof info.h;
+  info.h.biWidth = width;
+  info.h.biHeight = -rows;  // top-down
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 1;
+  info.colours[1] = RGBQUAD{255, 255, 255, 0};
+  void* bitsPtr = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bitsPtr, nullptr, 0);
+  if (!bitmap) {
+    ::SelectObject(dc_, oldFont);
+    ::DeleteObject(font);
+    return false;
+  }
+  const int32_t stride = ((width + 31) / 32) * 4;
+  std::memset(bitsPtr, 0, size_t(stride) * rows);
+  HGDIOBJ oldBitmap = ::SelectObject(dc_, bitmap);
+  ::SetBkMode(dc_, TRANSPARENT);
+  ::SetTextColor(dc_, RGB(255, 255, 255));
+  char bytes[2] = {static_cast<char>(cell.lead), static_cast<char>(cell.trail)};
+  const int32_t border = (cell.style & kTextBorder) ? std::clamp(std::min(cell.advance, cell.height) / 10, 1, 4) * f : 0;
+  ::TextOutA(dc_, border - big.a + 5 * f, 0, bytes, cell.trail ? 2 : 1);
+  ::GdiFlush();
+  std::vector<uint8_t> ring;
+  const uint8_t* bits = static_cast<const uint8_t*>(bitsPtr);
+  if (cell.style & kTextOutline) {
+    // Hollow letters: the pixels just outside the shape.
+    ring.assign(size_t(stride) * rows, 0);
+    auto at = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < width && y < rows && (bits[size_t(y) * stride + x / 8] & (0x80 >> (x & 7)));
+    };
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < width; ++x) {
+        if (at(x, y)) continue;
+        bool touches = false;
+        for (int dy = -1; dy <= 1 && !touches; ++dy)
+          for (int dx = -1; dx <= 1 && !touches; ++dx) touches = at(x + dx, y + dy);
+        if (touches) ring[size_t(y) * stride + x / 8] |= uint8_t(0x80 >> (x & 7));
+      }
+    bits = ring.data();
+  }
+  glyph->width = width / f;
+  glyph->height = rows / f;
+  glyph->left = cell.x + cell.a - 5;
+  glyph->top = cell.y;
+  glyph->coverage.assign(size_t(glyph->width) * glyph->height, 0);
+  for (int32_t y = 0; y < glyph->height; ++y)
+    for (int32_t x = 0; x < glyph->width; ++x) {
+      uint32_t v = BlockCoverage(bits, stride, x * f, y * f, f);
+      if (v && cell.opacity < 100) v = v * uint32_t(cell.opacity) / 100;
+      glyph->coverage[size_t(y) * glyph->width + x] = uint8_t(v);
+    }
+  ::SelectObject(dc_, oldBitmap);
+  ::DeleteObject(bitmap);
+  ::SelectObject(dc_, oldFont);
+  ::DeleteObject(font);
+  return true;
+}
+
+void FreeComposedText(Colorpctldef* image) {
+  if (!image) return;
+  FreeBlock(image->pixels);
+  FreeBlock(image->mask);
+  *image = Colorpctldef{};
+}
+
+bool LineLetterImage::ComposeTextImage(const TextCharCell* cells, int32_t count, POINT anchor, Colorpctldef* image,
+                                       POINT* at) const {
+  if (count <= 0 || !image) return false;
+  std::vector<TextGlyph> glyphs(static_cast<size_t>(count));
+  EdRect u{0, -1, 0, -1};
+  for (int32_t i = 0; i < count; ++i) {
+    if (!RenderGlyph(cells[i], &glyphs[size_t(i)])) return false;
+    const TextGlyph& g = glyphs[size_t(i)];
+    const EdRect r{g.left, g.left + g.width - 1, g.top, g.top + g.height - 1};
+    if (i == 0) u = r;
+    else {
+      const EdRect n{std::min(u.left, r.left), std::max(u.right, r.right), std::min(u.top, r.top),
+                     std::max(u.bottom, r.bottom)};
+      if (n.right - n.left + 1 >= kMaxFrame || n.bottom - n.top + 1 >= kMaxFrame) continue;
+      u = n;
+    }
+  }
+  const int32_t w = u.right - u.left + 1, h = u.bottom - u.top + 1;
+  const int32_t bpp = bits == 24 ? 3 : 1;
+  const uint32_t rowBytes = uint32_t((w * bpp + 3) & ~3), maskRowBytes = uint32_t((w + 3) & ~3);
+  Colorpctldef out{};
+  out.pixels = static_cast<unsigned char*>(AllocZeroed(rowBytes * uint32_t(h)));
+  out.mask = static_cast<unsigned char*>(AllocZeroed(maskRowBytes * uint32_t(h)));
+  if (!out.pixels || !out.mask) {
+    FreeComposedText(&out);
+    return false;
+  }
+  out.flags = CPF_MASK | CPF_MASK8 | (grey ? CPF_GREY : 0u);
+  out.dispKind = '7';
+  out.bits = static_cast<uint16_t>(bits == 24 ? 24 : 8);
+  out.width = uint32_t(w);
+  out.height = uint32_t(h);
+  out.rowBytes = int32_t(rowBytes);
+  out.maskRowBytes = int32_t(maskRowBytes);
+  out.planeSize = rowBytes * uint32_t(h);
+  const bool palette = bits != 24 && !grey;
+  for (int32_t i = 0; i < count; ++i) {
+    const TextGlyph& g = glyphs[size_t(i)];
+    const uint32_t colour = cells[i].colour;
+    const uint8_t channel[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};  // blue, green, red
+    const uint8_t index = uint8_t(colour >> 24);
+    for (int32_t y = 0; y < g.height; ++y) {
+      const int32_t oy = g.top + y - u.top;
+      if (oy < 0 || oy >= h) continue;
+      for (int32_t x = 0; x < g.width; ++x) {
+        const int32_t ox = g.left + x - u.left;
+        uint32_t cov = g.coverage[size_t(y) * g.width + x];
+        if (ox < 0 || ox >= w || !cov) continue;
+        if (palette) cov = cov >= 128 ? 255 : 0;  // palette pictures take whole pixels
+        if (!cov) continue;
+        unsigned char* m = out.mask + size_t(oy) * maskRowBytes + ox;
+        unsigned char* p = out.pixels + size_t(oy) * rowBytes + size_t(ox) * bpp;
+        const uint32_t old = *m, now = old + cov - old * cov / 255;
+        if (bpp == 3) {
+          for (int k = 0; k < 3; ++k) p[k] = uint8_t((cov * channel[k] + (now - cov) * p[k]) / std::max<uint32_t>(now, 1));
+        } else {
+          *p = palette ? index : uint8_t((cov * index + (now - cov) * *p) / std::max<uint32_t>(now, 1));
+        }
+        *m = uint8_t(now);
+      }
+    }
+  }
+  *image = out;
+  if (at) *at = POINT{anchor.x + u.left, anchor.y + u.top};
+  return true;
+}

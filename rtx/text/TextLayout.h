@@ -1,0 +1,94 @@
+// The engine under the text tools: characters measured with GDI, placed on a line by the
+// layout mode and the spacing, rendered one by one into coverage glyphs (oversampled for
+// antialiasing) and composed into one image with a coverage mask, which the tools show while
+// editing and finally stamp into the picture or turn into a layer.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "rtx/core/base/EdRect.h"
+#include "rtxcom3/rtxcom3.h"
+
+struct vdatadef;
+
+// One character as the tools hold it while editing.
+struct TextCharCell {
+  uint32_t colour = 0;    // 0x00RRGGBB, the palette index (or grey value) in the top byte
+  int32_t opacity = 100;  // percent
+  int32_t x = 0, y = 0;   // cell origin relative to the anchor
+  char face[32] = {};
+  uint8_t faceFlags = 0;  // 1 Japanese, 2 symbol, 8 TrueType metrics
+  uint8_t lead = 0, trail = 0;
+  uint8_t style = 0;      // kTextBold ... kTextBorder
+  uint16_t size = 24;
+  int32_t advance = 0, height = 0;
+  int32_t a = 0, b = 0, c = 0;
+  int32_t ascent = 0;
+};
+
+// A rendered glyph: coverage 0-255 a pixel, placed relative to the anchor.
+struct TextGlyph {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint8_t> coverage;
+};
+
+// The weighted coverage of one factor x factor block of a one-bit bitmap (rows of `stride`
+// bytes, most significant bit first) whose top-left pixel is (x, y): 255 x the weighted count
+// of set bits / the weight total, with 1 2 1 / 2 4 2 / 1 2 1 for factor 3 and the 5 x 5
+// pyramid (total 81) for factor 5; factor 1 gives 0 or 255.
+uint8_t BlockCoverage(const uint8_t* bits, int32_t stride, int32_t x, int32_t y, int32_t factor);
+
+class LineLetterImage {
+ public:
+  LineLetterImage();
+  ~LineLetterImage();
+  LineLetterImage(const LineLetterImage&) = delete;
+  LineLetterImage& operator=(const LineLetterImage&) = delete;
+
+  // Spacing from the settings; the other attributes from the settings and the picture.
+  void LoadSpacing();
+  void LoadSettings(const vdatadef* picture);
+  // Sets up cell `index` of `cells` for the bytes with the current attributes, measures it
+  // and places it after the cell before it, moving earlier cells for centred and
+  // right-aligned text. False when the face cannot be made.
+  bool AddCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail);
+  void MeasureCell(TextCharCell& cell);
+  // Places all cells from the mode; the line's bounds relative to the anchor.
+  EdRect LayOutLine(TextCharCell* cells, int32_t count);
+  // The anchor of the next line below the line of `count` cells.
+  POINT NextLineOrigin(const TextCharCell* cells, int32_t count, POINT anchor) const;
+  // Sets the spacing so that the line fills `width` pixels (two or more cells); -80..500.
+  void FitCharSpacing(TextCharCell* cells, int32_t count, int32_t width);
+  bool RenderGlyph(const TextCharCell& cell, TextGlyph* glyph) const;
+  // The line composed into a new image at the picture's depth with an 8-bit coverage mask
+  // (free with FreeComposedText); `at` gets its place in picture coordinates. False when
+  // there is nothing to compose or memory is short.
+  bool ComposeTextImage(const TextCharCell* cells, int32_t count, POINT anchor, Colorpctldef* image,
+                        POINT* at) const;
+
+  int32_t charSpacing = 0;
+  int32_t lineSpacing = 0;
+  int32_t mode = 0;
+  uint32_t textColour = 0;
+  uint32_t decorationColour = 0;
+  uint8_t shadowDx = 0, shadowDy = 0;
+  uint8_t style = 0;
+  uint16_t size = 24;
+  int32_t opacity = 100;
+  int32_t factor = 1;
+  int32_t shadowOpacity = 100;
+  int32_t bits = 24;
+  bool grey = false;
+  int32_t ascent = 0;
+  int32_t averageWidth = 0;
+
+ private:
+  int32_t Half() const;
+  int32_t Extent(const TextCharCell& cell, bool last) const;
+  HDC dc_;
+};
+
+void FreeComposedText(Colorpctldef* image);

@@ -1,0 +1,172 @@
+// The layout and glyph engine with the numbers the text tools rely on: oversampled
+// coverage, line placement by mode, the next line's anchor, the spacing fit, and glyph
+// pixels against GDI's own one-bit drawing of the same character.
+#include "rtx/text/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/text/TextObject.h"
+
+namespace {
+
+// A one-bit bitmap of w x h with the listed pixels set.
+std::vector<uint8_t> Bits(int w, int h, std::initializer_list<std::pair<int, int>> set, int* stride) {
+  *stride = (w + 31) / 32 * 4;
+  std::vector<uint8_t> b(size_t(*stride) * h, 0);
+  for (auto [x, y] : set) b[size_t(y) * *stride + x / 8] |= uint8_t(0x80 >> (x & 7));
+  return b;
+}
+
+void Settings(const char* western, uint16_t size, int32_t mode, int32_t spacing = 0) {
+  ResetSettingsToFactory();
+  std::memset(ProgramSettings + kWesternFaceOffset, 0, kFaceSlotSize);
+  std::memcpy(ProgramSettings + kWesternFaceOffset, western, std::strlen(western));
+  TextSize.Set(size);
+  TextLayoutMode.Set(uint8_t(mode));
+  TextCharSpacing.Set(spacing);
+  TextOptions.Set(0);
+  TextStyleFlags.Set(0);
+}
+
+}  // namespace
+
+TEST(TextLayout, OversampledCoverageWeighsTheBlock) {
+  struct Case {
+    const char* what;
+    int factor;
+    std::initializer_list<std::pair<int, int>> set;
+    int want;
+  };
+  const Case cases[] = {
+      {"lone centre bit, factor 3", 3, {{1, 1}}, 63},
+      {"corner bit, factor 3", 3, {{0, 0}}, 15},
+      {"lone centre bit, factor 5", 5, {{2, 2}}, 28},
+      {"full block, factor 5", 5, {{0,0},{1,0},{2,0},{3,0},{4,0},{0,1},{1,1},{2,1},{3,1},{4,1},{0,2},{1,2},{2,2},{3,2},{4,2},{0,3},{1,3},{2,3},{3,3},{4,3},{0,4},{1,4},{2,4},{3,4},{4,4}}, 255},
+      {"set bit without antialias", 1, {{0, 0}}, 255},
+      {"clear bit without antialias", 1, {{1, 1}}, 0},
+  };
+  for (const Case& c : cases) {
+    int stride = 0;
+    const std::vector<uint8_t> bits = Bits(8, 8, c.set, &stride);
+    EXPECT_EQ(c.want, BlockCoverage(bits.data(), stride, 0, 0, c.factor)) << c.what;
+  }
+}
+
+TEST(TextLayout, ModesPlaceTheLineAroundTheAnchor) {
+  for (int32_t mode : {kTextLeftAligned, kTextCentred, kTextRightAligned}) {
+    Settings("Arial", 20, mode, 2);
+    LineLetterImage engine;
+    engine.LoadSpacing();
+    engine.LoadSettings(nullptr);
+    TextCharCell cells[3];
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(engine.AddCell(cells, i, uint8_t("Wim"[i]), 0)) << mode;
+    // Typing keeps the same places a whole-line layout gives (up to the half-width margin).
+    const int32_t typedFirst = cells[0].x;
+    const EdRect r = engine.LayOutLine(cells, 3);
+    EXPECT_EQ(cells[1].x, cells[0].x + cells[0].advance + 2) << mode;
+    EXPECT_LT(r.left, r.right) << mode;
+    if (mode == kTextLeftAligned) {
+      EXPECT_EQ(0, cells[0].x);
+      EXPECT_EQ(0, typedFirst);
+    } else if (mode == kTextRightAligned) {
+      EXPECT_LE(r.right, 0);  // the line ends at the anchor
+      EXPECT_LT(typedFirst, -cells[0].advance);
+    } else {
+      EXPECT_LT(r.left, 0);
+      EXPECT_GT(r.right, 0);
+    }
+  }
+}
+
+TEST(TextLayout, EnterGoesOneLineDownAndSpacingFitStopsAtMinus80) {
+  Settings("Arial", 200, kTextLeftAligned);
+  TextLineSpacing.Set(4);
+  LineLetterImage engine;
+  engine.LoadSpacing();
+  engine.LoadSettings(nullptr);
+  TextCharCell cells[4];
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(engine.AddCell(cells, i, 'x', 0));
+  cells[3].height = 20;
+  const POINT next = engine.NextLineOrigin(cells, 4, POINT{100, 100});
+  EXPECT_EQ(100, next.x);
+  EXPECT_EQ(124, next.y);
+  engine.FitCharSpacing(cells, 4, 1);  // far too narrow
+  EXPECT_EQ(-80, engine.charSpacing);
+  EXPECT_EQ(-80, TextCharSpacing.Get());
+  engine.FitCharSpacing(cells, 4, 100000);
+  EXPECT_EQ(500, engine.charSpacing);
+}
+
+TEST(TextLayout, GlyphPixelsMatchGdisOwnOneBitDrawing) {
+  Settings("Arial", 40, kTextLeftAligned);
+  LineLetterImage engine;
+  engine.LoadSpacing();
+  engine.LoadSettings(nullptr);
+  TextCharCell cell[1];
+  ASSERT_TRUE(engine.AddCell(cell, 0, 'A', 0));
+  TextGlyph glyph;
+  ASSERT_TRUE(engine.RenderGlyph(cell[0], &glyph));
+  int ink = 0;
+  for (uint8_t v : glyph.coverage) {
+    EXPECT_TRUE(v == 0 || v == 255);
+    ink += v ? 1 : 0;
+  }
+  // GDI's own monochrome bitmap of the same character.
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP mono = ::CreateBitmap(200, 100, 1, 1, nullptr);
+  HGDIOBJ oldBitmap = ::SelectObject(dc, mono);
+  ::PatBlt(dc, 0, 0, 200, 100, BLACKNESS);
+  HFONT font = ::CreateFontA(-40, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, RGB(255, 255, 255));
+  ::TextOutA(dc, 20, 10, "A", 1);
+  int reference = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) reference += ::GetPixel(dc, x, y) != 0 ? 1 : 0;
+  ::SelectObject(dc, oldFont);
+  ::DeleteObject(font);
+  ::SelectObject(dc, oldBitmap);
+  ::DeleteObject(mono);
+  ::DeleteDC(dc);
+  EXPECT_GT(reference, 100);
+  EXPECT_EQ(reference, ink);
+}
+
+TEST(TextLayout, ComposedTextCarriesColourAndCoverage) {
+  Settings("Arial", 30, kTextLeftAligned);
+  TextOptions.Set(kTextOptAntialias);
+  LineLetterImage engine;
+  engine.LoadSpacing();
+  engine.LoadSettings(nullptr);  // 24-bit, factor 3
+  EXPECT_EQ(3, engine.factor);
+  engine.textColour = 0x00FF0000;  // red
+  TextCharCell cells[2];
+  ASSERT_TRUE(engine.AddCell(cells, 0, 'H', 0));
+  ASSERT_TRUE(engine.AddCell(cells, 1, 'i', 0));
+  Colorpctldef image{};
+  POINT at{};
+  ASSERT_TRUE(engine.ComposeTextImage(cells, 2, POINT{50, 60}, &image, &at));
+  EXPECT_EQ(24, image.bits);
+  int full = 0, partial = 0;
+  for (uint32_t y = 0; y < image.height; ++y)
+    for (uint32_t x = 0; x < image.width; ++x) {
+      const uint8_t m = image.mask[y * image.maskRowBytes + x];
+      const uint8_t* p = image.pixels + y * image.rowBytes + x * 3;
+      if (m == 255) {
+        ++full;
+        EXPECT_EQ(0, p[0]);
+        EXPECT_EQ(255, p[2]);
+      } else if (m) {
+        ++partial;
+      }
+    }
+  EXPECT_GT(full, 20);
+  EXPECT_GT(partial, 10);  // antialiased edges
+  EXPECT_LT(at.y, 60);     // the cells hang above the baseline anchor
+  FreeComposedText(&image);
+}
