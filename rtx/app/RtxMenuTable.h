@@ -128,7 +128,7 @@ const Row kMenuTable[] = {
     {12072, "011", "---", "no picture"},
     {12073, "011", "---", "no picture"},
     {12074, "011", "---", "no picture"},
-    {12075, "000", "---", "the filter with a dialog is not built"},
+    {12075, "011", "---", "no picture"},
     {12076, "011", "---", "no picture"},
     {12077, "011", "---", "no picture"},
     {12078, "011", "---", "no picture"},

@@ -166,6 +166,8 @@ struct Factory {
 
     Put32(filter, 0, kFilterSettingsSize);
     PutBytes(filter, kFilterBytes, std::size(kFilterBytes));
+    // the 3-D text's face name
+    std::strcpy(reinterpret_cast<char*>(filter + kText3DFontFaceOffset), "ＭＳ ゴシック");
     PutText(filter, 148, "ＭＳ ゴシック");
   }
 };
@@ -205,3 +207,31 @@ int GridUnit() { return DrawSettings[142] & 0x03; }
 
 char* NewImagePaletteName() { return (char*)ProgramSettings + kNewImagePaletteNameOffset; }
 char* RememberedPaletteName() { return (char*)ProgramSettings + kRememberedPaletteNameOffset; }
+
+void RepairText3DSettings() {
+  const uint8_t* factory = FactoryFilterSettings();
+  struct Range {
+    SettingsField<int16_t> field;
+    int16_t low, high;
+  };
+  const Range ranges[] = {
+      {Text3DSize, 1, 100},        {Text3DBrightness, 1, 100}, {Text3DEdgeWidth, 0, 100}, {Text3DDepth, 1, 100},
+      {Text3DDirection, 0, 5},     {Text3DReplace, 0, 1},      {Text3DShowBackground, 0, 1},
+      {Text3DCharSetKind, 1, 2},   {Text3DShape, 0, 6},        {Text3DAlignment, 0, 9},
+      {Text3DSameForAllFaces, 0, 1}, {Text3DShowFace, 0, 1},   {Text3DEdgeKind, 1, 20},   {Text3DShowSide, 0, 1},
+      {Text3DShowBack, 0, 1},      {Text3DSpacing, 0, 500},    {Text3DBend, -360, 360},   {Text3DCharRotX, -180, 180},
+      {Text3DCharRotY, -180, 180}, {Text3DCharRotZ, -180, 180}};
+  for (const Range& r : ranges) {
+    const int16_t v = r.field.Get();
+    if (v < r.low || v > r.high) std::memcpy(FilterSettings + r.field.offset, factory + r.field.offset, 2);
+  }
+  for (SettingsField<uint32_t> colour : {Text3DFaceColor, Text3DEdgeColor, Text3DSideColor, Text3DBackColor, Text3DCommonColor})
+    if (colour.Get() > 0xFFFFFFu) std::memcpy(FilterSettings + colour.offset, factory + colour.offset, 4);
+  for (SettingsField<uint32_t> material : {Text3DFaceMaterial, Text3DEdgeMaterial, Text3DSideMaterial, Text3DBackMaterial, Text3DCommonMaterial})
+    if (material.Get() > 3u) std::memcpy(FilterSettings + material.offset, factory + material.offset, 4);
+  char* face = Text3DFontFace();
+  if (!std::memchr(face, 0, kText3DFontFaceSize) || !face[0]) {
+    std::memset(face, 0, kText3DFontFaceSize);
+    std::strcpy(face, "ＭＳ ゴシック");
+  }
+}

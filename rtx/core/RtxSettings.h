@@ -317,6 +317,56 @@ inline constexpr SettingsField<int16_t> EdgeBalance{FilterSettings, 110};
 // The ripple filter: amplitude and wavelength, 1 .. 999 each.
 inline constexpr SettingsField<int16_t> RippleAmplitude{FilterSettings, 116};
 inline constexpr SettingsField<int16_t> RippleWavelength{FilterSettings, 118};
+// The 3-D text filter's record, 121 packed bytes at 126..246: the pose (axis x 100 and
+// degrees), size 1..100, brightness 1..100, edge width 0..100, depth 1..100, direction
+// 0..5, replace and show-background 0/1, the face name (33 bytes), character set kind 1
+// or 2 (symbol), shape 0..6, alignment 0..9, one material for all faces 0/1, five colour
+// words (face, edge, side, back, common) and five material words (bit 0 colour, bit 1
+// pattern), the part switches, the edge kind (1..10 on, 11..20 off), spacing 0..500,
+// bend -360..360 and the character rotations -180..180.
+constexpr int kText3DSettingsOffset = 126;
+constexpr int kText3DSettingsSize = 121;
+inline constexpr SettingsField<int16_t> Text3DPoseAxisX{FilterSettings, 126};
+inline constexpr SettingsField<int16_t> Text3DPoseAxisY{FilterSettings, 128};
+inline constexpr SettingsField<int16_t> Text3DPoseAxisZ{FilterSettings, 130};
+inline constexpr SettingsField<int16_t> Text3DPoseAngle{FilterSettings, 132};
+inline constexpr SettingsField<int16_t> Text3DSize{FilterSettings, 134};
+inline constexpr SettingsField<int16_t> Text3DBrightness{FilterSettings, 136};
+inline constexpr SettingsField<int16_t> Text3DEdgeWidth{FilterSettings, 138};
+inline constexpr SettingsField<int16_t> Text3DDepth{FilterSettings, 140};
+inline constexpr SettingsField<int16_t> Text3DDirection{FilterSettings, 142};
+inline constexpr SettingsField<int16_t> Text3DReplace{FilterSettings, 144};
+inline constexpr SettingsField<int16_t> Text3DShowBackground{FilterSettings, 146};
+constexpr int kText3DFontFaceOffset = 148;
+constexpr int kText3DFontFaceSize = 33;
+inline constexpr SettingsField<int16_t> Text3DCharSetKind{FilterSettings, 181};
+inline constexpr SettingsField<int16_t> Text3DShape{FilterSettings, 183};
+inline constexpr SettingsField<int16_t> Text3DAlignment{FilterSettings, 185};
+inline constexpr SettingsField<int16_t> Text3DSameForAllFaces{FilterSettings, 187};
+inline constexpr SettingsField<uint32_t> Text3DFaceColor{FilterSettings, 189};
+inline constexpr SettingsField<uint32_t> Text3DEdgeColor{FilterSettings, 193};
+inline constexpr SettingsField<uint32_t> Text3DSideColor{FilterSettings, 197};
+inline constexpr SettingsField<uint32_t> Text3DBackColor{FilterSettings, 201};
+inline constexpr SettingsField<uint32_t> Text3DCommonColor{FilterSettings, 205};
+inline constexpr SettingsField<uint32_t> Text3DFaceMaterial{FilterSettings, 209};
+inline constexpr SettingsField<uint32_t> Text3DEdgeMaterial{FilterSettings, 213};
+inline constexpr SettingsField<uint32_t> Text3DSideMaterial{FilterSettings, 217};
+inline constexpr SettingsField<uint32_t> Text3DBackMaterial{FilterSettings, 221};
+inline constexpr SettingsField<uint32_t> Text3DCommonMaterial{FilterSettings, 225};
+inline constexpr SettingsField<int16_t> Text3DShowFace{FilterSettings, 229};
+inline constexpr SettingsField<int16_t> Text3DEdgeKind{FilterSettings, 231};
+inline constexpr SettingsField<int16_t> Text3DShowSide{FilterSettings, 233};
+inline constexpr SettingsField<int16_t> Text3DShowBack{FilterSettings, 235};
+inline constexpr SettingsField<int16_t> Text3DSpacing{FilterSettings, 237};
+inline constexpr SettingsField<int16_t> Text3DBend{FilterSettings, 239};
+inline constexpr SettingsField<int16_t> Text3DCharRotX{FilterSettings, 241};
+inline constexpr SettingsField<int16_t> Text3DCharRotY{FilterSettings, 243};
+inline constexpr SettingsField<int16_t> Text3DCharRotZ{FilterSettings, 245};
+// The face name of the record (a 33-byte field of the block).
+inline char* Text3DFontFace() { return reinterpret_cast<char*>(FilterSettings + kText3DFontFaceOffset); }
+// Puts every damaged field of the 3-D text record (out of range, a face name without its
+// end) back to its factory value; the face name "ＭＳ ゴシック" when it is empty.
+void RepairText3DSettings();
 
 // The palette names as texts of the program block.
 char* NewImagePaletteName();

@@ -8,6 +8,7 @@
 #include "rtx/filters/custom/CustomMatrix.h"
 #include "rtx/filters/noise/NoiseFilters.h"
 #include "rtx/filters/deform/Distortion.h"
+#include "rtx/filters/text3d/Text3D.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ const FilterMaker kFilterSets[] = {
     MakeCustomFilter,
     MakeNoiseFilter,
     MakeDeformFilter,
+    MakeText3DFilter,
 };
 
 }  // namespace

@@ -122,7 +122,10 @@ TEST(FilterTable, FactoryMakesTheFiltersWithoutDialogAndNothingForUnbuiltIds) {
     EXPECT_EQ(RunFilterDialog(f, nullptr), index >= 56 ? 2 : 1);
     DeleteFilter(f);
   }
-  EXPECT_EQ(CreateFilter(45, &p, nullptr, nullptr), nullptr);  // the 3-D text filter
+  // the 3-D text filter is made without loading anything
+  FilterClass* text3d = CreateFilter(45, &p, nullptr, nullptr);
+  EXPECT_NE(text3d, nullptr);
+  DeleteFilter(text3d);
   EXPECT_EQ(CreateFilter(58, &p, nullptr, nullptr), nullptr);  // no plug-in host
 }
 

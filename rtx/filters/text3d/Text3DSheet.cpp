@@ -1,0 +1,580 @@
+// The 3-D text settings sheet: a live OpenGL preview that the user turns with the mouse
+// beside six pages of settings, writing every change into the worker's GlfContext so
+// that the preview and the final picture draw the same; on OK the settings are stored.
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/filters/text3d/Text3D.h"
+#include "rtx/filters/text3d/Text3DIds.h"
+#include "rtx/filters/text3d/Text3DSheet.h"
+
+namespace {
+
+constexpr UINT_PTR kTextTimer = 10;
+constexpr const char* kViewClass = "RtxText3DView";
+
+struct Preset {
+  const char* text;
+  int16_t x, y, z, angle;
+};
+const Preset kDirections[5] = {
+    {"正面", 0, 0, 100, 0}, {"上前", 30, -90, 30, 24}, {"上後", -30, 90, 30, 24}, {"下前", 30, -90, -30, 24}, {"下後", 30, 90, -30, 24}};
+
+const char* const kShapeNames[kText3DShapeCount] = {"全面あり",   "縁面なし", "側面なし", "表面＋縁面",
+                                                    "表面＋背面", "側面のみ", "表面のみ"};
+const char* const kAlignmentNames[kText3DAlignmentCount] = {
+    "直線：通常",    "直線：右下がり", "直線：縦書き", "直線：前→後 60°", "直線：右→左",
+    "曲線：上に凸", "曲線：奥に凸",   "曲線：前→後 凸", "曲線：時計",     "曲線：リング"};
+const char* const kEdgeKindNames[3] = {"丸", "平", "くぼみ"};
+
+// The controls of each page (shown only while its tab is selected).
+const std::vector<int> kPageControls[6] = {
+    {4300, IDC_T3D_TEXT, 4301, IDC_T3D_FONT, 4302, IDC_T3D_SHAPE, 4303, IDC_T3D_ALIGNMENT},
+    {IDC_T3D_FACE_ON, IDC_T3D_FACE_COLOUR, IDC_T3D_FACE_SWATCH},
+    {IDC_T3D_EDGE_ON, IDC_T3D_EDGE_COLOUR, IDC_T3D_EDGE_SWATCH, 4310, IDC_T3D_EDGE_KIND, 4311, IDC_T3D_EDGE_WIDTH,
+     IDC_T3D_EDGE_WIDTH_SPIN},
+    {IDC_T3D_SIDE_ON, IDC_T3D_SIDE_COLOUR, IDC_T3D_SIDE_SWATCH, 4320, IDC_T3D_DEPTH, IDC_T3D_DEPTH_SPIN},
+    {IDC_T3D_BACK_ON, IDC_T3D_BACK_COLOUR, IDC_T3D_BACK_SWATCH},
+    {4330, IDC_T3D_SPACING, IDC_T3D_SPACING_SPIN, 4331, IDC_T3D_BEND, IDC_T3D_BEND_SPIN, 4332, IDC_T3D_ROTX,
+     IDC_T3D_ROTX_SPIN, 4333, IDC_T3D_ROTY, IDC_T3D_ROTY_SPIN, 4334, IDC_T3D_ROTZ, IDC_T3D_ROTZ_SPIN}};
+const char* const kPageNames[6] = {"文字", "表面", "縁面", "側面", "背面", "配置"};
+
+// The tab shown when the sheet was last closed with OK, for the program run.
+int gLastTab = 0;
+
+void ColourToFloats(uint32_t colour, float out[4]) {
+  out[0] = ((colour >> 16) & 0xFF) / 255.0f;
+  out[1] = ((colour >> 8) & 0xFF) / 255.0f;
+  out[2] = (colour & 0xFF) / 255.0f;
+}
+
+struct Sheet {
+  Text3D* worker;
+  GlfContext* c;
+  HWND dialog = nullptr;
+  HWND view = nullptr;
+  bool ready = false;
+  uint8_t* background = nullptr;
+  Text3DWorkingSettings s;
+  int16_t restorePose[4] = {0, 0, 100, 0};
+  bool dragRestoreSaved = false;
+};
+
+Sheet* SheetOf(HWND w) { return reinterpret_cast<Sheet*>(GetWindowLongPtrA(w, DWLP_USER)); }
+
+void Redraw(Sheet* sh) {
+  if (sh->view) InvalidateRect(sh->view, nullptr, FALSE);
+}
+
+void Rebuild(Sheet* sh, bool redraw) {
+  Text3DRebuildFont(sh->worker);
+  if (redraw) Redraw(sh);
+}
+
+// The preview: paints through the renderer, turns the pose with the mouse.
+LRESULT CALLBACK ViewProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  Sheet* sh = reinterpret_cast<Sheet*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+  switch (m) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      if (sh && sh->ready) {
+        if (sh->c->bitmapMode) {
+          sh->worker->entry.draw(sh->c);
+          BITMAPINFO bi{};
+          bi.bmiHeader = {sizeof(BITMAPINFOHEADER), sh->c->viewWidth, sh->c->viewHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+          SetDIBitsToDevice(dc, 0, 0, sh->c->viewWidth, sh->c->viewHeight, 0, 0, 0, sh->c->viewHeight, sh->c->pictureBits,
+                            &bi, DIB_RGB_COLORS);
+        } else {
+          sh->worker->entry.draw(sh->c);
+        }
+      }
+      EndPaint(w, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+      if (!sh || !sh->ready) break;
+      if (m == WM_LBUTTONDOWN) {
+        // "戻す" goes back to the pose before this drag.
+        sh->restorePose[0] = static_cast<int16_t>(sh->c->poseAxis[0] * 100);
+        sh->restorePose[1] = static_cast<int16_t>(sh->c->poseAxis[1] * 100);
+        sh->restorePose[2] = static_cast<int16_t>(sh->c->poseAxis[2] * 100);
+        sh->restorePose[3] = static_cast<int16_t>(sh->c->poseAngle);
+      }
+      if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN) SetCapture(w);
+      if (m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP) ReleaseCapture();
+      int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
+      int32_t message = static_cast<int32_t>(m);
+      Text3DLockAxis(sh->c, wp, &x, &y, &message);
+      sh->c->mouseMessage = static_cast<uint32_t>(message);
+      sh->c->mouseX = x;
+      sh->c->mouseY = y;
+      if (m == WM_MOUSEMOVE && !sh->c->showSphere) {
+        sh->c->showSphere = 1;
+        TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, w, 0};
+        TrackMouseEvent(&t);
+        Redraw(sh);
+      }
+      if (sh->worker->entry.event(sh->c)) Redraw(sh);
+      if ((wp & MK_SHIFT) && (wp & MK_CONTROL)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f  %.0f°", sh->c->poseAxis[0], sh->c->poseAxis[1],
+                      sh->c->poseAxis[2], sh->c->poseAngle);
+        SetWindowTextA(sh->dialog, text);
+      } else if (m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == WM_MBUTTONUP) {
+        SetWindowTextA(sh->dialog, "立体文字");
+      }
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      if (sh && sh->ready) {
+        sh->c->showSphere = 0;
+        Redraw(sh);
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+void RegisterView() {
+  static bool done = false;
+  if (done) return;
+  WNDCLASSA wc{};
+  wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = ViewProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursor(nullptr, IDC_SIZEALL);
+  wc.lpszClassName = kViewClass;
+  done = RegisterClassA(&wc) != 0;
+}
+
+void SetSpin(HWND d, int spin, int low, int high, int value) {
+  SendDlgItemMessageA(d, spin, UDM_SETRANGE32, low, high);
+  SendDlgItemMessageA(d, spin, UDM_SETPOS32, 0, value);
+}
+
+int EditValue(HWND d, int id, int low, int high, int fallback) {
+  char text[32] = {};
+  GetDlgItemTextA(d, id, text, sizeof text);
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text) return fallback;
+  return v < low ? low : (v > high ? high : static_cast<int>(v));
+}
+
+void ShowPage(HWND d, int page) {
+  for (int p = 0; p < 6; ++p)
+    for (int id : kPageControls[p]) ShowWindow(GetDlgItem(d, id), p == page ? SW_SHOW : SW_HIDE);
+}
+
+int CALLBACK AddFace(const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM lp) {
+  if (!(type & TRUETYPE_FONTTYPE) || lf->lfFaceName[0] == '@') return 1;
+  HWND combo = reinterpret_cast<HWND>(lp);
+  if (SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(lf->lfFaceName)) == CB_ERR)
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lf->lfFaceName));
+  return 1;
+}
+
+void FillFaces(HWND combo, const char* current) {
+  HDC dc = GetDC(nullptr);
+  LOGFONTA lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExA(dc, &lf, reinterpret_cast<FONTENUMPROCA>(AddFace), reinterpret_cast<LPARAM>(combo), 0);
+  ReleaseDC(nullptr, dc);
+  LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(current));
+  if (at == CB_ERR) at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(current));
+  SendMessageA(combo, CB_SETCURSEL, at, 0);
+}
+
+void ShowBackgroundPicture(Sheet* sh, bool on) {
+  GlfContext* c = sh->c;
+  FreeBlock(sh->background);
+  sh->background = nullptr;
+  c->backgroundPixels = nullptr;
+  c->backgroundWidth = c->backgroundHeight = 0;
+  const Colorpctldef& t = *sh->worker->target;
+  if (on && t.pixels) {
+    sh->background = static_cast<uint8_t*>(AllocZeroed(static_cast<uint32_t>(t.rowBytes) * t.height));
+    if (sh->background) {
+      for (uint32_t i = 0; i < t.height; ++i) {
+        const uint8_t* from = t.pixels + size_t(t.height - 1 - i) * t.rowBytes;
+        uint8_t* to = sh->background + size_t(i) * t.rowBytes;
+        for (uint32_t x = 0; x < t.width; ++x) to[3 * x] = from[3 * x + 2], to[3 * x + 1] = from[3 * x + 1], to[3 * x + 2] = from[3 * x];
+      }
+      c->backgroundPixels = sh->background;
+      c->backgroundWidth = static_cast<int32_t>(t.width);
+      c->backgroundHeight = static_cast<int32_t>(t.height);
+    }
+  }
+  Redraw(sh);
+}
+
+void OnReplace(Sheet* sh) {
+  const bool replace = IsDlgButtonChecked(sh->dialog, IDC_T3D_REPLACE) == BST_CHECKED;
+  EnableWindow(GetDlgItem(sh->dialog, IDC_T3D_SHOW_BACKGROUND), !replace);
+  const bool show = !replace && sh->s.showBackground;
+  CheckDlgButton(sh->dialog, IDC_T3D_SHOW_BACKGROUND, show ? BST_CHECKED : BST_UNCHECKED);
+  ShowBackgroundPicture(sh, show);
+}
+
+void ShowParts(Sheet* sh) {
+  HWND d = sh->dialog;
+  const int edgeKind = sh->s.edgeKind > 10 ? sh->s.edgeKind - 10 : sh->s.edgeKind;
+  CheckDlgButton(d, IDC_T3D_FACE_ON, sh->s.showFace ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(d, IDC_T3D_EDGE_ON, sh->s.edgeKind <= 10 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(d, IDC_T3D_SIDE_ON, sh->s.showSide ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(d, IDC_T3D_BACK_ON, sh->s.showBack ? BST_CHECKED : BST_UNCHECKED);
+  SendDlgItemMessageA(d, IDC_T3D_EDGE_KIND, CB_SETCURSEL, edgeKind >= 1 && edgeKind <= 3 ? edgeKind - 1 : 1, 0);
+  const uint32_t* materials[4] = {&sh->s.faceMaterial, &sh->s.edgeMaterial, &sh->s.sideMaterial, &sh->s.backMaterial};
+  const int boxes[4] = {IDC_T3D_FACE_COLOUR, IDC_T3D_EDGE_COLOUR, IDC_T3D_SIDE_COLOUR, IDC_T3D_BACK_COLOUR};
+  for (int i = 0; i < 4; ++i) CheckDlgButton(d, boxes[i], (*materials[i] & 1) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void ShowLayout(Sheet* sh) {
+  HWND d = sh->dialog;
+  sh->ready = false;
+  SetSpin(d, IDC_T3D_SPACING_SPIN, 0, 500, sh->s.spacing);
+  SetSpin(d, IDC_T3D_BEND_SPIN, -360, 360, sh->s.bend);
+  SetSpin(d, IDC_T3D_ROTX_SPIN, -180, 180, sh->s.rotX);
+  SetSpin(d, IDC_T3D_ROTY_SPIN, -180, 180, sh->s.rotY);
+  SetSpin(d, IDC_T3D_ROTZ_SPIN, -180, 180, sh->s.rotZ);
+  sh->ready = true;
+}
+
+void PickColour(Sheet* sh, uint32_t* colour, uint32_t* material, float* target) {
+  static COLORREF custom[16] = {};
+  CHOOSECOLORA cc{};
+  cc.lStructSize = sizeof cc;
+  cc.hwndOwner = sh->dialog;
+  cc.rgbResult = RGB((*colour >> 16) & 0xFF, (*colour >> 8) & 0xFF, *colour & 0xFF);
+  cc.lpCustColors = custom;
+  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+  if (!ChooseColorA(&cc)) return;
+  *colour = (uint32_t(GetRValue(cc.rgbResult)) << 16) | (uint32_t(GetGValue(cc.rgbResult)) << 8) | GetBValue(cc.rgbResult);
+  *material |= 1;
+  (void)target;
+  Text3DApplyMaterials(sh->worker, sh->s);
+  ShowParts(sh);
+  Redraw(sh);
+}
+
+void FitPreview(Sheet* sh) {
+  RECT r;
+  GetWindowRect(sh->view, &r);
+  MapWindowPoints(nullptr, sh->dialog, reinterpret_cast<POINT*>(&r), 2);
+  const int wp = r.right - r.left, hp = r.bottom - r.top;
+  int w = wp, h = hp;
+  Text3DFitPreview(wp, hp, static_cast<int>(sh->worker->target->width), static_cast<int>(sh->worker->target->height), &w, &h);
+  SetWindowPos(sh->view, nullptr, r.left + (wp - w) / 2, r.top + (hp - h) / 2, w, h,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+void Setup(Sheet* sh) {
+  HWND d = sh->dialog;
+  sh->view = GetDlgItem(d, IDC_T3D_PREVIEW);
+  SetWindowLongPtrA(sh->view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(sh));
+  FitPreview(sh);
+  RECT client;
+  GetClientRect(sh->view, &client);
+  HWND tabs = GetDlgItem(d, IDC_T3D_TABS);
+  for (int i = 0; i < 6; ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(kPageNames[i]);
+    SendMessageA(tabs, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+  }
+  // the page controls lie above the tab control
+  SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessageA(tabs, TCM_SETCURSEL, gLastTab, 0);
+  ShowPage(d, gLastTab);
+
+  SetSpin(d, IDC_T3D_SIZE_SPIN, 1, 100, sh->s.size);
+  SetSpin(d, IDC_T3D_BRIGHTNESS_SPIN, 1, 100, sh->s.brightness);
+  SetSpin(d, IDC_T3D_EDGE_WIDTH_SPIN, 0, 100, sh->s.edgeWidth);
+  SetSpin(d, IDC_T3D_DEPTH_SPIN, 1, 100, sh->s.depth);
+  for (const Preset& p : kDirections) SendDlgItemMessageA(d, IDC_T3D_DIRECTION, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p.text));
+  SendDlgItemMessageA(d, IDC_T3D_DIRECTION, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("戻す"));
+  SendDlgItemMessageA(d, IDC_T3D_DIRECTION, CB_SETCURSEL, sh->s.direction, 0);
+  for (const char* n : kShapeNames) SendDlgItemMessageA(d, IDC_T3D_SHAPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
+  SendDlgItemMessageA(d, IDC_T3D_SHAPE, CB_SETCURSEL, sh->s.shape, 0);
+  for (const char* n : kAlignmentNames) SendDlgItemMessageA(d, IDC_T3D_ALIGNMENT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
+  SendDlgItemMessageA(d, IDC_T3D_ALIGNMENT, CB_SETCURSEL, sh->s.alignment, 0);
+  for (const char* n : kEdgeKindNames) SendDlgItemMessageA(d, IDC_T3D_EDGE_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
+  FillFaces(GetDlgItem(d, IDC_T3D_FONT), sh->s.fontFace);
+  SendDlgItemMessageA(d, IDC_T3D_TEXT, EM_LIMITTEXT, 28, 0);
+  SetDlgItemTextA(d, IDC_T3D_TEXT, Text3DText());
+  ShowParts(sh);
+  ShowLayout(sh);
+  CheckDlgButton(d, IDC_T3D_REPLACE, sh->s.replace ? BST_CHECKED : BST_UNCHECKED);
+
+  sh->restorePose[0] = sh->s.poseX, sh->restorePose[1] = sh->s.poseY, sh->restorePose[2] = sh->s.poseZ,
+  sh->restorePose[3] = sh->s.poseAngle;
+  GlfContext* c = sh->c;
+  c->window = sh->view;
+  c->viewWidth = client.right;
+  c->viewHeight = client.bottom;
+  if (sh->worker->entry.init(c)) {
+    if (c->bitmapMode) sh->worker->entry.updatePose(c);
+    sh->ready = true;
+    c->fontChanging = 1;
+    Rebuild(sh, false);
+    c->fontChanging = 0;
+  }
+  OnReplace(sh);
+  Redraw(sh);
+}
+
+void SetDirection(Sheet* sh, int item) {
+  sh->s.direction = static_cast<int16_t>(item);
+  int16_t x, y, z, angle;
+  if (item >= 0 && item < 5) {
+    x = kDirections[item].x, y = kDirections[item].y, z = kDirections[item].z, angle = kDirections[item].angle;
+  } else {
+    x = sh->restorePose[0], y = sh->restorePose[1], z = sh->restorePose[2], angle = sh->restorePose[3];
+  }
+  sh->c->poseAxis[0] = x * 0.01f, sh->c->poseAxis[1] = y * 0.01f, sh->c->poseAxis[2] = z * 0.01f;
+  sh->c->poseAngle = angle;
+  sh->worker->entry.updatePose(sh->c);
+  Redraw(sh);
+}
+
+void OnCommand(Sheet* sh, int id, int code) {
+  HWND d = sh->dialog;
+  GlfContext* c = sh->c;
+  if (!sh->ready) return;
+  switch (id) {
+    case IDC_T3D_SIZE:
+      if (code == EN_CHANGE) {
+        sh->s.size = static_cast<int16_t>(EditValue(d, id, 1, 100, sh->s.size));
+        c->scale = sh->s.size * 0.05f;
+        Redraw(sh);
+      }
+      break;
+    case IDC_T3D_BRIGHTNESS:
+      if (code == EN_CHANGE) {
+        sh->s.brightness = static_cast<int16_t>(EditValue(d, id, 1, 100, sh->s.brightness));
+        c->ambient[0] = c->ambient[1] = c->ambient[2] = sh->s.brightness * 0.01f;
+        Redraw(sh);
+      }
+      break;
+    case IDC_T3D_DIRECTION:
+      if (code == CBN_SELCHANGE) {
+        const LRESULT item = SendDlgItemMessageA(d, id, CB_GETCURSEL, 0, 0);
+        if (item >= 0) SetDirection(sh, static_cast<int>(item));
+      }
+      break;
+    case IDC_T3D_REPLACE:
+      sh->s.replace = IsDlgButtonChecked(d, id) == BST_CHECKED;
+      OnReplace(sh);
+      break;
+    case IDC_T3D_SHOW_BACKGROUND:
+      sh->s.showBackground = IsDlgButtonChecked(d, id) == BST_CHECKED;
+      ShowBackgroundPicture(sh, sh->s.showBackground);
+      break;
+    case IDC_T3D_TEXT:
+      if (code == EN_CHANGE) SetTimer(d, kTextTimer, 900, nullptr);
+      break;
+    case IDC_T3D_FONT:
+      if (code == CBN_SELCHANGE) {
+        const LRESULT item = SendDlgItemMessageA(d, id, CB_GETCURSEL, 0, 0);
+        char face[LF_FACESIZE + 1] = {};
+        if (item >= 0 && SendDlgItemMessageA(d, id, CB_GETLBTEXTLEN, item, 0) < LF_FACESIZE)
+          SendDlgItemMessageA(d, id, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(face));
+        if (face[0] && std::strcmp(face, sh->s.fontFace) != 0) {
+          std::memset(sh->s.fontFace, 0, sizeof sh->s.fontFace);
+          std::strncpy(sh->s.fontFace, face, sizeof sh->s.fontFace - 1);
+          Text3DSetFontFace(sh->worker, sh->s.fontFace);
+          Rebuild(sh, true);
+        }
+      }
+      break;
+    case IDC_T3D_SHAPE:
+      if (code == CBN_SELCHANGE) {
+        const int item = static_cast<int>(SendDlgItemMessageA(d, id, CB_GETCURSEL, 0, 0));
+        if (Text3DSetShape(sh->worker, &sh->s, item)) {
+          SetSpin(d, IDC_T3D_EDGE_WIDTH_SPIN, 0, 100, sh->s.edgeWidth);
+          Rebuild(sh, true);
+        }
+        ShowParts(sh);
+        Redraw(sh);
+      }
+      break;
+    case IDC_T3D_ALIGNMENT:
+      if (code == CBN_SELCHANGE) {
+        Text3DSetAlignment(sh->worker, &sh->s, static_cast<int>(SendDlgItemMessageA(d, id, CB_GETCURSEL, 0, 0)));
+        ShowLayout(sh);
+        Redraw(sh);
+      }
+      break;
+    case IDC_T3D_FACE_ON:
+    case IDC_T3D_EDGE_ON:
+    case IDC_T3D_SIDE_ON:
+    case IDC_T3D_BACK_ON: {
+      const bool face = IsDlgButtonChecked(d, IDC_T3D_FACE_ON) == BST_CHECKED;
+      const bool edge = IsDlgButtonChecked(d, IDC_T3D_EDGE_ON) == BST_CHECKED;
+      const bool side = IsDlgButtonChecked(d, IDC_T3D_SIDE_ON) == BST_CHECKED;
+      const bool back = IsDlgButtonChecked(d, IDC_T3D_BACK_ON) == BST_CHECKED;
+      if (Text3DSetFaces(sh->worker, &sh->s, face, edge, side, back)) Rebuild(sh, false);
+      Redraw(sh);
+      break;
+    }
+    case IDC_T3D_EDGE_KIND:
+      if (code == CBN_SELCHANGE) {
+        const int kind = static_cast<int>(SendDlgItemMessageA(d, id, CB_GETCURSEL, 0, 0)) + 1;
+        const bool on = sh->s.edgeKind <= 10;
+        sh->s.edgeKind = static_cast<int16_t>(on ? kind : kind + 10);
+        if (on) {
+          c->edgeKind = kind;
+          Rebuild(sh, true);
+        }
+      }
+      break;
+    case IDC_T3D_EDGE_WIDTH:
+      if (code == EN_CHANGE) {
+        sh->s.edgeWidth = static_cast<int16_t>(EditValue(d, id, 0, 100, sh->s.edgeWidth));
+        c->edgeWidth = sh->s.edgeWidth * 0.0025f;
+        Rebuild(sh, true);
+      }
+      break;
+    case IDC_T3D_DEPTH:
+      if (code == EN_CHANGE) {
+        sh->s.depth = static_cast<int16_t>(EditValue(d, id, 1, 100, sh->s.depth));
+        c->depth = sh->s.depth * 0.025f;
+        Rebuild(sh, true);
+      }
+      break;
+    case IDC_T3D_FACE_COLOUR:
+    case IDC_T3D_EDGE_COLOUR:
+    case IDC_T3D_SIDE_COLOUR:
+    case IDC_T3D_BACK_COLOUR: {
+      uint32_t* material = id == IDC_T3D_FACE_COLOUR   ? &sh->s.faceMaterial
+                           : id == IDC_T3D_EDGE_COLOUR ? &sh->s.edgeMaterial
+                           : id == IDC_T3D_SIDE_COLOUR ? &sh->s.sideMaterial
+                                                       : &sh->s.backMaterial;
+      *material = (*material & ~1u) | (IsDlgButtonChecked(d, id) == BST_CHECKED ? 1u : 0u);
+      Text3DApplyMaterials(sh->worker, sh->s);
+      Redraw(sh);
+      break;
+    }
+    case IDC_T3D_FACE_SWATCH:
+      PickColour(sh, &sh->s.faceColor, &sh->s.faceMaterial, c->faceColor);
+      break;
+    case IDC_T3D_EDGE_SWATCH:
+      PickColour(sh, &sh->s.edgeColor, &sh->s.edgeMaterial, c->edgeColor);
+      break;
+    case IDC_T3D_SIDE_SWATCH:
+      PickColour(sh, &sh->s.sideColor, &sh->s.sideMaterial, c->sideColor);
+      break;
+    case IDC_T3D_BACK_SWATCH:
+      PickColour(sh, &sh->s.backColor, &sh->s.backMaterial, c->backColor);
+      break;
+    case IDC_T3D_SPACING:
+    case IDC_T3D_BEND:
+    case IDC_T3D_ROTX:
+    case IDC_T3D_ROTY:
+    case IDC_T3D_ROTZ:
+      if (code == EN_CHANGE) {
+        sh->s.spacing = static_cast<int16_t>(EditValue(d, IDC_T3D_SPACING, 0, 500, sh->s.spacing));
+        sh->s.bend = static_cast<int16_t>(EditValue(d, IDC_T3D_BEND, -360, 360, sh->s.bend));
+        sh->s.rotX = static_cast<int16_t>(EditValue(d, IDC_T3D_ROTX, -180, 180, sh->s.rotX));
+        sh->s.rotY = static_cast<int16_t>(EditValue(d, IDC_T3D_ROTY, -180, 180, sh->s.rotY));
+        sh->s.rotZ = static_cast<int16_t>(EditValue(d, IDC_T3D_ROTZ, -180, 180, sh->s.rotZ));
+        c->spacing = sh->s.spacing, c->bendAngle = sh->s.bend;
+        c->charRotX = sh->s.rotX, c->charRotY = sh->s.rotY, c->charRotZ = sh->s.rotZ;
+        Redraw(sh);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+INT_PTR CALLBACK SheetProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
+  Sheet* sh = SheetOf(d);
+  switch (m) {
+    case WM_INITDIALOG:
+      sh = reinterpret_cast<Sheet*>(lp);
+      sh->dialog = d;
+      SetWindowLongPtrA(d, DWLP_USER, lp);
+      Setup(sh);
+      return TRUE;
+    case WM_TIMER:
+      if (wp == kTextTimer && sh) {
+        char text[64] = {};
+        GetDlgItemTextA(d, IDC_T3D_TEXT, text, sizeof text);
+        if (text[0] && std::strncmp(text, Text3DText(), 28) != 0) {
+          SetText3DText(text);
+          Rebuild(sh, true);
+        }
+      }
+      return TRUE;
+    case WM_NOTIFY: {
+      const NMHDR* n = reinterpret_cast<const NMHDR*>(lp);
+      if (sh && n->idFrom == IDC_T3D_TABS && n->code == TCN_SELCHANGE)
+        ShowPage(d, static_cast<int>(SendMessageA(n->hwndFrom, TCM_GETCURSEL, 0, 0)));
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (!sh) return FALSE;
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+        KillTimer(d, kTextTimer);
+        if (LOWORD(wp) == IDOK) {
+          // the text typed just before OK counts
+          char text[64] = {};
+          GetDlgItemTextA(d, IDC_T3D_TEXT, text, sizeof text);
+          if (text[0] && std::strncmp(text, Text3DText(), 28) != 0) {
+            SetText3DText(text);
+            Text3DRebuildFont(sh->worker);
+          }
+          gLastTab = static_cast<int>(SendDlgItemMessageA(d, IDC_T3D_TABS, TCM_GETCURSEL, 0, 0));
+          Text3DStoreSettings(sh->s, *sh->c);
+        }
+        EndDialog(d, LOWORD(wp) == IDOK ? 1 : 0);
+        return TRUE;
+      }
+      OnCommand(sh, LOWORD(wp), HIWORD(wp));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+int32_t RunText3DSheet(Text3D* worker, HWND parent) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
+  InitCommonControlsEx(&icc);
+  RegisterView();
+  Sheet sheet;
+  sheet.worker = worker;
+  sheet.c = worker->context;
+  sheet.s = Text3DLoadSettings();
+  FillText3DContext(worker);
+  const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TEXT3D), parent, SheetProc,
+                                         reinterpret_cast<LPARAM>(&sheet));
+  // the preview window is gone: nothing may draw into it again
+  sheet.c->backgroundPixels = nullptr;
+  sheet.c->backgroundWidth = sheet.c->backgroundHeight = 0;
+  FreeBlock(sheet.background);
+  sheet.c->showSphere = 0;
+  return result == 1 ? 1 : 0;
+}

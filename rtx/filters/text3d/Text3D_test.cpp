@@ -1,0 +1,380 @@
+// The 3-D text filter as the filter driver runs it: the worker loading RTX3DT.DLL beside
+// the program, its refusals, the merge of the rendered text into small targets, the
+// sheet closed with OK and with Cancel, and the rules of the sheet's lists and textures.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/filters/text3d/Text3D.h"
+#include "rtx/filters/text3d/Text3DIds.h"
+#include "rtx/filters/text3d/Text3DSheet.h"
+
+namespace {
+
+// A 24-bit picture in blocks of AllocZeroed, optionally with an 8-bit mask.
+struct Picture {
+  Colorpctldef p{};
+  Picture(uint32_t w, uint32_t h, uint32_t colour = 0x336699) {
+    p.bits = 24;
+    p.width = w;
+    p.height = h;
+    p.rowBytes = static_cast<int32_t>((w * 3 + 3) & ~3u);
+    p.planeSize = p.rowBytes * h;
+    p.pixels = static_cast<uint8_t*>(AllocZeroed(p.planeSize));
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        uint8_t* px = p.pixels + y * p.rowBytes + 3 * x;
+        px[0] = colour & 0xFF, px[1] = (colour >> 8) & 0xFF, px[2] = (colour >> 16) & 0xFF;
+      }
+  }
+  void AddMask(uint8_t value) {
+    p.maskRowBytes = static_cast<int32_t>((p.width + 3) & ~3u);
+    p.mask = static_cast<uint8_t*>(AllocZeroed(p.maskRowBytes * p.height));
+    std::memset(p.mask, value, p.maskRowBytes * p.height);
+    p.flags |= CPF_MASK | CPF_MASK8;
+  }
+  ~Picture() {
+    FreeBlock(p.pixels);
+    FreeBlock(p.mask);
+  }
+  const uint8_t* At(uint32_t x, uint32_t y) const { return p.pixels + y * p.rowBytes + 3 * x; }
+};
+
+// Message boxes of this thread are answered with OK; their texts are kept.
+std::vector<std::string> gMessages;
+void CALLBACK AnswerBoxes(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM) -> BOOL {
+        char cls[32] = {};
+        GetClassNameA(w, cls, sizeof cls);
+        if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(w) && !GetDlgItem(w, IDC_T3D_TABS)) {
+          gMessages.push_back(driver::Text(GetDlgItem(w, 0xFFFF)));
+          PostMessageA(w, WM_COMMAND, IDOK, 0);
+        }
+        return TRUE;
+      },
+      0);
+}
+struct BoxAnswerer {
+  UINT_PTR timer;
+  BoxAnswerer() {
+    gMessages.clear();
+    timer = SetTimer(nullptr, 0, 50, AnswerBoxes);
+  }
+  ~BoxAnswerer() { KillTimer(nullptr, timer); }
+};
+
+// The sheet's part without its window: the context filled from the settings and the
+// renderer started in picture mode at a small size.
+int32_t QuietSheet(Text3D* worker, HWND) {
+  FillText3DContext(worker);
+  worker->context->bitmapMode = 1;
+  worker->context->viewWidth = 64;
+  worker->context->viewHeight = 48;
+  if (!worker->entry.init(worker->context)) return 0;
+  worker->entry.updatePose(worker->context);
+  worker->entry.update(worker->context);
+  return 1;
+}
+
+struct QuietSheetScope {
+  QuietSheetScope() { SetText3DSheetRunner(QuietSheet); }
+  ~QuietSheetScope() { SetText3DSheetRunner(nullptr); }
+};
+
+TEST(Text3DFilter, TargetsTooSmallOrTooLongAreRefusedWithTheirMessage) {
+  QuietSheetScope quiet;
+  BoxAnswerer boxes;
+  struct Case {
+    uint32_t w, h;
+    int32_t result;
+  } cases[] = {{20, 20, 1}, {19, 200, 0}, {200, 19, 0}, {1000, 20, 1}, {1019, 20, 1}, {1020, 20, 0}, {20, 1020, 0}};
+  for (const Case& k : cases) {
+    gMessages.clear();
+    Picture target(k.w, k.h);
+    Text3D worker(&target.p, nullptr, target.p.pixels);
+    EXPECT_EQ(k.result, worker.RunDialog(nullptr)) << k.w << "x" << k.h;
+    if (k.result == 0) {
+      ASSERT_EQ(1u, gMessages.size()) << k.w << "x" << k.h;
+      EXPECT_EQ(0u, gMessages[0].find("サイズが小さすぎます")) << gMessages[0];
+    } else {
+      EXPECT_TRUE(gMessages.empty()) << k.w << "x" << k.h;
+    }
+  }
+}
+
+TEST(Text3DFilter, MissingOpenGlIsRefusedWithItsMessage) {
+  QuietSheetScope quiet;
+  BoxAnswerer boxes;
+  SetText3DOpenGlName("Z:\\nowhere\\OPENGL32.DLL");
+  Picture target(64, 48);
+  Text3D worker(&target.p, nullptr, target.p.pixels);
+  EXPECT_EQ(0, worker.RunDialog(nullptr));
+  SetText3DOpenGlName(nullptr);
+  ASSERT_EQ(1u, gMessages.size());
+  EXPECT_EQ("この機能にはOpenGLライブラリ(OPENGL32.DLL)が必要です。", gMessages[0]);
+}
+
+TEST(Text3DFilter, TheRendererComesOnlyFromTheProgramFolderWithAllItsOrdinals) {
+  suitetest::TempFolder empty("t3d");
+  Rtx3dtEntries entry{};
+  // A library of that name in the current folder is not taken.
+  char before[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, before);
+  SetCurrentDirectoryA(suitetest::ProgramFolder().c_str());
+  EXPECT_EQ(nullptr, LoadRenderer(empty.Path().c_str(), &entry));
+  SetCurrentDirectoryA(before);
+  // A library without the eleven ordinals counts as missing.
+  suitetest::TempFolder other("t3d");
+  ASSERT_TRUE(CopyFileA((suitetest::ProgramFolder() + "\\RTXCOM3.DLL").c_str(), other.File("RTX3DT.DLL").c_str(), FALSE));
+  EXPECT_EQ(nullptr, LoadRenderer(other.Path().c_str(), &entry));
+  // The real one binds every entry.
+  HMODULE real = LoadRenderer(suitetest::ProgramFolder().c_str(), &entry);
+  ASSERT_NE(nullptr, real);
+  EXPECT_NE(nullptr, entry.event);
+  EXPECT_NE(nullptr, entry.updatePose);
+  FreeLibrary(real);
+}
+
+// The merge on small targets: which pixels and mask bytes change, and the result.
+TEST(Text3DFilter, MergeResultsAndMasks) {
+  QuietSheetScope quiet;
+  ResetSettingsToFactory();
+  SetText3DText("abcde");
+  struct Case {
+    const char* name;
+    bool wholeDocument;
+    int mask;  // -1 none, else every byte
+    int16_t replace;
+    int32_t result;
+    bool outsideFilled;
+  } cases[] = {
+      {"document", true, -1, 0, 1, false},
+      {"layer with empty mask", false, 0, 0, 2, true},
+      {"layer with a selection", false, 200, 0, 1, false},
+      {"replace with a mask", false, 200, 1, 2, true},
+  };
+  for (const Case& k : cases) {
+    Text3DReplace.Set(k.replace);
+    Picture target(120, 60, 0x336699);
+    if (k.mask >= 0) target.AddMask(static_cast<uint8_t>(k.mask));
+    Text3D worker(&target.p, nullptr, nullptr);
+    worker.wholeDocument = k.wholeDocument;
+    worker.fill = 0xFFFFFF;
+    ASSERT_EQ(1, worker.RunDialog(nullptr)) << k.name;
+    EXPECT_EQ(k.result, worker.Apply(nullptr)) << k.name;
+    size_t text = 0, outside = 0, filled = 0;
+    for (uint32_t y = 0; y < 60; ++y)
+      for (uint32_t x = 0; x < 120; ++x) {
+        const uint8_t* p = target.At(x, y);
+        const bool original = p[0] == 0x99 && p[1] == 0x66 && p[2] == 0x33;
+        const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+        if (!original && !white) ++text;
+        outside += original;
+        filled += white;
+        if (target.p.mask && k.result == 2)
+          EXPECT_EQ(!original && !white ? 255 : 0, target.p.mask[y * target.p.maskRowBytes + x]) << k.name;
+      }
+    EXPECT_GT(text, 300u) << k.name;
+    if (k.outsideFilled) {
+      EXPECT_EQ(0u, outside) << k.name;
+      EXPECT_GT(filled, 1000u) << k.name;
+    } else {
+      EXPECT_GT(outside, 1000u) << k.name;
+    }
+    if (k.mask == 200 && k.result == 1) {
+      // a selection's mask is left as it was
+      for (uint32_t i = 0; i < 60u * target.p.maskRowBytes; ++i) ASSERT_EQ(200, target.p.mask[i]) << k.name;
+    }
+  }
+  Text3DReplace.Set(0);
+}
+
+TEST(Text3DFilter, NoMemoryForTheSilhouetteIsAFailureNotATextOnBlack) {
+  QuietSheetScope quiet;
+  BoxAnswerer boxes;
+  ResetSettingsToFactory();
+  Picture target(80, 40, 0x336699);
+  Text3D worker(&target.p, nullptr, nullptr);
+  worker.wholeDocument = 1;
+  ASSERT_EQ(1, worker.RunDialog(nullptr));
+  SetText3DSilhouetteAllocator([](uint32_t) -> void* { return nullptr; });
+  EXPECT_EQ(0, worker.Apply(nullptr));
+  SetText3DSilhouetteAllocator(nullptr);
+  // the message is shown while the box timer runs
+  MSG msg;
+  for (int i = 0; i < 20 && gMessages.empty(); ++i) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(20);
+  }
+  ASSERT_EQ(1u, gMessages.size());
+  EXPECT_EQ("メモリが確保できません。", gMessages[0]);
+}
+
+// The real sheet: OK stores the record as the first run shows it; Cancel stores nothing.
+TEST(Text3DFilter, SheetOkStoresTheRecordAndCancelNothing) {
+  ResetSettingsToFactory();
+  SetText3DText("abcde");
+  static UINT closeWith = IDOK;
+  static bool shot = false;
+  auto closer = [](HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM) -> BOOL {
+          if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) {
+            if (!shot) {
+              shot = true;
+              RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+              driver::Shot::OfWindow(w).Save("text3d-sheet");
+            }
+            PostMessageA(w, WM_COMMAND, closeWith, 0);
+          }
+          return TRUE;
+        },
+        0);
+  };
+  Picture target(100, 60);
+  {
+    Text3D worker(&target.p, nullptr, target.p.pixels);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1500, closer);
+    EXPECT_EQ(1, worker.RunDialog(nullptr));
+    KillTimer(nullptr, timer);
+    EXPECT_NE(nullptr, worker.context->scene);
+  }
+  // The first-run record: pose (0, 0, 100, 0), size 20, brightness 30, edge width 10,
+  // depth 10, the face, charset 1, the four colours, materials 1, faces on, edge kind 2,
+  // spacing 2.
+  EXPECT_EQ(0, std::memcmp(FilterSettings + 126, FactoryFilterSettings() + 126, 121));
+  EXPECT_STREQ("ＭＳ ゴシック", Text3DFontFace());
+  EXPECT_EQ(100, Text3DPoseAxisZ.Get());
+  EXPECT_EQ(0xE00000u, Text3DFaceColor.Get());
+  EXPECT_EQ(2, Text3DEdgeKind.Get());
+  // Cancel leaves the record as it was.
+  Text3DSize.Set(55);
+  closeWith = IDCANCEL;
+  {
+    Text3D worker(&target.p, nullptr, target.p.pixels);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 800, closer);
+    EXPECT_EQ(0, worker.RunDialog(nullptr));
+    KillTimer(nullptr, timer);
+  }
+  EXPECT_EQ(55, Text3DSize.Get());
+}
+
+TEST(Text3DFilter, DamagedRecordFieldsFallBackToTheirDefaults) {
+  ResetSettingsToFactory();
+  Text3DSize.Set(500);
+  Text3DBend.Set(-400);
+  Text3DEdgeKind.Set(0);
+  std::memset(Text3DFontFace(), 'A', kText3DFontFaceSize);
+  const Text3DWorkingSettings s = Text3DLoadSettings();
+  EXPECT_EQ(20, s.size);
+  EXPECT_EQ(0, s.bend);
+  EXPECT_EQ(2, s.edgeKind);
+  EXPECT_STREQ("ＭＳ ゴシック", s.fontFace);
+}
+
+TEST(Text3DSheetRules, TextIsCutOnACharacterBoundary) {
+  SetText3DText((std::string(27, 'a') + "\x82\xa0" "b").c_str());
+  EXPECT_EQ(27u, std::strlen(Text3DText()));
+  SetText3DText((std::string(26, 'a') + "\x82\xa0" "b").c_str());
+  EXPECT_EQ(28u, std::strlen(Text3DText()));
+  SetText3DText("abcde");
+}
+
+TEST(Text3DSheetRules, TexturesPreviewShapesAndAlignments) {
+  struct Size {
+    uint32_t w, h, tw, th;
+  } sizes[] = {{300, 100, 256, 64}, {2000, 2000, 1024, 1024}, {64, 64, 64, 64}, {1, 3, 1, 2}};
+  for (const Size& k : sizes) {
+    Picture part(k.w, k.h, 0x102030);
+    Colorpctldef texture;
+    ASSERT_TRUE(MakeText3DTexture(part.p, 0xFFFFFF, &texture));
+    EXPECT_EQ(k.tw, texture.width);
+    EXPECT_EQ(k.th, texture.height);
+    EXPECT_EQ(0x10, texture.pixels[0]);  // red first
+    EXPECT_EQ(0x30, texture.pixels[2]);
+    FreeBlock(texture.pixels);
+  }
+  // a transparent part shows the fill colour; a 1-bit mask is read as bits
+  Picture clear(8, 8, 0x102030);
+  clear.AddMask(0);
+  Colorpctldef texture;
+  ASSERT_TRUE(MakeText3DTexture(clear.p, 0xABCDEF, &texture));
+  EXPECT_EQ(0xAB, texture.pixels[0]);
+  EXPECT_EQ(0xEF, texture.pixels[2]);
+  FreeBlock(texture.pixels);
+  clear.p.flags &= ~CPF_MASK8;
+  std::memset(clear.p.mask, 0xFF, clear.p.maskRowBytes * 8);
+  ASSERT_TRUE(MakeText3DTexture(clear.p, 0xABCDEF, &texture));
+  EXPECT_EQ(0x10, texture.pixels[0]);
+  FreeBlock(texture.pixels);
+
+  int w = 0, h = 0;
+  Text3DFitPreview(190, 150, 100, 400, &w, &h);
+  EXPECT_EQ(37, w);
+  EXPECT_EQ(150, h);
+  Text3DFitPreview(190, 150, 400, 100, &w, &h);
+  EXPECT_EQ(190, w);
+  EXPECT_EQ(37, h);
+
+  Picture target(40, 40);
+  Text3D worker(&target.p, nullptr, nullptr);
+  GlfContext context{};
+  worker.context = &context;
+  ResetSettingsToFactory();
+  Text3DWorkingSettings s = Text3DLoadSettings();
+  context.edgeKind = 2;
+  struct Shape {
+    int item;
+    int face, edge, side, back, edgeWidth;
+  } shapes[] = {{1, 1, 0, 1, 1, 0}, {5, 0, 0, 1, 0, 30}, {0, 1, 2, 1, 1, 30}, {4, 1, 0, 0, 1, 0}};
+  for (const Shape& k : shapes) {
+    Text3DSetShape(&worker, &s, k.item);
+    EXPECT_EQ(k.face, context.showFace) << k.item;
+    EXPECT_EQ(k.edge, context.edgeKind) << k.item;
+    EXPECT_EQ(k.side, context.showSide) << k.item;
+    EXPECT_EQ(k.back, context.showBack) << k.item;
+    EXPECT_EQ(k.edgeWidth, s.edgeWidth) << k.item;
+  }
+  EXPECT_EQ(12, s.edgeKind);  // off, kind 2 remembered
+  Text3DSetAlignment(&worker, &s, 9);
+  EXPECT_EQ(70, context.spacing);
+  EXPECT_EQ(360, context.bendAngle);
+  EXPECT_EQ(-90, context.charRotX);
+  EXPECT_EQ(-180, context.charRotZ);
+  Text3DSetAlignment(&worker, &s, 10);  // outside the list: nothing
+  EXPECT_EQ(9, s.alignment);
+  worker.context = nullptr;
+}
+
+TEST(Text3DSheetRules, ShiftKeepsADragOnOneAxis) {
+  GlfContext c{};
+  int x = 50, y = 50;
+  int32_t message = WM_LBUTTONDOWN;
+  Text3DLockAxis(&c, MK_LBUTTON, &x, &y, &message);
+  c.dragging = 1;
+  message = WM_MOUSEMOVE;
+  x = 80, y = 60;
+  Text3DLockAxis(&c, MK_LBUTTON | MK_SHIFT, &x, &y, &message);
+  EXPECT_EQ(80, x);
+  EXPECT_EQ(50, y);
+  x = 55, y = 90;
+  Text3DLockAxis(&c, MK_LBUTTON | MK_SHIFT, &x, &y, &message);
+  EXPECT_EQ(50, x);
+  EXPECT_EQ(90, y);
+  x = 55, y = 90;
+  Text3DLockAxis(&c, MK_LBUTTON | MK_SHIFT | MK_CONTROL, &x, &y, &message);  // the pose is shown instead
+  EXPECT_EQ(55, x);
+}
+
+}  // namespace
