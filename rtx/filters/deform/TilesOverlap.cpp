@@ -33,7 +33,9 @@ struct Tile {
 
 int32_t gOverlapH = 5, gOverlapV = 5;
 
-int64_t SystemJointColour(HWND owner, uint32_t current) { return ChooseFilterColour(owner, current, nullptr, 0); }
+int64_t SystemJointColour(HWND owner, uint32_t current) {
+  return ChooseFilterColour(owner, current, "目地色", 7093, ::GetDlgItem(owner, kSwatch));
+}
 JointColourChooser gChooser = SystemJointColour;
 
 // Lightens (percent 130, at most 255) or darkens (70) a pixel: grey values directly, colours

@@ -4,7 +4,7 @@
 
 namespace {
 
-int64_t PlatformChooser(HWND owner, uint32_t rgb, const char*, int) {
+int64_t PlatformChooser(HWND owner, uint32_t rgb, const char*, int, HWND) {
   static COLORREF custom[16];
   CHOOSECOLORA choose{};
   choose.lStructSize = sizeof choose;
@@ -23,6 +23,6 @@ FilterColourChooser gChooser = nullptr;
 
 void SetFilterColourChooser(FilterColourChooser chooser) { gChooser = chooser; }
 
-int64_t ChooseFilterColour(HWND owner, uint32_t rgb, const char* title, int helpId) {
-  return (gChooser ? gChooser : PlatformChooser)(owner, rgb & 0xFFFFFF, title, helpId);
+int64_t ChooseFilterColour(HWND owner, uint32_t rgb, const char* title, int helpId, HWND anchor) {
+  return (gChooser ? gChooser : PlatformChooser)(owner, rgb & 0xFFFFFF, title, helpId, anchor);
 }

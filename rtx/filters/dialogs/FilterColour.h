@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-// Answers the chosen colour as 0xRRGGBB, or -1 when cancelled.
-using FilterColourChooser = int64_t (*)(HWND owner, uint32_t rgb, const char* title, int helpId);
+// Answers the chosen colour as 0xRRGGBB, or -1 when cancelled; the chooser opens beside the
+// anchor (a colour button) when there is one.
+using FilterColourChooser = int64_t (*)(HWND owner, uint32_t rgb, const char* title, int helpId, HWND anchor);
 // null puts the platform's dialog back.
 void SetFilterColourChooser(FilterColourChooser chooser);
-int64_t ChooseFilterColour(HWND owner, uint32_t rgb, const char* title, int helpId);
+int64_t ChooseFilterColour(HWND owner, uint32_t rgb, const char* title, int helpId, HWND anchor);

@@ -363,7 +363,7 @@ enum : int16_t { kSpaceRGB = 0, kSpaceHSB = 1, kSpaceCMYK = 2, kSpaceGrey = 4, k
 bool ProgramPicker(COLORREF* colour, const char* title, int context) {
   const int64_t chosen =
       ChooseFilterColour(nullptr, (uint32_t)GetRValue(*colour) << 16 | GetGValue(*colour) << 8 | GetBValue(*colour),
-                         title, context);
+                         title, context, nullptr);
   if (chosen < 0) return false;
   *colour = RGB(chosen >> 16 & 0xFF, chosen >> 8 & 0xFF, chosen & 0xFF);
   return true;

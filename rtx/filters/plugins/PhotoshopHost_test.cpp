@@ -126,10 +126,11 @@ TEST_F(PluginHost, AColourRequestOpensTheFiltersChooser) {
   static uint32_t asked;
   calls = 0;
   SetPluginColorPicker(nullptr);
-  SetFilterColourChooser([](HWND owner, uint32_t rgb, const char* title, int help) -> int64_t {
+  SetFilterColourChooser([](HWND owner, uint32_t rgb, const char* title, int help, HWND anchor) -> int64_t {
     ++calls;
     asked = rgb;
     EXPECT_EQ(nullptr, owner);
+    EXPECT_EQ(nullptr, anchor);
     EXPECT_STREQ("ﾌﾟﾗｸﾞｲﾝ ｶﾗｰ選択", title);
     EXPECT_EQ(7092, help);
     return -1;

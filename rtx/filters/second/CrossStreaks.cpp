@@ -286,7 +286,7 @@ class CrossDlg : public FilterDialogEx {
     CrossSettings& s = filter_->settings;
     // The settings hold red in the low byte, as COLORREF; the chooser 0xRRGGBB.
     const int64_t chosen = ChooseFilterColour(HWindow, (s.colour & 0xFF) << 16 | (s.colour & 0xFF00) | (s.colour >> 16 & 0xFF),
-                                              nullptr, 0);
+                                              "ｸﾛｽの色", 0, colourButton_->GetHandle());
     if (chosen < 0) return;
     const uint32_t c = RGB(chosen >> 16 & 0xFF, chosen >> 8 & 0xFF, chosen & 0xFF);
     if (filter_->target->bits != 24) {

@@ -238,7 +238,7 @@ class EdgeDecDlg : public FilterDialog {
   }
   void ColourButton() {
     if (filter_->target->bits != 24) return;
-    const int64_t chosen = ChooseFilterColour(HWindow, filter_->colour, nullptr, 0);
+    const int64_t chosen = ChooseFilterColour(HWindow, filter_->colour, "縁飾り色", 7092, colourButton_->GetHandle());
     if (chosen < 0) return;
     filter_->colour = (uint32_t)chosen;
     colourButton_->Color = filter_->colour;
