@@ -40,6 +40,7 @@
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/tools/SelectTools.h"
 
 namespace {
 
@@ -278,6 +279,76 @@ TEST_F(ColourFilterCommands, AutomaticBrightnessAndWhiteBalance) {
 }
 
 // The scroll from its menu command: 5 right and 2 down, wrapping, one undo step.
+// The floating selection is the filters' target: the inversion changes the selected pixels
+// only and they float on until the selection is put down, one undo step with the lift;
+// Esc after a filter gives everything back; a cancelled wet glass leaves a selection that
+// was not lifted as it was. Wet glass on the whole picture is one undo step.
+TEST_F(ColourFilterCommands, FloatingSelectionAndWetGlass) {
+  VDefData* document = Open(24, 10);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p);
+  const std::vector<uint8_t> start = Bytes(p);
+  const UINT invert = (UINT)FilterCommandOfIndex(FilterIndexOfMenuItem(1020, -1));
+  const UINT wetGlass = (UINT)FilterCommandOfIndex(FilterIndexOfMenuItem(4230, -1));
+  ASSERT_EQ(12020u, invert);
+  ASSERT_EQ(12063u, wetGlass);
+  ASSERT_TRUE(PostViewMessage(kRectSelectTool, false));
+  Settle();
+  auto selectBox = [] { return SelectRegion(RectRegion(4, 2, 11, 7), kRegionNew); };
+  auto inverted = [&] {
+    std::vector<uint8_t> v = start;
+    for (int y = 2; y <= 7; ++y)
+      for (int x = 4 * 3; x < 12 * 3; ++x) v[(size_t)y * 24 * 3 + x] = (uint8_t)(255 - v[(size_t)y * 24 * 3 + x]);
+    return v;
+  };
+
+  ASSERT_TRUE(selectBox());
+  EXPECT_TRUE(IsFilterCommandEnabled((int32_t)invert));
+  Command(invert);
+  EXPECT_EQ(Bytes(p), inverted()) << "the selected pixels only";
+  EXPECT_TRUE(SelectionLifted()) << "the filtered pixels float";
+  // a cancelled filter on the lifted selection leaves it as it is
+  Command(wetGlass, [](RDialog& d) { Press(d, IDCANCEL); });
+  EXPECT_EQ(Bytes(p), inverted());
+  EXPECT_TRUE(SelectionLifted());
+  ASSERT_TRUE(CommitSelection());
+  EXPECT_EQ(Bytes(p), inverted());
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start) << "the filter and the lift are one undo step";
+
+  // Esc after a filter: the picture as it was, no step
+  ASSERT_TRUE(selectBox());
+  Command(invert);
+  EXPECT_EQ(Bytes(p), inverted());
+  RevertSelection();
+  EXPECT_EQ(Bytes(p), start);
+
+  // cancelled on a selection not lifted: nothing changes and nothing floats
+  ASSERT_TRUE(selectBox());
+  Command(wetGlass, [](RDialog& d) { Press(d, IDCANCEL); });
+  EXPECT_EQ(2, gDialogs);
+  EXPECT_EQ(Bytes(p), start);
+  EXPECT_TRUE(SelectionExists());
+  EXPECT_FALSE(SelectionLifted());
+  ForgetSelection();
+
+  // wet glass on the whole picture, from its menu command and Ctrl+F
+  Command(wetGlass, [](RDialog& d) {
+    char caption[32] = "";
+    ::GetWindowTextA(d.GetHandle(), caption, sizeof caption);
+    EXPECT_STREQ("濡れたｶﾞﾗｽ", caption);
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(3, gDialogs);
+  EXPECT_NE(Bytes(p), start);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+  Command(kCmRepeatFilter, [](RDialog& d) { Press(d, IDOK); });
+  EXPECT_EQ(4, gDialogs);
+  EXPECT_NE(Bytes(p), start);
+}
+
 TEST_F(ColourFilterCommands, ScrollMovesThePictureAsOneUndoStep) {
   VDefData* document = Open(24, 10);
   ASSERT_NE(document, nullptr);

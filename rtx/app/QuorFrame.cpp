@@ -25,6 +25,7 @@
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/toolwindows/FlatToolBar.h"
@@ -206,6 +207,7 @@ void QuorFrame::SetupWindow() {
   // Every colour well of the dialogs opens the program's own chooser.
   SetMaskColourChooser(&PickRgbColour);
   SetGridColourChooser(&PickRgbColour);
+  SetFilterColourChooser(&PickTitledRgbColour);
 }
 
 LRESULT QuorFrame::EvTimerMessage(WPARAM id, LPARAM) {

@@ -237,4 +237,93 @@ TEST(RtxColourFilterJourney, LettersTVAndERunTheToneCurveTheVariationsAndTheEdge
   }
 }
 
+// RTX opened on a photo with the full menu: a block selected with the rectangle selection
+// (the tool box's first button) and inverted from the Effect menu floats inverted over the
+// photo and is put down with Enter; then wet glass runs on the whole photo from its menu
+// item. What was saved shows both.
+TEST(RtxColourFilterJourney, AFloatingSelectionIsInvertedAndWetGlassRuns) {
+  driver::ProgramFolder folder("rtxfloatfilter");
+  const std::string photo = folder.File("float.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int x, int y, unsigned char* p) {
+    p[0] = (unsigned char)(x / 2 * 2), p[1] = (unsigned char)(y + 40), p[2] = (unsigned char)(x < 120 ? 200 : 60);
+  });
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
+  ASSERT_EQ(240, w);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  HWND question = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, question);
+  driver::Key(question, VK_DOWN);  // the full menu
+  driver::Key(question, VK_RETURN);
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  HWND client = driver::FindChild(frame, "MDIClient");
+  ASSERT_TRUE(driver::WaitUntil([&] { return client && GetWindow(client, GW_CHILD); }));
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  ASSERT_NE(nullptr, tools);
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  rtx.WaitIdle();
+  HWND document = GetWindow(client, GW_CHILD);
+  SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  HWND view = rtxjourney::ViewOf(document);
+  RECT c{};
+  GetClientRect(view, &c);
+  ASSERT_EQ(240, c.right) << "the photo at 100 %";
+
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{10, 10}, POINT{49, 39});
+  rtx.WaitIdle();
+  // Effect > 色 > ﾈｶﾞ･ﾎﾟｼﾞの反転 (the eleventh item)
+  driver::ChooseMenu(frame, "TC" + std::string(10, driver::kMenuDown) + "\n");
+  rtx.WaitIdle();
+  const uint32_t was = before[(size_t)25 * 240 + 30], wasOutside = before[(size_t)25 * 240 + 70];
+  EXPECT_TRUE(driver::WaitUntil(
+      [&] { return GetRValue(driver::Shot::OfWindow(view).Pixel(30, 25)) < 128; }));
+  const driver::Shot inverted = driver::Shot::OfWindow(view);
+  inverted.Save("rtx-floating-inverted");
+  const COLORREF inside = inverted.Pixel(30, 25), outside = inverted.Pixel(70, 25);
+  EXPECT_NEAR(255 - (int)(was >> 16 & 0xFF), GetRValue(inside), 8) << "inverted inside";
+  EXPECT_NEAR((int)(wasOutside >> 16 & 0xFF), GetRValue(outside), 8) << "kept outside";
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+
+  // Effect > タッチ・モザイク・ノイズ > 濡れたｶﾞﾗｽ... (the fourteenth item), "強"
+  driver::ChooseMenu(frame, "TN" + std::string(13, driver::kMenuDown) + "\n");
+  HWND wet = rtx.WaitForWindow("#32770", "濡れたｶﾞﾗｽ");
+  ASSERT_NE(nullptr, wet) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(wet, 4231), BM_GETCHECK, 0, 0)) << "each run starts weak";
+  driver::ClickButton(wet, 4233);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(wet).Save("rtx-wet-glass-dialog");
+  driver::ClickButton(wet, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(wet); })) << driver::DescribeWindows(wet);
+  rtx.WaitIdle();
+  const COLORREF edge = driver::Shot::OfWindow(view).Pixel(119, 100);
+  EXPECT_TRUE(driver::WaitUntil([&] { return driver::Shot::OfWindow(view).Pixel(119, 100) != edge; }, 5000));
+  driver::Shot::OfWindow(view).Save("rtx-wet-glass-applied");
+
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size());
+  auto red = [](uint32_t v) { return (int)(v >> 16 & 0xFF); };
+  // The inverted block (red 255 - 200 = 55) stays darker in red than the untouched photo
+  // around it (200) even after the glass spread it by a few pixels; the right half keeps
+  // its red 60 far from the edges of the block.
+  EXPECT_LT(red(after[(size_t)25 * 240 + 30]), 130) << "inside the inverted block";
+  EXPECT_GT(red(after[(size_t)100 * 240 + 60]), 150) << "the photo below the block";
+  EXPECT_NEAR(60, red(after[(size_t)100 * 240 + 200]), 10) << "the right half";
+  // the glass scattered the pixels: the rows are no longer the photo's
+  int changed = 0;
+  for (int x = 0; x < 240; ++x) changed += (after[(size_t)100 * 240 + x] & 0xFF) != (before[(size_t)100 * 240 + x] & 0xFF);
+  EXPECT_GT(changed, 20);
+  EXPECT_EQ(0u, rtx.Close(frame));
+}
+
 }  // namespace

@@ -56,6 +56,20 @@ inline std::vector<uint32_t> ReadPhoto(const std::string& path, int* w, int* h) 
   return out;
 }
 
+// The deepest window under the centre of the document window's client area: the view.
+inline HWND ViewOf(HWND document) {
+  RECT c{};
+  GetClientRect(document, &c);
+  POINT at{c.right / 2, c.bottom / 2};
+  HWND w = document;
+  for (;;) {
+    HWND child = RealChildWindowFromPoint(w, at);
+    if (!child || child == w) return w;
+    MapWindowPoints(w, child, &at, 1);
+    w = child;
+  }
+}
+
 // The save dialog: the full path typed into its name field and confirmed; a format's own
 // options dialog that may follow is confirmed as it stands. Waits for the file.
 inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {

@@ -122,7 +122,7 @@ const Row kMenuTable[] = {
     {12060, "011", "---", "no picture"},
     {12061, "011", "---", "no picture"},
     {12062, "011", "---", "no picture"},
-    {12063, "000", "---", "the filter with a dialog is not built"},
+    {12063, "011", "---", "no picture"},
     {12070, "000", "---", "the filter with a dialog is not built"},
     {12071, "011", "---", "no picture"},
     {12072, "011", "---", "no picture"},

@@ -25,19 +25,7 @@ void WritePhoto(const std::string& path, int w, int h) {
   });
 }
 
-// The deepest window under the centre of the document window's client area: the view.
-HWND ViewOf(HWND document) {
-  RECT c{};
-  GetClientRect(document, &c);
-  POINT at{c.right / 2, c.bottom / 2};
-  HWND w = document;
-  for (;;) {
-    HWND child = RealChildWindowFromPoint(w, at);
-    if (!child || child == w) return w;
-    MapWindowPoints(w, child, &at, 1);
-    w = child;
-  }
-}
+using rtxjourney::ViewOf;
 
 int DifferentPixels(const driver::Shot& a, const driver::Shot& b) {
   int n = 0;

@@ -330,13 +330,15 @@ int PickColorDialog(HWND parent, uint32_t start, const char* title, int helpId, 
   return dialog.Result();
 }
 
-int64_t PickRgbColour(HWND owner, uint32_t rgb) {
+int64_t PickRgbColour(HWND owner, uint32_t rgb) { return PickTitledRgbColour(owner, rgb, nullptr, 0, nullptr); }
+
+int64_t PickTitledRgbColour(HWND owner, uint32_t rgb, const char* title, int helpId, HWND anchor) {
   rgb &= 0xFFFFFF;
   uint32_t start = rgb;
   const vdatadef* p = gCurrentPicture;
   if (p && p->bits != 24)
     start = uint32_t(NearestColorIndex(p->bits == 1 ? 2 : 256, p->palette, rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF));
-  const int chosen = PickColorDialog(owner, start, nullptr, 0, nullptr);
+  const int chosen = PickColorDialog(owner, start, title, helpId, anchor);
   if (chosen < 0) return -1;
   return (p && p->bits != 24) ? PaletteEntryRGB(chosen) : uint32_t(chosen);
 }

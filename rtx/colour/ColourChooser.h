@@ -29,6 +29,9 @@ int PickColorDialog(HWND parent, uint32_t start, const char* title, int helpId, 
 // The colour wells of dialogs that keep an RGB colour whatever the picture (the mask and
 // grid colours): the chooser in the current picture's convention, the answer as RGB.
 int64_t PickRgbColour(HWND owner, uint32_t rgb);
+// The same with the chooser's title (null: "色選択"), help id and anchor (the filters'
+// colour buttons).
+int64_t PickTitledRgbColour(HWND owner, uint32_t rgb, const char* title, int helpId, HWND anchor);
 
 // The last-used colours in a small dialog: the first click on a swatch ends it. Answers
 // RGB for a full-colour picture, an index otherwise, -1 when cancelled.

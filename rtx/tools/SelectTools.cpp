@@ -50,6 +50,12 @@ struct SelectionState {
   EdRect touched = {0, -1, 0, -1}; // every pixel changed since the lift
   int32_t phase = 0;
   bool outlineOn = false;
+  // A change of the floating pixels (a filter): whether it lifted the selection, the
+  // floating pixels as they were, and the working copy in picture rows.
+  bool liftedForChange = false;
+  std::vector<uint8_t> unchanged;
+  std::vector<uint8_t> changePixels, changeMask;
+  int32_t changeRowBytes = 0, changeMaskRow = 0;
 };
 SelectionState gSel;
 
@@ -555,6 +561,106 @@ bool FloatPictureAsSelection(const Colorpctldef& clip) {
     }
   }
   return ok;
+}
+
+// ---- changes of the floating pixels ----
+
+namespace {
+
+int32_t FloatWidth() { return gSel.baseRect.right - gSel.baseRect.left + 1; }
+int32_t FloatHeight() { return gSel.baseRect.bottom - gSel.baseRect.top + 1; }
+
+// Copies rows of width bytes between planes of two strides.
+void CopyRows(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromStride, size_t width, int32_t rows) {
+  for (int32_t y = 0; y < rows; ++y) std::memcpy(to + (size_t)y * toStride, from + (size_t)y * fromStride, width);
+}
+
+void EndChange() {
+  gSel.liftedForChange = false;
+  std::vector<uint8_t>().swap(gSel.unchanged);
+  std::vector<uint8_t>().swap(gSel.changePixels);
+  std::vector<uint8_t>().swap(gSel.changeMask);
+}
+
+}  // namespace
+
+bool BeginFloatingChange(FloatingPixelsView* out) {
+  if (!SelectionExists() || !PictureUsable()) return false;
+  const bool wasLifted = gSel.lifted;
+  if (!wasLifted && !Lift(true)) return false;
+  gSel.liftedForChange = !wasLifted;
+  const int32_t w = FloatWidth(), h = FloatHeight(), bpp = BytesPerPixel(gSel.picture);
+  gSel.changeRowBytes = (w * bpp + 3) & ~3;
+  gSel.changeMaskRow = (w + 3) & ~3;
+  try {
+    gSel.unchanged = gSel.floating;
+    gSel.changePixels.assign((size_t)gSel.changeRowBytes * h, 0);
+    gSel.changeMask.assign((size_t)gSel.changeMaskRow * h, 0);
+  } catch (const std::bad_alloc&) {
+    EndFloatingChange(false);
+    return false;
+  }
+  CopyRows(gSel.changePixels.data(), gSel.changeRowBytes, gSel.floating.data(), (size_t)w * bpp, (size_t)w * bpp, h);
+  CopyRows(gSel.changeMask.data(), gSel.changeMaskRow, gSel.region.mask.data(), (size_t)w, (size_t)w, h);
+  out->pixels = gSel.changePixels.data();
+  out->mask = gSel.changeMask.data();
+  out->width = w;
+  out->height = h;
+  out->bpp = bpp;
+  out->rowBytes = gSel.changeRowBytes;
+  out->maskRowBytes = gSel.changeMaskRow;
+  out->rect = gSel.region.rect;
+  return true;
+}
+
+void ShowFloatingChange() {
+  if (!SelectionLifted() || gSel.changePixels.empty()) return;
+  const int32_t w = FloatWidth(), bpp = BytesPerPixel(gSel.picture);
+  CopyRows(gSel.floating.data(), (size_t)w * bpp, gSel.changePixels.data(), gSel.changeRowBytes, (size_t)w * bpp,
+           FloatHeight());
+  Render(gSel.region.rect);
+  Grow(&gSel.touched, gSel.region.rect);
+  RepaintRegion(gSel.region.rect);
+}
+
+void EndFloatingChange(bool kept) {
+  if (!SelectionLifted()) {
+    EndChange();
+    return;
+  }
+  if (kept && !gSel.changePixels.empty()) {
+    const int32_t w = FloatWidth();
+    CopyRows(gSel.region.mask.data(), (size_t)w, gSel.changeMask.data(), gSel.changeMaskRow, (size_t)w, FloatHeight());
+    ShowFloatingChange();
+    // The changed pixels are what a later transform maps: the untransformed ones are gone.
+    gSel.transformed = false;
+    gSel.source = FloatPixels{};
+  } else if (!kept && gSel.liftedForChange) {
+    // A copy lifted for nothing: the picture takes its pixels back and the selection lies
+    // where it was, unlifted.
+    vdatadef* p = gSel.picture;
+    EdRect area = gSel.touched;
+    const EdRect whole = PictureRect(p);
+    if (RectIntersect(&whole, &area)) {
+      const int32_t bpp = BytesPerPixel(p);
+      for (int32_t y = area.top; y <= area.bottom; ++y) {
+        const size_t at = (size_t)y * p->rowBytes + (size_t)area.left * bpp;
+        std::memcpy(p->pixels + at, gSel.before.data() + at, (size_t)(area.right - area.left + 1) * bpp);
+      }
+      RepaintRegion(area);
+    }
+    gSel.lifted = false;
+    gSel.before.clear();
+    gSel.floating.clear();
+    gSel.origin.clear();
+    gSel.touched = EdRect{0, -1, 0, -1};
+    SetPickedSelection(false);
+  } else if (!kept && !gSel.unchanged.empty()) {
+    gSel.floating = std::move(gSel.unchanged);
+    Render(gSel.region.rect);
+    RepaintRegion(gSel.region.rect);
+  }
+  EndChange();
 }
 
 // ---- transforms ----

@@ -88,6 +88,24 @@ bool CallPartAsSelection();
 bool RegisterSelectionAsPart(int32_t command);
 // Forgets the selection without touching the picture (the picture went away).
 void ForgetSelection();
+// The floating pixels as a filter changes them: a working copy in picture rows (pixel rows
+// of rowBytes, mask rows of maskRowBytes, both multiples of 4; mask 0 out, 255 in) over
+// rect. A selection not yet lifted is lifted as a copy, so the picture looks the same.
+// False without a selection or memory.
+struct FloatingPixelsView {
+  uint8_t* pixels = nullptr;
+  uint8_t* mask = nullptr;
+  int32_t width = 0, height = 0, bpp = 0, rowBytes = 0, maskRowBytes = 0;
+  EdRect rect = {0, -1, 0, -1};
+};
+bool BeginFloatingChange(FloatingPixelsView* out);
+// The working copy's pixels become the floating pixels, drawn into the picture.
+void ShowFloatingChange();
+// Ends the change: kept, the working copy's pixels and mask become the floating ones, which
+// stay floating until the selection is committed (one undo step then) and which a later
+// transform maps; not kept, the floating pixels go back to what they were and a selection
+// that BeginFloatingChange lifted lies down again as it was.
+void EndFloatingChange(bool kept);
 // The transforms of the selection: commands 6 (scale), 7 (rotate), 22 (slide), 23
 // (trapezoid) and 24 (free corners) put handles on its corners, whose drags map the
 // selected pixels into the new shape (lifting the selection first); 0 takes the handles

@@ -13,6 +13,7 @@
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/core/base/PixelBlend.h"
 #include "rtx/filters/PixelAccess.h"
+#include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/dialogs/OneColorBtn.h"
 #include "rtx/raster/Geometry.h"
 
@@ -33,16 +34,7 @@ struct Tile {
 int32_t gOverlapH = 5, gOverlapV = 5;
 
 int64_t SystemJointColour(HWND owner, uint32_t current) {
-  static COLORREF custom[16];
-  CHOOSECOLORA cc{};
-  cc.lStructSize = sizeof cc;
-  cc.hwndOwner = owner;
-  cc.rgbResult = RGB(current >> 16 & 0xFF, current >> 8 & 0xFF, current & 0xFF);
-  cc.lpCustColors = custom;
-  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-  if (!::ChooseColorA(&cc)) return -1;
-  return (int64_t)GetBValue(cc.rgbResult) | (int64_t)GetGValue(cc.rgbResult) << 8 |
-         (int64_t)GetRValue(cc.rgbResult) << 16;
+  return ChooseFilterColour(owner, current, "目地色", 7093, ::GetDlgItem(owner, kSwatch));
 }
 JointColourChooser gChooser = SystemJointColour;
 

@@ -8,6 +8,7 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/SelectTools.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ bool OutlineRunning() {
 void RedrawDocument(bool floating) {
   VDefData* document = ActiveImageDocument();
   if (!floating && document && document->Layers()) document->Layers()->CompositeAndRefresh(nullptr);
-  // The floating selection is drawn over the picture by the view: redrawing the view
-  // shows it at its place.
-  InvalidatePictRect(nullptr);
+  // The floating pixels are drawn into the picture where they lie.
+  if (floating) ShowFloatingChange();
+  else InvalidatePictRect(nullptr);
 }
 
 const FilterPreviewHost kDocumentHost = {OutlineRunning, SetFloatingSelectionBlink, RedrawDocument};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/classlib/TXOwl.h"
+#include "rtx/tools/SelectTools.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/Cursors.h"
 #include "rtx/core/base/PictureOps.h"
@@ -24,10 +25,13 @@ LayerId DocumentCurrentLayer() {
   return list && list->Current() ? list->Current()->Id() : 0;
 }
 
-// Filters do not run on a lifted floating selection in this program.
-bool NoFloatingRect(EdRect*) { return false; }
+bool SelectionRect(EdRect* out) {
+  if (!SelectionExists()) return false;
+  *out = CurrentSelection().rect;
+  return true;
+}
 
-const SampleViewHost kDocumentViewHost = {DocumentCurrentLayer, NoFloatingRect};
+const SampleViewHost kDocumentViewHost = {DocumentCurrentLayer, SelectionRect};
 SampleViewHost gViewHost = kDocumentViewHost;
 
 HCURSOR HandCursor(int id) {

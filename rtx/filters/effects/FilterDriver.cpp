@@ -19,6 +19,7 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/SelectTools.h"
 #include "rtxcom3/rtxcom3.h"
 
 namespace {
@@ -96,10 +97,13 @@ struct FilterTarget {
   LayerRecord savedRecord{};
   uint8_t* ownMask = nullptr;  // the filter's mask plane, always owned here
   bool stepOpen = false;
+  bool floating = false;       // the floating selection's pixels
+  uint8_t* floatingSaved = nullptr;
 
   ~FilterTarget() {
     FreeImagePlanes(&saved);
     std::free(ownMask);
+    std::free(floatingSaved);
   }
 };
 
@@ -189,12 +193,49 @@ void UpdateLayerAlphaFromMask(const FilterTarget& t, bool alphaIsNew) {
   }
 }
 
+// The floating selection's pixels, filtered in a working copy with the selection's shape as
+// the filter's mask; the document is not touched until the selection is put down.
+bool SnapshotFloating(FilterTarget& t) {
+  FloatingPixelsView view;
+  if (!BeginFloatingChange(&view)) return false;
+  t.floating = true;
+  const size_t bytes = (size_t)view.rowBytes * view.height;
+  t.floatingSaved = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
+  if (!t.floatingSaved) {
+    EndFloatingChange(false);
+    return false;
+  }
+  std::memcpy(t.floatingSaved, view.pixels, bytes);
+  t.unfiltered = t.floatingSaved;
+  t.picture = Colorpctldef{};
+  t.picture.flags = kMaskFlags | (t.document->flags & kPictGrey);
+  t.picture.bits = (uint16_t)(view.bpp * 8);
+  t.picture.width = (uint32_t)view.width;
+  t.picture.height = (uint32_t)view.height;
+  t.picture.rowBytes = view.rowBytes;
+  t.picture.maskRowBytes = view.maskRowBytes;
+  t.picture.planeSize = (uint32_t)bytes;
+  t.picture.pixels = view.pixels;
+  t.picture.mask = view.mask;
+  return true;
+}
+
+// Whether the target of a run is the floating selection.
+bool FloatingTarget() {
+  return TheToolHost.floatingSelectionExists && TheToolHost.floatingSelectionExists();
+}
+
 void Redraw(FilterTarget& t) {
   if (t.list) t.list->CompositeAndRefresh(nullptr);
   InvalidatePictRect(nullptr);
 }
 
 void Restore(FilterTarget& t) {
+  if (t.floating) {
+    std::memcpy(t.picture.pixels, t.floatingSaved, (size_t)t.picture.rowBytes * t.picture.height);
+    EndFloatingChange(false);
+    return;
+  }
   if (!t.layer) {
     if (t.stepOpen) RevertPendingChange();
     t.stepOpen = false;
@@ -205,6 +246,12 @@ void Restore(FilterTarget& t) {
 }
 
 void Commit(FilterTarget& t, int32_t result) {
+  if (t.floating) {
+    // The filtered pixels float on (mask and all) until the selection is put down, which
+    // saves the area below for undo; Esc still gives the picture back as it was.
+    EndFloatingChange(true);
+    return;
+  }
   vdatadef* p = t.document;
   p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
   if (!t.layer) {
@@ -260,9 +307,11 @@ bool CanRunFilter() {
   const vdatadef* p = document->Picture();
   if (!p || !p->pixels) return false;
   if (p->flags & (kPictReadOnly | kPictLinked | kPictMaskEdit | kPictAlphaEdit)) return false;
-  // A floating selection is the target of its own kind, which this program does not lift:
-  // nothing runs on it rather than on the planes below it.
-  if (TheToolHost.floatingSelectionExists && TheToolHost.floatingSelectionExists()) return false;
+  // The target is the floating selection when there is one.
+  if (FloatingTarget()) {
+    const SelectionRegion& region = CurrentSelection();
+    return region.Width() >= 2 && region.Height() >= 2;
+  }
   return p->width >= 2 && p->height >= 2;
 }
 
@@ -315,14 +364,19 @@ int32_t RunFilter(int32_t index) {
   VDefData* document = ActiveImageDocument();
   document->MakeCurrent();
   EndTemporaryTool();
-  ExecuteEditCommand(14);  // the current tool's operation ends before the picture changes
-  if (!CanRunFilter()) return 0;
-
   FilterTarget t;
   t.document = document->Picture();
   t.list = document->Layers();
-  t.layer = BackgroundCurrent(t.list) ? nullptr : t.list->Current();
-  if (!(t.layer ? SnapshotLayer(t) : SnapshotDocument(t, index))) {
+  bool ready = false;
+  if (FloatingTarget()) {
+    ready = SnapshotFloating(t);
+  } else {
+    ExecuteEditCommand(14);  // the current tool's operation ends before the picture changes
+    if (!CanRunFilter()) return 0;
+    t.layer = BackgroundCurrent(t.list) ? nullptr : t.list->Current();
+    ready = t.layer ? SnapshotLayer(t) : SnapshotDocument(t, index);
+  }
+  if (!ready) {
     if (t.stepOpen) RevertPendingChange();
     t.stepOpen = false;
     ShowMessageId(kMsgWorkMemory);
@@ -337,8 +391,8 @@ int32_t RunFilter(int32_t index) {
   filter->grey = t.picture.bits == 8 && (t.document->flags & kPictGrey) ? 1 : 0;
   filter->fill = (int32_t)t.document->background;
   filter->paletteCount = (int32_t)t.document->colourCount;
-  filter->wholeDocument = t.layer ? 0 : 1;
-  filter->floating = 0;
+  filter->wholeDocument = t.layer || t.floating ? 0 : 1;
+  filter->floating = t.floating ? 1 : 0;
 
   int32_t result = 0;
   std::string failure;

@@ -1,4 +1,5 @@
 #include "rtx/filters/noise/NoiseFilters.h"
+#include "rtx/filters/noise/WetGlass.h"
 
 #include <algorithm>
 #include <cstring>
@@ -150,6 +151,7 @@ FilterClass* MakeNoiseFilter(int32_t id, Colorpctldef* target, PalletDef* palett
     case kFilterAddNoise: return new AddNoise(target, palette, backup);
     case kFilterDiffuse: return new Diffused(target, palette, backup);
     case kFilterWind: return new EffectWind(target, palette, backup);
+    case kFilterWetGlass: return new Wetglass(target, palette, backup);
     default: return nullptr;
   }
 }

@@ -3,6 +3,7 @@
 // thresholds and its copy at short lengths; and their dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "rtx/filters/blurs/BlurFilters.h"
 #include "rtx/filters/dialogs/FilterDialogSteps.h"
 #include "rtx/filters/noise/NoiseFilters.h"
+#include "rtx/filters/noise/WetGlass.h"
 
 namespace {
 
@@ -174,6 +176,76 @@ TEST_F(NoiseFilters, DialogsKeepTheirValuesInRange) {
   EXPECT_EQ(0, r);
   EXPECT_EQ(15, WindLength.Get()) << "cancel keeps the settings";
   EXPECT_EQ(1, WindDirection.Get());
+}
+
+// Wet glass: the strengths' table; four equal phases of the height, in order; a flat
+// picture stays flat, a patterned one changes and two runs differ; a one-pixel column
+// renders; a stop gives 0; the dialog starts at "弱" every time.
+std::vector<int32_t> gProgressDone;
+int32_t gProgressTotal = 0;
+int RecordProgress(int32_t done, int32_t total) {
+  gProgressDone.push_back(done);
+  gProgressTotal = total;
+  return 0;
+}
+
+TEST_F(NoiseFilters, WetGlassScattersAndBlursInFourEqualPhases) {
+  const WetGlassStrength table[] = {WetGlassStrengthOf(0), WetGlassStrengthOf(1), WetGlassStrengthOf(2),
+                                    WetGlassStrengthOf(7)};
+  const int expected[][2] = {{5, 20}, {7, 25}, {12, 30}, {12, 30}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(expected[i][0], table[i].distance) << i;
+    EXPECT_EQ(expected[i][1], table[i].blur) << i;
+  }
+
+  Picture flat(31, 17, 24);
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 31; ++x) flat.Row(y)[3 * x] = 10, flat.Row(y)[3 * x + 1] = 200, flat.Row(y)[3 * x + 2] = 90;
+  flat.Keep();
+  Wetglass f(&flat.record, flat.palette, flat.backup.data());
+  gProgressDone.clear();
+  ASSERT_EQ(1, f.Apply(RecordProgress));
+  for (int y = 0; y < 17; ++y)
+    ASSERT_EQ(0, std::memcmp(flat.Row(y), flat.backup.data() + (size_t)y * flat.record.rowBytes, 31 * 3))
+        << "a flat picture stays flat, row " << y;
+  EXPECT_EQ(4 * 17, gProgressTotal);
+  ASSERT_FALSE(gProgressDone.empty());
+  EXPECT_EQ(4 * 17, gProgressDone.back());
+  for (size_t i = 1; i < gProgressDone.size(); ++i) ASSERT_LE(gProgressDone[i - 1], gProgressDone[i]) << i;
+  for (int phase = 0; phase < 4; ++phase) {
+    const bool seen = std::any_of(gProgressDone.begin(), gProgressDone.end(),
+                                  [&](int32_t d) { return d > phase * 17 && d <= (phase + 1) * 17; });
+    EXPECT_TRUE(seen) << "phase " << phase;
+  }
+
+  Picture a(40, 30, 24);
+  a.Keep();
+  Picture b = a;
+  b.record.pixels = b.pixels.data();
+  Wetglass fa(&a.record, a.palette, a.backup.data()), fb(&b.record, b.palette, b.backup.data());
+  fb.strength = 2;
+  ASSERT_EQ(1, fa.Apply(nullptr));
+  ASSERT_EQ(1, fb.Apply(nullptr));
+  EXPECT_NE(a.backup, a.pixels);
+  EXPECT_NE(a.pixels, b.pixels);
+
+  Picture column(1, 20, 8);
+  column.Keep();
+  Wetglass fc(&column.record, column.palette, column.backup.data());
+  fc.grey = 1;
+  EXPECT_EQ(1, fc.Apply(nullptr));
+  EXPECT_EQ(0, fc.Apply(StopAtOnce));
+
+  a.pixels = a.backup;
+  fa.strength = 2;
+  const int32_t r = RunWith(fa, [&](HWND d) {
+    EXPECT_TRUE(Checked(d, 4231)) << "each run starts weak";
+    Click(d, 4233);
+    EXPECT_EQ(2, fa.strength);
+    Ok(d);
+  });
+  EXPECT_EQ(1, r);
+  EXPECT_EQ(2, fa.strength);
 }
 
 // Fields that would divide by zero or read past a kernel come back from RTX.PRF at their

@@ -1,7 +1,5 @@
 #include "rtx/filters/plugins/PhotoshopHost.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -11,6 +9,7 @@
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/core/base/DcPictures.h"
 #include "rtxcom3/rtxcom3.h"
+#include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/plugins/PluginInterface.h"
 
 namespace {
@@ -360,15 +359,13 @@ int16_t __cdecl HostDisplayPixels(const PluginPixelMap* map, const PluginRect16*
 
 enum : int16_t { kSpaceRGB = 0, kSpaceHSB = 1, kSpaceCMYK = 2, kSpaceGrey = 4, kSpaceHSL = 5, kSpaceChosen = -1 };
 
-bool PlatformPicker(COLORREF* colour, const char*, int) {
-  static COLORREF custom[16];
-  CHOOSECOLORA choose{};
-  choose.lStructSize = sizeof choose;
-  choose.rgbResult = *colour;
-  choose.lpCustColors = custom;
-  choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-  if (!::ChooseColorA(&choose)) return false;
-  *colour = choose.rgbResult;
+// The filters' chooser (the program's own), without parent or anchor.
+bool ProgramPicker(COLORREF* colour, const char* title, int context) {
+  const int64_t chosen =
+      ChooseFilterColour(nullptr, (uint32_t)GetRValue(*colour) << 16 | GetGValue(*colour) << 8 | GetBValue(*colour),
+                         title, context, nullptr);
+  if (chosen < 0) return false;
+  *colour = RGB(chosen >> 16 & 0xFF, chosen >> 8 & 0xFF, chosen & 0xFF);
   return true;
 }
 
@@ -399,7 +396,7 @@ int16_t __cdecl HostColorServices(PluginColorServicesInfo* info) {
       default: return kPluginBadParameter;
     }
     COLORREF colour = RGB(c[0], c[1], c[2]);
-    if (!(gPicker ? gPicker : PlatformPicker)(&colour, "ﾌﾟﾗｸﾞｲﾝ ｶﾗｰ選択", 7092)) return 1;
+    if (!(gPicker ? gPicker : ProgramPicker)(&colour, "ﾌﾟﾗｸﾞｲﾝ ｶﾗｰ選択", 7092)) return 1;
     c[0] = GetRValue(colour), c[1] = GetGValue(colour), c[2] = GetBValue(colour);
     if (info->resultSpace == kSpaceHSL) RgbToHls(c);
     else if (info->resultSpace == kSpaceHSB) RgbToHsv(c);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/plugins/testing/ScanTestPlugins.h"
 
 namespace {
@@ -116,6 +117,31 @@ TEST_F(PluginHost, GreyTargetAndTheServices) {
   ASSERT_TRUE(Run("Services", t));
   const uint8_t expected[12] = {10, 0, 0, 0, 255, 255, 1, 150, 0, 1, 1, 1};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(expected[i], t.pixels[i]) << i;
+}
+
+// Without a picker of its own the host asks the filters' chooser (the program's), with the
+// request's colour as 0xRRGGBB; a cancel there answers 1.
+TEST_F(PluginHost, AColourRequestOpensTheFiltersChooser) {
+  static int calls;
+  static uint32_t asked;
+  calls = 0;
+  SetPluginColorPicker(nullptr);
+  SetFilterColourChooser([](HWND owner, uint32_t rgb, const char* title, int help, HWND anchor) -> int64_t {
+    ++calls;
+    asked = rgb;
+    EXPECT_EQ(nullptr, owner);
+    EXPECT_EQ(nullptr, anchor);
+    EXPECT_STREQ("ﾌﾟﾗｸﾞｲﾝ ｶﾗｰ選択", title);
+    EXPECT_EQ(7092, help);
+    return -1;
+  });
+  Target t(16, 2, 8);
+  const bool ran = Run("Services", t);
+  SetFilterColourChooser(nullptr);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(1, calls);
+  EXPECT_EQ(0x00FFFFu, asked) << "the components left by the conversion before";
+  EXPECT_EQ(1, t.pixels[6]) << "cancelled";
 }
 
 TEST_F(PluginHost, MaskIsHandedOutAndInvertedForAPluginThatHandlesIt) {

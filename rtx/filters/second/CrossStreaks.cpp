@@ -1,7 +1,5 @@
 #include "rtx/filters/second/CrossStreaks.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include "platform/classlib/TCommCtrl.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/base/Lines.h"
+#include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/dialogs/OneColorBtn.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
@@ -283,18 +282,13 @@ class CrossDlg : public FilterDialogEx {
     s.brightCentre = ::IsDlgButtonChecked(HWindow, kBrightCentre) == BST_CHECKED;
     Changed();
   }
-  // The system's colour chooser stands in for the program's own until that is built.
   void ColourButton() {
     CrossSettings& s = filter_->settings;
-    static COLORREF custom[16];
-    CHOOSECOLORA choose{};
-    choose.lStructSize = sizeof choose;
-    choose.hwndOwner = HWindow;
-    choose.rgbResult = s.colour & 0xFFFFFF;  // red in the low byte, as COLORREF
-    choose.lpCustColors = custom;
-    choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!::ChooseColorA(&choose)) return;
-    const uint32_t c = choose.rgbResult & 0xFFFFFF;
+    // The settings hold red in the low byte, as COLORREF; the chooser 0xRRGGBB.
+    const int64_t chosen = ChooseFilterColour(HWindow, (s.colour & 0xFF) << 16 | (s.colour & 0xFF00) | (s.colour >> 16 & 0xFF),
+                                              "ｸﾛｽの色", 0, colourButton_->GetHandle());
+    if (chosen < 0) return;
+    const uint32_t c = RGB(chosen >> 16 & 0xFF, chosen >> 8 & 0xFF, chosen & 0xFF);
     if (filter_->target->bits != 24) {
       const uint32_t v = (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114 + 500) / 1000;
       s.colour = v | v << 8 | v << 16;

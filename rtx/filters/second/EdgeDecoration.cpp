@@ -1,7 +1,5 @@
 #include "rtx/filters/second/EdgeDecoration.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -13,6 +11,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/core/base/PixelBlend.h"
+#include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/dialogs/FilterDialog.h"
 #include "rtx/filters/dialogs/GradationBtn.h"
 #include "rtx/filters/dialogs/OneColorBtn.h"
@@ -239,16 +238,9 @@ class EdgeDecDlg : public FilterDialog {
   }
   void ColourButton() {
     if (filter_->target->bits != 24) return;
-    static COLORREF custom[16];
-    CHOOSECOLORA choose{};
-    choose.lStructSize = sizeof choose;
-    choose.hwndOwner = HWindow;
-    choose.rgbResult = RGB((filter_->colour >> 16) & 0xFF, (filter_->colour >> 8) & 0xFF, filter_->colour & 0xFF);
-    choose.lpCustColors = custom;
-    choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!::ChooseColorA(&choose)) return;
-    filter_->colour = (uint32_t)GetRValue(choose.rgbResult) << 16 | (uint32_t)GetGValue(choose.rgbResult) << 8 |
-                      GetBValue(choose.rgbResult);
+    const int64_t chosen = ChooseFilterColour(HWindow, filter_->colour, "縁飾り色", 7092, colourButton_->GetHandle());
+    if (chosen < 0) return;
+    filter_->colour = (uint32_t)chosen;
     colourButton_->Color = filter_->colour;
     ::InvalidateRect(colourButton_->GetHandle(), nullptr, TRUE);
     filter_->flags &= ~kEdgeGradation;

@@ -1,6 +1,9 @@
 #include "rtx/filters/tones/ToneFilters.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "framework/RNumEdit.h"
 #include "platform/classlib/TCommCtrl.h"
@@ -35,10 +38,38 @@ int32_t MapBytes(Colorpctldef* picture, const uint8_t* source, const uint8_t tab
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* s = source + (size_t)y * picture->rowBytes;
     uint8_t* d = picture->pixels + (size_t)y * picture->rowBytes;
-    for (size_t i = 0; i < bytes; ++i) d[i] = table[s[i]];
+    // Eight bytes a load and a store: the lookups are what remains.
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+      uint64_t in, out = 0;
+      std::memcpy(&in, s + i, 8);
+      for (int k = 0; k < 8; ++k) out |= (uint64_t)table[(in >> (8 * k)) & 0xFF] << (8 * k);
+      std::memcpy(d + i, &out, 8);
+    }
+    for (; i < bytes; ++i) d[i] = table[s[i]];
     if (ReportFilterProgress(progress, y + 1, height)) return 0;
   }
   return 1;
+}
+
+// Swaps the black and the white pixels of one 24-bit row (d already a copy of s).
+void SwapBlackAndWhitePixels(const uint8_t* s, uint8_t* d, int32_t width) {
+  auto swap = [&](int32_t x) {
+    const uint8_t* p = s + 3 * x;
+    if ((p[0] == 0 && p[1] == 0 && p[2] == 0) || (p[0] == 255 && p[1] == 255 && p[2] == 255))
+      d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = (uint8_t)~p[0];
+  };
+  // Only where some byte is 0 or 255 can a pixel be black or white: sixteen bytes are
+  // looked at together and the pixels under a hit one by one.
+  const size_t bytes = (size_t)width * 3;
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8((char)0xFF);
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (!_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, ones)))) continue;
+    for (int32_t x = (int32_t)(i / 3); x <= (int32_t)((i + 15) / 3) && x < width; ++x) swap(x);
+  }
+  for (int32_t x = (int32_t)(i / 3); x < width; ++x) swap(x);
 }
 
 uint8_t PosterizeMap(int32_t levels, int32_t v) { return PosterizeValue(levels, v); }
@@ -101,12 +132,8 @@ int32_t ReverseBlackWhite::Apply(FilterProgress progress) {
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* s = backup + (size_t)y * target->rowBytes;
     uint8_t* d = target->pixels + (size_t)y * target->rowBytes;
-    for (int32_t x = 0; x < width; ++x, s += 3, d += 3) {
-      const bool black = s[0] == 0 && s[1] == 0 && s[2] == 0, white = s[0] == 255 && s[1] == 255 && s[2] == 255;
-      const uint8_t v = black ? 255 : white ? 0 : 1;
-      if (black || white) d[0] = d[1] = d[2] = v;
-      else d[0] = s[0], d[1] = s[1], d[2] = s[2];
-    }
+    std::memcpy(d, s, (size_t)width * 3);
+    SwapBlackAndWhitePixels(s, d, width);
     if (ReportFilterProgress(progress, y + 1, height)) return 0;
   }
   return 1;

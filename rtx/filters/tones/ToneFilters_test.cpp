@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "rtx/core/RtxSettings.h"
@@ -209,6 +210,33 @@ TEST_F(ToneFilters, BlackAndWhiteSwapExactlyAndNothingElse) {
   ASSERT_EQ(1, p.Run(f));
   const std::vector<uint8_t> want = {255, 255, 255, 0, 0, 0, 1, 0, 0, 255, 255, 254};
   EXPECT_EQ(want, p.pixels);
+  // A longer row, read sixteen bytes at a time: black and white pixels across those
+  // blocks' edges (pixel 5 is bytes 15-17) and in the row's tail swap, near ones stay.
+  Picture r(23, 2, 24);
+  const int black[] = {0, 5, 10, 21}, white[] = {4, 16, 22}, nearBlack[] = {6, 15}, nearWhite[] = {7, 20};
+  for (size_t i = 0; i < r.pixels.size(); ++i) r.pixels[i] = (uint8_t)(60 + i % 90);
+  auto set = [&](int x, uint8_t b, uint8_t g, uint8_t red) {
+    for (int y = 0; y < 2; ++y) {
+      uint8_t* q = r.pixels.data() + (size_t)y * r.record.rowBytes + 3 * x;
+      q[0] = b, q[1] = g, q[2] = red;
+    }
+  };
+  for (int x : black) set(x, 0, 0, 0);
+  for (int x : white) set(x, 255, 255, 255);
+  for (int x : nearBlack) set(x, 0, 1, 0);
+  for (int x : nearWhite) set(x, 255, 0, 255);
+  std::vector<uint8_t> expected = r.pixels;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 23; ++x) {
+      uint8_t* q = expected.data() + (size_t)y * r.record.rowBytes + 3 * x;
+      if ((q[0] | q[1] | q[2]) == 0) q[0] = q[1] = q[2] = 255;
+      else if ((q[0] & q[1] & q[2]) == 255) q[0] = q[1] = q[2] = 0;
+    }
+  ReverseBlackWhite h(&r.record, r.palette, nullptr);
+  ASSERT_EQ(1, r.Run(h));
+  for (int y = 0; y < 2; ++y)
+    EXPECT_EQ(0, std::memcmp(expected.data() + (size_t)y * r.record.rowBytes, r.pixels.data() + (size_t)y * r.record.rowBytes, 69))
+        << "row " << y;
   // A palette without pure white: black goes to the entry nearest to white.
   Picture q(3, 1, 8);
   for (int i = 0; i < 256; ++i) q.palette[i] = PalletDef{(uint8_t)i, (uint8_t)(i / 2), (uint8_t)(i / 2), (uint8_t)(i / 2)};
