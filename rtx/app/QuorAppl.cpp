@@ -55,6 +55,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/core/base/BaseTexts.h"
+#include "rtx/text/tools/LineTextTool.h"
 
 QuorAppl* TheApp = nullptr;
 void* RasterWorkBuffer = nullptr;
@@ -313,6 +314,7 @@ QuorAppl::QuorAppl() : RDocAppl(kProgramTitle) {
   InstallLayerDocumentHooks();
   InstallFilterCommands();
   InstallPluginHost();
+  InstallTextTools();
   RasterWorkBuffer = std::calloc(1, kRasterWorkBufferSize);
   if (!RasterWorkBuffer) {
     TheApp = nullptr;

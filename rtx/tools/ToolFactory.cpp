@@ -11,7 +11,6 @@
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/TemporaryTools.h"
-#include "rtx/text/LineTextTool.h"
 
 namespace {
 
@@ -23,8 +22,6 @@ std::map<int32_t, ToolMaker> BuiltInMakers() {
   for (int32_t id : {kRectSelectTool, kFreeSelectTool, kPolygonSelectTool, kSameColourSelectTool}) makers[id] = MakeSelectTool;
   for (int32_t id : {kLineTool, kBezierTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;
   makers[kPresetShapeTool] = [](int32_t) -> EdBase* { return new PresetShapeTool(); };
-  makers[kLineTextTool] = MakeLineTextTool;
-  makers[kEditLayerTextCommand] = MakeLayerTextTool;
   return makers;
 }
 

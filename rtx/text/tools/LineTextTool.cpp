@@ -1,4 +1,4 @@
-#include "rtx/text/LineTextTool.h"
+#include "rtx/text/tools/LineTextTool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +10,8 @@
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/ImagePreview.h"
+#include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/UndoTiles.h"
@@ -30,6 +32,13 @@ EdRect Union(const EdRect& a, const EdRect& b) {
 }
 
 LineTextTool* gTextTool = nullptr;
+
+// The picture's layer list, made on first use for the active document's picture.
+VDefLayerList* LayersOf(vdatadef* picture) {
+  if (VDefLayerList* list = LayerListOf(picture)) return list;
+  VDefData* document = ActiveImageDocument();
+  return document && document->Picture() == picture ? document->Layers() : nullptr;
+}
 
 void ShowCaretOfTool(int show) {
   if (!gTextTool || !gViewWindow) return;
@@ -393,7 +402,7 @@ void LineTextTool::Commit() {
     Reset();
     return;
   }
-  const bool layerable = (p->bits == 24 || (p->flags & kPictGrey)) && LayerListOf(p) != nullptr;
+  const bool layerable = (p->bits == 24 || (p->flags & kPictGrey)) && LayersOf(p) != nullptr;
   const bool asLayer = layerable && (reEditLayer_ || (TextOptions.Get() & kTextOptNewLayer));
   const EdRect area{at.x, at.x + int32_t(image.width) - 1, at.y, at.y + int32_t(image.height) - 1};
   const EdRect frame = Frame();
@@ -538,6 +547,12 @@ void InstallTextCommands() {
 }
 
 }  // namespace
+
+void InstallTextTools() {
+  InstallTextCommands();
+  RegisterToolMaker(kLineTextTool, MakeLineTextTool);
+  RegisterToolMaker(kEditLayerTextCommand, MakeLayerTextTool);
+}
 
 EdBase* MakeLineTextTool(int32_t) {
   InstallTextCommands();

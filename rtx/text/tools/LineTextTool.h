@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "rtx/text/TextLayout.h"
+#include "rtx/text/tools/TextLayout.h"
 #include "rtx/tools/EdBase.h"
 
 enum : int32_t {
@@ -86,6 +86,9 @@ class LineTextTool : public EdBase {
   bool reEditChanged_ = false;
 };
 
+// Registers the line-text tool (66) and the text re-edit (84) with the tool factory and the
+// Edit menu's text commands.
+void InstallTextTools();
 EdBase* MakeLineTextTool(int32_t id);
 // The text tool of the current layer's text object (command 84): the line-text tool with
 // the layer's text loaded, or null when the current layer holds no text.

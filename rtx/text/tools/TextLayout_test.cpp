@@ -1,7 +1,7 @@
 // The layout and glyph engine with the numbers the text tools rely on: oversampled
 // coverage, line placement by mode, the next line's anchor, the spacing fit, and glyph
 // pixels against GDI's own one-bit drawing of the same character.
-#include "rtx/text/TextLayout.h"
+#include "rtx/text/tools/TextLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rtx/text/TextLayout.h"
+#include "rtx/text/tools/TextLayout.h"
 
 #include <algorithm>
 #include <cstring>
