@@ -168,7 +168,7 @@ layers phx core/base frameworkhost slideoutput imaging core/catalog core/setting
 # effect menu's filters with their dialog bases, plug-ins and the dialog filters, colour, and
 # the program.
 layers rtx core/base toolwindows text core filters raster files controls tools document \
-  tools/masks toolwindows/palettes filters/effects+filters/dialogs+filters/plugins+filters/tones+filters/blurs+filters/cells+filters/second+filters/custom+filters/noise+filters/deform colour app
+  tools/masks toolwindows/palettes filters/effects+filters/dialogs+filters/plugins+filters/tones+filters/blurs+filters/cells+filters/second+filters/custom+filters/noise+filters/deform+filters/text3d colour app
 
 # A command in a response table, an enabler or a command table is named by the program's id
 # header (or a dialog's own ids), never written as a number: an entry whose first argument
