@@ -104,6 +104,11 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
   EXPECT_EQ(1u, u32(83));
   EXPECT_EQ(2, i16(105));  // edge kind
   EXPECT_EQ(2, i16(111));  // spacing
+  // the parts-library choices in RTX.INI's section "3DText", none chosen
+  char name[64] = "?";
+  GetPrivateProfileStringA("3DText", "FaceLibName", "?", name, sizeof name, folder.File("DOC\\RTX.INI").c_str());
+  EXPECT_STREQ("", name);
+  EXPECT_EQ(0u, GetPrivateProfileIntA("3DText", "BackLibNo", 7, folder.File("DOC\\RTX.INI").c_str()));
 }
 
 }  // namespace
