@@ -135,10 +135,11 @@ void FillText3DContext(Text3D* worker) {
   for (int i = 0; i < 3; ++i) c->lightDiffuse[0][i] = 0.4f, c->lightSpecular[0][i] = 0.1f;
   Text3DApplyMaterials(worker, s);
   c->ambient[0] = c->ambient[1] = c->ambient[2] = s.brightness * 0.01f;
-  // Palette screens cannot show the window target: the preview is drawn into a picture.
-  HDC screen = GetDC(nullptr);
-  c->bitmapMode = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) <= 8 ? 1 : 0;
-  ReleaseDC(nullptr, screen);
+  // The preview is drawn into the picture target and shown from its pixels: palette
+  // screens cannot show the window target, and under Wine an OpenGL child window of a
+  // dialog never reaches the screen. The preview then shows the very pixels the final
+  // picture is made of.
+  c->bitmapMode = 1;
   Text3DSetFontFace(worker, s.fontFace);
 }
 

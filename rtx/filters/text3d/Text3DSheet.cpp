@@ -15,6 +15,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/filters/text3d/Text3D.h"
 #include "rtx/filters/text3d/Text3DIds.h"
+#include "rtx/filters/text3d/Text3DPatterns.h"
 #include "rtx/filters/text3d/Text3DSheet.h"
 
 namespace {
@@ -67,6 +68,7 @@ struct Sheet {
   Text3DWorkingSettings s;
   int16_t restorePose[4] = {0, 0, 100, 0};
   bool dragRestoreSaved = false;
+  bool storeLibraries = false;
 };
 
 Sheet* SheetOf(HWND w) { return reinterpret_cast<Sheet*>(GetWindowLongPtrA(w, DWLP_USER)); }
@@ -547,6 +549,7 @@ INT_PTR CALLBACK SheetProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
           }
           gLastTab = static_cast<int>(SendDlgItemMessageA(d, IDC_T3D_TABS, TCM_GETCURSEL, 0, 0));
           Text3DStoreSettings(sh->s, *sh->c);
+          sh->storeLibraries = true;
         }
         EndDialog(d, LOWORD(wp) == IDOK ? 1 : 0);
         return TRUE;
@@ -568,6 +571,9 @@ int32_t RunText3DSheet(Text3D* worker, HWND parent) {
   sheet.worker = worker;
   sheet.c = worker->context;
   sheet.s = Text3DLoadSettings();
+  Text3DLibraryChoice libraries{};
+  ReadText3DLibraries(&libraries);
+  LoadText3DTextures(worker, libraries);
   FillText3DContext(worker);
   const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TEXT3D), parent, SheetProc,
                                          reinterpret_cast<LPARAM>(&sheet));
@@ -576,5 +582,6 @@ int32_t RunText3DSheet(Text3D* worker, HWND parent) {
   sheet.c->backgroundWidth = sheet.c->backgroundHeight = 0;
   FreeBlock(sheet.background);
   sheet.c->showSphere = 0;
+  if (sheet.storeLibraries) WriteText3DLibraries(libraries);
   return result == 1 ? 1 : 0;
 }

@@ -16,6 +16,8 @@
 #include "rtx/filters/text3d/Text3D.h"
 #include "rtx/filters/text3d/Text3DIds.h"
 #include "rtx/filters/text3d/Text3DSheet.h"
+#include "rtx/filters/text3d/Text3DPatterns.h"
+#include "rtxcom3/LibraryAccess.h"
 
 namespace {
 
@@ -375,6 +377,47 @@ TEST(Text3DSheetRules, ShiftKeepsADragOnOneAxis) {
   x = 55, y = 90;
   Text3DLockAxis(&c, MK_LBUTTON | MK_SHIFT | MK_CONTROL, &x, &y, &message);  // the pose is shown instead
   EXPECT_EQ(55, x);
+}
+
+// The face pattern read from a parts library file made here, through the library access
+// that the default pattern source uses: a 300 x 100 part becomes a 256 x 64 texture.
+TEST(Text3DPatterns, APartOfALibraryBecomesItsFaceTexture) {
+  static const INITDEF_FC host = {AllocZeroed, [](void* b) { FreeBlock(b); }, nullptr, nullptr};
+  InitComdll(&host);
+  suitetest::TempFolder folder("t3dlib");
+  const std::string path = folder.File("模様.dlb");
+  ASSERT_EQ(1, CreateQuorLibraryFile(path.c_str(), "patterns", 0));
+  {
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(path.c_str(), 1));
+    ASSERT_TRUE(lib);
+    Picture first(16, 16, 0x00FF00), part(300, 100, 0x204060);
+    int n = -1;
+    ASSERT_TRUE(lib->AddImage("first", &first.p, nullptr, &n));
+    ASSERT_TRUE(lib->AddImage("stripes", &part.p, nullptr, &n));
+  }
+  Picture target(40, 40);
+  Text3D worker(&target.p, nullptr, nullptr);
+  Text3DLibraryChoice choice{};
+  std::strcpy(choice.name[kTexFace], path.c_str());
+  choice.record[kTexFace] = 1;
+  std::strcpy(choice.name[kTexBack], folder.File("gone.dlb").c_str());  // missing: no texture
+  LoadText3DTextures(&worker, choice);
+  ASSERT_NE(nullptr, worker.textures[kTexFace].pixels);
+  EXPECT_EQ(256u, worker.textures[kTexFace].width);
+  EXPECT_EQ(64u, worker.textures[kTexFace].height);
+  EXPECT_EQ(0x20, worker.textures[kTexFace].pixels[0]);
+  EXPECT_EQ(nullptr, worker.textures[kTexBack].pixels);
+  EXPECT_EQ(nullptr, worker.textures[kTexCommon].pixels);
+  // the face material's pattern bit hands it to the renderer
+  GlfContext context{};
+  worker.context = &context;
+  Text3DWorkingSettings s{};
+  s.faceMaterial = 3;
+  Text3DApplyMaterials(&worker, s);
+  EXPECT_EQ(256, context.faceTexture.width);
+  EXPECT_EQ(worker.textures[kTexFace].pixels, context.faceTexture.pixels);
+  EXPECT_EQ(nullptr, context.edgeTexture.pixels);
+  worker.context = nullptr;
 }
 
 }  // namespace

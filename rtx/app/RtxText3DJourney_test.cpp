@@ -1,0 +1,114 @@
+// RTX.EXE's 3-D text as a user meets it: "立体文字..." from the effect menu over a photo,
+// the sheet with its live preview looked at, OK, the text rendered into the saved
+// pixels, and the filter's record in RTX.PRF as the first run stores it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/RtxJourneyPhotos.h"
+
+namespace {
+
+constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
+constexpr size_t kPrfFilterBlock = 4443;
+
+std::string FirstDocumentTitle(HWND frame) {
+  HWND client = driver::FindChild(frame, "MDIClient");
+  HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
+  return child ? driver::Text(child) : std::string();
+}
+
+TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
+  constexpr int kW = 160, kH = 80;
+  driver::ProgramFolder folder("rtxtext3d");
+  const std::string photo = folder.File("text3d.bmp");
+  rtxjourney::WritePhoto(photo, kW, kH, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 128; });
+  const std::vector<unsigned char> before = suitetest::ReadAll(photo);
+  {
+    driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+    ASSERT_TRUE(rtx.Started());
+    HWND question = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, question);
+    driver::Key(question, VK_DOWN);  // the full menu
+    rtx.WaitIdle();
+    driver::Key(question, VK_RETURN);
+    HWND frame = rtx.WaitForWindow(kFrameClass);
+    ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return FirstDocumentTitle(frame).find("text3d.bmp") == 0; }))
+        << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+
+    // Effect > 変形 > 立体文字... (the sixth item)
+    driver::ChooseMenu(frame, "TD" + std::string(5, driver::kMenuDown) + "\n");
+    HWND sheet = rtx.WaitForWindow("#32770", "立体文字");
+    ASSERT_NE(nullptr, sheet) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    EXPECT_EQ("abcde", driver::Text(GetDlgItem(sheet, 4096)));
+    EXPECT_EQ("20", driver::Text(GetDlgItem(sheet, 4087)));
+    EXPECT_EQ("30", driver::Text(GetDlgItem(sheet, 4090)));
+    driver::Shot::OfScreen().Save("text3d-sheet");
+    SendMessageA(GetDlgItem(sheet, IDOK), BM_CLICK, 0, 0);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(sheet); }));
+    rtx.WaitIdle();
+
+    // File > save over the photo
+    driver::ChooseMenu(frame, "FS");
+    HWND ask = rtx.WaitForWindow("#32770", kTitle);
+    ASSERT_NE(nullptr, ask) << driver::DescribeWindows(frame);
+    driver::Key(ask, VK_RETURN);
+    std::vector<unsigned char> after;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      after = suitetest::ReadAll(photo);
+      return after.size() == before.size() && after != before;
+    }));
+    rtx.WaitIdle();
+    after = suitetest::ReadAll(photo);
+    // the red front of the letters is in the middle of the picture
+    size_t reddish = 0;
+    for (size_t i = 54; i + 2 < after.size(); i += 3) reddish += after[i + 2] > after[i] + 60;
+    EXPECT_GT(reddish, 200u);
+    rtx.Close(frame);
+  }
+  const std::vector<unsigned char> prf = suitetest::ReadAll(folder.File("DOC\\RTX.PRF"));
+  ASSERT_GE(prf.size(), kPrfFilterBlock + 247);
+  const unsigned char* record = prf.data() + kPrfFilterBlock + 126;
+  auto i16 = [&](int offset) {
+    int16_t v;
+    std::memcpy(&v, record + offset, 2);
+    return v;
+  };
+  auto u32 = [&](int offset) {
+    uint32_t v;
+    std::memcpy(&v, record + offset, 4);
+    return v;
+  };
+  EXPECT_EQ(0, i16(0));
+  EXPECT_EQ(100, i16(4));
+  EXPECT_EQ(20, i16(8));   // size
+  EXPECT_EQ(30, i16(10));  // brightness
+  EXPECT_EQ(10, i16(12));  // edge width
+  EXPECT_EQ(10, i16(14));  // depth
+  EXPECT_STREQ("ＭＳ ゴシック", reinterpret_cast<const char*>(record + 22));
+  EXPECT_EQ(1, i16(55));
+  EXPECT_EQ(0xE00000u, u32(63));
+  EXPECT_EQ(0x00E000u, u32(67));
+  EXPECT_EQ(0x0000E0u, u32(71));
+  EXPECT_EQ(0xE0E0E0u, u32(75));
+  EXPECT_EQ(1u, u32(83));
+  EXPECT_EQ(2, i16(105));  // edge kind
+  EXPECT_EQ(2, i16(111));  // spacing
+  // the parts-library choices in RTX.INI's section "3DText", none chosen
+  char name[64] = "?";
+  GetPrivateProfileStringA("3DText", "FaceLibName", "?", name, sizeof name, folder.File("DOC\\RTX.INI").c_str());
+  EXPECT_STREQ("", name);
+  EXPECT_EQ(0u, GetPrivateProfileIntA("3DText", "BackLibNo", 7, folder.File("DOC\\RTX.INI").c_str()));
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// The parts-library patterns of the 3-D text's faces: which part of which library each
+// of the five textures (common, face, edge, side, back) shows, kept in RTX.INI's section
+// "3DText", and the loading of those parts into the worker's textures.
+#pragma once
+
+#include <cstdint>
+
+#include "rtx/filters/text3d/Text3D.h"
+#include "rtxcom3/rtxcom3.h"
+
+struct Text3DLibraryChoice {
+  char name[kTextureCount][256];
+  int32_t record[kTextureCount];
+};
+
+// How a part is read: the library file and its record number into a 24-bit picture
+// whose planes come from AllocZeroed. The default reads it through the parts library
+// access of RTXCOM3; the parts chooser may put its own loader here (null restores it).
+struct Text3DPatternSource {
+  bool (*load)(const char* library, int32_t record, Colorpctldef* part);
+};
+void SetText3DPatternSource(const Text3DPatternSource* source);
+
+void ReadText3DLibraries(Text3DLibraryChoice* choice);
+void WriteText3DLibraries(const Text3DLibraryChoice& choice);
+// Releases the worker's textures and makes each named part into its texture; a part
+// that cannot be read leaves its texture empty.
+void LoadText3DTextures(Text3D* worker, const Text3DLibraryChoice& choice);
