@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,6 +179,23 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   driver::Key(view, VK_RETURN);
   rtx.WaitIdle();
 
+  // The block (10, 100)-(29, 119) selected; the right button on it opens its menu, whose
+  // 拡大縮小(&S) puts scaling handles on it: the bottom-right one dragged from (30, 120)
+  // to (50, 140) doubles it.
+  driver::Drag(view, POINT{10, 100}, POINT{29, 119});
+  rtx.WaitIdle();
+  driver::Click(view, POINT{20, 110}, true);
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") != nullptr; }, 5000)) << "the selection's menu";
+  driver::Shot::OfScreen().Save("rtx-select-menu");
+  driver::Key(frame, 'S');
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") == nullptr; }, 5000));
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{30, 120}, POINT{50, 140});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-select-scaled");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+
   driver::Key(view, '7');
   rtx.WaitIdle();
   driver::Drag(view, POINT{140, 40}, POINT{200, 100});
@@ -201,6 +219,18 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   EXPECT_EQ(hole, at(after, 49, 39)) << "the place it left is one colour";
   EXPECT_EQ(hole, at(after, 30, 25));
   EXPECT_EQ(at(before, 60, 30), at(after, 60, 30)) << "beside the block";
+  // The doubled block: each picture point from the pixel at half its distance from the
+  // block's corner (blue is 2 x, green y + 40: one pixel off is at most 2 levels).
+  auto alike = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs((int)((a >> shift) & 255) - (int)((b >> shift) & 255)) > 4) return false;
+    return true;
+  };
+  for (int y = 101; y <= 139; y += 6)
+    for (int x = 11; x <= 49; x += 6)
+      EXPECT_TRUE(alike(at(before, 10 + (x - 10) / 2, 100 + (y - 100) / 2), at(after, x, y)))
+          << x << "," << y << ": " << std::hex << at(after, x, y);
+  EXPECT_FALSE(alike(at(before, 45, 135), at(after, 45, 135))) << "the block grew over it";
   // The rectangle's inside is one colour other than white; its outside stays white.
   const uint32_t fill = at(after, 170, 70);
   EXPECT_NE(0xFFFFFFu, fill);

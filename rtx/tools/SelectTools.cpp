@@ -13,6 +13,7 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/FrameworkSettings.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/raster/ColourRange.h"
 #include "rtx/raster/Geometry.h"
@@ -1046,6 +1047,10 @@ void SelectTool::OnViewDeactivate() {
   if (gSel.picture && gSel.picture == gCurrentPicture) CommitSelection();
   else ForgetSelection();
 }
+
+bool SelectTool::WantsContextMenu() { return drag_ == kNoDrag; }
+
+int32_t SelectTool::GetContextMenuIndex() { return MenuMode() == 2 ? 2 : 3; }
 
 EdBase* MakeSelectTool(int32_t id) { return new SelectTool(id); }
 

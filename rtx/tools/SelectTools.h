@@ -134,6 +134,10 @@ class SelectTool : public EdBase {
   void FlushPending() override;
   void Cancel() override;
   void OnViewDeactivate() override;
+  // Outside an input the right button opens the selection's menu (scale, rotate, the
+  // numeric dialog and the distortions): 2 in the full menu, 3 in the simple ones.
+  bool WantsContextMenu() override;
+  int32_t GetContextMenuIndex() override;
 
  private:
   void DrawRubberBand();
