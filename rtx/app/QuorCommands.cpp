@@ -97,6 +97,8 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_SCALE_SELECTION:
     case CM_RTX_ROTATE_SELECTION:
     case CM_RTX_NUMERIC_TRANSFORM:
+    case CM_RTX_DROP_BACKGROUND:
+    case CM_RTX_TRIM_TO_CONTENT:
       return picture && picture == gCurrentPicture && !(picture->flags & (kSpecialState | kPictReadOnly)) &&
              SelectionExists();
     case CM_RTX_PASTE:

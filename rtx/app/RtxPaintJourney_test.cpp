@@ -374,6 +374,24 @@ TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
   EXPECT_EQ(0xFFFFFFu, inBent(147, 90));
   EXPECT_NE(0xFFFFFFu, inBent(137, 90));
 
+  // Trimming (T): the box (20, 20)-(119, 79) dragged, adjusted in its editor, and Enter
+  // crops the picture to it.
+  driver::Key(view, 'T');
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{20, 20}, POINT{119, 79});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-trimming-editor");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  const std::string trimmedFile = folder.File("trimmed.bmp");
+  rtxjourney::SaveAs(rtx, frame, trimmedFile);
+  const std::vector<uint32_t> trimmed = rtxjourney::ReadPhoto(trimmedFile, &w, &h);
+  EXPECT_EQ(100, w);
+  EXPECT_EQ(60, h);
+  if (trimmed.size() == 100u * 60u)
+    for (const POINT q : {POINT{0, 0}, POINT{45, 40}, POINT{99, 59}, POINT{80, 10}})
+      EXPECT_EQ(inBent(q.x + 20, q.y + 20), trimmed[(size_t)q.y * 100 + q.x]) << q.x << "," << q.y;
+
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
   if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');

@@ -789,17 +789,17 @@ TEST_F(SelectTools, TheSelectionsMenuScalesAndTurnsIt) {
     std::string got;
     if (!menu) return got;
     SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)menu, 0);
-    for (UINT id : {6u, 7u, 9u, 24u, 22u, 23u}) {
+    for (UINT id : {6u, 7u, 9u, 24u, 22u, 23u, 27u, 140u}) {
       const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
       got += state == (UINT)-1 ? '-' : (state & (MF_GRAYED | MF_DISABLED)) ? '0' : '1';
     }
     DestroyMenu(menu);
     return got;
   };
-  EXPECT_EQ("000000", states(kSelectionMenuFull)) << "nothing selected";
+  EXPECT_EQ("00000000", states(kSelectionMenuFull)) << "nothing selected";
   Drag({{10, 10}, {19, 19}});
-  EXPECT_EQ("111111", states(kSelectionMenuFull));
-  EXPECT_EQ("111111", states(kSelectionMenuSimple));
+  EXPECT_EQ("11111111", states(kSelectionMenuFull));
+  EXPECT_EQ("111111--", states(kSelectionMenuSimple));
 
   // During a drag the right button belongs to the drag.
   SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(2, 2));
@@ -850,6 +850,47 @@ TEST(FigureGeometry, StraighteningTurnsTheLineLevelOrUpright) {
   EXPECT_NEAR(-571, steep, 2);
   EXPECT_NEAR(steep, StraightenAngle(10, 100, 0, 0), 1);
   EXPECT_NEAR(4500, StraightenAngle(0, 0, 10, 10), 1) << "45 degrees counts as flat";
+}
+
+// 140 cuts the selection's margins of the background colour off, 27 leaves its pixels of
+// that colour out; on a moved selection the floating pixels change. 141 after a move does
+// nothing.
+TEST_F(SelectTools, TheBackgroundColourLeavesTheSelection) {
+  vdatadef* p = document->Picture();
+  const uint32_t bg = Background();
+  auto paint = [&](int32_t x, int32_t y) {
+    unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+    q[0] = (unsigned char)bg, q[1] = (unsigned char)(bg >> 8), q[2] = (unsigned char)(bg >> 16);
+  };
+  for (int32_t y = 10; y <= 19; ++y)
+    for (int32_t x = 10; x <= 12; ++x) paint(x, y);
+  paint(15, 15);
+  for (int32_t x = 13; x <= 19; ++x) paint(x, 19);
+  const std::vector<unsigned char> painted = Pixels();
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  Menu(CM_RTX_TRIM_TO_CONTENT);
+  EXPECT_EQ(13, CurrentSelection().rect.left);
+  EXPECT_EQ(18, CurrentSelection().rect.bottom);
+  EXPECT_EQ(19, CurrentSelection().rect.right);
+  EXPECT_EQ(7 * 9, SelectedCount()) << "the background pixel inside stays";
+  Menu(CM_RTX_DROP_BACKGROUND);
+  EXPECT_EQ(7 * 9 - 1, SelectedCount());
+  EXPECT_FALSE(CurrentSelection().Contains(15, 15));
+  EXPECT_EQ(painted, Pixels()) << "nothing moved yet";
+
+  KeyDown(VK_RIGHT);
+  const EdRect moved = CurrentSelection().rect;
+  Menu(CM_RTX_SELECT_REST);
+  EXPECT_EQ(moved.left, CurrentSelection().rect.left) << "141 after a move does nothing";
+  EXPECT_EQ(7 * 9 - 1, SelectedCount());
+  Char(VK_RETURN);
+  auto was = [&](int32_t x, int32_t y) { return PixelOf(painted, p, x, y); };
+  EXPECT_EQ(was(13, 10), Pixel(14, 10));
+  EXPECT_EQ(was(19, 18), Pixel(20, 18));
+  EXPECT_EQ(bg, Pixel(13, 12)) << "the place it left";
+  EXPECT_EQ(bg, Pixel(16, 15)) << "the background pixel stayed behind, in the hole";
+  EXPECT_EQ(was(12, 12), Pixel(12, 12)) << "the margin was never lifted";
 }
 
 TEST_F(SelectTools, HandlesReshapeTheSelection) {

@@ -24,6 +24,9 @@
 #define CM_RTX_SCALE_SELECTION 6
 #define CM_RTX_ROTATE_SELECTION 7
 #define CM_RTX_NUMERIC_TRANSFORM 9
+// The selection without its pixels of the background colour, or without such margins.
+#define CM_RTX_DROP_BACKGROUND 27
+#define CM_RTX_TRIM_TO_CONTENT 140
 // The straightening tool: a drawn line becomes level or upright.
 #define CM_RTX_STRAIGHTEN 86
 #define CM_RTX_END_TOOL 14
