@@ -383,6 +383,10 @@ TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
   driver::Shot::OfWindow(view).Save("rtx-trimming-editor");
   driver::Key(view, VK_RETURN);
   rtx.WaitIdle();
+  // The palette's selection button remembers the last tool of its group, trimming now,
+  // for the program's next start: the rectangle selection is chosen again.
+  driver::Key(view, 'D');
+  rtx.WaitIdle();
   const std::string trimmedFile = folder.File("trimmed.bmp");
   rtxjourney::SaveAs(rtx, frame, trimmedFile);
   const std::vector<uint32_t> trimmed = rtxjourney::ReadPhoto(trimmedFile, &w, &h);
