@@ -396,6 +396,20 @@ TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
     for (const POINT q : {POINT{0, 0}, POINT{45, 40}, POINT{99, 59}, POINT{80, 10}})
       EXPECT_EQ(inBent(q.x + 20, q.y + 20), trimmed[(size_t)q.y * 100 + q.x]) << q.x << "," << q.y;
 
+  // Image > 直線で傾き補正: a line drawn along a slope of about 7 degrees, Enter, and the
+  // picture turns onto a larger canvas.
+  driver::ChooseMenu(frame, "IK");
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{10, 10}, POINT{90, 20});
+  rtx.WaitIdle();
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  const std::string levelled = folder.File("levelled.bmp");
+  rtxjourney::SaveAs(rtx, frame, levelled);
+  rtxjourney::ReadPhoto(levelled, &w, &h);
+  EXPECT_LT(100, w) << "turned onto a wider canvas";
+  EXPECT_LT(60, h);
+
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
   if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
