@@ -1,4 +1,5 @@
 #include "rtx/tools/EdBase.h"
+#include "rtx/app/PictureToolHooks.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/colour/ColourDepth.h"
 #include "rtx/colour/ColourPaletteWindow.h"
@@ -188,6 +189,18 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_SLIDE, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_TRAPEZOID, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_FREE_SHAPE, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_SCALE_SELECTION, CmSelectionCommand),
+  EV_COMMAND_AND_ID(CM_RTX_ROTATE_SELECTION, CmSelectionCommand),
+  EV_COMMAND_AND_ID(CM_RTX_NUMERIC_TRANSFORM, CmSelectionCommand),
+  EV_COMMAND_ENABLE(CM_RTX_SCALE_SELECTION, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_ROTATE_SELECTION, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_NUMERIC_TRANSFORM, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_DROP_BACKGROUND, CmSelectionCommand),
+  EV_COMMAND_AND_ID(CM_RTX_TRIM_TO_CONTENT, CmSelectionCommand),
+  EV_COMMAND_ENABLE(CM_RTX_DROP_BACKGROUND, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_TRIM_TO_CONTENT, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_STRAIGHTEN, CmSelectionCommand),
+  EV_COMMAND_ENABLE(CM_RTX_STRAIGHTEN, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_SHOW, CmMaskViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_EFFECTIVE, CmMaskViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_INVERT, CmMaskViewCommand),
@@ -465,6 +478,7 @@ void QuorAppl::InitInstance() {
   SetPrintFocusSwitch(&FocusFollowsPointer);
   InstallMaskCommands();
   InstallToolChosenAgain();
+  InstallPictureToolHooks();
   RDocAppl::InitInstance();
   HWND main = frame_ ? frame_->HWindow : nullptr;
   if (main) DragAcceptFiles(main, TRUE);

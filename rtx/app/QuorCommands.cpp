@@ -91,6 +91,10 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_CANVAS_SIZE:
       return RotateCommandAllowed(false);
     case CM_RTX_AUTO_TILT: return RotateCommandAllowed(true);
+    // The line drawn for straightening turns a picture that may change, edited in itself.
+    case CM_RTX_STRAIGHTEN:
+      return RotateCommandAllowed(false) && picture == gCurrentPicture &&
+             !(picture->flags & (kPictReadOnly | kPictLinked | kPictMaskEdit | kPictAlphaEdit));
     case CM_RTX_READ_ONLY: return picture != nullptr;
     // The selection commands: on a picture of 8 or 24 bits edited in its own pixels.
     case CM_RTX_COPY:
@@ -102,6 +106,11 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_SLIDE:
     case CM_RTX_TRAPEZOID:
     case CM_RTX_FREE_SHAPE:
+    case CM_RTX_SCALE_SELECTION:
+    case CM_RTX_ROTATE_SELECTION:
+    case CM_RTX_NUMERIC_TRANSFORM:
+    case CM_RTX_DROP_BACKGROUND:
+    case CM_RTX_TRIM_TO_CONTENT:
       return picture && picture == gCurrentPicture && !(picture->flags & (kSpecialState | kPictReadOnly)) &&
              SelectionExists();
     case CM_RTX_PASTE:

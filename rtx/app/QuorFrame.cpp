@@ -12,6 +12,7 @@
 #include "framework/StatusWindow.h"
 #include "rtx/app/FramePluginScan.h"
 #include "rtx/app/QuorAppl.h"
+#include "rtx/app/ToolContextMenu.h"
 #include "rtx/colour/ColourChooser.h"
 #include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/core/base/RtxIds.h"
@@ -137,6 +138,7 @@ bool QuorWind::CanClose() {
 DEFINE_RESPONSE_TABLE1(QuorFrame, TDecoratedMDIFrame)
   EV_MESSAGE(WM_USER + 9, GrayTopMenuItem),
   EV_MESSAGE(WM_USER + 10, GrayTopMenus),
+  EV_MESSAGE(WM_USER + 4, EvToolContextMenu),
   EV_MESSAGE(WM_WININICHANGE, EvWinIniChange),
   EV_MESSAGE(WM_RENDERFORMAT, EvRenderFormat),
   EV_MESSAGE(WM_RENDERALLFORMATS, EvRenderAllFormats),
@@ -409,6 +411,14 @@ void QuorFrame::EvCommandEnable(TCommandEnabler& ce) {
     return;
   }
   TDecoratedMDIFrame::EvCommandEnable(ce);
+}
+
+// A document view asks for its tool's context menu at a screen point (x in the low word,
+// y in the high word).
+LRESULT QuorFrame::EvToolContextMenu(WPARAM, LPARAM lp) {
+  ShowToolContextMenu(HWindow, GetModule() ? GetModule()->GetHandle() : nullptr, (short)LOWORD(lp), (short)HIWORD(lp),
+                      menuIcons_);
+  return 0;
 }
 
 LRESULT QuorFrame::EvMeasureItem(WPARAM, LPARAM lp) {

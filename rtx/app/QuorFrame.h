@@ -69,6 +69,7 @@ class QuorFrame : public TDecoratedMDIFrame {
   // The menu's icon items owner-drawn (after a menu was assigned).
   void RefreshFrameMenus();
   LRESULT EvMeasureItem(WPARAM, LPARAM item);
+  LRESULT EvToolContextMenu(WPARAM, LPARAM point);
   LRESULT EvDrawItem(WPARAM, LPARAM item);
   // The open documents' display palettes when the system palette changes or the frame
   // comes to the front.

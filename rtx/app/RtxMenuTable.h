@@ -78,6 +78,7 @@ const Row kMenuTable[] = {
     {CM_RTX_ROTATE_RIGHT, "011", "011", "no picture"},
     {CM_RTX_ROTATE_ANGLE, "011", "011", "no picture"},
     {CM_RTX_AUTO_TILT, "011", "---", "no picture"},
+    {CM_RTX_STRAIGHTEN, "011", "---", "no picture to straighten"},
     {CM_RTX_PHOTO_ADJUST, "011", "---", "no picture"},
     {CM_RTX_AUTO_LEVEL, "011", "---", "no picture"},
     {CM_RTX_PHOTO_CUTOUT, "000", "---", "the photo cut-out filter is not built"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -166,6 +167,23 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   driver::Key(view, VK_RETURN);
   rtx.WaitIdle();
 
+  // The block (10, 100)-(29, 119) selected; the right button on it opens its menu, whose
+  // 拡大縮小(&S) puts scaling handles on it: the bottom-right one dragged from (30, 120)
+  // to (50, 140) doubles it.
+  driver::Drag(view, POINT{10, 100}, POINT{29, 119});
+  rtx.WaitIdle();
+  driver::Click(view, POINT{20, 110}, true);
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") != nullptr; }, 5000)) << "the selection's menu";
+  driver::Shot::OfScreen().Save("rtx-select-menu");
+  driver::Key(frame, 'S');
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") == nullptr; }, 5000));
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{30, 120}, POINT{50, 140});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-select-scaled");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+
   driver::Key(view, '7');
   rtx.WaitIdle();
   driver::Drag(view, POINT{140, 40}, POINT{200, 100});
@@ -189,6 +207,18 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   EXPECT_EQ(hole, at(after, 49, 39)) << "the place it left is one colour";
   EXPECT_EQ(hole, at(after, 30, 25));
   EXPECT_EQ(at(before, 60, 30), at(after, 60, 30)) << "beside the block";
+  // The doubled block: each picture point from the pixel at half its distance from the
+  // block's corner (blue is 2 x, green y + 40: one pixel off is at most 2 levels).
+  auto alike = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs((int)((a >> shift) & 255) - (int)((b >> shift) & 255)) > 4) return false;
+    return true;
+  };
+  for (int y = 101; y <= 139; y += 6)
+    for (int x = 11; x <= 49; x += 6)
+      EXPECT_TRUE(alike(at(before, 10 + (x - 10) / 2, 100 + (y - 100) / 2), at(after, x, y)))
+          << x << "," << y << ": " << std::hex << at(after, x, y);
+  EXPECT_FALSE(alike(at(before, 45, 135), at(after, 45, 135))) << "the block grew over it";
   // The rectangle's inside is one colour other than white; its outside stays white.
   const uint32_t fill = at(after, 170, 70);
   EXPECT_NE(0xFFFFFFu, fill);
@@ -331,6 +361,42 @@ TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
   EXPECT_EQ(0xFFFFFFu, inBent(55, 90));
   EXPECT_EQ(0xFFFFFFu, inBent(147, 90));
   EXPECT_NE(0xFFFFFFu, inBent(137, 90));
+
+  // Trimming (T): the box (20, 20)-(119, 79) dragged, adjusted in its editor, and Enter
+  // crops the picture to it.
+  driver::Key(view, 'T');
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{20, 20}, POINT{119, 79});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-trimming-editor");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  // The palette's selection button remembers the last tool of its group, trimming now,
+  // for the program's next start: the rectangle selection is chosen again.
+  driver::Key(view, 'D');
+  rtx.WaitIdle();
+  const std::string trimmedFile = folder.File("trimmed.bmp");
+  rtxjourney::SaveAs(rtx, frame, trimmedFile);
+  const std::vector<uint32_t> trimmed = rtxjourney::ReadPhoto(trimmedFile, &w, &h);
+  EXPECT_EQ(100, w);
+  EXPECT_EQ(60, h);
+  if (trimmed.size() == 100u * 60u)
+    for (const POINT q : {POINT{0, 0}, POINT{45, 40}, POINT{99, 59}, POINT{80, 10}})
+      EXPECT_EQ(inBent(q.x + 20, q.y + 20), trimmed[(size_t)q.y * 100 + q.x]) << q.x << "," << q.y;
+
+  // Image > 直線で傾き補正: a line drawn along a slope of about 7 degrees, Enter, and the
+  // picture turns onto a larger canvas.
+  driver::ChooseMenu(frame, "IK");
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{10, 10}, POINT{90, 20});
+  rtx.WaitIdle();
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  const std::string levelled = folder.File("levelled.bmp");
+  rtxjourney::SaveAs(rtx, frame, levelled);
+  rtxjourney::ReadPhoto(levelled, &w, &h);
+  EXPECT_LT(100, w) << "turned onto a wider canvas";
+  EXPECT_LT(60, h);
 
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);

@@ -12,12 +12,14 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/app/ToolContextMenu.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/base/ViewCoordinates.h"
+#include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/RDataId.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/DocumentWindow.h"
@@ -27,6 +29,7 @@
 #include "rtx/files/ClipBoard.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/tools/CropTools.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PaintTools.h"
@@ -35,6 +38,8 @@
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/PresetShapes.h"
 #include "rtx/tools/masks/ClearLayer.h"
+#include "rtx/tools/masks/MaskPick.h"
+#include "rtx/document/EditDocument.h"
 
 namespace {
 
@@ -763,6 +768,131 @@ TEST_F(SelectTools, TheNumericDialogTurnsAndScalesTheSelection) {
 // The handles: the free-corner mode from the Edit menu drags a corner, a corner pulled past
 // the diagonal (a concave shape) is refused; the scale handle doubles the selection; Shift
 // turns in steps of 15 degrees.
+// The right button on a selection opens its menu (2 in the full menu, 3 in the simple
+// ones) instead of reaching the tool; the menu's scale, rotate and numeric items are
+// enabled only while something is selected, and choosing one sets the selection's mode.
+TEST_F(SelectTools, TheSelectionsMenuScalesAndTurnsIt) {
+  Choose(kRectSelectTool);
+  EdBase* tool = CurrentTool();
+  ASSERT_NE(nullptr, tool);
+  EXPECT_TRUE(tool->WantsContextMenu());
+  SetMenuMode(2);
+  EXPECT_EQ(kSelectionMenuFull, tool->GetContextMenuIndex());
+  SetMenuMode(0);
+  EXPECT_EQ(kSelectionMenuSimple, tool->GetContextMenuIndex());
+  SetMenuMode(2);
+
+  HWND frame = app.GetMainWindow()->HWindow;
+  MenuIconSlots icons;
+  auto states = [&](int32_t index) {
+    HMENU menu = LoadToolContextMenu(GetModuleHandleA(nullptr), index, icons);
+    std::string got;
+    if (!menu) return got;
+    SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)menu, 0);
+    for (UINT id : {6u, 7u, 9u, 24u, 22u, 23u, 27u, 140u}) {
+      const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+      got += state == (UINT)-1 ? '-' : (state & (MF_GRAYED | MF_DISABLED)) ? '0' : '1';
+    }
+    DestroyMenu(menu);
+    return got;
+  };
+  EXPECT_EQ("00000000", states(kSelectionMenuFull)) << "nothing selected";
+  Drag({{10, 10}, {19, 19}});
+  EXPECT_EQ("11111111", states(kSelectionMenuFull));
+  EXPECT_EQ("111111--", states(kSelectionMenuSimple));
+
+  // During a drag the right button belongs to the drag.
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(2, 2));
+  EXPECT_FALSE(CurrentTool()->WantsContextMenu());
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(3, 3));
+  PumpMessages();
+  Drag({{10, 10}, {19, 19}});
+
+  Menu(CM_RTX_ROTATE_SELECTION);
+  EXPECT_EQ(kRotateMode, SelectionTransformMode());
+  Menu(CM_RTX_SCALE_SELECTION);
+  EXPECT_EQ(kScaleMode, SelectionTransformMode());
+  Drag({{20, 20}, {29, 29}});  // twice the size
+  EXPECT_EQ(29, CurrentSelection().rect.right);
+  EXPECT_EQ(Was(19, 19), Pixel(29, 29));
+}
+
+// The crop rectangle is cut to the picture; one wholly outside crops nothing.
+TEST(FigureGeometry, TrimmingClampsToThePicture) {
+  struct Case {
+    int32_t x0, y0, x1, y1;
+    bool ok;
+    EdRect want;
+  };
+  const Case cases[] = {{5, 5, 24, 14, true, {5, 24, 5, 14}},      {24, 14, 5, 5, true, {5, 24, 5, 14}},
+                        {-10, -3, 70, 50, true, {0, 59, 0, 39}},   {60, 0, 80, 10, false, {}},
+                        {-20, -20, -1, -1, false, {}},             {59, 39, 59, 39, true, {59, 59, 39, 39}}};
+  for (const Case& c : cases) {
+    EdRect r{};
+    EXPECT_EQ(c.ok, TrimRect(c.x0, c.y0, c.x1, c.y1, 60, 40, &r)) << c.x0 << "," << c.y0;
+    if (!c.ok) continue;
+    EXPECT_EQ(c.want.left, r.left);
+    EXPECT_EQ(c.want.right, r.right);
+    EXPECT_EQ(c.want.top, r.top);
+    EXPECT_EQ(c.want.bottom, r.bottom);
+  }
+}
+
+// Level and upright lines turn nothing; a flat line is levelled, a steep one (steeper
+// than 45 degrees) stood upright; one pointing left is taken as pointing right.
+TEST(FigureGeometry, StraighteningTurnsTheLineLevelOrUpright) {
+  EXPECT_EQ(0, StraightenAngle(10, 10, 50, 10));
+  EXPECT_EQ(0, StraightenAngle(10, 10, 10, 50));
+  const int32_t flat = StraightenAngle(0, 0, 100, 10);  // 5.71 degrees down to the right
+  EXPECT_NEAR(571, flat, 2);
+  EXPECT_NEAR(flat, StraightenAngle(100, 10, 0, 0), 1) << "the same line drawn leftwards";
+  const int32_t steep = StraightenAngle(0, 0, 10, 100);  // 84.29 degrees
+  EXPECT_NEAR(-571, steep, 2);
+  EXPECT_NEAR(steep, StraightenAngle(10, 100, 0, 0), 1);
+  EXPECT_NEAR(4500, StraightenAngle(0, 0, 10, 10), 1) << "45 degrees counts as flat";
+}
+
+// 140 cuts the selection's margins of the background colour off, 27 leaves its pixels of
+// that colour out; on a moved selection the floating pixels change. 141 after a move does
+// nothing.
+TEST_F(SelectTools, TheBackgroundColourLeavesTheSelection) {
+  vdatadef* p = document->Picture();
+  const uint32_t bg = Background();
+  auto paint = [&](int32_t x, int32_t y) {
+    unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+    q[0] = (unsigned char)bg, q[1] = (unsigned char)(bg >> 8), q[2] = (unsigned char)(bg >> 16);
+  };
+  for (int32_t y = 10; y <= 19; ++y)
+    for (int32_t x = 10; x <= 12; ++x) paint(x, y);
+  paint(15, 15);
+  for (int32_t x = 13; x <= 19; ++x) paint(x, 19);
+  const std::vector<unsigned char> painted = Pixels();
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  Menu(CM_RTX_TRIM_TO_CONTENT);
+  EXPECT_EQ(13, CurrentSelection().rect.left);
+  EXPECT_EQ(18, CurrentSelection().rect.bottom);
+  EXPECT_EQ(19, CurrentSelection().rect.right);
+  EXPECT_EQ(7 * 9, SelectedCount()) << "the background pixel inside stays";
+  Menu(CM_RTX_DROP_BACKGROUND);
+  EXPECT_EQ(7 * 9 - 1, SelectedCount());
+  EXPECT_FALSE(CurrentSelection().Contains(15, 15));
+  EXPECT_EQ(painted, Pixels()) << "nothing moved yet";
+
+  KeyDown(VK_RIGHT);
+  const EdRect moved = CurrentSelection().rect;
+  Menu(CM_RTX_SELECT_REST);
+  EXPECT_EQ(moved.left, CurrentSelection().rect.left) << "141 after a move does nothing";
+  EXPECT_EQ(7 * 9 - 1, SelectedCount());
+  Char(VK_RETURN);
+  auto was = [&](int32_t x, int32_t y) { return PixelOf(painted, p, x, y); };
+  EXPECT_EQ(was(13, 10), Pixel(14, 10));
+  EXPECT_EQ(was(19, 18), Pixel(20, 18));
+  EXPECT_EQ(bg, Pixel(13, 12)) << "the place it left";
+  EXPECT_EQ(bg, Pixel(16, 15)) << "the background pixel stayed behind, in the hole";
+  EXPECT_EQ(was(12, 12), Pixel(12, 12)) << "the margin was never lifted";
+}
+
 TEST_F(SelectTools, HandlesReshapeTheSelection) {
   Choose(kRectSelectTool);
   EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_FREE_SHAPE)) << "nothing selected";
@@ -942,6 +1072,220 @@ TEST(EraserOnALayer, NothingIsClearedThatCouldNotBeTakenBack) {
   SetViewPlatform(nullptr);
   gUnderPointer = nullptr;
   ResetSettingsToFactory();
+}
+
+void* NoBackup(uint32_t) { return nullptr; }
+
+// A picture opened as the program opens one, with its layer list, stored masks and
+// window: for the tools that change the whole picture or its mask.
+class LayeredPicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsToFactory();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ASSERT_TRUE(EnsureDocFolder());
+    SetViewPlatform(&kViewPlatform);
+    app.InitInstance();
+    SetMenuMode(2);
+    keep = SetClasslibMessageBoxHook(AnswerBox);
+    gBoxTexts.clear();
+  }
+  void TearDown() override {
+    SetClasslibMessageBoxHook(keep);
+    DestroyCurrentTool();
+    ForgetSelection();
+    ClearLastShape();
+    SetViewPlatform(nullptr);
+    gUnderPointer = nullptr;
+    ResetSettingsToFactory();
+  }
+  // Opens a 24-bit picture of w x h whose pixel colour is colour(x, y) (0xRRGGBB).
+  template <typename Colour>
+  void Open(int32_t w, int32_t h, Colour colour) {
+    const int32_t stride = (w * 3 + 3) & ~3;
+    std::vector<unsigned char> plane((size_t)stride * h, 0);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t c = colour(x, y);
+        unsigned char* q = plane.data() + (size_t)y * stride + 3 * x;
+        q[0] = (unsigned char)c, q[1] = (unsigned char)(c >> 8), q[2] = (unsigned char)(c >> 16);
+      }
+    Colorpctldef image{};
+    image.bits = 24;
+    image.width = (uint32_t)w;
+    image.height = (uint32_t)h;
+    image.rowBytes = stride;
+    image.planeSize = (uint32_t)plane.size();
+    image.pixels = plane.data();
+    document = dynamic_cast<VDefEditData*>(OpenImageAsNewDocument(image, 72, 72, 0, nullptr, nullptr, false));
+    ASSERT_NE(nullptr, document);
+    PumpMessages();
+    VDefWind* window = GetActiveDocumentWindow();
+    ASSERT_NE(nullptr, window);
+    view = window->GetImagePane()->GetImageView();
+    gUnderPointer = view->HWindow;
+  }
+  void Choose(int32_t command) {
+    PostViewMessage(command, false);
+    PumpMessages();
+  }
+  LPARAM At(int32_t x, int32_t y) {
+    int32_t vx, vy;
+    const int32_t old = gViewScale;
+    gViewScale = view->GetZoom();
+    PictureToView(x, y, &vx, &vy);
+    gViewScale = old;
+    return MAKELPARAM(vx + view->GetZoom() / 32, vy + view->GetZoom() / 32);
+  }
+  void Press(UINT down, UINT up, int32_t x, int32_t y) {
+    SendMessageA(view->HWindow, down, down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON, At(x, y));
+    SendMessageA(view->HWindow, up, 0, At(x, y));
+    PumpMessages();
+  }
+  void Drag(const std::vector<POINT>& points) {
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(points[0].x, points[0].y));
+    for (size_t i = 1; i < points.size(); ++i)
+      SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(points[i].x, points[i].y));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(points.back().x, points.back().y));
+    PumpMessages();
+  }
+  void Enter() {
+    SendMessageA(view->HWindow, WM_CHAR, VK_RETURN, 0);
+    PumpMessages();
+  }
+  void Menu(UINT id) {
+    SendMessageA(app.GetMainWindow()->HWindow, WM_COMMAND, id, 0);
+    PumpMessages();
+  }
+  uint32_t Pixel(int32_t x, int32_t y) {
+    const vdatadef* p = document->Picture();
+    const unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+    return (uint32_t)q[2] << 16 | q[1] << 8 | q[0];
+  }
+
+  RDataIdArray registry;  // the program's id registry: documents get their layer lists
+  suitetest::TempFolder dir{"layeredtools"};
+  QuorAppl app;
+  TMessageBoxHook keep = nullptr;
+  VDefEditData* document = nullptr;
+  VDefView* view = nullptr;
+};
+
+uint32_t Gradient(int32_t x, int32_t y) { return 0x640000u | (uint32_t)(y * 4) << 8 | (uint32_t)(x * 4); }
+
+// Trimming (35): the rectangle waits in its editor; Enter crops every layer to it as one
+// undo step; a rectangle sticking out crops to the part inside, accepted by a press away.
+TEST_F(LayeredPicture, TrimmingCropsToTheRectangle) {
+  Open(60, 40, Gradient);
+  NoEditAfterDrawing.Set(1);  // trimming always edits first
+  Choose(kTrimmingTool);
+  ASSERT_NE(nullptr, dynamic_cast<TrimmingTool*>(CurrentTool()));
+  Drag({{5, 5}, {15, 10}, {24, 14}});
+  auto* tool = dynamic_cast<FigureTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  ASSERT_NE(nullptr, tool->Editor());
+  EXPECT_EQ(60, document->Picture()->width) << "nothing cropped while editing";
+  Enter();
+  ASSERT_EQ(20, document->Picture()->width);
+  ASSERT_EQ(10, document->Picture()->height);
+  EXPECT_EQ(Gradient(5, 5), Pixel(0, 0));
+  EXPECT_EQ(Gradient(24, 14), Pixel(19, 9));
+  Menu(CM_RTX_UNDO);
+  ASSERT_EQ(60, document->Picture()->width) << "undo";
+  EXPECT_EQ(Gradient(59, 39), Pixel(59, 39));
+
+  Choose(kTrimmingTool);
+  Drag({{40, 30}, {55, 38}, {70, 50}});
+  Drag({{2, 2}});
+  EXPECT_EQ(20, document->Picture()->width);
+  EXPECT_EQ(10, document->Picture()->height);
+  EXPECT_EQ(Gradient(40, 30), Pixel(0, 0));
+}
+
+// Straightening (86): a line along a slope, Enter, and the picture turns onto a larger
+// canvas; the tool in force before comes back. A level line turns nothing.
+TEST_F(LayeredPicture, StraighteningTurnsThePicture) {
+  Open(60, 40, Gradient);
+  Choose(kRectSelectTool);
+  Choose(kStraightenTool);
+  ASSERT_NE(nullptr, dynamic_cast<StraightenTool*>(CurrentTool()));
+  Drag({{5, 5}, {30, 10}, {55, 15}});
+  Enter();
+  EXPECT_LT(60, document->Picture()->width) << "turned by about 11 degrees onto a larger canvas";
+  ASSERT_NE(nullptr, CurrentTool());
+  EXPECT_EQ(kRectSelectTool, CurrentTool()->toolId) << "the previous tool comes back";
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(60, document->Picture()->width);
+
+  Choose(kStraightenTool);
+  Drag({{5, 20}, {55, 20}});
+  Enter();
+  EXPECT_EQ(60, document->Picture()->width);
+  EXPECT_EQ(Gradient(59, 39), Pixel(59, 39));
+}
+
+// The mask colour picks (172 adds the clicked colour, 173 takes it out): a right click
+// puts the mask back as it was when the tool was chosen; Enter keeps every pick as one
+// undo step. Without memory for the copy of the mask the tool does not start: the memory
+// message shows and the previous tool comes back, the mask untouched.
+TEST_F(LayeredPicture, MaskPicksArePutBackOrKeptAsOneStep) {
+  // 8 x 4: red on the left, blue on the right, one green pixel at (7, 3).
+  Open(8, 4, [](int32_t x, int32_t y) -> uint32_t { return x == 7 && y == 3 ? 0x00FF00u : x < 4 ? 0xFF0000u : 0x0000FFu; });
+  vdatadef* p = document->Picture();
+  auto masked = [&] {
+    std::string rows;
+    if (!p->mask) return rows;
+    for (int y = 0; y < p->height; ++y)
+      for (int x = 0; x < p->width; ++x) {
+        const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+        const bool on = (p->flags & kPictMask8) ? row[x] != 0 : GetBit(row, x) != 0;
+        rows += on ? '#' : '.';
+      }
+    return rows;
+  };
+  Choose(kRectSelectTool);
+  Choose(CM_RTX_MASK_ADD_COLOUR);
+  ASSERT_NE(nullptr, dynamic_cast<MaskColorPickup*>(CurrentTool()));
+  const std::string empty = masked();
+  ASSERT_EQ(std::string(32, '.'), empty);
+  const int32_t undoState = GetUndoRedoState();
+  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 1, 1);  // red
+  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 7, 3);  // green
+  EXPECT_EQ("####....####....####....####...#", masked());
+  Press(WM_RBUTTONDOWN, WM_RBUTTONUP, 5, 1);
+  EXPECT_EQ(empty, masked()) << "the right click puts the mask back";
+  EXPECT_EQ(undoState, GetUndoRedoState()) << "no undo step";
+  ASSERT_NE(nullptr, CurrentTool());
+  EXPECT_EQ(kRectSelectTool, CurrentTool()->toolId) << "the previous tool comes back";
+
+  Choose(CM_RTX_MASK_ADD_COLOUR);
+  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 6, 0);  // blue
+  Choose(CM_RTX_MASK_REMOVE_COLOUR);           // the same tool, now taking out
+  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 7, 3);  // nothing green in the mask yet
+  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 6, 0);
+  Choose(CM_RTX_MASK_ADD_COLOUR);
+  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 2, 2);
+  const std::string picked = masked();
+  EXPECT_EQ("####....####....####....####....", picked);
+  Enter();
+  ASSERT_NE(nullptr, CurrentTool());
+  EXPECT_EQ(kRectSelectTool, CurrentTool()->toolId);
+  EXPECT_EQ(picked, masked());
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(empty, masked()) << "one undo step takes every pick back";
+  Menu(CM_RTX_REDO);
+  EXPECT_EQ(picked, masked());
+
+  SetMaskPickAllocator(NoBackup);
+  gBoxTexts.clear();
+  Choose(CM_RTX_MASK_REMOVE_COLOUR);
+  SetMaskPickAllocator(nullptr);
+  ASSERT_EQ(1u, gBoxTexts.size());
+  EXPECT_EQ("メモリが確保できません。", gBoxTexts[0]);
+  ASSERT_NE(nullptr, CurrentTool());
+  EXPECT_EQ(kRectSelectTool, CurrentTool()->toolId) << "the previous tool comes back";
+  Press(WM_LBUTTONDOWN, WM_LBUTTONUP, 1, 1);
+  EXPECT_EQ(picked, masked()) << "no pick ran";
 }
 
 // The preset shapes' points: a triangle, a missing comma ends the list, a count larger than

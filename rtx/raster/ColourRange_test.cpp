@@ -258,6 +258,9 @@ TEST(ColourRange, GapClosingKeepsThePartJoinedToTheSeed) {
   const std::vector<unsigned char> tallBefore = tall.mask;
   PaintExpandMask(2, 2, &tall.image, 3);
   EXPECT_EQ(tall.mask, tallBefore);
+  // twice the radius beyond the height: refused the same way
+  PaintExpandMask(2, 2, &tall.image, 4);
+  EXPECT_EQ(tall.mask, tallBefore);
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ bool GrowFloatMask(const Colorpctldef* source, Colorpctldef* image, int32_t r) {
 bool ShrinkFloatMask(const Colorpctldef* image, unsigned char* plane, int32_t r) {
   if (!image || !image->mask || !plane || r < 0) return false;
   const int32_t w = (int32_t)image->width, h = (int32_t)image->height;
-  if (2 * r == w || 2 * r == h) return false;
+  // A radius of half a side or more would leave nothing: refused.
+  if (2 * r >= w || 2 * r >= h) return false;
   const int32_t stride = image->maskRowBytes;
   const std::vector<int32_t> half = DiscHalfWidths(r);
   auto unset = [&](int32_t x, int32_t y) {

@@ -45,5 +45,5 @@ bool GrowFloatMask(const Colorpctldef* source, Colorpctldef* image, int32_t r);
 
 // Clears the plane's bits within radius r of an unset bit of the image's 1-bit mask (pixels
 // outside the image count as unset). The plane has the image's size and mask stride. False,
-// nothing done, when 2r equals the image's width or height or memory is short.
+// nothing done, when 2r is at least the image's width or height or memory is short.
 bool ShrinkFloatMask(const Colorpctldef* image, unsigned char* plane, int32_t r);

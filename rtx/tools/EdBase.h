@@ -226,6 +226,10 @@ struct ToolHost {
   int (*numericTransformDialog)(int32_t* width, int32_t* height, int32_t* angle);
   // The current tool chosen again (its variants, its settings window): true when taken.
   bool (*chooseCurrentToolAgain)(int32_t command);
+  // The current picture cropped to a rectangle (every layer, one undo step), or turned
+  // counter-clockwise by hundredths of a degree onto a canvas that holds it.
+  bool (*cropPicture)(const EdRect* rect);
+  bool (*rotatePicture)(int32_t angle100);
 };
 extern ToolHost TheToolHost;
 

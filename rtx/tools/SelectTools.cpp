@@ -14,6 +14,7 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/core/FrameworkSettings.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/ColourRange.h"
@@ -364,6 +365,66 @@ bool InvertSelection() {
   const SelectionRegion all = RectRegion(0, 0, gCurrentPicture->width - 1, gCurrentPicture->height - 1);
   const SelectionRegion rest = CombineRegions(all, gSel.region, kRegionSubtract);
   return SelectRegion(rest, kRegionNew);
+}
+
+// The selected pixels that show the background colour: 27 leaves them out of the
+// selection, 140 cuts the margins of them off. A lifted selection changes its floating
+// pixels (which become the base of any later transform); one that is not lifted selects
+// less. False when nothing would be left or nothing changes.
+bool DropBackgroundFromSelection(int32_t command) {
+  if (!SelectionExists() || !PictureUsable()) return false;
+  vdatadef* p = gSel.picture;
+  const int32_t bpp = BytesPerPixel(p);
+  const uint32_t bg = BackgroundBytes(p) & (bpp == 3 ? 0xFFFFFFu : 0xFFu);
+  SelectionRegion& r = gSel.region;
+  const int32_t w = r.Width(), h = r.Height();
+  auto pixel = [&](int32_t x, int32_t y) {
+    const unsigned char* q = gSel.lifted ? gSel.floating.data() + ((size_t)y * w + x) * bpp
+                                         : p->pixels + (size_t)(r.rect.top + y) * p->rowBytes + (size_t)(r.rect.left + x) * bpp;
+    return bpp == 3 ? (uint32_t)(q[0] | q[1] << 8 | q[2] << 16) : (uint32_t)q[0];
+  };
+  std::vector<uint8_t> mask = r.mask;
+  int32_t l = w, t = h, rr = -1, b = -1;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t& m = mask[(size_t)y * w + x];
+      if (!m || pixel(x, y) != bg) {
+        if (m) l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x), b = std::max(b, y);
+        continue;
+      }
+      if (command == 27) m = 0;
+    }
+  if (rr < 0) return false;  // nothing but background: the selection stays as it is
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (x < l || x > rr || y < t || y > b) mask[(size_t)y * w + x] = 0;
+  if (mask == r.mask) return false;
+  const EdRect old = r.rect;
+  const EdRect kept{l, rr, t, b};
+  SelectionRegion cut;
+  cut.rect = EdRect{old.left + l, old.left + rr, old.top + t, old.top + b};
+  cut.mask.resize((size_t)cut.Width() * cut.Height());
+  std::vector<uint8_t> pixels;
+  if (gSel.lifted) pixels.resize((size_t)cut.Width() * cut.Height() * bpp);
+  for (int32_t y = kept.top; y <= kept.bottom; ++y) {
+    std::memcpy(cut.mask.data() + (size_t)(y - t) * cut.Width(), mask.data() + (size_t)y * w + l, (size_t)cut.Width());
+    if (gSel.lifted)
+      std::memcpy(pixels.data() + (size_t)(y - t) * cut.Width() * bpp, gSel.floating.data() + ((size_t)y * w + l) * bpp,
+                  (size_t)cut.Width() * bpp);
+  }
+  const EdRect was = gSel.mode ? WithHandles(old) : old;
+  r = std::move(cut);
+  if (gSel.lifted) {
+    gSel.floating = std::move(pixels);
+    gSel.baseRect = r.rect;
+    OffsetRect(&gSel.baseRect, -gSel.dx, -gSel.dy);
+    // The changed pixels are the base of the next transform.
+    gSel.transformed = false;
+    Render(old);
+    Grow(&gSel.touched, old);
+  }
+  RepaintRegion(was);
+  return true;
 }
 
 bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
@@ -1175,6 +1236,10 @@ void SelectTool::OnViewDeactivate() {
   else ForgetSelection();
 }
 
+bool SelectTool::WantsContextMenu() { return drag_ == kNoDrag; }
+
+int32_t SelectTool::GetContextMenuIndex() { return MenuMode() == 2 ? 2 : 3; }
+
 EdBase* MakeSelectTool(int32_t id) { return new SelectTool(id); }
 
 // Command 5: a part of the library becomes a floating selection named after it.
@@ -1233,7 +1298,12 @@ bool RunSelectionCommand(int32_t command) {
       RegisterSelectionAsPart(command);
       return true;
     case 141:
-      if (SelectionExists()) InvertSelection();
+      // Once moved, the selection is no longer a part of the picture to invert.
+      if (SelectionExists() && !SelectionLifted()) InvertSelection();
+      return true;
+    case kDropBackgroundCommand:
+    case kTrimToContentCommand:
+      DropBackgroundFromSelection(command);
       return true;
     case kScaleMode:
     case kRotateMode:

@@ -117,6 +117,8 @@ enum : int32_t {
   kSlideMode = 22,
   kTrapezoidMode = 23,
   kFreeCornerMode = 24,
+  kDropBackgroundCommand = 27,
+  kTrimToContentCommand = 140,
 };
 int32_t SelectionTransformMode();
 bool SetSelectionTransformMode(int32_t command);
@@ -129,6 +131,10 @@ bool TransformSelectionToQuad(const Quad& quad);
 // False when nothing changes or a size lies outside 1 to 9,999 pixels.
 bool ApplyNumericTransform(int answer, int32_t width, int32_t height, int32_t angleDelta);
 bool RunNumericTransform();
+// 27: the selected pixels of the background colour leave the selection; 140: the margins
+// of the background colour are cut off. A lifted selection changes its floating pixels.
+// False when nothing changes or nothing would be left.
+bool DropBackgroundFromSelection(int32_t command);
 // The corners after a handle drag from start: corner grabbed, pointer (px, py), the press
 // (pressX, pressY); ok false (start answered) for a refused shape: a concave or crossed
 // quad, a scale beyond 10,000 % or under one pixel.
@@ -161,6 +167,10 @@ class SelectTool : public EdBase {
   void FlushPending() override;
   void Cancel() override;
   void OnViewDeactivate() override;
+  // Outside an input the right button opens the selection's menu (scale, rotate, the
+  // numeric dialog and the distortions): 2 in the full menu, 3 in the simple ones.
+  bool WantsContextMenu() override;
+  int32_t GetContextMenuIndex() override;
 
  private:
   void DrawRubberBand();

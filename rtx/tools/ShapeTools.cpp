@@ -65,21 +65,21 @@ std::vector<ShapePoint> Scaled(std::vector<ShapePoint> points, int32_t factor) {
 
 void RequestFigureRepeat() { gRepeatFigure = true; }
 
-FigureTool::FigureTool(int32_t id, bool repeat) {
+FigureTool::FigureTool(int32_t id, bool repeat, int32_t shape) : shape_(shape ? shape : id) {
   toolId = id;
-  if (id == kBezierTool) maxPoints_ = 4;
+  if (shape_ == kBezierTool) maxPoints_ = 4;
   else if (id == kLineTool) maxPoints_ = (LineKind.Get() >= 1 && LineKind.Get() <= 3) ? 1000 : 2;
   if (repeat && LastShapeToolId() == id) OpenEditor();
 }
 
 std::vector<ShapePoint> FigureTool::BandPoints() const {
   std::vector<ShapePoint> band;
-  if (toolId == kRectangleTool) {
+  if (shape_ == kRectangleTool) {
     int32_t c[4];
     RectangleCorners(x1_, y1_, x2_, y2_, modifiers_, c);
     band = {{ToShort(c[0]), ToShort(c[1])}, {ToShort(c[2]), ToShort(c[1])}, {ToShort(c[2]), ToShort(c[3])},
             {ToShort(c[0]), ToShort(c[3])}, {ToShort(c[0]), ToShort(c[1])}};
-  } else if (toolId == kEllipseTool) {
+  } else if (shape_ == kEllipseTool) {
     const EllipseOutline e = EllipseFromDrag(x1_, y1_, x2_, y2_, EllipsePortion.Get(), EllipseFromCentre.Get() != 0,
                                              (modifiers_ & kToolModCtrl) != 0, (modifiers_ & kToolModShift) != 0);
     band = EllipseRim(e, 1, false);
@@ -115,7 +115,7 @@ void FigureTool::EndInput() {
 }
 
 void FigureTool::OpenEditor() {
-  editor_ = std::make_unique<PointEditor>(EditorKind(toolId), toolId);
+  editor_ = std::make_unique<PointEditor>(EditorKind(shape_), toolId, clampEditor_);
   if (!editor_->Loaded()) {
     editor_.reset();
     return;
@@ -141,13 +141,13 @@ void FigureTool::FinishInput() {
   const std::vector<ShapePoint> band = BandPoints();
   uint32_t modifiers = modifiers_;
   EndInput();
-  if (toolId == kEllipseTool) {
+  if (shape_ == kEllipseTool) {
     const EllipseOutline e = EllipseFromDrag(x1_, y1_, x2_, y2_, EllipsePortion.Get(), EllipseFromCentre.Get() != 0,
                                              (modifiers & kToolModCtrl) != 0, (modifiers & kToolModShift) != 0);
     // A drag under 3 pixels either way makes no figure.
     if (e.radiusX < 3 || e.radiusY < 3) return;
     StoreLastEllipse(toolId, e);
-  } else if (toolId == kRectangleTool) {
+  } else if (shape_ == kRectangleTool) {
     if (band[0].x == band[2].x || band[0].y == band[2].y) return;
     const ShapePoint corners[4] = {band[0], band[1], band[2], band[3]};
     StoreLastShape(toolId, 4, corners);
@@ -156,10 +156,10 @@ void FigureTool::FinishInput() {
     for (const ShapePoint& q : band)
       if (points.empty() || points.back().x != q.x || points.back().y != q.y) points.push_back(q);
     if (points.size() < 2) return;
-    if (toolId == kBezierTool) points.resize(4, points.back());
+    if (shape_ == kBezierTool) points.resize(4, points.back());
     StoreLastShape(toolId, (int32_t)points.size(), points.data());
   }
-  if (NoEditAfterDrawing.Get()) Commit();
+  if (NoEditAfterDrawing.Get() && !editRequest_) Commit();
   else OpenEditor();
 }
 
@@ -190,13 +190,13 @@ int32_t FigureTool::OnButton() {
   const bool polyline = maxPoints_ > 2;
   if (code == kToolLeftDoubleClick) {
     // A double-click ends connected lines; a curve takes its four points by clicks.
-    if (toolId == kLineTool && polyline && active_ && path_.size() >= 2) {
+    if (shape_ == kLineTool && polyline && active_ && path_.size() >= 2) {
       x2_ = path_.back().x, y2_ = path_.back().y;
       path_.pop_back();
       FinishInput();
       return 1;
     }
-    if (toolId == kBezierTool) return 0;
+    if (shape_ == kBezierTool) return 0;
   }
   if (code & 8) {
     if (!active_) return 0;
@@ -277,7 +277,7 @@ void FigureTool::OnMouseMove() {
   const bool polyline = maxPoints_ > 2;
   if (!polyline && !(ToolEvents.eventCode & 1)) return;
   int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
-  if (toolId == kLineTool && (ToolEvents.modifiers & kToolModShift)) {
+  if (shape_ == kLineTool && (ToolEvents.modifiers & kToolModShift)) {
     // Shift keeps a line horizontal or vertical.
     const ShapePoint from = path_.back();
     if (std::abs(x - from.x) < std::abs(y - from.y)) x = from.x;

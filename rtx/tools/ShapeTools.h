@@ -30,8 +30,9 @@ enum : int32_t {
 // step with the current pen, in the fill and outline the tool's settings give.
 class FigureTool : public EdBase {
  public:
-  // repeat: open the editor on the stored figure of this tool at once (command 73).
-  FigureTool(int32_t id, bool repeat);
+  // repeat: open the editor on the stored figure of this tool at once (command 73). shape:
+  // the figure tool whose input and editor serve (0: the tool's own).
+  FigureTool(int32_t id, bool repeat, int32_t shape = 0);
   int32_t OnButton() override;
   int32_t QueryToolChange(int32_t command) override;
   void OnMouseMove() override;
@@ -49,17 +50,24 @@ class FigureTool : public EdBase {
   // The most points the input takes: 2 for a line, 4 for a curve, 1000 for connected lines.
   int32_t MaxPoints() const { return maxPoints_; }
 
+ protected:
+  void OpenEditor();
+  void Accept();
+  void DropEditor();
+  int32_t shape_;
+  // The figure always goes to its editor, whatever the draw-at-once setting says; the
+  // editor keeps it inside the picture.
+  bool editRequest_ = false;
+  bool clampEditor_ = false;
+  std::unique_ptr<PointEditor> editor_;
+
  private:
   void DrawBand();
   void HideBand();
   std::vector<ShapePoint> BandPoints() const;
   void FinishInput();
-  void OpenEditor();
-  void Accept();
-  void DropEditor();
   void EndInput();
   int32_t maxPoints_ = 2;
-  std::unique_ptr<PointEditor> editor_;
   bool active_ = false;    // an input runs
   bool bandShown_ = false;
   std::vector<ShapePoint> path_;  // the fixed points of the input

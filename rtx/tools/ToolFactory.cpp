@@ -4,6 +4,7 @@
 #include <map>
 
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/tools/CropTools.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
@@ -21,6 +22,7 @@ std::map<int32_t, ToolMaker> BuiltInMakers() {
   for (int32_t id : {kPalmScrollTool, kRectZoomTool}) makers[id] = MakeTemporaryTool;
   for (int32_t id : {kRectSelectTool, kFreeSelectTool, kPolygonSelectTool, kSameColourSelectTool}) makers[id] = MakeSelectTool;
   for (int32_t id : {kLineTool, kBezierTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;
+  for (int32_t id : {kTrimmingTool, kStraightenTool}) makers[id] = MakeCropTool;
   makers[kPresetShapeTool] = [](int32_t) -> EdBase* { return new PresetShapeTool(); };
   return makers;
 }

@@ -20,6 +20,15 @@
 #define CM_RTX_SLIDE 22
 #define CM_RTX_TRAPEZOID 23
 #define CM_RTX_FREE_SHAPE 24
+// The floating selection's scaling and turning by handles, and by typed values.
+#define CM_RTX_SCALE_SELECTION 6
+#define CM_RTX_ROTATE_SELECTION 7
+#define CM_RTX_NUMERIC_TRANSFORM 9
+// The selection without its pixels of the background colour, or without such margins.
+#define CM_RTX_DROP_BACKGROUND 27
+#define CM_RTX_TRIM_TO_CONTENT 140
+// The straightening tool: a drawn line becomes level or upright.
+#define CM_RTX_STRAIGHTEN 86
 #define CM_RTX_END_TOOL 14
 #define CM_RTX_REDO 16
 #define CM_RTX_IMAGE_SIZE 10000

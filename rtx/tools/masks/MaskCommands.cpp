@@ -19,6 +19,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/masks/MaskListDialog.h"
+#include "rtx/tools/masks/MaskPick.h"
 
 namespace {
 
@@ -249,7 +250,10 @@ void HandleMaskCommand(int32_t command) {
   RunMaskCommand(document, id);
 }
 
-void InstallMaskCommands() { SetMaskCommandHandler(&HandleMaskCommand); }
+void InstallMaskCommands() {
+  SetMaskCommandHandler(&HandleMaskCommand);
+  InstallMaskColorPickup();
+}
 
 bool MergeSelectionIntoMask(int32_t command, const FloatMaskSource& source) {
   vdatadef* picture = gCurrentPicture;
