@@ -338,8 +338,9 @@ TEST_F(QrpTest, TheRetouchProgramsLayeredFileReadsAsItsPicture) {
   ASSERT_EQ(9, r->height);
   EXPECT_EQ(24, r->bits);
   // The writer's pattern: byte i of the plane (rows of 64 bytes) is i * 7 + 13 + i / 64.
-  for (int32_t i = 0; i < 64 * 9; ++i)
+  for (int32_t i = 0; i < 64 * 9; ++i) {
     if (i % 64 < 63) ASSERT_EQ(uint8_t(i * 7 + 13 + i / 64), r->pixels[i]) << i;
+  }
   XTNDPicture info;
   list.ReadInfo(path.c_str(), &info);
   EXPECT_EQ(21u, info.width);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/testing/SuiteTest.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/files/FormatHost.h"
 
 namespace {
 
@@ -411,6 +413,32 @@ TEST(QrpFile, TheSharedLayeredFixtureIsThisWritersFile) {
   ASSERT_EQ(in.layers.size(), 3u);
   EXPECT_EQ(in.layers[2].text, made.layers[2].text);
   EXPECT_EQ(in.masks[1].plane.bytes, made.masks[1].plane.bytes);
+}
+
+// The common image library stores 0 dpi: a document read through the host gets the
+// settings' resolution instead, and stored values outside 10 .. 9999 are held to them.
+TEST(QrpFile, ResolutionsReadThroughTheHostFollowTheReadRule) {
+  CreateConverterList(::GetModuleHandleA(nullptr));
+  const int32_t settings = NewImageResolutionX.Get() > 0 ? NewImageResolutionX.Get() : 180;
+  const std::string path = TempPath("dpi.qrp");
+  const int32_t cases[][2] = {{0, settings}, {5, 10}, {12000, 9999}, {300, 300}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k[0]);
+    QrpContent c;
+    c.picture.width = 3;
+    c.picture.height = 2;
+    c.picture.xDpi = k[0];
+    c.picture.yDpi = k[0];
+    c.picture.pixels = Pattern(3, 2, 24, 0);
+    ASSERT_EQ(kQrpOk, WriteQrpFile(path.c_str(), c, nullptr));
+    PictureFile file;
+    ReadDocumentFile(path.c_str(), file, 0, nullptr);
+    EXPECT_EQ(file.xDpi, k[1]);
+    EXPECT_EQ(file.yDpi, k[1]);
+    ASSERT_NE(file.native, nullptr);
+  }
+  DestroyConverterList();
+  ::DeleteFileA(path.c_str());
 }
 
 TEST(QrpFile, AFileThatCannotBeWrittenLeavesNothing) {
