@@ -23,6 +23,7 @@
 #include "rtx/filters/second/SimilarColorAdjust.h"
 #include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/Woodcut.h"
+#include "rtx/filters/noise/WetGlass.h"
 
 namespace {
 
@@ -91,6 +92,10 @@ void BM_EdgeDecoration(benchmark::State& state) {
     f.balance = 60;
   });
 }
+void BM_WetGlassStrong(benchmark::State& state) {
+  Run<Wetglass>(state, [](Wetglass& f) { f.strength = 2; });
+}
+BENCHMARK(BM_WetGlassStrong)->Unit(benchmark::kMillisecond);
 void BM_Cross(benchmark::State& state) {
   Run<Cross>(state, [](Cross& f) { f.settings = CrossSettings{}; });
 }
