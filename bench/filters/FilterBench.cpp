@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/filters/BenchPlane.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/raster/UndoTiles.h"
@@ -28,48 +29,7 @@
 
 namespace {
 
-constexpr int32_t kWidth = 4000, kHeight = 3000;
-constexpr int32_t kRowBytes = kWidth * 3;
-constexpr size_t kPlane = (size_t)kRowBytes * kHeight;
-
-struct Plane {
-  std::vector<uint8_t> pixels, backup, mask;
-  Colorpctldef picture{};
-  PalletDef palette[256];
-  Plane() {
-    pixels.resize(kPlane);
-    for (size_t i = 0; i < kPlane; ++i) pixels[i] = (uint8_t)((i * 2654435761u) >> 24);
-    backup = pixels;
-    mask.resize((size_t)kWidth * kHeight);
-    for (size_t i = 0; i < mask.size(); ++i) mask[i] = (uint8_t)(i % 4000 < 2000 ? 255 : (i % 7) * 40);
-    picture.bits = 24;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.rowBytes = kRowBytes;
-    picture.planeSize = (uint32_t)kPlane;
-    picture.pixels = pixels.data();
-    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
-  }
-  void WithMask() {
-    picture.mask = mask.data();
-    picture.maskRowBytes = kWidth;
-    picture.flags |= 0x1000 | 0x200;
-  }
-};
-
-Plane& ThePlane() {
-  static Plane plane;
-  return plane;
-}
-
-void BM_Memcpy(benchmark::State& state) {
-  Plane& p = ThePlane();
-  for (auto _ : state) {
-    std::memcpy(p.pixels.data(), p.backup.data(), kPlane);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+using namespace filterbench;
 
 void Convolve(benchmark::State& state, int n) {
   Plane& p = ThePlane();

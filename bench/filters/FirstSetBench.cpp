@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/filters/BenchPlane.h"
 #include "rtx/core/base/PixelBlend.h"
 #include "rtx/filters/blurs/Unfocus.h"
 #include "rtx/filters/cells/Contour.h"
@@ -19,52 +20,7 @@
 
 namespace {
 
-constexpr int32_t kWidth = 4000, kHeight = 3000;
-constexpr size_t kPlane = (size_t)kWidth * 3 * kHeight;
-
-// A plane of pseudo-random bytes and its backup, as a filter run sees them.
-struct BenchPlane {
-  std::vector<uint8_t> pixels, backup;
-  Colorpctldef picture{};
-  PalletDef palette[256];
-  BenchPlane() : pixels(kPlane) {
-    for (size_t i = 0; i < kPlane; ++i) pixels[i] = (uint8_t)((i * 2654435761u) >> 24);
-    backup = pixels;
-    picture.bits = 24;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.rowBytes = kWidth * 3;
-    picture.planeSize = (uint32_t)kPlane;
-    picture.pixels = pixels.data();
-    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
-  }
-};
-
-BenchPlane& ThePlane() {
-  static BenchPlane plane;
-  return plane;
-}
-
-void BM_Memcpy(benchmark::State& state) {
-  BenchPlane& p = ThePlane();
-  for (auto _ : state) {
-    std::memcpy(p.pixels.data(), p.backup.data(), kPlane);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
-
-template <class Filter, class Setup>
-void Run(benchmark::State& state, Setup setup) {
-  BenchPlane& p = ThePlane();
-  Filter filter(&p.picture, p.palette, p.backup.data());
-  filter.fill = 0xFFFFFF;
-  setup(filter);
-  for (auto _ : state) {
-    filter.Apply(nullptr);
-    benchmark::ClobberMemory();
-  }
-}
+using namespace filterbench;
 
 #define FILTER_BENCH(name, type, setup) \
   void BM_##name(benchmark::State& state) { Run<type>(state, [](type& f) { setup; }); } \

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/filters/BenchPlane.h"
 #include "rtx/filters/effects/FilterTable.h"
 #include "rtx/filters/second/AutoBrightness.h"
 #include "rtx/filters/second/ChannelConvert.h"
@@ -22,54 +23,11 @@
 #include "rtx/filters/second/SimilarColorAdjust.h"
 #include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/Woodcut.h"
+#include "rtx/filters/noise/WetGlass.h"
 
 namespace {
 
-constexpr int32_t kWidth = 4000, kHeight = 3000;
-constexpr size_t kPlane = (size_t)kWidth * 3 * kHeight;
-
-struct Plane {
-  std::vector<uint8_t> pixels, backup;
-  Colorpctldef picture{};
-  PalletDef palette[256];
-  Plane() {
-    pixels.resize(kPlane);
-    for (size_t i = 0; i < kPlane; ++i) pixels[i] = (uint8_t)((i * 2654435761u) >> 24);
-    backup = pixels;
-    picture.bits = 24;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.rowBytes = kWidth * 3;
-    picture.planeSize = (uint32_t)kPlane;
-    picture.pixels = pixels.data();
-    for (int i = 0; i < 256; ++i) palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
-  }
-};
-
-Plane& ThePlane() {
-  static Plane plane;
-  return plane;
-}
-
-void BM_Memcpy(benchmark::State& state) {
-  Plane& p = ThePlane();
-  for (auto _ : state) {
-    std::memcpy(p.pixels.data(), p.backup.data(), kPlane);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
-
-template <class Filter, class Setup>
-void Run(benchmark::State& state, Setup setup) {
-  Plane& p = ThePlane();
-  Filter filter(&p.picture, p.palette, p.backup.data());
-  setup(filter);
-  for (auto _ : state) {
-    filter.Apply(nullptr);
-    benchmark::ClobberMemory();
-  }
-}
+using namespace filterbench;
 
 void BM_PhotoAdjustBrightnessContrast(benchmark::State& state) {
   Run<ColorAdjust>(state, [](ColorAdjust& f) { f.values = ColorAdjustValues{10, 20, 0, 0}; });
@@ -134,6 +92,10 @@ void BM_EdgeDecoration(benchmark::State& state) {
     f.balance = 60;
   });
 }
+void BM_WetGlassStrong(benchmark::State& state) {
+  Run<Wetglass>(state, [](Wetglass& f) { f.strength = 2; });
+}
+BENCHMARK(BM_WetGlassStrong)->Unit(benchmark::kMillisecond);
 void BM_Cross(benchmark::State& state) {
   Run<Cross>(state, [](Cross& f) { f.settings = CrossSettings{}; });
 }

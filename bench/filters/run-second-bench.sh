@@ -26,3 +26,4 @@ run "-ordered-dither o8x8 (woodcut)" -colorspace Gray -ordered-dither o8x8
 run "-dither FloydSteinberg -monochrome" -dither FloydSteinberg -monochrome
 run "-wave 30x62 (ripple)" -wave 30x62
 run "-raise 40 (edge decoration)" -raise 40
+run "-spread and -blur twice (wet glass)" -spread 12 -blur 0x6 -spread 12 -blur 0x3

@@ -18,19 +18,7 @@ namespace {
 constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
 
-// The deepest window under the centre of the document window's client area: the view.
-HWND ViewOf(HWND document) {
-  RECT c{};
-  GetClientRect(document, &c);
-  POINT at{c.right / 2, c.bottom / 2};
-  HWND w = document;
-  for (;;) {
-    HWND child = RealChildWindowFromPoint(w, at);
-    if (!child || child == w) return w;
-    MapWindowPoints(w, child, &at, 1);
-    w = child;
-  }
-}
+using rtxjourney::ViewOf;
 
 TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   driver::ProgramFolder folder("rtxcolour");

@@ -70,6 +70,34 @@ inline HWND ViewOf(HWND document) {
   }
 }
 
+// RTX started on a photo: the first start's question answered with the full menu, the
+// photo's window moved to (300, 40) beside the tool window. Null handles when a window did
+// not come.
+struct OpenPhoto {
+  HWND frame = nullptr, box = nullptr, view = nullptr;
+};
+inline OpenPhoto OpenWithFullMenu(driver::Program& rtx) {
+  OpenPhoto open;
+  HWND question = rtx.WaitForWindow("#32770", "Corvinaフォトレタッチ");
+  if (!question) return open;
+  driver::Key(question, VK_DOWN);  // the full menu
+  driver::Key(question, VK_RETURN);
+  open.frame = rtx.WaitForWindow("ov:QuorTry2PP32Class");
+  HWND client = open.frame ? driver::FindChild(open.frame, "MDIClient") : nullptr;
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  HWND box = nullptr;
+  if (!client || !tools || !driver::WaitUntil([&] { return GetWindow(client, GW_CHILD) != nullptr; }) ||
+      !driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }))
+    return open;
+  rtx.WaitIdle();
+  HWND document = GetWindow(client, GW_CHILD);
+  SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  open.box = box;
+  open.view = ViewOf(document);
+  return open;
+}
+
 // The save dialog: the full path typed into its name field and confirmed; a format's own
 // options dialog that may follow is confirmed as it stands. Waits for the file.
 inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {

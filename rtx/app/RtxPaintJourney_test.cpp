@@ -122,23 +122,9 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
   ASSERT_EQ(240, w);
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
-  HWND question = rtx.WaitForWindow("#32770", kTitle);
-  ASSERT_NE(nullptr, question);
-  driver::Key(question, VK_DOWN);  // the full menu
-  driver::Key(question, VK_RETURN);
-  HWND frame = rtx.WaitForWindow(kFrameClass);
-  ASSERT_NE(nullptr, frame);
-  HWND client = driver::FindChild(frame, "MDIClient");
-  ASSERT_TRUE(driver::WaitUntil([&] { return client && GetWindow(client, GW_CHILD); }));
-  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
-  ASSERT_NE(nullptr, tools);
-  HWND box = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
-  rtx.WaitIdle();
-  HWND document = GetWindow(client, GW_CHILD);
-  SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  rtx.WaitIdle();
-  HWND view = ViewOf(document);
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
   // The photo shows at 100 %: view points are picture points.
   RECT c{};
   GetClientRect(view, &c);

@@ -232,19 +232,6 @@ TEST(RtxPalettes, OneShotMenuPaletteEndsIntoTheToolPalette) {
   EXPECT_EQ(0u, rtx.Close(frame));
 }
 
-// The deepest window under the centre of the document window's client area: the view.
-HWND ViewUnder(HWND document) {
-  RECT c{};
-  GetClientRect(document, &c);
-  POINT at{c.right / 2, c.bottom / 2};
-  HWND w = document;
-  for (;;) {
-    HWND child = RealChildWindowFromPoint(w, at);
-    if (!child || child == w) return w;
-    MapWindowPoints(w, child, &at, 1);
-    w = child;
-  }
-}
 
 // Clicks along the tab strip from the left until the page showing the control comes.
 HWND ShowTabWith(HWND panel, int controlId) {
@@ -277,7 +264,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     ASSERT_TRUE(driver::WaitUntil([&] { return client && GetWindow(client, GW_CHILD); }));
     rtx.WaitIdle();
     HWND document = GetWindow(client, GW_CHILD);
-    HWND view = ViewUnder(document);
+    HWND view = rtxjourney::ViewOf(document);
     HWND tools = rtx.WaitForWindow(kPaletteClass, "ﾂｰﾙ");
     ASSERT_NE(nullptr, tools);
     HWND box = nullptr;

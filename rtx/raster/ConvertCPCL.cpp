@@ -276,7 +276,8 @@ bool ConvertCPCL::ToEightColorsDiffusion(Colorpctldef& target) {
   return true;
 }
 
-bool ConvertCPCL::ToEightColorsDither(Colorpctldef& target, int kind) {
+template <class IndexOf>
+bool ConvertCPCL::DitherEachPixel(Colorpctldef& target, int kind, IndexOf indexOf) {
   uint8_t t[8][8];
   BuildDitherMatrix(kind, t);
   for (uint32_t y = 0; y < source_.height; ++y) {
@@ -285,32 +286,28 @@ bool ConvertCPCL::ToEightColorsDither(Colorpctldef& target, int kind) {
     for (uint32_t x = 0; x < source_.width; ++x) {
       int c[3];
       SourceRgb(in, x, c);
-      int index = 0;
-      for (int k = 0; k < 3; ++k) index |= c[k] >= t[y & 7][x & 7] ? kEightBits[k] : 0;
-      out[x] = uint8_t(index);
+      out[x] = uint8_t(indexOf(c, t[y & 7][x & 7]));
     }
     if (Progress(int(y))) return false;
   }
   return true;
 }
 
+bool ConvertCPCL::ToEightColorsDither(Colorpctldef& target, int kind) {
+  return DitherEachPixel(target, kind, [](const int c[3], int cell) {
+    int index = 0;
+    for (int k = 0; k < 3; ++k) index |= c[k] >= cell ? kEightBits[k] : 0;
+    return index;
+  });
+}
+
 bool ConvertCPCL::ToWebPaletteDither(Colorpctldef& target, int kind) {
-  uint8_t t[8][8];
-  BuildDitherMatrix(kind, t);
-  for (uint32_t y = 0; y < source_.height; ++y) {
-    const unsigned char* in = SourceRow(y);
-    unsigned char* out = target.pixels + y * target.rowBytes;
-    for (uint32_t x = 0; x < source_.width; ++x) {
-      int c[3];
-      SourceRgb(in, x, c);
-      const int threshold = t[y & 7][x & 7] * 51 / 255;
-      int level[3];
-      for (int k = 0; k < 3; ++k) level[k] = c[k] / 51 + (c[k] % 51 > threshold ? 1 : 0);
-      out[x] = uint8_t(36 * level[0] + 6 * level[1] + level[2]);
-    }
-    if (Progress(int(y))) return false;
-  }
-  return true;
+  return DitherEachPixel(target, kind, [](const int c[3], int cell) {
+    const int threshold = cell * 51 / 255;
+    int level[3];
+    for (int k = 0; k < 3; ++k) level[k] = c[k] / 51 + (c[k] % 51 > threshold ? 1 : 0);
+    return 36 * level[0] + 6 * level[1] + level[2];
+  });
 }
 
 bool ConvertCPCL::ToWebPaletteErrorDiffusion(Colorpctldef& target) {

@@ -48,6 +48,9 @@ class ConvertCPCL {
   bool ToGrey(Colorpctldef& target);
 
  private:
+  // Every pixel's index from its colour and its cell of the 8 x 8 dither matrix of kind.
+  template <class IndexOf>
+  bool DitherEachPixel(Colorpctldef& target, int kind, IndexOf indexOf);
   void SourceRgb(const unsigned char* row, uint32_t x, int rgb[3]) const;
   const unsigned char* SourceRow(uint32_t y) const { return source_.pixels + y * source_.rowBytes; }
   bool DiffuseToPalette(Colorpctldef& target, const PalletDef* palette, int count, const uint8_t* map);

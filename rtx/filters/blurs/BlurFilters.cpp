@@ -271,49 +271,13 @@ void SharpenDialog::Preview(Colorpctldef* source, PalletDef* palette, const Filt
 
 // ---- SharpenDetailDlg ----
 
-DEFINE_RESPONSE_TABLE1(SharpenDetailDlg, FilterDialogEx)
-  EV_WM_HSCROLL,
-  EV_CHILD_NOTIFY(4202, 0x190, EvEditCommitted),
-  EV_CHILD_NOTIFY(4204, 0x190, EvEditCommitted),
-END_RESPONSE_TABLE;
-
 SharpenDetailDlg::SharpenDetailDlg(UnfocusSharpDetail* filter)
-    : FilterDialogEx(nullptr, filter->sharpen ? kFilterSharpenDetail : kFilterBlurDetail, filter, false, true),
-      filter_(filter),
-      value_(this, IdsOf(filter).edit, IdsOf(filter).upDown, IdsOf(filter).slider) {
+    : OneValueDialog({filter->sharpen ? kFilterSharpenDetail : kFilterBlurDetail, IdsOf(filter).edit,
+                      IdsOf(filter).upDown, IdsOf(filter).slider},
+                     filter, &filter->strength, 1, 10, true),
+      filter_(filter) {
   if (OneShotMode) SetPlacementByte(kPlaceCorner);
-  AttachLivePreview(filter);
 }
-
-void SharpenDetailDlg::SetupWindow() {
-  FilterDialogEx::SetupWindow();
-  value_.slider->showScale = 1;
-  value_.Setup(1, 10, filter_->strength);
-  Sample()->Refresh();
-  ::CheckDlgButton(HWindow, kFilterLivePreviewId, BST_UNCHECKED);
-  SetLivePreview(false);
-  ready_ = true;
-}
-
-void SharpenDetailDlg::SetStrength(int32_t strength) {
-  if (!ready_) return;
-  strength = std::clamp(strength, 1, 10);
-  if (strength == filter_->strength) return;
-  filter_->strength = strength;
-  Sample()->Refresh();
-  UpdateLivePreview();
-}
-
-void SharpenDetailDlg::EvHScroll(UINT code, UINT position, HWND control) {
-  if (!value_.IsSlider(control)) {
-    FilterDialogEx::EvHScroll(code, position, control);
-    return;
-  }
-  int32_t v = 0;
-  if (value_.SliderMoved(this, code, position, control, &v)) SetStrength(v);
-}
-
-void SharpenDetailDlg::EvEditCommitted() { SetStrength(value_.Value()); }
 
 void SharpenDetailDlg::Preview(Colorpctldef* source, PalletDef* palette, const FilterRect* visible,
                                Colorpctldef* preview, int32_t zoom) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "rtx/filters/dialogs/OneValueDialog.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/dialogs/LinkedValue.h"
 #include "rtx/filters/effects/FilterTable.h"
@@ -100,21 +101,12 @@ class SharpenDialog : public FilterDialogEx {
   DECLARE_RESPONSE_TABLE(SharpenDialog);
 };
 
-class SharpenDetailDlg : public FilterDialogEx {
+class SharpenDetailDlg : public OneValueDialog {
  public:
   explicit SharpenDetailDlg(UnfocusSharpDetail* filter);
-  void SetupWindow() override;
   void Preview(Colorpctldef* source, PalletDef* palette, const FilterRect* visible, Colorpctldef* preview,
                int32_t zoom) override;
-  void SetStrength(int32_t strength);
-
- protected:
-  void EvHScroll(UINT code, UINT position, HWND control);
-  void EvEditCommitted();
 
  private:
   UnfocusSharpDetail* filter_;
-  LinkedValue value_;
-  bool ready_ = false;
-  DECLARE_RESPONSE_TABLE(SharpenDetailDlg);
 };

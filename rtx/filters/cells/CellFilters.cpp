@@ -260,46 +260,9 @@ FilterClass* MakeCellFilter(int32_t id, Colorpctldef* target, PalletDef* palette
 
 // ---- MosaicDialog ----
 
-DEFINE_RESPONSE_TABLE1(MosaicDialog, FilterDialogEx)
-  EV_WM_HSCROLL,
-  EV_CHILD_NOTIFY(kMosaicEdit, 0x190, EvEditCommitted),
-END_RESPONSE_TABLE;
-
 MosaicDialog::MosaicDialog(Mosaic* filter)
-    : FilterDialogEx(nullptr, kFilterMosaic, filter, false, true),
-      filter_(filter),
-      value_(this, kMosaicEdit, kMosaicUpDown, kMosaicSlider) {
-  AttachLivePreview(filter);
-}
-
-void MosaicDialog::SetupWindow() {
-  FilterDialogEx::SetupWindow();
-  value_.Setup(2, 100, filter_->cellSize);
-  Sample()->Refresh();
-  ::CheckDlgButton(HWindow, kFilterLivePreviewId, BST_UNCHECKED);
-  SetLivePreview(false);
-  ready_ = true;
-}
-
-void MosaicDialog::SetCellSize(int32_t size) {
-  if (!ready_) return;
-  size = std::clamp(size, 2, 100);
-  if (size == filter_->cellSize) return;
-  filter_->cellSize = size;
-  Sample()->Refresh();
-  UpdateLivePreview();
-}
-
-void MosaicDialog::EvHScroll(UINT code, UINT position, HWND control) {
-  if (!value_.IsSlider(control)) {
-    FilterDialogEx::EvHScroll(code, position, control);
-    return;
-  }
-  int32_t v = 0;
-  if (value_.SliderMoved(this, code, position, control, &v)) SetCellSize(v);
-}
-
-void MosaicDialog::EvEditCommitted() { SetCellSize(value_.Value()); }
+    : OneValueDialog({kFilterMosaic, kMosaicEdit, kMosaicUpDown, kMosaicSlider}, filter, &filter->cellSize, 2, 100),
+      filter_(filter) {}
 
 void MosaicDialog::Preview(Colorpctldef* source, PalletDef* palette, const FilterRect* visible, Colorpctldef* preview,
                            int32_t zoom) {
@@ -308,48 +271,10 @@ void MosaicDialog::Preview(Colorpctldef* source, PalletDef* palette, const Filte
 
 // ---- MinMaxSet ----
 
-DEFINE_RESPONSE_TABLE1(MinMaxSet, FilterDialogEx)
-  EV_WM_HSCROLL,
-  EV_CHILD_NOTIFY(3052, 0x190, EvEditCommitted),
-  EV_CHILD_NOTIFY(3053, 0x190, EvEditCommitted),
-END_RESPONSE_TABLE;
-
 MinMaxSet::MinMaxSet(MinMax* filter)
-    : FilterDialogEx(nullptr, IdsOf(filter).resource, filter, false, true),
-      filter_(filter),
-      value_(this, IdsOf(filter).edit, IdsOf(filter).upDown, IdsOf(filter).slider) {
-  AttachLivePreview(filter);
-}
-
-void MinMaxSet::SetupWindow() {
-  value_.slider->showScale = 1;
-  FilterDialogEx::SetupWindow();
-  value_.Setup(1, 8, filter_->size);
-  Sample()->Refresh();
-  ::CheckDlgButton(HWindow, kFilterLivePreviewId, BST_UNCHECKED);
-  SetLivePreview(false);
-  ready_ = true;
-}
-
-void MinMaxSet::SetSize(int32_t size) {
-  if (!ready_) return;
-  size = std::clamp(size, 1, 8);
-  if (size == filter_->size) return;
-  filter_->size = size;
-  Sample()->Refresh();
-  UpdateLivePreview();
-}
-
-void MinMaxSet::EvHScroll(UINT code, UINT position, HWND control) {
-  if (!value_.IsSlider(control)) {
-    FilterDialogEx::EvHScroll(code, position, control);
-    return;
-  }
-  int32_t v = 0;
-  if (value_.SliderMoved(this, code, position, control, &v)) SetSize(v);
-}
-
-void MinMaxSet::EvEditCommitted() { SetSize(value_.Value()); }
+    : OneValueDialog({IdsOf(filter).resource, IdsOf(filter).edit, IdsOf(filter).upDown, IdsOf(filter).slider}, filter,
+                     &filter->size, 1, 8, true),
+      filter_(filter) {}
 
 void MinMaxSet::Preview(Colorpctldef* source, PalletDef*, const FilterRect* visible, Colorpctldef* preview,
                         int32_t zoom) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "rtx/filters/dialogs/OneValueDialog.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/dialogs/LinkedValue.h"
 #include "rtx/filters/effects/FilterTable.h"
@@ -52,40 +53,22 @@ class OilPaint : public FilterClass {
 
 FilterClass* MakeCellFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup);
 
-class MosaicDialog : public FilterDialogEx {
+class MosaicDialog : public OneValueDialog {
  public:
   explicit MosaicDialog(Mosaic* filter);
-  void SetupWindow() override;
   void Preview(Colorpctldef* source, PalletDef* palette, const FilterRect* visible, Colorpctldef* preview,
                int32_t zoom) override;
-  void SetCellSize(int32_t size);
-
- protected:
-  void EvHScroll(UINT code, UINT position, HWND control);
-  void EvEditCommitted();
 
  private:
   Mosaic* filter_;
-  LinkedValue value_;
-  bool ready_ = false;
-  DECLARE_RESPONSE_TABLE(MosaicDialog);
 };
 
-class MinMaxSet : public FilterDialogEx {
+class MinMaxSet : public OneValueDialog {
  public:
   explicit MinMaxSet(MinMax* filter);
-  void SetupWindow() override;
   void Preview(Colorpctldef* source, PalletDef* palette, const FilterRect* visible, Colorpctldef* preview,
                int32_t zoom) override;
-  void SetSize(int32_t size);
-
- protected:
-  void EvHScroll(UINT code, UINT position, HWND control);
-  void EvEditCommitted();
 
  private:
   MinMax* filter_;
-  LinkedValue value_;
-  bool ready_ = false;
-  DECLARE_RESPONSE_TABLE(MinMaxSet);
 };

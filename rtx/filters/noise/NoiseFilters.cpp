@@ -158,55 +158,24 @@ FilterClass* MakeNoiseFilter(int32_t id, Colorpctldef* target, PalletDef* palett
 
 // ---- AddNoiseDialog ----
 
-DEFINE_RESPONSE_TABLE1(AddNoiseDialog, FilterDialogEx)
-  EV_WM_HSCROLL,
-  EV_CHILD_NOTIFY(kNoiseEdit, 0x190, OnAmountEdited),
+DEFINE_RESPONSE_TABLE1(AddNoiseDialog, OneValueDialog)
   EV_COMMAND(kNoiseColour, OnColourNoise),
 END_RESPONSE_TABLE;
 
 AddNoiseDialog::AddNoiseDialog(AddNoise* filter)
-    : FilterDialogEx(nullptr, kFilterAddNoise, filter, false, true),
-      filter_(filter),
-      value_(this, kNoiseEdit, kNoiseUpDown, kNoiseSlider) {
-  AttachLivePreview(filter);
-}
+    : OneValueDialog({kFilterAddNoise, kNoiseEdit, kNoiseUpDown, kNoiseSlider}, filter, &filter->amount, 1, 999),
+      filter_(filter) {}
 
 void AddNoiseDialog::SetupWindow() {
-  FilterDialogEx::SetupWindow();
+  OneValueDialog::SetupWindow();
   if (filter_->grey) ::EnableWindow(::GetDlgItem(HWindow, kNoiseColour), FALSE);
   else ::CheckDlgButton(HWindow, kNoiseColour, filter_->colour ? BST_CHECKED : BST_UNCHECKED);
-  value_.Setup(1, 999, filter_->amount);
-  Sample()->Refresh();
-  ::CheckDlgButton(HWindow, kFilterLivePreviewId, BST_UNCHECKED);
-  SetLivePreview(false);
-  ready_ = true;
 }
-
-void AddNoiseDialog::SetAmount(int32_t amount) {
-  if (!ready_) return;
-  amount = std::clamp(amount, 1, 999);
-  if (amount == filter_->amount) return;
-  filter_->amount = amount;
-  Sample()->Refresh();
-  UpdateLivePreview();
-}
-
-void AddNoiseDialog::EvHScroll(UINT code, UINT position, HWND control) {
-  if (!value_.IsSlider(control)) {
-    FilterDialogEx::EvHScroll(code, position, control);
-    return;
-  }
-  int32_t v = 0;
-  if (value_.SliderMoved(this, code, position, control, &v)) SetAmount(v);
-}
-
-void AddNoiseDialog::OnAmountEdited() { SetAmount(value_.Value()); }
 
 void AddNoiseDialog::OnColourNoise() {
-  if (!ready_) return;
+  if (!Ready()) return;
   filter_->colour = ::IsDlgButtonChecked(HWindow, kNoiseColour) == BST_CHECKED;
-  Sample()->Refresh();
-  UpdateLivePreview();
+  Changed();
 }
 
 void AddNoiseDialog::Preview(Colorpctldef* source, PalletDef* palette, const FilterRect* visible,
@@ -218,46 +187,9 @@ void AddNoiseDialog::Preview(Colorpctldef* source, PalletDef* palette, const Fil
 
 // ---- DiffusedDialog ----
 
-DEFINE_RESPONSE_TABLE1(DiffusedDialog, FilterDialogEx)
-  EV_WM_HSCROLL,
-  EV_CHILD_NOTIFY(kDiffuseEdit, 0x190, OnStrengthEdited),
-END_RESPONSE_TABLE;
-
 DiffusedDialog::DiffusedDialog(Diffused* filter)
-    : FilterDialogEx(nullptr, kFilterDiffuse, filter, false, true),
-      filter_(filter),
-      value_(this, kDiffuseEdit, kDiffuseUpDown, kDiffuseSlider) {
-  AttachLivePreview(filter);
-}
-
-void DiffusedDialog::SetupWindow() {
-  FilterDialogEx::SetupWindow();
-  value_.Setup(1, 40, filter_->strength);
-  Sample()->Refresh();
-  ::CheckDlgButton(HWindow, kFilterLivePreviewId, BST_UNCHECKED);
-  SetLivePreview(false);
-  ready_ = true;
-}
-
-void DiffusedDialog::SetStrength(int32_t strength) {
-  if (!ready_) return;
-  strength = std::clamp(strength, 1, 40);
-  if (strength == filter_->strength) return;
-  filter_->strength = strength;
-  Sample()->Refresh();
-  UpdateLivePreview();
-}
-
-void DiffusedDialog::EvHScroll(UINT code, UINT position, HWND control) {
-  if (!value_.IsSlider(control)) {
-    FilterDialogEx::EvHScroll(code, position, control);
-    return;
-  }
-  int32_t v = 0;
-  if (value_.SliderMoved(this, code, position, control, &v)) SetStrength(v);
-}
-
-void DiffusedDialog::OnStrengthEdited() { SetStrength(value_.Value()); }
+    : OneValueDialog({kFilterDiffuse, kDiffuseEdit, kDiffuseUpDown, kDiffuseSlider}, filter, &filter->strength, 1, 40),
+      filter_(filter) {}
 
 void DiffusedDialog::Preview(Colorpctldef* source, PalletDef*, const FilterRect* visible, Colorpctldef* preview,
                              int32_t zoom) {

@@ -9,6 +9,7 @@
 #include "rtx/filters/dialogs/FilterDialog.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/dialogs/LinkedValue.h"
+#include "rtx/filters/dialogs/OneValueDialog.h"
 #include "rtx/filters/effects/FilterTable.h"
 
 constexpr int32_t kFilterAddNoise = 3000;
@@ -62,43 +63,29 @@ class EffectWind : public FilterClass {
 
 FilterClass* MakeNoiseFilter(int32_t id, Colorpctldef* target, PalletDef* palette, void* backup);
 
-class AddNoiseDialog : public FilterDialogEx {
+class AddNoiseDialog : public OneValueDialog {
  public:
   explicit AddNoiseDialog(AddNoise* filter);
   void SetupWindow() override;
   void Preview(Colorpctldef* source, PalletDef* palette, const FilterRect* visible, Colorpctldef* preview,
                int32_t zoom) override;
-  void SetAmount(int32_t amount);
 
  protected:
-  void EvHScroll(UINT code, UINT position, HWND control);
-  void OnAmountEdited();
   void OnColourNoise();
 
  private:
   AddNoise* filter_;
-  LinkedValue value_;
-  bool ready_ = false;
   DECLARE_RESPONSE_TABLE(AddNoiseDialog);
 };
 
-class DiffusedDialog : public FilterDialogEx {
+class DiffusedDialog : public OneValueDialog {
  public:
   explicit DiffusedDialog(Diffused* filter);
-  void SetupWindow() override;
   void Preview(Colorpctldef* source, PalletDef* palette, const FilterRect* visible, Colorpctldef* preview,
                int32_t zoom) override;
-  void SetStrength(int32_t strength);
-
- protected:
-  void EvHScroll(UINT code, UINT position, HWND control);
-  void OnStrengthEdited();
 
  private:
   Diffused* filter_;
-  LinkedValue value_;
-  bool ready_ = false;
-  DECLARE_RESPONSE_TABLE(DiffusedDialog);
 };
 
 class EffWindDlg : public FilterDialog {
