@@ -90,6 +90,7 @@ inline constexpr SettingsField<int16_t> SpraySize{DrawSettings, 49};
 inline constexpr SettingsField<int32_t> SpraySpacing{DrawSettings, 75};
 inline constexpr SettingsField<uint8_t> SmudgeStrength{DrawSettings, 80};     // bit 7: off
 inline constexpr SettingsField<uint8_t> DarkLightStrength{DrawSettings, 123}; // bit 7: off
+inline constexpr SettingsField<uint8_t> DarkenChoice{DrawSettings, 33};       // non-zero: 'N' darkens
 // The option panels' fields of the pens and the fill: the fill's gap check (index 0-4 of
 // off, 3, 5, 7, 9), the pen's opacity (bits 0-6, bit 7 off; the same byte as FillOpacity,
 // which the shapes' fills share), the pen spacing (ArcStep), the tip size lock (0 or 1).
