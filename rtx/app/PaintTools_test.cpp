@@ -443,6 +443,9 @@ TEST_F(RetouchTools, TouchToolsRefuseIndexedPictures) {
     const std::vector<unsigned char> before(indexed->pixels, indexed->pixels + indexed->pixelBytes);
     const int32_t undo = GetUndoRedoState();
     view = other;
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(10, 20));
+    EXPECT_FALSE(static_cast<TouchPen*>(CurrentTool())->StrokeInProgress()) << command << " refused at the press";
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(10, 20));
     Drag({{10, 20}, {30, 20}});
     EXPECT_EQ(before, std::vector<unsigned char>(indexed->pixels, indexed->pixels + indexed->pixelBytes)) << command;
     EXPECT_EQ(undo, GetUndoRedoState()) << command;
