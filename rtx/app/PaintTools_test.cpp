@@ -3,6 +3,7 @@
 // step that undoes and redoes exactly.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
+#include "rtx/colour/ColourDepth.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
@@ -28,6 +30,7 @@
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
+#include "rtx/tools/RetouchTools.h"
 #include "rtx/tools/TemporaryTools.h"
 
 namespace {
@@ -140,6 +143,8 @@ TEST_F(PaintTools, CommandsMakeTheirTools) {
   };
   const Case cases[] = {{67, "PenWrite", kPenWriteBrush}, {75, "PenWrite", kPenWriteEraser},
                         {74, "DotWrite", 0},           {68, "BrushPenIn", 0},
+                        {78, "TouchPen", kTouchLighten}, {80, "TouchPen", kTouchBlur},
+                        {81, "TouchPen", kTouchSmudge}, {82, "Duplicator", 0},
                         {77, nullptr, 0},              {79, nullptr, 0},
                         {88, nullptr, 0}};
   for (const Case& c : cases) {
@@ -153,12 +158,23 @@ TEST_F(PaintTools, CommandsMakeTheirTools) {
     EXPECT_NE(nullptr, std::strstr(typeid(*tool).name(), c.kind)) << c.command;
     EXPECT_EQ(c.command, tool->toolId);
     if (auto* pen = dynamic_cast<PenWrite*>(tool)) EXPECT_EQ(c.mode, pen->Mode());
+    if (auto* touch = dynamic_cast<TouchPen*>(tool)) EXPECT_EQ(c.mode, touch->Mode());
+    // Lighten/darken chosen again opens its variant chooser (Palettes_test drives it).
+    if (c.command == 78) continue;
     gAsked = 0;
     Choose(c.command);
     EXPECT_EQ(tool, CurrentTool()) << "chosen again, " << c.command << " stays";
     EXPECT_EQ(c.command == 75 ? 1 : 0, gAsked) << c.command;
   }
   SetClasslibMessageBoxHook(keep);
+  // The darken choice of the pen settings makes 'N' darken.
+  DarkenChoice.Set(1);
+  DestroyCurrentTool();
+  ToolEvents.toolId = 0;
+  Choose(78);
+  ASSERT_NE(nullptr, dynamic_cast<TouchPen*>(CurrentTool()));
+  EXPECT_EQ(kTouchDarken, static_cast<TouchPen*>(CurrentTool())->Mode());
+  DarkenChoice.Set(0);
   // The brush remembers the tool in force when it was made.
   Choose(74);
   Choose(67);
@@ -285,6 +301,155 @@ TEST_F(PaintTools, ABrushWithoutATipRefusesTheStroke) {
   static_cast<PenWrite*>(CurrentTool())->OnPenSettingsChanged();
   Drag({{10, 20}, {30, 20}});
   EXPECT_NE(before, Pixels());
+}
+
+// The retouching tools on small pictures, each stroke one undo step.
+class RetouchTools : public PaintTools {
+ protected:
+  // A hard 9 x 9 tip keeps the expected values exact.
+  void SetUp() override {
+    PaintTools::SetUp();
+    DrawOptionByte.Set(DrawOptionByte.Get() & ~0x80);
+    PenTipSource.Set(kTipSquare);
+    ASSERT_TRUE(MakePenTip(false, 9, 9));
+  }
+  void Fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t level) {
+    vdatadef* p = document->Picture();
+    for (int32_t y = y1; y <= y2; ++y) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * x1, level, 3 * (x2 - x1 + 1));
+  }
+  // The stroke undoes to the picture before it.
+  void ExpectUndone(const std::vector<unsigned char>& before) {
+    const std::vector<unsigned char> after = Pixels();
+    Choose(1);
+    EXPECT_EQ(before, Pixels()) << "undo";
+    Choose(16);
+    EXPECT_EQ(after, Pixels()) << "redo";
+  }
+};
+
+// Lighten at full strength raises a pixel by at most 128 over its value before the stroke,
+// however often the stroke passes over it; darken lowers it, held at 0.
+TEST_F(RetouchTools, LightenAndDarkenStopAt128) {
+  struct Case {
+    uint8_t darken, level, expected;
+  };
+  for (const Case c : {Case{0, 100, 228}, Case{0, 200, 255}, Case{1, 100, 0}, Case{1, 200, 72}}) {
+    SCOPED_TRACE(testing::Message() << "darken " << int(c.darken) << " level " << int(c.level));
+    Fill(0, 0, 59, 39, c.level);
+    DarkenChoice.Set(c.darken);
+    DarkLightStrength.Set(100);
+    DestroyCurrentTool();
+    ToolEvents.toolId = 0;  // else 'N' counts as chosen again and opens its variant chooser
+    Choose(78);
+    const std::vector<unsigned char> before = Pixels();
+    Drag({{10, 20}, {40, 20}, {10, 20}, {40, 20}, {20, 20}});
+    EXPECT_EQ(c.expected * 0x010101u, Pixel(25, 20));
+    for (int32_t x = 0; x < 60; ++x) {
+      const int32_t v = (int32_t)(Pixel(x, 20) & 0xFF);
+      EXPECT_LE(std::abs(v - c.level), 128) << x;
+    }
+    EXPECT_EQ(c.level * 0x010101u, Pixel(25, 2)) << "beyond the tip";
+    ExpectUndone(before);
+  }
+  DarkenChoice.Set(0);
+}
+
+// The blur takes the 5 x 5 kernel (3, 4, 5; sum 85) of the picture before the stroke; at a
+// corner the missing neighbours count as the corner pixel itself.
+TEST_F(RetouchTools, BlurAtAnEdgeAndAtACorner) {
+  FillOpacity.Set(100);
+  Fill(40, 0, 59, 39, 0);  // black from x = 40
+  Fill(0, 0, 0, 0, 0);     // and the top-left pixel
+  Choose(80);
+  const std::vector<unsigned char> before = Pixels();
+  Drag({{30, 20}, {50, 20}});
+  // (39, 20): black columns weigh 18 + 15 = 33, white 52: 52 * 255 / 85 = 156.
+  EXPECT_EQ(156 * 0x010101u, Pixel(39, 20));
+  EXPECT_EQ(99 * 0x010101u, Pixel(40, 20));
+  EXPECT_EQ(0xFFFFFFu, Pixel(30, 20)) << "white all around";
+  ExpectUndone(before);
+  Drag({{0, 0}, {2, 0}});
+  // The black corner's own weight 5 and its 16 outside neighbours: white weighs 27 of 85.
+  EXPECT_EQ(81 * 0x010101u, Pixel(0, 0));
+}
+
+// The smudge with strength 0 picks up the picture completely at every dab, so it carries
+// the colour one dab's distance only: from black into white the first pixels darken, and
+// the far end of the stroke stays white.
+TEST_F(RetouchTools, SmudgeCarriesColourAlongTheStroke) {
+  FillOpacity.Set(100);
+  Fill(0, 0, 29, 39, 0);
+  for (const uint8_t strength : {0x80, 100}) {
+    SCOPED_TRACE(int(strength));
+    SmudgeStrength.Set(strength);
+    Choose(81);
+    const std::vector<unsigned char> before = Pixels();
+    std::vector<POINT> path;
+    for (int32_t x = 25; x <= 50; ++x) path.push_back({x, 20});
+    Drag(path);
+    EXPECT_EQ(0u, Pixel(31, 20)) << "black carried over the edge";
+    if (strength == 0x80) EXPECT_EQ(0xFFFFFFu, Pixel(45, 20)) << "carried within the tip's reach only";
+    else EXPECT_EQ(0u, Pixel(45, 20)) << "full strength carries the colour along";
+    ExpectUndone(before);
+    Choose(1);
+  }
+}
+
+// Quick copy: the first click only sets the reference (no undo step); the painting press
+// fixes the offset and copies from there; a source outside the picture copies nothing; the
+// marker follows the pointer at the offset.
+TEST_F(RetouchTools, QuickCopyFromItsReferencePoint) {
+  FillOpacity.Set(100);
+  Fill(10, 10, 14, 14, 0);
+  Choose(82);
+  auto* tool = dynamic_cast<Duplicator*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  const std::vector<unsigned char> white = Pixels();
+  const int32_t undo = GetUndoRedoState();
+  Drag({{12, 12}}, true);
+  EXPECT_TRUE(tool->HasReference());
+  EXPECT_EQ(white, Pixels());
+  EXPECT_EQ(undo, GetUndoRedoState()) << "setting the reference is no step";
+  Drag({{40, 22}, {41, 22}});
+  EXPECT_EQ(0u, Pixel(40, 22)) << "the reference's black";
+  EXPECT_EQ(0u, Pixel(42, 22));
+  EXPECT_EQ(0xFFFFFFu, Pixel(40, 18)) << "the reference's surroundings are white";
+  EXPECT_EQ(0xFFFFFFu, Pixel(44, 22));
+  EXPECT_EQ(13, tool->MarkerX());
+  EXPECT_EQ(12, tool->MarkerY());
+  ExpectUndone(white);
+  // The offset stays for later strokes: the sources of (5, 35) lie left of the picture.
+  const std::vector<unsigned char> once = Pixels();
+  Drag({{5, 35}, {6, 35}});
+  EXPECT_EQ(once, Pixels());
+  // A right click elsewhere sets a new reference.
+  Drag({{2, 2}}, true);
+  EXPECT_EQ(2, tool->MarkerX());
+}
+
+// The blur, lighten/darken and smudge tips read the picture as bytes: on an indexed picture
+// (the tool can stay current when the picture changes) the stroke is refused and nothing
+// changes.
+TEST_F(RetouchTools, TouchToolsRefuseIndexedPictures) {
+  Choose(80);
+  ASSERT_TRUE(ConvertColorDepth(kDepth256, kMethodNearest, kPaletteWeb));
+  const vdatadef* indexed = gCurrentPicture;
+  ASSERT_EQ(8u, indexed->bits);
+  ASSERT_FALSE(indexed->flags & kPictGrey);
+  VDefView* other = GetActiveDocumentWindow()->GetImagePane()->GetImageView();
+  for (int32_t command : {78, 80, 81}) {
+    Choose(command);
+    ASSERT_NE(nullptr, dynamic_cast<TouchPen*>(CurrentTool()));
+    const std::vector<unsigned char> before(indexed->pixels, indexed->pixels + indexed->pixelBytes);
+    const int32_t undo = GetUndoRedoState();
+    view = other;
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(10, 20));
+    EXPECT_FALSE(static_cast<TouchPen*>(CurrentTool())->StrokeInProgress()) << command << " refused at the press";
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(10, 20));
+    Drag({{10, 20}, {30, 20}});
+    EXPECT_EQ(before, std::vector<unsigned char>(indexed->pixels, indexed->pixels + indexed->pixelBytes)) << command;
+    EXPECT_EQ(undo, GetUndoRedoState()) << command;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "rtx/app/PaletteCommands.h"
 
+#include "framework/StatusWindow.h"
+
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
@@ -82,6 +84,9 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   TheToolHost.popUpOptionPanel = PopUpPanel;
   TheToolHost.pushKeyGuidance = [](uint32_t flags, const char* ctrl, const char* shift) {
     PushKeyGuidance(flags, ctrl, shift);
+  };
+  TheToolHost.showStatusGuide = [](const char* text) {
+    if (StatusWindow* status = StatusWindow::Main()) status->SetGuidanceText(text);
   };
   TheToolHost.numericTransformDialog = [](int32_t* width, int32_t* height, int32_t* angle) {
     const vdatadef* p = gCurrentPicture;

@@ -389,3 +389,81 @@ TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
   if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());
 }
+
+// The retouching tools by their keys over a grey photo with a black band: lighten (B) on
+// the grey, blur (H) along the band's left edge, smudge (J) out of the band to the right,
+// and quick copy (C) with its reference set by a right click in the band and painted
+// elsewhere; the marker cross shows; saved, the file holds each change.
+TEST(RtxPaint, RetouchToolsByTheirKeys) {
+  driver::ProgramFolder folder("rtxretouch");
+  const std::string photo = folder.File("retouch.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int x, int y, unsigned char* p) {
+    (void)y;
+    p[0] = p[1] = p[2] = x >= 100 && x < 140 ? 0 : 128;
+  });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  HWND question = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, question);
+  driver::Key(question, VK_DOWN);  // the full menu
+  driver::Key(question, VK_RETURN);
+  HWND frame = rtx.WaitForWindow(kFrameClass);
+  ASSERT_NE(nullptr, frame);
+  HWND client = driver::FindChild(frame, "MDIClient");
+  ASSERT_TRUE(driver::WaitUntil([&] { return client && GetWindow(client, GW_CHILD); }));
+  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
+  ASSERT_NE(nullptr, tools);
+  rtx.WaitIdle();
+  HWND document = GetWindow(client, GW_CHILD);
+  SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  rtx.WaitIdle();
+  HWND view = ViewOf(document);
+  RECT c{};
+  GetClientRect(view, &c);
+  ASSERT_EQ(240, c.right) << "the photo shows at 100 %: view points are picture points";
+
+  auto use = [&](char key) {
+    driver::Key(view, key);
+    rtx.WaitIdle();
+  };
+  // The brush from the palette and a dab in the corner: the view has the keys.
+  HWND box = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
+  GetClientRect(box, &c);
+  driver::ClickInPlace(box, POINT{c.right * 3 / 4, c.bottom * 7 / 26});
+  rtx.WaitIdle();
+  driver::Click(view, POINT{5, 5});
+  rtx.WaitIdle();
+  use('B');
+  driver::Drag(view, POINT{10, 80}, POINT{80, 80});
+  rtx.WaitIdle();
+  use('H');
+  driver::Drag(view, POINT{100, 20}, POINT{100, 140});
+  rtx.WaitIdle();
+  use('J');
+  driver::Drag(view, POINT{130, 80}, POINT{200, 80});
+  rtx.WaitIdle();
+  use('C');
+  driver::Click(view, POINT{120, 80}, true);  // the reference, in the band
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{215, 80}, POINT{222, 80});
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-retouch-strokes");
+
+  const std::string saved = folder.File("retouched.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size());
+  auto grey = [&](int x, int y) { return (int)(after[(size_t)y * 240 + x] & 0xFF); };
+  EXPECT_GT(grey(45, 80), 128) << "lightened";
+  EXPECT_EQ(128, grey(45, 150)) << "beyond the lighten stroke";
+  EXPECT_LT(grey(98, 80), 128) << "the band's edge blurred into the grey";
+  EXPECT_GT(grey(100, 80), 0) << "and the grey into the band";
+  EXPECT_LT(grey(142, 80), 128) << "black smudged out of the band";
+  EXPECT_LT(grey(218, 80), 64) << "the band's black copied";
+  EXPECT_EQ(128, grey(230, 150));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+  if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}

@@ -90,11 +90,11 @@ inline constexpr SettingsField<int16_t> SpraySize{DrawSettings, 49};
 inline constexpr SettingsField<int32_t> SpraySpacing{DrawSettings, 75};
 inline constexpr SettingsField<uint8_t> SmudgeStrength{DrawSettings, 80};     // bit 7: off
 inline constexpr SettingsField<uint8_t> DarkLightStrength{DrawSettings, 123}; // bit 7: off
+inline constexpr SettingsField<uint8_t> DarkenChoice{DrawSettings, 33};       // non-zero: 'N' darkens
 // The option panels' fields of the pens and the fill: the fill's gap check (index 0-4 of
-// off, 3, 5, 7, 9), the pen's opacity (bits 0-6, bit 7 off; the same byte as FillOpacity,
-// which the shapes' fills share), the pen spacing (ArcStep), the tip size lock (0 or 1).
+// off, 3, 5, 7, 9), the pen's opacity (FillOpacity: bits 0-6, bit 7 off; the shapes' fills
+// share it), the pen spacing (ArcStep), the tip size lock (0 or 1).
 inline constexpr SettingsField<uint8_t> FillGapCheck{DrawSettings, 25};
-inline constexpr SettingsField<uint8_t> PenOpacity{DrawSettings, 34};
 inline constexpr SettingsField<uint8_t> PenSizeLock{DrawSettings, 79};
 inline constexpr SettingsField<uint8_t> DrawModeByte{DrawSettings, 31};
 // The figure tools' settings: the rectangle from its centre and its corners (0 square, 1-3

@@ -416,17 +416,26 @@ void PenHeadBase::CompositeBox(const DabBox& box) {
   }
 }
 
+const unsigned char* PenHeadBase::PixelBeforeStroke(int32_t x, int32_t y) const {
+  const size_t offset = (size_t)y * (uint32_t)targetRowBytes_ + (size_t)x * bytesPerPixel_;
+  const unsigned char* save = LiveSaveBuffer();
+  return (save ? save : target_) + offset;
+}
+
 void PenHeadBase::PaintFromCoverage(int32_t x, int32_t y, uint32_t m, uint32_t c) {
+  unsigned char colour[4] = {};
+  if (d_.writeMode == '2') routines_.copyPixel(colour, PixelBeforeStroke(x, y));
+  else WriteRgb(colour, d_.ground);
+  routines_.blendInPlace(colour, d_.basic, PatternAt(x, y));
+  PaintColourFromCoverage(x, y, m, c, colour);
+}
+
+void PenHeadBase::PaintColourFromCoverage(int32_t x, int32_t y, uint32_t m, uint32_t c, const unsigned char* colour) {
   vdatadef* p = gCurrentPicture;
   const uint32_t bpp = bytesPerPixel_;
   const size_t offset = (size_t)y * (uint32_t)targetRowBytes_ + (size_t)x * bpp;
   unsigned char* pixel = target_ + offset;
-  unsigned char* save = LiveSaveBuffer();
-  const unsigned char* before = save ? save + offset : pixel;
-  unsigned char colour[4] = {};
-  if (d_.writeMode == '2') routines_.copyPixel(colour, before);
-  else WriteRgb(colour, d_.ground);
-  routines_.blendInPlace(colour, d_.basic, PatternAt(x, y));
+  const unsigned char* before = PixelBeforeStroke(x, y);
   const uint32_t colourValue = bpp == 3 ? ReadRgb(colour) : colour[0];
   unsigned char out[4];
   if (!((flags_ & kPenTransparencyTarget) && p->alpha)) {
@@ -453,7 +462,7 @@ void PenHeadBase::PaintFromCoverage(int32_t x, int32_t y, uint32_t m, uint32_t c
     if (bpp == 3) ColourOverCoverage24(before, alphaBefore, colour, newAlpha, a, out);
     else out[0] = ColourOverCoverage(before[0], alphaBefore, (uint8_t)colourValue, newAlpha, a);
   } else {
-    std::memcpy(out, colour, sizeof out);
+    std::memcpy(out, colour, bpp);
   }
   if (!lock) *alpha = (unsigned char)newAlpha;
   routines_.copyPixel(pixel, out);

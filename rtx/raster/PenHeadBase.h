@@ -149,6 +149,14 @@ class PenHeadBase {
   // Paints one pixel from its value before the stroke by the coverage c under mask value m
   // (over the layer's transparency when the picture has its own).
   void PaintFromCoverage(int32_t x, int32_t y, uint32_t m, uint32_t c);
+  // The same rule with a colour of the caller's (bytes as the target pixel's).
+  void PaintColourFromCoverage(int32_t x, int32_t y, uint32_t m, uint32_t c, const unsigned char* colour);
+  // The pixel of the edited plane at (x, y) as it was before the stroke (the undo save
+  // buffer holds it once the area was saved; before that the plane still does).
+  const unsigned char* PixelBeforeStroke(int32_t x, int32_t y) const;
+  unsigned char* TargetPixelAt(int32_t x, int32_t y) const {
+    return target_ + (size_t)y * (uint32_t)targetRowBytes_ + (size_t)x * bytesPerPixel_;
+  }
   // The 1-bit and indexed form: tip bits set and not protected take the basic colour where
   // the pattern is set, else the ground colour.
   void PaintBitsBox(const DabBox& box);

@@ -214,6 +214,8 @@ struct ToolHost {
   bool (*startToolTimer)(void (*callback)(), uint32_t period);
   void (*stopToolTimer)();
   void (*pushKeyGuidance)(uint32_t flags, const char* ctrlHint, const char* shiftHint);
+  // The status bar's guidance line (the quick copy's hint about its reference point).
+  void (*showStatusGuide)(const char* text);
   // The magnifier: a negative flag or no rectangle zooms one step out; a rectangle narrower
   // than 2 pixels zooms one step in at its corner; a wider one to the largest zoom at which
   // it fits the pane, centred on it.

@@ -158,6 +158,10 @@ bool CanPaintStroke() {
   return StrokeCoverage(0) != nullptr;
 }
 
+bool ProtectedTransparencyEdit(const vdatadef* p) {
+  return (p->flags & kPictAlphaEdit) && (p->flags & kPictProtectTransparent);
+}
+
 void LeaveKeepUnderWriteMode() {
   if (WriteModeKey.Get() != '2') return;
   WriteModeKey.Set('7');

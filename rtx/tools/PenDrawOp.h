@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "rtx/core/base/EdRect.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/tools/EdBase.h"
 
 // Pen flags of PenDrawOp.
@@ -72,6 +73,9 @@ bool RectInEditableArea(EdRect* rect);
 // Whether a stroke can be painted on the current picture: pictures neither 24-bit nor grey
 // need no coverage; the others need the stroke coverage plane.
 bool CanPaintStroke();
+// The picture's transparency plane is edited while its transparent area is protected: the
+// painting tools refuse their strokes.
+bool ProtectedTransparencyEdit(const vdatadef* p);
 // The painting tools do not paint in write mode '2' (130): it becomes '7' (131).
 void LeaveKeepUnderWriteMode();
 // The normalised rectangle of a segment grown by a w x h tip: w / 2 and h / 2 to the left

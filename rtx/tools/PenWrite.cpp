@@ -11,14 +11,6 @@
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
 
-namespace {
-
-bool ProtectedTransparencyEdit(const vdatadef* p) {
-  return (p->flags & kPictAlphaEdit) && (p->flags & kPictProtectTransparent);
-}
-
-}  // namespace
-
 PenWrite::PenWrite(int32_t mode) : returnId_(ToolReturnId()), mode_(mode) {
   penFlags_ = kPenDrawCtrlScrolls | kPenDrawUsesTablet | kPenDrawTabletCursorMessages;
   shiftLockEnabled_ = 1;

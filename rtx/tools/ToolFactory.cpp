@@ -9,6 +9,7 @@
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PresetShapes.h"
+#include "rtx/tools/RetouchTools.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/TemporaryTools.h"
@@ -19,6 +20,7 @@ namespace {
 std::map<int32_t, ToolMaker> BuiltInMakers() {
   std::map<int32_t, ToolMaker> makers;
   for (int32_t id : {kBrushTool, kSprayTool, kPencilTool, kEraserTool}) makers[id] = MakePaintTool;
+  for (int32_t id : {kLightenTool, kBlurTool, kSmudgeTool, kQuickCopyTool}) makers[id] = MakeRetouchTool;
   for (int32_t id : {kPalmScrollTool, kRectZoomTool}) makers[id] = MakeTemporaryTool;
   for (int32_t id : {kRectSelectTool, kFreeSelectTool, kPolygonSelectTool, kSameColourSelectTool}) makers[id] = MakeSelectTool;
   for (int32_t id : {kLineTool, kBezierTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;

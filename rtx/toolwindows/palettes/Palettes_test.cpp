@@ -651,7 +651,7 @@ TEST(PenPanel, EachControlWritesItsSetting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "tool " << c.tool << " tab " << c.tab << " control " << c.id);
     ResetSettingsToFactory();
-    PenOpacity.Set(0);  // transparency on, opacity 0
+    FillOpacity.Set(0);  // transparency on, opacity 0
     DarkLightStrength.Set(0);
     SmudgeStrength.Set(1);
     PressureOptions.Set(0x02);  // pressure on size, not used yet

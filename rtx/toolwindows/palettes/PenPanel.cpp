@@ -492,8 +492,8 @@ void PitchTransSetTool::RefreshForTool() {
     TickBox(valueBox_, !(DarkLightStrength.Get() & 0x80));
     value = DarkLightStrength.Get() & 0x7F;
   } else {
-    TickBox(valueBox_, !(PenOpacity.Get() & 0x80));
-    value = 100 - std::min(PenOpacity.Get() & 0x7F, 100);
+    TickBox(valueBox_, !(FillOpacity.Get() & 0x80));
+    value = 100 - std::min(FillOpacity.Get() & 0x7F, 100);
   }
   pitch.SetValue((int)std::min<uint32_t>(pitchField & 0x7FFFFFFFu, spray_ ? 100 : 64));
   pitch.SetChecked(!(pitchField & 0x80000000u));
@@ -523,7 +523,7 @@ void PitchTransSetTool::Refresh() {
   if (!spray_) {
     EnableControl(valueBox_, valuesOn);
     valueBox_->SetCaption(density_ ? "濃さ" : "透明");
-    const bool off = density_ ? (DarkLightStrength.Get() & 0x80) != 0 : (PenOpacity.Get() & 0x80) != 0;
+    const bool off = density_ ? (DarkLightStrength.Get() & 0x80) != 0 : (FillOpacity.Get() & 0x80) != 0;
     TickBox(valueBox_, valuesOn && !off);
     const bool on = valuesOn && !off;
     for (TWindow* w : {(TWindow*)valueSlider, (TWindow*)valueEdit}) EnableControl(w, on);
@@ -567,7 +567,7 @@ LRESULT PitchTransSetTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
     case kValueBox: {
       const bool on = valueBox_->IsChecked();
       if (density_) DarkLightStrength.Set(WithOff8(DarkLightStrength.Get(), !on));
-      else PenOpacity.Set(WithOff8(PenOpacity.Get(), !on));
+      else FillOpacity.Set(WithOff8(FillOpacity.Get(), !on));
       for (TWindow* w : {(TWindow*)valueSlider, (TWindow*)valueEdit}) EnableControl(w, on);
       EnableControl(GetWindowPtr(::GetDlgItem(HWindow, 301)), on);
       break;
@@ -597,8 +597,8 @@ void PitchTransSetTool::OnSlider(int id) {
       if (spray_) SprayDensity.Set((uint8_t)v);
       else if (density_) {
         if (!(DarkLightStrength.Get() & 0x80)) DarkLightStrength.Set(WithValue8(DarkLightStrength.Get(), v));
-      } else if (!(PenOpacity.Get() & 0x80)) {
-        PenOpacity.Set(WithValue8(PenOpacity.Get(), 100 - v));
+      } else if (!(FillOpacity.Get() & 0x80)) {
+        FillOpacity.Set(WithValue8(FillOpacity.Get(), 100 - v));
       }
       break;
     }
