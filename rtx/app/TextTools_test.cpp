@@ -240,9 +240,44 @@ TEST_F(TextTools, NewLayerNamedByItsTextIsEditedAgain) {
   EXPECT_EQ(layers + 1, list->Count()) << "the edited text replaces its layer";
   EXPECT_STREQ("Hello!", list->Current()->record.name);
   EXPECT_EQ("Hello!", TextObjectPlainText(list->Current()->GetTextObject()));
+  // Esc while editing it again puts the layer back unchanged and shown.
+  VDefLayer* edited = list->Current();
+  Choose(kEditLayerTextCommand);
+  EXPECT_FALSE(edited->IsVisible()) << "lifted out of the composite while edited";
+  Type("\x1b");
+  EXPECT_EQ(layers + 1, list->Count());
+  EXPECT_EQ(edited, list->Current());
+  EXPECT_TRUE(edited->IsVisible());
+  EXPECT_STREQ("Hello!", edited->record.name);
+  Choose(kLineTextTool);
   // A long text names its layer with at most 63 bytes.
   Click(10, 100);
   Type(std::string(80, 'n'));
   Type("\r");
   EXPECT_EQ(std::string(63, 'n'), list->Current()->record.name);
+}
+
+// Double-byte characters arrive as a lead and a trail byte through WM_CHAR: one character
+// each, set in the Japanese face, stored with both bytes and the face kind 1.
+TEST_F(TextTools, JapaneseCharactersTakeTheJapaneseFace) {
+  TextOptions.Set(kTextOptNewLayer);
+  VDefLayerList* list = document->Layers();
+  ASSERT_NE(nullptr, list);
+  Choose(kLineTextTool);
+  Click(20, 60);
+  Type("日本a");
+  EXPECT_EQ("日本a", Tool()->Text());
+  KeyDown(VK_LEFT);
+  Type("\b");
+  EXPECT_EQ("日a", Tool()->Text()) << "Backspace takes the whole double-byte character";
+  Type("\r");
+  const void* text = list->Current()->GetTextObject();
+  ASSERT_NE(nullptr, text);
+  ASSERT_EQ(2, TextObjectInt(text, kTextObjCharCount));
+  const unsigned char* first = TextObjectCharAt(text, 0);
+  EXPECT_EQ(1, first[kTextCharFaceKind]);
+  EXPECT_STREQ("ＭＳ ゴシック", TextObjectFaceAt(text, TextCharInt(first, kTextCharFaceIndex)));
+  EXPECT_NE(0, TextObjectCharAt(text, 0)[kTextCharTrail]);
+  EXPECT_EQ(0, TextObjectCharAt(text, 1)[kTextCharTrail]);
+  EXPECT_STREQ("日a", list->Current()->record.name);
 }

@@ -170,3 +170,21 @@ TEST(TextLayout, ComposedTextCarriesColourAndCoverage) {
   EXPECT_LT(at.y, 60);     // the cells hang above the baseline anchor
   FreeComposedText(&image);
 }
+
+// The size setting is 16-bit: whatever stands in it, the rasteriser gets 8..999, the range
+// stored characters hold.
+TEST(TextLayout, SizesOutsideTheStoredRangeNeverReachTheRasteriser) {
+  const struct {
+    uint16_t stored;
+    uint16_t used;
+  } cases[] = {{4464, 999}, {1000, 999}, {999, 999}, {8, 8}, {7, 8}, {0, 8}};
+  for (const auto& c : cases) {
+    Settings("Arial", c.stored, kTextLeftAligned);
+    LineLetterImage engine;
+    engine.LoadSettings(nullptr);
+    EXPECT_EQ(c.used, engine.size) << c.stored;
+    TextCharCell cell[1];
+    ASSERT_TRUE(engine.AddCell(cell, 0, 'M', 0));
+    EXPECT_EQ(c.used, cell[0].size) << c.stored;
+  }
+}
