@@ -446,7 +446,6 @@ void QuorAppl::InitInstance() {
   });
   SetPrintFocusSwitch(&FocusFollowsPointer);
   InstallMaskCommands();
-  InstallToolChosenAgain();
   RDocAppl::InitInstance();
   HWND main = frame_ ? frame_->HWindow : nullptr;
   if (main) DragAcceptFiles(main, TRUE);

@@ -328,10 +328,16 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     rtx.WaitIdle();
     driver::Shot::OfWindow(panel).Save("rtx-pen-panel-pressure");
 
-    // The curve (row 8, right) has no panel yet; chosen again it offers its pair beside its
-    // button: the right one (the preset shapes) clicked.
+    // The curve (row 8, right) brings its own panel (replacing the brush's, which held the
+    // keyboard); chosen again it offers its pair beside its button: the right one (the
+    // preset shapes) clicked.
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 8, 13));
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      panel = rtx.FindWindow(kPaletteClass, "設定");
+      return panel && driver::FindChild(panel, "", 5738) != nullptr;
+    })) << "the curve's panel on \"ﾍﾟﾝ\"";
     rtx.WaitIdle();
+    driver::Shot::OfWindow(panel).Save("rtx-pen-panel-curve");
     Sleep(GetDoubleClickTime() + 100);  // two clicks, not a double-click
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 8, 13));
     HWND chooser = rtx.WaitForWindow("RtxVariantChooser");
@@ -363,12 +369,16 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     })) << driver::DescribeWindows(frame);
     rtx.WaitIdle();
     driver::Shot::OfWindow(fill).Save("rtx-fill-panel");
-    // The brush again for the stroke.
+    // The brush again for the stroke. The curve's panel, which has no pressure tab, went
+    // back to "ﾍﾟﾝ": "筆圧" chosen again.
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+    HWND pen = nullptr;
     ASSERT_TRUE(driver::WaitUntil([&] {
-      HWND pen = rtx.FindWindow(kPaletteClass, "設定");
-      return pen && driver::FindChild(pen, "", 5641) != nullptr;
+      pen = rtx.FindWindow(kPaletteClass, "設定");
+      return pen && !driver::FindChild(pen, "", 5402) && driver::FindChild(pen, "SysTabControl32") != nullptr;
     }));
+    rtx.WaitIdle();
+    ASSERT_NE(nullptr, ShowTabWith(pen, 5641)) << "筆圧";
     rtx.WaitIdle();
 
     // A stroke in black across the light grey picture: at 70 % it leaves 30 % of the grey

@@ -224,7 +224,8 @@ struct ToolHost {
   // and height as factors (25600 = 100 %), 2 the picture's size, 3 a size in pixels; the
   // angle in and out in hundredths of a degree.
   int (*numericTransformDialog)(int32_t* width, int32_t* height, int32_t* angle);
-  // The current tool chosen again (its variants, its settings window): true when taken.
+  // The current tool chosen again (its variants, its settings window, the eraser's clear):
+  // true when taken; the tool then stays as it is.
   bool (*chooseCurrentToolAgain)(int32_t command);
 };
 extern ToolHost TheToolHost;
@@ -271,6 +272,3 @@ void ExecuteMaskCommand(int32_t command);
 // commands do nothing.
 void SetWriteModeHandler(void (*handler)(int32_t command));
 void SetMaskCommandHandler(void (*handler)(int32_t command));
-// What choosing the current tool again does (the handler answers true when it acted; the
-// tool then stays as it is).
-void SetToolChosenAgainHandler(bool (*handler)(int32_t id));
