@@ -397,6 +397,35 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     EXPECT_LT(3 * 40, darkest) << "lighter than black";
     EXPECT_GT(3 * 110, darkest) << "but painted";
 
+    // The pick-up tool (row 3, left): its panel shows the picture's last-used colours, none
+    // yet. A pick on the picture hands back to the brush; chosen again, its panel shows the
+    // picked grey first.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 0, 3, 13));
+    HWND pickUp = rtx.WaitForWindow("RtxPickUpPanel");
+    ASSERT_NE(nullptr, pickUp) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    auto cellColour = [&](HWND w, int x, int y) {
+      POINT at{x, y};
+      ClientToScreen(w, &at);
+      RECT r = WindowRect(w);
+      return driver::Shot::OfWindow(w).Pixel(at.x - r.left, at.y - r.top);
+    };
+    EXPECT_NE(RGB(230, 230, 230), cellColour(pickUp, 8, 12)) << "no colour used yet";
+    driver::Shot::OfWindow(pickUp).Save("rtx-pick-up-panel-empty");
+    {
+      RECT c{};
+      GetClientRect(view, &c);
+      driver::Click(view, POINT{c.right / 2, c.bottom / 5});  // above the stroke
+    }
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(pickUp); })) << "back to the brush";
+    rtx.WaitIdle();
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 0, 3, 13));
+    pickUp = rtx.WaitForWindow("RtxPickUpPanel");
+    ASSERT_NE(nullptr, pickUp) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(pickUp).Save("rtx-pick-up-panel");
+    EXPECT_EQ(RGB(230, 230, 230), cellColour(pickUp, 8, 12)) << "the picked grey first";
+
     PostMessageA(frame, WM_CLOSE, 0, 0);
     driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
     if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');

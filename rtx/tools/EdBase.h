@@ -227,6 +227,9 @@ struct ToolHost {
   // The current tool chosen again (its variants, its settings window, the eraser's clear):
   // true when taken; the tool then stays as it is.
   bool (*chooseCurrentToolAgain)(int32_t command);
+  // A colour (the picture's value: a colour on full-colour pictures, else an index) goes to
+  // the front of the current picture's last-used colours.
+  void (*addLastUsedColour)(uint32_t colour);
 };
 extern ToolHost TheToolHost;
 
