@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "platform/Scoped.h"
+#include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
@@ -445,6 +446,10 @@ bool PaintBucket::BeginStroke() {
   FreeBlock(region);
   if (filled) {
     p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
+    // A plain paint colour (not a gradation) joins the last-used colours.
+    const DrawingColours& colours = ColoursOf(*p);
+    if (!(colours.fillGradation & 1) && TheToolHost.addLastUsedColour)
+      TheToolHost.addLastUsedColour(p->bits == 24 ? colours.fillBasic : colours.fillBasicIndex);
     PushPixelUndoStep();
     RedrawStrokeRect(bounds);
   } else {
