@@ -374,9 +374,13 @@ void RaiseAboveFrame(HWND frame, HWND leaving) {
   bool under = false;
   const int n = ToolWindowsTopDown(frame, leaving, order, &under);
   if (!under) return;
-  // From the lowest up, each to the top: their order among themselves stays.
-  for (int i = n - 1; i >= 0; --i)
-    ::SetWindowPos(order[i], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Each, from the highest down, just above the frame: their order among themselves stays,
+  // and a dialog or pop-up over the frame stays over them.
+  for (int i = 0; i < n; ++i) {
+    HWND above = ::GetWindow(frame, GW_HWNDPREV);
+    if (above == order[i]) continue;
+    ::SetWindowPos(order[i], above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
 }
 
 }  // namespace
