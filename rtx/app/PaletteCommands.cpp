@@ -17,6 +17,7 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/masks/ClearLayer.h"
 
 bool IsPaletteCommand(UINT id) {
   return id == CM_RTX_PARK_PALETTES || id == CM_RTX_INFO_WINDOW || id == CM_RTX_LAYER_PALETTE ||
@@ -72,12 +73,15 @@ void MarkTool(int32_t command) {
 }
 void PopUpPanel() { PopUpToolOptionPanel(); }
 void ResetButtons() { ResetCommandToolButtons(); }
+// The one answer to the current tool chosen again: the eraser clears, the others offer
+// their variants or their settings window.
+bool ToolChosenAgain(int32_t command) { return OnToolChosenAgain(command) || ChooseCurrentToolAgain(command); }
 
 }  // namespace
 
 void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const char*)) {
   RegisterToolOptionPanels();
-  TheToolHost.chooseCurrentToolAgain = ChooseCurrentToolAgain;
+  TheToolHost.chooseCurrentToolAgain = ToolChosenAgain;
   TheToolHost.paletteOffers = PaletteOffers;
   TheToolHost.markTool = MarkTool;
   TheToolHost.resetPaletteButtons = ResetButtons;

@@ -477,7 +477,6 @@ void QuorAppl::InitInstance() {
   });
   SetPrintFocusSwitch(&FocusFollowsPointer);
   InstallMaskCommands();
-  InstallToolChosenAgain();
   InstallPictureToolHooks();
   RDocAppl::InitInstance();
   HWND main = frame_ ? frame_->HWindow : nullptr;

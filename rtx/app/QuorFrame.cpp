@@ -15,6 +15,7 @@
 #include "rtx/app/ToolContextMenu.h"
 #include "rtx/colour/ColourChooser.h"
 #include "rtx/colour/ColourPaletteWindow.h"
+#include "rtx/colour/PickUpPanel.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/DocumentDialogs.h"
 #include "rtx/controls/PrefsSheet.h"
@@ -166,6 +167,7 @@ QuorFrame::QuorFrame(const char* title, int menuId, QuorWind& client)
   Insert(*status_, Bottom);
   // The colour palette follows the tool from the first tool on.
   SetColourPaletteFollower(&UpdateColorPaletteForTool);
+  RegisterPickUpPanel();
 }
 
 QuorFrame::~QuorFrame() {

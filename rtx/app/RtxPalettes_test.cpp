@@ -315,10 +315,16 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     rtx.WaitIdle();
     driver::Shot::OfWindow(panel).Save("rtx-pen-panel-pressure");
 
-    // The curve (row 8, right) has no panel yet; chosen again it offers its pair beside its
-    // button: the right one (the preset shapes) clicked.
+    // The curve (row 8, right) brings its own panel (replacing the brush's, which held the
+    // keyboard); chosen again it offers its pair beside its button: the right one (the
+    // preset shapes) clicked.
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 8, 13));
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      panel = rtx.FindWindow(kPaletteClass, "設定");
+      return panel && driver::FindChild(panel, "", 5738) != nullptr;
+    })) << "the curve's panel on \"ﾍﾟﾝ\"";
     rtx.WaitIdle();
+    driver::Shot::OfWindow(panel).Save("rtx-pen-panel-curve");
     Sleep(GetDoubleClickTime() + 100);  // two clicks, not a double-click
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 8, 13));
     HWND chooser = rtx.WaitForWindow("RtxVariantChooser");
@@ -350,12 +356,16 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     })) << driver::DescribeWindows(frame);
     rtx.WaitIdle();
     driver::Shot::OfWindow(fill).Save("rtx-fill-panel");
-    // The brush again for the stroke.
+    // The brush again for the stroke. The curve's panel, which has no pressure tab, went
+    // back to "ﾍﾟﾝ": "筆圧" chosen again.
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 1, 3, 13));
+    HWND pen = nullptr;
     ASSERT_TRUE(driver::WaitUntil([&] {
-      HWND pen = rtx.FindWindow(kPaletteClass, "設定");
-      return pen && driver::FindChild(pen, "", 5641) != nullptr;
+      pen = rtx.FindWindow(kPaletteClass, "設定");
+      return pen && !driver::FindChild(pen, "", 5402) && driver::FindChild(pen, "SysTabControl32") != nullptr;
     }));
+    rtx.WaitIdle();
+    ASSERT_NE(nullptr, ShowTabWith(pen, 5641)) << "筆圧";
     rtx.WaitIdle();
 
     // A stroke in black across the light grey picture: at 70 % it leaves 30 % of the grey
@@ -373,6 +383,35 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     }
     EXPECT_LT(3 * 40, darkest) << "lighter than black";
     EXPECT_GT(3 * 110, darkest) << "but painted";
+
+    // The pick-up tool (row 3, left): its panel shows the picture's last-used colours, none
+    // yet. A pick on the picture hands back to the brush; chosen again, its panel shows the
+    // picked grey first.
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 0, 3, 13));
+    HWND pickUp = rtx.WaitForWindow("RtxPickUpPanel");
+    ASSERT_NE(nullptr, pickUp) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    auto cellColour = [&](HWND w, int x, int y) {
+      POINT at{x, y};
+      ClientToScreen(w, &at);
+      RECT r = WindowRect(w);
+      return driver::Shot::OfWindow(w).Pixel(at.x - r.left, at.y - r.top);
+    };
+    EXPECT_NE(RGB(230, 230, 230), cellColour(pickUp, 8, 12)) << "no colour used yet";
+    driver::Shot::OfWindow(pickUp).Save("rtx-pick-up-panel-empty");
+    {
+      RECT c{};
+      GetClientRect(view, &c);
+      driver::Click(view, POINT{c.right / 2, c.bottom / 5});  // above the stroke
+    }
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(pickUp); })) << "back to the brush";
+    rtx.WaitIdle();
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 0, 3, 13));
+    pickUp = rtx.WaitForWindow("RtxPickUpPanel");
+    ASSERT_NE(nullptr, pickUp) << driver::DescribeWindows(frame);
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(pickUp).Save("rtx-pick-up-panel");
+    EXPECT_EQ(RGB(230, 230, 230), cellColour(pickUp, 8, 12)) << "the picked grey first";
 
     PostMessageA(frame, WM_CLOSE, 0, 0);
     driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "rtx/core/base/DrawingColours.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
@@ -395,6 +396,7 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
   EXPECT_EQ(rim, Pixel(10, 20)) << "the rim";
   EXPECT_EQ(0xFFFFFFu, Pixel(5, 5)) << "outside";
   EXPECT_EQ(0xFFFFFFu, Pixel(40, 20));
+  EXPECT_EQ(0x0000FFu, ColoursOf(*p).lastUsed[0]) << "the paint colour is the last used";
   ExpectUndoRedo(framed);
 }
 

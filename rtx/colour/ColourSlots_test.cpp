@@ -216,3 +216,79 @@ TEST(ColourRecords, TheSettingsGradationPairAndPaletteByteAreRepairedAfterReadin
 }
 
 }  // namespace
+
+// ---- the pick-up tool's panel ----
+
+#include "rtx/colour/PickUpPanel.h"
+#include "rtx/toolwindows/palettes/OptionPanel.h"
+
+namespace {
+
+TEST(PickUpPanelGrid, FourColumnsOfSixteenByTwentyOneAndCellsByPoint) {
+  struct Case {
+    int count, rows;
+    int x, y, cell;
+  };
+  const Case cases[] = {{16, 4, 0, 2, 0},    {16, 4, 63, 2, 3},   {16, 4, 16, 23, 5}, {16, 4, 63, 85, 15},
+                        {16, 4, 0, 1, -1},   {16, 4, -3, 10, -1}, {8, 2, 5, 45, -1},  {8, 2, 40, 30, 6},
+                        {16, 4, 64, 10, -1}, {16, 4, 10, 85, 12}, {16, 4, 10, 86, -1}};
+  for (const Case& c : cases) {
+    const PickUpGrid g = PickUpGridOf(c.count);
+    EXPECT_EQ(16, g.cellWidth);
+    EXPECT_EQ(21, g.cellHeight);
+    EXPECT_EQ(c.rows, g.rows);
+    EXPECT_EQ(c.cell, PickUpCellAt(g, c.x, c.y)) << c.count << " at " << c.x << "," << c.y;
+  }
+}
+
+COLORREF PixelOf(HWND w, int x, int y) {
+  HDC screen = GetDC(w);
+  const COLORREF c = GetPixel(screen, x, y);
+  ReleaseDC(w, screen);
+  return c;
+}
+
+// The panel of the pick-up tool, opened as the program opens it: the picture's last-used
+// colours in their cells, the highlighted one framed, the free cells patterned; a colour
+// added repaints it; a count of colours out of range in RTX.PRF gives the 16 cells.
+TEST(PickUpPanel, ShowsTheLastUsedColoursAndFollowsTheList) {
+  ResetSettingsToFactory();
+  PickUpColourCount.Set(200);
+  vdatadef picture{};
+  picture.bits = 24;
+  SetCurrentPicture(&picture);
+  AddLastUsedColor(0x0000FF);  // program order: blue
+  AddLastUsedColor(0x00FF00);
+  AddLastUsedColor(0xFF0000);  // red, the most recent
+  ColoursOf(picture).highlighted = 1;
+  RegisterPickUpPanel();
+  ToolEvents.toolId = 64;
+  UpdateToolOptionPanel();
+  auto* panel = dynamic_cast<PickUpTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
+  ASSERT_NE(nullptr, panel->GetHandle());
+  EXPECT_EQ(4, panel->Grid().rows) << "a count of 200 is taken as 16";
+  SetWindowPos(panel->GetHandle(), HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  UpdateWindow(panel->GetHandle());
+  HWND h = panel->GetHandle();
+  EXPECT_EQ(RGB(255, 0, 0), PixelOf(h, 8, 12));
+  EXPECT_EQ(RGB(0, 255, 0), PixelOf(h, 16 + 8, 12));
+  EXPECT_EQ(RGB(0, 0, 255), PixelOf(h, 32 + 8, 12));
+  EXPECT_NE(RGB(0, 255, 0), PixelOf(h, 16, 2)) << "the highlighted cell is framed";
+  EXPECT_NE(RGB(0, 0, 255), PixelOf(h, 32 + 8, 2 + 21 + 8)) << "a free cell shows the pattern";
+  // A colour picked: the list changes and the panel shows it.
+  AddLastUsedColor(0xFFFF00);
+  UpdateWindow(h);
+  EXPECT_EQ(RGB(255, 255, 0), PixelOf(h, 8, 12));
+  EXPECT_EQ(RGB(255, 0, 0), PixelOf(h, 16 + 8, 12));
+  EXPECT_EQ(RGB(0, 0, 255), PixelOf(h, 48 + 8, 12));
+  CloseToolOptionPanel();
+  RegisterOptionPanelMaker(64, nullptr);
+  SetLastUsedColourListener(nullptr);
+  TheToolHost.addLastUsedColour = nullptr;
+  ToolEvents.toolId = 0;
+  SetCurrentPicture(nullptr);
+  ResetSettingsToFactory();
+}
+
+}  // namespace

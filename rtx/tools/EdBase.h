@@ -226,12 +226,16 @@ struct ToolHost {
   // and height as factors (25600 = 100 %), 2 the picture's size, 3 a size in pixels; the
   // angle in and out in hundredths of a degree.
   int (*numericTransformDialog)(int32_t* width, int32_t* height, int32_t* angle);
-  // The current tool chosen again (its variants, its settings window): true when taken.
+  // The current tool chosen again (its variants, its settings window, the eraser's clear):
+  // true when taken; the tool then stays as it is.
   bool (*chooseCurrentToolAgain)(int32_t command);
   // The current picture cropped to a rectangle (every layer, one undo step), or turned
   // counter-clockwise by hundredths of a degree onto a canvas that holds it.
   bool (*cropPicture)(const EdRect* rect);
   bool (*rotatePicture)(int32_t angle100);
+  // A colour (the picture's value: a colour on full-colour pictures, else an index) goes to
+  // the front of the current picture's last-used colours.
+  void (*addLastUsedColour)(uint32_t colour);
 };
 extern ToolHost TheToolHost;
 
@@ -277,9 +281,6 @@ void ExecuteMaskCommand(int32_t command);
 // commands do nothing.
 void SetWriteModeHandler(void (*handler)(int32_t command));
 void SetMaskCommandHandler(void (*handler)(int32_t command));
-// What choosing the current tool again does (the handler answers true when it acted; the
-// tool then stays as it is).
-void SetToolChosenAgainHandler(bool (*handler)(int32_t id));
 
 // The Edit menu's undo, redo and clipboard commands while a text tool holds typed text: run
 // answers true when the tool took the command; undoState answers -1 (the tool offers

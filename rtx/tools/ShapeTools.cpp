@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "platform/Scoped.h"
+#include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
@@ -445,6 +446,10 @@ bool PaintBucket::BeginStroke() {
   FreeBlock(region);
   if (filled) {
     p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
+    // A plain paint colour (not a gradation) joins the last-used colours.
+    const DrawingColours& colours = ColoursOf(*p);
+    if (!(colours.fillGradation & 1) && TheToolHost.addLastUsedColour)
+      TheToolHost.addLastUsedColour(p->bits == 24 ? colours.fillBasic : colours.fillBasicIndex);
     PushPixelUndoStep();
     RedrawStrokeRect(bounds);
   } else {
@@ -470,10 +475,12 @@ bool ColorPickup::BeginStroke() {
     return false;
   stay_ = (ToolEvents.modifiers & kToolModShift) != 0;
   const unsigned char* q = p->pixels + (size_t)y * p->rowBytes;
+  uint32_t picked = 0;
   if (p->bits == 24) {
     const uint32_t v = q[3 * x] | q[3 * x + 1] << 8 | q[3 * x + 2] << 16;
     std::memcpy(p->drawColours + 0, &v, 4);
     std::memcpy(p->drawColours + 8, &v, 4);
+    picked = v;
   } else if (p->bits == 8) {
     const uint8_t index = q[x];
     const PalletDef& e = p->palette[index];
@@ -481,10 +488,13 @@ bool ColorPickup::BeginStroke() {
     std::memcpy(p->drawColours + 0, &v, 4);
     std::memcpy(p->drawColours + 8, &v, 4);
     p->drawColours[20] = p->drawColours[22] = index;
+    picked = index;
   } else {
     const uint8_t bit = (q[x >> 3] >> (7 - (x & 7))) & 1;
     p->drawColours[20] = p->drawColours[22] = bit;
+    picked = bit;
   }
+  if (TheToolHost.addLastUsedColour) TheToolHost.addLastUsedColour(picked);
   picked_ = true;
   return true;
 }

@@ -37,7 +37,6 @@ std::map<int32_t, ToolMaker>& Makers() {
 int32_t gReturnId = 0;
 void (*gWriteModeHandler)(int32_t) = nullptr;
 void (*gMaskHandler)(int32_t) = nullptr;
-bool (*gChosenAgain)(int32_t) = nullptr;
 
 EdBase* MakeTool(int32_t id) {
   auto it = Makers().find(id);
@@ -72,8 +71,9 @@ void MakeTemporaryToolOver(int32_t command) {
   ExchangeCurrentTool(temporary);
 }
 
-// The current tool chosen again: its variant chooser or settings window may take it. A
-// variant pair is offered also while its tool is not made (the choice is the setting's).
+// The current tool chosen again: its variant chooser, its settings window or the eraser's
+// clear may take it, all through the one host hook. A variant pair is offered also while
+// its tool is not made (the choice is the setting's).
 bool ChosenAgain(int32_t command, bool madeToolOnly) {
   return command == ToolEvents.toolId && (CurrentTool() || !madeToolOnly) && TheToolHost.chooseCurrentToolAgain &&
          TheToolHost.chooseCurrentToolAgain(command);
@@ -98,7 +98,6 @@ int32_t ToolReturnId() { return gReturnId; }
 
 void SetWriteModeHandler(void (*handler)(int32_t)) { gWriteModeHandler = handler; }
 void SetMaskCommandHandler(void (*handler)(int32_t)) { gMaskHandler = handler; }
-void SetToolChosenAgainHandler(bool (*handler)(int32_t)) { gChosenAgain = handler; }
 
 void CreateDrawingTool(int32_t id) {
   EdBase* tool = CurrentTool();
@@ -111,7 +110,6 @@ void CreateDrawingTool(int32_t id) {
     if (!LastShapeExists()) return;
     id = LastShapeToolId();
   }
-  if (!repeat && tool && tool->toolId == id && !held && gChosenAgain && gChosenAgain(id)) return;
   if (!CurrentToolMakesWay(id)) return;
   ToolEvents.toolId = id;
   if (repeat) RequestFigureRepeat();

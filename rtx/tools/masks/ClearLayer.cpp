@@ -69,7 +69,8 @@ bool ClearPictureOrLayer() {
 }
 
 bool OnToolChosenAgain(int32_t id) {
-  if (id != kEraserTool) return false;
+  EdBase* tool = CurrentTool();
+  if (id != kEraserTool || !tool || tool->toolId != id || tool->GetSuspendedTool()) return false;
   // The eraser hands back to the tool used before it once it cleared.
   if (!ClearPictureOrLayer()) return true;
   if (auto* pen = dynamic_cast<PenWrite*>(CurrentTool()))
@@ -77,5 +78,3 @@ bool OnToolChosenAgain(int32_t id) {
       TheToolHost.postViewCommand(pen->ReturnId());
   return true;
 }
-
-void InstallToolChosenAgain() { SetToolChosenAgainHandler(&OnToolChosenAgain); }

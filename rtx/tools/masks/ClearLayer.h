@@ -14,7 +14,6 @@ bool ClearPictureOrLayer();
 // What choosing the current tool again does: the eraser (75) clears and hands back to the
 // tool used before it. True when the id has such an action.
 bool OnToolChosenAgain(int32_t id);
-void InstallToolChosenAgain();
 
 // How the layer's planes are copied for undo (tests make it fail; null: the real copy).
 using LayerPlaneCopier = bool (*)(Colorpctldef* destination, const Colorpctldef* source);

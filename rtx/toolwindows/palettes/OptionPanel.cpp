@@ -181,8 +181,7 @@ void OpenToolOptionPanel() {
   SubToolBase* panel = CreateToolOptionPanel(ToolPanelKind(ToolEvents.toolId));
   CreatePanelWindow(panel);
   // The frame keeps the keyboard.
-  if (TWindow* owner = ToolWindowOwner())
-    if (panel && owner->GetHandle() && !::IsIconic(owner->GetHandle())) ::SetActiveWindow(owner->GetHandle());
+  if (panel) ActivateFrameUnderToolWindows();
 }
 
 namespace {

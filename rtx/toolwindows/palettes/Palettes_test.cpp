@@ -697,8 +697,8 @@ TEST(PenPanel, TabsFollowTheToolAndTheTabIsKept) {
   PenHeadTool* same = dynamic_cast<PenHeadTool*>(PanelOfTool(78));
   EXPECT_EQ(panel, same);
   EXPECT_EQ(3, same->SelectedTab());
-  // The line has no fourth tab: back to "ﾍﾟﾝ".
-  panel = dynamic_cast<PenHeadTool*>(PanelOfTool(65));
+  // The curve has no fourth tab: back to "ﾍﾟﾝ".
+  panel = dynamic_cast<PenHeadTool*>(PanelOfTool(69));
   ASSERT_NE(nullptr, panel);
   EXPECT_EQ(3, panel->TabCount());
   EXPECT_EQ(0, panel->SelectedTab());

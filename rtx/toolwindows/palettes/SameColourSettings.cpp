@@ -161,7 +161,7 @@ void OpenSameColorPickupSettings() {
   auto* window = new SameColorPickupToolSet;
   window->toolId = 20;
   window->Create();
-  if (owner && !::IsIconic(owner->GetHandle())) ::SetActiveWindow(owner->GetHandle());
+  ActivateFrameUnderToolWindows();
 }
 
 void CloseSameColorPickupSettings() {

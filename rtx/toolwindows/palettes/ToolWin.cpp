@@ -128,6 +128,10 @@ void ToolWin::SetupWindow() {
 }
 
 void ToolWin::CleanupWindow() {
+  // A palette that holds the activation (a number typed into it) hands it to the frame
+  // before it goes, with the other palettes kept above the frame.
+  const HWND active = ::GetActiveWindow();
+  if (active && (active == HWindow || ::IsChild(HWindow, active))) ActivateFrameUnderToolWindows(HWindow);
   UnregisterToolWindow(HWindow);
   if (gLastToolWindow == HWindow) gLastToolWindow = nullptr;
   TWindow::CleanupWindow();
@@ -312,7 +316,7 @@ LRESULT ToolWin::EvMouseActivate(WPARAM, LPARAM lp) {
     ::SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     gLastToolWindow = HWindow;
   }
-  if (!::GetActiveWindow() && frame) ::SetActiveWindow(frame);
+  if (!::GetActiveWindow() && frame) ActivateFrameUnderToolWindows();
   if (!::IsIconic(HWindow)) ::DefWindowProcA(HWindow, WM_NCACTIVATE, TRUE, 0);
   return MA_NOACTIVATE;
 }
@@ -342,6 +346,75 @@ LRESULT ToolWin::EvSysColourChange(WPARAM, LPARAM) {
 }
 
 // ---- the walks over the table ----
+
+namespace {
+
+HWND FrameHandle() {
+  TWindow* owner = ToolWindowOwner();
+  return owner ? owner->GetHandle() : nullptr;
+}
+
+// The open palettes from the top of the window order down; *underFrame: one lies below the
+// frame.
+int ToolWindowsTopDown(HWND frame, HWND leaving, HWND* out, bool* underFrame) {
+  int n = 0;
+  bool below = false;
+  *underFrame = false;
+  for (HWND h = ::GetTopWindow(nullptr); h && n < kToolWindowSlots; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (h == frame) below = true;
+    if (h == leaving || !IsToolWindowHandle(h) || !::IsWindowVisible(h)) continue;
+    out[n++] = h;
+    if (below) *underFrame = true;
+  }
+  return n;
+}
+
+void RaiseAboveFrame(HWND frame, HWND leaving) {
+  HWND order[kToolWindowSlots];
+  bool under = false;
+  const int n = ToolWindowsTopDown(frame, leaving, order, &under);
+  if (!under) return;
+  // Each, from the highest down, just above the frame: their order among themselves stays,
+  // and a dialog or pop-up over the frame stays over them.
+  for (int i = 0; i < n; ++i) {
+    HWND above = ::GetWindow(frame, GW_HWNDPREV);
+    if (above == order[i]) continue;
+    ::SetWindowPos(order[i], above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+}  // namespace
+
+bool ToolWindowUnderFrame() {
+  HWND frame = FrameHandle();
+  if (!frame) return false;
+  HWND order[kToolWindowSlots];
+  bool under = false;
+  ToolWindowsTopDown(frame, nullptr, order, &under);
+  return under;
+}
+
+void ActivateFrameUnderToolWindows(HWND leaving) {
+  HWND frame = FrameHandle();
+  if (!frame || ::IsIconic(frame)) return;
+  if (::GetActiveWindow() != frame) ::SetActiveWindow(frame);
+  RaiseAboveFrame(frame, leaving);
+}
+
+void RaiseToolWindowsAboveFrame() {
+  HWND frame = FrameHandle();
+  if (frame && !::IsIconic(frame)) RaiseAboveFrame(frame, nullptr);
+}
+
+bool ToolWin::IdleAction(long idleCount) {
+  if (idleCount == 0) {
+    ToolWin* first = nullptr;
+    for (ToolWin* w : gSlots)
+      if (w && w->GetHandle() && !first) first = w;
+    if (first == this) RaiseToolWindowsAboveFrame();
+  }
+  return TWindow::IdleAction(idleCount);
+}
 
 void ArrangeToolWindows(HWND frame) {
   ArrangeInput in{};

@@ -47,6 +47,9 @@ class ToolWin : public TWindow {
   virtual void Refresh() {}        // rebuild the contents
   virtual void RestoreSavedPosition();  // a parked window gives back where it was
   virtual void EnableTooltips(bool) {}
+  // At the start of each idle turn the first open palette puts the palettes back above the
+  // frame when they lie under it (see ActivateFrameUnderToolWindows).
+  bool IdleAction(long idleCount) override;
 
   bool Create() override;
   void SetupWindow() override;
@@ -127,3 +130,12 @@ void RefreshAllToolWindows();
 void NotifyToolWindowsToolChanged();
 // Before the settings are written: parked palettes store where they really are.
 void StoreToolWindowStates();
+// Gives the keyboard to the frame (activating it when it is not active) and keeps the open
+// palettes above it, in their order; `leaving` (a palette about to go) is left where it is.
+// Activation raises the frame, and Wine may then leave its palettes under it in the window
+// order while the screen still shows them, so that their clicks go to the frame.
+void ActivateFrameUnderToolWindows(HWND leaving = nullptr);
+// True when some open palette lies under the frame in the window order.
+bool ToolWindowUnderFrame();
+// Puts every open palette above the frame, keeping their order, when one lies under it.
+void RaiseToolWindowsAboveFrame();
