@@ -13,6 +13,7 @@
 
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TXOwl.h"
+#include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/controls/LatticeList.h"
 #include "rtx/core/RtxFolders.h"
@@ -484,6 +485,8 @@ TEST_F(Parts, RegisterThroughTheChooserAndItsDialog) {
          HWND list = GetDlgItem(w, IDC_PARTS_FOLDER_LIST);
          // Own libraries first, by name: full.dlb, room.dlb.
          SendMessageA(list, LB_SETCURSEL, 1, 0);
+         UpdateWindow(w);
+         driver::Shot::OfWindow(w).Save("parts-file-chooser");
          dialogs::Press(w, IDOK);
        }},
       {"部品登録", [](HWND w) {
@@ -523,7 +526,10 @@ TEST_F(Parts, ChooseInTheIconView) {
          PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(70 + 35, 35));
          PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(70 + 35, 35));
        }},
-      {"部品呼出", [](HWND w) { dialogs::Press(w, IDOK); }},
+      {"部品呼出", [](HWND w) {
+         driver::Shot::OfWindow(w).Save("parts-call-icon-view");
+         dialogs::Press(w, IDOK);
+       }},
   });
   Colorpctldef out{};
   char* name = nullptr;
