@@ -544,3 +544,41 @@ TEST_F(Parts, ChooseInTheIconView) {
   FreeBlock(name);
   FreePictureBits(&out);
 }
+
+// 部品間ｺﾋﾟｰ opens the remembered library however long its path, takes the second library
+// from the chooser and stops copying at the first part the full destination refuses.
+TEST_F(Parts, CopyDialogOpensLongPathsAndStopsAtAFullLibrary) {
+  suitetest::TempFolder dir("写す");
+  const std::string deep = dir.File(std::string(70, 'd'));
+  CreateDirectoryA(deep.c_str(), nullptr);
+  const std::string source = deep + "\\src.dlb", destination = deep + "\\dst.dlb";
+  MakeLibrary(source, {5, 6});
+  MakeLibrary(destination, std::vector<int>(199, 4));
+  WriteIniString("Lib", "lib", source.c_str());
+  static int firstSide = -1;
+  dialogs::Driver d({
+      {"部品間ｺﾋﾟｰ", [](HWND w) {
+         firstSide = (int)SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_GETCOUNT, 0, 0);
+         dialogs::Press(w, IDC_COPY_BROWSE2);
+       }},
+      {"部品ﾌｧｲﾙ選択", [](HWND w) {
+         SendDlgItemMessageA(w, IDC_PARTS_FOLDER_LIST, LB_SETCURSEL, 0, 0);  // dst.dlb, then src.dlb
+         dialogs::Press(w, IDOK);
+       }},
+      {"部品間ｺﾋﾟｰ", [](HWND w) {
+         SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_SETSEL, TRUE, -1);
+         PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_COPY_LIST1, LBN_SELCHANGE), (LPARAM)GetDlgItem(w, IDC_COPY_LIST1));
+       }},
+      {"部品間ｺﾋﾟｰ", [](HWND w) { dialogs::Press(w, IDC_COPY_COPY); }},
+      {"部品間ｺﾋﾟｰ", [](HWND w) { dialogs::Press(w, IDOK); }},
+  });
+  ShowLibraryCopyDialog();
+  EXPECT_EQ(firstSide, 2);
+  EXPECT_TRUE(dialogs::gSteps.empty());
+  ASSERT_EQ(gShown.size(), 1u);
+  EXPECT_EQ(gShown[0], "これ以上登録できません。");
+  std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(destination.c_str(), 0));
+  ASSERT_TRUE(lib);
+  EXPECT_EQ(lib->MakeNameList(), 200);
+  EXPECT_STREQ(lib->PartsName(199), "p5");
+}
