@@ -25,7 +25,6 @@ class LibCopys : public RDialog {
     PartsSelection().history = &history_;
     EnableItem(IDC_COPY_ALL, false);
     EnableItem(IDC_COPY_DELETE, false);
-    EnableItem(IDC_COPY_CONFIRM, false);
     if (OpenSide(0, LibraryCopyStartPath().c_str())) EnableItem(IDC_COPY_ALL, true);
     EnableItem(IDC_COPY_COPY, false);
     ::SetDlgItemTextA(HWindow, IDC_COPY_COPY, "ｺﾋﾟｰ >>(&C)");
@@ -41,7 +40,6 @@ class LibCopys : public RDialog {
       case IDC_COPY_ALL: if (code == BN_CLICKED) ToggleSelectAll(); return 0;
       case IDC_COPY_DELETE: if (code == BN_CLICKED) DeleteSelected(); return 0;
       case IDC_COPY_COPY: if (code == BN_CLICKED) CopySelected(); return 0;
-      case IDC_COPY_CONFIRM: return 0;
     }
     return RDialog::EvCommand(id, control, code);
   }
@@ -108,7 +106,6 @@ class LibCopys : public RDialog {
     EnableItem(IDC_COPY_ALL, libs_[0] || libs_[1]);
     if (Selected(0).empty() && Selected(1).empty()) {
       EnableItem(IDC_COPY_DELETE, false);
-      EnableItem(IDC_COPY_CONFIRM, false);
     }
     UpdateCopy();
   }
@@ -119,7 +116,6 @@ class LibCopys : public RDialog {
     if (active_ >= 0) {
       if (!any && active_ == side) {
         EnableItem(IDC_COPY_DELETE, false);
-        EnableItem(IDC_COPY_CONFIRM, false);
         active_ = -1;
       } else if (any && active_ != side) {
         ::SendMessageA(List(active_), LB_SETSEL, FALSE, -1);
@@ -128,7 +124,6 @@ class LibCopys : public RDialog {
     } else if (any) {
       active_ = side;
       EnableItem(IDC_COPY_DELETE, true);
-      EnableItem(IDC_COPY_CONFIRM, true);
     }
     UpdateCopy();
     UpdateSelectAll();
@@ -153,7 +148,6 @@ class LibCopys : public RDialog {
     ::SendMessageA(List(touched_), LB_SETSEL, select, -1);
     active_ = select ? touched_ : -1;
     EnableItem(IDC_COPY_DELETE, select);
-    EnableItem(IDC_COPY_CONFIRM, select);
     UpdateCopy();
     UpdateSelectAll();
   }
@@ -207,7 +201,6 @@ class LibCopys : public RDialog {
       const int destination = 1 - active_;
       active_ = -1;
       EnableItem(IDC_COPY_DELETE, false);
-      EnableItem(IDC_COPY_CONFIRM, false);
       SideSelectionChanged(touched_);
       ::SetFocus(List(destination));
     }

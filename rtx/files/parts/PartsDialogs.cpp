@@ -13,6 +13,7 @@
 #include "framework/RDialog.h"
 #include "platform/classlib/TApplication.h"
 #include "rtx/controls/LatticeList.h"
+#include "rtx/controls/TransformDialogs.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/DcPictures.h"
@@ -218,6 +219,7 @@ class LibSelectDlg : public RDialog {
       case IDC_PARTS_FILE: if (code == BN_CLICKED) ChangeLibrary(); return 0;
       case IDC_PARTS_DELETE: if (code == BN_CLICKED) DeletePart(); return 0;
       case IDC_PARTS_SORT: if (code == BN_CLICKED) ToggleSort(); return 0;
+      case IDC_PARTS_CORV: if (code == BN_CLICKED) EditCorvSettings(); return 0;
       case IDC_PARTS_VIEW_LIST:
       case IDC_PARTS_VIEW_ICONS:
         if (code == BN_CLICKED) SwitchView();
@@ -457,6 +459,24 @@ class LibSelectDlg : public RDialog {
       PartsSelection().selected = i;
     }
     if (grid_) ::InvalidateRect(grid_->HWindow, nullptr, TRUE);
+  }
+
+  // The graphics family's size rules, on the dialog's copy until OK.
+  void EditCorvSettings() {
+    PartsPlacementSize size{size_.flags, size_.width, size_.height, size_.percent};
+    const vdatadef* p = gCurrentPicture;
+    TransformPicture picture{p ? p->width : 0, p ? p->height : 0, p ? p->xDpi : 72, p ? p->yDpi : 72};
+    if (!RunPartsPlacementSizeDialog(this, size, picture, p ? p->bits : 24, p && (p->flags & kPictGrey)))
+      return;
+    size_.flags = (int16_t)size.mode;
+    size_.width = (int16_t)size.width;
+    size_.height = (int16_t)size.height;
+    size_.percent = size.percentage;
+    LibraryAccess* library = PartsSelection().library;
+    if (!library || library->head.kind != kLibKindFamily) return;
+    library->SetCnvSize(PartsSizeLimit.Get(), size_.percent);
+    library->ReCalcImageSize(PartsSelection().selected);
+    ShowPartInfo();
   }
 
   void SwitchView() {

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TXOwl.h"
+#include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
+#include "rtx/controls/LatticeList.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
@@ -44,6 +47,7 @@ class Parts : public ::testing::Test {
     InitComdll(&callbacks);
     SetProgramFolderFromPath((Folder().Path() + "\\RTX.EXE").c_str());
     EnsureDocFolder();
+    RegisterLatticeListClass(GetModuleHandleA(nullptr));
   }
   void SetUp() override {
     gShown.clear();
@@ -384,3 +388,197 @@ TEST_F(Parts, RollerSetsAsStored) {
 }
 
 }  // namespace
+
+// ---- the dialogs, driven by messages from a timer of the test's own thread ----
+
+namespace dialogs {
+
+// What a step does with the dialog found open (its caption), then the test goes on.
+struct Step {
+  std::string caption;
+  std::function<void(HWND)> act;
+};
+std::vector<Step> gSteps;
+std::vector<std::string> gSeen;
+
+BOOL CALLBACK FindDialog(HWND w, LPARAM out) {
+  char cls[32] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(w)) {
+    *reinterpret_cast<HWND*>(out) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  HWND top = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindDialog, (LPARAM)&top);
+  // The innermost dialog is the one a step acts on.
+  for (HWND owned = top; owned;) {
+    HWND next = nullptr;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+      if (GetWindow(w, GW_OWNER) == owned && IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) next = w;
+    if (!next) break;
+    top = owned = next;
+  }
+  if (!top || gSteps.empty()) return;
+  char caption[128] = {};
+  GetWindowTextA(top, caption, sizeof caption);
+  if (gSteps.front().caption != caption) return;
+  gSeen.push_back(caption);
+  Step step = gSteps.front();
+  gSteps.erase(gSteps.begin());
+  step.act(top);
+}
+
+struct Driver {
+  explicit Driver(std::vector<Step> steps) {
+    gSteps = std::move(steps);
+    gSeen.clear();
+    timer = SetTimer(nullptr, 0, 100, Tick);
+  }
+  ~Driver() { KillTimer(nullptr, timer); }
+  UINT_PTR timer;
+};
+
+void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id)); }
+void SetText(HWND dialog, int id, const char* text) {
+  SetDlgItemTextA(dialog, id, text);
+}
+
+}  // namespace dialogs
+
+// 部品ﾌｧｲﾙ作成 lists the folder of the remembered library, creates the typed name there and
+// keeps OK greyed while the name is empty.
+TEST_F(Parts, CreateDialogMakesTheLibraryInTheListedFolder) {
+  suitetest::TempFolder dir("作る");
+  MakeLibrary(dir.File("old.dlb"), {});
+  WriteIniString("Lib", "lib", dir.File("old.dlb").c_str());
+  static bool okWasGrey = false;
+  static int listed = -1;
+  dialogs::Driver d({{"部品ﾌｧｲﾙ作成", [](HWND w) {
+                        okWasGrey = !IsWindowEnabled(GetDlgItem(w, IDOK));
+                        listed = (int)SendDlgItemMessageA(w, IDC_PARTS_CREATE_LIST, LB_GETCOUNT, 0, 0);
+                        dialogs::SetText(w, IDC_PARTS_FILE_NAME, "新しい");
+                        dialogs::Press(w, IDOK);
+                      }}});
+  ShowCreateLibraryDialog();
+  EXPECT_TRUE(gShown.empty());
+  EXPECT_TRUE(okWasGrey);
+  EXPECT_EQ(listed, 1);
+  char title[80] = {};
+  EXPECT_TRUE(GetLibraryTitle(kPartsOwn, dir.File("新しい.dlb").c_str(), title));
+}
+
+// The chooser in register mode: a full library asks 10234 and Yes opens the parts-file
+// chooser; the library chosen there takes the part under the typed name.
+TEST_F(Parts, RegisterThroughTheChooserAndItsDialog) {
+  suitetest::TempFolder dir("登録");
+  std::vector<int> widths(200, 4);
+  MakeLibrary(dir.File("full.dlb"), widths);
+  MakeLibrary(dir.File("room.dlb"), {5});
+  WriteIniString("Lib", "lib", dir.File("full.dlb").c_str());
+  Colorpctldef p = Picture(6, 6, 3);
+  dialogs::Driver d({
+      {"部品ﾌｧｲﾙ選択", [](HWND w) {
+         HWND list = GetDlgItem(w, IDC_PARTS_FOLDER_LIST);
+         // Own libraries first, by name: full.dlb, room.dlb.
+         SendMessageA(list, LB_SETCURSEL, 1, 0);
+         UpdateWindow(w);
+         driver::Shot::OfWindow(w).Save("parts-file-chooser");
+         dialogs::Press(w, IDOK);
+       }},
+      {"部品登録", [](HWND w) {
+         dialogs::SetText(w, IDC_PARTS_NAME_EDIT, "新");
+         dialogs::Press(w, IDOK);
+       }},
+  });
+  EXPECT_EQ(SelectLibraryPart(nullptr, &p, 0, nullptr, nullptr, nullptr, 0), 0);
+  FreeBlock(p.pixels);
+  EXPECT_EQ(dialogs::gSeen, (std::vector<std::string>{"部品ﾌｧｲﾙ選択", "部品登録"}));
+  ASSERT_EQ(gShown.size(), 1u);
+  EXPECT_EQ(gShown[0], "これ以上登録できません。");
+  std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(dir.File("room.dlb").c_str(), 0));
+  ASSERT_TRUE(lib);
+  ASSERT_EQ(lib->MakeNameList(), 2);
+  EXPECT_STREQ(lib->PartsName(1), "新");
+  EXPECT_EQ(Ini("Lib", "lib"), dir.File("room.dlb"));
+}
+
+// Choosing in the icon view: the chosen part comes back with its name, record number and
+// library; the view switch is remembered.
+TEST_F(Parts, ChooseInTheIconView) {
+  suitetest::TempFolder dir("呼出");
+  MakeLibrary(dir.File("parts.dlb"), {7, 9, 11});
+  {
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(dir.File("parts.dlb").c_str(), 1));
+    lib->MakeNameList();
+    lib->Delete(0);
+  }
+  WriteIniString("Lib", "lib", dir.File("parts.dlb").c_str());
+  PartsViewFlags.Set(0);
+  dialogs::Driver d({
+      {"部品呼出", [](HWND w) { dialogs::Press(w, IDC_PARTS_VIEW_ICONS); }},
+      {"部品呼出", [](HWND w) {
+         HWND grid = GetDlgItem(w, IDC_PARTS_GRID);
+         // The second cell: a click at its middle.
+         PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(70 + 35, 35));
+         PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(70 + 35, 35));
+       }},
+      {"部品呼出", [](HWND w) {
+         driver::Shot::OfWindow(w).Save("parts-call-icon-view");
+         dialogs::Press(w, IDOK);
+       }},
+  });
+  Colorpctldef out{};
+  char* name = nullptr;
+  int32_t record = -1;
+  char path[256] = {};
+  ASSERT_EQ(SelectLibraryPart(nullptr, &out, kPartsChoose, &name, &record, path, 0), 1);
+  EXPECT_STREQ(name, "p11");
+  EXPECT_EQ(record, 2);
+  EXPECT_EQ(std::string(path), dir.File("parts.dlb"));
+  EXPECT_EQ(out.width, 11u);
+  EXPECT_EQ(PartsViewFlags.Get() & 2, 2);
+  FreeBlock(name);
+  FreePictureBits(&out);
+}
+
+// 部品間ｺﾋﾟｰ opens the remembered library however long its path, takes the second library
+// from the chooser and stops copying at the first part the full destination refuses.
+TEST_F(Parts, CopyDialogOpensLongPathsAndStopsAtAFullLibrary) {
+  suitetest::TempFolder dir("写す");
+  const std::string deep = dir.File(std::string(70, 'd'));
+  CreateDirectoryA(deep.c_str(), nullptr);
+  const std::string source = deep + "\\src.dlb", destination = deep + "\\dst.dlb";
+  MakeLibrary(source, {5, 6});
+  MakeLibrary(destination, std::vector<int>(199, 4));
+  WriteIniString("Lib", "lib", source.c_str());
+  static int firstSide = -1;
+  dialogs::Driver d({
+      {"部品間ｺﾋﾟｰ", [](HWND w) {
+         firstSide = (int)SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_GETCOUNT, 0, 0);
+         dialogs::Press(w, IDC_COPY_BROWSE2);
+       }},
+      {"部品ﾌｧｲﾙ選択", [](HWND w) {
+         SendDlgItemMessageA(w, IDC_PARTS_FOLDER_LIST, LB_SETCURSEL, 0, 0);  // dst.dlb, then src.dlb
+         dialogs::Press(w, IDOK);
+       }},
+      {"部品間ｺﾋﾟｰ", [](HWND w) {
+         SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_SETSEL, TRUE, -1);
+         PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_COPY_LIST1, LBN_SELCHANGE), (LPARAM)GetDlgItem(w, IDC_COPY_LIST1));
+       }},
+      {"部品間ｺﾋﾟｰ", [](HWND w) { dialogs::Press(w, IDC_COPY_COPY); }},
+      {"部品間ｺﾋﾟｰ", [](HWND w) { dialogs::Press(w, IDOK); }},
+  });
+  ShowLibraryCopyDialog();
+  EXPECT_EQ(firstSide, 2);
+  EXPECT_TRUE(dialogs::gSteps.empty());
+  ASSERT_EQ(gShown.size(), 1u);
+  EXPECT_EQ(gShown[0], "これ以上登録できません。");
+  std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(destination.c_str(), 0));
+  ASSERT_TRUE(lib);
+  EXPECT_EQ(lib->MakeNameList(), 200);
+  EXPECT_STREQ(lib->PartsName(199), "p5");
+}
