@@ -1,5 +1,7 @@
 #include "rtx/controls/ProgressIndicator.h"
 
+#include <vector>
+
 #include <cstdio>
 #include <cstring>
 
@@ -217,11 +219,16 @@ int ProgressIndicator::Update(int32_t position) {
     if (stop_) stop = stop_->CheckStop() ? 1 : 0;
   }
   // The only place the window thread serves others while the work runs: paint, DDE and
-  // the program's own messages pass, every input is dropped.
+  // the program's own messages pass, every input is dropped. Other posted messages (a
+  // window's close posted before the work began, say) are not lost: they go back into the
+  // queue for the message loop once the work is over.
   MSG msg;
+  std::vector<MSG> kept;
   while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (HWindow && ::IsDialogMessageA(HWindow, &msg)) continue;
     const UINT m = msg.message;
+    const bool input = (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
+                       (m >= WM_NCMOUSEMOVE && m <= WM_NCXBUTTONDBLCLK) || m == WM_INPUT;
     if (m == WM_PAINT || (m >= 0x03E0 && m <= 0x03E8) || (m >= WM_USER && m <= WM_USER + 30)) {
       ::TranslateMessage(&msg);
       ::DispatchMessageA(&msg);
@@ -229,7 +236,13 @@ int ProgressIndicator::Update(int32_t position) {
       // Leave the end of the program to the message loop.
       ::PostQuitMessage(int(msg.wParam));
       break;
+    } else if (!input && m != WM_TIMER && m != 0x0118 /* the system's timer */) {
+      kept.push_back(msg);
     }
+  }
+  for (const MSG& k : kept) {
+    if (k.hwnd) ::PostMessageA(k.hwnd, k.message, k.wParam, k.lParam);
+    else ::PostThreadMessageA(::GetCurrentThreadId(), k.message, k.wParam, k.lParam);
   }
   return stop;
 }

@@ -128,20 +128,24 @@ TEST(ProgressIndicator, IsTheRasterEnginesReporter) {
   EXPECT_FALSE(IsProgressShown());
 }
 
-TEST(ProgressIndicator, QueueKeepsOnlyPaintDdeAndProgramMessages) {
+TEST(ProgressIndicator, QueueServesPaintDdeAndProgramMessagesDropsInputAndKeepsTheRest) {
   HWND rec = MakeRecorder();
   Progress scope("処理中", false);
   ShowProgressWindow();
   gReceived.clear();
-  const UINT posted[] = {WM_KEYDOWN, WM_LBUTTONDOWN, WM_TIMER,     WM_MOUSEMOVE,  0x03E0,
-                         0x03E1,     0x03E9,         WM_USER,      WM_USER + 30, WM_USER + 31};
+  const UINT posted[] = {WM_KEYDOWN, WM_LBUTTONDOWN, WM_TIMER, WM_MOUSEMOVE, 0x03E0,       0x03E1,
+                         0x03E9,     WM_CLOSE,       WM_USER,  WM_USER + 30, WM_USER + 31, WM_NCLBUTTONDOWN};
   for (UINT m : posted) PostMessageA(rec, m, 0, 0);
-  // Also with an unchanged position the queue is emptied.
+  // Also with an unchanged position the queue is served.
   EXPECT_EQ(0, SetProgressPosition(CurrentProgress()->Position()));
-  const std::vector<UINT> expected = {0x03E0, 0x03E1, WM_USER, WM_USER + 30};
-  EXPECT_EQ(expected, gReceived);
+  const std::vector<UINT> served = {0x03E0, 0x03E1, WM_USER, WM_USER + 30};
+  EXPECT_EQ(served, gReceived);
+  // What is neither served nor input waits, in its order, for the message loop: a window's
+  // close posted before a long read is not lost.
+  std::vector<UINT> waiting;
   MSG msg;
-  EXPECT_FALSE(PeekMessageA(&msg, rec, 0, 0, PM_NOREMOVE));
+  while (PeekMessageA(&msg, rec, 0, 0, PM_REMOVE)) waiting.push_back(msg.message);
+  EXPECT_EQ((std::vector<UINT>{0x03E9, WM_CLOSE, WM_USER + 31}), waiting);
   DestroyWindow(rec);
 }
 
