@@ -18,15 +18,7 @@ echo "$csv" | awk -F, '
     for (i = 1; i <= n; ++i)
       printf "%-28s %9.1f ms  %6.2f x memcpy\n", order[i], ms[order[i]], ms[order[i]] / ms["BM_Memcpy"]
   }'
-timed() {  # best of 3, milliseconds
-  local best=0 start end t
-  for _ in 1 2 3; do
-    start=$(date +%s%N); "$@" >/dev/null 2>&1; end=$(date +%s%N)
-    t=$(((end - start) / 1000000))
-    if [ "$best" = 0 ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/bench/timed.sh"
 io=$(timed convert -limit thread 1 "$work/photo.ppm" "$work/o.ppm")
 echo "convert read+write alone: $io ms (1 thread); the figures below are less this"
 run() {  # label, ImageMagick operation...

@@ -14,15 +14,7 @@ echo "$csv" | awk -F, '
   }'
 head -c $((4000 * 3000 * 3)) /dev/urandom > "$work/raw"
 { printf 'P6\n4000 3000\n255\n'; cat "$work/raw"; } > "$work/big.ppm"
-timed() {  # best of 3, milliseconds
-  local best=0 start end t
-  for _ in 1 2 3; do
-    start=$(date +%s%N); "$@" >/dev/null 2>&1; end=$(date +%s%N)
-    t=$(((end - start) / 1000000))
-    if [ "$best" = 0 ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/bench/timed.sh"
 io1=$(timed convert -limit thread 1 "$work/big.ppm" "$work/o.ppm")
 io=$(timed convert "$work/big.ppm" "$work/o.ppm")
 echo "convert read+write alone: $io1 ms (1 thread), $io ms (default); the figures below are less this"

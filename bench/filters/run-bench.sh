@@ -19,16 +19,7 @@ echo "$csv" | awk -F, '
   }'
 head -c $((4000 * 3000 * 3)) /dev/urandom > "$work/raw"
 { printf 'P6\n4000 3000\n255\n'; cat "$work/raw"; } > "$work/big.ppm"
-runs=3
-timed() {  # best of $runs, milliseconds
-  local best=0 start end t
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N); "$@" >/dev/null 2>&1; end=$(date +%s%N)
-    t=$(((end - start) / 1000000))
-    if [ "$best" = 0 ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/bench/timed.sh"
 # reading and writing the PPM alone, to take off the figures below
 io1=$(timed convert -limit thread 1 "$work/big.ppm" "$work/o.ppm")
 io=$(timed convert "$work/big.ppm" "$work/o.ppm")
@@ -44,10 +35,10 @@ run() {  # label, ImageMagick operation...
 run "Convolve 3x3" -morphology Convolve "3x3: 1,1,1 1,1,1 1,1,1" 
 run "Convolve 5x5" -morphology Convolve Square:2
 # the large kernels take ImageMagick tens of seconds: one run each
-runs=1
+timed_runs=1
 run "Convolve 15x15" -morphology Convolve Square:7
 run "Convolve 31x31" -morphology Convolve Square:15
-runs=3
+timed_runs=3
 run "-negate" -negate
 run "-colorspace Gray" -colorspace Gray
 run "-edge 1" -edge 1
@@ -61,15 +52,15 @@ run "-auto-level" -auto-level
 run "-posterize 16" -posterize 16
 run "-opaque (black and white)" -fill white -opaque black
 run "-gaussian-blur 15x15 (Gaussian 40)" -morphology Convolve Gaussian:7
-runs=1
+timed_runs=1
 run "-gaussian-blur 31x31 (Gaussian 100)" -morphology Convolve Gaussian:15
-runs=3
+timed_runs=3
 run "-sharpen 0x1" -sharpen 0x1
 run "-morphology Convolve 3x3 (detail)" -morphology Convolve "3x3: -1,-1,-1 -1,9,-1 -1,-1,-1"
 run "-scale 10% -scale 1000% (mosaic)" -scale 10% -scale 1000%
 run "-morphology Dilate Square:1" -morphology Dilate Square:1
 run "-morphology Erode Square:1" -morphology Erode Square:1
-runs=1
+timed_runs=1
 run "-paint 4 (oil paint)" -paint 4
-runs=3
+timed_runs=3
 run "-emboss 1 (relief)" -emboss 1

@@ -27,15 +27,7 @@ echo "$csv" | awk -F, '
 head -c $((4000 * 3000 * 3)) /dev/urandom > "$work/raw"
 { printf 'P6\n4000 3000\n255\n'; cat "$work/raw"; } > "$work/big.ppm"
 convert-im6.q16 "$work/big.ppm" -resize 1000x750! "$work/small.ppm"
-timed() {  # best of three, milliseconds
-  local best=0 start end t
-  for _ in 1 2 3; do
-    start=$(date +%s%N); "$@" >/dev/null 2>&1; end=$(date +%s%N)
-    t=$(((end - start) / 1000000))
-    if [ "$best" = 0 ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/bench/timed.sh"
 echo "convert -resize 4000x3000 -> 1000x750 (triangle) $(timed convert-im6.q16 "$work/big.ppm" -filter Triangle -resize 1000x750! "$work/o.ppm") ms"
 echo "convert -resize 4000x3000 -> 1000x750 (default)  $(timed convert-im6.q16 "$work/big.ppm" -resize 1000x750! "$work/o.ppm") ms"
 echo "convert -resize 1000x750 -> 4000x3000 (catrom)   $(timed convert-im6.q16 "$work/small.ppm" -filter Catrom -resize 4000x3000! "$work/o.ppm") ms"

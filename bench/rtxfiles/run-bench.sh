@@ -13,15 +13,7 @@ run() { (cd "$build/tests" && "$root/tools/wine-run.sh" "$build/wineprefix" ./rt
 run --benchmark_format=csv 2>"$work/stderr" | tr -d '\r' | awk -F, '
   /^"BM_/ { name = $1; gsub(/"|\/iterations:[0-9]+/, "", name); printf "%-24s %9.1f ms\n", name, $3 }'
 run "--ppm=Z:$(echo "$work/big.ppm" | tr / '\\')" >/dev/null 2>&1
-timed() {  # best of 3, milliseconds
-  local best=0 start end t
-  for _ in 1 2 3; do
-    start=$(date +%s%N); "$@" >/dev/null 2>&1; end=$(date +%s%N)
-    t=$(((end - start) / 1000000))
-    if [ "$best" = 0 ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/bench/timed.sh"
 io=$(timed convert "$work/big.ppm" "$work/o.ppm")
 write=$(timed convert "$work/big.ppm" -compress lzw "$work/big.tif")
 read=$(timed convert "$work/big.tif" "$work/o.ppm")
