@@ -164,7 +164,9 @@ set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 # A GoogleTest program beside the code it tests, registered with CTest as
 # <name>.<i>of<N>. WINDOWS marks programs that open windows (they share the one virtual
 # desktop of the test run); SERIAL ones need a desktop to themselves (focus, the foreground
-# window, input sent to the screen) and run alone, each shard in turn. A SERIAL
+# window, input sent to the screen) and run each shard on a desk: a display and Wine
+# prefix of their own, handed out by CTest from the desks tools/test.sh makes (see
+# tools/wine-run.sh), so that they run beside each other and beside the rest. A SERIAL
 # program runs in one shard unless SHARDS says more (a long one is split so that it does not
 # end the run alone); SHARDS also sets the count of any other program. In the 32-bit check
 # the program is configured but not built. LOCK names an outside resource: programs with the
@@ -190,9 +192,12 @@ function(suite_test name)
   string(REPLACE "/" "\\" winsrc "Z:${CMAKE_SOURCE_DIR}")
   set(shards ${SUITE_TEST_SHARDS})
   set(props TIMEOUT 900)
+  set(desk "")
   if(T_SERIAL)
     set(shards 1)
-    list(APPEND props RUN_SERIAL TRUE)
+    # Desks are few: their programs start first (a fresh build has no timings yet).
+    list(APPEND props RESOURCE_GROUPS "desks:1" COST 1000)
+    set(desk ";SUITE_DESK=1")
   endif()
   if(T_SHARDS)
     set(shards ${T_SHARDS})
@@ -208,8 +213,15 @@ function(suite_test name)
     add_test(NAME ${name}.${n}of${shards} COMMAND ${name} --gtest_color=no
       WORKING_DIRECTORY ${SUITE_TESTS})
     set_tests_properties(${name}.${n}of${shards} PROPERTIES ${props}
-      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${desk}")
   endforeach()
+endfunction()
+
+# suite_on_desk(<test>): a test added by add_test that runs a SERIAL program (through
+# tools/wine-run.sh) gets a desk as the program's own shards do.
+function(suite_on_desk test)
+  set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "desks:1" COST 1000)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "SUITE_DESK=1")
 endfunction()
 
 # suite_dll(<target> <output name> SOURCES ... [DEF file] [LIBS ...])
