@@ -259,6 +259,12 @@ TEST(PhxMenuTable, EveryItemInEveryStateIsAsTheTableSays) {
   // Space shows the marked photo in the first built-in viewer.
   driver::Key(frame, VK_SPACE);
   phx.WaitIdle();
+  // the viewer reads its photo after the key: its commands come with it
+  driver::WaitUntil([&] {
+    const std::vector<driver::MenuItem> items = driver::ReadMenus(frame);
+    const driver::MenuItem* close = driver::FindMenuItem(items, CM_CLOSE_VIEWERS);
+    return close && close->enabled;
+  }, 10000);
   CheckState(driver::ReadMenus(frame), kViewer);
   driver::Shot::OfWindow(frame).Save("menu-table-viewer");
   // The program ends with the viewer still showing its photo.

@@ -256,19 +256,24 @@ TEST(EffectChooser, PlaysBetweenTheAlbumWindowsFirstTwoPhotos) {
   // shared desktop must not cover them.
   SetWindowPos(dialog.HWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   effect::List& list = dialog.List();
-  // The first cell to finish holds the second photo, centred on black. Six previews share
-  // the machine with the rest of the test run: the wait is generous.
-  ASSERT_TRUE(ctltest::PumpUntil([&] { return list.RunningCells() < 6; }, 20000));
-  HDC dc = GetDC(list.HWindow);
+  // A cell that finished holds the second photo, centred on black. Six previews share the
+  // machine with the rest of the test run, and a finished cell reaches the screen with its
+  // next paint: the wait is generous.
   int green = 0, black = 0;
-  for (int cell = 0; cell < 6; ++cell) {
-    const RECT r = list.PictureRect(cell);
-    const COLORREF centre = GetPixel(dc, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    const COLORREF edge = GetPixel(dc, r.left + 1, (r.top + r.bottom) / 2);
-    if (centre == RGB(0, 255, 0)) ++green;
-    if (edge == RGB(0, 0, 0)) ++black;
-  }
-  ReleaseDC(list.HWindow, dc);
+  ctltest::PumpUntil([&] {
+    if (list.RunningCells() == 6) return false;
+    HDC dc = GetDC(list.HWindow);
+    green = black = 0;
+    for (int cell = 0; cell < 6; ++cell) {
+      const RECT r = list.PictureRect(cell);
+      const COLORREF centre = GetPixel(dc, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      const COLORREF edge = GetPixel(dc, r.left + 1, (r.top + r.bottom) / 2);
+      if (centre == RGB(0, 255, 0)) ++green;
+      if (edge == RGB(0, 0, 0)) ++black;
+    }
+    ReleaseDC(list.HWindow, dc);
+    return green > 0 && black > 0;
+  }, 20000);
   EXPECT_GT(green, 0);
   EXPECT_GT(black, 0);
   dialog.Destroy();

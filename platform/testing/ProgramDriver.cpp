@@ -607,8 +607,11 @@ void ClickButton(HWND dialog, int id) {
     ADD_FAILURE() << "no control " << id << " in " << Text(dialog);
     return;
   }
-  RECT r;
-  GetClientRect(button, &r);
+  RECT r{};
+  if (!GetClientRect(button, &r)) {
+    ADD_FAILURE() << "control " << id << " went away before the click";
+    return;
+  }
   Click(button, POINT{r.right / 2, r.bottom / 2});
 }
 

@@ -237,7 +237,8 @@ TEST(RtxJourney, FiltersFromTheEffectMenuUndoRepeatAndLetters) {
     rtx.WaitIdle();
     driver::Key(frame, 'F', MOD_CONTROL);
     rtx.WaitIdle();
-    ASSERT_TRUE(MenuEnabled(frame, kMirror));
+    // the repeated filter may still be running when the program first looks idle
+    ASSERT_TRUE(driver::WaitUntil([&] { return MenuEnabled(frame, kMirror); })) << driver::DescribeWindows(frame);
     driver::ChooseMenu(frame, "IXH");
     rtx.WaitIdle();
     // View > the effect palette: "効果" beside the picture, the colour group it last used.
