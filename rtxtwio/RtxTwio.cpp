@@ -32,22 +32,21 @@ struct State {
   TW_IDENTITY source{};
   bool managerOpen = false, sourceOpen = false, sourceEnabled = false, acquireRequested = false;
   HWND window = nullptr;
-  HMODULE library = nullptr;
+  ScopedModule library;
   DSMENTRYPROC entry = nullptr;
   // The picture mappings stay open until the program ends.
-  std::vector<HANDLE> mappings;
+  std::vector<ScopedHandle> mappings;
 } g;
 
 void SignalReady() {
-  HANDLE event = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, rtxtwio::kReadyEvent);
+  ScopedHandle event(::OpenEventA(EVENT_MODIFY_STATE, FALSE, rtxtwio::kReadyEvent));
   if (!event) {
     char text[64];
     std::snprintf(text, sizeof text, "%s Error Code:%d", "Ready Event Open", (int)::GetLastError());
     ::OutputDebugStringA(text);
     return;
   }
-  ::SetEvent(event);
-  ::CloseHandle(event);
+  ::SetEvent(event.Get());
 }
 
 void Warn(const char* text) {
@@ -88,7 +87,7 @@ bool OpenDsm() {
   if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   HMODULE library = ::LoadLibraryA("TWAIN_32.DLL");
   if ((UINT_PTR)library <= 31) return false;
-  g.library = library;
+  g.library.Reset(library);
   g.entry = reinterpret_cast<DSMENTRYPROC>(::GetProcAddress(library, MAKEINTRESOURCEA(1)));
   HWND parent = g.window;
   if (g.entry && Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) == TWRC_SUCCESS) {
@@ -96,8 +95,7 @@ bool OpenDsm() {
     return true;
   }
   g.entry = nullptr;
-  ::FreeLibrary(library);
-  g.library = nullptr;
+  g.library.Reset();
   return false;
 }
 
@@ -107,8 +105,7 @@ bool CloseDsm() {
   if (Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent) != TWRC_SUCCESS) return false;
   g.managerOpen = false;
   g.entry = nullptr;
-  ::FreeLibrary(g.library);
-  g.library = nullptr;
+  g.library.Reset();
   return true;
 }
 
@@ -151,12 +148,12 @@ void WriteDriverName(const char* name) {
   HANDLE mapping = ::OpenFileMappingA(FILE_MAP_WRITE, FALSE, rtxtwio::kDriverNameMapping);
   if (!mapping) return;
   ScopedHandle owner(mapping);
-  char* view = static_cast<char*>(::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, rtxtwio::kDriverNameSize));
+  ScopedMappedView view(::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, rtxtwio::kDriverNameSize));
   if (!view) return;
+  char* text = static_cast<char*>(view.Get());
   const size_t n = strnlen(name, rtxtwio::kDriverNameSize - 1);
-  std::memcpy(view, name, n);
-  view[n] = 0;
-  ::UnmapViewOfFile(view);
+  std::memcpy(text, name, n);
+  text[n] = 0;
 }
 
 void SelectSource() {
@@ -191,14 +188,14 @@ bool GetOneValue(TW_UINT16 cap, TW_UINT32* value) {
   capability.ConType = TWON_DONTCARE16;
   if (SourceCall(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &capability) != TWRC_SUCCESS) return false;
   bool got = false;
-  if (capability.hContainer) {
-    auto one = static_cast<TW_ONEVALUE*>(::GlobalLock(capability.hContainer));
+  const ScopedGlobal container(capability.hContainer);  // the source's answer is ours to free
+  if (container) {
+    auto one = static_cast<TW_ONEVALUE*>(::GlobalLock(container.Get()));
     if (one && capability.ConType == TWON_ONEVALUE) {
       *value = one->Item;
       got = true;
     }
-    if (one) ::GlobalUnlock(capability.hContainer);
-    ::GlobalFree(capability.hContainer);
+    if (one) ::GlobalUnlock(container.Get());
   }
   return got;
 }
@@ -207,15 +204,15 @@ bool SetMemoryTransfer() {
   TW_CAPABILITY capability{};
   capability.Cap = ICAP_XFERMECH;
   capability.ConType = TWON_ONEVALUE;
-  capability.hContainer = ::GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
-  if (!capability.hContainer) return false;
-  auto one = static_cast<TW_ONEVALUE*>(::GlobalLock(capability.hContainer));
+  const ScopedGlobal container(::GlobalAlloc(GHND, sizeof(TW_ONEVALUE)));
+  if (!container) return false;
+  capability.hContainer = container.Get();
+  auto one = static_cast<TW_ONEVALUE*>(::GlobalLock(container.Get()));
+  if (!one) return false;
   one->ItemType = TWTY_UINT16;
   one->Item = TWSX_MEMORY;
-  ::GlobalUnlock(capability.hContainer);
-  const bool ok = SourceCall(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability) == TWRC_SUCCESS;
-  ::GlobalFree(capability.hContainer);
-  return ok;
+  ::GlobalUnlock(container.Get());
+  return SourceCall(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability) == TWRC_SUCCESS;
 }
 
 void Acquire() {
@@ -254,14 +251,14 @@ void Acquire() {
 enum class Outcome { kTransferred, kSkipped, kStop };
 
 struct Picture {
-  HANDLE mapping = nullptr;
-  uint8_t* view = nullptr;
+  ScopedHandle mapping;
+  ScopedMappedView view;  // after the mapping: unmapped first
+  uint8_t* Bytes() const { return static_cast<uint8_t*>(view.Get()); }
 };
 
 void Release(Picture& p) {
-  if (p.view) ::UnmapViewOfFile(p.view);
-  if (p.mapping) ::CloseHandle(p.mapping);
-  p = Picture{};
+  p.view.Reset();
+  p.mapping.Reset();
 }
 
 uint32_t PreferredBuffer(bool* ok) {
@@ -293,22 +290,19 @@ Outcome TransferOne(int index, Picture& picture, const char** message) {
   char name[40];
   std::snprintf(name, sizeof name, rtxtwio::kPictureMappingFormat, rtxtwio::kPictureMappingPrefix, index);
   if (size) {
-    picture.mapping = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, (DWORD)(size >> 32),
-                                           (DWORD)size, name);
+    picture.mapping.Reset(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, (DWORD)(size >> 32),
+                                               (DWORD)size, name));
     // A name someone already holds may be of any size: it counts as not made.
-    if (picture.mapping && ::GetLastError() == ERROR_ALREADY_EXISTS) {
-      ::CloseHandle(picture.mapping);
-      picture.mapping = nullptr;
-    }
+    if (picture.mapping && ::GetLastError() == ERROR_ALREADY_EXISTS) picture.mapping.Reset();
     if (picture.mapping)
-      picture.view = static_cast<uint8_t*>(::MapViewOfFile(picture.mapping, FILE_MAP_ALL_ACCESS, 0, 0, (SIZE_T)size));
+      picture.view.Reset(::MapViewOfFile(picture.mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, (SIZE_T)size));
   }
   if (!picture.view) {
     Release(picture);
     return Outcome::kStop;
   }
 
-  uint8_t* base = picture.view + (first ? rtxtwio::kCountSize : 0);
+  uint8_t* base = picture.Bytes() + (first ? rtxtwio::kCountSize : 0);
   auto header = reinterpret_cast<BITMAPINFOHEADER*>(base);
   std::memset(header, 0, sizeof *header);
   header->biSize = sizeof(BITMAPINFOHEADER);
@@ -373,7 +367,7 @@ Outcome TransferOne(int index, Picture& picture, const char** message) {
   }
 
   uint8_t* pixels = reinterpret_cast<uint8_t*>(table + header->biClrUsed);
-  const uint64_t room = size - (uint64_t)(pixels - picture.view);
+  const uint64_t room = size - (uint64_t)(pixels - picture.Bytes());
   const uint64_t area = imageBytes < room ? imageBytes : room;
   bool transferred = false;
   const uint32_t strip = PreferredBuffer(&setupOk);
@@ -428,7 +422,7 @@ void Transfer() {
     pending = TW_PENDINGXFERS{};
     SourceCall(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
     if (outcome == Outcome::kTransferred) {
-      pictures.push_back(picture);
+      pictures.push_back(std::move(picture));
       ++transferred;
       if (transferred >= rtxtwio::kMaxPictures && pending.Count) {
         // The callers take at most this many: the rest are given up.
@@ -445,10 +439,10 @@ void Transfer() {
   EndConnection();
   if (transferred) {
     int32_t count = transferred;
-    std::memcpy(pictures[0].view, &count, sizeof count);
+    std::memcpy(pictures[0].Bytes(), &count, sizeof count);
     for (Picture& p : pictures) {
-      ::UnmapViewOfFile(p.view);
-      g.mappings.push_back(p.mapping);
+      p.view.Reset();
+      g.mappings.push_back(std::move(p.mapping));
     }
     SignalReady();
   }
@@ -552,6 +546,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
-  for (HANDLE mapping : g.mappings) ::CloseHandle(mapping);
+  g.mappings.clear();
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "phx/slideshow/MciSound.h"
 #include "phx/slideshow/SliderService.h"
+#include "platform/Scoped.h"
 #include "sqv/SqvApp.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr int kLabelCount = 30, kLabelLength = 30;
 struct TicPack {
   HWND owner = nullptr;
   HWND trackbar = nullptr;
-  HFONT font = nullptr;
+  ScopedGdiObject<HFONT> font;
   char labels[kLabelCount][kLabelLength + 1] = {};
 };
 
@@ -38,7 +39,7 @@ TicPack* PackOf(HWND control) {
 void TicTextPaint(HWND control, HDC dc) {
   TicPack* pack = PackOf(control);
   if (!pack || !pack->trackbar) return;
-  HGDIOBJ oldFont = SelectObject(dc, pack->font);
+  HGDIOBJ oldFont = SelectObject(dc, pack->font.Get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(IsWindowEnabled(control) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   RECT client;
@@ -70,8 +71,8 @@ LRESULT CALLBACK TicTextProc(HWND control, UINT message, WPARAM wParam, LPARAM l
     case WM_CREATE: {
       auto* pack = new TicPack;
       pack->owner = control;
-      pack->font = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_CHARACTER_PRECIS, CLIP_DEFAULT_PRECIS,
-                               PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, "Small Fonts");
+      pack->font.Reset(CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_CHARACTER_PRECIS, CLIP_DEFAULT_PRECIS,
+                               PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, "Small Fonts"));
       SetWindowLongPtrA(control, GWLP_USERDATA, LONG_PTR(pack));
       return 0;
     }
@@ -79,7 +80,6 @@ LRESULT CALLBACK TicTextProc(HWND control, UINT message, WPARAM wParam, LPARAM l
       TicPack* pack = PackOf(control);
       SetWindowLongPtrA(control, GWLP_USERDATA, 0);
       if (pack) {
-        if (pack->font) DeleteObject(pack->font);
         delete pack;
       }
       return 0;

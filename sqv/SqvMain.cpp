@@ -12,6 +12,7 @@
 #include "phx/core/base/PhxException.h"
 #include "phx/core/base/ScrImeStatus.h"
 #include "rtxcom3/ScreenDither.h"
+#include "platform/Scoped.h"
 #include "sqv/SqvApp.h"
 
 const char kSqvCaption[] = "デジカメVelmoraスライド再生プログラム";
@@ -47,12 +48,9 @@ class ResDib {
       lp->palNumEntries = WORD(colours_);
       for (int i = 0; i < colours_; ++i)
         lp->palPalEntry[i] = PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
-      palette_ = CreatePalette(lp);
+      palette_.Reset(CreatePalette(lp));
       if (!palette_) throw SqvCannot{};
     }
-  }
-  ~ResDib() {
-    if (palette_) DeleteObject(palette_);
   }
   ResDib(const ResDib&) = delete;
   ResDib& operator=(const ResDib&) = delete;
@@ -60,7 +58,7 @@ class ResDib {
   int Width() const { return header_->biWidth; }
   int Height() const { return header_->biHeight < 0 ? -header_->biHeight : header_->biHeight; }
   void Draw(HDC dc) const {
-    HPALETTE old = palette_ ? SelectPalette(dc, palette_, FALSE) : nullptr;
+    HPALETTE old = palette_ ? SelectPalette(dc, palette_.Get(), FALSE) : nullptr;
     if (palette_) RealizePalette(dc);
     const uint8_t* bits = reinterpret_cast<const uint8_t*>(header_) + header_->biSize + colours_ * sizeof(RGBQUAD);
     SetDIBitsToDevice(dc, 0, 0, Width(), Height(), 0, 0, 0, Height(), bits,
@@ -71,7 +69,7 @@ class ResDib {
  private:
   const BITMAPINFOHEADER* header_ = nullptr;
   int colours_ = 0;
-  HPALETTE palette_ = nullptr;
+  ScopedGdiObject<HPALETTE> palette_;
 };
 
 HWND gLogo = nullptr;
@@ -341,23 +339,22 @@ std::string PlayerDataPath(const std::string& argument) {
 bool FindOnlyDataFile(const std::string& folder, std::string& path) {
   path = folder;
   WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + "*.SQV").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
+  ScopedFindHandle find(FindFirstFileA((folder + "*.SQV").c_str(), &data));
+  if (!find) return false;
   const DWORD refused = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   int count = 0;
   do {
     // The listing ends at the first entry that is a folder or a hidden or system file.
     if (data.dwFileAttributes & refused) break;
     if (count++ == 0) path = folder + data.cFileName;
-  } while (count < 2 && FindNextFileA(find, &data));
-  FindClose(find);
+  } while (count < 2 && FindNextFileA(find.Get(), &data));
   return count == 1;
 }
 
 int RunPlayer(HINSTANCE instance) {
-  HANDLE mutex = nullptr;
+  ScopedHandle mutex;
   try {
-    mutex = CreateMutexA(nullptr, FALSE, kSqvMutexName);
+    mutex.Reset(CreateMutexA(nullptr, FALSE, kSqvMutexName));
     if (!mutex) throw PhxException(std::string(kSqvCannotRun));
     const bool running = GetLastError() == ERROR_ALREADY_EXISTS;
     Sqv().instance = instance;
@@ -379,6 +376,5 @@ int RunPlayer(HINSTANCE instance) {
   } catch (...) {
     StartupMessage(kSqvCannotRun);
   }
-  if (mutex) CloseHandle(mutex);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "phx/slideshow/PhxSlideThread.h"
 #include "phx/slideshow/SlideShowMessages.h"
 #include "rtxcom3/ScreenDither.h"
+#include "platform/Scoped.h"
 #include "sqv/SqvApp.h"
 
 const char kSlideCommandMessage[] = "Phx_Slide_Command";
@@ -30,15 +31,15 @@ struct ShowState {
   HWND controller = nullptr;
   std::unique_ptr<PhxSlideDraw> current, waiting;
   std::unique_ptr<PhxSlideThread> thread;
-  HPALETTE palette = nullptr;
+  ScopedGdiObject<HPALETTE> palette;
   bool autoAdvance = false, paused = false;
   int countdown = 0;
   std::unique_ptr<MciControl> sound;
   int speed = 0;
   std::unique_ptr<effect::DrawThread> transition;
   RECT transitionRect{};
-  HBITMAP pattern = nullptr;
-  HDC effectDc = nullptr;
+  ScopedGdiObject<HBITMAP> pattern;
+  HDC effectDc = nullptr;  // the window's DC while transitions draw on it (GetDC)
   CRITICAL_SECTION effectLock;
   bool hasEffectLock = false;
   SlideCursor position;
@@ -85,26 +86,21 @@ HPALETTE Make216Palette() {
 void FillBackground(HDC dc, const RECT& rect) {
   const COLORREF colour = g.position.settings ? g.position.settings->backgroundColor : RGB(0, 0, 0);
   if (!g.pattern && g.effectDc && IsPaletteScreen()) {
-    HDC memory = CreateCompatibleDC(g.effectDc);
-    g.pattern = CreateCompatibleBitmap(g.effectDc, 8, 8);
+    ScopedCreateDC memory(CreateCompatibleDC(g.effectDc));
+    g.pattern.Reset(CreateCompatibleBitmap(g.effectDc, 8, 8));
     if (memory && g.pattern) {
-      HGDIOBJ old = SelectObject(memory, g.pattern);
-      HPALETTE oldPalette = SelectPalette(memory, g.palette, FALSE);
-      RealizePalette(memory);
-      HBRUSH brush = CreateSolidBrush(colour);
+      ScopedSelectObject selected(memory.Get(), g.pattern.Get());
+      HPALETTE oldPalette = SelectPalette(memory.Get(), g.palette.Get(), FALSE);
+      RealizePalette(memory.Get());
+      ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
       RECT all{0, 0, 8, 8};
-      FillRect(memory, &all, brush);
-      DeleteObject(brush);
-      SelectPalette(memory, oldPalette, FALSE);
-      SelectObject(memory, old);
+      FillRect(memory.Get(), &all, brush.Get());
+      SelectPalette(memory.Get(), oldPalette, FALSE);
     }
-    if (memory) DeleteDC(memory);
   }
-  HBRUSH brush = g.pattern ? CreatePatternBrush(g.pattern) : CreateSolidBrush(colour);
-  HGDIOBJ old = SelectObject(dc, brush);
+  ScopedGdiObject<HBRUSH> brush(g.pattern ? CreatePatternBrush(g.pattern.Get()) : CreateSolidBrush(colour));
+  ScopedSelectObject selected(dc, brush.Get());
   PatBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, PATCOPY);
-  SelectObject(dc, old);
-  DeleteObject(brush);
 }
 
 void RenderSlideInto(HDC dc, const PhxSlideDraw* slide) {
@@ -123,7 +119,7 @@ bool StartTransition(const PhxSlideDraw* old, const PhxSlideDraw* fresh) {
   try {
     const SlideCursor& c = old ? old->Cursor() : fresh->Cursor();
     if (!c.settings) throw SqvCancel{};
-    g.transition = std::make_unique<effect::DrawThread>(g.window, g.palette);
+    g.transition = std::make_unique<effect::DrawThread>(g.window, g.palette.Get());
     g.transition->SetEffect(ChooseEffectNumber(*c.settings));
     int duration = PercentToSpeed(*c.settings, g.speed);
     if (g.speed == 0 && duration > 500) duration -= 500;
@@ -381,7 +377,7 @@ bool StartShow(HWND window) {
   g.speed = s ? SpeedToPercent(*s) : 0;
   if (s) SetSlideCaptionColour(s->backgroundColor);
   bool started = false;
-  g.palette = Make216Palette();
+  g.palette.Reset(Make216Palette());
   if (g.palette) {
     g.msgCommand = RegisterWindowMessageA(kSlideCommandMessage);
     g.msgSound = RegisterWindowMessageA(kSoundNotifiedMessage);
@@ -391,7 +387,7 @@ bool StartShow(HWND window) {
       RECT desk{};
       GetClientRect(GetDesktopWindow(), &desk);
       const SqvDocData* doc = g.doc;
-      const HPALETTE palette = g.palette;
+      const HPALETTE palette = g.palette.Get();
       const int w = desk.right, h = desk.bottom;
       try {
         g.thread = std::make_unique<PhxSlideThread>(
@@ -422,7 +418,7 @@ bool StartShow(HWND window) {
     if (g.effectDc) {
       InitializeCriticalSection(&g.effectLock);
       g.hasEffectLock = true;
-      SelectPalette(g.effectDc, g.palette, TRUE);
+      SelectPalette(g.effectDc, g.palette.Get(), TRUE);
       RealizePalette(g.effectDc);
     }
   }
@@ -436,15 +432,16 @@ void EndShow() {
     g.thread.reset();
   }
   StopTransition();
+  // The effect DC is held from the show's start to its end across messages, and must be
+  // given back before the palette it holds is deleted: released here by hand.
   if (g.effectDc) ReleaseDC(g.window, g.effectDc);
   g.effectDc = nullptr;
   g.sound.reset();
   g.waiting.reset();
   g.current.reset();
-  if (g.pattern) DeleteObject(g.pattern);
-  g.pattern = nullptr;
-  if (g.palette) DeleteObject(g.palette);
-  g.palette = nullptr;
+  // after the effect DC that had the palette selected is given back
+  g.pattern.Reset();
+  g.palette.Reset();
   if (g.hasEffectLock) DeleteCriticalSection(&g.effectLock);
   g.hasEffectLock = false;
 }
@@ -471,30 +468,30 @@ void PaintShow(HWND window) {
     const RECT& t = g.transitionRect;
     ExcludeClipRect(dc, t.left, t.top, t.right, t.bottom);
   }
-  HPALETTE oldPalette = g.palette ? SelectPalette(dc, g.palette, FALSE) : nullptr;
+  HPALETTE oldPalette = g.palette ? SelectPalette(dc, g.palette.Get(), FALSE) : nullptr;
   RECT client;
   GetClientRect(window, &client);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
-  if (memory && bitmap) {
-    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    HPALETTE oldMemoryPalette = g.palette ? SelectPalette(memory, g.palette, FALSE) : nullptr;
-    if (g.palette) RealizePalette(memory);
-    FillBackground(memory, client);
-    if (g.current)
-      g.current->Draw(memory);
-    else if (g.openingPage && g.doc)
-      ScaleTitleRecords(memory, client.right, client.bottom, g.doc->Titles());
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    if (oldMemoryPalette) SelectPalette(memory, oldMemoryPalette, FALSE);
-    SelectObject(memory, oldBitmap);
-  } else {
-    FillBackground(dc, client);
-    if (g.current) g.current->Draw(dc);
-    GdiFlush();
+  {
+    ScopedCreateDC memory(CreateCompatibleDC(dc));
+    ScopedGdiObject<HBITMAP> bitmap(memory ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr);
+    if (memory && bitmap) {
+      const HDC m = memory.Get();
+      ScopedSelectObject selected(m, bitmap.Get());
+      HPALETTE oldMemoryPalette = g.palette ? SelectPalette(m, g.palette.Get(), FALSE) : nullptr;
+      if (g.palette) RealizePalette(m);
+      FillBackground(m, client);
+      if (g.current)
+        g.current->Draw(m);
+      else if (g.openingPage && g.doc)
+        ScaleTitleRecords(m, client.right, client.bottom, g.doc->Titles());
+      BitBlt(dc, 0, 0, client.right, client.bottom, m, 0, 0, SRCCOPY);
+      if (oldMemoryPalette) SelectPalette(m, oldMemoryPalette, FALSE);
+    } else {
+      FillBackground(dc, client);
+      if (g.current) g.current->Draw(dc);
+      GdiFlush();
+    }
   }
-  if (bitmap) DeleteObject(bitmap);
-  if (memory) DeleteDC(memory);
   if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
   EndPaint(window, &ps);
   if (running) LeaveCriticalSection(&g.effectLock);
@@ -502,20 +499,18 @@ void PaintShow(HWND window) {
 
 LRESULT RealiseShowPalette(HWND window) {
   if (!g.palette) return 0;
-  HDC dc = GetDC(window);
-  HPALETTE old = SelectPalette(dc, g.palette, FALSE);
-  const UINT changed = RealizePalette(dc);
-  SelectPalette(dc, old, FALSE);
-  ReleaseDC(window, dc);
+  ScopedGetDC dc(window);
+  HPALETTE old = SelectPalette(dc.Get(), g.palette.Get(), FALSE);
+  const UINT changed = RealizePalette(dc.Get());
+  SelectPalette(dc.Get(), old, FALSE);
   if (changed) InvalidateRect(window, nullptr, FALSE);
   return changed ? 1 : 0;
 }
 
 void OnShowPaletteChanged(HWND window, HWND changer) {
   if (changer == window || !g.palette) return;
-  HDC dc = GetDC(window);
-  HPALETTE old = SelectPalette(dc, g.palette, TRUE);
-  if (RealizePalette(dc)) InvalidateRect(window, nullptr, FALSE);
-  SelectPalette(dc, old, FALSE);
-  ReleaseDC(window, dc);
+  ScopedGetDC dc(window);
+  HPALETTE old = SelectPalette(dc.Get(), g.palette.Get(), TRUE);
+  if (RealizePalette(dc.Get())) InvalidateRect(window, nullptr, FALSE);
+  SelectPalette(dc.Get(), old, FALSE);
 }
