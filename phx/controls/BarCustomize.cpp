@@ -11,6 +11,7 @@
 #include "phx/core/base/HelpContext.h"
 #include "phx/core/base/PhxMessages.h"
 #include "framework/FrameworkIds.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 
 namespace {
@@ -96,9 +97,8 @@ void PhxCustomPage::LoadPage() {
       ::DeleteObject(b);
     } else {
       // Keeps the picture indices equal to the slot numbers.
-      HBITMAP blank = ::CreateBitmap(size, size, 1, 32, nullptr);
-      pictures_->Add(blank, TColor(mask));
-      ::DeleteObject(blank);
+      ScopedGdiObject<HBITMAP> blank(::CreateBitmap(size, size, 1, 32, nullptr));
+      pictures_->Add(blank.Get(), TColor(mask));
     }
   }
   for (HWND list : {BarList(), AvailableList()}) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "phx/core/base/PhxSjis.h"
+#include "platform/Scoped.h"
 
 void CopyWholeCharacters(char* buffer, size_t size, const char* text) {
   if (!buffer || size == 0) return;
@@ -59,9 +60,8 @@ void ExStaticTitle::EvPaint() {
   const RECT band = BandRect(client, tm.tmHeight);
   // The static class erases with no brush of its own: the face colour is painted here.
   ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_3DFACE));
-  HBRUSH brush = ::CreateSolidBrush(kBandColour);
-  ::FillRect(dc, &band, brush);
-  ::DeleteObject(brush);
+  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(kBandColour));
+  ::FillRect(dc, &band, brush.Get());
   RECT textRect = band;
   textRect.left += 2;
   char text[kPaintSize];
@@ -71,12 +71,11 @@ void ExStaticTitle::EvPaint() {
   ::SetTextColor(dc, oldColour);
   ::SetBkMode(dc, oldMode);
   if (oldFont) ::SelectObject(dc, oldFont);
-  HPEN pen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_3DSHADOW));
-  HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_3DSHADOW)));
+  HGDIOBJ oldPen = ::SelectObject(dc, pen.Get());
   ::MoveToEx(dc, band.left, band.bottom, nullptr);
   ::LineTo(dc, band.left, band.top);
   ::LineTo(dc, band.right, band.top);
   ::SelectObject(dc, oldPen);
-  ::DeleteObject(pen);
   ::EndPaint(GetHandle(), &ps);
 }

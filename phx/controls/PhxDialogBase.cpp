@@ -3,6 +3,7 @@
 #include <imm.h>
 
 #include "phx/controls/DialogTemplate.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 
 namespace {
@@ -98,12 +99,11 @@ void PhxDialogBase::SetupWindow() {
 void PhxDialogBase::EvPaletteChanged(HWND changer) {
   DefaultProcessing();
   if (!palette_ || changer == GetHandle()) return;
-  HDC dc = ::GetDC(GetHandle());
-  if (!dc) return;
-  HPALETTE old = ::SelectPalette(dc, *palette_, TRUE);
-  if (::RealizePalette(dc) > 0) ::UpdateColors(dc);
-  ::SelectPalette(dc, old, TRUE);
-  ::ReleaseDC(GetHandle(), dc);
+  ScopedGetDC dc(GetHandle());
+  if (!dc.Get()) return;
+  HPALETTE old = ::SelectPalette(dc.Get(), *palette_, TRUE);
+  if (::RealizePalette(dc.Get()) > 0) ::UpdateColors(dc.Get());
+  ::SelectPalette(dc.Get(), old, TRUE);
 }
 
 bool PhxDialogBase::EvQueryNewPalette() {

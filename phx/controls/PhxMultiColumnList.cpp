@@ -1,4 +1,5 @@
 #include "phx/controls/PhxMultiColumnList.h"
+#include "platform/Scoped.h"
 
 #include <algorithm>
 
@@ -46,10 +47,9 @@ PhxMultiListBox::~PhxMultiListBox() {
 int PhxMultiListBox::GetCellWidth() { return GetClientRect().Width(); }
 
 int PhxMultiListBox::GetRowHeight() {
-  HDC dc = ::GetDC(GetHandle());
+  ScopedGetDC dc(GetHandle());
   TEXTMETRICA tm{};
-  ::GetTextMetricsA(dc, &tm);
-  ::ReleaseDC(GetHandle(), dc);
+  ::GetTextMetricsA(dc.Get(), &tm);
   return tm.tmHeight + tm.tmExternalLeading;
 }
 
@@ -130,9 +130,8 @@ int PhxMultiListBox::SetSelection(int index, bool redraw) {
 
 void PhxMultiListBox::RedrawItem(int index) {
   if (index < 0 || index >= count_ || !GetHandle()) return;
-  HDC dc = ::GetDC(GetHandle());
-  DrawItem(dc, CellRect(index), index);
-  ::ReleaseDC(GetHandle(), dc);
+  ScopedGetDC dc(GetHandle());
+  DrawItem(dc.Get(), CellRect(index), index);
 }
 
 // Each cell goes through a bitmap of its own size; without one, straight onto the screen.

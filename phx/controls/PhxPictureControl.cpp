@@ -9,6 +9,7 @@
 #include "phx/imaging/XTDList.h"
 #include "phx/slideoutput/SlideSettings.h"
 #include "phx/core/base/PhxSjis.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -229,9 +230,8 @@ void TColorButton::CopyCustomColors(COLORREF* to) const {
 }
 
 void TColorButton::DrawButtonFace(HDC dc, const RECT& rect, bool pressed) {
-  HBRUSH face = ::CreateSolidBrush(RGB(192, 192, 192));
-  ::FillRect(dc, &rect, face);
-  ::DeleteObject(face);
+  ScopedGdiObject<HBRUSH> face(::CreateSolidBrush(RGB(192, 192, 192)));
+  ::FillRect(dc, &rect, face.Get());
   RECT r = rect;
   auto ring = [&](COLORREF topLeft, COLORREF bottomRight) {
     const int right = r.right - 1, bottom = r.bottom - 1;
@@ -252,9 +252,8 @@ void TColorButton::DrawButtonFace(HDC dc, const RECT& rect, bool pressed) {
 void TColorButton::DrawColour(const DRAWITEMSTRUCT& dis) {
   RECT inner = dis.rcItem;
   ::InflateRect(&inner, -3, -3);
-  HBRUSH brush = ::CreateSolidBrush(colour_);
-  ::FillRect(dis.hDC, &inner, brush);
-  ::DeleteObject(brush);
+  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(colour_));
+  ::FillRect(dis.hDC, &inner, brush.Get());
   if (dis.itemState & ODS_FOCUS) ::DrawFocusRect(dis.hDC, &inner);
 }
 

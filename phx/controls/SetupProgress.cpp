@@ -5,6 +5,7 @@
 #include <cstdarg>
 
 #include "phx/core/base/PhxText.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TSystem.h"
@@ -45,12 +46,11 @@ void PhxIndDialog::SetupWindow() {
 
 void PhxIndDialog::SetText(const char* text) {
   if (!text_ || !text_->GetHandle()) return;
-  HDC dc = ::GetDC(GetHandle());
+  ScopedGetDC dc(GetHandle());
   HFONT font = (HFONT)SendMessage(WM_GETFONT);
-  HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
-  const std::string fitted = FitTextWithEllipsis(text ? text : "", dc, textWidth_);
-  if (old) ::SelectObject(dc, old);
-  ::ReleaseDC(GetHandle(), dc);
+  HGDIOBJ old = font ? ::SelectObject(dc.Get(), font) : nullptr;
+  const std::string fitted = FitTextWithEllipsis(text ? text : "", dc.Get(), textWidth_);
+  if (old) ::SelectObject(dc.Get(), old);
   text_->SetText(fitted.c_str());
 }
 

@@ -213,12 +213,11 @@ void PhxCategoryNameGadget::SetAlbum(const CategoryNameFacts* album) {
 void PhxCategoryNameGadget::GetDesiredSize(TSize& size) {
   int textWidth = 0;
   if (!text_.empty() && ownFont_) {
-    HDC screen = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(screen, ownFont_);
+    ScopedGetDC screen(nullptr);
+    HGDIOBJ old = ::SelectObject(screen.Get(), ownFont_);
     SIZE extent{};
-    ::GetTextExtentPoint32A(screen, text_.c_str(), static_cast<int>(text_.size()), &extent);
-    ::SelectObject(screen, old);
-    ::ReleaseDC(nullptr, screen);
+    ::GetTextExtentPoint32A(screen.Get(), text_.c_str(), static_cast<int>(text_.size()), &extent);
+    ::SelectObject(screen.Get(), old);
     textWidth = extent.cx;
   }
   int barLength = 0;
@@ -255,33 +254,31 @@ void PhxCategoryNameGadget::Draw(HDC dc, int W, int H) {
     const int tw = r.right - r.left, th = r.bottom - r.top;
     if (tw > 0 && th > 0) {
       // Off screen over a copy of what shows there, so that the turned text never flickers.
-      HDC mem = ::CreateCompatibleDC(dc);
-      HBITMAP bitmap = ::CreateCompatibleBitmap(dc, tw, th);
-      HGDIOBJ oldBitmap = ::SelectObject(mem, bitmap);
-      ::BitBlt(mem, 0, 0, tw, th, dc, r.left, r.top, SRCCOPY);
-      HGDIOBJ oldFont = ::SelectObject(mem, ownFont_);
-      ::SetBkMode(mem, TRANSPARENT);
-      ::SetTextAlign(mem, textAlign_);
-      ::SetROP2(mem, R2_COPYPEN);
+      ScopedCreateDC mem(::CreateCompatibleDC(dc));
+      ScopedGdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(dc, tw, th));
+      HGDIOBJ oldBitmap = ::SelectObject(mem.Get(), bitmap.Get());
+      ::BitBlt(mem.Get(), 0, 0, tw, th, dc, r.left, r.top, SRCCOPY);
+      HGDIOBJ oldFont = ::SelectObject(mem.Get(), ownFont_);
+      ::SetBkMode(mem.Get(), TRANSPARENT);
+      ::SetTextAlign(mem.Get(), textAlign_);
+      ::SetROP2(mem.Get(), R2_COPYPEN);
       COLORREF colour = ::GetSysColor(COLOR_BTNTEXT);
       if (!GetEnabled()) {
         colour = ::GetSysColor(COLOR_GRAYTEXT);
       } else if (PhxDesign* design = GetCurrentDesign()) {
         if (design->IsActive()) colour = design->Info().textColour;
       }
-      ::SetTextColor(mem, colour);
+      ::SetTextColor(mem.Get(), colour);
       RECT draw{0, 0, tw, th};
       if (!horizontal_ && !firstPlace_) {
         SIZE extent{};
-        ::GetTextExtentPoint32A(mem, text_.c_str(), static_cast<int>(text_.size()), &extent);
+        ::GetTextExtentPoint32A(mem.Get(), text_.c_str(), static_cast<int>(text_.size()), &extent);
         draw.top = th - extent.cx;
       }
-      ::DrawTextA(mem, text_.c_str(), static_cast<int>(text_.size()), &draw, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-      ::SelectObject(mem, oldFont);
-      ::BitBlt(dc, r.left, r.top, tw, th, mem, 0, 0, SRCCOPY);
-      ::SelectObject(mem, oldBitmap);
-      ::DeleteObject(bitmap);
-      ::DeleteDC(mem);
+      ::DrawTextA(mem.Get(), text_.c_str(), static_cast<int>(text_.size()), &draw, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+      ::SelectObject(mem.Get(), oldFont);
+      ::BitBlt(dc, r.left, r.top, tw, th, mem.Get(), 0, 0, SRCCOPY);
+      ::SelectObject(mem.Get(), oldBitmap);
     }
   }
   if (horizontal_ && firstPlace_) {
@@ -310,28 +307,25 @@ void DrawDisabledIcon(HDC dc, int x, int y, HIMAGELIST images, int image, int ov
   int w = 0, h = 0;
   if (!images || !ImageList_GetIconSize(images, &w, &h) || w <= 0 || h <= 0) return;
   // The picture's shape: black where it draws, white elsewhere.
-  HDC mask = ::CreateCompatibleDC(dc);
-  HBITMAP bits = ::CreateBitmap(w, h, 1, 1, nullptr);
-  HGDIOBJ oldBits = ::SelectObject(mask, bits);
-  ::PatBlt(mask, 0, 0, w, h, WHITENESS);
-  ::SetBkColor(mask, RGB(255, 255, 255));
-  ImageList_Draw(images, image, mask, 0, 0, ILD_TRANSPARENT | (overlay ? INDEXTOOVERLAYMASK(overlay) : 0));
-  // Destination where the mask is white, the brush where it is black.
+  ScopedCreateDC mask(::CreateCompatibleDC(dc));
+  ScopedGdiObject<HBITMAP> bits(::CreateBitmap(w, h, 1, 1, nullptr));
+  HGDIOBJ oldBits = ::SelectObject(mask.Get(), bits.Get());
+  ::PatBlt(mask.Get(), 0, 0, w, h, WHITENESS);
+  ::SetBkColor(mask.Get(), RGB(255, 255, 255));
+  ImageList_Draw(images, image, mask.Get(), 0, 0, ILD_TRANSPARENT | (overlay ? INDEXTOOVERLAYMASK(overlay) : 0));
+  // Destination where the mask.Get() is white, the brush where it is black.
   const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
   const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
   const struct {
     int colour, dx, shrink;
   } passes[] = {{COLOR_BTNHIGHLIGHT, 1, 1}, {COLOR_BTNSHADOW, 0, 0}};
   for (const auto& p : passes) {
-    HBRUSH brush = ::CreateSolidBrush(::GetSysColor(p.colour));
-    HGDIOBJ oldBrush = ::SelectObject(dc, brush);
-    ::BitBlt(dc, x + p.dx, y + p.dx, w - p.shrink, h - p.shrink, mask, 0, 0, 0xB8074A);
+    ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(::GetSysColor(p.colour)));
+    HGDIOBJ oldBrush = ::SelectObject(dc, brush.Get());
+    ::BitBlt(dc, x + p.dx, y + p.dx, w - p.shrink, h - p.shrink, mask.Get(), 0, 0, 0xB8074A);
     ::SelectObject(dc, oldBrush);
-    ::DeleteObject(brush);
   }
   ::SetTextColor(dc, oldText);
   ::SetBkColor(dc, oldBack);
-  ::SelectObject(mask, oldBits);
-  ::DeleteObject(bits);
-  ::DeleteDC(mask);
+  ::SelectObject(mask.Get(), oldBits);
 }

@@ -6,6 +6,7 @@
 #include "phx/core/base/PhxIds.h"
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/core/base/PhxEnvironment.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TModule.h"
 
@@ -185,21 +186,19 @@ LRESULT OnePointDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PALETTECHANGED: {
       const LRESULT result = RDialog::WindowProc(msg, wp, lp);
       if ((HWND)wp != GetHandle() && palette_) {
-        HDC dc = ::GetDC(GetHandle());
-        HPALETTE old = ::SelectPalette(dc, palette_, TRUE);
-        if (::RealizePalette(dc)) ::UpdateColors(dc);
-        ::SelectPalette(dc, old, TRUE);
-        ::ReleaseDC(GetHandle(), dc);
+        ScopedGetDC dc(GetHandle());
+        HPALETTE old = ::SelectPalette(dc.Get(), palette_, TRUE);
+        if (::RealizePalette(dc.Get())) ::UpdateColors(dc.Get());
+        ::SelectPalette(dc.Get(), old, TRUE);
       }
       return result;
     }
     case WM_QUERYNEWPALETTE:
       if (palette_) {
-        HDC dc = ::GetDC(GetHandle());
-        HPALETTE old = ::SelectPalette(dc, palette_, FALSE);
-        if (::RealizePalette(dc)) ::InvalidateRect(GetHandle(), nullptr, FALSE);
-        ::SelectPalette(dc, old, FALSE);
-        ::ReleaseDC(GetHandle(), dc);
+        ScopedGetDC dc(GetHandle());
+        HPALETTE old = ::SelectPalette(dc.Get(), palette_, FALSE);
+        if (::RealizePalette(dc.Get())) ::InvalidateRect(GetHandle(), nullptr, FALSE);
+        ::SelectPalette(dc.Get(), old, FALSE);
       }
       return TRUE;
     case WM_COMMAND:

@@ -22,6 +22,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/imaging/XTDList.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -210,11 +211,10 @@ void PhotoImportDialog::SetFittedText(int id, const char* text) {
   if (!control) return;
   RECT r;
   ::GetClientRect(control, &r);
-  HDC dc = ::GetDC(control);
-  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)));
-  const std::string fitted = text && *text ? FitTextWithEllipsis(text, dc, r.right - r.left) : std::string();
-  ::SelectObject(dc, old);
-  ::ReleaseDC(control, dc);
+  ScopedGetDC dc(control);
+  HGDIOBJ old = ::SelectObject(dc.Get(), reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)));
+  const std::string fitted = text && *text ? FitTextWithEllipsis(text, dc.Get(), r.right - r.left) : std::string();
+  ::SelectObject(dc.Get(), old);
   ::SetWindowTextA(control, fitted.c_str());
 }
 
@@ -230,11 +230,10 @@ void PhotoImportDialog::ShowDeviceName(const char* name) {
   HWND label = ::GetDlgItem(GetHandle(), IDC_PI_DEVICE);
   RECT client{};
   ::GetClientRect(label, &client);
-  HDC dc = ::GetDC(label);
-  HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)::SendMessageA(label, WM_GETFONT, 0, 0));
-  const std::string shown = FitTextWithEllipsis(name, dc, client.right - client.left);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(label, dc);
+  ScopedGetDC dc(label);
+  HGDIOBJ old = ::SelectObject(dc.Get(), (HGDIOBJ)::SendMessageA(label, WM_GETFONT, 0, 0));
+  const std::string shown = FitTextWithEllipsis(name, dc.Get(), client.right - client.left);
+  ::SelectObject(dc.Get(), old);
   ::SetWindowTextA(label, shown.c_str());
 }
 

@@ -16,6 +16,7 @@
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/dialogs/FolderDialogs.h"
 #include "phx/dialogs/RegisterWorkers.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TModule.h"
 #include "platform/classlib/TXOwl.h"
 
@@ -222,11 +223,10 @@ void FDialog::FitGuideText() {
   RECT client{};
   ::GetClientRect(guide, &client);
   RECT needed = client;
-  HDC dc = ::GetDC(guide);
-  HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)::SendMessageA(guide, WM_GETFONT, 0, 0));
-  ::DrawTextA(dc, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(guide, dc);
+  ScopedGetDC dc(guide);
+  HGDIOBJ old = ::SelectObject(dc.Get(), (HGDIOBJ)::SendMessageA(guide, WM_GETFONT, 0, 0));
+  ::DrawTextA(dc.Get(), text, -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+  ::SelectObject(dc.Get(), old);
   const int c = client.bottom - needed.bottom;
   if (c == 0) return;
   MoveControl(IDC_RF_LIST, 0, 0, 0, c);

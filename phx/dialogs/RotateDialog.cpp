@@ -14,6 +14,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/DisplayPicture.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TModule.h"
 
 // ---- TGlyphRadioButton -----------------------------------------------------------------
@@ -62,36 +63,34 @@ void TGlyphRadioButton::MakeButtonBitmap() {
   char text[128] = {};
   ::GetWindowTextA(HWindow, text, sizeof text);
 
-  HDC screen = ::GetDC(HWindow);
-  HDC dc = ::CreateCompatibleDC(screen);
+  ScopedGetDC screen(HWindow);
+  ScopedCreateDC dc(::CreateCompatibleDC(screen.Get()));
   HFONT font = (HFONT)::SendMessageA(HWindow, WM_GETFONT, 0, 0);
-  HGDIOBJ oldFont = ::SelectObject(dc, font ? (HGDIOBJ)font : ::GetStockObject(SYSTEM_FONT));  // no font set: the system font
+  HGDIOBJ oldFont = ::SelectObject(dc.Get(), font ? (HGDIOBJ)font : ::GetStockObject(SYSTEM_FONT));  // no font set: the system font
   SIZE extent{};
-  ::GetTextExtentPoint32A(dc, text, (int)std::strlen(text), &extent);
+  ::GetTextExtentPoint32A(dc.Get(), text, (int)std::strlen(text), &extent);
   const int width = extent.cx + bm.bmWidth;
   const int height = bm.bmHeight;
-  HBITMAP made = ::CreateCompatibleBitmap(screen, width, height);
+  HBITMAP made = ::CreateCompatibleBitmap(screen.Get(), width, height);
   HIMAGELIST list = made ? ImageList_Create(bm.bmWidth, bm.bmHeight, ILC_COLOR24, 1, 0) : nullptr;
   if (list) {
-    HGDIOBJ oldBitmap = ::SelectObject(dc, made);
-    HPALETTE oldPalette = palette_ ? ::SelectPalette(dc, palette_, TRUE) : nullptr;
-    if (palette_) ::RealizePalette(dc);
+    HGDIOBJ oldBitmap = ::SelectObject(dc.Get(), made);
+    HPALETTE oldPalette = palette_ ? ::SelectPalette(dc.Get(), palette_, TRUE) : nullptr;
+    if (palette_) ::RealizePalette(dc.Get());
     RECT all{0, 0, width, height};
-    ::FillRect(dc, &all, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::FillRect(dc.Get(), &all, ::GetSysColorBrush(COLOR_BTNFACE));
     ImageList_Add(list, glyph, nullptr);
     ImageList_SetBkColor(list, CLR_NONE);
-    ImageList_Draw(list, 0, dc, 0, 0, ILD_NORMAL);
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+    ImageList_Draw(list, 0, dc.Get(), 0, 0, ILD_NORMAL);
+    ::SetBkMode(dc.Get(), TRANSPARENT);
+    ::SetTextColor(dc.Get(), ::GetSysColor(COLOR_BTNTEXT));
     RECT textRect{bm.bmWidth, 0, width, height};
-    ::DrawTextA(dc, text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
-    if (oldPalette) ::SelectPalette(dc, oldPalette, TRUE);
-    ::SelectObject(dc, oldBitmap);
+    ::DrawTextA(dc.Get(), text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    if (oldPalette) ::SelectPalette(dc.Get(), oldPalette, TRUE);
+    ::SelectObject(dc.Get(), oldBitmap);
     ImageList_Destroy(list);
   }
-  ::SelectObject(dc, oldFont);
-  ::DeleteDC(dc);
-  ::ReleaseDC(HWindow, screen);
+  ::SelectObject(dc.Get(), oldFont);
   ::DeleteObject(glyph);
   if (!list) {
     if (made) ::DeleteObject(made);

@@ -21,6 +21,7 @@
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/XTDList.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtxtwio/RtxTwioProtocol.h"
 
@@ -44,9 +45,8 @@ uint16_t Short(const uint8_t* p) {
 
 uint32_t DotsPerInch(int32_t perMetre, int screenIndex) {
   if (perMetre > 0) return (uint32_t)std::lround(perMetre * 0.0254);
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, screenIndex);
-  ::ReleaseDC(nullptr, screen);
+  ScopedGetDC screen(nullptr);
+  const int dpi = ::GetDeviceCaps(screen.Get(), screenIndex);
   return (uint32_t)dpi;
 }
 

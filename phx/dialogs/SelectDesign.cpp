@@ -12,6 +12,7 @@
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/controls/PhxDesign.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 
 namespace {
@@ -63,13 +64,12 @@ void PhxPreviewIcon::EvPaint() {
     RECT client;
     ::GetClientRect(GetHandle(), &client);
     ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
-    HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(memory, bitmap_);
+    ScopedCreateDC memory(::CreateCompatibleDC(dc));
+    HGDIOBJ old = ::SelectObject(memory.Get(), bitmap_);
     // The bitmap's centre meets the control's centre.
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, (info.bmWidth - client.right) / 2,
+    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), (info.bmWidth - client.right) / 2,
              (info.bmHeight - client.bottom) / 2, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
+    ::SelectObject(memory.Get(), old);
   }
   ::EndPaint(GetHandle(), &ps);
 }

@@ -4,6 +4,7 @@
 
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/windows/CellDC.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 
 namespace PhxExhibit {
@@ -156,10 +157,9 @@ LRESULT ExhibitPane::EvOldWheelMsg(WPARAM wp, LPARAM) {
 
 void ExhibitPane::DrawCellNow(int i) {
   if (i < 0 || !HWindow) return;
-  HDC dc = GetDC(HWindow);
+  ScopedGetDC dc(HWindow);
   const RECT r = geometry_.CellRect(i);
-  PaintCells(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
-  ReleaseDC(HWindow, dc);
+  PaintCells(dc.Get(), RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
 }
 
 void ExhibitPane::SelectAndShow(int i) {

@@ -34,6 +34,7 @@
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/PictRenameDialog.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 
 namespace {
@@ -359,15 +360,14 @@ LRESULT PhxBuiltInWindow::EvNcPaintMsg(WPARAM, LPARAM) {
   ::GetWindowRect(HWindow, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
   HDC dc = ::GetWindowDC(HWindow);
-  HPEN pen = ::CreatePen(PS_SOLID, 2, FocusFrameColor());
-  HGDIOBJ old = ::SelectObject(dc, pen);
+  ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 2, FocusFrameColor()));
+  HGDIOBJ old = ::SelectObject(dc, pen.Get());
   ::MoveToEx(dc, 1, 1, nullptr);
   ::LineTo(dc, w - 1, 1);
   ::LineTo(dc, w - 1, h - 1);
   ::LineTo(dc, 1, h - 1);
   ::LineTo(dc, 1, 1);
   ::SelectObject(dc, old);
-  ::DeleteObject(pen);
   ::ReleaseDC(HWindow, dc);
   return 0;
 }

@@ -29,6 +29,7 @@
 #include "phx/windows/ItemMemoDialog.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PictRenameDialog.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TDC.h"
 
@@ -119,13 +120,13 @@ HGLOBAL BitmapToPackedDib(HBITMAP bitmap, DWORD compression, int bits, HPALETTE 
   const size_t tableBytes = size_t(colours) * sizeof(RGBQUAD);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, head.biSize + tableBytes);
   if (!block) return nullptr;
-  HDC screen = GetDC(nullptr);
-  HPALETTE old = SelectPalette(screen, palette, FALSE);
-  RealizePalette(screen);
+  ScopedGetDC screen(nullptr);
+  HPALETTE old = SelectPalette(screen.Get(), palette, FALSE);
+  RealizePalette(screen.Get());
   bool ok = false;
   if (auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block))) {
     *info = head;
-    ok = GetDIBits(screen, bitmap, 0, bm.bmHeight, nullptr, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS) != 0;
+    ok = GetDIBits(screen.Get(), bitmap, 0, bm.bmHeight, nullptr, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS) != 0;
     head = *info;
     GlobalUnlock(block);
   }
@@ -140,12 +141,11 @@ HGLOBAL BitmapToPackedDib(HBITMAP bitmap, DWORD compression, int bits, HPALETTE 
   }
   if (ok) {
     auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
-    ok = info && GetDIBits(screen, bitmap, 0, bm.bmHeight, reinterpret_cast<char*>(info) + head.biSize + tableBytes,
+    ok = info && GetDIBits(screen.Get(), bitmap, 0, bm.bmHeight, reinterpret_cast<char*>(info) + head.biSize + tableBytes,
                            reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS) != 0;
     if (info) GlobalUnlock(block);
   }
-  SelectPalette(screen, old, FALSE);
-  ReleaseDC(nullptr, screen);
+  SelectPalette(screen.Get(), old, FALSE);
   if (!ok) {
     GlobalFree(block);
     return nullptr;
@@ -301,9 +301,8 @@ void PhxQViewControl::SetTool(int32_t tool) {
   PhxQViewData& d = *data_;
   if (d.hasSelection && child_ && child_->HWindow) {
     child_->KillTimer(kDashTimer);
-    HDC dc = GetDC(child_->HWindow);
-    child_->DrawDashes(dc, d.antsPhase);
-    ReleaseDC(child_->HWindow, dc);
+    ScopedGetDC dc(child_->HWindow);
+    child_->DrawDashes(dc.Get(), d.antsPhase);
   }
   d.hasSelection = false;
   d.tool = tool;
@@ -376,9 +375,8 @@ void PhxQViewControl::SelectAll() {
   d.selection[3] = d.Height() - 1;
   d.hasSelection = true;
   if (child_ && child_->HWindow) {
-    HDC dc = GetDC(child_->HWindow);
-    child_->DrawDashes(dc, d.antsPhase);
-    ReleaseDC(child_->HWindow, dc);
+    ScopedGetDC dc(child_->HWindow);
+    child_->DrawDashes(dc.Get(), d.antsPhase);
     child_->SetTimer(kDashTimer, 500);
   }
 }
@@ -389,24 +387,21 @@ bool PhxQViewControl::CopySelection() {
   const int32_t* s = d.selection;
   const int w = s[2] - s[0] + 1, h = s[3] - s[1] + 1;
   HPALETTE palette = CachedPicturePalette(d.picture);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  ScopedGetDC screen(nullptr);
+  ScopedCreateDC memory(CreateCompatibleDC(screen.Get()));
+  ScopedGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), w, h));
   HGLOBAL dib = nullptr;
-  if (memory && bitmap) {
-    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    HPALETTE oldPalette = palette ? SelectPalette(memory, palette, FALSE) : nullptr;
-    if (palette) RealizePalette(memory);
-    d.Pic().Blit(memory, RECT{0, 0, w, h}, RECT{s[0], s[1], s[2] + 1, s[3] + 1});
-    if (oldPalette) SelectPalette(memory, oldPalette, FALSE);
-    SelectObject(memory, oldBitmap);
+  if (memory.Get() && bitmap.Get()) {
+    HGDIOBJ oldBitmap = SelectObject(memory.Get(), bitmap.Get());
+    HPALETTE oldPalette = palette ? SelectPalette(memory.Get(), palette, FALSE) : nullptr;
+    if (palette) RealizePalette(memory.Get());
+    d.Pic().Blit(memory.Get(), RECT{0, 0, w, h}, RECT{s[0], s[1], s[2] + 1, s[3] + 1});
+    if (oldPalette) SelectPalette(memory.Get(), oldPalette, FALSE);
+    SelectObject(memory.Get(), oldBitmap);
     // A picture without a palette of its own takes the default one: the DIB is made
     // before the clipboard is touched, so a failure leaves what the clipboard held.
-    dib = BitmapToPackedDib(bitmap, BI_RGB, 0, palette);
+    dib = BitmapToPackedDib(bitmap.Get(), BI_RGB, 0, palette);
   }
-  if (bitmap) DeleteObject(bitmap);
-  if (memory) DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   if (!dib) return false;
   bool put = false;
   if (OpenClipboard(FrameHandle())) {
@@ -813,11 +808,10 @@ LRESULT PhxQViewFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_QUERYNEWPALETTE: {
       HPALETTE palette = control_ ? CachedPicturePalette(control_->Data().picture) : nullptr;
       if (palette && control_->Child() && control_->Child()->HWindow) {
-        HDC dc = GetDC(HWindow);
-        HPALETTE old = SelectPalette(dc, palette, TRUE);
-        if (RealizePalette(dc)) control_->Child()->Invalidate(false);
-        SelectPalette(dc, old, TRUE);
-        ReleaseDC(HWindow, dc);
+        ScopedGetDC dc(HWindow);
+        HPALETTE old = SelectPalette(dc.Get(), palette, TRUE);
+        if (RealizePalette(dc.Get())) control_->Child()->Invalidate(false);
+        SelectPalette(dc.Get(), old, TRUE);
       }
       return msg == WM_QUERYNEWPALETTE ? TRUE : 0;
     }
@@ -1135,22 +1129,19 @@ void PhxQViewChild::DrawOutline() {
   ia.y = std::max(ia.y, a.y + 1);
   ib.x = std::min(ib.x, b.x - 1);
   ib.y = std::min(ib.y, b.y - 1);
-  HRGN outer = CreateRectRgn(a.x, a.y, b.x, b.y);
-  HRGN inner = CreateRectRgn(ia.x, ia.y, std::max(ia.x, ib.x), std::max(ia.y, ib.y));
-  CombineRgn(outer, outer, inner, RGN_DIFF);
-  HDC dc = GetDC(HWindow);
-  InvertRgn(dc, outer);
-  ReleaseDC(HWindow, dc);
-  DeleteObject(inner);
-  DeleteObject(outer);
+  ScopedGdiObject<HRGN> outer(CreateRectRgn(a.x, a.y, b.x, b.y));
+  ScopedGdiObject<HRGN> inner(CreateRectRgn(ia.x, ia.y, std::max(ia.x, ib.x), std::max(ia.y, ib.y)));
+  CombineRgn(outer.Get(), outer.Get(), inner.Get(), RGN_DIFF);
+  ScopedGetDC dc(HWindow);
+  InvertRgn(dc.Get(), outer.Get());
   outlineShown_ = !outlineShown_;
 }
 
 void PhxQViewChild::DrawDashes(HDC dc, int32_t phase) {
   PhxQViewData& d = control_->Data();
   const int32_t step = d.zoom;
-  HPEN pen = CreatePen(PS_INSIDEFRAME, step < 2 ? 1 : 2 * step, RGB(0, 0, 0));
-  HGDIOBJ oldPen = SelectObject(dc, pen);
+  ScopedGdiObject<HPEN> pen(CreatePen(PS_INSIDEFRAME, step < 2 ? 1 : 2 * step, RGB(0, 0, 0)));
+  HGDIOBJ oldPen = SelectObject(dc, pen.Get());
   const int oldRop = SetROP2(dc, R2_NOTXORPEN);
   const int32_t x0 = d.selection[0], y0 = d.selection[1], x1 = d.selection[2], y1 = d.selection[3];
   const int32_t stride = step < 0 ? -step : 1;
@@ -1179,19 +1170,17 @@ void PhxQViewChild::DrawDashes(HDC dc, int32_t phase) {
     for (int32_t x = x0; x <= x1; x += stride) stroke(x, yb, true);
   SetROP2(dc, oldRop);
   SelectObject(dc, oldPen);
-  DeleteObject(pen);
 }
 
 void PhxQViewChild::StepDashes() {
   PhxQViewData& d = control_->Data();
   if (!d.hasSelection) return;
-  HDC dc = GetDC(HWindow);
-  DrawDashes(dc, d.antsPhase);
+  ScopedGetDC dc(HWindow);
+  DrawDashes(dc.Get(), d.antsPhase);
   int32_t next = d.antsPhase + 1;
   if (kDashPattern[next] < 0) next = 0;
-  DrawDashes(dc, next);
+  DrawDashes(dc.Get(), next);
   d.antsPhase = next;
-  ReleaseDC(HWindow, dc);
 }
 
 void PhxQViewChild::MoveEnd(POINT w, bool shift) {
@@ -1263,9 +1252,8 @@ void PhxQViewChild::LButtonUp(POINT p) {
     d.selecting = false;
     NormaliseSelection(d.selection, d.Width(), d.Height());
     d.hasSelection = true;
-    HDC dc = GetDC(HWindow);
-    DrawDashes(dc, d.antsPhase);
-    ReleaseDC(HWindow, dc);
+    ScopedGetDC dc(HWindow);
+    DrawDashes(dc.Get(), d.antsPhase);
     SetTimer(kDashTimer, 500);
     ReleaseCapture();
   }

@@ -30,6 +30,7 @@
 #include "phx/output/CdrWriting.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWindCommands.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -137,12 +138,11 @@ LRESULT PhxWind2::EvNCPaint(WPARAM, LPARAM) {
   RECT w;
   ::GetWindowRect(HWindow, &w);
   const int width = w.right - w.left, height = w.bottom - w.top;
-  HPEN pen = ::CreatePen(PS_SOLID, 2, FocusFrameColor());
-  HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 2, FocusFrameColor()));
+  HGDIOBJ oldPen = ::SelectObject(dc, pen.Get());
   const POINT outline[] = {{1, 1}, {width - 1, 1}, {width - 1, height - 1}, {1, height - 1}, {1, 1}};
   ::Polyline(dc, outline, 5);
   ::SelectObject(dc, oldPen);
-  ::DeleteObject(pen);
   ::ReleaseDC(HWindow, dc);
   return r;
 }

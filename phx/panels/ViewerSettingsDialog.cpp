@@ -10,6 +10,7 @@
 #include "phx/imaging/PhxWall.h"
 #include "phx/panels/PhxBuiltInView.h"
 #include "phx/windows/PaneArt.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -111,9 +112,8 @@ LRESULT PhxBiDialog::EvDrawItem(WPARAM wp, LPARAM lp) {
   RECT r = d->rcItem;
   ::DrawEdge(d->hDC, &r, (d->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
   ::InflateRect(&r, -2, -2);
-  HBRUSH brush = ::CreateSolidBrush(colour_);
-  ::FillRect(d->hDC, &r, brush);
-  ::DeleteObject(brush);
+  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(colour_));
+  ::FillRect(d->hDC, &r, brush.Get());
   ::FrameRect(d->hDC, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
   if (d->itemState & ODS_FOCUS) {
     ::InflateRect(&r, 1, 1);

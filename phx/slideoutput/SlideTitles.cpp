@@ -1,4 +1,5 @@
 #include "phx/slideoutput/SlideTitles.h"
+#include "platform/Scoped.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,12 +63,12 @@ POINT PlaceTitleBlock(const SlideTitleRecord& title, int w, int h, int bw, int b
 }
 
 void DrawTitleRecord(HDC dc, int w, int h, const SlideTitleRecord& title) {
-  HFONT font = CreateFontIndirectA(&title.font);
-  if (!font) return;
-  HGDIOBJ oldFont = SelectObject(dc, font);
+  ScopedGdiObject<HFONT> font(CreateFontIndirectA(&title.font));
+  if (!font.Get()) return;
+  HGDIOBJ oldFont = SelectObject(dc, font.Get());
   const COLORREF oldColour = SetTextColor(dc, title.textColor);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
-  const TitleTextLayout layout = MeasureTitleText(dc, title, font);
+  const TitleTextLayout layout = MeasureTitleText(dc, title, font.Get());
   const POINT at = PlaceTitleBlock(title, w, h, layout.blockWidth, layout.blockHeight);
   const UINT align = title.alignment == 0 ? DT_CENTER : title.alignment == 2 ? DT_RIGHT : DT_LEFT;
   const std::vector<std::string> lines = LinesOf(title.text);
@@ -80,7 +81,6 @@ void DrawTitleRecord(HDC dc, int w, int h, const SlideTitleRecord& title) {
   SetBkMode(dc, oldMode);
   SetTextColor(dc, oldColour);
   SelectObject(dc, oldFont);
-  DeleteObject(font);
 }
 
 SlideTitleRecord ScaleTitleRecord(const SlideTitleRecord& title, int w, int h, int W, int H) {

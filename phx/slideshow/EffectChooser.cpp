@@ -10,6 +10,7 @@
 #include "phx/slideoutput/SlideTiming.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TListBox.h"
 
 namespace effect {
@@ -44,12 +45,11 @@ namespace {
 // Two one-pixel lines on each side: shadow and highlight outside, dark shadow and light inside.
 void SunkenFrame(HDC dc, RECT r) {
   auto line = [dc](int x0, int y0, int x1, int y1, int colour) {
-    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(colour));
-    HGDIOBJ old = SelectObject(dc, pen);
+    ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, GetSysColor(colour)));
+    HGDIOBJ old = SelectObject(dc, pen.Get());
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
     SelectObject(dc, old);
-    DeleteObject(pen);
   };
   for (int inner = 0; inner < 2; ++inner) {
     const int topLeft = inner ? COLOR_3DDKSHADOW : COLOR_3DSHADOW, bottomRight = inner ? COLOR_3DLIGHT : COLOR_3DHILIGHT;
@@ -62,9 +62,8 @@ void SunkenFrame(HDC dc, RECT r) {
 }
 
 void FrameRect(HDC dc, RECT r, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  ::FrameRect(dc, &r, brush);
-  DeleteObject(brush);
+  ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+  ::FrameRect(dc, &r, brush.Get());
 }
 
 }  // namespace
@@ -211,11 +210,11 @@ bool List::StartAll() {
     return false;
   }
   ++busy_;
-  HDC dc = ::GetDC(HWindow);
+  ScopedGetDC dc(HWindow);
   for (int i = 0; i < Cells(); ++i) {
     const RECT p = PictureRect(i);
     if (cells_[size_t(i)]) {
-      SunkenFrame(dc, {p.left - 2, p.top - 2, p.right + 1, p.bottom + 1});
+      SunkenFrame(dc.Get(), {p.left - 2, p.top - 2, p.right + 1, p.bottom + 1});
       StartCell(i);
     } else {
       RECT area = p;
@@ -223,7 +222,6 @@ bool List::StartAll() {
       ::InvalidateRect(HWindow, &area, TRUE);
     }
   }
-  ::ReleaseDC(HWindow, dc);
   --busy_;
   return true;
 }
@@ -298,11 +296,10 @@ LRESULT List::EvPaintMsg(WPARAM, LPARAM) {
 }
 
 void List::DrawFocus() {
-  HDC dc = ::GetDC(HWindow);
+  ScopedGetDC dc(HWindow);
   RECT r;
   ::GetClientRect(HWindow, &r);
-  DrawFocusRect(dc, &r);
-  ::ReleaseDC(HWindow, dc);
+  DrawFocusRect(dc.Get(), &r);
 }
 
 LRESULT List::EvSetFocusMsg(WPARAM, LPARAM) {
@@ -317,22 +314,22 @@ LRESULT List::EvKillFocusMsg(WPARAM, LPARAM) {
 
 LRESULT List::EvSetFontMsg(WPARAM wp, LPARAM) {
   font_ = reinterpret_cast<HFONT>(wp);
-  HDC dc = ::GetDC(HWindow);
-  HGDIOBJ old = font_ ? SelectObject(dc, font_) : nullptr;
+  ScopedGetDC dc(HWindow);
+  HGDIOBJ old = font_ ? SelectObject(dc.Get(), font_) : nullptr;
   TEXTMETRICA tm{};
-  if (GetTextMetricsA(dc, &tm)) textHeight_ = tm.tmHeight;
-  if (old) SelectObject(dc, old);
-  ::ReleaseDC(HWindow, dc);
+  if (GetTextMetricsA(dc.Get(), &tm)) textHeight_ = tm.tmHeight;
+  if (old) SelectObject(dc.Get(), old);
   return 0;
 }
 
 void List::SelectEffect(int n) {
   if (n < 0 || n >= EffectCount()) return;
-  HDC dc = ::GetDC(HWindow);
-  DrawSelection(dc, true);
-  selected_ = n;
-  DrawSelection(dc, false);
-  ::ReleaseDC(HWindow, dc);
+  {
+    ScopedGetDC dc(HWindow);
+    DrawSelection(dc.Get(), true);
+    selected_ = n;
+    DrawSelection(dc.Get(), false);
+  }
   const int row = n / columns_;
   if (row < firstRow_) ScrollTo(row);
   else if (row >= firstRow_ + rows_) ScrollTo(row - rows_ + 1);
@@ -342,20 +339,19 @@ void List::ScrollTo(int row) {
   const int r = ClampRow(row);
   if (r != firstRow_ && busy_ == 0) {
     ++busy_;
-    HDC dc = ::GetDC(HWindow);
-    DrawSelection(dc, true);
+    ScopedGetDC dc(HWindow);
+    DrawSelection(dc.Get(), true);
     firstRow_ = r;
-    DrawSelection(dc, false);
+    DrawSelection(dc.Get(), false);
     --busy_;
     StartAll();
     ++busy_;
     if (hasLock_) {
       EnterCriticalSection(&lock_);
-      for (int i = 0; i < Cells(); ++i) DrawCaption(dc, i);
+      for (int i = 0; i < Cells(); ++i) DrawCaption(dc.Get(), i);
       GdiFlush();
       LeaveCriticalSection(&lock_);
     }
-    ::ReleaseDC(HWindow, dc);
     --busy_;
   }
   ::SetScrollPos(HWindow, SB_VERT, firstRow_, TRUE);
@@ -387,11 +383,10 @@ LRESULT List::EvLButtonDownMsg(WPARAM, LPARAM lp) {
   if (column >= columns_ || row >= rows_) return 0;
   const int n = column + columns_ * (row + firstRow_);
   if (n >= EffectCount() || n == selected_) return 0;
-  HDC dc = ::GetDC(HWindow);
-  DrawSelection(dc, true);
+  ScopedGetDC dc(HWindow);
+  DrawSelection(dc.Get(), true);
   selected_ = n;
-  DrawSelection(dc, false);
-  ::ReleaseDC(HWindow, dc);
+  DrawSelection(dc.Get(), false);
   return 0;
 }
 
@@ -496,12 +491,11 @@ LRESULT Sample::EvPreviewDone(WPARAM, LPARAM lp) {
 
 LRESULT Sample::EvSetFontMsg(WPARAM wp, LPARAM) {
   font_ = reinterpret_cast<HFONT>(wp);
-  HDC dc = ::GetDC(HWindow);
-  HGDIOBJ old = font_ ? SelectObject(dc, font_) : nullptr;
+  ScopedGetDC dc(HWindow);
+  HGDIOBJ old = font_ ? SelectObject(dc.Get(), font_) : nullptr;
   TEXTMETRICA tm{};
-  if (GetTextMetricsA(dc, &tm)) textHeight_ = tm.tmHeight;
-  if (old) SelectObject(dc, old);
-  ::ReleaseDC(HWindow, dc);
+  if (GetTextMetricsA(dc.Get(), &tm)) textHeight_ = tm.tmHeight;
+  if (old) SelectObject(dc.Get(), old);
   return 0;
 }
 
@@ -511,38 +505,36 @@ LRESULT Sample::EvPaintMsg(WPARAM, LPARAM) {
   HDC dc = ::BeginPaint(HWindow, &ps);
   RECT client;
   ::GetClientRect(HWindow, &client);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1));
-  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  ScopedCreateDC memory(CreateCompatibleDC(dc));
+  ScopedGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(dc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1)));
+  HGDIOBJ oldBitmap = SelectObject(memory.Get(), bitmap.Get());
   HPALETTE oldMemoryPalette = nullptr, oldPalette = nullptr;
   if (pictures_.palette) {
-    oldMemoryPalette = SelectPalette(memory, pictures_.palette, FALSE);
-    RealizePalette(memory);
+    oldMemoryPalette = SelectPalette(memory.Get(), pictures_.palette, FALSE);
+    RealizePalette(memory.Get());
     oldPalette = SelectPalette(dc, pictures_.palette, TRUE);
     RealizePalette(dc);
   }
-  FillRect(memory, &client, GetSysColorBrush(COLOR_3DFACE));
+  FillRect(memory.Get(), &client, GetSysColorBrush(COLOR_3DFACE));
   const RECT strip{client.left, client.bottom - textHeight_ - 6, client.right, client.bottom};
-  SunkenFrame(memory, {client.left, client.top, client.right, strip.top});
+  SunkenFrame(memory.Get(), {client.left, client.top, client.right, strip.top});
   const std::string name = ShownName();
   if (!name.empty()) {
-    HGDIOBJ oldFont = font_ ? SelectObject(memory, font_) : nullptr;
-    SetTextColor(memory, GetSysColor(COLOR_BTNTEXT));
-    SetBkMode(memory, TRANSPARENT);
+    HGDIOBJ oldFont = font_ ? SelectObject(memory.Get(), font_) : nullptr;
+    SetTextColor(memory.Get(), GetSysColor(COLOR_BTNTEXT));
+    SetBkMode(memory.Get(), TRANSPARENT);
     RECT text = strip;
-    DrawTextA(memory, name.c_str(), int(name.size()), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (oldFont) SelectObject(memory, oldFont);
+    DrawTextA(memory.Get(), name.c_str(), int(name.size()), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (oldFont) SelectObject(memory.Get(), oldFont);
   }
   if (!Playing()) {
     const RECT area = PictureArea();
-    DrawSamplePicture(memory, area, reversed_ ? pictures_.second : pictures_.first, !reversed_);
+    DrawSamplePicture(memory.Get(), area, reversed_ ? pictures_.second : pictures_.first, !reversed_);
   }
-  BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-  if (oldMemoryPalette) SelectPalette(memory, oldMemoryPalette, TRUE);
+  BitBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
+  if (oldMemoryPalette) SelectPalette(memory.Get(), oldMemoryPalette, TRUE);
   if (oldPalette) SelectPalette(dc, oldPalette, TRUE);
-  SelectObject(memory, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
+  SelectObject(memory.Get(), oldBitmap);
   ::EndPaint(HWindow, &ps);
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "phx/slideoutput/AviWriter.h"
 #include "phx/slideoutput/SlideTiming.h"
+#include "platform/Scoped.h"
 #include "rtxcom3/ScreenDither.h"
 
 namespace effect {
@@ -112,9 +113,8 @@ bool Thread::Create(const char* messageName, int width, int height) {
   if (!stop_) return false;
   info_ = MakeBitmapInfo(width, height);
   if (!info_) return false;
-  HDC screen = GetDC(nullptr);
-  const bool made = MakeDraw(old_, screen) && MakeDraw(new_, screen) && MakeDraw(work_, screen);
-  ReleaseDC(nullptr, screen);
+  ScopedGetDC screen(nullptr);
+  const bool made = MakeDraw(old_, screen.Get()) && MakeDraw(new_, screen.Get()) && MakeDraw(work_, screen.Get());
   return made;
 }
 

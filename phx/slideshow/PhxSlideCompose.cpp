@@ -4,6 +4,7 @@
 #include "phx/slideshow/PhxSlideDraw.h"
 #include "phx/slideshow/PhxSlideFrame.h"
 #include "phx/slideshow/PhxSlideThread.h"
+#include "platform/Scoped.h"
 
 PhxSlideDraw* ComposeSlide(const PhxSlideSource& source, PhxItemInfo* entry, ImageRecord& image,
                            std::unique_ptr<PhxSlideTitle> caption, PhxSlideThread* thread) {
@@ -12,9 +13,8 @@ PhxSlideDraw* ComposeSlide(const PhxSlideSource& source, PhxItemInfo* entry, Ima
   in.screenWidth = source.screenWidth;
   in.screenHeight = source.screenHeight;
   if (caption) {
-    HDC screen = GetDC(nullptr);
-    caption->Measure(screen);
-    ReleaseDC(nullptr, screen);
+    ScopedGetDC screen(nullptr);
+    caption->Measure(screen.Get());
     in.caption.textHeight = caption->TextHeight();
   }
   in.fixedSize = s.fixedSize != 0;

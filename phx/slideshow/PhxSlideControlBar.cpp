@@ -4,6 +4,7 @@
 
 #include "phx/slideshow/PhxSlideWind.h"
 #include "phx/slideshow/SlideShowMessages.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TGadget.h"
 #include "platform/classlib/TGadgetWindow.h"
@@ -60,9 +61,8 @@ void HSliderCaption::Paint(TDC& dc, bool, TRect&) {
   drawn_.clear();
   HDC h = dc.GetHDC();
   RECT r = GetClientRect();
-  HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_3DFACE));
-  FillRect(h, &r, face);
-  DeleteObject(face);
+  ScopedGdiObject<HBRUSH> face(CreateSolidBrush(GetSysColor(COLOR_3DFACE)));
+  FillRect(h, &r, face.Get());
   if (!slider_ || !slider_->HWindow) return;
   HGDIOBJ oldFont = SelectObject(h, font_);
   SetBkMode(h, TRANSPARENT);
@@ -255,18 +255,16 @@ void Controller::SetupWindow() {
 
 void Controller::Paint(TDC& dc, bool, TRect&) {
   HDC h = dc.GetHDC();
-  HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW));
-  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DHIGHLIGHT));
-  HGDIOBJ old = SelectObject(h, dark);
+  ScopedGdiObject<HPEN> dark(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW)));
+  ScopedGdiObject<HPEN> light(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DHIGHLIGHT)));
+  HGDIOBJ old = SelectObject(h, dark.Get());
   SetROP2(h, R2_COPYPEN);
   MoveToEx(h, 0, 48, nullptr);
   LineTo(h, 196, 48);
-  SelectObject(h, light);
+  SelectObject(h, light.Get());
   MoveToEx(h, 0, 49, nullptr);
   LineTo(h, 196, 49);
   SelectObject(h, old);
-  DeleteObject(dark);
-  DeleteObject(light);
 }
 
 void Controller::ClearTicks() {

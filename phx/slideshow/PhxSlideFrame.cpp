@@ -3,6 +3,7 @@
 #include "phx/core/base/PhxException.h"
 #include "phx/slideshow/SlideShowMessages.h"
 #include "phx/imaging/Drawing.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -120,10 +121,9 @@ bool PhxSlideFrame::SetBackground(COLORREF colour) {
   {
     MemoryDC target(screen.Get(), composed, palette_);
     MemoryDC source(screen.Get(), nullptr, palette_);
-    HBRUSH brush = CreateSolidBrush(colour);
+    ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
     const RECT all{0, 0, bm.bmWidth, bm.bmHeight};
-    FillRect(target.Get(), &all, brush);
-    DeleteObject(brush);
+    FillRect(target.Get(), &all, brush.Get());
     ok = target.Get() && source.Get() && TransparentBlit(target.Get(), all, source.Get(), picture_, mask_, 0, 0);
   }
   if (!ok) {
@@ -151,12 +151,12 @@ bool PhxSlideFrame::PrepareStrips() {
     }
   }
   MemoryDC source(screen.Get(), nullptr, palette_);
-  HBRUSH brush = CreateSolidBrush(background_);
+  ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(background_));
   bool ok = source.Get() != nullptr;
   for (int i = 0; i < 8 && ok; ++i) {
     MemoryDC target(screen.Get(), strips_[i], palette_);
     const RECT all{0, 0, sizes[i].cx, sizes[i].cy};
-    FillRect(target.Get(), &all, brush);
+    FillRect(target.Get(), &all, brush.Get());
     const int pieces = i < 4 ? 1 : n;
     const bool across = i == 4 || i == 6;
     for (int j = 0; j < pieces && ok; ++j) {
@@ -165,7 +165,6 @@ bool PhxSlideFrame::PrepareStrips() {
       ok = TransparentBlit(target.Get(), to, source.Get(), picture_, mask_, PieceX(i, j), 0);
     }
   }
-  DeleteObject(brush);
   if (!ok) FreeStrips();
   return ok;
 }

@@ -13,6 +13,7 @@
 #include "phx/slideshow/PhxSlideFrame.h"
 #include "phx/slideshow/PhxSlideMake.h"
 #include "phx/slideshow/SlideShowMessages.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "rtxcom3/ScreenDither.h"
 
@@ -470,21 +471,19 @@ void PhxSlideWind::SetBusyCursor(bool busy) {
 
 LRESULT PhxSlideWind::EvPaletteChanged(WPARAM wp, LPARAM) {
   if (HWND(wp) == HWindow || !in_.palette) return 0;
-  HDC dc = GetDC(HWindow);
-  HPALETTE old = SelectPalette(dc, in_.palette, TRUE);
-  if (RealizePalette(dc)) Invalidate(false);
-  SelectPalette(dc, old, TRUE);
-  ReleaseDC(HWindow, dc);
+  ScopedGetDC dc(HWindow);
+  HPALETTE old = SelectPalette(dc.Get(), in_.palette, TRUE);
+  if (RealizePalette(dc.Get())) Invalidate(false);
+  SelectPalette(dc.Get(), old, TRUE);
   return 0;
 }
 
 LRESULT PhxSlideWind::EvQueryNewPalette(WPARAM, LPARAM) {
   if (!in_.palette) return 0;
-  HDC dc = GetDC(HWindow);
-  HPALETTE old = SelectPalette(dc, in_.palette, FALSE);
-  const UINT changed = RealizePalette(dc);
-  SelectPalette(dc, old, TRUE);
-  ReleaseDC(HWindow, dc);
+  ScopedGetDC dc(HWindow);
+  HPALETTE old = SelectPalette(dc.Get(), in_.palette, FALSE);
+  const UINT changed = RealizePalette(dc.Get());
+  SelectPalette(dc.Get(), old, TRUE);
   if (changed) Invalidate(false);
   return changed ? TRUE : FALSE;
 }
@@ -554,14 +553,12 @@ bool PhxSlideWind::StartTransition(std::unique_ptr<effect::DrawThread> t, PhxSli
     // The background as an 8 x 8 pattern in the realised palette, as the bitmaps show it.
     pattern_ = CreateCompatibleBitmap(drawDc_, 8, 8);
     if (pattern_) {
-      HDC m = CreateCompatibleDC(drawDc_);
-      HGDIOBJ old = SelectObject(m, pattern_);
-      HBRUSH brush = CreateSolidBrush(settings_.backgroundColor);
+      ScopedCreateDC m(CreateCompatibleDC(drawDc_));
+      HGDIOBJ old = SelectObject(m.Get(), pattern_);
+      ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(settings_.backgroundColor));
       const RECT r{0, 0, 8, 8};
-      FillRect(m, &r, brush);
-      DeleteObject(brush);
-      SelectObject(m, old);
-      DeleteDC(m);
+      FillRect(m.Get(), &r, brush.Get());
+      SelectObject(m.Get(), old);
     }
   }
   t->SetEffect(effect);
@@ -629,26 +626,24 @@ void PhxSlideWind::Paint(TDC& dc, bool, TRect&) {
     ExcludeClipRect(h, x, y, x + transition_->Width(), y + transition_->Height());
   }
   const RECT client = GetClientRect();
-  HDC memory = CreateCompatibleDC(h);
-  HBITMAP bitmap = memory ? CreateCompatibleBitmap(h, Width(client), Height(client)) : nullptr;
+  ScopedCreateDC memory(CreateCompatibleDC(h));
+  HBITMAP bitmap = memory.Get() ? CreateCompatibleBitmap(h, Width(client), Height(client)) : nullptr;
   if (bitmap) {
-    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-    HPALETTE oldMemoryPalette = in_.palette ? SelectPalette(memory, in_.palette, TRUE) : nullptr;
-    HBRUSH brush = CreateSolidBrush(settings_.backgroundColor);
-    FillRect(memory, &client, brush);
-    DeleteObject(brush);
+    HGDIOBJ oldBitmap = SelectObject(memory.Get(), bitmap);
+    HPALETTE oldMemoryPalette = in_.palette ? SelectPalette(memory.Get(), in_.palette, TRUE) : nullptr;
+    ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(settings_.backgroundColor));
+    FillRect(memory.Get(), &client, brush.Get());
     if (current_)
-      current_->Draw(memory);
+      current_->Draw(memory.Get());
     else if (openingPage_ && in_.titles)
-      ScaleTitleRecords(memory, Width(client), Height(client), in_.titles);
-    BitBlt(h, 0, 0, Width(client), Height(client), memory, 0, 0, SRCCOPY);
-    if (oldMemoryPalette) SelectPalette(memory, oldMemoryPalette, TRUE);
-    SelectObject(memory, oldBitmap);
+      ScaleTitleRecords(memory.Get(), Width(client), Height(client), in_.titles);
+    BitBlt(h, 0, 0, Width(client), Height(client), memory.Get(), 0, 0, SRCCOPY);
+    if (oldMemoryPalette) SelectPalette(memory.Get(), oldMemoryPalette, TRUE);
+    SelectObject(memory.Get(), oldBitmap);
     DeleteObject(bitmap);
   } else {
     FillBackground(h, client);
     if (current_) current_->Draw(h);
   }
-  if (memory) DeleteDC(memory);
   if (oldPalette) SelectPalette(h, oldPalette, TRUE);
 }

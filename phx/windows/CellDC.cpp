@@ -17,6 +17,7 @@
 #include "phx/imaging/ExifInfo.h"
 #include "phx/core/catalog/PhxKeyword.h"
 #include "phx/core/catalog/PhxColumnHeader.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/Sjis.h"
 
@@ -229,9 +230,8 @@ void CellDC::PaintFocus() {
 bool CellDC::BlitTo(int x, int y) { return ::BitBlt(target_, x, y, width_, height_, Handle, 0, 0, SRCCOPY) != 0; }
 
 void CellDC::ClipTo(const RECT& r) {
-  HRGN region = ::CreateRectRgnIndirect(&r);
-  ::SelectClipRgn(Handle, region);
-  ::DeleteObject(region);
+  ScopedGdiObject<HRGN> region(::CreateRectRgnIndirect(&r));
+  ::SelectClipRgn(Handle, region.Get());
 }
 
 void CellDC::ClipReset() { ClipTo(RECT{0, 0, width_, height_}); }
@@ -316,19 +316,17 @@ void CellDC::DrawShadow(int style, const RECT& r) {
 
 void CellDC::DrawBorder(int style) {
   if (style == 0) return;
-  HPEN white = ::CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-  HPEN dark = ::CreatePen(PS_SOLID, 1, style == 1 ? RGB(128, 128, 128) : RGB(0, 0, 0));
-  HGDIOBJ old = ::SelectObject(Handle, white);
+  ScopedGdiObject<HPEN> white(::CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
+  ScopedGdiObject<HPEN> dark(::CreatePen(PS_SOLID, 1, style == 1 ? RGB(128, 128, 128) : RGB(0, 0, 0)));
+  HGDIOBJ old = ::SelectObject(Handle, white.Get());
   ::MoveToEx(Handle, 0, height_ - 1, nullptr);
   ::LineTo(Handle, 0, 0);
   ::LineTo(Handle, width_, 0);
-  ::SelectObject(Handle, dark);
+  ::SelectObject(Handle, dark.Get());
   ::MoveToEx(Handle, 0, height_ - 1, nullptr);
   ::LineTo(Handle, width_ - 1, height_ - 1);
   ::LineTo(Handle, width_ - 1, -1);
   ::SelectObject(Handle, old);
-  ::DeleteObject(white);
-  ::DeleteObject(dark);
 }
 
 void CellDC::DrawPicture(PhxItemInfo* entry, const RECT& box, int shadow) {
@@ -389,20 +387,19 @@ void CellDC::PaintFramedCell(PhxItemInfo* entry) {
     if (height_ < bm.bmHeight) sourceY = (bm.bmHeight - height_) / 2;
     else target.top = (height_ - bm.bmHeight) / 2, target.bottom = target.top + bm.bmHeight;
     const int w = target.right - target.left, h = target.bottom - target.top;
-    HDC memory = ::CreateCompatibleDC(Handle);
-    HPALETTE oldPalette = palette_ ? ::SelectPalette(memory, palette_, FALSE) : nullptr;
-    if (palette_) ::RealizePalette(memory);
-    HGDIOBJ old = ::SelectObject(memory, art.mask ? art.mask : art.image);
+    ScopedCreateDC memory(::CreateCompatibleDC(Handle));
+    HPALETTE oldPalette = palette_ ? ::SelectPalette(memory.Get(), palette_, FALSE) : nullptr;
+    if (palette_) ::RealizePalette(memory.Get());
+    HGDIOBJ old = ::SelectObject(memory.Get(), art.mask ? art.mask : art.image);
     if (art.mask) {
-      ::BitBlt(Handle, target.left, target.top, w, h, memory, sourceX, sourceY, SRCPAINT);
-      ::SelectObject(memory, art.image);
-      ::BitBlt(Handle, target.left, target.top, w, h, memory, sourceX, sourceY, SRCAND);
+      ::BitBlt(Handle, target.left, target.top, w, h, memory.Get(), sourceX, sourceY, SRCPAINT);
+      ::SelectObject(memory.Get(), art.image);
+      ::BitBlt(Handle, target.left, target.top, w, h, memory.Get(), sourceX, sourceY, SRCAND);
     } else {
-      ::BitBlt(Handle, target.left, target.top, w, h, memory, sourceX, sourceY, SRCCOPY);
+      ::BitBlt(Handle, target.left, target.top, w, h, memory.Get(), sourceX, sourceY, SRCCOPY);
     }
-    ::SelectObject(memory, old);
-    if (oldPalette) ::SelectPalette(memory, oldPalette, FALSE);
-    ::DeleteDC(memory);
+    ::SelectObject(memory.Get(), old);
+    if (oldPalette) ::SelectPalette(memory.Get(), oldPalette, FALSE);
   }
   const int dx = (target.right - target.left) / 10, dy = (target.bottom - target.top) / 10;
   const RECT inside{target.left + dx, target.top + dy, target.right - dx, target.bottom - dy};

@@ -20,6 +20,7 @@
 #include "phx/windows/PaneLayout.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/RemakeIconsDialog.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -478,12 +479,11 @@ LRESULT DrawOptionDialog::EvDrawItem(WPARAM wp, LPARAM lp) {
           const int w = std::max(1, static_cast<int>(bm.bmWidth * scale));
           const int h = std::max(1, static_cast<int>(bm.bmHeight * scale));
           const int x = d.rcItem.left + 3 + (side - w) / 2, y = d.rcItem.top + 3 + (side - h) / 2;
-          HDC memory = ::CreateCompatibleDC(d.hDC);
-          HGDIOBJ old = ::SelectObject(memory, paper->bitmap);
+          ScopedCreateDC memory(::CreateCompatibleDC(d.hDC));
+          HGDIOBJ old = ::SelectObject(memory.Get(), paper->bitmap);
           ::SetStretchBltMode(d.hDC, COLORONCOLOR);
-          ::StretchBlt(d.hDC, x, y, w, h, memory, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
-          ::SelectObject(memory, old);
-          ::DeleteDC(memory);
+          ::StretchBlt(d.hDC, x, y, w, h, memory.Get(), 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+          ::SelectObject(memory.Get(), old);
           text.left += 3 + side;
         }
         ::SetBkMode(d.hDC, TRANSPARENT);

@@ -5,6 +5,7 @@
 
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxIds.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -108,11 +109,10 @@ bool DrawFramePopupItem(const DRAWITEMSTRUCT& d) {
   ::FillRect(d.hDC, &fill, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
   const int middle = (r.top + r.bottom) / 2;
   if (HBITMAP picture = ::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(item.bitmap))) {
-    HDC memory = ::CreateCompatibleDC(d.hDC);
-    HGDIOBJ old = ::SelectObject(memory, picture);
-    ::BitBlt(d.hDC, r.left + 8, middle - 10, 22, 22, memory, 0, 0, selected ? SRCPAINT : SRCAND);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
+    ScopedCreateDC memory(::CreateCompatibleDC(d.hDC));
+    HGDIOBJ old = ::SelectObject(memory.Get(), picture);
+    ::BitBlt(d.hDC, r.left + 8, middle - 10, 22, 22, memory.Get(), 0, 0, selected ? SRCPAINT : SRCAND);
+    ::SelectObject(memory.Get(), old);
     ::DeleteObject(picture);
   }
   TEXTMETRICA tm{};

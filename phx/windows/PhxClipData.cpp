@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "phx/imaging/ImageRecord.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -205,9 +206,8 @@ HGLOBAL MetafilePictFromDib(HGLOBAL dib) {
     SetWindowExtEx(mdc, w, h, nullptr);
     StretchDIBits(mdc, 0, 0, w, h, 0, 0, w, h, bits, info, DIB_RGB_COLORS, SRCCOPY);
     if (HMETAFILE mf = CloseMetaFile(mdc)) {
-      HDC screen = GetDC(nullptr);
-      const int px = GetDeviceCaps(screen, LOGPIXELSX), py = GetDeviceCaps(screen, LOGPIXELSY);
-      ReleaseDC(nullptr, screen);
+      ScopedGetDC screen(nullptr);
+      const int px = GetDeviceCaps(screen.Get(), LOGPIXELSX), py = GetDeviceCaps(screen.Get(), LOGPIXELSY);
       result = MetafilePictBlock(mf, ClipHimetric(w, px), ClipHimetric(h, py));
       if (!result) DeleteMetaFile(mf);
     }

@@ -24,6 +24,7 @@
 #include "phx/windows/PhxSpace.h"
 #include "phx/core/catalog/PhxColumnHeader.h"
 #include "phx/windows/PhxCategoryAccess.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 
 int PhxPane::paneCount_ = 0;
@@ -341,12 +342,11 @@ int PhxPane::GoToItem(PhxItemInfo* entry) {
 void PhxPane::SetupWindow() {
   TWindow::SetupWindow();
   if (textHeight_ == 0) {
-    HDC dc = GetDC(HWindow);
-    HGDIOBJ old = SelectObject(dc, font_);
+    ScopedGetDC dc(HWindow);
+    HGDIOBJ old = SelectObject(dc.Get(), font_);
     TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(HWindow, dc);
+    GetTextMetricsA(dc.Get(), &tm);
+    SelectObject(dc.Get(), old);
     textHeight_ = tm.tmHeight + tm.tmExternalLeading;
   }
   if (dragDrop_) dropRegistered_ = ::RegisterDragDrop(HWindow, dropTarget_) == S_OK;
@@ -592,7 +592,7 @@ void PhxPane::Paint(TDC& dc, bool, TRect& update) {
   if (palette) RealizePalette(target);
   const TRect client = GetClientRect();
   const int w = layout_.cellWidth, h = layout_.cellHeight;
-  HRGN rest = CreateRectRgn(client.left, client.top, client.right, client.bottom);
+  ScopedGdiObject<HRGN> rest(CreateRectRgn(client.left, client.top, client.right, client.bottom));
   if (w > 0 && h > 0 && layout_.columns > 0) {
     std::unique_ptr<CellDC> cell = MakeCellDC(target);
     const int first = std::max(0, static_cast<int>((update.top + layout_.FirstRow() * h - layout_.top) / h));
@@ -601,36 +601,33 @@ void PhxPane::Paint(TDC& dc, bool, TRect& update) {
     cell.reset();
     int gx, gy;
     layout_.CellOrigin(0, gx, gy);
-    HRGN grid = CreateRectRgn(gx, gy, gx + layout_.columns * w, gy + layout_.rows * h);
-    CombineRgn(rest, rest, grid, RGN_DIFF);
-    DeleteObject(grid);
+    ScopedGdiObject<HRGN> grid(CreateRectRgn(gx, gy, gx + layout_.columns * w, gy + layout_.rows * h));
+    CombineRgn(rest.Get(), rest.Get(), grid.Get(), RGN_DIFF);
   }
   RECT box;
-  if (GetRgnBox(rest, &box) != NULLREGION) {
+  if (GetRgnBox(rest.Get(), &box) != NULLREGION) {
     const PaneStyle style = album_ ? PaneStyle::FromAlbum(album_->Record()) : PaneStyle();
     const int saved = SaveDC(target);
-    ExtSelectClipRgn(target, rest, RGN_AND);
+    ExtSelectClipRgn(target, rest.Get(), RGN_AND);
     const POINT origin{layout_.left - layout_.horizontal.position, layout_.top - layout_.FirstRow() * h};
     PaintPaneBackgroundKind(target, client, style.backgroundKind, style.backgroundColour, style.wallpaperIndex, origin);
     RestoreDC(target, saved);
   }
-  DeleteObject(rest);
   if (oldPalette) SelectPalette(target, oldPalette, FALSE);
 }
 
 void PhxPane::RedrawItem(int i) {
   if (!HWindow || i < 0 || i >= Count() || layout_.cellWidth <= 0) return;
-  HDC dc = GetDC(HWindow);
+  ScopedGetDC dc(HWindow);
   HPALETTE palette = catalog_ ? catalog_->ScreenPalette() : nullptr;
-  HPALETTE oldPalette = palette ? SelectPalette(dc, palette, FALSE) : nullptr;
-  if (palette) RealizePalette(dc);
+  HPALETTE oldPalette = palette ? SelectPalette(dc.Get(), palette, FALSE) : nullptr;
+  if (palette) RealizePalette(dc.Get());
   const TRect content = ContentRect();
   {
-    std::unique_ptr<CellDC> cell = MakeCellDC(dc);
+    std::unique_ptr<CellDC> cell = MakeCellDC(dc.Get());
     PaintCell(*cell, i, content);
   }
-  if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
-  ReleaseDC(HWindow, dc);
+  if (oldPalette) SelectPalette(dc.Get(), oldPalette, FALSE);
 }
 
 // ---- the column header of the detail views ------------------------------------------------

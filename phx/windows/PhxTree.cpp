@@ -18,6 +18,7 @@
 #include "phx/windows/GroupTreeIndex.h"
 #include "phx/windows/PhxTreeWin.h"
 #include "phx/windows/TreePaneSettings.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {
@@ -831,12 +832,11 @@ LRESULT PhxTree::EvNcPaintMsg(WPARAM, LPARAM) {
   ::GetWindowRect(HWindow, &wr);
   const int w = wr.right - wr.left, h = wr.bottom - wr.top;
   HDC dc = ::GetWindowDC(HWindow);
-  HPEN pen = CreatePen(PS_SOLID, 2, FocusFrameColor());
-  HGDIOBJ old = SelectObject(dc, pen);
+  ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, FocusFrameColor()));
+  HGDIOBJ old = SelectObject(dc, pen.Get());
   const POINT line[5] = {{1, 1}, {w - 1, 1}, {w - 1, h - 1}, {1, h - 1}, {1, 1}};
   Polyline(dc, line, 5);
   SelectObject(dc, old);
-  DeleteObject(pen);
   ::ReleaseDC(HWindow, dc);
   return r;
 }

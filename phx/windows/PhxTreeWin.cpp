@@ -22,6 +22,7 @@
 #include "phx/windows/PhxWindCommands.h"
 #include "phx/windows/TreeIconDialog.h"
 #include "phx/windows/TreePaneSettings.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TFrameWindow.h"
 #include "platform/classlib/TModule.h"
@@ -78,20 +79,18 @@ class TitleStatic : public TWindow {
     HDC dc = ::BeginPaint(HWindow, &ps);
     RECT r;
     ::GetClientRect(HWindow, &r);
-    HBRUSH back = CreateSolidBrush(RGB(204, 204, 204));
-    FillRect(dc, &r, back);
-    DeleteObject(back);
+    ScopedGdiObject<HBRUSH> back(CreateSolidBrush(RGB(204, 204, 204)));
+    FillRect(dc, &r, back.Get());
     HGDIOBJ old = SelectObject(dc, font_);
     SetBkMode(dc, TRANSPARENT);
     ExtTextOutA(dc, 3, 2, ETO_CLIPPED, &r, text_, lstrlenA(text_), nullptr);
     SelectObject(dc, old);
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
-    old = SelectObject(dc, pen);
+    ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, RGB(128, 128, 128)));
+    old = SelectObject(dc, pen.Get());
     MoveToEx(dc, 0, r.bottom, nullptr);
     LineTo(dc, 0, 0);
     LineTo(dc, r.right, 0);
     SelectObject(dc, old);
-    DeleteObject(pen);
     ::EndPaint(HWindow, &ps);
     return 0;
   }
@@ -495,9 +494,8 @@ LRESULT PhxTreeWin::EvPaintMsg(WPARAM, LPARAM) {
   HDC dc = ::BeginPaint(HWindow, &ps);
   const PhxDesign* design = GetCurrentDesign();
   if (design && design->IsActive()) {
-    HBRUSH back = ::CreateSolidBrush(design->Info().barColour);
-    FillRect(dc, &ps.rcPaint, back);
-    ::DeleteObject(back);
+    ScopedGdiObject<HBRUSH> back(::CreateSolidBrush(design->Info().barColour));
+    FillRect(dc, &ps.rcPaint, back.Get());
   } else {
     FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
   }

@@ -13,6 +13,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/windows/TransferStrings.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 
 namespace {
@@ -266,11 +267,10 @@ void CanRewriteFileDialog::SetupWindow() {
     HWND place = GetDlgItem(row.place);
     RECT r{};
     ::GetClientRect(place, &r);
-    HDC dc = ::GetDC(place);
-    HGDIOBJ old = ::SelectObject(dc, (HFONT)::SendMessageA(HWindow, WM_GETFONT, 0, 0));
-    const std::string fitted = FitTextWithEllipsis(folder, dc, r.right - r.left);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(place, dc);
+    ScopedGetDC dc(place);
+    HGDIOBJ old = ::SelectObject(dc.Get(), (HFONT)::SendMessageA(HWindow, WM_GETFONT, 0, 0));
+    const std::string fitted = FitTextWithEllipsis(folder, dc.Get(), r.right - r.left);
+    ::SelectObject(dc.Get(), old);
     ::SetWindowTextA(place, fitted.c_str());
     std::string size, date;
     RewriteRowTexts(row.path.c_str(), size, date);

@@ -15,6 +15,7 @@
 #include "phx/controls/PhxItemNameEdit.h"
 #include "phx/output/OutputShared.h"
 #include "phx/windows/PhxPane.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TEdit.h"
 
@@ -48,11 +49,10 @@ bool PhxDecorationValidator::IsValidInput(char* text, bool) { return IsValid(tex
 void SetFittedText(HWND control, const std::string& text) {
   RECT r;
   ::GetClientRect(control, &r);
-  HDC dc = ::GetDC(control);
-  HGDIOBJ old = ::SelectObject(dc, HGDIOBJ(::SendMessageA(control, WM_GETFONT, 0, 0)));
-  const std::string fitted = FitTextWithEllipsis(text.c_str(), dc, r.right - r.left);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(control, dc);
+  ScopedGetDC dc(control);
+  HGDIOBJ old = ::SelectObject(dc.Get(), HGDIOBJ(::SendMessageA(control, WM_GETFONT, 0, 0)));
+  const std::string fitted = FitTextWithEllipsis(text.c_str(), dc.Get(), r.right - r.left);
+  ::SelectObject(dc.Get(), old);
   ::SetWindowTextA(control, fitted.c_str());
 }
 

@@ -30,6 +30,7 @@
 #include "phx/slideshow/PhxSlideThread.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/PhxWind.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -136,10 +137,9 @@ void PictureMonitor::Update(HDC source, const RECT& rect) {
   ::EnterCriticalSection(&lock_);
   const RECT inner = Inner();
   if (!memory_ && Width(inner) > 0 && Height(inner) > 0) {
-    HDC screen = ::GetDC(nullptr);
-    memory_ = ::CreateCompatibleDC(screen);
-    bitmap_ = memory_ ? ::CreateCompatibleBitmap(screen, Width(inner), Height(inner)) : nullptr;
-    ::ReleaseDC(nullptr, screen);
+    ScopedGetDC screen(nullptr);
+    memory_ = ::CreateCompatibleDC(screen.Get());
+    bitmap_ = memory_ ? ::CreateCompatibleBitmap(screen.Get(), Width(inner), Height(inner)) : nullptr;
     if (bitmap_) {
       oldBitmap_ = ::SelectObject(memory_, bitmap_);
       size_ = SIZE{Width(inner), Height(inner)};
@@ -445,9 +445,8 @@ bool ProgressDialog::StartRecordThread() {
 
 void ProgressDialog::DrawSlide(PhxSlideDraw& slide) {
   RECT all{0, 0, size_.cx, size_.cy};
-  HBRUSH brush = ::CreateSolidBrush(settings_.backgroundColor);
-  ::FillRect(memory_, &all, brush);
-  ::DeleteObject(brush);
+  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(settings_.backgroundColor));
+  ::FillRect(memory_, &all, brush.Get());
   slide.Draw(memory_);
   ::GdiFlush();
   ::SetStretchBltMode(recorder_->NewPicture().dc, COLORONCOLOR);
@@ -463,9 +462,8 @@ bool ProgressDialog::RecordFirstSlide(PhxSlideDraw& slide) {
     ::SelectPalette(memory_, palette_, TRUE);
     ::RealizePalette(memory_);
   }
-  HDC screen = ::GetDC(nullptr);
-  memoryBitmap_ = ::CreateCompatibleBitmap(screen, size_.cx, size_.cy);
-  ::ReleaseDC(nullptr, screen);
+  ScopedGetDC screen(nullptr);
+  memoryBitmap_ = ::CreateCompatibleBitmap(screen.Get(), size_.cx, size_.cy);
   if (!memoryBitmap_) return false;
   memoryOld_ = ::SelectObject(memory_, memoryBitmap_);
   DrawSlide(slide);

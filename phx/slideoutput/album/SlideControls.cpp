@@ -12,6 +12,7 @@
 #include "phx/slideshow/MciSound.h"
 #include "phx/slideshow/PhxSlideFrame.h"
 #include "phx/slideshow/PhxSlideLayout.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TSystem.h"
 
 namespace {
@@ -224,10 +225,9 @@ END_RESPONSE_TABLE;
 
 SlideFramePreview::SlideFramePreview(TWindow* parent, int resourceId, PhxParts* library)
     : TWindow(parent, nullptr, nullptr), TStatic(parent, resourceId), library_(library) {
-  HDC screen = ::GetDC(nullptr);
-  memory_ = ::CreateCompatibleDC(screen);
-  bitmap_ = memory_ ? ::CreateCompatibleBitmap(screen, kPreviewWidth, kPreviewHeight) : nullptr;
-  ::ReleaseDC(nullptr, screen);
+  ScopedGetDC screen(nullptr);
+  memory_ = ::CreateCompatibleDC(screen.Get());
+  bitmap_ = memory_ ? ::CreateCompatibleBitmap(screen.Get(), kPreviewWidth, kPreviewHeight) : nullptr;
   if (bitmap_) oldBitmap_ = ::SelectObject(memory_, bitmap_);
 }
 
@@ -258,10 +258,9 @@ void SlideFramePreview::MakePicture() {
   dirty_ = false;
   origin_ = POINT{0, 0};
   if (!bitmap_) return;
-  HBRUSH brush = ::CreateSolidBrush(background_);
+  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(background_));
   RECT all{0, 0, kPreviewWidth, kPreviewHeight};
-  ::FillRect(memory_, &all, brush);
-  ::DeleteObject(brush);
+  ::FillRect(memory_, &all, brush.Get());
   if (entry_ < 0 || !library_) return;
   try {
     ScopedImage picture;
@@ -274,8 +273,7 @@ void SlideFramePreview::MakePicture() {
     frame.Draw(memory_, layout);
     origin_ = POINT{layout.outer.left, layout.outer.top};
   } catch (...) {
-    ::FillRect(memory_, &all, brush = ::CreateSolidBrush(background_));
-    ::DeleteObject(brush);
+    ::FillRect(memory_, &all, brush.Get());
     origin_ = POINT{0, 0};
   }
 }

@@ -8,6 +8,7 @@
 #include "phx/slideoutput/album/SlideControls.h"
 #include "phx/slideoutput/album/SlidePages.h"
 #include "phx/slideoutput/SlideTitles.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -43,19 +44,17 @@ LRESULT SlideTitlePreview::EvPaintMsg(WPARAM, LPARAM) {
   HDC dc = ::BeginPaint(GetHandle(), &ps);
   RECT client;
   ::GetClientRect(GetHandle(), &client);
-  HDC memory = ::CreateCompatibleDC(dc);
-  HBITMAP bitmap = memory ? ::CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
+  ScopedCreateDC memory(::CreateCompatibleDC(dc));
+  HBITMAP bitmap = memory.Get() ? ::CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
   if (bitmap) {
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    HBRUSH brush = ::CreateSolidBrush(settings_->backgroundColor);
-    ::FillRect(memory, &client, brush);
-    ::DeleteObject(brush);
-    ScaleTitleRecords(memory, client.right, client.bottom, titles_);
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
+    HGDIOBJ old = ::SelectObject(memory.Get(), bitmap);
+    ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(settings_->backgroundColor));
+    ::FillRect(memory.Get(), &client, brush.Get());
+    ScaleTitleRecords(memory.Get(), client.right, client.bottom, titles_);
+    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
+    ::SelectObject(memory.Get(), old);
     ::DeleteObject(bitmap);
   }
-  if (memory) ::DeleteDC(memory);
   ::EndPaint(GetHandle(), &ps);
   return 0;
 }
