@@ -24,6 +24,7 @@
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/XTDList.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TEdit.h"
 #include "platform/classlib/TSystem.h"
 
@@ -196,14 +197,13 @@ int CountPicturesInFolder(const char* folder) {
   if (!EndsWithBackslash(pattern.c_str())) pattern += '\\';
   pattern += "*.*";
   WIN32_FIND_DATAA found;
-  HANDLE find = ::FindFirstFileA(pattern.c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return 0;
+  ScopedFindHandle find(::FindFirstFileA(pattern.c_str(), &found));
+  if (find.Get() == INVALID_HANDLE_VALUE) return 0;
   int count = 0;
   do {
     const DWORD skip = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     if (!(found.dwFileAttributes & skip) && formats->CanRead(found.cFileName)) ++count;
-  } while (::FindNextFileA(find, &found));
-  ::FindClose(find);
+  } while (::FindNextFileA(find.Get(), &found));
   return count;
 }
 

@@ -41,13 +41,12 @@ std::string WithoutTrailingBackslash(std::string path) {
 std::vector<std::string> ReadablePictures(const std::string& folder, const XTDList& formats) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
-  HANDLE find = ::FindFirstFileA((WithoutTrailingBackslash(folder) + "\\*.*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  ScopedFindHandle find(::FindFirstFileA((WithoutTrailingBackslash(folder) + "\\*.*").c_str(), &found));
+  if (find.Get() == INVALID_HANDLE_VALUE) return names;
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
     if (formats.CanRead(found.cFileName)) names.push_back(found.cFileName);
-  } while (::FindNextFileA(find, &found));
-  ::FindClose(find);
+  } while (::FindNextFileA(find.Get(), &found));
   return names;
 }
 

@@ -14,6 +14,7 @@
 #include "phx/core/base/PhxSjis.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/XTDList.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {
@@ -81,8 +82,8 @@ void FDialog::Finder::Search(const std::string& folder) {
   std::string prefix = folder;
   if (!EndsWithBackslash(prefix.c_str())) prefix += '\\';
   WIN32_FIND_DATAA found;
-  HANDLE find = ::FindFirstFileA((prefix + "*.*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
+  ScopedFindHandle find(::FindFirstFileA((prefix + "*.*").c_str(), &found));
+  if (find.Get() == INVALID_HANDLE_VALUE) return;
   owner->SetMessage((folder + searchingText).c_str());
   int32_t pictures = 0;
   do {
@@ -98,8 +99,7 @@ void FDialog::Finder::Search(const std::string& folder) {
       }
     }
     if (Stopping()) break;
-  } while (::FindNextFileA(find, &found));
-  ::FindClose(find);
+  } while (::FindNextFileA(find.Get(), &found));
   if (pictures > 0) {
     std::string path = prefix;
     if (!IsDriveRoot(path.c_str())) path = WithoutBackslash(path);

@@ -10,6 +10,7 @@
 #include "phx/core/base/PhxLocks.h"
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/settings/PhxPreferences.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 
 namespace {
@@ -142,16 +143,15 @@ std::string MakeCdStagingFolder() {
 std::vector<std::string> ListFolderEntries(const std::string& folder) {
   std::vector<std::string> entries;
   WIN32_FIND_DATAA found;
-  HANDLE h = ::FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return entries;
+  ScopedFindHandle h(::FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (h.Get() == INVALID_HANDLE_VALUE) return entries;
   do {
     if (!std::strcmp(found.cFileName, ".") || !std::strcmp(found.cFileName, "..")) continue;
     const std::string path = folder + "\\" + found.cFileName;
     bool known = false;
     for (const std::string& e : entries) known = known || ::lstrcmpiA(e.c_str(), path.c_str()) == 0;
     if (!known) entries.push_back(path);
-  } while (::FindNextFileA(h, &found));
-  ::FindClose(h);
+  } while (::FindNextFileA(h.Get(), &found));
   return entries;
 }
 

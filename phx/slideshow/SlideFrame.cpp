@@ -8,6 +8,7 @@
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxException.h"
 #include "phx/imaging/PhxParts.h"
+#include "platform/Scoped.h"
 
 namespace {
 constexpr unsigned kMsgFrameMissing = 11500;
@@ -22,9 +23,8 @@ void LoadSlideFramePicture(ImageRecord& picture, const char* name) {
   std::memset(&picture, 0, sizeof picture);
   const std::string path = SlideFrameLibraryPath();
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA(path.c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) throw PhxException(kMsgLibraryMissing);
-  FindClose(find);
+  ScopedFindHandle find(FindFirstFileA(path.c_str(), &found));
+  if (find.Get() == INVALID_HANDLE_VALUE) throw PhxException(kMsgLibraryMissing);
   PhxParts parts(path.c_str(), 0);
   for (int i = 0; i < parts.Count(); ++i) {
     if (lstrcmpA(name ? name : "", parts.ItemName(i).c_str()) != 0) continue;

@@ -224,9 +224,8 @@ bool RewriteRowTexts(const char* path, std::string& size, std::string& date) {
   size.clear();
   date.clear();
   WIN32_FIND_DATAA found{};
-  HANDLE h = ::FindFirstFileA(path, &found);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  ::FindClose(h);
+  ScopedFindHandle h(::FindFirstFileA(path, &found));
+  if (h.Get() == INVALID_HANDLE_VALUE) return false;
   size = RewriteSizeText((uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
   FILETIME local;
   SYSTEMTIME t;

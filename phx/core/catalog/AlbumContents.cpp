@@ -25,6 +25,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/XTDList.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -95,9 +96,8 @@ PhxItemInfo* PhxCategory::AddPicture(const char* path) {
     entry = new PhxItemInfo(this, path);
   } else if (record_.kind == kFolderAlbum) {
     WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(path, &data);
-    if (find == INVALID_HANDLE_VALUE) ThrowMessage(kMsgNoSuchFile);
-    FindClose(find);
+    ScopedFindHandle find(FindFirstFileA(path, &data));
+    if (find.Get() == INVALID_HANDLE_VALUE) ThrowMessage(kMsgNoSuchFile);
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ThrowMessage(kMsgNoSuchFile);
     entry = new PhxItemInfo(this, FoundFileOf(data.cFileName, data.ftLastWriteTime, data.nFileSizeLow), nullptr, 0);
   } else {

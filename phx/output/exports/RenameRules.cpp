@@ -20,6 +20,7 @@
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/output/OutputShared.h"
 #include "phx/windows/PhxPane.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -63,9 +64,8 @@ std::string Format(const char* format, ...) {
 
 bool AnyFileAt(const std::string& path) {
   WIN32_FIND_DATAA found;
-  HANDLE h = ::FindFirstFileA(path.c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  ::FindClose(h);
+  ScopedFindHandle h(::FindFirstFileA(path.c_str(), &found));
+  if (h.Get() == INVALID_HANDLE_VALUE) return false;
   return true;
 }
 
