@@ -23,7 +23,10 @@ HWND WaitForFrame(driver::Program& phx, DWORD guideWait) {
   // On a loaded machine a click may close the guide only after the wait below gave up: a
   // guide gone by the next attempt is not clicked again.
   for (int attempt = 0; attempt < 3 && IsWindow(guide) && GetDlgItem(guide, IDC_OP_CLOSE); ++attempt) {
-    driver::ClickButton(guide, IDC_OP_CLOSE);
+    HWND close = GetDlgItem(guide, IDC_OP_CLOSE);
+    RECT r{};
+    if (!close || !GetClientRect(close, &r)) break;  // the last click closed it meanwhile
+    driver::Click(close, POINT{r.right / 2, r.bottom / 2});
     driver::WaitUntil([&] { return !IsWindow(guide) || !IsWindowVisible(guide); }, 3000);
   }
   phx.WaitIdle();
