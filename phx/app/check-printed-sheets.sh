@@ -17,9 +17,12 @@ prefix=$1 src=$2 exe=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 PHXPRINT_KEEP="Z:${out//\//\\}" SUITE_SOURCE_DIR="Z:${src//\//\\}" \
-  "$src/tools/wine-run.sh" "$prefix" "$exe" --gtest_filter='*TwentyFivePhotos*:*SealSheet*:*FourPhotoTemplate*:*MatchingReader*' >"$out/log" 2>&1 ||
-  { cat "$out/log"; exit 1; }
-[ -f "$out/photo.ps" ] && [ -f "$out/label.ps" ] && [ -f "$out/album.ps" ] && [ -f "$out/pim.ps" ] || { echo "no job kept"; cat "$out/log"; exit 1; }
+  "$src/tools/wine-run.sh" "$prefix" "$exe" \
+  --gtest_filter='*TwentyFivePhotos*:*SealSheet*:*FourPhotoTemplate*:*MatchingReader*:*TheAlbumListPrintsTheLook*:*AnotherCategorysTemplate*' \
+  >"$out/log" 2>&1 || { cat "$out/log"; exit 1; }
+for job in photo label album pim oval table-framed table-shadows table-plain table-details table-memo; do
+  [ -f "$out/$job.ps" ] || { echo "no job $job kept"; cat "$out/log"; exit 1; }
+done
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -dFirstPage=1 -dLastPage=2 -sOutputFile="$out/sheet-%d.ppm" "$out/photo.ps"
 # The cut lines are a tenth of a millimetre: sheet 1 once more at the printer's resolution.
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r300 -dFirstPage=1 -dLastPage=1 -sOutputFile="$out/fine.ppm" "$out/photo.ps"
