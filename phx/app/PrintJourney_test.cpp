@@ -289,7 +289,8 @@ void SetAlbumLook(driver::Program& phx, HWND frame, const char* shot, const std:
   phx.WaitIdle();
   choose(dialog);
   phx.WaitIdle();
-  driver::Shot::OfWindow(dialog).Save(shot);
+  // The dialog reaches below the bottom of the test screen: the whole screen is kept.
+  driver::Shot::OfScreen().Save(shot);
   ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
   phx.WaitIdle();
@@ -352,6 +353,14 @@ TEST(PhotoPrintJourney, TheAlbumListPrintsTheLookSetInTheAlbumWindow) {
   });
   driver::Shot::OfWindow(frame).Save("table-look-framed-album");
   PrintAlbumList(phx, frame, printer, output, true, "framed");
+  // The standard background: the window design's picture, which the frame lies over too.
+  SetAlbumLook(phx, frame, "table-look-framed-design", [](HWND d) { ChooseRadio(d, 10727, 10730, 10727); });
+  driver::Shot::OfWindow(frame).Save("table-look-framed-design-album");
+  PrintAlbumList(phx, frame, printer, output, true, "framed-design");
+  SetAlbumLook(phx, frame, "table-look-wallpaper", [](HWND d) {
+    ChooseRadio(d, 10727, 10730, 10729);
+    ChooseComboItem(d, 10732, 0);
+  });
   SetAlbumLook(phx, frame, "table-look-shadows", [](HWND d) {
     ChooseComboItem(d, 10724, kNoFrame);
     ChooseComboItem(d, 10716, 2);  // 濃く
@@ -385,20 +394,6 @@ TEST(PhotoPrintJourney, TheAlbumListPrintsTheLookSetInTheAlbumWindow) {
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
-// The album window's pane in front: the largest visible window of the frame's album area.
-HWND FrontPane(HWND frame) {
-  HWND best = nullptr;
-  long bestArea = 0;
-  for (HWND c = ::GetWindow(frame, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-    if (!::IsWindowVisible(c) || driver::ClassOf(c) != "ClasslibWindow") continue;
-    RECT r;
-    ::GetWindowRect(c, &r);
-    const long area = (r.right - r.left) * (r.bottom - r.top);
-    if (area > bestArea) best = c, bestArea = area;
-  }
-  HWND window = best ? driver::FindChild(best, "ClasslibWindow") : nullptr;
-  return window ? driver::FindChild(window, "ClasslibWindow") : nullptr;
-}
 
 // The album window's own pop-up menu: a right click on the first photo (which marks it),
 // "印刷(&P)" and each print item by its letter open that item's setup dialog.
@@ -410,7 +405,7 @@ TEST(PhotoPrintJourney, TheAlbumWindowsPopupOpensEachPrintDialog) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  HWND pane = FrontPane(frame);
+  HWND pane = phxdrive::FrontPane(frame);
   ASSERT_NE(nullptr, pane) << driver::DescribeWindows(frame);
   const struct {
     char key;
@@ -602,7 +597,7 @@ TEST(PhotoPrintJourney, AnotherCategorysTemplatePrintsMaskedPhotosOverItsPicture
   if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
   driver::ProgramFolder program("oval");
   ASSERT_NO_FATAL_FAILURE(MakeOvalTemplate(program));
-  const std::string photos = MakePhotos(program, "写真", 5);
+  const std::string photos = MakePhotos(program, "写真", 3);
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
@@ -610,15 +605,17 @@ TEST(PhotoPrintJourney, AnotherCategorysTemplatePrintsMaskedPhotosOverItsPicture
   HWND dialog = phx.WaitForWindow("#32770", "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
   phx.WaitIdle();
+  char last[16] = {}, info[128] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "1") << "the shipped template's four photos a page";
   HWND page = PageWith(dialog, 18301);
   ASSERT_NE(nullptr, page);
   HWND combo = ::GetDlgItem(page, 18301);
   ASSERT_GE(::SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("飾り")), 0);
   ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(18301, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
   phx.WaitIdle();
-  char last[16] = {}, info[128] = {};
   ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
-  EXPECT_STREQ(last, "3") << "two photos a page";
+  EXPECT_STREQ(last, "2") << "two photos a page";
   ::GetDlgItemTextA(page, 18304, info, sizeof info);
   EXPECT_STREQ(info, "なし");
   ::RedrawWindow(::GetDlgItem(page, 18302), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -635,7 +632,7 @@ TEST(PhotoPrintJourney, AnotherCategorysTemplatePrintsMaskedPhotosOverItsPicture
     }
   EXPECT_GT(magenta, 400) << "the template's .JPG sample in the list";
   ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
-  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 3);
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
   KeepJob(output, "oval.ps");
   EXPECT_EQ(phx.Close(frame), 0u);
 }
