@@ -58,6 +58,21 @@ bool PrintAndWaitForJob(HWND dialog, const testprinter::FilePrinter& printer) {
   return driver::WaitUntil([&] { return printer.Job().find("%%EOF") != std::string::npos; }, 60000);
 }
 
+// A command sent to PHX's main window as a menu item sends it: its dialog once PHX is idle,
+// or null when the dialog did not come.
+HWND OpenDialog(driver::Program& phx, HWND frame, UINT command, const char* caption) {
+  ::PostMessageA(frame, WM_COMMAND, command, 0);
+  HWND dialog = phx.WaitForWindow("#32770", caption);
+  if (dialog) phx.WaitIdle();
+  return dialog;
+}
+
+// "ｷｬﾝｾﾙ": true once the dialog has closed.
+bool CancelDialog(HWND dialog) {
+  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  return driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000);
+}
+
 // The job kept for the host's check of its pixels, when the check asks for it.
 void KeepJob(const std::string& output, const char* name) {
   if (const char* keep = std::getenv("PHXPRINT_KEEP"))
@@ -119,10 +134,8 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_PHOTO_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "写真印刷 - 写真");
+  HWND dialog = OpenDialog(phx, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   driver::Shot::OfWindow(dialog).Save("photo-print-dialog");
   SetCheck(dialog, 17906, true);
   TypeNumber(dialog, 17907, 2);
@@ -145,14 +158,11 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   driver::Program again(program, "PHX.EXE", "/nologo");
   frame = WaitForAlbum(again);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_PHOTO_PRINT, 0);
-  dialog = again.WaitForWindow("#32770", "写真印刷 - 写真");
+  dialog = OpenDialog(again, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  again.WaitIdle();
   EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17701), 17701), BST_CHECKED);
   EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17906), 17906), BST_CHECKED);
-  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(CancelDialog(dialog));
   EXPECT_EQ(again.Close(frame), 0u);
 }
 
@@ -167,10 +177,8 @@ TEST(PhotoPrintJourney, TheImagePrintoutPrintsOnePhotoAPageOfTheRange) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_IMAGE_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "画像印刷 - 写真");
+  HWND dialog = OpenDialog(phx, frame, CM_IMAGE_PRINT, "画像印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   char last[16] = {};
   ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
   EXPECT_STREQ(last, "5");
@@ -197,10 +205,8 @@ TEST(PhotoPrintJourney, TheMarkedPhotoGoesToThePrintServiceAsOnePage) {
   ASSERT_NE(nullptr, frame);
   ::PostMessageA(frame, WM_COMMAND, CM_MARK_ALL, 0);
   phx.WaitIdle();
-  ::PostMessageA(frame, WM_COMMAND, CM_PRINT_SERVICE, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "HALVORAﾌﾟﾘﾝﾄｻｰﾋﾞｽ - p01.jpg");
+  HWND dialog = OpenDialog(phx, frame, CM_PRINT_SERVICE, "HALVORAﾌﾟﾘﾝﾄｻｰﾋﾞｽ - p01.jpg");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   HWND date = ::GetDlgItem(dialog, 18403);
   ::SendMessageA(date, BM_SETCHECK, BST_CHECKED, 0);
   ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(18403, BN_CLICKED), reinterpret_cast<LPARAM>(date));
@@ -283,10 +289,8 @@ void MakeLookLibraries(const driver::ProgramFolder& program) {
 // "画像一覧設定" (the album window's display dialog) opened from the menu command, set
 // through its controls as a user's clicks set them, and closed with OK.
 void SetAlbumLook(driver::Program& phx, HWND frame, const char* shot, const std::function<void(HWND)>& choose) {
-  ::PostMessageA(frame, WM_COMMAND, CM_ALBUM_DRAWING, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "画像一覧設定");
+  HWND dialog = OpenDialog(phx, frame, CM_ALBUM_DRAWING, "画像一覧設定");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   choose(dialog);
   phx.WaitIdle();
   // The dialog reaches below the bottom of the test screen: the whole screen is kept.
@@ -426,8 +430,7 @@ TEST(PhotoPrintJourney, TheAlbumWindowsPopupOpensEachPrintDialog) {
     HWND dialog = phx.WaitForWindow("#32770", item.caption);
     ASSERT_NE(nullptr, dialog) << item.caption << "\n" << driver::DescribeWindows(frame);
     phx.WaitIdle();
-    ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000)) << item.caption;
+    ASSERT_TRUE(CancelDialog(dialog)) << item.caption;
     phx.WaitIdle();
   }
   EXPECT_EQ(phx.Close(frame), 0u);
@@ -454,10 +457,8 @@ TEST(PhotoPrintJourney, ASealSheetPrintsTheMarkedPhotoOnLabelsThreeToFive) {
   ASSERT_NE(nullptr, frame);
   ::PostMessageA(frame, WM_COMMAND, CM_MARK_ALL, 0);
   phx.WaitIdle();
-  ::PostMessageA(frame, WM_COMMAND, CM_LABEL_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "写真ｼｰﾙ印刷 - p01.jpg");
+  HWND dialog = OpenDialog(phx, frame, CM_LABEL_PRINT, "写真ｼｰﾙ印刷 - p01.jpg");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   driver::Shot::OfWindow(dialog).Save("label-print-dialog");
   ChooseListItem(dialog, 18102, "ﾐﾆｼｰﾙ16面(だ円)");
   phx.WaitIdle();
@@ -490,18 +491,15 @@ TEST(PhotoPrintJourney, ASealSheetPrintsTheMarkedPhotoOnLabelsThreeToFive) {
   ASSERT_NE(nullptr, frame);
   ::PostMessageA(frame, WM_COMMAND, CM_MARK_ALL, 0);
   again.WaitIdle();
-  ::PostMessageA(frame, WM_COMMAND, CM_LABEL_PRINT, 0);
-  dialog = again.WaitForWindow("#32770", "写真ｼｰﾙ印刷 - p01.jpg");
+  dialog = OpenDialog(again, frame, CM_LABEL_PRINT, "写真ｼｰﾙ印刷 - p01.jpg");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  again.WaitIdle();
   char labelSize[64] = {};
   ::GetDlgItemTextA(PageWith(dialog, 18105), 18105, labelSize, sizeof labelSize);
   EXPECT_STREQ(labelSize, "24 × 17 mm") << "the small oval labels again";
   EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 18213), 18213), BST_CHECKED);
   ::GetDlgItemTextA(PageWith(dialog, 18231), 18231, last, sizeof last);
   EXPECT_STREQ(last, "5");
-  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(CancelDialog(dialog));
   EXPECT_EQ(again.Close(frame), 0u);
 }
 
@@ -516,10 +514,8 @@ TEST(PhotoPrintJourney, FivePhotosOnAFourPhotoTemplatePrintTwoPages) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_ALBUM_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
+  HWND dialog = OpenDialog(phx, frame, CM_ALBUM_PRINT, "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   char last[16] = {};
   ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
   EXPECT_STREQ(last, "2");
@@ -601,10 +597,8 @@ TEST(PhotoPrintJourney, AnotherCategorysTemplatePrintsMaskedPhotosOverItsPicture
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_ALBUM_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
+  HWND dialog = OpenDialog(phx, frame, CM_ALBUM_PRINT, "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   char last[16] = {}, info[128] = {};
   ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
   EXPECT_STREQ(last, "1") << "the shipped template's four photos a page";
@@ -654,10 +648,8 @@ TEST(PhotoPrintJourney, TheMatchingReaderGivesThePictureOfAMatchedPrint) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_IMAGE_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "画像印刷 - 写真");
+  HWND dialog = OpenDialog(phx, frame, CM_IMAGE_PRINT, "画像印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   HWND page = PageWith(dialog, 17651);
   ASSERT_NE(nullptr, page);
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 17651)));
@@ -685,10 +677,8 @@ TEST(PhotoPrintJourney, ARollPaperOfThePrinterPrintsThroughItsLibrary) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_PHOTO_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "写真印刷 - 写真");
+  HWND dialog = OpenDialog(phx, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   ChooseListItem(dialog, 17801, "エプソン");
   phx.WaitIdle();
   ChooseListItem(dialog, 17802, "ﾛｰﾙ紙(L版)");
@@ -706,14 +696,11 @@ TEST(PhotoPrintJourney, ARollPaperOfThePrinterPrintsThroughItsLibrary) {
   driver::Program again(program, "PHX.EXE", "/nologo");
   frame = WaitForAlbum(again);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_PHOTO_PRINT, 0);
-  dialog = again.WaitForWindow("#32770", "写真印刷 - 写真");
+  dialog = OpenDialog(again, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  again.WaitIdle();
   ::GetDlgItemTextA(PageWith(dialog, 17803), 17803, size, sizeof size);
   EXPECT_STREQ(size, "89mm幅のﾛｰﾙ紙");
-  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(CancelDialog(dialog));
   EXPECT_EQ(again.Close(frame), 0u);
 }
 

@@ -45,7 +45,7 @@ gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r150 -sOutputFile="$out/plain.ppm" "$ou
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r100 -sOutputFile="$out/details.ppm" "$out/table-details.ps"
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r100 -sOutputFile="$out/memo.ppm" "$out/table-memo.ps"
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -dFirstPage=1 -dLastPage=1 -sOutputFile="$out/oval.ppm" "$out/oval.ps"
-python3 - "$out/sheet-1.ppm" "$out/sheet-2.ppm" "$out/fine.ppm" "$out/label.ppm" "$out/album-1.ppm" "$out/album-2.ppm" "$out/pim.ppm" <<'PY'
+python3 - "$out/sheet-1.ppm" "$out/sheet-2.ppm" "$out/fine.ppm" "$out/label.ppm" "$out/album-1.ppm" "$out/album-2.ppm" "$out/pim.ppm" "$out" <<'PY'
 import sys
 
 def read(path):
@@ -141,37 +141,9 @@ left = share(matched, int(40 * mm), int(95 * mm), blue)
 right = share(matched, int(115 * mm), int(170 * mm), green)
 print(f"matched print: blue on the left {left:.2f}, green on the right {right:.2f}")
 ok &= left > 0.9 and right > 0.9
-sys.exit(0 if ok else 1)
-PY
-python3 - "$out" <<'PY'
-import sys
-out = sys.argv[1] + '/'
-
-def read(path):
-    data = open(path, 'rb').read()
-    parts, i = [], 0
-    while len(parts) < 4:
-        while data[i:i + 1].isspace():
-            i += 1
-        if data[i:i + 1] == b'#':
-            while data[i:i + 1] != b'\n':
-                i += 1
-            continue
-        j = i
-        while not data[j:j + 1].isspace():
-            j += 1
-        parts.append(data[i:j])
-        i = j
-    return int(parts[1]), int(parts[2]), data[i + 1:]
-
-def pixel(img, x, y):
-    w, h, px = img
-    k = (y * w + x) * 3
-    return px[k], px[k + 1], px[k + 2]
-
-ok = True
-blue = lambda p: p[2] > 100 and p[0] < 80 and p[1] < 80
-teal = lambda p: p[1] > 80 and p[2] > 80 and p[0] < 70
+out = sys.argv[8] + '/'
+wall_blue = lambda p: p[2] > 100 and p[0] < 80 and p[1] < 80
+wall_teal = lambda p: p[1] > 80 and p[2] > 80 and p[0] < 70
 # The framed view (50 dpi, upright A4, margins 30 mm). The wallpaper's tile is 32 screen
 # pixels high, blue above its last 8 rows of teal, tiled from the printable area's corner.
 unit, dpi = map(int, open(out + 'table-units.txt').read().split())
@@ -200,13 +172,13 @@ ok &= len(frames) == 5
 for b in frames:
     for x, y in ((b[0] + 1, b[1] + 1), (b[2] - 1, b[1] + 1), (b[0] + 1, b[3] - 1), (b[2] - 1, b[3] - 1)):
         screen = int((y / mm - 30) / 25.4 * dpi)
-        want = teal if screen % 32 >= 24 else blue
+        want = wall_teal if screen % 32 >= 24 else wall_blue
         p = pixel(img, x, y)
         if not want(p):
             print(f"frame corner at {x},{y} shows {p}, not the wallpaper's band there")
             ok = False
 below = [pixel(img, x, y) for y in range(int(150 * mm), int(260 * mm)) for x in range(int(35 * mm), int(175 * mm))]
-b, t = sum(map(blue, below)) / len(below), sum(map(teal, below)) / len(below)
+b, t = sum(map(wall_blue, below)) / len(below), sum(map(wall_teal, below)) / len(below)
 print(f"wallpaper below the cells: blue {b:.2f}, teal {t:.2f}")
 ok &= abs(b - 0.75) < 0.05 and abs(t - 0.25) < 0.05
 # The framed view over the window design's picture: each frame's corners show what lies
