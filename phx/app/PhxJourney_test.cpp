@@ -51,18 +51,7 @@ std::string MakePhotoFolder(const driver::ProgramFolder& program, const std::str
 }
 
 // The album area: the frame's client window, the one beside the bars and the tree pane.
-HWND AlbumArea(HWND frame) {
-  HWND best = nullptr;
-  long bestArea = 0;
-  for (HWND c = GetWindow(frame, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(c) || driver::ClassOf(c) != "ClasslibWindow") continue;
-    RECT r;
-    GetWindowRect(c, &r);
-    const long area = (r.right - r.left) * (r.bottom - r.top);
-    if (area > bestArea) best = c, bestArea = area;
-  }
-  return best;
-}
+using phxdrive::AlbumArea;
 
 // Whether the album area shows an album window (a child of its own) with photos on it.
 size_t AlbumAreaColours(HWND frame, const std::string& shotName) {
@@ -190,13 +179,7 @@ TEST(PhxJourney, ADamagedMovieBesidePhotosIsListedAndThePhotosRegister) {
   EXPECT_TRUE(ShowsAlbumAtNextStart(program, "動画", "movie-restarted")) << "the catalog keeps the album";
 }
 
-// The pane of the album window in front: the album area holds the album window, which
-// holds the pane.
-HWND FrontPane(HWND frame) {
-  HWND area = AlbumArea(frame);
-  HWND window = area ? driver::FindChild(area, "ClasslibWindow") : nullptr;
-  return window ? driver::FindChild(window, "ClasslibWindow") : nullptr;
-}
+using phxdrive::FrontPane;
 
 // The pixels of the first cell's picture, to tell one order of the photos from another.
 std::vector<COLORREF> FirstCell(HWND frame) {

@@ -61,4 +61,23 @@ HWND WaitForBoxSaying(const driver::Program& phx, const std::string& text) {
   return found;
 }
 
+HWND AlbumArea(HWND frame) {
+  HWND best = nullptr;
+  long bestArea = 0;
+  for (HWND c = GetWindow(frame, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(c) || driver::ClassOf(c) != "ClasslibWindow") continue;
+    RECT r;
+    GetWindowRect(c, &r);
+    const long area = (r.right - r.left) * (r.bottom - r.top);
+    if (area > bestArea) best = c, bestArea = area;
+  }
+  return best;
+}
+
+HWND FrontPane(HWND frame) {
+  HWND area = AlbumArea(frame);
+  HWND window = area ? driver::FindChild(area, "ClasslibWindow") : nullptr;
+  return window ? driver::FindChild(window, "ClasslibWindow") : nullptr;
+}
+
 }  // namespace phxdrive

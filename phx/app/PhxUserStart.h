@@ -26,4 +26,11 @@ HWND WaitForFrame(driver::Program& phx, DWORD guideWait = driver::kWait);
 // when none came.
 HWND WaitForBoxSaying(const driver::Program& phx, const std::string& text);
 
+// The frame's album area: its largest visible window of the class library's class, the one
+// beside the bars and the tree pane.
+HWND AlbumArea(HWND frame);
+// The pane of the album window in front (the album area holds the album window, which
+// holds the pane), or null when none shows.
+HWND FrontPane(HWND frame);
+
 }  // namespace phxdrive

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "phx/app/PhxUserStart.h"
 #include "phx/core/base/PhxIds.h"
+#include "phx/imaging/ImageRecord.h"
+#include "phx/imaging/PhxParts.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 #include "platform/testing/TestPrinter.h"
@@ -52,6 +56,21 @@ bool PrintAndWaitForJob(HWND dialog, const testprinter::FilePrinter& printer) {
   ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   if (!driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000)) return false;
   return driver::WaitUntil([&] { return printer.Job().find("%%EOF") != std::string::npos; }, 60000);
+}
+
+// A command sent to PHX's main window as a menu item sends it: its dialog once PHX is idle,
+// or null when the dialog did not come.
+HWND OpenDialog(driver::Program& phx, HWND frame, UINT command, const char* caption) {
+  ::PostMessageA(frame, WM_COMMAND, command, 0);
+  HWND dialog = phx.WaitForWindow("#32770", caption);
+  if (dialog) phx.WaitIdle();
+  return dialog;
+}
+
+// "ｷｬﾝｾﾙ": true once the dialog has closed.
+bool CancelDialog(HWND dialog) {
+  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  return driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000);
 }
 
 // The job kept for the host's check of its pixels, when the check asks for it.
@@ -115,10 +134,8 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_PHOTO_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "写真印刷 - 写真");
+  HWND dialog = OpenDialog(phx, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   driver::Shot::OfWindow(dialog).Save("photo-print-dialog");
   SetCheck(dialog, 17906, true);
   TypeNumber(dialog, 17907, 2);
@@ -141,14 +158,11 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   driver::Program again(program, "PHX.EXE", "/nologo");
   frame = WaitForAlbum(again);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_PHOTO_PRINT, 0);
-  dialog = again.WaitForWindow("#32770", "写真印刷 - 写真");
+  dialog = OpenDialog(again, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  again.WaitIdle();
   EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17701), 17701), BST_CHECKED);
   EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 17906), 17906), BST_CHECKED);
-  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(CancelDialog(dialog));
   EXPECT_EQ(again.Close(frame), 0u);
 }
 
@@ -163,10 +177,8 @@ TEST(PhotoPrintJourney, TheImagePrintoutPrintsOnePhotoAPageOfTheRange) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_IMAGE_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "画像印刷 - 写真");
+  HWND dialog = OpenDialog(phx, frame, CM_IMAGE_PRINT, "画像印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   char last[16] = {};
   ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
   EXPECT_STREQ(last, "5");
@@ -193,10 +205,8 @@ TEST(PhotoPrintJourney, TheMarkedPhotoGoesToThePrintServiceAsOnePage) {
   ASSERT_NE(nullptr, frame);
   ::PostMessageA(frame, WM_COMMAND, CM_MARK_ALL, 0);
   phx.WaitIdle();
-  ::PostMessageA(frame, WM_COMMAND, CM_PRINT_SERVICE, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "HALVORAﾌﾟﾘﾝﾄｻｰﾋﾞｽ - p01.jpg");
+  HWND dialog = OpenDialog(phx, frame, CM_PRINT_SERVICE, "HALVORAﾌﾟﾘﾝﾄｻｰﾋﾞｽ - p01.jpg");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   HWND date = ::GetDlgItem(dialog, 18403);
   ::SendMessageA(date, BM_SETCHECK, BST_CHECKED, 0);
   ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(18403, BN_CLICKED), reinterpret_cast<LPARAM>(date));
@@ -234,6 +244,198 @@ TEST(PhotoPrintJourney, CtrlPPrintsTheAlbumListAsItShows) {
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
+// The album window's own libraries of wallpapers and frames in the program folder: one
+// wallpaper of blue and teal bands, 48 x 32 pixels, and one frame of 100 x 80 pixels, a
+// red band around a window, with its corners and window transparent (white beneath, so
+// that a frame drawn without its mask shows white there).
+void MakeLookLibraries(const driver::ProgramFolder& program) {
+  ::CreateDirectoryA(program.File("frame").c_str(), nullptr);
+  const std::string walls = program.File("frame\\PaneWall.DLB"), frames = program.File("frame\\PictFrame.DLB");
+  ASSERT_TRUE(CreatePartsLibraryFile(walls.c_str(), "壁紙"));
+  ASSERT_TRUE(CreatePartsLibraryFile(frames.c_str(), "額縁"));
+  ScopedImage wall;
+  wall->bits = 24;
+  wall->width = 48;
+  wall->height = 32;
+  AllocImage(*wall);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 48; ++x) {
+      uint8_t* px = wall->pixels + size_t(y) * wall->rowBytes + 3 * x;
+      const bool teal = y >= 24;
+      px[0] = teal ? 120 : 150;
+      px[1] = teal ? 120 : 30;
+      px[2] = teal ? 20 : 30;
+    }
+  ASSERT_GE(AddPictureToPartsFile(walls.c_str(), "青と青緑", *wall), 0);
+  ScopedImage frame;
+  frame->bits = 24;
+  frame->width = 100;
+  frame->height = 80;
+  frame->flags = kImageHasMask | kImageMask8;
+  AllocImage(*frame);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 100; ++x) {
+      uint8_t* px = frame->pixels + size_t(y) * frame->rowBytes + 3 * x;
+      const bool corner = (x < 10 || x >= 90) && (y < 10 || y >= 70);
+      const bool band = !corner && (x < 12 || x >= 88 || y < 12 || y >= 68);
+      px[0] = band ? 30 : 255;
+      px[1] = band ? 30 : 255;
+      px[2] = band ? 210 : 255;
+      frame->mask[size_t(y) * frame->maskRowBytes + x] = band ? 255 : 0;
+    }
+  ASSERT_GE(AddPictureToPartsFile(frames.c_str(), "赤い額", *frame), 0);
+}
+
+// "画像一覧設定" (the album window's display dialog) opened from the menu command, set
+// through its controls as a user's clicks set them, and closed with OK.
+void SetAlbumLook(driver::Program& phx, HWND frame, const char* shot, const std::function<void(HWND)>& choose) {
+  HWND dialog = OpenDialog(phx, frame, CM_ALBUM_DRAWING, "画像一覧設定");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  choose(dialog);
+  phx.WaitIdle();
+  // The dialog reaches below the bottom of the test screen: the whole screen is kept.
+  driver::Shot::OfScreen().Save(shot);
+  ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  phx.WaitIdle();
+}
+
+void ChooseComboItem(HWND dialog, int id, int index) {
+  HWND combo = ::GetDlgItem(dialog, id);
+  ::SendMessageA(combo, CB_SETCURSEL, index, 0);
+  ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+void ChooseRadio(HWND dialog, int first, int last, int id) {
+  for (int i = first; i <= last; ++i)
+    ::SendDlgItemMessageA(dialog, i, BM_SETCHECK, i == id ? BST_CHECKED : BST_UNCHECKED, 0);
+  ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+// Ctrl+P, "背景を印刷する" set as asked, the paper turned across when asked, "印刷": the
+// job kept under the name for the host.
+void PrintAlbumList(driver::Program& phx, HWND frame, const testprinter::FilePrinter& printer, const std::string& output,
+                    bool background, const char* name, bool across = false) {
+  ::DeleteFileA(output.c_str());
+  driver::Key(frame, 'P', MOD_CONTROL);
+  HWND dialog = phx.WaitForWindow("#32770", "一覧印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  phx.WaitIdle();
+  SetCheck(dialog, 17502, background);
+  if (across) {
+    SetCheck(dialog, 17201, false);
+    SetCheck(dialog, 17202, true);
+  }
+  phx.WaitIdle();
+  driver::Shot::OfWindow(dialog).Save(std::string("table-") + name);
+  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer)) << name;
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1) << name;
+  KeepJob(output, (std::string("table-") + name + ".ps").c_str());
+}
+
+// The album list as the album window shows it, its look set in the window's own dialog:
+// the framed view over the wallpaper, the list with dark shadows over it, the list without
+// shadows, and the two detail views on the paper turned across (so that every column of the
+// detail view and the keywords of the memo view find room). The host renders the jobs and
+// checks their pixels.
+TEST(PhotoPrintJourney, TheAlbumListPrintsTheLookSetInTheAlbumWindow) {
+  const std::string output = testprinter::TempPath("phxlook.ps");
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("look");
+  ASSERT_NO_FATAL_FAILURE(MakeLookLibraries(program));
+  const std::string photos = MakePhotos(program, "写真", 5);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = WaitForAlbum(phx);
+  ASSERT_NE(nullptr, frame);
+  enum { kFrameIndex = 0, kNoFrame = 1 };  // the library's one frame, then "使わない"
+  SetAlbumLook(phx, frame, "table-look-framed", [](HWND d) {
+    ChooseRadio(d, 10704, 10707, 10704);
+    ChooseComboItem(d, 10724, kFrameIndex);
+    ChooseRadio(d, 10727, 10730, 10729);
+    ChooseComboItem(d, 10732, 0);
+  });
+  driver::Shot::OfWindow(frame).Save("table-look-framed-album");
+  PrintAlbumList(phx, frame, printer, output, true, "framed");
+  // The standard background: the window design's picture, which the frame lies over too.
+  SetAlbumLook(phx, frame, "table-look-framed-design", [](HWND d) { ChooseRadio(d, 10727, 10730, 10727); });
+  driver::Shot::OfWindow(frame).Save("table-look-framed-design-album");
+  PrintAlbumList(phx, frame, printer, output, true, "framed-design");
+  SetAlbumLook(phx, frame, "table-look-wallpaper", [](HWND d) {
+    ChooseRadio(d, 10727, 10730, 10729);
+    ChooseComboItem(d, 10732, 0);
+  });
+  SetAlbumLook(phx, frame, "table-look-shadows", [](HWND d) {
+    ChooseComboItem(d, 10724, kNoFrame);
+    ChooseComboItem(d, 10716, 2);  // 濃く
+  });
+  driver::Shot::OfWindow(frame).Save("table-look-shadows-album");
+  PrintAlbumList(phx, frame, printer, output, true, "shadows");
+  SetAlbumLook(phx, frame, "table-look-plain", [](HWND d) { ChooseComboItem(d, 10716, 0); });
+  PrintAlbumList(phx, frame, printer, output, true, "plain");
+  SetAlbumLook(phx, frame, "table-look-details", [](HWND d) {
+    ChooseRadio(d, 10704, 10707, 10705);
+    ChooseRadio(d, 10727, 10730, 10727);
+  });
+  driver::Shot::OfWindow(frame).Save("table-look-details-album");
+  PrintAlbumList(phx, frame, printer, output, false, "details", true);
+  SetAlbumLook(phx, frame, "table-look-memo", [](HWND d) { ChooseRadio(d, 10704, 10707, 10706); });
+  driver::Shot::OfWindow(frame).Save("table-look-memo-album");
+  PrintAlbumList(phx, frame, printer, output, false, "memo", true);
+  // The lengths the detail columns are made of, for the host: the width unit of the
+  // column header (the icon-title font's height) and the screen's resolution.
+  if (const char* keep = std::getenv("PHXPRINT_KEEP")) {
+    LOGFONTA font{};
+    ::SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0);
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    if (FILE* f = std::fopen((std::string(keep) + "\\table-units.txt").c_str(), "w")) {
+      std::fprintf(f, "%d %d\n", font.lfHeight ? std::abs(static_cast<int>(font.lfHeight)) : 12, dpi);
+      std::fclose(f);
+    }
+  }
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
+
+// The album window's own pop-up menu: a right click on the first photo (which marks it),
+// "印刷(&P)" and each print item by its letter open that item's setup dialog.
+TEST(PhotoPrintJourney, TheAlbumWindowsPopupOpensEachPrintDialog) {
+  testprinter::FilePrinter printer(kPrinter, testprinter::TempPath("phxpopup.ps"));
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("popup");
+  const std::string photos = MakePhotos(program, "写真", 3);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = WaitForAlbum(phx);
+  ASSERT_NE(nullptr, frame);
+  HWND pane = phxdrive::FrontPane(frame);
+  ASSERT_NE(nullptr, pane) << driver::DescribeWindows(frame);
+  const struct {
+    char key;
+    const char* caption;
+  } items[] = {{'P', "一覧印刷 - 写真"},
+               {'I', "画像印刷 - 写真"},
+               {'H', "写真印刷 - 写真"},
+               {'S', "写真ｼｰﾙ印刷 - p01.jpg"},
+               {'T', "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真"}};
+  for (const auto& item : items) {
+    driver::Click(pane, POINT{80, 60});
+    phx.WaitIdle();
+    driver::Click(pane, POINT{80, 60}, true);
+    ASSERT_TRUE(driver::WaitUntil([&] { return phx.FindWindow("#32768") != nullptr; }, 5000)) << item.caption;
+    driver::Key(frame, 'P');  // 印刷(&P)
+    phx.WaitIdle();
+    driver::Key(frame, item.key);
+    HWND dialog = phx.WaitForWindow("#32770", item.caption);
+    ASSERT_NE(nullptr, dialog) << item.caption << "\n" << driver::DescribeWindows(frame);
+    phx.WaitIdle();
+    ASSERT_TRUE(CancelDialog(dialog)) << item.caption;
+    phx.WaitIdle();
+  }
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
 // A list box of a page chosen as a click of the user chooses an item.
 void ChooseListItem(HWND dialog, int id, const char* text) {
   HWND page = PageWith(dialog, id);
@@ -255,10 +457,8 @@ TEST(PhotoPrintJourney, ASealSheetPrintsTheMarkedPhotoOnLabelsThreeToFive) {
   ASSERT_NE(nullptr, frame);
   ::PostMessageA(frame, WM_COMMAND, CM_MARK_ALL, 0);
   phx.WaitIdle();
-  ::PostMessageA(frame, WM_COMMAND, CM_LABEL_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "写真ｼｰﾙ印刷 - p01.jpg");
+  HWND dialog = OpenDialog(phx, frame, CM_LABEL_PRINT, "写真ｼｰﾙ印刷 - p01.jpg");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   driver::Shot::OfWindow(dialog).Save("label-print-dialog");
   ChooseListItem(dialog, 18102, "ﾐﾆｼｰﾙ16面(だ円)");
   phx.WaitIdle();
@@ -291,18 +491,15 @@ TEST(PhotoPrintJourney, ASealSheetPrintsTheMarkedPhotoOnLabelsThreeToFive) {
   ASSERT_NE(nullptr, frame);
   ::PostMessageA(frame, WM_COMMAND, CM_MARK_ALL, 0);
   again.WaitIdle();
-  ::PostMessageA(frame, WM_COMMAND, CM_LABEL_PRINT, 0);
-  dialog = again.WaitForWindow("#32770", "写真ｼｰﾙ印刷 - p01.jpg");
+  dialog = OpenDialog(again, frame, CM_LABEL_PRINT, "写真ｼｰﾙ印刷 - p01.jpg");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  again.WaitIdle();
   char labelSize[64] = {};
   ::GetDlgItemTextA(PageWith(dialog, 18105), 18105, labelSize, sizeof labelSize);
   EXPECT_STREQ(labelSize, "24 × 17 mm") << "the small oval labels again";
   EXPECT_EQ(::IsDlgButtonChecked(PageWith(dialog, 18213), 18213), BST_CHECKED);
   ::GetDlgItemTextA(PageWith(dialog, 18231), 18231, last, sizeof last);
   EXPECT_STREQ(last, "5");
-  ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  ASSERT_TRUE(driver::WaitUntil([&] { return !::IsWindow(dialog); }, 20000));
+  ASSERT_TRUE(CancelDialog(dialog));
   EXPECT_EQ(again.Close(frame), 0u);
 }
 
@@ -317,10 +514,8 @@ TEST(PhotoPrintJourney, FivePhotosOnAFourPhotoTemplatePrintTwoPages) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_ALBUM_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
+  HWND dialog = OpenDialog(phx, frame, CM_ALBUM_PRINT, "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   char last[16] = {};
   ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
   EXPECT_STREQ(last, "2");
@@ -331,6 +526,108 @@ TEST(PhotoPrintJourney, FivePhotosOnAFourPhotoTemplatePrintTwoPages) {
   ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
   EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
   KeepJob(output, "album.ps");
+  EXPECT_EQ(phx.Close(frame), 0u);
+}
+
+// A 24-bit BMP file of one colour, with black where the test says.
+void WriteBmp(const std::string& path, int width, int height, COLORREF colour,
+              const std::function<bool(int, int)>& black = nullptr) {
+  const int row = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + row * height;
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  std::vector<unsigned char> bits(size_t(row) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      unsigned char* p = &bits[size_t(height - 1 - y) * row + 3 * x];
+      const bool dark = black && black(x, y);
+      p[0] = dark ? 0 : GetBValue(colour);
+      p[1] = dark ? 0 : GetGValue(colour);
+      p[2] = dark ? 0 : GetRValue(colour);
+    }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f) << path;
+  std::fwrite(&file, sizeof file, 1, f);
+  std::fwrite(&info, sizeof info, 1, f);
+  std::fwrite(bits.data(), 1, bits.size(), f);
+  std::fclose(f);
+}
+
+// A second category of templates beside the shipped one: "丸窓", two photos a page seen
+// through an oval mask over a green background picture, with its ready-made sample page.
+void MakeOvalTemplate(const driver::ProgramFolder& program) {
+  const std::string category = program.File("PRINT\\ALBUM\\02_飾り");
+  ::CreateDirectoryA(category.c_str(), nullptr);
+  ::CreateDirectoryA((category + "\\丸窓").c_str(), nullptr);
+  const std::string text =
+      "[Template]\r\nPaper=1,1,15,15,15,20,0,#FFFFFF,C:\\somewhere\\back.bmp\r\n"
+      "Layout0=0,150,250,850,640,0,mask.bmp\r\nLayout1=0,1100,250,850,640,1,mask.bmp\r\n";
+  FILE* f = std::fopen((category + "\\丸窓.ini").c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  ASSERT_NO_FATAL_FAILURE(WriteBmp(category + "\\丸窓\\back.bmp", 40, 40, RGB(0, 160, 0)));
+  // Light where the page shows: all but an oval in the middle.
+  ASSERT_NO_FATAL_FAILURE(WriteBmp(category + "\\丸窓\\mask.bmp", 85, 64, RGB(255, 255, 255), [](int x, int y) {
+    const double dx = (x + 0.5 - 42.5) / 40, dy = (y + 0.5 - 32) / 30;
+    return dx * dx + dy * dy < 1;
+  }));
+  const std::string preview = suitetest::SourcePath("phx\\app\\testdata\\template-preview.jpg");
+  ASSERT_TRUE(::CopyFileA(preview.c_str(), (category + "\\丸窓.JPG").c_str(), FALSE)) << preview;
+}
+
+// Another category chosen in the template page: its template's ready-made sample shows in
+// the list, the page count follows its two photos a page, and the pages print the photos
+// through the oval mask over the background picture.
+TEST(PhotoPrintJourney, AnotherCategorysTemplatePrintsMaskedPhotosOverItsPicture) {
+  const std::string output = testprinter::TempPath("phxoval.ps");
+  ::DeleteFileA(output.c_str());
+  testprinter::FilePrinter printer(kPrinter, output);
+  if (!printer.Ok()) GTEST_SKIP() << "Wine's PostScript driver could not be installed";
+  driver::ProgramFolder program("oval");
+  ASSERT_NO_FATAL_FAILURE(MakeOvalTemplate(program));
+  const std::string photos = MakePhotos(program, "写真", 3);
+  driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
+  HWND frame = WaitForAlbum(phx);
+  ASSERT_NE(nullptr, frame);
+  HWND dialog = OpenDialog(phx, frame, CM_ALBUM_PRINT, "ﾃﾝﾌﾟﾚｰﾄ印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  char last[16] = {}, info[128] = {};
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "1") << "the shipped template's four photos a page";
+  HWND page = PageWith(dialog, 18301);
+  ASSERT_NE(nullptr, page);
+  HWND combo = ::GetDlgItem(page, 18301);
+  ASSERT_GE(::SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("飾り")), 0);
+  ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(18301, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  phx.WaitIdle();
+  ::GetDlgItemTextA(dialog, 17013, last, sizeof last);
+  EXPECT_STREQ(last, "2") << "two photos a page";
+  ::GetDlgItemTextA(page, 18304, info, sizeof info);
+  EXPECT_STREQ(info, "なし");
+  ::RedrawWindow(::GetDlgItem(page, 18302), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  phx.WaitIdle();
+  const driver::Shot shot = driver::Shot::OfWindow(dialog);
+  shot.Save("album-print-other-category");
+  // The sample is the ready-made picture (magenta), not a drawn page (white and grey).
+  const RECT list = driver::RectInShot(dialog, ::GetDlgItem(page, 18302));
+  int magenta = 0;
+  for (int y = list.top; y < list.bottom; ++y)
+    for (int x = list.left; x < list.right; ++x) {
+      const COLORREF c = shot.Pixel(x, y);
+      if (GetRValue(c) > 180 && GetGValue(c) < 70 && GetBValue(c) > 150) ++magenta;
+    }
+  EXPECT_GT(magenta, 400) << "the template's .JPG sample in the list";
+  ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
+  EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 2);
+  KeepJob(output, "oval.ps");
   EXPECT_EQ(phx.Close(frame), 0u);
 }
 
@@ -351,10 +648,8 @@ TEST(PhotoPrintJourney, TheMatchingReaderGivesThePictureOfAMatchedPrint) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_IMAGE_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "画像印刷 - 写真");
+  HWND dialog = OpenDialog(phx, frame, CM_IMAGE_PRINT, "画像印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   HWND page = PageWith(dialog, 17651);
   ASSERT_NE(nullptr, page);
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 17651)));
@@ -382,10 +677,8 @@ TEST(PhotoPrintJourney, ARollPaperOfThePrinterPrintsThroughItsLibrary) {
   driver::Program phx(program, "PHX.EXE", "/nologo \"" + photos + "\"");
   HWND frame = WaitForAlbum(phx);
   ASSERT_NE(nullptr, frame);
-  ::PostMessageA(frame, WM_COMMAND, CM_PHOTO_PRINT, 0);
-  HWND dialog = phx.WaitForWindow("#32770", "写真印刷 - 写真");
+  HWND dialog = OpenDialog(phx, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
   ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
-  phx.WaitIdle();
   ChooseListItem(dialog, 17801, "エプソン");
   phx.WaitIdle();
   ChooseListItem(dialog, 17802, "ﾛｰﾙ紙(L版)");
@@ -397,6 +690,18 @@ TEST(PhotoPrintJourney, ARollPaperOfThePrinterPrintsThroughItsLibrary) {
   ASSERT_TRUE(PrintAndWaitForJob(dialog, printer));
   EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
   EXPECT_EQ(phx.Close(frame), 0u);
+
+  // The roll paper is the paper again at the next start: it joins the papers only when the
+  // dialog opens on the printer, and the kept choice is looked for then.
+  driver::Program again(program, "PHX.EXE", "/nologo");
+  frame = WaitForAlbum(again);
+  ASSERT_NE(nullptr, frame);
+  dialog = OpenDialog(again, frame, CM_PHOTO_PRINT, "写真印刷 - 写真");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  ::GetDlgItemTextA(PageWith(dialog, 17803), 17803, size, sizeof size);
+  EXPECT_STREQ(size, "89mm幅のﾛｰﾙ紙");
+  ASSERT_TRUE(CancelDialog(dialog));
+  EXPECT_EQ(again.Close(frame), 0u);
 }
 
 }  // namespace

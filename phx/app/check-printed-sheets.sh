@@ -11,15 +11,26 @@
 # on page 1 and only the first on page 2.
 # The matched image print: the reader's stand-in picture (green above blue) turned onto the
 # upright page, blue on the left and green on the right, colours and rows as the reader meant.
+# The album list as the album window shows it: the framed view over the wallpaper (frames
+# in every cell, their transparent corners showing the wallpaper's band at that place, the
+# wallpaper below the cells), the dark shadows (grey, and only where the job without them
+# differs), the names in the wallpaper's text colour (white), and on the paper turned across
+# the file type and colour mode columns, the Exif text wrapped on four lines, the memo, and
+# the keywords' text on two lines.
+# The template of another category: the photos seen through the oval mask, the background
+# picture (green) in the frame's corners.
 # Usage: check-printed-sheets.sh PREFIX SOURCE_DIR TEST_EXE
 set -euo pipefail
 prefix=$1 src=$2 exe=$3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 PHXPRINT_KEEP="Z:${out//\//\\}" SUITE_SOURCE_DIR="Z:${src//\//\\}" \
-  "$src/tools/wine-run.sh" "$prefix" "$exe" --gtest_filter='*TwentyFivePhotos*:*SealSheet*:*FourPhotoTemplate*:*MatchingReader*' >"$out/log" 2>&1 ||
-  { cat "$out/log"; exit 1; }
-[ -f "$out/photo.ps" ] && [ -f "$out/label.ps" ] && [ -f "$out/album.ps" ] && [ -f "$out/pim.ps" ] || { echo "no job kept"; cat "$out/log"; exit 1; }
+  "$src/tools/wine-run.sh" "$prefix" "$exe" \
+  --gtest_filter='*TwentyFivePhotos*:*SealSheet*:*FourPhotoTemplate*:*MatchingReader*:*TheAlbumListPrintsTheLook*:*AnotherCategorysTemplate*' \
+  >"$out/log" 2>&1 || { cat "$out/log"; exit 1; }
+for job in photo label album pim oval table-framed table-framed-design table-shadows table-plain table-details table-memo; do
+  [ -f "$out/$job.ps" ] || { echo "no job $job kept"; cat "$out/log"; exit 1; }
+done
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -dFirstPage=1 -dLastPage=2 -sOutputFile="$out/sheet-%d.ppm" "$out/photo.ps"
 # The cut lines are a tenth of a millimetre: sheet 1 once more at the printer's resolution.
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r300 -dFirstPage=1 -dLastPage=1 -sOutputFile="$out/fine.ppm" "$out/photo.ps"
@@ -27,7 +38,14 @@ gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/label.ppm" "$out
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/album-%d.ppm" "$out/album.ps"
 [ -f "$out/album-2.ppm" ] && [ ! -f "$out/album-3.ppm" ] || { echo "the template job is not two pages"; exit 1; }
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/pim.ppm" "$out/pim.ps"
-python3 - "$out/sheet-1.ppm" "$out/sheet-2.ppm" "$out/fine.ppm" "$out/label.ppm" "$out/album-1.ppm" "$out/album-2.ppm" "$out/pim.ppm" <<'PY'
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/framed.ppm" "$out/table-framed.ps"
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -sOutputFile="$out/framed-design.ppm" "$out/table-framed-design.ps"
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r150 -sOutputFile="$out/shadows.ppm" "$out/table-shadows.ps"
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r150 -sOutputFile="$out/plain.ppm" "$out/table-plain.ps"
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r100 -sOutputFile="$out/details.ppm" "$out/table-details.ps"
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r100 -sOutputFile="$out/memo.ppm" "$out/table-memo.ps"
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -dFirstPage=1 -dLastPage=1 -sOutputFile="$out/oval.ppm" "$out/oval.ps"
+python3 - "$out/sheet-1.ppm" "$out/sheet-2.ppm" "$out/fine.ppm" "$out/label.ppm" "$out/album-1.ppm" "$out/album-2.ppm" "$out/pim.ppm" "$out" <<'PY'
 import sys
 
 def read(path):
@@ -123,5 +141,144 @@ left = share(matched, int(40 * mm), int(95 * mm), blue)
 right = share(matched, int(115 * mm), int(170 * mm), green)
 print(f"matched print: blue on the left {left:.2f}, green on the right {right:.2f}")
 ok &= left > 0.9 and right > 0.9
+out = sys.argv[8] + '/'
+wall_blue = lambda p: p[2] > 100 and p[0] < 80 and p[1] < 80
+wall_teal = lambda p: p[1] > 80 and p[2] > 80 and p[0] < 70
+# The framed view (50 dpi, upright A4, margins 30 mm). The wallpaper's tile is 32 screen
+# pixels high, blue above its last 8 rows of teal, tiled from the printable area's corner.
+unit, dpi = map(int, open(out + 'table-units.txt').read().split())
+mm = 50 / 25.4
+img = read(out + 'framed.ppm')
+w, h, _ = img
+red = lambda p: p[0] > 150 and p[1] < 90 and p[2] < 90
+seen, frames = set(), []
+for y in range(h):
+    for x in range(w):
+        if (x, y) in seen or not red(pixel(img, x, y)):
+            continue
+        stack, box = [(x, y)], [x, y, x, y]
+        seen.add((x, y))
+        while stack:
+            cx, cy = stack.pop()
+            box = [min(box[0], cx), min(box[1], cy), max(box[2], cx), max(box[3], cy)]
+            for nx, ny in ((cx + 1, cy), (cx - 1, cy), (cx, cy + 1), (cx, cy - 1)):
+                if 0 <= nx < w and 0 <= ny < h and (nx, ny) not in seen and red(pixel(img, nx, ny)):
+                    seen.add((nx, ny))
+                    stack.append((nx, ny))
+        if box[2] - box[0] > 10 and box[3] - box[1] > 10:
+            frames.append(box)
+print(f"framed view: {len(frames)} frames")
+ok &= len(frames) == 5
+for b in frames:
+    for x, y in ((b[0] + 1, b[1] + 1), (b[2] - 1, b[1] + 1), (b[0] + 1, b[3] - 1), (b[2] - 1, b[3] - 1)):
+        screen = int((y / mm - 30) / 25.4 * dpi)
+        want = wall_teal if screen % 32 >= 24 else wall_blue
+        p = pixel(img, x, y)
+        if not want(p):
+            print(f"frame corner at {x},{y} shows {p}, not the wallpaper's band there")
+            ok = False
+below = [pixel(img, x, y) for y in range(int(150 * mm), int(260 * mm)) for x in range(int(35 * mm), int(175 * mm))]
+b, t = sum(map(wall_blue, below)) / len(below), sum(map(wall_teal, below)) / len(below)
+print(f"wallpaper below the cells: blue {b:.2f}, teal {t:.2f}")
+ok &= abs(b - 0.75) < 0.05 and abs(t - 0.25) < 0.05
+# The framed view over the window design's picture: each frame's corners show what lies
+# beside the frame on its row, not the white paper.
+img = read(out + 'framed-design.ppm')
+corners = 0
+for b in frames:
+    for x, y, beside in ((b[0] + 1, b[1] + 1, b[0] - 2), (b[2] - 1, b[3] - 1, b[2] + 2)):
+        p, q = pixel(img, x, y), pixel(img, beside, y)
+        corners += 1
+        if max(abs(u - v) for u, v in zip(p, q)) > 12 or min(p) > 225:
+            print(f"design: frame corner at {x},{y} shows {p}, beside it {q}")
+            ok = False
+print(f"design: {corners} frame corners checked")
+# Shadows: the job with dark shadows against the one without (150 dpi).
+mm = 150 / 25.4
+a, c = read(out + 'shadows.ppm'), read(out + 'plain.ppm')
+diffs = [pixel(a, x, y) for y in range(int(30 * mm), int(100 * mm)) for x in range(int(30 * mm), int(180 * mm))
+         if max(abs(u - v) for u, v in zip(pixel(a, x, y), pixel(c, x, y))) > 40]
+grey = sum(1 for p in diffs if max(p) - min(p) < 30 and max(p) < 160)
+print(f"shadows: {len(diffs)} pixels differ, {grey} of them grey")
+ok &= len(diffs) > 500 and grey == len(diffs)
+# The names of the first row in white: the lower quarter of the row between its white cell
+# lines, the cell lines' own columns left out.
+white = lambda p: min(p) > 225
+x0, x1 = int(31 * mm), int(150 * mm)
+probe = range(x0, x1, 3)
+rows = [y for y in range(int(29 * mm), int(110 * mm)) if sum(1 for x in probe if white(pixel(c, x, y))) > 0.6 * len(probe)]
+groups = []
+for y in rows:
+    if groups and y - groups[-1][-1] <= 1:
+        groups[-1].append(y)
+    else:
+        groups.append([y])
+if len(groups) < 2:
+    print("no cell lines found in the list")
+    ok = False
+else:
+    top, bottom = groups[0][-1] + 1, groups[1][0]
+    lines = {x for x in range(x0, x1) if sum(1 for y in range(top, bottom) if white(pixel(c, x, y))) > 0.6 * (bottom - top)}
+    names = sum(1 for y in range(top + (bottom - top) * 3 // 4, bottom) for x in range(x0, x1)
+                if x not in lines and white(pixel(c, x, y)))
+    print(f"white name pixels in the first row: {names}")
+    ok &= names > 100
+# The detail views on the paper turned across (100 dpi; the page's top is the picture's
+# left). Column widths are units of the icon-title font's height, in screen pixels.
+mm = 100 / 25.4
+
+def spans(kinds):
+    x, found = 30 + 3 * 25.4 / dpi, {}
+    for kind, units in kinds:
+        width = units * unit * 25.4 / dpi
+        found[kind] = (x, x + width)
+        x += width
+    return found
+
+def across(img, X, Y):
+    return pixel(img, Y, img[1] - 1 - X)
+
+def inked_rows(img, span):
+    # Inked rows of the column in each cell, the cells parted by the cell lines.
+    a0, a1 = int((span[0] + 0.5) * mm), int(min(span[1] - 0.5, 265) * mm)
+    probe = range(int(31 * mm), int(266 * mm), 4)
+    dark = lambda p: sum(p) < 300
+    cells, on_line = [], False
+    for Y in range(int(29 * mm), int(181 * mm)):
+        if sum(1 for X in probe if dark(across(img, X, Y))) > 0.5 * len(probe):
+            if not on_line:
+                cells.append(0)
+            on_line = True
+            continue
+        on_line = False
+        if cells and any(dark(across(img, X, Y)) for X in range(a0, a1)):
+            cells[-1] += 1
+    return cells[:-1]
+
+details = read(out + 'details.ppm')
+found = spans([(0, 5), (1, 9), (2, 6), (3, 8), (4, 7), (5, 10), (10, 10), (6, 5), (7, 7)])
+for kind in (4, 6):
+    cells = inked_rows(details, found[kind])
+    print(f"details, column {kind}: inked rows {cells}")
+    ok &= len(cells) == 5 and min(cells) > 0
+memo = read(out + 'memo.ppm')
+found = spans([(0, 7), (1, 9), (11, 26), (8, 26), (9, 26)])
+exif, notes, keywords = (inked_rows(memo, found[k]) for k in (11, 8, 9))
+print(f"memo view: Exif {exif}, memo {notes}, keywords {keywords}")
+line = max(notes) if notes else 0
+ok &= len(exif) == 5 and len(notes) == 5 and len(keywords) == 5 and min(notes) > 0
+ok &= max(exif) > 3.5 * line and min(keywords) > 1.5 * line
+# The other category's template (50 dpi, page 1): frame 1 of 85 x 64 mm at 15, 25 mm,
+# green in its corners, the photo in its middle.
+mm = 50 / 25.4
+oval = read(out + 'oval.ppm')
+green = lambda p: p[1] > 120 and p[0] < 60 and p[2] < 60
+for x, y in ((18, 28), (97, 28), (18, 86), (97, 86)):
+    p = pixel(oval, int(x * mm), int(y * mm))
+    print(f"template frame corner {x}, {y} mm: {p}")
+    ok &= green(p)
+middle = pixel(oval, int(57.5 * mm), int(57 * mm))
+print(f"template frame middle: {middle}")
+ok &= not green(middle)
 sys.exit(0 if ok else 1)
 PY

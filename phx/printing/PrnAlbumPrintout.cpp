@@ -49,24 +49,6 @@ std::unique_ptr<PhxPicture> Resampled(const PhxPicture& source, int width, int h
   return copy;
 }
 
-// The photo through its mask, composed here over the backdrop: where the mask is dark the
-// photo shows, where it is light the page. A printer driver may ignore raster operations,
-// so the device is sent the finished pixels.
-void ComposeThroughMask(ImageRecord& photo, const ImageRecord& mask, COLORREF backdrop) {
-  const int w = std::min(photo.width, mask.width), h = std::min(photo.height, mask.height);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* p = photo.pixels + static_cast<size_t>(y) * photo.rowBytes;
-    const uint8_t* m = mask.pixels + static_cast<size_t>(y) * mask.rowBytes;
-    for (int x = 0; x < w; ++x) {
-      const int light = (m[x * 3] + 2 * m[x * 3 + 1] + m[x * 3 + 2]) / 4;
-      if (light < 128) continue;
-      p[x * 3] = GetBValue(backdrop);
-      p[x * 3 + 1] = GetGValue(backdrop);
-      p[x * 3 + 2] = GetRValue(backdrop);
-    }
-  }
-}
-
 XTDList* FormatsOfPhotos(const std::vector<PhxItemInfo*>& photos) {
   for (PhxItemInfo* p : photos)
     if (p && p->Album() && p->Album()->Catalog()) return p->Album()->Catalog()->Formats();
@@ -145,6 +127,8 @@ PrnAlbumPrintout::PrnAlbumPrintout(const char* albumName, std::vector<PhxItemInf
   }
 }
 
+PrnAlbumPrintout::~PrnAlbumPrintout() = default;
+
 void PrnAlbumPrintout::SetTemplate(PrnAlbumTemplate* chosen) {
   if (!chosen || chosen == current_) return;
   current_ = chosen;
@@ -164,7 +148,43 @@ int PrnAlbumPrintout::PhotoOfFrame(int page, int photoNumber) const {
   return i < PhotoCount() ? static_cast<int>(i) : -1;
 }
 
+COLORREF PrnAlbumPrintout::BackdropAt(int x, int y) const {
+  if (backdrop_) {
+    const ImageRecord& b = backdrop_->Record();
+    int bx = x - backdropArea_.left, by = y - backdropArea_.top;
+    if (backdropTiled_) {
+      bx = (bx % b.width + b.width) % b.width;
+      by = (by % b.height + b.height) % b.height;
+    }
+    if (bx >= 0 && by >= 0 && bx < b.width && by < b.height) {
+      const uint8_t* p = b.pixels + static_cast<size_t>(by) * b.rowBytes + static_cast<size_t>(bx) * 3;
+      return RGB(p[2], p[1], p[0]);
+    }
+  }
+  return (current_->backFlags & 0x1) ? current_->backColor : RGB(255, 255, 255);
+}
+
+// The frame's content through its mask, composed here over what lies beneath: where the
+// mask is dark the content shows, where it is light the page. A printer driver may ignore
+// raster operations, so the device is sent the finished pixels.
+void PrnAlbumPrintout::ComposeThroughMask(ImageRecord& content, const ImageRecord& mask, const RECT& box) const {
+  const int w = std::min(content.width, mask.width), h = std::min(content.height, mask.height);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* p = content.pixels + static_cast<size_t>(y) * content.rowBytes;
+    const uint8_t* m = mask.pixels + static_cast<size_t>(y) * mask.rowBytes;
+    for (int x = 0; x < w; ++x) {
+      const int light = (m[x * 3] + 2 * m[x * 3 + 1] + m[x * 3 + 2]) / 4;
+      if (light < 128) continue;
+      const COLORREF beneath = BackdropAt(box.left + x, box.top + y);
+      p[x * 3] = GetBValue(beneath);
+      p[x * 3 + 1] = GetGValue(beneath);
+      p[x * 3 + 2] = GetRValue(beneath);
+    }
+  }
+}
+
 void PrnAlbumPrintout::DrawBackground(TDC& dc, const RECT& area) {
+  backdrop_.reset();
   const PrnAlbumTemplate& t = *current_;
   if (t.backFlags & 0x1) {
     HBRUSH brush = ::CreateSolidBrush(t.backColor);
@@ -181,15 +201,19 @@ void PrnAlbumPrintout::DrawBackground(TDC& dc, const RECT& area) {
   if (!picture) return;
   const int areaW = area.right - area.left, areaH = area.bottom - area.top;
   if (areaW < 1 || areaH < 1) return;
+  backdropArea_ = area;
   if (t.backFlags & 0x2) {
-    Resampled(*picture, areaW, areaH)->Draw(dc, area);
+    backdropTiled_ = false;
+    backdrop_ = Resampled(*picture, areaW, areaH);
+    backdrop_->Draw(dc, area);
     return;
   }
   const int tw = std::max(1, HundredthMmToDeviceX(dc, picture->WidthHiMetric()));
   const int th = std::max(1, HundredthMmToDeviceY(dc, picture->HeightHiMetric()));
-  std::unique_ptr<PhxPicture> tile = Resampled(*picture, tw, th);
+  backdropTiled_ = true;
+  backdrop_ = Resampled(*picture, tw, th);
   for (int y = area.top; y < area.bottom; y += th)
-    for (int x = area.left; x < area.right; x += tw) tile->Draw(dc, RECT{x, y, x + tw, y + th});
+    for (int x = area.left; x < area.right; x += tw) backdrop_->Draw(dc, RECT{x, y, x + tw, y + th});
 }
 
 void PrnAlbumPrintout::DrawText(TDC& dc, const RECT& box, int, const std::string& text, int align, COLORREF colour,
@@ -258,8 +282,7 @@ void PrnAlbumPrintout::DrawPhoto(TDC& dc, const RECT& box, const RECT& area, Phx
     }
     if (maskPicture) {
       std::unique_ptr<PhxPicture> sized = Resampled(*maskPicture, w, h);
-      ComposeThroughMask(picture->Record(), sized->Record(),
-                         (current_->backFlags & 0x1) ? current_->backColor : RGB(255, 255, 255));
+      ComposeThroughMask(picture->Record(), sized->Record(), box);
     }
   }
   const int saved = ::SaveDC(dc);
@@ -349,8 +372,7 @@ void PrnAlbumPrintout::DrawTemplatePreview(TDC& dc, PrnAlbumTemplate* sample) {
                 mask.reset();
               }
             if (mask)
-              ComposeThroughMask(frame.Record(), Resampled(*mask, w, h)->Record(),
-                                 (current_->backFlags & 0x1) ? current_->backColor : RGB(255, 255, 255));
+              ComposeThroughMask(frame.Record(), Resampled(*mask, w, h)->Record(), box);
             frame.Draw(dc, box);
             break;
           }
@@ -361,10 +383,12 @@ void PrnAlbumPrintout::DrawTemplatePreview(TDC& dc, PrnAlbumTemplate* sample) {
   } catch (...) {
     ::RestoreDC(dc, saved);
     SetTemplate(former);
+    backdrop_.reset();
     throw;
   }
   ::RestoreDC(dc, saved);
   SetTemplate(former);
+  backdrop_.reset();
 }
 
 bool PrnAlbumPrintout::RunSetupDialog(TWindow* parent, PrnDevInfo& devInfo) {

@@ -4,13 +4,16 @@
 // the template's background, with the base's header and footer in the margins.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "phx/imaging/ImageRecord.h"
 #include "phx/printing/PrnPrintout.h"
 
 class PhxItemInfo;
 class PhxPane;
+class PhxPicture;
 class PrnAlbumTemplate;
 class TWindow;
 
@@ -31,6 +34,7 @@ class PrnAlbumPrintout : public PrnPrintout {
  public:
   // Throws the text of 12220 when no template can be read.
   PrnAlbumPrintout(const char* albumName, std::vector<PhxItemInfo*> photos);
+  ~PrnAlbumPrintout() override;
 
   void DrawPage(TDC& dc, int page) override;
   int CountPages() override;
@@ -51,9 +55,20 @@ class PrnAlbumPrintout : public PrnPrintout {
                 double points, const std::string& face, bool editBreaks);
   void DrawPhoto(TDC& dc, const RECT& box, const RECT& area, PhxItemInfo& entry, const std::string& mask);
   void DrawPictureFile(TDC& dc, const std::string& path, const RECT& box, const RECT& area);
+  // What the page shows beneath a device point: the background picture as drawn, else the
+  // background colour, else the white paper.
+  COLORREF BackdropAt(int x, int y) const;
+  // A photo frame's content seen through its mask: where the mask is light, what lies
+  // beneath the frame's box.
+  void ComposeThroughMask(ImageRecord& content, const ImageRecord& mask, const RECT& box) const;
 
   std::vector<PhxItemInfo*> photos_;
   PrnAlbumTemplate* current_ = nullptr;
+  // The background picture of the page being drawn, at its device size: one tile, or the
+  // whole area when stretched.
+  std::unique_ptr<PhxPicture> backdrop_;
+  RECT backdropArea_{};
+  bool backdropTiled_ = false;
 };
 
 // Date and time texts of a photo for the text frames: the shooting date, else the file's.

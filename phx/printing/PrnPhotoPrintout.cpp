@@ -369,7 +369,11 @@ void PrnPhotoPrintout::UseDevice(const PrnDevInfo& device) {
   const PrnPhotoPaper* paper = CurrentPaper();
   const std::string maker = paper ? paper->maker : std::string(), name = paper ? paper->name : std::string();
   papers_.Build(epson_->RollPaperDefinitions(device));
-  int position = papers_.IndexOf(maker.c_str(), name.c_str());
+  // A roll paper chosen last time was not among the papers the printout started with, so
+  // the kept choice is looked for again now that the printer's papers have joined.
+  const PhotoPrintSettings kept = ReadPhotoPrintSettings();
+  int position = papers_.IndexOf(kept.maker.c_str(), kept.name.c_str());
+  if (position < 0) position = papers_.IndexOf(maker.c_str(), name.c_str());
   if (position < 0) position = std::max(0, papers_.IndexOf(kDefaultPaperMaker, kDefaultPaperName));
   SelectPaper(position);
 }

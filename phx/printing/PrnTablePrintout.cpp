@@ -386,11 +386,28 @@ void PrnTablePrintout::DrawShadow(TDC& dc, const RECT& place) {
 
 // The frame is laid over what lies beneath it in memory and the result drawn plainly
 // (printer drivers differ in how they take masked blits): the wallpaper's tiles when the
-// background is printed with one, else the background colour, else the white paper.
+// background is printed with one (or the design's picture), else the background colour,
+// else the white paper. What
+// lies beneath differs between cells only by where the cell falls on the wallpaper's tiles,
+// so a page composes the frame once for each such place and draws the copy it kept.
 void PrnTablePrintout::DrawFrame(TDC& dc, const RECT& place, const RECT& page) {
   const ImageRecord& f = frame_->Record();
   if (f.width <= 0 || f.height <= 0 || ::IsRectEmpty(&place)) return;
   const bool printed = (options & kTableBackground) != 0;
+  const ImageRecord* tiles = printed ? BackgroundTiles() : nullptr;
+  // The tiles start at the page's corner, all in the screen's pixels.
+  int ox = 0, oy = 0;
+  if (tiles) {
+    ox = ::MulDiv(place.left - page.left, f.width, std::max(1, static_cast<int>(place.right - place.left)));
+    oy = ::MulDiv(place.top - page.top, f.height, std::max(1, static_cast<int>(place.bottom - place.top)));
+    ox = (ox % tiles->width + tiles->width) % tiles->width;
+    oy = (oy % tiles->height + tiles->height) % tiles->height;
+  }
+  for (const ComposedFrame& kept : composedFrames_)
+    if (kept.x == ox && kept.y == oy) {
+      kept.picture->Draw(dc, place);
+      return;
+    }
   ScopedImage under;
   under->width = f.width;
   under->height = f.height;
@@ -399,27 +416,61 @@ void PrnTablePrintout::DrawFrame(TDC& dc, const RECT& place, const RECT& page) {
   const COLORREF fill = printed ? background_ : RGB(255, 255, 255);
   for (int y = 0; y < f.height; ++y) {
     uint8_t* row = under->pixels + size_t(y) * under->rowBytes;
+    if (tiles) {
+      const uint8_t* from = tiles->pixels + size_t((oy + y) % tiles->height) * tiles->rowBytes;
+      for (int x = 0; x < f.width; ++x) std::memcpy(row + 3 * x, from + 3 * ((ox + x) % tiles->width), 3);
+      continue;
+    }
     for (int x = 0; x < f.width; ++x) {
       row[3 * x] = GetBValue(fill);
       row[3 * x + 1] = GetGValue(fill);
       row[3 * x + 2] = GetRValue(fill);
     }
   }
-  if (printed && !designBitmap_ && wallpaper_ && wallpaper_->Record().width > 0 && wallpaper_->Record().height > 0) {
-    // The tiles start at the page's corner, all in the screen's pixels.
-    ScopedImage tiles;
-    ConvertImageTo24BitInto(*tiles, wallpaper_->Record());
-    const int tw = tiles->width, th = tiles->height;
-    const int ox = ::MulDiv(place.left - page.left, f.width, std::max(1, static_cast<int>(place.right - place.left)));
-    const int oy = ::MulDiv(place.top - page.top, f.height, std::max(1, static_cast<int>(place.bottom - place.top)));
-    for (int y = 0; y < f.height; ++y) {
-      const uint8_t* from = tiles->pixels + size_t(((oy + y) % th + th) % th) * tiles->rowBytes;
-      uint8_t* row = under->pixels + size_t(y) * under->rowBytes;
-      for (int x = 0; x < f.width; ++x) std::memcpy(row + 3 * x, from + 3 * (((ox + x) % tw + tw) % tw), 3);
-    }
-  }
   CompositeImageOver(*under, f);
-  PhxPicture(*under, 180, 180).Draw(dc, place);
+  composedFrames_.push_back(ComposedFrame{ox, oy, std::make_unique<PhxPicture>(*under, 180, 180)});
+  composedFrames_.back().picture->Draw(dc, place);
+}
+
+// The picture the printed background is tiled with, in 24 bits: the design's table picture
+// or the wallpaper; none when the background is a colour. Made once.
+const ImageRecord* PrnTablePrintout::BackgroundTiles() {
+  if (!tiles_) {
+    ScopedImage made;
+    if (designBitmap_ && designBitmap_->Width() > 0 && designBitmap_->Height() > 0) {
+      const TDib& dib = *designBitmap_;
+      const int w = dib.Width(), h = dib.Height();
+      made->width = w;
+      made->height = h;
+      made->bits = 24;
+      AllocImage(*made);
+      BITMAPINFO info{};
+      info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+      void* bits = nullptr;
+      HDC screen = ::GetDC(nullptr);
+      HDC memory = ::CreateCompatibleDC(screen);
+      HBITMAP section = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      if (section && bits) {
+        HGDIOBJ old = ::SelectObject(memory, section);
+        ::StretchDIBits(memory, 0, 0, w, h, 0, 0, w, h, dib.GetBits(), dib.GetInfo(), DIB_RGB_COLORS, SRCCOPY);
+        ::GdiFlush();
+        const size_t row = (static_cast<size_t>(w) * 3 + 3) & ~size_t(3);
+        for (int y = 0; y < h; ++y)
+          std::memcpy(made->pixels + size_t(y) * made->rowBytes, static_cast<uint8_t*>(bits) + y * row, size_t(w) * 3);
+        ::SelectObject(memory, old);
+      }
+      if (section) ::DeleteObject(section);
+      ::DeleteDC(memory);
+      ::ReleaseDC(nullptr, screen);
+      if (!section || !bits) return nullptr;
+    } else if (wallpaper_ && wallpaper_->Record().width > 0 && wallpaper_->Record().height > 0) {
+      ConvertImageTo24BitInto(*made, wallpaper_->Record());
+    } else {
+      return nullptr;
+    }
+    tiles_ = std::make_unique<PhxPicture>(*made, 180, 180);
+  }
+  return &tiles_->Record();
 }
 
 void PrnTablePrintout::DrawBackground(TDC& dc, const RECT& page) {
@@ -507,6 +558,7 @@ void PrnTablePrintout::DrawCellLines(TDC& dc, const RECT& cell, int row, int col
 }
 
 void PrnTablePrintout::DrawPage(TDC& dc, int page) {
+  composedFrames_.clear();
   const RECT P = MarginRectOnDC(dc);
   if (::IsRectEmpty(&P)) return;
   if (options & kTableBackground) DrawBackground(dc, P);

@@ -12,6 +12,7 @@
 class PhxPane;
 class PhxPicture;
 class TDib;
+struct ImageRecord;
 
 enum : uint32_t { kTableCentre = 0x1, kTableBackground = 0x2, kTableSourcePictures = 0x4 };
 
@@ -42,6 +43,7 @@ class PrnTablePrintout : public PrnPrintout {
   void DrawFrame(TDC& dc, const RECT& place, const RECT& page);
   void DrawColumnText(TDC& dc, const RECT& r, int kind, const std::string& text);
   std::string ColumnText(int kind, int index) const;
+  const ImageRecord* BackgroundTiles();
 
   PhxPane* pane_;
   bool detail_ = false;
@@ -52,7 +54,7 @@ class PrnTablePrintout : public PrnPrintout {
   bool designColours_ = false;
   COLORREF background_ = RGB(255, 255, 255);
   COLORREF textColour_ = RGB(0, 0, 0);
-  std::unique_ptr<PhxPicture> wallpaper_, frame_;
+  std::unique_ptr<PhxPicture> wallpaper_, frame_, tiles_;
   std::unique_ptr<TDib> designBitmap_;
   int cellWidth_ = 0, cellHeight_ = 0, thumbWidth_ = 0, thumbHeight_ = 0, columnGap_ = 0;
   int inset_[4] = {};
@@ -60,6 +62,13 @@ class PrnTablePrintout : public PrnPrintout {
   int shadowX_ = 0, shadowY_ = 0;
   std::vector<int> columnKinds_, columnWidths_;
   int columns_ = 1, rows_ = 1;
+  // The frame as composed over the background at each place of the wallpaper's tiles met on
+  // the page being drawn (x, y: the place in the tiles; 0, 0 without tiles).
+  struct ComposedFrame {
+    int x, y;
+    std::unique_ptr<PhxPicture> picture;
+  };
+  std::vector<ComposedFrame> composedFrames_;
 };
 
 void PrintTableCommand(TWindow* main, PhxPane* pane, PrnDevInfo& device);
