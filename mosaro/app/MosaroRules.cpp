@@ -260,6 +260,23 @@ void PictureView::ScrollTo(POINT offsets) {
   scroll.y = ch <= client.cy ? (client.cy - ch) / 2 : std::clamp<long>(offsets.y, client.cy - ch, 0);
 }
 
+int ScrollBarPosition(int request, int thumb, int position, long size, long page) {
+  const long line = std::max(1L, page / 6);
+  long next = position;
+  switch (request) {
+    case SB_LINEUP: next -= line; break;
+    case SB_LINEDOWN: next += line; break;
+    case SB_PAGEUP: next -= page; break;
+    case SB_PAGEDOWN: next += page; break;
+    case SB_TOP: next = 0; break;
+    case SB_BOTTOM: next = size; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: next = thumb; break;
+    default: break;
+  }
+  return static_cast<int>(std::clamp(next, 0L, std::max(0L, size - page)));
+}
+
 POINT PictureView::WindowToComposition(POINT window) const {
   return POINT{(window.x - scroll.x + canvas.left) * zoom, (window.y - scroll.y + canvas.top) * zoom};
 }

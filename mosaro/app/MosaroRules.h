@@ -109,6 +109,11 @@ struct PictureView {
   RECT VisibleComposition() const;
 };
 
+// The position a scroll-bar request (SB_LINEUP .. SB_BOTTOM) moves to over a canvas of the
+// size seen through a page: a line is a sixth of the page, the thumb goes where it is
+// dragged; the result stays within 0 .. size - page (0 when the page holds it all).
+int ScrollBarPosition(int request, int thumb, int position, long size, long page);
+
 // The output frame's parts, in the order a point is tested against them: eight resize
 // handles (top-left, left, bottom-left, bottom, bottom-right, right, top-right, top), the
 // border, the inside, four rotation handles (top-left, bottom-left, bottom-right, top-right)
