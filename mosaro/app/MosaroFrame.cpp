@@ -128,6 +128,10 @@ UINT_PTR CALLBACK OutputDialogHook(HWND hook, UINT msg, WPARAM wp, LPARAM lp) {
       for (const std::string& f : *s->history) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
       SendDlgItemMessageA(hook, IDC_OUTPUT_TITLE, EM_LIMITTEXT, 63, 0);
       EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE), StoresTitle(*s, ofn->nFilterIndex));
+      EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE_LABEL), StoresTitle(*s, ofn->nFilterIndex));
+      // An empty history offers nothing to choose.
+      EnableWindow(combo, !s->history->empty());
+      EnableWindow(GetDlgItem(hook, IDC_OUTPUT_HISTORY_LABEL), !s->history->empty());
       return TRUE;
     }
     case WM_COMMAND:
@@ -138,6 +142,7 @@ UINT_PTR CALLBACK OutputDialogHook(HWND hook, UINT msg, WPARAM wp, LPARAM lp) {
         GoToFolder(GetParent(hook), folder);
         SetFocus(GetDlgItem(hook, IDC_OUTPUT_HISTORY));
       }
+      if (s && LOWORD(wp) == IDC_OUTPUT_HELP && HIWORD(wp) == BN_CLICKED) OpenHelp(GetParent(hook), 9169, "PROC1");
       if (s && LOWORD(wp) == IDC_OUTPUT_ALBUM_FOLDERS && HIWORD(wp) == BN_CLICKED) {
         std::string folder;
         if (PickAlbumFolder(GetParent(hook), AlbumFolderIndexFile(), folder) == IDOK && !folder.empty())
@@ -156,8 +161,25 @@ UINT_PTR CALLBACK OutputDialogHook(HWND hook, UINT msg, WPARAM wp, LPARAM lp) {
                                      : CB_ERR;
         if (at != CB_ERR) SendDlgItemMessageA(hook, IDC_OUTPUT_HISTORY, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
       }
-      if (n->hdr.code == CDN_TYPECHANGE || n->hdr.code == CDN_INITDONE)
+      if (n->hdr.code == CDN_TYPECHANGE) {
+        // The typed name takes the new type's extension.
+        const char* f = n->lpOFN->lpstrFilter;
+        for (DWORD i = 1; f && *f && i < n->lpOFN->nFilterIndex; ++i) f += std::strlen(f) + 1, f += std::strlen(f) + 1;
+        if (f && *f) {
+          const char* pattern = f + std::strlen(f) + 1;
+          char name[MAX_PATH] = {};
+          HWND dialog = GetParent(hook);
+          SendMessageA(dialog, CDM_GETSPEC, sizeof name, reinterpret_cast<LPARAM>(name));
+          const std::string renamed = WithPatternExtension(name, pattern);
+          if (renamed != name)
+            SendMessageA(dialog, CDM_SETCONTROLTEXT, GetDlgItem(dialog, cmb13) ? cmb13 : edt1,
+                         reinterpret_cast<LPARAM>(renamed.c_str()));
+        }
+      }
+      if (n->hdr.code == CDN_TYPECHANGE || n->hdr.code == CDN_INITDONE) {
         EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE), StoresTitle(*s, n->lpOFN->nFilterIndex));
+        EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE_LABEL), StoresTitle(*s, n->lpOFN->nFilterIndex));
+      }
       if (n->hdr.code == CDN_FILEOK) {
         GetDlgItemTextA(hook, IDC_OUTPUT_TITLE, s->title, sizeof s->title);
         if (!StoresTitle(*s, n->lpOFN->nFilterIndex)) s->title[0] = 0;

@@ -49,6 +49,9 @@
 #define IDD_OUTPUT_EXTRA 170
 #define IDC_OUTPUT_HISTORY 1201
 #define IDC_OUTPUT_TITLE 1202
+#define IDC_OUTPUT_HISTORY_LABEL 263
+#define IDC_OUTPUT_TITLE_LABEL 277
+#define IDC_OUTPUT_HELP 9
 
 // The album program's registered folders, reached from the output file dialog.
 #define IDC_OUTPUT_ALBUM_FOLDERS 278   // "Velmora(&V)"

@@ -452,6 +452,29 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   EXPECT_NE(driver::FindChild(dialog, "Edit", IDC_OUTPUT_TITLE), nullptr);
   // "Velmora(&V)" lists the album program's registered folders by group; one click on a
   // folder takes the dialog there, and the picture is written into it.
+  // Another file type gives the typed name its extension: pano.jpg becomes pano.bmp.
+  {
+    HWND types = GetDlgItem(dialog, 0x470);  // the file-type list
+    HWND name = driver::FindChild(dialog, "Edit");
+    ASSERT_NE(types, nullptr) << driver::DescribeWindows(dialog);
+    EXPECT_EQ(driver::Text(name), "pano.jpg");
+    RECT r;
+    GetWindowRect(types, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    driver::Click(dialog, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    mosaro.WaitIdle();
+    // The list from the top down to the first BMP entry.
+    driver::Key(types, VK_HOME);
+    mosaro.WaitIdle();
+    std::vector<std::string> seen;
+    for (int i = 0; i < 12 && (seen.push_back(driver::Text(types)), seen.back().find("BMP") == std::string::npos); ++i) {
+      driver::Key(types, VK_DOWN);
+      mosaro.WaitIdle();
+    }
+    driver::Key(types, VK_RETURN);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(name) == "pano.bmp"; }))
+        << driver::Text(types) << " / " << driver::Text(name) << " / seen " << seen.size();
+  }
   // Without the album program's file the picker closes at once, as if cancelled.
   HWND extra = driver::FindChild(dialog, "#32770");
   ASSERT_NE(extra, nullptr);

@@ -43,6 +43,12 @@ std::string FormatMessageText(const std::string& format, const std::string& a1, 
 // becomes ".$$" and then more "$" until it differs.
 std::string BackupNameFor(const std::string& target);
 
+// The name in a save dialog's file-name field after the file type changed to a filter
+// pattern ("*.JPG", the first of "*.JPG;*.JPEG"): its extension becomes the pattern's in
+// lower case (added when it has none); an empty name or a pattern without one ("*.*")
+// leaves it as it is.
+std::string WithPatternExtension(const std::string& name, const std::string& pattern);
+
 // The file name with its extension, no folder.
 std::string FileNameOf(const std::string& path);
 

@@ -259,6 +259,21 @@ TEST(MosaroRules, PictureZoomCanvasAndScrolling) {
   EXPECT_FALSE(v.CanZoomOut());
 }
 
+// A new file type in the save dialog gives the typed name its extension.
+TEST(MosaroRules, AChangedFileTypeReplacesTheExtension) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    const char* expected;
+  } cases[] = {
+      {"pano.jpg", "*.BMP", "pano.bmp"},        {"pano", "*.QRP", "pano.qrp"},
+      {"a.b.jpg", "*.GIF;*.GIFF", "a.b.gif"},   {"", "*.BMP", ""},
+      {"pano.jpg", "*.*", "pano.jpg"},          {"C:\\x.y\\pano", "*.BMP", "C:\\x.y\\pano.bmp"},
+      {"表.jpg", "*.BMP", "表.bmp"},             {"ソ", "*.JPG", "ソ.jpg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithPatternExtension(c.name, c.pattern), c.expected) << c.name;
+}
+
 // The scroll bars' requests over a canvas of 1056 seen through 720: a line is a sixth of
 // the page, and no request leaves the range 0 .. 336.
 TEST(MosaroRules, ScrollBarRequestsStayWithinTheRange) {
