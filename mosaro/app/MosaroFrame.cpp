@@ -457,7 +457,8 @@ void MosaroFrame::Layout() {
     ::MoveWindow(stageButtons_[i], x, 6, i + 1 < stageButtons_.size() ? 120 : 100, 48, TRUE);
   }
   RECT pic = PictureArea();
-  const int x = pic.right + 6, w = kRightPane - 12;
+  // The right pane begins beyond the picture's scroll bar.
+  const int x = static_cast<int>(c.right) - kRightPane + 6, w = kRightPane - 12;
   ::MoveWindow(list_, x, kTopBar, w, std::max(60L, (pic.bottom - kTopBar) / 2), TRUE);
   int y = kTopBar + std::max(60L, (pic.bottom - kTopBar) / 2) + 10;
   for (size_t i = 0; i < composeControls_.size(); ++i) ::MoveWindow(composeControls_[i], x, y + 26 * static_cast<int>(i), w, 22, TRUE);
