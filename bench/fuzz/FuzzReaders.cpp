@@ -30,6 +30,7 @@
 #include "phx/slideoutput/SqvWriter.h"
 #include "phx/core/base/current_dir.h"
 #include "phx/core/catalog/PhxColumnHeader.h"
+#include "phx/windows/AlbumFolderIndex.h"
 #include "platform/Scoped.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtxcom3/LibraryAccess.h"
@@ -187,6 +188,26 @@ Outcome ReadPreferencesFile(const std::string& path) {
   ReadPreferences(path.c_str());
   ResetPreferenceDefaults();
   return Outcome::Read();
+}
+
+// ---- The album program's group-tree file as the composition program reads it ------------
+
+std::string PrepareAlbumFolders(std::vector<Bytes>& fixtures) {
+  const std::string text =
+      "[グループ]\r\nVersion=3\r\nLastSuffix=3\r\nLengthNo_1=4\r\nGroupNo_1=旅行\r\n"
+      "LengthNo_2=11\r\nGroupNo_2=旅行\\2000年\r\nLengthNo_3=6\r\nGroupNo_3=###ﾙｰﾄ\r\n"
+      "[旅行\\2000年]\r\nLastSuffix=2\r\nPath_1=D:\\PHOTO\r\nName_1=夏\r\nDiskName_1=VOL1\r\n"
+      "Media_1=CD-ROM\r\nSerialNo_1=abcd12\r\nType_1=Folder\r\nPath_2=F:\\p.dlb\r\nName_2=部品\r\nType_2=Parts\r\n"
+      "[###ﾙｰﾄ]\r\nLastSuffix=1\r\nPath_1=C:\\写真\r\nName_1=表示\r\nType_1=Folder\r\n";
+  fixtures.push_back(Bytes(text.begin(), text.end()));
+  return WorkFolder() + "PHXTREE.INI";
+}
+
+Outcome ReadAlbumFolders(const std::string& path) {
+  // The profile calls keep a file they read: each input is a file of its own to them.
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+  const AlbumFolderIndex index = ReadAlbumFolderIndex(path.c_str());
+  return index.folderCount ? Outcome::Read() : Outcome::Refused("no-folder");
 }
 
 std::string PrepareKeywords(std::vector<Bytes>& fixtures) {
@@ -665,6 +686,7 @@ const std::vector<Reader>& Readers() {
   static const std::vector<Reader> readers = {
       {"catalog", PrepareCatalog, ReadCatalog},
       {"index", PrepareIndex, ReadIndex},
+      {"album-folders", PrepareAlbumFolders, ReadAlbumFolders},
       {"preferences", PreparePreferences, ReadPreferencesFile},
       {"keywords", PrepareKeywords, ReadKeywordsFile},
       {"columns", PrepareColumns, ReadColumns},

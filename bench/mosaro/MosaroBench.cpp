@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/imaging/BenchPhotos.h"
+#include "mosaro/app/MosaroRules.h"
 #include "mosaro/engine/tests/SyntheticScene.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/XTDList.h"
@@ -228,6 +230,33 @@ int main(int argc, char** argv) {
   double renderMs = Ms(t);
   WriteBmp(folder + "\\mosaro.bmp", core->outputWidth, core->outputHeight, picture);
 
+  // The compose view at fit zoom in a 1024 x 768 window, drawn as the program draws it at
+  // idle: one row of 16-pixel blocks a step, the output set up again for every step; beside
+  // it the floor, a copy of the 1088 x 832 off-screen picture.
+  double viewMs = 0, floorMs = 0;
+  {
+    mosaro::PictureView view;
+    view.FitZoom(RECT{bounds.left, bounds.top, bounds.right, bounds.bottom}, SIZE{1024, 768});
+    const RECT shown = view.VisibleComposition();
+    auto v0 = Clock::now();
+    wrap.SetProgressState(2);
+    int steps = 0;
+    for (int k = 0;; ++k, ++steps) {
+      if (wrap.PrepareOutput(shown.left, shown.top, shown.right, shown.bottom, 1024, 0) != 1) break;
+      if (k * 16 >= core->outputHeight) break;
+      CArray<uint32_t, uint32_t> strip;
+      strip.SetSize(core->outputWidth * 16);
+      if (wrap.RenderStrip(k, strip) < 0) break;
+    }
+    wrap.SetProgressState(0);
+    viewMs = Ms(v0);
+    std::vector<uint32_t> from((size_t)1088 * 832, 0x00FFFFFF), to((size_t)1088 * 832);
+    auto f0 = Clock::now();
+    for (int i = 0; i < 10; ++i) std::memcpy(to.data(), from.data(), from.size() * 4);
+    floorMs = Ms(f0) / 10;
+    std::printf("compose_view zoom 1/%d steps %d view_ms %.0f memcpy_floor_ms %.3f\n", view.zoom, steps, viewMs,
+                floorMs + to[5] * 0);
+  }
   std::printf("photos %d composed %d fixed %d\n", wrap.GetPhotoCount(), composed, wrap.GetFixedCount());
   std::printf("load_ms %.0f features_ms %.0f compose_ms %.0f search_tie_ms %.0f refine_ms %.0f render_ms %.0f\n",
               loadMs, featureMs, composeMs, cb.searchMs, cb.refineMs, renderMs);

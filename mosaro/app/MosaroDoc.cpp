@@ -438,31 +438,49 @@ std::vector<uint32_t> MosaroDoc::RenderPicture(int maxW, int maxH, int* width, i
 std::vector<uint32_t> MosaroDoc::RenderRegion(const RECT& region, int width, int shape, int* outW, int* outH) {
   std::vector<uint32_t> picture;
   *outW = *outH = 0;
-  if (!HasFixedPhoto() || width <= 0) return picture;
+  int w = 0, h = 0;
+  if (!RegionSize(region, width, shape, &w, &h)) return picture;
+  picture.assign(static_cast<size_t>(w) * h, 0x00FFFFFF);
+  for (int k = 0; k * 16 < h; ++k)
+    if (!RenderRegionStrip(region, width, shape, k, picture.data() + static_cast<size_t>(k) * 16 * w)) return {};
+  *outW = w;
+  *outH = h;
+  return picture;
+}
+
+bool MosaroDoc::RegionSize(const RECT& region, int width, int shape, int* outW, int* outH) {
+  *outW = *outH = 0;
+  if (!HasFixedPhoto() || width <= 0) return false;
+  // Setting up the output starts its progress afresh: a run under way keeps its own.
   const int saved = engine_->GetProgressState();
   engine_->SetProgressState(2);
   if (engine_->PrepareOutput(region.left, region.top, region.right, region.bottom, width, shape) == 1) {
-    CVkCore* core = engine_->Core();
-    const int ow = core->outputWidth, oh = core->outputHeight;
-    picture.assign(static_cast<size_t>(ow) * oh, 0x00FFFFFF);
-    CArray<uint32_t, uint32_t> strip;
-    strip.SetSize(ow * 16);
-    bool ok = true;
-    for (int k = 0; k * 16 < oh && ok; ++k) {
-      if (engine_->RenderStrip(k, strip) < 0) ok = false;
-      for (int j = 0; ok && j < 16 && k * 16 + j < oh; ++j)
-        std::copy(strip.GetData() + static_cast<size_t>(j) * ow, strip.GetData() + static_cast<size_t>(j + 1) * ow,
-                  picture.begin() + static_cast<size_t>(k * 16 + j) * ow);
-    }
-    if (ok) {
-      *outW = ow;
-      *outH = oh;
-    } else {
-      picture.clear();
-    }
+    *outW = engine_->Core()->outputWidth;
+    *outH = engine_->Core()->outputHeight;
   }
   engine_->SetProgressState(saved);
-  return picture;
+  return *outW > 0 && *outH > 0;
+}
+
+bool MosaroDoc::RenderRegionStrip(const RECT& region, int width, int shape, int strip, uint32_t* rows) {
+  if (!HasFixedPhoto() || width <= 0) return false;
+  // The engine is set up for the region on every strip: between two strips drawn at idle
+  // the output may have been written with another frame.
+  const int saved = engine_->GetProgressState();
+  engine_->SetProgressState(2);
+  bool ok = engine_->PrepareOutput(region.left, region.top, region.right, region.bottom, width, shape) == 1;
+  if (ok) {
+    CVkCore* core = engine_->Core();
+    const int ow = core->outputWidth, oh = core->outputHeight;
+    CArray<uint32_t, uint32_t> band;
+    band.SetSize(ow * 16);
+    ok = strip >= 0 && strip * 16 < oh && engine_->RenderStrip(strip, band) >= 0;
+    for (int j = 0; ok && j < 16 && strip * 16 + j < oh; ++j)
+      std::copy(band.GetData() + static_cast<size_t>(j) * ow, band.GetData() + static_cast<size_t>(j + 1) * ow,
+                rows + static_cast<size_t>(j) * ow);
+  }
+  engine_->SetProgressState(saved);
+  return ok;
 }
 
 void MosaroDoc::SetOutputFrame(const RECT& frame) { outputFrame_ = frame; }

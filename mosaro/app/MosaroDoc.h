@@ -124,6 +124,10 @@ class MosaroDoc {
   // A region of the composition (its units) rendered `width` pixels wide in the shape (0
   // rectangle, 1 ellipse: white outside); empty without a fixed photo or on failure.
   std::vector<uint32_t> RenderRegion(const RECT& region, int width, int shape, int* outW, int* outH);
+  // The same picture a row of 16-pixel blocks at a time, for drawing at idle: its size, and
+  // one strip written into rows (16 rows of the picture's width, fewer for the last).
+  bool RegionSize(const RECT& region, int width, int shape, int* outW, int* outH);
+  bool RenderRegionStrip(const RECT& region, int width, int shape, int strip, uint32_t* rows);
 
   // The part of the composition written out, in its units; empty until the composition
   // has been shown. Fitting takes the composition's bounds for an empty frame, keeps it

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 
+#include "mosaro/app/AlbumFolderPicker.h"
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroProfile.h"
 #include "mosaro/app/MosaroRules.h"
@@ -30,6 +31,7 @@ const int kHelpContext = 9371;
 const int IDC_METHOD_LINEAR = 1020, IDC_METHOD_PANORAMA = 1021, IDC_METHOD_FISHEYE = 1022;
 const int IDC_LONG_SIDE = 1030, IDC_RECOMMENDED = 1031, IDC_OUTPUT_SIZE = 1032;
 const int IDC_SHAPE_RECTANGLE = 32850, IDC_SHAPE_ELLIPSE = 32852;
+const int IDC_PICTURE_HSCROLL = 1041, IDC_PICTURE_VSCROLL = 1042;
 
 std::string LoadText(UINT id) {
   char text[512] = {};
@@ -73,6 +75,14 @@ void DrawPacked(HDC dc, const RECT& to, const uint32_t* pixels, int w, int h) {
                 reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, SRCCOPY);
 }
 
+// One of the program's own pointers, loaded once.
+HCURSOR OwnCursor(int id) {
+  static HCURSOR loaded[3] = {};
+  HCURSOR& c = loaded[(id - IDC_CURSOR_ROTATE) % 3];
+  if (!c) c = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
+  return c ? c : LoadCursor(nullptr, IDC_SIZEALL);
+}
+
 // What the output dialog's own part works with.
 struct OutputDialogState {
   const std::vector<std::string>* history;
@@ -89,6 +99,24 @@ bool StoresTitle(const OutputDialogState& s, DWORD filterIndex) {
   return (flags & 0x10000) != 0;
 }
 
+// Takes the save dialog to a folder as if it had been typed: the folder goes into the
+// file-name field, OK makes the dialog change into it instead of closing, and the name the
+// user had typed comes back.
+void GoToFolder(HWND dialog, const std::string& folder) {
+  if (folder.empty()) return;
+  char current[MAX_PATH] = {};
+  SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof current, reinterpret_cast<LPARAM>(current));
+  if (folder == current) return;
+  char name[MAX_PATH] = {};
+  SendMessageA(dialog, CDM_GETSPEC, sizeof name, reinterpret_cast<LPARAM>(name));
+  // The file-name field is a combo box in the newer dialogs, an edit in the older ones.
+  const int field = GetDlgItem(dialog, cmb13) ? cmb13 : edt1;
+  SetFocus(GetDlgItem(dialog, field));
+  SendMessageA(dialog, CDM_SETCONTROLTEXT, field, reinterpret_cast<LPARAM>(folder.c_str()));
+  SendMessageA(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  SendMessageA(dialog, CDM_SETCONTROLTEXT, field, reinterpret_cast<LPARAM>(name));
+}
+
 UINT_PTR CALLBACK OutputDialogHook(HWND hook, UINT msg, WPARAM wp, LPARAM lp) {
   auto* s = reinterpret_cast<OutputDialogState*>(GetWindowLongPtrA(hook, GWLP_USERDATA));
   switch (msg) {
@@ -100,6 +128,10 @@ UINT_PTR CALLBACK OutputDialogHook(HWND hook, UINT msg, WPARAM wp, LPARAM lp) {
       for (const std::string& f : *s->history) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
       SendDlgItemMessageA(hook, IDC_OUTPUT_TITLE, EM_LIMITTEXT, 63, 0);
       EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE), StoresTitle(*s, ofn->nFilterIndex));
+      EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE_LABEL), StoresTitle(*s, ofn->nFilterIndex));
+      // An empty history offers nothing to choose.
+      EnableWindow(combo, !s->history->empty());
+      EnableWindow(GetDlgItem(hook, IDC_OUTPUT_HISTORY_LABEL), !s->history->empty());
       return TRUE;
     }
     case WM_COMMAND:
@@ -107,16 +139,47 @@ UINT_PTR CALLBACK OutputDialogHook(HWND hook, UINT msg, WPARAM wp, LPARAM lp) {
         // A folder of the history: the dialog goes there as if it had been typed.
         char folder[MAX_PATH] = {};
         GetDlgItemTextA(hook, IDC_OUTPUT_HISTORY, folder, sizeof folder);
-        HWND dialog = GetParent(hook);
-        SendMessageA(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(folder));
-        PostMessageA(dialog, WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        GoToFolder(GetParent(hook), folder);
+        SetFocus(GetDlgItem(hook, IDC_OUTPUT_HISTORY));
+      }
+      if (s && LOWORD(wp) == IDC_OUTPUT_HELP && HIWORD(wp) == BN_CLICKED) OpenHelp(GetParent(hook), 9169, "PROC1");
+      if (s && LOWORD(wp) == IDC_OUTPUT_ALBUM_FOLDERS && HIWORD(wp) == BN_CLICKED) {
+        std::string folder;
+        if (PickAlbumFolder(GetParent(hook), AlbumFolderIndexFile(), folder) == IDOK && !folder.empty())
+          GoToFolder(GetParent(hook), folder + "\\");
       }
       return 0;
     case WM_NOTIFY: {
       auto* n = reinterpret_cast<OFNOTIFYA*>(lp);
       if (!s) return 0;
-      if (n->hdr.code == CDN_TYPECHANGE || n->hdr.code == CDN_INITDONE)
+      if (n->hdr.code == CDN_FOLDERCHANGE) {
+        // The history shows the folder the dialog is in, when it holds it.
+        char folder[MAX_PATH] = {};
+        SendMessageA(GetParent(hook), CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+        const LRESULT at = folder[0] ? SendDlgItemMessageA(hook, IDC_OUTPUT_HISTORY, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                           reinterpret_cast<LPARAM>(folder))
+                                     : CB_ERR;
+        if (at != CB_ERR) SendDlgItemMessageA(hook, IDC_OUTPUT_HISTORY, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+      }
+      if (n->hdr.code == CDN_TYPECHANGE) {
+        // The typed name takes the new type's extension.
+        const char* f = n->lpOFN->lpstrFilter;
+        for (DWORD i = 1; f && *f && i < n->lpOFN->nFilterIndex; ++i) f += std::strlen(f) + 1, f += std::strlen(f) + 1;
+        if (f && *f) {
+          const char* pattern = f + std::strlen(f) + 1;
+          char name[MAX_PATH] = {};
+          HWND dialog = GetParent(hook);
+          SendMessageA(dialog, CDM_GETSPEC, sizeof name, reinterpret_cast<LPARAM>(name));
+          const std::string renamed = WithPatternExtension(name, pattern);
+          if (renamed != name)
+            SendMessageA(dialog, CDM_SETCONTROLTEXT, GetDlgItem(dialog, cmb13) ? cmb13 : edt1,
+                         reinterpret_cast<LPARAM>(renamed.c_str()));
+        }
+      }
+      if (n->hdr.code == CDN_TYPECHANGE || n->hdr.code == CDN_INITDONE) {
         EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE), StoresTitle(*s, n->lpOFN->nFilterIndex));
+        EnableWindow(GetDlgItem(hook, IDC_OUTPUT_TITLE_LABEL), StoresTitle(*s, n->lpOFN->nFilterIndex));
+      }
       if (n->hdr.code == CDN_FILEOK) {
         GetDlgItemTextA(hook, IDC_OUTPUT_TITLE, s->title, sizeof s->title);
         if (!StoresTitle(*s, n->lpOFN->nFilterIndex)) s->title[0] = 0;
@@ -224,6 +287,7 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_NOTIFY(IDC_PHOTO_LIST, LVN_BEGINDRAG, EvListBeginDrag),
   EV_NOTIFY(IDC_PHOTO_LIST, LVN_ITEMCHANGED, EvListItemChanged),
   EV_MESSAGE(WM_HSCROLL, EvHScroll),
+  EV_MESSAGE(WM_VSCROLL, EvVScroll),
   EV_COMMAND(ID_REGISTER_PHOTOS, CmRegisterPhotos),
   EV_COMMAND_ENABLE(ID_REGISTER_PHOTOS, CeRegisterPhotos),
   EV_COMMAND(ID_STAGE_LAYOUT, CmStageLayout),
@@ -329,6 +393,8 @@ void MosaroFrame::SetupWindow() {
                    make("BUTTON", "合成写真の出力", push, ID_STAGE_OUTPUT),
                    make("BUTTON", "終了", WS_VISIBLE | BS_PUSHBUTTON, ID_APP_EXIT)};
   status_ = make(STATUSCLASSNAMEA, "", WS_VISIBLE | SBARS_SIZEGRIP, IDC_STATUS_BAR);
+  hbar_ = make("SCROLLBAR", "", SBS_HORZ, IDC_PICTURE_HSCROLL);
+  vbar_ = make("SCROLLBAR", "", SBS_VERT, IDC_PICTURE_VSCROLL);
   list_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "元写真一覧",
                           WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, 0, 0, 10, 10, HWindow,
                           reinterpret_cast<HMENU>(IDC_PHOTO_LIST), inst, nullptr);
@@ -375,7 +441,10 @@ RECT MosaroFrame::PictureArea() const {
   ::GetClientRect(HWindow, &c);
   RECT s = {};
   if (status_) ::GetWindowRect(status_, &s);
-  return RECT{0, kTopBar, std::max(0L, c.right - kRightPane), std::max(static_cast<long>(kTopBar), c.bottom - (s.bottom - s.top))};
+  // The compose and output stages keep a scroll bar's width at the right and bottom.
+  const long bar = doc_.Stage() != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  return RECT{0, kTopBar, std::max(0L, c.right - kRightPane - bar),
+              std::max(static_cast<long>(kTopBar), c.bottom - (s.bottom - s.top) - bar)};
 }
 
 void MosaroFrame::Layout() {
@@ -388,7 +457,8 @@ void MosaroFrame::Layout() {
     ::MoveWindow(stageButtons_[i], x, 6, i + 1 < stageButtons_.size() ? 120 : 100, 48, TRUE);
   }
   RECT pic = PictureArea();
-  const int x = pic.right + 6, w = kRightPane - 12;
+  // The right pane begins beyond the picture's scroll bar.
+  const int x = static_cast<int>(c.right) - kRightPane + 6, w = kRightPane - 12;
   ::MoveWindow(list_, x, kTopBar, w, std::max(60L, (pic.bottom - kTopBar) / 2), TRUE);
   int y = kTopBar + std::max(60L, (pic.bottom - kTopBar) / 2) + 10;
   for (size_t i = 0; i < composeControls_.size(); ++i) ::MoveWindow(composeControls_[i], x, y + 26 * static_cast<int>(i), w, 22, TRUE);
@@ -401,6 +471,12 @@ void MosaroFrame::Layout() {
   ::MoveWindow(outputSize_, x, y + 100, w, 20, TRUE);
   view_.client = SIZE{pic.right - pic.left, pic.bottom - pic.top};
   view_.ScrollTo(view_.scroll);
+  if (hbar_) {
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    ::MoveWindow(hbar_, pic.left, pic.bottom, pic.right - pic.left, bar, TRUE);
+    ::MoveWindow(vbar_, pic.right, pic.top, bar, pic.bottom - pic.top, TRUE);
+    SyncScrollBars();
+  }
   previewStale_ = true;
   ::InvalidateRect(HWindow, &pic, FALSE);
 }
@@ -417,6 +493,7 @@ void MosaroFrame::ShowStageControls(bool prompt) {
   for (HWND h : outputControls_) ::ShowWindow(h, doc_.Stage() == 2 ? SW_SHOW : SW_HIDE);
   ::EnableWindow(outputButton_, doc_.HasFixedPhoto());
   ShowOutputSize();
+  Layout();
   if (prompt) SetStatus(std::string());
 }
 
@@ -521,13 +598,9 @@ void MosaroFrame::DrawLayout(HDC dc, const RECT& area) {
 void MosaroFrame::DrawPicture(HDC dc, const RECT& area) {
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (!viewFitted_ && doc_.HasFixedPhoto()) FitPictureToWindow();
-  if (previewStale_ && dragMode_ != 2) {
-    // The part of the composition the pane shows, each pixel `zoom` units.
-    const RECT shown = view_.VisibleComposition();
-    preview_ = doc_.RenderRegion(shown, area.right - area.left, 0, &previewW_, &previewH_);
-    previewScroll_ = view_.scroll;
-    previewStale_ = false;
-  }
+  // While the engine runs the picture stays as it was: the engine is not touched until the
+  // run is over and idle time comes.
+  if ((previewStale_ || previewShifted_) && dragMode_ != 2 && !progress_) StartDrawing(area);
   if (!preview_.empty()) {
     RECT to = {view_.scroll.x - previewScroll_.x, view_.scroll.y - previewScroll_.y, 0, 0};
     to.right = to.left + previewW_;
@@ -535,6 +608,132 @@ void MosaroFrame::DrawPicture(HDC dc, const RECT& area) {
     DrawPacked(dc, to, preview_.data(), previewW_, previewH_);
   }
   if (doc_.Stage() == 2) DrawOutputOverlay(dc, area);
+  SyncScrollBars();
+}
+
+void MosaroFrame::StartDrawing(const RECT& area) {
+  const RECT shown = view_.VisibleComposition();
+  int w = 0, h = 0;
+  std::vector<uint32_t> next;
+  if (doc_.RegionSize(shown, area.right - area.left, 0, &w, &h)) {
+    next.assign(static_cast<size_t>(w) * h, 0x00FFFFFF);
+    // Only scrolled: what still shows moves along until its rows are drawn again.
+    if (!previewStale_ && drawZoom_ == view_.zoom && w == previewW_ && h == previewH_) {
+      const long dx = view_.scroll.x - previewScroll_.x, dy = view_.scroll.y - previewScroll_.y;
+      for (long y = std::max(0L, dy); y < std::min<long>(h, h + dy); ++y) {
+        const long x0 = std::max(0L, dx), x1 = std::min<long>(w, w + dx);
+        if (x0 < x1)
+          std::copy(preview_.begin() + (y - dy) * w + (x0 - dx), preview_.begin() + (y - dy) * w + (x1 - dx),
+                    next.begin() + y * w + x0);
+      }
+    }
+  }
+  preview_.swap(next);
+  previewW_ = w;
+  previewH_ = h;
+  previewScroll_ = view_.scroll;
+  drawRegion_ = shown;
+  drawWidth_ = area.right - area.left;
+  drawZoom_ = view_.zoom;
+  drawStrip_ = 0;
+  drawing_ = w > 0;
+  previewStale_ = previewShifted_ = false;
+  ShowDrawing();
+}
+
+// Whether the picture is still being drawn, on the window for whoever waits for the
+// finished picture (another program, a journey).
+void MosaroFrame::ShowDrawing() {
+  if (drawing_)
+    ::SetPropA(HWindow, kDrawingProp, reinterpret_cast<HANDLE>(1));
+  else
+    ::RemovePropA(HWindow, kDrawingProp);
+}
+
+bool MosaroFrame::DrawStep() {
+  if (!HWindow || !drawing_ || doc_.Stage() == 0 || dragMode_ == 2) return false;
+  const RECT pic = PictureArea();
+  if (previewStale_ || previewShifted_) {
+    // The next painting starts the drawing anew.
+    ::InvalidateRect(HWindow, &pic, FALSE);
+    return false;
+  }
+  const int strips = (previewH_ + 15) / 16;
+  const int k = drawStrip_++;
+  if (k >= strips ||
+      !doc_.RenderRegionStrip(drawRegion_, drawWidth_, 0, k, preview_.data() + static_cast<size_t>(k) * 16 * previewW_)) {
+    drawing_ = false;
+    ShowDrawing();
+    return false;
+  }
+  // The finished row shows at once, where the picture lies now.
+  const long top = pic.top + k * 16 + view_.scroll.y - previewScroll_.y;
+  RECT row = {pic.left, top, pic.right, top + 16}, shown;
+  if (IntersectRect(&shown, &row, &pic)) {
+    ::InvalidateRect(HWindow, &shown, FALSE);
+    ::UpdateWindow(HWindow);
+  }
+  drawing_ = drawStrip_ < strips;
+  if (!drawing_) ShowDrawing();
+  return drawing_;
+}
+
+bool MosaroFrame::IdleAction(long idleCount) {
+  const bool more = TFrameWindow::IdleAction(idleCount);
+  return DrawStep() || more;
+}
+
+void MosaroFrame::SyncScrollBars() {
+  if (!hbar_) return;
+  const bool shown = doc_.Stage() != 0;
+  ::ShowWindow(hbar_, shown ? SW_SHOWNA : SW_HIDE);
+  ::ShowWindow(vbar_, shown ? SW_SHOWNA : SW_HIDE);
+  if (!shown) return;
+  // Range 0 to the canvas size, a page the window, the position where the window looks;
+  // a canvas that fits leaves the bar greyed.
+  auto set = [](HWND bar, long size, long client, long offset) {
+    SCROLLINFO now = {};
+    now.cbSize = sizeof now;
+    now.fMask = SIF_ALL;
+    ::GetScrollInfo(bar, SB_CTL, &now);
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.nMin = 0;
+    si.nMax = static_cast<int>(std::max(0L, size - 1));
+    si.nPage = static_cast<UINT>(std::max(0L, client));
+    si.nPos = static_cast<int>(std::max(0L, -offset));
+    if (now.nMax != si.nMax || now.nPage != si.nPage || now.nPos != si.nPos || now.nMin != 0)
+      ::SetScrollInfo(bar, SB_CTL, &si, TRUE);
+  };
+  set(hbar_, view_.canvas.right - view_.canvas.left, view_.client.cx, view_.scroll.x);
+  set(vbar_, view_.canvas.bottom - view_.canvas.top, view_.client.cy, view_.scroll.y);
+}
+
+void MosaroFrame::ScrollByBar(HWND bar, int request) {
+  const bool across = bar == hbar_;
+  SCROLLINFO si = {};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ::GetScrollInfo(bar, SB_CTL, &si);
+  const long size = across ? view_.canvas.right - view_.canvas.left : view_.canvas.bottom - view_.canvas.top;
+  const long page = across ? view_.client.cx : view_.client.cy;
+  const int position = ScrollBarPosition(request, si.nTrackPos, si.nPos, size, page);
+  POINT offsets = view_.scroll;
+  (across ? offsets.x : offsets.y) = -position;
+  const POINT before = view_.scroll;
+  view_.ScrollTo(offsets);
+  if (view_.scroll.x == before.x && view_.scroll.y == before.y) return;
+  previewShifted_ = true;
+  SyncScrollBars();
+  RECT pic = PictureArea();
+  ::InvalidateRect(HWindow, &pic, FALSE);
+  ::UpdateWindow(HWindow);
+}
+
+LRESULT MosaroFrame::EvVScroll(WPARAM wp, LPARAM lp) {
+  if (reinterpret_cast<HWND>(lp) == vbar_) ScrollByBar(vbar_, LOWORD(wp));
+  return 0;
 }
 
 RECT MosaroFrame::FrameInWindow() const {
@@ -695,20 +894,30 @@ void MosaroFrame::PictureButtonDown(POINT p) {
     dragOffset_ = POINT{-c.x, -c.y};
     if (activePart_ >= kRotateTopLeft && activePart_ <= kRotateTopRight) startAngle_ = std::atan2(c.y, c.x);
   }
-  ::SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+  if (activePart_ >= kRotateTopLeft && activePart_ <= kRotateTopRight)
+    ::SetCursor(OwnCursor(IDC_CURSOR_ROTATE));
+  else if (activePart_ > kHandleTop)
+    ::SetCursor(OwnCursor(IDC_CURSOR_CLOSED_HAND));
 }
 
 void MosaroFrame::PictureMouseMove(POINT p, bool held) {
   if (!held) {
-    if (doc_.Stage() == 2 && activePart_ == kPartNone) {
-      const int part = HitFramePart(parts_, FrameInWindow(), p);
-      LPCSTR cursor = part == kPartNone ? (view_.Scrollable() ? IDC_HAND : IDC_ARROW)
-                      : part == kHandleLeft || part == kHandleRight || part == kAxisVertical ? IDC_SIZEWE
-                      : part == kHandleTop || part == kHandleBottom || part == kAxisHorizontal ? IDC_SIZENS
-                      : part == kHandleTopLeft || part == kHandleBottomRight ? IDC_SIZENWSE
-                      : part == kHandleTopRight || part == kHandleBottomLeft ? IDC_SIZENESW
-                                                                              : IDC_SIZEALL;
-      ::SetCursor(LoadCursor(nullptr, cursor));
+    const RECT area = PictureArea();
+    const bool inside = p.x >= 0 && p.y >= 0 && p.x < area.right - area.left && p.y < area.bottom - area.top;
+    if (inside && doc_.Stage() != 0 && activePart_ == kPartNone) {
+      const int part = doc_.Stage() == 2 ? HitFramePart(parts_, FrameInWindow(), p) : kPartNone;
+      if (part == kPartNone) {
+        ::SetCursor(view_.Scrollable() ? OwnCursor(IDC_CURSOR_OPEN_HAND) : LoadCursor(nullptr, IDC_ARROW));
+      } else if (part >= kRotateTopLeft && part <= kRotateTopRight) {
+        ::SetCursor(OwnCursor(IDC_CURSOR_ROTATE));
+      } else {
+        LPCSTR cursor = part == kHandleLeft || part == kHandleRight || part == kAxisVertical ? IDC_SIZEWE
+                        : part == kHandleTop || part == kHandleBottom || part == kAxisHorizontal ? IDC_SIZENS
+                        : part == kHandleTopLeft || part == kHandleBottomRight ? IDC_SIZENWSE
+                        : part == kHandleTopRight || part == kHandleBottomLeft ? IDC_SIZENESW
+                                                                                : IDC_SIZEALL;
+        ::SetCursor(LoadCursor(nullptr, cursor));
+      }
     }
     return;
   }
@@ -718,7 +927,7 @@ void MosaroFrame::PictureMouseMove(POINT p, bool held) {
     if (dragMode_ != 2) return;
     // The picture follows the mouse.
     view_.ScrollTo(POINT{scrollAtPress_.x + p.x - pressPoint_.x, scrollAtPress_.y + p.y - pressPoint_.y});
-    ::SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+    ::SetCursor(OwnCursor(IDC_CURSOR_CLOSED_HAND));
     ::InvalidateRect(HWindow, &pic, FALSE);
     return;
   }
@@ -751,7 +960,7 @@ void MosaroFrame::PictureButtonUp(POINT p) {
   dragMode_ = 0;
   if (part == kPartNone) {
     if (mode == 2) {
-      previewStale_ = true;
+      previewShifted_ = true;
       ::InvalidateRect(HWindow, &pic, FALSE);
     } else if (mode == 1) {
       SelectPhotoAt(view_.WindowToComposition(p));
@@ -869,6 +1078,10 @@ LRESULT MosaroFrame::EvListItemChanged(NMHDR&) {
 
 LRESULT MosaroFrame::EvHScroll(WPARAM wp, LPARAM lp) {
   const HWND from = reinterpret_cast<HWND>(lp);
+  if (from && from == hbar_) {
+    ScrollByBar(hbar_, LOWORD(wp));
+    return 0;
+  }
   // The value is taken once the user lets go, so that one change renders once.
   if (LOWORD(wp) != SB_ENDSCROLL && LOWORD(wp) != SB_THUMBPOSITION) return 0;
   if (from == edgeSlider_) {
@@ -912,7 +1125,7 @@ LRESULT MosaroFrame::EvLButtonDown(WPARAM wp, LPARAM lp) {
   if (!dragReference_ && doc_.Cell(cell).empty()) return 0;
   dragCell_ = cell;
   ::SetCapture(HWindow);
-  ::SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+  ::SetCursor(OwnCursor(IDC_CURSOR_CLOSED_HAND));
   return 0;
 }
 
@@ -949,7 +1162,7 @@ LRESULT MosaroFrame::EvListBeginDrag(NMHDR& info) {
   if (!photo) return 0;
   dragPath_ = photo->path.c_str();
   ::SetCapture(HWindow);
-  ::SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+  ::SetCursor(OwnCursor(IDC_CURSOR_CLOSED_HAND));
   return 0;
 }
 

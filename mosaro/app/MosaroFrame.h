@@ -17,6 +17,8 @@ namespace mosaro {
 class MosaroFrame : public TFrameWindow {
  public:
   static constexpr const char* kClassName = "Mosarine";
+  // Set on the main window while the picture is being drawn at idle.
+  static constexpr const char* kDrawingProp = "MosaroDrawing";
   explicit MosaroFrame(MosaroDoc& doc);
 
   const char* GetClassName() override { return kClassName; }
@@ -50,6 +52,22 @@ class MosaroFrame : public TFrameWindow {
   int previewW_ = 0, previewH_ = 0;
   bool previewStale_ = true;
   POINT previewScroll_ = {0, 0};
+  // The picture is drawn at idle a row of 16-pixel blocks at a time, each row shown as it is
+  // finished: the composition region and width it is drawn for and the next row. A change
+  // of the picture starts it white; a scroll keeps what still shows, moved along.
+  RECT drawRegion_ = {0, 0, 0, 0};
+  int drawWidth_ = 0, drawStrip_ = 0, drawZoom_ = 0;
+  bool drawing_ = false;
+  bool previewShifted_ = false;
+  void StartDrawing(const RECT& area);
+  void ShowDrawing();
+  bool DrawStep();
+  bool IdleAction(long idleCount) override;
+  // The compose and output stages' scroll bars over the canvas.
+  HWND hbar_ = nullptr, vbar_ = nullptr;
+  void SyncScrollBars();
+  void ScrollByBar(HWND bar, int request);
+  LRESULT EvVScroll(WPARAM, LPARAM);
   // The compose and output stages' zoom and scrolling; fitted after each composition.
   PictureView view_;
   bool viewFitted_ = false;

@@ -49,3 +49,19 @@
 #define IDD_OUTPUT_EXTRA 170
 #define IDC_OUTPUT_HISTORY 1201
 #define IDC_OUTPUT_TITLE 1202
+#define IDC_OUTPUT_HISTORY_LABEL 263
+#define IDC_OUTPUT_TITLE_LABEL 277
+#define IDC_OUTPUT_HELP 9
+
+// The album program's registered folders, reached from the output file dialog.
+#define IDC_OUTPUT_ALBUM_FOLDERS 278   // "Velmora(&V)"
+#define IDD_FOLDER_PICKER 166
+#define IDB_FOLDER_KINDS 167           // folder and group pictures for its tree
+#define IDC_FOLDER_TREE 1028
+#define IDC_FOLDER_SHOW_PATHS 1029
+
+// Pointers of the picture: the turning arrow over the frame's corners, the open hand over a
+// picture that can be moved and the closed hand while it, a photo or the frame is moved.
+#define IDC_CURSOR_ROTATE 170
+#define IDC_CURSOR_OPEN_HAND 171
+#define IDC_CURSOR_CLOSED_HAND 172

@@ -88,6 +88,13 @@ void CheckMenus(HWND frame, int state) {
   EXPECT_EQ(items, std::size(kMosaroMenuTable));
 }
 
+// Waits until the picture has been drawn whole: the main window carries a property while it
+// draws at idle.
+void WaitDrawn(driver::Program& program, HWND frame) {
+  program.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return GetPropA(frame, "MosaroDrawing") == nullptr; }, 60000));
+}
+
 // A shot of the frame read in its client coordinates.
 struct ClientShot {
   driver::Shot shot;
@@ -247,6 +254,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   ASSERT_EQ(FindBox(mosaro), nullptr) << driver::DescribeWindows(FindBox(mosaro));
   EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "Mosarine") == nullptr; }));
   // The picture area shows the composition once drawn: many colours, not an empty pane.
+  WaitDrawn(mosaro, frame);
   driver::Shot composed = driver::Shot::OfWindow(frame);
   EXPECT_TRUE(driver::WaitUntil([&] {
     composed = driver::Shot::OfWindow(frame);
@@ -261,6 +269,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   ASSERT_NE(edge, nullptr);
   SendMessageA(edge, TBM_SETPOS, TRUE, 100);
   SendMessageA(frame, WM_HSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(edge));
+  WaitDrawn(mosaro, frame);
   driver::Shot brightened = driver::Shot::OfWindow(frame);
   EXPECT_TRUE(driver::WaitUntil([&] {
     brightened = driver::Shot::OfWindow(frame);
@@ -275,6 +284,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // Zoom and pan: two steps in reach full size, where zooming in is greyed; the picture
   // grows, and a drag with the mouse moves it along under the pointer.
   SetForegroundWindow(frame);
+  WaitDrawn(mosaro, frame);
   const ClientShot fitted(frame);
   SendMessageA(frame, WM_COMMAND, ID_ZOOM_IN, 0);
   SendMessageA(frame, WM_COMMAND, ID_ZOOM_IN, 0);
@@ -282,6 +292,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   const driver::MenuItem* zoomIn = driver::FindMenuItem(zoomed, ID_ZOOM_IN);
   ASSERT_NE(zoomIn, nullptr);
   EXPECT_FALSE(zoomIn->enabled);
+  WaitDrawn(mosaro, frame);
   ClientShot full(frame);
   EXPECT_TRUE(driver::WaitUntil([&] {
     full = ClientShot(frame);
@@ -289,6 +300,7 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   }));
   full.shot.Save("mosaro-compose-zoomed");
   driver::Drag(frame, POINT{450, 300}, POINT{350, 300});
+  WaitDrawn(mosaro, frame);
   // What showed at a point now shows up to 100 to the left (less where the picture's end
   // stops it).
   ClientShot panned(frame);
@@ -301,6 +313,35 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   })) << ChangedSamples(full, panned, POINT{-100, 0});
   panned.shot.Save("mosaro-compose-panned");
   EXPECT_GT(ChangedSamples(full, panned), 200);
+  // The scroll bars follow the picture; a click on the horizontal bar's right arrow moves it
+  // a sixth of the pane to the left, drawn again at idle where it came into view.
+  HWND hbar = GetDlgItem(frame, 1041);
+  ASSERT_NE(hbar, nullptr);
+  EXPECT_TRUE(IsWindowVisible(hbar));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(frame, 1042)));
+  const int barAt = GetScrollPos(hbar, SB_CTL);
+  EXPECT_GT(barAt, 0);
+  RECT barRect;
+  GetWindowRect(hbar, &barRect);
+  MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&barRect), 2);
+  const long line = (barRect.right - barRect.left) / 6;
+  driver::Click(frame, POINT{barRect.right - 4, (barRect.top + barRect.bottom) / 2});
+  EXPECT_TRUE(driver::WaitUntil([&] { return GetScrollPos(hbar, SB_CTL) == barAt + line; }))
+      << GetScrollPos(hbar, SB_CTL) << " from " << barAt;
+  WaitDrawn(mosaro, frame);
+  // Drawn again from another corner, the blocks' edges may fall a pixel apart: the picture
+  // matches the one before, a line to the left, all but a few samples.
+  ClientShot barred(frame);
+  int barredChanges = 0;
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    barred = ClientShot(frame);
+    barredChanges = ChangedSamples(panned, barred, POINT{static_cast<int>(-line), 0});
+    for (int d = -2; d <= 2; ++d)
+      barredChanges = std::min(barredChanges, ChangedSamples(panned, barred, POINT{static_cast<int>(-line) + d, 0}));
+    return barredChanges < 40;
+  })) << barredChanges;
+  EXPECT_GT(ChangedSamples(panned, barred), 200);
+  barred.shot.Save("mosaro-compose-scrollbar");
   // A click (no movement) picks the photo under it in the list "元写真一覧", which opens
   // the brightness slider for it.
   ASSERT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
@@ -409,10 +450,67 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // The dialog's own part: the folder history and the title.
   EXPECT_NE(driver::FindChild(dialog, "ComboBox", IDC_OUTPUT_HISTORY), nullptr) << driver::DescribeWindows(dialog);
   EXPECT_NE(driver::FindChild(dialog, "Edit", IDC_OUTPUT_TITLE), nullptr);
-  const std::string out = folder.File("TMP\\pano.bmp");
+  // "Velmora(&V)" lists the album program's registered folders by group; one click on a
+  // folder takes the dialog there, and the picture is written into it.
+  // Another file type gives the typed name its extension: pano.jpg becomes pano.bmp.
+  {
+    HWND types = GetDlgItem(dialog, 0x470);  // the file-type list
+    HWND name = driver::FindChild(dialog, "Edit");
+    ASSERT_NE(types, nullptr) << driver::DescribeWindows(dialog);
+    EXPECT_EQ(driver::Text(name), "pano.jpg");
+    RECT r;
+    GetWindowRect(types, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    driver::Click(dialog, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    mosaro.WaitIdle();
+    // The list from the top down to the first BMP entry.
+    driver::Key(types, VK_HOME);
+    mosaro.WaitIdle();
+    std::vector<std::string> seen;
+    for (int i = 0; i < 12 && (seen.push_back(driver::Text(types)), seen.back().find("BMP") == std::string::npos); ++i) {
+      driver::Key(types, VK_DOWN);
+      mosaro.WaitIdle();
+    }
+    driver::Key(types, VK_RETURN);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(name) == "pano.bmp"; }))
+        << driver::Text(types) << " / " << driver::Text(name) << " / seen " << seen.size();
+  }
+  // Without the album program's file the picker closes at once, as if cancelled.
+  HWND extra = driver::FindChild(dialog, "#32770");
+  ASSERT_NE(extra, nullptr);
+  driver::ClickButton(extra, IDC_OUTPUT_ALBUM_FOLDERS);
+  mosaro.WaitIdle();
+  EXPECT_TRUE(driver::WaitUntil([&] { return mosaro.FindWindow("#32770", "Velmora登録ﾌｫﾙﾀﾞ") == nullptr; }));
+  ASSERT_TRUE(IsWindowVisible(dialog));
+  const std::string registered = folder.File("TMP\\登録");
+  CreateDirectoryA(registered.c_str(), nullptr);
+  const std::string tree = "[グループ]\r\nVersion=3\r\nLastSuffix=3\r\nLengthNo_1=4\r\nGroupNo_1=旅行\r\n"
+                           "LengthNo_2=11\r\nGroupNo_2=旅行\\2000年\r\nLengthNo_3=6\r\nGroupNo_3=###ﾙｰﾄ\r\n"
+                           "[旅行\\2000年]\r\nLastSuffix=2\r\nPath_1=" + registered + "\r\nName_1=夏の旅\r\n"
+                           "DiskName_1=VOL1\r\nType_1=Folder\r\nPath_2=F:\\p.dlb\r\nName_2=部品\r\nType_2=Parts\r\n"
+                           "[###ﾙｰﾄ]\r\nLastSuffix=1\r\nPath_1=C:\\\r\nName_1=ルート写真\r\nType_1=Folder\r\n";
+  std::ofstream(folder.File("DOC\\PHXTREE.INI"), std::ios::binary) << tree;
+  driver::ClickButton(extra, IDC_OUTPUT_ALBUM_FOLDERS);
+  HWND picker = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (picker = mosaro.FindWindow("#32770", "Velmora登録ﾌｫﾙﾀﾞ")) != nullptr; }))
+      << driver::DescribeWindows(dialog);
+  HWND folders = GetDlgItem(picker, IDC_FOLDER_TREE);
+  EXPECT_EQ(driver::TreeViewItems(folders),
+            (std::vector<std::string>{"フォルダ", "  旅行", "    2000年", "      夏の旅", "  ルート写真"}));
+  // With the paths shown, a folder on a named disk shows the disk before its path.
+  driver::ClickButton(picker, IDC_FOLDER_SHOW_PATHS);
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    const std::vector<std::string> items = driver::TreeViewItems(folders);
+    return items.size() == 5 && items[3] == "      (VOL1)" + registered;
+  })) << driver::TreeViewItems(folders).at(3);
+  driver::Shot::OfWindow(picker).Save("mosaro-album-folders");
+  ASSERT_TRUE(driver::ClickTreeItem(folders, "(VOL1)" + registered));
+  EXPECT_TRUE(driver::WaitUntil([&] { return !IsWindow(picker); })) << driver::DescribeWindows(picker);
+  mosaro.WaitIdle();
+  const std::string out = registered + "\\pano.bmp";
   HWND edit = driver::FindChild(dialog, "Edit");
   ASSERT_NE(edit, nullptr) << driver::DescribeWindows(dialog);
-  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("pano.bmp"));
   const DWORD okAt = GetTickCount();
   driver::ClickButton(dialog, IDOK);
   ASSERT_TRUE(driver::WaitUntil([&] { return GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));

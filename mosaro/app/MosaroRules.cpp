@@ -260,6 +260,38 @@ void PictureView::ScrollTo(POINT offsets) {
   scroll.y = ch <= client.cy ? (client.cy - ch) / 2 : std::clamp<long>(offsets.y, client.cy - ch, 0);
 }
 
+std::string WithPatternExtension(const std::string& name, const std::string& pattern) {
+  std::string ext = pattern.substr(0, pattern.find(';'));
+  if (ext.rfind("*.", 0) != 0) return name;
+  ext = ext.substr(2);
+  if (name.empty() || ext.empty() || ext.find_first_of("*?") != std::string::npos) return name;
+  CharLowerBuffA(&ext[0], static_cast<DWORD>(ext.size()));
+  // The last '.' of the file-name part, read character by character.
+  const char* start = sjis::FileNamePart(name.c_str());
+  const char* dot = nullptr;
+  for (const char* p = start; *p; p = sjis::Next(p))
+    if (*p == '.') dot = p;
+  const size_t keep = dot ? static_cast<size_t>(dot - name.c_str()) : name.size();
+  return name.substr(0, keep) + "." + ext;
+}
+
+int ScrollBarPosition(int request, int thumb, int position, long size, long page) {
+  const long line = std::max(1L, page / 6);
+  long next = position;
+  switch (request) {
+    case SB_LINEUP: next -= line; break;
+    case SB_LINEDOWN: next += line; break;
+    case SB_PAGEUP: next -= page; break;
+    case SB_PAGEDOWN: next += page; break;
+    case SB_TOP: next = 0; break;
+    case SB_BOTTOM: next = size; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: next = thumb; break;
+    default: break;
+  }
+  return static_cast<int>(std::clamp(next, 0L, std::max(0L, size - page)));
+}
+
 POINT PictureView::WindowToComposition(POINT window) const {
   return POINT{(window.x - scroll.x + canvas.left) * zoom, (window.y - scroll.y + canvas.top) * zoom};
 }

@@ -43,6 +43,12 @@ std::string FormatMessageText(const std::string& format, const std::string& a1, 
 // becomes ".$$" and then more "$" until it differs.
 std::string BackupNameFor(const std::string& target);
 
+// The name in a save dialog's file-name field after the file type changed to a filter
+// pattern ("*.JPG", the first of "*.JPG;*.JPEG"): its extension becomes the pattern's in
+// lower case (added when it has none); an empty name or a pattern without one ("*.*")
+// leaves it as it is.
+std::string WithPatternExtension(const std::string& name, const std::string& pattern);
+
 // The file name with its extension, no folder.
 std::string FileNameOf(const std::string& path);
 
@@ -108,6 +114,11 @@ struct PictureView {
   // The composition rectangle the client shows, each window pixel z units.
   RECT VisibleComposition() const;
 };
+
+// The position a scroll-bar request (SB_LINEUP .. SB_BOTTOM) moves to over a canvas of the
+// size seen through a page: a line is a sixth of the page, the thumb goes where it is
+// dragged; the result stays within 0 .. size - page (0 when the page holds it all).
+int ScrollBarPosition(int request, int thumb, int position, long size, long page);
 
 // The output frame's parts, in the order a point is tested against them: eight resize
 // handles (top-left, left, bottom-left, bottom, bottom-right, right, top-right, top), the

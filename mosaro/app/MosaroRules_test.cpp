@@ -259,6 +259,42 @@ TEST(MosaroRules, PictureZoomCanvasAndScrolling) {
   EXPECT_FALSE(v.CanZoomOut());
 }
 
+// A new file type in the save dialog gives the typed name its extension.
+TEST(MosaroRules, AChangedFileTypeReplacesTheExtension) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    const char* expected;
+  } cases[] = {
+      {"pano.jpg", "*.BMP", "pano.bmp"},        {"pano", "*.QRP", "pano.qrp"},
+      {"a.b.jpg", "*.GIF;*.GIFF", "a.b.gif"},   {"", "*.BMP", ""},
+      {"pano.jpg", "*.*", "pano.jpg"},          {"C:\\x.y\\pano", "*.BMP", "C:\\x.y\\pano.bmp"},
+      {"表.jpg", "*.BMP", "表.bmp"},             {"ソ", "*.JPG", "ソ.jpg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithPatternExtension(c.name, c.pattern), c.expected) << c.name;
+}
+
+// The scroll bars' requests over a canvas of 1056 seen through 720: a line is a sixth of
+// the page, and no request leaves the range 0 .. 336.
+TEST(MosaroRules, ScrollBarRequestsStayWithinTheRange) {
+  struct Case {
+    int request, thumb, position;
+    long size, page;
+    int expected;
+  } cases[] = {
+      {SB_LINEDOWN, 0, 0, 1056, 720, 120},  {SB_LINEUP, 0, 100, 1056, 720, 0},
+      {SB_LINEDOWN, 0, 300, 1056, 720, 336}, {SB_PAGEDOWN, 0, 10, 1056, 720, 336},
+      {SB_PAGEUP, 0, 336, 1056, 720, 0},     {SB_BOTTOM, 0, 0, 1056, 720, 336},
+      {SB_TOP, 0, 200, 1056, 720, 0},        {SB_THUMBTRACK, 150, 0, 1056, 720, 150},
+      {SB_THUMBPOSITION, 5000, 0, 1056, 720, 336}, {SB_THUMBTRACK, -5, 30, 1056, 720, 0},
+      {SB_ENDSCROLL, 0, 77, 1056, 720, 77},  {SB_LINEDOWN, 0, 0, 500, 720, 0},
+      {SB_LINEDOWN, 0, 0, 1000, 3, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ScrollBarPosition(c.request, c.thumb, c.position, c.size, c.page), c.expected)
+        << c.request << " from " << c.position;
+}
+
 // The output frame's parts under the mouse, and the handles' limits.
 TEST(MosaroRules, OutputFramePartsAndHandles) {
   const RECT w = {100, 100, 300, 200};

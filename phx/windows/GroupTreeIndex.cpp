@@ -14,6 +14,7 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
+#include "phx/windows/AlbumFolderIndex.h"
 #include "phx/windows/ProfileText.h"
 #include "platform/Sjis.h"
 
@@ -21,10 +22,9 @@ namespace {
 
 std::string gPath;
 
-// The longest section name the program writes: a group path of the deepest nesting the
-// catalog takes, each name at most 255 bytes with its separator. A stored length beyond
-// it is damage, not a name.
-constexpr long kLongestSection = static_cast<long>(PhxGroup::kMaxDepth) * 256;
+// The group slots are read by the rule the other programs read them by.
+static_assert(kLongestGroupText == static_cast<long>(PhxGroup::kMaxDepth) * 256,
+              "a group text as long as the deepest nesting takes must read back");
 
 const char* File() { return GroupTreeIndexPath().c_str(); }
 
@@ -79,12 +79,8 @@ std::string Key(const char* stem, long n) { return stem + std::to_string(n); }
 
 // A slot's name; false when the slot is free or does not read.
 bool ReadSlot(long n, std::string& name) {
-  const std::string length = Read(kGroupListSection, Key("LengthNo_", n).c_str(), 17);
-  if (length.empty()) return false;
-  const long bytes = std::atol(length.c_str());
-  if (bytes < 0 || bytes > kLongestSection) return false;
-  name = Read(kGroupListSection, Key("GroupNo_", n).c_str(), static_cast<size_t>(bytes));
-  return !name.empty();
+  return ReadGroupSlot([](const char* section, const char* key, size_t size) { return Read(section, key, size); }, n,
+                       name);
 }
 
 // The last slot holding the name, or 0.

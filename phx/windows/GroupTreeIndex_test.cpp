@@ -1,4 +1,5 @@
 #include "phx/windows/GroupTreeIndex.h"
+#include "phx/windows/AlbumFolderIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,28 @@ TEST_F(TreeIndexTest, RebuildWritesEveryGroupThenEveryFolderAndPartsAlbum) {
             "LastSuffix=2\n"
             "Path_1=F:\\parts\\lib.dlb\nName_1=部品\nDiskName_1=DATA\nMedia_1=Fixed\nSerialNo_1=1234\nType_1=Parts\n"
             "Path_2=Q:\\\nName_2=ディスク\nDiskName_2=DISC\nMedia_2=CD-ROM\nSerialNo_2=abcd12\nType_2=Folder\n");
+}
+
+// The other programs' reader takes what this program writes: the folder albums by group, the
+// groups linked to their parents, parts libraries left out.
+TEST_F(TreeIndexTest, TheFileWrittenReadsBackThroughTheOtherProgramsReader) {
+  PhxGroup* a = catalog.Root()->GetOrAddChild("旅");
+  PhxGroup* b = a->GetOrAddChild("京都");
+  Folder("写真", "Q:\\photos\\", b);
+  Parts("部品", "F:\\parts\\lib.dlb", catalog.Root());
+  Folder("ディスク", "Q:\\", catalog.Root());
+  CheckGroupTreeIndex(catalog.Root());
+  const AlbumFolderIndex index = ReadAlbumFolderIndex(path.c_str());
+  ASSERT_EQ(index.groups.size(), 3u);
+  EXPECT_EQ(index.groups[0].text, "旅");
+  EXPECT_EQ(index.groups[1].text, "旅\\京都");
+  EXPECT_EQ(index.groups[1].parent, 0);
+  ASSERT_EQ(index.groups[1].folders.size(), 1u);
+  EXPECT_EQ(index.groups[1].folders[0].displayPath, "(DISC)Q:\\photos");
+  EXPECT_EQ(index.groups[2].text, "###ﾙｰﾄ");
+  ASSERT_EQ(index.groups[2].folders.size(), 1u);
+  EXPECT_EQ(index.groups[2].folders[0].name, "ディスク");
+  EXPECT_EQ(index.folderCount, 2);
 }
 
 TEST_F(TreeIndexTest, CheckKeepsAFittingFileAndRebuildsOtherwise) {
