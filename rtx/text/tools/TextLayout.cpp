@@ -102,9 +102,12 @@ void LineLetterImage::LoadSettings(const vdatadef* picture) {
   if (bits != 24 && !grey) style &= ~kTextBorder;
 }
 
-int32_t LineLetterImage::Half() const { return averageWidth / 2; }
+bool LineLetterImage::Vertical() const { return mode == kTextBottomAligned || mode == kTextTopAligned; }
+
+int32_t LineLetterImage::Half() const { return Vertical() ? size / 2 : averageWidth / 2; }
 
 int32_t LineLetterImage::Extent(const TextCharCell& cell, bool last) const {
+  if (cell.faceFlags & 4) return cell.height;
   const int32_t e = cell.a + cell.b + cell.c;
   return last ? std::max(cell.b, e) : e;
 }
@@ -116,7 +119,8 @@ void LineLetterImage::MeasureCell(TextCharCell& cell) {
   TEXTMETRICA tm{};
   ::GetTextMetricsA(dc_, &tm);
   ascent = tm.tmAscent;
-  averageWidth = tm.tmAveCharWidth;
+  // A vertical face stands on its side: its height is its width across the column.
+  averageWidth = (cell.faceFlags & 4) ? tm.tmHeight : tm.tmAveCharWidth;
   ::SelectObject(dc_, old);
   ::DeleteObject(font);
   if (cell.style & kTextBorder) {
@@ -126,9 +130,12 @@ void LineLetterImage::MeasureCell(TextCharCell& cell) {
     cell.height += 2 * t;
   }
   if (cell.style & kTextShadow) {
-    cell.advance += shadowDx & 0x7F;
-    cell.b += shadowDx & 0x7F;
-    cell.height += shadowDy & 0x7F;
+    // Along the column the vertical distance counts, across it the horizontal one.
+    const int32_t along = (cell.faceFlags & 4) ? shadowDy & 0x7F : shadowDx & 0x7F;
+    const int32_t across = (cell.faceFlags & 4) ? shadowDx & 0x7F : shadowDy & 0x7F;
+    cell.advance += along;
+    cell.b += along;
+    cell.height += across;
   }
   if (cell.style & kTextOutline) {
     cell.a -= 1;
@@ -139,12 +146,29 @@ void LineLetterImage::MeasureCell(TextCharCell& cell) {
 bool LineLetterImage::AddCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail) {
   TextCharCell& cell = cells[index];
   cell = TextCharCell{};
-  const bool japanese = (TextFontOptions.Get() & 0x10) || sjis::IsLeadByte(lead) || lead >= 0x80;
+  const bool vertical = Vertical();
+  // Columns are set in the Japanese face's vertical form, Western letters too.
+  const bool japanese = vertical || (TextFontOptions.Get() & 0x10) || sjis::IsLeadByte(lead) || lead >= 0x80;
   const int slot = japanese ? kJapaneseFaceOffset : kWesternFaceOffset;
-  std::memcpy(cell.face, ProgramSettings + slot, sizeof cell.face - 1);
+  char name[32] = {};
+  std::memcpy(name, ProgramSettings + slot, sizeof name - 1);
+  if (!name[0]) return false;
+  if (vertical && name[0] != '@') {
+    cell.face[0] = '@';
+    std::memcpy(cell.face + 1, name, sizeof cell.face - 2);
+    // Never half a double-byte character at the cut.
+    size_t n = 0;
+    while (cell.face[n] && n < sizeof cell.face - 1) {
+      const size_t step = sjis::IsLeadByte(uint8_t(cell.face[n])) ? 2 : 1;
+      if (n + step > sizeof cell.face - 1) break;
+      n += step;
+    }
+    cell.face[n] = 0;
+  } else {
+    std::memcpy(cell.face, name, sizeof cell.face - 1);
+  }
   cell.face[sizeof cell.face - 1] = 0;
-  if (!cell.face[0]) return false;
-  cell.faceFlags = japanese ? 1 : 0;
+  cell.faceFlags = japanese ? (vertical ? 5 : 1) : 0;
   cell.lead = lead;
   cell.trail = sjis::IsLeadByte(lead) ? trail : 0;
   cell.style = style;
@@ -152,9 +176,19 @@ bool LineLetterImage::AddCell(TextCharCell* cells, int32_t index, uint8_t lead, 
   cell.opacity = opacity;
   cell.colour = textColour;
   MeasureCell(cell);
+  const int32_t step = cell.advance + charSpacing;
+  if (vertical) {
+    cell.x = -Half();
+    cell.y = index == 0 ? 0 : cells[index - 1].y + cells[index - 1].advance + charSpacing;
+    if (mode == kTextBottomAligned) {
+      if (index == 0) cell.y = -cell.advance;
+      else
+        for (int32_t i = 0; i <= index; ++i) cells[i].y -= step;
+    }
+    return true;
+  }
   cell.y = -cell.ascent;
   cell.x = index == 0 ? 0 : cells[index - 1].x + cells[index - 1].advance + charSpacing;
-  const int32_t step = cell.advance + charSpacing;
   if (mode == kTextCentred) {
     if (index == 0) cell.x = -cell.advance / 2;
     else
@@ -170,6 +204,7 @@ bool LineLetterImage::AddCell(TextCharCell* cells, int32_t index, uint8_t lead, 
 EdRect LineLetterImage::LayOutLine(TextCharCell* cells, int32_t count) {
   EdRect r{0, 0, 0, 0};
   if (count <= 0) return r;
+  if (Vertical()) return LayOutColumn(cells, count);
   int32_t sum = 0;
   for (int32_t i = 0; i + 1 < count; ++i) sum += cells[i].advance + charSpacing;
   sum += Extent(cells[count - 1], true);
@@ -199,7 +234,39 @@ EdRect LineLetterImage::LayOutLine(TextCharCell* cells, int32_t count) {
   return r;
 }
 
+EdRect LineLetterImage::LayOutColumn(TextCharCell* cells, int32_t count) {
+  int32_t sum = Extent(cells[count - 1], true);
+  for (int32_t i = 0; i + 1 < count; ++i) sum += cells[i].advance + charSpacing;
+  int32_t y = mode == kTextBottomAligned ? -Half() - sum : 0;
+  EdRect r{0, 0, 0, 0};
+  for (int32_t i = 0; i < count; ++i) {
+    TextCharCell& c = cells[i];
+    c.x = -Half();
+    c.y = y;
+    y += c.advance + charSpacing;
+    const EdRect cr{c.x + c.a, c.x + c.height, c.y, c.y + c.advance};
+    if (i == 0) r = cr;
+    else r = EdRect{std::min(r.left, cr.left), std::max(r.right, cr.right), std::min(r.top, cr.top),
+                    std::max(r.bottom, cr.bottom)};
+  }
+  r.bottom += Half();
+  r.right = r.left + LineExtent(cells, count);
+  if (r.right - r.left >= kMaxFrame) r.right = r.left + kMaxFrame - 1;
+  if (r.bottom - r.top >= kMaxFrame) r.bottom = r.top + kMaxFrame - 1;
+  return r;
+}
+
+int32_t LineLetterImage::LineExtent(const TextCharCell* cells, int32_t count) const {
+  int32_t widest = 0;
+  for (int32_t i = 0; i < count; ++i) widest = std::max(widest, cells[i].height);
+  return count > 0 ? widest : averageWidth;
+}
+
 POINT LineLetterImage::NextLineOrigin(const TextCharCell* cells, int32_t count, POINT anchor) const {
+  if (Vertical()) {
+    anchor.x -= lineSpacing + LineExtent(cells, count);
+    return anchor;
+  }
   anchor.y += lineSpacing + (count > 0 ? cells[count - 1].height : size);
   return anchor;
 }
@@ -268,17 +335,31 @@ bool LineLetterImage::RenderGlyph(const TextCharCell& cell, TextGlyph* glyph) co
       }
     bits = ring.data();
   }
-  glyph->width = width / f;
-  glyph->height = rows / f;
-  glyph->left = cell.x + cell.a - 5;
-  glyph->top = cell.y;
-  glyph->coverage.assign(size_t(glyph->width) * glyph->height, 0);
-  for (int32_t y = 0; y < glyph->height; ++y)
-    for (int32_t x = 0; x < glyph->width; ++x) {
+  const int32_t across = width / f, down = rows / f;
+  std::vector<uint8_t> flat(size_t(across) * down);
+  for (int32_t y = 0; y < down; ++y)
+    for (int32_t x = 0; x < across; ++x) {
       uint32_t v = BlockCoverage(bits, stride, x * f, y * f, f);
       if (v && cell.opacity < 100) v = v * uint32_t(cell.opacity) / 100;
-      glyph->coverage[size_t(y) * glyph->width + x] = uint8_t(v);
+      flat[size_t(y) * across + x] = uint8_t(v);
     }
+  if (cell.faceFlags & 4) {
+    // A vertical face draws its characters on their side: turned a quarter clockwise they
+    // stand upright in the column, (x, y) going to (down - 1 - y, x).
+    glyph->width = down;
+    glyph->height = across;
+    glyph->left = cell.x;
+    glyph->top = cell.y + cell.a - 5;
+    glyph->coverage.assign(flat.size(), 0);
+    for (int32_t y = 0; y < down; ++y)
+      for (int32_t x = 0; x < across; ++x) glyph->coverage[size_t(x) * down + (down - 1 - y)] = flat[size_t(y) * across + x];
+  } else {
+    glyph->width = across;
+    glyph->height = down;
+    glyph->left = cell.x + cell.a - 5;
+    glyph->top = cell.y;
+    glyph->coverage = std::move(flat);
+  }
   ::SelectObject(dc_, oldBitmap);
   ::DeleteObject(bitmap);
   ::SelectObject(dc_, oldFont);

@@ -20,7 +20,7 @@ struct TextCharCell {
   int32_t opacity = 100;  // percent
   int32_t x = 0, y = 0;   // cell origin relative to the anchor
   char face[32] = {};
-  uint8_t faceFlags = 0;  // 1 Japanese, 2 symbol, 8 TrueType metrics
+  uint8_t faceFlags = 0;  // 1 Japanese, 2 symbol, 4 vertical ("@") face, 8 TrueType metrics
   uint8_t lead = 0, trail = 0;
   uint8_t style = 0;      // kTextBold ... kTextBorder
   uint16_t size = 24;
@@ -58,7 +58,13 @@ class LineLetterImage {
   void MeasureCell(TextCharCell& cell);
   // Places all cells from the mode; the line's bounds relative to the anchor.
   EdRect LayOutLine(TextCharCell* cells, int32_t count);
-  // The anchor of the next line below the line of `count` cells.
+  // Modes 3 and 4 write in columns, top to bottom, columns going right to left.
+  bool Vertical() const;
+  // The extent of a column across the writing direction: its widest cell, or the face's
+  // average width when it is empty.
+  int32_t LineExtent(const TextCharCell* cells, int32_t count) const;
+  // The anchor of the next line below the line of `count` cells (of the next column to the
+  // left in vertical writing).
   POINT NextLineOrigin(const TextCharCell* cells, int32_t count, POINT anchor) const;
   // Sets the spacing so that the line fills `width` pixels (two or more cells); -80..500.
   void FitCharSpacing(TextCharCell* cells, int32_t count, int32_t width);
@@ -87,6 +93,7 @@ class LineLetterImage {
 
  private:
   int32_t Half() const;
+  EdRect LayOutColumn(TextCharCell* cells, int32_t count);
   int32_t Extent(const TextCharCell& cell, bool last) const;
   HDC dc_;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -187,4 +188,60 @@ TEST(TextLayout, SizesOutsideTheStoredRangeNeverReachTheRasteriser) {
     ASSERT_TRUE(engine.AddCell(cell, 0, 'M', 0));
     EXPECT_EQ(c.used, cell[0].size) << c.stored;
   }
+}
+
+// Modes 3 and 4 write a column in the Japanese face's vertical form, Western letters too:
+// cells go down by their advance and the spacing, bottom-aligned columns end at the anchor,
+// the next column is to the left, and a character drawn on its side is turned upright.
+TEST(TextLayout, VerticalModesWriteAColumnOfUprightCharacters) {
+  for (int32_t mode : {kTextTopAligned, kTextBottomAligned}) {
+    Settings("Arial", 30, mode, 3);
+    TextLineSpacing.Set(5);
+    LineLetterImage engine;
+    engine.LoadSpacing();
+    engine.LoadSettings(nullptr);
+    ASSERT_TRUE(engine.Vertical());
+    TextCharCell cells[3];
+    const char* text = "一a二";
+    ASSERT_TRUE(engine.AddCell(cells, 0, uint8_t(text[0]), uint8_t(text[1])));
+    ASSERT_TRUE(engine.AddCell(cells, 1, 'a', 0));
+    ASSERT_TRUE(engine.AddCell(cells, 2, uint8_t(text[3]), uint8_t(text[4])));
+    const int32_t typed[3] = {cells[0].y, cells[1].y, cells[2].y};
+    const EdRect r = engine.LayOutLine(cells, 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ('@', cells[i].face[0]) << i;
+      EXPECT_STREQ("ＭＳ ゴシック", cells[i].face + 1) << i;
+      EXPECT_EQ(5, cells[i].faceFlags & 5) << i;
+      EXPECT_EQ(-15, cells[i].x) << "centred across the column on the anchor";
+      // Typing places as the whole layout does, up to the half-size margin at the bottom.
+      EXPECT_EQ(typed[i] - typed[0], cells[i].y - cells[0].y) << i;
+      if (mode == kTextTopAligned) EXPECT_EQ(typed[i], cells[i].y) << i;
+    }
+    EXPECT_EQ(cells[0].y + cells[0].advance + 3, cells[1].y);
+    EXPECT_EQ(cells[1].y + cells[1].advance + 3, cells[2].y);
+    if (mode == kTextTopAligned) EXPECT_EQ(0, cells[0].y);
+    else EXPECT_LE(r.bottom, 0) << "the column ends at the anchor";
+    EXPECT_GT(r.bottom - r.top, r.right - r.left) << "a column is taller than wide";
+    const POINT next = engine.NextLineOrigin(cells, 3, POINT{200, 100});
+    EXPECT_EQ(100, next.y);
+    EXPECT_EQ(200 - 5 - engine.LineExtent(cells, 3), next.x) << "the next column to the left";
+  }
+  // "一" upright is a horizontal stroke: its ink is wider than tall.
+  Settings("Arial", 40, kTextTopAligned);
+  LineLetterImage engine;
+  engine.LoadSpacing();
+  engine.LoadSettings(nullptr);
+  TextCharCell cell[1];
+  ASSERT_TRUE(engine.AddCell(cell, 0, uint8_t("一"[0]), uint8_t("一"[1])));
+  TextGlyph glyph;
+  ASSERT_TRUE(engine.RenderGlyph(cell[0], &glyph));
+  int left = glyph.width, right = -1, top = glyph.height, bottom = -1;
+  for (int y = 0; y < glyph.height; ++y)
+    for (int x = 0; x < glyph.width; ++x)
+      if (glyph.coverage[size_t(y) * glyph.width + x]) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, left) << "ink";
+  EXPECT_GT(right - left, 4 * (bottom - top + 1)) << "a horizontal stroke";
 }
