@@ -339,9 +339,7 @@ bool LineLetterImage::RenderGlyph(const TextCharCell& cell, TextGlyph* glyph) co
   std::vector<uint8_t> flat(size_t(across) * down);
   for (int32_t y = 0; y < down; ++y)
     for (int32_t x = 0; x < across; ++x) {
-      uint32_t v = BlockCoverage(bits, stride, x * f, y * f, f);
-      if (v && cell.opacity < 100) v = v * uint32_t(cell.opacity) / 100;
-      flat[size_t(y) * across + x] = uint8_t(v);
+      flat[size_t(y) * across + x] = BlockCoverage(bits, stride, x * f, y * f, f);
     }
   if (cell.faceFlags & 4) {
     // A vertical face draws its characters on their side: turned a quarter clockwise they
@@ -360,11 +358,85 @@ bool LineLetterImage::RenderGlyph(const TextCharCell& cell, TextGlyph* glyph) co
     glyph->top = cell.y;
     glyph->coverage = std::move(flat);
   }
+  glyph->colour.clear();
+  if (cell.style & kTextShadow) DrawShadow(cell, glyph);
+  if ((cell.style & kTextBorder) && (this->bits == 24 || grey)) DrawBorder(cell, glyph);
+  if (cell.opacity < 100)
+    for (uint8_t& v : glyph->coverage) v = uint8_t(uint32_t(v) * uint32_t(cell.opacity) / 100);
   ::SelectObject(dc_, oldBitmap);
   ::DeleteObject(bitmap);
   ::SelectObject(dc_, oldFont);
   ::DeleteObject(font);
   return true;
+}
+
+namespace {
+
+// Colour channels of 0x00RRGGBB (the index byte on top mixed like the others).
+uint32_t Mix(uint32_t a, uint32_t wa, uint32_t b, uint32_t wb, uint32_t total) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t v = ((a >> shift & 0xFF) * wa + (b >> shift & 0xFF) * wb) / std::max<uint32_t>(total, 1);
+    out |= std::min<uint32_t>(v, 255) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+void LineLetterImage::DrawShadow(const TextCharCell& cell, TextGlyph* glyph) const {
+  // Along a vertical face's column the roles of the two distances swap.
+  const uint8_t a = (cell.faceFlags & 4) ? shadowDx : shadowDy, b = (cell.faceFlags & 4) ? shadowDy : shadowDx;
+  const int32_t v = a & 0x7F, h = b & 0x7F;
+  const int32_t w = glyph->width, ht = glyph->height;
+  // The letters step aside for a shadow that falls left or up.
+  const int32_t mx = (b & 0x80) ? h : 0, my = (a & 0x80) ? v : 0;
+  std::vector<uint8_t> g(glyph->coverage.size(), 0);
+  for (int32_t y = 0; y + my < ht; ++y)
+    for (int32_t x = 0; x + mx < w; ++x) g[size_t(y + my) * w + x + mx] = glyph->coverage[size_t(y) * w + x];
+  const int32_t sx = (b & 0x80) ? -h : h, sy = (a & 0x80) ? -v : v;
+  std::vector<uint32_t> colour(g.size(), cell.colour);
+  for (int32_t y = 0; y < ht; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t ox = x - sx, oy = y - sy;
+      if (ox < 0 || oy < 0 || ox >= w || oy >= ht) continue;
+      const uint32_t s = g[size_t(oy) * w + ox];
+      uint8_t& c = g[size_t(y) * w + x];
+      if (!s || c >= s) continue;
+      const uint32_t wgt = s * uint32_t(shadowOpacity) / 100;
+      if (!wgt) continue;
+      uint32_t& px = colour[size_t(y) * w + x];
+      if (c == 0) {
+        c = uint8_t(wgt);
+        px = decorationColour;
+      } else {
+        const uint32_t cov = c + wgt - c * wgt / 255;
+        px = Mix(decorationColour, (255 - c) * wgt / 255, cell.colour, c, cov);
+        c = uint8_t(cov);
+      }
+    }
+  glyph->coverage = std::move(g);
+  glyph->colour = std::move(colour);
+}
+
+void LineLetterImage::DrawBorder(const TextCharCell& cell, TextGlyph* glyph) const {
+  const int32_t w = glyph->width, ht = glyph->height;
+  const int32_t t = std::clamp(std::min(w, ht) / 10, 1, 4);
+  const std::vector<uint8_t> before = glyph->coverage;
+  if (glyph->colour.empty()) glyph->colour.assign(before.size(), cell.colour);
+  for (int32_t y = 0; y < ht; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t c = before[size_t(y) * w + x];
+      if (c >= 255) continue;
+      uint32_t sum = 0, n = 0;
+      for (int32_t yy = std::max(0, y - t); yy <= std::min(ht - 1, y + t); ++yy)
+        for (int32_t xx = std::max(0, x - t); xx <= std::min(w - 1, x + t); ++xx, ++n) sum += before[size_t(yy) * w + xx];
+      const uint32_t e = n ? sum / n : 0;
+      if (!e) continue;
+      glyph->coverage[size_t(y) * w + x] = uint8_t(std::max(c, e));
+      uint32_t& px = glyph->colour[size_t(y) * w + x];
+      px = c == 0 ? decorationColour : Mix(decorationColour, 255 - c, px, c, 255);
+    }
 }
 
 void FreeComposedText(Colorpctldef* image) {
@@ -412,9 +484,6 @@ bool LineLetterImage::ComposeTextImage(const TextCharCell* cells, int32_t count,
   const bool palette = bits != 24 && !grey;
   for (int32_t i = 0; i < count; ++i) {
     const TextGlyph& g = glyphs[size_t(i)];
-    const uint32_t colour = cells[i].colour;
-    const uint8_t channel[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};  // blue, green, red
-    const uint8_t index = uint8_t(colour >> 24);
     for (int32_t y = 0; y < g.height; ++y) {
       const int32_t oy = g.top + y - u.top;
       if (oy < 0 || oy >= h) continue;
@@ -424,6 +493,9 @@ bool LineLetterImage::ComposeTextImage(const TextCharCell* cells, int32_t count,
         if (ox < 0 || ox >= w || !cov) continue;
         if (palette) cov = cov >= 128 ? 255 : 0;  // palette pictures take whole pixels
         if (!cov) continue;
+        const uint32_t colour = g.colour.empty() ? cells[i].colour : g.colour[size_t(y) * g.width + x];
+        const uint8_t channel[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};  // blue, green, red
+        const uint8_t index = uint8_t(colour >> 24);
         unsigned char* m = out.mask + size_t(oy) * maskRowBytes + ox;
         unsigned char* p = out.pixels + size_t(oy) * rowBytes + size_t(ox) * bpp;
         const uint32_t old = *m, now = old + cov - old * cov / 255;

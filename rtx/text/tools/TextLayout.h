@@ -33,6 +33,9 @@ struct TextCharCell {
 struct TextGlyph {
   int32_t left = 0, top = 0, width = 0, height = 0;
   std::vector<uint8_t> coverage;
+  // A colour a pixel (as TextCharCell::colour) where the shadow or the border put the
+  // decoration colour; empty when the whole glyph is in its cell's colour.
+  std::vector<uint32_t> colour;
 };
 
 // The weighted coverage of one factor x factor block of a one-bit bitmap (rows of `stride`
@@ -94,6 +97,11 @@ class LineLetterImage {
  private:
   int32_t Half() const;
   EdRect LayOutColumn(TextCharCell* cells, int32_t count);
+  // The glyph's shadow in the decoration colour, displaced by the shadow distances, blended
+  // under the letters with the shadow opacity; the border, a blurred rim in the decoration
+  // colour around the letters (byte masks only).
+  void DrawShadow(const TextCharCell& cell, TextGlyph* glyph) const;
+  void DrawBorder(const TextCharCell& cell, TextGlyph* glyph) const;
   int32_t Extent(const TextCharCell& cell, bool last) const;
   HDC dc_;
 };

@@ -245,3 +245,67 @@ TEST(TextLayout, VerticalModesWriteAColumnOfUprightCharacters) {
   ASSERT_GE(right, left) << "ink";
   EXPECT_GT(right - left, 4 * (bottom - top + 1)) << "a horizontal stroke";
 }
+
+// The shadow falls right and down (left and up with the distances' top bits) in the
+// decoration colour at the shadow opacity; the border rims the letters in the decoration
+// colour; neither covers the letters' own full pixels.
+TEST(TextLayout, ShadowAndBorderAreDrawnInTheDecorationColour) {
+  struct Case {
+    const char* what;
+    uint8_t style, dx, dy;
+    int32_t shadowOpacity;
+    int wantDx, wantDy;  // where a decoration pixel must lie from the letter's full pixel
+    uint8_t wantCoverage;
+  };
+  const Case cases[] = {
+      {"shadow right and down", kTextShadow, 4, 4, 100, 4, 4, 255},
+      {"shadow left and up", kTextShadow, 0x84, 0x84, 100, -4, -4, 255},
+      {"half-opaque shadow", kTextShadow, 4, 4, 50, 4, 4, 127},
+      {"border", kTextBorder, 0, 0, 100, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Settings("Arial", 40, kTextLeftAligned);
+    TextStyleFlags.Set(c.style);
+    TextShadowDx.Set(c.dx);
+    TextShadowDy.Set(c.dy);
+    TextShadowOpacity.Set(uint8_t(c.shadowOpacity));
+    LineLetterImage engine;
+    engine.LoadSpacing();
+    engine.LoadSettings(nullptr);
+    engine.textColour = 0x00FF0000;        // red letters
+    engine.decorationColour = 0x000000FF;  // blue decoration
+    TextCharCell cells[1];
+    ASSERT_TRUE(engine.AddCell(cells, 0, 'I', 0)) << c.what;
+    Colorpctldef image{};
+    POINT at{};
+    ASSERT_TRUE(engine.ComposeTextImage(cells, 1, POINT{50, 60}, &image, &at)) << c.what;
+    auto mask = [&](int x, int y) { return image.mask[size_t(y) * image.maskRowBytes + x]; };
+    auto pixel = [&](int x, int y) {
+      const uint8_t* p = image.pixels + size_t(y) * image.rowBytes + size_t(x) * 3;
+      return uint32_t(p[2]) << 16 | p[1] << 8 | p[0];
+    };
+    int red = 0, blue = 0, blueRight = 0, found = 0;
+    for (int y = 0; y < int(image.height); ++y)
+      for (int x = 0; x < int(image.width); ++x) {
+        if (mask(x, y) == 255 && pixel(x, y) == 0xFF0000) ++red;
+        if (mask(x, y) && pixel(x, y) == 0x0000FF) {
+          ++blue;
+          if (mask(x, y) != 255 && c.wantCoverage == 255) ADD_FAILURE() << c.what << " shadow coverage";
+        }
+        // A full letter pixel with a clear one beyond the shadow's offset: a decoration
+        // pixel of the expected coverage sits there.
+        const int sx = x + c.wantDx, sy = y + c.wantDy;
+        if (c.wantCoverage && mask(x, y) == 255 && pixel(x, y) == 0xFF0000 && sx >= 0 && sy >= 0 &&
+            sx < int(image.width) && sy < int(image.height) && pixel(sx, sy) == 0x0000FF) {
+          ++found;
+          EXPECT_NEAR(c.wantCoverage, mask(sx, sy), 1) << c.what;
+        }
+        if (pixel(x, y) == 0x0000FF && x > 0 && mask(x - 1, y) == 255 && pixel(x - 1, y) == 0xFF0000) ++blueRight;
+      }
+    EXPECT_GT(red, 30) << c.what << ": the letters keep their colour";
+    EXPECT_GT(blue, 20) << c.what << ": decoration pixels";
+    if (c.wantCoverage) EXPECT_GT(found, 10) << c.what;
+    else EXPECT_GT(blueRight, 10) << c.what << ": a rim right beside the letters";
+    FreeComposedText(&image);
+  }
+}
