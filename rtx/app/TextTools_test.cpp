@@ -497,3 +497,59 @@ TEST_F(TextTools, TextLayersComeBackFromTheLayeredFileAndAreEditedAgain) {
   EXPECT_EQ(20, Box()->Anchor().x);
   EXPECT_EQ(30, Box()->Anchor().y);
 }
+
+// On a 1-bit picture the letters are bits: index 1 sets them, index 0 clears them, as one
+// undo step; nothing outside the letters changes.
+TEST_F(TextTools, TextOnAOneBitPictureSetsOrClearsItsBits) {
+  struct Case {
+    uint8_t fill;
+    uint8_t index;
+  } const cases[] = {{0x00, 1}, {0xFF, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.index));
+    auto* mono = new VDefData(&app);
+    Colorpctldef source{};
+    source.bits = 1;
+    source.width = 200;
+    source.height = 120;
+    source.rowBytes = ((200 + 31) / 32) * 4;
+    source.planeSize = uint32_t(source.rowBytes) * 120;
+    std::vector<uint8_t> plane(source.planeSize, c.fill);
+    source.pixels = plane.data();
+    PalletDef palette[256] = {};
+    palette[1] = PalletDef{255, 255, 255, 0};
+    ASSERT_TRUE(mono->TakePicture(source, palette, 2, false, 72, 72));
+    auto* monoWindow = new VDefWind(mono, 800, 600);
+    ASSERT_TRUE(monoWindow->Create());
+    SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)monoWindow->HWindow, 0);
+    PumpText();
+    view = monoWindow->GetImagePane()->GetImageView();
+    gUnderText = view->HWindow;
+    ASSERT_EQ(mono->Picture(), gCurrentPicture);
+    DrawingColours& colours = ColoursOf(*mono->Picture());
+    colours.lineBasicIndex = c.index;
+    const vdatadef* p = mono->Picture();
+    auto changed = [&] {
+      int n = 0;
+      for (int32_t y = 0; y < p->height; ++y)
+        for (int32_t x = 0; x < p->width; ++x)
+          n += ((p->pixels[size_t(y) * p->rowBytes + x / 8] >> (7 - (x & 7))) & 1) != (c.fill & 1);
+      return n;
+    };
+    Choose(kLineTextTool);
+    Click(20, 60);
+    Type("Text");
+    EXPECT_EQ(0, changed()) << "nothing is stamped while editing";
+    Type("\r");
+    const int n = changed();
+    EXPECT_GT(n, 40);
+    // Only inside the text's place: left of the anchor and far below it nothing changed.
+    for (int32_t y = 0; y < p->height; ++y)
+      for (int32_t x = 0; x < p->width; ++x)
+        if (x < 15 || y > 75)
+          ASSERT_EQ(c.fill & 1, (p->pixels[size_t(y) * p->rowBytes + x / 8] >> (7 - (x & 7))) & 1) << x << "," << y;
+    Choose(1);
+    EXPECT_EQ(0, changed()) << "undo";
+    DestroyCurrentTool();
+  }
+}

@@ -8,6 +8,7 @@
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/raster/Compositing.h"
 #include "rtx/text/TextObject.h"
 
 namespace {
@@ -508,7 +509,34 @@ bool LineLetterImage::ComposeTextImage(const TextCharCell* cells, int32_t count,
       }
     }
   }
+  if (bits == 1 && !ToOneBit(&out, uint8_t(cells[0].colour >> 24))) {
+    FreeComposedText(&out);
+    return false;
+  }
   *image = out;
   if (at) *at = POINT{anchor.x + u.left, anchor.y + u.top};
+  return true;
+}
+
+bool LineLetterImage::ToOneBit(Colorpctldef* image, uint8_t index) const {
+  // A 1-bit picture takes the letters as bits: set where the text colour has index 1,
+  // cleared where it has index 0; the plane is the letters' shape and there is no mask.
+  const uint32_t w = image->width, h = image->height;
+  const uint32_t rowBytes = ((w + 31) / 32) * 4;
+  auto* plane = static_cast<unsigned char*>(AllocZeroed(rowBytes * h));
+  if (!plane) return false;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      if (image->mask[size_t(y) * image->maskRowBytes + x] >= 128) plane[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x & 7));
+  FreeBlock(image->pixels);
+  FreeBlock(image->mask);
+  image->pixels = plane;
+  image->mask = nullptr;
+  image->maskRowBytes = 0;
+  image->flags = 0;
+  image->bits = 1;
+  image->rowBytes = int32_t(rowBytes);
+  image->planeSize = rowBytes * h;
+  image->dispKind = index ? kBitSet : kBitClear;
   return true;
 }

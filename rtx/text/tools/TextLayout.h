@@ -102,6 +102,7 @@ class LineLetterImage {
   // colour around the letters (byte masks only).
   void DrawShadow(const TextCharCell& cell, TextGlyph* glyph) const;
   void DrawBorder(const TextCharCell& cell, TextGlyph* glyph) const;
+  bool ToOneBit(Colorpctldef* image, uint8_t index) const;
   int32_t Extent(const TextCharCell& cell, bool last) const;
   HDC dc_;
 };
