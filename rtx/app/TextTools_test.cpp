@@ -4,6 +4,7 @@
 // command 84 edits again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -552,4 +553,70 @@ TEST_F(TextTools, TextOnAOneBitPictureSetsOrClearsItsBits) {
     EXPECT_EQ(0, changed()) << "undo";
     DestroyCurrentTool();
   }
+}
+
+// With the option on, moving the caret makes the settings and the basic colour those of
+// the character before it (the first one at the start); with it off they stay.
+TEST_F(TextTools, AttributesFollowTheCaretWhenAsked) {
+  for (bool follow : {true, false}) {
+    SCOPED_TRACE(follow);
+    TextOptions.Set(follow ? kTextOptCaretTakesAttributes : 0);
+    DrawingColours& colours = ColoursOf(*document->Picture());
+    colours.lineBasic = 0x0000FF;
+    TextSize.Set(20);
+    Choose(kLineTextTool);
+    Click(10, 60);
+    Type("ab");
+    TextSize.Set(40);
+    colours.lineBasic = 0xFF0000;
+    Type("cd");
+    KeyDown(VK_HOME);
+    EXPECT_EQ(follow ? 20 : 40, TextSize.Get());
+    EXPECT_EQ(follow ? 0x0000FFu : 0xFF0000u, colours.lineBasic & 0xFFFFFF);
+    KeyDown(VK_END);
+    EXPECT_EQ(40, TextSize.Get());
+    EXPECT_EQ(0xFF0000u, colours.lineBasic & 0xFFFFFF);
+    KeyDown(VK_LEFT);
+    KeyDown(VK_LEFT);  // after "b"
+    EXPECT_EQ(follow ? 20 : 40, TextSize.Get());
+    Type("x");
+    EXPECT_EQ("abxcd", Tool()->Text());
+    Type("\x1b");
+    DestroyCurrentTool();
+  }
+}
+
+// In a vertical mode the line-text tool writes a column: Up and Down move the caret along
+// it, Left and Right do nothing, and Enter goes on one column to the left.
+TEST_F(TextTools, VerticalModeWritesAColumnAndEnterGoesLeft) {
+  TextLayoutMode.Set(kTextTopAligned);
+  TextLineSpacing.Set(4);
+  Choose(kLineTextTool);
+  Click(150, 10);
+  Type("日本");
+  EXPECT_EQ(2, Tool()->Caret());
+  KeyDown(VK_LEFT);
+  EXPECT_EQ(2, Tool()->Caret()) << "across the column: nothing";
+  KeyDown(VK_UP);
+  EXPECT_EQ(1, Tool()->Caret());
+  KeyDown(VK_DOWN);
+  EXPECT_EQ(2, Tool()->Caret());
+  Type("\r");
+  EXPECT_EQ(10, Tool()->Anchor().y);
+  EXPECT_LT(Tool()->Anchor().x, 150 - 4 - 10) << "the next column to the left";
+  EXPECT_GT(Tool()->Anchor().x, 150 - 4 - 40);
+  // The column was stamped below the anchor, taller than wide.
+  const vdatadef* p = document->Picture();
+  int top = p->height, bottom = -1, left = p->width, right = -1;
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x) {
+      const unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+      if (q[0] == 0xFF && q[1] == 0 && q[2] == 0) {
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        left = std::min(left, x), right = std::max(right, x);
+      }
+    }
+  ASSERT_GE(bottom, top);
+  EXPECT_GE(top, 10);
+  EXPECT_GT(bottom - top, right - left);
 }

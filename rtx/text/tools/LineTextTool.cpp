@@ -5,6 +5,7 @@
 
 #include "platform/Sjis.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewCoordinates.h"
@@ -121,6 +122,28 @@ void LineTextTool::PlaceCaret() {
   caretMade_ = true;
 }
 
+void LineTextTool::FollowCaretAttributes() {
+  vdatadef* p = gCurrentPicture;
+  if (!p || !(TextOptions.Get() & kTextOptCaretTakesAttributes) || count_ == 0) return;
+  const TextCharCell& c = cells_[caret_ > 0 ? caret_ - 1 : 0];
+  DrawingColours& colours = ColoursOf(*p);
+  const int slot = (c.faceFlags & 2) ? kSymbolFaceOffset : (c.faceFlags & 1) ? kJapaneseFaceOffset : kWesternFaceOffset;
+  const char* face = c.face[0] == '@' ? c.face + 1 : c.face;
+  const uint8_t opacity = TextOpacity.Get();
+  const int32_t shownOpacity = (opacity & 0x80) ? 100 : (opacity & 0x7F);
+  const uint32_t colour = (colours.lineBasic & 0xFFFFFF) | uint32_t(colours.lineBasicIndex) << 24;
+  if (c.style == TextStyleFlags.Get() && c.opacity == shownOpacity && c.size == TextSize.Get() && c.colour == colour &&
+      std::strncmp(face, reinterpret_cast<const char*>(ProgramSettings + slot), kFaceSlotSize) == 0)
+    return;
+  TextStyleFlags.Set(c.style);
+  TextSize.Set(c.size);
+  TextOpacity.Set(uint8_t((opacity & 0x80) | std::clamp(c.opacity, 0, 100)));
+  colours.lineBasic = c.colour & 0xFFFFFF;
+  colours.lineBasicIndex = uint8_t(c.colour >> 24);
+  std::memset(ProgramSettings + slot, 0, kFaceSlotSize);
+  std::memcpy(ProgramSettings + slot, face, strnlen(face, kFaceSlotSize - 1));
+}
+
 void LineTextTool::Changed(const EdRect& before) {
   lineBounds_ = engine_.LayOutLine(cells_.data(), count_);
   FreePreview();
@@ -214,6 +237,7 @@ int32_t LineTextTool::OnButton() {
   if (x >= f.left && x <= f.right && y >= f.top && y <= f.bottom) {
     caret_ = HitTest(x, y);
     selAnchor_ = -1;
+    FollowCaretAttributes();
     PlaceCaret();
     return 0;
   }
@@ -252,6 +276,7 @@ int32_t LineTextTool::OnKey() {
       case VK_END:
         caret_ = key == VK_HOME ? 0 : count_;
         selAnchor_ = -1;
+        FollowCaretAttributes();
         PlaceCaret();
         break;
       case VK_LEFT:
@@ -270,6 +295,7 @@ int32_t LineTextTool::OnKey() {
         } else {
           selAnchor_ = -1;
           caret_ = std::clamp(caret_ + step, 0, count_);
+          FollowCaretAttributes();
         }
         PlaceCaret();
         break;

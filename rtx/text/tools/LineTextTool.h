@@ -64,6 +64,9 @@ class LineTextTool : public EdBase {
   void Reset();
   int32_t HitTest(int32_t x, int32_t y) const;
   void PlaceCaret();
+  // With the option on, the settings and the basic colour take the attributes of the
+  // character before the caret (the first one at the start), so that typing goes on in them.
+  void FollowCaretAttributes();
 
   LineLetterImage engine_;
   std::vector<TextCharCell> cells_;
