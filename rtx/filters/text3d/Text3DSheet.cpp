@@ -17,6 +17,7 @@
 #include "rtx/filters/text3d/Text3DIds.h"
 #include "rtx/filters/text3d/Text3DPatterns.h"
 #include "rtx/files/parts/PartsLibrary.h"
+#include "rtx/text/FontChooser.h"
 #include "rtx/filters/text3d/Text3DSheet.h"
 
 namespace {
@@ -190,25 +191,6 @@ void ShowPage(HWND d, int page) {
     for (int id : kPageControls[p]) ShowWindow(GetDlgItem(d, id), p == page ? SW_SHOW : SW_HIDE);
 }
 
-int CALLBACK AddFace(const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM lp) {
-  if (!(type & TRUETYPE_FONTTYPE) || lf->lfFaceName[0] == '@') return 1;
-  HWND combo = reinterpret_cast<HWND>(lp);
-  if (SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(lf->lfFaceName)) == CB_ERR)
-    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lf->lfFaceName));
-  return 1;
-}
-
-void FillFaces(HWND combo, const char* current) {
-  HDC dc = GetDC(nullptr);
-  LOGFONTA lf{};
-  lf.lfCharSet = DEFAULT_CHARSET;
-  EnumFontFamiliesExA(dc, &lf, reinterpret_cast<FONTENUMPROCA>(AddFace), reinterpret_cast<LPARAM>(combo), 0);
-  ReleaseDC(nullptr, dc);
-  LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(current));
-  if (at == CB_ERR) at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(current));
-  SendMessageA(combo, CB_SETCURSEL, at, 0);
-}
-
 void ShowBackgroundPicture(Sheet* sh, bool on) {
   GlfContext* c = sh->c;
   FreeBlock(sh->background);
@@ -375,7 +357,7 @@ void Setup(Sheet* sh) {
   for (const char* n : kAlignmentNames) SendDlgItemMessageA(d, IDC_T3D_ALIGNMENT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
   SendDlgItemMessageA(d, IDC_T3D_ALIGNMENT, CB_SETCURSEL, sh->s.alignment, 0);
   for (const char* n : kEdgeKindNames) SendDlgItemMessageA(d, IDC_T3D_EDGE_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
-  FillFaces(GetDlgItem(d, IDC_T3D_FONT), sh->s.fontFace);
+  SetDlgItemTextA(d, IDC_T3D_FONT, sh->s.fontFace);
   SendDlgItemMessageA(d, IDC_T3D_TEXT, EM_LIMITTEXT, 28, 0);
   SetDlgItemTextA(d, IDC_T3D_TEXT, Text3DText());
   ShowParts(sh);
@@ -449,20 +431,19 @@ void OnCommand(Sheet* sh, int id, int code) {
     case IDC_T3D_TEXT:
       if (code == EN_CHANGE) SetTimer(d, kTextTimer, 900, nullptr);
       break;
-    case IDC_T3D_FONT:
-      if (code == CBN_SELCHANGE) {
-        const LRESULT item = SendDlgItemMessageA(d, id, CB_GETCURSEL, 0, 0);
-        char face[LF_FACESIZE + 1] = {};
-        if (item >= 0 && SendDlgItemMessageA(d, id, CB_GETLBTEXTLEN, item, 0) < LF_FACESIZE)
-          SendDlgItemMessageA(d, id, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(face));
-        if (face[0] && std::strcmp(face, sh->s.fontFace) != 0) {
-          std::memset(sh->s.fontFace, 0, sizeof sh->s.fontFace);
-          std::strncpy(sh->s.fontFace, face, sizeof sh->s.fontFace - 1);
-          Text3DSetFontFace(sh->worker, sh->s.fontFace);
-          Rebuild(sh, true);
-        }
+    case IDC_T3D_FONT: {
+      // The face button opens "ﾌｫﾝﾄ選択" beside itself; the button shows the face.
+      char face[33] = {};
+      std::strncpy(face, sh->s.fontFace, sizeof face - 1);
+      if (ChooseFontFor3DText(d, face, GetDlgItem(d, id)) && face[0] && std::strcmp(face, sh->s.fontFace) != 0) {
+        std::memset(sh->s.fontFace, 0, sizeof sh->s.fontFace);
+        std::strncpy(sh->s.fontFace, face, sizeof sh->s.fontFace - 1);
+        SetDlgItemTextA(d, id, sh->s.fontFace);
+        Text3DSetFontFace(sh->worker, sh->s.fontFace);
+        Rebuild(sh, true);
       }
       break;
+    }
     case IDC_T3D_SHAPE:
       if (code == CBN_SELCHANGE) {
         const int item = static_cast<int>(SendDlgItemMessageA(d, id, CB_GETCURSEL, 0, 0));

@@ -487,3 +487,62 @@ TEST(Text3DPatterns, ThePartsButtonGivesTheFaceItsPatternAndOkKeepsIt) {
   EXPECT_EQ(path, choice.name[kTexFace]);
   EXPECT_EQ(1, choice.record[kTexFace]);
 }
+
+// The text page's face button opens "ﾌｫﾝﾄ選択" beside it; the face picked there is shown on
+// the button and kept by OK.
+TEST(Text3DFilter, TheFaceButtonChoosesFromTheFaceChooser) {
+  ResetSettingsToFactory();
+  SetText3DText("abcde");
+  static HWND sheet = nullptr;
+  static std::string shown;
+  auto chooser = [](HWND, UINT, UINT_PTR id, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM id) -> BOOL {
+          char caption[32] = {};
+          GetWindowTextA(w, caption, sizeof caption);
+          if (std::string(caption) == "ﾌｫﾝﾄ選択" && IsWindowVisible(w)) {
+            HWND list = GetDlgItem(w, 5603);
+            const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Tahoma"));
+            SendMessageA(list, LB_SETCURSEL, WPARAM(at), 0);
+            PostMessageA(w, WM_COMMAND, MAKEWPARAM(5603, LBN_SELCHANGE), LPARAM(list));
+          }
+          return TRUE;
+        },
+        LPARAM(id));
+    if (sheet) {
+      char text[64] = {};
+      GetDlgItemTextA(sheet, IDC_T3D_FONT, text, sizeof text);
+      if (std::string(text) == "Tahoma") {
+        shown = text;
+        KillTimer(nullptr, id);
+        PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+      }
+    }
+  };
+  auto opener = [](HWND, UINT, UINT_PTR id, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM id) -> BOOL {
+          if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) {
+            KillTimer(nullptr, UINT_PTR(id));
+            sheet = w;
+            PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_T3D_FONT, BN_CLICKED), LPARAM(GetDlgItem(w, IDC_T3D_FONT)));
+          }
+          return TRUE;
+        },
+        LPARAM(id));
+  };
+  Picture target(100, 60);
+  {
+    Text3D worker(&target.p, nullptr, target.p.pixels);
+    const UINT_PTR first = SetTimer(nullptr, 0, 300, opener);
+    const UINT_PTR second = SetTimer(nullptr, 0, 200, chooser);
+    EXPECT_EQ(1, worker.RunDialog(nullptr));
+    KillTimer(nullptr, first);
+    KillTimer(nullptr, second);
+  }
+  sheet = nullptr;
+  EXPECT_EQ("Tahoma", shown);
+  EXPECT_STREQ("Tahoma", Text3DFontFace());
+}
