@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "rtx/core/RtxSettings.h"
 #include "rtx/text/PopupPlacement.h"
 
 namespace {
@@ -113,6 +112,8 @@ namespace {
 
 // The "和文"/"欧文" ticks of the 3-D text's chooser, kept for the program run.
 int32_t gFilter = 3;
+// "書体名": names drawn in one plain face instead of their own.
+bool gPlainNames = false;
 
 struct Chooser {
   FontList* list = nullptr;
@@ -161,7 +162,7 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
       c = reinterpret_cast<Chooser*>(lp);
       ::SetWindowLongPtrA(dialog, DWLP_USER, lp);
-      ::CheckDlgButton(dialog, kNamesPlain, (TextOptions.Get() & kTextOptListsInOneFace) ? BST_CHECKED : BST_UNCHECKED);
+      ::CheckDlgButton(dialog, kNamesPlain, gPlainNames ? BST_CHECKED : BST_UNCHECKED);
       ::CheckDlgButton(dialog, kJapanese, (gFilter & 1) ? BST_CHECKED : BST_UNCHECKED);
       ::CheckDlgButton(dialog, kWestern, (gFilter & 2) ? BST_CHECKED : BST_UNCHECKED);
       Fill(dialog, c);
@@ -180,7 +181,7 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       ::SetBkMode(d->hDC, TRANSPARENT);
       ::SetTextColor(d->hDC, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0));
       HFONT plain = nullptr;
-      if (TextOptions.Get() & kTextOptListsInOneFace)
+      if (gPlainNames)
         plain = ::CreateFontA(-kItemHeight, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "FixedSys");
       HGDIOBJ old = ::SelectObject(d->hDC, plain ? plain : e.font);
       if (e.flags & 0xE0) ::TextOutA(d->hDC, r.left + 1, r.top + 4, "T", 1);  // the TrueType mark
@@ -218,9 +219,7 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
           }
           return TRUE;
         case kNamesPlain:
-          TextOptions.Set(uint8_t(::IsDlgButtonChecked(dialog, kNamesPlain) == BST_CHECKED
-                                      ? TextOptions.Get() | kTextOptListsInOneFace
-                                      : TextOptions.Get() & ~kTextOptListsInOneFace));
+          gPlainNames = ::IsDlgButtonChecked(dialog, kNamesPlain) == BST_CHECKED;
           ::InvalidateRect(::GetDlgItem(dialog, kList), nullptr, TRUE);
           return TRUE;
         case kJapanese:
@@ -241,6 +240,9 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+void SetFontChooserPlainNames(bool plain) { gPlainNames = plain; }
+bool FontChooserPlainNames() { return gPlainNames; }
 
 int32_t ChooseFontFor3DText(HWND parent, char* name, HWND anchor) {
   HDC dc = ::GetDC(nullptr);

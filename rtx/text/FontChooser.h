@@ -53,6 +53,9 @@ int32_t GetInstalledFontFlags(const char* name);
 // opened under or above `anchor`. name: 33 bytes in (the current face) and out. 0 nothing
 // chosen, 1 a face, 2 a TrueType symbol face.
 int32_t ChooseFontFor3DText(HWND parent, char* name, HWND anchor);
+// "書体名" (names drawn in one plain face): the caller keeps it in its settings.
+void SetFontChooserPlainNames(bool plain);
+bool FontChooserPlainNames();
 // The list height H for c listed faces when no height is remembered: 25 x min(max(c, 5), 20)
 // + 10.
 int32_t FontChooserListHeight(int32_t count);

@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 
-#include "rtx/core/RtxSettings.h"
 
 namespace {
 

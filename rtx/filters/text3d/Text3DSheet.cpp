@@ -435,7 +435,11 @@ void OnCommand(Sheet* sh, int id, int code) {
       // The face button opens "ﾌｫﾝﾄ選択" beside itself; the button shows the face.
       char face[33] = {};
       std::strncpy(face, sh->s.fontFace, sizeof face - 1);
-      if (ChooseFontFor3DText(d, face, GetDlgItem(d, id)) && face[0] && std::strcmp(face, sh->s.fontFace) != 0) {
+      SetFontChooserPlainNames((TextOptions.Get() & kTextOptListsInOneFace) != 0);
+      const int32_t chosen = ChooseFontFor3DText(d, face, GetDlgItem(d, id));
+      TextOptions.Set(uint8_t(FontChooserPlainNames() ? TextOptions.Get() | kTextOptListsInOneFace
+                                                      : TextOptions.Get() & ~kTextOptListsInOneFace));
+      if (chosen && face[0] && std::strcmp(face, sh->s.fontFace) != 0) {
         std::memset(sh->s.fontFace, 0, sizeof sh->s.fontFace);
         std::strncpy(sh->s.fontFace, face, sizeof sh->s.fontFace - 1);
         SetDlgItemTextA(d, id, sh->s.fontFace);
