@@ -620,3 +620,23 @@ TEST_F(TextTools, VerticalModeWritesAColumnAndEnterGoesLeft) {
   EXPECT_GE(top, 10);
   EXPECT_GT(bottom - top, right - left);
 }
+
+// A corner handle of the box text resizes its frame: the spacing makes the longest line fill
+// the new width and the line spacing shares out the new height.
+TEST_F(TextTools, BoxTextFollowsItsFrameWhenAHandleIsDragged) {
+  SetLetterBlockRunner(AnswerLetterBlock);
+  TextCharSpacing.Set(0);
+  TextLineSpacing.Set(0);
+  gAnswers = {{kLetterBlockText, "abc\r\nde"}};
+  Choose(kBoxTextTool);
+  Click(40, 40);
+  ASSERT_EQ(2u, Box()->Lines().size());
+  const EdRect before = Box()->Frame();
+  Drag(POINT{before.right, before.bottom}, POINT{before.right + 30, before.bottom + 20});
+  const EdRect after = Box()->Frame();
+  EXPECT_GT(TextCharSpacing.Get(), 5) << "the letters spread";
+  EXPECT_GT(TextLineSpacing.Get(), 10) << "the lines spread";
+  EXPECT_NEAR(before.right + 30, after.right, 4);
+  EXPECT_NEAR(before.bottom + 20, after.bottom, 4);
+  EXPECT_EQ(40, Box()->Anchor().x) << "the left side stays";
+}

@@ -169,11 +169,39 @@ int32_t BoxTextTool::HitTest(int32_t x, int32_t y) const {
   const int32_t zoom = gViewScale > 0 ? gViewScale : 16;
   const int32_t t = std::max(1, 80 / zoom);
   const bool inside = x > f.left && x < f.right && y > f.top && y < f.bottom;
+  const POINT corners[4] = {{f.left, f.top}, {f.left, f.bottom}, {f.right, f.bottom}, {f.right, f.top}};
+  for (int32_t n = 0; n < 4; ++n)
+    if (std::abs(x - corners[n].x) <= t && std::abs(y - corners[n].y) <= t) return 0x4000 + n;
   const bool nearFrame = x >= f.left - t && x <= f.right + t && y >= f.top - t && y <= f.bottom + t;
   const bool onEdge = nearFrame && (x <= f.left + t || x >= f.right - t || y <= f.top + t || y >= f.bottom - t);
   // A frame too thin to hold an inside is all edge.
   if (onEdge && !(inside && (f.right - f.left <= 2 * t || f.bottom - f.top <= 2 * t))) return 0x8000;
   return inside ? 1 : -1;
+}
+
+void BoxTextTool::FitToFrame(const EdRect& before, const EdRect& after) {
+  const EdRect old = Frame();
+  if (lines_.empty()) return;
+  // The longest line (the first of equal ones) fits the new width; the lines share the rest
+  // of the new height.
+  const TextObjectLine* longest = &lines_[0];
+  for (const TextObjectLine& l : lines_)
+    if (l.count > longest->count) longest = &l;
+  const int32_t wasAlong = before.right - before.left - 1, along = after.right - after.left - 1;
+  if (along != wasAlong) engine_.FitCharSpacing(cells_.data() + longest->first, longest->count, along);
+  const int32_t wasAcross = before.bottom - before.top - 1, across = after.bottom - after.top - 1;
+  if (across != wasAcross && lines_.size() >= 2) {
+    int32_t extents = 0;
+    for (const TextObjectLine& l : lines_) extents += engine_.LineExtent(cells_.data() + l.first, l.count);
+    const int32_t spacing = std::clamp((across - extents) / int32_t(lines_.size() - 1), -80, 255);
+    if (spacing != engine_.lineSpacing) {
+      engine_.lineSpacing = spacing;
+      TextLineSpacing.Set(spacing);
+    }
+  }
+  UpdateFrame();
+  if (reEditLayer_) reEditChanged_ = true;
+  Repaint(old);
 }
 
 void BoxTextTool::OpenDialog(bool withCurrent) {
@@ -191,6 +219,21 @@ int32_t BoxTextTool::OnButton() {
   if (!p) return 0;
   const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
   if (code == kToolLeftUp) {
+    if (moving_ && handle_ >= 0) {
+      moving_ = false;
+      const int32_t h = handle_;
+      handle_ = -1;
+      if (resizeTo_.right >= resizeTo_.left) {
+        const EdRect after = resizeTo_;
+        resizeTo_ = EdRect{0, -1, 0, -1};
+        const bool left = h < 2, top = h == 0 || h == 3;
+        if (left && engine_.mode == kTextLeftAligned) anchor_.x += after.left - savedFrame_.left;
+        if (!left && engine_.mode == kTextRightAligned) anchor_.x += after.right - savedFrame_.right;
+        if (top) anchor_.y += after.top - savedFrame_.top;
+        FitToFrame(savedFrame_, after);
+      }
+      return 0;
+    }
     if (moving_) {
       moving_ = false;
       const EdRect f = Frame();
@@ -231,10 +274,19 @@ int32_t BoxTextTool::OnButton() {
       flags &= ~kToolInputActive;
       return 1;
     case 0x8000:
+    case 0x4000:
+    case 0x4001:
+    case 0x4002:
+    case 0x4003: {
+      const int32_t hit = HitTest(x, y);
       moving_ = true;
       pressAt_ = POINT{x, y};
       savedAnchor_ = anchor_;
+      savedFrame_ = Frame();
+      // A handle of a text of two or more characters resizes; else the text moves.
+      handle_ = hit != 0x8000 && cells_.size() >= 2 ? hit - 0x4000 : -1;
       return 0;
+    }
     default:
       pressedInside_ = true;
       return 0;
@@ -247,6 +299,21 @@ void BoxTextTool::OnMouseMove() {
   if (TextShiftHeld()) {
     if (std::abs(dx) >= std::abs(dy)) dy = 0;
     else dx = 0;
+  }
+  if (handle_ >= 0) {
+    // The frame's sides at the handle follow the pointer; the anchor goes with the left
+    // (or right, for right-aligned text) and the top side.
+    const EdRect before = Frame();
+    EdRect f = savedFrame_;
+    const bool left = handle_ < 2, top = handle_ == 0 || handle_ == 3;
+    if (left) f.left = std::min(f.left + dx, f.right - 1);
+    else f.right = std::max(f.right + dx, f.left + 1);
+    if (top) f.top = std::min(f.top + dy, f.bottom - 1);
+    else f.bottom = std::max(f.bottom + dy, f.top + 1);
+    resizeTo_ = f;
+    EdRect area = JoinTextRects(JoinTextRects(before, savedFrame_), f);
+    if (TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&area);
+    return;
   }
   const POINT to{savedAnchor_.x + dx, savedAnchor_.y + dy};
   if (to.x == anchor_.x && to.y == anchor_.y) return;

@@ -53,7 +53,8 @@ class BoxTextTool : public EdBase {
   void ClearText();
   void EndReEdit();
   void OpenDialog(bool withCurrent);
-  // -1 outside, 0x8000 on the frame's edge (move), 1 inside.
+  // -1 outside, 0x4000 + n on corner handle n (top-left, bottom-left, bottom-right,
+  // top-right), 0x8000 on the frame's edge (move), 1 inside.
   int32_t HitTest(int32_t x, int32_t y) const;
 
   LineLetterImage engine_;
@@ -72,6 +73,11 @@ class BoxTextTool : public EdBase {
   // A press inside the text opens the dialog at the release; a press on the edge moves.
   bool pressedInside_ = false;
   bool moving_ = false;
+  // A handle drag: which handle, and the frame when it started.
+  int32_t handle_ = -1;
+  EdRect savedFrame_{0, -1, 0, -1};
+  EdRect resizeTo_{0, -1, 0, -1};
+  void FitToFrame(const EdRect& before, const EdRect& after);
   POINT pressAt_{0, 0};
   POINT savedAnchor_{0, 0};
   uint32_t reEditLayer_ = 0;
