@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
-constexpr const char* kTitle = "Corvinaフォトレタッチ";
-constexpr int kModeFull = 5486;
-
 std::string DocumentTitle(HWND frame) {
   HWND client = driver::FindChild(frame, "MDIClient");
   HWND child = client ? GetWindow(client, GW_CHILD) : nullptr;
@@ -99,14 +95,9 @@ TEST(RtxQrpJourney, ALayeredFileOpensAndIsSavedWithItsLayersAndMasks) {
   {
     driver::Program rtx(folder, "RTX.EXE", "\"" + original + "\"");
     ASSERT_TRUE(rtx.Started());
-    HWND question = rtx.WaitForWindow("#32770", kTitle);
-    ASSERT_NE(nullptr, question);
-    driver::Key(question, VK_DOWN);
-    rtx.WaitIdle();
-    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(question, kModeFull));
-    driver::Key(question, VK_RETURN);
-    HWND frame = rtx.WaitForWindow(kFrameClass);
-    ASSERT_NE(nullptr, frame);
+    const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+    HWND frame = open.frame;
+    ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(frame);
     ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("layers.qrp") == 0; }))
         << driver::DescribeWindows(frame);
     rtx.WaitIdle();

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTitle = "Corvinaフォトレタッチ";
 constexpr size_t kPrfFilterBlock = 4443;
 
@@ -34,16 +33,10 @@ TEST(RtxText3DJourney, TextFromTheEffectMenuIsRenderedAndItsSettingsStored) {
   {
     driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
     ASSERT_TRUE(rtx.Started());
-    HWND question = rtx.WaitForWindow("#32770", kTitle);
-    ASSERT_NE(nullptr, question);
-    driver::Key(question, VK_DOWN);  // the full menu
-    rtx.WaitIdle();
-    driver::Key(question, VK_RETURN);
-    HWND frame = rtx.WaitForWindow(kFrameClass);
-    ASSERT_NE(nullptr, frame);
-    ASSERT_TRUE(driver::WaitUntil([&] { return FirstDocumentTitle(frame).find("text3d.bmp") == 0; }))
-        << driver::DescribeWindows(frame);
-    rtx.WaitIdle();
+    const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+    HWND frame = open.frame;
+    ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(frame);
+    EXPECT_EQ(0u, FirstDocumentTitle(frame).find("text3d.bmp"));
 
     // Effect > 変形 > 立体文字... (the sixth item)
     driver::ChooseMenu(frame, "TD" + std::string(5, driver::kMenuDown) + "\n");

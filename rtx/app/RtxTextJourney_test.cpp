@@ -1,11 +1,13 @@
-// Text typed into a photo in RTX.EXE as a user does: the line-text tool chosen on the tool
-// palette, a click for the anchor, characters typed, Enter; the text shows in the
-// picture and Undo takes it back. Screenshots go to the test output.
+// Text put into a photo in RTX.EXE as a user does: the line-text tool chosen on the tool
+// palette, a click for the anchor, characters typed, Enter, the text showing in the picture
+// and Undo taking it back; the box-text tool's "文字編集" giving two lines that are saved.
+// Screenshots go to the test output.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
@@ -13,21 +15,7 @@
 
 namespace {
 
-constexpr const char* kTextFrameClass = "ov:QuorTry2PP32Class";
 constexpr const char* kTextTitle = "Corvinaフォトレタッチ";
-
-HWND ViewUnderCentre(HWND document) {
-  RECT c{};
-  GetClientRect(document, &c);
-  POINT at{c.right / 2, c.bottom / 2};
-  HWND w = document;
-  for (;;) {
-    HWND child = RealChildWindowFromPoint(w, at);
-    if (!child || child == w) return w;
-    MapWindowPoints(w, child, &at, 1);
-    w = child;
-  }
-}
 
 int Differing(const driver::Shot& a, const driver::Shot& b) {
   int n = 0;
@@ -43,23 +31,10 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   const std::string photo = folder.File("plain.bmp");
   rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
   driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
-  HWND question = rtx.WaitForWindow("#32770", kTextTitle);
-  ASSERT_NE(nullptr, question);
-  driver::Key(question, VK_DOWN);  // the full menu
-  driver::Key(question, VK_RETURN);
-  HWND frame = rtx.WaitForWindow(kTextFrameClass);
-  ASSERT_NE(nullptr, frame);
-  HWND client = driver::FindChild(frame, "MDIClient");
-  ASSERT_TRUE(driver::WaitUntil([&] { return client && GetWindow(client, GW_CHILD); }));
-  HWND tools = rtx.WaitForWindow("RtxToolWin", "ﾂｰﾙ");
-  ASSERT_NE(nullptr, tools);
-  HWND box = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (box = driver::FindChild(tools, "RtxSideToolBox")) != nullptr; }));
-  rtx.WaitIdle();
-  HWND document = GetWindow(client, GW_CHILD);
-  SetWindowPos(document, nullptr, 300, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  rtx.WaitIdle();
-  HWND view = ViewUnderCentre(document);
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  HWND document = GetWindow(driver::FindChild(frame, "MDIClient"), GW_CHILD);
   RECT c{};
   GetClientRect(view, &c);
   const driver::Shot before = driver::Shot::OfWindow(view);
@@ -89,6 +64,64 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   undone.Save("rtx-text-undone");
   EXPECT_GT(120, Differing(before, undone)) << "undo";
   EXPECT_LT(300, Differing(stamped, undone)) << "undo";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); }, 5000);
+  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
+// The box-text button beside the line-text one, a click in the picture: "文字編集" opens,
+// two lines are typed into it and "終了(&Q)" lays them out; Enter stamps them, and the saved
+// file holds black text in both lines' places while the rest stays white.
+TEST(RtxText, BoxTextFromItsDialogIsStampedAndSaved) {
+  driver::ProgramFolder folder("rtxboxtext");
+  const std::string photo = folder.File("box.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  RECT b{};
+  GetClientRect(box, &b);
+  // "複数文字入力": row 6 of 13, right.
+  driver::ClickInPlace(box, POINT{b.right * 3 / 4, b.bottom * 11 / 26});
+  rtx.WaitIdle();
+  driver::Click(view, POINT{20, 40});
+  HWND dialog = rtx.WaitForWindow("#32770", "文字編集");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+  HWND edit = driver::FindChild(dialog, "Edit");
+  ASSERT_NE(nullptr, edit);
+  driver::Click(edit, POINT{5, 5});
+  driver::Type(edit, "Box");
+  driver::Key(edit, VK_RETURN);
+  driver::Type(edit, "Lines");
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-boxtext-dialog");
+  driver::ClickInPlace(driver::FindChild(dialog, "Button", 6232), POINT{5, 5});
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32770", "文字編集") == nullptr; }, 5000));
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-boxtext-laid-out");
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-boxtext-stamped");
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> pixels = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240, w);
+  // Two bands of dark pixels below the anchor (the first line's baseline at y = 40), the
+  // second one line further down; nothing dark far from the text.
+  auto darkIn = [&](int top, int bottom, int left, int right) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += (pixels[size_t(y) * w + x] & 0xFF) < 128;
+    return n;
+  };
+  const int first = darkIn(20, 42, 18, 120), second = darkIn(44, 80, 18, 120);
+  EXPECT_LT(20, first) << "the first line";
+  EXPECT_LT(20, second) << "the second line";
+  EXPECT_EQ(0, darkIn(100, 160, 0, 240)) << "nothing far below";
+  EXPECT_EQ(0, darkIn(0, 160, 150, 240)) << "nothing far to the right";
   PostMessageA(frame, WM_CLOSE, 0, 0);
   driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); }, 5000);
   if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');

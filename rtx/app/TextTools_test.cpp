@@ -4,6 +4,8 @@
 // command 84 edits again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,10 +22,16 @@
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/DocumentWindow.h"
+#include "rtx/core/DocumentMaker.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/ImageDocumentMaker.h"
+#include "rtx/document/QrpDocument.h"
+#include "rtx/files/FormatHost.h"
 #include "rtx/document/LayerDocument.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/text/TextObject.h"
+#include "rtx/text/tools/BoxTextTool.h"
+#include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LineTextTool.h"
 #include "rtx/tools/EdBase.h"
 
@@ -78,6 +86,7 @@ class TextTools : public ::testing::Test {
     HoldShift(false);
     DestroyCurrentTool();
     SetViewPlatform(nullptr);
+    SetLetterBlockRunner(nullptr);
     gUnderText = nullptr;
     ResetSettingsToFactory();
   }
@@ -107,6 +116,14 @@ class TextTools : public ::testing::Test {
     PumpText();
   }
   LineTextTool* Tool() { return dynamic_cast<LineTextTool*>(CurrentTool()); }
+  BoxTextTool* Box() { return dynamic_cast<BoxTextTool*>(CurrentTool()); }
+  void Drag(POINT from, POINT to) {
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(from.x, from.y));
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At((from.x + to.x) / 2, (from.y + to.y) / 2));
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(to.x, to.y));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(to.x, to.y));
+    PumpText();
+  }
   std::vector<unsigned char> Pixels() {
     const vdatadef* p = document->Picture();
     return std::vector<unsigned char>(p->pixels, p->pixels + p->pixelBytes);
@@ -280,4 +297,346 @@ TEST_F(TextTools, JapaneseCharactersTakeTheJapaneseFace) {
   EXPECT_NE(0, TextObjectCharAt(text, 0)[kTextCharTrail]);
   EXPECT_EQ(0, TextObjectCharAt(text, 1)[kTextCharTrail]);
   EXPECT_STREQ("日a", list->Current()->record.name);
+}
+
+namespace {
+
+// "文字編集" answered by the test: each opening takes the next answer and records the
+// initial text it was given.
+struct DialogAnswer {
+  int result;
+  std::string text;
+};
+std::vector<DialogAnswer> gAnswers;
+std::vector<std::string> gInitials;
+int AnswerLetterBlock(const char* initial, std::string* text) {
+  gInitials.push_back(initial ? initial : "(null)");
+  if (gAnswers.empty()) return kLetterBlockCancelled;
+  const DialogAnswer a = gAnswers.front();
+  gAnswers.erase(gAnswers.begin());
+  if (a.result == kLetterBlockText) *text = a.text;
+  return a.result;
+}
+
+}  // namespace
+
+// A click opens "文字編集"; its text is laid out in lines: a break before the first character
+// and after the last make no line, an empty middle line advances by the line spacing plus the
+// size; centred lines are centred each on the anchor. Enter stamps it as one undo step and
+// goes on below.
+TEST_F(TextTools, BoxTextLaysOutTheDialogsLinesAndStampsThem) {
+  SetLetterBlockRunner(AnswerLetterBlock);
+  gInitials.clear();
+  TextLineSpacing.Set(4);
+  TextLayoutMode.Set(kTextCentred);
+  gAnswers = {{kLetterBlockText, "\r\nWWWW\r\n\r\ni\r\n"}};
+  Choose(kBoxTextTool);
+  ASSERT_NE(nullptr, Box());
+  Click(100, 20);
+  ASSERT_EQ(1u, gInitials.size()) << "the release opens the dialog";
+  ASSERT_EQ(3u, Box()->Lines().size());
+  EXPECT_EQ(0, Box()->Lines()[1].count) << "the empty middle line";
+  EXPECT_EQ(4, Box()->Lines()[2].first);
+  ASSERT_EQ(5u, Box()->Cells().size());
+  const TextCharCell& w = Box()->Cells()[0];
+  const TextCharCell& i = Box()->Cells()[4];
+  // Line 3's origin is two line advances below: (4 + height of W) + (4 + size).
+  EXPECT_EQ(w.y + (4 + w.height) + (4 + 20), i.y);
+  // Centred: both lines' middles sit on the anchor.
+  const int32_t wMiddle = (Box()->Cells()[0].x + Box()->Cells()[3].x + Box()->Cells()[3].advance) / 2;
+  EXPECT_LE(std::abs(wMiddle), 2);
+  EXPECT_LE(std::abs(i.x + i.advance / 2), 2);
+  EXPECT_EQ(0, BlueCount()) << "nothing is stamped while editing";
+  const std::vector<unsigned char> before = Pixels();
+  Type("\r");
+  EXPECT_TRUE(Box()->Text().empty());
+  EXPECT_GT(BlueCount(), 40);
+  EXPECT_EQ(100, Box()->Anchor().x);
+  EXPECT_EQ(20 + 4 + i.height, Box()->Anchor().y) << "one line of all the characters below";
+  const std::vector<unsigned char> after = Pixels();
+  Choose(1);
+  EXPECT_EQ(before, Pixels()) << "undo";
+  Choose(16);
+  EXPECT_EQ(after, Pixels()) << "redo";
+}
+
+// The dialog's three answers: cancelled leaves the tool as it was, unchanged takes the last
+// committed text, a text replaces the current one. A press inside the text reopens the
+// dialog with it; the Edit menu's undo swaps the text back.
+TEST_F(TextTools, BoxTextDialogAnswersAndTheTextUndoSwap) {
+  SetLetterBlockRunner(AnswerLetterBlock);
+  gInitials.clear();
+  gAnswers = {{kLetterBlockCancelled, ""}};
+  Choose(kBoxTextTool);
+  Click(20, 40);
+  EXPECT_TRUE(Box()->Cells().empty()) << "cancelled";
+  gAnswers = {{kLetterBlockText, "Box"}};
+  Click(20, 40);
+  EXPECT_EQ("Box", Box()->Text());
+  Type("\r");  // committed: "Box" is the last text
+  gAnswers = {{kLetterBlockUnchanged, ""}};
+  Click(20, 90);
+  ASSERT_EQ(3u, gInitials.size());
+  EXPECT_EQ("Box", gInitials[2]) << "a new text starts from the last committed one";
+  EXPECT_EQ("Box", Box()->Text()) << "closed unchanged: the last text is laid out";
+  // A press inside the text and its release open the dialog with the text.
+  const EdRect f = Box()->Frame();
+  gAnswers = {{kLetterBlockText, "Box\r\nTwo"}};
+  Click((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+  ASSERT_EQ(4u, gInitials.size());
+  EXPECT_EQ("Box", gInitials[3]);
+  EXPECT_EQ("Box\r\nTwo", Box()->Text());
+  EXPECT_EQ(2u, Box()->Lines().size());
+  gAnswers = {{kLetterBlockUnchanged, ""}};
+  Click((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+  EXPECT_EQ("Box\r\nTwo", Box()->Text()) << "closed unchanged: untouched";
+  EXPECT_TRUE(UndoCommandAllowed(false));
+  Choose(1);
+  EXPECT_EQ("Box", Box()->Text());
+  EXPECT_TRUE(UndoCommandAllowed(true));
+  Choose(16);
+  EXPECT_EQ("Box\r\nTwo", Box()->Text());
+  // Esc clears the text; the Edit menu's undo is the picture's again.
+  Type("\x1b");
+  EXPECT_TRUE(Box()->Text().empty());
+}
+
+// A press on the frame's edge and a drag move the text; dropped wholly outside the picture
+// it goes back. With "新規ﾚｲﾔｰ" the box text becomes a layer of kind 1 with its line table,
+// which command 84 loads into the box-text tool again.
+TEST_F(TextTools, BoxTextMovesBecomesALayerAndIsEditedAgain) {
+  SetLetterBlockRunner(AnswerLetterBlock);
+  gInitials.clear();
+  TextOptions.Set(kTextOptNewLayer);
+  VDefLayerList* list = document->Layers();
+  ASSERT_NE(nullptr, list);
+  const int32_t layers = list->Count();
+  gAnswers = {{kLetterBlockText, "Top\r\nEnd"}};
+  Choose(kBoxTextTool);
+  Click(30, 40);
+  ASSERT_EQ(2u, Box()->Lines().size());
+  EdRect f = Box()->Frame();
+  Drag(POINT{f.left, (f.top + f.bottom) / 2}, POINT{f.left + 10, (f.top + f.bottom) / 2 + 5});
+  EXPECT_EQ(40, Box()->Anchor().x) << "moved by the drag on the edge";
+  EXPECT_EQ(45, Box()->Anchor().y);
+  EXPECT_EQ(1u, gInitials.size()) << "a drag on the edge opens no dialog";
+  f = Box()->Frame();
+  Drag(POINT{f.left, (f.top + f.bottom) / 2}, POINT{f.left - 150, (f.top + f.bottom) / 2});
+  EXPECT_EQ(40, Box()->Anchor().x) << "dropped outside the picture: back where it was";
+  Click(190, 110);  // outside the text: committed
+  ASSERT_EQ(layers + 1, list->Count());
+  VDefLayer* layer = list->Current();
+  EXPECT_STREQ("Top End", layer->record.name);
+  const void* text = layer->GetTextObject();
+  ASSERT_NE(nullptr, text);
+  EXPECT_EQ(1, TextObjectInt(text, kTextObjKind));
+  EXPECT_EQ(2, TextObjectInt(text, kTextObjLineCount));
+  EXPECT_EQ(40, TextObjectInt(text, kTextObjOriginX));
+  EXPECT_EQ("Top\r\nEnd", TextObjectPlainText(text));
+  // Command 84 loads it into the box-text tool; a changed text replaces the layer.
+  Choose(kEditLayerTextCommand);
+  ASSERT_NE(nullptr, Box());
+  EXPECT_EQ("Top\r\nEnd", Box()->Text());
+  EXPECT_FALSE(layer->IsVisible()) << "lifted out of the composite while edited";
+  f = Box()->Frame();
+  gAnswers = {{kLetterBlockText, "Top\r\nMid\r\nEnd"}};
+  Click((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+  Click(190, 110);
+  ASSERT_EQ(layers + 1, list->Count()) << "the edited text replaces its layer";
+  EXPECT_EQ("Top\r\nMid\r\nEnd", TextObjectPlainText(list->Current()->GetTextObject()));
+  EXPECT_TRUE(list->Current()->IsVisible());
+}
+
+// A box-text layer and a line-text layer saved in the program's own file and opened again:
+// each layer keeps its text object, and command 84 edits each with its own tool.
+TEST_F(TextTools, TextLayersComeBackFromTheLayeredFileAndAreEditedAgain) {
+  SetLetterBlockRunner(AnswerLetterBlock);
+  TextOptions.Set(kTextOptNewLayer);
+  gAnswers = {{kLetterBlockText, "Two\r\nLines"}};
+  Choose(kBoxTextTool);
+  Click(20, 30);
+  Click(190, 110);  // committed as a layer
+  Choose(kLineTextTool);
+  Click(20, 90);
+  Type("One");
+  Type("\r");
+  ASSERT_EQ(3, document->Layers()->Count());
+  const std::string path = dir.File("text.qrp");
+  SetNativeDocumentDescriber(&DescribeNativeDocument);  // as every editable document sets it
+  ASSERT_TRUE(document->SaveFile(path.c_str()));
+  DestroyCurrentTool();
+
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  auto* again = dynamic_cast<VDefData*>(app.OpenDocumentFile(path.c_str(), false, nullptr, nullptr));
+  SetDocumentMaker(nullptr);
+  ASSERT_NE(nullptr, again);
+  PumpText();
+  ASSERT_EQ(again->Picture(), gCurrentPicture);
+  VDefLayerList* list = again->Layers();
+  ASSERT_EQ(3, list->Count());
+  VDefLayer* line = list->Current();
+  ASSERT_NE(nullptr, line->GetTextObject());
+  EXPECT_EQ("One", TextObjectPlainText(line->GetTextObject()));
+  Choose(kEditLayerTextCommand);
+  ASSERT_NE(nullptr, Tool()) << "line text goes back to the line-text tool";
+  EXPECT_EQ("One", Tool()->Text());
+  EXPECT_EQ(20, Tool()->Anchor().x);
+  DestroyCurrentTool();
+  // The layer below holds the box text.
+  VDefLayer* boxLayer = nullptr;
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    VDefLayer* l = list->At(i);
+    if (l->GetTextObject() && TextObjectInt(l->GetTextObject(), kTextObjKind) == 1) boxLayer = l;
+  }
+  ASSERT_NE(nullptr, boxLayer);
+  list->SetCurrent(boxLayer);
+  Choose(kEditLayerTextCommand);
+  ASSERT_NE(nullptr, Box()) << "box text goes back to the box-text tool";
+  EXPECT_EQ("Two\r\nLines", Box()->Text());
+  ASSERT_EQ(2u, Box()->Lines().size());
+  EXPECT_EQ(20, Box()->Anchor().x);
+  EXPECT_EQ(30, Box()->Anchor().y);
+}
+
+// On a 1-bit picture the letters are bits: index 1 sets them, index 0 clears them, as one
+// undo step; nothing outside the letters changes.
+TEST_F(TextTools, TextOnAOneBitPictureSetsOrClearsItsBits) {
+  struct Case {
+    uint8_t fill;
+    uint8_t index;
+  } const cases[] = {{0x00, 1}, {0xFF, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.index));
+    auto* mono = new VDefData(&app);
+    Colorpctldef source{};
+    source.bits = 1;
+    source.width = 200;
+    source.height = 120;
+    source.rowBytes = ((200 + 31) / 32) * 4;
+    source.planeSize = uint32_t(source.rowBytes) * 120;
+    std::vector<uint8_t> plane(source.planeSize, c.fill);
+    source.pixels = plane.data();
+    PalletDef palette[256] = {};
+    palette[1] = PalletDef{255, 255, 255, 0};
+    ASSERT_TRUE(mono->TakePicture(source, palette, 2, false, 72, 72));
+    auto* monoWindow = new VDefWind(mono, 800, 600);
+    ASSERT_TRUE(monoWindow->Create());
+    SendMessageA(TheClient->HWindow, WM_MDIACTIVATE, (WPARAM)monoWindow->HWindow, 0);
+    PumpText();
+    view = monoWindow->GetImagePane()->GetImageView();
+    gUnderText = view->HWindow;
+    ASSERT_EQ(mono->Picture(), gCurrentPicture);
+    DrawingColours& colours = ColoursOf(*mono->Picture());
+    colours.lineBasicIndex = c.index;
+    const vdatadef* p = mono->Picture();
+    auto changed = [&] {
+      int n = 0;
+      for (int32_t y = 0; y < p->height; ++y)
+        for (int32_t x = 0; x < p->width; ++x)
+          n += ((p->pixels[size_t(y) * p->rowBytes + x / 8] >> (7 - (x & 7))) & 1) != (c.fill & 1);
+      return n;
+    };
+    Choose(kLineTextTool);
+    Click(20, 60);
+    Type("Text");
+    EXPECT_EQ(0, changed()) << "nothing is stamped while editing";
+    Type("\r");
+    const int n = changed();
+    EXPECT_GT(n, 40);
+    // Only inside the text's place: left of the anchor and far below it nothing changed.
+    for (int32_t y = 0; y < p->height; ++y)
+      for (int32_t x = 0; x < p->width; ++x)
+        if (x < 15 || y > 75)
+          ASSERT_EQ(c.fill & 1, (p->pixels[size_t(y) * p->rowBytes + x / 8] >> (7 - (x & 7))) & 1) << x << "," << y;
+    Choose(1);
+    EXPECT_EQ(0, changed()) << "undo";
+    DestroyCurrentTool();
+  }
+}
+
+// With the option on, moving the caret makes the settings and the basic colour those of
+// the character before it (the first one at the start); with it off they stay.
+TEST_F(TextTools, AttributesFollowTheCaretWhenAsked) {
+  for (bool follow : {true, false}) {
+    SCOPED_TRACE(follow);
+    TextOptions.Set(follow ? kTextOptCaretTakesAttributes : 0);
+    DrawingColours& colours = ColoursOf(*document->Picture());
+    colours.lineBasic = 0x0000FF;
+    TextSize.Set(20);
+    Choose(kLineTextTool);
+    Click(10, 60);
+    Type("ab");
+    TextSize.Set(40);
+    colours.lineBasic = 0xFF0000;
+    Type("cd");
+    KeyDown(VK_HOME);
+    EXPECT_EQ(follow ? 20 : 40, TextSize.Get());
+    EXPECT_EQ(follow ? 0x0000FFu : 0xFF0000u, colours.lineBasic & 0xFFFFFF);
+    KeyDown(VK_END);
+    EXPECT_EQ(40, TextSize.Get());
+    EXPECT_EQ(0xFF0000u, colours.lineBasic & 0xFFFFFF);
+    KeyDown(VK_LEFT);
+    KeyDown(VK_LEFT);  // after "b"
+    EXPECT_EQ(follow ? 20 : 40, TextSize.Get());
+    Type("x");
+    EXPECT_EQ("abxcd", Tool()->Text());
+    Type("\x1b");
+    DestroyCurrentTool();
+  }
+}
+
+// In a vertical mode the line-text tool writes a column: Up and Down move the caret along
+// it, Left and Right do nothing, and Enter goes on one column to the left.
+TEST_F(TextTools, VerticalModeWritesAColumnAndEnterGoesLeft) {
+  TextLayoutMode.Set(kTextTopAligned);
+  TextLineSpacing.Set(4);
+  Choose(kLineTextTool);
+  Click(150, 10);
+  Type("日本");
+  EXPECT_EQ(2, Tool()->Caret());
+  KeyDown(VK_LEFT);
+  EXPECT_EQ(2, Tool()->Caret()) << "across the column: nothing";
+  KeyDown(VK_UP);
+  EXPECT_EQ(1, Tool()->Caret());
+  KeyDown(VK_DOWN);
+  EXPECT_EQ(2, Tool()->Caret());
+  Type("\r");
+  EXPECT_EQ(10, Tool()->Anchor().y);
+  EXPECT_LT(Tool()->Anchor().x, 150 - 4 - 10) << "the next column to the left";
+  EXPECT_GT(Tool()->Anchor().x, 150 - 4 - 40);
+  // The column was stamped below the anchor, taller than wide.
+  const vdatadef* p = document->Picture();
+  int top = p->height, bottom = -1, left = p->width, right = -1;
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x) {
+      const unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+      if (q[0] == 0xFF && q[1] == 0 && q[2] == 0) {
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        left = std::min(left, x), right = std::max(right, x);
+      }
+    }
+  ASSERT_GE(bottom, top);
+  EXPECT_GE(top, 10);
+  EXPECT_GT(bottom - top, right - left);
+}
+
+// A corner handle of the box text resizes its frame: the spacing makes the longest line fill
+// the new width and the line spacing shares out the new height.
+TEST_F(TextTools, BoxTextFollowsItsFrameWhenAHandleIsDragged) {
+  SetLetterBlockRunner(AnswerLetterBlock);
+  TextCharSpacing.Set(0);
+  TextLineSpacing.Set(0);
+  gAnswers = {{kLetterBlockText, "abc\r\nde"}};
+  Choose(kBoxTextTool);
+  Click(40, 40);
+  ASSERT_EQ(2u, Box()->Lines().size());
+  const EdRect before = Box()->Frame();
+  Drag(POINT{before.right, before.bottom}, POINT{before.right + 30, before.bottom + 20});
+  const EdRect after = Box()->Frame();
+  EXPECT_GT(TextCharSpacing.Get(), 5) << "the letters spread";
+  EXPECT_GT(TextLineSpacing.Get(), 10) << "the lines spread";
+  EXPECT_NEAR(before.right + 30, after.right, 4);
+  EXPECT_NEAR(before.bottom + 20, after.bottom, 4);
+  EXPECT_EQ(40, Box()->Anchor().x) << "the left side stays";
 }

@@ -73,6 +73,11 @@ HMODULE LoadRenderer(const char* folder, Rtx3dtEntries* out);
 // The settings sheet: fills the worker's context from the stored settings, shows the
 // sheet, stores the settings on OK. Its modal result.
 int32_t RunText3DSheet(Text3D* worker, HWND parent);
+// The sheet's "部品(&B)" buttons choose a pattern part: in, the face's library path (256
+// bytes) and record; out, the chosen ones; false when cancelled. Tests put their own here
+// (null restores the parts chooser).
+using Text3DPartChooser = bool (*)(HWND owner, char* library, int32_t* record);
+void SetText3DPartChooser(Text3DPartChooser chooser);
 // Fills the context from the stored settings and the worker's target (as the sheet does
 // before it starts the renderer), making the font.
 void FillText3DContext(Text3D* worker);

@@ -34,6 +34,15 @@
 #define IDC_T3D_BACK_ON 4134
 #define IDC_T3D_BACK_SWATCH 4135
 #define IDC_T3D_BACK_COLOUR 4137
+// the face pages: parts button and pattern box
+#define IDC_T3D_FACE_PART 4108
+#define IDC_T3D_FACE_PATTERN 4110
+#define IDC_T3D_EDGE_PART 4121
+#define IDC_T3D_EDGE_PATTERN 4123
+#define IDC_T3D_SIDE_PART 4130
+#define IDC_T3D_SIDE_PATTERN 4132
+#define IDC_T3D_BACK_PART 4136
+#define IDC_T3D_BACK_PATTERN 4138
 // the layout page: spacing, bend, rotations x, y, z (edit, up-down)
 #define IDC_T3D_SPACING 4141
 #define IDC_T3D_SPACING_SPIN 4142

@@ -16,6 +16,8 @@
 #include "rtx/filters/text3d/Text3D.h"
 #include "rtx/filters/text3d/Text3DIds.h"
 #include "rtx/filters/text3d/Text3DPatterns.h"
+#include "rtx/files/parts/PartsLibrary.h"
+#include "rtx/text/FontChooser.h"
 #include "rtx/filters/text3d/Text3DSheet.h"
 
 namespace {
@@ -40,11 +42,11 @@ const char* const kEdgeKindNames[3] = {"丸", "平", "くぼみ"};
 // The controls of each page (shown only while its tab is selected).
 const std::vector<int> kPageControls[6] = {
     {4300, IDC_T3D_TEXT, 4301, IDC_T3D_FONT, 4302, IDC_T3D_SHAPE, 4303, IDC_T3D_ALIGNMENT},
-    {IDC_T3D_FACE_ON, IDC_T3D_FACE_COLOUR, IDC_T3D_FACE_SWATCH},
-    {IDC_T3D_EDGE_ON, IDC_T3D_EDGE_COLOUR, IDC_T3D_EDGE_SWATCH, 4310, IDC_T3D_EDGE_KIND, 4311, IDC_T3D_EDGE_WIDTH,
+    {IDC_T3D_FACE_ON, IDC_T3D_FACE_COLOUR, IDC_T3D_FACE_SWATCH, IDC_T3D_FACE_PATTERN, IDC_T3D_FACE_PART},
+    {IDC_T3D_EDGE_ON, IDC_T3D_EDGE_COLOUR, IDC_T3D_EDGE_SWATCH, IDC_T3D_EDGE_PATTERN, IDC_T3D_EDGE_PART, 4310, IDC_T3D_EDGE_KIND, 4311, IDC_T3D_EDGE_WIDTH,
      IDC_T3D_EDGE_WIDTH_SPIN},
-    {IDC_T3D_SIDE_ON, IDC_T3D_SIDE_COLOUR, IDC_T3D_SIDE_SWATCH, 4320, IDC_T3D_DEPTH, IDC_T3D_DEPTH_SPIN},
-    {IDC_T3D_BACK_ON, IDC_T3D_BACK_COLOUR, IDC_T3D_BACK_SWATCH},
+    {IDC_T3D_SIDE_ON, IDC_T3D_SIDE_COLOUR, IDC_T3D_SIDE_SWATCH, IDC_T3D_SIDE_PATTERN, IDC_T3D_SIDE_PART, 4320, IDC_T3D_DEPTH, IDC_T3D_DEPTH_SPIN},
+    {IDC_T3D_BACK_ON, IDC_T3D_BACK_COLOUR, IDC_T3D_BACK_SWATCH, IDC_T3D_BACK_PATTERN, IDC_T3D_BACK_PART},
     {4330, IDC_T3D_SPACING, IDC_T3D_SPACING_SPIN, 4331, IDC_T3D_BEND, IDC_T3D_BEND_SPIN, 4332, IDC_T3D_ROTX,
      IDC_T3D_ROTX_SPIN, 4333, IDC_T3D_ROTY, IDC_T3D_ROTY_SPIN, 4334, IDC_T3D_ROTZ, IDC_T3D_ROTZ_SPIN}};
 const char* const kPageNames[6] = {"文字", "表面", "縁面", "側面", "背面", "配置"};
@@ -69,6 +71,7 @@ struct Sheet {
   int16_t restorePose[4] = {0, 0, 100, 0};
   bool dragRestoreSaved = false;
   bool storeLibraries = false;
+  Text3DLibraryChoice* libraries = nullptr;
 };
 
 Sheet* SheetOf(HWND w) { return reinterpret_cast<Sheet*>(GetWindowLongPtrA(w, DWLP_USER)); }
@@ -188,25 +191,6 @@ void ShowPage(HWND d, int page) {
     for (int id : kPageControls[p]) ShowWindow(GetDlgItem(d, id), p == page ? SW_SHOW : SW_HIDE);
 }
 
-int CALLBACK AddFace(const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM lp) {
-  if (!(type & TRUETYPE_FONTTYPE) || lf->lfFaceName[0] == '@') return 1;
-  HWND combo = reinterpret_cast<HWND>(lp);
-  if (SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(lf->lfFaceName)) == CB_ERR)
-    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lf->lfFaceName));
-  return 1;
-}
-
-void FillFaces(HWND combo, const char* current) {
-  HDC dc = GetDC(nullptr);
-  LOGFONTA lf{};
-  lf.lfCharSet = DEFAULT_CHARSET;
-  EnumFontFamiliesExA(dc, &lf, reinterpret_cast<FONTENUMPROCA>(AddFace), reinterpret_cast<LPARAM>(combo), 0);
-  ReleaseDC(nullptr, dc);
-  LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(current));
-  if (at == CB_ERR) at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(current));
-  SendMessageA(combo, CB_SETCURSEL, at, 0);
-}
-
 void ShowBackgroundPicture(Sheet* sh, bool on) {
   GlfContext* c = sh->c;
   FreeBlock(sh->background);
@@ -248,7 +232,59 @@ void ShowParts(Sheet* sh) {
   SendDlgItemMessageA(d, IDC_T3D_EDGE_KIND, CB_SETCURSEL, edgeKind >= 1 && edgeKind <= 3 ? edgeKind - 1 : 1, 0);
   const uint32_t* materials[4] = {&sh->s.faceMaterial, &sh->s.edgeMaterial, &sh->s.sideMaterial, &sh->s.backMaterial};
   const int boxes[4] = {IDC_T3D_FACE_COLOUR, IDC_T3D_EDGE_COLOUR, IDC_T3D_SIDE_COLOUR, IDC_T3D_BACK_COLOUR};
-  for (int i = 0; i < 4; ++i) CheckDlgButton(d, boxes[i], (*materials[i] & 1) ? BST_CHECKED : BST_UNCHECKED);
+  const int patterns[4] = {IDC_T3D_FACE_PATTERN, IDC_T3D_EDGE_PATTERN, IDC_T3D_SIDE_PATTERN, IDC_T3D_BACK_PATTERN};
+  for (int i = 0; i < 4; ++i) {
+    CheckDlgButton(d, boxes[i], (*materials[i] & 1) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(d, patterns[i], (*materials[i] & 2) ? BST_CHECKED : BST_UNCHECKED);
+    // A pattern box means something only once its face has a part.
+    EnableWindow(GetDlgItem(d, patterns[i]), sh->worker->textures[i + 1].pixels != nullptr);
+  }
+}
+
+// The face page of a parts button or pattern box: its texture slot and material word.
+struct FaceOf {
+  int texture;
+  uint32_t* material;
+};
+FaceOf FaceOfControl(Sheet* sh, int id) {
+  switch (id) {
+    case IDC_T3D_FACE_PART: case IDC_T3D_FACE_PATTERN: return {kTexFace, &sh->s.faceMaterial};
+    case IDC_T3D_EDGE_PART: case IDC_T3D_EDGE_PATTERN: return {kTexEdge, &sh->s.edgeMaterial};
+    case IDC_T3D_SIDE_PART: case IDC_T3D_SIDE_PATTERN: return {kTexSide, &sh->s.sideMaterial};
+    default: return {kTexBack, &sh->s.backMaterial};
+  }
+}
+
+Text3DPartChooser gPartChooser = nullptr;
+
+// The parts chooser in its pattern mode, starting at the face's library and record.
+bool ChoosePatternPart(HWND owner, char* library, int32_t* record) {
+  if (gPartChooser) return gPartChooser(owner, library, record);
+  Colorpctldef part{};
+  int32_t index = *record;
+  if (!SelectLibraryPart(owner, &part, kPartsChoose | kPartsKindPattern, nullptr, &index, library, 1)) return false;
+  FreeBlock(part.pixels);
+  FreeBlock(part.mask);
+  *record = index;
+  return true;
+}
+
+void ChoosePart(Sheet* sh, int id) {
+  const FaceOf face = FaceOfControl(sh, id);
+  char library[256];
+  std::memcpy(library, sh->libraries->name[face.texture], sizeof library);
+  int32_t record = sh->libraries->record[face.texture];
+  EnableWindow(sh->dialog, FALSE);
+  const bool chosen = ChoosePatternPart(sh->dialog, library, &record);
+  EnableWindow(sh->dialog, TRUE);
+  if (!chosen) return;
+  std::memcpy(sh->libraries->name[face.texture], library, sizeof library);
+  sh->libraries->record[face.texture] = record;
+  LoadText3DTextures(sh->worker, *sh->libraries);
+  if (sh->worker->textures[face.texture].pixels) *face.material |= 2;
+  Text3DApplyMaterials(sh->worker, sh->s);
+  ShowParts(sh);
+  Redraw(sh);
 }
 
 void ShowLayout(Sheet* sh) {
@@ -321,7 +357,7 @@ void Setup(Sheet* sh) {
   for (const char* n : kAlignmentNames) SendDlgItemMessageA(d, IDC_T3D_ALIGNMENT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
   SendDlgItemMessageA(d, IDC_T3D_ALIGNMENT, CB_SETCURSEL, sh->s.alignment, 0);
   for (const char* n : kEdgeKindNames) SendDlgItemMessageA(d, IDC_T3D_EDGE_KIND, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
-  FillFaces(GetDlgItem(d, IDC_T3D_FONT), sh->s.fontFace);
+  SetDlgItemTextA(d, IDC_T3D_FONT, sh->s.fontFace);
   SendDlgItemMessageA(d, IDC_T3D_TEXT, EM_LIMITTEXT, 28, 0);
   SetDlgItemTextA(d, IDC_T3D_TEXT, Text3DText());
   ShowParts(sh);
@@ -395,20 +431,23 @@ void OnCommand(Sheet* sh, int id, int code) {
     case IDC_T3D_TEXT:
       if (code == EN_CHANGE) SetTimer(d, kTextTimer, 900, nullptr);
       break;
-    case IDC_T3D_FONT:
-      if (code == CBN_SELCHANGE) {
-        const LRESULT item = SendDlgItemMessageA(d, id, CB_GETCURSEL, 0, 0);
-        char face[LF_FACESIZE + 1] = {};
-        if (item >= 0 && SendDlgItemMessageA(d, id, CB_GETLBTEXTLEN, item, 0) < LF_FACESIZE)
-          SendDlgItemMessageA(d, id, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(face));
-        if (face[0] && std::strcmp(face, sh->s.fontFace) != 0) {
-          std::memset(sh->s.fontFace, 0, sizeof sh->s.fontFace);
-          std::strncpy(sh->s.fontFace, face, sizeof sh->s.fontFace - 1);
-          Text3DSetFontFace(sh->worker, sh->s.fontFace);
-          Rebuild(sh, true);
-        }
+    case IDC_T3D_FONT: {
+      // The face button opens "ﾌｫﾝﾄ選択" beside itself; the button shows the face.
+      char face[33] = {};
+      std::strncpy(face, sh->s.fontFace, sizeof face - 1);
+      SetFontChooserPlainNames((TextOptions.Get() & kTextOptListsInOneFace) != 0);
+      const int32_t chosen = ChooseFontFor3DText(d, face, GetDlgItem(d, id));
+      TextOptions.Set(uint8_t(FontChooserPlainNames() ? TextOptions.Get() | kTextOptListsInOneFace
+                                                      : TextOptions.Get() & ~kTextOptListsInOneFace));
+      if (chosen && face[0] && std::strcmp(face, sh->s.fontFace) != 0) {
+        std::memset(sh->s.fontFace, 0, sizeof sh->s.fontFace);
+        std::strncpy(sh->s.fontFace, face, sizeof sh->s.fontFace - 1);
+        SetDlgItemTextA(d, id, sh->s.fontFace);
+        Text3DSetFontFace(sh->worker, sh->s.fontFace);
+        Rebuild(sh, true);
       }
       break;
+    }
     case IDC_T3D_SHAPE:
       if (code == CBN_SELCHANGE) {
         const int item = static_cast<int>(SendDlgItemMessageA(d, id, CB_GETCURSEL, 0, 0));
@@ -473,6 +512,22 @@ void OnCommand(Sheet* sh, int id, int code) {
                            : id == IDC_T3D_SIDE_COLOUR ? &sh->s.sideMaterial
                                                        : &sh->s.backMaterial;
       *material = (*material & ~1u) | (IsDlgButtonChecked(d, id) == BST_CHECKED ? 1u : 0u);
+      Text3DApplyMaterials(sh->worker, sh->s);
+      Redraw(sh);
+      break;
+    }
+    case IDC_T3D_FACE_PART:
+    case IDC_T3D_EDGE_PART:
+    case IDC_T3D_SIDE_PART:
+    case IDC_T3D_BACK_PART:
+      ChoosePart(sh, id);
+      break;
+    case IDC_T3D_FACE_PATTERN:
+    case IDC_T3D_EDGE_PATTERN:
+    case IDC_T3D_SIDE_PATTERN:
+    case IDC_T3D_BACK_PATTERN: {
+      uint32_t* material = FaceOfControl(sh, id).material;
+      *material = (*material & ~2u) | (IsDlgButtonChecked(d, id) == BST_CHECKED ? 2u : 0u);
       Text3DApplyMaterials(sh->worker, sh->s);
       Redraw(sh);
       break;
@@ -563,6 +618,8 @@ INT_PTR CALLBACK SheetProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
+void SetText3DPartChooser(Text3DPartChooser chooser) { gPartChooser = chooser; }
+
 int32_t RunText3DSheet(Text3D* worker, HWND parent) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&icc);
@@ -573,6 +630,7 @@ int32_t RunText3DSheet(Text3D* worker, HWND parent) {
   sheet.s = Text3DLoadSettings();
   Text3DLibraryChoice libraries{};
   ReadText3DLibraries(&libraries);
+  sheet.libraries = &libraries;
   LoadText3DTextures(worker, libraries);
   FillText3DContext(worker);
   const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TEXT3D), parent, SheetProc,

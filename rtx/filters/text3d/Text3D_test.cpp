@@ -421,3 +421,128 @@ TEST(Text3DPatterns, APartOfALibraryBecomesItsFaceTexture) {
 }
 
 }  // namespace
+
+// The face page's "部品(&B)" takes a part of a library as the face's pattern: the pattern
+// box is ticked, and OK keeps the library and record in section "3DText" and the pattern
+// bit in the face material.
+TEST(Text3DPatterns, ThePartsButtonGivesTheFaceItsPatternAndOkKeepsIt) {
+  static const INITDEF_FC host = {AllocZeroed, [](void* b) { FreeBlock(b); }, nullptr, nullptr};
+  InitComdll(&host);
+  ResetSettingsToFactory();
+  SetText3DText("abcde");
+  suitetest::TempFolder folder("t3dpart");
+  static std::string path;
+  path = folder.File("模様.dlb");
+  ASSERT_EQ(1, CreateQuorLibraryFile(path.c_str(), "patterns", 0));
+  {
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(path.c_str(), 1));
+    ASSERT_TRUE(lib);
+    Picture first(16, 16, 0x00FF00), part(64, 32, 0x204060);
+    int n = -1;
+    ASSERT_TRUE(lib->AddImage("first", &first.p, nullptr, &n));
+    ASSERT_TRUE(lib->AddImage("stripes", &part.p, nullptr, &n));
+  }
+  static int asked = 0;
+  asked = 0;
+  SetText3DPartChooser([](HWND, char* library, int32_t* record) {
+    ++asked;
+    std::snprintf(library, 256, "%s", path.c_str());
+    *record = 1;
+    return true;
+  });
+  static bool ticked = false;
+  auto script = [](HWND, UINT, UINT_PTR id, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM id) -> BOOL {
+          if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) {
+            KillTimer(nullptr, UINT_PTR(id));
+            SendMessageA(w, WM_COMMAND, IDC_T3D_FACE_PART, 0);
+            ticked = IsDlgButtonChecked(w, IDC_T3D_FACE_PATTERN) == BST_CHECKED;
+            HWND tabs = GetDlgItem(w, IDC_T3D_TABS);
+            SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
+            NMHDR change{tabs, UINT_PTR(IDC_T3D_TABS), UINT(TCN_SELCHANGE)};
+            SendMessageA(w, WM_NOTIFY, IDC_T3D_TABS, LPARAM(&change));
+            RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            driver::Shot::OfWindow(w).Save("text3d-face-page-pattern");
+            PostMessageA(w, WM_COMMAND, IDOK, 0);
+          }
+          return TRUE;
+        },
+        LPARAM(id));
+  };
+  Picture target(100, 60);
+  {
+    Text3D worker(&target.p, nullptr, target.p.pixels);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 500, script);
+    EXPECT_EQ(1, worker.RunDialog(nullptr));
+    KillTimer(nullptr, timer);
+  }
+  SetText3DPartChooser(nullptr);
+  EXPECT_EQ(1, asked);
+  EXPECT_TRUE(ticked) << "the pattern box is ticked once the face has a part";
+  EXPECT_EQ(2u, Text3DFaceMaterial.Get() & 2);
+  Text3DLibraryChoice choice{};
+  ReadText3DLibraries(&choice);
+  EXPECT_EQ(path, choice.name[kTexFace]);
+  EXPECT_EQ(1, choice.record[kTexFace]);
+}
+
+// The text page's face button opens "ﾌｫﾝﾄ選択" beside it; the face picked there is shown on
+// the button and kept by OK.
+TEST(Text3DFilter, TheFaceButtonChoosesFromTheFaceChooser) {
+  ResetSettingsToFactory();
+  SetText3DText("abcde");
+  static HWND sheet = nullptr;
+  static std::string shown;
+  auto chooser = [](HWND, UINT, UINT_PTR id, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM id) -> BOOL {
+          char caption[32] = {};
+          GetWindowTextA(w, caption, sizeof caption);
+          if (std::string(caption) == "ﾌｫﾝﾄ選択" && IsWindowVisible(w)) {
+            HWND list = GetDlgItem(w, 5603);
+            const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Tahoma"));
+            SendMessageA(list, LB_SETCURSEL, WPARAM(at), 0);
+            PostMessageA(w, WM_COMMAND, MAKEWPARAM(5603, LBN_SELCHANGE), LPARAM(list));
+          }
+          return TRUE;
+        },
+        LPARAM(id));
+    if (sheet) {
+      char text[64] = {};
+      GetDlgItemTextA(sheet, IDC_T3D_FONT, text, sizeof text);
+      if (std::string(text) == "Tahoma") {
+        shown = text;
+        KillTimer(nullptr, id);
+        PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+      }
+    }
+  };
+  auto opener = [](HWND, UINT, UINT_PTR id, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM id) -> BOOL {
+          if (GetDlgItem(w, IDC_T3D_TABS) && IsWindowVisible(w)) {
+            KillTimer(nullptr, UINT_PTR(id));
+            sheet = w;
+            PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_T3D_FONT, BN_CLICKED), LPARAM(GetDlgItem(w, IDC_T3D_FONT)));
+          }
+          return TRUE;
+        },
+        LPARAM(id));
+  };
+  Picture target(100, 60);
+  {
+    Text3D worker(&target.p, nullptr, target.p.pixels);
+    const UINT_PTR first = SetTimer(nullptr, 0, 300, opener);
+    const UINT_PTR second = SetTimer(nullptr, 0, 200, chooser);
+    EXPECT_EQ(1, worker.RunDialog(nullptr));
+    KillTimer(nullptr, first);
+    KillTimer(nullptr, second);
+  }
+  sheet = nullptr;
+  EXPECT_EQ("Tahoma", shown);
+  EXPECT_STREQ("Tahoma", Text3DFontFace());
+}

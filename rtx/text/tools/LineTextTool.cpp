@@ -5,6 +5,7 @@
 
 #include "platform/Sjis.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewCoordinates.h"
@@ -17,28 +18,14 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/text/TextObject.h"
 #include "rtx/text/TextToolCaret.h"
+#include "rtx/text/tools/BoxTextTool.h"
+#include "rtx/text/tools/TextCommit.h"
 
 namespace {
 
 constexpr int32_t kCellSlots = 151;
-constexpr size_t kMaxPasteBytes = 200;
-constexpr size_t kMaxCopyBytes = 300;
-
-bool ShiftHeld() { return (::GetKeyState(VK_SHIFT) & 0x8000) != 0; }
-
-EdRect Union(const EdRect& a, const EdRect& b) {
-  return EdRect{std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top),
-                std::max(a.bottom, b.bottom)};
-}
 
 LineTextTool* gTextTool = nullptr;
-
-// The picture's layer list, made on first use for the active document's picture.
-VDefLayerList* LayersOf(vdatadef* picture) {
-  if (VDefLayerList* list = LayerListOf(picture)) return list;
-  VDefData* document = ActiveImageDocument();
-  return document && document->Picture() == picture ? document->Layers() : nullptr;
-}
 
 void ShowCaretOfTool(int show) {
   if (!gTextTool || !gViewWindow) return;
@@ -90,6 +77,28 @@ void LineTextTool::FreePreview() {
 
 void LineTextTool::PlaceCaret() {
   if (!gViewWindow || !(flags & kToolInputActive)) return;
+  const int32_t scale = gViewScale > 0 ? gViewScale : 16;
+  if (engine_.Vertical()) {
+    // Across the column: a bar as wide as the character at its top.
+    int32_t x, y, width;
+    if (count_ == 0) {
+      x = anchor_.x - engine_.averageWidth / 2;
+      y = anchor_.y - 1;
+      width = engine_.averageWidth;
+    } else {
+      const TextCharCell& c = cells_[caret_ < count_ ? caret_ : count_ - 1];
+      x = anchor_.x + c.x;
+      y = anchor_.y + c.y + (caret_ < count_ ? 0 : c.advance + engine_.charSpacing);
+      width = c.height;
+    }
+    int32_t vx = 0, vy = 0;
+    PictureToView(x, y, &vx, &vy);
+    ::CreateCaret(gViewWindow, nullptr, std::max(1, width * scale / 16), 3);
+    ::SetCaretPos(vx, vy);
+    ::ShowCaret(gViewWindow);
+    caretMade_ = true;
+    return;
+  }
   int32_t x, top, height;
   if (count_ == 0) {
     x = anchor_.x - 1;
@@ -105,13 +114,34 @@ void LineTextTool::PlaceCaret() {
     top = anchor_.y + c.y;
     height = c.height;
   }
-  const int32_t scale = gViewScale > 0 ? gViewScale : 16;
   int32_t vx = 0, vy = 0;
   PictureToView(x, top, &vx, &vy);
   ::CreateCaret(gViewWindow, nullptr, 3, std::max(1, height * scale / 16));
   ::SetCaretPos(vx, vy);
   ::ShowCaret(gViewWindow);
   caretMade_ = true;
+}
+
+void LineTextTool::FollowCaretAttributes() {
+  vdatadef* p = gCurrentPicture;
+  if (!p || !(TextOptions.Get() & kTextOptCaretTakesAttributes) || count_ == 0) return;
+  const TextCharCell& c = cells_[caret_ > 0 ? caret_ - 1 : 0];
+  DrawingColours& colours = ColoursOf(*p);
+  const int slot = (c.faceFlags & 2) ? kSymbolFaceOffset : (c.faceFlags & 1) ? kJapaneseFaceOffset : kWesternFaceOffset;
+  const char* face = c.face[0] == '@' ? c.face + 1 : c.face;
+  const uint8_t opacity = TextOpacity.Get();
+  const int32_t shownOpacity = (opacity & 0x80) ? 100 : (opacity & 0x7F);
+  const uint32_t colour = (colours.lineBasic & 0xFFFFFF) | uint32_t(colours.lineBasicIndex) << 24;
+  if (c.style == TextStyleFlags.Get() && c.opacity == shownOpacity && c.size == TextSize.Get() && c.colour == colour &&
+      std::strncmp(face, reinterpret_cast<const char*>(ProgramSettings + slot), kFaceSlotSize) == 0)
+    return;
+  TextStyleFlags.Set(c.style);
+  TextSize.Set(c.size);
+  TextOpacity.Set(uint8_t((opacity & 0x80) | std::clamp(c.opacity, 0, 100)));
+  colours.lineBasic = c.colour & 0xFFFFFF;
+  colours.lineBasicIndex = uint8_t(c.colour >> 24);
+  std::memset(ProgramSettings + slot, 0, kFaceSlotSize);
+  std::memcpy(ProgramSettings + slot, face, strnlen(face, kFaceSlotSize - 1));
 }
 
 void LineTextTool::Changed(const EdRect& before) {
@@ -121,11 +151,11 @@ void LineTextTool::Changed(const EdRect& before) {
     previewValid_ = engine_.ComposeTextImage(cells_.data(), count_, anchor_, &preview_, &previewAt_);
   }
   if (reEditLayer_) reEditChanged_ = true;
-  EdRect area = count_ > 0 ? Union(before, Frame()) : before;
+  EdRect area = count_ > 0 ? JoinTextRects(before, Frame()) : before;
   if (previewValid_) {
     const EdRect image{previewAt_.x, previewAt_.x + int32_t(preview_.width) - 1, previewAt_.y,
                        previewAt_.y + int32_t(preview_.height) - 1};
-    area = Union(area, image);
+    area = JoinTextRects(area, image);
   }
   if (TheToolHost.repaintPictRect && area.right >= area.left) TheToolHost.repaintPictRect(&area);
   PlaceCaret();
@@ -171,12 +201,13 @@ void LineTextTool::DeleteRange(int32_t first, int32_t last) {
   selAnchor_ = -1;
 }
 
-int32_t LineTextTool::HitTest(int32_t x) const {
+int32_t LineTextTool::HitTest(int32_t x, int32_t y) const {
+  const bool vertical = engine_.Vertical();
   for (int32_t i = 0; i < count_; ++i) {
     const TextCharCell& c = cells_[i];
-    int32_t mid = anchor_.x + c.x + c.advance / 2;
+    int32_t mid = vertical ? anchor_.y + c.y + c.advance / 2 : anchor_.x + c.x + c.advance / 2;
     if (i + 1 < count_) mid += engine_.charSpacing / 2;
-    if (mid > x) return i;
+    if (mid > (vertical ? y : x)) return i;
   }
   return count_;
 }
@@ -204,8 +235,9 @@ int32_t LineTextTool::OnButton() {
   }
   const EdRect f = Frame();
   if (x >= f.left && x <= f.right && y >= f.top && y <= f.bottom) {
-    caret_ = HitTest(x);
+    caret_ = HitTest(x, y);
     selAnchor_ = -1;
+    FollowCaretAttributes();
     PlaceCaret();
     return 0;
   }
@@ -244,12 +276,18 @@ int32_t LineTextTool::OnKey() {
       case VK_END:
         caret_ = key == VK_HOME ? 0 : count_;
         selAnchor_ = -1;
+        FollowCaretAttributes();
         PlaceCaret();
         break;
       case VK_LEFT:
-      case VK_RIGHT: {
-        const int32_t step = key == VK_LEFT ? -1 : 1;
-        if (ShiftHeld()) {
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN: {
+        // Previous and next go along the writing: Left/Right on a line, Up/Down in a column.
+        const bool vertical = engine_.Vertical();
+        if ((key == VK_UP || key == VK_DOWN) != vertical) break;
+        const int32_t step = key == VK_LEFT || key == VK_UP ? -1 : 1;
+        if (TextShiftHeld()) {
           if (caret_ + step < 0 || caret_ + step > count_) break;
           if (selAnchor_ < 0) selAnchor_ = caret_;
           caret_ += step;
@@ -257,6 +295,7 @@ int32_t LineTextTool::OnKey() {
         } else {
           selAnchor_ = -1;
           caret_ = std::clamp(caret_ + step, 0, count_);
+          FollowCaretAttributes();
         }
         PlaceCaret();
         break;
@@ -335,20 +374,10 @@ bool LineTextTool::DoTextCommand(int32_t command) {
       if (selAnchor_ < 0) return true;
       std::string bytes;
       for (int32_t i = SelectionStart(); i < SelectionEnd(); ++i) {
-        std::string one(1, char(cells_[i].lead));
-        if (cells_[i].trail) one.push_back(char(cells_[i].trail));
-        if (bytes.size() + one.size() > kMaxCopyBytes) break;
-        bytes += one;
+        bytes.push_back(char(cells_[i].lead));
+        if (cells_[i].trail) bytes.push_back(char(cells_[i].trail));
       }
-      if (::OpenClipboard(gViewWindow)) {
-        ::EmptyClipboard();
-        if (HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1)) {
-          std::memcpy(::GlobalLock(h), bytes.c_str(), bytes.size() + 1);
-          ::GlobalUnlock(h);
-          if (!::SetClipboardData(CF_TEXT, h)) ::GlobalFree(h);
-        }
-        ::CloseClipboard();
-      }
+      CopyTextToClipboard(bytes);
       if (command == 3) {
         TakeSnapshot();
         DeleteRange(SelectionStart(), SelectionEnd());
@@ -357,17 +386,7 @@ bool LineTextTool::DoTextCommand(int32_t command) {
       return true;
     }
     case 4: {
-      std::string text;
-      if (::OpenClipboard(gViewWindow)) {
-        if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
-          if (const char* s = static_cast<const char*>(::GlobalLock(h))) {
-            const size_t n = strnlen(s, kMaxPasteBytes);
-            if (n < kMaxPasteBytes) text.assign(s, n);  // texts of 200 bytes or more are not pasted
-            ::GlobalUnlock(h);
-          }
-        }
-        ::CloseClipboard();
-      }
+      const std::string text = ClipboardTextForPaste();
       if (!text.empty()) InsertBytes(text, true);
       return true;
     }
@@ -395,63 +414,31 @@ void LineTextTool::Commit() {
     Reset();
     return;
   }
-  Colorpctldef image{};
-  POINT at{0, 0};
-  engine_.LoadSettings(p);
-  if (!engine_.ComposeTextImage(cells_.data(), count_, anchor_, &image, &at)) {
+  const EdRect frame = Frame();
+  TextCommitRequest request;
+  request.cells = cells_.data();
+  request.count = count_;
+  request.anchor = anchor_;
+  const TextObjectLine line{0, int16_t(count_)};
+  request.lines = &line;
+  request.lineCount = 1;
+  request.kind = 0;
+  request.toolId = kLineTextTool;
+  request.name = Text();
+  request.replaces = reEditLayer_;
+  reEditLayer_ = 0;
+  EdRect area{0, -1, 0, -1};
+  const bool committed = CommitTextCells(engine_, request, &area);
+  if (committed) SetLastCommittedText(request.name);
+  if (!committed) {
+    if (request.replaces) {
+      SetLayerLifted(p, request.replaces, false);
+      LayerLifted = 0;
+    }
     Reset();
     return;
   }
-  const bool layerable = (p->bits == 24 || (p->flags & kPictGrey)) && LayersOf(p) != nullptr;
-  const bool asLayer = layerable && (reEditLayer_ || (TextOptions.Get() & kTextOptNewLayer));
-  const EdRect area{at.x, at.x + int32_t(image.width) - 1, at.y, at.y + int32_t(image.height) - 1};
-  const EdRect frame = Frame();
-  if (asLayer) {
-    std::vector<TextObjectChar> chars(static_cast<size_t>(count_));
-    for (int32_t i = 0; i < count_; ++i) {
-      const TextCharCell& c = cells_[i];
-      TextObjectChar& t = chars[size_t(i)];
-      t.lead = c.lead;
-      t.trail = c.trail;
-      t.styleFlags = c.style;
-      t.faceKind = (c.faceFlags & 2) ? 4 : (c.faceFlags & 1) ? 1 : (c.faceFlags & 8) ? 2 : 0;
-      t.opacity = c.opacity;
-      t.color = int32_t(c.colour & 0xFFFFFF);
-      t.x = c.x;
-      t.y = c.y;
-      t.face = c.face;
-      t.size = c.size;
-    }
-    TextObjectHead head;
-    head.kind = 0;
-    head.antialiased = engine_.factor > 1 ? 1 : 0;
-    head.shadowDy = engine_.shadowDy;
-    head.shadowDx = engine_.shadowDx;
-    head.decorationColor = p->bits == 24 ? int32_t(engine_.decorationColour & 0xFFFFFF)
-                                         : int32_t((engine_.decorationColour >> 24) * 0x010101u);
-    head.charSpacing = engine_.charSpacing;
-    head.lineSpacing = engine_.lineSpacing;
-    head.layoutMode = engine_.mode;
-    head.originX = anchor_.x;
-    head.originY = anchor_.y;
-    head.shadowOpacity = engine_.shadowOpacity;
-    const TextObjectLine line{0, int16_t(count_)};
-    void* text = BuildTextObject(head, chars.data(), count_, &line, 1);
-    const std::string name = Text();
-    const uint32_t replaces = reEditLayer_;
-    reEditLayer_ = 0;
-    LayerLifted = 0;
-    AddNewLayer(p, at.x, at.y, &image, name.c_str(), text, replaces);
-    FreeComposedText(&image);
-  } else {
-    BeginUndoStep(kLineTextTool);
-    SaveAreaForUndo(1, &area);
-    StampImage(&image, at.x, at.y);
-    PushPixelUndoStep();
-    p->flags |= kPictPixelsChanged | kPictRefreshViews;
-    FreeComposedText(&image);
-    if (TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&area);
-  }
+  if (TheToolHost.repaintPictRect && area.right >= area.left) TheToolHost.repaintPictRect(&area);
   Reset();
   if (TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&frame);
 }
@@ -537,6 +524,7 @@ void LineTextTool::MarkReEdit(uint32_t layer) {
 namespace {
 
 int32_t CurrentTextUndoState() {
+  if (auto* box = dynamic_cast<BoxTextTool*>(CurrentTool())) return box->TextUndoState();
   auto* tool = dynamic_cast<LineTextTool*>(CurrentTool());
   return tool ? tool->TextUndoState() : -1;
 }
@@ -551,6 +539,7 @@ void InstallTextCommands() {
 void InstallTextTools() {
   InstallTextCommands();
   RegisterToolMaker(kLineTextTool, MakeLineTextTool);
+  RegisterToolMaker(kBoxTextTool, MakeBoxTextToolWithCommands);
   RegisterToolMaker(kEditLayerTextCommand, MakeLayerTextTool);
 }
 
@@ -560,6 +549,11 @@ EdBase* MakeLineTextTool(int32_t) {
   return new LineTextTool();
 }
 
+EdBase* MakeBoxTextToolWithCommands(int32_t id) {
+  InstallTextCommands();
+  return MakeBoxTextTool(id);
+}
+
 EdBase* MakeLayerTextTool(int32_t) {
   vdatadef* p = gCurrentPicture;
   VDefLayerList* list = LayerListOf(p);
@@ -567,6 +561,8 @@ EdBase* MakeLayerTextTool(int32_t) {
   const void* text = layer ? layer->GetTextObject() : nullptr;
   if (!text || !TextObjectIsSound(text, TextObjectSize(text))) return nullptr;
   InstallTextCommands();
+  // Box text (kind 1) goes back to the box-text tool, line text to the line-text tool.
+  if (TextObjectInt(text, kTextObjKind) == 1) return MakeBoxTextReEdit(text, layer->Id());
   ToolEvents.toolId = kLineTextTool;
   auto* tool = new LineTextTool();
   tool->toolId = kLineTextTool;
@@ -579,6 +575,7 @@ EdBase* MakeLayerTextTool(int32_t) {
 }
 
 bool RunTextToolCommand(int32_t command) {
+  if (auto* box = dynamic_cast<BoxTextTool*>(CurrentTool())) return box->DoTextCommand(command);
   auto* tool = dynamic_cast<LineTextTool*>(CurrentTool());
   return tool && tool->DoTextCommand(command);
 }

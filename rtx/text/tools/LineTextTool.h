@@ -62,8 +62,11 @@ class LineTextTool : public EdBase {
   EdRect Frame() const;  // picture coordinates, inclusive
   void FreePreview();
   void Reset();
-  int32_t HitTest(int32_t x) const;
+  int32_t HitTest(int32_t x, int32_t y) const;
   void PlaceCaret();
+  // With the option on, the settings and the basic colour take the attributes of the
+  // character before the caret (the first one at the start), so that typing goes on in them.
+  void FollowCaretAttributes();
 
   LineLetterImage engine_;
   std::vector<TextCharCell> cells_;
@@ -86,10 +89,11 @@ class LineTextTool : public EdBase {
   bool reEditChanged_ = false;
 };
 
-// Registers the line-text tool (66) and the text re-edit (84) with the tool factory and the
+// Registers the line-text tool (66), the box-text tool (85) and the text re-edit (84) with the tool factory and the
 // Edit menu's text commands.
 void InstallTextTools();
 EdBase* MakeLineTextTool(int32_t id);
+EdBase* MakeBoxTextToolWithCommands(int32_t id);
 // The text tool of the current layer's text object (command 84): the line-text tool with
 // the layer's text loaded, or null when the current layer holds no text.
 EdBase* MakeLayerTextTool(int32_t id);

@@ -8,6 +8,7 @@
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/raster/Compositing.h"
 #include "rtx/text/TextObject.h"
 
 namespace {
@@ -102,9 +103,12 @@ void LineLetterImage::LoadSettings(const vdatadef* picture) {
   if (bits != 24 && !grey) style &= ~kTextBorder;
 }
 
-int32_t LineLetterImage::Half() const { return averageWidth / 2; }
+bool LineLetterImage::Vertical() const { return mode == kTextBottomAligned || mode == kTextTopAligned; }
+
+int32_t LineLetterImage::Half() const { return Vertical() ? size / 2 : averageWidth / 2; }
 
 int32_t LineLetterImage::Extent(const TextCharCell& cell, bool last) const {
+  if (cell.faceFlags & 4) return cell.height;
   const int32_t e = cell.a + cell.b + cell.c;
   return last ? std::max(cell.b, e) : e;
 }
@@ -116,7 +120,8 @@ void LineLetterImage::MeasureCell(TextCharCell& cell) {
   TEXTMETRICA tm{};
   ::GetTextMetricsA(dc_, &tm);
   ascent = tm.tmAscent;
-  averageWidth = tm.tmAveCharWidth;
+  // A vertical face stands on its side: its height is its width across the column.
+  averageWidth = (cell.faceFlags & 4) ? tm.tmHeight : tm.tmAveCharWidth;
   ::SelectObject(dc_, old);
   ::DeleteObject(font);
   if (cell.style & kTextBorder) {
@@ -126,9 +131,12 @@ void LineLetterImage::MeasureCell(TextCharCell& cell) {
     cell.height += 2 * t;
   }
   if (cell.style & kTextShadow) {
-    cell.advance += shadowDx & 0x7F;
-    cell.b += shadowDx & 0x7F;
-    cell.height += shadowDy & 0x7F;
+    // Along the column the vertical distance counts, across it the horizontal one.
+    const int32_t along = (cell.faceFlags & 4) ? shadowDy & 0x7F : shadowDx & 0x7F;
+    const int32_t across = (cell.faceFlags & 4) ? shadowDx & 0x7F : shadowDy & 0x7F;
+    cell.advance += along;
+    cell.b += along;
+    cell.height += across;
   }
   if (cell.style & kTextOutline) {
     cell.a -= 1;
@@ -139,12 +147,29 @@ void LineLetterImage::MeasureCell(TextCharCell& cell) {
 bool LineLetterImage::AddCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail) {
   TextCharCell& cell = cells[index];
   cell = TextCharCell{};
-  const bool japanese = (TextFontOptions.Get() & 0x10) || sjis::IsLeadByte(lead) || lead >= 0x80;
+  const bool vertical = Vertical();
+  // Columns are set in the Japanese face's vertical form, Western letters too.
+  const bool japanese = vertical || (TextFontOptions.Get() & 0x10) || sjis::IsLeadByte(lead) || lead >= 0x80;
   const int slot = japanese ? kJapaneseFaceOffset : kWesternFaceOffset;
-  std::memcpy(cell.face, ProgramSettings + slot, sizeof cell.face - 1);
+  char name[32] = {};
+  std::memcpy(name, ProgramSettings + slot, sizeof name - 1);
+  if (!name[0]) return false;
+  if (vertical && name[0] != '@') {
+    cell.face[0] = '@';
+    std::memcpy(cell.face + 1, name, sizeof cell.face - 2);
+    // Never half a double-byte character at the cut.
+    size_t n = 0;
+    while (cell.face[n] && n < sizeof cell.face - 1) {
+      const size_t step = sjis::IsLeadByte(uint8_t(cell.face[n])) ? 2 : 1;
+      if (n + step > sizeof cell.face - 1) break;
+      n += step;
+    }
+    cell.face[n] = 0;
+  } else {
+    std::memcpy(cell.face, name, sizeof cell.face - 1);
+  }
   cell.face[sizeof cell.face - 1] = 0;
-  if (!cell.face[0]) return false;
-  cell.faceFlags = japanese ? 1 : 0;
+  cell.faceFlags = japanese ? (vertical ? 5 : 1) : 0;
   cell.lead = lead;
   cell.trail = sjis::IsLeadByte(lead) ? trail : 0;
   cell.style = style;
@@ -152,9 +177,19 @@ bool LineLetterImage::AddCell(TextCharCell* cells, int32_t index, uint8_t lead, 
   cell.opacity = opacity;
   cell.colour = textColour;
   MeasureCell(cell);
+  const int32_t step = cell.advance + charSpacing;
+  if (vertical) {
+    cell.x = -Half();
+    cell.y = index == 0 ? 0 : cells[index - 1].y + cells[index - 1].advance + charSpacing;
+    if (mode == kTextBottomAligned) {
+      if (index == 0) cell.y = -cell.advance;
+      else
+        for (int32_t i = 0; i <= index; ++i) cells[i].y -= step;
+    }
+    return true;
+  }
   cell.y = -cell.ascent;
   cell.x = index == 0 ? 0 : cells[index - 1].x + cells[index - 1].advance + charSpacing;
-  const int32_t step = cell.advance + charSpacing;
   if (mode == kTextCentred) {
     if (index == 0) cell.x = -cell.advance / 2;
     else
@@ -170,6 +205,7 @@ bool LineLetterImage::AddCell(TextCharCell* cells, int32_t index, uint8_t lead, 
 EdRect LineLetterImage::LayOutLine(TextCharCell* cells, int32_t count) {
   EdRect r{0, 0, 0, 0};
   if (count <= 0) return r;
+  if (Vertical()) return LayOutColumn(cells, count);
   int32_t sum = 0;
   for (int32_t i = 0; i + 1 < count; ++i) sum += cells[i].advance + charSpacing;
   sum += Extent(cells[count - 1], true);
@@ -199,7 +235,39 @@ EdRect LineLetterImage::LayOutLine(TextCharCell* cells, int32_t count) {
   return r;
 }
 
+EdRect LineLetterImage::LayOutColumn(TextCharCell* cells, int32_t count) {
+  int32_t sum = Extent(cells[count - 1], true);
+  for (int32_t i = 0; i + 1 < count; ++i) sum += cells[i].advance + charSpacing;
+  int32_t y = mode == kTextBottomAligned ? -Half() - sum : 0;
+  EdRect r{0, 0, 0, 0};
+  for (int32_t i = 0; i < count; ++i) {
+    TextCharCell& c = cells[i];
+    c.x = -Half();
+    c.y = y;
+    y += c.advance + charSpacing;
+    const EdRect cr{c.x + c.a, c.x + c.height, c.y, c.y + c.advance};
+    if (i == 0) r = cr;
+    else r = EdRect{std::min(r.left, cr.left), std::max(r.right, cr.right), std::min(r.top, cr.top),
+                    std::max(r.bottom, cr.bottom)};
+  }
+  r.bottom += Half();
+  r.right = r.left + LineExtent(cells, count);
+  if (r.right - r.left >= kMaxFrame) r.right = r.left + kMaxFrame - 1;
+  if (r.bottom - r.top >= kMaxFrame) r.bottom = r.top + kMaxFrame - 1;
+  return r;
+}
+
+int32_t LineLetterImage::LineExtent(const TextCharCell* cells, int32_t count) const {
+  int32_t widest = 0;
+  for (int32_t i = 0; i < count; ++i) widest = std::max(widest, cells[i].height);
+  return count > 0 ? widest : averageWidth;
+}
+
 POINT LineLetterImage::NextLineOrigin(const TextCharCell* cells, int32_t count, POINT anchor) const {
+  if (Vertical()) {
+    anchor.x -= lineSpacing + LineExtent(cells, count);
+    return anchor;
+  }
   anchor.y += lineSpacing + (count > 0 ? cells[count - 1].height : size);
   return anchor;
 }
@@ -268,22 +336,108 @@ bool LineLetterImage::RenderGlyph(const TextCharCell& cell, TextGlyph* glyph) co
       }
     bits = ring.data();
   }
-  glyph->width = width / f;
-  glyph->height = rows / f;
-  glyph->left = cell.x + cell.a - 5;
-  glyph->top = cell.y;
-  glyph->coverage.assign(size_t(glyph->width) * glyph->height, 0);
-  for (int32_t y = 0; y < glyph->height; ++y)
-    for (int32_t x = 0; x < glyph->width; ++x) {
-      uint32_t v = BlockCoverage(bits, stride, x * f, y * f, f);
-      if (v && cell.opacity < 100) v = v * uint32_t(cell.opacity) / 100;
-      glyph->coverage[size_t(y) * glyph->width + x] = uint8_t(v);
+  const int32_t across = width / f, down = rows / f;
+  std::vector<uint8_t> flat(size_t(across) * down);
+  for (int32_t y = 0; y < down; ++y)
+    for (int32_t x = 0; x < across; ++x) {
+      flat[size_t(y) * across + x] = BlockCoverage(bits, stride, x * f, y * f, f);
     }
+  if (cell.faceFlags & 4) {
+    // A vertical face draws its characters on their side: turned a quarter clockwise they
+    // stand upright in the column, (x, y) going to (down - 1 - y, x).
+    glyph->width = down;
+    glyph->height = across;
+    glyph->left = cell.x;
+    glyph->top = cell.y + cell.a - 5;
+    glyph->coverage.assign(flat.size(), 0);
+    for (int32_t y = 0; y < down; ++y)
+      for (int32_t x = 0; x < across; ++x) glyph->coverage[size_t(x) * down + (down - 1 - y)] = flat[size_t(y) * across + x];
+  } else {
+    glyph->width = across;
+    glyph->height = down;
+    glyph->left = cell.x + cell.a - 5;
+    glyph->top = cell.y;
+    glyph->coverage = std::move(flat);
+  }
+  glyph->colour.clear();
+  if (cell.style & kTextShadow) DrawShadow(cell, glyph);
+  if ((cell.style & kTextBorder) && (this->bits == 24 || grey)) DrawBorder(cell, glyph);
+  if (cell.opacity < 100)
+    for (uint8_t& v : glyph->coverage) v = uint8_t(uint32_t(v) * uint32_t(cell.opacity) / 100);
   ::SelectObject(dc_, oldBitmap);
   ::DeleteObject(bitmap);
   ::SelectObject(dc_, oldFont);
   ::DeleteObject(font);
   return true;
+}
+
+namespace {
+
+// Colour channels of 0x00RRGGBB (the index byte on top mixed like the others).
+uint32_t Mix(uint32_t a, uint32_t wa, uint32_t b, uint32_t wb, uint32_t total) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t v = ((a >> shift & 0xFF) * wa + (b >> shift & 0xFF) * wb) / std::max<uint32_t>(total, 1);
+    out |= std::min<uint32_t>(v, 255) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+void LineLetterImage::DrawShadow(const TextCharCell& cell, TextGlyph* glyph) const {
+  // Along a vertical face's column the roles of the two distances swap.
+  const uint8_t a = (cell.faceFlags & 4) ? shadowDx : shadowDy, b = (cell.faceFlags & 4) ? shadowDy : shadowDx;
+  const int32_t v = a & 0x7F, h = b & 0x7F;
+  const int32_t w = glyph->width, ht = glyph->height;
+  // The letters step aside for a shadow that falls left or up.
+  const int32_t mx = (b & 0x80) ? h : 0, my = (a & 0x80) ? v : 0;
+  std::vector<uint8_t> g(glyph->coverage.size(), 0);
+  for (int32_t y = 0; y + my < ht; ++y)
+    for (int32_t x = 0; x + mx < w; ++x) g[size_t(y + my) * w + x + mx] = glyph->coverage[size_t(y) * w + x];
+  const int32_t sx = (b & 0x80) ? -h : h, sy = (a & 0x80) ? -v : v;
+  std::vector<uint32_t> colour(g.size(), cell.colour);
+  for (int32_t y = 0; y < ht; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t ox = x - sx, oy = y - sy;
+      if (ox < 0 || oy < 0 || ox >= w || oy >= ht) continue;
+      const uint32_t s = g[size_t(oy) * w + ox];
+      uint8_t& c = g[size_t(y) * w + x];
+      if (!s || c >= s) continue;
+      const uint32_t wgt = s * uint32_t(shadowOpacity) / 100;
+      if (!wgt) continue;
+      uint32_t& px = colour[size_t(y) * w + x];
+      if (c == 0) {
+        c = uint8_t(wgt);
+        px = decorationColour;
+      } else {
+        const uint32_t cov = c + wgt - c * wgt / 255;
+        px = Mix(decorationColour, (255 - c) * wgt / 255, cell.colour, c, cov);
+        c = uint8_t(cov);
+      }
+    }
+  glyph->coverage = std::move(g);
+  glyph->colour = std::move(colour);
+}
+
+void LineLetterImage::DrawBorder(const TextCharCell& cell, TextGlyph* glyph) const {
+  const int32_t w = glyph->width, ht = glyph->height;
+  const int32_t t = std::clamp(std::min(w, ht) / 10, 1, 4);
+  const std::vector<uint8_t> before = glyph->coverage;
+  if (glyph->colour.empty()) glyph->colour.assign(before.size(), cell.colour);
+  for (int32_t y = 0; y < ht; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t c = before[size_t(y) * w + x];
+      if (c >= 255) continue;
+      uint32_t sum = 0, n = 0;
+      for (int32_t yy = std::max(0, y - t); yy <= std::min(ht - 1, y + t); ++yy)
+        for (int32_t xx = std::max(0, x - t); xx <= std::min(w - 1, x + t); ++xx, ++n) sum += before[size_t(yy) * w + xx];
+      const uint32_t e = n ? sum / n : 0;
+      if (!e) continue;
+      glyph->coverage[size_t(y) * w + x] = uint8_t(std::max(c, e));
+      uint32_t& px = glyph->colour[size_t(y) * w + x];
+      px = c == 0 ? decorationColour : Mix(decorationColour, 255 - c, px, c, 255);
+    }
 }
 
 void FreeComposedText(Colorpctldef* image) {
@@ -331,9 +485,6 @@ bool LineLetterImage::ComposeTextImage(const TextCharCell* cells, int32_t count,
   const bool palette = bits != 24 && !grey;
   for (int32_t i = 0; i < count; ++i) {
     const TextGlyph& g = glyphs[size_t(i)];
-    const uint32_t colour = cells[i].colour;
-    const uint8_t channel[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};  // blue, green, red
-    const uint8_t index = uint8_t(colour >> 24);
     for (int32_t y = 0; y < g.height; ++y) {
       const int32_t oy = g.top + y - u.top;
       if (oy < 0 || oy >= h) continue;
@@ -343,6 +494,9 @@ bool LineLetterImage::ComposeTextImage(const TextCharCell* cells, int32_t count,
         if (ox < 0 || ox >= w || !cov) continue;
         if (palette) cov = cov >= 128 ? 255 : 0;  // palette pictures take whole pixels
         if (!cov) continue;
+        const uint32_t colour = g.colour.empty() ? cells[i].colour : g.colour[size_t(y) * g.width + x];
+        const uint8_t channel[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};  // blue, green, red
+        const uint8_t index = uint8_t(colour >> 24);
         unsigned char* m = out.mask + size_t(oy) * maskRowBytes + ox;
         unsigned char* p = out.pixels + size_t(oy) * rowBytes + size_t(ox) * bpp;
         const uint32_t old = *m, now = old + cov - old * cov / 255;
@@ -355,7 +509,34 @@ bool LineLetterImage::ComposeTextImage(const TextCharCell* cells, int32_t count,
       }
     }
   }
+  if (bits == 1 && !ToOneBit(&out, uint8_t(cells[0].colour >> 24))) {
+    FreeComposedText(&out);
+    return false;
+  }
   *image = out;
   if (at) *at = POINT{anchor.x + u.left, anchor.y + u.top};
+  return true;
+}
+
+bool LineLetterImage::ToOneBit(Colorpctldef* image, uint8_t index) const {
+  // A 1-bit picture takes the letters as bits: set where the text colour has index 1,
+  // cleared where it has index 0; the plane is the letters' shape and there is no mask.
+  const uint32_t w = image->width, h = image->height;
+  const uint32_t rowBytes = ((w + 31) / 32) * 4;
+  auto* plane = static_cast<unsigned char*>(AllocZeroed(rowBytes * h));
+  if (!plane) return false;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      if (image->mask[size_t(y) * image->maskRowBytes + x] >= 128) plane[size_t(y) * rowBytes + x / 8] |= uint8_t(0x80 >> (x & 7));
+  FreeBlock(image->pixels);
+  FreeBlock(image->mask);
+  image->pixels = plane;
+  image->mask = nullptr;
+  image->maskRowBytes = 0;
+  image->flags = 0;
+  image->bits = 1;
+  image->rowBytes = int32_t(rowBytes);
+  image->planeSize = rowBytes * h;
+  image->dispKind = index ? kBitSet : kBitClear;
   return true;
 }

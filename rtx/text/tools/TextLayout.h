@@ -20,7 +20,7 @@ struct TextCharCell {
   int32_t opacity = 100;  // percent
   int32_t x = 0, y = 0;   // cell origin relative to the anchor
   char face[32] = {};
-  uint8_t faceFlags = 0;  // 1 Japanese, 2 symbol, 8 TrueType metrics
+  uint8_t faceFlags = 0;  // 1 Japanese, 2 symbol, 4 vertical ("@") face, 8 TrueType metrics
   uint8_t lead = 0, trail = 0;
   uint8_t style = 0;      // kTextBold ... kTextBorder
   uint16_t size = 24;
@@ -33,6 +33,9 @@ struct TextCharCell {
 struct TextGlyph {
   int32_t left = 0, top = 0, width = 0, height = 0;
   std::vector<uint8_t> coverage;
+  // A colour a pixel (as TextCharCell::colour) where the shadow or the border put the
+  // decoration colour; empty when the whole glyph is in its cell's colour.
+  std::vector<uint32_t> colour;
 };
 
 // The weighted coverage of one factor x factor block of a one-bit bitmap (rows of `stride`
@@ -58,7 +61,13 @@ class LineLetterImage {
   void MeasureCell(TextCharCell& cell);
   // Places all cells from the mode; the line's bounds relative to the anchor.
   EdRect LayOutLine(TextCharCell* cells, int32_t count);
-  // The anchor of the next line below the line of `count` cells.
+  // Modes 3 and 4 write in columns, top to bottom, columns going right to left.
+  bool Vertical() const;
+  // The extent of a column across the writing direction: its widest cell, or the face's
+  // average width when it is empty.
+  int32_t LineExtent(const TextCharCell* cells, int32_t count) const;
+  // The anchor of the next line below the line of `count` cells (of the next column to the
+  // left in vertical writing).
   POINT NextLineOrigin(const TextCharCell* cells, int32_t count, POINT anchor) const;
   // Sets the spacing so that the line fills `width` pixels (two or more cells); -80..500.
   void FitCharSpacing(TextCharCell* cells, int32_t count, int32_t width);
@@ -87,6 +96,13 @@ class LineLetterImage {
 
  private:
   int32_t Half() const;
+  EdRect LayOutColumn(TextCharCell* cells, int32_t count);
+  // The glyph's shadow in the decoration colour, displaced by the shadow distances, blended
+  // under the letters with the shadow opacity; the border, a blurred rim in the decoration
+  // colour around the letters (byte masks only).
+  void DrawShadow(const TextCharCell& cell, TextGlyph* glyph) const;
+  void DrawBorder(const TextCharCell& cell, TextGlyph* glyph) const;
+  bool ToOneBit(Colorpctldef* image, uint8_t index) const;
   int32_t Extent(const TextCharCell& cell, bool last) const;
   HDC dc_;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -186,5 +187,125 @@ TEST(TextLayout, SizesOutsideTheStoredRangeNeverReachTheRasteriser) {
     TextCharCell cell[1];
     ASSERT_TRUE(engine.AddCell(cell, 0, 'M', 0));
     EXPECT_EQ(c.used, cell[0].size) << c.stored;
+  }
+}
+
+// Modes 3 and 4 write a column in the Japanese face's vertical form, Western letters too:
+// cells go down by their advance and the spacing, bottom-aligned columns end at the anchor,
+// the next column is to the left, and a character drawn on its side is turned upright.
+TEST(TextLayout, VerticalModesWriteAColumnOfUprightCharacters) {
+  for (int32_t mode : {kTextTopAligned, kTextBottomAligned}) {
+    Settings("Arial", 30, mode, 3);
+    TextLineSpacing.Set(5);
+    LineLetterImage engine;
+    engine.LoadSpacing();
+    engine.LoadSettings(nullptr);
+    ASSERT_TRUE(engine.Vertical());
+    TextCharCell cells[3];
+    const char* text = "一a二";
+    ASSERT_TRUE(engine.AddCell(cells, 0, uint8_t(text[0]), uint8_t(text[1])));
+    ASSERT_TRUE(engine.AddCell(cells, 1, 'a', 0));
+    ASSERT_TRUE(engine.AddCell(cells, 2, uint8_t(text[3]), uint8_t(text[4])));
+    const int32_t typed[3] = {cells[0].y, cells[1].y, cells[2].y};
+    const EdRect r = engine.LayOutLine(cells, 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ('@', cells[i].face[0]) << i;
+      EXPECT_STREQ("ＭＳ ゴシック", cells[i].face + 1) << i;
+      EXPECT_EQ(5, cells[i].faceFlags & 5) << i;
+      EXPECT_EQ(-15, cells[i].x) << "centred across the column on the anchor";
+      // Typing places as the whole layout does, up to the half-size margin at the bottom.
+      EXPECT_EQ(typed[i] - typed[0], cells[i].y - cells[0].y) << i;
+      if (mode == kTextTopAligned) EXPECT_EQ(typed[i], cells[i].y) << i;
+    }
+    EXPECT_EQ(cells[0].y + cells[0].advance + 3, cells[1].y);
+    EXPECT_EQ(cells[1].y + cells[1].advance + 3, cells[2].y);
+    if (mode == kTextTopAligned) EXPECT_EQ(0, cells[0].y);
+    else EXPECT_LE(r.bottom, 0) << "the column ends at the anchor";
+    EXPECT_GT(r.bottom - r.top, r.right - r.left) << "a column is taller than wide";
+    const POINT next = engine.NextLineOrigin(cells, 3, POINT{200, 100});
+    EXPECT_EQ(100, next.y);
+    EXPECT_EQ(200 - 5 - engine.LineExtent(cells, 3), next.x) << "the next column to the left";
+  }
+  // "一" upright is a horizontal stroke: its ink is wider than tall.
+  Settings("Arial", 40, kTextTopAligned);
+  LineLetterImage engine;
+  engine.LoadSpacing();
+  engine.LoadSettings(nullptr);
+  TextCharCell cell[1];
+  ASSERT_TRUE(engine.AddCell(cell, 0, uint8_t("一"[0]), uint8_t("一"[1])));
+  TextGlyph glyph;
+  ASSERT_TRUE(engine.RenderGlyph(cell[0], &glyph));
+  int left = glyph.width, right = -1, top = glyph.height, bottom = -1;
+  for (int y = 0; y < glyph.height; ++y)
+    for (int x = 0; x < glyph.width; ++x)
+      if (glyph.coverage[size_t(y) * glyph.width + x]) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, left) << "ink";
+  EXPECT_GT(right - left, 4 * (bottom - top + 1)) << "a horizontal stroke";
+}
+
+// The shadow falls right and down (left and up with the distances' top bits) in the
+// decoration colour at the shadow opacity; the border rims the letters in the decoration
+// colour; neither covers the letters' own full pixels.
+TEST(TextLayout, ShadowAndBorderAreDrawnInTheDecorationColour) {
+  struct Case {
+    const char* what;
+    uint8_t style, dx, dy;
+    int32_t shadowOpacity;
+    int wantDx, wantDy;  // where a decoration pixel must lie from the letter's full pixel
+    uint8_t wantCoverage;
+  };
+  const Case cases[] = {
+      {"shadow right and down", kTextShadow, 4, 4, 100, 4, 4, 255},
+      {"shadow left and up", kTextShadow, 0x84, 0x84, 100, -4, -4, 255},
+      {"half-opaque shadow", kTextShadow, 4, 4, 50, 4, 4, 127},
+      {"border", kTextBorder, 0, 0, 100, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Settings("Arial", 40, kTextLeftAligned);
+    TextStyleFlags.Set(c.style);
+    TextShadowDx.Set(c.dx);
+    TextShadowDy.Set(c.dy);
+    TextShadowOpacity.Set(uint8_t(c.shadowOpacity));
+    LineLetterImage engine;
+    engine.LoadSpacing();
+    engine.LoadSettings(nullptr);
+    engine.textColour = 0x00FF0000;        // red letters
+    engine.decorationColour = 0x000000FF;  // blue decoration
+    TextCharCell cells[1];
+    ASSERT_TRUE(engine.AddCell(cells, 0, 'I', 0)) << c.what;
+    Colorpctldef image{};
+    POINT at{};
+    ASSERT_TRUE(engine.ComposeTextImage(cells, 1, POINT{50, 60}, &image, &at)) << c.what;
+    auto mask = [&](int x, int y) { return image.mask[size_t(y) * image.maskRowBytes + x]; };
+    auto pixel = [&](int x, int y) {
+      const uint8_t* p = image.pixels + size_t(y) * image.rowBytes + size_t(x) * 3;
+      return uint32_t(p[2]) << 16 | p[1] << 8 | p[0];
+    };
+    int red = 0, blue = 0, blueRight = 0, found = 0;
+    for (int y = 0; y < int(image.height); ++y)
+      for (int x = 0; x < int(image.width); ++x) {
+        if (mask(x, y) == 255 && pixel(x, y) == 0xFF0000) ++red;
+        if (mask(x, y) && pixel(x, y) == 0x0000FF) {
+          ++blue;
+          if (mask(x, y) != 255 && c.wantCoverage == 255) ADD_FAILURE() << c.what << " shadow coverage";
+        }
+        // A full letter pixel with a clear one beyond the shadow's offset: a decoration
+        // pixel of the expected coverage sits there.
+        const int sx = x + c.wantDx, sy = y + c.wantDy;
+        if (c.wantCoverage && mask(x, y) == 255 && pixel(x, y) == 0xFF0000 && sx >= 0 && sy >= 0 &&
+            sx < int(image.width) && sy < int(image.height) && pixel(sx, sy) == 0x0000FF) {
+          ++found;
+          EXPECT_NEAR(c.wantCoverage, mask(sx, sy), 1) << c.what;
+        }
+        if (pixel(x, y) == 0x0000FF && x > 0 && mask(x - 1, y) == 255 && pixel(x - 1, y) == 0xFF0000) ++blueRight;
+      }
+    EXPECT_GT(red, 30) << c.what << ": the letters keep their colour";
+    EXPECT_GT(blue, 20) << c.what << ": decoration pixels";
+    if (c.wantCoverage) EXPECT_GT(found, 10) << c.what;
+    else EXPECT_GT(blueRight, 10) << c.what << ": a rim right beside the letters";
+    FreeComposedText(&image);
   }
 }

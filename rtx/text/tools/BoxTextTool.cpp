@@ -1,0 +1,527 @@
+#include "rtx/text/tools/BoxTextTool.h"
+
+#include <algorithm>
+
+#include "platform/Sjis.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/DrawingColours.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/ViewCoordinates.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/ImagePreview.h"
+#include "rtx/document/LayerDocument.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/text/tools/LetterBlockDlg.h"
+#include "rtx/text/tools/LineTextTool.h"
+#include "rtx/text/tools/TextCommit.h"
+
+namespace {
+
+// Line tables hold 16-bit indices: characters beyond these are dropped.
+constexpr int32_t kBoxTextMaxChars = 32767;
+constexpr int32_t kFrameLimit = 9999;
+
+HWND DialogOwner() { return gViewWindow ? ::GetAncestor(gViewWindow, GA_ROOT) : nullptr; }
+
+// The layer's name: the text with each run of line breaks made one space.
+std::string NameOf(const std::string& text) {
+  std::string name;
+  bool gap = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t b = uint8_t(text[i]);
+    if (b < 32) {
+      gap = !name.empty();
+      continue;
+    }
+    if (gap) name.push_back(' ');
+    gap = false;
+    name.push_back(char(b));
+    if (sjis::IsLeadByte(b) && i + 1 < text.size()) name.push_back(text[++i]);
+  }
+  return name;
+}
+
+}  // namespace
+
+BoxTextTool::BoxTextTool() {
+  engine_.LoadSpacing();
+  engine_.LoadSettings(gCurrentPicture);
+  idleShortcutMask = 0x3F;
+  activeShortcutMask = 0x1A;
+}
+
+BoxTextTool::~BoxTextTool() {
+  Cancel();
+  FreeComposedText(&preview_);
+}
+
+EdRect BoxTextTool::Frame() const {
+  if (bounds_.right < bounds_.left) return EdRect{anchor_.x, anchor_.x - 1, anchor_.y, anchor_.y - 1};
+  return EdRect{anchor_.x + bounds_.left, anchor_.x + bounds_.right, anchor_.y + bounds_.top,
+                anchor_.y + bounds_.bottom};
+}
+
+bool BoxTextTool::LayOut(const std::string& text) {
+  std::vector<TextCharCell> cells;
+  std::vector<TextObjectLine> lines;
+  int32_t pendingBreaks = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t lead = uint8_t(text[i]);
+    if (lead == '\r') {
+      // A break before the first character is ignored; one after the last makes no line.
+      if (!cells.empty()) ++pendingBreaks;
+      continue;
+    }
+    if (lead < 32) continue;
+    uint8_t trail = 0;
+    if (sjis::IsLeadByte(lead) && i + 1 < text.size()) trail = uint8_t(text[++i]);
+    if (int32_t(cells.size()) >= kBoxTextMaxChars) break;
+    if (lines.empty()) lines.push_back(TextObjectLine{0, 0});
+    for (; pendingBreaks > 0; --pendingBreaks) lines.push_back(TextObjectLine{int16_t(cells.size()), 0});
+    TextObjectLine& line = lines.back();
+    cells.emplace_back();
+    if (!engine_.AddCell(cells.data() + line.first, line.count, lead, trail)) {
+      cells.pop_back();
+      continue;
+    }
+    ++line.count;
+  }
+  text_ = text;
+  cells_ = std::move(cells);
+  lines_ = std::move(lines);
+  UpdateFrame();
+  return true;
+}
+
+void BoxTextTool::UpdateFrame() {
+  EdRect all{0, -1, 0, -1};
+  POINT origin = anchor_;
+  for (const TextObjectLine& line : lines_) {
+    TextCharCell* cells = cells_.data() + line.first;
+    EdRect r = engine_.LayOutLine(cells, line.count);
+    const int32_t dx = origin.x - anchor_.x, dy = origin.y - anchor_.y;
+    for (int32_t i = 0; i < line.count; ++i) {
+      cells[i].x += dx;
+      cells[i].y += dy;
+    }
+    if (line.count > 0) all = JoinTextRects(all, EdRect{r.left + dx, r.right + dx, r.top + dy, r.bottom + dy});
+    origin = engine_.NextLineOrigin(cells, line.count, origin);
+  }
+  if (all.right >= all.left) {
+    all.right = std::min(all.right, all.left + kFrameLimit - 1);
+    all.bottom = std::min(all.bottom, all.top + kFrameLimit - 1);
+  }
+  bounds_ = all;
+}
+
+void BoxTextTool::Repaint(const EdRect& before) {
+  FreeComposedText(&preview_);
+  previewValid_ = false;
+  if (!cells_.empty()) {
+    previewValid_ = engine_.ComposeTextImage(cells_.data(), int32_t(cells_.size()), anchor_, &preview_, &previewAt_);
+  }
+  EdRect area = JoinTextRects(before, Frame());
+  if (previewValid_) {
+    area = JoinTextRects(area, EdRect{previewAt_.x, previewAt_.x + int32_t(preview_.width) - 1, previewAt_.y,
+                              previewAt_.y + int32_t(preview_.height) - 1});
+  }
+  if (TheToolHost.repaintPictRect && area.right >= area.left) TheToolHost.repaintPictRect(&area);
+}
+
+void BoxTextTool::TakeSnapshot() {
+  snapshot_ = text_;
+  snapshotValid_ = true;
+  undone_ = false;
+}
+
+bool BoxTextTool::ReplaceText(const std::string& text) {
+  const EdRect before = Frame();
+  TakeSnapshot();
+  engine_.LoadSettings(gCurrentPicture);
+  engine_.LoadSpacing();
+  if (!LayOut(text)) return false;
+  if (reEditLayer_) reEditChanged_ = true;
+  Repaint(before);
+  return true;
+}
+
+void BoxTextTool::ClearText() {
+  text_.clear();
+  cells_.clear();
+  lines_.clear();
+  bounds_ = EdRect{0, -1, 0, -1};
+  FreeComposedText(&preview_);
+  previewValid_ = false;
+}
+
+void BoxTextTool::EndReEdit() {
+  if (!reEditLayer_) return;
+  SetLayerLifted(gCurrentPicture, reEditLayer_, false);
+  LayerLifted = 0;
+  reEditLayer_ = 0;
+  reEditChanged_ = false;
+}
+
+int32_t BoxTextTool::HitTest(int32_t x, int32_t y) const {
+  if (cells_.empty()) return -1;
+  const EdRect f = Frame();
+  const int32_t zoom = gViewScale > 0 ? gViewScale : 16;
+  const int32_t t = std::max(1, 80 / zoom);
+  const bool inside = x > f.left && x < f.right && y > f.top && y < f.bottom;
+  const POINT corners[4] = {{f.left, f.top}, {f.left, f.bottom}, {f.right, f.bottom}, {f.right, f.top}};
+  for (int32_t n = 0; n < 4; ++n)
+    if (std::abs(x - corners[n].x) <= t && std::abs(y - corners[n].y) <= t) return 0x4000 + n;
+  const bool nearFrame = x >= f.left - t && x <= f.right + t && y >= f.top - t && y <= f.bottom + t;
+  const bool onEdge = nearFrame && (x <= f.left + t || x >= f.right - t || y <= f.top + t || y >= f.bottom - t);
+  // A frame too thin to hold an inside is all edge.
+  if (onEdge && !(inside && (f.right - f.left <= 2 * t || f.bottom - f.top <= 2 * t))) return 0x8000;
+  return inside ? 1 : -1;
+}
+
+void BoxTextTool::FitToFrame(const EdRect& before, const EdRect& after) {
+  const EdRect old = Frame();
+  if (lines_.empty()) return;
+  // The longest line (the first of equal ones) fits the new width; the lines share the rest
+  // of the new height.
+  const TextObjectLine* longest = &lines_[0];
+  for (const TextObjectLine& l : lines_)
+    if (l.count > longest->count) longest = &l;
+  const int32_t wasAlong = before.right - before.left - 1, along = after.right - after.left - 1;
+  if (along != wasAlong) engine_.FitCharSpacing(cells_.data() + longest->first, longest->count, along);
+  const int32_t wasAcross = before.bottom - before.top - 1, across = after.bottom - after.top - 1;
+  if (across != wasAcross && lines_.size() >= 2) {
+    int32_t extents = 0;
+    for (const TextObjectLine& l : lines_) extents += engine_.LineExtent(cells_.data() + l.first, l.count);
+    const int32_t spacing = std::clamp((across - extents) / int32_t(lines_.size() - 1), -80, 255);
+    if (spacing != engine_.lineSpacing) {
+      engine_.lineSpacing = spacing;
+      TextLineSpacing.Set(spacing);
+    }
+  }
+  UpdateFrame();
+  if (reEditLayer_) reEditChanged_ = true;
+  Repaint(old);
+}
+
+void BoxTextTool::OpenDialog(bool withCurrent) {
+  const std::string initial = withCurrent ? text_ : LastCommittedText();
+  std::string result;
+  const int answer = RunLetterBlockDlg(DialogOwner(), initial.empty() && !withCurrent ? nullptr : initial.c_str(),
+                                       &result);
+  if (answer == kLetterBlockText) ReplaceText(result);
+  else if (answer == kLetterBlockUnchanged && !withCurrent && !initial.empty()) ReplaceText(initial);
+}
+
+int32_t BoxTextTool::OnButton() {
+  const int32_t code = ToolEvents.eventCode;
+  vdatadef* p = gCurrentPicture;
+  if (!p) return 0;
+  const int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;
+  if (code == kToolLeftUp) {
+    if (moving_ && handle_ >= 0) {
+      moving_ = false;
+      const int32_t h = handle_;
+      handle_ = -1;
+      if (resizeTo_.right >= resizeTo_.left) {
+        const EdRect after = resizeTo_;
+        resizeTo_ = EdRect{0, -1, 0, -1};
+        const bool left = h < 2, top = h == 0 || h == 3;
+        if (left && engine_.mode == kTextLeftAligned) anchor_.x += after.left - savedFrame_.left;
+        if (!left && engine_.mode == kTextRightAligned) anchor_.x += after.right - savedFrame_.right;
+        if (top) anchor_.y += after.top - savedFrame_.top;
+        FitToFrame(savedFrame_, after);
+      }
+      return 0;
+    }
+    if (moving_) {
+      moving_ = false;
+      const EdRect f = Frame();
+      if (f.right < 0 || f.bottom < 0 || f.left >= p->width || f.top >= p->height) {
+        const EdRect before = f;
+        anchor_ = savedAnchor_;
+        Repaint(before);
+      }
+      return 0;
+    }
+    if (!(flags & kToolInputActive)) return 0;
+    if (cells_.empty()) {
+      OpenDialog(false);
+    } else if (pressedInside_) {
+      pressedInside_ = false;
+      OpenDialog(true);
+    }
+    return 0;
+  }
+  if (!(code & 1)) return 0;
+  if (x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
+  if (!(flags & kToolInputActive)) {
+    anchor_ = POINT{x, y};
+    ClearText();
+    snapshotValid_ = false;
+    flags |= kToolInputActive;
+    engine_.LoadSettings(p);
+    engine_.LoadSpacing();
+    return 0;
+  }
+  if (cells_.empty()) {
+    anchor_ = POINT{x, y};
+    return 0;
+  }
+  switch (HitTest(x, y)) {
+    case -1:
+      Commit();
+      flags &= ~kToolInputActive;
+      return 1;
+    case 0x8000:
+    case 0x4000:
+    case 0x4001:
+    case 0x4002:
+    case 0x4003: {
+      const int32_t hit = HitTest(x, y);
+      moving_ = true;
+      pressAt_ = POINT{x, y};
+      savedAnchor_ = anchor_;
+      savedFrame_ = Frame();
+      // A handle of a text of two or more characters resizes; else the text moves.
+      handle_ = hit != 0x8000 && cells_.size() >= 2 ? hit - 0x4000 : -1;
+      return 0;
+    }
+    default:
+      pressedInside_ = true;
+      return 0;
+  }
+}
+
+void BoxTextTool::OnMouseMove() {
+  if (!moving_) return;
+  int32_t dx = ToolEvents.pictX - pressAt_.x, dy = ToolEvents.pictY - pressAt_.y;
+  if (TextShiftHeld()) {
+    if (std::abs(dx) >= std::abs(dy)) dy = 0;
+    else dx = 0;
+  }
+  if (handle_ >= 0) {
+    // The frame's sides at the handle follow the pointer; the anchor goes with the left
+    // (or right, for right-aligned text) and the top side.
+    const EdRect before = Frame();
+    EdRect f = savedFrame_;
+    const bool left = handle_ < 2, top = handle_ == 0 || handle_ == 3;
+    if (left) f.left = std::min(f.left + dx, f.right - 1);
+    else f.right = std::max(f.right + dx, f.left + 1);
+    if (top) f.top = std::min(f.top + dy, f.bottom - 1);
+    else f.bottom = std::max(f.bottom + dy, f.top + 1);
+    resizeTo_ = f;
+    EdRect area = JoinTextRects(JoinTextRects(before, savedFrame_), f);
+    if (TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&area);
+    return;
+  }
+  const POINT to{savedAnchor_.x + dx, savedAnchor_.y + dy};
+  if (to.x == anchor_.x && to.y == anchor_.y) return;
+  const EdRect before = Frame();
+  EdRect area = before;
+  if (previewValid_) {
+    area = JoinTextRects(area, EdRect{previewAt_.x, previewAt_.x + int32_t(preview_.width) - 1, previewAt_.y,
+                              previewAt_.y + int32_t(preview_.height) - 1});
+  }
+  previewAt_.x += to.x - anchor_.x;
+  previewAt_.y += to.y - anchor_.y;
+  anchor_ = to;
+  if (reEditLayer_) reEditChanged_ = true;
+  area = JoinTextRects(area, Frame());
+  if (previewValid_) {
+    area = JoinTextRects(area, EdRect{previewAt_.x, previewAt_.x + int32_t(preview_.width) - 1, previewAt_.y,
+                              previewAt_.y + int32_t(preview_.height) - 1});
+  }
+  if (TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&area);
+}
+
+void BoxTextTool::DrawFeedback(const EdRect*) {
+  if (previewValid_ && !cells_.empty()) DrawImageToView(&preview_, previewAt_.x, previewAt_.y, 0);
+}
+
+int32_t BoxTextTool::OnKey() {
+  if (!(flags & kToolInputActive)) return EdBase::OnKey();
+  if (!(ToolEvents.modifiers & kToolKeyEvent)) return 0;  // typing goes to "文字編集"
+  const EdRect before = Frame();
+  switch (ToolEvents.key) {
+    case VK_RETURN: {
+      if (cells_.empty()) break;
+      // Down by the line spacing and the last character's height, as one line of all of it.
+      const POINT next = engine_.NextLineOrigin(cells_.data(), int32_t(cells_.size()), anchor_);
+      Commit();
+      anchor_ = next;
+      flags |= kToolInputActive;
+      break;
+    }
+    case VK_ESCAPE:
+      ClearText();
+      EndReEdit();
+      if (TheToolHost.repaintPictRect && before.right >= before.left) TheToolHost.repaintPictRect(&before);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+bool BoxTextTool::WantsContextMenu() { return false; }
+
+int32_t BoxTextTool::TextUndoState() const {
+  if (!(flags & kToolInputActive) || !snapshotValid_) return -1;
+  return undone_ ? 16 : 1;
+}
+
+bool BoxTextTool::DoTextCommand(int32_t command) {
+  if (!(flags & kToolInputActive)) return false;
+  const EdRect before = Frame();
+  switch (command) {
+    case 1:
+    case 16: {
+      if (!snapshotValid_) return false;  // the picture's own undo
+      if ((command == 1) == undone_) return true;
+      std::string now = text_;
+      engine_.LoadSettings(gCurrentPicture);
+      LayOut(snapshot_);
+      snapshot_ = std::move(now);
+      undone_ = command == 1;
+      if (reEditLayer_) reEditChanged_ = true;
+      Repaint(before);
+      return true;
+    }
+    case 2:
+    case 3:
+      if (text_.empty()) return true;
+      CopyTextToClipboard(text_);
+      if (command == 3) {
+        TakeSnapshot();
+        ClearText();
+        if (reEditLayer_) reEditChanged_ = true;
+        Repaint(before);
+      }
+      return true;
+    case 4: {
+      const std::string text = ClipboardTextForPaste();
+      if (!text.empty()) ReplaceText(text);
+      return true;
+    }
+    case 31:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void BoxTextTool::Commit() {
+  vdatadef* p = gCurrentPicture;
+  moving_ = pressedInside_ = false;
+  if (cells_.empty() || !p || !(flags & kToolInputActive) || (reEditLayer_ && !reEditChanged_)) {
+    EndReEdit();
+    ClearText();
+    snapshotValid_ = false;
+    return;
+  }
+  const EdRect frame = Frame();
+  TextCommitRequest request;
+  request.cells = cells_.data();
+  request.count = int32_t(cells_.size());
+  request.anchor = anchor_;
+  request.lines = lines_.data();
+  request.lineCount = int32_t(lines_.size());
+  request.kind = 1;
+  request.toolId = kBoxTextTool;
+  request.name = NameOf(text_);
+  request.replaces = reEditLayer_;
+  EdRect area{0, -1, 0, -1};
+  const bool done = CommitTextCells(engine_, request, &area);
+  if (done) {
+    reEditLayer_ = 0;
+    reEditChanged_ = false;
+    SetLastCommittedText(text_);
+  }
+  EndReEdit();
+  ClearText();
+  snapshotValid_ = false;
+  const EdRect all = JoinTextRects(area, frame);
+  if (TheToolHost.repaintPictRect && all.right >= all.left) TheToolHost.repaintPictRect(&all);
+}
+
+void BoxTextTool::Cancel() {
+  const EdRect frame = Frame();
+  const bool had = !cells_.empty();
+  ClearText();
+  snapshotValid_ = false;
+  moving_ = pressedInside_ = false;
+  EndReEdit();
+  flags &= ~kToolInputActive;
+  if (had && TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&frame);
+}
+
+void BoxTextTool::CancelAll() {
+  if (!cells_.empty()) Commit();
+  Cancel();
+}
+
+void BoxTextTool::FlushPending() {}
+
+bool BoxTextTool::LoadTextObject(const void* text) {
+  if (!text || !TextObjectIsSound(text, TextObjectSize(text))) return false;
+  const auto* b = static_cast<const unsigned char*>(text);
+  anchor_ = POINT{TextObjectInt(text, kTextObjOriginX), TextObjectInt(text, kTextObjOriginY)};
+  TextLayoutMode.Set(uint8_t(TextObjectInt(text, kTextObjLayoutMode)));
+  TextCharSpacing.Set(TextObjectInt(text, kTextObjCharSpacing));
+  TextLineSpacing.Set(TextObjectInt(text, kTextObjLineSpacing));
+  TextShadowDy.Set(b[kTextObjShadowDy]);
+  TextShadowDx.Set(b[kTextObjShadowDx]);
+  TextShadowOpacity.Set(uint8_t(std::clamp(TextObjectInt(text, kTextObjShadowOpacity), 0, 100)));
+  TextOptions.Set(uint8_t(b[kTextObjAntialiased] ? (TextOptions.Get() | kTextOptAntialias)
+                                                 : (TextOptions.Get() & ~kTextOptAntialias)));
+  uint32_t colour = 0;
+  const bool anyChar = TextObjectInt(text, kTextObjCharCount) > 0;
+  if (anyChar) {
+    // One set of attributes for the whole text: the first character's.
+    const unsigned char* c = TextObjectCharAt(text, 0);
+    const int32_t opacity = std::clamp(TextCharInt(c, kTextCharOpacity), 0, 100);
+    TextStyleFlags.Set(c[kTextCharStyle]);
+    TextSize.Set(TextCharSizeOf(c));
+    TextOpacity.Set(uint8_t(opacity >= 100 ? 0x80 | 100 : opacity));
+    colour = uint32_t(TextCharInt(c, kTextCharColor)) & 0xFFFFFF;
+  }
+  if (anyChar && gCurrentPicture) {
+    DrawingColours& colours = ColoursOf(*gCurrentPicture);
+    colours.lineBasic = colour;
+    colours.lineBasicIndex = uint8_t(NearestColorIndex(PALLET_ENTRIES, gCurrentPicture->palette, int32_t(colour >> 16 & 0xFF),
+                                                          int32_t(colour >> 8 & 0xFF), int32_t(colour & 0xFF)));
+  }
+  engine_.LoadSpacing();
+  engine_.LoadSettings(gCurrentPicture);
+  ClearText();
+  LayOut(TextObjectPlainText(text));
+  TakeSnapshot();
+  snapshotValid_ = false;
+  flags |= kToolInputActive;
+  Repaint(Frame());
+  return true;
+}
+
+void BoxTextTool::MarkReEdit(uint32_t layer) {
+  reEditLayer_ = layer;
+  reEditChanged_ = false;
+  if (SetLayerLifted(gCurrentPicture, layer, true)) LayerLifted = 1;
+}
+
+EdBase* MakeBoxTextTool(int32_t) {
+  TextOptions.Set(uint8_t(TextOptions.Get() | kTextOptBoxText));
+  return new BoxTextTool();
+}
+
+EdBase* MakeBoxTextReEdit(const void* text, uint32_t layer) {
+  ToolEvents.toolId = kBoxTextTool;
+  auto* tool = new BoxTextTool();
+  tool->toolId = kBoxTextTool;
+  if (!tool->LoadTextObject(text)) {
+    delete tool;
+    return nullptr;
+  }
+  tool->MarkReEdit(layer);
+  return tool;
+}

@@ -1,0 +1,90 @@
+// The box-text tool (tool 85, "複数文字入力"): a click sets the anchor and opens "文字編集";
+// the text that comes back is laid out in lines with one set of attributes. A press on the
+// frame's edge moves the text, a press inside opens the dialog with the text again, Enter
+// commits and goes on below, a press outside commits, Esc clears. Committed text is stamped
+// into the picture or, with the new-layer option on a 24-bit or grey picture, becomes a layer
+// that carries its text object (kind 1) and that command 84 edits again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rtx/text/TextObject.h"
+#include "rtx/text/tools/TextLayout.h"
+#include "rtx/tools/EdBase.h"
+
+class BoxTextTool : public EdBase {
+ public:
+  BoxTextTool();
+  ~BoxTextTool() override;
+  int32_t OnButton() override;
+  void OnMouseMove() override;
+  void DrawFeedback(const EdRect* rect) override;
+  int32_t OnKey() override;
+  void Commit() override;
+  bool WantsContextMenu() override;
+  void Cancel() override;
+  void CancelAll() override;
+  void FlushPending() override;
+
+  // The Edit menu's text commands while input is active: 1 undo, 16 redo, 2 copy, 3 cut,
+  // 4 paste (31 has nothing to select here). True when taken.
+  bool DoTextCommand(int32_t command);
+  // -1 none, 1 undo, 16 redo (a one-level swap with the snapshot).
+  int32_t TextUndoState() const;
+
+  // The text as given (lines ended by "\r\n"), its lines, cells and frame.
+  const std::string& Text() const { return text_; }
+  const std::vector<TextObjectLine>& Lines() const { return lines_; }
+  const std::vector<TextCharCell>& Cells() const { return cells_; }
+  POINT Anchor() const { return anchor_; }
+  EdRect Frame() const;  // picture coordinates, inclusive
+  // Replaces the text (after a snapshot) and lays it out; false when it cannot be held.
+  bool ReplaceText(const std::string& text);
+  bool LoadTextObject(const void* text);
+  void MarkReEdit(uint32_t layer);
+
+ private:
+  bool LayOut(const std::string& text);
+  void UpdateFrame();
+  void Repaint(const EdRect& before);
+  void TakeSnapshot();
+  void ClearText();
+  void EndReEdit();
+  void OpenDialog(bool withCurrent);
+  // -1 outside, 0x4000 + n on corner handle n (top-left, bottom-left, bottom-right,
+  // top-right), 0x8000 on the frame's edge (move), 1 inside.
+  int32_t HitTest(int32_t x, int32_t y) const;
+
+  LineLetterImage engine_;
+  std::string text_;
+  std::vector<TextCharCell> cells_;
+  std::vector<TextObjectLine> lines_;
+  POINT anchor_{0, 0};
+  EdRect bounds_{0, -1, 0, -1};  // relative to the anchor
+  // One-level undo: the text before the last change.
+  bool snapshotValid_ = false;
+  std::string snapshot_;
+  bool undone_ = false;
+  Colorpctldef preview_{};
+  POINT previewAt_{0, 0};
+  bool previewValid_ = false;
+  // A press inside the text opens the dialog at the release; a press on the edge moves.
+  bool pressedInside_ = false;
+  bool moving_ = false;
+  // A handle drag: which handle, and the frame when it started.
+  int32_t handle_ = -1;
+  EdRect savedFrame_{0, -1, 0, -1};
+  EdRect resizeTo_{0, -1, 0, -1};
+  void FitToFrame(const EdRect& before, const EdRect& after);
+  POINT pressAt_{0, 0};
+  POINT savedAnchor_{0, 0};
+  uint32_t reEditLayer_ = 0;
+  bool reEditChanged_ = false;
+};
+
+EdBase* MakeBoxTextTool(int32_t id);
+// The box-text tool with a layer's box text (kind 1) loaded for editing; null when it
+// cannot be read.
+EdBase* MakeBoxTextReEdit(const void* text, uint32_t layer);

@@ -1,0 +1,137 @@
+// "文字編集" run modally as the box-text tool runs it, driven from a timer inside its own
+// message loop: its three answers, the tool buttons' states and the size it keeps.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "rtx/text/tools/LetterBlockDlg.h"
+#include "rtx/text/tools/TextToolIds.h"
+
+namespace {
+
+std::function<void(HWND)> gScript;
+
+BOOL CALLBACK FindLetterBlock(HWND window, LPARAM found) {
+  char caption[64] = {};
+  ::GetWindowTextA(window, caption, sizeof caption);
+  if (std::string(caption) == "文字編集" && ::IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = nullptr;
+  ::EnumThreadWindows(::GetCurrentThreadId(), FindLetterBlock, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
+  ::KillTimer(nullptr, id);
+  auto script = std::move(gScript);
+  gScript = nullptr;
+  if (script) script(dialog);
+}
+
+int RunDialog(const char* initial, std::string* text, std::function<void(HWND)> script) {
+  gScript = std::move(script);
+  ::SetTimer(nullptr, 0, 50, RunScript);
+  return RunLetterBlockDlg(nullptr, initial, text);
+}
+
+void Press(HWND dialog, int id) { ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+RECT ChildRect(HWND dialog, int id) {
+  RECT r;
+  ::GetWindowRect(::GetDlgItem(dialog, id), &r);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+}  // namespace
+
+TEST(LetterBlockDlg, AnswersCancelledUnchangedOrTheText) {
+  std::string text = "untouched";
+  // Opened with nothing: an empty edit; closed at once it is unchanged.
+  std::string seen = "x";
+  EXPECT_EQ(kLetterBlockUnchanged, RunDialog(nullptr, &text, [&](HWND d) {
+              char buf[16] = {};
+              ::GetDlgItemTextA(d, IDC_LETTER_EDIT, buf, sizeof buf);
+              seen = buf;
+              Press(d, IDC_LETTER_DONE);
+            }));
+  EXPECT_EQ("", seen);
+  EXPECT_EQ("untouched", text);
+  // Typing and deleting back to the initial text still counts as a change.
+  EXPECT_EQ(kLetterBlockText, RunDialog("abc", &text, [](HWND d) {
+              HWND edit = ::GetDlgItem(d, IDC_LETTER_EDIT);
+              ::SendMessageA(edit, EM_SETSEL, 3, 3);
+              ::SendMessageA(edit, WM_CHAR, 'd', 0);
+              ::SendMessageA(edit, WM_CHAR, VK_BACK, 0);
+              Press(d, IDC_LETTER_DONE);
+            }));
+  EXPECT_EQ("abc", text);
+  // Several lines come back with their line breaks.
+  EXPECT_EQ(kLetterBlockText, RunDialog("", &text, [](HWND d) {
+              ::SetDlgItemTextA(d, IDC_LETTER_EDIT, "日本\r\n\r\nx");
+              ::SendDlgItemMessageA(d, IDC_LETTER_EDIT, EM_SETMODIFY, TRUE, 0);
+              Press(d, IDC_LETTER_DONE);
+            }));
+  EXPECT_EQ("日本\r\n\r\nx", text);
+  text = "kept";
+  EXPECT_EQ(kLetterBlockCancelled, RunDialog("abc", &text, [](HWND d) {
+              ::SetDlgItemTextA(d, IDC_LETTER_EDIT, "changed");
+              Press(d, IDCANCEL);
+            }));
+  EXPECT_EQ("kept", text);
+}
+
+// Cut and copy need a selection even when the edit holds text; select-all needs text.
+TEST(LetterBlockDlg, ToolButtonsFollowTheEditField) {
+  std::string text;
+  bool cut = true, copy = true, all = false, cutAfter = false;
+  RunDialog("text", &text, [&](HWND d) {
+    HWND edit = ::GetDlgItem(d, IDC_LETTER_EDIT);
+    ::SendMessageA(edit, EM_SETSEL, 0, 0);
+    ::SendMessageA(d, WM_TIMER, 1, 0);
+    cut = ::IsWindowEnabled(::GetDlgItem(d, IDC_LETTER_CUT));
+    copy = ::IsWindowEnabled(::GetDlgItem(d, IDC_LETTER_COPY));
+    all = ::IsWindowEnabled(::GetDlgItem(d, IDC_LETTER_SELECT_ALL));
+    Press(d, IDC_LETTER_SELECT_ALL);
+    cutAfter = ::IsWindowEnabled(::GetDlgItem(d, IDC_LETTER_CUT));
+    Press(d, IDCANCEL);
+  });
+  EXPECT_FALSE(cut);
+  EXPECT_FALSE(copy);
+  EXPECT_TRUE(all);
+  EXPECT_TRUE(cutAfter);
+}
+
+// Made larger, the edit follows and the buttons keep to the right edge; the next opening
+// has the same size.
+TEST(LetterBlockDlg, GrowsWithItsWindowAndReopensAtThatSize) {
+  std::string text;
+  RECT editBefore{}, editAfter{}, doneBefore{}, doneAfter{}, window{};
+  RunDialog("", &text, [&](HWND d) {
+    editBefore = ChildRect(d, IDC_LETTER_EDIT);
+    doneBefore = ChildRect(d, IDC_LETTER_DONE);
+    RECT w;
+    ::GetWindowRect(d, &w);
+    ::SetWindowPos(d, nullptr, 0, 0, w.right - w.left + 60, w.bottom - w.top + 40, SWP_NOMOVE | SWP_NOZORDER);
+    editAfter = ChildRect(d, IDC_LETTER_EDIT);
+    doneAfter = ChildRect(d, IDC_LETTER_DONE);
+    ::GetWindowRect(d, &window);
+    Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(editBefore.right - editBefore.left + 60, editAfter.right - editAfter.left);
+  EXPECT_EQ(editBefore.bottom - editBefore.top + 40, editAfter.bottom - editAfter.top);
+  EXPECT_EQ(doneBefore.left + 60, doneAfter.left);
+  EXPECT_EQ(doneBefore.top, doneAfter.top);
+  RECT again{};
+  RunDialog("", &text, [&](HWND d) {
+    ::GetWindowRect(d, &again);
+    Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(window.right - window.left, again.right - again.left);
+  EXPECT_EQ(window.bottom - window.top, again.bottom - again.top);
+}

@@ -1,0 +1,139 @@
+#include "rtx/text/tools/TextCommit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/Sjis.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerDocument.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/raster/Compositing.h"
+#include "rtx/raster/UndoTiles.h"
+#include "rtx/tools/EdBase.h"
+
+namespace {
+
+constexpr size_t kMaxPasteBytes = 200;
+constexpr size_t kMaxCopyBytes = 300;
+
+// The picture's layer list, made on first use for the active document's picture.
+VDefLayerList* LayersOf(vdatadef* picture) {
+  if (VDefLayerList* list = LayerListOf(picture)) return list;
+  VDefData* document = ActiveImageDocument();
+  return document && document->Picture() == picture ? document->Layers() : nullptr;
+}
+
+}  // namespace
+
+bool TextBecomesLayer(vdatadef* p, bool reEdit) {
+  if (!p) return false;
+  const bool layerable = (p->bits == 24 || (p->flags & kPictGrey)) && LayersOf(p) != nullptr;
+  return layerable && (reEdit || (TextOptions.Get() & kTextOptNewLayer));
+}
+
+bool CommitTextCells(LineLetterImage& engine, const TextCommitRequest& r, EdRect* repaint) {
+  vdatadef* p = gCurrentPicture;
+  Colorpctldef image{};
+  POINT at{0, 0};
+  engine.LoadSettings(p);
+  if (!p || r.count <= 0 || !engine.ComposeTextImage(r.cells, r.count, r.anchor, &image, &at)) return false;
+  const EdRect area{at.x, at.x + int32_t(image.width) - 1, at.y, at.y + int32_t(image.height) - 1};
+  if (repaint) *repaint = area;
+  if (TextBecomesLayer(p, r.replaces != 0)) {
+    std::vector<TextObjectChar> chars(static_cast<size_t>(r.count));
+    for (int32_t i = 0; i < r.count; ++i) {
+      const TextCharCell& c = r.cells[i];
+      TextObjectChar& t = chars[size_t(i)];
+      t.lead = c.lead;
+      t.trail = c.trail;
+      t.styleFlags = c.style;
+      t.faceKind = (c.faceFlags & 2) ? 4 : (c.faceFlags & 1) ? 1 : (c.faceFlags & 8) ? 2 : 0;
+      t.opacity = c.opacity;
+      t.color = int32_t(c.colour & 0xFFFFFF);
+      t.x = c.x;
+      t.y = c.y;
+      t.face = c.face;
+      t.size = c.size;
+    }
+    TextObjectHead head;
+    head.kind = r.kind;
+    head.antialiased = engine.factor > 1 ? 1 : 0;
+    head.shadowDy = engine.shadowDy;
+    head.shadowDx = engine.shadowDx;
+    head.decorationColor = p->bits == 24 ? int32_t(engine.decorationColour & 0xFFFFFF)
+                                         : int32_t((engine.decorationColour >> 24) * 0x010101u);
+    head.charSpacing = engine.charSpacing;
+    head.lineSpacing = engine.lineSpacing;
+    head.layoutMode = engine.mode;
+    head.originX = r.anchor.x;
+    head.originY = r.anchor.y;
+    head.shadowOpacity = engine.shadowOpacity;
+    void* text = BuildTextObject(head, chars.data(), r.count, r.lines, r.lineCount);
+    LayerLifted = 0;
+    AddNewLayer(p, at.x, at.y, &image, r.name.c_str(), text, r.replaces);
+  } else {
+    BeginUndoStep(r.toolId);
+    SaveAreaForUndo(1, &area);
+    StampImage(&image, at.x, at.y);
+    PushPixelUndoStep();
+    p->flags |= kPictPixelsChanged | kPictRefreshViews;
+  }
+  FreeComposedText(&image);
+  return true;
+}
+
+std::string CutOnCharacter(const std::string& bytes, size_t limit) {
+  size_t n = 0;
+  while (n < bytes.size()) {
+    const size_t step = sjis::IsLeadByte(uint8_t(bytes[n])) && n + 1 < bytes.size() ? 2 : 1;
+    if (n + step > limit) break;
+    n += step;
+  }
+  return bytes.substr(0, n);
+}
+
+void CopyTextToClipboard(const std::string& all) {
+  const std::string bytes = CutOnCharacter(all, kMaxCopyBytes);
+  if (!::OpenClipboard(gViewWindow)) return;
+  ::EmptyClipboard();
+  if (HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1)) {
+    std::memcpy(::GlobalLock(h), bytes.c_str(), bytes.size() + 1);
+    ::GlobalUnlock(h);
+    if (!::SetClipboardData(CF_TEXT, h)) ::GlobalFree(h);
+  }
+  ::CloseClipboard();
+}
+
+std::string ClipboardTextForPaste() {
+  std::string text;
+  if (!::OpenClipboard(gViewWindow)) return text;
+  if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
+    if (const char* s = static_cast<const char*>(::GlobalLock(h))) {
+      const size_t n = strnlen(s, kMaxPasteBytes);
+      if (n < kMaxPasteBytes) text.assign(s, n);
+      ::GlobalUnlock(h);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+namespace {
+std::string gLastText;
+}  // namespace
+
+void SetLastCommittedText(const std::string& text) { gLastText = CutOnCharacter(text, kMaxCopyBytes); }
+const std::string& LastCommittedText() { return gLastText; }
+
+EdRect JoinTextRects(const EdRect& a, const EdRect& b) {
+  if (a.right < a.left) return b;
+  if (b.right < b.left) return a;
+  return EdRect{std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top),
+                std::max(a.bottom, b.bottom)};
+}
+
+bool TextShiftHeld() { return (::GetKeyState(VK_SHIFT) & 0x8000) != 0; }
