@@ -6,6 +6,8 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/controls/TransformDialogs.h"
+#include "rtx/controls/TransparencyDialog.h"
+#include "rtx/toolwindows/WidenDialog.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/palettes/CommandTool.h"
 #include "rtx/toolwindows/palettes/InfoWin.h"
@@ -98,6 +100,11 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
     const TransformPicture picture = {p->width, p->height, p->xDpi, p->yDpi};
     return RunNumericScaleRotateDialog(width, height, angle, picture);
   };
+  TheToolHost.selectionTransparencyDialog = [](TransparencySettings* settings, const Colorpctldef& floating) {
+    const vdatadef* p = gCurrentPicture;
+    return p && RunTransparencyDialog(*settings, floating, p->bits == 8 ? p->palette : nullptr);
+  };
+  TheToolHost.widenSelectionDialog = [] { return RunSelectionWidenDialog(); };
   SetKeyHintShower(statusTexts);
   SetSimpleMenuUndoQuery([] { return UndoCommandAllowed(false); });
 }
