@@ -104,7 +104,15 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
     const vdatadef* p = gCurrentPicture;
     return p && RunTransparencyDialog(*settings, floating, p->bits == 8 ? p->palette : nullptr);
   };
-  TheToolHost.widenSelectionDialog = [] { return RunSelectionWidenDialog(); };
+  TheToolHost.widenSelectionDialog = [] {
+    const vdatadef* p = gCurrentPicture;
+    int32_t amount = SelectionWidenAmount.Get();
+    uint32_t edge = SelectionWidenEdge.Get();
+    if (!RunSelectionWidenDialog(&amount, &edge, p && (p->bits == 24 || (p->flags & kPictGrey)))) return false;
+    SelectionWidenAmount.Set(amount);
+    SelectionWidenEdge.Set(edge);
+    return true;
+  };
   SetKeyHintShower(statusTexts);
   SetSimpleMenuUndoQuery([] { return UndoCommandAllowed(false); });
 }

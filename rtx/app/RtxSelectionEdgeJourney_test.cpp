@@ -148,6 +148,8 @@ TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
   EXPECT_EQ(at(before, 35, 115), at(after, 185, 115));
   EXPECT_NE(at(before, 20, 115), at(after, 170, 115)) << "the rim is see-through";
   EXPECT_NE(0xFFFFFFu, at(after, 170, 115));
+  EXPECT_EQ(at(after, 35, 115), at(after, 25, 125)) << "the place it left is one colour";
+  EXPECT_NE(at(before, 35, 115), at(after, 35, 115));
   // The edited polygon is cut: the dragged corner's part too; outside it the photo stays.
   const uint32_t hole = at(after, 80, 80);
   EXPECT_NE(at(before, 80, 80), hole);

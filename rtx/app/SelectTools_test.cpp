@@ -1414,6 +1414,7 @@ TEST_F(SelectTools, TransparencyRewritesTheSelectionsMask) {
   KeyDown(VK_RIGHT);
   Char(VK_RETURN);
   EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(Background(), Pixel(10, 15)) << "moved, it leaves its place as any selection does";
   // The moved pixel of (19, 15) lies over (20, 15) at 153 / 255.
   const uint32_t f = Was(19, 15), u = Was(20, 15), got = Pixel(20, 15);
   for (int c = 0; c < 3; ++c) {

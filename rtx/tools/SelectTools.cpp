@@ -59,6 +59,9 @@ struct SelectionState {
   // A change of the floating pixels (a filter): whether it lifted the selection, the
   // floating pixels as they were, and the working copy in picture rows.
   bool liftedForChange = false;
+  // Lifted as a copy only so that a kept change shows: the first move cuts it out as any
+  // lift does (a copy with Ctrl).
+  bool cutOnMove = false;
   std::vector<uint8_t> unchanged;
   std::vector<uint8_t> changePixels, changeMask;
   int32_t changeRowBytes = 0, changeMaskRow = 0;
@@ -435,6 +438,10 @@ bool DropBackgroundFromSelection(int32_t command) {
 bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
   if (!SelectionExists() || !PictureUsable()) return false;
   if (!gSel.lifted && !Lift(copy)) return false;
+  if (gSel.cutOnMove) {
+    gSel.cutOnMove = false;
+    gSel.hole = !copy;
+  }
   const EdRect old = gSel.region.rect;
   gSel.dx = dx;
   gSel.dy = dy;
@@ -700,6 +707,7 @@ void EndFloatingChange(bool kept) {
     ShowFloatingChange();
     // The changed pixels are what a later transform maps: the untransformed ones are gone.
     gSel.transformed = false;
+    if (gSel.liftedForChange) gSel.cutOnMove = true;
     gSel.source = FloatPixels{};
   } else if (!kept && gSel.liftedForChange) {
     // A copy lifted for nothing: the picture takes its pixels back and the selection lies

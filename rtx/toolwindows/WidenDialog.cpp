@@ -4,8 +4,6 @@
 
 #include <commctrl.h>
 
-#include "rtx/core/RtxSettings.h"
-#include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/WidenDialogIds.h"
 
 namespace {
@@ -22,8 +20,8 @@ DEFINE_RESPONSE_TABLE1(WidenSelectionDialog, RDialog)
   EV_WM_HSCROLL,
 END_RESPONSE_TABLE;
 
-WidenSelectionDialog::WidenSelectionDialog(TWindow* parent, bool gradedEdges)
-    : RDialog(parent, IDD_WIDEN_SELECTION), graded_(gradedEdges) {}
+WidenSelectionDialog::WidenSelectionDialog(TWindow* parent, int32_t* amount, uint32_t* edge, bool gradedEdges)
+    : RDialog(parent, IDD_WIDEN_SELECTION), amount_(amount), edge_(edge), graded_(gradedEdges) {}
 
 int32_t WidenSelectionDialog::Size() const {
   BOOL ok = FALSE;
@@ -33,8 +31,8 @@ int32_t WidenSelectionDialog::Size() const {
 
 void WidenSelectionDialog::SetupWindow() {
   RDialog::SetupWindow();
-  const int32_t amount = std::clamp<int32_t>(SelectionWidenAmount.Get(), -kLargest, kLargest);
-  const uint32_t edge = SelectionWidenEdge.Get();
+  const int32_t amount = std::clamp<int32_t>(*amount_, -kLargest, kLargest);
+  const uint32_t edge = *edge_;
   const int32_t opacity = std::clamp<int32_t>((int32_t)(edge & ~kBlurredBit), 1, 100);
   ::SendDlgItemMessageA(HWindow, IDC_WIDEN_SIZE_UPDOWN, UDM_SETRANGE32, (WPARAM)-kLargest, kLargest);
   ::SendDlgItemMessageA(HWindow, IDC_WIDEN_SLIDER, TBM_SETRANGEMIN, FALSE, -kLargest);
@@ -85,16 +83,14 @@ void WidenSelectionDialog::EvHScroll(UINT code, UINT, HWND control) {
 void WidenSelectionDialog::CmOk() {
   BOOL ok = FALSE;
   const int percent = std::clamp((int)::GetDlgItemInt(HWindow, IDC_WIDEN_PERCENT, &ok, FALSE), 0, 99);
-  SelectionWidenAmount.Set(Size());
+  *amount_ = Size();
   uint32_t edge = (uint32_t)(100 - percent);
   if (::IsDlgButtonChecked(HWindow, IDC_WIDEN_BLURRED)) edge |= kBlurredBit;
-  SelectionWidenEdge.Set(edge);
+  *edge_ = edge;
   RDialog::CmOk();
 }
 
-bool RunSelectionWidenDialog(TWindow* parent) {
-  const vdatadef* p = gCurrentPicture;
-  const bool graded = p && (p->bits == 24 || (p->flags & kPictGrey));
-  WidenSelectionDialog dialog(parent, graded);
+bool RunSelectionWidenDialog(int32_t* amount, uint32_t* edge, bool gradedEdges, TWindow* parent) {
+  WidenSelectionDialog dialog(parent, amount, edge, gradedEdges);
   return dialog.Execute() == IDOK;
 }
