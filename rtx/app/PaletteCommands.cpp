@@ -6,6 +6,8 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/controls/TransformDialogs.h"
+#include "rtx/controls/TransparencyDialog.h"
+#include "rtx/toolwindows/WidenDialog.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/palettes/CommandTool.h"
 #include "rtx/toolwindows/palettes/InfoWin.h"
@@ -97,6 +99,19 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
     if (!p) return 0;
     const TransformPicture picture = {p->width, p->height, p->xDpi, p->yDpi};
     return RunNumericScaleRotateDialog(width, height, angle, picture);
+  };
+  TheToolHost.selectionTransparencyDialog = [](TransparencySettings* settings, const Colorpctldef& floating) {
+    const vdatadef* p = gCurrentPicture;
+    return p && RunTransparencyDialog(*settings, floating, p->bits == 8 ? p->palette : nullptr);
+  };
+  TheToolHost.widenSelectionDialog = [] {
+    const vdatadef* p = gCurrentPicture;
+    int32_t amount = SelectionWidenAmount.Get();
+    uint32_t edge = SelectionWidenEdge.Get();
+    if (!RunSelectionWidenDialog(&amount, &edge, p && (p->bits == 24 || (p->flags & kPictGrey)))) return false;
+    SelectionWidenAmount.Set(amount);
+    SelectionWidenEdge.Set(edge);
+    return true;
   };
   SetKeyHintShower(statusTexts);
   SetSimpleMenuUndoQuery([] { return UndoCommandAllowed(false); });

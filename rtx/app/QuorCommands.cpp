@@ -20,6 +20,7 @@
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/SelectTools.h"
+#include "rtx/tools/PolygonEditor.h"
 
 namespace {
 
@@ -111,8 +112,14 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_NUMERIC_TRANSFORM:
     case CM_RTX_DROP_BACKGROUND:
     case CM_RTX_TRIM_TO_CONTENT:
+    case CM_RTX_SELECTION_TRANSPARENCY:
+    case CM_RTX_WIDEN_SELECTION:
+    case CM_RTX_AUTO_OUTLINE:
       return picture && picture == gCurrentPicture && !(picture->flags & (kSpecialState | kPictReadOnly)) &&
              SelectionExists();
+    case CM_RTX_EDIT_LAST_POLYGON:
+      return picture && picture == gCurrentPicture && !(picture->flags & (kSpecialState | kPictReadOnly)) &&
+             SelectionPossible() && !LastSelectionPolygon().empty();
     case CM_RTX_PASTE:
       return picture && picture == gCurrentPicture && SelectionPossible() && ClipboardHasPicture();
     case CM_RTX_SELECT_ALL:

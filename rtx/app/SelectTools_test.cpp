@@ -29,6 +29,7 @@
 #include "rtx/document/Layers.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/raster/PenTips.h"
+#include "rtx/raster/Transparency.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/CropTools.h"
 #include "rtx/tools/EdBase.h"
@@ -38,6 +39,7 @@
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/PresetShapes.h"
+#include "rtx/tools/PolygonEditor.h"
 #include "rtx/tools/masks/ClearLayer.h"
 #include "rtx/tools/masks/MaskPick.h"
 #include "rtx/document/EditDocument.h"
@@ -791,17 +793,17 @@ TEST_F(SelectTools, TheSelectionsMenuScalesAndTurnsIt) {
     std::string got;
     if (!menu) return got;
     SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)menu, 0);
-    for (UINT id : {6u, 7u, 9u, 24u, 22u, 23u, 27u, 140u}) {
+    for (UINT id : {6u, 7u, 9u, 24u, 22u, 23u, 27u, 140u, 137u, 139u, 41u, 40u}) {
       const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
       got += state == (UINT)-1 ? '-' : (state & (MF_GRAYED | MF_DISABLED)) ? '0' : '1';
     }
     DestroyMenu(menu);
     return got;
   };
-  EXPECT_EQ("00000000", states(kSelectionMenuFull)) << "nothing selected";
+  EXPECT_EQ("000000000000", states(kSelectionMenuFull)) << "nothing selected";
   Drag({{10, 10}, {19, 19}});
-  EXPECT_EQ("11111111", states(kSelectionMenuFull));
-  EXPECT_EQ("111111--", states(kSelectionMenuSimple));
+  EXPECT_EQ("111111111101", states(kSelectionMenuFull)) << "no polygon selected to edit again";
+  EXPECT_EQ("111111----01", states(kSelectionMenuSimple));
 
   // During a drag the right button belongs to the drag.
   SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(2, 2));
@@ -1360,3 +1362,272 @@ TEST_F(SelectTools, ThePresetShapeToolDrawsAShapeOfTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the fake dialogs answer.
+bool gDialogConfirms = true;
+TransparencySettings gTransparencyAnswer = {};
+int32_t gWidenAmount = 0;
+uint32_t gWidenEdge = 0;
+
+bool FakeTransparencyDialog(TransparencySettings* settings, const Colorpctldef& floating) {
+  EXPECT_EQ(24, floating.bits);
+  EXPECT_TRUE(floating.flags & CPF_MASK8);
+  *settings = gTransparencyAnswer;
+  return gDialogConfirms;
+}
+
+bool FakeWidenDialog() {
+  if (!gDialogConfirms) return false;
+  SelectionWidenAmount.Set(gWidenAmount);
+  SelectionWidenEdge.Set(gWidenEdge);
+  return true;
+}
+
+uint8_t MaskAt(int32_t x, int32_t y) {
+  const SelectionRegion& r = CurrentSelection();
+  if (x < r.rect.left || x > r.rect.right || y < r.rect.top || y > r.rect.bottom) return 0;
+  return r.mask[(size_t)(y - r.rect.top) * r.Width() + (x - r.rect.left)];
+}
+
+}  // namespace
+
+TEST_F(SelectTools, TransparencyRewritesTheSelectionsMask) {
+  auto* keep = TheToolHost.selectionTransparencyDialog;
+  TheToolHost.selectionTransparencyDialog = FakeTransparencyDialog;
+  gTransparencyAnswer = TransparencySettings{kTransWhole, 0, 0, -40, 100, 1, 50, 0};
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_SELECTION_TRANSPARENCY));
+
+  gDialogConfirms = false;
+  Menu(CM_RTX_SELECTION_TRANSPARENCY);
+  EXPECT_FALSE(SelectionLifted()) << "cancelled: the selection lies as it was";
+  EXPECT_EQ(255, MaskAt(15, 15));
+
+  gDialogConfirms = true;
+  Menu(CM_RTX_SELECTION_TRANSPARENCY);
+  EXPECT_EQ(153, MaskAt(10, 10)) << "a uniform 60 %";
+  EXPECT_EQ(153, MaskAt(19, 19));
+  EXPECT_EQ(original, Pixels()) << "lifted as a copy over itself: nothing shows yet";
+  KeyDown(VK_RIGHT);
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(Background(), Pixel(10, 15)) << "moved, it leaves its place as any selection does";
+  // The moved pixel of (19, 15) lies over (20, 15) at 153 / 255.
+  const uint32_t f = Was(19, 15), u = Was(20, 15), got = Pixel(20, 15);
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t fc = f >> (8 * c) & 0xFF, uc = u >> (8 * c) & 0xFF;
+    EXPECT_EQ((fc * 153 + uc * 102 + 127) / 255, got >> (8 * c) & 0xFF) << "channel " << c;
+  }
+  TheToolHost.selectionTransparencyDialog = keep;
+}
+
+TEST_F(SelectTools, TheSelectionWidensAndNarrows) {
+  auto* keep = TheToolHost.widenSelectionDialog;
+  TheToolHost.widenSelectionDialog = FakeWidenDialog;
+  gDialogConfirms = true;
+  struct Case {
+    const char* name;
+    int32_t amount;
+    uint32_t edge;
+    EdRect rect;          // the selection afterwards
+    int32_t x, y;         // a pixel of the new edge, or of the old one
+    int32_t mask;         // its mask value
+  };
+  const Case cases[] = {
+      {"uniform 60 %", 2, 60, {8, 21, 8, 21}, 8, 15, 153},
+      {"opaque", 1, 100, {9, 20, 9, 20}, 9, 12, 255},
+      {"narrowed by one", -1, 100, {11, 18, 11, 18}, 10, 15, 0},
+      {"half the width: refused", -5, 100, {10, 19, 10, 19}, 10, 10, 255},
+      {"blurred", 3, 100 | 0x80000000u, {7, 22, 7, 22}, 7, 15, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Choose(kRectSelectTool);
+    Drag({{10, 10}, {19, 19}});
+    gWidenAmount = c.amount;
+    gWidenEdge = c.edge;
+    Menu(CM_RTX_WIDEN_SELECTION);
+    const EdRect r = CurrentSelection().rect;
+    EXPECT_EQ(c.rect.left, r.left);
+    EXPECT_EQ(c.rect.right, r.right);
+    EXPECT_EQ(c.rect.top, r.top);
+    EXPECT_EQ(c.rect.bottom, r.bottom);
+    if (c.mask >= 0) EXPECT_EQ(c.mask, MaskAt(c.x, c.y));
+    else {
+      // The blurred edge fades outward.
+      EXPECT_GT(MaskAt(9, 15), MaskAt(8, 15));
+      EXPECT_GT(MaskAt(8, 15), MaskAt(7, 15));
+      EXPECT_GT(255, MaskAt(9, 15));
+    }
+    EXPECT_EQ(original, Pixels()) << "the selection changes, not the picture";
+    Char(VK_ESCAPE);
+  }
+
+  // A lifted selection's new edge takes the edge colour, written on commit as one step.
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  KeyDown(VK_RIGHT);
+  gWidenAmount = 1, gWidenEdge = 100;
+  Menu(CM_RTX_WIDEN_SELECTION);
+  EXPECT_EQ(10, CurrentSelection().rect.left);
+  EXPECT_EQ(21, CurrentSelection().rect.right);
+  Char(VK_RETURN);
+  EXPECT_EQ(kWidenedEdgeColour, Pixel(10, 15)) << "the new edge";
+  EXPECT_EQ(Was(19, 15), Pixel(20, 15)) << "the moved pixels";
+  EXPECT_EQ(kWidenedEdgeColour, Pixel(21, 15));
+  Choose(1);
+  EXPECT_EQ(original, Pixels()) << "one undo step takes move and edge back";
+  TheToolHost.widenSelectionDialog = keep;
+}
+
+namespace {
+int32_t VertexAt(const std::vector<ShapePoint>& points, int32_t x, int32_t y) {
+  for (size_t i = 0; i < points.size(); ++i)
+    if (points[i].x == x && points[i].y == y) return (int32_t)i;
+  return -1;
+}
+}  // namespace
+
+// After a polygon selection, 41 brings the polygon back with handles: a vertex dragged, a
+// vertex added on a side and removed with Ctrl, the first vertex moving with its closing
+// copy; a press away asks "選択を確定します。" (No keeps editing, Yes selects the inside).
+TEST_F(SelectTools, TheLastPolygonComesBackToBeEdited) {
+  const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
+  gBoxTexts.clear();
+  Choose(kRectSelectTool);
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_EDIT_LAST_POLYGON)) << "no polygon selected yet";
+  Menu(CM_RTX_EDIT_LAST_POLYGON);
+  EXPECT_EQ(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
+
+  Choose(kPolygonSelectTool);
+  auto click = [&](int32_t x, int32_t y, WPARAM keys = 0) {
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON | keys, At(x, y));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, keys, At(x, y));
+    PumpMessages();
+  };
+  click(5, 5);
+  click(25, 5);
+  click(25, 25);
+  click(5, 25);
+  SendMessageA(view->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, At(5, 25));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(5, 25));
+  PumpMessages();
+  ASSERT_TRUE(SelectionExists());
+  Char(VK_ESCAPE);
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_EDIT_LAST_POLYGON));
+  Menu(CM_RTX_EDIT_LAST_POLYGON);
+  auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  auto points = [&] { return tool->Editor().Points(); };
+  const size_t count = points().size();
+  ASSERT_GE(count, 5u);
+  EXPECT_EQ(points().front().x, points().back().x) << "closed by a copy of the first point";
+  ASSERT_GE(VertexAt(points(), 25, 25), 0);
+
+  Drag({{25, 25}, {30, 30}, {35, 35}});
+  EXPECT_GE(VertexAt(points(), 35, 35), 0) << "the vertex was dragged";
+  EXPECT_LT(VertexAt(points(), 25, 25), 0);
+  click(15, 5);
+  EXPECT_EQ(count + 1, points().size()) << "a click on a side adds a vertex";
+  EXPECT_GE(VertexAt(points(), 15, 5), 0);
+  HoldKey(VK_CONTROL, true);
+  click(15, 5, MK_CONTROL);
+  HoldKey(VK_CONTROL, false);
+  EXPECT_EQ(count, points().size()) << "Ctrl-click removes it";
+  EXPECT_LT(VertexAt(points(), 15, 5), 0);
+  Drag({{5, 5}, {4, 4}, {3, 3}});
+  EXPECT_EQ(3, points().front().x);
+  EXPECT_EQ(3, points().back().y) << "the closing copy follows the first vertex";
+
+  gBoxAnswer = IDNO;
+  click(50, 36);
+  ASSERT_EQ(1u, gBoxTexts.size());
+  EXPECT_NE(std::string::npos, gBoxTexts[0].find("選択を確定します。"));
+  EXPECT_EQ(tool, CurrentTool()) << "No keeps editing";
+  gBoxAnswer = IDYES;
+  click(50, 36);
+  PumpMessages();
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_TRUE(CurrentSelection().Contains(33, 33)) << "the dragged corner's part";
+  EXPECT_TRUE(CurrentSelection().Contains(3, 3));
+  EXPECT_FALSE(CurrentSelection().Contains(40, 10));
+  EXPECT_NE(nullptr, dynamic_cast<SelectTool*>(CurrentTool())) << "the selection tool takes over";
+  EXPECT_EQ(original, Pixels());
+  SetClasslibMessageBoxHook(keep);
+}
+
+// Command 40 traces the object inside the selection into the polygon editor. Without a
+// selection it fails silently and the rectangle selection takes over, even with a line
+// stored as the last figure; a plain selection and one mostly plain say why.
+TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
+  const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
+  gBoxTexts.clear();
+  vdatadef* p = document->Picture();
+  auto paint = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t v) {
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = x0; x <= x1; ++x) std::memset(p->pixels + (size_t)y * p->rowBytes + 3 * x, v, 3);
+  };
+  paint(0, 0, 59, 39, 255);
+  paint(20, 12, 39, 27, 0);  // a black block on white
+
+  Choose(kLineTool);
+  const ShapePoint line[2] = {{2, 2}, {50, 30}};
+  StoreLastShape(kLineTool, 2, line);
+  Menu(CM_RTX_AUTO_OUTLINE);
+  PumpMessages();
+  EXPECT_EQ(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool())) << "no selection: no polygon";
+  ASSERT_NE(nullptr, CurrentTool());
+  EXPECT_EQ(kRectSelectTool, CurrentTool()->toolId) << "the rectangle selection instead";
+  EXPECT_TRUE(gBoxTexts.empty()) << "silently";
+
+  struct Case {
+    const char* name;
+    EdRect box;
+    const char* message;
+  };
+  const Case plain[] = {
+      {"all white", {42, 55, 2, 35}, "選択できる画像がありません。"},
+      {"three quarters plain", {34, 58, 22, 38}, "範囲を狭めて"},
+  };
+  for (const Case& c : plain) {
+    SCOPED_TRACE(c.name);
+    gBoxTexts.clear();
+    Choose(kRectSelectTool);
+    Drag({{c.box.left, c.box.top}, {c.box.right, c.box.bottom}});
+    Menu(CM_RTX_AUTO_OUTLINE);
+    PumpMessages();
+    ASSERT_EQ(1u, gBoxTexts.size());
+    EXPECT_NE(std::string::npos, gBoxTexts[0].find(c.message)) << gBoxTexts[0];
+    EXPECT_EQ(nullptr, dynamic_cast<PolygonEditTool*>(CurrentTool()));
+  }
+
+  gBoxTexts.clear();
+  Choose(kRectSelectTool);
+  Drag({{10, 4}, {49, 35}});
+  Menu(CM_RTX_AUTO_OUTLINE);
+  EXPECT_TRUE(gBoxTexts.empty());
+  auto* tool = dynamic_cast<PolygonEditTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  const std::vector<ShapePoint>& q = tool->Editor().Points();
+  ASSERT_GE(q.size(), 5u);
+  for (const ShapePoint& v : q) {
+    // Every vertex hugs the block's border.
+    const bool nearX = v.x >= 17 && v.x <= 42, nearY = v.y >= 9 && v.y <= 30;
+    const bool onBorder = std::abs(v.x - 20) <= 2 || std::abs(v.x - 39) <= 2 || std::abs(v.y - 12) <= 2 ||
+                          std::abs(v.y - 27) <= 2;
+    EXPECT_TRUE(nearX && nearY && onBorder) << v.x << "," << v.y;
+  }
+  gBoxAnswer = IDYES;
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(55, 37));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(55, 37));
+  PumpMessages();
+  ASSERT_TRUE(SelectionExists());
+  EXPECT_TRUE(CurrentSelection().Contains(30, 20));
+  EXPECT_FALSE(CurrentSelection().Contains(12, 6));
+  EXPECT_LE(CurrentSelection().rect.left, 21);
+  EXPECT_GE(CurrentSelection().rect.right, 38);
+  SetClasslibMessageBoxHook(keep);
+}

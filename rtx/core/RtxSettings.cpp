@@ -100,6 +100,8 @@ struct Factory {
     Put32(d, 55, 5);
     Put32(d, 63, 5);
     Put32(d, 87, 1000);
+    Put32(d, 95, 1);     // widen the selection by one dot
+    Put32(d, 99, 100);   // with an opaque edge
     Put8(d, 142, 0x30);
     Put16(d, 151, 2000);
     Put16(d, 153, 10);

@@ -120,6 +120,10 @@ inline constexpr SettingsField<int32_t> ArcStep{DrawSettings, 63};
 inline constexpr SettingsField<uint8_t> TransparencyMethod{DrawSettings, 81};
 inline constexpr SettingsField<int32_t> PartsSizeLimit{DrawSettings, 87};
 inline constexpr SettingsField<int32_t> BackgroundIndexCopy{DrawSettings, 103};
+// Widening or narrowing the selection: dots (-40 to 40); the new edge's opacity in percent
+// (1 to 100), bit 31 for a blurred edge instead.
+inline constexpr SettingsField<int32_t> SelectionWidenAmount{DrawSettings, 95};
+inline constexpr SettingsField<uint32_t> SelectionWidenEdge{DrawSettings, 99};
 inline constexpr SettingsField<uint32_t> PenTipPicture{DrawSettings, 107};
 inline constexpr SettingsField<uint32_t> FillPatternPicture1{DrawSettings, 111};
 inline constexpr SettingsField<uint32_t> FillPatternPicture2{DrawSettings, 115};

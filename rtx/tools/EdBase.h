@@ -12,6 +12,8 @@
 #include "rtx/core/base/EdRect.h"
 
 class AutoBackupLock;
+struct TransparencySettings;
+struct Colorpctldef;
 
 // Event codes of ToolEventBlock::eventCode; while input is active a mouse move carries
 // bit 1 (left button held) and bit 2 (right button held).
@@ -236,6 +238,11 @@ struct ToolHost {
   // A colour (the picture's value: a colour on full-colour pictures, else an index) goes to
   // the front of the current picture's last-used colours.
   void (*addLastUsedColour)(uint32_t colour);
+  // The transparency dialog over the floating pixels (8 or 24 bits with an 8-bit mask): true
+  // when confirmed, the method in settings.
+  bool (*selectionTransparencyDialog)(TransparencySettings* settings, const Colorpctldef& floating);
+  // The widening dialog: true when confirmed, its answers in the settings.
+  bool (*widenSelectionDialog)();
 };
 extern ToolHost TheToolHost;
 

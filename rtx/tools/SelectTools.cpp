@@ -22,6 +22,11 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PenDrawOp.h"
+#include "rtx/tools/SelectionEdges.h"
+#include "rtx/tools/PolygonEditor.h"
+#include "rtx/tools/AutoOutline.h"
+#include "rtx/raster/Transparency.h"
+#include "rtx/core/RtxSettings.h"
 #include "rtx/tools/SelectionTransform.h"
 
 namespace {
@@ -54,6 +59,9 @@ struct SelectionState {
   // A change of the floating pixels (a filter): whether it lifted the selection, the
   // floating pixels as they were, and the working copy in picture rows.
   bool liftedForChange = false;
+  // Lifted as a copy only so that a kept change shows: the first move cuts it out as any
+  // lift does (a copy with Ctrl).
+  bool cutOnMove = false;
   std::vector<uint8_t> unchanged;
   std::vector<uint8_t> changePixels, changeMask;
   int32_t changeRowBytes = 0, changeMaskRow = 0;
@@ -430,6 +438,10 @@ bool DropBackgroundFromSelection(int32_t command) {
 bool MoveSelectionTo(int32_t dx, int32_t dy, bool copy) {
   if (!SelectionExists() || !PictureUsable()) return false;
   if (!gSel.lifted && !Lift(copy)) return false;
+  if (gSel.cutOnMove) {
+    gSel.cutOnMove = false;
+    gSel.hole = !copy;
+  }
   const EdRect old = gSel.region.rect;
   gSel.dx = dx;
   gSel.dy = dy;
@@ -695,6 +707,7 @@ void EndFloatingChange(bool kept) {
     ShowFloatingChange();
     // The changed pixels are what a later transform maps: the untransformed ones are gone.
     gSel.transformed = false;
+    if (gSel.liftedForChange) gSel.cutOnMove = true;
     gSel.source = FloatPixels{};
   } else if (!kept && gSel.liftedForChange) {
     // A copy lifted for nothing: the picture takes its pixels back and the selection lies
@@ -1095,7 +1108,10 @@ void SelectTool::FinishPolygon() {
   bandDrawn_ = false;
   EdRect band = {0, -1, 0, -1};
   for (const POINT& q : path_) Grow(&band, EdRect{(int32_t)q.x, (int32_t)q.x, (int32_t)q.y, (int32_t)q.y});
-  if (path_.size() >= 3) SelectRegion(PolygonRegion(path_), regionMode_);
+  if (path_.size() >= 3) {
+    SelectRegion(PolygonRegion(path_), regionMode_);
+    RememberSelectionPolygon(path_);
+  }
   else if (regionMode_ == kRegionNew) CommitSelection();
   RepaintRegion(band);
   EndInput();
@@ -1267,6 +1283,122 @@ bool RegisterSelectionAsPart(int32_t command) {
   return true;
 }
 
+// The selection takes a new extent: its mask over rect and, when lifted, the floating
+// pixels there (rows of the rectangle's width). One that is not lifted keeps only what lies
+// on the picture. False when nothing would be left.
+bool ReshapeSelection(const EdRect& rect, std::vector<uint8_t> mask, std::vector<uint8_t> pixels) {
+  if (!SelectionExists()) return false;
+  const EdRect old = gSel.region.rect;
+  const EdRect was = gSel.mode ? WithHandles(old) : old;
+  SelectionRegion next;
+  next.rect = rect;
+  next.mask = std::move(mask);
+  if (!gSel.lifted) {
+    EdRect on = rect;
+    const EdRect whole = PictureRect(gSel.picture);
+    if (!RectIntersect(&whole, &on)) return false;
+    SelectionRegion clipped;
+    clipped.rect = on;
+    clipped.mask.resize((size_t)clipped.Width() * clipped.Height());
+    for (int32_t y = on.top; y <= on.bottom; ++y)
+      std::memcpy(clipped.mask.data() + (size_t)(y - on.top) * clipped.Width(),
+                  next.mask.data() + (size_t)(y - rect.top) * next.Width() + (on.left - rect.left), (size_t)clipped.Width());
+    clipped = TrimmedRegion(clipped);
+    if (clipped.Empty()) return false;
+    gSel.region = std::move(clipped);
+    RepaintRegion(was);
+    RepaintRegion(gSel.mode ? WithHandles(gSel.region.rect) : gSel.region.rect);
+    return true;
+  }
+  gSel.region = std::move(next);
+  gSel.floating = std::move(pixels);
+  gSel.baseRect = rect;
+  OffsetRect(&gSel.baseRect, -gSel.dx, -gSel.dy);
+  // The reshaped pixels are the base of the next transform.
+  gSel.transformed = false;
+  gSel.source = FloatPixels{};
+  EdRect area = old;
+  Grow(&area, rect);
+  Render(area);
+  Grow(&gSel.touched, area);
+  RepaintRegion(area);
+  RepaintRegion(was);
+  return true;
+}
+
+bool WidenSelection(int32_t amount, uint32_t edgeValue) {
+  if (!SelectionExists() || !PictureUsable() || amount == 0) return false;
+  const vdatadef* p = gSel.picture;
+  const SelectionRegion& r = gSel.region;
+  if (r.Width() + 2 * amount < 1 || r.Height() + 2 * amount < 1) return false;
+  EdgeImage in, out;
+  in.width = r.Width(), in.height = r.Height(), in.bpp = BytesPerPixel(p);
+  in.mask = r.mask;
+  // Not lifted, the new edge shows the picture's own pixels: every selected pixel counts fully.
+  if (gSel.lifted) in.pixels = gSel.floating;
+  else
+    for (uint8_t& m : in.mask)
+      if (m) m = 255;
+  // Indexed pictures take a pixel or leave it: their edges are not graded.
+  if (p->bits != 24 && !(p->flags & kPictGrey)) edgeValue = 100;
+  const bool ok = amount > 0 ? WidenEdgeImage(in, amount, edgeValue, kWidenedEdgeColour, &out)
+                             : NarrowEdgeImage(in, -amount, &out);
+  if (!ok) return false;
+  const EdRect rect{r.rect.left - amount, r.rect.right + amount, r.rect.top - amount, r.rect.bottom + amount};
+  return ReshapeSelection(rect, std::move(out.mask), std::move(out.pixels));
+}
+
+bool RunWidenSelection() {
+  if (!SelectionExists() || !PictureUsable() || !TheToolHost.widenSelectionDialog) return false;
+  if (!TheToolHost.widenSelectionDialog()) return false;
+  return WidenSelection(SelectionWidenAmount.Get(), SelectionWidenEdge.Get());
+}
+
+bool SelectionOutlineInput(OutlineInput* out) {
+  if (!SelectionExists() || !PictureUsable()) return false;
+  const vdatadef* p = gSel.picture;
+  const SelectionRegion& r = gSel.region;
+  const int32_t w = r.Width(), h = r.Height(), bpp = BytesPerPixel(p);
+  try {
+    out->grey.resize((size_t)w * h);
+    out->mask = r.mask;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  out->width = w, out->height = h, out->originX = r.rect.left, out->originY = r.rect.top;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const unsigned char* q = gSel.lifted ? gSel.floating.data() + ((size_t)y * w + x) * bpp
+                                           : p->pixels + (size_t)(r.rect.top + y) * p->rowBytes + (size_t)(r.rect.left + x) * bpp;
+      uint32_t red, green, blue;
+      if (bpp == 3) blue = q[0], green = q[1], red = q[2];
+      else if (p->flags & kPictGrey) red = green = blue = q[0];
+      else red = p->palette[q[0]].red, green = p->palette[q[0]].green, blue = p->palette[q[0]].blue;
+      out->grey[(size_t)y * w + x] = (uint8_t)((299 * red + 587 * green + 114 * blue + 5) / 1000);
+    }
+  return true;
+}
+
+bool RunSelectionTransparency() {
+  if (!SelectionExists() || !PictureUsable() || !TheToolHost.selectionTransparencyDialog) return false;
+  FloatingPixelsView view;
+  if (!BeginFloatingChange(&view)) return false;
+  Colorpctldef image = {};
+  image.flags = CPF_MASK | CPF_MASK8 | (gSel.picture->flags & kPictGrey ? CPF_GREY : 0);
+  image.bits = (uint16_t)(view.bpp * 8);
+  image.width = (uint32_t)view.width;
+  image.height = (uint32_t)view.height;
+  image.rowBytes = view.rowBytes;
+  image.maskRowBytes = view.maskRowBytes;
+  image.planeSize = (uint32_t)(view.rowBytes * view.height);
+  image.pixels = view.pixels;
+  image.mask = view.mask;
+  static TransparencySettings settings = {kTransEdge, 0, 0, 0, 100, 1, 50, 0};
+  const bool kept = TheToolHost.selectionTransparencyDialog(&settings, image) && ApplyTransparencyToMask(settings, image);
+  EndFloatingChange(kept);
+  return kept;
+}
+
 bool RunSelectionCommand(int32_t command) {
   auto ensureTool = [] {
     if (!dynamic_cast<SelectTool*>(CurrentTool())) {
@@ -1314,6 +1446,18 @@ bool RunSelectionCommand(int32_t command) {
       return true;
     case kNumericTransformCommand:
       RunNumericTransform();
+      return true;
+    case kAutoOutlineCommand:
+      RunAutoOutlineSelect();
+      return true;
+    case kEditLastPolygonCommand:
+      EditLastSelectionPolygon();
+      return true;
+    case kSelectionTransparencyCommand:
+      RunSelectionTransparency();
+      return true;
+    case kWidenSelectionCommand:
+      RunWidenSelection();
       return true;
     default: return false;
   }

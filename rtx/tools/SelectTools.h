@@ -119,6 +119,8 @@ enum : int32_t {
   kFreeCornerMode = 24,
   kDropBackgroundCommand = 27,
   kTrimToContentCommand = 140,
+  kSelectionTransparencyCommand = 137,
+  kWidenSelectionCommand = 139,
 };
 int32_t SelectionTransformMode();
 bool SetSelectionTransformMode(int32_t command);
@@ -135,6 +137,23 @@ bool RunNumericTransform();
 // of the background colour are cut off. A lifted selection changes its floating pixels.
 // False when nothing changes or nothing would be left.
 bool DropBackgroundFromSelection(int32_t command);
+// 139: the selection widened by amount dots (narrowed when negative) with a new edge of the
+// edge value (SelectionEdges.h). A lifted selection's new edge takes kWidenedEdgeColour; one
+// not lifted shows the picture there. False when nothing would be left or without memory.
+constexpr uint32_t kWidenedEdgeColour = 0;
+bool WidenSelection(int32_t amount, uint32_t edgeValue);
+// The same with the amount and edge of the widening dialog, which is asked first.
+bool RunWidenSelection();
+// 137: the transparency dialog rewrites the selection's mask (lifting it as a copy); false
+// when cancelled.
+bool RunSelectionTransparency();
+// The grey levels and mask of the selected pixels, for tracing the object's outline.
+struct OutlineInput;
+bool SelectionOutlineInput(OutlineInput* out);
+enum : int32_t { kAutoOutlineCommand = 40 };
+// Replaces the selection's extent (see WidenSelection): the mask over rect and, lifted, the
+// floating pixels in rows of the rectangle's width.
+bool ReshapeSelection(const EdRect& rect, std::vector<uint8_t> mask, std::vector<uint8_t> pixels);
 // The corners after a handle drag from start: corner grabbed, pointer (px, py), the press
 // (pressX, pressY); ok false (start answered) for a refused shape: a concave or crossed
 // quad, a scale beyond 10,000 % or under one pixel.

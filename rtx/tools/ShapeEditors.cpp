@@ -278,8 +278,61 @@ void PointEditor::Rebuild() {
   }
 }
 
+PointEditor::PointEditor(const std::vector<ShapePoint>& polygon) : kind_(kPolygonEdit), toolId_(0), clamp_(false) {
+  points_ = polygon;
+  if (points_.size() >= 2 && (points_.back().x != points_.front().x || points_.back().y != points_.front().y))
+    points_.push_back(points_.front());
+  if (points_.size() < 4) {
+    points_.clear();
+    return;
+  }
+  rotationAllowed_ = false;
+  segments_ = (int32_t)points_.size() - 1;
+  ComputeCentre();
+}
+
+int32_t PointEditor::HandleCount() const {
+  return (int32_t)points_.size() - (kind_ == kBoxEdit || kind_ == kEllipseEdit || kind_ == kPolygonEdit ? 1 : 0);
+}
+
+int32_t PointEditor::SegmentUnderPointer() const {
+  for (int32_t i = 0; i < segments_; ++i)
+    if (PointNearSegment(points_[i], points_[i + 1], ToolEvents.rawPictX, ToolEvents.rawPictY, gViewScale)) return i;
+  return -1;
+}
+
+bool PointEditor::DeletePointUnderPointer() {
+  if (kind_ != kPolygonEdit || points_.size() < 5) return false;
+  const int32_t hit = HitTestPoint(HandleCount(), points_.data(), 0);
+  if (hit < 0) return false;
+  Hide();
+  points_.erase(points_.begin() + hit);
+  // Without its first point the polygon closes on the next one.
+  if (hit == 0) points_.back() = points_.front();
+  segments_ = (int32_t)points_.size() - 1;
+  current_ = -1;
+  ComputeCentre();
+  Show();
+  return true;
+}
+
+bool PointEditor::InsertPointUnderPointer() {
+  if (kind_ != kPolygonEdit || HitTestPoint(HandleCount(), points_.data(), 0) >= 0) return false;
+  const int32_t segment = SegmentUnderPointer();
+  if (segment < 0) return false;
+  Hide();
+  points_.insert(points_.begin() + segment + 1, ShapePoint{Clamp16(ToolEvents.pictX), Clamp16(ToolEvents.pictY)});
+  segments_ = (int32_t)points_.size() - 1;
+  current_ = segment + 1;
+  ComputeCentre();
+  Show();
+  return true;
+}
+
 void PointEditor::Store() {
   switch (kind_) {
+    case kPolygonEdit:
+      break;
     case kEllipseEdit:
       StoreLastEllipse(toolId_, ellipse_);
       break;
@@ -299,12 +352,15 @@ int32_t PointEditor::OnPress(uint32_t modifiers, bool space) {
   mode_ = kPoint;
   if (space) mode_ = kMoveAll;
   else if ((modifiers & kToolModCtrl) && rotationAllowed_) mode_ = kRotate;
-  const int32_t handles = (int32_t)points_.size() - (kind_ == kBoxEdit || kind_ == kEllipseEdit ? 1 : 0);
-  current_ = HitTestPoint(handles, points_.data(), 0);
+  current_ = HitTestPoint(HandleCount(), points_.data(), 0);
   if (current_ < 0) {
-    const int32_t x = ToolEvents.rawPictX, y = ToolEvents.rawPictY;
-    for (int32_t i = 0; i < segments_ && current_ < 0; ++i)
-      if (PointNearSegment(points_[i], points_[i + 1], x, y, gViewScale)) current_ = i;
+    current_ = SegmentUnderPointer();
+    // A polygon's side takes a new vertex at the release instead, unless Space moves it.
+    if (current_ >= 0 && kind_ == kPolygonEdit && !space) {
+      mode_ = kNone;
+      current_ = -1;
+      return 0;
+    }
     if (current_ >= 0) mode_ = kMoveAll;
   }
   if (current_ < 0) {
@@ -326,7 +382,7 @@ int32_t PointEditor::OnPress(uint32_t modifiers, bool space) {
 void PointEditor::OnMouseMove() {
   if (mode_ == kNone) {
     // The pointer shows what a press would do.
-    const int32_t handles = (int32_t)points_.size() - (kind_ == kBoxEdit || kind_ == kEllipseEdit ? 1 : 0);
+    const int32_t handles = HandleCount();
     const bool space = (::GetKeyState(VK_SPACE) & 0x8000) != 0;
     int32_t cursor = 9;
     if (HitTestPoint(handles, points_.data(), 0) >= 0) {
@@ -438,6 +494,8 @@ void PointEditor::DragPoint(int32_t dx, int32_t dy) {
     }
     default:
       points_[current_] = ShapePoint{Clamp16(points_[current_].x - dx), Clamp16(points_[current_].y - dy)};
+      // A closed polygon's first point and its closing copy are one vertex.
+      if (kind_ == kPolygonEdit && current_ == 0) points_.back() = points_.front();
       break;
   }
   if (current_ < (int32_t)points_.size()) gLastClickPoint = points_[current_];
@@ -549,7 +607,7 @@ void PointEditor::Draw() {
       InvertPolyline(points_);
       break;
   }
-  const int32_t handles = (int32_t)points_.size() - (kind_ == kBoxEdit || kind_ == kEllipseEdit ? 1 : 0);
+  const int32_t handles = HandleCount();
   for (int32_t i = 0; i < handles; ++i) DrawHandle(i == current_ && mode_ != kNone ? 4 : 0, points_[i].x, points_[i].y);
   drawnBounds_ = Bounds();
 }

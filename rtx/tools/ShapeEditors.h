@@ -63,10 +63,15 @@ bool PointNearSegment(ShapePoint p, ShapePoint q, int32_t x, int32_t y, int32_t 
 
 class PointEditor {
  public:
-  enum Kind { kLinesEdit, kBoxEdit, kEllipseEdit, kBezierEdit };
+  // kPolygonEdit: a closed polygon (the editor keeps a closing copy of point 0, which moves
+  // with it) given to the editor and never stored as the last figure; a press on a side
+  // starts no drag unless Space is held, and Ctrl does not turn it.
+  enum Kind { kLinesEdit, kBoxEdit, kEllipseEdit, kBezierEdit, kPolygonEdit };
   // Loads the stored figure of the tool. A figure lying wholly outside the picture is moved
   // to the top-left of the part the view shows.
   PointEditor(Kind kind, int32_t toolId, bool clamp = false);
+  // A polygon of at least three points to edit (kPolygonEdit).
+  explicit PointEditor(const std::vector<ShapePoint>& polygon);
   bool Loaded() const { return !points_.empty(); }
 
   // A left press: -1 when nothing of the figure was hit (the edit is accepted), else 0.
@@ -84,6 +89,11 @@ class PointEditor {
   bool Shown() const { return shown_; }
 
   const std::vector<ShapePoint>& Points() const { return points_; }
+  // A polygon's vertex under the pointer goes (while at least five points, the closing copy
+  // counted, are left before); a press on a side puts a vertex there at the pointer. Each
+  // answers whether the polygon changed.
+  bool DeletePointUnderPointer();
+  bool InsertPointUnderPointer();
   const EllipseOutline& Ellipse() const { return ellipse_; }
 
  private:
@@ -98,6 +108,8 @@ class PointEditor {
   void Rotate(int32_t x, int32_t y);
   void SetBoxCorners(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   EdRect Bounds() const;
+  int32_t HandleCount() const;
+  int32_t SegmentUnderPointer() const;
 
   Kind kind_;
   int32_t toolId_;

@@ -27,6 +27,13 @@
 // The selection without its pixels of the background colour, or without such margins.
 #define CM_RTX_DROP_BACKGROUND 27
 #define CM_RTX_TRIM_TO_CONTENT 140
+// The selection made more transparent, or widened or narrowed by a number of dots.
+#define CM_RTX_SELECTION_TRANSPARENCY 137
+#define CM_RTX_WIDEN_SELECTION 139
+// The last polygon selection back in its editor.
+#define CM_RTX_EDIT_LAST_POLYGON 41
+// The object's outline inside the selection traced into that editor.
+#define CM_RTX_AUTO_OUTLINE 40
 // The straightening tool: a drawn line becomes level or upright.
 #define CM_RTX_STRAIGHTEN 86
 #define CM_RTX_END_TOOL 14

@@ -1,0 +1,165 @@
+// A selection's edge in RTX.EXE as a user changes it: the selection's menu (right button)
+// widens it through "領域の拡大縮小" with a fixed transparency, makes it transparent through
+// the transparency dialog, and brings the last polygon selection back to be edited; each
+// result is moved or cut, saved and read back.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/RtxJourneyPhotos.h"
+
+namespace {
+
+constexpr const char* kFrameClass = "ov:QuorTry2PP32Class";
+constexpr const char* kTitle = "Corvinaフォトレタッチ";
+
+// The selection's menu at a view point, and one of its items by its access key.
+void SelectionMenu(driver::Program& rtx, HWND frame, HWND view, POINT at, WORD key) {
+  driver::Click(view, at, true);
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") != nullptr; }, 5000)) << "the selection's menu";
+  driver::Key(frame, key);
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32768") == nullptr; }, 5000));
+}
+
+int Channel(uint32_t c, int i) { return (int)(c >> (8 * i) & 255); }
+
+TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
+  driver::ProgramFolder folder("rtxedge");
+  const std::string photo = folder.File("edge.bmp");
+  // The left half a gradation, the right half white.
+  rtxjourney::WritePhoto(photo, 240, 160, [](int x, int y, unsigned char* p) {
+    if (x >= 120) p[0] = p[1] = p[2] = 255;
+    else p[0] = (unsigned char)(x * 2), p[1] = (unsigned char)(y + 40), p[2] = 60;
+  });
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
+  ASSERT_EQ(240, w);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+  RECT c{};
+  GetClientRect(view, &c);
+  ASSERT_EQ(240, c.right);  // 100 %: view points are picture points
+
+  // Widening: (20, 20)-(49, 49) selected, widened by 4 dots with a 40 % transparent edge,
+  // then dragged by (150, 0) onto the white half.
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{20, 20}, POINT{49, 49});
+  rtx.WaitIdle();
+  SelectionMenu(rtx, frame, view, POINT{35, 35}, 'W');
+  HWND dialog = rtx.WaitForWindow("#32770", "領域の拡大縮小");
+  ASSERT_NE(nullptr, dialog);
+  driver::Shot::OfScreen().Save("rtx-edge-widen-dialog");
+  HWND size = driver::FindChild(dialog, "Edit", 6211);
+  ASSERT_NE(nullptr, size);
+  driver::ClickInPlace(size, POINT{4, 4});
+  SendMessageA(size, EM_SETSEL, 0, -1);  // the old value is typed over
+  driver::Type(size, "4");
+  driver::ClickInPlace(driver::FindChild(dialog, "Button", 6218), POINT{6, 6});  // 指定値
+  HWND percent = driver::FindChild(dialog, "Edit", 6215);
+  ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(percent) != FALSE; }));
+  driver::ClickInPlace(percent, POINT{4, 4});
+  SendMessageA(percent, EM_SETSEL, 0, -1);
+  driver::Type(percent, "40");
+  driver::ClickButton(dialog, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32770", "領域の拡大縮小") == nullptr; }));
+  rtx.WaitIdle();
+  Sleep(1200);  // the outline marches round the wider selection
+  driver::Shot::OfWindow(view).Save("rtx-edge-widened");
+  driver::Drag(view, POINT{35, 35}, POINT{185, 35});
+  rtx.WaitIdle();
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+
+  // Transparency: (20, 100)-(49, 129) made transparent at its edge by the dialog's first
+  // method, then dragged onto the white half.
+  driver::Drag(view, POINT{20, 100}, POINT{49, 129});
+  rtx.WaitIdle();
+  SelectionMenu(rtx, frame, view, POINT{35, 115}, 'A');
+  HWND trans = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    trans = rtx.FindWindow("#32770");
+    return trans && trans != frame && IsWindowVisible(trans);
+  })) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-edge-transparency-dialog");
+  driver::ClickButton(trans, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(trans) || !IsWindowVisible(trans); }));
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{35, 115}, POINT{185, 115});
+  rtx.WaitIdle();
+  driver::Key(view, VK_RETURN);
+  rtx.WaitIdle();
+
+  // The polygon: (60, 60), (100, 60), (100, 100), (60, 100) by the polygon tool (key E), put
+  // back in its editor from the selection's menu, its corner (100, 100) dragged to (110, 140);
+  // a press away answered Yes selects it and Delete cuts it.
+  driver::Key(view, 'E');
+  rtx.WaitIdle();
+  for (POINT q : {POINT{60, 60}, POINT{100, 60}, POINT{100, 100}}) {
+    driver::Click(view, q);
+    Sleep(800);  // not a quick second click
+  }
+  driver::DoubleClick(view, POINT{60, 100});
+  rtx.WaitIdle();
+  driver::Key(view, VK_ESCAPE);
+  rtx.WaitIdle();
+  SelectionMenu(rtx, frame, view, POINT{200, 150}, 'P');
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{100, 100}, POINT{110, 140});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-edge-polygon-editor");
+  driver::Click(view, POINT{220, 150});
+  HWND ask = rtx.WaitForWindow("#32770", kTitle);
+  ASSERT_NE(nullptr, ask);
+  driver::Key(ask, 'Y');
+  ASSERT_TRUE(driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) == nullptr; }));
+  rtx.WaitIdle();
+  Sleep(600);
+  driver::Shot::OfWindow(view).Save("rtx-edge-polygon-selected");
+  driver::Key(view, VK_DELETE);
+  rtx.WaitIdle();
+
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size());
+  auto at = [&](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
+  // The widened block: its inside moved as it was, its new edge 60 % over white.
+  EXPECT_EQ(at(before, 30, 30), at(after, 180, 30));
+  for (POINT q : {POINT{17, 30}, POINT{52, 40}, POINT{30, 17}}) {
+    const uint32_t was = at(before, q.x, q.y), got = at(after, q.x + 150, q.y);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR((Channel(was, i) * 153 + 255 * 102 + 127) / 255, Channel(got, i), 1) << q.x << "," << q.y;
+  }
+  EXPECT_EQ(0xFFFFFFu, at(after, 150 + 13, 30)) << "beyond the 4 dots";
+  // The transparent block: its inside as it was, its rim lighter over the white.
+  EXPECT_EQ(at(before, 35, 115), at(after, 185, 115));
+  EXPECT_NE(at(before, 20, 115), at(after, 170, 115)) << "the rim is see-through";
+  EXPECT_NE(0xFFFFFFu, at(after, 170, 115));
+  EXPECT_EQ(at(after, 35, 115), at(after, 25, 125)) << "the place it left is one colour";
+  EXPECT_NE(at(before, 35, 115), at(after, 35, 115));
+  // The edited polygon is cut: the dragged corner's part too; outside it the photo stays.
+  const uint32_t hole = at(after, 80, 80);
+  EXPECT_NE(at(before, 80, 80), hole);
+  EXPECT_EQ(hole, at(after, 100, 120)) << "the corner dragged down";
+  EXPECT_EQ(at(before, 110, 70), at(after, 110, 70));
+
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+  if (HWND q = rtx.FindWindow("#32770", kTitle)) driver::Key(q, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+#include "rtx/tools/AutoOutline.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "rtx/core/base/Messages.h"
+#include "rtx/raster/Transparency.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/tools/PolygonEditor.h"
+#include "rtx/tools/SelectTools.h"
+
+namespace {
+
+struct Pt {
+  int32_t x, y;
+  bool operator==(const Pt& o) const { return x == o.x && y == o.y; }
+  bool operator<(const Pt& o) const { return y != o.y ? y < o.y : x < o.x; }
+};
+
+// The walk's directions: 0 down, 2 left, 4 up, 6 right (y grows downward).
+constexpr int32_t kDx[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+constexpr int32_t kDy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+
+class EdgeMap {
+ public:
+  EdgeMap(int32_t w, int32_t h) : w_(w), h_(h), v_((size_t)w * h, 0) {}
+  int32_t W() const { return w_; }
+  int32_t H() const { return h_; }
+  bool In(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
+  uint8_t At(int32_t x, int32_t y) const { return In(x, y) ? v_[(size_t)y * w_ + x] : 0; }
+  uint8_t& Ref(int32_t x, int32_t y) { return v_[(size_t)y * w_ + x]; }
+  std::vector<uint8_t>& Values() { return v_; }
+
+ private:
+  int32_t w_, h_;
+  std::vector<uint8_t> v_;
+};
+
+int64_t Dist2(Pt a, Pt b) { return (int64_t)(a.x - b.x) * (a.x - b.x) + (int64_t)(a.y - b.y) * (a.y - b.y); }
+
+// The Moore neighbour walk round the edge pixels through start, back to it.
+std::vector<Pt> WalkContour(const EdgeMap& m, Pt s) {
+  std::vector<Pt> out{s};
+  int32_t first = !m.At(s.x + 1, s.y) ? 6 : !m.At(s.x, s.y - 1) ? 4 : !m.At(s.x - 1, s.y) ? 2 : 0;
+  int32_t dir = -1;
+  for (int32_t k = 0; k < 8 && dir < 0; ++k) {
+    const int32_t d = (first + k) & 7;
+    if (m.At(s.x + kDx[d], s.y + kDy[d])) dir = d;
+  }
+  if (dir < 0) return out;
+  const int32_t firstDir = dir;
+  const size_t limit = (size_t)m.W() * m.H() * 4 + 8;
+  Pt p = s;
+  while (out.size() < limit) {
+    p = Pt{p.x + kDx[dir], p.y + kDy[dir]};
+    const int32_t from = (dir + 5) & 7;
+    int32_t next = -1;
+    for (int32_t k = 0; k < 8 && next < 0; ++k) {
+      const int32_t d = (from + k) & 7;
+      if (m.At(p.x + kDx[d], p.y + kDy[d])) next = d;
+    }
+    if (next < 0 || (p == s && next == firstDir)) break;
+    out.push_back(p);
+    dir = next;
+  }
+  return out;
+}
+
+// The nearest edge pixel with an empty 4-neighbour, searched in growing square rings.
+Pt SnapToEdge(const EdgeMap& m, Pt p) {
+  const int32_t most = std::max(m.W(), m.H());
+  for (int32_t r = 0; r <= most; ++r) {
+    bool found = false;
+    Pt best{};
+    int64_t bestD = INT64_MAX;
+    for (int32_t y = p.y - r; y <= p.y + r; ++y)
+      for (int32_t x = p.x - r; x <= p.x + r; ++x) {
+        if (std::max(std::abs(x - p.x), std::abs(y - p.y)) != r || !m.At(x, y)) continue;
+        if (m.At(x + 1, y) && m.At(x - 1, y) && m.At(x, y + 1) && m.At(x, y - 1)) continue;
+        const int64_t d = Dist2(Pt{x, y}, p);
+        if (d < bestD) bestD = d, best = Pt{x, y}, found = true;
+      }
+    if (found) return best;
+  }
+  return p;
+}
+
+void Append(std::vector<Pt>* out, Pt p) {
+  if (out->empty() || !(out->back() == p)) out->push_back(p);
+}
+
+// The points strictly between the ends along the longer axis.
+void LinePoints(std::vector<Pt>* out, Pt a, Pt b) {
+  const int32_t dx = b.x - a.x, dy = b.y - a.y, n = std::max(std::abs(dx), std::abs(dy));
+  for (int32_t i = 1; i < n; ++i) Append(out, Pt{a.x + dx * i / n, a.y + dy * i / n});
+}
+
+// Follows a closed walk from index i to index j the shorter way round.
+void Follow(std::vector<Pt>* out, const std::vector<Pt>& walk, size_t i, size_t j) {
+  const size_t n = walk.size();
+  const size_t forward = (j + n - i) % n;
+  if (forward <= n - forward)
+    for (size_t k = 0; k <= forward; ++k) Append(out, walk[(i + k) % n]);
+  else
+    for (size_t k = 0; k <= n - forward; ++k) Append(out, walk[(i + n - k) % n]);
+}
+
+size_t Nearest(const std::vector<Pt>& walk, Pt p) {
+  size_t best = 0;
+  for (size_t i = 1; i < walk.size(); ++i)
+    if (Dist2(walk[i], p) < Dist2(walk[best], p)) best = i;
+  return best;
+}
+
+void TraceBetweenStarts(const EdgeMap& m, Pt a, Pt b, std::vector<Pt>* out) {
+  a = SnapToEdge(m, a), b = SnapToEdge(m, b);
+  const std::vector<Pt> wa = WalkContour(m, a);
+  const auto onA = std::find(wa.begin(), wa.end(), b);
+  if (onA != wa.end()) {
+    Follow(out, wa, 0, (size_t)(onA - wa.begin()));
+  } else {
+    const std::vector<Pt> wb = WalkContour(m, b);
+    // The two contours meet where they come closest, seen from b or from a.
+    size_t ia = Nearest(wa, b), ib = Nearest(wb, wa[ia]);
+    const size_t jb = Nearest(wb, a), ja = Nearest(wa, wb[jb]);
+    if (Dist2(wa[ja], wb[jb]) < Dist2(wa[ia], wb[ib])) ia = ja, ib = jb;
+    Follow(out, wa, 0, ia);
+    LinePoints(out, wa[ia], wb[ib]);
+    Follow(out, wb, ib, 0);
+  }
+  Append(out, b);
+}
+
+// Loops cut out (the longer part kept), every step-th point, straight runs as one side.
+std::vector<Pt> SimplifyTrace(std::vector<Pt> t, size_t step, size_t loopMinimum) {
+  // Only the longest stretch between returns to the first point stays.
+  std::vector<size_t> returns{0};
+  for (size_t i = 1; i < t.size(); ++i)
+    if (t[i] == t[0]) returns.push_back(i);
+  returns.push_back(t.size());
+  if (returns.size() > 3) {
+    size_t bestStart = 0, bestLength = 0;
+    for (size_t k = 0; k + 1 < returns.size(); ++k)
+      if (returns[k + 1] - returns[k] > bestLength) bestLength = returns[k + 1] - returns[k], bestStart = returns[k];
+    t = std::vector<Pt>(t.begin() + (ptrdiff_t)bestStart, t.begin() + (ptrdiff_t)(bestStart + bestLength));
+  }
+  for (bool cut = true; cut && t.size() >= loopMinimum;) {
+    cut = false;
+    std::map<Pt, size_t> seen;
+    for (size_t i = 0; i < t.size(); ++i) {
+      auto it = seen.find(t[i]);
+      if (it == seen.end()) {
+        seen.emplace(t[i], i);
+        continue;
+      }
+      const size_t j = it->second;
+      if (i - j > t.size() / 2) t = std::vector<Pt>(t.begin() + (ptrdiff_t)j, t.begin() + (ptrdiff_t)i);
+      else t.erase(t.begin() + (ptrdiff_t)j + 1, t.begin() + (ptrdiff_t)i + 1);
+      cut = true;
+      break;
+    }
+  }
+  std::vector<Pt> sampled;
+  for (size_t i = 0; i < t.size(); i += std::max<size_t>(step, 1)) sampled.push_back(t[i]);
+  std::vector<Pt> out;
+  if (sampled.empty()) return out;
+  out.push_back(sampled[0]);
+  size_t from = 0;
+  for (size_t i = 2; i < sampled.size(); ++i) {
+    const Pt a = sampled[from], b = sampled[i];
+    const int32_t dx = b.x - a.x, dy = b.y - a.y;
+    bool straight = dx == 0 || dy == 0;
+    if (!straight) {
+      straight = true;
+      for (size_t k = from + 1; k < i && straight; ++k) {
+        const Pt q = sampled[k];
+        // The distance across the longer axis from the line a-b.
+        if (std::abs(dx) >= std::abs(dy)) {
+          const double y = a.y + (double)dy * (q.x - a.x) / dx;
+          straight = std::abs(y - q.y) <= 1.0;
+        } else {
+          const double x = a.x + (double)dx * (q.y - a.y) / dy;
+          straight = std::abs(x - q.x) <= 1.0;
+        }
+      }
+    }
+    if (!straight) {
+      out.push_back(sampled[i - 1]);
+      from = i - 1;
+    }
+  }
+  if (sampled.size() > 1) out.push_back(sampled.back());
+  return out;
+}
+
+bool OneValue(const EdgeMap& m, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (x0 > x1 || y0 > y1) return true;
+  const uint8_t v = m.At(x0, y0);
+  for (int32_t y = y0; y <= y1; ++y)
+    for (int32_t x = x0; x <= x1; ++x)
+      if (m.At(x, y) != v) return false;
+  return true;
+}
+
+}  // namespace
+
+int32_t TraceObjectOutline(const OutlineInput& in, std::vector<POINT>* polygon) {
+  polygon->clear();
+  const int32_t w = in.width, h = in.height;
+  if (w < 3 || h < 3 || in.grey.size() < (size_t)w * h) return kOutlineFailed;
+  // Blurred, then the 3 x 3 edge kernel 1 1 1 / 1 -8 1 / 1 1 1.
+  std::vector<uint8_t> blurred((size_t)w * h);
+  BoxMeanGrey(in.grey.data(), blurred.data(), w, h, w, 3);
+  EdgeMap m(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      if (!in.mask.empty() && !in.mask[(size_t)y * w + x]) continue;
+      int32_t sum = 0;
+      for (int32_t j = -1; j <= 1; ++j)
+        for (int32_t i = -1; i <= 1; ++i) {
+          const int32_t xx = std::clamp(x + i, 0, w - 1), yy = std::clamp(y + j, 0, h - 1);
+          sum += (i == 0 && j == 0 ? -8 : 1) * blurred[(size_t)yy * w + xx];
+        }
+      const int32_t strength = std::min(std::abs(sum), 255);
+      m.Ref(x, y) = (uint8_t)(strength > 16 ? strength : 0);
+    }
+  if (OneValue(m, 0, 0, w - 1, h - 1)) return kOutlineNothingToSelect;
+  const int32_t mx = w / 2, my = h / 2;
+  const int32_t plain = OneValue(m, 1, 1, mx - 1, my - 1) + OneValue(m, mx, 1, w - 2, my - 1) +
+                        OneValue(m, 1, my, mx - 1, h - 2) + OneValue(m, mx, my, w - 2, h - 2);
+  if (plain > 2) return kOutlineNarrowTheRange;
+  for (int32_t x = 0; x < w; ++x) m.Ref(x, 0) = m.Ref(x, h - 1) = 0;
+  for (int32_t y = 0; y < h; ++y) m.Ref(0, y) = m.Ref(w - 1, y) = 0;
+  // Thinning: one pass in row order.
+  auto bits = [&](int32_t x, int32_t y) {
+    uint32_t n = 0;
+    const int32_t ox[8] = {-1, 0, 1, -1, 1, -1, 0, 1}, oy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    for (int32_t k = 0; k < 8; ++k)
+      if (m.At(x + ox[k], y + oy[k])) n |= 1u << k;
+    return n;
+  };
+  enum : uint32_t { TL = 1, T = 2, TR = 4, L = 8, R = 0x10, BL = 0x20, B = 0x40, BR = 0x80 };
+  auto has = [](uint32_t n, uint32_t set, uint32_t clear) { return (n & set) == set && (n & clear) == 0; };
+  for (int32_t y = 1; y < h - 1; ++y)
+    for (int32_t x = 1; x < w - 1; ++x) {
+      if (!m.At(x, y)) continue;
+      const uint32_t n = bits(x, y);
+      if (n == 0 || has(n, R | B | TL, T | L) || has(n, BL | B, TL | T | TR) || has(n, L | B, T | TR | R) ||
+          has(n, TL | L, TR | R | BR) || has(n, T | TR, BL | B | BR) || has(n, T | R, L | BL | B) ||
+          has(n, R | BR, TL | L | BL))
+        m.Ref(x, y) = 0;
+    }
+  // End marks, then specks and spurs go.
+  for (int32_t y = 1; y < h - 1; ++y)
+    for (int32_t x = 1; x < w - 1; ++x) {
+      if (!m.At(x, y)) continue;
+      const uint32_t n = bits(x, y);
+      if (n && !(n & (n - 1))) m.Ref(x, y) = 1;
+    }
+  for (int32_t y = 1; y < h - 1; ++y)
+    for (int32_t x = 1; x < w - 1; ++x) {
+      if (!m.At(x, y)) continue;
+      bool alone = true;
+      for (int32_t j = -1; j <= 1 && alone; ++j)
+        for (int32_t i = -1; i <= 1 && alone; ++i)
+          if ((i || j) && m.At(x + i, y + j) >= 2) alone = false;
+      if (!alone) continue;
+      for (int32_t j = -1; j <= 1; ++j)
+        for (int32_t i = -1; i <= 1; ++i) m.Ref(x + i, y + j) = 0;
+    }
+  // The eight starting points: on rays out from near the middle, the edge pixel with the
+  // longest contour.
+  Pt starts[8];
+  const int32_t rdx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, rdy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+  for (int32_t k = 0; k < 8; ++k) {
+    int32_t x = mx + (k >= 1 && k <= 3 ? w / 10 : k >= 5 ? -w / 10 : 0);
+    int32_t y = my + (k <= 1 || k == 7 ? -h / 10 : k >= 3 && k <= 5 ? h / 10 : 0);
+    size_t longest = 0;
+    Pt best{x, y};
+    std::vector<uint8_t> walked((size_t)w * h, 0);
+    for (; m.In(x, y); x += rdx[k], y += rdy[k]) {
+      best = longest ? best : Pt{x, y};
+      // Only pixels at the border of the edge lines start a walk round them.
+      if (!m.At(x, y) || walked[(size_t)y * w + x]) continue;
+      if (m.At(x + 1, y) && m.At(x - 1, y) && m.At(x, y + 1) && m.At(x, y - 1)) continue;
+      const std::vector<Pt> c = WalkContour(m, Pt{x, y});
+      for (const Pt& q : c) walked[(size_t)q.y * w + q.x] = 1;
+      if (c.size() > longest) longest = c.size(), best = Pt{x, y};
+    }
+    starts[k] = best;
+  }
+  std::vector<Pt> trace;
+  for (int32_t k = 0; k < 8; ++k) TraceBetweenStarts(m, starts[k], starts[(k + 1) & 7], &trace);
+  std::vector<Pt> simple = SimplifyTrace(trace, trace.size() / 1000 + 1, 32);
+  if (simple.size() < 8) {
+    // Once more from a thinned-out trace.
+    std::vector<Pt> thinned;
+    const size_t every = trace.size() / 1000 + 1;
+    for (size_t i = 0; i < trace.size() && thinned.size() < 1000; i += every) thinned.push_back(trace[i]);
+    simple = SimplifyTrace(thinned, thinned.size() / 1000 + 1, thinned.size());
+    if (simple.size() < 8) return kOutlineFailed;
+  }
+  if (simple.size() > 1 && simple.front() == simple.back()) simple.pop_back();
+  for (const Pt& q : simple) polygon->push_back(POINT{q.x + in.originX, q.y + in.originY});
+  return kOutlineFound;
+}
+
+bool RunAutoOutlineSelect() {
+  OutlineInput in;
+  std::vector<POINT> polygon;
+  const HCURSOR was = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+  const int32_t result = SelectionOutlineInput(&in) ? TraceObjectOutline(in, &polygon) : kOutlineFailed;
+  ::SetCursor(was);
+  if (result > 0) ShowMessageId((UINT)result);
+  if (result == kOutlineFound) {
+    RememberSelectionPolygon(polygon);
+    if (EditLastSelectionPolygon()) return true;
+  }
+  // Without an outline the rectangle selection takes over.
+  const EdBase* tool = CurrentTool();
+  if (TheToolHost.postViewCommand && (!tool || tool->toolId != kRectSelectTool))
+    TheToolHost.postViewCommand(kRectSelectTool);
+  return false;
+}

@@ -1,0 +1,143 @@
+#include "rtx/tools/PolygonEditor.h"
+
+#include "rtx/core/base/Messages.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/tools/SelectTools.h"
+
+namespace {
+
+// The polygon selection tool takes over from the editor. The editor stands in the tool's
+// place, so the command must not count as the tool chosen again.
+void HandBackToPolygonTool() {
+  ToolEvents.toolId = 0;
+  if (TheToolHost.postViewCommand) TheToolHost.postViewCommand(kPolygonSelectTool);
+}
+
+constexpr UINT kAskSelectPolygon = 6145;  // "選択を確定します。"
+
+struct RememberedPolygon {
+  const vdatadef* picture = nullptr;
+  std::vector<ShapePoint> points;
+} gLastPolygon;
+
+int16_t Clamp16(LONG v) { return (int16_t)(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+}  // namespace
+
+void RememberSelectionPolygon(const std::vector<POINT>& points) {
+  if (points.size() < 3 || !gCurrentPicture) return;
+  gLastPolygon.picture = gCurrentPicture;
+  gLastPolygon.points.clear();
+  for (const POINT& q : points) gLastPolygon.points.push_back(ShapePoint{Clamp16(q.x), Clamp16(q.y)});
+}
+
+std::vector<ShapePoint> LastSelectionPolygon() {
+  if (!gCurrentPicture || gLastPolygon.picture != gCurrentPicture) return {};
+  return gLastPolygon.points;
+}
+
+void ForgetSelectionPolygon() { gLastPolygon = RememberedPolygon{}; }
+
+PolygonEditTool::PolygonEditTool(const std::vector<ShapePoint>& polygon) : editor_(polygon) {
+  toolId = kPolygonSelectTool;
+  idleShortcutMask = 0x3F & ~0x18;
+  activeShortcutMask = 0x1A & ~0x18;
+  if (!editor_.Loaded()) return;
+  flags |= kToolInputActive | kToolPendingInput;
+  editor_.Show();
+}
+
+PolygonEditTool::~PolygonEditTool() { editor_.Hide(); }
+
+bool PolygonEditTool::AskAndSelect() {
+  if (!AskId(0x1001, kAskSelectPolygon)) return false;
+  editor_.Hide();
+  flags &= ~(kToolInputActive | kToolPendingInput);
+  std::vector<POINT> points;
+  const std::vector<ShapePoint>& q = editor_.Points();
+  for (size_t i = 0; i + 1 < q.size(); ++i) points.push_back(POINT{q[i].x, q[i].y});
+  RememberSelectionPolygon(points);
+  SelectRegion(PolygonRegion(points), kRegionNew);
+  HandBackToPolygonTool();
+  return true;
+}
+
+int32_t PolygonEditTool::OnButton() {
+  if (!editor_.Loaded()) return 0;
+  const int32_t code = ToolEvents.eventCode;
+  const bool space = (::GetKeyState(VK_SPACE) & 0x8000) != 0;
+  if (code & 8) {
+    const bool dragged = editor_.Dragging();
+    if (dragged) editor_.OnRelease();
+    if (!space) {
+      if ((ToolEvents.modifiers & kToolModCtrl) && editor_.DeletePointUnderPointer()) return 0;
+      if (!dragged) editor_.InsertPointUnderPointer();
+    }
+    return 0;
+  }
+  if (code & 1) {
+    if (editor_.OnPress(ToolEvents.modifiers & ~kToolModCtrl, space) == -1) {
+      if (AskAndSelect()) return 1;
+      editor_.Show();
+    }
+    return 0;
+  }
+  if (code & 2) editor_.OnRightButton();
+  return 0;
+}
+
+void PolygonEditTool::OnMouseMove() {
+  if (editor_.Loaded()) editor_.OnMouseMove();
+}
+
+int32_t PolygonEditTool::OnKey() {
+  const bool keyEvent = (ToolEvents.modifiers & kToolKeyEvent) != 0;
+  if (keyEvent && ToolEvents.key == VK_ESCAPE) {
+    Cancel();
+    HandBackToPolygonTool();
+    return 0;
+  }
+  if (!keyEvent && ToolEvents.key == '.') {
+    editor_.DeletePointUnderPointer();
+    return 0;
+  }
+  if (!keyEvent && (ToolEvents.key == 'a' || ToolEvents.key == 'A')) {
+    editor_.InsertPointUnderPointer();
+    return 0;
+  }
+  return EdBase::OnKey();
+}
+
+int32_t PolygonEditTool::QueryToolChange(int32_t) {
+  Cancel();
+  return -1;
+}
+
+void PolygonEditTool::DrawFeedback(const EdRect*) { editor_.Redraw(); }
+void PolygonEditTool::HideFeedback() { editor_.Hide(); }
+void PolygonEditTool::ShowFeedback() {
+  if (flags & kToolInputActive) editor_.Show();
+}
+
+void PolygonEditTool::Cancel() {
+  editor_.Hide();
+  flags &= ~(kToolInputActive | kToolPendingInput);
+}
+
+void PolygonEditTool::CancelAll() { Cancel(); }
+
+bool PolygonEditTool::WantsContextMenu() { return false; }
+
+bool EditLastSelectionPolygon() {
+  const std::vector<ShapePoint> polygon = LastSelectionPolygon();
+  if (polygon.size() < 3 || !SelectionPossible()) return false;
+  ToolEvents.toolId = kPolygonSelectTool;
+  ToolEvents.selectionMode = (uint8_t)(kPolygonSelectTool - kRectSelectTool);
+  auto* tool = new PolygonEditTool(polygon);
+  if (!tool->Loaded()) {
+    delete tool;
+    return false;
+  }
+  SetCurrentTool(tool);
+  return true;
+}

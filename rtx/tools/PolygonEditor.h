@@ -1,0 +1,50 @@
+// The polygon selection editor: the last polygon selection of a picture (command 41) comes
+// back with handles on its vertices. A drag moves a vertex (the first and the closing one
+// together), Space moves the polygon, a click on a side adds a vertex there and Ctrl-click
+// on a vertex removes it while four are left. A press away asks "選択を確定します。": Yes
+// selects the inside of the polygon; No keeps editing. Esc or another tool throws the edit
+// away; the picture never changes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <windows.h>
+
+#include "rtx/tools/EdBase.h"
+#include "rtx/tools/ShapeEditors.h"
+
+enum : int32_t { kEditLastPolygonCommand = 41 };
+
+// The polygon of the last polygon selection of the current picture (memory only; a picture
+// made current later has none).
+void RememberSelectionPolygon(const std::vector<POINT>& points);
+std::vector<ShapePoint> LastSelectionPolygon();
+void ForgetSelectionPolygon();
+
+class PolygonEditTool : public EdBase {
+ public:
+  explicit PolygonEditTool(const std::vector<ShapePoint>& polygon);
+  ~PolygonEditTool() override;
+  bool Loaded() const { return editor_.Loaded(); }
+  int32_t OnButton() override;
+  void OnMouseMove() override;
+  int32_t OnKey() override;
+  int32_t QueryToolChange(int32_t command) override;
+  void DrawFeedback(const EdRect* rect) override;
+  void HideFeedback() override;
+  void ShowFeedback() override;
+  void Cancel() override;
+  void CancelAll() override;
+  bool WantsContextMenu() override;
+  const PointEditor& Editor() const { return editor_; }
+
+ private:
+  // Asks, then selects the polygon's inside; true when the edit is over.
+  bool AskAndSelect();
+  PointEditor editor_;
+};
+
+// Command 41: the editor on the current picture's last polygon selection; false (nothing
+// changes) without one.
+bool EditLastSelectionPolygon();

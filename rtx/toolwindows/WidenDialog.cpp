@@ -1,0 +1,96 @@
+#include "rtx/toolwindows/WidenDialog.h"
+
+#include <algorithm>
+
+#include <commctrl.h>
+
+#include "rtx/toolwindows/WidenDialogIds.h"
+
+namespace {
+
+constexpr uint32_t kBlurredBit = 0x80000000u;
+constexpr int32_t kLargest = 40;
+
+}  // namespace
+
+DEFINE_RESPONSE_TABLE1(WidenSelectionDialog, RDialog)
+  EV_CHILD_NOTIFY(IDC_WIDEN_SIZE, EN_CHANGE, SizeChanged),
+  EV_COMMAND(IDC_WIDEN_BLURRED, EdgeChoiceChanged),
+  EV_COMMAND(IDC_WIDEN_FIXED, EdgeChoiceChanged),
+  EV_WM_HSCROLL,
+END_RESPONSE_TABLE;
+
+WidenSelectionDialog::WidenSelectionDialog(TWindow* parent, int32_t* amount, uint32_t* edge, bool gradedEdges)
+    : RDialog(parent, IDD_WIDEN_SELECTION), amount_(amount), edge_(edge), graded_(gradedEdges) {}
+
+int32_t WidenSelectionDialog::Size() const {
+  BOOL ok = FALSE;
+  const int value = (int)::GetDlgItemInt(HWindow, IDC_WIDEN_SIZE, &ok, TRUE);
+  return ok ? std::clamp(value, -kLargest, kLargest) : 0;
+}
+
+void WidenSelectionDialog::SetupWindow() {
+  RDialog::SetupWindow();
+  const int32_t amount = std::clamp<int32_t>(*amount_, -kLargest, kLargest);
+  const uint32_t edge = *edge_;
+  const int32_t opacity = std::clamp<int32_t>((int32_t)(edge & ~kBlurredBit), 1, 100);
+  ::SendDlgItemMessageA(HWindow, IDC_WIDEN_SIZE_UPDOWN, UDM_SETRANGE32, (WPARAM)-kLargest, kLargest);
+  ::SendDlgItemMessageA(HWindow, IDC_WIDEN_SLIDER, TBM_SETRANGEMIN, FALSE, -kLargest);
+  ::SendDlgItemMessageA(HWindow, IDC_WIDEN_SLIDER, TBM_SETRANGEMAX, TRUE, kLargest);
+  ::SendDlgItemMessageA(HWindow, IDC_WIDEN_PERCENT_UPDOWN, UDM_SETRANGE32, 0, 99);
+  UDACCEL step = {0, 10};
+  ::SendDlgItemMessageA(HWindow, IDC_WIDEN_PERCENT_UPDOWN, UDM_SETACCEL, 1, (LPARAM)&step);
+  ::SendDlgItemMessageA(HWindow, IDC_WIDEN_SIZE, EM_LIMITTEXT, 4, 0);
+  ::SendDlgItemMessageA(HWindow, IDC_WIDEN_PERCENT, EM_LIMITTEXT, 4, 0);
+  ::SetDlgItemInt(HWindow, IDC_WIDEN_SIZE, (UINT)amount, TRUE);
+  ::SendDlgItemMessageA(HWindow, IDC_WIDEN_SLIDER, TBM_SETPOS, TRUE, amount);
+  ::SetDlgItemInt(HWindow, IDC_WIDEN_PERCENT, (UINT)(100 - opacity), FALSE);
+  ::CheckRadioButton(HWindow, IDC_WIDEN_BLURRED, IDC_WIDEN_FIXED, edge & kBlurredBit ? IDC_WIDEN_BLURRED : IDC_WIDEN_FIXED);
+  edgeOn_ = true;
+  EnableEdgeChoices(graded_ && amount >= 1);
+  ready_ = true;
+}
+
+// The edge choices matter only when the selection grows on a picture that can grade it;
+// the percentage only for a fixed edge.
+void WidenSelectionDialog::EnableEdgeChoices(bool on) {
+  edgeOn_ = on;
+  for (int id : {IDC_WIDEN_BLURRED, IDC_WIDEN_FIXED}) ::EnableWindow(::GetDlgItem(HWindow, id), on);
+  const bool percent = on && !::IsDlgButtonChecked(HWindow, IDC_WIDEN_BLURRED);
+  for (int id : {IDC_WIDEN_PERCENT, IDC_WIDEN_PERCENT_UPDOWN}) ::EnableWindow(::GetDlgItem(HWindow, id), percent);
+}
+
+void WidenSelectionDialog::EdgeChoiceChanged() {
+  if (ready_) EnableEdgeChoices(edgeOn_);
+}
+
+// A negative size greys the edge choices, a positive one brings them back; 0 leaves them.
+void WidenSelectionDialog::SizeChanged() {
+  if (!ready_) return;
+  const int32_t size = Size();
+  ::SendDlgItemMessageA(HWindow, IDC_WIDEN_SLIDER, TBM_SETPOS, TRUE, size);
+  if (!graded_) return;
+  if (size < 0 && edgeOn_) EnableEdgeChoices(false);
+  else if (size > 0 && !edgeOn_) EnableEdgeChoices(true);
+}
+
+void WidenSelectionDialog::EvHScroll(UINT code, UINT, HWND control) {
+  if (!ready_ || code == TB_THUMBTRACK || control != ::GetDlgItem(HWindow, IDC_WIDEN_SLIDER)) return;
+  const int32_t position = (int32_t)::SendMessageA(control, TBM_GETPOS, 0, 0);
+  ::SetDlgItemInt(HWindow, IDC_WIDEN_SIZE, (UINT)position, TRUE);
+}
+
+void WidenSelectionDialog::CmOk() {
+  BOOL ok = FALSE;
+  const int percent = std::clamp((int)::GetDlgItemInt(HWindow, IDC_WIDEN_PERCENT, &ok, FALSE), 0, 99);
+  *amount_ = Size();
+  uint32_t edge = (uint32_t)(100 - percent);
+  if (::IsDlgButtonChecked(HWindow, IDC_WIDEN_BLURRED)) edge |= kBlurredBit;
+  *edge_ = edge;
+  RDialog::CmOk();
+}
+
+bool RunSelectionWidenDialog(int32_t* amount, uint32_t* edge, bool gradedEdges, TWindow* parent) {
+  WidenSelectionDialog dialog(parent, amount, edge, gradedEdges);
+  return dialog.Execute() == IDOK;
+}
