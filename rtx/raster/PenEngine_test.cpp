@@ -334,6 +334,29 @@ TEST(PenStroke, ATipWithoutMemoryLaysNothing) {
 
 // The dot spray tries density * 60 / 100 dots a dab, half with random sizes; a spray size
 // of 0 from the settings is taken as 1 (the random divisor stays defined).
+// The spray's gradation colour is its own switch (bit 0 of the spray flags): its strokes
+// build the stroke table whatever the pen's switch says.
+TEST(SprayTips, GradationFromTheSprayFlags) {
+  Picture picture(16, 16);
+  GradationDef stops = {};
+  stops.stopWord = 2;
+  stops.colours[1] = 0xFFFFFF;
+  stops.positions[1] = 100;
+  std::memcpy(picture.p.gradations[0], &stops, sizeof stops);
+  picture.p.drawColours[25] = 0;
+  const uint16_t gradation = 0x0001;
+  std::memcpy(picture.p.drawColours + 30, &gradation, 2);
+  BuildStrokeGradationTable(nullptr);
+  ASSERT_EQ(0u, StrokeGradationTable().count);
+  BrushPen dots;
+  dots.BeginStroke();
+  EXPECT_EQ(128u, StrokeGradationTable().count);
+  BuildStrokeGradationTable(nullptr);
+  AirBrushPen air;
+  air.BeginStroke();
+  EXPECT_EQ(128u, StrokeGradationTable().count);
+}
+
 TEST(SprayTips, DotCountsAndHeldSizes) {
   Picture picture(40, 40);
   SprayDensity.Set(60);
