@@ -5,11 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "framework/RDialog.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
@@ -18,19 +21,25 @@
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/SprayPens.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/toolwindows/palettes/PenOptSetDialog.h"
+#include "rtx/toolwindows/palettes/PenOptSetDialogIds.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
 #include "rtx/tools/RetouchTools.h"
+#include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/TemporaryTools.h"
 
 namespace {
@@ -577,6 +586,257 @@ TEST_F(PaintTools, OptionSetsAndGroups) {
   EXPECT_EQ(17u, CurrentPenTip()->width);
   EXPECT_EQ(1, CurrentPenTip()->bits) << "no soft tip on an indexed picture";
   p->bits = bits;
+}
+
+}  // namespace
+
+namespace {
+
+// Each tool group keeps its own tip: the figures draw with theirs, not with the brush's, and
+// the brush gets its own back when it is chosen again; the eraser and the retouching tools
+// have theirs too.
+TEST_F(PaintTools, FiguresAndRetouchingToolsKeepTheirOwnTip) {
+  ResetPenSettingsGroups();
+  Choose(kBrushTool);
+  ASSERT_EQ("ﾍｱﾗｲﾝ", ApplyOptionSet(1, false));
+  ASSERT_EQ(1u, CurrentPenTip()->width);
+  struct Case {
+    int32_t command;
+    uint32_t width;  // the tip the tool finds
+  };
+  const Case cases[] = {{kRectangleTool, 17}, {kBrushTool, 1}, {kEllipseTool, 17},
+                        {kEraserTool, 0},     {kBlurTool, 0},   {kBrushTool, 1}};
+  for (const Case& c : cases) {
+    Choose(c.command);
+    ASSERT_NE(nullptr, CurrentTool()) << c.command;
+    EXPECT_EQ(c.command, CurrentTool()->toolId);
+    ASSERT_NE(nullptr, CurrentPenTip()) << c.command;
+    if (c.width) EXPECT_EQ(c.width, CurrentPenTip()->width) << c.command;
+    else EXPECT_NE(1u, CurrentPenTip()->width) << c.command << ": a group of its own";
+  }
+  // A tip made while a figure tool is current stays with the figures.
+  Choose(kLineTool);
+  MakePenTip(false, 3, 3);
+  Choose(kBrushTool);
+  EXPECT_EQ(1u, CurrentPenTip()->width);
+  Choose(kBezierTool);
+  EXPECT_EQ(3u, CurrentPenTip()->width);
+}
+
+// A set whose tip shape is a number takes the tip of that number from the pen-tip library
+// RTX_PEN: the library becomes the tip's source and its picture is scaled to the set's size
+// (a hard tip by nearest neighbour: the left half of a 4 x 4 tip is the left half of an
+// 8 x 8 one). A number the library does not hold keeps the source as it was.
+TEST_F(PaintTools, LibraryTipsComeFromThePenTipLibrary) {
+  unsigned char rows[4 * 4] = {0xC0, 0, 0, 0, 0xC0, 0, 0, 0, 0xC0, 0, 0, 0, 0xC0, 0, 0, 0};
+  Colorpctldef picture = {};
+  picture.bits = 1;
+  picture.width = picture.height = 4;
+  picture.rowBytes = 4;
+  picture.planeSize = 16;
+  picture.color1 = 0;
+  picture.color0 = 0xFFFFFF;
+  picture.pixels = rows;
+  SetToolRecordAsk([](bool, char* name) {
+    std::strcpy(name, "7");
+    return true;
+  });
+  RegisterPenTip(&picture);
+  SetToolRecordAsk(nullptr);
+
+  Choose(kBrushTool);
+  DrawOptionByte.Set((uint8_t)(DrawOptionByte.Get() & ~0x80));  // a hard tip
+  uint8_t record[kPenOptionRecordSize] = {};
+  record[0] = kApplyShape | kApplySize;
+  record[4] = 7;
+  record[9] = record[10] = 8;
+  ASSERT_TRUE(ApplyPenOptions(kBrushTool, record));
+  EXPECT_EQ(kTipFromLibrary, PenTipSource.Get() & 7);
+  EXPECT_EQ(7, ProgramSettings[223]) << "the library tip's number";
+  const Colorpctldef* tip = CurrentPenTip();
+  ASSERT_NE(nullptr, tip);
+  ASSERT_EQ(8u, tip->width);
+  ASSERT_EQ(1, tip->bits);
+  for (uint32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x)
+      EXPECT_EQ(x < 4 ? 1 : 0, GetBit(tip->pixels + y * (uint32_t)tip->rowBytes, x)) << x << "," << y;
+
+  PenTipSource.Set((uint8_t)((PenTipSource.Get() & ~7) | kTipRound));
+  record[4] = 99;
+  ApplyPenOptions(kBrushTool, record);
+  EXPECT_EQ(kTipRound, PenTipSource.Get() & 7) << "no tip 99: the round tip stays";
+  SetLibraryTipImage(nullptr);
+}
+
+// A painted stroke puts the basic colour in front of the picture's last-used colours; an
+// erasing stroke, a gradation stroke and a spray in its own gradation add nothing; the
+// pencil adds its basic colour whichever button drew.
+TEST_F(PaintTools, PaintedStrokesAddTheirColourToTheLastUsed) {
+  struct Case {
+    const char* what;
+    int32_t command;
+    bool right;
+    uint8_t penFlags;     // the picture's pen flags byte (0x01: gradation colour)
+    uint16_t sprayFlags;  // the picture's spray flags (0x0001: gradation colour)
+    bool added;
+  };
+  const Case cases[] = {
+      {"brush", kBrushTool, false, 0, 0, true},
+      {"brush, right button", kBrushTool, true, 0, 0, false},
+      {"brush in a gradation", kBrushTool, false, 0x01, 0, false},
+      {"eraser", kEraserTool, false, 0, 0, false},
+      {"spray", kSprayTool, false, 0, 0, true},
+      {"spray, right button", kSprayTool, true, 0, 0, false},
+      {"spray in a gradation", kSprayTool, false, 0, 0x0001, false},
+      {"pencil", kPencilTool, false, 0, 0, true},
+      {"pencil, right button", kPencilTool, true, 0, 0, true},
+  };
+  vdatadef* p = document->Picture();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawingColours& colours = ColoursOf(*p);
+    colours.lineBasic = 0x2040A0;
+    colours.linePenFlags = c.penFlags;
+    colours.sprayFlags = c.sprayFlags;
+    colours.lastUsedCount = 1;
+    colours.lastUsed[0] = 0x010101;
+    Choose(c.command);
+    Drag({{10, 10}, {20, 12}, {30, 14}}, c.right);
+    EXPECT_EQ(c.added ? 2 : 1, colours.lastUsedCount);
+    EXPECT_EQ(c.added ? 0x2040A0u : 0x010101u, colours.lastUsed[0]);
+    DestroyCurrentTool();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The option set dialog, driven through its messages from a timer once it is up; its
+// questions answered by a box hook.
+std::function<void(HWND)> gDialogSteps;
+void WhenOptionSetDialogUp(std::function<void(HWND)> steps) {
+  gDialogSteps = std::move(steps);
+  SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
+    RDialog* top = RDialog::TopDialog();
+    if (!dynamic_cast<PenOptSetSave*>(top) || !IsWindowVisible(top->GetHandle())) return;
+    KillTimer(nullptr, id);
+    auto steps = std::move(gDialogSteps);
+    steps(top->GetHandle());
+  });
+}
+std::vector<std::string> gBoxes;
+std::deque<int> gAnswers;
+int AnswerBox(HWND, const char* text, const char*, UINT) {
+  gBoxes.push_back(text);
+  const int answer = gAnswers.empty() ? IDOK : gAnswers.front();
+  if (!gAnswers.empty()) gAnswers.pop_front();
+  return answer;
+}
+std::string EntryName(int index, bool spray = false) {
+  const char* name = reinterpret_cast<const char*>(PenSettings + (spray ? 1600 : 0) + index * kPenRecordSize + 24);
+  return std::string(name, strnlen(name, 16));
+}
+uint16_t EntryApplies(int index) {
+  uint16_t v;
+  std::memcpy(&v, PenSettings + index * kPenRecordSize, 2);
+  return v;
+}
+int ListCount(HWND dialog) { return (int)SendDlgItemMessageA(dialog, IDC_OPTSET_LIST, LB_GETCOUNT, 0, 0); }
+void SelectLine(HWND dialog, int line) {
+  SendDlgItemMessageA(dialog, IDC_OPTSET_LIST, LB_SETCURSEL, line, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_OPTSET_LIST, LBN_SELCHANGE), (LPARAM)GetDlgItem(dialog, IDC_OPTSET_LIST));
+}
+void Press(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
+
+// "ﾌﾞﾗｼ設定値登録": a new name goes into the first empty entry with the checked settings;
+// the name of a stored set asks 6140 (No keeps the dialog open, Yes replaces it in place); a
+// full table shows 10234 and keeps the dialog; a deletion is undone by Cancel; a name
+// stops at 15 characters; the smudge stores its strength (0x4000) in the fade box's place.
+TEST_F(PaintTools, OptionSetDialogStoresReplacesAndDeletes) {
+  const TMessageBoxHook keep = SetClasslibMessageBoxHook(AnswerBox);
+  TWindow* owner = app.GetMainWindow();
+  Choose(kBrushTool);
+  ApplyOptionSet(1, false);  // "ﾍｱﾗｲﾝ": a hard 1 x 1 tip
+
+  // A new set: the size and spacing boxes off.
+  WhenOptionSetDialogUp([](HWND d) {
+    char caption[64] = "";
+    GetWindowTextA(d, caption, sizeof caption);
+    EXPECT_STREQ("ﾌﾞﾗｼ設定値登録", caption);
+    EXPECT_EQ(4, ListCount(d));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK))) << "no name yet";
+    SetDlgItemTextA(d, IDC_OPTSET_NAME, "細線");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK)));
+    Press(d, IDC_OPTSET_SIZE);
+    Press(d, IDC_OPTSET_SPACING);
+    Press(d, IDOK);
+  });
+  EXPECT_TRUE(RunPenOptionSetDialog(kBrushTool, owner));
+  EXPECT_EQ("細線", EntryName(4));
+  EXPECT_EQ(0x00EE, EntryApplies(4)) << "opacity, fade, soft, shape, colours, tile";
+  EXPECT_EQ(4, DrawSettings[85]) << "the last set applied";
+
+  // The same name again: No stays in the dialog, Yes replaces the set in place.
+  gAnswers = {IDNO, IDYES};
+  gBoxes.clear();
+  WhenOptionSetDialogUp([](HWND d) {
+    SelectLine(d, 0);
+    EXPECT_EQ("ｿﾌﾄ", [&] { char t[32] = ""; GetDlgItemTextA(d, IDC_OPTSET_NAME, t, sizeof t); return std::string(t); }());
+    Press(d, IDOK);
+    EXPECT_TRUE(IsWindow(d)) << "No keeps the dialog";
+    Press(d, IDOK);
+  });
+  EXPECT_TRUE(RunPenOptionSetDialog(kBrushTool, owner));
+  ASSERT_EQ(2u, gBoxes.size());
+  EXPECT_EQ("すでに同じ名前で登録されています。編集した内容に置き換えますか？", gBoxes[0]);
+  EXPECT_EQ("ｿﾌﾄ", EntryName(0));
+  EXPECT_EQ(1, PenSettings[9]) << "the set now holds the 1 x 1 tip";
+  EXPECT_EQ("細線", EntryName(4));
+  EXPECT_EQ("", EntryName(5)) << "replaced, not added";
+
+  // Delete, then Cancel: the table as it was.
+  const std::vector<uint8_t> table(PenSettings, PenSettings + 1600);
+  WhenOptionSetDialogUp([](HWND d) {
+    SelectLine(d, 1);
+    Press(d, IDC_OPTSET_DELETE);
+    EXPECT_EQ(4, ListCount(d));
+    EXPECT_EQ("", EntryName(1)) << "deleted while the dialog is open";
+    Press(d, IDCANCEL);
+  });
+  EXPECT_FALSE(RunPenOptionSetDialog(kBrushTool, owner));
+  EXPECT_EQ(table, std::vector<uint8_t>(PenSettings, PenSettings + 1600));
+
+  // A full table: 10234, and the dialog stays until Cancel. Typed names stop at 15 bytes.
+  for (int i = 0; i < kPenListLength; ++i) PenSettings[i * kPenRecordSize] |= 1;
+  gBoxes.clear();
+  WhenOptionSetDialogUp([](HWND d) {
+    HWND edit = GetDlgItem(d, IDC_OPTSET_NAME);
+    for (int i = 0; i < 20; ++i) SendMessageA(edit, WM_CHAR, 'a' + i, 0);
+    EXPECT_EQ(15, GetWindowTextLengthA(edit));
+    Press(d, IDOK);
+    EXPECT_TRUE(IsWindow(d));
+    Press(d, IDCANCEL);
+  });
+  EXPECT_FALSE(RunPenOptionSetDialog(kBrushTool, owner));
+  ASSERT_EQ(1u, gBoxes.size());
+  EXPECT_EQ("これ以上登録できません。", gBoxes[0]);
+  std::memcpy(PenSettings, table.data(), table.size());
+
+  // The smudge: "強さ" in the fade box's place, stored as 0x4000; no colours.
+  DestroyCurrentTool();
+  WhenOptionSetDialogUp([](HWND d) {
+    char text[32] = "";
+    GetDlgItemTextA(d, IDC_OPTSET_FADE, text, sizeof text);
+    EXPECT_STREQ("強さ", text);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_OPTSET_COLOURS)));
+    SetDlgItemTextA(d, IDC_OPTSET_NAME, "ぼかし指");
+    Press(d, IDOK);
+  });
+  EXPECT_TRUE(RunPenOptionSetDialog(kSmudgeTool, owner));
+  EXPECT_EQ("ぼかし指", EntryName(5));
+  EXPECT_EQ(kApplySmudgeStrength, EntryApplies(5) & (kApplySmudgeStrength | kApplyFade));
+  SetClasslibMessageBoxHook(keep);
 }
 
 }  // namespace

@@ -98,6 +98,19 @@ inline OpenPhoto OpenWithFullMenu(driver::Program& rtx) {
   return open;
 }
 
+// The tab of a panel's tab control that shows the control: the tabs clicked one by one from
+// the left until it appears; null when none does.
+inline HWND ShowTabWith(HWND panel, int controlId) {
+  HWND tabs = driver::FindChild(panel, "SysTabControl32");
+  if (!tabs) return nullptr;
+  for (int x = 6; x < 200; x += 8) {
+    if (HWND control = driver::FindChild(panel, "", controlId)) return control;
+    driver::ClickInPlace(tabs, POINT{x, 10});
+    driver::WaitUntil([&] { return driver::FindChild(panel, "", controlId) != nullptr; }, 300);
+  }
+  return driver::FindChild(panel, "", controlId);
+}
+
 // The save dialog: the full path typed into its name field and confirmed; a format's own
 // options dialog that may follow is confirmed as it stands. Waits for the file.
 inline void SaveAs(driver::Program& rtx, HWND frame, const std::string& path) {

@@ -390,6 +390,100 @@ TEST(RtxPaint, AnEllipseIsEditedByItsHandlesAndDrawn) {
   EXPECT_EQ(0u, rtx.WaitForExit());
 }
 
+// Each tool group keeps its own tip, and option sets are stored by their dialog. On a white
+// photo the brush takes the set "ﾍｱﾗｲﾝ" from its panel's "ｶｽﾀﾑ" tab: its stroke is one pixel
+// wide. The rectangle (key 7) then draws with the figures' own soft tip, wider than the
+// brush's; the brush chosen again is one pixel wide again. "登録" opens "ﾌﾞﾗｼ設定値登録",
+// where the brush's settings are stored as "thin". Saved, the file holds the strokes; at
+// the end RTX.PRF holds the new set and each group's tip size.
+TEST(RtxPaint, FiguresKeepTheirTipAndOptionSetsAreStored) {
+  driver::ProgramFolder folder("rtxpengroups");
+  const std::string photo = folder.File("white.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  {
+    driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+    const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+    ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+    HWND frame = open.frame, box = open.box, view = open.view;
+    RECT c{};
+    GetClientRect(view, &c);
+    ASSERT_EQ(240, c.right) << "100 %: view points are picture points";
+    GetClientRect(box, &c);
+    const POINT brushButton = {c.right * 3 / 4, c.bottom * 7 / 26};
+    driver::ClickInPlace(box, brushButton);
+    HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+    ASSERT_NE(nullptr, panel) << driver::DescribeWindows(frame);
+    ASSERT_NE(nullptr, rtxjourney::ShowTabWith(panel, 5638)) << "ｶｽﾀﾑ: " << driver::DescribeWindows(panel);
+    rtx.WaitIdle();
+    HWND sets = driver::FindChild(panel, "ListBox", 5635);
+    ASSERT_NE(nullptr, sets) << driver::DescribeWindows(panel);
+    ASSERT_EQ(4, (int)SendMessageA(sets, LB_GETCOUNT, 0, 0));
+    const int line = (int)SendMessageA(sets, LB_GETITEMHEIGHT, 0, 0);
+    driver::ClickInPlace(sets, POINT{20, line + line / 2});  // "ﾍｱﾗｲﾝ"
+    rtx.WaitIdle();
+    EXPECT_EQ(LB_ERR, (int)SendMessageA(sets, LB_GETCURSEL, 0, 0)) << "the choice is not kept selected";
+    driver::Drag(view, POINT{20, 30}, POINT{200, 30});
+    rtx.WaitIdle();
+    driver::Key(view, '7');
+    rtx.WaitIdle();
+    driver::Drag(view, POINT{60, 60}, POINT{180, 120});
+    rtx.WaitIdle();
+    driver::ClickInPlace(box, brushButton);
+    rtx.WaitIdle();
+    driver::Drag(view, POINT{20, 145}, POINT{200, 145});
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("rtx-pen-groups");
+
+    // "登録": the set stored under a name typed into the dialog.
+    panel = rtx.WaitForWindow("RtxToolWin", "設定");
+    ASSERT_NE(nullptr, panel);
+    HWND store = rtxjourney::ShowTabWith(panel, 5638);
+    ASSERT_NE(nullptr, store);
+    rtx.WaitIdle();
+    driver::ClickInPlace(store, POINT{10, 8});
+    HWND dialog = rtx.WaitForWindow("#32770", "ﾌﾞﾗｼ設定値登録");
+    ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(frame);
+    driver::Shot::OfScreen().Save("rtx-pen-option-set-dialog");
+    HWND name = driver::FindChild(dialog, "Edit", 6191);
+    ASSERT_NE(nullptr, name);
+    driver::Click(name, POINT{5, 5});
+    driver::Type(name, "thin");
+    driver::Key(name, VK_RETURN);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); }));
+    rtx.WaitIdle();
+    sets = driver::FindChild(panel, "ListBox", 5635);
+    ASSERT_NE(nullptr, sets);
+    EXPECT_EQ(5, (int)SendMessageA(sets, LB_GETCOUNT, 0, 0)) << "the new set listed";
+
+    const std::string saved = folder.File("groups.bmp");
+    rtxjourney::SaveAs(rtx, frame, saved);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+    ASSERT_EQ(240u * 160u, after.size());
+    auto at = [&](int x, int y) { return after[(size_t)y * 240 + x] & 0xFFFFFF; };
+    EXPECT_NE(0xFFFFFFu, at(100, 30)) << "the brush's stroke";
+    EXPECT_EQ(0xFFFFFFu, at(100, 32)) << "one pixel wide";
+    EXPECT_NE(0xFFFFFFu, at(57, 90)) << "the rectangle's own soft tip reaches 3 pixels out";
+    EXPECT_EQ(0xFFFFFFu, at(40, 90));
+    EXPECT_NE(0xFFFFFFu, at(100, 145)) << "the brush again";
+    EXPECT_EQ(0xFFFFFFu, at(100, 147)) << "with its own tip";
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+    EXPECT_EQ(0u, rtx.WaitForExit());
+  }
+  const std::vector<unsigned char> prf = suitetest::ReadAll(folder.File("DOC\\RTX.PRF"));
+  constexpr size_t kDraw = 128, kPens = 1243;
+  ASSERT_GT(prf.size(), kPens + 3200);
+  const unsigned char* set = prf.data() + kPens + 4 * 40;
+  EXPECT_STREQ("thin", (const char*)set + 24);
+  EXPECT_NE(0, set[0] | set[1]) << "a set that applies";
+  EXPECT_EQ(1, set[9]) << "the brush's tip width";
+  EXPECT_EQ(4, prf[kDraw + 85]) << "the last set applied";
+  EXPECT_EQ(1, prf[kDraw + 183 + 9]) << "the brush group's tip";
+  EXPECT_EQ(17, prf[kDraw + 183 + 2 * 16 + 9]) << "the figures' tip";
+}
+
 // The retouching tools by their keys over a grey photo with a black band: lighten (B) on
 // the grey, blur (H) along the band's left edge, smudge (J) out of the band to the right,
 // and quick copy (C) with its reference set by a right click in the band and painted

@@ -232,18 +232,8 @@ TEST(RtxPalettes, OneShotMenuPaletteEndsIntoTheToolPalette) {
   EXPECT_EQ(0u, rtx.Close(frame));
 }
 
-
 // Clicks along the tab strip from the left until the page showing the control comes.
-HWND ShowTabWith(HWND panel, int controlId) {
-  HWND tabs = driver::FindChild(panel, "SysTabControl32");
-  if (!tabs) return nullptr;
-  for (int x = 6; x < 200; x += 8) {
-    if (HWND control = driver::FindChild(panel, "", controlId)) return control;
-    driver::ClickInPlace(tabs, POINT{x, 10});
-    driver::WaitUntil([&] { return driver::FindChild(panel, "", controlId) != nullptr; }, 300);
-  }
-  return driver::FindChild(panel, "", controlId);
-}
+using rtxjourney::ShowTabWith;
 
 // The brush's panel "設定" set by clicks on its tabs: a transparency of 30 typed on "詳細" lays
 // a black stroke as a grey one, and the pen's opacity of 70 and the last tab are in RTX.PRF
@@ -384,9 +374,9 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
     EXPECT_LT(3 * 40, darkest) << "lighter than black";
     EXPECT_GT(3 * 110, darkest) << "but painted";
 
-    // The pick-up tool (row 3, left): its panel shows the picture's last-used colours, none
-    // yet. A pick on the picture hands back to the brush; chosen again, its panel shows the
-    // picked grey first.
+    // The pick-up tool (row 3, left): its panel shows the picture's last-used colours, the
+    // stroke's black first. A pick on the picture hands back to the brush; chosen again, its
+    // panel shows the picked grey first.
     driver::ClickInPlace(toolBox(), CellOf(toolBox(), 0, 3, 13));
     HWND pickUp = rtx.WaitForWindow("RtxPickUpPanel");
     ASSERT_NE(nullptr, pickUp) << driver::DescribeWindows(frame);
@@ -397,7 +387,7 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
       RECT r = WindowRect(w);
       return driver::Shot::OfWindow(w).Pixel(at.x - r.left, at.y - r.top);
     };
-    EXPECT_NE(RGB(230, 230, 230), cellColour(pickUp, 8, 12)) << "no colour used yet";
+    EXPECT_EQ(RGB(0, 0, 0), cellColour(pickUp, 8, 12)) << "the brush's colour, used by the stroke";
     driver::Shot::OfWindow(pickUp).Save("rtx-pick-up-panel-empty");
     {
       RECT c{};

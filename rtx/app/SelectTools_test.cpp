@@ -86,6 +86,12 @@ class SelectTools : public ::testing::Test {
     view = window->GetImagePane()->GetImageView();
     gUnderPointer = view->HWindow;
     ASSERT_EQ(view, CurrentView());
+    // The figures keep a tip and an opacity of their own: a one-dot pen, as a user picks
+    // "1ﾄﾞｯﾄ", keeps the cases to their outlines; the factory opacity their fills.
+    ResetPenSettingsGroups();
+    uint8_t* figures = DrawSettings + kToolGroupSlotOffset + 2 * kToolGroupSlotSize;
+    figures[8] = FillOpacity.Get();
+    figures[9] = figures[10] = 1;
     // Every pixel its own colour: x in blue, y in green.
     vdatadef* p = document->Picture();
     for (int32_t y = 0; y < p->height; ++y)

@@ -116,6 +116,34 @@ TEST_F(SettingsFileTest, WrittenFileHasTheVersion4Layout) {
   EXPECT_EQ(30u, U32(b, 4722));
 }
 
+// The pen fields of the draw block sit at their offsets in the written file, with their
+// factory values; the four tool-group slots follow at 183 (16 bytes each) up to byte 246.
+TEST_F(SettingsFileTest, PenFieldsSitAtTheirOffsets) {
+  struct Field {
+    int offset, width;
+    uint32_t value;
+  };
+  const Field fields[] = {
+      {0, 4, 247}, {11, 1, '7'}, {13, 1, 0},  {15, 1, 0x28}, {18, 1, 0},  {19, 1, 60},  {27, 1, 0x02},
+      {28, 1, 0},  {30, 1, 0x02}, {34, 1, 50}, {35, 2, 0},    {37, 2, 50}, {49, 2, 16},  {63, 4, 5},
+      {75, 4, 10}, {80, 1, 30},  {85, 1, 0},  {86, 1, 0},    {107, 4, 0}, {111, 4, 0},  {119, 4, 0},
+      {123, 1, 50}, {155, 4, 0}};
+  PenOptionSets().clear();
+  uint8_t slots[64];
+  for (int i = 0; i < 64; ++i) slots[i] = (uint8_t)(i + 1);
+  std::memcpy(DrawSettings + 183, slots, sizeof slots);
+  ASSERT_TRUE(WriteSettingsFile());
+  const Bytes b = suitetest::ReadAll(Prf());
+  ASSERT_GT(b.size(), (size_t)kPrfDrawOffset + 247);
+  for (const Field& f : fields) {
+    const size_t at = (size_t)kPrfDrawOffset + f.offset;
+    const uint32_t v = f.width == 1 ? b[at] : f.width == 2 ? U16(b, at) : U32(b, at);
+    EXPECT_EQ(f.value, v) << "offset " << f.offset;
+  }
+  EXPECT_EQ(0, std::memcmp(b.data() + kPrfDrawOffset + 183, slots, sizeof slots));
+  EXPECT_EQ(868u, U32(b, kPrfDrawOffset + 247)) << "the program block follows at once";
+}
+
 TEST_F(SettingsFileTest, RoundTripKeepsBlocksAndReversesPenOptionSets) {
   AutoBackupList backups;
   backups.SetInterval(7);

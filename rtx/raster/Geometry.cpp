@@ -15,6 +15,7 @@
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/raster/Arcs.h"
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/raster/ShapePens.h"
@@ -87,15 +88,13 @@ int32_t ShapeOutlinePoints(const ShapeRecord* s, int32_t f, ShapePoint* out, int
     const int32_t stepSetting = ArcStep.Get();
     const int32_t step = stepSetting < 0 ? 1 : std::max(stepSetting * stepSetting, 1);
     for (const ShapeCorner& c : s->corners) {
-      const int32_t rx = c.arc.radiusX * f, ry = c.arc.radiusY * f;
-      const int32_t cx = c.arc.centreX * f, cy = c.arc.centreY * f;
-      // about one point every `step` pixels of arc length
-      const double length = 3.14159265358979 / 2 * std::max(rx, ry);
-      const int32_t segments = std::max(2, std::min((int32_t)(length / step) + 1, kShapePointCapacity));
-      for (int32_t i = 0; i <= segments; ++i) {
-        const double a = (c.arc.startAngle + (double)(c.arc.endAngle - c.arc.startAngle) * i / segments) *
-                         3.14159265358979 / 2880.0;
-        add(cx + (int32_t)std::lround(rx * std::cos(a)), cy + (int32_t)std::lround(ry * std::sin(a)));
+      // one point at least `step` pixels from the last, the last slot kept for the closing point
+      const int32_t room = capacity - 1 - n;
+      if (room > 0) {
+        const std::vector<ShapePoint> arc =
+            CollectArcPoints(c.arc.radiusX * f, c.arc.radiusY * f, c.arc.startAngle, c.arc.endAngle, 0,
+                             LongPoint{c.arc.centreX * f, c.arc.centreY * f}, step, room);
+        for (const ShapePoint& q : arc) add(q.x, q.y);
       }
       add(c.line.x1 * f, c.line.y1 * f);
       add(c.line.x2 * f, c.line.y2 * f);

@@ -12,8 +12,10 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/PixelBlend.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/raster/FillEngine.h"
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/PenTips.h"
+#include "rtx/raster/RetouchPens.h"
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/SprayPens.h"
 #include "rtx/raster/UndoTiles.h"
@@ -216,6 +218,105 @@ TEST(PenStroke, BrushAndEraserOnALayersTransparency) {
   EXPECT_EQ(std::vector<unsigned char>(painted.size(), 0), picture.alpha);
 }
 
+// A stroke in the gradation colour, black to white: the 128-entry table over a stroke of 64
+// dabs advances two entries a dab (dab 32 takes entry 64, grey 128; dab 63 entry 126, 251).
+// With repeat-gradation on the stroke starts over at dab 64; with it off it ends there. The
+// 3 x 3 dabs overlap, and each pixel keeps the colour of the last dab over it.
+TEST(PenStroke, GradationColoursAlongTheStroke) {
+  for (bool repeat : {true, false}) {
+    SCOPED_TRACE(repeat ? "repeating" : "once");
+    Picture picture(100, 3);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 100; ++x) {
+        unsigned char* q = picture.pixels.data() + (size_t)y * picture.p.rowBytes + 3 * x;
+        q[0] = 255, q[1] = 0, q[2] = 0;  // blue
+      }
+    GradationDef black2white = {};
+    black2white.stopWord = 2;
+    black2white.colours[1] = 0xFFFFFF;
+    black2white.positions[1] = 100;
+    std::memcpy(picture.p.gradations[0], &black2white, sizeof black2white);
+    picture.p.drawColours[25] = kPenGradation;
+    PenFadeLength.Set(64);
+    DrawFlags.Set(repeat ? 0x28 : 0x08);
+    FillOpacity.Set(0x80);
+    ArcStep.Set(1);
+    PenTipSource.Set(kTipSquare);
+    ASSERT_TRUE(MakePenTip(false, 3, 3));
+    NormalPen pen;
+    ASSERT_TRUE(pen.BuildTip());
+    BeginUndoStep(67);
+    const EdRect area = {0, 99, 0, 2};
+    SaveAreaForUndo(1, &area);
+    pen.SetWriteMode('7');
+    pen.BeginStroke();
+    pen.StrokeSegment(EdRect{0, 99, 1, 1});
+    ClearStrokeCoverageInDirtyTiles();
+    pen.FinishStroke();
+    PushPixelUndoStep();
+    ASSERT_EQ(128u, StrokeGradationTable().count);
+    auto rgb = [&](int32_t x) {
+      const unsigned char* q = picture.pixels.data() + picture.p.rowBytes + 3 * x;
+      return (uint32_t)q[0] | (uint32_t)q[1] << 8 | (uint32_t)q[2] << 16;
+    };
+    EXPECT_EQ(0x808080u, rgb(31));  // dab 32
+    EXPECT_EQ(0xFBFBFBu, rgb(62));  // dab 63
+    if (repeat) {
+      EXPECT_EQ(0x000000u, rgb(63));  // dab 64 starts over
+      EXPECT_EQ(0x808080u, rgb(95));  // dab 96 as dab 32
+    } else {
+      EXPECT_EQ(0xFBFBFBu, rgb(63));  // no dab 64
+      EXPECT_EQ(0x0000FFu, rgb(70));  // nothing after it: still blue
+    }
+  }
+}
+
+// The smudge on a layer carries transparency as well as colour: from an opaque red area into
+// a transparent one it leaves colour and transparency behind it. With the transparency
+// locked the transparent pixels stay as they are. Each stroke undoes exactly.
+TEST(PenStroke, SmudgeCarriesALayersTransparency) {
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "free");
+    Picture picture(16, 9, true);
+    for (int32_t y = 0; y < 9; ++y)
+      for (int32_t x = 0; x < 6; ++x) {
+        unsigned char* q = picture.pixels.data() + (size_t)y * picture.p.rowBytes + 3 * x;
+        q[0] = 0, q[1] = 0, q[2] = 255;
+        picture.alpha[(size_t)y * picture.p.alphaRowBytes + x] = 255;
+      }
+    if (locked) picture.p.flags |= kPictProtectTransparent;
+    SmudgeStrength.Set(50);
+    FillOpacity.Set(0x80);
+    ArcStep.Set(1);
+    PenTipSource.Set(kTipSquare);
+    ASSERT_TRUE(MakePenTip(false, 3, 3));
+    SpreadPen pen;
+    ASSERT_TRUE(pen.BuildTip());
+    const std::vector<unsigned char> pixels = picture.pixels, alpha = picture.alpha;
+    BeginUndoStep(81);
+    const EdRect area = {0, 15, 0, 8};
+    SaveAreaForUndo(1, &area);
+    pen.SetWriteMode('7');
+    pen.BeginStroke();
+    pen.TakeSample(3, 4);
+    ASSERT_TRUE(pen.HasSample());
+    pen.StrokeSegment(EdRect{3, 10, 4, 4});
+    pen.FinishStroke();
+    PushPixelUndoStep();
+    if (locked) {
+      EXPECT_EQ(0, picture.Alpha(9, 4));
+      EXPECT_EQ(255, picture.Red(9, 4)) << "white, as it was";
+      EXPECT_EQ(alpha, picture.alpha);
+    } else {
+      EXPECT_GT(picture.Alpha(9, 4), 0) << "transparency carried along";
+      EXPECT_GT(picture.Alpha(7, 4), picture.Alpha(10, 4)) << "thinning out along the stroke";
+    }
+    Undo();
+    EXPECT_EQ(pixels, picture.pixels);
+    EXPECT_EQ(alpha, picture.alpha);
+  }
+}
+
 // A tip that could not be built has no working tip and lays nothing.
 TEST(PenStroke, ATipWithoutMemoryLaysNothing) {
   Picture picture(8, 8);
@@ -233,6 +334,29 @@ TEST(PenStroke, ATipWithoutMemoryLaysNothing) {
 
 // The dot spray tries density * 60 / 100 dots a dab, half with random sizes; a spray size
 // of 0 from the settings is taken as 1 (the random divisor stays defined).
+// The spray's gradation colour is its own switch (bit 0 of the spray flags): its strokes
+// build the stroke table whatever the pen's switch says.
+TEST(SprayTips, GradationFromTheSprayFlags) {
+  Picture picture(16, 16);
+  GradationDef stops = {};
+  stops.stopWord = 2;
+  stops.colours[1] = 0xFFFFFF;
+  stops.positions[1] = 100;
+  std::memcpy(picture.p.gradations[0], &stops, sizeof stops);
+  picture.p.drawColours[25] = 0;
+  const uint16_t gradation = 0x0001;
+  std::memcpy(picture.p.drawColours + 30, &gradation, 2);
+  BuildStrokeGradationTable(nullptr);
+  ASSERT_EQ(0u, StrokeGradationTable().count);
+  BrushPen dots;
+  dots.BeginStroke();
+  EXPECT_EQ(128u, StrokeGradationTable().count);
+  BuildStrokeGradationTable(nullptr);
+  AirBrushPen air;
+  air.BeginStroke();
+  EXPECT_EQ(128u, StrokeGradationTable().count);
+}
+
 TEST(SprayTips, DotCountsAndHeldSizes) {
   Picture picture(40, 40);
   SprayDensity.Set(60);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -12,6 +13,7 @@
 #include "rtx/core/base/TargetPixels.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/Compositing.h"
+#include "rtx/raster/FillEngine.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/ToolMasks.h"
@@ -159,6 +161,35 @@ int32_t PenHeadBase::TakeSpacing() {
   return old;
 }
 
+namespace {
+StrokeGradation gStrokeGradation = {};
+// The pen drawing flag that starts a gradation stroke over at its end.
+constexpr uint8_t kDrawRepeatGradation = 0x20;
+}  // namespace
+
+const StrokeGradation& StrokeGradationTable() { return gStrokeGradation; }
+
+void BuildStrokeGradationTable(const vdatadef* p) {
+  gStrokeGradation.count = 0;
+  if (!p) return;
+  GradationDef definition;
+  static_assert(sizeof p->gradations[0] == sizeof definition, "one record");
+  std::memcpy(&definition, p->gradations[0], sizeof definition);
+  static unsigned char ramp[512 * 3];
+  const uint32_t made = (definition.stopWord & 0xFF) ? BuildColourRamp(0, definition, ramp, false) : 0;
+  if (made == 0) return;
+  const uint32_t count = p->bits <= 4 ? 16 : 128;
+  const bool grey = p->bits == 8 && (p->flags & kPictGrey);
+  for (uint32_t i = 0; i < count; ++i) {
+    const unsigned char* e = ramp + (size_t)(i * made / count) * 3;  // blue, green, red
+    uint32_t colour = (uint32_t)e[0] | (uint32_t)e[1] << 8 | (uint32_t)e[2] << 16;
+    if (grey) colour = (uint32_t)(e[0] + e[1] + e[2]) / 3;
+    else if (p->bits != 24) colour = (uint32_t)NearestColorIndex(PALLET_ENTRIES, p->palette, e[2], e[1], e[0]);
+    gStrokeGradation.colours[i] = colour;
+  }
+  gStrokeGradation.count = count;
+}
+
 void PenHeadBase::BeginStroke() {
   vdatadef* p = gCurrentPicture;
   lastDabX_ = lastDabY_ = -1000;
@@ -181,6 +212,8 @@ void PenHeadBase::BeginStroke() {
   bytesPerPixel_ = 1;
   const bool maskEdit = (p->flags & kPictMaskEdit) && p->mask;
   const bool alphaEdit = !maskEdit && (p->flags & kPictAlphaEdit) && p->alpha;
+  planeEdit_ = maskEdit || alphaEdit;
+  if ((flags_ & kPenGradation) && !(flags_ & kPenEraser)) BuildStrokeGradationTable(p);
   if (maskEdit || alphaEdit) {
     target_ = maskEdit ? p->mask : p->alpha;
     targetRowBytes_ = (int32_t)(maskEdit ? p->maskRowBytes : p->alphaRowBytes);
@@ -266,6 +299,25 @@ int32_t PenHeadBase::AdvanceDab() {
       o += target > o ? 3 : -3;
     }
     strokeOpacity_ = std::clamp(o, 0, 255);
+  }
+  return length ? PickGradationColour() : 1;
+}
+
+int32_t PenHeadBase::PickGradationColour() {
+  const StrokeGradation& table = gStrokeGradation;
+  if (!(flags_ & kPenGradation) || (flags_ & kPenEraser) || table.count == 0 || strokeLength_ == 0) return 1;
+  uint64_t position = (uint64_t)dabCount_ * table.count / strokeLength_;
+  if (position >= table.count) {
+    if (!(DrawFlags.Get() & kDrawRepeatGradation) || (flags_ & kPenFade)) return 0;
+    dabCount_ = 0;
+    position = 0;
+  }
+  if (planeEdit_) {
+    uint32_t value;
+    std::memcpy(&value, ProgramSettings + 186, 4);
+    d_.basic = (value & 0xFF) * 0x010101u;
+  } else {
+    d_.basic = table.colours[position];
   }
   return 1;
 }

@@ -87,6 +87,17 @@ struct DabBox {
   int32_t skipX, skipY;              // tip pixels cut off at the left and top
 };
 
+// The colours a stroke in the gradation colour takes along its dabs: 128 entries (16 on
+// pictures of up to 4 bits) sampled evenly from the picture's line gradation, 24-bit values
+// on 24-bit pictures, grey levels on grey ones and palette indexes on the others. Built at
+// the start of each such stroke; count 0 when the picture's line gradation has no stops.
+struct StrokeGradation {
+  uint32_t count;
+  uint32_t colours[128];
+};
+const StrokeGradation& StrokeGradationTable();
+void BuildStrokeGradationTable(const vdatadef* picture);
+
 class PenHeadBase {
  public:
   // A pen of the engine: its tip comes from BuildTip.
@@ -98,7 +109,8 @@ class PenHeadBase {
   PenHeadBase(const PenHeadBase&) = delete;
   PenHeadBase& operator=(const PenHeadBase&) = delete;
 
-  // Per-dab update (fade or pressure opacity); 0: this dab is not laid.
+  // Per-dab update (fade or pressure opacity, the gradation colour); 0: this dab is not
+  // laid.
   virtual int32_t AdvanceDab();
   // The working tip and pattern from the current tip image; false (no working tip) when
   // memory is short or there is no tip image.
@@ -161,6 +173,11 @@ class PenHeadBase {
   // the pattern is set, else the ground colour.
   void PaintBitsBox(const DabBox& box);
   void FreeWorkingImages();
+  // A stroke in the gradation colour takes the basic colour of its dab from the stroke
+  // gradation table: entry dab count * entries / stroke length. Past the last entry the
+  // stroke starts over with repeat-gradation on, else (and when it fades) lays no more; 0
+  // then.
+  int32_t PickGradationColour();
 
   PenTipDescriptor d_ = {};
   int32_t lastDabX_ = -1000, lastDabY_ = -1000;
@@ -176,6 +193,7 @@ class PenHeadBase {
   PenTipDescriptor saved_ = {};
   bool savedDescriptor_ = false;
   bool bitTarget_ = false;
+  bool planeEdit_ = false;  // the mask or transparency plane is the target
   int8_t passMode_ = 0;
   uint8_t opacityPercent_ = 100;
   int8_t opacityLatch_ = 0;

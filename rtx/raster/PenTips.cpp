@@ -5,6 +5,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/raster/PenHeadBase.h"
+#include "rtx/raster/Resample.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr uint32_t kGreyRecord = 0x100000;
 
 Colorpctldef* gTip = nullptr;  // owned; gPenTipPicture names it
+Colorpctldef* gLibraryTip = nullptr;  // owned copy of the pen-tip library's picture
 
 
 void FreeRecord(Colorpctldef* record) {
@@ -67,7 +69,7 @@ bool MakeSquareTip(Colorpctldef* r) {
   return true;
 }
 
-bool MakePenTip(bool, int32_t width, int32_t height) {
+bool MakePenTip(bool smooth, int32_t width, int32_t height) {
   const vdatadef* p = gCurrentPicture;
   width = std::clamp(width, 1, 255);
   height = std::clamp(height, 1, 255);
@@ -88,7 +90,7 @@ bool MakePenTip(bool, int32_t width, int32_t height) {
     const uint8_t source = PenTipSource.Get() & 0x07;
     if (source == kTipRound) made = MakeRoundTip(record);
     else if (source == kTipSquare) made = MakeSquareTip(record);
-    else made = false;  // a library tip needs the pen-tip library, loaded elsewhere
+    else made = MakeTipFromLibrary(smooth, record);
   }
   if (!made) {
     FreeRecord(record);
@@ -117,4 +119,58 @@ void FreePenTip() {
   if (gPenTipPicture == gTip) gPenTipPicture = nullptr;
   FreeRecord(gTip);
   gTip = nullptr;
+}
+
+bool SetLibraryTipImage(const Colorpctldef* picture) {
+  if (!picture) {
+    FreeRecord(gLibraryTip);
+    gLibraryTip = nullptr;
+    return true;
+  }
+  if ((picture->bits != 1 && picture->bits != 8) || !picture->pixels || picture->width < 1 || picture->height < 1)
+    return false;
+  auto* copy = new Colorpctldef{};
+  copy->width = picture->width;
+  copy->height = picture->height;
+  copy->bits = picture->bits;
+  copy->flags = picture->flags & kGreyRecord;
+  copy->dispKind = picture->dispKind;
+  if (!AllocPictureBits(copy)) {
+    delete copy;
+    return false;
+  }
+  const size_t row = std::min<size_t>((size_t)copy->rowBytes, (size_t)picture->rowBytes);
+  for (uint32_t y = 0; y < copy->height; ++y)
+    std::memcpy(copy->pixels + (size_t)y * (uint32_t)copy->rowBytes, picture->pixels + (size_t)y * (uint32_t)picture->rowBytes, row);
+  FreeRecord(gLibraryTip);
+  gLibraryTip = copy;
+  return true;
+}
+
+const Colorpctldef* LibraryTipImage() { return gLibraryTip; }
+
+bool MakeTipFromLibrary(bool smooth, Colorpctldef* r) {
+  const Colorpctldef* lib = gLibraryTip;
+  if (!lib || !r || !r->pixels) return false;
+  const uint32_t w = r->width, h = r->height;
+  if (lib->bits == 8 && r->bits == 8) {
+    Colorpctldef source = *lib;
+    source.flags = kGreyRecord;
+    r->flags |= kGreyRecord;
+    ResampleImage(&source, r, smooth ? 514 : 1, 0, nullptr);
+    return true;
+  }
+  // Nearest neighbour: the tip's pixel (j, i) takes the library pixel under its centre.
+  for (uint32_t i = 0; i < h; ++i) {
+    const uint32_t sy = (uint32_t)(((uint64_t)i * 2 + 1) * lib->height / (2 * (uint64_t)h));
+    const unsigned char* from = lib->pixels + (size_t)sy * (uint32_t)lib->rowBytes;
+    unsigned char* to = r->pixels + (size_t)i * (uint32_t)r->rowBytes;
+    for (uint32_t j = 0; j < w; ++j) {
+      const uint32_t sx = (uint32_t)(((uint64_t)j * 2 + 1) * lib->width / (2 * (uint64_t)w));
+      const bool set = lib->bits == 8 ? from[sx] != 0 : GetBit(from, (int32_t)sx) != 0;
+      if (r->bits == 8) to[j] = set ? 255 : 0;
+      else PutBit(to, (int32_t)j, set ? 1 : 0);
+    }
+  }
+  return true;
 }

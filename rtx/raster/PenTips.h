@@ -30,3 +30,13 @@ void UpdatePenTipSizeDisplay();
 // The current tip image (null: none) and its release (the last document closed, tests).
 const Colorpctldef* CurrentPenTip();
 void FreePenTip();
+
+// The library tip image: a picture of the pen-tip library that the library tip source scales
+// to the tip's size. A copy of a 1- or 8-bit picture is kept (false for other depths or
+// when memory is short: the previous image stays); null drops it.
+bool SetLibraryTipImage(const Colorpctldef* picture);
+const Colorpctldef* LibraryTipImage();
+// Scales the library tip image into the record (its size and depth set, planes allocated):
+// a 1-bit image, or an 8-bit one for a hard tip (non-zero is set), by nearest neighbour; an
+// 8-bit image into an 8-bit tip by resampling, smoothed when asked. False without one.
+bool MakeTipFromLibrary(bool smooth, Colorpctldef* record);

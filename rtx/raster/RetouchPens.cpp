@@ -180,14 +180,27 @@ void SpreadPen::TakeSample(int32_t x, int32_t y) {
   const int32_t w = (int32_t)d_.tipWidth, h = (int32_t)d_.tipHeight;
   const uint32_t bpp = bytesPerPixel_;
   sample_.resize((size_t)w * h * bpp);
+  const bool layer = (flags_ & kPenTransparencyTarget) && p->alpha;
+  sampleAlpha_.assign(layer ? (size_t)w * h : 0, 0);
   sampleWidth_ = w;
   sampleHeight_ = h;
   for (int32_t i = 0; i < h; ++i)
     for (int32_t j = 0; j < w; ++j) {
       const int32_t sx = std::clamp(x - w / 2 + j, 0, p->width - 1);
       const int32_t sy = std::clamp(y - h / 2 + i, 0, p->height - 1);
-      std::memcpy(&sample_[((size_t)i * w + j) * bpp], TargetPixelAt(sx, sy), bpp);
+      std::memcpy(&sample_[((size_t)i * w + j) * bpp], VisiblePixelAt(sx, sy), bpp);
+      if (layer) sampleAlpha_[(size_t)i * w + j] = p->alpha[(size_t)sy * p->alphaRowBytes + sx];
     }
+}
+
+const unsigned char* SpreadPen::VisiblePixelAt(int32_t x, int32_t y) const {
+  // A fully transparent layer pixel holds no colour of its own: what shows there is the
+  // picture as displayed.
+  const vdatadef* p = gCurrentPicture;
+  if ((flags_ & kPenTransparencyTarget) && p->alpha && p->composite && bytesPerPixel_ == 3 && target_ == p->pixels &&
+      p->alpha[(size_t)y * p->alphaRowBytes + x] == 0)
+    return p->composite + (size_t)y * p->rowBytes + (size_t)x * 3;
+  return TargetPixelAt(x, y);
 }
 
 void SpreadPen::Dab(int32_t x, int32_t y) {
@@ -207,12 +220,26 @@ void SpreadPen::Dab(int32_t x, int32_t y) {
       const uint32_t t = tip[i] * opacity / 255;
       if (!t) continue;
       const uint32_t k = 255 - t * (uint32_t)strength_ / 255;
-      unsigned char* sample = &sample_[((size_t)(box.skipY + j) * sampleWidth_ + box.skipX + i) * bpp];
+      const size_t at = (size_t)(box.skipY + j) * sampleWidth_ + box.skipX + i;
+      unsigned char* sample = &sample_[at * bpp];
       unsigned char* pixel = TargetPixelAt(px, py);
       const uint32_t colour = bpp == 3 ? ReadRgb(sample) : sample[0];
-      const uint32_t current = bpp == 3 ? ReadRgb(pixel) : pixel[0];
+      const unsigned char* seen = VisiblePixelAt(px, py);
+      const uint32_t current = bpp == 3 ? ReadRgb(seen) : seen[0];
       // The finger picks up k of what it passes over and leaves t of what it carried.
       routines_.blendInPlace(sample, current, k);
+      if (sampleAlpha_.empty()) {
+        routines_.blendInPlaceWeighted(pixel, m, colour, t);
+        continue;
+      }
+      // On a layer the finger carries transparency too; a locked transparency keeps every
+      // transparent pixel as it is and every alpha value unchanged.
+      unsigned char* alpha = gCurrentPicture->alpha + (size_t)py * gCurrentPicture->alphaRowBytes + px;
+      const unsigned char carried = sampleAlpha_[at];
+      BlendBytePixel(&sampleAlpha_[at], *alpha, k);
+      const bool locked = (flags_ & kPenLockTransparency) != 0;
+      if (*alpha == 0 && locked) continue;
+      if (!locked) BlendBytePixel(alpha, carried, t);
       routines_.blendInPlaceWeighted(pixel, m, colour, t);
     }
   }

@@ -51,7 +51,9 @@ class SpreadPen : public PenHeadBase {
   int32_t Strength() const { return strength_; }
 
  private:
+  const unsigned char* VisiblePixelAt(int32_t x, int32_t y) const;
   std::vector<unsigned char> sample_;  // tip width x tip height pixels of the picture's depth
+  std::vector<unsigned char> sampleAlpha_;  // on a layer: the transparency the sample carries
   int32_t sampleWidth_ = 0, sampleHeight_ = 0;
   int32_t strength_ = 0;
 };

@@ -53,6 +53,8 @@ void BrushPen::BeginStroke() {
   const vdatadef* p = gCurrentPicture;
   if (!p) return;
   flags_ = WithSprayFlags(flags_, p);
+  // The spray's gradation colour is its own (bit 0 of the spray flags).
+  if ((flags_ & kPenGradation) && !(flags_ & kPenEraser)) BuildStrokeGradationTable(p);
   dotSize_ = std::clamp<int32_t>(DotSizeSetting.Get() + 1, 1, 4);
   const int32_t size = HeldSpraySize();
   dotRange_ = size;
@@ -194,6 +196,8 @@ void AirBrushPen::BeginStroke() {
   const vdatadef* p = gCurrentPicture;
   if (!p) return;
   flags_ = WithSprayFlags(flags_, p);
+  // The spray's gradation colour is its own (bit 0 of the spray flags).
+  if ((flags_ & kPenGradation) && !(flags_ & kPenEraser)) BuildStrokeGradationTable(p);
   SetSpacing(SpraySpacing.Get());
   strokeOpacity_ = (flags_ & kPenOpacityByPressure) ? 0 : 255;
   opacityPercent_ = (uint8_t)std::min<uint32_t>(SprayDensity.Get(), 100);

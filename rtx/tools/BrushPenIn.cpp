@@ -11,6 +11,7 @@
 #include "rtx/raster/SprayPens.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/core/base/DrawingColours.h"
 
 namespace {
 
@@ -144,6 +145,8 @@ void BrushPenIn::SprayTick() {
 
 void BrushPenIn::EndStroke() {
   ClearStrokeCoverageInDirtyTiles();
+  // The spray keeps its own gradation switch (bit 0 of the picture's spray flags).
+  if (!erasing_ && gCurrentPicture && !(ColoursOf(*gCurrentPicture).sprayFlags & 0x0001)) AddBasicColourToLastUsed();
   ShowTrackCursor();
   if (TheToolHost.stopToolTimer) TheToolHost.stopToolTimer();
   if (tip_) tip_->FinishStroke();

@@ -76,6 +76,8 @@ void DotWrite::EndStroke() {
   }
   tip_.reset();
   flags &= ~(kToolStrokeRunning | kToolFirstSegment);
+  // The pencil's basic colour is added whichever button drew.
+  AddBasicColourToLastUsed();
   PushPixelUndoStep();
   if (gCurrentPicture) gCurrentPicture->flags |= kPictRefreshViews;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/UndoTiles.h"
@@ -171,4 +172,11 @@ void LeaveKeepUnderWriteMode() {
 EdRect SegmentBox(const EdRect& s, int32_t w, int32_t h) {
   return EdRect{std::min(s.left, s.right) - w / 2, std::max(s.left, s.right) + (w - w / 2),
                 std::min(s.top, s.bottom) - h / 2, std::max(s.top, s.bottom) + (h - h / 2)};
+}
+
+void AddBasicColourToLastUsed() {
+  vdatadef* p = gCurrentPicture;
+  if (!p || !TheToolHost.addLastUsedColour) return;
+  const DrawingColours& colours = ColoursOf(*p);
+  TheToolHost.addLastUsedColour(p->bits == 24 ? colours.lineBasic & 0xFFFFFF : colours.lineBasicIndex);
 }

@@ -76,6 +76,9 @@ bool CanPaintStroke();
 // The picture's transparency plane is edited while its transparent area is protected: the
 // painting tools refuse their strokes.
 bool ProtectedTransparencyEdit(const vdatadef* p);
+// A painted stroke puts the picture's basic (line) colour in front of its last-used colours:
+// the 24-bit value, or the palette index on other pictures.
+void AddBasicColourToLastUsed();
 // The painting tools do not paint in write mode '2' (130): it becomes '7' (131).
 void LeaveKeepUnderWriteMode();
 // The normalised rectangle of a segment grown by a w x h tip: w / 2 and h / 2 to the left

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/PenTips.h"
+#include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/tools/PaintTools.h"
 
 namespace {
@@ -55,22 +58,71 @@ void SetSprayFlags(uint16_t flags) {
   PenOptionWord.Set(flags);
 }
 
-// The colours of a record: the 24-bit values and the nearest palette entries.
-bool ApplyColours(const uint8_t* r) {
+constexpr int kPatternCodeOffset = 725;  // ProgramSettings: the registered-pattern code
+constexpr int kLibraryTipNumber = 223;   // ProgramSettings: the pen-tip library's tip
+constexpr int kBuiltInPattern = 13;      // DrawSettings: the built-in pattern number
+constexpr uint8_t kPatternFromTile = 0x10;
+constexpr uint16_t kBuiltInPatternCode = 0x4000;
+
+int16_t RegisteredPatternCode() {
+  int16_t v;
+  std::memcpy(&v, ProgramSettings + kPatternCodeOffset, 2);
+  return v;
+}
+void SetRegisteredPatternCode(int16_t v) { std::memcpy(ProgramSettings + kPatternCodeOffset, &v, 2); }
+
+// The pattern a record names: the registered pattern while one is in use, else the built-in
+// pattern number with bit 14.
+uint16_t CurrentPatternCode() {
+  const int16_t code = RegisteredPatternCode();
+  if (code < 0 || (PenTipSource.Get() & kPatternFromTile)) return (uint16_t)code;
+  return (uint16_t)(DrawSettings[kBuiltInPattern] | kBuiltInPatternCode);
+}
+
+// The colours of a record (the 24-bit values and the nearest palette entries) and its
+// pattern; true when either applied.
+bool ApplyColourAndPattern(const uint8_t* r) {
   vdatadef* p = gCurrentPicture;
   const uint16_t applies = Get16(r, 0);
-  if (!p || p->bits == 1 || !(applies & kApplyColours)) return false;
-  const uint32_t basic = (uint32_t)Get32(r, 16) & 0xFFFFFF, ground = (uint32_t)Get32(r, 20) & 0xFFFFFF;
-  std::memcpy(p->drawColours, &basic, 4);
-  std::memcpy(p->drawColours + 4, &ground, 4);
-  auto nearest = [&](uint32_t c) {
-    return (uint8_t)NearestColorIndex(PALLET_ENTRIES, p->palette, (int32_t)(c >> 16 & 0xFF), (int32_t)(c >> 8 & 0xFF),
-                                      (int32_t)(c & 0xFF));
-  };
-  p->drawColours[20] = nearest(basic);
-  p->drawColours[21] = nearest(ground);
-  if (p->bits == 24) DrawingColour.Set(basic);
-  return true;
+  bool applied = false;
+  if (p && p->bits != 1 && (applies & kApplyColours)) {
+    const uint32_t basic = (uint32_t)Get32(r, 16) & 0xFFFFFF, ground = (uint32_t)Get32(r, 20) & 0xFFFFFF;
+    std::memcpy(p->drawColours, &basic, 4);
+    std::memcpy(p->drawColours + 4, &ground, 4);
+    auto nearest = [&](uint32_t c) {
+      return (uint8_t)NearestColorIndex(PALLET_ENTRIES, p->palette, (int32_t)(c >> 16 & 0xFF), (int32_t)(c >> 8 & 0xFF),
+                                        (int32_t)(c & 0xFF));
+    };
+    p->drawColours[20] = nearest(basic);
+    p->drawColours[21] = nearest(ground);
+    if (p->bits == 24) DrawingColour.Set(basic);
+    applied = true;
+  }
+  if (applies & kApplyPattern) {
+    const uint16_t code = Get16(r, 2);
+    if (code & kBuiltInPatternCode) {
+      DrawSettings[kBuiltInPattern] = (uint8_t)code;
+      PenTipSource.Set((uint8_t)(PenTipSource.Get() & ~kPatternFromTile));
+      SetRegisteredPatternCode((int16_t)(RegisteredPatternCode() & ~kBuiltInPatternCode));
+    } else {
+      SetRegisteredPatternCode((int16_t)code);
+      PenTipSource.Set((uint8_t)(PenTipSource.Get() | kPatternFromTile));
+    }
+    ReloadFillPattern();
+    applied = true;
+  }
+  return applied;
+}
+
+// The tip of that number in the pen-tip library becomes the library tip image.
+bool LoadLibraryTip(uint16_t number) {
+  const std::string name = std::to_string(number);
+  Colorpctldef* block = LoadRegisteredTip(1, name.c_str(), 0);
+  if (!block) return false;
+  block->dispKind = 50;
+  const bool kept = SetLibraryTipImage(block);
+  FreeBlock(block);
+  return kept;
 }
 
 }  // namespace
@@ -112,6 +164,7 @@ void CapturePenOptions(int32_t toolId, uint8_t* r) {
       Put16(r, 6, (uint16_t)((PenFadeLength.Get() & 0x7FFF) | (fade ? 0x8000 : 0)));
     }
   }
+  Put16(r, 2, CurrentPatternCode());
   if (p) {
     uint32_t basic, ground;
     std::memcpy(&basic, p->drawColours, 4);
@@ -144,13 +197,17 @@ bool ApplyPenOptions(int32_t toolId, const uint8_t* r) {
   }
   if (applies & kApplyShape) {
     const uint16_t shape = Get16(r, 4);
-    // A library tip needs the pen-tip library: without it the previous source stays.
     if (shape == 0x8000 || shape == 0x4000) {
       PenTipSource.Set((uint8_t)((PenTipSource.Get() & ~7) | (shape == 0x8000 ? kTipRound : kTipSquare)));
       remake = true;
+    } else if (LoadLibraryTip(shape)) {
+      // A tip the pen-tip library does not hold keeps the previous source.
+      PenTipSource.Set((uint8_t)((PenTipSource.Get() & ~7) | kTipFromLibrary));
+      ProgramSettings[kLibraryTipNumber] = (uint8_t)shape;
+      remake = true;
     }
   }
-  ApplyColours(r);
+  if (ApplyColourAndPattern(r) && (applies & kApplyColours)) SetPenFlagBit(kPenGradation, false);
   if (applies & kApplySize) {
     // Sizes from the file are taken as 1-255.
     w = std::clamp<int32_t>(r[9], 1, 255);
@@ -173,7 +230,7 @@ void ApplyAirbrushOptions(const uint8_t* r) {
   if (applies & kApplyDotSize) DotSizeSetting.Set((uint8_t)std::min<int32_t>(r[10], 3));
   if (applies & kApplySpacing) SpraySpacing.Set(Get32(r, 12));
   if (applies & kApplySoft) SetSprayFlags((uint16_t)((SprayFlags() & ~0x8000) | (applies & kApplySoftOn)));
-  ApplyColours(r);
+  ApplyColourAndPattern(r);
   NotifyToolPenChanged();
 }
 

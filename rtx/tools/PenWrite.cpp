@@ -124,6 +124,8 @@ void PenWrite::EndStroke() {
   ClearStrokeCoverageInDirtyTiles();
   if (gCurrentPicture) gCurrentPicture->flags |= kPictRefreshViews;
   flags &= ~(kToolStrokeRunning | kToolFirstSegment);
+  // A painted stroke (not an erasing one) in a plain colour: a gradation has no one colour.
+  if (!erasing_ && gCurrentPicture && !(gCurrentPicture->drawColours[25] & kPenGradation)) AddBasicColourToLastUsed();
   ShowTrackCursor();
   if (tip_) tip_->FinishStroke();
   PushPixelUndoStep();
@@ -134,8 +136,6 @@ EdBase* MakePaintTool(int32_t id) {
   switch (id) {
     case kBrushTool:
     case kEraserTool:
-      // Each tool group keeps its own tip, opacity, fade and spacing.
-      SwitchPenSettingsGroup(id);
       return new PenWrite(id == kEraserTool ? kPenWriteEraser : kPenWriteBrush);
     case kPencilTool: return new DotWrite();
     case kSprayTool: return new BrushPenIn();

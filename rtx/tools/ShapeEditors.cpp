@@ -13,12 +13,12 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/raster/Arcs.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kRepeatShapeAvailable = 0x02;
 
 struct StoredShape {
@@ -145,26 +145,15 @@ EllipseOutline EllipseFromDrag(int32_t x0, int32_t y0, int32_t x, int32_t y, int
 }
 
 std::vector<ShapePoint> EllipseRim(const EllipseOutline& e, int32_t factor, bool pie) {
-  const double f = factor, rx = e.radiusX * f, ry = e.radiusY * f;
-  const double cx = e.centreX * f, cy = e.centreY * f;
   int32_t start = e.start, end = e.end;
   if (end <= start) end += 5760;
   const bool whole = end - start >= 5760;
-  const double phi = e.rotation * kPi / 2880, cp = std::cos(phi), sp = std::sin(phi);
-  const double sweep = (end - start) * kPi / 2880;
-  const int32_t n = std::clamp((int32_t)(sweep * std::max(rx, ry)) + 8, 8, 20000);
-  std::vector<ShapePoint> rim;
-  auto add = [&](double x, double y) {
-    const ShapePoint q = {Clamp16(std::lround(x)), Clamp16(std::lround(y))};
-    if (rim.empty() || rim.back().x != q.x || rim.back().y != q.y) rim.push_back(q);
-  };
-  for (int32_t i = 0; i <= n; ++i) {
-    const double t = start * kPi / 2880 + sweep * i / n;
-    const double ux = rx * std::cos(t), uy = ry * std::sin(t);
-    add(cx + ux * cp - uy * sp, cy + ux * sp + uy * cp);
-  }
-  if (whole && rim.size() > 1) rim.back() = rim.front();
-  if (pie && !whole) add(cx, cy);
+  const LongPoint centre = {e.centreX * factor, e.centreY * factor};
+  std::vector<ShapePoint> rim =
+      CollectArcPoints(e.radiusX * factor, e.radiusY * factor, start, end, e.rotation, centre, 1, 20000);
+  if (whole && rim.size() > 1 && (rim.back().x != rim.front().x || rim.back().y != rim.front().y))
+    rim.push_back(rim.front());
+  if (pie && !whole && !rim.empty()) rim.push_back(ShapePoint{Clamp16(centre.x), Clamp16(centre.y)});
   return rim;
 }
 

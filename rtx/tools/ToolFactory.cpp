@@ -8,6 +8,7 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
+#include "rtx/tools/PenOptions.h"
 #include "rtx/tools/PresetShapes.h"
 #include "rtx/tools/RetouchTools.h"
 #include "rtx/tools/SelectTools.h"
@@ -38,9 +39,25 @@ int32_t gReturnId = 0;
 void (*gWriteModeHandler)(int32_t) = nullptr;
 void (*gMaskHandler)(int32_t) = nullptr;
 
+// The tools that draw with the pen settings bring in their group's tip, opacity, fade and
+// spacing (figures keep their own tip, not the brush's); quick copy takes them once made.
+bool SwitchesPenGroupBefore(int32_t id) {
+  switch (id) {
+    case kLineTool: case kBrushTool: case kBezierTool: case kRectangleTool: case kEllipseTool:
+    case kEraserTool: case kLightenTool: case kBlurTool: case kSmudgeTool: case kPresetShapeTool:
+      return true;
+    default:
+      return false;
+  }
+}
+
 EdBase* MakeTool(int32_t id) {
   auto it = Makers().find(id);
-  return it == Makers().end() ? nullptr : it->second(id);
+  if (it == Makers().end()) return nullptr;
+  if (SwitchesPenGroupBefore(id)) SwitchPenSettingsGroup(id);
+  EdBase* tool = it->second(id);
+  if (id == kQuickCopyTool) SwitchPenSettingsGroup(id);
+  return tool;
 }
 
 // Asks the current tool to make way for a command: false when it absorbed the command.

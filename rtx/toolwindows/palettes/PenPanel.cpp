@@ -1,4 +1,5 @@
 #include "rtx/toolwindows/palettes/PenPanel.h"
+#include "rtx/toolwindows/palettes/PenOptSetDialog.h"
 
 #include <commctrl.h>
 
@@ -14,7 +15,6 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/PenTips.h"
-#include "rtx/toolwindows/NameDialog.h"
 #include "rtx/toolwindows/palettes/Tablet.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
@@ -735,23 +735,6 @@ uint16_t AppliesWord(const uint8_t* r) {
 
 }  // namespace
 
-bool RegisterPenOptionSet(int toolId, const std::string& name) {
-  const bool spray = toolId == 68;
-  for (int i = 0; i < kPenListLength; ++i) {
-    uint8_t* r = OptionSetEntry(i, spray);
-    if (AppliesWord(r) != 0) continue;
-    uint8_t record[kPenOptionRecordSize] = {};
-    CapturePenOptions(toolId, record);
-    const uint16_t applies = (uint16_t)(AppliesWord(record) | (spray ? 0x0117 : 0x003F));
-    std::memcpy(record, &applies, 2);
-    std::memset(record + 24, 0, 16);
-    std::memcpy(record + 24, name.data(), std::min<size_t>(name.size(), 16));
-    std::memcpy(r, record, kPenRecordSize);
-    return true;
-  }
-  return false;
-}
-
 CustomPenSetTool::CustomPenSetTool(TWindow* panel) : PanelPage(panel, 5764, 206, 162) {
   spray_ = PanelTool() == 68;
   list_ = new TListBox(this, kPenSetList, 8, 6, 120, 140);
@@ -791,10 +774,7 @@ LRESULT CustomPenSetTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
     return 0;
   }
   if (id == kPenSetRegister) {
-    char name[17] = "";
-    if (AskNameDialog(nullptr, name, 16, this) && name[0]) {
-      if (RegisterPenOptionSet(PanelTool(), name)) FillList();
-    }
+    if (RunPenOptionSetDialog(PanelTool(), this)) FillList();
     NotifyOwner();
     return 0;
   }

@@ -192,6 +192,3 @@ class PenHeadTool : public SubToolBase {
 
 // The pen panel's tip refreshed after the tools changed the pen (0 when none is open).
 int RefreshPenHeadPanel();
-// The stored pen option sets (non-empty entries of the pen or spray table): a record of the
-// current settings under a name into the first free entry; false when the table is full.
-bool RegisterPenOptionSet(int toolId, const std::string& name);
