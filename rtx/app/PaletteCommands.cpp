@@ -17,6 +17,8 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/EditState.h"
+#include "rtx/toolwindows/WriteModeTool.h"
 #include "rtx/tools/masks/ClearLayer.h"
 
 bool IsPaletteCommand(UINT id) {
@@ -99,5 +101,6 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
     return RunNumericScaleRotateDialog(width, height, angle, picture);
   };
   SetKeyHintShower(statusTexts);
+  SetWriteModeButtonsRefresher([] { UpdateWriteModeButtons(); });
   SetSimpleMenuUndoQuery([] { return UndoCommandAllowed(false); });
 }

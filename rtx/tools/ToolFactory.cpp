@@ -7,6 +7,7 @@
 #include "rtx/tools/CropTools.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/EditState.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PresetShapes.h"
 #include "rtx/tools/RetouchTools.h"
@@ -162,6 +163,7 @@ bool ExecuteEditCommand(int32_t command) {
 
 void RunWriteModeCommand(int32_t command) {
   if (RunSelectionCommand(command)) return;
+  if (command >= kWriteModeFirst && command <= kWriteModeLast) SelectWriteModeCommand(command);
   if (gWriteModeHandler) gWriteModeHandler(command);
 }
 
