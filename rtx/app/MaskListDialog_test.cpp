@@ -893,6 +893,20 @@ TEST_F(MaskListDialogs, TheLayerPaletteListsTheMasksFirstAndWorksOnThem) {
   }
   EXPECT_EQ(nullptr, palette->MaskOfRow(3));
   EXPECT_EQ(2, palette->CurrentMaskRow());
+  // Each mask row shows the mask's preview (here black: the planes are empty) beside the
+  // eye column, centred in a square of the row's height.
+  SetWindowPos(palette->GetHandle(), HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  HWND rows = GetDlgItem(palette->GetHandle(), kLayerListId);
+  ASSERT_NE(nullptr, rows);
+  RedrawWindow(rows, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const Colorpctldef& preview = d->Masks()->At(0)->Preview();
+  ASSERT_GT(preview.width, 4u);
+  const int cx = 22 + 9 + (42 - (int)preview.width) / 2 + (int)preview.width / 2;
+  const int cy = -1 + (42 - (int)preview.height) / 2 + (int)preview.height / 2;
+  HDC dc = GetDC(rows);
+  EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, cx, cy)) << "the preview's middle";
+  EXPECT_NE(RGB(0, 0, 0), GetPixel(dc, 22 + 3, 2)) << "beside the preview";
+  ReleaseDC(rows, dc);
 
   palette->SelectRow(0);
   EXPECT_EQ("ﾏｽｸ1", CurrentName(d));

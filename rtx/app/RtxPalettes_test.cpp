@@ -501,10 +501,17 @@ TEST(RtxPalettes, WriteModeButtonsChooseTheModeAndItIsKept) {
     HWND reselect = GetDlgItem(mask, 5297);
     ASSERT_NE(nullptr, reselect);
     EXPECT_FALSE(IsWindowEnabled(reselect));
+    rtx.WaitIdle();
+    const driver::Shot unpicked = driver::Shot::OfWindow(mask);
     driver::Click(open.view, POINT{20, 20});
     ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(reselect) != 0; })) << "a colour was picked";
     rtx.WaitIdle();
-    driver::Shot::OfWindow(mask).Save("rtx-mask-colour-panel");
+    const driver::Shot picked = driver::Shot::OfWindow(mask);
+    picked.Save("rtx-mask-colour-panel");
+    // The picked colour fills the first cell of the row below the settings.
+    RECT maskArea{};
+    GetClientRect(mask, &maskArea);
+    EXPECT_GT(DifferentPixels(unpicked, picked, RECT{0, maskArea.bottom - 30, 20, maskArea.bottom}), 0);
     driver::Key(open.view, VK_RETURN);  // the picks kept
     rtx.WaitIdle();
 

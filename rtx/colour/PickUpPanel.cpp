@@ -140,13 +140,7 @@ void PickUpTool::SetupWindow() {
 // The edit, the slider and the label follow the reference; a range above its maximum is
 // held to it, shown and stored alike, so the next pick runs with what is shown.
 void PickUpTool::UpdateRange() {
-  const int maximum = ToleranceMaximum(Reference());
-  edit_->SetRange(0, maximum);
-  if (Range() > maximum) SetRange(maximum);
-  edit_->SetValue(Range());
-  char label[32];
-  std::snprintf(label, sizeof label, "(0～%d)", maximum);
-  ::SetDlgItemTextA(HWindow, kMaskPickRangeLabel, label);
+  SetRange(FitToleranceToBasis(HWindow, edit_, kMaskPickRangeLabel, Reference(), Range()));
 }
 
 void PickUpTool::EnableControls() {

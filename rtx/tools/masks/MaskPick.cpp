@@ -67,6 +67,8 @@ bool MaskColorPickup::BeginStroke() {
   picked_ = MaskPickValue(*p, x, y);
   std::memcpy(backup_ + planeBytes_, p->mask, planeBytes_);
   MaskFromColour(toolId, (uint32_t)picked_, MaskColourPick.Get());
+  // The picked colour joins the picture's last-used colours, which the panel shows.
+  if (TheToolHost.addLastUsedColour) TheToolHost.addLastUsedColour((uint32_t)picked_);
   if (gPickListener) gPickListener();
   return true;
 }

@@ -13,6 +13,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
+#include "rtx/core/base/DcPictures.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/document/DocumentWindow.h"
@@ -40,6 +41,34 @@ constexpr int kMaskRename = 183;
 constexpr int kMaskShow = 168;
 constexpr UINT kAskDelete = 10214;
 constexpr COLORREF kMaskNameColour = RGB(0, 0x60, 0x60);
+// Column 1 of a row: the thumbnail in a 42-pixel square 9 pixels in, the text from 52.
+constexpr int kThumbLeft = 9;
+constexpr int kTextLeft = 52;
+
+// A thumbnail 1:1 in the row's square, without its mask, with a shadow line below and right.
+void DrawThumbnail(HDC h, int left, int top, const Colorpctldef& thumbnail, const PalletDef* palette) {
+  if (!thumbnail.pixels || !thumbnail.width || !thumbnail.height) return;
+  Colorpctldef plain = thumbnail;
+  plain.mask = nullptr;
+  plain.maskRowBytes = 0;
+  plain.flags &= ~0x1200u;
+  const int w = (int)plain.width, ht = (int)plain.height;
+  const int x = left + kThumbLeft + (kRowHeight - w) / 2, y = top - 1 + (kRowHeight - ht) / 2;
+  DrawPicture(h, x, y, &plain, palette);
+  RECT below{x + 1, y + ht, x + 1 + w, y + ht + 1}, right{x + w, y + 1, x + w + 1, y + 1 + ht};
+  ::FillRect(h, &below, ::GetSysColorBrush(COLOR_BTNSHADOW));
+  ::FillRect(h, &right, ::GetSysColorBrush(COLOR_BTNSHADOW));
+}
+
+const PalletDef* GreyPalette() {
+  static PalletDef grey[PALLET_ENTRIES];
+  static bool made = false;
+  if (!made) {
+    for (int i = 0; i < PALLET_ENTRIES; ++i) grey[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+    made = true;
+  }
+  return grey;
+}
 
 LayerToolWin* gLayers = nullptr;
 
@@ -145,13 +174,14 @@ class LayerRows : public TWindow {
       }
       RECT line{0, y + kRowHeight - 1, c.right, y + kRowHeight};
       ::FillRect(h, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
+      DrawThumbnail(h, kEyeWidth, y, layer->thumbnail, gCurrentPicture ? gCurrentPicture->palette : nullptr);
       ::SetTextColor(h, ::GetSysColor(row == current ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-      RECT name{kEyeWidth + 6, y + 6, c.right - 2, y + 20};
+      RECT name{kEyeWidth + kTextLeft, y + 6, c.right - 2, y + 20};
       ::DrawTextA(h, layer->record.name, -1, &name, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
       char size[48];
       std::snprintf(size, sizeof size, "%d x %d%s", (int)layer->record.width, (int)layer->record.height,
                     layer->IsProtected() ? "  (保護)" : "");
-      RECT second{kEyeWidth + 6, y + 22, c.right - 2, y + 36};
+      RECT second{kEyeWidth + kTextLeft, y + 22, c.right - 2, y + 36};
       ::DrawTextA(h, size, -1, &second, DT_SINGLELINE | DT_NOPREFIX);
     }
     ::SelectObject(h, oldFont);
@@ -172,13 +202,14 @@ class LayerRows : public TWindow {
       ::SelectObject(h, oldBrush);
     }
     if (current) {
-      RECT mark{kEyeWidth + 3, y + 17, kEyeWidth + 10, y + 24};
+      RECT mark{kEyeWidth + 1, y + 17, kEyeWidth + 7, y + 24};
       ::FillRect(h, &mark, ::GetSysColorBrush(COLOR_WINDOWTEXT));
     }
+    DrawThumbnail(h, kEyeWidth, y, mask.Preview(), GreyPalette());
     RECT line{0, y + kRowHeight - 1, c.right, y + kRowHeight};
     ::FillRect(h, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
     ::SetTextColor(h, kMaskNameColour);
-    RECT name{kEyeWidth + 14, y, c.right - 2, y + kRowHeight - 1};
+    RECT name{kEyeWidth + kTextLeft, y, c.right - 2, y + kRowHeight - 1};
     ::DrawTextA(h, mask.Name().c_str(), -1, &name, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   }
   int RowAt(int y) const { return y < 0 ? -1 : top_ + y / kRowHeight; }
