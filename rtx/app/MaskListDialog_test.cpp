@@ -28,6 +28,7 @@
 #include "rtx/document/MaskList.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/toolwindows/NameDialog.h"
+#include "rtx/toolwindows/palettes/LayerToolWin.h"
 #include "rtx/toolwindows/NameDialogIds.h"
 #include "rtx/tools/masks/MaskCommands.h"
 #include "rtx/tools/masks/MaskListDialogIds.h"
@@ -871,6 +872,57 @@ TEST(MaskFromColourTest, EqualValuesAndColourRanges) {
   MaskFromColour(172, 0, 0);
   EXPECT_EQ(0xFF, b.mask[0]);
   EXPECT_EQ(0xC0, b.mask[1]);
+}
+
+// The layer palette lists the stored masks before the layers: a click on a mask row makes
+// that mask current (its plane read back); the row's "マスク 削除" asks and deletes only
+// on Yes; the palette follows.
+TEST_F(MaskListDialogs, TheLayerPaletteListsTheMasksFirstAndWorksOnThem) {
+  VDefEditData* d = ThreeMasks();
+  vdatadef& p = *d->Picture();
+  OpenLayerPalette();
+  LayerToolWin* palette = TheLayerPalette();
+  ASSERT_NE(nullptr, palette);
+  ASSERT_NE(nullptr, palette->GetHandle());
+  EXPECT_EQ(3, palette->MaskRowCount());
+  EXPECT_GE(palette->RowCount(), 3) << "the masks, then the layers";
+  for (int row = 0; row < 3; ++row) {
+    ASSERT_NE(nullptr, palette->MaskOfRow(row));
+    EXPECT_EQ(kThree[row], palette->MaskOfRow(row)->Name());
+    EXPECT_EQ(nullptr, palette->LayerOfRow(row));
+  }
+  EXPECT_EQ(nullptr, palette->MaskOfRow(3));
+  EXPECT_EQ(2, palette->CurrentMaskRow());
+  // Each mask row shows the mask's preview (here black: the planes are empty) beside the
+  // eye column, centred in a square of the row's height.
+  SetWindowPos(palette->GetHandle(), HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  HWND rows = GetDlgItem(palette->GetHandle(), kLayerListId);
+  ASSERT_NE(nullptr, rows);
+  RedrawWindow(rows, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const Colorpctldef& preview = d->Masks()->At(0)->Preview();
+  ASSERT_GT(preview.width, 4u);
+  const int cx = 22 + 9 + (42 - (int)preview.width) / 2 + (int)preview.width / 2;
+  const int cy = -1 + (42 - (int)preview.height) / 2 + (int)preview.height / 2;
+  HDC dc = GetDC(rows);
+  EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, cx, cy)) << "the preview's middle";
+  EXPECT_NE(RGB(0, 0, 0), GetPixel(dc, 22 + 3, 2)) << "beside the preview";
+  ReleaseDC(rows, dc);
+
+  palette->SelectRow(0);
+  EXPECT_EQ("ﾏｽｸ1", CurrentName(d));
+  EXPECT_EQ(0, palette->CurrentMaskRow());
+  EXPECT_EQ(10, p.mask[0]) << "the mask's plane read back";
+
+  gAnswers.assign(1, IDNO);
+  palette->RunMaskCommand(182, 1);
+  EXPECT_EQ(kThree, Names(d)) << "No keeps the mask";
+  EXPECT_EQ("ﾏｽｸ2", CurrentName(d)) << "the row's mask became current";
+  gAnswers.assign(1, IDYES);
+  palette->RunMaskCommand(182, 1);
+  EXPECT_EQ((std::vector<std::string>{"ﾏｽｸ1", "ﾏｽｸ3"}), Names(d));
+  EXPECT_EQ(2, palette->MaskRowCount());
+  CloseLayerPalette();
+  d->Masks()->SetChanged(false);
 }
 
 }  // namespace

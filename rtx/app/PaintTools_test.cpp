@@ -894,4 +894,53 @@ TEST_F(PaintTools, AirbrushSetSprays) {
   ExpectOneUndoStep(white);
 }
 
+// The write modes 130-133 as the status bar's buttons and their enablers meet them: which
+// can be chosen for the picture and the menu mode, and a chosen one selected alone and kept
+// as its character in the settings.
+TEST_F(PaintTools, WriteModesFollowThePictureAndAreStored) {
+  struct Case {
+    const char* what;
+    int menuMode;
+    uint32_t bits;
+    uint32_t flags;
+    uint32_t availability;
+    bool usable[4];  // 130, 131, 132, 133
+  };
+  const Case cases[] = {
+      {"full menu, full colour", 2, 24, 0, 0x0F00, {true, true, true, true}},
+      {"simple menu: the normal mode only", 0, 24, 0, 0x0F00, {false, true, false, false}},
+      {"1-bit: not by the background colour", 2, 1, 0, 0x0F00, {true, true, false, false}},
+      {"the tool offers no figure mode", 2, 24, 0, 0x0E00, {false, true, true, true}},
+      {"8-bit mask edited directly", 2, 8, kPictMaskEdit, 0x0F00, {true, true, false, false}},
+      {"grey mask edited directly", 2, 8, kPictMaskEdit | kPictGrey, 0x0F00, {true, true, true, true}},
+  };
+  vdatadef* picture = gCurrentPicture;
+  ASSERT_NE(nullptr, picture);
+  const uint32_t bits = picture->bits, flags = picture->flags, availability = GetWriteModeAvailability();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetMenuMode(c.menuMode);
+    picture->bits = c.bits;
+    picture->flags = c.flags;
+    SetWriteModeAvailability(c.availability);
+    for (int32_t id = 130; id <= 133; ++id) EXPECT_EQ(c.usable[id - 130], IsWriteModeUsable(id)) << id;
+    EXPECT_FALSE(IsWriteModeUsable(129));
+  }
+  picture->bits = bits;
+  picture->flags = flags;
+  SetWriteModeAvailability(availability);
+  SetMenuMode(2);
+  SetCurrentPicture(nullptr);
+  EXPECT_FALSE(IsWriteModeUsable(131)) << "no picture";
+  SetCurrentPicture(picture);
+
+  // Chosen through the view, as the frame passes the buttons' commands on.
+  const std::pair<int32_t, char> choices[] = {{133, '9'}, {132, '8'}, {130, '2'}, {131, '7'}};
+  for (const auto& [command, key] : choices) {
+    Choose(command);
+    EXPECT_EQ(key, WriteModeKey.Get()) << command;
+    for (int32_t id = 130; id <= 133; ++id) EXPECT_EQ(id == command, IsWriteModeSelected(id)) << command << " " << id;
+  }
+}
+
 }  // namespace

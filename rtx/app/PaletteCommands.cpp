@@ -19,6 +19,8 @@
 #include "rtx/document/LayerDocument.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/EditState.h"
+#include "rtx/toolwindows/WriteModeTool.h"
 #include "rtx/tools/masks/ClearLayer.h"
 
 bool IsPaletteCommand(UINT id) {
@@ -114,5 +116,6 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
     return true;
   };
   SetKeyHintShower(statusTexts);
+  SetWriteModeButtonsRefresher([] { UpdateWriteModeButtons(); });
   SetSimpleMenuUndoQuery([] { return UndoCommandAllowed(false); });
 }

@@ -4,6 +4,7 @@
 #include "rtx/colour/ColourDepth.h"
 #include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/core/RtxSettingsFile.h"
+#include "rtx/tools/EditState.h"
 #include "rtx/tools/PenOptions.h"
 
 #include "platform/Scoped.h"
@@ -181,6 +182,15 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_AND_ID(CM_RTX_TRAPEZOID, CmSelectionCommand),
   EV_COMMAND_AND_ID(CM_RTX_FREE_SHAPE, CmSelectionCommand),
   EV_COMMAND_ENABLE(CM_RTX_COPY, CeCommand),
+  // The status bar's write-mode buttons.
+  EV_COMMAND_AND_ID(CM_RTX_WRITE_FIGURE, CmSelectionCommand),
+  EV_COMMAND_AND_ID(CM_RTX_WRITE_NORMAL, CmSelectionCommand),
+  EV_COMMAND_AND_ID(CM_RTX_WRITE_ON_BACKGROUND, CmSelectionCommand),
+  EV_COMMAND_AND_ID(CM_RTX_WRITE_ON_OTHERS, CmSelectionCommand),
+  EV_COMMAND_ENABLE(CM_RTX_WRITE_FIGURE, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_WRITE_NORMAL, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_WRITE_ON_BACKGROUND, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_WRITE_ON_OTHERS, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_CUT, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_PASTE, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_SELECT_ALL, CeCommand),
@@ -219,6 +229,11 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_MASK_INVERT, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_MASK_CLEAR, CeCommand),
   EV_COMMAND_ENABLE(CM_RTX_MASK_DIRECT_EDIT, CeCommand),
+  // The mask colour picks (their option panel shows the colour-match settings).
+  EV_COMMAND_AND_ID(CM_RTX_MASK_ADD_COLOUR, CmMaskViewCommand),
+  EV_COMMAND_AND_ID(CM_RTX_MASK_REMOVE_COLOUR, CmMaskViewCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_ADD_COLOUR, CeCommand),
+  EV_COMMAND_ENABLE(CM_RTX_MASK_REMOVE_COLOUR, CeCommand),
   EV_COMMAND(CM_RTX_OPEN, CmOpen),
   EV_COMMAND_AND_ID(CM_RTX_LAYER_NEW, CmLayerCommand),
   EV_COMMAND_ENABLE(CM_RTX_LAYER_NEW, CeCommand),
@@ -398,6 +413,7 @@ void QuorAppl::InitMainWindow() {
   // one-shot or print run or an embedding, which show no menu mode of their own.
   GetSettingsFileHooks().resetPenSettingsGroups = ResetPenSettingsGroups;
   const bool settingsFound = ReadSettingsFile();
+  SelectWriteMode(WriteModeOfCharacter(WriteModeKey.Get()));
   // Without a settings file the palettes take their default places.
   if (!settingsFound) ArrangeToolWindows(nullptr);
   if (!settingsFound && gFirstStartChooser && !oneShot && !CommandLineHasPrint(__argc, __argv) && !IsEmbedding())

@@ -46,6 +46,7 @@ int CheckState(bool on) { return on ? 1 : 0; }
 
 bool IsQuorCommandEnabled(UINT id) {
   if (IsPaletteCommand(id)) return IsPaletteCommandEnabled(id);
+  if (id >= CM_RTX_WRITE_FIGURE && id <= CM_RTX_WRITE_ON_OTHERS) return IsWriteModeUsable((int32_t)id);
   const vdatadef* picture = ActiveImagePicture();
   switch (id) {
     // Always there.
@@ -148,6 +149,13 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_MASK_EDIT:
     case CM_RTX_MASK_DUPLICATE:
       return ActiveWindowEditable() && picture && MaskCommandEnabled(id, picture, true, MenuMode(), false);
+    // The colour picks work on an editable colour picture in no special state; removing
+    // needs a mask to remove from.
+    case CM_RTX_MASK_ADD_COLOUR:
+    case CM_RTX_MASK_REMOVE_COLOUR:
+      return ActiveWindowEditable() && picture && picture == gCurrentPicture && picture->bits != 1 &&
+             !(picture->flags & (kSpecialState | kPictReadOnly)) && !LayerLifted &&
+             (id == CM_RTX_MASK_ADD_COLOUR || picture->mask != nullptr);
     default:
       // The Layer menu (192-213) follows the layer list's own rule.
       if (id >= CM_RTX_LAYER_NEW && id <= CM_RTX_LAYER_MERGE_VISIBLE) return LayerMenuCommandAllowed((int32_t)id);
@@ -157,6 +165,9 @@ bool IsQuorCommandEnabled(UINT id) {
 
 int QuorCommandCheck(UINT id) {
   if (IsPaletteCommand(id)) return PaletteCommandCheck(id);
+  // A write mode shows pressed only while it can be used.
+  if (id >= CM_RTX_WRITE_FIGURE && id <= CM_RTX_WRITE_ON_OTHERS)
+    return CheckState(IsWriteModeSelected((int32_t)id) && IsWriteModeUsable((int32_t)id));
   switch (id) {
     case CM_RTX_TOOLBAR: return CheckState(PanelFlags.Get() & kToolBarShownFlag);
     case CM_RTX_GRID: return CheckState(GridShown.Get());

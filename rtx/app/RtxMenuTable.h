@@ -168,6 +168,8 @@ const Row kMenuTable[] = {
     {CM_RTX_MASK_INVERT, "001", "---", "the picture has no mask"},
     {CM_RTX_MASK_CLEAR, "001", "---", "the picture has no mask"},
     {CM_RTX_MASK_DIRECT_EDIT, "011", "---", "no picture"},
+    {CM_RTX_MASK_ADD_COLOUR, "011", "---", "no picture"},
+    {CM_RTX_MASK_REMOVE_COLOUR, "001", "---", "the picture has no mask"},
     {CM_RTX_MASK_NEW, "011", "---", "no picture"},
     {CM_RTX_MASK_DUPLICATE, "001", "---", "the picture has no mask"},
     {CM_RTX_MASK_LOAD, "011", "---", "no picture"},

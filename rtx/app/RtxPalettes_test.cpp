@@ -415,4 +415,104 @@ TEST(RtxPalettes, PenPanelTabsChangeTheStrokeAndTheSettingsFile) {
   EXPECT_EQ(1, prf[128 + 84] & 1) << "the preset shapes chosen for the curve";
 }
 
+// The status bar's write-mode buttons in the full menu: the normal mode pressed at first; a
+// click on "only on other colours" presses that one instead, and the mode is in RTX.PRF
+// after the program ends.
+TEST(RtxPalettes, WriteModeButtonsChooseTheModeAndItIsKept) {
+  driver::ProgramFolder folder("rtxwritemode");
+  const std::string photo = folder.File("photo.bmp");
+  WritePhoto(photo, 64, 48);
+  {
+    driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+    const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+    ASSERT_NE(nullptr, open.view);
+    HWND bar = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      bar = driver::FindChild(open.frame, "RtxWriteModeBar");
+      return bar && IsWindowVisible(bar);
+    })) << driver::DescribeWindows(open.frame);
+    RECT c{};
+    GetClientRect(bar, &c);
+    EXPECT_EQ(4 * 23, c.right) << "four buttons of 23 pixels";
+    rtx.WaitIdle();
+    const driver::Shot before = driver::Shot::OfWindow(bar);
+    before.Save("rtx-write-mode-bar");
+    const RECT normal{0, 0, 23, c.bottom}, others{23, 0, 46, c.bottom};
+    driver::ClickInPlace(bar, POINT{23 + 11, c.bottom / 2});  // "only on other colours"
+    driver::Shot after = driver::Shot::OfWindow(bar);
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      after = driver::Shot::OfWindow(bar);
+      return DifferentPixels(before, after, normal) > 0 && DifferentPixels(before, after, others) > 0;
+    })) << "the pressed button changes";
+    after.Save("rtx-write-mode-bar-others");
+    // Pressed again, it stays pressed.
+    driver::ClickInPlace(bar, POINT{23 + 11, c.bottom / 2});
+    rtx.WaitIdle();
+    EXPECT_GT(DifferentPixels(before, driver::Shot::OfWindow(bar), others), 0);
+
+    // The rectangle selection brings "選択範囲": nothing to press until a selection is made;
+    // then "拡大縮小" puts handles on it and stays latched.
+    auto toolBox = [&] { return driver::FindChild(rtx.FindWindow(kPaletteClass, "ﾂｰﾙ"), "RtxSideToolBox"); };
+    driver::ClickInPlace(toolBox(), CellOf(toolBox(), 0, 0, 13));
+    HWND selection = rtx.WaitForWindow("RtxSelectionPanel");
+    if (!selection) driver::Shot::OfScreen().Save("rtx-selection-panel-missing");
+    ASSERT_NE(nullptr, selection) << driver::DescribeWindows(open.frame);
+    EXPECT_EQ("選択範囲", driver::Text(selection));
+    HWND editBox = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] { return (editBox = driver::FindChild(selection, "RtxSelectionEditBox")) != nullptr; }));
+    rtx.WaitIdle();
+    const driver::Shot idle = driver::Shot::OfWindow(editBox);
+    driver::Drag(open.view, POINT{10, 10}, POINT{40, 30});
+    rtx.WaitIdle();
+    driver::Shot offered = driver::Shot::OfWindow(editBox);
+    RECT boxArea{};
+    GetClientRect(editBox, &boxArea);
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      offered = driver::Shot::OfWindow(editBox);
+      return DifferentPixels(idle, offered, boxArea) > 0;
+    })) << "the buttons come alive with the selection";
+    offered.Save("rtx-selection-panel");
+    driver::ClickInPlace(editBox, POINT{boxArea.right / 4, boxArea.bottom / 14});  // "拡大縮小"
+    rtx.WaitIdle();
+    driver::Shot latched = driver::Shot::OfWindow(editBox);
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      latched = driver::Shot::OfWindow(editBox);
+      return DifferentPixels(offered, latched, RECT{0, 0, boxArea.right / 2, boxArea.bottom / 7}) > 0;
+    })) << "the scale button stays pressed";
+    latched.Save("rtx-selection-panel-scale");
+
+    // Mask › "指定色をマスクに追加": the panel in its mask mode; a pick offers "再選択".
+    driver::ChooseMenu(open.frame, "MO");
+    HWND mask = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      mask = rtx.FindWindow("RtxPickUpPanel");
+      return mask && driver::Text(mask) == "マスク 色の追加 設定";
+    })) << driver::DescribeWindows(open.frame);
+    HWND reselect = GetDlgItem(mask, 5297);
+    ASSERT_NE(nullptr, reselect);
+    EXPECT_FALSE(IsWindowEnabled(reselect));
+    rtx.WaitIdle();
+    const driver::Shot unpicked = driver::Shot::OfWindow(mask);
+    driver::Click(open.view, POINT{20, 20});
+    ASSERT_TRUE(driver::WaitUntil([&] { return IsWindowEnabled(reselect) != 0; })) << "a colour was picked";
+    rtx.WaitIdle();
+    const driver::Shot picked = driver::Shot::OfWindow(mask);
+    picked.Save("rtx-mask-colour-panel");
+    // The picked colour fills the first cell of the row below the settings.
+    RECT maskArea{};
+    GetClientRect(mask, &maskArea);
+    EXPECT_GT(DifferentPixels(unpicked, picked, RECT{0, maskArea.bottom - 30, 20, maskArea.bottom}), 0);
+    driver::Key(open.view, VK_RETURN);  // the picks kept
+    rtx.WaitIdle();
+
+    PostMessageA(open.frame, WM_CLOSE, 0, 0);
+    driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+    if (HWND ask = rtx.FindWindow("#32770", kTitle)) driver::Key(ask, 'N');
+    EXPECT_EQ(0u, rtx.WaitForExit());
+  }
+  const std::vector<unsigned char> prf = suitetest::ReadAll(folder.File("DOC\\RTX.PRF"));
+  ASSERT_GT(prf.size(), 128u + 11u);
+  EXPECT_EQ('9', prf[128 + 11]) << "the write mode's character";
+}
+
 }  // namespace

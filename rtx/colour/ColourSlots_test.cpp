@@ -291,4 +291,80 @@ TEST(PickUpPanel, ShowsTheLastUsedColoursAndFollowsTheList) {
   ResetSettingsToFactory();
 }
 
+// The mask picks' panel: one row of cells under the reference and the range. A range of 80
+// for hue is kept; another reference shows 64 and keeps 64, so the next pick runs with what
+// is shown; "再選択" waits for a pick and for a picture whose range applies; the caption
+// follows the pick that is current.
+TEST(PickUpPanel, MaskModeKeepsTheRangeItShowsAndOffersAPickAgain) {
+  ResetSettingsToFactory();
+  const PickUpGrid row = PickUpGridOf(16, 1);
+  EXPECT_EQ(1, row.rows);
+  EXPECT_EQ(16, row.columns);
+  EXPECT_EQ(234 / 16, row.cellWidth);
+  EXPECT_EQ(19, row.cellHeight);
+  EXPECT_EQ(1, PickUpCellAt(row, 234 / 16 + 1, 65));
+  EXPECT_EQ(-1, PickUpCellAt(row, 5, 59));
+
+  MaskColourPick.Set(0x3000 | 80);  // hue, 80; bits 12-13 are not the panel's
+  vdatadef picture{};
+  picture.bits = 24;
+  SetCurrentPicture(&picture);
+  RegisterPickUpPanel();
+  ToolEvents.toolId = 172;
+  UpdateToolOptionPanel();
+  auto* panel = dynamic_cast<PickUpTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
+  ASSERT_NE(nullptr, panel->GetHandle());
+  HWND h = panel->GetHandle();
+  EXPECT_EQ(1, panel->Mode());
+  char caption[64] = {};
+  GetWindowTextA(h, caption, sizeof caption);
+  EXPECT_STREQ("マスク 色の追加 設定", caption);
+  HWND edit = GetDlgItem(h, kMaskPickRangeEdit), reference = GetDlgItem(h, kMaskPickReference);
+  HWND reselect = GetDlgItem(h, kMaskPickReselect);
+  ASSERT_TRUE(edit && reference && reselect);
+  EXPECT_EQ(80, (int)GetDlgItemInt(h, kMaskPickRangeEdit, nullptr, FALSE));
+  EXPECT_EQ(0, SendMessageA(reference, CB_GETCURSEL, 0, 0));
+  EXPECT_FALSE(IsWindowEnabled(reselect)) << "nothing picked yet";
+
+  auto choose = [&](int index) {
+    SendMessageA(reference, CB_SETCURSEL, index, 0);
+    SendMessageA(h, WM_COMMAND, MAKEWPARAM(kMaskPickReference, CBN_SELCHANGE), (LPARAM)reference);
+  };
+  choose(1);  // saturation: at most 64
+  EXPECT_EQ(64, (int)GetDlgItemInt(h, kMaskPickRangeEdit, nullptr, FALSE));
+  EXPECT_EQ(0x7000 | 64, MaskColourPick.Get()) << "saturation, 64 as shown, the other bits kept";
+  EXPECT_FALSE(IsWindowEnabled(reselect)) << "still nothing picked";
+  choose(0);
+  EXPECT_EQ(64, (int)GetDlgItemInt(h, kMaskPickRangeEdit, nullptr, FALSE)) << "hue comes back with 64";
+  EXPECT_EQ(0x3000 | 64, MaskColourPick.Get());
+
+  PickUpPanelMarkPicked();
+  EXPECT_TRUE(IsWindowEnabled(reselect));
+  // A palette picture: the range does not apply; a new picture has no pick to repeat.
+  picture.bits = 8;
+  panel->OnToolChanged();
+  EXPECT_FALSE(IsWindowEnabled(reselect));
+  EXPECT_FALSE(IsWindowEnabled(edit));
+  picture.bits = 24;
+  panel->OnToolChanged();
+  EXPECT_TRUE(IsWindowEnabled(edit));
+  EXPECT_FALSE(IsWindowEnabled(reselect));
+
+  ToolEvents.toolId = 173;
+  UpdateToolOptionPanel();
+  EXPECT_EQ(panel, TheOptionPanel()) << "the same kind keeps its panel";
+  GetWindowTextA(h, caption, sizeof caption);
+  EXPECT_STREQ("マスク 色の削除 設定", caption);
+
+  CloseToolOptionPanel();
+  RegisterOptionPanelMaker(64, nullptr);
+  RegisterOptionPanelMaker(172, nullptr);
+  SetLastUsedColourListener(nullptr);
+  TheToolHost.addLastUsedColour = nullptr;
+  ToolEvents.toolId = 0;
+  SetCurrentPicture(nullptr);
+  ResetSettingsToFactory();
+}
+
 }  // namespace

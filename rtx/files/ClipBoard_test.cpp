@@ -159,6 +159,8 @@ TEST(ClipBoard, BuildersByteForByte) {
   HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE, 0);
   EXPECT_EQ(nullptr, DuplicateGlobalMemory(empty));
   EXPECT_EQ(nullptr, DuplicateGlobalMemory(nullptr));
+  EXPECT_EQ(nullptr, PackedDibFromClipBlock(nullptr));
+  EXPECT_EQ(nullptr, MetafilePictFromClipBlock(nullptr));
   GlobalFree(empty);
 
   // An 8-bit picture with 2 entries, an 8-bit mask and a 300-character name.

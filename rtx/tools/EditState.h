@@ -17,3 +17,26 @@ void SetEditStateFlags(uint32_t flags);
 // Copy and cut (bits 0x0C) become mask & 0x0C; answers them.
 uint32_t SetCopyCutAvailable(uint32_t mask);
 void SetPickedSelection(bool on);
+
+// The write modes 130-133 (drawing through the mask, only on other colours, only on the
+// background colour, only the figure's set parts). Exactly one is selected (bits 0x1F00 of
+// the word); the availability word holds a bit per mode the current tool offers.
+inline constexpr int32_t kWriteModeFirst = 130, kWriteModeLast = 133;
+extern uint32_t WriteModeAvailability;
+// Ids outside 130-133 are ignored; answers the word.
+uint32_t SelectWriteMode(int32_t id);
+bool IsWriteModeSelected(int32_t id);
+void SetWriteModeAvailable(int32_t id, bool on);
+uint32_t GetWriteModeAvailability();
+void SetWriteModeAvailability(uint32_t mask);
+// Whether the mode can be chosen now: a current picture; the simple menus offer the normal
+// mode only; a 1-bit picture (and a mask or alpha plane of another depth) never the two
+// background-colour modes; otherwise what the tool offers.
+bool IsWriteModeUsable(int32_t id);
+// The stored character of a write mode ('2', '7', '8', '9') and back.
+char WriteModeCharacter(int32_t id);
+int32_t WriteModeOfCharacter(char key);
+// Selects the mode, stores its character in the settings and refreshes the write-mode bar.
+void SelectWriteModeCommand(int32_t id);
+// The write-mode bar's refresh, set by the bar's owner (none: nothing to refresh).
+void SetWriteModeButtonsRefresher(void (*refresh)());

@@ -7,6 +7,7 @@
 #include "rtx/tools/CropTools.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/tools/EditState.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
 #include "rtx/tools/PresetShapes.h"
@@ -179,6 +180,7 @@ bool ExecuteEditCommand(int32_t command) {
 
 void RunWriteModeCommand(int32_t command) {
   if (RunSelectionCommand(command)) return;
+  if (command >= kWriteModeFirst && command <= kWriteModeLast) SelectWriteModeCommand(command);
   if (gWriteModeHandler) gWriteModeHandler(command);
 }
 

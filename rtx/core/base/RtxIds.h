@@ -36,6 +36,12 @@
 #define CM_RTX_AUTO_OUTLINE 40
 // The straightening tool: a drawn line becomes level or upright.
 #define CM_RTX_STRAIGHTEN 86
+// The write modes: the figure's set parts only, normal (through the mask), only on the
+// background colour, only on other colours.
+#define CM_RTX_WRITE_FIGURE 130
+#define CM_RTX_WRITE_NORMAL 131
+#define CM_RTX_WRITE_ON_BACKGROUND 132
+#define CM_RTX_WRITE_ON_OTHERS 133
 #define CM_RTX_END_TOOL 14
 #define CM_RTX_REDO 16
 #define CM_RTX_IMAGE_SIZE 10000

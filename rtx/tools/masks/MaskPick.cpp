@@ -20,6 +20,7 @@ namespace {
 
 constexpr UINT kPickNoMemory = 32761;  // "メモリが確保できません。"
 void* (*gPickBackupAllocate)(uint32_t) = nullptr;
+void (*gPickListener)() = nullptr;
 
 // The value a pick matches: 0xRRGGBB on 24 bits, else the index or level.
 int64_t MaskPickValue(const vdatadef& p, int32_t x, int32_t y) {
@@ -36,6 +37,7 @@ void ReturnFromPick(int32_t id) {
 }  // namespace
 
 void SetMaskPickAllocator(void* (*allocate)(uint32_t)) { gPickBackupAllocate = allocate; }
+void SetMaskPickListener(void (*picked)()) { gPickListener = picked; }
 
 MaskColorPickup::MaskColorPickup(int32_t id, int32_t returnId, unsigned char* backup)
     : returnId_(returnId), backup_(backup), planeBytes_(gCurrentPicture->maskBytes),
@@ -65,6 +67,9 @@ bool MaskColorPickup::BeginStroke() {
   picked_ = MaskPickValue(*p, x, y);
   std::memcpy(backup_ + planeBytes_, p->mask, planeBytes_);
   MaskFromColour(toolId, (uint32_t)picked_, MaskColourPick.Get());
+  // The picked colour joins the picture's last-used colours, which the panel shows.
+  if (TheToolHost.addLastUsedColour) TheToolHost.addLastUsedColour((uint32_t)picked_);
+  if (gPickListener) gPickListener();
   return true;
 }
 

@@ -41,5 +41,7 @@ class MaskColorPickup : public PenDrawOp {
 EdBase* MakeMaskColorPickup(int32_t id);
 // Tests: the allocator of the mask backup (null: the program's own).
 void SetMaskPickAllocator(void* (*allocate)(uint32_t bytes));
+// Told after every pick (the panel then offers to repeat it); null: nobody.
+void SetMaskPickListener(void (*picked)());
 // Registers the maker for 172 and 173.
 void InstallMaskColorPickup();

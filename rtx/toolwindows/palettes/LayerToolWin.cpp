@@ -13,8 +13,15 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
+#include "rtx/core/base/DcPictures.h"
+#include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
+#include "rtx/document/MaskList.h"
 #include "rtx/toolwindows/NameDialog.h"
+#include "rtx/tools/masks/MaskCommands.h"
+#include "platform/classlib/TXOwl.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/toolwindows/ToolWindowState.h"
 
@@ -26,6 +33,42 @@ constexpr int kPaletteWidth = 226;
 constexpr int kSavedHeightOffset = 697;
 // The names a layer keeps: 255 bytes and the terminator.
 constexpr UINT kLayerNameBytes = 255;
+// The mask rows' menu: sub-menu 14 of the context menus; its delete asks first.
+constexpr int kContextMenus = 10100;
+constexpr int kMaskMenu = 14;
+constexpr int kMaskDelete = 182;
+constexpr int kMaskRename = 183;
+constexpr int kMaskShow = 168;
+constexpr UINT kAskDelete = 10214;
+constexpr COLORREF kMaskNameColour = RGB(0, 0x60, 0x60);
+// Column 1 of a row: the thumbnail in a 42-pixel square 9 pixels in, the text from 52.
+constexpr int kThumbLeft = 9;
+constexpr int kTextLeft = 52;
+
+// A thumbnail 1:1 in the row's square, without its mask, with a shadow line below and right.
+void DrawThumbnail(HDC h, int left, int top, const Colorpctldef& thumbnail, const PalletDef* palette) {
+  if (!thumbnail.pixels || !thumbnail.width || !thumbnail.height) return;
+  Colorpctldef plain = thumbnail;
+  plain.mask = nullptr;
+  plain.maskRowBytes = 0;
+  plain.flags &= ~0x1200u;
+  const int w = (int)plain.width, ht = (int)plain.height;
+  const int x = left + kThumbLeft + (kRowHeight - w) / 2, y = top - 1 + (kRowHeight - ht) / 2;
+  DrawPicture(h, x, y, &plain, palette);
+  RECT below{x + 1, y + ht, x + 1 + w, y + ht + 1}, right{x + w, y + 1, x + w + 1, y + 1 + ht};
+  ::FillRect(h, &below, ::GetSysColorBrush(COLOR_BTNSHADOW));
+  ::FillRect(h, &right, ::GetSysColorBrush(COLOR_BTNSHADOW));
+}
+
+const PalletDef* GreyPalette() {
+  static PalletDef grey[PALLET_ENTRIES];
+  static bool made = false;
+  if (!made) {
+    for (int i = 0; i < PALLET_ENTRIES; ++i) grey[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+    made = true;
+  }
+  return grey;
+}
 
 LayerToolWin* gLayers = nullptr;
 
@@ -112,6 +155,10 @@ class LayerRows : public TWindow {
     for (int row = top_; row < owner_->RowCount(); ++row) {
       const int y = (row - top_) * kRowHeight;
       if (y > c.bottom) break;
+      if (VDefMask* mask = owner_->MaskOfRow(row)) {
+        PaintMaskRow(h, c, y, row, *mask);
+        continue;
+      }
       VDefLayer* layer = owner_->LayerOfRow(row);
       if (!layer) continue;
       RECT body{kEyeWidth, y, c.right, y + kRowHeight - 1};
@@ -127,16 +174,43 @@ class LayerRows : public TWindow {
       }
       RECT line{0, y + kRowHeight - 1, c.right, y + kRowHeight};
       ::FillRect(h, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
+      DrawThumbnail(h, kEyeWidth, y, layer->thumbnail, gCurrentPicture ? gCurrentPicture->palette : nullptr);
       ::SetTextColor(h, ::GetSysColor(row == current ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-      RECT name{kEyeWidth + 6, y + 6, c.right - 2, y + 20};
+      RECT name{kEyeWidth + kTextLeft, y + 6, c.right - 2, y + 20};
       ::DrawTextA(h, layer->record.name, -1, &name, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
       char size[48];
       std::snprintf(size, sizeof size, "%d x %d%s", (int)layer->record.width, (int)layer->record.height,
                     layer->IsProtected() ? "  (保護)" : "");
-      RECT second{kEyeWidth + 6, y + 22, c.right - 2, y + 36};
+      RECT second{kEyeWidth + kTextLeft, y + 22, c.right - 2, y + 36};
       ::DrawTextA(h, size, -1, &second, DT_SINGLELINE | DT_NOPREFIX);
     }
     ::SelectObject(h, oldFont);
+  }
+  // A mask row: its name in the masks' colour, centred; the current mask marked beside it
+  // and its eye open while the picture shows the mask.
+  void PaintMaskRow(HDC h, const RECT& c, int y, int row, const VDefMask& mask) {
+    const bool current = row == owner_->CurrentMaskRow();
+    RECT body{kEyeWidth, y, c.right, y + kRowHeight - 1};
+    ::FillRect(h, &body, ::GetSysColorBrush(COLOR_WINDOW));
+    RECT eye{0, y, kEyeWidth - 1, y + kRowHeight - 1};
+    ::FillRect(h, &eye, ::GetSysColorBrush(COLOR_BTNFACE));
+    if (current && gCurrentPicture && (gCurrentPicture->flags & kPictMaskShown)) {
+      HGDIOBJ oldBrush = ::SelectObject(h, ::GetStockObject(WHITE_BRUSH));
+      ::Ellipse(h, 3, y + 15, 19, y + 27);
+      ::SelectObject(h, ::GetStockObject(BLACK_BRUSH));
+      ::Ellipse(h, 8, y + 17, 14, y + 25);
+      ::SelectObject(h, oldBrush);
+    }
+    if (current) {
+      RECT mark{kEyeWidth + 1, y + 17, kEyeWidth + 7, y + 24};
+      ::FillRect(h, &mark, ::GetSysColorBrush(COLOR_WINDOWTEXT));
+    }
+    DrawThumbnail(h, kEyeWidth, y, mask.Preview(), GreyPalette());
+    RECT line{0, y + kRowHeight - 1, c.right, y + kRowHeight};
+    ::FillRect(h, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    ::SetTextColor(h, kMaskNameColour);
+    RECT name{kEyeWidth + kTextLeft, y, c.right - 2, y + kRowHeight - 1};
+    ::DrawTextA(h, mask.Name().c_str(), -1, &name, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   }
   int RowAt(int y) const { return y < 0 ? -1 : top_ + y / kRowHeight; }
   LRESULT EvLButtonDown(WPARAM, LPARAM lp) {
@@ -146,9 +220,29 @@ class LayerRows : public TWindow {
     else owner_->SelectRow(row);
     return 0;
   }
+  // The right button on a mask row: the mask commands, run for that row.
+  LRESULT EvRButtonDown(WPARAM, LPARAM lp) {
+    const int row = RowAt((short)HIWORD(lp));
+    if (!owner_->MaskOfRow(row)) return 0;
+    HMENU menus = ::LoadMenuA(GetModule() ? (HINSTANCE)*GetModule() : nullptr, MAKEINTRESOURCEA(kContextMenus));
+    HMENU menu = menus ? ::GetSubMenu(menus, kMaskMenu) : nullptr;
+    if (menu && ::GetMenuItemCount(menu) > 1) {
+      POINT at{(short)LOWORD(lp), (short)HIWORD(lp)};
+      ::ClientToScreen(GetHandle(), &at);
+      const int command = (int)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0,
+                                                GetHandle(), nullptr);
+      if (command > 0) owner_->RunMaskCommand(command, row);
+    }
+    if (menus) ::DestroyMenu(menus);
+    return 0;
+  }
   LRESULT EvLButtonDblClk(WPARAM, LPARAM lp) {
     const int x = (short)LOWORD(lp), row = RowAt((short)HIWORD(lp));
     if (row < 0 || row >= owner_->RowCount() || x < kEyeWidth) return 0;
+    if (owner_->MaskOfRow(row)) {
+      owner_->RunMaskCommand(kMaskRename, row);
+      return 0;
+    }
     VDefLayer* layer = owner_->LayerOfRow(row);
     if (!layer || layer->IsBackground()) return 0;
     char name[kLayerNameBytes + 1];
@@ -194,6 +288,7 @@ class LayerRows : public TWindow {
 DEFINE_RESPONSE_TABLE1(LayerRows, TWindow)
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
   EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClk),
+  EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown),
   EV_MESSAGE(WM_VSCROLL, EvVScroll),
 END_RESPONSE_TABLE;
 
@@ -297,13 +392,38 @@ LRESULT LayerToolWin::EvGetMinMaxInfo(WPARAM, LPARAM lp) {
 
 VDefLayerList* LayerToolWin::List() const { return gCurrentPicture ? LayerListOf(gCurrentPicture) : nullptr; }
 
+// The stored masks of the active editable document showing the current picture.
+VDefMaskList* LayerToolWin::Masks() const {
+  VDefWind* window = GetActiveDocumentWindow();
+  auto* document = window ? dynamic_cast<VDefEditData*>(window->GetDocument()) : nullptr;
+  VDefMaskList* masks = document ? document->Masks() : nullptr;
+  return masks && masks->Picture() == gCurrentPicture ? masks : nullptr;
+}
+
+int LayerToolWin::MaskRowCount() const {
+  VDefMaskList* masks = Masks();
+  return masks ? masks->Count() : 0;
+}
+
 int LayerToolWin::RowCount() const {
   VDefLayerList* list = List();
-  return list ? list->Count() : 0;
+  return MaskRowCount() + (list ? list->Count() : 0);
+}
+
+VDefMask* LayerToolWin::MaskOfRow(int row) const {
+  VDefMaskList* masks = Masks();
+  if (!masks || row < 0 || row >= masks->Count()) return nullptr;
+  return masks->At(row);
+}
+
+int LayerToolWin::CurrentMaskRow() const {
+  VDefMaskList* masks = Masks();
+  return masks && masks->Current() ? masks->IndexOf(masks->Current()) : -1;
 }
 
 VDefLayer* LayerToolWin::LayerOfRow(int row) const {
   VDefLayerList* list = List();
+  row -= MaskRowCount();
   if (!list || row < 0 || row >= list->Count()) return nullptr;
   return list->At(list->Count() - 1 - row);
 }
@@ -311,10 +431,25 @@ VDefLayer* LayerToolWin::LayerOfRow(int row) const {
 int LayerToolWin::CurrentRow() const {
   VDefLayerList* list = List();
   if (!list || !list->Current()) return -1;
-  return list->Count() - 1 - list->IndexOf(list->Current());
+  return MaskRowCount() + list->Count() - 1 - list->IndexOf(list->Current());
 }
 
 void LayerToolWin::SelectRow(int row) {
+  if (VDefMask* mask = MaskOfRow(row)) {
+    VDefMaskList* masks = Masks();
+    if (mask == masks->Current()) return;
+    // The undo chain cannot step back across another mask.
+    DropMaskUndo();
+    try {
+      masks->SetCurrent(mask);
+    } catch (const TXOwl& e) {
+      // An unreadable mask file: the mask before stays current.
+      ::MessageBoxA(HWindow, e.why().c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    }
+    InvalidatePictRect(nullptr);
+    Refresh();
+    return;
+  }
   VDefLayerList* list = List();
   VDefLayer* layer = LayerOfRow(row);
   if (!list || !layer || layer == list->Current()) return;
@@ -322,7 +457,41 @@ void LayerToolWin::SelectRow(int row) {
   Refresh();
 }
 
+void LayerToolWin::RunMaskCommand(int command, int row) {
+  VDefMaskList* masks = Masks();
+  VDefMask* mask = MaskOfRow(row);
+  if (!masks || !mask) return;
+  if (command == kMaskRename) {
+    char name[kLayerNameBytes + 1];
+    lstrcpynA(name, mask->Name().c_str(), sizeof name);
+    if (AskNameDialog(nullptr, name, kLayerNameBytes, this) && mask->Name() != name) {
+      mask->SetName(name);
+      masks->SetChanged(true);
+    }
+    Refresh();
+    return;
+  }
+  // The menu's commands act on the current mask: the row's mask becomes current first.
+  SelectRow(row);
+  if (masks->Current() != mask) return;
+  if (command == kMaskDelete) {
+    if (!AskId(0, kAskDelete)) return;
+    DropMaskUndo();
+    masks->DeleteCurrent();
+    InvalidatePictRect(nullptr);
+    Refresh();
+    return;
+  }
+  if (TWindow* owner = ToolWindowOwner()) owner->PostMessage(WM_COMMAND, (WPARAM)command, 0);
+}
+
 void LayerToolWin::ToggleRowVisible(int row) {
+  if (MaskOfRow(row)) {
+    // The current mask's eye shows or hides the mask; the others have none.
+    if (row == CurrentMaskRow())
+      if (TWindow* owner = ToolWindowOwner()) owner->PostMessage(WM_COMMAND, kMaskShow, 0);
+    return;
+  }
   VDefLayerList* list = List();
   VDefLayer* layer = LayerOfRow(row);
   if (!list || !layer) return;
@@ -431,7 +600,14 @@ void LayerToolWin::RestoreSavedPosition() {
 
 uint64_t LayerToolWin::Signature() const {
   uint64_t s = (uint64_t)(uintptr_t)gCurrentPicture * 1000003u;
-  if (gCurrentPicture) s ^= (uint64_t)(gCurrentPicture->flags & (kPictReadOnly | kPictAlphaEdit)) << 3;
+  if (gCurrentPicture) s ^= (uint64_t)(gCurrentPicture->flags & (kPictReadOnly | kPictAlphaEdit | kPictMaskShown)) << 3;
+  if (VDefMaskList* masks = Masks()) {
+    s = s * 31 + (uint64_t)(uintptr_t)masks->Current();
+    for (int i = 0; i < masks->Count(); ++i) {
+      s = s * 131 + (uint64_t)(uintptr_t)masks->At(i);
+      for (const char c : masks->At(i)->Name()) s = s * 33 + (uint8_t)c;
+    }
+  }
   VDefLayerList* list = List();
   if (!list) return s;
   s = s * 31 + (uint64_t)(uintptr_t)list->Current();

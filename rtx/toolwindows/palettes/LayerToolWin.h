@@ -6,6 +6,9 @@
 // makes its layer current, a click on the eye shows or hides it, a double click renames it
 // (名前変更); each change is one undo step. The palette follows the picture by itself: any
 // change of the layer set, the current layer or the picture shows at the next idle time.
+// The stored masks of the picture come first, one row each: a click makes a mask current,
+// a click on the current mask's eye shows or hides it, the right button offers the mask
+// commands.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,6 +19,8 @@ class LayerRows;
 class TControlBar;
 class VDefLayer;
 class VDefLayerList;
+class VDefMask;
+class VDefMaskList;
 
 // Control ids of the palette's children.
 enum : int {
@@ -40,10 +45,17 @@ class LayerToolWin : public ToolWin {
   void RestoreSavedPosition() override;
   bool IdleAction(long idleCount) override;
 
-  // Rows top first; the current layer's row, -1 when none.
+  // Rows top first, the stored masks before the layers; the current layer's row and the
+  // current mask's row, -1 when none.
   int RowCount() const;
+  int MaskRowCount() const;
   VDefLayer* LayerOfRow(int row) const;
+  VDefMask* MaskOfRow(int row) const;
   int CurrentRow() const;
+  int CurrentMaskRow() const;
+  // The mask commands of a mask row's menu: 182 deletes the current mask after asking, 183
+  // renames the row's mask, the others go to the frame as the menu bar's do.
+  void RunMaskCommand(int command, int row);
   // The user's actions on a row, as the list's clicks run them.
   void SelectRow(int row);
   void ToggleRowVisible(int row);
@@ -66,6 +78,7 @@ class LayerToolWin : public ToolWin {
 
  private:
   VDefLayerList* List() const;
+  VDefMaskList* Masks() const;
   uint64_t Signature() const;
 
   LayerRows* rows_ = nullptr;

@@ -25,6 +25,7 @@
 #include "rtx/toolwindows/palettes/ToolPanels.h"
 #include "rtx/toolwindows/palettes/Tablet.h"
 #include "rtx/toolwindows/palettes/SameColourSettings.h"
+#include "rtx/toolwindows/palettes/SelectionPanel.h"
 #include "rtx/toolwindows/palettes/VariantChooser.h"
 #include "framework/RNumEdit.h"
 #include "rtx/raster/PenTips.h"
@@ -906,6 +907,69 @@ TEST(VariantChooser, ChoicesStoreTheSettingAndChooseTheToolAgain) {
   EXPECT_FALSE(ChooseCurrentToolAgain(18));
   EXPECT_FALSE(ChooseCurrentToolAgain(67));
   TheToolHost = saved;
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+// The selection tools' panel: 6 buttons in the simple menus, 14 in the full menu (taller);
+// nothing to press without a selection; the commands' own rules; one button latched.
+TEST(SelectionPanel, ButtonsByMenuModeEnablingAndTheLatchedCommand) {
+  struct Case {
+    int command;
+    bool available, selection;
+    uint32_t bits, flags;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {6, false, true, 24, 0, false},           // no selection tool holding a selection
+      {6, true, true, 24, 0, true},
+      {6, true, true, 24, kPictReadOnly, false},  // the edit lock
+      {27, true, true, 8, 0, true},
+      {29, true, false, 24, kPictReadOnly, false},
+      {29, true, true, 24, kPictReadOnly, true},  // registering only reads the selection
+      {139, true, true, 24, 0, false},          // no operation behind it yet
+      {135, true, true, 24, 0, false},
+      {5, true, true, 24, 0, false},            // not the panel's
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.enabled, SelectionEditCommandEnabled(c.command, c.available, c.selection, c.bits, c.flags))
+        << c.command << " " << c.available << c.selection << " " << c.bits << " " << c.flags;
+
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  SetMenuMode(0);
+  auto* panel = dynamic_cast<EditITool*>(PanelOfTool(17));
+  ASSERT_NE(nullptr, panel);
+  ASSERT_NE(nullptr, panel->GetHandle());
+  char caption[32] = {};
+  GetWindowTextA(panel->GetHandle(), caption, sizeof caption);
+  EXPECT_STREQ("選択範囲", caption);
+  ASSERT_NE(nullptr, panel->Box());
+  EXPECT_EQ(6u, panel->Box()->GadgetCount());
+  EXPECT_FALSE(panel->Available()) << "no selection yet";
+  const int simpleHeight = panel->Attr.H;
+  SetMenuMode(2);
+  panel->Refresh();
+  EXPECT_EQ(14u, panel->Box()->GadgetCount());
+  EXPECT_EQ(simpleHeight + 204 - 90, panel->Attr.H);
+  auto state = [&](int command) {
+    auto* b = dynamic_cast<TButtonGadget*>(panel->Box()->GadgetWithId(command));
+    return b ? b->GetButtonState() : TButtonGadget::Indeterminate;
+  };
+  panel->ShowCommand(7);
+  EXPECT_EQ(TButtonGadget::Down, state(7));
+  EXPECT_EQ(TButtonGadget::Up, state(6));
+  panel->ShowCommand(22);
+  EXPECT_EQ(TButtonGadget::Up, state(7));
+  EXPECT_EQ(TButtonGadget::Down, state(22));
+  panel->ShowCommand(-1);
+  EXPECT_EQ(TButtonGadget::Up, state(22));
+  EXPECT_EQ(-1, panel->Latched());
+  // Another selection tool keeps the panel.
+  ToolEvents.toolId = 18;
+  UpdateToolOptionPanel();
+  EXPECT_EQ(panel, TheOptionPanel());
+  CloseToolOptionPanel();
   ToolEvents.toolId = 0;
   ResetSettingsToFactory();
 }

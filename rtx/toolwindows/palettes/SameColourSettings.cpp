@@ -28,6 +28,17 @@ constexpr const char* kBases[] = {"色相", "彩度", "明度", "近い色"};
 
 int ToleranceMaximum(int basis) { return basis == 0 ? 90 : 64; }
 
+int FitToleranceToBasis(HWND window, RNumEdit* edit, int labelId, int basis, int stored) {
+  const int maximum = ToleranceMaximum(basis);
+  const int shown = std::min(stored, maximum);
+  edit->SetRange(0, maximum);
+  edit->SetValue(shown);
+  char label[32];
+  std::snprintf(label, sizeof label, "(0～%d)", maximum);
+  ::SetDlgItemTextA(window, labelId, label);
+  return shown;
+}
+
 DEFINE_RESPONSE_TABLE1(SameColorPickupToolSet, ToolWin)
   EV_WM_HSCROLL,
 END_RESPONSE_TABLE;
@@ -69,7 +80,6 @@ void SameColorPickupToolSet::SetupWindow() {
   automatic_->SetCheck(flags & 4 ? BST_CHECKED : BST_UNCHECKED);
   reselect_ = ::GetDlgItem(HWindow, kSameColourReselect);
   UpdateRange();
-  edit_->SetValue(std::min<int>(ColourRangeWidth.Get(), ToleranceMaximum(basis)));
   UpdateButton();
   loading_ = false;
 }
@@ -77,13 +87,8 @@ void SameColorPickupToolSet::SetupWindow() {
 // The edit, the slider and the label follow the basis; a tolerance above the maximum is
 // held to it, shown and stored alike (the next selection runs with what is shown).
 void SameColorPickupToolSet::UpdateRange() {
-  const int maximum = ToleranceMaximum(ColourRangeKind.Get());
-  edit_->SetRange(0, maximum);
-  if (ColourRangeWidth.Get() > maximum) ColourRangeWidth.Set((uint16_t)maximum);
-  edit_->SetValue(ColourRangeWidth.Get());
-  char label[32];
-  std::snprintf(label, sizeof label, "(0～%d)", maximum);
-  ::SetDlgItemTextA(HWindow, kSameColourRangeLabel, label);
+  ColourRangeWidth.Set(
+      (uint16_t)FitToleranceToBasis(HWindow, edit_, kSameColourRangeLabel, ColourRangeKind.Get(), ColourRangeWidth.Get()));
 }
 
 void SameColorPickupToolSet::UpdateButton() {

@@ -25,6 +25,10 @@ enum : int {
 
 // The largest tolerance of a basis: 90 for hue (0), 64 for the others.
 int ToleranceMaximum(int basis);
+// A tolerance edit and its range label "(0～max)" follow the basis: the edit's range becomes
+// 0 to the basis's maximum and shows the stored value held to it. Answers the value shown,
+// which the caller stores, so that the next selection runs with what the window shows.
+int FitToleranceToBasis(HWND window, RNumEdit* edit, int labelId, int basis, int stored);
 
 class SameColorPickupToolSet : public ToolWin {
  public:

@@ -2,6 +2,7 @@
 
 #include "rtx/toolwindows/palettes/FillPanel.h"
 #include "rtx/toolwindows/palettes/PenPanel.h"
+#include "rtx/toolwindows/palettes/SelectionPanel.h"
 #include "rtx/tools/EdBase.h"
 
 namespace {
@@ -15,4 +16,5 @@ SubToolBase* MakeFillPanel(int) { return new PaintTool; }
 void RegisterToolOptionPanels() {
   for (int kind : {65, 67, 68, 78}) RegisterOptionPanelMaker(kind, MakePenPanel);
   RegisterOptionPanelMaker(72, MakeFillPanel);
+  RegisterSelectionEditPanel();
 }

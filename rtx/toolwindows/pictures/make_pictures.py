@@ -577,6 +577,119 @@ CLOSED_HAND = [
 ]
 
 
+def write_mode_pictures():
+    """5140..5143: the status bar's write modes (normal through the mask, only on other
+    colours, only on the background colour, only the figure's set parts)."""
+    out = {}
+    p = Picture(16, 16)  # 5140: a stroke through the mask, the masked corner left alone
+    p.box(1, 1, 15, 15, WHITE)
+    p.fill(9, 2, 14, 7, SKY)
+    p.line(2, 13, 12, 3, RED)
+    p.line(3, 13, 13, 3, RED)
+    out[5140] = p
+    p = Picture(16, 16)  # 5141: painted only where the picture has another colour
+    p.box(1, 1, 15, 15, WHITE)
+    p.disc(8, 8, 5, GREEN)
+    p.line(2, 8, 14, 8, RED)
+    p.line(2, 9, 14, 9, RED)
+    out[5141] = p
+    p = Picture(16, 16)  # 5142: painted only on the background colour
+    p.box(1, 1, 15, 15, RED)
+    p.disc(8, 8, 5, GREEN)
+    out[5142] = p
+    p = Picture(16, 16)  # 5143: only the set parts of the figure or pattern
+    p.box(1, 1, 15, 15, WHITE)
+    for y in range(3, 14, 3):
+        for x in range(3 + (y // 3) % 2, 14, 3):
+            p.fill(x, y, x + 1, y + 1, NAVY)
+    out[5143] = p
+    return out
+
+
+def selection_edit_pictures():
+    """The selection panel's buttons (25 x 21, id = command): scale, rotate, numeric, free
+    corner, slide, trapezoid, register as part, edit in a window, diagonal and surrounding
+    shadow, transparency, background colour through, grow or shrink, fit to the content."""
+    def sel(p, x0=3, y0=3, x1=13, y1=13):
+        p.dashed(x0, y0, x1, y1)
+
+    def scale(p):
+        sel(p, 2, 6, 9, 13)
+        p.frame(2, 2, 14, 14, NAVY)
+        arrow_head(p, 13, 3, 1, -1, RED)
+        p.line(8, 8, 13, 3, RED)
+
+    def rotate(p):
+        sel(p, 4, 4, 12, 12)
+        p.arc(8, 8, 6, RED, 20, 250)
+        arrow_head(p, 13, 6, 0, 1, RED)
+
+    def numeric(p):
+        sel(p, 2, 2, 14, 14)
+        p.line(5, 5, 5, 11, NAVY)
+        p.line(8, 5, 11, 5, NAVY)
+        p.line(11, 5, 8, 11, NAVY)
+
+    def free_corner(p):
+        for a, b, c, d in ((3, 3, 13, 5), (13, 5, 11, 13), (11, 13, 3, 12), (3, 12, 3, 3)):
+            p.line(a, b, c, d, BLACK, dashed=True)
+        p.fill(10, 12, 13, 15, RED)
+
+    def slide(p):
+        for a, b, c, d in ((5, 3, 14, 3), (14, 3, 11, 13), (11, 13, 2, 13), (2, 13, 5, 3)):
+            p.line(a, b, c, d, BLACK, dashed=True)
+        p.line(6, 8, 12, 8, RED)
+        arrow_head(p, 12, 8, 1, 0, RED)
+
+    def trapezoid(p):
+        for a, b, c, d in ((5, 3, 11, 3), (11, 3, 14, 13), (14, 13, 2, 13), (2, 13, 5, 3)):
+            p.line(a, b, c, d, BLACK, dashed=True)
+
+    def register(p):
+        sel(p, 1, 1, 9, 9)
+        p.box(7, 7, 15, 15, YELLOW)
+        p.line(9, 11, 13, 11, BLACK)
+
+    def window(p):
+        p.box(2, 3, 14, 14, WHITE)
+        p.fill(2, 3, 14, 5, NAVY)
+        sel(p, 5, 7, 11, 12)
+
+    def diagonal_shadow(p):
+        p.fill(5, 5, 14, 14, GREY)
+        p.box(2, 2, 11, 11, WHITE)
+
+    def around_shadow(p):
+        p.fill(1, 1, 15, 15, GREY)
+        p.box(4, 4, 12, 12, WHITE)
+
+    def transparent(p):
+        for y in range(2, 14, 3):
+            for x in range(2 + (y // 3) % 2 * 3, 14, 6):
+                p.fill(x, y, x + 3, y + 3, WHITE)
+        sel(p, 2, 2, 14, 14)
+
+    def background_through(p):
+        p.box(2, 2, 14, 14, WHITE)
+        p.disc(8, 8, 4, RED)
+        sel(p, 2, 2, 14, 14)
+
+    def grow_shrink(p):
+        sel(p, 5, 5, 11, 11)
+        p.frame(1, 1, 15, 15, NAVY)
+        arrow_head(p, 2, 2, -1, -1, RED)
+        arrow_head(p, 14, 14, 1, 1, RED)
+
+    def fit(p):
+        p.frame(1, 1, 15, 15, GREY)
+        p.disc(8, 8, 4, GREEN)
+        sel(p, 4, 4, 12, 12)
+
+    return {6: scale, 7: rotate, 9: numeric, 24: free_corner, 22: slide, 23: trapezoid,
+            29: register, 26: window, 135: diagonal_shadow, 136: around_shadow, 137: transparent,
+            27: background_through, 139: grow_shrink, 140: fit}
+
+
 def main():
     for command, small, draw in TOOLBAR:
         big = Picture(24, 24)
@@ -588,7 +701,13 @@ def main():
     p = Picture(16, 16)
     separator(p)
     p.save("bar5149.bmp")
+    for rid, p in write_mode_pictures().items():
+        p.save("bar%d.bmp" % rid)
     for rid, draw in PALETTE.items():
+        p = Picture(25, 21, unit=21 / 16)
+        draw(p)
+        p.save("tool%d.bmp" % rid)
+    for rid, draw in selection_edit_pictures().items():
         p = Picture(25, 21, unit=21 / 16)
         draw(p)
         p.save("tool%d.bmp" % rid)
