@@ -25,28 +25,31 @@ inline uint8_t GreyOf(const uint8_t* bgr) {
 }
 
 #ifdef GREY_HAVE_VECTORS
-// Four pixels (12 bytes) a step, reading 16: the pixels the last loads would pass are left
-// to the plain loop. The weighted sum is made by pmaddwd over (blue, green, red, 0) words
-// and pairwise adds; s / 1000 is (s x 268436) >> 28, exact for every s up to 255005.
-// Answers the pixels done.
+// Eight pixels (24 bytes) a step from two 16-byte loads: the pixels the last loads would
+// pass are left to the plain loop. The weighted sums come from pmaddwd over (blue, green,
+// red, 0) words and pairwise adds; s / 1000 is (s >> 3) / 125 in 16-bit lanes, and that is
+// ((s >> 3) x 33555) >> 22, exact for every s up to 255005. Answers the pixels done.
 VECTOR_LOOP int32_t GreyRowVector(const uint8_t* in, uint8_t* out, int32_t width) {
   const __m128i low = _mm_setr_epi8(0, -1, 1, -1, 2, -1, -1, -1, 3, -1, 4, -1, 5, -1, -1, -1);
   const __m128i high = _mm_setr_epi8(6, -1, 7, -1, 8, -1, -1, -1, 9, -1, 10, -1, 11, -1, -1, -1);
   const __m128i weights = _mm_setr_epi16(114, 587, 299, 0, 114, 587, 299, 0);
-  const __m128i five = _mm_set1_epi32(5), magic = _mm_set1_epi32(268436);
-  const __m128i spread = _mm_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
+  const __m128i five = _mm_set1_epi32(5), magic = _mm_set1_epi16((short)33555);
+  const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1);
   int32_t x = 0;
-  for (; x + 6 <= width; x += 4, in += 12, out += 12) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i a = _mm_madd_epi16(_mm_shuffle_epi8(v, low), weights);
-    const __m128i b = _mm_madd_epi16(_mm_shuffle_epi8(v, high), weights);
-    const __m128i sum = _mm_add_epi32(_mm_hadd_epi32(a, b), five);
-    const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sum, magic), 28);
-    const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(sum, 32), magic), 28);
-    const __m128i bytes = _mm_shuffle_epi8(_mm_or_si128(even, _mm_slli_epi64(odd, 32)), spread);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
-    const int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 8));
-    std::memcpy(out + 8, &last, 4);
+  for (; x + 10 <= width; x += 8, in += 24, out += 24) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
+    const __m128i s0 = _mm_hadd_epi32(_mm_madd_epi16(_mm_shuffle_epi8(v0, low), weights),
+                                      _mm_madd_epi16(_mm_shuffle_epi8(v0, high), weights));
+    const __m128i s1 = _mm_hadd_epi32(_mm_madd_epi16(_mm_shuffle_epi8(v1, low), weights),
+                                      _mm_madd_epi16(_mm_shuffle_epi8(v1, high), weights));
+    const __m128i eighths = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(s0, five), 3),
+                                            _mm_srli_epi32(_mm_add_epi32(s1, five), 3));
+    const __m128i grey = _mm_srli_epi16(_mm_mulhi_epu16(eighths, magic), 6);
+    const __m128i bytes = _mm_packus_epi16(grey, grey);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, first));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_shuffle_epi8(bytes, second));
   }
   return x;
 }
