@@ -59,8 +59,16 @@ ReplaceFilter::~ReplaceFilter() { FreePictureBits(&pattern); }
 bool ReplaceFilter::SetPattern(Colorpctldef* part) { return AdoptPatternPicture(part, &pattern, false); }
 
 bool ReplaceFilter::UseFillPattern() {
+  // A registered colour tile is a pattern like a colour part (its first two bytes move);
+  // reading its bytes as bits would move by noise.
+  const Colorpctldef* fill = FillPatternPicture(0);
   Colorpctldef copy{};
-  if (!GreyPatternCopy(FillPatternPicture(0), &copy)) return false;
+  if (fill && fill->bits == 24) {
+    if (!CopyPicture(&copy, fill)) return false;
+    copy.flags = 0;
+  } else if (!GreyPatternCopy(fill, &copy)) {
+    return false;
+  }
   FreePictureBits(&pattern);
   pattern = copy;
   return true;

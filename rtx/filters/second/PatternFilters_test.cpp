@@ -14,6 +14,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/Displacement.h"
 #include "rtx/filters/second/FilterPattern.h"
@@ -331,6 +332,39 @@ TEST_F(PatternDialogs, TexturizeTakesTheRememberedLibraryRecord) {
   EXPECT_EQ(0, p.At(1, 0)[2]);
   EXPECT_EQ(70, p.At(1, 0)[0]);
   DeleteFilter(f);
+}
+
+// A registered colour tile as the fill pattern is the displacement's pattern as it is (its
+// first two bytes move), never its bytes read as bits.
+TEST_F(PatternDialogs, AColourTileFillPatternIsTakenAsAColourPattern) {
+  const std::string textures = rtx::JoinPath(DataFolderPath().c_str(), "RTXTEXTR.DLB");
+  ::DeleteFileA(textures.c_str());
+  ASSERT_EQ(1, CreateQuorLibraryFile(textures.c_str(), "tiles", 1));
+  {
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(textures.c_str(), 1));
+    ASSERT_TRUE(lib);
+    Colorpctldef tile = Planes(4, 4, 24, 0);
+    for (uint32_t i = 0; i + 2 < 12; i += 3) tile.pixels[i] = 10, tile.pixels[i + 1] = 200, tile.pixels[i + 2] = 30;
+    int n = -1;
+    ASSERT_TRUE(lib->AddImage("色", &tile, lib->palette, &n));
+    FreePictureBits(&tile);
+  }
+  TileRecord1.Set(0);
+  PenTipSource.Set((uint8_t)(PenTipSource.Get() | kTileFlag1));
+  ReloadFillPatterns();
+  ASSERT_EQ(24, FillPatternPicture(0)->bits);
+  Picture p(8, 8, 24);
+  ReplaceFilter* f = Make<ReplaceFilter>(kFilterDisplace, p);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->UseFillPattern());
+  EXPECT_EQ(24, f->pattern.bits);
+  EXPECT_EQ(4u, f->pattern.width);
+  EXPECT_EQ(10, f->pattern.pixels[0]);
+  EXPECT_EQ(200, f->pattern.pixels[1]);
+  DeleteFilter(f);
+  ResetSettingsToFactory();
+  ReloadFillPatterns();
+  ::DeleteFileA(textures.c_str());
 }
 
 }  // namespace
