@@ -24,6 +24,9 @@
 #include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/Woodcut.h"
 #include "rtx/filters/noise/WetGlass.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/filters/second/Displacement.h"
+#include "rtx/filters/second/Texturize.h"
 
 namespace {
 
@@ -100,6 +103,33 @@ void BM_Cross(benchmark::State& state) {
   Run<Cross>(state, [](Cross& f) { f.settings = CrossSettings{}; });
 }
 BENCHMARK(BM_Cross)->Unit(benchmark::kMillisecond);
+// A 64 x 64 grey pattern of pseudo-random levels: displaced both ways at the move factor 10,
+// and as a texture at strength 50 and scale 150 (the bilinear relief).
+Colorpctldef GreyPattern() {
+  Colorpctldef p{};
+  p.bits = 8;
+  p.width = p.height = 64;
+  AllocPictureBits(&p);
+  for (uint32_t i = 0; i < p.planeSize; ++i) p.pixels[i] = (uint8_t)((i * 2654435761u) >> 24);
+  return p;
+}
+void BM_Displacement(benchmark::State& state) {
+  Run<ReplaceFilter>(state, [](ReplaceFilter& f) {
+    Colorpctldef pattern = GreyPattern();
+    f.SetPattern(&pattern);
+    f.directions = 3;
+  });
+}
+BENCHMARK(BM_Displacement)->Unit(benchmark::kMillisecond);
+void BM_Texturize(benchmark::State& state) {
+  Run<Texturize>(state, [](Texturize& f) {
+    Colorpctldef texture = GreyPattern();
+    f.SetTexture(&texture);
+    f.strength = 50;
+    f.scale = 150;
+  });
+}
+BENCHMARK(BM_Texturize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToneCurve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Variations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleColour)->Unit(benchmark::kMillisecond);

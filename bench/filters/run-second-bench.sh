@@ -27,3 +27,8 @@ run "-dither FloydSteinberg -monochrome" -dither FloydSteinberg -monochrome
 run "-wave 30x62 (ripple)" -wave 30x62
 run "-raise 40 (edge decoration)" -raise 40
 run "-spread and -blur twice (wet glass)" -spread 12 -blur 0x6 -spread 12 -blur 0x3
+# displacement and texture: a 64 x 64 noise pattern tiled over the picture
+convert -size 64x64 xc:gray +noise Random -colorspace Gray "$work/pattern.png"
+convert -size 4000x3000 tile:"$work/pattern.png" "$work/map.png"
+run "-compose displace (displacement)" "$work/map.png" -define compose:args=6x6 -compose displace -composite
+run "-compose Overlay (texture)" "$work/map.png" -compose Overlay -composite

@@ -39,6 +39,9 @@
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/Scroll.h"
 #include "rtx/filters/second/WhiteBalance.h"
+#include "rtx/files/parts/PartsLibrary.h"
+#include "rtx/filters/second/Displacement.h"
+#include "rtxcom3/LibraryAccess.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/SelectTools.h"
 
@@ -563,6 +566,92 @@ TEST_F(ColourFilterCommands, WoodcutEdgeSingleColourAndRipplesAsUndoSteps) {
   Command(kCmRepeatFilter, [](RDialog& d) { Press(d, IDOK); });
   EXPECT_EQ(5, gDialogs);
   EXPECT_NE(Bytes(p), start);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// The displacement from its menu command, OK, then Ctrl+F: horizontal moves by the fill
+// pattern's level (rows stay rows), each one undo step. The texturize with a texture from
+// the parts library RTX.INI names: one undo step that lightens and darkens by the relief.
+TEST_F(ColourFilterCommands, DisplacementAndTexturizeAsUndoStepsWithRepeat) {
+  static const INITDEF_FC library{AllocZeroed, [](void* b) { FreeBlock(b); }, nullptr, nullptr};
+  InitComdll(&library);
+  VDefData* document = Open(24, 10);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width * 3; ++x) p->pixels[(size_t)y * p->rowBytes + x] = (uint8_t)(x * 3);
+  const std::vector<uint8_t> start = Bytes(p);
+  const Colorpctldef* fill = FillPatternPicture(0);
+  ASSERT_NE(fill, nullptr);
+  const int32_t level = fill->bits == 8 ? fill->pixels[0] : (fill->pixels[0] & 0x80) ? 255 : 0;
+  // Move factor 10: 25 / 256; a level of 255 takes the point 6.2 pixels on, 0 6.25 back.
+  // The bilinear sample takes the last row's and column's own pixels.
+  auto expected = [&](int x, int y, int c) {
+    const int32_t sx = DisplaceCoordinate(level, x, 25, 24 * 1024, false);
+    const int32_t px = sx >> 10, fx = sx & 1023;
+    const int a = start[(size_t)px * 3 + c];
+    if (px == 23 || y == 9) return a;
+    const int b = start[(size_t)(px + 1) * 3 + c];
+    return (int)(((int64_t)a * (1024 - fx) * 1024 + (int64_t)b * fx * 1024) >> 20);
+  };
+  auto check = [&] {
+    const std::vector<uint8_t> now = Bytes(p);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 24; ++x)
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(expected(x, y, c), now[(size_t)(y * 24 + x) * 3 + c]) << x << "," << y;
+  };
+  Command(12081, [](RDialog& d) {
+    char caption[32] = "";
+    ::GetWindowTextA(d.GetHandle(), caption, sizeof caption);
+    EXPECT_STREQ("置き換え", caption);
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(1, gDialogs);
+  check();
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+  Command(kCmRepeatFilter, [](RDialog& d) { Press(d, IDOK); });
+  EXPECT_EQ(2, gDialogs);
+  check();
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  // A texture of columns 0, 25, 50 ...: towards the upper left the relief is +25 inside,
+  // the first column against itself 128.
+  const std::string path = dir.File("布目.DLB");
+  ASSERT_EQ(1, CreateQuorLibraryFile(path.c_str(), "布", 1));
+  {
+    LibraryAccess* lib = OpenPartsLibrary(path.c_str(), 1);
+    ASSERT_NE(lib, nullptr);
+    for (int i = 0; i < 256; ++i) lib->palette[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+    Colorpctldef part{};
+    part.flags = 0x100000;  // grey
+    part.bits = 8;
+    part.width = 8;
+    part.height = 8;
+    part.rowBytes = 8;
+    part.planeSize = 64;
+    std::vector<uint8_t> bytes(64);
+    for (int i = 0; i < 64; ++i) bytes[(size_t)i] = (uint8_t)(i % 8 * 25);
+    part.pixels = bytes.data();
+    int n = -1;
+    EXPECT_TRUE(lib->AddImage("縦縞", &part, lib->palette, &n));
+    delete lib;
+  }
+  WriteIniString("Lib", "texturize", path.c_str());
+  WriteIniInt("Lib", "texturizeno", 0);
+  Command(12052, [](RDialog& d) {
+    ::SendDlgItemMessageA(d.GetHandle(), 4434, BM_CLICK, 0, 0);  // towards the left
+    Type(d, 4440, "25");
+    Press(d, IDOK);
+  });
+  EXPECT_EQ(3, gDialogs);
+  {
+    const std::vector<uint8_t> now = Bytes(p);
+    EXPECT_EQ(start[(size_t)(3 * 24 + 8) * 3], now[(size_t)(3 * 24 + 8) * 3]) << "column 0 of the texture";
+    EXPECT_EQ(start[(size_t)(3 * 24 + 9) * 3] + 25, now[(size_t)(3 * 24 + 9) * 3]) << "25 against 0";
+  }
   Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 }

@@ -312,4 +312,43 @@ TEST(RtxColourFilterJourney, AFloatingSelectionIsInvertedAndWetGlassRuns) {
   EXPECT_EQ(0u, rtx.Close(frame));
 }
 
+// Effect > 変形 > 置き換え... on a photo whose red grows by column: the fill pattern moves
+// every pixel sideways by the same amount (about 6 pixels at the move factor of 10), rows
+// stay rows; saved and read back.
+TEST(RtxColourFilterJourney, DisplacementFromTheMenuMovesThePhotoSideways) {
+  driver::ProgramFolder folder("rtxdisplace");
+  const std::string photo = folder.File("ramp.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int x, int y, unsigned char* p) {
+    p[0] = 100, p[1] = (unsigned char)(y + 40), p[2] = (unsigned char)x;
+  });
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
+  ASSERT_EQ(240u * 160u, before.size());
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  // the twelfth item
+  driver::ChooseMenu(open.frame, "TD" + std::string(11, driver::kMenuDown) + "\n");
+  HWND dialog = rtx.WaitForWindow("#32770", "置き換え");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(open.frame);
+  rtx.WaitIdle();
+  EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(dialog, 4341), BM_GETCHECK, 0, 0)) << "horizontal";
+  driver::Shot::OfWindow(dialog).Save("rtx-displacement-dialog");
+  driver::ClickButton(dialog, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << driver::DescribeWindows(dialog);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(open.view).Save("rtx-displacement-applied");
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, open.frame, saved);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size());
+  for (int y = 0; y < 160; y += 13)
+    for (int x = 0; x < 240; x += 7)
+      ASSERT_EQ(before[(size_t)y * 240 + x] >> 8 & 0xFF, after[(size_t)y * 240 + x] >> 8 & 0xFF) << x << "," << y;
+  ASSERT_EQ(120u, before[(size_t)80 * 240 + 120] >> 16 & 0xFF);
+  const int red = (int)(after[(size_t)80 * 240 + 120] >> 16 & 0xFF);
+  EXPECT_NEAR(6, std::abs(red - 120), 1) << red;
+  EXPECT_EQ(0u, rtx.Close(open.frame));
+}
+
 }  // namespace

@@ -321,6 +321,8 @@ inline constexpr SettingsField<int16_t> EdgeBalance{FilterSettings, 110};
 // The ripple filter: amplitude and wavelength, 1 .. 999 each.
 inline constexpr SettingsField<int16_t> RippleAmplitude{FilterSettings, 116};
 inline constexpr SettingsField<int16_t> RippleWavelength{FilterSettings, 118};
+// The displacement's pattern record (bits 0-14) and its wrap flag (bit 15).
+inline constexpr SettingsField<int16_t> DisplacePatternWord{FilterSettings, 251};
 // The 3-D text filter's record, 121 packed bytes at 126..246: the pose (axis x 100 and
 // degrees), size 1..100, brightness 1..100, edge width 0..100, depth 1..100, direction
 // 0..5, replace and show-background 0/1, the face name (33 bytes), character set kind 1

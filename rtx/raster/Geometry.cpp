@@ -6,9 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Angles.h"
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/Blend.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Lines.h"
 #include "rtx/core/base/Memory.h"
@@ -208,19 +213,88 @@ Colorpctldef* RotateImage90(const Colorpctldef* image, bool counterClockwise) {
   return turned;
 }
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+#define MIRROR_HAVE_VECTORS 1
+#ifdef __i386__
+#define MIRROR_VECTOR_LOOP __attribute__((target("ssse3"), force_align_arg_pointer))
+#else
+#define MIRROR_VECTOR_LOOP __attribute__((target("ssse3")))
+#endif
+// Swaps four pixels from each end a step, each four reversed by one byte shuffle; the loads
+// (16 bytes for 12) stay inside the part of the row not yet swapped. Answers the pixels
+// swapped from each end.
+MIRROR_VECTOR_LOOP int32_t MirrorRow24Vector(unsigned char* row, int32_t width) {
+  const __m128i left = _mm_setr_epi8(9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2, -1, -1, -1, -1);
+  const __m128i right = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, -1, -1, -1, -1);
+  int32_t i = 0;
+  for (; 2 * i + 8 <= width; i += 4) {
+    unsigned char* a = row + (size_t)i * 3;
+    unsigned char* b = row + (size_t)(width - 4 - i) * 3;
+    const __m128i l = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), left);
+    const __m128i r = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 4)), right);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(a), r);
+    const int32_t r8 = _mm_cvtsi128_si32(_mm_srli_si128(r, 8)), l8 = _mm_cvtsi128_si32(_mm_srli_si128(l, 8));
+    std::memcpy(a + 8, &r8, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b), l);
+    std::memcpy(b + 8, &l8, 4);
+  }
+  return i;
+}
+
+// Sixteen bytes from each end a step, reversed by one shuffle.
+MIRROR_VECTOR_LOOP int32_t MirrorRow8Vector(unsigned char* row, int32_t width) {
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  int32_t i = 0;
+  for (; 2 * i + 32 <= width; i += 16) {
+    auto* a = reinterpret_cast<__m128i*>(row + i);
+    auto* b = reinterpret_cast<__m128i*>(row + width - 16 - i);
+    const __m128i l = _mm_loadu_si128(a), r = _mm_loadu_si128(b);
+    _mm_storeu_si128(a, _mm_shuffle_epi8(r, reverse));
+    _mm_storeu_si128(b, _mm_shuffle_epi8(l, reverse));
+  }
+  return i;
+}
+#endif
+
+// One row of 8- or 24-bit pixels mirrored in place, from both ends towards the middle.
+void MirrorRow(unsigned char* row, int32_t width, int32_t bpp) {
+  int32_t i = 0;
+#ifdef MIRROR_HAVE_VECTORS
+  if (UseVectorLoops() && (bpp == 1 || bpp == 3))
+    i = bpp == 3 ? MirrorRow24Vector(row, width) : MirrorRow8Vector(row, width);
+#endif
+  if (bpp == 1) {
+    std::reverse(row + i, row + width - i);
+    return;
+  }
+  if (bpp == 3) {
+    for (unsigned char *a = row + (size_t)i * 3, *b = row + (size_t)(width - 1 - i) * 3; a < b; a += 3, b -= 3) {
+      const unsigned char t[3] = {a[0], a[1], a[2]};
+      a[0] = b[0], a[1] = b[1], a[2] = b[2];
+      b[0] = t[0], b[1] = t[1], b[2] = t[2];
+    }
+    return;
+  }
+  for (unsigned char *a = row, *b = row + (size_t)(width - 1) * bpp; a < b; a += bpp, b -= bpp)
+    std::swap_ranges(a, a + bpp, b);
+}
+
+}  // namespace
+
 int32_t MirrorImageRows(Colorpctldef* image) {
+  if (image->bits != 1) {
+    for (uint32_t y = 0; y < image->height; ++y)
+      MirrorRow(image->pixels + (size_t)y * (uint32_t)image->rowBytes, (int32_t)image->width, image->bits / 8);
+    return 1;
+  }
   auto* work = static_cast<unsigned char*>(AllocZeroed((uint32_t)image->rowBytes));
   if (!work) return 0;
-  const int32_t bpp = image->bits / 8;
   for (uint32_t y = 0; y < image->height; ++y) {
     unsigned char* row = image->pixels + (size_t)y * (uint32_t)image->rowBytes;
-    if (image->bits == 1) {
-      MirrorBitRow(row, work, (int32_t)image->width);
-    } else {
-      for (uint32_t x = 0; x < image->width; ++x)
-        std::memcpy(work + (size_t)x * bpp, row + (size_t)(image->width - 1 - x) * bpp, (size_t)bpp);
-    }
-    std::memcpy(row, work, image->bits == 1 ? (size_t)(image->width + 7) / 8 : (size_t)image->width * bpp);
+    MirrorBitRow(row, work, (int32_t)image->width);
+    std::memcpy(row, work, (size_t)(image->width + 7) / 8);
   }
   FreeBlock(work);
   return 1;

@@ -5,9 +5,64 @@
 #include <functional>
 
 #include "rtx/core/base/Arithmetic.h"
+#include "rtx/core/base/Blend.h"
 #include "rtx/raster/Geometry.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define GREY_HAVE_VECTORS 1
+#ifdef __i386__
+#define VECTOR_LOOP __attribute__((target("ssse3"), force_align_arg_pointer))
+#else
+#define VECTOR_LOOP __attribute__((target("ssse3")))
+#endif
+#endif
+
 namespace {
+
+inline uint8_t GreyOf(const uint8_t* bgr) {
+  return (uint8_t)((299 * bgr[2] + 587 * bgr[1] + 114 * bgr[0] + 5) / 1000);
+}
+
+#ifdef GREY_HAVE_VECTORS
+// Eight pixels (24 bytes) a step from two 16-byte loads: the pixels the last loads would
+// pass are left to the plain loop. The weighted sums come from pmaddwd over (blue, green,
+// red, 0) words and pairwise adds; s / 1000 is (s >> 3) / 125 in 16-bit lanes, and that is
+// ((s >> 3) x 33555) >> 22, exact for every s up to 255005. Answers the pixels done.
+VECTOR_LOOP int32_t GreyRowVector(const uint8_t* in, uint8_t* out, int32_t width) {
+  const __m128i low = _mm_setr_epi8(0, -1, 1, -1, 2, -1, -1, -1, 3, -1, 4, -1, 5, -1, -1, -1);
+  const __m128i high = _mm_setr_epi8(6, -1, 7, -1, 8, -1, -1, -1, 9, -1, 10, -1, 11, -1, -1, -1);
+  const __m128i weights = _mm_setr_epi16(114, 587, 299, 0, 114, 587, 299, 0);
+  const __m128i five = _mm_set1_epi32(5), magic = _mm_set1_epi16((short)33555);
+  const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+  const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+  int32_t x = 0;
+  for (; x + 10 <= width; x += 8, in += 24, out += 24) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
+    const __m128i s0 = _mm_hadd_epi32(_mm_madd_epi16(_mm_shuffle_epi8(v0, low), weights),
+                                      _mm_madd_epi16(_mm_shuffle_epi8(v0, high), weights));
+    const __m128i s1 = _mm_hadd_epi32(_mm_madd_epi16(_mm_shuffle_epi8(v1, low), weights),
+                                      _mm_madd_epi16(_mm_shuffle_epi8(v1, high), weights));
+    const __m128i eighths = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(s0, five), 3),
+                                            _mm_srli_epi32(_mm_add_epi32(s1, five), 3));
+    const __m128i grey = _mm_srli_epi16(_mm_mulhi_epu16(eighths, magic), 6);
+    const __m128i bytes = _mm_packus_epi16(grey, grey);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, first));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_shuffle_epi8(bytes, second));
+  }
+  return x;
+}
+#endif
+
+// One row of 24-bit pixels to their grey, in all three bytes.
+void GreyRow(const uint8_t* in, uint8_t* out, int32_t width) {
+  int32_t x = 0;
+#ifdef GREY_HAVE_VECTORS
+  if (UseVectorLoops()) x = GreyRowVector(in, out, width);
+#endif
+  for (in += x * 3, out += x * 3; x < width; ++x, in += 3, out += 3) out[0] = out[1] = out[2] = GreyOf(in);
+}
 
 constexpr uint32_t kMaskPresent = 0x1000;
 
@@ -28,12 +83,7 @@ class Monotone : public FilterClass {
     if (target->bits != 24) return 1;
     const int32_t width = (int32_t)target->width, height = (int32_t)target->height;
     for (int32_t y = 0; y < height; ++y) {
-      const uint8_t* in = RowOf(target, backup, y);
-      uint8_t* out = RowOf(target, target->pixels, y);
-      for (int32_t x = 0; x < width; ++x, in += 3, out += 3) {
-        const uint8_t grey = (uint8_t)((299 * in[2] + 587 * in[1] + 114 * in[0] + 5) / 1000);
-        out[0] = out[1] = out[2] = grey;
-      }
+      GreyRow(RowOf(target, backup, y), RowOf(target, target->pixels, y), width);
       if (ReportFilterProgress(progress, y + 1, height)) return 0;
     }
     return 1;

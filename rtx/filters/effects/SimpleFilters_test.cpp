@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "rtx/core/base/Blend.h"
 
 namespace {
 
@@ -56,6 +59,44 @@ TEST(SimpleFilters, MonotoneWeighsTheChannels) {
     ASSERT_EQ(f.Run(kFilterMonotone), 1);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.At(1, 1)[i], c.grey) << int(c.red) << "," << int(c.green);
   }
+}
+
+// The grey and the horizontal mirror take 16-byte blocks where the processor allows: every
+// width up to 40 (blocks, their ends and the pixels left over) gives the plain formula's
+// bytes, with and without the blocks.
+TEST(SimpleFilters, GreyAndMirrorBlocksGiveThePlainBytesAtEveryWidth) {
+  for (bool vectors : {true, false}) {
+    AllowVectorLoops(vectors);
+    for (int width = 1; width <= 40; ++width)
+      for (int bits : {8, 24}) {
+        Fixture f(bits, width, 2);
+        for (size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = (uint8_t)(i * 97 + width * 13 + (i >> 3));
+        const std::vector<uint8_t> start = f.pixels;
+        const int bpp = bits / 8;
+        ASSERT_EQ(f.Run(kFilterFlipHorz), 2);
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < width; ++x)
+            ASSERT_EQ(0, std::memcmp(f.At(x, y), &start[(size_t)y * f.record.rowBytes + (size_t)(width - 1 - x) * bpp], bpp))
+                << width << " " << bits << " " << x << " " << vectors;
+        if (bits != 24) continue;
+        f.pixels = start;
+        ASSERT_EQ(f.Run(kFilterMonotone), 1);
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < width; ++x) {
+            const uint8_t* in = &start[(size_t)y * f.record.rowBytes + (size_t)x * 3];
+            const int grey = (299 * in[2] + 587 * in[1] + 114 * in[0] + 5) / 1000;
+            for (int k = 0; k < 3; ++k) ASSERT_EQ(grey, f.At(x, y)[k]) << width << " " << x << " " << vectors;
+          }
+      }
+  }
+  AllowVectorLoops(true);
+  // The sums where s / 1000 turns: all-white and just below each step.
+  Fixture f(24, 16, 1);
+  const uint8_t colours[][3] = {{255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {1, 2, 3}, {200, 100, 50}};
+  for (int x = 0; x < 16; ++x) std::memcpy(f.At(x, 0), colours[x % 7], 3);
+  ASSERT_EQ(f.Run(kFilterMonotone), 1);
+  const uint8_t expected[7] = {255, 0, 29, 149, 76, 2, 96};
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(expected[x % 7], f.At(x, 0)[0]) << x;
 }
 
 TEST(SimpleFilters, MedianPicksTheFourthSmallestOfNine) {

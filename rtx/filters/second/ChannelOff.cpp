@@ -1,16 +1,31 @@
 #include "rtx/filters/second/ChannelOff.h"
 
+#include <cstring>
+
 #include "rtx/filters/dialogs/FilterDialog.h"
 
 void ClearChannels(Colorpctldef* picture, const uint8_t* source, int32_t keep) {
   if (picture->bits != 24) return;
   const uint8_t mask[3] = {(uint8_t)(keep & 4 ? 0xFF : 0), (uint8_t)(keep & 2 ? 0xFF : 0),
                            (uint8_t)(keep & 1 ? 0xFF : 0)};
+  // Eight pixels (24 bytes) a step as three 64-bit words, each with its own turn of the
+  // three-byte mask; the pixels left over one by one.
+  uint8_t pattern[24];
+  for (int i = 0; i < 24; ++i) pattern[i] = mask[i % 3];
+  uint64_t words[3];
+  std::memcpy(words, pattern, sizeof words);
   const int32_t bytes = (int32_t)picture->width * 3;
   for (uint32_t y = 0; y < picture->height; ++y) {
     const uint8_t* in = source + (size_t)y * (uint32_t)picture->rowBytes;
     uint8_t* out = picture->pixels + (size_t)y * (uint32_t)picture->rowBytes;
-    for (int32_t x = 0; x < bytes; x += 3) {
+    int32_t x = 0;
+    for (; x + 24 <= bytes; x += 24) {
+      uint64_t v[3];
+      std::memcpy(v, in + x, sizeof v);
+      for (int k = 0; k < 3; ++k) v[k] &= words[k];
+      std::memcpy(out + x, v, sizeof v);
+    }
+    for (; x < bytes; x += 3) {
       out[x] = in[x] & mask[0];
       out[x + 1] = in[x + 1] & mask[1];
       out[x + 2] = in[x + 2] & mask[2];

@@ -6,12 +6,14 @@
 #include "rtx/filters/second/ColorAdjust.h"
 #include "rtx/filters/second/ColorVariation.h"
 #include "rtx/filters/second/CrossStreaks.h"
+#include "rtx/filters/second/Displacement.h"
 #include "rtx/filters/second/EdgeDecoration.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/OneColorAdjust.h"
 #include "rtx/filters/second/SimilarColorAdjust.h"
 #include "rtx/filters/second/Ripple.h"
 #include "rtx/filters/second/Scroll.h"
+#include "rtx/filters/second/Texturize.h"
 #include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/filters/second/Woodcut.h"
@@ -33,6 +35,8 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterRipple: return new Wave(target, palette, backup);
     case kFilterEdgeDecoration: return new EdgeDecrateter(target, palette, backup);
     case kFilterCross: return new Cross(target, palette, backup);
+    case kFilterDisplace: return new ReplaceFilter(target, palette, backup);
+    case kFilterTexturize: return new Texturize(target, palette, backup);
     default: return nullptr;
   }
 }

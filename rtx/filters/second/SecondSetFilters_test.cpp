@@ -489,16 +489,19 @@ TEST(EmbossFilter, SettingsOutOfRangeAreBroughtIntoTheDialogsRange) {
 
 TEST(ChannelOffFilter, EachBitKeepsItsChannel) {
   for (int32_t keep = 0; keep < 8; ++keep) {
-    Picture p(3, 2, 24);
+    // Eleven pixels: one block of eight and three left over.
+    Picture p(11, 2, 24);
     p.Fill(10, 20, 30);
     ChanelOff* f = Make<ChanelOff>(kFilterChannelOff, p);
     ASSERT_NE(f, nullptr);
     f->channels = keep;
     EXPECT_EQ(1, ApplyFilter(f, nullptr));
-    const uint8_t* px = p.At(2, 1);
-    EXPECT_EQ(keep & 1 ? 10 : 0, px[2]) << keep;
-    EXPECT_EQ(keep & 2 ? 20 : 0, px[1]) << keep;
-    EXPECT_EQ(keep & 4 ? 30 : 0, px[0]) << keep;
+    for (int x = 0; x < 11; ++x) {
+      const uint8_t* px = p.At(x, 1);
+      EXPECT_EQ(keep & 1 ? 10 : 0, px[2]) << keep << " at " << x;
+      EXPECT_EQ(keep & 2 ? 20 : 0, px[1]) << keep << " at " << x;
+      EXPECT_EQ(keep & 4 ? 30 : 0, px[0]) << keep << " at " << x;
+    }
     DeleteFilter(f);
   }
 }

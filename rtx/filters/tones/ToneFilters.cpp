@@ -74,6 +74,62 @@ void SwapBlackAndWhitePixels(const uint8_t* s, uint8_t* d, int32_t width) {
 
 uint8_t PosterizeMap(int32_t levels, int32_t v) { return PosterizeValue(levels, v); }
 
+// The division of the posterize formula, t / (levels - 1) for t = q x 255 with q below
+// levels, as (t x multiplier) >> (16 + shift) in 16-bit lanes: found and checked for every
+// such t of the divisor. direct: the divisor is 1.
+struct PosterizeDivision {
+  uint16_t multiplier = 0;
+  int32_t shift = 0;
+  bool direct = false;
+};
+
+bool FindPosterizeDivision(int32_t levels, PosterizeDivision* out) {
+  const uint32_t d = (uint32_t)(levels - 1);
+  if (d == 1) {
+    out->direct = true;
+    return true;
+  }
+  for (int32_t shift = 0; shift < 16; ++shift) {
+    const uint32_t m = ((1u << (16 + shift)) + d - 1) / d;
+    if (m >= 65536) break;
+    bool exact = true;
+    for (uint32_t q = 0; q < (uint32_t)levels && exact; ++q) exact = (q * 255 * m) >> (16 + shift) == q * 255 / d;
+    if (exact) {
+      *out = PosterizeDivision{(uint16_t)m, shift, false};
+      return true;
+    }
+  }
+  return false;
+}
+
+// Grey and 24-bit bytes through the formula itself, sixteen a step: q = (levels x v) >> 8
+// and q x 255 stay within 16 bits; the bytes left over through the table.
+int32_t PosterizeBytes(Colorpctldef* picture, const uint8_t* source, int32_t levels, const PosterizeDivision& division,
+                       const uint8_t table[256], FilterProgress progress) {
+  const int32_t height = (int32_t)picture->height;
+  const size_t bytes = picture->bits == 24 ? (size_t)picture->width * 3 : picture->width;
+  const __m128i zero = _mm_setzero_si128(), l = _mm_set1_epi16((short)levels), k255 = _mm_set1_epi16(255);
+  const __m128i m = _mm_set1_epi16((short)division.multiplier), shift = _mm_cvtsi32_si128(division.shift);
+  if (ReportFilterProgress(progress, 0, height)) return 0;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* s = source + (size_t)y * picture->rowBytes;
+    uint8_t* d = picture->pixels + (size_t)y * picture->rowBytes;
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      __m128i halves[2] = {_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)};
+      for (__m128i& h : halves) {
+        const __m128i t = _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(h, l), 8), k255);
+        h = division.direct ? t : _mm_srl_epi16(_mm_mulhi_epu16(t, m), shift);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(halves[0], halves[1]));
+    }
+    for (; i < bytes; ++i) d[i] = table[s[i]];
+    if (ReportFilterProgress(progress, y + 1, height)) return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 uint8_t PosterizeValue(int32_t levels, int32_t value) {
@@ -85,6 +141,9 @@ int32_t Posterize::Map(Colorpctldef* picture, const uint8_t* source, FilterProgr
   if (picture->bits == 1) return 1;
   uint8_t table[256];
   ByteTable(picture, palette, paletteCount, grey != 0, PosterizeMap, levels, table);
+  PosterizeDivision division;
+  if ((picture->bits == 24 || (picture->bits == 8 && grey)) && FindPosterizeDivision(levels, &division))
+    return PosterizeBytes(picture, source, levels, division, table, progress);
   return MapBytes(picture, source, table, progress);
 }
 

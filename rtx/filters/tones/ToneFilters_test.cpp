@@ -203,6 +203,23 @@ TEST_F(ToneFilters, PosterizeKeepsAtTwoHundredFiftySixAndThresholdsAtTwo) {
   EXPECT_EQ(85, PosterizeValue(4, 100)) << "level 1 of 4 spread back: 1 x 255 / 3";
 }
 
+// Grey and colour bytes go sixteen at a time through the formula; every level count gives
+// the formula's byte for every value, in the blocks and in the bytes left over.
+TEST_F(ToneFilters, PosterizeGivesTheFormulasBytesAtEveryLevelCount) {
+  for (int bits : {8, 24}) {
+    Picture p = Picture::Ramp(bits);
+    Made<Posterize> m(p);
+    const std::vector<uint8_t> ramp = p.pixels;
+    for (int levels = 2; levels <= 256; ++levels) {
+      m.filter.levels = levels;
+      p.pixels = ramp;
+      p.record.pixels = p.pixels.data();
+      ASSERT_EQ(1, p.Run(m.filter));
+      for (int i = 0; i < 256; ++i) ASSERT_EQ(PosterizeValue(levels, i), p.At(i)) << levels << " " << i << " " << bits;
+    }
+  }
+}
+
 TEST_F(ToneFilters, BlackAndWhiteSwapExactlyAndNothingElse) {
   Picture p(4, 1, 24);
   p.pixels = {0, 0, 0, 255, 255, 255, 1, 0, 0, 255, 255, 254};
