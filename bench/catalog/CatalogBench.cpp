@@ -43,18 +43,26 @@ void BM_OpenCatalogOf1000Albums(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCatalogOf1000Albums)->Unit(benchmark::kMillisecond);
 
+int ReadAllEntries(const CatalogFolders& folders) {
+  PhxData catalog(folders, &Formats());
+  int entries = 0;
+  for (PhxCategory* a = catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next())) {
+    a->LoadItems();
+    entries += a->Items().Count();
+    a->DeleteAllItems();
+  }
+  return entries;
+}
+
+// The two reads below each start with one untimed pass: the large catalog's 2 GB were just
+// written, and whichever read came first would otherwise pay for the system writing them
+// out, not for reading them.
 void BM_OpenCatalogAndReadAll100000Entries(benchmark::State& state) {
   CatalogFolders folders = Large().folders;
   folders.keepFileAtExit = true;
+  ReadAllEntries(folders);
   for (auto _ : state) {
-    PhxData catalog(folders, &Formats());
-    int entries = 0;
-    for (PhxCategory* a = catalog.Albums().First(); a; a = static_cast<PhxCategory*>(a->Next())) {
-      a->LoadItems();
-      entries += a->Items().Count();
-      a->DeleteAllItems();
-    }
-    if (entries != kAlbums * kEntriesPerAlbum) state.SkipWithError("entries missing");
+    if (ReadAllEntries(folders) != kAlbums * kEntriesPerAlbum) state.SkipWithError("entries missing");
   }
 }
 BENCHMARK(BM_OpenCatalogAndReadAll100000Entries)->Unit(benchmark::kMillisecond);
@@ -71,16 +79,12 @@ void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
       paths.push_back(a->GetItemFilePath());
   }
   std::vector<char> buffer;
-  int64_t bytes = 0;
-  for (auto _ : state) {
-    bytes = 0;
+  auto readAll = [&] {
+    int64_t bytes = 0;
     for (const std::string& path : paths) {
       HANDLE file =
           CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-      if (file == INVALID_HANDLE_VALUE) {
-        state.SkipWithError("file missing");
-        break;
-      }
+      if (file == INVALID_HANDLE_VALUE) return int64_t{-1};
       const DWORD size = GetFileSize(file, nullptr);
       if (buffer.size() < size) buffer.resize(size);
       DWORD got = 0;
@@ -88,6 +92,12 @@ void BM_PlainReadOfTheSameFiles(benchmark::State& state) {
       CloseHandle(file);
       bytes += got;
     }
+    return bytes;
+  };
+  int64_t bytes = readAll();
+  for (auto _ : state) {
+    bytes = readAll();
+    if (bytes < 0) state.SkipWithError("file missing");
   }
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }

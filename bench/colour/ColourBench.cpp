@@ -111,5 +111,3 @@ BENCHMARK(BM_MonoAdaptive)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Grey)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -242,5 +242,3 @@ void BM_Relief(benchmark::State& state) {
 BENCHMARK(BM_Relief)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

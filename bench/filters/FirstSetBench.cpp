@@ -45,5 +45,3 @@ FILTER_BENCH(Tiles, Tiles, f.shift = 1)
 FILTER_BENCH(Overlap, Overlap, f.horizontal = 50; f.vertical = 50)
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -62,5 +62,3 @@ void BM_CdrStageGroupOf10Albums(benchmark::State& state) {
 BENCHMARK(BM_CdrStageGroupOf10Albums)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -119,5 +119,3 @@ void BM_ConversionOf200Photos(benchmark::State& state) {
 BENCHMARK(BM_ConversionOf200Photos)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-BENCHMARK_MAIN();

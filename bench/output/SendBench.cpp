@@ -58,5 +58,3 @@ void BM_SendLargePicturesOf100Photos(benchmark::State& state) {
 BENCHMARK(BM_SendLargePicturesOf100Photos)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-BENCHMARK_MAIN();

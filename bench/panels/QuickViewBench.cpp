@@ -102,5 +102,3 @@ void BM_QuickViewToFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_QuickViewToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -158,5 +158,3 @@ void BM_PreviewRepaintOfASheet(benchmark::State& state) {
 BENCHMARK(BM_PreviewRepaintOfASheet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
-
-BENCHMARK_MAIN();

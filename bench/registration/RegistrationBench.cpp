@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,7 +120,14 @@ void BM_DialogRegistration(benchmark::State& state) {
       made.push_back(catalog.NewFolderAlbum(GetLastComponent(path).c_str(), path, nullptr));
     };
     FDialog dialog(host);
-    dialog.Create();
+    // Without a display the dialog cannot be made: the benchmark says so and the program
+    // goes on to its other benchmarks.
+    try {
+      dialog.Create();
+    } catch (const std::exception& e) {
+      state.SkipWithError((std::string("the registration dialog could not be made: ") + e.what()).c_str());
+      break;
+    }
     const auto t0 = Clock::now();
     SetDlgItemTextA(dialog.GetHandle(), IDC_RF_PATH, tree.c_str());
     SendMessageA(dialog.GetHandle(), WM_COMMAND, IDC_RF_SEARCH, 0);
@@ -152,5 +160,3 @@ void BM_DialogRegistration(benchmark::State& state) {
 BENCHMARK(BM_DialogRegistration)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

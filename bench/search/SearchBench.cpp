@@ -161,5 +161,3 @@ int RegisterAll() {
 const int kRegistered = RegisterAll();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -129,5 +129,3 @@ void BM_ReducePhotoOnly(benchmark::State& state) {
 BENCHMARK(BM_ReducePhotoOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -56,5 +56,3 @@ void BM_MemcpyPlane(benchmark::State& state) {
 BENCHMARK(BM_MemcpyPlane)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "phx/core/base/PhxException.h"
@@ -218,9 +219,15 @@ TEST(FileStreams, SeeksInsideAndOutsideTheBufferReadTheFile) {
   std::string content;
   for (int i = 0; i < 5000; ++i) content += static_cast<char>('A' + i % 23);
   std::string path = Make(dir, "seek", content);
-  for (bool reserve : {false, true}) {
-    SetStreamBufferAllocationFails(reserve);
-    ifile in(path.c_str());
+  // 0: the stream's buffer, 1: its reserve, 2: the bytes already in memory.
+  for (int reserve : {0, 1, 2}) {
+    SetStreamBufferAllocationFails(reserve == 1);
+    std::optional<ifile> stream;
+    if (reserve == 2)
+      stream.emplace(ifile::InMemory{}, content.data(), static_cast<int32_t>(content.size()));
+    else
+      stream.emplace(path.c_str());
+    ifile& in = *stream;
     SetStreamBufferAllocationFails(false);
     const struct {
       int64_t offset;
@@ -243,14 +250,24 @@ TEST(FileStreams, SeeksInsideAndOutsideTheBufferReadTheFile) {
 // Past the end the position is kept; reading there fails with the read message.
 TEST(FileStreams, SeekPastTheEndKeepsThePositionAndReadingFails) {
   suitetest::TempFolder dir;
-  std::string path = Make(dir, "end", std::string(3000, 'e'));
-  ifile in(path.c_str());
-  EXPECT_EQ(in.Seek(6000, 0), 6000);
-  EXPECT_EQ(in.Tell(), 6000);
-  EXPECT_EQ(in.Remaining(), -3000);
-  char c;
-  EXPECT_EQ(IdOf([&] { in.Read(&c, 1); }), 12001u);
-  EXPECT_EQ(in.Seek(-2, 2), 2998);
-  EXPECT_EQ(IdOf([&] { in.ReadInt(); }), 12001u) << "two bytes short";
-  EXPECT_EQ(IdOf([&] { in.Seek(-1, 0); }), 12001u);
+  const std::string content(3000, 'e');
+  std::string path = Make(dir, "end", content);
+  for (bool inMemory : {false, true}) {
+    std::optional<ifile> stream;
+    if (inMemory)
+      stream.emplace(ifile::InMemory{}, content.data(), static_cast<int32_t>(content.size()));
+    else
+      stream.emplace(path.c_str());
+    ifile& in = *stream;
+    EXPECT_EQ(in.Seek(6000, 0), 6000);
+    EXPECT_EQ(in.Tell(), 6000);
+    EXPECT_EQ(in.Remaining(), -3000);
+    char c;
+    EXPECT_EQ(IdOf([&] { in.Read(&c, 1); }), 12001u) << inMemory;
+    EXPECT_EQ(in.Seek(-2, 2), 2998);
+    EXPECT_EQ(IdOf([&] { in.ReadInt(); }), 12001u) << "two bytes short " << inMemory;
+    EXPECT_EQ(IdOf([&] { in.Seek(-1, 0); }), 12001u);
+    EXPECT_EQ(in.Seek(100, 0), 100) << "back inside after leaving " << inMemory;
+    EXPECT_EQ(in.ReadInt(), 0x65656565);
+  }
 }

@@ -74,6 +74,13 @@ ifile::ifile(const char* path, char* buffer, int32_t bufferSize) {
   readPos_ = buffer_;
 }
 
+ifile::ifile(InMemory, const char* bytes, int32_t size) {
+  buffer_ = readPos_ = const_cast<char*>(bytes);
+  bufferSize_ = left_ = size < 0 ? 0 : size;
+  size_ = filePos_ = handlePos_ = left_;
+  inMemory_ = true;
+}
+
 uint32_t ifile::Attributes() const {
   // The basic record only: the full one also asks for the volume, which costs far more.
   FILE_BASIC_INFO info;
@@ -109,6 +116,15 @@ int64_t ifile::Seek(int64_t offset, int origin) {
     handlePos_ = target;
   }
   if (target < 0) ThrowReadError(EINVAL);
+  if (inMemory_) {
+    // Every byte is held; a target past them is kept as the position, and reading there
+    // fails as at the end of a file.
+    const int64_t at = target < size_ ? target : size_;
+    readPos_ = buffer_ + at;
+    left_ = static_cast<int32_t>(size_ - at);
+    filePos_ = target + left_;
+    return target;
+  }
   if (target >= windowStart && target <= filePos_) {
     readPos_ = buffer_ + (target - windowStart);
     left_ = static_cast<int32_t>(filePos_ - target);
@@ -121,6 +137,7 @@ int64_t ifile::Seek(int64_t offset, int origin) {
 }
 
 void ifile::Refill() {
+  if (inMemory_) ThrowReadError(0);
   if (handlePos_ != filePos_) {
     LARGE_INTEGER move;
     move.QuadPart = filePos_;

@@ -23,6 +23,11 @@ class ifile {
   // Reads through the caller's buffer of bufferSize bytes, which must outlive the stream
   // and is not freed by it; without one (null, or under 1024 bytes) as above.
   ifile(const char* path, char* buffer, int32_t bufferSize);
+  // Reads `size` bytes already in memory (a mapped file's view, for one), which must
+  // outlive the stream: no file is opened and no system call made. Reading past them fails
+  // with 12001, as at the end of a file.
+  struct InMemory {};
+  ifile(InMemory, const char* bytes, int32_t size);
   ~ifile();
   ifile(const ifile&) = delete;
   ifile& operator=(const ifile&) = delete;
@@ -65,6 +70,7 @@ class ifile {
   int64_t filePos_ = 0;
   int64_t handlePos_ = 0;
   bool ownsBuffer_ = false;
+  bool inMemory_ = false;
 };
 
 // Makes the streams' buffer allocation fail (so they use their reserve), for tests.
