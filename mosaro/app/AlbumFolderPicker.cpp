@@ -8,6 +8,7 @@
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroRules.h"
 #include "phx/windows/AlbumFolderIndex.h"
+#include "platform/classlib/TTreeWindow.h"
 
 namespace mosaro {
 
@@ -40,14 +41,7 @@ const AlbumFolderEntry* EntryOf(HWND tree, HTREEITEM item) {
 }
 
 HTREEITEM Insert(HWND tree, HTREEITEM parent, const char* text, int image, LPARAM data) {
-  TVINSERTSTRUCTA insert = {};
-  insert.hParent = parent;
-  insert.hInsertAfter = TVI_LAST;
-  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-  insert.item.pszText = const_cast<char*>(text);
-  insert.item.iImage = insert.item.iSelectedImage = image;
-  insert.item.lParam = data;
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  return TTreeNode(tree, parent).AddChild(text, data, image, image);
 }
 
 void FillTree(HWND dialog, Picker& p) {

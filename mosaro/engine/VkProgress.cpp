@@ -2,6 +2,13 @@
 // progress display is told a position made from the work counters.
 #include "mosaro/engine/VkCore.h"
 
+namespace {
+
+// The system's key state in the reader's calling convention (they differ in 32 bits).
+SHORT AsyncKeyState(int virtualKey) { return ::GetAsyncKeyState(virtualKey); }
+
+}  // namespace
+
 int CVkCore::ResetProgress() {
   for (int32_t& c : counters) c = 0;
   lastPosition = 0;
@@ -11,7 +18,7 @@ int CVkCore::ResetProgress() {
 int CVkCore::PollProgress() {
   if (progressState == 0) return 0;
   if (progressState == -1) return 1;
-  KeyStateReader read = keyReader_ ? keyReader_ : ::GetAsyncKeyState;
+  KeyStateReader read = keyReader_ ? keyReader_ : AsyncKeyState;
   // Only a key held down now counts: the "pressed since the last call" bit also reports
   // presses made in other programs before this run began (an Esc that closed the album
   // program's dialog would otherwise ask at once whether to stop).
