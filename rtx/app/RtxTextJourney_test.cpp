@@ -47,7 +47,12 @@ TEST(RtxText, ALineTypedIntoThePictureAndTakenBack) {
   rtx.WaitIdle();
   for (char ch : std::string("Text 123")) PostMessageA(view, WM_CHAR, (WPARAM)(unsigned char)ch, 0);
   rtx.WaitIdle();
-  const driver::Shot typing = driver::Shot::OfWindow(view);
+  // The characters are posted: under load the view may paint them a moment later.
+  driver::Shot typing = driver::Shot::OfWindow(view);
+  driver::WaitUntil([&] {
+    typing = driver::Shot::OfWindow(view);
+    return Differing(before, typing) > 100;
+  }, 5000);
   typing.Save("rtx-text-typing");
   EXPECT_LT(100, Differing(before, typing)) << "the text shows while it is typed";
   PostMessageA(view, WM_CHAR, VK_RETURN, 0);
