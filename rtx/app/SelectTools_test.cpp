@@ -1637,3 +1637,32 @@ TEST_F(SelectTools, TheObjectsOutlineBecomesAnEditablePolygon) {
   EXPECT_GE(CurrentSelection().rect.right, 38);
   SetClasslibMessageBoxHook(keep);
 }
+
+// With the turn asked for and a free arc chosen, the ellipse's size is followed by three
+// clicks: its turn, then the start and the end of its arc, each the pointer's direction
+// from the centre; only then is it drawn.
+TEST_F(SelectTools, AnEllipseTakesItsTurnAndArcByClicks) {
+  EllipseTilted.Set(1);
+  EllipsePortion.Set(4);
+  NoEditAfterDrawing.Set(1);
+  Choose(kEllipseTool);
+  Drag({{10, 10}, {25, 20}, {40, 30}});  // centre (25, 20)
+  EXPECT_EQ(original, Pixels()) << "the size alone draws nothing yet";
+  auto clickAt = [&](int32_t x, int32_t y) {
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(x, y));
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(x, y));
+    PumpMessages();
+  };
+  clickAt(25, 36);  // turned a quarter, toward +y
+  EXPECT_EQ(original, Pixels());
+  clickAt(45, 20);  // the arc starts at the direction 0, a quarter back in its own axes
+  EXPECT_EQ(original, Pixels());
+  clickAt(5, 20);   // and ends half a turn further
+  EllipseOutline e{};
+  ASSERT_TRUE(LastEllipse(kEllipseTool, &e));
+  EXPECT_EQ(1440, e.rotation);
+  EXPECT_EQ(4320, e.start);
+  EXPECT_EQ(2880, e.end - e.start);
+  EXPECT_NE(original, Pixels()) << "drawn after the last click";
+}

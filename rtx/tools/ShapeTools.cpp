@@ -11,6 +11,7 @@
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Angles.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
@@ -80,6 +81,8 @@ std::vector<ShapePoint> FigureTool::BandPoints() const {
     RectangleCorners(x1_, y1_, x2_, y2_, modifiers_, c);
     band = {{ToShort(c[0]), ToShort(c[1])}, {ToShort(c[2]), ToShort(c[1])}, {ToShort(c[2]), ToShort(c[3])},
             {ToShort(c[0]), ToShort(c[3])}, {ToShort(c[0]), ToShort(c[1])}};
+  } else if (shape_ == kEllipseTool && stage_ > 0) {
+    band = EllipseRim(staged_, 1, false);
   } else if (shape_ == kEllipseTool) {
     const EllipseOutline e = EllipseFromDrag(x1_, y1_, x2_, y2_, EllipsePortion.Get(), EllipseFromCentre.Get() != 0,
                                              (modifiers_ & kToolModCtrl) != 0, (modifiers_ & kToolModShift) != 0);
@@ -111,6 +114,7 @@ void FigureTool::HideBand() {
 void FigureTool::EndInput() {
   HideBand();
   active_ = false;
+  stage_ = 0;
   path_.clear();
   flags &= ~kToolInputActive;
 }
@@ -147,6 +151,17 @@ void FigureTool::FinishInput() {
                                              (modifiers & kToolModCtrl) != 0, (modifiers & kToolModShift) != 0);
     // A drag under 3 pixels either way makes no figure.
     if (e.radiusX < 3 || e.radiusY < 3) return;
+    // A turn asked for, or a free arc, takes further clicks.
+    const bool turn = EllipseTilted.Get() != 0, freeArc = EllipsePortion.Get() == 4;
+    if (turn || freeArc) {
+      staged_ = e;
+      stage_ = turn ? 1 : 2;
+      active_ = true;
+      flags |= kToolInputActive;
+      DrawBand();
+      bandShown_ = true;
+      return;
+    }
     StoreLastEllipse(toolId, e);
   } else if (shape_ == kRectangleTool) {
     if (band[0].x == band[2].x || band[0].y == band[2].y) return;
@@ -160,8 +175,33 @@ void FigureTool::FinishInput() {
     if (shape_ == kBezierTool) points.resize(4, points.back());
     StoreLastShape(toolId, (int32_t)points.size(), points.data());
   }
+  FinishFigure();
+}
+
+void FigureTool::FinishFigure() {
   if (NoEditAfterDrawing.Get() && !editRequest_) Commit();
   else OpenEditor();
+}
+
+void FigureTool::SetStagedAngle(int32_t x, int32_t y) {
+  const int32_t a = PointAngle16(LongPoint{staged_.centreX, staged_.centreY}, LongPoint{x, y});
+  int32_t start = staged_.start, end = staged_.end;
+  if (stage_ == 1) {
+    staged_.rotation = (int16_t)a;
+    return;
+  }
+  if (stage_ == 2) {
+    // The whole rim from the start until the end is clicked.
+    start = NormalizeAngle16(a - staged_.rotation);
+    end = start + 5760;
+  } else {
+    end = a - staged_.rotation;
+    // Ctrl takes the other part of the rim.
+    if (ToolEvents.modifiers & kToolModCtrl) std::swap(start, end);
+    NormalizeArcRange(&start, &end);
+  }
+  staged_.start = (int16_t)start;
+  staged_.end = (int16_t)end;
 }
 
 int32_t FigureTool::OnButton() {
@@ -188,6 +228,39 @@ int32_t FigureTool::OnButton() {
     return 0;
   }
   if (!gCurrentPicture) return 0;
+  if (stage_ > 0) {
+    if (code & 2) {
+      // A right click steps back a stage; from the first it throws the ellipse away.
+      HideBand();
+      if (stage_ == 3) {
+        staged_.end = (int16_t)(staged_.start + 5760);
+        stage_ = 2;
+      } else if (stage_ == 2 && EllipseTilted.Get()) {
+        staged_.start = 0, staged_.end = 5760;
+        stage_ = 1;
+      } else {
+        EndInput();
+        return -1;
+      }
+      DrawBand();
+      bandShown_ = true;
+      return 0;
+    }
+    if (!(code & 8)) return 0;
+    HideBand();
+    SetStagedAngle(x, y);
+    stage_ = stage_ == 1 && EllipsePortion.Get() == 4 ? 2 : stage_ == 2 ? 3 : 4;
+    if (stage_ < 4) {
+      DrawBand();
+      bandShown_ = true;
+      return 0;
+    }
+    const EllipseOutline e = staged_;
+    EndInput();
+    StoreLastEllipse(toolId, e);
+    FinishFigure();
+    return 1;
+  }
   const bool polyline = maxPoints_ > 2;
   if (code == kToolLeftDoubleClick) {
     // A double-click ends connected lines; a curve takes its four points by clicks.
@@ -275,6 +348,13 @@ void FigureTool::OnMouseMove() {
     return;
   }
   if (!active_) return;
+  if (stage_ > 0) {
+    HideBand();
+    SetStagedAngle(ToolEvents.pictX, ToolEvents.pictY);
+    DrawBand();
+    bandShown_ = true;
+    return;
+  }
   const bool polyline = maxPoints_ > 2;
   if (!polyline && !(ToolEvents.eventCode & 1)) return;
   int32_t x = ToolEvents.pictX, y = ToolEvents.pictY;

@@ -66,7 +66,13 @@ class FigureTool : public EdBase {
   void HideBand();
   std::vector<ShapePoint> BandPoints() const;
   void FinishInput();
+  void FinishFigure();
   void EndInput();
+  // After an ellipse's size, clicks may set its turn (stage 1, when asked for) and the start
+  // (2) and end (3) of a free arc; the pointer's direction from the centre sets the value.
+  void SetStagedAngle(int32_t x, int32_t y);
+  int32_t stage_ = 0;
+  EllipseOutline staged_ = {};
   int32_t maxPoints_ = 2;
   bool active_ = false;    // an input runs
   bool bandShown_ = false;
