@@ -130,7 +130,12 @@ TEST(RtxPaint, ASelectionMovesAndARectangleIsFilled) {
   GetClientRect(view, &c);
   ASSERT_EQ(240, c.right);
 
-  const driver::Shot plain = driver::Shot::OfWindow(view);
+  // The photo as shown, once the view has painted it (its left part is not white).
+  driver::Shot plain = driver::Shot::OfWindow(view);
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    plain = driver::Shot::OfWindow(view);
+    return plain.Pixel(30, 25) != RGB(255, 255, 255);
+  })) << "the photo shows";
   // The rectangle selection: the palette's first button.
   RECT b{};
   GetClientRect(box, &b);
