@@ -481,6 +481,34 @@ TEST(RtxPalettes, WriteModeButtonsChooseTheModeAndItIsKept) {
     })) << "the scale button stays pressed";
     latched.Save("rtx-selection-panel-scale");
 
+    // The mask stored (Mask › "新規作成") and the layer palette from the View menu: the
+    // mask's row comes first, its name in the masks' colour; the right button on it offers
+    // the mask commands.
+    driver::ChooseMenu(open.frame, "MN");
+    rtx.WaitIdle();
+    driver::ChooseMenu(open.frame, "VL");
+    HWND layers = rtx.WaitForWindow(kPaletteClass, "ﾚｲﾔｰ");
+    if (!layers) driver::Shot::OfScreen().Save("rtx-layer-palette-missing");
+    ASSERT_NE(nullptr, layers) << driver::DescribeWindows(open.frame);
+    HWND rows = driver::FindChild(layers, "RtxLayerRows");
+    ASSERT_NE(nullptr, rows);
+    auto maskNamePixels = [&] {
+      const driver::Shot shot = driver::Shot::OfWindow(rows);
+      int n = 0;
+      for (int y = 0; y < 42 && y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x) n += shot.Pixel(x, y) == RGB(0, 0x60, 0x60);
+      return n;
+    };
+    ASSERT_TRUE(driver::WaitUntil([&] { return maskNamePixels() > 0; })) << "a mask row on top";
+    driver::Shot::OfWindow(layers).Save("rtx-layer-palette-mask");
+    driver::Click(rows, POINT{120, 21}, true);
+    HWND menu = rtx.WaitForWindow("#32768");
+    ASSERT_NE(nullptr, menu) << "the mask commands";
+    driver::Shot::OfScreen().Save("rtx-layer-palette-mask-menu");
+    driver::Key(menu, VK_ESCAPE);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(menu); }));
+    rtx.WaitIdle();
+
     // Mask › "指定色をマスクに追加": the panel in its mask mode; a pick offers "再選択".
     driver::ChooseMenu(open.frame, "MO");
     HWND mask = nullptr;

@@ -20,6 +20,8 @@
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/MaskList.h"
 #include "rtx/toolwindows/NameDialog.h"
+#include "rtx/raster/UndoTiles.h"
+#include "rtx/tools/EdBase.h"
 #include "rtx/tools/masks/MaskCommands.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
@@ -216,8 +218,37 @@ class LayerRows : public TWindow {
   LRESULT EvLButtonDown(WPARAM, LPARAM lp) {
     const int x = (short)LOWORD(lp), row = RowAt((short)HIWORD(lp));
     if (row < 0 || row >= owner_->RowCount()) return 0;
-    if (x < kEyeWidth) owner_->ToggleRowVisible(row);
-    else owner_->SelectRow(row);
+    if (x < kEyeWidth) {
+      owner_->ToggleRowVisible(row);
+      return 0;
+    }
+    owner_->SelectRow(row);
+    // A layer other than the background can be dragged onto another layer's row.
+    VDefLayer* layer = owner_->LayerOfRow(row);
+    if (layer && !layer->IsBackground()) {
+      dragRow_ = row;
+      dragging_ = false;
+      ::SetCapture(GetHandle());
+    }
+    return 0;
+  }
+  LRESULT EvMouseMove(WPARAM, LPARAM lp) {
+    if (dragRow_ < 0) return 0;
+    const int row = RowAt((short)HIWORD(lp));
+    if (row != dragRow_ && !dragging_) {
+      dragging_ = true;
+      ::SetCursor(::LoadCursorA(GetModule() ? (HINSTANCE)*GetModule() : nullptr, MAKEINTRESOURCEA(16)));
+    }
+    return 0;
+  }
+  LRESULT EvLButtonUp(WPARAM, LPARAM lp) {
+    if (dragRow_ < 0) return 0;
+    const int from = dragRow_, to = RowAt((short)HIWORD(lp));
+    const bool dropped = dragging_;
+    dragRow_ = -1;
+    dragging_ = false;
+    if (::GetCapture() == GetHandle()) ::ReleaseCapture();
+    if (dropped && to >= 0 && to < owner_->RowCount()) owner_->MoveLayerRow(from, to);
     return 0;
   }
   // The right button on a mask row: the mask commands, run for that row.
@@ -282,6 +313,8 @@ class LayerRows : public TWindow {
  private:
   LayerToolWin* owner_;
   int top_ = 0;
+  int dragRow_ = -1;
+  bool dragging_ = false;
   DECLARE_RESPONSE_TABLE(LayerRows);
 };
 
@@ -289,6 +322,8 @@ DEFINE_RESPONSE_TABLE1(LayerRows, TWindow)
   EV_MESSAGE(WM_LBUTTONDOWN, EvLButtonDown),
   EV_MESSAGE(WM_LBUTTONDBLCLK, EvLButtonDblClk),
   EV_MESSAGE(WM_RBUTTONDOWN, EvRButtonDown),
+  EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove),
+  EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
   EV_MESSAGE(WM_VSCROLL, EvVScroll),
 END_RESPONSE_TABLE;
 
@@ -511,6 +546,25 @@ bool LayerToolWin::RenameRow(int row, const char* name) {
   const bool changed = list->RenameLayer(layer, kept);
   Refresh();
   return changed;
+}
+
+bool LayerToolWin::MoveLayerRow(int from, int to) {
+  VDefLayerList* list = List();
+  VDefLayer* source = LayerOfRow(from);
+  VDefLayer* target = LayerOfRow(to);
+  if (!list || !source || !target || source == target || source->IsBackground() || LayerLifted) return false;
+  // The background keeps the bottom: a layer dropped on it goes just above it.
+  int wanted = list->IndexOf(target);
+  if (target->IsBackground()) ++wanted;
+  if (wanted == list->IndexOf(source)) return false;
+  {
+    LayerStepScope scope(list);
+    while (list->IndexOf(source) < wanted) list->MoveUp(source);
+    while (list->IndexOf(source) > wanted) list->MoveDown(source);
+    scope.Record(kUndoLayerOrder);
+  }
+  Refresh();
+  return true;
 }
 
 void LayerToolWin::ApplyOpacity(int value) {

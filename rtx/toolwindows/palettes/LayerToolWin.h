@@ -60,6 +60,10 @@ class LayerToolWin : public ToolWin {
   void SelectRow(int row);
   void ToggleRowVisible(int row);
   bool RenameRow(int row, const char* name);
+  // A layer row dropped on another layer row: the layer takes that row's place in the
+  // order, one undo step. False (nothing changes) for the background layer, a mask row or
+  // the same row.
+  bool MoveLayerRow(int from, int to);
   // The opacity the controls show goes to the current layer (clamped to 0-100).
   void ApplyOpacity(int value);
   // The controls follow the current layer.

@@ -393,6 +393,45 @@ TEST(LayerPalette, RowsControlsRenamingAndHidingAsUndoSteps) {
   ResetSettingsToFactory();
 }
 
+// A layer dragged in the list takes the row it is dropped on, as one undo step; the
+// background neither moves nor lets a layer below it.
+TEST(LayerPalette, ADraggedLayerTakesTheRowItIsDroppedOnAsOneUndoStep) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  ASSERT_NE(nullptr, p.list);
+  for (const char* name : {"A", "B", "C"}) p.list->NewLayer(name);
+  LayerToolWin* palette = new LayerToolWin;
+  ASSERT_TRUE(palette->Create());
+  auto names = [&] {
+    std::string all;
+    for (int row = 0; row < palette->RowCount(); ++row)
+      all += palette->LayerOfRow(row)->IsBackground() ? std::string("-") : palette->LayerOfRow(row)->record.name;
+    return all;
+  };
+  ASSERT_EQ("CBA-", names());
+  ClearUndoChain();
+  // Dragged with the mouse from the top row onto the third.
+  HWND rows = ::GetDlgItem(palette->GetHandle(), kLayerListId);
+  ASSERT_NE(nullptr, rows);
+  SendMessageA(rows, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 21));
+  SendMessageA(rows, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 42 + 21));
+  SendMessageA(rows, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 2 * 42 + 21));
+  SendMessageA(rows, WM_LBUTTONUP, 0, MAKELPARAM(100, 2 * 42 + 21));
+  EXPECT_EQ("BAC-", names());
+  Undo();
+  EXPECT_EQ("CBA-", names()) << "one step";
+  Redo();
+  EXPECT_EQ("BAC-", names());
+  EXPECT_FALSE(palette->MoveLayerRow(2, 3)) << "already just above the background";
+  EXPECT_FALSE(palette->MoveLayerRow(3, 0)) << "the background stays";
+  EXPECT_FALSE(palette->MoveLayerRow(1, 1));
+  EXPECT_TRUE(palette->MoveLayerRow(0, 3));
+  EXPECT_EQ("ACB-", names()) << "dropped on the background: just above it";
+  palette->Destroy();
+  delete palette;
+  ResetSettingsToFactory();
+}
+
 TEST(InfoWindow, GrowsWithItsRowsAndKeepsItsSavedPlace) {
   ResetSettingsToFactory();
   InfoWin* info = new InfoWin;
