@@ -83,7 +83,8 @@ TEST_F(SampleFixture, PrinterReportsAFailedPageAndAbortsTheDocument) {
 }
 
 TEST_F(SampleFixture, PrinterWithoutDeviceThrowsThePrinterException) {
-  TPrinter printer;  // no printer is installed here
+  TPrinter printer;
+  printer.ClearDevice();  // whatever printers the machine has
   TThreePages printout;
   EXPECT_THROW(printer.Print(Frame(), printout, false), TXPrinter);
 }

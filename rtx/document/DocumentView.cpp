@@ -698,6 +698,7 @@ LRESULT VDefView::EvMovePointer(WPARAM wp, LPARAM lp) {
 
 LRESULT VDefView::EvKeyDownMessage(WPARAM wp, LPARAM) {
   ToolEvents.key = 0;
+  ToolEvents.keyTrail = 0;  // a trail byte belongs to the double-byte character it came with
   switch (wp) {
     case VK_END: case VK_HOME: case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: case VK_DELETE:
       break;
@@ -770,12 +771,14 @@ LRESULT VDefView::EvCharMessage(WPARAM wp, LPARAM) {
   }
   if (key >= 0) {
     ToolEvents.key = static_cast<uint8_t>(key);
+    ToolEvents.keyTrail = 0;
     ToolEvents.modifiers = kToolKeyEvent;
   } else if (gPendingLeadByte) {
     ToolEvents.keyTrail = ch;
     gPendingLeadByte = false;
   } else {
     ToolEvents.key = ch;
+    ToolEvents.keyTrail = 0;
   }
   tool->OnKey();
   return 0;
