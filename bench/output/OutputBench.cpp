@@ -15,6 +15,7 @@
 #include "phx/output/HtmlList.h"
 #include "phx/output/HtmlPaneSource.h"
 #include "phx/output/exports/ConvertRun.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -25,13 +26,12 @@ constexpr uint32_t kJpegQuality = 85;
 std::vector<std::string> TemplateFiles(const std::string& folder) {
   std::vector<std::string> files;
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return files;
+  ScopedFindHandle find(FindFirstFileA((folder + "\\*.*").c_str(), &found));
+  if (find.Get() == INVALID_HANDLE_VALUE) return files;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsSampleFileName(found.cFileName))
       files.push_back(folder + "\\" + found.cFileName);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
+  } while (FindNextFileA(find.Get(), &found));
   return files;
 }
 

@@ -17,6 +17,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/XTDList.h"
 #include "phx/panels/ExhibitPane.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
 
@@ -52,12 +53,11 @@ void WritePicture(const std::string& path, int w, int h) {
       p[1] = static_cast<char>(y * 255 / h);
       p[2] = static_cast<char>(x * 255 / w);
     }
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ScopedHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   DWORD done = 0;
-  WriteFile(f, &fh, sizeof fh, &done, nullptr);
-  WriteFile(f, &ih, sizeof ih, &done, nullptr);
-  WriteFile(f, bits.data(), static_cast<DWORD>(bits.size()), &done, nullptr);
-  CloseHandle(f);
+  WriteFile(f.Get(), &fh, sizeof fh, &done, nullptr);
+  WriteFile(f.Get(), &ih, sizeof ih, &done, nullptr);
+  WriteFile(f.Get(), bits.data(), static_cast<DWORD>(bits.size()), &done, nullptr);
 }
 
 void BM_AutoBrowseRowStep(benchmark::State& state) {

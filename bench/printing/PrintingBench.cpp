@@ -20,6 +20,7 @@
 #include "phx/core/catalog/PhxItemInfo.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/printing/PrnPhotoPrintout.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TPrinter.h"
 #include "platform/testing/TestPrinter.h"
 
@@ -146,14 +147,13 @@ void BM_PreviewRepaintOfASheet(benchmark::State& state) {
   BenchAlbum album;
   BenchPrintout printout("photos", album.items);
   printout.SetTurnedMode(true);
-  HDC screen = ::GetDC(nullptr);
+  ScopedGetDC screen(nullptr);
   for (auto _ : state) {
-    PrnPreviewMemDC mem(screen, 420, 297);
+    PrnPreviewMemDC mem(screen.Get(), 420, 297);
     ::PatBlt(mem, 0, 0, 420, 297, WHITENESS);
     printout.DrawPage(mem, 1);
     printout.FreePhotoPicture();
   }
-  ::ReleaseDC(nullptr, screen);
 }
 BENCHMARK(BM_PreviewRepaintOfASheet)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "phx/imaging/Drawing.h"
+#include "platform/Scoped.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/raster/Compositing.h"
 #include "rtx/raster/FillEngine.h"
@@ -118,8 +119,8 @@ BENCHMARK(BM_LinearGradation)->Unit(benchmark::kMillisecond)->Iterations(5);
 // dithered into an 8-bit bitmap of the screen palette as on a palette screen.
 void Display(benchmark::State& state, bool dithered) {
   Picture picture(false);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
+  ScopedGetDC screen(nullptr);
+  ScopedCreateDC dc(CreateCompatibleDC(screen.Get()));
   struct {
     BITMAPINFOHEADER header;
     RGBQUAD colours[256];
@@ -135,31 +136,28 @@ void Display(benchmark::State& state, bool dithered) {
       info.colours[i] = RGBQUAD{BYTE(51 * (i % 6)), BYTE(51 * (i / 6 % 6)), BYTE(51 * (i / 36)), 0};
   }
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, dib);
+  ScopedGdiObject<HBITMAP> dib(CreateDIBSection(screen.Get(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
+  HGDIOBJ old = SelectObject(dc.Get(), dib.Get());
   const Colorpctldef record = picture.plane.record;
   const RECT all = {0, 0, kWidth, kHeight};
   // The platform's share alone: the same rows handed over in one call, already converted.
   std::vector<unsigned char> converted(dithered ? (size_t)kWidth * kHeight : 0, 129);
   // 1: the platform's transfer alone; 2: the conversion alone, the device clipped away.
   const bool transferOnly = state.range(0) == 1;
-  if (state.range(0) == 2) IntersectClipRect(dc, 0, 0, 0, 0);
+  if (state.range(0) == 2) IntersectClipRect(dc.Get(), 0, 0, 0, 0);
   auto source = info;
   for (auto _ : state) {
     if (transferOnly) {
-      SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight,
+      SetDIBitsToDevice(dc.Get(), 0, 0, kWidth, kHeight, 0, 0, 0, kHeight,
                         dithered ? converted.data() : record.pixels, reinterpret_cast<BITMAPINFO*>(&source),
                         DIB_RGB_COLORS);
     } else if (dithered) {
-      PaintPictureRectDithered(dc, 0, 0, 16, &record, all);
+      PaintPictureRectDithered(dc.Get(), 0, 0, 16, &record, all);
     } else {
-      PaintPictureRect(dc, 0, 0, 16, &record, all, 0, nullptr);
+      PaintPictureRect(dc.Get(), 0, 0, 16, &record, all, 0, nullptr);
     }
   }
-  SelectObject(dc, old);
-  DeleteObject(dib);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
+  SelectObject(dc.Get(), old);
 }
 void BM_DisplayAt100(benchmark::State& state) { Display(state, false); }
 BENCHMARK(BM_DisplayAt100)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -21,6 +21,7 @@
 #include "phx/dialogs/DialogsHost.h"
 #include "phx/dialogs/RegisterFolders.h"
 #include "phx/imaging/XTDList.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -68,13 +69,12 @@ struct Scratch {
 std::vector<std::string> Subfolders(const std::string& tree) {
   std::vector<std::string> out;
   WIN32_FIND_DATAA found;
-  HANDLE h = FindFirstFileA((tree + "\\*").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return out;
+  ScopedFindHandle h(FindFirstFileA((tree + "\\*").c_str(), &found));
+  if (h.Get() == INVALID_HANDLE_VALUE) return out;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != '.')
       out.push_back(tree + "\\" + found.cFileName);
-  } while (FindNextFileA(h, &found));
-  FindClose(h);
+  } while (FindNextFileA(h.Get(), &found));
   return out;
 }
 

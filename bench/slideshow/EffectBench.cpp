@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "phx/slideshow/EffectThread.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
   }
   HWND window = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
                                 nullptr, nullptr, nullptr);
-  HDC dc = GetDC(window);
+  ScopedGetDC dc(window);
 
   std::vector<uint8_t> copy(kBytes);
   std::vector<double> times;
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
   times.clear();
   for (int i = 0; i < 20; ++i) {
     const double t = Now();
-    BitBlt(dc, 0, 0, kWidth, kHeight, work.d.dc, 0, 0, SRCCOPY);
+    BitBlt(dc.Get(), 0, 0, kWidth, kHeight, work.d.dc, 0, 0, SRCCOPY);
     GdiFlush();
     times.push_back(Now() - t);
   }
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
     char screenText[32] = "-", maxText[32] = "-";
     if (const ScreenEffectProc screen = ScreenEffectHandler(unsigned(n))) {
       EffectStepContext c{};
-      c.dc = dc;
+      c.dc = dc.Get();
       c.width = kWidth;
       c.height = kHeight;
       c.oldPicture = &oldPicture.d;
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
       c.workPicture = &work.d;
       c.info = &info;
       c.firstCall = 1;
-      BitBlt(dc, 0, 0, kWidth, kHeight, oldPicture.d.dc, 0, 0, SRCCOPY);
+      BitBlt(dc.Get(), 0, 0, kWidth, kHeight, oldPicture.d.dc, 0, 0, SRCCOPY);
       double total = 0, longest = 0;
       int steps = 0;
       for (int m = 999; m >= 1; m -= 20, ++steps) {
@@ -162,7 +163,6 @@ int main(int argc, char** argv) {
                 screenText, maxText);
     std::fflush(stdout);
   }
-  ReleaseDC(window, dc);
   DestroyWindow(window);
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "phx/slideshow/EffectThread.h"
 #include "phx/slideshow/PhxSlideCompose.h"
 #include "phx/slideshow/PhxSlideDraw.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -44,14 +45,14 @@ int NoEffect(int, const BITMAPINFO*, const uint8_t*, uint8_t*) { return 0; }
 // the lock, with GdiFlush. The time per step is reported.
 void BM_TransitionStep(benchmark::State& state) {
   HWND window = Window();
-  HDC dc = GetDC(window);
+  ScopedGetDC dc(window);
   CRITICAL_SECTION lock;
   InitializeCriticalSection(&lock);
   for (auto _ : state) {
     effect::DrawThread thread(window, nullptr);
     thread.SetHandlers(NoEffect, nullptr);
     thread.step = 1;
-    if (!thread.Setup(nullptr, RECT{0, 0, kWidth, kHeight}, dc, &lock)) {
+    if (!thread.Setup(nullptr, RECT{0, 0, kWidth, kHeight}, dc.Get(), &lock)) {
       state.SkipWithError("no pictures");
       break;
     }
@@ -63,7 +64,6 @@ void BM_TransitionStep(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 99);
   DeleteCriticalSection(&lock);
-  ReleaseDC(window, dc);
 }
 BENCHMARK(BM_TransitionStep)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 

@@ -13,6 +13,7 @@
 #include "mosaro/app/MosaroRules.h"
 #include "phx/imaging/ImagingError.h"
 #include "phx/imaging/XTDList.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 
 namespace mosaro {
@@ -538,22 +539,19 @@ void MosaroFrame::FillList() {
 void MosaroFrame::Paint(TDC& dc, bool, TRect&) {
   RECT pic = PictureArea();
   if (pic.right <= pic.left || pic.bottom <= pic.top) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = CreateCompatibleBitmap(dc, pic.right - pic.left, pic.bottom - pic.top);
-  HGDIOBJ old = SelectObject(mem, bmp);
+  ScopedCreateDC mem(CreateCompatibleDC(dc));
+  ScopedGdiObject<HBITMAP> bmp(CreateCompatibleBitmap(dc, pic.right - pic.left, pic.bottom - pic.top));
+  HGDIOBJ old = SelectObject(mem.Get(), bmp.Get());
   RECT area = {0, 0, pic.right - pic.left, pic.bottom - pic.top};
-  if (doc_.Stage() == 0) DrawLayout(mem, area);
-  else DrawPicture(mem, area);
-  BitBlt(dc, pic.left, pic.top, area.right, area.bottom, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  if (doc_.Stage() == 0) DrawLayout(mem.Get(), area);
+  else DrawPicture(mem.Get(), area);
+  BitBlt(dc, pic.left, pic.top, area.right, area.bottom, mem.Get(), 0, 0, SRCCOPY);
+  SelectObject(mem.Get(), old);
 }
 
 void MosaroFrame::DrawLayout(HDC dc, const RECT& area) {
-  HBRUSH back = CreateSolidBrush(RGB(96, 96, 104));
-  FillRect(dc, &area, back);
-  DeleteObject(back);
+  ScopedGdiObject<HBRUSH> back(CreateSolidBrush(RGB(96, 96, 104)));
+  FillRect(dc, &area, back.Get());
   if (!layoutCentred_) {
     layout_.Centre(LayoutWindow());
     layoutCentred_ = true;
@@ -569,9 +567,8 @@ void MosaroFrame::DrawLayout(HDC dc, const RECT& area) {
     if (box.right <= 0 || box.bottom <= 0 || box.left >= area.right || box.top >= area.bottom) continue;
     cellRects_[cell] = RECT{box.left + pic.left, box.top + pic.top, box.right + pic.left, box.bottom + pic.top};
     const bool reference = cell == doc_.ReferenceCell();
-    HBRUSH fill = CreateSolidBrush(reference ? RGB(168, 216, 255) : RGB(128, 128, 136));
-    FillRect(dc, &box, fill);
-    DeleteObject(fill);
+    ScopedGdiObject<HBRUSH> fill(CreateSolidBrush(reference ? RGB(168, 216, 255) : RGB(128, 128, 136)));
+    FillRect(dc, &box, fill.Get());
     CKpic* photo = doc_.Cell(cell).empty() ? nullptr : doc_.Engine().GetPhotoByPath(doc_.Cell(cell).c_str());
     if (photo && photo->IsLoaded()) {
       RECT inner = box;
@@ -748,10 +745,10 @@ void MosaroFrame::DrawOutputOverlay(HDC dc, const RECT& area) {
   const RECT w = FrameInWindow();
   const POINT origin = view_.CompositionToWindow(POINT{0, 0});
   const bool ellipse = doc_.OutputShape() != 0;
-  HPEN lightBlue = CreatePen(PS_SOLID, 1, RGB(64, 128, 255));
-  HPEN blue = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
-  HPEN dotted = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
-  HGDIOBJ oldPen = SelectObject(dc, blue);
+  ScopedGdiObject<HPEN> lightBlue(CreatePen(PS_SOLID, 1, RGB(64, 128, 255)));
+  ScopedGdiObject<HPEN> blue(CreatePen(PS_SOLID, 1, RGB(0, 0, 255)));
+  ScopedGdiObject<HPEN> dotted(CreatePen(PS_DOT, 1, RGB(0, 0, 0)));
+  HGDIOBJ oldPen = SelectObject(dc, blue.Get());
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   auto outline = [&](const RECT& r) {
     if (ellipse) Ellipse(dc, r.left, r.top, r.right, r.bottom);
@@ -763,7 +760,7 @@ void MosaroFrame::DrawOutputOverlay(HDC dc, const RECT& area) {
   };
   if (activePart_ >= kRotateTopLeft && activePart_ <= kRotateTopRight) {
     // The layout as it will turn: both axes and the frame's corners about the origin.
-    SelectObject(dc, dotted);
+    SelectObject(dc, dotted.Get());
     const double c = std::cos(rotation_), sn = std::sin(rotation_);
     const double l = static_cast<double>(area.bottom - area.top) * view_.zoom;
     auto at = [&](double x, double y) { return view_.CompositionToWindow(POINT{static_cast<long>(x), static_cast<long>(y)}); };
@@ -775,24 +772,24 @@ void MosaroFrame::DrawOutputOverlay(HDC dc, const RECT& area) {
       line(at(corners[i].x * c - corners[i].y * sn, corners[i].x * sn + corners[i].y * c),
            at(corners[i + 1].x * c - corners[i + 1].y * sn, corners[i + 1].x * sn + corners[i + 1].y * c));
   } else if (activePart_ != kPartNone) {
-    SelectObject(dc, dotted);
+    SelectObject(dc, dotted.Get());
     outline(w);
     if (activePart_ == kAxisHorizontal || activePart_ == kAxisVertical) {
-      SelectObject(dc, lightBlue);
+      SelectObject(dc, lightBlue.Get());
       line(POINT{origin.x, area.top}, POINT{origin.x, area.bottom});
       line(POINT{area.left, origin.y}, POINT{area.right, origin.y});
       // The axes where the origin is being moved to.
       const POINT moved = view_.CompositionToWindow(originOffset_);
-      SelectObject(dc, activePart_ == kAxisVertical ? dotted : GetStockObject(BLACK_PEN));
+      SelectObject(dc, activePart_ == kAxisVertical ? dotted.Get() : GetStockObject(BLACK_PEN));
       line(POINT{area.left, moved.y}, POINT{area.right, moved.y});
-      SelectObject(dc, activePart_ == kAxisHorizontal ? dotted : GetStockObject(BLACK_PEN));
+      SelectObject(dc, activePart_ == kAxisHorizontal ? dotted.Get() : GetStockObject(BLACK_PEN));
       line(POINT{moved.x, area.top}, POINT{moved.x, area.bottom});
     }
   } else {
     // A light veil outside the shape: a quarter of the pixels there turn white.
     static const WORD kVeil[8] = {0xAA, 0x00, 0x55, 0x00, 0xAA, 0x00, 0x55, 0x00};
-    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kVeil);
-    HBRUSH veil = CreatePatternBrush(pattern);
+    ScopedGdiObject<HBITMAP> pattern(CreateBitmap(8, 8, 1, 1, kVeil));
+    HBRUSH veil = CreatePatternBrush(pattern.Get());
     HRGN outside = CreateRectRgnIndirect(&area);
     HRGN shape = ellipse ? CreateEllipticRgn(w.left, w.top, w.right + 1, w.bottom + 1) : CreateRectRgnIndirect(&w);
     CombineRgn(outside, outside, shape, RGN_DIFF);
@@ -807,20 +804,19 @@ void MosaroFrame::DrawOutputOverlay(HDC dc, const RECT& area) {
     DeleteObject(shape);
     DeleteObject(outside);
     DeleteObject(veil);
-    DeleteObject(pattern);
-    SelectObject(dc, blue);
+    SelectObject(dc, blue.Get());
     outline(w);
-    SelectObject(dc, lightBlue);
+    SelectObject(dc, lightBlue.Get());
     line(POINT{origin.x, area.top}, POINT{origin.x, area.bottom});
     line(POINT{area.left, origin.y}, POINT{area.right, origin.y});
     FramePartRects(w, origin, area, parts_);
     // The handles, and a ring with an arrow head at each rotation corner.
-    HBRUSH fill = CreateSolidBrush(RGB(0, 0, 255));
-    SelectObject(dc, blue);
+    ScopedGdiObject<HBRUSH> fill(CreateSolidBrush(RGB(0, 0, 255)));
+    SelectObject(dc, blue.Get());
     for (int i = kHandleTopLeft; i <= kHandleTop; ++i) {
       const RECT& h = parts_[i];
       const RECT square = {h.left + 6, h.top + 6, h.right - 6, h.bottom - 6};
-      FillRect(dc, &square, fill);
+      FillRect(dc, &square, fill.Get());
     }
     for (int i = kRotateTopLeft; i <= kRotateTopRight; ++i) {
       const RECT& r = parts_[i];
@@ -829,13 +825,9 @@ void MosaroFrame::DrawOutputOverlay(HDC dc, const RECT& area) {
       line(POINT{cx, cy - 6}, POINT{cx + 3, cy - 9});
       line(POINT{cx, cy - 6}, POINT{cx + 3, cy - 3});
     }
-    DeleteObject(fill);
   }
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldPen);
-  DeleteObject(dotted);
-  DeleteObject(blue);
-  DeleteObject(lightBlue);
 }
 
 // ---- the composition by mouse: panning, choosing a photo, the output frame ---------------

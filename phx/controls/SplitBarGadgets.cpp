@@ -313,7 +313,7 @@ void DrawDisabledIcon(HDC dc, int x, int y, HIMAGELIST images, int image, int ov
   ::PatBlt(mask.Get(), 0, 0, w, h, WHITENESS);
   ::SetBkColor(mask.Get(), RGB(255, 255, 255));
   ImageList_Draw(images, image, mask.Get(), 0, 0, ILD_TRANSPARENT | (overlay ? INDEXTOOVERLAYMASK(overlay) : 0));
-  // Destination where the mask.Get() is white, the brush where it is black.
+  // Destination where the mask is white, the brush where it is black.
   const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
   const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
   const struct {

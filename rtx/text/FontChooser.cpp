@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Scoped.h"
 #include "rtx/text/PopupPlacement.h"
 
 namespace {
@@ -245,9 +246,8 @@ void SetFontChooserPlainNames(bool plain) { gPlainNames = plain; }
 bool FontChooserPlainNames() { return gPlainNames; }
 
 int32_t ChooseFontFor3DText(HWND parent, char* name, HWND anchor) {
-  HDC dc = ::GetDC(nullptr);
-  std::unique_ptr<FontList> list = BuildFontList(dc);
-  ::ReleaseDC(nullptr, dc);
+  ScopedGetDC dc(nullptr);
+  std::unique_ptr<FontList> list = BuildFontList(dc.Get());
   if (!list) return 0;
   Chooser c;
   c.list = list.get();

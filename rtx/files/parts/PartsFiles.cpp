@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "framework/RDialog.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TApplication.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Messages.h"
@@ -103,8 +104,8 @@ void LibFolderList::Scan() {
   bool retried = false;
   for (;;) {
     WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder_ + "*.*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) {
+    ScopedFindHandle h(FindFirstFileA((folder_ + "*.*").c_str(), &found));
+    if (h.Get() == INVALID_HANDLE_VALUE) {
       // A network folder goes back to where the user came from, once; a local one to its
       // drive's root, once.
       if (retried) return;
@@ -134,8 +135,7 @@ void LibFolderList::Scan() {
       const bool listed = (filter_ == 1 && type == 2) || (filter_ == 2 && type == 7) ||
                           (filter_ == 0 && type == 2) || (filter_ == 0 && !ownOnly_ && type != 0);
       if (listed) entries_.push_back({(uint8_t)type, n, {}});
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
+    } while (FindNextFileA(h.Get(), &found));
     break;
   }
   for (Entry& e : entries_) {

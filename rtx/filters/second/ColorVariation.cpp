@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/RNumEdit.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TWindow.h"
 #include "rtx/controls/RControl.h"
@@ -120,25 +121,22 @@ void FillFace(HDC dc, const RECT& r) {
     ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
     return;
   }
-  HBRUSH brush = ::CreateSolidBrush(kOneShotBackground);
-  ::FillRect(dc, &r, brush);
-  ::DeleteObject(brush);
+  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(kOneShotBackground));
+  ::FillRect(dc, &r, brush.Get());
 }
 
 // A frame raised, or pressed with the two colours exchanged; right and bottom exclusive.
 void CellFrame(HDC dc, RECT r, bool pressed) {
-  HPEN light = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_3DHIGHLIGHT));
-  HPEN dark = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_WINDOWFRAME));
-  HGDIOBJ old = ::SelectObject(dc, pressed ? dark : light);
+  ScopedGdiObject<HPEN> light(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_3DHIGHLIGHT)));
+  ScopedGdiObject<HPEN> dark(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_WINDOWFRAME)));
+  HGDIOBJ old = ::SelectObject(dc, pressed ? dark.Get() : light.Get());
   ::MoveToEx(dc, r.left, r.bottom - 1, nullptr);
   ::LineTo(dc, r.left, r.top);
   ::LineTo(dc, r.right - 1, r.top);
-  ::SelectObject(dc, pressed ? light : dark);
+  ::SelectObject(dc, pressed ? light.Get() : dark.Get());
   ::LineTo(dc, r.right - 1, r.bottom - 1);
   ::LineTo(dc, r.left, r.bottom - 1);
   ::SelectObject(dc, old);
-  ::DeleteObject(light);
-  ::DeleteObject(dark);
 }
 
 class ColorVariationDlg;
@@ -347,14 +345,13 @@ class ColorVariationDlg : public FilterDialogEx {
     l.g2 = l.g / 2;
     {
       HWND label = ::GetDlgItem(HWindow, kCurrentLabel);
-      HDC dc = ::GetDC(label);
+      ScopedGetDC dc(label);
       HFONT font = (HFONT)::SendMessageA(label, WM_GETFONT, 0, 0);
-      HGDIOBJ old = ::SelectObject(dc, font ? (HGDIOBJ)font : ::GetStockObject(SYSTEM_FONT));
+      HGDIOBJ old = ::SelectObject(dc.Get(), font ? (HGDIOBJ)font : ::GetStockObject(SYSTEM_FONT));
       TEXTMETRICA tm{};
-      ::GetTextMetricsA(dc, &tm);
+      ::GetTextMetricsA(dc.Get(), &tm);
       l.t = tm.tmHeight;
-      ::SelectObject(dc, old);
-      ::ReleaseDC(label, dc);
+      ::SelectObject(dc.Get(), old);
       colour_->SetFont(font);
       bright_->SetFont(font);
     }
@@ -503,9 +500,8 @@ void VariationControl::EvPaint() {
     const int bandBottom = r.top - kMargin;
     if (square) {
       RECT sq{x, bandBottom - t + (t - square) / 2, x + square, bandBottom - t + (t - square) / 2 + square};
-      HBRUSH brush = ::CreateSolidBrush(cell.kind.square);
-      ::FillRect(dc, &sq, brush);
-      ::DeleteObject(brush);
+      ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(cell.kind.square));
+      ::FillRect(dc, &sq, brush.Get());
       ::FrameRect(dc, &sq, (HBRUSH)::GetStockObject(GRAY_BRUSH));
       x += square + gap;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/RNumEdit.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TControl.h"
 #include "rtx/controls/RSlider.h"
@@ -251,18 +252,16 @@ POINT WaveSample::Limited(const POINT& point) const {
 }
 
 void WaveSample::Cross() {
-  HDC dc = ::GetDC(HWindow);
-  const int old = ::SetROP2(dc, R2_XORPEN);
-  HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-  HGDIOBJ was = ::SelectObject(dc, pen);
-  ::MoveToEx(dc, mark_.x - 3, mark_.y, nullptr);
-  ::LineTo(dc, mark_.x + 4, mark_.y);
-  ::MoveToEx(dc, mark_.x, mark_.y - 3, nullptr);
-  ::LineTo(dc, mark_.x, mark_.y + 4);
-  ::SelectObject(dc, was);
-  ::DeleteObject(pen);
-  ::SetROP2(dc, old);
-  ::ReleaseDC(HWindow, dc);
+  ScopedGetDC dc(HWindow);
+  const int old = ::SetROP2(dc.Get(), R2_XORPEN);
+  ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
+  HGDIOBJ was = ::SelectObject(dc.Get(), pen.Get());
+  ::MoveToEx(dc.Get(), mark_.x - 3, mark_.y, nullptr);
+  ::LineTo(dc.Get(), mark_.x + 4, mark_.y);
+  ::MoveToEx(dc.Get(), mark_.x, mark_.y - 3, nullptr);
+  ::LineTo(dc.Get(), mark_.x, mark_.y + 4);
+  ::SelectObject(dc.Get(), was);
+  ::SetROP2(dc.Get(), old);
 }
 
 void WaveSample::EvLButtonDown(UINT, const POINT& point) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TWindow.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/base/DcDrawing.h"
@@ -307,21 +308,18 @@ void ToneGraph::EvPaint() {
   // drawn off screen so that a drag does not flicker
   RECT c{};
   ::GetClientRect(HWindow, &c);
-  HDC mem = ::CreateCompatibleDC(dc);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, c.right, c.bottom);
-  HGDIOBJ old = ::SelectObject(mem, bitmap);
+  ScopedCreateDC mem(::CreateCompatibleDC(dc));
+  ScopedGdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(dc, c.right, c.bottom));
+  HGDIOBJ old = ::SelectObject(mem.Get(), bitmap.Get());
   if (OneShotMode) {
-    HBRUSH dark = ::CreateSolidBrush(kOneShotBackground);
-    ::FillRect(mem, &c, dark);
-    ::DeleteObject(dark);
+    ScopedGdiObject<HBRUSH> dark(::CreateSolidBrush(kOneShotBackground));
+    ::FillRect(mem.Get(), &c, dark.Get());
   } else {
-    ::FillRect(mem, &c, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::FillRect(mem.Get(), &c, ::GetSysColorBrush(COLOR_BTNFACE));
   }
-  Paint(mem);
-  ::BitBlt(dc, 0, 0, c.right, c.bottom, mem, 0, 0, SRCCOPY);
-  ::SelectObject(mem, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(mem);
+  Paint(mem.Get());
+  ::BitBlt(dc, 0, 0, c.right, c.bottom, mem.Get(), 0, 0, SRCCOPY);
+  ::SelectObject(mem.Get(), old);
   ::EndPaint(HWindow, &ps);
 }
 
@@ -329,8 +327,8 @@ void ToneGraph::Paint(HDC dc) {
   RECT grid{kOrigin, kOrigin, kOrigin + 128, kOrigin + 128};
   ::FillRect(dc, &grid, (HBRUSH)::GetStockObject(OneShotMode ? BLACK_BRUSH : WHITE_BRUSH));
   Draw3dRect(dc, 4, 4, 134, 134, false);
-  HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(160, 160, 170));
-  HGDIOBJ oldPen = ::SelectObject(dc, pen);
+  ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, RGB(160, 160, 170)));
+  HGDIOBJ oldPen = ::SelectObject(dc, pen.Get());
   for (int at : {37, 69, 101}) {
     ::MoveToEx(dc, at, 6, nullptr);
     ::LineTo(dc, at, 133);
@@ -338,7 +336,6 @@ void ToneGraph::Paint(HDC dc) {
     ::LineTo(dc, 133, at);
   }
   ::SelectObject(dc, oldPen);
-  ::DeleteObject(pen);
   const COLORREF colours[4] = {RGB(255, 63, 63), RGB(63, 255, 63), RGB(63, 63, 255),
                                OneShotMode ? RGB(255, 255, 255) : RGB(0, 0, 0)};
   auto curve = [&](int c) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/filters/tones/GradationBelt.h"
@@ -40,11 +41,10 @@ void DrawMark(HDC dc, int image, int x, int y) {
   }
   const COLORREF colour = image == kLowImage ? RGB(0, 0, 0) : image == kHighImage ? RGB(255, 255, 255) : RGB(128, 128, 128);
   const POINT tri[3] = {{x + 4, y}, {x, y + 8}, {x + 8, y + 8}};
-  HBRUSH brush = ::CreateSolidBrush(colour);
-  HGDIOBJ old = ::SelectObject(dc, brush);
+  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(colour));
+  HGDIOBJ old = ::SelectObject(dc, brush.Get());
   ::Polygon(dc, tri, 3);
   ::SelectObject(dc, old);
-  ::DeleteObject(brush);
 }
 
 }  // namespace
@@ -221,12 +221,12 @@ void HistGraph::EvPaint() {
         if (ch != channel_) order[n++] = ch;
       order[n++] = channel_;
     }
-    HPEN bar = ::CreatePen(PS_SOLID, 1, OneShotMode ? RGB(128, 128, 128) : RGB(102, 102, 102));
+    ScopedGdiObject<HPEN> bar(::CreatePen(PS_SOLID, 1, OneShotMode ? RGB(128, 128, 128) : RGB(102, 102, 102)));
     for (int k = 0; k < n; ++k) {
       const int32_t ch = order[k];
       const int32_t* counts = histograms_[ch];
       if (ch == channel_ || greyOnly_) {
-        HGDIOBJ old = ::SelectObject(dc, bar);
+        HGDIOBJ old = ::SelectObject(dc, bar.Get());
         for (int32_t i = 0; i < 256; ++i)
           if (counts[i]) {
             ::MoveToEx(dc, i, yOf(i, counts[i]), nullptr);
@@ -238,10 +238,9 @@ void HistGraph::EvPaint() {
           if (counts[i]) ::SetPixelV(dc, i, yOf(i, counts[i]), ChannelColour(ch));
       }
     }
-    ::DeleteObject(bar);
     if (tables_) {
-      HPEN line = ::CreatePen(PS_SOLID, 1, ChannelColour(greyOnly_ ? 3 : channel_));
-      HGDIOBJ old = ::SelectObject(dc, line);
+      ScopedGdiObject<HPEN> line(::CreatePen(PS_SOLID, 1, ChannelColour(greyOnly_ ? 3 : channel_)));
+      HGDIOBJ old = ::SelectObject(dc, line.Get());
       for (int32_t i = 0; i < 256; ++i) {
         const int32_t k = output_[i];
         const int32_t y = k >= scale ? 0 : H - (int32_t)((int64_t)k * H / scale);
@@ -249,15 +248,13 @@ void HistGraph::EvPaint() {
         else ::LineTo(dc, i, y);
       }
       ::SelectObject(dc, old);
-      ::DeleteObject(line);
     }
   }
-  HPEN base = ::CreatePen(PS_SOLID, 1, OneShotMode ? RGB(255, 255, 255) : ::GetSysColor(COLOR_WINDOWFRAME));
-  HGDIOBJ old = ::SelectObject(dc, base);
+  ScopedGdiObject<HPEN> base(::CreatePen(PS_SOLID, 1, OneShotMode ? RGB(255, 255, 255) : ::GetSysColor(COLOR_WINDOWFRAME)));
+  HGDIOBJ old = ::SelectObject(dc, base.Get());
   ::MoveToEx(dc, 0, c.bottom - 1, nullptr);
   ::LineTo(dc, 256, c.bottom - 1);
   ::SelectObject(dc, old);
-  ::DeleteObject(base);
   ::EndPaint(HWindow, &ps);
 }
 

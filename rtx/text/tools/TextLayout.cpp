@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DrawingColours.h"
@@ -303,15 +304,15 @@ bool LineLetterImage::RenderGlyph(const TextCharCell& cell, TextGlyph* glyph) co
   info.h.biBitCount = 1;
   info.colours[1] = RGBQUAD{255, 255, 255, 0};
   void* bitsPtr = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bitsPtr, nullptr, 0);
-  if (!bitmap) {
+  ScopedGdiObject<HBITMAP> bitmap(::CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bitsPtr, nullptr, 0));
+  if (!bitmap.Get()) {
     ::SelectObject(dc_, oldFont);
     ::DeleteObject(font);
     return false;
   }
   const int32_t stride = ((width + 31) / 32) * 4;
   std::memset(bitsPtr, 0, size_t(stride) * rows);
-  HGDIOBJ oldBitmap = ::SelectObject(dc_, bitmap);
+  HGDIOBJ oldBitmap = ::SelectObject(dc_, bitmap.Get());
   ::SetBkMode(dc_, TRANSPARENT);
   ::SetTextColor(dc_, RGB(255, 255, 255));
   char bytes[2] = {static_cast<char>(cell.lead), static_cast<char>(cell.trail)};
@@ -365,7 +366,6 @@ bool LineLetterImage::RenderGlyph(const TextCharCell& cell, TextGlyph* glyph) co
   if (cell.opacity < 100)
     for (uint8_t& v : glyph->coverage) v = uint8_t(uint32_t(v) * uint32_t(cell.opacity) / 100);
   ::SelectObject(dc_, oldBitmap);
-  ::DeleteObject(bitmap);
   ::SelectObject(dc_, oldFont);
   ::DeleteObject(font);
   return true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "platform/classlib/TListBox.h"
 #include "rtx/controls/RSlider.h"
@@ -67,9 +68,8 @@ class ColourWell : public TWindow {
     ::GetClientRect(HWindow, &c);
     ::DrawEdge(dc, &c, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     if (::IsWindowEnabled(HWindow)) {
-      HBRUSH b = ::CreateSolidBrush(BorderColour());
-      ::FillRect(dc, &c, b);
-      ::DeleteObject(b);
+      ScopedGdiObject<HBRUSH> b(::CreateSolidBrush(BorderColour()));
+      ::FillRect(dc, &c, b.Get());
     } else {
       ::FillRect(dc, &c, ::GetSysColorBrush(COLOR_BTNFACE));
     }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "framework/RNumEdit.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -99,10 +100,9 @@ void PresetGrid::Paint(TDC& dc, bool, TRect&) {
     if (i == selected_) ::FillRect(dc, &cell, ::GetSysColorBrush(COLOR_HIGHLIGHT));
     if (draw_) draw_(dc, cell, i);
     if (!(enabled_ & (1u << i))) {
-      HBRUSH hatch = ::CreateHatchBrush(HS_DIAGCROSS, ::GetSysColor(COLOR_BTNSHADOW));
+      ScopedGdiObject<HBRUSH> hatch(::CreateHatchBrush(HS_DIAGCROSS, ::GetSysColor(COLOR_BTNSHADOW)));
       ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
-      ::FillRect(dc, &cell, hatch);
-      ::DeleteObject(hatch);
+      ::FillRect(dc, &cell, hatch.Get());
     }
     ::FrameRect(dc, &cell, ::GetSysColorBrush(COLOR_BTNFACE));
   }
