@@ -26,32 +26,13 @@ counted() {
   return 0
 }
 
-# A program that needs a desktop to itself (SUITE_DESK=1, set for the test programs marked
-# SERIAL) gets a desk: a virtual display and a Wine prefix of its own, so that such programs
-# run side by side. tools/test.sh starts the desks' displays (SUITE_DESK_DISPLAYS, one a
-# desk) and lets CTest hand them out as resources; run without them, such programs take
-# turns on the build's prefix and display.
-if [ "${SUITE_DESK:-0}" = 1 ]; then
-  desk=${CTEST_RESOURCE_GROUP_0_DESKS:-}
-  desk=${desk#id:}
-  desk=${desk%%,*}
-  displays=(${SUITE_DESK_DISPLAYS:-})
-  if [ -n "$desk" ] && [ -n "${displays[$desk]:-}" ]; then
-    prefix="$prefix-desk$desk"
-    export WINEPREFIX=$prefix DISPLAY=${displays[$desk]}
-  else
-    exec 8>"$prefix.desk-turn"
-    flock 8
-  fi
-fi
-
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock -o 9
 if [ ! -f "$prefix/.suite-ready" ]; then
   rm -rf "$prefix"
   counted setup wineboot
-  "$WINE" wineboot -i </dev/null >/dev/null 2>&1 8>&-
+  "$WINE" wineboot -i </dev/null >/dev/null 2>&1
   "$WINESERVER" -w
   fonts="$prefix/drive_c/windows/Fonts"
   mkdir -p "$fonts"
@@ -59,7 +40,7 @@ if [ ! -f "$prefix/.suite-ready" ]; then
   # regedit reads a version-5 file as UTF-16; the file in the tree is UTF-8.
   { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/wine-prefix.reg"; } >"$prefix/drive_c/suite.reg"
   counted setup regedit
-  "$WINE" regedit /S 'C:\suite.reg' </dev/null >/dev/null 2>&1 8>&-
+  "$WINE" regedit /S 'C:\suite.reg' </dev/null >/dev/null 2>&1
   "$WINESERVER" -w
   touch "$prefix/.suite-ready"
 fi
@@ -71,17 +52,17 @@ if [ "$(cat "$prefix/.desktop.display" 2>/dev/null)" != "${DISPLAY:-}" ] && [ -f
   rm -f "$prefix/.desktop.pid"
 fi
 if [ ! -f "$prefix/.desktop.pid" ] || ! kill -0 "$(cat "$prefix/.desktop.pid")" 2>/dev/null; then
-  setsid "$WINESERVER" -p60 </dev/null >/dev/null 2>&1 8>&-
+  setsid "$WINESERVER" -p60 </dev/null >/dev/null 2>&1
   counted setup wineboot
-  "$WINE" wineboot </dev/null >/dev/null 2>&1 8>&-
+  "$WINE" wineboot </dev/null >/dev/null 2>&1
   if [ -n "${DISPLAY:-}" ]; then
     counted setup explorer
-    setsid "$WINE" explorer.exe /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 8>&- &
+    setsid "$WINE" explorer.exe /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &
     echo $! >"$prefix/.desktop.pid"
     echo "$DISPLAY" >"$prefix/.desktop.display"
     # The program starts once the desktop window is up: a desktop that comes up late, under
     # a program's first windows, becomes the active window and takes the focus and the
-    # mouse capture from them. On a loaded machine, on a fresh desk, it comes seconds late.
+    # mouse capture from them. On a loaded machine it comes seconds late.
     if command -v xwininfo >/dev/null; then
       for _ in $(seq 600); do
         xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep -q '"Default - Wine desktop"' && break
@@ -104,7 +85,7 @@ trap 'rm -f "$out"' EXIT
 for attempt in 1 2; do
   counted run "$1"
   started=$(date +%s%N)
-  "$WINE" "$@" 2>&1 8>&- | tee "$out"
+  "$WINE" "$@" 2>&1 | tee "$out"
   status=${PIPESTATUS[0]}
   elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
   if [ "$status" = 0 ] || [ -s "$out" ] || [ "$elapsed_ms" -gt 2000 ] || [ "$attempt" = 2 ]; then
