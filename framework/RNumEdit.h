@@ -53,6 +53,13 @@ class RNumEdit : public TEdit, protected NumEditHost {
   void StopTimer() { core_.StopTimer(); }
   bool IsBusy() const { return core_.Busy(); }
   bool TimerRunning() const { return core_.TimerRunning(); }
+  // Takes typed text still waiting for its delay, as OK does before it reads the value.
+  void CommitPending() {
+    if (TimerRunning()) {
+      StopTimer();
+      CommitText(true);
+    }
+  }
 
   void AttachUpDown(TWindow* upDown);
   void AttachSlider(NumEditSlider* slider);

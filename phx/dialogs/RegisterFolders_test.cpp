@@ -225,12 +225,15 @@ TEST_F(RegisterFoldersTest, ClosingDuringRegistrationStopsAfterTheCurrentEntryTh
   SelectAll(d);
   Command(d, IDC_RF_REGISTER);
   ASSERT_TRUE(ctltest::PumpUntil([&] { return !registered.empty(); }));
+  // On a busy machine more entries may be done by the time the close is sent: at most the
+  // one under way then is finished after it.
+  const size_t doneAtClose = registered.size();
   ::SendMessageA(d->GetHandle(), WM_CLOSE, 0, 0);
   EXPECT_NE(d->GetHandle(), nullptr);  // still open while the worker ends
   EXPECT_EQ(d->MessageText(), "登録を中止します。しばらくお待ちください。");
   ASSERT_TRUE(ctltest::PumpUntil([&] { return d->GetHandle() == nullptr; }, 10000));
-  EXPECT_LE(registered.size(), 2u);
-  EXPECT_GE(registered.size(), 1u);
+  EXPECT_LE(registered.size(), doneAtClose + 1);
+  EXPECT_LT(registered.size(), 5u) << "the close stopped the run";
 }
 
 // Enough folders that a search lasts a while: 2000 folders, every fifth holding one

@@ -28,6 +28,7 @@ class EpsonLibrary : public ::testing::Test {
     const std::string path = driver->pDriverPath;
     std::free(driver);
     library_ = path.substr(0, path.find_last_of('\\') + 1) + "EPSET32.DLL";
+    ::DeleteFileA(library_.c_str());  // one an earlier program left in the shared driver folder
   }
   void TearDown() override {
     ::DeleteFileA(library_.c_str());

@@ -191,10 +191,7 @@ class ColorAdjustDialog : public FilterDialogEx {
   // A value typed just before OK counts, even before its pause has passed.
   void CmOk() override {
     for (RNumEdit* edit : edits_)
-      if (edit->TimerRunning()) {
-        edit->StopTimer();
-        edit->CommitText(true);
-      }
+      edit->CommitPending();
     EditChanged();
     FilterDialogEx::CmOk();
   }

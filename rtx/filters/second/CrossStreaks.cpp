@@ -303,11 +303,7 @@ class CrossDlg : public FilterDialogEx {
     Changed();
   }
   void CmOk() override {
-    for (RNumEdit* edit : {edits_[0], edits_[1], edits_[2], angle_})
-      if (edit->TimerRunning()) {
-        edit->StopTimer();
-        edit->CommitText(true);
-      }
+    for (RNumEdit* edit : {edits_[0], edits_[1], edits_[2], angle_}) edit->CommitPending();
     EditChanged();
     FilterDialogEx::CmOk();
   }

@@ -204,11 +204,7 @@ class ReplaceDlg : public FilterDialog {
     Changed();
   }
   void CmOk() override {
-    for (RNumEdit* edit : {moveEdit_, ratioEdit_})
-      if (edit->TimerRunning()) {
-        edit->StopTimer();
-        edit->CommitText(true);
-      }
+    for (RNumEdit* edit : {moveEdit_, ratioEdit_}) edit->CommitPending();
     EditChanged();
     FilterDialog::CmOk();
   }

@@ -280,10 +280,7 @@ class EdgeDecDlg : public FilterDialog {
   }
   void CmOk() override {
     for (RNumEdit* edit : edits_)
-      if (edit->TimerRunning()) {
-        edit->StopTimer();
-        edit->CommitText(true);
-      }
+      edit->CommitPending();
     EditChanged();
     FilterDialog::CmOk();
   }

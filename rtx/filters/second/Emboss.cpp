@@ -143,10 +143,7 @@ class DekoBokoDlg : public FilterDialogEx {
     }
   }
   void CmOk() override {
-    if (edit_->TimerRunning()) {
-      edit_->StopTimer();
-      edit_->CommitText(true);
-    }
+    edit_->CommitPending();
     filter_->centre = 11 - std::clamp(edit_->GetValue(), 1, 10);
     FilterDialogEx::CmOk();
   }

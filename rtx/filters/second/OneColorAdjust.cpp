@@ -203,10 +203,7 @@ class OneColorAdjustDlg : public FilterDialogEx {
   }
   void CmOk() override {
     for (RNumEdit* edit : edits_)
-      if (edit->TimerRunning()) {
-        edit->StopTimer();
-        edit->CommitText(true);
-      }
+      edit->CommitPending();
     EditChanged();
     FilterDialogEx::CmOk();
   }

@@ -180,11 +180,7 @@ class WaveDialog : public FilterDialog {
     if (ready_) Take(amplitudeEdit_->GetValue(), wavelengthEdit_->GetValue());
   }
   void CmOk() override {
-    for (RNumEdit* edit : {amplitudeEdit_, wavelengthEdit_})
-      if (edit->TimerRunning()) {
-        edit->StopTimer();
-        edit->CommitText(true);
-      }
+    for (RNumEdit* edit : {amplitudeEdit_, wavelengthEdit_}) edit->CommitPending();
     EditChanged();
     FilterDialog::CmOk();
   }

@@ -132,10 +132,7 @@ class DataScrollDlg : public FilterDialog {
   }
   void CmOk() override {
     for (RNumEdit* edit : edits_)
-      if (edit->TimerRunning()) {
-        edit->StopTimer();
-        edit->CommitText(true);
-      }
+      edit->CommitPending();
     filter_->dx = edits_[0]->GetValue();
     filter_->dy = edits_[1]->GetValue();
     FilterDialog::CmOk();

@@ -152,10 +152,7 @@ class SimilarColorAdjustDlg : public FilterDialogEx {
   }
   void CmOk() override {
     for (RNumEdit* edit : edits_)
-      if (edit->TimerRunning()) {
-        edit->StopTimer();
-        edit->CommitText(true);
-      }
+      edit->CommitPending();
     EditChanged();
     FilterDialogEx::CmOk();
   }

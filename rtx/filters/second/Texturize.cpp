@@ -185,11 +185,7 @@ class TexturizeDlg : public FilterDialogEx {
     Changed();
   }
   void CmOk() override {
-    for (RNumEdit* edit : {strengthEdit_, scaleEdit_})
-      if (edit->TimerRunning()) {
-        edit->StopTimer();
-        edit->CommitText(true);
-      }
+    for (RNumEdit* edit : {strengthEdit_, scaleEdit_}) edit->CommitPending();
     EditChanged();
     FilterDialogEx::CmOk();
   }

@@ -168,10 +168,7 @@ class DizaCnvDlg : public FilterDialog {
     Changed();
   }
   void CmOk() override {
-    if (edit_->TimerRunning()) {
-      edit_->StopTimer();
-      edit_->CommitText(true);
-    }
+    edit_->CommitPending();
     filter_->settings.threshold = edit_->GetValue();
     FilterDialog::CmOk();
   }
