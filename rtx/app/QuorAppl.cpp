@@ -51,6 +51,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/tools/masks/ClearLayer.h"
 #include "rtx/tools/masks/MaskCommands.h"
+#include "rtx/tools/masks/LayerMove.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/TextRoutines.h"
@@ -219,6 +220,28 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_AUTO_OUTLINE, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_STRAIGHTEN, CmSelectionCommand),
   EV_COMMAND_ENABLE(CM_RTX_STRAIGHTEN, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PLACE_TOP_LEFT, CmToolMenuCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PLACE_TOP_LEFT, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PLACE_TOP_RIGHT, CmToolMenuCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PLACE_TOP_RIGHT, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PLACE_BOTTOM_LEFT, CmToolMenuCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PLACE_BOTTOM_LEFT, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PLACE_BOTTOM_RIGHT, CmToolMenuCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PLACE_BOTTOM_RIGHT, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PLACE_LEFT, CmToolMenuCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PLACE_LEFT, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PLACE_RIGHT, CmToolMenuCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PLACE_RIGHT, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PLACE_TOP, CmToolMenuCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PLACE_TOP, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PLACE_BOTTOM, CmToolMenuCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PLACE_BOTTOM, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PLACE_MIDDLE_ACROSS, CmToolMenuCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PLACE_MIDDLE_ACROSS, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PLACE_MIDDLE_DOWN, CmToolMenuCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PLACE_MIDDLE_DOWN, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PLACE_CENTRE, CmToolMenuCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PLACE_CENTRE, CeCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_SHOW, CmMaskViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_EFFECTIVE, CmMaskViewCommand),
   EV_COMMAND_AND_ID(CM_RTX_MASK_INVERT, CmMaskViewCommand),
@@ -501,6 +524,7 @@ void QuorAppl::InitInstance() {
   });
   SetPrintFocusSwitch(&FocusFollowsPointer);
   InstallMaskCommands();
+  InstallLayerMoveTool();
   InstallPictureToolHooks();
   RDocAppl::InitInstance();
   HWND main = frame_ ? frame_->HWindow : nullptr;
@@ -928,6 +952,11 @@ void QuorAppl::CmMaskCommand(WPARAM id) {
 
 // Copy, cut, paste and the selection buttons work on the current view's selection.
 void QuorAppl::CmSelectionCommand(WPARAM id) {
+  if (VDefView* view = CurrentView()) view->RunToolCommand(static_cast<int32_t>(id));
+}
+
+// The current tool's own context-menu commands go to it through the active view.
+void QuorAppl::CmToolMenuCommand(WPARAM id) {
   if (VDefView* view = CurrentView()) view->RunToolCommand(static_cast<int32_t>(id));
 }
 

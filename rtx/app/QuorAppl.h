@@ -113,6 +113,7 @@ class QuorAppl : public RDocAppl {
   void CmMaskCommand(WPARAM id);
   void CmMaskViewCommand(WPARAM id);
   void CmSelectionCommand(WPARAM id);
+  void CmToolMenuCommand(WPARAM id);
   LRESULT EvActivateApp(WPARAM active, LPARAM);
   void RunActionArgs(RDocData* document, const ActionArgs& run);
   // Every enabler of the application's commands: IsQuorCommandEnabled and its check mark.

@@ -97,6 +97,12 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_STRAIGHTEN:
       return RotateCommandAllowed(false) && picture == gCurrentPicture &&
              !(picture->flags & (kPictReadOnly | kPictLinked | kPictMaskEdit | kPictAlphaEdit));
+    // The layer move tool's placements, while it offers its context menu.
+    case CM_RTX_PLACE_TOP_LEFT: case CM_RTX_PLACE_TOP_RIGHT: case CM_RTX_PLACE_BOTTOM_LEFT:
+    case CM_RTX_PLACE_BOTTOM_RIGHT: case CM_RTX_PLACE_LEFT: case CM_RTX_PLACE_RIGHT: case CM_RTX_PLACE_TOP:
+    case CM_RTX_PLACE_BOTTOM: case CM_RTX_PLACE_MIDDLE_ACROSS: case CM_RTX_PLACE_MIDDLE_DOWN:
+    case CM_RTX_PLACE_CENTRE:
+      return picture && CurrentTool() && CurrentTool()->WantsContextMenu();
     case CM_RTX_READ_ONLY: return picture != nullptr;
     // The selection commands: on a picture of 8 or 24 bits edited in its own pixels.
     case CM_RTX_COPY:

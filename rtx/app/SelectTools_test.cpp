@@ -42,6 +42,10 @@
 #include "rtx/tools/PolygonEditor.h"
 #include "rtx/tools/masks/ClearLayer.h"
 #include "rtx/tools/masks/MaskPick.h"
+#include "rtx/tools/masks/LayerMove.h"
+#include "rtx/tools/StampTools.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/tools/masks/MaskCommands.h"
 #include "rtx/document/EditDocument.h"
 
 namespace {
@@ -1665,4 +1669,287 @@ TEST_F(SelectTools, AnEllipseTakesItsTurnAndArcByClicks) {
   EXPECT_EQ(4320, e.start);
   EXPECT_EQ(2880, e.end - e.start);
   EXPECT_NE(original, Pixels()) << "drawn after the last click";
+}
+
+namespace {
+
+// A layer of one colour (0xRRGGBB) placed on the picture as the Layer menu adds one.
+VDefLayer* AddColourLayer(vdatadef* picture, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+  Colorpctldef image{};
+  if (!MakeLayerImage(&image, w, h, 24, false, true)) return nullptr;
+  ClearImage(&image, colour);
+  std::memset(image.mask, 255, (size_t)image.maskRowBytes * image.height);
+  return AddNewLayer(picture, x, y, &image, "test", nullptr);
+}
+
+POINT LayerPlace(const VDefLayer* layer) { return POINT{layer->record.x, layer->record.y}; }
+
+}  // namespace
+
+// The layer move tool (M): a drag moves the current layer as one undo step; a place where
+// the layer would leave the picture is refused; the arrow keys nudge it; the context menu's
+// eleven placements put it at the picture's corners, edges and centre.
+TEST_F(LayeredPicture, TheLayerMoveToolDragsNudgesAndPlacesTheLayer) {
+  Open(40, 30, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+  vdatadef* p = document->Picture();
+  VDefLayer* a = AddColourLayer(p, 5, 5, 10, 6, 0xFF0000);
+  VDefLayer* b = AddColourLayer(p, 20, 10, 8, 8, 0x0000FF);
+  ASSERT_TRUE(a && b);
+  PumpMessages();
+  Choose(kLayerMoveTool);
+  auto* tool = dynamic_cast<LayerMoveTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  EXPECT_EQ(2, tool->Highlight()) << "the current layer is outlined";
+  EXPECT_TRUE(tool->WantsContextMenu());
+
+  Drag({{22, 12}, {24, 13}, {27, 15}});
+  EXPECT_EQ(25, LayerPlace(b).x);
+  EXPECT_EQ(13, LayerPlace(b).y);
+  EXPECT_EQ(25, p->layerX) << "the current layer's place in the picture follows";
+  EXPECT_EQ(POINT({5, 5}).x, LayerPlace(a).x) << "the other layer stays";
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(20, LayerPlace(b).x) << "one undo step";
+  EXPECT_EQ(10, LayerPlace(b).y);
+  Menu(CM_RTX_REDO);
+  EXPECT_EQ(25, LayerPlace(b).x);
+
+  // Dragged far beyond the picture it stays at the last place that still touched it.
+  Drag({{26, 14}, {1, 1}, {-60, -60}});
+  EXPECT_EQ(0, LayerPlace(b).x);
+  EXPECT_EQ(0, LayerPlace(b).y);
+
+  SendMessageA(view->HWindow, WM_KEYDOWN, VK_RIGHT, 0);
+  SendMessageA(view->HWindow, WM_KEYDOWN, VK_DOWN, 0);
+  PumpMessages();
+  EXPECT_EQ(1, LayerPlace(b).x) << "an arrow moves the layer a pixel";
+  EXPECT_EQ(1, LayerPlace(b).y);
+
+  // The placements from the tool's context menu (W 40, H 30, w h 8).
+  struct Case {
+    UINT command;
+    POINT from, to;
+  };
+  const Case cases[] = {
+      {CM_RTX_PLACE_TOP_LEFT, {3, 4}, {0, 0}},          {CM_RTX_PLACE_TOP_RIGHT, {3, 4}, {32, 0}},
+      {CM_RTX_PLACE_BOTTOM_LEFT, {3, 4}, {0, 22}},      {CM_RTX_PLACE_BOTTOM_RIGHT, {3, 4}, {32, 22}},
+      {CM_RTX_PLACE_LEFT, {3, 4}, {0, 4}},              {CM_RTX_PLACE_RIGHT, {3, 4}, {32, 4}},
+      {CM_RTX_PLACE_TOP, {3, 4}, {3, 0}},               {CM_RTX_PLACE_BOTTOM, {3, 4}, {3, 22}},
+      {CM_RTX_PLACE_MIDDLE_ACROSS, {3, 4}, {16, 4}},    {CM_RTX_PLACE_MIDDLE_DOWN, {3, 4}, {3, 11}},
+      {CM_RTX_PLACE_CENTRE, {3, 4}, {16, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    b->MoveTo(c.from.x, c.from.y);
+    tool->FlushPending();
+    Menu(c.command);
+    EXPECT_EQ(c.to.x, LayerPlace(b).x);
+    EXPECT_EQ(c.to.y, LayerPlace(b).y);
+  }
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(3, LayerPlace(b).x) << "a placement is one undo step";
+  EXPECT_EQ(4, LayerPlace(b).y);
+
+  // A layer larger than the picture: halves round toward minus infinity.
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(PlacementOrigin(CM_RTX_PLACE_CENTRE, 40, 30, 43, 35, &x, &y));
+  EXPECT_EQ(-2, x);
+  EXPECT_EQ(-3, y);
+  EXPECT_FALSE(PlacementOrigin(10121, 40, 30, 8, 8, &x, &y));
+}
+
+// With the background current the pointer picks the topmost layer under it, never the
+// background; Ctrl keeps the topmost layer fixed; a press where no layer lies drags the
+// background's pixels (the background colour fills what they leave); Shift drags the mask
+// plane, but not on a picture without one.
+TEST_F(LayeredPicture, TheLayerMoveToolPicksLayersAndDragsTheBackgroundAndTheMask) {
+  Open(20, 10, Gradient);
+  vdatadef* p = document->Picture();
+  VDefLayer* a = AddColourLayer(p, 2, 2, 6, 4, 0xFF0000);
+  VDefLayer* b = AddColourLayer(p, 4, 3, 6, 4, 0x00FF00);
+  ASSERT_TRUE(a && b);
+  VDefLayerList* list = LayerListOf(p);
+  list->SetCurrent(list->Background());
+  PumpMessages();
+  Choose(kLayerMoveTool);
+  auto* tool = dynamic_cast<LayerMoveTool*>(CurrentTool());
+  ASSERT_NE(nullptr, tool);
+  auto hover = [&](int32_t x, int32_t y) {
+    SendMessageA(view->HWindow, WM_MOUSEMOVE, 0, At(x, y));
+    PumpMessages();
+    return tool->Highlight();
+  };
+  EXPECT_EQ(0, hover(15, 8)) << "no layer: the background, outlined as the picture";
+  EXPECT_FALSE(tool->WantsContextMenu()) << "the background is never placed";
+  EXPECT_EQ(1, hover(2, 2));
+  EXPECT_EQ(2, hover(5, 4)) << "the topmost layer";
+  tool->OnModifierKeys(kToolModCtrl);
+  EXPECT_EQ(2, hover(3, 2)) << "Ctrl keeps the topmost layer from where Ctrl went down";
+  tool->OnModifierKeys(0);
+  EXPECT_EQ(1, hover(3, 2));
+  tool->OnModifierKeys(kToolModShift);
+  EXPECT_FALSE(tool->MaskMode()) << "no mask plane";
+  tool->OnModifierKeys(0);
+
+  const uint32_t background = p->background & 0xFFFFFF;
+  Drag({{15, 8}, {17, 8}, {18, 9}});
+  EXPECT_EQ(Gradient(0, 0), Pixel(3, 1)) << "the background's pixels moved by (3, 1)";
+  EXPECT_EQ(Gradient(10, 5), Pixel(13, 6));
+  EXPECT_EQ(background, Pixel(0, 0));
+  EXPECT_EQ(background, Pixel(2, 9));
+  EXPECT_EQ(2, LayerPlace(a).x) << "the layers stay";
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(Gradient(0, 0), Pixel(0, 0));
+  EXPECT_EQ(Gradient(3, 1), Pixel(3, 1));
+
+  // The mask plane: Shift outlines the whole picture and the drag shifts the mask.
+  ASSERT_TRUE(EnsureMaskPlane(document));
+  ASSERT_NE(nullptr, p->mask);
+  const bool bytes = (p->flags & kPictMask8) != 0;
+  auto maskAt = [&](int32_t x, int32_t y) {
+    const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
+    return bytes ? row[x] != 0 : GetBit(row, x) != 0;
+  };
+  if (bytes) p->mask[0] = 255;
+  else PutBit(p->mask, 0, 1);
+  hover(1, 1);
+  tool->OnModifierKeys(kToolModShift);
+  EXPECT_TRUE(tool->MaskMode());
+  EXPECT_EQ(0, tool->Highlight());
+  Drag({{1, 1}, {3, 2}});
+  EXPECT_FALSE(maskAt(0, 0));
+  EXPECT_TRUE(maskAt(2, 1)) << "the mask moved by (2, 1)";
+  EXPECT_EQ(Gradient(0, 0), Pixel(0, 0)) << "the pixels stay";
+  EXPECT_FALSE(tool->MaskMode()) << "one drag";
+  Menu(CM_RTX_UNDO);
+  EXPECT_TRUE(maskAt(0, 0));
+  EXPECT_FALSE(maskAt(2, 1));
+}
+
+// A layer dragged out of its window and released over another document's view comes in
+// there as a new layer where it was dropped; the layer it came from stays where it was. A
+// picture of another kind (an indexed one) takes nothing.
+TEST_F(LayeredPicture, ALayerDroppedOnAnotherDocumentComesInAsANewLayer) {
+  Open(30, 20, Gradient);
+  VDefEditData* first = document;
+  VDefView* firstView = view;
+  VDefLayer* a = AddColourLayer(first->Picture(), 4, 4, 6, 5, 0xFF0000);
+  ASSERT_NE(nullptr, a);
+  Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+  VDefEditData* second = document;
+  VDefView* secondView = view;
+  ASSERT_NE(first, second);
+  VDefLayerList* secondList = LayerListOf(second->Picture());
+  ASSERT_NE(nullptr, secondList);
+  ASSERT_EQ(1, secondList->Count());
+
+  // Back to the first window, then the drag.
+  SendMessageA(GetParent(firstView->GetDocWindow()->HWindow), WM_MDIACTIVATE, (WPARAM)firstView->GetDocWindow()->HWindow, 0);
+  PumpMessages();
+  document = first;
+  view = firstView;
+  gUnderPointer = firstView->HWindow;
+  Choose(kLayerMoveTool);
+  ASSERT_NE(nullptr, dynamic_cast<LayerMoveTool*>(CurrentTool()));
+  SendMessageA(firstView->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+  SendMessageA(firstView->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(8, 7));
+  gUnderPointer = secondView->HWindow;
+  view = secondView;
+  const LPARAM there = At(12, 10);
+  view = firstView;
+  POINT inFirst{(SHORT)LOWORD(there), (SHORT)HIWORD(there)};
+  MapWindowPoints(secondView->HWindow, firstView->HWindow, &inFirst, 1);
+  SendMessageA(firstView->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(inFirst.x, inFirst.y));
+  PumpMessages();
+  ASSERT_EQ(2, secondList->Count()) << "a new layer in the other document";
+  VDefLayer* dropped = secondList->At(1);
+  EXPECT_EQ(11, dropped->record.x) << "where it was dropped, by the point it was held at";
+  EXPECT_EQ(9, dropped->record.y);
+  EXPECT_EQ(6, dropped->record.width);
+  EXPECT_EQ(4, LayerPlace(a).x) << "the layer it came from stays";
+  EXPECT_EQ(4, LayerPlace(a).y);
+  gUnderPointer = nullptr;
+}
+
+// The stamp (0): it takes the selection's pixels and leaves the selection as it was; a drag
+// presses them centred on the pointer at every move when the least distance is off, only
+// at moves that far apart when it is on; the drag is one undo step. Without a selection and
+// without a stamp part it is a blank 16 x 16 square.
+TEST_F(LayeredPicture, TheStampPressesTheSelectionAlongADrag) {
+  auto red = [](int32_t x, int32_t y) -> uint32_t { return x >= 2 && x <= 4 && y >= 2 && y <= 4 ? 0xFF0000u : 0xFFFFFFu; };
+  Open(30, 20, red);
+  Choose(kRectSelectTool);
+  Drag({{2, 2}, {3, 3}, {5, 5}});
+  ASSERT_TRUE(SelectionExists());
+  const EdRect selected = CurrentSelection().rect;
+  const int32_t sw = selected.right - selected.left + 1, sh = selected.bottom - selected.top + 1;
+  StampInterval.Set((int32_t)(0x80000000u | 20));
+  Choose(kStampTool);
+  auto* stamp = dynamic_cast<StampTool*>(CurrentTool());
+  ASSERT_NE(nullptr, stamp);
+  EXPECT_TRUE(SelectionExists()) << "the selection stays";
+  EXPECT_EQ((uint32_t)sw, stamp->Stamp().width);
+  EXPECT_EQ((uint32_t)sh, stamp->Stamp().height);
+
+  Drag({{12, 10}, {20, 10}});
+  const uint32_t inside = Pixel(selected.left, selected.top);
+  EXPECT_EQ(inside, Pixel(12 - sw / 2, 10 - sh / 2)) << "pressed at the press";
+  EXPECT_EQ(inside, Pixel(20 - sw / 2, 10 - sh / 2)) << "and at the move";
+  EXPECT_EQ(0xFFFFFFu, Pixel(16, 10)) << "nothing between";
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(0xFFFFFFu, Pixel(12 - sw / 2, 10 - sh / 2)) << "the drag is one undo step";
+  EXPECT_EQ(0xFFFFFFu, Pixel(20 - sw / 2, 10 - sh / 2));
+
+  StampInterval.Set(20);
+  Drag({{12, 10}, {16, 10}, {20, 10}, {24, 12}});
+  EXPECT_EQ(inside, Pixel(12 - sw / 2, 10 - sh / 2));
+  EXPECT_EQ(0xFFFFFFu, Pixel(20 - sw / 2, 10 - sh / 2)) << "closer than the least distance";
+  EXPECT_EQ(0xFFFFFFu, Pixel(24 - sw / 2, 12 - sh / 2));
+
+  Choose(kLineTool);
+  EXPECT_FALSE(SelectionExists()) << "another tool puts the selection down";
+  Choose(kStampTool);
+  stamp = dynamic_cast<StampTool*>(CurrentTool());
+  ASSERT_NE(nullptr, stamp);
+  EXPECT_EQ(16u, stamp->Stamp().width) << "no selection and no stamp part: a blank square";
+  EXPECT_EQ(16u, stamp->Stamp().height);
+}
+
+// The stamp settings: the scale (unscaled when off, at 100, or when a side would be 0 or
+// above 9,998), the transparency (25 % makes a full pixel 191) and the least distance.
+TEST(StampSettings, ScaleTransparencyAndDistance) {
+  struct Case {
+    int32_t setting, w, h;
+    bool scaled;
+    int32_t sw, sh;
+  };
+  const Case cases[] = {
+      {(int32_t)0x800000C8, 50, 40, false, 0, 0}, {100, 50, 40, false, 0, 0}, {200, 50, 40, true, 100, 80},
+      {0, 50, 40, false, 0, 0},                   {10, 5, 40, false, 0, 0},   {200, 5000, 40, false, 0, 0},
+      {50, 3, 40, true, 1, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    int32_t w = -1, h = -1;
+    EXPECT_EQ(c.scaled, StampScaledSize(c.setting, c.w, c.h, &w, &h));
+    if (c.scaled) {
+      EXPECT_EQ(c.sw, w);
+      EXPECT_EQ(c.sh, h);
+    }
+  }
+  EXPECT_EQ(0, StampDistanceSquared(0));
+  EXPECT_EQ(400, StampDistanceSquared(20));
+  EXPECT_EQ(0, StampDistanceSquared((int32_t)(0x80000000u | 20)));
+
+  Colorpctldef image{};
+  image.bits = 24;
+  image.width = 2;
+  image.height = 1;
+  ASSERT_NE(nullptr, AllocPictureBits(&image));
+  EXPECT_TRUE(ApplyStampTransparency(&image, (int32_t)(0x80000000u | 25)));
+  EXPECT_EQ(nullptr, image.mask) << "switched off: nothing";
+  EXPECT_TRUE(ApplyStampTransparency(&image, 25));
+  ASSERT_NE(nullptr, image.mask);
+  EXPECT_EQ(191, image.mask[0]);
+  EXPECT_EQ(191, image.mask[1]);
+  FreePictureBits(&image);
 }

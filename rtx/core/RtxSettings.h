@@ -124,6 +124,11 @@ inline constexpr SettingsField<int32_t> BackgroundIndexCopy{DrawSettings, 103};
 // (1 to 100), bit 31 for a blurred edge instead.
 inline constexpr SettingsField<int32_t> SelectionWidenAmount{DrawSettings, 95};
 inline constexpr SettingsField<uint32_t> SelectionWidenEdge{DrawSettings, 99};
+// The stamp: the least distance between presses (pixels), the scale and the transparency
+// (percent); bit 31 of each switches it off and keeps the value.
+inline constexpr SettingsField<int32_t> StampInterval{DrawSettings, 59};
+inline constexpr SettingsField<int32_t> StampScale{DrawSettings, 143};
+inline constexpr SettingsField<int32_t> StampTransparency{DrawSettings, 147};
 inline constexpr SettingsField<uint32_t> PenTipPicture{DrawSettings, 107};
 inline constexpr SettingsField<uint32_t> FillPatternPicture1{DrawSettings, 111};
 inline constexpr SettingsField<uint32_t> FillPatternPicture2{DrawSettings, 115};

@@ -28,6 +28,7 @@
 #include "rtx/raster/Transparency.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/tools/SelectionTransform.h"
+#include "rtx/tools/StampTools.h"
 
 namespace {
 
@@ -979,7 +980,7 @@ SelectTool::SelectTool(int32_t id) {
 
 SelectTool::~SelectTool() {
   if (!gSel.picture) return;
-  if (keepSelection_ && !gSel.lifted) StopOutline();
+  if (keepSelection_ && (!gSel.lifted || keepLifted_)) StopOutline();
   else CommitSelection();
 }
 
@@ -1216,6 +1217,13 @@ int32_t SelectTool::QueryToolChange(int32_t command) {
   if (command >= kRectSelectTool && command <= kSameColourSelectTool) {
     if (SelectionLifted()) CommitSelection();
     keepSelection_ = true;
+    return -1;
+  }
+  // The stamp presses the selection's pixels and leaves the selection as it is, lifted or
+  // not.
+  if (command == kStampTool) {
+    if (drag_ != kNoDrag) EndInput();
+    keepSelection_ = keepLifted_ = true;
     return -1;
   }
   Commit();

@@ -201,6 +201,7 @@ class SelectTool : public EdBase {
   bool copy_ = false;
   bool bandDrawn_ = false;
   bool keepSelection_ = false;  // another selection tool takes the selection over
+  bool keepLifted_ = false;  // the stamp took the selection over, lifted as it is
   POINT anchor_ = {}, last_ = {};
   int32_t startDx_ = 0, startDy_ = 0;
   std::vector<POINT> path_;

@@ -14,6 +14,7 @@
 #include "rtx/tools/RetouchTools.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeTools.h"
+#include "rtx/tools/StampTools.h"
 #include "rtx/tools/TemporaryTools.h"
 
 namespace {
@@ -28,6 +29,7 @@ std::map<int32_t, ToolMaker> BuiltInMakers() {
   for (int32_t id : {kLineTool, kBezierTool, kRectangleTool, kEllipseTool, kPaintBucketTool, kColourPickerTool}) makers[id] = MakeShapeTool;
   for (int32_t id : {kTrimmingTool, kStraightenTool}) makers[id] = MakeCropTool;
   makers[kPresetShapeTool] = [](int32_t) -> EdBase* { return new PresetShapeTool(); };
+  makers[kStampTool] = MakeStampTool;
   return makers;
 }
 
@@ -185,7 +187,10 @@ void RunWriteModeCommand(int32_t command) {
 }
 
 void ExecuteMaskCommand(int32_t command) {
-  // The mask colour pick-ups are tools.
+  // The mask colour pick-ups are tools; the layer move tool's placements are its own.
   if (command == 172 || command == 173) CreateDrawingTool(command);
+  else if (command >= 10110 && command <= 10120) {
+    if (EdBase* tool = CurrentTool()) tool->QueryToolChange(command);
+  }
   else if (gMaskHandler) gMaskHandler(command);
 }

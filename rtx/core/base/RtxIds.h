@@ -36,6 +36,19 @@
 #define CM_RTX_AUTO_OUTLINE 40
 // The straightening tool: a drawn line becomes level or upright.
 #define CM_RTX_STRAIGHTEN 86
+// The layer move tool's placements of its layer (its context menu): the corners, the
+// edges, the middles and the centre of the picture.
+#define CM_RTX_PLACE_TOP_LEFT 10110
+#define CM_RTX_PLACE_TOP_RIGHT 10111
+#define CM_RTX_PLACE_BOTTOM_LEFT 10112
+#define CM_RTX_PLACE_BOTTOM_RIGHT 10113
+#define CM_RTX_PLACE_LEFT 10114
+#define CM_RTX_PLACE_RIGHT 10115
+#define CM_RTX_PLACE_TOP 10116
+#define CM_RTX_PLACE_BOTTOM 10117
+#define CM_RTX_PLACE_MIDDLE_ACROSS 10118
+#define CM_RTX_PLACE_MIDDLE_DOWN 10119
+#define CM_RTX_PLACE_CENTRE 10120
 // The write modes: the figure's set parts only, normal (through the mask), only on the
 // background colour, only on other colours.
 #define CM_RTX_WRITE_FIGURE 130

@@ -1,0 +1,303 @@
+#include "rtx/tools/StampTools.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <windows.h>
+
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/ViewCoordinates.h"
+#include "rtx/core/base/ViewDrawing.h"
+#include "rtx/files/parts/PartsLibrary.h"
+#include "rtx/raster/Compositing.h"
+#include "rtx/raster/Resample.h"
+#include "rtx/raster/UndoTiles.h"
+#include "rtx/tools/SelectTools.h"
+
+namespace {
+
+constexpr int32_t kIdleCursor = 23;
+constexpr int32_t kStrokeCursor = 27;
+constexpr int32_t kLargestStampSide = 9998;
+constexpr uint32_t kSettingOff = 0x80000000u;
+
+// A value setting with its off bit: the value, or `off` while switched off.
+int32_t SettingValue(int32_t setting, int32_t off) { return ((uint32_t)setting & kSettingOff) ? off : setting; }
+
+void XorFrame(const EdRect& r) {
+  int32_t x1, y1, x2, y2;
+  PictureToView(r.left, r.top, &x1, &y1);
+  PictureToView(r.right + 1, r.bottom + 1, &x2, &y2);
+  --x2;
+  --y2;
+  DrawXorLine(x1, y1, x2, y1);
+  DrawXorLine(x2, y1, x2, y2);
+  DrawXorLine(x2, y2, x1, y2);
+  DrawXorLine(x1, y2, x1, y1);
+}
+
+bool HasMask8(const Colorpctldef& c) { return c.mask && (c.flags & CPF_MASK) && (c.flags & CPF_MASK8); }
+
+// A w x h image of the picture's depth in planes of its own, for the stamp without a part:
+// white where the picture's background is colour 0, else 0.
+bool MakeBlankStampImage(const vdatadef* p, Colorpctldef* out) {
+  Colorpctldef c{};
+  c.bits = (uint16_t)p->bits;
+  c.width = 16;
+  c.height = 16;
+  c.flags = (p->flags & kPictGrey) ? CPF_GREY : 0;
+  if (!AllocPictureBits(&c)) return false;
+  const uint8_t fill = p->background == 0 && p->bits != 1 ? 0xFF : 0;
+  std::memset(c.pixels, fill, c.planeSize);
+  *out = c;
+  return true;
+}
+
+}  // namespace
+
+bool StampScaledSize(int32_t scaleSetting, int32_t w, int32_t h, int32_t* scaledW, int32_t* scaledH) {
+  const int32_t scale = SettingValue(scaleSetting, -1);
+  if (scale < 0 || scale == 100) return false;
+  const int64_t sw = (int64_t)w * scale / 100, sh = (int64_t)h * scale / 100;
+  if (sw <= 0 || sh <= 0 || sw > kLargestStampSide || sh > kLargestStampSide) return false;
+  *scaledW = (int32_t)sw;
+  *scaledH = (int32_t)sh;
+  return true;
+}
+
+int32_t StampDistanceSquared(int32_t intervalSetting) {
+  const int32_t d = SettingValue(intervalSetting, 0);
+  return d > 0 ? d * d : 0;
+}
+
+bool ApplyStampTransparency(Colorpctldef* stamp, int32_t transparencySetting) {
+  const int32_t t = SettingValue(transparencySetting, 0);
+  if (t <= 0 || !stamp->pixels) return true;
+  if (stamp->bits != 24 && !(stamp->bits == 8 && (stamp->flags & CPF_GREY))) return true;
+  if (!HasMask8(*stamp)) {
+    // An opaque 8-bit mask of its own (a 1-bit one counts by its set bits).
+    Colorpctldef masked = *stamp;
+    masked.pixels = nullptr;
+    masked.mask = nullptr;
+    masked.flags |= CPF_MASK | CPF_MASK8;
+    if (!AllocPictureBits(&masked)) return false;
+    std::memcpy(masked.pixels, stamp->pixels, stamp->planeSize);
+    for (uint32_t y = 0; y < masked.height; ++y) {
+      unsigned char* row = masked.mask + (size_t)y * (uint32_t)masked.maskRowBytes;
+      const unsigned char* bits = stamp->mask ? stamp->mask + (size_t)y * (uint32_t)stamp->maskRowBytes : nullptr;
+      for (uint32_t x = 0; x < masked.width; ++x) row[x] = !bits || (bits[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+    }
+    FreePictureBits(stamp);
+    *stamp = masked;
+  }
+  const int32_t keep = 100 - std::min(t, 100);
+  for (uint32_t y = 0; y < stamp->height; ++y) {
+    unsigned char* row = stamp->mask + (size_t)y * (uint32_t)stamp->maskRowBytes;
+    for (uint32_t x = 0; x < stamp->width; ++x) row[x] = (unsigned char)(keep * row[x] / 100);
+  }
+  return true;
+}
+
+StampTool::StampTool(const Colorpctldef& source) : source_(source) {
+  toolId = kStampTool;
+  ownCursor_ = kIdleCursor;
+  idleShortcutMask = 47;
+  activeShortcutMask = 47;
+  flags |= kToolInputActive | kToolKeepsFloatingLayer;
+  SetViewCursor(kIdleCursor);
+  if (TheToolHost.pushKeyGuidance) {
+    TheToolHost.pushKeyGuidance(2, nullptr, kAxisKeyHint);
+    pushedHints_ = true;
+  }
+  Prepare();
+}
+
+StampTool::~StampTool() {
+  FreePictureBits(&stamp_);
+  FreePictureBits(&source_);
+  if (pushedHints_ && TheToolHost.pushKeyGuidance) TheToolHost.pushKeyGuidance(0, nullptr, nullptr);
+}
+
+void StampTool::Prepare() {
+  Colorpctldef made{};
+  int32_t w = 0, h = 0;
+  bool scaled = false;
+  if (source_.bits >= 8 && StampScaledSize(StampScale.Get(), (int32_t)source_.width, (int32_t)source_.height, &w, &h)) {
+    made = source_;
+    made.pixels = nullptr;
+    made.mask = nullptr;
+    made.width = (uint32_t)w;
+    made.height = (uint32_t)h;
+    if (AllocPictureBits(&made)) {
+      Colorpctldef from = source_, to = made;
+      from.flags &= ~(CPF_MASK | CPF_MASK8);
+      from.mask = nullptr;
+      to.flags &= ~(CPF_MASK | CPF_MASK8);
+      to.mask = nullptr;
+      const vdatadef* p = gCurrentPicture;
+      ResampleImage(&from, &to, 0, p ? (int32_t)p->colourCount : 0, p ? p->palette : nullptr);
+      if (made.mask && HasMask8(source_)) {
+        Colorpctldef a{}, b{};
+        a.bits = b.bits = 8;
+        a.flags = b.flags = CPF_GREY;
+        a.width = source_.width;
+        a.height = source_.height;
+        a.rowBytes = source_.maskRowBytes;
+        a.pixels = source_.mask;
+        b.width = made.width;
+        b.height = made.height;
+        b.rowBytes = made.maskRowBytes;
+        b.pixels = made.mask;
+        ResampleImage(&a, &b, 0, 256, nullptr);
+      } else if (made.mask) {
+        std::memset(made.mask, (made.flags & CPF_MASK8) ? 255 : 0xFF, (size_t)made.maskRowBytes * made.height);
+      }
+      scaled = true;
+    }
+  }
+  // Unscaled, or a scaling without memory: the stamp is the source as it is.
+  if (!scaled && !CopyPicture(&made, &source_)) return;
+  made.dispKind = kWriteNormal;
+  if (!ApplyStampTransparency(&made, StampTransparency.Get())) {
+    FreePictureBits(&made);
+    return;
+  }
+  FreePictureBits(&stamp_);
+  stamp_ = made;
+}
+
+int32_t StampTool::OnButton() {
+  const int32_t answer = PenDrawOp::OnButton();
+  flags |= kToolInputActive;
+  return answer;
+}
+
+int32_t StampTool::QueryToolChange(int32_t command) {
+  ShowFrame(false);
+  // The selection the stamp took its image from stays for the selection tools; any other
+  // tool puts it down.
+  if (command != toolId && (command < kRectSelectTool || command > kSameColourSelectTool) && SelectionExists())
+    CommitSelection();
+  return PenDrawOp::QueryToolChange(command);
+}
+
+void StampTool::ShowFrame(bool on) {
+  if (on == frameShown_) return;
+  if (rect_.right < rect_.left) {
+    frameShown_ = false;
+    return;
+  }
+  XorFrame(rect_);
+  frameShown_ = on;
+}
+
+void StampTool::OnMouseMove() {
+  if (stroking_) {
+    PenDrawOp::OnMouseMove();
+    return;
+  }
+  StrokeTo();
+}
+
+bool StampTool::BeginStroke() {
+  vdatadef* p = gCurrentPicture;
+  if (!(ToolEvents.eventCode & 1) || !p || !stamp_.pixels || (p->flags & kPictReadOnly)) return false;
+  stroking_ = true;
+  stamped_ = false;
+  haveLast_ = false;
+  HideTrackCursor();
+  BeginUndoStep(toolId);
+  SetViewCursor(kStrokeCursor);
+  minDistanceSquared_ = StampDistanceSquared(StampInterval.Get());
+  ToolEvents.anchorX = ToolEvents.pictX;
+  ToolEvents.anchorY = ToolEvents.pictY;
+  shiftLockEnabled_ = 1;
+  // The press itself stamps.
+  StrokeTo();
+  ShowTrackCursor();
+  return true;
+}
+
+void StampTool::StrokeTo() {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || !stamp_.pixels) return;
+  const int32_t w = (int32_t)stamp_.width, h = (int32_t)stamp_.height;
+  const int32_t left = ToolEvents.pictX - w / 2, top = ToolEvents.pictY - h / 2;
+  const EdRect next{left, left + w - 1, top, top + h - 1};
+  const EdRect whole{0, p->width - 1, 0, p->height - 1};
+  const bool hidden = HideTrackCursor();
+  ShowFrame(false);
+  if (!RectsOverlap(&next, &whole)) {
+    rect_ = EdRect{0, -1, 0, -1};
+    if (hidden) ShowTrackCursor();
+    return;
+  }
+  rect_ = next;
+  if (stroking_ && (ToolEvents.eventCode & 1)) {
+    const int64_t dx = (int64_t)left - lastX_, dy = (int64_t)top - lastY_;
+    if (!haveLast_ || dx * dx + dy * dy >= minDistanceSquared_) StampAt();
+  }
+  ShowFrame(true);
+  if (hidden) ShowTrackCursor();
+}
+
+void StampTool::StampAt() {
+  vdatadef* p = gCurrentPicture;
+  EdRect area = rect_;
+  const EdRect whole{0, p->width - 1, 0, p->height - 1};
+  if (!RectIntersect(&whole, &area)) return;
+  SaveAreaForUndo(1, &area);
+  StampImage(&stamp_, rect_.left, rect_.top);
+  p->flags |= kPictPixelsChanged | kPictChangedSinceBackup;
+  RedrawStrokeRect(area);
+  haveLast_ = true;
+  stamped_ = true;
+  lastX_ = rect_.left;
+  lastY_ = rect_.top;
+}
+
+void StampTool::EndStroke() {
+  PenDrawOp::EndStroke();
+  if (!stroking_) return;
+  stroking_ = false;
+  haveLast_ = false;
+  shiftLockEnabled_ = 0;
+  SetViewCursor(kIdleCursor);
+  if (stamped_) PushPixelUndoStep();
+  stamped_ = false;
+}
+
+void StampTool::DrawFeedback(const EdRect*) {
+  if (frameShown_) XorFrame(rect_);
+}
+
+void StampTool::Cancel() {
+  ShowFrame(false);
+  // The selection tool of the last selection kind comes back.
+  if (TheToolHost.postViewCommand) TheToolHost.postViewCommand(kRectSelectTool + (ToolEvents.selectionMode & 3));
+}
+
+void StampTool::OnMouseLeave() { ShowFrame(false); }
+
+void StampTool::OnViewDeactivate() {
+  if (stroking_) {
+    EndStroke();
+    AbortStroke();
+  }
+  ShowFrame(false);
+}
+
+EdBase* MakeStampTool(int32_t) {
+  vdatadef* p = gCurrentPicture;
+  if (!p || !p->pixels) return nullptr;
+  Colorpctldef source{};
+  // The selection's pixels, else the chosen stamp part, else a blank square.
+  if (!SelectionPicture(&source) && !(LoadCurrentStamp(&source) && source.pixels && source.bits == p->bits)) {
+    FreePictureBits(&source);
+    source = Colorpctldef{};
+    if (!MakeBlankStampImage(p, &source)) return nullptr;
+  }
+  return new StampTool(source);
+}
