@@ -163,3 +163,54 @@ TEST(RtxSelectionEdge, WidenedMadeTransparentAndPolygonEdited) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stamp (key 0) in RTX.EXE: a rectangle selection is pressed along a drag, the first
+// press centred on the pointer, the next ones once the pointer has gone the least distance
+// (20 dots until changed); the selection stays, the picture is saved and read back.
+TEST(RtxSelectionEdge, TheStampPressesTheSelectionAlongADrag) {
+  driver::ProgramFolder folder("rtxstamp");
+  const std::string photo = folder.File("stamp.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int x, int y, unsigned char* p) {
+    if (x >= 120) p[0] = p[1] = p[2] = 255;
+    else p[0] = (unsigned char)(x * 2), p[1] = (unsigned char)(y + 40), p[2] = 60;
+  });
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
+  ASSERT_EQ(240, w);
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame, box = open.box, view = open.view;
+
+  // The rectangle selection from the tool box, then the stamp by its key.
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{20, 20}, POINT{39, 39});
+  rtx.WaitIdle();
+  driver::Key(view, '0');
+  rtx.WaitIdle();
+  driver::Drag(view, POINT{150, 80}, POINT{200, 80});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(view).Save("rtx-stamp-pressed");
+
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size());
+  auto at = [&](const std::vector<uint32_t>& v, int x, int y) { return v[(size_t)y * 240 + x]; };
+  EXPECT_EQ(at(before, 30, 30), at(after, 150, 80)) << "the first press, centred on the pointer";
+  EXPECT_EQ(at(before, 20, 20), at(after, 140, 70));
+  EXPECT_EQ(0xFFFFFFu, at(after, 150, 69)) << "nothing above the presses";
+  EXPECT_EQ(0xFFFFFFu, at(after, 230, 150));
+
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTitle) != nullptr || !rtx.Running(); }, 5000);
+  if (HWND q = rtx.FindWindow("#32770", kTitle)) driver::Key(q, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}
+
+}  // namespace
