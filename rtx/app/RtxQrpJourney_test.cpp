@@ -133,4 +133,40 @@ TEST(RtxQrpJourney, ALayeredFileOpensAndIsSavedWithItsLayersAndMasks) {
   EXPECT_EQ(0, std::memcmp(back.picture.pixels.bytes.data(), written.layers[0].pixels.bytes.data(), 40 * 3));
 }
 
+// The layer move tool (key M) on the opened file: the current layer follows a drag; the
+// file saved again holds it at its new place and the other layers where they were.
+TEST(RtxQrpJourney, TheCurrentLayerIsDraggedWithTheLayerMoveTool) {
+  driver::ProgramFolder folder("rtxlayermove");
+  const std::string original = folder.File("layers.qrp");
+  const std::string saved = folder.File("moved.qrp");
+  ASSERT_EQ(kQrpOk, WriteQrpFile(original.c_str(), ThreeLayers(), nullptr));
+  {
+    driver::Program rtx(folder, "RTX.EXE", "\"" + original + "\"");
+    ASSERT_TRUE(rtx.Started());
+    const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+    HWND frame = open.frame, box = open.box, view = open.view;
+    ASSERT_NE(nullptr, view) << driver::DescribeWindows(frame);
+    ASSERT_TRUE(driver::WaitUntil([&] { return DocumentTitle(frame).find("layers.qrp") == 0; }));
+    rtx.WaitIdle();
+    // The layer move tool's button (the right one of the tool box's third row).
+    RECT b{};
+    GetClientRect(box, &b);
+    driver::ClickInPlace(box, POINT{3 * b.right / 4, 5 * b.bottom / 26});
+    rtx.WaitIdle();
+    driver::Shot::OfScreen().Save("rtx-layer-move-chosen");
+    driver::Drag(view, POINT{10, 8}, POINT{25, 18});
+    rtx.WaitIdle();
+    driver::Shot::OfWindow(view).Save("rtx-layer-moved");
+    rtxjourney::SaveAs(rtx, frame, saved);
+    EXPECT_EQ(0u, rtx.Close(frame));
+  }
+  QrpContent back;
+  ASSERT_EQ(kQrpOk, ReadQrpFile(saved.c_str(), back, nullptr));
+  ASSERT_EQ(back.layers.size(), 3u);
+  EXPECT_EQ(20, back.layers[1].x) << "moved by the drag";
+  EXPECT_EQ(14, back.layers[1].y);
+  EXPECT_EQ(10, back.layers[2].x) << "the hidden layer stays";
+  EXPECT_EQ(10, back.layers[2].y);
+}
+
 }  // namespace
