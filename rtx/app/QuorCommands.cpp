@@ -18,6 +18,7 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
 #include "rtx/files/parts/PartsLibrary.h"
+#include "rtx/app/ToolContextMenu.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/PolygonEditor.h"
@@ -102,7 +103,8 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_PLACE_BOTTOM_RIGHT: case CM_RTX_PLACE_LEFT: case CM_RTX_PLACE_RIGHT: case CM_RTX_PLACE_TOP:
     case CM_RTX_PLACE_BOTTOM: case CM_RTX_PLACE_MIDDLE_ACROSS: case CM_RTX_PLACE_MIDDLE_DOWN:
     case CM_RTX_PLACE_CENTRE:
-      return picture && CurrentTool() && CurrentTool()->WantsContextMenu();
+      return picture && CurrentTool() && CurrentTool()->GetContextMenuIndex() == kPlacementMenu &&
+             CurrentTool()->WantsContextMenu();
     case CM_RTX_READ_ONLY: return picture != nullptr;
     // The selection commands: on a picture of 8 or 24 bits edited in its own pixels.
     case CM_RTX_COPY:

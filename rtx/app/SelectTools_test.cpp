@@ -1755,6 +1755,14 @@ TEST_F(LayeredPicture, TheLayerMoveToolDragsNudgesAndPlacesTheLayer) {
   EXPECT_EQ(-2, x);
   EXPECT_EQ(-3, y);
   EXPECT_FALSE(PlacementOrigin(10121, 40, 30, 8, 8, &x, &y));
+
+  // Another tool takes no placement: a selection stays as it is.
+  Choose(kRectSelectTool);
+  Drag({{30, 20}, {35, 25}});
+  ASSERT_TRUE(SelectionExists());
+  Menu(CM_RTX_PLACE_TOP_LEFT);
+  EXPECT_TRUE(SelectionExists()) << "not put down as for a change of tool";
+  EXPECT_EQ(3, LayerPlace(b).x);
 }
 
 // With the background current the pointer picks the topmost layer under it, never the

@@ -190,7 +190,10 @@ void ExecuteMaskCommand(int32_t command) {
   // The mask colour pick-ups are tools; the layer move tool's placements are its own.
   if (command == 172 || command == 173) CreateDrawingTool(command);
   else if (command >= 10110 && command <= 10120) {
-    if (EdBase* tool = CurrentTool()) tool->QueryToolChange(command);
+    // Only the tool whose context menu holds them (menu 12) takes them: another tool would
+    // take them for a change of tool and put its work down.
+    EdBase* tool = CurrentTool();
+    if (tool && tool->GetContextMenuIndex() == 12) tool->QueryToolChange(command);
   }
   else if (gMaskHandler) gMaskHandler(command);
 }
