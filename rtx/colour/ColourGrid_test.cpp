@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rtx/colour/ColourPaletteWindow.h"
-#include "rtx/colour/ColourRamp.h"
+#include "rtx/controls/ColourRamp.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/core/base/PictureRecord.h"
 
@@ -60,6 +60,10 @@ TEST(ColourRamp, TheHueRampStartsAtItsHueAndWraps) {
   const uint8_t expected[12] = {0, 0, 0, 0, 0, 64, 0, 0, 128, 0, 0, 192};
   EXPECT_EQ(0, std::memcmp(rows.data(), expected, 12));
   EXPECT_EQ(0, std::memcmp(rows.data() + 12, expected, 12));
+  // The hue circle stays the hue circle while the panel shows its other model.
+  SelectColorModelConverters(1);
+  EXPECT_EQ(ColorRampColumn(180, 360, kRampHueCircle, 180), 0xFF0000u);
+  SelectColorModelConverters(0);
 }
 
 TEST(ColourSamples, HueStepsWrapAndValueStepsPastTheEndAreInvalid) {

@@ -3,7 +3,7 @@
 #include "platform/Scoped.h"
 #include "rtx/colour/CCWin.h"
 #include "rtx/colour/ColourDialogIds.h"
-#include "rtx/colour/ColourRamp.h"
+#include "rtx/controls/ColourRamp.h"
 #include "rtx/core/base/ColorModels.h"
 
 PageButton::PageButton(TWindow* parent, int page, int x, int y) : RButton(parent, page, "", x, y, 26, 24), page_(page) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "rtx/core/base/ColorModels.h"
+#include "rtx/filters/tones/ToneTables.h"
 
 namespace {
 
@@ -89,28 +89,11 @@ int32_t AutoBrightness::RunDialog(HWND) {
 }
 
 int32_t AutoBrightness::Apply(FilterProgress progress) {
-  const bool rgb = target->bits == 24;
-  if (target->bits != 8 && !rgb) return 1;
-  uint8_t table[256];
-  SearchGammaPercentage(midRange, table, nullptr);
-  const int32_t height = (int32_t)target->height, width = (int32_t)target->width;
-  if (ReportFilterProgress(progress, 0, height)) return 0;
-  for (int32_t r = 0; r < height; ++r) {
-    const size_t offset = (size_t)r * (uint32_t)target->rowBytes;
-    const uint8_t* in = backup + offset;
-    uint8_t* out = target->pixels + offset;
-    if (!rgb) {
-      for (int32_t x = 0; x < width; ++x) out[x] = table[in[x]];
-    } else {
-      for (int32_t x = 0; x < width; ++x, in += 3, out += 3) {
-        int32_t t[3] = {in[2], in[1], in[0]};
-        RgbToYCbCr(t);
-        t[0] = table[t[0] < 0 ? 0 : t[0] > 255 ? 255 : t[0]];
-        YCbCrToRgb(t);
-        out[0] = (uint8_t)t[2], out[1] = (uint8_t)t[1], out[2] = (uint8_t)t[0];
-      }
-    }
-    if (ReportFilterProgress(progress, r, height)) return 0;
-  }
-  return 1;
+  if (target->bits != 8 && target->bits != 24) return 1;
+  // The luminance alone through the table: the tone filters' lookup engine with the three
+  // colour tables left as they are.
+  ToneTable tables[4];
+  for (int c = 0; c < 3; ++c) IdentityToneTable(tables[c]);
+  SearchGammaPercentage(midRange, tables[3], nullptr);
+  return MapToneTables(tables, target, backup, (int32_t)target->rowBytes, progress);
 }

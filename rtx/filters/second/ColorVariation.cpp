@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "framework/RNumEdit.h"
@@ -15,6 +16,18 @@
 #include "rtx/core/base/DcPictures.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include "rtx/core/base/Blend.h"
+#define VARIATION_HAVE_VECTORS 1
+#ifdef __i386__
+#define VECTOR_LOOP __attribute__((target("ssse3"), force_align_arg_pointer))
+#else
+#define VECTOR_LOOP __attribute__((target("ssse3")))
+#endif
+#endif
 
 int32_t VariationAmount = 32;
 int32_t VariationRange = 0;
@@ -48,17 +61,93 @@ void AddVariationStep(int32_t range, int32_t kind, int32_t amount, bool grey, Va
   }
 }
 
+namespace {
+
+#ifdef VARIATION_HAVE_VECTORS
+// The three offsets of each grey level as the words (blue, green, red, 0), each held to
+// -255..255: a pixel's byte plus more than that clamps the same way.
+struct LevelOffsets {
+  alignas(16) int16_t words[256][4];
+  explicit LevelOffsets(const VariationTable& table) {
+    for (int v = 0; v < 256; ++v) {
+      for (int c = 0; c < 3; ++c) words[v][c] = (int16_t)std::clamp(table[c][v], -255, 255);
+      words[v][3] = 0;
+    }
+  }
+};
+
+// Eight pixels (24 bytes) a step from two 16-byte loads; the pixels the last loads would
+// pass are left to the plain loop. The grey level (299 r + 587 g + 114 b + 5) / 1000 comes
+// from pmaddwd over (blue, green) and (red, 1) word pairs, the division as
+// ((s >> 3) x 33555) >> 22, exact for every s up to 255005; each pixel's three offsets are
+// one 8-byte load, added to its bytes with saturation. Answers the pixels done.
+VECTOR_LOOP int32_t VariationRowVector(const uint8_t* in, uint8_t* out, int32_t width, const LevelOffsets& offsets) {
+  const __m128i bg = _mm_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);
+  const __m128i r = _mm_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
+  const __m128i ones = _mm_setr_epi16(0, 1, 0, 1, 0, 1, 0, 1);
+  const __m128i bgWeights = _mm_setr_epi16(114, 587, 114, 587, 114, 587, 114, 587);
+  const __m128i rWeights = _mm_setr_epi16(299, 5, 299, 5, 299, 5, 299, 5);
+  const __m128i magic = _mm_set1_epi16((short)33555);
+  // pixels 0, 1 and 2, 3 of a load as (blue, green, red, 0) words
+  const __m128i first = _mm_setr_epi8(0, -1, 1, -1, 2, -1, -1, -1, 3, -1, 4, -1, 5, -1, -1, -1);
+  const __m128i second = _mm_setr_epi8(6, -1, 7, -1, 8, -1, -1, -1, 9, -1, 10, -1, 11, -1, -1, -1);
+  const __m128i low = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m128i high = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4);
+  const __m128i tail = _mm_setr_epi8(5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+  int32_t x = 0;
+  for (; x + 10 <= width; x += 8, in += 24, out += 24) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
+    const __m128i s0 = _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi8(v0, bg), bgWeights),
+                                     _mm_madd_epi16(_mm_or_si128(_mm_shuffle_epi8(v0, r), ones), rWeights));
+    const __m128i s1 = _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi8(v1, bg), bgWeights),
+                                     _mm_madd_epi16(_mm_or_si128(_mm_shuffle_epi8(v1, r), ones), rWeights));
+    const __m128i eighths = _mm_packs_epi32(_mm_srli_epi32(s0, 3), _mm_srli_epi32(s1, 3));
+    alignas(16) uint16_t levels[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(levels), _mm_srli_epi16(_mm_mulhi_epu16(eighths, magic), 6));
+    __m128i o[4];
+    for (int i = 0; i < 4; ++i)
+      o[i] = _mm_castpd_si128(_mm_loadh_pd(
+          _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(offsets.words[levels[2 * i]]))),
+          reinterpret_cast<const double*>(offsets.words[levels[2 * i + 1]])));
+    const __m128i w0 = _mm_adds_epi16(_mm_shuffle_epi8(v0, first), o[0]);
+    const __m128i w1 = _mm_adds_epi16(_mm_shuffle_epi8(v0, second), o[1]);
+    const __m128i w2 = _mm_adds_epi16(_mm_shuffle_epi8(v1, first), o[2]);
+    const __m128i w3 = _mm_adds_epi16(_mm_shuffle_epi8(v1, second), o[3]);
+    // bytes (b, g, r, 0) of pixels 0-3 and 4-7, then the 24 bytes without the zeros
+    const __m128i p0 = _mm_packus_epi16(w0, w1), p1 = _mm_packus_epi16(w2, w3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_shuffle_epi8(p0, low), _mm_shuffle_epi8(p1, high)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_shuffle_epi8(p1, tail));
+  }
+  return x;
+}
+#endif
+
+}  // namespace
+
 int32_t ApplyVariationTable(const VariationTable& table, const uint8_t* source, Colorpctldef* destination,
                             FilterProgress progress) {
   const int32_t height = (int32_t)destination->height, width = (int32_t)destination->width;
   if (progress) ReportFilterProgress(progress, 0, height);
+#ifdef VARIATION_HAVE_VECTORS
+  const bool vectors = destination->bits == 24 && UseVectorLoops();
+  std::unique_ptr<LevelOffsets> offsets(vectors ? new LevelOffsets(table) : nullptr);
+#endif
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* from = source + (size_t)y * (uint32_t)destination->rowBytes;
     uint8_t* to = destination->pixels + (size_t)y * (uint32_t)destination->rowBytes;
     if (destination->bits == 8) {
       for (int32_t x = 0; x < width; ++x) to[x] = ClampAdd(from[x], table[0][from[x]]);
     } else if (destination->bits == 24) {
-      for (int32_t x = 0; x < width; ++x, from += 3, to += 3) {
+      int32_t x = 0;
+#ifdef VARIATION_HAVE_VECTORS
+      if (vectors) {
+        x = VariationRowVector(from, to, width, *offsets);
+        from += 3 * x, to += 3 * x;
+      }
+#endif
+      for (; x < width; ++x, from += 3, to += 3) {
         const int32_t level = (299 * from[2] + 587 * from[1] + 114 * from[0] + 5) / 1000;
         to[0] = ClampAdd(from[0], table[0][level]);
         to[1] = ClampAdd(from[1], table[1][level]);

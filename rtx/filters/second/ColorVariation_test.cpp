@@ -2,6 +2,7 @@
 // and the table applied by each source pixel's level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "rtx/filters/second/ColorVariation.h"
@@ -62,6 +63,39 @@ TEST(ColorVariationFilter, EveryChannelTakesTheOffsetOfThePixelsLevel) {
   EXPECT_EQ(50 - w / 2, p.At(0, 0)[0]);
   EXPECT_EQ(250 + 20 * 5 / 127, p.At(1, 0)[2]);
   EXPECT_EQ(0, p.At(2, 1)[1]) << "clamped, and black is at the end of the middle range";
+  DeleteFilter(f);
+}
+
+// Every colour, eight pixels a step and in the pixels left over: each channel gets the
+// offset of the pixel's grey level added and clamped, offsets far past 255 included.
+TEST(ColorVariationFilter, EveryColourTakesItsLevelsOffsetsClamped) {
+  constexpr int kWidth = 4099, kHeight = (1 << 24) / kWidth + 1;
+  Picture p(kWidth, kHeight, 24);
+  for (int y = 0, i = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x, ++i) {
+      const int c = i & 0xFFFFFF;
+      uint8_t* q = p.At(x, y);
+      q[0] = (uint8_t)c, q[1] = (uint8_t)(c >> 8), q[2] = (uint8_t)(c >> 16);
+    }
+  p.backup = p.pixels;
+  FilterClass* f = CreateFilter(FilterIndexOfMenuItem(kFilterColorVariation, -1), &p.record, p.palette, p.backup.data());
+  auto* v = dynamic_cast<ColorVariation*>(f);
+  ASSERT_NE(v, nullptr);
+  for (int c = 0; c < 3; ++c)
+    for (int level = 0; level < 256; ++level) v->table[c][level] = (level * 37 + c * 91) % 700 - 350;
+  ASSERT_EQ(1, ApplyFilter(f, nullptr));
+  int wrong = 0;
+  for (int y = 0; y < kHeight && wrong < 5; ++y)
+    for (int x = 0; x < kWidth && wrong < 5; ++x) {
+      const uint8_t* in = p.backup.data() + (p.At(x, y) - p.pixels.data());
+      const int level = (299 * in[2] + 587 * in[1] + 114 * in[0] + 5) / 1000;
+      for (int c = 0; c < 3; ++c) {
+        const int expected = std::clamp(in[c] + v->table[c][level], 0, 255);
+        if (p.At(x, y)[c] != expected && wrong++ < 5)
+          ADD_FAILURE() << "byte " << c << " of " << int(in[2]) << "," << int(in[1]) << "," << int(in[0]) << " gives "
+                        << int(p.At(x, y)[c]) << " not " << expected;
+      }
+    }
   DeleteFilter(f);
 }
 

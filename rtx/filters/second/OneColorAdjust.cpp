@@ -5,6 +5,7 @@
 
 #include "framework/RNumEdit.h"
 #include "platform/classlib/TCommCtrl.h"
+#include "rtx/controls/ColourRamp.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
@@ -124,8 +125,10 @@ class OneColorAdjustDlg : public FilterDialogEx {
     SetColorPicker(picker_);
     before_ = new FDrawColorControl(this, kOneColourBefore);
     after_ = new FDrawColorControl(this, kOneColourAfter);
+    hueSlider_ = new RColorSlider(kRampHueCircle, this, kOneColourRows[0].slider);
+    sliders_[0] = hueSlider_;
     for (int i = 0; i < 4; ++i) {
-      sliders_[i] = new RHSlider(this, kOneColourRows[i].slider);
+      if (i > 0) sliders_[i] = new RHSlider(this, kOneColourRows[i].slider);
       edits_[i] = new RNumEdit(this, kOneColourRows[i].edit);
       edits_[i]->AttachUpDown(new TUpDown(this, kOneColourRows[i].spin, edits_[i]));
     }
@@ -153,6 +156,7 @@ class OneColorAdjustDlg : public FilterDialogEx {
       ::EnableWindow(::GetDlgItem(HWindow, kOneColourRedEye), FALSE);
     }
     before_->SetColor(filter_->values.colour);
+    CentreHueRamp(hueSlider_, filter_->values.colour);
     after_->SetColor(filter_->CorrectColour(filter_->values.colour, 1, 1));
     Sample()->Refresh();
     ::CheckDlgButton(HWindow, kFilterLivePreviewId, BST_UNCHECKED);
@@ -173,6 +177,7 @@ class OneColorAdjustDlg : public FilterDialogEx {
     if (TargetMaskAt(filter_->target, point[0], point[1]) == 0) return;
     filter_->values.colour = filter_->SourceColour(point[0], point[1]);
     before_->SetColor(filter_->values.colour);
+    CentreHueRamp(hueSlider_, filter_->values.colour);
     Update();
   }
   void EvReset() {
@@ -185,6 +190,7 @@ class OneColorAdjustDlg : public FilterDialogEx {
     filter_->RedEye();
     ShowValues();
     before_->SetColor(filter_->values.colour);
+    CentreHueRamp(hueSlider_, filter_->values.colour);
     Update();
   }
   void EvHScroll(UINT code, UINT position, HWND control) {
@@ -239,6 +245,7 @@ class OneColorAdjustDlg : public FilterDialogEx {
   FColorPickerControl* picker_;
   FDrawColorControl* before_;
   FDrawColorControl* after_;
+  RColorSlider* hueSlider_;  // sliders_[0]
   RHSlider* sliders_[4];
   RNumEdit* edits_[4];
   bool ready_ = false;

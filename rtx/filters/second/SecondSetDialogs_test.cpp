@@ -727,15 +727,21 @@ TEST_F(SecondSetDialogs, SingleColourTakesTheClickedColourAndTheRedEyePreset) {
     auto& dlg = dynamic_cast<FilterDialogEx&>(d);
     const RECT shown = dlg.Origin()->DisplayRect();
     HWND picker = dlg.Origin()->GetHandle();
+    // The hue slider's ramp puts the chosen colour's hue at position 0, in its middle.
+    auto* hue = dynamic_cast<RColorSlider*>(d.ChildWithId(4316));
+    ASSERT_NE(hue, nullptr);
+    EXPECT_EQ(180, hue->Hue()) << "white counts as hue 0";
     // outside the selection the click is ignored
     ::SendMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(shown.left + 5, shown.top + 5));
     EXPECT_EQ(RGB(255, 255, 255), one->values.colour);
     ::SendMessageA(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(shown.left + 30, shown.top + 5));
     EXPECT_EQ(RGB(30, 200, 60), one->values.colour);
+    EXPECT_EQ(311, hue->Hue()) << "hue 131 half a turn on";
     Type(d, 4322, "100");
     EXPECT_EQ(100, one->values.lightness);
     ::SendMessageA(d.GetHandle(), WM_COMMAND, 4329, 0);  // red eye
     EXPECT_EQ(RGB(200, 100, 100), one->values.colour);
+    EXPECT_EQ(180, hue->Hue()) << "the preset's red in the middle";
     EXPECT_EQ(-100, one->values.saturation);
     char text[8] = "";
     ::GetDlgItemTextA(d.GetHandle(), 4326, text, sizeof text);
@@ -757,6 +763,22 @@ TEST_F(SecondSetDialogs, SimilarColoursOpenOnSaturationAndOfferGreysOnlyForBrigh
   const int32_t result = RunWithSteps(f, [&](RDialog& d) {
     EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 4352));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 4367))) << "the colourless slider";
+    // The family sliders show their hue ramps, each centred on its family, for the hue only.
+    SCAColorSlider* family[7];
+    for (int k = 0; k < 7; ++k) {
+      family[k] = dynamic_cast<SCAColorSlider*>(d.ChildWithId(4361 + k));
+      ASSERT_NE(family[k], nullptr);
+      EXPECT_FALSE(family[k]->ShowsRamp()) << k;
+    }
+    for (int k = 0; k < 6; ++k) EXPECT_EQ((k * 60 + 180) % 360, family[k]->Hue()) << k;
+    ::CheckRadioButton(d.GetHandle(), 4351, 4353, 4351);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4351, 0);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(k < 6, family[k]->ShowsRamp()) << k;
+    Shoot(d, "similar-colours-hue");
+    EXPECT_TRUE(family[2]->HasRamp()) << "painted with its ramp";
+    ::CheckRadioButton(d.GetHandle(), 4351, 4353, 4352);
+    ::SendMessageA(d.GetHandle(), WM_COMMAND, 4352, 0);
+    EXPECT_FALSE(family[0]->ShowsRamp());
     Slide(d, 4361, -100, 4);  // red family loses its colour
     EXPECT_EQ(-100, similar->values[1][0]);
     ::CheckRadioButton(d.GetHandle(), 4351, 4353, 4353);

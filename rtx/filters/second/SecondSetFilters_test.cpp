@@ -274,6 +274,37 @@ TEST(WhiteBalanceFilter, GainsFromTheWhiteAndTheCorrectionOfAColour) {
   }
 }
 
+// The whole picture goes 48 bytes a step: every value in every byte of the step, and the
+// pixels left over, give the plain formula's byte for white points from white to one
+// missing channel; gains outside the steps' range fall back to the tables.
+TEST(WhiteBalanceFilter, EveryValueOfEveryChannelGivesThePlainFormula) {
+  const COLORREF whites[] = {RGB(255, 255, 255), RGB(200, 100, 50), RGB(255, 0, 0),  RGB(1, 255, 2),
+                             RGB(3, 250, 128),   RGB(0, 0, 0),      RGB(90, 91, 92)};
+  Picture p(16 * 256 + 5, 2, 24);
+  for (int x = 0; x < (int)p.record.width; ++x)
+    for (int k = 0; k < 3; ++k) p.At(x, 0)[k] = p.At(x, 1)[k] = (uint8_t)(x / 16 + (3 * (x % 16) + k) * 13);
+  p.backup = p.pixels;
+  for (int round = 0; round < 2; ++round)
+    for (COLORREF white : whites) {
+      WhiteBalance* f = Make<WhiteBalance>(kFilterWhiteBalance, p);
+      ASSERT_NE(f, nullptr);
+      f->SetWhitePoint(white);
+      if (round == 1) f->gains[1] = 300000;  // beyond the steps: the tables
+      ASSERT_EQ(1, ApplyFilter(f, nullptr));
+      int wrong = 0;
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < (int)p.record.width && wrong < 5; ++x)
+          for (int k = 0; k < 3; ++k) {
+            const int v = p.backup[(size_t)y * p.record.rowBytes + 3 * x + k];
+            const int expected = std::clamp((f->gains[2 - k] * (v ? v : 1) + 512) >> 10, 0, 255);
+            if (p.At(x, y)[k] != expected && wrong++ < 5)
+              ADD_FAILURE() << std::hex << white << std::dec << " byte " << k << " of pixel " << x << ": " << v
+                            << " gives " << int(p.At(x, y)[k]) << " not " << expected;
+          }
+      DeleteFilter(f);
+    }
+}
+
 TEST(WhiteBalanceFilter, MaskSourceAndTheReducedLoop) {
   Picture p(8, 6, 24);
   for (int y = 0; y < 6; ++y)

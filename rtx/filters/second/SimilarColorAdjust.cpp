@@ -4,6 +4,7 @@
 
 #include "framework/RNumEdit.h"
 #include "platform/classlib/TCommCtrl.h"
+#include "rtx/controls/ColourRamp.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/base/ColorModels.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
@@ -83,6 +84,21 @@ int32_t SimilarColorAdjust::Apply(FilterProgress progress) {
   return ApplyRect(progress, &source, nullptr, target, 16);
 }
 
+SCAColorSlider::SCAColorSlider(TWindow* parent, int resourceId) : RColorSlider(kRampHueCircle, parent, resourceId) {}
+
+void SCAColorSlider::ShowRamp(bool show) {
+  if (show == showRamp_) return;
+  showRamp_ = show;
+  if (HWindow) Invalidate(true);
+}
+
+void SCAColorSlider::PaintTrack(HDC dc) {
+  if (showRamp_)
+    RColorSlider::PaintTrack(dc);
+  else
+    RHSlider::PaintTrack(dc);
+}
+
 namespace {
 
 constexpr int kFamilyHue = 4351, kColourlessLabel = 4382, kFamilyReset = 4383;
@@ -94,7 +110,7 @@ class SimilarColorAdjustDlg : public FilterDialogEx {
       : FilterDialogEx(parent, kFilterSimilarColor, filter, true, true), filter_(filter) {
     for (int k = 0; k < 7; ++k) {
       swatches_[k] = new FDrawColorControl(this, kFamilySwatch + k);
-      sliders_[k] = new RHSlider(this, kFamilySlider + k);
+      sliders_[k] = new SCAColorSlider(this, kFamilySlider + k);
       edits_[k] = new RNumEdit(this, kFamilyEdit + k);
       edits_[k]->AttachUpDown(new TUpDown(this, kFamilySpin + k, edits_[k]));
     }
@@ -106,6 +122,7 @@ class SimilarColorAdjustDlg : public FilterDialogEx {
     for (int k = 0; k < 7; ++k) {
       ::SendDlgItemMessageA(HWindow, kFamilyEdit + k, EM_LIMITTEXT, 5, 0);
       sliders_[k]->AttachNumEdit(edits_[k]);
+      if (k < 6) CentreHueRamp(sliders_[k], kFamilyColours[k]);
     }
     ::CheckRadioButton(HWindow, kFamilyHue, kFamilyHue + 2, kFamilyHue + attribute_);
     LoadAttribute();
@@ -171,6 +188,7 @@ class SimilarColorAdjustDlg : public FilterDialogEx {
     ready_ = false;
     const int32_t limit = attribute_ == 0 ? 180 : 100;
     for (int k = 0; k < 7; ++k) SetupSliderRange(edits_[k], sliders_[k], -limit, limit, filter_->values[attribute_][k]);
+    for (int k = 0; k < 6; ++k) sliders_[k]->ShowRamp(attribute_ == 0);
     for (int id : {kColourlessLabel, kFamilySwatch + 6, kFamilySlider + 6, kFamilyEdit + 6, kFamilySpin + 6})
       ::EnableWindow(::GetDlgItem(HWindow, id), attribute_ == 2);
     ready_ = was;
@@ -188,7 +206,7 @@ class SimilarColorAdjustDlg : public FilterDialogEx {
   SimilarColorAdjust* filter_;
   int attribute_ = 1;
   FDrawColorControl* swatches_[7];
-  RHSlider* sliders_[7];
+  SCAColorSlider* sliders_[7];
   RNumEdit* edits_[7];
   bool ready_ = false;
 

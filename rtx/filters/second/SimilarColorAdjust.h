@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "rtx/controls/RColorSlider.h"
 #include "rtx/filters/effects/FilterTable.h"
 
 constexpr int32_t kFilterSimilarColor = 4350;
@@ -30,4 +31,18 @@ class SimilarColorAdjust : public FilterClass {
 
  private:
   void BuildCurve(int32_t attribute);
+};
+
+// A family's slider: the hue ramp behind the thumb while the hue is being set, the plain
+// track for saturation and brightness.
+class SCAColorSlider : public RColorSlider {
+ public:
+  SCAColorSlider(TWindow* parent, int resourceId);
+  // A change repaints.
+  void ShowRamp(bool show);
+  bool ShowsRamp() const { return showRamp_; }
+  void PaintTrack(HDC dc) override;
+
+ private:
+  bool showRamp_ = false;
 };

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "rtx/core/base/ColorModels.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
 #include "rtx/filters/second/ToneGraph.h"
 #include "rtx/filters/second/TonePresets.h"
 #include "rtx/filters/tones/GradationBelt.h"
+#include "rtx/filters/tones/ToneTables.h"
 
 int32_t LastToneComponent = 3;
 uint8_t* LastToneTables = nullptr;
@@ -20,27 +20,14 @@ void IdentityToneTables(uint8_t* tables) {
 
 int32_t ApplyToneTables(const uint8_t* tables, const Colorpctldef* source, Colorpctldef* destination,
                         FilterProgress progress) {
-  const int32_t height = (int32_t)destination->height, width = (int32_t)destination->width;
-  ReportFilterProgress(progress, 0, height);
-  if (destination->bits != 24 && destination->bits != 8) return 1;
-  const uint8_t *red = tables, *green = tables + 256, *blue = tables + 512, *luminance = tables + 768;
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* from = source->pixels + (size_t)y * (uint32_t)source->rowBytes;
-    uint8_t* to = destination->pixels + (size_t)y * (uint32_t)destination->rowBytes;
-    if (destination->bits == 8) {
-      for (int32_t x = 0; x < width; ++x) to[x] = luminance[from[x]];
-    } else {
-      for (int32_t x = 0; x < width; ++x, from += 3, to += 3) {
-        int32_t t[3] = {red[from[2]], green[from[1]], blue[from[0]]};
-        RgbToYCbCr(t);
-        t[0] = luminance[t[0] < 0 ? 0 : t[0] > 255 ? 255 : t[0]];
-        YCbCrToRgb(t);
-        to[0] = (uint8_t)t[2], to[1] = (uint8_t)t[1], to[2] = (uint8_t)t[0];
-      }
-    }
-    if (ReportFilterProgress(progress, y, height)) return 0;
+  if (destination->bits != 24 && destination->bits != 8) {
+    ReportFilterProgress(progress, 0, (int32_t)destination->height);
+    return 1;
   }
-  return 1;
+  // The four tables lie one after the other, red, green, blue and luminance, as the
+  // lookup engine of the tone filters takes them.
+  return MapToneTables(reinterpret_cast<const ToneTable*>(tables), destination, source->pixels,
+                       (int32_t)source->rowBytes, progress);
 }
 
 ToneCurve::ToneCurve(Colorpctldef* target, PalletDef* palette, void* backup)

@@ -1,9 +1,70 @@
 #include "rtx/filters/second/WhiteBalance.h"
 
+#include <algorithm>
+
 #include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include "rtx/core/base/Blend.h"
+#define BALANCE_HAVE_VECTORS 1
+#ifdef __i386__
+#define VECTOR_LOOP __attribute__((target("ssse3"), force_align_arg_pointer))
+#else
+#define VECTOR_LOOP __attribute__((target("ssse3")))
+#endif
+#endif
+
 namespace {
+
+#ifdef BALANCE_HAVE_VECTORS
+// The gains split for 16-bit lanes, per word of three 16-byte blocks (48 bytes, the period
+// of the channels): g = 1024 q + r gives (g v + 512) >> 10 = q v + ((32 r) v + 2^14) >> 15,
+// pmullw and pmulhrsw; q v stays below 65281 for q up to 255, so the sum is clamped to 255
+// unsigned. Made only when every gain is in 0 .. 255 x 1024 + 1023.
+struct GainWords {
+  __m128i whole[6], fraction[6];
+};
+
+VECTOR_LOOP bool MakeGainWords(const int32_t gains[3], GainWords* words) {
+  for (int c = 0; c < 3; ++c)
+    if (gains[c] < 0 || gains[c] > 255 * 1024 + 1023) return false;
+  alignas(16) int16_t q[6][8], r[6][8];
+  for (int w = 0; w < 6; ++w)
+    for (int j = 0; j < 8; ++j) {
+      const int32_t g = gains[2 - (8 * w + j) % 3];  // bytes blue, green, red
+      q[w][j] = (int16_t)(g >> 10);
+      r[w][j] = (int16_t)((g & 1023) * 32);
+    }
+  for (int w = 0; w < 6; ++w) {
+    words->whole[w] = _mm_load_si128(reinterpret_cast<const __m128i*>(q[w]));
+    words->fraction[w] = _mm_load_si128(reinterpret_cast<const __m128i*>(r[w]));
+  }
+  return true;
+}
+
+VECTOR_LOOP inline __m128i GainWordsOf(__m128i v, __m128i whole, __m128i fraction) {
+  const __m128i top = _mm_set1_epi16((short)0xFF00);
+  const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(v, whole), _mm_mulhrs_epi16(v, fraction));
+  return _mm_subs_epu16(_mm_adds_epu16(sum, top), top);
+}
+
+// 48 bytes a step (a value 0 counts as 1, as in the plain formula); answers the bytes done.
+VECTOR_LOOP int32_t BalanceRowVector(const uint8_t* in, uint8_t* out, int32_t bytes, const GainWords& g) {
+  const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 48 <= bytes; i += 48)
+    for (int k = 0; k < 3; ++k) {
+      const __m128i v = _mm_max_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16 * k)), one);
+      const __m128i lo = GainWordsOf(_mm_unpacklo_epi8(v, zero), g.whole[2 * k], g.fraction[2 * k]);
+      const __m128i hi = GainWordsOf(_mm_unpackhi_epi8(v, zero), g.whole[2 * k + 1], g.fraction[2 * k + 1]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * k), _mm_packus_epi16(lo, hi));
+    }
+  return i;
+}
+#endif
 
 COLORREF gLastWhite = RGB(255, 255, 255);
 
@@ -44,13 +105,25 @@ int32_t WhiteBalance::ApplyRect(FilterProgress progress, const Colorpctldef* sou
     const COLORREF c = CorrectColour(RGB(v, v, v));
     table[0][v] = GetRValue(c), table[1][v] = GetGValue(c), table[2][v] = GetBValue(c);
   }
+#ifdef BALANCE_HAVE_VECTORS
+  GainWords words;
+  const bool vectors = step == 1 && UseVectorLoops() && MakeGainWords(gains, &words);
+#endif
   int32_t done = 0;
   uint32_t row = 0;
   for (int32_t y = rect.top; y < rect.bottom && row < destination->height; y += step, ++row) {
     const uint8_t* in = source->pixels + (size_t)y * (uint32_t)source->rowBytes + (size_t)rect.left * 3;
     uint8_t* out = destination->pixels + (size_t)row * (uint32_t)destination->rowBytes;
     uint32_t column = 0;
-    for (int32_t x = rect.left; x < rect.right && column < destination->width; x += step, ++column) {
+#ifdef BALANCE_HAVE_VECTORS
+    if (vectors) {
+      const int32_t pixels = std::min(rect.right - rect.left, (int32_t)destination->width);
+      const int32_t vectorBytes = pixels > 0 ? BalanceRowVector(in, out, pixels * 3, words) : 0;
+      in += vectorBytes, out += vectorBytes;
+      column = (uint32_t)(vectorBytes / 3);
+    }
+#endif
+    for (int32_t x = rect.left + (int32_t)column; x < rect.right && column < destination->width; x += step, ++column) {
       out[0] = table[2][in[0]];
       out[1] = table[1][in[1]];
       out[2] = table[0][in[2]];

@@ -11,6 +11,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/RtxSettingsFile.h"
+#include "rtx/core/base/ColorModels.h"
 #include "rtx/filters/dialogs/FilterDialogSteps.h"
 #include "rtx/filters/tones/GammaFilter.h"
 #include "rtx/filters/tones/LevelFilter.h"
@@ -117,6 +118,71 @@ TEST_F(ToneFilters, GammaCoefficientsOutOfRangeAreClampedWhenLoaded) {
   EXPECT_EQ(100, GammaCoefficient(0).Get());
   EXPECT_EQ(100, GammaCoefficient(1).Get());
   EXPECT_EQ(16, PosterizeLevels.Get());
+}
+
+// Every 24-bit colour goes through the gamma and level filters eight pixels a step: each
+// comes out as the plain round trip gives it (channel tables, the luminance of the result
+// through its table, back to RGB clamped), in the blocks and in the pixels left over, from
+// the backup and in place.
+TEST_F(ToneFilters, ColourPixelsGiveThePlainRoundTripForEveryColour) {
+  constexpr int kWidth = 4099, kHeight = (1 << 24) / kWidth + 1;
+  Picture p(kWidth, kHeight, 24);
+  for (int y = 0, i = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x, ++i) {
+      uint8_t* q = p.Row(y) + 3 * x;
+      const int c = i & 0xFFFFFF;
+      q[0] = (uint8_t)c, q[1] = (uint8_t)(c >> 8), q[2] = (uint8_t)(c >> 16);
+    }
+  const std::vector<uint8_t> colours = p.pixels;
+  struct Case {
+    const char* name;
+    int red, green, blue, luminance;  // gamma coefficients, 0: levels instead
+    bool inPlace;
+  } const cases[] = {
+      {"gamma 1.00", 100, 100, 100, 100, false},
+      {"gamma 1.30 on the luminance", 100, 100, 100, 130, true},
+      {"gamma on every channel", 50, 210, 400, 70, false},
+      {"levels 50..200 on the luminance", 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    Made<GammaTransForm> gamma(p);
+    Made<LevelConvert> levels(p);
+    ToneTable tables[4];
+    if (c.luminance) {
+      const int g[4] = {c.red, c.green, c.blue, c.luminance};
+      for (int k = 0; k < 4; ++k) BuildGammaTable(&gamma.filter, k, g[k]);
+      std::memcpy(tables, gamma.filter.tables, sizeof tables);
+    } else {
+      levels.filter.ResetLevels();
+      levels.filter.input[3] = InputLevels{50, 200, 125};
+      levels.filter.BuildLevelTables(tables);
+    }
+    p.pixels = colours;
+    p.record.pixels = p.pixels.data();
+    if (c.inPlace) {
+      ASSERT_EQ(1, MapToneTables(tables, &p.record, p.pixels.data(), p.record.rowBytes, nullptr));
+    } else if (c.luminance) {
+      ASSERT_EQ(1, p.Run(gamma.filter));
+    } else {
+      ASSERT_EQ(1, p.Run(levels.filter));
+    }
+    int wrong = 0;
+    for (int y = 0; y < kHeight && wrong < 5; ++y)
+      for (int x = 0; x < kWidth && wrong < 5; ++x) {
+        const uint8_t* in = colours.data() + (size_t)y * p.record.rowBytes + 3 * x;
+        int32_t t[3] = {tables[0][in[2]], tables[1][in[1]], tables[2][in[0]]};
+        RgbToYCbCr(t);
+        t[0] = tables[3][std::clamp(t[0], 0, 255)];
+        YCbCrToRgb(t);
+        const uint8_t* out = p.Row(y) + 3 * x;
+        if (out[0] != t[2] || out[1] != t[1] || out[2] != t[0]) {
+          ADD_FAILURE() << c.name << ": colour " << int(in[2]) << "," << int(in[1]) << "," << int(in[0]) << " at x "
+                        << x << " gives " << int(out[2]) << "," << int(out[1]) << "," << int(out[0]) << " not "
+                        << t[0] << "," << t[1] << "," << t[2];
+          ++wrong;
+        }
+      }
+  }
 }
 
 TEST_F(ToneFilters, LevelTablesStretchBendAndClip) {

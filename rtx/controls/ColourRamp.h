@@ -5,7 +5,7 @@
 #include <cstdint>
 
 enum ColourRampType : int {
-  kRampHueCircle = 0,   // the hue circle from the start hue
+  kRampHueCircle = 0,   // the hue circle from the start hue, at full saturation and value
   kRampSaturation = 1,  // white to the full hue
   kRampGrey = 2,
   kRampRed = 3,

@@ -1,7 +1,7 @@
-#include "rtx/colour/RColorSlider.h"
+#include "rtx/controls/RColorSlider.h"
 
 #include "platform/Scoped.h"
-#include "rtx/colour/ColourRamp.h"
+#include "rtx/controls/ColourRamp.h"
 #include "rtx/core/base/DcDrawing.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rtx/colour/ColourRamp.h"
+#include "rtx/controls/ColourRamp.h"
 
 #include "rtx/core/base/ColorModels.h"
 
@@ -9,9 +9,13 @@ uint32_t ColorRampColumn(int32_t column, int32_t width, int32_t type, int32_t hu
   bool convert = true;
   switch (type) {
     case kRampHueCircle: {
+      // Always the hue circle at full saturation and value, whatever model the colour
+      // panel shows: the filter dialogs' hue sliders draw it too.
       int32_t h = hue + column * 360 / width;
       if (h >= 360) h -= 360;
       v[0] = h, v[1] = 255, v[2] = 255;
+      HsvToRgb(v);
+      convert = false;
       break;
     }
     case kRampSaturation: v[0] = hue, v[1] = t, v[2] = 255; break;
