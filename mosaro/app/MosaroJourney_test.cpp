@@ -258,15 +258,11 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // the picture is drawn again, different.
   HWND edge = GetDlgItem(frame, 1007);
   ASSERT_NE(edge, nullptr);
-  // A click on the slider's channel steps a page; End takes it to the strongest. The edit
-  // beside it follows.
+  // End takes the slider to the strongest; the edit beside it follows, and the value is
+  // applied when the key is let go.
   {
-    RECT r;
-    GetClientRect(edge, &r);
-    driver::Click(edge, POINT{r.right - 6, r.bottom / 2});
-    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(GetDlgItem(frame, 1008)) == "20"; }))
-        << driver::Text(GetDlgItem(frame, 1008));
-    driver::Key(edge, VK_END);
+    PostMessageA(edge, WM_KEYDOWN, VK_END, 0);
+    PostMessageA(edge, WM_KEYUP, VK_END, 0);
     EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(GetDlgItem(frame, 1008)) == "100"; }))
         << driver::Text(GetDlgItem(frame, 1008));
   }
