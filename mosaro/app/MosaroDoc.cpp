@@ -311,7 +311,17 @@ int MosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
   }
   FreeImage(r);
   SetCursor(old);
-  if (failure.empty()) return 1;
+  if (failure.empty()) {
+    // The small picture the photo lists and the layout grid show, at the screen's depth.
+    if (!photo->displayImage.GetSafeHandle()) {
+      CDC dc;
+      HDC screen = GetDC(nullptr);
+      const int depth = screen ? GetDeviceCaps(screen, BITSPIXEL) : 32;
+      if (screen) ReleaseDC(nullptr, screen);
+      if (dc.CreateCompatibleDC(nullptr)) photo->CreateDisplayImage(depth, &dc);
+    }
+    return 1;
+  }
   // A photo whose file could not be read has no pixels: an array of zeros would be taken
   // for a black photo that loaded.
   photo->pixels.SetSize(0);
