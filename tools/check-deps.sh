@@ -150,6 +150,7 @@ layers() {
 
 check framework rtx phx
 check plugins phx rtx
+check albumtree phx rtx mosaro
 check rtx phx
 check design01 phx rtx
 check phxcdr phx rtx

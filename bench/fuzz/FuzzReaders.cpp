@@ -30,7 +30,7 @@
 #include "phx/slideoutput/SqvWriter.h"
 #include "phx/core/base/current_dir.h"
 #include "phx/core/catalog/PhxColumnHeader.h"
-#include "phx/windows/AlbumFolderIndex.h"
+#include "albumtree/AlbumFolderIndex.h"
 #include "platform/Scoped.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtxcom3/LibraryAccess.h"

@@ -18,9 +18,11 @@
 
 #include "bench/imaging/BenchPhotos.h"
 #include "mosaro/app/MosaroRules.h"
+#include "mosaro/app/PictureBuffer.h"
 #include "mosaro/engine/tests/SyntheticScene.h"
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/XTDList.h"
+#include "platform/testing/BmpFile.h"
 
 namespace {
 
@@ -74,32 +76,7 @@ class BenchCallback : public scene::FakeCallback {
 };
 
 void WriteBmp(const std::string& path, int w, int h, const std::vector<uint32_t>& px) {
-  int rowBytes = (w * 3 + 3) & ~3;
-  BITMAPFILEHEADER fh = {};
-  BITMAPINFOHEADER ih = {};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof ih;
-  fh.bfSize = fh.bfOffBits + rowBytes * h;
-  ih.biSize = sizeof ih;
-  ih.biWidth = w;
-  ih.biHeight = h;
-  ih.biPlanes = 1;
-  ih.biBitCount = 24;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  std::fwrite(&fh, sizeof fh, 1, f);
-  std::fwrite(&ih, sizeof ih, 1, f);
-  std::vector<uint8_t> row((size_t)rowBytes);
-  for (int y = h - 1; y >= 0; --y) {
-    for (int x = 0; x < w; ++x) {
-      uint32_t c = px[(size_t)y * w + x];
-      row[3 * x] = (c >> 16) & 0xFF;
-      row[3 * x + 1] = (c >> 8) & 0xFF;
-      row[3 * x + 2] = c & 0xFF;
-    }
-    std::fwrite(row.data(), 1, row.size(), f);
-  }
-  std::fclose(f);
+  suitetest::WriteBmp24(path, w, h, [&](int x, int y) { return px[static_cast<size_t>(y) * w + x]; });
 }
 
 }  // namespace
@@ -231,26 +208,29 @@ int main(int argc, char** argv) {
   WriteBmp(folder + "\\mosaro.bmp", core->outputWidth, core->outputHeight, picture);
 
   // The compose view at fit zoom in a 1024 x 768 window, drawn as the program draws it at
-  // idle: one row of 16-pixel blocks a step, the output set up again for every step; beside
-  // it the floor, a copy of the 1088 x 832 off-screen picture.
+  // idle: the photos warped block by block into the 1088 x 832 off-screen picture, a limited
+  // number of blocks a step; beside it the floor, a copy of that picture.
   double viewMs = 0, floorMs = 0;
   {
     mosaro::PictureView view;
     view.FitZoom(RECT{bounds.left, bounds.top, bounds.right, bounds.bottom}, SIZE{1024, 768});
-    const RECT shown = view.VisibleComposition();
-    auto v0 = Clock::now();
-    wrap.SetProgressState(2);
-    int steps = 0;
-    for (int k = 0;; ++k, ++steps) {
-      if (wrap.PrepareOutput(shown.left, shown.top, shown.right, shown.bottom, 1024, 0) != 1) break;
-      if (k * 16 >= core->outputHeight) break;
-      CArray<uint32_t, uint32_t> strip;
-      strip.SetSize(core->outputWidth * 16);
-      if (wrap.RenderStrip(k, strip) < 0) break;
+    const SIZE size = mosaro::PictureBuffer::SizeForDesktop(RECT{0, 0, 1024, 768});
+    mosaro::PictureBuffer buffer;
+    if (!buffer.Create(size.cx, size.cy)) {
+      std::printf("benchmark stopped: no off-screen picture\n");
+      return 1;
     }
-    wrap.SetProgressState(0);
+    buffer.SetZoom(view.zoom);
+    buffer.SetArea(mosaro::PictureBuffer::AreaAround(view, size));
+    auto loaded = [](const CString&) { return 1; };
+    auto v0 = Clock::now();
+    buffer.Restart(wrap);
+    int steps = 0;
+    while (buffer.DrawStep(wrap, loaded) == 1) ++steps;
     viewMs = Ms(v0);
-    std::vector<uint32_t> from((size_t)1088 * 832, 0x00FFFFFF), to((size_t)1088 * 832);
+    std::vector<uint32_t> shown(buffer.Bits(), buffer.Bits() + static_cast<size_t>(size.cx) * size.cy);
+    WriteBmp(folder + "\\compose-view.bmp", size.cx, size.cy, shown);
+    std::vector<uint32_t> from((size_t)size.cx * size.cy, 0x00FFFFFF), to((size_t)size.cx * size.cy);
     auto f0 = Clock::now();
     for (int i = 0; i < 10; ++i) std::memcpy(to.data(), from.data(), from.size() * 4);
     floorMs = Ms(f0) / 10;

@@ -7,7 +7,7 @@
 
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroRules.h"
-#include "phx/windows/AlbumFolderIndex.h"
+#include "albumtree/AlbumFolderIndex.h"
 #include "platform/classlib/TTreeWindow.h"
 
 namespace mosaro {

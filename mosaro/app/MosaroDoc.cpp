@@ -1,7 +1,10 @@
 #include "mosaro/app/MosaroDoc.h"
 
 #include <algorithm>
+#include <ctime>
 #include <exception>
+
+#include <sys/stat.h>
 
 #include "mosaro/app/MosaroRules.h"
 #include "phx/imaging/ImageFileOps.h"
@@ -211,6 +214,49 @@ int MosaroDoc::RegisterPhotos(const std::vector<std::string>& parameters) {
   return added;
 }
 
+int MosaroDoc::FillPhotoInfo(int index) {
+  CKpic* photo = engine_->GetPhoto(index);
+  if (!photo || !photo->info) return 0;
+  PhotoInfo& info = *photo->info;
+  info.fileName = FileNameOf(photo->path.c_str()).c_str();
+  struct _stat64 status;
+  if (_stat64(photo->path.c_str(), &status) != 0) return 0;
+  const __time64_t when = status.st_mtime;
+  struct tm local = {};
+  char text[32] = {};
+  if (_localtime64_s(&local, &when) == 0) strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
+  info.modifiedText = text;
+  info.modifiedTime = static_cast<int32_t>(status.st_mtime);
+  info.appValue1 = currentSize_.cx;
+  info.appValue2 = currentSize_.cy;
+  info.id = NextPhotoId();
+  return 1;
+}
+
+int MosaroDoc::NextPhotoId() {
+  int id = photoIdCounter_;
+  for (;;) {
+    if (id != 0 && !FindPhotoById(id)) break;
+    ++id;
+  }
+  photoIdCounter_ = id + 1;
+  return id;
+}
+
+CKpic* MosaroDoc::FindPhotoById(int id) {
+  const int i = FindPhotoIndexById(id);
+  return i < 0 ? nullptr : engine_->GetPhoto(i);
+}
+
+int MosaroDoc::FindPhotoIndexById(int id) {
+  if (id == 0) return -1;
+  for (int i = 0; i < engine_->GetPhotoCount(); ++i) {
+    CKpic* p = engine_->GetPhoto(i);
+    if (p && p->info && p->info->id == id) return i;
+  }
+  return -1;
+}
+
 int MosaroDoc::AddPhoto(const std::string& path, int rotation) {
   int n = engine_->GetPhotoCount();
   SIZE size = {0, 0};
@@ -224,11 +270,7 @@ int MosaroDoc::AddPhoto(const std::string& path, int rotation) {
   if (index < 0) return 0;
   CKpic* photo = engine_->GetPhoto(index);
   rotations_.emplace_back(photo->path.c_str(), rotation);
-  if (photo->info) {
-    photo->info->fileName = FileNameOf(path).c_str();
-    photo->info->appValue1 = size.cx;
-    photo->info->appValue2 = size.cy;
-  }
+  FillPhotoInfo(index);
   if (LoadPhotoPixels(photo->path.c_str(), rotation) < 0) {
     engine_->RemovePhoto(engine_->FindPhoto(photo->path));
     return 0;
@@ -269,7 +311,17 @@ int MosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
   }
   FreeImage(r);
   SetCursor(old);
-  if (failure.empty()) return 1;
+  if (failure.empty()) {
+    // The small picture the photo lists and the layout grid show, at the screen's depth.
+    if (!photo->displayImage.GetSafeHandle()) {
+      CDC dc;
+      HDC screen = GetDC(nullptr);
+      const int depth = screen ? GetDeviceCaps(screen, BITSPIXEL) : 32;
+      if (screen) ReleaseDC(nullptr, screen);
+      if (dc.CreateCompatibleDC(nullptr)) photo->CreateDisplayImage(depth, &dc);
+    }
+    return 1;
+  }
   // A photo whose file could not be read has no pixels: an array of zeros would be taken
   // for a black photo that loaded.
   photo->pixels.SetSize(0);
@@ -324,6 +376,20 @@ void MosaroDoc::RemoveFromGrid(int cell) {
   --placed_;
   composeRequest_ = 1;
   Hint(13);
+}
+
+void MosaroDoc::RemovePhoto(int index) {
+  CKpic* photo = engine_->GetPhoto(index);
+  if (!photo) return;
+  // A photo that goes leaves no cell naming it.
+  const std::string path = photo->path.c_str();
+  for (int cell = 0; cell < kCells; ++cell)
+    if (cells_[cell] == path) RemoveFromGrid(cell);
+  modified_ = true;
+  Hint(((index & 0xFFFF) << 16) | 2);
+  engine_->MovePhotoToEnd(path.c_str());
+  engine_->RemovePhoto(engine_->GetPhotoCount() - 1);
+  Hint(3);
 }
 
 void MosaroDoc::MoveReference(int cell) {

@@ -20,6 +20,17 @@ namespace mosaro {
 
 class MosaroDoc;
 
+// How the photo lists show the photos; kept by the document so that it survives the
+// change of stage (the lists are made anew for each stage).
+struct PhotoListSettings {
+  int32_t iconWidth = 106;
+  int32_t iconHeight = 80;
+  int32_t viewMode = 1;      // 0 icons, 1 report
+  int32_t sortColumn = 100;  // 0 name, 1 image size, 2 date, 100 registration order
+  int32_t descending = 0;
+  int32_t columnWidths[3] = {0, 0, 0};  // 0: computed from the text width
+};
+
 // The engine's callback: applies the message kinds and delegates to the document.
 class MosaroCallback : public CVkCallback {
  public:
@@ -93,6 +104,15 @@ class MosaroDoc {
   // The photo's rotation code as it came on the command line.
   int RotationOf(const std::string& path) const;
   bool Modified() const { return modified_; }
+  // Fills the photo's record from its file (name, modification time, size, a new id); 0
+  // when the file's status cannot be read.
+  int FillPhotoInfo(int index);
+  // The first id from the counter on that is non-zero and no photo's.
+  int NextPhotoId();
+  // The photo with the id (0 gives none) and its engine index (-1 for none).
+  CKpic* FindPhotoById(int id);
+  int FindPhotoIndexById(int id);
+  PhotoListSettings listSettings;
 
   // Layout grid.
   const std::string& Cell(int i) const { return cells_[i]; }
@@ -108,6 +128,8 @@ class MosaroDoc {
   bool PlacePhoto(std::string path, int cell);  // by value: it may be a cell's own text
   // Takes the cell's photo off the grid.
   void RemoveFromGrid(int cell);
+  // Takes the photo out of the document (and off the grid, where it lay).
+  void RemovePhoto(int index);
   // The reference position moves to the cell.
   void MoveReference(int cell);
   // Hands each placed photo's cell (relative to the reference) to the engine, orders
@@ -165,6 +187,7 @@ class MosaroDoc {
   std::vector<std::string> cells_;
   std::vector<std::pair<std::string, int>> rotations_;
   int referenceCell_ = 144;
+  int photoIdCounter_ = 1;
   int placed_ = 0;
   int stage_ = 0;
   int composeRequest_ = 1;

@@ -11,29 +11,15 @@
 
 #include "phx/imaging/ImageFileOps.h"
 #include "phx/imaging/ImageRecord.h"
+#include "platform/testing/BmpFile.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace mosaro {
 namespace {
 
-// A small 24-bit BMP of one colour.
+// A small 24-bit BMP of one grey.
 void WriteBmp(const std::string& path, int w, int h, uint8_t shade) {
-  const int rowBytes = (w * 3 + 3) & ~3;
-  BITMAPFILEHEADER fh = {};
-  BITMAPINFOHEADER ih = {};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof ih;
-  fh.bfSize = fh.bfOffBits + rowBytes * h;
-  ih.biSize = sizeof ih;
-  ih.biWidth = w;
-  ih.biHeight = h;
-  ih.biPlanes = 1;
-  ih.biBitCount = 24;
-  std::vector<char> data(static_cast<size_t>(rowBytes) * h, static_cast<char>(shade));
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-  f.write(reinterpret_cast<const char*>(&ih), sizeof ih);
-  f.write(data.data(), data.size());
+  suitetest::WriteBmp24(path, w, h, [shade](int, int) { return RGB(shade, shade, shade); });
 }
 
 std::string ReadAll(const std::string& path) {
@@ -123,6 +109,29 @@ TEST(MosaroDoc, PhotosMoveSwapAndLeaveTheGrid) {
   // Dropped on a photo's cell, it takes that photo's place.
   EXPECT_TRUE(doc.PlacePhoto(all[16], 202));
   EXPECT_EQ(doc.PlacedCount(), 16);
+}
+
+// A photo removed from the list leaves the grid too: no cell names a photo that is gone.
+TEST(MosaroDoc, ARemovedPhotoLeavesTheGrid) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  suitetest::TempFolder folder("mosaroremove");
+  const std::vector<std::string> all = Photos(folder, 3);
+  MosaroDoc doc;
+  std::vector<int> hints;
+  doc.ui.update = [&](int hint) { hints.push_back(hint); };
+  ASSERT_EQ(doc.RegisterPhotos(all), 3);
+  ASSERT_EQ(doc.PlacedCount(), 3);
+  hints.clear();
+  doc.RemovePhoto(1);
+  EXPECT_EQ(doc.Engine().GetPhotoCount(), 2);
+  EXPECT_EQ(doc.Engine().FindPhoto(all[1].c_str()), -1);
+  EXPECT_EQ(doc.PlacedCount(), 2);
+  for (int cell = 0; cell < MosaroDoc::kCells; ++cell) EXPECT_NE(doc.Cell(cell), all[1]) << cell;
+  ASSERT_GE(hints.size(), 2u);
+  EXPECT_EQ(hints[hints.size() - 2], (1 << 16) | 2);
+  EXPECT_EQ(hints.back(), 3);
+  doc.RemovePhoto(7);  // no such photo: nothing
+  EXPECT_EQ(doc.Engine().GetPhotoCount(), 2);
 }
 
 TEST(MosaroDoc, TurnedPhotosRegisterAtTheReferenceSizeInTheirOrientation) {

@@ -76,12 +76,27 @@ void DrawPacked(HDC dc, const RECT& to, const uint32_t* pixels, int w, int h) {
                 reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, SRCCOPY);
 }
 
-// One of the program's own pointers, loaded once.
-HCURSOR OwnCursor(int id) {
-  static HCURSOR loaded[3] = {};
-  HCURSOR& c = loaded[(id - IDC_CURSOR_ROTATE) % 3];
-  if (!c) c = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
-  return c ? c : LoadCursor(nullptr, IDC_SIZEALL);
+// The shared pointers by slot and the screen's depth, measured when the main window is made.
+HCURSOR gCursors[kCursorSlots] = {};
+int gScreenDepth = 0;
+
+// The depth of a bitmap compatible with the window's DC; 0 loads nothing.
+int LoadSharedCursors(HWND frame) {
+  ScopedGetDC dc(frame);
+  ScopedGdiObject<HBITMAP> probe(CreateCompatibleBitmap(dc.Get(), 16, 16));
+  BITMAP info = {};
+  gScreenDepth = probe && GetObjectA(probe.Get(), sizeof info, &info) ? info.bmBitsPixel : 0;
+  if (gScreenDepth == 0) return 0;
+  for (int slot = 1; slot < kCursorSlots; ++slot) {
+    const int id = CursorResourceOfSlot(slot);
+    gCursors[slot] = id ? LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)) : LoadCursor(nullptr, IDC_ARROW);
+  }
+  return 1;
+}
+
+HCURSOR SharedCursor(int slot) {
+  HCURSOR c = slot > 0 && slot < kCursorSlots ? gCursors[slot] : nullptr;
+  return c ? c : LoadCursor(nullptr, IDC_ARROW);
 }
 
 // What the output dialog's own part works with.
@@ -289,6 +304,14 @@ DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_NOTIFY(IDC_PHOTO_LIST, LVN_ITEMCHANGED, EvListItemChanged),
   EV_MESSAGE(WM_HSCROLL, EvHScroll),
   EV_MESSAGE(WM_VSCROLL, EvVScroll),
+  EV_CHILD_NOTIFY(1008, kValueChanged, EdgeValueChanged),
+  EV_CHILD_NOTIFY(1012, kValueChanged, BrightnessValueChanged),
+  EV_COMMAND(ID_LIST_REMOVE, CmListRemove),
+  EV_COMMAND_ENABLE(ID_LIST_REMOVE, CeListRemove),
+  EV_COMMAND(ID_LIST_ICONS, CmListIcons),
+  EV_COMMAND_ENABLE(ID_LIST_ICONS, CeListIcons),
+  EV_COMMAND(ID_LIST_DETAILS, CmListDetails),
+  EV_COMMAND_ENABLE(ID_LIST_DETAILS, CeListDetails),
   EV_COMMAND(ID_REGISTER_PHOTOS, CmRegisterPhotos),
   EV_COMMAND_ENABLE(ID_REGISTER_PHOTOS, CeRegisterPhotos),
   EV_COMMAND(ID_STAGE_LAYOUT, CmStageLayout),
@@ -380,6 +403,7 @@ void MosaroFrame::GetWindowClass(WNDCLASSA& wc) {
 
 void MosaroFrame::SetupWindow() {
   TFrameWindow::SetupWindow();
+  LoadSharedCursors(HWindow);
   HINSTANCE inst = GetModuleHandleA(nullptr);
   font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   auto make = [&](const char* cls, const char* text, DWORD style, int id) {
@@ -396,32 +420,43 @@ void MosaroFrame::SetupWindow() {
   status_ = make(STATUSCLASSNAMEA, "", WS_VISIBLE | SBARS_SIZEGRIP, IDC_STATUS_BAR);
   hbar_ = make("SCROLLBAR", "", SBS_HORZ, IDC_PICTURE_HSCROLL);
   vbar_ = make("SCROLLBAR", "", SBS_VERT, IDC_PICTURE_VSCROLL);
-  list_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "元写真一覧",
-                          WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, 0, 0, 10, 10, HWindow,
-                          reinterpret_cast<HMENU>(IDC_PHOTO_LIST), inst, nullptr);
-  ::SendMessageA(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
-  LVCOLUMNA col = {};
-  col.mask = LVCF_TEXT | LVCF_WIDTH;
-  col.cx = 150;
-  col.pszText = const_cast<char*>("ファイル名");
-  ListView_InsertColumn(list_, 0, &col);
-  col.cx = 100;
-  col.pszText = const_cast<char*>("サイズ");
-  ListView_InsertColumn(list_, 1, &col);
+  list_ = new CPhotoListCtrl(this, IDC_PHOTO_LIST, 0, 0, 10, 10);
+  list_->Create();
+  list_->SetWindowText("元写真一覧");
+  list_->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
+  list_->Bind(doc_);
+  // A value edit with its spin and slider, coupled over the range at the value.
+  auto trio = [&](int slider, int edit, int spin, int minimum, int maximum, int value, CValueSliderCtrl*& s,
+                  CSpinEditCtrl*& e, CSpinEditButton*& b) {
+    s = new CValueSliderCtrl(this, slider, 0, 0, 10, 10);
+    e = new CSpinEditCtrl(this, edit, 0, 0, 10, 10);
+    b = new CSpinEditButton(this, spin, 0, 0, 10, 10);
+    for (TWindow* w : std::initializer_list<TWindow*>{s, e, b}) {
+      w->Attr.Style &= ~WS_VISIBLE;
+      w->Create();
+      w->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
+    }
+    e->SetRange(minimum, maximum);
+    e->SetValue(value);
+    e->Couple(b, s);
+    s->SendMessage(TBM_SETTHUMBLENGTH, 20);
+  };
+  trio(1007, 1008, 1013, 0, 100, doc_.Engine().GetEdgeBrightening(), edgeSlider_, edgeEdit_, edgeSpin_);
+  edgeSlider_->SetRuler(10);
+  trio(1011, 1012, 1014, -5, 5, 0, brightnessSlider_, brightnessEdit_, brightnessSpin_);
+  brightnessSlider_->SetRuler(1);
   composeControls_ = {make("BUTTON", "リニア", BS_AUTORADIOBUTTON | WS_GROUP, IDC_METHOD_LINEAR),
                       make("BUTTON", "パノラマ", BS_AUTORADIOBUTTON, IDC_METHOD_PANORAMA),
                       make("BUTTON", "魚眼", BS_AUTORADIOBUTTON, IDC_METHOD_FISHEYE),
                       make("STATIC", "周辺光量補正", 0, -1),
-                      edgeSlider_ = make(TRACKBAR_CLASSA, "", TBS_AUTOTICKS | WS_TABSTOP, 1007),
-                      make("STATIC", "明るさ調整", 0, -1),
-                      brightnessSlider_ = make(TRACKBAR_CLASSA, "", TBS_AUTOTICKS | WS_TABSTOP, 1011)};
-  ::SendMessageA(edgeSlider_, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
-  ::SendMessageA(edgeSlider_, TBM_SETTICFREQ, 10, 0);
-  ::SendMessageA(edgeSlider_, TBM_SETPOS, TRUE, doc_.Engine().GetEdgeBrightening());
-  ::SendMessageA(brightnessSlider_, TBM_SETRANGEMIN, TRUE, -5);
-  ::SendMessageA(brightnessSlider_, TBM_SETRANGEMAX, TRUE, 5);
-  ::SendMessageA(brightnessSlider_, TBM_SETPOS, TRUE, 0);
-  ::EnableWindow(brightnessSlider_, FALSE);
+                      edgeSlider_->HWindow,
+                      make("STATIC", "明るさ調整", 0, 1010),
+                      brightnessSlider_->HWindow,
+                      edgeEdit_->HWindow,
+                      edgeSpin_->HWindow,
+                      brightnessEdit_->HWindow,
+                      brightnessSpin_->HWindow};
+  ShowSelectedBrightness();
   longSide_ = make("EDIT", "640", WS_BORDER | ES_NUMBER | WS_TABSTOP, IDC_LONG_SIDE);
   ::SendMessageA(longSide_, EM_LIMITTEXT, 4, 0);
   outputButton_ = make("BUTTON", " ﾌｧｲﾙへ出力　", BS_PUSHBUTTON, ID_OUTPUT_TO_FILE);
@@ -460,9 +495,16 @@ void MosaroFrame::Layout() {
   RECT pic = PictureArea();
   // The right pane begins beyond the picture's scroll bar.
   const int x = static_cast<int>(c.right) - kRightPane + 6, w = kRightPane - 12;
-  ::MoveWindow(list_, x, kTopBar, w, std::max(60L, (pic.bottom - kTopBar) / 2), TRUE);
+  ::MoveWindow(list_->HWindow, x, kTopBar, w, std::max(60L, (pic.bottom - kTopBar) / 2), TRUE);
   int y = kTopBar + std::max(60L, (pic.bottom - kTopBar) / 2) + 10;
-  for (size_t i = 0; i < composeControls_.size(); ++i) ::MoveWindow(composeControls_[i], x, y + 26 * static_cast<int>(i), w, 22, TRUE);
+  for (size_t i = 0; i < 7; ++i) ::MoveWindow(composeControls_[i], x, y + 26 * static_cast<int>(i), w, 22, TRUE);
+  // Each slider leaves room for its edit and spin at its right.
+  for (int row = 0; row < 2; ++row) {
+    const int top = y + 26 * (4 + 2 * row);
+    ::MoveWindow(composeControls_[4 + 2 * row], x, top, w - 66, 22, TRUE);
+    ::MoveWindow(composeControls_[7 + 2 * row], x + w - 62, top + 1, 44, 20, TRUE);
+    ::MoveWindow(composeControls_[8 + 2 * row], x + w - 18, top, 18, 22, TRUE);
+  }
   ::MoveWindow(outputControls_[0], x, y + 3, 80, 20, TRUE);
   ::MoveWindow(outputControls_[1], x + 84, y, 60, 22, TRUE);
   ::MoveWindow(outputControls_[2], x + 150, y, 70, 24, TRUE);
@@ -478,7 +520,8 @@ void MosaroFrame::Layout() {
     ::MoveWindow(vbar_, pic.right, pic.top, bar, pic.bottom - pic.top, TRUE);
     SyncScrollBars();
   }
-  previewStale_ = true;
+  // A new size keeps what still shows.
+  previewShifted_ = true;
   ::InvalidateRect(HWindow, &pic, FALSE);
 }
 
@@ -512,28 +555,26 @@ void MosaroFrame::OnHint(int hint) {
   const int kind = hint & 0xFFFF;
   if (!HWindow) return;
   if (kind == 1 || kind == 3 || kind == 15 || kind == 4 || kind == 12 || kind == 60) FillList();
-  if (kind == 12 || kind == 5 || kind == 10 || kind == 24 || kind == 60) previewStale_ = true;
+  if (kind == 2) list_->DeletePhotoItem(hint >> 16 & 0xFFFF);
+  // 6: edge brightening, 7: a photo's brightness.
+  if (kind == 12 || kind == 5 || kind == 6 || kind == 7 || kind == 10 || kind == 24 || kind == 60 || kind == 21) previewStale_ = true;
+  // A photo whose tentative placement went: its blocks are drawn again in the next pass.
+  if (kind == 27 && bufferReady_) buffer_.FreeTentativeBlocks(doc_.Engine());
   if (kind == 60) ShowStageControls(true);
-  if (kind == 1 || kind == 13 || kind == 15 || kind == 12 || kind == 60 || kind == 10) {
+  if (kind == 14) list_->SelectPhotoItem(hint >> 16 & 0xFFFF, true);
+  if (kind == 1 || kind == 13 || kind == 15 || kind == 12 || kind == 60 || kind == 10 || kind == 6 || kind == 7) {
     RECT pic = PictureArea();
     ::InvalidateRect(HWindow, &pic, TRUE);
   }
 }
 
 void MosaroFrame::FillList() {
-  ListView_DeleteAllItems(list_);
+  const int selected = list_->GetSelectedPhotoIndex();
+  list_->DeleteAllItems();
   CVkompWrap& e = doc_.Engine();
-  for (int i = 0; i < e.GetPhotoCount(); ++i) {
-    CKpic* p = e.GetPhoto(i);
-    std::string name = FileNameOf(p->path.c_str());
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT;
-    item.iItem = i;
-    item.pszText = &name[0];
-    ListView_InsertItem(list_, &item);
-    std::string size = std::to_string(p->Width()) + " x " + std::to_string(p->Height());
-    ListView_SetItemText(list_, i, 1, &size[0]);
-  }
+  for (int i = 0; i < e.GetPhotoCount(); ++i) list_->AddPhotoItem(i);
+  list_->Sort();
+  if (selected >= 0) list_->SelectPhotoItem(selected, false);
 }
 
 void MosaroFrame::Paint(TDC& dc, bool, TRect&) {
@@ -597,82 +638,91 @@ void MosaroFrame::DrawPicture(HDC dc, const RECT& area) {
   if (!viewFitted_ && doc_.HasFixedPhoto()) FitPictureToWindow();
   // While the engine runs the picture stays as it was: the engine is not touched until the
   // run is over and idle time comes.
-  if ((previewStale_ || previewShifted_) && dragMode_ != 2 && !progress_) StartDrawing(area);
-  if (!preview_.empty()) {
-    RECT to = {view_.scroll.x - previewScroll_.x, view_.scroll.y - previewScroll_.y, 0, 0};
-    to.right = to.left + previewW_;
-    to.bottom = to.top + previewH_;
-    DrawPacked(dc, to, preview_.data(), previewW_, previewH_);
+  if (dragMode_ != 2 && !progress_) SyncBuffer();
+  if (bufferReady_) {
+    ScopedCreateDC mem(CreateCompatibleDC(dc));
+    ScopedSelectObject picture(mem.Get(), buffer_.Bitmap());
+    const RECT& held = buffer_.Area();
+    BitBlt(dc, 0, 0, area.right - area.left, area.bottom - area.top, mem.Get(),
+           view_.canvas.left - view_.scroll.x - held.left, view_.canvas.top - view_.scroll.y - held.top, SRCCOPY);
   }
   if (doc_.Stage() == 2) DrawOutputOverlay(dc, area);
   SyncScrollBars();
 }
 
-void MosaroFrame::StartDrawing(const RECT& area) {
-  const RECT shown = view_.VisibleComposition();
-  int w = 0, h = 0;
-  std::vector<uint32_t> next;
-  if (doc_.RegionSize(shown, area.right - area.left, 0, &w, &h)) {
-    next.assign(static_cast<size_t>(w) * h, 0x00FFFFFF);
-    // Only scrolled: what still shows moves along until its rows are drawn again.
-    if (!previewStale_ && drawZoom_ == view_.zoom && w == previewW_ && h == previewH_) {
-      const long dx = view_.scroll.x - previewScroll_.x, dy = view_.scroll.y - previewScroll_.y;
-      for (long y = std::max(0L, dy); y < std::min<long>(h, h + dy); ++y) {
-        const long x0 = std::max(0L, dx), x1 = std::min<long>(w, w + dx);
-        if (x0 < x1)
-          std::copy(preview_.begin() + (y - dy) * w + (x0 - dx), preview_.begin() + (y - dy) * w + (x1 - dx),
-                    next.begin() + y * w + x0);
-      }
-    }
+// The off-screen picture, a little larger than the desktop, made at first need.
+bool MosaroFrame::InitBuffer() {
+  if (bufferReady_) return true;
+  RECT desktop;
+  ::GetWindowRect(::GetDesktopWindow(), &desktop);
+  const SIZE size = PictureBuffer::SizeForDesktop(desktop);
+  if (!buffer_.Create(size.cx, size.cy)) return false;
+  buffer_.SetMasks(BlockMasksForDepth(gScreenDepth));
+  buffer_.SetZoom(view_.zoom);
+  buffer_.SetArea(PictureBuffer::AreaAround(view_, size));
+  bufferReady_ = true;
+  return true;
+}
+
+void MosaroFrame::SyncBuffer() {
+  if (!InitBuffer()) return;
+  const SIZE size = {buffer_.Width(), buffer_.Height()};
+  if (buffer_.Zoom() != view_.zoom) {
+    buffer_.SetZoom(view_.zoom);
+    previewStale_ = true;
   }
-  preview_.swap(next);
-  previewW_ = w;
-  previewH_ = h;
-  previewScroll_ = view_.scroll;
-  drawRegion_ = shown;
-  drawWidth_ = area.right - area.left;
-  drawZoom_ = view_.zoom;
-  drawStrip_ = 0;
-  drawing_ = w > 0;
+  if (previewStale_) {
+    buffer_.SetArea(PictureBuffer::AreaAround(view_, size));
+    buffer_.Restart(doc_.Engine());
+  } else if (previewShifted_) {
+    const RECT area = PictureBuffer::AreaAround(view_, size);
+    if (area.left != buffer_.Area().left || area.top != buffer_.Area().top) buffer_.Recentre(doc_.Engine(), area);
+  }
   previewStale_ = previewShifted_ = false;
   ShowDrawing();
 }
 
-// Whether the picture is still being drawn, on the window for whoever waits for the
-// finished picture (another program, a journey).
 void MosaroFrame::ShowDrawing() {
-  if (drawing_)
+  if (bufferReady_ && buffer_.Drawing())
     ::SetPropA(HWindow, kDrawingProp, reinterpret_cast<HANDLE>(1));
   else
     ::RemovePropA(HWindow, kDrawingProp);
 }
 
 bool MosaroFrame::DrawStep() {
-  if (!HWindow || !drawing_ || doc_.Stage() == 0 || dragMode_ == 2) return false;
+  if (!HWindow || !bufferReady_ || doc_.Stage() == 0 || dragMode_ == 2 || progress_) return false;
   const RECT pic = PictureArea();
   if (previewStale_ || previewShifted_) {
-    // The next painting starts the drawing anew.
+    // The next painting takes the change.
     ::InvalidateRect(HWindow, &pic, FALSE);
     return false;
   }
-  const int strips = (previewH_ + 15) / 16;
-  const int k = drawStrip_++;
-  if (k >= strips ||
-      !doc_.RenderRegionStrip(drawRegion_, drawWidth_, 0, k, preview_.data() + static_cast<size_t>(k) * 16 * previewW_)) {
-    drawing_ = false;
+  if (!buffer_.Drawing()) {
     ShowDrawing();
     return false;
   }
-  // The finished row shows at once, where the picture lies now.
-  const long top = pic.top + k * 16 + view_.scroll.y - previewScroll_.y;
-  RECT row = {pic.left, top, pic.right, top + 16}, shown;
-  if (IntersectRect(&shown, &row, &pic)) {
-    ::InvalidateRect(HWindow, &shown, FALSE);
+  buffer_.DrawStep(doc_.Engine(),
+                   [this](const CString& path) { return doc_.LoadPhotoPixels(path.c_str(), doc_.RotationOf(path.c_str())); });
+  const RECT rows = buffer_.TakeChangedRows();
+  const RECT& held = buffer_.Area();
+  // The bitmap's row y shows at the client's row y + held.top - canvas.top + scroll.y.
+  const long shift = pic.top + held.top - view_.canvas.top + view_.scroll.y;
+  RECT band = {pic.left, rows.top + shift, pic.right, rows.bottom + shift}, shown;
+  if (buffer_.TakeRepaint() || doc_.Stage() == 2) {
+    // The whole picture again (the output frame lies over it).
+    if (buffer_.Drawing() && doc_.Stage() == 2 && IntersectRect(&shown, &band, &pic)) ::InvalidateRect(HWindow, &shown, FALSE);
+    else ::InvalidateRect(HWindow, &pic, FALSE);
     ::UpdateWindow(HWindow);
+  } else if (!IsRectEmpty(&rows) && IntersectRect(&shown, &band, &pic)) {
+    // The finished rows show at once.
+    ScopedGetDC dc(HWindow);
+    ScopedCreateDC mem(CreateCompatibleDC(dc.Get()));
+    ScopedSelectObject picture(mem.Get(), buffer_.Bitmap());
+    BitBlt(dc.Get(), shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, mem.Get(),
+           shown.left - pic.left + view_.canvas.left - view_.scroll.x - held.left, shown.top - shift, SRCCOPY);
   }
-  drawing_ = drawStrip_ < strips;
-  if (!drawing_) ShowDrawing();
-  return drawing_;
+  ShowDrawing();
+  return buffer_.Drawing();
 }
 
 bool MosaroFrame::IdleAction(long idleCount) {
@@ -730,6 +780,7 @@ void MosaroFrame::ScrollByBar(HWND bar, int request) {
 
 LRESULT MosaroFrame::EvVScroll(WPARAM wp, LPARAM lp) {
   if (reinterpret_cast<HWND>(lp) == vbar_) ScrollByBar(vbar_, LOWORD(wp));
+  else TFrameWindow::EvVScroll(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
   return 0;
 }
 
@@ -857,9 +908,8 @@ void MosaroFrame::SelectPhotoAt(POINT c) {
   CVkompWrap& e = doc_.Engine();
   for (int i = 0; i < e.GetPhotoCount(); ++i) {
     if (!e.HitTestPhoto(e.GetPhoto(i), c.x, c.y, 1, 10)) continue;
-    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetItemState(list_, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_EnsureVisible(list_, i, FALSE);
+    ListView_SetItemState(list_->HWindow, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    list_->SelectPhotoItem(i, true);
     return;
   }
 }
@@ -886,10 +936,7 @@ void MosaroFrame::PictureButtonDown(POINT p) {
     dragOffset_ = POINT{-c.x, -c.y};
     if (activePart_ >= kRotateTopLeft && activePart_ <= kRotateTopRight) startAngle_ = std::atan2(c.y, c.x);
   }
-  if (activePart_ >= kRotateTopLeft && activePart_ <= kRotateTopRight)
-    ::SetCursor(OwnCursor(IDC_CURSOR_ROTATE));
-  else if (activePart_ > kHandleTop)
-    ::SetCursor(OwnCursor(IDC_CURSOR_CLOSED_HAND));
+  ::SetCursor(SharedCursor(FramePartDragSlot(activePart_)));
 }
 
 void MosaroFrame::PictureMouseMove(POINT p, bool held) {
@@ -898,18 +945,8 @@ void MosaroFrame::PictureMouseMove(POINT p, bool held) {
     const bool inside = p.x >= 0 && p.y >= 0 && p.x < area.right - area.left && p.y < area.bottom - area.top;
     if (inside && doc_.Stage() != 0 && activePart_ == kPartNone) {
       const int part = doc_.Stage() == 2 ? HitFramePart(parts_, FrameInWindow(), p) : kPartNone;
-      if (part == kPartNone) {
-        ::SetCursor(view_.Scrollable() ? OwnCursor(IDC_CURSOR_OPEN_HAND) : LoadCursor(nullptr, IDC_ARROW));
-      } else if (part >= kRotateTopLeft && part <= kRotateTopRight) {
-        ::SetCursor(OwnCursor(IDC_CURSOR_ROTATE));
-      } else {
-        LPCSTR cursor = part == kHandleLeft || part == kHandleRight || part == kAxisVertical ? IDC_SIZEWE
-                        : part == kHandleTop || part == kHandleBottom || part == kAxisHorizontal ? IDC_SIZENS
-                        : part == kHandleTopLeft || part == kHandleBottomRight ? IDC_SIZENWSE
-                        : part == kHandleTopRight || part == kHandleBottomLeft ? IDC_SIZENESW
-                                                                                : IDC_SIZEALL;
-        ::SetCursor(LoadCursor(nullptr, cursor));
-      }
+      if (part == kPartNone) ::SetCursor(SharedCursor(view_.Scrollable() ? 2 : 1));
+      else ::SetCursor(SharedCursor(FramePartHoverSlot(part)));
     }
     return;
   }
@@ -919,7 +956,7 @@ void MosaroFrame::PictureMouseMove(POINT p, bool held) {
     if (dragMode_ != 2) return;
     // The picture follows the mouse.
     view_.ScrollTo(POINT{scrollAtPress_.x + p.x - pressPoint_.x, scrollAtPress_.y + p.y - pressPoint_.y});
-    ::SetCursor(OwnCursor(IDC_CURSOR_CLOSED_HAND));
+    ::SetCursor(SharedCursor(12));
     ::InvalidateRect(HWindow, &pic, FALSE);
     return;
   }
@@ -992,7 +1029,17 @@ void MosaroFrame::EndAxisOrRotation(POINT p) {
 }
 
 // Over the composition: the zoom commands; from the menu key, at the picture's corner.
-LRESULT MosaroFrame::EvContextMenu(WPARAM, LPARAM lp) {
+LRESULT MosaroFrame::EvContextMenu(WPARAM wp, LPARAM lp) {
+  if (reinterpret_cast<HWND>(wp) == list_->HWindow) {
+    // The list's menu: at the selected item from the keyboard, none outside the list.
+    const POINT at = list_->GetMenuPosition(POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
+    if (at.x < 0 || at.y < 0) return 0;
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_LIST_POPUP));
+    if (!menu) return 0;
+    TrackPopupMenu(GetSubMenu(menu, doc_.Stage() == 0 ? 0 : 1), TPM_RIGHTBUTTON, at.x, at.y, 0, HWindow, nullptr);
+    DestroyMenu(menu);
+    return 0;
+  }
   const RECT pic = PictureArea();
   POINT at = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
   if (at.x == -1 && at.y == -1) {
@@ -1023,7 +1070,17 @@ LRESULT MosaroFrame::EvBeepTimer(WPARAM id, LPARAM) {
 }
 
 LRESULT MosaroFrame::EvMouseMove(WPARAM wp, LPARAM lp) {
-  if (doc_.Stage() != 0) PictureMouseMove(ToPicture(lp), (wp & MK_LBUTTON) != 0 && GetCapture() == HWindow);
+  if (doc_.Stage() != 0) {
+    PictureMouseMove(ToPicture(lp), (wp & MK_LBUTTON) != 0 && GetCapture() == HWindow);
+    return 0;
+  }
+  if (GetCapture() == HWindow || (wp & MK_LBUTTON)) return 0;
+  // Over a cell that holds a photo, or the reference cell: what a press there would move.
+  const int cell = CellAt(POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
+  if (cell < 0 || (doc_.Cell(cell).empty() && cell != doc_.ReferenceCell())) return 0;
+  const POINT at = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  const bool marker = cell == doc_.ReferenceCell() && (doc_.Cell(cell).empty() || (wp & MK_SHIFT) || OnCellBorder(at, cell));
+  ::SetCursor(SharedCursor(marker ? 4 : 3));
   return 0;
 }
 
@@ -1053,50 +1110,79 @@ int MosaroFrame::ShowHelpMessage(const std::string& text, UINT type) {
 // ---- compose stage values -----------------------------------------------------------------
 
 CKpic* MosaroFrame::SelectedPhoto() const {
-  const int item = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
-  return item < 0 ? nullptr : doc_.Engine().GetPhoto(item);
+  return doc_.Engine().GetPhoto(list_->GetSelectedPhotoIndex());
 }
 
+// The brightness controls serve the selected photo; without one they are off and show 0.
 void MosaroFrame::ShowSelectedBrightness() {
   CKpic* photo = SelectedPhoto();
-  ::EnableWindow(brightnessSlider_, photo != nullptr);
-  ::SendMessageA(brightnessSlider_, TBM_SETPOS, TRUE, photo ? photo->brightnessBase + photo->brightnessOffset : 0);
+  for (HWND h : {brightnessSlider_->HWindow, brightnessEdit_->HWindow, brightnessSpin_->HWindow, GetDlgItem(1010)})
+    ::EnableWindow(h, photo != nullptr);
+  brightnessEdit_->SetValue(photo ? photo->brightnessBase + photo->brightnessOffset : 0);
 }
 
-LRESULT MosaroFrame::EvListItemChanged(NMHDR&) {
-  ShowSelectedBrightness();
+LRESULT MosaroFrame::EvListItemChanged(NMHDR& header) {
+  const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
+  if (change.iItem >= 0 && (change.uChanged & LVIF_STATE) &&
+      (change.uNewState & LVIS_SELECTED) != (change.uOldState & LVIS_SELECTED))
+    ShowSelectedBrightness();
   return 0;
 }
 
 LRESULT MosaroFrame::EvHScroll(WPARAM wp, LPARAM lp) {
   const HWND from = reinterpret_cast<HWND>(lp);
-  if (from && from == hbar_) {
-    ScrollByBar(hbar_, LOWORD(wp));
-    return 0;
-  }
-  // The value is taken once the user lets go, so that one change renders once.
-  if (LOWORD(wp) != SB_ENDSCROLL && LOWORD(wp) != SB_THUMBPOSITION) return 0;
-  if (from == edgeSlider_) {
-    const int value = static_cast<int>(::SendMessageA(from, TBM_GETPOS, 0, 0));
-    if (value == doc_.Engine().GetEdgeBrightening()) return 0;
-    doc_.Engine().SetEdgeBrightening(value);
-    OnHint(12);
-  } else if (from == brightnessSlider_) {
-    CKpic* photo = SelectedPhoto();
-    if (!photo) return 0;
-    const int value = static_cast<int>(::SendMessageA(from, TBM_GETPOS, 0, 0));
-    const int shown = photo->brightnessBase + photo->brightnessOffset;
-    if (value < -5 || value > 5 || value == shown) return 0;
-    photo->AddBrightness(value - shown);
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    photo->AdjustBrightness(32, &dc);
-    OnHint(12);
-  }
+  if (from && from == hbar_) ScrollByBar(hbar_, LOWORD(wp));
+  else TFrameWindow::EvHScroll(LOWORD(wp), HIWORD(wp), from);
   return 0;
 }
 
+void MosaroFrame::CmListRemove() {
+  const int index = list_->GetSelectedPhotoIndex();
+  if (index < 0 || doc_.Stage() != 0) return;
+  dragPath_.clear();
+  doc_.RemovePhoto(index);
+}
+
+void MosaroFrame::EdgeValueChanged() {
+  const int value = edgeEdit_->GetValue();
+  if (value == doc_.Engine().GetEdgeBrightening()) return;
+  doc_.Engine().SetEdgeBrightening(value);
+  OnHint(6);
+}
+
+void MosaroFrame::BrightnessValueChanged() {
+  const int index = list_->GetSelectedPhotoIndex();
+  if (index < 0) return;
+  if (ApplyPhotoBrightness(index, brightnessEdit_->GetValue()) == 1) return;
+  CKpic* photo = doc_.Engine().GetPhoto(index);
+  if (photo) brightnessEdit_->SetValue(photo->brightnessBase + photo->brightnessOffset);
+}
+
+int MosaroFrame::ApplyPhotoBrightness(int index, int value) {
+  CKpic* photo = doc_.Engine().GetPhoto(index);
+  if (!photo || value < -5 || value > 5) return 0;
+  const int shown = photo->brightnessBase + photo->brightnessOffset;
+  if (value == shown) return 1;
+  photo->AddBrightness(value - shown);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  photo->AdjustBrightness(gScreenDepth ? gScreenDepth : 32, &dc);
+  list_->Invalidate();
+  OnHint(((index & 0xFFFF) << 16) | 7);
+  return 1;
+}
+
 // ---- the layout grid by mouse -------------------------------------------------------------
+
+// Whether the point lies in the cell's border: outside the cell shrunk by the grid's gaps
+// (pressed there, the reference cell gives up its marker rather than its photo).
+bool MosaroFrame::OnCellBorder(POINT p, int cell) const {
+  if (cell < 0 || cell >= static_cast<int>(cellRects_.size())) return false;
+  const LayoutGeometry g = LayoutGeometryOf(layout_.zoom);
+  RECT inner = cellRects_[cell];
+  InflateRect(&inner, -g.gapX, -g.gapY);
+  return PtInRect(&cellRects_[cell], p) && !PtInRect(&inner, p);
+}
 
 int MosaroFrame::CellAt(POINT p) const {
   for (size_t i = 0; i < cellRects_.size(); ++i)
@@ -1112,12 +1198,13 @@ LRESULT MosaroFrame::EvLButtonDown(WPARAM wp, LPARAM lp) {
   const POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
   const int cell = CellAt(p);
   if (cell < 0) return 0;
-  dragReference_ = (wp & MK_SHIFT) != 0 || doc_.Cell(cell).empty();
+  dragReference_ = (wp & MK_SHIFT) != 0 || doc_.Cell(cell).empty() || (cell == doc_.ReferenceCell() && OnCellBorder(p, cell));
   if (dragReference_ && cell != doc_.ReferenceCell()) return 0;
   if (!dragReference_ && doc_.Cell(cell).empty()) return 0;
   dragCell_ = cell;
   ::SetCapture(HWindow);
-  ::SetCursor(OwnCursor(IDC_CURSOR_CLOSED_HAND));
+  // The marker, a photo from the reference cell, or a photo from another cell.
+  ::SetCursor(SharedCursor(dragReference_ ? 14 : cell == doc_.ReferenceCell() ? 12 : 13));
   return 0;
 }
 
@@ -1150,11 +1237,11 @@ LRESULT MosaroFrame::EvLButtonUp(WPARAM, LPARAM lp) {
 LRESULT MosaroFrame::EvListBeginDrag(NMHDR& info) {
   if (doc_.Stage() != 0) return 0;
   const int item = reinterpret_cast<NMLISTVIEW&>(info).iItem;
-  CKpic* photo = doc_.Engine().GetPhoto(item);
+  CKpic* photo = list_->PhotoAt(item);
   if (!photo) return 0;
   dragPath_ = photo->path.c_str();
   ::SetCapture(HWindow);
-  ::SetCursor(OwnCursor(IDC_CURSOR_CLOSED_HAND));
+  ::SetCursor(SharedCursor(13));
   return 0;
 }
 

@@ -10,6 +10,9 @@
 
 #include "mosaro/app/MosaroDoc.h"
 #include "mosaro/app/MosaroRules.h"
+#include "mosaro/app/PhotoList.h"
+#include "mosaro/app/PictureBuffer.h"
+#include "mosaro/app/ValueControls.h"
 #include "platform/classlib/TFrameWindow.h"
 
 namespace mosaro {
@@ -35,7 +38,7 @@ class MosaroFrame : public TFrameWindow {
  private:
   MosaroDoc& doc_;
   HWND status_ = nullptr;
-  HWND list_ = nullptr;
+  CPhotoListCtrl* list_ = nullptr;
   std::vector<HWND> stageButtons_;
   std::vector<HWND> composeControls_;
   std::vector<HWND> outputControls_;
@@ -46,20 +49,15 @@ class MosaroFrame : public TFrameWindow {
   void EnLongSideChange();
   void ApplyLongSide();
   HFONT font_ = nullptr;
-  // The composed picture as last rendered for the picture area, and the scroll offsets it
-  // was rendered at (while panning it is shown shifted until the button is let go).
-  std::vector<uint32_t> preview_;
-  int previewW_ = 0, previewH_ = 0;
+  // The compose and output stages' picture: drawn at idle into the off-screen picture, a
+  // photo at a time, each finished row of blocks shown at once. Stale: the next painting
+  // starts a new pass; shifted: the view moved, what still shows is kept.
+  PictureBuffer buffer_;
+  bool bufferReady_ = false;
   bool previewStale_ = true;
-  POINT previewScroll_ = {0, 0};
-  // The picture is drawn at idle a row of 16-pixel blocks at a time, each row shown as it is
-  // finished: the composition region and width it is drawn for and the next row. A change
-  // of the picture starts it white; a scroll keeps what still shows, moved along.
-  RECT drawRegion_ = {0, 0, 0, 0};
-  int drawWidth_ = 0, drawStrip_ = 0, drawZoom_ = 0;
-  bool drawing_ = false;
   bool previewShifted_ = false;
-  void StartDrawing(const RECT& area);
+  bool InitBuffer();
+  void SyncBuffer();
   void ShowDrawing();
   bool DrawStep();
   bool IdleAction(long idleCount) override;
@@ -111,14 +109,31 @@ class MosaroFrame : public TFrameWindow {
   bool dragReference_ = false;
   std::string dragPath_;
   int CellAt(POINT p) const;
+  bool OnCellBorder(POINT p, int cell) const;
   LRESULT EvLButtonDown(WPARAM, LPARAM);
   LRESULT EvLButtonUp(WPARAM, LPARAM);
   LRESULT EvListBeginDrag(NMHDR& info);
-  // Compose stage: edge brightening (0..100) and the selected photo's brightness (-5..5).
-  HWND edgeSlider_ = nullptr;
-  HWND brightnessSlider_ = nullptr;
+  // Compose stage: edge brightening (0..100) and the selected photo's brightness (-5..5),
+  // each an edit with its spin and slider.
+  CSpinEditCtrl* edgeEdit_ = nullptr;
+  CSpinEditButton* edgeSpin_ = nullptr;
+  CValueSliderCtrl* edgeSlider_ = nullptr;
+  CSpinEditCtrl* brightnessEdit_ = nullptr;
+  CSpinEditButton* brightnessSpin_ = nullptr;
+  CValueSliderCtrl* brightnessSlider_ = nullptr;
   LRESULT EvHScroll(WPARAM, LPARAM);
   LRESULT EvListItemChanged(NMHDR& info);
+  void EdgeValueChanged();
+  void BrightnessValueChanged();
+  // 1 when the value was taken (also when nothing changed), 0 when refused.
+  int ApplyPhotoBrightness(int index, int value);
+  // The photo list's display modes (icons, details) and its removal command.
+  void CmListRemove();
+  void CeListRemove(TCommandEnabler& ce) { ce.Enable(doc_.Stage() == 0 && list_->GetSelectedPhotoIndex() >= 0); }
+  void CmListIcons() { list_->SetViewMode(0); }
+  void CmListDetails() { list_->SetViewMode(1); }
+  void CeListIcons(TCommandEnabler& ce) { ce.SetCheck(list_->ViewModeNumber() == 0 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
+  void CeListDetails(TCommandEnabler& ce) { ce.SetCheck(list_->ViewModeNumber() == 1 ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
   CKpic* SelectedPhoto() const;
   void ShowSelectedBrightness();
   HWND adding_ = nullptr;

@@ -5,12 +5,16 @@
 // Resources of the one document template: menu, accelerators, icon and title string.
 #define IDR_MOSARO 128
 #define IDR_PICTURE_POPUP 168
+#define IDR_LIST_POPUP 165   // the photo list's context menu: layout stage, compose stage
 
 // Commands.
 #define ID_REGISTER_PHOTOS 32771   // "元写真の登録(&R)..."
 #define ID_STAGE_LAYOUT 32782
 #define ID_STAGE_COMPOSE 32783
 #define ID_STAGE_OUTPUT 32784
+#define ID_LIST_ICONS 32800     // "一覧表示(&I)"
+#define ID_LIST_DETAILS 32801   // "詳細表示(&R)"
+#define ID_LIST_REMOVE 32802    // "一覧から削除(&D)"
 #define ID_ZOOM_FIT 32790
 #define ID_ZOOM_IN 32791
 #define ID_ZOOM_OUT 32792
@@ -65,3 +69,12 @@
 #define IDC_CURSOR_ROTATE 170
 #define IDC_CURSOR_OPEN_HAND 171
 #define IDC_CURSOR_CLOSED_HAND 172
+#define IDC_CURSOR_MOVE 175          // four-way arrow
+#define IDC_CURSOR_SIZE_UP 177       // diagonal, top-right to bottom-left
+#define IDC_CURSOR_SIZE_DOWN 178     // diagonal, top-left to bottom-right
+#define IDC_CURSOR_SIZE_NS 179       // vertical double arrow
+#define IDC_CURSOR_SIZE_WE 180       // horizontal double arrow
+#define IDC_CURSOR_HOLD_PICTURE 188  // closed hand holding a picture
+#define IDC_CURSOR_HOLD_FRAME 189    // closed hand holding a frame
+#define IDC_CURSOR_HOLD_CROSS 191    // closed hand with a cross of arrows
+#define IDC_CURSOR_MOVE_FRAME 192    // four-way arrow with a frame

@@ -19,38 +19,17 @@
 #include "mosaro/app/MosaroMenuTable.h"
 #include "mosaro/engine/tests/SyntheticScene.h"
 #include "phx/app/PhxUserStart.h"
+#include "platform/testing/BmpFile.h"
 #include "platform/testing/ProgramDriver.h"
 
 namespace {
 
 // A 24-bit BMP of the view (0x00BBGGRR pixels), turned a quarter clockwise when asked.
 void WriteView(const std::string& path, const std::vector<uint32_t>& px, int w, int h, bool turned) {
-  const int ow = turned ? h : w, oh = turned ? w : h;
-  const int rowBytes = (ow * 3 + 3) & ~3;
-  BITMAPFILEHEADER fh = {};
-  BITMAPINFOHEADER ih = {};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof ih;
-  fh.bfSize = fh.bfOffBits + rowBytes * oh;
-  ih.biSize = sizeof ih;
-  ih.biWidth = ow;
-  ih.biHeight = oh;
-  ih.biPlanes = 1;
-  ih.biBitCount = 24;
-  std::vector<uint8_t> data(static_cast<size_t>(rowBytes) * oh);
-  for (int y = 0; y < oh; ++y)
-    for (int x = 0; x < ow; ++x) {
-      // Turned clockwise: the stored (row y, column x) is the view's (h - 1 - x, y).
-      uint32_t c = turned ? px[static_cast<size_t>(h - 1 - x) * w + y] : px[static_cast<size_t>(y) * w + x];
-      uint8_t* at = &data[static_cast<size_t>(oh - 1 - y) * rowBytes + 3 * x];
-      at[0] = (c >> 16) & 0xFF;
-      at[1] = (c >> 8) & 0xFF;
-      at[2] = c & 0xFF;
-    }
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-  f.write(reinterpret_cast<const char*>(&ih), sizeof ih);
-  f.write(reinterpret_cast<const char*>(data.data()), data.size());
+  // Turned clockwise: the stored (row y, column x) is the view's (h - 1 - x, y).
+  suitetest::WriteBmp24(path, turned ? h : w, turned ? w : h, [&](int x, int y) {
+    return turned ? px[static_cast<size_t>(h - 1 - x) * w + y] : px[static_cast<size_t>(y) * w + x];
+  });
 }
 
 std::string ReadIni(const std::string& ini, const char* key) {
@@ -184,9 +163,13 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   HWND list = GetDlgItem(frame, IDC_PHOTO_LIST);
   ASSERT_TRUE(driver::WaitUntil([&] { return driver::ListViewItems(list).size() == 3; }))
       << driver::DescribeWindows(frame);
-  EXPECT_EQ(driver::ListViewItems(list), (std::vector<std::string>{"view0.bmp", "view1.bmp", "view2.bmp"}));
-  // The turned view registers upright, at the first view's size.
-  EXPECT_EQ(driver::ListViewItems(list, 1), (std::vector<std::string>{"640 x 480", "640 x 480", "640 x 480"}));
+  // Everything the list shows is drawn from the photos: the items carry no text. Details
+  // view: the thumbnail column twice the icon width, the size and date columns four and
+  // five times a text width.
+  EXPECT_EQ(driver::ListViewItems(list), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 212);
+  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0) * 5, SendMessageA(list, LVM_GETCOLUMNWIDTH, 2, 0) * 4);
+  EXPECT_GT(SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0), 0);
   mosaro.WaitIdle();
   driver::Shot::OfWindow(frame).Save("mosaro-layout");
   CheckMenus(frame, 1);
@@ -261,14 +244,28 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
     return composed.CountColours(RECT{20, 120, 600, 500}) > 500;
   }));
   composed.Save("mosaro-compose");
+  // The list writes the fixed photos' names in dark blue.
+  {
+    const RECT in = driver::RectInShot(frame, list);
+    int blue = 0;
+    for (long y = in.top; y < in.bottom; ++y)
+      for (long x = in.left; x < in.right; ++x) blue += composed.Pixel(x, y) == RGB(0, 0, 192);
+    EXPECT_GT(blue, 20);
+  }
 
   CheckMenus(frame, 2);
   // Edge brightening at its strongest darkens nothing and brightens the photos' edges:
   // the picture is drawn again, different.
   HWND edge = GetDlgItem(frame, 1007);
   ASSERT_NE(edge, nullptr);
-  SendMessageA(edge, TBM_SETPOS, TRUE, 100);
-  SendMessageA(frame, WM_HSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(edge));
+  // End takes the slider to the strongest; the edit beside it follows, and the value is
+  // applied when the key is let go.
+  {
+    PostMessageA(edge, WM_KEYDOWN, VK_END, 0);
+    PostMessageA(edge, WM_KEYUP, VK_END, 0);
+    EXPECT_TRUE(driver::WaitUntil([&] { return driver::Text(GetDlgItem(frame, 1008)) == "100"; }))
+        << driver::Text(GetDlgItem(frame, 1008));
+  }
   WaitDrawn(mosaro, frame);
   driver::Shot brightened = driver::Shot::OfWindow(frame);
   EXPECT_TRUE(driver::WaitUntil([&] {
@@ -590,21 +587,10 @@ TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
   HWND frame = phxdrive::WaitForFrame(phx);
   ASSERT_NE(frame, nullptr);
   SetWindowPos(frame, nullptr, 20, 10, 900, 700, SWP_NOZORDER);
-  // The album window's pane: the album area's window's window.
+  // The album window's pane in front.
   HWND pane = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] {
-    HWND best = nullptr;
-    long bestArea = 0;
-    for (HWND c = GetWindow(frame, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-      if (!IsWindowVisible(c) || driver::ClassOf(c) != "ClasslibWindow") continue;
-      RECT r;
-      GetWindowRect(c, &r);
-      if ((r.right - r.left) * (r.bottom - r.top) > bestArea) best = c, bestArea = (r.right - r.left) * (r.bottom - r.top);
-    }
-    HWND window = best ? driver::FindChild(best, "ClasslibWindow") : nullptr;
-    pane = window ? driver::FindChild(window, "ClasslibWindow") : nullptr;
-    return pane != nullptr;
-  })) << driver::DescribeWindows(frame);
+  ASSERT_TRUE(driver::WaitUntil([&] { return (pane = phxdrive::FrontPane(frame)) != nullptr; }))
+      << driver::DescribeWindows(frame);
   phx.WaitIdle();
   driver::Click(pane, POINT{80, 60});
   driver::Key(pane, 'A', MOD_CONTROL);
@@ -624,7 +610,7 @@ TEST(MosaroJourney, TheAlbumProgramStartsMosaroWithTheMarkedPhotos) {
     driver::Shot::OfScreen().Save("phx-started-mosaro-failed");
     FAIL() << driver::DescribeWindows(mosaro);
   }
-  EXPECT_EQ(driver::ListViewItems(list), (std::vector<std::string>{"p0.bmp", "p1.bmp"}));
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
   driver::Shot::OfWindow(mosaro).Save("phx-started-mosaro");
   PostMessageA(mosaro, WM_CLOSE, 0, 0);
   HWND box = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mosaro/app/MosaroIds.h"
 #include "platform/Sjis.h"
 
 namespace mosaro {
@@ -398,6 +399,35 @@ void OdometerBars(int position, int n, int bars[4]) {
     if (d > 0) p = p + unit / n - unit * d;
   }
   bars[3] = p;
+}
+
+int CursorResourceOfSlot(int slot) {
+  static const int kResources[kCursorSlots] = {
+      0, 0, IDC_CURSOR_OPEN_HAND, IDC_CURSOR_MOVE, IDC_CURSOR_MOVE_FRAME, IDC_CURSOR_SIZE_WE, IDC_CURSOR_SIZE_NS,
+      IDC_CURSOR_SIZE_DOWN, IDC_CURSOR_SIZE_UP, IDC_CURSOR_SIZE_WE, IDC_CURSOR_SIZE_NS, IDC_CURSOR_ROTATE,
+      IDC_CURSOR_CLOSED_HAND, IDC_CURSOR_HOLD_PICTURE, IDC_CURSOR_HOLD_FRAME, IDC_CURSOR_HOLD_CROSS,
+      IDC_CURSOR_HOLD_CROSS, IDC_CURSOR_CLOSED_HAND, IDC_CURSOR_CLOSED_HAND, IDC_CURSOR_CLOSED_HAND,
+      IDC_CURSOR_CLOSED_HAND, IDC_CURSOR_CLOSED_HAND};
+  return slot > 0 && slot < kCursorSlots ? kResources[slot] : 0;
+}
+
+int FramePartHoverSlot(int part) {
+  switch (part) {
+    case kHandleTopLeft: case kHandleBottomRight: return 7;
+    case kHandleBottomLeft: case kHandleTopRight: return 8;
+    case kHandleLeft: case kHandleRight: case kAxisVertical: return 5;
+    case kHandleBottom: case kHandleTop: case kAxisHorizontal: return 6;
+    case kFrameBorder: return 3;
+    case kRotateTopLeft: case kRotateBottomLeft: case kRotateBottomRight: case kRotateTopRight: return 11;
+    default: return 1;
+  }
+}
+
+int FramePartDragSlot(int part) {
+  if (part == kFrameBorder) return 14;
+  if (part == kAxisHorizontal || part == kAxisVertical) return 15;
+  if (part >= kHandleTopLeft && part < kFrameParts && part != kFrameInside) return 12;
+  return 1;
 }
 
 }  // namespace mosaro

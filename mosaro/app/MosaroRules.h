@@ -134,6 +134,17 @@ enum FramePart {
 void FramePartRects(const RECT& w, POINT origin, const RECT& visible, RECT parts[kFrameParts]);
 // The first part the point hits: the border only outside the frame, the inside never.
 int HitFramePart(const RECT parts[kFrameParts], const RECT& w, POINT p);
+// The shared pointers, by slot: 1 arrow, 2 open hand, 3 four-way arrow, 4 four-way arrow
+// with a frame, 5 and 9 horizontal, 6 and 10 vertical double arrow, 7 diagonal top-left to
+// bottom-right, 8 top-right to bottom-left, 11 rotate, 12 and 17-21 closed hand, 13 closed
+// hand holding a picture, 14 holding a frame, 15 and 16 with a cross of arrows.
+constexpr int kCursorSlots = 22;
+// The pointer's resource number of a slot; 0 for the system arrow (slot 1 and unknown slots).
+int CursorResourceOfSlot(int slot);
+// The slot over an output frame part, and while it is dragged.
+int FramePartHoverSlot(int part);
+int FramePartDragSlot(int part);
+
 // A resize handle moved to n (composition units, the drag offset added): each moved edge is
 // kept within -6000..6000 and stops 6 units short of the opposite edge.
 RECT MoveFrameHandle(RECT frame, int part, POINT n);

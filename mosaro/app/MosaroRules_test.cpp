@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroProfile.h"
 #include "platform/testing/SuiteTest.h"
 
@@ -335,6 +336,28 @@ TEST(MosaroRules, OutputFramePartsAndHandles) {
   EXPECT_EQ(d.x, 3);
   EXPECT_EQ(d.y, -4);
   EXPECT_EQ(HandleGrabOffset(f, kHandleLeft, POINT{2, 50}).y, 0);
+}
+
+// Every slot of the pointer table names its picture; the frame's parts show theirs when the
+// mouse is over them and while they are dragged.
+TEST(MosaroRules, PointersOfTheSlotsAndTheFrameParts) {
+  const int resources[kCursorSlots] = {0,   0,   171, 175, 192, 180, 179, 178, 177, 180, 179,
+                                       170, 172, 188, 189, 191, 191, 172, 172, 172, 172, 172};
+  for (int slot = 0; slot < kCursorSlots; ++slot) EXPECT_EQ(CursorResourceOfSlot(slot), resources[slot]) << slot;
+  EXPECT_EQ(CursorResourceOfSlot(kCursorSlots), 0);
+  struct Case {
+    int part, hover, drag;
+  } cases[] = {
+      {kHandleTopLeft, 178, 172},   {kHandleLeft, 180, 172},     {kHandleBottomLeft, 177, 172},
+      {kHandleBottom, 179, 172},    {kHandleBottomRight, 178, 172}, {kHandleRight, 180, 172},
+      {kHandleTopRight, 177, 172},  {kHandleTop, 179, 172},      {kFrameBorder, 175, 189},
+      {kRotateTopLeft, 170, 172},   {kRotateBottomRight, 170, 172}, {kAxisHorizontal, 179, 191},
+      {kAxisVertical, 180, 191},    {kPartNone, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CursorResourceOfSlot(FramePartHoverSlot(c.part)), c.hover) << c.part;
+    EXPECT_EQ(CursorResourceOfSlot(FramePartDragSlot(c.part)), c.drag) << c.part;
+  }
 }
 
 TEST(MosaroRules, OutputSizeFollowsTheFrame) {

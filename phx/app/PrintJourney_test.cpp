@@ -16,6 +16,7 @@
 #include "phx/core/base/PhxIds.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
+#include "platform/testing/BmpFile.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 #include "platform/testing/TestPrinter.h"
@@ -532,32 +533,9 @@ TEST(PhotoPrintJourney, FivePhotosOnAFourPhotoTemplatePrintTwoPages) {
 // A 24-bit BMP file of one colour, with black where the test says.
 void WriteBmp(const std::string& path, int width, int height, COLORREF colour,
               const std::function<bool(int, int)>& black = nullptr) {
-  const int row = (width * 3 + 3) & ~3;
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + row * height;
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  std::vector<unsigned char> bits(size_t(row) * height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      unsigned char* p = &bits[size_t(height - 1 - y) * row + 3 * x];
-      const bool dark = black && black(x, y);
-      p[0] = dark ? 0 : GetBValue(colour);
-      p[1] = dark ? 0 : GetGValue(colour);
-      p[2] = dark ? 0 : GetRValue(colour);
-    }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(nullptr, f) << path;
-  std::fwrite(&file, sizeof file, 1, f);
-  std::fwrite(&info, sizeof info, 1, f);
-  std::fwrite(bits.data(), 1, bits.size(), f);
-  std::fclose(f);
+  ASSERT_TRUE(suitetest::WriteBmp24(path, width, height, [&](int x, int y) {
+    return black && black(x, y) ? RGB(0, 0, 0) : colour;
+  })) << path;
 }
 
 // A second category of templates beside the shipped one: "丸窓", two photos a page seen

@@ -14,8 +14,8 @@
 #include "phx/core/catalog/PhxCategory.h"
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
-#include "phx/windows/AlbumFolderIndex.h"
-#include "phx/windows/ProfileText.h"
+#include "albumtree/AlbumFolderIndex.h"
+#include "albumtree/ProfileText.h"
 #include "platform/Sjis.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "phx/windows/GroupTreeIndex.h"
-#include "phx/windows/AlbumFolderIndex.h"
+#include "albumtree/AlbumFolderIndex.h"
 
 #include <gtest/gtest.h>
 

@@ -103,13 +103,7 @@ void WriteIniString(const char* section, const char* key, const char* text) {
   WritePrivateProfileStringA(section, key, text, ProgramIniPath().c_str());
 }
 
-int ReadAlbumTreeIni(std::string& path, const char* section, const char* key, char* buffer,
-                     int size, const char* defaultValue) {
-  if (path.empty()) path = ProgramIniFolderPath(kAlbumTreeIniName);
-  if (!buffer || size <= 0) return 0;
-  return (int)GetPrivateProfileStringA(section, key, defaultValue ? defaultValue : "", buffer,
-                                       (DWORD)size, path.c_str());
-}
+std::string AlbumTreeIniPath() { return ProgramIniFolderPath(kAlbumTreeIniName); }
 
 bool AlbumTreeIniExists() {
   return find_file(ProgramIniFolderPath(kAlbumTreeIniName).c_str()) > 0;

@@ -33,11 +33,11 @@ int ReadIniString(const char* section, const char* key, char* buffer, int size,
 void WriteIniInt(const char* section, const char* key, int value);
 // A null text deletes the key.
 void WriteIniString(const char* section, const char* key, const char* text);
-// The album program's group tree (read only) and the picture frames' settings; the path is
-// worked out into the caller's buffer on first use (an empty buffer means not yet).
-int ReadAlbumTreeIni(std::string& path, const char* section, const char* key, char* buffer,
-                     int size, const char* defaultValue = nullptr);
+// The album program's group tree (read only, through the suite's one reader of it).
+std::string AlbumTreeIniPath();
 bool AlbumTreeIniExists();
+// The picture frames' settings; the path is worked out into the caller's buffer on first
+// use (an empty buffer means not yet).
 int ReadFrameIni(std::string& path, const char* section, const char* key, char* buffer,
                  int size, const char* defaultValue = nullptr);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "albumtree/AlbumFolderIndex.h"
 #include "platform/Sjis.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
@@ -12,20 +13,12 @@
 
 namespace {
 
-constexpr char kGroupSection[] = "グループ";
 constexpr char kRootGroup[] = "###ﾙｰﾄ";
 constexpr int kRootImage = 4;
-constexpr int kMaxGroupSuffix = 2000;
 constexpr SettingsField<uint16_t> FolderSelectWidth{ProgramSettings, 721};
 constexpr SettingsField<uint16_t> FolderSelectHeight{ProgramSettings, 723};
 
 std::string gTestTreeFile;
-
-std::string Key(const char* word, int n) {
-  char key[40];
-  std::snprintf(key, sizeof key, "%s%d", word, n);
-  return key;
-}
 
 // The last backslash of a name that is not the trail byte of a double-byte character.
 const char* LastBackslash(const char* s) {
@@ -49,116 +42,32 @@ void SetAlbumTreeFileForTests(const char* path) { gTestTreeFile = path ? path : 
 PhxRecTable::PhxRecTable(int kind, const char* iniPath) : kind_(kind) {
   if (iniPath) path_ = iniPath;
   else if (!gTestTreeFile.empty()) path_ = gTestTreeFile;
-  ReadGroups();
-  LinkParents();
-  for (auto& g : groups_) ReadAlbums(*g);
-  PruneEmptyGroups();
-}
-
-int PhxRecTable::Read(const char* section, const char* key, char* buffer, int size) {
-  return ReadAlbumTreeIni(path_, section, key, buffer, size);
-}
-
-void PhxRecTable::ReadGroups() {
-  char text[16] = {};
-  Read(kGroupSection, "LastSuffix", text, 14);
-  const int last = std::atoi(text);
-  if (last <= 0) return;
-  // No value can be longer than the file that holds it: a length beyond that is damage,
-  // and a damaged file gives no tree rather than an allocation of its stated size.
-  WIN32_FILE_ATTRIBUTE_DATA data = {};
-  if (path_.empty() || !GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &data)) return;
-  const uint64_t fileBytes = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-  int met = 0;
-  for (int n = 1; n < kMaxGroupSuffix && met < last; ++n) {
-    char lengthText[16] = {};
-    Read(kGroupSection, Key("LengthNo_", n).c_str(), lengthText, 14);
-    const long long stated = std::strtoll(lengthText, nullptr, 10);
-    if (stated <= 0) continue;
-    if (uint64_t(stated) >= fileBytes) {
-      groups_.clear();
-      return;
-    }
-    const int length = int(stated);
-    ++met;
-    std::string name(size_t(length) + 1, '\0');
-    const int got = Read(kGroupSection, Key("GroupNo_", n).c_str(), &name[0], length + 1);
-    if (got != length || int(std::strlen(name.c_str())) != length) continue;
-    name.resize(size_t(length));
+  else path_ = AlbumTreeIniPath();
+  // The album program's own reading of the file; parts libraries of a kind this program
+  // cannot open are left out (and a group left empty by that goes with them).
+  const AlbumFolderIndex index = ReadAlbumFolderIndex(
+      path_.c_str(), kind_ == 1 ? "Folder" : "Parts",
+      [this](const AlbumFolderEntry& entry) { return kind_ == 1 || PartsExtnameChk(entry.path.c_str()) != 0; });
+  for (const AlbumFolderGroup& g : index.groups) {
     auto group = std::make_unique<PhxGroupRec>();
-    group->name = name;
+    group->name = g.text;
+    for (const AlbumFolderEntry& entry : g.folders) {
+      auto album = std::make_unique<PhxAlbumRec>();
+      if (kind_ == 0) {
+        const int partsType = PartsExtnameChk(entry.path.c_str());
+        album->icon = partsType == 2 ? 1 : partsType == 3 ? 2 : 3;
+      }
+      album->path = entry.path;
+      album->name = entry.name;
+      album->diskName = entry.diskName;
+      album->hasDiskName = entry.hasDiskName;
+      group->albums.push_back(std::move(album));
+      ++albumCount_;
+    }
     groups_.push_back(std::move(group));
   }
-}
-
-void PhxRecTable::LinkParents() {
-  for (auto& g : groups_) {
-    const char* slash = LastBackslash(g->name.c_str());
-    if (!slash) continue;
-    const std::string parent(g->name.c_str(), size_t(slash - g->name.c_str()));
-    for (auto& other : groups_) {
-      if (other->name == parent) {
-        g->parent = other.get();
-        break;
-      }
-    }
-  }
-}
-
-void PhxRecTable::ReadAlbums(PhxGroupRec& group) {
-  const char* section = group.name.c_str();
-  char text[16] = {};
-  Read(section, "LastSuffix", text, 14);
-  const int last = std::atoi(text);
-  for (int i = 1; i <= last; ++i) {
-    char type[16] = {};
-    Read(section, Key("Type_", i).c_str(), type, 14);
-    if (std::strcmp(type, kind_ == 1 ? "Folder" : "Parts") != 0) continue;
-    char name[260] = {}, path[260] = {}, disk[260] = {};
-    if (!Read(section, Key("Name_", i).c_str(), name, 260) || !name[0]) continue;
-    if (!Read(section, Key("Path_", i).c_str(), path, 260) || !path[0]) continue;
-    int icon = 0;
-    if (kind_ == 0) {
-      const int partsType = PartsExtnameChk(path);
-      if (partsType == 0) continue;
-      icon = partsType == 2 ? 1 : partsType == 3 ? 2 : 3;
-    }
-    auto album = std::make_unique<PhxAlbumRec>();
-    album->icon = icon;
-    album->path = path;
-    album->name = name;
-    // A missing key reads as the default, which no disk name can be.
-    Read(section, Key("DiskName_", i).c_str(), disk, 260);
-    char probe[4] = {};
-    ReadAlbumTreeIni(path_, section, Key("DiskName_", i).c_str(), probe, sizeof probe, "\x01");
-    if (probe[0] != '\x01') {
-      album->diskName = disk;
-      album->hasDiskName = true;
-    }
-    group.albums.push_back(std::move(album));
-    ++albumCount_;
-  }
-}
-
-void PhxRecTable::PruneEmptyGroups() {
-  bool removed = true;
-  while (removed) {
-    removed = false;
-    for (size_t i = 0; i < groups_.size(); ++i) {
-      PhxGroupRec* g = groups_[i].get();
-      if (!g->albums.empty()) continue;
-      bool isParent = false;
-      for (size_t j = i + 1; j < groups_.size(); ++j)
-        if (groups_[j]->parent == g) isParent = true;
-      if (isParent) continue;
-      // Earlier groups cannot name it (children follow their parents); clear any anyway.
-      for (auto& other : groups_)
-        if (other->parent == g) other->parent = nullptr;
-      groups_.erase(groups_.begin() + long(i));
-      removed = true;
-      break;
-    }
-  }
+  for (size_t i = 0; i < index.groups.size(); ++i)
+    if (index.groups[i].parent >= 0) groups_[i]->parent = groups_[static_cast<size_t>(index.groups[i].parent)].get();
 }
 
 PhxAlbumRec* PhxRecTable::FindAlbumByItem(HTREEITEM item) const {

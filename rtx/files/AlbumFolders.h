@@ -41,12 +41,6 @@ class PhxRecTable {
   PhxAlbumRec* FindAlbumByPath(const char* path) const;
 
  private:
-  int Read(const char* section, const char* key, char* buffer, int size);
-  void ReadGroups();
-  void LinkParents();
-  void ReadAlbums(PhxGroupRec& group);
-  void PruneEmptyGroups();
-
   int kind_;
   std::string path_;
   int albumCount_ = 0;

@@ -1,7 +1,8 @@
 // AlbumFolderIndex: the reading side of "DOC\PHXTREE.INI", for the programs that offer the
-// album program's registered folders (the composition program's folder picker). The album
-// program writes the file (GroupTreeIndex) and reads its group slots by the same rule
-// here, so one reader serves both.
+// album program's registered folders and parts libraries (the composition program's folder
+// picker, the retouch program's folder and parts choosers). The album program writes the
+// file (GroupTreeIndex) and reads its group slots by the same rule here, so one reader
+// serves them all.
 //
 // A group slot i of section "グループ" is "LengthNo_"i (the byte length of the group's text)
 // and "GroupNo_"i (the text, the group names joined by '\'). A length the file could not
@@ -27,6 +28,8 @@ bool ReadGroupSlot(const ProfileRead& read, long n, std::string& text, long* dec
 struct AlbumFolderEntry {
   std::string name;
   std::string path;         // at most 259 bytes
+  std::string diskName;     // at most 259 bytes
+  bool hasDiskName = false; // the entry has the key, even with an empty value
   std::string displayPath;  // "(disk)path" when the folder has a disk name, else the path
 };
 
@@ -36,14 +39,18 @@ struct AlbumFolderGroup {
   std::vector<AlbumFolderEntry> folders;
 };
 
-// The registered folders ("Folder" entries with a name and a path) by group, in file order.
-// Groups whose text does not have the length their slot claims are dropped; groups with no
-// folder of their own or below them are pruned. A missing or damaged file gives no groups.
+// The registered entries of a type ("Folder" for folders, "Parts" for parts libraries; each
+// with a name and a path, and taken by keep when given) by group, in file order. Groups whose
+// text does not have the length their slot claims are dropped; groups with no entry of their
+// own or below them are pruned. A missing file gives no groups, and so does a damaged one: a
+// group length that no line of the file could hold stops the reading with no groups (and
+// nothing of that size is asked for).
 struct AlbumFolderIndex {
   std::vector<AlbumFolderGroup> groups;
   int folderCount = 0;
 };
-AlbumFolderIndex ReadAlbumFolderIndex(const char* file);
+AlbumFolderIndex ReadAlbumFolderIndex(const char* file, const char* type = "Folder",
+                                      const std::function<bool(const AlbumFolderEntry&)>& keep = nullptr);
 
 // The last name of a group's text (what follows its last '\'), the whole text without one.
 std::string GroupLeafName(const std::string& text);

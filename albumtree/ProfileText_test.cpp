@@ -1,4 +1,4 @@
-#include "phx/windows/ProfileText.h"
+#include "albumtree/ProfileText.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "phx/windows/ProfileText.h"
+#include "albumtree/ProfileText.h"
 
 #include <windows.h>
 
@@ -173,6 +173,13 @@ std::string ProfileText::Read(const char* section, const char* key, size_t size)
   const auto line = found->keys.find(Folded(key));
   if (line == found->keys.end() || !found->lines[line->second].hasValue) return std::string();
   return Cut(Unquoted(found->lines[line->second].value), size);
+}
+
+bool ProfileText::Has(const char* section, const char* key) const {
+  const Section* found = Find(section);
+  if (!found) return false;
+  const auto line = found->keys.find(Folded(key));
+  return line != found->keys.end() && found->lines[line->second].hasValue;
 }
 
 void ProfileText::Write(const char* section, const char* key, const char* value) {

@@ -1,11 +1,11 @@
-#include "phx/windows/AlbumFolderIndex.h"
+#include "albumtree/AlbumFolderIndex.h"
 
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "phx/windows/ProfileText.h"
+#include "albumtree/ProfileText.h"
 #include "platform/Sjis.h"
 
 namespace {
@@ -48,13 +48,21 @@ std::string GroupLeafName(const std::string& text) {
   return ParentText(text, parent) ? text.substr(parent.size() + 1) : text;
 }
 
-AlbumFolderIndex ReadAlbumFolderIndex(const char* file) {
+AlbumFolderIndex ReadAlbumFolderIndex(const char* file, const char* type,
+                                      const std::function<bool(const AlbumFolderEntry&)>& keep) {
   AlbumFolderIndex index;
+  // No value can be longer than the file that holds it.
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!file || !GetFileAttributesExA(file, GetFileExInfoStandard, &data)) return index;
+  const unsigned long long fileBytes = static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   // The file is read once: every profile call would read it whole again.
   ProfileText text;
   ProfileRead read;
+  // Whether the section has the key at all (a key with an empty value has it).
+  std::function<bool(const char*, const char*)> has;
   if (text.Load(file)) {
     read = [&text](const char* section, const char* key, size_t size) { return text.Read(section, key, size); };
+    has = [&text](const char* section, const char* key) { return text.Has(section, key); };
   } else {
     const std::string path = file;
     read = [path](const char* section, const char* key, size_t size) {
@@ -64,18 +72,33 @@ AlbumFolderIndex ReadAlbumFolderIndex(const char* file) {
       return std::string(buffer.data(), n);
     };
   }
+  if (!has) {
+    const std::string path = file;
+    has = [path](const char* section, const char* key) {
+      char probe[4] = {};
+      GetPrivateProfileStringA(section, key, "\x01", probe, sizeof probe, path.c_str());
+      return probe[0] != '\x01';
+    };
+  }
 
   const long groups = ReadNumber(read, kGroupList, "LastSuffix");
   if (groups <= 0) return index;
   long found = 0;
-  for (long i = 1; i < kLastSlot && found <= groups; ++i) {
+  for (long i = 1; i < kLastSlot && found < groups; ++i) {
+    // A length no line of the file could hold is damage: no groups at all.
+    const std::string length = read(kGroupList, Key("LengthNo_", i).c_str(), 17);
+    const long long stated = std::strtoll(length.c_str(), nullptr, 10);
+    if (stated > 0 && static_cast<unsigned long long>(stated) >= fileBytes) {
+      index.groups.clear();
+      return index;
+    }
     std::string name;
     long declared = 0;
     const bool read_ = ReadGroupSlot(read, i, name, &declared);
     if (declared == 0) continue;
     ++found;
     // A text shorter or longer than its slot claims is damage: the group is left out.
-    if (!read_ || static_cast<long>(name.size()) != declared || found > groups) continue;
+    if (!read_ || static_cast<long>(name.size()) != declared) continue;
     AlbumFolderGroup group;
     group.text = name;
     index.groups.push_back(std::move(group));
@@ -96,13 +119,15 @@ AlbumFolderIndex ReadAlbumFolderIndex(const char* file) {
     const char* section = group.text.c_str();
     const long entries = ReadNumber(read, section, "LastSuffix");
     for (long j = 1; j <= entries && j < kLastSlot; ++j) {
-      if (read(section, Key("Type_", j).c_str(), 259) != "Folder") continue;
+      if (read(section, Key("Type_", j).c_str(), 259) != type) continue;
       AlbumFolderEntry entry;
       entry.name = read(section, Key("Name_", j).c_str(), 259);
       entry.path = read(section, Key("Path_", j).c_str(), 259);
       if (entry.name.empty() || entry.path.empty()) continue;
-      const std::string disk = read(section, Key("DiskName_", j).c_str(), 259);
-      entry.displayPath = disk.empty() ? entry.path : "(" + disk + ")" + entry.path;
+      entry.diskName = read(section, Key("DiskName_", j).c_str(), 259);
+      entry.hasDiskName = !entry.diskName.empty() || has(section, Key("DiskName_", j).c_str());
+      entry.displayPath = entry.diskName.empty() ? entry.path : "(" + entry.diskName + ")" + entry.path;
+      if (keep && !keep(entry)) continue;
       group.folders.push_back(std::move(entry));
       ++index.folderCount;
     }

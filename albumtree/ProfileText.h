@@ -33,6 +33,9 @@ class ProfileText {
 
   // As GetPrivateProfileStringA with an empty default and a buffer of size + 1 bytes.
   std::string Read(const char* section, const char* key, size_t size) const;
+  // Whether the section has the key with a value, an empty one too (where the profile calls
+  // give the caller's default instead).
+  bool Has(const char* section, const char* key) const;
   // As WritePrivateProfileStringA: a null value deletes the key.
   void Write(const char* section, const char* key, const char* value);
   // As WritePrivateProfileStringA with no key.

@@ -1,4 +1,4 @@
-#include "phx/windows/AlbumFolderIndex.h"
+#include "albumtree/AlbumFolderIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +51,15 @@ TEST(AlbumFolderIndex, ReadsGroupsAndFoldersByTheFilesRules) {
        "LengthNo_3=5\r\nGroupNo_3=CCCC\r\n[A]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=a\r\nPath_1=C:\\a\r\n"
        "[CCCC]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=c\r\nPath_1=C:\\c\r\n",
        "A{a=C:\\a,};1"},
-      {"a length no buffer can hold reads as a free slot",
-       "[グループ]\r\nLastSuffix=2\r\nLengthNo_1=4294967295\r\nGroupNo_1=A\r\nLengthNo_2=2147483647\r\nGroupNo_2=B\r\n"
-       "LengthNo_3=1\r\nGroupNo_3=C\r\n[C]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=c\r\nPath_1=C:\\c\r\n",
-       "C{c=C:\\c,};1"},
+      {"a length no line of the file could hold: a damaged file, no groups",
+       "[グループ]\r\nLastSuffix=2\r\nLengthNo_1=1\r\nGroupNo_1=A\r\nLengthNo_2=4294967295\r\nGroupNo_2=B\r\n"
+       "LengthNo_3=1\r\nGroupNo_3=C\r\n[A]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=a\r\nPath_1=C:\\a\r\n"
+       "[C]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=c\r\nPath_1=C:\\c\r\n",
+       "0"},
+      {"and one just past the file's size",
+       "[グループ]\r\nLastSuffix=2\r\nLengthNo_1=1\r\nGroupNo_1=A\r\nLengthNo_2=400\r\nGroupNo_2=B\r\n"
+       "[A]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=a\r\nPath_1=C:\\a\r\n",
+       "0"},
       {"reading stops once more groups were found than the list counts",
        "[グループ]\r\nLastSuffix=1\r\nLengthNo_1=1\r\nGroupNo_1=A\r\nLengthNo_2=1\r\nGroupNo_2=B\r\n"
        "[A]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=a\r\nPath_1=C:\\a\r\n[B]\r\nLastSuffix=1\r\nType_1=Folder\r\nName_1=b\r\nPath_1=C:\\b\r\n",
