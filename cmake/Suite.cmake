@@ -80,6 +80,103 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${SUITE_
 enable_testing()
 include(${CMAKE_CURRENT_LIST_DIR}/StringTableCheck.cmake)
 
+# Run once all targets exist (after the string-table check, which reads the scripts each
+# module links): every library, plug-in and program reuses the precompiled headers, and a
+# resource script that libraries hand to the modules linking them is compiled once.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL suite_precompile_targets)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL suite_share_resources)
+
+# Every target of the suite reuses suite_pch_lib's headers, but those with precompiled
+# headers of their own (the tests), with C files, or with compile options other than the
+# suite's (another instruction set or optimisation level would not take the headers).
+function(suite_precompile_targets)
+  if(NOT TARGET suite_pch_lib)
+    return()
+  endif()
+  _suite_targets_below("${CMAKE_SOURCE_DIR}" targets)
+  get_property(suite_options DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY COMPILE_OPTIONS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    if(reuse OR own OR NOT "${options}" STREQUAL "${suite_options}")
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    set(cxx OFF)
+    set(c OFF)
+    foreach(f IN LISTS sources)
+      if(f MATCHES "[.](cpp|cxx|cc)$")
+        set(cxx ON)
+      elseif(f MATCHES "[.]c$")
+        set(c ON)
+      endif()
+    endforeach()
+    if(cxx AND NOT c)
+      target_precompile_headers(${t} REUSE_FROM suite_pch_lib)
+    endif()
+  endforeach()
+endfunction()
+
+# A resource script that a library hands to the modules linking it (an INTERFACE source)
+# would be compiled again in every module: it is compiled once, in an object library of its
+# own, and the modules link its object. A script that some target also lists as its own
+# source, or that a folder marks as not compiled, is left as it is.
+function(suite_share_resources)
+  _suite_targets_below("${CMAKE_SOURCE_DIR}" targets)
+  set(own "")
+  foreach(t IN LISTS targets)
+    get_target_property(sources ${t} SOURCES)
+    get_target_property(dir ${t} SOURCE_DIR)
+    foreach(s IN LISTS sources)
+      if(s MATCHES "[.][rR][cC]$" AND NOT s MATCHES "^[$]<")
+        get_filename_component(s "${s}" ABSOLUTE BASE_DIR "${dir}")
+        list(APPEND own "${s}")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(t IN LISTS targets)
+    get_target_property(sources ${t} INTERFACE_SOURCES)
+    if(NOT sources)
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    set(shared "")
+    set(changed OFF)
+    foreach(s IN LISTS sources)
+      if(s MATCHES "[.][rR][cC]$" AND NOT s MATCHES "^[$]<")
+        get_filename_component(script "${s}" ABSOLUTE BASE_DIR "${dir}")
+        get_source_file_property(skipped "${script}" DIRECTORY "${dir}" HEADER_FILE_ONLY)
+        if(NOT script IN_LIST own AND NOT skipped)
+          string(MD5 key "${script}")
+          string(SUBSTRING "${key}" 0 12 key)
+          set(lib suite_res_${key})
+          if(NOT TARGET ${lib})
+            add_library(${lib} OBJECT "${script}")
+            target_include_directories(${lib} PRIVATE ${CMAKE_SOURCE_DIR})
+            set_target_properties(${lib} PROPERTIES UNITY_BUILD OFF)
+            if(TARGET suite_resource_inputs)
+              set_source_files_properties("${script}" TARGET_DIRECTORY ${lib}
+                PROPERTIES OBJECT_DEPENDS ${CMAKE_BINARY_DIR}/resource-inputs.stamp)
+            endif()
+          endif()
+          list(APPEND shared "$<TARGET_OBJECTS:${lib}>")
+          set(changed ON)
+          continue()
+        endif()
+      endif()
+      list(APPEND shared "${s}")
+    endforeach()
+    if(changed)
+      set_property(TARGET ${t} PROPERTY INTERFACE_SOURCES "${shared}")
+    endif()
+  endforeach()
+endfunction()
+
 # ---------------------------------------------------------------------------------------
 # The 32-bit check
 #
@@ -153,6 +250,20 @@ if(NOT SUITE_32BIT)
   target_precompile_headers(suite_pch_test PRIVATE
     <windows.h> <commctrl.h> <gtest/gtest.h> <gmock/gmock.h>)
 endif()
+
+# Precompiled headers of the libraries, plug-ins and programs: the platform headers and the
+# standard ones most files use, built once with the suite's own flags. The platform headers
+# alone took a third of the time of a batch of files.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch/suite_pch_lib.cpp
+  CONTENT "// The precompiled headers of the libraries and programs are built with this file.\n")
+if(SUITE_32BIT)
+  add_library(suite_pch_lib STATIC EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/pch/suite_pch_lib.cpp)
+else()
+  add_library(suite_pch_lib STATIC ${CMAKE_BINARY_DIR}/pch/suite_pch_lib.cpp)
+endif()
+set_target_properties(suite_pch_lib PROPERTIES UNITY_BUILD OFF)
+target_precompile_headers(suite_pch_lib PRIVATE
+  <windows.h> <commctrl.h> <algorithm> <cstdio> <cstring> <memory> <string> <vector>)
 
 # Test programs run as a few shards each (GoogleTest's GTEST_TOTAL_SHARDS and
 # GTEST_SHARD_INDEX): one Wine process per shard instead of one per test case, and
