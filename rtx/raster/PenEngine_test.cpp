@@ -414,3 +414,40 @@ TEST(SprayTips, AirbrushTipOfSize1) {
 }
 
 }  // namespace
+
+// A filled figure whose fill colour is a gradation fills along the gradation of the
+// settings (a linear one here, black to white from left to right over the figure's
+// bounds); a plain fill colour, an indexed picture or a gradation without stops fill with
+// the plain colour.
+TEST(FigureFill, GradationFillsRunOverTheFiguresBounds) {
+  const ShapePoint square[5] = {{0, 0}, {39, 0}, {39, 9}, {0, 9}, {0, 0}};
+  struct Case {
+    uint8_t gradationFlag;
+    bool stops;
+    bool ramp;  // a ramp from dark to light expected, else one plain colour
+  };
+  for (const Case c : {Case{1, true, true}, Case{0, true, false}, Case{1, false, false}}) {
+    SCOPED_TRACE(testing::Message() << int(c.gradationFlag) << " " << c.stops);
+    Picture picture(40, 10);
+    const uint32_t plain = 0x2040C0;
+    std::memcpy(picture.p.drawColours + 8, &plain, 4);
+    picture.p.drawColours[26] = c.gradationFlag;
+    GradationDef ramp{};
+    ramp.stopWord = c.stops ? 2 : 0;
+    ramp.colours[1] = 0xFFFFFF;
+    ramp.positions[1] = 100;
+    std::memcpy(picture.p.gradations[1], &ramp, sizeof ramp);
+    FillGradationShape.Set(kFillLinear);
+    FillOpacity.Set(100);
+    ASSERT_TRUE(FillPolygon(5, square, 0));
+    const auto at = [&](int x, int y) { return picture.pixels[(size_t)y * picture.p.rowBytes + 3 * x]; };
+    if (c.ramp) {
+      EXPECT_LT(at(2, 5), 32);
+      EXPECT_GT(at(37, 5), 223);
+      for (int x = 2; x < 37; ++x) EXPECT_LE(at(x, 5), at(x + 1, 5)) << x;
+      for (int x = 1; x < 39; ++x) EXPECT_EQ(at(x, 2), at(x, 7)) << "every row the same, " << x;
+    } else {
+      for (int x = 1; x < 39; ++x) EXPECT_EQ(0xC0, at(x, 5)) << x;
+    }
+  }
+}
