@@ -1103,6 +1103,14 @@ class TabletPaint : public RetouchTools {
     ::GetModuleFileNameA(nullptr, path, sizeof path);
     std::string folder(path);
     folder.resize(folder.find_last_of('\\') + 1);
+    // Wine loads its own library even by a full path unless the native one comes first.
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                          &key, nullptr) == ERROR_SUCCESS) {
+      static const char kNativeFirst[] = "native,builtin";
+      ::RegSetValueExA(key, "wintab32", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNativeFirst), sizeof kNativeFirst);
+      ::RegCloseKey(key);
+    }
     library = ::LoadLibraryA((folder + "wintab\\wintab32.dll").c_str());
     ASSERT_NE(nullptr, library);
     ForgetWintab();
@@ -1112,7 +1120,8 @@ class TabletPaint : public RetouchTools {
     calls = reinterpret_cast<int(WINAPI*)(int)>(::GetProcAddress(library, "WintabStandInCalls"));
     pending = reinterpret_cast<int(WINAPI*)()>(::GetProcAddress(library, "WintabStandInPending"));
     reset = reinterpret_cast<void(WINAPI*)()>(::GetProcAddress(library, "WintabStandInReset"));
-    ASSERT_TRUE(queue && calls && pending && reset);
+    ASSERT_TRUE(queue && calls && pending && reset) << "the stand-in library";
+    reset();
     RetouchTools::SetUp();
   }
   void TearDown() override {
@@ -1256,6 +1265,7 @@ TEST_F(TabletPaint, TheEraserEndBringsItsToolAndSettings) {
     ToolEvents.toolId = 0;
     Choose(67);
     ASSERT_NE(nullptr, CurrentTablet());
+    reset();  // no cursor seen yet
     Queue(2, {500});
     Pump();  // the cursor change reaches the view, then the command it posts
     Pump();

@@ -77,6 +77,8 @@ void PenDrawOp::OpenTablet() {
       !IsWintabLoaded())
     return;
   gTablet = std::make_unique<WTablet>(gViewWindow, (penFlags_ & kPenDrawTabletCursorMessages) != 0);
+  gLastTabletCursor = 0;
+  firstTabletCheck_ = 1;
 }
 
 void PenDrawOp::CloseTablet() { gTablet.reset(); }
