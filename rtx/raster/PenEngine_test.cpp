@@ -13,6 +13,7 @@
 #include "rtx/core/base/PixelBlend.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/FillEngine.h"
+#include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/RetouchPens.h"
@@ -450,4 +451,51 @@ TEST(FigureFill, GradationFillsRunOverTheFiguresBounds) {
       for (int x = 1; x < 39; ++x) EXPECT_EQ(0xC0, at(x, 5)) << x;
     }
   }
+}
+
+// A step painted on a layer's own planes (an 8 x 6 layer at (5, 2)) keeps the layer's
+// tiles: undo gives the layer its pixels and transparency back and leaves the document's
+// plane alone, and it is refused while another layer is current.
+TEST(LayerPlanes, AStepOfALayerUndoesOnThatLayerOnly) {
+  Picture picture(20, 10);
+  std::vector<unsigned char> layerPixels(24 * 6, 50), layerAlpha(8 * 6, 100);
+  vdatadef& p = picture.p;
+  p.layerId = 7;
+  p.layerX = 5;
+  p.layerY = 2;
+  p.layerWidth = 8;
+  p.layerHeight = 6;
+  p.layerRowBytes = 24;
+  p.layerAlphaRowBytes = 8;
+  p.layerPixels = layerPixels.data();
+  p.layerAlpha = layerAlpha.data();
+  const std::vector<unsigned char> document = picture.pixels, pixels = layerPixels, alpha = layerAlpha;
+  {
+    LayerPlaneScope scope(&p);
+    ASSERT_TRUE(scope.Active());
+    ASSERT_TRUE(scope.Ready());
+    EXPECT_EQ(8, p.width);
+    EXPECT_EQ(p.layerPixels, p.pixels);
+    BeginUndoStep(67);
+    const EdRect box = {1, 3, 1, 2};
+    SaveAreaForUndo(1, &box);
+    p.pixels[24 + 3] = 9;
+    p.alpha[8 + 1] = 255;
+    PushPixelUndoStep();
+  }
+  EXPECT_EQ(20, p.width) << "the document's planes again";
+  const std::vector<unsigned char> painted = layerPixels, paintedAlpha = layerAlpha;
+  ASSERT_NE(pixels, painted);
+  p.layerId = 8;  // another layer current: nothing undone
+  Undo();
+  EXPECT_EQ(painted, layerPixels);
+  p.layerId = 7;
+  Undo();
+  EXPECT_EQ(pixels, layerPixels);
+  EXPECT_EQ(alpha, layerAlpha);
+  EXPECT_EQ(document, picture.pixels);
+  Redo();
+  EXPECT_EQ(painted, layerPixels);
+  EXPECT_EQ(paintedAlpha, layerAlpha);
+  EXPECT_EQ(document, picture.pixels);
 }
