@@ -3,13 +3,17 @@
 // layer with transparency), a hard tip on an 8-bit picture and the dot spray. Each prints
 // the time per dab and per dab pixel beside a memcpy of the same dab boxes (rows at the
 // picture's stride) in the same run, and the ratio. A last line times a stroke of 1,000
-// points with its undo saving, as the brush lays it.
+// points with its undo saving, as the brush lays it, and one more with the redraw of each
+// segment's area into a view-sized device context. A stroke whose opacity follows a
+// pressure ramp reads its pressures as packets of the stand-in tablet library (there is no
+// tablet here).
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "rtx/core/RtxSettings.h"
@@ -19,6 +23,7 @@
 #include "rtx/raster/ShapePens.h"
 #include "rtx/raster/SprayPens.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/toolwindows/Tablet.h"
 
 namespace {
 
@@ -111,6 +116,120 @@ void SoftDabs(int32_t size, bool layer) {
   FreePenTip();
 }
 
+// A stroke of kDabs dabs whose pressure rises from 0 to full and falls again, each dab's
+// pressure read as a packet of the stand-in tablet: the packets are queued, taken one by
+// one through the tablet context and laid as one-pixel segments with opacity by pressure.
+void PressureRamp() {
+  char path[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string folder(path);
+  folder.resize(folder.find_last_of('\\') + 1);
+  HMODULE library = ::LoadLibraryA((folder + "wintab\\wintab32.dll").c_str());
+  auto queue = library ? reinterpret_cast<int(WINAPI*)(const int*, int)>(::GetProcAddress(library, "WintabStandInQueue"))
+                       : nullptr;
+  ForgetWintab();
+  if (!queue || !IsWintabLoaded()) {
+    std::printf("pressure ramp: no stand-in tablet library\n");
+    return;
+  }
+  WTablet tablet(nullptr, false);
+  if (!tablet.IsOpen()) {
+    std::printf("pressure ramp: the tablet context did not open\n");
+    return;
+  }
+  Picture picture(24, false);
+  PenTipSource.Set(kTipRound);
+  DrawOptionByte.Set(0x80);
+  picture.p.drawColours[25] = 0x80;
+  FillOpacity.Set(100);
+  ArcStep.Set(1);
+  PressureOptions.Set(0x81);
+  MakePenTip(false, 17, 17);
+  NormalPen pen;
+  pen.BuildTip();
+  pen.ApplyPressureOptions();
+  const EdRect area = {0, kWidth - 1, 1400, 1600};
+  BeginUndoStep(67);
+  SaveAreaForUndo(1, &area);
+  pen.SetWriteMode('7');
+  pen.BeginStroke();
+  tablet.ReadPressureRange();
+  double seconds = 0;
+  TabletSample sample{};
+  for (int32_t done = 0; done < kDabs;) {
+    int packets[40 * 6];
+    const int32_t n = std::min<int32_t>(40, kDabs - done);
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t k = done + i, ramp = k < kDabs / 2 ? k : kDabs - 1 - k;
+      const int v[6] = {1, 1, 0, 0, 1 + ramp * 1022 / (kDabs / 2), 0};
+      std::memcpy(packets + 6 * i, v, sizeof v);
+    }
+    queue(packets, n);
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < n && tablet.GetPacket(sample); ++i) {
+      gStrokePressure = {sample.pressure, sample.tangent};
+      const int32_t x = 100 + done + i;
+      pen.StrokeSegment(EdRect{x, x, 1500, 1500});
+    }
+    seconds += Seconds(start);
+    done += n;
+  }
+  ClearStrokeCoverageInDirtyTiles();
+  pen.FinishStroke();
+  PushPixelUndoStep();
+  Report("soft 17x17 pressure ramp (packets)", picture, 17, seconds);
+  FreePenTip();
+  PressureOptions.Set(0);
+}
+
+// The 1,000-point stroke with each segment's area drawn into a device context of a
+// 1280 x 1024 view at 100 % (the view's redraw of the changed rectangle).
+void StrokeWithRedraw() {
+  Picture picture(24, false);
+  PenTipSource.Set(kTipRound);
+  DrawOptionByte.Set(0x80);
+  picture.p.drawColours[25] = 0x80;
+  ArcStep.Set(1);
+  MakePenTip(false, 17, 17);
+  NormalPen pen;
+  pen.BuildTip();
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 1280, 1024);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  const auto start = std::chrono::steady_clock::now();
+  BeginUndoStep(67);
+  pen.SetWriteMode('7');
+  pen.BeginStroke();
+  int32_t x = 100, y = 100;
+  for (int32_t i = 0; i < 1000; ++i) {
+    const int32_t nx = 100 + (i * 37) % 1100, ny = 100 + (i * 53) % 850;
+    const EdRect box = {std::min(x, nx) - 9, std::max(x, nx) + 9, std::min(y, ny) - 9, std::max(y, ny) + 9};
+    SaveAreaForUndo(1, &box);
+    pen.StrokeSegment(EdRect{x, nx, y, ny});
+    const int32_t w = box.right - box.left + 1, h = box.bottom - box.top + 1;
+    ::StretchDIBits(dc, box.left, box.top, w, h, box.left, box.top, w, h, picture.p.pixels, &info, DIB_RGB_COLORS,
+                    SRCCOPY);
+    x = nx;
+    y = ny;
+  }
+  ClearStrokeCoverageInDirtyTiles();
+  pen.FinishStroke();
+  PushPixelUndoStep();
+  std::printf("1000-point stroke, undo + redraw  %8.1f ms (%u dabs)\n", Seconds(start) * 1e3, pen.DabCount());
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  FreePenTip();
+}
+
 }  // namespace
 
 int main() {
@@ -169,5 +288,7 @@ int main() {
     std::printf("1000-point stroke, undo saved     %8.1f ms (%u dabs)\n", Seconds(start) * 1e3, pen.DabCount());
     FreePenTip();
   }
+  StrokeWithRedraw();
+  PressureRamp();
   return 0;
 }

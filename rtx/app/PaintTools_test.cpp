@@ -24,10 +24,13 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/RDataId.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/ImageDocument.h"
+#include "rtx/document/LayerList.h"
+#include "rtx/document/Layers.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/SprayPens.h"
@@ -39,8 +42,10 @@
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
 #include "rtx/tools/RetouchTools.h"
+#include "rtx/tools/ShapeEditors.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/TemporaryTools.h"
+#include "rtx/toolwindows/Tablet.h"
 
 namespace {
 
@@ -944,3 +949,331 @@ TEST_F(PaintTools, WriteModesFollowThePictureAndAreStored) {
 }
 
 }  // namespace
+
+// Painting on a layer other than the background: a 30 x 20 layer at (20, 10), greys that
+// vary by column (x * x % 120), opaque on its left half and transparent on its right.
+class PaintOnLayer : public RetouchTools {
+ protected:
+  void SetUp() override {
+    RetouchTools::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    list = document->Layers();
+    ASSERT_NE(nullptr, list);
+    Colorpctldef image{};
+    ASSERT_TRUE(MakeLayerImage(&image, 30, 20, 24, false, true));
+    for (uint32_t y = 0; y < image.height; ++y)
+      for (uint32_t x = 0; x < image.width; ++x) {
+        std::memset(image.pixels + y * (uint32_t)image.rowBytes + 3 * x, (int)(x * x % 120), 3);
+        image.mask[y * (uint32_t)image.maskRowBytes + x] = x < 15 ? 255 : 0;
+      }
+    layer = list->NewLayerFromPicture(20, 10, &image, false);
+    list->SetCurrent(layer);
+  }
+  std::vector<unsigned char> LayerPixels() const {
+    return std::vector<unsigned char>(layer->picture.pixels,
+                                      layer->picture.pixels + (size_t)layer->picture.rowBytes * layer->picture.height);
+  }
+  std::vector<unsigned char> LayerAlpha() const {
+    return std::vector<unsigned char>(layer->picture.mask,
+                                      layer->picture.mask + (size_t)layer->picture.maskRowBytes * layer->picture.height);
+  }
+  uint32_t LayerPixel(int32_t x, int32_t y) const {
+    const unsigned char* q = layer->picture.pixels + (size_t)y * (uint32_t)layer->picture.rowBytes + 3 * x;
+    return (uint32_t)q[0] | q[1] << 8 | q[2] << 16;
+  }
+  uint8_t LayerAlphaAt(int32_t x, int32_t y) const {
+    return layer->picture.mask[(size_t)y * (uint32_t)layer->picture.maskRowBytes + x];
+  }
+  uint32_t Shown(int32_t x, int32_t y) const {
+    const vdatadef* p = document->Picture();
+    const unsigned char* q = p->composite + (size_t)y * p->rowBytes + 3 * x;
+    return (uint32_t)q[0] | q[1] << 8 | q[2] << 16;
+  }
+  RDataIdArray registry;  // the layers' ids
+  VDefLayerList* list = nullptr;
+  VDefLayer* layer = nullptr;
+};
+
+// Every painting tool paints the current layer's own planes where the pointer went (the
+// layer's points are the document's less its place), leaves the background as it was,
+// shows the stroke in the picture as displayed, and undoes and redoes on the layer.
+TEST_F(PaintOnLayer, EveryToolPaintsTheCurrentLayer) {
+  FillOpacity.Set(100);
+  for (const int32_t command : {67, 75, 74, 68, 80, 78, 81, 82}) {
+    SCOPED_TRACE(command);
+    DestroyCurrentTool();
+    ToolEvents.toolId = 0;
+    Choose(command);
+    ASSERT_NE(nullptr, CurrentTool());
+    // Quick copy: the reference at the layer's (4, 4).
+    if (command == 82) Drag({{24, 14}}, true);
+    const std::vector<unsigned char> background = Pixels(), pixels = LayerPixels(), alpha = LayerAlpha();
+    const uint32_t shown = Shown(30, 20), topRow = LayerPixel(10, 0);
+    Drag({{26, 20}, {30, 20}, {34, 20}, {38, 20}});
+    EXPECT_EQ(background, Pixels()) << "the background is not painted";
+    const std::vector<unsigned char> paintedPixels = LayerPixels(), paintedAlpha = LayerAlpha();
+    EXPECT_TRUE(paintedPixels != pixels || paintedAlpha != alpha) << "the layer is painted";
+    if (command != 68) EXPECT_EQ(topRow, LayerPixel(10, 0)) << "the layer's top row is beyond the stroke";
+    if (command == 67 || command == 74) {
+      EXPECT_NE(pixels[10 * (size_t)layer->picture.rowBytes + 30], paintedPixels[10 * (size_t)layer->picture.rowBytes + 30])
+          << "at the layer's (10, 10)";
+      EXPECT_NE(shown, Shown(30, 20)) << "the picture as displayed follows";
+      EXPECT_EQ(Shown(30, 20), LayerPixel(10, 10));
+    }
+    Choose(1);
+    EXPECT_EQ(pixels, LayerPixels()) << "undo";
+    EXPECT_EQ(alpha, LayerAlpha()) << "undo";
+    EXPECT_EQ(background, Pixels());
+    if (command == 67) EXPECT_EQ(shown, Shown(30, 20)) << "shown as it was";
+    Choose(16);
+    EXPECT_EQ(paintedPixels, LayerPixels()) << "redo";
+    EXPECT_EQ(paintedAlpha, LayerAlpha()) << "redo";
+    EXPECT_EQ(background, Pixels());
+    Choose(1);
+  }
+  // The eraser clears the layer's transparency.
+  DestroyCurrentTool();
+  Choose(75);
+  Drag({{24, 20}, {26, 20}});
+  EXPECT_LT(LayerAlphaAt(5, 10), 8);
+  EXPECT_EQ(255, LayerAlphaAt(5, 0));
+}
+
+// Quick copy with Shift copies from the picture as displayed, all visible layers merged,
+// also onto a layer: a red background left of the layer comes onto its transparent part,
+// where the layer's own planes hold nothing at the source.
+TEST_F(PaintOnLayer, QuickCopyTakesTheMergedPictureWithShift) {
+  FillOpacity.Set(100);
+  vdatadef* p = document->Picture();
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 20; ++x) {
+      unsigned char* q = p->pixels + (size_t)y * p->rowBytes + 3 * x;
+      q[0] = 0, q[1] = 0, q[2] = 0xFF;
+    }
+  list->CompositeAndRefresh(nullptr);
+  Choose(82);
+  Drag({{5, 20}}, true);
+  const std::vector<unsigned char> alpha = LayerAlpha();
+  // Without Shift the source lies outside the layer: nothing is copied.
+  Drag({{40, 20}, {41, 20}});
+  EXPECT_EQ(alpha, LayerAlpha());
+  Choose(1);
+  // With Shift at the press: the merged picture's red.
+  const std::vector<unsigned char> background = Pixels();
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, At(40, 20));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, At(41, 20));
+  SendMessageA(view->HWindow, WM_LBUTTONUP, MK_SHIFT, At(41, 20));
+  Pump();
+  EXPECT_EQ(0xFF0000u, LayerPixel(20, 10));
+  EXPECT_EQ(255, LayerAlphaAt(20, 10));
+  EXPECT_EQ(0xFF0000u, Shown(40, 20));
+  EXPECT_EQ(background, Pixels());
+}
+
+// A painted brush stroke's path, its repeated points dropped, becomes the last figure of the
+// lines tool (in the document's points also on a layer), which command 73 draws again; an
+// erasing stroke (the right button) stores nothing.
+TEST_F(PaintOnLayer, TheBrushPathBecomesTheLastFigure) {
+  ClearLastShape();
+  Choose(67);
+  Drag({{22, 12}, {22, 12}, {30, 15}, {30, 15}, {35, 25}}, true);
+  EXPECT_FALSE(LastShapeExists()) << "an erasing stroke";
+  Drag({{22, 12}, {22, 12}, {30, 15}, {30, 15}, {35, 25}});
+  ASSERT_TRUE(LastShapeExists());
+  EXPECT_EQ(65, LastShapeToolId());
+  const std::vector<ShapePoint> points = LastShapePoints();
+  ASSERT_EQ(3u, points.size());
+  const int16_t expected[3][2] = {{22, 12}, {30, 15}, {35, 25}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(expected[i][0], points[i].x) << i;
+    EXPECT_EQ(expected[i][1], points[i].y) << i;
+  }
+  Choose(73);
+  ASSERT_NE(nullptr, CurrentTool());
+  EXPECT_EQ(65, CurrentTool()->toolId);
+}
+
+// The painting tools with a tablet: the stand-in library (one tablet, pressure and tangent
+// axes of 0..1023, the pen tip as cursor 1 and the eraser as cursor 2) in place of Wine's
+// own, loaded by name as the program loads it.
+class TabletPaint : public RetouchTools {
+ protected:
+  void SetUp() override {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder(path);
+    folder.resize(folder.find_last_of('\\') + 1);
+    // Wine loads its own library even by a full path unless the native one comes first.
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                          &key, nullptr) == ERROR_SUCCESS) {
+      static const char kNativeFirst[] = "native,builtin";
+      ::RegSetValueExA(key, "wintab32", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNativeFirst), sizeof kNativeFirst);
+      ::RegCloseKey(key);
+    }
+    library = ::LoadLibraryA((folder + "wintab\\wintab32.dll").c_str());
+    ASSERT_NE(nullptr, library);
+    ForgetWintab();
+    ASSERT_TRUE(IsWintabLoaded());
+    ASSERT_EQ(library, ::GetModuleHandleA("wintab32")) << "the stand-in answers for the library's name";
+    queue = reinterpret_cast<int(WINAPI*)(const int*, int)>(::GetProcAddress(library, "WintabStandInQueue"));
+    calls = reinterpret_cast<int(WINAPI*)(int)>(::GetProcAddress(library, "WintabStandInCalls"));
+    pending = reinterpret_cast<int(WINAPI*)()>(::GetProcAddress(library, "WintabStandInPending"));
+    reset = reinterpret_cast<void(WINAPI*)()>(::GetProcAddress(library, "WintabStandInReset"));
+    ASSERT_TRUE(queue && calls && pending && reset) << "the stand-in library";
+    reset();
+    RetouchTools::SetUp();
+  }
+  void TearDown() override {
+    RetouchTools::TearDown();
+    ForgetWintab();
+  }
+  // Packets of the cursor with these normal pressures (tangent 512).
+  void Queue(int cursor, std::initializer_list<int> pressures) {
+    for (int p : pressures) {
+      const int packet[6] = {cursor, 1, 0, 0, p, 512};
+      ASSERT_EQ(1, queue(packet, 1));
+    }
+  }
+  // A stroke along row y from x0 to x1, one packet of each pressure before each point.
+  void TabletStroke(int y, int x0, const std::vector<int>& pressures, int cursor = 1) {
+    Queue(cursor, {pressures[0]});
+    SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(x0, y));
+    for (size_t i = 1; i < pressures.size(); ++i) {
+      Queue(cursor, {pressures[i]});
+      SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(x0 + (int)i, y));
+    }
+    SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(x0 + (int)pressures.size() - 1, y));
+    Pump();
+  }
+  uint8_t Level(int x, int y) { return (uint8_t)(Pixel(x, y) & 0xFF); }
+
+  HMODULE library = nullptr;
+  int(WINAPI* queue)(const int*, int) = nullptr;
+  int(WINAPI* calls)(int) = nullptr;
+  int(WINAPI* pending)() = nullptr;
+  void(WINAPI* reset)() = nullptr;
+};
+
+// With the tablet option off the pens never open the tablet; with it on, the first press
+// opens one context on the view (packets at 0x41E), a stroke takes at most 40 packets a
+// move, skips packets of pressure 0, and the program's activation brings the context to
+// the top and enables it (ordinals 41 and 40) or disables it.
+TEST_F(TabletPaint, PacketsFeedTheStrokeAndTheContextFollowsTheProgram) {
+  FillOpacity.Set(100);
+  PressureOptions.Set(0x01);  // opacity by pressure, but the tablet option off
+  Choose(67);
+  Drag({{5, 5}, {10, 5}});
+  EXPECT_EQ(0, calls(wintab::kOpenA));
+  PressureOptions.Set(0x81);
+  Choose(74);
+  Choose(67);
+  auto* pen = dynamic_cast<PenWrite*>(CurrentTool());
+  ASSERT_NE(nullptr, pen);
+  Queue(1, {1023});
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(10, 20));
+  ASSERT_NE(nullptr, CurrentTablet());
+  EXPECT_TRUE(CurrentTablet()->IsOpen());
+  EXPECT_EQ(1, calls(wintab::kOpenA));
+  EXPECT_TRUE(pen->TabletStroke());
+  EXPECT_EQ(1023, CurrentTablet()->PressureRange());
+  // 50 packets, one move: 40 are taken.
+  std::vector<int> many;
+  for (int i = 0; i < 50; ++i) many.insert(many.end(), {1, 1, 0, 0, 1023, 0});
+  ASSERT_EQ(50, queue(many.data(), 50));
+  const int before = calls(wintab::kPacketsGet);
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(12, 20));
+  EXPECT_EQ(40, calls(wintab::kPacketsGet) - before);
+  EXPECT_EQ(10, pending());
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(12, 20));
+  Pump();
+  EXPECT_EQ(0, pending()) << "the stroke's end empties the queue";
+  // Packets of pressure 0 lay nothing.
+  const std::vector<unsigned char> unpainted = Pixels();
+  Queue(1, {1023});
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(40, 30));
+  Queue(1, {0, 0});
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(45, 30));
+  EXPECT_EQ(unpainted, Pixels());
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(45, 30));
+  Pump();
+  // The program's activation.
+  const HWND frame = app.GetMainWindow()->HWindow;
+  const int overlap = calls(wintab::kOverlap), enable = calls(wintab::kEnable);
+  SendMessageA(frame, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_EQ(overlap + 1, calls(wintab::kOverlap));
+  EXPECT_EQ(enable + 1, calls(wintab::kEnable));
+  SendMessageA(frame, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(overlap + 1, calls(wintab::kOverlap)) << "deactivation only disables";
+  EXPECT_EQ(enable + 2, calls(wintab::kEnable));
+  DestroyCurrentTool();
+  EXPECT_EQ(nullptr, CurrentTablet()) << "the tool closes its context";
+}
+
+// Opacity by pressure: a light pen paints lighter than a firm one; with the slow smoothing
+// the opacity rises 2 a dab and a lighter pressure later in the stroke never takes it back,
+// while without it the stroke follows the pressure down again. The eraser end erases.
+TEST_F(TabletPaint, PressureDrivesTheOpacityAndTheEraserEndErases) {
+  FillOpacity.Set(100);
+  ArcStep.Set(1);
+  PressureOptions.Set(0x81);
+  Choose(67);
+  std::vector<int> firm(30, 1023), light(30, 100);
+  TabletStroke(5, 10, firm);
+  TabletStroke(15, 10, light);
+  EXPECT_LT(Level(35, 5), Level(35, 15)) << "the firm stroke is darker";
+  // Rising at full pressure, then a light pen, with and without the slow smoothing.
+  std::vector<int> upAndDown(30, 1023);
+  upAndDown.insert(upAndDown.end(), 25, 50);
+  TabletStroke(25, 2, upAndDown);
+  PressureOptions.Set(0x81 | 0x20);
+  Choose(74);
+  Choose(67);
+  TabletStroke(35, 2, upAndDown);
+  EXPECT_GT(Level(55, 25), Level(31, 25)) << "without smoothing the stroke lightens again";
+  EXPECT_LE(Level(55, 35), Level(31, 35)) << "the slow smoothing never goes back within a stroke";
+  EXPECT_GT(Level(20, 35), Level(20, 25)) << "and rises 2 a dab, not 3";
+  // The eraser end on the firm stroke: the white background comes back.
+  const uint8_t dark = Level(20, 5);
+  ASSERT_LT(dark, 0xFF);
+  TabletStroke(5, 15, std::vector<int>(10, 1023), 2);
+  EXPECT_GT(Level(20, 5), dark);
+}
+
+// The eraser end brings the tool and settings its cursor record keeps (records as RTX.PRF
+// gives them back at the start): when the tablet reports the eraser near, the record's
+// settings and pressure options are applied and the eraser is chosen. A record naming no
+// tool the factory makes applies its settings but chooses nothing.
+TEST_F(TabletPaint, TheEraserEndBringsItsToolAndSettings) {
+  const auto record = [](int cursor, int tool, uint8_t opacity) {
+    PenOptionSet r(kCursorRecordSize, 0);
+    std::memcpy(r.data(), &cursor, 4);
+    std::memcpy(r.data() + 4, &tool, 4);
+    r[8] = 0x81;
+    r[16 + 8] = opacity;                 // the pen record's opacity
+    const uint16_t applies = 0x0002;     // opacity only
+    std::memcpy(r.data() + 16, &applies, 2);
+    return r;
+  };
+  for (const int tool : {75, 9999}) {
+    SCOPED_TRACE(tool);
+    ResetSettingsToFactory();
+    PenOptionSets().push_back(record(2, tool, 33));
+    PressureOptions.Set(0x80);
+    FillOpacity.Set(100);
+    DestroyCurrentTool();
+    ToolEvents.toolId = 0;
+    Choose(67);
+    ASSERT_NE(nullptr, CurrentTablet());
+    reset();  // no cursor seen yet
+    Queue(2, {500});
+    Pump();  // the cursor change reaches the view, then the command it posts
+    Pump();
+    ASSERT_NE(nullptr, CurrentTool());
+    EXPECT_EQ(tool == 75 ? 75 : 67, CurrentTool()->toolId);
+    // Chosen, the eraser brings its group's own opacity; a record without a tool leaves
+    // its opacity in force.
+    if (tool != 75) EXPECT_EQ(33, FillOpacity.Get() & 0x7F) << "the record's opacity";
+    EXPECT_EQ(0x81, PressureOptions.Get()) << "the record's pressure options";
+  }
+}

@@ -5,6 +5,7 @@
 #include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/core/RtxSettingsFile.h"
 #include "rtx/tools/EditState.h"
+#include "rtx/tools/PenDrawOp.h"
 #include "rtx/tools/PenOptions.h"
 
 #include "platform/Scoped.h"
@@ -1052,6 +1053,8 @@ void QuorAppl::SetAppActive(bool active) {
 
 LRESULT QuorAppl::EvActivateApp(WPARAM active, LPARAM) {
   SetAppActive(active != 0);
+  // The tablet's packets belong to the program in front.
+  EnableTabletContext(active != 0 ? 1 : 0);
   return 0;
 }
 

@@ -191,6 +191,11 @@ std::vector<PenOptionSet>& PenOptionSets() {
   return sets;
 }
 
+bool& RestoreCursorSettings() {
+  static bool restore = true;
+  return restore;
+}
+
 void ResetSettingsToFactory() {
   const Factory& f = TheFactory();
   std::memcpy(DrawSettings, f.draw, sizeof DrawSettings);
@@ -198,6 +203,7 @@ void ResetSettingsToFactory() {
   std::memcpy(PenSettings, f.pen, sizeof PenSettings);
   std::memcpy(FilterSettings, f.filter, sizeof FilterSettings);
   PenOptionSets().clear();
+  RestoreCursorSettings() = true;
 }
 
 const uint8_t* FactoryDrawSettings() { return TheFactory().draw; }

@@ -37,6 +37,8 @@ static_assert(sizeof(BackupSettings) == 16, "four 32-bit values");
 // carrying no data.
 using PenOptionSet = std::vector<uint8_t>;
 std::vector<PenOptionSet>& PenOptionSets();
+// The first tablet cursor seen applies its stored settings (true at the program's start).
+bool& RestoreCursorSettings();
 
 // Puts every block back to the factory values (and empties the pen option sets).
 void ResetSettingsToFactory();

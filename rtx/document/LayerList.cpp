@@ -18,6 +18,7 @@
 #include "rtx/raster/PictureRotation.h"
 #include "rtx/raster/Resample.h"
 #include "rtx/document/LayerStep.h"
+#include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
 #include "platform/Sjis.h"
@@ -89,6 +90,9 @@ VDefLayerList* LayerListOf(const vdatadef* picture) {
 VDefLayerList::VDefLayerList(vdatadef* picture) : picture_(picture) {
   gLists.push_back(this);
   SetUndoLayerHandlers(LayerStateExchanger, LayerStateFreer, LayerStateSizer);
+  SetLayerFieldsRefresher([](vdatadef* picture) {
+    if (VDefLayerList* list = LayerListOf(picture)) list->SyncCurrentFields();
+  });
   try {
     SetCurrent(new VDefLayer(this, nullptr, true));
   } catch (...) {
@@ -247,6 +251,15 @@ void VDefLayerList::CompositeAndRefresh(const LayerRect* rect) {
 void VDefLayerList::SetCurrent(VDefLayer* layer) {
   if (!layer || layer == current_) return;
   current_ = layer;
+  SyncCurrentFields();
+  changed_ = 1;
+  if (layer->IsProtected()) picture_->flags |= kPictProtectTransparent;
+  else picture_->flags &= ~kPictProtectTransparent;
+}
+
+void VDefLayerList::SyncCurrentFields() {
+  const VDefLayer* layer = current_;
+  if (!layer) return;
   picture_->layerId = layer->Id();
   picture_->layerX = layer->record.x;
   picture_->layerY = layer->record.y;
@@ -261,9 +274,6 @@ void VDefLayerList::SetCurrent(VDefLayer* layer) {
     picture_->layerPixels = layer->picture.pixels;
     picture_->layerAlpha = layer->HasAlpha() ? layer->picture.mask : nullptr;
   }
-  changed_ = 1;
-  if (layer->IsProtected()) picture_->flags |= kPictProtectTransparent;
-  else picture_->flags &= ~kPictProtectTransparent;
 }
 
 VDefLayer* VDefLayerList::NewLayer(const char* name) {

@@ -72,6 +72,9 @@ class VDefLayerList {
   VDefLayer* DuplicateLayer(VDefLayer* layer);
   void DeleteLayer(VDefLayer* layer);
   void SetCurrent(VDefLayer* layer);
+  // The picture record's fields of the current layer (id, place, size, planes) as the layer
+  // has them now.
+  void SyncCurrentFields();
   void MoveToTop(VDefLayer* layer);
   void MoveUp(VDefLayer* layer);
   void MoveDown(VDefLayer* layer);

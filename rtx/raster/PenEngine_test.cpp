@@ -13,6 +13,7 @@
 #include "rtx/core/base/PixelBlend.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/FillEngine.h"
+#include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/RetouchPens.h"
@@ -414,3 +415,87 @@ TEST(SprayTips, AirbrushTipOfSize1) {
 }
 
 }  // namespace
+
+// A filled figure whose fill colour is a gradation fills along the gradation of the
+// settings (a linear one here, black to white from left to right over the figure's
+// bounds); a plain fill colour, an indexed picture or a gradation without stops fill with
+// the plain colour.
+TEST(FigureFill, GradationFillsRunOverTheFiguresBounds) {
+  const ShapePoint square[5] = {{0, 0}, {39, 0}, {39, 9}, {0, 9}, {0, 0}};
+  struct Case {
+    uint8_t gradationFlag;
+    bool stops;
+    bool ramp;  // a ramp from dark to light expected, else one plain colour
+  };
+  for (const Case c : {Case{1, true, true}, Case{0, true, false}, Case{1, false, false}}) {
+    SCOPED_TRACE(testing::Message() << int(c.gradationFlag) << " " << c.stops);
+    Picture picture(40, 10);
+    const uint32_t plain = 0x2040C0;
+    std::memcpy(picture.p.drawColours + 8, &plain, 4);
+    picture.p.drawColours[26] = c.gradationFlag;
+    GradationDef ramp{};
+    ramp.stopWord = c.stops ? 2 : 0;
+    ramp.colours[1] = 0xFFFFFF;
+    ramp.positions[1] = 100;
+    std::memcpy(picture.p.gradations[1], &ramp, sizeof ramp);
+    FillGradationShape.Set(kFillLinear);
+    FillOpacity.Set(100);
+    ASSERT_TRUE(FillPolygon(5, square, 0));
+    const auto at = [&](int x, int y) { return picture.pixels[(size_t)y * picture.p.rowBytes + 3 * x]; };
+    if (c.ramp) {
+      EXPECT_LT(at(2, 5), 32);
+      EXPECT_GT(at(37, 5), 223);
+      for (int x = 2; x < 37; ++x) EXPECT_LE(at(x, 5), at(x + 1, 5)) << x;
+      for (int x = 1; x < 39; ++x) EXPECT_EQ(at(x, 2), at(x, 7)) << "every row the same, " << x;
+    } else {
+      for (int x = 1; x < 39; ++x) EXPECT_EQ(0xC0, at(x, 5)) << x;
+    }
+  }
+}
+
+// A step painted on a layer's own planes (an 8 x 6 layer at (5, 2)) keeps the layer's
+// tiles: undo gives the layer its pixels and transparency back and leaves the document's
+// plane alone, and it is refused while another layer is current.
+TEST(LayerPlanes, AStepOfALayerUndoesOnThatLayerOnly) {
+  Picture picture(20, 10);
+  std::vector<unsigned char> layerPixels(24 * 6, 50), layerAlpha(8 * 6, 100);
+  vdatadef& p = picture.p;
+  p.layerId = 7;
+  p.layerX = 5;
+  p.layerY = 2;
+  p.layerWidth = 8;
+  p.layerHeight = 6;
+  p.layerRowBytes = 24;
+  p.layerAlphaRowBytes = 8;
+  p.layerPixels = layerPixels.data();
+  p.layerAlpha = layerAlpha.data();
+  const std::vector<unsigned char> document = picture.pixels, pixels = layerPixels, alpha = layerAlpha;
+  {
+    LayerPlaneScope scope(&p);
+    ASSERT_TRUE(scope.Active());
+    ASSERT_TRUE(scope.Ready());
+    EXPECT_EQ(8, p.width);
+    EXPECT_EQ(p.layerPixels, p.pixels);
+    BeginUndoStep(67);
+    const EdRect box = {1, 3, 1, 2};
+    SaveAreaForUndo(1, &box);
+    p.pixels[24 + 3] = 9;
+    p.alpha[8 + 1] = 255;
+    PushPixelUndoStep();
+  }
+  EXPECT_EQ(20, p.width) << "the document's planes again";
+  const std::vector<unsigned char> painted = layerPixels, paintedAlpha = layerAlpha;
+  ASSERT_NE(pixels, painted);
+  p.layerId = 8;  // another layer current: nothing undone
+  Undo();
+  EXPECT_EQ(painted, layerPixels);
+  p.layerId = 7;
+  Undo();
+  EXPECT_EQ(pixels, layerPixels);
+  EXPECT_EQ(alpha, layerAlpha);
+  EXPECT_EQ(document, picture.pixels);
+  Redo();
+  EXPECT_EQ(painted, layerPixels);
+  EXPECT_EQ(paintedAlpha, layerAlpha);
+  EXPECT_EQ(document, picture.pixels);
+}

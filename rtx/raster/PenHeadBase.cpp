@@ -16,6 +16,7 @@
 #include "rtx/raster/FillEngine.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/ShapePens.h"
+#include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/ToolMasks.h"
 #include "rtx/raster/UndoTiles.h"
 
@@ -43,12 +44,7 @@ void* (*gTipAllocator)(uint32_t) = AllocZeroed;
 
 }  // namespace
 
-uint32_t GetMaskValueAt(int32_t x, int32_t y) {
-  const vdatadef* p = gCurrentPicture;
-  if (!p || !p->mask || x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
-  const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
-  return (p->flags & kPictMask8) ? row[x] : (GetBit(row, x) ? 255u : 0u);
-}
+uint32_t GetMaskValueAt(int32_t x, int32_t y) { return SelectionMaskValue(gCurrentPicture, x, y); }
 
 uint32_t (*SelectMaskRoutine(uint32_t writeMode))(int32_t, int32_t) {
   const vdatadef* p = gCurrentPicture;

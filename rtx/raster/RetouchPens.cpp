@@ -7,6 +7,7 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/PixelBlend.h"
+#include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/UndoTiles.h"
 
 const uint8_t WaterBlurKernel[5][5] = {
@@ -197,9 +198,9 @@ const unsigned char* SpreadPen::VisiblePixelAt(int32_t x, int32_t y) const {
   // A fully transparent layer pixel holds no colour of its own: what shows there is the
   // picture as displayed.
   const vdatadef* p = gCurrentPicture;
-  if ((flags_ & kPenTransparencyTarget) && p->alpha && p->composite && bytesPerPixel_ == 3 && target_ == p->pixels &&
+  if ((flags_ & kPenTransparencyTarget) && p->alpha && bytesPerPixel_ == 3 && target_ == p->pixels &&
       p->alpha[(size_t)y * p->alphaRowBytes + x] == 0)
-    return p->composite + (size_t)y * p->rowBytes + (size_t)x * 3;
+    if (const unsigned char* shown = ComposedPixelAt(p, x, y)) return shown;
   return TargetPixelAt(x, y);
 }
 
@@ -279,10 +280,9 @@ void DuplicatePen::Dab(int32_t x, int32_t y) {
   unsigned char* coverage = StrokeCoverage(0);
   if (!coverage) return;
   // The source is the edited plane itself, so the copy picks up what it has just laid; with
-  // the merged choice, the picture as displayed when it has such a plane of the same layout.
-  const bool merged = sampleMerged_ && p->composite && !(flags_ & kPenTransparencyTarget) && bytesPerPixel_ == 3 &&
-                      target_ == p->pixels;
-  const unsigned char* plane = merged ? p->composite : target_;
+  // the merged choice, the picture as displayed (all visible layers) when it has layers, also
+  // while a layer is painted.
+  const bool merged = sampleMerged_ && bytesPerPixel_ == 3 && target_ == p->pixels && ComposedPixelAt(p, 0, 0);
   const uint32_t row = CoverageRow();
   for (int32_t j = 0; j < box.height; ++j) {
     const int32_t py = box.top + j, sy = py + offsetY_;
@@ -291,7 +291,8 @@ void DuplicatePen::Dab(int32_t x, int32_t y) {
     for (int32_t i = 0; i < box.width; ++i) {
       const uint32_t t = tip[i];
       const int32_t px = box.left + i, sx = px + offsetX_;
-      if (!t || !sourceInside(sx, sy)) continue;
+      // The merged picture is the document's: its points lie beyond a layer's edges too.
+      if (!t || (!merged && !sourceInside(sx, sy))) continue;
       const uint32_t m = routines_.maskTest(px, py);
       if (m == 255) continue;
       uint32_t c = cov[px];
@@ -299,7 +300,9 @@ void DuplicatePen::Dab(int32_t x, int32_t y) {
         c = std::min(c + t, opacity);
         cov[px] = (unsigned char)c;
       }
-      const unsigned char* source = plane + (size_t)sy * (uint32_t)targetRowBytes_ + (size_t)sx * bytesPerPixel_;
+      const unsigned char* source =
+          merged ? ComposedPixelAt(p, sx, sy) : target_ + (size_t)sy * (uint32_t)targetRowBytes_ + (size_t)sx * bytesPerPixel_;
+      if (!source) continue;
       unsigned char colour[4] = {};
       std::memcpy(colour, source, bytesPerPixel_);
       PaintColourFromCoverage(px, py, m, c, colour);

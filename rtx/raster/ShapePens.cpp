@@ -7,17 +7,16 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/raster/FillEngine.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/ToolMasks.h"
 
 namespace {
 
-uint32_t PenMaskValue(const vdatadef* p, int32_t x, int32_t y) {
-  const unsigned char* row = p->mask + (size_t)y * p->maskRowBytes;
-  return (p->flags & kPictMask8) ? row[x] : (GetBit(row, x) ? 255u : 0u);
-}
+uint32_t PenMaskValue(const vdatadef* p, int32_t x, int32_t y) { return SelectionMaskValue(p, x, y); }
 
 uint32_t PenPixel(const vdatadef* p, int32_t x, int32_t y) {
   const unsigned char* row = p->pixels + (size_t)y * p->rowBytes;
@@ -69,7 +68,23 @@ bool FillPolygon(int32_t count, const ShapePoint* points, int32_t angle) {
   const EdRect bounds = {scan.firstColumn, scan.firstColumn + (int32_t)scan.mask.width - 1, scan.bounds.top,
                          scan.bounds.bottom};
   {
-    FullCPCTL fill(kFillColour, &scan.mask, bounds, angle);
+    // A gradation fill colour fills with the gradation shape of the settings, its ramp from
+    // the picture's fill gradation, running over the polygon's bounds. The ramp is made of
+    // colours (24-bit) or grey levels: indexed and 1-bit pictures, and a gradation without
+    // stops, fill with the plain colour.
+    const DrawingColours& colours = ColoursOf(*p);
+    const uint8_t shape = FillGradationShape.Get();
+    GradationDef definition;
+    static_assert(sizeof p->gradations[1] == sizeof definition, "one record");
+    std::memcpy(&definition, p->gradations[1], sizeof definition);
+    const bool gradation = (colours.fillGradation & 1) && shape >= kFillLinear && shape <= kFillDiamond &&
+                           (p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey))) &&
+                           (definition.stopWord & 0xFF) != 0;
+    FullCPCTL fill(gradation ? shape : kFillColour, &scan.mask, bounds, angle);
+    if (gradation) {
+      fill.SetColourRamp(GradationRampKind.Get() >> 4, definition);
+      fill.SetGradationPoints(GradationStartX.Get(), GradationStartY.Get(), angle);
+    }
     if (fill.IsReady()) fill.FillMaskedRows();
   }
   FreeBlock(scan.mask.pixels);

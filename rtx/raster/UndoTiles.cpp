@@ -9,6 +9,7 @@
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PlaneRows.h"
+#include "rtx/raster/LayerPlanes.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ uint32_t gAlphaCapacity = 0;
 int32_t gPendingOperation = 0;
 BackUpChain gChain = {nullptr, nullptr, nullptr, 0};
 unsigned char* gCoverage[2] = {nullptr, nullptr};
+// The size of the plane the coverage was made for.
+int32_t gCoverageWidth = 0, gCoverageHeight = 0;
+// The pending change was saved on a layer's own planes.
+bool gPendingOnLayer = false;
 UndoRepaintHook gRepaint = nullptr;
 UndoLayerQuery gLayerQuery = nullptr;
 UndoLayerExchanger gLayerExchanger = nullptr;
@@ -45,6 +50,17 @@ bool AlphaEditing(const vdatadef* p) { return (p->flags & kPictAlphaEdit) && p->
 uint32_t BitmapBytes() { return (uint32_t)((gMap.columns * gMap.rows + 7) / 8); }
 bool IsDirty(int32_t n) { return (gMap.dirty[n >> 3] & (0x80 >> (n & 7))) != 0; }
 void SetDirty(int32_t n) { gMap.dirty[n >> 3] |= (unsigned char)(0x80 >> (n & 7)); }
+
+bool CoverageFits() {
+  const vdatadef* p = gCurrentPicture;
+  return gCoverage[0] && p && p->width == gCoverageWidth && p->height == gCoverageHeight &&
+         (gCoverage[1] != nullptr) == (p->alpha != nullptr);
+}
+
+bool InLayerScope() {
+  const LayerPlaneScope* s = ActiveLayerPlaneScope();
+  return s && s->Active();
+}
 
 bool BoundsEmpty() { return gMap.bounds.left > gMap.bounds.right || gMap.bounds.top > gMap.bounds.bottom; }
 
@@ -335,9 +351,20 @@ void SwapBackgroundWithBlock(BackUpChainBlock* b) {
   b->background = c;
 }
 
-void ApplyBlock(BackUpChainBlock* b, bool clearCoverage) {
+// False: a step of a layer's own planes while that layer is not current (nothing changed).
+bool ApplyBlock(BackUpChainBlock* b, bool clearCoverage) {
+  if ((b->flags & kUndoLayerPlanes) && b->layer != gCurrentPicture->layerId) return false;
   BeginWaitCursor();
-  RestoreBlockPixels(b);
+  if (b->flags & kUndoLayerPlanes) {
+    LayerPlaneScope scope(gCurrentPicture);
+    if (!scope.Active() || !scope.Ready()) {
+      EndWaitCursor();
+      return false;
+    }
+    RestoreBlockPixels(b);
+  } else {
+    RestoreBlockPixels(b);
+  }
   SwapBackgroundWithBlock(b);
   if (b->flags & kUndoPalette) {
     for (int i = 0; i < PALLET_ENTRIES; ++i) {
@@ -346,11 +373,12 @@ void ApplyBlock(BackUpChainBlock* b, bool clearCoverage) {
       b->palette[i] = e;
     }
   } else if (clearCoverage && gCoverage[0]) {
-    std::memset(gCoverage[0], 0, PlaneRowBytes(gCurrentPicture->width, 8) * (size_t)gCurrentPicture->height);
+    std::memset(gCoverage[0], 0, PlaneRowBytes(gCoverageWidth, 8) * (size_t)gCoverageHeight);
   }
   Repaint(nullptr);
   gCurrentPicture->flags |= kPictRefreshViews;
   EndWaitCursor();
+  return true;
 }
 
 // A layer step goes through the layer list's exchange; false: refused, nothing changed.
@@ -534,7 +562,10 @@ unsigned char* BeginUndoStep(int32_t id) {
 void ResetChangedBounds() {
   gMap.bounds = EdRect{INT_MAX, INT_MIN, INT_MAX, INT_MIN};
   gMap.pendingKind = 0;
+  gPendingOnLayer = false;
 }
+
+bool PendingOnLayerPlanes() { return gMap.pendingKind && gPendingOnLayer; }
 
 bool GetChangedBounds(EdRect* out) {
   *out = gMap.bounds;
@@ -544,6 +575,7 @@ bool GetChangedBounds(EdRect* out) {
 void SaveAreaForUndo(int32_t type, const EdRect* rect) {
   vdatadef* p = gCurrentPicture;
   if (!p || !gSave || !gMap.dirty) return;
+  gPendingOnLayer = InLayerScope();
   if (type == 1 && !gAlphaSave && HasAlphaLayer(p)) {
     const uint32_t size = PlaneRowBytes(p->width, 8) * (uint32_t)p->height;
     gAlphaSave = static_cast<unsigned char*>(AllocZeroed(size));
@@ -611,6 +643,14 @@ void PushPixelUndoStep() {
   else b->planeSize = (int32_t)p->pixelBytes;
   b->tileData = kStillInSaveBuffer;
   if (b->flags & kUndoAlphaBeside) b->alphaData = kStillInSaveBuffer;
+  if (InLayerScope()) {
+    // The tiles are packed at once, in the layer's tile layout: outside the scope the save
+    // buffer is laid out like the document.
+    b->flags |= kUndoLayerPlanes;
+    if (!PackPendingTiles(b)) DropNewestBlock();
+    ResetChangedBounds();
+    std::memset(gMap.dirty, 0, gMap.bitmapCapacity);
+  }
 }
 
 void RevertPendingChange() {
@@ -651,8 +691,8 @@ void Undo() {
   }
   if (b->layerState) {
     if (!ApplyLayerBlock(b)) return;
-  } else {
-    ApplyBlock(b, true);
+  } else if (!ApplyBlock(b, true)) {
+    return;
   }
   if (b->older) {
     gChain.position = b->older;
@@ -672,8 +712,8 @@ void Redo() {
   }
   if (b->layerState) {
     if (!ApplyLayerBlock(b)) return;
-  } else {
-    ApplyBlock(b, false);
+  } else if (!ApplyBlock(b, false)) {
+    return;
   }
   gChain.position = b;
 }
@@ -758,6 +798,8 @@ bool AllocStrokeCoverage() {
   FreeStrokeCoverage();
   if (!p || !(p->bits == 24 || (p->bits == 8 && (p->flags & kPictGrey)))) return false;
   const uint32_t size = PlaneRowBytes(p->width, 8) * (uint32_t)p->height;
+  gCoverageWidth = p->width;
+  gCoverageHeight = p->height;
   gCoverage[0] = static_cast<unsigned char*>(AllocZeroed(size));
   if (gCoverage[0] && HasAlphaLayer(p)) {
     gCoverage[1] = static_cast<unsigned char*>(AllocZeroed(size));
@@ -782,7 +824,7 @@ void ResetStrokeCoverage() {
 }
 
 void ClearStrokeCoverageInDirtyTiles() {
-  if (!gCoverage[0] || !gCurrentPicture || !gMap.dirty) return;
+  if (!CoverageFits() || !gMap.dirty) return;
   const int32_t stride = (int32_t)PlaneRowBytes(gCurrentPicture->width, 8);
   int32_t tileRowBytes = 128, lastColumnBytes = stride - (gMap.columns - 1) * 128;
   if (stride < 128) {
@@ -800,4 +842,6 @@ void ClearStrokeCoverageInDirtyTiles() {
   }
 }
 
-unsigned char* StrokeCoverage(int32_t index) { return index == 0 || index == 1 ? gCoverage[index] : nullptr; }
+unsigned char* StrokeCoverage(int32_t index) {
+  return (index == 0 || index == 1) && CoverageFits() ? gCoverage[index] : nullptr;
+}

@@ -33,6 +33,7 @@ enum : uint32_t {
   kUndoLayerMerged = 0x4000,
   kUndoDocumentWide = 0x10000,
   kUndoFlattened = 0x20000,
+  kUndoLayerPlanes = 0x80000,  // tiles of the current layer's own planes (not the background)
   kUndoLayerExists = 0x40000000,
 };
 
@@ -136,7 +137,11 @@ bool CanRestoreLastStepAsImage();
 // 2 for a pixel step, 0 when not possible.
 int32_t GetImageBeforeLastStep(Colorpctldef* copy, Colorpctldef* live);
 
-// Stroke coverage planes (24-bit and grey pictures).
+// A pixel change is pending that was saved on a layer's own planes (LayerPlanes.h).
+bool PendingOnLayerPlanes();
+
+// Stroke coverage planes (24-bit and grey pictures), of the current plane's size: a plane
+// made for another size (the background and a layer) reads as none.
 bool AllocStrokeCoverage();
 void FreeStrokeCoverage();
 void ResetStrokeCoverage();

@@ -24,7 +24,7 @@ void SprayTimerTick() {
 }  // namespace
 
 BrushPenIn::BrushPenIn() {
-  penFlags_ = kPenDrawUsesTablet | kPenDrawTabletCursorMessages;
+  penFlags_ = kPenDrawUsesTablet | kPenDrawTabletCursorMessages | kPenDrawPaintsLayer;
   shiftLockEnabled_ = 1;
   ownCursor_ = 15;
   LeaveKeepUnderWriteMode();
@@ -56,6 +56,7 @@ void BrushPenIn::MakeTip() {
 }
 
 void BrushPenIn::OnViewActivate() {
+  OpenTablet();
   if (!gCurrentPicture) return;
   if (PenWorksInBytes(gCurrentPicture)) AllocStrokeCoverage();
   MakeTip();
@@ -63,7 +64,10 @@ void BrushPenIn::OnViewActivate() {
 
 void BrushPenIn::OnViewDeactivate() {
   FreeStrokeCoverage();
-  if (strokeInProgress_) EndStroke();
+  if (strokeInProgress_) {
+    PaintLayerScope layer;
+    EndStroke();
+  }
   AbortStroke();
   tip_.reset();
 }
@@ -89,9 +93,11 @@ bool BrushPenIn::BeginStroke() {
   ToolEvents.anchorX = ToolEvents.pictX;
   ToolEvents.anchorY = ToolEvents.pictY;
   flags |= kToolFirstSegment | kToolStrokeRunning;
-  const bool erase = (ToolEvents.eventCode & 2) != 0;
+  const bool tablet = QueryTabletCursor();
+  const bool erase = (ToolEvents.eventCode & 2) != 0 || EraserEndStroke();
   if (erase) tip_->Flags() |= kPenEraser;
   else tip_->Flags() &= ~kPenEraser;
+  if (tablet) tip_->ApplyPressureOptions();
   if (erase != erasing_ && StrokeCoverage(0)) ResetStrokeCoverage();
   erasing_ = erase;
   HideTrackCursor();
@@ -140,11 +146,15 @@ void BrushPenIn::SprayTo(bool fromTimer) {
 }
 
 void BrushPenIn::SprayTick() {
-  if (strokeActive_ && ctrlHeld_ && tip_) SprayTo(true);
+  if (!strokeActive_ || !ctrlHeld_ || !tip_) return;
+  PaintLayerScope layer;
+  if (layer.Ready()) SprayTo(true);
 }
 
 void BrushPenIn::EndStroke() {
   ClearStrokeCoverageInDirtyTiles();
+  if (TabletStroke()) DrainTabletQueue();
+  penFlags_ &= ~kPenDrawTabletStroke;
   // The spray keeps its own gradation switch (bit 0 of the picture's spray flags).
   if (!erasing_ && gCurrentPicture && !(ColoursOf(*gCurrentPicture).sprayFlags & 0x0001)) AddBasicColourToLastUsed();
   ShowTrackCursor();

@@ -8,7 +8,7 @@
 #include "rtx/tools/PaintTools.h"
 
 DotWrite::DotWrite() {
-  penFlags_ = kPenDrawCtrlScrolls;
+  penFlags_ = kPenDrawCtrlScrolls | kPenDrawPaintsLayer;
   shiftLockEnabled_ = 1;
   ownCursor_ = 30;
   LeaveKeepUnderWriteMode();
@@ -24,7 +24,10 @@ DotWrite::~DotWrite() {
 }
 
 void DotWrite::OnViewDeactivate() {
-  if (strokeInProgress_) EndStroke();
+  if (strokeInProgress_) {
+    PaintLayerScope layer;
+    EndStroke();
+  }
   AbortStroke();
 }
 

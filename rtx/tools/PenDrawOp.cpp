@@ -1,12 +1,18 @@
 #include "rtx/tools/PenDrawOp.h"
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DrawingColours.h"
+#include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/toolwindows/Tablet.h"
+#include "rtx/tools/PaintTools.h"
+#include "rtx/tools/PenOptions.h"
 
 const char kScrollKeyHint[] = "ｽｸﾛｰﾙ";
 const char kRepeatKeyHint[] = "連続";
@@ -16,23 +22,128 @@ namespace {
 
 constexpr int32_t kScrollCursor = 22;
 
+// What the painting calls in a layer scope redrew, in document pixels, shown when the
+// outermost scope ends.
+EdRect gLayerRedraw = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+int32_t gLayerScopeDepth = 0;
+
+std::unique_ptr<WTablet> gTablet;
+// The tablet cursor the last check found (0: none yet).
+int32_t gLastTabletCursor = 0;
+
+void MovePoints(int32_t dx, int32_t dy) {
+  ToolEvents.pictX += dx;
+  ToolEvents.pictY += dy;
+  ToolEvents.anchorX += dx;
+  ToolEvents.anchorY += dy;
+}
+
 }  // namespace
+
+PaintLayerScope::PaintLayerScope(bool on) {
+  planes_.emplace(on ? gCurrentPicture : nullptr);
+  ++gLayerScopeDepth;
+  if (!planes_->Active()) return;
+  dx_ = planes_->OriginX();
+  dy_ = planes_->OriginY();
+  MovePoints(-dx_, -dy_);
+}
+
+PaintLayerScope::~PaintLayerScope() {
+  if (planes_->Active()) MovePoints(dx_, dy_);
+  // The document's planes again before anything is drawn.
+  planes_.reset();
+  if (--gLayerScopeDepth > 0 || gLayerRedraw.left > gLayerRedraw.right) return;
+  const EdRect r = gLayerRedraw;
+  gLayerRedraw = EdRect{INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+  RedrawStrokeRect(r);
+}
+
+void PlaneToDocumentOffset(int32_t* dx, int32_t* dy) {
+  const LayerPlaneScope* s = ActiveLayerPlaneScope();
+  *dx = s && s->Active() ? s->OriginX() : 0;
+  *dy = s && s->Active() ? s->OriginY() : 0;
+}
 
 PenDrawOp::PenDrawOp() {
   idleShortcutMask = 31;
   activeShortcutMask = 26;
 }
 
+PenDrawOp::~PenDrawOp() { CloseTablet(); }
+
+void PenDrawOp::OpenTablet() {
+  if (gTablet || !(penFlags_ & kPenDrawUsesTablet) || !(PressureOptions.Get() & 0x80) || !gViewWindow ||
+      !IsWintabLoaded())
+    return;
+  gTablet = std::make_unique<WTablet>(gViewWindow, (penFlags_ & kPenDrawTabletCursorMessages) != 0);
+  gLastTabletCursor = 0;
+  firstTabletCheck_ = 1;
+}
+
+void PenDrawOp::CloseTablet() { gTablet.reset(); }
+
+bool PenDrawOp::QueryTabletCursor() {
+  penFlags_ &= ~(kPenDrawTabletStroke | kPenDrawEraserEnd);
+  if (!gTablet || !gTablet->IsOpen() || !(PressureOptions.Get() & 0x80)) return false;
+  gTablet->ReadPressureRange();
+  TabletSample sample{};
+  if (!gTablet->FlushPackets(sample)) return false;
+  penFlags_ |= kPenDrawTabletStroke;
+  if (sample.kind != 1) penFlags_ |= kPenDrawEraserEnd;
+  ToolEvents.pressure = sample.pressure;
+  ToolEvents.tangentialPressure = sample.tangent;
+  return true;
+}
+
+void PenDrawOp::OnTabletCursorChange() { CheckTabletCursor(); }
+
+void PenDrawOp::CheckTabletCursor() {
+  if (flags & kToolInputActive) {
+    tabletCheckPending_ = 1;
+    return;
+  }
+  tabletCheckPending_ = 0;
+  if (!gTablet || !gTablet->IsOpen()) return;
+  TabletSample sample{};
+  gTablet->FlushPackets(sample);
+  const int32_t cursor = gTablet->CurrentCursor();
+  const bool first = firstTabletCheck_ != 0;
+  firstTabletCheck_ = 0;
+  if (cursor == 0 || cursor == gLastTabletCursor) return;
+  const int32_t old = gLastTabletCursor;
+  gLastTabletCursor = cursor;
+  const int32_t tool = SwitchTabletCursorSettings(cursor, old, toolId, first);
+  if (tool == 0) return;
+  if (tool == toolId) OnPenSettingsChanged();
+  else if (TheToolHost.postViewCommand) TheToolHost.postViewCommand(tool);
+}
+
+WTablet* CurrentTablet() { return gTablet.get(); }
+
+void EnableTabletContext(int32_t flag) {
+  if (!gTablet || !gTablet->IsOpen()) return;
+  if (flag) CallWintabOrdinal(gTablet.get(), 1, wintab::kOverlap);
+  CallWintabOrdinal(gTablet.get(), flag, wintab::kEnable);
+}
+
 int32_t PenDrawOp::OnButton() {
+  PaintLayerScope layer((penFlags_ & kPenDrawPaintsLayer) != 0);
+  if (!layer.Ready()) {
+    ShowMessageId(kMsgCoverageNoMemory);
+    return 0;
+  }
   const int32_t code = ToolEvents.eventCode;
   if ((code & 8) && (flags & kToolInputActive)) {
     ToolEvents.eventCode = 0;
     EndStroke();
     flags &= ~kToolInputActive;
     strokeInProgress_ = 0;
+    if (tabletCheckPending_) CheckTabletCursor();
     return 1;
   }
   if ((code & 3) && !strokeInProgress_) {
+    OpenTablet();
     const uint32_t wasActive = flags & kToolInputActive;
     flags |= kToolInputActive;
     shiftLockValue_ = -3;
@@ -47,6 +158,8 @@ int32_t PenDrawOp::OnButton() {
 }
 
 void PenDrawOp::OnMouseMove() {
+  PaintLayerScope layer((penFlags_ & kPenDrawPaintsLayer) != 0);
+  if (!layer.Ready()) return;
   if (ctrlScrolling_ && (penFlags_ & kPenDrawCtrlScrolls)) {
     if (strokeInProgress_ && TheToolHost.scrollActiveViewBy) {
       TheToolHost.scrollActiveViewBy(scrollStartX_ - ToolEvents.viewX, scrollStartY_ - ToolEvents.viewY);
@@ -56,7 +169,19 @@ void PenDrawOp::OnMouseMove() {
     return;
   }
   if (ToolEvents.eventCode && shiftLockEnabled_) ApplyShiftLock();
-  StrokeTo();
+  if (!(penFlags_ & kPenDrawTabletStroke) || !gTablet || !gTablet->IsOpen()) {
+    StrokeTo();
+    return;
+  }
+  // A tablet stroke: each queued packet with pressure lays the segment to the pointer with
+  // its pressure in the event block.
+  TabletSample sample{};
+  for (int32_t i = 0; i < kTabletPacketsPerMove && gTablet->GetPacket(sample); ++i) {
+    if (sample.pressure <= 0) continue;
+    ToolEvents.pressure = sample.pressure;
+    ToolEvents.tangentialPressure = sample.tangent;
+    StrokeTo();
+  }
 }
 
 void PenDrawOp::ApplyShiftLock() {
@@ -123,6 +248,13 @@ void PenDrawOp::EndStroke() {
   penFlags_ &= ~kPenDrawTabletStroke;
 }
 
+void DrainTabletQueue() {
+  if (!gTablet) return;
+  TabletSample sample{};
+  for (int32_t i = 0; i < kTabletPacketsPerMove && gTablet->GetPacket(sample); ++i) {
+  }
+}
+
 void PenDrawOp::StrokeTo() {}
 void PenDrawOp::OnPenSettingsChanged() {}
 
@@ -136,6 +268,22 @@ void PenDrawOp::AbortStroke() {
 void RedrawStrokeRect(const EdRect& rect) {
   const vdatadef* p = gCurrentPicture;
   if (!p) return;
+  const LayerPlaneScope* layer = ActiveLayerPlaneScope();
+  if (layer && layer->Active()) {
+    // On a layer: kept in document pixels until the scope ends and the document is back.
+    EdRect r = {std::max(rect.left, 0), std::min(rect.right, p->width - 1), std::max(rect.top, 0),
+                std::min(rect.bottom, p->height - 1)};
+    if (r.left > r.right || r.top > r.bottom) return;
+    r.left += layer->OriginX();
+    r.right += layer->OriginX();
+    r.top += layer->OriginY();
+    r.bottom += layer->OriginY();
+    gLayerRedraw.left = std::min(gLayerRedraw.left, r.left);
+    gLayerRedraw.right = std::max(gLayerRedraw.right, r.right);
+    gLayerRedraw.top = std::min(gLayerRedraw.top, r.top);
+    gLayerRedraw.bottom = std::max(gLayerRedraw.bottom, r.bottom);
+    return;
+  }
   EdRect r = {std::max(rect.left, 0), std::min(rect.right, p->width - 1), std::max(rect.top, 0),
               std::min(rect.bottom, p->height - 1)};
   if (r.left > r.right || r.top > r.bottom) return;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "rtx/core/base/EdRect.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/raster/LayerPlanes.h"
 #include "rtx/tools/EdBase.h"
 
 // Pen flags of PenDrawOp.
@@ -17,6 +19,7 @@ enum : uint32_t {
   kPenDrawTabletStroke = 0x04,
   kPenDrawEraserEnd = 0x08,
   kPenDrawTabletCursorMessages = 0x10,
+  kPenDrawPaintsLayer = 0x20,  // paints the current layer's own planes (PaintLayerScope)
 };
 
 // EdBase flags the painting tools keep for the length of a stroke.
@@ -25,13 +28,18 @@ enum : uint32_t {
   kToolStrokeRunning = 0x04,
 };
 
+class WTablet;
+
 class PenDrawOp : public EdBase {
  public:
   PenDrawOp();
+  ~PenDrawOp() override;
   int32_t OnButton() override;
   void OnMouseMove() override;
   void OnModifierKeys(uint32_t bits) override;
   int32_t OnKey() override;
+  // The tablet reported another cursor near it: CheckTabletCursor.
+  void OnTabletCursorChange() override;
 
   // Starts a stroke at the current picture point; true: the stroke began. The base begins
   // a Ctrl scroll when that is on.
@@ -47,6 +55,24 @@ class PenDrawOp : public EdBase {
   void ApplyShiftLock();
   bool StrokeInProgress() const { return strokeInProgress_ != 0; }
 
+  // The tablet context of the painting tools (one, opened by the tool that paints and
+  // closed with it): opened when the tool uses the tablet, the tablet option is on (bit 7
+  // of the pressure options), a view is current and the library is there.
+  void OpenTablet();
+  void CloseTablet();
+  // At a stroke's start: the pressure ranges are read again and the queue flushed to its
+  // last packet; true (pen flag 0x04, 0x08 for the eraser end) when the stroke is made
+  // with the tablet, its pressure then in the event block.
+  bool QueryTabletCursor();
+  // After a tablet cursor change (at the release when it came during input): the cursor
+  // now near the tablet is read from the queue; when it is another than the last one, the
+  // cursors' settings are exchanged (SwitchTabletCursorSettings) and the new cursor's tool
+  // is chosen unless it is this one.
+  void CheckTabletCursor();
+  bool TabletStroke() const { return (penFlags_ & kPenDrawTabletStroke) != 0; }
+  bool EraserEndStroke() const { return (penFlags_ & kPenDrawEraserEnd) != 0; }
+  uint32_t PenFlags() const { return penFlags_; }
+
  protected:
   uint32_t penFlags_ = 0;
   int32_t scrollStartX_ = 0, scrollStartY_ = 0;
@@ -57,7 +83,40 @@ class PenDrawOp : public EdBase {
   int32_t ctrlScrolling_ = 0;
   int32_t shiftLockValue_ = 0;
   int32_t ownCursor_ = 0;
+  int32_t tabletCheckPending_ = 0;
+  int32_t firstTabletCheck_ = 1;
 };
+
+// Around every call into a painting tool while a layer with planes of its own is current:
+// the tool paints the layer's planes (LayerPlaneScope), the event block's points are the
+// layer's own for the length of the call, and what the call redrew is shown in the document
+// (re-composited) when the scope ends. Does nothing on the background.
+class PaintLayerScope {
+ public:
+  // on false: nothing changes (the tool does not paint).
+  explicit PaintLayerScope(bool on = true);
+  ~PaintLayerScope();
+  PaintLayerScope(const PaintLayerScope&) = delete;
+  PaintLayerScope& operator=(const PaintLayerScope&) = delete;
+  // False: the layer's planes cannot be painted (the undo buffers could not take its size).
+  bool Ready() const { return !planes_->Active() || planes_->Ready(); }
+
+ private:
+  std::optional<LayerPlaneScope> planes_;
+  int32_t dx_ = 0, dy_ = 0;
+};
+// The offset from the current plane's points to the document's (0 outside a layer scope).
+void PlaneToDocumentOffset(int32_t* dx, int32_t* dy);
+
+// The tablet context while a painting tool holds one, else null.
+WTablet* CurrentTablet();
+// The program became active (1) or inactive (0): an open tablet context is brought to the
+// top and enabled, or disabled.
+void EnableTabletContext(int32_t flag);
+// Empties the tablet queue of up to 40 packets (a tablet stroke's end).
+void DrainTabletQueue();
+// At most this many tablet packets are taken at one pointer move.
+constexpr int32_t kTabletPacketsPerMove = 40;
 
 // The key hints of the painting tools: Ctrl scrolls (or repeats the spray), Shift locks
 // the stroke to an axis.

@@ -296,3 +296,48 @@ void ResetPenSettingsGroups() {
   gCurrentGroup = -1;
   gLastSwitchTool = 0;
 }
+
+namespace {
+
+PenOptionSet* CursorRecord(int32_t cursor) {
+  for (PenOptionSet& r : PenOptionSets())
+    if (r.size() >= (size_t)kCursorRecordSize && (int32_t)Get32(r.data(), 0) == cursor) return &r;
+  return nullptr;
+}
+
+void CaptureCursorSettings(int32_t toolId, PenOptionSet& r) {
+  Put32(r.data(), 4, (uint32_t)toolId);
+  Put32(r.data(), 8, PressureOptions.Get());
+  Put32(r.data(), 12, 0);
+  CapturePenOptions(toolId, r.data() + 16);
+  Put32(r.data(), 56, 0);
+}
+
+}  // namespace
+
+int32_t SwitchTabletCursorSettings(int32_t newCursor, int32_t oldCursor, int32_t toolId, bool keep) {
+  if (PenOptionSet* old = CursorRecord(oldCursor)) CaptureCursorSettings(toolId, *old);
+  PenOptionSet* r = CursorRecord(newCursor);
+  if (!r) {
+    PenOptionSet made(kCursorRecordSize, 0);
+    Put32(made.data(), 0, (uint32_t)newCursor);
+    CaptureCursorSettings(toolId, made);
+    PenOptionSets().insert(PenOptionSets().begin(), std::move(made));
+    RestoreCursorSettings() = false;
+    return 0;
+  }
+  if (keep && !RestoreCursorSettings()) {
+    CaptureCursorSettings(toolId, *r);
+  } else {
+    // A record read from the settings file names any number: only a tool the factory makes
+    // is answered (and its settings applied as that tool's).
+    int32_t stored = (int32_t)Get32(r->data(), 4);
+    if (!ToolCanBeMade(stored)) stored = 0;
+    if (stored == kSprayTool) ApplyAirbrushOptions(r->data() + 16);
+    else if (ApplyPenOptions(stored ? stored : toolId, r->data() + 16)) NotifyToolPenChanged();
+    PressureOptions.Set((uint8_t)Get32(r->data(), 8));
+  }
+  RestoreCursorSettings() = false;
+  int32_t answer = (int32_t)Get32(r->data(), 4);
+  return ToolCanBeMade(answer) ? answer : 0;
+}

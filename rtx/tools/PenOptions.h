@@ -42,5 +42,14 @@ void FillOptionSetNames(bool spray, std::string* names, int32_t* count);
 // Stores the current group's settings in its slot and applies the slot of the tool's group;
 // 0 when the group stays. -1 stores and forgets the group (the program's end).
 int32_t SwitchPenSettingsGroup(int32_t toolId);
+// The settings of each tablet cursor (the stylus's tip and its eraser end), kept as the
+// records of PenOptionSets (60 bytes: cursor, tool id, pressure options, 0, a pen record,
+// a link written as 0). When another cursor comes near the tablet the old cursor's record
+// takes the current settings and the new cursor's record is applied (or, with keep while
+// nothing was restored yet, takes the current settings); answers the new cursor's tool (0
+// without a record, or when the stored id is no tool the factory makes).
+int32_t SwitchTabletCursorSettings(int32_t newCursor, int32_t oldCursor, int32_t toolId, bool keep);
+constexpr int kCursorRecordSize = 60;
+
 // Slots 0-2 take pen option set 0 (slot 3 stays empty); no group is current.
 void ResetPenSettingsGroups();

@@ -1,5 +1,6 @@
 // The brush and the eraser: a soft or hard tip laid along the stroke by the pen engine.
 #include <cstring>
+#include <vector>
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
@@ -10,9 +11,11 @@
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
+#include "rtx/tools/ShapeEditors.h"
+#include "rtx/tools/ShapeTools.h"
 
 PenWrite::PenWrite(int32_t mode) : returnId_(ToolReturnId()), mode_(mode) {
-  penFlags_ = kPenDrawCtrlScrolls | kPenDrawUsesTablet | kPenDrawTabletCursorMessages;
+  penFlags_ = kPenDrawCtrlScrolls | kPenDrawUsesTablet | kPenDrawTabletCursorMessages | kPenDrawPaintsLayer;
   shiftLockEnabled_ = 1;
   ownCursor_ = mode == kPenWriteEraser ? 31 : 0;
   LeaveKeepUnderWriteMode();
@@ -38,6 +41,7 @@ void PenWrite::MakeTip() {
 }
 
 void PenWrite::OnViewActivate() {
+  OpenTablet();
   if (!gCurrentPicture) return;
   if (PenWorksInBytes(gCurrentPicture)) AllocStrokeCoverage();
   MakeTip();
@@ -76,9 +80,12 @@ bool PenWrite::BeginStroke() {
   ToolEvents.anchorY = ToolEvents.pictY;
   pathCount_ = 0;
   flags |= kToolFirstSegment | kToolStrokeRunning;
-  const bool erase = (ToolEvents.eventCode & 2) || mode_ == kPenWriteEraser;
+  const bool tablet = QueryTabletCursor();
+  // The stylus's eraser end erases like the right button.
+  const bool erase = (ToolEvents.eventCode & 2) || mode_ == kPenWriteEraser || EraserEndStroke();
   if (erase) tip_->Flags() |= kPenEraser;
   else tip_->Flags() &= ~kPenEraser;
+  if (tablet) tip_->ApplyPressureOptions();
   if (erase != erasing_ && StrokeCoverage(0)) ResetStrokeCoverage();
   erasing_ = erase;
   HideTrackCursor();
@@ -110,8 +117,11 @@ void PenWrite::StrokeTo() {
   segment_.top = segment_.bottom;
   flags &= ~kToolFirstSegment;
   if (pathCount_ < kStrokePathLength) {
-    path_[pathCount_][0] = (int16_t)ToolEvents.pictX;
-    path_[pathCount_][1] = (int16_t)ToolEvents.pictY;
+    // The path is kept in the document's points, also while a layer is painted.
+    int32_t dx, dy;
+    PlaneToDocumentOffset(&dx, &dy);
+    path_[pathCount_][0] = (int16_t)(ToolEvents.pictX + dx);
+    path_[pathCount_][1] = (int16_t)(ToolEvents.pictY + dy);
     ++pathCount_;
   }
 }
@@ -122,10 +132,22 @@ void PenWrite::EndStroke() {
     return;
   }
   ClearStrokeCoverageInDirtyTiles();
+  if (TabletStroke()) DrainTabletQueue();
   if (gCurrentPicture) gCurrentPicture->flags |= kPictRefreshViews;
   flags &= ~(kToolStrokeRunning | kToolFirstSegment);
   // A painted stroke (not an erasing one) in a plain colour: a gradation has no one colour.
   if (!erasing_ && gCurrentPicture && !(gCurrentPicture->drawColours[25] & kPenGradation)) AddBasicColourToLastUsed();
+  // A painted stroke's path, without its repeated points, becomes the last figure: command
+  // 73 draws it again with the lines tool.
+  if (!erasing_ && pathCount_ > 0) {
+    std::vector<ShapePoint> points;
+    points.reserve((size_t)pathCount_);
+    for (int32_t i = 0; i < pathCount_; ++i) {
+      const ShapePoint q = {path_[i][0], path_[i][1]};
+      if (points.empty() || points.back().x != q.x || points.back().y != q.y) points.push_back(q);
+    }
+    StoreLastShape(kLineTool, (int32_t)points.size(), points.data());
+  }
   ShowTrackCursor();
   if (tip_) tip_->FinishStroke();
   PushPixelUndoStep();

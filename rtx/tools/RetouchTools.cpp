@@ -44,6 +44,14 @@ bool BuildStrokeTip(PenHeadBase* tip) {
   return false;
 }
 
+// The pointer in the document's points, also while a layer is painted.
+void PointInDocument(int32_t* x, int32_t* y) {
+  int32_t dx, dy;
+  PlaneToDocumentOffset(&dx, &dy);
+  *x = ToolEvents.pictX + dx;
+  *y = ToolEvents.pictY + dy;
+}
+
 void BeginStrokeAtPointer(EdRect* segment) {
   segment->left = segment->right = ToolEvents.pictX;
   segment->top = segment->bottom = ToolEvents.pictY;
@@ -56,7 +64,7 @@ void BeginStrokeAtPointer(EdRect* segment) {
 // ---- lighten/darken, blur, smudge ----
 
 TouchPen::TouchPen(int32_t mode) : mode_(mode) {
-  penFlags_ = kPenDrawCtrlScrolls | kPenDrawUsesTablet;
+  penFlags_ = kPenDrawCtrlScrolls | kPenDrawUsesTablet | kPenDrawPaintsLayer;
   shiftLockEnabled_ = 1;
   ownCursor_ = TouchCursor(mode);
   LeaveKeepUnderWriteMode();
@@ -74,6 +82,7 @@ TouchPen::~TouchPen() {
 }
 
 void TouchPen::OnViewActivate() {
+  OpenTablet();
   if (PenWorksInBytes(gCurrentPicture)) AllocStrokeCoverage();
 }
 
@@ -105,6 +114,7 @@ bool TouchPen::BeginStroke() {
   std::unique_ptr<PenHeadBase> tip = MakeTouchTip(mode_);
   if (!BuildStrokeTip(tip.get())) return false;
   tip_ = std::move(tip);
+  if (QueryTabletCursor()) tip_->ApplyPressureOptions();
   BeginUndoStep(toolId);
   BeginStrokeAtPointer(&segment_);
   flags |= kToolStrokeRunning;
@@ -153,6 +163,7 @@ void TouchPen::EndStroke() {
   flags &= ~(kToolStrokeRunning | kToolFirstSegment);
   tip_.reset();
   ClearStrokeCoverageInDirtyTiles();
+  if (TabletStroke()) DrainTabletQueue();
   PushPixelUndoStep();
   ShowTrackCursor();
   if (gCurrentPicture) gCurrentPicture->flags |= kPictRefreshViews;
@@ -162,7 +173,7 @@ void TouchPen::EndStroke() {
 // ---- quick copy ----
 
 Duplicator::Duplicator() {
-  penFlags_ = kPenDrawUsesTablet;
+  penFlags_ = kPenDrawUsesTablet | kPenDrawPaintsLayer;
   ownCursor_ = 128;
   LeaveKeepUnderWriteMode();
   if (TheToolHost.pushKeyGuidance) {
@@ -180,6 +191,7 @@ Duplicator::~Duplicator() {
 }
 
 void Duplicator::OnViewActivate() {
+  OpenTablet();
   if (PenWorksInBytes(gCurrentPicture)) AllocStrokeCoverage();
   // A reference belongs to the picture it was taken on.
   refX_ = -1;
@@ -227,20 +239,21 @@ bool Duplicator::BeginStroke() {
   ClearStrokeCoverageInDirtyTiles();
   if ((ToolEvents.eventCode & 2) || (ToolEvents.modifiers & kToolModCtrl) || refX_ < 0) {
     HideFeedback();
-    refX_ = markX_ = ToolEvents.pictX;
-    refY_ = markY_ = ToolEvents.pictY;
+    // The reference, the first point and the marker are kept in the document's points: the
+    // offset between them is the same on every layer.
+    PointInDocument(&refX_, &refY_);
+    markX_ = refX_;
+    markY_ = refY_;
     state_ = kSettingReference | kFirstSegment;
     ShowFeedback();
     return true;
   }
-  if (!(state_ & kOffsetFixed)) {
-    firstX_ = ToolEvents.pictX;
-    firstY_ = ToolEvents.pictY;
-  }
+  if (!(state_ & kOffsetFixed)) PointInDocument(&firstX_, &firstY_);
   auto tip = std::make_unique<DuplicatePen>(refX_ - firstX_, refY_ - firstY_);
   tip->SetSampleMerged((ToolEvents.modifiers & kToolModShift) != 0);
   if (!BuildStrokeTip(tip.get())) return false;
   tip_ = std::move(tip);
+  if (QueryTabletCursor()) tip_->ApplyPressureOptions();
   state_ |= kOffsetFixed;
   BeginUndoStep(toolId);
   BeginStrokeAtPointer(&segment_);
@@ -258,8 +271,9 @@ bool Duplicator::BeginStroke() {
 void Duplicator::StrokeTo() {
   if (!(state_ & kOffsetFixed)) return;
   HideFeedback();
-  markX_ = ToolEvents.pictX + refX_ - firstX_;
-  markY_ = ToolEvents.pictY + refY_ - firstY_;
+  PointInDocument(&markX_, &markY_);
+  markX_ += refX_ - firstX_;
+  markY_ += refY_ - firstY_;
   const bool first = (state_ & kFirstSegment) != 0;
   const bool moved = ToolEvents.pictX != segment_.left || ToolEvents.pictY != segment_.top;
   if (tip_ && (ToolEvents.eventCode & 1) && !(state_ & kSettingReference) && (moved || first)) {
@@ -293,6 +307,7 @@ void Duplicator::EndStroke() {
   state_ &= ~kFirstSegment;
   tip_.reset();
   ClearStrokeCoverageInDirtyTiles();
+  if (TabletStroke()) DrainTabletQueue();
   PushPixelUndoStep();
   ShowTrackCursor();
   if (gCurrentPicture) gCurrentPicture->flags |= kPictRefreshViews;

@@ -23,7 +23,7 @@
 #include "rtx/toolwindows/palettes/FillPanel.h"
 #include "rtx/toolwindows/palettes/PenPanel.h"
 #include "rtx/toolwindows/palettes/ToolPanels.h"
-#include "rtx/toolwindows/palettes/Tablet.h"
+#include "rtx/toolwindows/Tablet.h"
 #include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/toolwindows/palettes/SelectionPanel.h"
 #include "rtx/toolwindows/palettes/VariantChooser.h"

@@ -15,7 +15,7 @@
 #include "rtx/core/base/ViewDrawing.h"
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/PenTips.h"
-#include "rtx/toolwindows/palettes/Tablet.h"
+#include "rtx/toolwindows/Tablet.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
