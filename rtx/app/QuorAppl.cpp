@@ -38,6 +38,7 @@
 #include "rtx/filters/plugins/PhotoshopHost.h"
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/files/FormatHost.h"
+#include "rtx/files/ScannerLink.h"
 #include "rtx/controls/SaveImageDialog.h"
 #include "rtx/toolwindows/MenuModeDialog.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
@@ -132,6 +133,10 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND(CM_RTX_GRID_SETTINGS, CmGridSettings),
   EV_COMMAND(CM_RTX_OPTIONS, CmOptions),
   EV_COMMAND(CM_RTX_ALBUM, CmAlbum),
+  EV_COMMAND(CM_RTX_TWAIN_ACQUIRE, CmTwainAcquire),
+  EV_COMMAND_ENABLE(CM_RTX_TWAIN_ACQUIRE, CeCommand),
+  EV_COMMAND(CM_RTX_TWAIN_SELECT, CmTwainSelect),
+  EV_COMMAND_ENABLE(CM_RTX_TWAIN_SELECT, CeCommand),
   EV_COMMAND(CM_RTX_TOOLBAR, CmToolBar),
   EV_COMMAND_AND_ID(CM_RTX_PARK_PALETTES, CmPaletteCommand),
   EV_COMMAND_AND_ID(CM_RTX_INFO_WINDOW, CmPaletteCommand),
@@ -760,6 +765,40 @@ bool QuorAppl::RunAlbumProgram() {
 
 void QuorAppl::CmAlbum() { RunAlbumProgram(); }
 
+namespace {
+
+// A scanned picture opens as a new document that is changed (its only copy is in memory);
+// an untitled, untouched document that was the only one open gives way to it.
+bool OpenScannedPicture(const Colorpctldef& image, int32_t xDpi, int32_t yDpi, uint32_t parameter,
+                        const PalletDef* palette) {
+  RDocAppl* app = GetDocAppl();
+  RDocData* untouched = nullptr;
+  if (app && app->CountDocuments() == 1) {
+    RDocData* only = app->DocumentAt(0);
+    if (only && !only->IsTitled() && !only->IsModified()) untouched = only;
+  }
+  VDefData* document = OpenImageAsNewDocument(image, xDpi, yDpi, parameter, palette, nullptr, false);
+  if (!document) return false;
+  if (DocumentMaker* maker = GetDocumentMaker()) maker->MarkModified(document);
+  if (untouched && app->IsListed(untouched))
+    if (RDocWind* window = untouched->FirstWindow())
+      if (window->HWindow) SendMessageA(window->HWindow, WM_CLOSE, 0, 0);
+  return true;
+}
+
+}  // namespace
+
+void QuorAppl::CmTwainAcquire() {
+  // The current tool finishes what it holds before pictures arrive.
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  SetScannedPictureOpener(OpenScannedPicture);
+  RDocAppl::BlockOle block(this);
+  AutoBackupLock lock(backups_);
+  if (TwainAcquire()) documentMade_ = true;
+}
+
+void QuorAppl::CmTwainSelect() { TwainSelectSource(); }
+
 void QuorAppl::CmOpenClipboard() {
   Colorpctldef image{};
   ClipPaletteRecord palette{};
@@ -1023,6 +1062,7 @@ void QuorAppl::SetAppActive(bool active) {
 
 LRESULT QuorAppl::EvActivateApp(WPARAM active, LPARAM) {
   SetAppActive(active != 0);
+  if (active) BringTwainHelperToFront();
   return 0;
 }
 
