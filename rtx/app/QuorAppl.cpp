@@ -775,7 +775,7 @@ bool OpenScannedPicture(const Colorpctldef& image, int32_t xDpi, int32_t yDpi, u
   RDocData* untouched = nullptr;
   if (app && app->CountDocuments() == 1) {
     RDocData* only = app->DocumentAt(0);
-    if (only && !only->IsTitled() && !only->IsModified()) untouched = only;
+    if (only && only->GetPath().empty() && !only->IsModified()) untouched = only;
   }
   VDefData* document = OpenImageAsNewDocument(image, xDpi, yDpi, parameter, palette, nullptr, false);
   if (!document) return false;
