@@ -9,34 +9,13 @@
 #include <string>
 
 #include "phx/app/PhxUserStart.h"
+#include "platform/testing/InstalledScanner.h"
 #include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
 
 namespace {
 
-// The stand-in source and the manager file, installed for one test and taken away after.
-class InstalledScanner {
- public:
-  explicit InstalledScanner(const std::string& config) {
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, sizeof windows);
-    manager_ = std::string(windows) + "\\TWAIN_32.DLL";
-    source_ = std::string(windows) + "\\twain_64\\sane.ds";
-    CopyFileA(source_.c_str(), (source_ + ".suite").c_str(), FALSE);
-    CopyFileA((suitetest::ProgramFolder() + "\\twainsource\\STANDIN.DS").c_str(), source_.c_str(), FALSE);
-    suitetest::WriteAll(manager_, "MZ", 2);
-    SetEnvironmentVariableA("TWAIN_STANDIN", config.c_str());
-  }
-  ~InstalledScanner() {
-    DeleteFileA(manager_.c_str());
-    CopyFileA((source_ + ".suite").c_str(), source_.c_str(), FALSE);
-    DeleteFileA((source_ + ".suite").c_str());
-    SetEnvironmentVariableA("TWAIN_STANDIN", nullptr);
-  }
-
- private:
-  std::string manager_, source_;
-};
+using driver::InstalledScanner;
 
 TEST(ScanJourney, TheChosenSourceScansThreePicturesIntoTheFolderAlbum) {
   driver::ProgramFolder program("scan");

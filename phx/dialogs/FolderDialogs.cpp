@@ -25,6 +25,7 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/XTDList.h"
 #include "platform/Scoped.h"
+#include "platform/classlib/ShellFolders.h"
 #include "platform/classlib/TEdit.h"
 #include "platform/classlib/TSystem.h"
 
@@ -47,46 +48,12 @@ std::string WithoutOneBackslash(const char* path) {
   return copy;
 }
 
-// The start folder is asked for when the browser says it is ready, but the browser can
-// still be filling its tree then and drop the selection without a word: on a loaded machine
-// it stayed on the desktop. Until the start folder is selected the browser is asked again,
-// four times a second for at most 30 seconds.
-constexpr UINT_PTR kReselectTimer = 0x5046;
-constexpr UINT_PTR kReselectTries = 120;
-constexpr char kReselectTriesProp[] = "PhxReselectTries";
-constexpr char kStartFolderProp[] = "PhxStartFolder";
-
-void CALLBACK AskForStartFolderAgain(HWND browser, UINT, UINT_PTR id, DWORD) {
-  const auto tries = reinterpret_cast<UINT_PTR>(::GetPropA(browser, kReselectTriesProp)) + 1;
-  const auto data = reinterpret_cast<LPARAM>(::GetPropA(browser, kStartFolderProp));
-  if (!data || tries > kReselectTries) {
-    ::KillTimer(browser, id);
-    ::RemovePropA(browser, kReselectTriesProp);
-    ::RemovePropA(browser, kStartFolderProp);
-    return;
-  }
-  ::SetPropA(browser, kReselectTriesProp, reinterpret_cast<HANDLE>(tries));
-  ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, data);
-}
-
 int CALLBACK FolderBrowseCallback(HWND browser, UINT message, LPARAM param, LPARAM data) {
   if (message == BFFM_INITIALIZED) {
-    if (data) {
-      ::SetPropA(browser, kStartFolderProp, reinterpret_cast<HANDLE>(data));
-      ::SetTimer(browser, kReselectTimer, 250, AskForStartFolderAgain);
-      ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, data);
-    }
+    SelectStartFolderUntilShown(browser, reinterpret_cast<const char*>(data));
     PlaceWindowAtCursor(browser);
   }
-  if (message == BFFM_SELCHANGED && data) {
-    char path[MAX_PATH] = {};
-    if (::SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(param), path) &&
-        SamePath(path, reinterpret_cast<const char*>(data))) {
-      ::KillTimer(browser, kReselectTimer);
-      ::RemovePropA(browser, kReselectTriesProp);
-      ::RemovePropA(browser, kStartFolderProp);
-    }
-  }
+  if (message == BFFM_SELCHANGED) StartFolderShown(browser, reinterpret_cast<LPCITEMIDLIST>(param));
   return 0;
 }
 
@@ -131,58 +98,9 @@ std::string PictureCountText(int count) {
 
 // ---- the shell ------------------------------------------------------------------------------
 
-bool IsShell5OrLater() {
-  static const bool answer = [] {
-    for (const char* name : {"shell32.dll", "shlwapi.dll"}) {
-      int major = 0, minor = 0;
-      if (!ReadLibraryVersion(SystemLibraryPath(name).c_str(), major, minor) || major <= 4) return false;
-    }
-    return true;
-  }();
-  return answer;
-}
+bool IsShell5OrLater() { return ShellVersionAtLeast5(); }
 
-bool GetShellItemParsingPath(LPCITEMIDLIST item, char* path) {
-  if (!item || !IsShell5OrLater()) return false;
-  HMODULE shell = ::LoadLibraryA(SystemLibraryPath("SHELL32.DLL").c_str());
-  HMODULE lightweight = ::LoadLibraryA(SystemLibraryPath("SHLWAPI.DLL").c_str());
-  using BindToParentProc = HRESULT(WINAPI*)(LPCITEMIDLIST, REFIID, void**, LPCITEMIDLIST*);
-  using StrRetToBufProc = HRESULT(WINAPI*)(STRRET*, LPCITEMIDLIST, LPSTR, UINT);
-  auto bindToParent = shell ? (BindToParentProc)(void*)::GetProcAddress(shell, "SHBindToParent") : nullptr;
-  auto strRetToBuf = lightweight ? (StrRetToBufProc)(void*)::GetProcAddress(lightweight, "StrRetToBufA") : nullptr;
-  bool ok = false;
-  if (bindToParent && strRetToBuf) {
-    IShellFolder* parent = nullptr;
-    LPCITEMIDLIST last = nullptr;
-    if (SUCCEEDED(bindToParent(item, IID_IShellFolder, (void**)&parent, &last)) && parent) {
-      IShellLinkA* link = nullptr;
-      if (last && last->mkid.cb &&
-          SUCCEEDED(parent->BindToObject(last, nullptr, IID_IShellLinkA, (void**)&link)) && link) {
-        LPITEMIDLIST target = nullptr;
-        if (SUCCEEDED(link->GetIDList(&target)) && target) {
-          IShellFolder* targetParent = nullptr;
-          LPCITEMIDLIST targetLast = nullptr;
-          if (SUCCEEDED(bindToParent(target, IID_IShellFolder, (void**)&targetParent, &targetLast)) && targetParent) {
-            STRRET name{};
-            char buffer[MAX_PATH] = {};
-            if (SUCCEEDED(targetParent->GetDisplayNameOf(targetLast, SHGDN_FORPARSING, &name)) &&
-                SUCCEEDED(strRetToBuf(&name, targetLast, buffer, MAX_PATH))) {
-              std::strcpy(path, buffer);
-              ok = true;
-            }
-            targetParent->Release();
-          }
-          ::CoTaskMemFree(target);
-        }
-        link->Release();
-      }
-      parent->Release();
-    }
-  }
-  if (lightweight) ::FreeLibrary(lightweight);
-  if (shell) ::FreeLibrary(shell);
-  return ok;
-}
+bool GetShellItemParsingPath(LPCITEMIDLIST item, char* path) { return FolderShortcutTarget(item, path); }
 
 bool IsAbsolutePath(const char* path, bool complain, HWND owner) {
   if (path && ((path[0] && path[1] == ':' && path[2] == '\\') || (path[0] == '\\' && path[1] == '\\'))) return true;

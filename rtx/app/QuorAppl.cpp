@@ -39,6 +39,7 @@
 #include "rtx/filters/plugins/PhotoshopHost.h"
 #include "rtx/filters/effects/FilterPalette.h"
 #include "rtx/files/FormatHost.h"
+#include "rtx/files/ScannerLink.h"
 #include "rtx/controls/SaveImageDialog.h"
 #include "rtx/toolwindows/MenuModeDialog.h"
 #include "rtx/toolwindows/palettes/ToolWin.h"
@@ -134,6 +135,10 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND(CM_RTX_GRID_SETTINGS, CmGridSettings),
   EV_COMMAND(CM_RTX_OPTIONS, CmOptions),
   EV_COMMAND(CM_RTX_ALBUM, CmAlbum),
+  EV_COMMAND(CM_RTX_TWAIN_ACQUIRE, CmTwainAcquire),
+  EV_COMMAND_ENABLE(CM_RTX_TWAIN_ACQUIRE, CeCommand),
+  EV_COMMAND(CM_RTX_TWAIN_SELECT, CmTwainSelect),
+  EV_COMMAND_ENABLE(CM_RTX_TWAIN_SELECT, CeCommand),
   EV_COMMAND(CM_RTX_TOOLBAR, CmToolBar),
   EV_COMMAND_AND_ID(CM_RTX_PARK_PALETTES, CmPaletteCommand),
   EV_COMMAND_AND_ID(CM_RTX_INFO_WINDOW, CmPaletteCommand),
@@ -785,6 +790,40 @@ bool QuorAppl::RunAlbumProgram() {
 
 void QuorAppl::CmAlbum() { RunAlbumProgram(); }
 
+namespace {
+
+// A scanned picture opens as a new document that is changed (its only copy is in memory);
+// an untitled, untouched document that was the only one open gives way to it.
+bool OpenScannedPicture(const Colorpctldef& image, int32_t xDpi, int32_t yDpi, uint32_t parameter,
+                        const PalletDef* palette) {
+  RDocAppl* app = GetDocAppl();
+  RDocData* untouched = nullptr;
+  if (app && app->CountDocuments() == 1) {
+    RDocData* only = app->DocumentAt(0);
+    if (only && only->GetPath().empty() && !only->IsModified()) untouched = only;
+  }
+  VDefData* document = OpenImageAsNewDocument(image, xDpi, yDpi, parameter, palette, nullptr, false);
+  if (!document) return false;
+  if (DocumentMaker* maker = GetDocumentMaker()) maker->MarkModified(document);
+  if (untouched && app->IsListed(untouched))
+    if (RDocWind* window = untouched->FirstWindow())
+      if (window->HWindow) SendMessageA(window->HWindow, WM_CLOSE, 0, 0);
+  return true;
+}
+
+}  // namespace
+
+void QuorAppl::CmTwainAcquire() {
+  // The current tool finishes what it holds before pictures arrive.
+  if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  SetScannedPictureOpener(OpenScannedPicture);
+  RDocAppl::BlockOle block(this);
+  AutoBackupLock lock(backups_);
+  if (TwainAcquire()) documentMade_ = true;
+}
+
+void QuorAppl::CmTwainSelect() { TwainSelectSource(); }
+
 void QuorAppl::CmOpenClipboard() {
   Colorpctldef image{};
   ClipPaletteRecord palette{};
@@ -1055,6 +1094,7 @@ LRESULT QuorAppl::EvActivateApp(WPARAM active, LPARAM) {
   SetAppActive(active != 0);
   // The tablet's packets belong to the program in front.
   EnableTabletContext(active != 0 ? 1 : 0);
+  if (active) BringTwainHelperToFront();
   return 0;
 }
 

@@ -84,6 +84,8 @@ class QuorAppl : public RDocAppl {
   void CmGridSettings();
   void CmOptions();
   void CmAlbum();
+  void CmTwainAcquire();
+  void CmTwainSelect();
   // Shows or hides the frame's tool bar; checked while it is shown.
   void CmToolBar();
   // View menu: park the palettes, the information window, the layer palette, default places.

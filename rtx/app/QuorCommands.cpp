@@ -17,6 +17,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/files/ClipBoard.h"
+#include "rtx/files/ScannerLink.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/app/ToolContextMenu.h"
 #include "rtx/tools/EditState.h"
@@ -76,6 +77,10 @@ bool IsQuorCommandEnabled(UINT id) {
              !(EditStateFlags & kEditSelectionPicked);
     case CM_RTX_END_ONE_SHOT: return OneShotMode != 0;
     case CM_RTX_OPEN_CLIPBOARD: return ClipboardHasPicture();
+    // The acquisition program does the TWAIN work: only the manager library must be there.
+    case CM_RTX_TWAIN_ACQUIRE:
+    case CM_RTX_TWAIN_SELECT:
+      return TwainAvailable();
     case CM_RTX_PRINT:
     case CM_RTX_PAGE_SETUP:
     case CM_RTX_SAVE_AS:

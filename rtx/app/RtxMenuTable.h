@@ -25,6 +25,8 @@ const Row kMenuTable[] = {
     {CM_RTX_SAVE, "011", "011", "no picture to save"},
     {CM_RTX_SAVE_AS, "011", "011", "no picture to save"},
     {CM_RTX_ALBUM, "111", "111", ""},
+    {CM_RTX_TWAIN_SELECT, "000", "---", "no TWAIN_32.DLL in the Windows folder (a 64-bit prefix has none)"},
+    {CM_RTX_TWAIN_ACQUIRE, "000", "---", "no TWAIN_32.DLL in the Windows folder (a 64-bit prefix has none)"},
     {CM_RTX_PARTS_CREATE, "111", "---", ""},
     {CM_RTX_PARTS_MANAGE, "111", "---", ""},
     {CM_RTX_PARTS_COPY, "111", "---", ""},

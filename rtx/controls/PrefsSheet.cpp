@@ -22,6 +22,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/Cursors.h"
+#include "rtx/files/FolderChooser.h"
 #include "rtx/filters/PluginFolders.h"
 #include "rtx/toolwindows/ToolImages.h"
 #include "rtx/toolwindows/ToolTables.h"
@@ -416,16 +417,10 @@ END_RESPONSE_TABLE;
 
 PluginRescanHook gPluginRescan = nullptr;
 
-bool ShellFolderChooser(HWND owner, const char*, char* result) {
-  BROWSEINFOA info{};
-  info.hwndOwner = owner;
-  info.pszDisplayName = result;
-  info.ulFlags = BIF_RETURNONLYFSDIRS;
-  LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info);
-  if (!chosen) return false;
-  const bool ok = ::SHGetPathFromIDListA(chosen, result) != FALSE;
-  ::CoTaskMemFree(chosen);
-  return ok;
+// The program's folder chooser, starting at the slot's folder.
+bool ShellFolderChooser(HWND owner, const char* start, char* result) {
+  std::snprintf(result, MAX_PATH, "%s", start ? start : "");
+  return BrowseForFolder(owner, result, nullptr) == 1;
 }
 
 PluginFolderChooser gFolderChooser = ShellFolderChooser;

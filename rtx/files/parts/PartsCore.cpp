@@ -311,7 +311,9 @@ bool LoadCurrentStamp(Colorpctldef* picture) {
   return ok;
 }
 
-bool LoadLibraryRecordByIndex(Colorpctldef* picture, const char* path, int position) {
+// The callers keep what the part chooser gave them, a record number: after a deletion the
+// list positions move, so the record is found by its number.
+bool LoadLibraryRecordByIndex(Colorpctldef* picture, const char* path, int record) {
   if (!path || !CoreFileExists(path)) {
     ShowMessageIdFormat(IDS_PARTS_FILE_MISSING, path ? path : "");
     return false;
@@ -320,7 +322,8 @@ bool LoadLibraryRecordByIndex(Colorpctldef* picture, const char* path, int posit
   if (!library) return false;
   SetLibraryTarget(library);
   library->MakeNameList();
-  const bool ok = library->LoadImageA(position) && LoadLibraryRecordInto(0, library, picture);
+  const int position = library->GetRelativeIndex(record);
+  const bool ok = position >= 0 && library->LoadImageA(position) && LoadLibraryRecordInto(0, library, picture);
   delete library;
   return ok;
 }

@@ -21,10 +21,13 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/base/TargetPixels.h"
 #include "rtx/files/AlbumFolders.h"
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsIds.h"
 #include "rtx/files/parts/PartsLibrary.h"
+#include "rtx/raster/Compositing.h"
+#include "rtx/raster/Geometry.h"
 
 namespace {
 
@@ -259,6 +262,7 @@ class LibSelectDlg : public RDialog {
     RememberPositions();
     if (Choosing()) {
       StoreCorvPartSize(size_);
+      if (::GetKeyState(VK_SHIFT) < 0) LayOutAllParts(PartsSelection().library, PartsSelection().selected);
     } else if (Renaming()) {
       if (pending_) CommitRenames();
     } else if (!RegisterPart()) {
@@ -646,6 +650,51 @@ int RunLibSelectDialog(HWND parent, uint32_t mode, Colorpctldef* picture, const 
   ParentWindow p(parent);
   LibSelectDlg dialog(p.window, mode, picture, name);
   return dialog.Execute();
+}
+
+// ---- a sheet of all parts ----
+
+// Every part from list position from on (0 without a selection), drawn into the current
+// picture left to right in rows, each with a dot at its four corners: what a library holds
+// at a glance. A part that would reach beyond the picture's bottom ends the run, in the
+// first row as in any other, so that no dot lands outside the picture.
+void LayOutAllParts(LibraryAccess* library, int from) {
+  vdatadef* target = gCurrentPicture;
+  if (!library || !target) return;
+  HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+  const int width = (int)target->width, height = (int)target->height;
+  const uint32_t dot = target->bits == 24 ? 0xFF0000u : 2u;
+  int x = 0, y = 0, rowHeight = 0, failures = 0;
+  for (int i = from < 0 ? 0 : from; i < library->listed; ++i) {
+    if (!library->LoadImageA(i)) {
+      ShowMessageId(IDS_PARTS_CANNOT_LOAD);
+      if (++failures > 5) break;
+      continue;
+    }
+    library->picture.dispKind = 50;
+    const int w = (int)library->picture.width, h = (int)library->picture.height;
+    if (x + w + 5 > width) {
+      y += rowHeight;
+      rowHeight = 0;
+      x = 0;
+    }
+    if (x + w + 5 > width || y + h + 5 > height) break;
+    rowHeight = std::max(rowHeight, h + 5);
+    Colorpctldef part{};
+    if (LoadLibraryRecordInto(1, library, &part)) {
+      part.dispKind = part.mask ? 55 : 50;
+      StampImage(&part, x + 2, y + 2);
+      FreePictureBits(&part);
+    }
+    gCurrentPlane = target->pixels;
+    SetTargetPixel(x, y, dot);
+    SetTargetPixel(x, y + h + 3, dot);
+    SetTargetPixel(x + w + 3, y, dot);
+    SetTargetPixel(x + w + 3, y + h + 3, dot);
+    x += w + 5;
+  }
+  ::SetCursor(previous);
+  RepaintPictArea(0, 0, width - 1, height - 1);
 }
 
 // ---- the chooser ----

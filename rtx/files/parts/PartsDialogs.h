@@ -7,12 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "rtxcom3/LibraryAccess.h"
 #include "rtxcom3/rtxcom3.h"
 
 class TWindow;
 
 // The chooser dialog's answer that asks to reopen it in the other view.
 constexpr int kSwitchView = 5914;
+
+// The chooser's OK with Shift: every part from list position from on laid out on the
+// current picture.
+void LayOutAllParts(LibraryAccess* library, int from);
 
 int RunLibSelectDialog(HWND parent, uint32_t mode, Colorpctldef* picture, const char* name);
 void DrawLibraryIcon(HDC dc, const Colorpctldef* picture, int c, int x, int y, const PalletDef* palette);
@@ -60,9 +65,3 @@ class LibFolderList {
   std::string previous_;
   std::vector<Entry> entries_;
 };
-
-// The shell's folder browser starting at path (MAX_PATH bytes in/out); true when chosen.
-bool BrowsePartsFolder(HWND owner, char* path);
-// The folder chooser the folder list uses (tests replace it; null restores the shell's).
-using PartsFolderBrowser = bool (*)(HWND owner, char* path);
-void SetPartsFolderBrowser(PartsFolderBrowser browser);

@@ -15,6 +15,7 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Messages.h"
 #include "rtx/files/AlbumFolders.h"
+#include "rtx/files/FolderChooser.h"
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsIds.h"
 #include "rtx/files/parts/PartsLibrary.h"
@@ -26,8 +27,6 @@ std::string FilesItemText(HWND dialog, int id, int size) {
   ::GetDlgItemTextA(dialog, id, text.data(), size + 1);
   return text.data();
 }
-
-PartsFolderBrowser gBrowser = nullptr;
 
 // Steps a Shift-JIS text by whole characters; the position of its last backslash (-1).
 int LastSeparator(const std::string& s, size_t end) {
@@ -53,29 +52,6 @@ HINSTANCE ModuleOf(TWindow* w) {
 }
 
 }  // namespace
-
-void SetPartsFolderBrowser(PartsFolderBrowser browser) { gBrowser = browser; }
-
-bool BrowsePartsFolder(HWND owner, char* path) {
-  if (gBrowser) return gBrowser(owner, path);
-  BROWSEINFOA info{};
-  char display[MAX_PATH] = {};
-  info.hwndOwner = owner;
-  info.pszDisplayName = display;
-  info.ulFlags = BIF_RETURNONLYFSDIRS;
-  info.lpfn = [](HWND w, UINT msg, LPARAM, LPARAM data) -> int {
-    if (msg == BFFM_INITIALIZED) ::SendMessageA(w, BFFM_SETSELECTIONA, TRUE, data);
-    return 0;
-  };
-  info.lParam = (LPARAM)path;
-  LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
-  if (!chosen) return false;
-  char result[MAX_PATH] = {};
-  const bool ok = SHGetPathFromIDListA(chosen, result) != FALSE;
-  CoTaskMemFree(chosen);
-  if (ok) std::snprintf(path, MAX_PATH, "%s", result);
-  return ok;
-}
 
 // ---- the folder list ----
 
@@ -201,7 +177,7 @@ void LibFolderList::ChooseFolder() {
   std::snprintf(path, sizeof path, "%s", folder_.c_str());
   const size_t n = std::strlen(path);
   if (n > 3 && EndsWithSeparator(path)) path[n - 1] = 0;
-  if (!BrowsePartsFolder(dialog_, path)) return;
+  if (BrowseForFolder(dialog_, path, nullptr) != 1) return;
   folder_ = path;
   if (!EndsWithSeparator(folder_)) folder_ += '\\';
   Refresh();

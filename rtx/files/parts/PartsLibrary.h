@@ -114,8 +114,9 @@ void SetLibraryTarget(LibraryAccess* library);
 // the paste mode. False when memory is short.
 bool LoadLibraryRecordInto(int option, LibraryAccess* library, Colorpctldef* picture);
 bool LoadCurrentStamp(Colorpctldef* picture);
-// Position among the used records of the library at path; 32540 when the file is missing.
-bool LoadLibraryRecordByIndex(Colorpctldef* picture, const char* path, int position);
+// The part of record number record (as the choosers give it) of the library at path;
+// 32540 when the file is missing, false when no listed record has the number.
+bool LoadLibraryRecordByIndex(Colorpctldef* picture, const char* path, int record);
 // A pattern picture block (record and image in one block, FreeBlock) of the texture library
 // (library 0, "RTXTEXTR.DLB") or the pen-tip library (1, "RTX_PEN.DLB"): the part of that
 // name, or at list position index without a name. Null when missing.

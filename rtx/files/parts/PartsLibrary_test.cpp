@@ -3,6 +3,9 @@
 // libraries, creating a library, and the stamp-roller sets in RTX.INI.
 #include "rtx/files/parts/PartsLibrary.h"
 
+#include <commctrl.h>
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +22,7 @@
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/files/FolderChooser.h"
 #include "rtx/files/parts/PartsIds.h"
 
 namespace {
@@ -214,15 +218,32 @@ TEST_F(Parts, StoredTileRecordsSurviveDeletions) {
   EXPECT_EQ(slot->pixels[0], 0xFF);
 }
 
+// The record number the chooser gave is loaded, also after a deletion moved the positions;
+// a deleted record loads nothing.
 TEST_F(Parts, LoadingByIndexAndThePasteMode) {
   const std::string path = Folder().File("形.dlb");
-  MakeLibrary(path, {7, 9});
+  MakeLibrary(path, {5, 7, 9});
+  {
+    std::unique_ptr<LibraryAccess> lib(OpenPartsLibrary(path.c_str(), 1));
+    lib->MakeNameList();
+    lib->Delete(0);
+  }
   DrawSettings[11] = 55;
   Colorpctldef out{};
-  ASSERT_TRUE(LoadLibraryRecordByIndex(&out, path.c_str(), 1));
-  EXPECT_EQ(out.width, 9u);
-  EXPECT_EQ(out.dispKind, 50);  // no mask plane
-  FreePictureBits(&out);
+  const struct {
+    int record;
+    unsigned width;  // 0: nothing loads
+  } cases[] = {{2, 9u}, {1, 7u}, {0, 0u}, {3, 0u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    out = Colorpctldef{};
+    EXPECT_EQ(LoadLibraryRecordByIndex(&out, path.c_str(), c.record), c.width != 0);
+    if (!c.width) continue;
+    EXPECT_EQ(out.width, c.width);
+    EXPECT_EQ(out.dispKind, 50);  // no mask plane
+    FreePictureBits(&out);
+  }
+  EXPECT_TRUE(gShown.empty());
   EXPECT_FALSE(LoadLibraryRecordByIndex(&out, Folder().File("無い.dlb").c_str(), 0));
   ASSERT_EQ(gShown.size(), 1u);
   EXPECT_EQ(gShown[0], "\"" + Folder().File("無い.dlb") + "\"が見つかりません。");
@@ -397,6 +418,8 @@ namespace dialogs {
 struct Step {
   std::string caption;
   std::function<void(HWND)> act;
+  // When given, the step waits until it answers true (a dialog still filling itself).
+  std::function<bool(HWND)> ready = nullptr;
 };
 std::vector<Step> gSteps;
 std::vector<std::string> gSeen;
@@ -425,7 +448,9 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (!top || gSteps.empty()) return;
   char caption[128] = {};
   GetWindowTextA(top, caption, sizeof caption);
-  if (gSteps.front().caption != caption) return;
+  // An empty caption takes any dialog (the system's own, whose caption is the system's).
+  if (!gSteps.front().caption.empty() && gSteps.front().caption != caption) return;
+  if (gSteps.front().ready && !gSteps.front().ready(top)) return;
   gSeen.push_back(caption);
   Step step = gSteps.front();
   gSteps.erase(gSteps.begin());
@@ -581,4 +606,174 @@ TEST_F(Parts, CopyDialogOpensLongPathsAndStopsAtAFullLibrary) {
   ASSERT_TRUE(lib);
   EXPECT_EQ(lib->MakeNameList(), 200);
   EXPECT_STREQ(lib->PartsName(199), "p5");
+}
+
+// ---- the folder chooser ----
+
+namespace {
+
+std::string CurrentFolder() {
+  char here[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, here);
+  return here;
+}
+
+struct OldStyle {
+  OldStyle() : previous(CurrentFolder()) { UseOldStyleFolderChooser(true); }
+  ~OldStyle() {
+    UseOldStyleFolderChooser(false);
+    SetCurrentDirectoryA(previous.c_str());
+  }
+  std::string previous;
+};
+
+}  // namespace
+
+// The old-style chooser answers the folder it shows at OK; OK without leaving a given start
+// folder chooses nothing, Cancel neither; with no start folder any OK chooses.
+TEST_F(Parts, OldStyleFolderChooserAnswersTheFolderItShows) {
+  suitetest::TempFolder dir("選ぶ");
+  const std::string sub = dir.File("下の階");
+  CreateDirectoryA(sub.c_str(), nullptr);
+  OldStyle old;
+  const struct {
+    const char* start;  // "dir", "" or
+    const char* moveTo;  // "sub" or null (stay)
+    int button;
+    int result;
+    const char* path;  // what path holds after: "dir", "sub" or "" (unchanged empty)
+  } cases[] = {
+      {"dir", nullptr, IDOK, -1, "dir"},
+      {"dir", "sub", IDOK, 1, "sub"},
+      {"dir", "sub", IDCANCEL, -1, "dir"},
+      {"", nullptr, IDOK, 1, "here"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + (c.moveTo ? " -> sub " : " ") + (c.button == IDOK ? "OK" : "Cancel"));
+    SetCurrentDirectoryA(dir.Path().c_str());
+    char path[MAX_PATH] = {};
+    if (c.start[0]) std::snprintf(path, sizeof path, "%s", dir.Path().c_str());
+    static std::string move;
+    static int button;
+    move = c.moveTo ? sub : std::string();
+    button = c.button;
+    dialogs::Driver d({{"ﾌｫﾙﾀﾞの選択", [](HWND w) {
+                          EXPECT_NE(nullptr, GetDlgItem(w, 1121));
+                          if (!move.empty()) SetCurrentDirectoryA(move.c_str());
+                          PostMessageA(w, WM_COMMAND, button, 0);
+                        }}});
+    EXPECT_EQ(BrowseForFolder(nullptr, path, nullptr), c.result);
+    EXPECT_TRUE(dialogs::gSteps.empty());
+    const std::string want = std::strcmp(c.path, "sub") == 0 ? sub : dir.Path();
+    EXPECT_EQ(std::string(path), want);
+  }
+  EXPECT_TRUE(gShown.empty());
+}
+
+// The shell's browser opens at the start folder and answers it; a folder removed while
+// the browser is open is refused with 10222 (0).
+TEST_F(Parts, ShellFolderBrowserStartsAtTheFolderAndRefusesAVanishedOne) {
+  suitetest::TempFolder dir("殻");
+  const struct {
+    const char* name;
+    bool removeFirst;
+    int result;
+  } cases[] = {{"残る", false, 1}, {"消える", true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gShown.clear();
+    static std::string folder;
+    static std::string leaf;
+    static bool removeFirst;
+    folder = dir.File(c.name);
+    leaf = c.name;
+    removeFirst = c.removeFirst;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    char path[MAX_PATH] = {};
+    std::snprintf(path, sizeof path, "%s", folder.c_str());
+    static std::string caption;
+    // The browser is the only dialog of the thread: its caption is the system's.
+    dialogs::Driver d({});
+    dialogs::gSteps = {{"", [](HWND w) {
+                          if (removeFirst) RemoveDirectoryA(folder.c_str());
+                          PostMessageA(w, WM_COMMAND, IDOK, 0);
+                        },
+                        [](HWND w) {
+                          HWND tree = driver::FindChild(w, "SysTreeView32");
+                          HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
+                          char text[MAX_PATH] = {};
+                          TVITEMA tv{};
+                          tv.mask = TVIF_TEXT;
+                          tv.hItem = item;
+                          tv.pszText = text;
+                          tv.cchTextMax = sizeof text;
+                          return item && SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&tv) && leaf == text;
+                        }}};
+    EXPECT_EQ(BrowseForFolder(nullptr, path, "部品ﾌｧｲﾙのﾌｫﾙﾀﾞ"), c.result);
+    EXPECT_TRUE(dialogs::gSteps.empty());
+    EXPECT_EQ(std::string(path), folder);
+    if (c.removeFirst) {
+      ASSERT_EQ(gShown.size(), 1u);
+      EXPECT_EQ(gShown[0], "フォルダが見つかりません。");
+    } else {
+      EXPECT_TRUE(gShown.empty());
+    }
+  }
+}
+
+// Only drive and network paths may be chosen.
+TEST_F(Parts, FolderPathsAndShortcuts) {
+  const struct {
+    const char* path;
+    bool ok;
+  } cases[] = {{"C:\\", true}, {"C:\\表\\ソ", true}, {"\\\\server\\share", true}, {"C:", false}, {"表\\x", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsDriveOrNetworkPath(c.path, false, nullptr), c.ok) << c.path;
+  EXPECT_TRUE(gShown.empty());
+  EXPECT_FALSE(IsDriveOrNetworkPath("ソ", true, nullptr));
+  ASSERT_EQ(gShown.size(), 1u);
+  EXPECT_EQ(gShown[0], "このフォルダは指定できません。");
+
+  // A plain folder is no shortcut. (Wine's shell binds no shortcut item to its link, so
+  // the shortcut road is left to the machines that have one.)
+  suitetest::TempFolder dir("近道");
+  LPITEMIDLIST item = ILCreateFromPathA(dir.Path().c_str());
+  ASSERT_NE(nullptr, item);
+  char path[MAX_PATH] = {};
+  EXPECT_FALSE(ResolveFolderShortcut(item, path));
+  ILFree(item);
+}
+
+// The create dialog's "ﾌｫﾙﾀﾞ選択(&S)..." goes through the folder chooser: the library is made
+// in the folder chosen there.
+TEST_F(Parts, CreateDialogChoosesItsFolderThroughTheFolderChooser) {
+  suitetest::TempFolder dir("作る場所");
+  static std::string sub;
+  sub = dir.File("奥");
+  CreateDirectoryA(sub.c_str(), nullptr);
+  MakeLibrary(dir.File("old.dlb"), {});
+  WriteIniString("Lib", "lib", dir.File("old.dlb").c_str());
+  OldStyle old;
+  static std::string shown;
+  dialogs::Driver d({{"部品ﾌｧｲﾙ作成", [](HWND w) { dialogs::Press(w, IDC_PARTS_CHOOSE_FOLDER); }},
+                     {"ﾌｫﾙﾀﾞの選択", [](HWND w) {
+                        SetCurrentDirectoryA(sub.c_str());
+                        PostMessageA(w, WM_COMMAND, IDOK, 0);
+                      }},
+                     {"部品ﾌｧｲﾙ作成", [](HWND w) {
+                        char text[MAX_PATH] = {};
+                        GetDlgItemTextA(w, IDC_PARTS_PATH_TEXT, text, sizeof text);
+                        shown = text;
+                        dialogs::SetText(w, IDC_PARTS_FILE_NAME, "奥の部品");
+                        dialogs::Press(w, IDOK);
+                      },
+                      [](HWND w) {
+                        char text[MAX_PATH] = {};
+                        GetDlgItemTextA(w, IDC_PARTS_PATH_TEXT, text, sizeof text);
+                        return std::string(text) == sub + "\\";
+                      }}});
+  ShowCreateLibraryDialog();
+  EXPECT_TRUE(dialogs::gSteps.empty()) << dialogs::gSeen.size();
+  EXPECT_EQ(shown, sub + "\\");
+  char title[80] = {};
+  EXPECT_TRUE(GetLibraryTitle(kPartsOwn, (sub + "\\奥の部品.dlb").c_str(), title));
 }

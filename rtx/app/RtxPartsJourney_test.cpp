@@ -1,0 +1,128 @@
+// RTX.EXE and its parts libraries as a user meets them: a library made from the File menu,
+// a block of the photo registered into it from the Edit menu, and called back from there;
+// Shift on OK of the chooser lays every part out on the photo.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ProgramDriver.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/RtxJourneyPhotos.h"
+
+namespace {
+
+constexpr int kPartsList = 5905;      // the chooser's name list
+constexpr int kPartsNameEdit = 5924;  // the register dialog's name field
+constexpr int kFileNameEdit = 5902;   // 部品ﾌｧｲﾙ作成's file name
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The rectangle selection (the tool box's first button) over a block of the view.
+void SelectBlock(driver::Program& rtx, HWND box, HWND view, POINT from, POINT to) {
+  RECT b{};
+  GetClientRect(box, &b);
+  driver::ClickInPlace(box, POINT{b.right / 4, b.bottom / 26});
+  rtx.WaitIdle();
+  driver::Drag(view, from, to);
+  rtx.WaitIdle();
+}
+
+}  // namespace
+
+// File › 部品ファイル作成 makes "飾り" in the parts folder; Edit › 部品登録 puts a selected block
+// into it under a typed name; Edit › 部品呼出 lists it and brings it back as a floating
+// selection, which Enter puts down.
+TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
+  driver::ProgramFolder folder("rtxparts");
+  const std::string photo = folder.File("parts.bmp");
+  rtxjourney::WritePhoto(photo, 160, 100, [](int x, int, unsigned char* p) {
+    p[0] = (unsigned char)x, p[1] = 90, p[2] = (unsigned char)(x < 80 ? 220 : 30);
+  });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  HWND frame = open.frame;
+
+  // 部品ファイル作成(&S) shares its letter with 上書き保存(&S), and Wine's menus run the first
+  // item of a shared letter at once (Windows only moves between them): the item is reached
+  // with the arrow keys, the ninth of the File menu.
+  driver::ChooseMenu(frame, "F" + std::string(8, driver::kMenuDown) + "\n");
+  HWND create = rtx.WaitForWindow("#32770", "部品ﾌｧｲﾙ作成");
+  ASSERT_NE(nullptr, create) << driver::DescribeWindows(frame);
+  driver::Click(GetDlgItem(create, kFileNameEdit), POINT{10, 6});
+  driver::Type(GetDlgItem(create, kFileNameEdit), "飾り");
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(create).Save("rtx-parts-create");
+  driver::ClickButton(create, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(create); })) << driver::DescribeWindows(create);
+  const std::string library = folder.File("BUHIN\\飾り.DLB");
+  EXPECT_TRUE(Exists(library));
+
+  SelectBlock(rtx, open.box, open.view, POINT{10, 10}, POINT{49, 39});
+  driver::ChooseMenu(frame, "EG");
+  HWND reg = rtx.WaitForWindow("#32770", "部品登録");
+  ASSERT_NE(nullptr, reg) << driver::DescribeWindows(frame);
+  HWND name = GetDlgItem(reg, kPartsNameEdit);
+  driver::Click(name, POINT{10, 6});
+  SendMessageA(name, EM_SETSEL, 0, -1);
+  driver::Type(name, "赤い角");
+  rtx.WaitIdle();
+  driver::ClickButton(reg, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
+  driver::Key(open.view, VK_ESCAPE);
+  rtx.WaitIdle();
+
+  driver::ChooseMenu(frame, "EB");
+  HWND call = rtx.WaitForWindow("#32770", "部品呼出");
+  ASSERT_NE(nullptr, call) << driver::DescribeWindows(frame);
+  HWND list = GetDlgItem(call, kPartsList);
+  ASSERT_NE(nullptr, list) << driver::DescribeWindows(call);
+  EXPECT_EQ(1, (int)SendMessageA(list, LB_GETCOUNT, 0, 0));
+  driver::Click(list, POINT{20, 6});
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(call).Save("rtx-parts-call");
+  driver::ClickButton(call, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(call); })) << driver::DescribeWindows(call);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-parts-called");
+  driver::Key(open.view, VK_RETURN);
+  rtx.WaitIdle();
+
+  // Shift on OK lays the library's parts out from the picture's top-left corner, each with
+  // a red dot at its four corners.
+  driver::ChooseMenu(frame, "EB");
+  call = rtx.WaitForWindow("#32770", "部品呼出");
+  ASSERT_NE(nullptr, call) << driver::DescribeWindows(frame);
+  driver::Click(GetDlgItem(call, kPartsList), POINT{20, 6});
+  rtx.WaitIdle();
+  driver::Key(GetDlgItem(call, kPartsList), VK_RETURN, MOD_SHIFT);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(call); })) << driver::DescribeWindows(call);
+  rtx.WaitIdle();
+  driver::Key(open.view, VK_ESCAPE);
+  rtx.WaitIdle();
+  driver::Shot::OfScreen().Save("rtx-parts-laid-out");
+  const std::string saved = folder.File("laid.bmp");
+  rtxjourney::SaveAs(rtx, frame, saved);
+  int w = 0, h = 0;
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(160u * 100u, after.size());
+  std::vector<int> dots;
+  for (int x = 0; x < w; ++x)
+    if (after[x] == 0xFF0000u) dots.push_back(x);
+  ASSERT_EQ(2u, dots.size()) << "the top corners of the one part";
+  EXPECT_EQ(0, dots[0]);
+  const int partWidth = dots[1] - 3;
+  EXPECT_GT(partWidth, 30);
+  int bottom = -1;
+  for (int y = 1; y < h && bottom < 0; ++y)
+    if (after[(size_t)y * w] == 0xFF0000u) bottom = y;
+  ASSERT_GT(bottom, 20) << "the bottom-left dot";
+  EXPECT_EQ(0xFF0000u, after[(size_t)bottom * w + dots[1]]) << "the bottom-right dot";
+  // Between the dots lies the part, moved from (10, 10) to (2, 2): its blue is its old column.
+  EXPECT_NEAR(15, (int)(after[(size_t)7 * w + 7] & 0xFF), 1);
+  EXPECT_EQ(0u, rtx.Close(frame)) << driver::DescribeWindows(frame);
+}
