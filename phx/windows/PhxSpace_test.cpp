@@ -96,7 +96,14 @@ class ClientLayout : public ::testing::Test {
     ASSERT_TRUE(space->BeginSplitDrag(space->IsSideBySide()));
     PhxDrawSplitter* splitter = space->Splitter();
     ASSERT_NE(nullptr, splitter);
-    POINT to{start.x + dx, start.y + dy};
+    // The drag moves from where it began, which is where the pointer was read: on a loaded
+    // display the warp above can still be under way when the drag reads it. The moves are
+    // sent relative to that start (the track is one pixel either side of the pointer), so
+    // the drag covers (dx, dy) wherever the pointer really was.
+    const RECT began = splitter->StartRect();
+    const POINT from = space->IsSideBySide() ? POINT{began.left + 1, start.y}
+                                             : POINT{start.x, began.top + 1};
+    POINT to{from.x + dx, from.y + dy};
     ScreenToClient(splitter->HWindow, &to);
     SendMessageA(splitter->HWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
     if (finish == WM_LBUTTONUP)
