@@ -8,7 +8,7 @@
 
 #include "platform/classlib/TMDI.h"
 #include "rtx/app/FrameFollow.h"
-#include "rtx/app/FrameMenuIcons.h"
+#include "rtx/controls/MenuIcons.h"
 
 class StatusWindow;
 class StatusGadget;

@@ -11,7 +11,7 @@
 #include "framework/RDocData.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/FrameFollow.h"
-#include "rtx/app/FrameMenuIcons.h"
+#include "rtx/controls/MenuIcons.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/DocumentMaker.h"

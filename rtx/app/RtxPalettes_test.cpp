@@ -1,7 +1,8 @@
 // The floating palettes of RTX.EXE as a user meets them: started from a private program
 // folder with a photo, the full menu chosen; the tool palette at start and tools chosen on
 // it; the layer palette, the information window and parking from the View menu; a layer
-// added and hidden from the layer palette and the hiding undone; the places
+// added and hidden from the layer palette and the hiding undone, renamed in place and its
+// menu; the places
 // and the closed layer palette kept for the next start. Screenshots go to the test output.
 #include <windows.h>
 
@@ -150,6 +151,30 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     // The hiding is one undo step.
     driver::Key(document, 'Z', MOD_CONTROL);
     ASSERT_TRUE(driver::WaitUntil([&] { return Enabled(frame, CM_RTX_LAYER_MERGE_VISIBLE); })) << "shown again by undo";
+    rtx.WaitIdle();
+
+    // A click on the current layer's name renames it in place; Return keeps the name.
+    driver::ClickInPlace(rows, POINT{120, 21});
+    HWND editor = nullptr;
+    ASSERT_TRUE(driver::WaitUntil([&] {
+      editor = driver::FindChild(rows, "Edit");
+      return editor && IsWindowVisible(editor);
+    })) << driver::DescribeWindows(layers);
+    EXPECT_FALSE(driver::Text(editor).empty()) << "the name it had";
+    driver::Type(editor, "Sky");
+    ASSERT_TRUE(driver::WaitUntil([&] { return driver::Text(editor) == "Sky"; })) << driver::Text(editor);
+    driver::Shot::OfScreen().Save("rtx-layer-palette-rename");
+    driver::Key(editor, VK_RETURN);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(editor); })) << "the name kept";
+    rtx.WaitIdle();
+    // The right button on the current layer: the layer commands.
+    driver::Click(rows, POINT{120, 21}, true);
+    HWND layerMenu = rtx.WaitForWindow("#32768");
+    ASSERT_NE(nullptr, layerMenu) << "the layer commands";
+    driver::Shot::OfScreen().Save("rtx-layer-palette-layer-menu");
+    driver::Key(layerMenu, VK_ESCAPE);
+    ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(layerMenu); }));
+    rtx.WaitIdle();
 
     // The information window: shown and hidden from the menu.
     driver::ChooseMenu(frame, "VJ");

@@ -1,5 +1,6 @@
 #include "rtx/app/ToolContextMenu.h"
 
+#include "rtx/core/base/DcDrawing.h"
 #include "rtx/tools/EdBase.h"
 
 HMENU LoadToolContextMenu(HINSTANCE module, int32_t index, MenuIconSlots& icons) {
@@ -16,11 +17,7 @@ HMENU LoadToolContextMenu(HINSTANCE module, int32_t index, MenuIconSlots& icons)
 
 int ToolContextMenuTop(int32_t index, int y, int itemCount) {
   const int raise = index == kPlacementMenu ? 120 : (index == kSelectionMenuFull || index == kSelectionMenuSimple) ? 80 : 0;
-  const int height = itemCount * ::GetSystemMetrics(SM_CYMENU);
-  const int screen = ::GetSystemMetrics(SM_CYSCREEN);
-  int top = y - raise;
-  if (top + height > screen) top = screen - height;
-  return top < 0 ? 0 : top;
+  return ClampTopToScreen(y - raise, itemCount * ::GetSystemMetrics(SM_CYMENU));
 }
 
 void ShowToolContextMenu(HWND frame, HINSTANCE module, int x, int y, MenuIconSlots& icons) {

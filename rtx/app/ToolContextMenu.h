@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "rtx/app/FrameMenuIcons.h"
+#include "rtx/controls/MenuIcons.h"
 
 enum : int {
   kToolContextMenuResource = 10100,

@@ -142,6 +142,8 @@ inline constexpr SettingsBits GridSnap{DrawSettings, 142, 0x40};
 inline constexpr SettingsBits GridShown{DrawSettings, 142, 0x80};
 inline constexpr SettingsField<int16_t> ArrowAngle{DrawSettings, 151};
 inline constexpr SettingsField<uint16_t> ArrowLength{DrawSettings, 153};
+// The preset shape: bits 0-7 drawing, 16-30 the shape, 31 from the centre.
+inline constexpr SettingsField<uint32_t> PresetShapeSetting{DrawSettings, 167};
 inline constexpr SettingsField<uint32_t> DrawingColour{DrawSettings, 155};
 inline constexpr SettingsField<uint32_t> GroundColour{DrawSettings, 159};
 inline constexpr SettingsField<uint32_t> GridColour{DrawSettings, 163};

@@ -166,6 +166,12 @@ void GetWorkArea(RECT* area) {
     *area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+int ClampTopToScreen(int top, int height) {
+  const int screen = GetSystemMetrics(SM_CYSCREEN);
+  if (top + height > screen) top = screen - height;
+  return top < 0 ? 0 : top;
+}
+
 HBITMAP MakeMonoBitmap(uint32_t width, int32_t height, const unsigned char* bits) {
   const int32_t w = MonoWidth(width);
   if (w <= 0 || height <= 0) return nullptr;

@@ -66,6 +66,9 @@ void FillRectBackgroundPattern(HDC dc, int32_t left, int32_t top, int32_t right,
 void FillRectColor(HDC dc, uint32_t value, int32_t left, int32_t top, int32_t right,
                    int32_t bottom);
 void GetWorkArea(RECT* area);
+// A pop-up's top kept on the screen: its bottom no lower than the screen's, its top not
+// above 0.
+int ClampTopToScreen(int top, int height);
 
 // A monochrome bitmap from bit rows: width with bit 31 set means rows padded to 4 bytes,
 // else rows of (width + 7) / 8 bytes. The caller deletes it; null when it cannot be made.

@@ -95,7 +95,7 @@ CommandTool* gCommandTool = nullptr;
 // The kinds come from RTX.PRF: a kind outside the pictures drawn takes the first picture.
 void KeepVariantInRange(PaletteItem& v) {
   const int command = (int)(v.command & 0xFFFF);
-  if (command == 65 && v.bitmap > 5018) v.bitmap = 5015;
+  if (command == 65 && v.bitmap > 5019) v.bitmap = 5015;
   if (command == 70 && v.bitmap > 5024) v.bitmap = 5022;
   if (command == 71 && v.bitmap > 5036) v.bitmap = 5034;
   if (command == 78 && v.bitmap > 79) v.bitmap = 78;

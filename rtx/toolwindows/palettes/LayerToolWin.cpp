@@ -19,10 +19,12 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/MaskList.h"
-#include "rtx/toolwindows/NameDialog.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/masks/MaskCommands.h"
+#include "rtx/controls/MenuIcons.h"
+#include "rtx/core/base/DcDrawing.h"
+#include "rtx/core/base/RtxIds.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/toolwindows/ToolWindowState.h"
@@ -43,6 +45,20 @@ constexpr int kMaskRename = 183;
 constexpr int kMaskShow = 168;
 constexpr UINT kAskDelete = 10214;
 constexpr COLORREF kMaskNameColour = RGB(0, 0x60, 0x60);
+// The layer rows' menus: one layer, or the alignments of the marked layers; the layer
+// menu's order sub-menu sits at position 8.
+constexpr int kLayerMenu = 10;
+constexpr int kAlignMenu = 13;
+constexpr UINT kOrderSubMenuPosition = 8;
+constexpr int kAlignFirst = 10114, kAlignLast = 10120;
+const char* const kAlignTexts[] = {"左揃え", "右揃え", "上揃え", "下揃え", "左右中央揃え", "上下中央揃え", "中央揃え"};
+// Commands of the layer menu that the palette runs itself.
+constexpr int kTransformCommand = 37;
+constexpr int kEditTextCommand = 84;
+constexpr int kRenameCommand = 205;
+// The rename editor's answers to the list: keep the name, drop it.
+constexpr UINT kRenameKeep = IDOK;
+constexpr UINT kRenameDrop = IDCANCEL;
 // Column 1 of a row: the thumbnail in a 42-pixel square 9 pixels in, the text from 52.
 constexpr int kThumbLeft = 9;
 constexpr int kTextLeft = 52;
@@ -131,7 +147,53 @@ class LayerCmdTool : public TControlBar {
   }
 };
 
+// The rename editor: an edit box over the name. Return and Escape answer the list; Return
+// and line feeds never reach the text; losing the keyboard drops the name unless a click
+// elsewhere is keeping it. One editor holds the mouse hook at a time.
+HHOOK gRenameHook = nullptr;
+HWND gRenameEditor = nullptr;
+HWND gRenameList = nullptr;
+bool gRenameKeeping = false;
+WNDPROC gEditProc = nullptr;
+
+LRESULT CALLBACK RenameEditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  const WNDPROC base = gEditProc;
+  switch (msg) {
+    case WM_CHAR:
+      if (wp == '\r' || wp == '\n') return 0;
+      break;
+    case WM_KEYDOWN: {
+      const LRESULT r = ::CallWindowProcA(base, h, msg, wp, lp);
+      if (h == gRenameEditor && (wp == VK_RETURN || wp == VK_ESCAPE))
+        ::PostMessageA(gRenameList, WM_COMMAND, wp == VK_RETURN ? kRenameKeep : kRenameDrop, 0);
+      return r;
+    }
+    case WM_KILLFOCUS: {
+      const LRESULT r = ::CallWindowProcA(base, h, msg, wp, lp);
+      if (h == gRenameEditor && !gRenameKeeping) ::PostMessageA(gRenameList, WM_COMMAND, kRenameDrop, 0);
+      return r;
+    }
+    default: break;
+  }
+  return ::CallWindowProcA(base, h, msg, wp, lp);
+}
+
 }  // namespace
+
+LRESULT CALLBACK LayerRenameMouseHook(int code, WPARAM wp, LPARAM lp) {
+  if (code >= 0 && gRenameEditor && ::IsWindow(gRenameEditor) && lp) {
+    const auto* mouse = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lp);
+    if (mouse->hwnd != gRenameEditor) {
+      if (wp == WM_LBUTTONDOWN || wp == WM_NCLBUTTONDOWN) {
+        gRenameKeeping = true;
+        ::PostMessageA(gRenameList, WM_COMMAND, kRenameKeep, 0);
+      } else if (wp == WM_RBUTTONDOWN || wp == WM_NCRBUTTONDOWN) {
+        ::PostMessageA(gRenameList, WM_COMMAND, kRenameDrop, 0);
+      }
+    }
+  }
+  return ::CallNextHookEx(gRenameHook, code, wp, lp);
+}
 
 // The rows: eye, name and size of every layer, top layer first.
 class LayerRows : public TWindow {
@@ -164,7 +226,10 @@ class LayerRows : public TWindow {
       VDefLayer* layer = owner_->LayerOfRow(row);
       if (!layer) continue;
       RECT body{kEyeWidth, y, c.right, y + kRowHeight - 1};
-      ::FillRect(h, &body, ::GetSysColorBrush(row == current ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+      const bool renaming = owner_->RenameEditor() != nullptr;
+      const bool lit = !renaming && (row == current || owner_->IsRowMarked(row));
+      ::FillRect(h, &body, ::GetSysColorBrush(lit ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+      if (renaming && row == owner_->RenameRowShown()) FrameRenamedCell(h, body);
       RECT eye{0, y, kEyeWidth - 1, y + kRowHeight - 1};
       ::FillRect(h, &eye, ::GetSysColorBrush(COLOR_BTNFACE));
       if (layer->IsVisible()) {
@@ -177,7 +242,7 @@ class LayerRows : public TWindow {
       RECT line{0, y + kRowHeight - 1, c.right, y + kRowHeight};
       ::FillRect(h, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
       DrawThumbnail(h, kEyeWidth, y, layer->thumbnail, gCurrentPicture ? gCurrentPicture->palette : nullptr);
-      ::SetTextColor(h, ::GetSysColor(row == current ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      ::SetTextColor(h, ::GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
       RECT name{kEyeWidth + kTextLeft, y + 6, c.right - 2, y + 20};
       ::DrawTextA(h, layer->record.name, -1, &name, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
       char size[48];
@@ -194,6 +259,7 @@ class LayerRows : public TWindow {
     const bool current = row == owner_->CurrentMaskRow();
     RECT body{kEyeWidth, y, c.right, y + kRowHeight - 1};
     ::FillRect(h, &body, ::GetSysColorBrush(COLOR_WINDOW));
+    if (owner_->RenameEditor() && row == owner_->RenameRowShown()) FrameRenamedCell(h, body);
     RECT eye{0, y, kEyeWidth - 1, y + kRowHeight - 1};
     ::FillRect(h, &eye, ::GetSysColorBrush(COLOR_BTNFACE));
     if (current && gCurrentPicture && (gCurrentPicture->flags & kPictMaskShown)) {
@@ -214,18 +280,41 @@ class LayerRows : public TWindow {
     RECT name{kEyeWidth + kTextLeft, y, c.right - 2, y + kRowHeight - 1};
     ::DrawTextA(h, mask.Name().c_str(), -1, &name, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   }
+  // The cell whose name is being edited: a black frame two pixels wide along its edges.
+  static void FrameRenamedCell(HDC h, const RECT& cell) {
+    HBRUSH black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+    const RECT edges[] = {{cell.left, cell.top, cell.right, cell.top + 2},
+                          {cell.left, cell.bottom - 2, cell.right, cell.bottom},
+                          {cell.left, cell.top, cell.left + 2, cell.bottom},
+                          {cell.right - 2, cell.top, cell.right, cell.bottom}};
+    for (const RECT& e : edges) ::FillRect(h, &e, black);
+  }
   int RowAt(int y) const { return y < 0 ? -1 : top_ + y / kRowHeight; }
-  LRESULT EvLButtonDown(WPARAM, LPARAM lp) {
+  LRESULT EvLButtonDown(WPARAM wp, LPARAM lp) {
+    // A press while the name is edited only keeps the name.
+    if (owner_->RenameEditor()) {
+      owner_->EndRename();
+      return 0;
+    }
     const int x = (short)LOWORD(lp), row = RowAt((short)HIWORD(lp));
     if (row < 0 || row >= owner_->RowCount()) return 0;
+    if (wp & MK_CONTROL) {
+      if (owner_->MaskOfRow(row)) return 0;
+      owner_->CtrlClickRow(row);
+    } else if (owner_->MarkCount()) {
+      owner_->ClearMarks();
+    }
     if (x < kEyeWidth) {
       owner_->ToggleRowVisible(row);
       return 0;
     }
+    // A click on the current layer's name renames it (not while layers are marked).
+    VDefLayer* layer = owner_->LayerOfRow(row);
+    renameOnRelease_ = layer && !layer->IsBackground() && row == owner_->CurrentRow() && !owner_->MarkCount() &&
+                       !LayerLifted;
     owner_->SelectRow(row);
     // A layer other than the background can be dragged onto another layer's row.
-    VDefLayer* layer = owner_->LayerOfRow(row);
-    if (layer && !layer->IsBackground()) {
+    if (layer && !layer->IsBackground() && !owner_->MarkCount()) {
       dragRow_ = row;
       dragging_ = false;
       ::SetCapture(GetHandle());
@@ -249,11 +338,25 @@ class LayerRows : public TWindow {
     dragging_ = false;
     if (::GetCapture() == GetHandle()) ::ReleaseCapture();
     if (dropped && to >= 0 && to < owner_->RowCount()) owner_->MoveLayerRow(from, to);
+    const int x = (short)LOWORD(lp);
+    if (!dropped && to == from && x >= kEyeWidth && renameOnRelease_) owner_->BeginRename(from);
+    renameOnRelease_ = false;
     return 0;
   }
-  // The right button on a mask row: the mask commands, run for that row.
+  // The right button: the mask commands on a mask row, the layer commands or the
+  // alignments on a layer row, run for that row. While a name is edited it only drops it.
   LRESULT EvRButtonDown(WPARAM, LPARAM lp) {
+    if (owner_->RenameEditor()) {
+      owner_->CancelRename();
+      return 0;
+    }
     const int row = RowAt((short)HIWORD(lp));
+    if (owner_->LayerOfRow(row)) {
+      POINT at{(short)LOWORD(lp), (short)HIWORD(lp)};
+      ::ClientToScreen(GetHandle(), &at);
+      ShowLayerMenu(row, at);
+      return 0;
+    }
     if (!owner_->MaskOfRow(row)) return 0;
     HMENU menus = ::LoadMenuA(GetModule() ? (HINSTANCE)*GetModule() : nullptr, MAKEINTRESOURCEA(kContextMenus));
     HMENU menu = menus ? ::GetSubMenu(menus, kMaskMenu) : nullptr;
@@ -267,19 +370,59 @@ class LayerRows : public TWindow {
     if (menus) ::DestroyMenu(menus);
     return 0;
   }
-  LRESULT EvLButtonDblClk(WPARAM, LPARAM lp) {
+  // The second press of a double click on a layer row is a press like the first (so a
+  // double click on a layer's name makes it current and renames it); on a mask's name it
+  // renames the mask.
+  LRESULT EvLButtonDblClk(WPARAM wp, LPARAM lp) {
     const int x = (short)LOWORD(lp), row = RowAt((short)HIWORD(lp));
-    if (row < 0 || row >= owner_->RowCount() || x < kEyeWidth) return 0;
-    if (owner_->MaskOfRow(row)) {
+    if (!owner_->RenameEditor() && owner_->MaskOfRow(row) && x >= kEyeWidth && !(wp & MK_CONTROL)) {
       owner_->RunMaskCommand(kMaskRename, row);
       return 0;
     }
-    VDefLayer* layer = owner_->LayerOfRow(row);
-    if (!layer || layer->IsBackground()) return 0;
-    char name[kLayerNameBytes + 1];
-    lstrcpynA(name, layer->record.name, sizeof name);
-    if (AskNameDialog(nullptr, name, kLayerNameBytes, owner_)) owner_->RenameRow(row, name);
-    return 0;
+    return EvLButtonDown(wp, lp);
+  }
+  // The editor's answers (posted), and the commands of the menus.
+  LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override {
+    if (!control && id == kRenameKeep) {
+      owner_->EndRename();
+      return 0;
+    }
+    if (!control && id == kRenameDrop) {
+      owner_->CancelRename();
+      return 0;
+    }
+    return TWindow::EvCommand(id, control, notifyCode);
+  }
+  void ShowLayerMenu(int row, POINT at) {
+    HMENU menu = owner_->MakeLayerMenu(row);
+    if (!menu) return;
+    // The alignments are drawn with their pictures, loaded while the menu shows.
+    HINSTANCE module = GetModule() ? (HINSTANCE)*GetModule() : nullptr;
+    for (HBITMAP& b : alignIcons_) b = nullptr;
+    if (owner_->MarkCount())
+      for (int i = 0; i < 7; ++i)
+        alignIcons_[i] = static_cast<HBITMAP>(::LoadImageA(module, MAKEINTRESOURCEA(kAlignFirst + i), IMAGE_BITMAP, 0, 0, 0));
+    const int items = ::GetMenuItemCount(menu);
+    const int top = ClampTopToScreen(at.y - 4 * ::GetSystemMetrics(SM_CYMENU), items * ::GetSystemMetrics(SM_CYMENU));
+    const int command = (int)::TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, top, 0, GetHandle(), nullptr);
+    ::DestroyMenu(menu);
+    for (HBITMAP& b : alignIcons_) {
+      if (b) ::DeleteObject(b);
+      b = nullptr;
+    }
+    if (command > 0) owner_->RunLayerMenuCommand(command, row);
+  }
+  LRESULT EvMeasureItem(WPARAM, LPARAM lp) {
+    auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+    if (item.CtlType != ODT_MENU || item.itemData >= 7) return DefaultProcessing();
+    MeasureIconMenuItem(item, kAlignTexts[item.itemData]);
+    return TRUE;
+  }
+  LRESULT EvDrawItem(WPARAM, LPARAM lp) {
+    const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    if (item.CtlType != ODT_MENU || item.itemData >= 7) return DefaultProcessing();
+    DrawMenuItemWithIcon(item, alignIcons_[item.itemData], kAlignTexts[item.itemData]);
+    return TRUE;
   }
   LRESULT EvVScroll(WPARAM wp, LPARAM) {
     const int page = Page(), count = owner_->RowCount();
@@ -315,6 +458,8 @@ class LayerRows : public TWindow {
   int top_ = 0;
   int dragRow_ = -1;
   bool dragging_ = false;
+  bool renameOnRelease_ = false;
+  HBITMAP alignIcons_[7] = {};
   DECLARE_RESPONSE_TABLE(LayerRows);
 };
 
@@ -325,6 +470,8 @@ DEFINE_RESPONSE_TABLE1(LayerRows, TWindow)
   EV_MESSAGE(WM_MOUSEMOVE, EvMouseMove),
   EV_MESSAGE(WM_LBUTTONUP, EvLButtonUp),
   EV_MESSAGE(WM_VSCROLL, EvVScroll),
+  EV_MESSAGE(WM_MEASUREITEM, EvMeasureItem),
+  EV_MESSAGE(WM_DRAWITEM, EvDrawItem),
 END_RESPONSE_TABLE;
 
 int LayerListPage(int height, int rowHeight) { return rowHeight > 0 ? std::max(1, height / rowHeight) : 1; }
@@ -357,6 +504,7 @@ LayerToolWin::LayerToolWin() : ToolWin("ﾚｲﾔｰ", true, kLayerPaletteSlot, 
 }
 
 LayerToolWin::~LayerToolWin() {
+  CloseEditor();
   if (gLayers == this) gLayers = nullptr;
 }
 
@@ -497,13 +645,7 @@ void LayerToolWin::RunMaskCommand(int command, int row) {
   VDefMask* mask = MaskOfRow(row);
   if (!masks || !mask) return;
   if (command == kMaskRename) {
-    char name[kLayerNameBytes + 1];
-    lstrcpynA(name, mask->Name().c_str(), sizeof name);
-    if (AskNameDialog(nullptr, name, kLayerNameBytes, this) && mask->Name() != name) {
-      mask->SetName(name);
-      masks->SetChanged(true);
-    }
-    Refresh();
+    BeginRename(row);
     return;
   }
   // The menu's commands act on the current mask: the row's mask becomes current first.
@@ -678,6 +820,13 @@ uint64_t LayerToolWin::Signature() const {
 
 void LayerToolWin::Refresh() {
   shown_ = Signature();
+  // Rows name other layers once the set changes: the marks and an open editor go.
+  const uint64_t set = LayerSet();
+  if (set != layerSet_) {
+    layerSet_ = set;
+    CancelRename();
+    if (!marks_.empty()) ClearMarks();
+  }
   if (rows_ && rows_->GetHandle()) {
     rows_->SetTop(rows_->Top(), RowCount());
     if (CurrentRow() >= 0) rows_->EnsureVisible(CurrentRow());
@@ -689,6 +838,11 @@ void LayerToolWin::OnToolChanged() { Refresh(); }
 
 bool LayerToolWin::IdleAction(long idleCount) {
   const bool more = ToolWin::IdleAction(idleCount);
+  // Another tool drops the marks.
+  if (ToolEvents.toolId != toolSeen_) {
+    toolSeen_ = ToolEvents.toolId;
+    if (!marks_.empty()) ClearMarks();
+  }
   if (HWindow && Signature() != shown_) Refresh();
   return more;
 }
@@ -720,7 +874,246 @@ void ToggleLayerPalette() {
 
 void RedrawLayerPalette() {
   if (gLayers && gLayers->GetHandle()) {
+    gLayers->ClearMarks();
     gLayers->Refresh();
     ::RedrawWindow(gLayers->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   }
 }
+
+// ---- marks and alignment ----
+
+uint64_t LayerToolWin::LayerSet() const {
+  uint64_t s = (uint64_t)MaskRowCount();
+  if (VDefLayerList* list = List())
+    for (int i = 0; i < list->Count(); ++i) s = s * 131 + (uint64_t)(uintptr_t)list->At(i);
+  return s;
+}
+
+void LayerToolWin::CtrlClickRow(int row) {
+  // The background keeps its place under the others: it is never marked.
+  VDefLayer* layer = LayerOfRow(row);
+  if (!layer || layer->IsBackground()) return;
+  if (marks_.empty())
+    if (VDefLayer* current = LayerOfRow(CurrentRow()); current && !current->IsBackground()) marks_.push_back(current);
+  if (!IsRowMarked(row)) marks_.push_back(layer);
+  if (rows_ && rows_->GetHandle()) rows_->Invalidate(false);
+}
+
+bool LayerToolWin::IsRowMarked(int row) const {
+  const VDefLayer* layer = LayerOfRow(row);
+  return layer && std::find(marks_.begin(), marks_.end(), layer) != marks_.end();
+}
+
+void LayerToolWin::ClearMarks() {
+  if (marks_.empty()) return;
+  marks_.clear();
+  if (rows_ && rows_->GetHandle()) rows_->Invalidate(true);
+}
+
+void AlignedLayerPlace(int command, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height,
+                       int32_t* x, int32_t* y) {
+  const bool across = command == kAlignFirst + 4 || command == kAlignFirst + 6;
+  const bool down = command == kAlignFirst + 5 || command == kAlignFirst + 6;
+  if (command == kAlignFirst) *x = x0;
+  if (command == kAlignFirst + 1) *x = x1 - width + 1;
+  if (command == kAlignFirst + 2) *y = y0;
+  if (command == kAlignFirst + 3) *y = y1 - height + 1;
+  // Halves truncate toward zero.
+  if (across) *x = (x0 + x1 + 1 - width) / 2;
+  if (down) *y = (y0 + y1 + 1 - height) / 2;
+}
+
+bool LayerToolWin::AlignMarkedLayers(int command) {
+  VDefLayerList* list = List();
+  if (!list || command < kAlignFirst || command > kAlignLast) return false;
+  std::vector<VDefLayer*> marked;
+  for (int row = 0; row < RowCount(); ++row)
+    if (IsRowMarked(row)) marked.push_back(LayerOfRow(row));
+  if (marked.empty()) return false;
+  // The box around them all, inclusive.
+  int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (const VDefLayer* l : marked) {
+    x0 = std::min(x0, l->record.x);
+    y0 = std::min(y0, l->record.y);
+    x1 = std::max(x1, l->record.x + l->record.width - 1);
+    y1 = std::max(y1, l->record.y + l->record.height - 1);
+  }
+  {
+    LayerStepScope scope(list);
+    for (VDefLayer* l : marked) {
+      int32_t x = l->record.x, y = l->record.y;
+      AlignedLayerPlace(command, x0, y0, x1, y1, l->record.width, l->record.height, &x, &y);
+      if (x == l->record.x && y == l->record.y) continue;
+      l->MoveTo(x, y);
+      if (l == list->Current()) {
+        list->Picture()->layerX = x;
+        list->Picture()->layerY = y;
+      }
+    }
+    scope.Record(kUndoLayersMoved);
+  }
+  list->Picture()->flags |= kPictRefreshViews;
+  Refresh();
+  if (rows_ && rows_->GetHandle()) rows_->Invalidate(false);
+  return true;
+}
+
+// ---- the layer rows' menu ----
+
+HMENU LayerToolWin::MakeLayerMenu(int row) const {
+  VDefLayer* layer = LayerOfRow(row);
+  if (!layer) return nullptr;
+  HINSTANCE module = GetModule() ? (HINSTANCE)*GetModule() : nullptr;
+  HMENU menus = ::LoadMenuA(module, MAKEINTRESOURCEA(kContextMenus));
+  if (!menus) return nullptr;
+  const int index = marks_.empty() ? kLayerMenu : kAlignMenu;
+  HMENU menu = ::GetSubMenu(menus, index);
+  // The sub-menu leaves the bar before the bar goes.
+  if (menu) ::RemoveMenu(menus, (UINT)index, MF_BYPOSITION);
+  ::DestroyMenu(menus);
+  if (!menu) return nullptr;
+  if (index == kAlignMenu) {
+    for (int i = 0; i < 7; ++i)
+      ::ModifyMenuA(menu, (UINT)(kAlignFirst + i), MF_BYCOMMAND | MF_OWNERDRAW, (UINT_PTR)(kAlignFirst + i),
+                    reinterpret_cast<LPCSTR>((uintptr_t)i));
+    return menu;
+  }
+  // Only the current layer, and never the background, is offered anything.
+  vdatadef* picture = List()->Picture();
+  const bool offered = layer == List()->Current() && !layer->IsBackground();
+  const bool lifted = LayerLifted != 0;
+  const bool editable = LayerCommandAllowed(picture, CM_RTX_LAYER_NEW);
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    const UINT id = ::GetMenuItemID(menu, i);
+    if (id == 0 || id == (UINT)-1) continue;
+    bool on = false, checked = false;
+    if (offered) {
+      switch ((int)id) {
+        case kTransformCommand:
+          on = !lifted && editable;
+          checked = lifted && (picture->flags & kPictAlphaEdit);
+          break;
+        case kEditTextCommand: on = !lifted && editable && layer->GetTextObject(); break;
+        case kRenameCommand: on = true; break;
+        case CM_RTX_LAYER_SHOW_ONLY:
+          on = LayerCommandAllowed(picture, CM_RTX_LAYER_SHOW_ONLY);
+          checked = (picture->flags & kPictCurrentLayerOnly) != 0;
+          break;
+        default: on = !lifted && LayerCommandAllowed(picture, (int32_t)id); break;
+      }
+    }
+    ::EnableMenuItem(menu, (UINT)i, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+    ::CheckMenuItem(menu, (UINT)i, MF_BYPOSITION | (checked ? MF_CHECKED : MF_UNCHECKED));
+  }
+  // The order: not while lifted or editing the mask or the transparency directly, not for
+  // the background or another layer than the current, nor with only one layer above the
+  // background.
+  const bool order = offered && !lifted && !(picture->flags & (kPictMaskEdit | kPictAlphaEdit)) &&
+                     List()->Count() > 2;
+  if (HMENU sub = ::GetSubMenu(menu, (int)kOrderSubMenuPosition)) {
+    ::EnableMenuItem(menu, kOrderSubMenuPosition, MF_BYPOSITION | (order ? MF_ENABLED : MF_GRAYED));
+    for (int i = 0; i < ::GetMenuItemCount(sub); ++i)
+      ::EnableMenuItem(sub, (UINT)i, MF_BYPOSITION |
+                                         (order && LayerCommandAllowed(picture, (int32_t)::GetMenuItemID(sub, i))
+                                              ? MF_ENABLED
+                                              : MF_GRAYED));
+  }
+  return menu;
+}
+
+void LayerToolWin::RunLayerMenuCommand(int command, int row) {
+  if (command >= kAlignFirst && command <= kAlignLast) {
+    if (!marks_.empty()) AlignMarkedLayers(command);
+    return;
+  }
+  VDefLayer* layer = LayerOfRow(row);
+  if (!layer) return;
+  if (command == kRenameCommand) {
+    if (!layer->IsBackground()) BeginRename(row);
+    return;
+  }
+  if (command == kTransformCommand || command == kEditTextCommand) {
+    if (!TheToolHost.postViewCommand) return;
+    // A lifted layer is put down first.
+    if (LayerLifted) TheToolHost.postViewCommand(14);
+    if (command == kEditTextCommand && !layer->GetTextObject()) return;
+    TheToolHost.postViewCommand(command);
+    return;
+  }
+  // The Layer menu's commands act on the current layer, as the menu bar's do.
+  if (TWindow* owner = ToolWindowOwner()) owner->PostMessage(WM_COMMAND, (WPARAM)command, 0);
+}
+
+// ---- renaming in place ----
+
+void LayerToolWin::BeginRename(int row) {
+  CloseEditor();
+  VDefLayer* layer = LayerOfRow(row);
+  VDefMask* mask = MaskOfRow(row);
+  if ((!layer && !mask) || (layer && layer->IsBackground()) || !rows_ || !rows_->GetHandle()) return;
+  HWND list = rows_->GetHandle();
+  RECT c{};
+  ::GetClientRect(list, &c);
+  const int h = 2 * ::GetSystemMetrics(SM_CYBORDER) + 12;
+  const int cellTop = (row - rows_->Top()) * kRowHeight;
+  const int top = layer ? cellTop + (kRowHeight - 2 * h) / 3 : cellTop + (kRowHeight - h) / 2;
+  HINSTANCE module = GetModule() ? (HINSTANCE)*GetModule() : nullptr;
+  HWND edit = ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL, kEyeWidth + kTextLeft,
+                                top, std::max(0, (int)c.right - 2 - (kEyeWidth + kTextLeft)), h, list, nullptr, module, nullptr);
+  if (!edit) return;
+  // A name keeps 255 bytes.
+  ::SendMessageA(edit, EM_LIMITTEXT, kLayerNameBytes, 0);
+  ::SendMessageA(edit, WM_SETFONT, ::SendMessageA(list, WM_GETFONT, 0, 0) ? ::SendMessageA(list, WM_GETFONT, 0, 0)
+                                                                           : (WPARAM)SmallWindowFont(),
+                 FALSE);
+  ::SetWindowTextA(edit, layer ? layer->record.name : mask->Name().c_str());
+  ::SendMessageA(edit, EM_SETSEL, 0, -1);
+  gEditProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(edit, GWLP_WNDPROC, (LONG_PTR)RenameEditProc));
+  editor_ = edit;
+  editorRow_ = row;
+  gRenameKeeping = false;
+  if (!gRenameHook) {
+    gRenameHook = ::SetWindowsHookExA(WH_MOUSE, LayerRenameMouseHook, nullptr, ::GetCurrentThreadId());
+  }
+  gRenameEditor = edit;
+  gRenameList = list;
+  ::SetFocus(edit);
+  rows_->Invalidate(false);
+}
+
+void LayerToolWin::CloseEditor() {
+  if (!editor_) return;
+  HWND edit = editor_;
+  editor_ = nullptr;
+  editorRow_ = -1;
+  // The editor going takes the keyboard away: that is no cancel of a later rename.
+  gRenameKeeping = true;
+  if (gRenameEditor == edit) {
+    if (gRenameHook) ::UnhookWindowsHookEx(gRenameHook);
+    gRenameHook = nullptr;
+    gRenameEditor = nullptr;
+    gRenameList = nullptr;
+  }
+  if (::IsWindow(edit)) ::DestroyWindow(edit);
+  if (rows_ && rows_->GetHandle()) rows_->Invalidate(false);
+}
+
+void LayerToolWin::EndRename() {
+  if (!editor_) return;
+  const int row = editorRow_;
+  char text[kLayerNameBytes + 1] = "";
+  ::GetWindowTextA(editor_, text, sizeof text);
+  CloseEditor();
+  if (LayerOfRow(row)) {
+    RenameRow(row, text);
+  } else if (VDefMask* mask = MaskOfRow(row)) {
+    if (mask->Name() != text) {
+      mask->SetName(text);
+      if (VDefMaskList* masks = Masks()) masks->SetChanged(true);
+    }
+    Refresh();
+  }
+}
+
+void LayerToolWin::CancelRename() { CloseEditor(); }

@@ -3,15 +3,20 @@
 // size; a command bar with the layer commands (new, delete, merge, order, direct
 // transparency editing); the opacity of the current layer ("透明": slider, number and
 // arrows, 0-100) and its transparent-area protection ("透明領域の保護"). A click on a row
-// makes its layer current, a click on the eye shows or hides it, a double click renames it
-// (名前変更); each change is one undo step. The palette follows the picture by itself: any
-// change of the layer set, the current layer or the picture shows at the next idle time.
+// makes its layer current, a click on the eye shows or hides it, a click on the current
+// layer's name renames it in place (Return or a click elsewhere keeps the name, Escape or a
+// right click drops it); each change is one undo step. Ctrl+click marks layers (the
+// current one with them), whose right-button menu then aligns them to each other; the
+// right button on a single layer offers the layer commands. The palette follows the picture
+// by itself: any change of the layer set, the current layer or the picture shows at the
+// next idle time.
 // The stored masks of the picture come first, one row each: a click makes a mask current,
 // a click on the current mask's eye shows or hides it, the right button offers the mask
 // commands.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rtx/toolwindows/palettes/ToolWin.h"
 
@@ -64,6 +69,31 @@ class LayerToolWin : public ToolWin {
   // order, one undo step. False (nothing changes) for the background layer, a mask row or
   // the same row.
   bool MoveLayerRow(int from, int to);
+  // Marks for aligning layers. A Ctrl+click on a layer row marks it, and with the first
+  // mark the current layer too; a click without Ctrl, a change of the layer set or of the
+  // tool drops them.
+  void CtrlClickRow(int row);
+  bool IsRowMarked(int row) const;
+  int MarkCount() const { return (int)marks_.size(); }
+  void ClearMarks();
+  // Commands 10114-10120: the marked layers aligned to the box around them all (left,
+  // right, top, bottom, centred across, centred down, centred), one undo step.
+  bool AlignMarkedLayers(int command);
+  // The right button's menu of a layer row: sub-menu 10 of the context menus for one layer,
+  // 13 (the alignments) while layers are marked; items enabled and checked for the row.
+  // The caller destroys it. Null for a row without a layer.
+  HMENU MakeLayerMenu(int row) const;
+  // What a chosen item does: 37 and 84 go to the view (84 only for a text layer), 205
+  // renames the row in place, the alignments align, the others run on the current layer
+  // as the Layer menu's do.
+  void RunLayerMenuCommand(int command, int row);
+  // Renaming in place: an edit box over the name (255 bytes at most). EndRename keeps the
+  // typed name (one undo step when it changed), CancelRename drops it.
+  void BeginRename(int row);
+  void EndRename();
+  void CancelRename();
+  HWND RenameEditor() const { return editor_; }
+  int RenameRowShown() const { return editorRow_; }
   // The opacity the controls show goes to the current layer (clamped to 0-100).
   void ApplyOpacity(int value);
   // The controls follow the current layer.
@@ -84,13 +114,20 @@ class LayerToolWin : public ToolWin {
   VDefLayerList* List() const;
   VDefMaskList* Masks() const;
   uint64_t Signature() const;
+  uint64_t LayerSet() const;
+  void CloseEditor();
 
   LayerRows* rows_ = nullptr;
   TControlBar* bar_ = nullptr;
   HWND label_ = nullptr, slider_ = nullptr, edit_ = nullptr, arrows_ = nullptr, percent_ = nullptr,
        protect_ = nullptr;
   uint64_t shown_ = 0;
+  uint64_t layerSet_ = 0;
+  int32_t toolSeen_ = -1;
   bool updating_ = false;
+  std::vector<const VDefLayer*> marks_;
+  HWND editor_ = nullptr;
+  int editorRow_ = -1;
 
   DECLARE_RESPONSE_TABLE(LayerToolWin);
 };
@@ -100,8 +137,16 @@ void OpenLayerPalette();
 void CloseLayerPalette();
 // Menu command 10039: closes an open palette (PanelFlags bit 0x80 cleared) or opens it.
 void ToggleLayerPalette();
-// When open: everything drawn again from the picture.
+// When open: everything drawn again from the picture, the marks dropped.
 void RedrawLayerPalette();
+// The rename editor's mouse hook (installed for the user-interface thread while an editor
+// is open): a left press on another window keeps the name, a right press drops it.
+LRESULT CALLBACK LayerRenameMouseHook(int code, WPARAM wp, LPARAM lp);
+
+// Where an aligned layer of the size goes for command 10114-10120, in the box (x0, y0) to
+// (x1, y1) inclusive around every marked layer; other commands leave (x, y).
+void AlignedLayerPlace(int command, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height,
+                       int32_t* x, int32_t* y);
 
 // The rows of a list of the height: how many show whole, and the top row that shows row.
 int LayerListPage(int height, int rowHeight);

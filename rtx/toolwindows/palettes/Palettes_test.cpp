@@ -26,6 +26,9 @@
 #include "rtx/toolwindows/Tablet.h"
 #include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/toolwindows/palettes/SelectionPanel.h"
+#include "rtx/toolwindows/palettes/ShapePanels.h"
+#include "rtx/controls/Selector.h"
+#include "rtx/controls/LatticeList.h"
 #include "rtx/toolwindows/palettes/VariantChooser.h"
 #include "framework/RNumEdit.h"
 #include "rtx/raster/PenTips.h"
@@ -33,6 +36,7 @@
 #include "rtx/toolwindows/palettes/PaletteGeometry.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/core/base/PlaneRows.h"
+#include "rtx/core/base/DcDrawing.h"
 
 namespace {
 
@@ -432,6 +436,297 @@ TEST(LayerPalette, ADraggedLayerTakesTheRowItIsDroppedOnAsOneUndoStep) {
   ResetSettingsToFactory();
 }
 
+// Each alignment's place for a layer in the box around the marked layers (inclusive).
+TEST(LayerAlignment, EachCommandPlacesTheLayerInTheBox) {
+  struct Case {
+    int command;
+    int32_t x0, y0, x1, y1, width, height, x, y;  // the layer at (x, y) before
+    int32_t wantX, wantY;
+  };
+  const Case cases[] = {
+      // Layers at x 10, width 100 and x 50, width 40: right edges both end at 109.
+      {10115, 10, 0, 109, 9, 40, 10, 50, 0, 70, 0},
+      {10115, 10, 0, 109, 9, 100, 10, 10, 0, 10, 0},
+      {10114, 10, 4, 109, 30, 40, 10, 50, 7, 10, 7},
+      {10116, 10, 4, 109, 30, 40, 10, 50, 7, 50, 4},
+      {10117, 10, 4, 109, 30, 40, 10, 50, 7, 50, 21},
+      // A box 100 wide (even) and a layer 41 wide: 29.5 truncated to 29.
+      {10118, 0, 0, 99, 9, 41, 10, 3, 3, 29, 3},
+      {10119, 0, 0, 99, 9, 41, 3, 3, 1, 3, 3},
+      {10120, 0, 0, 99, 9, 41, 3, 3, 1, 29, 3},
+      // Left of zero the half still truncates toward zero.
+      {10118, -10, 0, -1, 0, 5, 1, 0, 0, -7, 0},  // -7.5 to -7, not -8
+      {10113, 0, 0, 99, 9, 41, 3, 3, 1, 3, 1},
+  };
+  for (const Case& c : cases) {
+    int32_t x = c.x, y = c.y;
+    AlignedLayerPlace(c.command, c.x0, c.y0, c.x1, c.y1, c.width, c.height, &x, &y);
+    EXPECT_EQ(c.wantX, x) << c.command << " at " << c.x;
+    EXPECT_EQ(c.wantY, y) << c.command << " at " << c.y;
+  }
+}
+
+// A pop-up menu's top stays on the screen: not below its bottom, not above 0.
+TEST(LayerAlignment, MenusStayOnTheScreen) {
+  const int screen = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_EQ(100, ClampTopToScreen(100, 50));
+  EXPECT_EQ(screen - 50, ClampTopToScreen(screen - 10, 50));
+  EXPECT_EQ(0, ClampTopToScreen(-20, 50));
+  EXPECT_EQ(0, ClampTopToScreen(10, screen + 5)) << "a menu taller than the screen starts at its top";
+}
+
+void PumpPosted() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+// A layer of its own size at (x, y).
+VDefLayer* PlacedLayer(VDefLayerList* list, int32_t x, int32_t y, int32_t w, int32_t h) {
+  Colorpctldef image{};
+  if (!MakeLayerImage(&image, w, h, 24, false, true)) return nullptr;
+  VDefLayer* layer = list->NewLayerFromPicture(x, y, &image, false);
+  list->SetCurrent(layer);
+  return layer;
+}
+
+// Ctrl+click marks layers (the current one first); their menu is the seven alignments,
+// each one undo step; a plain click drops the marks.
+TEST(LayerPalette, CtrlClickMarksLayersThatAlignAsOneUndoStep) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  ASSERT_NE(nullptr, p.list);
+  VDefLayer* low = PlacedLayer(p.list, 10, 5, 20, 10);    // row 1
+  VDefLayer* high = PlacedLayer(p.list, 2, 12, 8, 6);     // row 0, current
+  ASSERT_TRUE(low && high);
+  LayerToolWin* palette = new LayerToolWin;
+  ASSERT_TRUE(palette->Create());
+  ASSERT_EQ(3, palette->RowCount());
+  // Tall enough for every row: the list never scrolls.
+  SetWindowPos(palette->GetHandle(), nullptr, 0, 0, 226, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND rows = ::GetDlgItem(palette->GetHandle(), kLayerListId);
+  auto press = [&](int row, WPARAM keys) {
+    SendMessageA(rows, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(100, row * 42 + 21));
+    SendMessageA(rows, WM_LBUTTONUP, keys, MAKELPARAM(100, row * 42 + 21));
+    PumpPosted();
+  };
+  press(1, MK_CONTROL);
+  EXPECT_EQ(2, palette->MarkCount()) << "the pressed layer and the current one";
+  EXPECT_TRUE(palette->IsRowMarked(0));
+  EXPECT_TRUE(palette->IsRowMarked(1));
+  EXPECT_FALSE(palette->IsRowMarked(2));
+  EXPECT_EQ(nullptr, palette->RenameEditor()) << "no renaming while layers are marked";
+  // The background is never marked: it keeps its place under the others.
+  press(2, MK_CONTROL);
+  EXPECT_FALSE(palette->IsRowMarked(2));
+  EXPECT_EQ(2, palette->MarkCount());
+  // The marked layers' menu: the seven alignments, drawn with their pictures.
+  HMENU menu = palette->MakeLayerMenu(0);
+  ASSERT_NE(nullptr, menu);
+  ASSERT_EQ(7, GetMenuItemCount(menu));
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ((UINT)(10114 + i), GetMenuItemID(menu, i));
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_DATA;
+    ASSERT_TRUE(GetMenuItemInfoA(menu, (UINT)i, TRUE, &info));
+    EXPECT_EQ((UINT)MFT_OWNERDRAW, info.fType & MFT_OWNERDRAW);
+    EXPECT_EQ((ULONG_PTR)i, info.dwItemData);
+  }
+  DestroyMenu(menu);
+  ClearUndoChain();
+  palette->RunLayerMenuCommand(10115, 1);  // 右揃え: both right edges at 29
+  EXPECT_EQ(10, low->record.x);
+  EXPECT_EQ(22, high->record.x);
+  EXPECT_EQ(12, high->record.y);
+  EXPECT_EQ(0, p.list->Background()->record.x) << "the background stays";
+  palette->RunLayerMenuCommand(10120, 1);  // 中央揃え in the box (10, 5)-(29, 17)
+  EXPECT_EQ(10, low->record.x);
+  EXPECT_EQ(6, low->record.y);
+  EXPECT_EQ(16, high->record.x);
+  EXPECT_EQ(8, high->record.y);
+  EXPECT_EQ(0, p.list->Background()->record.y);
+  Undo();
+  EXPECT_EQ(22, high->record.x) << "one step each";
+  EXPECT_EQ(12, high->record.y);
+  EXPECT_EQ(5, low->record.y);
+  Undo();
+  EXPECT_EQ(2, high->record.x);
+  Redo();
+  EXPECT_EQ(22, high->record.x);
+  // A click without Ctrl (on a layer not current, so no renaming) drops the marks.
+  press(0, 0);
+  EXPECT_EQ(0, palette->MarkCount());
+  EXPECT_EQ(nullptr, palette->RenameEditor());
+  HMENU single = palette->MakeLayerMenu(0);
+  ASSERT_NE(nullptr, single);
+  EXPECT_EQ(206u, GetMenuItemID(single, 0)) << "one layer's menu again";
+  DestroyMenu(single);
+  // So does another tool.
+  press(1, MK_CONTROL);
+  ASSERT_EQ(2, palette->MarkCount());
+  ToolEvents.toolId = 17;
+  palette->IdleAction(0);
+  EXPECT_EQ(0, palette->MarkCount());
+  ToolEvents.toolId = 0;
+  palette->Destroy();
+  delete palette;
+  ResetSettingsToFactory();
+}
+
+// The layer menu: only the current layer, not the background, is offered anything; the
+// order sub-menu needs two layers above the background; what a choice runs.
+TEST(LayerPalette, TheLayerMenuFollowsTheRowAndTheLayers) {
+  ResetSettingsToFactory();
+  SetMenuMode(2);
+  Picture p(24, 0);
+  ASSERT_NE(nullptr, p.list);
+  p.list->NewLayer("一");
+  p.list->SetCurrent(p.list->At(1));
+  LayerToolWin* palette = new LayerToolWin;
+  ASSERT_TRUE(palette->Create());
+  auto state = [&](int row, UINT command) {
+    HMENU menu = palette->MakeLayerMenu(row);
+    const UINT s = GetMenuState(menu, command, MF_BYCOMMAND);
+    DestroyMenu(menu);
+    return s;
+  };
+  auto orderGreyed = [&](int row) {
+    HMENU menu = palette->MakeLayerMenu(row);
+    const bool greyed = (GetMenuState(menu, 8, MF_BYPOSITION) & MF_GRAYED) != 0;
+    DestroyMenu(menu);
+    return greyed;
+  };
+  EXPECT_EQ(0u, state(0, 205) & MF_GRAYED) << "rename the current layer";
+  EXPECT_EQ(0u, state(0, 193) & MF_GRAYED) << "delete it";
+  EXPECT_NE(0u, state(0, 84) & MF_GRAYED) << "no text to edit again";
+  EXPECT_NE(0u, state(1, 205) & MF_GRAYED) << "the background: nothing";
+  EXPECT_NE(0u, state(1, 193) & MF_GRAYED);
+  EXPECT_TRUE(orderGreyed(0)) << "one layer above the background";
+  p.list->NewLayer("二");
+  p.list->SetCurrent(p.list->At(2));
+  palette->Refresh();
+  EXPECT_FALSE(orderGreyed(0));
+  EXPECT_TRUE(orderGreyed(1)) << "not the current layer";
+  p.picture.flags |= kPictAlphaEdit;
+  EXPECT_TRUE(orderGreyed(0)) << "direct transparency editing";
+  p.picture.flags &= ~kPictAlphaEdit;
+  p.picture.flags |= kPictCurrentLayerOnly;
+  EXPECT_EQ((UINT)MF_CHECKED, state(0, 212) & MF_CHECKED);
+  p.picture.flags &= ~kPictCurrentLayerOnly;
+  // 37 goes to the view; 205 renames in place; 84 does nothing on a layer without text.
+  const ToolHost saved = TheToolHost;
+  TheToolHost.postViewCommand = RecordPosted;
+  gPosted.clear();
+  palette->RunLayerMenuCommand(37, 0);
+  palette->RunLayerMenuCommand(84, 0);
+  EXPECT_EQ(std::vector<int32_t>({37}), gPosted);
+  TheToolHost = saved;
+  palette->RunLayerMenuCommand(205, 0);
+  EXPECT_NE(nullptr, palette->RenameEditor());
+  palette->CancelRename();
+  palette->Destroy();
+  delete palette;
+  ResetSettingsToFactory();
+}
+
+// A click on the current layer's name opens the editor over it: Return keeps a new name as
+// one undo step, an unchanged name records none, Escape and a right click drop it, a press
+// elsewhere keeps it. The editor takes 255 bytes, as many as a name keeps.
+TEST(LayerPalette, RenamingInPlaceKeepsOrDropsTheName) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  ASSERT_NE(nullptr, p.list);
+  p.list->NewLayer("上");
+  LayerToolWin* palette = new LayerToolWin;
+  ASSERT_TRUE(palette->Create());
+  HWND rows = ::GetDlgItem(palette->GetHandle(), kLayerListId);
+  auto click = [&](int row) {
+    SendMessageA(rows, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, row * 42 + 21));
+    SendMessageA(rows, WM_LBUTTONUP, 0, MAKELPARAM(100, row * 42 + 21));
+    PumpPosted();
+  };
+  auto key = [&](WPARAM k) {
+    SendMessageA(palette->RenameEditor(), WM_KEYDOWN, k, 0);
+    PumpPosted();
+  };
+  ASSERT_EQ(0, palette->CurrentRow());
+  click(1);
+  EXPECT_EQ(nullptr, palette->RenameEditor()) << "the background is not renamed";
+  click(0);
+  EXPECT_EQ(nullptr, palette->RenameEditor()) << "the first click makes the layer current";
+  click(0);
+  HWND editor = palette->RenameEditor();
+  ASSERT_NE(nullptr, editor);
+  EXPECT_EQ(255, (int)SendMessageA(editor, EM_GETLIMITTEXT, 0, 0));
+  char text[300] = "";
+  GetWindowTextA(editor, text, sizeof text);
+  EXPECT_STREQ("上", text);
+  RECT r{};
+  GetWindowRect(editor, &r);
+  MapWindowPoints(nullptr, rows, reinterpret_cast<POINT*>(&r), 2);
+  const int h = 2 * GetSystemMetrics(SM_CYBORDER) + 12;
+  EXPECT_EQ((42 - 2 * h) / 3, r.top) << "over the first text line";
+  EXPECT_EQ(h, r.bottom - r.top);
+  // Unchanged: no undo step.
+  ClearUndoChain();
+  key(VK_RETURN);
+  EXPECT_EQ(nullptr, palette->RenameEditor());
+  EXPECT_EQ(0, GetUndoRedoState());
+  // A new name: one step.
+  click(0);
+  ASSERT_NE(nullptr, palette->RenameEditor());
+  SetWindowTextA(palette->RenameEditor(), "新しい名前");
+  SendMessageA(palette->RenameEditor(), WM_CHAR, '\r', 0);
+  key(VK_RETURN);
+  EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
+  Undo();
+  EXPECT_STREQ("上", palette->LayerOfRow(0)->record.name);
+  Redo();
+  // Escape drops what was typed; so does a right click in the list.
+  click(0);
+  SetWindowTextA(palette->RenameEditor(), "捨てる");
+  key(VK_ESCAPE);
+  EXPECT_EQ(nullptr, palette->RenameEditor());
+  EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
+  click(0);
+  SetWindowTextA(palette->RenameEditor(), "捨てる");
+  SendMessageA(rows, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 21));
+  PumpPosted();
+  EXPECT_EQ(nullptr, palette->RenameEditor());
+  EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
+  // A press on another window, seen by the editor's mouse hook, keeps the name; a right
+  // press there drops it.
+  click(0);
+  SetWindowTextA(palette->RenameEditor(), "外で確定");
+  MOUSEHOOKSTRUCT elsewhere{};
+  elsewhere.hwnd = palette->GetHandle();
+  LayerRenameMouseHook(HC_ACTION, WM_RBUTTONDOWN, (LPARAM)&elsewhere);
+  PumpPosted();
+  EXPECT_EQ(nullptr, palette->RenameEditor());
+  EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
+  click(0);
+  SetWindowTextA(palette->RenameEditor(), "外で確定");
+  LayerRenameMouseHook(HC_ACTION, WM_LBUTTONDOWN, (LPARAM)&elsewhere);
+  PumpPosted();
+  EXPECT_EQ(nullptr, palette->RenameEditor());
+  EXPECT_STREQ("外で確定", palette->LayerOfRow(0)->record.name);
+  // A name as long as the editor takes ends with its last double-byte character whole.
+  std::string full;
+  while (full.size() < 254) full += "あ";
+  full += "x";
+  click(0);
+  SendMessageA(palette->RenameEditor(), EM_SETSEL, 0, -1);
+  SendMessageA(palette->RenameEditor(), EM_REPLACESEL, FALSE, (LPARAM)(full + "いい").c_str());
+  key(VK_RETURN);
+  EXPECT_EQ(full, palette->LayerOfRow(0)->record.name);
+  palette->Destroy();
+  delete palette;
+  ResetSettingsToFactory();
+}
+
 TEST(InfoWindow, GrowsWithItsRowsAndKeepsItsSavedPlace) {
   ResetSettingsToFactory();
   InfoWin* info = new InfoWin;
@@ -619,7 +914,7 @@ TEST(PaletteTable, NestedModalDialogsDisableThePalettesOnce) {
 EdBase* NoTool(int32_t) { return nullptr; }
 SubToolBase* PanelOfTool(int tool) {
   RegisterToolOptionPanels();
-  for (int id : {69, 78, 79, 80, 81, 82, 87})
+  for (int id : {65, 69, 70, 71, 78, 79, 80, 81, 82, 87})
     if (!ToolCanBeMade(id)) RegisterToolMaker(id, NoTool);
   ToolEvents.toolId = tool;
   UpdateToolOptionPanel();
@@ -753,6 +1048,102 @@ TEST(PenPanel, TabsFollowTheToolAndTheTabIsKept) {
   // The fill has its own panel, the pencil none.
   EXPECT_NE(nullptr, dynamic_cast<PaintTool*>(PanelOfTool(72)));
   EXPECT_EQ(nullptr, PanelOfTool(74));
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+// The settings words of the shape page: a preset shape outside 0-999 is shape 0; the arrow
+// length keeps its both-ends bit and the other way round.
+TEST(ShapePanels, PresetShapeAndArrowFields) {
+  EXPECT_EQ(0x80000001u, PresetShapeValue(1000, 1, 1));
+  EXPECT_EQ(2u, PresetShapeValue(-1, 2, 0));
+  EXPECT_EQ(0x50000u, PresetShapeValue(5, 0, 0));
+  EXPECT_EQ(0x3E70002u, PresetShapeValue(999, 2, 0));
+  EXPECT_EQ(0x800Cu, ArrowLengthField(0x8005, 12));
+  EXPECT_EQ(0x800Cu, ArrowBothEndsField(12, true));
+  EXPECT_EQ(12u, ArrowBothEndsField(0x800C, false));
+}
+
+void ClickItem(Selector* selector, int item) {
+  ASSERT_NE(nullptr, selector);
+  ASSERT_LT((size_t)item, selector->Cells().rects.size());
+  const RECT& r = selector->Cells().rects[item];
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageA(selector->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(selector->GetHandle(), WM_LBUTTONUP, 0, at);
+}
+
+// The fourth tab "選択" of the shape tools: each row writes its byte, the page follows the
+// shape tool, the arrow controls live only for arrows, and a line kind of the other group
+// starts the line tool again.
+TEST(ShapePanels, EachChoiceWritesItsSettingAndThePageFollowsTheTool) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  PenPanelTab.Set(3);
+  auto* panel = dynamic_cast<PenHeadTool*>(PanelOfTool(70));
+  ASSERT_NE(nullptr, panel);
+  ASSERT_EQ(4, panel->TabCount());
+  char name[16] = "";
+  TCITEMA tab{};
+  tab.mask = TCIF_TEXT;
+  tab.pszText = name;
+  tab.cchTextMax = sizeof name;
+  SendMessageA(GetDlgItem(panel->GetHandle(), kPenTabs), TCM_GETITEMA, 3, (LPARAM)&tab);
+  EXPECT_STREQ("選択", name);
+  EXPECT_NE(nullptr, dynamic_cast<RectSetSCW*>(panel->Page()));
+  struct Case {
+    int tool, selector, item, offset, value;
+  };
+  const Case cases[] = {
+      {70, kRectDrawSelector, 2, 4, 2},      {70, kRectOriginSelector, 1, 5, 1},   {70, kRectCornerSelector, 3, 6, 3},
+      {71, kEllipseOriginSelector, 1, 7, 1}, {71, kEllipseTiltSelector, 1, 8, 1}, {71, kEllipseDrawSelector, 0, 9, 0},
+      {71, kEllipsePortionSelector, 4, 10, 4}, {65, kLineKindSelector, 4, 12, 4},
+  };
+  for (const Case& c : cases) {
+    panel = dynamic_cast<PenHeadTool*>(PanelOfTool(c.tool));
+    ASSERT_NE(nullptr, panel);
+    auto* page = dynamic_cast<ShapeSettingsPage*>(panel->Page());
+    ASSERT_NE(nullptr, page) << c.tool;
+    ClickItem(page->SelectorOf(c.selector), c.item);
+    EXPECT_EQ(c.value, DrawSettings[c.offset]) << c.tool << " " << c.selector;
+  }
+  EXPECT_NE(nullptr, dynamic_cast<LinesSetSCW*>(panel->Page()));
+  EXPECT_EQ(4, panel->TabCount());
+  // Arrows: 12 dots at both ends is 0x800C, 45 degrees 4500.
+  TWindow* lines = panel->Page();
+  EXPECT_TRUE(IsWindowEnabled(Control(lines, kArrowLengthEdit)));
+  Type(lines, kArrowLengthEdit, "12");
+  Click(lines, kArrowBothEnds);
+  EXPECT_EQ(0x800C, ArrowLength.Get());
+  Type(lines, kArrowAngleEdit, "45");
+  EXPECT_EQ(4500, ArrowAngle.Get());
+  Type(lines, kArrowAngleEdit, "200");
+  EXPECT_EQ(18000, ArrowAngle.Get()) << "clamped to 180 degrees";
+  // Connected lines: the arrow controls grey, the line tool started again.
+  const ToolHost saved = TheToolHost;
+  TheToolHost.postViewCommand = RecordPosted;
+  gPosted.clear();
+  ClickItem(dynamic_cast<ShapeSettingsPage*>(lines)->SelectorOf(kLineKindSelector), 1);
+  EXPECT_EQ(1, LineKind.Get());
+  EXPECT_EQ(std::vector<int32_t>({65}), gPosted);
+  EXPECT_FALSE(IsWindowEnabled(Control(lines, kArrowLengthEdit)));
+  EXPECT_FALSE(IsWindowEnabled(Control(lines, kArrowBothEnds)));
+  // Within the group the tool runs on.
+  ToolEvents.toolId = 65;
+  ClickItem(dynamic_cast<ShapeSettingsPage*>(lines)->SelectorOf(kLineKindSelector), 2);
+  EXPECT_EQ(std::vector<int32_t>({65}), gPosted);
+  TheToolHost = saved;
+  // The preset shapes: origin and drawing go to 167.
+  panel = dynamic_cast<PenHeadTool*>(PanelOfTool(87));
+  ASSERT_NE(nullptr, panel);
+  auto* preset = dynamic_cast<SPpolySetSCW*>(panel->Page());
+  ASSERT_NE(nullptr, preset);
+  ClickItem(preset->SelectorOf(kPresetDrawSelector), 2);
+  ClickItem(preset->SelectorOf(kPresetOriginSelector), 1);
+  EXPECT_EQ(0x80000002u, PresetShapeSetting.Get() & 0xFFFF00FFu);
+  // The curve has no fourth tab; the brush's is "筆圧".
+  panel = dynamic_cast<PenHeadTool*>(PanelOfTool(69));
+  EXPECT_EQ(3, panel->TabCount());
   ToolEvents.toolId = 0;
   ResetSettingsToFactory();
 }

@@ -16,6 +16,7 @@
 #include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/toolwindows/Tablet.h"
+#include "rtx/toolwindows/palettes/ShapePanels.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
@@ -814,11 +815,26 @@ void PenHeadTool::SetupWindow() {
   SetHelpIds();
 }
 
-// The fourth tab ("筆圧" for the tools that take pressure) follows the tool; true when the
-// selection fell back to the first tab.
+// The fourth tab ("筆圧" for the tools that take pressure, "選択" for the shape tools) follows
+// the tool; true when the selection fell back to the first tab.
 bool PenHeadTool::SyncTabs() {
   if (!tabs_->GetHandle()) return false;
-  const bool fourth = ToolSupportsPressure(PanelTool());
+  const int tool = PanelTool();
+  const bool fourth = ToolSupportsPressure(tool) || HasShapeSettings(tool);
+  const char* name = HasShapeSettings(tool) ? "選択" : "筆圧";
+  if (fourth && tabs_->GetCount() > 3) {
+    // The same place names the other page for the other kind of tool.
+    char shown[16] = "";
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = shown;
+    item.cchTextMax = sizeof shown;
+    tabs_->SendMessage(TCM_GETITEMA, 3, (LPARAM)&item);
+    if (std::strcmp(shown, name) != 0) {
+      item.pszText = const_cast<char*>(name);
+      tabs_->SendMessage(TCM_SETITEMA, 3, (LPARAM)&item);
+    }
+  }
   if (!fourth) {
     if (tabs_->GetCount() > 3) tabs_->Delete(3);
     if (PenPanelTab.Get() == 3) {
@@ -827,7 +843,7 @@ bool PenHeadTool::SyncTabs() {
       return true;
     }
   } else if (tabs_->GetCount() == 3) {
-    tabs_->Add("筆圧");
+    tabs_->Add(name);
   }
   return false;
 }
@@ -841,6 +857,11 @@ void PenHeadTool::MakePage() {
     case 1: page_ = new PitchTransSetTool(this); break;
     case 2: page_ = new CustomPenSetTool(this); break;
     case 3:
+      if (HasShapeSettings(tool)) {
+        page_ = MakeShapeSettingsPage(this, tool);
+        shapeTool_ = tool;
+        break;
+      }
       if (ToolSupportsPressure(tool)) {
         page_ = new PressPenSetTool(this);
         break;
@@ -892,8 +913,10 @@ void PenHeadTool::RefreshForTool() {
   if (!HWindow) return;
   const int tool = PanelTool();
   const bool wasSpray = dynamic_cast<AirBrushType*>(page_) != nullptr;
-  if (SyncTabs() || (PenPanelTab.Get() == 0 && wasSpray != (tool == 68))) {
-    // The first page differs between the spray and the other pens.
+  if (SyncTabs() || (PenPanelTab.Get() == 0 && wasSpray != (tool == 68)) ||
+      (PenPanelTab.Get() == 3 && HasShapeSettings(tool) && tool != shapeTool_)) {
+    // The first page differs between the spray and the other pens, the shape page between
+    // the shape tools.
     MakePage();
     page_->Create();
     ::SetWindowPos(tabs_->GetHandle(), page_->GetHandle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -2,7 +2,8 @@
 // strip whose selected tab shows one page. "ﾍﾟﾝ" sets the pen tip's size and shape (the
 // spray's size, dot pattern and soft edge for the spray), "詳細" the stroke pitch, the
 // transparency or density and the fade, "ｶｽﾀﾑ" applies and stores named pen option sets,
-// and "筆圧" (the tools that take tablet pressure) how the pressure acts. The selected tab
+// and "筆圧" (the tools that take tablet pressure) how the pressure acts, "選択" (the shape
+// tools) how the shape is drawn. The selected tab
 // is kept in the settings. Every control writes its setting at once and tells the tool.
 #pragma once
 #include <windows.h>
@@ -188,6 +189,7 @@ class PenHeadTool : public SubToolBase {
   void SetHelpIds();
   TTabControl* tabs_;
   PanelPage* page_ = nullptr;
+  int shapeTool_ = 0;  // the shape tool whose "選択" page is shown
 };
 
 // The pen panel's tip refreshed after the tools changed the pen (0 when none is open).

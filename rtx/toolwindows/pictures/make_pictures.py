@@ -352,8 +352,8 @@ PALETTE = {
 
 
 # Variants the palette shows by the tools' settings: rectangles and ellipses outlined,
-# outlined and filled, filled; lines plain, with arrow, with two arrows, wide; lighten,
-# darken.
+# outlined and filled, filled; the line kinds; lighten, darken; and the pictures of the
+# shape settings (origin, corners, tilt, portions).
 def shape_variants():
     def rect(kind):
         def draw(p):
@@ -369,20 +369,80 @@ def shape_variants():
             else: p.disc(8, 8, 6, NAVY)
         return draw
 
+    # Line kinds: a straight line, connected lines, a closed polygon outlined and filled,
+    # filled only, an arrow.
     def line(kind):
+        corners = [(2, 13), (6, 4), (10, 11), (14, 3)]
+        triangle = [(2, 13), (8, 3), (14, 13)]
         def draw(p):
-            p.line(2, 13, 14, 3, BLACK)
-            if kind == 3: p.line(3, 13, 15, 3, BLACK); p.line(2, 12, 14, 2, BLACK)
-            if kind in (1, 2): arrow_head(p, 14, 3, 1, -1, BLACK)
-            if kind == 2: arrow_head(p, 2, 13, -1, 1, BLACK)
+            if kind == 0: p.line(2, 13, 14, 3, BLACK)
+            elif kind == 1:
+                for (x0, y0), (x1, y1) in zip(corners, corners[1:]): p.line(x0, y0, x1, y1, BLACK)
+            elif kind == 2: p.polygon(triangle, SKY, edge=BLACK)
+            elif kind == 3: p.polygon(triangle, NAVY)
+            else: p.line(2, 13, 14, 3, BLACK); arrow_head(p, 14, 3, 1, -1, BLACK)
         return draw
+
+    # Where a drag starts a figure: from a corner, from the centre.
+    def origin(centre):
+        def draw(p):
+            p.dashed(3, 4, 13, 12)
+            if centre: p.disc(8, 8, 1.5, RED); p.line(8, 8, 12, 11, RED)
+            else: p.disc(3, 4, 1.5, RED); p.line(3, 4, 12, 11, RED)
+        return draw
+
+    # Rectangle corners: square, then rounded from the smallest radius to the largest.
+    def corners(k):
+        def draw(p):
+            if k == 0:
+                p.frame(2, 4, 14, 12, BLACK)
+                return
+            r = 1.2 * k
+            p.line(2 + r, 4, 14 - r, 4, BLACK); p.line(2 + r, 11.6, 14 - r, 11.6, BLACK)
+            p.line(2, 4 + r, 2, 11.6 - r, BLACK); p.line(13.6, 4 + r, 13.6, 11.6 - r, BLACK)
+            p.arc(2 + r, 4 + r, r, BLACK, 90, 180); p.arc(13.6 - r, 4 + r, r, BLACK, 0, 90)
+            p.arc(2 + r, 11.6 - r, r, BLACK, 180, 270); p.arc(13.6 - r, 11.6 - r, r, BLACK, 270, 360)
+        return draw
+
+    # Ellipse portions: the left half, the upper half, the upper-left quarter, three quarters.
+    def portion(k):
+        spans = [(90, 270), (0, 180), (90, 180), (-90, 180)]
+        def draw(p):
+            start, end = spans[k]
+            p.arc(8, 8, 6, BLACK, start, end)
+            import math
+            for a in (start, end):
+                p.line(8, 8, 8 + 6 * math.cos(math.radians(a)), 8 - 6 * math.sin(math.radians(a)), BLACK)
+        return draw
+
+    def tilted(p):
+        import math
+        for i in range(97):
+            a = 2 * math.pi * i / 96
+            x, y = 6 * math.cos(a), 3.5 * math.sin(a)
+            c, s = math.cos(math.radians(35)), math.sin(math.radians(35))
+            p.dot(p._x(8 + x * c - y * s), p._y(8 - x * s - y * c), BLACK)
+
+    def upright(p):
+        import math
+        for i in range(97):
+            a = 2 * math.pi * i / 96
+            p.dot(p._x(8 + 6 * math.cos(a)), p._y(8 - 3.5 * math.sin(a)), BLACK)
 
     out = {}
     for k in range(3):
         out[5022 + k] = rect(k)
         out[5034 + k] = ellipse(k)
-    for k in range(4):
+    for k in range(5):
         out[5015 + k] = line(k)
+    for k in range(2):
+        out[5020 + k] = origin(k)
+        out[5030 + k] = origin(k)
+    for k in range(4):
+        out[5025 + k] = corners(k)
+        out[5037 + k] = portion(k)
+    out[5032] = tilted
+    out[5033] = upright
     out[79] = lambda p: p.disc(8, 8, 5, DARK, ring=BLACK)
     return out
 

@@ -1,4 +1,4 @@
-#include "rtx/app/FrameMenuIcons.h"
+#include "rtx/controls/MenuIcons.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,14 +52,19 @@ int MakeIconMenuItems(HMENU menu, MenuIconSlots& icons, HINSTANCE module) {
   return found;
 }
 
-void MeasureIconMenuItem(MEASUREITEMSTRUCT& item) {
-  const char* text = IconMenuItemText(item.itemData);
+void MeasureIconMenuItem(MEASUREITEMSTRUCT& item) { MeasureIconMenuItem(item, IconMenuItemText(item.itemData)); }
+
+void MeasureIconMenuItem(MEASUREITEMSTRUCT& item, const char* text) {
   const int height = std::max(::GetSystemMetrics(SM_CYMENU), 24);
   item.itemHeight = (UINT)height;
   item.itemWidth = (UINT)(height * (int)(text ? std::strlen(text) : 0) / 2 + 24);
 }
 
 void DrawMenuItemWithIcon(const DRAWITEMSTRUCT& item, const MenuIconSlots& icons) {
+  DrawMenuItemWithIcon(item, icons.Slot(item.itemData), IconMenuItemText(item.itemData));
+}
+
+void DrawMenuItemWithIcon(const DRAWITEMSTRUCT& item, HBITMAP icon, const char* text) {
   HDC dc = item.hDC;
   const RECT& r = item.rcItem;
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
@@ -67,13 +72,12 @@ void DrawMenuItemWithIcon(const DRAWITEMSTRUCT& item, const MenuIconSlots& icons
   const RECT ground{r.left + 1, r.top + 1, r.right, r.bottom};
   ::FillRect(dc, &ground, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
   const int middle = (r.top + r.bottom) / 2;
-  if (HBITMAP icon = icons.Slot(item.itemData)) {
+  if (icon) {
     if (const ScopedCreateDC memory(::CreateCompatibleDC(dc)); memory) {
       const ScopedSelectObject iconSelected(memory.Get(), icon);
       ::BitBlt(dc, r.left + 8, middle - 10, 20, 20, memory.Get(), 0, 0, selected ? SRCPAINT : SRCAND);
     }
   }
-  const char* text = IconMenuItemText(item.itemData);
   if (!text) return;
   TEXTMETRICA metrics{};
   ::GetTextMetricsA(dc, &metrics);

@@ -1,7 +1,8 @@
-// The main frame's menu items drawn with icons: the Edit menu's transform items (mirror up
-// and down, left and right, slide, trapezoid, free shape) and the placement positions of
-// the tools' context menu. Each such item is owner-drawn with an item number 0-15 that
-// names both its icon and its text.
+// Menu items drawn with icons: the main frame's Edit menu transform items (mirror up and
+// down, left and right, slide, trapezoid, free shape) and the placement positions of the
+// tools' context menu, each owner-drawn with an item number 0-15 that names both its icon
+// and its text; other menus (the layer palette's alignments) draw theirs with an icon and
+// a text of their own.
 #pragma once
 #include <windows.h>
 
@@ -36,7 +37,10 @@ int MakeIconMenuItems(HMENU menu, MenuIconSlots& icons, HINSTANCE module);
 
 // WM_MEASUREITEM: height max(menu bar height, 24); width height x text bytes / 2 + 24.
 void MeasureIconMenuItem(MEASUREITEMSTRUCT& item);
+void MeasureIconMenuItem(MEASUREITEMSTRUCT& item, const char* text);
 // WM_DRAWITEM: the menu or highlight ground (less one pixel at left and top), the icon at
 // (left + 8, middle - 10) ANDed onto it (ORed when selected), the text from left + 32; a
 // greyed item's text embossed in the highlight-text colour one pixel right and down.
 void DrawMenuItemWithIcon(const DRAWITEMSTRUCT& item, const MenuIconSlots& icons);
+// The same for an item with its own icon (20 x 20 on white, or none) and text.
+void DrawMenuItemWithIcon(const DRAWITEMSTRUCT& item, HBITMAP icon, const char* text);
