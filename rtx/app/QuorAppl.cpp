@@ -26,6 +26,7 @@
 #include "framework/StatusWindow.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtx/app/PaletteCommands.h"
+#include "rtx/colour/PaletteMenu.h"
 #include "rtx/app/QuorCommands.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/core/base/RtxIds.h"
@@ -308,6 +309,18 @@ DEFINE_RESPONSE_TABLE1(QuorAppl, RDocAppl)
   EV_COMMAND_ENABLE(CM_RTX_REDO, CeCommand),
   EV_COMMAND(CM_RTX_IMAGE_SIZE, CmImageSize),
   EV_COMMAND(CM_RTX_COLOUR_COUNT, CmColourCount),
+  EV_COMMAND_AND_ID(CM_RTX_PALETTE_EDIT, CmToolsPaletteCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PALETTE_EDIT, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_GRADATION_MAKE, CmToolsPaletteCommand),
+  EV_COMMAND_ENABLE(CM_RTX_GRADATION_MAKE, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PALETTE_FILE, CmToolsPaletteCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PALETTE_FILE, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PALETTE_REDUCE, CmToolsPaletteCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PALETTE_REDUCE, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_BACKGROUND_COLOUR, CmToolsPaletteCommand),
+  EV_COMMAND_ENABLE(CM_RTX_BACKGROUND_COLOUR, CeCommand),
+  EV_COMMAND_AND_ID(CM_RTX_PALETTE_FILL_FREE, CmToolsPaletteCommand),
+  EV_COMMAND_ENABLE(CM_RTX_PALETTE_FILL_FREE, CeCommand),
   EV_COMMAND(CM_RTX_CANVAS_SIZE, CmCanvasSize),
   EV_COMMAND(CM_RTX_UNDO_FADER, CmUndoFader),
   EV_COMMAND_ENABLE(CM_RTX_UNDO_FADER, CeCommand),
@@ -1038,6 +1051,12 @@ void QuorAppl::CmColourCount() {
   if (!gCurrentPicture || (gCurrentPicture->flags & kPictLinked)) return;
   if (TheClient && TheClient->HWindow) SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
   if (RunColorDepthDialog(frame_)) RefreshColorPalette();
+}
+// The Tools menu's palette commands: all but the gradation maker end the tool's operation.
+void QuorAppl::CmToolsPaletteCommand(WPARAM id) {
+  if (id != CM_RTX_GRADATION_MAKE && TheClient && TheClient->HWindow)
+    SendMessageA(TheClient->HWindow, WM_COMMAND, CM_RTX_END_TOOL, 0);
+  PaletteCommand((UINT)id, frame_ ? frame_->HWindow : nullptr);
 }
 void QuorAppl::CmCanvasSize() { RunCanvasSizeCommand(frame_); }
 void QuorAppl::CmUndoFader() { RunUndoFaderCommand(frame_); }

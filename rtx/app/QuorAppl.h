@@ -102,6 +102,7 @@ class QuorAppl : public RDocAppl {
   void CmUndoCommand(WPARAM id);
   void CmImageSize();
   void CmColourCount();
+  void CmToolsPaletteCommand(WPARAM id);
   void CmCanvasSize();
   void CmRotate(WPARAM id);
   void RotateActiveImage(int32_t angle);

@@ -102,7 +102,7 @@ TEST_F(Application, PlainStartMakesTheFrameAndABlankDocumentAndWritesSettingsAtC
     app.AddRecentFile("C:\\表\\a.jpg");
     EXPECT_EQ("C:\\表\\", app.DefaultFolder());
     app.SetMenuMode(2);
-    EXPECT_EQ(9, GetMenuItemCount(GetMenu(frame->HWindow)));
+    EXPECT_EQ(10, GetMenuItemCount(GetMenu(frame->HWindow)));
     EXPECT_EQ("Corvinaフォトレタッチ", Text(frame->HWindow));
     ASSERT_TRUE(TheClient->CanClose());
   }
@@ -306,8 +306,8 @@ TEST_F(Application, FirstStartAsksTheMenuModeAndLaterStartsKeepIt) {
     const char* caption;
     int menus;
   } cases[] = {
-      {2, {1}, "Corvinaフォトレタッチ", 9},  // no settings file: asked with the factory mode
-      {0, {}, "Corvinaフォトレタッチ", 9},   // the file keeps the full menu: not asked
+      {2, {1}, "Corvinaフォトレタッチ", 10},  // no settings file: asked with the factory mode
+      {0, {}, "Corvinaフォトレタッチ", 10},   // the file keeps the full menu: not asked
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen);
@@ -366,8 +366,8 @@ TEST_F(Application, MenuSwitchCommandChoosesTheMenuThroughItsDialog) {
     const char* caption;
     int menus;
   } cases[] = {
-      {DialogAnswer::kFull, "010", 2, "Corvinaフォトレタッチ", 9},
-      {DialogAnswer::kCancel, "001", 2, "Corvinaフォトレタッチ", 9},
+      {DialogAnswer::kFull, "010", 2, "Corvinaフォトレタッチ", 10},
+      {DialogAnswer::kCancel, "001", 2, "Corvinaフォトレタッチ", 10},
       {DialogAnswer::kPaint, "001", 0, "Corvinaフォトレタッチ (簡易ペイント)", 6},
       {DialogAnswer::kRetouch, "100", 1, "Corvinaフォトレタッチ (簡易レタッチ)", 6},
   };

@@ -3,6 +3,7 @@
 #include "rtx/app/PaletteCommands.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/colour/ImageRotation.h"
+#include "rtx/colour/PaletteMenu.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Messages.h"
@@ -169,6 +170,15 @@ bool IsQuorCommandEnabled(UINT id) {
       return ActiveWindowEditable() && picture && picture == gCurrentPicture && picture->bits != 1 &&
              !(picture->flags & (kSpecialState | kPictReadOnly)) && !LayerLifted &&
              (id == CM_RTX_MASK_ADD_COLOUR || picture->mask != nullptr);
+    // The Tools menu's palette commands on the picture being edited.
+    case CM_RTX_PALETTE_EDIT:
+    case CM_RTX_GRADATION_MAKE:
+    case CM_RTX_PALETTE_FILE:
+    case CM_RTX_PALETTE_REDUCE:
+    case CM_RTX_BACKGROUND_COLOUR:
+    case CM_RTX_PALETTE_FILL_FREE:
+      return picture && picture == gCurrentPicture &&
+             PaletteMenuCommandEnabled(id, ActiveWindowEditable() && !LayerLifted);
     default:
       // The Layer menu (192-213) follows the layer list's own rule.
       if (id >= CM_RTX_LAYER_NEW && id <= CM_RTX_LAYER_MERGE_VISIBLE) return LayerMenuCommandAllowed((int32_t)id);

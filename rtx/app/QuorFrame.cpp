@@ -15,6 +15,7 @@
 #include "rtx/app/ToolContextMenu.h"
 #include "rtx/colour/ColourChooser.h"
 #include "rtx/colour/ColourPaletteWindow.h"
+#include "rtx/colour/GradList.h"
 #include "rtx/colour/PickUpPanel.h"
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/controls/DocumentDialogs.h"
@@ -212,6 +213,7 @@ void QuorFrame::SetupWindow() {
   SetMaskColourChooser(&PickRgbColour);
   SetGridColourChooser(&PickRgbColour);
   SetFilterColourChooser(&PickTitledRgbColour);
+  SetFilterGradationChooser(&SelectGradationFromFile);
 }
 
 LRESULT QuorFrame::EvTimerMessage(WPARAM id, LPARAM) {

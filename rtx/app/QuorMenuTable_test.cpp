@@ -275,7 +275,7 @@ TEST_F(MenuTable, ProgramWideCommandsChangeWhatTheyName) {
   command(CM_RTX_END_ONE_SHOT);
   EXPECT_EQ(0, OneShotMode);
   EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_END_ONE_SHOT));
-  EXPECT_EQ(9, GetMenuItemCount(GetMenu(frame)));
+  EXPECT_EQ(10, GetMenuItemCount(GetMenu(frame)));  // the full menu, Tools included
 }
 
 // Help > Contents opens the help file's contents page, when the file is there; without it

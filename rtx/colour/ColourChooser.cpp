@@ -300,12 +300,18 @@ class SelLastColor : public RDialog {
   int result_ = -2;
 };
 
-TWindow* ParentWindowOf(HWND parent) {
-  // The dialogs of the class library take a window object as parent; an alias is enough.
-  return parent ? new TWindow(parent) : nullptr;
-}
 
 }  // namespace
+
+OwnerWindow::OwnerWindow(HWND window) {
+  if (!window) return;
+  window_ = TWindow::GetWindowPtr(window);
+  if (!window_) {
+    alias_.reset(new TWindow(window));
+    window_ = alias_.get();
+  }
+}
+OwnerWindow::~OwnerWindow() = default;
 
 bool PageAllowedForPicture(int page) {
   if (FullColourPicture()) return true;
@@ -317,8 +323,8 @@ int PickColorDialog(HWND parent, uint32_t start, const char* title, int helpId, 
   ColorRequest request;
   request.page = gChooserLastPage;
   request.colour = start & 0xFFFFFF;
-  std::unique_ptr<TWindow> owner(ParentWindowOf(parent));
-  Select1ColorDlg dialog(owner.get(), request, title, helpId);
+  const OwnerWindow owner(parent);
+  Select1ColorDlg dialog(owner.Get(), request, title, helpId);
   if (anchor) {
     POINT p{};
     PlacePopupAtWindow(anchor, p);

@@ -4,6 +4,24 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+
+class TWindow;
+
+// The window object a dialog takes as its owner: the class library's own object of the
+// window when it has one, else an alias made for the dialog's run. (An alias of a window
+// that has an object would unbind that object when it is dropped, and the window would
+// then hear nothing more.)
+class OwnerWindow {
+ public:
+  explicit OwnerWindow(HWND window);
+  ~OwnerWindow();
+  TWindow* Get() const { return window_; }
+
+ private:
+  std::unique_ptr<TWindow> alias_;
+  TWindow* window_ = nullptr;
+};
 
 // The request the chooser works on.
 struct ColorRequest {

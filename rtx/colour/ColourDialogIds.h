@@ -22,3 +22,44 @@
 #define IDC_DEPTH_THRESHOLD_LABEL 6174
 #define IDC_DEPTH_PALETTE 6175
 #define IDS_NEW_STYLE_IMAGE 10216
+
+// The gradation choice.
+#define IDD_SELECT_GRADATION 5167
+#define IDC_GRADATION_LIST 5168
+#define IDS_GRADATION_FILE_FAILED 10204
+
+// The palette file dialog.
+#define IDD_PALETTE_SET 5160
+#define IDC_PALETTE_LIST 5161
+#define IDC_PALETTE_NAME 5162
+#define IDC_PALETTE_KEEP_INDICES 5163
+#define IDC_PALETTE_SAVE 5164
+#define IDC_PALETTE_LOAD 5165
+#define IDC_PALETTE_DELETE 5166
+// The background colour's confirmation.
+#define IDD_CONFIRM_BACKGROUND 5480
+#define IDC_BACKGROUND_REPLACE 5481
+#define IDC_BACKGROUND_SET_ONLY 5482
+#define IDC_CONFIRM_ICON 5483
+// Messages of the palette commands (10214, the question before deleting, is the program's
+// shared one; a failed write says 6132, the program's write failure).
+#define IDS_ENTER_A_NAME 10203
+#define IDS_PALETTE_NOT_CHOSEN 10211
+#define IDS_PALETTE_NOT_FOUND 10212
+#define IDS_ASK_DELETE 10214
+#define IDS_NO_FREE_PALETTE_ENTRIES 10220
+
+// The gradation editor.
+#define IDD_GRADATION_SET 5490
+#define IDC_GRADSET_BAR 5492
+#define IDC_GRADSET_REGISTER 5493
+#define IDC_GRADSET_DELETE 5494
+#define IDC_GRADSET_LIST 5495
+#define IDC_GRADSET_NAME 5496
+#define IDC_GRADSET_LINEAR 5497
+#define IDC_GRADSET_LOG 5498
+#define IDC_GRADSET_EVEN 5499
+#define IDS_ASK_REPLACE_STORED 6140
+#define IDS_ASK_FINISH_UNSAVED 10207
+#define IDS_ASK_REPLACE_UNSAVED 10208
+#define IDS_NO_MORE_STOPS 10237

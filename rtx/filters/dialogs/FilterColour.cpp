@@ -18,6 +18,7 @@ int64_t PlatformChooser(HWND owner, uint32_t rgb, const char*, int, HWND) {
 }
 
 FilterColourChooser gChooser = nullptr;
+FilterGradationChooser gGradationChooser = nullptr;
 
 }  // namespace
 
@@ -25,4 +26,10 @@ void SetFilterColourChooser(FilterColourChooser chooser) { gChooser = chooser; }
 
 int64_t ChooseFilterColour(HWND owner, uint32_t rgb, const char* title, int helpId, HWND anchor) {
   return (gChooser ? gChooser : PlatformChooser)(owner, rgb & 0xFFFFFF, title, helpId, anchor);
+}
+
+void SetFilterGradationChooser(FilterGradationChooser chooser) { gGradationChooser = chooser; }
+
+bool ChooseFilterGradation(HWND owner, GradationDef& gradation) {
+  return gGradationChooser && gGradationChooser(owner, gradation);
 }

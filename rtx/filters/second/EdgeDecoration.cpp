@@ -248,6 +248,11 @@ class EdgeDecDlg : public FilterDialog {
     Changed();
   }
   void GradationButton() {
+    GradationDef chosen = filter_->gradation;
+    if (!ChooseFilterGradation(HWindow, chosen)) return;
+    filter_->gradation = chosen;
+    RenderGradationSwatch(gradationButton_, filter_->gradation);
+    ::InvalidateRect(gradationButton_->GetHandle(), nullptr, TRUE);
     filter_->flags |= kEdgeGradation;
     ::CheckRadioButton(HWindow, kOneColour, kGradationRadio, kGradationRadio);
     Changed();

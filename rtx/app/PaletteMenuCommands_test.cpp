@@ -1,0 +1,476 @@
+// The Tools menu's palette commands in the running application, each sent to the main
+// window as its menu item sends it: free palette entries filled, a palette saved, loaded
+// and deleted by name, the background colour replaced or only set; each change one undo
+// step. And the edge decoration's gradation taken from the gradation file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/RDialog.h"
+#include "platform/classlib/TXOwl.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/app/QuorAppl.h"
+#include "rtx/colour/CCWin.h"
+#include "rtx/colour/ColourDialogIds.h"
+#include "rtx/colour/ColourGrid.h"
+#include "rtx/colour/GradList.h"
+#include "rtx/colour/GradationEditor.h"
+#include "rtx/colour/PaletteFile.h"
+#include "rtx/colour/PaletteMenu.h"
+#include "rtx/core/FrameworkSettings.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/ColorModels.h"
+#include "rtx/core/base/RDataId.h"
+#include "rtx/core/base/RtxIds.h"
+#include "rtx/document/DocumentWindow.h"
+#include "rtx/document/EditDocument.h"
+#include "rtx/document/ImageDocument.h"
+#include "rtx/filters/dialogs/FilterDialogEx.h"
+#include "framework/FrameworkHost.h"
+#include "rtx/app/QuorFrame.h"
+#include "rtx/filters/effects/FilterTable.h"
+#include "rtx/filters/second/EdgeDecoration.h"
+#include "rtx/controls/ControlClasses.h"
+#include "rtx/app/RtxFrameworkHost.h"
+#include "rtx/raster/UndoTiles.h"
+
+namespace {
+
+std::vector<std::string> gShown;
+int gQuestionAnswer = IDYES;
+int RecordBox(HWND, const char* text, const char*, UINT type) {
+  gShown.push_back(text);
+  return (type & 0xF) == MB_YESNO ? gQuestionAnswer : IDOK;
+}
+
+// The answers for the dialogs as they come up, one each, in order.
+std::deque<std::function<void(HWND)>> gAnswers;
+HWND gAnswered = nullptr;
+void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR, DWORD) {
+  RDialog* top = RDialog::TopDialog();
+  if (gAnswers.empty() || !top || !top->GetHandle() || !::IsWindowVisible(top->GetHandle())) return;
+  // A dialog disabled under another it opened waits until that one is gone.
+  if (top->GetHandle() == gAnswered || !::IsWindowEnabled(top->GetHandle())) return;
+  gAnswered = top->GetHandle();
+  auto answer = std::move(gAnswers.front());
+  gAnswers.pop_front();
+  answer(gAnswered);
+}
+void Press(HWND d, int id) { ::PostMessageA(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(d, id)); }
+void Type(HWND d, int id, const char* text) { ::SetDlgItemTextA(d, id, text); }
+
+using Palette = std::vector<PalletDef>;
+Palette PaletteOf(const vdatadef* p) { return Palette(p->palette, p->palette + 256); }
+bool Same(const PalletDef& a, const PalletDef& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+
+class PaletteMenuCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetFrameworkHost(&RtxFrameworkHost::Instance());
+    RegisterControlClasses(::GetModuleHandleA(nullptr));
+    RegisterFilterDialogClasses(::GetModuleHandleA(nullptr));
+    ResetSettingsToFactory();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    ASSERT_TRUE(EnsureDocFolder());
+    SetMenuMode(2);
+    gShown.clear();
+    gAnswers.clear();
+    gAnswered = nullptr;
+    gQuestionAnswer = IDYES;
+    before = SetClasslibMessageBoxHook(RecordBox);
+    app.InitInstance();
+    frame = app.GetMainWindow()->HWindow;
+    timer = ::SetTimer(nullptr, 0, 40, AnswerTimer);
+  }
+  void TearDown() override {
+    ::KillTimer(nullptr, timer);
+    gAnswers.clear();
+    for (int i = app.CountDocuments() - 1; i >= 0; --i)
+      if (auto* d = dynamic_cast<VDefData*>(app.DocumentAt(i))) d->Picture()->flags &= ~0xE0000000u;
+    if (TheClient) TheClient->CanClose();
+    SetClasslibMessageBoxHook(before);
+    ResetSettingsToFactory();
+  }
+  // An 8-bit picture of the given palette count, its pixels running through the entries.
+  vdatadef* OpenPalettePicture(int width, int height, uint32_t colours, const Palette& palette) {
+    std::vector<unsigned char> pixels((size_t)((width + 3) & ~3) * height);
+    Colorpctldef image{};
+    image.bits = 8;
+    image.width = (uint32_t)width;
+    image.height = (uint32_t)height;
+    image.rowBytes = (width + 3) & ~3;
+    image.planeSize = (uint32_t)pixels.size();
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) pixels[(size_t)(y * image.rowBytes + x)] = (unsigned char)((y * width + x) % colours);
+    image.pixels = pixels.data();
+    VDefData* document = OpenImageAsNewDocument(image, 0, 0, colours, palette.data(), nullptr, false);
+    if (!document) return nullptr;
+    MSG msg;
+    for (int i = 0; i < 3; ++i)
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    vdatadef* p = document->Picture();
+    // The new window is the active one and its picture the one the commands work on.
+    std::memcpy(p->palette, palette.data(), sizeof p->palette);
+    return p == gCurrentPicture ? p : nullptr;
+  }
+  void Command(UINT id) {
+    gAnswered = nullptr;  // a new dialog may come up under a handle an earlier one had
+    ::SendMessageA(frame, WM_COMMAND, id, 0);
+    MSG msg;
+    for (int i = 0; i < 3; ++i)
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  }
+  bool Enabled(UINT id) {
+    HMENU menu = ::GetMenu(frame);
+    ::SendMessageA(frame, WM_INITMENUPOPUP, (WPARAM)FindPopup(menu, id), 0);
+    return !(::GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+  }
+  static HMENU FindPopup(HMENU menu, UINT id) {
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+      if (HMENU sub = ::GetSubMenu(menu, i)) {
+        if (::GetMenuState(sub, id, MF_BYCOMMAND) != (UINT)-1 && ::GetMenuItemID(sub, 0) != (UINT)-1) {
+          for (int k = 0; k < ::GetMenuItemCount(sub); ++k)
+            if (::GetMenuItemID(sub, k) == id) return sub;
+        }
+        if (HMENU found = FindPopup(sub, id)) return found;
+      }
+    return nullptr;
+  }
+
+  suitetest::TempFolder dir{"palettemenu"};
+  RDataIdArray registry;
+  QuorAppl app;
+  HWND frame = nullptr;
+  UINT_PTR timer = 0;
+  TMessageBoxHook before = nullptr;
+};
+
+Palette Graded(uint32_t colours, int blackTail) {
+  Palette p(256, PalletDef{0, 0, 0, 0});
+  for (uint32_t i = 0; i < colours; ++i) {
+    const bool black = (int)i >= (int)colours - blackTail;
+    p[i] = PalletDef{(uint8_t)i, (uint8_t)(black ? 0 : i | 1), (uint8_t)(black ? 0 : 255 - i), (uint8_t)(black ? 0 : 7)};
+  }
+  return p;
+}
+
+// The standard colours s[] spread over the free entries from the first multiple of 16:
+// s[0..15] one by one, then half a step, then whole steps (4 for 40 free entries).
+TEST(FreePaletteEntries, StandardColoursSpreadFromAMultipleOfSixteen) {
+  vdatadef standard{};
+  standard.bits = 8;
+  standard.colourCount = 256;
+  MakeStandardPalette(&standard);
+  const PalletDef* s = standard.palette;
+
+  vdatadef p{};
+  p.bits = 8;
+  p.colourCount = 256;
+  const Palette graded = Graded(256, 40);
+  std::memcpy(p.palette, graded.data(), sizeof p.palette);
+  EXPECT_EQ(40, TrailingBlackEntries(p));
+  EXPECT_EQ(40, FillFreePaletteEntries(p));
+  const struct {
+    int entry, source;
+  } spread[] = {{224, 0}, {225, 1}, {239, 15}, {240, 16}, {241, 18}, {242, 22}, {255, 74}, {217, 78}, {218, 82}, {223, 102}};
+  for (const auto& c : spread) EXPECT_TRUE(Same(s[c.source], p.palette[c.entry])) << c.entry;
+  EXPECT_TRUE(Same(PalletDef{216, 0, 0, 0}, p.palette[216])) << "the first free entry stays black";
+  for (int i = 0; i < 216; ++i) ASSERT_TRUE(Same(graded[(size_t)i], p.palette[i])) << i;
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(i, p.palette[i].index);
+
+  // Three free entries of 16: the lowest stays black, the two above take s[0] and s[1].
+  vdatadef sixteen{};
+  sixteen.bits = 8;
+  sixteen.colourCount = 16;
+  const Palette small = Graded(16, 3);
+  std::memcpy(sixteen.palette, small.data(), sizeof sixteen.palette);
+  EXPECT_EQ(3, FillFreePaletteEntries(sixteen));
+  EXPECT_TRUE(Same(PalletDef{13, 0, 0, 0}, sixteen.palette[13]));
+  EXPECT_TRUE(Same(s[0], sixteen.palette[14]));
+  EXPECT_TRUE(Same(s[1], sixteen.palette[15]));
+  EXPECT_TRUE(Same(small[12], sixteen.palette[12]));
+}
+
+TEST_F(PaletteMenuCommands, FreeEntriesAreFilledAsOneUndoStepOrRefused) {
+  vdatadef* p = OpenPalettePicture(8, 4, 256, Graded(256, 40));
+  ASSERT_NE(p, nullptr);
+  const Palette start = PaletteOf(p);
+  ASSERT_TRUE(Enabled(CM_RTX_PALETTE_FILL_FREE));
+  Command(CM_RTX_PALETTE_FILL_FREE);
+  EXPECT_TRUE(gShown.empty());
+  EXPECT_FALSE(Same(start[225], p->palette[225]));
+  EXPECT_TRUE(p->flags & kPictPixelsChanged);
+  Command(CM_RTX_UNDO);
+  for (int i = 0; i < 256; ++i) ASSERT_TRUE(Same(start[(size_t)i], p->palette[i])) << i;
+  Command(CM_RTX_REDO);
+  EXPECT_FALSE(Same(start[225], p->palette[225]));
+
+  // Two black entries at the end are no room.
+  vdatadef* q = OpenPalettePicture(8, 4, 256, Graded(256, 2));
+  ASSERT_NE(q, nullptr);
+  const Palette kept = PaletteOf(q);
+  Command(CM_RTX_PALETTE_FILL_FREE);
+  ASSERT_EQ(1u, gShown.size());
+  EXPECT_EQ("カラーパレット内に空いている領域がありません。", gShown[0]);
+  for (int i = 0; i < 256; ++i) ASSERT_TRUE(Same(kept[(size_t)i], q->palette[i])) << i;
+}
+
+TEST_F(PaletteMenuCommands, APaletteIsSavedLoadedWithOrWithoutItsLookAndDeleted) {
+  Palette reversed(256);
+  for (int i = 0; i < 256; ++i) reversed[(size_t)i] = PalletDef{(uint8_t)i, (uint8_t)(255 - i), (uint8_t)(255 - i), (uint8_t)(255 - i)};
+  Palette ramp(256);
+  for (int i = 0; i < 256; ++i) ramp[(size_t)i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+
+  // Save the reversed ramp under a name: the dialog closes, the file holds it.
+  vdatadef* source = OpenPalettePicture(4, 4, 256, reversed);
+  ASSERT_NE(source, nullptr);
+  ASSERT_TRUE(Enabled(CM_RTX_PALETTE_FILE));
+  bool saveEnabledEmpty = true, deleteEnabled = true;
+  gAnswers.push_back([&](HWND d) {
+    Type(d, IDC_PALETTE_NAME, "");
+    saveEnabledEmpty = ::IsWindowEnabled(::GetDlgItem(d, IDC_PALETTE_SAVE));
+    deleteEnabled = ::IsWindowEnabled(::GetDlgItem(d, IDC_PALETTE_DELETE));
+    Type(d, IDC_PALETTE_NAME, "反転");
+    Press(d, IDC_PALETTE_SAVE);
+  });
+  Command(CM_RTX_PALETTE_FILE);
+  EXPECT_TRUE(gAnswers.empty());
+  EXPECT_FALSE(saveEnabledEmpty);
+  EXPECT_FALSE(deleteEnabled);
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(4, file.Open(false));
+    EXPECT_EQ(3, file.FindEntry("反転", false));
+    vdatadef stored{};
+    stored.bits = 8;
+    stored.colourCount = 256;
+    EXPECT_EQ(256, file.ReadPalette(3, stored));
+    EXPECT_EQ(255, stored.palette[0].red) << "stored";
+    EXPECT_EQ(0, stored.palette[255].red) << "stored";
+  }
+
+  // Loaded into a ramp picture with the box clear: the pixels move to the nearest new
+  // entries, so every pixel keeps its colour. One undo step puts pixels and palette back.
+  vdatadef* p = OpenPalettePicture(16, 16, 256, ramp);
+  ASSERT_NE(p, nullptr);
+  const std::vector<uint8_t> pixels(p->pixels, p->pixels + p->pixelBytes);
+  gAnswers.push_back([&](HWND d) {
+    Type(d, IDC_PALETTE_NAME, "反転");
+    Press(d, IDC_PALETTE_LOAD);
+  });
+  ASSERT_TRUE(Enabled(CM_RTX_PALETTE_FILE));
+  Command(CM_RTX_PALETTE_FILE);
+  EXPECT_TRUE(gAnswers.empty()) << "the dialog came up";
+  EXPECT_TRUE(gShown.empty());
+  EXPECT_EQ(255, p->palette[0].red);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(255 - pixels[(size_t)i], p->pixels[i]) << i;
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(0, p->palette[0].red);
+  EXPECT_EQ(pixels, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
+
+  // With "画像に反映する" ticked the indices stay and the picture shows the new colours.
+  gAnswers.push_back([&](HWND d) {
+    Type(d, IDC_PALETTE_NAME, "反転");
+    ::CheckDlgButton(d, IDC_PALETTE_KEEP_INDICES, BST_CHECKED);
+    Press(d, IDC_PALETTE_LOAD);
+  });
+  Command(CM_RTX_PALETTE_FILE);
+  EXPECT_EQ(255, p->palette[0].red);
+  EXPECT_EQ(pixels, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
+
+  // A built-in name cannot be deleted nor saved over; an unknown name is not found; a
+  // stored one goes after the question.
+  gAnswers.push_back([&](HWND d) {
+    ::SendDlgItemMessageA(d, IDC_PALETTE_LIST, LB_SETCURSEL, 0, 0);
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_PALETTE_LIST, LBN_SELCHANGE), (LPARAM)::GetDlgItem(d, IDC_PALETTE_LIST));
+    deleteEnabled = ::IsWindowEnabled(::GetDlgItem(d, IDC_PALETTE_DELETE));
+    ::SendMessageA(d, WM_COMMAND, IDC_PALETTE_SAVE, 0);
+    Type(d, IDC_PALETTE_NAME, "ない");
+    ::SendMessageA(d, WM_COMMAND, IDC_PALETTE_DELETE, 0);
+    Type(d, IDC_PALETTE_NAME, "反転");
+    ::SendMessageA(d, WM_COMMAND, IDC_PALETTE_DELETE, 0);
+    char name[32] = {};
+    ::GetDlgItemTextA(d, IDC_PALETTE_NAME, name, sizeof name);
+    EXPECT_STREQ("", name);
+    EXPECT_EQ(3, (int)::SendDlgItemMessageA(d, IDC_PALETTE_LIST, LB_GETCOUNT, 0, 0));
+    Press(d, IDCANCEL);
+  });
+  Command(CM_RTX_PALETTE_FILE);
+  EXPECT_FALSE(deleteEnabled);
+  ASSERT_EQ(3u, gShown.size());
+  EXPECT_EQ("選択したカラーパレットは指定できません。", gShown[0]);
+  EXPECT_EQ("カラーパレットが見つかりません。", gShown[1]);
+  EXPECT_EQ("削除します。よろしいですか？", gShown[2]);
+  QuorPalletReadWrite file;
+  EXPECT_EQ(3, file.Open(false));
+}
+
+// A save the file refuses (its list is full) says so and keeps the dialog open with the
+// typed name, instead of closing as if saved.
+TEST_F(PaletteMenuCommands, ARefusedSaveKeepsTheDialogAndSaysSo) {
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    GradationDef g{2, {0, 0xFFFFFF}, {0, 100}};
+    for (int i = 0; i < 97; ++i) ASSERT_TRUE(file.WriteGradation(("g" + std::to_string(i)).c_str(), g));
+  }
+  vdatadef* p = OpenPalettePicture(4, 4, 16, Graded(16, 0));
+  ASSERT_NE(p, nullptr);
+  bool open = false;
+  std::string name;
+  gAnswers.push_back([&](HWND d) {
+    Type(d, IDC_PALETTE_NAME, "full");
+    ::SendMessageA(d, WM_COMMAND, IDC_PALETTE_SAVE, 0);
+    open = ::IsWindow(d) && ::IsWindowVisible(d);
+    char text[32] = {};
+    ::GetDlgItemTextA(d, IDC_PALETTE_NAME, text, sizeof text);
+    name = text;
+    Press(d, IDCANCEL);
+  });
+  Command(CM_RTX_PALETTE_FILE);
+  EXPECT_TRUE(open);
+  EXPECT_EQ("full", name);
+  ASSERT_EQ(1u, gShown.size());
+  EXPECT_EQ("データを正しく書き込めませんでした。", gShown[0]);
+}
+
+TEST_F(PaletteMenuCommands, TheBackgroundColourIsReplacedOrOnlySet) {
+  vdatadef* p = OpenPalettePicture(4, 4, 16, Graded(16, 0));
+  ASSERT_NE(p, nullptr);
+  p->background = 3;
+  const std::vector<uint8_t> pixels(p->pixels, p->pixels + p->pixelBytes);
+  ASSERT_TRUE(Enabled(CM_RTX_BACKGROUND_COLOUR));
+  // The chooser starts at entry 3; entry 9 is picked; "設定だけ行う" leaves every pixel.
+  auto pick9 = [](HWND d) {
+    HWND grid = ::GetDlgItem(d, kColorPanelId);
+    const ColourGridLayout layout = GridLayoutFor(gCurrentPicture, false);
+    const int x = layout.CellLeft(9) + layout.cell / 2, y = layout.CellTop(9) + layout.cell / 2;
+    ::SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Press(d, IDOK);
+  };
+  std::string caption;
+  gAnswers.push_back(pick9);
+  gAnswers.push_back([&](HWND d) {
+    char text[64] = {};
+    ::GetWindowTextA(d, text, sizeof text);
+    caption = text;
+    Press(d, IDC_BACKGROUND_SET_ONLY);
+  });
+  Command(CM_RTX_BACKGROUND_COLOUR);
+  EXPECT_EQ("Corvinaフォトレタッチ", caption);
+  EXPECT_EQ(9u, p->background);
+  EXPECT_EQ(pixels, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO));
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(3u, p->background);
+
+  // "新背景色で置き換える": the pixels of entry 3 become 9, one undo step.
+  gAnswers.push_back(pick9);
+  gAnswers.push_back([](HWND d) { Press(d, IDC_BACKGROUND_REPLACE); });
+  Command(CM_RTX_BACKGROUND_COLOUR);
+  EXPECT_EQ(9u, p->background);
+  for (uint32_t y = 0; y < 4; ++y)
+    for (uint32_t x = 0; x < 4; ++x) {
+      const uint8_t was = pixels[y * p->rowBytes + x];
+      EXPECT_EQ(was == 3 ? 9 : was, p->pixels[y * p->rowBytes + x]) << x << "," << y;
+    }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(3u, p->background);
+  EXPECT_EQ(pixels, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
+  // Closing the confirmation otherwise changes nothing.
+  gAnswers.push_back(pick9);
+  gAnswers.push_back([](HWND d) { Press(d, IDCANCEL); });
+  Command(CM_RTX_BACKGROUND_COLOUR);
+  EXPECT_EQ(3u, p->background);
+}
+
+// "グラデーション作成" from the Tools menu: storing under a stored name asks 6140 and the
+// new entry replaces the old one at the end of the list.
+TEST_F(PaletteMenuCommands, TheGradationEditorReplacesAStoredNameAfterAsking) {
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    GradationDef a{2, {0, 0xFFFFFF}, {0, 100}}, b{2, {0xFF0000, 0x00FF00}, {0, 100}};
+    ASSERT_TRUE(file.WriteGradation("a", a));
+    ASSERT_TRUE(file.WriteGradation("b", b));
+  }
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(8, 8));
+  auto* window = new VDefWind(document, 300, 200);
+  ASSERT_TRUE(window->Create());
+  ASSERT_TRUE(Enabled(CM_RTX_GRADATION_MAKE));
+  int listed = -1;
+  std::string last;
+  gAnswers.push_back([&](HWND d) {
+    HWND list = ::GetDlgItem(d, IDC_GRADSET_LIST);
+    ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_GRADSET_LIST, LBN_SELCHANGE), (LPARAM)list);
+    ::SendMessageA(d, WM_COMMAND, IDC_GRADSET_LOG, 0);
+    ::CheckRadioButton(d, IDC_GRADSET_LINEAR, IDC_GRADSET_LOG, IDC_GRADSET_LOG);
+    ::SendMessageA(d, WM_COMMAND, IDC_GRADSET_REGISTER, 0);
+    listed = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
+    char text[32] = {};
+    ::SendMessageA(list, LB_GETTEXT, (WPARAM)::SendMessageA(list, LB_GETCURSEL, 0, 0), (LPARAM)text);
+    last = text;
+    Press(d, IDOK);
+  });
+  Command(CM_RTX_GRADATION_MAKE);
+  EXPECT_TRUE(gAnswers.empty());
+  ASSERT_EQ(1u, gShown.size());
+  EXPECT_EQ("すでに同じ名前で登録されています。編集した内容に置き換えますか？", gShown[0]);
+  EXPECT_EQ(2, listed);
+  EXPECT_EQ("a", last);
+  QuorPalletReadWrite file;
+  ASSERT_EQ(5, file.Open(false));
+  EXPECT_EQ(4, file.FindEntry("a", true)) << "at the end";
+  GradationDef read{};
+  ASSERT_TRUE(file.ReadGradation(4, read));
+  EXPECT_EQ(0x8002u, read.stopWord);
+}
+
+// The edge decoration's gradation button offers the stored gradations; the one clicked
+// becomes the frame's gradation.
+TEST_F(PaletteMenuCommands, TheEdgeDecorationTakesAGradationFromTheFile) {
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    GradationDef red{2, {0xFF0000, 0xFF0000}, {0, 100}};
+    ASSERT_TRUE(file.WriteGradation("赤", red));
+  }
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(24, 24));
+  auto* window = new VDefWind(document, 400, 300);
+  ASSERT_TRUE(window->Create());
+  vdatadef* p = document->Picture();
+  std::memset(p->pixels, 0x80, p->pixelBytes);
+  gLastChosenGradation = -1;
+
+  int listed = -1;
+  // The edge dialog, then the gradation choice over it, then the edge dialog again.
+  gAnswers.push_back([](HWND d) { Press(d, 3306); });
+  gAnswers.push_back([&](HWND g) {
+    HWND list = ::GetDlgItem(g, IDC_GRADATION_LIST);
+    listed = (int)::SendMessageA(list, LB_GETCOUNT, 0, 0);
+    ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+    ::SendMessageA(g, WM_COMMAND, MAKEWPARAM(IDC_GRADATION_LIST, LBN_SELCHANGE), (LPARAM)list);
+  });
+  gAnswers.push_back([](HWND d) {
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d, 3302));
+    Press(d, IDOK);
+  });
+  Command(12037);
+  EXPECT_EQ(1, listed);
+  EXPECT_TRUE(gAnswers.empty());
+  EXPECT_EQ(0xFF0000u, EdgeGradation.colours[0]);
+  const uint8_t* corner = p->pixels;
+  EXPECT_EQ(255, corner[2]) << "the outer ring red";
+  EXPECT_EQ(0, corner[1]);
+}
+
+}  // namespace
