@@ -12,6 +12,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureRecord.h"
 #include "rtx/filters/text3d/Text3D.h"
 #include "rtx/filters/text3d/Text3DSheet.h"
 #include "rtx/text/TextObject.h"
