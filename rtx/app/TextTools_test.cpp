@@ -34,6 +34,9 @@
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LineTextTool.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/toolwindows/palettes/OptionPanel.h"
+#include "rtx/toolwindows/palettes/SymbolWindow.h"
+#include "rtx/toolwindows/palettes/TextPanel.h"
 
 namespace {
 
@@ -639,4 +642,127 @@ TEST_F(TextTools, BoxTextFollowsItsFrameWhenAHandleIsDragged) {
   EXPECT_NEAR(before.right + 30, after.right, 4);
   EXPECT_NEAR(before.bottom + 20, after.bottom, 4);
   EXPECT_EQ(40, Box()->Anchor().x) << "the left side stays";
+}
+
+// The panel "設定" of the line tool in the program: three clicks on the bold toggle within a
+// second make one application a second after the last; the selected characters turn bold
+// (wider) and the others stay. Box text is laid out again as a whole.
+TEST_F(TextTools, ThePanelsClicksApplyOnceASecondAfterTheLast) {
+  Choose(kLineTextTool);
+  auto* panel = dynamic_cast<LetterTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel) << "the text tool's panel opens with it";
+  ASSERT_NE(nullptr, panel->Basic());
+  Click(20, 50);
+  Type("abcd");
+  KeyDown(VK_HOME);
+  HoldShift(true);
+  KeyDown(VK_RIGHT);
+  KeyDown(VK_RIGHT);
+  HoldShift(false);
+  HWND bold = GetDlgItem(panel->Basic()->GetHandle(), kLetterBold);
+  for (int i = 0; i < 3; ++i) SendMessageA(bold, BM_CLICK, 0, 0);  // on, off, on
+  EXPECT_EQ(kTextBold, TextStyleFlags.Get() & kTextBold);
+  PumpText();
+  EXPECT_EQ(0, Tool()->Cells()[0].style & kTextBold) << "nothing applied before the second is over";
+  EXPECT_EQ(kLetterApplyStyle, panel->Pending());
+  const DWORD until = GetTickCount() + 1300;
+  while (GetTickCount() < until && panel->Pending()) {
+    PumpText();
+    Sleep(20);
+  }
+  EXPECT_EQ(0u, panel->Pending());
+  EXPECT_EQ(kTextBold, Tool()->Cells()[0].style & kTextBold);
+  EXPECT_EQ(kTextBold, Tool()->Cells()[1].style & kTextBold);
+  EXPECT_EQ(0, Tool()->Cells()[2].style & kTextBold) << "outside the selection";
+  EXPECT_EQ("abcd", Tool()->Text());
+  // Undo brings the plain letters back (the application was one snapshot).
+  Choose(1);
+  EXPECT_EQ(0, Tool()->Cells()[0].style & kTextBold);
+  // The size from the panel takes effect at once, for the selection only.
+  Choose(16);
+  Type("\x1b");
+  DestroyCurrentTool();
+
+  gAnswers = {{kLetterBlockText, "ab\r\ncd"}};
+  SetLetterBlockRunner(AnswerLetterBlock);
+  Choose(kBoxTextTool);
+  panel = dynamic_cast<LetterTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
+  Click(40, 40);
+  ASSERT_EQ(4u, Box()->Cells().size());
+  const uint16_t wasSize = Box()->Cells()[3].size;
+  SendMessageA(panel->Basic()->GetHandle(), WM_COMMAND, kLetterSizeCommand + 8, 0);  // 72
+  EXPECT_EQ(72, TextSize.Get());
+  EXPECT_NE(wasSize, Box()->Cells()[3].size);
+  EXPECT_EQ(72, Box()->Cells()[3].size) << "every line of box text";
+  // Undo brings back the look with the words: the size goes back into the settings and
+  // the panel; redo takes the new size again.
+  Choose(1);
+  EXPECT_EQ(wasSize, Box()->Cells()[3].size);
+  EXPECT_EQ(wasSize, TextSize.Get());
+  EXPECT_EQ(std::to_string(wasSize), [&] {
+    char t[16] = "";
+    GetDlgItemTextA(panel->Basic()->GetHandle(), kLetterSizeEdit, t, sizeof t);
+    return std::string(t);
+  }());
+  Choose(16);
+  EXPECT_EQ(72, Box()->Cells()[3].size);
+  EXPECT_EQ(72, TextSize.Get());
+}
+
+// While a corner handle of box text is dragged, the frame it will take is outlined over the
+// picture (inverted); the outline goes with the release.
+TEST_F(TextTools, BoxTextShowsItsNewFrameWhileAHandleIsDragged) {
+  SetLetterBlockRunner(AnswerLetterBlock);
+  gAnswers = {{kLetterBlockText, "abc\r\nde"}};
+  Choose(kBoxTextTool);
+  Click(40, 40);
+  ASSERT_EQ(2u, Box()->Lines().size());
+  const EdRect f = Box()->Frame();
+  const POINT to{f.right + 40, f.bottom + 30};
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(f.right, f.bottom));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(to.x, to.y));
+  PumpText();
+  UpdateWindow(view->HWindow);
+  auto pixel = [&](int32_t x, int32_t y) {
+    const LPARAM at = At(x, y);
+    HDC dc = GetDC(view->HWindow);
+    const COLORREF c = GetPixel(dc, LOWORD(at), HIWORD(at));
+    ReleaseDC(view->HWindow, dc);
+    return c;
+  };
+  // Halfway down the new right side, clear of the letters.
+  const int32_t y = (f.top + to.y) / 2;
+  EXPECT_EQ(RGB(0, 0, 0), pixel(to.x + 1, y)) << "the outline over the white picture";
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(to.x, to.y));
+  PumpText();
+  UpdateWindow(view->HWindow);
+  const EdRect after = Box()->Frame();
+  EXPECT_EQ(RGB(255, 255, 255), pixel(after.right + 8, y)) << "no outline after the release";
+}
+
+// "記号..." opens "記号入力ﾊﾟﾚｯﾄ"; a chosen symbol is typed into the line in the symbol face.
+TEST_F(TextTools, ASymbolFromTheSymbolWindowIsTypedInTheSymbolFace) {
+  std::memset(ProgramSettings + kSymbolFaceOffset, 0, kFaceSlotSize);
+  std::memcpy(ProgramSettings + kSymbolFaceOffset, "Symbol", 7);
+  Choose(kLineTextTool);
+  auto* panel = dynamic_cast<LetterTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
+  Click(20, 50);
+  Type("x");
+  SendMessageA(GetDlgItem(panel->Basic()->GetHandle(), kLetterSymbols), BM_CLICK, 0, 0);
+  PumpText();
+  SymbolWin* symbols = TheSymbolWindow();
+  ASSERT_NE(nullptr, symbols);
+  symbols->Grid()->SetSelection('p' - 32);  // pi in Symbol
+  SendMessageA(GetDlgItem(symbols->GetHandle(), kSymbolTypeButton), BM_CLICK, 0, 0);
+  PumpText();
+  EXPECT_EQ("xp", Tool()->Text());
+  const TextCharCell& pi = Tool()->Cells()[1];
+  EXPECT_EQ(2, pi.faceFlags & 2);
+  EXPECT_STREQ("Symbol", pi.face);
+  EXPECT_EQ(0, Tool()->Cells()[0].faceFlags & 2);
+  Type("\r");
+  Choose(kBoxTextTool);
+  EXPECT_EQ(nullptr, TheSymbolWindow()) << "box text takes no symbols";
 }

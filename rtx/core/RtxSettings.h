@@ -263,6 +263,8 @@ inline constexpr SettingsField<uint32_t> PanelFlags{ProgramSettings, 705};
 // group's last position (five int16) and the palette's height (0: its minimum). Bytes no
 // other field uses, 0 from the factory.
 inline constexpr SettingsField<uint8_t> FilterGroup{ProgramSettings, 740};
+// The symbol window's visible grid rows x 65536 (rows 5..99; anything else reads as 5).
+inline constexpr SettingsField<int32_t> SymbolWindowRows{ProgramSettings, 729};
 constexpr int kFilterGroupPositionsOffset = 741;
 inline constexpr SettingsField<int16_t> FilterPaletteHeight{ProgramSettings, 751};
 constexpr int kPercentHistoryOffset = 762;

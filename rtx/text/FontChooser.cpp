@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kList = 5603, kNamesPlain = 5604, kJapanese = 5605, kWestern = 5606;
+constexpr int kList = 5603, kNamesPlain = 5604, kJapanese = 5605, kWestern = 5606, kTrueTypeOnly = 5602;
 constexpr int kItemHeight = 24;
 constexpr int kMinList = 135, kMaxList = 510;
 
@@ -123,15 +123,27 @@ struct Chooser {
   int32_t answer = 2;
   bool symbol = false;
   int frame = 0;  // window height less the list's
+  int32_t kind = 2;  // 0 Japanese faces, 1 Western faces, 2 TrueType faces of the ticked kinds
+  bool* trueTypeOnly = nullptr;  // kinds 0 and 1: "TrueTypeﾌｫﾝﾄだけ", in and out
 };
+
+// Whether an entry belongs in the list of the chooser's kind.
+bool Listed(const Chooser* c, const FontEntry& e) {
+  if (c->kind == 2) {
+    const uint8_t mask = uint8_t(((gFilter & 1) ? kFontTrueTypeJapanese : 0) | ((gFilter & 2) ? kFontTrueTypeWestern : 0));
+    return (e.flags & mask) != 0;
+  }
+  if (c->trueTypeOnly && *c->trueTypeOnly && !(e.flags & (kFontTrueTypeJapanese | kFontTrueTypeWestern))) return false;
+  if (e.flags & kFontSymbol) return false;
+  return c->kind == 0 ? (e.flags & kFontJapanese) != 0 : (e.flags & kFontJapanese) == 0;
+}
 
 void Fill(HWND dialog, Chooser* c) {
   HWND box = ::GetDlgItem(dialog, kList);
   ::SendMessageA(box, LB_RESETCONTENT, 0, 0);
-  const uint8_t mask = uint8_t(((gFilter & 1) ? kFontTrueTypeJapanese : 0) | ((gFilter & 2) ? kFontTrueTypeWestern : 0));
   for (size_t i = 0; i < c->list->entries.size(); ++i) {
     const FontEntry& e = c->list->entries[i];
-    if (!(e.flags & mask)) continue;
+    if (!Listed(c, e)) continue;
     const LRESULT at = ::SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.name));
     ::SendMessageA(box, LB_SETITEMDATA, WPARAM(at), LPARAM(i));
   }
@@ -164,6 +176,7 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       c = reinterpret_cast<Chooser*>(lp);
       ::SetWindowLongPtrA(dialog, DWLP_USER, lp);
       ::CheckDlgButton(dialog, kNamesPlain, gPlainNames ? BST_CHECKED : BST_UNCHECKED);
+      if (c->trueTypeOnly) ::CheckDlgButton(dialog, kTrueTypeOnly, *c->trueTypeOnly ? BST_CHECKED : BST_UNCHECKED);
       ::CheckDlgButton(dialog, kJapanese, (gFilter & 1) ? BST_CHECKED : BST_UNCHECKED);
       ::CheckDlgButton(dialog, kWestern, (gFilter & 2) ? BST_CHECKED : BST_UNCHECKED);
       Fill(dialog, c);
@@ -223,6 +236,10 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
           gPlainNames = ::IsDlgButtonChecked(dialog, kNamesPlain) == BST_CHECKED;
           ::InvalidateRect(::GetDlgItem(dialog, kList), nullptr, TRUE);
           return TRUE;
+        case kTrueTypeOnly:
+          if (c->trueTypeOnly) *c->trueTypeOnly = ::IsDlgButtonChecked(dialog, kTrueTypeOnly) == BST_CHECKED;
+          Fill(dialog, c);
+          return TRUE;
         case kJapanese:
         case kWestern:
           gFilter = (::IsDlgButtonChecked(dialog, kJapanese) == BST_CHECKED ? 1 : 0) |
@@ -257,4 +274,24 @@ int32_t ChooseFontFor3DText(HWND parent, char* name, HWND anchor) {
                                       reinterpret_cast<LPARAM>(&c));
   if (r != 1) return 0;
   return c.symbol ? 2 : 1;
+}
+
+int32_t ChooseFontOfKind(HWND parent, int32_t kind, FontList* list, char* name, HWND anchor, bool* trueTypeOnly,
+                         uint8_t* flags) {
+  if (!list || (kind != 0 && kind != 1)) return 2;
+  Chooser c;
+  c.list = list;
+  c.name = name;
+  c.anchor = anchor;
+  c.kind = kind;
+  c.trueTypeOnly = trueTypeOnly;
+  const INT_PTR r = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(5600), parent, ChooserProc,
+                                      reinterpret_cast<LPARAM>(&c));
+  if (r != 1) return 2;
+  if (flags) {
+    *flags = 0;
+    for (const FontEntry& e : list->entries)
+      if (std::strncmp(e.name, name, sizeof e.name) == 0) *flags = e.flags;
+  }
+  return 1;
 }

@@ -53,6 +53,11 @@ int32_t GetInstalledFontFlags(const char* name);
 // opened under or above `anchor`. name: 33 bytes in (the current face) and out. 0 nothing
 // chosen, 1 a face, 2 a TrueType symbol face.
 int32_t ChooseFontFor3DText(HWND parent, char* name, HWND anchor);
+// The text panel's face: "ﾌｫﾝﾄ選択" over the faces of one kind (0 Japanese, 1 Western, no
+// symbol faces), "TrueTypeﾌｫﾝﾄだけ" kept by the caller (in and out). name: 33 bytes in and
+// out; flags: the chosen entry's flags. 1 a face was chosen, 2 none.
+int32_t ChooseFontOfKind(HWND parent, int32_t kind, FontList* list, char* name, HWND anchor, bool* trueTypeOnly,
+                         uint8_t* flags);
 // "書体名" (names drawn in one plain face): the caller keeps it in its settings.
 void SetFontChooserPlainNames(bool plain);
 bool FontChooserPlainNames();

@@ -32,6 +32,7 @@ enum : uint32_t {
   kToolModCtrl = 8,
   kToolModSpace = 0x10,
   kToolKeyEvent = 0x40000000,  // a virtual key, not a character
+  kToolSymbolKey = 0x08000000,  // a character of the symbol face (the symbol window)
 };
 
 struct ToolEventBlock {

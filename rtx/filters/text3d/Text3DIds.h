@@ -16,6 +16,13 @@
 #define IDC_T3D_FONT 4097
 #define IDC_T3D_SHAPE 4098
 #define IDC_T3D_ALIGNMENT 4099
+// the text page's common material and symbols
+#define IDC_T3D_SAME_FOR_ALL 4100
+#define IDC_T3D_COMMON_SWATCH 4101
+#define IDC_T3D_COMMON_PART 4102
+#define IDC_T3D_COMMON_COLOUR 4103
+#define IDC_T3D_COMMON_PATTERN 4104
+#define IDC_T3D_SYMBOLS 5550
 // the face pages: part switch, colour box, swatch button
 #define IDC_T3D_FACE_ON 4106
 #define IDC_T3D_FACE_SWATCH 4107

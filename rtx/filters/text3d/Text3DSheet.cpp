@@ -19,6 +19,7 @@
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/text/FontChooser.h"
 #include "rtx/filters/text3d/Text3DSheet.h"
+#include "rtx/toolwindows/palettes/SymbolWindow.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ const char* const kEdgeKindNames[3] = {"丸", "平", "くぼみ"};
 
 // The controls of each page (shown only while its tab is selected).
 const std::vector<int> kPageControls[6] = {
-    {4300, IDC_T3D_TEXT, 4301, IDC_T3D_FONT, 4302, IDC_T3D_SHAPE, 4303, IDC_T3D_ALIGNMENT},
+    {4300, IDC_T3D_TEXT, 4301, IDC_T3D_FONT, 4302, IDC_T3D_SHAPE, 4303, IDC_T3D_ALIGNMENT, IDC_T3D_SAME_FOR_ALL,
+     IDC_T3D_COMMON_COLOUR, IDC_T3D_COMMON_SWATCH, IDC_T3D_COMMON_PATTERN, IDC_T3D_COMMON_PART, IDC_T3D_SYMBOLS},
     {IDC_T3D_FACE_ON, IDC_T3D_FACE_COLOUR, IDC_T3D_FACE_SWATCH, IDC_T3D_FACE_PATTERN, IDC_T3D_FACE_PART},
     {IDC_T3D_EDGE_ON, IDC_T3D_EDGE_COLOUR, IDC_T3D_EDGE_SWATCH, IDC_T3D_EDGE_PATTERN, IDC_T3D_EDGE_PART, 4310, IDC_T3D_EDGE_KIND, 4311, IDC_T3D_EDGE_WIDTH,
      IDC_T3D_EDGE_WIDTH_SPIN},
@@ -233,12 +235,26 @@ void ShowParts(Sheet* sh) {
   const uint32_t* materials[4] = {&sh->s.faceMaterial, &sh->s.edgeMaterial, &sh->s.sideMaterial, &sh->s.backMaterial};
   const int boxes[4] = {IDC_T3D_FACE_COLOUR, IDC_T3D_EDGE_COLOUR, IDC_T3D_SIDE_COLOUR, IDC_T3D_BACK_COLOUR};
   const int patterns[4] = {IDC_T3D_FACE_PATTERN, IDC_T3D_EDGE_PATTERN, IDC_T3D_SIDE_PATTERN, IDC_T3D_BACK_PATTERN};
+  const int swatches[4] = {IDC_T3D_FACE_SWATCH, IDC_T3D_EDGE_SWATCH, IDC_T3D_SIDE_SWATCH, IDC_T3D_BACK_SWATCH};
+  const int parts[4] = {IDC_T3D_FACE_PART, IDC_T3D_EDGE_PART, IDC_T3D_SIDE_PART, IDC_T3D_BACK_PART};
+  const bool common = sh->s.sameForAllFaces != 0;
+  const bool on[4] = {sh->s.showFace != 0, sh->s.edgeKind <= 10, sh->s.showSide != 0, sh->s.showBack != 0};
   for (int i = 0; i < 4; ++i) {
     CheckDlgButton(d, boxes[i], (*materials[i] & 1) ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(d, patterns[i], (*materials[i] & 2) ? BST_CHECKED : BST_UNCHECKED);
-    // A pattern box means something only once its face has a part.
-    EnableWindow(GetDlgItem(d, patterns[i]), sh->worker->textures[i + 1].pixels != nullptr);
+    // A face's own colour and pattern count only while its part shows and the common
+    // material is not used; a pattern box means something only once its face has a part.
+    const bool own = on[i] && !common;
+    EnableWindow(GetDlgItem(d, boxes[i]), own);
+    EnableWindow(GetDlgItem(d, swatches[i]), own);
+    EnableWindow(GetDlgItem(d, parts[i]), own);
+    EnableWindow(GetDlgItem(d, patterns[i]), own && sh->worker->textures[i + 1].pixels != nullptr);
   }
+  CheckDlgButton(d, IDC_T3D_SAME_FOR_ALL, common ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(d, IDC_T3D_COMMON_COLOUR, (sh->s.commonMaterial & 1) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(d, IDC_T3D_COMMON_PATTERN, (sh->s.commonMaterial & 2) ? BST_CHECKED : BST_UNCHECKED);
+  for (int id : {IDC_T3D_COMMON_COLOUR, IDC_T3D_COMMON_SWATCH, IDC_T3D_COMMON_PART}) EnableWindow(GetDlgItem(d, id), common);
+  EnableWindow(GetDlgItem(d, IDC_T3D_COMMON_PATTERN), common && sh->worker->textures[kTexCommon].pixels != nullptr);
 }
 
 // The face page of a parts button or pattern box: its texture slot and material word.
@@ -251,6 +267,7 @@ FaceOf FaceOfControl(Sheet* sh, int id) {
     case IDC_T3D_FACE_PART: case IDC_T3D_FACE_PATTERN: return {kTexFace, &sh->s.faceMaterial};
     case IDC_T3D_EDGE_PART: case IDC_T3D_EDGE_PATTERN: return {kTexEdge, &sh->s.edgeMaterial};
     case IDC_T3D_SIDE_PART: case IDC_T3D_SIDE_PATTERN: return {kTexSide, &sh->s.sideMaterial};
+    case IDC_T3D_COMMON_PART: case IDC_T3D_COMMON_PATTERN: return {kTexCommon, &sh->s.commonMaterial};
     default: return {kTexBack, &sh->s.backMaterial};
   }
 }
@@ -285,6 +302,42 @@ void ChoosePart(Sheet* sh, int id) {
   Text3DApplyMaterials(sh->worker, sh->s);
   ShowParts(sh);
   Redraw(sh);
+}
+
+// While the sheet runs, the symbol window types into its text and sets its face.
+Sheet* gSymbolSheet = nullptr;
+
+// The symbol face becomes the text's face (every byte a character); nothing when it is
+// the face already.
+void SetSheetFontFace(Sheet* sh, const char* face, bool redraw) {
+  if (!face[0] || std::strncmp(face, sh->s.fontFace, sizeof sh->s.fontFace) == 0) return;
+  std::memset(sh->s.fontFace, 0, sizeof sh->s.fontFace);
+  std::strncpy(sh->s.fontFace, face, sizeof sh->s.fontFace - 1);
+  sh->s.charSetKind = 2;
+  sh->c->charSet = 2;
+  SetDlgItemTextA(sh->dialog, IDC_T3D_FONT, sh->s.fontFace);
+  Text3DSetFontFace(sh->worker, sh->s.fontFace);
+  Rebuild(sh, redraw);
+}
+
+void TypeSymbol(const char* text, const char* face) {
+  Sheet* sh = gSymbolSheet;
+  if (!sh || !sh->dialog) return;
+  SendDlgItemMessageA(sh->dialog, IDC_T3D_TEXT, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
+  SetSheetFontFace(sh, face, false);
+}
+
+void SymbolFaceChosen(const char* face) {
+  if (gSymbolSheet && gSymbolSheet->dialog) SetSheetFontFace(gSymbolSheet, face, true);
+}
+
+const SymbolTarget kSheetSymbols{TypeSymbol, SymbolFaceChosen};
+
+// "記号(&Y)...": the symbol window stays usable beside the modal sheet.
+void OpenSheetSymbols(Sheet*) {
+  OpenSymbolWindow();
+  if (SymbolWin* w = TheSymbolWindow())
+    if (w->GetHandle()) EnableWindow(w->GetHandle(), TRUE);
 }
 
 void ShowLayout(Sheet* sh) {
@@ -520,8 +573,27 @@ void OnCommand(Sheet* sh, int id, int code) {
     case IDC_T3D_EDGE_PART:
     case IDC_T3D_SIDE_PART:
     case IDC_T3D_BACK_PART:
+    case IDC_T3D_COMMON_PART:
       ChoosePart(sh, id);
       break;
+    case IDC_T3D_SAME_FOR_ALL:
+      sh->s.sameForAllFaces = IsDlgButtonChecked(d, id) == BST_CHECKED ? 1 : 0;
+      Text3DApplyMaterials(sh->worker, sh->s);
+      ShowParts(sh);
+      Redraw(sh);
+      break;
+    case IDC_T3D_COMMON_COLOUR:
+      sh->s.commonMaterial = (sh->s.commonMaterial & ~1u) | (IsDlgButtonChecked(d, id) == BST_CHECKED ? 1u : 0u);
+      Text3DApplyMaterials(sh->worker, sh->s);
+      Redraw(sh);
+      break;
+    case IDC_T3D_COMMON_SWATCH:
+      PickColour(sh, &sh->s.commonColor, &sh->s.commonMaterial, nullptr);
+      break;
+    case IDC_T3D_SYMBOLS:
+      OpenSheetSymbols(sh);
+      break;
+    case IDC_T3D_COMMON_PATTERN:
     case IDC_T3D_FACE_PATTERN:
     case IDC_T3D_EDGE_PATTERN:
     case IDC_T3D_SIDE_PATTERN:
@@ -573,6 +645,8 @@ INT_PTR CALLBACK SheetProc(HWND d, UINT m, WPARAM wp, LPARAM lp) {
       sh->dialog = d;
       SetWindowLongPtrA(d, DWLP_USER, lp);
       Setup(sh);
+      gSymbolSheet = sh;
+      SetSymbolTarget(&kSheetSymbols);
       return TRUE;
     case WM_TIMER:
       if (wp == kTextTimer && sh) {
@@ -635,6 +709,12 @@ int32_t RunText3DSheet(Text3D* worker, HWND parent) {
   FillText3DContext(worker);
   const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TEXT3D), parent, SheetProc,
                                          reinterpret_cast<LPARAM>(&sheet));
+  // The symbols go back to the text tools; the window opened for the sheet closes with it.
+  if (gSymbolSheet == &sheet) {
+    SetSymbolTarget(nullptr);
+    gSymbolSheet = nullptr;
+    CloseSymbolWindow();
+  }
   // the preview window is gone: nothing may draw into it again
   sheet.c->backgroundPixels = nullptr;
   sheet.c->backgroundWidth = sheet.c->backgroundHeight = 0;

@@ -1,6 +1,7 @@
 #include "rtx/text/tools/BoxTextTool.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Sjis.h"
 #include "rtx/core/RtxSettings.h"
@@ -15,6 +16,7 @@
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LineTextTool.h"
 #include "rtx/text/tools/TextCommit.h"
+#include "rtx/text/tools/TextToolNotices.h"
 
 namespace {
 
@@ -119,7 +121,8 @@ void BoxTextTool::Repaint(const EdRect& before) {
   FreeComposedText(&preview_);
   previewValid_ = false;
   if (!cells_.empty()) {
-    previewValid_ = engine_.ComposeTextImage(cells_.data(), int32_t(cells_.size()), anchor_, &preview_, &previewAt_);
+    previewValid_ =
+        engine_.ComposeTextImage(cells_.data(), int32_t(cells_.size()), anchor_, &preview_, &previewAt_, true);
   }
   EdRect area = JoinTextRects(before, Frame());
   if (previewValid_) {
@@ -129,8 +132,50 @@ void BoxTextTool::Repaint(const EdRect& before) {
   if (TheToolHost.repaintPictRect && area.right >= area.left) TheToolHost.repaintPictRect(&area);
 }
 
+BoxTextStyle BoxTextTool::CurrentStyle() const {
+  BoxTextStyle s;
+  s.charSpacing = engine_.charSpacing;
+  s.lineSpacing = engine_.lineSpacing;
+  s.mode = engine_.mode;
+  s.textColour = engine_.textColour;
+  s.decorationColour = engine_.decorationColour;
+  s.shadowDx = engine_.shadowDx;
+  s.shadowDy = engine_.shadowDy;
+  s.style = engine_.style;
+  s.size = engine_.size;
+  s.opacity = engine_.opacity;
+  s.factor = engine_.factor;
+  s.fontOptions = TextFontOptions.Get();
+  std::memcpy(s.japanese, ProgramSettings + kJapaneseFaceOffset, sizeof s.japanese);
+  std::memcpy(s.western, ProgramSettings + kWesternFaceOffset, sizeof s.western);
+  return s;
+}
+
+void BoxTextTool::RestoreStyle(const BoxTextStyle& s) {
+  if (vdatadef* p = gCurrentPicture) {
+    DrawingColours& colours = ColoursOf(*p);
+    colours.lineBasic = s.textColour & 0xFFFFFF;
+    colours.lineBasicIndex = uint8_t(s.textColour >> 24);
+    colours.lineGround = s.decorationColour & 0xFFFFFF;
+    colours.lineGroundIndex = uint8_t(s.decorationColour >> 24);
+  }
+  TextShadowDx.Set(s.shadowDx);
+  TextShadowDy.Set(s.shadowDy);
+  TextStyleFlags.Set(s.style);
+  TextSize.Set(s.size);
+  TextOpacity.Set(uint8_t(s.opacity >= 100 ? 0x80 | 100 : s.opacity));
+  TextFontOptions.Set(uint8_t((TextFontOptions.Get() & ~0x10) | (s.fontOptions & 0x10)));
+  TextOptions.Set(uint8_t(s.factor > 1 ? TextOptions.Get() | kTextOptAntialias : TextOptions.Get() & ~kTextOptAntialias));
+  TextCharSpacing.Set(s.charSpacing);
+  TextLineSpacing.Set(s.lineSpacing);
+  TextLayoutMode.Set(uint8_t(s.mode));
+  std::memcpy(ProgramSettings + kJapaneseFaceOffset, s.japanese, sizeof s.japanese);
+  std::memcpy(ProgramSettings + kWesternFaceOffset, s.western, sizeof s.western);
+}
+
 void BoxTextTool::TakeSnapshot() {
   snapshot_ = text_;
+  snapshotStyle_ = CurrentStyle();
   snapshotValid_ = true;
   undone_ = false;
 }
@@ -204,6 +249,37 @@ void BoxTextTool::FitToFrame(const EdRect& before, const EdRect& after) {
   Repaint(old);
 }
 
+void BoxTextTool::ApplyTextStyle() {
+  if (!(flags & kToolInputActive) || text_.empty()) {
+    engine_.LoadSettings(gCurrentPicture);
+    return;
+  }
+  const EdRect before = Frame();
+  TakeSnapshot();  // with the style the text had
+  engine_.LoadSettings(gCurrentPicture);
+  engine_.LoadSpacing();
+  if (!LayOut(text_)) return;
+  if (reEditLayer_) reEditChanged_ = true;
+  Repaint(before);
+}
+
+void BoxTextTool::TextSettingsChanged() {
+  engine_.LoadSpacing();
+  if (!(flags & kToolInputActive) || text_.empty()) return;
+  const EdRect before = Frame();
+  const int32_t mode = TextLayoutMode.Get() > 4 ? 0 : TextLayoutMode.Get();
+  if (mode != engine_.mode) {
+    // Another writing direction or alignment places every character anew.
+    engine_.mode = mode;
+    const std::string text = text_;
+    if (!LayOut(text)) return;
+  } else {
+    UpdateFrame();
+  }
+  if (reEditLayer_) reEditChanged_ = true;
+  Repaint(before);
+}
+
 void BoxTextTool::OpenDialog(bool withCurrent) {
   const std::string initial = withCurrent ? text_ : LastCommittedText();
   std::string result;
@@ -231,6 +307,7 @@ int32_t BoxTextTool::OnButton() {
         if (!left && engine_.mode == kTextRightAligned) anchor_.x += after.right - savedFrame_.right;
         if (top) anchor_.y += after.top - savedFrame_.top;
         FitToFrame(savedFrame_, after);
+        RefreshTextSpacingControls();
       }
       return 0;
     }
@@ -337,9 +414,19 @@ void BoxTextTool::OnMouseMove() {
 
 void BoxTextTool::DrawFeedback(const EdRect*) {
   if (previewValid_ && !cells_.empty()) DrawImageToView(&preview_, previewAt_.x, previewAt_.y, 0);
+  if (!moving_ || cells_.empty()) return;
+  // While a handle or the edge is dragged, the frame where the text goes is outlined with its
+  // four handles, inverted over the picture.
+  const EdRect f = handle_ >= 0 && resizeTo_.right >= resizeTo_.left ? resizeTo_ : Frame();
+  const int32_t corners[4][2] = {{f.left, f.top}, {f.left, f.bottom + 1}, {f.right + 1, f.bottom + 1}, {f.right + 1, f.top}};
+  int32_t v[4][2];
+  for (int i = 0; i < 4; ++i) PictureToView(corners[i][0], corners[i][1], &v[i][0], &v[i][1]);
+  for (int i = 0; i < 4; ++i) DrawXorLine(v[i][0], v[i][1], v[(i + 1) % 4][0], v[(i + 1) % 4][1]);
+  for (const auto& c : v) FillViewRect(c[0] - 2, c[1] - 2, c[0] + 2, c[1] + 2, 0, 1);
 }
 
 int32_t BoxTextTool::OnKey() {
+  if (ToolEvents.modifiers & kToolSymbolKey) return 0;  // box text takes no symbols
   if (!(flags & kToolInputActive)) return EdBase::OnKey();
   if (!(ToolEvents.modifiers & kToolKeyEvent)) return 0;  // typing goes to "文字編集"
   const EdRect before = Frame();
@@ -380,10 +467,15 @@ bool BoxTextTool::DoTextCommand(int32_t command) {
       if (!snapshotValid_) return false;  // the picture's own undo
       if ((command == 1) == undone_) return true;
       std::string now = text_;
+      const BoxTextStyle nowStyle = CurrentStyle();
+      RestoreStyle(snapshotStyle_);
       engine_.LoadSettings(gCurrentPicture);
+      engine_.LoadSpacing();
       LayOut(snapshot_);
       snapshot_ = std::move(now);
+      snapshotStyle_ = nowStyle;
       undone_ = command == 1;
+      RefreshTextPanel();
       if (reEditLayer_) reEditChanged_ = true;
       Repaint(before);
       return true;

@@ -14,6 +14,17 @@
 #include "rtx/text/tools/TextLayout.h"
 #include "rtx/tools/EdBase.h"
 
+// The attributes a box text was laid out with, kept with its undo snapshot so that undo
+// brings back the text's look with its words.
+struct BoxTextStyle {
+  int32_t charSpacing = 0, lineSpacing = 0, mode = 0;
+  uint32_t textColour = 0, decorationColour = 0;
+  uint8_t shadowDx = 0, shadowDy = 0, style = 0, fontOptions = 0;
+  uint16_t size = 24;
+  int32_t opacity = 100, factor = 1;
+  char japanese[34] = {}, western[34] = {};
+};
+
 class BoxTextTool : public EdBase {
  public:
   BoxTextTool();
@@ -33,6 +44,10 @@ class BoxTextTool : public EdBase {
   bool DoTextCommand(int32_t command);
   // -1 none, 1 undo, 16 redo (a one-level swap with the snapshot).
   int32_t TextUndoState() const;
+  // The panel's notifications: the whole text is laid out again with the current settings;
+  // after a spacing or layout change only what changed is taken.
+  void ApplyTextStyle();
+  void TextSettingsChanged();
 
   // The text as given (lines ended by "\r\n"), its lines, cells and frame.
   const std::string& Text() const { return text_; }
@@ -66,7 +81,11 @@ class BoxTextTool : public EdBase {
   // One-level undo: the text before the last change.
   bool snapshotValid_ = false;
   std::string snapshot_;
+  BoxTextStyle snapshotStyle_;
   bool undone_ = false;
+  BoxTextStyle CurrentStyle() const;
+  // The style goes back into the settings and the picture's colours.
+  void RestoreStyle(const BoxTextStyle& style);
   Colorpctldef preview_{};
   POINT previewAt_{0, 0};
   bool previewValid_ = false;

@@ -2,8 +2,11 @@
 
 #include "rtx/text/tools/LetterBlockDlg.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
+#include "framework/FrameworkHost.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/FepControl.h"
 #include "rtx/text/tools/TextToolIds.h"
@@ -19,11 +22,52 @@ struct LetterBlockState {
   std::string* text = nullptr;
   SIZE client{0, 0};
   FepControl* fep = nullptr;
+  HWND tips = nullptr;
+  HBITMAP icons[5] = {};
 };
 
 constexpr int kRightButtons[] = {IDC_LETTER_DONE, IDCANCEL, 9};
 constexpr int kToolButtons[] = {IDC_LETTER_CUT, IDC_LETTER_COPY, IDC_LETTER_PASTE, IDC_LETTER_UNDO,
                                 IDC_LETTER_SELECT_ALL};
+// Each tool button shows the picture of the Edit command of the same meaning (the tool
+// bar's bitmap of that command id) and says what it does in a tooltip.
+constexpr int kToolPictures[] = {3, 2, 4, 1, 31};
+constexpr UINT kToolTips[] = {6886, 6887, 6888, 6889, 6896};
+
+void MakeToolButtons(HWND dialog, LetterBlockState* s) {
+  HINSTANCE module = ::GetModuleHandleA(nullptr);
+  s->tips = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, dialog, nullptr,
+                              module, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    HWND button = ::GetDlgItem(dialog, kToolButtons[i]);
+    s->icons[i] = static_cast<HBITMAP>(
+        ::LoadImageA(module, MAKEINTRESOURCEA(kToolPictures[i]), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+    if (s->icons[i]) {
+      ::SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(s->icons[i]));
+    } else {
+      // Without the picture the button says its name.
+      ::SetWindowLongA(button, GWL_STYLE, ::GetWindowLongA(button, GWL_STYLE) & ~BS_BITMAP);
+    }
+    char tip[80] = "";
+    if (!s->tips || !::LoadStringA(module, kToolTips[i], tip, sizeof tip)) continue;
+    TOOLINFOA info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = dialog;
+    info.uId = reinterpret_cast<UINT_PTR>(button);
+    info.lpszText = tip;
+    ::SendMessageA(s->tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+  }
+}
+
+void FreeToolButtons(LetterBlockState* s) {
+  if (s->tips) ::DestroyWindow(s->tips);
+  s->tips = nullptr;
+  for (HBITMAP& b : s->icons) {
+    if (b) ::DeleteObject(b);
+    b = nullptr;
+  }
+}
 
 // The tool buttons follow the edit field: cut and copy need a selection, paste text on the
 // clipboard, undo something to undo, select-all some text.
@@ -93,6 +137,7 @@ INT_PTR CALLBACK LetterBlockProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       RECT c;
       ::GetClientRect(dialog, &c);
       s->client = SIZE{c.right, c.bottom};
+      MakeToolButtons(dialog, s);
       HWND edit = ::GetDlgItem(dialog, IDC_LETTER_EDIT);
       ::SetWindowTextA(edit, s->initial ? s->initial : "");
       ::SendMessageA(edit, EM_SETMODIFY, FALSE, 0);
@@ -123,6 +168,12 @@ INT_PTR CALLBACK LetterBlockProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         case IDCANCEL:
           Close(dialog, s, kLetterBlockCancelled);
           return TRUE;
+        case 9: {
+          // The help page of this dialog, as the program's other dialogs show theirs.
+          HWND owner = ::GetWindow(dialog, GW_OWNER);
+          GetFrameworkHost().ShowHelp(owner ? owner : dialog, IDD_LETTER_BLOCK, 2);
+          return TRUE;
+        }
         case IDC_LETTER_CUT: ::SendMessageA(edit, WM_CUT, 0, 0); break;
         case IDC_LETTER_COPY: ::SendMessageA(edit, WM_COPY, 0, 0); break;
         case IDC_LETTER_PASTE: ::SendMessageA(edit, WM_PASTE, 0, 0); break;
@@ -136,6 +187,7 @@ INT_PTR CALLBACK LetterBlockProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_DESTROY:
       ::KillTimer(dialog, 1);
+      if (s) FreeToolButtons(s);
       return FALSE;
     default:
       return FALSE;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "framework/FrameworkHost.h"
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/TextToolIds.h"
 
@@ -134,4 +135,31 @@ TEST(LetterBlockDlg, GrowsWithItsWindowAndReopensAtThatSize) {
   });
   EXPECT_EQ(window.right - window.left, again.right - again.left);
   EXPECT_EQ(window.bottom - window.top, again.bottom - again.top);
+}
+
+// The tool buttons show the pictures of the Edit commands of the same meaning, and "ﾍﾙﾌﾟ(&H)"
+// asks the program's help for this dialog's page.
+struct HelpRecorder : FrameworkHost {
+  int key = 0, command = -1;
+  int ShowHelp(HWND, int k, int c) override {
+    key = k, command = c;
+    return 1;
+  }
+};
+
+TEST(LetterBlockDlg, PictureButtonsAndHelp) {
+  HelpRecorder help;
+  SetFrameworkHost(&help);
+  std::string text;
+  int pictures = 0;
+  RunDialog("abc", &text, [&](HWND d) {
+    for (int id : {IDC_LETTER_CUT, IDC_LETTER_COPY, IDC_LETTER_PASTE, IDC_LETTER_UNDO, IDC_LETTER_SELECT_ALL})
+      if (::SendDlgItemMessageA(d, id, BM_GETIMAGE, IMAGE_BITMAP, 0)) ++pictures;
+    Press(d, 9);
+    Press(d, IDCANCEL);
+  });
+  SetFrameworkHost(nullptr);
+  EXPECT_EQ(5, pictures);
+  EXPECT_EQ(IDD_LETTER_BLOCK, help.key);
+  EXPECT_EQ(2, help.command);
 }

@@ -20,6 +20,7 @@
 #include "rtx/text/TextToolCaret.h"
 #include "rtx/text/tools/BoxTextTool.h"
 #include "rtx/text/tools/TextCommit.h"
+#include "rtx/text/tools/TextToolNotices.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ void LineTextTool::Changed(const EdRect& before) {
   }
   if (TheToolHost.repaintPictRect && area.right >= area.left) TheToolHost.repaintPictRect(&area);
   PlaceCaret();
+  NotifyTextPresence(count_ > 0 ? 1 : 0);
 }
 
 void LineTextTool::TakeSnapshot() {
@@ -168,7 +170,7 @@ void LineTextTool::TakeSnapshot() {
   undone_ = false;
 }
 
-void LineTextTool::InsertBytes(const std::string& bytes, bool fromPaste) {
+void LineTextTool::InsertBytes(const std::string& bytes, bool fromPaste, bool symbol) {
   const EdRect before = count_ ? Frame() : EdRect{anchor_.x, anchor_.x, anchor_.y, anchor_.y};
   TakeSnapshot();
   if (selAnchor_ >= 0) {
@@ -179,10 +181,10 @@ void LineTextTool::InsertBytes(const std::string& bytes, bool fromPaste) {
     const uint8_t lead = uint8_t(bytes[i]);
     if (fromPaste && (lead == '\r' || lead == '\n' || lead < 32)) continue;
     uint8_t trail = 0;
-    if (sjis::IsLeadByte(lead) && i + 1 < bytes.size()) trail = uint8_t(bytes[++i]);
+    if (!symbol && sjis::IsLeadByte(lead) && i + 1 < bytes.size()) trail = uint8_t(bytes[++i]);
     if (count_ + 1 >= kLineTextMaxChars + 1) break;  // the 150th character is dropped
     std::move_backward(cells_.begin() + caret_, cells_.begin() + count_, cells_.begin() + count_ + 1);
-    if (!engine_.AddCell(cells_.data(), caret_, lead, trail)) {
+    if (!engine_.AddCell(cells_.data(), caret_, lead, trail, symbol)) {
       std::move(cells_.begin() + caret_ + 1, cells_.begin() + count_ + 1, cells_.begin() + caret_);
       continue;
     }
@@ -251,6 +253,12 @@ void LineTextTool::DrawFeedback(const EdRect*) {
 }
 
 int32_t LineTextTool::OnKey() {
+  if (ToolEvents.modifiers & kToolSymbolKey) {
+    // A character of the symbol window: one byte in the symbol face, whatever its code;
+    // nothing before a click has placed the line.
+    if ((flags & kToolInputActive) && ToolEvents.key >= 32) InsertBytes(std::string(1, char(ToolEvents.key)), false, true);
+    return 0;
+  }
   if (!(flags & kToolInputActive)) return EdBase::OnKey();
   const uint8_t key = ToolEvents.key;
   if (ToolEvents.modifiers & kToolKeyEvent) {
@@ -443,6 +451,39 @@ void LineTextTool::Commit() {
   if (TheToolHost.repaintPictRect) TheToolHost.repaintPictRect(&frame);
 }
 
+void LineTextTool::ApplyTextStyle(bool showCaret) {
+  engine_.LoadSettings(gCurrentPicture);
+  if ((flags & kToolInputActive) && selAnchor_ >= 0 && SelectionEnd() > SelectionStart()) {
+    const EdRect before = Frame();
+    TakeSnapshot();
+    for (int32_t i = SelectionStart(); i < SelectionEnd(); ++i) {
+      const TextCharCell was = cells_[i];
+      if (!engine_.AddCell(cells_.data(), i, was.lead, was.trail)) {
+        cells_[i] = was;
+        continue;
+      }
+      if (was.faceFlags & 2) {
+        // A symbol keeps its symbol face; only its other attributes change.
+        std::memcpy(cells_[i].face, was.face, sizeof was.face);
+        cells_[i].faceFlags = was.faceFlags;
+        engine_.MeasureCell(cells_[i]);
+      }
+    }
+    Changed(before);
+  } else {
+    PlaceCaret();
+  }
+  if (!showCaret && caretMade_) ::HideCaret(gViewWindow);
+}
+
+void LineTextTool::TextSettingsChanged() {
+  engine_.LoadSpacing();
+  if (!(flags & kToolInputActive)) return;
+  const EdRect before = count_ ? Frame() : EdRect{anchor_.x, anchor_.x, anchor_.y, anchor_.y};
+  engine_.LoadSettings(gCurrentPicture);
+  Changed(before);
+}
+
 void LineTextTool::Reset() {
   count_ = caret_ = 0;
   selAnchor_ = -1;
@@ -577,5 +618,8 @@ EdBase* MakeLayerTextTool(int32_t) {
 bool RunTextToolCommand(int32_t command) {
   if (auto* box = dynamic_cast<BoxTextTool*>(CurrentTool())) return box->DoTextCommand(command);
   auto* tool = dynamic_cast<LineTextTool*>(CurrentTool());
-  return tool && tool->DoTextCommand(command);
+  if (!tool || !tool->DoTextCommand(command)) return false;
+  // The alignment may change only while the line is empty.
+  NotifyTextPresence(tool->TextLength() > 0 ? 1 : 0);
+  return true;
 }

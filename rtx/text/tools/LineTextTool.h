@@ -41,6 +41,12 @@ class LineTextTool : public EdBase {
   // Whether undo or redo of the typed text is what the Edit menu offers now (-1 none, 1 undo,
   // 16 redo).
   int32_t TextUndoState() const;
+  // The panel's notifications: the selected characters take the current settings (the
+  // caret shown again when asked); the spacing and layout settings are taken again.
+  void ApplyTextStyle(bool showCaret);
+  void TextSettingsChanged();
+  int32_t TextLength() const { return count_; }
+  const TextCharCell* Cells() const { return cells_.data(); }
 
   // For tests and the re-edit: the text as bytes, the anchor, the caret and the selection.
   std::string Text() const;
@@ -55,7 +61,7 @@ class LineTextTool : public EdBase {
   void MarkReEdit(uint32_t layer);
 
  private:
-  void InsertBytes(const std::string& bytes, bool fromPaste);
+  void InsertBytes(const std::string& bytes, bool fromPaste, bool symbol = false);
   void DeleteRange(int32_t first, int32_t last);
   void TakeSnapshot();
   void Changed(const EdRect& before);

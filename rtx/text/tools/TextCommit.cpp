@@ -40,7 +40,8 @@ bool CommitTextCells(LineLetterImage& engine, const TextCommitRequest& r, EdRect
   Colorpctldef image{};
   POINT at{0, 0};
   engine.LoadSettings(p);
-  if (!p || r.count <= 0 || !engine.ComposeTextImage(r.cells, r.count, r.anchor, &image, &at)) return false;
+  // Box text shows the progress of long texts (line text has at most 149 characters).
+  if (!p || r.count <= 0 || !engine.ComposeTextImage(r.cells, r.count, r.anchor, &image, &at, r.kind == 1)) return false;
   const EdRect area{at.x, at.x + int32_t(image.width) - 1, at.y, at.y + int32_t(image.height) - 1};
   if (repaint) *repaint = area;
   if (TextBecomesLayer(p, r.replaces != 0)) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/Scoped.h"
 #include "platform/Sjis.h"
+#include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Memory.h"
@@ -145,17 +147,17 @@ void LineLetterImage::MeasureCell(TextCharCell& cell) {
   }
 }
 
-bool LineLetterImage::AddCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail) {
+bool LineLetterImage::AddCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail, bool symbol) {
   TextCharCell& cell = cells[index];
   cell = TextCharCell{};
   const bool vertical = Vertical();
   // Columns are set in the Japanese face's vertical form, Western letters too.
-  const bool japanese = vertical || (TextFontOptions.Get() & 0x10) || sjis::IsLeadByte(lead) || lead >= 0x80;
-  const int slot = japanese ? kJapaneseFaceOffset : kWesternFaceOffset;
+  const bool japanese = !symbol && (vertical || (TextFontOptions.Get() & 0x10) || sjis::IsLeadByte(lead) || lead >= 0x80);
+  const int slot = symbol ? kSymbolFaceOffset : japanese ? kJapaneseFaceOffset : kWesternFaceOffset;
   char name[32] = {};
   std::memcpy(name, ProgramSettings + slot, sizeof name - 1);
   if (!name[0]) return false;
-  if (vertical && name[0] != '@') {
+  if (vertical && !symbol && name[0] != '@') {
     cell.face[0] = '@';
     std::memcpy(cell.face + 1, name, sizeof cell.face - 2);
     // Never half a double-byte character at the cut.
@@ -170,9 +172,9 @@ bool LineLetterImage::AddCell(TextCharCell* cells, int32_t index, uint8_t lead, 
     std::memcpy(cell.face, name, sizeof cell.face - 1);
   }
   cell.face[sizeof cell.face - 1] = 0;
-  cell.faceFlags = japanese ? (vertical ? 5 : 1) : 0;
+  cell.faceFlags = symbol ? uint8_t(2 | ((TextFontOptions.Get() & 0x40) ? 8 : 0)) : japanese ? (vertical ? 5 : 1) : 0;
   cell.lead = lead;
-  cell.trail = sjis::IsLeadByte(lead) ? trail : 0;
+  cell.trail = !symbol && sjis::IsLeadByte(lead) ? trail : 0;
   cell.style = style;
   cell.size = size;
   cell.opacity = opacity;
@@ -448,11 +450,15 @@ void FreeComposedText(Colorpctldef* image) {
 }
 
 bool LineLetterImage::ComposeTextImage(const TextCharCell* cells, int32_t count, POINT anchor, Colorpctldef* image,
-                                       POINT* at) const {
+                                       POINT* at, bool progress) const {
   if (count <= 0 || !image) return false;
   std::vector<TextGlyph> glyphs(static_cast<size_t>(count));
   EdRect u{0, -1, 0, -1};
-  for (int32_t i = 0; i < count; ++i) {
+  std::optional<Progress> shown;
+  if (progress && count >= kTextProgressMinChars)
+    shown.emplace("処理中...", 0, int32_t(uint32_t(count) | kProgressStoppable), 0);
+  const int32_t all = count;
+  for (int32_t i = 0; i < all; ++i) {
     if (!RenderGlyph(cells[i], &glyphs[size_t(i)])) return false;
     const TextGlyph& g = glyphs[size_t(i)];
     const EdRect r{g.left, g.left + g.width - 1, g.top, g.top + g.height - 1};
@@ -463,7 +469,12 @@ bool LineLetterImage::ComposeTextImage(const TextCharCell* cells, int32_t count,
       if (n.right - n.left + 1 >= kMaxFrame || n.bottom - n.top + 1 >= kMaxFrame) continue;
       u = n;
     }
+    if (shown && SetProgressPosition(i + 1)) {
+      count = i + 1;  // stopped: what was rendered is the text
+      break;
+    }
   }
+  shown.reset();
   const int32_t w = u.right - u.left + 1, h = u.bottom - u.top + 1;
   const int32_t bpp = bits == 24 ? 3 : 1;
   const uint32_t rowBytes = uint32_t((w * bpp + 3) & ~3), maskRowBytes = uint32_t((w + 3) & ~3);

@@ -44,6 +44,9 @@ struct TextGlyph {
 // pyramid (total 81) for factor 5; factor 1 gives 0 or 255.
 uint8_t BlockCoverage(const uint8_t* bits, int32_t stride, int32_t x, int32_t y, int32_t factor);
 
+// Texts of this many characters or more show their composing's progress (box text).
+constexpr int32_t kTextProgressMinChars = 20;
+
 class LineLetterImage {
  public:
   LineLetterImage();
@@ -57,7 +60,8 @@ class LineLetterImage {
   // Sets up cell `index` of `cells` for the bytes with the current attributes, measures it
   // and places it after the cell before it, moving earlier cells for centred and
   // right-aligned text. False when the face cannot be made.
-  bool AddCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail);
+  // A symbol cell takes the symbol face slot instead (one byte, the face's own code).
+  bool AddCell(TextCharCell* cells, int32_t index, uint8_t lead, uint8_t trail, bool symbol = false);
   void MeasureCell(TextCharCell& cell);
   // Places all cells from the mode; the line's bounds relative to the anchor.
   EdRect LayOutLine(TextCharCell* cells, int32_t count);
@@ -75,8 +79,10 @@ class LineLetterImage {
   // The line composed into a new image at the picture's depth with an 8-bit coverage mask
   // (free with FreeComposedText); `at` gets its place in picture coordinates. False when
   // there is nothing to compose or memory is short.
+  // With `progress`, a text of 20 characters or more shows "処理中..." with a stop button;
+  // a stop ends composing at the characters rendered so far (which still makes an image).
   bool ComposeTextImage(const TextCharCell* cells, int32_t count, POINT anchor, Colorpctldef* image,
-                        POINT* at) const;
+                        POINT* at, bool progress = false) const;
 
   int32_t charSpacing = 0;
   int32_t lineSpacing = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/text/TextObject.h"
 
@@ -306,6 +307,44 @@ TEST(TextLayout, ShadowAndBorderAreDrawnInTheDecorationColour) {
     EXPECT_GT(blue, 20) << c.what << ": decoration pixels";
     if (c.wantCoverage) EXPECT_GT(found, 10) << c.what;
     else EXPECT_GT(blueRight, 10) << c.what << ": a rim right beside the letters";
+    FreeComposedText(&image);
+  }
+}
+
+// Composing 20 characters or more with progress shows "処理中..." with a stop button; a stop
+// (Escape held) ends composing with the characters rendered so far, which still make an
+// image. Fewer characters, or no progress asked, compose the whole line.
+SHORT WINAPI EscapeHeld(int key) { return key == VK_ESCAPE ? SHORT(0x8000) : SHORT(0); }
+
+TEST(TextLayout, LongTextsShowProgressAndStopWhereTheUserStops) {
+  Settings("Arial", 20, kTextLeftAligned);
+  LineLetterImage engine;
+  engine.LoadSpacing();
+  engine.LoadSettings(nullptr);
+  struct Case {
+    int32_t count;
+    bool progress, escape, whole;
+  };
+  const Case cases[] = {
+      {25, false, true, true},   // no progress asked: no stop either
+      {19, true, true, true},    // below 20 characters no indicator
+      {25, true, false, true},   // shown, not stopped
+      {25, true, true, false},   // stopped after the first character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " " << c.progress << " " << c.escape);
+    std::vector<TextCharCell> cells(size_t(c.count));
+    for (int32_t i = 0; i < c.count; ++i) ASSERT_TRUE(engine.AddCell(cells.data(), i, 'W', 0));
+    engine.LayOutLine(cells.data(), c.count);
+    SetProgressKeyReader(c.escape ? EscapeHeld : nullptr);
+    Colorpctldef image{};
+    POINT at{};
+    ASSERT_TRUE(engine.ComposeTextImage(cells.data(), c.count, POINT{0, 40}, &image, &at, c.progress));
+    SetProgressKeyReader(nullptr);
+    EXPECT_FALSE(IsProgressShown()) << "closed again";
+    const int32_t whole = cells[size_t(c.count - 1)].x + cells[size_t(c.count - 1)].advance;
+    if (c.whole) EXPECT_GE(int32_t(image.width), whole - 4);
+    else EXPECT_LT(int32_t(image.width), whole / 4);
     FreeComposedText(&image);
   }
 }

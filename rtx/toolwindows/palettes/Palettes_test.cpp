@@ -29,6 +29,10 @@
 #include "rtx/toolwindows/palettes/ShapePanels.h"
 #include "rtx/controls/Selector.h"
 #include "rtx/controls/LatticeList.h"
+#include "platform/classlib/TListBox.h"
+#include "rtx/toolwindows/palettes/SymbolWindow.h"
+#include "rtx/toolwindows/palettes/TextPanel.h"
+#include "rtx/tools/EditState.h"
 #include "rtx/toolwindows/palettes/VariantChooser.h"
 #include "framework/RNumEdit.h"
 #include "rtx/raster/PenTips.h"
@@ -1401,6 +1405,269 @@ TEST(SelectionPanel, ButtonsByMenuModeEnablingAndTheLatchedCommand) {
   EXPECT_EQ(panel, TheOptionPanel());
   CloseToolOptionPanel();
   ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+// ---- the text panel "設定" and "記号入力ﾊﾟﾚｯﾄ" ----
+
+void ChooseLetterTab(LetterTool* panel, int tab) {
+  HWND tabs = GetDlgItem(panel->GetHandle(), kLetterTabs);
+  SendMessageA(tabs, TCM_SETCURSEL, tab, 0);
+  NMHDR nm{tabs, (UINT_PTR)kLetterTabs, (UINT)TCN_SELCHANGE};
+  SendMessageA(panel->GetHandle(), WM_NOTIFY, kLetterTabs, (LPARAM)&nm);
+}
+
+TEST(TextPanel, EachControlWritesItsTextSetting) {
+  struct Case {
+    int tab;
+    const char* action;  // "type" a number, "click" a button
+    int id;
+    const char* text;
+    uint8_t* block;
+    int offset, size;
+    uint32_t mask, value;
+    uint32_t pending;  // the notification it schedules
+  };
+  const Case cases[] = {
+      {0, "click", kLetterBold, nullptr, DrawSettings, 41, 2, 0xFF, 0x01, kLetterApplyStyle},
+      {0, "click", kLetterItalic, nullptr, DrawSettings, 41, 2, 0xFF, 0x02, kLetterApplyStyle},
+      {0, "click", kLetterShadow, nullptr, DrawSettings, 41, 2, 0xFF, 0x08, kLetterApplyStyle},
+      {0, "click", kLetterOutline, nullptr, DrawSettings, 41, 2, 0xFF, 0x04, kLetterApplyStyle},
+      {0, "click", kLetterBorder, nullptr, DrawSettings, 41, 2, 0xFF, 0x10, kLetterApplyStyle},
+      {0, "click", kLetterAntialias, nullptr, DrawSettings, 23, 1, 0x08, 0x08, kLetterApplyStyle},
+      {0, "click", kLetterFollowCaret, nullptr, DrawSettings, 23, 1, 0x01, 0x01, 0},
+      {0, "click", kLetterNoWesternFace, nullptr, DrawSettings, 26, 1, 0x10, 0x10, kLetterApplyStyle},
+      {0, "click", kLetterNewLayer, nullptr, DrawSettings, 23, 1, 0x10, 0x10, 0},
+      // the size takes effect at once, within 8..999
+      {0, "type", kLetterSizeEdit, "48", DrawSettings, 39, 2, 0xFFFF, 48, 0},
+      {1, "type", kLetterCharSpacing, "12", DrawSettings, 67, 4, 0xFFFFFFFF, 12, kLetterSettingsChanged},
+      {1, "type", kLetterLineSpacing, "-90", DrawSettings, 71, 4, 0xFFFFFFFF, uint32_t(-80), kLetterSettingsChanged},
+      {1, "click", kLetterAlignFirst + 2, nullptr, DrawSettings, 24, 1, 0xFF, 2, kLetterSettingsChanged},
+      {1, "click", kLetterShadowAbove, nullptr, DrawSettings, 125, 1, 0x80, 0x80, kLetterApplyStyle},
+      {1, "click", kLetterShadowLeft, nullptr, DrawSettings, 124, 1, 0x80, 0x80, kLetterApplyStyle},
+      {1, "type", kLetterShadowDown, "200", DrawSettings, 125, 1, 0x7F, 127, kLetterApplyStyle},
+      {1, "type", kLetterShadowDensity, "35", DrawSettings, 126, 1, 0xFF, 35, kLetterApplyStyle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tab " << c.tab << " control " << c.id);
+    ResetSettingsToFactory();
+    TextOptions.Set(0);
+    TextFontOptions.Set(0);
+    TextShadowDx.Set(0);
+    TextShadowDy.Set(0);
+    TextLayoutMode.Set(0);
+    TextStyleFlags.Set(c.tab == 1 ? 0x08 : 0);  // the shadow controls need the shadow on
+    Picture p(24, 0);
+    auto* panel = dynamic_cast<LetterTool*>(PanelOfTool(66));
+    ASSERT_NE(nullptr, panel);
+    ASSERT_NE(nullptr, panel->GetHandle());
+    ChooseLetterTab(panel, c.tab);
+    TWindow* page = c.tab ? static_cast<TWindow*>(panel->Detail()) : panel->Basic();
+    ASSERT_NE(nullptr, page);
+    if (std::string(c.action) == "type") Type(page, c.id, c.text);
+    else Click(page, c.id);
+    uint32_t v = 0;
+    std::memcpy(&v, c.block + c.offset, c.size);
+    EXPECT_EQ(c.value, v & c.mask);
+    EXPECT_EQ(c.pending, panel->Pending());
+    panel->FirePending();
+    CloseToolOptionPanel();
+  }
+  ChooseLetterTab(dynamic_cast<LetterTool*>(PanelOfTool(66)), 0);
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+// The size is a 16-bit setting that characters store as 8..999: a typed 70000 used to wrap
+// to 4464 and larger sizes reached the rasteriser. The edit holds the menu's range.
+TEST(TextPanel, TheSizeStaysWithinTheMenusRange) {
+  struct Case {
+    const char* typed;
+    uint16_t stored;
+  };
+  const Case cases[] = {{"70000", 999}, {"1000", 999}, {"3", 8}, {"0", 8}, {"150", 150}};
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  auto* panel = dynamic_cast<LetterTool*>(PanelOfTool(66));
+  ASSERT_NE(nullptr, panel);
+  for (const Case& c : cases) {
+    Type(panel->Basic(), kLetterSizeEdit, c.typed);
+    EXPECT_EQ(c.stored, TextSize.Get()) << c.typed;
+    EXPECT_EQ(std::to_string(c.stored), TextOf(panel->Basic(), kLetterSizeEdit)) << c.typed;
+  }
+  // The menu: 999 taken at once; a size of 10 opens with 12 under the button.
+  SendMessageA(panel->Basic()->GetHandle(), WM_COMMAND, kLetterSizeCommand + 19, 0);
+  EXPECT_EQ(999, TextSize.Get());
+  EXPECT_EQ("999", TextOf(panel->Basic(), kLetterSizeEdit));
+  const int under[][2] = {{10, 1}, {8, 0}, {999, 19}, {1000, 19}, {72, 8}, {73, 9}};
+  for (const auto& u : under) EXPECT_EQ(u[1], LetterSizeMenuIndex(u[0])) << u[0];
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+// Transparency 30 with "透明" stores opacity 70; without it 70 with the opaque bit (0xC6).
+// "新規ﾚｲﾔｰ" takes every write mode away while on; off, drawing through the mask stays
+// unavailable and its selection falls back to the normal mode.
+TEST(TextPanel, TransparencyAndTheNewLayersWriteModes) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  auto* panel = dynamic_cast<LetterTool*>(PanelOfTool(66));
+  ASSERT_NE(nullptr, panel);
+  ChooseLetterTab(panel, 1);
+  TWindow* detail = panel->Detail();
+  ASSERT_NE(nullptr, detail);
+  if (TextOpacity.Get() & 0x80) Click(detail, kLetterTransparent);
+  EXPECT_TRUE(IsWindowEnabled(Control(detail, kLetterTransparency)));
+  Type(detail, kLetterTransparency, "30");
+  EXPECT_EQ(70, TextOpacity.Get());
+  Click(detail, kLetterTransparent);
+  EXPECT_EQ(0xC6, TextOpacity.Get());
+  EXPECT_FALSE(IsWindowEnabled(Control(detail, kLetterTransparency)));
+  ChooseLetterTab(panel, 0);
+  TWindow* basic = panel->Basic();
+  ASSERT_NE(nullptr, basic);
+  EXPECT_TRUE(IsWindowEnabled(Control(basic, kLetterNewLayer)));
+  SetWriteModeAvailability(0x0F);
+  SelectWriteModeCommand(130);
+  if (TextOptions.Get() & kTextOptNewLayer) Click(basic, kLetterNewLayer);
+  Click(basic, kLetterNewLayer);
+  EXPECT_EQ(0x10, TextOptions.Get() & 0x10);
+  EXPECT_EQ(0u, GetWriteModeAvailability());
+  Click(basic, kLetterNewLayer);
+  EXPECT_EQ(0, TextOptions.Get() & 0x10);
+  EXPECT_FALSE(IsWriteModeUsable(130));
+  EXPECT_EQ('7', WriteModeKey.Get()) << "write mode 131 selected";
+  CloseToolOptionPanel();
+  // The next panel opens on the page shown last.
+  EXPECT_EQ(0, LetterPanelPage());
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+// On an 8-bit palette picture the border and antialias are off, as are "透明" and
+// "新規ﾚｲﾔｰ"; vertical writing disables the Western face.
+TEST(TextPanel, PictureAndModeEnabling) {
+  ResetSettingsToFactory();
+  {
+    Picture p(8, 0);
+    auto* panel = dynamic_cast<LetterTool*>(PanelOfTool(66));
+    ASSERT_NE(nullptr, panel);
+    for (int id : {kLetterBorder, kLetterAntialias, kLetterNewLayer})
+      EXPECT_FALSE(IsWindowEnabled(Control(panel->Basic(), id))) << id;
+    EXPECT_TRUE(IsWindowEnabled(Control(panel->Basic(), kLetterShadow)));
+    EXPECT_TRUE(IsWindowEnabled(Control(panel->Basic(), kLetterWesternFace)));
+    ChooseLetterTab(panel, 1);
+    EXPECT_FALSE(IsWindowEnabled(Control(panel->Detail(), kLetterTransparent)));
+    ChooseLetterTab(panel, 0);
+    CloseToolOptionPanel();
+  }
+  {
+    Picture p(24, 0);
+    TextLayoutMode.Set(3);
+    auto* panel = dynamic_cast<LetterTool*>(PanelOfTool(85));
+    ASSERT_NE(nullptr, panel);
+    EXPECT_FALSE(IsWindowEnabled(Control(panel->Basic(), kLetterWesternFace)));
+    EXPECT_FALSE(IsWindowEnabled(Control(panel->Basic(), kLetterSymbols))) << "box text takes no symbols";
+    EXPECT_FALSE(IsWindowEnabled(Control(panel->Basic(), kLetterFollowCaret)));
+    SetMenuMode(0);
+    panel->Refresh();
+    EXPECT_FALSE(IsWindowEnabled(Control(panel->Basic(), kLetterNewLayer))) << "simple menus";
+    CloseToolOptionPanel();
+  }
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+// Two symbol faces of one name appear once, the rows setting is read within 5..99, wide
+// glyphs get a smaller font, and choosing a face sets the slot and its TrueType bit.
+void TwoSymbolFaces(HDC, FONTENUMPROCA take, LPARAM data) {
+  for (const char* name : {"Symbol", "Symbol", "Arial"}) {
+    ENUMLOGFONTEXA lf{};
+    std::strcpy(lf.elfLogFont.lfFaceName, name);
+    lf.elfLogFont.lfCharSet = std::strcmp(name, "Arial") ? SYMBOL_CHARSET : ANSI_CHARSET;
+    NEWTEXTMETRICEXA tm{};
+    tm.ntmTm.tmPitchAndFamily = TMPF_TRUETYPE | TMPF_VECTOR;
+    take(&lf.elfLogFont, reinterpret_cast<const TEXTMETRICA*>(&tm), TRUETYPE_FONTTYPE, data);
+  }
+}
+
+// A face installed between the counting and the filling pass: the list holds what was
+// counted, never more.
+int gEnumerations = 0;
+void GrowingSymbolFaces(HDC, FONTENUMPROCA take, LPARAM data) {
+  const int faces = ++gEnumerations == 1 ? 1 : 3;
+  const char* names[3] = {"Symbol", "Marlett", "Webdings"};
+  for (int i = 0; i < faces; ++i) {
+    ENUMLOGFONTEXA lf{};
+    std::strcpy(lf.elfLogFont.lfFaceName, names[i]);
+    lf.elfLogFont.lfCharSet = SYMBOL_CHARSET;
+    NEWTEXTMETRICEXA tm{};
+    tm.ntmTm.tmPitchAndFamily = TMPF_TRUETYPE | TMPF_VECTOR;
+    take(&lf.elfLogFont, reinterpret_cast<const TEXTMETRICA*>(&tm), TRUETYPE_FONTTYPE, data);
+  }
+}
+
+TEST(SymbolWindow, TheFaceListHoldsWhatWasCounted) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  gEnumerations = 0;
+  SetFontEnumerator(GrowingSymbolFaces);
+  OpenSymbolWindow();
+  SetFontEnumerator(nullptr);
+  ASSERT_NE(nullptr, TheSymbolWindow());
+  EXPECT_EQ(2, gEnumerations);
+  EXPECT_EQ(1u, TheSymbolWindow()->List()->entries.size());
+  EXPECT_EQ(1, TheSymbolWindow()->Faces()->GetCount());
+  CloseSymbolWindow();
+  ResetSettingsToFactory();
+}
+
+TEST(SymbolWindow, FacesRowsAndCells) {
+  const int32_t rows[][2] = {{0, 5}, {0x4FFFF, 5}, {0x50000, 5}, {0xA0000, 10}, {0x63FFFF, 99}, {0x640000, 5}, {-1, 5}};
+  for (const auto& r : rows) EXPECT_EQ(r[1], SymbolGridRows(r[0])) << std::hex << r[0];
+  EXPECT_EQ(16, SymbolCellFontHeight(64));
+  EXPECT_EQ(32, SymbolCellFontHeight(30));
+  EXPECT_EQ(31, SymbolCellFontHeight(33));
+
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  SetFontEnumerator(TwoSymbolFaces);
+  OpenSymbolWindow();
+  SetFontEnumerator(nullptr);
+  SymbolWin* w = TheSymbolWindow();
+  ASSERT_NE(nullptr, w);
+  ASSERT_NE(nullptr, w->GetHandle());
+  EXPECT_EQ(w, ToolWindowAt(kSymbolWindowSlot));
+  char caption[32] = {};
+  GetWindowTextA(w->GetHandle(), caption, sizeof caption);
+  EXPECT_STREQ("記号入力ﾊﾟﾚｯﾄ", caption);
+  EXPECT_EQ(1, w->Faces()->GetCount()) << "one Symbol, no Arial";
+  OpenSymbolWindow();
+  EXPECT_EQ(w, TheSymbolWindow()) << "opened again: the same window";
+  // Choosing the face: the slot and its TrueType bit.
+  TextFontOptions.Set(0);
+  SendMessageA(w->Faces()->GetHandle(), CB_SETCURSEL, 0, 0);
+  SendMessageA(w->GetHandle(), WM_COMMAND, MAKEWPARAM(kSymbolFaceList, CBN_SELCHANGE), (LPARAM)w->Faces()->GetHandle());
+  EXPECT_STREQ("Symbol", reinterpret_cast<const char*>(ProgramSettings + kSymbolFaceOffset));
+  EXPECT_EQ(0x40, TextFontOptions.Get() & 0x40);
+  EXPECT_EQ(32, w->Grid()->FirstCode()) << "a face starting below 32 starts the grid at 32";
+  EXPECT_GT(w->Grid()->LastCode(), 200);
+  EXPECT_FALSE(w->TypeSelected()) << "nothing selected";
+  // Typing goes to the 3-D text sheet while it takes the symbols.
+  static std::string typed, face;
+  static const SymbolTarget target{[](const char* t, const char* f) { typed = t, face = f; }, nullptr};
+  SetSymbolTarget(&target);
+  w->Grid()->SetSelection('a' - 32);
+  EXPECT_TRUE(w->TypeSelected());
+  EXPECT_EQ("a", typed);
+  EXPECT_EQ("Symbol", face);
+  EXPECT_EQ(-1, w->Grid()->GetSelection()) << "the selection is cleared";
+  SetSymbolTarget(nullptr);
+  CloseSymbolWindow();
+  EXPECT_EQ(nullptr, TheSymbolWindow());
+  EXPECT_EQ(nullptr, ToolWindowAt(kSymbolWindowSlot));
   ResetSettingsToFactory();
 }
 

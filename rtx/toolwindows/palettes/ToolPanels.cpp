@@ -3,6 +3,7 @@
 #include "rtx/toolwindows/palettes/FillPanel.h"
 #include "rtx/toolwindows/palettes/PenPanel.h"
 #include "rtx/toolwindows/palettes/SelectionPanel.h"
+#include "rtx/toolwindows/palettes/TextPanel.h"
 #include "rtx/tools/EdBase.h"
 
 namespace {
@@ -17,4 +18,5 @@ void RegisterToolOptionPanels() {
   for (int kind : {65, 67, 68, 78}) RegisterOptionPanelMaker(kind, MakePenPanel);
   RegisterOptionPanelMaker(72, MakeFillPanel);
   RegisterSelectionEditPanel();
+  RegisterTextOptionPanel();
 }

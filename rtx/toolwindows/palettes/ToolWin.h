@@ -25,6 +25,7 @@ enum ToolWindowSlot {
   kSimpleMenuSlot = 5,
   kDetailWindowSlot = 6,
   kLayerPaletteSlot = 9,  // "ﾚｲﾔｰ"
+  kSymbolWindowSlot = 10,  // "記号入力ﾊﾟﾚｯﾄ"
 };
 
 // Bits of PanelFlags (RTX.PRF 868 @705) the palettes keep.
