@@ -15,6 +15,9 @@ enum : int32_t {
   kSelectorMultiple = 0x100,
 };
 
+// The cell of a row of picture buttons in the palettes (a tool picture and its frame).
+constexpr int32_t kPictureButtonWidth = 25, kPictureButtonHeight = 21;
+
 // The record owners keep as constant tables (ten 32-bit values in the 32-bit build).
 struct SelectorLayout {
   int32_t columns;

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kRowX = 37;
-constexpr int kCellWidth = 25, kCellHeight = 21;
 constexpr int kDefaultHeight = 177;
 // The view cursors of the shape tools: the filling cross for fill only, else the pen.
 constexpr int32_t kFillCursor = 6;
@@ -115,7 +114,7 @@ ShapeSettingsPage::~ShapeSettingsPage() {
 Selector* ShapeSettingsPage::AddRow(int id, int y, const uint16_t* bitmaps, int count, int selected) {
   if (rowCount_ >= kMaxRows) return nullptr;
   auto* layout = new SelectorLayout{count, 1, count, kSelectorPictures | kSelectorButtons, bitmaps, 0, 0,
-                                    Clamped(selected, count), kCellWidth, kCellHeight};
+                                    Clamped(selected, count), kPictureButtonWidth, kPictureButtonHeight};
   layouts_[rowCount_] = layout;
   Selector* row = new Selector(this, id, *layout, kRowX, y);
   rows_[rowCount_++] = row;

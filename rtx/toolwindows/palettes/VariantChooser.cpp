@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kSelectorId = 5758;
-constexpr int kCellWidth = 25, kCellHeight = 21;
 
 // The pop-up: a row of two picture buttons that keeps the mouse until a click.
 class CommandSelectWin : public TWindow {
@@ -20,7 +19,7 @@ class CommandSelectWin : public TWindow {
     pictures_[0] = (uint16_t)v.pictures[0];
     pictures_[1] = (uint16_t)v.pictures[1];
     layout_ = SelectorLayout{2, 1, 2, kSelectorPictures | kSelectorButtons, pictures_, 0, 0, CurrentVariant(v),
-                             kCellWidth, kCellHeight};
+                             kPictureButtonWidth, kPictureButtonHeight};
     Attr.Style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_DLGFRAME;
     Attr.W = 64;
     Attr.H = 2 * ::GetSystemMetrics(SM_CYBORDER) + 32;
@@ -50,7 +49,7 @@ class CommandSelectWin : public TWindow {
           ::MapWindowPoints(msg.hwnd, selector_->GetHandle(), &p, 1);
           RECT c{};
           ::GetClientRect(selector_->GetHandle(), &c);
-          if (::PtInRect(&c, p)) item = p.x / kCellWidth;
+          if (::PtInRect(&c, p)) item = p.x / kPictureButtonWidth;
           if (item > 1) item = -1;
         }
         done_ = true;
