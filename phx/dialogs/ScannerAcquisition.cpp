@@ -24,13 +24,12 @@
 #include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 #include "rtxtwio/RtxTwioProtocol.h"
+#include "rtxtwio/TwioCaller.h"
 
 namespace {
 
-HWND gProgramWindow = nullptr;
 constexpr uint32_t kGreyMark = rtxtwio::kGreyMark;
 constexpr size_t kDriverNameSize = rtxtwio::kDriverNameSize;
-constexpr DWORD kWaitRound = 1000;
 
 int32_t Int(const uint8_t* p) {
   int32_t v;
@@ -172,10 +171,10 @@ FileMap::~FileMap() {
 
 // ---- PhxTwain32 --------------------------------------------------------------------------
 
-HWND PhxTwain32::ProgramWindow() { return gProgramWindow; }
+HWND PhxTwain32::ProgramWindow() { return rtxtwio::CallerRun::ProgramWindow(); }
 
 void BringScannerProgramToFront() {
-  if (gProgramWindow) ::SetForegroundWindow(gProgramWindow);
+  if (HWND program = rtxtwio::CallerRun::ProgramWindow()) ::SetForegroundWindow(program);
 }
 
 namespace {
@@ -260,56 +259,21 @@ bool PhxTwain32::TakePictures(const std::function<void(int, const ScannedPicture
 bool PhxTwain32::Run(const char* switchText, const std::function<void(int, const ScannedPicture&)>* save) {
   const bool scanning = save != nullptr;
   const unsigned failure = scanning ? IDS_SCAN_FAILED : IDS_SCANNER_NOT_SELECTED;
-  HANDLE ready = ::CreateEventA(nullptr, TRUE, FALSE, rtxtwio::kReadyEvent);
-  if (!ready) {
-    ShowMessageRes(failure, main_);
-    return false;
-  }
   HANDLE driverMap = nullptr;
   if (driverMapping_) {
     driverMap = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kDriverNameSize, rtxtwio::kDriverNameMapping);
   }
-  std::string program = folder_;
-  if (!program.empty() && program.back() != '\\') program += '\\';
-  program += rtxtwio::kProgramName;
-  char line[600];
-  std::snprintf(line, sizeof line, rtxtwio::kCommandLineFormat, switchText, (int)(INT_PTR)main_, rtxtwio::kTitleSwitch, title_.c_str());
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessA(program.c_str(), line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    ::CloseHandle(ready);
-    if (driverMap) ::CloseHandle(driverMap);
+  ScopedHandle driverMapOwner(driverMap);
+  // The acquisition program is started hidden and never left running (the run's owner).
+  rtxtwio::CallerRun run(folder_, switchText, main_, title_.c_str());
+  if (!run.Started()) {
     ShowMessageRes(failure, main_);
     return false;
   }
   bool result = false;
   try {
-    gProgramWindow = nullptr;
     PhxMonitoringLock monitoring;
-    bool picturesReady = false;
-    // Wait for the program's end or its signal without spinning: each round sleeps until
-    // either happens, a message arrives or a second has passed (to look for its window).
-    const HANDLE handles[2] = {process.hProcess, ready};
-    for (;;) {
-      MSG msg;
-      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_PAINT) {
-          ::TranslateMessage(&msg);
-          ::DispatchMessageA(&msg);
-        }
-      }
-      if (::WaitForSingleObject(ready, 0) == WAIT_OBJECT_0) {
-        picturesReady = true;
-        break;
-      }
-      if (::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
-      if (!gProgramWindow) gProgramWindow = ::FindWindowA(rtxtwio::kWindowClass, rtxtwio::kWindowTitle);
-      ::MsgWaitForMultipleObjects(2, handles, FALSE, kWaitRound, QS_ALLINPUT);
-    }
-    gProgramWindow = nullptr;
+    const bool picturesReady = run.Wait();
     if (scanning) {
       result = picturesReady && TakePictures(*save);
     } else {
@@ -321,21 +285,12 @@ bool PhxTwain32::Run(const char* switchText, const std::function<void(int, const
       result = true;
     }
   } catch (const std::exception& e) {
-    gProgramWindow = nullptr;
     ShowExceptionMessage(e, main_);
     result = false;
   } catch (...) {
-    gProgramWindow = nullptr;
     ShowMessageRes(failure, main_);
     result = false;
   }
-  // The acquisition program is never left running.
-  ::TerminateProcess(process.hProcess, 0);
-  ::WaitForSingleObject(process.hProcess, 5000);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  ::CloseHandle(ready);
-  if (driverMap) ::CloseHandle(driverMap);
   return result;
 }
 
