@@ -179,8 +179,22 @@ TEST(RtxColourFilterJourney, LettersTVAndERunTheToneCurveTheVariationsAndTheEdge
     ASSERT_NE(nullptr, dialog);
     run.rtx.WaitIdle();
     ExpectOneShotPlace(dialog, "rtx-letter-t-tone-curve");
-    driver::ClickButton(dialog, 3260);  // invert
-    run.rtx.WaitIdle();
+    // the curve graph, sampled along the falling diagonal where the inverted curve runs; a
+    // click lost on a loaded machine is given again
+    HWND graph = GetDlgItem(dialog, 3241);
+    auto diagonal = [&] {
+      const driver::Shot shot = driver::Shot::OfWindow(graph);
+      std::vector<COLORREF> line;
+      for (int i = 1; i < 16; ++i) line.push_back(shot.Pixel(i * shot.Width() / 16, i * shot.Height() / 16));
+      return line;
+    };
+    const std::vector<COLORREF> straight = diagonal();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      driver::ClickButton(dialog, 3260);  // invert
+      run.rtx.WaitIdle();
+      if (driver::WaitUntil([&] { return diagonal() != straight; }, 5000)) break;
+    }
+    ASSERT_NE(straight, diagonal()) << "the invert button did not turn the curve";
     driver::Shot::OfWindow(dialog).Save("rtx-letter-t-inverted");
     driver::ClickButton(dialog, IDOK);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << driver::DescribeWindows(dialog);
