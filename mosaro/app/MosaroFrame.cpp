@@ -55,22 +55,8 @@ void CALLBACK HelpButton(LPHELPINFO info) {
 }
 
 // Pixels as the engine keeps them (red in the lowest byte) drawn without conversion.
-struct PackedBitmapInfo {
-  BITMAPINFOHEADER header;
-  DWORD masks[3];
-};
-
 void DrawPacked(HDC dc, const RECT& to, const uint32_t* pixels, int w, int h) {
-  PackedBitmapInfo bi = {};
-  bi.header.biSize = sizeof bi.header;
-  bi.header.biWidth = w;
-  bi.header.biHeight = -h;
-  bi.header.biPlanes = 1;
-  bi.header.biBitCount = 32;
-  bi.header.biCompression = BI_BITFIELDS;
-  bi.masks[0] = 0x0000FF;
-  bi.masks[1] = 0x00FF00;
-  bi.masks[2] = 0xFF0000;
+  PackedBitmapInfo bi = PackedHeader(w, h);
   SetStretchBltMode(dc, COLORONCOLOR);
   StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, 0, 0, w, h, pixels,
                 reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, SRCCOPY);

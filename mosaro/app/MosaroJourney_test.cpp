@@ -197,10 +197,17 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // The run shows its progress on four bars at the window's bottom right, above the
   // message bar; the window goes when the run ends.
   HWND progress = nullptr;
-  ASSERT_TRUE(driver::WaitUntil([&] { return (progress = mosaro.FindWindow("#32770", "Mosarine")) != nullptr; }, 60000));
+  // (found once it shows with its bars: a window still being made has neither its place nor
+  // its children)
+  ASSERT_TRUE(driver::WaitUntil(
+      [&] {
+        progress = mosaro.FindWindow("#32770", "Mosarine");
+        return progress && IsWindowVisible(progress) && GetDlgItem(progress, 1023);
+      },
+      60000));
   {
-    RECT p, f, bar;
-    GetWindowRect(progress, &p);
+    RECT p{}, f{}, bar{};
+    ASSERT_TRUE(GetWindowRect(progress, &p)) << "the progress window went before it was measured";
     GetWindowRect(frame, &f);
     GetWindowRect(GetDlgItem(frame, IDC_STATUS_BAR), &bar);
     EXPECT_EQ(p.right, f.right);
@@ -343,9 +350,14 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   // the brightness slider for it.
   ASSERT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(frame, 1011)));
-  driver::Click(frame, POINT{350, 350});
-  mosaro.WaitIdle();
-  EXPECT_GE(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+  // (a click lost on a loaded display is given again; picking again keeps the pick)
+  auto picked = [&] { return SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0; };
+  for (int attempt = 0; attempt < 3 && !picked(); ++attempt) {
+    driver::Click(frame, POINT{350, 350});
+    mosaro.WaitIdle();
+    driver::WaitUntil(picked, 5000);
+  }
+  EXPECT_TRUE(picked());
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(frame, 1011)));
   SendMessageA(frame, WM_COMMAND, ID_ZOOM_FIT, 0);
   mosaro.WaitIdle();

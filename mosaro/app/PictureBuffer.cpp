@@ -12,14 +12,21 @@ namespace {
 long FloorDivide(long v, long d) { return v >= 0 ? v / d : -((-v + d - 1) / d); }
 long Truncate16(long v) { return v / 16 * 16; }
 
-// The off-screen picture holds colour references (red in the lowest byte), as the engine
-// keeps its pixels.
-struct PackedHeader {
-  BITMAPINFOHEADER header;
-  DWORD masks[3];
-};
-
 }  // namespace
+
+PackedBitmapInfo PackedHeader(int width, int height) {
+  PackedBitmapInfo bi = {};
+  bi.header.biSize = sizeof bi.header;
+  bi.header.biWidth = width;
+  bi.header.biHeight = -height;
+  bi.header.biPlanes = 1;
+  bi.header.biBitCount = 32;
+  bi.header.biCompression = BI_BITFIELDS;
+  bi.masks[0] = 0x0000FF;
+  bi.masks[1] = 0x00FF00;
+  bi.masks[2] = 0xFF0000;
+  return bi;
+}
 
 BlockMasks BlockMasksForDepth(int bitsPerPixel) {
   if (bitsPerPixel == 16) return BlockMasks{0x181800, 0xF0F8F8, 0xF8F8F0, 0x180000, 0xFFF8F0F0};
@@ -47,16 +54,7 @@ bool PictureBuffer::Create(int width, int height) {
   bits_ = nullptr;
   width_ = height_ = 0;
   if (width <= 0 || height <= 0) return false;
-  PackedHeader bi = {};
-  bi.header.biSize = sizeof bi.header;
-  bi.header.biWidth = width;
-  bi.header.biHeight = -height;
-  bi.header.biPlanes = 1;
-  bi.header.biBitCount = 32;
-  bi.header.biCompression = BI_BITFIELDS;
-  bi.masks[0] = 0x0000FF;
-  bi.masks[1] = 0x00FF00;
-  bi.masks[2] = 0xFF0000;
+  PackedBitmapInfo bi = PackedHeader(width, height);
   void* bits = nullptr;
   bitmap_ = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap_ || !bits) return false;

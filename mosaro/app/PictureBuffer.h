@@ -27,6 +27,14 @@ struct BlockMasks {
 };
 BlockMasks BlockMasksForDepth(int bitsPerPixel);
 
+// The header of a top-down 32-bit picture of colour references (red in the lowest byte), as
+// the engine keeps its pixels, for CreateDIBSection and StretchDIBits without conversion.
+struct PackedBitmapInfo {
+  BITMAPINFOHEADER header;
+  DWORD masks[3];
+};
+PackedBitmapInfo PackedHeader(int width, int height);
+
 class PictureBuffer {
  public:
   static constexpr uint32_t kWhite = 0x00FFFFFF;
