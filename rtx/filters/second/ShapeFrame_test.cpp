@@ -7,7 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/testing/ProgramDriver.h"
 #include "platform/testing/SuiteTest.h"
+#include "rtx/controls/ControlClasses.h"
+#include "rtx/controls/Selector.h"
+#include "rtx/files/parts/IconsShow.h"
+#include "rtx/filters/dialogs/FilterDialogEx.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
@@ -314,6 +319,98 @@ TEST_F(ShapeFrameLibraries, TheCutoutAppliesThePartAndKeepsItsChoice) {
   EXPECT_EQ(1, ShapeFramePart.Get());
   DeleteFilter(f);
   ResetSettingsToFactory();
+}
+
+// The cut-out's dialog driven through its controls: the library's button and icons, a
+// part picked by a click, the blur chosen, two clicks on "forward" giving a half turn as
+// both flips; OK keeps the part and the blur once applied.
+TEST_F(ShapeFrameLibraries, TheCutoutDialogPicksAPartTurnsItAndBlurs) {
+  RegisterControlClasses(::GetModuleHandleA(nullptr));
+  RegisterFilterDialogClasses(::GetModuleHandleA(nullptr));
+  ASSERT_TRUE(EnsureDocFolder());
+  const std::string path = MakeLibrary("shapes.DLB", {{30, 20}, {12, 12}, {40, 10}});
+  WriteIniString("Lib", "Shape", path.c_str());
+  Picture p(120, 80, 24);
+  p.Fill(90, 140, 200);
+  ShapeFrame* f = MakeShapeFrame(kFilterPhotoCutout, p);
+  ASSERT_NE(f, nullptr);
+  f->wholeDocument = 1;
+  auto click = [](HWND window, POINT at) {
+    ::SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ::SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  };
+  const int32_t result = secondtest::RunWithSteps(f, [&](RDialog& d) {
+    HWND h = d.GetHandle();
+    char text[64] = "";
+    ::GetDlgItemTextA(h, 3332, text, sizeof text);
+    EXPECT_STREQ("shapes.DLB", text);
+    EXPECT_EQ(4, ::SendDlgItemMessageA(h, 3333, CB_GETCOUNT, 0, 0));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(h, 3333)));
+    auto* grid = dynamic_cast<IconsShow*>(d.ChildWithId(3334));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(3, grid->Grid().count);
+    POINT cell = grid->Grid().CellOrigin(2);
+    click(grid->GetHandle(), POINT{cell.x + 10, cell.y + 10});
+    EXPECT_EQ(2, f->partIndex);
+    ::GetDlgItemTextA(h, 3335, text, sizeof text);
+    EXPECT_STREQ("s2", text);
+    ::SendDlgItemMessageA(h, 3333, CB_SETCURSEL, 3, 0);
+    ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(3333, CBN_SELCHANGE), (LPARAM)::GetDlgItem(h, 3333));
+    EXPECT_EQ(3, f->blur);
+    auto* turns = dynamic_cast<Selector*>(d.ChildWithId(3337));
+    ASSERT_NE(turns, nullptr);
+    ASSERT_EQ(5u, turns->Cells().rects.size());
+    const RECT forward = turns->Cells().rects[0];
+    for (int i = 0; i < 2; ++i) click(turns->GetHandle(), POINT{(forward.left + forward.right) / 2, (forward.top + forward.bottom) / 2});
+    EXPECT_EQ(kPartUpsideDown | kPartMirrored, f->orientation);
+    const RECT invert = turns->Cells().rects[4];
+    click(turns->GetHandle(), POINT{(invert.left + invert.right) / 2, (invert.top + invert.bottom) / 2});
+    EXPECT_EQ(kPartUpsideDown | kPartMirrored | kPartInverted, f->orientation);
+    ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    MSG msg;
+    for (int i = 0; i < 10; ++i) {
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_TIMER && !msg.hwnd) continue;
+        ::DispatchMessageA(&msg);
+      }
+      ::Sleep(15);
+    }
+    driver::Shot::OfWindow(h).Save("photo-cutout");
+    ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(1, result);
+  EXPECT_EQ(0, ShapeFramePart.Get()) << "kept once applied";
+  EXPECT_EQ(1, f->Apply(nullptr));
+  EXPECT_EQ(2, ShapeFramePart.Get());
+  EXPECT_EQ(3, ShapeFrameBlur.Get());
+  DeleteFilter(f);
+  ResetSettingsToFactory();
+}
+
+// On a layer the cut-out works in the mask; the framing of an empty layer writes its mask,
+// of a layer with content paints its pixels only.
+TEST_F(ShapeFrameLibraries, TheMaskModesFollowTheLayer) {
+  const std::string path = MakeLibrary("frames.DLB", {{8, 8}});
+  WriteIniString("Lib", "Frame", path.c_str());
+  WriteIniString("Lib", "Shape", path.c_str());
+  struct Case {
+    int32_t id;
+    bool content;
+    int32_t maskCutout, maskFraming;
+  } const cases[] = {{kFilterPhotoCutout, true, 1, 0}, {kFilterFraming, false, 0, 1}, {kFilterFraming, true, 0, 0}};
+  for (const Case& c : cases) {
+    Picture p(8, 8, 24);
+    p.MaskWhere([&](int x, int) { return c.content && x == 3; });
+    ShapeFrame* f = MakeShapeFrame(c.id, p);
+    ASSERT_NE(f, nullptr);
+    const int32_t result = secondtest::RunWithSteps(f, [&](RDialog& d) {
+      EXPECT_EQ(c.maskCutout, f->maskCutout) << c.id << " " << c.content;
+      EXPECT_EQ(c.maskFraming, f->maskFraming) << c.id << " " << c.content;
+      ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(0, result);
+    DeleteFilter(f);
+  }
 }
 
 }  // namespace
