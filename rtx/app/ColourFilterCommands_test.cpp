@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/RDialog.h"
@@ -41,6 +42,7 @@
 #include "rtx/filters/second/WhiteBalance.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/filters/second/Displacement.h"
+#include "platform/classlib/TXOwl.h"
 #include "rtxcom3/LibraryAccess.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/SelectTools.h"
@@ -653,6 +655,115 @@ TEST_F(ColourFilterCommands, DisplacementAndTexturizeAsUndoStepsWithRepeat) {
     EXPECT_EQ(start[(size_t)(3 * 24 + 9) * 3] + 25, now[(size_t)(3 * 24 + 9) * 3]) << "25 against 0";
   }
   Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// Messages shown while a filter runs (the hook answers OK).
+std::vector<std::string> gCutoutMessages;
+int RecordCutoutMessage(HWND, const char* text, const char*, UINT) {
+  gCutoutMessages.push_back(text ? text : "");
+  return IDOK;
+}
+
+// A library of one 24-bit part of the picture's size whose pixels come from colour(x, y).
+template <class F>
+void MakeOnePartLibrary(const std::string& path, int w, int h, F colour) {
+  ASSERT_EQ(1, CreateQuorLibraryFile(path.c_str(), "型", 0));
+  LibraryAccess* lib = OpenPartsLibrary(path.c_str(), 1);
+  ASSERT_NE(lib, nullptr);
+  Colorpctldef part{};
+  part.bits = 24;
+  part.width = (uint32_t)w;
+  part.height = (uint32_t)h;
+  part.rowBytes = (w * 3 + 3) & ~3;
+  part.planeSize = (uint32_t)(part.rowBytes * h);
+  std::vector<uint8_t> bytes(part.planeSize);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = colour(x, y);
+      std::memcpy(&bytes[(size_t)y * part.rowBytes + (size_t)x * 3], &c, 3);
+    }
+  part.pixels = bytes.data();
+  int n = -1;
+  EXPECT_TRUE(lib->AddImage("一", &part, lib->palette, &n));
+  delete lib;
+}
+
+// The cut-out from the image menu's own item and from the filter menu, the framing from
+// the filter menu: each OK one undo step; a library that is gone says so, and cancelling
+// the chooser that follows leaves the picture.
+TEST_F(ColourFilterCommands, PhotoCutoutAndFramingTakeTheirPartsAsUndoSteps) {
+  static const INITDEF_FC library{AllocZeroed, [](void* b) { FreeBlock(b); }, nullptr, nullptr};
+  InitComdll(&library);
+  VDefData* document = Open(24, 10);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  FillPattern(p);
+  const std::vector<uint8_t> start = Bytes(p);
+  const uint32_t background = p->background & 0xFFFFFF;
+
+  // The right half of the shape is white: cut out to the background colour.
+  const std::string shapes = dir.File("型.DLB");
+  MakeOnePartLibrary(shapes, 24, 10, [](int x, int) { return x >= 12 ? 0xFFFFFFu : 0u; });
+  WriteIniString("Lib", "Shape", shapes.c_str());
+  auto cutOut = [&] {
+    const std::vector<uint8_t> now = Bytes(p);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const size_t at = (size_t)(y * 24 + x) * 3;
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(x >= 12 ? (uint8_t)(background >> (8 * c)) : start[at + c], now[at + c]) << x << "," << y;
+      }
+  };
+  for (UINT command : {(UINT)CM_RTX_PHOTO_CUTOUT, 12038u}) {
+    Command(command, [](RDialog& d) {
+      char caption[32] = "";
+      ::GetWindowTextA(d.GetHandle(), caption, sizeof caption);
+      EXPECT_STREQ("写真型抜き", caption);
+      char button[64] = "";
+      ::GetDlgItemTextA(d.GetHandle(), 3332, button, sizeof button);
+      EXPECT_STREQ("型.DLB", button);
+      EXPECT_EQ(4, ::SendDlgItemMessageA(d.GetHandle(), 3333, CB_GETCOUNT, 0, 0));
+      Press(d, IDOK);
+    });
+    cutOut();
+    Command(CM_RTX_UNDO);
+    EXPECT_EQ(Bytes(p), start) << command;
+  }
+
+  // A frame of one black ring on white: the ring painted, the white inside left.
+  const std::string frames = dir.File("枠.DLB");
+  MakeOnePartLibrary(frames, 24, 10, [](int x, int y) { return x == 0 || y == 0 || x == 23 || y == 9 ? 0u : 0xFFFFFFu; });
+  WriteIniString("Lib", "Frame", frames.c_str());
+  Command(12039, [](RDialog& d) {
+    char caption[32] = "";
+    ::GetWindowTextA(d.GetHandle(), caption, sizeof caption);
+    EXPECT_STREQ("枠付け", caption);
+    EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(d.GetHandle(), 3340));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 3340)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetHandle(), 3341)));
+    Press(d, IDOK);
+  });
+  {
+    const std::vector<uint8_t> now = Bytes(p);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const size_t at = (size_t)(y * 24 + x) * 3;
+        const bool ring = x == 0 || y == 0 || x == 23 || y == 9;
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(ring ? 0 : start[at + c], now[at + c]) << x << "," << y;
+      }
+  }
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  // A remembered library that is gone: its message, then the chooser; cancelled, nothing.
+  gCutoutMessages.clear();
+  TMessageBoxHook before = SetClasslibMessageBoxHook(RecordCutoutMessage);
+  WriteIniString("Lib", "Shape", dir.File("gone.DLB").c_str());
+  Command(CM_RTX_PHOTO_CUTOUT, [](RDialog& d) { Press(d, IDCANCEL); });
+  SetClasslibMessageBoxHook(before);
+  ASSERT_EQ(1u, gCutoutMessages.size());
+  EXPECT_NE(std::string::npos, gCutoutMessages[0].find("gone.DLB\"が見つかりません。"));
   EXPECT_EQ(Bytes(p), start);
 }
 

@@ -48,7 +48,6 @@ const std::map<UINT, const char*> kGreyButtons = {
     {CM_RTX_MASK_INVERT, "the picture has no mask"},
     {CM_RTX_MASK_WINDOW, "the picture has no mask"},
     {CM_RTX_TWAIN_ACQUIRE, "no TWAIN_32.DLL in the Windows folder (a 64-bit prefix has none)"},
-    {CM_RTX_PHOTO_CUTOUT, "the photo cut-out filter is not built"},
     {CM_RTX_HELP_CONTENTS, "the help file RTX.HLP is not in the program folder"},
 };
 

@@ -332,6 +332,10 @@ inline constexpr SettingsField<int16_t> EdgeBalance{FilterSettings, 110};
 // The ripple filter: amplitude and wavelength, 1 .. 999 each.
 inline constexpr SettingsField<int16_t> RippleAmplitude{FilterSettings, 116};
 inline constexpr SettingsField<int16_t> RippleWavelength{FilterSettings, 118};
+// The photo cut-out and the framing: the part's position in its library (0 .. 199) and
+// the cut-out's blur (0 none .. 3 strong).
+inline constexpr SettingsField<int16_t> ShapeFramePart{FilterSettings, 112};
+inline constexpr SettingsField<int16_t> ShapeFrameBlur{FilterSettings, 114};
 // The displacement's pattern record (bits 0-14) and its wrap flag (bit 15).
 inline constexpr SettingsField<int16_t> DisplacePatternWord{FilterSettings, 251};
 // The 3-D text filter's record, 121 packed bytes at 126..246: the pose (axis x 100 and

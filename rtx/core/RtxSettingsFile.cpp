@@ -208,6 +208,8 @@ void RepairSettingsFields() {
   ClampToFactory(EdgeDensity, f, 1, 255);
   ClampToFactory(EdgeBalance, f, -255, 255);
   ClampToFactory(RippleWavelength, f, 1, 999);
+  ClampToFactory(ShapeFramePart, f, 0, 199);
+  ClampToFactory(ShapeFrameBlur, f, 0, 3);
   // Texts of the block always end inside their fields.
   NewImagePaletteName()[kPaletteNameLength - 1] = 0;
   RememberedPaletteName()[kPaletteNameLength - 1] = 0;

@@ -23,6 +23,7 @@
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/TargetPixels.h"
 #include "rtx/files/AlbumFolders.h"
+#include "rtx/files/parts/IconsShow.h"
 #include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsIds.h"
 #include "rtx/files/parts/PartsLibrary.h"
@@ -107,46 +108,39 @@ void DrawLibraryIcon(HDC dc, const Colorpctldef* picture, int c, int x, int y, c
   DrawPictureStretched(dc, x, y, w, h, &shown, palette);
 }
 
-// ---- the icon grid of the chooser's library ----
+// ---- the icon grid of a library ----
 
-class IconsShow : public LatticeList {
- public:
-  IconsShow(TWindow* parent, int id, int columns, int rows, int size)
-      : LatticeList(parent, id), columns_(columns), rows_(rows), size_(size) {}
-  void SetupWindow() override {
-    LatticeList::SetupWindow();
-    SetGeometry(size_ + 6, size_ + 6, columns_, rows_);
-  }
-  void DrawCell(int x, int y, int i) override {
-    LibraryAccess* library = PartsSelection().library;
-    if (dc_) {
-      RECT r{x, y, x + grid_.cellWidth, y + grid_.cellHeight};
-      ::FillRect(dc_, &r, GetSysColorBrush(COLOR_WINDOW));
-    }
-    if (dc_ && library && drawing && i < grid_.count) {
-      if (gCurrentPicture) std::memcpy(library->palette, gCurrentPicture->palette, sizeof library->palette);
-      if (library->LoadSmall(i)) DrawLibraryIcon(dc_, &library->picture, size_, x, y, library->palette);
-    }
-    DrawCellFrame(x, y);
-  }
-  void ScrollTo(int item) {
-    if (item < 0 || grid_.columns <= 0) return;
-    int top = item / grid_.columns;
-    if (top > grid_.ScrollMax()) top = grid_.ScrollMax();
-    grid_.top = top;
-    SyncScroll();
-    if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
-  }
-  void SetMultiple(bool on) { grid_.multiple = on ? 1 : 0; }
-  void Select(int item) {
-    grid_.selected = item;
-    if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
-  }
-  bool drawing = true;
+void IconsShow::SetupWindow() {
+  LatticeList::SetupWindow();
+  SetGeometry(size_ + 6, size_ + 6, columns_, rows_);
+}
 
- private:
-  int columns_, rows_, size_;
-};
+void IconsShow::DrawCell(int x, int y, int i) {
+  LibraryAccess* shown = library ? library : PartsSelection().library;
+  if (dc_) {
+    RECT r{x, y, x + grid_.cellWidth, y + grid_.cellHeight};
+    ::FillRect(dc_, &r, GetSysColorBrush(COLOR_WINDOW));
+  }
+  if (dc_ && shown && drawing && i < grid_.count) {
+    if (gCurrentPicture) std::memcpy(shown->palette, gCurrentPicture->palette, sizeof shown->palette);
+    if (shown->LoadSmall(i)) DrawLibraryIcon(dc_, &shown->picture, size_, x, y, shown->palette);
+  }
+  DrawCellFrame(x, y);
+}
+
+void IconsShow::ScrollTo(int item) {
+  if (item < 0 || grid_.columns <= 0) return;
+  int top = item / grid_.columns;
+  if (top > grid_.ScrollMax()) top = grid_.ScrollMax();
+  grid_.top = top;
+  SyncScroll();
+  if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+}
+
+void IconsShow::Select(int item) {
+  grid_.selected = item;
+  if (HWindow) ::InvalidateRect(HWindow, nullptr, TRUE);
+}
 
 // ---- the same-name question ----
 

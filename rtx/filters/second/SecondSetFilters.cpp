@@ -13,6 +13,7 @@
 #include "rtx/filters/second/SimilarColorAdjust.h"
 #include "rtx/filters/second/Ripple.h"
 #include "rtx/filters/second/Scroll.h"
+#include "rtx/filters/second/ShapeFrame.h"
 #include "rtx/filters/second/Texturize.h"
 #include "rtx/filters/second/ToneCurve.h"
 #include "rtx/filters/second/WhiteBalance.h"
@@ -37,6 +38,8 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterCross: return new Cross(target, palette, backup);
     case kFilterDisplace: return new ReplaceFilter(target, palette, backup);
     case kFilterTexturize: return new Texturize(target, palette, backup);
+    case kFilterPhotoCutout: return new ShapeFrame(target, palette, backup, true);
+    case kFilterFraming: return new ShapeFrame(target, palette, backup, false);
     default: return nullptr;
   }
 }
