@@ -402,7 +402,7 @@ TEST_F(PaletteMenuCommands, SinglePaletteColoursAreChangedRevertedDraggedAndCanc
   ASSERT_NE(p, nullptr);
   const Palette start = PaletteOf(p);
   ASSERT_TRUE(Enabled(CM_RTX_PALETTE_EDIT));
-  gChooserLastPage = IDC_PAGE_MAP;
+  gChooserLastPage = IDC_PAGE_PALETTE;  // a page the dialog has not: the map stands in
   const ColourGridLayout layout = GridLayoutFor(p, false);
   auto cell = [&](int entry) { return MAKELPARAM(layout.CellLeft(entry) + layout.cell / 2, layout.CellTop(entry) + layout.cell / 2); };
   auto click = [](HWND w, LPARAM at) {
@@ -441,6 +441,7 @@ TEST_F(PaletteMenuCommands, SinglePaletteColoursAreChangedRevertedDraggedAndCanc
   });
   Command(CM_RTX_PALETTE_EDIT);
   EXPECT_TRUE(gAnswers.empty()) << "the dialog came up";
+  EXPECT_EQ(IDC_PAGE_PALETTE, gChooserLastPage) << "the chooser keeps its page";
   EXPECT_TRUE(previewEnabled);
   EXPECT_FALSE(revertAtStart);
   EXPECT_TRUE(revertAfterPick);

@@ -133,11 +133,16 @@ class PalletColorMakeDlg : public RDialog {
  private:
   bool FullColour() const { return picture_.bits == 24; }
 
+  // The chooser's last page, or the map for a page this dialog has not (the chooser keeps
+  // its own page for its next opening).
+  static int ShownPage() {
+    return gChooserLastPage == IDC_PAGE_LAST_USED || gChooserLastPage == IDC_PAGE_SLIDERS ? gChooserLastPage : IDC_PAGE_MAP;
+  }
+
   void LatchPages() {
-    if (gChooserLastPage != IDC_PAGE_LAST_USED && gChooserLastPage != IDC_PAGE_SLIDERS) gChooserLastPage = IDC_PAGE_MAP;
     for (TWindow* c : Children)
       if (auto* b = dynamic_cast<PageButton*>(c)) {
-        b->SetLatched(b->Page() == gChooserLastPage);
+        b->SetLatched(b->Page() == ShownPage());
         b->Invalidate(false);
       }
   }
@@ -171,7 +176,7 @@ class PalletColorMakeDlg : public RDialog {
       delete panel_;
       panel_ = nullptr;
     }
-    switch (gChooserLastPage) {
+    switch (ShownPage()) {
       case IDC_PAGE_LAST_USED: {
         auto* last = new LastUseColorPanel(this, kLastUseColorPanelId, kPanelX, kPanelY, false);
         if (!FullColour()) last->SetOutsideEntries(outside_);
@@ -186,7 +191,7 @@ class PalletColorMakeDlg : public RDialog {
 
   void TakePanelColour() {
     uint32_t rgb = panel_->Colour() & 0xFFFFFF;
-    if (gChooserLastPage == IDC_PAGE_LAST_USED && !FullColour()) rgb = Rgb(saved_[panel_->NearestPaletteIndex() & 0xFF]);
+    if (ShownPage() == IDC_PAGE_LAST_USED && !FullColour()) rgb = Rgb(saved_[panel_->NearestPaletteIndex() & 0xFF]);
     PalletDef& e = picture_.palette[edited_];
     e.red = uint8_t(rgb >> 16), e.green = uint8_t(rgb >> 8), e.blue = uint8_t(rgb);
     changed_.set(size_t(edited_));
