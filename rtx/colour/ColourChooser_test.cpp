@@ -377,4 +377,40 @@ TEST_F(Chooser, TheMapPagePicksFromTheFieldAndTheValueSlider) {
       [] { return PickColorDialog(nullptr, 3, nullptr, 0, nullptr); });
 }
 
+// A map at a fixed hue (mode 1): the colour takes the map's hue from the colour shown, and
+// from the second move of a drag the numbers window shows the colour under the pointer
+// with that hue; the release hides it and picks.
+TEST(ColourMap, TheNumbersWindowShowsTheColourAtTheMarkerWithTheMapsHue) {
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  TWindow frame(nullptr, "map");
+  frame.Attr.Style = WS_POPUP | WS_VISIBLE;
+  frame.Attr.W = 200, frame.Attr.H = 200;
+  ASSERT_TRUE(frame.Create());
+  auto* panel = new SqureCMap(&frame, kSqureCMapId, 1, 0, 0, false);
+  ASSERT_TRUE(panel->Create());
+  const uint32_t shown = Hsv(200, 100, 180);
+  int32_t back[3] = {int32_t(shown >> 16), int32_t(shown >> 8 & 0xFF), int32_t(shown & 0xFF)};
+  RgbToHsv(back);
+  const int hue = back[0];  // 200 or a step beside it after the round trip
+  panel->SetColor(shown);
+  EXPECT_EQ(hue, panel->Map()->Hue());
+  EXPECT_EQ(hue, panel->Slider()->GetPosition());
+  HWND field = panel->Map()->GetHandle();
+  SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+  SendMessageA(field, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 50));
+  EXPECT_FALSE(IsWindowVisible(panel->Map()->Info()->GetHandle())) << "not at the first move";
+  SendMessageA(field, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 61));
+  EXPECT_TRUE(IsWindowVisible(panel->Map()->Info()->GetHandle()));
+  const uint32_t expected = Hsv(hue, 60 * 255 / 120, 61 * 255 / 122);
+  const CCodeInfo* info = panel->Map()->Info();
+  EXPECT_EQ(int(expected >> 16), info->red);
+  EXPECT_EQ(int(expected >> 8 & 0xFF), info->green);
+  EXPECT_EQ(int(expected & 0xFF), info->blue);
+  SendMessageA(field, WM_LBUTTONUP, 0, MAKELPARAM(60, 61));
+  EXPECT_FALSE(IsWindowVisible(panel->Map()->Info()->GetHandle()));
+  EXPECT_EQ(expected, panel->Colour());
+  EXPECT_FALSE(panel->GroundPick());
+  frame.Destroy();
+}
+
 }  // namespace
