@@ -475,6 +475,62 @@ TEST_F(PaletteMenuCommands, SinglePaletteColoursAreChangedRevertedDraggedAndCanc
   for (int i = 0; i < 256; ++i) ASSERT_TRUE(Same(start[(size_t)i], p->palette[i])) << i;
 }
 
+// With "ﾌﾟﾚﾋﾞｭｰ" ticked the view shows a changed colour a few idle turns after the change;
+// without it the view keeps the colour it had until the dialog closes.
+TEST_F(PaletteMenuCommands, ThePreviewShowsAChangeAfterAFewIdleTurns) {
+  vdatadef* p = OpenPalettePicture(8, 4, 16, Graded(16, 0));
+  ASSERT_NE(p, nullptr);
+  VDefData* document = dynamic_cast<VDefData*>(app.DocumentAt(app.CountDocuments() - 1));
+  ASSERT_TRUE(document && document->Picture() == p && document->Display() && document->Display()->Palette());
+  auto shown = [&](int entry) {
+    PALETTEENTRY e{};
+    ::GetPaletteEntries(document->Display()->Palette(), (UINT)entry, 1, &e);
+    return PalletDef{(uint8_t)entry, e.peRed, e.peGreen, e.peBlue};
+  };
+  auto idle = [](int milliseconds) {
+    const DWORD end = ::GetTickCount() + (DWORD)milliseconds;
+    MSG msg;
+    while (::GetTickCount() < end) {
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+      ::Sleep(10);
+    }
+  };
+  const Palette start = PaletteOf(p);
+  const ColourGridLayout layout = GridLayoutFor(p, false);
+  auto cell = [&](int entry) { return MAKELPARAM(layout.CellLeft(entry) + layout.cell / 2, layout.CellTop(entry) + layout.cell / 2); };
+  PalletDef atOnce{}, later{}, unticked{};
+  gChooserLastPage = IDC_PAGE_MAP;
+  gAnswers.push_back([&](HWND d) {
+    HWND grid = ::GetDlgItem(d, IDC_PALETTE_EDIT_GRID);
+    HWND map = ::GetDlgItem(d, kSqureCMapId);
+    HWND field = ::GetDlgItem(map, kMapFieldId);
+    ::CheckDlgButton(d, IDC_PALETTE_EDIT_PREVIEW, BST_CHECKED);
+    ::SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, cell(5));
+    ::SendMessageA(grid, WM_LBUTTONUP, 0, cell(5));
+    ::SendMessageA(map, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 255), (LPARAM)::GetDlgItem(map, kMapSliderId));
+    ::SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ::SendMessageA(field, WM_LBUTTONUP, 0, 0);
+    atOnce = shown(5);
+    idle(1500);
+    later = shown(5);
+    ::CheckDlgButton(d, IDC_PALETTE_EDIT_PREVIEW, BST_UNCHECKED);
+    ::SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, cell(6));
+    ::SendMessageA(grid, WM_LBUTTONUP, 0, cell(6));
+    ::SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ::SendMessageA(field, WM_LBUTTONUP, 0, 0);
+    idle(1500);
+    unticked = shown(6);
+    Press(d, IDCANCEL);
+  });
+  Command(CM_RTX_PALETTE_EDIT);
+  EXPECT_TRUE(gAnswers.empty()) << "the dialog came up";
+  EXPECT_TRUE(Same(start[5], atOnce));
+  EXPECT_TRUE(Same(PalletDef{5, 255, 0, 0}, later));
+  EXPECT_TRUE(Same(start[6], unticked));
+  EXPECT_FALSE(gPaletteEditPreview) << "the box's state at closing";
+  EXPECT_TRUE(Same(start[5], shown(5))) << "Cancel shows the palette of before";
+}
+
 // A full-colour picture edits the palette its grids show, without an undo step and without
 // the preview; the slider and last-used pages replace the map.
 TEST_F(PaletteMenuCommands, AFullColourPicturesGridPaletteIsEditedWithoutUndo) {
