@@ -15,7 +15,11 @@
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/colour/CCWin.h"
+#include "rtx/colour/ColourChooser.h"
 #include "rtx/colour/ColourDialogIds.h"
+#include "rtx/colour/ColourMap.h"
+#include "rtx/colour/ColourSlots.h"
+#include "rtx/core/base/Arithmetic.h"
 #include "rtx/colour/ColourGrid.h"
 #include "rtx/colour/GradList.h"
 #include "rtx/colour/GradationEditor.h"
@@ -388,6 +392,290 @@ TEST_F(PaletteMenuCommands, TheBackgroundColourIsReplacedOrOnlySet) {
   gAnswers.push_back([](HWND d) { Press(d, IDCANCEL); });
   Command(CM_RTX_BACKGROUND_COLOUR);
   EXPECT_EQ(3u, p->background);
+}
+
+// "色変更": a grid cell chosen, its colour taken from the map; "戻す" puts back only the
+// entry in hand; a drag in the grid copies a colour to another entry; OK is one undo step
+// and Cancel restores the palette exactly, dragged entries included.
+TEST_F(PaletteMenuCommands, SinglePaletteColoursAreChangedRevertedDraggedAndCancelled) {
+  vdatadef* p = OpenPalettePicture(8, 4, 16, Graded(16, 0));
+  ASSERT_NE(p, nullptr);
+  const Palette start = PaletteOf(p);
+  ASSERT_TRUE(Enabled(CM_RTX_PALETTE_EDIT));
+  gChooserLastPage = IDC_PAGE_PALETTE;  // a page the dialog has not: the map stands in
+  const ColourGridLayout layout = GridLayoutFor(p, false);
+  auto cell = [&](int entry) { return MAKELPARAM(layout.CellLeft(entry) + layout.cell / 2, layout.CellTop(entry) + layout.cell / 2); };
+  auto click = [](HWND w, LPARAM at) {
+    ::SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageA(w, WM_LBUTTONUP, 0, at);
+  };
+  // The map's value slider to the top, as a drag there leaves it.
+  auto valueToTop = [](HWND d) {
+    HWND map = ::GetDlgItem(d, kSqureCMapId);
+    ::SendMessageA(map, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 255), (LPARAM)::GetDlgItem(map, kMapSliderId));
+  };
+  bool revertAtStart = true, revertAfterPick = false, revertAfterRevert = true, previewEnabled = false;
+  PalletDef fifth{}, sixth{}, sixthReverted{};
+  gAnswers.push_back([&](HWND d) {
+    HWND grid = ::GetDlgItem(d, IDC_PALETTE_EDIT_GRID);
+    HWND field = ::GetDlgItem(::GetDlgItem(d, kSqureCMapId), kMapFieldId);
+    ASSERT_TRUE(grid && field);
+    previewEnabled = ::IsWindowEnabled(::GetDlgItem(d, IDC_PALETTE_EDIT_PREVIEW));
+    revertAtStart = ::IsWindowEnabled(::GetDlgItem(d, IDC_PALETTE_EDIT_REVERT));
+    click(grid, cell(5));
+    valueToTop(d);
+    click(field, MAKELPARAM(0, 0));  // pure red
+    fifth = p->palette[5];
+    revertAfterPick = ::IsWindowEnabled(::GetDlgItem(d, IDC_PALETTE_EDIT_REVERT));
+    click(grid, cell(6));
+    click(field, MAKELPARAM(60, 121));  // nearly white
+    sixth = p->palette[6];
+    ::SendMessageA(d, WM_COMMAND, IDC_PALETTE_EDIT_REVERT, (LPARAM)::GetDlgItem(d, IDC_PALETTE_EDIT_REVERT));
+    sixthReverted = p->palette[6];
+    revertAfterRevert = ::IsWindowEnabled(::GetDlgItem(d, IDC_PALETTE_EDIT_REVERT));
+    // Entry 5 dragged onto entry 9.
+    ::SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, cell(5));
+    ::SendMessageA(grid, WM_MOUSEMOVE, MK_LBUTTON, cell(9));
+    ::SendMessageA(grid, WM_LBUTTONUP, 0, cell(9));
+    Press(d, IDOK);
+  });
+  Command(CM_RTX_PALETTE_EDIT);
+  EXPECT_TRUE(gAnswers.empty()) << "the dialog came up";
+  EXPECT_EQ(IDC_PAGE_PALETTE, gChooserLastPage) << "the chooser keeps its page";
+  EXPECT_TRUE(previewEnabled);
+  EXPECT_FALSE(revertAtStart);
+  EXPECT_TRUE(revertAfterPick);
+  EXPECT_FALSE(revertAfterRevert);
+  EXPECT_TRUE(Same(PalletDef{5, 255, 0, 0}, fifth));
+  EXPECT_FALSE(Same(start[6], sixth));
+  EXPECT_TRUE(Same(start[6], sixthReverted));
+  EXPECT_TRUE(Same(PalletDef{5, 255, 0, 0}, p->palette[5]));
+  EXPECT_TRUE(Same(start[6], p->palette[6]));
+  EXPECT_TRUE(Same(PalletDef{9, 255, 0, 0}, p->palette[9]));
+  for (int i : {0, 4, 7, 8, 10, 15}) EXPECT_TRUE(Same(start[(size_t)i], p->palette[i])) << i;
+  EXPECT_TRUE(p->flags & kPictPixelsChanged);
+  ASSERT_TRUE(Enabled(CM_RTX_UNDO));
+  Command(CM_RTX_UNDO);
+  for (int i = 0; i < 16; ++i) ASSERT_TRUE(Same(start[(size_t)i], p->palette[i])) << i;
+
+  // Cancel after a pick and a drag: the palette is back as it was.
+  gAnswers.push_back([&](HWND d) {
+    HWND grid = ::GetDlgItem(d, IDC_PALETTE_EDIT_GRID);
+    click(grid, cell(3));
+    valueToTop(d);
+    click(::GetDlgItem(::GetDlgItem(d, kSqureCMapId), kMapFieldId), MAKELPARAM(0, 0));
+    ::SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, cell(3));
+    ::SendMessageA(grid, WM_MOUSEMOVE, MK_LBUTTON, cell(12));
+    ::SendMessageA(grid, WM_LBUTTONUP, 0, cell(12));
+    fifth = p->palette[12];
+    Press(d, IDCANCEL);
+  });
+  Command(CM_RTX_PALETTE_EDIT);
+  EXPECT_TRUE(Same(PalletDef{12, 255, 0, 0}, fifth));
+  for (int i = 0; i < 256; ++i) ASSERT_TRUE(Same(start[(size_t)i], p->palette[i])) << i;
+}
+
+// With "ﾌﾟﾚﾋﾞｭｰ" ticked the view shows a changed colour a few idle turns after the change;
+// without it the view keeps the colour it had until the dialog closes.
+TEST_F(PaletteMenuCommands, ThePreviewShowsAChangeAfterAFewIdleTurns) {
+  vdatadef* p = OpenPalettePicture(8, 4, 16, Graded(16, 0));
+  ASSERT_NE(p, nullptr);
+  VDefData* document = dynamic_cast<VDefData*>(app.DocumentAt(app.CountDocuments() - 1));
+  ASSERT_TRUE(document && document->Picture() == p && document->Display() && document->Display()->Palette());
+  auto shown = [&](int entry) {
+    PALETTEENTRY e{};
+    ::GetPaletteEntries(document->Display()->Palette(), (UINT)entry, 1, &e);
+    return PalletDef{(uint8_t)entry, e.peRed, e.peGreen, e.peBlue};
+  };
+  auto idle = [](int milliseconds) {
+    const DWORD end = ::GetTickCount() + (DWORD)milliseconds;
+    MSG msg;
+    while (::GetTickCount() < end) {
+      while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+      ::Sleep(10);
+    }
+  };
+  const Palette start = PaletteOf(p);
+  const ColourGridLayout layout = GridLayoutFor(p, false);
+  auto cell = [&](int entry) { return MAKELPARAM(layout.CellLeft(entry) + layout.cell / 2, layout.CellTop(entry) + layout.cell / 2); };
+  PalletDef atOnce{}, later{}, unticked{};
+  gChooserLastPage = IDC_PAGE_MAP;
+  gAnswers.push_back([&](HWND d) {
+    HWND grid = ::GetDlgItem(d, IDC_PALETTE_EDIT_GRID);
+    HWND map = ::GetDlgItem(d, kSqureCMapId);
+    HWND field = ::GetDlgItem(map, kMapFieldId);
+    ::CheckDlgButton(d, IDC_PALETTE_EDIT_PREVIEW, BST_CHECKED);
+    ::SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, cell(5));
+    ::SendMessageA(grid, WM_LBUTTONUP, 0, cell(5));
+    ::SendMessageA(map, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 255), (LPARAM)::GetDlgItem(map, kMapSliderId));
+    ::SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ::SendMessageA(field, WM_LBUTTONUP, 0, 0);
+    atOnce = shown(5);
+    idle(1500);
+    later = shown(5);
+    ::CheckDlgButton(d, IDC_PALETTE_EDIT_PREVIEW, BST_UNCHECKED);
+    ::SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, cell(6));
+    ::SendMessageA(grid, WM_LBUTTONUP, 0, cell(6));
+    ::SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ::SendMessageA(field, WM_LBUTTONUP, 0, 0);
+    idle(1500);
+    unticked = shown(6);
+    Press(d, IDCANCEL);
+  });
+  Command(CM_RTX_PALETTE_EDIT);
+  EXPECT_TRUE(gAnswers.empty()) << "the dialog came up";
+  EXPECT_TRUE(Same(start[5], atOnce));
+  EXPECT_TRUE(Same(PalletDef{5, 255, 0, 0}, later));
+  EXPECT_TRUE(Same(start[6], unticked));
+  EXPECT_FALSE(gPaletteEditPreview) << "the box's state at closing";
+  EXPECT_TRUE(Same(start[5], shown(5))) << "Cancel shows the palette of before";
+}
+
+// A full-colour picture edits the palette its grids show, without an undo step and without
+// the preview; the slider and last-used pages replace the map.
+TEST_F(PaletteMenuCommands, AFullColourPicturesGridPaletteIsEditedWithoutUndo) {
+  std::vector<unsigned char> pixels(8 * 3 * 4, 0x80);
+  Colorpctldef image{};
+  image.bits = 24;
+  image.width = 8;
+  image.height = 4;
+  image.rowBytes = 24;
+  image.planeSize = (uint32_t)pixels.size();
+  image.pixels = pixels.data();
+  VDefData* document = OpenImageAsNewDocument(image, 0, 0, 0, nullptr, nullptr, false);
+  ASSERT_NE(document, nullptr);
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  vdatadef* p = document->Picture();
+  ASSERT_TRUE(p == gCurrentPicture && p->bits == 24);
+  ASSERT_TRUE(Enabled(CM_RTX_PALETTE_EDIT));
+  const int undoState = GetUndoRedoState();
+  const Palette start = PaletteOf(p);
+  gChooserLastPage = IDC_PAGE_MAP;
+  bool previewEnabled = true, sliders = false, lastUsed = false;
+  gAnswers.push_back([&](HWND d) {
+    previewEnabled = ::IsWindowEnabled(::GetDlgItem(d, IDC_PALETTE_EDIT_PREVIEW));
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_PAGE_SLIDERS, BN_CLICKED), (LPARAM)::GetDlgItem(d, IDC_PAGE_SLIDERS));
+    sliders = ::GetDlgItem(d, kColorPanelId) != nullptr && ::GetDlgItem(d, kSqureCMapId) == nullptr;
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_PAGE_LAST_USED, BN_CLICKED), (LPARAM)::GetDlgItem(d, IDC_PAGE_LAST_USED));
+    lastUsed = ::GetDlgItem(d, kLastUseColorPanelId) != nullptr;
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_PAGE_MAP, BN_CLICKED), (LPARAM)::GetDlgItem(d, IDC_PAGE_MAP));
+    HWND map = ::GetDlgItem(d, kSqureCMapId);
+    ::SendMessageA(map, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 255), (LPARAM)::GetDlgItem(map, kMapSliderId));
+    HWND field = ::GetDlgItem(map, kMapFieldId);
+    ::SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ::SendMessageA(field, WM_LBUTTONUP, 0, 0);
+    Press(d, IDOK);
+  });
+  Command(CM_RTX_PALETTE_EDIT);
+  EXPECT_TRUE(gAnswers.empty()) << "the dialog came up";
+  EXPECT_FALSE(previewEnabled);
+  EXPECT_TRUE(sliders);
+  EXPECT_TRUE(lastUsed);
+  EXPECT_EQ(IDC_PAGE_MAP, gChooserLastPage);
+  EXPECT_EQ(undoState, GetUndoRedoState());
+  // The entry in hand: the one nearest the most recent colour, else entry 0.
+  const DrawingColours& colours = ColoursOf(*p);
+  const uint32_t recent = colours.lastUsed[0];
+  const int edited = colours.lastUsedCount > 0
+                         ? NearestColorIndex(256, start.data(), recent >> 16 & 0xFF, recent >> 8 & 0xFF, recent & 0xFF)
+                         : 0;
+  for (int i = 0; i < 256; ++i)
+    ASSERT_TRUE(Same(i == edited ? PalletDef{0, 255, 0, 0} : start[(size_t)i], p->palette[i])) << i;
+}
+
+// "色数を減らす" on 16 colours, entry i used by i + 1 pixels: keeping 12 by frequency maps
+// the four rarest to their nearest kept colour at once; 8 then 12 again starts over from
+// the palette of before; OK packs the kept entries to the front, one undo step.
+TEST_F(PaletteMenuCommands, PaletteReductionKeepsTheMostUsedAndPacksThem) {
+  vdatadef* p = OpenPalettePicture(17, 8, 16, Graded(16, 0));
+  ASSERT_NE(p, nullptr);
+  int at = 0;
+  for (int i = 0; i < 16; ++i)
+    for (int k = 0; k <= i; ++k, ++at) p->pixels[(at / 17) * p->rowBytes + at % 17] = (uint8_t)i;
+  const Palette start = PaletteOf(p);
+  const std::vector<uint8_t> pixels(p->pixels, p->pixels + p->pixelBytes);
+  auto count = [&](int index) {
+    int n = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 17; ++x) n += p->pixels[y * p->rowBytes + x] == index ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(Enabled(CM_RTX_PALETTE_REDUCE));
+  int shownCount = 0, afterTwelve4 = 0, afterEight8 = 0, restarted4 = 0;
+  bool blackAfterTwelve = false;
+  gAnswers.push_back([&](HWND d) {
+    shownCount = (int)::GetDlgItemInt(d, 5524, nullptr, FALSE);
+    Type(d, 5524, "12");
+    afterTwelve4 = count(4);
+    blackAfterTwelve = Same(PalletDef{0, 0, 0, 0}, p->palette[3]) && Same(start[4], p->palette[4]);
+    Type(d, 5524, "8");
+    afterEight8 = count(8);
+    Type(d, 5524, "12");
+    restarted4 = count(4);
+    Press(d, IDOK);
+  });
+  Command(CM_RTX_PALETTE_REDUCE);
+  EXPECT_TRUE(gAnswers.empty()) << "the dialog came up";
+  EXPECT_EQ(16, shownCount);
+  EXPECT_EQ(1 + 2 + 3 + 4 + 5, afterTwelve4);
+  EXPECT_TRUE(blackAfterTwelve);
+  EXPECT_EQ(36 + 9, afterEight8);
+  EXPECT_EQ(15, restarted4);
+  ASSERT_EQ(1u, gShown.size());
+  EXPECT_EQ("よろしいですか？", gShown[0]);
+  for (int j = 0; j < 16; ++j)
+    EXPECT_TRUE(Same(j < 12 ? start[(size_t)j + 4] : PalletDef{0, 0, 0, 0}, p->palette[j])) << j;
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(i, p->palette[i].index);
+  EXPECT_EQ(15, count(0));
+  EXPECT_EQ(16, count(11));
+  EXPECT_EQ(0, count(12));
+  Command(CM_RTX_UNDO);
+  for (int i = 0; i < 16; ++i) EXPECT_TRUE(Same(start[(size_t)i], p->palette[i])) << i;
+  EXPECT_EQ(pixels, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
+}
+
+// Sorted by brightness the brightest entry leads; removing its slot maps its pixels to the
+// nearest colour at once. A range over every slot leaves no colour to map to: "削除" stays
+// disabled. Cancel puts pixels and palette back.
+TEST_F(PaletteMenuCommands, PaletteReductionRemovesARangeLiveAndCancelsExactly) {
+  vdatadef* p = OpenPalettePicture(16, 4, 16, Graded(16, 0));
+  ASSERT_NE(p, nullptr);
+  const Palette start = PaletteOf(p);
+  const std::vector<uint8_t> pixels(p->pixels, p->pixels + p->pixelBytes);
+  bool removeBefore = true, removeOne = false, removeAll = true;
+  uint8_t firstPixel = 0;
+  PalletDef removedEntry{};
+  gAnswers.push_back([&](HWND d) {
+    HWND combo = ::GetDlgItem(d, 5522);
+    EXPECT_EQ(7, (int)::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    ::SendMessageA(combo, CB_SETCURSEL, 3, 0);  // "明度"
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(5522, CBN_SELCHANGE), (LPARAM)combo);
+    removeBefore = ::IsWindowEnabled(::GetDlgItem(d, 5523));
+    HWND histogram = ::GetDlgItem(d, 5521);
+    ASSERT_TRUE(histogram);
+    ::SendMessageA(histogram, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 20));
+    ::SendMessageA(histogram, WM_LBUTTONUP, 0, MAKELPARAM(2, 20));
+    removeOne = ::IsWindowEnabled(::GetDlgItem(d, 5523));
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(5523, BN_CLICKED), (LPARAM)::GetDlgItem(d, 5523));
+    firstPixel = p->pixels[0];
+    removedEntry = p->palette[0];
+    ::SendMessageA(histogram, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 20));
+    ::SendMessageA(histogram, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2 + 15, 20));
+    ::SendMessageA(histogram, WM_LBUTTONUP, 0, MAKELPARAM(2 + 15, 20));
+    removeAll = ::IsWindowEnabled(::GetDlgItem(d, 5523));
+    Press(d, IDCANCEL);
+  });
+  ASSERT_TRUE(Enabled(CM_RTX_PALETTE_REDUCE));
+  Command(CM_RTX_PALETTE_REDUCE);
+  EXPECT_TRUE(gAnswers.empty()) << "the dialog came up";
+  EXPECT_FALSE(removeBefore);
+  EXPECT_TRUE(removeOne);
+  EXPECT_EQ(1, firstPixel) << "entry 0, the brightest, went to its nearest";
+  EXPECT_TRUE(Same(PalletDef{0, 0, 0, 0}, removedEntry));
+  EXPECT_FALSE(removeAll);
+  for (int i = 0; i < 256; ++i) ASSERT_TRUE(Same(start[(size_t)i], p->palette[i])) << i;
+  EXPECT_EQ(pixels, std::vector<uint8_t>(p->pixels, p->pixels + p->pixelBytes));
 }
 
 // "グラデーション作成" from the Tools menu: storing under a stored name asks 6140 and the

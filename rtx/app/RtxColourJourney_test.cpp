@@ -1,7 +1,9 @@
 // Colours in RTX.EXE as a user picks them: the fill tool brings the colour palette, a click
 // on its basic box opens the colour chooser below it, the colour is set on the slider page
 // in red, green and blue, the fill paints with it, and the saved file holds that colour;
-// the colour depth then changes to grey and back, each time into a new document.
+// the options' colour well opens the same chooser with its hue map; the Tools menu's palette
+// colour dialog takes a colour from the map; the colour depth then changes to grey and
+// back, each time into a new document.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -121,10 +123,37 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   HWND wellChooser = rtx.WaitForWindow("#32770", "色選択");
   ASSERT_NE(nullptr, wellChooser) << driver::DescribeWindows(options);
   driver::Shot::OfWindow(wellChooser).Save("rtx-colour-chooser-from-options");
+  // Its hue map page.
+  driver::ClickButton(wellChooser, 5717);
+  HWND map = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (map = GetDlgItem(wellChooser, 5774)) != nullptr; }))
+      << driver::DescribeWindows(wellChooser);
+  rtx.WaitIdle();
+  driver::Shot::OfWindow(wellChooser).Save("rtx-colour-chooser-map");
   driver::ClickButton(wellChooser, IDCANCEL);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(wellChooser); }));
   driver::ClickButton(options, IDCANCEL);
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(options); }));
+  rtx.WaitIdle();
+
+  // Tools > palette > "色変更": a colour from the hue map goes into the grid's entry; Cancel
+  // leaves the palette.
+  driver::ChooseMenu(frame, "LCC");
+  HWND paletteColours = rtx.WaitForWindow("#32770", "ｶﾗｰﾊﾟﾚｯﾄの色変更");
+  ASSERT_NE(nullptr, paletteColours) << driver::DescribeWindows(frame);
+  rtx.WaitIdle();
+  HWND grid = GetDlgItem(paletteColours, 5723);
+  ASSERT_NE(nullptr, grid);
+  driver::Click(grid, POINT{2 + 9 * 5 + 4, 2 + 9 * 3 + 4});
+  driver::ClickButton(paletteColours, 5717);
+  HWND field = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (field = GetDlgItem(GetDlgItem(paletteColours, 5774), 5710)) != nullptr; }));
+  driver::Click(field, POINT{30, 20});
+  rtx.WaitIdle();
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(paletteColours, 5531))) << "a colour taken: \"戻す\" can put it back";
+  driver::Shot::OfWindow(paletteColours).Save("rtx-colour-palette-colours");
+  driver::ClickButton(paletteColours, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(paletteColours); }));
   rtx.WaitIdle();
 
   // The colour depth: to grey and back to full colour, each a new document; the saved

@@ -95,11 +95,11 @@ TEST(RtxJourney, FirstStartToFullMenuRotateLayerSaveAndRestart) {
     // Layer > new layer: the new layer is current and can be deleted; undo takes it away.
     ASSERT_FALSE(MenuEnabled(frame, CM_RTX_LAYER_DELETE)) << "the background alone";
     ASSERT_TRUE(MenuEnabled(frame, CM_RTX_LAYER_NEW));
-    driver::ChooseMenu(frame, "LN");
+    driver::ChooseMenu(frame, "YN");
     rtx.WaitIdle();
     EXPECT_TRUE(MenuEnabled(frame, CM_RTX_LAYER_DELETE)) << "a layer above the background";
     // RTX in the full menu with a layered picture, its Layer menu open.
-    driver::Key(frame, 'L', MOD_ALT);
+    driver::Key(frame, 'Y', MOD_ALT);
     rtx.WaitIdle();
     driver::Shot::OfScreen().Save("rtx-full-menu-layered");
     driver::Key(frame, VK_ESCAPE);

@@ -179,9 +179,9 @@ const Row kMenuTable[] = {
     {CM_RTX_MASK_EDIT, "001", "---", "the picture has no stored mask"},
     {CM_RTX_MASK_WINDOW, "001", "---", "the picture has no mask"},
     // Tools
-    {CM_RTX_PALETTE_EDIT, "000", "---", "the palette colour dialog is not built"},
+    {CM_RTX_PALETTE_EDIT, "011", "---", "no picture"},
     {CM_RTX_PALETTE_FILE, "011", "---", "no picture"},
-    {CM_RTX_PALETTE_REDUCE, "000", "---", "palette reduction is not built (and the new picture is full-colour)"},
+    {CM_RTX_PALETTE_REDUCE, "000", "---", "the new picture is full-colour: no palette to reduce"},
     {CM_RTX_PALETTE_FILL_FREE, "000", "---", "the new picture is full-colour: no palette entries to fill"},
     {CM_RTX_GRADATION_MAKE, "011", "---", "no picture"},
     {CM_RTX_BACKGROUND_COLOUR, "011", "---", "no picture"},

@@ -20,8 +20,8 @@ namespace {
 uint32_t EntryRgb(const PalletDef& e) { return uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue; }
 }  // namespace
 
-ColorPanel::ColorPanel(TWindow* parent, int id, int x, int y, bool large)
-    : CCWin(parent, id, x, y, 0, 0), large_(large) {
+ColorPanel::ColorPanel(TWindow* parent, int id, int x, int y, bool large, int mode)
+    : CCWin(parent, id, x, y, 0, 0), mode_(mode), large_(large) {
   layout_ = GridLayoutFor(gCurrentPicture, large_);
   FillEntries();
   Attr.W = layout_.Width(), Attr.H = layout_.Height();
@@ -119,17 +119,57 @@ void ColorPanel::EvLButtonDown(UINT, const TPoint& p) {
   captured_ = true;
 }
 
-void ColorPanel::EvMouseMove(UINT, const TPoint&) {}
+void ColorPanel::SetEntryColor(uint32_t rgb) {
+  PalletDef& e = entries_[selected_];
+  e.red = uint8_t(rgb >> 16), e.green = uint8_t(rgb >> 8), e.blue = uint8_t(rgb);
+  colour_ = rgb & 0xFFFFFF;
+  if (!HWindow) return;
+  const int x = layout_.CellLeft(selected_), y = layout_.CellTop(selected_);
+  const RECT r{x, y, x + layout_.cell, y + layout_.cell};
+  ::InvalidateRect(HWindow, &r, false);
+}
 
-void ColorPanel::EvLButtonUp(UINT, const TPoint&) {
+void ColorPanel::EvMouseMove(UINT, const TPoint& p) {
+  if (!captured_ || mode_ != kRearrangeMode) return;
+  const int entry = GridHitEntry(layout_, p.x, p.y);
+  if (!dragging_) {
+    if (entry < 0 || entry == selected_) return;
+    dragging_ = true;
+    if (HCURSOR drag = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(13))) ::SetCursor(drag);
+  }
+  dragTarget_ = entry;
+}
+
+void ColorPanel::EvLButtonUp(UINT, const TPoint& p) {
   if (captured_) {
     captured_ = false;
     ReleaseCapture();
+    if (dragging_) {
+      dragging_ = false;
+      dragTarget_ = -1;
+      ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+      // Dropped on another entry: the dragged colour goes there, in the grid and in the
+      // picture's palette, and the target becomes the selected entry.
+      const int target = GridHitEntry(layout_, p.x, p.y);
+      vdatadef* picture = gCurrentPicture;
+      if (target >= 0 && target != selected_) {
+        const PalletDef from = entries_[selected_];
+        PalletDef& to = entries_[target];
+        to.red = from.red, to.green = from.green, to.blue = from.blue;
+        if (picture && layout_.entries > 2 && !PlaneEditing(*picture)) {
+          PalletDef& e = picture->palette[to.index];
+          e.red = from.red, e.green = from.green, e.blue = from.blue;
+        }
+        selected_ = target;
+        colour_ = EntryRgb(to);
+        Invalidate(true);
+      }
+    }
     ground_ = 0;
     Notify(kPanelPicked);
   } else if (doubleClick_) {
     doubleClick_ = false;
-    Notify(kPanelPickedAndClose);
+    if (mode_ == kPickMode) Notify(kPanelPickedAndClose);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/classlib/TControl.h"
 #include "rtx/colour/ColorPanel.h"
 #include "rtx/colour/ColourDialogIds.h"
+#include "rtx/colour/ColourMap.h"
 #include "rtx/colour/ColourSlots.h"
 #include "rtx/colour/LastUseColorPanel.h"
 #include "rtx/colour/PageButton.h"
@@ -31,7 +32,9 @@ bool FullColourPicture() { return !gCurrentPicture || gCurrentPicture->bits == 2
 bool GreyPicture() { return gCurrentPicture && gCurrentPicture->bits == 8 && (gCurrentPicture->flags & kPictGrey); }
 
 // Pages this program has panels for.
-bool PageBuilt(int page) { return page == IDC_PAGE_PALETTE || page == IDC_PAGE_SLIDERS || page == IDC_PAGE_LAST_USED; }
+bool PageBuilt(int page) {
+  return page == IDC_PAGE_PALETTE || page == IDC_PAGE_SLIDERS || page == IDC_PAGE_LAST_USED || page == IDC_PAGE_MAP;
+}
 
 class Select1ColorDlg : public RDialog {
  public:
@@ -179,6 +182,7 @@ class Select1ColorDlg : public RDialog {
     switch (page_) {
       case IDC_PAGE_SLIDERS: panel_ = new SliderCPanel(this, kSliderCPanelId, kPanelX, kPanelY, large ? 2 : 1); break;
       case IDC_PAGE_LAST_USED: panel_ = new LastUseColorPanel(this, kLastUseColorPanelId, kPanelX, kPanelY, large); break;
+      case IDC_PAGE_MAP: panel_ = new SqureCMap(this, kSqureCMapId, 0, kPanelX, kPanelY, large); break;
       default: panel_ = new ColorPanel(this, kColorPanelId, kPanelX, kPanelY, large); break;
     }
     panel_->Create();

@@ -10,10 +10,12 @@
 #include "framework/RDialog.h"
 #include "rtx/colour/CCWin.h"
 #include "rtx/colour/ColourDialogIds.h"
+#include "rtx/colour/ColourMap.h"
 #include "rtx/colour/ColourSlots.h"
 #include "rtx/colour/SliderCPanel.h"
 #include "rtx/controls/ControlClasses.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/ColorModels.h"
 
 namespace {
 
@@ -263,6 +265,152 @@ TEST_F(Chooser, TheRgbWellAnswersRgbInPalettePictures) {
       },
       [] { return PickRgbColour(nullptr, 0xFFFFFF); });
   EXPECT_EQ(chosen, 0x28D714);
+}
+
+uint32_t Hsv(int h, int s, int v) {
+  int32_t t[3] = {h, s, v};
+  HsvToRgb(t);
+  return uint32_t(t[0]) << 16 | uint32_t(t[1]) << 8 | uint32_t(t[2]);
+}
+uint32_t PixelAt(const std::vector<uint8_t>& rows, int width, int x, int y) {
+  const uint8_t* p = rows.data() + size_t(y) * ((width * 3 + 3) & ~3) + 3 * x;
+  return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// The field's geometry both ways, in both modes, and its pictures.
+TEST(ColourMap, TheFieldAndItsSliderFollowHueSaturationAndValue) {
+  const struct {
+    int mode, x, y, hue;
+    HsvTriple hsv;
+  } points[] = {
+      {0, 0, 0, 0, {0, 255, 255}},      // top-left: pure red
+      {0, 60, 61, 0, {179, 127, 255}},  // the middle
+      {0, 119, 121, 0, {356, 2, 255}},  // bottom-right
+      {1, 0, 0, 200, {200, 0, 255}},    // at a fixed hue: white at the top-left
+      {1, 120, 122, 200, {200, 255, 0}},
+  };
+  for (const auto& c : points) {
+    const HsvTriple got = MapHsvAtPoint(c.mode, 120, 122, c.hue, c.x, c.y);
+    EXPECT_EQ(c.hsv.h, got.h) << c.mode << " " << c.x;
+    EXPECT_EQ(c.hsv.s, got.s) << c.mode << " " << c.x;
+    EXPECT_EQ(c.hsv.v, got.v) << c.mode << " " << c.x;
+  }
+  EXPECT_EQ(Hsv(0, 255, 255), 0xFF0000u);
+  const POINT red = MapMarkerFromHsv(0, 120, 122, HsvTriple{0, 255, 255});
+  EXPECT_EQ(0, red.x);
+  EXPECT_EQ(0, red.y);
+  const POINT grey = MapMarkerFromHsv(1, 120, 122, HsvTriple{10, 51, 102});
+  EXPECT_EQ(24, grey.x);
+  EXPECT_EQ(122 - 48, grey.y);
+
+  const std::vector<uint8_t> field = BuildMapGradient(0, 7, 4, 0);
+  EXPECT_EQ(Hsv(0, 3 * 255 / 4, 255), PixelAt(field, 7, 0, 0));
+  EXPECT_EQ(Hsv(6 * 359 / 7, 0, 255), PixelAt(field, 7, 6, 3));
+  const std::vector<uint8_t> atHue = BuildMapGradient(1, 7, 4, 120);
+  EXPECT_EQ(Hsv(120, 3 * 255 / 7, 2 * 255 / 4), PixelAt(atHue, 7, 3, 1));
+  // The value slider runs from black at the top; the hue slider through the hues.
+  const std::vector<uint8_t> values = BuildValueGradient(0, 3, 10, HsvTriple{30, 200, 0});
+  EXPECT_EQ(0u, PixelAt(values, 3, 2, 0));
+  EXPECT_EQ(Hsv(30, 200, 9 * 256 / 10), PixelAt(values, 3, 1, 9));
+  const std::vector<uint8_t> hues = BuildValueGradient(1, 3, 10, HsvTriple{});
+  EXPECT_EQ(Hsv(5 * 359 / 10, 255, 255), PixelAt(hues, 3, 0, 5));
+}
+
+// The map page of the chooser: with the value slider at the top (a white start) a click in
+// the field's corner is pure red, and the slider keeps its value for the field's picks;
+// the slider dropped to 0 makes black wherever the marker is; a double click picks and
+// closes.
+TEST_F(Chooser, TheMapPagePicksFromTheFieldAndTheValueSlider) {
+  gChooserLastPage = IDC_PAGE_MAP;
+  SIZE panelSize{};
+  const int red = Driving(
+      [&panelSize](HWND d) {
+        HWND panel = GetDlgItem(d, kSqureCMapId);
+        ASSERT_TRUE(panel);
+        panelSize = SizeOf(panel);
+        HWND field = GetDlgItem(panel, kMapFieldId);
+        ASSERT_TRUE(field);
+        Click(field, 0, 0);
+        Press(d, IDOK);
+      },
+      [] { return PickColorDialog(nullptr, 0xFFFFFF, nullptr, 0, nullptr); });
+  EXPECT_EQ(red, 0xFF0000);
+  const int darkRed = Driving(
+      [](HWND d) {
+        Click(GetDlgItem(GetDlgItem(d, kSqureCMapId), kMapFieldId), 0, 0);
+        Press(d, IDOK);
+      },
+      [] { return PickColorDialog(nullptr, 0x336699, nullptr, 0, nullptr); });
+  EXPECT_EQ(darkRed, 0x990000);
+  EXPECT_EQ(panelSize.cx, 144);
+  EXPECT_EQ(panelSize.cy, 149);
+  EXPECT_EQ(gChooserLastPage, IDC_PAGE_MAP);
+
+  const int black = Driving(
+      [](HWND d) {
+        HWND panel = GetDlgItem(d, kSqureCMapId);
+        HWND slider = GetDlgItem(panel, kMapSliderId);
+        ASSERT_TRUE(slider);
+        SendMessageA(panel, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), (LPARAM)slider);
+        Press(d, IDOK);
+      },
+      [] { return PickColorDialog(nullptr, 0x80C040, nullptr, 0, nullptr); });
+  EXPECT_EQ(black, 0);
+
+  const int closed = Driving(
+      [](HWND d) {
+        HWND field = GetDlgItem(GetDlgItem(d, kSqureCMapId), kMapFieldId);
+        Click(field, 0, 0);
+        Click(field, 0, 0, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+      },
+      [] { return PickColorDialog(nullptr, 0xFFFFFF, nullptr, 0, nullptr); });
+  EXPECT_EQ(closed, 0xFF0000);
+  // A grey picture keeps the map closed; the chooser falls back to the grid.
+  picture.bits = 8;
+  picture.flags |= kPictGrey;
+  Driving(
+      [](HWND d) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_PAGE_MAP)));
+        EXPECT_TRUE(GetDlgItem(d, kColorPanelId));
+        Press(d, IDCANCEL);
+      },
+      [] { return PickColorDialog(nullptr, 3, nullptr, 0, nullptr); });
+}
+
+// A map at a fixed hue (mode 1): the colour takes the map's hue from the colour shown, and
+// from the second move of a drag the numbers window shows the colour under the pointer
+// with that hue; the release hides it and picks.
+TEST(ColourMap, TheNumbersWindowShowsTheColourAtTheMarkerWithTheMapsHue) {
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  TWindow frame(nullptr, "map");
+  frame.Attr.Style = WS_POPUP | WS_VISIBLE;
+  frame.Attr.W = 200, frame.Attr.H = 200;
+  ASSERT_TRUE(frame.Create());
+  auto* panel = new SqureCMap(&frame, kSqureCMapId, 1, 0, 0, false);
+  ASSERT_TRUE(panel->Create());
+  const uint32_t shown = Hsv(200, 100, 180);
+  int32_t back[3] = {int32_t(shown >> 16), int32_t(shown >> 8 & 0xFF), int32_t(shown & 0xFF)};
+  RgbToHsv(back);
+  const int hue = back[0];  // 200 or a step beside it after the round trip
+  panel->SetColor(shown);
+  EXPECT_EQ(hue, panel->Map()->Hue());
+  EXPECT_EQ(hue, panel->Slider()->GetPosition());
+  HWND field = panel->Map()->GetHandle();
+  SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+  SendMessageA(field, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 50));
+  EXPECT_FALSE(IsWindowVisible(panel->Map()->Info()->GetHandle())) << "not at the first move";
+  SendMessageA(field, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 61));
+  EXPECT_TRUE(IsWindowVisible(panel->Map()->Info()->GetHandle()));
+  const uint32_t expected = Hsv(hue, 60 * 255 / 120, 61 * 255 / 122);
+  const CCodeInfo* info = panel->Map()->Info();
+  EXPECT_EQ(int(expected >> 16), info->red);
+  EXPECT_EQ(int(expected >> 8 & 0xFF), info->green);
+  EXPECT_EQ(int(expected & 0xFF), info->blue);
+  SendMessageA(field, WM_LBUTTONUP, 0, MAKELPARAM(60, 61));
+  EXPECT_FALSE(IsWindowVisible(panel->Map()->Info()->GetHandle()));
+  EXPECT_EQ(expected, panel->Colour());
+  EXPECT_FALSE(panel->GroundPick());
+  frame.Destroy();
 }
 
 }  // namespace

@@ -19,9 +19,11 @@ int ListCount() {
   return gCurrentPicture ? std::min<int>(ColoursOf(*gCurrentPicture).lastUsedCount, kLastUsedColours) : 0;
 }
 bool FullColour() { return gCurrentPicture && gCurrentPicture->bits == 24; }
-uint32_t EntryRgb(int entry) {
+uint32_t EntryRgb(int entry, const PalletDef* outside) {
   const uint32_t v = ColoursOf(*gCurrentPicture).lastUsed[entry];
-  return FullColour() ? v & 0xFFFFFF : PaletteEntryRGB(int(v & 0xFF));
+  if (FullColour()) return v & 0xFFFFFF;
+  if (outside) return uint32_t(outside[entry].red) << 16 | uint32_t(outside[entry].green) << 8 | outside[entry].blue;
+  return PaletteEntryRGB(int(v & 0xFF));
 }
 }  // namespace
 
@@ -53,7 +55,7 @@ void LastUseColorPanel::EvPaint() {
   for (int i = 0; i < kLastUsedColours; ++i) {
     const int x = (i % kColumns) * cell_, y = (i / kColumns) * cell_;
     if (i < count) {
-      FillRgb(dc, RECT{x, y, x + cell_, y + cell_}, EntryRgb(i));
+      FillRgb(dc, RECT{x, y, x + cell_, y + cell_}, EntryRgb(i, outside_));
       if (i == selected_) DrawDoubleFrame(dc, x, y, x + cell_ - 2, y + cell_ - 2);
     } else {
       const ScopedGdiObject<HBRUSH> grey(::CreateSolidBrush(RGB(0x88, 0x88, 0x88)));
@@ -68,7 +70,7 @@ bool LastUseColorPanel::PickAt(const POINT& p) {
   const int entry = HitEntry(p.x, p.y);
   if (entry < 0) return false;
   selected_ = entry;
-  colour_ = EntryRgb(entry);
+  colour_ = EntryRgb(entry, outside_);
   Invalidate(true);
   return true;
 }

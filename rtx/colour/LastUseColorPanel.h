@@ -2,6 +2,7 @@
 // A click picks (left: basic, right: ground), a double-click picks and closes.
 #pragma once
 #include "rtx/colour/CCWin.h"
+#include "rtx/core/base/PictureRecord.h"
 
 class LastUseColorPanel : public CCWin {
  public:
@@ -11,6 +12,9 @@ class LastUseColorPanel : public CCWin {
   void SetColor(uint32_t) override {}  // the panel always shows the list
   int NearestPaletteIndex() override;
   void SelectFirst();
+  // While a palette is being edited the swatches keep the colours the entries had (one
+  // palette entry per listed colour, the list's own order).
+  void SetOutsideEntries(const PalletDef* entries) { outside_ = entries; }
   int Selected() const { return selected_; }
   int CellSize() const { return cell_; }
   // The entry under a point, or -1.
@@ -25,6 +29,7 @@ class LastUseColorPanel : public CCWin {
 
   int cell_;
   int selected_ = -1;
+  const PalletDef* outside_ = nullptr;
 
   DECLARE_RESPONSE_TABLE(LastUseColorPanel);
 };

@@ -11,6 +11,7 @@
 #include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/colour/GradationEditor.h"
 #include "rtx/colour/PaletteFile.h"
+#include "rtx/colour/PaletteReduction.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/BaseTexts.h"
 #include "rtx/core/base/ColorModels.h"
@@ -33,15 +34,6 @@ bool PalettePicture(const vdatadef& p) { return p.bits != 24 && !Grey(p); }
 uint32_t PaletteCount(const vdatadef& p) { return TrueColourPicture(p) ? 256 : std::min<uint32_t>(p.colourCount, 256); }
 bool Black(const PalletDef& e) { return e.red == 0 && e.green == 0 && e.blue == 0; }
 
-// The palette's own change as an undo step: the corner 0..10 carries the palette along.
-void BeginPaletteUndoStep(int32_t id, bool wholePlane) {
-  BeginUndoStep(id);
-  const EdRect corner{0, 10, 0, 10};
-  SaveAreaForUndo(0, wholePlane ? nullptr : &corner);
-  PushPixelUndoStep();
-  SavePaletteInUndoBlock();
-}
-
 // The new palette shown: the display palette, the views, the colour palette window.
 void ShowNewPalette(vdatadef& p) {
   p.flags |= kChangedFlags | kPictRefreshViews;
@@ -51,17 +43,27 @@ void ShowNewPalette(vdatadef& p) {
 
 }  // namespace
 
+void BeginPaletteUndoStep(int32_t id, bool wholePlane) {
+  BeginUndoStep(id);
+  const EdRect corner{0, 10, 0, 10};
+  SaveAreaForUndo(0, wholePlane ? nullptr : &corner);
+  PushPixelUndoStep();
+  SavePaletteInUndoBlock();
+}
+
 bool PaletteMenuCommandEnabled(UINT id, bool documentWindow) {
   const vdatadef* p = gCurrentPicture;
   if (!p) return false;
   if (id == CM_RTX_BACKGROUND_COLOUR && p->bits == 1) return documentWindow;
   if (!documentWindow || p->bits == 1 || (p->flags & (kPictReadOnly | kPictMaskEdit | kPictAlphaEdit))) return false;
   switch (id) {
+    case CM_RTX_PALETTE_EDIT:
     case CM_RTX_PALETTE_FILE: return !Grey(*p);
     case CM_RTX_GRADATION_MAKE: return TrueColourPicture(*p) || Grey(*p);
+    case CM_RTX_PALETTE_REDUCE:
     case CM_RTX_PALETTE_FILL_FREE: return PalettePicture(*p);
     case CM_RTX_BACKGROUND_COLOUR: return true;
-    default: return false;  // 241 and 244 are not built
+    default: return false;
   }
 }
 
@@ -71,6 +73,8 @@ void PaletteCommand(UINT id, HWND parent) {
   const bool shown = palette && ::IsWindowVisible(palette);
   if (shown) ::ShowWindow(palette, SW_HIDE);
   switch (id) {
+    case CM_RTX_PALETTE_EDIT: RunPaletteColourDialog(parent); break;
+    case CM_RTX_PALETTE_REDUCE: RunPaletteCompressCommand(parent); break;
     case CM_RTX_PALETTE_FILE: RunPaletteSetDialog(parent); break;
     case CM_RTX_GRADATION_MAKE: RunGradationSetDialog(parent, -1); break;
     case CM_RTX_PALETTE_FILL_FREE: FillFreePaletteEntriesCommand(); break;

@@ -1,4 +1,5 @@
-// The palette commands of the Tools menu on the current picture: the palette saved, loaded
+// The palette commands of the Tools menu on the current picture: single palette colours
+// changed ("色変更", 241), the palette saved, loaded
 // or deleted by name ("ファイル選択", 243), the free palette entries given colours ("色を
 // 追加する", 246) and the picture's background colour ("画像の背景色", 245). Each change
 // is one undo step of its command's id.
@@ -17,6 +18,13 @@ bool PaletteMenuCommandEnabled(UINT id, bool documentWindow);
 void PaletteCommand(UINT id, HWND parent);
 
 void RunPaletteSetDialog(HWND parent);
+// "色変更" (241): single palette colours, with preview and revert.
+void RunPaletteColourDialog(HWND parent);
+// The preview box's state when the colour dialog last closed.
+extern bool gPaletteEditPreview;
+// The palette's own change as an undo step of the command id: the corner 0..10 (or the
+// whole plane) and the palette.
+void BeginPaletteUndoStep(int32_t id, bool wholePlane);
 void FillFreePaletteEntriesCommand();
 void ChangeBackgroundColour(HWND parent);
 
