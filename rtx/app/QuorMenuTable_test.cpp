@@ -28,6 +28,7 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/ImageDocumentMaker.h"
+#include "rtx/filters/effects/FilterDriver.h"
 #include "rtx/toolwindows/FlatToolBar.h"
 #include "rtx/app/RtxMenuTable.h"
 
@@ -80,6 +81,8 @@ class MenuTable : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettingsToFactory();
+    // As at the program's start: no filter has run, so there is none to repeat.
+    RememberLastFilter(-1, nullptr);
     ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
     ASSERT_TRUE(EnsureDocFolder());
     if (OpenClipboard(nullptr)) {
