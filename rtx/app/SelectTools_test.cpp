@@ -1380,6 +1380,8 @@ bool gDialogConfirms = true;
 TransparencySettings gTransparencyAnswer = {};
 int32_t gWidenAmount = 0;
 uint32_t gWidenEdge = 0;
+uint32_t gWidenColour = 0;
+int gWidenAskedColour = -1;  // what the last dialog was told: 1 a colour is asked, 0 none
 
 bool FakeTransparencyDialog(TransparencySettings* settings, const Colorpctldef& floating) {
   EXPECT_EQ(24, floating.bits);
@@ -1388,10 +1390,12 @@ bool FakeTransparencyDialog(TransparencySettings* settings, const Colorpctldef& 
   return gDialogConfirms;
 }
 
-bool FakeWidenDialog() {
+bool FakeWidenDialog(bool noColour) {
+  gWidenAskedColour = noColour ? 0 : 1;
   if (!gDialogConfirms) return false;
   SelectionWidenAmount.Set(gWidenAmount);
   SelectionWidenEdge.Set(gWidenEdge);
+  if (!noColour) SelectionWidenColour.Set(gWidenColour);
   return true;
 }
 
@@ -1459,7 +1463,9 @@ TEST_F(SelectTools, TheSelectionWidensAndNarrows) {
     Drag({{10, 10}, {19, 19}});
     gWidenAmount = c.amount;
     gWidenEdge = c.edge;
+    gWidenAskedColour = -1;
     Menu(CM_RTX_WIDEN_SELECTION);
+    EXPECT_EQ(0, gWidenAskedColour) << "in the picture the new edge shows the picture: no colour asked";
     const EdRect r = CurrentSelection().rect;
     EXPECT_EQ(c.rect.left, r.left);
     EXPECT_EQ(c.rect.right, r.right);
@@ -1476,18 +1482,20 @@ TEST_F(SelectTools, TheSelectionWidensAndNarrows) {
     Char(VK_ESCAPE);
   }
 
-  // A lifted selection's new edge takes the edge colour, written on commit as one step.
+  // A lifted selection's new edge takes the surroundings' colour chosen in the dialog,
+  // written on commit as one step.
   Choose(kRectSelectTool);
   Drag({{10, 10}, {19, 19}});
   KeyDown(VK_RIGHT);
-  gWidenAmount = 1, gWidenEdge = 100;
+  gWidenAmount = 1, gWidenEdge = 100, gWidenColour = 0x00336699;
   Menu(CM_RTX_WIDEN_SELECTION);
+  EXPECT_EQ(1, gWidenAskedColour) << "lifted, the surroundings' colour is asked";
   EXPECT_EQ(10, CurrentSelection().rect.left);
   EXPECT_EQ(21, CurrentSelection().rect.right);
   Char(VK_RETURN);
-  EXPECT_EQ(kWidenedEdgeColour, Pixel(10, 15)) << "the new edge";
+  EXPECT_EQ(0x00336699u, Pixel(10, 15)) << "the new edge";
   EXPECT_EQ(Was(19, 15), Pixel(20, 15)) << "the moved pixels";
-  EXPECT_EQ(kWidenedEdgeColour, Pixel(21, 15));
+  EXPECT_EQ(0x00336699u, Pixel(21, 15));
   Choose(1);
   EXPECT_EQ(original, Pixels()) << "one undo step takes move and edge back";
   TheToolHost.widenSelectionDialog = keep;

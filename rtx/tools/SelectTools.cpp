@@ -1349,7 +1349,7 @@ bool WidenSelection(int32_t amount, uint32_t edgeValue) {
       if (m) m = 255;
   // Indexed pictures take a pixel or leave it: their edges are not graded.
   if (p->bits != 24 && !(p->flags & kPictGrey)) edgeValue = 100;
-  const bool ok = amount > 0 ? WidenEdgeImage(in, amount, edgeValue, kWidenedEdgeColour, &out)
+  const bool ok = amount > 0 ? WidenEdgeImage(in, amount, edgeValue, SelectionWidenColour.Get(), &out)
                              : NarrowEdgeImage(in, -amount, &out);
   if (!ok) return false;
   const EdRect rect{r.rect.left - amount, r.rect.right + amount, r.rect.top - amount, r.rect.bottom + amount};
@@ -1358,7 +1358,7 @@ bool WidenSelection(int32_t amount, uint32_t edgeValue) {
 
 bool RunWidenSelection() {
   if (!SelectionExists() || !PictureUsable() || !TheToolHost.widenSelectionDialog) return false;
-  if (!TheToolHost.widenSelectionDialog()) return false;
+  if (!TheToolHost.widenSelectionDialog(!gSel.lifted)) return false;
   return WidenSelection(SelectionWidenAmount.Get(), SelectionWidenEdge.Get());
 }
 
