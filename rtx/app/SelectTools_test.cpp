@@ -1501,6 +1501,27 @@ TEST_F(SelectTools, TheSelectionWidensAndNarrows) {
   TheToolHost.widenSelectionDialog = keep;
 }
 
+// A write mode chosen while the selection floats is the selection's too: on "背景色以外"
+// (133) it stays off pixels of the background colour (its own hole), on "背景色と同色"
+// (132) it lies only on them; the commit keeps what shows.
+TEST_F(SelectTools, TheFloatingSelectionTakesTheWriteModeChosen) {
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  KeyDown(VK_RIGHT);
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(Was(14, 15), Pixel(15, 15)) << "normal: drawn over its hole";
+  Menu(CM_RTX_WRITE_ON_OTHERS);
+  EXPECT_EQ(Background(), Pixel(15, 15)) << "not over the background colour of its hole";
+  EXPECT_EQ(Was(19, 15), Pixel(20, 15)) << "over the picture beside it";
+  Menu(CM_RTX_WRITE_ON_BACKGROUND);
+  EXPECT_EQ(Was(14, 15), Pixel(15, 15)) << "only over the background colour";
+  EXPECT_EQ(Was(20, 15), Pixel(20, 15)) << "the picture beside it stays";
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(Was(14, 15), Pixel(15, 15));
+  EXPECT_EQ(Was(20, 15), Pixel(20, 15));
+  Menu(CM_RTX_WRITE_NORMAL);
+}
 namespace {
 int32_t VertexAt(const std::vector<ShapePoint>& points, int32_t x, int32_t y) {
   for (size_t i = 0; i < points.size(); ++i)

@@ -216,5 +216,8 @@ EdBase* MakeSelectTool(int32_t id);
 // Runs the edit commands of the selection: 2 copy, 3 cut, 4 paste, 30/31 select all, 32
 // select none, 141 invert; false for other commands.
 bool RunSelectionCommand(int32_t command);
+// A lifted selection takes the write mode's character ('8' only on background pixels, '9'
+// only on the others) and is drawn again with it.
+void SetFloatWriteMode(char mode);
 // Installs the floating-selection hooks of TheToolHost.
 void InstallSelectionHooks();
