@@ -122,7 +122,7 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
     picture.gradedEdges = p && (p->bits == 24 || (p->flags & kPictGrey));
     picture.grey = p && (p->flags & kPictGrey);
     picture.noColour = noColour;
-    if (!RunSelectionWidenDialog(&answers, picture)) return false;
+    if (!RunSelectionExpandDialog(&answers, picture)) return false;
     SelectionWidenAmount.Set(answers.amount);
     SelectionWidenEdge.Set(answers.edge);
     if (!noColour) SelectionWidenColour.Set(answers.colour);

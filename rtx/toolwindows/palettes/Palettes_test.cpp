@@ -1765,7 +1765,7 @@ TEST(WidenDialog, TheSurroundingsColourIsPickedShownAndStored) {
           EXPECT_EQ(c.shownAfter, SampleOf(d, IDC_WIDEN_COLOUR));
           PressIn(d, IDOK);
         },
-        [&] { return RunSelectionWidenDialog(&answers, c.picture); });
+        [&] { return RunSelectionExpandDialog(&answers, c.picture); });
     EXPECT_TRUE(ok);
     EXPECT_EQ(3, answers.amount);
     EXPECT_EQ(70u, answers.edge);
@@ -1797,7 +1797,7 @@ TEST(WidenDialog, SizeAndPictureDecideTheEdgeChoices) {
         SetDlgItemTextA(d, IDC_WIDEN_PERCENT, "30");
         PressIn(d, IDOK);
       },
-      [&] { return RunSelectionWidenDialog(&answers, WidenPicture{true, false, false}); }));
+      [&] { return RunSelectionExpandDialog(&answers, WidenPicture{true, false, false}); }));
   EXPECT_EQ(1, answers.amount);
   EXPECT_EQ(70u, answers.edge);
   // "ぼかし" greys the percent and stores bit 31; a selection still in the picture asks no
@@ -1819,7 +1819,7 @@ TEST(WidenDialog, SizeAndPictureDecideTheEdgeChoices) {
         EXPECT_FALSE(Enabled(d, IDC_WIDEN_PERCENT_UPDOWN));
         PressIn(d, IDOK);
       },
-      [&] { return RunSelectionWidenDialog(&answers, WidenPicture{true, false, true}); }));
+      [&] { return RunSelectionExpandDialog(&answers, WidenPicture{true, false, true}); }));
   EXPECT_EQ(0x80000000u | 50, answers.edge);
   EXPECT_EQ(7u, answers.colour);
   // On a palette picture the edge choices stay grey whatever the size; Cancel stores nothing.
@@ -1833,7 +1833,7 @@ TEST(WidenDialog, SizeAndPictureDecideTheEdgeChoices) {
         SetDlgItemTextA(d, IDC_WIDEN_PERCENT, "10");
         PressIn(d, IDCANCEL);
       },
-      [&] { return RunSelectionWidenDialog(&answers, WidenPicture{false, false, false}); }));
+      [&] { return RunSelectionExpandDialog(&answers, WidenPicture{false, false, false}); }));
   EXPECT_EQ(4, answers.amount);
   EXPECT_EQ(60u, answers.edge);
   EXPECT_EQ(3u, answers.colour);

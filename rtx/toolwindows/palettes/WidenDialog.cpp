@@ -26,7 +26,7 @@ COLORREF SampleColourOf(uint32_t value, bool grey) {
   return (COLORREF)(SwapRedBlue(value) & 0xFFFFFF);
 }
 
-DEFINE_RESPONSE_TABLE1(WidenSelectionDialog, RDialog)
+DEFINE_RESPONSE_TABLE1(GetSelExpSize, RDialog)
   EV_CHILD_NOTIFY(IDC_WIDEN_SIZE, EN_CHANGE, SizeChanged),
   EV_COMMAND(IDC_WIDEN_BLURRED, EdgeChoiceChanged),
   EV_COMMAND(IDC_WIDEN_FIXED, EdgeChoiceChanged),
@@ -34,20 +34,20 @@ DEFINE_RESPONSE_TABLE1(WidenSelectionDialog, RDialog)
   EV_WM_HSCROLL,
 END_RESPONSE_TABLE;
 
-WidenSelectionDialog::WidenSelectionDialog(TWindow* parent, WidenAnswers* answers, const WidenPicture& picture)
+GetSelExpSize::GetSelExpSize(TWindow* parent, WidenAnswers* answers, const WidenPicture& picture)
     : RDialog(parent, IDD_WIDEN_SELECTION),
       answers_(answers),
       picture_(picture),
       colour_(answers->colour),
       sample_(new RsampleColor(this, IDC_WIDEN_COLOUR, SampleColourOf(answers->colour, picture.grey))) {}
 
-int32_t WidenSelectionDialog::Size() const {
+int32_t GetSelExpSize::Size() const {
   BOOL ok = FALSE;
   const int value = (int)::GetDlgItemInt(HWindow, IDC_WIDEN_SIZE, &ok, TRUE);
   return ok ? std::clamp(value, -kLargest, kLargest) : 0;
 }
 
-void WidenSelectionDialog::SetupWindow() {
+void GetSelExpSize::SetupWindow() {
   RDialog::SetupWindow();
   const int32_t amount = std::clamp<int32_t>(answers_->amount, -kLargest, kLargest);
   const uint32_t edge = answers_->edge;
@@ -71,7 +71,7 @@ void WidenSelectionDialog::SetupWindow() {
 
 // The edge choices matter only when the selection grows on a picture that can grade it;
 // the percentage only for a fixed edge.
-void WidenSelectionDialog::EnableEdgeChoices(bool on) {
+void GetSelExpSize::EnableEdgeChoices(bool on) {
   edgeOn_ = on;
   for (int id : {IDC_WIDEN_BLURRED, IDC_WIDEN_FIXED}) ::EnableWindow(::GetDlgItem(HWindow, id), on);
   const bool percent = on && !::IsDlgButtonChecked(HWindow, IDC_WIDEN_BLURRED);
@@ -81,7 +81,7 @@ void WidenSelectionDialog::EnableEdgeChoices(bool on) {
   for (int id : {IDC_WIDEN_COLOUR_LABEL, IDC_WIDEN_COLOUR}) ::EnableWindow(::GetDlgItem(HWindow, id), colour);
 }
 
-void WidenSelectionDialog::PickColour() {
+void GetSelExpSize::PickColour() {
   if (!ready_ || !gColourPicker || picture_.noColour) return;
   ::EnableWindow(HWindow, FALSE);
   const int chosen = gColourPicker(HWindow, colour_, "拡げた周りの色", kColourHelpId, sample_->GetHandle());
@@ -92,12 +92,12 @@ void WidenSelectionDialog::PickColour() {
   sample_->SetColor(SampleColourOf(colour_, picture_.grey));
 }
 
-void WidenSelectionDialog::EdgeChoiceChanged() {
+void GetSelExpSize::EdgeChoiceChanged() {
   if (ready_) EnableEdgeChoices(edgeOn_);
 }
 
 // A negative size greys the edge choices, a positive one brings them back; 0 leaves them.
-void WidenSelectionDialog::SizeChanged() {
+void GetSelExpSize::SizeChanged() {
   if (!ready_) return;
   const int32_t size = Size();
   ::SendDlgItemMessageA(HWindow, IDC_WIDEN_SLIDER, TBM_SETPOS, TRUE, size);
@@ -106,13 +106,13 @@ void WidenSelectionDialog::SizeChanged() {
   else if (size > 0 && !edgeOn_) EnableEdgeChoices(true);
 }
 
-void WidenSelectionDialog::EvHScroll(UINT code, UINT, HWND control) {
+void GetSelExpSize::EvHScroll(UINT code, UINT, HWND control) {
   if (!ready_ || code == TB_THUMBTRACK || control != ::GetDlgItem(HWindow, IDC_WIDEN_SLIDER)) return;
   const int32_t position = (int32_t)::SendMessageA(control, TBM_GETPOS, 0, 0);
   ::SetDlgItemInt(HWindow, IDC_WIDEN_SIZE, (UINT)position, TRUE);
 }
 
-void WidenSelectionDialog::CmOk() {
+void GetSelExpSize::CmOk() {
   BOOL ok = FALSE;
   const int percent = std::clamp((int)::GetDlgItemInt(HWindow, IDC_WIDEN_PERCENT, &ok, FALSE), 0, 99);
   answers_->amount = Size();
@@ -123,7 +123,7 @@ void WidenSelectionDialog::CmOk() {
   RDialog::CmOk();
 }
 
-bool RunSelectionWidenDialog(WidenAnswers* answers, const WidenPicture& picture, TWindow* parent) {
-  WidenSelectionDialog dialog(parent, answers, picture);
+bool RunSelectionExpandDialog(WidenAnswers* answers, const WidenPicture& picture, TWindow* parent) {
+  GetSelExpSize dialog(parent, answers, picture);
   return dialog.Execute() == IDOK;
 }

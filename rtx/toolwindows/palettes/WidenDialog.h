@@ -36,9 +36,9 @@ struct WidenPicture {
   bool noColour = false;     // the surroundings show the picture: no colour is asked
 };
 
-class WidenSelectionDialog : public RDialog {
+class GetSelExpSize : public RDialog {
  public:
-  WidenSelectionDialog(TWindow* parent, WidenAnswers* answers, const WidenPicture& picture);
+  GetSelExpSize(TWindow* parent, WidenAnswers* answers, const WidenPicture& picture);
   void SetupWindow() override;
   void CmOk() override;
 
@@ -57,9 +57,9 @@ class WidenSelectionDialog : public RDialog {
   bool edgeOn_ = false;
   bool ready_ = false;
 
-  DECLARE_RESPONSE_TABLE(WidenSelectionDialog);
+  DECLARE_RESPONSE_TABLE(GetSelExpSize);
 };
 
 // Runs the dialog; true on OK, which stores the answers (the colour only when one is
 // asked).
-bool RunSelectionWidenDialog(WidenAnswers* answers, const WidenPicture& picture, TWindow* parent = nullptr);
+bool RunSelectionExpandDialog(WidenAnswers* answers, const WidenPicture& picture, TWindow* parent = nullptr);
