@@ -43,6 +43,9 @@
 #include "rtx/tools/masks/ClearLayer.h"
 #include "rtx/tools/masks/MaskPick.h"
 #include "rtx/tools/masks/LayerMove.h"
+#include "framework/RDialog.h"
+#include "rtx/toolwindows/palettes/WidenDialog.h"
+#include "rtx/toolwindows/palettes/WidenDialogIds.h"
 #include "rtx/tools/StampTools.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/tools/masks/MaskCommands.h"
@@ -1499,6 +1502,63 @@ TEST_F(SelectTools, TheSelectionWidensAndNarrows) {
   Choose(1);
   EXPECT_EQ(original, Pixels()) << "one undo step takes move and edge back";
   TheToolHost.widenSelectionDialog = keep;
+}
+
+namespace {
+
+void (*gWidenSteps)(HWND) = nullptr;
+void CALLBACK WidenStepTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  RDialog* top = RDialog::TopDialog();
+  if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
+  KillTimer(nullptr, id);
+  gWidenSteps(top->GetHandle());
+}
+int gPickerCalls = 0;
+int ChosenSurroundings(HWND, uint32_t, const char*, int, HWND) {
+  ++gPickerCalls;
+  return 0x00204060;
+}
+
+}  // namespace
+
+// The program's own widening dialog: a lifted selection is asked the colour of its
+// surroundings, which RTX.PRF keeps and the new edge takes; one still in the picture is not.
+TEST_F(SelectTools, TheWideningDialogAsksALiftedSelectionForTheSurroundingsColour) {
+  const DialogColourPicker keep = CurrentDialogColourPicker();
+  SetDialogColourPicker(ChosenSurroundings);
+  gPickerCalls = 0;
+  auto widen = [&](void (*steps)(HWND)) {
+    gWidenSteps = steps;
+    SetTimer(nullptr, 0, 20, WidenStepTimer);
+    Menu(CM_RTX_WIDEN_SELECTION);
+  };
+  auto pickAndConfirm = [](HWND d) {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_WIDEN_COLOUR)));
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_WIDEN_COLOUR, BN_CLICKED), (LPARAM)GetDlgItem(d, IDC_WIDEN_COLOUR));
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
+  };
+  auto confirmWithoutColour = [](HWND d) {
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_WIDEN_COLOUR)));
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_WIDEN_COLOUR, BN_CLICKED), (LPARAM)GetDlgItem(d, IDC_WIDEN_COLOUR));
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
+  };
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  widen(confirmWithoutColour);
+  EXPECT_EQ(0, gPickerCalls);
+  EXPECT_EQ(0u, SelectionWidenColour.Get());
+  Char(VK_ESCAPE);
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  KeyDown(VK_RIGHT);
+  widen(pickAndConfirm);
+  EXPECT_EQ(1, gPickerCalls);
+  EXPECT_EQ(0x00204060u, SelectionWidenColour.Get());
+  EXPECT_EQ(0x60, DrawSettings[103]) << "RTX.PRF's drawing settings, offset 103";
+  Char(VK_RETURN);
+  EXPECT_EQ(0x00204060u, Pixel(10, 15)) << "the new edge";
+  EXPECT_EQ(0x00204060u, Pixel(21, 15));
+  SetDialogColourPicker(keep);
 }
 
 // A write mode chosen while the selection floats is the selection's too: on "背景色以外"
