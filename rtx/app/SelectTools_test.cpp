@@ -1527,10 +1527,12 @@ TEST_F(SelectTools, TheWideningDialogAsksALiftedSelectionForTheSurroundingsColou
   const DialogColourPicker keep = CurrentDialogColourPicker();
   SetDialogColourPicker(ChosenSurroundings);
   gPickerCalls = 0;
-  auto widen = [&](void (*steps)(HWND)) {
+  // From the menu, or as the selection panel's button sends it (a view command).
+  auto widen = [&](void (*steps)(HWND), bool fromPanel = false) {
     gWidenSteps = steps;
     SetTimer(nullptr, 0, 20, WidenStepTimer);
-    Menu(CM_RTX_WIDEN_SELECTION);
+    if (fromPanel) Choose(CM_RTX_WIDEN_SELECTION);
+    else Menu(CM_RTX_WIDEN_SELECTION);
   };
   auto pickAndConfirm = [](HWND d) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_WIDEN_COLOUR)));
@@ -1544,8 +1546,9 @@ TEST_F(SelectTools, TheWideningDialogAsksALiftedSelectionForTheSurroundingsColou
   };
   Choose(kRectSelectTool);
   Drag({{10, 10}, {19, 19}});
-  widen(confirmWithoutColour);
+  widen(confirmWithoutColour, true);
   EXPECT_EQ(0, gPickerCalls);
+  EXPECT_EQ(9, CurrentSelection().rect.left) << "widened by one dot from the panel's button";
   EXPECT_EQ(0u, SelectionWidenColour.Get());
   Char(VK_ESCAPE);
   Choose(kRectSelectTool);

@@ -1369,8 +1369,12 @@ TEST(SelectionPanel, ButtonsByMenuModeEnablingAndTheLatchedCommand) {
       {27, true, true, 8, 0, true},
       {29, true, false, 24, kPictReadOnly, false},
       {29, true, true, 24, kPictReadOnly, true},  // registering only reads the selection
-      {139, true, true, 24, 0, false},          // no operation behind it yet
-      {135, true, true, 24, 0, false},
+      {139, true, true, 8, 0, true},            // widening, also on palette pictures
+      {139, true, true, 24, kPictReadOnly, false},
+      {137, true, true, 24, 0, true},           // partial transparency
+      {137, true, true, 8, kPictGrey, true},
+      {137, true, true, 8, 0, false},           // not on palette pictures
+      {135, true, true, 24, 0, false},          // no operation behind it yet
       {5, true, true, 24, 0, false},            // not the panel's
   };
   for (const Case& c : cases)
