@@ -7,7 +7,10 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/controls/TransformDialogs.h"
 #include "rtx/controls/TransparencyDialog.h"
-#include "rtx/toolwindows/WidenDialog.h"
+#include "rtx/colour/ColourChooser.h"
+#include "rtx/colour/GradList.h"
+#include "rtx/toolwindows/palettes/ShadowDialog.h"
+#include "rtx/toolwindows/palettes/WidenDialog.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/toolwindows/palettes/CommandTool.h"
 #include "rtx/toolwindows/palettes/InfoWin.h"
@@ -106,13 +109,23 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
     const vdatadef* p = gCurrentPicture;
     return p && RunTransparencyDialog(*settings, floating, p->bits == 8 ? p->palette : nullptr);
   };
-  TheToolHost.widenSelectionDialog = [] {
+  SetDialogColourPicker(&PickColorDialog);
+  SetDialogGradationPicker(&SelectGradationFromFile);
+  TheToolHost.shadowDialog = [](int kind) { return RunShadowDialog(kind); };
+  TheToolHost.widenSelectionDialog = [](bool noColour) {
     const vdatadef* p = gCurrentPicture;
-    int32_t amount = SelectionWidenAmount.Get();
-    uint32_t edge = SelectionWidenEdge.Get();
-    if (!RunSelectionWidenDialog(&amount, &edge, p && (p->bits == 24 || (p->flags & kPictGrey)))) return false;
-    SelectionWidenAmount.Set(amount);
-    SelectionWidenEdge.Set(edge);
+    WidenAnswers answers;
+    answers.amount = SelectionWidenAmount.Get();
+    answers.edge = SelectionWidenEdge.Get();
+    answers.colour = SelectionWidenColour.Get();
+    WidenPicture picture;
+    picture.gradedEdges = p && (p->bits == 24 || (p->flags & kPictGrey));
+    picture.grey = p && (p->flags & kPictGrey);
+    picture.noColour = noColour;
+    if (!RunSelectionExpandDialog(&answers, picture)) return false;
+    SelectionWidenAmount.Set(answers.amount);
+    SelectionWidenEdge.Set(answers.edge);
+    if (!noColour) SelectionWidenColour.Set(answers.colour);
     return true;
   };
   SetKeyHintShower(statusTexts);

@@ -58,6 +58,23 @@ int DifferentPixels(const driver::Shot& a, const driver::Shot& b, RECT area) {
   return n;
 }
 
+// Input made at the display itself (xdotool). Wine takes the modifier keys' state of a
+// click from the display: a Ctrl held only through SendInput is let go when the click
+// comes, so a Ctrl+click is made there.
+bool DisplayInputAvailable() { return GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES; }
+void DisplayInput(const char* command) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::string line = std::string("start /unix /usr/bin/xdotool ") + command;
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, 5000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  Sleep(500);
+}
+
 RECT WindowRect(HWND w) {
   RECT r{};
   GetWindowRect(w, &r);
@@ -172,9 +189,42 @@ TEST(RtxPalettes, ShownHiddenAndUsedFromTheMenusAndKeptForTheNextStart) {
     HWND layerMenu = rtx.WaitForWindow("#32768");
     ASSERT_NE(nullptr, layerMenu) << "the layer commands";
     driver::Shot::OfScreen().Save("rtx-layer-palette-layer-menu");
+    const RECT layerMenuRect = WindowRect(layerMenu);
     driver::Key(layerMenu, VK_ESCAPE);
     ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(layerMenu); }));
     rtx.WaitIdle();
+
+    // Ctrl+click on the second row marks it beside the current layer (both drawn chosen);
+    // the right button on a marked row gives the alignments instead of the layer commands.
+    if (DisplayInputAvailable()) {
+      RECT rowsRect{};
+      GetClientRect(rows, &rowsRect);
+      const RECT firstRow{0, 0, rowsRect.right, 42}, secondRow{0, 42, rowsRect.right, 84};
+      const driver::Shot unmarked = driver::Shot::OfWindow(rows);
+      POINT target{120, 63};
+      ClientToScreen(rows, &target);
+      SetCursorPos(target.x, target.y);
+      Sleep(300);
+      DisplayInput("keydown ctrl");
+      DisplayInput("click 1");
+      DisplayInput("keyup ctrl");
+      rtx.WaitIdle();
+      EXPECT_TRUE(driver::WaitUntil([&] {
+        return DifferentPixels(unmarked, driver::Shot::OfWindow(rows), secondRow) > 20;
+      })) << "the second row drawn marked";
+      EXPECT_GT(20, DifferentPixels(unmarked, driver::Shot::OfWindow(rows), firstRow)) << "the current layer stays marked";
+      driver::Shot::OfScreen().Save("rtx-layer-palette-marked");
+      driver::Click(rows, POINT{120, 63}, true);
+      HWND alignMenu = rtx.WaitForWindow("#32768");
+      ASSERT_NE(nullptr, alignMenu) << "the alignments";
+      const RECT alignRect = WindowRect(alignMenu);
+      EXPECT_NE(layerMenuRect.bottom - layerMenuRect.top, alignRect.bottom - alignRect.top)
+          << "the alignments' menu, not the layer commands";
+      driver::Shot::OfScreen().Save("rtx-layer-palette-alignments");
+      driver::Key(alignMenu, VK_ESCAPE);
+      ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindowVisible(alignMenu); }));
+      rtx.WaitIdle();
+    }
 
     // The information window: shown and hidden from the menu.
     driver::ChooseMenu(frame, "VJ");

@@ -43,6 +43,9 @@
 #include "rtx/tools/masks/ClearLayer.h"
 #include "rtx/tools/masks/MaskPick.h"
 #include "rtx/tools/masks/LayerMove.h"
+#include "framework/RDialog.h"
+#include "rtx/toolwindows/palettes/WidenDialog.h"
+#include "rtx/toolwindows/palettes/WidenDialogIds.h"
 #include "rtx/tools/StampTools.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/tools/masks/MaskCommands.h"
@@ -1380,6 +1383,8 @@ bool gDialogConfirms = true;
 TransparencySettings gTransparencyAnswer = {};
 int32_t gWidenAmount = 0;
 uint32_t gWidenEdge = 0;
+uint32_t gWidenColour = 0;
+int gWidenAskedColour = -1;  // what the last dialog was told: 1 a colour is asked, 0 none
 
 bool FakeTransparencyDialog(TransparencySettings* settings, const Colorpctldef& floating) {
   EXPECT_EQ(24, floating.bits);
@@ -1388,10 +1393,12 @@ bool FakeTransparencyDialog(TransparencySettings* settings, const Colorpctldef& 
   return gDialogConfirms;
 }
 
-bool FakeWidenDialog() {
+bool FakeWidenDialog(bool noColour) {
+  gWidenAskedColour = noColour ? 0 : 1;
   if (!gDialogConfirms) return false;
   SelectionWidenAmount.Set(gWidenAmount);
   SelectionWidenEdge.Set(gWidenEdge);
+  if (!noColour) SelectionWidenColour.Set(gWidenColour);
   return true;
 }
 
@@ -1459,7 +1466,9 @@ TEST_F(SelectTools, TheSelectionWidensAndNarrows) {
     Drag({{10, 10}, {19, 19}});
     gWidenAmount = c.amount;
     gWidenEdge = c.edge;
+    gWidenAskedColour = -1;
     Menu(CM_RTX_WIDEN_SELECTION);
+    EXPECT_EQ(0, gWidenAskedColour) << "in the picture the new edge shows the picture: no colour asked";
     const EdRect r = CurrentSelection().rect;
     EXPECT_EQ(c.rect.left, r.left);
     EXPECT_EQ(c.rect.right, r.right);
@@ -1476,23 +1485,106 @@ TEST_F(SelectTools, TheSelectionWidensAndNarrows) {
     Char(VK_ESCAPE);
   }
 
-  // A lifted selection's new edge takes the edge colour, written on commit as one step.
+  // A lifted selection's new edge takes the surroundings' colour chosen in the dialog,
+  // written on commit as one step.
   Choose(kRectSelectTool);
   Drag({{10, 10}, {19, 19}});
   KeyDown(VK_RIGHT);
-  gWidenAmount = 1, gWidenEdge = 100;
+  gWidenAmount = 1, gWidenEdge = 100, gWidenColour = 0x00336699;
   Menu(CM_RTX_WIDEN_SELECTION);
+  EXPECT_EQ(1, gWidenAskedColour) << "lifted, the surroundings' colour is asked";
   EXPECT_EQ(10, CurrentSelection().rect.left);
   EXPECT_EQ(21, CurrentSelection().rect.right);
   Char(VK_RETURN);
-  EXPECT_EQ(kWidenedEdgeColour, Pixel(10, 15)) << "the new edge";
+  EXPECT_EQ(0x00336699u, Pixel(10, 15)) << "the new edge";
   EXPECT_EQ(Was(19, 15), Pixel(20, 15)) << "the moved pixels";
-  EXPECT_EQ(kWidenedEdgeColour, Pixel(21, 15));
+  EXPECT_EQ(0x00336699u, Pixel(21, 15));
   Choose(1);
   EXPECT_EQ(original, Pixels()) << "one undo step takes move and edge back";
   TheToolHost.widenSelectionDialog = keep;
 }
 
+namespace {
+
+void (*gWidenSteps)(HWND) = nullptr;
+void CALLBACK WidenStepTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  RDialog* top = RDialog::TopDialog();
+  if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
+  KillTimer(nullptr, id);
+  gWidenSteps(top->GetHandle());
+}
+int gPickerCalls = 0;
+int ChosenSurroundings(HWND, uint32_t, const char*, int, HWND) {
+  ++gPickerCalls;
+  return 0x00204060;
+}
+
+}  // namespace
+
+// The program's own widening dialog: a lifted selection is asked the colour of its
+// surroundings, which RTX.PRF keeps and the new edge takes; one still in the picture is not.
+TEST_F(SelectTools, TheWideningDialogAsksALiftedSelectionForTheSurroundingsColour) {
+  const DialogColourPicker keep = CurrentDialogColourPicker();
+  SetDialogColourPicker(ChosenSurroundings);
+  gPickerCalls = 0;
+  // From the menu, or as the selection panel's button sends it (a view command).
+  auto widen = [&](void (*steps)(HWND), bool fromPanel = false) {
+    gWidenSteps = steps;
+    SetTimer(nullptr, 0, 20, WidenStepTimer);
+    if (fromPanel) Choose(CM_RTX_WIDEN_SELECTION);
+    else Menu(CM_RTX_WIDEN_SELECTION);
+  };
+  auto pickAndConfirm = [](HWND d) {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_WIDEN_COLOUR)));
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_WIDEN_COLOUR, BN_CLICKED), (LPARAM)GetDlgItem(d, IDC_WIDEN_COLOUR));
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
+  };
+  auto confirmWithoutColour = [](HWND d) {
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_WIDEN_COLOUR)));
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_WIDEN_COLOUR, BN_CLICKED), (LPARAM)GetDlgItem(d, IDC_WIDEN_COLOUR));
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK));
+  };
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  widen(confirmWithoutColour, true);
+  EXPECT_EQ(0, gPickerCalls);
+  EXPECT_EQ(9, CurrentSelection().rect.left) << "widened by one dot from the panel's button";
+  EXPECT_EQ(0u, SelectionWidenColour.Get());
+  Char(VK_ESCAPE);
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  KeyDown(VK_RIGHT);
+  widen(pickAndConfirm);
+  EXPECT_EQ(1, gPickerCalls);
+  EXPECT_EQ(0x00204060u, SelectionWidenColour.Get());
+  EXPECT_EQ(0x60, DrawSettings[103]) << "RTX.PRF's drawing settings, offset 103";
+  Char(VK_RETURN);
+  EXPECT_EQ(0x00204060u, Pixel(10, 15)) << "the new edge";
+  EXPECT_EQ(0x00204060u, Pixel(21, 15));
+  SetDialogColourPicker(keep);
+}
+
+// A write mode chosen while the selection floats is the selection's too: on "背景色以外"
+// (133) it stays off pixels of the background colour (its own hole), on "背景色と同色"
+// (132) it lies only on them; the commit keeps what shows.
+TEST_F(SelectTools, TheFloatingSelectionTakesTheWriteModeChosen) {
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  KeyDown(VK_RIGHT);
+  ASSERT_TRUE(SelectionLifted());
+  EXPECT_EQ(Was(14, 15), Pixel(15, 15)) << "normal: drawn over its hole";
+  Menu(CM_RTX_WRITE_ON_OTHERS);
+  EXPECT_EQ(Background(), Pixel(15, 15)) << "not over the background colour of its hole";
+  EXPECT_EQ(Was(19, 15), Pixel(20, 15)) << "over the picture beside it";
+  Menu(CM_RTX_WRITE_ON_BACKGROUND);
+  EXPECT_EQ(Was(14, 15), Pixel(15, 15)) << "only over the background colour";
+  EXPECT_EQ(Was(20, 15), Pixel(20, 15)) << "the picture beside it stays";
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(Was(14, 15), Pixel(15, 15));
+  EXPECT_EQ(Was(20, 15), Pixel(20, 15));
+  Menu(CM_RTX_WRITE_NORMAL);
+}
 namespace {
 int32_t VertexAt(const std::vector<ShapePoint>& points, int32_t x, int32_t y) {
   for (size_t i = 0; i < points.size(); ++i)

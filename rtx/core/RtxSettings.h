@@ -121,11 +121,26 @@ inline constexpr SettingsField<int32_t> GridStepY{DrawSettings, 55};
 inline constexpr SettingsField<int32_t> ArcStep{DrawSettings, 63};
 inline constexpr SettingsField<uint8_t> TransparencyMethod{DrawSettings, 81};
 inline constexpr SettingsField<int32_t> PartsSizeLimit{DrawSettings, 87};
-inline constexpr SettingsField<int32_t> BackgroundIndexCopy{DrawSettings, 103};
+// The colour the widened edge of a lifted selection takes (blue in byte 0; a level on grey
+// pictures, an index on palette pictures).
+inline constexpr SettingsField<uint32_t> SelectionWidenColour{DrawSettings, 103};
 // Widening or narrowing the selection: dots (-40 to 40); the new edge's opacity in percent
 // (1 to 100), bit 31 for a blurred edge instead.
 inline constexpr SettingsField<int32_t> SelectionWidenAmount{DrawSettings, 95};
 inline constexpr SettingsField<uint32_t> SelectionWidenEdge{DrawSettings, 99};
+// The floating selection's shadow: the offset beside it (-100 to 100 dots) and the width
+// around it (0 to 100), the colour, 100 - the transparency in percent, the kind (bit 0 a
+// continuous gradation, bit 1 the gradation reversed, bit 2 a drop shadow) and the blur
+// (0 to 50 dots).
+inline constexpr SettingsField<int16_t> ShadowOffsetX{DrawSettings, 127};
+inline constexpr SettingsField<int16_t> ShadowOffsetY{DrawSettings, 129};
+inline constexpr SettingsField<int16_t> ShadowAroundX{DrawSettings, 131};
+inline constexpr SettingsField<int16_t> ShadowAroundY{DrawSettings, 133};
+inline constexpr SettingsField<uint32_t> ShadowColour{DrawSettings, 135};
+inline constexpr SettingsField<uint8_t> ShadowOpacity{DrawSettings, 139};
+inline constexpr SettingsField<uint8_t> ShadowKind{DrawSettings, 140};
+inline constexpr SettingsField<uint8_t> ShadowBlur{DrawSettings, 141};
+enum : uint8_t { kShadowGraded = 1, kShadowReversed = 2, kShadowDrop = 4 };
 // The stamp: the least distance between presses (pixels), the scale and the transparency
 // (percent); bit 31 of each switches it off and keeps the value.
 inline constexpr SettingsField<int32_t> StampInterval{DrawSettings, 59};

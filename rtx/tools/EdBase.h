@@ -242,8 +242,12 @@ struct ToolHost {
   // The transparency dialog over the floating pixels (8 or 24 bits with an 8-bit mask): true
   // when confirmed, the method in settings.
   bool (*selectionTransparencyDialog)(TransparencySettings* settings, const Colorpctldef& floating);
-  // The widening dialog: true when confirmed, its answers in the settings.
-  bool (*widenSelectionDialog)();
+  // The widening dialog: true when confirmed, its answers in the settings. noColour: the
+  // selection still lies in the picture, whose pixels fill its new edge.
+  bool (*widenSelectionDialog)(bool noColour);
+  // The shadow dialog: kind 1 beside the selection (135), 0 around it (136); 1 when
+  // confirmed, its answers in the settings.
+  int (*shadowDialog)(int kind);
 };
 extern ToolHost TheToolHost;
 

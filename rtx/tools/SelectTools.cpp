@@ -19,6 +19,7 @@
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/ColourRange.h"
 #include "rtx/raster/Geometry.h"
+#include "rtx/raster/ShapePens.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PenDrawOp.h"
@@ -53,6 +54,9 @@ struct SelectionState {
   int32_t mode = 0;
   bool hole = false;               // the lifted place takes the background colour
   bool shown = true;               // the floating pixels are drawn
+  // How the floating pixels lie on the picture: '8' only on pixels of the background
+  // colour, '9' only on the others, else wherever they are selected.
+  char writeMode = '7';
   int32_t dx = 0, dy = 0;
   EdRect touched = {0, -1, 0, -1}; // every pixel changed since the lift
   int32_t phase = 0;
@@ -170,7 +174,9 @@ void Render(const EdRect& area) {
       if (!gSel.shown) continue;
       const int32_t fx = x - gSel.dx - gSel.baseRect.left, fy = y - gSel.dy - gSel.baseRect.top;
       if (fx < 0 || fy < 0 || fx >= fw || fy > gSel.baseRect.bottom - gSel.baseRect.top) continue;
-      const uint32_t m = gSel.region.mask[(size_t)fy * fw + fx];
+      uint32_t m = gSel.region.mask[(size_t)fy * fw + fx];
+      if (m && (gSel.writeMode == '8' || gSel.writeMode == '9'))
+        m = m * (255 - WriteModeProtection(x, y, gSel.writeMode)) / 255;
       if (!m) continue;
       const unsigned char* f = gSel.floating.data() + ((size_t)fy * fw + fx) * bpp;
       unsigned char* q = row + (size_t)x * bpp;
@@ -205,6 +211,7 @@ bool Lift(bool copy) {
   gSel.baseRect = s.rect;
   gSel.hole = !copy;
   gSel.dx = gSel.dy = 0;
+  gSel.writeMode = WriteModeKey.Get();
   gSel.lifted = true;
   gSel.touched = s.rect;
   SetPickedSelection(true);
@@ -1349,7 +1356,7 @@ bool WidenSelection(int32_t amount, uint32_t edgeValue) {
       if (m) m = 255;
   // Indexed pictures take a pixel or leave it: their edges are not graded.
   if (p->bits != 24 && !(p->flags & kPictGrey)) edgeValue = 100;
-  const bool ok = amount > 0 ? WidenEdgeImage(in, amount, edgeValue, kWidenedEdgeColour, &out)
+  const bool ok = amount > 0 ? WidenEdgeImage(in, amount, edgeValue, SelectionWidenColour.Get(), &out)
                              : NarrowEdgeImage(in, -amount, &out);
   if (!ok) return false;
   const EdRect rect{r.rect.left - amount, r.rect.right + amount, r.rect.top - amount, r.rect.bottom + amount};
@@ -1358,7 +1365,7 @@ bool WidenSelection(int32_t amount, uint32_t edgeValue) {
 
 bool RunWidenSelection() {
   if (!SelectionExists() || !PictureUsable() || !TheToolHost.widenSelectionDialog) return false;
-  if (!TheToolHost.widenSelectionDialog()) return false;
+  if (!TheToolHost.widenSelectionDialog(!gSel.lifted)) return false;
   return WidenSelection(SelectionWidenAmount.Get(), SelectionWidenEdge.Get());
 }
 
@@ -1405,6 +1412,15 @@ bool RunSelectionTransparency() {
   const bool kept = TheToolHost.selectionTransparencyDialog(&settings, image) && ApplyTransparencyToMask(settings, image);
   EndFloatingChange(kept);
   return kept;
+}
+
+void SetFloatWriteMode(char mode) {
+  if (!SelectionExists() || !gSel.lifted || gSel.writeMode == mode) return;
+  gSel.writeMode = mode;
+  EdRect area = gSel.region.rect;
+  Grow(&area, gSel.touched);
+  Render(area);
+  RepaintRegion(area);
 }
 
 bool RunSelectionCommand(int32_t command) {

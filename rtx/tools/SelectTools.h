@@ -138,9 +138,9 @@ bool RunNumericTransform();
 // False when nothing changes or nothing would be left.
 bool DropBackgroundFromSelection(int32_t command);
 // 139: the selection widened by amount dots (narrowed when negative) with a new edge of the
-// edge value (SelectionEdges.h). A lifted selection's new edge takes kWidenedEdgeColour; one
-// not lifted shows the picture there. False when nothing would be left or without memory.
-constexpr uint32_t kWidenedEdgeColour = 0;
+// edge value (SelectionEdges.h). A lifted selection's new edge takes the colour of the
+// surroundings chosen in the dialog (settings); one not lifted shows the picture there. False
+// when nothing would be left or without memory.
 bool WidenSelection(int32_t amount, uint32_t edgeValue);
 // The same with the amount and edge of the widening dialog, which is asked first.
 bool RunWidenSelection();
@@ -216,5 +216,8 @@ EdBase* MakeSelectTool(int32_t id);
 // Runs the edit commands of the selection: 2 copy, 3 cut, 4 paste, 30/31 select all, 32
 // select none, 141 invert; false for other commands.
 bool RunSelectionCommand(int32_t command);
+// A lifted selection takes the write mode's character ('8' only on background pixels, '9'
+// only on the others) and is drawn again with it.
+void SetFloatWriteMode(char mode);
 // Installs the floating-selection hooks of TheToolHost.
 void InstallSelectionHooks();

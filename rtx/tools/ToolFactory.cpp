@@ -4,6 +4,7 @@
 #include <map>
 
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/core/RtxSettings.h"
 #include "rtx/tools/CropTools.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/EdBase.h"
@@ -182,7 +183,10 @@ bool ExecuteEditCommand(int32_t command) {
 
 void RunWriteModeCommand(int32_t command) {
   if (RunSelectionCommand(command)) return;
-  if (command >= kWriteModeFirst && command <= kWriteModeLast) SelectWriteModeCommand(command);
+  if (command >= kWriteModeFirst && command <= kWriteModeLast) {
+    SelectWriteModeCommand(command);
+    SetFloatWriteMode(WriteModeKey.Get());
+  }
   if (gWriteModeHandler) gWriteModeHandler(command);
 }
 

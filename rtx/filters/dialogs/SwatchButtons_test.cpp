@@ -7,7 +7,7 @@
 #include "framework/RDialog.h"
 #include "platform/testing/ProgramDriver.h"
 #include "rtx/core/base/PictureRecord.h"
-#include "rtx/filters/dialogs/GradationBtn.h"
+#include "rtx/controls/GradationBtn.h"
 #include "rtx/filters/dialogs/OneColorBtn.h"
 
 namespace {

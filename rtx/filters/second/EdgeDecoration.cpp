@@ -13,7 +13,7 @@
 #include "rtx/core/base/PixelBlend.h"
 #include "rtx/filters/dialogs/FilterColour.h"
 #include "rtx/filters/dialogs/FilterDialog.h"
-#include "rtx/filters/dialogs/GradationBtn.h"
+#include "rtx/controls/GradationBtn.h"
 #include "rtx/filters/dialogs/OneColorBtn.h"
 #include "rtx/filters/second/SecondSetDialogs.h"
 

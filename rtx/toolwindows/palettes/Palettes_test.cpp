@@ -34,6 +34,14 @@
 #include "rtx/toolwindows/palettes/TextPanel.h"
 #include "rtx/tools/EditState.h"
 #include "rtx/toolwindows/palettes/VariantChooser.h"
+#include "rtx/toolwindows/palettes/WidenDialog.h"
+#include "rtx/toolwindows/palettes/WidenDialogIds.h"
+#include "rtx/toolwindows/palettes/ShadowDialog.h"
+#include "rtx/toolwindows/palettes/ShadowDialogIds.h"
+#include "rtx/controls/ControlClasses.h"
+#include "rtx/controls/RColorSlider.h"
+#include "framework/RDialog.h"
+#include <functional>
 #include "framework/RNumEdit.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/toolwindows/ToolWindowState.h"
@@ -1361,8 +1369,12 @@ TEST(SelectionPanel, ButtonsByMenuModeEnablingAndTheLatchedCommand) {
       {27, true, true, 8, 0, true},
       {29, true, false, 24, kPictReadOnly, false},
       {29, true, true, 24, kPictReadOnly, true},  // registering only reads the selection
-      {139, true, true, 24, 0, false},          // no operation behind it yet
-      {135, true, true, 24, 0, false},
+      {139, true, true, 8, 0, true},            // widening, also on palette pictures
+      {139, true, true, 24, kPictReadOnly, false},
+      {137, true, true, 24, 0, true},           // partial transparency
+      {137, true, true, 8, kPictGrey, true},
+      {137, true, true, 8, 0, false},           // not on palette pictures
+      {135, true, true, 24, 0, false},          // no operation behind it yet
       {5, true, true, 24, 0, false},            // not the panel's
   };
   for (const Case& c : cases)
@@ -1669,6 +1681,371 @@ TEST(SymbolWindow, FacesRowsAndCells) {
   EXPECT_EQ(nullptr, TheSymbolWindow());
   EXPECT_EQ(nullptr, ToolWindowAt(kSymbolWindowSlot));
   ResetSettingsToFactory();
+}
+
+// ---- the small dialogs of the floating selection ----
+
+std::function<void(HWND)> gDialogSteps;
+
+void CALLBACK DialogStepTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  RDialog* top = RDialog::TopDialog();
+  if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
+  KillTimer(nullptr, id);
+  auto steps = std::move(gDialogSteps);
+  gDialogSteps = nullptr;
+  steps(top->GetHandle());
+}
+
+// Runs the call; once its dialog is up, the steps run inside its message loop.
+template <typename Call>
+auto WithDialog(std::function<void(HWND)> steps, Call call) {
+  gDialogSteps = std::move(steps);
+  SetTimer(nullptr, 0, 20, DialogStepTimer);
+  return call();
+}
+
+void PressIn(HWND dialog, int id) {
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
+}
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+// The slider moved and let go, as a drag ends.
+void SlideTo(HWND dialog, int id, int position) {
+  HWND slider = GetDlgItem(dialog, id);
+  SendMessageA(slider, TBM_SETPOS, TRUE, position);
+  SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), (LPARAM)slider);
+}
+COLORREF SampleOf(HWND dialog, int id) {
+  auto* sample = dynamic_cast<RsampleColor*>(TWindow::GetWindowPtr(GetDlgItem(dialog, id)));
+  return sample ? sample->Color() : CLR_INVALID;
+}
+
+struct PickerCall {
+  int calls = 0;
+  uint32_t start = 0;
+  std::string title;
+  int helpId = 0;
+  HWND anchor = nullptr;
+  int answer = -1;
+};
+PickerCall gPicker;
+int FakePicker(HWND, uint32_t start, const char* title, int helpId, HWND anchor) {
+  ++gPicker.calls;
+  gPicker.start = start, gPicker.title = title ? title : "", gPicker.helpId = helpId, gPicker.anchor = anchor;
+  return gPicker.answer;
+}
+
+TEST(WidenDialog, TheSurroundingsColourIsPickedShownAndStored) {
+  SetDialogColourPicker(FakePicker);
+  struct Case {
+    const char* name;
+    WidenPicture picture;
+    int answer;              // what the chooser answers
+    COLORREF shownBefore, shownAfter;
+    uint32_t stored;
+  };
+  const Case cases[] = {
+      {"full colour", {true, false, false}, 0x00112233, RGB(0x44, 0x55, 0x66), RGB(0x11, 0x22, 0x33), 0x00112233},
+      {"grey: a level", {true, true, false}, 0x80, RGB(0x66, 0x66, 0x66), RGB(0x80, 0x80, 0x80), 0x80},
+      {"chooser cancelled", {true, false, false}, -1, RGB(0x44, 0x55, 0x66), RGB(0x44, 0x55, 0x66), 0x00445566},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gPicker = PickerCall{};
+    gPicker.answer = c.answer;
+    WidenAnswers answers;
+    answers.amount = 3, answers.edge = 70, answers.colour = 0x00445566;
+    const bool ok = WithDialog(
+        [&](HWND d) {
+          EXPECT_TRUE(Enabled(d, IDC_WIDEN_COLOUR_LABEL));
+          EXPECT_TRUE(Enabled(d, IDC_WIDEN_COLOUR));
+          EXPECT_EQ(c.shownBefore, SampleOf(d, IDC_WIDEN_COLOUR));
+          PressIn(d, IDC_WIDEN_COLOUR);
+          EXPECT_EQ(1, gPicker.calls);
+          EXPECT_EQ(0x00445566u, gPicker.start);
+          EXPECT_EQ("拡げた周りの色", gPicker.title);
+          EXPECT_EQ(7092, gPicker.helpId);
+          EXPECT_EQ(GetDlgItem(d, IDC_WIDEN_COLOUR), gPicker.anchor);
+          EXPECT_TRUE(IsWindowEnabled(d)) << "enabled again after the chooser";
+          EXPECT_EQ(c.shownAfter, SampleOf(d, IDC_WIDEN_COLOUR));
+          PressIn(d, IDOK);
+        },
+        [&] { return RunSelectionExpandDialog(&answers, c.picture); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(3, answers.amount);
+    EXPECT_EQ(70u, answers.edge);
+    EXPECT_EQ(c.stored, answers.colour);
+  }
+  SetDialogColourPicker(nullptr);
+}
+
+TEST(WidenDialog, SizeAndPictureDecideTheEdgeChoices) {
+  SetDialogColourPicker(FakePicker);
+  const int edgeControls[] = {IDC_WIDEN_BLURRED, IDC_WIDEN_FIXED, IDC_WIDEN_PERCENT, IDC_WIDEN_COLOUR_LABEL, IDC_WIDEN_COLOUR};
+  auto all = [&](HWND d, bool on) {
+    for (int id : edgeControls) EXPECT_EQ(on, Enabled(d, id)) << id;
+  };
+  // A negative size greys the edge choices, 0 leaves them so, 1 brings them back; a percent
+  // of 30 is stored as 70.
+  WidenAnswers answers;
+  answers.amount = 1, answers.edge = 100, answers.colour = 7;
+  EXPECT_TRUE(WithDialog(
+      [&](HWND d) {
+        all(d, true);
+        EXPECT_TRUE(IsDlgButtonChecked(d, IDC_WIDEN_FIXED));
+        SlideTo(d, IDC_WIDEN_SLIDER, -2);
+        all(d, false);
+        SlideTo(d, IDC_WIDEN_SLIDER, 0);
+        all(d, false);
+        SlideTo(d, IDC_WIDEN_SLIDER, 1);
+        all(d, true);
+        SetDlgItemTextA(d, IDC_WIDEN_PERCENT, "30");
+        PressIn(d, IDOK);
+      },
+      [&] { return RunSelectionExpandDialog(&answers, WidenPicture{true, false, false}); }));
+  EXPECT_EQ(1, answers.amount);
+  EXPECT_EQ(70u, answers.edge);
+  // "ぼかし" greys the percent and stores bit 31; a selection still in the picture asks no
+  // colour and keeps the stored one.
+  answers = WidenAnswers{};
+  answers.amount = 2, answers.edge = 50, answers.colour = 7;
+  gPicker = PickerCall{};
+  gPicker.answer = 9;
+  EXPECT_TRUE(WithDialog(
+      [&](HWND d) {
+        EXPECT_TRUE(Enabled(d, IDC_WIDEN_FIXED));
+        EXPECT_FALSE(Enabled(d, IDC_WIDEN_COLOUR_LABEL));
+        EXPECT_FALSE(Enabled(d, IDC_WIDEN_COLOUR));
+        PressIn(d, IDC_WIDEN_COLOUR);
+        EXPECT_EQ(0, gPicker.calls);
+        CheckRadioButton(d, IDC_WIDEN_BLURRED, IDC_WIDEN_FIXED, IDC_WIDEN_BLURRED);
+        PressIn(d, IDC_WIDEN_BLURRED);
+        EXPECT_FALSE(Enabled(d, IDC_WIDEN_PERCENT));
+        EXPECT_FALSE(Enabled(d, IDC_WIDEN_PERCENT_UPDOWN));
+        PressIn(d, IDOK);
+      },
+      [&] { return RunSelectionExpandDialog(&answers, WidenPicture{true, false, true}); }));
+  EXPECT_EQ(0x80000000u | 50, answers.edge);
+  EXPECT_EQ(7u, answers.colour);
+  // On a palette picture the edge choices stay grey whatever the size; Cancel stores nothing.
+  answers = WidenAnswers{};
+  answers.amount = 4, answers.edge = 60, answers.colour = 3;
+  EXPECT_FALSE(WithDialog(
+      [&](HWND d) {
+        all(d, false);
+        SlideTo(d, IDC_WIDEN_SLIDER, 9);
+        all(d, false);
+        SetDlgItemTextA(d, IDC_WIDEN_PERCENT, "10");
+        PressIn(d, IDCANCEL);
+      },
+      [&] { return RunSelectionExpandDialog(&answers, WidenPicture{false, false, false}); }));
+  EXPECT_EQ(4, answers.amount);
+  EXPECT_EQ(60u, answers.edge);
+  EXPECT_EQ(3u, answers.colour);
+  SetDialogColourPicker(nullptr);
+}
+
+TEST(ShadowDialog, ThePreviewsArithmetic) {
+  ShadowPreviewGeometry beside, around;
+  beside.mode = 1, around.mode = 0;
+  beside.Size(100, 120);
+  around.Size(120, 100);
+  EXPECT_EQ(34, beside.c);
+  EXPECT_EQ(32, beside.s);
+  struct Case {
+    const char* name;
+    const ShadowPreviewGeometry* g;
+    int32_t x, y;
+    RECT placed;
+  };
+  const Case cases[] = {
+      {"(100, 100) beside: s right and below", &beside, 100, 100, {66, 66, 98, 98}},
+      {"(-100, -100) beside: s left and above", &beside, -100, -100, {2, 2, 34, 34}},
+      {"(50, -25) beside", &beside, 50, -25, {50, 26, 82, 58}},
+      {"(100, 0) around: wider on both sides", &around, 100, 0, {2, 34, 98, 66}},
+      {"(0, 0) around: the object square", &around, 0, 0, {34, 34, 66, 66}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RECT r = c.g->Place(c.x, c.y);
+    EXPECT_EQ(c.placed.left, r.left);
+    EXPECT_EQ(c.placed.top, r.top);
+    EXPECT_EQ(c.placed.right, r.right);
+    EXPECT_EQ(c.placed.bottom, r.bottom);
+    const POINT v = c.g->Values(r);
+    EXPECT_EQ(c.x, v.x);
+    EXPECT_EQ(c.y, v.y);
+  }
+  // Drags: beside the square moves at most s either way; around it only grows outward from
+  // whichever side it is taken, and inward stops at the object square.
+  const RECT still = around.Place(0, 0);
+  EXPECT_EQ(34, around.DragTo(still, {20, 50}, {60, 50}).x) << "inward from the left";
+  EXPECT_EQ(14, around.DragTo(still, {20, 50}, {0, 50}).x) << "outward to the left";
+  EXPECT_EQ(24, around.DragTo(still, {80, 50}, {90, 50}).x) << "outward to the right";
+  EXPECT_EQ(2, around.DragTo(still, {80, 50}, {200, 50}).x) << "at most s";
+  EXPECT_EQ(66, beside.DragTo(beside.Place(0, 0), {50, 50}, {150, 150}).x);
+  EXPECT_EQ(2, beside.DragTo(beside.Place(0, 0), {50, 50}, {-90, 50}).x);
+  // Under 38 pixels s is 0 and the preview does nothing.
+  ShadowPreviewGeometry tiny;
+  tiny.Size(36, 36);
+  EXPECT_FALSE(tiny.Usable());
+  EXPECT_EQ(0, tiny.Values(tiny.Place(50, 50)).x);
+}
+
+GradationDef RedToBlue() {
+  GradationDef g{};
+  g.stopWord = 2;
+  g.colours[0] = 0xFF0000, g.colours[1] = 0x0000FF;
+  g.positions[0] = 0, g.positions[1] = 100;
+  return g;
+}
+int gGradationPicks = 0;
+bool FakeGradationPicker(HWND, GradationDef& g) {
+  ++gGradationPicks;
+  g = RedToBlue();
+  return true;
+}
+bool SameGradation(const GradationDef& a, const GradationDef& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+void TypeIn(HWND dialog, int id, const char* text) {
+  HWND edit = GetDlgItem(dialog, id);
+  SetWindowTextA(edit, text);
+  auto* field = dynamic_cast<RNumEdit*>(TWindow::GetWindowPtr(edit));
+  ASSERT_NE(nullptr, field) << id;
+  field->CommitText(true);
+}
+
+struct ShadowDialogs : ::testing::Test {
+  GradationDef kept{};
+  void SetUp() override {
+    RegisterControlClasses(GetModuleHandleA(nullptr));
+    ResetSettingsToFactory();
+    kept = ShadowGradation();
+    SetDialogColourPicker(FakePicker);
+    SetDialogGradationPicker(FakeGradationPicker);
+    gPicker = PickerCall{};
+    gGradationPicks = 0;
+  }
+  void TearDown() override {
+    ShadowGradation() = kept;
+    SetDialogColourPicker(nullptr);
+    SetDialogGradationPicker(nullptr);
+    ResetSettingsToFactory();
+  }
+};
+
+TEST_F(ShadowDialogs, BesideTheKindFollowsColourAndGradationAndOkStoresTheBytes) {
+  ShadowOffsetX.Set(-5), ShadowOffsetY.Set(7);
+  ShadowKind.Set(kShadowGraded);
+  ShadowColour.Set(0x00010203);
+  gPicker.answer = 0x00102030;
+  EXPECT_EQ(1, WithDialog(
+                   [&](HWND d) {
+                     char caption[32] = "";
+                     GetWindowTextA(d, caption, sizeof caption);
+                     EXPECT_STREQ("影付け", caption);
+                     EXPECT_EQ(-5, GetDlgItemInt(d, IDC_SHADOW_X, nullptr, TRUE));
+                     EXPECT_EQ(7, GetDlgItemInt(d, IDC_SHADOW_Y, nullptr, TRUE));
+                     EXPECT_TRUE(IsDlgButtonChecked(d, IDC_SHADOW_GRADED));
+                     EXPECT_TRUE(Enabled(d, IDC_SHADOW_REVERSE));
+                     // A colour picked while the gradation is chosen makes a drop shadow.
+                     PressIn(d, IDC_SHADOW_COLOUR);
+                     EXPECT_EQ(0x00010203u, gPicker.start);
+                     EXPECT_EQ(RGB(0x10, 0x20, 0x30), SampleOf(d, IDC_SHADOW_COLOUR));
+                     EXPECT_TRUE(IsDlgButtonChecked(d, IDC_SHADOW_DROP));
+                     EXPECT_FALSE(Enabled(d, IDC_SHADOW_REVERSE));
+                     // A gradation chosen makes the shadow continuous again, "反転" usable.
+                     PressIn(d, IDC_SHADOW_GRADATION);
+                     EXPECT_EQ(1, gGradationPicks);
+                     EXPECT_TRUE(IsDlgButtonChecked(d, IDC_SHADOW_GRADED));
+                     EXPECT_FALSE(IsDlgButtonChecked(d, IDC_SHADOW_DROP));
+                     EXPECT_TRUE(Enabled(d, IDC_SHADOW_REVERSE));
+                     CheckDlgButton(d, IDC_SHADOW_REVERSE, BST_CHECKED);
+                     PressIn(d, IDC_SHADOW_REVERSE);
+                     TypeIn(d, IDC_SHADOW_OPACITY, "30");
+                     TypeIn(d, IDC_SHADOW_BLUR, "12");
+                     TypeIn(d, IDC_SHADOW_X, "-100");
+                     PressIn(d, IDOK);
+                   },
+                   [] { return RunShadowDialog(1); }));
+  EXPECT_EQ(-100, ShadowOffsetX.Get());
+  EXPECT_EQ(7, ShadowOffsetY.Get());
+  EXPECT_EQ(70, ShadowOpacity.Get());
+  EXPECT_EQ(12, ShadowBlur.Get());
+  EXPECT_EQ(kShadowGraded | kShadowReversed, ShadowKind.Get());
+  EXPECT_TRUE(SameGradation(RedToBlue(), ShadowGradation()));
+  EXPECT_EQ(0x00010203u, ShadowColour.Get()) << "a gradation shadow keeps the stored colour";
+  EXPECT_EQ(3, ShadowAroundX.Get()) << "the width around stays";
+
+  // One colour: the gradation bit goes, the colour and the drop bit are stored.
+  EXPECT_EQ(1, WithDialog(
+                   [&](HWND d) {
+                     PressIn(d, IDC_SHADOW_COLOUR);
+                     EXPECT_TRUE(IsDlgButtonChecked(d, IDC_SHADOW_DROP));
+                     PressIn(d, IDOK);
+                   },
+                   [] { return RunShadowDialog(1); }));
+  EXPECT_EQ(kShadowReversed | kShadowDrop, ShadowKind.Get());
+  EXPECT_EQ(0x00102030u, ShadowColour.Get());
+}
+
+TEST_F(ShadowDialogs, CancelLeavesEverySettingAndTheGradation) {
+  std::vector<uint8_t> before(DrawSettings, DrawSettings + kDrawSettingsSize);
+  const GradationDef gradation = ShadowGradation();
+  gPicker.answer = 0x00FFFFFF;
+  for (int kind : {1, 0}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(0, WithDialog(
+                     [&](HWND d) {
+                       if (kind == 1) PressIn(d, IDC_SHADOW_COLOUR);
+                       PressIn(d, IDC_SHADOW_GRADATION);
+                       TypeIn(d, IDC_SHADOW_OPACITY, "80");
+                       TypeIn(d, IDC_SHADOW_X, "9");
+                       PressIn(d, IDCANCEL);
+                     },
+                     [&] { return RunShadowDialog(kind); }));
+  }
+  EXPECT_EQ(before, std::vector<uint8_t>(DrawSettings, DrawSettings + kDrawSettingsSize));
+  EXPECT_TRUE(SameGradation(gradation, ShadowGradation()));
+}
+
+// Around the selection: dragging the preview outward widens the shadow and the fields
+// follow; dragging inward stops at the object; OK stores the widths and the gradation.
+TEST_F(ShadowDialogs, AroundThePreviewDragSetsTheWidths) {
+  ShadowAroundX.Set(0), ShadowAroundY.Set(0);
+  EXPECT_EQ(1, WithDialog(
+                   [&](HWND d) {
+                     char caption[32] = "";
+                     GetWindowTextA(d, caption, sizeof caption);
+                     EXPECT_STREQ("周りに影付け", caption);
+                     EXPECT_EQ(nullptr, GetDlgItem(d, IDC_SHADOW_COLOUR));
+                     HWND preview = GetDlgItem(d, IDC_SHADOW_PREVIEW);
+                     auto* control = dynamic_cast<ShadowOffsetControl*>(TWindow::GetWindowPtr(preview));
+                     ASSERT_NE(nullptr, control);
+                     const ShadowPreviewGeometry g = control->Geometry();
+                     ASSERT_TRUE(g.Usable()) << g.a;
+                     auto drag = [&](POINT from, POINT to) {
+                       SendMessageA(preview, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+                       SendMessageA(preview, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+                       SendMessageA(preview, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+                     };
+                     // Inward from the left: nothing below the object square.
+                     drag({g.c / 2, g.a / 2}, {g.c / 2 + 10, g.a / 2});
+                     EXPECT_EQ(0, GetDlgItemInt(d, IDC_SHADOW_X, nullptr, TRUE));
+                     // Outward to the left by half of s, and from the bottom downward.
+                     drag({g.c / 2, g.a / 2}, {g.c / 2 - g.s / 2, g.a / 2});
+                     const POINT v = control->GetValues();
+                     EXPECT_GT(v.x, 0);
+                     EXPECT_EQ(v.x, (int)GetDlgItemInt(d, IDC_SHADOW_X, nullptr, TRUE));
+                     EXPECT_EQ(g.c - g.s / 2, control->ShadowRect().left);
+                     drag({g.a / 2, g.a - 4}, {g.a / 2, g.a + 40});
+                     EXPECT_EQ(100, (int)GetDlgItemInt(d, IDC_SHADOW_Y, nullptr, TRUE)) << "at most s: 100 dots";
+                     PressIn(d, IDC_SHADOW_GRADATION);
+                     PressIn(d, IDOK);
+                   },
+                   [] { return RunShadowDialog(0); }));
+  EXPECT_GT(ShadowAroundX.Get(), 0);
+  EXPECT_EQ(100, ShadowAroundY.Get());
+  EXPECT_EQ(3, ShadowOffsetX.Get()) << "the offset beside stays";
+  EXPECT_TRUE(SameGradation(RedToBlue(), ShadowGradation()));
 }
 
 }  // namespace

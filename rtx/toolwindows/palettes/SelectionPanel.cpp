@@ -48,14 +48,14 @@ bool SelectionEditCommandEnabled(int command, bool available, bool selectionExis
                                  uint32_t pictureFlags) {
   if (!available || IndexOf(command) < 0) return false;
   switch (command) {
-    // The edit window, the shadows, the partial transparency and growing or shrinking have
-    // no operation behind them yet.
+    // The edit window and the shadows have no operation behind them yet.
     case kEditInWindow:
     case 135:
     case 136:
-    case 137:
-    case 139:
       return false;
+    // Partial transparency grades the selection's edge: full colour or grey only.
+    case 137:
+      return !(pictureFlags & kPictReadOnly) && (bits == 24 || (pictureFlags & kPictGrey));
     case kRegisterPart: return selectionExists;
     default: return !(pictureFlags & kPictReadOnly) && bits != 0;
   }

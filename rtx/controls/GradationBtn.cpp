@@ -1,4 +1,4 @@
-#include "rtx/filters/dialogs/GradationBtn.h"
+#include "rtx/controls/GradationBtn.h"
 
 #include <cstring>
 
