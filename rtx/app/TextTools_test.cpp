@@ -34,6 +34,7 @@
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LineTextTool.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/SymbolWindow.h"
 #include "rtx/toolwindows/palettes/TextPanel.h"
@@ -720,6 +721,8 @@ TEST_F(TextTools, BoxTextShowsItsNewFrameWhileAHandleIsDragged) {
   SetLetterBlockRunner(AnswerLetterBlock);
   gAnswers = {{kLetterBlockText, "abc\r\nde"}};
   Choose(kBoxTextTool);
+  // The screen's pixels are read: the palettes that came with the tool stand aside.
+  ShowToolWindows(false);
   Click(40, 40);
   ASSERT_EQ(2u, Box()->Lines().size());
   const EdRect f = Box()->Frame();

@@ -319,5 +319,13 @@ void CloseSymbolWindow() {
   SymbolWin* window = gSymbolWindow;
   if (!window) return;
   if (window->GetHandle()) window->Destroy();
+  // While the frame itself goes (the text panel closes this window from its destructor),
+  // the frame deletes every palette it owns, this one included: deleting it here as well
+  // would delete it twice and crash the program on its way out.
+  TWindow* owner = window->Parent;
+  if (owner && !owner->GetHandle()) {
+    gSymbolWindow = nullptr;
+    return;
+  }
   delete window;
 }
