@@ -132,3 +132,44 @@ TEST(RtxText, BoxTextFromItsDialogIsStampedAndSaved) {
   if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
   EXPECT_EQ(0u, rtx.WaitForExit());
 }
+
+// The line-text tool's panel "設定" opens with the tool; one click on its "記号..." opens
+// "記号入力ﾊﾟﾚｯﾄ" (the panel is the palette in use, not one to be brought forward first),
+// and the symbol window lies wholly on the desktop.
+TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
+  driver::ProgramFolder folder("rtxsymbols");
+  const std::string photo = folder.File("plain.bmp");
+  rtxjourney::WritePhoto(photo, 240, 160, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255; });
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  RECT b{};
+  GetClientRect(open.box, &b);
+  driver::ClickInPlace(open.box, POINT{b.right / 4, b.bottom * 11 / 26});
+  rtx.WaitIdle();
+  HWND panel = rtx.WaitForWindow("RtxToolWin", "設定");
+  ASSERT_NE(nullptr, panel);
+  HWND symbols = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    symbols = driver::FindChild(panel, "Button", 5550);
+    return symbols && IsWindowVisible(symbols);
+  }));
+  driver::Shot::OfScreen().Save("rtx-symbols-panel");
+  driver::ClickInPlace(symbols, POINT{10, 8});
+  rtx.WaitIdle();
+  HWND window = nullptr;
+  driver::WaitUntil([&] { return (window = rtx.FindWindow("RtxToolWin", "記号入力ﾊﾟﾚｯﾄ")) != nullptr; }, 5000);
+  driver::Shot::OfScreen().Save("rtx-symbols-window");
+  ASSERT_NE(nullptr, window) << "the first click opens it";
+  RECT r{}, desk{};
+  GetWindowRect(window, &r);
+  GetWindowRect(GetDesktopWindow(), &desk);
+  EXPECT_LE(r.right, desk.right);
+  EXPECT_LE(r.bottom, desk.bottom);
+  EXPECT_GE(r.left, desk.left);
+  EXPECT_GE(r.top, desk.top);
+  PostMessageA(open.frame, WM_CLOSE, 0, 0);
+  driver::WaitUntil([&] { return rtx.FindWindow("#32770", kTextTitle) != nullptr || !rtx.Running(); }, 5000);
+  if (HWND ask = rtx.FindWindow("#32770", kTextTitle)) driver::Key(ask, 'N');
+  EXPECT_EQ(0u, rtx.WaitForExit());
+}

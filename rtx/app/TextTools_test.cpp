@@ -34,6 +34,7 @@
 #include "rtx/text/tools/LetterBlockDlg.h"
 #include "rtx/text/tools/LineTextTool.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/toolwindows/ToolWindowState.h"
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/SymbolWindow.h"
 #include "rtx/toolwindows/palettes/TextPanel.h"
@@ -93,8 +94,12 @@ class TextTools : public ::testing::Test {
     gUnderText = nullptr;
     ResetSettingsToFactory();
   }
+  // A command posted to the view, then the program's idle pass, in which the palettes
+  // follow the current tool (the option panel opens or changes with it).
   void Choose(int32_t command) {
     ASSERT_TRUE(PostViewMessage(command, false));
+    PumpText();
+    app.IdleAction(0);
     PumpText();
   }
   LPARAM At(int32_t x, int32_t y) {
@@ -647,10 +652,7 @@ TEST_F(TextTools, BoxTextFollowsItsFrameWhenAHandleIsDragged) {
 // The panel "設定" of the line tool in the program: three clicks on the bold toggle within a
 // second make one application a second after the last; the selected characters turn bold
 // (wider) and the others stay. Box text is laid out again as a whole.
-// Disabled: in this test's frame the option panel does not open with the tool (the
-// program's own start registers the panels; this frame does not yet), so the panel the test
-// drives is never there. The panel's controls are tested on their own (TextPanel.*).
-TEST_F(TextTools, DISABLED_ThePanelsClicksApplyOnceASecondAfterTheLast) {
+TEST_F(TextTools, ThePanelsClicksApplyOnceASecondAfterTheLast) {
   Choose(kLineTextTool);
   auto* panel = dynamic_cast<LetterTool*>(TheOptionPanel());
   ASSERT_NE(nullptr, panel) << "the text tool's panel opens with it";
@@ -719,6 +721,8 @@ TEST_F(TextTools, BoxTextShowsItsNewFrameWhileAHandleIsDragged) {
   SetLetterBlockRunner(AnswerLetterBlock);
   gAnswers = {{kLetterBlockText, "abc\r\nde"}};
   Choose(kBoxTextTool);
+  // The screen's pixels are read: the palettes that came with the tool stand aside.
+  ShowToolWindows(false);
   Click(40, 40);
   ASSERT_EQ(2u, Box()->Lines().size());
   const EdRect f = Box()->Frame();
@@ -745,10 +749,7 @@ TEST_F(TextTools, BoxTextShowsItsNewFrameWhileAHandleIsDragged) {
 }
 
 // "記号..." opens "記号入力ﾊﾟﾚｯﾄ"; a chosen symbol is typed into the line in the symbol face.
-// Disabled: in this test's frame the option panel does not open with the tool (the
-// program's own start registers the panels; this frame does not yet), so the panel the test
-// drives is never there. The panel's controls are tested on their own (TextPanel.*).
-TEST_F(TextTools, DISABLED_ASymbolFromTheSymbolWindowIsTypedInTheSymbolFace) {
+TEST_F(TextTools, ASymbolFromTheSymbolWindowIsTypedInTheSymbolFace) {
   std::memset(ProgramSettings + kSymbolFaceOffset, 0, kFaceSlotSize);
   std::memcpy(ProgramSettings + kSymbolFaceOffset, "Symbol", 7);
   Choose(kLineTextTool);

@@ -21,3 +21,7 @@ void ComputeWindowPlacement(int& x, int& y, int width, int height);
 // keepInWorkArea the new place is kept inside the work area as ComputeWindowPlacement
 // keeps any window.
 void MoveToolWindowBy(HWND window, int dx, int dy, bool keepInWorkArea);
+
+// A window kept wholly on the system's work area (no 8-pixel allowance): pulled back from
+// the right and bottom edges first, so that a window larger than the area shows its top left.
+void KeepWholeOnWorkArea(int& x, int& y, int width, int height);

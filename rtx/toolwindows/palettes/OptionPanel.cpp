@@ -175,19 +175,26 @@ SubToolBase* CreateToolOptionPanel(int kind) {
 
 SubToolBase* TheOptionPanel() { return PanelInSlot(); }
 
+namespace {
+void (*gColourPaletteFollower)() = nullptr;
+void FollowColourPalette() {
+  if (gColourPaletteFollower) gColourPaletteFollower();
+}
+void FollowToolWithPanel();
+}  // namespace
+
 void OpenToolOptionPanel() {
   if (ToolWindowAt(kOptionPanelSlot)) return;
   CloseDetailToolWindow();
   SubToolBase* panel = CreateToolOptionPanel(ToolPanelKind(ToolEvents.toolId));
+  // The colour palette follows the tool before the panel's window is made: the new panel
+  // comes above it, where the next click on the panel reaches its controls (a click on a
+  // palette that another one overlaps from above only brings it forward).
+  FollowColourPalette();
   CreatePanelWindow(panel);
   // The frame keeps the keyboard.
   if (panel) ActivateFrameUnderToolWindows();
 }
-
-namespace {
-void (*gColourPaletteFollower)() = nullptr;
-void FollowToolWithPanel();
-}  // namespace
 
 void SetColourPaletteFollower(void (*follower)()) { gColourPaletteFollower = follower; }
 
@@ -196,7 +203,6 @@ void UpdateToolOptionPanel() {
   if (ToolEvents.toolId == 20) OpenSameColorPickupSettings();
   else CloseDetailToolWindow();
   FollowToolWithPanel();
-  if (gColourPaletteFollower) gColourPaletteFollower();
 }
 
 namespace {
@@ -207,10 +213,14 @@ void FollowToolWithPanel() {
     return;
   }
   SubToolBase* panel = dynamic_cast<SubToolBase*>(window);
-  if (!panel) return;
+  if (!panel) {
+    FollowColourPalette();
+    return;
+  }
   const int old = panel->BoundTool();
   if (ToolPanelKind(old) == ToolPanelKind(ToolEvents.toolId)) {
     panel->BindToCurrentTool();
+    FollowColourPalette();
     panel->RefreshForTool();
     return;
   }

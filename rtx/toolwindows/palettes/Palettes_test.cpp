@@ -1636,6 +1636,39 @@ TEST(SymbolWindow, TheFaceListHoldsWhatWasCounted) {
   ResetSettingsToFactory();
 }
 
+// The window takes its final size from the grid after it was made: it still lies wholly on
+// the work area wherever it was remembered (its default place is at the right edge).
+TEST(SymbolWindow, ItLiesWhollyOnTheWorkArea) {
+  RECT area{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+  const POINT places[] = {{int(area.right) - 222, int(area.top)},
+                          {int(area.right) - 100, int(area.bottom) - 100},
+                          {int(area.right) - 230, int(area.top) + 40},
+                          {int(area.left) - 50, int(area.top) - 50}};
+  for (const POINT& at : places) {
+    ResetSettingsToFactory();
+    Picture p(24, 0);
+    ToolWindowPositions()[2 * kSymbolWindowSlot] = int16_t(at.x);
+    ToolWindowPositions()[2 * kSymbolWindowSlot + 1] = int16_t(at.y);
+    SetFontEnumerator(TwoSymbolFaces);
+    OpenSymbolWindow();
+    SetFontEnumerator(nullptr);
+    ASSERT_NE(nullptr, TheSymbolWindow());
+    RECT r{};
+    GetWindowRect(TheSymbolWindow()->GetHandle(), &r);
+    EXPECT_LE(r.right, area.right) << at.x << "," << at.y;
+    EXPECT_LE(r.bottom, area.bottom) << at.x << "," << at.y;
+    EXPECT_GE(r.left, area.left) << at.x << "," << at.y;
+    EXPECT_GE(r.top, area.top) << at.x << "," << at.y;
+    if (at.x + (r.right - r.left) <= area.right && at.x >= area.left && at.y >= area.top &&
+        at.y + (r.bottom - r.top) <= area.bottom) {
+      EXPECT_EQ(at.x, r.left) << "a place that fits is kept";
+    }
+    CloseSymbolWindow();
+  }
+  ResetSettingsToFactory();
+}
+
 TEST(SymbolWindow, FacesRowsAndCells) {
   const int32_t rows[][2] = {{0, 5}, {0x4FFFF, 5}, {0x50000, 5}, {0xA0000, 10}, {0x63FFFF, 99}, {0x640000, 5}, {-1, 5}};
   for (const auto& r : rows) EXPECT_EQ(r[1], SymbolGridRows(r[0])) << std::hex << r[0];

@@ -7,7 +7,9 @@
 #include "platform/classlib/TListBox.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/document/DocumentWindow.h"
 #include "rtx/tools/EdBase.h"
+#include "rtx/toolwindows/WindowPlacement.h"
 #include "rtx/toolwindows/palettes/PanelControls.h"
 
 namespace {
@@ -18,6 +20,13 @@ const SymbolTarget* gSymbolTarget = nullptr;
 char* SymbolFaceSlot() { return reinterpret_cast<char*>(ProgramSettings + kSymbolFaceOffset); }
 
 int SymbolFrameHeight() { return ::GetSystemMetrics(SM_CYSIZEFRAME); }
+
+// The view a chosen symbol is typed into: the one being served, else the current one.
+HWND TypingView() {
+  if (gViewWindow) return gViewWindow;
+  VDefView* view = CurrentView();
+  return view ? view->GetHandle() : nullptr;
+}
 
 }  // namespace
 
@@ -180,7 +189,14 @@ void SymbolWin::SetupWindow() {
   const int width = 2 * SymbolFrameHeight() + (g.right - g.left) + 6;
   const int height = 2 * SymbolFrameHeight() + (g.bottom - g.top) + ToolCaptionHeight() + 33;
   minHeight_ = height;
-  ::SetWindowPos(HWindow, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Placed at its remembered position with its final size: the grid makes it wider than
+  // it was made, and the window is kept whole on the work area (its default place is the
+  // option panel's, at the right edge).
+  int x = ToolWindowPositions()[2 * PositionSlot()], y = ToolWindowPositions()[2 * PositionSlot() + 1];
+  KeepWholeOnWorkArea(x, y, width, height);
+  ::SetWindowPos(HWindow, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  Attr.X = x;
+  Attr.Y = y;
   settingUp_ = false;
 }
 
@@ -194,11 +210,15 @@ bool SymbolWin::TypeSelected() {
   if (gSymbolTarget && gSymbolTarget->type) {
     const char text[2] = {char(code), 0};
     gSymbolTarget->type(text, face);
-  } else if (EdBase* tool = CurrentTool(); tool && gViewWindow) {
-    // The tool draws its feedback into the view as during a key press there.
-    ScopedGetDC dc(gViewWindow);
+  } else if (EdBase* tool = CurrentTool(); tool && TypingView()) {
+    // The tool draws its feedback into the current view as during a key press there: the
+    // click came to this window, so no view has set itself up for the tools.
+    const HWND view = TypingView();
+    ScopedGetDC dc(view);
     HDC saved = gViewDC;
+    const HWND savedWindow = gViewWindow;
     gViewDC = dc.Get();
+    gViewWindow = view;
     const uint32_t modifiers = ToolEvents.modifiers;
     const uint8_t key = ToolEvents.key, trail = ToolEvents.keyTrail;
     ToolEvents.modifiers = kToolSymbolKey;
@@ -209,6 +229,7 @@ bool SymbolWin::TypeSelected() {
     ToolEvents.key = key;
     ToolEvents.keyTrail = trail;
     gViewDC = saved;
+    gViewWindow = savedWindow;
   }
   grid_->SetSelection(-1);
   ::InvalidateRect(grid_->GetHandle(), nullptr, TRUE);
@@ -298,5 +319,13 @@ void CloseSymbolWindow() {
   SymbolWin* window = gSymbolWindow;
   if (!window) return;
   if (window->GetHandle()) window->Destroy();
+  // While the frame itself goes (the text panel closes this window from its destructor),
+  // the frame deletes every palette it owns, this one included: deleting it here as well
+  // would delete it twice and crash the program on its way out.
+  TWindow* owner = window->Parent;
+  if (owner && !owner->GetHandle()) {
+    gSymbolWindow = nullptr;
+    return;
+  }
   delete window;
 }
