@@ -131,6 +131,9 @@ inline constexpr SettingsField<uint32_t> SelectionWidenEdge{DrawSettings, 99};
 inline constexpr SettingsField<int32_t> StampInterval{DrawSettings, 59};
 inline constexpr SettingsField<int32_t> StampScale{DrawSettings, 143};
 inline constexpr SettingsField<int32_t> StampTransparency{DrawSettings, 147};
+// The stamp roller: the distance between presses in percent of the two parts' natural
+// spacing (bit 31 switches it off: the natural spacing).
+inline constexpr SettingsField<int32_t> StampRollerInterval{DrawSettings, 91};
 inline constexpr SettingsField<uint32_t> PenTipPicture{DrawSettings, 107};
 inline constexpr SettingsField<uint32_t> FillPatternPicture1{DrawSettings, 111};
 inline constexpr SettingsField<uint32_t> FillPatternPicture2{DrawSettings, 115};
