@@ -355,6 +355,43 @@ TEST_F(SelectTools, DeleteCopyAndPaste) {
   FreeClipboardPicture(&clip);
 }
 
+// Edit > ピクチャー貼り付け (39): only a drawing on the clipboard offers it; the drawing floats
+// as the selection, drawn with its mask.
+TEST_F(SelectTools, APictureOnTheClipboardPastesAsADrawing) {
+  ASSERT_TRUE(OpenClipboard(view->HWindow));
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_PASTE_PICTURE)) << "no drawing on the clipboard";
+
+  HDC screen = GetDC(nullptr);
+  const RECT frame{0, 0, 1000, 1000};  // 10 mm square
+  HDC dc = CreateEnhMetaFileA(screen, nullptr, &frame, nullptr);
+  ReleaseDC(nullptr, screen);
+  ASSERT_NE(nullptr, dc);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(dc, red);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  Rectangle(dc, 0, 0, 40, 40);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(red);
+  HENHMETAFILE drawing = CloseEnhMetaFile(dc);
+  ASSERT_NE(nullptr, drawing);
+  ASSERT_TRUE(OpenClipboard(view->HWindow));
+  EmptyClipboard();
+  SetClipboardData(CF_ENHMETAFILE, drawing);
+  CloseClipboard();
+
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_PASTE_PICTURE));
+  Menu(CM_RTX_PASTE_PICTURE);
+  ASSERT_TRUE(SelectionExists());
+  const EdRect r = CurrentSelection().rect;
+  EXPECT_LT(r.left, r.right);
+  EXPECT_LT(r.top, r.bottom);
+  EXPECT_EQ(0xFF0000u, Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2)) << "the drawing floats in its colour";
+  Char(VK_ESCAPE);
+}
+
 // Lines, rectangles and ellipses drawn as outlines: drawn on the release with the current
 // pen, one undo step each; a rectangle leaves its inside, an ellipse its corners.
 TEST_F(SelectTools, TwoPointShapesDrawWithThePen) {
