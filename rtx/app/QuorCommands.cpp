@@ -137,6 +137,10 @@ bool IsQuorCommandEnabled(UINT id) {
              SelectionPossible() && !LastSelectionPolygon().empty();
     case CM_RTX_PASTE:
       return picture && picture == gCurrentPicture && SelectionPossible() && ClipboardHasPicture();
+    // A drawing is drawn in full colour or grey: not into a 256-colour picture.
+    case CM_RTX_PASTE_PICTURE:
+      return picture && picture == gCurrentPicture && SelectionPossible() && ClipboardHasEnhMetafile() &&
+             !(picture->bits == 8 && !(picture->flags & kPictGrey));
     case CM_RTX_SELECT_ALL:
       return picture && picture == gCurrentPicture && SelectionPossible();
     case CM_RTX_OPTIONS: return picture && !(picture->flags & kSpecialState);

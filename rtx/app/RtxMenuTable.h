@@ -41,6 +41,7 @@ const Row kMenuTable[] = {
     {CM_RTX_CUT, "000", "---", "nothing is selected with the selection tools (a stored mask is no selection)"},
     {CM_RTX_COPY, "000", "000", "nothing is selected with the selection tools (a stored mask is no selection)"},
     {CM_RTX_PASTE, "000", "000", "the clipboard holds no picture"},
+    {CM_RTX_PASTE_PICTURE, "000", "---", "the clipboard holds no drawing (enhanced metafile)"},
     {CM_RTX_OPEN_CLIPBOARD, "000", "---", "the clipboard holds no picture"},
     {CM_RTX_CLEAR_UNDO, "000", "---", "the undo chain is empty"},
     {CM_RTX_READ_ONLY, "011", "---", "no picture"},

@@ -28,6 +28,8 @@
 #include "rtx/document/LayerList.h"
 #include "rtx/document/Layers.h"
 #include "rtx/files/ClipBoard.h"
+#include "rtx/files/parts/PartsLibrary.h"
+#include "rtxcom3/LibraryAccess.h"
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/Transparency.h"
 #include "rtx/raster/UndoTiles.h"
@@ -354,6 +356,43 @@ TEST_F(SelectTools, DeleteCopyAndPaste) {
   ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, nullptr, nullptr, false));
   EXPECT_EQ(2u, clip.width);
   FreeClipboardPicture(&clip);
+}
+
+// Edit > ピクチャー貼り付け (39): only a drawing on the clipboard offers it; the drawing floats
+// as the selection, drawn with its mask.
+TEST_F(SelectTools, APictureOnTheClipboardPastesAsADrawing) {
+  ASSERT_TRUE(OpenClipboard(view->HWindow));
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_PASTE_PICTURE)) << "no drawing on the clipboard";
+
+  HDC screen = GetDC(nullptr);
+  const RECT frame{0, 0, 1000, 1000};  // 10 mm square
+  HDC dc = CreateEnhMetaFileA(screen, nullptr, &frame, nullptr);
+  ReleaseDC(nullptr, screen);
+  ASSERT_NE(nullptr, dc);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(dc, red);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  Rectangle(dc, 0, 0, 40, 40);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(red);
+  HENHMETAFILE drawing = CloseEnhMetaFile(dc);
+  ASSERT_NE(nullptr, drawing);
+  ASSERT_TRUE(OpenClipboard(view->HWindow));
+  EmptyClipboard();
+  SetClipboardData(CF_ENHMETAFILE, drawing);
+  CloseClipboard();
+
+  EXPECT_TRUE(IsQuorCommandEnabled(CM_RTX_PASTE_PICTURE));
+  Menu(CM_RTX_PASTE_PICTURE);
+  ASSERT_TRUE(SelectionExists());
+  const EdRect r = CurrentSelection().rect;
+  EXPECT_LT(r.left, r.right);
+  EXPECT_LT(r.top, r.bottom);
+  EXPECT_EQ(0xFF0000u, Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2)) << "the drawing floats in its colour";
+  Char(VK_ESCAPE);
 }
 
 // Lines, rectangles and ellipses drawn as outlines: drawn on the release with the current
@@ -2012,6 +2051,95 @@ TEST_F(LayeredPicture, TheStampPressesTheSelectionAlongADrag) {
   ASSERT_NE(nullptr, stamp);
   EXPECT_EQ(16u, stamp->Stamp().width) << "no selection and no stamp part: a blank square";
   EXPECT_EQ(16u, stamp->Stamp().height);
+}
+
+// Makes an own parts library at path with one 4 x 4 part of each colour (0xRRGGBB), named
+// by names, recorded as numbers 0, 1, ...
+void MakeColourLibrary(const std::string& path, const std::vector<std::pair<const char*, uint32_t>>& parts) {
+  ASSERT_EQ(1, CreateQuorLibraryFile(path.c_str(), "stamps", 0));
+  LibraryAccess* lib = OpenPartsLibrary(path.c_str(), 1);
+  ASSERT_NE(nullptr, lib);
+  for (const auto& part : parts) {
+    std::vector<uint8_t> bytes(48);
+    for (size_t i = 0; i < 16; ++i) {
+      bytes[i * 3] = (uint8_t)part.second;
+      bytes[i * 3 + 1] = (uint8_t)(part.second >> 8);
+      bytes[i * 3 + 2] = (uint8_t)(part.second >> 16);
+    }
+    Colorpctldef image{};
+    image.bits = 24;
+    image.width = 4;
+    image.height = 4;
+    image.rowBytes = 12;
+    image.planeSize = 48;
+    image.pixels = bytes.data();
+    int n = -1;
+    EXPECT_TRUE(lib->AddImage(part.first, &image, lib->palette, &n));
+  }
+  delete lib;
+}
+
+// The stamp roller (-): the parts of the set press one after the other, back to the first
+// after the last, a part whose name no longer matches the library left out; the distance is
+// a quarter of both parts' sides, in percent of the roller interval. The set's parameters
+// are the settings while the roller is chosen; changed ones go back into the set ("Parm"),
+// and the settings in force before come back.
+TEST_F(LayeredPicture, TheStampRollerPressesItsPartsInTurn) {
+  Open(48, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
+  const std::string path = dir.File("ROLLER.DLB");
+  MakeColourLibrary(path, {{"赤", 0xFF0000u}, {"緑", 0x00FF00u}, {"青", 0x0000FFu}});
+  WriteIniString("StampRoller", "File000", path.c_str());
+  WriteIniString("StampRoller", "Set000", "3,花");
+  WriteIniString("StampRoller", "Parts000", "0,赤,1,別名,2,青,");
+  WriteIniString("StampRoller", "Parm000", "200,-2147483548,-2147483598");
+  StampRollerInterval.Set(150);
+  Choose(kStampRollerTool);
+  auto* roller = dynamic_cast<StampRollerTool*>(CurrentTool());
+  ASSERT_NE(nullptr, roller);
+  ASSERT_EQ(2, roller->Count()) << "the renamed part is left out";
+  EXPECT_EQ(nullptr, roller->GetStamp(2));
+  EXPECT_EQ(200, StampRollerInterval.Get()) << "the set's interval";
+  char name[26] = {};
+  std::memcpy(name, ProgramSettings + kRollerSetNameOffset, 25);
+  EXPECT_STREQ("花", name) << "the first set becomes the current one";
+
+  // 200 %: (4 + 4) / 4 + (4 + 4) / 4 = 4 pixels, doubled.
+  std::vector<POINT> line;
+  for (int32_t x = 5; x <= 45; ++x) line.push_back({x, 10});
+  Drag(line);
+  struct Press {
+    int32_t x;
+    uint32_t colour;
+  };
+  for (const Press& p : {Press{5, 0xFF0000u}, Press{9, 0xFFFFFFu}, Press{13, 0x0000FFu}, Press{21, 0xFF0000u},
+                         Press{29, 0x0000FFu}, Press{37, 0xFF0000u}, Press{45, 0x0000FFu}})
+    EXPECT_EQ(p.colour, Pixel(p.x, 10)) << p.x;
+  Menu(CM_RTX_UNDO);
+  EXPECT_EQ(0xFFFFFFu, Pixel(13, 10)) << "one undo step";
+
+  StampRollerInterval.Set(100);
+  Drag({{5, 3}, {6, 3}, {7, 3}, {8, 3}, {9, 3}, {10, 3}, {11, 3}, {12, 3}, {13, 3}});
+  // Six presses before: the first part is next again.
+  EXPECT_EQ(0xFF0000u, Pixel(5, 3)) << "pressed at the press";
+  EXPECT_EQ(0x0000FFu, Pixel(9, 3)) << "the next part four pixels on";
+  EXPECT_EQ(0xFF0000u, Pixel(13, 3));
+
+  Choose(kLineTool);
+  EXPECT_EQ(150, StampRollerInterval.Get()) << "the settings before the roller";
+  char parm[64] = {};
+  ReadIniString("StampRoller", "Parm000", parm, sizeof parm);
+  EXPECT_STREQ("100,-2147483548,-2147483598", parm);
+}
+
+// Without any set the roller is chosen but presses nothing.
+TEST_F(LayeredPicture, TheStampRollerWithoutASetPressesNothing) {
+  Open(20, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
+  Choose(kStampRollerTool);
+  auto* roller = dynamic_cast<StampRollerTool*>(CurrentTool());
+  ASSERT_NE(nullptr, roller);
+  EXPECT_EQ(0, roller->Count());
+  Drag({{10, 10}, {12, 10}});
+  EXPECT_EQ(0xFFFFFFu, Pixel(10, 10));
 }
 
 // The stamp settings: the scale (unscaled when off, at 100, or when a side would be 0 or

@@ -146,6 +146,9 @@ enum : uint8_t { kShadowGraded = 1, kShadowReversed = 2, kShadowDrop = 4 };
 inline constexpr SettingsField<int32_t> StampInterval{DrawSettings, 59};
 inline constexpr SettingsField<int32_t> StampScale{DrawSettings, 143};
 inline constexpr SettingsField<int32_t> StampTransparency{DrawSettings, 147};
+// The stamp roller: the distance between presses in percent of the two parts' natural
+// spacing (bit 31 switches it off: the natural spacing).
+inline constexpr SettingsField<int32_t> StampRollerInterval{DrawSettings, 91};
 inline constexpr SettingsField<uint32_t> PenTipPicture{DrawSettings, 107};
 inline constexpr SettingsField<uint32_t> FillPatternPicture1{DrawSettings, 111};
 inline constexpr SettingsField<uint32_t> FillPatternPicture2{DrawSettings, 115};

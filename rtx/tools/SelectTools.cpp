@@ -586,9 +586,9 @@ bool CutSelection() {
   return DeleteSelection();
 }
 
-bool PasteAsSelection() {
+bool PasteAsSelection(bool metafileOnly) {
   Colorpctldef clip = {};
-  if (GetPictureFromClipboard(true, &clip, nullptr, nullptr, false) != kClipReadDone) return false;
+  if (GetPictureFromClipboard(true, &clip, nullptr, nullptr, metafileOnly) != kClipReadDone) return false;
   const bool ok = FloatPictureAsSelection(clip);
   FreeClipboardPicture(&clip);
   return ok;
@@ -1435,8 +1435,9 @@ bool RunSelectionCommand(int32_t command) {
     case 2: CopySelection(); return true;
     case 3: CutSelection(); return true;
     case 4:
+    case 39:
       ensureTool();
-      PasteAsSelection();
+      PasteAsSelection(command == 39);
       return true;
     case 30:
     case 31:

@@ -76,7 +76,8 @@ bool CopySelection();
 bool CutSelection();
 // The clipboard's picture, in the current picture's depth, floats at the visible top-left
 // of the picture as a lifted selection.
-bool PasteAsSelection();
+// metafileOnly: only a drawing (enhanced metafile), drawn with soft edges and a mask.
+bool PasteAsSelection(bool metafileOnly = false);
 // A picture of the current picture's depth floats the same way (a part called up).
 bool FloatPictureAsSelection(const Colorpctldef& picture);
 // The selected pixels with the region as an 8-bit mask, in planes of their own (freed with

@@ -6,12 +6,17 @@
 #include <windows.h>
 
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Cursors.h"
+#include "rtx/core/base/Memory.h"
+#include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewCoordinates.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/files/parts/PartsIds.h"
 #include "rtx/files/parts/PartsLibrary.h"
 #include "rtx/raster/Compositing.h"
+#include "rtx/raster/Geometry.h"
 #include "rtx/raster/Resample.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/tools/SelectTools.h"
@@ -100,6 +105,46 @@ bool ApplyStampTransparency(Colorpctldef* stamp, int32_t transparencySetting) {
   return true;
 }
 
+bool TurnStampImage(Colorpctldef* image, int32_t kind) {
+  if (!image->pixels) return false;
+  const bool masked = image->mask && (image->flags & CPF_MASK);
+  if (kind == kStampTurnLeft || kind == kStampTurnRight) {
+    Colorpctldef* turned = RotateImage90(image, kind == kStampTurnLeft);
+    if (!turned) return false;
+    Colorpctldef made = *turned;
+    FreeBlock(turned);
+    made.dispKind = image->dispKind;
+    made.color0 = image->color0;
+    made.color1 = image->color1;
+    FreePictureBits(image);
+    *image = made;
+    return true;
+  }
+  if (kind != kStampFlip && kind != kStampMirror) return false;
+  Colorpctldef mask{};
+  if (masked) DescribeMaskAsImage(&mask, image);
+  if (kind == kStampFlip) {
+    FlipImageRows(image);
+    if (masked) FlipImageRows(&mask);
+    return true;
+  }
+  // A 1-bit row needs a work row; without it nothing is turned.
+  if (masked && mask.bits == 1 && !MirrorImageRows(&mask)) return false;
+  if (!MirrorImageRows(image)) {
+    if (masked && mask.bits == 1) MirrorImageRows(&mask);
+    return false;
+  }
+  if (masked && mask.bits != 1) MirrorImageRows(&mask);
+  return true;
+}
+
+int32_t RollerDistanceSquared(int32_t intervalSetting, int32_t lastW, int32_t lastH, int32_t nextW, int32_t nextH) {
+  int64_t s = (int64_t)(nextW + nextH) / 4 + (int64_t)(lastW + lastH) / 4;
+  const int32_t percent = SettingValue(intervalSetting, -1);
+  if (percent >= 0) s = s * percent / 100;
+  return (int32_t)std::min<int64_t>(s * s, 0x7FFFFFFF);
+}
+
 StampTool::StampTool(const Colorpctldef& source) : source_(source) {
   toolId = kStampTool;
   ownCursor_ = kIdleCursor;
@@ -121,6 +166,7 @@ StampTool::~StampTool() {
 }
 
 void StampTool::Prepare() {
+  if (!source_.pixels) return;
   Colorpctldef made{};
   int32_t w = 0, h = 0;
   bool scaled = false;
@@ -256,6 +302,7 @@ void StampTool::StampAt() {
   stamped_ = true;
   lastX_ = rect_.left;
   lastY_ = rect_.top;
+  AfterStamp();
 }
 
 void StampTool::EndStroke() {
@@ -267,6 +314,33 @@ void StampTool::EndStroke() {
   SetViewCursor(kIdleCursor);
   if (stamped_) PushPixelUndoStep();
   stamped_ = false;
+  // A transform asked for during the stroke.
+  const int32_t pending = pendingTransform_;
+  pendingTransform_ = kNoTransform;
+  if (pending != kNoTransform) ApplyStampTransform(pending);
+}
+
+void StampTool::ApplyStampTransform(int32_t kind) {
+  if (stroking_) {
+    pendingTransform_ = kind;
+    return;
+  }
+  pendingTransform_ = kNoTransform;
+  const bool shown = frameShown_;
+  ShowFrame(false);
+  TransformImages(kind);
+  // The stamp keeps its top-left corner and takes its new size.
+  if (rect_.right >= rect_.left && stamp_.pixels) {
+    rect_.right = rect_.left + (int32_t)stamp_.width - 1;
+    rect_.bottom = rect_.top + (int32_t)stamp_.height - 1;
+  }
+  if (shown) ShowFrame(true);
+}
+
+void StampTool::TransformImages(int32_t kind) {
+  // The source turns with the stamp, so that a later scaling starts from the turned image.
+  if (kind >= 0 && !TurnStampImage(&source_, kind)) return;
+  Prepare();
 }
 
 void StampTool::DrawFeedback(const EdRect*) {
@@ -300,4 +374,145 @@ EdBase* MakeStampTool(int32_t) {
     if (!MakeBlankStampImage(p, &source)) return nullptr;
   }
   return new StampTool(source);
+}
+
+// ---- the stamp roller ----
+
+StampRollerTool::StampRollerTool() : StampTool(Colorpctldef{}) {
+  toolId = kStampRollerTool;
+  saved_[0] = StampRollerInterval.Get();
+  saved_[1] = StampScale.Get();
+  saved_[2] = StampTransparency.Get();
+  LoadRollerSet();
+}
+
+StampRollerTool::~StampRollerTool() {
+  SyncSettings();
+  FreeParts();
+  StampRollerInterval.Set(saved_[0]);
+  StampScale.Set(saved_[1]);
+  StampTransparency.Set(saved_[2]);
+}
+
+void StampRollerTool::FreeParts() {
+  if (!sources_.empty()) SwapIn(current_);
+  for (Colorpctldef& c : prepared_) FreePictureBits(&c);
+  for (Colorpctldef& c : sources_) FreePictureBits(&c);
+  prepared_.clear();
+  sources_.clear();
+  FreePictureBits(&stamp_);
+  FreePictureBits(&source_);
+  current_ = 0;
+}
+
+// The current part is the one held in source_ and stamp_ (its own entries stay empty):
+// swapping part i with them moves it in, swapping again moves it back out.
+void StampRollerTool::SwapIn(int32_t i) {
+  std::swap(source_, sources_[(size_t)i]);
+  std::swap(stamp_, prepared_[(size_t)i]);
+}
+
+const Colorpctldef* StampRollerTool::GetStamp(int32_t i) const {
+  if (i < 0 || i >= Count()) return nullptr;
+  return i == current_ ? &source_ : &sources_[(size_t)i];
+}
+
+void StampRollerTool::LoadRollerSet() {
+  FreeParts();
+  char name[26] = {};
+  std::memcpy(name, ProgramSettings + kRollerSetNameOffset, 25);
+  SRollerSet* set = name[0] ? FindStampRollerSet(name) : LoadStampRollerSet(0);
+  if (!set) return;
+  BeginWaitCursor();
+  LibraryAccess* library = OpenPartsLibrary(set->LibraryPath(), 0);
+  if (library) {
+    SetLibraryTarget(library);
+    if (library->head.maximum == 0 || library->head.count == 0) {
+      ShowMessageId(IDS_PARTS_EMPTY);
+    } else {
+      // The set's own interval, scale and transparency are the settings while it is used.
+      loaded_[0] = set->params.v[0];
+      loaded_[1] = set->params.v[1];
+      loaded_[2] = set->params.v[2];
+      StampRollerInterval.Set(loaded_[0]);
+      StampScale.Set(loaded_[1]);
+      StampTransparency.Set(loaded_[2]);
+      stored_ = false;
+      setName_ = set->name;
+      library->MakeNameList();
+      bool failed = false;
+      for (int32_t i = 0; i < set->count && !failed; ++i) {
+        int record = -1;
+        const char* partName = set->GetPart(i, &record);
+        const int position = library->GetRelativeIndex(record);
+        const char* listed = position >= 0 ? library->PartsName(position) : nullptr;
+        // A part renamed or deleted since the set was made is left out.
+        if (!listed || !partName || std::strcmp(listed, partName) != 0 || !library->LoadImageA(position)) continue;
+        Colorpctldef part{};
+        if (!LoadLibraryRecordInto(1, library, &part)) {
+          failed = true;
+          break;
+        }
+        sources_.push_back(part);
+        prepared_.push_back(Colorpctldef{});
+      }
+      if (failed) {
+        for (Colorpctldef& c : sources_) FreePictureBits(&c);
+        sources_.clear();
+        prepared_.clear();
+      }
+      if (!sources_.empty()) {
+        current_ = 0;
+        SwapIn(0);
+        TransformImages(-1);
+        if (!name[0]) std::memcpy(ProgramSettings + kRollerSetNameOffset, set->name, 25);
+      }
+    }
+    delete library;
+  }
+  delete set;
+  EndWaitCursor();
+}
+
+void StampRollerTool::SyncSettings() {
+  if (stored_ || setName_.empty()) return;
+  RollerParams now;
+  now.v[0] = StampRollerInterval.Get();
+  now.v[1] = StampScale.Get();
+  now.v[2] = StampTransparency.Get();
+  if (now.v[0] == loaded_[0] && now.v[1] == loaded_[1] && now.v[2] == loaded_[2]) return;
+  char name[26] = {};
+  std::memcpy(name, ProgramSettings + kRollerSetNameOffset, 25);
+  SaveStampRollerParams(name, now);
+  stored_ = true;
+}
+
+bool StampRollerTool::BeginStroke() {
+  if (sources_.empty()) return false;
+  return StampTool::BeginStroke();
+}
+
+void StampRollerTool::AfterStamp() {
+  if (sources_.empty()) return;
+  const int32_t lastW = (int32_t)stamp_.width, lastH = (int32_t)stamp_.height;
+  SwapIn(current_);
+  current_ = current_ + 1 < Count() ? current_ + 1 : 0;
+  SwapIn(current_);
+  minDistanceSquared_ =
+      RollerDistanceSquared(StampRollerInterval.Get(), lastW, lastH, (int32_t)stamp_.width, (int32_t)stamp_.height);
+}
+
+void StampRollerTool::TransformImages(int32_t kind) {
+  // Every part alike, each from its own source.
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (i != current_) SwapIn(i);
+    StampTool::TransformImages(kind);
+    if (i != current_) SwapIn(i);
+  }
+}
+
+EdBase* MakeStampRollerTool(int32_t) {
+  const vdatadef* p = gCurrentPicture;
+  if (!p || !p->pixels) return nullptr;
+  return new StampRollerTool();
 }

@@ -4,15 +4,31 @@
 // partly transparent by the stamp settings; a frame under the pointer shows where the next
 // press lands. A click presses once; a drag presses whenever the pointer has moved the
 // minimum distance since the last press. Each drag is one undo step.
+//
+// The stamp roller (83, key -) presses the parts of a stamp-roller set one after the other,
+// each the next part's natural distance from the last (scaled by the roller interval); the
+// set's interval, scale and transparency are the settings while it is chosen, and changes
+// go back into the set when it is put away.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "rtx/core/base/EdRect.h"
 #include "rtx/tools/PenDrawOp.h"
 
 enum : int32_t {
   kStampTool = 76,
+  kStampRollerTool = 83,
+};
+
+// The stamp's turns (the cells of the stamp panel's turn buttons).
+enum : int32_t {
+  kStampTurnLeft = 0,
+  kStampTurnRight = 1,
+  kStampFlip = 2,    // upside down
+  kStampMirror = 3,  // left to right
 };
 
 // The size a w x h stamp takes at the scale setting (percent; bit 31 off): false (unscaled)
@@ -25,6 +41,12 @@ int32_t StampDistanceSquared(int32_t intervalSetting);
 // 24-bit and grey stamps get an 8-bit mask of their own (from the 8-bit mask of the source,
 // else opaque) whose every byte m becomes (100 - t) x m / 100. False without memory.
 bool ApplyStampTransparency(Colorpctldef* stamp, int32_t transparencySetting);
+// Turns image (pixels and mask) by kind in place; a quarter turn gives it new planes. False
+// when memory is short: the image stays as it was.
+bool TurnStampImage(Colorpctldef* image, int32_t kind);
+// The squared distance between a roller's presses: a quarter of the sides of the part just
+// pressed and of the next one, in percent of the interval setting unless that is off.
+int32_t RollerDistanceSquared(int32_t intervalSetting, int32_t lastW, int32_t lastH, int32_t nextW, int32_t nextH);
 
 class StampTool : public PenDrawOp {
  public:
@@ -43,25 +65,75 @@ class StampTool : public PenDrawOp {
   void OnViewDeactivate() override;
   bool IsInputActive() override { return true; }
 
+  // kind -1 applies the scale and transparency settings again, 0-3 turn the stamp (the
+  // kStampTurn... kinds); asked during a stroke, it waits for the stroke's end.
+  void ApplyStampTransform(int32_t kind);
+  // Rebuilds the stamp from its source after the transparency changed.
+  void ResetStamp() { ApplyStampTransform(-1); }
+
   // The prepared stamp (the tests look at it).
   const Colorpctldef& Stamp() const { return stamp_; }
 
- private:
+ protected:
+  // Runs a transform on the images the tool holds.
+  virtual void TransformImages(int32_t kind);
+  // Called after each press.
+  virtual void AfterStamp() {}
   void Prepare();
-  void ShowFrame(bool on);
-  void StampAt();
 
   Colorpctldef source_ = {};
   Colorpctldef stamp_ = {};
+  int32_t minDistanceSquared_ = 0;
+
+ private:
+  void ShowFrame(bool on);
+  void StampAt();
+
   EdRect rect_ = {0, -1, 0, -1};
   bool frameShown_ = false;
   bool stroking_ = false;
   bool stamped_ = false;
   bool haveLast_ = false;
   int32_t lastX_ = 0, lastY_ = 0;
-  int32_t minDistanceSquared_ = 0;
+  int32_t pendingTransform_ = kNoTransform;
   bool pushedHints_ = false;
+  static constexpr int32_t kNoTransform = 255;
+};
+
+class StampRollerTool : public StampTool {
+ public:
+  StampRollerTool();
+  ~StampRollerTool() override;
+  bool BeginStroke() override;
+  // Loads the set named in the settings, else the first set (whose name then becomes the
+  // current one); the parts whose names no longer match the library are left out.
+  void LoadRollerSet();
+  // Writes changed interval, scale or transparency back into the current set, once.
+  void SyncSettings();
+  int32_t Count() const { return (int32_t)sources_.size(); }
+  int32_t Current() const { return current_; }
+  // Part i as loaded (null beyond the count).
+  const Colorpctldef* GetStamp(int32_t i) const;
+
+ protected:
+  void TransformImages(int32_t kind) override;
+  void AfterStamp() override;
+
+ private:
+  void FreeParts();
+  // Moves part i into the tool's current stamp and source, or back out.
+  void SwapIn(int32_t i);
+
+  // The parts not current; the current one lives in source_ and stamp_.
+  std::vector<Colorpctldef> sources_, prepared_;
+  int32_t current_ = 0;
+  std::string setName_;
+  int32_t loaded_[3] = {};
+  bool stored_ = true;
+  int32_t saved_[3] = {};
 };
 
 // Makes the stamp over the current picture (null without a picture that takes one).
 EdBase* MakeStampTool(int32_t id);
+// Makes the stamp roller over the current picture.
+EdBase* MakeStampRollerTool(int32_t id);

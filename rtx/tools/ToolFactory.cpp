@@ -31,6 +31,7 @@ std::map<int32_t, ToolMaker> BuiltInMakers() {
   for (int32_t id : {kTrimmingTool, kStraightenTool}) makers[id] = MakeCropTool;
   makers[kPresetShapeTool] = [](int32_t) -> EdBase* { return new PresetShapeTool(); };
   makers[kStampTool] = MakeStampTool;
+  makers[kStampRollerTool] = MakeStampRollerTool;
   return makers;
 }
 

@@ -12,6 +12,8 @@
 #define CM_RTX_COPY 2
 #define CM_RTX_CUT 3
 #define CM_RTX_PASTE 4
+// A drawing (enhanced metafile) from the clipboard, drawn with soft edges and a mask.
+#define CM_RTX_PASTE_PICTURE 39
 // The selection buttons: everything, nothing, everything not selected.
 #define CM_RTX_SELECT_ALL 31
 #define CM_RTX_SELECT_NONE 32

@@ -27,6 +27,9 @@
 #include "rtx/toolwindows/palettes/SameColourSettings.h"
 #include "rtx/toolwindows/palettes/SelectionPanel.h"
 #include "rtx/toolwindows/palettes/ShapePanels.h"
+#include "rtx/toolwindows/palettes/StampPanels.h"
+#include "rtx/tools/StampTools.h"
+#include "rtx/core/base/PictureOps.h"
 #include "rtx/controls/Selector.h"
 #include "rtx/controls/LatticeList.h"
 #include "platform/classlib/TListBox.h"
@@ -1351,6 +1354,84 @@ TEST(VariantChooser, ChoicesStoreTheSettingAndChooseTheToolAgain) {
   TheToolHost = saved;
   ToolEvents.toolId = 0;
   ResetSettingsToFactory();
+}
+
+void ClickCell(PresetGrid* grid, int cell) {
+  ASSERT_NE(nullptr, grid);
+  const LPARAM at = MAKELPARAM(cell * 19 + 9, 9);
+  SendMessageA(grid->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(grid->GetHandle(), WM_LBUTTONUP, 0, at);
+}
+
+// The stamp panel: the turn buttons turn the current stamp a quarter left or right, upside
+// down or left to right, and stay unchosen; the scale and the transparency remake it; the
+// roller's panel sets the roller's interval in percent.
+TEST(StampPanels, TurnButtonsScaleAndTransparencyReachTheStamp) {
+  ResetSettingsToFactory();
+  Picture p(24, 0);
+  auto* panel = dynamic_cast<StampPanel*>(PanelOfTool(76));
+  ASSERT_NE(nullptr, panel);
+  StampDetailwc* details = panel->Details();
+  ASSERT_NE(nullptr, details);
+  // A 3 x 2 stamp: 0x000001 0x000002 0x000003 / 0x000004 0x000005 0x000006.
+  Colorpctldef source{};
+  source.bits = 24;
+  source.width = 3;
+  source.height = 2;
+  ASSERT_NE(nullptr, AllocPictureBits(&source));
+  for (uint32_t y = 0; y < 2; ++y)
+    for (uint32_t x = 0; x < 3; ++x) source.pixels[y * (uint32_t)source.rowBytes + 3 * x] = (unsigned char)(y * 3 + x + 1);
+  auto* stamp = new StampTool(source);
+  SetCurrentTool(stamp);
+  auto at = [&](uint32_t x, uint32_t y) { return stamp->Stamp().pixels[y * (uint32_t)stamp->Stamp().rowBytes + 3 * x]; };
+  struct Case {
+    int cell;
+    uint32_t w, h;
+    unsigned char topLeft, topRight, bottomLeft;
+  };
+  // Each turn from the result of the one before.
+  const Case cases[] = {
+      {kStampTurnRight, 2, 3, 4, 1, 6},  // a quarter right: the left column becomes the top row
+      {kStampTurnLeft, 3, 2, 1, 3, 4},   // and back
+      {kStampFlip, 3, 2, 4, 6, 1},
+      {kStampMirror, 3, 2, 6, 4, 3},
+  };
+  for (const Case& c : cases) {
+    ClickCell(details->turns, c.cell);
+    EXPECT_EQ(-1, details->turns->Selected()) << "nothing stays chosen";
+    ASSERT_EQ(c.w, stamp->Stamp().width) << c.cell;
+    ASSERT_EQ(c.h, stamp->Stamp().height) << c.cell;
+    EXPECT_EQ(c.topLeft, at(0, 0)) << c.cell;
+    EXPECT_EQ(c.topRight, at(c.w - 1, 0)) << c.cell;
+    EXPECT_EQ(c.bottomLeft, at(0, c.h - 1)) << c.cell;
+  }
+  // Scale 200 % on: the stamp doubles, from the turned source.
+  Type(details, kStampScaleGroup + 2, "200");
+  if (!details->scale.Checked()) Click(details, kStampScaleGroup);
+  EXPECT_EQ(200, StampScale.Get());
+  EXPECT_EQ(6u, stamp->Stamp().width);
+  EXPECT_EQ(4u, stamp->Stamp().height);
+  Click(details, kStampScaleGroup);
+  EXPECT_EQ(3u, stamp->Stamp().width) << "switched off: unscaled";
+  // Transparency 25 %: a full pixel keeps 191.
+  Type(details, kStampTransparencyGroup + 2, "25");
+  if (!details->transparency.Checked()) Click(details, kStampTransparencyGroup);
+  EXPECT_EQ(25, StampTransparency.Get());
+  ASSERT_NE(nullptr, stamp->Stamp().mask);
+  EXPECT_EQ(191, stamp->Stamp().mask[0]);
+  Type(details, kStampIntervalGroup + 2, "30");
+  EXPECT_EQ(30, StampInterval.Get() & 0x7FFFFFFF);
+  SetCurrentTool(nullptr);
+
+  auto* roller = dynamic_cast<StampPanel*>(PanelOfTool(83));
+  ASSERT_NE(nullptr, roller);
+  char caption[32] = "";
+  GetWindowTextA(roller->GetHandle(), caption, sizeof caption);
+  EXPECT_STREQ("ｽﾀﾝﾌﾟﾛｰﾗｰ", caption);
+  Type(roller->Details(), kStampIntervalGroup + 2, "150");
+  EXPECT_EQ(150, StampRollerInterval.Get() & 0x7FFFFFFF);
+  EXPECT_EQ(30, StampInterval.Get() & 0x7FFFFFFF) << "the stamp's own interval stays";
+  CloseToolOptionPanel();
 }
 
 // The selection tools' panel: 6 buttons in the simple menus, 14 in the full menu (taller);

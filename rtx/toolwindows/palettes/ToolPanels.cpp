@@ -3,6 +3,7 @@
 #include "rtx/toolwindows/palettes/FillPanel.h"
 #include "rtx/toolwindows/palettes/PenPanel.h"
 #include "rtx/toolwindows/palettes/SelectionPanel.h"
+#include "rtx/toolwindows/palettes/StampPanels.h"
 #include "rtx/toolwindows/palettes/TextPanel.h"
 #include "rtx/tools/EdBase.h"
 
@@ -19,4 +20,5 @@ void RegisterToolOptionPanels() {
   RegisterOptionPanelMaker(72, MakeFillPanel);
   RegisterSelectionEditPanel();
   RegisterTextOptionPanel();
+  RegisterStampPanels();
 }

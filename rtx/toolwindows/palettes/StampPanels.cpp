@@ -1,0 +1,183 @@
+#include "rtx/toolwindows/palettes/StampPanels.h"
+
+#include <algorithm>
+
+#include "platform/classlib/TDC.h"
+#include "rtx/controls/RSlider.h"
+#include "rtx/core/RtxSettings.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/tools/SelectTools.h"
+#include "rtx/tools/StampTools.h"
+
+namespace {
+
+constexpr int kStampPositionSlot = 7;
+constexpr int kStampHelp = 5781, kRollerHelp = 5792;
+constexpr int kLargestInterval = 512;
+
+StampTool* CurrentStampTool() { return dynamic_cast<StampTool*>(CurrentTool()); }
+
+// The four turn pictures: a quarter turn left and right, upside down, left to right.
+void DrawTurnCell(HDC dc, const RECT& cell, int index) {
+  const int cx = (cell.left + cell.right) / 2, cy = (cell.top + cell.bottom) / 2;
+  HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+  auto line = [dc](int x1, int y1, int x2, int y2) {
+    ::MoveToEx(dc, x1, y1, nullptr);
+    ::LineTo(dc, x2, y2);
+  };
+  if (index < 2) {
+    // An open arc with an arrow head at the end the turn goes to.
+    const int d = index == 0 ? -1 : 1;
+    ::Arc(dc, cx - 5, cy - 5, cx + 6, cy + 6, cx, cy - 5, cx, cy - 5);
+    line(cx, cy - 5, cx + 3 * d, cy - 8);
+    line(cx, cy - 5, cx + 3 * d, cy - 2);
+  } else if (index == 2) {
+    line(cx, cy - 6, cx, cy + 7);
+    line(cx, cy - 6, cx - 3, cy - 3);
+    line(cx, cy - 6, cx + 4, cy - 2);
+    line(cx, cy + 6, cx - 3, cy + 3);
+    line(cx, cy + 6, cx + 4, cy + 2);
+  } else {
+    line(cx - 6, cy, cx + 7, cy);
+    line(cx - 6, cy, cx - 3, cy - 3);
+    line(cx - 6, cy, cx - 2, cy + 4);
+    line(cx + 6, cy, cx + 3, cy - 3);
+    line(cx + 6, cy, cx + 2, cy + 4);
+  }
+  ::SelectObject(dc, old);
+}
+
+SettingsField<int32_t> IntervalField(int mode) { return mode ? StampRollerInterval : StampInterval; }
+
+void LoadGroup(SliderGroup& group, int32_t setting, int minimum, int maximum) {
+  const bool on = !((uint32_t)setting & 0x80000000u);
+  group.SetValue(std::clamp((int)(setting & 0x7FFFFFFF), minimum, maximum));
+  group.SetChecked(on);
+  group.EnableValues(on);
+}
+
+SubToolBase* MakeStampPanel(int kind) { return new StampPanel(kind == kStampRollerTool); }
+
+}  // namespace
+
+StampDetailwc::StampDetailwc(TWindow* panel, int mode) : PanelPage(panel, 0, 144, 176), mode_(mode) {
+  CreateSliderGroup(interval, this, kStampIntervalGroup, "最小間隔", 4, 8, 64);
+  if (mode_ == 0) {
+    new TButton(this, kStampIntervalFromHeight, "H", 90, 8, 18, 18);
+    new TButton(this, kStampIntervalFromWidth, "W", 110, 8, 18, 18);
+  } else {
+    new TStatic(this, -1, "%", 90, 8, 12, 14);
+  }
+  CreateSliderGroup(scale, this, kStampScaleGroup, "倍率", 4, 56, 64);
+  new TStatic(this, -1, "%", 90, 56, 12, 14);
+  CreateSliderGroup(transparency, this, kStampTransparencyGroup, "透明", 4, 104, 64);
+  new TStatic(this, -1, "%", 90, 104, 12, 14);
+  turns = new PresetGrid(this, kStampTurnButtons, 4, 149, 4, 1, 19, 19, DrawTurnCell);
+}
+
+void StampDetailwc::SetupWindow() {
+  PanelPage::SetupWindow();
+  loading_ = true;
+  notify = false;
+  interval.SetRange(0, mode_ ? 200 : kLargestInterval);
+  scale.SetRange(10, 200);
+  transparency.SetRange(0, 100);
+  interval.slider->snapToTicks = 0;
+  turns->Select(-1);
+  LoadValues();
+  loading_ = false;
+  notify = true;
+}
+
+void StampDetailwc::LoadValues() {
+  const bool was = loading_;
+  loading_ = true;
+  LoadGroup(interval, IntervalField(mode_).Get(), 0, mode_ ? 200 : kLargestInterval);
+  LoadGroup(scale, StampScale.Get(), 10, 200);
+  LoadGroup(transparency, StampTransparency.Get(), 0, 100);
+  loading_ = was;
+}
+
+LRESULT StampDetailwc::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (loading_ || !control) return PanelPage::EvCommand(id, control, notifyCode);
+  switch (id) {
+    case kStampIntervalGroup: {
+      const SettingsField<int32_t> field = IntervalField(mode_);
+      field.Set((int32_t)WithOff32((uint32_t)field.Get(), !interval.Checked()));
+      interval.EnableValues(interval.Checked());
+      break;
+    }
+    case kStampIntervalFromHeight:
+    case kStampIntervalFromWidth: {
+      if (mode_ != 0 || !SelectionExists()) return 0;
+      const EdRect r = CurrentSelection().rect;
+      const int side = id == kStampIntervalFromHeight ? r.bottom - r.top + 1 : r.right - r.left + 1;
+      const int v = std::clamp(side, 0, kLargestInterval);
+      interval.SetValue(v);
+      StampInterval.Set((int32_t)WithValue32((uint32_t)StampInterval.Get(), v));
+      break;
+    }
+    case kStampScaleGroup:
+      StampScale.Set((int32_t)WithOff32((uint32_t)StampScale.Get(), !scale.Checked()));
+      scale.EnableValues(scale.Checked());
+      if (StampTool* tool = CurrentStampTool()) tool->ApplyStampTransform(-1);
+      break;
+    case kStampTransparencyGroup:
+      StampTransparency.Set((int32_t)WithOff32((uint32_t)StampTransparency.Get(), !transparency.Checked()));
+      transparency.EnableValues(transparency.Checked());
+      if (StampTool* tool = CurrentStampTool()) tool->ResetStamp();
+      break;
+    case kStampTurnButtons: {
+      const int cell = turns->Selected();
+      // A one-shot button row: nothing stays chosen.
+      turns->Select(-1);
+      if (cell < 0) return 0;
+      if (StampTool* tool = CurrentStampTool()) tool->ApplyStampTransform(cell);
+      break;
+    }
+    default:
+      return PanelPage::EvCommand(id, control, notifyCode);
+  }
+  NotifyOwner();
+  return 0;
+}
+
+void StampDetailwc::OnSlider(int id) {
+  switch (id) {
+    case kStampIntervalGroup + 1: {
+      const SettingsField<int32_t> field = IntervalField(mode_);
+      field.Set((int32_t)WithValue32((uint32_t)field.Get(), interval.Value()));
+      break;
+    }
+    case kStampScaleGroup + 1:
+      StampScale.Set((int32_t)WithValue32((uint32_t)StampScale.Get(), scale.Value()));
+      if (StampTool* tool = CurrentStampTool()) tool->ApplyStampTransform(-1);
+      break;
+    case kStampTransparencyGroup + 1:
+      StampTransparency.Set((int32_t)WithValue32((uint32_t)StampTransparency.Get(), transparency.Value()));
+      if (StampTool* tool = CurrentStampTool()) tool->ResetStamp();
+      break;
+    default:
+      return;
+  }
+  NotifyOwner();
+}
+
+StampPanel::StampPanel(bool roller) : SubToolBase(kStampPositionSlot) {
+  SetCaption(roller ? "ｽﾀﾝﾌﾟﾛｰﾗｰ" : "ｽﾀﾝﾌﾟ");
+  SetHelpId(roller ? kRollerHelp : kStampHelp);
+  SetWidths(148, 148);
+  Attr.H = PanelWindowHeight(176);
+  details_ = new StampDetailwc(this, roller ? 1 : 0);
+  details_->Attr.Y = 0;
+  details_->Attr.H = 176;
+}
+
+void StampPanel::RefreshForTool() {
+  if (details_) details_->LoadValues();
+}
+
+void RegisterStampPanels() {
+  RegisterOptionPanelMaker(76, MakeStampPanel);
+  RegisterOptionPanelMaker(83, MakeStampPanel);
+}

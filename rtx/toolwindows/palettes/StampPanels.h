@@ -1,0 +1,53 @@
+// The option panels of the stamp (76, "ｽﾀﾝﾌﾟ") and the stamp roller (83, "ｽﾀﾝﾌﾟﾛｰﾗｰ"): the
+// stamp details, which set the least distance between presses (pixels for the stamp, percent
+// of the parts' natural spacing for the roller), the scale and the transparency, and turn or
+// mirror the stamp by a row of four buttons. A changed scale makes the current stamp tool
+// rescale its image, a changed transparency rebuild it.
+#pragma once
+#include <windows.h>
+
+#include "rtx/toolwindows/palettes/PanelControls.h"
+
+enum : int {
+  kStampIntervalGroup = 6288,   // check box; slider, edit and up-down follow
+  kStampScaleGroup = 6280,
+  kStampTransparencyGroup = 6284,
+  kStampTurnButtons = 6292,     // four cells: left, right, upside down, mirrored
+  kStampIntervalFromHeight = 5639,
+  kStampIntervalFromWidth = 5640,
+};
+
+class StampDetailwc : public PanelPage {
+ public:
+  // mode 0 the stamp, 1 the stamp roller.
+  StampDetailwc(TWindow* panel, int mode);
+  void SetupWindow() override;
+  void Refresh() override { LoadValues(); }
+  void RefreshForTool() override { LoadValues(); }
+  LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
+  void LoadValues();
+
+  SliderGroup interval, scale, transparency;
+  PresetGrid* turns = nullptr;
+
+ protected:
+  void OnSlider(int id) override;
+
+ private:
+  int mode_;
+};
+
+class StampPanel : public SubToolBase {
+ public:
+  // roller: the stamp roller's panel.
+  explicit StampPanel(bool roller);
+  const char* GetClassName() override { return "RtxStampPanel"; }
+  void RefreshForTool() override;
+  StampDetailwc* Details() const { return details_; }
+
+ private:
+  StampDetailwc* details_ = nullptr;
+};
+
+// Registers the panel for kinds 76 and 83.
+void RegisterStampPanels();
