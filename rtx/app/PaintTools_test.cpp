@@ -1039,6 +1039,30 @@ TEST_F(PaintOnLayer, EveryToolPaintsTheCurrentLayer) {
   EXPECT_EQ(255, LayerAlphaAt(5, 0));
 }
 
+// The layer's thumbnail in the layer palette follows a stroke on the layer, its undo and its
+// redo: each time it is the thumbnail the layer's pixels make.
+TEST_F(PaintOnLayer, TheThumbnailFollowsStrokesAndTheirUndo) {
+  FillOpacity.Set(100);
+  const auto thumbnail = [this] {
+    return std::vector<unsigned char>(layer->thumbnail.pixels,
+                                      layer->thumbnail.pixels + (size_t)layer->thumbnail.rowBytes * layer->thumbnail.height);
+  };
+  layer->UpdateThumbnail();
+  const std::vector<unsigned char> before = thumbnail();
+  const uint32_t stamp = layer->thumbnailStamp;
+  Choose(67);
+  Drag({{21, 11}, {30, 15}, {34, 25}, {22, 28}});
+  const std::vector<unsigned char> painted = thumbnail();
+  EXPECT_NE(before, painted) << "the stroke shows in the thumbnail";
+  EXPECT_NE(stamp, layer->thumbnailStamp) << "the palette sees the change";
+  layer->UpdateThumbnail();
+  EXPECT_EQ(painted, thumbnail()) << "the thumbnail of the painted pixels";
+  Choose(1);
+  EXPECT_EQ(before, thumbnail()) << "undo";
+  Choose(16);
+  EXPECT_EQ(painted, thumbnail()) << "redo";
+}
+
 // Quick copy with Shift copies from the picture as displayed, all visible layers merged,
 // also onto a layer: a red background left of the layer comes onto its transparent part,
 // where the layer's own planes hold nothing at the source.
