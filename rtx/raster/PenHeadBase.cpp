@@ -73,6 +73,18 @@ void SelectBlendRoutines(PenRoutineTable* t, uint32_t writeMode) {
 
 void SetPenTipAllocator(void* (*allocator)(uint32_t)) { gTipAllocator = allocator ? allocator : AllocZeroed; }
 
+namespace {
+bool gTabletActive = false;
+}  // namespace
+
+void SetPenTabletActive(bool active) { gTabletActive = active; }
+bool PenTabletActive() { return gTabletActive; }
+
+bool UsesSizeSteps(const vdatadef* p) {
+  const uint8_t options = PressureOptions.Get();
+  return (options & 0x80) && (!PenWorksInBytes(p) || (options & 0x0A));
+}
+
 // ---- construction ----
 
 PenHeadBase::PenHeadBase() {
@@ -102,20 +114,11 @@ void PenHeadBase::FreeWorkingImages() {
   d_.pattern = nullptr;
 }
 
-bool PenHeadBase::BuildTip() {
-  FreeWorkingImages();
-  const vdatadef* p = gCurrentPicture;
-  const Colorpctldef* t = CurrentPenTip();
-  if (!p || !t || !t->pixels) return false;
-  const bool bytes = PenWorksInBytes(p);
+bool MakeWorkingTip(const Colorpctldef* t, bool bytes, unsigned char** out, uint32_t* outRowBytes) {
   const uint32_t w = t->width, h = t->height;
   const uint32_t rowBytes = bytes ? (w + 3) & ~3u : (((w + 7) / 8) + 3) & ~3u;
   unsigned char* tip = static_cast<unsigned char*>(gTipAllocator(((w + 3) & ~3u) * h));
-  unsigned char* pattern = tip ? static_cast<unsigned char*>(gTipAllocator(4)) : nullptr;
-  if (!tip || !pattern) {
-    FreeBlock(tip);
-    return false;
-  }
+  if (!tip) return false;
   for (uint32_t y = 0; y < h; ++y) {
     const unsigned char* from = t->pixels + (size_t)y * (uint32_t)t->rowBytes;
     unsigned char* to = tip + (size_t)y * rowBytes;
@@ -127,17 +130,38 @@ bool PenHeadBase::BuildTip() {
       for (uint32_t x = 0; x < w; ++x) PutBit(to, (int32_t)x, from[x] != 0);
     }
   }
+  *out = tip;
+  *outRowBytes = rowBytes;
+  return true;
+}
+
+bool PenHeadBase::BuildTip() {
+  FreeWorkingImages();
+  const vdatadef* p = gCurrentPicture;
+  const Colorpctldef* t = CurrentPenTip();
+  if (!p || !t || !t->pixels) return false;
+  const bool bytes = PenWorksInBytes(p);
+  unsigned char* tip = nullptr;
+  uint32_t rowBytes = 0;
+  if (!MakeWorkingTip(t, bytes, &tip, &rowBytes)) return false;
+  unsigned char* pattern = static_cast<unsigned char*>(gTipAllocator(4));
+  if (!pattern) {
+    FreeBlock(tip);
+    return false;
+  }
   // Without a pattern picture the pattern is solid: the basic colour everywhere.
   pattern[0] = kSolidPattern;
   d_.depth = bytes ? 8 : 1;
   d_.tip = tip;
-  d_.tipWidth = w;
-  d_.tipHeight = h;
+  d_.tipWidth = t->width;
+  d_.tipHeight = t->height;
   d_.tipRowBytes = rowBytes;
   d_.pattern = pattern;
   d_.patternWidth = 1;
   d_.patternHeight = 1;
   d_.patternRowBytes = 4;
+  fullTipWidth_ = t->width;
+  fullTipHeight_ = t->height;
   return true;
 }
 
@@ -263,6 +287,7 @@ void PenHeadBase::ApplyPressureOptions() {
   if (!(options & 0x80)) return;
   const vdatadef* p = gCurrentPicture;
   flags_ = (flags_ & 0x00FFFFFFu) | (uint32_t)options << 24;
+  if (!UsesSizeSteps(p)) flags_ &= ~(kPenSizeByPressure | kPenSizeByPressure2);
   if (p && !PenWorksInBytes(p)) flags_ &= ~(kPenOpacityByPressure | kPenOpacityFloorByPressure);
 }
 
