@@ -3,6 +3,7 @@
 // step that undoes and redoes exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "framework/RDialog.h"
@@ -1039,6 +1041,30 @@ TEST_F(PaintOnLayer, EveryToolPaintsTheCurrentLayer) {
   EXPECT_EQ(255, LayerAlphaAt(5, 0));
 }
 
+// The layer's thumbnail in the layer palette follows a stroke on the layer, its undo and its
+// redo: each time it is the thumbnail the layer's pixels make.
+TEST_F(PaintOnLayer, TheThumbnailFollowsStrokesAndTheirUndo) {
+  FillOpacity.Set(100);
+  const auto thumbnail = [this] {
+    return std::vector<unsigned char>(layer->thumbnail.pixels,
+                                      layer->thumbnail.pixels + (size_t)layer->thumbnail.rowBytes * layer->thumbnail.height);
+  };
+  layer->UpdateThumbnail();
+  const std::vector<unsigned char> before = thumbnail();
+  const uint32_t stamp = layer->thumbnailStamp;
+  Choose(67);
+  Drag({{21, 11}, {30, 15}, {34, 25}, {22, 28}});
+  const std::vector<unsigned char> painted = thumbnail();
+  EXPECT_NE(before, painted) << "the stroke shows in the thumbnail";
+  EXPECT_NE(stamp, layer->thumbnailStamp) << "the palette sees the change";
+  layer->UpdateThumbnail();
+  EXPECT_EQ(painted, thumbnail()) << "the thumbnail of the painted pixels";
+  Choose(1);
+  EXPECT_EQ(before, thumbnail()) << "undo";
+  Choose(16);
+  EXPECT_EQ(painted, thumbnail()) << "redo";
+}
+
 // Quick copy with Shift copies from the picture as displayed, all visible layers merged,
 // also onto a layer: a red background left of the layer comes onto its transparent part,
 // where the layer's own planes hold nothing at the source.
@@ -1238,6 +1264,62 @@ TEST_F(TabletPaint, PressureDrivesTheOpacityAndTheEraserEndErases) {
   ASSERT_LT(dark, 0xFF);
   TabletStroke(5, 15, std::vector<int>(10, 1023), 2);
   EXPECT_GT(Level(20, 5), dark);
+}
+
+// Size by pressure: with the tablet and the size option the brush's hard 9 x 5 tip has the
+// size steps 1 x 1, 5 x 3 and 9 x 5. A stroke starts with the step its first packet's pressure picks
+// (pressure * 2 / 255); then the size follows the pressure, smoothed by 5 a dab. Without
+// the size option every dab is the full tip.
+TEST_F(TabletPaint, PressureChoosesTheSizeOfTheTip) {
+  FillOpacity.Set(100);
+  ArcStep.Set(1);
+  PressureOptions.Set(0x82);
+  Choose(67);
+  ASSERT_TRUE(MakePenTip(false, 9, 5));
+  Choose(75);
+  Choose(67);
+  ASSERT_EQ(9u, CurrentPenTip()->width);
+  ASSERT_EQ(5u, CurrentPenTip()->height);
+  // The painted box around a point: its width and height.
+  const auto box = [this](int cx, int cy) {
+    int left = 99, right = -1, top = 99, bottom = -1;
+    for (int y = std::max(0, cy - 6); y <= std::min(39, cy + 6); ++y)
+      for (int x = std::max(0, cx - 8); x <= std::min(59, cx + 8); ++x)
+        if (Pixel(x, y) != 0xFFFFFF) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return std::make_pair(right - left + 1, bottom - top + 1);
+  };
+  struct Press {
+    int pressure, x;
+    int width, height;
+  };
+  // Two points a pixel apart: one pixel wider than the step.
+  for (const Press& c : {Press{100, 8, 2, 1}, Press{600, 24, 6, 3}, Press{1023, 40, 10, 5}}) {
+    SCOPED_TRACE(c.pressure);
+    TabletStroke(5, c.x, {c.pressure, c.pressure});
+    EXPECT_EQ(std::make_pair(c.width, c.height), box(c.x, 5));
+  }
+  // Firm at the start, then light: 5 high at the start only (its round tip is 5 high near
+  // its middle), 3 on while the smoothed pressure is at least 128, then 1.
+  std::vector<int> fading(43, 100);
+  fading[0] = fading[1] = fading[2] = 1023;
+  TabletStroke(20, 8, fading);
+  const auto height = [this](int x) {
+    int n = 0;
+    for (int y = 12; y <= 28; ++y) n += Pixel(x, y) != 0xFFFFFF;
+    return n;
+  };
+  EXPECT_EQ(5, height(7));
+  EXPECT_EQ(3, height(8 + 15));
+  EXPECT_EQ(1, height(8 + 38));
+  // The option off: the full tip whatever the pressure.
+  PressureOptions.Set(0x80);
+  Choose(75);
+  Choose(67);
+  TabletStroke(32, 30, {100, 100});
+  EXPECT_EQ(std::make_pair(10, 5), box(30, 32));
 }
 
 // The eraser end brings the tool and settings its cursor record keeps (records as RTX.PRF

@@ -272,6 +272,11 @@ void InstallLayerDocumentHooks() {
   VDefLayerList::SetWindowCloser(CloseWindowsOfLayer);
   VDefLayerList::SetNewDocumentOpener(OpenLayersAsNewDocument);
   SetUndoRepaintHook(UndoRepaint);
+  // A stroke, its undo and redo change the current layer's pixels: its thumbnail follows.
+  SetUndoPixelsChangedHook([](vdatadef* picture) {
+    if (VDefLayerList* list = LayerListOf(picture))
+      if (VDefLayer* layer = list->Current()) layer->UpdateThumbnail();
+  });
   InstallLayerResizers();
   SetMaskCountQuery([](const vdatadef& picture) -> int32_t {
     const VDefEditData* d = EditDocumentOfPicture(&picture);

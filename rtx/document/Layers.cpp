@@ -343,6 +343,7 @@ void VDefLayer::UpdateThumbnail() {
     thumbnail = made;
   }
   if (!picture.pixels) return;
+  ++thumbnailStamp;
   CreateThumbnail(&picture, &thumbnail);
   if (alpha && thumbnail.mask) {
     // What lies outside the layer's content shows the document's background colour.

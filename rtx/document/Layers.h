@@ -131,6 +131,8 @@ class VDefLayer : public RDataId {
   LayerRecord record{};
   Colorpctldef picture{};
   Colorpctldef thumbnail{};
+  // Counts the thumbnail's rebuilds: the palette draws it again when this moves.
+  uint32_t thumbnailStamp = 0;
   void* text = nullptr;
   uint8_t changed = 0;
 

@@ -430,9 +430,48 @@ void ByteMaskToMonoMask(int32_t width, int32_t height, const unsigned char* byte
 
 PixelReader GetRowCopyRoutine(int32_t bits) { return bits == 24 ? Read24 : Read8; }
 
+namespace {
+
+// floor(n / d) for n < 2^24 and 1 <= d < 2^16 as a multiply and a shift, for the painting of
+// every covered pixel of a layer: with 2^(s - 24) >= d and m = ceil(2^s / d), the excess
+// m * d - 2^s is below d, so n times it stays below 2^s and adds less than 1 / d to n / d:
+// the quotient is exact.
+struct Reciprocal {
+  uint64_t m;
+  uint32_t s;
+};
+
+constexpr Reciprocal MakeReciprocal(uint32_t d) {
+  uint32_t l = 0;
+  while ((1u << l) < d) ++l;
+  const uint32_t s = 24 + l;
+  return Reciprocal{((1ull << s) + d - 1) / d, s};
+}
+
+struct OverCoverageDividers {
+  Reciprocal byAlpha[256];     // d = a
+  Reciprocal byAlpha255[256];  // d = a * 255
+};
+
+constexpr OverCoverageDividers MakeDividers() {
+  OverCoverageDividers t{};
+  for (uint32_t a = 1; a < 256; ++a) {
+    t.byAlpha[a] = MakeReciprocal(a);
+    t.byAlpha255[a] = MakeReciprocal(a * 255);
+  }
+  return t;
+}
+
+constexpr OverCoverageDividers kDividers = MakeDividers();
+
+inline uint32_t DivideExactly(uint32_t n, const Reciprocal& r) { return (uint32_t)((n * r.m) >> r.s); }
+
+}  // namespace
+
 uint8_t ColourOverCoverage(uint8_t d, uint32_t h, uint8_t c, uint32_t a, uint32_t g) {
   if (a == 0) return d;  // nothing covers the pixel: it keeps its colour
-  return (uint8_t)((d * h * (255 - g)) / (a * 255) + (c * g) / a);
+  if (a > 255 || h > 255 || g > 255) return (uint8_t)((d * h * (255 - g)) / (a * 255) + (c * g) / a);
+  return (uint8_t)(DivideExactly(d * h * (255 - g), kDividers.byAlpha255[a]) + DivideExactly(c * g, kDividers.byAlpha[a]));
 }
 
 void ColourOverCoverage24(const unsigned char* d, uint32_t h, const unsigned char* c, uint32_t a,

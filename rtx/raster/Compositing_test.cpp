@@ -284,6 +284,30 @@ TEST(Compositing, SmallImageOperations) {
   EXPECT_EQ(layered.alpha[0], 0);
 }
 
+// The colour over coverage is the plain formula, (d * h * (255 - g)) / (a * 255) + c * g / a
+// with a = g + h - g * h / 255, for every alpha, coverage and colour pair on a grid that
+// takes the extremes (the quotients are taken by multiplying).
+TEST(ColourOverCoverage, EqualsThePlainFormula) {
+  const uint32_t levels[] = {0, 1, 2, 3, 7, 64, 85, 127, 128, 129, 170, 200, 253, 254, 255};
+  for (uint32_t h = 0; h < 256; ++h)
+    for (uint32_t g = 0; g < 256; ++g) {
+      const uint32_t a = g + h - g * h / 255;
+      if (a == 0) continue;
+      for (const uint32_t d : levels)
+        for (const uint32_t c : levels) {
+          const uint32_t plain = (d * h * (255 - g)) / (a * 255) + (c * g) / a;
+          ASSERT_EQ(plain, ColourOverCoverage((uint8_t)d, h, (uint8_t)c, a, g)) << d << " " << h << " " << c << " " << g;
+        }
+    }
+  // Every alpha with the largest products.
+  for (uint32_t a = 1; a < 256; ++a)
+    for (uint32_t d = 250; d < 256; ++d)
+      for (uint32_t h = 250; h < 256; ++h) {
+        const uint32_t plain = (d * h * 255) / (a * 255);
+        ASSERT_EQ((uint8_t)plain, ColourOverCoverage((uint8_t)d, h, 0, a, 0)) << a;
+      }
+}
+
 }  // namespace
 
 namespace {

@@ -219,6 +219,67 @@ TEST(PenStroke, BrushAndEraserOnALayersTransparency) {
   EXPECT_EQ(std::vector<unsigned char>(painted.size(), 0), picture.alpha);
 }
 
+// The quick rows of the common dab paint what the general rule paints: a soft stroke over
+// itself at 50 %, laid once without a mask and once under an active selection mask that
+// protects nothing (which takes the general rule), on the background and on a layer of
+// mixed transparency, painting, erasing and with the transparent area protected.
+TEST(PenStroke, TheQuickRowsPaintAsTheGeneralRule) {
+  struct Case {
+    const char* name;
+    bool layer, eraser, locked;
+  };
+  const Case cases[] = {{"background", false, false, false},
+                        {"layer", true, false, false},
+                        {"layer, eraser", true, true, false},
+                        {"layer, protected", true, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> results[2][2];
+    for (int masked = 0; masked < 2; ++masked) {
+      Picture picture(40, 30, c.layer);
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+          unsigned char* q = picture.pixels.data() + (size_t)y * picture.p.rowBytes + 3 * x;
+          q[0] = (unsigned char)(x * 7 + y * 13), q[1] = (unsigned char)(x * 29), q[2] = (unsigned char)(y * 31 + x);
+          if (c.layer) picture.alpha[(size_t)y * picture.p.alphaRowBytes + x] = (unsigned char)(x % 5 == 0 ? 0 : x * 9 + y);
+        }
+      std::vector<unsigned char> mask(40 * 30, 0);
+      if (masked) {
+        picture.p.mask = mask.data();
+        picture.p.maskRowBytes = 40;
+        picture.p.flags |= kPictSelectionActive | kPictMask8;
+      }
+      if (c.locked) picture.p.flags |= kPictProtectTransparent;
+      const uint32_t colour = 0x3080C0;
+      std::memcpy(picture.p.drawColours, &colour, 4);
+      picture.p.drawColours[25] = 0x80;
+      PenTipSource.Set(kTipRound);
+      DrawOptionByte.Set(0x80);
+      FillOpacity.Set(50);
+      ArcStep.Set(1);
+      ASSERT_TRUE(MakePenTip(false, 17, 17));
+      NormalPen pen;
+      ASSERT_TRUE(pen.BuildTip());
+      BeginUndoStep(67);
+      const EdRect area = {0, 39, 0, 29};
+      SaveAreaForUndo(1, &area);
+      pen.SetWriteMode('7');
+      if (c.eraser) pen.Flags() |= kPenEraser;
+      pen.BeginStroke();
+      pen.StrokeSegment(EdRect{3, 30, 10, 18});
+      pen.StrokeSegment(EdRect{30, 8, 18, 20});
+      pen.StrokeSegment(EdRect{8, 38, 20, 5});
+      ClearStrokeCoverageInDirtyTiles();
+      pen.FinishStroke();
+      PushPixelUndoStep();
+      results[masked][0] = picture.pixels;
+      results[masked][1] = picture.alpha;
+    }
+    EXPECT_EQ(results[1][0], results[0][0]) << "pixels";
+    EXPECT_EQ(results[1][1], results[0][1]) << "transparency";
+  }
+}
+
 // A stroke in the gradation colour, black to white: the 128-entry table over a stroke of 64
 // dabs advances two entries a dab (dab 32 takes entry 64, grey 128; dab 63 entry 126, 251).
 // With repeat-gradation on the stroke starts over at dab 64; with it off it ends there. The

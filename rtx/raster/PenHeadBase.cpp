@@ -73,6 +73,18 @@ void SelectBlendRoutines(PenRoutineTable* t, uint32_t writeMode) {
 
 void SetPenTipAllocator(void* (*allocator)(uint32_t)) { gTipAllocator = allocator ? allocator : AllocZeroed; }
 
+namespace {
+bool gTabletActive = false;
+}  // namespace
+
+void SetPenTabletActive(bool active) { gTabletActive = active; }
+bool PenTabletActive() { return gTabletActive; }
+
+bool UsesSizeSteps(const vdatadef* p) {
+  const uint8_t options = PressureOptions.Get();
+  return (options & 0x80) && (!PenWorksInBytes(p) || (options & 0x0A));
+}
+
 // ---- construction ----
 
 PenHeadBase::PenHeadBase() {
@@ -102,20 +114,11 @@ void PenHeadBase::FreeWorkingImages() {
   d_.pattern = nullptr;
 }
 
-bool PenHeadBase::BuildTip() {
-  FreeWorkingImages();
-  const vdatadef* p = gCurrentPicture;
-  const Colorpctldef* t = CurrentPenTip();
-  if (!p || !t || !t->pixels) return false;
-  const bool bytes = PenWorksInBytes(p);
+bool MakeWorkingTip(const Colorpctldef* t, bool bytes, unsigned char** out, uint32_t* outRowBytes) {
   const uint32_t w = t->width, h = t->height;
   const uint32_t rowBytes = bytes ? (w + 3) & ~3u : (((w + 7) / 8) + 3) & ~3u;
   unsigned char* tip = static_cast<unsigned char*>(gTipAllocator(((w + 3) & ~3u) * h));
-  unsigned char* pattern = tip ? static_cast<unsigned char*>(gTipAllocator(4)) : nullptr;
-  if (!tip || !pattern) {
-    FreeBlock(tip);
-    return false;
-  }
+  if (!tip) return false;
   for (uint32_t y = 0; y < h; ++y) {
     const unsigned char* from = t->pixels + (size_t)y * (uint32_t)t->rowBytes;
     unsigned char* to = tip + (size_t)y * rowBytes;
@@ -127,17 +130,38 @@ bool PenHeadBase::BuildTip() {
       for (uint32_t x = 0; x < w; ++x) PutBit(to, (int32_t)x, from[x] != 0);
     }
   }
+  *out = tip;
+  *outRowBytes = rowBytes;
+  return true;
+}
+
+bool PenHeadBase::BuildTip() {
+  FreeWorkingImages();
+  const vdatadef* p = gCurrentPicture;
+  const Colorpctldef* t = CurrentPenTip();
+  if (!p || !t || !t->pixels) return false;
+  const bool bytes = PenWorksInBytes(p);
+  unsigned char* tip = nullptr;
+  uint32_t rowBytes = 0;
+  if (!MakeWorkingTip(t, bytes, &tip, &rowBytes)) return false;
+  unsigned char* pattern = static_cast<unsigned char*>(gTipAllocator(4));
+  if (!pattern) {
+    FreeBlock(tip);
+    return false;
+  }
   // Without a pattern picture the pattern is solid: the basic colour everywhere.
   pattern[0] = kSolidPattern;
   d_.depth = bytes ? 8 : 1;
   d_.tip = tip;
-  d_.tipWidth = w;
-  d_.tipHeight = h;
+  d_.tipWidth = t->width;
+  d_.tipHeight = t->height;
   d_.tipRowBytes = rowBytes;
   d_.pattern = pattern;
   d_.patternWidth = 1;
   d_.patternHeight = 1;
   d_.patternRowBytes = 4;
+  fullTipWidth_ = t->width;
+  fullTipHeight_ = t->height;
   return true;
 }
 
@@ -263,6 +287,7 @@ void PenHeadBase::ApplyPressureOptions() {
   if (!(options & 0x80)) return;
   const vdatadef* p = gCurrentPicture;
   flags_ = (flags_ & 0x00FFFFFFu) | (uint32_t)options << 24;
+  if (!UsesSizeSteps(p)) flags_ &= ~(kPenSizeByPressure | kPenSizeByPressure2);
   if (p && !PenWorksInBytes(p)) flags_ &= ~(kPenOpacityByPressure | kPenOpacityFloorByPressure);
 }
 
@@ -398,21 +423,32 @@ void PenHeadBase::Dab(int32_t x, int32_t y) {
   gCurrentPicture->flags |= (gCurrentPicture->flags & kPictMaskEdit) ? 0x60000000u : 0xA0000000u;
 }
 
-// The common dab: a 24-bit picture without its own transparency, no mask, one colour (a
-// solid pattern, or the eraser's): each covered pixel is its value before the stroke mixed
-// with the colour by its coverage, (before * (255 - c) + colour * c) / 255, which is the
-// weighted blend with m = 0. Rows are walked by pointer, without the routine table.
+// The common dab: a 24-bit picture, no mask, one colour (a solid pattern, or the eraser's):
+// each covered pixel is its value before the stroke mixed with the colour by its coverage,
+// (before * (255 - c) + colour * c) / 255, which is the weighted blend with m = 0; on a layer
+// with its own transparency the colour goes over the pixel and its transparency before the
+// stroke as the rule says. Rows are walked by pointer, without the routine table.
+//
+// A pixel whose coverage the dab leaves as it was already holds what the rule gives: its
+// value and transparency before the stroke and the colour are the stroke's own, so only the
+// pixels whose coverage grows are painted (with the buffers of the pixels before the stroke
+// in place; a stroke in the gradation colour changes its colour and paints every pixel).
 bool PenHeadBase::CompositeBoxPlain(const DabBox& box, unsigned char* coverage, uint32_t coverageRow,
                                     uint32_t opacity, bool gradation) {
-  const vdatadef* p = gCurrentPicture;
+  vdatadef* p = gCurrentPicture;
   const bool oneColour = d_.pattern == eraserPattern_ || (d_.patternWidth == 1 && d_.patternHeight == 1) || !d_.pattern;
-  if (passMode_ != 0 || bytesPerPixel_ != 3 || ((flags_ & kPenTransparencyTarget) && p->alpha) ||
-      routines_.maskTest != NoMaskTest || d_.writeMode == '2' || !oneColour)
+  if (passMode_ != 0 || bytesPerPixel_ != 3 || routines_.maskTest != NoMaskTest || d_.writeMode == '2' || !oneColour)
     return false;
+  unsigned char* save = LiveSaveBuffer();
+  const bool onAlpha = (flags_ & kPenTransparencyTarget) && p->alpha;
+  const bool lock = (flags_ & kPenLockTransparency) != 0;
+  unsigned char* alphaSave = AlphaSaveBuffer();
+  if (onAlpha && (!save || (!lock && !alphaSave))) return false;
+  const bool skipSettled = save && !gradation;
   unsigned char colour[4] = {};
   WriteRgb(colour, d_.ground);
   BlendRgbPixel(colour, d_.basic, PatternAt(0, 0));
-  unsigned char* save = LiveSaveBuffer();
+  const bool eraser = (flags_ & kPenEraser) != 0;
   for (int32_t j = 0; j < box.height; ++j) {
     const int32_t y = box.top + j;
     const unsigned char* tip = d_.tip + (size_t)(box.skipY + j) * d_.tipRowBytes + box.skipX;
@@ -420,18 +456,52 @@ bool PenHeadBase::CompositeBoxPlain(const DabBox& box, unsigned char* coverage, 
     const size_t rowOffset = (size_t)y * (uint32_t)targetRowBytes_ + (size_t)box.left * 3;
     unsigned char* pixel = target_ + rowOffset;
     const unsigned char* before = save ? save + rowOffset : pixel;
+    if (!onAlpha) {
+      for (int32_t i = 0; i < box.width; ++i, pixel += 3, before += 3) {
+        const uint32_t t = tip[i];
+        if (!t) continue;
+        uint32_t c = cov[i];
+        if (c < opacity || gradation) {
+          const uint32_t grown = std::min(c + t, opacity);
+          if (grown == c && skipSettled) continue;
+          c = grown;
+          cov[i] = (unsigned char)c;
+        } else if (skipSettled) {
+          continue;
+        }
+        const uint32_t keep = 255 - c;
+        pixel[0] = (unsigned char)((before[0] * keep + colour[0] * c) / 255);
+        pixel[1] = (unsigned char)((before[1] * keep + colour[1] * c) / 255);
+        pixel[2] = (unsigned char)((before[2] * keep + colour[2] * c) / 255);
+      }
+      continue;
+    }
+    const size_t alphaRow = (size_t)y * p->alphaRowBytes + (size_t)box.left;
+    unsigned char* alpha = p->alpha + alphaRow;
+    const unsigned char* alphaBefore = lock ? alpha : alphaSave + alphaRow;
     for (int32_t i = 0; i < box.width; ++i, pixel += 3, before += 3) {
       const uint32_t t = tip[i];
       if (!t) continue;
       uint32_t c = cov[i];
       if (c < opacity || gradation) {
-        c = std::min(c + t, opacity);
+        const uint32_t grown = std::min(c + t, opacity);
+        if (grown == c && skipSettled) continue;
+        c = grown;
         cov[i] = (unsigned char)c;
+      } else if (skipSettled) {
+        continue;
       }
-      const uint32_t keep = 255 - c;
-      pixel[0] = (unsigned char)((before[0] * keep + colour[0] * c) / 255);
-      pixel[1] = (unsigned char)((before[1] * keep + colour[1] * c) / 255);
-      pixel[2] = (unsigned char)((before[2] * keep + colour[2] * c) / 255);
+      if (c == 0) continue;
+      const uint32_t h = alphaBefore[i];
+      if (lock && h == 0) continue;
+      if (eraser) {
+        if (alpha[i] != 0) alpha[i] = (unsigned char)BlendByteValueWeighted(h, 0, 0, c);
+        continue;
+      }
+      const uint32_t newAlpha = h + c - h * c / 255;
+      if (h != 0) ColourOverCoverage24(before, h, colour, newAlpha, c, pixel);
+      else std::memcpy(pixel, colour, 3);
+      if (!lock) alpha[i] = (unsigned char)newAlpha;
     }
   }
   return true;

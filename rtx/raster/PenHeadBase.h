@@ -67,6 +67,17 @@ uint32_t GetMaskValueAt(int32_t x, int32_t y);
 
 // The allocator of working tips (tests make it fail; null restores AllocZeroed).
 void SetPenTipAllocator(void* (*allocator)(uint32_t bytes));
+// A working tip made from a tip image: a byte a pixel (1-bit images 0 or 255) for pens
+// that work in bytes, else a bit a pixel; rows padded to 4 bytes. False without memory.
+bool MakeWorkingTip(const Colorpctldef* image, bool bytes, unsigned char** tip, uint32_t* rowBytes);
+
+// Whether a tablet context is open: only then are size steps made (the painting tools set
+// it as they open and close their context).
+void SetPenTabletActive(bool active);
+bool PenTabletActive();
+// True when the pressure options (the settings byte) ask for size steps: the options are
+// in force and the size bits are set, or the picture is neither 24-bit nor grey.
+bool UsesSizeSteps(const vdatadef* picture);
 
 // The part of a tip that is saved, restored and copied as one unit.
 struct PenTipDescriptor {
@@ -141,6 +152,10 @@ class PenHeadBase {
   bool ClipDab(int32_t left, int32_t top, int32_t width, int32_t height, DabBox* box) const;
 
   bool HasTip() const { return d_.tip != nullptr; }
+  // The largest box a dab of the tip may take in this stroke (a size step is never larger
+  // than the full tip): what a segment saves for undo.
+  int32_t FullTipWidth() const { return (int32_t)fullTipWidth_; }
+  int32_t FullTipHeight() const { return (int32_t)fullTipHeight_; }
   const PenTipDescriptor& Descriptor() const { return d_; }
   void SetWriteMode(uint32_t mode) { d_.writeMode = mode; }
   void SetStrokeLength(uint32_t length) { strokeLength_ = length; }
@@ -180,6 +195,7 @@ class PenHeadBase {
   int32_t PickGradationColour();
 
   PenTipDescriptor d_ = {};
+  uint32_t fullTipWidth_ = 0, fullTipHeight_ = 0;
   int32_t lastDabX_ = -1000, lastDabY_ = -1000;
   uint32_t flags_ = 0;
   uint32_t dabCount_ = 0;

@@ -9,6 +9,8 @@
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/raster/PenTips.h"
 #include "rtx/raster/FillEngine.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/raster/LayerPlanes.h"
@@ -92,7 +94,100 @@ bool FillPolygon(int32_t count, const ShapePoint* points, int32_t angle) {
   return true;
 }
 
-NormalPen::NormalPen(const Colorpctldef* tip) : PenHeadBase(tip), key_((unsigned char)WriteModeKey.Get()) {}
+FreeSizeCtl::~FreeSizeCtl() { FreeSteps(); }
+
+void FreeSizeCtl::FreeSteps() {
+  for (const SizeStep& step : steps_) FreeBlock(step.tip);
+  steps_.clear();
+}
+
+bool FreeSizeCtl::BuildTip() {
+  FreeSteps();
+  if (!PenHeadBase::BuildTip()) return false;
+  const vdatadef* p = gCurrentPicture;
+  const Colorpctldef* image = CurrentPenTip();
+  if (!PenTabletActive() || !UsesSizeSteps(p) || !image) return true;
+  const uint32_t w = d_.tipWidth, h = d_.tipHeight;
+  const int32_t count = ((int32_t)std::min(w, h) - 1) / 2;
+  const bool bytes = d_.depth == 8;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t side = 2 * (uint32_t)i + 1;
+    Colorpctldef reduced{};
+    reduced.width = w > h ? w * side / h : side;
+    reduced.height = w > h ? side : h * side / w;
+    reduced.bits = image->bits;
+    if (!AllocPictureBits(&reduced)) break;
+    if (reduced.bits == 8) reduced.flags |= 0x100000;  // grey: averaged, not sampled
+    CreateThumbnail(image, &reduced);
+    SizeStep step{nullptr, reduced.width, reduced.height, 0};
+    const bool made = MakeWorkingTip(&reduced, bytes, &step.tip, &step.rowBytes);
+    FreePictureBits(&reduced);
+    // A step that cannot be made ends the list: the steps made so far serve.
+    if (!made) break;
+    steps_.push_back(step);
+  }
+  if (steps_.empty()) return true;
+  // The full tip is the last step.
+  const uint32_t bytesPerRow = d_.tipRowBytes;
+  SizeStep full{static_cast<unsigned char*>(AllocZeroed(bytesPerRow * h)), w, h, bytesPerRow};
+  if (full.tip) {
+    std::memcpy(full.tip, d_.tip, (size_t)bytesPerRow * h);
+    steps_.push_back(full);
+  }
+  return true;
+}
+
+void FreeSizeCtl::SelectSizeStep(int32_t k) {
+  if (steps_.empty() || !d_.tip) return;
+  const SizeStep& step = steps_[(size_t)std::clamp(k, 0, (int32_t)steps_.size() - 1)];
+  // The working tip was made for the full size: every step fits in it.
+  std::memcpy(d_.tip, step.tip, (size_t)step.rowBytes * step.height);
+  d_.tipWidth = step.width;
+  d_.tipHeight = step.height;
+  d_.tipRowBytes = step.rowBytes;
+}
+
+int32_t FreeSizeCtl::SmoothPressure(int32_t maxStep) {
+  const int32_t pressure = gStrokePressure.pressure;
+  const int32_t difference = std::abs(smoothed_ - pressure);
+  if (flags_ & kPenSlowPressure) {
+    const int8_t direction = pressure > smoothed_ ? 2 : pressure < smoothed_ ? 1 : 0;
+    if (direction && (sizeLatch_ == 0 || sizeLatch_ == direction)) {
+      sizeLatch_ = direction;
+      const int32_t step = std::min(difference, 2);
+      smoothed_ += direction == 2 ? step : -step;
+    }
+  } else if (difference > maxStep) {
+    smoothed_ += pressure > smoothed_ ? maxStep : -maxStep;
+  } else {
+    smoothed_ = pressure;
+  }
+  smoothed_ = std::clamp(smoothed_, 0, 255);
+  return (flags_ & kPenInvertPressure) ? 255 - smoothed_ : smoothed_;
+}
+
+void FreeSizeCtl::BeginStroke() {
+  PenHeadBase::BeginStroke();
+  smoothed_ = gStrokePressure.pressure;
+  sizeLatch_ = 0;
+  if (steps_.empty()) return;
+  const int32_t last = (int32_t)steps_.size() - 1;
+  int32_t k = last;
+  if (flags_ & (kPenOpacityByPressure | kPenSizeByPressure)) {
+    int32_t pressure = std::clamp(gStrokePressure.pressure, 0, 255);
+    if (flags_ & kPenInvertPressure) pressure = 255 - pressure;
+    k = pressure * last / 255;
+  }
+  SelectSizeStep(k);
+}
+
+int32_t FreeSizeCtl::AdvanceDab() {
+  if ((flags_ & kPenSizeByPressure) && !steps_.empty() && gStrokePressure.pressure != smoothed_)
+    SelectSizeStep(SmoothPressure(5) * ((int32_t)steps_.size() - 1) / 255);
+  return PenHeadBase::AdvanceDab();
+}
+
+NormalPen::NormalPen(const Colorpctldef* tip) : FreeSizeCtl(tip), key_((unsigned char)WriteModeKey.Get()) {}
 
 void NormalPen::Plot(int32_t x, int32_t y) {
   vdatadef* p = gCurrentPicture;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "rtx/raster/Geometry.h"
 #include "rtx/raster/PenHeadBase.h"
@@ -27,13 +28,46 @@ extern const Colorpctldef* gBrushPattern;
 // True when the brush pattern is solid everywhere.
 bool BrushPatternIsSolid();
 
+// A tip whose size follows the tablet's pressure: while a tablet context is open and the
+// pressure options ask for it, BuildTip also makes size steps, reduced copies of the tip
+// image of 1, 3, 5 ... pixels along the shorter side (the longer side in proportion) and
+// the full tip last; each dab lays the step the pressure (smoothed, 5 a dab at most)
+// chooses. Without steps it is the plain tip.
+class FreeSizeCtl : public PenHeadBase {
+ public:
+  FreeSizeCtl() = default;
+  explicit FreeSizeCtl(const Colorpctldef* tip) : PenHeadBase(tip) {}
+  ~FreeSizeCtl() override;
+
+  bool BuildTip() override;
+  void BeginStroke() override;
+  int32_t AdvanceDab() override;
+
+  int32_t StepCount() const { return (int32_t)steps_.size(); }
+  // Makes step k (0 .. count - 1) the working tip.
+  void SelectSizeStep(int32_t k);
+  // Moves the smoothed pressure toward the packet's by at most the step (2, and one way a
+  // stroke, with the slow smoothing) and answers it (inverted when asked).
+  int32_t SmoothPressure(int32_t maxStep);
+
+ private:
+  struct SizeStep {
+    unsigned char* tip;
+    uint32_t width, height, rowBytes;
+  };
+  void FreeSteps();
+  std::vector<SizeStep> steps_;
+  int32_t smoothed_ = 0;
+  int8_t sizeLatch_ = 0;
+};
+
 // Paints the picture's drawing colour into the current picture, under the write mode's
 // protection; on a layer the painted pixels become opaque unless its transparent area is
 // protected.
 // Without a tip picture it is the brush and eraser tip of the engine: its working tip comes
 // from the current tip image (BuildTip) and its dabs follow the coverage rule, or on pictures
 // neither 24-bit nor grey paint the tip's bits with the basic or ground colour.
-class NormalPen : public PenHeadBase {
+class NormalPen : public FreeSizeCtl {
  public:
   NormalPen() = default;
   explicit NormalPen(const Colorpctldef* tip);

@@ -140,6 +140,12 @@ void Repaint(const EdRect* area) {
   if (gRepaint) gRepaint(area);
 }
 
+UndoPixelsChangedHook gPixelsChanged = nullptr;
+
+void PixelsChanged(uint32_t kind) {
+  if (gPixelsChanged && gCurrentPicture && !(kind & kUndoMask)) gPixelsChanged(gCurrentPicture);
+}
+
 // Deletes the blocks newer than the position (all of them while it lies before the oldest):
 // true when there were any. Otherwise drops the oldest block when the chain is full.
 bool MakeRoomForUndoBlock() {
@@ -376,6 +382,7 @@ bool ApplyBlock(BackUpChainBlock* b, bool clearCoverage) {
     std::memset(gCoverage[0], 0, PlaneRowBytes(gCoverageWidth, 8) * (size_t)gCoverageHeight);
   }
   Repaint(nullptr);
+  PixelsChanged(b->flags);
   gCurrentPicture->flags |= kPictRefreshViews;
   EndWaitCursor();
   return true;
@@ -410,6 +417,7 @@ unsigned char* AlphaSaveBuffer() { return gAlphaSave; }
 int32_t PendingOperationId() { return gPendingOperation; }
 void SetUndoRepaintHook(UndoRepaintHook hook) { gRepaint = hook; }
 void SetUndoLayerQuery(UndoLayerQuery query) { gLayerQuery = query; }
+void SetUndoPixelsChangedHook(UndoPixelsChangedHook hook) { gPixelsChanged = hook; }
 void SetUndoLayerHandlers(UndoLayerExchanger exchanger, UndoLayerStateFreer freer, UndoLayerStateSizer sizer) {
   gLayerExchanger = exchanger;
   gLayerStateFreer = freer;
@@ -651,6 +659,7 @@ void PushPixelUndoStep() {
     ResetChangedBounds();
     std::memset(gMap.dirty, 0, gMap.bitmapCapacity);
   }
+  PixelsChanged(b->flags);
 }
 
 void RevertPendingChange() {

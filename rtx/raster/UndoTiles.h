@@ -162,6 +162,10 @@ int32_t UndoLimit();
 // whole picture). Tests and the document window set it; null: nothing.
 using UndoRepaintHook = void (*)(const EdRect* area);
 void SetUndoRepaintHook(UndoRepaintHook hook);
+// What the document does once the current layer's pixels changed by a step pushed, undone
+// or redone (its thumbnail follows them). Null: nothing.
+using UndoPixelsChangedHook = void (*)(vdatadef* picture);
+void SetUndoPixelsChangedHook(UndoPixelsChangedHook hook);
 // Whether a layer id names a layer of the current picture's document (null: the current
 // layer only).
 using UndoLayerQuery = bool (*)(LayerId layer);

@@ -9,6 +9,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/core/base/ViewDrawing.h"
+#include "rtx/raster/PenHeadBase.h"
 #include "rtx/raster/UndoTiles.h"
 #include "rtx/toolwindows/Tablet.h"
 #include "rtx/tools/PaintTools.h"
@@ -77,11 +78,15 @@ void PenDrawOp::OpenTablet() {
       !IsWintabLoaded())
     return;
   gTablet = std::make_unique<WTablet>(gViewWindow, (penFlags_ & kPenDrawTabletCursorMessages) != 0);
+  SetPenTabletActive(gTablet->IsOpen());
   gLastTabletCursor = 0;
   firstTabletCheck_ = 1;
 }
 
-void PenDrawOp::CloseTablet() { gTablet.reset(); }
+void PenDrawOp::CloseTablet() {
+  gTablet.reset();
+  SetPenTabletActive(false);
+}
 
 bool PenDrawOp::QueryTabletCursor() {
   penFlags_ &= ~(kPenDrawTabletStroke | kPenDrawEraserEnd);

@@ -99,9 +99,10 @@ void PenWrite::StrokeTo() {
   if (!first && ToolEvents.pictX == segment_.left && ToolEvents.pictY == segment_.top) return;
   segment_.right = ToolEvents.pictX;
   segment_.bottom = ToolEvents.pictY;
-  const PenTipDescriptor& d = tip_->Descriptor();
-  EdRect box = SegmentBox(segment_, (int32_t)d.tipWidth, (int32_t)d.tipHeight);
+  // A tip whose size follows the pressure may lay its full size anywhere in the segment.
+  EdRect box = SegmentBox(segment_, tip_->FullTipWidth(), tip_->FullTipHeight());
   if (!RectTouchesPicture(&box)) return;
+  gStrokePressure = {ToolEvents.pressure, ToolEvents.tangentialPressure};
   if (first) {
     tip_->SetWriteMode((uint8_t)WriteModeKey.Get());
     tip_->BeginStroke();
@@ -109,7 +110,6 @@ void PenWrite::StrokeTo() {
   }
   if (RectInEditableArea(&box)) {
     SaveAreaForUndo(1, &box);
-    gStrokePressure = {ToolEvents.pressure, ToolEvents.tangentialPressure};
     tip_->StrokeSegment(segment_);
     RedrawStrokeRect(box);
   }

@@ -813,6 +813,7 @@ uint64_t LayerToolWin::Signature() const {
     s = s * 131 + l->record.flags;
     s = s * 131 + (uint32_t)l->record.transparency;
     s = s * 131 + (uint32_t)l->record.width * 7 + (uint32_t)l->record.height;
+    s = s * 131 + l->thumbnailStamp;
     for (const char* c = l->record.name; *c; ++c) s = s * 33 + (uint8_t)*c;
   }
   return s;
@@ -830,6 +831,8 @@ void LayerToolWin::Refresh() {
   if (rows_ && rows_->GetHandle()) {
     rows_->SetTop(rows_->Top(), RowCount());
     if (CurrentRow() >= 0) rows_->EnsureVisible(CurrentRow());
+    // A thumbnail rebuilt after a stroke shows at once.
+    rows_->Invalidate(false);
   }
   UpdateControls();
 }
