@@ -476,6 +476,45 @@ TEST_F(FormatFiles, EveryFormatOpensWithItsPixels) {
   ASSERT_TRUE(TheClient->CanClose());
 }
 
+// The background crosses to a converter and back in one colour order: written as GIFs with
+// a transparent colour, a full-colour picture's background and a palette picture's
+// background entry come back as the read picture's background entry, colour for colour.
+TEST_F(FormatFiles, TheBackgroundCrossesToTheConverterAndBack) {
+  QuorAppl app;
+  ImageDocumentMaker maker(&app);
+  SetDocumentMaker(&maker);
+  app.InitInstance();
+  const struct {
+    int bits;
+    uint32_t background;  // 0x00RRGGBB, or an index
+  } cases[] = {{24, 0x112233}, {8, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    const std::string bmp = dir.File("背景" + std::to_string(c.bits) + ".bmp");
+    const std::string gif = dir.File("背景" + std::to_string(c.bits) + ".gif");
+    std::vector<unsigned char> f = BmpFile(4, 3, c.bits);
+    ASSERT_TRUE(suitetest::WriteAll(bmp, f.data(), f.size()));
+    VDefData* d = Open(app, bmp);
+    ASSERT_NE(nullptr, d);
+    d->Picture()->background = c.background;
+    uint32_t want = c.background;
+    if (c.bits == 8) {
+      const PalletDef& e = d->Picture()->palette[c.background];
+      want = uint32_t(e.red) << 16 | e.green << 8 | e.blue;
+    }
+    uint32_t options = 0x04;  // the GIF writer's transparent colour
+    WriteDocumentFile(gif.c_str(), "t", *d->Picture(), &options, 0, nullptr);
+    VDefData* g = Open(app, gif);
+    ASSERT_NE(nullptr, g) << (gShown.empty() ? "" : gShown.back());
+    ASSERT_EQ(8u, g->Picture()->bits);
+    ASSERT_LT(g->Picture()->background, 256u);
+    const PalletDef& e = g->Picture()->palette[g->Picture()->background];
+    EXPECT_EQ(want, uint32_t(e.red) << 16 | e.green << 8 | e.blue);
+  }
+  EXPECT_TRUE(gShown.empty()) << gShown.front();
+  ASSERT_TRUE(TheClient->CanClose());
+}
+
 // What cannot be opened, or only for reading, says so with the program's messages.
 TEST_F(FormatFiles, FilesThatCannotBeEditedGiveTheirMessages) {
   QuorAppl app;

@@ -14,6 +14,7 @@
 
 #include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
+#include "rtx/controls/BmpIcon.h"
 #include "rtx/controls/PrefsSheetIds.h"
 #include "rtx/controls/ToolBarLayout.h"
 #include "rtx/core/AutoBackup.h"
@@ -140,6 +141,11 @@ void prefs_page::SetupWindow() {
   LoadSettings();
 }
 
+void SetUpDownRange(HWND upDown, int lower, int upper, int position) {
+  ::SendMessageA(upDown, UDM_SETRANGE, 0, MAKELPARAM(upper, lower));
+  ::SendMessageA(upDown, UDM_SETPOS, 0, MAKELPARAM(position, 0));
+}
+
 namespace {
 constexpr int32_t kClosedHandCursor = 16;  // the program's cursor of a drag
 
@@ -154,8 +160,7 @@ int ClampedNumber(HWND page, int id, int low, int high) {
 }
 
 void SetSpin(HWND page, int spin, int low, int high, int value) {
-  ::SendDlgItemMessageA(page, spin, UDM_SETRANGE32, low, high);
-  ::SendDlgItemMessageA(page, spin, UDM_SETPOS32, 0, value);
+  SetUpDownRange(::GetDlgItem(page, spin), low, high, value);
 }
 
 void SetNumber(HWND page, int id, int value) {
@@ -174,7 +179,11 @@ MaskColourChooser gMaskColourChooser = nullptr;
 
 class appl_prefs_page : public prefs_page {
  public:
-  explicit appl_prefs_page(TWindow* parent) : prefs_page(parent, IDD_RTX_PREFS_APPL) {}
+  explicit appl_prefs_page(TWindow* parent) : prefs_page(parent, IDD_RTX_PREFS_APPL) {
+    RegisterBmpIconClass(::GetModuleHandleA(nullptr));
+    new BmpIcon(this, IDC_APPL_PENCIL_PICTURE, IDC_APPL_PENCIL_PICTURE, 0);
+    new BmpIcon(this, IDC_APPL_CROSS_PICTURE, IDC_APPL_CROSS_PICTURE, 0);
+  }
 
   void LoadSettings() override {
     HWND h = GetHandle();

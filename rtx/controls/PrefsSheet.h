@@ -81,3 +81,7 @@ uint32_t& RememberedPrefsTab();
 
 // Runs the options sheet modally: 1 for OK, 2 for Cancel.
 int RunOptionsSheet(TWindow* parent = nullptr, AutoBackupList* backups = nullptr, RecentListBase* recent = nullptr);
+
+// Sets an up-down control's range (lower to upper) and its position, the 16-bit way the
+// pages' up-down controls take them.
+void SetUpDownRange(HWND upDown, int lower, int upper, int position);

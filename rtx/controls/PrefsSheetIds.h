@@ -14,6 +14,8 @@
 #define IDC_APPL_UNDO_SPIN 6049
 #define IDC_APPL_CROSS 6050
 #define IDC_APPL_PENCIL 6051
+#define IDC_APPL_CROSS_PICTURE 6052  // also the picture's bitmap
+#define IDC_APPL_PENCIL_PICTURE 6053  // also the picture's bitmap
 #define IDC_APPL_CLEAR_CLIP 6054
 #define IDC_APPL_PALETTE_PICK 6055
 #define IDC_APPL_PARTS_LIMIT 6056

@@ -96,6 +96,20 @@ TEST_F(PrefsSheet, PagesLoadTheStoredValuesAndTabsCarryCaptions) {
     EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(appl, IDC_APPL_KEEP_ON_SCREEN));
     EXPECT_EQ(15, (int)::GetDlgItemInt(edit, IDC_EDIT_ROTATION, nullptr, FALSE));
     EXPECT_EQ(128, (int)::GetDlgItemInt(edit, IDC_EDIT_THRESHOLD, nullptr, FALSE));
+    // The up-down controls get their range and position at load.
+    const struct {
+      HWND page;
+      int spin, low, high, position;
+    } spins[] = {{appl, IDC_APPL_UNDO_SPIN, 2, 99, 4},
+                 {appl, IDC_APPL_PARTS_SPIN, 100, 9999, 1000},
+                 {edit, IDC_EDIT_ROTATION_SPIN, 0, 359, 15}};
+    for (const auto& c : spins) {
+      int low = -1, high = -1;
+      ::SendDlgItemMessageA(c.page, c.spin, UDM_GETRANGE32, (WPARAM)&low, (LPARAM)&high);
+      EXPECT_EQ(c.low, low) << c.spin;
+      EXPECT_EQ(c.high, high) << c.spin;
+      EXPECT_EQ(c.position, (int)::SendDlgItemMessageA(c.page, c.spin, UDM_GETPOS32, 0, 0)) << c.spin;
+    }
     EXPECT_EQ(1, (int)::SendDlgItemMessageA(edit, IDC_EDIT_RESAMPLE, CB_GETCURSEL, 0, 0));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(edit, IDC_EDIT_MOVE_SIZE)));
     // The frame is smaller than the operation page: the tab control grew with it.
@@ -183,6 +197,52 @@ TEST_F(PrefsSheet, OkStoresEachFieldAtItsOffset) {
   for (int i = 0; i < kProgramSettingsSize; ++i) EXPECT_EQ(program[i], ProgramSettings[i]) << "868-block offset " << i;
   for (int i = 0; i < kDrawSettingsSize; ++i) EXPECT_EQ(draw[i], DrawSettings[i]) << "247-block offset " << i;
   EXPECT_EQ(1u, RememberedPrefsTab());
+}
+
+// The pointer buttons have their pictures beside them: the pencil and the diagonal cross,
+// black dots on the page (white leaves the page's colour); a press on a picture tells the
+// page as a button click would.
+TEST_F(PrefsSheet, ThePointerButtonsShowTheirPictures) {
+  static HWND sheetWindow, page;
+  static int dark[2];
+  static LRESULT pressed;
+  DrivenSheet sheet([](DrivenSheet& s) {
+    sheetWindow = s.GetHandle();
+    page = s.PageWindow(0);
+    // Once the sheet is on the screen, the pictures are read back from it.
+    ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      const int pictures[2] = {IDC_APPL_PENCIL_PICTURE, IDC_APPL_CROSS_PICTURE};
+      for (int k = 0; k < 2; ++k) {
+        HWND picture = ::GetDlgItem(page, pictures[k]);
+        char name[32] = "";
+        ::GetClassNameA(picture, name, sizeof name);
+        EXPECT_STREQ("BmpIcon", name);
+        ::RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        HDC dc = ::GetDC(picture);
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 16; ++x) dark[k] += ::GetPixel(dc, x, y) == RGB(0, 0, 0);
+        ::ReleaseDC(picture, dc);
+      }
+      // The page hears the press as a command of the picture's id.
+      HWND cross = ::GetDlgItem(page, IDC_APPL_CROSS_PICTURE);
+      static WNDPROC pageProc;
+      pageProc = (WNDPROC)::SetWindowLongPtrA(page, GWLP_WNDPROC, (LONG_PTR) + [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_COMMAND && LOWORD(wp) == IDC_APPL_CROSS_PICTURE && HIWORD(wp) == BN_CLICKED) ++pressed;
+        return ::CallWindowProcA(pageProc, w, m, wp, lp);
+      });
+      ::SendMessageA(cross, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+      ::SendMessageA(cross, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+      ::SetWindowLongPtrA(page, GWLP_WNDPROC, (LONG_PTR)pageProc);
+      ::PostMessageA(sheetWindow, WM_COMMAND, IDCANCEL, 0);
+    });
+  });
+  dark[0] = dark[1] = 0;
+  pressed = 0;
+  EXPECT_EQ(IDCANCEL, sheet.Execute());
+  EXPECT_EQ(27, dark[0]);  // the pencil's dots
+  EXPECT_EQ(25, dark[1]);  // two diagonals of 13 crossing in one dot
+  EXPECT_EQ(1, pressed);
 }
 
 TEST_F(PrefsSheet, CancelLeavesEveryBlockAndTheRememberedTab) {

@@ -308,6 +308,7 @@ void VDefData::LoadFile(const char* path) {
     throw TXOwl(kMsgTooLarge);
   if (!TakePicture(file.record, file.palette, file.colourCount, file.grey, file.xDpi, file.yDpi))
     throw TXOwl(kMsgNoMemory);
+  if (file.hasBackground) picture_.background = file.background;
   if (file.native) TakeNativeContent(*this, *file.native);
   picture_.converterOption = file.options;
   if (!writable) picture_.flags |= kPictReadOnly;

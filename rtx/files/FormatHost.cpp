@@ -10,6 +10,7 @@
 #include "rtx/core/DocumentMaker.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
 #include "rtx/files/QrpFile.h"
@@ -107,34 +108,6 @@ PalletDef EntryOf(uint32_t value, int index) {
   return PalletDef{uint8_t(index), uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16)};
 }
 
-// Moves a converter's answer into the picture: planes taken over, palette and kind copied.
-void TakeAnswer(XtndExchange& exchange, PictureFile& out) {
-  if (!exchange.AnswerIsSound() || !exchange.Picture().pixels)
-    throw TXOwl(kReadFailedMessage);
-  const XTNDPicture& p = exchange.Picture();
-  Colorpctldef& r = out.record;
-  r.bits = uint16_t(p.bitsPerPixel);
-  r.width = p.width;
-  r.height = p.height;
-  r.rowBytes = int32_t(p.rowBytes);
-  r.planeSize = p.rowBytes * p.height;
-  const uint32_t* palette = exchange.AnswerPalette();
-  out.grey = p.colorType == XTND_COLOR_GREY && p.bitsPerPixel == 8;
-  if (out.grey) r.flags |= CPF_GREY;
-  if (p.bitsPerPixel == 1) {
-    out.colourCount = 2;
-    for (int i = 0; i < 2; ++i) out.palette[i] = EntryOf(palette[i], i);
-  } else if (p.bitsPerPixel == 8 && !out.grey) {
-    out.colourCount = p.paletteEntries == 0 || p.paletteEntries > 256 ? 256 : p.paletteEntries;
-    for (uint32_t i = 0; i < out.colourCount; ++i) out.palette[i] = EntryOf(palette[i], int(i));
-  }
-  out.xDpi = ReadResolution(int32_t(p.xResolution > 9999 ? 9999 : p.xResolution));
-  out.yDpi = ReadResolution(int32_t(p.yResolution > 9999 ? 9999 : p.yResolution));
-  void* pixels = nullptr;
-  exchange.TakePlanes(&pixels, nullptr);  // a mask plane is not kept with a read file
-  r.pixels = static_cast<unsigned char*>(pixels);
-}
-
 NativeDocumentDescriber gDescriber = nullptr;
 
 // The program's own file: the picture to the record, the rest kept for the document.
@@ -220,7 +193,9 @@ void DescribeForWriting(XtndExchange& exchange, const vdatadef& picture) {
   p.bitsPerPixel = picture.bits;
   p.rowBytes = picture.rowBytes;
   p.pixels = picture.pixels;
-  p.background = XTND_NO_BACKGROUND;
+  // A full-colour background crosses in the converters' colour order; below 24 bits it is
+  // the palette index.
+  p.background = picture.bits == 24 ? ColourToExchange(picture.background) : picture.background;
   uint32_t* palette = exchange.PaletteArray();
   auto value = [](const PalletDef& e) {
     return uint32_t(e.red) | uint32_t(e.green) << 8 | uint32_t(e.blue) << 16;
@@ -229,7 +204,8 @@ void DescribeForWriting(XtndExchange& exchange, const vdatadef& picture) {
     p.colorType = XTND_COLOR_FULL;
   } else if (picture.bits == 1) {
     p.colorType = XTND_COLOR_MONO;
-    for (int i = 0; i < 2; ++i) palette[i] = value(picture.palette[i]);
+    palette[0] = 0;
+    palette[1] = 0xFFFFFF;
   } else if (picture.flags & kPictGrey) {
     p.colorType = XTND_COLOR_GREY;
     p.paletteEntries = 256;
@@ -240,6 +216,13 @@ void DescribeForWriting(XtndExchange& exchange, const vdatadef& picture) {
     p.paletteEntries = n;
     for (uint32_t i = 0; i < n; ++i) palette[i] = value(picture.palette[i]);
   }
+  if ((picture.flags & kPictHasMask) && picture.mask && picture.maskRowBytes) {
+    const bool eight = (picture.flags & kPictMask8) != 0;
+    p.maskKind = eight ? XTND_MASK_8BIT : XTND_MASK_1BIT;
+    p.maskBits = eight ? 8 : 1;
+    p.maskRowBytes = picture.maskRowBytes;
+    p.mask = picture.mask;
+  }
 }
 
 }  // namespace
@@ -249,6 +232,58 @@ PictureFile::PictureFile() : record(), palette() {}
 PictureFile::~PictureFile() {
   FreeBlock(record.pixels);
   FreeBlock(record.mask);
+}
+
+uint32_t ColourToExchange(uint32_t rgb) { return SwapRedBlue(rgb & 0xFFFFFF); }
+uint32_t ColourFromExchange(uint32_t value) { return SwapRedBlue(value & 0xFFFFFF); }
+
+void ExchangeRecordToDocument(XtndExchange& exchange, PictureFile& out) {
+  if (!exchange.AnswerIsSound() || !exchange.Picture().pixels)
+    throw TXOwl(kReadFailedMessage);
+  const XTNDPicture& p = exchange.Picture();
+  Colorpctldef& r = out.record;
+  r.bits = uint16_t(p.bitsPerPixel);
+  r.width = p.width;
+  r.height = p.height;
+  r.rowBytes = int32_t(p.rowBytes);
+  r.planeSize = p.rowBytes * p.height;
+  const uint32_t* palette = exchange.AnswerPalette();
+  out.grey = p.colorType == XTND_COLOR_GREY && p.bitsPerPixel == 8;
+  if (out.grey) r.flags |= CPF_GREY;
+  std::memset(out.palette, 0, sizeof out.palette);
+  for (int i = 0; i < PALLET_ENTRIES; ++i) out.palette[i].index = uint8_t(i);
+  if (p.bitsPerPixel == 1) {
+    // Two-colour pictures are black on white here: a converter's white 0 is turned round.
+    if (palette[0] & 0xFFFFFF) InvertBytes(p.pixels, r.planeSize);
+    out.colourCount = 2;
+    out.palette[1] = PalletDef{1, 255, 255, 255};
+  } else if (out.grey) {
+    out.colourCount = 256;
+    for (int i = 0; i < 256; ++i) out.palette[i] = PalletDef{uint8_t(i), uint8_t(i), uint8_t(i), uint8_t(i)};
+  } else if (p.bitsPerPixel == 8) {
+    const uint32_t entries = p.paletteEntries > 256 ? 256 : p.paletteEntries;
+    out.colourCount = entries == 0 ? 256 : entries <= 16 ? 16 : 256;
+    const uint32_t given = entries == 0 ? 256 : entries;
+    for (uint32_t i = 0; i < given; ++i) out.palette[i] = EntryOf(palette[i], int(i));
+  }
+  // The background: a full-colour picture's in the converters' colour order; below 24 bits
+  // an index when the top byte is 0 and the index names an entry, else the entry nearest
+  // to the colour.
+  const uint32_t background = p.background;
+  if (p.bitsPerPixel == 24) {
+    out.background = ColourFromExchange(background);
+  } else if ((background >> 24) == 0 && background < out.colourCount) {
+    out.background = background;
+  } else {
+    out.background = uint32_t(NearestColorIndex(int32_t(out.colourCount), out.palette, int32_t(background & 0xFF),
+                                                int32_t((background >> 8) & 0xFF), int32_t((background >> 16) & 0xFF)));
+  }
+  out.hasBackground = true;
+  out.xDpi = ReadResolution(int32_t(p.xResolution > 9999 ? 9999 : p.xResolution));
+  out.yDpi = ReadResolution(int32_t(p.yResolution > 9999 ? 9999 : p.yResolution));
+  void* pixels = nullptr;
+  exchange.TakePlanes(&pixels, nullptr);  // a mask plane is not kept with a read file
+  r.pixels = static_cast<unsigned char*>(pixels);
 }
 
 const XTNDInfo& NativeConverterInfo() {
@@ -311,9 +346,12 @@ void ReadDocumentFile(const char* path, PictureFile& picture, int32_t option,
     return;
   }
   XtndExchange exchange(&AllocatePlane, &ReleasePlane);
+  // A converter that names no background leaves the new-picture background, marked as a
+  // colour (top byte set).
+  exchange.Picture().background = ColourToExchange(NewImageBackground.Get()) | 0xFF000000u;
   p->Read(path, picture.title, exchange, &picture.options, option, nullptr, progress);
   picture.title[sizeof picture.title - 1] = 0;
-  TakeAnswer(exchange, picture);
+  ExchangeRecordToDocument(exchange, picture);
 }
 
 void WriteDocumentFile(const char* path, const char* title, const vdatadef& picture,

@@ -36,12 +36,25 @@ struct PictureFile {
   int32_t xDpi = 0;              // 0 when the file gives none
   int32_t yDpi = 0;
   uint32_t options = 0;          // the converter's option word, kept with the document
+  uint32_t background = 0;       // palette index below 24 bits, else 0x00RRGGBB
+  bool hasBackground = false;    // whether the converter's answer gave the background
   char formatName[4] = {};       // the converter that read it
   char title[64] = {};
   // What the program's own file holds beyond the picture (masks, layers, drawing colours,
   // print settings, view), for the document to take; null for other formats.
   std::shared_ptr<QrpContent> native;
 };
+
+// Full-colour values cross to the converters as red | green << 8 | blue << 16 (the order
+// of their palettes); the program keeps 0x00RRGGBB. One rule both ways.
+uint32_t ColourToExchange(uint32_t rgb);
+uint32_t ColourFromExchange(uint32_t value);
+
+// Moves a converter's answer into a read picture: planes taken over, a two-colour picture
+// made black on white, palette, colour count, background and resolutions. Throws the read
+// failure (6131) when the answer does not describe the planes it was given.
+class XtndExchange;
+void ExchangeRecordToDocument(XtndExchange& exchange, PictureFile& out);
 
 // The resolution rule of every read: 0 gives the settings' new-image resolution, values are
 // held to 10 .. 9999.

@@ -13,6 +13,74 @@
 
 namespace {
 
+// The selected parts of one side, one at a time: the scroll bar steps through them.
+class ConfirmView : public RDialog {
+ public:
+  ConfirmView(TWindow* parent, LibraryAccess* library, std::vector<int> parts)
+      : RDialog(parent, IDD_PARTS_CONFIRM), library_(library), parts_(std::move(parts)) {}
+
+  void SetupWindow() override {
+    RDialog::SetupWindow();
+    HWND bar = ::GetDlgItem(HWindow, IDC_CONFIRM_SCROLL);
+    if (parts_.size() < 2) {
+      ::EnableWindow(bar, FALSE);
+    } else {
+      ::SetScrollRange(bar, SB_CTL, 0, int(parts_.size()) - 1, FALSE);
+      ::SetScrollPos(bar, SB_CTL, 0, TRUE);
+    }
+    Show(0);
+  }
+
+  INT_PTR DialogFunction(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_HSCROLL || msg == WM_VSCROLL) {
+      switch (LOWORD(wp)) {
+        case SB_LINEUP: case SB_PAGEUP: Show(shown_ - 1); break;
+        case SB_LINEDOWN: case SB_PAGEDOWN: Show(shown_ + 1); break;
+        case SB_THUMBPOSITION: case SB_THUMBTRACK: Show(int(HIWORD(wp))); break;
+      }
+      return TRUE;
+    }
+    if (msg == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(HWindow, &ps);
+      PaintPart(dc);
+      ::EndPaint(HWindow, &ps);
+      return TRUE;
+    }
+    return RDialog::DialogFunction(msg, wp, lp);
+  }
+
+ private:
+  static constexpr int kCell = 192;
+
+  // Part n (held to the ends) by name and picture.
+  void Show(int n) {
+    if (parts_.empty()) return;
+    if (n < 0) n = 0;
+    if (n >= int(parts_.size())) n = int(parts_.size()) - 1;
+    shown_ = n;
+    ::SetScrollPos(::GetDlgItem(HWindow, IDC_CONFIRM_SCROLL), SB_CTL, n, TRUE);
+    const char* name = library_->PartsName(parts_[n]);
+    ::SetDlgItemTextA(HWindow, IDC_CONFIRM_NAME, name ? name : "");
+    RECT client{};
+    ::GetClientRect(HWindow, &client);
+    RECT area{0, 8, client.right, 8 + 200};
+    ::InvalidateRect(HWindow, &area, TRUE);
+  }
+
+  void PaintPart(HDC dc) {
+    if (parts_.empty() || !library_->LoadSmall(parts_[shown_])) return;
+    RECT client{};
+    ::GetClientRect(HWindow, &client);
+    DrawLibraryIcon(dc, &library_->picture, kCell, (client.right - kCell) / 2 - 3, 8, library_->palette);
+    library_->free_smallview();
+  }
+
+  LibraryAccess* library_;
+  std::vector<int> parts_;
+  int shown_ = 0;
+};
+
 class LibCopys : public RDialog {
  public:
   explicit LibCopys(TWindow* parent) : RDialog(parent, IDD_PARTS_COPY) {}
@@ -24,7 +92,7 @@ class LibCopys : public RDialog {
     RDialog::SetupWindow();
     PartsSelection().history = &history_;
     EnableItem(IDC_COPY_ALL, false);
-    EnableItem(IDC_COPY_DELETE, false);
+    EnableSelectionButtons(false);
     if (OpenSide(0, LibraryCopyStartPath().c_str())) EnableItem(IDC_COPY_ALL, true);
     EnableItem(IDC_COPY_COPY, false);
     ::SetDlgItemTextA(HWindow, IDC_COPY_COPY, "ｺﾋﾟｰ >>(&C)");
@@ -39,6 +107,7 @@ class LibCopys : public RDialog {
       case IDC_COPY_LIST2: if (code == LBN_SELCHANGE) SideSelectionChanged(1); return 0;
       case IDC_COPY_ALL: if (code == BN_CLICKED) ToggleSelectAll(); return 0;
       case IDC_COPY_DELETE: if (code == BN_CLICKED) DeleteSelected(); return 0;
+      case IDC_COPY_CONFIRM: if (code == BN_CLICKED) ConfirmSelected(); return 0;
       case IDC_COPY_COPY: if (code == BN_CLICKED) CopySelected(); return 0;
     }
     return RDialog::EvCommand(id, control, code);
@@ -105,7 +174,7 @@ class LibCopys : public RDialog {
     if (active_ == side) active_ = -1;
     EnableItem(IDC_COPY_ALL, libs_[0] || libs_[1]);
     if (Selected(0).empty() && Selected(1).empty()) {
-      EnableItem(IDC_COPY_DELETE, false);
+      EnableSelectionButtons(false);
     }
     UpdateCopy();
   }
@@ -115,7 +184,7 @@ class LibCopys : public RDialog {
     const bool any = !Selected(side).empty();
     if (active_ >= 0) {
       if (!any && active_ == side) {
-        EnableItem(IDC_COPY_DELETE, false);
+        EnableSelectionButtons(false);
         active_ = -1;
       } else if (any && active_ != side) {
         ::SendMessageA(List(active_), LB_SETSEL, FALSE, -1);
@@ -123,7 +192,7 @@ class LibCopys : public RDialog {
       }
     } else if (any) {
       active_ = side;
-      EnableItem(IDC_COPY_DELETE, true);
+      EnableSelectionButtons(true);
     }
     UpdateCopy();
     UpdateSelectAll();
@@ -147,7 +216,7 @@ class LibCopys : public RDialog {
     if (select && active_ >= 0 && active_ != touched_) ::SendMessageA(List(active_), LB_SETSEL, FALSE, -1);
     ::SendMessageA(List(touched_), LB_SETSEL, select, -1);
     active_ = select ? touched_ : -1;
-    EnableItem(IDC_COPY_DELETE, select);
+    EnableSelectionButtons(select);
     UpdateCopy();
     UpdateSelectAll();
   }
@@ -165,6 +234,18 @@ class LibCopys : public RDialog {
     library->MakeNameList();
     ::SendMessageA(List(active_), LB_SETSEL, FALSE, -1);
     SideSelectionChanged(touched_);
+  }
+
+  void ConfirmSelected() {
+    if (active_ < 0 || !libs_[active_]) return;
+    ConfirmView view(this, libs_[active_].get(), Selected(active_));
+    view.Execute();
+  }
+
+  // Delete and confirm act on the active side's selection.
+  void EnableSelectionButtons(bool on) {
+    EnableItem(IDC_COPY_DELETE, on);
+    EnableItem(IDC_COPY_CONFIRM, on);
   }
 
   void CopySelected() {
@@ -200,7 +281,7 @@ class LibCopys : public RDialog {
       ::SendMessageA(List(1), LB_SETSEL, FALSE, -1);
       const int destination = 1 - active_;
       active_ = -1;
-      EnableItem(IDC_COPY_DELETE, false);
+      EnableSelectionButtons(false);
       SideSelectionChanged(touched_);
       ::SetFocus(List(destination));
     }

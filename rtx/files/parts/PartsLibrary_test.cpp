@@ -423,6 +423,10 @@ struct Step {
 };
 std::vector<Step> gSteps;
 std::vector<std::string> gSeen;
+// A step that waits longer than this for its dialog to be ready fails the test and cancels
+// the dialog, so that a dialog that never gets there cannot hold the run.
+constexpr ULONGLONG kPatienceMs = 60000;
+ULONGLONG gWaitingSince = 0;
 
 BOOL CALLBACK FindDialog(HWND w, LPARAM out) {
   char cls[32] = {};
@@ -450,7 +454,15 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
   GetWindowTextA(top, caption, sizeof caption);
   // An empty caption takes any dialog (the system's own, whose caption is the system's).
   if (!gSteps.front().caption.empty() && gSteps.front().caption != caption) return;
-  if (gSteps.front().ready && !gSteps.front().ready(top)) return;
+  if (gSteps.front().ready && !gSteps.front().ready(top)) {
+    if (!gWaitingSince) gWaitingSince = GetTickCount64();
+    if (GetTickCount64() - gWaitingSince < kPatienceMs) return;
+    ADD_FAILURE() << "\"" << caption << "\" was not ready after " << kPatienceMs / 1000 << " s";
+    gSteps.clear();
+    PostMessageA(top, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  gWaitingSince = 0;
   gSeen.push_back(caption);
   Step step = gSteps.front();
   gSteps.erase(gSteps.begin());
@@ -461,6 +473,7 @@ struct Driver {
   explicit Driver(std::vector<Step> steps) {
     gSteps = std::move(steps);
     gSeen.clear();
+    gWaitingSince = 0;
     timer = SetTimer(nullptr, 0, 100, Tick);
   }
   ~Driver() { KillTimer(nullptr, timer); }
@@ -608,6 +621,49 @@ TEST_F(Parts, CopyDialogOpensLongPathsAndStopsAtAFullLibrary) {
   EXPECT_STREQ(lib->PartsName(199), "p5");
 }
 
+// "確認(&K)" shows the active side's selected parts one at a time, stepping with the scroll
+// bar and stopping at the ends; without a selection it is greyed.
+TEST_F(Parts, TheCopyDialogsCheckViewStepsThroughTheSelectedParts) {
+  suitetest::TempFolder dir("確かめる");
+  const std::string source = dir.File("src.dlb");
+  MakeLibrary(source, {5, 6, 7});
+  WriteIniString("Lib", "lib", source.c_str());
+  static bool greyedAtFirst;
+  static std::vector<std::string> names;
+  static bool barEnabled;
+  names.clear();
+  static const auto name = [](HWND w) {
+    char text[64] = {};
+    GetDlgItemTextA(w, IDC_CONFIRM_NAME, text, sizeof text);
+    names.push_back(text);
+  };
+  dialogs::Driver d({
+      {"部品間ｺﾋﾟｰ", [](HWND w) {
+         greyedAtFirst = !IsWindowEnabled(GetDlgItem(w, IDC_COPY_CONFIRM));
+         SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_SETSEL, TRUE, 0);
+         SendDlgItemMessageA(w, IDC_COPY_LIST1, LB_SETSEL, TRUE, 2);
+         SendMessageA(w, WM_COMMAND, MAKEWPARAM(IDC_COPY_LIST1, LBN_SELCHANGE), (LPARAM)GetDlgItem(w, IDC_COPY_LIST1));
+         dialogs::Press(w, IDC_COPY_CONFIRM);
+       }},
+      {"選択ﾃﾞｰﾀの確認", [](HWND w) {
+         barEnabled = IsWindowEnabled(GetDlgItem(w, IDC_CONFIRM_SCROLL)) != 0;
+         name(w);
+         for (WPARAM step : {SB_LINEDOWN, SB_PAGEDOWN, SB_LINEUP}) {
+           SendMessageA(w, WM_HSCROLL, step, (LPARAM)GetDlgItem(w, IDC_CONFIRM_SCROLL));
+           name(w);
+         }
+         PostMessageA(w, WM_COMMAND, IDOK, 0);
+       }},
+      {"部品間ｺﾋﾟｰ", [](HWND w) { dialogs::Press(w, IDOK); }},
+  });
+  ShowLibraryCopyDialog();
+  EXPECT_TRUE(dialogs::gSteps.empty());
+  EXPECT_TRUE(greyedAtFirst);
+  EXPECT_TRUE(barEnabled);
+  EXPECT_EQ(names, (std::vector<std::string>{"p5", "p7", "p7", "p5"}));
+  EXPECT_TRUE(gShown.empty());
+}
+
 // ---- the folder chooser ----
 
 namespace {
@@ -672,50 +728,55 @@ TEST_F(Parts, OldStyleFolderChooserAnswersTheFolderItShows) {
 
 // The shell's browser opens at the start folder and answers it; a folder removed while
 // the browser is open is refused with 10222 (0).
-// Disabled: in a full run Wine's browser left the selection on the parent of a folder made
-// a moment before (its tree had not yet seen the new folder), and the step that waits for
-// the start folder to be shown waited until the run's time limit.
-TEST_F(Parts, DISABLED_ShellFolderBrowserStartsAtTheFolderAndRefusesAVanishedOne) {
+TEST_F(Parts, ShellFolderBrowserStartsAtTheFolderAndRefusesAVanishedOne) {
   suitetest::TempFolder dir("殻");
+  enum Change { kNone, kRemoveAtOk };
   const struct {
     const char* name;
-    bool removeFirst;
+    Change change;
     int result;
-  } cases[] = {{"残る", false, 1}, {"消える", true, 0}};
+  } cases[] = {{"残る", kNone, 1}, {"消える", kRemoveAtOk, 0}};
+  // The folders that are there from the start are made before any browser opens, and the
+  // shell is told of them.
+  for (const auto& c : cases) {
+    CreateDirectoryA(dir.File(c.name).c_str(), nullptr);
+    SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHA | SHCNF_FLUSH, dir.File(c.name).c_str(), nullptr);
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     gShown.clear();
     static std::string folder;
-    static std::string leaf;
-    static bool removeFirst;
+    static Change change;
     folder = dir.File(c.name);
-    leaf = c.name;
-    removeFirst = c.removeFirst;
-    CreateDirectoryA(folder.c_str(), nullptr);
+    change = c.change;
     char path[MAX_PATH] = {};
     std::snprintf(path, sizeof path, "%s", folder.c_str());
-    static std::string caption;
+    // The text of the browser's selected folder, once one is selected.
+    static const auto shows = [](HWND w, const char* leaf) {
+      HWND tree = driver::FindChild(w, "SysTreeView32");
+      HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
+      char text[MAX_PATH] = {};
+      TVITEMA tv{};
+      tv.mask = TVIF_TEXT;
+      tv.hItem = item;
+      tv.pszText = text;
+      tv.cchTextMax = sizeof text;
+      return item && SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&tv) && std::strcmp(leaf, text) == 0;
+    };
+    static std::string leaf;
+    leaf = c.name;
     // The browser is the only dialog of the thread: its caption is the system's.
     dialogs::Driver d({});
-    dialogs::gSteps = {{"", [](HWND w) {
-                          if (removeFirst) RemoveDirectoryA(folder.c_str());
-                          PostMessageA(w, WM_COMMAND, IDOK, 0);
-                        },
-                        [](HWND w) {
-                          HWND tree = driver::FindChild(w, "SysTreeView32");
-                          HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
-                          char text[MAX_PATH] = {};
-                          TVITEMA tv{};
-                          tv.mask = TVIF_TEXT;
-                          tv.hItem = item;
-                          tv.pszText = text;
-                          tv.cchTextMax = sizeof text;
-                          return item && SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&tv) && leaf == text;
-                        }}};
+    dialogs::gSteps.push_back({"",
+                               [](HWND w) {
+                                 if (change == kRemoveAtOk) RemoveDirectoryA(folder.c_str());
+                                 PostMessageA(w, WM_COMMAND, IDOK, 0);
+                               },
+                               [](HWND w) { return shows(w, leaf.c_str()); }});
     EXPECT_EQ(BrowseForFolder(nullptr, path, "部品ﾌｧｲﾙのﾌｫﾙﾀﾞ"), c.result);
     EXPECT_TRUE(dialogs::gSteps.empty());
     EXPECT_EQ(std::string(path), folder);
-    if (c.removeFirst) {
+    if (c.change == kRemoveAtOk) {
       ASSERT_EQ(gShown.size(), 1u);
       EXPECT_EQ(gShown[0], "フォルダが見つかりません。");
     } else {

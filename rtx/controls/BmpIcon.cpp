@@ -1,0 +1,58 @@
+#include "rtx/controls/BmpIcon.h"
+
+#include "platform/Scoped.h"
+
+DEFINE_RESPONSE_TABLE1(BmpIcon, RControl)
+  EV_WM_PAINT,
+  EV_WM_LBUTTONDOWN,
+END_RESPONSE_TABLE;
+
+BmpIcon::BmpIcon(TWindow* parent, int resourceId, int bitmapId, int imageWidth, TModule* module)
+    : TWindow(parent, nullptr, module), RControl(parent, resourceId, module) {
+  whole_ = imageWidth == 0;
+  HINSTANCE instance = module ? module->GetHandle() : ::GetModuleHandleA(nullptr);
+  if (whole_) {
+    bitmap_ = ::LoadBitmapA(instance, MAKEINTRESOURCEA(bitmapId));
+  } else {
+    images_ = ImageList_LoadImageA(instance, MAKEINTRESOURCEA(bitmapId), imageWidth, 0, RGB(0xC0, 0xC0, 0xC0),
+                                   IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  }
+}
+
+BmpIcon::~BmpIcon() {
+  if (bitmap_) ::DeleteObject(bitmap_);
+  if (images_) ImageList_Destroy(images_);
+}
+
+void BmpIcon::EvPaint() {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(HWindow, &ps);
+  if (whole_ && bitmap_) {
+    BITMAP info{};
+    ::GetObjectA(bitmap_, sizeof info, &info);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(memory, bitmap_);
+    ::BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCAND);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+  } else if (images_) {
+    ImageList_Draw(images_, 0, dc, 0, 0, ILD_TRANSPARENT);
+  }
+  ::EndPaint(HWindow, &ps);
+}
+
+void BmpIcon::EvLButtonDown(UINT, const POINT&) {
+  const int id = ::GetDlgCtrlID(HWindow);
+  ::SendMessageA(::GetParent(HWindow), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)HWindow);
+}
+
+void RegisterBmpIconClass(HINSTANCE module) {
+  WNDCLASSA wc{};
+  if (::GetClassInfoA(module, "BmpIcon", &wc)) return;
+  wc.lpfnWndProc = ClasslibInitWindowProc;
+  wc.hInstance = module;
+  wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+  wc.lpszClassName = "BmpIcon";
+  ::RegisterClassA(&wc);
+}
