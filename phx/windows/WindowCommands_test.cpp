@@ -738,7 +738,9 @@ TEST_F(WindowCommands, PartsAlbumDeleteTakesThePartsOutOfTheirLibrary) {
   Mark(w, {0});
   Command(w, 24325);
   SetFileAttributesA(library.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_TRUE(gBoxes.empty());  // refused before the question
+  // refused before the question, with the library's own message
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0], "この部品ファイルが書き込み禁止のため、削除できません。");
   EXPECT_EQ(PartsCountInFile(library.c_str()), 2);
   EXPECT_EQ(Names(w), (std::vector<std::string>{"一", "三"}));
 }
