@@ -102,6 +102,7 @@
 #include "phx/slideshow/EffectGroups.h"
 #include "phx/slideshow/SlideShowMessages.h"
 #include "platform/classlib/TWindow.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -203,8 +204,7 @@ void StartOrActivate(HWND running, bool found, const std::string& program) {
   PROCESS_INFORMATION pi{};
   if (CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                      folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    ScopedHandle thread(pi.hThread), process(pi.hProcess);
   }
 }
 

@@ -47,7 +47,6 @@ PhxCustomPage::PhxCustomPage(TWindow* sheet, bool toolBar)
 
 PhxCustomPage::~PhxCustomPage() {
   EndDrag();
-  if (icon_) ::DestroyIcon(icon_);
 }
 
 void PhxCustomPage::Destroy(int retVal) {
@@ -91,10 +90,10 @@ void PhxCustomPage::LoadPage() {
       bitmap = CommandBarCommandTable[slot].value;
       mask = RGB(0x80, 0x80, 0x80);
     }
-    HBITMAP b = (HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(bitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    ScopedGdiObject<HBITMAP> b(
+        (HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(bitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (b) {
-      pictures_->Add(b, TColor(mask));
-      ::DeleteObject(b);
+      pictures_->Add(b.Get(), TColor(mask));
     } else {
       // Keeps the picture indices equal to the slot numbers.
       ScopedGdiObject<HBITMAP> blank(::CreateBitmap(size, size, 1, 32, nullptr));
@@ -123,13 +122,14 @@ void PhxCustomPage::LoadPage() {
   }
   FillAvailableList();
   UpdateButtons();
-  HBITMAP picture = (HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(460), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  ScopedGdiObject<HBITMAP> picture(
+      (HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(460), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (picture) {
     TImageList one(TSize(26, 21), ILC_COLOR24 | ILC_MASK, 1, 1);
-    one.Add(picture, TColor(kBarMaskColour));
-    ::DeleteObject(picture);
-    icon_ = ImageList_GetIcon(one, 0, ILD_NORMAL);
-    ::SendDlgItemMessageA(GetHandle(), Id(kIconOffset), STM_SETICON, (WPARAM)icon_, 0);
+    one.Add(picture.Get(), TColor(kBarMaskColour));
+    picture.Reset();
+    icon_.Reset(ImageList_GetIcon(one, 0, ILD_NORMAL));
+    ::SendDlgItemMessageA(GetHandle(), Id(kIconOffset), STM_SETICON, (WPARAM)icon_.Get(), 0);
   }
 }
 
@@ -249,7 +249,7 @@ void PhxCustomPage::BeginDrag(const NMLISTVIEW& nm) {
   ::ClientToScreen(nm.hdr.hwndFrom, &p);
   ImageList_BeginDrag(picture, 0, 8, 8);
   ImageList_DragEnter(::GetDesktopWindow(), p.x, p.y);
-  dragPicture_ = picture;
+  dragPicture_.Reset(picture);
   dragItem_ = nm.iItem;
   dropIndex_ = -1;
   source_ = nm.hdr.hwndFrom;
@@ -307,8 +307,7 @@ void PhxCustomPage::EndDrag() {
   if (::GetCapture() == GetHandle()) ::ReleaseCapture();
   ImageList_DragLeave(::GetDesktopWindow());
   ImageList_EndDrag();
-  ImageList_Destroy(dragPicture_);
-  dragPicture_ = nullptr;
+  dragPicture_.Reset();
 }
 
 int PhxCustomPage::DropIndex(HWND list) const {

@@ -13,6 +13,7 @@
 
 #include "framework/RDialog.h"
 #include "phx/core/base/PhxLocks.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TCommCtrl.h"
 
 class PhxCustomPage : public RDialog {
@@ -40,7 +41,7 @@ class PhxCustomPage : public RDialog {
   // The slots of the bar list's items, in order.
   std::vector<int> BarSlots() const;
   std::vector<int> AvailableSlots() const;
-  bool Dragging() const { return dragPicture_ != nullptr; }
+  bool Dragging() const { return static_cast<bool>(dragPicture_); }
   // Whether a drag from `source` may end over `target` (both list handles).
   bool DropAllowed(HWND source, HWND target) const;
 
@@ -68,13 +69,13 @@ class PhxCustomPage : public RDialog {
   bool toolBar_;
   std::vector<uint8_t> inUse_;
   std::unique_ptr<TImageList> pictures_;
-  HIMAGELIST dragPicture_ = nullptr;
+  ScopedImageList dragPicture_;
   int dragItem_ = -1;
   int dropIndex_ = -1;
   HWND source_ = nullptr;
   HWND target_ = nullptr;
   POINT dropPoint_{};
-  HICON icon_ = nullptr;
+  ScopedIcon icon_;
 };
 
 class PhxCustomSheet : public RDialog {

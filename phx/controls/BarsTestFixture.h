@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/StatusWindow.h"
+#include "platform/Scoped.h"
 #include "phx/core/base/PhxAppLink.h"
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TFrameWindow.h"
@@ -15,30 +16,31 @@ namespace barstest {
 // A memory DC over a w x h bitmap compatible with the screen, filled with `fill` when one is
 // given, for checking drawing pixel by pixel.
 struct MemoryCanvas {
-  MemoryCanvas(int w, int h) {
-    HDC screen = ::GetDC(nullptr);
-    dc = ::CreateCompatibleDC(screen);
-    bitmap = ::CreateCompatibleBitmap(screen, w, h);
-    ::ReleaseDC(nullptr, screen);
-    old = ::SelectObject(dc, bitmap);
-  }
+  MemoryCanvas(int w, int h)
+      : bitmapOwner(::CreateCompatibleBitmap(ScopedGetDC(nullptr).Get(), w, h)),
+        dcOwner(::CreateCompatibleDC(ScopedGetDC(nullptr).Get())),
+        dc(dcOwner.Get()),
+        bitmap(bitmapOwner.Get()),
+        selected(dc, bitmap) {}
   MemoryCanvas(int w, int h, COLORREF fill) : MemoryCanvas(w, h) {
     RECT r{0, 0, w, h};
-    HBRUSH b = ::CreateSolidBrush(fill);
-    ::FillRect(dc, &r, b);
-    ::DeleteObject(b);
-  }
-  ~MemoryCanvas() {
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
+    ::FillRect(dc, &r, ScopedGdiObject<HBRUSH>(::CreateSolidBrush(fill)).Get());
   }
   MemoryCanvas(const MemoryCanvas&) = delete;
   MemoryCanvas& operator=(const MemoryCanvas&) = delete;
   COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+
+ private:
+  // Ended in reverse: the bitmap is selected out, then the DC and the bitmap go.
+  ScopedGdiObject<HBITMAP> bitmapOwner;
+  ScopedCreateDC dcOwner;
+
+ public:
   HDC dc;
   HBITMAP bitmap;
-  HGDIOBJ old;
+
+ private:
+  ScopedSelectObject selected;
 };
 
 inline bool& SetupRun() {

@@ -108,12 +108,11 @@ void PhxDialogBase::EvPaletteChanged(HWND changer) {
 
 bool PhxDialogBase::EvQueryNewPalette() {
   if (!palette_) return DefaultProcessing() != 0;
-  HDC dc = ::GetDC(GetHandle());
+  ScopedGetDC dc(GetHandle());
   if (dc) {
-    HPALETTE old = ::SelectPalette(dc, *palette_, FALSE);
-    if (::RealizePalette(dc) > 0) ::InvalidateRect(GetHandle(), nullptr, FALSE);
-    ::SelectPalette(dc, old, FALSE);
-    ::ReleaseDC(GetHandle(), dc);
+    HPALETTE old = ::SelectPalette(dc.Get(), *palette_, FALSE);
+    if (::RealizePalette(dc.Get()) > 0) ::InvalidateRect(GetHandle(), nullptr, FALSE);
+    ::SelectPalette(dc.Get(), old, FALSE);
   }
   return true;
 }

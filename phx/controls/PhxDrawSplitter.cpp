@@ -140,6 +140,7 @@ void PhxDrawSplitter::Invert() {
   ::GetWindowRect(parent, &w);
   RECT r = track_;
   ::OffsetRect(&r, -w.left, -w.top);
+  // The class library has no owner for a window's whole DC; it is given back at once.
   HDC dc = ::GetWindowDC(parent);
   ::InvertRect(dc, &r);
   ::ReleaseDC(parent, dc);
@@ -182,6 +183,7 @@ void PhxDrawSplitter::PaintTrack() {
   RECT w;
   ::GetWindowRect(parent, &w);
   ::OffsetRect(&part, -w.left, -w.top);
+  // As in Invert: a window's whole DC, given back at once.
   HDC dc = ::GetWindowDC(parent);
   ::InvertRect(dc, &part);
   ::ReleaseDC(parent, dc);

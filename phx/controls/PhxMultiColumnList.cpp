@@ -40,9 +40,7 @@ PhxMultiListBox::PhxMultiListBox(TWindow* parent, int resourceId, int columns, i
   RegisterClass();
 }
 
-PhxMultiListBox::~PhxMultiListBox() {
-  if (font_) ::DeleteObject(font_);
-}
+PhxMultiListBox::~PhxMultiListBox() = default;
 
 int PhxMultiListBox::GetCellWidth() { return GetClientRect().Width(); }
 
@@ -137,23 +135,19 @@ void PhxMultiListBox::RedrawItem(int index) {
 // Each cell goes through a bitmap of its own size; without one, straight onto the screen.
 void PhxMultiListBox::DrawItem(HDC dc, const RECT& rect, int index) {
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  HDC memory = w > 0 && h > 0 ? ::CreateCompatibleDC(dc) : nullptr;
-  HBITMAP bitmap = memory ? ::CreateCompatibleBitmap(dc, w, h) : nullptr;
+  ScopedCreateDC memory(w > 0 && h > 0 ? ::CreateCompatibleDC(dc) : nullptr);
+  ScopedGdiObject<HBITMAP> bitmap(memory ? ::CreateCompatibleBitmap(dc, w, h) : nullptr);
   if (!memory || !bitmap) {
-    if (memory) ::DeleteDC(memory);
-    HGDIOBJ old = font_ ? ::SelectObject(dc, font_) : nullptr;
+    memory.Reset();
+    ScopedSelectObject font(dc, font_.Get());
     PaintItem(dc, rect, index);
-    if (old) ::SelectObject(dc, old);
     return;
   }
-  HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
-  HGDIOBJ oldFont = font_ ? ::SelectObject(memory, font_) : nullptr;
-  PaintItem(memory, RECT{0, 0, w, h}, index);
-  ::BitBlt(dc, rect.left, rect.top, w, h, memory, 0, 0, SRCCOPY);
-  if (oldFont) ::SelectObject(memory, oldFont);
-  ::SelectObject(memory, oldBitmap);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
+  // The selections end before the bitmap and the DC do.
+  ScopedSelectObject selectedBitmap(memory.Get(), bitmap.Get());
+  ScopedSelectObject selectedFont(memory.Get(), font_.Get());
+  PaintItem(memory.Get(), RECT{0, 0, w, h}, index);
+  ::BitBlt(dc, rect.left, rect.top, w, h, memory.Get(), 0, 0, SRCCOPY);
 }
 
 int PhxMultiListBox::ClampTopRow(int row, bool redraw) {
@@ -240,16 +234,15 @@ void PhxMultiListBox::CancelPress() {
 
 LRESULT PhxMultiListBox::EvSetFontMsg(WPARAM wp, LPARAM lp) {
   DefaultProcessing();
-  if (font_) ::DeleteObject(font_);
-  font_ = nullptr;
+  font_.Reset();
   LOGFONTA lf;
-  if (wp && ::GetObjectA((HFONT)wp, sizeof lf, &lf)) font_ = ::CreateFontIndirectA(&lf);
+  if (wp && ::GetObjectA((HFONT)wp, sizeof lf, &lf)) font_.Reset(::CreateFontIndirectA(&lf));
   if (LOWORD(lp)) Invalidate(true);
   return 0;
 }
 
 LRESULT PhxMultiListBox::EvGetFontMsg(WPARAM, LPARAM) {
-  return font_ ? (LRESULT)font_ : DefaultProcessing();
+  return font_ ? (LRESULT)font_.Get() : DefaultProcessing();
 }
 
 LRESULT PhxMultiListBox::EvPaintMsg(WPARAM, LPARAM) {

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "platform/classlib/TControl.h"
+#include "platform/Scoped.h"
 
 class PhxMultiListBox : public TControl {
  public:
@@ -76,7 +77,7 @@ class PhxMultiListBox : public TControl {
   void ScrollTo(int top);
   void Notify();
 
-  HFONT font_ = nullptr;
+  ScopedGdiObject<HFONT> font_;
   int count_;
   int columns_;
   int rows_ = 0;

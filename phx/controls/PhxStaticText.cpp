@@ -4,6 +4,7 @@
 
 #include "phx/core/base/PhxSjis.h"
 #include "phx/core/base/PhxText.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -18,20 +19,13 @@ size_t CharLength(const std::string& text, size_t at) {
 // Selects the control's font (when it has one) into a device context for the object's life.
 class ControlFontDC {
  public:
-  explicit ControlFontDC(HWND control) : control_(control), dc_(::GetDC(control)) {
-    HFONT font = (HFONT)::SendMessageA(control, WM_GETFONT, 0, 0);
-    if (dc_ && font) old_ = ::SelectObject(dc_, font);
-  }
-  ~ControlFontDC() {
-    if (dc_ && old_) ::SelectObject(dc_, old_);
-    if (dc_) ::ReleaseDC(control_, dc_);
-  }
-  HDC Get() const { return dc_; }
+  explicit ControlFontDC(HWND control)
+      : dc_(control), font_(dc_.Get(), (HFONT)::SendMessageA(control, WM_GETFONT, 0, 0)) {}
+  HDC Get() const { return dc_.Get(); }
 
  private:
-  HWND control_;
-  HDC dc_;
-  HGDIOBJ old_ = nullptr;
+  ScopedGetDC dc_;
+  ScopedSelectObject font_;
 };
 
 }  // namespace

@@ -152,17 +152,17 @@ namespace {
 constexpr int kNameTextHeight = 14;
 
 std::unique_ptr<TImageList> LoadIconStrip(HINSTANCE module, int bitmapId) {
-  HBITMAP strip = static_cast<HBITMAP>(
-      ::LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  ScopedGdiObject<HBITMAP> strip(static_cast<HBITMAP>(
+      ::LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   if (!strip) return nullptr;
   BITMAP info{};
-  ::GetObjectA(strip, sizeof info, &info);
+  ::GetObjectA(strip.Get(), sizeof info, &info);
   std::unique_ptr<TImageList> list;
   if (info.bmWidth >= 47 && info.bmHeight > 0) {
     list = std::make_unique<TImageList>(TSize(info.bmWidth / 47, info.bmHeight), ILC_COLOR24 | ILC_MASK, 47, 1);
-    if (ImageList_AddMasked(*list, strip, kSplitLightGrey) < 0) list.reset();
+    if (ImageList_AddMasked(*list, strip.Get(), kSplitLightGrey) < 0) list.reset();
   }
-  ::DeleteObject(strip);
+  strip.Reset();
   if (!list) return nullptr;
   ImageList_SetBkColor(*list, CLR_NONE);
   const int overlays[4] = {23, 24, 35, 36};

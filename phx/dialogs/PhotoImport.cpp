@@ -187,22 +187,22 @@ void PhotoImportDialog::SetupWindow() {
 }
 
 void PhotoImportDialog::ShowPictures() {
-  HBITMAP strip = static_cast<HBITMAP>(::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kImportPictureId),
-                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (!strip) return;
-  BITMAP info{};
-  ::GetObjectA(strip, sizeof info, &info);
-  HIMAGELIST list = ImageList_Create(info.bmHeight, info.bmHeight, ILC_MASK | ILC_COLOR24, 1, 1);
-  if (list) {
-    ImageList_AddMasked(list, strip, RGB(192, 192, 192));
-    ImageList_SetBkColor(list, CLR_NONE);
-    picture_ = ImageList_GetIcon(list, 0, ILD_TRANSPARENT);
-    ImageList_Destroy(list);
+  {
+    ScopedGdiObject<HBITMAP> strip(static_cast<HBITMAP>(::LoadImageA(
+        ::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kImportPictureId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    if (!strip) return;
+    BITMAP info{};
+    ::GetObjectA(strip.Get(), sizeof info, &info);
+    ScopedImageList list(ImageList_Create(info.bmHeight, info.bmHeight, ILC_MASK | ILC_COLOR24, 1, 1));
+    if (list) {
+      ImageList_AddMasked(list.Get(), strip.Get(), RGB(192, 192, 192));
+      ImageList_SetBkColor(list.Get(), CLR_NONE);
+      picture_.Reset(ImageList_GetIcon(list.Get(), 0, ILD_TRANSPARENT));
+    }
   }
-  ::DeleteObject(strip);
   if (!picture_) return;
   for (int id : {IDC_PI_SOURCE_ICON, IDC_PI_DESTINATION_ICON})
-    ::SendDlgItemMessageA(GetHandle(), id, STM_SETICON, reinterpret_cast<WPARAM>(picture_), 0);
+    ::SendDlgItemMessageA(GetHandle(), id, STM_SETICON, reinterpret_cast<WPARAM>(picture_.Get()), 0);
 }
 
 void PhotoImportDialog::SetFittedText(int id, const char* text) {
@@ -346,8 +346,7 @@ void PhotoImportDialog::CmHelp() {
 void PhotoImportDialog::CleanupWindow() {
   if (helpShown_) HelpContext(record_.mode ? kHelpFromTwain : kHelpFromFolder, nullptr).Quit(GetHandle());
   helpShown_ = false;
-  if (picture_) ::DestroyIcon(picture_);
-  picture_ = nullptr;
+  picture_.Reset();
   RDialog::CleanupWindow();
 }
 

@@ -12,6 +12,7 @@
 #include "framework/RDialog.h"
 #include "phx/windows/GroupTreeView.h"
 #include "phx/core/settings/PhxPreferences.h"
+#include "platform/Scoped.h"
 
 class PhxCategory;
 class XTDList;
@@ -108,7 +109,7 @@ class PhotoImportDialog : public RDialog {
   PhxData* catalog_;
   PhotoImportRecord record_;
   GroupTreeView* tree_;
-  HICON picture_ = nullptr;
+  ScopedIcon picture_;
   bool helpShown_ = false;
   DECLARE_RESPONSE_TABLE(PhotoImportDialog);
 };

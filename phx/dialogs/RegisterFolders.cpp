@@ -134,18 +134,21 @@ std::string FDialog::MessageText() const {
 
 void FDialog::MakeIcon() {
   HINSTANCE instance = ::GetModuleHandleA(nullptr);
-  HBITMAP bitmap = (HBITMAP)::LoadImageA(instance, MAKEINTRESOURCEA(IDB_RF_ICON), IMAGE_BITMAP, 0, 0, 0);
-  if (!bitmap) throw PhxException(kMsgReadFailed);
-  BITMAP bm{};
-  ::GetObjectA(bitmap, sizeof bm, &bm);
-  iconList_ = ImageList_Create(bm.bmWidth, bm.bmHeight, ILC_MASK | ILC_COLOR24, 1, 0);
-  const int added = iconList_ ? ImageList_AddMasked(iconList_, bitmap, RGB(192, 192, 192)) : -1;
-  ::DeleteObject(bitmap);
+  int added = -1;
+  {
+    ScopedGdiObject<HBITMAP> bitmap(
+        (HBITMAP)::LoadImageA(instance, MAKEINTRESOURCEA(IDB_RF_ICON), IMAGE_BITMAP, 0, 0, 0));
+    if (!bitmap) throw PhxException(kMsgReadFailed);
+    BITMAP bm{};
+    ::GetObjectA(bitmap.Get(), sizeof bm, &bm);
+    iconList_.Reset(ImageList_Create(bm.bmWidth, bm.bmHeight, ILC_MASK | ILC_COLOR24, 1, 0));
+    if (iconList_) added = ImageList_AddMasked(iconList_.Get(), bitmap.Get(), RGB(192, 192, 192));
+  }
   if (added < 0) throw PhxException(kMsgNoMemory);
-  ImageList_SetBkColor(iconList_, CLR_NONE);
-  icon_ = ImageList_GetIcon(iconList_, 0, ILD_TRANSPARENT);
+  ImageList_SetBkColor(iconList_.Get(), CLR_NONE);
+  icon_.Reset(ImageList_GetIcon(iconList_.Get(), 0, ILD_TRANSPARENT));
   if (!icon_) throw PhxException(kMsgNoMemory);
-  SendDlgItemMessage(IDC_RF_ICON, STM_SETICON, (WPARAM)icon_);
+  SendDlgItemMessage(IDC_RF_ICON, STM_SETICON, (WPARAM)icon_.Get());
 }
 
 void FDialog::SetupWindow() {
@@ -156,8 +159,7 @@ void FDialog::SetupWindow() {
     ShowCaughtException(GetHandle());
   }
   if (!icon_) {
-    if (iconList_) ImageList_Destroy(iconList_);
-    iconList_ = nullptr;
+    iconList_.Reset();
     PostMessage(WM_CLOSE);
     return;
   }
@@ -378,10 +380,10 @@ void FDialog::StopWorker(Worker* worker, bool withFollowUp, UINT message, WPARAM
   else
     worker->followUp = {};
   DWORD code = 0;
-  if (::GetExitCodeThread(worker->thread, &code) && code == STILL_ACTIVE) {
-    while ((int)::ResumeThread(worker->thread) > 1) {
+  if (::GetExitCodeThread(worker->thread.Get(), &code) && code == STILL_ACTIVE) {
+    while ((int)::ResumeThread(worker->thread.Get()) > 1) {
     }
-    ::SetEvent(worker->stopEvent);
+    ::SetEvent(worker->stopEvent.Get());
     SetMessage(LoadMessageText((unsigned)worker->stopTextId).c_str());
   }
 }
@@ -389,8 +391,8 @@ void FDialog::StopWorker(Worker* worker, bool withFollowUp, UINT message, WPARAM
 // Called once the worker has posted its completion, so it no longer needs this thread.
 void FDialog::EndWorker(Worker*& worker) {
   DWORD code = 0;
-  if (::GetExitCodeThread(worker->thread, &code) && code == STILL_ACTIVE)
-    ::WaitForSingleObject(worker->thread, INFINITE);
+  if (::GetExitCodeThread(worker->thread.Get(), &code) && code == STILL_ACTIVE)
+    ::WaitForSingleObject(worker->thread.Get(), INFINITE);
   delete worker;
   worker = nullptr;
 }
@@ -438,7 +440,7 @@ LRESULT FDialog::EvRequestCategory(WPARAM wp, LPARAM) {
     ~HandOver() {
       if (event) ::SetEvent(event);
     }
-  } handOver{inserter_ ? inserter_->handOverEvent : nullptr};
+  } handOver{inserter_ ? inserter_->handOverEvent.Get() : nullptr};
   try {
     const int index = (int)wp;
     list_->EnsureVisible(index);
@@ -496,13 +498,14 @@ LRESULT FDialog::LvnItemChanging(NMHDR&) { return list_->selectionChangesAllowed
 void FDialog::AbandonWorkers() {
   for (Worker* worker : {static_cast<Worker*>(finder_), static_cast<Worker*>(inserter_)}) {
     if (!worker) continue;
-    ::SetEvent(worker->stopEvent);
-    if (inserter_ == worker) ::SetEvent(inserter_->handOverEvent);
+    ::SetEvent(worker->stopEvent.Get());
+    if (inserter_ == worker) ::SetEvent(inserter_->handOverEvent.Get());
     // The worker may be sending to this thread's windows: answer while waiting.
-    while (::MsgWaitForMultipleObjects(1, &worker->thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+    const HANDLE thread = worker->thread.Get();
+    while (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
       MSG msg;
       ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-      if (inserter_ == worker) ::SetEvent(inserter_->handOverEvent);
+      if (inserter_ == worker) ::SetEvent(inserter_->handOverEvent.Get());
     }
   }
   delete finder_;
@@ -530,10 +533,8 @@ void FDialog::Destroy(int retVal) {
   }
   delete inputLock_;
   inputLock_ = nullptr;
-  if (icon_) ::DestroyIcon(icon_);
-  icon_ = nullptr;
-  if (iconList_) ImageList_Destroy(iconList_);
-  iconList_ = nullptr;
+  icon_.Reset();
+  iconList_.Reset();
   PhxSizableDialog::Destroy(retVal);
 }
 

@@ -22,6 +22,7 @@
 
 #include "phx/controls/PhxSizableDialog.h"
 #include "phx/core/base/PhxLocks.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TEdit.h"
 #include "platform/classlib/TListWindow2.h"
 
@@ -97,10 +98,10 @@ class FDialog : public PhxSizableDialog {
     virtual ~Worker();
     virtual uint32_t Run() = 0;
 
-    HANDLE thread = nullptr;
+    ScopedHandle thread;
     DWORD threadId = 0;
     FDialog* owner;
-    HANDLE stopEvent;
+    ScopedHandle stopEvent;
     struct FollowUp {
       uint8_t present;
       uint32_t message, wParam, lParam;
@@ -108,7 +109,7 @@ class FDialog : public PhxSizableDialog {
     int32_t stopTextId;
 
     void Start();
-    bool Stopping() const { return ::WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0; }
+    bool Stopping() const { return ::WaitForSingleObject(stopEvent.Get(), 0) == WAIT_OBJECT_0; }
 
    protected:
     Worker(FDialog* dialog, int32_t stopText);
@@ -178,8 +179,8 @@ class FDialog : public PhxSizableDialog {
   FListView* list_;
   FPathEdit* pathEdit_;
   PhxInputLock* inputLock_;
-  HIMAGELIST iconList_ = nullptr;
-  HICON icon_ = nullptr;
+  ScopedImageList iconList_;
+  ScopedIcon icon_;
   int32_t presetMode_ = 0;
   int32_t presetChoices_ = 0;
 

@@ -39,13 +39,10 @@ FDialog::Worker::Worker(FDialog* dialog, int32_t stopText)
   if (!stopEvent) throw PhxException(kMsgNoMemory);
 }
 
-FDialog::Worker::~Worker() {
-  if (stopEvent) ::CloseHandle(stopEvent);
-  if (thread) ::CloseHandle(thread);
-}
+FDialog::Worker::~Worker() = default;
 
 void FDialog::Worker::Start() {
-  thread = ::CreateThread(nullptr, kWorkerStackCommit, WorkerMain, this, 0, &threadId);
+  thread.Reset(::CreateThread(nullptr, kWorkerStackCommit, WorkerMain, this, 0, &threadId));
   if (!thread) throw PhxException(kMsgNoMemory);
 }
 
@@ -142,7 +139,7 @@ FDialog::Inserter::Inserter(FDialog* dialog, UINT message)
   for (unsigned id = IDS_RF_PARTS_REGISTERED; id <= IDS_RF_REGISTER_FAILED; ++id) texts_.push_back(LoadMessageText(id));
 }
 
-FDialog::Inserter::~Inserter() { ::CloseHandle(handOverEvent); }
+FDialog::Inserter::~Inserter() = default;
 
 uint32_t FDialog::Inserter::Run() {
   foldersRegistered = partsRegistered = 0;
@@ -166,10 +163,10 @@ uint32_t FDialog::Inserter::Run() {
         char text[600];
         wsprintfA(text, alreadyText.c_str(), data->Path().c_str());
         owner->SetMessage(text);
-        ::WaitForSingleObject(stopEvent, 500);
+        ::WaitForSingleObject(stopEvent.Get(), 500);
       } else {
-        ::ResetEvent(handOverEvent);
-        if (::PostMessageA(dialog, requestMessage, i, 0)) ::WaitForSingleObject(handOverEvent, INFINITE);
+        ::ResetEvent(handOverEvent.Get());
+        if (::PostMessageA(dialog, requestMessage, i, 0)) ::WaitForSingleObject(handOverEvent.Get(), INFINITE);
         if (data->kind == 0)
           ++foldersRegistered;
         else

@@ -49,7 +49,7 @@ class FDialog::Inserter : public FDialog::Worker {
   std::string alreadyText;      // "%sはすでに登録されています。"
   int32_t foldersRegistered = 0;
   int32_t partsRegistered = 0;
-  HANDLE handOverEvent;
+  ScopedHandle handOverEvent;
   UINT requestMessage;
 
  private:

@@ -30,9 +30,7 @@ TGlyphRadioButton::TGlyphRadioButton(TWindow* parent, int resourceId, TGroupBox*
       bitmapId_(bitmapId),
       palette_(palette) {}
 
-TGlyphRadioButton::~TGlyphRadioButton() {
-  if (bitmap_) ::DeleteObject(bitmap_);
-}
+TGlyphRadioButton::~TGlyphRadioButton() = default;
 
 void TGlyphRadioButton::SetupWindow() {
   TRadioButton::SetupWindow();
@@ -56,10 +54,11 @@ LRESULT TGlyphRadioButton::EvSetFont(WPARAM, LPARAM) {
 
 void TGlyphRadioButton::MakeButtonBitmap() {
   HINSTANCE instance = GetModule() ? GetModule()->GetInstance() : ::GetModuleHandleA(nullptr);
-  HBITMAP glyph = (HBITMAP)::LoadImageA(instance, MAKEINTRESOURCEA(bitmapId_), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  ScopedGdiObject<HBITMAP> glyph(
+      (HBITMAP)::LoadImageA(instance, MAKEINTRESOURCEA(bitmapId_), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (!glyph) return;
   BITMAP bm{};
-  ::GetObjectA(glyph, sizeof bm, &bm);
+  ::GetObjectA(glyph.Get(), sizeof bm, &bm);
   char text[128] = {};
   ::GetWindowTextA(HWindow, text, sizeof text);
 
@@ -71,35 +70,30 @@ void TGlyphRadioButton::MakeButtonBitmap() {
   ::GetTextExtentPoint32A(dc.Get(), text, (int)std::strlen(text), &extent);
   const int width = extent.cx + bm.bmWidth;
   const int height = bm.bmHeight;
-  HBITMAP made = ::CreateCompatibleBitmap(screen.Get(), width, height);
-  HIMAGELIST list = made ? ImageList_Create(bm.bmWidth, bm.bmHeight, ILC_COLOR24, 1, 0) : nullptr;
+  ScopedGdiObject<HBITMAP> made(::CreateCompatibleBitmap(screen.Get(), width, height));
+  ScopedImageList list(made ? ImageList_Create(bm.bmWidth, bm.bmHeight, ILC_COLOR24, 1, 0) : nullptr);
   if (list) {
-    HGDIOBJ oldBitmap = ::SelectObject(dc.Get(), made);
+    HGDIOBJ oldBitmap = ::SelectObject(dc.Get(), made.Get());
     HPALETTE oldPalette = palette_ ? ::SelectPalette(dc.Get(), palette_, TRUE) : nullptr;
     if (palette_) ::RealizePalette(dc.Get());
     RECT all{0, 0, width, height};
     ::FillRect(dc.Get(), &all, ::GetSysColorBrush(COLOR_BTNFACE));
-    ImageList_Add(list, glyph, nullptr);
-    ImageList_SetBkColor(list, CLR_NONE);
-    ImageList_Draw(list, 0, dc.Get(), 0, 0, ILD_NORMAL);
+    ImageList_Add(list.Get(), glyph.Get(), nullptr);
+    ImageList_SetBkColor(list.Get(), CLR_NONE);
+    ImageList_Draw(list.Get(), 0, dc.Get(), 0, 0, ILD_NORMAL);
     ::SetBkMode(dc.Get(), TRANSPARENT);
     ::SetTextColor(dc.Get(), ::GetSysColor(COLOR_BTNTEXT));
     RECT textRect{bm.bmWidth, 0, width, height};
     ::DrawTextA(dc.Get(), text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     if (oldPalette) ::SelectPalette(dc.Get(), oldPalette, TRUE);
     ::SelectObject(dc.Get(), oldBitmap);
-    ImageList_Destroy(list);
   }
   ::SelectObject(dc.Get(), oldFont);
-  ::DeleteObject(glyph);
-  if (!list) {
-    if (made) ::DeleteObject(made);
-    return;
-  }
-  if (bitmap_) ::DeleteObject(bitmap_);
-  bitmap_ = made;
+  if (!list) return;
+  // The button shows the bitmap and does not own it: the member keeps it while shown.
+  bitmap_ = std::move(made);
   ::SetWindowLongA(HWindow, GWL_STYLE, ::GetWindowLongA(HWindow, GWL_STYLE) | BS_BITMAP);
-  ::SendMessageA(HWindow, BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bitmap_);
+  ::SendMessageA(HWindow, BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bitmap_.Get());
 }
 
 // ---- RotateDialog ----------------------------------------------------------------------
@@ -137,7 +131,8 @@ RotateDialog::RotateDialog(TWindow* pane, std::vector<PhxItemInfo*> entries, int
   if (current_ < 0 || current_ >= (int)entries_.size()) current_ = 0;
   try {
     TakePreview();
-    screenPalette_ = NewScreenPalette();
+    ownedPalette_.Reset(NewScreenPalette());
+    screenPalette_ = ownedPalette_.Get();
     picture_ = new TStaticIcon(this, IDC_ROTATE_PREVIEW, &preview_);
     picture_->SetPalette(screenPalette_, false);
     name_ = new TStatic(this, IDC_ROTATE_NAME, 0, module);
@@ -151,20 +146,20 @@ RotateDialog::RotateDialog(TWindow* pane, std::vector<PhxItemInfo*> entries, int
     SetPrevNextGlyphs(this, *previous_, *next_);
   } catch (...) {
     FreeImage(preview_);
-    if (screenPalette_) ::DeleteObject(screenPalette_);
     throw;
   }
 }
 
 RotateDialog::~RotateDialog() {
+  // Until the dialog base takes the palette (when the window is made) the owner frees it.
   FreeImage(preview_);
-  // Until the dialog base takes the palette (when the window is made) it is still ours.
-  if (!Palette() && screenPalette_) ::DeleteObject(screenPalette_);
 }
 
 TPalette* RotateDialog::CreatePalette() {
-  if (!screenPalette_) return nullptr;
-  return new TPalette(screenPalette_, true);
+  if (!ownedPalette_) return nullptr;
+  auto* palette = new TPalette(ownedPalette_.Get(), true);
+  ownedPalette_.Release();
+  return palette;
 }
 
 void RotateDialog::TakePreview() {

@@ -14,6 +14,7 @@
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/imaging/ImageRecord.h"
 #include "platform/classlib/TControl.h"
+#include "platform/Scoped.h"
 
 class PhxItemInfo;
 class TStaticIcon;
@@ -40,7 +41,7 @@ class TGlyphRadioButton : public TRadioButton {
                     TModule* module = nullptr);
   ~TGlyphRadioButton() override;
   void SetupWindow() override;
-  HBITMAP ButtonBitmap() const { return bitmap_; }
+  HBITMAP ButtonBitmap() const { return bitmap_.Get(); }
   // The text is measured with the button's font: a new font composes the bitmap again.
   LRESULT EvSetFont(WPARAM wp, LPARAM lp);
 
@@ -48,7 +49,7 @@ class TGlyphRadioButton : public TRadioButton {
   void MakeButtonBitmap();
   int bitmapId_;
   HPALETTE palette_;
-  HBITMAP bitmap_ = nullptr;
+  ScopedGdiObject<HBITMAP> bitmap_;
 
   DECLARE_RESPONSE_TABLE(TGlyphRadioButton);
 };
@@ -97,6 +98,7 @@ class RotateDialog : public PhxDialogBase {
   ImageRecord preview_;
   uint32_t previewRotation_ = 0;
   HPALETTE screenPalette_ = nullptr;  // handed to the dialog base, which owns it
+  ScopedGdiObject<HPALETTE> ownedPalette_;  // the palette until the dialog base takes it
   TStaticIcon* picture_ = nullptr;
   TStatic* name_ = nullptr;
   TGlyphButton* next_ = nullptr;

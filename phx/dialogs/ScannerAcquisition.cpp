@@ -155,19 +155,13 @@ void ScannedPicture::ReverseRows() {
 // ---- FileMap -----------------------------------------------------------------------------
 
 FileMap::FileMap(const char* name, DWORD access) {
-  handle_ = ::OpenFileMappingA(access, TRUE, name);
-  if (handle_) view_ = (uint8_t*)::MapViewOfFile(handle_, access, 0, 0, 0);
-  if (!view_) {
-    if (handle_) ::CloseHandle(handle_);
-    throw TXOutOfMemory();
-  }
-  size_ = BytesToViewEnd(view_);
+  handle_.Reset(::OpenFileMappingA(access, TRUE, name));
+  if (handle_) view_.Reset(::MapViewOfFile(handle_.Get(), access, 0, 0, 0));
+  if (!view_) throw TXOutOfMemory();
+  size_ = BytesToViewEnd(view_.Get());
 }
 
-FileMap::~FileMap() {
-  ::UnmapViewOfFile(view_);
-  ::CloseHandle(handle_);
-}
+FileMap::~FileMap() = default;
 
 // ---- PhxTwain32 --------------------------------------------------------------------------
 

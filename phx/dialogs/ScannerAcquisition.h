@@ -14,6 +14,7 @@
 
 #include "framework/RDialog.h"
 #include "phx/imaging/ImageRecord.h"
+#include "platform/Scoped.h"
 #include "rtxtwio/RtxTwioProtocol.h"
 
 class XTDProc;
@@ -67,12 +68,13 @@ class FileMap {
   ~FileMap();
   FileMap(const FileMap&) = delete;
   FileMap& operator=(const FileMap&) = delete;
-  uint8_t* View() const { return view_; }
+  uint8_t* View() const { return static_cast<uint8_t*>(view_.Get()); }
   size_t Size() const { return size_; }
 
  private:
-  HANDLE handle_ = nullptr;
-  uint8_t* view_ = nullptr;
+  // The view is unmapped before the mapping is closed.
+  ScopedHandle handle_;
+  ScopedMappedView view_;
   size_t size_ = 0;
 };
 

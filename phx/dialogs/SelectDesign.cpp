@@ -45,13 +45,10 @@ END_RESPONSE_TABLE;
 PhxPreviewIcon::PhxPreviewIcon(TWindow* parent, int resourceId)
     : TWindow(parent, nullptr, nullptr), TStatic(parent, resourceId) {}
 
-PhxPreviewIcon::~PhxPreviewIcon() {
-  if (bitmap_) ::DeleteObject(bitmap_);
-}
+PhxPreviewIcon::~PhxPreviewIcon() = default;
 
 void PhxPreviewIcon::SetBitmap(HMODULE module, int id) {
-  if (bitmap_) ::DeleteObject(bitmap_);
-  bitmap_ = ::LoadBitmapA(module ? module : ::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
+  bitmap_.Reset(::LoadBitmapA(module ? module : ::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)));
   if (GetHandle()) ::InvalidateRect(GetHandle(), nullptr, FALSE);
 }
 
@@ -60,12 +57,12 @@ void PhxPreviewIcon::EvPaint() {
   HDC dc = ::BeginPaint(GetHandle(), &ps);
   if (!dc) return;
   BITMAP info{};
-  if (bitmap_ && ::GetObjectA(bitmap_, sizeof info, &info)) {
+  if (bitmap_ && ::GetObjectA(bitmap_.Get(), sizeof info, &info)) {
     RECT client;
     ::GetClientRect(GetHandle(), &client);
     ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
     ScopedCreateDC memory(::CreateCompatibleDC(dc));
-    HGDIOBJ old = ::SelectObject(memory.Get(), bitmap_);
+    HGDIOBJ old = ::SelectObject(memory.Get(), bitmap_.Get());
     // The bitmap's centre meets the control's centre.
     ::BitBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), (info.bmWidth - client.right) / 2,
              (info.bmHeight - client.bottom) / 2, SRCCOPY);
@@ -101,20 +98,23 @@ void SelectDesignDialog::FillList() {
   const std::string folder = design_.ModulePath(1);
   const std::string dir = folder.substr(0, folder.find_last_of('\\') + 1);
   WIN32_FIND_DATAA found;
-  HANDLE find = ::FindFirstFileA((dir + "*.DSI").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
+  ScopedFindHandle find(::FindFirstFileA((dir + "*.DSI").c_str(), &found));
+  if (find) {
     do {
       if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
       const std::string name = found.cFileName;
       if (name.size() < 6) continue;
-      HMODULE library = ::LoadLibraryA((dir + name).c_str());
-      if (!library) continue;
-      auto title = (GetTitleNameFn)(void*)::GetProcAddress(library, "_GetTitleName");
       char text[256] = {};
-      if (title) title(text);
+      bool titled = false;
+      {
+        ScopedModule library(::LoadLibraryA((dir + name).c_str()));
+        if (!library) continue;
+        auto title = (GetTitleNameFn)(void*)::GetProcAddress(library.Get(), "_GetTitleName");
+        if (title) title(text);
+        titled = title != nullptr;
+      }
       text[sizeof text - 1] = 0;
-      ::FreeLibrary(library);
-      if (!title) continue;
+      if (!titled) continue;
       const std::string digits = name.substr(name.size() - 6, 2);
       const int number = std::atoi(digits.c_str());
       int at = list.GetItemCount();
@@ -124,8 +124,7 @@ void SelectDesignDialog::FillList() {
           break;
         }
       list.InsertItem(text, at, number);
-    } while (::FindNextFileA(find, &found));
-    ::FindClose(find);
+    } while (::FindNextFileA(find.Get(), &found));
   }
   list.InsertItem(kSystemColours, list.GetItemCount(), 0);
   int selected = list.FindItemData(GetGeneralSettingsA().designNumber);
@@ -141,13 +140,12 @@ void SelectDesignDialog::ShowDesign(int number) {
     preview_->SetBitmap(nullptr, IDB_SYSTEM_COLOURS);
     return;
   }
-  HMODULE module = ::LoadLibraryExA(design_.ModulePath(number).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ScopedModule module(::LoadLibraryExA(design_.ModulePath(number).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
   char text[1024] = {};
-  if (!module || !::LoadStringA(module, 1004, text, sizeof text)) text[0] = 0;
+  if (!module || !::LoadStringA(module.Get(), 1004, text, sizeof text)) text[0] = 0;
   ::SetDlgItemTextA(GetHandle(), IDC_DESIGN_TEXT, text);
-  if (module) preview_->SetBitmap(module, 1003);
+  if (module) preview_->SetBitmap(module.Get(), 1003);
   else preview_->SetBitmap(::GetModuleHandleA(nullptr), 0);
-  if (module) ::FreeLibrary(module);
 }
 
 LRESULT SelectDesignDialog::EvNotify(UINT id, NMHDR& nm) {

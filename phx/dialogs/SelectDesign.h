@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "framework/RDialog.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TListWindow2.h"
 
@@ -29,11 +30,11 @@ class PhxPreviewIcon : public TStatic {
   const char* GetClassName() override { return "STATIC"; }
   // The bitmap `id` of the module (none: the program's own); none when it cannot be loaded.
   void SetBitmap(HMODULE module, int id);
-  HBITMAP Bitmap() const { return bitmap_; }
+  HBITMAP Bitmap() const { return bitmap_.Get(); }
   void EvPaint();
 
  private:
-  HBITMAP bitmap_ = nullptr;
+  ScopedGdiObject<HBITMAP> bitmap_;
   DECLARE_RESPONSE_TABLE(PhxPreviewIcon);
 };
 

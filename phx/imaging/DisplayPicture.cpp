@@ -95,27 +95,23 @@ PhxDrawPicture::PhxDrawPicture(const ImageRecord& picture, HPALETTE palette, boo
     reduction = width / w;
   }
   ScopedGetDC screen(nullptr);
-  dc_ = CreateCompatibleDC(screen.Get());
-  bitmap_ = dc_ ? CreateCompatibleBitmap(screen.Get(), w, h) : nullptr;
+  dc_.Reset(CreateCompatibleDC(screen.Get()));
+  if (dc_) bitmap_.Reset(CreateCompatibleBitmap(screen.Get(), w, h));
   if (!bitmap_) {
-    if (dc_) DeleteDC(dc_);
-    dc_ = nullptr;
+    dc_.Reset();
     ThrowNoMemory();
   }
-  oldBitmap_ = SelectObject(dc_, bitmap_);
-  HPALETTE oldPalette = palette ? SelectPalette(dc_, palette, TRUE) : nullptr;
-  if (palette) RealizePalette(dc_);
+  HDC dc = dc_.Get();
+  oldBitmap_ = SelectObject(dc, bitmap_.Get());
+  HPALETTE oldPalette = palette ? SelectPalette(dc, palette, TRUE) : nullptr;
+  if (palette) RealizePalette(dc);
   const RECT all = {0, 0, w, h};
-  DrawImageOnPaletteScreen(dc_, all, *drawn, dither);
-  if (oldPalette) SelectPalette(dc_, oldPalette, TRUE);
+  DrawImageOnPaletteScreen(dc, all, *drawn, dither);
+  if (oldPalette) SelectPalette(dc, oldPalette, TRUE);
 }
 
 PhxDrawPicture::~PhxDrawPicture() {
-  if (dc_) {
-    SelectObject(dc_, oldBitmap_);
-    DeleteDC(dc_);
-  }
-  if (bitmap_) DeleteObject(bitmap_);
+  if (dc_) SelectObject(dc_.Get(), oldBitmap_);
 }
 
 RECT PhxDrawPicture::ToBitmap(const RECT& s) const {
@@ -126,7 +122,7 @@ RECT PhxDrawPicture::ToBitmap(const RECT& s) const {
 
 bool PhxDrawPicture::StretchInto(HDC dc, const RECT& d, const RECT& s) const {
   const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-  const BOOL ok = StretchBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, dc_, s.left, s.top,
+  const BOOL ok = StretchBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, dc_.Get(), s.left, s.top,
                              s.right - s.left, s.bottom - s.top, SRCCOPY);
   SetStretchBltMode(dc, oldMode);
   return ok != FALSE;
@@ -234,22 +230,15 @@ CacheData::CacheData(DisplaySource& source, bool paletteWanted, bool dither, XTN
     lp->palNumEntries = WORD(n);
     for (int i = 0; i < n; ++i)
       lp->palPalEntry[i] = PALETTEENTRY{read->palette[i].red, read->palette[i].green, read->palette[i].blue, 0};
-    palette = CreatePalette(lp);
-    ownsPalette = palette != nullptr;
+    ownedPalette.Reset(CreatePalette(lp));
+    palette = ownedPalette.Get();
   }
   if (!palette) palette = source.SharedPalette();
-  try {
-    picture = std::make_unique<PhxDrawPicture>(*read, palette, dither);
-  } catch (...) {
-    if (ownsPalette) DeleteObject(palette);
-    throw;
-  }
+  picture = std::make_unique<PhxDrawPicture>(*read, palette, dither);
 }
 
-CacheData::~CacheData() {
-  picture.reset();
-  if (ownsPalette) DeleteObject(palette);
-}
+// The picture goes first: its DC may still have the palette selected.
+CacheData::~CacheData() { picture.reset(); }
 
 CacheList::~CacheList() {
   if (!entries_.empty())

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "phx/imaging/ImageRecord.h"
+#include "platform/Scoped.h"
 #include "plugins/contract/XtndInterface.h"
 
 constexpr int64_t kDisplayPixelLimit = 4000000;
@@ -48,8 +49,8 @@ class PhxDrawPicture {
   bool Blit(HDC dc, const RECT& dest, const RECT& source) const;
   // The same on a class-library DC.
   bool BlitTo(TDC& dc, const RECT& dest, const RECT& source) const;
-  HDC MemoryDC() const { return dc_; }
-  HBITMAP Bitmap() const { return bitmap_; }
+  HDC MemoryDC() const { return dc_.Get(); }
+  HBITMAP Bitmap() const { return bitmap_.Get(); }
 
   int32_t zoom = 1;        // 1, 2, 4, 8, 16 enlarge; -2 .. -16 reduce
   int32_t reduction = 1;   // full width / bitmap width
@@ -61,8 +62,9 @@ class PhxDrawPicture {
   bool StretchInto(HDC dc, const RECT& dest, const RECT& source) const;
   RECT ToBitmap(const RECT& source) const;
 
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
+  // The DC goes before the bitmap, once the destructor has selected the bitmap out.
+  ScopedGdiObject<HBITMAP> bitmap_;
+  ScopedCreateDC dc_;
   HGDIOBJ oldBitmap_ = nullptr;
 };
 
@@ -96,7 +98,7 @@ struct CacheData {
 
   const void* key;
   HPALETTE palette = nullptr;
-  bool ownsPalette = false;
+  ScopedGdiObject<HPALETTE> ownedPalette;  // the palette when made here; outlives the picture
   bool ownPaletteMode = false;
   std::unique_ptr<PhxDrawPicture> picture;
   int useCount = 1;

@@ -154,10 +154,8 @@ void FitSizeStep1000(int W, int H, int& width, int& height, bool fit) {
 HBITMAP LoadMappedBitmap(HINSTANCE module, int id) {
   TDib dib(module, TResId(id));
   dib.MapUIColors(TDib::MapFace | TDib::MapText | TDib::MapShadow | TDib::MapHighlight);
-  HDC screen = ::GetDC(nullptr);
-  HBITMAP bitmap = ::CreateDIBitmap(screen, &dib.GetInfo()->bmiHeader, CBM_INIT, dib.GetBits(), dib.GetInfo(),
-                                    DIB_RGB_COLORS);
-  ::ReleaseDC(nullptr, screen);
+  HBITMAP bitmap = ::CreateDIBitmap(ScopedGetDC(nullptr).Get(), &dib.GetInfo()->bmiHeader, CBM_INIT, dib.GetBits(),
+                                    dib.GetInfo(), DIB_RGB_COLORS);
   if (!bitmap) throw TXOutOfMemory();
   return bitmap;
 }

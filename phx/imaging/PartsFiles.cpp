@@ -6,6 +6,7 @@
 #include "phx/imaging/Drawing.h"
 #include "phx/imaging/PhxParts.h"
 #include "platform/Sjis.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -194,9 +195,8 @@ int QuantizePreview(const Colorpctldef& src, ImageRecord& copy, PaletteEntry* pa
 }
 
 ImageSize2 ScaleFrom180Dpi(int32_t width, int32_t height) {
-  HDC dc = GetDC(nullptr);
-  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
+  ScopedGetDC dc(nullptr);
+  const int dpi = dc ? GetDeviceCaps(dc.Get(), LOGPIXELSX) : 96;
   ImageSize2 s{int32_t(int64_t(width) * dpi / 180), int32_t(int64_t(height) * dpi / 180)};
   if (s.width < 1) s.width = 1;
   if (s.height < 1) s.height = 1;

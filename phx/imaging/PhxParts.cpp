@@ -4,6 +4,7 @@
 
 #include "phx/imaging/JpegDecoder.h"
 #include "phx/slideoutput/SqvDocData.h"
+#include "platform/Scoped.h"
 
 #include <cstring>
 #include <new>
@@ -11,9 +12,8 @@
 namespace {
 
 int ScreenDpi() {
-  HDC dc = GetDC(nullptr);
-  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
+  ScopedGetDC dc(nullptr);
+  const int dpi = dc ? GetDeviceCaps(dc.Get(), LOGPIXELSX) : 96;
   return dpi > 0 ? dpi : 96;
 }
 

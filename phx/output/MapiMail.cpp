@@ -3,6 +3,7 @@
 #include "phx/core/base/PhxAppLink.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/output/OpenAssociated.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -46,14 +47,14 @@ std::vector<std::string> SplitWords(const std::string& text) {
 
 bool MapiSendMail(const std::string& arguments, HWND owner, const char* caption) {
   if (!IsMapiOn()) return true;
-  HMODULE library = nullptr;
+  ScopedModule library;
   MapiSendMailFunction send = gMapiForTesting;
   if (!send) {
     // From the system folder only: a mapi32.dll beside a photo must never be loaded.
-    library = ::LoadLibraryA(SystemLibraryPath("mapi32.dll").c_str());
-    if (library) send = reinterpret_cast<MapiSendMailFunction>(::GetProcAddress(library, "MAPISendMail"));
+    library.Reset(::LoadLibraryA(SystemLibraryPath("mapi32.dll").c_str()));
+    if (library) send = reinterpret_cast<MapiSendMailFunction>(::GetProcAddress(library.Get(), "MAPISendMail"));
     if (!send) {
-      if (library) ::FreeLibrary(library);
+      library.Reset();
       ShowProgramNotStarted(caption, owner);
       return false;
     }
@@ -70,17 +71,14 @@ bool MapiSendMail(const std::string& arguments, HWND owner, const char* caption)
   message.nFileCount = static_cast<ULONG>(files.size());
   message.lpFiles = files.empty() ? nullptr : files.data();
   if (!owner) owner = GetMainWindowHandle();
-  if (!owner) {
-    if (library) ::FreeLibrary(library);
-    return false;
-  }
+  if (!owner) return false;
   ::SetFocus(nullptr);
   const ULONG result = send(0, reinterpret_cast<ULONG_PTR>(owner), &message, MAPI_LOGON_UI | MAPI_DIALOG, 0);
   ::EnableWindow(owner, TRUE);
   ::SetActiveWindow(nullptr);
   ::SetActiveWindow(owner);
   ::SetFocus(owner);
-  if (library) ::FreeLibrary(library);
+  library.Reset();
   if (result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT || result == MAPI_E_LOGIN_FAILURE) return true;
   ShowProgramNotStarted(caption, owner);
   return false;

@@ -6,6 +6,7 @@
 #include "phx/core/base/PhxSjis.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/output/HtmlPaneSource.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -114,12 +115,9 @@ void FitSizeInto(int32_t& width, int32_t& height, int32_t maxWidth, int32_t maxH
 bool IsSameExistingFile(const char* a, const char* b) {
   if (sjis::EqualsNoCase(LongFullPath(a).c_str(), LongFullPath(b).c_str())) return true;
   auto identity = [](const char* path, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE h = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
-    ::CloseHandle(h);
-    return ok;
+    ScopedHandle h(::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return h && ::GetFileInformationByHandle(h.Get(), &info) != 0;
   };
   BY_HANDLE_FILE_INFORMATION ia{}, ib{};
   if (!identity(a, ia) || !identity(b, ib)) return false;

@@ -20,6 +20,7 @@
 #include "platform/classlib/TApplication.h"
 #include "platform/classlib/TWindow.h"
 #include "platform/classlib/TXOwl.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -45,17 +46,16 @@ HGLOBAL CopyBlock(HGLOBAL source) {
   const SIZE_T size = ::GlobalSize(source);
   const void* from = ::GlobalLock(source);
   if (!from) return nullptr;
-  HGLOBAL copy = NewShareable(size);
-  void* to = copy ? ::GlobalLock(copy) : nullptr;
+  ScopedGlobal copy(NewShareable(size));
+  void* to = copy ? ::GlobalLock(copy.Get()) : nullptr;
   if (to) {
     std::memcpy(to, from, size);
-    ::GlobalUnlock(copy);
-  } else if (copy) {
-    ::GlobalFree(copy);
-    copy = nullptr;
+    ::GlobalUnlock(copy.Get());
+  } else {
+    copy.Reset();
   }
   ::GlobalUnlock(source);
-  return copy;
+  return copy.Release();
 }
 
 // A packed device-independent bitmap of a loaded picture (1, 8 or 24 bits, rows bottom-up).
@@ -66,12 +66,9 @@ HGLOBAL PackedDib(const ImageRecord& picture) {
   const int colours = bits == 24 ? 0 : (picture.paletteCount > 0 ? picture.paletteCount : (bits == 1 ? 2 : 256));
   const size_t stride = ((static_cast<size_t>(picture.width) * bits + 31) / 32) * 4;
   const size_t head = sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * colours;
-  HGLOBAL dib = NewShareable(head + stride * picture.height);
-  auto* p = dib ? static_cast<uint8_t*>(::GlobalLock(dib)) : nullptr;
-  if (!p) {
-    if (dib) ::GlobalFree(dib);
-    return nullptr;
-  }
+  ScopedGlobal dib(NewShareable(head + stride * picture.height));
+  auto* p = dib ? static_cast<uint8_t*>(::GlobalLock(dib.Get())) : nullptr;
+  if (!p) return nullptr;
   auto* info = reinterpret_cast<BITMAPINFOHEADER*>(p);
   info->biSize = sizeof(BITMAPINFOHEADER);
   info->biWidth = picture.width;
@@ -91,8 +88,8 @@ HGLOBAL PackedDib(const ImageRecord& picture) {
   for (int y = 0; y < picture.height; ++y)
     std::memcpy(p + head + stride * (picture.height - 1 - y), picture.pixels + static_cast<size_t>(y) * picture.rowBytes,
                 copy);
-  ::GlobalUnlock(dib);
-  return dib;
+  ::GlobalUnlock(dib.Get());
+  return dib.Release();
 }
 
 // A metafile picture that draws a packed DIB at its size (in 0.01 mm at 96 dpi).
@@ -114,19 +111,17 @@ HGLOBAL DibMetafile(HGLOBAL dib) {
   const LONG width = h.biWidth, height = h.biHeight;
   ::GlobalUnlock(dib);
   if (!meta) return nullptr;
-  HGLOBAL out = NewShareable(sizeof(METAFILEPICT));
-  auto* pict = out ? static_cast<METAFILEPICT*>(::GlobalLock(out)) : nullptr;
-  if (!pict) {
-    if (out) ::GlobalFree(out);
-    ::DeleteMetaFile(meta);
-    return nullptr;
-  }
+  ScopedMetaFile metafile(meta);
+  ScopedGlobal out(NewShareable(sizeof(METAFILEPICT)));
+  auto* pict = out ? static_cast<METAFILEPICT*>(::GlobalLock(out.Get())) : nullptr;
+  if (!pict) return nullptr;
   pict->mm = MM_ANISOTROPIC;
   pict->xExt = ::MulDiv(width, 2540, 96);
   pict->yExt = ::MulDiv(height, 2540, 96);
-  pict->hMF = meta;
-  ::GlobalUnlock(out);
-  return out;
+  // The picture block names the metafile and frees it from now on.
+  pict->hMF = metafile.Release();
+  ::GlobalUnlock(out.Get());
+  return out.Release();
 }
 
 // The first pair's entry of a stored selection, loaded in full and packed as a DIB.
@@ -213,12 +208,9 @@ uint16_t CategoryGroupIdClipboardFormat() {
 
 HGLOBAL MakeSelectedPicturesBlock(PhxPane* pane) {
   if (!pane) return nullptr;
-  HGLOBAL handle = NewShareable(SelectedPicturesBlockSize(pane->MarkedCount()));
-  auto* block = handle ? static_cast<SelectedPicturesBlock*>(::GlobalLock(handle)) : nullptr;
-  if (!block) {
-    if (handle) ::GlobalFree(handle);
-    return nullptr;
-  }
+  ScopedGlobal handle(NewShareable(SelectedPicturesBlockSize(pane->MarkedCount())));
+  auto* block = handle ? static_cast<SelectedPicturesBlock*>(::GlobalLock(handle.Get())) : nullptr;
+  if (!block) return nullptr;
   block->pane = pane;
   block->count = 0;
   const int limit = pane->MarkedCount();
@@ -230,20 +222,17 @@ HGLOBAL MakeSelectedPicturesBlock(PhxPane* pane) {
       ++block->count;
     }
   }
-  ::GlobalUnlock(handle);
-  return handle;
+  ::GlobalUnlock(handle.Get());
+  return handle.Release();
 }
 
 HGLOBAL MakeItemIdBlock(int32_t id) {
-  HGLOBAL handle = NewShareable(sizeof(int32_t));
-  void* p = handle ? ::GlobalLock(handle) : nullptr;
-  if (!p) {
-    if (handle) ::GlobalFree(handle);
-    return nullptr;
-  }
+  ScopedGlobal handle(NewShareable(sizeof(int32_t)));
+  void* p = handle ? ::GlobalLock(handle.Get()) : nullptr;
+  if (!p) return nullptr;
   std::memcpy(p, &id, sizeof id);
-  ::GlobalUnlock(handle);
-  return handle;
+  ::GlobalUnlock(handle.Get());
+  return handle.Release();
 }
 
 int32_t ReadItemIdBlock(HGLOBAL handle) {
@@ -354,12 +343,9 @@ HGLOBAL MakeDropFilesList(const SelectedPicturesBlock& block) {
     paths.push_back(e->GetFullPath());
     size += paths.back().size() + 1;
   }
-  HGLOBAL handle = NewShareable(size);
-  auto* p = handle ? static_cast<uint8_t*>(::GlobalLock(handle)) : nullptr;
-  if (!p) {
-    if (handle) ::GlobalFree(handle);
-    return nullptr;
-  }
+  ScopedGlobal handle(NewShareable(size));
+  auto* p = handle ? static_cast<uint8_t*>(::GlobalLock(handle.Get())) : nullptr;
+  if (!p) return nullptr;
   auto* head = reinterpret_cast<DROPFILES*>(p);
   head->pFiles = sizeof(DROPFILES);
   ::GetCursorPos(&head->pt);
@@ -372,8 +358,8 @@ HGLOBAL MakeDropFilesList(const SelectedPicturesBlock& block) {
     out += path.size() + 1;
   }
   *out = '\0';
-  ::GlobalUnlock(handle);
-  return handle;
+  ::GlobalUnlock(handle.Get());
+  return handle.Release();
 }
 
 // ---- enumerators ---------------------------------------------------------------------------
@@ -459,9 +445,7 @@ PhxOleItemIdEnumFormatEtc::PhxOleItemIdEnumFormatEtc()
 PhxOleDataObject::PhxOleDataObject(const std::vector<FORMATETC>& entries, HGLOBAL block)
     : formats_(entries), block_(block) {}
 
-PhxOleDataObject::~PhxOleDataObject() {
-  if (block_) ::GlobalFree(block_);
-}
+PhxOleDataObject::~PhxOleDataObject() = default;
 
 STDMETHODIMP PhxOleDataObject::QueryInterface(REFIID riid, void** out) {
   if (!out) return E_POINTER;
@@ -488,19 +472,17 @@ STDMETHODIMP PhxOleDataObject::QueryGetData(FORMATETC* format) {
 
 HGLOBAL PhxOleDataObject::Render(const FORMATETC& format) {
   if (format.cfFormat == CF_HDROP) {
-    PhxOleSelItems items(block_);
+    PhxOleSelItems items(block_.Get());
     return items ? MakeDropFilesList(*items.Block()) : nullptr;
   }
-  if (format.cfFormat == CF_DIB) return RenderFirstPicture(block_);
+  if (format.cfFormat == CF_DIB) return RenderFirstPicture(block_.Get());
   if (format.cfFormat == CF_METAFILEPICT) {
-    HGLOBAL dib = RenderFirstPicture(block_);
-    HGLOBAL meta = dib ? DibMetafile(dib) : nullptr;
-    if (dib) ::GlobalFree(dib);
-    return meta;
+    ScopedGlobal dib(RenderFirstPicture(block_.Get()));
+    return dib ? DibMetafile(dib.Get()) : nullptr;
   }
-  if (format.cfFormat == ClipArtDocumentFormat()) return RenderFirstClipArt(block_);
+  if (format.cfFormat == ClipArtDocumentFormat()) return RenderFirstClipArt(block_.Get());
   if (format.cfFormat == SelectedPicturesClipboardFormat() || format.cfFormat == CategoryGroupIdClipboardFormat())
-    return CopyBlock(block_);
+    return CopyBlock(block_.Get());
   return nullptr;
 }
 
@@ -551,14 +533,12 @@ PhxOleItemIdDataObject::PhxOleItemIdDataObject(int32_t id)
 
 PhxOleDataObject* NewPictureDataObject(PhxPane* pane) {
   const std::vector<FORMATETC> entries = FormatListEntries(FormatListForPane(pane));
-  HGLOBAL block = MakeSelectedPicturesBlock(pane);
+  ScopedGlobal block(MakeSelectedPicturesBlock(pane));
   if (!block) throw TXOutOfMemory();
-  try {
-    return new PhxOleDataObject(entries, block);
-  } catch (...) {
-    ::GlobalFree(block);
-    throw;
-  }
+  // The object owns the block once it is made.
+  auto* data = new PhxOleDataObject(entries, block.Get());
+  block.Release();
+  return data;
 }
 
 // ---- drop source ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "platform/Scoped.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -166,7 +168,7 @@ class PhxOleDataObject : public IDataObject {
   STDMETHODIMP DUnadvise(DWORD connection) override;
   STDMETHODIMP EnumDAdvise(IEnumSTATDATA** out) override;
 
-  HGLOBAL Block() const { return block_; }
+  HGLOBAL Block() const { return block_.Get(); }
 
  protected:
   // Renders one accepted format into a new global block; none when it cannot.
@@ -175,7 +177,7 @@ class PhxOleDataObject : public IDataObject {
  private:
   ULONG refs_ = 0;
   PhxOleEnumFormatEtc formats_;
-  HGLOBAL block_;
+  ScopedGlobal block_;
 };
 
 class PhxOleItemIdDataObject : public PhxOleDataObject {

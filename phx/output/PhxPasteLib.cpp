@@ -7,6 +7,7 @@
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxRetouchLink.h"
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -51,12 +52,12 @@ PhxPasteApp::PhxPasteApp(PhxPasteLib* owner, HKEY key, const char* subkey)
     : owner_(owner), builtIn_(false), keyName_(subkey ? subkey : "") {
   HKEY target = nullptr;
   if (!key || !subkey || ::RegOpenKeyExA(key, subkey, 0, KEY_READ, &target) != ERROR_SUCCESS) return;
+  ScopedRegKey targetKey(target);
   std::string name, windowClass;
   if (ReadRegistryString(target, "Name", name) && ReadRegistryString(target, "WndClassName", windowClass)) {
     displayName_ = name;
     windowClass_ = windowClass;
   }
-  ::RegCloseKey(target);
 }
 
 bool PhxPasteApp::HasWindowClass(const char* windowClass) const {
@@ -88,6 +89,7 @@ std::string PhxPasteApp::HintText() const { return WithName("選択した画像�
 PhxPasteLib::PhxPasteLib() : message_(::RegisterWindowMessageA(kPasteMessageName)) {
   HKEY key = nullptr;
   if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPasteTargetsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    ScopedRegKey keyOwner(key);
     for (DWORD i = 0;; ++i) {
       char subkey[1024] = {};
       DWORD chars = sizeof subkey - 1;
@@ -96,7 +98,6 @@ PhxPasteLib::PhxPasteLib() : message_(::RegisterWindowMessageA(kPasteMessageName
       // A subkey without a usable name or window class is passed over.
       if (target->Usable()) targets_.push_back(std::move(target));
     }
-    ::RegCloseKey(key);
   }
   targets_.push_back(std::make_unique<PhxPasteApp>(this));
   builtIn_ = targets_.back().get();

@@ -10,6 +10,7 @@
 #include "phx/output/MapiMail.h"
 #include "phx/output/OpenAssociated.h"
 #include "phx/output/SendFiles.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -69,9 +70,8 @@ bool RunShortcutTarget(const std::string& program, const std::string& arguments)
   PROCESS_INFORMATION info{};
   if (!::CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &info))
     return false;
-  ::WaitForInputIdle(info.hProcess, 10000);
-  ::CloseHandle(info.hThread);
-  ::CloseHandle(info.hProcess);
+  ScopedHandle thread(info.hThread), process(info.hProcess);
+  ::WaitForInputIdle(process.Get(), 10000);
   return true;
 }
 
@@ -147,6 +147,8 @@ std::vector<SendTarget> CollectSendTargets(const char* folderPath) {
   return targets;
 }
 
+// The icons stay plain handles in the records (tests build them as plain aggregates), and
+// the list that collected them frees them here in one call.
 void FreeSendTargetIcons(std::vector<SendTarget>& targets) {
   for (SendTarget& t : targets)
     if (t.smallIcon) {

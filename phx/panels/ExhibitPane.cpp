@@ -73,16 +73,14 @@ ExhibitPane::ExhibitPane(TWindow* parent, ExhibitData* model, const RECT& r)
   Attr.H = r.bottom - r.top;
   LOGFONTA font{};
   if (SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0)) {
-    labelFont_ = CreateFontIndirectA(&font);
+    labelFont_.Reset(CreateFontIndirectA(&font));
     labelHeight_ = std::abs(font.lfHeight);
   }
   Recompute(Attr.W, Attr.H);
   model_->Resize(geometry_.columns, geometry_.rows, model_->CellAlbum(0), model_->CellIndex(0));
 }
 
-ExhibitPane::~ExhibitPane() {
-  if (labelFont_) DeleteObject(labelFont_);
-}
+ExhibitPane::~ExhibitPane() = default;
 
 void ExhibitPane::Recompute(int width, int height) {
   geometry_ = ExhibitGeometry::For(width, height, model_->Names(), labelHeight_);
@@ -299,7 +297,7 @@ void ExhibitPane::PaintCells(HDC dc, const RECT& area) {
     layout.style.border = static_cast<int16_t>(2 * text);
     layout.style.wallpaperIndex = 0;
     layout.thumb = kPictureSize;
-    layout.font = labelFont_;
+    layout.font = labelFont_.Get();
     layout.g = labelHeight_;
     layout.plain = 1;
     cell.SetLayout(layout);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "phx/panels/ExhibitData.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TWindow.h"
 
 namespace PhxExhibit {
@@ -71,7 +72,7 @@ class ExhibitPane : public TWindow {
   void MoveForward(int n);
 
   ExhibitData* model_;
-  HFONT labelFont_ = nullptr;
+  ScopedGdiObject<HFONT> labelFont_;
   HPALETTE palette_ = nullptr;
   int labelHeight_ = 12;
   ExhibitGeometry geometry_;

@@ -282,15 +282,12 @@ ExhibitGuidance::ExhibitGuidance(TWindow* parent, ExhibitData* model) : TWindow(
   Attr.Y = 0;
   Attr.W = 512;
   Attr.H = kGuidanceHeight;
-  font_ = MakeFont(15, FW_NORMAL);
-  images_ = ImageList_LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kExhibitButtonsBitmap), 16, 0,
-                                 RGB(192, 192, 192), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+  font_.Reset(MakeFont(15, FW_NORMAL));
+  images_.Reset(ImageList_LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kExhibitButtonsBitmap), 16, 0,
+                                     RGB(192, 192, 192), IMAGE_BITMAP, LR_CREATEDIBSECTION));
 }
 
-ExhibitGuidance::~ExhibitGuidance() {
-  if (font_) ::DeleteObject(font_);
-  if (images_) ImageList_Destroy(images_);
-}
+ExhibitGuidance::~ExhibitGuidance() = default;
 
 void ExhibitGuidance::SetupWindow() {
   TWindow::SetupWindow();
@@ -340,7 +337,7 @@ void ExhibitGuidance::Paint(TDC& dc, bool, TRect&) {
   ::FillRect(hdc, &line, ::GetSysColorBrush(COLOR_BTNHIGHLIGHT));
   char text[256] = {};
   ::LoadStringA(GetModuleHandleA(nullptr), TextId(), text, sizeof text);
-  HGDIOBJ old = font_ ? ::SelectObject(hdc, font_) : nullptr;
+  HGDIOBJ old = font_ ? ::SelectObject(hdc, font_.Get()) : nullptr;
   ::SetBkMode(hdc, TRANSPARENT);
   ::SetTextColor(hdc, ::GetSysColor(COLOR_BTNTEXT));
   SIZE size{};
@@ -351,8 +348,8 @@ void ExhibitGuidance::Paint(TDC& dc, bool, TRect&) {
   if (images_) {
     const int w = 16, y = (r.bottom - 16) / 2;
     const int second = r.right - w / 2 - w;
-    ImageList_Draw(images_, loop_ ? 4 : 3, hdc, second - (w / 2 + w), y, ILD_TRANSPARENT);
-    ImageList_Draw(images_, namesOff_ ? 5 : 6, hdc, second, y, ILD_TRANSPARENT);
+    ImageList_Draw(images_.Get(), loop_ ? 4 : 3, hdc, second - (w / 2 + w), y, ILD_TRANSPARENT);
+    ImageList_Draw(images_.Get(), namesOff_ ? 5 : 6, hdc, second, y, ILD_TRANSPARENT);
   }
 }
 
@@ -365,10 +362,7 @@ class ExhibitPanel : public TControl {
     Attr.Style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     toolBar_ = new ExToolBar(this, kToolBarId, kButtons, 8, kExhibitButtonsBitmap, 8, 16, 16);
     toolBar_->Attr.Style |= TBSTYLE_TRANSPARENT;
-    font_ = MakeFont(12, FW_NORMAL);
-  }
-  ~ExhibitPanel() override {
-    if (font_) ::DeleteObject(font_);
+    font_.Reset(MakeFont(12, FW_NORMAL));
   }
   const char* GetClassName() override { return "PhxExhibitPanel"; }
   void GetWindowClass(WNDCLASSA& wc) override {
@@ -410,7 +404,7 @@ class ExhibitPanel : public TControl {
     RECT r;
     ::GetClientRect(HWindow, &r);
     ::FillRect(hdc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
-    HGDIOBJ old = font_ ? ::SelectObject(hdc, font_) : nullptr;
+    HGDIOBJ old = font_ ? ::SelectObject(hdc, font_.Get()) : nullptr;
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
     RECT fast{r.left, r.top, r.left + kSpeedLabelWidth, r.bottom};
@@ -469,7 +463,7 @@ class ExhibitPanel : public TControl {
  private:
   ExToolBar* toolBar_;
   HWND slider_ = nullptr;
-  HFONT font_ = nullptr;
+  ScopedGdiObject<HFONT> font_;
   DECLARE_RESPONSE_TABLE(ExhibitPanel);
 };
 
@@ -483,15 +477,12 @@ class ExhibitTitle : public ExStaticTitle {
  public:
   ExhibitTitle(TWindow* parent, ExhibitData* model) : ExStaticTitle(parent, nullptr), model_(model) {
     Attr.Id = 514;
-    font_ = MakeFont(15, FW_BOLD);
-  }
-  ~ExhibitTitle() override {
-    if (font_) ::DeleteObject(font_);
+    font_.Reset(MakeFont(15, FW_BOLD));
   }
   void SetupWindow() override {
     ExStaticTitle::SetupWindow();
     SetTimer(kRefreshTimer, 500);
-    ::SendMessageA(HWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    ::SendMessageA(HWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
   }
   void CleanupWindow() override {
     KillTimer(kRefreshTimer);
@@ -523,7 +514,7 @@ class ExhibitTitle : public ExStaticTitle {
   ExhibitData* model_;
   PhxCategory* album_ = nullptr;
   int index_ = -1;
-  HFONT font_ = nullptr;
+  ScopedGdiObject<HFONT> font_;
   DECLARE_RESPONSE_TABLE(ExhibitTitle);
 };
 
@@ -544,7 +535,7 @@ ExhibitSelector::ExhibitSelector(TWindow* parent, ExhibitData* model, PhxData* c
   Attr.Id = 513;
   Attr.W = 232;
   Attr.H = 24;
-  font_ = MakeFont(14, FW_NORMAL);
+  font_.Reset(MakeFont(14, FW_NORMAL));
   // One tree under "すべての分類", the root entry standing for the whole catalog.
   setup_.rootText = "すべての分類";
   setup_.selectedId = model && !model->WholeCatalog() && model->Group() ? static_cast<int32_t>(model->Group()->Id())
@@ -557,9 +548,7 @@ ExhibitSelector::ExhibitSelector(TWindow* parent, ExhibitData* model, PhxData* c
   combo_ = new GroupTreeCombo(this, kComboId, "", kSelectorLabelWidth, 2, 144, kComboHeight, catalog, &setup_);
 }
 
-ExhibitSelector::~ExhibitSelector() {
-  if (font_) ::DeleteObject(font_);
-}
+ExhibitSelector::~ExhibitSelector() = default;
 
 void ExhibitSelector::SetupWindow() {
   TWindow::SetupWindow();
@@ -598,7 +587,7 @@ void ExhibitSelector::Paint(TDC& dc, bool, TRect&) {
   RECT r;
   ::GetClientRect(HWindow, &r);
   ::FillRect(hdc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
-  HGDIOBJ old = font_ ? ::SelectObject(hdc, font_) : nullptr;
+  HGDIOBJ old = font_ ? ::SelectObject(hdc, font_.Get()) : nullptr;
   ::SetBkMode(hdc, TRANSPARENT);
   ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
   RECT label{r.left, r.top, r.left + kSelectorLabelWidth, r.bottom};

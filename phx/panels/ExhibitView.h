@@ -11,6 +11,7 @@
 #include "phx/panels/ExhibitData.h"
 #include "phx/panels/ExhibitPane.h"
 #include "phx/windows/GroupTreeCombo.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TDialog.h"
 #include "platform/classlib/TWindow.h"
@@ -95,8 +96,8 @@ class ExhibitGuidance : public TWindow {
   void Refresh();
 
  private:
-  HFONT font_ = nullptr;
-  HIMAGELIST images_ = nullptr;
+  ScopedGdiObject<HFONT> font_;
+  ScopedImageList images_;
   ExhibitData* model_;
   bool chosen_ = false;
   uint8_t loop_ = 0;
@@ -209,7 +210,7 @@ class ExhibitSelector : public TWindow {
   PhxData* catalog_;
   GroupComboSetup setup_{};
   GroupTreeCombo* combo_;
-  HFONT font_ = nullptr;
+  ScopedGdiObject<HFONT> font_;
   DECLARE_RESPONSE_TABLE(ExhibitSelector);
 };
 

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "phx/core/settings/ViewerSettings.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TWindow.h"
 
@@ -220,9 +221,9 @@ class PhxBuiltInRebar : public TControl {
   TWindow* grip_;
   ExToolBar* toolBar_;
   ExStaticTitle* title_;
-  HFONT toolFont_ = nullptr;
-  HFONT titleFont_ = nullptr;
-  HIMAGELIST designImages_ = nullptr;  // the pictures LoadDesignImages put in, owned
+  ScopedGdiObject<HFONT> toolFont_;
+  ScopedGdiObject<HFONT> titleFont_;
+  ScopedImageList designImages_;  // the pictures LoadDesignImages put in
 };
 
 class PhxBuiltInWindow : public TWindow {

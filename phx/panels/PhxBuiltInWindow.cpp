@@ -111,23 +111,19 @@ PhxBuiltInRebar::PhxBuiltInRebar(PhxBuiltInWindow* parent, int id)
   toolBar_ = new ExToolBar(this, PhxBuiltInWindow::kToolBarId, kViewerButtons, 10, kViewerBarBitmap, 10, 16, 16);
   toolBar_->Attr.Style |= TBSTYLE_TRANSPARENT;
   title_ = new ExStaticTitle(this, nullptr);
-  toolFont_ = MakeBarFont();
-  titleFont_ = MakeBarFont();
+  toolFont_.Reset(MakeBarFont());
+  titleFont_.Reset(MakeBarFont());
 }
 
-PhxBuiltInRebar::~PhxBuiltInRebar() {
-  if (toolFont_) ::DeleteObject(toolFont_);
-  if (titleFont_) ::DeleteObject(titleFont_);
-  if (designImages_) ImageList_Destroy(designImages_);
-}
+PhxBuiltInRebar::~PhxBuiltInRebar() = default;
 
 void PhxBuiltInRebar::SetupWindow() {
   TControl::SetupWindow();
   REBARINFO info{sizeof info, 0, nullptr};
   ::SendMessageA(HWindow, RB_SETBARINFO, 0, reinterpret_cast<LPARAM>(&info));
   toolBar_->CreateToolTips(kViewerTips);
-  ::SendMessageA(toolBar_->HWindow, WM_SETFONT, reinterpret_cast<WPARAM>(toolFont_), FALSE);
-  ::SendMessageA(title_->HWindow, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_), FALSE);
+  ::SendMessageA(toolBar_->HWindow, WM_SETFONT, reinterpret_cast<WPARAM>(toolFont_.Get()), FALSE);
+  ::SendMessageA(title_->HWindow, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_.Get()), FALSE);
   SIZE max{};
   ::SendMessageA(toolBar_->HWindow, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&max));
   struct Band {
@@ -159,8 +155,7 @@ void PhxBuiltInRebar::LoadDesignImages() {
   if (!images) return;
   ::SendMessageA(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
   // Only a list put in here is ours to destroy; the one the bar was made with is its own.
-  if (designImages_) ImageList_Destroy(designImages_);
-  designImages_ = images;
+  designImages_.Reset(images);
   ::InvalidateRect(bar, nullptr, TRUE);
 }
 
@@ -359,15 +354,17 @@ LRESULT PhxBuiltInWindow::EvNcPaintMsg(WPARAM, LPARAM) {
   RECT r;
   ::GetWindowRect(HWindow, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
+  // The class library has no owner for a window's whole DC; it is given back just below.
   HDC dc = ::GetWindowDC(HWindow);
-  ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 2, FocusFrameColor()));
-  HGDIOBJ old = ::SelectObject(dc, pen.Get());
-  ::MoveToEx(dc, 1, 1, nullptr);
-  ::LineTo(dc, w - 1, 1);
-  ::LineTo(dc, w - 1, h - 1);
-  ::LineTo(dc, 1, h - 1);
-  ::LineTo(dc, 1, 1);
-  ::SelectObject(dc, old);
+  {
+    ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 2, FocusFrameColor()));
+    ScopedSelectObject selected(dc, pen.Get());
+    ::MoveToEx(dc, 1, 1, nullptr);
+    ::LineTo(dc, w - 1, 1);
+    ::LineTo(dc, w - 1, h - 1);
+    ::LineTo(dc, 1, h - 1);
+    ::LineTo(dc, 1, 1);
+  }
   ::ReleaseDC(HWindow, dc);
   return 0;
 }

@@ -118,39 +118,40 @@ HGLOBAL BitmapToPackedDib(HBITMAP bitmap, DWORD compression, int bits, HPALETTE 
   head.biBitCount = WORD(depth);
   head.biCompression = compression;
   const size_t tableBytes = size_t(colours) * sizeof(RGBQUAD);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, head.biSize + tableBytes);
+  ScopedGlobal block(GlobalAlloc(GMEM_MOVEABLE, head.biSize + tableBytes));
   if (!block) return nullptr;
   ScopedGetDC screen(nullptr);
   HPALETTE old = SelectPalette(screen.Get(), palette, FALSE);
   RealizePalette(screen.Get());
   bool ok = false;
-  if (auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block))) {
+  if (auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block.Get()))) {
     *info = head;
     ok = GetDIBits(screen.Get(), bitmap, 0, bm.bmHeight, nullptr, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS) != 0;
     head = *info;
-    GlobalUnlock(block);
+    GlobalUnlock(block.Get());
   }
   if (ok) {
     if (head.biSizeImage == 0) {
       head.biSizeImage = DWORD(head.biHeight) * ((DWORD(depth) * head.biWidth + 31) / 32) * 4;
       if (compression != BI_RGB) head.biSizeImage = head.biSizeImage * 3 / 2;
     }
-    HGLOBAL bigger = GlobalReAlloc(block, head.biSize + tableBytes + head.biSizeImage, GMEM_MOVEABLE);
+    HGLOBAL bigger = GlobalReAlloc(block.Get(), head.biSize + tableBytes + head.biSizeImage, GMEM_MOVEABLE);
     ok = bigger != nullptr;
-    if (ok) block = bigger;
+    // The grown block replaces the old handle, which is not freed on its own.
+    if (ok) {
+      block.Release();
+      block.Reset(bigger);
+    }
   }
   if (ok) {
-    auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+    auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(block.Get()));
     ok = info && GetDIBits(screen.Get(), bitmap, 0, bm.bmHeight, reinterpret_cast<char*>(info) + head.biSize + tableBytes,
                            reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS) != 0;
-    if (info) GlobalUnlock(block);
+    if (info) GlobalUnlock(block.Get());
   }
   SelectPalette(screen.Get(), old, FALSE);
-  if (!ok) {
-    GlobalFree(block);
-    return nullptr;
-  }
-  return block;
+  if (!ok) return nullptr;
+  return block.Release();
 }
 
 // ---- the state ----------------------------------------------------------------------------------
@@ -390,7 +391,7 @@ bool PhxQViewControl::CopySelection() {
   ScopedGetDC screen(nullptr);
   ScopedCreateDC memory(CreateCompatibleDC(screen.Get()));
   ScopedGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), w, h));
-  HGLOBAL dib = nullptr;
+  ScopedGlobal dib;
   if (memory.Get() && bitmap.Get()) {
     HGDIOBJ oldBitmap = SelectObject(memory.Get(), bitmap.Get());
     HPALETTE oldPalette = palette ? SelectPalette(memory.Get(), palette, FALSE) : nullptr;
@@ -400,16 +401,17 @@ bool PhxQViewControl::CopySelection() {
     SelectObject(memory.Get(), oldBitmap);
     // A picture without a palette of its own takes the default one: the DIB is made
     // before the clipboard is touched, so a failure leaves what the clipboard held.
-    dib = BitmapToPackedDib(bitmap.Get(), BI_RGB, 0, palette);
+    dib.Reset(BitmapToPackedDib(bitmap.Get(), BI_RGB, 0, palette));
   }
   if (!dib) return false;
   bool put = false;
   if (OpenClipboard(FrameHandle())) {
     EmptyClipboard();
-    put = SetClipboardData(CF_DIB, dib) != nullptr;
+    // The clipboard owns the block once it takes it.
+    put = SetClipboardData(CF_DIB, dib.Get()) != nullptr;
+    if (put) dib.Release();
     CloseClipboard();
   }
-  if (!put) GlobalFree(dib);
   return put;
 }
 

@@ -16,6 +16,7 @@
 #include "phx/core/base/PhxIds.h"
 #include "phx/core/base/ScrImeStatus.h"
 #include "phx/core/catalog/AlbumViewers.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TFrameWindow.h"
 
 class PhxCategory;
@@ -36,12 +37,17 @@ int32_t ZoomStepOfCommand(UINT id);
 struct PhxVideoControl {
   PROCESS_INFORMATION process{};
   PhxItemInfo* entry = nullptr;
-  PhxVideoControl(const PROCESS_INFORMATION& info, PhxItemInfo* e) : process(info), entry(e) {}
-  ~PhxVideoControl();
+  // Takes over the process's and thread's handles.
+  PhxVideoControl(const PROCESS_INFORMATION& info, PhxItemInfo* e)
+      : process(info), entry(e), ownedThread_(info.hThread), ownedProcess_(info.hProcess) {}
   PhxVideoControl(const PhxVideoControl&) = delete;
   PhxVideoControl& operator=(const PhxVideoControl&) = delete;
   // Visible, with a system menu, made by the program's process.
   bool Owns(HWND window) const;
+
+ private:
+  ScopedHandle ownedThread_;
+  ScopedHandle ownedProcess_;
 };
 
 // Starts a movie entry's player: 0 when the entry is no movie; else 1, with the process

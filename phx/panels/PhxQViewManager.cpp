@@ -26,11 +26,6 @@ PhxQViewManager* QViewManagerOf(PhxCategory* album) {
 
 // ---- launched players -----------------------------------------------------------------------
 
-PhxVideoControl::~PhxVideoControl() {
-  if (process.hThread) CloseHandle(process.hThread);
-  if (process.hProcess) CloseHandle(process.hProcess);
-}
-
 bool PhxVideoControl::Owns(HWND window) const {
   if (!IsWindowVisible(window) || !(GetWindowLongA(window, GWL_STYLE) & WS_SYSMENU)) return false;
   DWORD pid = 0;
@@ -77,13 +72,13 @@ bool PhxQViewManager::Open(PhxItemInfo* entry, PhxCategory* album) {
   try {
     if (gMovieOpener && gMovieOpener(entry, &info)) {
       if (info.hProcess) {
-        try {
-          launched_.push_back(std::make_unique<PhxVideoControl>(info, entry));
-        } catch (...) {
-          if (info.hThread) CloseHandle(info.hThread);
-          CloseHandle(info.hProcess);
-          throw;
-        }
+        // The handles are closed once, by these owners until the control takes them over,
+        // then by the control (even when it cannot be kept in the list).
+        ScopedHandle thread(info.hThread), child(info.hProcess);
+        auto control = std::make_unique<PhxVideoControl>(info, entry);
+        thread.Release();
+        child.Release();
+        launched_.push_back(std::move(control));
       }
       return true;
     }

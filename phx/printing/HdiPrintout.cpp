@@ -19,6 +19,7 @@
 #include "phx/printing/PrnPhotoPrintout.h"
 #include "phx/printing/PrnPrintDlg.h"
 #include "phx/windows/PhxPane.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 
 namespace {
@@ -288,8 +289,8 @@ void HdiPhotoPrintout::DrawPage(TDC& dc, int) {
   lf.lfWeight = FW_NORMAL;
   lf.lfCharSet = DEFAULT_CHARSET;
   std::strcpy(lf.lfFaceName, "ＭＳ Ｐゴシック");
-  HFONT font = ::CreateFontIndirectA(&lf);
-  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  ScopedGdiObject<HFONT> font(::CreateFontIndirectA(&lf));
+  ScopedSelectObject selectedFont(dc, font.Get());
   const COLORREF oldColour = ::SetTextColor(dc, RGB(255, 128, 0));
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
   const UINT oldAlign = ::SetTextAlign(dc, TA_RIGHT | TA_BOTTOM);
@@ -299,8 +300,6 @@ void HdiPhotoPrintout::DrawPage(TDC& dc, int) {
   ::SetTextAlign(dc, oldAlign);
   ::SetBkMode(dc, oldMode);
   ::SetTextColor(dc, oldColour);
-  ::SelectObject(dc, oldFont);
-  ::DeleteObject(font);
 }
 
 bool HdiPhotoPrintout::RunSetupDialog(TWindow* parent, PrnDevInfo& devInfo) {
@@ -330,17 +329,12 @@ void PrintServiceCommand(TWindow* main, PhxPane* pane) {
   try {
     if (!entry->CheckReachable(true)) return;
     PhxMonitoringLock lock;
-    HGLOBAL names = HdiDevNames();
     std::unique_ptr<PrnDevInfo> device;
-    try {
-      device = std::make_unique<PrnDevInfo>(static_cast<const DEVNAMES*>(::GlobalLock(names)));
-    } catch (...) {
-      ::GlobalUnlock(names);
-      ::GlobalFree(names);
-      throw;
+    {
+      ScopedGlobal names(HdiDevNames());
+      ScopedGlobalLock locked(names.Get());
+      device = std::make_unique<PrnDevInfo>(locked.As<const DEVNAMES>());
     }
-    ::GlobalUnlock(names);
-    ::GlobalFree(names);
     HdiPhotoPrintout printout(entry, *device);
     printout.Print(main, *device);
   } catch (...) {

@@ -21,6 +21,7 @@
 #include "phx/printing/PrnPhotoPrintout.h"
 #include "platform/classlib/TWindow.h"
 #include "platform/classlib/TXOwl.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -187,9 +188,7 @@ void PrnAlbumPrintout::DrawBackground(TDC& dc, const RECT& area) {
   backdrop_.reset();
   const PrnAlbumTemplate& t = *current_;
   if (t.backFlags & 0x1) {
-    HBRUSH brush = ::CreateSolidBrush(t.backColor);
-    ::FillRect(dc, &area, brush);
-    ::DeleteObject(brush);
+    ::FillRect(dc, &area, ScopedGdiObject<HBRUSH>(::CreateSolidBrush(t.backColor)).Get());
   }
   if (t.backPicture.empty()) return;
   std::unique_ptr<PhxPicture> picture;
@@ -224,8 +223,8 @@ void PrnAlbumPrintout::DrawText(TDC& dc, const RECT& box, int, const std::string
   lf.lfWeight = FW_NORMAL;
   lf.lfCharSet = SHIFTJIS_CHARSET;
   std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face.empty() ? "ＭＳ Ｐ明朝" : face.c_str());
-  HFONT font = ::CreateFontIndirectA(&lf);
-  HGDIOBJ old = ::SelectObject(dc, font);
+  ScopedGdiObject<HFONT> font(::CreateFontIndirectA(&lf));
+  ScopedSelectObject selectedFont(dc, font.Get());
   const COLORREF oldColour = ::SetTextColor(dc, colour);
   const int mode = ::SetBkMode(dc, TRANSPARENT);
   UINT format = DT_WORDBREAK | DT_EXTERNALLEADING | DT_NOPREFIX | (editBreaks ? DT_EDITCONTROL : 0);
@@ -234,8 +233,6 @@ void PrnAlbumPrintout::DrawText(TDC& dc, const RECT& box, int, const std::string
   ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
   ::SetBkMode(dc, mode);
   ::SetTextColor(dc, oldColour);
-  ::SelectObject(dc, old);
-  ::DeleteObject(font);
 }
 
 void PrnAlbumPrintout::DrawPictureFile(TDC& dc, const std::string& path, const RECT& box, const RECT& area) {

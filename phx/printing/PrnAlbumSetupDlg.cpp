@@ -11,6 +11,7 @@
 #include "phx/printing/PrnDlgLists.h"
 #include "phx/printing/PrnFrameList.h"
 #include "phx/printing/PrnPages.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class TemplateList : public PhxMultiListBox {
     FreeSamples();
     category_ = current ? current->category : nullptr;
     const int n = category_ ? static_cast<int>(category_->templates.size()) : 0;
-    samples_.assign(static_cast<size_t>(n), nullptr);
+    samples_.resize(static_cast<size_t>(n));
     SetItemCount(n, false);
     int at = 0;
     for (int i = 0; i < n; ++i)
@@ -52,13 +53,11 @@ class TemplateList : public PhxMultiListBox {
       if (sample) {
         BITMAP info{};
         ::GetObjectA(sample, sizeof info, &info);
-        HDC source = ::CreateCompatibleDC(dc);
-        HGDIOBJ old = ::SelectObject(source, sample);
+        ScopedCreateDC source(::CreateCompatibleDC(dc));
+        ScopedSelectObject selected(source.Get(), sample);
         ::BitBlt(dc, inner.left + (inner.right - inner.left - info.bmWidth) / 2,
-                 inner.top + (inner.bottom - inner.top - info.bmHeight) / 2, info.bmWidth, info.bmHeight, source, 0,
-                 0, SRCCOPY);
-        ::SelectObject(source, old);
-        ::DeleteDC(source);
+                 inner.top + (inner.bottom - inner.top - info.bmHeight) / 2, info.bmWidth, info.bmHeight,
+                 source.Get(), 0, 0, SRCCOPY);
       }
       if (!::IsWindowEnabled(GetHandle())) GreyPreviewCell(dc, rect);
     } catch (...) {
@@ -70,8 +69,8 @@ class TemplateList : public PhxMultiListBox {
   HBITMAP Sample(HDC dc, int index, int width, int height) {
     PrnAlbumTemplate* t = At(index);
     if (!t || width < 1 || height < 1) return nullptr;
-    HBITMAP& kept = samples_[static_cast<size_t>(index)];
-    if (kept) return kept;
+    ScopedGdiObject<HBITMAP>& kept = samples_[static_cast<size_t>(index)];
+    if (kept) return kept.Get();
     StoreCursor wait(IDC_WAIT, nullptr);
     const int pw = std::max(1, ::MulDiv(t->PageWidth(), ::GetDeviceCaps(dc, LOGPIXELSX), 254));
     const int ph = std::max(1, ::MulDiv(t->PageHeight(), ::GetDeviceCaps(dc, LOGPIXELSY), 254));
@@ -85,27 +84,21 @@ class TemplateList : public PhxMultiListBox {
     const RECT all{0, 0, w, h};
     ::FillRect(mem, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     dialog_->Album()->DrawTemplatePreview(mem, t);
-    HBRUSH grey = ::CreateSolidBrush(RGB(128, 128, 128));
-    ::FrameRect(mem, &all, grey);
-    ::DeleteObject(grey);
-    kept = ::CreateCompatibleBitmap(dc, w, h);
-    HDC target = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(target, kept);
-    ::BitBlt(target, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-    ::SelectObject(target, old);
-    ::DeleteDC(target);
-    return kept;
+    ::FrameRect(mem, &all, ScopedGdiObject<HBRUSH>(::CreateSolidBrush(RGB(128, 128, 128))).Get());
+    kept.Reset(::CreateCompatibleBitmap(dc, w, h));
+    ScopedCreateDC target(::CreateCompatibleDC(dc));
+    {
+      ScopedSelectObject selected(target.Get(), kept.Get());
+      ::BitBlt(target.Get(), 0, 0, w, h, mem, 0, 0, SRCCOPY);
+    }
+    return kept.Get();
   }
 
-  void FreeSamples() {
-    for (HBITMAP& b : samples_)
-      if (b) ::DeleteObject(b);
-    samples_.clear();
-  }
+  void FreeSamples() { samples_.clear(); }
 
   PrnAlbumSetupDlg* dialog_;
   PrnAlbumCategory* category_ = nullptr;
-  std::vector<HBITMAP> samples_;
+  std::vector<ScopedGdiObject<HBITMAP>> samples_;
 };
 
 class TemplatePage : public PrnPrintDlgPage {

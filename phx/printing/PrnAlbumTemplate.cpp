@@ -7,6 +7,7 @@
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxSjis.h"
 #include "phx/core/catalog/PhxData.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -180,8 +181,8 @@ void LoadAlbumTemplates(PrnAlbumTemplateList& list, const std::string& from) {
   std::string folder = from.empty() ? GetPrintAlbumFolder() : from;
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
   WIN32_FIND_DATAA fd;
-  HANDLE h = ::FindFirstFileA((folder + "*.*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
+  ScopedFindHandle h(::FindFirstFileA((folder + "*.*").c_str(), &fd));
+  if (!h) return;
   do {
     const std::string dir = fd.cFileName;
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || dir == "." || dir == "..") continue;
@@ -189,8 +190,8 @@ void LoadAlbumTemplates(PrnAlbumTemplateList& list, const std::string& from) {
     category->folder = folder + dir;
     SplitCategoryName(dir, category->order, category->name);
     WIN32_FIND_DATAA td;
-    HANDLE t = ::FindFirstFileA((category->folder + "\\*.ini").c_str(), &td);
-    if (t != INVALID_HANDLE_VALUE) {
+    ScopedFindHandle t(::FindFirstFileA((category->folder + "\\*.ini").c_str(), &td));
+    if (t) {
       do {
         if (td.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         try {
@@ -199,12 +200,10 @@ void LoadAlbumTemplates(PrnAlbumTemplateList& list, const std::string& from) {
         } catch (...) {
           // An invalid template is skipped.
         }
-      } while (::FindNextFileA(t, &td));
-      ::FindClose(t);
+      } while (::FindNextFileA(t.Get(), &td));
     }
     if (!category->templates.empty()) list.categories.push_back(std::move(category));
-  } while (::FindNextFileA(h, &fd));
-  ::FindClose(h);
+  } while (::FindNextFileA(h.Get(), &fd));
 }
 
 PrnAlbumTemplate* FindAlbumTemplate(const PrnAlbumTemplateList& list, const std::string& category,

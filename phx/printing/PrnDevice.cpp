@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "phx/printing/PrnPrintout.h"
 #include "platform/classlib/TPrinter.h"
@@ -81,31 +82,22 @@ PrnDevInfo& PrnDevInfo::operator=(const PrnDevInfo& other) {
     Clear();
     return *this;
   }
-  HGLOBAL names = DuplicateGlobal(other.devNames_);
-  HGLOBAL mode = DuplicateGlobal(other.devMode_);
-  if (!names || !mode) {
-    if (names) ::GlobalFree(names);
-    if (mode) ::GlobalFree(mode);
-    throw TXOutOfMemory();
-  }
+  ScopedGlobal names(DuplicateGlobal(other.devNames_.Get()));
+  ScopedGlobal mode(DuplicateGlobal(other.devMode_.Get()));
+  if (!names || !mode) throw TXOutOfMemory();
   Clear();
-  devNames_ = names;
-  devMode_ = mode;
-  devNamesPtr_ = static_cast<DEVNAMES*>(::GlobalLock(devNames_));
-  devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_));
+  devNames_ = std::move(names);
+  devMode_ = std::move(mode);
+  devNamesPtr_ = static_cast<DEVNAMES*>(::GlobalLock(devNames_.Get()));
+  devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_.Get()));
   return *this;
 }
 
 void PrnDevInfo::Clear() {
-  if (devNames_) {
-    ::GlobalUnlock(devNames_);
-    ::GlobalFree(devNames_);
-  }
-  if (devMode_) {
-    ::GlobalUnlock(devMode_);
-    ::GlobalFree(devMode_);
-  }
-  devNames_ = devMode_ = nullptr;
+  if (devNames_) ::GlobalUnlock(devNames_.Get());
+  if (devMode_) ::GlobalUnlock(devMode_.Get());
+  devNames_.Reset();
+  devMode_.Reset();
   devNamesPtr_ = nullptr;
   devModePtr_ = nullptr;
 }
@@ -165,11 +157,11 @@ void PrnDevInfo::EnsurePrinter() {
 }
 
 void PrnDevInfo::MakeDevNames(const char* device, const char* driver, const char* port) {
-  HGLOBAL block = BuildDevNames(device, driver, port);
+  ScopedGlobal block(BuildDevNames(device, driver, port));
   if (!block) throw TXOutOfMemory();
   Clear();
-  devNames_ = block;
-  devNamesPtr_ = static_cast<DEVNAMES*>(::GlobalLock(devNames_));
+  devNames_ = std::move(block);
+  devNamesPtr_ = static_cast<DEVNAMES*>(::GlobalLock(devNames_.Get()));
 }
 
 void PrnDevInfo::MakeDevMode() {
@@ -177,14 +169,11 @@ void PrnDevInfo::MakeDevMode() {
     PrnPrinter printer(devNamesPtr_);
     const LONG size = printer.DocumentProperties(nullptr, nullptr, 0);
     if (size <= 0) throw TXPrinter(IDS_PRN_PRINTER_ERROR);
-    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size));
+    ScopedGlobal block(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size)));
     if (!block) throw TXOutOfMemory();
-    if (devMode_) {
-      ::GlobalUnlock(devMode_);
-      ::GlobalFree(devMode_);
-    }
-    devMode_ = block;
-    devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_));
+    if (devMode_) ::GlobalUnlock(devMode_.Get());
+    devMode_ = std::move(block);
+    devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_.Get()));
     if (printer.DocumentProperties(devModePtr_, nullptr, DM_OUT_BUFFER) != IDOK) throw TXPrinter(IDS_PRN_PRINTER_ERROR);
   } catch (...) {
     Clear();
@@ -196,10 +185,9 @@ void PrnDevInfo::ReplaceDevMode(HGLOBAL block, bool adopt) {
   if (!IsValid()) return;
   HGLOBAL mine = adopt ? block : DuplicateGlobal(block);
   if (!mine) throw TXOutOfMemory();
-  ::GlobalUnlock(devMode_);
-  ::GlobalFree(devMode_);
-  devMode_ = mine;
-  devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_));
+  ::GlobalUnlock(devMode_.Get());
+  devMode_.Reset(mine);
+  devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_.Get()));
 }
 
 bool PrnDevInfo::Validate() {
@@ -256,26 +244,24 @@ bool PrnDevInfo::RunSetupDialog(HWND owner) {
   // The structure's own size: the packed 66-byte form is refused by 64-bit systems.
   pd.lStructSize = sizeof pd;
   pd.hwndOwner = owner;
-  pd.hDevMode = DuplicateGlobal(devMode_);
-  pd.hDevNames = DuplicateGlobal(devNames_);
-  if (!pd.hDevMode || !pd.hDevNames) {
-    if (pd.hDevMode) ::GlobalFree(pd.hDevMode);
-    if (pd.hDevNames) ::GlobalFree(pd.hDevNames);
-    throw TXOutOfMemory();
-  }
+  // The dialog may free the blocks and hand back others: the owners follow what it returns.
+  ScopedGlobal mode(DuplicateGlobal(devMode_.Get()));
+  ScopedGlobal names(DuplicateGlobal(devNames_.Get()));
+  if (!mode || !names) throw TXOutOfMemory();
+  pd.hDevMode = mode.Release();
+  pd.hDevNames = names.Release();
   pd.Flags = PD_PRINTSETUP | PD_ENABLESETUPTEMPLATE | PD_NOPAGENUMS | PD_NOSELECTION;
   pd.hInstance = ::GetModuleHandleA(nullptr);
   pd.lpSetupTemplateName = MAKEINTRESOURCEA(17100);
-  if (!::PrintDlgA(&pd)) {
-    if (pd.hDevMode) ::GlobalFree(pd.hDevMode);
-    if (pd.hDevNames) ::GlobalFree(pd.hDevNames);
-    return false;
-  }
+  const BOOL chosen = ::PrintDlgA(&pd);
+  mode.Reset(pd.hDevMode);
+  names.Reset(pd.hDevNames);
+  if (!chosen) return false;
   Clear();
-  devNames_ = pd.hDevNames;
-  devMode_ = pd.hDevMode;
-  devNamesPtr_ = static_cast<DEVNAMES*>(::GlobalLock(devNames_));
-  devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_));
+  devNames_ = std::move(names);
+  devMode_ = std::move(mode);
+  devNamesPtr_ = static_cast<DEVNAMES*>(::GlobalLock(devNames_.Get()));
+  devModePtr_ = static_cast<DEVMODEA*>(::GlobalLock(devMode_.Get()));
   return true;
 }
 
@@ -324,7 +310,6 @@ PrnDefaultPrinter::PrnDefaultPrinter() : stored_(ReadDefault()) {
 
 PrnDefaultPrinter::~PrnDefaultPrinter() {
   if (gDefaultPrinter == this) gDefaultPrinter = nullptr;
-  if (stored_) ::GlobalFree(stored_);
 }
 
 PrnDefaultPrinter* PrnDefaultPrinter::Instance() { return gDefaultPrinter; }
@@ -339,34 +324,33 @@ HGLOBAL PrnDefaultPrinter::ReadDefault() {
 
 bool PrnDefaultPrinter::IsSamePrinter(HGLOBAL block) const {
   if (!stored_ || !block) return false;
-  auto* a = static_cast<DEVNAMES*>(::GlobalLock(stored_));
+  auto* a = static_cast<DEVNAMES*>(::GlobalLock(stored_.Get()));
   auto* b = static_cast<DEVNAMES*>(::GlobalLock(block));
   const bool same = a && b && SameText(NameAt(a, a->wDriverOffset), NameAt(b, b->wDriverOffset)) &&
                     SameText(NameAt(a, a->wDeviceOffset), NameAt(b, b->wDeviceOffset));
   ::GlobalUnlock(block);
-  ::GlobalUnlock(stored_);
+  ::GlobalUnlock(stored_.Get());
   return same;
 }
 
 void PrnDefaultPrinter::OnSettingChange(const char* section) {
   if (section && !SameText(section, "windows")) return;
-  HGLOBAL fresh = ReadDefault();
+  ScopedGlobal fresh(ReadDefault());
   if (!fresh) return;
-  if (!IsSamePrinter(fresh)) changed_ = true;
-  if (stored_) ::GlobalFree(stored_);
-  stored_ = fresh;
+  if (!IsSamePrinter(fresh.Get())) changed_ = true;
+  stored_ = std::move(fresh);
 }
 
 void PrnDefaultPrinter::UpdateDevInfo(PrnDevInfo& devInfo) {
   if (!stored_ || !changed_) return;
-  auto* names = static_cast<DEVNAMES*>(::GlobalLock(stored_));
+  auto* names = static_cast<DEVNAMES*>(::GlobalLock(stored_.Get()));
   try {
     devInfo = PrnDevInfo(names);
   } catch (...) {
-    ::GlobalUnlock(stored_);
+    ::GlobalUnlock(stored_.Get());
     throw;
   }
-  ::GlobalUnlock(stored_);
+  ::GlobalUnlock(stored_.Get());
   changed_ = false;
 }
 

@@ -12,6 +12,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "platform/Scoped.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,8 +83,9 @@ class PrnDevInfo {
  private:
   bool Validate();
 
-  HGLOBAL devNames_ = nullptr;
-  HGLOBAL devMode_ = nullptr;
+  // Both blocks stay locked while held: the pointers below point into them.
+  ScopedGlobal devNames_;
+  ScopedGlobal devMode_;
   DEVNAMES* devNamesPtr_ = nullptr;
   DEVMODEA* devModePtr_ = nullptr;
 };
@@ -110,7 +113,7 @@ class PrnDefaultPrinter {
 
  private:
   bool changed_ = false;
-  HGLOBAL stored_ = nullptr;
+  ScopedGlobal stored_;
 };
 
 struct PrnPaperEntry {

@@ -78,10 +78,11 @@ std::unique_ptr<PrnEpsonInfo> PrnEpsonInfo::Create(const PrnDevInfo& device) {
   if (slash == std::string::npos) return nullptr;
   // Only from the driver's own folder, by full path: no search order reaches elsewhere.
   const std::string path = folder.substr(0, slash + 1) + "EPSET32.DLL";
-  HMODULE library = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!library) return nullptr;
+  ScopedModule loaded(::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (!loaded) return nullptr;
+  HMODULE library = loaded.Get();
   std::unique_ptr<PrnEpsonInfo> info(new PrnEpsonInfo());
-  info->library_ = library;
+  info->library_ = std::move(loaded);
   auto find = [&](auto& fn, const char* name) {
     fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::GetProcAddress(library, name));
     return fn != nullptr;
@@ -94,9 +95,7 @@ std::unique_ptr<PrnEpsonInfo> PrnEpsonInfo::Create(const PrnDevInfo& device) {
   return info;
 }
 
-PrnEpsonInfo::~PrnEpsonInfo() {
-  if (library_) ::FreeLibrary(library_);
-}
+PrnEpsonInfo::~PrnEpsonInfo() = default;
 
 HANDLE PrnEpsonInfo::Open(const PrnDevInfo& device) {
   if (!device.IsValid()) return nullptr;
@@ -117,19 +116,17 @@ bool PrnEpsonInfo::SetPaper(HANDLE handle, const EpsonPaperSettings& s) {
 bool PrnEpsonInfo::TakeDevMode(HANDLE handle, PrnDevInfo& device) {
   const DWORD needed = getDevMode_(handle, nullptr);
   if (needed < sizeof(DEVMODEA) - sizeof(DWORD) * 8 || needed > (1u << 20)) return false;
-  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, needed);
+  ScopedGlobal block(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, needed));
   if (!block) return false;
-  void* p = ::GlobalLock(block);
+  void* p = ::GlobalLock(block.Get());
   const DWORD written = p ? getDevMode_(handle, p) : 0;
-  if (p) ::GlobalUnlock(block);
-  if (written == 0) {
-    ::GlobalFree(block);
-    return false;
-  }
+  if (p) ::GlobalUnlock(block.Get());
+  if (written == 0) return false;
   try {
-    device.ReplaceDevMode(block, true);
+    // The device record keeps the block from here on.
+    device.ReplaceDevMode(block.Get(), true);
+    block.Release();
   } catch (...) {
-    ::GlobalFree(block);
     return false;
   }
   return true;

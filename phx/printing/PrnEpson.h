@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "phx/printing/PrnPhotoPaper.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TPrinter.h"
 
 class PrnDevInfo;
@@ -58,7 +59,7 @@ class PrnEpsonInfo {
   bool SetPaper(HANDLE handle, const EpsonPaperSettings& settings);
   bool TakeDevMode(HANDLE handle, PrnDevInfo& device);
 
-  HMODULE library_ = nullptr;
+  ScopedModule library_;
   OpenFn open_ = nullptr;
   GetDataFn getData_ = nullptr;
   SetDataFn setData_ = nullptr;

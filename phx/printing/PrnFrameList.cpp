@@ -5,6 +5,7 @@
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/PhxParts.h"
 #include "phx/imaging/PhxPicture.h"
+#include "platform/Scoped.h"
 
 RECT PaintPreviewCell(HDC dc, const RECT& cell, bool selected, bool focused) {
   ::FillRect(dc, &cell, ::GetSysColorBrush(COLOR_BTNFACE));
@@ -28,17 +29,16 @@ RECT PaintPreviewCell(HDC dc, const RECT& cell, bool selected, bool focused) {
 
 void GreyPreviewCell(HDC dc, const RECT& cell) {
   static const WORD kPattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-  HBITMAP bits = ::CreateBitmap(8, 8, 1, 1, kPattern);
-  HBRUSH brush = ::CreatePatternBrush(bits);
+  ScopedGdiObject<HBITMAP> bits(::CreateBitmap(8, 8, 1, 1, kPattern));
+  ScopedGdiObject<HBRUSH> brush(::CreatePatternBrush(bits.Get()));
   const COLORREF text = ::SetTextColor(dc, ::GetSysColor(COLOR_BTNFACE));
   const COLORREF back = ::SetBkColor(dc, RGB(255, 255, 255));
-  HGDIOBJ old = ::SelectObject(dc, brush);
-  ::PatBlt(dc, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, 0x00A000C9);  // pattern AND dest
-  ::SelectObject(dc, old);
+  {
+    ScopedSelectObject selected(dc, brush.Get());
+    ::PatBlt(dc, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, 0x00A000C9);  // pattern AND dest
+  }
   ::SetTextColor(dc, text);
   ::SetBkColor(dc, back);
-  ::DeleteObject(brush);
-  ::DeleteObject(bits);
 }
 
 PrnFrameList::PrnFrameList(TWindow* parent, int resourceId) : PhxMultiListBox(parent, resourceId, 3, 0) {}

@@ -17,6 +17,7 @@
 #include "phx/printing/PrnSealPaper.h"
 #include "phx/windows/PhxPane.h"
 #include "phx/windows/SelItems.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TWindow.h"
 #include "platform/classlib/TXOwl.h"
 
@@ -44,13 +45,12 @@ std::vector<std::string> FindFrameFiles() {
   std::vector<std::string> files;
   const std::string folder = GetPrintFrameFolder();
   WIN32_FIND_DATAA fd;
-  HANDLE h = ::FindFirstFileA((folder + "*.*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return files;
+  ScopedFindHandle h(::FindFirstFileA((folder + "*.*").c_str(), &fd));
+  if (!h) return files;
   do {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPartsFileName(fd.cFileName))
       files.push_back(folder + fd.cFileName);
-  } while (::FindNextFileA(h, &fd));
-  ::FindClose(h);
+  } while (::FindNextFileA(h.Get(), &fd));
   return files;
 }
 
@@ -285,8 +285,8 @@ void PrnLabelPrintout::DrawPage(TDC& dc, int) {
       lf.lfWeight = FW_NORMAL;
       lf.lfCharSet = SHIFTJIS_CHARSET;
       std::strcpy(lf.lfFaceName, "ＭＳ Ｐゴシック");
-      HFONT font = ::CreateFontIndirectA(&lf);
-      HGDIOBJ old = ::SelectObject(dc, font);
+      ScopedGdiObject<HFONT> font(::CreateFontIndirectA(&lf));
+      ScopedSelectObject selectedFont(dc, font.Get());
       const COLORREF colour = ::SetTextColor(dc, RGB(128, 128, 128));
       const int mode = ::SetBkMode(dc, TRANSPARENT);
       const std::string number = std::to_string(i + 1);
@@ -294,15 +294,13 @@ void PrnLabelPrintout::DrawPage(TDC& dc, int) {
       ::DrawTextA(dc, number.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
       ::SetBkMode(dc, mode);
       ::SetTextColor(dc, colour);
-      ::SelectObject(dc, old);
-      ::DeleteObject(font);
       continue;
     }
     const int saved = ::SaveDC(dc);
     HRGN clip = paper_->Oval() ? ::CreateEllipticRgn(r.left, r.top, r.right + 1, r.bottom + 1)
                                : ::CreateRectRgn(r.left, r.top, r.right, r.bottom);
-    ::ExtSelectClipRgn(dc, clip, RGN_AND);
-    ::DeleteObject(clip);
+    // The DC keeps a copy of the region.
+    ::ExtSelectClipRgn(dc, ScopedGdiObject<HRGN>(clip).Get(), RGN_AND);
     picture->Draw(dc, r);
     ::RestoreDC(dc, saved);
   }

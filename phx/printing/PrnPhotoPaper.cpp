@@ -9,6 +9,7 @@
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/core/catalog/PhxData.h"
+#include "platform/Scoped.h"
 
 const char* const kBuiltInPhotoPapers[12] = {
     "汎用紙（縁なし）,Ｅ判（４面）,1,2100,2970,1150,1500,Ｅ判,2,2,8200,11700,2300,3150,0",
@@ -62,12 +63,11 @@ std::vector<std::string> PaperFilesOldestFirst(const std::string& folder) {
   };
   std::vector<Found> files;
   WIN32_FIND_DATAA fd;
-  HANDLE h = ::FindFirstFileA((folder + "\\*.ini").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
+  ScopedFindHandle h(::FindFirstFileA((folder + "\\*.ini").c_str(), &fd));
+  if (h) {
     do {
       if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back({fd.cFileName, fd.ftLastWriteTime});
-    } while (::FindNextFileA(h, &fd));
-    ::FindClose(h);
+    } while (::FindNextFileA(h.Get(), &fd));
   }
   std::stable_sort(files.begin(), files.end(), [](const Found& a, const Found& b) {
     return ::CompareFileTime(&a.written, &b.written) < 0;
@@ -205,11 +205,9 @@ void PrnPhotoPapers::Build(const std::vector<std::string>& driverPapers) {
 bool RunPaperConverter() {
   const std::string path = FindProgramLibrary("CNVPLM.DLL");
   if (path.empty()) return false;
-  HMODULE library = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ScopedModule library(::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!library) return false;
   using ConvertStartFn = int(__cdecl*)(int);
-  auto start = reinterpret_cast<ConvertStartFn>(::GetProcAddress(library, "ConvertStart"));
-  const bool changed = start && start(0) > 0;
-  ::FreeLibrary(library);
-  return changed;
+  auto start = reinterpret_cast<ConvertStartFn>(::GetProcAddress(library.Get(), "ConvertStart"));
+  return start && start(0) > 0;
 }

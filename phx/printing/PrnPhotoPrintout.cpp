@@ -20,6 +20,7 @@
 #include "phx/printing/PrnEpson.h"
 #include "phx/printing/PrnPhotoSetupDlg.h"
 #include "phx/printing/PrnCommand.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TPrinter.h"
 #include "platform/classlib/TWindow.h"
 
@@ -45,8 +46,8 @@ void DrawRotatedText(HDC dc, int x, int y, const std::string& text, UINT align, 
   lf.lfWeight = FW_NORMAL;
   lf.lfCharSet = DEFAULT_CHARSET;
   std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face);
-  HFONT font = ::CreateFontIndirectA(&lf);
-  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  ScopedGdiObject<HFONT> font(::CreateFontIndirectA(&lf));
+  ScopedSelectObject selectedFont(dc, font.Get());
   const COLORREF oldColour = ::SetTextColor(dc, colour);
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
   const UINT oldAlign = ::SetTextAlign(dc, align);
@@ -54,8 +55,6 @@ void DrawRotatedText(HDC dc, int x, int y, const std::string& text, UINT align, 
   ::SetTextAlign(dc, oldAlign);
   ::SetBkMode(dc, oldMode);
   ::SetTextColor(dc, oldColour);
-  ::SelectObject(dc, oldFont);
-  ::DeleteObject(font);
 }
 
 // The code that turns a picture to stand as the cell does: 8 (clockwise) for a wide
@@ -193,13 +192,12 @@ PrnPhotoPrintout::PrnPhotoPrintout(const char* albumName, std::vector<PhxItemInf
   verticalOffset_ = s.verticalOffset;
   const std::string folder = GetPrintFrameFolder();
   WIN32_FIND_DATAA fd;
-  HANDLE h = ::FindFirstFileA((folder + "*.*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
+  ScopedFindHandle h(::FindFirstFileA((folder + "*.*").c_str(), &fd));
+  if (h) {
     do {
       if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPartsFileName(fd.cFileName))
         frameFiles_.push_back(folder + fd.cFileName);
-    } while (::FindNextFileA(h, &fd));
-    ::FindClose(h);
+    } while (::FindNextFileA(h.Get(), &fd));
   }
   if (!s.framePath.empty() && !s.frameName.empty())
     for (size_t i = 0; i < frameFiles_.size(); ++i)
@@ -446,13 +444,12 @@ bool PrnPhotoPrintout::ShouldPrintPage(TDC& dc, int page, int copy) {
 
 void PrnPhotoPrintout::DrawCellOutline(TDC& dc, const RECT& r) {
   const int w = std::max(1, TenthMmToDeviceX(dc, 1)), h = std::max(1, TenthMmToDeviceY(dc, 1));
-  HBRUSH brush = ::CreateSolidBrush(IsPrinter(dc) ? RGB(0, 0, 0) : RGB(192, 192, 192));
+  ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(IsPrinter(dc) ? RGB(0, 0, 0) : RGB(192, 192, 192)));
   const RECT strips[4] = {{r.left - w, r.top - h, r.right + w, r.top},
                           {r.left - w, r.bottom, r.right + w, r.bottom + h},
                           {r.left - w, r.top - h, r.left, r.bottom + h},
                           {r.right, r.top - h, r.right + w, r.bottom + h}};
-  for (const RECT& s : strips) ::FillRect(dc, &s, brush);
-  ::DeleteObject(brush);
+  for (const RECT& s : strips) ::FillRect(dc, &s, brush.Get());
 }
 
 void PrnPhotoPrintout::DrawPage(TDC& dc, int page) {

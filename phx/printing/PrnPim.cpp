@@ -12,6 +12,7 @@
 #include "phx/imaging/DisplayPicture.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/PhxPicture.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -28,20 +29,17 @@ class PimLibrary {
   PimLibrary() {
     const std::string path = FindProgramLibrary("PhxPIM.DLL");
     if (path.empty()) return;
-    module_ = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    module_.Reset(::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!module_) return;
-    read = reinterpret_cast<ReadPimDataFn>(::GetProcAddress(module_, "ReadPimData"));
-    dispose = reinterpret_cast<DisposePimDataFn>(::GetProcAddress(module_, "DisposePimData"));
-  }
-  ~PimLibrary() {
-    if (module_) ::FreeLibrary(module_);
+    read = reinterpret_cast<ReadPimDataFn>(::GetProcAddress(module_.Get(), "ReadPimData"));
+    dispose = reinterpret_cast<DisposePimDataFn>(::GetProcAddress(module_.Get(), "DisposePimData"));
   }
   bool Ok() const { return read && dispose; }
   ReadPimDataFn read = nullptr;
   DisposePimDataFn dispose = nullptr;
 
  private:
-  HMODULE module_ = nullptr;
+  ScopedModule module_;
 };
 
 }  // namespace

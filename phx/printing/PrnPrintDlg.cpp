@@ -8,6 +8,7 @@
 #include "phx/printing/PrnDevice.h"
 #include "phx/printing/PrnPrintout.h"
 #include "platform/classlib/TDC.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -88,13 +89,12 @@ void PrnPrintDlg::Preview::Paint(HDC target, const RECT& invalid) {
     ::PatBlt(mem, 0, 0, client.right, client.bottom, WHITENESS);
     PrnPrintout* printout = dialog_->Printout();
     const RECT area = printout->MarginRectOnDC(mem);
-    HBRUSH grey = ::CreateSolidBrush(RGB(192, 192, 192));
+    ScopedGdiObject<HBRUSH> grey(::CreateSolidBrush(RGB(192, 192, 192)));
     const RECT lines[4] = {{area.left - 1, 0, area.left, client.bottom},
                            {area.right, 0, area.right + 1, client.bottom},
                            {0, area.top - 1, client.right, area.top},
                            {0, area.bottom, client.right, area.bottom + 1}};
-    for (const RECT& r : lines) ::FillRect(mem, &r, grey);
-    ::DeleteObject(grey);
+    for (const RECT& r : lines) ::FillRect(mem, &r, grey.Get());
     if (!blank && printout->PageCount() >= 1) {
       printout->DrawPage(mem, dialog_->PreviewPage());
       if (printout->HasHeadFoot()) {

@@ -10,6 +10,7 @@
 #include "phx/core/base/PhxMessages.h"
 #include "phx/core/base/PhxText.h"
 #include "phx/core/base/PhxWindowServices.h"
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 #include "platform/classlib/TPrinter.h"
 #include "platform/classlib/TWindow.h"
@@ -28,11 +29,12 @@ void ShowLabel(HWND dialog, const std::string& label) {
   if (!item) return;
   RECT r;
   ::GetClientRect(item, &r);
-  HDC dc = ::GetDC(item);
-  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(dialog, WM_GETFONT, 0, 0)));
-  const std::string fitted = FitTextWithEllipsis(label.c_str(), dc, r.right - r.left);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(item, dc);
+  std::string fitted;
+  {
+    ScopedGetDC dc(item);
+    ScopedSelectObject font(dc.Get(), reinterpret_cast<HFONT>(::SendMessageA(dialog, WM_GETFONT, 0, 0)));
+    fitted = FitTextWithEllipsis(label.c_str(), dc.Get(), r.right - r.left);
+  }
   ::SetWindowTextA(item, fitted.c_str());
 }
 
@@ -175,15 +177,13 @@ void ShowPrintError(int code, const char* title) {
 
 PrnPreviewMemDC::PrnPreviewMemDC(HDC compatible, int width, int height)
     : TMemoryDC(compatible), compatible_(compatible), width_(width), height_(height) {
-  bitmap_ = ::CreateCompatibleBitmap(compatible, std::max(1, width), std::max(1, height));
+  bitmap_.Reset(::CreateCompatibleBitmap(compatible, std::max(1, width), std::max(1, height)));
   if (!bitmap_) throw TXOutOfMemory();
-  oldBitmap_ = ::SelectObject(GetHDC(), bitmap_);
+  oldBitmap_ = ::SelectObject(GetHDC(), bitmap_.Get());
 }
 
-PrnPreviewMemDC::~PrnPreviewMemDC() {
-  ::SelectObject(GetHDC(), oldBitmap_);
-  ::DeleteObject(bitmap_);
-}
+// The bitmap's owner frees it once it is selected out here.
+PrnPreviewMemDC::~PrnPreviewMemDC() { ::SelectObject(GetHDC(), oldBitmap_); }
 
 int PrnPreviewMemDC::GetDeviceCaps(int index) const {
   switch (index) {
@@ -407,9 +407,9 @@ void PrnPrintout::DrawHeadFootItem(TDC& dc, int position, bool footer, const std
   lf.lfWeight = FW_NORMAL;
   lf.lfCharSet = DEFAULT_CHARSET;
   std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "ＭＳ Ｐ明朝");
-  HFONT font = ::CreateFontIndirectA(&lf);
+  ScopedGdiObject<HFONT> font(::CreateFontIndirectA(&lf));
   HDC h_ = dc.GetHDC();
-  HGDIOBJ oldFont = ::SelectObject(h_, font);
+  ScopedSelectObject selectedFont(h_, font.Get());
   const UINT oldAlign = ::SetTextAlign(h_, align);
   const int oldMode = ::SetBkMode(h_, TRANSPARENT);
   const COLORREF oldColour = ::SetTextColor(h_, RGB(0, 0, 0));
@@ -417,8 +417,6 @@ void PrnPrintout::DrawHeadFootItem(TDC& dc, int position, bool footer, const std
   ::SetTextAlign(h_, oldAlign);
   ::SetBkMode(h_, oldMode);
   ::SetTextColor(h_, oldColour);
-  ::SelectObject(h_, oldFont);
-  ::DeleteObject(font);
 }
 
 // ---- unit conversions --------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "phx/printing/PrnDevice.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 
 class TPrintDC;
@@ -51,7 +52,7 @@ class PrnPreviewMemDC : public TMemoryDC {
 
  private:
   HDC compatible_;
-  HBITMAP bitmap_;
+  ScopedGdiObject<HBITMAP> bitmap_;
   HGDIOBJ oldBitmap_;
   int width_, height_;
 };

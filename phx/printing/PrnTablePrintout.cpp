@@ -25,6 +25,7 @@
 #include "platform/Sjis.h"
 #include "platform/classlib/TDib.h"
 #include "platform/classlib/TWindow.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -54,10 +55,8 @@ int ScreenToHiMetric(int pixels, int dpi) {
 
 // The screen's resolution, for turning the pane's pixels into lengths.
 POINT ScreenDpi() {
-  HDC screen = ::GetDC(nullptr);
-  const POINT dpi{::GetDeviceCaps(screen, LOGPIXELSX), ::GetDeviceCaps(screen, LOGPIXELSY)};
-  ::ReleaseDC(nullptr, screen);
-  return dpi;
+  ScopedGetDC screen(nullptr);
+  return POINT{::GetDeviceCaps(screen.Get(), LOGPIXELSX), ::GetDeviceCaps(screen.Get(), LOGPIXELSY)};
 }
 
 int Brightness(COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; }
@@ -168,10 +167,12 @@ PrnTablePrintout::PrnTablePrintout(PhxPane* pane) : PrnPrintout(pane->Album()->N
   } else if (designColours_) {
     textColour_ = design->Info().treeColours[1];
   }
-  HWND window = pane->GetHandle();
-  HDC screen = ::GetDC(window);
-  const int dpiX = ::GetDeviceCaps(screen, LOGPIXELSX), dpiY = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(window, screen);
+  int dpiX, dpiY;
+  {
+    ScopedGetDC screen(pane->GetHandle());
+    dpiX = ::GetDeviceCaps(screen.Get(), LOGPIXELSX);
+    dpiY = ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
+  }
   const PaneLayout& layout = pane->Layout();
   cellWidth_ = ScreenToHiMetric(layout.cellWidth, dpiX);
   cellHeight_ = ScreenToHiMetric(layout.cellHeight, dpiY);
@@ -447,22 +448,16 @@ const ImageRecord* PrnTablePrintout::BackgroundTiles() {
       BITMAPINFO info{};
       info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
       void* bits = nullptr;
-      HDC screen = ::GetDC(nullptr);
-      HDC memory = ::CreateCompatibleDC(screen);
-      HBITMAP section = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-      if (section && bits) {
-        HGDIOBJ old = ::SelectObject(memory, section);
-        ::StretchDIBits(memory, 0, 0, w, h, 0, 0, w, h, dib.GetBits(), dib.GetInfo(), DIB_RGB_COLORS, SRCCOPY);
-        ::GdiFlush();
-        const size_t row = (static_cast<size_t>(w) * 3 + 3) & ~size_t(3);
-        for (int y = 0; y < h; ++y)
-          std::memcpy(made->pixels + size_t(y) * made->rowBytes, static_cast<uint8_t*>(bits) + y * row, size_t(w) * 3);
-        ::SelectObject(memory, old);
-      }
-      if (section) ::DeleteObject(section);
-      ::DeleteDC(memory);
-      ::ReleaseDC(nullptr, screen);
+      ScopedGetDC screen(nullptr);
+      ScopedCreateDC memory(::CreateCompatibleDC(screen.Get()));
+      ScopedGdiObject<HBITMAP> section(::CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
       if (!section || !bits) return nullptr;
+      ScopedSelectObject selected(memory.Get(), section.Get());
+      ::StretchDIBits(memory.Get(), 0, 0, w, h, 0, 0, w, h, dib.GetBits(), dib.GetInfo(), DIB_RGB_COLORS, SRCCOPY);
+      ::GdiFlush();
+      const size_t row = (static_cast<size_t>(w) * 3 + 3) & ~size_t(3);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(made->pixels + size_t(y) * made->rowBytes, static_cast<uint8_t*>(bits) + y * row, size_t(w) * 3);
     } else if (wallpaper_ && wallpaper_->Record().width > 0 && wallpaper_->Record().height > 0) {
       ConvertImageTo24BitInto(*made, wallpaper_->Record());
     } else {
@@ -576,8 +571,8 @@ void PrnTablePrintout::DrawPage(TDC& dc, int page) {
       const RECT cell = CellRect(dc, r, c);
       RECT clip;
       if (::IsRectEmpty(&cell) || !::IntersectRect(&clip, &cell, &P)) continue;
-      HFONT font = ::CreateFontIndirectA(&lf);
-      HGDIOBJ oldFont = ::SelectObject(dc, font);
+      ScopedGdiObject<HFONT> font(::CreateFontIndirectA(&lf));
+      ScopedSelectObject selectedFont(dc, font.Get());
       const int saved = ::SaveDC(dc);
       ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
       ::SetBkMode(dc, TRANSPARENT);
@@ -588,8 +583,6 @@ void PrnTablePrintout::DrawPage(TDC& dc, int page) {
         DrawGridCell(dc, i, cell);
       ::RestoreDC(dc, saved);
       DrawCellLines(dc, cell, r, c);
-      ::SelectObject(dc, oldFont);
-      ::DeleteObject(font);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "phx/core/base/ifile.h"
 #include "phx/core/base/ofile.h"
 #include "platform/Sjis.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -311,16 +312,13 @@ void CopyFileWithProgress(const char* source, const char* target, const CopyProg
 }
 
 bool CopyFileTimes(const char* source, const char* target) {
-  HANDLE from = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (from == INVALID_HANDLE_VALUE) return false;
   FILETIME created, accessed, written;
-  const BOOL got = GetFileTime(from, &created, &accessed, &written);
-  CloseHandle(from);
-  if (!got) return false;
-  HANDLE to = CreateFileA(target, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                          nullptr);
-  if (to == INVALID_HANDLE_VALUE) return false;
-  const BOOL set = SetFileTime(to, &created, &accessed, &written);
-  CloseHandle(to);
-  return set != 0;
+  {
+    ScopedHandle from(
+        CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!from || !GetFileTime(from.Get(), &created, &accessed, &written)) return false;
+  }
+  ScopedHandle to(CreateFileA(target, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
+  return to && SetFileTime(to.Get(), &created, &accessed, &written) != 0;
 }

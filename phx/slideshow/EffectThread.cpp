@@ -60,10 +60,7 @@ BITMAPINFO* MakeScreenBitmapInfo(HDC dc, int width, int height) {
 
 Thread::Thread(HWND target, HPALETTE palette) : target_(target), palette_(palette) {}
 
-Thread::~Thread() {
-  Thread::Release();
-  if (thread_) CloseHandle(thread_);
-}
+Thread::~Thread() { Thread::Release(); }
 
 void Thread::SetHandlers(PixelEffectProc pixel, ScreenEffectProc screen) {
   ownHandlers_ = true;
@@ -93,6 +90,8 @@ bool Thread::MakeDraw(Draw& d, HDC reference) {
   return true;
 }
 
+// Draw is the plain record the effect routines read through their context, so its DC and
+// bitmap are freed here, in the one place that makes them.
 void Thread::FreeDraw(Draw& d) {
   if (d.dc) {
     if (d.oldPalette) SelectPalette(d.dc, d.oldPalette, TRUE);
@@ -109,7 +108,7 @@ bool Thread::Create(const char* messageName, int width, int height) {
     if (!message_) return false;
   }
   if (width < 1 || height < 1) return false;
-  stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  stop_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   if (!stop_) return false;
   info_ = MakeBitmapInfo(width, height);
   if (!info_) return false;
@@ -123,46 +122,48 @@ void Thread::Release() {
   FreeDraw(new_);
   FreeDraw(work_);
   FreeInfo(info_);
-  if (stop_) CloseHandle(stop_);
-  stop_ = nullptr;
+  stop_.Reset();
 }
 
 DWORD WINAPI Thread::Entry(void* self) { return static_cast<DWORD>(static_cast<Thread*>(self)->Run()); }
 
 bool Thread::Start() {
   if (!stop_ || !info_) return false;
-  ResetEvent(stop_);
-  return StartSlideThread(Entry, this, &thread_, &threadId_);
+  ResetEvent(stop_.Get());
+  HANDLE started = nullptr;
+  const bool ok = StartSlideThread(Entry, this, &started, &threadId_);
+  if (started) thread_.Reset(started);
+  return ok;
 }
 
 bool Thread::IsRunning() const {
   DWORD code = 0;
-  return thread_ && GetExitCodeThread(thread_, &code) && code == STILL_ACTIVE;
+  return thread_ && GetExitCodeThread(thread_.Get(), &code) && code == STILL_ACTIVE;
 }
 
 void Thread::RequestStop() {
   if (!IsRunning()) return;
-  SetEvent(stop_);
-  while (ResumeThread(thread_) > 1) {
+  SetEvent(stop_.Get());
+  while (ResumeThread(thread_.Get()) > 1) {
   }
 }
 
 void Thread::WaitForEnd() {
   if (!IsRunning()) return;
   RequestStop();
-  WaitForSingleObject(thread_, INFINITE);
+  WaitForSingleObject(thread_.Get(), INFINITE);
 }
 
 void Thread::Stop() {
-  if (stop_) SetEvent(stop_);
+  if (stop_) SetEvent(stop_.Get());
   WaitForEnd();
 }
 
 void Thread::Suspend() {
-  if (thread_) SuspendThread(thread_);
+  if (thread_) SuspendThread(thread_.Get());
 }
 void Thread::Resume() {
-  if (thread_) ResumeThread(thread_);
+  if (thread_) ResumeThread(thread_.Get());
 }
 
 void Thread::SetEffect(int n) {
@@ -175,7 +176,7 @@ const std::string& Thread::EffectName() {
   return effectText_;
 }
 
-bool Thread::StopWithin(DWORD ms) const { return WaitForSingleObject(stop_, ms) != WAIT_TIMEOUT; }
+bool Thread::StopWithin(DWORD ms) const { return WaitForSingleObject(stop_.Get(), ms) != WAIT_TIMEOUT; }
 
 void Thread::CopyOldToWork() { std::memcpy(work_.bits, old_.bits, ImageBytes()); }
 
@@ -187,6 +188,8 @@ void DrawThread::Release() {
   Thread::Release();
   if (dc_ && !callerDc_) {
     if (ownDcOldPalette_) SelectPalette(dc_, ownDcOldPalette_, TRUE);
+    // The DC is the caller's or, when none was given, one taken in Setup and kept for the
+    // transition's life; only the latter is given back.
     ReleaseDC(target_, dc_);
   }
   dc_ = nullptr;
@@ -288,7 +291,7 @@ int DrawThread::Run() {
     RunStepped();
   else
     RunTimed();
-  if (WaitForSingleObject(stop_, 0) != WAIT_TIMEOUT) return 0;
+  if (WaitForSingleObject(stop_.Get(), 0) != WAIT_TIMEOUT) return 0;
   Lock();
   BitBlt(dc_, x_, y_, Width(), Height(), new_.dc, 0, 0, SRCCOPY);
   GdiFlush();

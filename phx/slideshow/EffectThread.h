@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Scoped.h"
+
 namespace avi {
 class VideoWriteStream;
 }
@@ -133,11 +135,11 @@ class Thread {
   HPALETTE palette_;
   BITMAPINFO* info_ = nullptr;
   Draw old_, new_, work_;
-  HANDLE stop_ = nullptr;
+  ScopedHandle stop_;
   UINT message_ = 0;
   int effect_ = 0;
   std::string effectText_;
-  HANDLE thread_ = nullptr;
+  ScopedHandle thread_;
   DWORD threadId_ = 0;
   bool ownHandlers_ = false;
   PixelEffectProc pixel_ = nullptr;

@@ -5,6 +5,8 @@
 #include "phx/imaging/Drawing.h"
 #include "platform/Scoped.h"
 
+#include <utility>
+
 namespace {
 
 
@@ -13,46 +15,30 @@ int Even(int v) { return (v + 1) & ~1; }
 // A screen DC with the palette selected (background) and realised, for the time of a call.
 class PaletteScreenDC {
  public:
-  explicit PaletteScreenDC(HPALETTE palette) : dc_(GetDC(nullptr)) {
-    if (palette && dc_) {
-      old_ = SelectPalette(dc_, palette, TRUE);
-      RealizePalette(dc_);
-    }
+  explicit PaletteScreenDC(HPALETTE palette) : dc_(nullptr), palette_(dc_.Get(), palette, true) {
+    if (palette && dc_) RealizePalette(dc_.Get());
   }
-  ~PaletteScreenDC() {
-    if (old_) SelectPalette(dc_, old_, TRUE);
-    if (dc_) ReleaseDC(nullptr, dc_);
-  }
-  HDC Get() const { return dc_; }
+  HDC Get() const { return dc_.Get(); }
 
  private:
-  HDC dc_;
-  HPALETTE old_ = nullptr;
+  ScopedGetDC dc_;
+  ScopedSelectPalette palette_;
 };
 
 // A memory DC with a bitmap selected, restored at the end.
 class MemoryDC {
  public:
-  MemoryDC(HDC reference, HBITMAP bitmap, HPALETTE palette) : dc_(CreateCompatibleDC(reference)) {
-    if (!dc_) return;
-    if (bitmap) oldBitmap_ = SelectObject(dc_, bitmap);
-    if (palette) {
-      oldPalette_ = SelectPalette(dc_, palette, TRUE);
-      RealizePalette(dc_);
-    }
+  MemoryDC(HDC reference, HBITMAP bitmap, HPALETTE palette)
+      : dc_(CreateCompatibleDC(reference)), bitmap_(dc_.Get(), bitmap), palette_(dc_.Get(), palette, true) {
+    if (palette && dc_) RealizePalette(dc_.Get());
   }
-  ~MemoryDC() {
-    if (!dc_) return;
-    if (oldPalette_) SelectPalette(dc_, oldPalette_, TRUE);
-    if (oldBitmap_) SelectObject(dc_, oldBitmap_);
-    DeleteDC(dc_);
-  }
-  HDC Get() const { return dc_; }
+  HDC Get() const { return dc_.Get(); }
 
  private:
-  HDC dc_;
-  HGDIOBJ oldBitmap_ = nullptr;
-  HPALETTE oldPalette_ = nullptr;
+  // Declared in this order so the selections are undone before the DC goes.
+  ScopedCreateDC dc_;
+  ScopedSelectObject bitmap_;
+  ScopedSelectPalette palette_;
 };
 
 }  // namespace
@@ -75,13 +61,13 @@ PhxSlideFrame::PhxSlideFrame(const ImageRecord& picture, const char* name, HPALE
 void PhxSlideFrame::Make(const ImageRecord& picture, const char* name) {
   metrics_ = ParseName(name, picture.width, picture.height);
   PaletteScreenDC screen(palette_);
-  if (picture.flags & kImageHasMask) mask_ = CreateMaskBitmap(screen.Get(), picture);
+  if (picture.flags & kImageHasMask) mask_.Reset(CreateMaskBitmap(screen.Get(), picture));
   // The transparent blit ANDs the picture over the mask's hole: transparent pixels white.
   ScopedImage whitened;
   CopyImage(*whitened, picture);
   if (mask_)
     FillTransparentPixels(*whitened, whitened->bits == 24 ? 0xFFFFFFu : NearestPaletteIndex(*whitened, 255, 255, 255));
-  picture_ = CreateImageBitmap(screen.Get(), *whitened);
+  picture_.Reset(CreateImageBitmap(screen.Get(), *whitened));
   if (!picture_) {
     Free();
     ThrowNoMemory();
@@ -92,16 +78,12 @@ PhxSlideFrame::~PhxSlideFrame() { Free(); }
 
 void PhxSlideFrame::Free() {
   FreeStrips();
-  if (picture_) DeleteObject(picture_);
-  if (mask_) DeleteObject(mask_);
-  picture_ = mask_ = nullptr;
+  picture_.Reset();
+  mask_.Reset();
 }
 
 void PhxSlideFrame::FreeStrips() {
-  for (HBITMAP& b : strips_) {
-    if (b) DeleteObject(b);
-    b = nullptr;
-  }
+  for (ScopedGdiObject<HBITMAP>& b : strips_) b.Reset();
 }
 
 int PhxSlideFrame::PieceX(int chain, int j) const {
@@ -113,27 +95,22 @@ bool PhxSlideFrame::SetBackground(COLORREF colour) {
   background_ = colour;
   if (!mask_) return true;
   BITMAP bm{};
-  GetObject(picture_, sizeof bm, &bm);
+  GetObject(picture_.Get(), sizeof bm, &bm);
   PaletteScreenDC screen(palette_);
-  HBITMAP composed = CreateCompatibleBitmap(screen.Get(), bm.bmWidth, bm.bmHeight);
+  ScopedGdiObject<HBITMAP> composed(CreateCompatibleBitmap(screen.Get(), bm.bmWidth, bm.bmHeight));
   if (!composed) return false;
   bool ok;
   {
-    MemoryDC target(screen.Get(), composed, palette_);
+    MemoryDC target(screen.Get(), composed.Get(), palette_);
     MemoryDC source(screen.Get(), nullptr, palette_);
     ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
     const RECT all{0, 0, bm.bmWidth, bm.bmHeight};
     FillRect(target.Get(), &all, brush.Get());
-    ok = target.Get() && source.Get() && TransparentBlit(target.Get(), all, source.Get(), picture_, mask_, 0, 0);
+    ok = target.Get() && source.Get() && TransparentBlit(target.Get(), all, source.Get(), picture_.Get(), mask_.Get(), 0, 0);
   }
-  if (!ok) {
-    DeleteObject(composed);
-    return false;
-  }
-  DeleteObject(picture_);
-  DeleteObject(mask_);
-  picture_ = composed;
-  mask_ = nullptr;
+  if (!ok) return false;
+  picture_ = std::move(composed);
+  mask_.Reset();
   return true;
 }
 
@@ -144,7 +121,7 @@ bool PhxSlideFrame::PrepareStrips() {
   PaletteScreenDC screen(palette_);
   const SIZE sizes[8] = {{a, a}, {a, a}, {a, a}, {a, a}, {b, a}, {a, b}, {b, a}, {a, b}};
   for (int i = 0; i < 8; ++i) {
-    strips_[i] = CreateCompatibleBitmap(screen.Get(), sizes[i].cx, sizes[i].cy);
+    strips_[i].Reset(CreateCompatibleBitmap(screen.Get(), sizes[i].cx, sizes[i].cy));
     if (!strips_[i]) {
       FreeStrips();
       return false;
@@ -154,7 +131,7 @@ bool PhxSlideFrame::PrepareStrips() {
   ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(background_));
   bool ok = source.Get() != nullptr;
   for (int i = 0; i < 8 && ok; ++i) {
-    MemoryDC target(screen.Get(), strips_[i], palette_);
+    MemoryDC target(screen.Get(), strips_[i].Get(), palette_);
     const RECT all{0, 0, sizes[i].cx, sizes[i].cy};
     FillRect(target.Get(), &all, brush.Get());
     const int pieces = i < 4 ? 1 : n;
@@ -162,7 +139,7 @@ bool PhxSlideFrame::PrepareStrips() {
     for (int j = 0; j < pieces && ok; ++j) {
       const int x = i < 4 || across ? j * p : 0, y = i < 4 || across ? 0 : j * p;
       const RECT to{x, y, x + p, y + p};
-      ok = TransparentBlit(target.Get(), to, source.Get(), picture_, mask_, PieceX(i, j), 0);
+      ok = TransparentBlit(target.Get(), to, source.Get(), picture_.Get(), mask_.Get(), PieceX(i, j), 0);
     }
   }
   if (!ok) FreeStrips();
@@ -182,7 +159,7 @@ bool PhxSlideFrame::DrawPrepared(HDC dc, int x, int y, int cx, int cy) const {
   if (!source.Get()) return false;
   bool ok = true;
   auto put = [&](int strip, int tx, int ty, int w, int h) {
-    HGDIOBJ old = SelectObject(source.Get(), strips_[strip]);
+    HGDIOBJ old = SelectObject(source.Get(), strips_[strip].Get());
     ok = BitBlt(dc, tx, ty, w, h, source.Get(), 0, 0, SRCCOPY) && ok;
     SelectObject(source.Get(), old);
   };
@@ -206,7 +183,7 @@ void PhxSlideFrame::DrawPieces(HDC dc, const PhxSlideLayout& l) const {
   int x = l.outer.left, y = l.outer.top;
   auto piece = [&](int chain, int j) {
     const RECT to{x, y, x + p, y + p};
-    TransparentBlit(dc, to, source.Get(), picture_, mask_, PieceX(chain, j), 0);
+    TransparentBlit(dc, to, source.Get(), picture_.Get(), mask_.Get(), PieceX(chain, j), 0);
   };
   piece(0, 0);
   x += p;

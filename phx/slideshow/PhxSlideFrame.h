@@ -11,6 +11,7 @@
 
 #include "phx/imaging/ImageRecord.h"
 #include "phx/slideshow/PhxSlideLayout.h"
+#include "platform/Scoped.h"
 
 class PhxSlideFrame {
  public:
@@ -26,7 +27,7 @@ class PhxSlideFrame {
   const SlideFrameMetrics& Metrics() const { return metrics_; }
   bool SetBackground(COLORREF colour);
   bool PrepareStrips();
-  bool HasStrips() const { return strips_[0] != nullptr; }
+  bool HasStrips() const { return static_cast<bool>(strips_[0]); }
   void Draw(HDC dc, const PhxSlideLayout& layout) const;
   bool DrawPrepared(HDC dc, int x, int y, int cx, int cy) const;
   void DrawPieces(HDC dc, const PhxSlideLayout& layout) const;
@@ -43,9 +44,9 @@ class PhxSlideFrame {
 
   SlideFrameMetrics metrics_;
   HPALETTE palette_;
-  HBITMAP picture_ = nullptr;
-  HBITMAP mask_ = nullptr;
+  ScopedGdiObject<HBITMAP> picture_;
+  ScopedGdiObject<HBITMAP> mask_;
   // Corners top-left, top-right, bottom-right, bottom-left; units top, right, bottom, left.
-  HBITMAP strips_[8] = {};
+  ScopedGdiObject<HBITMAP> strips_[8];
   COLORREF background_ = RGB(255, 255, 255);
 };

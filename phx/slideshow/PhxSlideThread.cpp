@@ -17,14 +17,13 @@ PhxSlideThread::PhxSlideThread(HWND window, UINT message, PhxSlideCursorMaker ma
 
 void PhxSlideThread::Init() {
   InitializeCriticalSection(&lock_);
-  item_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  quit_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  taken_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  running_ = CreateEventA(nullptr, TRUE, TRUE, nullptr);
-  if (!item_ || !quit_ || !ready_ || !taken_ || !running_) {
-    for (HANDLE h : {item_, quit_, ready_, taken_, running_})
-      if (h) CloseHandle(h);
+  item_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  quit_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  ready_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  taken_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  running_.Reset(CreateEventA(nullptr, TRUE, TRUE, nullptr));
+  if (!item_.Get() || !quit_.Get() || !ready_.Get() || !taken_.Get() || !running_.Get()) {
+    // The events' owners close those made.
     DeleteCriticalSection(&lock_);
     throw PhxException(kMsgCannotShow);
   }
@@ -32,29 +31,30 @@ void PhxSlideThread::Init() {
 
 PhxSlideThread::~PhxSlideThread() {
   Stop();
-  for (HANDLE h : {item_, quit_, ready_, taken_, running_}) CloseHandle(h);
   DeleteCriticalSection(&lock_);
-  if (thread_) CloseHandle(thread_);
 }
 
 DWORD WINAPI PhxSlideThread::Entry(void* self) { return DWORD(static_cast<PhxSlideThread*>(self)->Run()); }
 
 bool PhxSlideThread::Start() {
-  return StartSlideThread(Entry, this, &thread_, &threadId_);
+  HANDLE started = nullptr;
+  const bool ok = StartSlideThread(Entry, this, &started, &threadId_);
+  if (started) thread_.Reset(started);
+  return ok;
 }
 
 bool PhxSlideThread::IsRunning() const {
   DWORD code = 0;
-  return thread_ && GetExitCodeThread(thread_, &code) && code == STILL_ACTIVE;
+  return thread_.Get() && GetExitCodeThread(thread_.Get(), &code) && code == STILL_ACTIVE;
 }
 
 int PhxSlideThread::Suspend() {
   if (!IsRunning()) return -1;
   const int previous = pauses_++;
   if (previous == 0) {
-    ResetEvent(running_);
+    ResetEvent(running_.Get());
     // Until it reaches its checkpoint it takes no time from the transition.
-    SetThreadPriority(thread_, THREAD_PRIORITY_LOWEST);
+    SetThreadPriority(thread_.Get(), THREAD_PRIORITY_LOWEST);
   }
   return previous;
 }
@@ -63,8 +63,8 @@ int PhxSlideThread::Resume() {
   if (!IsRunning()) return -1;
   const int previous = pauses_;
   if (pauses_ > 0 && --pauses_ == 0) {
-    SetThreadPriority(thread_, THREAD_PRIORITY_NORMAL);
-    SetEvent(running_);
+    SetThreadPriority(thread_.Get(), THREAD_PRIORITY_NORMAL);
+    SetEvent(running_.Get());
   }
   return previous;
 }
@@ -74,7 +74,7 @@ bool PhxSlideThread::Replace(const Request& request) {
   const bool changed = request.entry != requested_.entry || request.cursor.index != requested_.cursor.index;
   if (changed) {
     requested_ = request;
-    SetEvent(item_);
+    SetEvent(item_.Get());
   }
   LeaveCriticalSection(&lock_);
   return changed;
@@ -102,40 +102,40 @@ PhxItemInfo* PhxSlideThread::CurrentItem() {
 PhxSlideThread::Request PhxSlideThread::TakeRequest() {
   EnterCriticalSection(&lock_);
   const Request r = requested_;
-  ResetEvent(item_);
+  ResetEvent(item_.Get());
   LeaveCriticalSection(&lock_);
   return r;
 }
 
 void PhxSlideThread::Stop() {
   if (!IsRunning()) return;
-  SetEvent(quit_);
+  SetEvent(quit_.Get());
   pauses_ = 0;
-  SetEvent(running_);
-  SetThreadPriority(thread_, THREAD_PRIORITY_NORMAL);
-  WaitForSingleObject(thread_, INFINITE);
+  SetEvent(running_.Get());
+  SetThreadPriority(thread_.Get(), THREAD_PRIORITY_NORMAL);
+  WaitForSingleObject(thread_.Get(), INFINITE);
 }
 
 HANDLE PhxSlideThread::WaitAny(HANDLE a, HANDLE b, HANDLE c) const {
   const HANDLE handles[3] = {a, b, c};
   const DWORD n = c ? 3 : 2;
   const DWORD r = WaitForMultipleObjects(n, handles, FALSE, INFINITE);
-  return r < WAIT_OBJECT_0 + n ? handles[r - WAIT_OBJECT_0] : quit_;
+  return r < WAIT_OBJECT_0 + n ? handles[r - WAIT_OBJECT_0] : quit_.Get();
 }
 
 void PhxSlideThread::WaitWhilePaused() {
-  if (IsSet(running_)) return;
-  WaitAny(quit_, item_, running_);
+  if (IsSet(running_.Get())) return;
+  WaitAny(quit_.Get(), item_.Get(), running_.Get());
 }
 
 void PhxSlideThread::ThrowIfCancelled() {
   WaitWhilePaused();
-  if (IsSet(quit_) || IsSet(item_)) throw Cancelled{};
+  if (IsSet(quit_.Get()) || IsSet(item_.Get())) throw Cancelled{};
 }
 
 int PhxSlideThread::Run() {
   for (;;) {
-    if (WaitAny(quit_, item_) == quit_) return 0;
+    if (WaitAny(quit_.Get(), item_.Get()) == quit_.Get()) return 0;
     int failed = 0;
     PhxSlideDraw* slide = nullptr;
     const Request request = TakeRequest();
@@ -147,18 +147,18 @@ int PhxSlideThread::Run() {
       }
       if (!slide) failed = 1;
     }
-    const HANDLE first = WaitAny(quit_, item_, ready_);
-    if (first == ready_) WaitWhilePaused();
-    if (first != ready_ || IsSet(quit_) || IsSet(item_)) {
+    const HANDLE first = WaitAny(quit_.Get(), item_.Get(), ready_.Get());
+    if (first == ready_.Get()) WaitWhilePaused();
+    if (first != ready_.Get() || IsSet(quit_.Get()) || IsSet(item_.Get())) {
       delete slide;
       continue;
     }
-    ResetEvent(ready_);
-    ResetEvent(taken_);
+    ResetEvent(ready_.Get());
+    ResetEvent(taken_.Get());
     if (!PostMessageA(window_, message_, WPARAM(failed), reinterpret_cast<LPARAM>(slide))) {
       delete slide;
       continue;
     }
-    if (WaitAny(quit_, taken_) == quit_) return 0;
+    if (WaitAny(quit_.Get(), taken_.Get()) == quit_.Get()) return 0;
   }
 }

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "phx/slideoutput/SqvDocData.h"
+#include "platform/Scoped.h"
 
 class PhxItemInfo;
 class PhxSlideDraw;
@@ -50,8 +51,8 @@ class PhxSlideThread {
   PhxItemInfo* CurrentItem();
   // True when the cursor's slide differs from the one requested (which it then replaces).
   bool RequestSlide(const SlideCursor& cursor);
-  void SignalReady() { SetEvent(ready_); }
-  void SignalTaken() { SetEvent(taken_); }
+  void SignalReady() { SetEvent(ready_.Get()); }
+  void SignalTaken() { SetEvent(taken_.Get()); }
   void Stop();
 
   // On the worker: waits while paused, then throws SlideCancelled when a new request or
@@ -81,10 +82,10 @@ class PhxSlideThread {
   PhxSlideMaker maker_;
   PhxSlideCursorMaker cursorMaker_;
   Request requested_;
-  HANDLE item_ = nullptr, quit_ = nullptr, ready_ = nullptr, taken_ = nullptr;
-  HANDLE running_ = nullptr;  // set while not paused
+  ScopedHandle item_, quit_, ready_, taken_;
+  ScopedHandle running_;  // set while not paused
   CRITICAL_SECTION lock_;
   int pauses_ = 0;            // window thread only
-  HANDLE thread_ = nullptr;
+  ScopedHandle thread_;
   DWORD threadId_ = 0;
 };

@@ -110,9 +110,10 @@ PhxSlideWind::~PhxSlideWind() {
   thread_.reset();
   frame_.reset();
   transition_.reset();
-  if (pattern_) DeleteObject(pattern_);
   if (drawDc_) {
     if (drawDcOldPalette_) SelectPalette(drawDc_, drawDcOldPalette_, TRUE);
+    // Taken when the show starts and shared with the transition threads for the window's
+    // whole life, so it is given back here, after the threads are gone.
     ReleaseDC(HWindow, drawDc_);
   }
   if (hasDrawLock_) DeleteCriticalSection(&drawLock_);
@@ -529,9 +530,9 @@ RECT PhxSlideWind::TransitionRect(const PhxSlideDraw* a, const PhxSlideDraw* b) 
 }
 
 void PhxSlideWind::FillBackground(HDC dc, const RECT& rect) {
-  HBRUSH brush = pattern_ ? CreatePatternBrush(pattern_) : CreateSolidBrush(settings_.backgroundColor);
-  FillRect(dc, &rect, brush);
-  DeleteObject(brush);
+  ScopedGdiObject<HBRUSH> brush(pattern_ ? CreatePatternBrush(pattern_.Get())
+                                         : CreateSolidBrush(settings_.backgroundColor));
+  FillRect(dc, &rect, brush.Get());
 }
 
 void PhxSlideWind::DrawSlideInto(HDC dc, const PhxSlideDraw* slide, const RECT& rect) {
@@ -551,10 +552,10 @@ bool PhxSlideWind::StartTransition(std::unique_ptr<effect::DrawThread> t, PhxSli
   if (effect < 0) return false;
   if (IsPaletteScreen() && !pattern_) {
     // The background as an 8 x 8 pattern in the realised palette, as the bitmaps show it.
-    pattern_ = CreateCompatibleBitmap(drawDc_, 8, 8);
+    pattern_.Reset(CreateCompatibleBitmap(drawDc_, 8, 8));
     if (pattern_) {
       ScopedCreateDC m(CreateCompatibleDC(drawDc_));
-      HGDIOBJ old = SelectObject(m.Get(), pattern_);
+      HGDIOBJ old = SelectObject(m.Get(), pattern_.Get());
       ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(settings_.backgroundColor));
       const RECT r{0, 0, 8, 8};
       FillRect(m.Get(), &r, brush.Get());
@@ -627,9 +628,9 @@ void PhxSlideWind::Paint(TDC& dc, bool, TRect&) {
   }
   const RECT client = GetClientRect();
   ScopedCreateDC memory(CreateCompatibleDC(h));
-  HBITMAP bitmap = memory.Get() ? CreateCompatibleBitmap(h, Width(client), Height(client)) : nullptr;
+  ScopedGdiObject<HBITMAP> bitmap(memory.Get() ? CreateCompatibleBitmap(h, Width(client), Height(client)) : nullptr);
   if (bitmap) {
-    HGDIOBJ oldBitmap = SelectObject(memory.Get(), bitmap);
+    HGDIOBJ oldBitmap = SelectObject(memory.Get(), bitmap.Get());
     HPALETTE oldMemoryPalette = in_.palette ? SelectPalette(memory.Get(), in_.palette, TRUE) : nullptr;
     ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(settings_.backgroundColor));
     FillRect(memory.Get(), &client, brush.Get());
@@ -640,7 +641,6 @@ void PhxSlideWind::Paint(TDC& dc, bool, TRect&) {
     BitBlt(h, 0, 0, Width(client), Height(client), memory.Get(), 0, 0, SRCCOPY);
     if (oldMemoryPalette) SelectPalette(memory.Get(), oldMemoryPalette, TRUE);
     SelectObject(memory.Get(), oldBitmap);
-    DeleteObject(bitmap);
   } else {
     FillBackground(h, client);
     if (current_) current_->Draw(h);

@@ -15,6 +15,7 @@
 #include "phx/slideshow/PhxSlideItemInfoList.h"
 #include "phx/slideshow/PhxSlideThread.h"
 #include "phx/slideshow/RMciWindow.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TWindow.h"
 
 class PhxItemInfo;
@@ -140,7 +141,7 @@ class PhxSlideWind : public RMciWindow {
   HPALETTE drawDcOldPalette_ = nullptr;
   CRITICAL_SECTION drawLock_;
   bool hasDrawLock_ = false;
-  HBITMAP pattern_ = nullptr;
+  ScopedGdiObject<HBITMAP> pattern_;
   ScrImeStatus ime_;
   bool cleanedUp_ = false;
 

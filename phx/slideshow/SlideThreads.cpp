@@ -1,16 +1,17 @@
 #include "phx/slideshow/SlideThreads.h"
 
+#include "platform/Scoped.h"
+
 bool StartSlideThread(LPTHREAD_START_ROUTINE entry, void* self, HANDLE* handle, DWORD* id) {
   DWORD made = 0;
-  HANDLE h = CreateThread(nullptr, 4096, entry, self, CREATE_SUSPENDED, &made);
+  ScopedHandle h(CreateThread(nullptr, 4096, entry, self, CREATE_SUSPENDED, &made));
   if (!h) return false;
   HANDLE dup = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    TerminateThread(h, 1);
-    CloseHandle(h);
+  if (!DuplicateHandle(GetCurrentProcess(), h.Get(), GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    TerminateThread(h.Get(), 1);
     return false;
   }
-  CloseHandle(h);
+  h.Reset();
   *handle = dup;
   *id = made;
   SetThreadPriority(dup, THREAD_PRIORITY_NORMAL);

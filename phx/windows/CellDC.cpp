@@ -30,15 +30,9 @@ CellArt& Art() {
   return art;
 }
 
-struct Brush {
-  explicit Brush(COLORREF c) : handle(CreateSolidBrush(c)) {}
-  ~Brush() { ::DeleteObject(handle); }
-  HBRUSH handle;
-};
-
 void Fill(HDC dc, const RECT& r, COLORREF c) {
-  Brush b(c);
-  ::FillRect(dc, &r, b.handle);
+  ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(c));
+  ::FillRect(dc, &r, brush.Get());
 }
 
 const char* const kTitles[] = {"小画像", "名前", "ﾌｧｲﾙｻｲｽﾞ", "画像ｻｲｽﾞ", "種類", "日付",
@@ -169,9 +163,9 @@ UINT ColumnAlignment(int id) {
 
 CellDC::CellDC(HDC target, int width, int height, HPALETTE palette, const PhxColumnHeader* columns)
     : TMemoryDC(target), target_(target), width_(width), height_(height), palette_(palette) {
-  bitmap_ = ::CreateCompatibleBitmap(target, std::max(1, width), std::max(1, height));
+  bitmap_.Reset(::CreateCompatibleBitmap(target, std::max(1, width), std::max(1, height)));
   if (!bitmap_) throw TXOutOfMemory();
-  oldBitmap_ = ::SelectObject(Handle, bitmap_);
+  oldBitmap_ = ::SelectObject(Handle, bitmap_.Get());
   if (palette_) {
     oldPalette_ = ::SelectPalette(Handle, palette_, FALSE);
     ::RealizePalette(Handle);
@@ -182,7 +176,6 @@ CellDC::CellDC(HDC target, int width, int height, HPALETTE palette, const PhxCol
 CellDC::~CellDC() {
   if (oldPalette_) ::SelectPalette(Handle, oldPalette_, FALSE);
   ::SelectObject(Handle, oldBitmap_);
-  ::DeleteObject(bitmap_);
 }
 
 void CellDC::SetStyle(const PhxCategory& album, HFONT font, int textHeight, bool plain) {
@@ -485,18 +478,18 @@ FullColorDC::FullColorDC(int width, int height) : TMemoryDC() {
   header_.biCompression = BI_RGB;
   header_.biSizeImage = static_cast<DWORD>(height) * static_cast<DWORD>(RowBytes(static_cast<uint32_t>(width), 24));
   void* bits = nullptr;
-  bitmap_ = ::CreateDIBSection(Handle, reinterpret_cast<BITMAPINFO*>(&header_), DIB_RGB_COLORS, &bits, nullptr, 0);
+  bitmap_.Reset(
+      ::CreateDIBSection(Handle, reinterpret_cast<BITMAPINFO*>(&header_), DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap_ || !bits) {
-    if (bitmap_) ::DeleteObject(bitmap_);
+    bitmap_.Reset();
     throw TXOwl(kTooLarge);
   }
   pixels_ = static_cast<uint8_t*>(bits);
-  old_ = ::SelectObject(Handle, bitmap_);
+  old_ = ::SelectObject(Handle, bitmap_.Get());
 }
 
 FullColorDC::~FullColorDC() {
   ::SelectObject(Handle, old_);
-  ::DeleteObject(bitmap_);
 }
 
 bool FullColorDC::FlipRows() {

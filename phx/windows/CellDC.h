@@ -12,6 +12,7 @@
 #include "phx/core/catalog/CatalogRecords.h"
 #include "phx/imaging/ImageRecord.h"
 #include "phx/core/settings/PaneStyle.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TDC.h"
 
 class PhxCategory;
@@ -120,7 +121,7 @@ class CellDC : public TMemoryDC {
   bool Visible(const RECT& r) const;
 
   HDC target_;
-  HBITMAP bitmap_ = nullptr;
+  ScopedGdiObject<HBITMAP> bitmap_;  // freed once the destructor has selected it out
   HGDIOBJ oldBitmap_ = nullptr;
   int width_, height_;
   HPALETTE palette_;
@@ -158,7 +159,7 @@ class FullColorDC : public TMemoryDC {
 
  private:
   BITMAPINFOHEADER header_{};
-  HBITMAP bitmap_ = nullptr;
+  ScopedGdiObject<HBITMAP> bitmap_;  // freed once the destructor has selected it out
   HGDIOBJ old_ = nullptr;
   uint8_t* pixels_ = nullptr;
 };

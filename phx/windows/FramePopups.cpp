@@ -108,12 +108,10 @@ bool DrawFramePopupItem(const DRAWITEMSTRUCT& d) {
   RECT fill = {r.left + 1, r.top + 1, r.right, r.bottom};
   ::FillRect(d.hDC, &fill, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
   const int middle = (r.top + r.bottom) / 2;
-  if (HBITMAP picture = ::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(item.bitmap))) {
+  if (ScopedGdiObject<HBITMAP> picture{::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(item.bitmap))}) {
     ScopedCreateDC memory(::CreateCompatibleDC(d.hDC));
-    HGDIOBJ old = ::SelectObject(memory.Get(), picture);
+    ScopedSelectObject selectedPicture(memory.Get(), picture.Get());
     ::BitBlt(d.hDC, r.left + 8, middle - 10, 22, 22, memory.Get(), 0, 0, selected ? SRCPAINT : SRCAND);
-    ::SelectObject(memory.Get(), old);
-    ::DeleteObject(picture);
   }
   TEXTMETRICA tm{};
   ::GetTextMetricsA(d.hDC, &tm);

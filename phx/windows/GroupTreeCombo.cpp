@@ -10,6 +10,7 @@
 #include "phx/core/catalog/PhxData.h"
 #include "phx/core/catalog/PhxGroup.h"
 #include "platform/classlib/TDC.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -20,27 +21,23 @@ constexpr DWORD kDropTreeStyle = 0x56001637;  // child, visible, clipping, and t
 // One line of the 3-D edges as two three-point polylines over an inclusive rectangle: the
 // top and left in one colour, the bottom and right in the other.
 void DrawEdge3D(HDC dc, int l, int t, int r, int b, COLORREF topLeft, COLORREF bottomRight) {
-  HPEN pen = ::CreatePen(PS_SOLID, 1, topLeft);
-  HGDIOBJ old = ::SelectObject(dc, pen);
-  const POINT tl[3] = {{l, b}, {l, t}, {r, t}};
-  ::Polyline(dc, tl, 3);
-  ::SelectObject(dc, old);
-  ::DeleteObject(pen);
-  pen = ::CreatePen(PS_SOLID, 1, bottomRight);
-  old = ::SelectObject(dc, pen);
+  {
+    ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, topLeft));
+    ScopedSelectObject selected(dc, pen.Get());
+    const POINT tl[3] = {{l, b}, {l, t}, {r, t}};
+    ::Polyline(dc, tl, 3);
+  }
+  ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, bottomRight));
+  ScopedSelectObject selected(dc, pen.Get());
   const POINT br[3] = {{l, b}, {r, b}, {r, t - 1}};
   ::Polyline(dc, br, 3);
-  ::SelectObject(dc, old);
-  ::DeleteObject(pen);
 }
 
 void Line(HDC dc, int x1, int x2, int y, COLORREF colour) {
-  HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ old = ::SelectObject(dc, pen);
+  ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, colour));
+  ScopedSelectObject selected(dc, pen.Get());
   ::MoveToEx(dc, x1, y, nullptr);
   ::LineTo(dc, x2, y);
-  ::SelectObject(dc, old);
-  ::DeleteObject(pen);
 }
 
 COLORREF Sys(int index) { return ::GetSysColor(index); }
@@ -166,11 +163,10 @@ void GroupTreeCombo::EvKillFocus(HWND) {
 void GroupTreeCombo::DrawPressed(bool pressed) {
   pressed_ = pressed;
   if (!HWindow) return;
-  HDC dc = ::GetDC(HWindow);
+  ScopedGetDC dc(HWindow);
   RECT client;
   ::GetClientRect(HWindow, &client);
-  PaintButton(dc, client);
-  ::ReleaseDC(HWindow, dc);
+  PaintButton(dc.Get(), client);
 }
 
 void GroupTreeCombo::EvPaint() {
@@ -197,9 +193,7 @@ void GroupTreeCombo::PaintText(HDC dc, const RECT& client) {
   const bool focused = enabled && ::GetFocus() == HWindow;
   const int back = !enabled ? COLOR_3DFACE : focused ? COLOR_HIGHLIGHT : COLOR_WINDOW;
   const int fore = !enabled ? COLOR_GRAYTEXT : focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
-  HBRUSH brush = ::CreateSolidBrush(Sys(back));
-  ::FillRect(dc, &r, brush);
-  ::DeleteObject(brush);
+  ::FillRect(dc, &r, ScopedGdiObject<HBRUSH>(::CreateSolidBrush(Sys(back))).Get());
   const std::string text = SelectionText();
   if (!text.empty()) {
     HFONT font = GetFrameworkHost().DialogFont();
@@ -224,9 +218,7 @@ void GroupTreeCombo::PaintButton(HDC dc, const RECT& client) {
   const int side = inner.bottom - inner.top;
   if (side <= 0) return;
   RECT sq{inner.right - side, inner.top, inner.right, inner.bottom};
-  HBRUSH face = ::CreateSolidBrush(Sys(COLOR_3DFACE));
-  ::FillRect(dc, &sq, face);
-  ::DeleteObject(face);
+  ::FillRect(dc, &sq, ScopedGdiObject<HBRUSH>(::CreateSolidBrush(Sys(COLOR_3DFACE))).Get());
   const int l = sq.left, t = sq.top, r = sq.right - 1, b = sq.bottom - 1;
   if (!pressed_) {
     DrawEdge3D(dc, l, t, r, b, Sys(COLOR_3DLIGHT), Sys(COLOR_3DDKSHADOW));

@@ -10,6 +10,7 @@
 #include "phx/core/catalog/PhxGroup.h"
 #include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TXOwl.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -42,12 +43,12 @@ int CompareNames(const char* a, const char* b) { return a && b ? lstrcmpA(a, b) 
 std::unique_ptr<TImageList> MakeTreeIconList(int size) {
   const int bitmap = size == 1 ? kSmallIcons : kLargeIcons;
   const int cx = size == 1 ? 20 : 30, cy = size == 1 ? 16 : 24;
-  HBITMAP strip = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(bitmap), IMAGE_BITMAP, 0, 0,
-                                                  LR_CREATEDIBSECTION));
+  ScopedGdiObject<HBITMAP> strip(static_cast<HBITMAP>(
+      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(bitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   auto list = std::make_unique<TImageList>(TSize(cx, cy), ILC_COLOR24 | ILC_MASK, 47, 1);
   if (strip) {
-    ImageList_AddMasked(*list, strip, RGB(192, 192, 192));
-    DeleteObject(strip);
+    ImageList_AddMasked(*list, strip.Get(), RGB(192, 192, 192));
+    strip.Reset();
   }
   ImageList_SetBkColor(*list, CLR_NONE);
   const int overlays[4] = {23, 24, 35, 36};

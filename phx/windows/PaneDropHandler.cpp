@@ -14,6 +14,7 @@
 #include "phx/output/PhxOle.h"
 #include "phx/windows/PhotoTransfer.h"
 #include "phx/windows/PhxPane.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -234,14 +235,14 @@ HRESULT PaneDropHandler::Drop(IDataObject* data, DWORD keys, POINTL point, DWORD
   if (fileDrag_) {
     fileDrag_ = false;
     HRESULT result = S_OK;
-    HDROP files = CopyFileList(data, result);
+    ScopedGlobal files(CopyFileList(data, result));
     HWND window = pane_->HWindow ? ::GetParent(pane_->HWindow) : nullptr;
-    // Posted, so that the program that dragged is not held while the files are copied.
-    if (files && !(window && ::PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(files), 0))) {
-      ::GlobalFree(files);
-      files = nullptr;
-    }
-    *effect = files ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    // Posted, so that the program that dragged is not held while the files are copied; the
+    // window that takes the message frees the list.
+    const bool posted =
+        files && window && ::PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(files.Get()), 0);
+    if (posted) files.Release();
+    *effect = posted ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     return FAILED(result) ? result : S_OK;
   }
   if (!source_) {

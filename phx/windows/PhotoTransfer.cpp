@@ -33,6 +33,7 @@
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/TransferDialogs.h"
 #include "phx/windows/TransferStrings.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -104,12 +105,10 @@ void TakeIntoFolderAlbum(PhxItemInfo& source, PhxCategory* target, const std::st
   const bool sameThumbnails =
       from == target || (from && (from->Record().flags & kThumbnailFlags) == (target->Record().flags & kThumbnailFlags));
   WIN32_FIND_DATAA found{};
-  HANDLE h = sameThumbnails ? ::FindFirstFileA(destination.c_str(), &found) : INVALID_HANDLE_VALUE;
-  if (h == INVALID_HANDLE_VALUE) {
+  if (!ScopedFindHandle(sameThumbnails ? ::FindFirstFileA(destination.c_str(), &found) : INVALID_HANDLE_VALUE)) {
     target->AddPictureWithInfo(destination.c_str(), source.Memo(), source.Keywords(), rotation);
     return;
   }
-  ::FindClose(h);
   source.EnsureThumbnail();
   const FoundFile file = FoundFileOf(GetFileNameOf(destination.c_str()).c_str(), found.ftLastWriteTime, found.nFileSizeLow);
   auto* entry = new PhxItemInfo(target, file, &source.Thumbnail(), rotation);
@@ -369,23 +368,20 @@ void PartsWorker(const SelectedPicturesBlock& block, PhxCategory* target, PhxPan
 bool FileWritable(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return false;
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  ::CloseHandle(h);
-  return true;
+  return static_cast<bool>(ScopedHandle(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
 }
 
 using Worker = void (*)(const SelectedPicturesBlock&, PhxCategory*, PhxPane*);
 
 void RunTransfer(PhxPane* source, PhxPane* target, Worker worker) {
-  HGLOBAL handle = MakeSelectedPicturesBlock(source);
+  ScopedGlobal handle(MakeSelectedPicturesBlock(source));
   if (!handle) {
     ShowMessageRes(kMsgMemoryShort);
     return;
   }
   try {
-    PhxOleSelItems items(handle);
+    PhxOleSelItems items(handle.Get());
     if (items) worker(*items.Block(), target->Album(), target);
     if (target->HWindow && ::GetFocus() == target->HWindow && target->Current() >= target->Count() &&
         target->Count() > 0)
@@ -394,7 +390,6 @@ void RunTransfer(PhxPane* source, PhxPane* target, Worker worker) {
   } catch (...) {
     ShowCaughtException();
   }
-  ::GlobalFree(handle);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "phx/imaging/ImageRecord.h"
 #include "platform/Scoped.h"
@@ -17,18 +18,14 @@ constexpr const char* kRetouchClassName = "RTX.Document.1";
 constexpr UINT kBlockFlags = GMEM_MOVEABLE | GMEM_DDESHARE;
 
 HGLOBAL NewClipBlock(const void* bytes, size_t size, bool zeroed = true) {
-  HGLOBAL h = GlobalAlloc(kBlockFlags | (zeroed ? GMEM_ZEROINIT : 0), size ? size : 1);
+  ScopedGlobal h(GlobalAlloc(kBlockFlags | (zeroed ? GMEM_ZEROINIT : 0), size ? size : 1));
   if (!h) return nullptr;
   if (bytes && size) {
-    void* p = GlobalLock(h);
-    if (!p) {
-      GlobalFree(h);
-      return nullptr;
-    }
-    std::memcpy(p, bytes, size);
-    GlobalUnlock(h);
+    ScopedGlobalLock p(h.Get());
+    if (!p) return nullptr;
+    std::memcpy(p.Get(), bytes, size);
   }
-  return h;
+  return h.Release();
 }
 
 HGLOBAL CopyClipBlock(HGLOBAL source) {
@@ -69,33 +66,40 @@ HGLOBAL MetafilePictBlock(HMETAFILE metafile, LONG xExt, LONG yExt) {
 
 void FreeMetafilePict(HGLOBAL h) {
   if (!h) return;
-  if (auto* mp = static_cast<METAFILEPICT*>(GlobalLock(h))) {
-    if (mp->hMF) DeleteMetaFile(mp->hMF);
-    GlobalUnlock(h);
-  }
-  GlobalFree(h);
+  ScopedGlobal block(h);
+  ScopedGlobalLock mp(block.Get());
+  if (mp && mp.As<METAFILEPICT>()->hMF) DeleteMetaFile(mp.As<METAFILEPICT>()->hMF);
 }
 
+// A METAFILEPICT block frees the metafile it names along with itself.
+struct MetafilePictTraits {
+  static HGLOBAL None() { return nullptr; }
+  static bool IsValid(HGLOBAL h) { return h != nullptr; }
+  static void Close(HGLOBAL h) { FreeMetafilePict(h); }
+};
+using ScopedMetafilePict = scoped_detail::Owner<HGLOBAL, MetafilePictTraits>;
+
 HGLOBAL MetafilePictFromEnhanced(HENHMETAFILE emf) {
-  HDC screen = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
-  if (!screen) return nullptr;
+  ScopedCreateDC screenDC(CreateICA("DISPLAY", nullptr, nullptr, nullptr));
+  if (!screenDC) return nullptr;
+  HDC screen = screenDC.Get();
   HGLOBAL result = nullptr;
   const UINT size = GetWinMetaFileBits(emf, 0, nullptr, MM_ANISOTROPIC, screen);
   std::vector<BYTE> bits(size);
   if (size && GetWinMetaFileBits(emf, size, bits.data(), MM_ANISOTROPIC, screen) == size) {
-    if (HMETAFILE mf = SetMetaFileBitsEx(size, bits.data())) {
+    if (ScopedMetaFile mf{SetMetaFileBitsEx(size, bits.data())}) {
       ENHMETAHEADER head{};
       GetEnhMetaFileHeader(emf, sizeof head, &head);
       const int hres = GetDeviceCaps(screen, HORZRES), vres = GetDeviceCaps(screen, VERTRES);
       const int hsize = GetDeviceCaps(screen, HORZSIZE), vsize = GetDeviceCaps(screen, VERTSIZE);
       const double w = (head.rclFrame.right - head.rclFrame.left) * double(hres) / (hsize > 0 ? hsize : 1) * 0.01;
       const double h = (head.rclFrame.bottom - head.rclFrame.top) * double(vres) / (vsize > 0 ? vsize : 1) * 0.01;
-      result = MetafilePictBlock(mf, ClipHimetric(w, GetDeviceCaps(screen, LOGPIXELSX)),
+      result = MetafilePictBlock(mf.Get(), ClipHimetric(w, GetDeviceCaps(screen, LOGPIXELSX)),
                                  ClipHimetric(h, GetDeviceCaps(screen, LOGPIXELSY)));
-      if (!result) DeleteMetaFile(mf);
+      // The block names the metafile and frees it from now on.
+      if (result) mf.Release();
     }
   }
-  DeleteDC(screen);
   return result;
 }
 
@@ -205,11 +209,11 @@ HGLOBAL MetafilePictFromDib(HGLOBAL dib) {
     SetWindowOrgEx(mdc, 0, 0, nullptr);
     SetWindowExtEx(mdc, w, h, nullptr);
     StretchDIBits(mdc, 0, 0, w, h, 0, 0, w, h, bits, info, DIB_RGB_COLORS, SRCCOPY);
-    if (HMETAFILE mf = CloseMetaFile(mdc)) {
+    if (ScopedMetaFile mf{CloseMetaFile(mdc)}) {
       ScopedGetDC screen(nullptr);
       const int px = GetDeviceCaps(screen.Get(), LOGPIXELSX), py = GetDeviceCaps(screen.Get(), LOGPIXELSY);
-      result = MetafilePictBlock(mf, ClipHimetric(w, px), ClipHimetric(h, py));
-      if (!result) DeleteMetaFile(mf);
+      result = MetafilePictBlock(mf.Get(), ClipHimetric(w, px), ClipHimetric(h, py));
+      if (result) mf.Release();
     }
   }
   GlobalUnlock(dib);
@@ -222,10 +226,8 @@ HGLOBAL ClipboardDib(const ImageRecord& picture) {
 }
 
 HGLOBAL ClipboardMetafile(const ImageRecord& picture) {
-  HGLOBAL dib = ClipboardDib(picture);
-  HGLOBAL result = MetafilePictFromDib(dib);
-  if (dib) GlobalFree(dib);
-  return result;
+  ScopedGlobal dib(ClipboardDib(picture));
+  return MetafilePictFromDib(dib.Get());
 }
 
 UINT DocumentClipboardFormat() {
@@ -254,19 +256,11 @@ PhxClipData::~PhxClipData() {
 PhxClipData* PhxClipData::Current() { return gClipOwner; }
 
 bool PhxClipData::PutPicture(const ImageRecord& picture, HGLOBAL document, const char* name) {
-  HGLOBAL link = OwnerLinkBlock();
+  ScopedGlobal link(OwnerLinkBlock());
   const std::vector<uint8_t> bytes = BuildClipPictureBlock(picture, name);
-  HGLOBAL block = link ? NewClipBlock(bytes.data(), bytes.size()) : nullptr;
-  if (!link || !block) {
-    if (link) GlobalFree(link);
-    if (block) GlobalFree(block);
-    return false;
-  }
-  if (!OpenClipboard(owner_)) {
-    GlobalFree(link);
-    GlobalFree(block);
-    return false;
-  }
+  ScopedGlobal block(link ? NewClipBlock(bytes.data(), bytes.size()) : nullptr);
+  if (!link || !block) return false;
+  if (!OpenClipboard(owner_)) return false;
   // Emptying sends WM_DESTROYCLIPBOARD, which frees what was held before.
   EmptyClipboard();
   Clear();
@@ -277,9 +271,9 @@ bool PhxClipData::PutPicture(const ImageRecord& picture, HGLOBAL document, const
   SetClipboardData(CF_METAFILEPICT, nullptr);
   if (document) SetClipboardData(document_, nullptr);
   CloseClipboard();
-  picture_ = block;
-  link_ = link;
-  documentBlock_ = document;
+  picture_ = std::move(block);
+  link_ = std::move(link);
+  documentBlock_.Reset(document);
   return true;
 }
 
@@ -300,42 +294,39 @@ void PhxClipData::RenderFormat(UINT format) {
       if (HENHMETAFILE copy = CopyEnhMetaFileA(metafile_, nullptr))
         if (!SetClipboardData(CF_ENHMETAFILE, copy)) DeleteEnhMetaFile(copy);
     } else if (format == CF_METAFILEPICT) {
-      HGLOBAL pict = MetafilePictFromEnhanced(metafile_);
-      if (pict && !SetClipboardData(CF_METAFILEPICT, pict)) FreeMetafilePict(pict);
+      ScopedMetafilePict pict(MetafilePictFromEnhanced(metafile_));
+      // The clipboard owns the block once it takes it.
+      if (pict && SetClipboardData(CF_METAFILEPICT, pict.Get())) pict.Release();
     }
     return;
   }
   if (!picture_) return;
-  HGLOBAL block = nullptr;
-  bool isPict = false;
+  if (format == CF_METAFILEPICT) {
+    ScopedGlobal dib(PictureDib());
+    ScopedMetafilePict pict(MetafilePictFromDib(dib.Get()));
+    if (pict && SetClipboardData(format, pict.Get())) pict.Release();
+    return;
+  }
+  ScopedGlobal block;
   if (format == native_) {
-    block = CopyClipBlock(picture_);
+    block.Reset(CopyClipBlock(picture_.Get()));
   } else if (format == ownerLink_) {
-    block = CopyClipBlock(link_);
+    block.Reset(CopyClipBlock(link_.Get()));
   } else if (format == marker_) {
-    block = MarkerBlock();
-  } else if (format == CF_DIB || format == CF_METAFILEPICT) {
-    const size_t size = GlobalSize(picture_);
-    const auto* p = static_cast<const uint8_t*>(GlobalLock(picture_));
-    if (p) {
-      block = DibFromPictureBlock(p, size);
-      GlobalUnlock(picture_);
-    }
-    if (format == CF_METAFILEPICT) {
-      HGLOBAL dib = block;
-      block = MetafilePictFromDib(dib);
-      if (dib) GlobalFree(dib);
-      isPict = true;
-    }
+    block.Reset(MarkerBlock());
+  } else if (format == CF_DIB) {
+    block.Reset(PictureDib());
   } else if (format == document_ && documentBlock_) {
-    block = CopyClipBlock(documentBlock_);
+    block.Reset(CopyClipBlock(documentBlock_.Get()));
   }
-  if (block && !SetClipboardData(format, block)) {
-    if (isPict)
-      FreeMetafilePict(block);
-    else
-      GlobalFree(block);
-  }
+  // The clipboard owns the block once it takes it.
+  if (block && SetClipboardData(format, block.Get())) block.Release();
+}
+
+HGLOBAL PhxClipData::PictureDib() const {
+  const size_t size = GlobalSize(picture_.Get());
+  ScopedGlobalLock p(picture_.Get());
+  return p ? DibFromPictureBlock(p.As<const uint8_t>(), size) : nullptr;
 }
 
 void PhxClipData::RenderAllFormats() {
@@ -343,43 +334,32 @@ void PhxClipData::RenderAllFormats() {
   if (metafile_) {
     HENHMETAFILE emf = metafile_;
     metafile_ = nullptr;
-    HGLOBAL pict = MetafilePictFromEnhanced(emf);
+    ScopedMetafilePict pict(MetafilePictFromEnhanced(emf));
     if (pict && OpenClipboard(owner_)) {
       EmptyClipboard();
       SetClipboardData(CF_ENHMETAFILE, emf);
-      SetClipboardData(CF_METAFILEPICT, pict);
+      SetClipboardData(CF_METAFILEPICT, pict.Release());
       CloseClipboard();
       placed = true;
     } else {
-      FreeMetafilePict(pict);
       DeleteEnhMetaFile(emf);
     }
   } else if (picture_ && link_) {
-    HGLOBAL marker = MarkerBlock();
-    HGLOBAL dib = nullptr;
-    const size_t size = GlobalSize(picture_);
-    if (const auto* p = static_cast<const uint8_t*>(GlobalLock(picture_))) {
-      dib = DibFromPictureBlock(p, size);
-      GlobalUnlock(picture_);
-    }
-    HGLOBAL pict = MetafilePictFromDib(dib);
-    HGLOBAL block = picture_, link = link_, document = documentBlock_;
-    picture_ = link_ = documentBlock_ = nullptr;
+    ScopedGlobal marker(MarkerBlock());
+    ScopedGlobal dib(PictureDib());
+    ScopedMetafilePict pict(MetafilePictFromDib(dib.Get()));
+    ScopedGlobal block(std::move(picture_)), link(std::move(link_)), document(std::move(documentBlock_));
     if (marker && dib && pict && OpenClipboard(owner_)) {
       // Emptying sends WM_DESTROYCLIPBOARD: the blocks are detached already.
       EmptyClipboard();
-      SetClipboardData(native_, block);
-      SetClipboardData(ownerLink_, link);
-      SetClipboardData(marker_, marker);
-      SetClipboardData(CF_DIB, dib);
-      SetClipboardData(CF_METAFILEPICT, pict);
-      if (document) SetClipboardData(document_, document);
+      SetClipboardData(native_, block.Release());
+      SetClipboardData(ownerLink_, link.Release());
+      SetClipboardData(marker_, marker.Release());
+      SetClipboardData(CF_DIB, dib.Release());
+      SetClipboardData(CF_METAFILEPICT, pict.Release());
+      if (document) SetClipboardData(document_, document.Release());
       CloseClipboard();
       placed = true;
-    } else {
-      for (HGLOBAL h : {marker, dib, block, link, document})
-        if (h) GlobalFree(h);
-      FreeMetafilePict(pict);
     }
   }
   if (!placed && owner_ && GetClipboardOwner() == owner_ && OpenClipboard(nullptr)) {
@@ -389,11 +369,9 @@ void PhxClipData::RenderAllFormats() {
 }
 
 void PhxClipData::Clear() {
-  for (HGLOBAL* h : {&picture_, &link_, &documentBlock_})
-    if (*h) {
-      GlobalFree(*h);
-      *h = nullptr;
-    }
+  picture_.Reset();
+  link_.Reset();
+  documentBlock_.Reset();
   if (metafile_) {
     DeleteEnhMetaFile(metafile_);
     metafile_ = nullptr;

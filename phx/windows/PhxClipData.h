@@ -11,6 +11,8 @@
 #pragma once
 #include <windows.h>
 
+#include "platform/Scoped.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -75,11 +77,14 @@ class PhxClipData {
   static PhxClipData* Current();
 
  private:
+  // A DIB of the held picture, none without one; the caller owns it.
+  HGLOBAL PictureDib() const;
+
   HWND owner_ = nullptr;
   UINT native_, ownerLink_, marker_, document_;
-  HGLOBAL picture_ = nullptr;
-  HGLOBAL link_ = nullptr;
-  HGLOBAL documentBlock_ = nullptr;
+  ScopedGlobal picture_;
+  ScopedGlobal link_;
+  ScopedGlobal documentBlock_;
   HENHMETAFILE metafile_ = nullptr;
 };
 

@@ -831,6 +831,7 @@ LRESULT PhxTree::EvNcPaintMsg(WPARAM, LPARAM) {
   RECT wr;
   ::GetWindowRect(HWindow, &wr);
   const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  // The class library has no owner for a window's whole DC; it is given back just below.
   HDC dc = ::GetWindowDC(HWindow);
   ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, FocusFrameColor()));
   HGDIOBJ old = SelectObject(dc, pen.Get());

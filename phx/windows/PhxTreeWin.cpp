@@ -60,10 +60,7 @@ class TitleStatic : public TWindow {
  public:
   explicit TitleStatic(TWindow* parent) : TWindow(parent, nullptr) {
     Attr.Style = WS_CHILD;
-    font_ = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "ＭＳ Ｐゴシック");
-  }
-  ~TitleStatic() override {
-    if (font_) DeleteObject(font_);
+    font_.Reset(CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "ＭＳ Ｐゴシック"));
   }
   const char* GetClassName() override { return "PhxTreeTitle"; }
   void SetText(const char* text) {
@@ -81,7 +78,7 @@ class TitleStatic : public TWindow {
     ::GetClientRect(HWindow, &r);
     ScopedGdiObject<HBRUSH> back(CreateSolidBrush(RGB(204, 204, 204)));
     FillRect(dc, &r, back.Get());
-    HGDIOBJ old = SelectObject(dc, font_);
+    HGDIOBJ old = SelectObject(dc, font_.Get());
     SetBkMode(dc, TRANSPARENT);
     ExtTextOutA(dc, 3, 2, ETO_CLIPPED, &r, text_, lstrlenA(text_), nullptr);
     SelectObject(dc, old);
@@ -96,7 +93,7 @@ class TitleStatic : public TWindow {
   }
 
  private:
-  HFONT font_ = nullptr;
+  ScopedGdiObject<HFONT> font_;
   // The caption keeps 99 bytes; UpdateCaption cuts a longer path on a whole character.
   char text_[100] = {};
   DECLARE_RESPONSE_TABLE(TitleStatic);
@@ -1366,6 +1363,7 @@ LRESULT PhxTreeWin::EvContextMenuMsg(WPARAM wp, LPARAM lp) {
 
 void PhxTreeWin::InvertDragRect() {
   HWND main = GetParentH() ? GetParentH() : HWindow;
+  // The class library has no owner for a window's whole DC; it is given back just below.
   HDC dc = ::GetWindowDC(main);
   RECT wr;
   ::GetWindowRect(main, &wr);

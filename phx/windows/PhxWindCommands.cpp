@@ -39,6 +39,7 @@
 #include "phx/windows/PhxWind.h"
 #include "phx/windows/PictRenameDialog.h"
 #include "platform/classlib/TEventHandler.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -385,8 +386,7 @@ void CmCompose(PhxWind& w) {
     // the system start another program.
     if (!CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
       throw PhxException(kWindNoSuchFile);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    ScopedHandle thread(pi.hThread), process(pi.hProcess);
   });
 }
 

@@ -17,6 +17,7 @@
 #include "phx/imaging/PhxParts.h"
 #include "phx/windows/DialogRows.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -72,8 +73,9 @@ void PhxCategoryIcon::SetupWindow() {
   TStatic::SetupWindow();
   ModifyStyle(SS_TYPEMASK, SS_OWNERDRAW);
   HINSTANCE module = ::GetModuleHandleA(nullptr);
-  HBITMAP bitmap = (HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(kAlbumIconBitmap), IMAGE_BITMAP, 0, 0,
-                                         LR_CREATEDIBSECTION);
+  ScopedGdiObject<HBITMAP> picture((HBITMAP)::LoadImageA(module, MAKEINTRESOURCEA(kAlbumIconBitmap), IMAGE_BITMAP,
+                                                          0, 0, LR_CREATEDIBSECTION));
+  HBITMAP bitmap = picture.Get();
   if (!bitmap) return;  // no pictures: the control stays empty
   BITMAP info{};
   ::GetObjectA(bitmap, sizeof info, &info);
@@ -84,7 +86,6 @@ void PhxCategoryIcon::SetupWindow() {
     const int overlays[] = {23, 24, 35, 36};
     for (int i = 0; i < 4; ++i) ImageList_SetOverlayImage(images_, overlays[i], i + 1);
   }
-  ::DeleteObject(bitmap);
 }
 
 void PhxCategoryIcon::ODADrawEntire(DRAWITEMSTRUCT& dis) {

@@ -42,11 +42,8 @@ CustomizeTreeIconDialog::CustomizeTreeIconDialog(TWindow* parent, int32_t iconNu
   second_ = new TStatic(this, IDC_TREE_ICON_SECOND);
 }
 
-CustomizeTreeIconDialog::~CustomizeTreeIconDialog() {
-  // The statics only show the icons: they are ours to release.
-  for (HICON& icon : shown_)
-    if (icon) DestroyIcon(icon), icon = nullptr;
-}
+// The statics only show the icons: the owners release them.
+CustomizeTreeIconDialog::~CustomizeTreeIconDialog() = default;
 
 int CustomizeTreeIconDialog::IconCount(int32_t kind) {
   int count = 0;
@@ -105,8 +102,7 @@ void CustomizeTreeIconDialog::ShowPreview(int32_t n) {
   for (int i = 0; i < 2; ++i) {
     HICON icon = n >= 0 ? ImageList_GetIcon(*images_, n + i, ILD_TRANSPARENT) : nullptr;
     ::SendMessageA(statics[i]->HWindow, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-    if (shown_[i]) DestroyIcon(shown_[i]);
-    shown_[i] = icon;
+    shown_[i].Reset(icon);
   }
 }
 

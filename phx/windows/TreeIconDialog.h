@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "framework/RDialog.h"
+#include "platform/Scoped.h"
 
 class TImageList;
 class TListWindow;
@@ -56,5 +57,5 @@ class CustomizeTreeIconDialog : public RDialog {
   std::unique_ptr<TImageList> images_;
   TStatic* first_;
   TStatic* second_;
-  HICON shown_[2] = {};
+  ScopedIcon shown_[2];
 };

@@ -25,6 +25,7 @@
 #include "phx/imaging/XTDList.h"
 #include "phx/core/base/PhxEnvironment.h"
 #include "phx/core/base/PhxRetouchLink.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -433,15 +434,15 @@ bool PhxItemInfo::PutOnClipboard(XTNDProgressProc progress) {
   }
   HeldPicture held;
   LoadPicture(held.picture, 0, nullptr, progress);
-  HGLOBAL document = nullptr;
+  ScopedGlobal document;
   std::string name;
   if (IsPart()) {
     if (GetPartIndex() < 0) ThrowMessage(kMsgPartGone);
     if (IsClipArtPart()) {
       try {
-        document = GetPartClipData();
+        document.Reset(GetPartClipData());
       } catch (const std::exception&) {
-        document = nullptr;
+        document.Reset();
       }
     }
     name = record_.name;
@@ -452,8 +453,9 @@ bool PhxItemInfo::PutOnClipboard(XTNDProgressProc progress) {
       DropImageMask(held.picture);
     name = SplitPath(record_.name).name;
   }
-  const bool taken = sink.picture && sink.picture(held.picture, document, name.c_str());
-  if (!taken && document) GlobalFree(document);
+  const bool taken = sink.picture && sink.picture(held.picture, document.Get(), name.c_str());
+  // The clipboard's owner keeps the document block once it took the picture.
+  if (taken) document.Release();
   return taken;
 }
 

@@ -24,6 +24,7 @@
 #include "phx/windows/PhxPane.h"
 #include "platform/classlib/TApplication.h"
 #include "xtdhost/XTDProc.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -434,9 +435,9 @@ void ConvertOverwriteDialog::CmRename() {
     existing_->LoadFile(formats_, p.c_str());
     return;
   }
-  HANDLE made = ::CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (made == INVALID_HANDLE_VALUE) return again();
-  ::CloseHandle(made);
+  // The trial file is closed (the owner ends with the test) before it is deleted.
+  if (!ScopedHandle(::CreateFileA(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)))
+    return again();
   ::DeleteFileA(p.c_str());
   name_ = n;
   CloseWindow(IDOK);

@@ -101,10 +101,10 @@ void CsvOrderDialog::SetupWindow() {
 
 void CsvOrderDialog::BeginDrag(const NMLISTVIEW& nm) {
   POINT origin{};
-  dragImage_ = ListView_CreateDragImage(List(), nm.iItem, &origin);
+  dragImage_.Reset(ListView_CreateDragImage(List(), nm.iItem, &origin));
   dragged_ = nm.iItem;
   if (dragImage_) {
-    ImageList_BeginDrag(dragImage_, 0, 8, 8);
+    ImageList_BeginDrag(dragImage_.Get(), 0, 8, 8);
     POINT at = nm.ptAction;
     ::ClientToScreen(List(), &at);
     ImageList_DragEnter(nullptr, at.x, at.y);
@@ -120,8 +120,7 @@ void CsvOrderDialog::EndDrag(bool drop) {
   if (dragImage_) {
     ImageList_DragLeave(nullptr);
     ImageList_EndDrag();
-    ImageList_Destroy(dragImage_);
-    dragImage_ = nullptr;
+    dragImage_.Reset();
   }
   if (!drop) return;
   POINT at;

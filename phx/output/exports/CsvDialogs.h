@@ -11,6 +11,7 @@
 #include "phx/dialogs/FileDialogs.h"
 #include "phx/output/CsvExport.h"
 #include "phx/windows/GroupTreeCombo.h"
+#include "platform/Scoped.h"
 
 class PhxData;
 
@@ -43,7 +44,7 @@ class CsvOrderDialog : public PhxDialogBase {
   HWND List() const { return ::GetDlgItem(GetHandle(), kCsvOrderList); }
 
   CsvColumnSet columns_;
-  HIMAGELIST dragImage_ = nullptr;
+  ScopedImageList dragImage_;
   int dragged_ = -1;
 };
 

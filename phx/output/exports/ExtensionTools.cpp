@@ -23,6 +23,7 @@
 #include "phx/imaging/ImageRecord.h"
 #include "phx/imaging/XTDList.h"
 #include "phx/windows/PhxPane.h"
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 #include "platform/classlib/TXOwl.h"
 
@@ -185,6 +186,7 @@ void FuncInfo::Read(const char* name, const std::vector<std::string>& formatExte
   if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kToolKey) + name).c_str(), 0, KEY_QUERY_VALUE, &key) !=
       ERROR_SUCCESS)
     return;
+  ScopedRegKey keyOwner(key);
   std::string accept;
   if (ReadText(key, "AcceptExts", accept)) {
     size_t at = 0;
@@ -215,7 +217,7 @@ void FuncInfo::Read(const char* name, const std::vector<std::string>& formatExte
   ReadNumber(key, "MinFiles", minFiles);
   ReadNumber(key, "MaxFiles", maxFiles);
   ReadNumber(key, "AutoDelete", autoDelete);
-  ::RegCloseKey(key);
+  keyOwner.Reset();
   if (Normalise(formatExtensions)) {
     if (autoDelete == 1) RegisterExtensionWorkFiles(*this);
   } else {
@@ -235,8 +237,7 @@ bool FuncInfo::Normalise(const std::vector<std::string>& formatExtensions) {
       return false;
     }
     std::string program;
-    const bool found = ReadText(key, exeName.c_str(), program);
-    ::RegCloseKey(key);
+    const bool found = ReadText(ScopedRegKey(key).Get(), exeName.c_str(), program);
     const char* last = nullptr;
     for (const char* p = program.c_str(); *p; p = sjis::Next(p))
       if (*p == '\\') last = p;
@@ -277,13 +278,13 @@ void ExFuncManager::Load() {
   for (FuncInfo& t : tools_) t.Clear();
   HKEY selection = nullptr;
   if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSelectionKey, 0, KEY_QUERY_VALUE, &selection) == ERROR_SUCCESS) {
+    ScopedRegKey selectionOwner(selection);
     for (int i = 0; i < kTools; ++i) {
       char name[8];
       std::snprintf(name, sizeof name, "1153%d", i);
       int32_t selected = 0;
       if (ReadNumber(selection, name, selected) && selected == 1) tools_[i].Read(name, formats);
     }
-    ::RegCloseKey(selection);
   }
   ids_[0] = tools_[0].IsValid() ? int(kToolZeroCommand) : -1;
   int next = kFirstMenuCommand;
@@ -443,15 +444,17 @@ bool FuncInfo::WriteListFile(const std::vector<PictArg>& args) const {
   }
   try {
     BackupFile backup(path.c_str());
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    ScopedHandle file(
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
       backup.Restore();
       return false;
     }
     DWORD written = 0;
-    const bool ok = ::WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) && written == text.size() &&
-                    ::FlushFileBuffers(file);
-    ::CloseHandle(file);
+    const bool ok = ::WriteFile(file.Get(), text.data(), DWORD(text.size()), &written, nullptr) &&
+                    written == text.size() && ::FlushFileBuffers(file.Get());
+    // Closed before the file is deleted or the backup is dropped.
+    file.Reset();
     if (!ok) {
       ::DeleteFileA(path.c_str());
       backup.Restore();
@@ -481,9 +484,8 @@ bool FuncInfo::Launch(const std::string& arguments) const {
   PROCESS_INFORMATION process{};
   if (!::CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
     return false;
-  ::WaitForInputIdle(process.hProcess, 1000);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
+  ScopedHandle thread(process.hThread), child(process.hProcess);
+  ::WaitForInputIdle(child.Get(), 1000);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "phx/output/OutputFolder.h"
 #include "phx/output/TemplatePreview.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -98,15 +99,14 @@ void HtmlDialog::SetupWindow() {
   const std::string stored = GetLastComponent(settings_.templatePath.c_str());
   int chosen = 0;
   WIN32_FIND_DATAA found;
-  HANDLE find = ::FindFirstFileA((root_ + "\\*.*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
+  ScopedFindHandle find(::FindFirstFileA((root_ + "\\*.*").c_str(), &found));
+  if (find) {
     do {
       if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
       if (!found.cFileName[0] || !std::strcmp(found.cFileName, ".") || !std::strcmp(found.cFileName, "..")) continue;
       const int at = int(::SendMessageA(list, CB_ADDSTRING, 0, LPARAM(found.cFileName)));
       if (!stored.empty() && sjis::EqualsNoCase(found.cFileName, stored.c_str())) chosen = at;
-    } while (::FindNextFileA(find, &found));
-    ::FindClose(find);
+    } while (::FindNextFileA(find.Get(), &found));
   }
   ::SendMessageA(list, CB_SETCURSEL, chosen, 0);
   CbnTemplateChange();

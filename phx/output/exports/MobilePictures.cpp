@@ -434,9 +434,7 @@ MobilePictureDialog::MobilePictureDialog(TWindow* parent, PhxItemInfo& entry, co
       settings_(settings),
       limit_(new FileSizeEdit(this, kMobileLimit)) {}
 
-MobilePictureDialog::~MobilePictureDialog() {
-  if (noteFont_) ::DeleteObject(noteFont_);
-}
+MobilePictureDialog::~MobilePictureDialog() = default;
 
 void MobilePictureDialog::SetupWindow() {
   PhxDialogBase::SetupWindow();
@@ -465,8 +463,8 @@ void MobilePictureDialog::SetupWindow() {
   if (font && ::GetObjectA(font, sizeof log, &log)) {
     log.lfWidth = 0;
     log.lfHeight = log.lfHeight * 4 / 5;
-    noteFont_ = ::CreateFontIndirectA(&log);
-    if (noteFont_) SendDlgItemMessage(kMobileNote, WM_SETFONT, WPARAM(noteFont_), TRUE);
+    noteFont_.Reset(::CreateFontIndirectA(&log));
+    if (noteFont_) SendDlgItemMessage(kMobileNote, WM_SETFONT, WPARAM(noteFont_.Get()), TRUE);
   }
 
   std::string folder(settings_.outputFolder, strnlen(settings_.outputFolder, sizeof settings_.outputFolder));

@@ -16,6 +16,7 @@
 #include "phx/core/settings/PhxPreferences.h"
 #include "phx/imaging/ImageRecord.h"
 #include "platform/classlib/TValidator.h"
+#include "platform/Scoped.h"
 
 class PhxItemInfo;
 class PhxPane;
@@ -143,7 +144,7 @@ class MobilePictureDialog : public PhxDialogBase {
   MobileRecord settings_;
   std::unique_ptr<MobilePreview> preview_;
   bool previewing_ = false;
-  HFONT noteFont_ = nullptr;
+  ScopedGdiObject<HFONT> noteFont_;
   FileSizeEdit* limit_;
 
   DECLARE_RESPONSE_TABLE(MobilePictureDialog);

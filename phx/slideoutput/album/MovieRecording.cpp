@@ -119,11 +119,7 @@ PictureMonitor::PictureMonitor(TWindow* parent, int resourceId, HPALETTE palette
     : TWindow(parent, nullptr, nullptr), Monitor(parent, resourceId), palette_(palette) {}
 
 PictureMonitor::~PictureMonitor() {
-  if (memory_) {
-    ::SelectObject(memory_, oldBitmap_);
-    ::DeleteDC(memory_);
-  }
-  if (bitmap_) ::DeleteObject(bitmap_);
+  if (memory_.Get()) ::SelectObject(memory_.Get(), oldBitmap_);
 }
 
 RECT PictureMonitor::Inner() const {
@@ -138,17 +134,17 @@ void PictureMonitor::Update(HDC source, const RECT& rect) {
   const RECT inner = Inner();
   if (!memory_ && Width(inner) > 0 && Height(inner) > 0) {
     ScopedGetDC screen(nullptr);
-    memory_ = ::CreateCompatibleDC(screen.Get());
-    bitmap_ = memory_ ? ::CreateCompatibleBitmap(screen.Get(), Width(inner), Height(inner)) : nullptr;
+    memory_.Reset(::CreateCompatibleDC(screen.Get()));
+    if (memory_.Get()) bitmap_.Reset(::CreateCompatibleBitmap(screen.Get(), Width(inner), Height(inner)));
     if (bitmap_) {
-      oldBitmap_ = ::SelectObject(memory_, bitmap_);
+      oldBitmap_ = ::SelectObject(memory_.Get(), bitmap_.Get());
       size_ = SIZE{Width(inner), Height(inner)};
-      if (palette_) ::SelectPalette(memory_, palette_, TRUE);
+      if (palette_) ::SelectPalette(memory_.Get(), palette_, TRUE);
     }
   }
   if (bitmap_) {
-    ::SetStretchBltMode(memory_, COLORONCOLOR);
-    ::StretchBlt(memory_, 0, 0, size_.cx, size_.cy, source, rect.left, rect.top, Width(rect), Height(rect), SRCCOPY);
+    ::SetStretchBltMode(memory_.Get(), COLORONCOLOR);
+    ::StretchBlt(memory_.Get(), 0, 0, size_.cx, size_.cy, source, rect.left, rect.top, Width(rect), Height(rect), SRCCOPY);
     ::GdiFlush();
   }
   ::LeaveCriticalSection(&lock_);
@@ -167,7 +163,7 @@ LRESULT PictureMonitor::EvPaintMsg(WPARAM, LPARAM) {
   ::EnterCriticalSection(&lock_);
   if (bitmap_) {
     ::SetStretchBltMode(dc, COLORONCOLOR);
-    ::StretchBlt(dc, inner.left, inner.top, Width(inner), Height(inner), memory_, 0, 0, size_.cx, size_.cy, SRCCOPY);
+    ::StretchBlt(dc, inner.left, inner.top, Width(inner), Height(inner), memory_.Get(), 0, 0, size_.cx, size_.cy, SRCCOPY);
   } else {
     ::FillRect(dc, &inner, (HBRUSH)::GetStockObject(BLACK_BRUSH));
   }
@@ -446,26 +442,26 @@ bool ProgressDialog::StartRecordThread() {
 void ProgressDialog::DrawSlide(PhxSlideDraw& slide) {
   RECT all{0, 0, size_.cx, size_.cy};
   ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(settings_.backgroundColor));
-  ::FillRect(memory_, &all, brush.Get());
-  slide.Draw(memory_);
+  ::FillRect(memory_.Get(), &all, brush.Get());
+  slide.Draw(memory_.Get());
   ::GdiFlush();
   ::SetStretchBltMode(recorder_->NewPicture().dc, COLORONCOLOR);
-  ::StretchBlt(recorder_->NewPicture().dc, 0, 0, size_.cx, size_.cy, memory_, 0, 0, size_.cx, size_.cy, SRCCOPY);
+  ::StretchBlt(recorder_->NewPicture().dc, 0, 0, size_.cx, size_.cy, memory_.Get(), 0, 0, size_.cx, size_.cy, SRCCOPY);
   ::GdiFlush();
 }
 
 bool ProgressDialog::RecordFirstSlide(PhxSlideDraw& slide) {
   if (!StartRecordThread()) return false;
-  memory_ = ::CreateCompatibleDC(recorder_->NewPicture().dc);
+  memory_.Reset(::CreateCompatibleDC(recorder_->NewPicture().dc));
   if (!memory_) return false;
   if (palette_) {
-    ::SelectPalette(memory_, palette_, TRUE);
-    ::RealizePalette(memory_);
+    ::SelectPalette(memory_.Get(), palette_, TRUE);
+    ::RealizePalette(memory_.Get());
   }
   ScopedGetDC screen(nullptr);
-  memoryBitmap_ = ::CreateCompatibleBitmap(screen.Get(), size_.cx, size_.cy);
+  memoryBitmap_.Reset(::CreateCompatibleBitmap(screen.Get(), size_.cx, size_.cy));
   if (!memoryBitmap_) return false;
-  memoryOld_ = ::SelectObject(memory_, memoryBitmap_);
+  memoryOld_ = ::SelectObject(memory_.Get(), memoryBitmap_.Get());
   DrawSlide(slide);
   recorder_->SetEffect(ChooseEffectNumber(settings_));
   recorder_->holdOld = 0;
@@ -476,7 +472,7 @@ bool ProgressDialog::RecordFirstSlide(PhxSlideDraw& slide) {
 
 bool ProgressDialog::RecordNextSlide(PhxSlideDraw& slide) {
   if (!StartRecordThread()) return false;
-  ::BitBlt(recorder_->OldPicture().dc, 0, 0, size_.cx, size_.cy, memory_, 0, 0, SRCCOPY);
+  ::BitBlt(recorder_->OldPicture().dc, 0, 0, size_.cx, size_.cy, memory_.Get(), 0, 0, SRCCOPY);
   DrawSlide(slide);
   recorder_->holdOld = 0;
   recorder_->transition = timing_.transitionFrames;
@@ -560,13 +556,9 @@ void ProgressDialog::Stop() {
   const bool hadMovie = file_ && stream_;
   stream_.reset();
   file_.reset();
-  if (memory_) {
-    if (memoryOld_) ::SelectObject(memory_, memoryOld_);
-    ::DeleteDC(memory_);
-    memory_ = nullptr;
-  }
-  if (memoryBitmap_) ::DeleteObject(memoryBitmap_);
-  memoryBitmap_ = nullptr;
+  if (memory_ && memoryOld_) ::SelectObject(memory_.Get(), memoryOld_);
+  memory_.Reset();
+  memoryBitmap_.Reset();
   photos_.clear();
   if (discard) {
     ::DeleteFileA(path_.c_str());

@@ -13,6 +13,7 @@
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/controls/PhxErrorLog.h"
 #include "phx/slideoutput/SlideSettings.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 
 class PhxItemInfo;
@@ -90,8 +91,9 @@ class PictureMonitor : public Monitor {
 
  private:
   HPALETTE palette_;
-  HDC memory_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
+  // The DC goes before the bitmap selected into it.
+  ScopedGdiObject<HBITMAP> bitmap_;
+  ScopedCreateDC memory_;
   HGDIOBJ oldBitmap_ = nullptr;
   SIZE size_{};
   DECLARE_RESPONSE_TABLE(PictureMonitor);
@@ -156,8 +158,8 @@ class ProgressDialog : public PhxDialogBase {
   MovieTiming timing_;
   std::unique_ptr<PhxSlideThread> slides_;
   std::unique_ptr<effect::RecordThread> recorder_;
-  HDC memory_ = nullptr;
-  HBITMAP memoryBitmap_ = nullptr;
+  ScopedGdiObject<HBITMAP> memoryBitmap_;
+  ScopedCreateDC memory_;
   HGDIOBJ memoryOld_ = nullptr;
   std::unique_ptr<avi::File> file_;
   std::unique_ptr<avi::VideoWriteStream> stream_;

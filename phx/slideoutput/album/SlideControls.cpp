@@ -111,12 +111,13 @@ std::string SoundFileFilter(bool waveOnly) {
     if (name[0] != '.') continue;
     if (!lstrcmpiA(name, ".wav") || !lstrcmpiA(name, ".mid") || !lstrcmpiA(name, ".rmi") || !lstrcmpiA(name, ".mp3"))
       continue;
-    HKEY key;
-    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, name, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+    HKEY opened;
+    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, name, 0, KEY_READ, &opened) != ERROR_SUCCESS) continue;
+    ScopedRegKey key(opened);
     char type[1024] = {};
     DWORD typeSize = sizeof type - 1, kind = 0;
-    const bool read = ::RegQueryValueExA(key, "Content Type", nullptr, &kind, (BYTE*)type, &typeSize) == ERROR_SUCCESS;
-    ::RegCloseKey(key);
+    const bool read =
+        ::RegQueryValueExA(key.Get(), "Content Type", nullptr, &kind, (BYTE*)type, &typeSize) == ERROR_SUCCESS;
     if (!read || kind != REG_SZ || std::strncmp(type, "audio", 5) != 0) continue;
     const int length = (int)std::strlen(name);
     if (length + 3 >= room) break;
@@ -226,17 +227,13 @@ END_RESPONSE_TABLE;
 SlideFramePreview::SlideFramePreview(TWindow* parent, int resourceId, PhxParts* library)
     : TWindow(parent, nullptr, nullptr), TStatic(parent, resourceId), library_(library) {
   ScopedGetDC screen(nullptr);
-  memory_ = ::CreateCompatibleDC(screen.Get());
-  bitmap_ = memory_ ? ::CreateCompatibleBitmap(screen.Get(), kPreviewWidth, kPreviewHeight) : nullptr;
-  if (bitmap_) oldBitmap_ = ::SelectObject(memory_, bitmap_);
+  memory_.Reset(::CreateCompatibleDC(screen.Get()));
+  if (memory_.Get()) bitmap_.Reset(::CreateCompatibleBitmap(screen.Get(), kPreviewWidth, kPreviewHeight));
+  if (bitmap_) oldBitmap_ = ::SelectObject(memory_.Get(), bitmap_.Get());
 }
 
 SlideFramePreview::~SlideFramePreview() {
-  if (memory_) {
-    if (oldBitmap_) ::SelectObject(memory_, oldBitmap_);
-    ::DeleteDC(memory_);
-  }
-  if (bitmap_) ::DeleteObject(bitmap_);
+  if (memory_ && oldBitmap_) ::SelectObject(memory_.Get(), oldBitmap_);
 }
 
 void SlideFramePreview::SetFrame(int entry) {
@@ -260,7 +257,7 @@ void SlideFramePreview::MakePicture() {
   if (!bitmap_) return;
   ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(background_));
   RECT all{0, 0, kPreviewWidth, kPreviewHeight};
-  ::FillRect(memory_, &all, brush.Get());
+  ::FillRect(memory_.Get(), &all, brush.Get());
   if (entry_ < 0 || !library_) return;
   try {
     ScopedImage picture;
@@ -270,10 +267,10 @@ void SlideFramePreview::MakePicture() {
     PhxSlideLayout layout;
     layout.outer = all;
     LayoutSlide(frame.Metrics(), layout);
-    frame.Draw(memory_, layout);
+    frame.Draw(memory_.Get(), layout);
     origin_ = POINT{layout.outer.left, layout.outer.top};
   } catch (...) {
-    ::FillRect(memory_, &all, brush.Get());
+    ::FillRect(memory_.Get(), &all, brush.Get());
     origin_ = POINT{0, 0};
   }
 }
@@ -285,7 +282,7 @@ LRESULT SlideFramePreview::EvPaintMsg(WPARAM, LPARAM) {
     if (dirty_) MakePicture();
     RECT client;
     ::GetClientRect(GetHandle(), &client);
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory_, origin_.x, origin_.y, SRCCOPY);
+    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory_.Get(), origin_.x, origin_.y, SRCCOPY);
   }
   ::EndPaint(GetHandle(), &ps);
   return 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "phx/dialogs/FileDialogs.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TCommonDialog.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TEdit.h"
@@ -97,8 +98,9 @@ class SlideFramePreview : public TStatic {
   void MakePicture();
 
   PhxParts* library_;
-  HDC memory_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
+  // The DC goes before the bitmap selected into it.
+  ScopedGdiObject<HBITMAP> bitmap_;
+  ScopedCreateDC memory_;
   HGDIOBJ oldBitmap_ = nullptr;
   HPALETTE palette_ = nullptr;
   int entry_ = -1;

@@ -45,15 +45,14 @@ LRESULT SlideTitlePreview::EvPaintMsg(WPARAM, LPARAM) {
   RECT client;
   ::GetClientRect(GetHandle(), &client);
   ScopedCreateDC memory(::CreateCompatibleDC(dc));
-  HBITMAP bitmap = memory.Get() ? ::CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
+  ScopedGdiObject<HBITMAP> bitmap(memory.Get() ? ::CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr);
   if (bitmap) {
-    HGDIOBJ old = ::SelectObject(memory.Get(), bitmap);
+    HGDIOBJ old = ::SelectObject(memory.Get(), bitmap.Get());
     ScopedGdiObject<HBRUSH> brush(::CreateSolidBrush(settings_->backgroundColor));
     ::FillRect(memory.Get(), &client, brush.Get());
     ScaleTitleRecords(memory.Get(), client.right, client.bottom, titles_);
     ::BitBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
     ::SelectObject(memory.Get(), old);
-    ::DeleteObject(bitmap);
   }
   ::EndPaint(GetHandle(), &ps);
   return 0;
