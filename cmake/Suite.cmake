@@ -282,21 +282,17 @@ target_precompile_headers(suite_pch_lib PRIVATE
 # --output-on-failure) names each failed test ("[  FAILED  ] Suite.Name") with its message.
 set(SUITE_TEST_SHARDS 3 CACHE STRING "Shards (Wine processes) per test program")
 
-# suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS] [SERIAL] [ALONE] [SHARDS n] [LOCK name])
+# suite_test(<name> SOURCES ... [LIBS ...] [WINDOWS] [SERIAL] [SHARDS n] [LOCK name])
 # A GoogleTest program beside the code it tests, registered with CTest as
 # <name>.<i>of<N>. WINDOWS marks programs that open windows (they share the one virtual
 # desktop of the test run); SERIAL ones need a desktop to themselves (focus, the foreground
-# window, input sent to the screen) and run each shard on a desk: a display and Wine
-# prefix of their own, handed out by CTest from the desks tools/test.sh makes (see
-# tools/wine-run.sh), so that they run beside each other and beside the rest. A SERIAL
+# window, input sent to the screen) and run alone, each shard in turn. A SERIAL
 # program runs in one shard unless SHARDS says more (a long one is split so that it does not
 # end the run alone); SHARDS also sets the count of any other program. In the 32-bit check
-# the program is configured but not built. ALONE programs run on the test run's own display
-# with nothing beside them: the album space's split-bar drag reads the pointer where a warp
-# put it, and on a desk's fresh display that warp was seen to miss now and then. LOCK names
-# an outside resource: programs with the same LOCK never run at the same time.
+# the program is configured but not built. LOCK names an outside resource: programs with the
+# same LOCK never run at the same time.
 function(suite_test name)
-  cmake_parse_arguments(T "WINDOWS;SERIAL;ALONE" "SHARDS;LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS;SERIAL" "SHARDS;LOCK" "SOURCES;LIBS" ${ARGN})
   if(SUITE_32BIT)
     add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS})
@@ -316,13 +312,7 @@ function(suite_test name)
   string(REPLACE "/" "\\" winsrc "Z:${CMAKE_SOURCE_DIR}")
   set(shards ${SUITE_TEST_SHARDS})
   set(props TIMEOUT 900)
-  set(desk "")
   if(T_SERIAL)
-    set(shards 1)
-    # Desks are few: their programs start first (a fresh build has no timings yet).
-    list(APPEND props RESOURCE_GROUPS "desks:1" COST 1000)
-    set(desk ";SUITE_DESK=1")
-  elseif(T_ALONE)
     set(shards 1)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
@@ -340,15 +330,8 @@ function(suite_test name)
     add_test(NAME ${name}.${n}of${shards} COMMAND ${name} --gtest_color=no
       WORKING_DIRECTORY ${SUITE_TESTS})
     set_tests_properties(${name}.${n}of${shards} PROPERTIES ${props}
-      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${desk}")
+      ENVIRONMENT "SUITE_SOURCE_DIR=${winsrc};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
   endforeach()
-endfunction()
-
-# suite_on_desk(<test>): a test added by add_test that runs a SERIAL program (through
-# tools/wine-run.sh) gets a desk as the program's own shards do.
-function(suite_on_desk test)
-  set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "desks:1" COST 1000)
-  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "SUITE_DESK=1")
 endfunction()
 
 # suite_dll(<target> <output name> SOURCES ... [DEF file] [LIBS ...])

@@ -37,12 +37,8 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
 . tools/virtual-display.sh
 cleanup() {
-  local p
-  for p in "$build/wineprefix" "$build"/wineprefix-desk*; do
-    [ -d "$p" ] || continue
-    WINEPREFIX="$p" wineserver -k 2>/dev/null || true
-    rm -f "$p/.desktop.pid"
-  done
+  WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
+  rm -f "$build/wineprefix/.desktop.pid"
   suite_stop_virtual_display
   rm -f "$cpu_file"
 }
@@ -67,16 +63,6 @@ if [ "${SUITE_SKIP_32:-0}" != 1 ]; then
 fi
 
 suite_virtual_display 90 130
-# The test programs that need a desktop to themselves run on desks: a display and a Wine
-# prefix each (made on first use), handed out by CTest, one program a desk at a time.
-desks=$(( jobs / 2 > 1 ? jobs / 2 : 1 ))
-suite_desk_displays 140 199 "$desks"
-export SUITE_DESK_DISPLAYS=$suite_desk_displays
-{
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"desks": ['
-  for i in $(seq 0 $((desks - 1))); do printf '%s{"id": "%d", "slots": 1}' "$([ "$i" = 0 ] || echo ,)" "$i"; done
-  printf ']}]}\n'
-} >"$build/desks.json"
 
 # Each test program runs as a few shards, one Wine process each; a failing assertion
 # fails the run the first time. tools/wine-run.sh runs a process once more only when
@@ -85,8 +71,7 @@ export SUITE_WINE_LOG="$build/wine-processes.log"
 : >"$SUITE_WINE_LOG"
 status=0
 ctest_log="$build/ctest-output.log"
-ctest --test-dir "$build" -j "$jobs" --resource-spec-file "$build/desks.json" --output-on-failure "$@" |
-  tee "$ctest_log" || status=$?
+ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" | tee "$ctest_log" || status=$?
 longest=$(awk '/Test +#[0-9]+: / { for (i = 1; i < NF; i++) if ($(i + 1) == "sec") { t = $i + 0; if (t > best) { best = t; name = $4 } } }
   END { if (name != "") printf "(longest: %s, %.0f s)", name, best }' "$ctest_log")
 stage_done tests "$longest"

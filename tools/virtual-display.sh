@@ -2,8 +2,7 @@
 # one (Xvfb, 1280 x 1024 x 24) on the first free display number from FIRST to LAST and
 # exports DISPLAY; Wine cannot make a window without one.
 #   suite_virtual_display FIRST LAST   - sets suite_xvfb_pid (empty when a display was set)
-#   suite_stop_virtual_display         - stops it again, and the desks' displays (call it from
-#                                        the script's EXIT trap)
+#   suite_stop_virtual_display         - stops it again (call it from the script's EXIT trap)
 suite_xvfb_pid=
 suite_virtual_display() {
   [ -n "${DISPLAY:-}" ] && return 0
@@ -23,31 +22,5 @@ suite_virtual_display() {
 suite_stop_virtual_display() {
   [ -n "$suite_xvfb_pid" ] && kill "$suite_xvfb_pid" 2>/dev/null
   suite_xvfb_pid=
-  local p
-  for p in $suite_desk_pids; do kill "$p" 2>/dev/null; done
-  suite_desk_pids=
   return 0
-}
-
-# suite_desk_displays FIRST LAST COUNT - starts COUNT more virtual displays on free numbers
-# from FIRST to LAST, whatever DISPLAY is, for the test desks (tools/wine-run.sh); sets
-# suite_desk_displays to their names (":140 :141 ..."). suite_stop_virtual_display stops them.
-suite_desk_displays=
-suite_desk_pids=
-suite_desk_displays() {
-  local n started=0
-  for n in $(seq "$1" "$2"); do
-    [ "$started" -ge "$3" ] && break
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    suite_desk_pids="$suite_desk_pids $!"
-    suite_desk_displays="$suite_desk_displays :$n"
-    started=$((started + 1))
-  done
-  for n in $suite_desk_displays; do
-    local _
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${n#:}" ] && break; sleep 0.1; done
-  done
-  suite_desk_displays=${suite_desk_displays# }
-  [ "$started" -ge "$3" ] || { echo "virtual-display: only $started of $3 desk displays between :$1 and :$2" >&2; return 1; }
 }

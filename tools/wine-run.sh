@@ -12,9 +12,6 @@
 # With SUITE_WINE_LOG set, every Wine process started here is counted in that file.
 set -u
 prefix=$1; shift
-# Wine takes the prefix as a path from wherever it runs: a relative one would name another
-# folder (or none) once the program changes folder.
-case $prefix in /*) ;; *) prefix=$PWD/$prefix ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 
 export WINEPREFIX=$prefix
@@ -29,60 +26,23 @@ counted() {
   return 0
 }
 
-# A program that needs a desktop to itself (SUITE_DESK=1, set for the test programs marked
-# SERIAL) gets a desk: a virtual display and a Wine prefix of its own, so that such programs
-# run side by side. tools/test.sh starts the desks' displays (SUITE_DESK_DISPLAYS, one a
-# desk) and lets CTest hand them out as resources; run without them, such programs take
-# turns on the build's prefix and display.
-if [ "${SUITE_DESK:-0}" = 1 ]; then
-  desk=${CTEST_RESOURCE_GROUP_0_DESKS:-}
-  desk=${desk#id:}
-  desk=${desk%%,*}
-  displays=(${SUITE_DESK_DISPLAYS:-})
-  if [ -n "$desk" ] && [ -n "${displays[$desk]:-}" ]; then
-    base=$prefix
-    prefix="$prefix-desk$desk"
-    export WINEPREFIX=$prefix DISPLAY=${displays[$desk]}
-  else
-    exec 8>"$prefix.desk-turn"
-    flock 8
-  fi
-fi
-
-# make_prefix DIR: a new prefix with the suite's fonts and settings (tools/wine-prefix.reg).
-make_prefix() {
-  rm -rf "$1"
-  counted setup wineboot
-  WINEPREFIX=$1 "$WINE" wineboot -i </dev/null >/dev/null 2>&1 8>&-
-  WINEPREFIX=$1 "$WINESERVER" -w
-  local fonts="$1/drive_c/windows/Fonts" f
-  mkdir -p "$fonts"
-  for f in /usr/share/wine/fonts/*.ttf; do [ -e "$f" ] && ln -sf "$f" "$fonts/"; done
-  # regedit reads a version-5 file as UTF-16; the file in the tree is UTF-8.
-  { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/wine-prefix.reg"; } >"$1/drive_c/suite.reg"
-  counted setup regedit
-  WINEPREFIX=$1 "$WINE" regedit /S 'C:\suite.reg' </dev/null >/dev/null 2>&1 8>&-
-  WINEPREFIX=$1 "$WINESERVER" -w
-  touch "$1/.suite-ready"
-}
-
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock -o 9
 if [ ! -f "$prefix/.suite-ready" ]; then
-  if [ -n "${base:-}" ]; then
-    # A desk's prefix is a copy of one made once for all desks and never run in: a copy
-    # takes seconds where a Wine boot takes a minute on a busy machine.
-    exec 7>"$base-pristine.lock"
-    flock 7
-    [ -f "$base-pristine/.suite-ready" ] || make_prefix "$base-pristine"
-    rm -rf "$prefix"
-    cp -a "$base-pristine" "$prefix"
-    flock -u 7
-    exec 7>&-
-  else
-    make_prefix "$prefix"
-  fi
+  rm -rf "$prefix"
+  counted setup wineboot
+  "$WINE" wineboot -i </dev/null >/dev/null 2>&1
+  "$WINESERVER" -w
+  fonts="$prefix/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  for f in /usr/share/wine/fonts/*.ttf; do [ -e "$f" ] && ln -sf "$f" "$fonts/"; done
+  # regedit reads a version-5 file as UTF-16; the file in the tree is UTF-8.
+  { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/wine-prefix.reg"; } >"$prefix/drive_c/suite.reg"
+  counted setup regedit
+  "$WINE" regedit /S 'C:\suite.reg' </dev/null >/dev/null 2>&1
+  "$WINESERVER" -w
+  touch "$prefix/.suite-ready"
 fi
 # Keep one wineserver and one desktop process for the whole test run. A wineserver whose
 # desktop lives on another display than this run's (an earlier run's, gone or not) makes
@@ -92,17 +52,17 @@ if [ "$(cat "$prefix/.desktop.display" 2>/dev/null)" != "${DISPLAY:-}" ] && [ -f
   rm -f "$prefix/.desktop.pid"
 fi
 if [ ! -f "$prefix/.desktop.pid" ] || ! kill -0 "$(cat "$prefix/.desktop.pid")" 2>/dev/null; then
-  setsid "$WINESERVER" -p60 </dev/null >/dev/null 2>&1 8>&-
+  setsid "$WINESERVER" -p60 </dev/null >/dev/null 2>&1
   counted setup wineboot
-  "$WINE" wineboot </dev/null >/dev/null 2>&1 8>&-
+  "$WINE" wineboot </dev/null >/dev/null 2>&1
   if [ -n "${DISPLAY:-}" ]; then
     counted setup explorer
-    setsid "$WINE" explorer.exe /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 8>&- &
+    setsid "$WINE" explorer.exe /desktop=Default,1024x768 </dev/null >/dev/null 2>&1 &
     echo $! >"$prefix/.desktop.pid"
     echo "$DISPLAY" >"$prefix/.desktop.display"
     # The program starts once the desktop window is up: a desktop that comes up late, under
     # a program's first windows, becomes the active window and takes the focus and the
-    # mouse capture from them. On a loaded machine, on a fresh desk, it comes seconds late.
+    # mouse capture from them. On a loaded machine it comes seconds late.
     if command -v xwininfo >/dev/null; then
       for _ in $(seq 600); do
         xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep -q '"Default - Wine desktop"' && break
@@ -125,7 +85,7 @@ trap 'rm -f "$out"' EXIT
 for attempt in 1 2; do
   counted run "$1"
   started=$(date +%s%N)
-  "$WINE" "$@" 2>&1 8>&- | tee "$out"
+  "$WINE" "$@" 2>&1 | tee "$out"
   status=${PIPESTATUS[0]}
   elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
   if [ "$status" = 0 ] || [ -s "$out" ] || [ "$elapsed_ms" -gt 2000 ] || [ "$attempt" = 2 ]; then
