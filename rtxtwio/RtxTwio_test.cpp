@@ -339,7 +339,8 @@ struct Box {
 };
 bool TakeBox(DWORD pid, Box* box) {
   struct Found { DWORD pid; HWND box; } found{pid, nullptr};
-  const DWORD end = ::GetTickCount() + 10000;
+  // A Wine process and its first window take seconds on a busy machine.
+  const DWORD end = ::GetTickCount() + 30000;
   while (!found.box && ::GetTickCount() < end) {
     ::EnumWindows([](HWND w, LPARAM data) -> BOOL {
       auto f = reinterpret_cast<Found*>(data);

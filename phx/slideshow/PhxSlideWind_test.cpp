@@ -128,6 +128,9 @@ TEST(SlideWindow, TheOpeningPageLastsTheIntervalWithinThreeToTenSecondsInManualM
   std::strcpy(titles[0].text, "旅行");
   for (const auto& c : {std::pair<int, int>{1, 3}, {60, 10}, {5, 5}}) {
     Show show(Settings(false, c.first, false), 2, titles);
+    // Only the test's ticks count down: on a busy machine the window's own one-second timer
+    // would add ticks of its own between them.
+    KillTimer(show.window->HWindow, 1);
     EXPECT_TRUE(show.window->OpeningPage());
     EXPECT_EQ(c.second, show.window->Countdown()) << c.first;
     for (int i = 1; i < c.second; ++i) show.Tick();
