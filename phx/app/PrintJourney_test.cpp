@@ -153,7 +153,6 @@ TEST(PhotoPrintJourney, TwentyFivePhotosWithTwoIndexCopiesPrintEightSheets) {
   // The host's check of the sheets' pixels takes the job from here.
   KeepJob(output, "photo.ps");
   EXPECT_EQ(phx.Close(frame), 0u);
-  if (std::getenv("PHXPRINT_KEEP")) return;
 
   // The choices return at the next start: dates and index sheets are on again.
   driver::Program again(program, "PHX.EXE", "/nologo");
@@ -484,7 +483,6 @@ TEST(PhotoPrintJourney, ASealSheetPrintsTheMarkedPhotoOnLabelsThreeToFive) {
   EXPECT_EQ(testprinter::CountOf(printer.Job(), "%%Page:"), 1);
   KeepJob(output, "label.ps");
   EXPECT_EQ(phx.Close(frame), 0u);
-  if (std::getenv("PHXPRINT_KEEP")) return;
 
   // The sheet and the run return at the next start.
   driver::Program again(program, "PHX.EXE", "/nologo");

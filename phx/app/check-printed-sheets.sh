@@ -19,17 +19,19 @@
 # the keywords' text on two lines.
 # The template of another category: the photos seen through the oval mask, the background
 # picture (green) in the frame's corners.
-# Usage: check-printed-sheets.sh PREFIX SOURCE_DIR TEST_EXE
+# The jobs come from the printing journey's own run (phxprinting_journey_test with
+# PHXPRINT_KEEP naming the folder), which the test run makes empty before the journey starts.
+# Usage: check-printed-sheets.sh --clear FOLDER   (empties the folder for the journey)
+#        check-printed-sheets.sh FOLDER           (checks the jobs the journey kept there)
 set -euo pipefail
-prefix=$1 src=$2 exe=$3
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-PHXPRINT_KEEP="Z:${out//\//\\}" SUITE_SOURCE_DIR="Z:${src//\//\\}" \
-  "$src/tools/wine-run.sh" "$prefix" "$exe" \
-  --gtest_filter='*TwentyFivePhotos*:*SealSheet*:*FourPhotoTemplate*:*MatchingReader*:*TheAlbumListPrintsTheLook*:*AnotherCategorysTemplate*' \
-  >"$out/log" 2>&1 || { cat "$out/log"; exit 1; }
+if [ "$1" = --clear ]; then
+  rm -rf "$2"
+  mkdir -p "$2"
+  exit 0
+fi
+out=$1
 for job in photo label album pim oval table-framed table-framed-design table-shadows table-plain table-details table-memo; do
-  [ -f "$out/$job.ps" ] || { echo "no job $job kept"; cat "$out/log"; exit 1; }
+  [ -f "$out/$job.ps" ] || { echo "no job $job kept in $out"; exit 1; }
 done
 gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r50 -dFirstPage=1 -dLastPage=2 -sOutputFile="$out/sheet-%d.ppm" "$out/photo.ps"
 # The cut lines are a tenth of a millimetre: sheet 1 once more at the printer's resolution.
