@@ -650,6 +650,33 @@ TEST(LayerPalette, TheLayerMenuFollowsTheRowAndTheLayers) {
 // A click on the current layer's name opens the editor over it: Return keeps a new name as
 // one undo step, an unchanged name records none, Escape and a right click drop it, a press
 // elsewhere keeps it. The editor takes 255 bytes, as many as a name keeps.
+// Another test program on the shared display may take the keyboard from this process at any
+// moment (a window of its own coming up). The rename editor then loses the focus and drops the
+// name, as the palette's rule is; a rename step during which that happened is run again (and
+// says so), so that each step is judged on a display that left it alone.
+int gKeyboardTaken = 0;
+
+LRESULT CALLBACK CountKeyboardTaken(int code, WPARAM wp, LPARAM lp) {
+  if (code >= 0) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    const bool programLeft = m->message == WM_ACTIVATEAPP && !m->wParam;
+    const bool focusLeft = m->message == WM_KILLFOCUS && m->wParam &&
+                           GetWindowThreadProcessId(reinterpret_cast<HWND>(m->wParam), nullptr) != GetCurrentThreadId();
+    if (programLeft || focusLeft) ++gKeyboardTaken;
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// What one rename step saw.
+struct RenameSeen {
+  bool opened = false;  // the editor was there after the click
+  bool closed = false;  // and gone after the key, press or focus change
+  std::string text;     // the editor's text when it opened
+  int limit = 0;
+  RECT at{};            // the editor in the list's coordinates
+  std::string name;     // the layer's name afterwards
+};
+
 TEST(LayerPalette, RenamingInPlaceKeepsOrDropsTheName) {
   ResetSettingsToFactory();
   Picture p(24, 0);
@@ -657,6 +684,8 @@ TEST(LayerPalette, RenamingInPlaceKeepsOrDropsTheName) {
   p.list->NewLayer("上");
   LayerToolWin* palette = new LayerToolWin;
   ASSERT_TRUE(palette->Create());
+  HHOOK watch = SetWindowsHookExA(WH_CALLWNDPROC, CountKeyboardTaken, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, watch);
   HWND rows = ::GetDlgItem(palette->GetHandle(), kLayerListId);
   auto click = [&](int row) {
     SendMessageA(rows, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, row * 42 + 21));
@@ -667,76 +696,103 @@ TEST(LayerPalette, RenamingInPlaceKeepsOrDropsTheName) {
     SendMessageA(palette->RenameEditor(), WM_KEYDOWN, k, 0);
     PumpPosted();
   };
+  // Opens the editor on the current layer (row 0), lets `act` end it and tells what was seen;
+  // run again (a little later each time, at most twenty times) while the keyboard was taken
+  // during it.
+  auto step = [&](auto act) {
+    RenameSeen seen;
+    for (int attempt = 1; attempt <= 20; ++attempt) {
+      if (palette->RenameEditor()) palette->CancelRename();
+      if (attempt > 1) Sleep(std::min(25 * attempt, 250));
+      PumpPosted();
+      const int taken = gKeyboardTaken;
+      seen = RenameSeen();
+      click(0);
+      if (HWND editor = palette->RenameEditor()) {
+        seen.opened = true;
+        char text[300] = "";
+        GetWindowTextA(editor, text, sizeof text);
+        seen.text = text;
+        seen.limit = (int)SendMessageA(editor, EM_GETLIMITTEXT, 0, 0);
+        GetWindowRect(editor, &seen.at);
+        MapWindowPoints(nullptr, rows, reinterpret_cast<POINT*>(&seen.at), 2);
+        act(editor);
+        PumpPosted();
+        seen.closed = palette->RenameEditor() == nullptr;
+      }
+      seen.name = palette->LayerOfRow(0)->record.name;
+      if (gKeyboardTaken == taken) break;
+      std::printf("[   NOTE   ] another program took the keyboard during a rename (attempt %d): again\n", attempt);
+    }
+    return seen;
+  };
   ASSERT_EQ(0, palette->CurrentRow());
   click(1);
   EXPECT_EQ(nullptr, palette->RenameEditor()) << "the background is not renamed";
   click(0);
   EXPECT_EQ(nullptr, palette->RenameEditor()) << "the first click makes the layer current";
-  click(0);
-  HWND editor = palette->RenameEditor();
-  ASSERT_NE(nullptr, editor);
-  EXPECT_EQ(255, (int)SendMessageA(editor, EM_GETLIMITTEXT, 0, 0));
-  char text[300] = "";
-  GetWindowTextA(editor, text, sizeof text);
-  EXPECT_STREQ("上", text);
-  RECT r{};
-  GetWindowRect(editor, &r);
-  MapWindowPoints(nullptr, rows, reinterpret_cast<POINT*>(&r), 2);
-  const int h = 2 * GetSystemMetrics(SM_CYBORDER) + 12;
-  EXPECT_EQ((42 - 2 * h) / 3, r.top) << "over the first text line";
-  EXPECT_EQ(h, r.bottom - r.top);
   // Unchanged: no undo step.
   ClearUndoChain();
-  key(VK_RETURN);
-  EXPECT_EQ(nullptr, palette->RenameEditor());
+  RenameSeen seen = step([&](HWND) { key(VK_RETURN); });
+  ASSERT_TRUE(seen.opened);
+  EXPECT_EQ(255, seen.limit);
+  EXPECT_EQ("上", seen.text);
+  const int h = 2 * GetSystemMetrics(SM_CYBORDER) + 12;
+  EXPECT_EQ((42 - 2 * h) / 3, seen.at.top) << "over the first text line";
+  EXPECT_EQ(h, seen.at.bottom - seen.at.top);
+  EXPECT_TRUE(seen.closed);
   EXPECT_EQ(0, GetUndoRedoState());
   // A new name: one step.
-  click(0);
-  ASSERT_NE(nullptr, palette->RenameEditor());
-  SetWindowTextA(palette->RenameEditor(), "新しい名前");
-  SendMessageA(palette->RenameEditor(), WM_CHAR, '\r', 0);
-  key(VK_RETURN);
-  EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
+  seen = step([&](HWND editor) {
+    SetWindowTextA(editor, "新しい名前");
+    SendMessageA(editor, WM_CHAR, '\r', 0);
+    key(VK_RETURN);
+  });
+  EXPECT_TRUE(seen.opened && seen.closed);
+  EXPECT_EQ("新しい名前", seen.name);
   Undo();
   EXPECT_STREQ("上", palette->LayerOfRow(0)->record.name);
   Redo();
-  // Escape drops what was typed; so does a right click in the list.
-  click(0);
-  SetWindowTextA(palette->RenameEditor(), "捨てる");
-  key(VK_ESCAPE);
-  EXPECT_EQ(nullptr, palette->RenameEditor());
   EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
-  click(0);
-  SetWindowTextA(palette->RenameEditor(), "捨てる");
-  SendMessageA(rows, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 21));
-  PumpPosted();
-  EXPECT_EQ(nullptr, palette->RenameEditor());
-  EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
-  // A press on another window, seen by the editor's mouse hook, keeps the name; a right
-  // press there drops it.
-  click(0);
-  SetWindowTextA(palette->RenameEditor(), "外で確定");
+  // Escape drops what was typed; so do a right click in the list and the editor losing the
+  // keyboard; a press on another window, seen by the editor's mouse hook, keeps the name, a
+  // right press there drops it.
   MOUSEHOOKSTRUCT elsewhere{};
   elsewhere.hwnd = palette->GetHandle();
-  LayerRenameMouseHook(HC_ACTION, WM_RBUTTONDOWN, (LPARAM)&elsewhere);
-  PumpPosted();
-  EXPECT_EQ(nullptr, palette->RenameEditor());
-  EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
-  click(0);
-  SetWindowTextA(palette->RenameEditor(), "外で確定");
-  LayerRenameMouseHook(HC_ACTION, WM_LBUTTONDOWN, (LPARAM)&elsewhere);
-  PumpPosted();
-  EXPECT_EQ(nullptr, palette->RenameEditor());
-  EXPECT_STREQ("外で確定", palette->LayerOfRow(0)->record.name);
+  struct Ending {
+    const char* what;
+    std::function<void(HWND)> act;
+    const char* name;
+  };
+  const Ending endings[] = {
+      {"Escape", [&](HWND) { key(VK_ESCAPE); }, "新しい名前"},
+      {"right click in the list",
+       [&](HWND) { SendMessageA(rows, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 21)); }, "新しい名前"},
+      {"the keyboard taken", [&](HWND editor) { SendMessageA(editor, WM_KILLFOCUS, 0, 0); }, "新しい名前"},
+      {"right press elsewhere",
+       [&](HWND) { LayerRenameMouseHook(HC_ACTION, WM_RBUTTONDOWN, (LPARAM)&elsewhere); }, "新しい名前"},
+      {"left press elsewhere",
+       [&](HWND) { LayerRenameMouseHook(HC_ACTION, WM_LBUTTONDOWN, (LPARAM)&elsewhere); }, "外で確定"},
+  };
+  for (const Ending& e : endings) {
+    seen = step([&](HWND editor) {
+      SetWindowTextA(editor, e.name == std::string("外で確定") ? "外で確定" : "捨てる");
+      e.act(editor);
+    });
+    EXPECT_TRUE(seen.opened && seen.closed) << e.what;
+    EXPECT_EQ(e.name, seen.name) << e.what;
+  }
   // A name as long as the editor takes ends with its last double-byte character whole.
   std::string full;
   while (full.size() < 254) full += "あ";
   full += "x";
-  click(0);
-  SendMessageA(palette->RenameEditor(), EM_SETSEL, 0, -1);
-  SendMessageA(palette->RenameEditor(), EM_REPLACESEL, FALSE, (LPARAM)(full + "いい").c_str());
-  key(VK_RETURN);
-  EXPECT_EQ(full, palette->LayerOfRow(0)->record.name);
+  seen = step([&](HWND editor) {
+    SendMessageA(editor, EM_SETSEL, 0, -1);
+    SendMessageA(editor, EM_REPLACESEL, FALSE, (LPARAM)(full + "いい").c_str());
+    key(VK_RETURN);
+  });
+  EXPECT_EQ(full, seen.name);
+  UnhookWindowsHookEx(watch);
   palette->Destroy();
   delete palette;
   ResetSettingsToFactory();
