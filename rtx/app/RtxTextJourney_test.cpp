@@ -172,6 +172,23 @@ TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
   after.Save("rtx-text-bold-pressed");
   driver::ClickInPlace(styles, POINT{11, 11});  // bold off again
   rtx.WaitIdle();
+  // The page "字間・影" shows the five alignments as picture buttons, the stored one pressed.
+  HWND tabs = driver::FindChild(panel, "SysTabControl32", 5642);
+  ASSERT_NE(nullptr, tabs);
+  driver::ClickInPlace(tabs, POINT{95, 10});
+  rtx.WaitIdle();
+  HWND aligns = nullptr;
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    aligns = driver::FindChild(panel, "RtxLetterButtons");
+    return aligns && aligns != styles && IsWindowVisible(aligns);
+  })) << driver::DescribeWindows(panel);
+  driver::Shot::OfScreen().Save("rtx-text-alignments");
+  driver::ClickInPlace(tabs, POINT{30, 10});
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    symbols = driver::FindChild(panel, "Button", 5550);
+    return symbols && IsWindowVisible(symbols);
+  })) << "the first page again";
   driver::ClickInPlace(symbols, POINT{10, 8});
   rtx.WaitIdle();
   HWND window = nullptr;
