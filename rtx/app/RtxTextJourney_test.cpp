@@ -155,6 +155,40 @@ TEST(RtxText, OneClickOnTheSymbolButtonOpensTheSymbolWindow) {
     return symbols && IsWindowVisible(symbols);
   }));
   driver::Shot::OfScreen().Save("rtx-symbols-panel");
+  // The style toggles are picture buttons: a click on the first (bold) shows it pressed and
+  // leaves the others as they were.
+  HWND styles = driver::FindChild(panel, "RtxLetterButtons");
+  ASSERT_NE(nullptr, styles) << driver::DescribeWindows(panel);
+  const driver::Shot before = driver::Shot::OfWindow(styles);
+  driver::ClickInPlace(styles, POINT{11, 11});
+  rtx.WaitIdle();
+  const driver::Shot after = driver::Shot::OfWindow(styles);
+  int boldChanged = 0, othersChanged = 0;
+  for (int y = 0; y < before.Height() && y < after.Height(); ++y)
+    for (int x = 0; x < before.Width() && x < after.Width(); ++x)
+      (x * 5 < before.Width() ? boldChanged : othersChanged) += before.Pixel(x, y) != after.Pixel(x, y);
+  EXPECT_GT(boldChanged, 20) << after.Save("rtx-text-bold-pressed");
+  EXPECT_EQ(0, othersChanged);
+  after.Save("rtx-text-bold-pressed");
+  driver::ClickInPlace(styles, POINT{11, 11});  // bold off again
+  rtx.WaitIdle();
+  // The page "字間・影" shows the five alignments as picture buttons, the stored one pressed.
+  HWND tabs = driver::FindChild(panel, "SysTabControl32", 5642);
+  ASSERT_NE(nullptr, tabs);
+  driver::ClickInPlace(tabs, POINT{95, 10});
+  rtx.WaitIdle();
+  HWND aligns = nullptr;
+  EXPECT_TRUE(driver::WaitUntil([&] {
+    aligns = driver::FindChild(panel, "RtxLetterButtons");
+    return aligns && aligns != styles && IsWindowVisible(aligns);
+  })) << driver::DescribeWindows(panel);
+  driver::Shot::OfScreen().Save("rtx-text-alignments");
+  driver::ClickInPlace(tabs, POINT{30, 10});
+  rtx.WaitIdle();
+  ASSERT_TRUE(driver::WaitUntil([&] {
+    symbols = driver::FindChild(panel, "Button", 5550);
+    return symbols && IsWindowVisible(symbols);
+  })) << "the first page again";
   driver::ClickInPlace(symbols, POINT{10, 8});
   rtx.WaitIdle();
   HWND window = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/TGadgetWindow.h"
 #include "platform/testing/SuiteTest.h"
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
@@ -664,8 +665,16 @@ TEST_F(TextTools, ThePanelsClicksApplyOnceASecondAfterTheLast) {
   KeyDown(VK_RIGHT);
   KeyDown(VK_RIGHT);
   HoldShift(false);
-  HWND bold = GetDlgItem(panel->Basic()->GetHandle(), kLetterBold);
-  for (int i = 0; i < 3; ++i) SendMessageA(bold, BM_CLICK, 0, 0);  // on, off, on
+  // The bold toggle is a picture button of the style row: three presses, on, off, on.
+  TGadgetWindow* styles = panel->Basic()->Styles();
+  ASSERT_NE(nullptr, styles);
+  const TRect bold = styles->GadgetWithId(kLetterBold)->GetBounds();
+  const LPARAM at = MAKELPARAM((bold.left + bold.right) / 2, (bold.top + bold.bottom) / 2);
+  for (int i = 0; i < 3; ++i) {
+    SendMessageA(styles->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(styles->GetHandle(), WM_LBUTTONUP, 0, at);
+    PumpText();
+  }
   EXPECT_EQ(kTextBold, TextStyleFlags.Get() & kTextBold);
   PumpText();
   EXPECT_EQ(0, Tool()->Cells()[0].style & kTextBold) << "nothing applied before the second is over";

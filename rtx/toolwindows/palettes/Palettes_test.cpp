@@ -650,6 +650,33 @@ TEST(LayerPalette, TheLayerMenuFollowsTheRowAndTheLayers) {
 // A click on the current layer's name opens the editor over it: Return keeps a new name as
 // one undo step, an unchanged name records none, Escape and a right click drop it, a press
 // elsewhere keeps it. The editor takes 255 bytes, as many as a name keeps.
+// Another test program on the shared display may take the keyboard from this process at any
+// moment (a window of its own coming up). The rename editor then loses the focus and drops the
+// name, as the palette's rule is; a rename step during which that happened is run again (and
+// says so), so that each step is judged on a display that left it alone.
+int gKeyboardTaken = 0;
+
+LRESULT CALLBACK CountKeyboardTaken(int code, WPARAM wp, LPARAM lp) {
+  if (code >= 0) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    const bool programLeft = m->message == WM_ACTIVATEAPP && !m->wParam;
+    const bool focusLeft = m->message == WM_KILLFOCUS && m->wParam &&
+                           GetWindowThreadProcessId(reinterpret_cast<HWND>(m->wParam), nullptr) != GetCurrentThreadId();
+    if (programLeft || focusLeft) ++gKeyboardTaken;
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// What one rename step saw.
+struct RenameSeen {
+  bool opened = false;  // the editor was there after the click
+  bool closed = false;  // and gone after the key, press or focus change
+  std::string text;     // the editor's text when it opened
+  int limit = 0;
+  RECT at{};            // the editor in the list's coordinates
+  std::string name;     // the layer's name afterwards
+};
+
 TEST(LayerPalette, RenamingInPlaceKeepsOrDropsTheName) {
   ResetSettingsToFactory();
   Picture p(24, 0);
@@ -657,6 +684,8 @@ TEST(LayerPalette, RenamingInPlaceKeepsOrDropsTheName) {
   p.list->NewLayer("上");
   LayerToolWin* palette = new LayerToolWin;
   ASSERT_TRUE(palette->Create());
+  HHOOK watch = SetWindowsHookExA(WH_CALLWNDPROC, CountKeyboardTaken, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, watch);
   HWND rows = ::GetDlgItem(palette->GetHandle(), kLayerListId);
   auto click = [&](int row) {
     SendMessageA(rows, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, row * 42 + 21));
@@ -667,76 +696,103 @@ TEST(LayerPalette, RenamingInPlaceKeepsOrDropsTheName) {
     SendMessageA(palette->RenameEditor(), WM_KEYDOWN, k, 0);
     PumpPosted();
   };
+  // Opens the editor on the current layer (row 0), lets `act` end it and tells what was seen;
+  // run again (a little later each time, at most twenty times) while the keyboard was taken
+  // during it.
+  auto step = [&](auto act) {
+    RenameSeen seen;
+    for (int attempt = 1; attempt <= 20; ++attempt) {
+      if (palette->RenameEditor()) palette->CancelRename();
+      if (attempt > 1) Sleep(std::min(25 * attempt, 250));
+      PumpPosted();
+      const int taken = gKeyboardTaken;
+      seen = RenameSeen();
+      click(0);
+      if (HWND editor = palette->RenameEditor()) {
+        seen.opened = true;
+        char text[300] = "";
+        GetWindowTextA(editor, text, sizeof text);
+        seen.text = text;
+        seen.limit = (int)SendMessageA(editor, EM_GETLIMITTEXT, 0, 0);
+        GetWindowRect(editor, &seen.at);
+        MapWindowPoints(nullptr, rows, reinterpret_cast<POINT*>(&seen.at), 2);
+        act(editor);
+        PumpPosted();
+        seen.closed = palette->RenameEditor() == nullptr;
+      }
+      seen.name = palette->LayerOfRow(0)->record.name;
+      if (gKeyboardTaken == taken) break;
+      std::printf("[   NOTE   ] another program took the keyboard during a rename (attempt %d): again\n", attempt);
+    }
+    return seen;
+  };
   ASSERT_EQ(0, palette->CurrentRow());
   click(1);
   EXPECT_EQ(nullptr, palette->RenameEditor()) << "the background is not renamed";
   click(0);
   EXPECT_EQ(nullptr, palette->RenameEditor()) << "the first click makes the layer current";
-  click(0);
-  HWND editor = palette->RenameEditor();
-  ASSERT_NE(nullptr, editor);
-  EXPECT_EQ(255, (int)SendMessageA(editor, EM_GETLIMITTEXT, 0, 0));
-  char text[300] = "";
-  GetWindowTextA(editor, text, sizeof text);
-  EXPECT_STREQ("上", text);
-  RECT r{};
-  GetWindowRect(editor, &r);
-  MapWindowPoints(nullptr, rows, reinterpret_cast<POINT*>(&r), 2);
-  const int h = 2 * GetSystemMetrics(SM_CYBORDER) + 12;
-  EXPECT_EQ((42 - 2 * h) / 3, r.top) << "over the first text line";
-  EXPECT_EQ(h, r.bottom - r.top);
   // Unchanged: no undo step.
   ClearUndoChain();
-  key(VK_RETURN);
-  EXPECT_EQ(nullptr, palette->RenameEditor());
+  RenameSeen seen = step([&](HWND) { key(VK_RETURN); });
+  ASSERT_TRUE(seen.opened);
+  EXPECT_EQ(255, seen.limit);
+  EXPECT_EQ("上", seen.text);
+  const int h = 2 * GetSystemMetrics(SM_CYBORDER) + 12;
+  EXPECT_EQ((42 - 2 * h) / 3, seen.at.top) << "over the first text line";
+  EXPECT_EQ(h, seen.at.bottom - seen.at.top);
+  EXPECT_TRUE(seen.closed);
   EXPECT_EQ(0, GetUndoRedoState());
   // A new name: one step.
-  click(0);
-  ASSERT_NE(nullptr, palette->RenameEditor());
-  SetWindowTextA(palette->RenameEditor(), "新しい名前");
-  SendMessageA(palette->RenameEditor(), WM_CHAR, '\r', 0);
-  key(VK_RETURN);
-  EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
+  seen = step([&](HWND editor) {
+    SetWindowTextA(editor, "新しい名前");
+    SendMessageA(editor, WM_CHAR, '\r', 0);
+    key(VK_RETURN);
+  });
+  EXPECT_TRUE(seen.opened && seen.closed);
+  EXPECT_EQ("新しい名前", seen.name);
   Undo();
   EXPECT_STREQ("上", palette->LayerOfRow(0)->record.name);
   Redo();
-  // Escape drops what was typed; so does a right click in the list.
-  click(0);
-  SetWindowTextA(palette->RenameEditor(), "捨てる");
-  key(VK_ESCAPE);
-  EXPECT_EQ(nullptr, palette->RenameEditor());
   EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
-  click(0);
-  SetWindowTextA(palette->RenameEditor(), "捨てる");
-  SendMessageA(rows, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 21));
-  PumpPosted();
-  EXPECT_EQ(nullptr, palette->RenameEditor());
-  EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
-  // A press on another window, seen by the editor's mouse hook, keeps the name; a right
-  // press there drops it.
-  click(0);
-  SetWindowTextA(palette->RenameEditor(), "外で確定");
+  // Escape drops what was typed; so do a right click in the list and the editor losing the
+  // keyboard; a press on another window, seen by the editor's mouse hook, keeps the name, a
+  // right press there drops it.
   MOUSEHOOKSTRUCT elsewhere{};
   elsewhere.hwnd = palette->GetHandle();
-  LayerRenameMouseHook(HC_ACTION, WM_RBUTTONDOWN, (LPARAM)&elsewhere);
-  PumpPosted();
-  EXPECT_EQ(nullptr, palette->RenameEditor());
-  EXPECT_STREQ("新しい名前", palette->LayerOfRow(0)->record.name);
-  click(0);
-  SetWindowTextA(palette->RenameEditor(), "外で確定");
-  LayerRenameMouseHook(HC_ACTION, WM_LBUTTONDOWN, (LPARAM)&elsewhere);
-  PumpPosted();
-  EXPECT_EQ(nullptr, palette->RenameEditor());
-  EXPECT_STREQ("外で確定", palette->LayerOfRow(0)->record.name);
+  struct Ending {
+    const char* what;
+    std::function<void(HWND)> act;
+    const char* name;
+  };
+  const Ending endings[] = {
+      {"Escape", [&](HWND) { key(VK_ESCAPE); }, "新しい名前"},
+      {"right click in the list",
+       [&](HWND) { SendMessageA(rows, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 21)); }, "新しい名前"},
+      {"the keyboard taken", [&](HWND editor) { SendMessageA(editor, WM_KILLFOCUS, 0, 0); }, "新しい名前"},
+      {"right press elsewhere",
+       [&](HWND) { LayerRenameMouseHook(HC_ACTION, WM_RBUTTONDOWN, (LPARAM)&elsewhere); }, "新しい名前"},
+      {"left press elsewhere",
+       [&](HWND) { LayerRenameMouseHook(HC_ACTION, WM_LBUTTONDOWN, (LPARAM)&elsewhere); }, "外で確定"},
+  };
+  for (const Ending& e : endings) {
+    seen = step([&](HWND editor) {
+      SetWindowTextA(editor, e.name == std::string("外で確定") ? "外で確定" : "捨てる");
+      e.act(editor);
+    });
+    EXPECT_TRUE(seen.opened && seen.closed) << e.what;
+    EXPECT_EQ(e.name, seen.name) << e.what;
+  }
   // A name as long as the editor takes ends with its last double-byte character whole.
   std::string full;
   while (full.size() < 254) full += "あ";
   full += "x";
-  click(0);
-  SendMessageA(palette->RenameEditor(), EM_SETSEL, 0, -1);
-  SendMessageA(palette->RenameEditor(), EM_REPLACESEL, FALSE, (LPARAM)(full + "いい").c_str());
-  key(VK_RETURN);
-  EXPECT_EQ(full, palette->LayerOfRow(0)->record.name);
+  seen = step([&](HWND editor) {
+    SendMessageA(editor, EM_SETSEL, 0, -1);
+    SendMessageA(editor, EM_REPLACESEL, FALSE, (LPARAM)(full + "いい").c_str());
+    key(VK_RETURN);
+  });
+  EXPECT_EQ(full, seen.name);
+  UnhookWindowsHookEx(watch);
   palette->Destroy();
   delete palette;
   ResetSettingsToFactory();
@@ -1503,6 +1559,28 @@ TEST(SelectionPanel, ButtonsByMenuModeEnablingAndTheLatchedCommand) {
 
 // ---- the text panel "設定" and "記号入力ﾊﾟﾚｯﾄ" ----
 
+// A click on a picture button of a row, as the mouse gives it; the row posts its command.
+void PressGadget(TGadgetWindow* row, int id) {
+  ASSERT_NE(nullptr, row);
+  TGadget* g = row->GadgetWithId(id);
+  ASSERT_NE(nullptr, g) << id;
+  const TRect b = g->GetBounds();
+  const LPARAM at = MAKELPARAM((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  SendMessageA(row->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(row->GetHandle(), WM_LBUTTONUP, 0, at);
+  PumpPosted();
+}
+
+TButtonGadget::TState GadgetState(TGadgetWindow* row, int id) {
+  auto* b = row ? dynamic_cast<TButtonGadget*>(row->GadgetWithId(id)) : nullptr;
+  return b ? b->GetButtonState() : TButtonGadget::Indeterminate;
+}
+
+bool GadgetEnabled(TGadgetWindow* row, int id) {
+  TGadget* g = row ? row->GadgetWithId(id) : nullptr;
+  return g && g->GetEnabled();
+}
+
 void ChooseLetterTab(LetterTool* panel, int tab) {
   HWND tabs = GetDlgItem(panel->GetHandle(), kLetterTabs);
   SendMessageA(tabs, TCM_SETCURSEL, tab, 0);
@@ -1513,7 +1591,7 @@ void ChooseLetterTab(LetterTool* panel, int tab) {
 TEST(TextPanel, EachControlWritesItsTextSetting) {
   struct Case {
     int tab;
-    const char* action;  // "type" a number, "click" a button
+    const char* action;  // "type" a number, "click" a button, "press" a picture button
     int id;
     const char* text;
     uint8_t* block;
@@ -1522,11 +1600,11 @@ TEST(TextPanel, EachControlWritesItsTextSetting) {
     uint32_t pending;  // the notification it schedules
   };
   const Case cases[] = {
-      {0, "click", kLetterBold, nullptr, DrawSettings, 41, 2, 0xFF, 0x01, kLetterApplyStyle},
-      {0, "click", kLetterItalic, nullptr, DrawSettings, 41, 2, 0xFF, 0x02, kLetterApplyStyle},
-      {0, "click", kLetterShadow, nullptr, DrawSettings, 41, 2, 0xFF, 0x08, kLetterApplyStyle},
-      {0, "click", kLetterOutline, nullptr, DrawSettings, 41, 2, 0xFF, 0x04, kLetterApplyStyle},
-      {0, "click", kLetterBorder, nullptr, DrawSettings, 41, 2, 0xFF, 0x10, kLetterApplyStyle},
+      {0, "press", kLetterBold, nullptr, DrawSettings, 41, 2, 0xFF, 0x01, kLetterApplyStyle},
+      {0, "press", kLetterItalic, nullptr, DrawSettings, 41, 2, 0xFF, 0x02, kLetterApplyStyle},
+      {0, "press", kLetterShadow, nullptr, DrawSettings, 41, 2, 0xFF, 0x08, kLetterApplyStyle},
+      {0, "press", kLetterOutline, nullptr, DrawSettings, 41, 2, 0xFF, 0x04, kLetterApplyStyle},
+      {0, "press", kLetterBorder, nullptr, DrawSettings, 41, 2, 0xFF, 0x10, kLetterApplyStyle},
       {0, "click", kLetterAntialias, nullptr, DrawSettings, 23, 1, 0x08, 0x08, kLetterApplyStyle},
       {0, "click", kLetterFollowCaret, nullptr, DrawSettings, 23, 1, 0x01, 0x01, 0},
       {0, "click", kLetterNoWesternFace, nullptr, DrawSettings, 26, 1, 0x10, 0x10, kLetterApplyStyle},
@@ -1535,7 +1613,7 @@ TEST(TextPanel, EachControlWritesItsTextSetting) {
       {0, "type", kLetterSizeEdit, "48", DrawSettings, 39, 2, 0xFFFF, 48, 0},
       {1, "type", kLetterCharSpacing, "12", DrawSettings, 67, 4, 0xFFFFFFFF, 12, kLetterSettingsChanged},
       {1, "type", kLetterLineSpacing, "-90", DrawSettings, 71, 4, 0xFFFFFFFF, uint32_t(-80), kLetterSettingsChanged},
-      {1, "click", kLetterAlignFirst + 2, nullptr, DrawSettings, 24, 1, 0xFF, 2, kLetterSettingsChanged},
+      {1, "press", kLetterAlignFirst + 2, nullptr, DrawSettings, 24, 1, 0xFF, 2, kLetterSettingsChanged},
       {1, "click", kLetterShadowAbove, nullptr, DrawSettings, 125, 1, 0x80, 0x80, kLetterApplyStyle},
       {1, "click", kLetterShadowLeft, nullptr, DrawSettings, 124, 1, 0x80, 0x80, kLetterApplyStyle},
       {1, "type", kLetterShadowDown, "200", DrawSettings, 125, 1, 0x7F, 127, kLetterApplyStyle},
@@ -1558,6 +1636,7 @@ TEST(TextPanel, EachControlWritesItsTextSetting) {
     TWindow* page = c.tab ? static_cast<TWindow*>(panel->Detail()) : panel->Basic();
     ASSERT_NE(nullptr, page);
     if (std::string(c.action) == "type") Type(page, c.id, c.text);
+    else if (std::string(c.action) == "press") PressGadget(c.tab ? panel->Detail()->Alignments() : panel->Basic()->Styles(), c.id);
     else Click(page, c.id);
     uint32_t v = 0;
     std::memcpy(&v, c.block + c.offset, c.size);
@@ -1567,6 +1646,129 @@ TEST(TextPanel, EachControlWritesItsTextSetting) {
     CloseToolOptionPanel();
   }
   ChooseLetterTab(dynamic_cast<LetterTool*>(PanelOfTool(66)), 0);
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+  ResetSettingsToFactory();
+}
+
+// A row's gadgets painted into a memory picture, as the window paints them.
+struct PaintedRow {
+  int w = 0, h = 0;
+  std::vector<COLORREF> px;
+  COLORREF At(int x, int y) const { return px[size_t(y) * w + x]; }
+};
+
+PaintedRow PaintRow(TGadgetWindow* row) {
+  PaintedRow out;
+  RECT client{};
+  GetClientRect(row->GetHandle(), &client);
+  out.w = client.right;
+  out.h = client.bottom;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bm = CreateCompatibleBitmap(screen, out.w, out.h);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, bm);
+  {
+    TDC dc(mem);
+    TRect all(0, 0, out.w, out.h);
+    row->PaintGadgets(dc, true, all);
+  }
+  for (int y = 0; y < out.h; ++y)
+    for (int x = 0; x < out.w; ++x) out.px.push_back(GetPixel(mem, x, y));
+  SelectObject(mem, old);
+  DeleteObject(bm);
+  DeleteDC(mem);
+  return out;
+}
+
+// Whether the button's picture (the program's bitmap of its id, its fixed greys taken as the
+// button colours) lies in the painted row where a button of that state shows it.
+bool ShowsItsPicture(const PaintedRow& painted, TGadgetWindow* row, int id, bool down) {
+  HBITMAP picture = (HBITMAP)LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0);
+  if (!picture) return false;
+  BITMAP info{};
+  GetObjectA(picture, sizeof info, &info);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, picture);
+  const TRect b = row->GadgetWithId(id)->GetBounds();
+  const int x0 = b.left + (b.Width() - info.bmWidth) / 2 + (down ? 1 : 0);
+  const int y0 = b.top + (b.Height() - info.bmHeight) / 2 + (down ? 1 : 0);
+  auto ui = [](COLORREF c) {
+    if (c == RGB(0, 0, 0)) return GetSysColor(COLOR_BTNTEXT);
+    if (c == RGB(192, 192, 192)) return GetSysColor(COLOR_BTNFACE);
+    if (c == RGB(128, 128, 128)) return GetSysColor(COLOR_BTNSHADOW);
+    if (c == RGB(255, 255, 255)) return GetSysColor(COLOR_BTNHIGHLIGHT);
+    return c;
+  };
+  int wrong = 0, drawn = 0;
+  for (int y = 0; y < info.bmHeight; ++y)
+    for (int x = 0; x < info.bmWidth; ++x) {
+      const COLORREF c = GetPixel(mem, x, y);
+      if (c != RGB(192, 192, 192)) ++drawn;
+      if (painted.At(x0 + x, y0 + y) != ui(c)) ++wrong;
+    }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(picture);
+  return drawn > 10 && wrong == 0;
+}
+
+// The style toggles and the alignments are rows of picture buttons, each showing the bitmap
+// of its id, a pressed one sunk by a pixel. A toggle goes down and up with its style bit; an
+// alignment goes down alone and takes the mode.
+TEST(TextPanel, StylesAndAlignmentsArePictureButtons) {
+  ResetSettingsToFactory();
+  TextStyleFlags.Set(0);
+  TextLayoutMode.Set(1);
+  Picture p(24, 0);
+  auto* panel = dynamic_cast<LetterTool*>(PanelOfTool(66));
+  ASSERT_NE(nullptr, panel);
+  ChooseLetterTab(panel, 0);
+  TGadgetWindow* styles = panel->Basic()->Styles();
+  ASSERT_NE(nullptr, styles);
+  ASSERT_NE(nullptr, styles->GetHandle());
+  EXPECT_EQ(5u, styles->GadgetCount());
+  RECT r{};
+  GetWindowRect(styles->GetHandle(), &r);
+  MapWindowPoints(nullptr, panel->Basic()->GetHandle(), reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(12, r.left);
+  EXPECT_EQ(119, r.top);
+  EXPECT_LE(r.bottom, 147) << "above the check box below the row";
+  PressGadget(styles, kLetterItalic);
+  EXPECT_EQ(0x02, TextStyleFlags.Get()) << "italic";
+  EXPECT_EQ(TButtonGadget::Down, GadgetState(styles, kLetterItalic));
+  PaintedRow painted = PaintRow(styles);
+  for (int id = kLetterBold; id <= kLetterBorder; ++id)
+    EXPECT_TRUE(ShowsItsPicture(painted, styles, id, id == kLetterItalic)) << id;
+  const TRect up = styles->GadgetWithId(kLetterBold)->GetBounds();
+  const TRect down = styles->GadgetWithId(kLetterItalic)->GetBounds();
+  EXPECT_NE(painted.At(up.left, up.top), painted.At(down.left, down.top)) << "the pressed border";
+  PressGadget(styles, kLetterItalic);
+  EXPECT_EQ(0, TextStyleFlags.Get());
+  EXPECT_EQ(TButtonGadget::Up, GadgetState(styles, kLetterItalic));
+  EXPECT_TRUE(ShowsItsPicture(PaintRow(styles), styles, kLetterItalic, false));
+  panel->FirePending();
+
+  ChooseLetterTab(panel, 1);
+  TGadgetWindow* aligns = panel->Detail()->Alignments();
+  ASSERT_NE(nullptr, aligns);
+  EXPECT_EQ(TButtonGadget::Down, GadgetState(aligns, kLetterAlignFirst + 1)) << "the stored mode";
+  PressGadget(aligns, kLetterAlignFirst + 4);
+  EXPECT_EQ(4, TextLayoutMode.Get());
+  painted = PaintRow(aligns);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(i == 4 ? TButtonGadget::Down : TButtonGadget::Up, GadgetState(aligns, kLetterAlignFirst + i)) << i;
+    EXPECT_TRUE(ShowsItsPicture(painted, aligns, kLetterAlignFirst + i, i == 4)) << i;
+  }
+  // With text on the line the alignment is locked: a press changes nothing.
+  panel->Detail()->EnableAlignment(false);
+  EXPECT_FALSE(GadgetEnabled(aligns, kLetterAlignFirst));
+  PressGadget(aligns, kLetterAlignFirst);
+  EXPECT_EQ(4, TextLayoutMode.Get());
+  EXPECT_EQ(TButtonGadget::Down, GadgetState(aligns, kLetterAlignFirst + 4));
+  panel->FirePending();
+  ChooseLetterTab(panel, 0);
   CloseToolOptionPanel();
   ToolEvents.toolId = 0;
   ResetSettingsToFactory();
@@ -1647,9 +1849,10 @@ TEST(TextPanel, PictureAndModeEnabling) {
     Picture p(8, 0);
     auto* panel = dynamic_cast<LetterTool*>(PanelOfTool(66));
     ASSERT_NE(nullptr, panel);
-    for (int id : {kLetterBorder, kLetterAntialias, kLetterNewLayer})
+    for (int id : {kLetterAntialias, kLetterNewLayer})
       EXPECT_FALSE(IsWindowEnabled(Control(panel->Basic(), id))) << id;
-    EXPECT_TRUE(IsWindowEnabled(Control(panel->Basic(), kLetterShadow)));
+    EXPECT_FALSE(GadgetEnabled(panel->Basic()->Styles(), kLetterBorder));
+    EXPECT_TRUE(GadgetEnabled(panel->Basic()->Styles(), kLetterShadow));
     EXPECT_TRUE(IsWindowEnabled(Control(panel->Basic(), kLetterWesternFace)));
     ChooseLetterTab(panel, 1);
     EXPECT_FALSE(IsWindowEnabled(Control(panel->Detail(), kLetterTransparent)));

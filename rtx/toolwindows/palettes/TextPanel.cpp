@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "framework/RNumEdit.h"
 #include "platform/Scoped.h"
 #include "platform/classlib/TCommCtrl.h"
+#include "platform/classlib/TGadgetWindow.h"
 #include "rtx/controls/RButton.h"
 #include "rtx/controls/RSlider.h"
 #include "rtx/core/FrameworkSettings.h"
@@ -30,8 +33,45 @@ namespace {
 int gLetterPage = 0;
 
 constexpr uint16_t kLetterStyleBits[5] = {kTextBold, kTextItalic, kTextShadow, kTextOutline, kTextBorder};
-constexpr const char* kLetterStyleLabels[5] = {"B", "I", "影", "袋", "縁"};
-constexpr const char* kLetterAlignLabels[5] = {"左", "中", "右", "下", "上"};
+
+// A row of five picture buttons (the bitmap of each has the button's id). Their commands go
+// to the page that holds the row, and the page alone decides which can be used: the idle
+// pass asks the row, never the frame, which knows none of these ids.
+class LetterButtonRow : public TToolBox {
+ public:
+  LetterButtonRow(TWindow* page, int x, int y, int firstId, TButtonGadget::TType type,
+                  std::function<bool(int)> usable)
+      : TWindow(page, nullptr), TToolBox(page, 5, 1, Horizontal), usable_(std::move(usable)) {
+    Attr.X = x;
+    Attr.Y = y;
+    for (int i = 0; i < 5; ++i) {
+      std::unique_ptr<TButtonGadget> g(new TButtonGadget(TResId(firstId + i), firstId + i, type, true));
+      Insert(*g);
+      g.release();
+    }
+  }
+  const char* GetClassName() override { return "RtxLetterButtons"; }
+  void EvCommandEnable(TCommandEnabler& ce) override {
+    ce.Enable(usable_(int(ce.GetId())));
+  }
+  TButtonGadget* Button(int id) const { return dynamic_cast<TButtonGadget*>(GadgetWithId(id)); }
+  void Show(int id, bool down) {
+    if (TButtonGadget* b = Button(id)) b->SetButtonState(down ? TButtonGadget::Down : TButtonGadget::Up);
+  }
+  bool Down(int id) const {
+    TButtonGadget* b = Button(id);
+    return b && b->GetButtonState() == TButtonGadget::Down;
+  }
+  // Follows the page's rule at once (the idle pass only keeps it so).
+  void Follow() {
+    for (TGadget* g = FirstGadget(); g; g = NextGadget(*g)) g->SetEnabled(usable_(g->GetId()));
+  }
+
+ private:
+  std::function<bool(int)> usable_;
+};
+
+LetterButtonRow* Row(TGadgetWindow* w) { return static_cast<LetterButtonRow*>(w); }
 
 // The box-text tool is the current text tool (it takes no symbols and keeps no per-character
 // attributes).
@@ -42,6 +82,13 @@ bool LetterBoxCurrent() {
 }
 bool LetterVertical() { return TextLayoutMode.Get() == 3 || TextLayoutMode.Get() == 4; }
 bool LetterOneBit() { return gCurrentPicture && gCurrentPicture->bits == 1; }
+
+// The border needs a full-colour or grey picture, the shadow any picture but a 1-bit one.
+bool LetterStyleUsable(int id) {
+  if (id == kLetterBorder) return gCurrentPicture && CurrentPictureFullColour();
+  if (id == kLetterShadow) return !LetterOneBit();
+  return id >= kLetterBold && id <= kLetterBorder;
+}
 
 void LetterEnable(TWindow* w, bool on) {
   if (w && w->GetHandle()) ::EnableWindow(w->GetHandle(), on);
@@ -109,11 +156,8 @@ BasicLetterTool::BasicLetterTool(TWindow* panel) : PanelPage(panel, 5776, 200, 2
   noWestern_ = new TCheckBox(this, kLetterNoWesternFace, "欧文ﾌｫﾝﾄを使わない", 8, 76, 126, 14);
   antialias_ = new TCheckBox(this, kLetterAntialias, "ｱﾝﾁｴｲﾘｱｽ", 8, 96, 78, 14);
   newLayer_ = new TCheckBox(this, kLetterNewLayer, "新規ﾚｲﾔｰ", 100, 96, 88, 14);
-  // The five style toggles in one row, each a push button that stays in.
-  for (int i = 0; i < 5; ++i) {
-    toggles_[i] = new TCheckBox(this, kLetterBold + i, kLetterStyleLabels[i], 12 + 24 * i, 119, 23, 22);
-    toggles_[i]->Attr.Style |= BS_PUSHLIKE;
-  }
+  // The five style toggles in one row, each a picture button that stays in.
+  styles_ = new LetterButtonRow(this, 12, 119, kLetterBold, TButtonGadget::NonExclusive, LetterStyleUsable);
   followCaret_ = new TCheckBox(this, kLetterFollowCaret, "前文字の設定を引き継ぐ", 8, 147, 150, 14);
   savedWriteModes_ = GetWriteModeAvailability();
 }
@@ -145,8 +189,8 @@ void BasicLetterTool::SetupWindow() {
 
 void BasicLetterTool::ShowSettings() {
   const uint16_t style = TextStyleFlags.Get();
-  for (int i = 0; i < 5; ++i) LetterCheck(toggles_[i], (style & kLetterStyleBits[i]) != 0);
-  if (gCurrentPicture && !CurrentPictureFullColour()) LetterCheck(toggles_[4], false);
+  for (int i = 0; i < 5; ++i) Row(styles_)->Show(kLetterBold + i, (style & kLetterStyleBits[i]) != 0);
+  if (gCurrentPicture && !CurrentPictureFullColour()) Row(styles_)->Show(kLetterBorder, false);
   LetterCheck(antialias_, TextOptions.Get() & kTextOptAntialias);
   LetterCheck(newLayer_, TextOptions.Get() & kTextOptNewLayer);
   LetterCheck(followCaret_, TextOptions.Get() & kTextOptCaretTakesAttributes);
@@ -170,9 +214,8 @@ void BasicLetterTool::EnableSymbols() {
 
 void BasicLetterTool::EnableForPicture() {
   const bool full = gCurrentPicture && CurrentPictureFullColour();
-  LetterEnable(toggles_[4], full);
+  Row(styles_)->Follow();
   LetterEnable(antialias_, full);
-  LetterEnable(toggles_[2], !LetterOneBit());
   LetterEnable(newLayer_, LetterNewLayerPossible());
 }
 
@@ -256,6 +299,17 @@ LRESULT BasicLetterTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
     TakeSize(kLetterMenuSizes[id - kLetterSizeCommand], true);
     return 0;
   }
+  // A style toggle of the row: the button has already turned to its new state.
+  if (!control && int(id) >= kLetterBold && int(id) <= kLetterBorder) {
+    if (loading_ || !panel || !LetterStyleUsable(int(id))) return 0;
+    const int i = int(id) - kLetterBold;
+    uint16_t style = TextStyleFlags.Get();
+    style = Row(styles_)->Down(int(id)) ? uint16_t(style | kLetterStyleBits[i]) : uint16_t(style & ~kLetterStyleBits[i]);
+    TextStyleFlags.Set(style);
+    panel->Schedule(kLetterApplyStyle);
+    if (id == kLetterShadow && panel->Detail() && panel->Detail()->GetHandle()) panel->Detail()->Refresh();
+    return 0;
+  }
   if (loading_ || !control || !panel) return PanelPage::EvCommand(id, control, notifyCode);
   if (id == kLetterSizeEdit) {
     if (notifyCode == 400) TakeSize(size_->GetValue(), false);
@@ -273,19 +327,6 @@ LRESULT BasicLetterTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
     case kLetterSymbols:
       OpenSymbolWindow();
       return 0;
-    case kLetterBold:
-    case kLetterItalic:
-    case kLetterShadow:
-    case kLetterOutline:
-    case kLetterBorder: {
-      const int i = int(id) - kLetterBold;
-      uint16_t style = TextStyleFlags.Get();
-      style = LetterChecked(toggles_[i]) ? uint16_t(style | kLetterStyleBits[i]) : uint16_t(style & ~kLetterStyleBits[i]);
-      TextStyleFlags.Set(style);
-      panel->Schedule(kLetterApplyStyle);
-      if (id == kLetterShadow && panel->Detail() && panel->Detail()->GetHandle()) panel->Detail()->Refresh();
-      return 0;
-    }
     case kLetterNoWesternFace:
       TextFontOptions.Set(uint8_t(LetterChecked(noWestern_) ? TextFontOptions.Get() | 0x10 : TextFontOptions.Get() & ~0x10));
       LetterEnable(western_, !LetterVertical() && !LetterChecked(noWestern_));
@@ -319,11 +360,10 @@ DetailLetterTool::DetailLetterTool(TWindow* panel) : PanelPage(panel, 5777, 198,
   new TStatic(this, -1, "行間", 76, 27, 24, 12);
   lineSpacing_ = MakeEdit(kLetterLineSpacing, 118, 27, -80, 255, "ﾄﾞｯﾄ");
   new TStatic(this, -1, "行揃え", 8, 50, 36, 12);
-  for (int i = 0; i < 5; ++i) {
-    align_[i] = new TRadioButton(this, kLetterAlignFirst + i, kLetterAlignLabels[i], 56 + 24 * i, 48, 23, 20);
-    align_[i]->Attr.Style |= BS_PUSHLIKE;
-    if (i == 0) align_[i]->Attr.Style |= WS_GROUP;
-  }
+  // Five exclusive picture buttons: left, centred, right, and in vertical writing bottom and top.
+  aligns_ = new LetterButtonRow(this, 56, 50, kLetterAlignFirst, TButtonGadget::Exclusive, [this](int id) {
+    return alignOn_ && id >= kLetterAlignFirst && id < kLetterAlignFirst + 5;
+  });
   new TStatic(this, -1, "影の位置", 8, 75, 48, 12);
   direction_[0] = new TRadioButton(this, kLetterShadowAbove, "上", 32, 91, 36, 14);
   direction_[1] = new TRadioButton(this, kLetterShadowBelow, "下", 72, 91, 36, 14);
@@ -391,7 +431,7 @@ void DetailLetterTool::ShowSettings() {
   LetterCheck(direction_[3], !(TextShadowDx.Get() & 0x80));
   LetterCheck(transparent_, !(opacity & 0x80));
   const int mode = TextLayoutMode.Get() > 4 ? 0 : TextLayoutMode.Get();
-  for (int i = 0; i < 5; ++i) LetterCheck(align_[i], i == mode);
+  for (int i = 0; i < 5; ++i) Row(aligns_)->Show(kLetterAlignFirst + i, i == mode);
   EnableShadow();
   EnableTransparency();
 }
@@ -414,7 +454,8 @@ void DetailLetterTool::EnableTransparency() {
 }
 
 void DetailLetterTool::EnableAlignment(bool on) {
-  for (TRadioButton* b : align_) LetterEnable(b, on);
+  alignOn_ = on;
+  Row(aligns_)->Follow();
 }
 
 void DetailLetterTool::Refresh() {
@@ -443,6 +484,14 @@ void DetailLetterTool::OnSlider(int id) {
 
 LRESULT DetailLetterTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
   auto* panel = dynamic_cast<LetterTool*>(Parent);
+  // An alignment button of the row (it is down now, the others up).
+  if (!control && int(id) >= kLetterAlignFirst && int(id) < kLetterAlignFirst + 5) {
+    if (loading_ || !panel || !alignOn_) return 0;
+    TextLayoutMode.Set(uint8_t(id - kLetterAlignFirst));
+    panel->Schedule(kLetterSettingsChanged);
+    if (panel->Basic() && panel->Basic()->GetHandle()) panel->Basic()->Refresh();
+    return 0;
+  }
   if (loading_ || !control || !panel) return PanelPage::EvCommand(id, control, notifyCode);
   if (notifyCode == 400) {
     switch (id) {
@@ -465,12 +514,6 @@ LRESULT DetailLetterTool::EvCommand(UINT id, HWND control, UINT notifyCode) {
     }
   }
   if (notifyCode != BN_CLICKED) return PanelPage::EvCommand(id, control, notifyCode);
-  if (int(id) >= kLetterAlignFirst && int(id) < kLetterAlignFirst + 5) {
-    TextLayoutMode.Set(uint8_t(id - kLetterAlignFirst));
-    panel->Schedule(kLetterSettingsChanged);
-    if (panel->Basic() && panel->Basic()->GetHandle()) panel->Basic()->Refresh();
-    return 0;
-  }
   switch (id) {
     case kLetterShadowAbove:
     case kLetterShadowBelow:

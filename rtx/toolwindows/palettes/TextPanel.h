@@ -13,6 +13,8 @@
 class RButton;
 class RHSlider;
 class RNumEdit;
+class TButtonGadget;
+class TGadgetWindow;
 class TTabControl;
 class TUpDown;
 
@@ -72,6 +74,8 @@ class BasicLetterTool : public PanelPage {
   // the box (none while text becomes a layer).
   void ApplyNewLayerRule();
   void EnableSymbols();
+  // The row of the five style toggles (picture buttons 5544..5548).
+  TGadgetWindow* Styles() const { return styles_; }
 
  private:
   void ShowSettings();
@@ -89,7 +93,7 @@ class BasicLetterTool : public PanelPage {
   TCheckBox* antialias_;
   TCheckBox* newLayer_;
   TCheckBox* followCaret_;
-  TCheckBox* toggles_[5];
+  TGadgetWindow* styles_;
   uint32_t savedWriteModes_;
 };
 
@@ -102,6 +106,8 @@ class DetailLetterTool : public PanelPage {
   LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
   void ShowSpacing();
   void EnableAlignment(bool on);
+  // The row of the five alignment buttons (pictures 5576..5580, one of them down).
+  TGadgetWindow* Alignments() const { return aligns_; }
 
  protected:
   void OnSlider(int id) override;
@@ -120,7 +126,8 @@ class DetailLetterTool : public PanelPage {
   RNumEdit* transparency_;
   RHSlider* slider_;
   TCheckBox* transparent_;
-  TRadioButton* align_[5];
+  TGadgetWindow* aligns_;
+  bool alignOn_ = true;
   TRadioButton* direction_[4];
 };
 

@@ -750,6 +750,62 @@ def selection_edit_pictures():
             27: background_through, 139: grow_shrink, 140: fit}
 
 
+def text_panel_pictures():
+    """The text panel's buttons (16 x 16, id = control): the style toggles bold, italic,
+    shadow, outline and border (5544..5548), and the alignments left, centred, right, and in
+    vertical writing bottom and top (5576..5580), the anchor drawn as a red line."""
+    letter_a = ((3, 14, 8, 2), (8, 2, 13, 14), (5, 10, 11, 10))
+
+    def a(p, c, width, dx=0, dy=0):
+        for x0, y0, x1, y1 in letter_a:
+            p.stroke(x0 + dx, y0 + dy, x1 + dx, y1 + dy, c, width)
+
+    def bold(p):
+        p.fill(3, 2, 7, 14, BLACK)
+        p.fill(7, 2, 10, 5, BLACK); p.fill(7, 7, 11, 9, BLACK); p.fill(7, 11, 11, 14, BLACK)
+        p.fill(10, 3, 12, 8, BLACK); p.fill(11, 8, 13, 13, BLACK)
+
+    def italic(p):
+        p.stroke(9.5, 2.5, 6.5, 13.5, BLACK, 1.6)
+        p.line(7, 2, 13, 2, BLACK); p.line(3, 13, 9, 13, BLACK)
+
+    def shadow(p):
+        a(p, GREY, 1.6, 2, 1)
+        a(p, BLACK, 1.6, -1, 0)
+
+    def outline(p):
+        a(p, BLACK, 3.8)
+        a(p, WHITE, 1.2)
+
+    def border(p):
+        a(p, ORANGE, 4.2)
+        a(p, BLACK, 1.6)
+
+    lengths = (12, 8, 10, 6)
+
+    def horizontal(where):  # 0 left, 1 centred, 2 right
+        def draw(p):
+            for i, n in enumerate(lengths):
+                x0 = (2, 8 - n // 2, 14 - n)[where]
+                p.fill(x0, 2 + 3 * i, x0 + n, 3 + 3 * i, BLACK)
+            x = (1, 7.5, 14.5)[where]
+            p.line(x, 0, x, 15, RED)
+        return draw
+
+    def vertical(bottom):  # columns from right to left
+        def draw(p):
+            for i, n in enumerate(lengths):
+                y0 = 14 - n if bottom else 2
+                p.fill(12 - 3 * i, y0, 13 - 3 * i, y0 + n, BLACK)
+            y = 15 if bottom else 1
+            p.line(0, y, 15, y, RED)
+        return draw
+
+    draws = [bold, italic, shadow, outline, border, horizontal(0), horizontal(1), horizontal(2),
+             vertical(True), vertical(False)]
+    return {(5544 + i if i < 5 else 5576 + i - 5): d for i, d in enumerate(draws)}
+
+
 def main():
     for command, small, draw in TOOLBAR:
         big = Picture(24, 24)
@@ -773,6 +829,10 @@ def main():
         p.save("tool%d.bmp" % rid)
     for rid, draw in shape_variants().items():
         p = Picture(25, 21, unit=21 / 16)
+        draw(p)
+        p.save("tool%d.bmp" % rid)
+    for rid, draw in text_panel_pictures().items():
+        p = Picture(16, 16, unit=1)
         draw(p)
         p.save("tool%d.bmp" % rid)
     for rid, draw in layer_bar().items():
