@@ -280,6 +280,8 @@ INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARA
 
 DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_WM_SIZE,
+  EV_WM_MENUSELECT,
+  EV_MESSAGE(WM_SETMESSAGESTRING, EvSetMessageString),
   EV_MESSAGE(WM_TIMER, EvTimer),
   EV_MESSAGE(WM_CONTEXTMENU, EvContextMenu),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
@@ -405,7 +407,9 @@ void MosaroFrame::SetupWindow() {
                    make("BUTTON", "写真の合成", push, ID_STAGE_COMPOSE),
                    make("BUTTON", "合成写真の出力", push, ID_STAGE_OUTPUT),
                    make("BUTTON", "終了", WS_VISIBLE | BS_PUSHBUTTON, ID_APP_EXIT)};
-  status_ = make(STATUSCLASSNAMEA, "", WS_VISIBLE | SBARS_SIZEGRIP, IDC_STATUS_BAR);
+  statusBar_ = new CStatusBar(this, IDC_STATUS_BAR);
+  statusBar_->Create();
+  status_ = statusBar_->HWindow;
   hbar_ = make("SCROLLBAR", "", SBS_HORZ, IDC_PICTURE_HSCROLL);
   vbar_ = make("SCROLLBAR", "", SBS_VERT, IDC_PICTURE_VSCROLL);
   list_ = new CPhotoListCtrl(this, IDC_PHOTO_LIST, 0, 0, 10, 10);
@@ -547,6 +551,22 @@ void MosaroFrame::PlaceListBar() {
   if (buttons > 0) listBar_->UpdateButtons(*this);
 }
 
+void MosaroFrame::EvMenuSelect(UINT item, UINT flags, HMENU menu) {
+  if (statusBar_) {
+    // The stage's prompt in place of the idle message when the menu closes.
+    if (flags == 0xFFFF && !menu) SetStatus(std::string());
+    else statusBar_->MenuSelect(item, flags, menu);
+  }
+  TFrameWindow::EvMenuSelect(item, flags, menu);
+}
+
+LRESULT MosaroFrame::EvSetMessageString(WPARAM id, LPARAM) {
+  if (!statusBar_) return 0;
+  if (id == 0 || id == IDS_IDLE_MESSAGE) SetStatus(std::string());
+  else statusBar_->SetMessageString(static_cast<UINT>(id));
+  return 0;
+}
+
 void MosaroFrame::ShowStageControls(bool prompt) {
   for (size_t i = 0; i < 3; ++i)
     ::SendMessageA(stageButtons_[i], BM_SETCHECK, static_cast<int>(i) == doc_.Stage() ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -560,12 +580,10 @@ void MosaroFrame::ShowStageControls(bool prompt) {
 
 void MosaroFrame::SetStatus(const std::string& text) {
   if (!status_) return;
-  std::string shown = text.empty() ? LoadText(doc_.Stage() == 0   ? IDS_PROMPT_LAYOUT
-                                               : doc_.Stage() == 1 ? IDS_PROMPT_COMPOSE
-                                                                   : IDS_PROMPT_OUTPUT)
-                                   : text;
-  ::SendMessageA(status_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(shown.c_str()));
-  ::UpdateWindow(status_);
+  statusBar_->SetIdleReplacement(LoadText(doc_.Stage() == 0   ? IDS_PROMPT_LAYOUT
+                                          : doc_.Stage() == 1 ? IDS_PROMPT_COMPOSE
+                                                              : IDS_PROMPT_OUTPUT));
+  statusBar_->SetText(text.empty() ? statusBar_->IdleText() : text);
 }
 
 void MosaroFrame::OnHint(int hint) {

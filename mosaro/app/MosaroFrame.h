@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mosaro/app/FormToolBar.h"
+#include "platform/classlib/docview/CStatusBar.h"
 #include "mosaro/app/MosaroDoc.h"
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/PhotoList.h"
@@ -43,6 +44,10 @@ class MosaroFrame : public TFrameWindow {
  private:
   MosaroDoc& doc_;
   HWND status_ = nullptr;
+  CStatusBar* statusBar_ = nullptr;
+  // Menu prompts in the message bar; the stage's prompt where the idle message would show.
+  void EvMenuSelect(UINT item, UINT flags, HMENU menu);
+  LRESULT EvSetMessageString(WPARAM id, LPARAM);
   CPhotoListCtrl* list_ = nullptr;
   HWND listLabel_ = nullptr;
   HWND listPlaces_[2] = {nullptr, nullptr};  // the layout and compose stages' placeholders

@@ -144,6 +144,44 @@ TEST_F(MainWindow, TheListToolBarFollowsTheStageAndTheCommands) {
   EXPECT_TRUE(IsWindowVisible(Bar()));
 }
 
+// A highlighted menu item shows its prompt in the message bar; when the menu closes, or
+// the idle message is asked for, the stage's prompt shows, never "ﾚﾃﾞｨ".
+TEST_F(MainWindow, MenuPromptsAndTheStagePromptInTheMessageBar) {
+  Make();
+  HWND bar = GetDlgItem(frame->HWindow, IDC_STATUS_BAR);
+  ASSERT_NE(bar, nullptr);
+  auto shown = [&] {
+    char text[512] = {};
+    SendMessageA(bar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+    return std::string(text);
+  };
+  const std::string layout = "隣り合う写真の位置関係に従って配置してください。";
+  EXPECT_EQ(shown(), layout);
+  HMENU menu = GetMenu(frame->HWindow);
+  const struct {
+    UINT item, flags;
+    const char* text;
+  } rows[] = {
+      {ID_STAGE_COMPOSE, MF_STRING, "元写真の配置に従って合成します。"},
+      {ID_HELP_PROC, MF_STRING, "パノラマ写真の作り方（ヘルプ）を呼び出します。"},
+      {0, MF_POPUP, ""},
+      {ID_APP_EXIT, MF_STRING | MF_HILITE, "Mosarineを終了します。"},
+  };
+  for (const auto& row : rows) {
+    SendMessageA(frame->HWindow, WM_MENUSELECT, MAKEWPARAM(row.item, row.flags), reinterpret_cast<LPARAM>(menu));
+    EXPECT_EQ(shown(), row.text) << row.item;
+  }
+  SendMessageA(frame->HWindow, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_EQ(shown(), layout);
+  SendMessageA(frame->HWindow, WM_SETMESSAGESTRING, ID_STAGE_OUTPUT, 0);
+  EXPECT_EQ(shown(), "合成した写真の出力を行います。");
+  SendMessageA(frame->HWindow, WM_SETMESSAGESTRING, IDS_IDLE_MESSAGE, 0);
+  EXPECT_EQ(shown(), layout);
+  doc.SetStage(1);
+  SendMessageA(frame->HWindow, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_EQ(shown(), "合成方法や元写真の明るさなどを調整してください。");
+}
+
 // The off-screen picture that cannot be made: the user is told once, not at every painting,
 // and the stage stays without a picture.
 TEST_F(MainWindow, NoMemoryForThePictureIsToldOnce) {
