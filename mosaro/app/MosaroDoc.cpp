@@ -185,7 +185,20 @@ void MosaroDoc::SetStage(int stage) {
   if (stage < 0 || stage > 2 || stage == stage_) return;
   if (stage_ == 0 && composeRequest_) ApplyLayoutToEngine();
   stage_ = stage;
+  EndListDrag();
   Hint(60);
+}
+
+int MosaroDoc::BeginListDrag(const std::string& path, int value) {
+  if (stage_ != 0) return stage_;
+  draggedPhoto_ = path;
+  listDragging_ = value;
+  return 0;
+}
+
+void MosaroDoc::EndListDrag() {
+  draggedPhoto_.clear();
+  listDragging_ = 0;
 }
 
 int MosaroDoc::RotationOf(const std::string& path) const {

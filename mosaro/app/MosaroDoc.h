@@ -94,7 +94,16 @@ class MosaroDoc {
   MosaroUi ui;
   CVkompWrap& Engine() { return *engine_; }
   int Stage() const { return stage_; }
+  // Changes the stage; a photo being dragged from a photo list is dropped first.
   void SetStage(int stage);
+
+  // A photo dragged out of a photo list, which the layout grid takes when it is let go
+  // over a cell. Only in the layout stage: elsewhere the stage is answered and nothing
+  // changes; 0 when the drag began. Ending it forgets the photo.
+  int BeginListDrag(const std::string& path, int value);
+  void EndListDrag();
+  const std::string& DraggedPhoto() const { return draggedPhoto_; }
+  int ListDragging() const { return listDragging_; }
 
   // Adds every "path[/90|/180|/270]" parameter; answers how many were added.
   int RegisterPhotos(const std::vector<std::string>& parameters);
@@ -190,6 +199,8 @@ class MosaroDoc {
   int photoIdCounter_ = 1;
   int placed_ = 0;
   int stage_ = 0;
+  std::string draggedPhoto_;
+  int listDragging_ = 0;
   int composeRequest_ = 1;
   int longSide_ = 640;
   int shape_ = 0;

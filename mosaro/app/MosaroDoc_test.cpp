@@ -111,6 +111,30 @@ TEST(MosaroDoc, PhotosMoveSwapAndLeaveTheGrid) {
   EXPECT_EQ(doc.PlacedCount(), 16);
 }
 
+// A photo dragged out of the photo list is the document's only in the layout stage, and a
+// change of stage drops it.
+TEST(MosaroDoc, AListDragBelongsToTheLayoutStageAndEndsWithIt) {
+  _controlfp(_MCW_EM, _MCW_EM);
+  MosaroDoc doc;
+  EXPECT_EQ(doc.BeginListDrag("C:\\a.jpg", 1), 0);
+  EXPECT_EQ(doc.DraggedPhoto(), "C:\\a.jpg");
+  EXPECT_EQ(doc.ListDragging(), 1);
+  doc.SetStage(1);
+  EXPECT_EQ(doc.DraggedPhoto(), "");
+  EXPECT_EQ(doc.ListDragging(), 0);
+  for (int stage : {1, 2}) {
+    doc.SetStage(stage);
+    EXPECT_EQ(doc.BeginListDrag("C:\\b.jpg", 1), stage);
+    EXPECT_EQ(doc.DraggedPhoto(), "");
+    EXPECT_EQ(doc.ListDragging(), 0);
+  }
+  doc.SetStage(0);
+  ASSERT_EQ(doc.BeginListDrag("C:\\b.jpg", 1), 0);
+  doc.EndListDrag();
+  EXPECT_EQ(doc.DraggedPhoto(), "");
+  EXPECT_EQ(doc.ListDragging(), 0);
+}
+
 // A photo removed from the list leaves the grid too: no cell names a photo that is gone.
 TEST(MosaroDoc, ARemovedPhotoLeavesTheGrid) {
   _controlfp(_MCW_EM, _MCW_EM);

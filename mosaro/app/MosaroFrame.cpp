@@ -23,9 +23,11 @@ const char kApplicationName[] = "{3F6C2B8E-91A4-4D27-B5E0-7C1D9A2E4F63}";
 namespace {
 
 const UINT WM_RUN_COMPOSITION = WM_APP + 1;
+const UINT_PTR kHoldTimer = 1;  // a press held still on a picture that can be moved
 const UINT_PTR kBeepTimer = 2;
 const int kTopBar = 60;
 const int kRightPane = 280;
+const int kListHead = 30;  // the photo list's heading and tool bar above it
 const int kHelpContext = 9371;
 
 // Controls of the right pane.
@@ -278,7 +280,9 @@ INT_PTR CALLBACK MosaroFrame::AddingProc(HWND dialog, UINT msg, WPARAM wp, LPARA
 
 DEFINE_RESPONSE_TABLE1(MosaroFrame, TFrameWindow)
   EV_WM_SIZE,
-  EV_MESSAGE(WM_TIMER, EvBeepTimer),
+  EV_WM_MENUSELECT,
+  EV_MESSAGE(WM_SETMESSAGESTRING, EvSetMessageString),
+  EV_MESSAGE(WM_TIMER, EvTimer),
   EV_MESSAGE(WM_CONTEXTMENU, EvContextMenu),
   EV_MESSAGE(WM_DROPFILES, EvDropFiles),
   EV_MESSAGE(WM_RUN_COMPOSITION, EvRunComposition),
@@ -403,7 +407,9 @@ void MosaroFrame::SetupWindow() {
                    make("BUTTON", "写真の合成", push, ID_STAGE_COMPOSE),
                    make("BUTTON", "合成写真の出力", push, ID_STAGE_OUTPUT),
                    make("BUTTON", "終了", WS_VISIBLE | BS_PUSHBUTTON, ID_APP_EXIT)};
-  status_ = make(STATUSCLASSNAMEA, "", WS_VISIBLE | SBARS_SIZEGRIP, IDC_STATUS_BAR);
+  statusBar_ = new CStatusBar(this, IDC_STATUS_BAR);
+  statusBar_->Create();
+  status_ = statusBar_->HWindow;
   hbar_ = make("SCROLLBAR", "", SBS_HORZ, IDC_PICTURE_HSCROLL);
   vbar_ = make("SCROLLBAR", "", SBS_VERT, IDC_PICTURE_VSCROLL);
   list_ = new CPhotoListCtrl(this, IDC_PHOTO_LIST, 0, 0, 10, 10);
@@ -411,6 +417,13 @@ void MosaroFrame::SetupWindow() {
   list_->SetWindowText("元写真一覧");
   list_->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
   list_->Bind(doc_);
+  // The list's heading, and its tool bar over a hidden placeholder beside it.
+  listLabel_ = make("STATIC", "元写真一覧", WS_VISIBLE | SS_CENTERIMAGE, -1);
+  listPlaces_[0] = make("STATIC", "ﾂｰﾙﾊﾞｰ表示位置決め用", 0, IDC_LIST_TOOLS_LAYOUT_PLACE);
+  listPlaces_[1] = make("STATIC", "ﾂｰﾙﾊﾞｰ表示位置決め用", 0, IDC_LIST_TOOLS_COMPOSE_PLACE);
+  listBar_ = new CFormToolBarCtrl(this, IDC_LIST_TOOLBAR);
+  listBar_->Create();
+  listBar_->AddBitmap(3, IDB_LIST_TOOLS);
   // A value edit with its spin and slider, coupled over the range at the value.
   auto trio = [&](int slider, int edit, int spin, int minimum, int maximum, int value, CValueSliderCtrl*& s,
                   CSpinEditCtrl*& e, CSpinEditButton*& b) {
@@ -479,10 +492,15 @@ void MosaroFrame::Layout() {
     ::MoveWindow(stageButtons_[i], x, 6, i + 1 < stageButtons_.size() ? 120 : 100, 48, TRUE);
   }
   RECT pic = PictureArea();
-  // The right pane begins beyond the picture's scroll bar.
+  // The right pane begins beyond the picture's scroll bar; the list's heading and tool bar
+  // stand above it.
   const int x = static_cast<int>(c.right) - kRightPane + 6, w = kRightPane - 12;
-  ::MoveWindow(list_->HWindow, x, kTopBar, w, std::max(60L, (pic.bottom - kTopBar) / 2), TRUE);
-  int y = kTopBar + std::max(60L, (pic.bottom - kTopBar) / 2) + 10;
+  ::MoveWindow(listLabel_, x + 4, kTopBar, 70, kListHead, TRUE);
+  for (HWND place : listPlaces_) ::MoveWindow(place, x + 80, kTopBar, 20, kListHead, TRUE);
+  PlaceListBar();
+  const long listHeight = std::max(60L, (pic.bottom - kTopBar) / 2 - kListHead);
+  ::MoveWindow(list_->HWindow, x, kTopBar + kListHead, w, listHeight, TRUE);
+  int y = kTopBar + kListHead + static_cast<int>(listHeight) + 10;
   for (size_t i = 0; i < 7; ++i) ::MoveWindow(composeControls_[i], x, y + 26 * static_cast<int>(i), w, 22, TRUE);
   // Each slider leaves room for its edit and spin at its right.
   for (int row = 0; row < 2; ++row) {
@@ -516,6 +534,39 @@ void MosaroFrame::EvSize(UINT sizeType, const TSize& size) {
   Layout();
 }
 
+// The layout stage's list has icons, details and removal; the compose stage's the display
+// modes only; the output stage shows no list tools.
+void MosaroFrame::PlaceListBar() {
+  if (!listBar_ || !listBar_->HWindow) return;
+  static const ToolButtonEntry kListTools[] = {
+      {1, ID_LIST_ICONS, 0}, {1, ID_LIST_DETAILS, 1}, {1, ID_LIST_REMOVE, 2}};
+  const int stage = doc_.Stage();
+  const int buttons = stage == 0 ? 3 : stage == 1 ? 2 : 0;
+  if (listBar_->GetButtonCount() != buttons) {
+    listBar_->RemoveButtons();
+    listBar_->AddButtonEntries(buttons, kListTools);
+  }
+  if (buttons > 0) listBar_->PlaceAt(listPlaces_[stage], buttons, 0);
+  ::ShowWindow(listBar_->HWindow, buttons > 0 ? SW_SHOWNA : SW_HIDE);
+  if (buttons > 0) listBar_->UpdateButtons(*this);
+}
+
+void MosaroFrame::EvMenuSelect(UINT item, UINT flags, HMENU menu) {
+  if (statusBar_) {
+    // The stage's prompt in place of the idle message when the menu closes.
+    if (flags == 0xFFFF && !menu) SetStatus(std::string());
+    else statusBar_->MenuSelect(item, flags, menu);
+  }
+  TFrameWindow::EvMenuSelect(item, flags, menu);
+}
+
+LRESULT MosaroFrame::EvSetMessageString(WPARAM id, LPARAM) {
+  if (!statusBar_) return 0;
+  if (id == 0 || id == IDS_IDLE_MESSAGE) SetStatus(std::string());
+  else statusBar_->SetMessageString(static_cast<UINT>(id));
+  return 0;
+}
+
 void MosaroFrame::ShowStageControls(bool prompt) {
   for (size_t i = 0; i < 3; ++i)
     ::SendMessageA(stageButtons_[i], BM_SETCHECK, static_cast<int>(i) == doc_.Stage() ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -529,12 +580,10 @@ void MosaroFrame::ShowStageControls(bool prompt) {
 
 void MosaroFrame::SetStatus(const std::string& text) {
   if (!status_) return;
-  std::string shown = text.empty() ? LoadText(doc_.Stage() == 0   ? IDS_PROMPT_LAYOUT
-                                               : doc_.Stage() == 1 ? IDS_PROMPT_COMPOSE
-                                                                   : IDS_PROMPT_OUTPUT)
-                                   : text;
-  ::SendMessageA(status_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(shown.c_str()));
-  ::UpdateWindow(status_);
+  statusBar_->SetIdleReplacement(LoadText(doc_.Stage() == 0   ? IDS_PROMPT_LAYOUT
+                                          : doc_.Stage() == 1 ? IDS_PROMPT_COMPOSE
+                                                              : IDS_PROMPT_OUTPUT));
+  statusBar_->SetText(text.empty() ? statusBar_->IdleText() : text);
 }
 
 void MosaroFrame::OnHint(int hint) {
@@ -637,12 +686,18 @@ void MosaroFrame::DrawPicture(HDC dc, const RECT& area) {
 }
 
 // The off-screen picture, a little larger than the desktop, made at first need.
+// Without memory for it the user is told once, and the stage shows no picture.
 bool MosaroFrame::InitBuffer() {
   if (bufferReady_) return true;
+  if (bufferFailed_) return false;
   RECT desktop;
   ::GetWindowRect(::GetDesktopWindow(), &desktop);
   const SIZE size = PictureBuffer::SizeForDesktop(desktop);
-  if (!buffer_.Create(size.cx, size.cy)) return false;
+  if (!CreateBuffer(size.cx, size.cy)) {
+    bufferFailed_ = true;
+    if (doc_.ui.messageBox) doc_.ui.messageBox("メモリが不足のため動作できません。", MB_OK);
+    return false;
+  }
   buffer_.SetMasks(BlockMasksForDepth(gScreenDepth));
   buffer_.SetZoom(view_.zoom);
   buffer_.SetArea(PictureBuffer::AreaAround(view_, size));
@@ -713,6 +768,7 @@ bool MosaroFrame::DrawStep() {
 
 bool MosaroFrame::IdleAction(long idleCount) {
   const bool more = TFrameWindow::IdleAction(idleCount);
+  if (idleCount == 0 && listBar_ && ::IsWindowVisible(listBar_->HWindow)) listBar_->UpdateButtons(*this);
   return DrawStep() || more;
 }
 
@@ -913,6 +969,8 @@ void MosaroFrame::PictureButtonDown(POINT p) {
   ::SetCapture(HWindow);
   if (activePart_ == kPartNone) {
     dragMode_ = 1;
+    // Held still a moment on a picture that can be moved, the press takes hold of it.
+    if (view_.Scrollable() && !::SetTimer(HWindow, kHoldTimer, 300, nullptr)) TakeHoldOfPicture();
     return;
   }
   const POINT c = view_.WindowToComposition(p);
@@ -940,6 +998,7 @@ void MosaroFrame::PictureMouseMove(POINT p, bool held) {
   if (activePart_ == kPartNone) {
     if (dragMode_ == 1 && view_.Scrollable() && (p.x != pressPoint_.x || p.y != pressPoint_.y)) dragMode_ = 2;
     if (dragMode_ != 2) return;
+    ::KillTimer(HWindow, kHoldTimer);
     // The picture follows the mouse.
     view_.ScrollTo(POINT{scrollAtPress_.x + p.x - pressPoint_.x, scrollAtPress_.y + p.y - pressPoint_.y});
     ::SetCursor(SharedCursor(12));
@@ -966,7 +1025,16 @@ void MosaroFrame::PictureMouseMove(POINT p, bool held) {
   ::InvalidateRect(HWindow, &pic, FALSE);
 }
 
+void MosaroFrame::TakeHoldOfPicture() {
+  ::KillTimer(HWindow, kHoldTimer);
+  if (dragMode_ != 1 || !view_.Scrollable()) return;
+  dragMode_ = 2;
+  if (GetCapture() != HWindow) ::SetCapture(HWindow);
+  ::SetCursor(SharedCursor(12));
+}
+
 void MosaroFrame::PictureButtonUp(POINT p) {
+  ::KillTimer(HWindow, kHoldTimer);
   if (GetCapture() == HWindow) ::ReleaseCapture();
   const RECT pic = PictureArea();
   const int part = activePart_;
@@ -975,6 +1043,7 @@ void MosaroFrame::PictureButtonUp(POINT p) {
   dragMode_ = 0;
   if (part == kPartNone) {
     if (mode == 2) {
+      ::SetCursor(SharedCursor(2));
       previewShifted_ = true;
       ::InvalidateRect(HWindow, &pic, FALSE);
     } else if (mode == 1) {
@@ -1047,10 +1116,12 @@ LRESULT MosaroFrame::EvContextMenu(WPARAM wp, LPARAM lp) {
   return 0;
 }
 
-LRESULT MosaroFrame::EvBeepTimer(WPARAM id, LPARAM) {
+LRESULT MosaroFrame::EvTimer(WPARAM id, LPARAM) {
   if (id == kBeepTimer) {
     ::KillTimer(HWindow, kBeepTimer);
     ::MessageBeep(MB_OK);
+  } else if (id == kHoldTimer) {
+    TakeHoldOfPicture();
   }
   return 0;
 }
@@ -1061,6 +1132,8 @@ LRESULT MosaroFrame::EvMouseMove(WPARAM wp, LPARAM lp) {
     return 0;
   }
   if (GetCapture() == HWindow || (wp & MK_LBUTTON)) return 0;
+  // The button is up: whatever was dragged from the list was let go elsewhere.
+  doc_.EndListDrag();
   // Over a cell that holds a photo, or the reference cell: what a press there would move.
   const int cell = CellAt(POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
   if (cell < 0 || (doc_.Cell(cell).empty() && cell != doc_.ReferenceCell())) return 0;
@@ -1125,7 +1198,7 @@ LRESULT MosaroFrame::EvHScroll(WPARAM wp, LPARAM lp) {
 void MosaroFrame::CmListRemove() {
   const int index = list_->GetSelectedPhotoIndex();
   if (index < 0 || doc_.Stage() != 0) return;
-  dragPath_.clear();
+  doc_.EndListDrag();
   doc_.RemovePhoto(index);
 }
 
@@ -1200,9 +1273,9 @@ LRESULT MosaroFrame::EvLButtonUp(WPARAM, LPARAM lp) {
     return 0;
   }
   const int from = dragCell_;
-  const std::string path = dragPath_;
+  const std::string path = doc_.DraggedPhoto();
   dragCell_ = -1;
-  dragPath_.clear();
+  doc_.EndListDrag();
   if (GetCapture() == HWindow) ::ReleaseCapture();
   if (doc_.Stage() != 0 || (from < 0 && path.empty())) return 0;
   const POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
@@ -1224,8 +1297,7 @@ LRESULT MosaroFrame::EvListBeginDrag(NMHDR& info) {
   if (doc_.Stage() != 0) return 0;
   const int item = reinterpret_cast<NMLISTVIEW&>(info).iItem;
   CKpic* photo = list_->PhotoAt(item);
-  if (!photo) return 0;
-  dragPath_ = photo->path.c_str();
+  if (!photo || doc_.BeginListDrag(photo->path.c_str(), 1) != 0) return 0;
   ::SetCapture(HWindow);
   ::SetCursor(SharedCursor(13));
   return 0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "mosaro/app/FormToolBar.h"
+#include "platform/classlib/docview/CStatusBar.h"
 #include "mosaro/app/MosaroDoc.h"
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/app/PhotoList.h"
@@ -35,10 +37,22 @@ class MosaroFrame : public TFrameWindow {
   void SavePlacement();
   void SetStatus(const std::string& text);
 
+ protected:
+  // Makes the off-screen picture; false when there is no memory for it.
+  virtual bool CreateBuffer(int width, int height) { return buffer_.Create(width, height); }
+
  private:
   MosaroDoc& doc_;
   HWND status_ = nullptr;
+  CStatusBar* statusBar_ = nullptr;
+  // Menu prompts in the message bar; the stage's prompt where the idle message would show.
+  void EvMenuSelect(UINT item, UINT flags, HMENU menu);
+  LRESULT EvSetMessageString(WPARAM id, LPARAM);
   CPhotoListCtrl* list_ = nullptr;
+  HWND listLabel_ = nullptr;
+  HWND listPlaces_[2] = {nullptr, nullptr};  // the layout and compose stages' placeholders
+  CFormToolBarCtrl* listBar_ = nullptr;
+  void PlaceListBar();
   std::vector<HWND> stageButtons_;
   std::vector<HWND> composeControls_;
   std::vector<HWND> outputControls_;
@@ -56,6 +70,7 @@ class MosaroFrame : public TFrameWindow {
   bool bufferReady_ = false;
   bool previewStale_ = true;
   bool previewShifted_ = false;
+  bool bufferFailed_ = false;
   bool InitBuffer();
   void SyncBuffer();
   void ShowDrawing();
@@ -86,11 +101,13 @@ class MosaroFrame : public TFrameWindow {
   void PictureButtonDown(POINT p);
   void PictureMouseMove(POINT p, bool held);
   void PictureButtonUp(POINT p);
+  // The press held still: the closed hand shows and the picture follows the mouse from here.
+  void TakeHoldOfPicture();
   void SelectPhotoAt(POINT composition);
   void EndAxisOrRotation(POINT p);
   void DrawOutputOverlay(HDC dc, const RECT& area);
   LRESULT EvMouseMove(WPARAM, LPARAM);
-  LRESULT EvBeepTimer(WPARAM, LPARAM);
+  LRESULT EvTimer(WPARAM, LPARAM);
   LRESULT EvContextMenu(WPARAM, LPARAM);
   LRESULT EvRButtonDown(WPARAM, LPARAM);
   std::vector<std::string> history_;
@@ -107,7 +124,6 @@ class MosaroFrame : public TFrameWindow {
   void CeZoomOut(TCommandEnabler& ce);
   int dragCell_ = -1;
   bool dragReference_ = false;
-  std::string dragPath_;
   int CellAt(POINT p) const;
   bool OnCellBorder(POINT p, int cell) const;
   LRESULT EvLButtonDown(WPARAM, LPARAM);

@@ -37,6 +37,13 @@
 #define IDC_PHOTO_LIST 1001          // the photo list "元写真一覧"
 #define IDC_STATUS_BAR 59393
 
+// The photo list's tool bar (display modes, and removal in the layout stage), its pictures,
+// and the hidden placeholders it is put over in the layout and compose stages.
+#define IDC_LIST_TOOLBAR 137
+#define IDB_LIST_TOOLS 137
+#define IDC_LIST_TOOLS_LAYOUT_PLACE 1005
+#define IDC_LIST_TOOLS_COMPOSE_PLACE 1037
+
 // The four-bar progress window of the engine's runs and its stop question.
 #define IDD_PROGRESS 143
 #define IDC_PROGRESS_BAR1 1020         // bars 1020..1023 from top to bottom

@@ -173,6 +173,29 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   mosaro.WaitIdle();
   driver::Shot::OfWindow(frame).Save("mosaro-layout");
   CheckMenus(frame, 1);
+  // The list's tool bar: details checked (the list's mode) and removal greyed while no photo
+  // is picked; a click on the icons button shows the photos as icons, one on the details
+  // button brings the details back.
+  {
+    HWND bar = GetDlgItem(frame, IDC_LIST_TOOLBAR);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0), 3);
+    auto state = [&](int id) { return static_cast<int>(SendMessageA(bar, TB_GETSTATE, id, 0)); };
+    EXPECT_TRUE(driver::WaitUntil([&] { return (state(ID_LIST_DETAILS) & TBSTATE_CHECKED) != 0; }));
+    EXPECT_EQ(state(ID_LIST_REMOVE) & TBSTATE_ENABLED, 0);
+    auto view = [&] { return GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK; };
+    const struct {
+      int index, id;
+      LONG view;
+    } presses[] = {{0, ID_LIST_ICONS, LVS_ICON}, {1, ID_LIST_DETAILS, LVS_REPORT}};
+    for (const auto& press : presses) {
+      // Buttons are 29 wide from the bar's left edge.
+      driver::Click(bar, POINT{press.index * 29 + 14, 14});
+      EXPECT_TRUE(driver::WaitUntil([&] { return view() == press.view; })) << press.id;
+      EXPECT_TRUE(driver::WaitUntil([&] { return (state(press.id) & TBSTATE_CHECKED) != 0; })) << press.id;
+      if (press.view == LVS_ICON) driver::Shot::OfWindow(frame).Save("mosaro-layout-icons");
+    }
+  }
   // The grid's zoom: two steps out reach the smallest, where zooming out is greyed and the
   // whole grid shows; fitting brings the photos back large.
   for (int i = 0; i < 2; ++i) SendMessageA(frame, WM_COMMAND, ID_ZOOM_OUT, 0);
@@ -346,9 +369,31 @@ TEST(MosaroJourney, RegisterComposeWriteAndClose) {
   })) << barredChanges;
   EXPECT_GT(ChangedSamples(panned, barred), 200);
   barred.shot.Save("mosaro-compose-scrollbar");
+  // A press held still takes hold of the picture (the closed hand) and picks nothing when
+  // it is let go.
+  ASSERT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
+  {
+    driver::BringToFront(frame);
+    POINT at = {350, 350};
+    ClientToScreen(frame, &at);
+    SetCursorPos(at.x, at.y);
+    Sleep(100);
+    INPUT press = {};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &press, sizeof press);
+    Sleep(700);
+    mosaro.WaitIdle();
+    driver::Shot::OfWindow(frame).Save("mosaro-compose-held");
+    press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &press, sizeof press);
+    mosaro.WaitIdle();
+    Sleep(300);
+    mosaro.WaitIdle();
+    EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
+  }
   // A click (no movement) picks the photo under it in the list "元写真一覧", which opens
   // the brightness slider for it.
-  ASSERT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(frame, 1011)));
   // (a click lost on a loaded display is given again; picking again keeps the pick)
   auto picked = [&] { return SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0; };

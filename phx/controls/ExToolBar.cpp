@@ -73,18 +73,3 @@ bool ExToolBar::IdleAction(long idleCount) {
   }
   return TControl::IdleAction(idleCount);
 }
-
-void ExToolBar::CommandEnabler::Enable(bool enable) {
-  TCommandEnabler::Enable(enable);
-  const LRESULT state = bar_.SendMessage(TB_GETSTATE, Id);
-  if (state == -1) return;
-  const BYTE next = enable ? (BYTE)(state | TBSTATE_ENABLED) : (BYTE)(state & ~TBSTATE_ENABLED);
-  bar_.SendMessage(TB_SETSTATE, Id, MAKELPARAM(next, 0));
-}
-
-void ExToolBar::CommandEnabler::SetCheck(int check) {
-  const LRESULT state = bar_.SendMessage(TB_GETSTATE, Id);
-  if (state == -1) return;
-  const BYTE next = check == Checked ? (BYTE)(state | TBSTATE_CHECKED) : (BYTE)(state & ~TBSTATE_CHECKED);
-  bar_.SendMessage(TB_SETSTATE, Id, MAKELPARAM(next, 0));
-}

@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "platform/classlib/TControl.h"
+#include "platform/classlib/docview/CToolBarCtrl.h"
 
 // The common control reads the button table with the record size it is given: 20 bytes on
 // 32-bit Windows, where the table layout is fixed.
@@ -43,15 +44,10 @@ class ExToolBar : public TControl {
   // answer, or 0 when loading failed.
   LRESULT SetImageList(int bitmapId, int pictureWidth, COLORREF mask);
 
-  class CommandEnabler : public TCommandEnabler {
+  // The enabler of one of the bar's buttons: the class library's button enabler.
+  class CommandEnabler : public CToolBarButtonUI {
    public:
-    CommandEnabler(UINT id, HWND receiver, ExToolBar& bar) : TCommandEnabler(id, receiver), bar_(bar) {}
-    void Enable(bool enable = true) override;
-    void SetCheck(int state) override;
-    void SetText(const char*) override {}
-
-   private:
-    ExToolBar& bar_;
+    CommandEnabler(UINT id, HWND receiver, ExToolBar& bar) : CToolBarButtonUI(id, receiver, bar.GetHandle()) {}
   };
 
  private:
