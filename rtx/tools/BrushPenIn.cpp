@@ -24,7 +24,7 @@ void SprayTimerTick() {
 }  // namespace
 
 BrushPenIn::BrushPenIn() {
-  penFlags_ = kPenDrawUsesTablet | kPenDrawTabletCursorMessages | kPenDrawPaintsLayer;
+  penFlags_ = kPenDrawUsesTablet | kPenDrawTabletCursorMessages | kPenDrawPaintsLayer | kPenDrawGrowsLayer;
   shiftLockEnabled_ = 1;
   ownCursor_ = 15;
   LeaveKeepUnderWriteMode();
