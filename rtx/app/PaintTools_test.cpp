@@ -1424,6 +1424,62 @@ TEST_F(TabletPaint, PressureChoosesTheSizeOfTheTip) {
   EXPECT_EQ(std::make_pair(10, 5), box(30, 32));
 }
 
+// Size by pressure for the sprays. The airbrush of spray size 7 has the size steps of its
+// spray tips of radius 1, 3 and 5 (no full-size step), the first packet's pressure choosing
+// (pressure * 2 / 255): a dab paints 1, 5 or 9 pixels across (the spray's spacing lays no
+// second dab a pixel on). The dot spray's dots
+// fall within pressure * 6 / 255 + 1 of the point. Without the size option both keep the
+// spray size whatever the pressure. Each stroke starts from its own first packet, not from
+// the pressure the stroke before ended with.
+TEST_F(TabletPaint, PressureChoosesTheSizeOfTheSprays) {
+  SpraySize.Set(7);
+  SprayDensity.Set(100);
+  DotSizeSetting.Set(0);
+  DrawingColours& colours = ColoursOf(*document->Picture());
+  // The painted box around a point: its width and height.
+  const auto box = [this](int cx, int cy) {
+    int left = 99, right = -1, top = 99, bottom = -1;
+    for (int y = std::max(0, cy - 8); y <= std::min(39, cy + 8); ++y)
+      for (int x = std::max(0, cx - 8); x <= std::min(59, cx + 8); ++x)
+        if (Pixel(x, y) != 0xFFFFFF) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return std::make_pair(right - left + 1, bottom - top + 1);
+  };
+  struct Press {
+    uint8_t options;
+    int pressure, x;
+    int side;
+  };
+  // The airbrush.
+  colours.sprayFlags = kSprayLinearProfile;
+  for (const Press& c : {Press{0x82, 100, 8, 1}, Press{0x82, 600, 24, 5}, Press{0x82, 1023, 40, 9},
+                         Press{0x80, 100, 8, 13}}) {
+    SCOPED_TRACE(testing::Message() << "airbrush, options " << int(c.options) << ", pressure " << c.pressure);
+    PressureOptions.Set(c.options);
+    DestroyCurrentTool();
+    Choose(kSprayTool);
+    Fill(0, 0, 59, 39, 0xFF);
+    TabletStroke(20, c.x, {c.pressure, c.pressure});
+    EXPECT_EQ(std::make_pair(c.side, c.side), box(c.x, 20));
+  }
+  // The dot spray: at most this far from the point.
+  colours.sprayFlags = 0;
+  for (const Press& c : {Press{0x82, 100, 10, 1}, Press{0x82, 1023, 30, 7}, Press{0x80, 100, 10, 7}}) {
+    SCOPED_TRACE(testing::Message() << "dot spray, options " << int(c.options) << ", pressure " << c.pressure);
+    PressureOptions.Set(c.options);
+    DestroyCurrentTool();
+    Choose(kSprayTool);
+    Fill(0, 0, 59, 39, 0xFF);
+    TabletStroke(20, c.x, {c.pressure, c.pressure});
+    const std::pair<int, int> painted = box(c.x, 20);
+    EXPECT_LE(painted.first, 2 * c.side + 2);
+    EXPECT_LE(painted.second, 2 * c.side + 1);
+    EXPECT_GT(painted.first, c.side) << "the dots spread over the range";
+  }
+}
+
 // The eraser end brings the tool and settings its cursor record keeps (records as RTX.PRF
 // gives them back at the start): when the tablet reports the eraser near, the record's
 // settings and pressure options are applied and the eraser is chosen. A record naming no
