@@ -1167,6 +1167,31 @@ TEST_F(PaintOnLayer, AStrokePastTheEdgeGrowsTheLayerAsOneStep) {
   EXPECT_EQ(10, layer->record.y);
 }
 
+// A stroke past the edge that is dropped as it stands (the view loses the activation while
+// the button is held) keeps what it painted as its one step, the layer grown as for a
+// stroke that ended.
+TEST_F(PaintOnLayer, AStrokeDroppedPastTheEdgeIsStillOneStep) {
+  FillOpacity.Set(100);
+  const std::vector<unsigned char> pixels = LayerPixels(), alpha = LayerAlpha();
+  Choose(67);
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(25, 15));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(10, 15));
+  ASSERT_NE(nullptr, CurrentTool());
+  CurrentTool()->OnViewDeactivate();
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(10, 15));
+  Pump();
+  EXPECT_LT(layer->record.x, 20) << "grown to the left";
+  EXPECT_NE(0, LayerAlphaAt(10 - layer->record.x, 15 - layer->record.y)) << "painted past the old edge";
+  const std::vector<unsigned char> painted = LayerPixels();
+  Choose(1);
+  EXPECT_EQ(20, layer->record.x);
+  EXPECT_EQ(30, layer->record.width);
+  EXPECT_EQ(pixels, LayerPixels()) << "undo";
+  EXPECT_EQ(alpha, LayerAlpha()) << "undo";
+  Choose(16);
+  EXPECT_EQ(painted, LayerPixels()) << "redo";
+}
+
 // Quick copy with Shift copies from the picture as displayed, all visible layers merged,
 // also onto a layer: a red background left of the layer comes onto its transparent part,
 // where the layer's own planes hold nothing at the source.
