@@ -983,6 +983,8 @@ class PaintOnLayer : public RetouchTools {
     const unsigned char* q = layer->picture.pixels + (size_t)y * (uint32_t)layer->picture.rowBytes + 3 * x;
     return (uint32_t)q[0] | q[1] << 8 | q[2] << 16;
   }
+  // The layer's pixel at a point of the document (the layer may have grown).
+  uint32_t LayerPixelAt(int32_t x, int32_t y) const { return LayerPixel(x - layer->record.x, y - layer->record.y); }
   uint8_t LayerAlphaAt(int32_t x, int32_t y) const {
     return layer->picture.mask[(size_t)y * (uint32_t)layer->picture.maskRowBytes + x];
   }
@@ -1010,17 +1012,16 @@ TEST_F(PaintOnLayer, EveryToolPaintsTheCurrentLayer) {
     // Quick copy: the reference at the layer's (4, 4).
     if (command == 82) Drag({{24, 14}}, true);
     const std::vector<unsigned char> background = Pixels(), pixels = LayerPixels(), alpha = LayerAlpha();
-    const uint32_t shown = Shown(30, 20), topRow = LayerPixel(10, 0);
+    const uint32_t shown = Shown(30, 20), topRow = LayerPixelAt(30, 10), middle = LayerPixelAt(30, 20);
     Drag({{26, 20}, {30, 20}, {34, 20}, {38, 20}});
     EXPECT_EQ(background, Pixels()) << "the background is not painted";
     const std::vector<unsigned char> paintedPixels = LayerPixels(), paintedAlpha = LayerAlpha();
     EXPECT_TRUE(paintedPixels != pixels || paintedAlpha != alpha) << "the layer is painted";
-    if (command != 68) EXPECT_EQ(topRow, LayerPixel(10, 0)) << "the layer's top row is beyond the stroke";
+    if (command != 68) EXPECT_EQ(topRow, LayerPixelAt(30, 10)) << "the layer's top row is beyond the stroke";
     if (command == 67 || command == 74) {
-      EXPECT_NE(pixels[10 * (size_t)layer->picture.rowBytes + 30], paintedPixels[10 * (size_t)layer->picture.rowBytes + 30])
-          << "at the layer's (10, 10)";
+      EXPECT_NE(middle, LayerPixelAt(30, 20)) << "at the layer's (10, 10)";
       EXPECT_NE(shown, Shown(30, 20)) << "the picture as displayed follows";
-      EXPECT_EQ(Shown(30, 20), LayerPixel(10, 10));
+      EXPECT_EQ(Shown(30, 20), LayerPixelAt(30, 20));
     }
     Choose(1);
     EXPECT_EQ(pixels, LayerPixels()) << "undo";
@@ -1037,8 +1038,8 @@ TEST_F(PaintOnLayer, EveryToolPaintsTheCurrentLayer) {
   DestroyCurrentTool();
   Choose(75);
   Drag({{24, 20}, {26, 20}});
-  EXPECT_LT(LayerAlphaAt(5, 10), 8);
-  EXPECT_EQ(255, LayerAlphaAt(5, 0));
+  EXPECT_LT(LayerAlphaAt(25 - layer->record.x, 20 - layer->record.y), 8);
+  EXPECT_EQ(255, LayerAlphaAt(25 - layer->record.x, 10 - layer->record.y));
 }
 
 // The layer's thumbnail in the layer palette follows a stroke on the layer, its undo and its
@@ -1063,6 +1064,132 @@ TEST_F(PaintOnLayer, TheThumbnailFollowsStrokesAndTheirUndo) {
   EXPECT_EQ(before, thumbnail()) << "undo";
   Choose(16);
   EXPECT_EQ(painted, thumbnail()) << "redo";
+}
+
+// A stroke that goes past the layer's edge paints there too: the layer grows to its old
+// rectangle joined with what the stroke left, keeping its pixels where they were, as one
+// undo step that gives back the planes and place as they were. A stroke that stays on the
+// layer leaves its size alone and is a plain pixel step.
+TEST_F(PaintOnLayer, AStrokePastTheEdgeGrowsTheLayerAsOneStep) {
+  FillOpacity.Set(100);
+  const LayerRecord record = layer->record;
+  const std::vector<unsigned char> pixels = LayerPixels(), alpha = LayerAlpha(), background = Pixels();
+  const uint32_t shown = Shown(8, 15);
+  Choose(67);
+  ASSERT_TRUE(MakePenTip(false, 9, 9));
+  Choose(75);
+  Choose(67);
+  ASSERT_EQ(9u, CurrentPenTip()->width);
+  // From the layer's opaque part to the left, out of the layer: the 9 x 9 tip covers the
+  // document's rows 11-19 and columns 6-29.
+  Drag({{25, 15}, {20, 15}, {15, 15}, {10, 15}});
+  ASSERT_EQ(6, layer->record.x);
+  EXPECT_EQ(10, layer->record.y);
+  EXPECT_EQ(44, layer->record.width);
+  EXPECT_EQ(20, layer->record.height);
+  ASSERT_EQ(44u, layer->picture.width);
+  EXPECT_EQ(background, Pixels()) << "the background is not painted";
+  // The stroke's colour where it crossed the layer's opaque part (grey 4 before).
+  const uint32_t colour = LayerPixelAt(22, 15);
+  ASSERT_NE(0x040404u, colour);
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 44; ++x) {
+      SCOPED_TRACE(testing::Message() << "layer point " << x << ", " << y);
+      // The soft 9 x 9 tip's boxes along the stroke; its middle row is painted all along.
+      const bool box = x <= 23 && y >= 1 && y <= 9;
+      if (y == 5 && x <= 23) ASSERT_NE(0, LayerAlphaAt(x, y)) << "the stroke's middle row";
+      if (x < 14) {
+        // Past the old edge: the stroke (opaque in its colour where the tip is whole) or
+        // nothing.
+        if (!box) ASSERT_EQ(0, LayerAlphaAt(x, y)) << "transparent where nothing was painted";
+        if (LayerAlphaAt(x, y)) ASSERT_EQ(colour, LayerPixel(x, y));
+      } else if (!box) {
+        // The old planes, moved by 14 columns.
+        const int32_t ox = x - 14;
+        ASSERT_EQ((uint32_t)(ox * ox % 120) * 0x010101u, LayerPixel(x, y));
+        ASSERT_EQ(ox < 15 ? 255 : 0, LayerAlphaAt(x, y));
+      }
+    }
+  const uint32_t grownShown = Shown(8, 15);
+  EXPECT_NE(shown, grownShown) << "the picture as displayed shows the stroke past the old edge";
+  const BackUpChainBlock* step = UndoBackUpChain().newest;
+  ASSERT_NE(nullptr, step);
+  EXPECT_NE(nullptr, step->layerState) << "a layer-planes step";
+  const std::vector<unsigned char> grownPixels = LayerPixels(), grownAlpha = LayerAlpha();
+
+  Choose(1);
+  EXPECT_EQ(20, layer->record.x);
+  EXPECT_EQ(30, layer->record.width);
+  EXPECT_EQ(0, std::memcmp(&record, &layer->record, sizeof record)) << "the record as it was";
+  EXPECT_EQ(pixels, LayerPixels()) << "undo";
+  EXPECT_EQ(alpha, LayerAlpha()) << "undo";
+  EXPECT_EQ(shown, Shown(8, 15)) << "shown as it was";
+  EXPECT_EQ(background, Pixels());
+  Choose(16);
+  EXPECT_EQ(6, layer->record.x);
+  EXPECT_EQ(44, layer->record.width);
+  EXPECT_EQ(grownPixels, LayerPixels()) << "redo";
+  EXPECT_EQ(grownAlpha, LayerAlpha()) << "redo";
+  EXPECT_EQ(grownShown, Shown(8, 15));
+
+  // Inside the grown layer: its size stays and the stroke is a pixel step.
+  Drag({{30, 22}, {34, 22}});
+  EXPECT_EQ(6, layer->record.x);
+  EXPECT_EQ(44, layer->record.width);
+  EXPECT_EQ(20, layer->record.height);
+  ASSERT_NE(nullptr, UndoBackUpChain().newest);
+  EXPECT_EQ(nullptr, UndoBackUpChain().newest->layerState) << "a pixel step";
+  EXPECT_NE(grownAlpha, LayerAlpha()) << "painted";
+  Choose(1);
+  EXPECT_EQ(grownPixels, LayerPixels()) << "undo inside";
+  EXPECT_EQ(grownAlpha, LayerAlpha()) << "undo inside";
+
+  // A stroke wholly outside the layer, at the picture's far corner: the layer reaches it.
+  Drag({{57, 37}, {58, 37}});
+  EXPECT_EQ(6, layer->record.x);
+  EXPECT_EQ(10, layer->record.y);
+  EXPECT_EQ(54, layer->record.width) << "to the picture's right edge";
+  EXPECT_EQ(30, layer->record.height) << "to the picture's bottom edge";
+  EXPECT_NE(0, LayerAlphaAt(58 - 6, 37 - 10));
+  EXPECT_EQ(colour, LayerPixel(58 - 6, 37 - 10));
+  EXPECT_NE(0xFFFFFFu, Shown(58, 37));
+  Choose(1);
+  EXPECT_EQ(44, layer->record.width);
+  EXPECT_EQ(grownPixels, LayerPixels()) << "undo outside";
+  EXPECT_EQ(grownAlpha, LayerAlpha()) << "undo outside";
+  Choose(16);
+  EXPECT_EQ(54, layer->record.width);
+
+  // An erasing stroke (the right button) past the edge finds nothing to erase there: the
+  // layer keeps its size.
+  Drag({{3, 3}, {4, 4}}, true);
+  EXPECT_EQ(6, layer->record.x);
+  EXPECT_EQ(10, layer->record.y);
+}
+
+// A stroke past the edge that is dropped as it stands (the view loses the activation while
+// the button is held) keeps what it painted as its one step, the layer grown as for a
+// stroke that ended.
+TEST_F(PaintOnLayer, AStrokeDroppedPastTheEdgeIsStillOneStep) {
+  FillOpacity.Set(100);
+  const std::vector<unsigned char> pixels = LayerPixels(), alpha = LayerAlpha();
+  Choose(67);
+  SendMessageA(view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(25, 15));
+  SendMessageA(view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(10, 15));
+  ASSERT_NE(nullptr, CurrentTool());
+  CurrentTool()->OnViewDeactivate();
+  SendMessageA(view->HWindow, WM_LBUTTONUP, 0, At(10, 15));
+  Pump();
+  EXPECT_LT(layer->record.x, 20) << "grown to the left";
+  EXPECT_NE(0, LayerAlphaAt(10 - layer->record.x, 15 - layer->record.y)) << "painted past the old edge";
+  const std::vector<unsigned char> painted = LayerPixels();
+  Choose(1);
+  EXPECT_EQ(20, layer->record.x);
+  EXPECT_EQ(30, layer->record.width);
+  EXPECT_EQ(pixels, LayerPixels()) << "undo";
+  EXPECT_EQ(alpha, LayerAlpha()) << "undo";
+  Choose(16);
+  EXPECT_EQ(painted, LayerPixels()) << "redo";
 }
 
 // Quick copy with Shift copies from the picture as displayed, all visible layers merged,
@@ -1320,6 +1447,62 @@ TEST_F(TabletPaint, PressureChoosesTheSizeOfTheTip) {
   Choose(67);
   TabletStroke(32, 30, {100, 100});
   EXPECT_EQ(std::make_pair(10, 5), box(30, 32));
+}
+
+// Size by pressure for the sprays. The airbrush of spray size 7 has the size steps of its
+// spray tips of radius 1, 3 and 5 (no full-size step), the first packet's pressure choosing
+// (pressure * 2 / 255): a dab paints 1, 5 or 9 pixels across (the spray's spacing lays no
+// second dab a pixel on). The dot spray's dots
+// fall within pressure * 6 / 255 + 1 of the point. Without the size option both keep the
+// spray size whatever the pressure. Each stroke starts from its own first packet, not from
+// the pressure the stroke before ended with.
+TEST_F(TabletPaint, PressureChoosesTheSizeOfTheSprays) {
+  SpraySize.Set(7);
+  SprayDensity.Set(100);
+  DotSizeSetting.Set(0);
+  DrawingColours& colours = ColoursOf(*document->Picture());
+  // The painted box around a point: its width and height.
+  const auto box = [this](int cx, int cy) {
+    int left = 99, right = -1, top = 99, bottom = -1;
+    for (int y = std::max(0, cy - 8); y <= std::min(39, cy + 8); ++y)
+      for (int x = std::max(0, cx - 8); x <= std::min(59, cx + 8); ++x)
+        if (Pixel(x, y) != 0xFFFFFF) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return std::make_pair(right - left + 1, bottom - top + 1);
+  };
+  struct Press {
+    uint8_t options;
+    int pressure, x;
+    int side;
+  };
+  // The airbrush.
+  colours.sprayFlags = kSprayLinearProfile;
+  for (const Press& c : {Press{0x82, 100, 8, 1}, Press{0x82, 600, 24, 5}, Press{0x82, 1023, 40, 9},
+                         Press{0x80, 100, 8, 13}}) {
+    SCOPED_TRACE(testing::Message() << "airbrush, options " << int(c.options) << ", pressure " << c.pressure);
+    PressureOptions.Set(c.options);
+    DestroyCurrentTool();
+    Choose(kSprayTool);
+    Fill(0, 0, 59, 39, 0xFF);
+    TabletStroke(20, c.x, {c.pressure, c.pressure});
+    EXPECT_EQ(std::make_pair(c.side, c.side), box(c.x, 20));
+  }
+  // The dot spray: at most this far from the point.
+  colours.sprayFlags = 0;
+  for (const Press& c : {Press{0x82, 100, 10, 1}, Press{0x82, 1023, 30, 7}, Press{0x80, 100, 10, 7}}) {
+    SCOPED_TRACE(testing::Message() << "dot spray, options " << int(c.options) << ", pressure " << c.pressure);
+    PressureOptions.Set(c.options);
+    DestroyCurrentTool();
+    Choose(kSprayTool);
+    Fill(0, 0, 59, 39, 0xFF);
+    TabletStroke(20, c.x, {c.pressure, c.pressure});
+    const std::pair<int, int> painted = box(c.x, 20);
+    EXPECT_LE(painted.first, 2 * c.side + 2);
+    EXPECT_LE(painted.second, 2 * c.side + 1);
+    EXPECT_GT(painted.first, c.side) << "the dots spread over the range";
+  }
 }
 
 // The eraser end brings the tool and settings its cursor record keeps (records as RTX.PRF

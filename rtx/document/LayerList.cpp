@@ -17,6 +17,7 @@
 #include "rtx/core/base/RtxIds.h"
 #include "rtx/raster/PictureRotation.h"
 #include "rtx/raster/Resample.h"
+#include "rtx/document/LayerGrowth.h"
 #include "rtx/document/LayerStep.h"
 #include "rtx/raster/LayerPlanes.h"
 #include "rtx/raster/UndoTiles.h"
@@ -93,6 +94,7 @@ VDefLayerList::VDefLayerList(vdatadef* picture) : picture_(picture) {
   SetLayerFieldsRefresher([](vdatadef* picture) {
     if (VDefLayerList* list = LayerListOf(picture)) list->SyncCurrentFields();
   });
+  SetLayerStrokeHooks(GrowLayerForStroke, FitLayerAfterStroke);
   try {
     SetCurrent(new VDefLayer(this, nullptr, true));
   } catch (...) {

@@ -8,6 +8,8 @@ namespace {
 
 const LayerPlaneScope* gActive = nullptr;
 LayerFieldsRefresher gRefresher = nullptr;
+LayerStrokeGrower gGrower = nullptr;
+LayerStrokeFitter gFitter = nullptr;
 
 }  // namespace
 
@@ -17,6 +19,17 @@ bool PaintsOnLayerPlanes(const vdatadef* p) {
 }
 
 void SetLayerFieldsRefresher(LayerFieldsRefresher refresher) { gRefresher = refresher; }
+
+void SetLayerStrokeHooks(LayerStrokeGrower grower, LayerStrokeFitter fitter) {
+  gGrower = grower;
+  gFitter = fitter;
+}
+
+bool GrowCurrentLayerForStroke(vdatadef* picture) { return picture && gGrower && gGrower(picture); }
+
+void FitCurrentLayerToContent(vdatadef* picture) {
+  if (picture && gFitter) gFitter(picture);
+}
 
 LayerPlaneScope::LayerPlaneScope(vdatadef* p) {
   if (p && gRefresher && !(gActive && gActive->picture_ == p)) gRefresher(p);

@@ -54,6 +54,21 @@ class LayerPlaneScope {
 using LayerFieldsRefresher = void (*)(vdatadef* picture);
 void SetLayerFieldsRefresher(LayerFieldsRefresher refresher);
 
+// Painting past a layer's edge. At the press of a stroke on a layer smaller than the picture
+// the layer's planes grow to take in the whole picture (the planes as they were are kept
+// aside), so the stroke reaches wherever the pointer goes; when the stroke has ended (and
+// outside any scope) the layer is cut back to its old rectangle joined with what the stroke
+// left visible. A stroke that stayed on the layer is one pixel step on the old planes; one
+// that went past its edge is one layer-planes step that takes back the old planes and
+// place. The document installs both; without it nothing grows.
+using LayerStrokeGrower = bool (*)(vdatadef* picture);
+using LayerStrokeFitter = void (*)(vdatadef* picture);
+void SetLayerStrokeHooks(LayerStrokeGrower grower, LayerStrokeFitter fitter);
+// true: the current layer grew for the stroke.
+bool GrowCurrentLayerForStroke(vdatadef* picture);
+// Ends a growth made for a stroke on the picture (nothing when there is none).
+void FitCurrentLayerToContent(vdatadef* picture);
+
 // The innermost scope in force, or null.
 const LayerPlaneScope* ActiveLayerPlaneScope();
 // The picture's current layer has planes of its own (it is not the background) and the

@@ -80,6 +80,25 @@ bool gTabletActive = false;
 void SetPenTabletActive(bool active) { gTabletActive = active; }
 bool PenTabletActive() { return gTabletActive; }
 
+int32_t SmoothStrokePressure(int32_t* smoothed, int8_t* latch, uint32_t flags, int32_t maxStep) {
+  const int32_t pressure = gStrokePressure.pressure;
+  const int32_t difference = std::abs(*smoothed - pressure);
+  if (flags & kPenSlowPressure) {
+    const int8_t direction = pressure > *smoothed ? 2 : pressure < *smoothed ? 1 : 0;
+    if (direction && (*latch == 0 || *latch == direction)) {
+      *latch = direction;
+      const int32_t step = std::min(difference, 2);
+      *smoothed += direction == 2 ? step : -step;
+    }
+  } else if (difference > maxStep) {
+    *smoothed += pressure > *smoothed ? maxStep : -maxStep;
+  } else {
+    *smoothed = pressure;
+  }
+  *smoothed = std::clamp(*smoothed, 0, 255);
+  return (flags & kPenInvertPressure) ? 255 - *smoothed : *smoothed;
+}
+
 bool UsesSizeSteps(const vdatadef* p) {
   const uint8_t options = PressureOptions.Get();
   return (options & 0x80) && (!PenWorksInBytes(p) || (options & 0x0A));

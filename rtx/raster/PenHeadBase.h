@@ -78,6 +78,10 @@ bool PenTabletActive();
 // True when the pressure options (the settings byte) ask for size steps: the options are
 // in force and the size bits are set, or the picture is neither 24-bit nor grey.
 bool UsesSizeSteps(const vdatadef* picture);
+// Moves a stroke's smoothed pressure toward the packet's by at most maxStep, or with the slow
+// smoothing (flag 0x20000000) by at most 2 and only the way it first went in the stroke
+// (latch: 0 none yet, 1 down, 2 up); held to 0-255 and answered inverted with 0x10000000.
+int32_t SmoothStrokePressure(int32_t* smoothed, int8_t* latch, uint32_t flags, int32_t maxStep);
 
 // The part of a tip that is saved, restored and copied as one unit.
 struct PenTipDescriptor {

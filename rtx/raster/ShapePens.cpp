@@ -137,6 +137,10 @@ bool FreeSizeCtl::BuildTip() {
   return true;
 }
 
+void FreeSizeCtl::AddSizeStep(unsigned char* tip, uint32_t width, uint32_t height, uint32_t rowBytes) {
+  steps_.push_back(SizeStep{tip, width, height, rowBytes});
+}
+
 void FreeSizeCtl::SelectSizeStep(int32_t k) {
   if (steps_.empty() || !d_.tip) return;
   const SizeStep& step = steps_[(size_t)std::clamp(k, 0, (int32_t)steps_.size() - 1)];
@@ -148,22 +152,7 @@ void FreeSizeCtl::SelectSizeStep(int32_t k) {
 }
 
 int32_t FreeSizeCtl::SmoothPressure(int32_t maxStep) {
-  const int32_t pressure = gStrokePressure.pressure;
-  const int32_t difference = std::abs(smoothed_ - pressure);
-  if (flags_ & kPenSlowPressure) {
-    const int8_t direction = pressure > smoothed_ ? 2 : pressure < smoothed_ ? 1 : 0;
-    if (direction && (sizeLatch_ == 0 || sizeLatch_ == direction)) {
-      sizeLatch_ = direction;
-      const int32_t step = std::min(difference, 2);
-      smoothed_ += direction == 2 ? step : -step;
-    }
-  } else if (difference > maxStep) {
-    smoothed_ += pressure > smoothed_ ? maxStep : -maxStep;
-  } else {
-    smoothed_ = pressure;
-  }
-  smoothed_ = std::clamp(smoothed_, 0, 255);
-  return (flags_ & kPenInvertPressure) ? 255 - smoothed_ : smoothed_;
+  return SmoothStrokePressure(&smoothed_, &sizeLatch_, flags_, maxStep);
 }
 
 void FreeSizeCtl::BeginStroke() {

@@ -50,12 +50,16 @@ class FreeSizeCtl : public PenHeadBase {
   // stroke, with the slow smoothing) and answers it (inverted when asked).
   int32_t SmoothPressure(int32_t maxStep);
 
+ protected:
+  // Takes a step's tip image (from AllocZeroed) as the next size step.
+  void AddSizeStep(unsigned char* tip, uint32_t width, uint32_t height, uint32_t rowBytes);
+  void FreeSteps();
+
  private:
   struct SizeStep {
     unsigned char* tip;
     uint32_t width, height, rowBytes;
   };
-  void FreeSteps();
   std::vector<SizeStep> steps_;
   int32_t smoothed_ = 0;
   int8_t sizeLatch_ = 0;

@@ -59,7 +59,8 @@ void BrushPen::BeginStroke() {
   const int32_t size = HeldSpraySize();
   dotRange_ = size;
   smoothedPressure_ = -1;
-  if (flags_ & kPenSizeByPressure) {
+  pressureLatch_ = 0;
+  if ((flags_ & kPenSizeByPressure) && PenTabletActive()) {
     int32_t pressure = gStrokePressure.pressure;
     if (flags_ & kPenInvertPressure) pressure = 255 - pressure;
     dotRange_ = pressure * (size - 1) / 255 + 1;
@@ -79,12 +80,7 @@ void BrushPen::SetDotRange(int32_t range) {
 
 int32_t BrushPen::AdvanceDab() {
   if ((flags_ & kPenSizeByPressure) && smoothedPressure_ > 0 && gStrokePressure.pressure != smoothedPressure_) {
-    const int32_t step = 10;
-    const int32_t difference = std::abs(smoothedPressure_ - gStrokePressure.pressure);
-    if (difference > step) smoothedPressure_ += gStrokePressure.pressure > smoothedPressure_ ? step : -step;
-    else smoothedPressure_ = gStrokePressure.pressure;
-    int32_t value = std::clamp(smoothedPressure_, 0, 255);
-    if (flags_ & kPenInvertPressure) value = 255 - value;
+    const int32_t value = SmoothStrokePressure(&smoothedPressure_, &pressureLatch_, flags_, 10);
     SetDotRange(value * (HeldSpraySize() - 1) / 255 + 1);
   }
   return PenHeadBase::AdvanceDab();
@@ -187,12 +183,33 @@ bool AirBrushPen::MakeSprayTip(int32_t r) {
 }
 
 bool AirBrushPen::BuildTip() {
+  FreeSteps();
+  const int32_t size = HeldSpraySize();
+  if (PenTabletActive() && UsesSizeSteps(gCurrentPicture)) {
+    // A step that cannot be made ends the list: the steps made so far serve.
+    for (int32_t i = 0; i < (size - 1) / 2 && MakeSprayTip(2 * i + 1); ++i) {
+      AddSizeStep(d_.tip, d_.tipWidth, d_.tipHeight, d_.tipRowBytes);
+      d_.tip = nullptr;
+    }
+    if (StepCount() > 0) {
+      // The working tip is as large as the last (largest) step, which every step fits in.
+      const uint32_t side = (uint32_t)(2 * (2 * (StepCount() - 1) + 1) + 2);
+      d_.tip = static_cast<unsigned char*>(AllocZeroed(side * side));
+      if (d_.tip) {
+        d_.tipWidth = d_.tipHeight = d_.tipRowBytes = side;
+        d_.depth = 8;
+        SelectSizeStep(StepCount() - 1);
+        return true;
+      }
+      FreeSteps();
+    }
+  }
   // Without memory for the spray tip the pen's own tip image is laid as it is.
-  return MakeSprayTip(HeldSpraySize()) || PenHeadBase::BuildTip();
+  return MakeSprayTip(size) || PenHeadBase::BuildTip();
 }
 
 void AirBrushPen::BeginStroke() {
-  PenHeadBase::BeginStroke();
+  FreeSizeCtl::BeginStroke();
   const vdatadef* p = gCurrentPicture;
   if (!p) return;
   flags_ = WithSprayFlags(flags_, p);

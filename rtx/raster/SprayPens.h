@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "rtx/raster/PenHeadBase.h"
+#include "rtx/raster/ShapePens.h"
 
 // Spray flags (the picture's spray flags word).
 enum : uint32_t {
@@ -41,6 +42,7 @@ class BrushPen : public PenHeadBase {
   int32_t dotRange_ = 1;
   int32_t dotSize_ = 1;
   int32_t smoothedPressure_ = -1;
+  int8_t pressureLatch_ = 0;
 };
 
 class RandomDotBrushPen : public BrushPen {
@@ -49,8 +51,10 @@ class RandomDotBrushPen : public BrushPen {
 };
 
 // The airbrush: one soft spray tip of the spray size laid at every dab, building up paint
-// on the current pixels (24-bit and grey pictures, spray flags 0x0800 or 0x1000).
-class AirBrushPen : public PenHeadBase {
+// on the current pixels (24-bit and grey pictures, spray flags 0x0800 or 0x1000). With the
+// tablet and size by pressure its size steps are the spray tips of the radii 1, 3, 5 ...
+// below the spray size ((size - 1) / 2 of them), chosen by the pressure as the brush's are.
+class AirBrushPen : public FreeSizeCtl {
  public:
   AirBrushPen();
   bool BuildTip() override;

@@ -174,9 +174,12 @@ bool MakeRoomForUndoBlock() {
   return false;
 }
 
+uint32_t gStepsMade = 0;
+
 BackUpChainBlock* NewUndoBlock() {
   auto* b = new (std::nothrow) BackUpChainBlock{};
   if (!b) return nullptr;  // nothing linked: the chain stays as it was
+  ++gStepsMade;
   b->operation = gPendingOperation;
   b->document = gCurrentPicture;
   b->bounds = EdRect{-1, -1, -1, -1};
@@ -660,6 +663,12 @@ void PushPixelUndoStep() {
     std::memset(gMap.dirty, 0, gMap.bitmapCapacity);
   }
   PixelsChanged(b->flags);
+}
+
+uint32_t UndoStepsMade() { return gStepsMade; }
+
+void DiscardNewestUndoStep() {
+  if (gChain.newest && gChain.position == gChain.newest) DropNewestBlock();
 }
 
 void RevertPendingChange() {

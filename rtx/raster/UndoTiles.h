@@ -116,6 +116,12 @@ void SaveAreaForUndo(int32_t type, const EdRect* rect);
 // Type 1 on the bounding box of four points (16-bit x, y pairs) when it meets the picture.
 void SaveQuadAreaForUndo(const int16_t* points);
 void PushPixelUndoStep();
+// Takes the newest step out of the chain without applying it (its change is kept some other
+// way); only while the position is that step.
+void DiscardNewestUndoStep();
+// Counts the steps ever appended to the chain: a change of it tells that an operation made
+// one (a block's address may be taken again by the next).
+uint32_t UndoStepsMade();
 void RevertPendingChange();
 void ResetChangedBounds();
 bool GetChangedBounds(EdRect* out);

@@ -24,7 +24,7 @@ void SprayTimerTick() {
 }  // namespace
 
 BrushPenIn::BrushPenIn() {
-  penFlags_ = kPenDrawUsesTablet | kPenDrawTabletCursorMessages | kPenDrawPaintsLayer;
+  penFlags_ = kPenDrawUsesTablet | kPenDrawTabletCursorMessages | kPenDrawPaintsLayer | kPenDrawGrowsLayer;
   shiftLockEnabled_ = 1;
   ownCursor_ = 15;
   LeaveKeepUnderWriteMode();
@@ -112,6 +112,8 @@ void BrushPenIn::StrokeTo() {
   if (!first && ToolEvents.pictX == segment_.left && ToolEvents.pictY == segment_.top) return;
   if (first) {
     tip_->SetWriteMode((uint8_t)WriteModeKey.Get());
+    // The stroke starts from this packet's pressure, not the last stroke's.
+    gStrokePressure = {ToolEvents.pressure, ToolEvents.tangentialPressure};
     tip_->BeginStroke();
     strokeActive_ = true;
   }

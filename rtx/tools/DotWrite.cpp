@@ -8,7 +8,7 @@
 #include "rtx/tools/PaintTools.h"
 
 DotWrite::DotWrite() {
-  penFlags_ = kPenDrawCtrlScrolls | kPenDrawPaintsLayer;
+  penFlags_ = kPenDrawCtrlScrolls | kPenDrawPaintsLayer | kPenDrawGrowsLayer;
   shiftLockEnabled_ = 1;
   ownCursor_ = 30;
   LeaveKeepUnderWriteMode();

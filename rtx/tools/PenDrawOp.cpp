@@ -133,6 +133,19 @@ void EnableTabletContext(int32_t flag) {
 }
 
 int32_t PenDrawOp::OnButton() {
+  const int32_t code = ToolEvents.eventCode;
+  const bool grows = (penFlags_ & kPenDrawPaintsLayer) && (penFlags_ & kPenDrawGrowsLayer);
+  const bool release = (code & 8) && (flags & kToolInputActive);
+  // A press lets the layer grow for the stroke before its planes are taken up, and the
+  // stroke's end cuts it back once they are given up again.
+  if (grows && !release && (code & 3) && !strokeInProgress_ && !ctrlScrolling_)
+    GrowCurrentLayerForStroke(gCurrentPicture);
+  const int32_t result = ButtonOnPlanes();
+  if (grows && !strokeInProgress_) FitCurrentLayerToContent(gCurrentPicture);
+  return result;
+}
+
+int32_t PenDrawOp::ButtonOnPlanes() {
   PaintLayerScope layer((penFlags_ & kPenDrawPaintsLayer) != 0);
   if (!layer.Ready()) {
     ShowMessageId(kMsgCoverageNoMemory);
@@ -268,6 +281,7 @@ void PenDrawOp::AbortStroke() {
   ToolEvents.eventCode = 0;
   strokeInProgress_ = 0;
   flags &= ~kToolInputActive;
+  if (penFlags_ & kPenDrawGrowsLayer) FitCurrentLayerToContent(gCurrentPicture);
 }
 
 void RedrawStrokeRect(const EdRect& rect) {

@@ -20,6 +20,9 @@ enum : uint32_t {
   kPenDrawEraserEnd = 0x08,
   kPenDrawTabletCursorMessages = 0x10,
   kPenDrawPaintsLayer = 0x20,  // paints the current layer's own planes (PaintLayerScope)
+  // lays paint of its own, also past the layer's edge (the layer grows for the stroke); the
+  // retouching tools work on the pixels there are and stay within the layer
+  kPenDrawGrowsLayer = 0x40,
 };
 
 // EdBase flags the painting tools keep for the length of a stroke.
@@ -85,6 +88,10 @@ class PenDrawOp : public EdBase {
   int32_t ownCursor_ = 0;
   int32_t tabletCheckPending_ = 0;
   int32_t firstTabletCheck_ = 1;
+
+ private:
+  // The press and release on the planes the tool paints (the layer's inside a layer scope).
+  int32_t ButtonOnPlanes();
 };
 
 // Around every call into a painting tool while a layer with planes of its own is current:

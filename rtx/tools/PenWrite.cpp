@@ -15,7 +15,7 @@
 #include "rtx/tools/ShapeTools.h"
 
 PenWrite::PenWrite(int32_t mode) : returnId_(ToolReturnId()), mode_(mode) {
-  penFlags_ = kPenDrawCtrlScrolls | kPenDrawUsesTablet | kPenDrawTabletCursorMessages | kPenDrawPaintsLayer;
+  penFlags_ = kPenDrawCtrlScrolls | kPenDrawUsesTablet | kPenDrawTabletCursorMessages | kPenDrawPaintsLayer | kPenDrawGrowsLayer;
   shiftLockEnabled_ = 1;
   ownCursor_ = mode == kPenWriteEraser ? 31 : 0;
   LeaveKeepUnderWriteMode();
