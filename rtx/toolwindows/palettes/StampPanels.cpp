@@ -4,7 +4,12 @@
 
 #include "platform/classlib/TDC.h"
 #include "rtx/controls/RSlider.h"
+#include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Messages.h"
+#include "rtx/files/parts/IconsShow.h"
+#include "rtx/files/parts/PartsLibrary.h"
+#include "rtxcom3/LibraryAccess.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/StampTools.h"
@@ -14,6 +19,10 @@ namespace {
 constexpr int kStampPositionSlot = 7;
 constexpr int kStampHelp = 5781, kRollerHelp = 5792;
 constexpr int kLargestInterval = 512;
+constexpr int kGridColumns = 3;
+constexpr int kNoStampChosen = 255;
+constexpr UINT kMsgLibraryOpenFailed = 10231;  // "部品ファイルが開けません。"
+constexpr UINT kMsgLibraryEmpty = 10232;       // "部品ファイルには何も登録されていません。"
 
 StampTool* CurrentStampTool() { return dynamic_cast<StampTool*>(CurrentTool()); }
 
@@ -166,11 +175,132 @@ void StampDetailwc::OnSlider(int id) {
 StampPanel::StampPanel(bool roller) : SubToolBase(kStampPositionSlot) {
   SetCaption(roller ? "ｽﾀﾝﾌﾟﾛｰﾗｰ" : "ｽﾀﾝﾌﾟ");
   SetHelpId(roller ? kRollerHelp : kStampHelp);
-  SetWidths(148, 148);
-  Attr.H = PanelWindowHeight(176);
   details_ = new StampDetailwc(this, roller ? 1 : 0);
   details_->Attr.Y = 0;
   details_->Attr.H = 176;
+  if (roller) {
+    SetWidths(148, 148);
+    Attr.H = PanelWindowHeight(176);
+    return;
+  }
+  // The stamp: the library's parts on the left, the details beside them.
+  const int scroll = ::GetSystemMetrics(SM_CXVSCROLL);
+  SetWidths(144 + 148, 144 + 148);
+  Attr.H = PanelWindowHeight(191);
+  details_->Attr.X = 144;
+  details_->Attr.Y = 6;
+  auto* button = new TButton(this, kStampLibrarySwitch, "ﾌｧｲﾙ切替...", 2, 3, 78, 19);
+  button->Attr.Style &= ~BS_DEFPUSHBUTTON;
+  grid_ = new IconsShow(this, kStampLibraryGrid, 1, 28, scroll + 117, 156, kGridColumns, 4, 32);
+  grid_->Attr.ExStyle |= WS_EX_CLIENTEDGE;
+  OpenLibrary();
+}
+
+StampPanel::~StampPanel() {
+  if (grid_ && grid_->GetHandle()) {
+    StampFirstVisible.Set((uint8_t)std::min(grid_->TopRow() * kGridColumns, 255));
+    const int chosen = grid_->GetSelection();
+    StampSelected.Set((uint8_t)(chosen >= 0 && chosen < 255 ? chosen : kNoStampChosen));
+  }
+  CloseLibrary();
+}
+
+void StampPanel::SetupWindow() {
+  SubToolBase::SetupWindow();
+  if (!grid_ || !library_) return;
+  grid_->library = library_;
+  grid_->SetCount(library_->MakeNameList());
+  grid_->ScrollTo(StampFirstVisible.Get());
+  const int chosen = StampSelected.Get();
+  grid_->Select(chosen == kNoStampChosen ? -1 : chosen);
+}
+
+void StampPanel::CloseLibrary() {
+  if (grid_) {
+    grid_->library = nullptr;
+    grid_->SetCount(0);
+  }
+  delete library_;
+  library_ = nullptr;
+}
+
+bool StampPanel::ShowLibrary(bool reportEmpty) {
+  if (!library_) return false;
+  if (library_->head.maximum == 0 || library_->head.count == 0) {
+    if (reportEmpty) ShowMessageId(kMsgLibraryEmpty);
+    CloseLibrary();
+    return false;
+  }
+  SetLibraryTarget(library_);
+  const int count = library_->MakeNameList();
+  if (grid_ && grid_->GetHandle()) {
+    grid_->library = library_;
+    grid_->SetCount(count);
+  }
+  return true;
+}
+
+void StampPanel::OpenLibrary() {
+  CloseLibrary();
+  library_ = OpenPartsLibrary(DefaultStampLibraryPath().c_str(), 0);
+  ShowLibrary(true);
+}
+
+void StampPanel::SwitchLibrary() {
+  char path[MAX_PATH] = "";
+  if (library_) lstrcpynA(path, library_->path, (int)sizeof path);
+  CloseLibrary();
+  if (grid_) grid_->drawing = false;
+  bool chosen = false;
+  for (int failures = 0; failures < 2;) {
+    if (!ChoosePartsFile(nullptr, 0, path, 0)) break;
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+      ShowMessageId(kMsgLibraryOpenFailed);
+      ++failures;
+      continue;
+    }
+    library_ = OpenPartsLibrary(path, 0);
+    if (!library_) ShowMessageId(kMsgLibraryOpenFailed);
+    chosen = true;
+    break;
+  }
+  if (!chosen) {
+    // Cancelled: the remembered library comes back.
+    OpenLibrary();
+  } else if (ShowLibrary(true)) {
+    WriteIniString("Lib", LibraryKindKey(kPartsKindStamp), library_->path);
+    StampFirstVisible.Set(0);
+    StampSelected.Set(kNoStampChosen);
+    grid_->ScrollTo(0);
+    grid_->Select(-1);
+  }
+  if (grid_) {
+    grid_->drawing = true;
+    if (grid_->GetHandle()) ::InvalidateRect(grid_->GetHandle(), nullptr, TRUE);
+  }
+}
+
+void StampPanel::ChoosePart() {
+  const int chosen = grid_ ? grid_->GetSelection() : -1;
+  if (chosen < 0) return;
+  const int32_t before = CurrentStampPosition.Get();
+  CurrentStampPosition.Set(chosen);
+  StampSelected.Set((uint8_t)std::min(chosen, kNoStampChosen));
+  StampTool* tool = CurrentStampTool();
+  if (tool && tool->toolId == kStampTool && !tool->UseChosenStampPart()) CurrentStampPosition.Set(before);
+  ::InvalidateRect(GetHandle(), nullptr, FALSE);
+}
+
+LRESULT StampPanel::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (grid_ && id == kStampLibraryGrid && control) {
+    if (notifyCode == kLatticeClicked) ChoosePart();
+    return 0;
+  }
+  if (grid_ && id == kStampLibrarySwitch && control && notifyCode == BN_CLICKED) {
+    SwitchLibrary();
+    return 0;
+  }
+  return SubToolBase::EvCommand(id, control, notifyCode);
 }
 
 void StampPanel::RefreshForTool() {

@@ -8,7 +8,12 @@
 
 #include "rtx/toolwindows/palettes/PanelControls.h"
 
+class IconsShow;
+class LibraryAccess;
+
 enum : int {
+  kStampLibrarySwitch = 6990,   // "ﾌｧｲﾙ切替...": another stamp library
+  kStampLibraryGrid = 6992,     // the stamp library's parts
   kStampIntervalGroup = 6288,   // check box; slider, edit and up-down follow
   kStampScaleGroup = 6280,
   kStampTransparencyGroup = 6284,
@@ -37,16 +42,35 @@ class StampDetailwc : public PanelPage {
   int mode_;
 };
 
+// The stamp's panel shows the parts of the stamp library (RTX.INI "Lib", "stamp", else the
+// default library) as a grid of icons left of the details: a click makes the part the stamp.
+// "ﾌｧｲﾙ切替..." chooses another library.
 class StampPanel : public SubToolBase {
  public:
   // roller: the stamp roller's panel.
   explicit StampPanel(bool roller);
+  ~StampPanel() override;
   const char* GetClassName() override { return "RtxStampPanel"; }
+  void SetupWindow() override;
   void RefreshForTool() override;
+  LRESULT EvCommand(UINT id, HWND control, UINT notifyCode) override;
   StampDetailwc* Details() const { return details_; }
+  IconsShow* Grid() const { return grid_; }
+  LibraryAccess* Library() const { return library_; }
+  // The stamp library opened again from its remembered path (messages as at opening).
+  void OpenLibrary();
+  // "ﾌｧｲﾙ切替...": the parts-file chooser, then the chosen library.
+  void SwitchLibrary();
 
  private:
+  void CloseLibrary();
+  // The library's parts into the grid; false (the library closed) for one without parts.
+  bool ShowLibrary(bool reportEmpty);
+  void ChoosePart();
+
   StampDetailwc* details_ = nullptr;
+  IconsShow* grid_ = nullptr;
+  LibraryAccess* library_ = nullptr;
 };
 
 // Registers the panel for kinds 76 and 83.
