@@ -94,7 +94,8 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   reg = rtx.WaitForWindow("#32770", "部品登録");
   ASSERT_NE(nullptr, reg) << driver::DescribeWindows(frame);
   char offered[64] = {};
-  GetWindowTextA(GetDlgItem(reg, kPartsNameEdit), offered, sizeof offered);
+  // The field lives in the program's process: its text is asked by message.
+  SendMessageA(GetDlgItem(reg, kPartsNameEdit), WM_GETTEXT, sizeof offered, (LPARAM)offered);
   EXPECT_STREQ("赤い角", offered);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(reg, IDOK)));
   driver::ClickButton(reg, IDCANCEL);
