@@ -47,6 +47,7 @@
 #include "rtx/toolwindows/palettes/ToolPanels.h"
 #include "rtx/files/parts/IconsShow.h"
 #include "rtx/controls/ControlClasses.h"
+#include "platform/classlib/TListBox.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/PresetShapes.h"
 #include "rtx/tools/PolygonEditor.h"
@@ -2497,6 +2498,51 @@ TEST_F(LayeredPicture, TheStampPanelsGridChoosesTheStamp) {
   panel = dynamic_cast<StampPanel*>(TheOptionPanel());
   ASSERT_NE(nullptr, panel);
   EXPECT_EQ(1, panel->Grid()->GetSelection()) << "the part chosen before";
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+}
+
+// The roller's panel lists the sets by name with the current one chosen and shows its
+// parts; choosing another name makes that set the roller's.
+TEST_F(LayeredPicture, TheRollerPanelListsTheSetsAndSwitchesBetweenThem) {
+  Open(30, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
+  const std::string path = dir.File("ROLLER.DLB");
+  MakeColourLibrary(path, {{"赤", 0xFF0000u}, {"緑", 0x00FF00u}, {"青", 0x0000FFu}});
+  WriteIniString("StampRoller", "File000", path.c_str());
+  WriteIniString("StampRoller", "Set000", "2,花");
+  WriteIniString("StampRoller", "Parts000", "0,赤,1,緑,");
+  WriteIniString("StampRoller", "File001", path.c_str());
+  WriteIniString("StampRoller", "Set001", "3,空");
+  WriteIniString("StampRoller", "Parts001", "2,青,0,赤,1,緑,");
+  std::memset(ProgramSettings + kRollerSetNameOffset, 0, 25);
+  RegisterToolOptionPanels();
+  Choose(kStampRollerTool);
+  auto* roller = dynamic_cast<StampRollerTool*>(CurrentTool());
+  ASSERT_NE(nullptr, roller);
+  ASSERT_EQ(2, roller->Count());
+  ToolEvents.toolId = kStampRollerTool;
+  UpdateToolOptionPanel();
+  auto* panel = dynamic_cast<StampPanel*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
+  ASSERT_NE(nullptr, panel->SetBox());
+  HWND box = panel->SetBox()->GetHandle();
+  ASSERT_EQ(2, (int)SendMessageA(box, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(0, (int)SendMessageA(box, CB_GETCURSEL, 0, 0)) << "the current set";
+  char text[32] = {};
+  SendMessageA(box, CB_GETLBTEXT, 1, (LPARAM)text);
+  EXPECT_STREQ("空", text);
+  EXPECT_EQ(2, panel->Icons()->Grid().count) << "the set's parts";
+
+  SendMessageA(box, CB_SETCURSEL, 1, 0);
+  SendMessageA(panel->GetHandle(), WM_COMMAND, MAKEWPARAM(kRollerSetBox, CBN_SELCHANGE), (LPARAM)box);
+  PumpMessages();
+  char name[26] = {};
+  std::memcpy(name, ProgramSettings + kRollerSetNameOffset, 25);
+  EXPECT_STREQ("空", name);
+  EXPECT_EQ(3, roller->Count()) << "the roller took the other set";
+  EXPECT_EQ(3, panel->Icons()->Grid().count);
+  ASSERT_NE(nullptr, roller->Stamp().pixels);
+  EXPECT_EQ(0xFF, roller->Stamp().pixels[0]) << "its first part, blue, is next";
   CloseToolOptionPanel();
   ToolEvents.toolId = 0;
 }
