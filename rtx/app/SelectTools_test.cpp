@@ -472,6 +472,28 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
   EXPECT_EQ(0xFFFFFFu, Pixel(40, 20));
   EXPECT_EQ(0x0000FFu, ColoursOf(*p).lastUsed[0]) << "the paint colour is the last used";
   ExpectUndoRedo(framed);
+
+  // "タイルに貼り付け": a picture pasted while the bucket is chosen becomes its tile, repeated
+  // from the picture's corner; the bucket stays and nothing floats.
+  std::vector<unsigned char> bytes = {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0};  // red, blue
+  Colorpctldef tile = {};
+  tile.bits = 24;
+  tile.width = 2;
+  tile.height = 1;
+  tile.rowBytes = 8;
+  tile.planeSize = 8;
+  tile.pixels = bytes.data();
+  ASSERT_NE(0, PutPictureOnClipboard(tile, nullptr));
+  Menu(CM_RTX_PASTE);
+  auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool());
+  ASSERT_NE(nullptr, bucket) << "the bucket stays";
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(2u, bucket->Tile().width);
+  Drag({{20, 20}});
+  EXPECT_EQ(0xFF0000u, Pixel(20, 20)) << "even columns red";
+  EXPECT_EQ(0x0000FFu, Pixel(21, 20)) << "odd columns blue";
+  EXPECT_EQ(0xFF0000u, Pixel(28, 12));
+  EXPECT_EQ(rim, Pixel(10, 20)) << "the rim";
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/tools/SelectionTransform.h"
 #include "rtx/tools/StampTools.h"
+#include "rtx/tools/ShapeTools.h"
 
 namespace {
 
@@ -1508,6 +1509,16 @@ bool RunSelectionCommand(int32_t command) {
     case 3: CutSelection(); return true;
     case 4:
     case 39:
+      // With the paint bucket chosen the picture becomes its tile; the bucket stays.
+      if (auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool())) {
+        Colorpctldef clip = {};
+        if (gCurrentPicture && gCurrentPicture->pixels &&
+            GetPictureFromClipboard(true, &clip, nullptr, nullptr, command == 39) == kClipReadDone)
+          bucket->UseTile(clip);
+        else
+          FreeClipboardPicture(&clip);
+        return true;
+      }
       ensureTool();
       PasteAsSelection(command == 39);
       return true;
