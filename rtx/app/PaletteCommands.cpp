@@ -112,6 +112,7 @@ void InstallPaletteHooks(void (*statusTexts)(const char*, const char*, const cha
   SetDialogColourPicker(&PickColorDialog);
   SetDialogGradationPicker(&SelectGradationFromFile);
   TheToolHost.shadowDialog = [](int kind) { return RunShadowDialog(kind); };
+  TheToolHost.shadowGradation = []() -> const GradationDef* { return &ShadowGradation(); };
   TheToolHost.widenSelectionDialog = [](bool noColour) {
     const vdatadef* p = gCurrentPicture;
     WidenAnswers answers;

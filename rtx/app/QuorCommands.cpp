@@ -132,6 +132,11 @@ bool IsQuorCommandEnabled(UINT id) {
     case CM_RTX_AUTO_OUTLINE:
       return picture && picture == gCurrentPicture && !(picture->flags & (kSpecialState | kPictReadOnly)) &&
              SelectionExists();
+    // The shadows are graded: full colour or grey only.
+    case CM_RTX_SHADOW_BESIDE:
+    case CM_RTX_SHADOW_AROUND:
+      return picture && picture == gCurrentPicture && !(picture->flags & (kSpecialState | kPictReadOnly)) &&
+             SelectionExists() && ShadowPossible();
     case CM_RTX_EDIT_LAST_POLYGON:
       return picture && picture == gCurrentPicture && !(picture->flags & (kSpecialState | kPictReadOnly)) &&
              SelectionPossible() && !LastSelectionPolygon().empty();

@@ -89,6 +89,18 @@ TEST(RtxPartsJourney, ALibraryIsMadeAPartRegisteredAndCalledBackFromTheMenus) {
   ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(call); })) << driver::DescribeWindows(call);
   rtx.WaitIdle();
   driver::Shot::OfScreen().Save("rtx-parts-called");
+  // The part called back keeps its name: registering it again offers that name.
+  driver::ChooseMenu(frame, "EG");
+  reg = rtx.WaitForWindow("#32770", "部品登録");
+  ASSERT_NE(nullptr, reg) << driver::DescribeWindows(frame);
+  char offered[64] = {};
+  // The field lives in the program's process: its text is asked by message.
+  SendMessageA(GetDlgItem(reg, kPartsNameEdit), WM_GETTEXT, sizeof offered, (LPARAM)offered);
+  EXPECT_STREQ("赤い角", offered);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(reg, IDOK)));
+  driver::ClickButton(reg, IDCANCEL);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(reg); })) << driver::DescribeWindows(reg);
+  rtx.WaitIdle();
   driver::Key(open.view, VK_RETURN);
   rtx.WaitIdle();
 

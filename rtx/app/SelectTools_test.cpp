@@ -39,6 +39,15 @@
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
 #include "rtx/tools/SelectTools.h"
+#include "rtx/tools/SelectionShadow.h"
+#include "rtx/toolwindows/palettes/ShadowDialog.h"
+#include "rtx/toolwindows/palettes/ShadowDialogIds.h"
+#include "rtx/toolwindows/palettes/StampPanels.h"
+#include "rtx/toolwindows/palettes/OptionPanel.h"
+#include "rtx/toolwindows/palettes/ToolPanels.h"
+#include "rtx/files/parts/IconsShow.h"
+#include "rtx/controls/ControlClasses.h"
+#include "platform/classlib/TListBox.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/PresetShapes.h"
 #include "rtx/tools/PolygonEditor.h"
@@ -50,6 +59,7 @@
 #include "rtx/toolwindows/palettes/WidenDialogIds.h"
 #include "rtx/tools/StampTools.h"
 #include "rtx/core/base/PictureOps.h"
+#include "rtx/core/base/Memory.h"
 #include "rtx/tools/masks/MaskCommands.h"
 #include "rtx/document/EditDocument.h"
 
@@ -336,16 +346,26 @@ TEST_F(SelectTools, DeleteCopyAndPaste) {
   EXPECT_EQ(3u, clip.height);
   const unsigned char* q = clip.pixels + clip.rowBytes + 3;
   EXPECT_EQ(Was(41, 21), (uint32_t)q[0] | q[1] << 8 | q[2] << 16);
+  // A picture on the clipboard under a name floats under that name, and a copy carries it on.
+  ASSERT_NE(0, PutPictureOnClipboard(clip, "角"));
   FreeClipboardPicture(&clip);
 
   Menu(CM_RTX_PASTE);
   ASSERT_TRUE(SelectionLifted());
+  EXPECT_STREQ("角", SelectionName());
   EXPECT_EQ(0, CurrentSelection().rect.left);
   EXPECT_EQ(Was(41, 21), Pixel(1, 1));
   Drag({{1, 1}, {6, 3}});
   EXPECT_EQ(Was(41, 21), Pixel(6, 3));
   EXPECT_EQ(Was(1, 1), Pixel(1, 1)) << "a pasted picture leaves no hole";
-  Char(VK_RETURN);
+  Menu(CM_RTX_COPY);
+  EXPECT_FALSE(SelectionExists()) << "the copy commits";
+  char* name = nullptr;
+  ASSERT_EQ(kClipReadDone, GetPictureFromClipboard(true, &clip, &name, nullptr, false));
+  ASSERT_NE(nullptr, name);
+  EXPECT_STREQ("角", name);
+  FreeBlock(name);
+  FreeClipboardPicture(&clip);
   ExpectUndoRedo(original);
 
   // Cut: on the clipboard and cleared.
@@ -452,6 +472,28 @@ TEST_F(SelectTools, TheBucketFillsTheAreaOfOneColour) {
   EXPECT_EQ(0xFFFFFFu, Pixel(40, 20));
   EXPECT_EQ(0x0000FFu, ColoursOf(*p).lastUsed[0]) << "the paint colour is the last used";
   ExpectUndoRedo(framed);
+
+  // "タイルに貼り付け": a picture pasted while the bucket is chosen becomes its tile, repeated
+  // from the picture's corner; the bucket stays and nothing floats.
+  std::vector<unsigned char> bytes = {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0};  // red, blue
+  Colorpctldef tile = {};
+  tile.bits = 24;
+  tile.width = 2;
+  tile.height = 1;
+  tile.rowBytes = 8;
+  tile.planeSize = 8;
+  tile.pixels = bytes.data();
+  ASSERT_NE(0, PutPictureOnClipboard(tile, nullptr));
+  Menu(CM_RTX_PASTE);
+  auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool());
+  ASSERT_NE(nullptr, bucket) << "the bucket stays";
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(2u, bucket->Tile().width);
+  Drag({{20, 20}});
+  EXPECT_EQ(0xFF0000u, Pixel(20, 20)) << "even columns red";
+  EXPECT_EQ(0x0000FFu, Pixel(21, 20)) << "odd columns blue";
+  EXPECT_EQ(0xFF0000u, Pixel(28, 12));
+  EXPECT_EQ(rim, Pixel(10, 20)) << "the rim";
 }
 
 }  // namespace
@@ -1155,25 +1197,29 @@ class LayeredPicture : public ::testing::Test {
     gUnderPointer = nullptr;
     ResetSettingsToFactory();
   }
-  // Opens a 24-bit picture of w x h whose pixel colour is colour(x, y) (0xRRGGBB).
+  // Opens a 24-bit picture of w x h whose pixel colour is colour(x, y) (0xRRGGBB); grey: an
+  // 8-bit grey picture of the colours' low bytes.
   template <typename Colour>
-  void Open(int32_t w, int32_t h, Colour colour) {
-    const int32_t stride = (w * 3 + 3) & ~3;
+  void Open(int32_t w, int32_t h, Colour colour, bool grey = false) {
+    const int32_t bytes = grey ? 1 : 3;
+    const int32_t stride = (w * bytes + 3) & ~3;
     std::vector<unsigned char> plane((size_t)stride * h, 0);
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) {
         const uint32_t c = colour(x, y);
-        unsigned char* q = plane.data() + (size_t)y * stride + 3 * x;
-        q[0] = (unsigned char)c, q[1] = (unsigned char)(c >> 8), q[2] = (unsigned char)(c >> 16);
+        unsigned char* q = plane.data() + (size_t)y * stride + bytes * x;
+        q[0] = (unsigned char)c;
+        if (!grey) q[1] = (unsigned char)(c >> 8), q[2] = (unsigned char)(c >> 16);
       }
     Colorpctldef image{};
-    image.bits = 24;
+    image.bits = (uint16_t)(bytes * 8);
     image.width = (uint32_t)w;
     image.height = (uint32_t)h;
     image.rowBytes = stride;
     image.planeSize = (uint32_t)plane.size();
     image.pixels = plane.data();
-    document = dynamic_cast<VDefEditData*>(OpenImageAsNewDocument(image, 72, 72, 0, nullptr, nullptr, false));
+    document = dynamic_cast<VDefEditData*>(
+        OpenImageAsNewDocument(image, 72, 72, grey ? 0x80000100u : 0, nullptr, nullptr, false));
     ASSERT_NE(nullptr, document);
     PumpMessages();
     VDefWind* window = GetActiveDocumentWindow();
@@ -1624,6 +1670,223 @@ TEST_F(SelectTools, TheFloatingSelectionTakesTheWriteModeChosen) {
   EXPECT_EQ(Was(20, 15), Pixel(20, 15));
   Menu(CM_RTX_WRITE_NORMAL);
 }
+// The shadow's parts: the circular blur's weights, one layer over another, and the shadow
+// beside and around a small image on fixtures small enough to count.
+TEST(SelectionShadow, KernelsAndLayersOverLayers) {
+  EXPECT_EQ(std::vector<int32_t>{255}, CircularKernel(0)) << "no blur: one weight";
+  EXPECT_EQ((std::vector<int32_t>{0, 64, 0, 64, 127, 64, 0, 64, 0}), CircularKernel(1));
+  struct Case {
+    int32_t e, f;         // source and target coverage
+    uint8_t source, target;
+    int32_t mask, value;  // afterwards
+  };
+  const Case cases[] = {
+      {255, 255, 200, 10, 255, 200},  // opaque over anything
+      {128, 255, 200, 10, 255, (127 * 255 * 10) / (255 * 255) + 128 * 200 / 255},
+      {128, 128, 200, 10, 192, (127 * 128 * 10) / (192 * 255) + 128 * 200 / 192},
+      {100, 0, 200, 10, 100, 200},    // only the source covers: taken as it is
+      {0, 77, 200, 10, 77, 10},       // only the target: it stays
+  };
+  for (const Case& c : cases) {
+    EdgeImage dst, src;
+    dst.width = dst.height = src.width = src.height = 1;
+    dst.bpp = src.bpp = 1;
+    dst.mask = {(uint8_t)c.f};
+    dst.pixels = {c.target};
+    src.mask = {(uint8_t)c.e};
+    src.pixels = {c.source};
+    CompositeOver(dst, src, 0, 0);
+    EXPECT_EQ(c.mask, dst.mask[0]) << c.e << " over " << c.f;
+    EXPECT_EQ(c.value, dst.pixels[0]) << c.e << " over " << c.f;
+  }
+}
+
+TEST(SelectionShadow, BesideAndAroundOnSmallImages) {
+  // A 4 x 3 image of one grey level 200, wholly selected.
+  EdgeImage in;
+  in.width = 4, in.height = 3, in.bpp = 1;
+  in.mask.assign(12, 255);
+  in.pixels.assign(12, 200);
+  GradationDef blackToWhite{};
+  blackToWhite.stopWord = 2;
+  blackToWhite.colours[1] = 0xFFFFFF;
+  blackToWhite.positions[1] = 100;
+  auto make = [&](const ShadowRequest& q, EdgeImage* out, int32_t* x, int32_t* y) {
+    return MakeShadowImage(in, q, 99, out, x, y);
+  };
+  auto at = [](const EdgeImage& e, int32_t x, int32_t y) { return (int32_t)e.pixels[(size_t)y * e.width + x]; };
+  auto maskAt = [](const EdgeImage& e, int32_t x, int32_t y) { return (int32_t)e.mask[(size_t)y * e.width + x]; };
+  EdgeImage out;
+  int32_t x = -1, y = -1;
+
+  // A drop shadow at (5, 5) without blur: 5 wider and higher, one copy of the mask.
+  ShadowRequest drop;
+  drop.x = 5, drop.y = 5, drop.kind = kShadowDrop, drop.colour = 0x303030, drop.gradation = blackToWhite;
+  ASSERT_TRUE(make(drop, &out, &x, &y));
+  EXPECT_EQ(9, out.width);
+  EXPECT_EQ(8, out.height);
+  EXPECT_EQ(0, x);
+  EXPECT_EQ(0, y);
+  int32_t shadowPixels = 0;
+  for (int32_t j = 0; j < out.height; ++j)
+    for (int32_t i = 0; i < out.width; ++i) {
+      const bool image = i < 4 && j < 3, shadow = i >= 5 && j >= 5;
+      if (shadow) shadowPixels += at(out, i, j) == 0x30 && maskAt(out, i, j) == 255;
+      else if (image) EXPECT_EQ(200, at(out, i, j));
+      else {
+        EXPECT_EQ(0, maskAt(out, i, j)) << i << "," << j;
+        EXPECT_EQ(99, at(out, i, j)) << "the background colour";
+      }
+    }
+  EXPECT_EQ(12, shadowPixels);
+  // Half transparent: the mask at half.
+  drop.opacity = 50;
+  ASSERT_TRUE(make(drop, &out, &x, &y));
+  EXPECT_EQ(127, maskAt(out, 6, 6));
+  drop.opacity = 100;
+
+  // A continuous shadow of one colour to the left: the image moves 4 to the right inside,
+  // the copies fill every column before it.
+  ShadowRequest left;
+  left.x = -4, left.y = 0, left.colour = 0x303030;
+  ASSERT_TRUE(make(left, &out, &x, &y));
+  EXPECT_EQ(8, out.width);
+  EXPECT_EQ(3, out.height);
+  EXPECT_EQ(4, x);
+  EXPECT_EQ(0, y);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(0x30, at(out, i, 1)) << i;
+  EXPECT_EQ(200, at(out, 4, 1));
+  EXPECT_EQ(255, maskAt(out, 0, 2));
+
+  // A blur widens the image by twice the radius on each axis and softens the far edge.
+  drop.blur = 2;
+  ASSERT_TRUE(make(drop, &out, &x, &y));
+  EXPECT_EQ(13, out.width);
+  EXPECT_EQ(2, x) << "the image lies inside the blur's margin";
+  EXPECT_GT(maskAt(out, 12, 10), 0);
+  EXPECT_LT(maskAt(out, 12, 10), 255) << "a soft edge";
+
+  // Around, 2 on every side: the shrinking area takes the gradation's colours step by step
+  // from the shadow colour (3 steps: ramp entries 66 and 133 of 200, black to white).
+  ShadowRequest around;
+  around.beside = false, around.x = 2, around.y = 2, around.colour = 0x000000, around.gradation = blackToWhite;
+  ASSERT_TRUE(make(around, &out, &x, &y));
+  EXPECT_EQ(8, out.width);
+  EXPECT_EQ(7, out.height);
+  EXPECT_EQ(2, x);
+  EXPECT_EQ(2, y);
+  EXPECT_EQ(0, at(out, 0, 0));
+  EXPECT_EQ(66 * 255 / 199, at(out, 1, 1));
+  EXPECT_EQ(66 * 255 / 199, at(out, 6, 5));
+  EXPECT_EQ(200, at(out, 2, 2));
+  EXPECT_EQ(255, maskAt(out, 7, 6));
+  // Reversed, the first growing step takes the ramp from its white end.
+  around.kind = kShadowReversed;
+  ASSERT_TRUE(make(around, &out, &x, &y));
+  EXPECT_EQ((199 - 66) * 255 / 199, at(out, 1, 1));
+
+  // The grey level of a colour is the mean of its three bytes.
+  left.colour = 0x000030;
+  ASSERT_TRUE(make(left, &out, &x, &y));
+  EXPECT_EQ(0x10, at(out, 0, 1));
+}
+
+namespace {
+void (*gShadowSteps)(HWND) = nullptr;
+void CALLBACK ShadowStepTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  RDialog* top = RDialog::TopDialog();
+  if (!top || !top->GetHandle() || !IsWindowVisible(top->GetHandle())) return;
+  KillTimer(nullptr, id);
+  gShadowSteps(top->GetHandle());
+}
+}  // namespace
+
+// The shadows through the program's own dialogs: from the menu command or the selection
+// panel's button, cancelled, beside a selection still in the picture and around a moved one,
+// each committed as one undo step; palette pictures have none.
+TEST_F(SelectTools, ShadowsAreCastBesideAndAroundTheSelection) {
+  // The dialogs' sliders, as the program registers them at its start.
+  RegisterControlClasses(GetModuleHandleA(nullptr));
+  auto shadow = [&](UINT command, bool ok, bool fromPanel) {
+    gShadowSteps = ok ? [](HWND d) { SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(d, IDOK)); }
+                      : [](HWND d) { SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(d, IDCANCEL)); };
+    SetTimer(nullptr, 0, 20, ShadowStepTimer);
+    if (fromPanel) Choose((int32_t)command);
+    else Menu(command);
+  };
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_SHADOW_BESIDE)) << "no selection";
+  ShadowOffsetX.Set(3);
+  ShadowOffsetY.Set(2);
+  ShadowColour.Set(0x00102030);
+  ShadowOpacity.Set(100);
+  ShadowKind.Set(kShadowDrop);
+  ShadowBlur.Set(0);
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_SHADOW_BESIDE));
+  ASSERT_TRUE(IsQuorCommandEnabled(CM_RTX_SHADOW_AROUND));
+
+  shadow(CM_RTX_SHADOW_BESIDE, false, false);
+  EXPECT_FALSE(SelectionLifted()) << "cancelled: nothing happens";
+  EXPECT_EQ(original, Pixels());
+
+  shadow(CM_RTX_SHADOW_BESIDE, true, false);
+  EXPECT_EQ(3, ShadowOffsetX.Get()) << "the dialog kept the settings";
+  EXPECT_EQ(kShadowDrop, ShadowKind.Get());
+  ASSERT_TRUE(SelectionLifted());
+  const EdRect r = CurrentSelection().rect;
+  EXPECT_EQ(10, r.left);
+  EXPECT_EQ(22, r.right);
+  EXPECT_EQ(10, r.top);
+  EXPECT_EQ(21, r.bottom);
+  EXPECT_EQ(Was(10, 10), Pixel(10, 10)) << "the image stays where it was";
+  EXPECT_EQ(0x00102030u, Pixel(22, 21)) << "the drop shadow's far corner";
+  EXPECT_EQ(0x00102030u, Pixel(20, 12));
+  EXPECT_EQ(Was(20, 11), Pixel(20, 11)) << "beside the shadow the picture shows";
+  EXPECT_EQ(0, MaskAt(20, 11));
+  Char(VK_RETURN);
+  EXPECT_FALSE(SelectionExists());
+  EXPECT_EQ(0x00102030u, Pixel(13, 21));
+  ExpectUndoRedo(original);
+  Choose(1);
+
+  // Around a moved selection (the panel's button): 2 dots on every side, graded from the
+  // shadow colour along the shadow gradation (black to white).
+  ShadowAroundX.Set(2);
+  ShadowAroundY.Set(2);
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  KeyDown(VK_RIGHT);
+  shadow(CM_RTX_SHADOW_AROUND, true, true);
+  const EdRect a = CurrentSelection().rect;
+  EXPECT_EQ(9, a.left);
+  EXPECT_EQ(22, a.right);
+  EXPECT_EQ(8, a.top);
+  EXPECT_EQ(21, a.bottom);
+  EXPECT_EQ(Was(10, 10), Pixel(11, 10)) << "the moved image on top";
+  EXPECT_EQ(0x00545454u, Pixel(10, 15)) << "the moved image's place, under its shadow";
+  Char(VK_RETURN);
+  EXPECT_EQ(0x00102030u, Pixel(9, 8)) << "the outer ring in the shadow colour";
+  EXPECT_EQ(0x00545454u, Pixel(10, 9)) << "the next ring a third along the gradation";
+  Choose(1);
+  EXPECT_EQ(original, Pixels()) << "move and shadow are one step";
+
+  // 256-colour pictures have no shadows.
+  vdatadef* p = document->Picture();
+  const uint16_t bits = p->bits;
+  const uint32_t flags = p->flags;
+  Choose(kRectSelectTool);
+  Drag({{10, 10}, {19, 19}});
+  p->bits = 8;
+  EXPECT_FALSE(IsQuorCommandEnabled(CM_RTX_SHADOW_BESIDE));
+  EXPECT_FALSE(ShadowSelection(true));
+  p->flags |= kPictGrey;
+  EXPECT_TRUE(ShadowPossible()) << "grey pictures have them";
+  p->flags = flags;
+  p->bits = bits;
+  Char(VK_ESCAPE);
+}
+
 namespace {
 int32_t VertexAt(const std::vector<ShapePoint>& points, int32_t x, int32_t y) {
   for (size_t i = 0; i < points.size(); ++i)
@@ -2009,6 +2272,88 @@ TEST_F(LayeredPicture, ALayerDroppedOnAnotherDocumentComesInAsANewLayer) {
   gUnderPointer = nullptr;
 }
 
+// Between pictures of different kinds the dropped layer takes the target's kind: a red
+// layer comes into a grey picture as its grey level, and that grey layer back into a full
+// colour picture as grey; the transparency comes with it.
+TEST_F(LayeredPicture, ALayerDroppedOnAPictureOfTheOtherKindTakesItsKind) {
+  struct Window {
+    VDefEditData* document;
+    VDefView* view;
+  };
+  auto opened = [&] { return Window{document, view}; };
+  auto activate = [&](const Window& w) {
+    SendMessageA(GetParent(w.view->GetDocWindow()->HWindow), WM_MDIACTIVATE, (WPARAM)w.view->GetDocWindow()->HWindow, 0);
+    PumpMessages();
+    document = w.document;
+    view = w.view;
+    gUnderPointer = w.view->HWindow;
+  };
+  // Drags the layer held at (5, 5) of from to (12, 10) of to; the new layer of to.
+  auto dropAcross = [&](const Window& from, const Window& to) -> VDefLayer* {
+    activate(from);
+    Choose(kLayerMoveTool);
+    SendMessageA(from.view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(5, 5));
+    SendMessageA(from.view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(8, 7));
+    gUnderPointer = to.view->HWindow;
+    view = to.view;
+    const LPARAM there = At(12, 10);
+    view = from.view;
+    POINT inFrom{(SHORT)LOWORD(there), (SHORT)HIWORD(there)};
+    MapWindowPoints(to.view->HWindow, from.view->HWindow, &inFrom, 1);
+    SendMessageA(from.view->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(inFrom.x, inFrom.y));
+    PumpMessages();
+    VDefLayerList* list = LayerListOf(to.document->Picture());
+    return list && list->Count() == 2 ? list->At(1) : nullptr;
+  };
+  Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0xFFFFFF; });
+  const Window colour = opened();
+  VDefLayer* red = AddColourLayer(colour.document->Picture(), 4, 4, 6, 5, 0xFF0000);
+  ASSERT_NE(nullptr, red);
+  red->picture.mask[0] = 100;  // one pixel partly transparent
+  Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0xFF; }, true);
+  const Window grey = opened();
+  ASSERT_EQ(8, grey.document->Picture()->bits);
+  ASSERT_TRUE(grey.document->Picture()->flags & kPictGrey);
+
+  VDefLayer* intoGrey = dropAcross(colour, grey);
+  ASSERT_NE(nullptr, intoGrey) << "the grey picture takes the full-colour layer";
+  EXPECT_EQ(8, intoGrey->picture.bits);
+  EXPECT_EQ(11, intoGrey->record.x);
+  const uint8_t level = intoGrey->picture.pixels[0];
+  EXPECT_NEAR(76, level, 1) << "red's grey level";
+  EXPECT_EQ(100, intoGrey->picture.mask[0]) << "the transparency comes along";
+  EXPECT_EQ(255, intoGrey->picture.mask[1]);
+
+  // And the grey layer into a second full-colour picture.
+  VDefLayerList* greyList = LayerListOf(grey.document->Picture());
+  greyList->SetCurrent(intoGrey);
+  Open(30, 20, [](int32_t, int32_t) -> uint32_t { return 0x000000; });
+  const Window colour2 = opened();
+  // Hold the grey layer where it lies now (11, 9): the drop moves by the grab.
+  activate(grey);
+  Choose(kLayerMoveTool);
+  SendMessageA(grey.view->HWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(12, 10));
+  SendMessageA(grey.view->HWindow, WM_MOUSEMOVE, MK_LBUTTON, At(13, 11));
+  gUnderPointer = colour2.view->HWindow;
+  view = colour2.view;
+  const LPARAM there = At(12, 10);
+  view = grey.view;
+  POINT inGrey{(SHORT)LOWORD(there), (SHORT)HIWORD(there)};
+  MapWindowPoints(colour2.view->HWindow, grey.view->HWindow, &inGrey, 1);
+  SendMessageA(grey.view->HWindow, WM_LBUTTONUP, 0, MAKELPARAM(inGrey.x, inGrey.y));
+  PumpMessages();
+  VDefLayerList* list2 = LayerListOf(colour2.document->Picture());
+  ASSERT_EQ(2, list2->Count()) << "the full-colour picture takes the grey layer";
+  VDefLayer* intoColour = list2->At(1);
+  EXPECT_EQ(24, intoColour->picture.bits);
+  const unsigned char* q = intoColour->picture.pixels;
+  EXPECT_EQ(level, q[0]);
+  EXPECT_EQ(level, q[1]);
+  EXPECT_EQ(level, q[2]);
+  EXPECT_EQ(100, intoColour->picture.mask[0]);
+  gUnderPointer = nullptr;
+}
+
 // The stamp (0): it takes the selection's pixels and leaves the selection as it was; a drag
 // presses them centred on the pointer at every move when the least distance is off, only
 // at moves that far apart when it is on; the drag is one undo step. Without a selection and
@@ -2129,6 +2474,99 @@ TEST_F(LayeredPicture, TheStampRollerPressesItsPartsInTurn) {
   char parm[64] = {};
   ReadIniString("StampRoller", "Parm000", parm, sizeof parm);
   EXPECT_STREQ("100,-2147483548,-2147483598", parm);
+}
+
+// The stamp's panel shows the stamp library's parts: a click on one makes it the stamp of
+// the stamp tool, and the panel opened again shows the same part chosen.
+TEST_F(LayeredPicture, TheStampPanelsGridChoosesTheStamp) {
+  Open(30, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
+  const std::string path = dir.File("STAMPS.DLB");
+  MakeColourLibrary(path, {{"赤", 0xFF0000u}, {"緑", 0x00FF00u}, {"青", 0x0000FFu}});
+  WriteIniString("Lib", "stamp", path.c_str());
+  CurrentStampPosition.Set(0);
+  StampSelected.Set(255);
+  RegisterToolOptionPanels();
+  Choose(kStampTool);
+  auto* stamp = dynamic_cast<StampTool*>(CurrentTool());
+  ASSERT_NE(nullptr, stamp);
+  ASSERT_NE(nullptr, stamp->Stamp().pixels);
+  EXPECT_EQ(0xFF, stamp->Stamp().pixels[2]) << "the chosen part: red";
+  ToolEvents.toolId = kStampTool;
+  UpdateToolOptionPanel();
+  auto* panel = dynamic_cast<StampPanel*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
+  ASSERT_NE(nullptr, panel->Grid());
+  HWND grid = panel->Grid()->GetHandle();
+  ASSERT_NE(nullptr, grid);
+  EXPECT_EQ(3, panel->Grid()->Grid().count);
+  EXPECT_EQ(-1, panel->Grid()->GetSelection());
+
+  // The second cell (38 pixels wide).
+  SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(38 + 19, 19));
+  SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(38 + 19, 19));
+  PumpMessages();
+  EXPECT_EQ(1, CurrentStampPosition.Get());
+  ASSERT_EQ(stamp, CurrentTool());
+  const unsigned char* q = stamp->Stamp().pixels;
+  EXPECT_EQ(0x00, q[0]);
+  EXPECT_EQ(0xFF, q[1]) << "green";
+  EXPECT_EQ(0x00, q[2]);
+  Drag({{10, 10}, {10, 10}});
+  EXPECT_EQ(0x00FF00u, Pixel(10, 10)) << "pressed green";
+
+  CloseToolOptionPanel();
+  EXPECT_EQ(1, StampSelected.Get());
+  UpdateToolOptionPanel();
+  panel = dynamic_cast<StampPanel*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
+  EXPECT_EQ(1, panel->Grid()->GetSelection()) << "the part chosen before";
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
+}
+
+// The roller's panel lists the sets by name with the current one chosen and shows its
+// parts; choosing another name makes that set the roller's.
+TEST_F(LayeredPicture, TheRollerPanelListsTheSetsAndSwitchesBetweenThem) {
+  Open(30, 20, [](int32_t, int32_t) { return 0xFFFFFFu; });
+  const std::string path = dir.File("ROLLER.DLB");
+  MakeColourLibrary(path, {{"赤", 0xFF0000u}, {"緑", 0x00FF00u}, {"青", 0x0000FFu}});
+  WriteIniString("StampRoller", "File000", path.c_str());
+  WriteIniString("StampRoller", "Set000", "2,花");
+  WriteIniString("StampRoller", "Parts000", "0,赤,1,緑,");
+  WriteIniString("StampRoller", "File001", path.c_str());
+  WriteIniString("StampRoller", "Set001", "3,空");
+  WriteIniString("StampRoller", "Parts001", "2,青,0,赤,1,緑,");
+  std::memset(ProgramSettings + kRollerSetNameOffset, 0, 25);
+  RegisterToolOptionPanels();
+  Choose(kStampRollerTool);
+  auto* roller = dynamic_cast<StampRollerTool*>(CurrentTool());
+  ASSERT_NE(nullptr, roller);
+  ASSERT_EQ(2, roller->Count());
+  ToolEvents.toolId = kStampRollerTool;
+  UpdateToolOptionPanel();
+  auto* panel = dynamic_cast<StampPanel*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel);
+  ASSERT_NE(nullptr, panel->SetBox());
+  HWND box = panel->SetBox()->GetHandle();
+  ASSERT_EQ(2, (int)SendMessageA(box, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(0, (int)SendMessageA(box, CB_GETCURSEL, 0, 0)) << "the current set";
+  char text[32] = {};
+  SendMessageA(box, CB_GETLBTEXT, 1, (LPARAM)text);
+  EXPECT_STREQ("空", text);
+  EXPECT_EQ(2, panel->Icons()->Grid().count) << "the set's parts";
+
+  SendMessageA(box, CB_SETCURSEL, 1, 0);
+  SendMessageA(panel->GetHandle(), WM_COMMAND, MAKEWPARAM(kRollerSetBox, CBN_SELCHANGE), (LPARAM)box);
+  PumpMessages();
+  char name[26] = {};
+  std::memcpy(name, ProgramSettings + kRollerSetNameOffset, 25);
+  EXPECT_STREQ("空", name);
+  EXPECT_EQ(3, roller->Count()) << "the roller took the other set";
+  EXPECT_EQ(3, panel->Icons()->Grid().count);
+  ASSERT_NE(nullptr, roller->Stamp().pixels);
+  EXPECT_EQ(0xFF, roller->Stamp().pixels[0]) << "its first part, blue, is next";
+  CloseToolOptionPanel();
+  ToolEvents.toolId = 0;
 }
 
 // Without any set the roller is chosen but presses nothing.

@@ -13,6 +13,7 @@
 
 class AutoBackupLock;
 struct TransparencySettings;
+struct GradationDef;
 struct Colorpctldef;
 
 // Event codes of ToolEventBlock::eventCode; while input is active a mouse move carries
@@ -248,6 +249,8 @@ struct ToolHost {
   // The shadow dialog: kind 1 beside the selection (135), 0 around it (136); 1 when
   // confirmed, its answers in the settings.
   int (*shadowDialog)(int kind);
+  // The colours along a graded shadow (black to white when there is none).
+  const GradationDef* (*shadowGradation)();
 };
 extern ToolHost TheToolHost;
 

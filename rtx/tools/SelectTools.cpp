@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <windows.h>
 
@@ -24,12 +25,14 @@
 #include "rtx/tools/EditState.h"
 #include "rtx/tools/PenDrawOp.h"
 #include "rtx/tools/SelectionEdges.h"
+#include "rtx/tools/SelectionShadow.h"
 #include "rtx/tools/PolygonEditor.h"
 #include "rtx/tools/AutoOutline.h"
 #include "rtx/raster/Transparency.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/tools/SelectionTransform.h"
 #include "rtx/tools/StampTools.h"
+#include "rtx/tools/ShapeTools.h"
 
 namespace {
 
@@ -70,6 +73,9 @@ struct SelectionState {
   std::vector<uint8_t> unchanged;
   std::vector<uint8_t> changePixels, changeMask;
   int32_t changeRowBytes = 0, changeMaskRow = 0;
+  // The name of the part or clipboard picture the selection came from: registering it as a
+  // part offers the name again, and a copy carries it to the clipboard.
+  std::string name;
 };
 SelectionState gSel;
 
@@ -344,6 +350,7 @@ SelectionRegion CombineRegions(const SelectionRegion& a, const SelectionRegion& 
 bool SelectionPossible() { return gCurrentPicture && PictureUsable(); }
 bool SelectionExists() { return gSel.picture != nullptr && gSel.picture == gCurrentPicture; }
 bool SelectionLifted() { return SelectionExists() && gSel.lifted; }
+const char* SelectionName() { return SelectionExists() ? gSel.name.c_str() : ""; }
 const SelectionRegion& CurrentSelection() { return gSel.region; }
 int32_t SelectionOutlinePhase() { return gSel.phase; }
 POINT SelectionOffset() { return POINT{gSel.dx, gSel.dy}; }
@@ -566,7 +573,7 @@ bool CopySelection() {
   std::vector<uint8_t> pixels, mask;
   Colorpctldef image = {};
   if (!SelectionImage(pixels, mask, &image)) return false;
-  if (!PutPictureOnClipboard(image, nullptr)) return false;
+  if (!PutPictureOnClipboard(image, gSel.name.empty() ? nullptr : gSel.name.c_str())) return false;
   return CommitSelection();
 }
 
@@ -588,8 +595,14 @@ bool CutSelection() {
 
 bool PasteAsSelection(bool metafileOnly) {
   Colorpctldef clip = {};
-  if (GetPictureFromClipboard(true, &clip, nullptr, nullptr, metafileOnly) != kClipReadDone) return false;
+  char* name = nullptr;
+  if (GetPictureFromClipboard(true, &clip, &name, nullptr, metafileOnly) != kClipReadDone) {
+    FreeBlock(name);
+    return false;
+  }
   const bool ok = FloatPictureAsSelection(clip);
+  if (ok && name) gSel.name = name;
+  FreeBlock(name);
   FreeClipboardPicture(&clip);
   return ok;
 }
@@ -1281,6 +1294,7 @@ bool CallPartAsSelection() {
   HWND owner = GetActiveWindow();
   if (!SelectLibraryPart(owner, &part, kPartsChoose, &name, nullptr, nullptr, 0)) return false;
   const bool ok = FloatPictureAsSelection(part);
+  if (ok && name) gSel.name = name;
   FreePictureBits(&part);
   FreeBlock(name);
   return ok;
@@ -1293,7 +1307,13 @@ bool RegisterSelectionAsPart(int32_t command) {
   if (!SelectionPicture(&image)) return false;
   if (command == 10048) RegisterFloatAsTexture(&image);
   else if (command == 10049) RegisterFloatAsPenTip(&image);
-  else SelectLibraryPart(GetActiveWindow(), &image, 0, nullptr, nullptr, nullptr, 0);
+  else {
+    // The part is offered under the selection's own name when it has one.
+    char name[64] = {};
+    gSel.name.copy(name, sizeof name - 1);
+    char* given = name;
+    SelectLibraryPart(GetActiveWindow(), &image, 0, &given, nullptr, nullptr, 0);
+  }
   FreePictureBits(&image);
   return true;
 }
@@ -1414,6 +1434,59 @@ bool RunSelectionTransparency() {
   return kept;
 }
 
+bool ShadowPossible() {
+  const vdatadef* p = gCurrentPicture;
+  return PictureUsable() && (p->bits == 24 || (p->flags & kPictGrey));
+}
+
+bool ShadowSelection(bool beside) {
+  if (!SelectionExists() || !ShadowPossible()) return false;
+  vdatadef* p = gSel.picture;
+  // The shadow lies around the lifted pixels: a selection still in the picture is cut out.
+  if (!gSel.lifted && !Lift(false)) return false;
+  if (gSel.cutOnMove) {
+    gSel.cutOnMove = false;
+    gSel.hole = true;
+  }
+  const SelectionRegion& r = gSel.region;
+  EdgeImage in;
+  in.width = r.Width(), in.height = r.Height(), in.bpp = BytesPerPixel(p);
+  in.mask = r.mask;
+  in.pixels = gSel.floating;
+  ShadowRequest request;
+  request.beside = beside;
+  request.x = beside ? ShadowOffsetX.Get() : ShadowAroundX.Get();
+  request.y = beside ? ShadowOffsetY.Get() : ShadowAroundY.Get();
+  request.colour = ShadowColour.Get();
+  request.opacity = ShadowOpacity.Get();
+  request.kind = ShadowKind.Get();
+  request.blur = ShadowBlur.Get();
+  const GradationDef* gradation = TheToolHost.shadowGradation ? TheToolHost.shadowGradation() : nullptr;
+  if (gradation) request.gradation = *gradation;
+  else {
+    request.gradation.stopWord = 2;
+    request.gradation.colours[1] = 0xFFFFFF;
+    request.gradation.positions[1] = 100;
+  }
+  EdgeImage out;
+  int32_t atX = 0, atY = 0;
+  const HCURSOR was = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+  const bool made = MakeShadowImage(in, request, BackgroundBytes(p), &out, &atX, &atY);
+  ::SetCursor(was);
+  if (!made) return false;
+  // The image's own pixels stay where they were; the shadow widens the rectangle.
+  const EdRect rect{r.rect.left - atX, r.rect.left - atX + out.width - 1, r.rect.top - atY,
+                    r.rect.top - atY + out.height - 1};
+  return ReshapeSelection(rect, std::move(out.mask), std::move(out.pixels));
+}
+
+bool RunSelectionShadow(int32_t command) {
+  if (!SelectionExists() || !ShadowPossible() || !TheToolHost.shadowDialog) return false;
+  const bool beside = command == kShadowBesideCommand;
+  if (!TheToolHost.shadowDialog(beside ? 1 : 0)) return false;
+  return ShadowSelection(beside);
+}
+
 void SetFloatWriteMode(char mode) {
   if (!SelectionExists() || !gSel.lifted || gSel.writeMode == mode) return;
   gSel.writeMode = mode;
@@ -1436,6 +1509,16 @@ bool RunSelectionCommand(int32_t command) {
     case 3: CutSelection(); return true;
     case 4:
     case 39:
+      // With the paint bucket chosen the picture becomes its tile; the bucket stays.
+      if (auto* bucket = dynamic_cast<PaintBucket*>(CurrentTool())) {
+        Colorpctldef clip = {};
+        if (gCurrentPicture && gCurrentPicture->pixels &&
+            GetPictureFromClipboard(true, &clip, nullptr, nullptr, command == 39) == kClipReadDone)
+          bucket->UseTile(clip);
+        else
+          FreeClipboardPicture(&clip);
+        return true;
+      }
       ensureTool();
       PasteAsSelection(command == 39);
       return true;
@@ -1483,6 +1566,10 @@ bool RunSelectionCommand(int32_t command) {
       return true;
     case kWidenSelectionCommand:
       RunWidenSelection();
+      return true;
+    case kShadowBesideCommand:
+    case kShadowAroundCommand:
+      RunSelectionShadow(command);
       return true;
     default: return false;
   }

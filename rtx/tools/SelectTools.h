@@ -86,6 +86,9 @@ bool SelectionPicture(Colorpctldef* out);
 // The parts commands of the selection: 5 calls a part up as a floating selection; 29
 // registers the selection as a part, 10048 as a tile, 10049 as a pen tip.
 bool CallPartAsSelection();
+// The name the selection came with (a part's, or the clipboard picture's); empty for one
+// made in the picture.
+const char* SelectionName();
 bool RegisterSelectionAsPart(int32_t command);
 // Forgets the selection without touching the picture (the picture went away).
 void ForgetSelection();
@@ -122,6 +125,8 @@ enum : int32_t {
   kTrimToContentCommand = 140,
   kSelectionTransparencyCommand = 137,
   kWidenSelectionCommand = 139,
+  kShadowBesideCommand = 135,
+  kShadowAroundCommand = 136,
 };
 int32_t SelectionTransformMode();
 bool SetSelectionTransformMode(int32_t command);
@@ -148,6 +153,13 @@ bool RunWidenSelection();
 // 137: the transparency dialog rewrites the selection's mask (lifting it as a copy); false
 // when cancelled.
 bool RunSelectionTransparency();
+// 135 and 136: the selection takes a shadow beside it or all around it (SelectionShadow.h)
+// with the settings' shadow values; a selection lying in the picture is lifted first, its
+// place taking the background colour. Only on full-colour and grey pictures; false without
+// memory. The Run form asks the shadow dialog first (false when cancelled).
+bool ShadowPossible();
+bool ShadowSelection(bool beside);
+bool RunSelectionShadow(int32_t command);
 // The grey levels and mask of the selected pixels, for tracing the object's outline.
 struct OutlineInput;
 bool SelectionOutlineInput(OutlineInput* out);

@@ -487,6 +487,21 @@ PaintBucket::PaintBucket() {
   LeaveKeepUnderWriteMode();
 }
 
+PaintBucket::~PaintBucket() { FreePictureBits(&tile_); }
+
+void PaintBucket::UseTile(const Colorpctldef& image) {
+  FreePictureBits(&tile_);
+  tile_ = image;
+  // The engine reads a one-bit mask on pictures it does not blend: an 8-bit one goes.
+  const vdatadef* p = gCurrentPicture;
+  if (p && p->bits != 24 && !(p->flags & kPictGrey) && (tile_.flags & CPF_MASK8)) {
+    FreeBlock(tile_.mask);
+    tile_.mask = nullptr;
+    tile_.maskRowBytes = 0;
+    tile_.flags &= ~(CPF_MASK | CPF_MASK8);
+  }
+}
+
 bool PaintBucket::BeginStroke() {
   if (PenDrawOp::BeginStroke()) return true;
   vdatadef* p = gCurrentPicture;
@@ -514,7 +529,9 @@ bool PaintBucket::BeginStroke() {
   SaveAreaForUndo(p->alpha ? 1 : 0, &bounds);
   bool filled = false;
   {
-    FullCPCTL fill(kFillColour, &mask, whole, GradationAngle.Get());
+    const bool tiled = tile_.pixels != nullptr;
+    FullCPCTL fill(tiled ? kFillTiled : kFillColour, &mask, whole, GradationAngle.Get());
+    if (tiled) fill.SetSourceImage(tile_);
     // The fill tool's own opacity (its panel's transparency), full while it is off.
     const uint8_t opacity = FillToolOpacity.Get();
     fill.SetOpacityPercent((opacity & 0x80) ? 100 : std::min(opacity & 0x7F, 100));
@@ -528,7 +545,7 @@ bool PaintBucket::BeginStroke() {
     p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
     // A plain paint colour (not a gradation) joins the last-used colours.
     const DrawingColours& colours = ColoursOf(*p);
-    if (!(colours.fillGradation & 1) && TheToolHost.addLastUsedColour)
+    if (!tile_.pixels && !(colours.fillGradation & 1) && TheToolHost.addLastUsedColour)
       TheToolHost.addLastUsedColour(p->bits == 24 ? colours.fillBasic : colours.fillBasicIndex);
     PushPixelUndoStep();
     RedrawStrokeRect(bounds);

@@ -83,10 +83,19 @@ class FigureTool : public EdBase {
 
 // One press is one fill and one undo step; a press where no region is found changes
 // nothing and keeps no undo step. Ctrl-drags scroll.
+// A picture pasted while the bucket is chosen ("タイルに貼り付け", 4; a drawing with 39)
+// becomes its tile: the fills then repeat it from the picture's top-left corner.
 class PaintBucket : public PenDrawOp {
  public:
   PaintBucket();
+  ~PaintBucket() override;
   bool BeginStroke() override;
+  // Takes over the planes of image (in the picture's depth) as the tile.
+  void UseTile(const Colorpctldef& image);
+  const Colorpctldef& Tile() const { return tile_; }
+
+ private:
+  Colorpctldef tile_ = {};
 };
 
 // A press inside the picture takes its colour as the drawing and the paint colour (a

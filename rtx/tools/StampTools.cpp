@@ -337,6 +337,28 @@ void StampTool::ApplyStampTransform(int32_t kind) {
   if (shown) ShowFrame(true);
 }
 
+bool StampTool::UseChosenStampPart() {
+  const vdatadef* p = gCurrentPicture;
+  if (stroking_ || !p) return false;
+  Colorpctldef part{};
+  if (!LoadCurrentStamp(&part) || !part.pixels || part.bits != p->bits) {
+    FreePictureBits(&part);
+    return false;
+  }
+  const bool shown = frameShown_;
+  ShowFrame(false);
+  FreePictureBits(&stamp_);
+  FreePictureBits(&source_);
+  source_ = part;
+  Prepare();
+  if (rect_.right >= rect_.left && stamp_.pixels) {
+    rect_.right = rect_.left + (int32_t)stamp_.width - 1;
+    rect_.bottom = rect_.top + (int32_t)stamp_.height - 1;
+  }
+  if (shown) ShowFrame(true);
+  return true;
+}
+
 void StampTool::TransformImages(int32_t kind) {
   // The source turns with the stamp, so that a later scaling starts from the turned image.
   if (kind >= 0 && !TurnStampImage(&source_, kind)) return;

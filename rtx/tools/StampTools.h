@@ -70,6 +70,9 @@ class StampTool : public PenDrawOp {
   void ApplyStampTransform(int32_t kind);
   // Rebuilds the stamp from its source after the transparency changed.
   void ResetStamp() { ApplyStampTransform(-1); }
+  // The stamp library's chosen part (the settings' stamp position) becomes the stamp; false
+  // (the stamp stays) when it cannot be loaded for the picture or a stroke runs.
+  bool UseChosenStampPart();
 
   // The prepared stamp (the tests look at it).
   const Colorpctldef& Stamp() const { return stamp_; }

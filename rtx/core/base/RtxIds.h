@@ -32,6 +32,9 @@
 // The selection made more transparent, or widened or narrowed by a number of dots.
 #define CM_RTX_SELECTION_TRANSPARENCY 137
 #define CM_RTX_WIDEN_SELECTION 139
+// The selection given a shadow beside it, or all around it.
+#define CM_RTX_SHADOW_BESIDE 135
+#define CM_RTX_SHADOW_AROUND 136
 // The last polygon selection back in its editor.
 #define CM_RTX_EDIT_LAST_POLYGON 41
 // The object's outline inside the selection traced into that editor.

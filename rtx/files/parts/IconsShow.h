@@ -11,6 +11,9 @@ class IconsShow : public LatticeList {
  public:
   IconsShow(TWindow* parent, int id, int columns, int rows, int size)
       : LatticeList(parent, id), columns_(columns), rows_(rows), size_(size) {}
+  // A grid placed in a window of its own making (a tool panel) rather than a dialog.
+  IconsShow(TWindow* parent, int id, int x, int y, int w, int h, int columns, int rows, int size)
+      : LatticeList(parent, id, x, y, w, h), columns_(columns), rows_(rows), size_(size) {}
   void SetupWindow() override;
   void DrawCell(int x, int y, int i) override;
   void ScrollTo(int item);

@@ -12,6 +12,9 @@
 #include "rtx/document/DocumentWindow.h"
 #include "rtx/document/EditDocument.h"
 #include "rtx/document/LayerList.h"
+#include "rtx/document/LayerWindows.h"
+#include "rtx/document/Layers.h"
+#include "rtx/core/base/Memory.h"
 #include "rtx/document/MaskList.h"
 #include "rtx/raster/PlaneContent.h"
 #include "rtx/raster/UndoTiles.h"
@@ -392,12 +395,28 @@ void LayerMoveTool::DropIntoOtherPicture() {
   vdatadef* target = gCurrentPicture;
   VDefLayer* layer = layer_;
   if (!layer || !TakesLayers(target) || target == source_) return;
-  // The layer's pixels go over as they are: only a picture of the same kind takes them.
-  if ((uint32_t)layer->picture.bits != target->bits) return;
   Colorpctldef copy{};
   if (!CopyLayerImage(&copy, &layer->picture)) {
     ShowMessageId(32761);  // "メモリが確保できません。"
     return;
+  }
+  // A layer of the other kind (full colour into grey, or grey into full colour) takes the
+  // target's kind; its transparency comes over as it is.
+  const bool targetGrey = (target->flags & kPictGrey) != 0, layerGrey = (layer->picture.flags & CPF_GREY) != 0;
+  if ((uint32_t)layer->picture.bits != target->bits || targetGrey != layerGrey) {
+    Colorpctldef converted{};
+    if (!ConvertImageForLayer(*target, layer->picture, nullptr, &converted)) {
+      FreeImagePlanes(&copy);
+      ShowMessageId(32761);  // "メモリが確保できません。"
+      return;
+    }
+    FreeBlock(copy.pixels);
+    copy.pixels = converted.pixels;
+    copy.bits = converted.bits;
+    copy.rowBytes = converted.rowBytes;
+    copy.planeSize = converted.planeSize;
+    copy.flags = (copy.flags & ~CPF_GREY) | (converted.flags & CPF_GREY);
+    FreeBlock(converted.mask);
   }
   const int32_t w = (int32_t)copy.width, h = (int32_t)copy.height;
   int32_t x = ToolEvents.pictX - grabX_, y = ToolEvents.pictY - grabY_;
@@ -489,9 +508,8 @@ void LayerMoveTool::OnViewActivate() {
     TheToolHost.pushKeyGuidance(mono ? 1 : 3, kOtherLayerHint, mono ? nullptr : kMaskHint);
   }
   if (dragging_ && leftSource_) {
-    // Arriving from another document: a picture that cannot take the layer ends the drag.
-    dropTarget_ = gCurrentPicture != source_ && TakesLayers(gCurrentPicture) && layer_ &&
-                  (uint32_t)layer_->picture.bits == gCurrentPicture->bits;
+    // Arriving from another document: a picture that cannot take layers ends the drag.
+    dropTarget_ = gCurrentPicture != source_ && TakesLayers(gCurrentPicture) && layer_;
     if (!dropTarget_) EndDrag();
     return;
   }

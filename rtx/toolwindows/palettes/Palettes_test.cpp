@@ -1511,7 +1511,10 @@ TEST(SelectionPanel, ButtonsByMenuModeEnablingAndTheLatchedCommand) {
       {137, true, true, 24, 0, true},           // partial transparency
       {137, true, true, 8, kPictGrey, true},
       {137, true, true, 8, 0, false},           // not on palette pictures
-      {135, true, true, 24, 0, false},          // no operation behind it yet
+      {135, true, true, 24, 0, true},           // the shadows: full colour or grey only
+      {136, true, true, 8, kPictGrey, true},
+      {136, true, true, 8, 0, false},
+      {135, true, true, 24, kPictReadOnly, false},
       {5, true, true, 24, 0, false},            // not the panel's
   };
   for (const Case& c : cases)

@@ -48,12 +48,12 @@ bool SelectionEditCommandEnabled(int command, bool available, bool selectionExis
                                  uint32_t pictureFlags) {
   if (!available || IndexOf(command) < 0) return false;
   switch (command) {
-    // The edit window and the shadows have no operation behind them yet.
+    // The edit window has no operation behind it yet.
     case kEditInWindow:
+      return false;
+    // Partial transparency and the shadows are graded: full colour or grey only.
     case 135:
     case 136:
-      return false;
-    // Partial transparency grades the selection's edge: full colour or grey only.
     case 137:
       return !(pictureFlags & kPictReadOnly) && (bits == 24 || (pictureFlags & kPictGrey));
     case kRegisterPart: return selectionExists;

@@ -4,7 +4,15 @@
 
 #include "platform/classlib/TDC.h"
 #include "rtx/controls/RSlider.h"
+#include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
+#include "rtx/core/base/Messages.h"
+#include "rtx/files/parts/IconsShow.h"
+#include "rtx/files/parts/PartsDialogs.h"
+#include "platform/classlib/TListBox.h"
+#include <cstring>
+#include "rtx/files/parts/PartsLibrary.h"
+#include "rtxcom3/LibraryAccess.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/SelectTools.h"
 #include "rtx/tools/StampTools.h"
@@ -14,6 +22,16 @@ namespace {
 constexpr int kStampPositionSlot = 7;
 constexpr int kStampHelp = 5781, kRollerHelp = 5792;
 constexpr int kLargestInterval = 512;
+constexpr int kGridColumns = 3;
+constexpr int kNoStampChosen = 255;
+constexpr UINT kMsgLibraryOpenFailed = 10231;  // "部品ファイルが開けません。"
+constexpr UINT kMsgLibraryEmpty = 10232;       // "部品ファイルには何も登録されていません。"
+constexpr UINT kMsgNoRollerSets = 10250;       // no stamp-roller set is stored yet
+constexpr int kMaxRollerSets = 1000;
+constexpr int kSetNameLength = 24;
+bool gNoSetsWarned = false;  // the missing sets are told once a run
+
+StampRollerTool* CurrentRollerTool() { return dynamic_cast<StampRollerTool*>(CurrentTool()); }
 
 StampTool* CurrentStampTool() { return dynamic_cast<StampTool*>(CurrentTool()); }
 
@@ -59,6 +77,23 @@ void LoadGroup(SliderGroup& group, int32_t setting, int minimum, int maximum) {
 SubToolBase* MakeStampPanel(int kind) { return new StampPanel(kind == kStampRollerTool); }
 
 }  // namespace
+
+void RollerIcons::SetupWindow() {
+  LatticeList::SetupWindow();
+  SetGeometry(38, 38, kGridColumns, 3);
+}
+
+void RollerIcons::DrawCell(int x, int y, int index) {
+  if (dc_) {
+    RECT r{x, y, x + grid_.cellWidth, y + grid_.cellHeight};
+    ::FillRect(dc_, &r, ::GetSysColorBrush(COLOR_WINDOW));
+    StampRollerTool* roller = CurrentRollerTool();
+    const Colorpctldef* part = roller && index < grid_.count ? roller->GetStamp(index) : nullptr;
+    const vdatadef* p = gCurrentPicture;
+    if (part && part->pixels) DrawLibraryIcon(dc_, part, 32, x, y, p ? p->palette : nullptr);
+  }
+  DrawCellFrame(x, y);
+}
 
 StampDetailwc::StampDetailwc(TWindow* panel, int mode) : PanelPage(panel, 0, 144, 176), mode_(mode) {
   CreateSliderGroup(interval, this, kStampIntervalGroup, "最小間隔", 4, 8, 64);
@@ -166,11 +201,223 @@ void StampDetailwc::OnSlider(int id) {
 StampPanel::StampPanel(bool roller) : SubToolBase(kStampPositionSlot) {
   SetCaption(roller ? "ｽﾀﾝﾌﾟﾛｰﾗｰ" : "ｽﾀﾝﾌﾟ");
   SetHelpId(roller ? kRollerHelp : kStampHelp);
-  SetWidths(148, 148);
-  Attr.H = PanelWindowHeight(176);
   details_ = new StampDetailwc(this, roller ? 1 : 0);
   details_->Attr.Y = 0;
   details_->Attr.H = 176;
+  const int scroll = ::GetSystemMetrics(SM_CXVSCROLL);
+  if (roller) {
+    // The set's parts and the set names on the left, the details beside them.
+    SetWidths(144 + 148, 144 + 148);
+    Attr.H = PanelWindowHeight(190);
+    details_->Attr.X = 144;
+    details_->Attr.Y = 6;
+    auto* button = new TButton(this, kRollerSettings, "設定...", 2, 3, 65, 19);
+    button->Attr.Style &= ~BS_DEFPUSHBUTTON;
+    icons_ = new RollerIcons(this, kRollerIconList, 1, 28, scroll + 117, 118);
+    icons_->Attr.ExStyle |= WS_EX_CLIENTEDGE;
+    new TStatic(this, -1, "ｾｯﾄ名", 1, 150, 40, 16);
+    setBox_ = new TComboBox(this, kRollerSetBox, 1, 165, scroll + 117, 16 * 2 + 16 + 20,
+                            CBS_DROPDOWNLIST | WS_VSCROLL, kSetNameLength);
+    return;
+  }
+  // The stamp: the library's parts on the left, the details beside them.
+  SetWidths(144 + 148, 144 + 148);
+  Attr.H = PanelWindowHeight(191);
+  details_->Attr.X = 144;
+  details_->Attr.Y = 6;
+  auto* button = new TButton(this, kStampLibrarySwitch, "ﾌｧｲﾙ切替...", 2, 3, 78, 19);
+  button->Attr.Style &= ~BS_DEFPUSHBUTTON;
+  grid_ = new IconsShow(this, kStampLibraryGrid, 1, 28, scroll + 117, 156, kGridColumns, 4, 32);
+  grid_->Attr.ExStyle |= WS_EX_CLIENTEDGE;
+  OpenLibrary();
+}
+
+StampPanel::~StampPanel() {
+  if (grid_ && grid_->GetHandle()) {
+    StampFirstVisible.Set((uint8_t)std::min(grid_->TopRow() * kGridColumns, 255));
+    const int chosen = grid_->GetSelection();
+    StampSelected.Set((uint8_t)(chosen >= 0 && chosen < 255 ? chosen : kNoStampChosen));
+  }
+  CloseLibrary();
+}
+
+void StampPanel::SetupWindow() {
+  SubToolBase::SetupWindow();
+  if (setBox_) {
+    FillSetList();
+    RebuildIcons();
+  }
+  if (!grid_ || !library_) return;
+  grid_->library = library_;
+  grid_->SetCount(library_->MakeNameList());
+  grid_->ScrollTo(StampFirstVisible.Get());
+  const int chosen = StampSelected.Get();
+  grid_->Select(chosen == kNoStampChosen ? -1 : chosen);
+}
+
+void StampPanel::CloseLibrary() {
+  if (grid_) {
+    grid_->library = nullptr;
+    grid_->SetCount(0);
+  }
+  delete library_;
+  library_ = nullptr;
+}
+
+bool StampPanel::ShowLibrary(bool reportEmpty) {
+  if (!library_) return false;
+  if (library_->head.maximum == 0 || library_->head.count == 0) {
+    if (reportEmpty) ShowMessageId(kMsgLibraryEmpty);
+    CloseLibrary();
+    return false;
+  }
+  SetLibraryTarget(library_);
+  const int count = library_->MakeNameList();
+  if (grid_ && grid_->GetHandle()) {
+    grid_->library = library_;
+    grid_->SetCount(count);
+  }
+  return true;
+}
+
+void StampPanel::OpenLibrary() {
+  CloseLibrary();
+  library_ = OpenPartsLibrary(DefaultStampLibraryPath().c_str(), 0);
+  ShowLibrary(true);
+}
+
+void StampPanel::SwitchLibrary() {
+  char path[MAX_PATH] = "";
+  if (library_) lstrcpynA(path, library_->path, (int)sizeof path);
+  CloseLibrary();
+  if (grid_) grid_->drawing = false;
+  bool chosen = false;
+  for (int failures = 0; failures < 2;) {
+    if (!ChoosePartsFile(nullptr, 0, path, 0)) break;
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+      ShowMessageId(kMsgLibraryOpenFailed);
+      ++failures;
+      continue;
+    }
+    library_ = OpenPartsLibrary(path, 0);
+    if (!library_) ShowMessageId(kMsgLibraryOpenFailed);
+    chosen = true;
+    break;
+  }
+  if (!chosen) {
+    // Cancelled: the remembered library comes back.
+    OpenLibrary();
+  } else if (ShowLibrary(true)) {
+    WriteIniString("Lib", LibraryKindKey(kPartsKindStamp), library_->path);
+    StampFirstVisible.Set(0);
+    StampSelected.Set(kNoStampChosen);
+    grid_->ScrollTo(0);
+    grid_->Select(-1);
+  }
+  if (grid_) {
+    grid_->drawing = true;
+    if (grid_->GetHandle()) ::InvalidateRect(grid_->GetHandle(), nullptr, TRUE);
+  }
+}
+
+void StampPanel::ChoosePart() {
+  const int chosen = grid_ ? grid_->GetSelection() : -1;
+  if (chosen < 0) return;
+  const int32_t before = CurrentStampPosition.Get();
+  CurrentStampPosition.Set(chosen);
+  StampSelected.Set((uint8_t)std::min(chosen, kNoStampChosen));
+  StampTool* tool = CurrentStampTool();
+  if (tool && tool->toolId == kStampTool && !tool->UseChosenStampPart()) CurrentStampPosition.Set(before);
+  ::InvalidateRect(GetHandle(), nullptr, FALSE);
+}
+
+void StampPanel::FillSetList() {
+  setBox_->ClearList();
+  int count = 0;
+  for (; count < kMaxRollerSets; ++count) {
+    SRollerSet* set = LoadStampRollerSet(count);
+    if (!set) break;
+    setBox_->AddString(set->name);
+    delete set;
+  }
+  if (count == 0 && !gNoSetsWarned) ShowMessageId(kMsgNoRollerSets);
+  gNoSetsWarned = true;
+  // The list drops down one row a set, from 2 to 15 rows.
+  const int rows = std::clamp(count, 2, 15);
+  RECT r{};
+  ::GetWindowRect(setBox_->GetHandle(), &r);
+  ::SetWindowPos(setBox_->GetHandle(), nullptr, 0, 0, r.right - r.left, (r.bottom - r.top) + 16 * rows + 16, 
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  char name[kSetNameLength + 2] = {};
+  std::memcpy(name, ProgramSettings + kRollerSetNameOffset, kSetNameLength + 1);
+  const int at = name[0] ? setBox_->FindExactString(name) : -1;
+  setBox_->SetSelIndex(at >= 0 ? at : 0);
+}
+
+void StampPanel::SwitchSet(const char* name) {
+  if (StampRollerTool* roller = CurrentRollerTool()) {
+    if (name) {
+      roller->SyncSettings();
+      std::memset(ProgramSettings + kRollerSetNameOffset, 0, kSetNameLength + 1);
+      std::memcpy(ProgramSettings + kRollerSetNameOffset, name, std::min(std::strlen(name), (size_t)kSetNameLength));
+    }
+    roller->LoadRollerSet();
+    if (details_) details_->LoadValues();
+  }
+  RebuildIcons();
+}
+
+void StampPanel::RebuildIcons() {
+  if (!icons_) return;
+  StampRollerTool* roller = CurrentRollerTool();
+  icons_->SetCount(roller ? roller->Count() : 0);
+  if (icons_->GetHandle()) ::InvalidateRect(icons_->GetHandle(), nullptr, TRUE);
+}
+
+void StampPanel::ReloadSets() {
+  if (!setBox_) return;
+  FillSetList();
+  if (ProgramSettings[kRollerSetNameOffset]) {
+    std::memset(ProgramSettings + kRollerSetNameOffset, 0, kSetNameLength + 1);
+    const int at = setBox_->GetSelIndex();
+    if (at >= 0) {
+      const std::string chosen = setBox_->GetString(at);
+      SwitchSet(chosen.c_str());
+      return;
+    }
+  }
+  SwitchSet(nullptr);
+}
+
+LRESULT StampPanel::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (setBox_ && control) {
+    if (id == kRollerSetBox && notifyCode == CBN_SELCHANGE) {
+      const int at = setBox_->GetSelIndex();
+      if (at >= 0) {
+        const std::string chosen = setBox_->GetString(at).substr(0, kSetNameLength);
+        char now[kSetNameLength + 2] = {};
+        std::memcpy(now, ProgramSettings + kRollerSetNameOffset, kSetNameLength + 1);
+        if (chosen != now) SwitchSet(chosen.c_str());
+      }
+      return 0;
+    }
+    if (id == kRollerSettings && notifyCode == BN_CLICKED) {
+      char now[kSetNameLength + 2] = {};
+      std::memcpy(now, ProgramSettings + kRollerSetNameOffset, kSetNameLength + 1);
+      ManageStampRollers(now[0] ? now : nullptr);
+      ReloadSets();
+      return 0;
+    }
+  }
+  if (grid_ && id == kStampLibraryGrid && control) {
+    if (notifyCode == kLatticeClicked) ChoosePart();
+    return 0;
+  }
+  if (grid_ && id == kStampLibrarySwitch && control && notifyCode == BN_CLICKED) {
+    SwitchLibrary();
+    return 0;
+  }
+  return SubToolBase::EvCommand(id, control, notifyCode);
 }
 
 void StampPanel::RefreshForTool() {
