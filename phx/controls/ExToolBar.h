@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 
 // The common control reads the button table with the record size it is given: 20 bytes on
@@ -55,7 +56,7 @@ class ExToolBar : public TControl {
   };
 
  private:
-  HIMAGELIST imageList_ = nullptr;
+  ScopedImageList imageList_;
   const TBBUTTON* buttons_;
   int buttonCount_;
   int bitmapId_;
