@@ -103,15 +103,18 @@ using ScopedCreateDC = scoped_detail::Owner<HDC, scoped_detail::MemoryDCTraits>;
 template <typename T>
 using ScopedGdiObject = scoped_detail::Owner<T, scoped_detail::GdiTraits<T>>;
 
-// A window's (or with no window the screen's) DC from GetDC: ReleaseDC to the same window.
-class ScopedGetDC {
+namespace scoped_detail {
+
+// A DC lent by the window manager: given back with ReleaseDC to the window it came from.
+template <typename Acquire>
+class BorrowedDC {
  public:
-  explicit ScopedGetDC(HWND window) noexcept : window_(window), dc_(::GetDC(window)) {}
-  ~ScopedGetDC() {
+  explicit BorrowedDC(HWND window) noexcept : window_(window), dc_(Acquire::From(window)) {}
+  ~BorrowedDC() {
     if (dc_) ::ReleaseDC(window_, dc_);
   }
-  ScopedGetDC(const ScopedGetDC&) = delete;
-  ScopedGetDC& operator=(const ScopedGetDC&) = delete;
+  BorrowedDC(const BorrowedDC&) = delete;
+  BorrowedDC& operator=(const BorrowedDC&) = delete;
   HDC Get() const noexcept { return dc_; }
   explicit operator bool() const noexcept { return dc_ != nullptr; }
 
@@ -119,6 +122,21 @@ class ScopedGetDC {
   HWND window_;
   HDC dc_;
 };
+
+struct ClientDC {
+  static HDC From(HWND window) { return ::GetDC(window); }
+};
+struct WholeWindowDC {
+  static HDC From(HWND window) { return ::GetWindowDC(window); }
+};
+
+}  // namespace scoped_detail
+
+// A window's (or with no window the screen's) DC from GetDC: ReleaseDC to the same window.
+using ScopedGetDC = scoped_detail::BorrowedDC<scoped_detail::ClientDC>;
+// A window's whole DC, frame and caption included, from GetWindowDC: ReleaseDC to the same
+// window. Non-client painting (focus frames, drag lines over the frame) draws through it.
+using ScopedGetWindowDC = scoped_detail::BorrowedDC<scoped_detail::WholeWindowDC>;
 
 // Selects an object into a DC and selects the previous one back when it ends.
 class ScopedSelectObject {

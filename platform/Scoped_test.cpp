@@ -16,6 +16,7 @@ static_assert(!std::is_copy_constructible_v<ScopedFindHandle>);
 static_assert(!std::is_copy_constructible_v<ScopedModule>);
 static_assert(!std::is_copy_constructible_v<ScopedGdiObject<HBRUSH>>);
 static_assert(!std::is_copy_constructible_v<ScopedGetDC>);
+static_assert(!std::is_copy_constructible_v<ScopedGetWindowDC>);
 static_assert(!std::is_copy_constructible_v<ScopedSelectObject>);
 
 namespace {
@@ -151,6 +152,40 @@ TEST(ScopedGdi, WindowDcAndPaletteSelection) {
       EXPECT_EQ(GetCurrentObject(dc.Get(), OBJ_PAL), palette.Get());
     }
     EXPECT_EQ(GetCurrentObject(dc.Get(), OBJ_PAL), before);
+  }
+  DestroyWindow(window);
+}
+
+// The whole window's DC starts at the frame's corner, the client DC inside the frame; each is
+// given back to its window when its owner ends.
+TEST(ScopedGdi, WholeWindowDcStartsAtTheFrame) {
+  HWND window = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 40, 50, 200, 150, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  RECT frame;
+  GetWindowRect(window, &frame);
+  POINT client{0, 0};
+  ClientToScreen(window, &client);
+  ASSERT_NE(client.y, frame.top);  // a caption lies between them
+  HDC whole = nullptr;
+  {
+    ScopedGetWindowDC dc(window);
+    ASSERT_TRUE(dc);
+    whole = dc.Get();
+    EXPECT_EQ(WindowFromDC(whole), window);
+    POINT origin{};
+    GetDCOrgEx(whole, &origin);
+    EXPECT_EQ(origin.x, frame.left);
+    EXPECT_EQ(origin.y, frame.top);
+    ScopedGetDC inner(window);
+    GetDCOrgEx(inner.Get(), &origin);
+    EXPECT_EQ(origin.x, client.x);
+    EXPECT_EQ(origin.y, client.y);
+  }
+  EXPECT_EQ(WindowFromDC(whole), nullptr);
+  {
+    ScopedGetWindowDC none(nullptr);
+    EXPECT_TRUE(none);  // no window: the screen's
   }
   DestroyWindow(window);
 }

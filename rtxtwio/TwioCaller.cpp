@@ -19,7 +19,7 @@ size_t BytesToViewEnd(const void* p) {
 }
 
 CallerRun::CallerRun(const std::string& programFolder, const char* switchText, HWND caller, const char* title) {
-  ready_ = ::CreateEventA(nullptr, TRUE, FALSE, kReadyEvent);
+  ready_.Reset(::CreateEventA(nullptr, TRUE, FALSE, kReadyEvent));
   if (!ready_) {
     error_ = ::GetLastError();
     return;
@@ -39,25 +39,23 @@ CallerRun::CallerRun(const std::string& programFolder, const char* switchText, H
     error_ = ::GetLastError();
     return;
   }
-  process_ = process.hProcess;
-  thread_ = process.hThread;
+  process_.Reset(process.hProcess);
+  thread_.Reset(process.hThread);
 }
 
 CallerRun::~CallerRun() {
   gProgramWindow = nullptr;
+  // The handles go with their owners once the program has ended.
   if (process_) {
-    ::TerminateProcess(process_, 0);
-    ::WaitForSingleObject(process_, 5000);
-    ::CloseHandle(thread_);
-    ::CloseHandle(process_);
+    ::TerminateProcess(process_.Get(), 0);
+    ::WaitForSingleObject(process_.Get(), 5000);
   }
-  if (ready_) ::CloseHandle(ready_);
 }
 
 bool CallerRun::Wait() {
   if (!process_) return false;
   gProgramWindow = nullptr;
-  const HANDLE handles[2] = {process_, ready_};
+  const HANDLE handles[2] = {process_.Get(), ready_.Get()};
   bool ready = false;
   for (;;) {
     MSG msg;
@@ -67,11 +65,11 @@ bool CallerRun::Wait() {
         ::DispatchMessageA(&msg);
       }
     }
-    if (::WaitForSingleObject(ready_, 0) == WAIT_OBJECT_0) {
+    if (::WaitForSingleObject(ready_.Get(), 0) == WAIT_OBJECT_0) {
       ready = true;
       break;
     }
-    if (::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) break;
+    if (::WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0) break;
     if (!gProgramWindow) gProgramWindow = ::FindWindowA(kWindowClass, kWindowTitle);
     ::MsgWaitForMultipleObjects(2, handles, FALSE, kWaitRound, QS_ALLINPUT);
   }

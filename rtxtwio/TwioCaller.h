@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/Scoped.h"
+
 namespace rtxtwio {
 
 // The bytes from p to the end of the committed region that holds it (a mapped view): a
@@ -24,7 +26,7 @@ class CallerRun {
   CallerRun(const CallerRun&) = delete;
   CallerRun& operator=(const CallerRun&) = delete;
 
-  bool Started() const { return process_ != nullptr; }
+  bool Started() const { return process_.IsValid(); }
   DWORD StartError() const { return error_; }
   // Waits until the program signals (true: its data is ready) or ends (false). Meanwhile
   // paint messages are served and every other message of the thread's queue is dropped, so
@@ -35,9 +37,9 @@ class CallerRun {
   static HWND ProgramWindow();
 
  private:
-  HANDLE ready_ = nullptr;
-  HANDLE process_ = nullptr;
-  HANDLE thread_ = nullptr;
+  ScopedHandle ready_;
+  ScopedHandle process_;
+  ScopedHandle thread_;
   DWORD error_ = 0;
 };
 

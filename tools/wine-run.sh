@@ -10,8 +10,13 @@
 # its first line before any test runs). Anything else - a failed assertion, a crash
 # after the first line of output - is the program's own result and is passed on as is.
 # With SUITE_WINE_LOG set, every Wine process started here is counted in that file.
+#
+# The desktop gets SUITE_DESKTOP_WAIT seconds (120 by default) to come up; when it does not,
+# the run fails with a message instead of starting the program under no desktop.
 set -u
-prefix=$1; shift
+# Wine takes only an absolute prefix; a relative one (as typed by hand in the build folder)
+# is made absolute here, from the caller's folder.
+prefix=$(realpath -m -- "$1"); shift
 here=$(cd "$(dirname "$0")" && pwd)
 
 export WINEPREFIX=$prefix
@@ -26,6 +31,20 @@ counted() {
   return 0
 }
 
+# The suite's settings (fonts, the virtual desktop) go into the prefix through regedit,
+# which reads a version-5 file as UTF-16; the file in the tree is UTF-8.
+apply_settings() {
+  { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/wine-prefix.reg"; } >"$prefix/drive_c/suite.reg"
+  counted setup regedit
+  "$WINE" regedit /S 'C:\suite.reg' </dev/null >/dev/null 2>&1
+}
+
+# Whether the prefix's user settings still name the virtual desktop the programs run in.
+has_desktop_keys() {
+  grep -q '^"Desktop"="Default"' "$prefix/user.reg" 2>/dev/null &&
+    grep -q '^"Default"="1024x768"' "$prefix/user.reg" 2>/dev/null
+}
+
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock -o 9
@@ -37,10 +56,7 @@ if [ ! -f "$prefix/.suite-ready" ]; then
   fonts="$prefix/drive_c/windows/Fonts"
   mkdir -p "$fonts"
   for f in /usr/share/wine/fonts/*.ttf; do [ -e "$f" ] && ln -sf "$f" "$fonts/"; done
-  # regedit reads a version-5 file as UTF-16; the file in the tree is UTF-8.
-  { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/wine-prefix.reg"; } >"$prefix/drive_c/suite.reg"
-  counted setup regedit
-  "$WINE" regedit /S 'C:\suite.reg' </dev/null >/dev/null 2>&1
+  apply_settings
   "$WINESERVER" -w
   touch "$prefix/.suite-ready"
 fi
@@ -52,6 +68,15 @@ if [ "$(cat "$prefix/.desktop.display" 2>/dev/null)" != "${DISPLAY:-}" ] && [ -f
   rm -f "$prefix/.desktop.pid"
 fi
 if [ ! -f "$prefix/.desktop.pid" ] || ! kill -0 "$(cat "$prefix/.desktop.pid")" 2>/dev/null; then
+  # A prefix whose settings lost the desktop keys (an interrupted set-up, a hand edit) gets
+  # them back before the desktop starts, or the programs would open outside it. They are
+  # written out (the wineserver ends) before the long-lived wineserver and desktop start:
+  # a desktop started while regedit's own one is going away never shows.
+  if ! has_desktop_keys; then
+    echo "wine-run: the prefix $prefix had lost its desktop settings; applying them again" >&2
+    apply_settings
+    "$WINESERVER" -w
+  fi
   setsid "$WINESERVER" -p60 </dev/null >/dev/null 2>&1
   counted setup wineboot
   "$WINE" wineboot </dev/null >/dev/null 2>&1
@@ -64,8 +89,16 @@ if [ ! -f "$prefix/.desktop.pid" ] || ! kill -0 "$(cat "$prefix/.desktop.pid")" 
     # a program's first windows, becomes the active window and takes the focus and the
     # mouse capture from them. On a loaded machine it comes seconds late.
     if command -v xwininfo >/dev/null; then
-      for _ in $(seq 600); do
-        xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep -q '"Default - Wine desktop"' && break
+      deadline=$(( $(date +%s) + ${SUITE_DESKTOP_WAIT:-120} ))
+      until xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep -q '"Default - Wine desktop"'; do
+        if [ "$(date +%s)" -ge "$deadline" ]; then
+          echo "wine-run: the Wine desktop did not come up on display $DISPLAY within" \
+            "${SUITE_DESKTOP_WAIT:-120} s (prefix $prefix); $1 was not started" >&2
+          # The next run starts the desktop afresh.
+          kill "$(cat "$prefix/.desktop.pid")" 2>/dev/null
+          rm -f "$prefix/.desktop.pid" "$prefix/.desktop.display"
+          exit 1
+        fi
         sleep 0.1
       done
     fi

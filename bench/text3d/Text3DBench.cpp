@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Sjis.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureRecord.h"
@@ -81,7 +82,7 @@ void BM_TextComposeLine149(benchmark::State& state) {
     count = 0;
     for (size_t i = 0; kLine[i] && count < 149; ++i) {
       const uint8_t lead = uint8_t(kLine[i]);
-      const uint8_t trail = (lead >= 0x81 && lead <= 0x9F) || lead >= 0xE0 ? uint8_t(kLine[++i]) : 0;
+      const uint8_t trail = sjis::IsLeadByte(lead) && kLine[i + 1] ? uint8_t(kLine[++i]) : 0;
       if (engine.AddCell(cells.data(), count, lead, trail)) ++count;
     }
     engine.LayOutLine(cells.data(), count);

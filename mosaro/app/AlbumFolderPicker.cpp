@@ -8,6 +8,7 @@
 #include "mosaro/app/MosaroIds.h"
 #include "mosaro/app/MosaroRules.h"
 #include "albumtree/AlbumFolderIndex.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TTreeWindow.h"
 
 namespace mosaro {
@@ -23,7 +24,7 @@ struct Picker {
   std::string file;
   std::string* result = nullptr;
   AlbumFolderIndex index;
-  HIMAGELIST images = nullptr;
+  ScopedImageList images;  // destroyed with the dialog
   HWND status = nullptr;
   SIZE size = {0, 0};     // the window's size at the last layout
   SIZE margins = {0, 0};  // from the tree's right and bottom edges to the client's
@@ -46,9 +47,9 @@ HTREEITEM Insert(HWND tree, HTREEITEM parent, const char* text, int image, LPARA
 
 void FillTree(HWND dialog, Picker& p) {
   HWND tree = Tree(dialog);
-  p.images = ImageList_LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_FOLDER_KINDS), 16, 1,
-                                  RGB(0, 128, 128), IMAGE_BITMAP, LR_CREATEDIBSECTION);
-  if (p.images) TreeView_SetImageList(tree, p.images, TVSIL_NORMAL);
+  p.images.Reset(ImageList_LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_FOLDER_KINDS), 16, 1,
+                                      RGB(0, 128, 128), IMAGE_BITMAP, LR_CREATEDIBSECTION));
+  if (p.images) TreeView_SetImageList(tree, p.images.Get(), TVSIL_NORMAL);
   HTREEITEM root = Insert(tree, TVI_ROOT, "フォルダ", 4, 0);
   std::vector<HTREEITEM> items(p.index.groups.size(), nullptr);
   for (size_t g = 0; g < p.index.groups.size(); ++g) {
@@ -186,8 +187,7 @@ INT_PTR CALLBACK PickerProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       EndDialog(dialog, IDCANCEL);
       return TRUE;
     case WM_DESTROY:
-      if (p && p->images) ImageList_Destroy(p->images);
-      if (p) p->images = nullptr;
+      if (p) p->images.Reset();
       return FALSE;
   }
   return FALSE;

@@ -13,6 +13,7 @@
 #include "phx/imaging/QrpConverter.h"
 #include "phx/imaging/ThumbnailPixels.h"
 #include "phx/imaging/XTDList.h"
+#include "platform/Scoped.h"
 
 namespace mosaro {
 
@@ -328,9 +329,11 @@ int MosaroDoc::LoadPhotoPixels(const std::string& path, int rotation) {
     // The small picture the photo lists and the layout grid show, at the screen's depth.
     if (!photo->displayImage.GetSafeHandle()) {
       CDC dc;
-      HDC screen = GetDC(nullptr);
-      const int depth = screen ? GetDeviceCaps(screen, BITSPIXEL) : 32;
-      if (screen) ReleaseDC(nullptr, screen);
+      int depth = 32;
+      {
+        ScopedGetDC screen(nullptr);
+        if (screen) depth = GetDeviceCaps(screen.Get(), BITSPIXEL);
+      }
       if (dc.CreateCompatibleDC(nullptr)) photo->CreateDisplayImage(depth, &dc);
     }
     return 1;

@@ -882,21 +882,20 @@ void MosaroFrame::DrawOutputOverlay(HDC dc, const RECT& area) {
     // A light veil outside the shape: a quarter of the pixels there turn white.
     static const WORD kVeil[8] = {0xAA, 0x00, 0x55, 0x00, 0xAA, 0x00, 0x55, 0x00};
     ScopedGdiObject<HBITMAP> pattern(CreateBitmap(8, 8, 1, 1, kVeil));
-    HBRUSH veil = CreatePatternBrush(pattern.Get());
-    HRGN outside = CreateRectRgnIndirect(&area);
-    HRGN shape = ellipse ? CreateEllipticRgn(w.left, w.top, w.right + 1, w.bottom + 1) : CreateRectRgnIndirect(&w);
-    CombineRgn(outside, outside, shape, RGN_DIFF);
-    SelectClipRgn(dc, outside);
+    ScopedGdiObject<HBRUSH> veil(CreatePatternBrush(pattern.Get()));
+    ScopedGdiObject<HRGN> outside(CreateRectRgnIndirect(&area));
+    ScopedGdiObject<HRGN> shape(ellipse ? CreateEllipticRgn(w.left, w.top, w.right + 1, w.bottom + 1)
+                                        : CreateRectRgnIndirect(&w));
+    CombineRgn(outside.Get(), outside.Get(), shape.Get(), RGN_DIFF);
+    SelectClipRgn(dc, outside.Get());
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 255));
-    HGDIOBJ oldFill = SelectObject(dc, veil);
-    // Destination OR pattern: the pattern's set bits white, the others leave the picture.
-    PatBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, 0x00FA0089);
-    SelectObject(dc, oldFill);
+    {
+      ScopedSelectObject fill(dc, veil.Get());
+      // Destination OR pattern: the pattern's set bits white, the others leave the picture.
+      PatBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, 0x00FA0089);
+    }
     SelectClipRgn(dc, nullptr);
-    DeleteObject(shape);
-    DeleteObject(outside);
-    DeleteObject(veil);
     SelectObject(dc, blue.Get());
     outline(w);
     SelectObject(dc, lightBlue.Get());

@@ -48,10 +48,7 @@ CPhotoListCtrl::CPhotoListCtrl(TWindow* parent, int id, int x, int y, int w, int
   Attr.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
-CPhotoListCtrl::~CPhotoListCtrl() {
-  if (large_) ImageList_Destroy(large_);
-  if (small_) ImageList_Destroy(small_);
-}
+CPhotoListCtrl::~CPhotoListCtrl() = default;
 
 int CPhotoListCtrl::ComparePhotos(const CKpic* a, const CKpic* b, int column) {
   const PhotoInfo empty;
@@ -81,10 +78,10 @@ bool CPhotoListCtrl::Bind(MosaroDoc& doc) {
   sortColumn_ = settings.sortColumn;
   descending_ = settings.descending != 0;
   // The image lists hold no pictures: they give the items the thumbnail's size.
-  large_ = ImageList_Create(settings.iconWidth, settings.iconHeight, ILC_COLOR24, 1, 1);
-  small_ = ImageList_Create(settings.iconWidth, settings.iconHeight, ILC_COLOR24, 1, 1);
-  SetImageList(large_, LVSIL_NORMAL);
-  SetImageList(small_, LVSIL_SMALL);
+  large_.Reset(ImageList_Create(settings.iconWidth, settings.iconHeight, ILC_COLOR24, 1, 1));
+  small_.Reset(ImageList_Create(settings.iconWidth, settings.iconHeight, ILC_COLOR24, 1, 1));
+  SetImageList(large_.Get(), LVSIL_NORMAL);
+  SetImageList(small_.Get(), LVSIL_SMALL);
   if (settings.columnWidths[0] == 0) {
     const int d = static_cast<int>(SendMessage(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>("3333")));
     settings.columnWidths[0] = std::max(10, 2 * settings.iconWidth);
@@ -189,7 +186,7 @@ void CPhotoListCtrl::GetSettings(PhotoListSettings& settings) const {
   settings.sortColumn = sortColumn_;
   settings.descending = descending_ ? 1 : 0;
   int w = 0, h = 0;
-  if (large_ && ImageList_GetIconSize(large_, &w, &h)) settings.iconWidth = w, settings.iconHeight = h;
+  if (large_ && ImageList_GetIconSize(large_.Get(), &w, &h)) settings.iconWidth = w, settings.iconHeight = h;
   if (settings.viewMode == 1)
     for (int i = 0; i < 3; ++i) settings.columnWidths[i] = GetColumnWidth(i);
 }
@@ -246,7 +243,7 @@ void CPhotoListCtrl::DrawItem(HDC dc, int item) {
   GetItemRect(item, icon, LVIR_ICON);
   if (report) icon.right = std::min<long>(icon.right, icon.left + GetColumnWidth(0) - GetSystemMetrics(SM_CXEDGE));
   int iw = 0, ih = 0;
-  ImageList_GetIconSize(large_, &iw, &ih);
+  ImageList_GetIconSize(large_.Get(), &iw, &ih);
   if (photo->displayImage.GetSafeHandle() && icon.right > icon.left && icon.bottom > icon.top && iw > 0 && ih > 0) {
     BITMAP info = {};
     ::GetObjectA(photo->displayImage.GetSafeHandle(), sizeof info, &info);

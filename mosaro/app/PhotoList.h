@@ -54,7 +54,7 @@ class CPhotoListCtrl : public TListWindow {
  private:
   MosaroDoc* doc_ = nullptr;
   ScopedCreateDC work1_, work2_;
-  HIMAGELIST large_ = nullptr, small_ = nullptr;
+  ScopedImageList large_, small_;
   int sortColumn_ = kRegistrationOrder;
   bool descending_ = false;
   void DrawItem(HDC dc, int item);

@@ -33,9 +33,7 @@ BlockMasks BlockMasksForDepth(int bitsPerPixel) {
   return BlockMasks{0x010100, 0xFFFEFFFF, 0xFFFFFFFE, 0x010000, 0xFFFFFEFE};
 }
 
-PictureBuffer::~PictureBuffer() {
-  if (bitmap_) DeleteObject(bitmap_);
-}
+PictureBuffer::~PictureBuffer() = default;
 
 SIZE PictureBuffer::SizeForDesktop(const RECT& desktop) {
   return SIZE{desktop.right / 32 * 32 + 64 - desktop.left, desktop.bottom / 32 * 32 + 64 - desktop.top};
@@ -49,14 +47,13 @@ RECT PictureBuffer::AreaAround(const PictureView& view, SIZE bitmap) {
 }
 
 bool PictureBuffer::Create(int width, int height) {
-  if (bitmap_) DeleteObject(bitmap_);
-  bitmap_ = nullptr;
+  bitmap_.Reset();
   bits_ = nullptr;
   width_ = height_ = 0;
   if (width <= 0 || height <= 0) return false;
   PackedBitmapInfo bi = PackedHeader(width, height);
   void* bits = nullptr;
-  bitmap_ = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+  bitmap_.Reset(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap_ || !bits) return false;
   bits_ = static_cast<uint32_t*>(bits);
   width_ = width;

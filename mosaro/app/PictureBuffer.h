@@ -14,6 +14,7 @@
 
 #include "mosaro/app/MosaroRules.h"
 #include "mosaro/engine/Vkomp.h"
+#include "platform/Scoped.h"
 
 namespace mosaro {
 
@@ -49,7 +50,7 @@ class PictureBuffer {
   // to a multiple of 32, 64 added, less its left and top.
   static SIZE SizeForDesktop(const RECT& desktop);
   void SetMasks(const BlockMasks& masks) { masks_ = masks; }
-  HBITMAP Bitmap() const { return bitmap_; }
+  HBITMAP Bitmap() const { return bitmap_.Get(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
   const uint32_t* Bits() const { return bits_; }
@@ -92,7 +93,7 @@ class PictureBuffer {
   bool TakeRepaint();
 
  private:
-  HBITMAP bitmap_ = nullptr;
+  ScopedGdiObject<HBITMAP> bitmap_;
   uint32_t* bits_ = nullptr;
   int width_ = 0, height_ = 0;
   int zoom_ = 1;

@@ -38,13 +38,11 @@ DialogTemplate::DialogTemplate(TResId name, TModule* module) {
   DWORD size = 0;
   const void* resource = module ? module->LoadDialogTemplate(name, &size) : nullptr;
   if (!resource || size < 18) throw TXOwl(IDS_CLASSLIB_INTERNAL);
-  block_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  block_.Reset(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
   if (!block_) throw TXOutOfMemory();
-  copy_ = static_cast<uint8_t*>(GlobalLock(block_));
-  if (!copy_) {
-    GlobalFree(block_);
-    throw TXOutOfMemory();
-  }
+  // Locked for the template's life; a throw from here on frees the block with its owner.
+  copy_ = static_cast<uint8_t*>(GlobalLock(block_.Get()));
+  if (!copy_) throw TXOutOfMemory();
   std::memcpy(copy_, resource, size);
   size_ = size;
 
@@ -62,10 +60,7 @@ DialogTemplate::DialogTemplate(TResId name, TModule* module) {
   }
 }
 
-DialogTemplate::~DialogTemplate() {
-  GlobalUnlock(block_);
-  GlobalFree(block_);
-}
+DialogTemplate::~DialogTemplate() { GlobalUnlock(block_.Get()); }
 
 DWORD DialogTemplate::Style() const {
   DWORD style;
@@ -86,8 +81,7 @@ void DialogTemplate::SetPointSize(int points) {
 
 void DialogTemplate::ScaleFontToScreen() {
   if (!pointSize_) return;
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
+  ScopedGetDC screen(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
   if (dpi > 0) SetPointSize(PointSizeFor(dpi));
 }

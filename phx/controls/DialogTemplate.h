@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TModule.h"
 
 class DialogTemplate {
@@ -39,7 +40,7 @@ class DialogTemplate {
   void SetPointSize(int points);
 
  private:
-  HGLOBAL block_ = nullptr;
+  ScopedGlobal block_;
   uint8_t* copy_ = nullptr;
   size_t size_ = 0;
   bool extended_ = false;

@@ -15,9 +15,7 @@ ExToolBar::ExToolBar(TWindow* parent, int id, const TBBUTTON* buttons, int butto
   InitCommonControlsEx(&icc);
 }
 
-ExToolBar::~ExToolBar() {
-  if (imageList_) ImageList_Destroy(imageList_);
-}
+ExToolBar::~ExToolBar() = default;
 
 bool ExToolBar::PerformCreate(INT_PTR) {
   HWND parent = Parent ? Parent->GetHandle() : nullptr;
@@ -57,11 +55,10 @@ bool ExToolBar::CreateToolTips(const char* const* texts) {
 }
 
 LRESULT ExToolBar::SetImageList(int bitmapId, int pictureWidth, COLORREF mask) {
-  if (imageList_) ImageList_Destroy(imageList_);
-  imageList_ = ImageList_LoadImageA(*GetModule(), MAKEINTRESOURCEA(bitmapId), pictureWidth, 0,
-                                    mask, IMAGE_BITMAP, 0);
+  imageList_.Reset(ImageList_LoadImageA(*GetModule(), MAKEINTRESOURCEA(bitmapId), pictureWidth, 0, mask,
+                                        IMAGE_BITMAP, 0));
   if (!imageList_) return 0;
-  return SendMessage(TB_SETIMAGELIST, 0, (LPARAM)imageList_);
+  return SendMessage(TB_SETIMAGELIST, 0, (LPARAM)imageList_.Get());
 }
 
 bool ExToolBar::IdleAction(long idleCount) {

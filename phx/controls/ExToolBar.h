@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/docview/CToolBarCtrl.h"
 
@@ -51,7 +52,7 @@ class ExToolBar : public TControl {
   };
 
  private:
-  HIMAGELIST imageList_ = nullptr;
+  ScopedImageList imageList_;
   const TBBUTTON* buttons_;
   int buttonCount_;
   int bitmapId_;

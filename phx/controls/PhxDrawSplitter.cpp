@@ -2,6 +2,7 @@
 
 #include "phx/core/base/PhxMessages.h"
 #include "platform/classlib/TApplication.h"
+#include "platform/Scoped.h"
 
 namespace {
 // The one hook of the thread and the splitter that installed it.
@@ -140,10 +141,8 @@ void PhxDrawSplitter::Invert() {
   ::GetWindowRect(parent, &w);
   RECT r = track_;
   ::OffsetRect(&r, -w.left, -w.top);
-  // The class library has no owner for a window's whole DC; it is given back at once.
-  HDC dc = ::GetWindowDC(parent);
-  ::InvertRect(dc, &r);
-  ::ReleaseDC(parent, dc);
+  ScopedGetWindowDC dc(parent);
+  ::InvertRect(dc.Get(), &r);
 }
 
 void PhxDrawSplitter::Show() {
@@ -183,10 +182,8 @@ void PhxDrawSplitter::PaintTrack() {
   RECT w;
   ::GetWindowRect(parent, &w);
   ::OffsetRect(&part, -w.left, -w.top);
-  // As in Invert: a window's whole DC, given back at once.
-  HDC dc = ::GetWindowDC(parent);
-  ::InvertRect(dc, &part);
-  ::ReleaseDC(parent, dc);
+  ScopedGetWindowDC dc(parent);
+  ::InvertRect(dc.Get(), &part);
 }
 
 LRESULT PhxDrawSplitter::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -178,23 +178,19 @@ PhxCategoryNameGadget::PhxCategoryNameGadget(bool firstPlace, bool horizontal, H
       horizontal_(horizontal ? 1 : 0),
       textAlign_(horizontal ? 0 : firstPlace ? TA_BOTTOM : TA_RIGHT) {
   const int escapement = horizontal ? 0 : firstPlace ? 2700 : 900;
-  ownFont_ = ::CreateFontA(-kNameTextHeight, 0, escapement, escapement, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                           "ＭＳ Ｐゴシック");
+  ownFont_.Reset(::CreateFontA(-kNameTextHeight, 0, escapement, escapement, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0,
+                               0, 0, 0, "ＭＳ Ｐゴシック"));
   TApplication* app = TApplication::Current();
   if (!module) module = app ? app->GetInstance() : ::GetModuleHandleA(nullptr);
   images_ = LoadIconStrip(module,
                           horizontal ? 301 : firstPlace ? 303 : 304);
-  if (!images_ && ownFont_) {
-    // Without its icons the gadget draws neither icon nor text.
-    ::DeleteObject(ownFont_);
-    ownFont_ = nullptr;
-  }
-  font_ = ownFont_;
+  // Without its icons the gadget draws neither icon nor text.
+  if (!images_) ownFont_.Reset();
+  font_ = ownFont_.Get();
 }
 
 PhxCategoryNameGadget::~PhxCategoryNameGadget() {
   font_ = nullptr;
-  if (ownFont_) ::DeleteObject(ownFont_);
 }
 
 void PhxCategoryNameGadget::SetAlbum(const CategoryNameFacts* album) {
@@ -214,7 +210,7 @@ void PhxCategoryNameGadget::GetDesiredSize(TSize& size) {
   int textWidth = 0;
   if (!text_.empty() && ownFont_) {
     ScopedGetDC screen(nullptr);
-    HGDIOBJ old = ::SelectObject(screen.Get(), ownFont_);
+    HGDIOBJ old = ::SelectObject(screen.Get(), ownFont_.Get());
     SIZE extent{};
     ::GetTextExtentPoint32A(screen.Get(), text_.c_str(), static_cast<int>(text_.size()), &extent);
     ::SelectObject(screen.Get(), old);
@@ -258,7 +254,7 @@ void PhxCategoryNameGadget::Draw(HDC dc, int W, int H) {
       ScopedGdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(dc, tw, th));
       HGDIOBJ oldBitmap = ::SelectObject(mem.Get(), bitmap.Get());
       ::BitBlt(mem.Get(), 0, 0, tw, th, dc, r.left, r.top, SRCCOPY);
-      HGDIOBJ oldFont = ::SelectObject(mem.Get(), ownFont_);
+      HGDIOBJ oldFont = ::SelectObject(mem.Get(), ownFont_.Get());
       ::SetBkMode(mem.Get(), TRANSPARENT);
       ::SetTextAlign(mem.Get(), textAlign_);
       ::SetROP2(mem.Get(), R2_COPYPEN);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "phx/controls/BarGadgets.h"
+#include "platform/Scoped.h"
 
 // A flat button whose picture is the pressed picture while pressed or down.
 class PhxSinkImageGadget : public PhxFlatButtonGadget {
@@ -96,7 +97,7 @@ class PhxCategoryNameGadget : public TTextGadget {
   int Icon() const { return icon_; }
   int Overlay() const { return overlay_; }
   uint32_t TextAlignment() const { return textAlign_; }
-  HFONT Font() const { return ownFont_; }
+  HFONT Font() const { return ownFont_.Get(); }
   HIMAGELIST Images() const { return images_ ? static_cast<HIMAGELIST>(*images_) : nullptr; }
 
   void GetDesiredSize(TSize& size) override;
@@ -111,7 +112,7 @@ class PhxCategoryNameGadget : public TTextGadget {
   int32_t icon_ = -1;
   int32_t overlay_ = 0;
   std::unique_ptr<TImageList> images_;
-  HFONT ownFont_ = nullptr;
+  ScopedGdiObject<HFONT> ownFont_;
 };
 
 // Draws an image of the list (with its overlay, 0 none) embossed as a disabled icon: its

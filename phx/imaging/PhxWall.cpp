@@ -24,14 +24,11 @@ PhxWall& PictureFrames() {
 
 PhxWall::PhxWall(const char* relativePath, Kind kind) : relative_(relativePath), kind_(kind) {}
 
-PhxWall::~PhxWall() {
-  for (Entry& e : entries_) Release(e);
-}
+PhxWall::~PhxWall() = default;
 
 void PhxWall::Release(Entry& e) {
-  if (e.picture) DeleteObject(e.picture);
-  if (e.mask) DeleteObject(e.mask);
-  e.picture = e.mask = nullptr;
+  e.picture.Reset();
+  e.mask.Reset();
   e.name.clear();
 }
 
@@ -67,15 +64,15 @@ void PhxWall::LoadEntry(int i) {
     parts.LoadPicture(i, *picture);
     if (kind_ == kFrames) {
       ScopedGetDC screen(nullptr);
-      if (picture->mask && (picture->flags & kImageHasMask)) e.mask = CreateMaskBitmap(screen.Get(), *picture);
-      e.picture = CreateImageBitmap(screen.Get(), *picture);
+      if (picture->mask && (picture->flags & kImageHasMask)) e.mask.Reset(CreateMaskBitmap(screen.Get(), *picture));
+      e.picture.Reset(CreateImageBitmap(screen.Get(), *picture));
       if (!e.picture) throw ImagingError(kMsgNoMemory);
       ScopedCreateDC dc(CreateCompatibleDC(screen.Get()));
-      ScopedSelectObject select(dc.Get(), e.picture);
+      ScopedSelectObject select(dc.Get(), e.picture.Get());
       const int32_t h = picture->height;
       e.brightness = Mean(GetPixel(dc.Get(), picture->width / 2, (3 * h - 2 * (h / 10)) / 8));
     } else {
-      e.picture = AverageBrightnessBitmap(*picture, nullptr, &e.brightness);
+      e.picture.Reset(AverageBrightnessBitmap(*picture, nullptr, &e.brightness));
       if (!e.picture) throw ImagingError(kMsgNoMemory);
     }
   } catch (...) {
@@ -85,12 +82,12 @@ void PhxWall::LoadEntry(int i) {
 
 HBITMAP PhxWall::Bitmap(int i) {
   LoadEntry(i);
-  return i >= 0 && i < Count() ? entries_[size_t(i)].picture : nullptr;
+  return i >= 0 && i < Count() ? entries_[size_t(i)].picture.Get() : nullptr;
 }
 
 HBITMAP PhxWall::MaskBitmap(int i) {
   LoadEntry(i);
-  return i >= 0 && i < Count() ? entries_[size_t(i)].mask : nullptr;
+  return i >= 0 && i < Count() ? entries_[size_t(i)].mask.Get() : nullptr;
 }
 
 const char* PhxWall::Name(int i) {

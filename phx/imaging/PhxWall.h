@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "phx/imaging/ImageRecord.h"
+#include "platform/Scoped.h"
 
 class PhxWall {
  public:
@@ -35,8 +36,8 @@ class PhxWall {
  private:
   struct Entry {
     std::string name;
-    HBITMAP picture = nullptr;
-    HBITMAP mask = nullptr;
+    ScopedGdiObject<HBITMAP> picture;
+    ScopedGdiObject<HBITMAP> mask;
     int32_t brightness = 0;
     bool tried = false;
   };

@@ -42,7 +42,8 @@ PhxCDRModule::PhxCDRModule() {
   const std::string folder = GetProgramFolder();
   if (!folder.empty()) {
     // The full path: the library sits beside the program, whatever the current folder.
-    gTable.library = ::LoadLibraryA((folder + "PHXCDR.DLL").c_str());
+    library_.Reset(::LoadLibraryA((folder + "PHXCDR.DLL").c_str()));
+    gTable.library = library_.Get();
   }
   if (gTable.library) {
     BindCdrExport(gTable.libInit, "_CDR_LibInit");
@@ -57,10 +58,8 @@ PhxCDRModule::PhxCDRModule() {
   std::memset(CdWriterKey(), 0, kCdWriterKeySize);
 }
 
-PhxCDRModule::~PhxCDRModule() {
-  if (gTable.library) ::FreeLibrary(gTable.library);
-  gTable = CdrFunctionTable{};
-}
+// The table is emptied before the library goes with its owner.
+PhxCDRModule::~PhxCDRModule() { gTable = CdrFunctionTable{}; }
 
 HMODULE IsCdrLibraryLoaded() { return gTable.library; }
 

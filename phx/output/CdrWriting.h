@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Scoped.h"
+
 // The library's exports as the program calls them.
 using CdrLibInitFn = int (*)();
 using CdrNumToolKeysFn = int (*)();
@@ -45,6 +47,9 @@ class PhxCDRModule {
   ~PhxCDRModule();
   PhxCDRModule(const PhxCDRModule&) = delete;
   PhxCDRModule& operator=(const PhxCDRModule&) = delete;
+
+ private:
+  ScopedModule library_;  // the table lends it
 };
 
 HMODULE IsCdrLibraryLoaded();

@@ -354,18 +354,15 @@ LRESULT PhxBuiltInWindow::EvNcPaintMsg(WPARAM, LPARAM) {
   RECT r;
   ::GetWindowRect(HWindow, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
-  // The class library has no owner for a window's whole DC; it is given back just below.
-  HDC dc = ::GetWindowDC(HWindow);
-  {
-    ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 2, FocusFrameColor()));
-    ScopedSelectObject selected(dc, pen.Get());
-    ::MoveToEx(dc, 1, 1, nullptr);
-    ::LineTo(dc, w - 1, 1);
-    ::LineTo(dc, w - 1, h - 1);
-    ::LineTo(dc, 1, h - 1);
-    ::LineTo(dc, 1, 1);
-  }
-  ::ReleaseDC(HWindow, dc);
+  ScopedGetWindowDC whole(HWindow);
+  const HDC dc = whole.Get();
+  ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 2, FocusFrameColor()));
+  ScopedSelectObject selected(dc, pen.Get());
+  ::MoveToEx(dc, 1, 1, nullptr);
+  ::LineTo(dc, w - 1, 1);
+  ::LineTo(dc, w - 1, h - 1);
+  ::LineTo(dc, 1, h - 1);
+  ::LineTo(dc, 1, 1);
   return 0;
 }
 

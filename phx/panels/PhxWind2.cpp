@@ -134,16 +134,14 @@ bool PhxWind2::HoldsFocus() const {
 LRESULT PhxWind2::EvNCPaint(WPARAM, LPARAM) {
   const LRESULT r = DefaultProcessing();
   if (!HoldsFocus()) return r;
-  HDC dc = ::GetWindowDC(HWindow);
+  ScopedGetWindowDC dc(HWindow);
   RECT w;
   ::GetWindowRect(HWindow, &w);
   const int width = w.right - w.left, height = w.bottom - w.top;
   ScopedGdiObject<HPEN> pen(::CreatePen(PS_SOLID, 2, FocusFrameColor()));
-  HGDIOBJ oldPen = ::SelectObject(dc, pen.Get());
+  ScopedSelectObject selected(dc.Get(), pen.Get());
   const POINT outline[] = {{1, 1}, {width - 1, 1}, {width - 1, height - 1}, {1, height - 1}, {1, 1}};
-  ::Polyline(dc, outline, 5);
-  ::SelectObject(dc, oldPen);
-  ::ReleaseDC(HWindow, dc);
+  ::Polyline(dc.Get(), outline, 5);
   return r;
 }
 

@@ -102,7 +102,7 @@ __declspec(dllexport) HDC WINAPI EPDM_CreateDC(HANDLE) {
 
 #ifndef STANDIN_WITHOUT_DELETE_DC
 __declspec(dllexport) void WINAPI EPDM_DeleteDC(HANDLE, HDC dc) {
-  ::DeleteDC(dc);
+  ::DeleteDC(dc);  // the caller's DC: deleting it is what this export is for
   ++gDeleted;
 }
 #endif

@@ -31,7 +31,7 @@ class Items {
         ++p;
         continue;
       }
-      const char* next = ::CharNextA(p);
+      const char* next = sjis::Next(p);
       item.append(p, static_cast<size_t>(next - p));
       p = next;
     }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "phx/printing/PrnPrintout.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/TPrinter.h"
 #include "platform/classlib/TXOwl.h"
 
@@ -116,7 +117,7 @@ bool SplitDeviceValue(const char* value, std::string& device, std::string& drive
       continue;
     }
     const char* start = p;
-    while (*p && *p != ',') p = ::CharNextA(p);
+    while (*p && *p != ',') p = sjis::Next(p);
     parts[n++].assign(start, static_cast<size_t>(p - start));
   }
   if (n < 3) return false;

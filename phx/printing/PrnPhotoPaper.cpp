@@ -10,6 +10,7 @@
 #include "phx/core/base/PhxWindowServices.h"
 #include "phx/core/catalog/PhxData.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 
 const char* const kBuiltInPhotoPapers[12] = {
     "汎用紙（縁なし）,Ｅ判（４面）,1,2100,2970,1150,1500,Ｅ判,2,2,8200,11700,2300,3150,0",
@@ -44,7 +45,7 @@ PaperFields::PaperFields(const char* text) {
       continue;
     }
     const char* start = p;
-    while (*p && *p != ',') p = ::CharNextA(p);
+    while (*p && *p != ',') p = sjis::Next(p);
     fields_.emplace_back(start, static_cast<size_t>(p - start));
   }
 }

@@ -5,6 +5,7 @@
 
 #include "phx/core/base/PhxException.h"
 #include "phx/search/SearchStrings.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TXOwl.h"
 #include "platform/Sjis.h"
 
@@ -41,8 +42,9 @@ void OvQims::Load() {
   // for beside it.
   const std::string folder = gTestFolder.empty() ? ProgramFolder() : gTestFolder;
   const std::string path = folder + "\\" + kSimseekName;
-  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (!module) throw TXOwl(FormatSearchText(kStrLibraryMissing, kSimseekName));
+  ScopedModule loaded(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (!loaded) throw TXOwl(FormatSearchText(kStrLibraryMissing, kSimseekName));
+  const HMODULE module = loaded.Get();
   auto bind = [module](auto& entry, const char* name) {
     entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(GetProcAddress(module, name));
     return entry != nullptr;
@@ -56,15 +58,16 @@ void OvQims::Load() {
                    bind(setGetScore, "_QIMS_FeatureSet_GetScore@16") &
                    bind(weightsDelete, "_QIMS_FeatureWeights_Delete@4");
   if (!all) {
-    FreeLibrary(module);
     *this = OvQims();
     throw TXOwl(FormatSearchText(kStrLibraryVersion, kSimseekName));
   }
-  module_ = module;
+  module_ = loaded.Release();
 }
 
 void OvQims::Unload() {
   if (!module_) return;
+  // Held raw on purpose: the binding is a program-long object, and an owner would free the
+  // library at exit under feature sets that still call into it.
   FreeLibrary(module_);
   *this = OvQims();
 }

@@ -167,6 +167,8 @@ void List::StopAll() {
   GdiFlush();
   if (sharedDc_) {
     if (sharedOldPalette_) SelectPalette(sharedDc_, sharedOldPalette_, TRUE);
+    // Shared with the cell threads and kept from start to stop, so given back here, by hand,
+    // once every thread has ended and its palette is out again.
     ::ReleaseDC(HWindow, sharedDc_);
   }
   sharedDc_ = nullptr;

@@ -86,6 +86,7 @@ inline HRGN EllipticRegion(int left, int top, int right, int bottom) {
   return Counted(CreateEllipticRgn(left, top, right, bottom));
 }
 inline HRGN PolygonRegion(const POINT* points, int count) { return Counted(CreatePolygonRgn(points, count, ALTERNATE)); }
+// Deleted by hand, not by an owner: the count goes down only when the deletion succeeded.
 inline void DeleteRegion(HRGN region) {
   if (region && DeleteObject(region)) --gLiveRegions;
 }

@@ -85,12 +85,8 @@ int UncoverStep(EffectStepContext* c, ShapeOfProgress shape) {
   HRGN now = shape(*c, m);
   if (!first) {
     const int before = LoadEffectState<int32_t>(*c);
-    if (HRGN drawn = shape(*c, before)) {
-      if (now)
-        AddRegion(&now, drawn, RGN_DIFF);
-      else
-        DeleteObject(drawn);
-    }
+    ScopedGdiObject<HRGN> drawn(shape(*c, before));
+    if (drawn && now) AddRegion(&now, drawn.Release(), RGN_DIFF);
   }
   StoreEffectState<int32_t>(*c, m);
   return now ? CopyThrough(*c, now, c->newPicture->dc) : 1;

@@ -105,8 +105,8 @@ inline void AddRegion(HRGN* into, HRGN add, int mode = RGN_OR) {
     *into = add;
     return;
   }
+  const ScopedGdiObject<HRGN> added(add);
   CombineRgn(*into, *into, add, mode);
-  DeleteObject(add);
 }
 // Copies picture (the new picture's memory DC, or the old one's) onto the target through clip,
 // shifted by dx, dy, then removes the clip from the target and deletes the region. True when
@@ -115,11 +115,11 @@ inline bool CopyThrough(EffectStepContext& c, HRGN clip, HDC picture, int dx = 0
   if (!clip) return false;
   // Shapes may reach past the picture; the target outside it is not the effect's to draw.
   AddRegion(&clip, RectRegion(c, 0, 0, c.width, c.height), RGN_AND);
+  const ScopedGdiObject<HRGN> owned(clip);  // deleted after the clip is taken off again
   BOOL done = FALSE;
   if (SelectClipRgn(c.dc, clip) != ERROR)
     done = BitBlt(c.dc, c.x + dx, c.y + dy, c.width, c.height, picture, 0, 0, SRCCOPY);
   SelectClipRgn(c.dc, nullptr);
-  DeleteObject(clip);
   return done != FALSE;
 }
 // The new picture's rectangle [x0, x1) x [y0, y1) copied in place; nothing when empty.

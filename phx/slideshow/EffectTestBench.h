@@ -95,6 +95,7 @@ struct Surface {
     draw.oldBitmap = SelectObject(draw.dc, draw.bitmap);
     std::memcpy(draw.bits, content.data(), content.size());
   }
+  // The effect routines read the plain record, so the surface frees its parts by hand.
   ~Surface() {
     SelectObject(draw.dc, draw.oldBitmap);
     DeleteObject(draw.bitmap);

@@ -36,13 +36,11 @@ HSliderCaption::HSliderCaption(TWindow* parent, TSlider* slider, int x, int y, i
   Attr.Style = WS_CHILD | WS_VISIBLE;
   Attr.X = x, Attr.Y = y, Attr.W = w, Attr.H = h;
   SetBkgndColor(TColor(GetSysColor(COLOR_3DFACE)));
-  font_ = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_CHARACTER_PRECIS, CLIP_DEFAULT_PRECIS,
-                      PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, "Small Fonts");
+  font_.Reset(CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_CHARACTER_PRECIS, CLIP_DEFAULT_PRECIS,
+                          PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, "Small Fonts"));
 }
 
-HSliderCaption::~HSliderCaption() {
-  if (font_) DeleteObject(font_);
-}
+HSliderCaption::~HSliderCaption() = default;
 
 void HSliderCaption::ClearCaptions() {
   for (int i = 0; i < kCaptions; ++i) has_[i] = false, texts_[i].clear();
@@ -64,7 +62,7 @@ void HSliderCaption::Paint(TDC& dc, bool, TRect&) {
   ScopedGdiObject<HBRUSH> face(CreateSolidBrush(GetSysColor(COLOR_3DFACE)));
   FillRect(h, &r, face.Get());
   if (!slider_ || !slider_->HWindow) return;
-  HGDIOBJ oldFont = SelectObject(h, font_);
+  HGDIOBJ oldFont = SelectObject(h, font_.Get());
   SetBkMode(h, TRANSPARENT);
   SetTextColor(h, GetSysColor(COLOR_WINDOWTEXT));
   // The trackbar counts its own first and last marks: the service's ticks are 0 .. n - 3.
@@ -131,14 +129,12 @@ END_RESPONSE_TABLE;
 ToggleButton::ToggleButton(TWindow* parent, int x, int y, int w, int h)
     : TWindow(parent), TButton(parent, kToggleId, "", x, y, w, h) {}
 
-ToggleButton::~ToggleButton() {
-  if (font_) DeleteObject(font_);
-}
+ToggleButton::~ToggleButton() = default;
 
 void ToggleButton::SetupWindow() {
   TButton::SetupWindow();
-  font_ = CreateFontA(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "ＭＳ Ｐゴシック");
-  if (font_) SendMessage(WM_SETFONT, WPARAM(font_), FALSE);
+  font_.Reset(CreateFontA(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "ＭＳ Ｐゴシック"));
+  if (font_) SendMessage(WM_SETFONT, WPARAM(font_.Get()), FALSE);
 }
 
 LRESULT ToggleButton::EvRButtonDown(WPARAM, LPARAM) {

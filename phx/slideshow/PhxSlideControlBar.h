@@ -9,6 +9,7 @@
 #include <string>
 
 #include "phx/slideshow/SliderService.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TControl.h"
 #include "platform/classlib/TFloatingFrame.h"
@@ -34,13 +35,13 @@ class HSliderCaption : public TWindow, public SliderService::CaptionView {
     RECT rect;
   };
   const std::vector<Drawn>& LastDrawn() const { return drawn_; }
-  HFONT Font() const { return font_; }
+  HFONT Font() const { return font_.Get(); }
 
  private:
   TSlider* slider_;
   std::string texts_[kCaptions];
   bool has_[kCaptions] = {};
-  HFONT font_;
+  ScopedGdiObject<HFONT> font_;
   std::vector<Drawn> drawn_;
 };
 
@@ -63,7 +64,7 @@ class ToggleButton : public TButton {
   LRESULT EvMouseMove(WPARAM wp, LPARAM lp);
 
  private:
-  HFONT font_ = nullptr;
+  ScopedGdiObject<HFONT> font_;
   DECLARE_RESPONSE_TABLE(ToggleButton);
 };
 

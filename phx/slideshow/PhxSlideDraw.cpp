@@ -19,14 +19,12 @@ COLORREF SlideCaptionColour() { return gCaptionColour; }
 PhxSlideTitle::PhxSlideTitle(const LOGFONTA& font, std::string text)
     : font_(CreateFontIndirectA(&font)), charSet_(font.lfCharSet), text_(std::move(text)) {}
 
-PhxSlideTitle::~PhxSlideTitle() {
-  if (font_) DeleteObject(font_);
-}
+PhxSlideTitle::~PhxSlideTitle() = default;
 
 void PhxSlideTitle::Measure(HDC dc) {
   if (height_) return;
   const std::string measured = text_.empty() ? std::string("ABC") : text_;
-  HGDIOBJ old = font_ ? SelectObject(dc, font_) : nullptr;
+  HGDIOBJ old = font_ ? SelectObject(dc, font_.Get()) : nullptr;
   SIZE size{};
   GetTextExtentPoint32A(dc, measured.c_str(), int(measured.size()), &size);
   if (old) SelectObject(dc, old);
@@ -54,7 +52,7 @@ std::string PhxSlideTitle::ForCharSet(const std::string& text, BYTE charSet, boo
 void PhxSlideTitle::Draw(HDC dc, const RECT& rect) const {
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = SetTextColor(dc, gCaptionColour);
-  HGDIOBJ oldFont = font_ ? SelectObject(dc, font_) : nullptr;
+  HGDIOBJ oldFont = font_ ? SelectObject(dc, font_.Get()) : nullptr;
   TEXTMETRICA metrics{};
   GetTextMetricsA(dc, &metrics);
   const std::string shown = ForCharSet(text_, charSet_, (metrics.tmPitchAndFamily & TMPF_TRUETYPE) != 0);

@@ -9,6 +9,7 @@
 
 #include "phx/slideoutput/SqvDocData.h"
 #include "phx/slideshow/PhxSlideLayout.h"
+#include "platform/Scoped.h"
 
 class PhxDrawPicture;
 class PhxItemInfo;
@@ -37,7 +38,7 @@ class PhxSlideTitle {
   static std::string ForCharSet(const std::string& text, BYTE charSet, bool trueType);
 
  private:
-  HFONT font_;
+  ScopedGdiObject<HFONT> font_;
   BYTE charSet_;
   std::string text_;
   int32_t width_ = 0, height_ = 0;

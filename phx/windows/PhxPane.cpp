@@ -28,7 +28,7 @@
 #include "platform/classlib/TDC.h"
 
 int PhxPane::paneCount_ = 0;
-HFONT PhxPane::font_ = nullptr;
+ScopedGdiObject<HFONT> PhxPane::font_;
 int PhxPane::textHeight_ = 0;
 
 namespace {
@@ -93,7 +93,7 @@ PhxPane::PhxPane(TWindow* parent, PhxData* catalog, PhxCategory* album)
   if (paneCount_++ == 0) {
     LOGFONTA lf{};
     SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof lf, &lf, 0);
-    font_ = CreateFontIndirectA(&lf);
+    font_.Reset(CreateFontIndirectA(&lf));
   }
   LivePaneList().push_back(this);
   if (gPaneDragDropMaker) dragDrop_ = gPaneDragDropMaker(this);
@@ -121,10 +121,7 @@ PhxPane::~PhxPane() {
   dragDrop_.reset();
   auto& panes = LivePaneList();
   panes.erase(std::remove(panes.begin(), panes.end(), this), panes.end());
-  if (--paneCount_ == 0 && font_) {
-    DeleteObject(font_);
-    font_ = nullptr;
-  }
+  if (--paneCount_ == 0) font_.Reset();
 }
 
 PhxPane* PhxPane::ForAlbum(const PhxCategory* album) {
@@ -343,7 +340,7 @@ void PhxPane::SetupWindow() {
   TWindow::SetupWindow();
   if (textHeight_ == 0) {
     ScopedGetDC dc(HWindow);
-    HGDIOBJ old = SelectObject(dc.Get(), font_);
+    HGDIOBJ old = SelectObject(dc.Get(), font_.Get());
     TEXTMETRICA tm{};
     GetTextMetricsA(dc.Get(), &tm);
     SelectObject(dc.Get(), old);
@@ -581,7 +578,7 @@ std::unique_ptr<CellDC> PhxPane::MakeCellDC(HDC target) {
   auto cell = std::make_unique<CellDC>(target, layout_.cellWidth, layout_.cellHeight,
                                        catalog_ ? catalog_->ScreenPalette() : nullptr,
                                        album_ ? &album_->Columns() : nullptr);
-  if (album_) cell->SetStyle(*album_, font_, textHeight_, false);
+  if (album_) cell->SetStyle(*album_, font_.Get(), textHeight_, false);
   return cell;
 }
 
@@ -652,7 +649,7 @@ bool PhxPane::CreateHeader() {
     LONG_PTR style = ::GetWindowLongPtrA(header->HWindow, GWL_STYLE) | HDS_BUTTONS;
     if (CommonControlsMajorVersion() * 65536 + CommonControlsMinorVersion() >= 262214) style |= HDS_DRAGDROP;
     ::SetWindowLongPtrA(header->HWindow, GWL_STYLE, style);
-    header->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    header->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     header_ = header;
     AddHeaderSet();
     PlaceHeader();
@@ -855,7 +852,7 @@ bool PhxPane::SaveThumbnailSheet(const char* path) {
   const RECT all{0, 0, static_cast<LONG>(sheetWidth), static_cast<LONG>(sheetHeight)};
   ::FillRect(canvas, &all, GetSysColorBrush(COLOR_WINDOW));
   CellDC cell(canvas, w, h, catalog_->ScreenPalette(), album_ ? &album_->Columns() : nullptr);
-  if (album_) cell.SetStyle(*album_, font_, textHeight_, false);
+  if (album_) cell.SetStyle(*album_, font_.Get(), textHeight_, false);
   const RECT whole{0, 0, w, h};
   for (int i = 0; i < count; ++i) {
     ::FillRect(cell, &whole, GetSysColorBrush(COLOR_WINDOW));

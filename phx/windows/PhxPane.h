@@ -9,6 +9,7 @@
 
 #include "framework/ROleDropTarget.h"
 #include "phx/windows/PaneLayout.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TWindow.h"
 
 class CellDC;
@@ -74,7 +75,7 @@ class PhxPane : public TWindow, public ROleDropSink {
   int MarkedPhotos() const { return markedPhotos_; }
   int MarkedParts() const { return markedParts_; }
   static int TextHeight() { return textHeight_; }
-  static HFONT Font() { return font_; }
+  static HFONT Font() { return font_.Get(); }
 
   // Queries.
   int FocusIndex() const;
@@ -226,7 +227,7 @@ class PhxPane : public TWindow, public ROleDropSink {
   bool deferredClick_ = false;
 
   static int paneCount_;
-  static HFONT font_;
+  static ScopedGdiObject<HFONT> font_;  // shared by every pane, freed with the last
   static int textHeight_;
 
   DECLARE_RESPONSE_TABLE(PhxPane);

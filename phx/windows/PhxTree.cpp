@@ -831,14 +831,11 @@ LRESULT PhxTree::EvNcPaintMsg(WPARAM, LPARAM) {
   RECT wr;
   ::GetWindowRect(HWindow, &wr);
   const int w = wr.right - wr.left, h = wr.bottom - wr.top;
-  // The class library has no owner for a window's whole DC; it is given back just below.
-  HDC dc = ::GetWindowDC(HWindow);
+  ScopedGetWindowDC dc(HWindow);
   ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, FocusFrameColor()));
-  HGDIOBJ old = SelectObject(dc, pen.Get());
+  ScopedSelectObject selected(dc.Get(), pen.Get());
   const POINT line[5] = {{1, 1}, {w - 1, 1}, {w - 1, h - 1}, {1, h - 1}, {1, 1}};
-  Polyline(dc, line, 5);
-  SelectObject(dc, old);
-  ::ReleaseDC(HWindow, dc);
+  Polyline(dc.Get(), line, 5);
   return r;
 }
 

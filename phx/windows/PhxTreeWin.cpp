@@ -1363,14 +1363,12 @@ LRESULT PhxTreeWin::EvContextMenuMsg(WPARAM wp, LPARAM lp) {
 
 void PhxTreeWin::InvertDragRect() {
   HWND main = GetParentH() ? GetParentH() : HWindow;
-  // The class library has no owner for a window's whole DC; it is given back just below.
-  HDC dc = ::GetWindowDC(main);
+  ScopedGetWindowDC dc(main);
   RECT wr;
   ::GetWindowRect(main, &wr);
   RECT r = dragRect_;
   OffsetRect(&r, -wr.left, -wr.top);
-  InvertRect(dc, &r);
-  ::ReleaseDC(main, dc);
+  InvertRect(dc.Get(), &r);
 }
 
 // What a client point hits: 1 the pane's free edge (it wins), 2 the bar between the trees,

@@ -50,9 +50,7 @@ bool IsUncPath(const std::string& path) { return path.size() >= 2 && path[0] == 
 PhxCategoryIcon::PhxCategoryIcon(TWindow* parent, int resourceId, const PhxCategory& album)
     : TStatic(parent, resourceId, 0), image_(ImageIndex(album)), overlay_(Overlay(album)) {}
 
-PhxCategoryIcon::~PhxCategoryIcon() {
-  if (images_) ImageList_Destroy(images_);
-}
+PhxCategoryIcon::~PhxCategoryIcon() = default;
 
 int PhxCategoryIcon::ImageIndex(const PhxCategory& album) {
   const AlbumRecord& r = album.Record();
@@ -79,19 +77,20 @@ void PhxCategoryIcon::SetupWindow() {
   if (!bitmap) return;  // no pictures: the control stays empty
   BITMAP info{};
   ::GetObjectA(bitmap, sizeof info, &info);
-  images_ = ImageList_Create(info.bmWidth / kAlbumIconCells, info.bmHeight, ILC_COLOR24 | ILC_MASK, kAlbumIconCells, 0);
+  images_.Reset(
+      ImageList_Create(info.bmWidth / kAlbumIconCells, info.bmHeight, ILC_COLOR24 | ILC_MASK, kAlbumIconCells, 0));
   if (images_) {
-    ImageList_AddMasked(images_, bitmap, RGB(0xC0, 0xC0, 0xC0));
-    ImageList_SetBkColor(images_, CLR_NONE);
+    ImageList_AddMasked(images_.Get(), bitmap, RGB(0xC0, 0xC0, 0xC0));
+    ImageList_SetBkColor(images_.Get(), CLR_NONE);
     const int overlays[] = {23, 24, 35, 36};
-    for (int i = 0; i < 4; ++i) ImageList_SetOverlayImage(images_, overlays[i], i + 1);
+    for (int i = 0; i < 4; ++i) ImageList_SetOverlayImage(images_.Get(), overlays[i], i + 1);
   }
 }
 
 void PhxCategoryIcon::ODADrawEntire(DRAWITEMSTRUCT& dis) {
   if (!images_) return;
   const UINT style = ILD_TRANSPARENT | (overlay_ ? INDEXTOOVERLAYMASK(overlay_) : 0);
-  ImageList_Draw(images_, image_, dis.hDC, dis.rcItem.left, dis.rcItem.top, style);
+  ImageList_Draw(images_.Get(), image_, dis.hDC, dis.rcItem.left, dis.rcItem.top, style);
 }
 
 // ---- ShowCategoryInfoDialog ----------------------------------------------------------------

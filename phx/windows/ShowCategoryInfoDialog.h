@@ -8,6 +8,7 @@
 #include <string>
 
 #include "phx/controls/PhxDialogBase.h"
+#include "platform/Scoped.h"
 #include "platform/classlib/TControl.h"
 
 class PhxCategory;
@@ -30,10 +31,10 @@ class PhxCategoryIcon : public TStatic {
   // The overlay (0 none): 4 index file in the photo folder, else by medium (1 CD-ROM,
   // 2 network, 3 removable or RAM disk) for albums other than reference albums.
   static int Overlay(const PhxCategory& album);
-  HIMAGELIST Images() const { return images_; }
+  HIMAGELIST Images() const { return images_.Get(); }
 
  private:
-  HIMAGELIST images_ = nullptr;
+  ScopedImageList images_;
   int image_;
   int overlay_;
 };

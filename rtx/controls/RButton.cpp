@@ -100,16 +100,14 @@ BmpButton::BmpButton(int bitmap, TWindow* parent, int id, int cellWidth, int x, 
   LoadBitmaps(bitmap, cellWidth);
 }
 
-BmpButton::~BmpButton() {
-  if (bitmap_) ::DeleteObject(bitmap_);
-}
+BmpButton::~BmpButton() = default;
 
 void BmpButton::LoadBitmaps(int bitmap, int cellWidth) {
   HINSTANCE module = GetModule() ? GetModule()->GetHandle() : ::GetModuleHandleA(nullptr);
   if (cellWidth == 0) {
-    bitmap_ = ::LoadBitmapA(module, MAKEINTRESOURCEA(bitmap));
+    bitmap_.Reset(::LoadBitmapA(module, MAKEINTRESOURCEA(bitmap)));
     BITMAP info{};
-    if (bitmap_ && ::GetObjectA(bitmap_, sizeof info, &info)) {
+    if (bitmap_ && ::GetObjectA(bitmap_.Get(), sizeof info, &info)) {
       Attr.W = info.bmWidth + 4;
       Attr.H = info.bmHeight + 4;
     }
@@ -130,9 +128,9 @@ void BmpButton::LoadBitmaps(int bitmap, int cellWidth) {
 void BmpButton::PaintFace(HDC dc, const RECT& face) {
   if (bitmap_) {
     BITMAP info{};
-    ::GetObjectA(bitmap_, sizeof info, &info);
+    ::GetObjectA(bitmap_.Get(), sizeof info, &info);
     // White parts of the bitmap show the face.
-    BlitBitmap(dc, bitmap_, face.left + 2, face.top + 2, info.bmWidth, info.bmHeight, SRCAND);
+    BlitBitmap(dc, bitmap_.Get(), face.left + 2, face.top + 2, info.bmWidth, info.bmHeight, SRCAND);
   } else if (images_) {
     images_->Draw(0, dc, face.left + 1, face.top + 1);
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/Scoped.h"
 #include "platform/classlib/TCommCtrl.h"
 #include "platform/classlib/TControl.h"
 
@@ -57,6 +58,6 @@ class BmpButton : public RButton {
   void PaintFace(HDC dc, const RECT& face) override;
 
  private:
-  HBITMAP bitmap_ = nullptr;
+  ScopedGdiObject<HBITMAP> bitmap_;
   std::unique_ptr<TImageList> images_;
 };

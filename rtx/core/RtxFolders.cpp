@@ -206,7 +206,7 @@ bool IsValidFileName(const char* name, bool strict) {
       continue;
     }
     if (sjis::IsLeadByte(c)) {
-      if (s[i + 1] < 0x40 || s[i + 1] > 0xFC) return false;
+      if (!sjis::IsTrailByte(s[i + 1])) return false;
       i += 2;
       continue;
     }

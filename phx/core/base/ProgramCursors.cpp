@@ -11,6 +11,7 @@ void LoadProgramCursors() {
 }
 
 void FreeProgramCursors() {
+  // A program-wide table lent out by value and emptied at a fixed point of the shutdown.
   for (HCURSOR& c : gCursors) {
     if (c) DestroyCursor(c);
     c = nullptr;

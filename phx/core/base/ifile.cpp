@@ -91,6 +91,7 @@ uint32_t ifile::Attributes() const {
 
 ifile::~ifile() {
   if (ownsBuffer_) delete[] buffer_;
+  // The header keeps <windows.h> out of the readers that include it, so no owner type there.
   if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
 }
 

@@ -45,7 +45,7 @@ EntryWorkers::EntryWorkers(PhxCategory& album, const std::vector<FoundFile>& fil
     HANDLE thread = CreateThread(nullptr, kWorkerStack, &EntryWorkers::WorkerMain, this,
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
     if (!thread) break;  // fewer workers; Take makes what none took
-    threads_.push_back(thread);
+    threads_.emplace_back(thread);
   }
 }
 
@@ -54,10 +54,9 @@ EntryWorkers::~EntryWorkers() {
   stop_ = true;
   WakeAllConditionVariable(&changed_);
   ReleaseSRWLockExclusive(&lock_);
-  for (HANDLE thread : threads_) {
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);  // a thread handle has no owner type that waits for it first
-  }
+  // Every worker has ended before its handle goes with the list.
+  for (const ScopedHandle& thread : threads_) WaitForSingleObject(thread.Get(), INFINITE);
+  threads_.clear();
 }
 
 DWORD WINAPI EntryWorkers::WorkerMain(void* self) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "phx/core/catalog/PhxItemInfo.h"
+#include "platform/Scoped.h"
 
 class PhxCategory;
 
@@ -45,7 +46,7 @@ class EntryWorkers {
   PhxCategory& album_;
   const std::vector<FoundFile>& files_;
   std::vector<Slot> slots_;
-  std::vector<HANDLE> threads_;
+  std::vector<ScopedHandle> threads_;
   SRWLOCK lock_ = SRWLOCK_INIT;
   CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
   size_t next_ = 0;   // the next slot a worker looks at

@@ -123,7 +123,6 @@ SendToDialog::SendToDialog(TWindow* parent, int mode, int method)
 
 SendToDialog::~SendToDialog() {
   FreeSendTargetIcons(targets_);
-  if (icons_) ImageList_Destroy(icons_);
 }
 
 void SendToDialog::GetMaxSize(int method, int32_t& width, int32_t& height) {
@@ -134,12 +133,12 @@ void SendToDialog::GetMaxSize(int method, int32_t& width, int32_t& height) {
 void SendToDialog::FillTargets() {
   targets_ = CollectSendTargets();
   HWND list = ::GetDlgItem(GetHandle(), kSendTargetList);
-  icons_ = ImageList_Create(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), ILC_COLOR24 | ILC_MASK,
-                            10, 5);
+  icons_.Reset(ImageList_Create(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
+                                ILC_COLOR24 | ILC_MASK, 10, 5));
   HICON blank = ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
   // Every row has an image of its own number, so an item without an icon gets the plain one.
-  for (const SendTarget& t : targets_) ImageList_AddIcon(icons_, t.smallIcon ? t.smallIcon : blank);
-  ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(icons_));
+  for (const SendTarget& t : targets_) ImageList_AddIcon(icons_.Get(), t.smallIcon ? t.smallIcon : blank);
+  ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(icons_.Get()));
   RECT r;
   ::GetClientRect(list, &r);
   LVCOLUMNA column{};

@@ -13,6 +13,7 @@
 
 #include "phx/controls/PhxDialogBase.h"
 #include "phx/output/SendToTarget.h"
+#include "platform/Scoped.h"
 
 class PhxItemInfo;
 class PhxPane;
@@ -57,7 +58,7 @@ class SendToDialog : public PhxDialogBase {
   int mode_;
   int method_;
   std::vector<SendTarget> targets_;
-  HIMAGELIST icons_ = nullptr;
+  ScopedImageList icons_;
   const SendTarget* chosen_ = nullptr;
 };
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/Scoped.h"
+
 class DibCanvas {
  public:
   DibCanvas(int width, int height) {
@@ -15,21 +17,20 @@ class DibCanvas {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     pixels_ = static_cast<uint32_t*>(bits);
-    dc_ = CreateCompatibleDC(nullptr);
-    if (dc_ && bitmap_) old_ = SelectObject(dc_, bitmap_);
+    dc_.Reset(CreateCompatibleDC(nullptr));
+    if (dc_ && bitmap_) old_ = SelectObject(dc_.Get(), bitmap_.Get());
   }
+  // The bitmap is selected out before the DC and then the bitmap go with their owners.
   ~DibCanvas() {
-    if (old_) SelectObject(dc_, old_);
-    if (dc_) DeleteDC(dc_);
-    if (bitmap_) DeleteObject(bitmap_);
+    if (old_) SelectObject(dc_.Get(), old_);
   }
   DibCanvas(const DibCanvas&) = delete;
   DibCanvas& operator=(const DibCanvas&) = delete;
 
   bool Valid() const { return dc_ && pixels_; }
-  HDC Get() const { return dc_; }
+  HDC Get() const { return dc_.Get(); }
   // The pixels, with what the dc has drawn flushed first.
   uint32_t* Pixels() const {
     GdiFlush();
@@ -37,8 +38,8 @@ class DibCanvas {
   }
 
  private:
-  HBITMAP bitmap_ = nullptr;
-  HDC dc_ = nullptr;
+  ScopedGdiObject<HBITMAP> bitmap_;
+  ScopedCreateDC dc_;  // deleted before the bitmap, as declared after it
   HGDIOBJ old_ = nullptr;
   uint32_t* pixels_ = nullptr;
 };

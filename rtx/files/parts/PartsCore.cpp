@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Sjis.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/core/base/Memory.h"
@@ -31,7 +32,7 @@ bool CoreIsReadOnlyFile(const char* path) {
 void CoreCopyText(char* out, const char* in, int n) {
   int i = 0;
   while (in[i] && i < n - 1) {
-    const bool lead = IsDBCSLeadByteEx(932, (BYTE)in[i]) != 0;
+    const bool lead = sjis::IsLeadByte((unsigned char)in[i]);
     if (lead && (i + 1 >= n - 1 || !in[i + 1])) break;
     out[i] = in[i];
     if (lead) out[i + 1] = in[i + 1], ++i;
@@ -149,7 +150,7 @@ std::string DisplayLibraryTitle(const LibraryAccess* library) {
   const char* t = library->title;
   for (size_t i = 0; t[i] && out.size() < 64; ++i) {
     out += t[i];
-    if (IsDBCSLeadByteEx(932, (BYTE)t[i]) && t[i + 1]) out += t[++i];
+    if (sjis::IsLeadByte((unsigned char)t[i]) && t[i + 1]) out += t[++i];
   }
   return out;
 }

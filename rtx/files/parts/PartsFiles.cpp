@@ -11,6 +11,7 @@
 
 #include "framework/RDialog.h"
 #include "platform/Scoped.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/TApplication.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Messages.h"
@@ -32,7 +33,7 @@ std::string FilesItemText(HWND dialog, int id, int size) {
 int LastSeparator(const std::string& s, size_t end) {
   int last = -1;
   for (size_t i = 0; i < end && i < s.size(); ++i) {
-    if (IsDBCSLeadByteEx(932, (BYTE)s[i]) && i + 1 < end) {
+    if (sjis::IsLeadByte((unsigned char)s[i]) && i + 1 < end) {
       ++i;
       continue;
     }

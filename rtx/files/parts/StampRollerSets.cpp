@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/Sjis.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/files/parts/PartsLibrary.h"
 
@@ -25,7 +26,7 @@ std::string RollerKey(const char* word, int n) {
 void CopyRollerName(char* out, const char* in, size_t inLength, int field) {
   size_t i = 0;
   while (i < inLength && in[i] && (int)i < field - 1) {
-    const bool lead = IsDBCSLeadByteEx(932, (BYTE)in[i]) != 0;
+    const bool lead = sjis::IsLeadByte((unsigned char)in[i]);
     if (lead && ((int)i + 1 >= field - 1 || i + 1 >= inLength)) break;
     out[i] = in[i];
     if (lead) out[i + 1] = in[i + 1], ++i;

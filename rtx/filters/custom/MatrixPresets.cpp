@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Sjis.h"
 #include "rtxcom3/rtxcom3.h"
 
 const char kMatrixPresetFile[] = "RTX_CUST.PTN";
@@ -12,13 +13,7 @@ const char kMatrixPresetMagic[13] = "MatrixFilter";
 
 std::string CutPresetName(const char* name) {
   std::string text = name ? name : "";
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t step = ::IsDBCSLeadByteEx(932, (BYTE)text[i]) && i + 1 < text.size() ? 2 : 1;
-    if (i + step > (size_t)kMatrixPresetNameBytes) break;
-    i += step;
-  }
-  text.resize(i);
+  text.resize(sjis::WholeCharsLength(text.data(), text.size(), (size_t)kMatrixPresetNameBytes));
   return text;
 }
 

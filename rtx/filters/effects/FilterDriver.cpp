@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/RDocAppl.h"
+#include "platform/Sjis.h"
 #include "platform/classlib/TWindow.h"
 #include "rtx/controls/ProgressIndicator.h"
 #include "rtx/core/RtxSettings.h"
@@ -289,13 +290,7 @@ int32_t ApplyUnderProgress(FilterClass* filter) {
 }  // namespace
 
 void CutFilterText(std::string& text, size_t bytes) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t step = ::IsDBCSLeadByteEx(932, (BYTE)text[i]) && i + 1 < text.size() ? 2 : 1;
-    if (i + step > bytes) break;
-    i += step;
-  }
-  text.resize(i);
+  text.resize(sjis::WholeCharsLength(text.data(), text.size(), bytes));
 }
 
 void SetFilterRunHost(const FilterRunHost* host) { gHost = host ? *host : kDefaultHost; }

@@ -55,13 +55,13 @@ PSFilterProc* PSFilterManager::GetProc(int i) {
   const std::string path = rtx::JoinPath(FilterPluginFolder(proc->folder + 1), proc->file.c_str());
   if (!(loadedModule_ && loadedPath_ == path)) {
     proc->entry = nullptr;
-    if (loadedModule_) ::FreeLibrary(loadedModule_);
-    loadedModule_ = nullptr;
+    loadedModule_.Reset();
     loadedPath_ = path;
-    loadedModule_ = ::LoadLibraryA(path.c_str());
+    loadedModule_.Reset(::LoadLibraryA(path.c_str()));
   }
-  proc->entry = loadedModule_ ? reinterpret_cast<PluginEntryProc>(::GetProcAddress(loadedModule_, proc->entryName))
-                              : nullptr;
+  proc->entry = loadedModule_
+                    ? reinterpret_cast<PluginEntryProc>(::GetProcAddress(loadedModule_.Get(), proc->entryName))
+                    : nullptr;
   return proc;
 }
 
@@ -73,15 +73,15 @@ void PSFilterManager::LoadRegisteredHostSupport() {
   ::CreateDirectoryA(tmp.c_str(), nullptr);
   // A name nobody uses: CREATE_NEW never opens a file that is there.
   std::string lookup;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int n = 0; n < 100 && file == INVALID_HANDLE_VALUE; ++n) {
+  ScopedHandle file;
+  for (int n = 0; n < 100 && !file; ++n) {
     lookup = tmp + "_dummy" + std::to_string(n) + "_.psd";
-    file = ::CreateFileA(lookup.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    file.Reset(::CreateFileA(lookup.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
   }
-  if (file == INVALID_HANDLE_VALUE) return;
+  if (!file) return;
   DWORD written = 0;
-  ::WriteFile(file, "8BPS", 4, &written, nullptr);
-  ::CloseHandle(file);
+  ::WriteFile(file.Get(), "8BPS", 4, &written, nullptr);
+  file.Reset();  // closed before the file is looked up and deleted
   char program[MAX_PATH] = {};
   const INT_PTR found = (INT_PTR)::FindExecutableA(lookup.c_str(), nullptr, program);
   ::DeleteFileA(lookup.c_str());
@@ -98,17 +98,16 @@ bool PSFilterManager::StartFolder(int n, const char* path) {
   auto job = std::make_unique<Loader>();
   job->folder = path;
   WIN32_FIND_DATAA found{};
-  HANDLE search = ::FindFirstFileA(rtx::JoinPath(path, "*.8BF").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
+  ScopedFindHandle search(::FindFirstFileA(rtx::JoinPath(path, "*.8BF").c_str(), &found));
+  if (search) {
     do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) job->files.push_back(Pending{found.cFileName, nullptr});
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) job->files.push_back(Pending{found.cFileName, {}});
+    } while (::FindNextFileA(search.Get(), &found));
   }
   if (job->files.empty()) return false;
   scanning_ = true;
   loader_ = job.release();
-  thread_ = ::CreateThread(nullptr, 0, LoaderThread, loader_, 0, nullptr);
+  thread_.Reset(::CreateThread(nullptr, 0, LoaderThread, loader_, 0, nullptr));
   if (!thread_) {
     scanning_ = false;
     FreeLoader();
@@ -123,20 +122,19 @@ DWORD WINAPI PSFilterManager::LoaderThread(void* param) {
   auto* job = static_cast<Loader*>(param);
   for (Pending& file : job->files) {
     if (job->stop.load()) break;
-    file.module = ::LoadLibraryA(rtx::JoinPath(job->folder.c_str(), file.name.c_str()).c_str());
+    file.module.Reset(::LoadLibraryA(rtx::JoinPath(job->folder.c_str(), file.name.c_str()).c_str()));
   }
   return 0;
 }
 
 bool PSFilterManager::Poll() {
   if (!thread_) return false;
-  if (::WaitForSingleObject(thread_, 10) == WAIT_TIMEOUT) return true;
+  if (::WaitForSingleObject(thread_.Get(), 10) == WAIT_TIMEOUT) return true;
   for (Pending& file : loader_->files) {
     if (!file.module) continue;
     currentFile_ = file.name;
-    ReadPluginResources(file.module);
-    ::FreeLibrary(file.module);
-    file.module = nullptr;
+    ReadPluginResources(file.module.Get());
+    file.module.Reset();
   }
   FreeLoader();
   scanning_ = false;
@@ -147,18 +145,14 @@ void PSFilterManager::StopLoader() {
   if (!thread_) return;
   loader_->stop.store(true);
   // The file being loaded is waited for; what was loaded is unloaded.
-  ::WaitForSingleObject(thread_, INFINITE);
+  ::WaitForSingleObject(thread_.Get(), INFINITE);
   FreeLoader();
   scanning_ = false;
 }
 
 void PSFilterManager::FreeLoader() {
-  if (thread_) ::CloseHandle(thread_);
-  thread_ = nullptr;
-  if (loader_)
-    for (Pending& file : loader_->files)
-      if (file.module) ::FreeLibrary(file.module);
-  delete loader_;
+  thread_.Reset();
+  delete loader_;  // what was loaded and not read goes with it
   loader_ = nullptr;
 }
 
@@ -222,8 +216,7 @@ void PSFilterManager::Finish() {
 }
 
 void PSFilterManager::StopAndClear() {
-  if (loadedModule_) ::FreeLibrary(loadedModule_);
-  loadedModule_ = nullptr;
+  loadedModule_.Reset();
   loadedPath_.clear();
   StopLoader();
   for (PSFilterProc* proc : all_) delete proc;

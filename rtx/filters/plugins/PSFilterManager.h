@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Scoped.h"
+
 // The entry point of a plug-in filter.
 using PluginEntryProc = void(__cdecl*)(int16_t selector, void* filterRecord, intptr_t* data, int16_t* result);
 
@@ -68,7 +70,7 @@ class PSFilterManager {
  private:
   struct Pending {
     std::string name;
-    HMODULE module = nullptr;
+    ScopedModule module;  // loaded by the loader thread, read and freed after it ended
   };
   struct Loader {
     std::string folder;
@@ -84,7 +86,7 @@ class PSFilterManager {
   static BOOL CALLBACK EnumPiMI(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR self);
 
   std::set<std::string> categories_, entryNames_;
-  HMODULE loadedModule_ = nullptr;
+  ScopedModule loadedModule_;
   std::string loadedPath_;
   std::vector<PSFilterProc*> sorted_;
   std::vector<PSFilterProc*> all_;  // newest last
@@ -93,7 +95,7 @@ class PSFilterManager {
   int32_t folder_ = 0;
   std::string currentFile_;
   Loader* loader_ = nullptr;
-  HANDLE thread_ = nullptr;
+  ScopedHandle thread_;
   int32_t supportState_ = 0;
   std::string supportFolder_;
   HMODULE supportModule_ = nullptr;

@@ -247,6 +247,7 @@ void __cdecl BufferUnlock(PluginHandle buffer) {
   if (buffer) ::GlobalUnlock(buffer);
 }
 void __cdecl BufferFree(PluginHandle buffer) {
+  // The plug-in hands back a buffer it had from BufferAllocate: freeing it is this call's job.
   if (buffer) ::GlobalFree(buffer);
 }
 int32_t __cdecl BufferSpace() { return 0; }

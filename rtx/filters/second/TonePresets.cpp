@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Scoped.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/base/Messages.h"
 
@@ -151,17 +152,18 @@ bool ConvertOlderTonePresets() {
     }
   }
   const std::string path = TonePresetsPath(), fresh = path + ".new";
-  HANDLE file = ::CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = WriteAll(file, kToneMagic, kToneMagicBytes);
+  ScopedHandle file(
+      ::CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  bool ok = WriteAll(file.Get(), kToneMagic, kToneMagicBytes);
   // the last slot read comes first, as the older program's chain put them
   for (auto r = records.rbegin(); ok && r != records.rend(); ++r) {
     uint8_t tables[1024];
     for (int c = 0; c < 4; ++c) std::memcpy(tables + 256 * c, r->curve, 256);
-    ok = WriteAll(file, r->name, kToneNameBytes) && WriteAll(file, tables, 1024);
+    ok = WriteAll(file.Get(), r->name, kToneNameBytes) && WriteAll(file.Get(), tables, 1024);
   }
-  ok = ::FlushFileBuffers(file) && ok;
-  ::CloseHandle(file);
+  ok = ::FlushFileBuffers(file.Get()) && ok;
+  file.Reset();  // closed before the new file takes the old one's place
   if (ok) ok = ::MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) ::DeleteFileA(fresh.c_str());
   return ok;

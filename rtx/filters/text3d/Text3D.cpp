@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "platform/Scoped.h"
 #include "platform/Sjis.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/Cursors.h"
@@ -69,6 +70,8 @@ void SetText3DText(const char* text) {
 void SetText3DSheetRunner(Text3DSheetRunner runner) { gSheetRunner = runner; }
 void SetText3DOpenGlName(const char* name) {
   gOpenGlName = name ? name : "";
+  // The program-wide library is loaded on first use and kept to the program's end; only a
+  // new name lets it go, so it stays a plain handle.
   if (gOpenGl) FreeLibrary(gOpenGl);
   gOpenGl = nullptr;
 }
@@ -76,19 +79,16 @@ void SetText3DSilhouetteAllocator(void* (*allocate)(uint32_t)) { gSilhouetteAllo
 
 HMODULE LoadRenderer(const char* folder, Rtx3dtEntries* out) {
   const std::string path = std::string(folder) + "\\RTX3DT.DLL";
-  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ScopedModule module(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!module) return nullptr;
   FARPROC* slots[11] = {};
   const int ordinals[11] = {kGlfInit,       kGlfDraw,       kGlfSize,        kGlfTerminate,   kGlfUpdate,     kGlfCreateBmp,
                             kGlfRenderImage, kGlfRenderMask, kGlfUpdateImage, kGlfUpdatePose, kGlfEvent};
   FARPROC found[11] = {};
   for (int i = 0; i < 11; ++i) {
-    found[i] = GetProcAddress(module, MAKEINTRESOURCEA(ordinals[i]));
-    // A renderer without one of its entry points is no renderer.
-    if (!found[i]) {
-      FreeLibrary(module);
-      return nullptr;
-    }
+    found[i] = GetProcAddress(module.Get(), MAKEINTRESOURCEA(ordinals[i]));
+    // A renderer without one of its entry points is no renderer (freed by its owner).
+    if (!found[i]) return nullptr;
   }
   (void)slots;
   out->init = reinterpret_cast<GlfInitFn>(found[0]);
@@ -102,7 +102,7 @@ HMODULE LoadRenderer(const char* folder, Rtx3dtEntries* out) {
   out->updateImage = reinterpret_cast<GlfUpdateImageFn>(found[8]);
   out->updatePose = reinterpret_cast<GlfUpdatePoseFn>(found[9]);
   out->event = reinterpret_cast<GlfEventFn>(found[10]);
-  return module;
+  return module.Release();
 }
 
 Text3D::Text3D(Colorpctldef* target, PalletDef* palette, void* backup) : FilterClass(target, palette, backup) {}
@@ -111,6 +111,8 @@ Text3D::~Text3D() {
   if (context && module) entry.terminate(context);
   if (context) FreeBlock(context);
   context = nullptr;
+  // By hand, in this order: the renderer's context ends before its library goes, and the
+  // settings code reaches the font as a plain member of the worker.
   if (module) FreeLibrary(module);
   module = nullptr;
   if (font) DeleteObject(font);

@@ -97,6 +97,7 @@ void Text3DApplyMaterials(Text3D* worker, const Text3DWorkingSettings& s) {
 }
 
 void Text3DSetFontFace(Text3D* worker, const char* face) {
+  // The worker's font is a plain member the destructor frees (see ~Text3D).
   if (worker->font) DeleteObject(worker->font);
   worker->font = CreateFontA(0, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              DEFAULT_QUALITY, DEFAULT_PITCH, face);

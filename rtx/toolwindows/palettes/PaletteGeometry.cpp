@@ -3,6 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/Sjis.h"
+
 void ArrangeToolWindowTable(const ArrangeInput& in, int16_t table[kToolWindowSlots][2]) {
   const int L = in.area.left, T = in.area.top, R = in.area.right, B = in.area.bottom;
   const int X = R - 222;
@@ -135,21 +137,9 @@ int InfoWindowTop(int oldTop, int oldHeight, int newHeight, int screenHeight) {
   return screenHeight / 2 < oldTop ? oldTop + oldHeight - newHeight : oldTop;
 }
 
-namespace {
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-}  // namespace
-
 size_t WholeCharacterBytes(const char* text, size_t maxBytes) {
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text ? text : "");
-  size_t n = 0;
-  while (s[n]) {
-    const size_t step = IsLeadByte(s[n]) && s[n + 1] ? 2 : 1;
-    if (n + step > maxBytes) break;
-    n += step;
-  }
-  return n;
+  const char* s = text ? text : "";
+  return sjis::WholeCharsLength(s, std::strlen(s), maxBytes);
 }
 
 void BuildKeyHintPart(char* out, const char* prefix, const char* hint) {
