@@ -270,11 +270,22 @@ int32_t Kaleido::TilePicture(FilterProgress progress, const uint8_t* source, Col
     const uint8_t* tileRow = tile->pixels + (size_t)r * (uint32_t)tile->rowBytes;
     const uint8_t* from = source + (size_t)j * (uint32_t)destination->rowBytes;
     uint8_t* out = destination->pixels + (size_t)j * (uint32_t)destination->rowBytes;
-    int32_t column = g;
-    for (int32_t x = 0; x < W; ++x) {
-      const uint8_t* p = tileRow + (size_t)column * 3;
-      for (int ch = 0; ch < 3; ++ch) out[x * 3 + ch] = KaleidoBlend(p[ch], from[x * 3 + ch], t);
-      if (++column == d) column = 0;
+    if (t == 0) {
+      // the tile alone: its row in runs, the first from column g
+      for (int32_t x = 0, column = g; x < W; column = 0) {
+        const int32_t run = std::min(d - column, W - x);
+        std::memcpy(out + (size_t)x * 3, tileRow + (size_t)column * 3, (size_t)run * 3);
+        x += run;
+      }
+    } else if (t == 255) {
+      std::memmove(out, from, (size_t)W * 3);
+    } else {
+      int32_t column = g;
+      for (int32_t x = 0; x < W; ++x) {
+        const uint8_t* p = tileRow + (size_t)column * 3;
+        for (int ch = 0; ch < 3; ++ch) out[x * 3 + ch] = KaleidoBlend(p[ch], from[x * 3 + ch], t);
+        if (++column == d) column = 0;
+      }
     }
     if (++r == c) r = 0;
     if (progress && ReportFilterProgress(progress, H + j, 2 * H)) return 0;
