@@ -226,6 +226,22 @@ TEST(KaleidoCover, TheTileRepeatsFromTheOriginAndBlendsByTheTransparency) {
   EXPECT_EQ(p.pixels, p.backup);
 }
 
+// The triangle kinds leave some tile pixels to the zero-filled tile (black), never
+// anything else: a white picture comes out white and black only.
+TEST(KaleidoCover, TheTriangleTilesLeaveOnlyBlackUnwritten) {
+  Picture p(120, 100, 24);
+  p.Fill(255, 255, 255);
+  std::unique_ptr<Kaleido> k(MakeKaleido(p));
+  for (int32_t kind = 5; kind < kKaleidoKinds; ++kind) {
+    k->kind = kind;
+    std::unique_ptr<KSPolygon> region(CreateKaleidoRegion(kind, k.get(), &p.record, k->regionPoints));
+    region->SetDefault();
+    p.pixels = p.backup;
+    ASSERT_EQ(1, k->Apply(nullptr));
+    for (uint8_t v : p.pixels) ASSERT_TRUE(v == 255 || v == 0) << kind << ": " << (int)v;
+  }
+}
+
 TEST(KaleidoCover, TheClipboardOptionLeavesThePictureAndRefusesHugeTiles) {
   Picture p(60, 50, 24);
   Coordinates(p);
@@ -272,6 +288,15 @@ TEST_F(KaleidoDialog, APictureBelow40By40IsRefused) {
   secondtest::AnswerBox("最低40×40ドット", IDOK);
   EXPECT_EQ(0, k->RunDialog(nullptr));
   EXPECT_EQ(1, secondtest::gAsked);
+  // 40 x 40 is enough: the dialog opens.
+  Picture enough(40, 40, 24);
+  std::unique_ptr<Kaleido> runs(MakeKaleido(enough));
+  bool opened = false;
+  EXPECT_EQ(0, secondtest::RunWithSteps(runs.get(), [&](RDialog& d) {
+    opened = true;
+    ::PostMessageA(d.GetHandle(), WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(KaleidoDialog, KindsDragsAndTheSettingsKeptForOnePictureSize) {
