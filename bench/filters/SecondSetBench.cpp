@@ -27,6 +27,7 @@
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/filters/second/Displacement.h"
 #include "rtx/filters/second/Texturize.h"
+#include "rtx/filters/second/Kaleido.h"
 
 namespace {
 
@@ -130,6 +131,17 @@ void BM_Texturize(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Texturize)->Unit(benchmark::kMillisecond);
+// The kaleidoscope over the whole plane from its default region (the middle third), as
+// plain copies (p1) and mirrored both ways (pmm).
+void BM_Kaleidoscope(benchmark::State& state) {
+  Run<Kaleido>(state, [&](Kaleido& f) {
+    f.kind = (int32_t)state.range(0);
+    KSPolygon* region = CreateKaleidoRegion(f.kind, &f, f.target, f.regionPoints);
+    region->SetDefault();
+    delete region;
+  });
+}
+BENCHMARK(BM_Kaleidoscope)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToneCurve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Variations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleColour)->Unit(benchmark::kMillisecond);

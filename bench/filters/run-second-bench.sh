@@ -32,3 +32,5 @@ convert -size 64x64 xc:gray +noise Random -colorspace Gray "$work/pattern.png"
 convert -size 4000x3000 tile:"$work/pattern.png" "$work/map.png"
 run "-compose displace (displacement)" "$work/map.png" -define compose:args=6x6 -compose displace -composite
 run "-compose Overlay (texture)" "$work/map.png" -compose Overlay -composite
+# kaleidoscope: the middle third cut out and tiled over the whole picture
+run "-crop, tile: (kaleidoscope)" -crop 1334x1001+1333+1000 +repage -write mpr:tile +delete -size 4000x3000 tile:mpr:tile

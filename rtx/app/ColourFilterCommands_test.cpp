@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -764,6 +765,90 @@ TEST_F(ColourFilterCommands, PhotoCutoutAndFramingTakeTheirPartsAsUndoSteps) {
   SetClasslibMessageBoxHook(before);
   ASSERT_EQ(1u, gCutoutMessages.size());
   EXPECT_NE(std::string::npos, gCutoutMessages[0].find("gone.DLB\"が見つかりません。"));
+  EXPECT_EQ(Bytes(p), start);
+}
+
+// The kaleidoscope from the filter menu, again with Ctrl+F inside a selection, and from the
+// effect palette: the picture covered with copies of the tile the dialog's size text
+// names, each run one undo step.
+TEST_F(ColourFilterCommands, KaleidoscopeCoversThePictureWithItsTile) {
+  VDefData* document = Open(80, 60);
+  ASSERT_NE(document, nullptr);
+  vdatadef* p = document->Picture();
+  // blue = x, green = y: every pixel tells where it came from
+  for (int32_t y = 0; y < p->height; ++y)
+    for (int32_t x = 0; x < p->width; ++x) {
+      uint8_t* px = p->pixels + (size_t)y * p->rowBytes + (size_t)x * 3;
+      px[0] = (uint8_t)x, px[1] = (uint8_t)y, px[2] = 0;
+    }
+  const std::vector<uint8_t> start = Bytes(p);
+  int tileWidth = 0, tileHeight = 0;
+  auto answer = [&](RDialog& d) {
+    char caption[32] = "", size[32] = "";
+    ::GetWindowTextA(d.GetHandle(), caption, sizeof caption);
+    EXPECT_STREQ("万華鏡", caption);
+    ::GetDlgItemTextA(d.GetHandle(), 4424, size, sizeof size);
+    EXPECT_EQ(2, std::sscanf(size, "%dx%d", &tileWidth, &tileHeight)) << size;
+    Press(d, IDOK);
+  };
+  // Inside the columns from `from` on, every pixel is the one a whole number of tiles away
+  // in the region; the region's own columns and rows are consecutive.
+  auto tiled = [&](int from) {
+    ASSERT_GT(tileWidth, 1);
+    ASSERT_GT(tileHeight, 1);
+    const std::vector<uint8_t> now = Bytes(p);
+    bool changed = false;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const size_t at = (size_t)(y * 80 + x) * 3;
+        if (x < from) {
+          ASSERT_EQ(start[at], now[at]) << x << "," << y << " outside the selection";
+          continue;
+        }
+        ASSERT_EQ(0, (now[at] - x + 80 * tileWidth) % tileWidth) << x << "," << y;
+        ASSERT_EQ(0, (now[at + 1] - y + 60 * tileHeight) % tileHeight) << x << "," << y;
+        changed = changed || now[at] != x || now[at + 1] != y;
+      }
+    EXPECT_TRUE(changed);
+  };
+  Command(12070, answer);
+  EXPECT_EQ(1, gDialogs);
+  tiled(0);
+  EXPECT_TRUE(GetUndoRedoState() & 1);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  // Ctrl+F with the left 30 columns protected by the mask.
+  p->maskRowBytes = 80;
+  p->maskBytes = 80 * 60;
+  p->mask = static_cast<unsigned char*>(AllocZeroed(p->maskBytes));
+  ASSERT_NE(p->mask, nullptr);
+  p->flags |= kPictHasMask | kPictMask8 | kPictSelectionActive;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 30; ++x) p->mask[y * 80 + x] = 255;
+  Command(kCmRepeatFilter, answer);
+  EXPECT_EQ(2, gDialogs);
+  tiled(30);
+  Command(CM_RTX_UNDO);
+  EXPECT_EQ(Bytes(p), start);
+
+  // The effect palette's transformation group lists it too.
+  Command(CM_RTX_EFFECT_PALETTE);
+  HWND palette = FilterPaletteWindow();
+  ASSERT_NE(palette, nullptr);
+  ::SendMessageA(::GetDlgItem(palette, kFilterGroupButton + 3), BM_CLICK, 0, 0);
+  HWND list = ::GetDlgItem(palette, kFilterPaletteList);
+  LRESULT row = 0;
+  const LRESULT rows = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
+  while (row < rows && ::SendMessageA(list, LB_GETITEMDATA, (WPARAM)row, 0) != FilterIndexOfCommand(12070)) ++row;
+  ASSERT_LT(row, rows);
+  gAnswer = answer;
+  ::SendMessageA(list, LB_SETCURSEL, (WPARAM)row, 0);
+  ::SendMessageA(palette, WM_COMMAND, MAKEWPARAM(kFilterPaletteList, LBN_SELCHANGE), (LPARAM)list);
+  Settle();
+  EXPECT_EQ(3, gDialogs);
+  tiled(30);
+  Command(CM_RTX_UNDO);
   EXPECT_EQ(Bytes(p), start);
 }
 

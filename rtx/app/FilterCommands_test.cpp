@@ -406,13 +406,22 @@ TEST_F(FilterCommands, TheEffectPaletteRunsAFilterWithOneClick) {
   EXPECT_EQ(group(0), 16);
   EXPECT_EQ(group(3), 18);
   EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 5) << "the group's place comes back";
-  // one click on "ﾐﾗｰ(左右)", the seventeenth of the group, runs it; a click on a filter
-  // this build does not make runs nothing
+  // one click on "ﾐﾗｰ(左右)", the seventeenth of the group, runs it; a filter that refuses
+  // the picture runs nothing ("万華鏡..." wants 40 x 40 and says so)
   auto click = [&](int item) {
     SendMessageA(list, LB_SETCURSEL, item, 0);
     SendMessageA(palette, WM_COMMAND, MAKEWPARAM(kFilterPaletteList, LBN_SELCHANGE), (LPARAM)list);
   };
-  click(0);  // "万華鏡...": not built
+  static std::vector<std::string> said;
+  said.clear();
+  TMessageBoxHook before = SetClasslibMessageBoxHook([](HWND, const char* text, const char*, UINT) {
+    said.push_back(text ? text : "");
+    return IDOK;
+  });
+  click(0);
+  SetClasslibMessageBoxHook(before);
+  ASSERT_EQ(1u, said.size());
+  EXPECT_NE(std::string::npos, said[0].find("最低40×40ドット"));
   EXPECT_EQ(Bytes(p), start);
   EXPECT_EQ(LastFilterIndex(), -1);
   click(16);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -362,6 +364,60 @@ TEST(RtxColourFilterJourney, DisplacementFromTheMenuMovesThePhotoSideways) {
   ASSERT_EQ(120u, before[(size_t)80 * 240 + 120] >> 16 & 0xFF);
   const int red = (int)(after[(size_t)80 * 240 + 120] >> 16 & 0xFF);
   EXPECT_NEAR(6, std::abs(red - 120), 1) << red;
+  EXPECT_EQ(0u, rtx.Close(open.frame));
+}
+
+// The kaleidoscope, the transformation menu's first item: OK with the region where it
+// opens covers the photo with copies of the tile the dialog names.
+TEST(RtxColourFilterJourney, KaleidoscopeFromTheMenuTilesThePhoto) {
+  driver::ProgramFolder folder("rtxkaleido");
+  const std::string photo = folder.File("ramp.bmp");
+  // red = x, green = y: every pixel tells where it came from
+  rtxjourney::WritePhoto(photo, 240, 160, [](int x, int y, unsigned char* p) {
+    p[0] = 0, p[1] = (unsigned char)y, p[2] = (unsigned char)x;
+  });
+  int w = 0, h = 0;
+  const std::vector<uint32_t> before = rtxjourney::ReadPhoto(photo, &w, &h);
+  ASSERT_EQ(240u * 160u, before.size());
+  driver::Program rtx(folder, "RTX.EXE", "\"" + photo + "\"");
+  const rtxjourney::OpenPhoto open = rtxjourney::OpenWithFullMenu(rtx);
+  ASSERT_NE(nullptr, open.view) << driver::DescribeWindows(open.frame);
+  driver::ChooseMenu(open.frame, "TD\n");
+  HWND dialog = rtx.WaitForWindow("#32770", "万華鏡");
+  ASSERT_NE(nullptr, dialog) << driver::DescribeWindows(open.frame);
+  rtx.WaitIdle();
+  char size[32] = "";
+  SendMessageA(GetDlgItem(dialog, 4424), WM_GETTEXT, sizeof size, (LPARAM)size);
+  int tileWidth = 0, tileHeight = 0;
+  ASSERT_EQ(2, std::sscanf(size, "%dx%d", &tileWidth, &tileHeight)) << size;
+  driver::Shot::OfWindow(dialog).Save("rtx-kaleidoscope-dialog");
+  const driver::Shot unchanged = driver::Shot::OfWindow(open.view);
+  driver::ClickButton(dialog, IDOK);
+  ASSERT_TRUE(driver::WaitUntil([&] { return !IsWindow(dialog); })) << driver::DescribeWindows(dialog);
+  rtx.WaitIdle();
+  // the view shows the tiles: its middle row of pixels changes
+  auto viewChanged = [&] {
+    const driver::Shot now = driver::Shot::OfWindow(open.view);
+    int changed = 0;
+    for (int x = 0; x < now.Width() && x < unchanged.Width(); ++x)
+      changed += now.Pixel(x, now.Height() / 2) != unchanged.Pixel(x, unchanged.Height() / 2);
+    return changed > now.Width() / 4;
+  };
+  EXPECT_TRUE(driver::WaitUntil(viewChanged)) << "the view was not repainted";
+  driver::Shot::OfWindow(open.view).Save("rtx-kaleidoscope-applied");
+  const std::string saved = folder.File("saved.bmp");
+  rtxjourney::SaveAs(rtx, open.frame, saved);
+  const std::vector<uint32_t> after = rtxjourney::ReadPhoto(saved, &w, &h);
+  ASSERT_EQ(240u * 160u, after.size());
+  int moved = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    const int red = (int)(after[i] >> 16 & 0xFF), green = (int)(after[i] >> 8 & 0xFF);
+    const int x = (int)(before[i] >> 16 & 0xFF), y = (int)(before[i] >> 8 & 0xFF);
+    ASSERT_EQ(0, (red - x + 240 * tileWidth) % tileWidth) << x << "," << y;
+    ASSERT_EQ(0, (green - y + 160 * tileHeight) % tileHeight) << x << "," << y;
+    moved += red != x || green != y;
+  }
+  EXPECT_GT(moved, 240 * 160 / 2);
   EXPECT_EQ(0u, rtx.Close(open.frame));
 }
 

@@ -127,7 +127,7 @@ const Row kMenuTable[] = {
     {12061, "011", "---", "no picture"},
     {12062, "011", "---", "no picture"},
     {12063, "011", "---", "no picture"},
-    {12070, "000", "---", "the filter with a dialog is not built"},
+    {12070, "011", "---", "no picture"},
     {12071, "011", "---", "no picture"},
     {12072, "011", "---", "no picture"},
     {12073, "011", "---", "no picture"},

@@ -54,8 +54,12 @@ struct SampleViewHost {
 };
 void SetSampleViewHost(const SampleViewHost* host);
 
-// "QUORFILTERSAMPLEEX", "QUORFILTERORIGINEX" and the blur picker "SPblur", once per module.
+// "QUORFILTERSAMPLEEX", "QUORFILTERORIGINEX", the blur picker "SPblur" and the kaleidoscope's
+// trimming control "KALEIDOTRIMMING", once per module.
 void RegisterFilterDialogClasses(HINSTANCE module);
+// The program's hand cursors (16 closed, 22 open), the platform's four-way arrows when the
+// program has none.
+HCURSOR FilterHandCursor(int id);
 
 class FilterSampleEx : public RControl {
  public:

@@ -34,10 +34,7 @@ bool SelectionRect(EdRect* out) {
 const SampleViewHost kDocumentViewHost = {DocumentCurrentLayer, SelectionRect};
 SampleViewHost gViewHost = kDocumentViewHost;
 
-HCURSOR HandCursor(int id) {
-  HCURSOR cursor = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
-  return cursor ? cursor : ::LoadCursorA(nullptr, IDC_SIZEALL);
-}
+HCURSOR HandCursor(int id) { return FilterHandCursor(id); }
 
 SIZE ClientOf(HWND window) {
   RECT r{};
@@ -107,12 +104,17 @@ bool MaskSelected(const Colorpctldef& source, int32_t x, int32_t y) {
 
 }  // namespace
 
+HCURSOR FilterHandCursor(int id) {
+  HCURSOR cursor = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
+  return cursor ? cursor : ::LoadCursorA(nullptr, IDC_SIZEALL);
+}
+
 SampleViewMemoryRecord SampleViewMemory = {};
 
 void SetSampleViewHost(const SampleViewHost* host) { gViewHost = host ? *host : kDocumentViewHost; }
 
 void RegisterFilterDialogClasses(HINSTANCE module) {
-  for (const char* name : {"QUORFILTERSAMPLEEX", "QUORFILTERORIGINEX", "SPblur"}) {
+  for (const char* name : {"QUORFILTERSAMPLEEX", "QUORFILTERORIGINEX", "SPblur", "KALEIDOTRIMMING"}) {
     WNDCLASSA wc{};
     if (::GetClassInfoA(module, name, &wc)) continue;
     wc.lpfnWndProc = ClasslibInitWindowProc;

@@ -478,28 +478,8 @@ TEST_F(SecondSetDialogs, ToneCurveOnAGreyPictureEditsLuminanceOnly) {
   DeleteFilter(f);
 }
 
-// Answers the program's question box once it shows text (Yes or No).
-std::string gAnswerText;
-int gAnswer = 0, gAsked = 0;
-void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
-    char cls[16] = "", text[256] = "";
-    ::GetClassNameA(w, cls, sizeof cls);
-    if (std::strcmp(cls, "#32770") != 0 || !::IsWindowVisible(w)) return TRUE;
-    ::GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
-    if (!std::strstr(text, gAnswerText.c_str())) return TRUE;
-    ++gAsked;
-    ::PostMessageA(w, WM_COMMAND, gAnswer, 0);
-    return FALSE;
-  }, 0);
-  if (gAsked) ::KillTimer(nullptr, id);
-}
-void AnswerBox(const char* text, int answer) {
-  gAnswerText = text;
-  gAnswer = answer;
-  gAsked = 0;
-  ::SetTimer(nullptr, 0, 50, AnswerTimer);
-}
+using secondtest::AnswerBox;
+using secondtest::gAsked;
 
 // The save and load buttons of the tone dialog over a presets file in a folder of its own.
 TEST_F(SecondSetDialogs, ToneCurvePresetsSaveLoadDeleteAndTheSameNameTwice) {

@@ -8,6 +8,7 @@
 #include "rtx/filters/second/CrossStreaks.h"
 #include "rtx/filters/second/Displacement.h"
 #include "rtx/filters/second/EdgeDecoration.h"
+#include "rtx/filters/second/Kaleido.h"
 #include "rtx/filters/second/Emboss.h"
 #include "rtx/filters/second/OneColorAdjust.h"
 #include "rtx/filters/second/SimilarColorAdjust.h"
@@ -40,6 +41,7 @@ FilterClass* MakeSecondSetFilter(int32_t id, Colorpctldef* target, PalletDef* pa
     case kFilterTexturize: return new Texturize(target, palette, backup);
     case kFilterPhotoCutout: return new ShapeFrame(target, palette, backup, true);
     case kFilterFraming: return new ShapeFrame(target, palette, backup, false);
+    case kFilterKaleido: return new Kaleido(target, palette, backup);
     default: return nullptr;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/RDialog.h"
@@ -73,6 +74,29 @@ inline void OnNextDialog(std::function<void(RDialog&)> steps) {
 inline int32_t RunWithSteps(FilterClass* filter, std::function<void(RDialog&)> steps) {
   OnNextDialog(std::move(steps));
   return RunFilterDialog(filter, nullptr);
+}
+
+// Answers the program's question box once it shows text (Yes or No).
+inline std::string gAnswerText;
+inline int gAnswer = 0, gAsked = 0;
+inline void CALLBACK AnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+    char cls[16] = "", text[256] = "";
+    ::GetClassNameA(w, cls, sizeof cls);
+    if (std::strcmp(cls, "#32770") != 0 || !::IsWindowVisible(w)) return TRUE;
+    ::GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
+    if (!std::strstr(text, gAnswerText.c_str())) return TRUE;
+    ++gAsked;
+    ::PostMessageA(w, WM_COMMAND, gAnswer, 0);
+    return FALSE;
+  }, 0);
+  if (gAsked) ::KillTimer(nullptr, id);
+}
+inline void AnswerBox(const char* text, int answer) {
+  gAnswerText = text;
+  gAnswer = answer;
+  gAsked = 0;
+  ::SetTimer(nullptr, 0, 50, AnswerTimer);
 }
 
 }  // namespace secondtest

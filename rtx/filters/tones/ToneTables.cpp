@@ -14,6 +14,7 @@
 #else
 #define VECTOR_LOOP __attribute__((target("ssse3")))
 #endif
+#define WIDE_LOOP __attribute__((target("avx2")))
 #endif
 
 namespace {
@@ -116,6 +117,91 @@ VECTOR_LOOP int32_t MapRowVector(const uint8_t* in, uint8_t* out, int32_t width,
   }
   return x;
 }
+// The processor has the 32-byte forms (checked once; the system saves their registers).
+bool WideLoopsAvailable() {
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return available;
+}
+
+// Two 16-byte loads as the low and high halves.
+WIDE_LOOP inline __m256i LoadHalves(const uint8_t* low, const uint8_t* high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+WIDE_LOOP inline __m256i WideSums(__m256i blueGreen, __m256i redOne, __m256i wBG, __m256i wR) {
+  return _mm256_add_epi32(_mm256_madd_epi16(blueGreen, wBG), _mm256_madd_epi16(redOne, wR));
+}
+WIDE_LOOP inline __m256i WideTowardsZero(__m256i v) {
+  return _mm256_srai_epi32(_mm256_add_epi32(v, _mm256_and_si256(_mm256_srai_epi32(v, 31), _mm256_set1_epi32(1023))),
+                           10);
+}
+WIDE_LOOP inline __m256i WideOffsets(__m256i a, __m256i b, __m256i w) {
+  const __m256i half = _mm256_set1_epi32(512);
+  const __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w), half);
+  const __m256i hi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w), half);
+  return _mm256_packs_epi32(_mm256_srai_epi32(lo, 10), _mm256_srai_epi32(hi, 10));
+}
+
+// MapRowVector's arithmetic sixteen pixels a step: each 32-byte register holds eight pixels
+// in its low half and the eight after them in its high half, so that every in-lane shuffle
+// and pack of the 16-byte form does the same work on both halves; the luminance lookups are
+// gathered from a table widened to 32-bit entries. The same bytes as MapRowVector; answers
+// the pixels done (the rest is left to it and the plain loop).
+WIDE_LOOP int32_t MapRowWide(const uint8_t* in, uint8_t* out, int32_t width, const int32_t* lum) {
+  const __m256i yBG = _mm256_setr_epi16(116, 601, 116, 601, 116, 601, 116, 601, 116, 601, 116, 601, 116, 601, 116, 601);
+  const __m256i yR = _mm256_setr_epi16(306, 512, 306, 512, 306, 512, 306, 512, 306, 512, 306, 512, 306, 512, 306, 512);
+  const __m256i cbBG = _mm256_setr_epi16(512, -338, 512, -338, 512, -338, 512, -338, 512, -338, 512, -338, 512, -338,
+                                         512, -338);
+  const __m256i cbR = _mm256_setr_epi16(-172, 512, -172, 512, -172, 512, -172, 512, -172, 512, -172, 512, -172, 512,
+                                        -172, 512);
+  const __m256i crBG = _mm256_setr_epi16(-82, -429, -82, -429, -82, -429, -82, -429, -82, -429, -82, -429, -82, -429,
+                                         -82, -429);
+  const __m256i crR = _mm256_set1_epi16(512);
+  const __m256i redWeight = _mm256_set1_epi16(1435);
+  const __m256i wG = _mm256_setr_epi16(-353, -731, -353, -731, -353, -731, -353, -731, -353, -731, -353, -731, -353,
+                                       -731, -353, -731);
+  const __m256i wB = _mm256_setr_epi16(1814, -1, 1814, -1, 1814, -1, 1814, -1, 1814, -1, 1814, -1, 1814, -1, 1814, -1);
+  const __m256i splitBG = _mm256_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1, 0, -1, 1, -1, 3,
+                                           -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1);
+  const __m256i splitR = _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2, -1, -1, -1, 5,
+                                          -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
+  const __m256i ones = _mm256_setr_epi16(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1);
+  const __m256i bg0 = _mm256_setr_epi8(0, 8, -1, 1, 9, -1, 2, 10, -1, 3, 11, -1, 4, 12, -1, 5, 0, 8, -1, 1, 9, -1, 2,
+                                       10, -1, 3, 11, -1, 4, 12, -1, 5);
+  const __m256i r0 = _mm256_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, -1, 0, -1, -1, 1,
+                                      -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
+  const __m256i bg1 = _mm256_setr_epi8(13, -1, 6, 14, -1, 7, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, 13, -1, 6, 14, -1,
+                                       7, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i r1 = _mm256_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, 5, -1, -1, 6,
+                                      -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+  int32_t x = 0;
+  for (; x + 18 <= width; x += 16, in += 48, out += 48) {
+    // pixels 0-3 | 8-11 and 4-7 | 12-15: the packs below put 0-7 in the low half, 8-15 in
+    // the high one
+    const __m256i a = LoadHalves(in, in + 24), b = LoadHalves(in + 12, in + 36);
+    const __m256i aBG = _mm256_shuffle_epi8(a, splitBG), aR = _mm256_or_si256(_mm256_shuffle_epi8(a, splitR), ones);
+    const __m256i bBG = _mm256_shuffle_epi8(b, splitBG), bR = _mm256_or_si256(_mm256_shuffle_epi8(b, splitR), ones);
+    const __m256i ya = _mm256_srli_epi32(WideSums(aBG, aR, yBG, yR), 10), yb = _mm256_srli_epi32(WideSums(bBG, bR, yBG, yR), 10);
+    const __m256i cb = _mm256_packs_epi32(WideTowardsZero(WideSums(aBG, aR, cbBG, cbR)), WideTowardsZero(WideSums(bBG, bR, cbBG, cbR)));
+    const __m256i cr = _mm256_packs_epi32(WideTowardsZero(WideSums(aBG, aR, crBG, crR)), WideTowardsZero(WideSums(bBG, bR, crBG, crR)));
+    const __m256i yy = _mm256_packs_epi32(_mm256_i32gather_epi32(lum, ya, 4), _mm256_i32gather_epi32(lum, yb, 4));
+    const __m256i r = _mm256_adds_epi16(yy, _mm256_mulhrs_epi16(_mm256_slli_epi16(cr, 5), redWeight));
+    const __m256i g = _mm256_adds_epi16(yy, WideOffsets(cb, cr, wG));
+    const __m256i bl = _mm256_adds_epi16(yy, WideOffsets(cb, cr, wB));
+    const __m256i blueGreen = _mm256_packus_epi16(bl, g);
+    const __m256i red = _mm256_packus_epi16(r, r);
+    const __m256i first = _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, bg0), _mm256_shuffle_epi8(red, r0));
+    const __m256i last = _mm256_or_si256(_mm256_shuffle_epi8(blueGreen, bg1), _mm256_shuffle_epi8(red, r1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(first));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_castsi256_si128(last));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_extracti128_si256(first, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 40), _mm256_extracti128_si256(last, 1));
+  }
+  return x;
+}
 #endif
 
 }  // namespace
@@ -132,6 +218,11 @@ int32_t MapToneTables(const ToneTable* tables, const Colorpctldef* picture, cons
   ToneTable identity[4];
   for (int c = 0; c < 3; ++c) IdentityToneTable(identity[c]);
   std::memcpy(identity[3], lum, 256);
+#ifdef TONE_HAVE_VECTORS
+  const bool wide = picture->bits == 24 && UseVectorLoops() && WideLoopsAvailable();
+  int32_t wideLum[256];
+  for (int i = 0; i < 256; ++i) wideLum[i] = lum[i];
+#endif
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* s = source + (size_t)y * sourceRowBytes;
     uint8_t* d = picture->pixels + (size_t)y * picture->rowBytes;
@@ -149,7 +240,8 @@ int32_t MapToneTables(const ToneTable* tables, const Colorpctldef* picture, cons
       }
       int32_t x = 0;
 #ifdef TONE_HAVE_VECTORS
-      if (UseVectorLoops()) x = MapRowVector(s, d, width, lum);
+      if (wide) x = MapRowWide(s, d, width, wideLum);
+      if (UseVectorLoops()) x += MapRowVector(s + 3 * x, d + 3 * x, width - x, lum);
 #endif
       for (; x < width; ++x) MapPixel(rest, s + 3 * x, d + 3 * x);
     } else if (picture->bits == 8) {
