@@ -22,6 +22,13 @@
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/colour/ColourGrid.h"
 #include "rtx/colour/GradList.h"
+#include "rtx/colour/GradationCPanel.h"
+#include "rtx/colour/ColourPaletteWindow.h"
+#include "rtx/core/base/DrawingColours.h"
+#include "rtx/raster/ShapePens.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/tools/ShapeTools.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/colour/GradationEditor.h"
 #include "rtx/colour/PaletteFile.h"
 #include "rtx/colour/PaletteMenu.h"
@@ -759,6 +766,97 @@ TEST_F(PaletteMenuCommands, TheEdgeDecorationTakesAGradationFromTheFile) {
   const uint8_t* corner = p->pixels;
   EXPECT_EQ(255, corner[2]) << "the outer ring red";
   EXPECT_EQ(0, corner[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour palette of the fill tool: a click on its basic box opens the chooser, whose
+// gradation page makes the fill colour a stored gradation; the box then shows the
+// gradation and a fill lays it. Another page makes it a plain colour again.
+TEST_F(PaletteMenuCommands, TheFillPalettesBasicBoxTakesAGradationFromTheChoosersPage) {
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    GradationDef white{2, {0xFFFFFF, 0xFFFFFF}, {0, 100}}, redBlue{2, {0xFF0000, 0x0000FF}, {0, 100}};
+    ASSERT_TRUE(file.WriteGradation("白", white));
+    ASSERT_TRUE(file.WriteGradation("赤青", redBlue));
+  }
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(40, 20));
+  auto* window = new VDefWind(document, 300, 200);
+  ASSERT_TRUE(window->Create());
+  vdatadef* p = document->Picture();
+  SetCurrentPicture(p);
+  ToolEvents.toolId = kPaintBucketTool;
+  CurrentColourSlot = kFillBasicSlot;
+  UpdateColorPaletteForTool();
+  auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  const IndicatorRect box = palette->ColorIndicator();
+  const int x = box.left + 4, y = box.top + 4;
+  HWND paletteWindow = palette->GetHandle();
+
+  bool pageOffered = false;
+  gAnswers.push_back([&](HWND d) {
+    HWND page = ::GetDlgItem(d, IDC_PAGE_GRADATION);
+    pageOffered = page && ::IsWindowEnabled(page);
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_PAGE_GRADATION, BN_CLICKED), (LPARAM)page);
+    HWND list = ::GetDlgItem(::GetDlgItem(d, kGradationCPanelId), IDC_GRADPANEL_LIST);
+    ::SendMessageA(list, LB_SETCURSEL, 1, 0);
+    ::SendMessageA(::GetParent(list), WM_COMMAND, MAKEWPARAM(IDC_GRADPANEL_LIST, LBN_SELCHANGE), (LPARAM)list);
+    Press(d, IDOK);
+  });
+  gAnswered = nullptr;
+  ::SendMessageA(paletteWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  ::SendMessageA(paletteWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  EXPECT_TRUE(gAnswers.empty());
+  EXPECT_TRUE(pageOffered);
+  EXPECT_EQ(1, ColoursOf(*p).fillGradation);
+  const GradationDef& chosen = GradationOf(*p, 1);
+  EXPECT_EQ(2u, chosen.stopWord);
+  EXPECT_EQ(0xFF0000u, chosen.colours[0]);
+  EXPECT_EQ(0x0000FFu, chosen.colours[1]);
+  EXPECT_EQ(2, ColourPalettePage.Get());
+
+  // The basic box shows red on its left, blue on its right.
+  ::RedrawWindow(paletteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  {
+    HDC dc = ::GetDC(paletteWindow);
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    const COLORREF left = ::GetPixel(dc, box.left + 2, box.top + h / 3);
+    const COLORREF right = ::GetPixel(dc, box.left + 2 * w / 3 - 2, box.top + h / 3);
+    ::ReleaseDC(paletteWindow, dc);
+    EXPECT_GT(GetRValue(left), 200) << std::hex << left;
+    EXPECT_LT(GetBValue(left), 60) << std::hex << left;
+    EXPECT_GT(GetBValue(right), GetBValue(left) + 20) << std::hex << right;
+  }
+
+  // A fill lays the gradation from red to blue.
+  FillGradationShape.Set(kFillLinear);
+  GradationRampKind.Set(0);
+  FillOpacity.Set(0x80);  // opaque
+  EdgeSmoothing.Set(0);
+  const ShapePoint square[4] = {{0, 0}, {39, 0}, {39, 19}, {0, 19}};
+  ASSERT_TRUE(FillPolygon(4, square, 0));
+  const unsigned char* row = p->pixels + (size_t)10 * p->rowBytes;
+  EXPECT_GT(row[2], 200);                        // red at the left
+  EXPECT_GT(row[39 * 3 + 0], 200);               // blue at the right
+  EXPECT_LT(row[39 * 3 + 2], 60);
+
+  // The palette page again: a plain colour.
+  gAnswers.push_back([&](HWND d) {
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_PAGE_PALETTE, BN_CLICKED), (LPARAM)::GetDlgItem(d, IDC_PAGE_PALETTE));
+    Press(d, IDOK);
+  });
+  gAnswered = nullptr;
+  ::SendMessageA(paletteWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  ::SendMessageA(paletteWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  EXPECT_TRUE(gAnswers.empty());
+  EXPECT_EQ(0, ColoursOf(*p).fillGradation);
+  CloseColorPalette();
+  ToolEvents.toolId = 0;
 }
 
 }  // namespace
