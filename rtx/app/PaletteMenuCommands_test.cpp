@@ -860,3 +860,94 @@ TEST_F(PaletteMenuCommands, TheFillPalettesBasicBoxTakesAGradationFromTheChooser
 }
 
 }  // namespace
+
+namespace {
+
+// The editor's colour bar as the user works it: a click on the ramp of an empty gradation
+// makes two stops, another adds one, Ctrl-drag copies a stop, a drag moves an inner one, a
+// right click removes it; an eleventh stop is refused (10237). With unsaved work, choosing
+// a stored gradation (10208) and finishing (10207) ask first, and No keeps the work.
+TEST_F(PaletteMenuCommands, TheGradationEditorsBarMakesCopiesMovesAndRemovesStops) {
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    GradationDef a{2, {0, 0xFFFFFF}, {0, 100}};
+    ASSERT_TRUE(file.WriteGradation("a", a));
+  }
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(8, 8));
+  auto* window = new VDefWind(document, 300, 200);
+  ASSERT_TRUE(window->Create());
+  std::vector<std::vector<int>> seen;  // the stop positions after each step
+  int choosers = 0;
+  auto chooserOk = [&](HWND d) {
+    ++choosers;
+    Press(d, IDOK);
+  };
+  gAnswers.push_back([&](HWND d) {
+    HWND barWindow = ::GetDlgItem(d, IDC_GRADSET_BAR);
+    auto* bar = dynamic_cast<GMixingBar*>(TWindow::GetWindowPtr(barWindow));
+    ASSERT_NE(nullptr, bar);
+    auto x = [&](int p) { return bar->Margin() + 6 + 3 * p; };
+    auto positions = [&] {
+      std::vector<int> v;
+      for (int i = 0; i < bar->Stops().Count(); ++i) v.push_back(bar->Stops().Gradation()->positions[i]);
+      seen.push_back(v);
+    };
+    auto rampClick = [&](int p) {
+      ::SendMessageA(barWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x(p), 20));
+      ::SendMessageA(barWindow, WM_LBUTTONUP, 0, MAKELPARAM(x(p), 20));
+    };
+    auto drag = [&](int from, int to, WPARAM keys) {
+      ::SendMessageA(barWindow, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(x(from), 5));
+      ::SendMessageA(barWindow, WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(x(to), 5));
+      ::SendMessageA(barWindow, WM_LBUTTONUP, keys, MAKELPARAM(x(to), 5));
+    };
+    rampClick(10);
+    positions();  // two stops
+    rampClick(50);
+    positions();
+    drag(50, 75, MK_CONTROL);
+    positions();  // copied
+    drag(75, 80, 0);
+    positions();  // moved
+    ::SendMessageA(barWindow, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x(50), 20));
+    ::SendMessageA(barWindow, WM_RBUTTONUP, 0, MAKELPARAM(x(50), 20));
+    positions();  // removed
+    for (int p : {5, 15, 25, 35, 45, 55, 65}) rampClick(p);
+    positions();  // ten
+    rampClick(70);
+    positions();  // refused
+    gQuestionAnswer = IDNO;
+    HWND list = ::GetDlgItem(d, IDC_GRADSET_LIST);
+    ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_GRADSET_LIST, LBN_SELCHANGE), (LPARAM)list);
+    positions();  // kept
+    ::SendMessageA(d, WM_COMMAND, IDOK, 0);
+    positions();  // still open
+    gQuestionAnswer = IDYES;
+    Press(d, IDOK);
+  });
+  for (int i = 0; i < 9; ++i) gAnswers.push_back(chooserOk);
+  Command(CM_RTX_GRADATION_MAKE);
+  EXPECT_TRUE(gAnswers.empty());
+  EXPECT_EQ(9, choosers);
+  const std::vector<std::vector<int>> expected = {
+      {0, 100},
+      {0, 50, 100},
+      {0, 50, 75, 100},
+      {0, 50, 80, 100},
+      {0, 80, 100},
+      {0, 5, 15, 25, 35, 45, 55, 65, 80, 100},
+      {0, 5, 15, 25, 35, 45, 55, 65, 80, 100},
+      {0, 5, 15, 25, 35, 45, 55, 65, 80, 100},
+      {0, 5, 15, 25, 35, 45, 55, 65, 80, 100},
+  };
+  EXPECT_EQ(expected, seen);
+  EXPECT_EQ((std::vector<std::string>{"これ以上色を追加できません。", "編集した内容は登録されていません。入れ替えますか？",
+                                      "編集した内容は登録されていません。終了しますか？",
+                                      "編集した内容は登録されていません。終了しますか？"}),
+            gShown);
+}
+
+}  // namespace
