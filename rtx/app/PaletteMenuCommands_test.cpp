@@ -856,6 +856,26 @@ TEST_F(PaletteMenuCommands, TheFillPalettesBasicBoxTakesAGradationFromTheChooser
   EXPECT_TRUE(gAnswers.empty());
   EXPECT_EQ(0, ColoursOf(*p).fillGradation);
   CloseColorPalette();
+
+  // The pencil's basic colour is never a gradation: its chooser has no gradation page.
+  ToolEvents.toolId = kToolPencil;
+  CurrentColourSlot = kLineBasicSlot;
+  UpdateColorPaletteForTool();
+  auto* pencilPalette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, pencilPalette);
+  const IndicatorRect pencilBox = pencilPalette->ColorIndicator();
+  bool pencilPage = true, chooserSeen = false;
+  gAnswers.push_back([&](HWND d) {
+    chooserSeen = true;
+    pencilPage = ::GetDlgItem(d, IDC_PAGE_GRADATION) != nullptr;
+    Press(d, IDCANCEL);
+  });
+  gAnswered = nullptr;
+  ::SendMessageA(pencilPalette->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pencilBox.left + 4, pencilBox.top + 4));
+  ::SendMessageA(pencilPalette->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(pencilBox.left + 4, pencilBox.top + 4));
+  EXPECT_TRUE(chooserSeen);
+  EXPECT_FALSE(pencilPage);
+  CloseColorPalette();
   ToolEvents.toolId = 0;
 }
 

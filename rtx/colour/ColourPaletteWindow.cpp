@@ -166,7 +166,9 @@ void BaseColorTool::PickForSlot(bool basic) {
     request.colour = (basic ? colours.basic : colours.ground) & 0xFFFFFF;
   else
     request.colour = Pair() ? (basic ? c.lineBasicIndex : c.lineGroundIndex) : (basic ? c.fillBasicIndex : c.fillGroundIndex);
-  request.colour |= basic ? kRequestBasicColour : kRequestOtherColour;
+  // Only a basic colour the tool lets be a gradation is offered the gradation page (never
+  // the pencil's, the eraser's, the stamp's or the text tools').
+  request.colour |= basic && GradationAllowed() ? kRequestBasicColour : kRequestOtherColour;
   request.gradationNumber = Pair() ? 0 : 1;
   if (!PickGradationColor(request, nullptr, kHelpKey, HWindow, r.left, r.top, r.bottom)) return;
   if (basic && GradationAllowed()) {
