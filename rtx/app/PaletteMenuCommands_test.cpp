@@ -22,6 +22,13 @@
 #include "rtx/core/base/Arithmetic.h"
 #include "rtx/colour/ColourGrid.h"
 #include "rtx/colour/GradList.h"
+#include "rtx/colour/GradationCPanel.h"
+#include "rtx/colour/ColourPaletteWindow.h"
+#include "rtx/core/base/DrawingColours.h"
+#include "rtx/raster/ShapePens.h"
+#include "rtx/tools/EdBase.h"
+#include "rtx/tools/ShapeTools.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/colour/GradationEditor.h"
 #include "rtx/colour/PaletteFile.h"
 #include "rtx/colour/PaletteMenu.h"
@@ -759,6 +766,208 @@ TEST_F(PaletteMenuCommands, TheEdgeDecorationTakesAGradationFromTheFile) {
   const uint8_t* corner = p->pixels;
   EXPECT_EQ(255, corner[2]) << "the outer ring red";
   EXPECT_EQ(0, corner[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour palette of the fill tool: a click on its basic box opens the chooser, whose
+// gradation page makes the fill colour a stored gradation; the box then shows the
+// gradation and a fill lays it. Another page makes it a plain colour again.
+TEST_F(PaletteMenuCommands, TheFillPalettesBasicBoxTakesAGradationFromTheChoosersPage) {
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    GradationDef white{2, {0xFFFFFF, 0xFFFFFF}, {0, 100}}, redBlue{2, {0xFF0000, 0x0000FF}, {0, 100}};
+    ASSERT_TRUE(file.WriteGradation("白", white));
+    ASSERT_TRUE(file.WriteGradation("赤青", redBlue));
+  }
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(40, 20));
+  auto* window = new VDefWind(document, 300, 200);
+  ASSERT_TRUE(window->Create());
+  vdatadef* p = document->Picture();
+  SetCurrentPicture(p);
+  ToolEvents.toolId = kPaintBucketTool;
+  CurrentColourSlot = kFillBasicSlot;
+  UpdateColorPaletteForTool();
+  auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette);
+  const IndicatorRect box = palette->ColorIndicator();
+  const int x = box.left + 4, y = box.top + 4;
+  HWND paletteWindow = palette->GetHandle();
+
+  bool pageOffered = false;
+  gAnswers.push_back([&](HWND d) {
+    HWND page = ::GetDlgItem(d, IDC_PAGE_GRADATION);
+    pageOffered = page && ::IsWindowEnabled(page);
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_PAGE_GRADATION, BN_CLICKED), (LPARAM)page);
+    HWND list = ::GetDlgItem(::GetDlgItem(d, kGradationCPanelId), IDC_GRADPANEL_LIST);
+    ::SendMessageA(list, LB_SETCURSEL, 1, 0);
+    ::SendMessageA(::GetParent(list), WM_COMMAND, MAKEWPARAM(IDC_GRADPANEL_LIST, LBN_SELCHANGE), (LPARAM)list);
+    Press(d, IDOK);
+  });
+  gAnswered = nullptr;
+  ::SendMessageA(paletteWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  ::SendMessageA(paletteWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  EXPECT_TRUE(gAnswers.empty());
+  EXPECT_TRUE(pageOffered);
+  EXPECT_EQ(1, ColoursOf(*p).fillGradation);
+  const GradationDef& chosen = GradationOf(*p, 1);
+  EXPECT_EQ(2u, chosen.stopWord);
+  EXPECT_EQ(0xFF0000u, chosen.colours[0]);
+  EXPECT_EQ(0x0000FFu, chosen.colours[1]);
+  EXPECT_EQ(2, ColourPalettePage.Get());
+
+  // The basic box shows red on its left, blue on its right.
+  ::RedrawWindow(paletteWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  {
+    HDC dc = ::GetDC(paletteWindow);
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    const COLORREF left = ::GetPixel(dc, box.left + 2, box.top + h / 3);
+    const COLORREF right = ::GetPixel(dc, box.left + 2 * w / 3 - 2, box.top + h / 3);
+    ::ReleaseDC(paletteWindow, dc);
+    EXPECT_GT(GetRValue(left), 200) << std::hex << left;
+    EXPECT_LT(GetBValue(left), 60) << std::hex << left;
+    EXPECT_GT(GetBValue(right), GetBValue(left) + 20) << std::hex << right;
+  }
+
+  // A fill lays the gradation from red to blue.
+  FillGradationShape.Set(kFillLinear);
+  GradationRampKind.Set(0);
+  FillOpacity.Set(0x80);  // opaque
+  EdgeSmoothing.Set(0);
+  const ShapePoint square[4] = {{0, 0}, {39, 0}, {39, 19}, {0, 19}};
+  ASSERT_TRUE(FillPolygon(4, square, 0));
+  const unsigned char* row = p->pixels + (size_t)10 * p->rowBytes;
+  EXPECT_GT(row[2], 200);                        // red at the left
+  EXPECT_GT(row[39 * 3 + 0], 200);               // blue at the right
+  EXPECT_LT(row[39 * 3 + 2], 60);
+
+  // The palette page again: a plain colour.
+  gAnswers.push_back([&](HWND d) {
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_PAGE_PALETTE, BN_CLICKED), (LPARAM)::GetDlgItem(d, IDC_PAGE_PALETTE));
+    Press(d, IDOK);
+  });
+  gAnswered = nullptr;
+  ::SendMessageA(paletteWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  ::SendMessageA(paletteWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  EXPECT_TRUE(gAnswers.empty());
+  EXPECT_EQ(0, ColoursOf(*p).fillGradation);
+  CloseColorPalette();
+
+  // The pencil's basic colour is never a gradation: its chooser has no gradation page.
+  ToolEvents.toolId = kToolPencil;
+  CurrentColourSlot = kLineBasicSlot;
+  UpdateColorPaletteForTool();
+  auto* pencilPalette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, pencilPalette);
+  const IndicatorRect pencilBox = pencilPalette->ColorIndicator();
+  bool pencilPage = true, chooserSeen = false;
+  gAnswers.push_back([&](HWND d) {
+    chooserSeen = true;
+    pencilPage = ::GetDlgItem(d, IDC_PAGE_GRADATION) != nullptr;
+    Press(d, IDCANCEL);
+  });
+  gAnswered = nullptr;
+  ::SendMessageA(pencilPalette->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pencilBox.left + 4, pencilBox.top + 4));
+  ::SendMessageA(pencilPalette->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(pencilBox.left + 4, pencilBox.top + 4));
+  EXPECT_TRUE(chooserSeen);
+  EXPECT_FALSE(pencilPage);
+  CloseColorPalette();
+  ToolEvents.toolId = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's colour bar as the user works it: a click on the ramp of an empty gradation
+// makes two stops, another adds one, Ctrl-drag copies a stop, a drag moves an inner one, a
+// right click removes it; an eleventh stop is refused (10237). With unsaved work, choosing
+// a stored gradation (10208) and finishing (10207) ask first, and No keeps the work.
+TEST_F(PaletteMenuCommands, TheGradationEditorsBarMakesCopiesMovesAndRemovesStops) {
+  {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    GradationDef a{2, {0, 0xFFFFFF}, {0, 100}};
+    ASSERT_TRUE(file.WriteGradation("a", a));
+  }
+  auto* document = new VDefData(&app);
+  ASSERT_TRUE(document->MakeBlank(8, 8));
+  auto* window = new VDefWind(document, 300, 200);
+  ASSERT_TRUE(window->Create());
+  std::vector<std::vector<int>> seen;  // the stop positions after each step
+  int choosers = 0;
+  auto chooserOk = [&](HWND d) {
+    ++choosers;
+    Press(d, IDOK);
+  };
+  gAnswers.push_back([&](HWND d) {
+    HWND barWindow = ::GetDlgItem(d, IDC_GRADSET_BAR);
+    auto* bar = dynamic_cast<GMixingBar*>(TWindow::GetWindowPtr(barWindow));
+    ASSERT_NE(nullptr, bar);
+    auto x = [&](int p) { return bar->Margin() + 6 + 3 * p; };
+    auto positions = [&] {
+      std::vector<int> v;
+      for (int i = 0; i < bar->Stops().Count(); ++i) v.push_back(bar->Stops().Gradation()->positions[i]);
+      seen.push_back(v);
+    };
+    auto rampClick = [&](int p) {
+      ::SendMessageA(barWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x(p), 20));
+      ::SendMessageA(barWindow, WM_LBUTTONUP, 0, MAKELPARAM(x(p), 20));
+    };
+    auto drag = [&](int from, int to, WPARAM keys) {
+      ::SendMessageA(barWindow, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(x(from), 5));
+      ::SendMessageA(barWindow, WM_MOUSEMOVE, MK_LBUTTON | keys, MAKELPARAM(x(to), 5));
+      ::SendMessageA(barWindow, WM_LBUTTONUP, keys, MAKELPARAM(x(to), 5));
+    };
+    rampClick(10);
+    positions();  // two stops
+    rampClick(50);
+    positions();
+    drag(50, 75, MK_CONTROL);
+    positions();  // copied
+    drag(75, 80, 0);
+    positions();  // moved
+    ::SendMessageA(barWindow, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x(50), 20));
+    ::SendMessageA(barWindow, WM_RBUTTONUP, 0, MAKELPARAM(x(50), 20));
+    positions();  // removed
+    for (int p : {5, 15, 25, 35, 45, 55, 65}) rampClick(p);
+    positions();  // ten
+    rampClick(70);
+    positions();  // refused
+    gQuestionAnswer = IDNO;
+    HWND list = ::GetDlgItem(d, IDC_GRADSET_LIST);
+    ::SendMessageA(list, LB_SETCURSEL, 0, 0);
+    ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_GRADSET_LIST, LBN_SELCHANGE), (LPARAM)list);
+    positions();  // kept
+    ::SendMessageA(d, WM_COMMAND, IDOK, 0);
+    positions();  // still open
+    gQuestionAnswer = IDYES;
+    Press(d, IDOK);
+  });
+  for (int i = 0; i < 9; ++i) gAnswers.push_back(chooserOk);
+  Command(CM_RTX_GRADATION_MAKE);
+  EXPECT_TRUE(gAnswers.empty());
+  EXPECT_EQ(9, choosers);
+  const std::vector<std::vector<int>> expected = {
+      {0, 100},
+      {0, 50, 100},
+      {0, 50, 75, 100},
+      {0, 50, 80, 100},
+      {0, 80, 100},
+      {0, 5, 15, 25, 35, 45, 55, 65, 80, 100},
+      {0, 5, 15, 25, 35, 45, 55, 65, 80, 100},
+      {0, 5, 15, 25, 35, 45, 55, 65, 80, 100},
+      {0, 5, 15, 25, 35, 45, 55, 65, 80, 100},
+  };
+  EXPECT_EQ(expected, seen);
+  EXPECT_EQ((std::vector<std::string>{"これ以上色を追加できません。", "編集した内容は登録されていません。入れ替えますか？",
+                                      "編集した内容は登録されていません。終了しますか？",
+                                      "編集した内容は登録されていません。終了しますか？"}),
+            gShown);
 }
 
 }  // namespace

@@ -75,6 +75,13 @@ TEST(RtxColour, AColourSetOnTheChoosersSlidersFillsAndIsSaved) {
   GetWindowRect(chooser, &placed);
   EXPECT_TRUE(placed.top >= band[1].y || placed.bottom <= band[0].y) << placed.top << " " << placed.bottom;
   driver::Shot::OfWindow(chooser).Save("rtx-colour-chooser-grid");
+  // The fill's basic colour may be a gradation: the chooser has the gradation page.
+  driver::ClickButton(chooser, 5716);
+  HWND gradations = nullptr;
+  ASSERT_TRUE(driver::WaitUntil([&] { return (gradations = GetDlgItem(chooser, 5773)) != nullptr; }))
+      << driver::DescribeWindows(chooser);
+  EXPECT_NE(nullptr, GetDlgItem(gradations, 5693)) << "the list of stored gradations";
+  rtx.WaitIdle();
   driver::ClickButton(chooser, 5715);  // the slider page
   HWND sliders = nullptr;
   ASSERT_TRUE(driver::WaitUntil([&] { return (sliders = GetDlgItem(chooser, 5772)) != nullptr; }));

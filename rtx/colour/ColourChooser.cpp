@@ -12,6 +12,7 @@
 #include "rtx/colour/ColourDialogIds.h"
 #include "rtx/colour/ColourMap.h"
 #include "rtx/colour/ColourSlots.h"
+#include "rtx/colour/GradationCPanel.h"
 #include "rtx/colour/LastUseColorPanel.h"
 #include "rtx/colour/PageButton.h"
 #include "rtx/colour/SliderCPanel.h"
@@ -33,7 +34,8 @@ bool GreyPicture() { return gCurrentPicture && gCurrentPicture->bits == 8 && (gC
 
 // Pages this program has panels for.
 bool PageBuilt(int page) {
-  return page == IDC_PAGE_PALETTE || page == IDC_PAGE_SLIDERS || page == IDC_PAGE_LAST_USED || page == IDC_PAGE_MAP;
+  return page == IDC_PAGE_PALETTE || page == IDC_PAGE_SLIDERS || page == IDC_PAGE_LAST_USED || page == IDC_PAGE_MAP ||
+         page == IDC_PAGE_GRADATION;
 }
 
 class Select1ColorDlg : public RDialog {
@@ -112,6 +114,7 @@ class Select1ColorDlg : public RDialog {
       return 0;
     }
     if (panel_ && control == panel_->GetHandle()) {
+      if (page_ == IDC_PAGE_GRADATION) return 0;
       if (code == kPanelPicked) {
         TakePanelColour();
       } else if (code == kPanelPickedAndClose && id != kSliderCPanelId) {
@@ -127,7 +130,8 @@ class Select1ColorDlg : public RDialog {
     result_ = FullColourPicture() ? int(shown_ & 0xFFFFFF) : index_;
     request_.page = page_;
     if (request_.colour & (kRequestBasicColour | kRequestOtherColour)) {
-      TakePanelColour();
+      // The gradation page has no colour: its choice went straight into the gradations.
+      if (page_ != IDC_PAGE_GRADATION) TakePanelColour();
       request_.colour = FullColourPicture() ? (shown_ & 0xFFFFFF) : uint32_t(index_);
       request_.index = index_;
       result_ = FullColourPicture() ? int(shown_ & 0xFFFFFF) : index_;
@@ -183,9 +187,16 @@ class Select1ColorDlg : public RDialog {
       case IDC_PAGE_SLIDERS: panel_ = new SliderCPanel(this, kSliderCPanelId, kPanelX, kPanelY, large ? 2 : 1); break;
       case IDC_PAGE_LAST_USED: panel_ = new LastUseColorPanel(this, kLastUseColorPanelId, kPanelX, kPanelY, large); break;
       case IDC_PAGE_MAP: panel_ = new SqureCMap(this, kSqureCMapId, 0, kPanelX, kPanelY, large); break;
+      case IDC_PAGE_GRADATION:
+        panel_ = new GradationCPanel(this, kGradationCPanelId, kPanelX, kPanelY, large ? 2 : 1);
+        break;
       default: panel_ = new ColorPanel(this, kColorPanelId, kPanelX, kPanelY, large); break;
     }
     panel_->Create();
+    if (page_ == IDC_PAGE_GRADATION) {
+      panel_->SetColor(uint32_t(request_.gradationNumber & 1));
+      return;
+    }
     // The grid takes the index itself; the other pages show the colour of it.
     const bool indexed = (shown_ & kColourIsIndex) != 0;
     if (page_ == IDC_PAGE_PALETTE || !indexed)

@@ -11,6 +11,15 @@
 #include "rtx/colour/CCWin.h"
 #include "rtx/colour/ColourDialogIds.h"
 #include "rtx/colour/ColourMap.h"
+#include "rtx/colour/GradationCPanel.h"
+#include "rtx/colour/GradationOptions.h"
+#include "rtx/colour/PaletteFile.h"
+#include "rtx/controls/RSlider.h"
+#include "platform/testing/SuiteTest.h"
+#include "rtx/core/RtxFolders.h"
+#include "rtx/core/base/Angles.h"
+#include <cstring>
+#include <string>
 #include "rtx/colour/ColourSlots.h"
 #include "rtx/colour/SliderCPanel.h"
 #include "rtx/controls/ControlClasses.h"
@@ -414,3 +423,271 @@ TEST(ColourMap, TheNumbersWindowShowsTheColourAtTheMarkerWithTheMapsHue) {
 }
 
 }  // namespace
+
+// ---- the gradation page and the gradation options ---------------------------------------
+
+namespace {
+
+GradationDef TwoStops(uint32_t from, uint32_t to) {
+  GradationDef g{};
+  g.stopWord = 2;
+  g.colours[0] = from, g.colours[1] = to;
+  g.positions[0] = 0, g.positions[1] = 100;
+  return g;
+}
+
+struct GradationPage : Chooser {
+  suitetest::TempFolder dir{"gradationpage"};
+  std::string path;
+  const GradationDef red = TwoStops(0xFF0000, 0x000000), green = TwoStops(0x00FF00, 0xFFFFFF),
+                     blue = TwoStops(0x0000FF, 0x808080);
+  void SetUp() override {
+    Chooser::SetUp();
+    ASSERT_TRUE(SetProgramFolderFromPath(dir.File("RTX.EXE").c_str()));
+    path = DataFolderPath() + "RTX_GRAD.PTN";
+    ::DeleteFileA(path.c_str());
+  }
+  void TearDown() override {
+    ::DeleteFileA(path.c_str());
+    Chooser::TearDown();
+  }
+  void Store(std::initializer_list<std::pair<const char*, GradationDef>> entries) {
+    QuorPalletReadWrite file;
+    ASSERT_EQ(3, file.Open(true));
+    for (auto e : entries) ASSERT_TRUE(file.WriteGradation(e.first, e.second));
+  }
+  GradationDef PictureFill() const { return *reinterpret_cast<const GradationDef*>(picture.gradations[1]); }
+  GradationDef SettingsFill() const {
+    GradationDef g;
+    std::memcpy(&g, ProgramSettings + kGradationSettingsOffset + 54, 54);
+    return g;
+  }
+  static std::string Text(HWND w) {
+    char text[64] = {};
+    GetWindowTextA(w, text, sizeof text);
+    return text;
+  }
+};
+
+void Choose(HWND list, int item) {
+  SendMessageA(list, LB_SETCURSEL, item, 0);
+  SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), (LPARAM)list);
+}
+
+}  // namespace
+
+TEST(GradationPanel, SizesOfTheThreeModes) {
+  const SIZE expected[3] = {{149, 151}, {152, 159}, {221, 247}};
+  for (int m = 0; m < 3; ++m) {
+    EXPECT_EQ(expected[m].cx, GradationCPanel::PanelSize(m).cx) << m;
+    EXPECT_EQ(expected[m].cy, GradationCPanel::PanelSize(m).cy) << m;
+  }
+}
+
+TEST(GradationPanel, EqualityLooksAtTheUsedStopsOnly) {
+  GradationDef a = TwoStops(1, 2), b = a;
+  b.colours[5] = 99;  // past the used stops
+  EXPECT_TRUE(GradationsEqual(a, b));
+  b.positions[1] = 90;
+  EXPECT_FALSE(GradationsEqual(a, b));
+  b = a;
+  b.stopWord |= 0x8000;  // logarithmic
+  EXPECT_FALSE(GradationsEqual(a, b));
+}
+
+// The basic colour's chooser on a full-colour picture offers the gradation page: an
+// undefined fill gradation takes the file's first at once, a click on the list takes
+// another into the picture and the settings with its name, the reverse button flips the
+// fill half's bit, the start-point slider stores on release only; Cancel puts all back,
+// OK keeps the choice and the page.
+TEST_F(GradationPage, TheBasicColoursChooserChoosesAStoredGradationAndCancelPutsItBack) {
+  Store({{"赤", red}, {"緑", green}, {"青", blue}});
+  ColourPalettePage.Set(2);  // the gradation page last time
+  GradationRampKind.Set(0x00);
+  ColorRequest request;
+  request.colour = 0x123456 | kRequestBasicColour;
+  request.gradationNumber = 1;
+  GradationDef seenFirst{}, seenSecond{};
+  std::string name;
+  int kindAfterReverse = -1, offsetWhileTracking = -1, offsetAfterRelease = -1;
+  const bool picked = Driving(
+      [&](HWND d) {
+        HWND panel = GetDlgItem(d, kGradationCPanelId);
+        seenFirst = PictureFill();
+        HWND list = GetDlgItem(panel, IDC_GRADPANEL_LIST);
+        EXPECT_EQ(3, SendMessageA(list, LB_GETCOUNT, 0, 0));
+        Choose(list, 1);
+        seenSecond = SettingsFill();
+        name = Text(GetDlgItem(panel, IDC_GRADPANEL_NAME));
+        Press(panel, IDC_GRADPANEL_REVERSE);
+        kindAfterReverse = GradationRampKind.Get();
+        // The start point's thumb dragged to the right: stored at the release only.
+        HWND slider = GetDlgItem(panel, IDC_GRADPANEL_START);
+        auto* thumbOwner = dynamic_cast<RSlider*>(TWindow::GetWindowPtr(slider));
+        ASSERT_NE(nullptr, thumbOwner);
+        const RECT thumb = thumbOwner->ThumbRect();
+        const int y = (thumb.top + thumb.bottom) / 2, x = (thumb.left + thumb.right) / 2;
+        SendMessageA(slider, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 40, y));
+        offsetWhileTracking = GradationRampOffset.Get();
+        SendMessageA(slider, WM_LBUTTONUP, 0, MAKELPARAM(x + 40, y));
+        offsetAfterRelease = GradationRampOffset.Get();
+        Press(d, IDCANCEL);
+      },
+      [&] { return PickGradationColor(request, nullptr, 0, nullptr, 0, 0, 0); });
+  EXPECT_FALSE(picked);
+  EXPECT_TRUE(GradationsEqual(seenFirst, red));
+  EXPECT_TRUE(GradationsEqual(seenSecond, green));
+  EXPECT_EQ("緑", name);
+  EXPECT_EQ(0x10, kindAfterReverse);
+  EXPECT_EQ(0, offsetWhileTracking);
+  EXPECT_GT(offsetAfterRelease, 50);
+  EXPECT_EQ(0u, PictureFill().stopWord) << "Cancel puts the undefined gradation back";
+  EXPECT_EQ(0, GradationRampKind.Get());
+
+  const bool ok = Driving(
+      [&](HWND d) {
+        HWND panel = GetDlgItem(d, kGradationCPanelId);
+        Choose(GetDlgItem(panel, IDC_GRADPANEL_LIST), 2);
+        Press(d, IDOK);
+      },
+      [&] { return PickGradationColor(request, nullptr, 0, nullptr, 0, 0, 0); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(IDC_PAGE_GRADATION, request.page);
+  EXPECT_EQ(2, ColourPalettePage.Get());
+  EXPECT_EQ(0x123456u, request.colour & 0xFFFFFF) << "no colour comes from the gradation page";
+  EXPECT_TRUE(GradationsEqual(PictureFill(), blue));
+  EXPECT_TRUE(GradationsEqual(SettingsFill(), blue));
+}
+
+// Two entries equal to the picture's gradation: the chooser hands the panel its number,
+// which chooses the earlier. The line gradation's reverse is bit 0. An empty file with an
+// undefined gradation leaves the preview disabled.
+TEST_F(GradationPage, EqualEntriesAndTheLineGradation) {
+  Store({{"一", blue}, {"二", red}, {"三", blue}});
+  std::memcpy(picture.gradations[0], &blue, 54);
+  ColourPalettePage.Set(2);
+  GradationRampKind.Set(0x00);
+  ColorRequest request;
+  request.colour = 0 | kRequestBasicColour;
+  request.gradationNumber = 0;
+  int selected = -1, kind = -1;
+  Driving(
+      [&](HWND d) {
+        HWND panel = GetDlgItem(d, kGradationCPanelId);
+        selected = int(SendMessageA(GetDlgItem(panel, IDC_GRADPANEL_LIST), LB_GETCURSEL, 0, 0));
+        Press(panel, IDC_GRADPANEL_REVERSE);
+        kind = GradationRampKind.Get();
+        Press(d, IDOK);
+      },
+      [&] { return PickGradationColor(request, nullptr, 0, nullptr, 0, 0, 0); });
+  EXPECT_EQ(0, selected);
+  EXPECT_EQ(0x01, kind);
+
+  ::DeleteFileA(path.c_str());
+  bool previewEnabled = true, found = false;
+  request.colour = 0 | kRequestBasicColour;
+  request.gradationNumber = 1;
+  Driving(
+      [&](HWND d) {
+        HWND view = FindWindowExA(GetDlgItem(d, kGradationCPanelId), nullptr, "GradationView", nullptr);
+        found = view != nullptr;
+        previewEnabled = IsWindowEnabled(view) != 0;
+        Press(d, IDCANCEL);
+      },
+      [&] { return PickGradationColor(request, nullptr, 0, nullptr, 0, 0, 0); });
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(previewEnabled);
+}
+
+TEST_F(GradationPage, AGroundColourNeverOffersTheGradationPage) {
+  Store({{"赤", red}});
+  ColourPalettePage.Set(2);
+  ColorRequest request;
+  request.colour = 0 | kRequestOtherColour;
+  request.gradationNumber = 1;
+  bool hasPage = true, hasPanel = true;
+  Driving(
+      [&](HWND d) {
+        hasPage = GetDlgItem(d, IDC_PAGE_GRADATION) != nullptr;
+        hasPanel = GetDlgItem(d, kGradationCPanelId) != nullptr;
+        Press(d, IDCANCEL);
+      },
+      [&] { return PickGradationColor(request, nullptr, 0, nullptr, 0, 0, 0); });
+  EXPECT_FALSE(hasPage);
+  EXPECT_FALSE(hasPanel);
+}
+
+// The options dialog: not for 16-colour pictures; the fill's start point snaps to the
+// middle near it and follows a margin; shape 1 takes an angle only; OK stores what the kind
+// edits and leaves the rest.
+TEST_F(GradationPage, TheOptionsDialogSetsTheStartPointTheAngleAndTheMethod) {
+  picture.bits = 1;
+  EXPECT_FALSE(RunGradationOptionDialog(1));
+  picture.bits = 24;
+  std::memcpy(picture.gradations[1], &red, 54);
+  FillGradationShape.Set(2);
+  GradationStartX.Set(10), GradationStartY.Set(10), GradationAngle.Set(0);
+  GradationRampKind.Set(0x00);
+  const bool ok = Driving(
+      [&](HWND d) {
+        HWND field = GetDlgItem(d, IDC_GRADOPT_DIRECTION);
+        SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+        SendMessageA(field, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(51 + 6, 52 + 6));
+        SendMessageA(field, WM_LBUTTONUP, 0, MAKELPARAM(51 + 6, 52 + 6));
+        SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(109, 20));
+        SendMessageA(field, WM_LBUTTONUP, 0, MAKELPARAM(109, 20));
+        // The method selector's second cell: there and back.
+        Click(GetDlgItem(d, IDC_GRADOPT_METHOD), 50, 15);
+        Press(d, IDOK);
+      },
+      [&] { return RunGradationOptionDialog(1); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(50, GradationStartX.Get()) << "51 snaps to the middle";
+  EXPECT_EQ(14, GradationStartY.Get()) << "the right margin at height 20 sets y";
+  EXPECT_EQ(0x20, GradationRampKind.Get()) << "the fill half: there and back";
+  EXPECT_EQ(2, FillGradationShape.Get());
+
+  // Shape 1: a click below the middle sets the angle only.
+  FillGradationShape.Set(1);
+  const bool turned = Driving(
+      [&](HWND d) {
+        HWND field = GetDlgItem(d, IDC_GRADOPT_DIRECTION);
+        SendMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(56, 100));
+        SendMessageA(field, WM_LBUTTONUP, 0, MAKELPARAM(56, 100));
+        Press(d, IDOK);
+      },
+      [&] { return RunGradationOptionDialog(1); });
+  EXPECT_TRUE(turned);
+  EXPECT_EQ(50, GradationStartX.Get());
+  EXPECT_EQ(14, GradationStartY.Get());
+  EXPECT_EQ(PointAngle16(LongPoint{56, 56}, LongPoint{56, 100}), GradationAngle.Get());
+  EXPECT_NE(0, GradationAngle.Get());
+
+  // Kind 0 edits the line half alone; the repeat and the change length stay.
+  GradationRampKind.Set(0x20);
+  DrawFlags.Set(0x20);
+  PenFadeLength.Set(77);
+  Driving(
+      [&](HWND d) {
+        Click(GetDlgItem(d, IDC_GRADOPT_METHOD), 50, 15);
+        Press(d, IDOK);
+      },
+      [&] { return RunGradationOptionDialog(0); });
+  EXPECT_EQ(0x22, GradationRampKind.Get());
+  EXPECT_EQ(0x20, DrawFlags.Get());
+  EXPECT_EQ(77, PenFadeLength.Get());
+
+  // Kind 3 stores the repeat and the change length with the line half.
+  Driving(
+      [&](HWND d) {
+        Click(GetDlgItem(d, IDC_GRADOPT_METHOD), 10, 15);
+        CheckDlgButton(d, IDC_GRADOPT_REPEAT, BST_UNCHECKED);
+        SetDlgItemTextA(d, IDC_GRADOPT_LENGTH_EDIT, "300");
+        Press(d, IDOK);
+      },
+      [&] { return RunGradationOptionDialog(3); });
+  EXPECT_EQ(0x20, GradationRampKind.Get());
+  EXPECT_EQ(0, DrawFlags.Get() & 0x20);
+  EXPECT_EQ(300, PenFadeLength.Get());
+}

@@ -3,9 +3,11 @@
 #include "platform/Scoped.h"
 #include "rtx/colour/CCWin.h"
 #include "rtx/colour/ColourChooser.h"
+#include "rtx/colour/ColourDialogIds.h"
 #include "rtx/colour/ColourSlots.h"
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/DcDrawing.h"
+#include "rtx/raster/ShapePens.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/PaintTools.h"
 
@@ -116,6 +118,18 @@ void BaseColorTool::EvPaint() {
     FillRgb(dc, ground, colours.ground);
     ::FrameRect(dc, &ground, black);
     FillRgb(dc, basic, colours.basic);
+    // A basic colour that is a gradation shows the gradation.
+    const DrawingColours& colourRecord = ColoursOf(*gCurrentPicture);
+    const bool spray = ToolEvents.toolId == kToolSpray;
+    const bool gradation = Pair() ? ((spray ? colourRecord.sprayFlags : colourRecord.linePenFlags) & 1) != 0 : colourRecord.fillGradation == 1;
+    if (gradation && !PlaneEditing(*gCurrentPicture) &&
+        (gCurrentPicture->bits == 24 || (gCurrentPicture->flags & kPictGrey))) {
+      const int number = Pair() ? 0 : 1;
+      const RECT inside{basic.left + 1, basic.top + 1, basic.right - 1, basic.bottom - 1};
+      const uint8_t method = GradationRampKind.Get();
+      DrawFillSample(dc, inside, kFillLinear, 50, 50, 0, number ? method >> 4 : method & 0x0F,
+                     GradationOf(*gCurrentPicture, number));
+    }
     ::FrameRect(dc, &basic, black);
     // The selected box carries a red outline.
     const ScopedGdiObject<HBRUSH> red(::CreateSolidBrush(RGB(255, 0, 0)));
@@ -152,9 +166,22 @@ void BaseColorTool::PickForSlot(bool basic) {
     request.colour = (basic ? colours.basic : colours.ground) & 0xFFFFFF;
   else
     request.colour = Pair() ? (basic ? c.lineBasicIndex : c.lineGroundIndex) : (basic ? c.fillBasicIndex : c.fillGroundIndex);
-  request.colour |= basic ? kRequestBasicColour : kRequestOtherColour;
+  // Only a basic colour the tool lets be a gradation is offered the gradation page (never
+  // the pencil's, the eraser's, the stamp's or the text tools').
+  request.colour |= basic && GradationAllowed() ? kRequestBasicColour : kRequestOtherColour;
   request.gradationNumber = Pair() ? 0 : 1;
   if (!PickGradationColor(request, nullptr, kHelpKey, HWindow, r.left, r.top, r.bottom)) return;
+  if (basic && GradationAllowed()) {
+    // The gradation page makes the basic colour a gradation; any other page a plain colour.
+    const bool gradation = request.page == IDC_PAGE_GRADATION;
+    if (Pair()) SetLineGradation(gradation);
+    else ColoursOf(*gCurrentPicture).fillGradation = gradation ? 1 : 0;
+    if (gradation) {
+      Invalidate(true);
+      NotifyToolPenChanged();
+      return;
+    }
+  }
   const uint32_t rgb = gCurrentPicture->bits == 24 ? request.colour & 0xFFFFFF : PaletteEntryRGB(request.index);
   WriteColourToSlot(rgb, request.index, false);
   Invalidate(true);

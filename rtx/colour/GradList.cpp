@@ -14,6 +14,18 @@ int gLastChosenGradation = -1;
 
 GradList::GradList(TWindow* parent, int resourceId) : TListBox(parent, resourceId) {}
 
+GradList::GradList(TWindow* parent, int id, int x, int y, int w, int h, bool compact, bool names)
+    : TListBox(parent, id, x, y, w, h), compact_(compact), names_(names) {
+  Attr.Style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+               LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+}
+
+void GradList::SetupWindow() {
+  TListBox::SetupWindow();
+  // The item height asked while the list was being made may not have reached this object.
+  ::SendMessageA(HWindow, LB_SETITEMHEIGHT, 0, compact_ ? 11 : 16);
+}
+
 void GradList::MeasureItem(MEASUREITEMSTRUCT& mis) { mis.itemHeight = compact_ ? 11 : 16; }
 
 RECT GradList::RampRect(const RECT& item, bool compact, bool names) {

@@ -15,6 +15,9 @@ class GradList : public TListBox {
  public:
   // Bound to a dialog's list: not compact, with names.
   GradList(TWindow* parent, int resourceId);
+  // Made by position (owner-drawn, single choice, notifying).
+  GradList(TWindow* parent, int id, int x, int y, int w, int h, bool compact, bool names);
+  void SetupWindow() override;
 
   void MeasureItem(MEASUREITEMSTRUCT& mis) override;
   void DrawItem(DRAWITEMSTRUCT& dis) override;

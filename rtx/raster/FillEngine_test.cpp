@@ -10,6 +10,8 @@
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
 #include "rtx/core/base/Memory.h"
+#include "rtx/core/base/PictureOps.h"
+#include "rtx/raster/ShapePens.h"
 
 namespace {
 
@@ -361,6 +363,71 @@ TEST(FillEngine, ScanHatchEvenOddAndClipping) {
   EXPECT_EQ(spans[1], 3);
   EXPECT_EQ(spans[2], 6);
 
+}
+
+// The sample the colour panels show: painted into a stand-alone image whatever the current
+// picture, which stays current and untouched; the same colours as the engine lays on a
+// picture of that size.
+TEST(FillSample, PaintsTheImageAsTheEngineFillsAPictureAndRestoresTheCurrentOne) {
+  GradationDef g{};
+  g.stopWord = 2;
+  g.colours[0] = 0xFF0000;  // red
+  g.colours[1] = 0x0000FF;  // blue
+  g.positions[0] = 0;
+  g.positions[1] = 100;
+  struct Case {
+    uint32_t bits;
+    int32_t shape, method, angle;
+  };
+  const Case cases[] = {{24, kFillLinear, 0, 0}, {24, kFillLinear, 1, 0}, {24, kFillRadial, 2, 0},
+                        {8, kFillLinear, 0, 1440}, {24, kFillDiamond, 3, 0}};
+  for (const Case& c : cases) {
+    Picture reference(c.bits, 23, 9);
+    if (c.bits == 8) reference.p.flags |= kPictGrey;
+    {
+      FullCPCTL fill((uint32_t)c.shape, nullptr, EdRect{0, 22, 0, 8}, c.angle);
+      fill.UseDefaultSpanRoutine();
+      fill.SetColourRamp(c.method, g);
+      fill.SetGradationPoints(30, 60, c.angle);
+      fill.SetOpacityPercent(100);
+      fill.FillGradation();
+    }
+    vdatadef other{};
+    SetCurrentPicture(&other);
+    Colorpctldef image{};
+    image.bits = c.bits;
+    image.width = 23;
+    image.height = 9;
+    ASSERT_NE(AllocPictureBits(&image), nullptr);
+    EXPECT_TRUE(FillSampleImage(&image, c.shape, 30, 60, c.angle, c.method, g));
+    EXPECT_EQ(gCurrentPicture, &other);
+    EXPECT_EQ(other.pixels, nullptr);
+    for (int y = 0; y < 9; ++y)
+      EXPECT_EQ(0, std::memcmp(image.pixels + (size_t)y * (uint32_t)image.rowBytes,
+                               reference.pixels.data() + (size_t)y * reference.p.rowBytes, 23 * c.bits / 8))
+          << "bits " << c.bits << " shape " << c.shape << " method " << c.method << " row " << y;
+    FreePictureBits(&image);
+    SetCurrentPicture(&reference.p);
+  }
+  // Red to blue from the left, reversed from the right.
+  Colorpctldef image{};
+  image.bits = 24;
+  image.width = 10;
+  image.height = 1;
+  ASSERT_NE(AllocPictureBits(&image), nullptr);
+  ASSERT_TRUE(FillSampleImage(&image, kFillLinear, 0, 0, 0, 0, g));
+  EXPECT_EQ(image.pixels[0], 0);
+  EXPECT_EQ(image.pixels[2], 255);
+  EXPECT_GT(image.pixels[27], 200);
+  EXPECT_LT(image.pixels[29], 55);
+  ASSERT_TRUE(FillSampleImage(&image, kFillLinear, 0, 0, 0, 1, g));
+  EXPECT_EQ(image.pixels[0], 255);
+  EXPECT_EQ(image.pixels[2], 0);
+  // Without stops nothing is painted.
+  std::memset(image.pixels, 7, image.planeSize);
+  EXPECT_FALSE(FillSampleImage(&image, kFillLinear, 0, 0, 0, 0, GradationDef{}));
+  EXPECT_EQ(image.pixels[0], 7);
+  FreePictureBits(&image);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "rtx/core/RtxSettings.h"
 #include "rtx/core/base/BitRows.h"
+#include "rtx/core/base/DcPictures.h"
 #include "rtx/core/base/DrawingColours.h"
 #include "rtx/core/base/Memory.h"
 #include "rtx/core/base/PictureOps.h"
@@ -92,6 +93,60 @@ bool FillPolygon(int32_t count, const ShapePoint* points, int32_t angle) {
   FreeBlock(scan.mask.pixels);
   p->flags |= kPictPixelsChanged | kPictChangedSinceBackup | kPictRefreshViews;
   return true;
+}
+
+bool FillSampleImage(Colorpctldef* image, int32_t shape, int32_t startX, int32_t startY, int32_t angle,
+                     int32_t method, const GradationDef& gradation) {
+  if (!image || !image->pixels || (image->bits != 8 && image->bits != 24) || !image->width || !image->height)
+    return false;
+  if (shape < kFillLinear || shape > kFillDiamond || (gradation.stopWord & 0xFF) == 0) return false;
+  // The engine paints the current picture: the image stands in for it meanwhile, with
+  // the engine's own span routine (no mask, no write mode) and at full opacity.
+  vdatadef stand{};
+  Colorpctldef described = *image;
+  if (described.bits == 8) described.flags |= kPictGrey;
+  described.mask = nullptr;
+  DescribeImageAsPict(&stand, &described);
+  vdatadef* const saved = gCurrentPicture;
+  SetCurrentPicture(&stand);
+  bool painted = false;
+  {
+    const EdRect whole{0, (int32_t)image->width - 1, 0, (int32_t)image->height - 1};
+    FullCPCTL fill((uint32_t)shape, nullptr, whole, angle);
+    if (fill.IsReady()) {
+      fill.UseDefaultSpanRoutine();
+      fill.engineFlags = (fill.engineFlags | kFillUnclipped | kFillBlending) & ~(kFillOnLayer | kFillAlphaLocked);
+      fill.writeMode = '7';
+      fill.smoothRadius = 0;
+      fill.SetColourRamp(method & 3, gradation);
+      fill.SetGradationPoints(startX, startY, angle);
+      fill.SetOpacityPercent(100);
+      fill.FillGradation();
+      painted = true;
+    }
+  }
+  SetCurrentPicture(saved);
+  return painted;
+}
+
+bool DrawFillSample(HDC dc, const RECT& rect, int32_t shape, int32_t startX, int32_t startY, int32_t angle,
+                    int32_t method, const GradationDef& gradation) {
+  const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (!dc || w <= 0 || h <= 0) return false;
+  const bool full = !gCurrentPicture || gCurrentPicture->bits == 24;
+  Colorpctldef image{};
+  image.bits = full ? 24 : 8;
+  image.width = (uint32_t)w;
+  image.height = (uint32_t)h;
+  if (!AllocPictureBits(&image)) return false;
+  const bool painted = FillSampleImage(&image, shape, startX, startY, angle, method, gradation);
+  if (painted) {
+    PalletDef grey[PALLET_ENTRIES];
+    for (int i = 0; i < PALLET_ENTRIES; ++i) grey[i] = PalletDef{(uint8_t)i, (uint8_t)i, (uint8_t)i, (uint8_t)i};
+    DrawPicture(dc, rect.left, rect.top, &image, full ? nullptr : grey);
+  }
+  FreePictureBits(&image);
+  return painted;
 }
 
 FreeSizeCtl::~FreeSizeCtl() { FreeSteps(); }

@@ -4,8 +4,12 @@
 // segment, the drawing colour stored or blended by the protection.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <vector>
+
+#include "rtx/raster/FillEngine.h"
 
 #include "rtx/raster/Geometry.h"
 #include "rtx/raster/PenHeadBase.h"
@@ -22,6 +26,17 @@ uint32_t WriteModeProtection(int32_t x, int32_t y, int32_t key);
 // opacity through the fill engine and marks the picture changed; false when nothing was
 // filled.
 bool FillPolygon(int32_t count, const ShapePoint* points, int32_t angle);
+
+// A preview of a gradation fill: shape 1..6, start point in percent of the area, angle in
+// 1/16 degree, method 0..3 (bit 0 reversed, bit 1 there and back). FillSampleImage paints
+// an 8-bit (grey levels) or 24-bit image whole; DrawFillSample paints the rectangle of dc
+// (right and bottom excluded) in the current picture's depth: 24-bit for full-colour
+// pictures, else grey levels. A gradation without stops paints nothing; false then, or
+// when memory is short.
+bool FillSampleImage(Colorpctldef* image, int32_t shape, int32_t startX, int32_t startY, int32_t angle,
+                     int32_t method, const GradationDef& gradation);
+bool DrawFillSample(HDC dc, const RECT& rect, int32_t shape, int32_t startX, int32_t startY, int32_t angle,
+                    int32_t method, const GradationDef& gradation);
 
 // The program-wide 1-bit brush pattern picture (null: solid, every bit set).
 extern const Colorpctldef* gBrushPattern;
