@@ -11,6 +11,7 @@
 #include "rtx/core/base/Messages.h"
 #include "rtx/core/base/PictureOps.h"
 #include "rtx/core/base/PictureRecord.h"
+#include "rtx/files/parts/PartsDialogs.h"
 #include "rtx/files/parts/PartsIds.h"
 #include "rtx/files/parts/PartsLibrary.h"
 
@@ -334,8 +335,10 @@ std::string ToolLibraryPath(int library) {
   return rtx::JoinPath(DataFolderPath().c_str(), library ? "RTX_PEN.DLB" : "RTXTEXTR.DLB");
 }
 
+}  // namespace
+
 // One block: the record, then its image bytes.
-Colorpctldef* PatternBlock(const Colorpctldef& source) {
+Colorpctldef* MakeTipBlock(const Colorpctldef& source) {
   const uint32_t bytes = source.planeSize;
   auto* block = static_cast<Colorpctldef*>(AllocZeroed(sizeof(Colorpctldef) + bytes));
   if (!block) return nullptr;
@@ -349,6 +352,8 @@ Colorpctldef* PatternBlock(const Colorpctldef& source) {
   return block;
 }
 
+namespace {
+
 Colorpctldef* LoadTipAt(int library, const char* name, int index, bool byRecord) {
   LibraryAccess* lib = OpenForLoading(ToolLibraryPath(library).c_str(), 2);
   if (!lib) return nullptr;
@@ -358,7 +363,7 @@ Colorpctldef* LoadTipAt(int library, const char* name, int index, bool byRecord)
   else if (byRecord) position = lib->GetRelativeIndex(index);
   Colorpctldef* block = nullptr;
   if (position >= 0 && lib->LoadImageA(position) && lib->picture.pixels)
-    block = PatternBlock(lib->picture);
+    block = MakeTipBlock(lib->picture);
   delete lib;
   return block;
 }
@@ -429,6 +434,17 @@ bool LoadTilePatterns() {
   return true;
 }
 
+const unsigned char* TilePatternLines(int n) {
+  if (n < 0 || n >= 192 || !LoadTilePatterns()) return nullptr;
+  return gPatternTable + n * 32;
+}
+
+void LoadFixedPattern(int slot) {
+  if (slot < 0 || slot > 1) return;
+  Colorpctldef* picture = PatternPicture((slot == 0 ? FillPattern1 : FillPattern2).Get());
+  if (picture) SetFillPatternPicture(slot, picture);
+}
+
 Colorpctldef* PatternPicture(int n) {
   if (n < 0 || n >= 192 || !LoadTilePatterns()) return nullptr;
   Colorpctldef* p = NewPatternBlock();
@@ -461,6 +477,12 @@ Colorpctldef* FillPatternPicture(int slot) {
   if (slot < 0 || slot > 1) return nullptr;
   if (!gFillPatterns[slot]) RebuildSlot(slot);
   return gFillPatterns[slot];
+}
+
+void SetFillPatternPicture(int slot, Colorpctldef* picture) {
+  if (slot < 0 || slot > 1 || !picture) return;
+  FreeBlock(gFillPatterns[slot]);
+  gFillPatterns[slot] = picture;
 }
 
 void ReloadFillPattern() { RebuildSlot(0); }
