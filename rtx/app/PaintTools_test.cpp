@@ -20,6 +20,7 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/colour/ColourDepth.h"
+#include "rtx/controls/LatticeList.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
 #include "rtx/core/RtxSettings.h"
@@ -37,7 +38,9 @@
 #include "rtx/raster/PenTips.h"
 #include "rtx/raster/SprayPens.h"
 #include "rtx/raster/UndoTiles.h"
+#include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/PenOptSetDialog.h"
+#include "rtx/toolwindows/palettes/PenPanel.h"
 #include "rtx/toolwindows/palettes/PenOptSetDialogIds.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
@@ -672,6 +675,74 @@ TEST_F(PaintTools, LibraryTipsComeFromThePenTipLibrary) {
   record[4] = 99;
   ApplyPenOptions(kBrushTool, record);
   EXPECT_EQ(kTipRound, PenTipSource.Get() & 7) << "no tip 99: the round tip stays";
+  SetLibraryTipImage(nullptr);
+}
+
+BOOL CALLBACK FindPenTipChooser(HWND w, LPARAM out) {
+  char caption[64] = {};
+  GetWindowTextA(w, caption, sizeof caption);
+  if (IsWindowVisible(w) && std::string(caption) == "ﾍﾟﾝ呼出") {
+    *reinterpret_cast<HWND*>(out) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Clicks the first tip of the pen-tip chooser once it shows.
+void CALLBACK ClickFirstTip(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND chooser = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindPenTipChooser, (LPARAM)&chooser);
+  if (!chooser) return;
+  KillTimer(nullptr, timer);
+  HWND grid = GetDlgItem(chooser, 5927);
+  PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(21, 21));
+  PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(21, 21));
+}
+
+// The pen panel's "形状の呼出..." opens the registered pen tips; the clicked one becomes
+// the pen's shape at the tip's size (a 4 x 4 tip with its left half set makes the tip set
+// on its left half) and its record is remembered.
+TEST_F(PaintTools, TheShapeButtonLoadsARegisteredPenTip) {
+  unsigned char rows[4 * 4] = {0xC0, 0, 0, 0, 0xC0, 0, 0, 0, 0xC0, 0, 0, 0, 0xC0, 0, 0, 0};
+  Colorpctldef shape = {};
+  shape.bits = 1;
+  shape.width = shape.height = 4;
+  shape.rowBytes = 4;
+  shape.planeSize = 16;
+  shape.color0 = 0xFFFFFF;
+  shape.pixels = rows;
+  SetToolRecordAsk([](bool, char*) { return true; });
+  RegisterPenTip(&shape);
+  SetToolRecordAsk(nullptr);
+
+  RegisterLatticeListClass(GetModuleHandleA(nullptr));  // as the program does at its start
+  PenTipRecord.Set(9);
+  PenPanelTab.Set(0);
+  Choose(kBrushTool);
+  app.IdleAction(0);
+  Pump();
+  auto* panel = dynamic_cast<PenHeadTool*>(TheOptionPanel());
+  ASSERT_NE(nullptr, panel) << "the brush's panel opens with it";
+  auto* page = dynamic_cast<PenSizeType*>(panel->Page());
+  ASSERT_NE(nullptr, page);
+  HWND button = GetDlgItem(page->GetHandle(), kPenLoadShapeButton);
+  ASSERT_TRUE(IsWindowEnabled(button));
+  ASSERT_NE(nullptr, CurrentPenTip());
+  const uint32_t width = CurrentPenTip()->width, height = CurrentPenTip()->height;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, ClickFirstTip);
+  SendMessageA(button, BM_CLICK, 0, 0);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(kTipFromLibrary, PenTipSource.Get() & 7);
+  EXPECT_EQ(0, PenTipRecord.Get());
+  const Colorpctldef* tip = CurrentPenTip();
+  ASSERT_NE(nullptr, tip);
+  ASSERT_EQ(width, tip->width) << "the tip keeps its size";
+  ASSERT_EQ(height, tip->height);
+  const unsigned char* middle = tip->pixels + height / 2 * (size_t)tip->rowBytes;
+  auto set = [&](uint32_t x) { return tip->bits == 1 ? GetBit(middle, (int32_t)x) != 0 : middle[x] != 0; };
+  EXPECT_TRUE(set(0)) << "the left edge is set";
+  EXPECT_FALSE(set(width - 1)) << "the right edge is clear";
+  CloseToolOptionPanel();
   SetLibraryTipImage(nullptr);
 }
 
