@@ -20,6 +20,7 @@
 #include "rtx/app/QuorAppl.h"
 #include "rtx/app/QuorFrame.h"
 #include "rtx/colour/ColourDepth.h"
+#include "rtx/colour/ColourPaletteWindow.h"
 #include "rtx/controls/LatticeList.h"
 #include "rtx/core/FrameworkSettings.h"
 #include "rtx/core/RtxFolders.h"
@@ -41,6 +42,7 @@
 #include "rtx/toolwindows/palettes/OptionPanel.h"
 #include "rtx/toolwindows/palettes/PenOptSetDialog.h"
 #include "rtx/toolwindows/palettes/PenPanel.h"
+#include "rtx/toolwindows/palettes/ToolWin.h"
 #include "rtx/toolwindows/palettes/PenOptSetDialogIds.h"
 #include "rtx/tools/EdBase.h"
 #include "rtx/tools/EditState.h"
@@ -744,6 +746,79 @@ TEST_F(PaintTools, TheShapeButtonLoadsARegisteredPenTip) {
   EXPECT_FALSE(set(width - 1)) << "the right edge is clear";
   CloseToolOptionPanel();
   SetLibraryTipImage(nullptr);
+}
+
+BOOL CALLBACK FindTileSheet(HWND w, LPARAM out) {
+  char caption[64] = {};
+  GetWindowTextA(w, caption, sizeof caption);
+  if (IsWindowVisible(w) && std::string(caption) == "ﾀｲﾙの選択") {
+    *reinterpret_cast<HWND*>(out) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindTextureGrid(HWND w, LPARAM out) {
+  if (GetDlgCtrlID(w) != 5928) return TRUE;
+  *reinterpret_cast<HWND*>(out) = w;
+  return FALSE;
+}
+
+// Turns "ﾀｲﾙの選択" to its registered tiles and clicks the first.
+void CALLBACK ClickFirstRegisteredTile(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND sheet = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindTileSheet, (LPARAM)&sheet);
+  if (!sheet) return;
+  KillTimer(nullptr, timer);
+  HWND tab = GetDlgItem(sheet, 6041);
+  SendMessageA(tab, TCM_SETCURSEL, 1, 0);
+  NMHDR change{tab, 6041, (UINT)TCN_SELCHANGE};
+  SendMessageA(sheet, WM_NOTIFY, 6041, (LPARAM)&change);
+  HWND grid = nullptr;
+  EnumChildWindows(sheet, FindTextureGrid, (LPARAM)&grid);
+  PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(21, 21));
+  PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(21, 21));
+}
+
+// The brush's colour palette: a click on its tile box opens "ﾀｲﾙの選択" for the line
+// pattern; the registered tile clicked there becomes the line tile, by its record number,
+// and "no pattern" goes.
+TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
+  unsigned char rows[6 * 4] = {};
+  for (unsigned char& b : rows) b = 0xA0;
+  Colorpctldef tile = {};
+  tile.bits = 1;
+  tile.width = 6;
+  tile.height = 6;
+  tile.rowBytes = 4;
+  tile.planeSize = 24;
+  tile.color0 = 0xFFFFFF;
+  tile.pixels = rows;
+  SetToolRecordAsk([](bool, char* name) {
+    std::strcpy(name, "縞");
+    return true;
+  });
+  RegisterTexture(&tile);
+  SetToolRecordAsk(nullptr);
+  RegisterLatticeListClass(GetModuleHandleA(nullptr));  // as the program does at its start
+
+  TileRecord1.Set((int16_t)0x8000);  // no pattern
+  Choose(kBrushTool);
+  app.IdleAction(0);
+  Pump();
+  auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
+  ASSERT_NE(nullptr, palette) << "the brush brings the colour palette";
+  ASSERT_EQ(0, palette->PatternSlot()) << "the line pair's pattern";
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, ClickFirstRegisteredTile);
+  SendMessageA(palette->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 145));
+  SendMessageA(palette->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(15, 145));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(0, TileRecord1.Get());
+  EXPECT_NE(0, PenTipSource.Get() & kTileFlag1);
+  const Colorpctldef* line = FillPatternPicture(0);
+  ASSERT_NE(nullptr, line);
+  EXPECT_EQ(6u, line->width);
+  EXPECT_EQ(0xA0, line->pixels[0]);
 }
 
 // A painted stroke puts the basic colour in front of the picture's last-used colours; an
