@@ -680,6 +680,23 @@ TEST_F(PaintTools, LibraryTipsComeFromThePenTipLibrary) {
   SetLibraryTipImage(nullptr);
 }
 
+// A dialog driver that never finds its dialog gives up after 30 s: it closes what the thread
+// shows (a message instead of the dialog, say) and fails, so that the run goes on.
+int gDriverTicks = 0;
+BOOL CALLBACK CancelShownDialog(HWND w, LPARAM) {
+  char cls[16] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  if (IsWindowVisible(w) && std::string(cls) == "#32770") PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+bool DriverGivesUp(UINT_PTR timer) {
+  if (++gDriverTicks < 300) return false;
+  KillTimer(nullptr, timer);
+  ADD_FAILURE() << "the dialog to drive did not show";
+  EnumThreadWindows(GetCurrentThreadId(), CancelShownDialog, 0);
+  return true;
+}
+
 BOOL CALLBACK FindPenTipChooser(HWND w, LPARAM out) {
   char caption[64] = {};
   GetWindowTextA(w, caption, sizeof caption);
@@ -694,7 +711,10 @@ BOOL CALLBACK FindPenTipChooser(HWND w, LPARAM out) {
 void CALLBACK ClickFirstTip(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND chooser = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), FindPenTipChooser, (LPARAM)&chooser);
-  if (!chooser) return;
+  if (!chooser) {
+    DriverGivesUp(timer);
+    return;
+  }
   KillTimer(nullptr, timer);
   HWND grid = GetDlgItem(chooser, 5927);
   PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(21, 21));
@@ -731,6 +751,7 @@ TEST_F(PaintTools, TheShapeButtonLoadsARegisteredPenTip) {
   ASSERT_TRUE(IsWindowEnabled(button));
   ASSERT_NE(nullptr, CurrentPenTip());
   const uint32_t width = CurrentPenTip()->width, height = CurrentPenTip()->height;
+  gDriverTicks = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 100, ClickFirstTip);
   SendMessageA(button, BM_CLICK, 0, 0);
   KillTimer(nullptr, timer);
@@ -768,7 +789,10 @@ BOOL CALLBACK FindTextureGrid(HWND w, LPARAM out) {
 void CALLBACK ClickFirstRegisteredTile(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND sheet = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), FindTileSheet, (LPARAM)&sheet);
-  if (!sheet) return;
+  if (!sheet) {
+    DriverGivesUp(timer);
+    return;
+  }
   KillTimer(nullptr, timer);
   HWND tab = GetDlgItem(sheet, 6041);
   SendMessageA(tab, TCM_SETCURSEL, 1, 0);
@@ -809,6 +833,7 @@ TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
   auto* palette = dynamic_cast<BaseColorTool*>(ToolWindowAt(kColourPaletteSlot));
   ASSERT_NE(nullptr, palette) << "the brush brings the colour palette";
   ASSERT_EQ(0, palette->PatternSlot()) << "the line pair's pattern";
+  gDriverTicks = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 100, ClickFirstRegisteredTile);
   SendMessageA(palette->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 145));
   SendMessageA(palette->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(15, 145));
