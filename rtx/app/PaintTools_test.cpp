@@ -49,6 +49,7 @@
 #include "rtx/tools/PaintTools.h"
 #include "rtx/tools/PenOptions.h"
 #include "rtx/tools/RetouchTools.h"
+#include "rtx/tools/SelectTools.h"
 #include "rtx/tools/ShapeEditors.h"
 #include "rtx/tools/ShapeTools.h"
 #include "rtx/tools/TemporaryTools.h"
@@ -804,26 +805,31 @@ void CALLBACK ClickFirstRegisteredTile(HWND, UINT, UINT_PTR timer, DWORD) {
   PostMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(21, 21));
 }
 
-// The brush's colour palette: a click on its tile box opens "ﾀｲﾙの選択" for the line
-// pattern; the registered tile clicked there becomes the line tile, by its record number,
-// and "no pattern" goes.
+// A selected block kept as a tile (10048) and as a pen tip (10049); the brush's colour palette: a click on its tile
+// box opens "ﾀｲﾙの選択" for the line pattern; the registered tile clicked there becomes the
+// line tile, by its record number, and "no pattern" goes.
 TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
-  unsigned char rows[6 * 4] = {};
-  for (unsigned char& b : rows) b = 0xA0;
-  Colorpctldef tile = {};
-  tile.bits = 1;
-  tile.width = 6;
-  tile.height = 6;
-  tile.rowBytes = 4;
-  tile.planeSize = 24;
-  tile.color0 = 0xFFFFFF;
-  tile.pixels = rows;
-  SetToolRecordAsk([](bool, char* name) {
-    std::strcpy(name, "縞");
+  // A block of the picture kept as a tile through Edit › タイルに登録 (10048).
+  Choose(17);
+  Drag({{10, 10}, {15, 12}, {19, 17}});
+  ASSERT_TRUE(SelectionExists());
+  static int asked = 0;
+  asked = 0;
+  SetToolRecordAsk([](bool askName, char* name) {
+    if (askName) std::strcpy(name, "縞");
+    ++asked;
     return true;
   });
-  RegisterTexture(&tile);
+  Choose(10048);
   SetToolRecordAsk(nullptr);
+  ASSERT_EQ(1, asked) << "the tile's name is asked";
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(rtx::JoinPath(DataFolderPath().c_str(), "RTXTEXTR.DLB").c_str()));
+  // ペン先に登録 (10049) takes the same road into the pen-tip library.
+  SetToolRecordAsk([](bool, char*) { return ++asked > 0; });
+  Choose(10049);
+  SetToolRecordAsk(nullptr);
+  EXPECT_EQ(2, asked);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(rtx::JoinPath(DataFolderPath().c_str(), "RTX_PEN.DLB").c_str()));
   RegisterLatticeListClass(GetModuleHandleA(nullptr));  // as the program does at its start
 
   TileRecord1.Set((int16_t)0x8000);  // no pattern
@@ -842,8 +848,8 @@ TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
   EXPECT_NE(0, PenTipSource.Get() & kTileFlag1);
   const Colorpctldef* line = FillPatternPicture(0);
   ASSERT_NE(nullptr, line);
-  EXPECT_EQ(6u, line->width);
-  EXPECT_EQ(0xA0, line->pixels[0]);
+  EXPECT_EQ(10u, line->width) << "the selected block";
+  EXPECT_EQ(8u, line->height);
 }
 
 // A painted stroke puts the basic colour in front of the picture's last-used colours; an
