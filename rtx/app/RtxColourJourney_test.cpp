@@ -40,6 +40,9 @@ void WriteStripedTileFile(const std::string& path) {
   file[26] = 1;
   file[28] = 1;
   for (int row = 0; row < 16; ++row) file[62 + row * 32] = file[62 + row * 32 + 1] = 0xF0;
+  // The program folder's files are links to the built ones: the link goes first, so that
+  // the built file stays as it is.
+  DeleteFileA(path.c_str());
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(nullptr, f);
   std::fwrite(file.data(), 1, file.size(), f);
