@@ -850,6 +850,9 @@ TEST_F(PaintTools, ThePalettesTileBoxChoosesARegisteredTile) {
   ASSERT_NE(nullptr, line);
   EXPECT_EQ(10u, line->width) << "the selected block";
   EXPECT_EQ(8u, line->height);
+  // Kept grey and inverted: the white block paints nothing.
+  EXPECT_EQ(8, line->bits);
+  EXPECT_EQ(0, line->pixels[0]);
 }
 
 // A painted stroke puts the basic colour in front of the picture's last-used colours; an
